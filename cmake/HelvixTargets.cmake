@@ -1,0 +1,185 @@
+# Functions that build the project's deliverables, plug-ins, tests and benchmarks.
+#
+# Layout rules they rely on:
+#  - a deliverable lives in one folder (libs/<name> or platform/<name>), one sub-folder per concern;
+#    every *.cpp, *.h, *.ui and *.qrc below it belongs to the target;
+#  - headers ending in "_p.h" are private to the deliverable, every other header is public;
+#  - users include public headers through the deliverable's name, e.g. #include "hxformats/records/PLSection.h";
+#    only targets that link a deliverable can see its headers;
+#  - the export macro is <NAME>_EXPORT from "<name>_export.h".
+
+include(GenerateExportHeader)
+
+# Gives a target the include root "<name>/..." for the folder DIR, and nothing else of the source tree.
+function(_hx_public_include_root target name dir)
+  set(root "${CMAKE_BINARY_DIR}/include/${name}")
+  file(MAKE_DIRECTORY "${root}")
+  file(CREATE_LINK "${dir}" "${root}/${name}" SYMBOLIC)
+  target_include_directories(${target} PUBLIC "$<BUILD_INTERFACE:${root}>")
+endfunction()
+
+function(_hx_collect_sources out dir)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       "${dir}/*.cpp" "${dir}/*.h" "${dir}/*.ui" "${dir}/*.qrc")
+  set(${out} ${srcs} PARENT_SCOPE)
+endfunction()
+
+function(_hx_ui_search_paths target dir)
+  file(GLOB_RECURSE uis CONFIGURE_DEPENDS "${dir}/*.ui")
+  set(paths "")
+  foreach(ui IN LISTS uis)
+    get_filename_component(d "${ui}" DIRECTORY)
+    list(APPEND paths "${d}")
+  endforeach()
+  list(REMOVE_DUPLICATES paths)
+  if(paths)
+    set_property(TARGET ${target} APPEND PROPERTY AUTOUIC_SEARCH_PATHS ${paths})
+  endif()
+endfunction()
+
+# hx_add_library(<name> [PUBLIC_LINKS ...] [PRIVATE_LINKS ...])
+# Builds the shared library <name> from the folder of the calling CMakeLists.txt.
+function(hx_add_library name)
+  cmake_parse_arguments(ARG "" "" "PUBLIC_LINKS;PRIVATE_LINKS" ${ARGN})
+  set(dir "${CMAKE_CURRENT_SOURCE_DIR}")
+  _hx_collect_sources(srcs "${dir}")
+  add_library(${name} SHARED ${srcs})
+  string(TOUPPER "${name}" upper)
+  set(gen "${CMAKE_BINARY_DIR}/generated/${name}")
+  generate_export_header(${name}
+    BASE_NAME ${upper}
+    EXPORT_MACRO_NAME ${upper}_EXPORT
+    EXPORT_FILE_NAME "${gen}/${name}_export.h")
+  target_include_directories(${name} PUBLIC "$<BUILD_INTERFACE:${gen}>" PRIVATE "${dir}")
+  _hx_public_include_root(${name} ${name} "${dir}")
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
+  _hx_ui_search_paths(${name} "${dir}")
+  set_target_properties(${name} PROPERTIES
+    VERSION ${PROJECT_VERSION}
+    SOVERSION ${PROJECT_VERSION_MAJOR}
+    HX_SOURCE_DIR "${dir}")
+  if(HELVIX_BUILD_TESTS)
+    hx_header_test(${name})
+  endif()
+endfunction()
+
+# hx_add_plugin(<name> [LINKS ...])
+# Builds the Qt plug-in lib<name>.so from the folder of the calling CMakeLists.txt into plugins/.
+function(hx_add_plugin name)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  set(dir "${CMAKE_CURRENT_SOURCE_DIR}")
+  _hx_collect_sources(srcs "${dir}")
+  add_library(${name} MODULE ${srcs})
+  target_include_directories(${name} PRIVATE "${dir}")
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS})
+  _hx_ui_search_paths(${name} "${dir}")
+  set_target_properties(${name} PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY "${HELVIX_PLUGIN_OUTPUT_DIRECTORY}"
+    HX_SOURCE_DIR "${dir}")
+endfunction()
+
+# hx_header_test(<library>)
+# Compiles every public header of the library alone, so a missing include shows at once.
+function(hx_header_test lib)
+  get_target_property(dir ${lib} HX_SOURCE_DIR)
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE "${dir}" "${dir}/*.h")
+  list(FILTER headers EXCLUDE REGEX "_p\\.h$")
+  if(NOT headers)
+    return()
+  endif()
+  set(gen "${CMAKE_BINARY_DIR}/headertest/${lib}")
+  set(units "")
+  foreach(h IN LISTS headers)
+    string(MAKE_C_IDENTIFIER "${h}" id)
+    set(unit "${gen}/${id}.cpp")
+    set(content "#include \"${lib}/${h}\"\n")
+    if(EXISTS "${unit}")
+      file(READ "${unit}" old)
+    else()
+      set(old "")
+    endif()
+    if(NOT old STREQUAL content)
+      file(WRITE "${unit}" "${content}")
+    endif()
+    list(APPEND units "${unit}")
+  endforeach()
+  add_library(headertest_${lib} OBJECT ${units})
+  set_target_properties(headertest_${lib} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  target_link_libraries(headertest_${lib} PRIVATE ${lib})
+endfunction()
+
+# hx_add_test(<name> [GUI] [LINKS ...] [SOURCES_DIR dir] [LABELS ...])
+# One test executable test_<name> from every *.cpp of the folder (not its sub-folders).
+# GUI tests get a QApplication (offscreen unless labelled gl, which runs under the X server wrapper);
+# the others a QCoreApplication.
+function(hx_add_test name)
+  cmake_parse_arguments(ARG "GUI;GL" "SOURCES_DIR" "LINKS;LABELS" ${ARGN})
+  if(ARG_SOURCES_DIR)
+    set(dir "${ARG_SOURCES_DIR}")
+  else()
+    set(dir "${CMAKE_CURRENT_SOURCE_DIR}")
+  endif()
+  file(GLOB srcs CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h" "${dir}/*.qrc")
+  set(exe test_${name})
+  add_executable(${exe} ${srcs})
+  if(ARG_GUI OR ARG_GL)
+    target_link_libraries(${exe} PRIVATE hxtest_gui)
+  else()
+    target_link_libraries(${exe} PRIVATE hxtest_core)
+  endif()
+  target_link_libraries(${exe} PRIVATE ${ARG_LINKS} GTest::gmock GTest::gtest)
+  target_include_directories(${exe} PRIVATE "${dir}")
+  target_compile_definitions(${exe} PRIVATE HX_TEST_SOURCE_DIR="${dir}")
+  set(env "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"
+          "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+          "LC_ALL=C.UTF-8")
+  if(NOT ARG_GL)
+    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  set(labels ${name} ${ARG_LABELS})
+  if(ARG_GL)
+    list(APPEND labels gl)
+  endif()
+  gtest_discover_tests(${exe}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "${env}" LABELS "${labels}" TIMEOUT 600)
+endfunction()
+
+# hx_add_benchmark(<name> [LINKS ...])
+# One benchmark executable bench_<name> from every *.cpp of the folder.
+function(hx_add_benchmark name)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  add_executable(bench_${name} ${srcs})
+  target_link_libraries(bench_${name} PRIVATE ${ARG_LINKS} benchmark::benchmark)
+  target_include_directories(bench_${name} PRIVATE "${CMAKE_SOURCE_DIR}/bench/common")
+endfunction()
+
+# hx_add_fuzzer(<name> [LINKS ...])
+# One libFuzzer executable fuzz_<name> from every *.cpp of the folder.
+function(hx_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  add_executable(fuzz_${name} ${srcs})
+  target_link_libraries(fuzz_${name} PRIVATE ${ARG_LINKS})
+  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+endfunction()
+
+# Adds every sub-folder of the calling folder that has a CMakeLists.txt, in the order given first,
+# then the rest alphabetically.
+function(hx_add_subfolders)
+  set(ordered ${ARGN})
+  file(GLOB children RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/*")
+  list(SORT children)
+  foreach(c IN LISTS children)
+    if(NOT c IN_LIST ordered)
+      list(APPEND ordered ${c})
+    endif()
+  endforeach()
+  foreach(c IN LISTS ordered)
+    if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${c}/CMakeLists.txt")
+      add_subdirectory(${c})
+    endif()
+  endforeach()
+endfunction()
