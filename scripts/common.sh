@@ -4,7 +4,7 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export CCACHE_BASEDIR="$top"
 export CCACHE_NOHASHDIR=1
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
-jobs=$(nproc)
+jobs=${HX_JOBS:-$(nproc)}
 
 # configure <build folder> <cmake arguments...>: configures once, later runs only rebuild.
 configure() {
