@@ -1,0 +1,83 @@
+#include "hxformats/common/PLPlatform.h"
+
+#include "hxtest/HxTest.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
+
+using namespace hxformats;
+
+class PlatformPaths : public ::testing::Test {
+protected:
+    void SetUp() override { setApplicationSupportRoot(m_root.path()); }
+    void TearDown() override { setApplicationSupportRoot(QString()); }
+    QTemporaryDir m_root;
+};
+
+TEST_F(PlatformPaths, ProgramDataFolder_LiesBelowTheRoot)
+{
+    EXPECT_EQ(programDataFolder(), QDir::cleanPath(m_root.path()) + "/Morvane/Helvix");
+}
+
+TEST_F(PlatformPaths, SettingsStore_IsAnIniFileInTheProgramDataFolder)
+{
+    {
+        auto settings = createSettingsStore();
+        settings->setValue("Current_Version/InstalledVersion", "Acquisition");
+    }
+    const QString file = programDataFolder() + "/com.morvane.Helvix.ini";
+    ASSERT_TRUE(QFileInfo::exists(file));
+    QSettings reread(file, QSettings::IniFormat);
+    EXPECT_EQ(reread.value("Current_Version/InstalledVersion").toString(), "Acquisition");
+}
+
+TEST_F(PlatformPaths, FindFixedName_IgnoresCaseButPrefersExactName)
+{
+    const QString dir = m_root.path();
+    hxtest::writeFile(dir + "/x-ray.tif", "a");
+    EXPECT_EQ(QFileInfo(findFixedName(dir, "x-ray.TIF")).fileName(), "x-ray.tif");
+    EXPECT_EQ(QFileInfo(fixedNamePath(dir, "missing.TIF")).fileName(), "missing.TIF");
+    EXPECT_TRUE(findFixedName(dir, "missing.tif").isEmpty());
+    hxtest::writeFile(dir + "/x-ray.TIF", "b");
+    EXPECT_EQ(QFileInfo(findFixedName(dir, "x-ray.TIF")).fileName(), "x-ray.TIF");
+}
+
+TEST(PathComponents, OnlySingleComponentsAreSafe)
+{
+    struct Case {
+        const char* text;
+        bool safe;
+    } cases[] = {{"123", true},    {"Click 1.A", true}, {"", false},    {".", false},  {"..", false},
+                 {"a/b", false},   {"a\\b", false},     {"c:x", false}, {"..a", true}, {"...", true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(isSafePathComponent(QString::fromUtf8(c.text)), c.safe) << c.text;
+    EXPECT_FALSE(isSafePathComponent(QString(QChar(0))));
+}
+
+TEST_F(PlatformPaths, IsPathInside_ResolvesDotsAndLinks)
+{
+    const QString base = m_root.path() + "/base";
+    ASSERT_TRUE(makeFolder(base + "/sub"));
+    EXPECT_TRUE(isPathInside(base + "/sub/new.txt", base));
+    EXPECT_TRUE(isPathInside(base, base));
+    EXPECT_FALSE(isPathInside(base + "/../outside.txt", base));
+    EXPECT_FALSE(isPathInside(m_root.path() + "/basement", base));
+    ASSERT_TRUE(QFile::link(m_root.path(), base + "/escape"));
+    EXPECT_FALSE(isPathInside(base + "/escape/file.txt", base));
+}
+
+TEST_F(PlatformPaths, MakeFolder_CreatesParentsNotWorldWritable)
+{
+    const QString deep = m_root.path() + "/a/b/c";
+    ASSERT_TRUE(makeFolder(deep));
+    for (const QString& p : {m_root.path() + "/a", deep}) {
+        const QFile::Permissions perms = QFileInfo(p).permissions();
+        EXPECT_FALSE(perms & QFile::WriteOther) << p.toStdString();
+        EXPECT_FALSE(perms & QFile::WriteGroup) << p.toStdString();
+    }
+}
