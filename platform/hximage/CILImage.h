@@ -287,6 +287,9 @@ protected:
     void onPixelsChanged() override;
 
 private:
+    /// A copy of everything but the pixels (size 0 x 0, no statistics mask).
+    CILImage withoutPixels() const;
+    int rebin(int newBinning, CILImage& out, bool average) const;
     void buildDisplayBuffer();
     bool ensureDisplayBufferSize();
 
