@@ -143,6 +143,19 @@ void quicksort(Array1D<T>& a, Subscript l, Subscript r, Array1D<long>& index)
     }
 }
 
+/// Sorts \a a in place, ascending; \a index becomes 0, 1, 2, … moved along with the elements,
+/// so that the element now at position k was at position index[k] before.
+template <class T>
+void sort(Array1D<T>& a, Array1D<long>& index)
+{
+    const Subscript n = a.dim();
+    index = Array1D<long>(n);
+    for (Subscript k = 0; k < n; ++k)
+        index[k] = static_cast<long>(k);
+    if (n > 1)
+        quicksort(a, 0, n - 1, index);
+}
+
 template <class T>
 class Vector : public Array1D<T>
 {
@@ -220,13 +233,9 @@ public:
     /// at position k was at position p[k] before.
     Vector<long> sort()
     {
-        const Subscript n = this->dim();
-        Vector<long> p(n);
-        for (Subscript k = 0; k < n; ++k)
-            p[k] = static_cast<long>(k);
-        if (n > 1)
-            quicksort<T>(*this, 0, n - 1, p);
-        return p;
+        Array1D<long> p;
+        VTNT::sort<T>(*this, p);
+        return Vector<long>(p);
     }
 
     /// Positions, ascending, of the elements e for which "e op value" holds; op is one of ">",
