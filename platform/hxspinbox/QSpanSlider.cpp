@@ -1,4 +1,5 @@
 #include "QSpanSlider.h"
+#include "SliderInput_p.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -206,57 +207,26 @@ void QSpanSlider::mouseReleaseEvent(QMouseEvent* event)
 
 void QSpanSlider::keyPressEvent(QKeyEvent* event)
 {
-    int step = 0;
-    bool toEnd = false;
-    bool toStart = false;
-    switch (event->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Down:
-        step = -singleStep();
-        break;
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-        step = singleStep();
-        break;
-    case Qt::Key_PageDown:
-        step = -pageStep();
-        break;
-    case Qt::Key_PageUp:
-        step = pageStep();
-        break;
-    case Qt::Key_Home:
-        toStart = true;
-        break;
-    case Qt::Key_End:
-        toEnd = true;
-        break;
-    default:
+    const hxspinbox::KeyMove move = hxspinbox::keyMove(*this, *event);
+    if (!move.handled) {
         QWidget::keyPressEvent(event);
         return;
     }
-    if (invertedControls())
-        step = -step;
     const int current = m_eLastUsed == Handle::Upper ? m_nUpperValue : m_nLowerValue;
-    const int target = toStart ? minimum() : toEnd ? maximum() : current + step;
+    const int target = move.toMinimum ? minimum() : move.toMaximum ? maximum() : current + move.step;
     moveHandle(m_eLastUsed, target);
     event->accept();
 }
 
 void QSpanSlider::wheelEvent(QWheelEvent* event)
 {
-    const QPoint delta = event->angleDelta();
-    const int amount = delta.y() != 0 ? delta.y() : delta.x();
-    if (amount == 0) {
+    const int steps = hxspinbox::wheelSteps(*this, *event);
+    if (steps == 0) {
         event->ignore();
         return;
     }
-    int steps = amount / 120;
-    if (steps == 0)
-        steps = amount > 0 ? 1 : -1;
-    if (invertedControls())
-        steps = -steps;
     const int current = m_eLastUsed == Handle::Upper ? m_nUpperValue : m_nLowerValue;
-    moveHandle(m_eLastUsed, current + steps * singleStep());
+    moveHandle(m_eLastUsed, current + steps);
     event->accept();
 }
 

@@ -1,4 +1,5 @@
 #include "QtThumbWheel.h"
+#include "SliderInput_p.h"
 
 #include <QKeyEvent>
 #include <QLinearGradient>
@@ -99,54 +100,28 @@ void QtThumbWheel::mouseReleaseEvent(QMouseEvent* event)
 
 void QtThumbWheel::wheelEvent(QWheelEvent* event)
 {
-    const QPoint delta = event->angleDelta();
-    const int amount = delta.y() != 0 ? delta.y() : delta.x();
-    if (amount == 0) {
+    const int steps = hxspinbox::wheelSteps(*this, *event);
+    if (steps == 0) {
         event->ignore();
         return;
     }
-    int steps = amount / 120;
-    if (steps == 0)
-        steps = amount > 0 ? 1 : -1;
-    if (invertedControls())
-        steps = -steps;
-    setValue(wrapped(static_cast<qint64>(value()) + static_cast<qint64>(steps) * singleStep()));
+    setValue(wrapped(static_cast<qint64>(value()) + steps));
     event->accept();
 }
 
 void QtThumbWheel::keyPressEvent(QKeyEvent* event)
 {
-    qint64 step = 0;
-    switch (event->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Down:
-        step = -singleStep();
-        break;
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-        step = singleStep();
-        break;
-    case Qt::Key_PageDown:
-        step = -pageStep();
-        break;
-    case Qt::Key_PageUp:
-        step = pageStep();
-        break;
-    case Qt::Key_Home:
-        setValue(minimum());
-        event->accept();
-        return;
-    case Qt::Key_End:
-        setValue(maximum());
-        event->accept();
-        return;
-    default:
+    const hxspinbox::KeyMove move = hxspinbox::keyMove(*this, *event);
+    if (!move.handled) {
         QWidget::keyPressEvent(event);
         return;
     }
-    if (invertedControls())
-        step = -step;
-    setValue(wrapped(value() + step));
+    if (move.toMinimum)
+        setValue(minimum());
+    else if (move.toMaximum)
+        setValue(maximum());
+    else
+        setValue(wrapped(static_cast<qint64>(value()) + move.step));
     event->accept();
 }
 

@@ -1,6 +1,6 @@
 // Matrix operations: transpose, sums, rows and columns, element-wise arithmetic and products.
 
-#include "hxcore/numeric/vtnt_matrix.h"
+#include "VtntTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -8,49 +8,7 @@
 #include <vector>
 
 using namespace VTNT;
-
-namespace {
-
-template <class T>
-Matrix<T> mat(std::initializer_list<std::initializer_list<T>> rows)
-{
-    Matrix<T> m(static_cast<Subscript>(rows.size()), static_cast<Subscript>(rows.begin()->size()));
-    Subscript i = 0;
-    for (const auto& row : rows) {
-        Subscript j = 0;
-        for (const T& x : row)
-            m[i][j++] = x;
-        ++i;
-    }
-    return m;
-}
-
-template <class T>
-std::vector<std::vector<T>> rowsOf(const Matrix<T>& m)
-{
-    std::vector<std::vector<T>> rows;
-    for (Subscript i = 0; i < m.num_rows(); ++i)
-        rows.emplace_back(m[i], m[i] + m.num_cols());
-    return rows;
-}
-
-template <class T>
-std::vector<T> items(const Array1D<T>& v)
-{
-    return std::vector<T>(v.data(), v.data() + v.dim());
-}
-
-std::string messageOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (M_Exception& e) {
-        return e.what();
-    }
-    return "no exception";
-}
-
-} // namespace
+using namespace vtnttest;
 
 TEST(VtntMatrix, TransposeAbs_NonSquare_NewMatrices)
 {

@@ -1,6 +1,6 @@
 // Local polynomial smoothing (sgolay) and the minimum-curvature surface (min_curve_surf).
 
-#include "hxcore/numeric/vtnt_matrix.h"
+#include "VtntTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,20 +9,9 @@
 #include <vector>
 
 using namespace VTNT;
+using namespace vtnttest;
 
 namespace {
-
-Vector<double> vec(const std::vector<double>& values)
-{
-    Vector<double> v(static_cast<Subscript>(values.size()));
-    std::copy(values.begin(), values.end(), v.data());
-    return v;
-}
-
-std::vector<double> items(const Vector<double>& v)
-{
-    return std::vector<double>(v.data(), v.data() + v.dim());
-}
 
 Vector<double> apply(const Vector<double>& x, const std::function<double(double)>& f)
 {

@@ -1,6 +1,6 @@
 // Square solves, least squares, inverse and SVD over LAPACK, against known answers.
 
-#include "hxcore/numeric/vtnt_matrix.h"
+#include "VtntTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,29 +9,9 @@
 #include <vector>
 
 using namespace VTNT;
+using namespace vtnttest;
 
 namespace {
-
-using Rows = std::vector<std::vector<double>>;
-
-template <class T>
-Matrix<T> mat(const Rows& rows)
-{
-    Matrix<T> m(static_cast<Subscript>(rows.size()), static_cast<Subscript>(rows[0].size()));
-    for (Subscript i = 0; i < m.num_rows(); ++i)
-        for (Subscript j = 0; j < m.num_cols(); ++j)
-            m[i][j] = static_cast<T>(rows[i][j]);
-    return m;
-}
-
-template <class T>
-Vector<T> vec(const std::vector<double>& values)
-{
-    Vector<T> v(static_cast<Subscript>(values.size()));
-    for (Subscript i = 0; i < v.dim(); ++i)
-        v[i] = static_cast<T>(values[i]);
-    return v;
-}
 
 template <class T>
 void expectVector(const Vector<T>& actual, const std::vector<double>& expected, double tolerance)
@@ -49,15 +29,6 @@ void expectMatrix(const Matrix<T>& actual, const Rows& expected, double toleranc
     for (Subscript i = 0; i < actual.num_rows(); ++i)
         for (Subscript j = 0; j < actual.num_cols(); ++j)
             EXPECT_NEAR(actual[i][j], expected[i][j], tolerance) << "(" << i << ", " << j << ")";
-}
-
-// Runs an operation with the standard output captured and returns what it printed.
-template <class Op>
-std::string printedBy(Op op)
-{
-    testing::internal::CaptureStdout();
-    op();
-    return testing::internal::GetCapturedStdout();
 }
 
 const Rows kNonSymmetric3 = {{1, 2, 3}, {0, 1, 4}, {5, 6, 0}};

@@ -1,6 +1,6 @@
 // Vector arithmetic, selection, index sort and the numeric exception.
 
-#include "hxcore/numeric/vtnt_matrix.h"
+#include "VtntTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,36 +11,7 @@
 #include <vector>
 
 using namespace VTNT;
-
-namespace {
-
-template <class T>
-Vector<T> vec(std::initializer_list<T> values)
-{
-    Vector<T> v(static_cast<Subscript>(values.size()));
-    Subscript i = 0;
-    for (const T& x : values)
-        v[i++] = x;
-    return v;
-}
-
-template <class T>
-std::vector<T> items(const Array1D<T>& v)
-{
-    return std::vector<T>(v.data(), v.data() + v.dim());
-}
-
-std::string messageOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (M_Exception& e) {
-        return e.what();
-    }
-    return "no exception";
-}
-
-} // namespace
+using namespace vtnttest;
 
 TEST(VtntException, Messages_TextAndLapackArgument_Exact)
 {
@@ -108,7 +79,7 @@ TEST(VtntVector, FindIf_OperatorTable_AscendingPositions)
     for (const Case& c : cases)
         EXPECT_EQ(items<long>(v.find_if(c.op, 0.0)), c.expected) << c.op;
 
-    const Vector<int> ints = vec({3, 5, 3});
+    const Vector<int> ints = vec<int>({3, 5, 3});
     EXPECT_EQ(items<long>(ints.find_if("==", 3)), (std::vector<long>{0, 2}));
 }
 
