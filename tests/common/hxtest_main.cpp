@@ -22,12 +22,12 @@ using HxTestApplication = QCoreApplication;
 using HxTestApplication = QApplication;
 #endif
 
-extern "C" const char* __asan_default_options()
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options()
 {
     return "detect_leaks=0:abort_on_error=1";
 }
 
-extern "C" const char* __ubsan_default_options()
+extern "C" __attribute__((visibility("default"), used)) const char* __ubsan_default_options()
 {
     return "print_stacktrace=1:halt_on_error=1";
 }
