@@ -1,6 +1,6 @@
 #include "DataLibraryServices_p.h"
 
-#include "hxformats/common/PLPlatform.h"
+#include "hxformats/util/PLPaths.h"
 
 #include <QDebug>
 
@@ -8,10 +8,11 @@ namespace hxdatalibrary {
 
 QString libraryFolder()
 {
-    const QString folder = hxformats::companyFolder() + QStringLiteral("/database");
-    if (!hxformats::makeFolder(folder))
+    // The well-known folder answers "/" alone when it cannot be made; that is no library folder.
+    const QString folder = getHXPath(HX_DATABASE_PATH, true);
+    if (folder.isEmpty() || folder == QLatin1String("/"))
         return {};
-    return folder + QLatin1Char('/');
+    return folder;
 }
 
 void postLog(const QString& message, LogLevel level)

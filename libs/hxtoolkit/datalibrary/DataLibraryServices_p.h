@@ -11,7 +11,7 @@ namespace hxdatalibrary {
 /// Level of an activity-log entry (the low four bits of the log's type).
 enum class LogLevel { Information = 1, Warning = 2, Error = 3 };
 
-/// The library folder (the "database" folder beside the program-data folder) with a trailing
+/// The library folder (the well-known "database" folder beside the program-data folder) with a trailing
 /// separator, made when missing; an empty text when it cannot be made.
 QString libraryFolder();
 
