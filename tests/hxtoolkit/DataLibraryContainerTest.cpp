@@ -12,7 +12,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+using datalibrarytest::entryNames;
 using datalibrarytest::packFiles;
+using datalibrarytest::packPaths;
 
 namespace {
 
@@ -132,18 +134,11 @@ TEST_F(DataLibraryContainer, ReadFileBuffer_NameLookup_ExactFirstMatchOnly)
 {
     hxtest::writeFile(path("a/same.txt"), "first\n");
     hxtest::writeFile(path("b/same.txt"), "second\n");
-    CHXSDatabaseFileWriter writer;
-    writer.addFile(path("a/same.txt"));
-    writer.addFile(path("b/same.txt"));
-    ASSERT_TRUE(writer.openFile(path("lib.hxz")));
-    ASSERT_TRUE(writer.writeCompressedBuffers());
-    ASSERT_TRUE(writer.closeFile());
+    packPaths(path("lib.hxz"), {path("a/same.txt"), path("b/same.txt")});
 
     CHXSDatabaseFileReader reader;
     ASSERT_TRUE(reader.openFile(path("lib.hxz")));
-    QStringList names;
-    reader.getFileNameList(names);
-    EXPECT_EQ(names, (QStringList{"same.txt", "same.txt"}));
+    EXPECT_EQ(entryNames(reader), (QStringList{"same.txt", "same.txt"}));
 
     struct Case {
         const char* name;
@@ -198,18 +193,11 @@ TEST(DataLibraryScrambling, EncryptDecrypt_KeyBytes_XorExceptEqualBytesAndUndoes
 TEST_F(DataLibraryContainer, Writer_UnreadableFile_IsSkippedAndReadsEmpty)
 {
     hxtest::writeFile(path("in/good.txt"), "600 1\n");
-    CHXSDatabaseFileWriter writer;
-    writer.addFile(path("in/missing.txt"));
-    writer.addFile(path("in/good.txt"));
-    ASSERT_TRUE(writer.openFile(path("lib.hxz")));
-    ASSERT_TRUE(writer.writeCompressedBuffers());
-    ASSERT_TRUE(writer.closeFile());
+    packPaths(path("lib.hxz"), {path("in/missing.txt"), path("in/good.txt")});
 
     CHXSDatabaseFileReader reader;
     ASSERT_TRUE(reader.openFile(path("lib.hxz")));
-    QStringList names;
-    reader.getFileNameList(names);
-    EXPECT_EQ(names, (QStringList{"missing.txt", "good.txt"}));
+    EXPECT_EQ(entryNames(reader), (QStringList{"missing.txt", "good.txt"}));
     QString text = "stale";
     EXPECT_TRUE(reader.readFileBuffer("missing.txt", text));
     EXPECT_TRUE(text.isEmpty());
@@ -230,9 +218,7 @@ TEST_F(DataLibraryContainer, Writer_FileAddedAfterOpen_DoesNotOverwriteTheBuffer
 
     CHXSDatabaseFileReader reader;
     ASSERT_TRUE(reader.openFile(path("lib.hxz")));
-    QStringList names;
-    reader.getFileNameList(names);
-    EXPECT_EQ(names, QStringList{"a.txt"});
+    EXPECT_EQ(entryNames(reader), QStringList{"a.txt"});
     QString text;
     EXPECT_TRUE(reader.readFileBuffer("a.txt", text));
     EXPECT_EQ(text, "first table\n");

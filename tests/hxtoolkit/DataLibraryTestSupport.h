@@ -78,20 +78,36 @@ struct ContainerBuilder {
     }
 };
 
+/// Packs the files at \a paths, in order, into \a container with the real writer.
+inline void packPaths(const QString& container, const QStringList& paths)
+{
+    CHXSDatabaseFileWriter writer;
+    for (const QString& path : paths)
+        writer.addFile(path);
+    ASSERT_TRUE(writer.openFile(container)) << container.toStdString();
+    ASSERT_TRUE(writer.writeCompressedBuffers());
+    ASSERT_TRUE(writer.closeFile());
+}
+
+/// The entry names of an open container.
+inline QStringList entryNames(const CHXSDatabaseFileReader& reader)
+{
+    QStringList names;
+    reader.getFileNameList(names);
+    return names;
+}
+
 /// Writes each (name, content) pair into \a scratch and packs them, in order, into \a container
 /// with the real writer.
 inline void packFiles(const QString& container, const QString& scratch,
                       const QList<QPair<QString, QByteArray>>& files)
 {
-    CHXSDatabaseFileWriter writer;
+    QStringList paths;
     for (const auto& f : files) {
-        const QString path = QDir(scratch).filePath(f.first);
-        hxtest::writeFile(path, f.second);
-        writer.addFile(path);
+        paths << QDir(scratch).filePath(f.first);
+        hxtest::writeFile(paths.last(), f.second);
     }
-    ASSERT_TRUE(writer.openFile(container)) << container.toStdString();
-    ASSERT_TRUE(writer.writeCompressedBuffers());
-    ASSERT_TRUE(writer.closeFile());
+    packPaths(container, paths);
 }
 
 /// Collects the messages posted to the activity log while it lives.

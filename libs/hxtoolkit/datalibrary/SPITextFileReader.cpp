@@ -243,44 +243,37 @@ bool CSPITextFileReader::listContainer(const QString& containerName)
     return true;
 }
 
-QStringList CSPITextFileReader::getOpticalPropertyList()
+QStringList CSPITextFileReader::listAfterLoad(const QStringList& list)
 {
     QMutexLocker lock(&m_oListMutex);
     if (!m_bLoaded)
         ensureLoaded();
-    return m_lstTissueNames;
+    return list;
+}
+
+QStringList CSPITextFileReader::getOpticalPropertyList()
+{
+    return listAfterLoad(m_lstTissueNames);
 }
 
 QStringList CSPITextFileReader::getSourceList()
 {
-    QMutexLocker lock(&m_oListMutex);
-    if (!m_bLoaded)
-        ensureLoaded();
-    return m_lstSourceNames;
+    return listAfterLoad(m_lstSourceNames);
 }
 
 QStringList CSPITextFileReader::getRADSourceList()
 {
-    QMutexLocker lock(&m_oListMutex);
-    if (!m_bLoaded)
-        ensureLoaded();
-    return m_lstRADSourceNames;
+    return listAfterLoad(m_lstRADSourceNames);
 }
 
 QStringList CSPITextFileReader::getLIBEmissionSourceList()
 {
-    QMutexLocker lock(&m_oListMutex);
-    if (!m_bLoaded)
-        ensureLoaded();
-    return m_lstLIBEmissionNames;
+    return listAfterLoad(m_lstLIBEmissionNames);
 }
 
 QStringList CSPITextFileReader::getLIBExcitationSourceList()
 {
-    QMutexLocker lock(&m_oListMutex);
-    if (!m_bLoaded)
-        ensureLoaded();
-    return m_lstLIBExcitationNames;
+    return listAfterLoad(m_lstLIBExcitationNames);
 }
 
 QStringList CSPITextFileReader::getLIBSourceList()
@@ -293,10 +286,7 @@ QStringList CSPITextFileReader::getLIBSourceList()
 
 QStringList CSPITextFileReader::getColorSensorList()
 {
-    QMutexLocker lock(&m_oListMutex);
-    if (!m_bLoaded)
-        ensureLoaded();
-    return m_lstColorSensorNames;
+    return listAfterLoad(m_lstColorSensorNames);
 }
 
 // ---------------------------------------------------------------------------------------------

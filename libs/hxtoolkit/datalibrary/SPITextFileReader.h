@@ -165,6 +165,8 @@ public:
 
 private:
     bool ensureLoaded();
+    /// A copy of \a list (one of the name lists), after loading the lists when they are not loaded.
+    QStringList listAfterLoad(const QStringList& list);
     bool listContainer(const QString& containerName);
 
     QStringList m_lstTissueNames;
