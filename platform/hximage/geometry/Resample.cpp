@@ -88,6 +88,27 @@ void separable(const S* src, long sw, long, D* dst, long dw, long dh, const Weig
     using V = Calc2<S, D>;
     std::vector<V> row(static_cast<std::size_t>(sw));
     std::vector<V> wxv(wx.weight.begin(), wx.weight.end());
+    // When every output pixel has at most two taps, flatten them into a plain table.
+    struct Pair {
+        long i0, i1;
+        V w0, w1;
+    };
+    std::vector<Pair> pairs;
+    bool twoTaps = true;
+    for (long x = 0; x < dw && twoTaps; ++x)
+        twoTaps = wx.start[static_cast<std::size_t>(x) + 1] - wx.start[static_cast<std::size_t>(x)] <= 2;
+    if (twoTaps) {
+        pairs.resize(static_cast<std::size_t>(dw));
+        for (long x = 0; x < dw; ++x) {
+            const std::size_t j0 = wx.start[static_cast<std::size_t>(x)];
+            const std::size_t j1 = wx.start[static_cast<std::size_t>(x) + 1];
+            Pair& q = pairs[static_cast<std::size_t>(x)];
+            q.i0 = wx.index[j0];
+            q.w0 = wxv[j0];
+            q.i1 = j1 - j0 == 2 ? wx.index[j0 + 1] : q.i0;
+            q.w1 = j1 - j0 == 2 ? wxv[j0 + 1] : V(0);
+        }
+    }
     for (long y = 0; y < dh; ++y) {
         V* r = row.data();
         const std::size_t k0 = wy.start[static_cast<std::size_t>(y)];
@@ -105,6 +126,14 @@ void separable(const S* src, long sw, long, D* dst, long dw, long dh, const Weig
                 r[x] += w * static_cast<V>(s[x]);
         }
         D* d = dst + static_cast<std::size_t>(y) * static_cast<std::size_t>(dw);
+        if (!pairs.empty()) {
+            // Two taps per output pixel (linear interpolation): no inner loop.
+            for (long x = 0; x < dw; ++x) {
+                const Pair& q = pairs[static_cast<std::size_t>(x)];
+                d[x] = store<D>(q.w0 * r[q.i0] + q.w1 * r[q.i1]);
+            }
+            continue;
+        }
         for (long x = 0; x < dw; ++x) {
             const std::size_t j0 = wx.start[static_cast<std::size_t>(x)];
             const std::size_t j1 = wx.start[static_cast<std::size_t>(x) + 1];

@@ -47,7 +47,8 @@ inline bool selected(const unsigned char* mask, std::size_t i)
 }
 
 /// One pass: min, max, sum and sum of squares shifted by the first counted value (accurate when
-/// that value is near the mean), then a search for the first positions of min and max.
+/// that value is near the mean), then a search for the first positions of min and max. The simd
+/// reductions let the compiler keep several partial results per vector lane.
 template <typename T, MaskRule R>
 bool reduceFull(const T* p, std::size_t n, const unsigned char* mask, Reduction& out)
 {
@@ -59,55 +60,28 @@ bool reduceFull(const T* p, std::size_t n, const unsigned char* mask, Reduction&
     if (first == n)
         return false;
     const V k = static_cast<V>(p[first]);
-    constexpr int L = 8;
-    V mn[L], mx[L];
-    double s[L], s2[L];
-    int64_t c[L];
-    for (int l = 0; l < L; ++l) {
-        mn[l] = k; mx[l] = k; s[l] = 0.0; s2[l] = 0.0; c[l] = 0;
-    }
     constexpr V inf = std::numeric_limits<V>::infinity();
-    std::size_t i = first;
-    const std::size_t nv = first + (n - first) / L * L;
-    for (; i < nv; i += L) {
-        for (int l = 0; l < L; ++l) {
-            const V x = static_cast<V>(p[i + l]);
-            const bool use = selected<R>(mask, i + l) && (x == x);
-            const V lo = use ? x : inf;
-            const V hi = use ? x : -inf;
-            mn[l] = lo < mn[l] ? lo : mn[l];
-            mx[l] = hi > mx[l] ? hi : mx[l];
-            const double d = use ? static_cast<double>(x - k) : 0.0;
-            s[l] += d;
-            s2[l] += d * d;
-            c[l] += use ? 1 : 0;
-        }
-    }
-    for (; i < n; ++i) {
+    V lo = k, hi = k;
+    double sum = 0.0, sum2 = 0.0, count = 0.0;
+#pragma omp simd reduction(min : lo) reduction(max : hi) reduction(+ : sum, sum2, count)
+    for (std::size_t i = first; i < n; ++i) {
         const V x = static_cast<V>(p[i]);
-        if (!(selected<R>(mask, i) && x == x))
-            continue;
-        mn[0] = x < mn[0] ? x : mn[0];
-        mx[0] = x > mx[0] ? x : mx[0];
-        const double d = static_cast<double>(x - k);
-        s[0] += d;
-        s2[0] += d * d;
-        ++c[0];
-    }
-    double sum = 0.0, sum2 = 0.0;
-    int64_t count = 0;
-    V lo = mn[0], hi = mx[0];
-    for (int l = 0; l < L; ++l) {
-        sum += s[l]; sum2 += s2[l]; count += c[l];
-        lo = mn[l] < lo ? mn[l] : lo;
-        hi = mx[l] > hi ? mx[l] : hi;
+        const bool use = selected<R>(mask, i) && (x == x);
+        const V a = use ? x : inf;
+        const V b = use ? x : -inf;
+        lo = a < lo ? a : lo;
+        hi = b > hi ? b : hi;
+        const double d = use ? static_cast<double>(x - k) : 0.0;
+        sum += d;
+        sum2 += d * d;
+        count += use ? 1.0 : 0.0;
     }
     out.count = static_cast<std::size_t>(count);
     out.min = static_cast<double>(lo);
     out.max = static_cast<double>(hi);
     // k * count + sum is exact for integer pixels (all terms are whole numbers below 2^53).
-    out.sum = static_cast<double>(k) * static_cast<double>(count) + sum;
-    out.sumSqDev = sum2 - sum * sum / static_cast<double>(count);
+    out.sum = static_cast<double>(k) * count + sum;
+    out.sumSqDev = sum2 - sum * sum / count;
     if (out.sumSqDev < 0.0)
         out.sumSqDev = 0.0;
     out.minIndex = out.maxIndex = first;
@@ -127,56 +101,35 @@ template <typename T, MaskRule R>
 bool reduceCache(const T* p, std::size_t n, const unsigned char* mask, CacheReduction& out)
 {
     using V = Calc<T>;
-    constexpr int L = 8;
     constexpr V inf = std::numeric_limits<V>::infinity();
-    V mn[L], mx[L], nzmn[L], nzmx[L];
-    double s[L];
-    int64_t c[L], nz[L];
-    for (int l = 0; l < L; ++l) {
-        mn[l] = inf; mx[l] = -inf; nzmn[l] = inf; nzmx[l] = -inf; s[l] = 0.0; c[l] = 0; nz[l] = 0;
-    }
-    std::size_t i = 0;
-    const std::size_t nv = n / L * L;
-    auto step = [&](int l, std::size_t j) {
-        const V x = static_cast<V>(p[j]);
-        const bool use = selected<R>(mask, j) && (x == x);
-        const bool useNz = use && x != V(0);
-        const V lo = use ? x : inf;
-        const V hi = use ? x : -inf;
-        const V nlo = useNz ? x : inf;
-        const V nhi = useNz ? x : -inf;
-        mn[l] = lo < mn[l] ? lo : mn[l];
-        mx[l] = hi > mx[l] ? hi : mx[l];
-        nzmn[l] = nlo < nzmn[l] ? nlo : nzmn[l];
-        nzmx[l] = nhi > nzmx[l] ? nhi : nzmx[l];
-        s[l] += use ? static_cast<double>(x) : 0.0;
-        c[l] += use ? 1 : 0;
-        nz[l] += useNz ? 1 : 0;
-    };
-    for (; i < nv; i += L)
-        for (int l = 0; l < L; ++l)
-            step(l, i + l);
-    for (; i < n; ++i)
-        step(0, i);
     V lo = inf, hi = -inf, nlo = inf, nhi = -inf;
-    double sum = 0.0;
-    int64_t count = 0, nzCount = 0;
-    for (int l = 0; l < L; ++l) {
-        lo = mn[l] < lo ? mn[l] : lo;
-        hi = mx[l] > hi ? mx[l] : hi;
-        nlo = nzmn[l] < nlo ? nzmn[l] : nlo;
-        nhi = nzmx[l] > nhi ? nzmx[l] : nhi;
-        sum += s[l]; count += c[l]; nzCount += nz[l];
+    double sum = 0.0, count = 0.0, nzCount = 0.0;
+#pragma omp simd reduction(min : lo, nlo) reduction(max : hi, nhi) reduction(+ : sum, count, nzCount)
+    for (std::size_t i = 0; i < n; ++i) {
+        const V x = static_cast<V>(p[i]);
+        const bool use = selected<R>(mask, i) && (x == x);
+        const bool useNz = use && x != V(0);
+        const V a = use ? x : inf;
+        const V b = use ? x : -inf;
+        const V c = useNz ? x : inf;
+        const V d = useNz ? x : -inf;
+        lo = a < lo ? a : lo;
+        hi = b > hi ? b : hi;
+        nlo = c < nlo ? c : nlo;
+        nhi = d > nhi ? d : nhi;
+        sum += use ? static_cast<double>(x) : 0.0;
+        count += use ? 1.0 : 0.0;
+        nzCount += useNz ? 1.0 : 0.0;
     }
     out.count = static_cast<std::size_t>(count);
     out.nzCount = static_cast<std::size_t>(nzCount);
-    if (count == 0)
+    if (out.count == 0)
         return false;
     out.min = static_cast<double>(lo);
     out.max = static_cast<double>(hi);
     out.sum = sum;
-    out.nzMin = nzCount ? static_cast<double>(nlo) : 0.0;
-    out.nzMax = nzCount ? static_cast<double>(nhi) : 0.0;
+    out.nzMin = out.nzCount ? static_cast<double>(nlo) : 0.0;
+    out.nzMax = out.nzCount ? static_cast<double>(nhi) : 0.0;
     return true;
 }
 
