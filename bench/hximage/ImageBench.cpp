@@ -50,6 +50,10 @@ std::vector<Entry> entries()
     e.push_back({"copy", [](benchmark::State& s, HXSDataTypes t, long n) {
                      hxbench::plainCopy(s, static_cast<std::size_t>(n * n * CILImageBase::get_reqsizefortype(t)));
                  }});
+    e.push_back({"copy x4", [](benchmark::State& s, HXSDataTypes t, long n) {
+                     // The baseline of up-sampling by 2, whose output has four times the bytes.
+                     hxbench::plainCopy(s, static_cast<std::size_t>(4 * n * n * CILImageBase::get_reqsizefortype(t)));
+                 }});
     e.push_back({"image+image", [](benchmark::State& s, HXSDataTypes t, long n) {
                      CILImage a = picture(t, n), b = picture(t, n);
                      b *= 0.0; // adding zeros keeps a's values stable across iterations
@@ -266,13 +270,15 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     Collector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%-34s %12s %8s\n", "benchmark", "time (us)", "x copy");
+    std::printf("\n%-34s %12s %8s   (up-sampling is compared with a copy of its 4x larger output)\n",
+                "benchmark", "time (us)", "x copy");
     for (const std::string& k : keys) {
         auto it = reporter.times.find(k);
         if (it == reporter.times.end())
             continue;
         const std::string suffix = k.substr(k.find('/'));
-        const auto base = reporter.times.find("copy" + suffix);
+        const bool enlarging = k.rfind("upSample", 0) == 0 || k.rfind("copy x4", 0) == 0;
+        const auto base = reporter.times.find((enlarging ? "copy x4" : "copy") + suffix);
         const double ratio = base != reporter.times.end() && base->second > 0 ? it->second / base->second : 0.0;
         std::printf("%-34s %12.1f %8.2f\n", k.c_str(), it->second, ratio);
     }

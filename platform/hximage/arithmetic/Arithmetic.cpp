@@ -29,11 +29,11 @@ void imageOp(A* a, const B* b, std::size_t n)
     if constexpr (std::is_same_v<A, B> && (std::is_same_v<A, uint8_t> || std::is_same_v<A, uint16_t>)
                   && (O == Op::Add || O == Op::Sub)) {
         // Saturating integer sums and differences: exact, and a single vector instruction each.
-        constexpr uint32_t hi = std::numeric_limits<A>::max();
+        constexpr A hi = std::numeric_limits<A>::max();
         for (std::size_t i = 0; i < n; ++i) {
             if constexpr (O == Op::Add) {
-                const uint32_t s = static_cast<uint32_t>(a[i]) + static_cast<uint32_t>(b[i]);
-                a[i] = static_cast<A>(s > hi ? hi : s);
+                const A s = static_cast<A>(a[i] + b[i]); // wraps; a wrapped sum is below a
+                a[i] = s < a[i] ? hi : s;
             } else {
                 a[i] = static_cast<A>(a[i] > b[i] ? a[i] - b[i] : 0);
             }
