@@ -62,7 +62,8 @@ public:
 
     /// Fills fields 1 to 10 of \a info from the pixels whose byte in \a maskBytes (width x height
     /// bytes) equals 1, or, for null mask bytes, from the statistics mask's pixels (all pixels
-    /// without one). The flag and the two ints are accepted for the callers and not used. Returns
+    /// without one). The deviation is the sample standard deviation (N - 1), 0 below two pixels;
+    /// fields 5 to 8 hold the row and column of the first minimum and of the first maximum. The flag and the two ints are accepted for the callers and not used. Returns
     /// 0; 1 for a null record or no pixels; 2 when no pixel counts.
     virtual int imageStats(tagImageStatsInfo* info, bool flag, const char* maskBytes, int reserved1, int reserved2) const;
 
@@ -139,11 +140,13 @@ public:
     // ==== arithmetic ==========================================================================
     /// Element-wise with an image of the same size (any pixel type); the result keeps this
     /// image's type. Images of different sizes, or without pixels, leave this image unchanged.
+    /// Dividing by a zero pixel gives 0 (so mask / mask is 1 inside the mask and 0 outside);
+    /// 8- and 16-bit results saturate.
     CILImage& operator+=(const CILImage& other);
     CILImage& operator-=(const CILImage& other);
     CILImage& operator*=(const CILImage& other);
     CILImage& operator/=(const CILImage& other);
-    /// With a number.
+    /// With a number; dividing by 0 sets every pixel to 0.
     CILImage& operator+=(double value);
     CILImage& operator-=(double value);
     CILImage& operator*=(double value);
