@@ -228,7 +228,8 @@ public:
     /// The image becomes an 8-bit (type 1) mask: 1 where the value is strictly above \a level,
     /// else 0. False without pixels or memory.
     bool Threshold(float level);
-    /// The same into \a target (reallocated as type 1 of this image's size); this image unchanged.
+    /// The same into \a target (made type 1 of this image's size, its statistics mask removed; its
+    /// other settings such as the binning are kept); this image unchanged.
     bool Threshold(float level, CILImage& target) const;
 
     /// Every pixel where \a mask (same size, any type) is non-zero takes \a source's value (same

@@ -126,6 +126,7 @@ bool CILImage::Threshold(float level, CILImage& target) const
         if (!target.allocate(HXS_DT_UINT8, m_width, m_height, false))
             return false;
     }
+    target.setStatsMask(nullptr); // the target is a new mask: statistics count all its pixels
     const std::size_t n = pixelCount(m_width, m_height);
     dispatchPixel(m_type, [&](auto tag) {
         using T = decltype(tag);

@@ -115,9 +115,11 @@ int CILImage::Rotate(double angle, bool)
                     out[x] = T(0);
                     continue;
                 }
-                const double fx = std::floor(sx), fy = std::floor(sy);
-                const long ix = static_cast<long>(fx), iy = static_cast<long>(fy);
-                const V u = static_cast<V>(sx - fx), v = static_cast<V>(sy - fy);
+                // Floor without a library call: sx, sy > -1 here, so truncation is off by one at most.
+                long ix = static_cast<long>(sx), iy = static_cast<long>(sy);
+                ix -= sx < static_cast<double>(ix) ? 1 : 0;
+                iy -= sy < static_cast<double>(iy) ? 1 : 0;
+                const V u = static_cast<V>(sx - static_cast<double>(ix)), v = static_cast<V>(sy - static_cast<double>(iy));
                 V p00, p10, p01, p11;
                 if (ix >= 0 && iy >= 0 && ix + 1 < w && iy + 1 < h) {
                     const T* r0 = src + static_cast<std::size_t>(iy) * static_cast<std::size_t>(w) + static_cast<std::size_t>(ix);
