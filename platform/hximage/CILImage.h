@@ -294,6 +294,7 @@ private:
     /// A copy of everything but the pixels (size 0 x 0, no statistics mask).
     CILImage withoutPixels() const;
     int rebin(int newBinning, CILImage& out, bool average) const;
+    void quarterTurn(bool clockwise);
     void buildDisplayBuffer();
     bool ensureDisplayBufferSize();
 

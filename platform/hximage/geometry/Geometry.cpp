@@ -164,7 +164,7 @@ void quarter(const T* src, long w, long h, T* dst, bool clockwise)
 
 } // namespace
 
-void CILImage::RotateLeft()
+void CILImage::quarterTurn(bool clockwise)
 {
     if (!m_data)
         return;
@@ -173,23 +173,19 @@ void CILImage::RotateLeft()
         return;
     dispatchPixel(m_type, [&](auto tag) {
         using T = decltype(tag);
-        quarter(reinterpret_cast<const T*>(m_data.get()), m_width, m_height, reinterpret_cast<T*>(data.get()), false);
+        quarter(reinterpret_cast<const T*>(m_data.get()), m_width, m_height, reinterpret_cast<T*>(data.get()), clockwise);
     });
     adopt(std::move(data), m_type, m_height, m_width);
 }
 
+void CILImage::RotateLeft()
+{
+    quarterTurn(false);
+}
+
 void CILImage::RotateRight()
 {
-    if (!m_data)
-        return;
-    auto data = newPixels(m_type, m_height, m_width);
-    if (!data)
-        return;
-    dispatchPixel(m_type, [&](auto tag) {
-        using T = decltype(tag);
-        quarter(reinterpret_cast<const T*>(m_data.get()), m_width, m_height, reinterpret_cast<T*>(data.get()), true);
-    });
-    adopt(std::move(data), m_type, m_height, m_width);
+    quarterTurn(true);
 }
 
 void CILImage::Flip()
