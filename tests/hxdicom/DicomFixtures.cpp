@@ -7,6 +7,7 @@
 #include "dcmtk/dcmdata/dcmetinf.h"
 #include "dcmtk/dcmdata/dcrleerg.h"
 #include "dcmtk/dcmdata/dcuid.h"
+#include "dcmtk/oflog/oflog.h"
 
 #include <gtest/gtest.h>
 
@@ -210,6 +211,11 @@ void rewriteRecords(const QString& path, CDicomReader& reader, const RecordsView
                 CDicomReader::store(&file, 0xFFFC, 2) && CDicomReader::store(&file, 0xFFFC, 2));
 }
 
+void quietDcmtk()
+{
+    OFLog::configure(OFLogger::ERROR_LOG_LEVEL);
+}
+
 void writeDcmtkImage(const QString& path, const DcmtkImage& image)
 {
     DcmFileFormat file;
@@ -237,6 +243,17 @@ void writeDcmtkImage(const QString& path, const DcmtkImage& image)
     ds->putAndInsertUint16(DCM_BitsStored, Uint16(image.bitsStored));
     ds->putAndInsertUint16(DCM_HighBit, Uint16(image.bitsStored - 1));
     ds->putAndInsertUint16(DCM_PixelRepresentation, Uint16(image.pixelRepresentation));
+    if (image.sequence) {
+        DcmItem* item = nullptr;
+        ASSERT_TRUE(ds->findOrCreateSequenceItem(DCM_ReferencedImageSequence, item, -2).good());
+        item->putAndInsertString(DCM_ReferencedSOPClassUID, UID_SecondaryCaptureImageStorage);
+        DcmItem* inner = nullptr;
+        ASSERT_TRUE(item->findOrCreateSequenceItem(DCM_PurposeOfReferenceCodeSequence, inner, -2).good());
+        inner->putAndInsertString(DCM_CodeValue, "121311");
+        inner->putAndInsertString(DCM_CodeMeaning, "Localizer");
+        // Rows inside a sequence must not be taken for the image's rows.
+        inner->putAndInsertUint16(DCM_Rows, 999);
+    }
     if (image.frames > 1)
         ds->putAndInsertString(DCM_NumberOfFrames, QByteArray::number(image.frames).constData());
     const size_t count = size_t(image.rows) * size_t(image.columns) * size_t(image.frames);
@@ -250,7 +267,13 @@ void writeDcmtkImage(const QString& path, const DcmtkImage& image)
         std::vector<Uint16> words(image.values.begin(), image.values.end());
         ASSERT_TRUE(ds->putAndInsertUint16Array(DCM_PixelData, words.data(), static_cast<unsigned long>(count)).good());
     }
-    E_TransferSyntax xfer = EXS_LittleEndianExplicit;
+    E_TransferSyntax xfer = image.encoding == Encoding::ImplicitLittle ? EXS_LittleEndianImplicit
+                            : image.encoding == Encoding::ExplicitBig ? EXS_BigEndianExplicit
+                                                                   : EXS_LittleEndianExplicit;
+    if (image.datasetOnly) {
+        ASSERT_TRUE(ds->saveFile(QFile::encodeName(path).constData(), xfer).good());
+        return;
+    }
     if (image.rle) {
         DcmRLEEncoderRegistration::registerCodecs();
         xfer = EXS_RLELossless;

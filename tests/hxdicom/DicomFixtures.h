@@ -69,6 +69,8 @@ bool readOwnImage(CDicomReader& reader, int kind, int frame, Image& out);
 void rewriteRecords(const QString& file, CDicomReader& reader, const RecordsView& view, const QByteArray& clickInfo,
                     const QByteArray& analyzed);
 
+enum class Encoding { ExplicitLittle, ImplicitLittle, ExplicitBig };
+
 struct DcmtkImage {
     int rows = 4;
     int columns = 3;
@@ -78,8 +80,15 @@ struct DcmtkImage {
     int pixelRepresentation = 0;
     QByteArray versionName;  ///< kept through the save when given
     bool rle = false;        ///< RLE-compressed pixel data
+    bool sequence = false;   ///< a nested sequence of undefined length before the image description
+    Encoding encoding = Encoding::ExplicitLittle;
+    bool datasetOnly = false; ///< no preamble and no meta information
     std::vector<unsigned short> values; ///< rows x columns x frames stored values (low bits used)
 };
+
+/// Lowers DCMTK's console logging to errors: the own layout's tolerated quirks (tags out of order,
+/// odd lengths) would otherwise print a warning per element.
+void quietDcmtk();
 
 /// Writes a DICOM file through DCMTK; fails the running test on error.
 void writeDcmtkImage(const QString& path, const DcmtkImage& image);

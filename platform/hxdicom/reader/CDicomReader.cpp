@@ -226,12 +226,17 @@ int CDicomReader::parseHeader()
         pos = 132;
         QByteArray transferSyntax;
         for (;;) {
+            // The group is looked at first: the data set after the meta information may be encoded
+            // implicitly.
+            char groupBytes[2];
+            if (!src.readAt(pos, groupBytes, 2))
+                return DicomEndOfBuffer;
+            if (readU16(groupBytes) != 0x0002)
+                break;
             ElementHeader h;
             const HeaderResult r = readElementHeader(src, pos, true, h);
             if (r != HeaderResult::Ok)
                 return statusOf(r);
-            if (h.group != 0x0002)
-                break;
             if (h.undefinedLength())
                 return DicomCorruptFile;
             if (h.length <= kMaxInterpretedLength && (h.element == 0x0010 || h.element == 0x0013)) {

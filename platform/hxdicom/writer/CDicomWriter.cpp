@@ -117,7 +117,7 @@ int CDicomWriter::openDicomFile(int mode)
         return DicomOk;
     }
     // Appending never creates a file: records alone would not make a DICOM file.
-    if (!QFileInfo(m_strFileName).isFile())
+    if (!QFileInfo::exists(m_strFileName))
         return DicomFileNotFound;
     // Read-write rather than append mode, so the kinetic placeholders can still be patched.
     if (!m_pFile->open(QIODevice::ReadWrite))
@@ -404,14 +404,15 @@ int CDicomWriter::finalizeKineticData()
     }
     // The placeholders are patched only where the elements were written.
     const bool inPlace = m_pFile->size() >= m_nPixelLengthValuePos + 4;
-    auto tagAt = [this](qint64 valuePos, int headerSize, quint16 group, quint16 element) {
+    // Each patched field lies 8 bytes after the tag of its element.
+    auto tagAt = [this](qint64 fieldPos, int offset, quint16 group, quint16 element) {
         char b[4];
-        return m_pFile->seek(valuePos - headerSize) && m_pFile->read(b, 4) == 4 &&
+        return m_pFile->seek(fieldPos - offset) && m_pFile->read(b, 4) == 4 &&
                hxdicom_p::readU16(b) == group && hxdicom_p::readU16(b + 2) == element;
     };
     int status = DicomOk;
     if (!inPlace || !tagAt(m_nFrameCountValuePos, 8, 0x0028, 0x0008) ||
-        !tagAt(m_nPixelGroupLengthValuePos, 8, 0x7FE0, 0x0000) || !tagAt(m_nPixelLengthValuePos, 12, 0x7FE0, 0x0010)) {
+        !tagAt(m_nPixelGroupLengthValuePos, 8, 0x7FE0, 0x0000) || !tagAt(m_nPixelLengthValuePos, 8, 0x7FE0, 0x0010)) {
         status = DicomCorruptFile;
     } else {
         m_nTotalPixelSize = m_nFrameCount * m_nFrameSize;

@@ -130,7 +130,8 @@ protected:
     bool m_bKineticFinalized = false;
     bool m_bWriteError = false;
 
-    // Where the kinetic placeholders stand (offsets of their values), -1 when not written.
+    // Where the fields to patch stand: the frame count text, the pixel group length and the pixel
+    // value length; -1 when not written.
     qint64 m_nFrameCountValuePos = -1;
     qint64 m_nPixelGroupLengthValuePos = -1;
     qint64 m_nPixelLengthValuePos = -1;
