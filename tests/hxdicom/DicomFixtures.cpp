@@ -2,6 +2,8 @@
 
 #include "DicomFixtures.h"
 
+#include "hxdicom/common/DicomTagNames.h"
+
 #include "dcmtk/dcmdata/dcdeftag.h"
 #include "dcmtk/dcmdata/dcfilefo.h"
 #include "dcmtk/dcmdata/dcmetinf.h"
@@ -213,7 +215,8 @@ void rewriteRecords(const QString& path, CDicomReader& reader, const RecordsView
 
 void quietDcmtk()
 {
-    OFLog::configure(OFLogger::ERROR_LOG_LEVEL);
+    hxdicom::tagName(0x0008, 0x0060); // the layer's own set-up runs first and sets its level
+    OFLog::configure(OFLogger::FATAL_LOG_LEVEL);
 }
 
 void writeDcmtkImage(const QString& path, const DcmtkImage& image)

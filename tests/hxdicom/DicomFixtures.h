@@ -86,8 +86,8 @@ struct DcmtkImage {
     std::vector<unsigned short> values; ///< rows x columns x frames stored values (low bits used)
 };
 
-/// Lowers DCMTK's console logging to errors: the own layout's tolerated quirks (tags out of order,
-/// odd lengths) would otherwise print a warning per element.
+/// Silences DCMTK's console logging: the own layout's tolerated quirks (tags out of order, odd
+/// lengths) and the damaged fixtures would otherwise print a line per element.
 void quietDcmtk();
 
 /// Writes a DICOM file through DCMTK; fails the running test on error.

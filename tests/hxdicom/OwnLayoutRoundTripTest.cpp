@@ -21,6 +21,7 @@ const QByteArray kAnalyzed = "Analyzed Click Info\nROI Count:\t2\nROI 1:\tcircle
 
 class OwnLayout : public ::testing::Test {
 protected:
+    void SetUp() override { quietDcmtk(); }
     QString path(const QString& name) const { return m_dir.filePath(name); }
     QTemporaryDir m_dir;
 };
