@@ -4,6 +4,8 @@
 #include "common/DicomParser_p.h"
 #include "common/DicomStatus.h"
 
+#include "hximage/CILImage.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -388,6 +390,32 @@ int CDicomWriter::addFrameToDICOM(const unsigned short* pixels, int width, int h
     ++m_nFrameCount;
     m_nTotalPixelSize = m_nFrameCount * frameSize;
     return DicomOk;
+}
+
+int CDicomWriter::addFrameToDICOM(const CILImage* frame)
+{
+    if (!frame || !frame->hasData())
+        return DicomInvalidArgument;
+    const long width = frame->getWidth();
+    const long height = frame->getHeight();
+    if (width <= 0 || height <= 0 || width > m_nColumns || height > m_nRows)
+        return DicomInvalidArgument;
+    const size_t count = size_t(width) * size_t(height);
+    switch (frame->getDataType()) {
+    case HXS_DT_UINT16:
+        return addFrameToDICOM(static_cast<const unsigned short*>(frame->get_data()), int(width), int(height));
+    case HXS_DT_UINT8: {
+        const auto* bytes = static_cast<const unsigned char*>(frame->get_data());
+        std::vector<unsigned short> words(bytes, bytes + count);
+        return addFrameToDICOM(words.data(), int(width), int(height));
+    }
+    default: {
+        CILImage converted(*frame);
+        if (!converted.ChangeType(HXS_DT_UINT16))
+            return DicomInvalidArgument;
+        return addFrameToDICOM(static_cast<const unsigned short*>(converted.get_data()), int(width), int(height));
+    }
+    }
 }
 
 int CDicomWriter::finalizeKineticData()
