@@ -19,6 +19,13 @@ namespace {
 const QByteArray kClickInfo = "ClickNumber:\tABC20240101120000\nCamera System Info\nBinning:\t4\n";
 const QByteArray kAnalyzed = "Analyzed Click Info\nROI Count:\t2\nROI 1:\tcircle\nROI 2:\tsquare\n";
 
+// Closes and reopens its file around a rewrite, as the importer does.
+struct ReopeningReader : CDicomReader {
+    using CDicomReader::CDicomReader;
+    void close() { closeFile(); }
+    int reopen() { return reopenFile(); }
+};
+
 class OwnLayout : public ::testing::Test {
 protected:
     void SetUp() override { quietDcmtk(); }
@@ -168,13 +175,18 @@ TEST_F(OwnLayout, RewriteRecords_ShrinkingKeepsTheSizeAndGrowingExtendsIt)
         ASSERT_EQ(exporter.writeDataset({Image::make(0, 12, 10), Image::make(1, 6, 5)}, kClickInfo, kAnalyzed), 0);
         const qint64 before = QFileInfo(file).size();
 
-        CDicomReader reader(file);
+        ReopeningReader reader(file);
         RecordsView view;
         ASSERT_EQ(view.load(reader), 0);
+        reader.close();
         rewriteRecords(file, reader, view, kClickInfo, c.analyzed);
+        ASSERT_EQ(reader.reopen(), 0);
+        EXPECT_EQ(reader.getRows(), 10); // the parsed state survives the reopening
+        EXPECT_EQ(reader.getPixelDataOffset(), view.element - 2 * 12 * 10 * 2 - 12);
 
         const qint64 growth = std::max<qint64>(0, c.analyzed.size() - kAnalyzed.size());
         EXPECT_EQ(QFileInfo(file).size(), before + growth);
+        EXPECT_EQ(reader.getFileSize(), before + growth);
 
         // The rewritten file parses again, records and images intact.
         CDicomReader again;

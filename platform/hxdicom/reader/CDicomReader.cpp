@@ -139,6 +139,16 @@ void CDicomReader::closeFile()
         m_pFile->close();
 }
 
+int CDicomReader::reopenFile()
+{
+    if (!m_pFile || m_strFileName.isEmpty())
+        return DicomFileNotFound;
+    if (!m_pFile->isOpen() && !m_pFile->open(QIODevice::ReadOnly))
+        return DicomOpenFailed;
+    m_nFileSize = m_pFile->size();
+    return DicomOk;
+}
+
 int CDicomReader::openFile(const QString& fileName)
 {
     closeFile();

@@ -184,8 +184,11 @@ public:
 protected:
     /// Closes the current file, forgets everything about it and opens \a fileName read-only.
     int openFile(const QString& fileName);
-    /// Closes the reader's file (the name is kept).
+    /// Closes the reader's file (the name and the parsed state are kept).
     void closeFile();
+    /// Opens the reader's file read-only again after `closeFile` (for instance around an in-place
+    /// rewrite), keeping the parsed state and taking the file's new size. 0 on success.
+    int reopenFile();
     /// The raw parse of `loadDicomInfo` on the open file.
     int parseHeader();
     /// Reads frame \a frame as unsigned values; \a eightBit tells which of the vectors was filled.
