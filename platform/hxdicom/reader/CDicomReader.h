@@ -64,10 +64,11 @@ public:
     /// Parses the raw header of the file at \a latin1Path (the reader's own file when the name is
     /// the reader's file name, otherwise the reader is pointed at that file first) and fills the
     /// reader state: rows, columns, frames, bits, bytes per pixel, header offset, pixel-data offset,
-    /// file size. 0 on success; 29 when the file ends before its header or pixel data does (the file
-    /// is then closed), 30 for big-endian or deflated encodings, 39 when it is not DICOM, 45 when it
-    /// holds no image description or pixel data, 5 for a malformed header. The information-loaded
-    /// flag is cleared here and set by the caller on success.
+    /// file size. 0 on success; 29 when the file ends inside its header, or before the frames its
+    /// header promises (uncompressed data; the file is then closed), 30 for big-endian or deflated
+    /// encodings, 39 when it is not DICOM, 45 when it holds no image description or pixel data, 5 for
+    /// a malformed header. The information-loaded flag is cleared here and set by the caller on
+    /// success.
     virtual int loadDicomInfo(const char* latin1Path);
 
     /// Copies the reader's file into \a folder under its own file name (written to a temporary file

@@ -28,6 +28,10 @@ constexpr int kFrameCountWidth = 10;
 // counts the pixel data header too.
 constexpr qint64 kMaxPixelLength = qint64(0xFFFFFFFEu) - 12;
 
+// Texts written by writeDataElements are element values held in memory; larger values go through
+// store.
+constexpr qint64 kMaxTextLength = 64 * 1024 * 1024;
+
 void appendLE(QByteArray& out, quint32 value, int size)
 {
     for (int i = 0; i < size; ++i)
@@ -247,7 +251,7 @@ int CDicomWriter::writeDataElements(quint16 group, quint16 element, const char* 
         return DicomInvalidArgument;
     if (kind != 1 && kind != 2 && kind != 3 && kind != 4)
         return DicomInvalidArgument;
-    if (kind == 3 && qint64(length) > kMaxPixelLength)
+    if (kind == 3 && qint64(length) > kMaxTextLength)
         return DicomInvalidArgument;
 
     QByteArray out;
@@ -374,7 +378,7 @@ int CDicomWriter::addFrameToDICOM(const unsigned short* pixels, int width, int h
     if ((m_nFrameCount + 1) * frameSize > kMaxPixelLength)
         return DicomNotSupported;
 
-    QByteArray frame(int(frameSize), '\0');
+    std::vector<char> frame(size_t(frameSize), '\0');
     char* dst = frame.data();
     for (int r = 0; r < height; ++r) {
         const unsigned short* row = pixels + qint64(r) * width;
@@ -384,7 +388,7 @@ int CDicomWriter::addFrameToDICOM(const unsigned short* pixels, int width, int h
             out[2 * c + 1] = char(row[c] >> 8);
         }
     }
-    if (!m_pFile->seek(m_pFile->size()) || !writeBytes(frame))
+    if (!m_pFile->seek(m_pFile->size()) || !store(frame.data(), frameSize))
         return DicomWriteFailed;
     m_nFrameSize = frameSize;
     ++m_nFrameCount;

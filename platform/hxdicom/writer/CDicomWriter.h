@@ -61,8 +61,8 @@ public:
     /// One element: tag, \a vr (two capital letters), the value length \a length (2 bytes, or 2
     /// reserved bytes and 4 for OB, OW, SQ, UN, UT and the other long forms) and the value: for
     /// \a kind 1, 2 or 4 the integer \a value in that many bytes (\a length must equal \a kind); for
-    /// kind 3 the first \a length bytes of \a text, zero bytes after its end. 19 for a malformed
-    /// request (nothing written), 33 when no file is open.
+    /// kind 3 the first \a length bytes of \a text (at most 64 MiB), zero bytes after its end. 19 for a
+    /// malformed request (nothing written), 33 when no file is open.
     int writeDataElements(quint16 group, quint16 element, const char* vr, quint32 length, qint64 value, int kind,
                           const char* text = nullptr);
 
