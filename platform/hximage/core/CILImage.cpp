@@ -107,6 +107,21 @@ void CILImage::setPalette(CILPalette palette)
 
 CILPalette* CILImage::getPalette() { return &m_palette; }
 
+bool CILImage::InitFromDICOMFile(const void* buffer, long rows, long cols, int bits)
+{
+    HXSDataTypes type = HXS_DT_NONE;
+    if (bits == 16)
+        type = HXS_DT_UINT16;
+    else if (bits == 8)
+        type = HXS_DT_UINT8;
+    else
+        return false;
+    if (!initWithData(type, cols, rows, buffer))
+        return false;
+    setOriginalSize(cols, rows);
+    return true;
+}
+
 CILImage CILImage::withoutPixels() const
 {
     CILImage copy;
