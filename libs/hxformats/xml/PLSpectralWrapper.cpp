@@ -551,24 +551,24 @@ QList<_tagSROISpectralResults> CPLSpectralWrapper::getROISpectralResults()
     return list;
 }
 
-QList<SPlotResults> CPLSpectralWrapper::getROIPlotResultsForROI(QString strROILabel)
+namespace {
+
+// The values of every group element of kind \a group whose "ROI.Label" matches \a label without
+// regard to case and whose count attribute equals its number of children, in document order.
+template <typename Record, typename Read>
+QList<Record> groupValues(CPLXMLReader& reader, const QString& label, Element group, const QString& countAttribute,
+                          Element valueElement, Read read)
 {
-    QList<SPlotResults> list;
-    const QString wanted = strROILabel.toLower();
-    walkChildren(m_oReader, m_oReader.getRootElement(), [&](QDomElement group) {
-        if (!is(group, PlotResults)
-            || m_oReader.getAttributeValue(group, QStringLiteral("ROI.Label")).toLower() != wanted)
+    QList<Record> list;
+    const QString wanted = label.toLower();
+    walkChildren(reader, reader.getRootElement(), [&](QDomElement g) {
+        if (!is(g, group) || reader.getAttributeValue(g, QStringLiteral("ROI.Label")).toLower() != wanted)
             return false;
-        const int n = wholeOf(m_oReader.getAttributeValue(group, QStringLiteral("Total.Plot.Values")));
-        if (n != m_oReader.getChildElementCount(group))
+        if (wholeOf(reader.getAttributeValue(g, countAttribute)) != reader.getChildElementCount(g))
             return false;
-        walkChildren(m_oReader, group, [&](QDomElement value) {
-            if (is(value, PlotValues)) {
-                SPlotResults result;
-                result.m_dIntensity = realOf(m_oReader.getAttributeValue(value, QStringLiteral("Intensity")));
-                result.m_dWavelength = realOf(m_oReader.getAttributeValue(value, QStringLiteral("Wave.Length")));
-                list.append(result);
-            }
+        walkChildren(reader, g, [&](QDomElement value) {
+            if (is(value, valueElement))
+                list.append(read(value));
             return false;
         });
         return false;
@@ -576,33 +576,35 @@ QList<SPlotResults> CPLSpectralWrapper::getROIPlotResultsForROI(QString strROILa
     return list;
 }
 
+} // namespace
+
+QList<SPlotResults> CPLSpectralWrapper::getROIPlotResultsForROI(QString strROILabel)
+{
+    return groupValues<SPlotResults>(m_oReader, strROILabel, PlotResults, QStringLiteral("Total.Plot.Values"),
+                                     PlotValues, [this](const QDomElement& value) {
+                                         SPlotResults result;
+                                         result.m_dIntensity = realOf(m_oReader.getAttributeValue(value, "Intensity"));
+                                         result.m_dWavelength =
+                                             realOf(m_oReader.getAttributeValue(value, "Wave.Length"));
+                                         return result;
+                                     });
+}
+
 QList<SFitResults> CPLSpectralWrapper::getROIFitResultsForROI(QString strROILabel)
 {
-    QList<SFitResults> list;
-    const QString wanted = strROILabel.toLower();
-    walkChildren(m_oReader, m_oReader.getRootElement(), [&](QDomElement group) {
-        if (!is(group, FitResults)
-            || m_oReader.getAttributeValue(group, QStringLiteral("ROI.Label")).toLower() != wanted)
-            return false;
-        const int n = wholeOf(m_oReader.getAttributeValue(group, QStringLiteral("Total.Fit.Values")));
-        if (n != m_oReader.getChildElementCount(group))
-            return false;
-        walkChildren(m_oReader, group, [&](QDomElement value) {
-            if (is(value, FitValues)) {
-                SFitResults result;
-                result.m_dIntensity = realOf(m_oReader.getAttributeValue(value, QStringLiteral("Intensity")));
-                result.m_dAttenuation = realOf(m_oReader.getAttributeValue(value, QStringLiteral("Attenuation")));
-                result.m_dFitValue = realOf(m_oReader.getAttributeValue(value, QStringLiteral("Fit.Value")));
-                result.m_dHorizontalError =
-                    realOf(m_oReader.getAttributeValue(value, QStringLiteral("Horizontal.Error")));
-                result.m_dVerticalError = realOf(m_oReader.getAttributeValue(value, QStringLiteral("Vertical.Error")));
-                list.append(result);
-            }
-            return false;
-        });
-        return false;
-    });
-    return list;
+    return groupValues<SFitResults>(m_oReader, strROILabel, FitResults, QStringLiteral("Total.Fit.Values"), FitValues,
+                                    [this](const QDomElement& value) {
+                                        auto get = [&](const char* name) {
+                                            return realOf(m_oReader.getAttributeValue(value, QString::fromLatin1(name)));
+                                        };
+                                        SFitResults result;
+                                        result.m_dIntensity = get("Intensity");
+                                        result.m_dAttenuation = get("Attenuation");
+                                        result.m_dFitValue = get("Fit.Value");
+                                        result.m_dHorizontalError = get("Horizontal.Error");
+                                        result.m_dVerticalError = get("Vertical.Error");
+                                        return result;
+                                    });
 }
 
 bool CPLSpectralWrapper::getLinearFitResults(double* pdValueA, double* pdValueB)
