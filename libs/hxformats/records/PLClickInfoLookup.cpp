@@ -39,7 +39,7 @@ ESTATUS CPLClickInfo::obtainValueFromClickInfoFile(QString strPath, QString strK
     QFile file(strPath);
     if (!file.open(QIODevice::ReadOnly))
         return HXS_OPEN_FAILED;
-    *pstrValue = QString();
+    *pstrValue = QStringLiteral("");
     const QString search = strKey + QLatin1Char(':');
     // Lines come in pieces of at most 249 bytes, so a very long line is read bit by bit.
     char buffer[250];
@@ -58,7 +58,7 @@ ESTATUS CPLClickInfo::obtainValueFromClickInfoFile(char* pBuffer, QString strKey
     if (!pstrValue)
         return HXS_INVALID_POINTER;
     const QString text = pBuffer ? QString::fromLatin1(pBuffer) : QString();
-    *pstrValue = QString();
+    *pstrValue = QStringLiteral("");
     const QString search = strKey + QLatin1Char(':');
     // Text-stream lines end at LF (a CR before it is dropped); longer lines come in pieces of 200.
     const int maxPiece = 200;
@@ -88,9 +88,12 @@ ESTATUS CPLClickInfo::copySectionBuffer(QString const& strText, QString& strSect
     if (strText.isEmpty())
         return HXS_INVALID_POINTER;
     const QString& prefix = PLConstants::SECTIONKEY_PREFIX;
+    // Only what stands before the first colon matters, so a caller walking a long text section by
+    // section pays for each section once.
     const int colon = strText.indexOf(QLatin1Char(':'));
-    const int hash = strText.indexOf(QLatin1Char('#'));
-    const int lf = strText.indexOf(QLatin1Char('\n'));
+    const QStringRef head = strText.leftRef(colon < 0 ? 0 : colon);
+    const int hash = head.indexOf(QLatin1Char('#'));
+    const int lf = head.indexOf(QLatin1Char('\n'));
 
     // The section ends at the next "*** ", unless the line holding it begins with '#'.
     int end = -1;

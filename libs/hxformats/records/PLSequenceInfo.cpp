@@ -27,13 +27,13 @@ void CPLSequenceInfo::clearSections()
     m_nSectionCount = 0;
 }
 
-bool CPLSequenceInfo::holdsSection(const CPLSection* pSection) const
+bool CPLSequenceInfo::holdsSection(CPLSection* pSection) const
 {
-    for (auto it = m_mapSections.constBegin(); it != m_mapSections.constEnd(); ++it) {
-        if (it.value() == pSection)
-            return true;
-    }
-    return false;
+    if (!pSection)
+        return false;
+    QString key;
+    pSection->getSectionKey(&key);
+    return m_mapSections.value(key, nullptr) == pSection;
 }
 
 ESTATUS CPLSequenceInfo::loadFile(QString strPath)
@@ -224,7 +224,8 @@ QString CPLSequenceInfo::getDatasetPath(int nIndex) const
     // The click number comes from the file: it may name one folder inside the sequence, no more.
     if (!hxformats::isSafePathComponent(clickNumber))
         return QString();
-    return m_strSequenceInfoPath + clickNumber + QLatin1Char('/') + PLConstants::CLICKINFO_FILENAME;
+    // The record's name is fixed; a member folder may hold it in another letter case.
+    return hxformats::fixedNamePath(m_strSequenceInfoPath + clickNumber, PLConstants::CLICKINFO_FILENAME);
 }
 
 QString CPLSequenceInfo::getDatasetName() const
