@@ -20,7 +20,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <type_traits>
@@ -46,9 +45,9 @@ inline T saturate(double v)
     }
 }
 
-/// Releases a pixel buffer of the library's allocator (malloc family).
-struct BufferRelease {
-    void operator()(unsigned char* p) const noexcept { std::free(p); }
+/// Releases a pixel buffer of the library's allocator.
+struct HXIMAGE_EXPORT BufferRelease {
+    void operator()(unsigned char* p) const noexcept;
 };
 
 } // namespace hximage_detail

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -21,6 +22,8 @@ namespace {
 /// Buffers from this size on are aligned to huge pages and offered them.
 constexpr std::size_t HugePageAdviceBytes = std::size_t(4) << 20;
 constexpr std::size_t HugePageBytes = std::size_t(2) << 20;
+/// Room before the pixels for the address of the block (keeps 16-byte alignment).
+constexpr std::size_t HeaderBytes = 16;
 
 void adviseHugePages(unsigned char* p, std::size_t bytes)
 {
@@ -51,19 +54,28 @@ bool bufferBytes(HXSDataTypes type, long w, long h, std::size_t& bytes)
 
 PixelBuffer newBuffer(std::size_t bytes, bool zero)
 {
+    // The block from malloc starts with the block's own address, just before the pixels; large
+    // buffers start on a huge-page boundary and span whole huge pages. Blocks come from malloc so
+    // that a buffer freed by one operation is reused by the next one of the same size.
     const std::size_t size = bytes > 0 ? bytes : 1;
-    if (size < HugePageAdviceBytes)
-        return PixelBuffer(static_cast<unsigned char*>(zero ? std::calloc(size, 1) : std::malloc(size)));
-    // Whole huge pages: the size is rounded up, which also lets the tail use one.
-    const std::size_t rounded = (size + HugePageBytes - 1) / HugePageBytes * HugePageBytes;
-    if (rounded < size)
+    const bool large = size >= HugePageAdviceBytes;
+    const std::size_t span = large ? (size + HugePageBytes - 1) / HugePageBytes * HugePageBytes : size;
+    const std::size_t slack = large ? HugePageBytes + HeaderBytes : HeaderBytes;
+    if (span < size || span > std::numeric_limits<std::size_t>::max() - slack)
         return nullptr;
-    auto* p = static_cast<unsigned char*>(std::aligned_alloc(HugePageBytes, rounded));
-    if (!p)
+    void* block = zero && !large ? std::calloc(span + slack, 1) : std::malloc(span + slack);
+    if (!block)
         return nullptr;
-    adviseHugePages(p, rounded);
-    if (zero)
-        std::memset(p, 0, bytes);
+    std::uintptr_t start = reinterpret_cast<std::uintptr_t>(block) + HeaderBytes;
+    if (large)
+        start = (start + HugePageBytes - 1) & ~std::uintptr_t(HugePageBytes - 1);
+    auto* p = reinterpret_cast<unsigned char*>(start);
+    std::memcpy(p - sizeof(void*), &block, sizeof(void*));
+    if (large) {
+        adviseHugePages(p, span);
+        if (zero)
+            std::memset(p, 0, bytes);
+    }
     return PixelBuffer(p);
 }
 
@@ -76,3 +88,12 @@ PixelBuffer newPixelBuffer(HXSDataTypes type, long w, long h)
 }
 
 } // namespace hximage_impl
+
+void hximage_detail::BufferRelease::operator()(unsigned char* p) const noexcept
+{
+    if (!p)
+        return;
+    void* block = nullptr;
+    std::memcpy(&block, p - sizeof(void*), sizeof(void*));
+    std::free(block);
+}
