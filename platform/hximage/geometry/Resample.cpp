@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <type_traits>
@@ -93,7 +94,9 @@ void separable(const S* src, long sw, long, D* dst, long dw, long dh, const Weig
     const std::size_t cdw = static_cast<std::size_t>(dw), csw = static_cast<std::size_t>(sw);
     // Sums of unsigned pixels with the (positive) weights are never negative or NaN.
     const auto put = [](V v) { return SmallUnsigned<S> ? storeNonNegative<D>(v) : store<D>(v); };
-    std::vector<V> row(csw);
+    // Rows in the computing type end in a 0, so that a pair of neighbours can be read at the last
+    // column (see adjacent below).
+    std::vector<V> row(csw + 1, V(0));
     std::vector<V> wxv(wx.weight.begin(), wx.weight.end());
     // When every output pixel has at most two taps, flatten them into plain tables.
     std::vector<std::size_t> i0s, i1s;
@@ -115,7 +118,13 @@ void separable(const S* src, long sw, long, D* dst, long dw, long dh, const Weig
             w1s[x] = j1 - j0 == 2 ? wxv[j0 + 1] : V(0);
         }
     }
-    std::vector<V> hrow(cdw), converted(csw), gathered(twoTaps ? 2 * cdw : 0);
+    // Taps that are neighbours (or a single tap, weight 0 for the second) are read as one pair.
+    // For unsigned pixels the value beside a single tap is finite and not negative, so its zero
+    // weight adds +0 exactly as the repeated tap does.
+    bool adjacent = SmallUnsigned<S> && twoTaps;
+    for (std::size_t x = 0; x < cdw && adjacent; ++x)
+        adjacent = i1s[x] == i0s[x] + 1 || (i1s[x] == i0s[x] && w1s[x] == V(0));
+    std::vector<V> hrow(cdw), converted(csw + 1, V(0)), gathered(twoTaps ? 2 * cdw : 0);
     // Resamples one row horizontally into \a out (dw values): a source row (S), converted once to
     // the computing type, or a combined row (V).
     auto horizontal = [&](const auto* in, V* out) {
@@ -127,6 +136,17 @@ void separable(const S* src, long sw, long, D* dst, long dw, long dh, const Weig
             for (std::size_t x = 0; x < csw; ++x)
                 c[x] = static_cast<V>(in[x]);
             s = c;
+        }
+        if (adjacent) {
+            const std::size_t* a = i0s.data();
+            V* pairs = gathered.data();
+            for (std::size_t x = 0; x < cdw; ++x)
+                std::memcpy(pairs + 2 * x, s + a[x], 2 * sizeof(V));
+            const V* wa = w0s.data();
+            const V* wb = w1s.data();
+            for (std::size_t x = 0; x < cdw; ++x)
+                out[x] = wa[x] * pairs[2 * x] + wb[x] * pairs[2 * x + 1];
+            return;
         }
         if (twoTaps) {
             // The taps are gathered first, then weighted in a vectorised pass.
@@ -172,26 +192,50 @@ void separable(const S* src, long sw, long, D* dst, long dw, long dh, const Weig
             horizontal(src + static_cast<std::size_t>(sy) * csw, out);
             return out;
         };
-        for (long y = 0; y < dh; ++y) {
-            const std::size_t k0 = wy.start[static_cast<std::size_t>(y)];
-            const std::size_t k1 = wy.start[static_cast<std::size_t>(y) + 1];
-            D* d = dst + static_cast<std::size_t>(y) * cdw;
-            const V w0 = static_cast<V>(wy.weight[k0]);
-            if (k1 - k0 == 1) {
-                const V* a = rowOf(wy.index[k0]);
+        auto blendRows = [&](auto store) {
+            for (long y = 0; y < dh; ++y) {
+                const std::size_t k0 = wy.start[static_cast<std::size_t>(y)];
+                const std::size_t k1 = wy.start[static_cast<std::size_t>(y) + 1];
+                D* d = dst + static_cast<std::size_t>(y) * cdw;
+                const V w0 = static_cast<V>(wy.weight[k0]);
+                if (k1 - k0 == 1) {
+                    const V* a = rowOf(wy.index[k0]);
+                    for (std::size_t x = 0; x < cdw; ++x)
+                        d[x] = store(w0 * a[x]);
+                } else {
+                    const long i0 = wy.index[k0], i1 = wy.index[k0 + 1];
+                    const V* a = rowOf(std::min(i0, i1));
+                    const V* b = rowOf(std::max(i0, i1));
+                    if (i0 > i1)
+                        std::swap(a, b);
+                    const V w1 = static_cast<V>(wy.weight[k0 + 1]);
+                    for (std::size_t x = 0; x < cdw; ++x)
+                        d[x] = store(w0 * a[x] + w1 * b[x]);
+                }
+            }
+        };
+        if constexpr (SmallUnsigned<S> && SmallUnsigned<D>) {
+            if (twoTaps) {
+                // The largest possible result, from the largest pixel through both passes (each
+                // step is monotonic), decides whether the upper clamp can ever act.
+                const V most = static_cast<V>(std::numeric_limits<S>::max());
+                V row = 0;
                 for (std::size_t x = 0; x < cdw; ++x)
-                    d[x] = put(w0 * a[x]);
-            } else {
-                const long i0 = wy.index[k0], i1 = wy.index[k0 + 1];
-                const V* a = rowOf(std::min(i0, i1));
-                const V* b = rowOf(std::max(i0, i1));
-                if (i0 > i1)
-                    std::swap(a, b);
-                const V w1 = static_cast<V>(wy.weight[k0 + 1]);
-                for (std::size_t x = 0; x < cdw; ++x)
-                    d[x] = put(w0 * a[x] + w1 * b[x]);
+                    row = std::max(row, w0s[x] * most + w1s[x] * most);
+                V top = 0;
+                for (long y = 0; y < dh; ++y) {
+                    const std::size_t k0 = wy.start[static_cast<std::size_t>(y)];
+                    const std::size_t k1 = wy.start[static_cast<std::size_t>(y) + 1];
+                    const V w0 = static_cast<V>(wy.weight[k0]);
+                    top = std::max(top, k1 - k0 == 1 ? w0 * row : w0 * row + static_cast<V>(wy.weight[k0 + 1]) * row);
+                }
+                if (top <= static_cast<V>(std::numeric_limits<D>::max())) {
+                    blendRows([](V v) { return storeInRange<D>(v); });
+                    return;
+                }
             }
         }
+        blendRows(put);
         return;
     }
     for (long y = 0; y < dh; ++y) {
