@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <limits>
 #include <type_traits>
+#include <vector>
 
 namespace hximage_impl {
 
@@ -48,34 +49,22 @@ inline bool selected(const unsigned char* mask, std::size_t i)
     }
 }
 
-/// First counted indices from \a from on whose values equal \a lo and \a hi (\a from when none
-/// does). Blocks are tested with a vectorisable "any" before they are searched.
-template <typename T, MaskRule R>
-void findFirst(const T* p, std::size_t n, const unsigned char* mask, std::size_t from, Calc<T> lo, Calc<T> hi,
-               std::size_t& loIndex, std::size_t& hiIndex)
+/// First counted index whose value equals \a value, searched only in the blocks whose extreme
+/// (\a extremes[b], block b starting at from + b * block) equals \a extreme: the blocks of one
+/// pass remember their extremes, so the position needs no second pass over the image.
+template <typename T, MaskRule R, typename E>
+std::size_t firstInBlocks(const T* p, std::size_t n, const unsigned char* mask, std::size_t from, std::size_t block,
+                          const std::vector<E>& extremes, E extreme, Calc<T> value)
 {
-    using V = Calc<T>;
-    constexpr std::size_t Block = 1024;
-    bool haveLo = false, haveHi = false;
-    loIndex = hiIndex = from;
-    for (std::size_t b = from; b < n && !(haveLo && haveHi); b += Block) {
-        const std::size_t e = std::min(n, b + Block);
-        int any = 0;
-#pragma omp simd reduction(| : any)
-        for (std::size_t i = b; i < e; ++i) {
-            const V x = static_cast<V>(p[i]);
-            any |= (selected<R>(mask, i) && (x == lo || x == hi)) ? 1 : 0;
-        }
-        if (!any)
+    for (std::size_t b = 0; b < extremes.size(); ++b) {
+        if (extremes[b] != extreme)
             continue;
-        for (std::size_t i = b; i < e; ++i) {
-            if (!selected<R>(mask, i))
-                continue;
-            const V x = static_cast<V>(p[i]);
-            if (!haveLo && x == lo) { loIndex = i; haveLo = true; }
-            if (!haveHi && x == hi) { hiIndex = i; haveHi = true; }
-        }
+        const std::size_t begin = from + b * block, end = std::min(n, begin + block);
+        for (std::size_t i = begin; i < end; ++i)
+            if (selected<R>(mask, i) && static_cast<Calc<T>>(p[i]) == value)
+                return i;
     }
+    return from;
 }
 
 /// Values are reduced in blocks of BlockSize: inside a block in the pixel's own precision (float for
@@ -104,9 +93,12 @@ bool reduceFull(const T* p, std::size_t n, const unsigned char* mask, Reduction&
     V lo = k, hi = k;
     double sum = 0.0, sum2 = 0.0, count = 0.0;
     int64_t exact = 0;
+    std::vector<V> blockLo, blockHi;
+    blockLo.reserve((n - first) / BlockSize + 1);
+    blockHi.reserve((n - first) / BlockSize + 1);
     for (std::size_t b = first; b < n; b += BlockSize) {
         const std::size_t e = std::min(n, b + BlockSize);
-        V blo = lo, bhi = hi, bs = 0, bs2 = 0;
+        V blo = inf, bhi = -inf, bs = 0, bs2 = 0;
         int32_t bc = 0, bi = 0;
 #pragma omp simd reduction(min : blo) reduction(max : bhi) reduction(+ : bs, bs2, bc, bi)
         for (std::size_t i = b; i < e; ++i) {
@@ -123,8 +115,10 @@ bool reduceFull(const T* p, std::size_t n, const unsigned char* mask, Reduction&
             if constexpr (SmallInt<T>)
                 bi += use ? static_cast<int32_t>(p[i]) : 0;
         }
-        lo = blo;
-        hi = bhi;
+        blockLo.push_back(blo);
+        blockHi.push_back(bhi);
+        lo = blo < lo ? blo : lo;
+        hi = bhi > hi ? bhi : hi;
         sum += static_cast<double>(bs);
         sum2 += static_cast<double>(bs2);
         count += static_cast<double>(bc);
@@ -137,7 +131,8 @@ bool reduceFull(const T* p, std::size_t n, const unsigned char* mask, Reduction&
     out.sumSqDev = sum2 - sum * sum / count;
     if (out.sumSqDev < 0.0)
         out.sumSqDev = 0.0;
-    findFirst<T, R>(p, n, mask, first, lo, hi, out.minIndex, out.maxIndex);
+    out.minIndex = firstInBlocks<T, R>(p, n, mask, first, BlockSize, blockLo, lo, lo);
+    out.maxIndex = firstInBlocks<T, R>(p, n, mask, first, BlockSize, blockHi, hi, hi);
     return true;
 }
 
@@ -150,10 +145,13 @@ bool reduceFullSmall(const T* p, std::size_t n, const unsigned char* mask, Reduc
     uint16_t lo = 0xFFFF, hi = 0;
     uint64_t count = 0, sum = 0, sum2 = 0; // below 2^63 within the 4 GiB buffer limit
     alignas(16) uint16_t kept[BlockSize];
+    std::vector<uint16_t> blockLo, blockHi;
+    blockLo.reserve(n / BlockSize + 1);
+    blockHi.reserve(n / BlockSize + 1);
     for (std::size_t b = 0; b < n; b += BlockSize) {
         const std::size_t m = std::min(n - b, BlockSize);
         const T* q = p + b;
-        uint16_t blo = lo, bhi = hi, bc = 0;
+        uint16_t blo = 0xFFFF, bhi = 0, bc = 0;
         for (std::size_t i = 0; i < m; ++i) {
             // All ones where the pixel counts: counted pixels keep their value, others are 0 for
             // the sums and the maximum and 0xFFFF for the minimum.
@@ -172,8 +170,10 @@ bool reduceFullSmall(const T* p, std::size_t n, const unsigned char* mask, Reduc
             bs += v;
             bs2 += static_cast<uint64_t>(v * v);
         }
-        lo = blo;
-        hi = bhi;
+        blockLo.push_back(blo);
+        blockHi.push_back(bhi);
+        lo = blo < lo ? blo : lo;
+        hi = bhi > hi ? bhi : hi;
         count += bc;
         sum += bs;
         sum2 += bs2;
@@ -188,7 +188,8 @@ bool reduceFullSmall(const T* p, std::size_t n, const unsigned char* mask, Reduc
     const unsigned __int128 spread = static_cast<unsigned __int128>(count) * sum2
                                      - static_cast<unsigned __int128>(sum) * sum;
     out.sumSqDev = static_cast<double>(spread) / static_cast<double>(count);
-    findFirst<T, R>(p, n, mask, 0, static_cast<Calc<T>>(lo), static_cast<Calc<T>>(hi), out.minIndex, out.maxIndex);
+    out.minIndex = firstInBlocks<T, R>(p, n, mask, 0, BlockSize, blockLo, lo, static_cast<Calc<T>>(lo));
+    out.maxIndex = firstInBlocks<T, R>(p, n, mask, 0, BlockSize, blockHi, hi, static_cast<Calc<T>>(hi));
     return true;
 }
 
