@@ -5,6 +5,7 @@
 #include "core/PixelDispatch_p.h"
 
 #include <algorithm>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -99,8 +100,6 @@ void convolve(T* img, long w, long h, const std::vector<double>& kernel)
     // Integer pixels end as integers, so the sign of a zero sum cannot matter for them.
     constexpr bool FromZero = std::is_floating_point_v<T>;
     const auto keep = [](V v) { return v; };
-    // The kernels' weights are positive: sums of unsigned pixels are never negative or NaN.
-    const auto toPixel = [](V v) { return storeNonNegative<T>(v); };
     // Row pass of source row sy into its ring slot.
     auto rowPass = [&](long sy) {
         const T* r = img + static_cast<std::size_t>(sy) * cw;
@@ -116,15 +115,36 @@ void convolve(T* img, long w, long h, const std::vector<double>& kernel)
             src[static_cast<std::size_t>(j)] = p + j;
         kernelRow<FromZero>(k.data(), n, src.data(), ring.data() + static_cast<std::size_t>(sy % n) * cw, w, acc, keep);
     };
-    long filtered = 0; // source rows 0 .. filtered - 1 have their row pass in the ring
-    for (long y = 0; y < h; ++y) {
-        for (const long last = std::min(h - 1, y + after); filtered <= last; ++filtered)
-            rowPass(filtered);
-        for (long j = 0; j < n; ++j) {
-            const long sy = std::clamp(y + j - before, 0L, h - 1);
-            src[static_cast<std::size_t>(j)] = ring.data() + static_cast<std::size_t>(sy % n) * cw;
+    auto run = [&](auto toPixel) {
+        long filtered = 0; // source rows 0 .. filtered - 1 have their row pass in the ring
+        for (long y = 0; y < h; ++y) {
+            for (const long last = std::min(h - 1, y + after); filtered <= last; ++filtered)
+                rowPass(filtered);
+            for (long j = 0; j < n; ++j) {
+                const long sy = std::clamp(y + j - before, 0L, h - 1);
+                src[static_cast<std::size_t>(j)] = ring.data() + static_cast<std::size_t>(sy % n) * cw;
+            }
+            kernelRow<FromZero>(k.data(), n, src.data(), img + static_cast<std::size_t>(y) * cw, w, acc, toPixel);
         }
-        kernelRow<FromZero>(k.data(), n, src.data(), img + static_cast<std::size_t>(y) * cw, w, acc, toPixel);
+    };
+    if constexpr (SmallUnsigned<T>) {
+        // The weights are positive, so sums of unsigned pixels are never negative or NaN; the
+        // largest pixel through both passes (each step monotonic) bounds every result, and when
+        // that bound fits the type no clamp is needed at all.
+        const V most = static_cast<V>(std::numeric_limits<T>::max());
+        V bound = most;
+        for (int pass = 0; pass < 2; ++pass) {
+            V sum = FromZero ? V(0) + k[0] * bound : k[0] * bound;
+            for (std::size_t j = 1; j < k.size(); ++j)
+                sum += k[j] * bound;
+            bound = sum;
+        }
+        if (bound <= most)
+            run([](V v) { return storeInRange<T>(v); });
+        else
+            run([](V v) { return storeNonNegative<T>(v); });
+    } else {
+        run([](V v) { return store<T>(v); });
     }
 }
 
