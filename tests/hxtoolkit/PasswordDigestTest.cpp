@@ -3,6 +3,8 @@
 #include "hxtoolkit/utility/HXPasswordDigest.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
 
+#include "ToolkitTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>

@@ -5,6 +5,8 @@
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/process/CHXSStatusProgressBar.h"
 
+#include "ToolkitTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>

@@ -13,6 +13,13 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
+
+/// Readable QString values in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace hxtoolkittest {
 

@@ -5,6 +5,8 @@
 
 #include "hxtest/HxTest.h"
 
+#include "ToolkitTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
