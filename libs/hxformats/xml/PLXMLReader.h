@@ -1,0 +1,64 @@
+#pragma once
+/// \brief A DOM-based XML reader with a cursor of one current node and one current element.
+///
+/// The reader parses a whole file into a document it owns and offers navigation over it: the
+/// root element, counts of children and attributes, attribute values, element text, and steps to
+/// the first, last, parent, next and previous element. The element steps that reach an element
+/// move the cursor there; steps that find a node of another kind return a null element and leave
+/// the cursor alone. Elements handed in and out are DOM handles sharing the reader's document.
+
+#include "hxformats_export.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QDomNode>
+#include <QString>
+
+class HXFORMATS_EXPORT CPLXMLReader {
+public:
+    CPLXMLReader();
+    ~CPLXMLReader();
+
+    CPLXMLReader(const CPLXMLReader&) = delete;
+    CPLXMLReader& operator=(const CPLXMLReader&) = delete;
+
+    /// Parses the file into a new document; the three outputs may be null. False when the file
+    /// cannot be opened (outputs untouched) or does not parse (outputs from the parser).
+    bool createXMLDocumentFormFile(QString strPath, QString* pstrErrorMessage = nullptr, int* pnErrorLine = nullptr,
+                                   int* pnErrorColumn = nullptr);
+    void setRootElement();
+    void setCurrentNode();
+    void setCurrentNode(QDomNode node);
+    void setCurrentElement(QDomElement element);
+    QDomElement getCurrentElement();
+    QString getCurrentElementTag();
+    QString getRootElementTag();
+    void getRootElementTag(QString& strTag);
+    QDomElement getRootElement();
+    void getRootElement(QDomElement& element);
+
+    int getChildElementCount(QDomElement element);
+    int getSiblingElementCount(QDomElement element);
+    bool doesElementContainAttribute(QDomElement element, QString strName);
+    void getAttributeCount(QDomElement element, int& nCount);
+    QString getAttributeValue(QDomElement element, QString strName);
+    bool isTextDataPresent(QDomElement element);
+    void getTextDataofElement(QDomElement element, QString& strText);
+
+    QDomElement getFirstChild(QDomElement element);
+    QDomElement getLastChild(QDomElement element);
+    QDomElement getParentElement(QDomElement element);
+    QDomElement getNextSiblingElement(QDomElement element);
+    QDomElement getPreviousSiblingElement(QDomElement element);
+    QDomElement getNextChildElement();
+    QDomElement getNextSiblingElement();
+
+private:
+    QDomElement moveTo(const QDomNode& node);
+
+    QDomDocument* m_pDocument = nullptr;
+    QString m_strRootTag;
+    QDomElement m_oRootElement;
+    QDomNode m_oCurrentNode;
+    QDomElement m_oCurrentElement;
+};

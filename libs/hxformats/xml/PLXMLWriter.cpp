@@ -1,0 +1,120 @@
+#include "hxformats/xml/PLXMLWriter.h"
+
+#include <QIODevice>
+#include <QTextCodec>
+
+CPLXMLWriter::CPLXMLWriter(QIODevice* pDevice, QTextCodec* pCodec)
+    : m_stream(pDevice)
+{
+    if (!pCodec) {
+        m_stream.setCodec("UTF-8");
+        m_stream.setAutoDetectUnicode(true);
+        return;
+    }
+    m_stream.setCodec(pCodec);
+    const QByteArray name = pCodec->name();
+    m_stream << QLatin1String("<?xml version=\"1.0\" encoding=\"")
+             << protect(QString::fromLatin1(name.constData())) << QLatin1String("\"?>") << QLatin1Char('\n');
+}
+
+CPLXMLWriter::~CPLXMLWriter()
+{
+    if (autoNewLine && !atLineStart)
+        newLine();
+    m_stream.flush();
+}
+
+void CPLXMLWriter::setNewLineAfterTags(bool bOn)
+{
+    autoNewLine = bOn;
+}
+
+QString CPLXMLWriter::protect(QString const& strText)
+{
+    QString text = strText;
+    text.replace(QLatin1Char('&'), QLatin1String("&amp;"));
+    text.replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    text.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    text.replace(QLatin1Char('"'), QLatin1String("&quot;"));
+    text.replace(QLatin1Char('\''), QLatin1String("&apos;"));
+    return text;
+}
+
+QString CPLXMLWriter::opening(QString const& strName, AttrMap const& attributes)
+{
+    QString text = QLatin1Char('<') + strName;
+    for (auto it = attributes.constBegin(); it != attributes.constEnd(); ++it)
+        text += QLatin1Char(' ') + it.key() + QLatin1String("=\"") + protect(it.value()) + QLatin1Char('"');
+    text += QLatin1Char('>');
+    return text;
+}
+
+void CPLXMLWriter::writePendingIndent()
+{
+    if (atLineStart) {
+        m_stream << indentText;
+        atLineStart = false;
+    }
+}
+
+void CPLXMLWriter::newLine()
+{
+    m_stream << Qt::endl;
+    atLineStart = true;
+}
+
+void CPLXMLWriter::writeRaw(QString const& strText)
+{
+    m_stream << strText;
+    atLineStart = false;
+}
+
+void CPLXMLWriter::writeString(QString const& strText)
+{
+    m_stream << protect(strText);
+    atLineStart = false;
+}
+
+void CPLXMLWriter::writeOpenTag(QString const& strName, AttrMap const& attributes)
+{
+    writePendingIndent();
+    m_stream << opening(strName, attributes);
+    indentText += QString(int(indentStep), QLatin1Char(' '));
+    if (autoNewLine)
+        newLine();
+}
+
+void CPLXMLWriter::writeCloseTag(QString const& strName)
+{
+    indentText.remove(0, int(indentStep));
+    writePendingIndent();
+    m_stream << opening(QLatin1Char('/') + strName, AttrMap());
+    if (autoNewLine)
+        newLine();
+}
+
+void CPLXMLWriter::writeAtomTag(QString const& strName, AttrMap const& attributes)
+{
+    writePendingIndent();
+    QString tag = opening(strName, attributes);
+    tag.insert(tag.size() - 1, QLatin1Char('/'));
+    m_stream << tag;
+    if (autoNewLine)
+        newLine();
+}
+
+void CPLXMLWriter::writeTaggedString(QString const& strName, QString const& strText, AttrMap const& attributes)
+{
+    writePendingIndent();
+    m_stream << opening(strName, attributes);
+    writeString(strText);
+    m_stream << opening(QLatin1Char('/') + strName, AttrMap());
+    if (autoNewLine)
+        newLine();
+}
+
+bool CPLXMLWriter::hasWriteError()
+{
+    m_stream.flush();
+    return m_stream.status() != QTextStream::Ok;
+}

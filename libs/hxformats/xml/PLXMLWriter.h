@@ -1,0 +1,64 @@
+#pragma once
+/// \brief A streaming XML writer with escaping and an indentation of 4 blanks per open element.
+///
+/// The writer streams text onto an output device that its caller opened and keeps owning; the
+/// device must outlive the writer. Tags stand one after another on a line unless autoNewLine is
+/// set (setNewLineAfterTags()), in which case every tag ends its line and the next tag is indented
+/// by the elements still open. Nothing is verified: the nesting of the file is the order of the
+/// calls. Attributes are written in the ascending order of their names (an AttrMap is ordered).
+///
+/// Write errors are not reported by the tag operations; hasWriteError() tells afterwards whether
+/// the stream failed, so that a caller writing through QSaveFile can refuse to commit.
+
+#include "hxformats_export.h"
+
+#include <QMap>
+#include <QString>
+#include <QTextStream>
+
+class QIODevice;
+class QTextCodec;
+
+/// Attributes of one tag, from name to value, ordered by name.
+class HXFORMATS_EXPORT AttrMap : public QMap<QString, QString> {
+public:
+    AttrMap() = default;
+    AttrMap(QString const& strName, QString const& strValue) { insert(strName, strValue); }
+};
+
+class HXFORMATS_EXPORT CPLXMLWriter {
+public:
+    /// Binds the writer to \a pDevice. With a codec the declaration naming it is written at once;
+    /// without one (null) the stream writes UTF-8 and nothing is written yet.
+    CPLXMLWriter(QIODevice* pDevice, QTextCodec* pCodec = nullptr);
+    virtual ~CPLXMLWriter();
+
+    CPLXMLWriter(const CPLXMLWriter&) = delete;
+    CPLXMLWriter& operator=(const CPLXMLWriter&) = delete;
+
+    void setNewLineAfterTags(bool bOn);
+    static QString protect(QString const& strText);
+    static QString opening(QString const& strName, AttrMap const& attributes);
+
+    void writePendingIndent();
+    void newLine();
+    void writeRaw(QString const& strText);
+    void writeString(QString const& strText);
+    void writeOpenTag(QString const& strName, AttrMap const& attributes = AttrMap());
+    void writeCloseTag(QString const& strName);
+    void writeAtomTag(QString const& strName, AttrMap const& attributes = AttrMap());
+    void writeTaggedString(QString const& strName, QString const& strText, AttrMap const& attributes = AttrMap());
+
+    /// True when the stream reported a failed write (checked after flushing what it holds).
+    bool hasWriteError();
+
+private:
+    QTextStream m_stream;
+
+public:
+    QString indentText;
+    unsigned int indentStep = 4;
+    /// When set, every tag ends its line.
+    bool autoNewLine = false;
+    bool atLineStart = true;
+};

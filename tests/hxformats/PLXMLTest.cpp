@@ -1,0 +1,169 @@
+#include "hxformats/xml/PLXMLReader.h"
+#include "hxformats/xml/PLXMLWriter.h"
+
+#include "hxtest/HxTest.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QTemporaryDir>
+#include <QTextCodec>
+
+#include <memory>
+
+namespace {
+
+// Writes through a writer on an in-memory device and returns the bytes once it is destroyed.
+template <typename Write>
+QByteArray written(Write write, bool newLines = true, QTextCodec* codec = nullptr)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        CPLXMLWriter writer(&buffer, codec);
+        writer.setNewLineAfterTags(newLines);
+        write(writer);
+    }
+    return buffer.data();
+}
+
+} // namespace
+
+TEST(XMLWriter, TagsIndentAndEscape_ByteExact)
+{
+    const QByteArray bytes = written([](CPLXMLWriter& w) {
+        w.writeOpenTag("Root", AttrMap("Version", "1"));
+        w.writeAtomTag("Item", AttrMap("a", "1"));
+        w.writeTaggedString("Name", "x & y");
+        w.writeCloseTag("Root");
+    });
+    EXPECT_EQ(bytes, QByteArray("<Root Version=\"1\">\n"
+                                "    <Item a=\"1\"/>\n"
+                                "    <Name>x &amp; y</Name>\n"
+                                "</Root>\n"));
+}
+
+TEST(XMLWriter, Protect_EscapesFiveCharactersOnce)
+{
+    EXPECT_EQ(CPLXMLWriter::protect("&amp;"), "&amp;amp;");
+    EXPECT_EQ(CPLXMLWriter::protect("a\"b'c<d>e"), "a&quot;b&apos;c&lt;d&gt;e");
+    EXPECT_EQ(CPLXMLWriter::protect("line\nend\t\xc3\xa9"), "line\nend\t\xc3\xa9");
+}
+
+TEST(XMLWriter, Opening_OrdersAttributesByCodeUnit)
+{
+    AttrMap attributes;
+    attributes.insert("Version", "1");
+    attributes.insert("Name", "a<b");
+    EXPECT_EQ(CPLXMLWriter::opening("Mesh", attributes), "<Mesh Name=\"a&lt;b\" Version=\"1\">");
+    AttrMap cased;
+    cased.insert("b", "2");
+    cased.insert("B", "1");
+    EXPECT_EQ(CPLXMLWriter::opening("T", cased), "<T B=\"1\" b=\"2\">");
+}
+
+TEST(XMLWriter, EdgeCases_OfNestingAndLineEnds)
+{
+    EXPECT_EQ(written([](CPLXMLWriter& w) {
+                  w.writeCloseTag("A");
+                  w.writeCloseTag("B");
+                  w.writeAtomTag("E");
+              }),
+              QByteArray("</A>\n</B>\n<E/>\n"));
+    EXPECT_EQ(written([](CPLXMLWriter& w) {
+                  w.writeOpenTag("A");
+                  w.writeOpenTag("B");
+                  w.writeCloseTag("B");
+                  w.writeCloseTag("A");
+              },
+                      false),
+              QByteArray("<A><B></B></A>"));
+    // A writer destroyed right after text ends the line; right after a tag it adds nothing.
+    EXPECT_EQ(written([](CPLXMLWriter& w) { w.writeString("t"); }), QByteArray("t\n"));
+    EXPECT_EQ(written([](CPLXMLWriter& w) { w.writeAtomTag("E"); }), QByteArray("<E/>\n"));
+    EXPECT_EQ(written([](CPLXMLWriter&) {}), QByteArray());
+    EXPECT_EQ(written([](CPLXMLWriter&) {}, false, QTextCodec::codecForName("ISO-8859-1")),
+              QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"));
+}
+
+TEST(XMLWriter, HasWriteError_ReportsAFailedDevice)
+{
+    QBuffer readOnly;
+    readOnly.open(QIODevice::ReadOnly);
+    CPLXMLWriter writer(&readOnly);
+    writer.writeAtomTag("E");
+    EXPECT_TRUE(writer.hasWriteError());
+}
+
+class XMLFiles : public ::testing::Test {
+protected:
+    QString write(const QByteArray& bytes)
+    {
+        const QString path = m_dir.path() + "/file.xml";
+        hxtest::writeFile(path, bytes);
+        return path;
+    }
+    QTemporaryDir m_dir;
+};
+
+TEST_F(XMLFiles, Reader_NavigatesElementsAndCursor)
+{
+    const QString path = write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                               "<Root a=\"1\" b=\"2\">\n"
+                               "    <First x=\"y\">text</First>\n"
+                               "    <!-- note -->\n"
+                               "    <Second><Inner/></Second>\n"
+                               "</Root>\n");
+    CPLXMLReader reader;
+    ASSERT_TRUE(reader.createXMLDocumentFormFile(path));
+    reader.setRootElement();
+    EXPECT_EQ(reader.getRootElementTag(), "Root");
+    EXPECT_EQ(reader.getCurrentElementTag(), "First");
+    QDomElement root = reader.getRootElement();
+    EXPECT_EQ(reader.getChildElementCount(root), 3);
+    int attributes = 0;
+    reader.getAttributeCount(root, attributes);
+    EXPECT_EQ(attributes, 2);
+
+    QDomElement first = reader.getFirstChild(root);
+    EXPECT_EQ(reader.getAttributeValue(first, "x"), "y");
+    EXPECT_EQ(reader.getAttributeValue(first, "missing"), "");
+    EXPECT_TRUE(reader.doesElementContainAttribute(first, "x"));
+    EXPECT_TRUE(reader.isTextDataPresent(first));
+    EXPECT_EQ(reader.getChildElementCount(first), 1);
+    EXPECT_EQ(reader.getSiblingElementCount(first), 3);
+    // The comment after First stops the element step; the cursor step passes over it.
+    EXPECT_TRUE(reader.getNextSiblingElement(first).isNull());
+    EXPECT_EQ(reader.getCurrentElementTag(), "First");
+    EXPECT_EQ(reader.getNextSiblingElement().tagName(), "Second");
+    EXPECT_EQ(reader.getNextChildElement().tagName(), "Inner");
+    EXPECT_EQ(reader.getParentElement(reader.getCurrentElement()).tagName(), "Second");
+    EXPECT_EQ(reader.getLastChild(root).tagName(), "Second");
+    EXPECT_TRUE(reader.getParentElement(root).isNull());
+}
+
+TEST_F(XMLFiles, Reader_FirstChildCommentGivesNull)
+{
+    const QString path = write("<Root><!-- c --><A/></Root>");
+    CPLXMLReader reader;
+    ASSERT_TRUE(reader.createXMLDocumentFormFile(path));
+    reader.setRootElement();
+    QDomElement root = reader.getRootElement();
+    EXPECT_TRUE(reader.getFirstChild(root).isNull());
+    EXPECT_TRUE(reader.getCurrentElement().isNull());
+}
+
+TEST_F(XMLFiles, Reader_MissingOrBrokenFile)
+{
+    CPLXMLReader reader;
+    QString message = "untouched";
+    int line = -1;
+    EXPECT_FALSE(reader.createXMLDocumentFormFile(m_dir.path() + "/absent.xml", &message, &line));
+    EXPECT_EQ(message, "untouched");
+    reader.setRootElement();
+    EXPECT_TRUE(reader.getRootElement().isNull());
+    EXPECT_TRUE(reader.getRootElementTag().isEmpty());
+    EXPECT_FALSE(reader.createXMLDocumentFormFile(write("<Root><A></Root>"), &message, &line));
+    EXPECT_NE(message, "untouched");
+    EXPECT_GT(line, 0);
+}
