@@ -130,12 +130,12 @@ function(hx_header_test lib)
   target_link_libraries(headertest_${lib} PRIVATE ${lib})
 endfunction()
 
-# hx_add_test(<name> [GUI] [LINKS ...] [SOURCES_DIR dir] [LABELS ...])
+# hx_add_test(<name> [GUI|GL] [LINKS ...] [SOURCES_DIR dir])
 # One test executable test_<name> from every *.cpp of the folder (not its sub-folders).
-# GUI tests get a QApplication (offscreen unless labelled gl, which runs under the X server wrapper);
-# the others a QCoreApplication.
+# GUI tests get a QApplication on the offscreen platform, GL tests one on the X server that the test
+# command starts; the others a QCoreApplication.
 function(hx_add_test name)
-  cmake_parse_arguments(ARG "GUI;GL" "SOURCES_DIR" "LINKS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;GL" "SOURCES_DIR" "LINKS" ${ARGN})
   if(ARG_SOURCES_DIR)
     set(dir "${ARG_SOURCES_DIR}")
   else()
@@ -156,7 +156,9 @@ function(hx_add_test name)
   endif()
   file(GLOB srcs CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h" "${dir}/*.qrc")
   add_executable(${exe} ${srcs})
-  if(ARG_GUI OR ARG_GL)
+  if(ARG_GL)
+    target_link_libraries(${exe} PRIVATE hxtest_gl)
+  elseif(ARG_GUI)
     target_link_libraries(${exe} PRIVATE hxtest_gui)
   else()
     target_link_libraries(${exe} PRIVATE hxtest_core)
@@ -164,20 +166,13 @@ function(hx_add_test name)
   target_link_libraries(${exe} PRIVATE ${ARG_LINKS} GTest::gmock GTest::gtest)
   target_include_directories(${exe} PRIVATE "${dir}")
   target_compile_definitions(${exe} PRIVATE HX_TEST_SOURCE_DIR="${dir}")
-  set(env "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"
-          "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
-          "LC_ALL=C.UTF-8")
-  if(NOT ARG_GL)
-    list(APPEND env "QT_QPA_PLATFORM=offscreen")
-  endif()
-  set(labels ${name} ${ARG_LABELS})
-  if(ARG_GL)
-    list(APPEND labels gl)
-  endif()
+  # The sanitizer options, the locale and the Qt platform are set by the common test main, so a
+  # test binary run by hand behaves as under ctest. One label per executable: its name (GL suites
+  # are named <deliverable>_gl, so "-L gl" selects them).
   gtest_discover_tests(${exe}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${env}" LABELS "${labels}" TIMEOUT 600)
+    PROPERTIES LABELS ${name} TIMEOUT 600)
 endfunction()
 
 # hx_add_benchmark(<name> [LINKS ...])

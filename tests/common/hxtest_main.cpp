@@ -2,7 +2,9 @@
 //
 // Numbers in files are written and read in the C locale, whatever the environment says, and a
 // textual signal/slot connection that Qt refuses fails the running test instead of printing a
-// warning nobody reads.
+// warning nobody reads. Widget tests draw on the offscreen platform; suites that render with
+// OpenGL use the X server that the test command starts. The sanitizer settings live here too, so
+// a test binary run by hand behaves as under ctest.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,16 @@ using HxTestApplication = QCoreApplication;
 #include <QApplication>
 using HxTestApplication = QApplication;
 #endif
+
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options()
+{
+    return "detect_leaks=0:abort_on_error=1";
+}
+
+extern "C" __attribute__((visibility("default"), used)) const char* __ubsan_default_options()
+{
+    return "print_stacktrace=1:halt_on_error=1";
+}
 
 namespace {
 
@@ -45,9 +57,15 @@ bool onlyListing(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // Test discovery only lists the tests and may run without a display.
+    const bool listing = onlyListing(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+#if !defined(HX_TEST_CORE_ONLY) && !defined(HX_TEST_ON_DISPLAY)
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     std::unique_ptr<HxTestApplication> app;
-    if (!onlyListing(argc, argv))
+    if (!listing)
         app = std::make_unique<HxTestApplication>(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     g_previousHandler = qInstallMessageHandler(failOnBrokenConnections);

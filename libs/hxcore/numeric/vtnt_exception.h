@@ -1,0 +1,41 @@
+#pragma once
+/// \brief Exception type of the numeric templates.
+///
+/// Holds one message text. The solves, least squares, inverse and matrix product raise it on a
+/// size mismatch, a LAPACK status or a singular matrix, catch it themselves, `display` it and
+/// return an empty result. Broken size, length and index preconditions of the vector and matrix
+/// operations raise it too, in every build, so a caller's slip never reads past an array.
+
+#include "hxcore_export.h"
+
+#include <exception>
+#include <string>
+
+namespace VTNT {
+
+class HXCORE_EXPORT M_Exception : public std::exception
+{
+public:
+    /// The message is \a text.
+    explicit M_Exception(const std::string& text);
+
+    /// The message of a LAPACK routine that rejected its \a argument-th argument:
+    /// "Invalid value for " + argument + "th argument in " + routine.
+    M_Exception(const std::string& routine, int argument);
+
+    ~M_Exception() override;
+
+    /// The message, also through a reference to the standard exception base.
+    const char* what() const noexcept override;
+
+    /// A copy of the message.
+    virtual std::string what();
+
+    /// Writes the message and a line end to the standard output stream and flushes it.
+    virtual void display() const;
+
+private:
+    std::string m_strMessage;
+};
+
+} // namespace VTNT

@@ -1,0 +1,275 @@
+// Square solves, least squares and inverse over LAPACK.
+//
+// A Matrix stores its rows one after the other, LAPACK reads columns: every operation transposes
+// its operand into a fresh copy, whose block LAPACK then sees as the original matrix. The caller's
+// matrices are never handed to LAPACK.
+
+#include "hxcore/numeric/vtnt_matrix.h"
+#include "vtnt_lapack_p.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace VTNT {
+
+namespace {
+
+// LU routines and status texts per element type.
+template <class T>
+struct LuRoutines;
+
+template <>
+struct LuRoutines<double>
+{
+    static constexpr const char* getrfText = "dgetrf_";
+    static constexpr const char* geconVectorText = "dgecon_";
+    static constexpr const char* geconMatrixText = "dgecon";
+    static constexpr const char* getrsText = "dgetrs_";
+
+    static void getrf(const int* n, double* a, int* ipiv, int* info) { dgetrf_(n, n, a, n, ipiv, info); }
+    static void gecon(char norm, const int* n, const double* a, const double* anorm, double* rcond,
+                      double* work, int* iwork, int* info)
+    {
+        dgecon_(&norm, n, a, n, anorm, rcond, work, iwork, info, 1);
+    }
+    static void getrs(const int* n, const int* nrhs, const double* a, const int* ipiv, double* b,
+                      int* info)
+    {
+        const char trans = 'N';
+        dgetrs_(&trans, n, nrhs, a, n, ipiv, b, n, info, 1);
+    }
+};
+
+template <>
+struct LuRoutines<float>
+{
+    static constexpr const char* getrfText = "sgetrf_";
+    static constexpr const char* geconVectorText = "sgecon_";
+    static constexpr const char* geconMatrixText = "sgecon";
+    static constexpr const char* getrsText = "sgetrs_";
+
+    static void getrf(const int* n, float* a, int* ipiv, int* info) { sgetrf_(n, n, a, n, ipiv, info); }
+    static void gecon(char norm, const int* n, const float* a, const float* anorm, float* rcond,
+                      float* work, int* iwork, int* info)
+    {
+        sgecon_(&norm, n, a, n, anorm, rcond, work, iwork, info, 1);
+    }
+    static void getrs(const int* n, const int* nrhs, const float* a, const int* ipiv, float* b,
+                      int* info)
+    {
+        const char trans = 'N';
+        sgetrs_(&trans, n, nrhs, a, n, ipiv, b, n, info, 1);
+    }
+};
+
+// LU factors of a square matrix that passed the singularity test.
+template <class T>
+struct Factors
+{
+    Matrix<T> lu; // column-major image of the factors (the transposed copy)
+    std::vector<int> pivots;
+    int n = 0;
+};
+
+// Factors A, estimates its condition and refuses a matrix singular to machine precision.
+// The infinity norm of A (its largest absolute row sum) goes to the condition estimate with the
+// norm letter that names it, so the estimate is the one of the norm actually computed.
+template <class T>
+Factors<T> factor(const Matrix<T>& A, const char* geconText)
+{
+    using R = LuRoutines<T>;
+    Factors<T> f;
+    f.n = lapack::toInt(A.num_rows());
+    f.lu = A.Transpose();
+    f.pivots.assign(static_cast<std::size_t>(f.n), 0);
+    std::vector<T> work(4 * static_cast<std::size_t>(f.n));
+    std::vector<int> iwork(static_cast<std::size_t>(f.n));
+
+    // Column j of the transposed copy is row j of A.
+    T anorm = 0;
+    for (Subscript j = 0; j < f.n; ++j) {
+        T rowSum = 0;
+        for (Subscript i = 0; i < f.n; ++i)
+            rowSum += std::fabs(f.lu[i][j]);
+        anorm = std::max(anorm, rowSum);
+    }
+
+    int info = 0;
+    R::getrf(&f.n, f.lu.data(), f.pivots.data(), &info);
+    lapack::check(info, R::getrfText);
+
+    T rcond = 0;
+    R::gecon('I', &f.n, f.lu.data(), &anorm, &rcond, work.data(), iwork.data(), &info);
+    lapack::check(info, geconText);
+
+    const T onePlus = static_cast<T>(T(1) + rcond);
+    if (std::isnan(rcond) || onePlus == T(1))
+        throw M_Exception("matrix singular to machine precision");
+    return f;
+}
+
+template <class T>
+Vector<T> solveVector(const Matrix<T>& A, const Vector<T>& b)
+{
+    try {
+        const Subscript N = A.num_rows();
+        if (N < 1 || A.num_cols() != N || b.dim() != N)
+            throw M_Exception("size mismatch");
+        Factors<T> f = factor(A, LuRoutines<T>::geconVectorText);
+        Vector<T> x = b.copy();
+        const int nrhs = 1;
+        int info = 0;
+        LuRoutines<T>::getrs(&f.n, &nrhs, f.lu.data(), f.pivots.data(), x.data(), &info);
+        lapack::check(info, LuRoutines<T>::getrsText);
+        return x;
+    } catch (const M_Exception& e) {
+        e.display();
+        return Vector<T>();
+    }
+}
+
+template <class T>
+Matrix<T> solveMatrix(const Matrix<T>& A, const Matrix<T>& B)
+{
+    try {
+        const Subscript N = A.num_rows();
+        if (N < 1 || A.num_cols() != N || B.num_rows() != N)
+            throw M_Exception("size mismatch");
+        Factors<T> f = factor(A, LuRoutines<T>::geconMatrixText);
+        Matrix<T> Bt = B.Transpose(); // column-major image of B
+        const int nrhs = lapack::toInt(B.num_cols());
+        int info = 0;
+        LuRoutines<T>::getrs(&f.n, &nrhs, f.lu.data(), f.pivots.data(), Bt.data(), &info);
+        lapack::check(info, LuRoutines<T>::getrsText);
+        return Bt.Transpose();
+    } catch (const M_Exception& e) {
+        e.display();
+        return Matrix<T>();
+    }
+}
+
+// Least squares on a column-major right-hand side block of max(M, N) rows and nrhs columns.
+void leastSquares(const Matrix<double>& A, int nrhs, double* rhs)
+{
+    const int m = lapack::toInt(A.num_rows());
+    const int n = lapack::toInt(A.num_cols());
+    const int ldb = std::max(m, n);
+    Matrix<double> T = A.Transpose();
+    std::vector<double> s(static_cast<std::size_t>(std::min(m, n)));
+    const double rcond = -1.0; // machine precision decides which singular values count as zero
+    int rank = 0;
+    int info = 0;
+
+    double query = 0;
+    int lwork = -1;
+    dgelss_(&m, &n, &nrhs, T.data(), &m, rhs, &ldb, s.data(), &rcond, &rank, &query, &lwork, &info);
+    lapack::check(info, "dgelss_");
+
+    lwork = lapack::workspaceSize(query);
+    std::vector<double> work(static_cast<std::size_t>(lwork));
+    dgelss_(&m, &n, &nrhs, T.data(), &m, rhs, &ldb, s.data(), &rcond, &rank, work.data(), &lwork,
+            &info);
+    lapack::check(info, "dgelss_");
+}
+
+} // namespace
+
+Vector<double> solve(const Matrix<double>& A, const Vector<double>& b)
+{
+    return solveVector(A, b);
+}
+
+Matrix<double> solve(const Matrix<double>& A, const Matrix<double>& B)
+{
+    return solveMatrix(A, B);
+}
+
+Vector<float> solve(const Matrix<float>& A, const Vector<float>& b)
+{
+    return solveVector(A, b);
+}
+
+Matrix<float> solve(const Matrix<float>& A, const Matrix<float>& B)
+{
+    return solveMatrix(A, B);
+}
+
+Vector<double> lssolve(const Matrix<double>& A, const Vector<double>& b)
+{
+    try {
+        const Subscript M = A.num_rows();
+        const Subscript N = A.num_cols();
+        if (M < 1 || N < 1 || b.dim() != M)
+            throw M_Exception("size mismatch");
+        std::vector<double> rhs(static_cast<std::size_t>(std::max(M, N)), 0.0);
+        std::copy(b.data(), b.data() + M, rhs.begin());
+        leastSquares(A, 1, rhs.data());
+        Vector<double> x(N);
+        std::copy(rhs.begin(), rhs.begin() + N, x.data());
+        return x;
+    } catch (const M_Exception& e) {
+        e.display();
+        return Vector<double>();
+    }
+}
+
+Matrix<double> lssolve(const Matrix<double>& A, const Matrix<double>& B)
+{
+    try {
+        const Subscript M = A.num_rows();
+        const Subscript N = A.num_cols();
+        if (M < 1 || N < 1 || B.num_rows() != M)
+            throw M_Exception("size mismatch");
+        const Subscript k = B.num_cols();
+        const Subscript ldb = std::max(M, N);
+        // Row j of W is column j of B, padded with zeros to max(M, N) entries: W's block is the
+        // column-major image of the padded right-hand side.
+        Matrix<double> W(k, ldb);
+        for (Subscript i = 0; i < M; ++i) {
+            for (Subscript j = 0; j < k; ++j)
+                W[j][i] = B[i][j];
+        }
+        leastSquares(A, lapack::toInt(k), W.data());
+        Matrix<double> X(N, k);
+        for (Subscript i = 0; i < N; ++i) {
+            for (Subscript j = 0; j < k; ++j)
+                X[i][j] = W[j][i];
+        }
+        return X;
+    } catch (const M_Exception& e) {
+        e.display();
+        return Matrix<double>();
+    }
+}
+
+Matrix<double> inverse(const Matrix<double>& A)
+{
+    try {
+        const Subscript N = A.num_rows();
+        if (N < 1 || A.num_cols() != N)
+            throw M_Exception("size mismatch");
+        const int n = lapack::toInt(N);
+        Matrix<double> T = A.Transpose();
+        std::vector<int> pivots(static_cast<std::size_t>(n));
+        int info = 0;
+
+        double query = 0;
+        int lwork = -1;
+        dgetri_(&n, T.data(), &n, pivots.data(), &query, &lwork, &info);
+        lapack::check(info, "dgetri_");
+        lwork = std::max(2 * n, lapack::workspaceSize(query));
+        std::vector<double> work(static_cast<std::size_t>(lwork));
+
+        dgetrf_(&n, &n, T.data(), &n, pivots.data(), &info);
+        lapack::check(info, "dgetrf_");
+        dgetri_(&n, T.data(), &n, pivots.data(), work.data(), &lwork, &info);
+        lapack::check(info, "dgetri_");
+        return T.Transpose();
+    } catch (const M_Exception& e) {
+        e.display();
+        return Matrix<double>();
+    }
+}
+
+} // namespace VTNT

@@ -1,0 +1,267 @@
+// Square solves, least squares, inverse and SVD over LAPACK, against known answers.
+
+#include "VtntTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace VTNT;
+using namespace vtnttest;
+
+namespace {
+
+template <class T>
+void expectVector(const Vector<T>& actual, const std::vector<double>& expected, double tolerance)
+{
+    ASSERT_EQ(actual.dim(), static_cast<Subscript>(expected.size()));
+    for (Subscript i = 0; i < actual.dim(); ++i)
+        EXPECT_NEAR(actual[i], expected[i], tolerance) << "element " << i;
+}
+
+template <class T>
+void expectMatrix(const Matrix<T>& actual, const Rows& expected, double tolerance)
+{
+    ASSERT_EQ(actual.num_rows(), static_cast<Subscript>(expected.size()));
+    ASSERT_EQ(actual.num_cols(), static_cast<Subscript>(expected[0].size()));
+    for (Subscript i = 0; i < actual.num_rows(); ++i)
+        for (Subscript j = 0; j < actual.num_cols(); ++j)
+            EXPECT_NEAR(actual[i][j], expected[i][j], tolerance) << "(" << i << ", " << j << ")";
+}
+
+const Rows kNonSymmetric3 = {{1, 2, 3}, {0, 1, 4}, {5, 6, 0}};
+const Rows kNonSymmetric3Inverse = {{-24, 18, 5}, {20, -15, -4}, {-5, 4, 1}};
+
+struct SolveCase
+{
+    const char* name;
+    Rows A;
+    std::vector<double> b;
+    std::vector<double> x;
+};
+
+const SolveCase kSolveCases[] = {
+    {"identity", {{1, 0}, {0, 1}}, {3, 4}, {3, 4}},
+    {"unit determinant", {{2, 1}, {5, 3}}, {1, 2}, {1, -1}},
+    {"needs pivoting", {{0, 1}, {1, 0}}, {7, -2}, {-2, 7}},
+    {"3x3 first column of inverse", kNonSymmetric3, {1, 0, 0}, {-24, 20, -5}},
+    {"3x3 general", kNonSymmetric3, {14, 14, 17}, {1, 2, 3}},
+};
+
+} // namespace
+
+TEST(VtntSolve, VectorForm_KnownAnswers_DoubleAndFloat)
+{
+    for (const SolveCase& c : kSolveCases) {
+        SCOPED_TRACE(c.name);
+        const Matrix<double> A = mat<double>(c.A);
+        const Vector<double> b = vec<double>(c.b);
+        expectVector(solve(A, b), c.x, 1e-12);
+        expectVector(solve(mat<float>(c.A), vec<float>(c.b)), c.x, 1e-4);
+        // Operands are untouched.
+        EXPECT_EQ(A[0][0], c.A[0][0]);
+        EXPECT_EQ(b[0], c.b[0]);
+    }
+}
+
+TEST(VtntSolve, MatrixForm_SeveralRightHandSides_SolvesEachColumn)
+{
+    const Matrix<double> A = mat<double>(kNonSymmetric3);
+    const Rows B = {{1, 14, 0}, {0, 14, 1}, {0, 17, 0}};
+    const Rows X = {{-24, 1, 18}, {20, 2, -15}, {-5, 3, 4}};
+    expectMatrix(solve(A, mat<double>(B)), X, 1e-11);
+    expectMatrix(solve(mat<float>(kNonSymmetric3), mat<float>(B)), X, 1e-3);
+    // Identity right-hand side gives the inverse.
+    expectMatrix(solve(A, mat<double>({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}})), kNonSymmetric3Inverse, 1e-11);
+}
+
+TEST(VtntSolve, Singular_ExactAndMachinePrecision_EmptyWithMessage)
+{
+    struct Case { const char* name; Rows A; std::string message; };
+    const Case cases[] = {
+        {"exact", {{1, 2}, {2, 4}}, "Invalid value for -2th argument in dgetrf_\n"},
+        {"zero", {{0, 0}, {0, 0}}, "Invalid value for -1th argument in dgetrf_\n"},
+        {"machine precision", {{1, 1}, {1, 1 + std::ldexp(1.0, -52)}},
+         "matrix singular to machine precision\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Vector<double> x;
+        EXPECT_EQ(printedBy([&] { x = solve(mat<double>(c.A), vec<double>({1, 1})); }), c.message);
+        EXPECT_EQ(x.dim(), 0);
+        Matrix<double> X;
+        EXPECT_EQ(printedBy([&] { X = solve(mat<double>(c.A), Matrix<double>(2, 3, 1.0)); }), c.message);
+        EXPECT_EQ(X.num_rows(), 0);
+    }
+    Vector<float> xf(1);
+    EXPECT_EQ(printedBy([&] { xf = solve(mat<float>({{1, 1}, {1, 1 + std::ldexp(1.0, -23)}}),
+                                         vec<float>({1, 1})); }),
+              "matrix singular to machine precision\n");
+    EXPECT_EQ(xf.dim(), 0);
+}
+
+TEST(VtntSolve, SizeMismatch_Table_EmptyWithMessage)
+{
+    const Matrix<double> square(2, 2, 1.0);
+    const Matrix<double> wide(2, 3, 1.0);
+    Vector<double> x(1);
+    EXPECT_EQ(printedBy([&] { x = solve(wide, Vector<double>(2, 1.0)); }), "size mismatch\n");
+    EXPECT_EQ(x.dim(), 0);
+    EXPECT_EQ(printedBy([&] { x = solve(square, Vector<double>(3, 1.0)); }), "size mismatch\n");
+    EXPECT_EQ(x.dim(), 0);
+    EXPECT_EQ(printedBy([&] { x = solve(Matrix<double>(), Vector<double>()); }), "size mismatch\n");
+    Matrix<double> X(1, 1);
+    EXPECT_EQ(printedBy([&] { X = solve(wide, Matrix<double>(2, 1, 1.0)); }), "size mismatch\n");
+    EXPECT_EQ(X.num_rows(), 0);
+    EXPECT_EQ(X.num_cols(), 0);
+    EXPECT_EQ(printedBy([&] { X = solve(square, Matrix<double>(3, 1, 1.0)); }), "size mismatch\n");
+    EXPECT_EQ(X.num_rows(), 0);
+}
+
+// The condition estimate uses the same norm as the norm computed of A. This matrix is far from
+// singular in the infinity norm (reciprocal condition about 5e-15) while pairing its infinity norm
+// with the 1-norm estimate of the inverse would put it near 2.5e-17, under the threshold.
+TEST(VtntSolve, ConditionEstimate_RowHeavyMatrix_Solves)
+{
+    const Subscript n = 200;
+    const double c = 1e14;
+    // A = I − c/(1+c)·1·e₁ᵀ, whose inverse I + c·1·e₁ᵀ has one heavy column.
+    Matrix<double> A(n, n);
+    for (Subscript i = 0; i < n; ++i) {
+        A[i][i] = 1.0;
+        A[i][0] -= c / (1.0 + c);
+    }
+    Vector<double> b(n, 1.0);
+    Vector<double> x;
+    EXPECT_EQ(printedBy([&] { x = solve(A, b); }), "");
+    ASSERT_EQ(x.dim(), n);
+    // Exact answer for the stored matrix: x₀ = 1 / A₀₀ and xᵢ = 1 − Aᵢ₀·x₀.
+    const double x0 = 1.0 / A[0][0];
+    EXPECT_NEAR(x[0] / x0, 1.0, 1e-6);
+    for (Subscript i = 1; i < n; ++i)
+        EXPECT_NEAR(x[i] / (1.0 - A[i][0] * x0), 1.0, 1e-6) << i;
+}
+
+TEST(VtntLeastSquares, VectorForm_KnownAnswers)
+{
+    struct Case { const char* name; Rows A; std::vector<double> b, x; };
+    const Case cases[] = {
+        {"overdetermined", {{1, 0}, {0, 1}, {1, 1}}, {1, 1, 0}, {1.0 / 3, 1.0 / 3}},
+        {"underdetermined least norm", {{1, 1}}, {2}, {1, 1}},
+        {"square non-symmetric", kNonSymmetric3, {14, 14, 17}, {1, 2, 3}},
+        // Rank 1 (second column twice the first): the least-norm solution.
+        {"rank deficient", {{1, 2}, {2, 4}, {3, 6}}, {1, 2, 3}, {0.2, 0.4}},
+        {"line fit", {{1, 0}, {1, 1}, {1, 2}, {1, 3}}, {1, 3, 5, 7.5}, {0.9, 2.15}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Vector<double> b = vec<double>(c.b);
+        expectVector(lssolve(mat<double>(c.A), b), c.x, 1e-12);
+        EXPECT_EQ(b[0], c.b[0]);
+    }
+}
+
+TEST(VtntLeastSquares, MatrixForm_ColumnsSolvedIndependently)
+{
+    const Matrix<double> A = mat<double>({{1, 0}, {0, 1}, {1, 1}});
+    const Matrix<double> B = mat<double>({{1, 2}, {1, 0}, {0, 2}});
+    // Column 0: (1/3, 1/3); column 1: normal equations ((2,1),(1,2))x = (4, 2) → (2, 0).
+    expectMatrix(lssolve(A, B), {{1.0 / 3, 2}, {1.0 / 3, 0}}, 1e-12);
+    expectMatrix(lssolve(mat<double>({{1, 1}}), mat<double>({{2, 4, -2}})), {{1, 2, -1}, {1, 2, -1}}, 1e-12);
+}
+
+TEST(VtntLeastSquares, SizeMismatch_EmptyWithMessage)
+{
+    Vector<double> x(1);
+    EXPECT_EQ(printedBy([&] { x = lssolve(Matrix<double>(3, 2, 1.0), Vector<double>(2, 1.0)); }),
+              "size mismatch\n");
+    EXPECT_EQ(x.dim(), 0);
+    Matrix<double> X(1, 1);
+    EXPECT_EQ(printedBy([&] { X = lssolve(Matrix<double>(3, 2, 1.0), Matrix<double>(2, 2, 1.0)); }),
+              "size mismatch\n");
+    EXPECT_EQ(X.num_rows(), 0);
+    EXPECT_EQ(printedBy([&] { X = lssolve(Matrix<double>(), Matrix<double>()); }), "size mismatch\n");
+}
+
+TEST(VtntInverse, KnownAnswersAndFailures)
+{
+    expectMatrix(inverse(mat<double>({{4, 7}, {2, 6}})), {{0.6, -0.7}, {-0.2, 0.4}}, 1e-14);
+    expectMatrix(inverse(mat<double>(kNonSymmetric3)), kNonSymmetric3Inverse, 1e-11);
+
+    Matrix<double> X(1, 1);
+    EXPECT_EQ(printedBy([&] { X = inverse(Matrix<double>(2, 3, 1.0)); }), "size mismatch\n");
+    EXPECT_EQ(X.num_rows(), 0);
+    EXPECT_EQ(printedBy([&] { X = inverse(mat<double>({{1, 2}, {2, 4}})); }),
+              "Invalid value for -2th argument in dgetrf_\n");
+    EXPECT_EQ(X.num_rows(), 0);
+}
+
+TEST(VtntSvd, DiagonalWide_SingularValuesAndShapes)
+{
+    Matrix<double> X = mat<double>({{3, 0, 0}, {0, 4, 0}});
+    MKLSVD d(X);
+    ASSERT_TRUE(d.svd());
+    expectVector(d.s, {4, 3}, 1e-14);
+    EXPECT_EQ(d.U.num_rows(), 2);
+    EXPECT_EQ(d.U.num_cols(), 2);
+    EXPECT_EQ(d.Vt.num_rows(), 3);
+    EXPECT_EQ(d.Vt.num_cols(), 3);
+    // LAPACK used X as work space.
+    EXPECT_FALSE(X[0][0] == 3 && X[0][1] == 0 && X[1][1] == 4 && X[1][0] == 0);
+}
+
+TEST(VtntSvd, NonSymmetricShapes_ReconstructAndOrthogonal)
+{
+    const Rows cases[] = {
+        {{1, 2, 3}, {4, 5, 6}},
+        {{2, -1}, {0, 3}, {1, 1}, {5, 2}},
+        {{1, 2, 3}, {0, 1, 4}, {5, 6, 0}},
+        {{1, 2}, {2, 4}, {3, 6}}, // rank 1: one zero singular value
+    };
+    for (const Rows& rows : cases) {
+        const Matrix<double> original = mat<double>(rows);
+        Matrix<double> X = original.copy();
+        MKLSVD d(X);
+        ASSERT_TRUE(d.svd());
+        const Subscript R = original.num_rows();
+        const Subscript C = original.num_cols();
+        const Subscript p = std::min(R, C);
+        ASSERT_EQ(d.s.dim(), R);
+        for (Subscript k = 1; k < p; ++k)
+            EXPECT_GE(d.s[k - 1], d.s[k]);
+        for (Subscript k = p; k < R; ++k)
+            EXPECT_EQ(d.s[k], 0.0);
+        Matrix<double> sigma(R, C);
+        for (Subscript k = 0; k < p; ++k)
+            sigma[k][k] = d.s[k];
+        const Matrix<double> rebuilt = mult(mult(d.U, sigma), d.Vt);
+        for (Subscript i = 0; i < R; ++i)
+            for (Subscript j = 0; j < C; ++j)
+                EXPECT_NEAR(rebuilt[i][j], original[i][j], 1e-12);
+        const Matrix<double> UtU = mult(d.U.Transpose(), d.U);
+        const Matrix<double> VVt = mult(d.Vt, d.Vt.Transpose());
+        for (Subscript i = 0; i < R; ++i)
+            for (Subscript j = 0; j < R; ++j)
+                EXPECT_NEAR(UtU[i][j], i == j ? 1.0 : 0.0, 1e-12);
+        for (Subscript i = 0; i < C; ++i)
+            for (Subscript j = 0; j < C; ++j)
+                EXPECT_NEAR(VVt[i][j], i == j ? 1.0 : 0.0, 1e-12);
+    }
+}
+
+TEST(VtntSvd, ViewAndEmpty_HandledWithoutReadingPastRows)
+{
+    Matrix<double> parent = mat<double>({{9, 9, 9}, {9, 3, 0}, {9, 0, 4}});
+    Matrix<double> view = parent.subarray(1, 2, 1, 2);
+    MKLSVD d(view);
+    ASSERT_TRUE(d.svd());
+    expectVector(d.s, {4, 3}, 1e-14);
+    EXPECT_EQ(parent[0][0], 9.0);
+
+    Matrix<double> empty;
+    MKLSVD e(empty);
+    EXPECT_TRUE(e.svd());
+    EXPECT_EQ(e.s.dim(), 0);
+}
