@@ -243,10 +243,17 @@ TEST(UtilityFunctionsTest, ColorTableNames_IdentifiersAndTypes_Expected)
     EXPECT_EQ(getCTNameForCLUT(HXS_CLUT_JET), QString());
     EXPECT_EQ(getCTNameForCLUT(HXS_CLUT_ORANGE), QStringLiteral("Orange"));
     EXPECT_EQ(getCTNameForCLUT(HXS_CLUT_GRAYS), QStringLiteral("Grays"));
-    EXPECT_EQ(getCTNameForColorTableType(26), QStringLiteral("Jet"));
-    EXPECT_EQ(getCTNameForColorTableType(23), QStringLiteral("BlueYellow"));
-    EXPECT_EQ(getCTNameForColorTableType(15), QString());
-    EXPECT_EQ(getCTNameForColorTableType(27), QString());
+    EXPECT_EQ(getCTNameForColorTable(HXS_CT_JET), QStringLiteral("Jet"));
+    EXPECT_EQ(getCTNameForColorTable(HXS_CT_BLUEYELLOW), QStringLiteral("BlueYellow"));
+    EXPECT_EQ(getCTNameForColorTable(static_cast<HXS_COLORTABLE_TYPES>(15)), QString());
+    EXPECT_EQ(getCTNameForColorTable(static_cast<HXS_COLORTABLE_TYPES>(27)), QString());
+}
+
+TEST(UtilityFunctionsTest, SizeInBytes_PixelTypes_Bytes)
+{
+    const std::pair<int, int> cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 8}, {4, 4}, {5, 8}, {6, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(sizeInBytes(static_cast<HXSDataTypes>(c.first)), c.second) << c.first;
 }
 
 TEST(UtilityFunctionsTest, GetMACDefaultFont_AppFont_TwoPointsSmaller)

@@ -250,8 +250,9 @@ QList<Coord2d> getIntermediatePoints(int x1, int y1, int x2, int y2)
     return points;
 }
 
-QString getCTNameForColorTableType(int type)
+QString getCTNameForColorTable(HXS_COLORTABLE_TYPES colorTable)
 {
+    const int type = static_cast<int>(colorTable);
     static const char* const names[] = {"Grays",   "Rainbow", "YellowHot", "BlueHot", "BlueRedGreen",
                                         "PlanetEarth", "Terrain", "Rainbow2", "Red", "Green",
                                         "Blue", "Cyan", "Yellow", "Magenta", "Orange"};
@@ -276,7 +277,7 @@ QString getCTNameForCLUT(tag_ecolortable clut)
     const int id = static_cast<int>(clut);
     if (id < 0 || id > 14)
         return QString();
-    return getCTNameForColorTableType(id);
+    return getCTNameForColorTable(static_cast<HXS_COLORTABLE_TYPES>(id));
 }
 
 int getCTTypeForCLUT(tag_ecolortable clut)
@@ -287,6 +288,24 @@ int getCTTypeForCLUT(tag_ecolortable clut)
     if (id == 15)
         return 26;
     return 0;
+}
+
+int sizeInBytes(HXSDataTypes type)
+{
+    switch (static_cast<int>(type)) {
+    case 1:
+        return 1;
+    case 2:
+        return 2;
+    case 3:
+        return 8;
+    case 4:
+        return 4;
+    case 5:
+        return 8;
+    default:
+        return 0;
+    }
 }
 
 bool IsLittleEndian()

@@ -11,6 +11,8 @@
 #include "hxtoolkit/utility/HXSColorTable.h"
 #include "hxtoolkit_export.h"
 
+#include "hximage/ILTypes.h"
+
 #include <QDir>
 #include <QFont>
 #include <QList>
@@ -79,7 +81,10 @@ HXTOOLKIT_EXPORT QString getCTNameForCLUT(tag_ecolortable clut);
 HXTOOLKIT_EXPORT int getCTTypeForCLUT(tag_ecolortable clut);
 
 /// Name of a colour-table type code (0 to 14 and 23 to 26); empty for any other.
-HXTOOLKIT_EXPORT QString getCTNameForColorTableType(int type);
+HXTOOLKIT_EXPORT QString getCTNameForColorTable(HXS_COLORTABLE_TYPES type);
+
+/// Bytes per pixel of a pixel type: 1, 2, 8, 4 and 8 for the types 1 to 5; 0 for any other.
+HXTOOLKIT_EXPORT int sizeInBytes(HXSDataTypes type);
 
 /// True on this platform.
 HXTOOLKIT_EXPORT bool IsLittleEndian();
