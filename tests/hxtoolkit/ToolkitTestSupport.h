@@ -68,3 +68,51 @@ private:
 };
 
 } // namespace hxtoolkittest
+
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/preferences/CPLPreferenceManager.h"
+#include "hxtoolkit/preferences/CPLPreferenceUser.h"
+
+#include "hxformats/constants/PLConstants.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace hxtoolkittest {
+
+/// A temporary program-data folder with the user list loaded from it; no user is active.
+class PreferenceRoot : public TemporaryRoot {
+public:
+    PreferenceRoot() { reload(); }
+    ~PreferenceRoot() { CHXPreference::getPreferenceManager()->setActiveUserToNone(); }
+
+    void reload() { m_status = CHXPreference::loadPreferences(); }
+    ESTATUS status() const { return m_status; }
+    QString programData() const { return CHXPreference::getUserProfileDirPath(); }
+    QString profiles() const { return programData() + QStringLiteral("/profiles"); }
+    QString userFile(const QString& id) const { return profiles() + QLatin1Char('/') + id + QStringLiteral(".txt"); }
+
+    /// Writes a profile file as raw bytes.
+    void writeProfile(const QString& name, const QByteArray& bytes) const
+    {
+        QDir().mkpath(profiles());
+        QFile file(profiles() + QLatin1Char('/') + name);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(bytes);
+    }
+
+    /// Adds a user and makes it the active one.
+    CPLPreferenceUser* activate(const QString& id) const
+    {
+        CPLPreferenceManager* users = CHXPreference::getPreferenceManager();
+        int position = 0;
+        users->addUser(id, &position, QString());
+        users->setActiveUser(static_cast<unsigned int>(users->getUserIndex(id)));
+        return users->getActiveUser();
+    }
+
+private:
+    ESTATUS m_status = HXS_NO_PROBLEM;
+};
+
+} // namespace hxtoolkittest

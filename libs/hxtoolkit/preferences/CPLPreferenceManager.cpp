@@ -78,6 +78,14 @@ ESTATUS CPLPreferenceManager::initialLoad(const QString& /*programDataPath*/)
         return HXS_INIT_FAILED;
     m_strProgramDataPath = programData;
 
+    // Loading again starts a fresh list; users read before stay alive for those who hold them.
+    m_oRemovedUsers.append(m_oUsers);
+    m_oUsers.clear();
+    m_oUserNames.clear();
+    m_nUserCount = 0;
+    m_pCurrentUser = nullptr;
+    m_strCurrentUserName.clear();
+
     addDefaultLabelData();
 
     const QDir profiles(m_strProgramDataPath + QLatin1Char('/') + PLConstants::USERPREFERENCES_FOLDERNAME);

@@ -76,9 +76,11 @@ namespace {
 QString rerooted(const QString& programData, const QString& stored)
 {
     QString part = stored;
-    const int at = stored.indexOf(PLConstants::USERPREFERENCES_FOLDERNAME, 0, Qt::CaseInsensitive);
+    const QString& profiles = PLConstants::USERPREFERENCES_FOLDERNAME;
+    const int at = stored.indexOf(profiles, 0, Qt::CaseInsensitive);
+    // File names are case-sensitive here: the folder takes the spelling it has on disk.
     if (at >= 0)
-        part = stored.mid(at);
+        part = profiles + stored.mid(at + profiles.size());
     part.replace(QLatin1Char(':'), QLatin1Char('/'));
     return programData + QLatin1Char('/') + part;
 }
