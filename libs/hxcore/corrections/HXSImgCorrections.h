@@ -27,7 +27,8 @@
 class CHXSDataset;
 class CILImage;
 class CPLClickInfo;
-struct SCorrections;
+struct tag_scorrections;
+typedef struct tag_scorrections SCorrections;
 
 // ---- pipeline --------------------------------------------------------------------------------
 
