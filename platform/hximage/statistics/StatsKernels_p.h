@@ -1,0 +1,228 @@
+#pragma once
+// Reductions over the pixels of an image: minimum, maximum, sums and counts, with an optional
+// byte mask. Written with independent lanes so that the compiler vectorises them without
+// reassociating floating-point sums.
+
+#include "core/PixelDispatch_p.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <type_traits>
+
+namespace hximage_impl {
+
+/// How a mask byte selects a pixel.
+enum class MaskRule { None, NonZero, EqualsOne };
+
+/// Result of a full statistics pass.
+struct Reduction {
+    double min = 0.0;
+    double max = 0.0;
+    double sum = 0.0;
+    double sumSqDev = 0.0;   ///< sum of (x - mean)^2
+    std::size_t count = 0;
+    std::size_t minIndex = 0; ///< first index of the minimum
+    std::size_t maxIndex = 0; ///< first index of the maximum
+};
+
+/// Result of the cache pass (RefreshImageStats).
+struct CacheReduction {
+    double min = 0.0, max = 0.0, sum = 0.0;
+    double nzMin = 0.0, nzMax = 0.0;
+    std::size_t count = 0, nzCount = 0;
+};
+
+template <MaskRule R>
+inline bool selected(const unsigned char* mask, std::size_t i)
+{
+    if constexpr (R == MaskRule::None) {
+        (void)mask; (void)i;
+        return true;
+    } else if constexpr (R == MaskRule::NonZero) {
+        return mask[i] != 0;
+    } else {
+        return mask[i] == 1;
+    }
+}
+
+/// First counted indices from \a from on whose values equal \a lo and \a hi (\a from when none
+/// does). Blocks are tested with a vectorisable "any" before they are searched.
+template <typename T, MaskRule R>
+void findFirst(const T* p, std::size_t n, const unsigned char* mask, std::size_t from, Calc<T> lo, Calc<T> hi,
+               std::size_t& loIndex, std::size_t& hiIndex)
+{
+    using V = Calc<T>;
+    constexpr std::size_t Block = 1024;
+    bool haveLo = false, haveHi = false;
+    loIndex = hiIndex = from;
+    for (std::size_t b = from; b < n && !(haveLo && haveHi); b += Block) {
+        const std::size_t e = std::min(n, b + Block);
+        int any = 0;
+#pragma omp simd reduction(| : any)
+        for (std::size_t i = b; i < e; ++i) {
+            const V x = static_cast<V>(p[i]);
+            any |= (selected<R>(mask, i) && (x == lo || x == hi)) ? 1 : 0;
+        }
+        if (!any)
+            continue;
+        for (std::size_t i = b; i < e; ++i) {
+            if (!selected<R>(mask, i))
+                continue;
+            const V x = static_cast<V>(p[i]);
+            if (!haveLo && x == lo) { loIndex = i; haveLo = true; }
+            if (!haveHi && x == hi) { hiIndex = i; haveHi = true; }
+        }
+    }
+}
+
+/// Values are reduced in blocks of BlockSize: inside a block in the pixel's own precision (float for
+/// 8/16-bit and float pixels), across blocks in double. Totals of 8- and 16-bit pixels are summed in
+/// 32-bit integers inside a block (1024 x 65535 fits), so they stay exact.
+constexpr std::size_t BlockSize = 1024;
+
+template <typename T>
+constexpr bool SmallInt = std::is_same_v<T, uint8_t> || std::is_same_v<T, uint16_t>;
+
+/// One pass: min, max, sum and sum of squares shifted by the first counted value (accurate when
+/// that value is near the mean), then a search for the first positions of min and max. The simd
+/// reductions let the compiler keep several partial results per vector lane.
+template <typename T, MaskRule R>
+bool reduceFull(const T* p, std::size_t n, const unsigned char* mask, Reduction& out)
+{
+    using V = Calc<T>;
+    // The shift: the first counted value.
+    std::size_t first = 0;
+    while (first < n && !(selected<R>(mask, first) && p[first] == p[first]))
+        ++first;
+    if (first == n)
+        return false;
+    const V k = static_cast<V>(p[first]);
+    constexpr V inf = std::numeric_limits<V>::infinity();
+    V lo = k, hi = k;
+    double sum = 0.0, sum2 = 0.0, count = 0.0;
+    int64_t exact = 0;
+    for (std::size_t b = first; b < n; b += BlockSize) {
+        const std::size_t e = std::min(n, b + BlockSize);
+        V blo = lo, bhi = hi, bs = 0, bs2 = 0;
+        int32_t bc = 0, bi = 0;
+#pragma omp simd reduction(min : blo) reduction(max : bhi) reduction(+ : bs, bs2, bc, bi)
+        for (std::size_t i = b; i < e; ++i) {
+            const V x = static_cast<V>(p[i]);
+            const bool use = selected<R>(mask, i) && (x == x);
+            const V u = use ? x : inf;
+            const V v = use ? x : -inf;
+            blo = u < blo ? u : blo;
+            bhi = v > bhi ? v : bhi;
+            const V d = use ? x - k : V(0);
+            bs += d;
+            bs2 += d * d;
+            bc += use ? 1 : 0;
+            if constexpr (SmallInt<T>)
+                bi += use ? static_cast<int32_t>(p[i]) : 0;
+        }
+        lo = blo;
+        hi = bhi;
+        sum += static_cast<double>(bs);
+        sum2 += static_cast<double>(bs2);
+        count += static_cast<double>(bc);
+        exact += bi;
+    }
+    out.count = static_cast<std::size_t>(count);
+    out.min = static_cast<double>(lo);
+    out.max = static_cast<double>(hi);
+    out.sum = SmallInt<T> ? static_cast<double>(exact) : static_cast<double>(k) * count + sum;
+    out.sumSqDev = sum2 - sum * sum / count;
+    if (out.sumSqDev < 0.0)
+        out.sumSqDev = 0.0;
+    findFirst<T, R>(p, n, mask, first, lo, hi, out.minIndex, out.maxIndex);
+    return true;
+}
+
+/// The cache pass: min, max, sum, count and the non-zero extremes.
+template <typename T, MaskRule R>
+bool reduceCache(const T* p, std::size_t n, const unsigned char* mask, CacheReduction& out)
+{
+    using V = Calc<T>;
+    constexpr V inf = std::numeric_limits<V>::infinity();
+    V lo = inf, hi = -inf, nlo = inf, nhi = -inf;
+    double sum = 0.0, count = 0.0, nzCount = 0.0;
+    for (std::size_t b = 0; b < n; b += BlockSize) {
+        const std::size_t e = std::min(n, b + BlockSize);
+        V blo = lo, bhi = hi, bnlo = nlo, bnhi = nhi, bs = 0;
+        int32_t bc = 0, bnz = 0, bi = 0;
+#pragma omp simd reduction(min : blo, bnlo) reduction(max : bhi, bnhi) reduction(+ : bs, bc, bnz, bi)
+        for (std::size_t i = b; i < e; ++i) {
+            const V x = static_cast<V>(p[i]);
+            const bool use = selected<R>(mask, i) && (x == x);
+            const bool useNz = use && x != V(0);
+            const V a = use ? x : inf;
+            const V c = use ? x : -inf;
+            const V d = useNz ? x : inf;
+            const V f = useNz ? x : -inf;
+            blo = a < blo ? a : blo;
+            bhi = c > bhi ? c : bhi;
+            bnlo = d < bnlo ? d : bnlo;
+            bnhi = f > bnhi ? f : bnhi;
+            if constexpr (SmallInt<T>)
+                bi += use ? static_cast<int32_t>(p[i]) : 0;
+            else
+                bs += use ? x : V(0);
+            bc += use ? 1 : 0;
+            bnz += useNz ? 1 : 0;
+        }
+        lo = blo; hi = bhi; nlo = bnlo; nhi = bnhi;
+        sum += SmallInt<T> ? static_cast<double>(bi) : static_cast<double>(bs);
+        count += static_cast<double>(bc);
+        nzCount += static_cast<double>(bnz);
+    }
+    out.count = static_cast<std::size_t>(count);
+    out.nzCount = static_cast<std::size_t>(nzCount);
+    if (out.count == 0)
+        return false;
+    out.min = static_cast<double>(lo);
+    out.max = static_cast<double>(hi);
+    out.sum = sum;
+    out.nzMin = out.nzCount ? static_cast<double>(nlo) : 0.0;
+    out.nzMax = out.nzCount ? static_cast<double>(nhi) : 0.0;
+    return true;
+}
+
+/// Runs kernel K<T, R> for the image's type and mask rule.
+template <template <typename, MaskRule> class K, typename... Args>
+bool reduceDispatch(HXSDataTypes type, const void* data, std::size_t n, const unsigned char* mask,
+                    MaskRule rule, Args&&... args)
+{
+    bool ok = false;
+    dispatchPixel(type, [&](auto tag) {
+        using T = decltype(tag);
+        const T* p = static_cast<const T*>(data);
+        if (!mask || rule == MaskRule::None)
+            ok = K<T, MaskRule::None>::run(p, n, nullptr, args...);
+        else if (rule == MaskRule::NonZero)
+            ok = K<T, MaskRule::NonZero>::run(p, n, mask, args...);
+        else
+            ok = K<T, MaskRule::EqualsOne>::run(p, n, mask, args...);
+    });
+    return ok;
+}
+
+template <typename T, MaskRule R>
+struct FullKernel {
+    static bool run(const T* p, std::size_t n, const unsigned char* m, Reduction& out)
+    {
+        return reduceFull<T, R>(p, n, m, out);
+    }
+};
+
+template <typename T, MaskRule R>
+struct CacheKernel {
+    static bool run(const T* p, std::size_t n, const unsigned char* m, CacheReduction& out)
+    {
+        return reduceCache<T, R>(p, n, m, out);
+    }
+};
+
+} // namespace hximage_impl
