@@ -1,0 +1,180 @@
+// Element-wise arithmetic with images and numbers, and the polynomial of the pixel values.
+
+#include "hximage/CILImage.h"
+
+#include "core/PixelDispatch_p.h"
+
+#include <algorithm>
+
+using namespace hximage_impl;
+
+namespace {
+
+enum class Op { Add, Sub, Mul, Div };
+
+template <Op O, typename V>
+inline V apply(V a, V b)
+{
+    if constexpr (O == Op::Add) return a + b;
+    else if constexpr (O == Op::Sub) return a - b;
+    else if constexpr (O == Op::Mul) return a * b;
+    else return b != V(0) ? a / b : V(0);
+}
+
+template <Op O, typename A, typename B>
+void imageOp(A* a, const B* b, std::size_t n)
+{
+    using V = Calc2<A, B>;
+    for (std::size_t i = 0; i < n; ++i)
+        a[i] = store<A>(apply<O, V>(static_cast<V>(a[i]), static_cast<V>(b[i])));
+}
+
+template <Op O, typename A>
+void scalarOp(A* a, double value, std::size_t n)
+{
+    using V = Calc<A>;
+    if constexpr (O == Op::Div) {
+        if (value == 0.0) {
+            std::fill(a, a + n, A(0));
+            return;
+        }
+    }
+    if constexpr (O == Op::Mul || O == Op::Div) {
+        if constexpr (std::is_same_v<V, float>) {
+            // Multiply in float; a reciprocal keeps the loop a plain product.
+            const V f = static_cast<V>(O == Op::Mul ? value : 1.0 / value);
+            for (std::size_t i = 0; i < n; ++i)
+                a[i] = store<A>(static_cast<V>(a[i]) * f);
+            return;
+        }
+    }
+    const V v = static_cast<V>(value);
+    for (std::size_t i = 0; i < n; ++i)
+        a[i] = store<A>(apply<O, V>(static_cast<V>(a[i]), v));
+}
+
+template <Op O>
+bool runImageOp(HXSDataTypes ta, void* a, HXSDataTypes tb, const void* b, std::size_t n)
+{
+    return dispatchPixel(ta, [&](auto x) {
+        using A = decltype(x);
+        dispatchPixel(tb, [&](auto y) {
+            using B = decltype(y);
+            imageOp<O>(static_cast<A*>(a), static_cast<const B*>(b), n);
+        });
+    });
+}
+
+template <Op O>
+bool runScalarOp(HXSDataTypes ta, void* a, double value, std::size_t n)
+{
+    return dispatchPixel(ta, [&](auto x) {
+        using A = decltype(x);
+        scalarOp<O>(static_cast<A*>(a), value, n);
+    });
+}
+
+} // namespace
+
+#define HX_IMAGE_OP(OPERATOR, OPCODE)                                                              \
+    CILImage& CILImage::OPERATOR(const CILImage& other)                                            \
+    {                                                                                              \
+        if (m_data && other.m_data && other.m_width == m_width && other.m_height == m_height) {   \
+            runImageOp<OPCODE>(m_type, m_data.get(), other.m_type, other.m_data.get(),             \
+                               pixelCount(m_width, m_height));                                     \
+            pixelsChanged();                                                                       \
+        }                                                                                          \
+        return *this;                                                                              \
+    }                                                                                              \
+    CILImage& CILImage::OPERATOR(double value)                                                     \
+    {                                                                                              \
+        if (m_data) {                                                                              \
+            runScalarOp<OPCODE>(m_type, m_data.get(), value, pixelCount(m_width, m_height));       \
+            pixelsChanged();                                                                       \
+        }                                                                                          \
+        return *this;                                                                              \
+    }
+
+HX_IMAGE_OP(operator+=, Op::Add)
+HX_IMAGE_OP(operator-=, Op::Sub)
+HX_IMAGE_OP(operator*=, Op::Mul)
+HX_IMAGE_OP(operator/=, Op::Div)
+
+#undef HX_IMAGE_OP
+
+namespace {
+
+CILImage binary(const CILImage& a, const CILImage& b, CILImage& (CILImage::*op)(const CILImage&))
+{
+    if (!a.hasData() || !b.hasData() || a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight())
+        return CILImage();
+    CILImage result(a);
+    (result.*op)(b);
+    return result;
+}
+
+} // namespace
+
+CILImage operator+(const CILImage& a, const CILImage& b)
+{
+    return binary(a, b, &CILImage::operator+=);
+}
+
+CILImage operator-(const CILImage& a, const CILImage& b)
+{
+    return binary(a, b, &CILImage::operator-=);
+}
+
+CILImage operator*(const CILImage& a, const CILImage& b)
+{
+    return binary(a, b, &CILImage::operator*=);
+}
+
+CILImage operator-(long value, const CILImage& image)
+{
+    CILImage result(image);
+    if (!result.hasData())
+        return result;
+    const std::size_t n = pixelCount(result.getWidth(), result.getHeight());
+    dispatchPixel(result.getDataType(), [&](auto tag) {
+        using T = decltype(tag);
+        using V = Calc<T>;
+        T* p = static_cast<T*>(result.get_data());
+        const V v = static_cast<V>(value);
+        for (std::size_t i = 0; i < n; ++i)
+            p[i] = store<T>(v - static_cast<V>(p[i]));
+    });
+    result.RefreshImageStats();
+    result.setGLBufferDirty();
+    return result;
+}
+
+int CILImage::polynomialAdd(const double* coefficients, int terms)
+{
+    if (!m_data || !coefficients || terms < 1 || terms > 16)
+        return 1;
+    const std::size_t n = pixelCount(m_width, m_height);
+    dispatchPixel(m_type, [&](auto tag) {
+        using T = decltype(tag);
+        T* p = reinterpret_cast<T*>(m_data.get());
+        for (std::size_t i = 0; i < n; ++i) {
+            const double r = static_cast<double>(p[i]);
+            double acc = coefficients[terms - 1];
+            for (int k = terms - 2; k >= 0; --k)
+                acc = acc * r + coefficients[k];
+            p[i] = store<T>(acc);
+        }
+    });
+    pixelsChanged();
+    return 0;
+}
+
+int CILImage::polynomialAdd(const float* coefficients, int terms)
+{
+    if (!coefficients || terms < 1 || terms > 16)
+        return 1;
+    double c[16];
+    for (int k = 0; k < terms; ++k)
+        c[k] = coefficients[k];
+    return polynomialAdd(c, terms);
+}

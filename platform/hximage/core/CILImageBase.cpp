@@ -1,0 +1,434 @@
+// Pixel storage, type conversion, flags, statistics mask and the statistics cache of an image.
+
+#include "hximage/CILImageBase.h"
+
+#include "hximage/CILHistogram.h"
+#include "hximage/CILROIObject.h"
+
+#include "core/PixelDispatch_p.h"
+#include "statistics/StatsKernels_p.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+using namespace hximage_impl;
+
+namespace {
+
+/// Largest pixel buffer the library allocates (4 GiB); larger requests fail cleanly.
+constexpr std::size_t MaxBufferBytes = std::size_t(1) << 32;
+
+bool sizeOk(HXSDataTypes type, long w, long h, std::size_t& bytes)
+{
+    const int bpp = CILImageBase::get_reqsizefortype(type);
+    if (bpp == 0 || type > HXS_DT_DOUBLE || w < 1 || h < 1)
+        return false;
+    const std::size_t n = pixelCount(w, h);
+    if (n / static_cast<std::size_t>(w) != static_cast<std::size_t>(h))
+        return false;
+    if (n > MaxBufferBytes / static_cast<std::size_t>(bpp))
+        return false;
+    bytes = n * static_cast<std::size_t>(bpp);
+    return true;
+}
+
+std::unique_ptr<unsigned char[]> newBuffer(std::size_t bytes, bool zero)
+{
+    unsigned char* p = zero ? new (std::nothrow) unsigned char[bytes]()
+                            : new (std::nothrow) unsigned char[bytes];
+    return std::unique_ptr<unsigned char[]>(p);
+}
+
+template <typename S, typename D>
+void convertPixels(const S* src, D* dst, std::size_t n)
+{
+    using V = Calc2<S, D>;
+    for (std::size_t i = 0; i < n; ++i)
+        dst[i] = store<D>(static_cast<V>(src[i]));
+}
+
+template <typename S, typename D>
+void convertClamped(const S* src, D* dst, std::size_t n, double lo, double hi)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        double v = static_cast<double>(src[i]);
+        v = v < lo ? lo : v;
+        v = v > hi ? hi : v;
+        dst[i] = store<D>(v);
+    }
+}
+
+} // namespace
+
+CILImageBase::CILImageBase() = default;
+
+CILImageBase::CILImageBase(const CILImageBase& other)
+    : m_type(other.m_type), m_width(other.m_width), m_height(other.m_height),
+      m_binning(other.m_binning), m_lensState(other.m_lensState), m_mirrored(other.m_mirrored),
+      m_colour(other.m_colour), m_xResolution(other.m_xResolution), m_yResolution(other.m_yResolution),
+      m_originalWidth(other.m_originalWidth), m_originalHeight(other.m_originalHeight),
+      m_stats(other.m_stats)
+{
+    if (other.m_data) {
+        const std::size_t bytes = other.getDataSize();
+        m_data = newBuffer(bytes, false);
+        if (m_data) {
+            std::memcpy(m_data.get(), other.m_data.get(), bytes);
+        } else {
+            // Out of memory: an empty image rather than a half-made one.
+            m_type = HXS_DT_NONE;
+            m_width = m_height = 0;
+            m_stats = Stats{};
+        }
+    }
+    if (other.m_statsMask)
+        m_statsMask = std::make_unique<CILROIObject>(*other.m_statsMask);
+}
+
+CILImageBase::CILImageBase(CILImageBase&& other) noexcept = default;
+
+CILImageBase& CILImageBase::operator=(const CILImageBase& other)
+{
+    if (this != &other) {
+        CILImageBase copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+CILImageBase& CILImageBase::operator=(CILImageBase&& other) noexcept = default;
+
+CILImageBase::~CILImageBase() = default;
+
+std::size_t CILImageBase::getDataSize() const
+{
+    if (!m_data)
+        return 0;
+    return pixelCount(m_width, m_height) * static_cast<std::size_t>(get_reqsizefortype(m_type));
+}
+
+int CILImageBase::get_reqsizefortype(HXSDataTypes type)
+{
+    switch (type) {
+    case HXS_DT_UINT8: return 1;
+    case HXS_DT_UINT16: return 2;
+    case HXS_DT_INT64: return 8;
+    case HXS_DT_FLOAT: return 4;
+    case HXS_DT_DOUBLE: return 8;
+    case HXS_DT_INT8: return 1;
+    case HXS_DT_INT16: return 2;
+    default: return 0;
+    }
+}
+
+bool CILImageBase::allocate(HXSDataTypes type, long width, long height, bool zero)
+{
+    std::size_t bytes = 0;
+    if (!sizeOk(type, width, height, bytes))
+        return false;
+    auto buffer = newBuffer(bytes, zero);
+    if (!buffer)
+        return false;
+    adopt(std::move(buffer), type, width, height);
+    return true;
+}
+
+void CILImageBase::adopt(std::unique_ptr<unsigned char[]> data, HXSDataTypes type, long width, long height)
+{
+    if (width != m_width || height != m_height)
+        m_statsMask.reset();
+    m_data = std::move(data);
+    m_type = type;
+    m_width = width;
+    m_height = height;
+    pixelsChanged();
+}
+
+void CILImageBase::setSizeWithoutData(long width, long height)
+{
+    if (width != m_width || height != m_height)
+        m_statsMask.reset();
+    m_data.reset();
+    m_width = std::max(0L, width);
+    m_height = std::max(0L, height);
+    pixelsChanged();
+}
+
+bool CILImageBase::InitWithType(HXSDataTypes type, long width, long height)
+{
+    return allocate(type, width, height, true);
+}
+
+bool CILImageBase::initWithData(HXSDataTypes type, long width, long height, const void* data)
+{
+    std::size_t bytes = 0;
+    if (!data || !sizeOk(type, width, height, bytes))
+        return false;
+    auto buffer = newBuffer(bytes, false);
+    if (!buffer)
+        return false;
+    std::memcpy(buffer.get(), data, bytes);
+    adopt(std::move(buffer), type, width, height);
+    return true;
+}
+
+bool CILImageBase::ChangeType(HXSDataTypes type)
+{
+    if (!m_data || get_reqsizefortype(type) == 0 || type > HXS_DT_DOUBLE)
+        return false;
+    if (type == m_type)
+        return true;
+    std::size_t bytes = 0;
+    if (!sizeOk(type, m_width, m_height, bytes))
+        return false;
+    auto buffer = newBuffer(bytes, false);
+    if (!buffer)
+        return false;
+    const std::size_t n = pixelCount(m_width, m_height);
+    dispatchPixel(m_type, [&](auto s) {
+        using S = decltype(s);
+        dispatchPixel(type, [&](auto d) {
+            using D = decltype(d);
+            convertPixels(reinterpret_cast<const S*>(m_data.get()), reinterpret_cast<D*>(buffer.get()), n);
+        });
+    });
+    adopt(std::move(buffer), type, m_width, m_height);
+    return true;
+}
+
+bool CILImageBase::ChangeType(HXSDataTypes type, double min, double max)
+{
+    if (type == HXS_DT_FLOAT || type == HXS_DT_DOUBLE || min > max)
+        return ChangeType(type);
+    if (!m_data || get_reqsizefortype(type) == 0 || type > HXS_DT_DOUBLE)
+        return false;
+    std::size_t bytes = 0;
+    if (!sizeOk(type, m_width, m_height, bytes))
+        return false;
+    auto buffer = newBuffer(bytes, false);
+    if (!buffer)
+        return false;
+    const std::size_t n = pixelCount(m_width, m_height);
+    dispatchPixel(m_type, [&](auto s) {
+        using S = decltype(s);
+        dispatchPixel(type, [&](auto d) {
+            using D = decltype(d);
+            convertClamped(reinterpret_cast<const S*>(m_data.get()), reinterpret_cast<D*>(buffer.get()), n, min, max);
+        });
+    });
+    adopt(std::move(buffer), type, m_width, m_height);
+    return true;
+}
+
+bool CILImageBase::resize(long width, long height, double fill)
+{
+    if (!m_data)
+        return false;
+    std::size_t bytes = 0;
+    if (!sizeOk(m_type, width, height, bytes))
+        return false;
+    auto buffer = newBuffer(bytes, false);
+    if (!buffer)
+        return false;
+    dispatchPixel(m_type, [&](auto tag) {
+        using T = decltype(tag);
+        const T* src = reinterpret_cast<const T*>(m_data.get());
+        T* dst = reinterpret_cast<T*>(buffer.get());
+        const T f = store<T>(fill);
+        const long cw = std::min(width, m_width);
+        for (long y = 0; y < height; ++y) {
+            T* row = dst + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+            long x = 0;
+            if (y < m_height) {
+                std::memcpy(row, src + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width),
+                            static_cast<std::size_t>(cw) * sizeof(T));
+                x = cw;
+            }
+            for (; x < width; ++x)
+                row[x] = f;
+        }
+    });
+    adopt(std::move(buffer), m_type, width, height);
+    return true;
+}
+
+void CILImageBase::freeData()
+{
+    setSizeWithoutData(0, 0);
+    m_type = HXS_DT_NONE;
+}
+
+double CILImageBase::getImageValueForXY(long x, long y) const
+{
+    double v = 0.0;
+    return getValue(y, x, v) == PixelOk ? v : 0.0;
+}
+
+void CILImageBase::Abs()
+{
+    if (!m_data)
+        return;
+    const std::size_t n = pixelCount(m_width, m_height);
+    dispatchPixel(m_type, [&](auto tag) {
+        using T = decltype(tag);
+        if constexpr (std::is_signed_v<T>) {
+            T* p = reinterpret_cast<T*>(m_data.get());
+            for (std::size_t i = 0; i < n; ++i) {
+                const T v = p[i];
+                if constexpr (std::is_same_v<T, int64_t>)
+                    p[i] = v < 0 ? (v == std::numeric_limits<int64_t>::lowest() ? std::numeric_limits<int64_t>::max() : -v) : v;
+                else
+                    p[i] = std::fabs(v);
+            }
+        }
+    });
+    pixelsChanged();
+}
+
+void CILImageBase::setStatsMask(CILROIObject* mask)
+{
+    m_statsMask.reset(mask);
+    m_stats.valid = false;
+}
+
+CILROIObject* CILImageBase::takeStatsMask()
+{
+    m_stats.valid = false;
+    return m_statsMask.release();
+}
+
+void CILImageBase::pixelsChanged()
+{
+    m_stats.valid = false;
+    onPixelsChanged();
+}
+
+const unsigned char* CILImageBase::statsMaskBytes(bool& excludeAll) const
+{
+    excludeAll = false;
+    if (!m_statsMask)
+        return nullptr;
+    if (m_statsMask->getWidth() != m_width || m_statsMask->getHeight() != m_height || m_statsMask->isEmpty()) {
+        excludeAll = true;
+        return nullptr;
+    }
+    return m_statsMask->getMaskData();
+}
+
+const CILImageBase::Stats& CILImageBase::stats() const
+{
+    if (!m_stats.valid) {
+        Stats s;
+        bool excludeAll = false;
+        const unsigned char* mask = statsMaskBytes(excludeAll);
+        CacheReduction r;
+        if (m_data && !excludeAll
+            && reduceDispatch<CacheKernel>(m_type, m_data.get(), pixelCount(m_width, m_height), mask,
+                                           mask ? MaskRule::NonZero : MaskRule::None, r)) {
+            s.min = r.min;
+            s.max = r.max;
+            s.mean = r.sum / static_cast<double>(r.count);
+            s.nonZeroMin = r.nzMin;
+            s.nonZeroMax = r.nzMax;
+        }
+        s.valid = true;
+        m_stats = s;
+    }
+    return m_stats;
+}
+
+void CILImageBase::RefreshImageStats()
+{
+    m_stats.valid = false;
+    stats();
+}
+
+int CILImageBase::getImageStats(tagImageStatsInfo* info, const CILImageBase* mask) const
+{
+    if (!info || !m_data)
+        return 1;
+    if (!mask)
+        return computeStats(info, nullptr, 0);
+    if (!mask->m_data || mask->m_width != m_width || mask->m_height != m_height)
+        return 1;
+    if (mask->m_type == HXS_DT_UINT8)
+        return computeStats(info, mask->m_data.get(), 2);
+    const std::size_t n = pixelCount(m_width, m_height);
+    std::vector<unsigned char> bytes(n);
+    dispatchPixel(mask->m_type, [&](auto tag) {
+        using T = decltype(tag);
+        const T* p = reinterpret_cast<const T*>(mask->m_data.get());
+        for (std::size_t i = 0; i < n; ++i)
+            bytes[i] = p[i] == T(1) ? 1 : 0;
+    });
+    return computeStats(info, bytes.data(), 2);
+}
+
+int CILImageBase::computeStats(tagImageStatsInfo* info, const unsigned char* mask, int rule) const
+{
+    if (!info || !m_data)
+        return 1;
+    MaskRule r = rule == 2 ? MaskRule::EqualsOne : MaskRule::NonZero;
+    if (!mask) {
+        bool excludeAll = false;
+        mask = statsMaskBytes(excludeAll);
+        if (excludeAll) {
+            info->nPixels = 0;
+            return 2;
+        }
+        r = mask ? MaskRule::NonZero : MaskRule::None;
+    }
+    Reduction red;
+    if (!reduceDispatch<FullKernel>(m_type, m_data.get(), pixelCount(m_width, m_height), mask, r, red)) {
+        info->nPixels = 0;
+        return 2;
+    }
+    const std::size_t w = static_cast<std::size_t>(m_width);
+    info->dMin = red.min;
+    info->dMax = red.max;
+    info->dMean = red.sum / static_cast<double>(red.count);
+    info->dStdDev = red.count > 1 ? std::sqrt(red.sumSqDev / static_cast<double>(red.count - 1)) : 0.0;
+    info->dMinRow = static_cast<double>(red.minIndex / w);
+    info->dMinCol = static_cast<double>(red.minIndex % w);
+    info->dMaxRow = static_cast<double>(red.maxIndex / w);
+    info->dMaxCol = static_cast<double>(red.maxIndex % w);
+    info->dTotal = red.sum;
+    info->nPixels = static_cast<uint32_t>(std::min<std::size_t>(red.count, 0xFFFFFFFEu));
+    return 0;
+}
+
+int CILImageBase::getMinMax(double& min, double& max, double& mean, const unsigned char* maskBytes,
+                            long* count, double* total) const
+{
+    if (!m_data)
+        return 1;
+    const unsigned char* m = maskBytes;
+    if (!m) {
+        bool excludeAll = false;
+        m = statsMaskBytes(excludeAll);
+        if (excludeAll)
+            return 2;
+    }
+    CacheReduction r;
+    if (!reduceDispatch<CacheKernel>(m_type, m_data.get(), pixelCount(m_width, m_height), m,
+                                     m ? MaskRule::NonZero : MaskRule::None, r))
+        return 2;
+    min = r.min;
+    max = r.max;
+    mean = r.sum / static_cast<double>(r.count);
+    if (count)
+        *count = static_cast<long>(r.count);
+    if (total)
+        *total = r.sum;
+    return 0;
+}
+
+bool CILImageBase::getImageValueForHistogramIndex(int bins, long index, double max, double min, double& value)
+{
+    if (bins < 1 || index < 0 || index >= bins || max < min)
+        return false;
+    value = min + static_cast<double>(index) * (max - min) / static_cast<double>(bins);
+    return true;
+}

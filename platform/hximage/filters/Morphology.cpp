@@ -1,0 +1,161 @@
+// Erosion, dilation, thresholds and mask selection.
+
+#include "hximage/CILImage.h"
+
+#include "core/PixelDispatch_p.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+using namespace hximage_impl;
+
+namespace {
+
+template <typename T, bool Max>
+inline T pick(T a, T b)
+{
+    if constexpr (Max)
+        return a > b ? a : b;
+    else
+        return a < b ? a : b;
+}
+
+/// Minimum (erosion) or maximum (dilation) over a w x h window; neighbours outside the image are
+/// left out. Separable: a row pass into a buffer, then a column pass.
+template <typename T, bool Max>
+void morph(T* img, long w, long h, int kw, int kh)
+{
+    const long bx = (kw - 1) / 2, ax = kw / 2; // columns before and after
+    const long by = (kh - 1) / 2, ay = kh / 2;
+    std::vector<T> tmp(pixelCount(w, h));
+    for (long y = 0; y < h; ++y) {
+        const T* r = img + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        T* o = tmp.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        std::copy(r, r + w, o);
+        for (long d = 1; d <= std::max(bx, ax); ++d) {
+            if (d <= bx)
+                for (long x = d; x < w; ++x)
+                    o[x] = pick<T, Max>(o[x], r[x - d]);
+            if (d <= ax)
+                for (long x = 0; x + d < w; ++x)
+                    o[x] = pick<T, Max>(o[x], r[x + d]);
+        }
+    }
+    for (long y = 0; y < h; ++y) {
+        T* o = img + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        const T* c = tmp.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        std::copy(c, c + w, o);
+        const long y0 = std::max(0L, y - by), y1 = std::min(h - 1, y + ay);
+        for (long sy = y0; sy <= y1; ++sy) {
+            if (sy == y)
+                continue;
+            const T* s = tmp.data() + static_cast<std::size_t>(sy) * static_cast<std::size_t>(w);
+            for (long x = 0; x < w; ++x)
+                o[x] = pick<T, Max>(o[x], s[x]);
+        }
+    }
+}
+
+template <typename T>
+void threshold(const T* src, uint8_t* dst, std::size_t n, float level)
+{
+    using V = Calc<T>;
+    const V l = static_cast<V>(level);
+    for (std::size_t i = 0; i < n; ++i)
+        dst[i] = static_cast<V>(src[i]) > l ? 1 : 0;
+}
+
+} // namespace
+
+int CILImage::Erode(int width, int height)
+{
+    if (!m_data || width < 1 || height < 1)
+        return 1;
+    try {
+        dispatchPixel(m_type, [&](auto tag) {
+            using T = decltype(tag);
+            morph<T, false>(reinterpret_cast<T*>(m_data.get()), m_width, m_height, width, height);
+        });
+    } catch (const std::bad_alloc&) {
+        return 34;
+    }
+    pixelsChanged();
+    return 0;
+}
+
+int CILImage::Dilate(int width, int height)
+{
+    if (!m_data || width < 1 || height < 1)
+        return 1;
+    try {
+        dispatchPixel(m_type, [&](auto tag) {
+            using T = decltype(tag);
+            morph<T, true>(reinterpret_cast<T*>(m_data.get()), m_width, m_height, width, height);
+        });
+    } catch (const std::bad_alloc&) {
+        return 34;
+    }
+    pixelsChanged();
+    return 0;
+}
+
+bool CILImage::Threshold(float level)
+{
+    if (!m_data)
+        return false;
+    const std::size_t n = pixelCount(m_width, m_height);
+    std::unique_ptr<unsigned char[]> mask(new (std::nothrow) unsigned char[n]);
+    if (!mask)
+        return false;
+    dispatchPixel(m_type, [&](auto tag) {
+        using T = decltype(tag);
+        threshold(reinterpret_cast<const T*>(m_data.get()), mask.get(), n, level);
+    });
+    adopt(std::move(mask), HXS_DT_UINT8, m_width, m_height);
+    return true;
+}
+
+bool CILImage::Threshold(float level, CILImage& target) const
+{
+    if (!m_data)
+        return false;
+    if (&target == this)
+        return const_cast<CILImage*>(this)->Threshold(level);
+    if (target.m_type != HXS_DT_UINT8 || target.m_width != m_width || target.m_height != m_height || !target.m_data) {
+        if (!target.allocate(HXS_DT_UINT8, m_width, m_height, false))
+            return false;
+    }
+    const std::size_t n = pixelCount(m_width, m_height);
+    dispatchPixel(m_type, [&](auto tag) {
+        using T = decltype(tag);
+        threshold(reinterpret_cast<const T*>(m_data.get()), target.m_data.get(), n, level);
+    });
+    target.pixelsChanged();
+    return true;
+}
+
+int CILImage::selectImageByMask(const CILImage& mask, const CILImage& source)
+{
+    if (!m_data || !mask.m_data || !source.m_data || mask.m_width != m_width || mask.m_height != m_height
+        || source.m_width != m_width || source.m_height != m_height)
+        return 1;
+    const std::size_t n = pixelCount(m_width, m_height);
+    dispatchPixel(m_type, [&](auto d) {
+        using D = decltype(d);
+        dispatchPixel(mask.m_type, [&](auto m) {
+            using M = decltype(m);
+            dispatchPixel(source.m_type, [&](auto s) {
+                using S = decltype(s);
+                using V = Calc2<S, D>;
+                D* dst = reinterpret_cast<D*>(m_data.get());
+                const M* mk = reinterpret_cast<const M*>(mask.m_data.get());
+                const S* src = reinterpret_cast<const S*>(source.m_data.get());
+                for (std::size_t i = 0; i < n; ++i)
+                    dst[i] = mk[i] != M(0) ? store<D>(static_cast<V>(src[i])) : dst[i];
+            });
+        });
+    });
+    pixelsChanged();
+    return 0;
+}

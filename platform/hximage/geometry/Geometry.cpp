@@ -1,0 +1,233 @@
+// Crop, embed, rotation, quarter turns, flips and corner clipping.
+
+#include "hximage/CILImage.h"
+
+#include "core/PixelDispatch_p.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+using namespace hximage_impl;
+
+namespace {
+
+std::unique_ptr<unsigned char[]> newPixels(HXSDataTypes type, long w, long h)
+{
+    const std::size_t bytes = pixelCount(w, h) * static_cast<std::size_t>(CILImageBase::get_reqsizefortype(type));
+    return std::unique_ptr<unsigned char[]>(new (std::nothrow) unsigned char[bytes]);
+}
+
+} // namespace
+
+int CILImage::crop(CILImage& out, long x1, long y1, long x2, long y2) const
+{
+    if (!m_data)
+        return 1;
+    const long left = std::max(0L, std::min(x1, x2));
+    const long right = std::min(m_width - 1, std::max(x1, x2));
+    const long top = std::max(0L, std::min(y1, y2));
+    const long bottom = std::min(m_height - 1, std::max(y1, y2));
+    if (left > right || top > bottom)
+        return 1;
+    const long w = right - left + 1, h = bottom - top + 1;
+    auto data = newPixels(m_type, w, h);
+    if (!data)
+        return 1;
+    const std::size_t bpp = static_cast<std::size_t>(get_reqsizefortype(m_type));
+    for (long y = 0; y < h; ++y) {
+        std::memcpy(data.get() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * bpp,
+                    m_data.get() + (static_cast<std::size_t>(top + y) * static_cast<std::size_t>(m_width)
+                                    + static_cast<std::size_t>(left)) * bpp,
+                    static_cast<std::size_t>(w) * bpp);
+    }
+    CILImage result = withoutPixels();
+    result.adopt(std::move(data), m_type, w, h);
+    out = std::move(result);
+    return 0;
+}
+
+int CILImage::embed(const CILImage& source, long col, long row, int type)
+{
+    if (type != 1)
+        return 2;
+    if (!m_data || !source.m_data)
+        return 1;
+    const long x0 = std::max(0L, col), y0 = std::max(0L, row);
+    const long x1 = std::min(m_width, col + source.m_width), y1 = std::min(m_height, row + source.m_height);
+    if (x0 < x1 && y0 < y1) {
+        dispatchPixel(m_type, [&](auto d) {
+            using D = decltype(d);
+            dispatchPixel(source.m_type, [&](auto s) {
+                using S = decltype(s);
+                using V = Calc2<S, D>;
+                D* dst = reinterpret_cast<D*>(m_data.get());
+                const S* src = reinterpret_cast<const S*>(source.m_data.get());
+                for (long y = y0; y < y1; ++y) {
+                    D* dr = dst + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width);
+                    const S* sr = src + static_cast<std::size_t>(y - row) * static_cast<std::size_t>(source.m_width);
+                    for (long x = x0; x < x1; ++x)
+                        dr[x] = store<D>(static_cast<V>(sr[x - col]));
+                }
+            });
+        });
+    }
+    pixelsChanged();
+    return 0;
+}
+
+int CILImage::Rotate(double angle, bool)
+{
+    if (!m_data)
+        return 1;
+    auto data = newPixels(m_type, m_width, m_height);
+    if (!data)
+        return 1;
+    // Inverse mapping: for each output pixel, the source position rotated back. With y pointing
+    // down, an on-screen counter-clockwise turn by a maps source (x, y) to
+    // (cx + dx cos a + dy sin a, cy - dx sin a + dy cos a).
+    const double a = angle * M_PI / 180.0;
+    const double c = std::cos(a), s = std::sin(a);
+    const double cx = (static_cast<double>(m_width) - 1.0) * 0.5;
+    const double cy = (static_cast<double>(m_height) - 1.0) * 0.5;
+    dispatchPixel(m_type, [&](auto tag) {
+        using T = decltype(tag);
+        const T* src = reinterpret_cast<const T*>(m_data.get());
+        T* dst = reinterpret_cast<T*>(data.get());
+        auto at = [&](long x, long y) -> double {
+            if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+                return 0.0;
+            return static_cast<double>(src[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)]);
+        };
+        for (long y = 0; y < m_height; ++y) {
+            const double dy = static_cast<double>(y) - cy;
+            for (long x = 0; x < m_width; ++x) {
+                const double dx = static_cast<double>(x) - cx;
+                const double sx = cx + dx * c - dy * s;
+                const double sy = cy + dx * s + dy * c;
+                const double fx = std::floor(sx), fy = std::floor(sy);
+                const long ix = static_cast<long>(fx), iy = static_cast<long>(fy);
+                const double u = sx - fx, v = sy - fy;
+                double value = 0.0;
+                if (sx > -1.0 && sy > -1.0 && sx < static_cast<double>(m_width) && sy < static_cast<double>(m_height)) {
+                    value = (1 - u) * (1 - v) * at(ix, iy) + u * (1 - v) * at(ix + 1, iy)
+                            + (1 - u) * v * at(ix, iy + 1) + u * v * at(ix + 1, iy + 1);
+                }
+                dst[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)] = store<T>(value);
+            }
+        }
+    });
+    m_data = std::move(data);
+    pixelsChanged();
+    return 0;
+}
+
+namespace {
+
+/// Quarter turn: new (x', y') takes old (y', H - 1 - x') when clockwise, (W - 1 - y', x') otherwise.
+template <typename T>
+void quarter(const T* src, long w, long h, T* dst, bool clockwise)
+{
+    // Output is h wide and w tall.
+    for (long y = 0; y < w; ++y) {
+        T* d = dst + static_cast<std::size_t>(y) * static_cast<std::size_t>(h);
+        for (long x = 0; x < h; ++x) {
+            const long sx = clockwise ? y : w - 1 - y;
+            const long sy = clockwise ? h - 1 - x : x;
+            d[x] = src[static_cast<std::size_t>(sy) * static_cast<std::size_t>(w) + static_cast<std::size_t>(sx)];
+        }
+    }
+}
+
+} // namespace
+
+void CILImage::RotateLeft()
+{
+    if (!m_data)
+        return;
+    auto data = newPixels(m_type, m_height, m_width);
+    if (!data)
+        return;
+    dispatchPixel(m_type, [&](auto tag) {
+        using T = decltype(tag);
+        quarter(reinterpret_cast<const T*>(m_data.get()), m_width, m_height, reinterpret_cast<T*>(data.get()), false);
+    });
+    adopt(std::move(data), m_type, m_height, m_width);
+}
+
+void CILImage::RotateRight()
+{
+    if (!m_data)
+        return;
+    auto data = newPixels(m_type, m_height, m_width);
+    if (!data)
+        return;
+    dispatchPixel(m_type, [&](auto tag) {
+        using T = decltype(tag);
+        quarter(reinterpret_cast<const T*>(m_data.get()), m_width, m_height, reinterpret_cast<T*>(data.get()), true);
+    });
+    adopt(std::move(data), m_type, m_height, m_width);
+}
+
+void CILImage::Flip()
+{
+    if (!m_data)
+        return;
+    const std::size_t rowBytes = static_cast<std::size_t>(m_width) * static_cast<std::size_t>(get_reqsizefortype(m_type));
+    std::vector<unsigned char> tmp(rowBytes);
+    for (long y = 0; y < m_height / 2; ++y) {
+        unsigned char* a = m_data.get() + static_cast<std::size_t>(y) * rowBytes;
+        unsigned char* b = m_data.get() + static_cast<std::size_t>(m_height - 1 - y) * rowBytes;
+        std::memcpy(tmp.data(), a, rowBytes);
+        std::memcpy(a, b, rowBytes);
+        std::memcpy(b, tmp.data(), rowBytes);
+    }
+    pixelsChanged();
+}
+
+int CILImage::Flip(CILImage& out) const
+{
+    if (!m_data)
+        return 1;
+    CILImage copy(*this);
+    copy.Flip();
+    out = std::move(copy);
+    return 0;
+}
+
+void CILImage::Mirror()
+{
+    if (!m_data)
+        return;
+    dispatchPixel(m_type, [&](auto tag) {
+        using T = decltype(tag);
+        T* p = reinterpret_cast<T*>(m_data.get());
+        for (long y = 0; y < m_height; ++y) {
+            T* r = p + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width);
+            std::reverse(r, r + m_width);
+        }
+    });
+    pixelsChanged();
+}
+
+int CILImage::clipCorners(double value, int n)
+{
+    if (!m_data || n < 0)
+        return 1;
+    dispatchPixel(m_type, [&](auto tag) {
+        using T = decltype(tag);
+        T* p = reinterpret_cast<T*>(m_data.get());
+        const T v = store<T>(value);
+        for (long y = 0; y < m_height; ++y) {
+            T* r = p + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width);
+            const long top = n - y;                 // x + y < n
+            const long bottom = n - (m_height - 1 - y);
+            const long k = std::min(m_width, std::max({0L, top, bottom}));
+            std::fill(r, r + k, v);
+            std::fill(r + (m_width - k), r + m_width, v);
+        }
+    });
+    pixelsChanged();
+    return 0;
+}

@@ -1,0 +1,285 @@
+// Resampling (down- and up-sampling in the four modes) and re-binning.
+//
+// Every mode except nearest neighbour is separable: a table of source indices and weights per
+// output column and per output row. The vertical pass combines whole source rows (contiguous, so
+// it vectorises), the horizontal pass then combines a few neighbours per output pixel.
+
+#include "hximage/CILImage.h"
+
+#include "core/PixelDispatch_p.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <vector>
+
+using namespace hximage_impl;
+
+namespace {
+
+/// Source taps of each output index: taps start[i] .. start[i + 1] - 1.
+struct Weights {
+    std::vector<std::size_t> start;
+    std::vector<long> index;
+    std::vector<double> weight;
+
+    void add(long i, double w)
+    {
+        index.push_back(i);
+        weight.push_back(w);
+    }
+    void close() { start.push_back(index.size()); }
+};
+
+/// Area weights: output i covers source [i * scale, (i + 1) * scale) clipped to [0, srcLen); each
+/// source pixel contributes its overlap (sum) or its overlap / scale (average).
+Weights areaWeights(long srcLen, long dstLen, double scale, bool average)
+{
+    Weights w;
+    w.start.push_back(0);
+    for (long i = 0; i < dstLen; ++i) {
+        const double a = static_cast<double>(i) * scale;
+        const double b = std::min(static_cast<double>(i + 1) * scale, static_cast<double>(srcLen));
+        long j = static_cast<long>(std::floor(a));
+        double covered = 0.0;
+        for (; j < srcLen && static_cast<double>(j) < b; ++j) {
+            const double lo = std::max(a, static_cast<double>(j));
+            const double hi = std::min(b, static_cast<double>(j + 1));
+            const double overlap = hi - lo;
+            if (overlap <= 1e-12)
+                continue;
+            w.add(j, overlap);
+            covered += overlap;
+        }
+        if (average && covered > 0.0) {
+            for (std::size_t k = w.start.back(); k < w.index.size(); ++k)
+                w.weight[k] /= covered;
+        }
+        w.close();
+    }
+    return w;
+}
+
+/// Corner-aligned linear interpolation: output i samples source position i * (srcLen - 1) / (dstLen - 1).
+Weights linearWeights(long srcLen, long dstLen)
+{
+    Weights w;
+    w.start.push_back(0);
+    const double step = dstLen > 1 ? static_cast<double>(srcLen - 1) / static_cast<double>(dstLen - 1) : 0.0;
+    for (long i = 0; i < dstLen; ++i) {
+        const double x = dstLen > 1 ? static_cast<double>(i) * step : static_cast<double>(srcLen - 1) * 0.5;
+        long i0 = static_cast<long>(std::floor(x));
+        i0 = std::clamp(i0, 0L, srcLen - 1);
+        const double f = x - static_cast<double>(i0);
+        if (f > 1e-12 && i0 + 1 < srcLen) {
+            w.add(i0, 1.0 - f);
+            w.add(i0 + 1, f);
+        } else {
+            w.add(i0, 1.0);
+        }
+        w.close();
+    }
+    return w;
+}
+
+template <typename S, typename D>
+void separable(const S* src, long sw, long, D* dst, long dw, long dh, const Weights& wx, const Weights& wy)
+{
+    using V = Calc2<S, D>;
+    std::vector<V> row(static_cast<std::size_t>(sw));
+    std::vector<V> wxv(wx.weight.begin(), wx.weight.end());
+    for (long y = 0; y < dh; ++y) {
+        V* r = row.data();
+        const std::size_t k0 = wy.start[static_cast<std::size_t>(y)];
+        const std::size_t k1 = wy.start[static_cast<std::size_t>(y) + 1];
+        {
+            const S* s = src + static_cast<std::size_t>(wy.index[k0]) * static_cast<std::size_t>(sw);
+            const V w = static_cast<V>(wy.weight[k0]);
+            for (long x = 0; x < sw; ++x)
+                r[x] = w * static_cast<V>(s[x]);
+        }
+        for (std::size_t k = k0 + 1; k < k1; ++k) {
+            const S* s = src + static_cast<std::size_t>(wy.index[k]) * static_cast<std::size_t>(sw);
+            const V w = static_cast<V>(wy.weight[k]);
+            for (long x = 0; x < sw; ++x)
+                r[x] += w * static_cast<V>(s[x]);
+        }
+        D* d = dst + static_cast<std::size_t>(y) * static_cast<std::size_t>(dw);
+        for (long x = 0; x < dw; ++x) {
+            const std::size_t j0 = wx.start[static_cast<std::size_t>(x)];
+            const std::size_t j1 = wx.start[static_cast<std::size_t>(x) + 1];
+            V acc = 0;
+            for (std::size_t j = j0; j < j1; ++j)
+                acc += wxv[j] * r[wx.index[j]];
+            d[x] = store<D>(acc);
+        }
+    }
+}
+
+/// Whole-number block sums or means (the common binning case), without weight tables.
+template <typename S, typename D>
+void blocks(const S* src, long sw, D* dst, long dw, long dh, long f, bool average)
+{
+    using V = Calc2<S, D>;
+    std::vector<V> row(static_cast<std::size_t>(dw) * static_cast<std::size_t>(f));
+    const V scale = average ? V(1) / static_cast<V>(f * f) : V(1);
+    const long used = dw * f;
+    for (long y = 0; y < dh; ++y) {
+        V* r = row.data();
+        const S* s = src + static_cast<std::size_t>(y * f) * static_cast<std::size_t>(sw);
+        for (long x = 0; x < used; ++x)
+            r[x] = static_cast<V>(s[x]);
+        for (long k = 1; k < f; ++k) {
+            s += sw;
+            for (long x = 0; x < used; ++x)
+                r[x] += static_cast<V>(s[x]);
+        }
+        D* d = dst + static_cast<std::size_t>(y) * static_cast<std::size_t>(dw);
+        if (f == 2) {
+            for (long x = 0; x < dw; ++x)
+                d[x] = store<D>((r[2 * x] + r[2 * x + 1]) * scale);
+        } else {
+            for (long x = 0; x < dw; ++x) {
+                V acc = 0;
+                for (long k = 0; k < f; ++k)
+                    acc += r[x * f + k];
+                d[x] = store<D>(acc * scale);
+            }
+        }
+    }
+}
+
+template <typename T>
+void nearest(const T* src, long sw, long sh, T* dst, long dw, long dh)
+{
+    std::vector<long> mx(static_cast<std::size_t>(dw));
+    for (long x = 0; x < dw; ++x)
+        mx[static_cast<std::size_t>(x)] = std::min(sw - 1, static_cast<long>((static_cast<double>(x) + 0.5) * sw / dw));
+    for (long y = 0; y < dh; ++y) {
+        const long sy = std::min(sh - 1, static_cast<long>((static_cast<double>(y) + 0.5) * sh / dh));
+        const T* s = src + static_cast<std::size_t>(sy) * static_cast<std::size_t>(sw);
+        T* d = dst + static_cast<std::size_t>(y) * static_cast<std::size_t>(dw);
+        for (long x = 0; x < dw; ++x)
+            d[x] = s[mx[static_cast<std::size_t>(x)]];
+    }
+}
+
+std::unique_ptr<unsigned char[]> buffer(HXSDataTypes type, long w, long h)
+{
+    const std::size_t bytes = pixelCount(w, h) * static_cast<std::size_t>(CILImageBase::get_reqsizefortype(type));
+    return std::unique_ptr<unsigned char[]>(new (std::nothrow) unsigned char[bytes]);
+}
+
+/// Runs the separable or block kernel from (type, src) into a new buffer of type dtype.
+bool resampleInto(HXSDataTypes stype, const void* src, long sw, long sh, HXSDataTypes dtype, void* dst,
+                  long dw, long dh, const Weights& wx, const Weights& wy)
+{
+    return dispatchPixel(stype, [&](auto s) {
+        using S = decltype(s);
+        dispatchPixel(dtype, [&](auto d) {
+            using D = decltype(d);
+            separable(static_cast<const S*>(src), sw, sh, static_cast<D*>(dst), dw, dh, wx, wy);
+        });
+    });
+}
+
+HXSDataTypes sumType(HXSDataTypes t, bool int64ToDouble)
+{
+    if (t == HXS_DT_UINT8 || t == HXS_DT_UINT16)
+        return HXS_DT_FLOAT;
+    if (int64ToDouble && t == HXS_DT_INT64)
+        return HXS_DT_DOUBLE;
+    return t;
+}
+
+} // namespace
+
+int CILImage::downSample(int width, int height, IL_RESAMPLEMODES mode)
+{
+    if (!m_data || width < 1 || height < 1)
+        return 1;
+    if (mode < IL_RESAMPLE_NEAREST || mode > IL_RESAMPLE_BILINEAR)
+        return 1;
+    const long dw = width, dh = height;
+    const HXSDataTypes dtype = mode == IL_RESAMPLE_SUM ? sumType(m_type, false) : m_type;
+    auto out = buffer(dtype, dw, dh);
+    if (!out)
+        return 34;
+    if (mode == IL_RESAMPLE_NEAREST) {
+        dispatchPixel(m_type, [&](auto tag) {
+            using T = decltype(tag);
+            nearest(reinterpret_cast<const T*>(m_data.get()), m_width, m_height, reinterpret_cast<T*>(out.get()), dw, dh);
+        });
+    } else if (mode == IL_RESAMPLE_BILINEAR) {
+        resampleInto(m_type, m_data.get(), m_width, m_height, dtype, out.get(), dw, dh,
+                     linearWeights(m_width, dw), linearWeights(m_height, dh));
+    } else {
+        const bool average = mode == IL_RESAMPLE_AVERAGE;
+        const double sx = static_cast<double>(m_width) / static_cast<double>(dw);
+        const double sy = static_cast<double>(m_height) / static_cast<double>(dh);
+        if (m_width % dw == 0 && m_height % dh == 0 && m_width / dw == m_height / dh && m_width / dw > 1) {
+            const long f = m_width / dw;
+            dispatchPixel(m_type, [&](auto s) {
+                using S = decltype(s);
+                dispatchPixel(dtype, [&](auto d) {
+                    using D = decltype(d);
+                    blocks(reinterpret_cast<const S*>(m_data.get()), m_width, reinterpret_cast<D*>(out.get()), dw, dh, f, average);
+                });
+            });
+        } else {
+            resampleInto(m_type, m_data.get(), m_width, m_height, dtype, out.get(), dw, dh,
+                         areaWeights(m_width, dw, sx, average), areaWeights(m_height, dh, sy, average));
+        }
+    }
+    adopt(std::move(out), dtype, dw, dh);
+    return 0;
+}
+
+int CILImage::upSample(int width, int height, IL_RESAMPLEMODES mode)
+{
+    return downSample(width, height, mode);
+}
+
+int CILImage::rebin(int newBinning, CILImage& out, bool average) const
+{
+    const float b = binningFactor();
+    if (!m_data || newBinning < 1 || !(b > 0.f))
+        return 1;
+    const double f = static_cast<double>(newBinning) / static_cast<double>(b);
+    const long dw = static_cast<long>(static_cast<double>(m_width) / f + 1e-9);
+    const long dh = static_cast<long>(static_cast<double>(m_height) / f + 1e-9);
+    if (dw < 1 || dh < 1)
+        return 1;
+    const HXSDataTypes dtype = average ? m_type : sumType(m_type, true);
+    auto data = buffer(dtype, dw, dh);
+    if (!data)
+        return 34;
+    const long fi = std::lround(f);
+    if (std::fabs(f - static_cast<double>(fi)) < 1e-9 && fi >= 2) {
+        dispatchPixel(m_type, [&](auto s) {
+            using S = decltype(s);
+            dispatchPixel(dtype, [&](auto d) {
+                using D = decltype(d);
+                blocks(reinterpret_cast<const S*>(m_data.get()), m_width, reinterpret_cast<D*>(data.get()), dw, dh, fi, average);
+            });
+        });
+    } else {
+        resampleInto(m_type, m_data.get(), m_width, m_height, dtype, data.get(), dw, dh,
+                     areaWeights(m_width, dw, f, average), areaWeights(m_height, dh, f, average));
+    }
+    CILImage result = withoutPixels();
+    result.adopt(std::move(data), dtype, dw, dh);
+    result.setBinningFactor(static_cast<float>(newBinning));
+    out = std::move(result);
+    return 0;
+}
+
+int CILImage::changeBinning(int newBinning, CILImage& out) const
+{
+    return rebin(newBinning, out, false);
+}
+
+int CILImage::changeBinningAvg(int newBinning, CILImage& out) const
+{
+    return rebin(newBinning, out, true);
+}

@@ -1,0 +1,215 @@
+// The display buffer for OpenGL: palette mapping, gamma, overlay and blend, and the drawing of
+// the buffer and of palette strips.
+
+#include "hximage/CILImage.h"
+#include "hximage/CILPalette.h"
+
+#include "core/PixelDispatch_p.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+using namespace hximage_impl;
+
+bool CILImage::setGLFormat(unsigned int format)
+{
+    if (format != HX_GL_RGB && format != HX_GL_RGBA)
+        return false;
+    m_glFormat = format;
+    ensureDisplayBufferSize();
+    m_glDirty = true;
+    return true;
+}
+
+bool CILImage::ensureDisplayBufferSize()
+{
+    const std::size_t channels = m_glFormat == HX_GL_RGBA ? 4 : 3;
+    const std::size_t bytes = pixelCount(m_width, m_height) * channels;
+    if (m_glBuffer.size() != bytes) {
+        try {
+            std::vector<unsigned char>(bytes).swap(m_glBuffer);
+        } catch (const std::bad_alloc&) {
+            m_glBuffer.clear();
+            return false;
+        }
+    }
+    return bytes > 0;
+}
+
+void CILImage::buildDisplayBuffer()
+{
+    if (!m_data || !ensureDisplayBufferSize())
+        return;
+    const bool rgba = m_glFormat == HX_GL_RGBA;
+    const std::size_t channels = rgba ? 4 : 3;
+    // Gamma table for the colour channels.
+    unsigned char gammaTable[256];
+    const double g = m_gamma > 0.f ? 1.0 / static_cast<double>(m_gamma) : 1.0;
+    for (int i = 0; i < 256; ++i)
+        gammaTable[i] = static_cast<unsigned char>(std::lround(255.0 * std::pow(i / 255.0, g)));
+    dispatchPixel(m_type, [&](auto tag) {
+        using T = decltype(tag);
+        const T* p = reinterpret_cast<const T*>(m_data.get());
+        for (long y = 0; y < m_height; ++y) {
+            // Bottom row first.
+            const T* src = p + static_cast<std::size_t>(m_height - 1 - y) * static_cast<std::size_t>(m_width);
+            unsigned char* dst = m_glBuffer.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) * channels;
+            for (long x = 0; x < m_width; ++x) {
+                const IL_PALRGB c = m_palette.colorForValue(static_cast<double>(src[x]));
+                unsigned char* d = dst + static_cast<std::size_t>(x) * channels;
+                d[0] = gammaTable[c.red];
+                d[1] = gammaTable[c.green];
+                d[2] = gammaTable[c.blue];
+                if (rgba)
+                    d[3] = c.alpha;
+            }
+        }
+    });
+    m_glDirty = false;
+}
+
+unsigned char* CILImage::getPixelsForGL(int)
+{
+    if (m_data && (m_glDirty || m_glBuffer.empty()))
+        buildDisplayBuffer();
+    return m_glBuffer.empty() ? nullptr : m_glBuffer.data();
+}
+
+int CILImage::getPixelsForShader(unsigned char* buffer, bool encodeValue)
+{
+    if (!buffer || !m_data)
+        return 1;
+    const double min = stats().min, max = stats().max;
+    const double span = max - min;
+    dispatchPixel(m_type, [&](auto tag) {
+        using T = decltype(tag);
+        const T* p = reinterpret_cast<const T*>(m_data.get());
+        for (long y = 0; y < m_height; ++y) {
+            const T* src = p + static_cast<std::size_t>(m_height - 1 - y) * static_cast<std::size_t>(m_width);
+            unsigned char* dst = buffer + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) * 3;
+            for (long x = 0; x < m_width; ++x) {
+                const double v = static_cast<double>(src[x]);
+                unsigned char* d = dst + static_cast<std::size_t>(x) * 3;
+                if (encodeValue) {
+                    double t = span > 0 ? (v - min) / span : 0.0;
+                    t = t > 0.0 ? (t < 1.0 ? t : 1.0) : 0.0;
+                    const uint32_t q = static_cast<uint32_t>(std::lround(t * 16777215.0));
+                    d[0] = static_cast<unsigned char>(q >> 16);
+                    d[1] = static_cast<unsigned char>(q >> 8);
+                    d[2] = static_cast<unsigned char>(q);
+                } else {
+                    const IL_PALRGB c = m_palette.colorForValue(v);
+                    d[0] = c.red;
+                    d[1] = c.green;
+                    d[2] = c.blue;
+                }
+            }
+        }
+    });
+    return 0;
+}
+
+namespace {
+
+bool compose(std::vector<unsigned char>& buffer, long w, long h, unsigned int format, CILImage* fg, double fraction,
+             int flipped)
+{
+    if (!fg || buffer.empty() || w < 1 || h < 1 || fg->getGLFormat() != HX_GL_RGBA)
+        return false;
+    const unsigned char* src = fg->getPixelsForGL(flipped);
+    const long fw = fg->getWidth(), fh = fg->getHeight();
+    if (!src || fw < 1 || fh < 1)
+        return false;
+    const std::size_t channels = format == HX_GL_RGBA ? 4 : 3;
+    const double f = std::clamp(fraction, 0.0, 1.0);
+    for (long y = 0; y < h; ++y) {
+        const long sy = std::min(fh - 1, y * fh / h);
+        for (long x = 0; x < w; ++x) {
+            const long sx = std::min(fw - 1, x * fw / w);
+            const unsigned char* s = src + (static_cast<std::size_t>(sy) * static_cast<std::size_t>(fw) + static_cast<std::size_t>(sx)) * 4;
+            unsigned char* d = buffer.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * channels;
+            const double a = f * s[3] / 255.0;
+            for (int c = 0; c < 3; ++c)
+                d[c] = static_cast<unsigned char>(std::lround(a * s[c] + (1.0 - a) * d[c]));
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool CILImage::overlay(CILImage* foreground, int flipped)
+{
+    if (m_glBuffer.empty() && m_data)
+        getPixelsForGL(flipped);
+    if (!compose(m_glBuffer, m_width, m_height, m_glFormat, foreground, 1.0, flipped))
+        return false;
+    m_glDirty = false;
+    return true;
+}
+
+bool CILImage::blend(CILImage* foreground, float fraction, int flipped)
+{
+    if (m_glBuffer.empty() && m_data)
+        getPixelsForGL(flipped);
+    if (!compose(m_glBuffer, m_width, m_height, m_glFormat, foreground, static_cast<double>(fraction), flipped))
+        return false;
+    m_glDirty = false;
+    return true;
+}
+
+void CILImage::display(int flipped)
+{
+    const unsigned char* pixels = getPixelsForGL(flipped);
+    if (!pixels || m_width < 1 || m_height < 1)
+        return;
+    GLint alignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glDrawPixels(static_cast<GLsizei>(m_width), static_cast<GLsizei>(m_height),
+                 m_glFormat == HX_GL_RGBA ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE, pixels);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+}
+
+void CILPalette::display(float x, float y, float width, float height, bool vertical) const
+{
+    if (m_entries.empty())
+        return;
+    GLfloat saved[4];
+    glGetFloatv(GL_CURRENT_COLOR, saved);
+    constexpr int Steps = 256;
+    const double lo = m_min, hi = m_max;
+    glBegin(GL_QUADS);
+    for (int i = 0; i < Steps; ++i) {
+        // The colour of the middle of each step, in the palette's own (linear or log) scale.
+        const double t = (i + 0.5) / Steps;
+        double v;
+        if (m_logScale) {
+            const double a = std::log10(std::max(lo, 1e-12)), b = std::log10(std::max(hi, 1e-12));
+            v = std::pow(10.0, a + t * (b - a));
+        } else {
+            v = lo + t * (hi - lo);
+        }
+        IL_PALRGB c = colorForValue(v);
+        if (hi <= lo)
+            c = m_entries[static_cast<std::size_t>(std::lround(t * (m_entries.size() - 1)))];
+        glColor3ub(c.red, c.green, c.blue);
+        const float a0 = static_cast<float>(i) / Steps, a1 = static_cast<float>(i + 1) / Steps;
+        if (vertical) {
+            glVertex2f(x, y + a0 * height);
+            glVertex2f(x + width, y + a0 * height);
+            glVertex2f(x + width, y + a1 * height);
+            glVertex2f(x, y + a1 * height);
+        } else {
+            glVertex2f(x + a0 * width, y);
+            glVertex2f(x + a1 * width, y);
+            glVertex2f(x + a1 * width, y + height);
+            glVertex2f(x + a0 * width, y + height);
+        }
+    }
+    glEnd();
+    glColor4fv(saved);
+}

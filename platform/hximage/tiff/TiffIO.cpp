@@ -1,0 +1,465 @@
+// TIFF files through libtiff: loading pages, saving, and checking whether a file can be loaded.
+//
+// Files are reached through Qt devices (paths arrive as Latin-1 text and are re-encoded for the
+// file system), libtiff's messages go to a per-handle handler instead of the console, and every
+// size read from a file is checked against the file and sane bounds before anything is allocated.
+
+#include "hximage/CILImage.h"
+
+#include "core/PixelDispatch_p.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QString>
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+using namespace hximage_impl;
+
+namespace {
+
+/// Largest dimension and page count accepted from a file.
+constexpr uint32_t MaxDimension = 1u << 20;
+constexpr int MaxPages = 1 << 16;
+/// Largest decoded page (2 GiB) and the largest ratio of decoded to stored bytes for compressed data.
+constexpr uint64_t MaxPageBytes = uint64_t(1) << 31;
+constexpr uint64_t MaxCompressionRatio = 1100;
+/// Largest single allocation libtiff itself may make while decoding.
+constexpr tmsize_t MaxLibtiffAlloc = tmsize_t(256) << 20;
+
+struct Device {
+    QIODevice* io = nullptr;
+    bool failed = false;
+};
+
+tmsize_t readProc(thandle_t h, void* buf, tmsize_t size)
+{
+    auto* d = static_cast<Device*>(h);
+    const qint64 n = d->io->read(static_cast<char*>(buf), size);
+    return n < 0 ? tmsize_t(-1) : static_cast<tmsize_t>(n);
+}
+
+tmsize_t writeProc(thandle_t h, void* buf, tmsize_t size)
+{
+    auto* d = static_cast<Device*>(h);
+    const qint64 n = d->io->write(static_cast<const char*>(buf), size);
+    if (n != size)
+        d->failed = true;
+    return n < 0 ? tmsize_t(-1) : static_cast<tmsize_t>(n);
+}
+
+toff_t seekProc(thandle_t h, toff_t off, int whence)
+{
+    auto* d = static_cast<Device*>(h);
+    qint64 pos = static_cast<qint64>(off);
+    if (whence == SEEK_CUR)
+        pos += d->io->pos();
+    else if (whence == SEEK_END)
+        pos += d->io->size();
+    if (pos < 0 || !d->io->seek(pos))
+        return static_cast<toff_t>(-1);
+    return static_cast<toff_t>(pos);
+}
+
+int closeProc(thandle_t)
+{
+    return 0; // the device is closed by its owner
+}
+
+toff_t sizeProc(thandle_t h)
+{
+    return static_cast<toff_t>(static_cast<Device*>(h)->io->size());
+}
+
+int mapProc(thandle_t, void**, toff_t*)
+{
+    return 0;
+}
+
+void unmapProc(thandle_t, void*, toff_t)
+{
+}
+
+int quietHandler(TIFF*, void* user, const char*, const char*, va_list)
+{
+    if (user)
+        static_cast<Device*>(user)->failed = true;
+    return 1;
+}
+
+int ignoreWarning(TIFF*, void*, const char*, const char*, va_list)
+{
+    return 1;
+}
+
+struct TiffCloser {
+    void operator()(TIFF* t) const { TIFFClose(t); }
+};
+using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
+
+TiffPtr openTiff(Device& dev, const char* mode)
+{
+    TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
+    if (!opts)
+        return nullptr;
+    TIFFOpenOptionsSetErrorHandlerExtR(opts, quietHandler, &dev);
+    TIFFOpenOptionsSetWarningHandlerExtR(opts, ignoreWarning, nullptr);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(opts, MaxLibtiffAlloc);
+    TIFF* t = TIFFClientOpenExt("hximage", mode, &dev, readProc, writeProc, seekProc, closeProc, sizeProc,
+                                mapProc, unmapProc, opts);
+    TIFFOpenOptionsFree(opts);
+    return TiffPtr(t);
+}
+
+/// What a page holds and how it is turned into pixels.
+struct PageInfo {
+    uint32_t width = 0, height = 0;
+    uint16_t bits = 0, samples = 1, format = SAMPLEFORMAT_UINT, photometric = PHOTOMETRIC_MINISBLACK;
+    uint16_t planar = PLANARCONFIG_CONTIG, compression = COMPRESSION_NONE;
+    bool tiled = false;
+    bool colour = false;   // RGB or palette colour: loaded as gray luminance
+    HXSDataTypes outType = HXS_DT_NONE;
+    uint64_t rawBytes = 0; // decoded bytes of the page
+    float xres = 0.f, yres = 0.f;
+};
+
+/// Reads and checks the current directory's description. False when the page is not one this
+/// library loads, or when its sizes do not fit the file or the bounds.
+bool inspect(TIFF* t, uint64_t fileSize, PageInfo& p)
+{
+    if (!TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &p.width) || !TIFFGetField(t, TIFFTAG_IMAGELENGTH, &p.height))
+        return false;
+    if (p.width < 1 || p.height < 1 || p.width > MaxDimension || p.height > MaxDimension)
+        return false;
+    TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &p.bits);
+    TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &p.samples);
+    TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLEFORMAT, &p.format);
+    TIFFGetFieldDefaulted(t, TIFFTAG_PLANARCONFIG, &p.planar);
+    TIFFGetFieldDefaulted(t, TIFFTAG_COMPRESSION, &p.compression);
+    if (!TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &p.photometric))
+        p.photometric = p.samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+    p.tiled = TIFFIsTiled(t) != 0;
+    if (p.bits != 8 && p.bits != 16 && p.bits != 32 && p.bits != 64)
+        return false;
+    if (p.samples < 1 || p.samples > 4 || (p.samples > 1 && p.planar != PLANARCONFIG_CONTIG))
+        return false;
+    if (p.format != SAMPLEFORMAT_UINT && p.format != SAMPLEFORMAT_INT && p.format != SAMPLEFORMAT_IEEEFP)
+        return false;
+    if (p.format == SAMPLEFORMAT_IEEEFP && p.bits != 32 && p.bits != 64)
+        return false;
+    const bool rgb = p.photometric == PHOTOMETRIC_RGB && p.samples >= 3;
+    const bool palette = p.photometric == PHOTOMETRIC_PALETTE && p.samples == 1 && p.format == SAMPLEFORMAT_UINT
+                         && p.bits <= 16;
+    if (!rgb && p.samples != 1 && !(p.samples == 2 && p.photometric <= PHOTOMETRIC_MINISBLACK))
+        return false;
+    if (p.photometric > PHOTOMETRIC_PALETTE && !rgb)
+        return false;
+    p.colour = rgb || palette;
+    if (p.format == SAMPLEFORMAT_IEEEFP)
+        p.outType = p.bits == 32 ? HXS_DT_FLOAT : HXS_DT_DOUBLE;
+    else if (p.bits == 8)
+        p.outType = p.format == SAMPLEFORMAT_UINT ? HXS_DT_UINT8 : HXS_DT_FLOAT;
+    else if (p.bits == 16)
+        p.outType = p.format == SAMPLEFORMAT_UINT ? HXS_DT_UINT16 : HXS_DT_FLOAT;
+    else
+        p.outType = HXS_DT_INT64;
+    if (rgb && p.format == SAMPLEFORMAT_UINT && p.bits > 16)
+        p.outType = HXS_DT_FLOAT;
+    p.rawBytes = static_cast<uint64_t>(p.width) * p.height * p.samples * (p.bits / 8);
+    if (p.rawBytes > MaxPageBytes)
+        return false;
+    // The stored data must lie inside the file; uncompressed data must hold every byte.
+    const uint32_t strips = TIFFNumberOfStrips(t);
+    if (strips == 0)
+        return false;
+    uint64_t stored = 0;
+    for (uint32_t s = 0; s < strips; ++s) {
+        int err = 0;
+        const uint64_t off = TIFFGetStrileOffsetWithErr(t, s, &err);
+        const uint64_t cnt = TIFFGetStrileByteCountWithErr(t, s, &err);
+        if (err || off > fileSize || cnt > fileSize - off)
+            return false;
+        stored += cnt;
+    }
+    if (p.compression == COMPRESSION_NONE) {
+        if (stored < p.rawBytes)
+            return false;
+    } else if (p.rawBytes > (stored + 1) * MaxCompressionRatio) {
+        return false;
+    }
+    float xr = 0.f, yr = 0.f;
+    if (TIFFGetField(t, TIFFTAG_XRESOLUTION, &xr))
+        p.xres = xr;
+    if (TIFFGetField(t, TIFFTAG_YRESOLUTION, &yr))
+        p.yres = yr;
+    return true;
+}
+
+/// Decodes the current page into \a raw (p.rawBytes bytes, rows of width x samples samples).
+bool decode(TIFF* t, const PageInfo& p, unsigned char* raw)
+{
+    const uint64_t rowBytes = static_cast<uint64_t>(p.width) * p.samples * (p.bits / 8);
+    if (p.tiled) {
+        uint32_t tw = 0, th = 0;
+        if (!TIFFGetField(t, TIFFTAG_TILEWIDTH, &tw) || !TIFFGetField(t, TIFFTAG_TILELENGTH, &th) || tw == 0 || th == 0)
+            return false;
+        const tmsize_t tileSize = TIFFTileSize(t);
+        const uint64_t tileRow = static_cast<uint64_t>(tw) * p.samples * (p.bits / 8);
+        if (tileSize <= 0 || static_cast<uint64_t>(tileSize) < tileRow * th)
+            return false;
+        std::vector<unsigned char> tile(static_cast<std::size_t>(tileSize));
+        for (uint32_t ty = 0; ty < p.height; ty += th) {
+            for (uint32_t tx = 0; tx < p.width; tx += tw) {
+                if (TIFFReadTile(t, tile.data(), tx, ty, 0, 0) < 0)
+                    return false;
+                const uint32_t cw = std::min(tw, p.width - tx), ch = std::min(th, p.height - ty);
+                const uint64_t pxBytes = static_cast<uint64_t>(p.samples) * (p.bits / 8);
+                for (uint32_t r = 0; r < ch; ++r)
+                    std::memcpy(raw + (static_cast<uint64_t>(ty) + r) * rowBytes + tx * pxBytes,
+                                tile.data() + r * tileRow, static_cast<std::size_t>(cw * pxBytes));
+            }
+        }
+        return true;
+    }
+    uint32_t rps = p.height;
+    TIFFGetFieldDefaulted(t, TIFFTAG_ROWSPERSTRIP, &rps);
+    rps = std::max<uint32_t>(1, std::min(rps, p.height));
+    const uint32_t strips = TIFFNumberOfStrips(t);
+    for (uint32_t s = 0; s < strips; ++s) {
+        const uint64_t firstRow = static_cast<uint64_t>(s) * rps;
+        if (firstRow >= p.height)
+            break;
+        const uint64_t rows = std::min<uint64_t>(rps, p.height - firstRow);
+        const tmsize_t want = static_cast<tmsize_t>(rows * rowBytes);
+        const tmsize_t got = TIFFReadEncodedStrip(t, s, raw + firstRow * rowBytes, want);
+        if (got < want)
+            return false; // truncated or corrupt
+    }
+    return true;
+}
+
+template <typename S>
+double sampleAt(const unsigned char* raw, std::size_t i)
+{
+    S v;
+    std::memcpy(&v, raw + i * sizeof(S), sizeof(S));
+    return static_cast<double>(v);
+}
+
+double readSample(const PageInfo& p, const unsigned char* raw, std::size_t i)
+{
+    if (p.format == SAMPLEFORMAT_IEEEFP)
+        return p.bits == 32 ? sampleAt<float>(raw, i) : sampleAt<double>(raw, i);
+    if (p.format == SAMPLEFORMAT_INT) {
+        switch (p.bits) {
+        case 8: return sampleAt<int8_t>(raw, i);
+        case 16: return sampleAt<int16_t>(raw, i);
+        case 32: return sampleAt<int32_t>(raw, i);
+        default: return sampleAt<int64_t>(raw, i);
+        }
+    }
+    switch (p.bits) {
+    case 8: return sampleAt<uint8_t>(raw, i);
+    case 16: return sampleAt<uint16_t>(raw, i);
+    case 32: return sampleAt<uint32_t>(raw, i);
+    default: return sampleAt<uint64_t>(raw, i);
+    }
+}
+
+/// Turns decoded samples into pixels of p.outType.
+bool convert(TIFF* t, const PageInfo& p, const unsigned char* raw, unsigned char* out)
+{
+    const std::size_t n = static_cast<std::size_t>(p.width) * p.height;
+    const bool sameLayout = p.samples == 1 && !p.colour && p.format != SAMPLEFORMAT_INT
+                            && ((p.outType == HXS_DT_UINT8 && p.bits == 8) || (p.outType == HXS_DT_UINT16 && p.bits == 16)
+                                || (p.outType == HXS_DT_FLOAT && p.bits == 32) || (p.outType == HXS_DT_DOUBLE && p.bits == 64));
+    const bool invert = p.photometric == PHOTOMETRIC_MINISWHITE && p.format == SAMPLEFORMAT_UINT && p.bits <= 16;
+    const double full = p.bits == 8 ? 255.0 : 65535.0;
+    uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+    const bool palette = p.photometric == PHOTOMETRIC_PALETTE;
+    if (palette && !TIFFGetField(t, TIFFTAG_COLORMAP, &red, &green, &blue))
+        return false;
+    const std::size_t paletteSize = std::size_t(1) << p.bits;
+    dispatchPixel(p.outType, [&](auto tag) {
+        using T = decltype(tag);
+        T* o = reinterpret_cast<T*>(out);
+        if (sameLayout && !invert) {
+            std::memcpy(o, raw, n * sizeof(T));
+            return;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            double v;
+            if (palette) {
+                const std::size_t k = std::min(static_cast<std::size_t>(readSample(p, raw, i)), paletteSize - 1);
+                // Colour-map entries are 16-bit; the luminance goes back to the sample's scale.
+                const double lum = (11.0 * red[k] + 16.0 * green[k] + 5.0 * blue[k]) / 32.0;
+                v = p.bits == 8 ? lum / 257.0 : lum;
+            } else if (p.colour) {
+                const std::size_t b = i * p.samples;
+                v = (11.0 * readSample(p, raw, b) + 16.0 * readSample(p, raw, b + 1) + 5.0 * readSample(p, raw, b + 2)) / 32.0;
+                if (p.format == SAMPLEFORMAT_UINT && p.bits <= 16)
+                    v = std::floor(v);
+            } else {
+                v = readSample(p, raw, i * p.samples);
+                if (invert)
+                    v = full - v;
+            }
+            o[i] = store<T>(v);
+        }
+    });
+    return true;
+}
+
+/// Opens \a latin1Path, counts its pages and checks page \a page; optional decode into an image.
+struct LoadResult {
+    PageInfo info;
+    int pages = 0;
+    std::unique_ptr<unsigned char[]> pixels;
+};
+
+bool loadPage(const char* latin1Path, int page, bool decodePixels, LoadResult& result)
+{
+    if (!latin1Path || page < 0)
+        return false;
+    QFile file(QString::fromLatin1(latin1Path));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const uint64_t fileSize = static_cast<uint64_t>(file.size());
+    if (fileSize < 8)
+        return false;
+    Device dev;
+    dev.io = &file;
+    TiffPtr t = openTiff(dev, "rm");
+    if (!t)
+        return false;
+    int pages = 0;
+    do {
+        ++pages;
+    } while (pages < MaxPages && TIFFReadDirectory(t.get()));
+    if (page >= pages || !TIFFSetDirectory(t.get(), static_cast<tdir_t>(page)))
+        return false;
+    PageInfo info;
+    if (!inspect(t.get(), fileSize, info))
+        return false;
+    result.info = info;
+    result.pages = pages;
+    if (!decodePixels)
+        return true;
+    const bool direct = info.samples == 1 && !info.colour && info.photometric != PHOTOMETRIC_MINISWHITE
+                        && info.format != SAMPLEFORMAT_INT && CILImageBase::get_reqsizefortype(info.outType) * 8 == info.bits;
+    const std::size_t outBytes = static_cast<std::size_t>(info.width) * info.height
+                                 * static_cast<std::size_t>(CILImageBase::get_reqsizefortype(info.outType));
+    std::unique_ptr<unsigned char[]> out(new (std::nothrow) unsigned char[outBytes]);
+    if (!out)
+        return false;
+    if (direct) {
+        if (!decode(t.get(), info, out.get()) || dev.failed)
+            return false;
+    } else {
+        std::unique_ptr<unsigned char[]> raw(new (std::nothrow) unsigned char[static_cast<std::size_t>(info.rawBytes)]);
+        if (!raw || !decode(t.get(), info, raw.get()) || dev.failed || !convert(t.get(), info, raw.get(), out.get()))
+            return false;
+    }
+    result.pixels = std::move(out);
+    return true;
+}
+
+} // namespace
+
+bool CILImage::LoadFromTIFFFile(const char* latin1Path, int page)
+{
+    LoadResult r;
+    if (!loadPage(latin1Path, page, true, r))
+        return false;
+    adopt(std::move(r.pixels), r.info.outType, static_cast<long>(r.info.width), static_cast<long>(r.info.height));
+    setOriginalSize(static_cast<long>(r.info.width), static_cast<long>(r.info.height));
+    setColorImage(r.info.colour);
+    setResolution(r.info.xres, r.info.yres);
+    const std::size_t len = std::strlen(latin1Path);
+    m_tiffPath.assign(latin1Path, latin1Path + len + 1);
+    m_pageCount = r.pages;
+    return true;
+}
+
+void* CILImage::getFrameData(int page)
+{
+    if (m_tiffPath.empty())
+        return nullptr;
+    const std::vector<char> path = m_tiffPath; // the load below replaces the member
+    if (!LoadFromTIFFFile(path.data(), page))
+        return nullptr;
+    RefreshImageStats();
+    return get_data();
+}
+
+bool CILImage::isImage(const char* latin1Path)
+{
+    LoadResult r;
+    return loadPage(latin1Path, 0, false, r);
+}
+
+bool CILImage::canInitFromFile(const char* latin1Path)
+{
+    return isImage(latin1Path);
+}
+
+bool CILImage::saveAsTIFF(const char* latin1Path) const
+{
+    if (!latin1Path || !m_data)
+        return false;
+    uint16_t bits = 8, format = SAMPLEFORMAT_UINT;
+    switch (m_type) {
+    case HXS_DT_UINT8: bits = 8; break;
+    case HXS_DT_UINT16: bits = 16; break;
+    case HXS_DT_INT64: bits = 64; format = SAMPLEFORMAT_INT; break;
+    case HXS_DT_FLOAT: bits = 32; format = SAMPLEFORMAT_IEEEFP; break;
+    case HXS_DT_DOUBLE: bits = 64; format = SAMPLEFORMAT_IEEEFP; break;
+    default: return false;
+    }
+    QSaveFile file(QString::fromLatin1(latin1Path));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    Device dev;
+    dev.io = &file;
+    {
+        TiffPtr t = openTiff(dev, "w");
+        if (!t)
+            return false;
+        const uint64_t rowBytes = static_cast<uint64_t>(m_width) * (bits / 8);
+        const uint32_t rps = static_cast<uint32_t>(std::max<uint64_t>(1, (uint64_t(1) << 20) / rowBytes));
+        TIFFSetField(t.get(), TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(m_width));
+        TIFFSetField(t.get(), TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(m_height));
+        TIFFSetField(t.get(), TIFFTAG_BITSPERSAMPLE, bits);
+        TIFFSetField(t.get(), TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+        TIFFSetField(t.get(), TIFFTAG_SAMPLEFORMAT, format);
+        TIFFSetField(t.get(), TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISBLACK));
+        TIFFSetField(t.get(), TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+        TIFFSetField(t.get(), TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_NONE));
+        TIFFSetField(t.get(), TIFFTAG_ROWSPERSTRIP, rps);
+        if (getXResolution() > 0.f && getYResolution() > 0.f) {
+            TIFFSetField(t.get(), TIFFTAG_XRESOLUTION, getXResolution());
+            TIFFSetField(t.get(), TIFFTAG_YRESOLUTION, getYResolution());
+        }
+        const unsigned char* p = m_data.get();
+        uint32_t strip = 0;
+        for (uint64_t row = 0; row < static_cast<uint64_t>(m_height); row += rps, ++strip) {
+            const uint64_t rows = std::min<uint64_t>(rps, static_cast<uint64_t>(m_height) - row);
+            // libtiff takes a non-const buffer for writing but does not change uncompressed data.
+            if (TIFFWriteEncodedStrip(t.get(), strip, const_cast<unsigned char*>(p + row * rowBytes),
+                                      static_cast<tmsize_t>(rows * rowBytes)) < 0)
+                return false;
+        }
+        if (!TIFFWriteDirectory(t.get()) || dev.failed)
+            return false;
+    }
+    if (dev.failed)
+        return false;
+    return file.commit();
+}

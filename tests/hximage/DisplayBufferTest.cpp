@@ -1,0 +1,104 @@
+#include "ImageTestUtil.h"
+
+#include <cstring>
+
+using namespace hximagetest;
+
+namespace {
+
+/// A composite in the way overlay images build theirs: a size without pixels and a display buffer.
+class Composite : public CILImage {
+public:
+    void sizeAs(const CILImage& other) { setCompositeSize(other.getWidth(), other.getHeight()); }
+};
+
+} // namespace
+
+TEST(DisplayBuffer, RgbBuffer_BottomRowFirstThroughPalette)
+{
+    CILImage img = makeImage(HXS_DT_UINT8, 2, 2, {0, 0, 255, 255});
+    img.setColorTable(HXS_CT_GRAYS, 0, 255);
+    EXPECT_EQ(img.getGLFormat(), HX_GL_RGB);
+    const unsigned char* buf = img.getPixelsForGL(1);
+    ASSERT_NE(buf, nullptr);
+    EXPECT_TRUE(img.isGLRgbBuf());
+    EXPECT_FALSE(img.isGLBufferDirty());
+    // First stored row is the bottom image row (255), then the top row (0).
+    EXPECT_EQ(std::vector<unsigned char>(buf, buf + 12),
+              (std::vector<unsigned char>{255, 255, 255, 255, 255, 255, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(img.getPixelsForGL(0), buf); // same bytes whatever the argument
+}
+
+TEST(DisplayBuffer, GammaAndDirtyRebuild)
+{
+    CILImage img = makeImage(HXS_DT_FLOAT, 1, 1, {0.25});
+    img.setColorTable(HXS_CT_GRAYS, 0, 1);
+    EXPECT_EQ(img.getPixelsForGL(1)[0], 64);
+    img.setGamma(2.f);
+    EXPECT_EQ(img.getPixelsForGL(1)[0], 64); // not rebuilt until marked dirty
+    img.setGLBufferDirty();
+    EXPECT_EQ(img.getPixelsForGL(1)[0], 128); // 255 * (64 / 255)^(1/2)
+    img *= 4.0; // pixel changes mark it dirty
+    EXPECT_EQ(img.getPixelsForGL(1)[0], 255);
+}
+
+TEST(DisplayBuffer, RgbaFormat_AlphaFromPalette)
+{
+    CILImage img = makeImage(HXS_DT_FLOAT, 2, 1, {0, 10});
+    EXPECT_FALSE(img.setGLFormat(0x1909));
+    ASSERT_TRUE(img.setGLFormat(HX_GL_RGBA));
+    img.setColorTable(HXS_CT_RAINBOW, 0, 10);
+    img.getPalette()->setAlphaMode(1, 1.0);
+    img.setGLBufferDirty();
+    const unsigned char* buf = img.getPixelsForGL(1);
+    ASSERT_NE(buf, nullptr);
+    EXPECT_EQ(buf[3], 0);   // at the minimum: transparent
+    EXPECT_EQ(buf[7], 255); // above it: opaque
+}
+
+TEST(DisplayBuffer, OverlayAndBlend_OverPhotograph)
+{
+    CILImage photo = makeImage(HXS_DT_UINT8, 4, 4);
+    photo.setConstData(100L);
+    photo.setColorTable(HXS_CT_GRAYS, 0, 255);
+    // A 2 x 2 foreground under a 4 x 4 photograph: one foreground pixel per 2 x 2 block.
+    CILImage fg = makeImage(HXS_DT_FLOAT, 2, 2, {0, 1, 1, 1});
+    fg.setGLFormat(HX_GL_RGBA);
+    fg.setColorTable(HXS_CT_RED, 0, 1);
+    fg.getPalette()->setAlphaMode(1, 1.0);
+
+    Composite overlay;
+    overlay.sizeAs(photo);
+    ASSERT_TRUE(overlay.setGLFormat(HX_GL_RGB));
+    unsigned char* buf = overlay.getPixelsForGL(1);
+    ASSERT_NE(buf, nullptr);
+    std::memcpy(buf, photo.getPixelsForGL(1), 4 * 4 * 3);
+    ASSERT_TRUE(overlay.blend(&fg, 0.5f, 1));
+    // Bottom-left block (fg row 1): red at half weight over gray 100.
+    EXPECT_EQ(buf[0], 178);
+    EXPECT_EQ(buf[1], 50);
+    // Top-left block (fg value 0 at the minimum): transparent, photograph shows.
+    const unsigned char* topLeft = buf + (3 * 4 + 0) * 3;
+    EXPECT_EQ(topLeft[0], 100);
+    EXPECT_EQ(topLeft[1], 100);
+    ASSERT_TRUE(overlay.overlay(&fg, 1));
+    EXPECT_EQ(buf[0], 255);
+    CILImage notRgba = makeImage(HXS_DT_FLOAT, 2, 2);
+    EXPECT_FALSE(overlay.blend(&notRgba, 0.5f, 1));
+    EXPECT_FALSE(overlay.blend(nullptr, 0.5f, 1));
+}
+
+TEST(DisplayBuffer, ShaderPixels_EncodeValueAsFraction)
+{
+    CILImage img = makeImage(HXS_DT_FLOAT, 3, 1, {10, 15, 20});
+    std::vector<unsigned char> buf(9);
+    ASSERT_EQ(img.getPixelsForShader(buf.data(), true), 0);
+    auto decode = [&](int i) { return (buf[i * 3] * 65536.0 + buf[i * 3 + 1] * 256.0 + buf[i * 3 + 2]) / 16777215.0; };
+    EXPECT_NEAR(decode(0), 0.0, 1e-7);
+    EXPECT_NEAR(decode(1), 0.5, 1e-7);
+    EXPECT_NEAR(decode(2), 1.0, 1e-7);
+    img.setColorTable(HXS_CT_GRAYS, 10, 20);
+    ASSERT_EQ(img.getPixelsForShader(buf.data(), false), 0);
+    EXPECT_EQ(buf[8], 255);
+    EXPECT_EQ(img.getPixelsForShader(nullptr, true), 1);
+}

@@ -1,0 +1,68 @@
+#pragma once
+// Small helpers shared by the image tests: building images from value lists and reading them back.
+
+#include "hximage/CILImage.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <vector>
+
+namespace hximagetest {
+
+/// An image of \a type, \a w x \a h, filled row by row from \a values (missing values stay 0).
+inline CILImage makeImage(HXSDataTypes type, long w, long h, std::initializer_list<double> values = {})
+{
+    CILImage img;
+    EXPECT_TRUE(img.InitWithType(type, w, h));
+    long i = 0;
+    for (double v : values) {
+        EXPECT_EQ(img.setValue(i / w, i % w, v), 0);
+        ++i;
+    }
+    return img;
+}
+
+/// An image whose pixel (x, y) is f(x, y).
+template <typename F>
+CILImage makeImageFn(HXSDataTypes type, long w, long h, F f)
+{
+    CILImage img;
+    EXPECT_TRUE(img.InitWithType(type, w, h));
+    for (long y = 0; y < h; ++y)
+        for (long x = 0; x < w; ++x)
+            img.setValue(y, x, static_cast<double>(f(x, y)));
+    return img;
+}
+
+/// Every pixel as double, row by row.
+inline std::vector<double> pixels(const CILImage& img)
+{
+    std::vector<double> out;
+    for (long y = 0; y < img.getHeight(); ++y)
+        for (long x = 0; x < img.getWidth(); ++x) {
+            double v = 0;
+            img.getValue(y, x, v);
+            out.push_back(v);
+        }
+    return out;
+}
+
+inline double at(const CILImage& img, long x, long y)
+{
+    double v = -12345;
+    img.getValue(y, x, v);
+    return v;
+}
+
+inline double total(const CILImage& img)
+{
+    double s = 0;
+    for (double v : pixels(img))
+        s += v;
+    return s;
+}
+
+constexpr HXSDataTypes AllTypes[] = {HXS_DT_UINT8, HXS_DT_UINT16, HXS_DT_INT64, HXS_DT_FLOAT, HXS_DT_DOUBLE};
+
+} // namespace hximagetest

@@ -1,0 +1,180 @@
+#include "ImageTestUtil.h"
+
+#include <cmath>
+#include <set>
+
+using namespace hximagetest;
+
+namespace {
+
+struct Trace {
+    std::vector<uint32_t> x, y, d;
+    tagContourTraceInfo info{};
+    explicit Trace(std::size_t n) : x(n), y(n), d(n)
+    {
+        info.pX = x.data();
+        info.pY = y.data();
+        info.pDirection = d.data();
+    }
+};
+
+/// Walks a chain code from the start pixel: point i + 1 is point i moved by code i.
+std::vector<std::pair<long, long>> decode(const tagContourTraceInfo& t)
+{
+    static const int sx[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+    static const int sy[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+    std::vector<std::pair<long, long>> pts{{t.nStartX, t.nStartY}};
+    for (long i = 0; i + 1 < t.nPoints; ++i)
+        pts.push_back({pts.back().first + sx[t.pDirection[i]], pts.back().second + sy[t.pDirection[i]]});
+    return pts;
+}
+
+} // namespace
+
+TEST(Segmentation, SeedFill_KeepsOnlyTheSeedRegion)
+{
+    // Two blobs touching diagonally at (2,2)-(3,3), and a third apart.
+    const CILImage img = makeImage(HXS_DT_FLOAT, 6, 5, {1, 1, 0, 0, 0, 0, //
+                                                        1, 1, 0, 0, 0, 5, //
+                                                        0, 0, 1, 0, 0, 5, //
+                                                        0, 0, 0, 2, 0, 0, //
+                                                        0, 0, 0, 2, 0, 0});
+    CILImage eight, four;
+    ASSERT_EQ(img.ImageSeedFill(0.0, 0.0, eight, 1, 8), 0); // row, column
+    EXPECT_EQ(eight.getDataType(), HXS_DT_UINT8);
+    EXPECT_EQ(total(eight), 7.0);
+    ASSERT_EQ(img.ImageSeedFill(0.0, 1.0, four, 1, 4), 0);
+    EXPECT_EQ(total(four), 4.0);
+    CILImage other;
+    ASSERT_EQ(img.ImageSeedFill(2.0, 5.0, other, 1, 1), 0); // row 2, column 5
+    EXPECT_EQ(pixels(other), (std::vector<double>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1,
+                                                  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    CILImage none;
+    ASSERT_EQ(img.ImageSeedFill(4.0, 0.0, none, 1, 8), 0); // a zero seed
+    EXPECT_EQ(total(none), 0.0);
+    EXPECT_EQ(img.ImageSeedFill(5.0, 0.0, none, 1, 8), 4);
+}
+
+TEST(Segmentation, ContourTrace_SquareDecodesToTheChainCodeExample)
+{
+    CILImage img = makeImage(HXS_DT_UINT8, 30, 30);
+    for (long y = 20; y <= 21; ++y)
+        for (long x = 10; x <= 11; ++x)
+            img.setValue(y, x, 1);
+    Trace t(900);
+    ASSERT_EQ(img.ContourTrace(&t.info, 20, 10, 1), 0);
+    ASSERT_EQ(t.info.nPoints, 4);
+    EXPECT_EQ(t.info.nStartX, 10);
+    EXPECT_EQ(t.info.nStartY, 20);
+    EXPECT_EQ((std::vector<uint32_t>(t.d.begin(), t.d.begin() + 3)), (std::vector<uint32_t>{0, 2, 4}));
+    const auto pts = decode(t.info);
+    EXPECT_EQ(pts, (std::vector<std::pair<long, long>>{{10, 20}, {11, 20}, {11, 21}, {10, 21}}));
+    for (long i = 0; i < 4; ++i) {
+        EXPECT_EQ(t.x[static_cast<std::size_t>(i)], static_cast<uint32_t>(pts[static_cast<std::size_t>(i)].first));
+        EXPECT_EQ(t.y[static_cast<std::size_t>(i)], static_cast<uint32_t>(pts[static_cast<std::size_t>(i)].second));
+    }
+}
+
+TEST(Segmentation, ContourTrace_DiscIsClosedOutlineOfBoundaryPixels)
+{
+    const long r = 6, c = 10;
+    CILImage img = makeImageFn(HXS_DT_UINT8, 21, 21, [&](long x, long y) { return (x - c) * (x - c) + (y - c) * (y - c) <= r * r ? 1 : 0; });
+    long sr = -1, sc = -1;
+    for (long y = 0; y < 21 && sr < 0; ++y)
+        for (long x = 0; x < 21; ++x)
+            if (at(img, x, y) != 0) { sr = y; sc = x; break; }
+    Trace t(21 * 21);
+    ASSERT_EQ(img.ContourTrace(&t.info, sr, sc), 0);
+    EXPECT_GT(t.info.nPoints, 3);
+    const auto pts = decode(t.info);
+    std::set<std::pair<long, long>> seen;
+    for (const auto& p : pts) {
+        EXPECT_NE(at(img, p.first, p.second), 0.0);
+        seen.insert(p);
+    }
+    EXPECT_EQ(seen.size(), pts.size()); // a disc's outline visits each pixel once
+    // The last code leads back to the start.
+    static const int sx[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+    static const int sy[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+    const auto last = pts.back();
+    const uint32_t code = t.d[static_cast<std::size_t>(t.info.nPoints - 1)];
+    EXPECT_EQ(last.first + sx[code], sc);
+    EXPECT_EQ(last.second + sy[code], sr);
+    // The four extreme pixels of the disc lie on the outline.
+    for (auto p : {std::pair<long, long>{c, c - r}, {c + r, c}, {c, c + r}, {c - r, c}})
+        EXPECT_TRUE(seen.count(p)) << p.first << "," << p.second;
+}
+
+TEST(Segmentation, ContourTrace_Errors)
+{
+    CILImage img = makeImage(HXS_DT_UINT8, 5, 5);
+    img.setValue(2, 2, 1);
+    Trace t(25);
+    ASSERT_EQ(img.ContourTrace(&t.info, 2, 2), 0);
+    EXPECT_EQ(t.info.nPoints, 1); // a single pixel
+    EXPECT_EQ(img.ContourTrace(&t.info, 0, 0), 1);  // zero start pixel
+    EXPECT_EQ(img.ContourTrace(&t.info, 2, 2, 2), 2);
+    CILImage block = makeImage(HXS_DT_UINT8, 5, 5);
+    block.setConstData(1L);
+    Trace small(3);
+    EXPECT_EQ(block.ContourTrace(&small.info, 0, 0, 1, 3), 3);
+}
+
+TEST(Segmentation, ParticleStats_MomentSums)
+{
+    const CILImage img = makeImage(HXS_DT_UINT8, 3, 2, {0, 1, 1, 0, 1, 0});
+    tagImageParticleAnalyzeInfo info{};
+    info.nParticleIndex = 7;
+    ASSERT_EQ(img.getImageParticleAnalysisStats(&info), 0);
+    EXPECT_EQ(info.dArea, 3);
+    EXPECT_EQ(info.dSumX, 1 + 2 + 1);
+    EXPECT_EQ(info.dSumY, 0 + 0 + 1);
+    EXPECT_EQ(info.dSumXX, 1 + 4 + 1);
+    EXPECT_EQ(info.dSumYY, 1);
+    EXPECT_EQ(info.dSumXY, 1);
+    EXPECT_EQ(info.nParticleIndex, 7);
+}
+
+TEST(Segmentation, FillContourMask_FillsEnclosedRegion)
+{
+    const long w = 8, h = 7;
+    std::vector<unsigned char> mask(w * h, 0), scratch(w * h, 0);
+    std::vector<unsigned char*> rows, scratchRows;
+    for (long y = 0; y < h; ++y) {
+        rows.push_back(mask.data() + y * w);
+        scratchRows.push_back(scratch.data() + y * w);
+    }
+    // A diamond-ish closed outline with diagonal steps.
+    const int pts[][2] = {{3, 1}, {4, 1}, {5, 2}, {6, 3}, {5, 4}, {4, 5}, {3, 5}, {2, 4}, {1, 3}, {2, 2}};
+    for (auto& p : pts)
+        rows[p[1]][p[0]] = 1;
+    ASSERT_EQ(CILImageBase::fillContourMask(4, 3, rows.data(), w, h, 1, 1, scratchRows.data()), 0);
+    long inside = 0;
+    for (unsigned char v : mask)
+        inside += v;
+    EXPECT_EQ(inside, 10 + 8); // outline plus the 8 enclosed pixels
+    EXPECT_EQ(rows[3][4], 1);
+    EXPECT_EQ(rows[0][0], 0);
+    // A seed outside the outline still fills only the enclosed part.
+    std::fill(mask.begin(), mask.end(), 0);
+    for (auto& p : pts)
+        rows[p[1]][p[0]] = 1;
+    ASSERT_EQ(CILImageBase::fillContourMask(0, 0, rows.data(), w, h, 1, 1, nullptr), 0);
+    inside = 0;
+    for (unsigned char v : mask)
+        inside += v;
+    EXPECT_EQ(inside, 18);
+    EXPECT_EQ(CILImageBase::fillContourMask(0, 0, rows.data(), w, h, 1, 2, nullptr), 2);
+}
+
+TEST(Segmentation, CloseAllHoles_MarksEnclosedZeros)
+{
+    CILImage img = makeImage(HXS_DT_UINT8, 5, 5, {0, 0, 0, 0, 0, //
+                                                  0, 1, 1, 1, 0, //
+                                                  0, 1, 0, 1, 0, //
+                                                  0, 1, 1, 1, 0, //
+                                                  0, 0, 0, 0, 0});
+    ASSERT_EQ(img.closeAllHolesInImage(), 0);
+    EXPECT_DOUBLE_EQ(at(img, 2, 2), 1);
+    EXPECT_DOUBLE_EQ(total(img), 9);
+}

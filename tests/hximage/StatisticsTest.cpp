@@ -1,0 +1,218 @@
+#include "ImageTestUtil.h"
+
+#include "hximage/CILHistogram.h"
+#include "hximage/CILROIObject.h"
+
+#include <cmath>
+
+using namespace hximagetest;
+
+namespace {
+
+tagImageStatsInfo cleared()
+{
+    tagImageStatsInfo s;
+    s.dMin = s.dMax = s.dMean = s.dStdDev = s.dMinRow = s.dMinCol = s.dMaxRow = s.dMaxCol = s.dTotal = -1.0;
+    s.nPixels = 0xFFFFFFFFu;
+    s.bStatsFlag = 1;
+    return s;
+}
+
+} // namespace
+
+TEST(Statistics, ImageStats_MaskBytesOfOneAndSampleDeviation)
+{
+    CILImage img = makeImage(HXS_DT_UINT16, 4, 3, {1, 2, 3, 4, //
+                                                   5, 60, 7, 8, //
+                                                   9, 10, 11, 12});
+    const char mask[12] = {0, 1, 1, 0, //
+                           0, 1, 2, 0, // a byte of 2 does not count
+                           1, 0, 0, 0};
+    tagImageStatsInfo s = cleared();
+    ASSERT_EQ(img.imageStats(&s, false, mask, 0, 0), 0);
+    EXPECT_EQ(s.nPixels, 4u);
+    EXPECT_DOUBLE_EQ(s.dMin, 2);
+    EXPECT_DOUBLE_EQ(s.dMax, 60);
+    EXPECT_DOUBLE_EQ(s.dTotal, 74);
+    EXPECT_DOUBLE_EQ(s.dMean, 18.5);
+    // Sample deviation of {2, 3, 60, 9}.
+    const double ss = (2 - 18.5) * (2 - 18.5) + (3 - 18.5) * (3 - 18.5) + (60 - 18.5) * (60 - 18.5) + (9 - 18.5) * (9 - 18.5);
+    EXPECT_NEAR(s.dStdDev, std::sqrt(ss / 3.0), 1e-9);
+    EXPECT_DOUBLE_EQ(s.dMaxRow, 1);
+    EXPECT_DOUBLE_EQ(s.dMaxCol, 1);
+    EXPECT_DOUBLE_EQ(s.dMinRow, 0);
+    EXPECT_DOUBLE_EQ(s.dMinCol, 1);
+    EXPECT_EQ(s.bStatsFlag, 1);
+}
+
+TEST(Statistics, ImageStats_NoMaskUsesStatsMaskOrAllPixels)
+{
+    CILImage img = makeImage(HXS_DT_FLOAT, 3, 1, {5, -1, 2});
+    tagImageStatsInfo s = cleared();
+    ASSERT_EQ(img.imageStats(&s, false, nullptr, 0, 0), 0);
+    EXPECT_EQ(s.nPixels, 3u);
+    EXPECT_DOUBLE_EQ(s.dMean, 2);
+    EXPECT_DOUBLE_EQ(s.dMaxCol, 0);
+    auto* m = new CILROIObject;
+    m->initMask(1, 3, 1, 0);
+    m->AddMaskRect(1, 0, 2, 0, 1);
+    img.setStatsMask(m);
+    s = cleared();
+    ASSERT_EQ(img.imageStats(&s, false, nullptr, 0, 0), 0);
+    EXPECT_EQ(s.nPixels, 2u);
+    EXPECT_DOUBLE_EQ(s.dMax, 2);
+    EXPECT_DOUBLE_EQ(s.dMaxCol, 2);
+}
+
+TEST(Statistics, ImageStats_SinglePixelAndNothingCounted)
+{
+    CILImage img = makeImage(HXS_DT_DOUBLE, 2, 1, {4, 9});
+    const char one[2] = {0, 1};
+    tagImageStatsInfo s = cleared();
+    ASSERT_EQ(img.imageStats(&s, false, one, 0, 0), 0);
+    EXPECT_DOUBLE_EQ(s.dStdDev, 0.0);
+    const char none[2] = {0, 0};
+    s = cleared();
+    EXPECT_EQ(img.imageStats(&s, false, none, 0, 0), 2);
+    EXPECT_EQ(s.nPixels, 0u);
+    EXPECT_DOUBLE_EQ(s.dMin, -1.0);
+    EXPECT_EQ(img.imageStats(nullptr, false, none, 0, 0), 1);
+}
+
+TEST(Statistics, ImageStats_AccurateDeviationWithLargeOffset)
+{
+    CILImage img = makeImage(HXS_DT_DOUBLE, 4, 1, {1e9 + 1, 1e9 + 2, 1e9 + 3, 1e9 + 4});
+    tagImageStatsInfo s = cleared();
+    ASSERT_EQ(img.imageStats(&s, false, nullptr, 0, 0), 0);
+    EXPECT_NEAR(s.dStdDev, std::sqrt(5.0 / 3.0), 1e-9);
+}
+
+TEST(Statistics, GetImageStats_WithMaskImageAndPositionOfMaximum)
+{
+    const CILImage img = makeImage(HXS_DT_FLOAT, 3, 2, {1, 2, 3, 4, 50, 6});
+    const CILImage mask = makeImage(HXS_DT_DOUBLE, 3, 2, {1, 1, 0, 0, 0, 1});
+    tagImageStatsInfo s = cleared();
+    ASSERT_EQ(img.getImageStats(&s, &mask), 0);
+    EXPECT_EQ(s.nPixels, 3u);
+    EXPECT_DOUBLE_EQ(s.dMean, 3);
+    ASSERT_EQ(img.getImageStats(&s), 0);
+    EXPECT_DOUBLE_EQ(s.dMaxRow, 1);
+    EXPECT_DOUBLE_EQ(s.dMaxCol, 1);
+    const CILImage wrong = makeImage(HXS_DT_UINT8, 2, 2);
+    EXPECT_EQ(img.getImageStats(&s, &wrong), 1);
+}
+
+TEST(Statistics, GetMinMax_NonZeroMaskBytes)
+{
+    const CILImage img = makeImage(HXS_DT_UINT16, 4, 1, {10, 20, 30, 40});
+    const unsigned char mask[4] = {0, 255, 1, 0};
+    double mn = 0, mx = 0, mean = 0, tot = 0;
+    long n = 0;
+    ASSERT_EQ(img.getMinMax(mn, mx, mean, mask, &n, &tot), 0);
+    EXPECT_DOUBLE_EQ(mn, 20);
+    EXPECT_DOUBLE_EQ(mx, 30);
+    EXPECT_DOUBLE_EQ(mean, 25);
+    EXPECT_EQ(n, 2);
+    EXPECT_DOUBLE_EQ(tot, 50);
+    ASSERT_EQ(img.getMinMax(mn, mx, mean), 0);
+    EXPECT_DOUBLE_EQ(mx, 40);
+}
+
+TEST(Statistics, Histogram_BinsOverRangeMaxInLastBinOutsideDropped)
+{
+    const CILImage img = makeImage(HXS_DT_FLOAT, 6, 1, {0, 0.49f, 0.5f, 1, -0.1f, 1.1f});
+    CILHistogram h;
+    h.setMaxBins(2);
+    h.setImageMin(0);
+    h.setImageMax(1);
+    EXPECT_EQ(h.IsMaxMinSet(), 1);
+    ASSERT_TRUE(img.Histogram(h));
+    EXPECT_EQ(h.values(), (std::vector<double>{2, 2}));
+    h.setMaxBins(0);
+    EXPECT_FALSE(img.Histogram(h));
+}
+
+TEST(Statistics, Histogram_HonoursStatsMaskAndTakesImageRangeWhenUnset)
+{
+    CILImage img = makeImage(HXS_DT_UINT16, 4, 1, {0, 10, 20, 30});
+    CILHistogram h;
+    h.setMaxBins(3);
+    EXPECT_EQ(h.IsMaxMinSet(), 0);
+    ASSERT_TRUE(img.Histogram(h));
+    double lo = -1, hi = -1;
+    EXPECT_TRUE(h.ImageMin(&lo));
+    EXPECT_TRUE(h.ImageMax(&hi));
+    EXPECT_DOUBLE_EQ(lo, 0);
+    EXPECT_DOUBLE_EQ(hi, 30);
+    EXPECT_EQ(h.values(), (std::vector<double>{1, 1, 2}));
+    auto* m = new CILROIObject;
+    m->initMask(1, 4, 1, 0);
+    m->AddMaskRect(2, 0, 3, 0, 1);
+    img.setStatsMask(m);
+    ASSERT_TRUE(img.Histogram(h));
+    EXPECT_EQ(h.values(), (std::vector<double>{0, 0, 2}));
+}
+
+TEST(Statistics, GetHistogram_512BinsOverImageRange)
+{
+    const CILImage img = makeImageFn(HXS_DT_FLOAT, 512, 2, [](long x, long) { return x; });
+    CILHistogram h;
+    ASSERT_TRUE(img.getHistogram(h));
+    EXPECT_EQ(h.MaxBins(), 512);
+    for (double count : h.values())
+        EXPECT_DOUBLE_EQ(count, 2); // one column per bin, the maximum in the last
+}
+
+TEST(Statistics, CumulativeHistogram_FindLevelAndValueAtIndex)
+{
+    // A gray image: 99.5 % level of a cumulative 1000-bin histogram, as display ranges use it.
+    const CILImage img = makeImageFn(HXS_DT_UINT16, 100, 10, [](long x, long y) { return x + 100 * y; });
+    CILHistogram h;
+    h.setMaxBins(1000);
+    h.setImageMin(img.Min());
+    h.setImageMax(img.Max());
+    ASSERT_TRUE(img.Histogram(h));
+    h.integrate(nullptr);
+    int64_t totalCount = 0;
+    ASSERT_TRUE(h.valueAtIndex(999, &totalCount, HXS_DT_INT64));
+    EXPECT_EQ(totalCount, 1000);
+    const long idx = h.findLevel(0.995 * static_cast<double>(totalCount));
+    EXPECT_EQ(idx, 994);
+    double v = 0;
+    ASSERT_TRUE(CILImageBase::getImageValueForHistogramIndex(1000, idx, img.Max(), img.Min(), v));
+    EXPECT_NEAR(v, 994 * 999.0 / 1000.0, 1e-9);
+    EXPECT_EQ(h.findLevel(0.9999, true), 999);
+    EXPECT_EQ(h.findLevel(5000), -1);
+    EXPECT_FALSE(h.valueAtIndex(1000, &totalCount, HXS_DT_INT64));
+    EXPECT_FALSE(CILImageBase::getImageValueForHistogramIndex(0, 0, 1, 0, v));
+    EXPECT_FALSE(CILImageBase::getImageValueForHistogramIndex(10, 10, 1, 0, v));
+}
+
+TEST(Statistics, FourPixelImage_WholeImageWithoutBorderClip)
+{
+    // w / 30 = 0: the border rectangle of a 4-pixel-wide image covers every pixel.
+    CILImage img = makeImage(HXS_DT_FLOAT, 4, 4, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+    auto* m = new CILROIObject;
+    ASSERT_TRUE(m->initMask(1, 4, 4, 0));
+    m->AddMaskRect(4 / 30, 4 / 30, 4 - 4 / 30 - 1, 4 - 4 / 30 - 1, 1);
+    img.setStatsMask(m);
+    img.RefreshImageStats();
+    EXPECT_DOUBLE_EQ(img.Min(), 1);
+    EXPECT_DOUBLE_EQ(img.Max(), 16);
+}
+
+TEST(Statistics, RotationMask_InsetOfInscribedSquare)
+{
+    // The inscribed-square masks of rotated datasets: inset 75 for 512 rows, 150 for 1024.
+    for (auto [h, inset] : {std::pair<long, long>{512, 75}, {1024, 150}}) {
+        CILROIObject m;
+        ASSERT_TRUE(m.initMask(1, h, h, 0));
+        m.AddMaskRect(inset, inset, h - 1 - inset, h - 1 - inset, 1);
+        long count = 0;
+        for (long i = 0; i < h * h; ++i)
+            count += m.getMaskData()[i];
+        EXPECT_EQ(count, (h - 2 * inset) * (h - 2 * inset));
+        EXPECT_EQ(m.getMaskData()[inset * h + inset], 1);
+        EXPECT_EQ(m.getMaskData()[inset * h + inset - 1], 0);
+    }
+}
