@@ -137,6 +137,8 @@ TEST_F(SequenceFiles, GetDatasetPath_RefusesClickNumbersThatLeaveTheFolder)
     EXPECT_TRUE(record.getDatasetPath(0).isEmpty());
     EXPECT_TRUE(record.getDatasetPath(1).isEmpty());
     EXPECT_EQ(record.getDatasetPath(2), m_dir.path() + "/Good/ClickInfo.txt");
+    write("Good/clickinfo.TXT", "x");
+    EXPECT_EQ(record.getDatasetPath(2), m_dir.path() + "/Good/clickinfo.TXT");
 }
 
 TEST(SequenceRecord, ClickNumbers_RenumberTheirSection)

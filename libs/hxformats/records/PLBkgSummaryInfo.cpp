@@ -45,15 +45,9 @@ ESTATUS CPLBkgSummaryInfo::removeSection(QString strSectionKey)
 
 ESTATUS CPLBkgSummaryInfo::load(QString strPath)
 {
-    QByteArray bytes;
-    if (readWholeFile(strPath, bytes) == HXS_OPEN_FAILED)
+    QString text;
+    if (readRecordText(strPath, text) == HXS_OPEN_FAILED)
         return HXS_OPEN_FAILED;
-    prepareForLoad();
-    const QString text = normaliseLineEnds(QString::fromLatin1(bytes).trimmed());
-    bytes.clear();
-    m_lstSectionOrder.clear();
-    m_nSectionCount = 0;
-    m_nFileSectionCount = 0;
     if (!text.isEmpty()) {
         const QByteArray latin1 = text.toLatin1();
         const char* data = latin1.constData();
@@ -84,18 +78,9 @@ ESTATUS CPLBkgSummaryInfo::loadTextBuffer(QString const& strText)
         QString section = QString::fromLatin1(data + begin, int(end - begin)).trimmed();
         if (section.isEmpty())
             continue;
-        const QString head = headLineOf(section);
-        int marker = head.indexOf(PLConstants::SECTIONKEY_PREFIX);
-        int prefix = 4;
-        if (marker < 0) {
-            marker = head.indexOf(QLatin1String("***"));
-            prefix = 3;
-        }
-        const int colon = head.indexOf(QLatin1Char(':'));
-        const int hash = head.indexOf(QLatin1Char('#'));
-        if (marker < 0 || colon < 0 || colon < marker + prefix || (hash >= 0 && hash < colon))
+        QString fileKey;
+        if (!sectionKeyOfHeadLine(headLineOf(section), fileKey))
             return HXS_CORRUPT_FILE;
-        const QString fileKey = head.mid(marker + prefix, colon - marker - prefix).trimmed();
         if (fileKey.contains(PLConstants::BACKGROUND_CLICK_KEY, Qt::CaseInsensitive)) {
             loadClickNumber(section);
             if (m_strClickNumber.isEmpty())
@@ -142,15 +127,9 @@ ESTATUS CPLBkgSummaryInfo::loadSectionData(QString& strSectionText, QString strS
 
 ESTATUS CPLBkgSummaryInfo::loadIndex(const QString& strPath, const QString& strReferenceKey)
 {
-    QByteArray bytes;
-    if (readWholeFile(strPath, bytes) == HXS_OPEN_FAILED)
+    QString text;
+    if (readRecordText(strPath, text) == HXS_OPEN_FAILED)
         return HXS_OPEN_FAILED;
-    prepareForLoad();
-    const QString text = normaliseLineEnds(QString::fromLatin1(bytes).trimmed());
-    bytes.clear();
-    m_lstSectionOrder.clear();
-    m_nSectionCount = 0;
-    m_nFileSectionCount = 0;
 
     const QByteArray latin1 = text.toLatin1();
     const char* data = latin1.constData();

@@ -68,20 +68,26 @@ void CPLClickInfo::collectHeaderLines(const QString& strText)
     }
 }
 
-ESTATUS CPLClickInfo::loadClickInfo(QString strPath, bool bAppendUserSections)
+ESTATUS CPLClickInfo::readRecordText(const QString& strPath, QString& strText)
 {
     QByteArray bytes;
-    const ESTATUS readStatus = readWholeFile(strPath, bytes);
-    if (readStatus == HXS_OPEN_FAILED)
-        return HXS_OPEN_FAILED;
-    if (readStatus != HXS_NO_PROBLEM)
-        return readStatus;
+    const ESTATUS status = readWholeFile(strPath, bytes);
+    if (status != HXS_NO_PROBLEM)
+        return status;
     prepareForLoad();
-    const QString text = normaliseLineEnds(QString::fromLatin1(bytes).trimmed());
-    bytes.clear();
+    strText = normaliseLineEnds(QString::fromLatin1(bytes).trimmed());
     m_lstSectionOrder.clear();
     m_nSectionCount = 0;
     m_nFileSectionCount = 0;
+    return HXS_NO_PROBLEM;
+}
+
+ESTATUS CPLClickInfo::loadClickInfo(QString strPath, bool bAppendUserSections)
+{
+    QString text;
+    const ESTATUS readStatus = readRecordText(strPath, text);
+    if (readStatus != HXS_NO_PROBLEM)
+        return readStatus;
     if (!text.isEmpty())
         collectHeaderLines(text);
     const ESTATUS status = loadTextBuffer(text);
@@ -115,15 +121,11 @@ ESTATUS CPLClickInfo::loadClickInfoDcm(char* pBuffer, int nLength)
 
 ESTATUS CPLClickInfo::loadAnalyzedClickInfo(QString strPath)
 {
-    QByteArray bytes;
-    const ESTATUS readStatus = readWholeFile(strPath, bytes);
+    QString text;
+    const ESTATUS readStatus = readRecordText(strPath, text);
     if (readStatus == HXS_OPEN_FAILED)
         return HXS_OPEN_FAILED;
-    prepareForLoad();
-    const QString text = normaliseLineEnds(QString::fromLatin1(bytes).trimmed());
-    bytes.clear();
-    m_lstSectionOrder.clear();
-    if (loadTextBuffer(text) == HXS_NO_PROBLEM)
+    if (readStatus == HXS_NO_PROBLEM && loadTextBuffer(text) == HXS_NO_PROBLEM)
         appendUserSpecificSections(false);
     return HXS_NO_PROBLEM;
 }
@@ -140,18 +142,9 @@ ESTATUS CPLClickInfo::loadTextBuffer(QString const& strText)
     qsizetype end = 0;
     while (nextSection(data, len, pos, begin, end)) {
         QString section = QString::fromLatin1(data + begin, int(end - begin)).trimmed();
-        const QString head = headLine(section);
-        int marker = head.indexOf(PLConstants::SECTIONKEY_PREFIX);
-        int prefix = 4;
-        if (marker < 0) {
-            marker = head.indexOf(QLatin1String("***"));
-            prefix = 3;
-        }
-        const int colon = head.indexOf(QLatin1Char(':'));
-        const int hash = head.indexOf(QLatin1Char('#'));
-        if (marker < 0 || colon < 0 || colon < marker + prefix || (hash >= 0 && hash < colon))
+        QString key;
+        if (!sectionKeyOfHeadLine(headLine(section), key))
             return HXS_CORRUPT_FILE;
-        const QString key = head.mid(marker + prefix, colon - marker - prefix).trimmed();
         if (key.compare(PLConstants::CLICKNUMBER_KEY, Qt::CaseInsensitive) == 0) {
             loadClickNumber(section);
             if (m_strClickNumber.isEmpty())

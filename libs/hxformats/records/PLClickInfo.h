@@ -106,6 +106,10 @@ public:
 protected:
     /// Empties a record before a load, so that nothing of an earlier content stays reachable.
     void prepareForLoad();
+    /// Reads a record file as Latin-1, trimmed, with LF line ends, into \a strText and readies the
+    /// record for loading it. The read status (11 when the file cannot be opened); on failure the
+    /// record is unchanged.
+    ESTATUS readRecordText(const QString& strPath, QString& strText);
     /// Collects the lines before the first section head line as header lines.
     void collectHeaderLines(const QString& strText);
     /// True when the record holds exactly this section object.

@@ -39,7 +39,7 @@ ESTATUS CPLClickInfo::obtainValueFromClickInfoFile(QString strPath, QString strK
     QFile file(strPath);
     if (!file.open(QIODevice::ReadOnly))
         return HXS_OPEN_FAILED;
-    *pstrValue = QString();
+    *pstrValue = QStringLiteral("");
     const QString search = strKey + QLatin1Char(':');
     // Lines come in pieces of at most 249 bytes, so a very long line is read bit by bit.
     char buffer[250];
@@ -58,7 +58,7 @@ ESTATUS CPLClickInfo::obtainValueFromClickInfoFile(char* pBuffer, QString strKey
     if (!pstrValue)
         return HXS_INVALID_POINTER;
     const QString text = pBuffer ? QString::fromLatin1(pBuffer) : QString();
-    *pstrValue = QString();
+    *pstrValue = QStringLiteral("");
     const QString search = strKey + QLatin1Char(':');
     // Text-stream lines end at LF (a CR before it is dropped); longer lines come in pieces of 200.
     const int maxPiece = 200;

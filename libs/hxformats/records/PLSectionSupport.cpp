@@ -65,6 +65,22 @@ QString normaliseLineEnds(QString text)
     return text;
 }
 
+bool sectionKeyOfHeadLine(const QString& head, QString& key)
+{
+    int marker = head.indexOf(QLatin1String("*** "));
+    int prefix = 4;
+    if (marker < 0) {
+        marker = head.indexOf(QLatin1String("***"));
+        prefix = 3;
+    }
+    const int colon = head.indexOf(QLatin1Char(':'));
+    const int hash = head.indexOf(QLatin1Char('#'));
+    if (marker < 0 || colon < 0 || colon < marker + prefix || (hash >= 0 && hash < colon))
+        return false;
+    key = head.mid(marker + prefix, colon - marker - prefix).trimmed();
+    return true;
+}
+
 QString commentFree(const QString& value)
 {
     // left() of a negative count is the whole text.

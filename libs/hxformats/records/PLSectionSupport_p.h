@@ -31,6 +31,11 @@ bool nextSection(const char* data, qsizetype len, qsizetype& pos, qsizetype& beg
 /// Turns every "\r\n" and then every lone "\r" into "\n".
 QString normaliseLineEnds(QString text);
 
+/// Takes the section key from a record head line: the text between "*** " (or "***") and the
+/// first colon, trimmed. False for a head line without marker or colon, with the colon inside the
+/// marker, or with a '#' before the colon.
+bool sectionKeyOfHeadLine(const QString& head, QString& key);
+
 /// A stored value without its comment: cut before the first '#', trimmed.
 QString commentFree(const QString& value);
 

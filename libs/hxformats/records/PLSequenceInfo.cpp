@@ -224,7 +224,8 @@ QString CPLSequenceInfo::getDatasetPath(int nIndex) const
     // The click number comes from the file: it may name one folder inside the sequence, no more.
     if (!hxformats::isSafePathComponent(clickNumber))
         return QString();
-    return m_strSequenceInfoPath + clickNumber + QLatin1Char('/') + PLConstants::CLICKINFO_FILENAME;
+    // The record's name is fixed; a member folder may hold it in another letter case.
+    return hxformats::fixedNamePath(m_strSequenceInfoPath + clickNumber, PLConstants::CLICKINFO_FILENAME);
 }
 
 QString CPLSequenceInfo::getDatasetName() const
