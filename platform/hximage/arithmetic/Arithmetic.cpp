@@ -5,6 +5,8 @@
 #include "core/PixelDispatch_p.h"
 
 #include <algorithm>
+#include <limits>
+#include <type_traits>
 
 using namespace hximage_impl;
 
@@ -24,9 +26,23 @@ inline V apply(V a, V b)
 template <Op O, typename A, typename B>
 void imageOp(A* a, const B* b, std::size_t n)
 {
-    using V = Calc2<A, B>;
-    for (std::size_t i = 0; i < n; ++i)
-        a[i] = store<A>(apply<O, V>(static_cast<V>(a[i]), static_cast<V>(b[i])));
+    if constexpr (std::is_same_v<A, B> && (std::is_same_v<A, uint8_t> || std::is_same_v<A, uint16_t>)
+                  && (O == Op::Add || O == Op::Sub)) {
+        // Saturating integer sums and differences: exact, and a single vector instruction each.
+        constexpr A hi = std::numeric_limits<A>::max();
+        for (std::size_t i = 0; i < n; ++i) {
+            if constexpr (O == Op::Add) {
+                const A s = static_cast<A>(a[i] + b[i]); // wraps; a wrapped sum is below a
+                a[i] = s < a[i] ? hi : s;
+            } else {
+                a[i] = static_cast<A>(a[i] > b[i] ? a[i] - b[i] : 0);
+            }
+        }
+    } else {
+        using V = Calc2<A, B>;
+        for (std::size_t i = 0; i < n; ++i)
+            a[i] = store<A>(apply<O, V>(static_cast<V>(a[i]), static_cast<V>(b[i])));
+    }
 }
 
 template <Op O, typename A>

@@ -99,23 +99,24 @@ template <typename T>
 bool median3(T* img, long w, long h)
 {
     const std::size_t pw = static_cast<std::size_t>(w) + 2;
+    // Padded copies of the rows above, at and below the output row: the output row overwrites the
+    // image in place, its original values live on in these copies.
     std::vector<T> rows(3 * pw), lo(pw), mid(pw), hi(pw);
-    std::vector<T> out(pixelCount(w, h));
     auto loadRow = [&](long y, T* dst) {
         const T* r = img + static_cast<std::size_t>(std::clamp(y, 0L, h - 1)) * static_cast<std::size_t>(w);
         dst[0] = r[0];
         std::copy(r, r + w, dst + 1);
         dst[pw - 1] = r[w - 1];
     };
+    T* above = rows.data();
+    T* here = rows.data() + pw;
+    T* below = rows.data() + 2 * pw;
+    loadRow(0, above);
+    loadRow(0, here);
+    loadRow(1, below);
     for (long y = 0; y < h; ++y) {
-        T* a = rows.data();
-        T* b = rows.data() + pw;
-        T* c = rows.data() + 2 * pw;
-        loadRow(y - 1, a);
-        loadRow(y, b);
-        loadRow(y + 1, c);
         for (std::size_t x = 0; x < pw; ++x) {
-            T p = a[x], q = b[x], r = c[x];
+            T p = above[x], q = here[x], r = below[x];
             sort2(p, q);
             sort2(q, r);
             sort2(p, q);
@@ -123,7 +124,7 @@ bool median3(T* img, long w, long h)
             mid[x] = q;
             hi[x] = r;
         }
-        T* o = out.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        T* o = img + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
         for (long x = 0; x < w; ++x) {
             const std::size_t i = static_cast<std::size_t>(x);
             T maxLo = lo[i] > lo[i + 1] ? lo[i] : lo[i + 1];
@@ -133,8 +134,11 @@ bool median3(T* img, long w, long h)
             const T midMid = med3(mid[i], mid[i + 1], mid[i + 2]);
             o[x] = med3(maxLo, midMid, minHi);
         }
+        // Shift the window down one row; the row two below is still original.
+        std::swap(above, here);
+        std::swap(here, below);
+        loadRow(y + 2, below);
     }
-    std::copy(out.begin(), out.end(), img);
     return true;
 }
 

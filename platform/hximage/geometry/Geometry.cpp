@@ -93,28 +93,50 @@ int CILImage::Rotate(double angle, bool)
     const double cy = (static_cast<double>(m_height) - 1.0) * 0.5;
     dispatchPixel(m_type, [&](auto tag) {
         using T = decltype(tag);
+        using V = Calc<T>;
         const T* src = reinterpret_cast<const T*>(m_data.get());
         T* dst = reinterpret_cast<T*>(data.get());
-        auto at = [&](long x, long y) -> double {
-            if (x < 0 || y < 0 || x >= m_width || y >= m_height)
-                return 0.0;
-            return static_cast<double>(src[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)]);
+        const long w = m_width, h = m_height;
+        auto at = [&](long x, long y) -> V {
+            if (x < 0 || y < 0 || x >= w || y >= h)
+                return V(0);
+            return static_cast<V>(src[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)]);
         };
-        for (long y = 0; y < m_height; ++y) {
+        for (long y = 0; y < h; ++y) {
             const double dy = static_cast<double>(y) - cy;
-            for (long x = 0; x < m_width; ++x) {
-                const double dx = static_cast<double>(x) - cx;
-                const double sx = cx + dx * c - dy * s;
-                const double sy = cy + dx * s + dy * c;
-                const double fx = std::floor(sx), fy = std::floor(sy);
-                const long ix = static_cast<long>(fx), iy = static_cast<long>(fy);
-                const double u = sx - fx, v = sy - fy;
-                double value = 0.0;
-                if (sx > -1.0 && sy > -1.0 && sx < static_cast<double>(m_width) && sy < static_cast<double>(m_height)) {
-                    value = (1 - u) * (1 - v) * at(ix, iy) + u * (1 - v) * at(ix + 1, iy)
-                            + (1 - u) * v * at(ix, iy + 1) + u * v * at(ix + 1, iy + 1);
+            // Source position of column 0; it moves by (c, s) per column.
+            const double sx0 = cx - cx * c - dy * s;
+            const double sy0 = cy - cx * s + dy * c;
+            T* out = dst + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+            for (long x = 0; x < w; ++x) {
+                const double sx = sx0 + static_cast<double>(x) * c;
+                const double sy = sy0 + static_cast<double>(x) * s;
+                if (!(sx > -1.0 && sy > -1.0 && sx < static_cast<double>(w) && sy < static_cast<double>(h))) {
+                    out[x] = T(0);
+                    continue;
                 }
-                dst[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)] = store<T>(value);
+                // Floor without a library call: sx, sy > -1 here, so truncation is off by one at most.
+                long ix = static_cast<long>(sx), iy = static_cast<long>(sy);
+                ix -= sx < static_cast<double>(ix) ? 1 : 0;
+                iy -= sy < static_cast<double>(iy) ? 1 : 0;
+                const V u = static_cast<V>(sx - static_cast<double>(ix)), v = static_cast<V>(sy - static_cast<double>(iy));
+                V p00, p10, p01, p11;
+                if (ix >= 0 && iy >= 0 && ix + 1 < w && iy + 1 < h) {
+                    const T* r0 = src + static_cast<std::size_t>(iy) * static_cast<std::size_t>(w) + static_cast<std::size_t>(ix);
+                    const T* r1 = r0 + w;
+                    p00 = static_cast<V>(r0[0]);
+                    p10 = static_cast<V>(r0[1]);
+                    p01 = static_cast<V>(r1[0]);
+                    p11 = static_cast<V>(r1[1]);
+                } else {
+                    p00 = at(ix, iy);
+                    p10 = at(ix + 1, iy);
+                    p01 = at(ix, iy + 1);
+                    p11 = at(ix + 1, iy + 1);
+                }
+                const V top = p00 + u * (p10 - p00);
+                const V bottom = p01 + u * (p11 - p01);
+                out[x] = store<T>(top + v * (bottom - top));
             }
         }
     });
@@ -142,7 +164,7 @@ void quarter(const T* src, long w, long h, T* dst, bool clockwise)
 
 } // namespace
 
-void CILImage::RotateLeft()
+void CILImage::quarterTurn(bool clockwise)
 {
     if (!m_data)
         return;
@@ -151,23 +173,19 @@ void CILImage::RotateLeft()
         return;
     dispatchPixel(m_type, [&](auto tag) {
         using T = decltype(tag);
-        quarter(reinterpret_cast<const T*>(m_data.get()), m_width, m_height, reinterpret_cast<T*>(data.get()), false);
+        quarter(reinterpret_cast<const T*>(m_data.get()), m_width, m_height, reinterpret_cast<T*>(data.get()), clockwise);
     });
     adopt(std::move(data), m_type, m_height, m_width);
 }
 
+void CILImage::RotateLeft()
+{
+    quarterTurn(false);
+}
+
 void CILImage::RotateRight()
 {
-    if (!m_data)
-        return;
-    auto data = newPixels(m_type, m_height, m_width);
-    if (!data)
-        return;
-    dispatchPixel(m_type, [&](auto tag) {
-        using T = decltype(tag);
-        quarter(reinterpret_cast<const T*>(m_data.get()), m_width, m_height, reinterpret_cast<T*>(data.get()), true);
-    });
-    adopt(std::move(data), m_type, m_height, m_width);
+    quarterTurn(true);
 }
 
 void CILImage::Flip()

@@ -88,6 +88,87 @@ void separable(const S* src, long sw, long, D* dst, long dw, long dh, const Weig
     using V = Calc2<S, D>;
     std::vector<V> row(static_cast<std::size_t>(sw));
     std::vector<V> wxv(wx.weight.begin(), wx.weight.end());
+    // When every output pixel has at most two taps, flatten them into a plain table.
+    struct Pair {
+        long i0, i1;
+        V w0, w1;
+    };
+    std::vector<Pair> pairs;
+    bool twoTaps = true;
+    for (long x = 0; x < dw && twoTaps; ++x)
+        twoTaps = wx.start[static_cast<std::size_t>(x) + 1] - wx.start[static_cast<std::size_t>(x)] <= 2;
+    if (twoTaps) {
+        pairs.resize(static_cast<std::size_t>(dw));
+        for (long x = 0; x < dw; ++x) {
+            const std::size_t j0 = wx.start[static_cast<std::size_t>(x)];
+            const std::size_t j1 = wx.start[static_cast<std::size_t>(x) + 1];
+            Pair& q = pairs[static_cast<std::size_t>(x)];
+            q.i0 = wx.index[j0];
+            q.w0 = wxv[j0];
+            q.i1 = j1 - j0 == 2 ? wx.index[j0 + 1] : q.i0;
+            q.w1 = j1 - j0 == 2 ? wxv[j0 + 1] : V(0);
+        }
+    }
+    std::vector<V> hrow(static_cast<std::size_t>(dw));
+    // Resamples one row horizontally into \a out (dw values): a source row (S) or a combined row (V).
+    auto horizontal = [&](const auto* s, V* out) {
+        if (!pairs.empty()) {
+            for (long x = 0; x < dw; ++x) {
+                const Pair& q = pairs[static_cast<std::size_t>(x)];
+                out[x] = q.w0 * static_cast<V>(s[q.i0]) + q.w1 * static_cast<V>(s[q.i1]);
+            }
+            return;
+        }
+        for (long x = 0; x < dw; ++x) {
+            const std::size_t j0 = wx.start[static_cast<std::size_t>(x)];
+            const std::size_t j1 = wx.start[static_cast<std::size_t>(x) + 1];
+            V acc = 0;
+            for (std::size_t j = j0; j < j1; ++j)
+                acc += wxv[j] * static_cast<V>(s[wx.index[j]]);
+            out[x] = acc;
+        }
+    };
+    bool twoRows = true;
+    for (long y = 0; y < dh && twoRows; ++y)
+        twoRows = wy.start[static_cast<std::size_t>(y) + 1] - wy.start[static_cast<std::size_t>(y)] <= 2;
+    if (twoRows) {
+        // At most two source rows per output row (enlarging or linear): each source row is
+        // resampled horizontally once into a two-row cache, then output rows blend two cached rows.
+        std::vector<V> cache(2 * static_cast<std::size_t>(dw));
+        long cached[2] = {-1, -1};
+        auto rowOf = [&](long sy) -> const V* {
+            for (int c = 0; c < 2; ++c)
+                if (cached[c] == sy)
+                    return cache.data() + static_cast<std::size_t>(c) * static_cast<std::size_t>(dw);
+            // Replace the row that is not the other tap of this output row (the older one).
+            const int slot = cached[0] < cached[1] ? 0 : 1;
+            cached[slot] = sy;
+            V* out = cache.data() + static_cast<std::size_t>(slot) * static_cast<std::size_t>(dw);
+            horizontal(src + static_cast<std::size_t>(sy) * static_cast<std::size_t>(sw), out);
+            return out;
+        };
+        for (long y = 0; y < dh; ++y) {
+            const std::size_t k0 = wy.start[static_cast<std::size_t>(y)];
+            const std::size_t k1 = wy.start[static_cast<std::size_t>(y) + 1];
+            D* d = dst + static_cast<std::size_t>(y) * static_cast<std::size_t>(dw);
+            const V w0 = static_cast<V>(wy.weight[k0]);
+            if (k1 - k0 == 1) {
+                const V* a = rowOf(wy.index[k0]);
+                for (long x = 0; x < dw; ++x)
+                    d[x] = store<D>(w0 * a[x]);
+            } else {
+                const long i0 = wy.index[k0], i1 = wy.index[k0 + 1];
+                const V* a = rowOf(std::min(i0, i1));
+                const V* b = rowOf(std::max(i0, i1));
+                if (i0 > i1)
+                    std::swap(a, b);
+                const V w1 = static_cast<V>(wy.weight[k0 + 1]);
+                for (long x = 0; x < dw; ++x)
+                    d[x] = store<D>(w0 * a[x] + w1 * b[x]);
+            }
+        }
+        return;
+    }
     for (long y = 0; y < dh; ++y) {
         V* r = row.data();
         const std::size_t k0 = wy.start[static_cast<std::size_t>(y)];
@@ -105,14 +186,10 @@ void separable(const S* src, long sw, long, D* dst, long dw, long dh, const Weig
                 r[x] += w * static_cast<V>(s[x]);
         }
         D* d = dst + static_cast<std::size_t>(y) * static_cast<std::size_t>(dw);
-        for (long x = 0; x < dw; ++x) {
-            const std::size_t j0 = wx.start[static_cast<std::size_t>(x)];
-            const std::size_t j1 = wx.start[static_cast<std::size_t>(x) + 1];
-            V acc = 0;
-            for (std::size_t j = j0; j < j1; ++j)
-                acc += wxv[j] * r[wx.index[j]];
-            d[x] = store<D>(acc);
-        }
+        std::vector<V>& tmp = hrow;
+        horizontal(static_cast<const V*>(r), tmp.data());
+        for (long x = 0; x < dw; ++x)
+            d[x] = store<D>(tmp[static_cast<std::size_t>(x)]);
     }
 }
 

@@ -30,27 +30,38 @@ std::vector<unsigned char> nonZeroMap(HXSDataTypes type, const void* data, std::
 }
 
 /// Flood fill over pixels where map == from, setting them to \a to; four- or eight-connected.
+/// Scanline form: each run of a row is filled at once and seeds the runs it touches above and below.
 void flood(std::vector<unsigned char>& map, long w, long h, std::vector<std::size_t> seeds, unsigned char from,
            unsigned char to, bool eight)
 {
-    std::vector<std::size_t> stack = std::move(seeds);
-    for (std::size_t s : stack)
-        map[s] = to;
+    struct Seed {
+        long x, y;
+    };
+    std::vector<Seed> stack;
+    stack.reserve(seeds.size() + 64);
+    for (std::size_t s : seeds)
+        stack.push_back({static_cast<long>(s % static_cast<std::size_t>(w)), static_cast<long>(s / static_cast<std::size_t>(w))});
+    const long reach = eight ? 1 : 0;
     while (!stack.empty()) {
-        const std::size_t i = stack.back();
+        const Seed sd = stack.back();
         stack.pop_back();
-        const long x = static_cast<long>(i % static_cast<std::size_t>(w));
-        const long y = static_cast<long>(i / static_cast<std::size_t>(w));
-        for (int d = 0; d < 8; ++d) {
-            if (!eight && (d % 2) == 1)
+        unsigned char* row = map.data() + static_cast<std::size_t>(sd.y) * static_cast<std::size_t>(w);
+        if (row[sd.x] != from)
+            continue;
+        long l = sd.x, r = sd.x;
+        while (l > 0 && row[l - 1] == from)
+            --l;
+        while (r + 1 < w && row[r + 1] == from)
+            ++r;
+        std::fill(row + l, row + r + 1, to);
+        const long a = std::max(0L, l - reach), b = std::min(w - 1, r + reach);
+        for (long ny : {sd.y - 1, sd.y + 1}) {
+            if (ny < 0 || ny >= h)
                 continue;
-            const long nx = x + StepX[d], ny = y + StepY[d];
-            if (nx < 0 || ny < 0 || nx >= w || ny >= h)
-                continue;
-            const std::size_t j = static_cast<std::size_t>(ny) * static_cast<std::size_t>(w) + static_cast<std::size_t>(nx);
-            if (map[j] == from) {
-                map[j] = to;
-                stack.push_back(j);
+            const unsigned char* nr = map.data() + static_cast<std::size_t>(ny) * static_cast<std::size_t>(w);
+            for (long x = a; x <= b; ++x) {
+                if (nr[x] == from && (x == a || nr[x - 1] != from))
+                    stack.push_back({x, ny});
             }
         }
     }

@@ -20,26 +20,49 @@ template <typename T>
 void countBins(const T* p, std::size_t n, const unsigned char* mask, double min, double max, long bins,
                std::vector<double>& out)
 {
+    using V = double; // bin edges computed as documented, in double precision
     constexpr int P = 4;
-    std::vector<uint64_t> part(static_cast<std::size_t>(bins) * P, 0);
-    const double scale = max > min ? static_cast<double>(bins) / (max - min) : 0.0;
-    const long last = bins - 1;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (mask && !mask[i])
-            continue;
-        const double v = static_cast<double>(p[i]);
-        if (!(v >= min && v <= max))
-            continue; // outside the range, or NaN
-        long idx = static_cast<long>((v - min) * scale);
-        idx = idx > last ? last : idx;
-        ++part[static_cast<std::size_t>(idx) * P + (i & (P - 1))];
+    std::vector<uint32_t> part(static_cast<std::size_t>(bins) * P, 0);
+    std::vector<uint64_t> sums(static_cast<std::size_t>(bins), 0);
+    const V vmin = static_cast<V>(min), vmax = static_cast<V>(max);
+    const V scale = max > min ? static_cast<V>(static_cast<double>(bins) / (max - min)) : V(0);
+    const int32_t last = static_cast<int32_t>(bins - 1);
+    // Blocks: a vectorisable pass computes the bin of each value (-1 when it does not count),
+    // then the counts are added into four partial histograms.
+    constexpr std::size_t Block = 4096;
+    int32_t idx[Block];
+    std::size_t sinceFlush = 0;
+    for (std::size_t start = 0; start < n; start += Block) {
+        const std::size_t m = std::min(Block, n - start);
+        const T* q = p + start;
+        const unsigned char* mk = mask ? mask + start : nullptr;
+        for (std::size_t i = 0; i < m; ++i) {
+            const V v = static_cast<V>(q[i]);
+            const bool in = v >= vmin && v <= vmax && (!mk || mk[i] != 0);
+            int32_t b = static_cast<int32_t>((in ? v - vmin : V(0)) * scale);
+            b = b > last ? last : b;
+            idx[i] = in ? b : -1;
+        }
+        for (std::size_t i = 0; i < m; ++i)
+            if (idx[i] >= 0)
+                ++part[static_cast<std::size_t>(idx[i]) * P + (i & (P - 1))];
+        // 32-bit partial counts are folded into 64-bit sums before they could overflow.
+        sinceFlush += m;
+        if (sinceFlush > (std::size_t(1) << 30)) {
+            for (std::size_t k = 0; k < sums.size(); ++k)
+                for (int j = 0; j < P; ++j) {
+                    sums[k] += part[k * P + static_cast<std::size_t>(j)];
+                    part[k * P + static_cast<std::size_t>(j)] = 0;
+                }
+            sinceFlush = 0;
+        }
     }
     out.assign(static_cast<std::size_t>(bins), 0.0);
-    for (long b = 0; b < bins; ++b) {
-        uint64_t s = 0;
-        for (int k = 0; k < P; ++k)
-            s += part[static_cast<std::size_t>(b) * P + static_cast<std::size_t>(k)];
-        out[static_cast<std::size_t>(b)] = static_cast<double>(s);
+    for (long k = 0; k < bins; ++k) {
+        uint64_t s = sums[static_cast<std::size_t>(k)];
+        for (int j = 0; j < P; ++j)
+            s += part[static_cast<std::size_t>(k) * P + static_cast<std::size_t>(j)];
+        out[static_cast<std::size_t>(k)] = static_cast<double>(s);
     }
 }
 

@@ -5,10 +5,12 @@
 
 #include "core/PixelDispatch_p.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 namespace hximage_impl {
 
@@ -46,8 +48,47 @@ inline bool selected(const unsigned char* mask, std::size_t i)
     }
 }
 
+/// First counted indices from \a from on whose values equal \a lo and \a hi (\a from when none
+/// does). Blocks are tested with a vectorisable "any" before they are searched.
+template <typename T, MaskRule R>
+void findFirst(const T* p, std::size_t n, const unsigned char* mask, std::size_t from, Calc<T> lo, Calc<T> hi,
+               std::size_t& loIndex, std::size_t& hiIndex)
+{
+    using V = Calc<T>;
+    constexpr std::size_t Block = 1024;
+    bool haveLo = false, haveHi = false;
+    loIndex = hiIndex = from;
+    for (std::size_t b = from; b < n && !(haveLo && haveHi); b += Block) {
+        const std::size_t e = std::min(n, b + Block);
+        int any = 0;
+#pragma omp simd reduction(| : any)
+        for (std::size_t i = b; i < e; ++i) {
+            const V x = static_cast<V>(p[i]);
+            any |= (selected<R>(mask, i) && (x == lo || x == hi)) ? 1 : 0;
+        }
+        if (!any)
+            continue;
+        for (std::size_t i = b; i < e; ++i) {
+            if (!selected<R>(mask, i))
+                continue;
+            const V x = static_cast<V>(p[i]);
+            if (!haveLo && x == lo) { loIndex = i; haveLo = true; }
+            if (!haveHi && x == hi) { hiIndex = i; haveHi = true; }
+        }
+    }
+}
+
+/// Values are reduced in blocks of BlockSize: inside a block in the pixel's own precision (float for
+/// 8/16-bit and float pixels), across blocks in double. Totals of 8- and 16-bit pixels are summed in
+/// 32-bit integers inside a block (1024 x 65535 fits), so they stay exact.
+constexpr std::size_t BlockSize = 1024;
+
+template <typename T>
+constexpr bool SmallInt = std::is_same_v<T, uint8_t> || std::is_same_v<T, uint16_t>;
+
 /// One pass: min, max, sum and sum of squares shifted by the first counted value (accurate when
-/// that value is near the mean), then a search for the first positions of min and max.
+/// that value is near the mean), then a search for the first positions of min and max. The simd
+/// reductions let the compiler keep several partial results per vector lane.
 template <typename T, MaskRule R>
 bool reduceFull(const T* p, std::size_t n, const unsigned char* mask, Reduction& out)
 {
@@ -59,66 +100,44 @@ bool reduceFull(const T* p, std::size_t n, const unsigned char* mask, Reduction&
     if (first == n)
         return false;
     const V k = static_cast<V>(p[first]);
-    constexpr int L = 8;
-    V mn[L], mx[L];
-    double s[L], s2[L];
-    int64_t c[L];
-    for (int l = 0; l < L; ++l) {
-        mn[l] = k; mx[l] = k; s[l] = 0.0; s2[l] = 0.0; c[l] = 0;
-    }
     constexpr V inf = std::numeric_limits<V>::infinity();
-    std::size_t i = first;
-    const std::size_t nv = first + (n - first) / L * L;
-    for (; i < nv; i += L) {
-        for (int l = 0; l < L; ++l) {
-            const V x = static_cast<V>(p[i + l]);
-            const bool use = selected<R>(mask, i + l) && (x == x);
-            const V lo = use ? x : inf;
-            const V hi = use ? x : -inf;
-            mn[l] = lo < mn[l] ? lo : mn[l];
-            mx[l] = hi > mx[l] ? hi : mx[l];
-            const double d = use ? static_cast<double>(x - k) : 0.0;
-            s[l] += d;
-            s2[l] += d * d;
-            c[l] += use ? 1 : 0;
+    V lo = k, hi = k;
+    double sum = 0.0, sum2 = 0.0, count = 0.0;
+    int64_t exact = 0;
+    for (std::size_t b = first; b < n; b += BlockSize) {
+        const std::size_t e = std::min(n, b + BlockSize);
+        V blo = lo, bhi = hi, bs = 0, bs2 = 0;
+        int32_t bc = 0, bi = 0;
+#pragma omp simd reduction(min : blo) reduction(max : bhi) reduction(+ : bs, bs2, bc, bi)
+        for (std::size_t i = b; i < e; ++i) {
+            const V x = static_cast<V>(p[i]);
+            const bool use = selected<R>(mask, i) && (x == x);
+            const V u = use ? x : inf;
+            const V v = use ? x : -inf;
+            blo = u < blo ? u : blo;
+            bhi = v > bhi ? v : bhi;
+            const V d = use ? x - k : V(0);
+            bs += d;
+            bs2 += d * d;
+            bc += use ? 1 : 0;
+            if constexpr (SmallInt<T>)
+                bi += use ? static_cast<int32_t>(p[i]) : 0;
         }
-    }
-    for (; i < n; ++i) {
-        const V x = static_cast<V>(p[i]);
-        if (!(selected<R>(mask, i) && x == x))
-            continue;
-        mn[0] = x < mn[0] ? x : mn[0];
-        mx[0] = x > mx[0] ? x : mx[0];
-        const double d = static_cast<double>(x - k);
-        s[0] += d;
-        s2[0] += d * d;
-        ++c[0];
-    }
-    double sum = 0.0, sum2 = 0.0;
-    int64_t count = 0;
-    V lo = mn[0], hi = mx[0];
-    for (int l = 0; l < L; ++l) {
-        sum += s[l]; sum2 += s2[l]; count += c[l];
-        lo = mn[l] < lo ? mn[l] : lo;
-        hi = mx[l] > hi ? mx[l] : hi;
+        lo = blo;
+        hi = bhi;
+        sum += static_cast<double>(bs);
+        sum2 += static_cast<double>(bs2);
+        count += static_cast<double>(bc);
+        exact += bi;
     }
     out.count = static_cast<std::size_t>(count);
     out.min = static_cast<double>(lo);
     out.max = static_cast<double>(hi);
-    // k * count + sum is exact for integer pixels (all terms are whole numbers below 2^53).
-    out.sum = static_cast<double>(k) * static_cast<double>(count) + sum;
-    out.sumSqDev = sum2 - sum * sum / static_cast<double>(count);
+    out.sum = SmallInt<T> ? static_cast<double>(exact) : static_cast<double>(k) * count + sum;
+    out.sumSqDev = sum2 - sum * sum / count;
     if (out.sumSqDev < 0.0)
         out.sumSqDev = 0.0;
-    out.minIndex = out.maxIndex = first;
-    bool haveMin = false, haveMax = false;
-    for (std::size_t j = first; j < n && !(haveMin && haveMax); ++j) {
-        if (!selected<R>(mask, j))
-            continue;
-        const V x = static_cast<V>(p[j]);
-        if (!haveMin && x == lo) { out.minIndex = j; haveMin = true; }
-        if (!haveMax && x == hi) { out.maxIndex = j; haveMax = true; }
-    }
+    findFirst<T, R>(p, n, mask, first, lo, hi, out.minIndex, out.maxIndex);
     return true;
 }
 
@@ -127,56 +146,47 @@ template <typename T, MaskRule R>
 bool reduceCache(const T* p, std::size_t n, const unsigned char* mask, CacheReduction& out)
 {
     using V = Calc<T>;
-    constexpr int L = 8;
     constexpr V inf = std::numeric_limits<V>::infinity();
-    V mn[L], mx[L], nzmn[L], nzmx[L];
-    double s[L];
-    int64_t c[L], nz[L];
-    for (int l = 0; l < L; ++l) {
-        mn[l] = inf; mx[l] = -inf; nzmn[l] = inf; nzmx[l] = -inf; s[l] = 0.0; c[l] = 0; nz[l] = 0;
-    }
-    std::size_t i = 0;
-    const std::size_t nv = n / L * L;
-    auto step = [&](int l, std::size_t j) {
-        const V x = static_cast<V>(p[j]);
-        const bool use = selected<R>(mask, j) && (x == x);
-        const bool useNz = use && x != V(0);
-        const V lo = use ? x : inf;
-        const V hi = use ? x : -inf;
-        const V nlo = useNz ? x : inf;
-        const V nhi = useNz ? x : -inf;
-        mn[l] = lo < mn[l] ? lo : mn[l];
-        mx[l] = hi > mx[l] ? hi : mx[l];
-        nzmn[l] = nlo < nzmn[l] ? nlo : nzmn[l];
-        nzmx[l] = nhi > nzmx[l] ? nhi : nzmx[l];
-        s[l] += use ? static_cast<double>(x) : 0.0;
-        c[l] += use ? 1 : 0;
-        nz[l] += useNz ? 1 : 0;
-    };
-    for (; i < nv; i += L)
-        for (int l = 0; l < L; ++l)
-            step(l, i + l);
-    for (; i < n; ++i)
-        step(0, i);
     V lo = inf, hi = -inf, nlo = inf, nhi = -inf;
-    double sum = 0.0;
-    int64_t count = 0, nzCount = 0;
-    for (int l = 0; l < L; ++l) {
-        lo = mn[l] < lo ? mn[l] : lo;
-        hi = mx[l] > hi ? mx[l] : hi;
-        nlo = nzmn[l] < nlo ? nzmn[l] : nlo;
-        nhi = nzmx[l] > nhi ? nzmx[l] : nhi;
-        sum += s[l]; count += c[l]; nzCount += nz[l];
+    double sum = 0.0, count = 0.0, nzCount = 0.0;
+    for (std::size_t b = 0; b < n; b += BlockSize) {
+        const std::size_t e = std::min(n, b + BlockSize);
+        V blo = lo, bhi = hi, bnlo = nlo, bnhi = nhi, bs = 0;
+        int32_t bc = 0, bnz = 0, bi = 0;
+#pragma omp simd reduction(min : blo, bnlo) reduction(max : bhi, bnhi) reduction(+ : bs, bc, bnz, bi)
+        for (std::size_t i = b; i < e; ++i) {
+            const V x = static_cast<V>(p[i]);
+            const bool use = selected<R>(mask, i) && (x == x);
+            const bool useNz = use && x != V(0);
+            const V a = use ? x : inf;
+            const V c = use ? x : -inf;
+            const V d = useNz ? x : inf;
+            const V f = useNz ? x : -inf;
+            blo = a < blo ? a : blo;
+            bhi = c > bhi ? c : bhi;
+            bnlo = d < bnlo ? d : bnlo;
+            bnhi = f > bnhi ? f : bnhi;
+            if constexpr (SmallInt<T>)
+                bi += use ? static_cast<int32_t>(p[i]) : 0;
+            else
+                bs += use ? x : V(0);
+            bc += use ? 1 : 0;
+            bnz += useNz ? 1 : 0;
+        }
+        lo = blo; hi = bhi; nlo = bnlo; nhi = bnhi;
+        sum += SmallInt<T> ? static_cast<double>(bi) : static_cast<double>(bs);
+        count += static_cast<double>(bc);
+        nzCount += static_cast<double>(bnz);
     }
     out.count = static_cast<std::size_t>(count);
     out.nzCount = static_cast<std::size_t>(nzCount);
-    if (count == 0)
+    if (out.count == 0)
         return false;
     out.min = static_cast<double>(lo);
     out.max = static_cast<double>(hi);
     out.sum = sum;
-    out.nzMin = nzCount ? static_cast<double>(nlo) : 0.0;
-    out.nzMax = nzCount ? static_cast<double>(nhi) : 0.0;
+    out.nzMin = out.nzCount ? static_cast<double>(nlo) : 0.0;
+    out.nzMax = out.nzCount ? static_cast<double>(nhi) : 0.0;
     return true;
 }
 

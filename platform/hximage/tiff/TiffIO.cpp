@@ -9,13 +9,14 @@
 #include "core/PixelDispatch_p.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QString>
 
 #include <tiffio.h>
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -286,7 +287,7 @@ bool convert(TIFF* t, const PageInfo& p, const unsigned char* raw, unsigned char
     const bool palette = p.photometric == PHOTOMETRIC_PALETTE;
     if (palette && !TIFFGetField(t, TIFFTAG_COLORMAP, &red, &green, &blue))
         return false;
-    const std::size_t paletteSize = std::size_t(1) << p.bits;
+    const std::size_t paletteSize = palette ? std::size_t(1) << p.bits : 0; // palettes have at most 16 bits
     dispatchPixel(p.outType, [&](auto tag) {
         using T = decltype(tag);
         T* o = reinterpret_cast<T*>(out);
@@ -423,8 +424,11 @@ bool CILImage::saveAsTIFF(const char* latin1Path) const
     case HXS_DT_DOUBLE: bits = 64; format = SAMPLEFORMAT_IEEEFP; break;
     default: return false;
     }
-    QSaveFile file(QString::fromLatin1(latin1Path));
-    if (!file.open(QIODevice::WriteOnly))
+    // A temporary file beside the target, renamed over it only when every byte was written: a
+    // failed save never leaves a truncated file, and an existing file is replaced in one step.
+    const QString target = QString::fromLatin1(latin1Path);
+    QTemporaryFile file(target + QStringLiteral(".XXXXXX"));
+    if (!file.open())
         return false;
     Device dev;
     dev.io = &file;
@@ -459,7 +463,13 @@ bool CILImage::saveAsTIFF(const char* latin1Path) const
         if (!TIFFWriteDirectory(t.get()) || dev.failed)
             return false;
     }
-    if (dev.failed)
+    if (dev.failed || !file.flush())
         return false;
-    return file.commit();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    const QByteArray from = QFile::encodeName(file.fileName());
+    const QByteArray to = QFile::encodeName(target);
+    if (std::rename(from.constData(), to.constData()) != 0)
+        return false;
+    file.setAutoRemove(false);
+    return true;
 }

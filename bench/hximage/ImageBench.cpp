@@ -1,0 +1,307 @@
+// Speed of the image kernels against a plain copy of the same bytes, at 1024 x 1024 and
+// 2048 x 2048, for float and unsigned 16-bit images. After the run a table prints every
+// benchmark's time as a ratio to the copy of its size and type.
+
+#include "HxBench.h"
+
+#include "hximage/CILHistogram.h"
+#include "hximage/CILImage.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* typeName(HXSDataTypes t)
+{
+    return t == HXS_DT_FLOAT ? "float" : "u16";
+}
+
+/// A test picture: a smooth gradient with some texture, values 0..4000.
+CILImage picture(HXSDataTypes type, long n)
+{
+    CILImage img;
+    img.InitWithType(HXS_DT_FLOAT, n, n);
+    float* p = static_cast<float*>(img.get_data());
+    for (long y = 0; y < n; ++y)
+        for (long x = 0; x < n; ++x)
+            p[y * n + x] = static_cast<float>(2000.0 + 1500.0 * std::sin(x * 0.01) * std::cos(y * 0.013) + ((x * 7 + y * 13) % 97));
+    img.ChangeType(type);
+    img.RefreshImageStats();
+    return img;
+}
+
+using Body = std::function<void(benchmark::State&, HXSDataTypes, long)>;
+
+struct Entry {
+    std::string name;
+    Body body;
+};
+
+std::vector<Entry> entries()
+{
+    std::vector<Entry> e;
+    e.push_back({"copy", [](benchmark::State& s, HXSDataTypes t, long n) {
+                     hxbench::plainCopy(s, static_cast<std::size_t>(n * n * CILImageBase::get_reqsizefortype(t)));
+                 }});
+    e.push_back({"copy x4", [](benchmark::State& s, HXSDataTypes t, long n) {
+                     // The baseline of up-sampling by 2, whose output has four times the bytes.
+                     hxbench::plainCopy(s, static_cast<std::size_t>(4 * n * n * CILImageBase::get_reqsizefortype(t)));
+                 }});
+    e.push_back({"image+image", [](benchmark::State& s, HXSDataTypes t, long n) {
+                     CILImage a = picture(t, n), b = picture(t, n);
+                     b *= 0.0; // adding zeros keeps a's values stable across iterations
+                     for (auto _ : s) {
+                         a += b;
+                         benchmark::ClobberMemory();
+                     }
+                 }});
+    e.push_back({"image*scalar", [](benchmark::State& s, HXSDataTypes t, long n) {
+                     CILImage a = picture(t, n);
+                     for (auto _ : s) {
+                         a *= 1.0;
+                         benchmark::ClobberMemory();
+                     }
+                 }});
+    e.push_back({"ChangeType", [](benchmark::State& s, HXSDataTypes t, long n) {
+                     // u16 -> float for 16-bit images, float -> u16 for float images.
+                     const CILImage src = picture(t, n);
+                     const HXSDataTypes to = t == HXS_DT_UINT16 ? HXS_DT_FLOAT : HXS_DT_UINT16;
+                     for (auto _ : s) {
+                         s.PauseTiming();
+                         CILImage a(src);
+                         s.ResumeTiming();
+                         a.ChangeType(to);
+                         benchmark::DoNotOptimize(a.get_data());
+                     }
+                 }});
+    e.push_back({"Threshold", [](benchmark::State& s, HXSDataTypes t, long n) {
+                     const CILImage a = picture(t, n);
+                     CILImage target;
+                     a.Threshold(2000.f, target);
+                     for (auto _ : s) {
+                         a.Threshold(2000.f, target);
+                         benchmark::DoNotOptimize(target.get_data());
+                     }
+                 }});
+    e.push_back({"stats over mask", [](benchmark::State& s, HXSDataTypes t, long n) {
+                     const CILImage a = picture(t, n);
+                     std::vector<char> mask(static_cast<std::size_t>(n * n));
+                     for (std::size_t i = 0; i < mask.size(); ++i)
+                         mask[i] = ((i / static_cast<std::size_t>(n)) % 2) == 0 ? 1 : 0;
+                     tagImageStatsInfo info{};
+                     for (auto _ : s) {
+                         a.imageStats(&info, false, mask.data(), 0, 0);
+                         benchmark::DoNotOptimize(info);
+                     }
+                 }});
+    e.push_back({"histogram 512", [](benchmark::State& s, HXSDataTypes t, long n) {
+                     const CILImage a = picture(t, n);
+                     CILHistogram h;
+                     h.setMaxBins(512);
+                     h.setImageMin(a.Min());
+                     h.setImageMax(a.Max());
+                     for (auto _ : s) {
+                         a.Histogram(h);
+                         benchmark::DoNotOptimize(h.values().data());
+                     }
+                 }});
+    for (int f : {2, 4}) {
+        e.push_back({"changeBinning " + std::to_string(f), [f](benchmark::State& s, HXSDataTypes t, long n) {
+                         const CILImage a = picture(t, n);
+                         CILImage out;
+                         for (auto _ : s) {
+                             a.changeBinning(f, out);
+                             benchmark::DoNotOptimize(out.get_data());
+                         }
+                     }});
+    }
+    for (IL_RESAMPLEMODES m : {IL_RESAMPLE_AVERAGE, IL_RESAMPLE_SUM}) {
+        e.push_back({"downSample mode " + std::to_string(int(m)), [m](benchmark::State& s, HXSDataTypes t, long n) {
+                         const CILImage src = picture(t, n);
+                         for (auto _ : s) {
+                             s.PauseTiming();
+                             CILImage a(src);
+                             s.ResumeTiming();
+                             a.downSample(static_cast<int>(n / 2), static_cast<int>(n / 2), m);
+                             benchmark::DoNotOptimize(a.get_data());
+                         }
+                     }});
+    }
+    e.push_back({"upSample mode 4", [](benchmark::State& s, HXSDataTypes t, long n) {
+                     const CILImage src = picture(t, n);
+                     for (auto _ : s) {
+                         s.PauseTiming();
+                         CILImage a(src);
+                         s.ResumeTiming();
+                         a.upSample(static_cast<int>(2 * n), static_cast<int>(2 * n), IL_RESAMPLE_BILINEAR);
+                         benchmark::DoNotOptimize(a.get_data());
+                     }
+                 }});
+    e.push_back({"medianFilter 3", [](benchmark::State& s, HXSDataTypes t, long n) {
+                     CILImage a = picture(t, n);
+                     for (auto _ : s) {
+                         a.medianFilter(3);
+                         benchmark::ClobberMemory();
+                     }
+                 }});
+    e.push_back({"filter 3", [](benchmark::State& s, HXSDataTypes t, long n) {
+                     CILImage a = picture(t, n);
+                     for (auto _ : s) {
+                         a.filter(3, IL_SMOOTH_BOX);
+                         benchmark::ClobberMemory();
+                     }
+                 }});
+    e.push_back({"Erode 3", [](benchmark::State& s, HXSDataTypes t, long n) {
+                     CILImage a = picture(t, n);
+                     for (auto _ : s) {
+                         a.Erode(3, 3);
+                         benchmark::ClobberMemory();
+                     }
+                 }});
+    e.push_back({"Dilate 3", [](benchmark::State& s, HXSDataTypes t, long n) {
+                     CILImage a = picture(t, n);
+                     for (auto _ : s) {
+                         a.Dilate(3, 3);
+                         benchmark::ClobberMemory();
+                     }
+                 }});
+    e.push_back({"Rotate 30", [](benchmark::State& s, HXSDataTypes t, long n) {
+                     const CILImage src = picture(t, n);
+                     for (auto _ : s) {
+                         s.PauseTiming();
+                         CILImage a(src);
+                         s.ResumeTiming();
+                         a.Rotate(30.0);
+                         benchmark::DoNotOptimize(a.get_data());
+                     }
+                 }});
+    e.push_back({"seed fill half image", [](benchmark::State& s, HXSDataTypes t, long n) {
+                     CILImage a;
+                     a.InitWithType(t, n, n);
+                     for (long y = 0; y < n; ++y)
+                         for (long x = 0; x < n / 2; ++x)
+                             a.setValue(y, x, 1.0);
+                     CILImage target;
+                     for (auto _ : s) {
+                         a.ImageSeedFill(static_cast<double>(n / 2), 1.0, target, 1, 8);
+                         benchmark::DoNotOptimize(target.get_data());
+                     }
+                 }});
+    e.push_back({"contour trace disc", [](benchmark::State& s, HXSDataTypes t, long n) {
+                     CILImage a;
+                     a.InitWithType(t, n, n);
+                     const double r = n * 0.4, c = n * 0.5;
+                     for (long y = 0; y < n; ++y)
+                         for (long x = 0; x < n; ++x)
+                             if ((x - c) * (x - c) + (y - c) * (y - c) <= r * r)
+                                 a.setValue(y, x, 1.0);
+                     long sr = 0, sc = 0;
+                     for (long y = 0; y < n && !sr; ++y)
+                         for (long x = 0; x < n; ++x)
+                             if (a.getImageValueForXY(x, y) != 0) { sr = y; sc = x; break; }
+                     std::vector<uint32_t> xs(static_cast<std::size_t>(n * 8)), ys(xs.size()), ds(xs.size());
+                     tagContourTraceInfo info{0, xs.data(), ys.data(), 0, 0, ds.data()};
+                     for (auto _ : s) {
+                         a.ContourTrace(&info, sr, sc, 1, static_cast<long>(xs.size()));
+                         benchmark::DoNotOptimize(info.nPoints);
+                     }
+                 }});
+    // Files are written fresh each time: replacing an existing file makes ext4 flush the old one,
+    // which costs the same for any writer and is not the library's work.
+    e.push_back({"file write (reference)", [](benchmark::State& s, HXSDataTypes t, long n) {
+                     QTemporaryDir dir;
+                     const QString path = dir.filePath("bench.raw");
+                     const CILImage a = picture(t, n);
+                     for (auto _ : s) {
+                         s.PauseTiming();
+                         QFile::remove(path);
+                         s.ResumeTiming();
+                         QFile f(path);
+                         f.open(QIODevice::WriteOnly);
+                         f.write(static_cast<const char*>(a.get_data()), static_cast<qint64>(a.getDataSize()));
+                     }
+                 }});
+    e.push_back({"TIFF write", [](benchmark::State& s, HXSDataTypes t, long n) {
+                     QTemporaryDir dir;
+                     const QByteArray path = dir.filePath("bench.tif").toLatin1();
+                     const CILImage a = picture(t, n);
+                     for (auto _ : s) {
+                         s.PauseTiming();
+                         QFile::remove(QString::fromLatin1(path));
+                         s.ResumeTiming();
+                         a.saveAsTIFF(path.constData());
+                     }
+                 }});
+    e.push_back({"TIFF read", [](benchmark::State& s, HXSDataTypes t, long n) {
+                     QTemporaryDir dir;
+                     const QByteArray path = dir.filePath("bench.tif").toLatin1();
+                     picture(t, n).saveAsTIFF(path.constData());
+                     CILImage a;
+                     for (auto _ : s) {
+                         a.LoadFromTIFFFile(path.constData(), 0);
+                         benchmark::DoNotOptimize(a.get_data());
+                     }
+                 }});
+    return e;
+}
+
+/// Collects the real time per iteration of every run while printing as usual.
+class Collector : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> times;
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+        {
+            std::string name = r.benchmark_name();
+            const auto cut = name.find("/min_time:");
+            if (cut != std::string::npos)
+                name.erase(cut);
+            times[name] = r.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<Entry> list = entries();
+    std::vector<std::string> keys;
+    for (long n : {1024L, 2048L})
+        for (HXSDataTypes t : {HXS_DT_FLOAT, HXS_DT_UINT16})
+            for (const Entry& en : list) {
+                const std::string name = en.name + "/" + typeName(t) + "/" + std::to_string(n);
+                keys.push_back(name);
+                Body body = en.body;
+                benchmark::RegisterBenchmark(name.c_str(), [body, t, n](benchmark::State& s) { body(s, t, n); })
+                    ->Unit(benchmark::kMicrosecond)
+                    ->MinTime(0.2);
+            }
+    benchmark::Initialize(&argc, argv);
+    Collector reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n%-34s %12s %8s   (up-sampling is compared with a copy of its 4x larger output)\n",
+                "benchmark", "time (us)", "x copy");
+    for (const std::string& k : keys) {
+        auto it = reporter.times.find(k);
+        if (it == reporter.times.end())
+            continue;
+        const std::string suffix = k.substr(k.find('/'));
+        const bool enlarging = k.rfind("upSample", 0) == 0 || k.rfind("copy x4", 0) == 0;
+        const auto base = reporter.times.find((enlarging ? "copy x4" : "copy") + suffix);
+        const double ratio = base != reporter.times.end() && base->second > 0 ? it->second / base->second : 0.0;
+        std::printf("%-34s %12.1f %8.2f\n", k.c_str(), it->second, ratio);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
