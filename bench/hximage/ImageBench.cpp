@@ -261,10 +261,15 @@ public:
     {
         for (const Run& r : runs)
         {
+            // With repetitions only the median counts; single runs count as they are.
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median")
+                continue;
             std::string name = r.benchmark_name();
-            const auto cut = name.find("/min_time:");
-            if (cut != std::string::npos)
-                name.erase(cut);
+            for (const char* tail : {"_median", "/min_time:"}) {
+                const auto cut = name.find(tail);
+                if (cut != std::string::npos)
+                    name.erase(cut);
+            }
             times[name] = r.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);

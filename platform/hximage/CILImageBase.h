@@ -9,7 +9,8 @@
 ///
 /// Statistics: the minimum, maximum, mean and non-zero extremes are cached. Every library
 /// operation that changes pixels (or the statistics mask) invalidates the cache, and the next read
-/// recomputes it; after writing the pixel buffer directly call RefreshImageStats. Statistics and
+/// recomputes it; after writing the pixel buffer directly, or changing the installed statistics
+/// mask in place, call RefreshImageStats. Statistics and
 /// histograms count only the pixels where the statistics mask is non-zero when one is installed
 /// (pixels outside a mask of another size do not count); NaN pixels never count.
 
