@@ -272,18 +272,20 @@ ESTATUS CDicomImporter::updateAnalyzeClickInfo(CPLClickInfo* pClickInfo, CPLClic
                          isTagAt(&file, m_nPixelDataOffset, 0x7FE0, 0x0010) &&
                          isTagAt(&file, m_nRecordPos, kRecordsGroup, kRecordsElement) &&
                          isTagAt(&file, m_nDelimiterPos, kItemGroup, kDelimiterElement);
-    if (!inPlace || pixelBytes + 24 > qint64(std::numeric_limits<quint32>::max()) ||
+    if (!inPlace || pixelBytes + 12 > qint64(std::numeric_limits<quint32>::max()) ||
         length > qint64(std::numeric_limits<quint32>::max())) {
         file.close();
         reopenFile();
         return HXS_CORRUPT_FILE;
     }
 
+    // The pixel group length counts the 12-byte header of the pixel data and its value, as the
+    // writer wrote it.
     QByteArray pixelGroup;
     appendTag(pixelGroup, 0x7FE0, 0x0000);
     pixelGroup.append("UL", 2);
     appendLE(pixelGroup, 4, 2);
-    appendLE(pixelGroup, quint32(pixelBytes + 24), 4);
+    appendLE(pixelGroup, quint32(pixelBytes + 12), 4);
     appendTag(pixelGroup, 0x7FE0, 0x0010);
     pixelGroup.append("OW", 2);
     appendLE(pixelGroup, 0, 2);
