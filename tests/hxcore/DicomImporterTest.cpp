@@ -100,6 +100,13 @@ TEST(DicomImporter, KineticFile_FramesRecordsAndClickNumberReadBack)
     EXPECT_FALSE(importer.readPixelInfo(&untouched, HXS_IMAGE_LUMINESCENT, 0, false));
     EXPECT_FALSE(importer.readPixelInfo(&untouched, HXS_IMAGE_OVERLAY, 0, false));
     EXPECT_FALSE(untouched.hasData());
+
+    // Pointed at another file, the importer forgets what it knew of the first one.
+    const QString other = writeKineticFile(dir.filePath("K9.dcm"), QStringLiteral("K9"));
+    ASSERT_EQ(importer.initDicomImporter(other), 0);
+    EXPECT_EQ(importer.getClickInfoSize(), 0);
+    ASSERT_TRUE(importer.isDicom(true));
+    EXPECT_EQ(importer.getClickNumber(), QStringLiteral("K9"));
 }
 
 TEST(DicomImporter, UpdateAnalyzeClickInfo_ShrinksInPlaceGrowsAtTheEnd)
