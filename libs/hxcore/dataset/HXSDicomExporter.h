@@ -57,7 +57,8 @@ public:
     /// 45 for an empty image.
     ESTATUS writeDicomGraphics(QImage& oImage);
     /// Writes the dataset's luminescent image over its photograph (or X-ray image) as an RGB file.
-    /// 45 when a photograph, X-ray or luminescent record is missing; the open status (logged).
+    /// 45 without a luminescent record or without both a photograph and an X-ray record; the open
+    /// status (logged).
     ESTATUS writeDicomOverlay(CHXSDataset* pDataset);
     /// Writes the RGB image description elements only (nothing in the system calls it).
     void writeOverlayInfo();
@@ -75,4 +76,6 @@ private:
     /// The RGB layout of `writeDicomGraphics` and `writeDicomOverlay` with \a pRgb holding rows x
     /// columns x 3 bytes, top row first.
     ESTATUS writeRgbFile(const unsigned char* pRgb, int nRows, int nColumns, const QString& strOpenError);
+    /// The (0028,xxxx) elements of an RGB file; \a bWithSize adds frames, rows and columns.
+    void writeOverlayInfoElements(bool bWithSize);
 };
