@@ -62,7 +62,7 @@ bool CDicomImporter::isDicom(const char* pLatin1Path)
 
 bool CDicomImporter::isDicom(bool bLoad)
 {
-    if (m_bInfoLoaded && m_bRecordsFound)
+    if (m_bInfoLoaded && recordsValid())
         return true;
     const QByteArray name = m_strFileName.toLatin1();
     const bool dicom = !m_strFileName.isEmpty() && CDicomReader::isDicom(name.constData());
@@ -73,7 +73,7 @@ bool CDicomImporter::isDicom(bool bLoad)
             return false;
         m_bInfoLoaded = true;
     }
-    return m_bRecordsFound;
+    return recordsValid();
 }
 
 int CDicomImporter::loadDicomInfo(const char* pLatin1Path)
@@ -83,6 +83,7 @@ int CDicomImporter::loadDicomInfo(const char* pLatin1Path)
     m_bImageInfoPending = false;
     m_nRecordPos = 0;
     m_nDelimiterPos = 0;
+    m_strRecordsFile.clear();
 
     const int status = CDicomReader::loadDicomInfo(pLatin1Path);
     if (status != 0)
@@ -132,6 +133,7 @@ int CDicomImporter::findRecords(qint64 nPixelEnd)
         return HXS_NO_CLICKINFO_SECTIONS;
     m_nRecordPos = recordPos;
     m_nDelimiterPos = delimiterPos;
+    m_strRecordsFile = m_strFileName;
     return 0;
 }
 
@@ -144,16 +146,23 @@ bool CDicomImporter::readAt(qint64 nOffset, char* pBuffer, qint64 nSize)
     return m_pFile->seek(nOffset) && m_pFile->read(pBuffer, nSize) == nSize;
 }
 
+bool CDicomImporter::recordsValid() const
+{
+    // The reader can be pointed at another file without this class knowing: records found in an
+    // earlier file count for nothing.
+    return m_bRecordsFound && m_strRecordsFile == m_strFileName && !m_strFileName.isEmpty();
+}
+
 int CDicomImporter::getClickInfoSize() const
 {
-    if (!m_bRecordsFound)
+    if (!recordsValid())
         return 0;
     return int(m_nDelimiterPos - m_nRecordPos - kRecordsHeaderSize);
 }
 
 ESTATUS CDicomImporter::getClickInfo(char* pBuffer)
 {
-    if (!m_bRecordsFound)
+    if (!recordsValid())
         return HXS_NO_CLICKINFO_SECTIONS;
     if (!pBuffer)
         return HXS_INVALID_POINTER;
@@ -163,14 +172,14 @@ ESTATUS CDicomImporter::getClickInfo(char* pBuffer)
 
 int CDicomImporter::getAnalyzeInfoSize() const
 {
-    if (!m_bRecordsFound || m_nFileSize == m_nDelimiterPos)
+    if (!recordsValid() || m_nFileSize == m_nDelimiterPos)
         return 0;
     return int(m_nFileSize - m_nDelimiterPos - 4);
 }
 
 ESTATUS CDicomImporter::getAnalyzeInfo(char* pBuffer)
 {
-    if (!m_bRecordsFound)
+    if (!recordsValid())
         return HXS_NO_CLICKINFO_SECTIONS;
     if (!pBuffer)
         return HXS_INVALID_POINTER;
@@ -179,9 +188,9 @@ ESTATUS CDicomImporter::getAnalyzeInfo(char* pBuffer)
 
 QString CDicomImporter::getClickNumber()
 {
-    if (!m_strClickNumber.isNull())
+    if (!m_strClickNumber.isNull() && recordsValid())
         return m_strClickNumber;
-    if (!m_bInfoLoaded || !m_bRecordsFound) {
+    if (!m_bInfoLoaded || !recordsValid()) {
         if (loadDicomInfo(m_strFileName.toLatin1().constData()) != 0)
             return QString();
         m_bInfoLoaded = true;
@@ -250,7 +259,7 @@ ESTATUS CDicomImporter::updateAnalyzeClickInfo(CPLClickInfo* pClickInfo, CPLClic
 {
     if (!pClickInfo || !pAnalyzedClickInfo)
         return HXS_INVALID_POINTER;
-    if (!m_bRecordsFound)
+    if (!recordsValid())
         return HXS_NO_CLICKINFO_SECTIONS;
     closeFile();
 
@@ -272,18 +281,20 @@ ESTATUS CDicomImporter::updateAnalyzeClickInfo(CPLClickInfo* pClickInfo, CPLClic
                          isTagAt(&file, m_nPixelDataOffset, 0x7FE0, 0x0010) &&
                          isTagAt(&file, m_nRecordPos, kRecordsGroup, kRecordsElement) &&
                          isTagAt(&file, m_nDelimiterPos, kItemGroup, kDelimiterElement);
-    if (!inPlace || pixelBytes + 24 > qint64(std::numeric_limits<quint32>::max()) ||
+    if (!inPlace || pixelBytes + 12 > qint64(std::numeric_limits<quint32>::max()) ||
         length > qint64(std::numeric_limits<quint32>::max())) {
         file.close();
         reopenFile();
         return HXS_CORRUPT_FILE;
     }
 
+    // The pixel group length counts the 12-byte header of the pixel data and its value, as the
+    // writer wrote it.
     QByteArray pixelGroup;
     appendTag(pixelGroup, 0x7FE0, 0x0000);
     pixelGroup.append("UL", 2);
     appendLE(pixelGroup, 4, 2);
-    appendLE(pixelGroup, quint32(pixelBytes + 24), 4);
+    appendLE(pixelGroup, quint32(pixelBytes + 12), 4);
     appendTag(pixelGroup, 0x7FE0, 0x0010);
     pixelGroup.append("OW", 2);
     appendLE(pixelGroup, 0, 2);

@@ -71,11 +71,13 @@ public:
     /// opened or written.
     ESTATUS updateAnalyzeClickInfo(CPLClickInfo* pClickInfo, CPLClickInfo* pAnalyzedClickInfo);
 
-    bool areRecordsFound() const { return m_bRecordsFound; }
+    bool areRecordsFound() const { return recordsValid(); }
     qint64 getRecordElementPosition() const { return m_nRecordPos; }
     qint64 getDelimiterPosition() const { return m_nDelimiterPos; }
 
 private:
+    /// The records were found in the file the reader now refers to.
+    bool recordsValid() const;
     /// Finds E and D after the end of the pixel data.
     int findRecords(qint64 nPixelEnd);
     /// Reads \a nSize bytes at \a nOffset of the importer's file.
@@ -83,6 +85,7 @@ private:
 
     QString m_strClickNumber;          ///< null until read
     bool m_bRecordsFound = false;
+    QString m_strRecordsFile;          ///< the file in which the records were found
     bool m_bImageInfoPending = false;
     qint64 m_nRecordPos = 0;           ///< E: start of (0040,A160)
     qint64 m_nDelimiterPos = 0;        ///< D: first (FFFE,E0DD) after it
