@@ -227,10 +227,8 @@ int fitAdaptiveBackground(const CILImage& work, const CILImage& photoMask, CILIm
     }
     if (samples.size() < 4)
         return HXS_BAD_AUTOFLUORESCENCE_MASK;
-    std::vector<double> values;
-    if (!hxcorr::fitMinimumCurvatureSurface(samples, W, H, values))
+    if (!hxcorr::fitMinimumCurvatureSurface(samples, W, H, g))
         return HXS_INVALID_ARGUMENT;
-    std::memcpy(g, values.data(), values.size() * sizeof(double));
     hxcorr::pixelsWritten(surface);
     return HXS_NO_PROBLEM;
 }
@@ -253,11 +251,12 @@ int applyAdaptiveFLBkgSubtraction(CHXSDataset* pDataset, CILImage* pImage)
         return HXS_NO_PROBLEM;
     if (!target->ChangeType(HXS_DT_FLOAT))
         return HXS_OUT_OF_MEMORY;
-    CILImage work(*target);
+    CILImage work;
     CILImage surface;
     bool fitted = false;
 
     if (CILImage* stored = pDataset->getAdaptiveFLBkgImage()) {
+        work = *target;
         CILImage background(*stored);
         const int binning = static_cast<int>(work.binningFactor());
         if (static_cast<int>(background.binningFactor()) != binning) {
@@ -269,6 +268,7 @@ int applyAdaptiveFLBkgSubtraction(CHXSDataset* pDataset, CILImage* pImage)
         if (status != HXS_NO_PROBLEM)
             return status;
     } else if (sectionPresent) {
+        work = *target;
         const QString folder = pDataset->getFolderPath();
         QString path = hxformats::findFixedName(folder, AdaptiveFileName);
         CILImage background;
@@ -284,8 +284,14 @@ int applyAdaptiveFLBkgSubtraction(CHXSDataset* pDataset, CILImage* pImage)
         if (status != HXS_NO_PROBLEM)
             return status;
     } else {
-        if (!work.ChangeType(HXS_DT_DOUBLE))
+        // The fit works in double precision on its own copy of the target.
+        if (!work.InitWithType(HXS_DT_DOUBLE, target->getWidth(), target->getHeight()))
             return HXS_OUT_OF_MEMORY;
+        const float* t = static_cast<const float*>(target->get_data());
+        double* d = static_cast<double*>(work.get_data());
+        const std::size_t count = static_cast<std::size_t>(target->getWidth()) * static_cast<std::size_t>(target->getHeight());
+        for (std::size_t i = 0; i < count; ++i)
+            d[i] = t[i];
         const int status = fitAdaptiveBackground(work, *photoMask, surface);
         if (status != HXS_NO_PROBLEM) {
             pDataset->setSpUnmixPhotoMask(nullptr);
@@ -300,13 +306,22 @@ int applyAdaptiveFLBkgSubtraction(CHXSDataset* pDataset, CILImage* pImage)
                                3);
             return status;
         }
-        work -= surface;
+        // W - G, computed in double precision and stored in the float target.
+        float* p = static_cast<float*>(target->get_data());
+        const double* w = static_cast<const double*>(work.get_data());
+        const double* g = static_cast<const double*>(surface.get_data());
+        const std::size_t n = static_cast<std::size_t>(target->getWidth()) * static_cast<std::size_t>(target->getHeight());
+        for (std::size_t i = 0; i < n; ++i)
+            p[i] = static_cast<float>(w[i] - g[i]);
+        hxcorr::pixelsWritten(*target);
         fitted = true;
     }
 
-    if (!work.ChangeType(HXS_DT_FLOAT))
-        return HXS_OUT_OF_MEMORY;
-    copyPixels(work, *target);
+    if (!fitted) {
+        if (!work.ChangeType(HXS_DT_FLOAT))
+            return HXS_OUT_OF_MEMORY;
+        copyPixels(work, *target);
+    }
     if (fitted && !pDataset->getAdaptiveFLBkgImage() && !sectionPresent) {
         pDataset->setAdaptiveFLBkgImage(&surface);
         pDataset->setModified(true);
