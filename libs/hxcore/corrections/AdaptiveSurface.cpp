@@ -8,9 +8,14 @@
 #include <cmath>
 #include <cstddef>
 #include <exception>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace hxcorr {
 
@@ -22,6 +27,32 @@ inline double kernel(double d2, double scale2, double logScale2)
 {
     return d2 > 0.0 ? scale2 * d2 * (std::log(d2) + logScale2) : 0.0;
 }
+
+/// The kernel table's memory. It is large (one double per pixel) and written once; on Linux it is
+/// asked for in huge pages, which spares the many page faults of first use.
+class TableBuffer
+{
+public:
+    explicit TableBuffer(std::size_t count)
+    {
+        constexpr std::size_t HugePage = std::size_t(2) << 20;
+        const std::size_t bytes = (count * sizeof(double) + HugePage - 1) / HugePage * HugePage;
+        m_data = static_cast<double*>(std::aligned_alloc(HugePage, bytes));
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        if (m_data)
+            madvise(m_data, bytes, MADV_HUGEPAGE);
+#endif
+    }
+    ~TableBuffer() { std::free(m_data); }
+    TableBuffer(const TableBuffer&) = delete;
+    TableBuffer& operator=(const TableBuffer&) = delete;
+
+    explicit operator bool() const { return m_data != nullptr; }
+    double* data() const { return m_data; }
+
+private:
+    double* m_data = nullptr;
+};
 
 /// The terms of the fitted surface: the affine part and, per sample row, the sample columns and
 /// their kernel weights.
@@ -149,15 +180,24 @@ bool fitMinimumCurvatureSurface(const std::vector<SurfaceSample>& oSamples, int 
     // that read it.
     const std::size_t W = static_cast<std::size_t>(nWidth);
     const std::size_t H = static_cast<std::size_t>(nHeight);
-    std::unique_ptr<double[]> table(new (std::nothrow) double[W * H]);
+    const TableBuffer table(W * H);
     if (!table)
         return false;
+    // The kernel is symmetric in dx and dy: the entries below the diagonal are copied from above it
+    // (where the table has the mirrored entry), which halves the logarithms.
 #pragma omp parallel for schedule(dynamic, 32)
     for (int dy = 0; dy < nHeight; ++dy) {
-        double* row = table.get() + static_cast<std::size_t>(dy) * W;
+        double* row = table.data() + static_cast<std::size_t>(dy) * W;
         const double dy2 = static_cast<double>(dy) * dy;
-        for (int dx = 0; dx < nWidth; ++dx)
+        const int first = dy < nWidth ? dy : 0;
+        for (int dx = first; dx < nWidth; ++dx)
             row[dx] = kernel(static_cast<double>(dx) * dx + dy2, scale2, logScale2);
+    }
+#pragma omp parallel for schedule(dynamic, 32)
+    for (int dy = 1; dy < std::min(nHeight, nWidth); ++dy) {
+        double* row = table.data() + static_cast<std::size_t>(dy) * W;
+        for (int dx = 0; dx < dy; ++dx)
+            row[dx] = table.data()[static_cast<std::size_t>(dx) * W + static_cast<std::size_t>(dy)];
     }
 
     // Samples grouped by row, so that each output row mirrors one table row per sample row.
@@ -186,7 +226,7 @@ bool fitMinimumCurvatureSurface(const std::vector<SurfaceSample>& oSamples, int 
         std::vector<double> acc(W);
 #pragma omp for schedule(dynamic, 8)
         for (int y = 0; y < nHeight; ++y)
-            evaluateRow(terms, table.get(), nWidth, y, mirrored.data(), acc.data(),
+            evaluateRow(terms, table.data(), nWidth, y, mirrored.data(), acc.data(),
                         pSurface + static_cast<std::size_t>(y) * W);
     }
     return true;
