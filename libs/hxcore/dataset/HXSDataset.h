@@ -342,13 +342,11 @@ private:
     SGrayDisplay* grayDisplayFor(tag_eimagetype eType, tag_eimagetype* peSource);
     void applyGrayRange(CILImage* pImage, SGrayDisplay* pDisplay, double dBrightness);
     CILImage* imageForConversion(tag_eimagetype eType, bool bObjectToImage);
-    ESTATUS writeAnalysedRecordWithROIs(const QString& strPath);
     void putNeutralCorrectionKeys(QMap<QString, QString>& mapSaved);
     void restoreCorrectionKeys(const QMap<QString, QString>& mapSaved);
     ESTATUS writeAdaptiveBackground(const QString& strFolder, bool bDeleteWhenNone);
     bool saturationByMask(CILImage* pSource, float fLevel, bool& bSaturated);
     bool runPhotoMaskDialog(bool bAsk, bool bBatch);
-    void measureCurrentKineticFrame(const QStringList& lstNames);
 
     bool m_bAcquired = false;
     bool m_bModified = false;
