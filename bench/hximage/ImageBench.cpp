@@ -7,6 +7,7 @@
 #include "hximage/CILHistogram.h"
 #include "hximage/CILImage.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -213,12 +214,31 @@ std::vector<Entry> entries()
                          benchmark::DoNotOptimize(info.nPoints);
                      }
                  }});
+    // Files are written fresh each time: replacing an existing file makes ext4 flush the old one,
+    // which costs the same for any writer and is not the library's work.
+    e.push_back({"file write (reference)", [](benchmark::State& s, HXSDataTypes t, long n) {
+                     QTemporaryDir dir;
+                     const QString path = dir.filePath("bench.raw");
+                     const CILImage a = picture(t, n);
+                     for (auto _ : s) {
+                         s.PauseTiming();
+                         QFile::remove(path);
+                         s.ResumeTiming();
+                         QFile f(path);
+                         f.open(QIODevice::WriteOnly);
+                         f.write(static_cast<const char*>(a.get_data()), static_cast<qint64>(a.getDataSize()));
+                     }
+                 }});
     e.push_back({"TIFF write", [](benchmark::State& s, HXSDataTypes t, long n) {
                      QTemporaryDir dir;
                      const QByteArray path = dir.filePath("bench.tif").toLatin1();
                      const CILImage a = picture(t, n);
-                     for (auto _ : s)
+                     for (auto _ : s) {
+                         s.PauseTiming();
+                         QFile::remove(QString::fromLatin1(path));
+                         s.ResumeTiming();
                          a.saveAsTIFF(path.constData());
+                     }
                  }});
     e.push_back({"TIFF read", [](benchmark::State& s, HXSDataTypes t, long n) {
                      QTemporaryDir dir;
@@ -241,10 +261,15 @@ public:
     {
         for (const Run& r : runs)
         {
+            // With repetitions only the median counts; single runs count as they are.
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median")
+                continue;
             std::string name = r.benchmark_name();
-            const auto cut = name.find("/min_time:");
-            if (cut != std::string::npos)
-                name.erase(cut);
+            for (const char* tail : {"_median", "/min_time:"}) {
+                const auto cut = name.find(tail);
+                if (cut != std::string::npos)
+                    name.erase(cut);
+            }
             times[name] = r.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);

@@ -62,7 +62,8 @@ public:
 
     /// Fills fields 1 to 10 of \a info from the pixels whose byte in \a maskBytes (width x height
     /// bytes) equals 1, or, for null mask bytes, from the statistics mask's pixels (all pixels
-    /// without one). The flag and the two ints are accepted for the callers and not used. Returns
+    /// without one). The deviation is the sample standard deviation (N - 1), 0 below two pixels;
+    /// fields 5 to 8 hold the row and column of the first minimum and of the first maximum. The flag and the two ints are accepted for the callers and not used. Returns
     /// 0; 1 for a null record or no pixels; 2 when no pixel counts.
     virtual int imageStats(tagImageStatsInfo* info, bool flag, const char* maskBytes, int reserved1, int reserved2) const;
 
@@ -139,11 +140,13 @@ public:
     // ==== arithmetic ==========================================================================
     /// Element-wise with an image of the same size (any pixel type); the result keeps this
     /// image's type. Images of different sizes, or without pixels, leave this image unchanged.
+    /// Dividing by a zero pixel gives 0 (so mask / mask is 1 inside the mask and 0 outside);
+    /// 8- and 16-bit results saturate.
     CILImage& operator+=(const CILImage& other);
     CILImage& operator-=(const CILImage& other);
     CILImage& operator*=(const CILImage& other);
     CILImage& operator/=(const CILImage& other);
-    /// With a number.
+    /// With a number; dividing by 0 sets every pixel to 0.
     CILImage& operator+=(double value);
     CILImage& operator-=(double value);
     CILImage& operator*=(double value);
@@ -225,7 +228,8 @@ public:
     /// The image becomes an 8-bit (type 1) mask: 1 where the value is strictly above \a level,
     /// else 0. False without pixels or memory.
     bool Threshold(float level);
-    /// The same into \a target (reallocated as type 1 of this image's size); this image unchanged.
+    /// The same into \a target (made type 1 of this image's size, its statistics mask removed; its
+    /// other settings such as the binning are kept); this image unchanged.
     bool Threshold(float level, CILImage& target) const;
 
     /// Every pixel where \a mask (same size, any type) is non-zero takes \a source's value (same
@@ -290,6 +294,7 @@ private:
     /// A copy of everything but the pixels (size 0 x 0, no statistics mask).
     CILImage withoutPixels() const;
     int rebin(int newBinning, CILImage& out, bool average) const;
+    void quarterTurn(bool clockwise);
     void buildDisplayBuffer();
     bool ensureDisplayBufferSize();
 

@@ -9,7 +9,8 @@
 ///
 /// Statistics: the minimum, maximum, mean and non-zero extremes are cached. Every library
 /// operation that changes pixels (or the statistics mask) invalidates the cache, and the next read
-/// recomputes it; after writing the pixel buffer directly call RefreshImageStats. Statistics and
+/// recomputes it; after writing the pixel buffer directly, or changing the installed statistics
+/// mask in place, call RefreshImageStats. Statistics and
 /// histograms count only the pixels where the statistics mask is non-zero when one is installed
 /// (pixels outside a mask of another size do not count); NaN pixels never count.
 
@@ -237,6 +238,14 @@ protected:
     long m_height = 0;
 
 private:
+    /// Converts the pixels to \a type, clamping to [range[0], range[1]] first when \a range is given.
+    bool convertType(HXSDataTypes type, const double* range);
+    /// Element index of pixel (row, col).
+    std::size_t index(long row, long col) const
+    {
+        return static_cast<std::size_t>(row) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(col);
+    }
+
     float m_binning = 1.f;
     int m_lensState = 0;
     bool m_mirrored = false;
@@ -256,8 +265,7 @@ int CILImageBase::getValue(long row, long col, T& value) const
         return PixelNoData;
     if (row < 0 || col < 0 || row >= m_height || col >= m_width)
         return PixelOutside;
-    const std::size_t i = static_cast<std::size_t>(row) * static_cast<std::size_t>(m_width)
-                          + static_cast<std::size_t>(col);
+    const std::size_t i = index(row, col);
     const unsigned char* p = m_data.get();
     double v = 0.0;
     switch (m_type) {
@@ -279,8 +287,7 @@ int CILImageBase::setValue(long row, long col, T value)
         return PixelNoData;
     if (row < 0 || col < 0 || row >= m_height || col >= m_width)
         return PixelOutside;
-    const std::size_t i = static_cast<std::size_t>(row) * static_cast<std::size_t>(m_width)
-                          + static_cast<std::size_t>(col);
+    const std::size_t i = index(row, col);
     unsigned char* p = m_data.get();
     const double v = static_cast<double>(value);
     switch (m_type) {

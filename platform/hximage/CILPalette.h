@@ -53,7 +53,9 @@ public:
     /// keeps them current; callers call it after a change as a matter of course.
     void setCLUTinfo();
 
-    /// Display range. SetImageMin also marks the minimum as set explicitly.
+    /// Display range: the values mapped to the first and the last colour; colour bars label their
+    /// lower and upper limits with the same two values. SetImageMin also marks the minimum as set
+    /// explicitly.
     void SetImageMin(double min);
     void SetImageMax(double max);
     void SetImageMinMax(double min, double max);

@@ -102,3 +102,29 @@ TEST(DisplayBuffer, ShaderPixels_EncodeValueAsFraction)
     EXPECT_EQ(buf[8], 255);
     EXPECT_EQ(img.getPixelsForShader(nullptr, true), 1);
 }
+
+TEST(DisplayBuffer, BufferColoursMatchThePaletteMappingInEveryMode)
+{
+    const CILImage values = makeImage(HXS_DT_DOUBLE, 8, 1, {-5, 0, 0.5, 1, 9.99, 10, 55, 1e6});
+    struct Mode { int log, reversed, alpha; float lo, hi; bool below; };
+    const Mode modes[] = {{0, 0, 0, 0, 1, false}, {1, 0, 0, 0, 1, false}, {0, 1, 1, 0.2f, 0.7f, true},
+                          {1, 1, 1, 0, 1, true}, {0, 0, 1, 0.5f, 0.5f, false}};
+    for (const Mode& m : modes) {
+        CILImage img(values);
+        img.setGLFormat(HX_GL_RGBA);
+        CILPalette p;
+        p.SetColorTable(HXS_CT_JET, 1, 100, m.reversed, m.log);
+        p.setColorTableRange(m.lo, m.hi);
+        p.setAlphaMode(m.alpha, 0.6);
+        if (m.below)
+            p.setColorForBelowMin(IL_PALRGB{1, 2, 3, 0});
+        img.setPalette(p);
+        const unsigned char* buf = img.getPixelsForGL(1);
+        for (long x = 0; x < 8; ++x) {
+            const IL_PALRGB c = p.colorForValue(at(values, x, 0));
+            const unsigned char* d = buf + x * 4;
+            EXPECT_EQ((std::vector<int>{d[0], d[1], d[2], d[3]}), (std::vector<int>{c.red, c.green, c.blue, c.alpha}))
+                << "value " << at(values, x, 0) << " log " << m.log << " reversed " << m.reversed;
+        }
+    }
+}

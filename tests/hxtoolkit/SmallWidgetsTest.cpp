@@ -1,6 +1,7 @@
 // Small widgets: the modal progress dialog, the editable tab bar, the error-bar chart item and
 // the library's icon resources.
 
+#include "hxtoolkit/resources/HXToolkitResources.h"
 #include "hxtoolkit/widgets/CHXSEditableTabBar.h"
 #include "hxtoolkit/widgets/CHXSProgressBar.h"
 #include "hxtoolkit/widgets/ErrorDisplayGraphicsItem.h"
@@ -197,4 +198,8 @@ TEST(ToolkitResourcesTest, Icons_Registered_Loadable)
         const QString path = QStringLiteral(":/images/") + QString::fromLatin1(name);
         EXPECT_FALSE(QPixmap(path).isNull()) << name;
     }
+    EXPECT_EQ(qCleanupResources_ResourceFiles(), 1);
+    EXPECT_TRUE(QPixmap(QStringLiteral(":/images/lock.png")).isNull());
+    EXPECT_EQ(qInitResources_ResourceFiles(), 1);
+    EXPECT_FALSE(QPixmap(QStringLiteral(":/images/lock.png")).isNull());
 }

@@ -1,66 +1,51 @@
 // The toolkit services of the corrections, reached in one place.
-//
-// Local seam: the CCD functions (fixCCDDefects, measureReadBias, getFlatFieldCoefficients), the
-// optical database facade (CHXDatabase) and the source-spectrum object (CSourceSpectrumPlots) are
-// being written in the toolkit on other branches. Until they are merged these functions answer as
-// the services do when they find nothing; each body becomes a one-line call when they arrive.
 
 #include "CorrectionSeams_p.h"
 
 #include "hxformats/records/PLClickInfo.h"
 #include "hxformats/records/PLSection.h"
 #include "hximage/CILImage.h"
+#include "hxtoolkit/acquisition/HXDatabase.h"
+#include "hxtoolkit/ccd/HXCCDFunctions.h"
+#include "hxtoolkit/plots/SourceSpectrumPlots.h"
 
 namespace hxcorr {
 namespace seams {
 
 int fixCCDDefects(CPLSection* pCameraSection, CILImage* pImage)
 {
-    Q_UNUSED(pCameraSection);
-    Q_UNUSED(pImage);
-    return HXS_ID_NOT_FOUND;
+    return ::fixCCDDefects(pCameraSection, pImage);
 }
 
 int measureReadBias(CPLClickInfo& oRecord, CILImage* pImage, float* pfLevel)
 {
-    Q_UNUSED(oRecord);
-    Q_UNUSED(pImage);
-    if (pfLevel)
-        *pfLevel = 0.0f;
-    return HXS_UNKNOWN_ERROR;
+    return ::measureReadBias(oRecord, pImage, pfLevel);
 }
 
 int getFlatFieldCoefficients(CPLClickInfo& oRecord, float* pfValues, int nCapacity, int& nCount, bool bMultiView,
                              tag_eimagetype eImageType)
 {
-    Q_UNUSED(oRecord);
-    Q_UNUSED(pfValues);
-    Q_UNUSED(nCapacity);
-    Q_UNUSED(bMultiView);
-    Q_UNUSED(eImageType);
-    nCount = 0;
-    return HXS_UNKNOWN_ERROR;
+    return ::getFlatFieldCoefficients(oRecord, pfValues, nCapacity, nCount, bMultiView, eImageType);
 }
 
 bool readFilterSpectraFile(const QString& strName, QVector<HXFilterSpectraRow>& oRows)
 {
-    Q_UNUSED(strName);
-    Q_UNUSED(oRows);
-    return false;
+    return CHXDatabase::readFilterSpectraFile(strName, oRows);
 }
 
 bool readProbeData(const QString& strFile, sSourceSpecFileParameters* pRecord, QString& strName)
 {
-    Q_UNUSED(strFile);
-    Q_UNUSED(pRecord);
-    Q_UNUSED(strName);
-    return false;
+    return CHXDatabase::readProbeData(strFile, pRecord, strName);
 }
 
 HXFilterSpectraRow sourceSpectrum(const QString& strName)
 {
-    Q_UNUSED(strName);
-    return HXFilterSpectraRow();
+    // One spectrum object per lookup, as the library is read for it.
+    const CSourceSpectrumPlots plots;
+    HXFilterSpectraRow spectrum;
+    for (const SXYValues& point : plots.getXYPlotValues(strName))
+        spectrum.append(qMakePair(point.x, point.y));
+    return spectrum;
 }
 
 } // namespace seams

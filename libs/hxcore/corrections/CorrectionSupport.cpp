@@ -5,6 +5,7 @@
 #include "hxformats/constants/PLConstants.h"
 #include "hxformats/records/PLClickInfo.h"
 #include "hxformats/records/PLSection.h"
+#include "hximage/CILImage.h"
 #include "hxtoolkit/log/CHXSLog.h"
 
 #include <cmath>
@@ -84,6 +85,13 @@ QString fieldOfViewKeyText(double dFieldOfView)
     if (dFieldOfView - whole > 0.01)
         return QString::asprintf(dFieldOfView > 10.0 ? "%4.1f" : "%3.1f", dFieldOfView);
     return QString::number(whole);
+}
+
+void pixelsWritten(CILImage& oImage)
+{
+    double v = 0.0;
+    if (oImage.getValue(0L, 0L, v) == CILImageBase::PixelOk)
+        oImage.setValue(0L, 0L, v);
 }
 
 bool isUsableDivisor(double value)

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+class CILImage;
 class CPLClickInfo;
 class CPLSection;
 
@@ -42,6 +43,10 @@ void writeFlag(CPLClickInfo* pRecord, const QString& strSection, const QString& 
 /// The field of view text of a camera key: one decimal (width 4 above 10, else 3) when the
 /// fractional part exceeds 0.01, else the whole number.
 QString fieldOfViewKeyText(double dFieldOfView);
+
+/// Tells the image that its pixel buffer was written directly: its statistics are recomputed when
+/// next read and its display buffer is rebuilt (writes one pixel back through the library).
+void pixelsWritten(CILImage& oImage);
 
 /// A finite number that is not zero: a divisor that is safe to use.
 bool isUsableDivisor(double value);

@@ -2,8 +2,11 @@
 
 #include "hxcore/corrections/HXSCameraImageFns.h"
 
+#include "CorrectionDataset_p.h"
 #include "CorrectionSupport_p.h"
 #include "CorrectionSeams_p.h"
+
+#include "hxcore/corrections/HXSImgCorrections.h"
 
 #include "hxformats/constants/PLConstants.h"
 #include "hxformats/records/PLClickInfo.h"
@@ -13,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -190,4 +194,36 @@ void binnImage(CILImage* pImage, int nWidth, int nHeight)
     pImage->downSample(nWidth, nHeight, IL_RESAMPLE_BILINEAR);
     if (pImage->getWidth() != nWidth || pImage->getHeight() != nHeight)
         pImage->resize(nWidth, nHeight, 0.0);
+}
+
+ESTATUS doSaturationMapProcessing(CHXSDataset* pDataset, bool bCosmic)
+{
+    CILImage* map = hxcorr::coreImage(pDataset, HXS_IMAGE_SATURATION_DATA);
+    if (!map) {
+        hxcorr::logMessage(QStringLiteral("Saturation image instance NULL in Saturation Map processing"), 3);
+        return HXS_INVALID_POINTER;
+    }
+    CILImage* lumin = hxcorr::coreImage(pDataset, HXS_IMAGE_LUMINESCENT);
+    if (!lumin || !lumin->hasData())
+        return HXS_INVALID_POINTER;
+    *map = *lumin;
+    if (bCosmic)
+        doCosmicCorrection(map);
+
+    double level = 65525.0;
+    hxcorr::readNumber(hxcorr::record(pDataset), PLConstants::CAMERAINFO_SECTION_KEY,
+                       QStringLiteral("CCD Saturation Level"), level);
+    CILImage mask;
+    if (map->Threshold(static_cast<float>(level), mask)) {
+        CILImage saturated(mask);
+        if (saturated.ChangeType(map->getDataType()) && saturated.selectImageByMask(mask, *map) == 0
+            && saturated.getDataSize() == map->getDataSize()) {
+            std::memcpy(map->get_data(), saturated.get_data(), map->getDataSize());
+            hxcorr::pixelsWritten(*map);
+        }
+    }
+    lumin->getPalette()->SetImageMinMax(1.0, 65535.0);
+    lumin->setGLBufferDirty();
+    map->setPalette(*lumin->getPalette());
+    return HXS_NO_PROBLEM;
 }

@@ -3,8 +3,11 @@
 
 #include "hxcore/corrections/HXSIntensityCalibration.h"
 
+#include "CorrectionDataset_p.h"
 #include "CorrectionSupport_p.h"
 #include "OpticalFactors_p.h"
+
+#include "hxcore/dataset/HXSDataset.h"
 
 #include "hxformats/constants/PLConstants.h"
 #include "hxformats/records/PLClickInfo.h"
@@ -234,4 +237,27 @@ double HX_GetTransmissionPowerThroughND2(CPLSection* pCameraSection, QString str
     if (!(lambda > 0.0))
         return 0.0;
     return 1e-6 / (PhotonEnergyConstant / lambda) * q;
+}
+
+double HX_getFilterTransmission(CHXSDataset* pDataset)
+{
+    if (!pDataset)
+        return 1.0;
+    const QString emission = pDataset->getEmissionFilter();
+    if (emission.compare(QStringLiteral("Open"), Qt::CaseInsensitive) == 0)
+        return 1.0;
+    return hxcorr::filterTransmissionOnly(hxcorr::record(pDataset), emission)
+           * hxcorr::spectralResponse(hxcorr::record(pDataset), emission);
+}
+
+double HX_GetSpectralResponse(CHXSDataset* pDataset)
+{
+    if (!pDataset)
+        return 1.0;
+    return hxcorr::spectralResponse(hxcorr::record(pDataset), pDataset->getEmissionFilter());
+}
+
+double HX_getNDFilterValueForEfficiencyCalcs(CHXSDataset* pDataset)
+{
+    return hxcorr::ndFilterValue(hxcorr::record(pDataset), nullptr);
 }

@@ -79,12 +79,7 @@ ESTATUS CPLPreferenceManager::initialLoad(const QString& /*programDataPath*/)
     m_strProgramDataPath = programData;
 
     // Loading again starts a fresh list; users read before stay alive for those who hold them.
-    m_oRemovedUsers.append(m_oUsers);
-    m_oUsers.clear();
-    m_oUserNames.clear();
-    m_nUserCount = 0;
-    m_pCurrentUser = nullptr;
-    m_strCurrentUserName.clear();
+    clearUserList();
 
     addDefaultLabelData();
 
@@ -114,12 +109,7 @@ ESTATUS CPLPreferenceManager::addUser(const QString& userId, const QString& /*pa
     const int index = m_oUserNames.indexOf(id);
     if (index >= 0)
         return setActiveUser(static_cast<unsigned int>(index));
-    if (!isValidUserId(id))
-        return HXS_INVALID_USER_ID;
-    m_oUserNames.append(id);
-    m_oUsers.append(new CPLPreferenceUser(id, QString()));
-    ++m_nUserCount;
-    return HXS_NO_PROBLEM;
+    return appendNewUser(id, QString());
 }
 
 ESTATUS CPLPreferenceManager::addUser(const QString& userId, int* position, const QString& passwordDigest)
@@ -129,6 +119,11 @@ ESTATUS CPLPreferenceManager::addUser(const QString& userId, int* position, cons
         *position = index + 1;
     if (index >= 0)
         return setActiveUser(static_cast<unsigned int>(index));
+    return appendNewUser(userId, passwordDigest);
+}
+
+ESTATUS CPLPreferenceManager::appendNewUser(const QString& userId, const QString& passwordDigest)
+{
     if (!isValidUserId(userId))
         return HXS_INVALID_USER_ID;
     m_oUserNames.append(userId);
@@ -187,13 +182,18 @@ ESTATUS CPLPreferenceManager::deleteAllUsers()
         if (!id.isEmpty() && hxformats::isSafePathComponent(id + PLConstants::TEXTFILE_EXTENSION))
             QFile::remove(profiles + QLatin1Char('/') + id + PLConstants::TEXTFILE_EXTENSION);
     }
+    clearUserList();
+    return HXS_NO_PROBLEM;
+}
+
+void CPLPreferenceManager::clearUserList()
+{
     m_oRemovedUsers.append(m_oUsers);
     m_oUsers.clear();
     m_oUserNames.clear();
     m_nUserCount = 0;
     m_pCurrentUser = nullptr;
     m_strCurrentUserName.clear();
-    return HXS_NO_PROBLEM;
 }
 
 int CPLPreferenceManager::getUserIndex(const QString& userId) const

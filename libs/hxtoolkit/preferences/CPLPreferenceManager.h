@@ -65,6 +65,8 @@ public:
 
 private:
     static void clearLabelSets();
+    ESTATUS appendNewUser(const QString& userId, const QString& passwordDigest);
+    void clearUserList();
     void removeUserFiles(const QString& userId);
 
     QString m_strProgramDataPath;

@@ -6,6 +6,8 @@
 #include "hxtoolkit/utility/HXPasswordDigest.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
 
+#include "preferences/PreferenceSections_p.h"
+
 #include "hxformats/common/PLPlatform.h"
 #include "hxformats/constants/PLConstants.h"
 #include "hxformats/records/PLClickInfo.h"
@@ -65,15 +67,9 @@ CPLSection* makeGeneralSection()
     return section;
 }
 
-QString sectionKeyOf(CPLSection* section)
-{
-    QString key;
-    if (section)
-        section->getSectionKey(&key);
-    return key;
-}
-
 } // namespace
+
+using hxtoolkit_private::sectionKeyOf;
 
 CPLPreferenceUser::CPLPreferenceUser()
     : m_strChosenLabelName(QStringLiteral("Helvix Universal")), m_strDefaultCalibration(QStringLiteral("counts"))

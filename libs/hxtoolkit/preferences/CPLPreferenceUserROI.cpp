@@ -7,6 +7,8 @@
 
 #include "hxtoolkit/preferences/CHXPreference.h"
 
+#include "preferences/PreferenceSections_p.h"
+
 #include "hxformats/common/PLPlatform.h"
 #include "hxformats/constants/PLConstants.h"
 #include "hxformats/records/PLSection.h"
@@ -26,23 +28,26 @@ const QString kMenuNameKey = QStringLiteral("Menu Name");
 const QString kFileOnDiskKey = QStringLiteral("File On Disk");
 const QString kFileNameKey = QStringLiteral("File Name");
 
-QString sectionKey(CPLSection* section)
+/// The user's 2D ROI entries as an index of menu names and files.
+void initRoiWrapper(CPLSettingsFileWrapper& wrapper, QList<CPLSection*> sections)
 {
-    QString key;
-    if (section)
-        section->getSectionKey(&key);
-    return key;
+    wrapper.setMenuNameTag(kMenuNameKey);
+    wrapper.setFileNameTag(kFileOnDiskKey);
+    wrapper.initFromROISections(sections);
 }
 
-QString rawValue(CPLSection* section, const QString& key)
+/// The 3D ROI entries of the user's file on disk; false when the file cannot be read.
+bool load3DWrapper(CPLSettingsFileWrapper& wrapper, const QString& userFile)
 {
-    QString value;
-    if (section)
-        section->getRawValue(key, &value);
-    return value;
+    wrapper.setMenuNameTag(kMenuNameKey);
+    wrapper.setFileNameTag(kFileNameKey);
+    return wrapper.load(userFile) == HXS_NO_PROBLEM;
 }
 
 } // namespace
+
+using hxtoolkit_private::rawValueOf;
+using hxtoolkit_private::sectionKeyOf;
 
 QString CPLPreferenceUser::roiFolder() const
 {
@@ -62,10 +67,7 @@ ESTATUS CPLPreferenceUser::getRoiFolderForUser(const QString& userId, QString* f
 QStringList CPLPreferenceUser::getROIMenuNames() const
 {
     CPLSettingsFileWrapper wrapper(kRoiTag);
-    wrapper.setMenuNameTag(kMenuNameKey);
-    wrapper.setFileNameTag(kFileOnDiskKey);
-    QList<CPLSection*> sections = m_oCustomSections;
-    wrapper.initFromROISections(sections);
+    initRoiWrapper(wrapper, m_oCustomSections);
     return wrapper.getMenuNames();
 }
 
@@ -98,10 +100,7 @@ bool insideFolder(const QString& path, const QString& folder)
 ESTATUS CPLPreferenceUser::getRoiFileNameForMenuName(const QString& menuName, QString* path) const
 {
     CPLSettingsFileWrapper wrapper(kRoiTag);
-    wrapper.setMenuNameTag(kMenuNameKey);
-    wrapper.setFileNameTag(kFileOnDiskKey);
-    QList<CPLSection*> sections = m_oCustomSections;
-    wrapper.initFromROISections(sections);
+    initRoiWrapper(wrapper, m_oCustomSections);
     const QString stored = wrapper.getFileNameForMenuName(menuName, QString());
     const QString full = rerooted(programDataPath(), stored);
     if (path) {
@@ -148,10 +147,7 @@ ESTATUS CPLPreferenceUser::getNextRoiFileNameFromUserFolder(const QString& folde
 ESTATUS CPLPreferenceUser::saveRoiMenuAndFileNames(int index, const QString& menuName, QString* path)
 {
     CPLSettingsFileWrapper wrapper(kRoiTag);
-    wrapper.setMenuNameTag(kMenuNameKey);
-    wrapper.setFileNameTag(kFileOnDiskKey);
-    QList<CPLSection*> sections = m_oCustomSections;
-    wrapper.initFromROISections(sections);
+    initRoiWrapper(wrapper, m_oCustomSections);
 
     const QString folder = roiFolder();
     QString fileName;
@@ -178,7 +174,7 @@ ESTATUS CPLPreferenceUser::saveRoiMenuAndFileNames(int index, const QString& men
     } else {
         CPLSection* entry = wrapper.getSectionByMenuName(menuName);
         if (entry) {
-            const QString stored = rawValue(entry, kFileOnDiskKey);
+            const QString stored = rawValueOf(entry, kFileOnDiskKey);
             const QString last = stored.mid(stored.lastIndexOf(QLatin1Char('/')) + 1);
             // The same file is written again, as long as its name is a plain file name.
             if (!stored.isEmpty() && hxformats::isSafePathComponent(last)) {
@@ -186,7 +182,7 @@ ESTATUS CPLPreferenceUser::saveRoiMenuAndFileNames(int index, const QString& men
                 if (path)
                     *path = folder + QLatin1Char('/') + fileName;
             }
-            chosen = findCustomSection(sectionKey(entry));
+            chosen = findCustomSection(sectionKeyOf(entry));
         }
         if (!chosen) {
             chosen = new CPLSection(wrapper.getNextAvailableSectionName(), QString());
@@ -207,20 +203,17 @@ ESTATUS CPLPreferenceUser::saveRoiMenuAndFileNames(int index, const QString& men
 ESTATUS CPLPreferenceUser::deleteUserRoiMenuItem(const QString& menuName)
 {
     CPLSettingsFileWrapper wrapper(kRoiTag);
-    wrapper.setMenuNameTag(kMenuNameKey);
-    wrapper.setFileNameTag(kFileOnDiskKey);
-    QList<CPLSection*> sections = m_oCustomSections;
-    wrapper.initFromROISections(sections);
+    initRoiWrapper(wrapper, m_oCustomSections);
     const QString folder = roiFolder();
     for (CPLSection* section : wrapper.getSections()) {
-        const QString key = sectionKey(section);
+        const QString key = sectionKeyOf(section);
         if (!key.contains(kRoiSectionPrefix, Qt::CaseInsensitive))
             continue;
         QString menu;
         section->getValue(kMenuNameKey, &menu);
         if (menu.isEmpty() || menu.compare(menuName, Qt::CaseInsensitive) != 0)
             continue;
-        const QString file = rerooted(programDataPath(), rawValue(section, kFileOnDiskKey));
+        const QString file = rerooted(programDataPath(), rawValueOf(section, kFileOnDiskKey));
         if (insideFolder(file, folder))
             QFile::remove(file);
         CPLSection* own = nullptr;
@@ -234,9 +227,7 @@ ESTATUS CPLPreferenceUser::deleteUserRoiMenuItem(const QString& menuName)
 QStringList CPLPreferenceUser::get3DROIMenuNames() const
 {
     CPLSettingsFileWrapper wrapper(k3DRoiTag);
-    wrapper.setMenuNameTag(kMenuNameKey);
-    wrapper.setFileNameTag(kFileNameKey);
-    if (wrapper.load(getUserFilePath()) != HXS_NO_PROBLEM)
+    if (!load3DWrapper(wrapper, getUserFilePath()))
         return QStringList();
     return wrapper.getMenuNames();
 }
@@ -244,9 +235,7 @@ QStringList CPLPreferenceUser::get3DROIMenuNames() const
 void CPLPreferenceUser::get3DROIFileName(const QString& menuName, QString* path) const
 {
     CPLSettingsFileWrapper wrapper(k3DRoiTag);
-    wrapper.setMenuNameTag(kMenuNameKey);
-    wrapper.setFileNameTag(kFileNameKey);
-    if (wrapper.load(getUserFilePath()) != HXS_NO_PROBLEM || !path)
+    if (!load3DWrapper(wrapper, getUserFilePath()) || !path)
         return;
     const QString relative = wrapper.getFileNameForMenuName(menuName, QString());
     const QString full = programDataPath() + QLatin1Char('/') + relative;
@@ -259,9 +248,7 @@ void CPLPreferenceUser::get3DROIFileName(const QString& menuName, QString* path)
 void CPLPreferenceUser::save3DROIFileDetails(const QString& menuName, QString* path)
 {
     CPLSettingsFileWrapper wrapper(k3DRoiTag);
-    wrapper.setMenuNameTag(kMenuNameKey);
-    wrapper.setFileNameTag(kFileNameKey);
-    if (wrapper.load(getUserFilePath()) != HXS_NO_PROBLEM)
+    if (!load3DWrapper(wrapper, getUserFilePath()))
         return;
     const QString folder = roiFolder();
     QString relative;
@@ -269,7 +256,7 @@ void CPLPreferenceUser::save3DROIFileDetails(const QString& menuName, QString* p
         QString menu;
         section->getValue(kMenuNameKey, &menu);
         if (!menu.trimmed().isEmpty() && menu.compare(menuName, Qt::CaseInsensitive) == 0) {
-            relative = rawValue(section, kFileNameKey);
+            relative = rawValueOf(section, kFileNameKey);
             break;
         }
     }
@@ -298,9 +285,7 @@ void CPLPreferenceUser::save3DROIFileDetails(const QString& menuName, QString* p
 void CPLPreferenceUser::delete3DROIFileDetails(const QString& menuName)
 {
     CPLSettingsFileWrapper wrapper(k3DRoiTag);
-    wrapper.setMenuNameTag(kMenuNameKey);
-    wrapper.setFileNameTag(kFileNameKey);
-    if (wrapper.load(getUserFilePath()) != HXS_NO_PROBLEM)
+    if (!load3DWrapper(wrapper, getUserFilePath()))
         return;
     CPLSection* entry = nullptr;
     for (CPLSection* section : wrapper.getSections()) {
@@ -313,10 +298,10 @@ void CPLPreferenceUser::delete3DROIFileDetails(const QString& menuName)
     }
     if (!entry)
         return;
-    const QString file = programDataPath() + QLatin1Char('/') + rawValue(entry, kFileNameKey);
+    const QString file = programDataPath() + QLatin1Char('/') + rawValueOf(entry, kFileNameKey);
     if (insideFolder(file, roiFolder()))
         QFile::remove(file);
-    if (CPLSection* own = findCustomSection(sectionKey(entry)))
+    if (CPLSection* own = findCustomSection(sectionKeyOf(entry)))
         removeCustomSettingsSection(own);
     saveData();
 }

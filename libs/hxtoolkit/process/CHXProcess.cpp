@@ -4,7 +4,6 @@
 #include "hxtoolkit/process/CHXSStatusProgressBar.h"
 
 #include <QCoreApplication>
-#include <QMutex>
 
 namespace {
 
@@ -14,7 +13,10 @@ struct ProcessState {
     bool disableUserInteraction = false;
     QPointer<CHXSStatusProgressBar> bar;
     QCoreApplication* app = nullptr;
-    QMutex messageMutex;
+    // Set while a progress message is being shown; the event processing of the abort check may
+    // deliver another message meanwhile, which is dropped. A flag, not a lock: signals emitted
+    // during that event processing never run under a held mutex.
+    bool showingMessage = false;
     bool fast3DRendering = false;
     bool viewSynchronized = false;
     bool aggregatedColorScale = false;
@@ -89,13 +91,14 @@ bool showMessage(Show show, bool* aborted)
     if (!bar || !bar->inProgress())
         return false;
     // A message that arrives while another is being shown (through the event processing below)
-    // is dropped instead of waiting on the lock the caller up the stack holds.
-    if (!s.messageMutex.tryLock())
+    // is dropped.
+    if (s.showingMessage)
         return false;
+    s.showingMessage = true;
     show(bar);
     if (aborted)
         *aborted = CHXProcess::isProcessAborted();
-    s.messageMutex.unlock();
+    s.showingMessage = false;
     return true;
 }
 
@@ -166,7 +169,13 @@ void CHXProcess::abortProcess()
         clearAll();
 }
 
-bool CHXProcess::endLongProcess(tag_eLongProcessTypes kind)
+namespace {
+
+/// Ends a kind on the bar: false (with the idle or running ending state) when there is no bar
+/// or nothing is in progress; otherwise the kind's bits go, input is allowed again, \a finish
+/// ends the bar and the ending state becomes 2.
+template <typename Finish>
+bool endOnBar(tag_eLongProcessTypes kind, Finish finish)
 {
     ProcessState& s = state();
     CHXSStatusProgressBar* bar = s.bar.data();
@@ -179,33 +188,24 @@ bool CHXProcess::endLongProcess(tag_eLongProcessTypes kind)
         s.endingState = 0;
         return false;
     }
+    s.disableUserInteraction = false;
     if ((static_cast<int>(kind) & s.longProcessIds) > 0)
         s.longProcessIds &= ~static_cast<int>(kind);
-    s.disableUserInteraction = false;
-    bar->endProgress();
+    finish(bar);
     s.endingState = 2;
     return true;
 }
 
+} // namespace
+
+bool CHXProcess::endLongProcess(tag_eLongProcessTypes kind)
+{
+    return endOnBar(kind, [](CHXSStatusProgressBar* bar) { bar->endProgress(); });
+}
+
 bool CHXProcess::endLongProcess(const QString& finalMessage, int step, tag_eLongProcessTypes kind)
 {
-    ProcessState& s = state();
-    CHXSStatusProgressBar* bar = s.bar.data();
-    if (!bar) {
-        if (s.endingState != 1)
-            s.endingState = -1;
-        return false;
-    }
-    if (!bar->inProgress()) {
-        s.endingState = 0;
-        return false;
-    }
-    s.disableUserInteraction = false;
-    if ((static_cast<int>(kind) & s.longProcessIds) > 0)
-        s.longProcessIds &= ~static_cast<int>(kind);
-    bar->endProgress(finalMessage, step);
-    s.endingState = 2;
-    return true;
+    return endOnBar(kind, [&](CHXSStatusProgressBar* bar) { bar->endProgress(finalMessage, step); });
 }
 
 bool CHXProcess::isProcessEnding()

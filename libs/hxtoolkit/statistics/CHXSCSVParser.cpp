@@ -64,6 +64,15 @@ QStringList CHXSCSVParser::readLines()
     return lines;
 }
 
+ESTATUS CHXSCSVParser::writable() const
+{
+    if (!m_pFile)
+        return HXS_INVALID_POINTER;
+    if (!m_bOpen)
+        return HXS_FILE_OPERATION_FAILED;
+    return HXS_NO_PROBLEM;
+}
+
 ESTATUS CHXSCSVParser::rewrite(const QString& content)
 {
     const QByteArray bytes = content.toUtf8();
@@ -119,10 +128,8 @@ QString CHXSCSVParser::getCSVColumnValue(int line, int column)
 
 ESTATUS CHXSCSVParser::setCSVColumnValue(int line, int column, const QString& value)
 {
-    if (!m_pFile)
-        return HXS_INVALID_POINTER;
-    if (!m_bOpen)
-        return HXS_FILE_OPERATION_FAILED;
+    if (const ESTATUS usable = writable(); usable != HXS_NO_PROBLEM)
+        return usable;
     const QStringList lines = readLines();
     bool found = false;
     QString content;
@@ -148,10 +155,8 @@ ESTATUS CHXSCSVParser::setCSVColumnValue(int line, int column, const QString& va
 
 ESTATUS CHXSCSVParser::addRow(const QStringList& fields)
 {
-    if (!m_pFile)
-        return HXS_INVALID_POINTER;
-    if (!m_bOpen)
-        return HXS_FILE_OPERATION_FAILED;
+    if (const ESTATUS usable = writable(); usable != HXS_NO_PROBLEM)
+        return usable;
     QString content;
     for (const QString& line : readLines()) {
         if (!line.isEmpty())
@@ -163,10 +168,8 @@ ESTATUS CHXSCSVParser::addRow(const QStringList& fields)
 
 ESTATUS CHXSCSVParser::removeRow(const QString& key)
 {
-    if (!m_pFile)
-        return HXS_INVALID_POINTER;
-    if (!m_bOpen)
-        return HXS_FILE_OPERATION_FAILED;
+    if (const ESTATUS usable = writable(); usable != HXS_NO_PROBLEM)
+        return usable;
     QString content;
     for (const QString& line : readLines()) {
         if (line.isEmpty())
@@ -182,10 +185,8 @@ ESTATUS CHXSCSVParser::addHeader(const QStringList& columns)
 {
     if (columns.isEmpty())
         return HXS_WRONG_INFORMATION;
-    if (!m_pFile)
-        return HXS_INVALID_POINTER;
-    if (!m_bOpen)
-        return HXS_FILE_OPERATION_FAILED;
+    if (const ESTATUS usable = writable(); usable != HXS_NO_PROBLEM)
+        return usable;
     const QStringList lines = readLines();
     QString content = columns.join(QLatin1Char(',')) + kLineEnd;
     for (int i = 1; i < lines.size(); ++i) {

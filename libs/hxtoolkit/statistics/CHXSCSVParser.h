@@ -48,6 +48,7 @@ public:
 
 private:
     QStringList readLines();
+    ESTATUS writable() const;
     ESTATUS rewrite(const QString& content);
 
     std::unique_ptr<QFile> m_pFile;

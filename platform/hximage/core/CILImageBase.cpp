@@ -176,9 +176,22 @@ bool CILImageBase::initWithData(HXSDataTypes type, long width, long height, cons
 
 bool CILImageBase::ChangeType(HXSDataTypes type)
 {
+    return convertType(type, nullptr);
+}
+
+bool CILImageBase::ChangeType(HXSDataTypes type, double min, double max)
+{
+    if (type == HXS_DT_FLOAT || type == HXS_DT_DOUBLE || min > max)
+        return ChangeType(type);
+    const double range[2] = {min, max};
+    return convertType(type, range);
+}
+
+bool CILImageBase::convertType(HXSDataTypes type, const double* range)
+{
     if (!m_data || get_reqsizefortype(type) == 0 || type > HXS_DT_DOUBLE)
         return false;
-    if (type == m_type)
+    if (type == m_type && !range)
         return true;
     std::size_t bytes = 0;
     if (!sizeOk(type, m_width, m_height, bytes))
@@ -191,31 +204,12 @@ bool CILImageBase::ChangeType(HXSDataTypes type)
         using S = decltype(s);
         dispatchPixel(type, [&](auto d) {
             using D = decltype(d);
-            convertPixels(reinterpret_cast<const S*>(m_data.get()), reinterpret_cast<D*>(buffer.get()), n);
-        });
-    });
-    adopt(std::move(buffer), type, m_width, m_height);
-    return true;
-}
-
-bool CILImageBase::ChangeType(HXSDataTypes type, double min, double max)
-{
-    if (type == HXS_DT_FLOAT || type == HXS_DT_DOUBLE || min > max)
-        return ChangeType(type);
-    if (!m_data || get_reqsizefortype(type) == 0 || type > HXS_DT_DOUBLE)
-        return false;
-    std::size_t bytes = 0;
-    if (!sizeOk(type, m_width, m_height, bytes))
-        return false;
-    auto buffer = newBuffer(bytes, false);
-    if (!buffer)
-        return false;
-    const std::size_t n = pixelCount(m_width, m_height);
-    dispatchPixel(m_type, [&](auto s) {
-        using S = decltype(s);
-        dispatchPixel(type, [&](auto d) {
-            using D = decltype(d);
-            convertClamped(reinterpret_cast<const S*>(m_data.get()), reinterpret_cast<D*>(buffer.get()), n, min, max);
+            const S* src = reinterpret_cast<const S*>(m_data.get());
+            D* dst = reinterpret_cast<D*>(buffer.get());
+            if (range)
+                convertClamped(src, dst, n, range[0], range[1]);
+            else
+                convertPixels(src, dst, n);
         });
     });
     adopt(std::move(buffer), type, m_width, m_height);

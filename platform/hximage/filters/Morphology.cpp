@@ -68,36 +68,41 @@ void threshold(const T* src, uint8_t* dst, std::size_t n, float level)
 
 } // namespace
 
-int CILImage::Erode(int width, int height)
+namespace {
+
+/// Erosion (Max false) or dilation (Max true) of the pixels of \a type in place; 34 without memory.
+template <bool Max>
+int morphPixels(HXSDataTypes type, void* data, long w, long h, int kw, int kh)
 {
-    if (!m_data || width < 1 || height < 1)
-        return 1;
     try {
-        dispatchPixel(m_type, [&](auto tag) {
+        dispatchPixel(type, [&](auto tag) {
             using T = decltype(tag);
-            morph<T, false>(reinterpret_cast<T*>(m_data.get()), m_width, m_height, width, height);
+            morph<T, Max>(static_cast<T*>(data), w, h, kw, kh);
         });
     } catch (const std::bad_alloc&) {
         return 34;
     }
-    pixelsChanged();
     return 0;
+}
+
+} // namespace
+
+int CILImage::Erode(int width, int height)
+{
+    if (!m_data || width < 1 || height < 1)
+        return 1;
+    const int status = morphPixels<false>(m_type, m_data.get(), m_width, m_height, width, height);
+    pixelsChanged();
+    return status;
 }
 
 int CILImage::Dilate(int width, int height)
 {
     if (!m_data || width < 1 || height < 1)
         return 1;
-    try {
-        dispatchPixel(m_type, [&](auto tag) {
-            using T = decltype(tag);
-            morph<T, true>(reinterpret_cast<T*>(m_data.get()), m_width, m_height, width, height);
-        });
-    } catch (const std::bad_alloc&) {
-        return 34;
-    }
+    const int status = morphPixels<true>(m_type, m_data.get(), m_width, m_height, width, height);
     pixelsChanged();
-    return 0;
+    return status;
 }
 
 bool CILImage::Threshold(float level)
@@ -126,6 +131,7 @@ bool CILImage::Threshold(float level, CILImage& target) const
         if (!target.allocate(HXS_DT_UINT8, m_width, m_height, false))
             return false;
     }
+    target.setStatsMask(nullptr); // the target is a new mask: statistics count all its pixels
     const std::size_t n = pixelCount(m_width, m_height);
     dispatchPixel(m_type, [&](auto tag) {
         using T = decltype(tag);

@@ -115,9 +115,11 @@ int CILImage::Rotate(double angle, bool)
                     out[x] = T(0);
                     continue;
                 }
-                const double fx = std::floor(sx), fy = std::floor(sy);
-                const long ix = static_cast<long>(fx), iy = static_cast<long>(fy);
-                const V u = static_cast<V>(sx - fx), v = static_cast<V>(sy - fy);
+                // Floor without a library call: sx, sy > -1 here, so truncation is off by one at most.
+                long ix = static_cast<long>(sx), iy = static_cast<long>(sy);
+                ix -= sx < static_cast<double>(ix) ? 1 : 0;
+                iy -= sy < static_cast<double>(iy) ? 1 : 0;
+                const V u = static_cast<V>(sx - static_cast<double>(ix)), v = static_cast<V>(sy - static_cast<double>(iy));
                 V p00, p10, p01, p11;
                 if (ix >= 0 && iy >= 0 && ix + 1 < w && iy + 1 < h) {
                     const T* r0 = src + static_cast<std::size_t>(iy) * static_cast<std::size_t>(w) + static_cast<std::size_t>(ix);
@@ -162,7 +164,7 @@ void quarter(const T* src, long w, long h, T* dst, bool clockwise)
 
 } // namespace
 
-void CILImage::RotateLeft()
+void CILImage::quarterTurn(bool clockwise)
 {
     if (!m_data)
         return;
@@ -171,23 +173,19 @@ void CILImage::RotateLeft()
         return;
     dispatchPixel(m_type, [&](auto tag) {
         using T = decltype(tag);
-        quarter(reinterpret_cast<const T*>(m_data.get()), m_width, m_height, reinterpret_cast<T*>(data.get()), false);
+        quarter(reinterpret_cast<const T*>(m_data.get()), m_width, m_height, reinterpret_cast<T*>(data.get()), clockwise);
     });
     adopt(std::move(data), m_type, m_height, m_width);
 }
 
+void CILImage::RotateLeft()
+{
+    quarterTurn(false);
+}
+
 void CILImage::RotateRight()
 {
-    if (!m_data)
-        return;
-    auto data = newPixels(m_type, m_height, m_width);
-    if (!data)
-        return;
-    dispatchPixel(m_type, [&](auto tag) {
-        using T = decltype(tag);
-        quarter(reinterpret_cast<const T*>(m_data.get()), m_width, m_height, reinterpret_cast<T*>(data.get()), true);
-    });
-    adopt(std::move(data), m_type, m_height, m_width);
+    quarterTurn(true);
 }
 
 void CILImage::Flip()

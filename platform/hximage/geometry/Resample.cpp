@@ -110,26 +110,8 @@ void separable(const S* src, long sw, long, D* dst, long dw, long dh, const Weig
         }
     }
     std::vector<V> hrow(static_cast<std::size_t>(dw));
-    // Horizontal pass over an already combined row of V values.
-    auto horizontalFromRow = [&](const V* r, V* out) {
-        if (!pairs.empty()) {
-            for (long x = 0; x < dw; ++x) {
-                const Pair& q = pairs[static_cast<std::size_t>(x)];
-                out[x] = q.w0 * r[q.i0] + q.w1 * r[q.i1];
-            }
-            return;
-        }
-        for (long x = 0; x < dw; ++x) {
-            const std::size_t j0 = wx.start[static_cast<std::size_t>(x)];
-            const std::size_t j1 = wx.start[static_cast<std::size_t>(x) + 1];
-            V acc = 0;
-            for (std::size_t j = j0; j < j1; ++j)
-                acc += wxv[j] * r[wx.index[j]];
-            out[x] = acc;
-        }
-    };
-    // Resamples one source row horizontally into \a out (dw values).
-    auto horizontal = [&](const S* s, V* out) {
+    // Resamples one row horizontally into \a out (dw values): a source row (S) or a combined row (V).
+    auto horizontal = [&](const auto* s, V* out) {
         if (!pairs.empty()) {
             for (long x = 0; x < dw; ++x) {
                 const Pair& q = pairs[static_cast<std::size_t>(x)];
@@ -205,7 +187,7 @@ void separable(const S* src, long sw, long, D* dst, long dw, long dh, const Weig
         }
         D* d = dst + static_cast<std::size_t>(y) * static_cast<std::size_t>(dw);
         std::vector<V>& tmp = hrow;
-        horizontalFromRow(r, tmp.data());
+        horizontal(static_cast<const V*>(r), tmp.data());
         for (long x = 0; x < dw; ++x)
             d[x] = store<D>(tmp[static_cast<std::size_t>(x)]);
     }

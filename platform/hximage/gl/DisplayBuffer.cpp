@@ -14,6 +14,60 @@
 
 using namespace hximage_impl;
 
+namespace {
+
+/// The palette's mapping prepared once per buffer build, so the per-pixel work is inline
+/// arithmetic and a table look-up (the same rule as CILPalette::colorForValue).
+class Mapper {
+public:
+    explicit Mapper(const CILPalette& p)
+        : m_entries(p.getColorEntries()), m_n1(p.getColorCount() - 1), m_min(p.getDisplayMin()), m_log(p.logScale() != 0),
+          m_reversed(p.reversed() != 0), m_belowSet(p.hasColorForBelowMin()), m_below(p.colorForBelowMin()),
+          m_alphaMode(p.alphaMode()), m_alpha(static_cast<unsigned char>(std::lround(p.alpha() * 255.0)))
+    {
+        const double lo = m_log ? std::log10(std::max(p.getDisplayMin(), 1e-12)) : p.getDisplayMin();
+        const double hi = m_log ? std::log10(std::max(p.getDisplayMax(), 1e-12)) : p.getDisplayMax();
+        m_lo = lo;
+        m_empty = !(hi > lo);
+        m_scale = m_empty ? 0.0 : 1.0 / (hi - lo);
+        m_fracLow = p.getColorTableLow();
+        m_fracSpan = static_cast<double>(p.getColorTableHigh()) - p.getColorTableLow();
+    }
+
+    IL_PALRGB operator()(double v) const
+    {
+        if (m_belowSet && v < m_min)
+            return m_below;
+        double t;
+        const double x = m_log ? std::log10(v > 1e-12 ? v : 1e-12) : v;
+        if (m_empty)
+            t = x > m_lo ? 1.0 : 0.0;
+        else
+            t = (x - m_lo) * m_scale;
+        t = t > 0.0 ? (t < 1.0 ? t : 1.0) : 0.0; // NaN -> 0
+        if (m_reversed)
+            t = 1.0 - t;
+        const long idx = std::clamp(std::lround((m_fracLow + t * m_fracSpan) * m_n1), 0L, static_cast<long>(m_n1));
+        IL_PALRGB c = m_entries[idx];
+        if (m_alphaMode == 1)
+            c.alpha = (v <= m_min || v != v) ? 0 : m_alpha;
+        else
+            c.alpha = 255;
+        return c;
+    }
+
+private:
+    const IL_PALRGB* m_entries;
+    int m_n1;
+    double m_min, m_lo = 0.0, m_scale = 0.0, m_fracLow = 0.0, m_fracSpan = 1.0;
+    bool m_log, m_reversed, m_empty = false, m_belowSet;
+    IL_PALRGB m_below;
+    int m_alphaMode;
+    unsigned char m_alpha;
+};
+
+} // namespace
+
 bool CILImage::setGLFormat(unsigned int format)
 {
     if (format != HX_GL_RGB && format != HX_GL_RGBA)
@@ -50,6 +104,9 @@ void CILImage::buildDisplayBuffer()
     const double g = m_gamma > 0.f ? 1.0 / static_cast<double>(m_gamma) : 1.0;
     for (int i = 0; i < 256; ++i)
         gammaTable[i] = static_cast<unsigned char>(std::lround(255.0 * std::pow(i / 255.0, g)));
+    if (m_palette.getColorCount() < 1)
+        return;
+    const Mapper map(m_palette);
     dispatchPixel(m_type, [&](auto tag) {
         using T = decltype(tag);
         const T* p = reinterpret_cast<const T*>(m_data.get());
@@ -58,7 +115,7 @@ void CILImage::buildDisplayBuffer()
             const T* src = p + static_cast<std::size_t>(m_height - 1 - y) * static_cast<std::size_t>(m_width);
             unsigned char* dst = m_glBuffer.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) * channels;
             for (long x = 0; x < m_width; ++x) {
-                const IL_PALRGB c = m_palette.colorForValue(static_cast<double>(src[x]));
+                const IL_PALRGB c = map(static_cast<double>(src[x]));
                 unsigned char* d = dst + static_cast<std::size_t>(x) * channels;
                 d[0] = gammaTable[c.red];
                 d[1] = gammaTable[c.green];
@@ -84,6 +141,9 @@ int CILImage::getPixelsForShader(unsigned char* buffer, bool encodeValue)
         return 1;
     const double min = stats().min, max = stats().max;
     const double span = max - min;
+    if (!encodeValue && m_palette.getColorCount() < 1)
+        return 1;
+    const Mapper map(m_palette);
     dispatchPixel(m_type, [&](auto tag) {
         using T = decltype(tag);
         const T* p = reinterpret_cast<const T*>(m_data.get());
@@ -101,7 +161,7 @@ int CILImage::getPixelsForShader(unsigned char* buffer, bool encodeValue)
                     d[1] = static_cast<unsigned char>(q >> 8);
                     d[2] = static_cast<unsigned char>(q);
                 } else {
-                    const IL_PALRGB c = m_palette.colorForValue(v);
+                    const IL_PALRGB c = map(v);
                     d[0] = c.red;
                     d[1] = c.green;
                     d[2] = c.blue;

@@ -287,7 +287,7 @@ bool convert(TIFF* t, const PageInfo& p, const unsigned char* raw, unsigned char
     const bool palette = p.photometric == PHOTOMETRIC_PALETTE;
     if (palette && !TIFFGetField(t, TIFFTAG_COLORMAP, &red, &green, &blue))
         return false;
-    const std::size_t paletteSize = std::size_t(1) << p.bits;
+    const std::size_t paletteSize = palette ? std::size_t(1) << p.bits : 0; // palettes have at most 16 bits
     dispatchPixel(p.outType, [&](auto tag) {
         using T = decltype(tag);
         T* o = reinterpret_cast<T*>(out);
