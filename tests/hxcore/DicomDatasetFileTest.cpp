@@ -227,3 +227,38 @@ TEST(DicomDatasetFile, DamagedExport_LoadFailsWithoutTouchingTheFile)
         EXPECT_EQ(hxtest::readFile(path), c.bytes);
     }
 }
+
+TEST(DicomDatasetFile, WriteDicomOverlay_LuminescentOverPhotographAsRgb)
+{
+    quietDcmtk();
+    QTemporaryDir dir;
+    std::unique_ptr<CHXSDataset> dataset = loadDataset(writeClick(
+        dir.filePath("click"), QStringLiteral("OVLDCM"),
+        {{HXS_IMAGE_PHOTOGRAPHIC, "photograph.TIF", 10, 7, 100}, {HXS_IMAGE_LUMINESCENT, "luminescent.TIF", 5, 3, 700}}));
+    ASSERT_TRUE(dataset);
+    const QString file = dir.filePath("OVLDCMOverlay.dcm");
+    CDicomExporter exporter(file, false, 0, 0);
+    ASSERT_EQ(exporter.writeDicomOverlay(dataset.get()), HXS_NO_PROBLEM);
+    EXPECT_EQ(dataset->getColorTable(), HXS_CLUT_RAINBOW);
+
+    DcmFileFormat dcm;
+    ASSERT_TRUE(dcm.loadFile(QFile::encodeName(file).constData()).good());
+    Uint16 rows = 0, columns = 0, samples = 0;
+    dcm.getDataset()->findAndGetUint16(DCM_Rows, rows);
+    dcm.getDataset()->findAndGetUint16(DCM_Columns, columns);
+    dcm.getDataset()->findAndGetUint16(DCM_SamplesPerPixel, samples);
+    EXPECT_EQ(rows, 7);
+    EXPECT_EQ(columns, 10);
+    EXPECT_EQ(samples, 3);
+    DcmElement* pixels = nullptr;
+    ASSERT_TRUE(dcm.getDataset()->findAndGetElement(DCM_PixelData, pixels).good());
+    EXPECT_EQ(pixels->getLength(), 7u * 10u * 3u);
+
+    // Without a luminescent image there is nothing to lay over the photograph.
+    std::unique_ptr<CHXSDataset> photoOnly = loadDataset(
+        writeClick(dir.filePath("photo"), QStringLiteral("OVLDCM2"), {{HXS_IMAGE_PHOTOGRAPHIC, "photograph.TIF", 10, 7, 100}}));
+    ASSERT_TRUE(photoOnly);
+    CDicomExporter refused(dir.filePath("refused.dcm"), false, 0, 0);
+    EXPECT_EQ(refused.writeDicomOverlay(photoOnly.get()), HXS_INVALID_IMAGE);
+    EXPECT_FALSE(QFile::exists(dir.filePath("refused.dcm")));
+}
