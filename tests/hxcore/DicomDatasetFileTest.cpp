@@ -168,15 +168,12 @@ TEST(DicomDatasetFile, KineticFile_ReloadsAsKineticDataset)
         auto* click = new CPLSection("ClickNumber", "KIN1");
         click->addKeyValue("ClickInfoType", "Kinetic");
         record.addSection(click);
-        auto* lumin = new CPLSection("luminescent image", "luminescent.TIF");
-        lumin->addKeyValue("Kinetic Frame", "2");
-        record.addSection(lumin);
-        auto* photo = new CPLSection("photographic image", "photograph.TIF");
-        photo->addKeyValue("Kinetic Frame", "3");
-        record.addSection(photo);
-        auto* dark = new CPLSection("darkcharge image", "darkcharge.TIF");
-        dark->addKeyValue("Kinetic Frame", "3");
-        record.addSection(dark);
+        for (const auto& image : {std::make_pair("luminescent image", "2"), std::make_pair("photographic image", "3"),
+                                  std::make_pair("darkcharge image", "3")}) {
+            auto* section = new CPLSection(image.first, QStringLiteral("image.TIF"));
+            section->addKeyValue("Kinetic Frame", image.second);
+            record.addSection(section);
+        }
         record.setClickNumber("KIN1");
         ASSERT_EQ(exporter.SaveClickInfo(&record), HXS_NO_PROBLEM);
     }

@@ -1,6 +1,7 @@
 #include "dataset/HXSDicomExporter.h"
 
 #include "dataset/HXSDataset.h"
+#include "dataset/HXSDatasetSupport_p.h"
 #include "dataset/HXSImageDetails.h"
 #include "dataset/HXSImageList.h"
 #include "views/HXSOverlayImage.h"
@@ -8,7 +9,6 @@
 #include "hxformats/constants/HXSGlobalConstants.h"
 #include "hxformats/records/PLClickInfo.h"
 #include "hximage/CILImage.h"
-#include "hxtoolkit/log/CHXSLog.h"
 
 #include <QFile>
 #include <QImage>
@@ -29,8 +29,7 @@ const tag_eimagetype kHeaderOrder[] = {
 
 void logError(const QString& message)
 {
-    if (CHXSLog* log = getLogObject())
-        log->log(message, QString(), 0, QString(), 3, false);
+    hxdataset::logEntry(message, hxdataset::kLogError);
 }
 
 // The overlay group of an image kind (see CDicomImporter).
