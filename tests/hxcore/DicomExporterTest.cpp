@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -106,4 +108,17 @@ TEST(DicomExporter, SaveClickInfo_FailuresAreReported)
     image.fill(Qt::red);
     CDicomExporter unwritable(dir.filePath("no/such/folder.dcm"), false, 0, 0);
     EXPECT_EQ(unwritable.writeDicomGraphics(image), HXS_OPEN_FAILED);
+
+    // A picture is replaced only by a complete one: a target that cannot be replaced stays, and
+    // no temporary file is left beside it.
+    QDir().mkpath(dir.filePath("pictures/blocked.dcm"));
+    CDicomExporter blocked(dir.filePath("pictures/blocked.dcm"), false, 0, 0);
+    EXPECT_EQ(blocked.writeDicomGraphics(image), HXS_WRITE_FAILED);
+    EXPECT_TRUE(QFileInfo(dir.filePath("pictures/blocked.dcm")).isDir());
+    CDicomExporter replaced(dir.filePath("pictures/replaced.dcm"), false, 0, 0);
+    hxtest::writeFile(dir.filePath("pictures/replaced.dcm"), "an older picture");
+    EXPECT_EQ(replaced.writeDicomGraphics(image), HXS_NO_PROBLEM);
+    EXPECT_TRUE(hxtest::readFile(dir.filePath("pictures/replaced.dcm")).startsWith(QByteArray(128, '\0') + "DICM"));
+    EXPECT_EQ(QDir(dir.filePath("pictures")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"blocked.dcm", "replaced.dcm"}));
 }
