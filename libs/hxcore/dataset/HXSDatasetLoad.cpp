@@ -71,10 +71,8 @@ ESTATUS CHXSDataset::loadDataset(QString strPath, downloaded_save_data* pDownloa
             return eStatus;
     }
 
-    // 4. A record without sections.
-    int nSections = 0;
-    m_oClickInfo.getSectionCount(&nSections);
-    if (nSections == 0 && !bSkipFiles)
+    // 4. A record without sections of its own (the user sections appended do not count).
+    if (m_oClickInfo.getFileSectionCount() == 0 && !bSkipFiles)
         return HXS_NO_CLICKINFO_SECTIONS;
 
     // 5. The folder.
