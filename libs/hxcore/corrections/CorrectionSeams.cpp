@@ -1,16 +1,13 @@
 // The toolkit services of the corrections, reached in one place.
-//
-// Local seam: the optical database facade (CHXDatabase) and the source-spectrum object
-// (CSourceSpectrumPlots) are being written in the toolkit on another branch. Until they are merged
-// these three functions answer as the services do when they find nothing; each body becomes a
-// one-line call when they arrive.
 
 #include "CorrectionSeams_p.h"
 
 #include "hxformats/records/PLClickInfo.h"
 #include "hxformats/records/PLSection.h"
 #include "hximage/CILImage.h"
+#include "hxtoolkit/acquisition/HXDatabase.h"
 #include "hxtoolkit/ccd/HXCCDFunctions.h"
+#include "hxtoolkit/plots/SourceSpectrumPlots.h"
 
 namespace hxcorr {
 namespace seams {
@@ -33,23 +30,22 @@ int getFlatFieldCoefficients(CPLClickInfo& oRecord, float* pfValues, int nCapaci
 
 bool readFilterSpectraFile(const QString& strName, QVector<HXFilterSpectraRow>& oRows)
 {
-    Q_UNUSED(strName);
-    Q_UNUSED(oRows);
-    return false;
+    return CHXDatabase::readFilterSpectraFile(strName, oRows);
 }
 
 bool readProbeData(const QString& strFile, sSourceSpecFileParameters* pRecord, QString& strName)
 {
-    Q_UNUSED(strFile);
-    Q_UNUSED(pRecord);
-    Q_UNUSED(strName);
-    return false;
+    return CHXDatabase::readProbeData(strFile, pRecord, strName);
 }
 
 HXFilterSpectraRow sourceSpectrum(const QString& strName)
 {
-    Q_UNUSED(strName);
-    return HXFilterSpectraRow();
+    // One spectrum object per lookup, as the library is read for it.
+    const CSourceSpectrumPlots plots;
+    HXFilterSpectraRow spectrum;
+    for (const SXYValues& point : plots.getXYPlotValues(strName))
+        spectrum.append(qMakePair(point.x, point.y));
+    return spectrum;
 }
 
 } // namespace seams

@@ -217,14 +217,17 @@ double HX_getIntensityCalibrationRatio(tag_eimagetype eImageType, CHXSDataset* p
 {
     if (strFromUnit.compare(strToUnit, Qt::CaseInsensitive) == 0)
         return 1.0;
-    double binning = 1.0;
+    // The recorded binning is known only when a calibration value was computed; an image that cannot
+    // be calibrated keeps its counts whatever its binning.
+    double binning = 0.0;
     const double from = HX_getImageIntensityCalibrationValue(eImageType, pDataset, strFromUnit.toLatin1().constData(),
                                                              &binning);
     const double to = HX_getImageIntensityCalibrationValue(eImageType, pDataset, strToUnit.toLatin1().constData(),
                                                            &binning);
     double ratio = to / from;
     CILImage* working = hxcorr::coreImage(pDataset, HXS_IMAGE_WORKING_LUMINESCENT);
-    if ((eImageType == HXS_IMAGE_LUMINESCENT || eImageType == HXS_IMAGE_WORKING_LUMINESCENT) && working) {
+    if ((eImageType == HXS_IMAGE_LUMINESCENT || eImageType == HXS_IMAGE_WORKING_LUMINESCENT) && working
+        && binning > 0.0) {
         const double imageBinning = working->binningFactor();
         if (static_cast<int>(imageBinning + 0.5) != static_cast<int>(binning + 0.5) && imageBinning > 0.0) {
             const double q = imageBinning / binning;
