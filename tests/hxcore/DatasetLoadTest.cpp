@@ -4,6 +4,8 @@
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/dataset/HXSImageDetails.h"
 #include "hxcore/dataset/HXSImageList.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/settings/CHXSSettings.h"
 
 #include "DatasetFixture.h"
 
@@ -209,4 +211,38 @@ TEST(DatasetLoad, ImperfectButUsableFolders_LoadAndLeaveFolderUnchanged)
         EXPECT_EQ(dataset.getImageList()->isPresent(HXS_IMAGE_LUMINESCENT, true), c.bLuminescentLoaded);
         EXPECT_EQ(hxtest::folderSnapshot(folder), before);
     }
+}
+
+TEST(DatasetLoad, FloatCorrectedImagesNotWritable_LoadSucceedsAndRemovesOnlyItsOwnFiles)
+{
+    bool& bSetting = CHXPreference::getSettings()->getCustomizeInfo()->m_bSaveFloatCorrectedImage;
+    const bool bOld = bSetting;
+    bSetting = true;
+    struct Case {
+        const char* name;
+        bool bReadOnly;
+    } cases[] = {{"read-only folder", true}, {"analysed record cannot be replaced", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString folder = hxtest::writeClickFolder(
+            dir.path(), hxtest::makeClick(hxtest::DatasetKind::LuminescentWithPhoto, QStringLiteral("W1")));
+        // A float-corrected photograph from an earlier session; the luminescent one is missing.
+        hxtest::writeText(folder + QStringLiteral("photographFloatCorrected.TIF"), "earlier");
+        if (!c.bReadOnly) {
+            QDir().mkpath(folder + QStringLiteral("AnalyzedClickInfo.txt/keep"));
+        }
+        const QMap<QString, QByteArray> before = hxtest::folderSnapshot(folder);
+        CHXSDataset d;
+        ESTATUS eStatus = HXS_NO_PROBLEM;
+        {
+            std::unique_ptr<hxtest::ReadOnlyFolder> pReadOnly;
+            if (c.bReadOnly)
+                pReadOnly = std::make_unique<hxtest::ReadOnlyFolder>(folder);
+            eStatus = d.loadDataset(folder + QStringLiteral("ClickInfo.txt"), nullptr, false, false);
+        }
+        EXPECT_EQ(eStatus, HXS_NO_PROBLEM);
+        EXPECT_EQ(hxtest::folderSnapshot(folder), before);
+    }
+    bSetting = bOld;
 }
