@@ -2,7 +2,7 @@
 
 #include "hxtoolkit/acquisition/HXNewRecords.h"
 
-#include "AcquisitionLog_p.h"
+#include "AcquisitionSupport_p.h"
 
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
@@ -22,20 +22,12 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+using hxacquisition::setOrAdd;
+
 namespace {
 
 const QString kExposureKey = QStringLiteral("Luminescent Exposure (Seconds)");
 const QString kFramesKey = QStringLiteral("Total Frames Accumulated");
-
-/// Gives \a key the value \a value: in its place (keeping a stored comment) when present, else
-/// added at the end.
-void setOrAdd(CPLSection* section, const QString& key, const QString& value)
-{
-    if (section->isKeyPresent(key))
-        section->setValue(key, value);
-    else
-        section->addKeyValue(key, value);
-}
 
 /// The temporary folder of extracted datasets, emptied and made again; an empty text when it is
 /// not the well-known folder (the path functions answer "/" when they cannot make it, which must

@@ -3,6 +3,8 @@
 
 #include "hxtoolkit/acquisition/HXSetupMatching.h"
 
+#include "AcquisitionSupport_p.h"
+
 #include "hximage/CILImage.h"
 
 #include "hxformats/constants/PLConstants.h"
@@ -13,6 +15,8 @@
 #include <QTime>
 
 #include <cmath>
+
+using hxacquisition::setOrAdd;
 
 namespace {
 
@@ -82,14 +86,6 @@ QString darkChargeTargetSection(tag_eimagetype type)
     default:
         return PLConstants::strClickPalleteSection[3];
     }
-}
-
-void setOrAdd(CPLSection* section, const QString& key, const QString& value)
-{
-    if (section->isKeyPresent(key))
-        section->setValue(key, value);
-    else
-        section->addKeyValue(key, value);
 }
 
 } // namespace
