@@ -48,8 +48,9 @@ QString freshTemporaryFolder()
     return folder + QLatin1Char('/');
 }
 
-/// Writes \a image as the file named by \a section inside \a folder. The name comes from the
-/// record, so it must be one file name; true when the image was written.
+/// Writes \a image as the file named by \a section inside \a folder; false when the write failed.
+/// The name comes from the record, so it must be one file name: any other name is logged and no
+/// image is written for it.
 bool writeSectionImage(const CILImage* image, CPLSection* section, const QString& folder)
 {
     QString name;
