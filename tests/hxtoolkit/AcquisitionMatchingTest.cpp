@@ -271,7 +271,8 @@ protected:
         m_summary.getSectionList(list);
         return list;
     }
-    static QString background(const QString& clickNumber, const QString& exposure, int binning, const QString& temperature)
+    static QString background(const QString& clickNumber, const QString& exposure, int binning,
+                              const QString& temperature)
     {
         return QString("*** Background Click:\t%1\nExposure Time:\t%2\nBinning Factor:\t%3\nDemand Temperature:\t%4\n"
                        "Measured Temperature:\t-89.7\nTemperature Lock Status:\tLocked\nData Multiplier:\t10\n"
