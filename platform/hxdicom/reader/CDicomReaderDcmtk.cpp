@@ -1,0 +1,216 @@
+// The DCMTK-backed header getters of CDicomReader.
+
+#include "dcmtk/config/osconfig.h"
+
+#include "reader/CDicomReaderDcmtk_p.h"
+
+#include "common/DcmtkSetup_p.h"
+#include "common/DicomStatus.h"
+#include "common/DicomTagNames.h"
+
+#include "dcmtk/dcmdata/dcdeftag.h"
+#include "dcmtk/dcmdata/dcelem.h"
+#include "dcmtk/dcmdata/dcitem.h"
+#include "dcmtk/dcmdata/dcmetinf.h"
+#include "dcmtk/dcmdata/dcvr.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstring>
+#include <limits>
+
+using namespace hxdicom;
+
+namespace {
+
+// Binary values longer than this are left out of the header entry map.
+constexpr unsigned long kMaxBinaryValueInMap = 64;
+
+QString textOf(const OFString& s)
+{
+    QByteArray bytes(s.c_str(), int(s.length()));
+    while (!bytes.isEmpty() && (bytes.endsWith(' ') || bytes.endsWith('\0')))
+        bytes.chop(1);
+    return QString::fromLatin1(bytes);
+}
+
+bool isBinaryVr(DcmEVR vr)
+{
+    switch (vr) {
+    case EVR_OB:
+    case EVR_OW:
+    case EVR_OF:
+    case EVR_OD:
+    case EVR_OL:
+    case EVR_OV:
+    case EVR_UN:
+    case EVR_ox:
+    case EVR_px:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void addEntries(DcmItem* item, SGroupElemInfoMap& map)
+{
+    if (!item)
+        return;
+    for (unsigned long i = 0; i < item->card(); ++i) {
+        DcmElement* element = item->getElement(i);
+        if (!element)
+            continue;
+        DcmTag tag = element->getTag();
+        SGroupElemInfo info;
+        info.strGroup = QString::number(tag.getGroup(), 16).rightJustified(4, '0').toUpper();
+        info.strElement = QString::number(tag.getElement(), 16).rightJustified(4, '0').toUpper();
+        info.strInfo = QString::fromLatin1(DcmVR(element->getVR()).getVRName());
+        info.strName = systemTagName(QString::fromLatin1(tag.getTagName()));
+        const DcmEVR vr = element->ident();
+        const bool pixelData = tag.getGroup() == 0x7FE0;
+        const bool longBinary = isBinaryVr(vr) && element->getLength() > kMaxBinaryValueInMap;
+        if (vr != EVR_SQ && !pixelData && !longBinary) {
+            OFString value;
+            if (element->getOFStringArray(value).good())
+                info.strValue = textOf(value);
+        }
+        map.insert(info.strGroup + QStringLiteral(", ") + info.strElement, info);
+    }
+}
+
+} // namespace
+
+int CDicomReader::loadEntireDicomInfo()
+{
+    hxdicom_p::ensureDcmtk();
+    if (m_strFileName.isEmpty() || !QFileInfo(m_strFileName).isFile())
+        return DicomFileNotFound;
+    if (!m_pDcmtk)
+        m_pDcmtk.reset(new DcmtkData);
+    m_pDcmtk->headerLoaded = false;
+    m_pDcmtk->wholeFile.reset();
+    DcmFileFormat& file = m_pDcmtk->header;
+    const QByteArray path = QFile::encodeName(m_strFileName);
+    const OFCondition loaded = file.loadFileUntilTag(path.constData(), EXS_Unknown, EGL_noChange, DCM_MaxReadLength,
+                                                     ERM_autoDetect, DCM_PixelData);
+    if (loaded.bad())
+        return DicomCorruptFile;
+    m_pDcmtk->headerLoaded = true;
+
+    DcmDataset* ds = file.getDataset();
+    Uint16 v = 0;
+    m_nRows = ds->findAndGetUint16(DCM_Rows, v).good() ? v : 0;
+    m_nColumns = ds->findAndGetUint16(DCM_Columns, v).good() ? v : 0;
+    m_nBitsAllocated = ds->findAndGetUint16(DCM_BitsAllocated, v).good() ? v : 0;
+    m_nBitsStored = ds->findAndGetUint16(DCM_BitsStored, v).good() ? v : m_nBitsAllocated;
+    m_nHighBit = ds->findAndGetUint16(DCM_HighBit, v).good() ? v : (m_nBitsStored > 0 ? m_nBitsStored - 1 : 0);
+    m_nPixelRepresentation = ds->findAndGetUint16(DCM_PixelRepresentation, v).good() ? v : 0;
+    m_nSamplesPerPixel = ds->findAndGetUint16(DCM_SamplesPerPixel, v).good() ? v : 1;
+    m_nBitsPerPixel = m_nBitsStored;
+    m_nBytesPerPixel = ((m_nBitsAllocated + 7) / 8) * m_nSamplesPerPixel;
+    Sint32 frames = 1;
+    if (ds->findAndGetSint32(DCM_NumberOfFrames, frames).bad() || frames < 0)
+        frames = 1;
+    m_nTotalFrames = frames;
+    Float64 s0 = 0, s1 = 0;
+    if (ds->findAndGetFloat64(DCM_PixelSpacing, s0, 0).good() && ds->findAndGetFloat64(DCM_PixelSpacing, s1, 1).good() &&
+        s0 > 0 && s1 > 0) {
+        m_dPixelSpacing[0] = s0;
+        m_dPixelSpacing[1] = s1;
+    }
+    return DicomOk;
+}
+
+namespace {
+
+QString headerText(DcmFileFormat* file, const DcmTagKey& key, bool meta)
+{
+    if (!file)
+        return QString();
+    DcmItem* item = meta ? static_cast<DcmItem*>(file->getMetaInfo()) : static_cast<DcmItem*>(file->getDataset());
+    OFString value;
+    if (!item || item->findAndGetOFStringArray(key, value).bad())
+        return QString();
+    return textOf(value);
+}
+
+float headerFloat(DcmFileFormat* file, const DcmTagKey& key, unsigned long pos)
+{
+    Float64 value = 0;
+    if (!file || file->getDataset()->findAndGetFloat64(key, value, pos).bad())
+        return 0.0f;
+    return float(value);
+}
+
+} // namespace
+
+#define HX_DCMTK_HEADER (m_pDcmtk && m_pDcmtk->headerLoaded ? &m_pDcmtk->header : nullptr)
+
+QString CDicomReader::getImplementationVersionName() const
+{
+    if (DcmFileFormat* file = HX_DCMTK_HEADER)
+        return headerText(file, DCM_ImplementationVersionName, true);
+    return m_strRawImplementationVersionName;
+}
+
+QString CDicomReader::getPhotometricInterpretation() const
+{
+    if (DcmFileFormat* file = HX_DCMTK_HEADER)
+        return headerText(file, DCM_PhotometricInterpretation, false);
+    return m_strRawPhotometric;
+}
+
+QString CDicomReader::getModalityName() const
+{
+    return headerText(HX_DCMTK_HEADER, DCM_Modality, false);
+}
+
+int CDicomReader::getTotalFrames() const
+{
+    return int(qBound<qint64>(0, m_nTotalFrames, std::numeric_limits<int>::max()));
+}
+
+QPair<double, double> CDicomReader::getPixelSpacing() const
+{
+    return qMakePair(m_dPixelSpacing[0], m_dPixelSpacing[1]);
+}
+
+std::array<float, 3> CDicomReader::getSliceLocation() const
+{
+    DcmFileFormat* file = HX_DCMTK_HEADER;
+    return {headerFloat(file, DCM_ImagePositionPatient, 0), headerFloat(file, DCM_ImagePositionPatient, 1),
+            headerFloat(file, DCM_ImagePositionPatient, 2)};
+}
+
+float CDicomReader::getSlicePosition() const
+{
+    return headerFloat(HX_DCMTK_HEADER, DCM_SliceLocation, 0);
+}
+
+float CDicomReader::getSliceSpacing() const
+{
+    return headerFloat(HX_DCMTK_HEADER, DCM_SpacingBetweenSlices, 0);
+}
+
+float CDicomReader::getSliceThickness() const
+{
+    return headerFloat(HX_DCMTK_HEADER, DCM_SliceThickness, 0);
+}
+
+QString CDicomReader::getPatientPosition() const
+{
+    return headerText(HX_DCMTK_HEADER, DCM_PatientPosition, false);
+}
+
+SGroupElemInfoMap CDicomReader::getGroupElementInfo() const
+{
+    SGroupElemInfoMap map;
+    if (DcmFileFormat* file = HX_DCMTK_HEADER) {
+        addEntries(file->getMetaInfo(), map);
+        addEntries(file->getDataset(), map);
+    }
+    return map;
+}
+
+#undef HX_DCMTK_HEADER
