@@ -2,6 +2,7 @@
 
 #include "hximage/CILImage.h"
 
+#include "core/PixelBuffer_p.h"
 #include "core/PixelDispatch_p.h"
 
 #include <algorithm>
@@ -110,7 +111,7 @@ bool CILImage::Threshold(float level)
     if (!m_data)
         return false;
     const std::size_t n = pixelCount(m_width, m_height);
-    std::unique_ptr<unsigned char[]> mask(new (std::nothrow) unsigned char[n]);
+    std::unique_ptr<unsigned char[]> mask = newBuffer(n);
     if (!mask)
         return false;
     dispatchPixel(m_type, [&](auto tag) {

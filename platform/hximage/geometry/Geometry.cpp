@@ -2,6 +2,7 @@
 
 #include "hximage/CILImage.h"
 
+#include "core/PixelBuffer_p.h"
 #include "core/PixelDispatch_p.h"
 
 #include <algorithm>
@@ -10,16 +11,6 @@
 #include <new>
 
 using namespace hximage_impl;
-
-namespace {
-
-std::unique_ptr<unsigned char[]> newPixels(HXSDataTypes type, long w, long h)
-{
-    const std::size_t bytes = pixelCount(w, h) * static_cast<std::size_t>(CILImageBase::get_reqsizefortype(type));
-    return std::unique_ptr<unsigned char[]>(new (std::nothrow) unsigned char[bytes]);
-}
-
-} // namespace
 
 int CILImage::crop(CILImage& out, long x1, long y1, long x2, long y2) const
 {
@@ -32,7 +23,7 @@ int CILImage::crop(CILImage& out, long x1, long y1, long x2, long y2) const
     if (left > right || top > bottom)
         return 1;
     const long w = right - left + 1, h = bottom - top + 1;
-    auto data = newPixels(m_type, w, h);
+    auto data = newPixelBuffer(m_type, w, h);
     if (!data)
         return 1;
     const std::size_t bpp = static_cast<std::size_t>(get_reqsizefortype(m_type));
@@ -81,7 +72,7 @@ int CILImage::Rotate(double angle, bool)
 {
     if (!m_data)
         return 1;
-    auto data = newPixels(m_type, m_width, m_height);
+    auto data = newPixelBuffer(m_type, m_width, m_height);
     if (!data)
         return 1;
     // Inverse mapping: for each output pixel, the source position rotated back. With y pointing
@@ -168,7 +159,7 @@ void CILImage::quarterTurn(bool clockwise)
 {
     if (!m_data)
         return;
-    auto data = newPixels(m_type, m_height, m_width);
+    auto data = newPixelBuffer(m_type, m_height, m_width);
     if (!data)
         return;
     dispatchPixel(m_type, [&](auto tag) {

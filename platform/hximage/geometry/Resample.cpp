@@ -6,6 +6,7 @@
 
 #include "hximage/CILImage.h"
 
+#include "core/PixelBuffer_p.h"
 #include "core/PixelDispatch_p.h"
 
 #include <algorithm>
@@ -241,12 +242,6 @@ void nearest(const T* src, long sw, long sh, T* dst, long dw, long dh)
     }
 }
 
-std::unique_ptr<unsigned char[]> buffer(HXSDataTypes type, long w, long h)
-{
-    const std::size_t bytes = pixelCount(w, h) * static_cast<std::size_t>(CILImageBase::get_reqsizefortype(type));
-    return std::unique_ptr<unsigned char[]>(new (std::nothrow) unsigned char[bytes]);
-}
-
 /// Runs the separable or block kernel from (type, src) into a new buffer of type dtype.
 bool resampleInto(HXSDataTypes stype, const void* src, long sw, long sh, HXSDataTypes dtype, void* dst,
                   long dw, long dh, const Weights& wx, const Weights& wy)
@@ -279,7 +274,7 @@ int CILImage::downSample(int width, int height, IL_RESAMPLEMODES mode)
         return 1;
     const long dw = width, dh = height;
     const HXSDataTypes dtype = mode == IL_RESAMPLE_SUM ? sumType(m_type, false) : m_type;
-    auto out = buffer(dtype, dw, dh);
+    auto out = newPixelBuffer(dtype, dw, dh);
     if (!out)
         return 34;
     if (mode == IL_RESAMPLE_NEAREST) {
@@ -328,7 +323,7 @@ int CILImage::rebin(int newBinning, CILImage& out, bool average) const
     if (dw < 1 || dh < 1)
         return 1;
     const HXSDataTypes dtype = average ? m_type : sumType(m_type, true);
-    auto data = buffer(dtype, dw, dh);
+    auto data = newPixelBuffer(dtype, dw, dh);
     if (!data)
         return 34;
     const long fi = std::lround(f);
