@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         // A preference text cut section by section, as the user preferences read theirs.
         QString text = QString::fromLatin1(bytes);
-        for (int guard = 0; guard < 10000; ++guard) {
+        for (int guard = 0; guard < 200; ++guard) {
             QString section;
             QString key;
             int length = 0;

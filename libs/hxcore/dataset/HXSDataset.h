@@ -274,17 +274,18 @@ public:
     void setAdaptiveFLBkgImage(CILImage* pImage);
 
     // ---- Image geometry (type -1 means the active image) ---------------------------------------
-    tag_eimagetype getImageTypeForAnalysis(tag_eimagetype eType, bool bBackground, bool bSaturationData);
+    /// The image type an analysis of \a eType works on; -1 for an overlay without overlay image.
+    int getImageTypeForAnalysis(tag_eimagetype eType, bool bBackground, bool bSaturationData);
     float getBinningForImage(tag_eimagetype eType);
     int getCropRectangle(tag_eimagetype eType, float* pfX0, float* pfY0, float* pfX1, float* pfY1);
     void convertImageToObjectCoords(double dX, double dY, double& dOX, double& dOY,
-                                    tag_eimagetype eType = static_cast<tag_eimagetype>(-1));
+                                    int nType = -1);
     void convertImageToObjectValues(double dW, double dH, double& dOW, double& dOH,
-                                    tag_eimagetype eType = static_cast<tag_eimagetype>(-1));
+                                    int nType = -1);
     void convertObjectToImageCoords(double dOX, double dOY, double& dX, double& dY, bool bUnbinned,
-                                    tag_eimagetype eType = static_cast<tag_eimagetype>(-1));
+                                    int nType = -1);
     void convertObjectToImageValues(double dOW, double dOH, double& dW, double& dH, bool bUnbinned,
-                                    tag_eimagetype eType = static_cast<tag_eimagetype>(-1));
+                                    int nType = -1);
     void calculateFOV();
     double getImageFOV() const { return m_dImageFOV; }
     void convertObjectToCmCoords(double dOX, double dOY, double& dCX, double& dCY);
@@ -341,7 +342,9 @@ private:
     void applyPaletteRange(CILImage* pImage, double dMin, double dMax);
     SGrayDisplay* grayDisplayFor(tag_eimagetype eType, tag_eimagetype* peSource);
     void applyGrayRange(CILImage* pImage, SGrayDisplay* pDisplay, double dBrightness);
-    CILImage* imageForConversion(tag_eimagetype eType, bool bObjectToImage);
+    CILImage* imageForConversion(int nType, bool bObjectToImage);
+    /// The image of a type given as a number; null for -1 and other numbers outside the types.
+    CILImage* imageOfType(int nType);
     void putNeutralCorrectionKeys(QMap<QString, QString>& mapSaved);
     void restoreCorrectionKeys(const QMap<QString, QString>& mapSaved);
     ESTATUS writeAdaptiveBackground(const QString& strFolder, bool bDeleteWhenNone);

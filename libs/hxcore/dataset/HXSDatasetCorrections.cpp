@@ -593,10 +593,10 @@ int CHXSDataset::updateCorrectionStatusForActiveImage()
                == 0;
     };
     bool bProjectedFound = false;
-    tag_eimagetype eType = m_eActiveImage;
-    if (eType == HXS_IMAGE_OVERLAY)
-        eType = getImageTypeForAnalysis(HXS_IMAGE_OVERLAY, false, false);
-    switch (eType) {
+    int nType = m_eActiveImage;
+    if (nType == HXS_IMAGE_OVERLAY)
+        nType = getImageTypeForAnalysis(HXS_IMAGE_OVERLAY, false, false);
+    switch (nType) {
     case HXS_IMAGE_LUMINESCENT:
     case HXS_IMAGE_WORKING_LUMINESCENT:
         C->bBackgroundEnabled = bBackground && m_eUnit == HXS_UNIT_COUNTS;
@@ -636,10 +636,10 @@ int CHXSDataset::updateCorrectionStatusForActiveImage()
     }
 
     // 5. The active type, an overlay counting as its background.
-    tag_eimagetype eBackType = m_eActiveImage;
-    if (eBackType == HXS_IMAGE_OVERLAY)
-        eBackType = getImageTypeForAnalysis(HXS_IMAGE_OVERLAY, true, false);
-    if (eBackType == HXS_IMAGE_XRAY) {
+    int nBackType = m_eActiveImage;
+    if (nBackType == HXS_IMAGE_OVERLAY)
+        nBackType = getImageTypeForAnalysis(HXS_IMAGE_OVERLAY, true, false);
+    if (nBackType == HXS_IMAGE_XRAY) {
         if (projected() || bProjectedFound) {
             C->bXRayAbsorptionEnabled = false;
             m_bXrayConverted = true;

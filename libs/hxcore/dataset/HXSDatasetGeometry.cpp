@@ -18,13 +18,20 @@ constexpr double kObjectSpan = 362.0;
 constexpr double kDefaultFOV = 15.0;
 } // namespace
 
-tag_eimagetype CHXSDataset::getImageTypeForAnalysis(tag_eimagetype eType, bool bBackground, bool bSaturationData)
+CILImage* CHXSDataset::imageOfType(int nType)
+{
+    if (nType < HXS_IMAGE_PHOTOGRAPHIC || nType > HXS_IMAGE_BLEMISH)
+        return nullptr;
+    return getCoreImage(static_cast<tag_eimagetype>(nType));
+}
+
+int CHXSDataset::getImageTypeForAnalysis(tag_eimagetype eType, bool bBackground, bool bSaturationData)
 {
     switch (eType) {
     case HXS_IMAGE_OVERLAY: {
         auto* pOverlay = dynamic_cast<CHXSOverlayImage*>(getCoreImage(HXS_IMAGE_OVERLAY));
         if (!pOverlay)
-            return static_cast<tag_eimagetype>(-1);
+            return -1;
         if (bBackground)
             return pOverlay->getBackgroundImageType();
         const tag_eimagetype eFore = pOverlay->getForegroundImageType();
@@ -46,7 +53,7 @@ tag_eimagetype CHXSDataset::getImageTypeForAnalysis(tag_eimagetype eType, bool b
 
 float CHXSDataset::getBinningForImage(tag_eimagetype eType)
 {
-    CILImage* pImage = getCoreImage(getImageTypeForAnalysis(eType, false, false));
+    CILImage* pImage = imageOfType(getImageTypeForAnalysis(eType, false, false));
     return pImage ? pImage->binningFactor() : 1.0f;
 }
 
@@ -73,29 +80,29 @@ int CHXSDataset::getCropRectangle(tag_eimagetype eType, float* pfX0, float* pfY0
 
 // The image a conversion uses; null leaves the outputs untouched. Images without width give none,
 // so no conversion divides by zero.
-CILImage* CHXSDataset::imageForConversion(tag_eimagetype eType, bool bObjectToImage)
+CILImage* CHXSDataset::imageForConversion(int nType, bool bObjectToImage)
 {
     CILImage* pImage = nullptr;
-    if (static_cast<int>(eType) == -1) {
+    if (nType == -1) {
         if (bObjectToImage) {
-            pImage = getCoreImage(getImageTypeForAnalysis(m_eActiveImage, false, false));
+            pImage = imageOfType(getImageTypeForAnalysis(m_eActiveImage, false, false));
         } else {
             if (!m_pImageList->getImage(m_eActiveImage))
                 return nullptr;
             if (m_eActiveImage == HXS_IMAGE_OVERLAY || m_eActiveImage == HXS_IMAGE_SATURATION_MAP)
-                pImage = getCoreImage(getImageTypeForAnalysis(m_eActiveImage, false, false));
+                pImage = imageOfType(getImageTypeForAnalysis(m_eActiveImage, false, false));
             else
                 pImage = getCoreImage(m_eActiveImage);
         }
     } else {
-        pImage = getCoreImage(eType);
+        pImage = imageOfType(nType);
     }
     return pImage && pImage->getWidth() > 0 ? pImage : nullptr;
 }
 
-void CHXSDataset::convertImageToObjectCoords(double dX, double dY, double& dOX, double& dOY, tag_eimagetype eType)
+void CHXSDataset::convertImageToObjectCoords(double dX, double dY, double& dOX, double& dOY, int nType)
 {
-    CILImage* pImage = imageForConversion(eType, false);
+    CILImage* pImage = imageForConversion(nType, false);
     if (!pImage)
         return;
     const double w = static_cast<double>(pImage->getWidth());
@@ -103,9 +110,9 @@ void CHXSDataset::convertImageToObjectCoords(double dX, double dY, double& dOX, 
     dOY = kObjectSpan - kObjectSpan * dY / w;
 }
 
-void CHXSDataset::convertImageToObjectValues(double dW, double dH, double& dOW, double& dOH, tag_eimagetype eType)
+void CHXSDataset::convertImageToObjectValues(double dW, double dH, double& dOW, double& dOH, int nType)
 {
-    CILImage* pImage = imageForConversion(eType, false);
+    CILImage* pImage = imageForConversion(nType, false);
     if (!pImage)
         return;
     const double w = static_cast<double>(pImage->getWidth());
@@ -114,9 +121,9 @@ void CHXSDataset::convertImageToObjectValues(double dW, double dH, double& dOW, 
 }
 
 void CHXSDataset::convertObjectToImageCoords(double dOX, double dOY, double& dX, double& dY, bool bUnbinned,
-                                             tag_eimagetype eType)
+                                             int nType)
 {
-    CILImage* pImage = imageForConversion(eType, true);
+    CILImage* pImage = imageForConversion(nType, true);
     if (!pImage)
         return;
     const double s = static_cast<double>(pImage->getWidth()) * (bUnbinned ? pImage->binningFactor() : 1.0);
@@ -125,9 +132,9 @@ void CHXSDataset::convertObjectToImageCoords(double dOX, double dOY, double& dX,
 }
 
 void CHXSDataset::convertObjectToImageValues(double dOW, double dOH, double& dW, double& dH, bool bUnbinned,
-                                             tag_eimagetype eType)
+                                             int nType)
 {
-    CILImage* pImage = imageForConversion(eType, true);
+    CILImage* pImage = imageForConversion(nType, true);
     if (!pImage)
         return;
     const double s = static_cast<double>(pImage->getWidth()) * (bUnbinned ? pImage->binningFactor() : 1.0);
@@ -231,7 +238,7 @@ void CHXSDataset::convertCmToObjectValues(double dCW, double dCH, double& dOW, d
 double CHXSDataset::getCmPerPixel()
 {
     calculateFOV();
-    CILImage* pImage = getCoreImage(getImageTypeForAnalysis(m_eActiveImage, false, false));
+    CILImage* pImage = imageOfType(getImageTypeForAnalysis(m_eActiveImage, false, false));
     if (!pImage)
         return 0.0;
     const double dPixels = static_cast<double>(pImage->getWidth()) * pImage->binningFactor();

@@ -71,10 +71,8 @@ ESTATUS CHXSDataset::loadDataset(QString strPath, downloaded_save_data* pDownloa
             return eStatus;
     }
 
-    // 4. A record without sections.
-    int nSections = 0;
-    m_oClickInfo.getSectionCount(&nSections);
-    if (nSections == 0 && !bSkipFiles)
+    // 4. A record without sections of its own (the user sections appended do not count).
+    if (m_oClickInfo.getFileSectionCount() == 0 && !bSkipFiles)
         return HXS_NO_CLICKINFO_SECTIONS;
 
     // 5. The folder.
@@ -270,24 +268,42 @@ ESTATUS CHXSDataset::loadDataset(QString strPath, downloaded_save_data* pDownloa
     // 27. Nothing unsaved.
     setModified(false);
 
-    // 28. Write the float-corrected images once. A failure removes only the files this load made.
+    // 28. Write the float-corrected images once. The image list writes both copies; one that was
+    // there before is set aside first, so that a failure can put it back, and a failure removes
+    // only the files this load made.
     if (bWriteFloatImages) {
-        const ESTATUS eImages = m_pImageList->saveImageList(m_strFolderPath, true);
-        ESTATUS eRecord = HXS_NO_PROBLEM;
-        if (eImages == HXS_NO_PROBLEM) {
-            saveTagAndCommentToAnalysedClickInfo();
-            eRecord = m_oAnalyzedClickInfo.saveClickInfo(
-                hxformats::fixedNamePath(m_strFolderPath, PLConstants::ANALYZED_CLICKINFO_FILENAME));
+        const QString strLuminFloat = hxformats::fixedNamePath(m_strFolderPath, kLuminFloatFile);
+        const QString strPhotoFloat = hxformats::fixedNamePath(m_strFolderPath, kPhotoFloatFile);
+        const QString strEarlier = bLuminFloatExisted ? strLuminFloat : (bPhotoFloatExisted ? strPhotoFloat : QString());
+        const QString strAside = strEarlier.isEmpty() ? QString() : strEarlier + QStringLiteral(".earlier");
+        bool bWritten = strAside.isEmpty() || (!QFileInfo::exists(strAside) && QFile::rename(strEarlier, strAside));
+        if (bWritten) {
+            bWritten = m_pImageList->saveImageList(m_strFolderPath, true) == HXS_NO_PROBLEM;
+            if (bWritten) {
+                saveTagAndCommentToAnalysedClickInfo();
+                bWritten = m_oAnalyzedClickInfo.saveClickInfo(
+                               hxformats::fixedNamePath(m_strFolderPath, PLConstants::ANALYZED_CLICKINFO_FILENAME))
+                           == HXS_NO_PROBLEM;
+            }
+            if (!bWritten) {
+                if (!bLuminFloatExisted)
+                    QFile::remove(strLuminFloat);
+                if (!bPhotoFloatExisted)
+                    QFile::remove(strPhotoFloat);
+            }
+            if (!strAside.isEmpty()) {
+                if (bWritten) {
+                    QFile::remove(strAside);
+                } else {
+                    QFile::remove(strEarlier);
+                    QFile::rename(strAside, strEarlier);
+                }
+            }
         }
-        if (eImages != HXS_NO_PROBLEM || eRecord != HXS_NO_PROBLEM) {
-            if (!bLuminFloatExisted)
-                QFile::remove(hxformats::fixedNamePath(m_strFolderPath, kLuminFloatFile));
-            if (!bPhotoFloatExisted)
-                QFile::remove(hxformats::fixedNamePath(m_strFolderPath, kPhotoFloatFile));
+        if (!bWritten)
             logEntry(QStringLiteral("luminescentFloatCorrected/photographFloatCorrected image is not created, since "
                                     "the click folder does not have write permission!"),
                      kLogError);
-        }
     }
     return HXS_NO_PROBLEM;
 }

@@ -63,6 +63,11 @@ bool exceedsLimit(unsigned long nCount, long w, long h)
 // the image. False when thresholding fails for lack of memory.
 bool CHXSDataset::saturationByMask(CILImage* pSource, float fLevel, bool& bSaturated)
 {
+    // Without a pixel at the level there is nothing to count.
+    if (pSource->Max() < fLevel) {
+        bSaturated = false;
+        return true;
+    }
     CILImage oMask;
     if (!thresholdAtOrAbove(*pSource, fLevel, oMask))
         return false;
@@ -96,6 +101,10 @@ bool CHXSDataset::checkLuminescentImageSaturation()
     } else {
         CILImage* pLumin = getCoreImage(HXS_IMAGE_LUMINESCENT);
         if (!pLumin)
+            return false;
+        // The cosmic-ray removal only lowers pixels, so an image whose maximum stays below the
+        // level needs neither the copy nor the removal.
+        if (pLumin->Max() < fLevel)
             return false;
         CILImage oCopy(*pLumin);
         ::doCosmicCorrection(&oCopy);

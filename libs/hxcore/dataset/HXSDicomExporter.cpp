@@ -1,17 +1,23 @@
 #include "dataset/HXSDicomExporter.h"
 
 #include "dataset/HXSDataset.h"
+#include "dataset/HXSDatasetSupport_p.h"
 #include "dataset/HXSImageDetails.h"
 #include "dataset/HXSImageList.h"
 #include "views/HXSOverlayImage.h"
 
+#include "hxformats/common/PLPlatform.h"
 #include "hxformats/constants/HXSGlobalConstants.h"
 #include "hxformats/records/PLClickInfo.h"
 #include "hximage/CILImage.h"
-#include "hxtoolkit/log/CHXSLog.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QTemporaryFile>
+
+#include <cstdio>
 
 #include <cstring>
 #include <limits>
@@ -29,8 +35,7 @@ const tag_eimagetype kHeaderOrder[] = {
 
 void logError(const QString& message)
 {
-    if (CHXSLog* log = getLogObject())
-        log->log(message, QString(), 0, QString(), 3, false);
+    hxdataset::logEntry(message, hxdataset::kLogError);
 }
 
 // The overlay group of an image kind (see CDicomImporter).
@@ -213,19 +218,43 @@ ESTATUS CDicomExporter::writeRgbFile(const unsigned char* pRgb, int nRows, int n
     m_nFrameSize = qint64(nRows) * nColumns * 3;
     m_nTotalPixelSize = m_nFrameSize;
     m_nFrameCount = 1;
-    const int opened = openDicomFile(0);
-    if (opened != 0) {
-        logError(strOpenError.arg(m_strFileName));
-        return ESTATUS(opened);
+
+    // The picture is written under a temporary name beside the target and renamed over it only
+    // when complete, so a failed write never leaves a damaged file or loses an earlier one.
+    const QString target = m_strFileName;
+    const QFileInfo targetInfo(target);
+    QTemporaryFile temporary(targetInfo.dir().filePath(QStringLiteral(".") + targetInfo.fileName() +
+                                                       QStringLiteral(".XXXXXX")));
+    if (target.isEmpty() || !temporary.open()) {
+        logError(strOpenError.arg(target));
+        return HXS_OPEN_FAILED;
     }
-    writeHeader();
-    writeMetaInfo();
-    writeOverlayInfoElements(true);
-    int status = writePixelInfo();
-    if (status == 0 && !store(reinterpret_cast<const char*>(pRgb), m_nTotalPixelSize))
+    const QString temporaryPath = temporary.fileName();
+    temporary.close();
+    m_strFileName = temporaryPath;
+    int status = openDicomFile(0);
+    if (status == 0) {
+        writeHeader();
+        writeMetaInfo();
+        writeOverlayInfoElements(true);
+        status = writePixelInfo();
+        if (status == 0 && !store(reinterpret_cast<const char*>(pRgb), m_nTotalPixelSize))
+            status = HXS_WRITE_FAILED;
+        const int closed = closeDicomFile(true);
+        if (status == 0)
+            status = closed;
+    } else {
+        logError(strOpenError.arg(target));
+    }
+    m_strFileName = target;
+    if (status == 0 &&
+        std::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(target).constData()) != 0)
         status = HXS_WRITE_FAILED;
-    const int closed = closeDicomFile(true);
-    return ESTATUS(status != 0 ? status : closed);
+    if (status != 0)
+        QFile::remove(temporaryPath);
+    else
+        hxformats::applyStandardPermissions(target);
+    return ESTATUS(status);
 }
 
 void CDicomExporter::writeOverlayInfoElements(bool bWithSize)

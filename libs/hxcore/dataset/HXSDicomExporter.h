@@ -53,8 +53,8 @@ public:
     /// Completes a kinetic file (when not finalised yet) and appends the records element with one
     /// record. 0; the open or finalisation status; 7 when a write fails.
     ESTATUS SaveClickInfo(CPLClickInfo* pClickInfo);
-    /// Writes a 32-bit image as an RGB file. 0; the open status (logged); 7 when a write fails;
-    /// 45 for an empty image.
+    /// Writes a 32-bit image as an RGB file (through a temporary file renamed over the target).
+    /// 0; the open status (logged); 7 when a write fails; 45 for an empty image.
     ESTATUS writeDicomGraphics(QImage& oImage);
     /// Writes the dataset's luminescent image over its photograph (or X-ray image) as an RGB file.
     /// 45 without a luminescent record or without both a photograph and an X-ray record; the open

@@ -16,6 +16,8 @@
 
 #include <QFileInfo>
 
+#include <memory>
+
 CHXSImageDetails::CHXSImageDetails(CHXSImageList* pImageList, tag_eimagetype eType)
     : m_pImageList(pImageList), m_eImageType(eType)
 {
@@ -82,6 +84,12 @@ ESTATUS CHXSImageDetails::loadDiskImage(QString strPath, QString strClickNumber,
     if (CDicomImporter::isDicom(latin1.constData())) {
         CHXSDataset* dataset = getDataset();
         CDicomImporter* importer = dataset ? dataset->getDicomImporter() : nullptr;
+        // The dataset's importer reads its own file; a file of another click is read on its own.
+        std::unique_ptr<CDicomImporter> other;
+        if (importer && QFileInfo(importer->getFileName()) != QFileInfo(strPath)) {
+            other = std::make_unique<CDicomImporter>(strPath);
+            importer = other->isDicom(true) ? other.get() : nullptr;
+        }
         read = importer && nFrame >= 0 &&
                importer->readPixelInfo(image, eType, static_cast<unsigned long long>(nFrame), dataset->IsKineticData());
     } else {

@@ -17,7 +17,7 @@
 #include "hximage/CILImage.h"
 #include "hximage/CILROIObject.h"
 #include "hxtoolkit/ccd/HXCCDFunctions.h"
-#include "hxtoolkit/log/CHXSLog.h"
+#include "dataset/HXSDatasetSupport_p.h"
 
 #include <limits>
 
@@ -33,17 +33,28 @@ const QString kBackupSuffix = QStringLiteral("_BKUP");
 // Serial numbers that keep the working images of each list apart in the image cache.
 quint64 g_nNextListId = 1;
 
-void logEntry(const QString& message, long type)
-{
-    if (CHXSLog* log = getLogObject())
-        log->log(message, QString(), 0, QString(), type, false);
-}
+using hxdataset::logEntry;
 
 CPLSection* imageSection(CPLClickInfo* record, int type)
 {
     if (!record || type < HXS_IMAGE_PHOTOGRAPHIC || type > HXS_IMAGE_XRAY)
         return nullptr;
-    return (*record)[HXSGlobalConstants::g_strImageSections[type]];
+    return (*record)[hxdataset::imageSection(tag_eimagetype(type))];
+}
+
+// A read-bias-only image is not needed beside a loaded dark-charge image.
+bool skipReadBiasOnly(const CHXSImageList* list, tag_eimagetype type)
+{
+    if (type != HXS_IMAGE_READBIASONLY)
+        return false;
+    const CHXSImageDetails* dark = list->getImage(HXS_IMAGE_DARKCHARGE);
+    return dark && dark->isLoaded();
+}
+
+void logMissing(int type)
+{
+    logEntry(QStringLiteral("Possibly corrupt or missing - ") + hxdataset::imageSection(tag_eimagetype(type)).toUpper(),
+             hxdataset::kLogInfo);
 }
 
 // "Imaging Angle" of the type's section, else of the luminescent image section; 0 when neither
@@ -195,12 +206,8 @@ ESTATUS CHXSImageList::buildImageList(QString strPath, bool bReload)
         CPLSection* section = imageSection(clickInfo, t);
         if (!section)
             continue;
-        // A read-bias-only image is not needed beside a loaded dark-charge image.
-        if (type == HXS_IMAGE_READBIASONLY) {
-            CHXSImageDetails* dark = getImage(HXS_IMAGE_DARKCHARGE);
-            if (dark && dark->isLoaded())
-                continue;
-        }
+        if (skipReadBiasOnly(this, type))
+            continue;
         CHXSImageDetails* details = addNewImage(type);
         if (!details)
             details = getImage(type);
@@ -289,12 +296,10 @@ ESTATUS CHXSImageList::buildImageList(QString strPath, bool bReload)
             checkRotationAngle(type, details, clickInfo);
             if (type == HXS_IMAGE_XRAY && !m_pDataset->isKaltraCTDataset() && !section->isKeyPresent(kReuseKey)) {
                 if (HX_ResizeXrayImage(clickInfo, analysed, image) != HXS_NO_PROBLEM)
-                    logEntry(QStringLiteral("Incorrect CameraInfo Setting for Xray Resizing"), 2);
+                    logEntry(QStringLiteral("Incorrect CameraInfo Setting for Xray Resizing"), hxdataset::kLogWarning);
             }
         } else if (status == HXS_FILE_NOT_FOUND) {
-            logEntry(QStringLiteral("Possibly corrupt or missing - ") +
-                         HXSGlobalConstants::g_strImageSections[t].toUpper(),
-                     1);
+            logMissing(t);
             deleteRecord(details);
             previousMissing = true;
         } else {
@@ -308,13 +313,8 @@ ESTATUS CHXSImageList::buildImageList(QString strPath, bool bReload)
         for (int t = HXS_IMAGE_PHOTOGRAPHIC; t <= HXS_IMAGE_XRAY; ++t) {
             const auto type = tag_eimagetype(t);
             CPLSection* section = imageSection(analysed, t);
-            if (!section)
+            if (!section || skipReadBiasOnly(this, type))
                 continue;
-            if (type == HXS_IMAGE_READBIASONLY) {
-                CHXSImageDetails* dark = getImage(HXS_IMAGE_DARKCHARGE);
-                if (dark && dark->isLoaded())
-                    continue;
-            }
             CHXSImageDetails* details = addNewImage(type);
             if (!details)
                 continue;
@@ -334,9 +334,7 @@ ESTATUS CHXSImageList::buildImageList(QString strPath, bool bReload)
                 }
                 checkRotationAngle(type, details, analysed);
             } else if (status == HXS_FILE_NOT_FOUND) {
-                logEntry(QStringLiteral("Possibly corrupt or missing - ") +
-                             HXSGlobalConstants::g_strImageSections[t].toUpper(),
-                         1);
+                logMissing(t);
                 deleteRecord(details);
             } else {
                 deleteRecord(details);

@@ -57,8 +57,9 @@ public:
     CHXSImageDetails* addNewImage(tag_eimagetype eType);
     /// A new record on \a pImage, registered with the image cache under \a strClickNumber (the
     /// dataset's own when empty); the list then owns the image (when the cache already holds one
-    /// for that key, the cached image is used and \a pImage is deleted). Null when the type has a
-    /// record already (the image then stays the caller's).
+    /// for that key, the cached image is used and \a pImage is deleted unless it is that image).
+    /// Working images (types 13 to 18) are registered for this list alone. Null when the type has
+    /// a record already or the cache refuses the image; the image then stays the caller's.
     CHXSImageDetails* addNewImage(tag_eimagetype eType, CILImage* pImage, QString strClickNumber);
     /// 0; 28 when no record of the type exists; 37 when nothing could be removed.
     ESTATUS removeImage(tag_eimagetype eType);

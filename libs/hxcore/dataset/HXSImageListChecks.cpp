@@ -11,7 +11,7 @@
 #include "hxformats/records/PLClickInfo.h"
 #include "hxformats/records/PLSection.h"
 #include "hximage/CILImage.h"
-#include "hxtoolkit/log/CHXSLog.h"
+#include "dataset/HXSDatasetSupport_p.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 
 namespace {
@@ -22,11 +22,10 @@ const QString kLensKey = QStringLiteral("Lens Distortion Corrected");
 const QString kSaturatedKey = QStringLiteral("Saturated");
 const QString kXrayConversionKey = QStringLiteral("X-ray absorption conversion");
 
-void logEntry(const QString& message, long type)
-{
-    if (CHXSLog* log = getLogObject())
-        log->log(message, QString(), 0, QString(), type, false);
-}
+using hxdataset::kLogError;
+using hxdataset::kLogInfo;
+using hxdataset::kLogWarning;
+using hxdataset::logEntry;
 
 bool isLoaded(CHXSImageList* list, tag_eimagetype type)
 {
@@ -154,7 +153,7 @@ ESTATUS CHXSImageList::doLoadTimeCheckings(bool bReload)
     if (isLoaded(this, HXS_IMAGE_DARKCHARGE) || isLoaded(this, HXS_IMAGE_READBIASONLY)) {
         setBackgroundPalette(background, 65000.0);
     } else if (isLoaded(this, HXS_IMAGE_LUMINESCENT)) {
-        logEntry(QStringLiteral("No Background image found."), 1);
+        logEntry(QStringLiteral("No Background image found."), kLogInfo);
     }
     if (dataset->isFluorescentDataset()) {
         if (CILImage* reference = loadedImage(this, HXS_IMAGE_FL_REFERENCE)) {
@@ -242,14 +241,14 @@ ESTATUS CHXSImageList::doLoadTimeCheckings(bool bReload)
                                     logEntry(QStringLiteral("Error in %1 calibration: Unable to access fluorescent "
                                                             "reference image instance.")
                                                  .arg(unit),
-                                             2);
+                                             kLogWarning);
                                     allowed = false;
                                 }
                             } else if (dataset->getBottomIlluminationPower() == 0.0) {
                                 logEntry(QStringLiteral("Error in %1 calibration: Missing bottom illumination source "
                                                         "power to compute Radiant Efficiency.")
                                              .arg(unit),
-                                         3);
+                                         kLogError);
                                 allowed = false;
                             }
                         }
@@ -299,7 +298,7 @@ ESTATUS CHXSImageList::doLoadTimeCheckings(bool bReload)
                          QStringLiteral(")/sequence] to remember a saturated image state, an additional information "
                                         "added to Helvix browser. This save action is required only once for older "
                                         "datasets and this warning will go away once this state is saved."),
-                     2);
+                     kLogWarning);
         }
         m_bSaturationInfoNotSaved = true;
     };
@@ -313,11 +312,11 @@ ESTATUS CHXSImageList::doLoadTimeCheckings(bool bReload)
     if (dataset->allImagesPresent()) {
         result = createOverlay(true);
         if (result != HXS_NO_PROBLEM)
-            logEntry(QStringLiteral("Overlay image creation failed."), 1);
+            logEntry(QStringLiteral("Overlay image creation failed."), kLogInfo);
         if (luminSaturated) {
             const bool create = !(dataset->isImageMathResultDataset() || dataset->isSpecUnmixResultDataset());
             if (createSatMap(create) != HXS_NO_PROBLEM)
-                logEntry(QStringLiteral("Saturation Map image creation failed."), 1);
+                logEntry(QStringLiteral("Saturation Map image creation failed."), kLogInfo);
             result = HXS_NO_PROBLEM;
         }
         if (dataset->isSpecUnmixResultDataset()) {

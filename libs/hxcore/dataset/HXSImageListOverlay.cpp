@@ -11,14 +11,13 @@
 
 #include "hxformats/records/PLClickInfo.h"
 #include "hximage/CILImage.h"
-#include "hxtoolkit/log/CHXSLog.h"
+#include "dataset/HXSDatasetSupport_p.h"
 
 namespace {
 
 void logInformation(const QString& message)
 {
-    if (CHXSLog* log = getLogObject())
-        log->log(message, QString(), 0, QString(), 1, false);
+    hxdataset::logEntry(message, hxdataset::kLogInfo);
 }
 
 // A background is drawn opaque in RGB.

@@ -601,9 +601,12 @@ void CROIManager::updateROIObjectProps(CROIBase* pROI, tagROIInfo* pInfo)
 bool CROIManager::rebuildContour(CROIBase* pROI, tagROIInfo* pInfo)
 {
     CHXSDataset* d = m_pDataset;
-    tag_eimagetype eType = d->getActiveImage();
-    if (eType == HXS_IMAGE_OVERLAY)
-        eType = d->getImageTypeForAnalysis(HXS_IMAGE_OVERLAY, false, false);
+    int nType = d->getActiveImage();
+    if (nType == HXS_IMAGE_OVERLAY)
+        nType = d->getImageTypeForAnalysis(HXS_IMAGE_OVERLAY, false, false);
+    if (nType < 0)
+        return false;
+    const auto eType = static_cast<tag_eimagetype>(nType);
     CILImage* pImage = d->getCoreImage(eType);
     if (!pImage || !pImage->hasData())
         return false;

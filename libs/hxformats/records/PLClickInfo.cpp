@@ -49,13 +49,13 @@ void CPLClickInfo::prepareForLoad()
         clearData();
 }
 
-bool CPLClickInfo::holdsSection(const CPLSection* pSection) const
+bool CPLClickInfo::holdsSection(CPLSection* pSection) const
 {
-    for (auto it = m_mapSections.constBegin(); it != m_mapSections.constEnd(); ++it) {
-        if (it.value() == pSection)
-            return true;
-    }
-    return false;
+    if (!pSection)
+        return false;
+    QString key;
+    pSection->getSectionKey(&key);
+    return m_mapSections.value(key.toLower(), nullptr) == pSection;
 }
 
 void CPLClickInfo::collectHeaderLines(const QString& strText)

@@ -113,7 +113,7 @@ protected:
     /// Collects the lines before the first section head line as header lines.
     void collectHeaderLines(const QString& strText);
     /// True when the record holds exactly this section object.
-    bool holdsSection(const CPLSection* pSection) const;
+    bool holdsSection(CPLSection* pSection) const;
 
     QString m_strClickNumber;
     QMap<QString, CPLSection*> m_mapSections;

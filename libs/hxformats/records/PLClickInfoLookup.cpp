@@ -88,9 +88,12 @@ ESTATUS CPLClickInfo::copySectionBuffer(QString const& strText, QString& strSect
     if (strText.isEmpty())
         return HXS_INVALID_POINTER;
     const QString& prefix = PLConstants::SECTIONKEY_PREFIX;
+    // Only what stands before the first colon matters, so a caller walking a long text section by
+    // section pays for each section once.
     const int colon = strText.indexOf(QLatin1Char(':'));
-    const int hash = strText.indexOf(QLatin1Char('#'));
-    const int lf = strText.indexOf(QLatin1Char('\n'));
+    const QStringRef head = strText.leftRef(colon < 0 ? 0 : colon);
+    const int hash = head.indexOf(QLatin1Char('#'));
+    const int lf = head.indexOf(QLatin1Char('\n'));
 
     // The section ends at the next "*** ", unless the line holding it begins with '#'.
     int end = -1;

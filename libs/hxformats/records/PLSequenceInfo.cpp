@@ -27,13 +27,13 @@ void CPLSequenceInfo::clearSections()
     m_nSectionCount = 0;
 }
 
-bool CPLSequenceInfo::holdsSection(const CPLSection* pSection) const
+bool CPLSequenceInfo::holdsSection(CPLSection* pSection) const
 {
-    for (auto it = m_mapSections.constBegin(); it != m_mapSections.constEnd(); ++it) {
-        if (it.value() == pSection)
-            return true;
-    }
-    return false;
+    if (!pSection)
+        return false;
+    QString key;
+    pSection->getSectionKey(&key);
+    return m_mapSections.value(key, nullptr) == pSection;
 }
 
 ESTATUS CPLSequenceInfo::loadFile(QString strPath)

@@ -62,7 +62,7 @@ public:
 
 private:
     void clearSections();
-    bool holdsSection(const CPLSection* pSection) const;
+    bool holdsSection(CPLSection* pSection) const;
     ESTATUS addDefaultLabelSet();
     void renumberClickNumbers();
 

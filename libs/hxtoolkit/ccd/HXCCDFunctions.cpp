@@ -1,6 +1,6 @@
 #include "ccd/HXCCDFunctions.h"
 
-#include "log/CHXSLog.h"
+#include "acquisition/AcquisitionSupport_p.h"
 
 #include "hxformats/constants/HXSGlobalConstants.h"
 #include "hxformats/constants/PLConstants.h"
@@ -29,8 +29,7 @@ constexpr int kMaxSearchDistance = 14;
 
 void logWarning(const QString& message)
 {
-    if (CHXSLog* log = getLogObject())
-        log->log(message, QString(), 0, QString(), 2, false);
+    hxacquisition::postLog(message, 2);
 }
 
 // The map text is complete when it holds "-1" three times and is longer than 4 characters.

@@ -5,6 +5,7 @@
 #include "hximage/CILHistogram.h"
 #include "hximage/CILROIObject.h"
 
+#include "core/PixelBuffer_p.h"
 #include "core/PixelDispatch_p.h"
 #include "statistics/StatsKernels_p.h"
 
@@ -17,28 +18,9 @@ using namespace hximage_impl;
 
 namespace {
 
-/// Largest pixel buffer the library allocates (4 GiB); larger requests fail cleanly.
-constexpr std::size_t MaxBufferBytes = std::size_t(1) << 32;
-
 bool sizeOk(HXSDataTypes type, long w, long h, std::size_t& bytes)
 {
-    const int bpp = CILImageBase::get_reqsizefortype(type);
-    if (bpp == 0 || type > HXS_DT_DOUBLE || w < 1 || h < 1)
-        return false;
-    const std::size_t n = pixelCount(w, h);
-    if (n / static_cast<std::size_t>(w) != static_cast<std::size_t>(h))
-        return false;
-    if (n > MaxBufferBytes / static_cast<std::size_t>(bpp))
-        return false;
-    bytes = n * static_cast<std::size_t>(bpp);
-    return true;
-}
-
-std::unique_ptr<unsigned char[]> newBuffer(std::size_t bytes, bool zero)
-{
-    unsigned char* p = zero ? new (std::nothrow) unsigned char[bytes]()
-                            : new (std::nothrow) unsigned char[bytes];
-    return std::unique_ptr<unsigned char[]>(p);
+    return type <= HXS_DT_DOUBLE && bufferBytes(type, w, h, bytes);
 }
 
 template <typename S, typename D>
@@ -135,7 +117,7 @@ bool CILImageBase::allocate(HXSDataTypes type, long width, long height, bool zer
     return true;
 }
 
-void CILImageBase::adopt(std::unique_ptr<unsigned char[]> data, HXSDataTypes type, long width, long height)
+void CILImageBase::adopt(Buffer data, HXSDataTypes type, long width, long height)
 {
     if (width != m_width || height != m_height)
         m_statsMask.reset();

@@ -69,6 +69,25 @@ inline T store(V v)
     }
 }
 
+/// True for the unsigned 8- and 16-bit pixel types.
+template <typename T>
+constexpr bool SmallUnsigned = std::is_same_v<T, uint8_t> || std::is_same_v<T, uint16_t>;
+
+/// store<T>(v) for a value known to be above -1 and not NaN (a sum of unsigned pixels with
+/// non-negative weights, for example): the same result with only the upper clamp, which keeps the
+/// vectorised conversion short.
+template <typename T, typename V>
+inline T storeNonNegative(V v)
+{
+    if constexpr (SmallUnsigned<T>) {
+        constexpr V hi = static_cast<V>(std::numeric_limits<T>::max());
+        const V x = v < hi ? v : hi;
+        return static_cast<T>(static_cast<int32_t>(x + V(0.5)));
+    } else {
+        return store<T>(v);
+    }
+}
+
 /// Number of pixels of a w x h image.
 inline std::size_t pixelCount(long w, long h)
 {

@@ -33,45 +33,98 @@ std::vector<double> smoothingKernel(int width, int kind)
     return k;
 }
 
-/// Separable convolution with replicated edges: rows first into a float/double buffer, then columns.
+/// Kernel sum over \a N taps at column x, accumulated from 0 in tap order (the order every
+/// kernel size uses, so that fixed and variable tap counts give the same bits). \a FromZero keeps
+/// the leading 0 + k[0] * s, which only matters for the sign of a zero sum of float pixels.
+template <int N, bool FromZero, typename V>
+inline V taps(const V* k, const V* const* src, std::size_t x)
+{
+    V acc = FromZero ? V(0) + k[0] * src[0][x] : k[0] * src[0][x];
+    for (int j = 1; j < N; ++j)
+        acc += k[j] * src[j][x];
+    return acc;
+}
+
+/// One row of a kernel of \a n taps: out[x] = sum_j k[j] * src[j][x], summed from 0 in tap order.
+/// Common sizes run as one fused pass; other sizes accumulate tap by tap in \a acc.
+template <bool FromZero, typename V, typename Out, typename Store>
+void kernelRow(const V* k, long n, const V* const* src, Out* out, long w, std::vector<V>& acc, Store store)
+{
+    const std::size_t cw = static_cast<std::size_t>(w);
+    switch (n) {
+    case 3:
+        for (std::size_t x = 0; x < cw; ++x)
+            out[x] = store(taps<3, FromZero>(k, src, x));
+        return;
+    case 5:
+        for (std::size_t x = 0; x < cw; ++x)
+            out[x] = store(taps<5, FromZero>(k, src, x));
+        return;
+    case 7:
+        for (std::size_t x = 0; x < cw; ++x)
+            out[x] = store(taps<7, FromZero>(k, src, x));
+        return;
+    default:
+        break;
+    }
+    V* a = acc.data();
+    for (std::size_t x = 0; x < cw; ++x)
+        a[x] = FromZero ? V(0) + k[0] * src[0][x] : k[0] * src[0][x];
+    for (long j = 1; j < n; ++j) {
+        const V kj = k[static_cast<std::size_t>(j)];
+        const V* s = src[j];
+        for (std::size_t x = 0; x < cw; ++x)
+            a[x] += kj * s[x];
+    }
+    for (std::size_t x = 0; x < cw; ++x)
+        out[x] = store(a[x]);
+}
+
+/// Separable convolution with replicated edges, in place: rows first, then columns, in float
+/// (double for 64-bit pixels). A ring of n rows holds the row pass of the source rows that the
+/// current output row needs; each source row is filtered once, before any output row at or below
+/// it is overwritten, so no image-sized buffer is needed.
 template <typename T>
 void convolve(T* img, long w, long h, const std::vector<double>& kernel)
 {
     using V = Calc<T>;
     const long n = static_cast<long>(kernel.size());
-    const long before = (n - 1) / 2;
+    const long before = (n - 1) / 2, after = n - 1 - before;
+    const std::size_t cw = static_cast<std::size_t>(w);
     std::vector<V> k(kernel.begin(), kernel.end());
-    std::vector<V> tmp(pixelCount(w, h));
-    std::vector<V> padded(static_cast<std::size_t>(w + n));
-    // Horizontal pass.
+    std::vector<V> ring(static_cast<std::size_t>(n) * cw);
+    std::vector<V> padded(cw + static_cast<std::size_t>(n) - 1);
+    std::vector<V> acc(cw);
+    std::vector<const V*> src(static_cast<std::size_t>(n));
+    // Integer pixels end as integers, so the sign of a zero sum cannot matter for them.
+    constexpr bool FromZero = std::is_floating_point_v<T>;
+    const auto keep = [](V v) { return v; };
+    // The kernels' weights are positive: sums of unsigned pixels are never negative or NaN.
+    const auto toPixel = [](V v) { return storeNonNegative<T>(v); };
+    // Row pass of source row sy into its ring slot.
+    auto rowPass = [&](long sy) {
+        const T* r = img + static_cast<std::size_t>(sy) * cw;
+        V* p = padded.data();
+        const std::size_t b = static_cast<std::size_t>(before);
+        for (std::size_t x = 0; x < b; ++x)
+            p[x] = static_cast<V>(r[0]);
+        for (std::size_t x = 0; x < cw; ++x)
+            p[b + x] = static_cast<V>(r[x]);
+        for (std::size_t x = b + cw; x < padded.size(); ++x)
+            p[x] = static_cast<V>(r[cw - 1]);
+        for (long j = 0; j < n; ++j)
+            src[static_cast<std::size_t>(j)] = p + j;
+        kernelRow<FromZero>(k.data(), n, src.data(), ring.data() + static_cast<std::size_t>(sy % n) * cw, w, acc, keep);
+    };
+    long filtered = 0; // source rows 0 .. filtered - 1 have their row pass in the ring
     for (long y = 0; y < h; ++y) {
-        const T* r = img + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-        for (long x = 0; x < w + n - 1; ++x)
-            padded[static_cast<std::size_t>(x)] = static_cast<V>(r[std::clamp(x - before, 0L, w - 1)]);
-        V* o = tmp.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-        for (long x = 0; x < w; ++x)
-            o[x] = 0;
-        for (long j = 0; j < n; ++j) {
-            const V kj = k[static_cast<std::size_t>(j)];
-            const V* pj = padded.data() + j;
-            for (long x = 0; x < w; ++x)
-                o[x] += kj * pj[x];
-        }
-    }
-    // Vertical pass.
-    std::vector<V> acc(static_cast<std::size_t>(w));
-    for (long y = 0; y < h; ++y) {
-        std::fill(acc.begin(), acc.end(), V(0));
+        for (const long last = std::min(h - 1, y + after); filtered <= last; ++filtered)
+            rowPass(filtered);
         for (long j = 0; j < n; ++j) {
             const long sy = std::clamp(y + j - before, 0L, h - 1);
-            const V kj = k[static_cast<std::size_t>(j)];
-            const V* s = tmp.data() + static_cast<std::size_t>(sy) * static_cast<std::size_t>(w);
-            for (long x = 0; x < w; ++x)
-                acc[static_cast<std::size_t>(x)] += kj * s[x];
+            src[static_cast<std::size_t>(j)] = ring.data() + static_cast<std::size_t>(sy % n) * cw;
         }
-        T* o = img + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-        for (long x = 0; x < w; ++x)
-            o[x] = store<T>(acc[static_cast<std::size_t>(x)]);
+        kernelRow<FromZero>(k.data(), n, src.data(), img + static_cast<std::size_t>(y) * cw, w, acc, toPixel);
     }
 }
 

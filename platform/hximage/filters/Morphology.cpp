@@ -2,6 +2,7 @@
 
 #include "hximage/CILImage.h"
 
+#include "core/PixelBuffer_p.h"
 #include "core/PixelDispatch_p.h"
 
 #include <algorithm>
@@ -22,16 +23,31 @@ inline T pick(T a, T b)
 }
 
 /// Minimum (erosion) or maximum (dilation) over a w x h window; neighbours outside the image are
-/// left out. Separable: a row pass into a buffer, then a column pass.
+/// left out. Separable, in place: the row pass of each source row goes into a ring of kh rows
+/// before any output row at or below it is written, then the column pass combines the ring rows.
+/// The order of the comparisons is fixed (centre, then left and right neighbours by distance;
+/// centre row, then the other rows top to bottom), which decides the outcome for NaN and signed
+/// zeros.
 template <typename T, bool Max>
 void morph(T* img, long w, long h, int kw, int kh)
 {
     const long bx = (kw - 1) / 2, ax = kw / 2; // columns before and after
     const long by = (kh - 1) / 2, ay = kh / 2;
-    std::vector<T> tmp(pixelCount(w, h));
-    for (long y = 0; y < h; ++y) {
-        const T* r = img + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-        T* o = tmp.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+    const long n = kh;
+    const std::size_t cw = static_cast<std::size_t>(w);
+    std::vector<T> ring(static_cast<std::size_t>(n) * cw);
+    auto slot = [&](long sy) { return ring.data() + static_cast<std::size_t>(sy % n) * cw; };
+    auto rowPass = [&](long sy) {
+        const T* r = img + static_cast<std::size_t>(sy) * cw;
+        T* o = slot(sy);
+        if (bx == 1 && ax == 1 && w >= 2) {
+            // The 3-wide window in one pass: centre, left, right.
+            o[0] = pick<T, Max>(r[0], r[1]);
+            for (long x = 1; x + 1 < w; ++x)
+                o[x] = pick<T, Max>(pick<T, Max>(r[x], r[x - 1]), r[x + 1]);
+            o[w - 1] = pick<T, Max>(r[w - 1], r[w - 2]);
+            return;
+        }
         std::copy(r, r + w, o);
         for (long d = 1; d <= std::max(bx, ax); ++d) {
             if (d <= bx)
@@ -41,17 +57,28 @@ void morph(T* img, long w, long h, int kw, int kh)
                 for (long x = 0; x + d < w; ++x)
                     o[x] = pick<T, Max>(o[x], r[x + d]);
         }
-    }
+    };
+    long filtered = 0; // source rows 0 .. filtered - 1 have their row pass in the ring
     for (long y = 0; y < h; ++y) {
-        T* o = img + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-        const T* c = tmp.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-        std::copy(c, c + w, o);
+        for (const long last = std::min(h - 1, y + ay); filtered <= last; ++filtered)
+            rowPass(filtered);
+        T* o = img + static_cast<std::size_t>(y) * cw;
+        const T* c = slot(y);
         const long y0 = std::max(0L, y - by), y1 = std::min(h - 1, y + ay);
+        if (y1 - y0 == 2 && y0 == y - 1) {
+            // Centre row, the row above, the row below.
+            const T* a = slot(y - 1);
+            const T* b = slot(y + 1);
+            for (std::size_t x = 0; x < cw; ++x)
+                o[x] = pick<T, Max>(pick<T, Max>(c[x], a[x]), b[x]);
+            continue;
+        }
+        std::copy(c, c + w, o);
         for (long sy = y0; sy <= y1; ++sy) {
             if (sy == y)
                 continue;
-            const T* s = tmp.data() + static_cast<std::size_t>(sy) * static_cast<std::size_t>(w);
-            for (long x = 0; x < w; ++x)
+            const T* s = slot(sy);
+            for (std::size_t x = 0; x < cw; ++x)
                 o[x] = pick<T, Max>(o[x], s[x]);
         }
     }
@@ -110,7 +137,7 @@ bool CILImage::Threshold(float level)
     if (!m_data)
         return false;
     const std::size_t n = pixelCount(m_width, m_height);
-    std::unique_ptr<unsigned char[]> mask(new (std::nothrow) unsigned char[n]);
+    PixelBuffer mask = newBuffer(n);
     if (!mask)
         return false;
     dispatchPixel(m_type, [&](auto tag) {
