@@ -1,6 +1,7 @@
 // Minimum-curvature (thin-plate spline) surface through background samples on the pixel grid.
 
 #include "AdaptiveSurface_p.h"
+#include "CorrectionSupport_p.h"
 
 #include "hxcore/numeric/vtnt_matrix.h"
 
@@ -69,9 +70,7 @@ struct RowTerms {
 /// x - xk + (width - 1) holds the kernel at offset |x - xk|: every sample then adds a forward,
 /// contiguous run that the compiler vectorises; the function is built for the wider vector units
 /// too and the widest one the processor has is chosen when the library loads.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
-__attribute__((target_clones("avx512f", "avx2", "default")))
-#endif
+HXCORR_VECTOR_CLONES
 void evaluateRow(const RowTerms& terms, const double* table, int nWidth, int y, double* mirrored, double* acc,
                  double* out)
 {

@@ -12,6 +12,16 @@ class CILImage;
 class CPLClickInfo;
 class CPLSection;
 
+/// Marks a pixel kernel to be built also for AVX2, chosen when the library loads on a processor that
+/// has it. (The 512-bit units lower the clock of the whole core on many processors and measured
+/// slower here.) Not used under the address sanitizer, whose start-up runs before the choice could
+/// be made.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+#define HXCORR_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define HXCORR_VECTOR_CLONES
+#endif
+
 namespace hxcorr {
 
 /// The four unit texts ("counts", "Radiance (Photons)", "Radiant Efficiency", "efficiency").

@@ -72,7 +72,7 @@ int readFlatField(CHXSDataset* pDataset, CPLClickInfo* pRecord, tag_eimagetype e
 /// square roots are taken two at a time; the polynomial and the division form a loop without
 /// branches, which the compiler vectorises.
 template <int Terms, bool Double>
-void divideRow(float* p, const double* dx2, long width, double dy2, const double* terms, double* r)
+HXCORR_VECTOR_CLONES void divideRow(float* p, const double* dx2, long width, double dy2, const double* terms, double* r)
 {
     long j = 0;
 #if defined(__SSE2__)
