@@ -18,9 +18,40 @@
 #include <sys/mman.h>
 #endif
 
+// The thread count of OpenBLAS, when that is the BLAS the library runs on (weak: null otherwise).
+extern "C" {
+void openblas_set_num_threads(int) __attribute__((weak));
+int openblas_get_num_threads(void) __attribute__((weak));
+}
+
 namespace hxcorr {
 
 namespace {
+
+/// Runs the small linear solve of the fit on one BLAS thread. A threaded BLAS keeps its workers
+/// spinning for a while after a call; they would compete for the cores with the evaluation of the
+/// surface that follows, for a system of a few hundred unknowns that one thread solves at once.
+class SingleThreadedBlas
+{
+public:
+    SingleThreadedBlas()
+    {
+        if (openblas_get_num_threads && openblas_set_num_threads) {
+            m_previous = openblas_get_num_threads();
+            openblas_set_num_threads(1);
+        }
+    }
+    ~SingleThreadedBlas()
+    {
+        if (m_previous > 0)
+            openblas_set_num_threads(m_previous);
+    }
+    SingleThreadedBlas(const SingleThreadedBlas&) = delete;
+    SingleThreadedBlas& operator=(const SingleThreadedBlas&) = delete;
+
+private:
+    int m_previous = 0;
+};
 
 /// The kernel q log q of a squared distance d2 (in pixels) in the unit-square coordinates of the
 /// fit, where q = scale^2 d2: q (log d2 + 2 log scale); 0 for d2 = 0.
@@ -84,29 +115,33 @@ void evaluateRow(const RowTerms& terms, const double* table, int nWidth, int y, 
             mirrored[W - 1 + i] = t[i];
             mirrored[W - 1 - i] = t[i];
         }
-        // Four samples per pass over the row, so that the running sum is loaded and stored once for
-        // four multiply-adds.
+        // Eight, then four samples per pass over the row, so that the running sum is loaded and
+        // stored once for several multiply-adds.
         auto run = [&](int k) {
             return mirrored + (W - 1) - static_cast<std::size_t>(terms.columns[static_cast<std::size_t>(k)]);
         };
+        auto weight = [&](int k) { return terms.weights[static_cast<std::size_t>(k)]; };
         int k = terms.begin[r];
-        for (; k + 4 <= terms.begin[r + 1]; k += 4) {
-            const double w0 = terms.weights[static_cast<std::size_t>(k)];
-            const double w1 = terms.weights[static_cast<std::size_t>(k + 1)];
-            const double w2 = terms.weights[static_cast<std::size_t>(k + 2)];
-            const double w3 = terms.weights[static_cast<std::size_t>(k + 3)];
-            const double* m0 = run(k);
-            const double* m1 = run(k + 1);
-            const double* m2 = run(k + 2);
-            const double* m3 = run(k + 3);
+        for (; k + 8 <= terms.begin[r + 1]; k += 8) {
+            const double w0 = weight(k), w1 = weight(k + 1), w2 = weight(k + 2), w3 = weight(k + 3);
+            const double w4 = weight(k + 4), w5 = weight(k + 5), w6 = weight(k + 6), w7 = weight(k + 7);
+            const double *m0 = run(k), *m1 = run(k + 1), *m2 = run(k + 2), *m3 = run(k + 3);
+            const double *m4 = run(k + 4), *m5 = run(k + 5), *m6 = run(k + 6), *m7 = run(k + 7);
             for (std::size_t x = 0; x < W; ++x)
-                acc[x] += w0 * m0[x] + w1 * m1[x] + w2 * m2[x] + w3 * m3[x];
+                acc[x] += ((w0 * m0[x] + w1 * m1[x]) + (w2 * m2[x] + w3 * m3[x]))
+                          + ((w4 * m4[x] + w5 * m5[x]) + (w6 * m6[x] + w7 * m7[x]));
+        }
+        for (; k + 4 <= terms.begin[r + 1]; k += 4) {
+            const double w0 = weight(k), w1 = weight(k + 1), w2 = weight(k + 2), w3 = weight(k + 3);
+            const double *m0 = run(k), *m1 = run(k + 1), *m2 = run(k + 2), *m3 = run(k + 3);
+            for (std::size_t x = 0; x < W; ++x)
+                acc[x] += (w0 * m0[x] + w1 * m1[x]) + (w2 * m2[x] + w3 * m3[x]);
         }
         for (; k < terms.begin[r + 1]; ++k) {
-            const double weight = terms.weights[static_cast<std::size_t>(k)];
-            const double* m = run(k);
+            const double w0 = weight(k);
+            const double* m0 = run(k);
             for (std::size_t x = 0; x < W; ++x)
-                acc[x] += weight * m[x];
+                acc[x] += w0 * m0[x];
         }
     }
     for (std::size_t x = 0; x < W; ++x)
@@ -164,6 +199,7 @@ bool fitMinimumCurvatureSurface(const std::vector<SurfaceSample>& oSamples, int 
     }
     VTNT::Vector<double> c;
     try {
+        const SingleThreadedBlas oneThread;
         c = VTNT::solve(K, r);
     } catch (const std::exception&) {
         return false;
