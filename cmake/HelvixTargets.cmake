@@ -35,6 +35,17 @@ function(_hx_ui_search_paths target dir)
   if(paths)
     set_property(TARGET ${target} APPEND PROPERTY AUTOUIC_SEARCH_PATHS ${paths})
   endif()
+  # An existing build tree must run uic again when forms are added or removed, which the code
+  # generator's own time stamp does not notice: when the list of forms changes, the stamp goes.
+  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_forms.txt")
+  set(old "")
+  if(EXISTS "${list_file}")
+    file(READ "${list_file}" old)
+  endif()
+  if(NOT old STREQUAL "${uis}")
+    file(WRITE "${list_file}" "${uis}")
+    file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
+  endif()
 endfunction()
 
 # Our own deliverables are linked once they exist: while the tree is being built up a library may

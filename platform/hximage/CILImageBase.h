@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <type_traits>
@@ -44,6 +45,11 @@ inline T saturate(double v)
         return static_cast<T>(std::floor(v + 0.5));
     }
 }
+
+/// Releases a pixel buffer of the library's allocator (malloc family).
+struct BufferRelease {
+    void operator()(unsigned char* p) const noexcept { std::free(p); }
+};
 
 } // namespace hximage_detail
 
@@ -199,6 +205,9 @@ public:
     int closeAllHolesInImage();
 
 protected:
+    /// A pixel buffer of the library's allocator (see hximage_impl::newBuffer).
+    using Buffer = std::unique_ptr<unsigned char[], hximage_detail::BufferRelease>;
+
     struct Stats {
         double min = 0.0;
         double max = 0.0;
@@ -219,7 +228,7 @@ protected:
     /// size. Drops the statistics mask when the size changes.
     bool allocate(HXSDataTypes type, long width, long height, bool zero);
     /// Takes over a buffer built elsewhere (for operations that produce a new buffer).
-    void adopt(std::unique_ptr<unsigned char[]> data, HXSDataTypes type, long width, long height);
+    void adopt(Buffer data, HXSDataTypes type, long width, long height);
     /// Sets the size without pixels (composite images whose picture is built by overlay/blend).
     void setSizeWithoutData(long width, long height);
     void setOriginalSize(long width, long height) { m_originalWidth = width; m_originalHeight = height; }
@@ -232,7 +241,7 @@ protected:
     /// is set when a mask is installed but has another size (no pixel counts then).
     const unsigned char* statsMaskBytes(bool& excludeAll) const;
 
-    std::unique_ptr<unsigned char[]> m_data;
+    Buffer m_data;
     HXSDataTypes m_type = HXS_DT_NONE;
     long m_width = 0;
     long m_height = 0;

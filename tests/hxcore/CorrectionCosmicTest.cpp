@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using corrtest::at;
 using corrtest::filledImage;
 
@@ -60,4 +62,36 @@ TEST(CosmicCorrection, MissingImage_Table_Status16)
     CILImage empty;
     EXPECT_EQ(doCosmicCorrection(static_cast<CILImage*>(nullptr)), 16);
     EXPECT_EQ(doCosmicCorrection(&empty), 16);
+}
+
+TEST(CosmicCorrection, RandomImage_SameAsMedianRuleOfImageLibrary)
+{
+    // Every pixel whose value / (|3 x 3 median| + 20) exceeds 1.3 takes the median of the image
+    // library's median filter; the others keep their value. Borders, negative values and clusters
+    // included.
+    CILImage image;
+    ASSERT_TRUE(image.InitWithType(HXS_DT_FLOAT, 37, 23));
+    unsigned state = 7u;
+    for (long y = 0; y < 23; ++y) {
+        for (long x = 0; x < 37; ++x) {
+            state = state * 1103515245u + 12345u;
+            const double r = static_cast<double>((state >> 8) % 10000) / 10000.0;
+            image.setValue(y, x, r < 0.1 ? 2000.0 + 3000.0 * r : -60.0 + 200.0 * r);
+        }
+    }
+    CILImage median(image);
+    ASSERT_EQ(median.medianFilter(3), 0);
+    CILImage corrected(image);
+    ASSERT_EQ(doCosmicCorrection(&corrected), 0);
+    int replaced = 0;
+    for (long y = 0; y < 23; ++y) {
+        for (long x = 0; x < 37; ++x) {
+            const float v = static_cast<float>(at(image, x, y));
+            const float m = static_cast<float>(at(median, x, y));
+            const bool hit = v / (std::fabs(m) + 20.0f) > 1.3f;
+            replaced += hit ? 1 : 0;
+            EXPECT_FLOAT_EQ(at(corrected, x, y), hit ? m : v) << x << "," << y;
+        }
+    }
+    EXPECT_GT(replaced, 20);
 }

@@ -1,6 +1,8 @@
 // The dataset DICOM importer on kinetic files written through the exporter: frames, records and
 // click number read back, the in-place rewrite of the records, and damaged files.
 
+#include "DatasetFixture.h"
+
 #include "hxcore/dataset/HXSDicomExporter.h"
 #include "hxcore/dataset/HXSDicomImporter.h"
 
@@ -26,12 +28,18 @@ constexpr int kWidth = 5;
 constexpr int kHeight = 3;
 constexpr int kFrames = 3;
 
+// Frame f of the dataset tests' kinetic files.
 std::vector<unsigned short> framePixels(int frame)
 {
     std::vector<unsigned short> pixels(kWidth * kHeight);
-    for (int i = 0; i < kWidth * kHeight; ++i)
-        pixels[size_t(i)] = static_cast<unsigned short>(1000 * frame + 7 * i + 1);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<unsigned short>(100 * (frame + 1) + i % 7);
     return pixels;
+}
+
+QString writeKineticFile(const QString& path, const QString& clickNumber)
+{
+    return hxtest::writeKineticFile(path, clickNumber, kWidth, kHeight, kFrames);
 }
 
 std::unique_ptr<CPLClickInfo> makeRecord(const QString& clickNumber, const QString& comment)
@@ -45,18 +53,6 @@ std::unique_ptr<CPLClickInfo> makeRecord(const QString& clickNumber, const QStri
     record->addSection(user);
     record->setClickNumber(clickNumber);
     return record;
-}
-
-// A kinetic file as the image window writes it: frames one by one, then the record.
-QString writeKineticFile(const QString& path, const QString& clickNumber)
-{
-    CDicomExporter exporter;
-    EXPECT_EQ(exporter.initDicomFile(path, true, kWidth, kHeight, 0, 2), 0);
-    for (int f = 0; f < kFrames; ++f)
-        EXPECT_EQ(exporter.addFrameToDICOM(framePixels(f).data(), kWidth, kHeight), 0);
-    std::unique_ptr<CPLClickInfo> record = makeRecord(clickNumber, QStringLiteral("first"));
-    EXPECT_EQ(exporter.SaveClickInfo(record.get()), HXS_NO_PROBLEM);
-    return path;
 }
 
 std::vector<unsigned short> pixelsOf(const CILImage& image)
@@ -78,8 +74,17 @@ TEST(DicomImporter, KineticFile_FramesRecordsAndClickNumberReadBack)
     EXPECT_EQ(importer.getTotalFrames(), kFrames);
     EXPECT_EQ(importer.getClickNumber(), QStringLiteral("K1"));
 
-    std::unique_ptr<CPLClickInfo> record = makeRecord(QStringLiteral("K1"), QStringLiteral("first"));
-    const QByteArray expected = record->getClickInfoData();
+    // The record as the kinetic file's writer made it.
+    hxtest::ClickSpec spec;
+    spec.strClickNumber = QStringLiteral("K1");
+    spec.strClickInfoType = QStringLiteral("Kinetic");
+    hxtest::ClickImage lumin = hxtest::luminescentImage(kWidth, {{QStringLiteral("Filter"), QStringLiteral("Open")}});
+    lumin.nBinning = 1;
+    spec.lstImages = {lumin};
+    CPLClickInfo record;
+    record.loadTextBuffer(QString::fromLatin1(hxtest::clickInfoText(spec)));
+    record.setClickNumber(QStringLiteral("K1"));
+    const QByteArray expected = record.getClickInfoData();
     ASSERT_EQ(importer.getClickInfoSize(), expected.size());
     QByteArray text(importer.getClickInfoSize(), '\0');
     ASSERT_EQ(importer.getClickInfo(text.data()), HXS_NO_PROBLEM);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace imagelisttest;
@@ -108,9 +109,9 @@ TEST(ImageListChecks, DoLoadTimeCheckings_SaturatedImageIsRecordedOnce)
         const QString record =
             writeClick(dir.filePath("click"), click,
                        {{HXS_IMAGE_PHOTOGRAPHIC, "photograph.TIF", 6, 5, 100},
-                        {HXS_IMAGE_LUMINESCENT, "luminescent.TIF", 6, 5, 65505}});
+                        {HXS_IMAGE_LUMINESCENT, "luminescent.TIF", 6, 5, 60000, {}, true, 65535}});
         if (c.alreadyRecorded)
-            hxtest::writeFile(dir.filePath("click/AnalyzedClickInfo.txt"),
+            hxtest::writeFile(QFileInfo(record).dir().filePath("AnalyzedClickInfo.txt"),
                               "*** luminescent image:\tluminescent.TIF\nSaturated:\t1\n\n");
         std::unique_ptr<CHXSDataset> dataset = loadDataset(record);
         ASSERT_TRUE(dataset);

@@ -50,7 +50,7 @@ TEST(ImageList, BuildImageList_FolderVariants_RecordsAndStatuses)
          HXS_NO_PROBLEM, {HXS_IMAGE_PHOTOGRAPHIC}, {HXS_IMAGE_PHOTOGRAPHIC}},
         {"file name that leaves the folder",
          {{HXS_IMAGE_PHOTOGRAPHIC, "photograph.TIF", 12, 10, 100},
-          {HXS_IMAGE_LUMINESCENT, "../luminescent.TIF", 6, 5, 2000, {}, false}},
+          {HXS_IMAGE_LUMINESCENT, "../luminescent.TIF", 6, 5, 2000}},
          HXS_NO_PROBLEM, {HXS_IMAGE_PHOTOGRAPHIC}, {HXS_IMAGE_PHOTOGRAPHIC}},
         {"read bias only", {{HXS_IMAGE_READBIAS, "readbias.TIF", 6, 5, 300}}, HXS_DATASET_FILES_MISSING, {}, {}},
         {"read-bias-only image beside a dark charge",
@@ -164,10 +164,10 @@ TEST(ImageList, SharedCache_TwoDatasetsOfOneClick_ShareOnlyAcquiredImages)
 TEST(ImageList, ReuseImageFromClickNumber_SharesTheOtherClicksImage)
 {
     QTemporaryDir dir;
-    const QString firstRecord = writeClick(dir.filePath("REUSE_A"), QStringLiteral("REUSE_A"), kPhotoAndLumin);
+    const QString firstRecord = writeClick(dir.path(), QStringLiteral("REUSE_A"), kPhotoAndLumin);
     // The second click names the first for its photograph; its own folder has no photograph.
     const QString secondRecord =
-        writeClick(dir.filePath("REUSE_B"), QStringLiteral("REUSE_B"),
+        writeClick(dir.path(), QStringLiteral("REUSE_B"),
                    {{HXS_IMAGE_PHOTOGRAPHIC, "photograph.TIF", 12, 10, 100, {{"Reuse Image from ClickNumber", "REUSE_A"}},
                      false},
                     {HXS_IMAGE_LUMINESCENT, "luminescent.TIF", 6, 5, 7000}});

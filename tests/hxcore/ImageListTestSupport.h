@@ -1,12 +1,13 @@
 #pragma once
-// Small acquisition folders for the image-list and DICOM tests: an acquisition record with one
-// section per image and 16-bit TIFF images whose pixels follow a known pattern.
+// Click folders for the image-list and DICOM tests, made with the dataset tests' generator
+// (DatasetFixture.h), and the look-ups the image-list tests share.
+
+#include "DatasetFixture.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/dataset/HXSImageDetails.h"
 #include "hxcore/dataset/HXSImageList.h"
 
-#include "hxformats/constants/HXSGlobalConstants.h"
 #include "hximage/CILImage.h"
 
 #include "hxtest/HxTest.h"
@@ -17,12 +18,14 @@
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace imagelisttest {
 
-/// One image of a generated click: its kind, file name, size, first pixel value and the extra
-/// entries of its section ("key", "value" pairs).
+/// One image of a generated click: its kind, file name, size, base value (of the generator's
+/// gradient) and the extra entries of its section; \a writeFile false leaves the file out, a
+/// non-zero \a spot puts a 3 x 3 spot of that value in the middle.
 struct ImageSpec {
     tag_eimagetype type;
     QString file;
@@ -31,18 +34,13 @@ struct ImageSpec {
     int base;
     std::vector<std::pair<QString, QString>> keys = {};
     bool writeFile = true;
+    int spot = 0;
 };
 
-/// Pixel (x, y) of a generated image: base + y * width + x.
+/// The generator's image for a spec's size and base value.
 inline CILImage patternImage(int width, int height, int base)
 {
-    CILImage image;
-    image.InitWithType(HXS_DT_UINT16, width, height);
-    auto* p = static_cast<unsigned short*>(image.get_data());
-    for (int i = 0; i < width * height; ++i)
-        p[i] = static_cast<unsigned short>(base + i);
-    image.RefreshImageStats();
-    return image;
+    return hxtest::makeImage(width, height, static_cast<uint16_t>(base), 0);
 }
 
 inline std::vector<unsigned short> pixelsOf(const CILImage* image)
@@ -61,31 +59,41 @@ inline std::vector<unsigned short> pixelsOf(const CILImage* image)
 
 inline std::vector<unsigned short> patternPixels(int width, int height, int base)
 {
-    CILImage image = patternImage(width, height, base);
+    const CILImage image = patternImage(width, height, base);
     return pixelsOf(&image);
 }
 
-/// Writes "ClickInfo.txt" and the images into \a folder (made when missing); \a extra is appended
-/// to the record text as it stands. Returns the record's path.
-inline QString writeClick(const QString& folder, const QString& clickNumber, const std::vector<ImageSpec>& images,
+/// Writes the click folder \a root/<click number>/ with the images and appends \a extra to its
+/// "ClickInfo.txt". Returns the record's path.
+inline QString writeClick(const QString& root, const QString& clickNumber, const std::vector<ImageSpec>& images,
                           const QByteArray& extra = QByteArray())
 {
-    QDir().mkpath(folder);
-    QByteArray text = "*** ClickNumber:\t" + clickNumber.toLatin1() + "\nClickInfoType:\tSingleClick\n\n";
-    for (const ImageSpec& spec : images) {
-        text += "*** " + HXSGlobalConstants::g_strImageSections[spec.type].toLatin1() + ":\t" + spec.file.toLatin1() +
-                "\n";
-        for (const auto& key : spec.keys)
-            text += key.first.toLatin1() + ":\t" + key.second.toLatin1() + "\n";
-        text += "\n";
-        if (spec.writeFile) {
-            CILImage image = patternImage(spec.width, spec.height, spec.base);
-            image.saveAsTIFF(QFile::encodeName(QDir(folder).filePath(spec.file)).constData());
+    hxtest::ClickSpec spec;
+    spec.strClickNumber = clickNumber;
+    for (const ImageSpec& image : images) {
+        hxtest::ClickImage click;
+        click.eType = image.type;
+        click.strFile = image.file;
+        click.nWidth = image.width;
+        click.nHeight = image.height;
+        click.nBase = static_cast<uint16_t>(image.base);
+        click.nSpot = static_cast<uint16_t>(image.spot);
+        for (const auto& key : image.keys) {
+            if (key.first == QLatin1String("Binning Factor"))
+                click.nBinning = key.second.toInt();
+            else
+                click.lstKeys.append(qMakePair(key.first, key.second));
         }
+        spec.lstImages.append(click);
     }
-    text += extra;
-    const QString record = QDir(folder).filePath(QStringLiteral("ClickInfo.txt"));
-    hxtest::writeFile(record, text);
+    const QString folder = hxtest::writeClickFolder(root, spec);
+    for (const ImageSpec& image : images) {
+        if (!image.writeFile)
+            QFile::remove(QDir(folder).filePath(image.file));
+    }
+    const QString record = folder + QStringLiteral("ClickInfo.txt");
+    if (!extra.isEmpty())
+        hxtest::writeFile(record, hxtest::readFile(record) + extra);
     return record;
 }
 

@@ -95,7 +95,8 @@ TEST_F(AcquisitionDatabase, DefaultLibrary_ListsAndReads_WhatTheCallersUse)
 
 TEST_F(AcquisitionDatabase, NameCompletion_CaseSensitivePrefix_EntryOrNothing)
 {
-    pack("Optical_Spectral.hxz", {{"OptProp-Mouse Tissue.txt", "# cm\nIndex of refraction: 1.41\n600 0.2 10\n650 0.1 9\n"},
+    pack("Optical_Spectral.hxz", {{"OptProp-Mouse Tissue.txt",
+                                   "# cm\nIndex of refraction: 1.41\n600 0.2 10\n650 0.1 9\n"},
                                   {"Spectrum-Glow.txt", "600 1\n610 2\n"},
                                   {"LIB-Spectrum-DyeEm.txt", "700 1\n710 3\n720 2\n"},
                                   {"RAD-Spectrum-X-1.txt", "500 1\n"}});

@@ -271,7 +271,8 @@ protected:
         m_summary.getSectionList(list);
         return list;
     }
-    static QString background(const QString& clickNumber, const QString& exposure, int binning, const QString& temperature)
+    static QString background(const QString& clickNumber, const QString& exposure, int binning,
+                              const QString& temperature)
     {
         return QString("*** Background Click:\t%1\nExposure Time:\t%2\nBinning Factor:\t%3\nDemand Temperature:\t%4\n"
                        "Measured Temperature:\t-89.7\nTemperature Lock Status:\tLocked\nData Multiplier:\t10\n"
@@ -390,26 +391,19 @@ TEST_F(AcquisitionMatchingStores, FluorescentReferenceIndex_Setups_LastFittingRe
         bool compareBinning;
         const char* expected;
     };
+    const auto likeRef5 = [](sIASetupInfo& s) {
+        s.m_strExcitationFilter = "675";
+        s.m_dFieldOfView = 19.2;
+        s.m_strFluorescenceLevel = "low";
+    };
     const Case cases[] = {
         {"the later of two fits", [](sIASetupInfo&) {}, true, "REF2"},
         {"other field of view", [](sIASetupInfo& s) { s.m_dFieldOfView = 19.2; }, true, "REF3"},
         {"binning 2 with binning compared", [](sIASetupInfo& s) { s.m_iLumBinning = 2; }, true, "none"},
         {"other excitation", [](sIASetupInfo& s) { s.m_strExcitationFilter = "675"; }, true, "none"},
-        {"excitation 675 at 19.2, low",
-         [](sIASetupInfo& s) {
-             s.m_strExcitationFilter = "675";
-             s.m_dFieldOfView = 19.2;
-             s.m_strFluorescenceLevel = "low";
-         },
-         false, "REF5"},
+        {"excitation 675 at 19.2, low", likeRef5, false, "REF5"},
         // REF5's binning "x" reads as 0, which never equals 4.
-        {"malformed binning compared",
-         [](sIASetupInfo& s) {
-             s.m_strExcitationFilter = "675";
-             s.m_dFieldOfView = 19.2;
-             s.m_strFluorescenceLevel = "low";
-         },
-         true, "none"},
+        {"malformed binning compared", likeRef5, true, "none"},
         // REF4 lacks fov and level: it reads the defaults (0, "High") ...
         {"defaults of a sparse entry", [](sIASetupInfo& s) { s.m_dFieldOfView = 0; }, false, "REF4"},
         // ... and never the values of REF5 read just before it.

@@ -425,6 +425,17 @@ TEST_F(AcquisitionKineticClick, Extract_SectionNameNotAFileName_NoImageOutsideTh
     }
 }
 
+TEST_F(AcquisitionKineticClick, Extract_ImageCannotBeWritten_NoRecordAndErrorLogged)
+{
+    CILImage noPixels; // an image without pixels cannot be written
+    CPLClickInfo record;
+    fillKineticRecord(record);
+    LogCapture log;
+    EXPECT_TRUE(extractKineticClick(&record, &noPixels, nullptr, nullptr, nullptr, nullptr, 1).isEmpty());
+    EXPECT_EQ(log.typeOf("Unable to write the new dataset into the temporary folder - process aborted."), 3);
+    EXPECT_FALSE(QFileInfo::exists(temporaryFolder() + "/ClickInfo.txt"));
+}
+
 TEST_F(AcquisitionKineticClick, Extract_TemporaryFolderCannotBeMade_ErrorBoxLogAndNothingWritten)
 {
     // A file where the temporary folder should be: the folder can be neither made nor found.

@@ -8,7 +8,14 @@
 #include <cmath>
 #include <cstddef>
 #include <exception>
+#include <cstdlib>
 #include <map>
+#include <memory>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace hxcorr {
 
@@ -21,14 +28,99 @@ inline double kernel(double d2, double scale2, double logScale2)
     return d2 > 0.0 ? scale2 * d2 * (std::log(d2) + logScale2) : 0.0;
 }
 
+/// The kernel table's memory. It is large (one double per pixel) and written once; on Linux it is
+/// asked for in huge pages, which spares the many page faults of first use.
+class TableBuffer
+{
+public:
+    explicit TableBuffer(std::size_t count)
+    {
+        constexpr std::size_t HugePage = std::size_t(2) << 20;
+        const std::size_t bytes = (count * sizeof(double) + HugePage - 1) / HugePage * HugePage;
+        m_data = static_cast<double*>(std::aligned_alloc(HugePage, bytes));
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        if (m_data)
+            madvise(m_data, bytes, MADV_HUGEPAGE);
+#endif
+    }
+    ~TableBuffer() { std::free(m_data); }
+    TableBuffer(const TableBuffer&) = delete;
+    TableBuffer& operator=(const TableBuffer&) = delete;
+
+    explicit operator bool() const { return m_data != nullptr; }
+    double* data() const { return m_data; }
+
+private:
+    double* m_data = nullptr;
+};
+
+/// The terms of the fitted surface: the affine part and, per sample row, the sample columns and
+/// their kernel weights.
+struct RowTerms {
+    std::vector<int> rows;       ///< sample rows in increasing order
+    std::vector<int> begin;      ///< first term of each sample row; one more entry at the end
+    std::vector<int> columns;    ///< sample column of each term
+    std::vector<double> weights; ///< kernel weight of each term
+    double c0 = 0.0, cx = 0.0, cy = 0.0;
+    double valueScale = 1.0, zMin = 0.0;
+};
+
+/// Evaluates output row \a y. The table row of each sample row is mirrored so that element
+/// x - xk + (width - 1) holds the kernel at offset |x - xk|: every sample then adds a forward,
+/// contiguous run that the compiler vectorises; the function is built for the wider vector units
+/// too and the widest one the processor has is chosen when the library loads.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+void evaluateRow(const RowTerms& terms, const double* table, int nWidth, int y, double* mirrored, double* acc,
+                 double* out)
+{
+    const std::size_t W = static_cast<std::size_t>(nWidth);
+    const double base = terms.c0 + terms.cy * y;
+    for (std::size_t x = 0; x < W; ++x)
+        acc[x] = base + terms.cx * static_cast<double>(x);
+    for (std::size_t r = 0; r < terms.rows.size(); ++r) {
+        const double* t = table + static_cast<std::size_t>(std::abs(y - terms.rows[r])) * W;
+        for (std::size_t i = 0; i < W; ++i) {
+            mirrored[W - 1 + i] = t[i];
+            mirrored[W - 1 - i] = t[i];
+        }
+        // Four samples per pass over the row, so that the running sum is loaded and stored once for
+        // four multiply-adds.
+        auto run = [&](int k) {
+            return mirrored + (W - 1) - static_cast<std::size_t>(terms.columns[static_cast<std::size_t>(k)]);
+        };
+        int k = terms.begin[r];
+        for (; k + 4 <= terms.begin[r + 1]; k += 4) {
+            const double w0 = terms.weights[static_cast<std::size_t>(k)];
+            const double w1 = terms.weights[static_cast<std::size_t>(k + 1)];
+            const double w2 = terms.weights[static_cast<std::size_t>(k + 2)];
+            const double w3 = terms.weights[static_cast<std::size_t>(k + 3)];
+            const double* m0 = run(k);
+            const double* m1 = run(k + 1);
+            const double* m2 = run(k + 2);
+            const double* m3 = run(k + 3);
+            for (std::size_t x = 0; x < W; ++x)
+                acc[x] += w0 * m0[x] + w1 * m1[x] + w2 * m2[x] + w3 * m3[x];
+        }
+        for (; k < terms.begin[r + 1]; ++k) {
+            const double weight = terms.weights[static_cast<std::size_t>(k)];
+            const double* m = run(k);
+            for (std::size_t x = 0; x < W; ++x)
+                acc[x] += weight * m[x];
+        }
+    }
+    for (std::size_t x = 0; x < W; ++x)
+        out[x] = acc[x] / terms.valueScale + terms.zMin;
+}
+
 } // namespace
 
 bool fitMinimumCurvatureSurface(const std::vector<SurfaceSample>& oSamples, int nWidth, int nHeight,
-                                std::vector<double>& oSurface)
+                                double* pSurface)
 {
-    oSurface.clear();
     const int n = static_cast<int>(oSamples.size());
-    if (n == 0 || nWidth < 1 || nHeight < 1)
+    if (n == 0 || nWidth < 1 || nHeight < 1 || !pSurface)
         return false;
     int xMin = oSamples.front().x, xMax = xMin, yMin = oSamples.front().y, yMax = yMin;
     double zMin = oSamples.front().value, zMax = zMin;
@@ -84,61 +176,58 @@ bool fitMinimumCurvatureSurface(const std::vector<SurfaceSample>& oSamples, int 
             return false;
     }
 
-    // Kernel of every whole-pixel offset (dx, dy), dx < width, dy < height.
+    // Kernel of every whole-pixel offset (dx, dy), dx < width, dy < height, filled by the threads
+    // that read it.
     const std::size_t W = static_cast<std::size_t>(nWidth);
     const std::size_t H = static_cast<std::size_t>(nHeight);
-    std::vector<double> table;
-    try {
-        table.resize(W * H);
-        oSurface.resize(W * H);
-    } catch (const std::bad_alloc&) {
-        oSurface.clear();
+    const TableBuffer table(W * H);
+    if (!table)
         return false;
-    }
-#pragma omp parallel for schedule(static)
+    // The kernel is symmetric in dx and dy: the entries below the diagonal are copied from above it
+    // (where the table has the mirrored entry), which halves the logarithms.
+#pragma omp parallel for schedule(dynamic, 32)
     for (int dy = 0; dy < nHeight; ++dy) {
         double* row = table.data() + static_cast<std::size_t>(dy) * W;
         const double dy2 = static_cast<double>(dy) * dy;
-        for (int dx = 0; dx < nWidth; ++dx)
+        const int first = dy < nWidth ? dy : 0;
+        for (int dx = first; dx < nWidth; ++dx)
             row[dx] = kernel(static_cast<double>(dx) * dx + dy2, scale2, logScale2);
+    }
+#pragma omp parallel for schedule(dynamic, 32)
+    for (int dy = 1; dy < std::min(nHeight, nWidth); ++dy) {
+        double* row = table.data() + static_cast<std::size_t>(dy) * W;
+        for (int dx = 0; dx < dy; ++dx)
+            row[dx] = table.data()[static_cast<std::size_t>(dx) * W + static_cast<std::size_t>(dy)];
     }
 
     // Samples grouped by row, so that each output row mirrors one table row per sample row.
     std::map<int, std::vector<int>> byRow;
     for (int k = 0; k < n; ++k)
         byRow[oSamples[static_cast<std::size_t>(k)].y].push_back(k);
-    const std::vector<std::pair<int, std::vector<int>>> rows(byRow.begin(), byRow.end());
-    const double c0 = c[0], c1 = c[1] * scale, c2 = c[2] * scale;
+    RowTerms terms;
+    for (const auto& entry : byRow) {
+        terms.rows.push_back(entry.first);
+        terms.begin.push_back(static_cast<int>(terms.columns.size()));
+        for (int k : entry.second) {
+            terms.columns.push_back(oSamples[static_cast<std::size_t>(k)].x);
+            terms.weights.push_back(c[3 + k]);
+        }
+    }
+    terms.begin.push_back(static_cast<int>(terms.columns.size()));
+    terms.c0 = c[0] - c[1] * scale * xMin - c[2] * scale * yMin;
+    terms.cx = c[1] * scale;
+    terms.cy = c[2] * scale;
+    terms.valueScale = valueScale;
+    terms.zMin = zMin;
 
 #pragma omp parallel
     {
-        // The table row of one sample row, mirrored so that element x - xk + (width - 1) holds the
-        // kernel at offset |x - xk|: every sample then adds a forward, contiguous run.
         std::vector<double> mirrored(2 * W - 1);
         std::vector<double> acc(W);
-#pragma omp for schedule(static)
-        for (int y = 0; y < nHeight; ++y) {
-            const double base = c0 + c2 * (y - yMin);
-            for (std::size_t x = 0; x < W; ++x)
-                acc[x] = base + c1 * (static_cast<double>(x) - xMin);
-            for (const auto& sampleRow : rows) {
-                const double* t = table.data() + static_cast<std::size_t>(std::abs(y - sampleRow.first)) * W;
-                for (std::size_t i = 0; i < W; ++i) {
-                    mirrored[W - 1 + i] = t[i];
-                    mirrored[W - 1 - i] = t[i];
-                }
-                for (int k : sampleRow.second) {
-                    const double weight = c[3 + k];
-                    const double* m = mirrored.data() + (W - 1) - static_cast<std::size_t>(oSamples[static_cast<std::size_t>(k)].x);
-#pragma omp simd
-                    for (std::size_t x = 0; x < W; ++x)
-                        acc[x] += weight * m[x];
-                }
-            }
-            double* out = oSurface.data() + static_cast<std::size_t>(y) * W;
-            for (std::size_t x = 0; x < W; ++x)
-                out[x] = acc[x] / valueScale + zMin;
-        }
+#pragma omp for schedule(dynamic, 8)
+        for (int y = 0; y < nHeight; ++y)
+            evaluateRow(terms, table.data(), nWidth, y, mirrored.data(), acc.data(),
+                        pSurface + static_cast<std::size_t>(y) * W);
     }
     return true;
 }

@@ -21,10 +21,10 @@ struct SurfaceSample {
 };
 
 /// Fits the surface through the samples and writes it for every pixel of a \a nWidth x \a nHeight
-/// grid into \a oSurface (row-major, element y * width + x). False when the samples are refused
-/// (none, all at one place, outside the grid) or the system cannot be solved; the surface is then
-/// left empty.
+/// grid into \a pSurface (width x height values, row-major, element y * width + x). False when the
+/// samples are refused (none, all at one place, outside the grid), the system cannot be solved or
+/// memory runs out; \a pSurface is then not written.
 bool fitMinimumCurvatureSurface(const std::vector<SurfaceSample>& oSamples, int nWidth, int nHeight,
-                                std::vector<double>& oSurface);
+                                double* pSurface);
 
 } // namespace hxcorr

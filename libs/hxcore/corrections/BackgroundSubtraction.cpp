@@ -14,6 +14,8 @@
 #include "hxformats/records/PLSection.h"
 #include "hximage/CILImage.h"
 
+#include <cstdint>
+
 CILImage* HX_getBestBackgroundImage(CHXSDataset* pDataset, int* pnKind)
 {
     if (pnKind)
@@ -72,19 +74,23 @@ int doBackgroundSubtraction(CHXSDataset* pDataset, CILImage* pImage)
     if (b == 0.0)
         b = t;
 
-    CILImage background(*best);
-    if (!background.ChangeType(HXS_DT_FLOAT))
-        return HXS_OUT_OF_MEMORY;
     const int w = static_cast<int>(target->getWidth());
     const int h = static_cast<int>(target->getHeight());
+    // Resampling works on a float copy; at equal binning the background is read as it is.
+    CILImage resampled;
+    const CILImage* background = best;
     if (t != b) {
-        const int status = t / b > 1.0 ? background.downSample(w, h, IL_RESAMPLE_SUM)
-                                       : background.upSample(w, h, IL_RESAMPLE_BILINEAR);
+        resampled = *best;
+        if (!resampled.ChangeType(HXS_DT_FLOAT))
+            return HXS_OUT_OF_MEMORY;
+        const int status = t / b > 1.0 ? resampled.downSample(w, h, IL_RESAMPLE_SUM)
+                                       : resampled.upSample(w, h, IL_RESAMPLE_BILINEAR);
         if (status == HXS_OUT_OF_MEMORY)
             return HXS_OUT_OF_MEMORY;
+        background = &resampled;
     }
     // A background that does not cover the image exactly would be left unsubtracted silently.
-    if (background.getWidth() != w || background.getHeight() != h) {
+    if (background->getWidth() != w || background->getHeight() != h) {
         hxcorr::logMessage(QStringLiteral("The background image does not match the size of the luminescent image "
                                           "of %1; it was not subtracted.")
                                .arg(pDataset->getClickNumber()),
@@ -94,13 +100,27 @@ int doBackgroundSubtraction(CHXSDataset* pDataset, CILImage* pImage)
     if (!target->ChangeType(HXS_DT_FLOAT))
         return HXS_OUT_OF_MEMORY;
 
+    // The background in float, scaled by 1 / M and offset, is subtracted pixel by pixel.
     const double scale = 1.0 / multiplier;
     float* p = static_cast<float*>(target->get_data());
-    const float* q = static_cast<const float*>(background.get_data());
     const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-    for (std::size_t i = 0; i < n; ++i) {
-        const float scaled = static_cast<float>(q[i] * scale);
-        p[i] -= static_cast<float>(scaled + offset);
+    auto subtract = [&](const auto* q) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const float scaled = static_cast<float>(static_cast<float>(q[i]) * scale);
+            p[i] -= static_cast<float>(scaled + offset);
+        }
+    };
+    switch (background->getDataType()) {
+    case HXS_DT_UINT8: subtract(static_cast<const uint8_t*>(background->get_data())); break;
+    case HXS_DT_UINT16: subtract(static_cast<const uint16_t*>(background->get_data())); break;
+    case HXS_DT_FLOAT: subtract(static_cast<const float*>(background->get_data())); break;
+    default: {
+        CILImage converted(*background);
+        if (!converted.ChangeType(HXS_DT_FLOAT))
+            return HXS_OUT_OF_MEMORY;
+        subtract(static_cast<const float*>(converted.get_data()));
+        break;
+    }
     }
     hxcorr::pixelsWritten(*target);
 

@@ -12,25 +12,63 @@
 #include "hxformats/records/PLSection.h"
 #include "hximage/CILImage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <new>
+#include <vector>
 
 namespace {
 
 constexpr float CosmicOffset = 20.0f;  ///< added to |median| so that dark pixels are not flagged
 constexpr float CosmicRatio = 1.3f;    ///< value / (|median| + offset) above this is a hit
 
-/// Replaces the hits of a float image in place by its median image.
-void replaceHits(CILImage& image, const CILImage& median)
+inline float median3(float a, float b, float c)
 {
-    float* p = static_cast<float*>(image.get_data());
-    const float* m = static_cast<const float*>(median.get_data());
-    const std::size_t n = static_cast<std::size_t>(image.getWidth()) * static_cast<std::size_t>(image.getHeight());
-    // The ratio is formed in single precision, as the float images of the comparison hold it.
-    for (std::size_t i = 0; i < n; ++i) {
-        const float ratio = p[i] / (std::fabs(m[i]) + CosmicOffset);
-        p[i] = ratio > CosmicRatio ? m[i] : p[i];
+    return std::max(std::min(a, b), std::min(std::max(a, b), c));
+}
+
+/// Replaces the hits of a float image in place by the median of their 3 x 3 neighbourhood (edge
+/// pixels replicated outside the image), reading the original values from a window of three rows.
+/// The median of nine values is taken from the column-sorted triples: the median of the largest
+/// column minimum, the median of the column medians and the smallest column maximum.
+void replaceHits(float* pixels, long width, long height)
+{
+    const std::size_t w = static_cast<std::size_t>(width);
+    // Three original rows with one replicated pixel at either end, and the sorted columns.
+    std::vector<float> rows(3 * (w + 2)), lo(w + 2), mid(w + 2), hi(w + 2);
+    auto load = [&](long y, float* row) {
+        const float* src = pixels + static_cast<std::size_t>(std::clamp(y, 0L, height - 1)) * w;
+        std::copy(src, src + w, row + 1);
+        row[0] = src[0];
+        row[w + 1] = src[w - 1];
+    };
+    float* above = rows.data();
+    float* here = above + (w + 2);
+    float* below = here + (w + 2);
+    load(-1, above);
+    load(0, here);
+    for (long y = 0; y < height; ++y) {
+        load(y + 1, below);
+        for (std::size_t x = 0; x < w + 2; ++x) {
+            const float a = above[x], b = here[x], c = below[x];
+            lo[x] = std::min(std::min(a, b), c);
+            hi[x] = std::max(std::max(a, b), c);
+            mid[x] = median3(a, b, c);
+        }
+        float* out = pixels + static_cast<std::size_t>(y) * w;
+        for (std::size_t x = 0; x < w; ++x) {
+            const float maxOfMins = std::max(std::max(lo[x], lo[x + 1]), lo[x + 2]);
+            const float minOfMaxs = std::min(std::min(hi[x], hi[x + 1]), hi[x + 2]);
+            const float median = median3(median3(mid[x], mid[x + 1], mid[x + 2]), maxOfMins, minOfMaxs);
+            // The ratio is formed in single precision, as the float images of the comparison hold it.
+            const float v = here[x + 1];
+            const float ratio = v / (std::fabs(median) + CosmicOffset);
+            out[x] = ratio > CosmicRatio ? median : v;
+        }
+        std::swap(above, here);
+        std::swap(here, below);
     }
 }
 
@@ -51,10 +89,11 @@ int doCosmicCorrection(CILImage* pImage)
             return HXS_OUT_OF_MEMORY;
     }
     CILImage& work = type == HXS_DT_FLOAT ? *pImage : floatCopy;
-    CILImage median(work);
-    if (!median.hasData() || median.medianFilter(3) != 0)
+    try {
+        replaceHits(static_cast<float*>(work.get_data()), work.getWidth(), work.getHeight());
+    } catch (const std::bad_alloc&) {
         return HXS_OUT_OF_MEMORY;
-    replaceHits(work, median);
+    }
 
     if (type != HXS_DT_FLOAT) {
         if (!work.ChangeType(type) || work.getDataSize() != pImage->getDataSize())

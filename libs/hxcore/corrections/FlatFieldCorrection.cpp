@@ -14,6 +14,11 @@
 #include "hximage/CILImage.h"
 
 #include <cmath>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -61,6 +66,34 @@ int readFlatField(CHXSDataset* pDataset, CPLClickInfo* pRecord, tag_eimagetype e
     return HXS_NO_PROBLEM;
 }
 
+/// Divides one row by the flat field: \a dx2 holds the squared x distance of every column from the
+/// centre, \a dy2 that of the row, \a r is scratch for one row of distances. The distance is
+/// rounded to single precision (as a float image of distances holds it) unless \a Double is set. The
+/// square roots are taken two at a time; the polynomial and the division form a loop without
+/// branches, which the compiler vectorises.
+template <int Terms, bool Double>
+void divideRow(float* p, const double* dx2, long width, double dy2, const double* terms, double* r)
+{
+    long j = 0;
+#if defined(__SSE2__)
+    const __m128d yy = _mm_set1_pd(dy2);
+    for (; j + 2 <= width; j += 2)
+        _mm_storeu_pd(r + j, _mm_sqrt_pd(_mm_add_pd(_mm_loadu_pd(dx2 + j), yy)));
+#endif
+    for (; j < width; ++j)
+        r[j] = std::sqrt(dx2[j] + dy2);
+    const double t0 = terms[0], t1 = terms[1], t2 = terms[2], t3 = terms[3], t4 = terms[4];
+    for (j = 0; j < width; ++j) {
+        const double d = Double ? r[j] : static_cast<double>(static_cast<float>(r[j]));
+        double value = Terms == 5 ? (((t4 * d + t3) * d + t2) * d + t1) * d + t0 : ((t3 * d + t2) * d + t1) * d + t0;
+        const float divisor = static_cast<float>(value);
+        // A flat field of 0 gives 0, as the image library divides.
+        const float safe = divisor != 0.0f ? divisor : 1.0f;
+        const float keep = divisor != 0.0f ? 1.0f : 0.0f;
+        p[j] = p[j] / safe * keep;
+    }
+}
+
 /// Divides a float image by the flat field at the field of view (the pitch of the image height on
 /// both axes). \a bDouble computes the distances in double precision, else as a float image holds
 /// them.
@@ -69,21 +102,22 @@ void divideByFlatField(CILImage& image, const FlatField& field, double fieldOfVi
     const long W = image.getWidth();
     const long H = image.getHeight();
     const double pitch = fieldOfView / static_cast<double>(H);
+    std::vector<double> dx2(static_cast<std::size_t>(W));
+    for (long j = 0; j < W; ++j) {
+        const double x = -fieldOfView / 2.0 + static_cast<double>(j) * pitch - field.cx;
+        dx2[static_cast<std::size_t>(j)] = x * x;
+    }
+    std::vector<double> r(static_cast<std::size_t>(W));
     float* p = static_cast<float*>(image.get_data());
     for (long i = 0; i < H; ++i) {
         const double y = -fieldOfView / 2.0 + static_cast<double>(i) * pitch - field.cy;
-        for (long j = 0; j < W; ++j) {
-            const double x = -fieldOfView / 2.0 + static_cast<double>(j) * pitch - field.cx;
-            double r = std::sqrt(x * x + y * y);
-            if (!bDouble)
-                r = static_cast<float>(r);
-            double value = field.terms[field.termCount - 1];
-            for (int k = field.termCount - 2; k >= 0; --k)
-                value = value * r + field.terms[k];
-            const float divisor = static_cast<float>(value);
-            float& v = p[i * W + j];
-            v = divisor != 0.0f ? v / divisor : 0.0f;
-        }
+        float* row = p + i * W;
+        if (field.termCount == 5)
+            bDouble ? divideRow<5, true>(row, dx2.data(), W, y * y, field.terms, r.data())
+                    : divideRow<5, false>(row, dx2.data(), W, y * y, field.terms, r.data());
+        else
+            bDouble ? divideRow<4, true>(row, dx2.data(), W, y * y, field.terms, r.data())
+                    : divideRow<4, false>(row, dx2.data(), W, y * y, field.terms, r.data());
     }
     hxcorr::pixelsWritten(image);
 }

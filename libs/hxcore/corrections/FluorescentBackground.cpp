@@ -184,23 +184,28 @@ int doAdaptiveFLBackgroundCorrection(CILImage* pImage, CILImage* pBackground)
 
 namespace {
 
-/// Fits the adaptive background of \a work (64-bit float) outside the photo mask into \a surface.
-/// 0, 84 for too few samples, 19 when the fit fails or the mask is unusable.
-int fitAdaptiveBackground(const CILImage& work, const CILImage& photoMask, CILImage& surface)
+/// Fits the adaptive background of the float \a target outside the photo mask into \a surface
+/// (64-bit float, the target's size). 0, 84 for too few samples, 19 when the fit fails or the mask
+/// is unusable.
+int fitAdaptiveBackground(const CILImage& target, const CILImage& photoMask, CILImage& surface)
 {
-    const int W = static_cast<int>(work.getWidth());
-    const int H = static_cast<int>(work.getHeight());
-    surface = work;
+    const int W = static_cast<int>(target.getWidth());
+    const int H = static_cast<int>(target.getHeight());
+    const float* t = static_cast<const float*>(target.get_data());
+    if (!surface.InitWithType(HXS_DT_DOUBLE, W, H))
+        return HXS_OUT_OF_MEMORY;
+    double* g = static_cast<double*>(surface.get_data());
+    const std::size_t count = static_cast<std::size_t>(W) * static_cast<std::size_t>(H);
+    for (std::size_t i = 0; i < count; ++i)
+        g[i] = t[i];
     if (surface.filter(5, IL_SMOOTH_BOX) != 0)
         return HXS_INVALID_ARGUMENT;
     const int E = 10 * std::max(1, W / 120);
     const int h = E / 2;
-    double* g = static_cast<double*>(surface.get_data());
-    const double* w = static_cast<const double*>(work.get_data());
     for (int i = 0; i < H; ++i) {
         for (int j = 0; j < W; ++j) {
             if (j < h || j > W - h || i < h || i > H - h)
-                g[static_cast<std::size_t>(i) * W + j] = w[static_cast<std::size_t>(i) * W + j];
+                g[static_cast<std::size_t>(i) * W + j] = t[static_cast<std::size_t>(i) * W + j];
         }
     }
 
@@ -227,10 +232,8 @@ int fitAdaptiveBackground(const CILImage& work, const CILImage& photoMask, CILIm
     }
     if (samples.size() < 4)
         return HXS_BAD_AUTOFLUORESCENCE_MASK;
-    std::vector<double> values;
-    if (!hxcorr::fitMinimumCurvatureSurface(samples, W, H, values))
+    if (!hxcorr::fitMinimumCurvatureSurface(samples, W, H, g))
         return HXS_INVALID_ARGUMENT;
-    std::memcpy(g, values.data(), values.size() * sizeof(double));
     hxcorr::pixelsWritten(surface);
     return HXS_NO_PROBLEM;
 }
@@ -253,11 +256,12 @@ int applyAdaptiveFLBkgSubtraction(CHXSDataset* pDataset, CILImage* pImage)
         return HXS_NO_PROBLEM;
     if (!target->ChangeType(HXS_DT_FLOAT))
         return HXS_OUT_OF_MEMORY;
-    CILImage work(*target);
+    CILImage work;
     CILImage surface;
     bool fitted = false;
 
     if (CILImage* stored = pDataset->getAdaptiveFLBkgImage()) {
+        work = *target;
         CILImage background(*stored);
         const int binning = static_cast<int>(work.binningFactor());
         if (static_cast<int>(background.binningFactor()) != binning) {
@@ -269,6 +273,7 @@ int applyAdaptiveFLBkgSubtraction(CHXSDataset* pDataset, CILImage* pImage)
         if (status != HXS_NO_PROBLEM)
             return status;
     } else if (sectionPresent) {
+        work = *target;
         const QString folder = pDataset->getFolderPath();
         QString path = hxformats::findFixedName(folder, AdaptiveFileName);
         CILImage background;
@@ -284,9 +289,7 @@ int applyAdaptiveFLBkgSubtraction(CHXSDataset* pDataset, CILImage* pImage)
         if (status != HXS_NO_PROBLEM)
             return status;
     } else {
-        if (!work.ChangeType(HXS_DT_DOUBLE))
-            return HXS_OUT_OF_MEMORY;
-        const int status = fitAdaptiveBackground(work, *photoMask, surface);
+        const int status = fitAdaptiveBackground(*target, *photoMask, surface);
         if (status != HXS_NO_PROBLEM) {
             pDataset->setSpUnmixPhotoMask(nullptr);
             const QString click = pDataset->getClickNumber();
@@ -300,13 +303,21 @@ int applyAdaptiveFLBkgSubtraction(CHXSDataset* pDataset, CILImage* pImage)
                                3);
             return status;
         }
-        work -= surface;
+        // W - G, with W the target in double precision, stored in the float target.
+        float* p = static_cast<float*>(target->get_data());
+        const double* g = static_cast<const double*>(surface.get_data());
+        const std::size_t n = static_cast<std::size_t>(target->getWidth()) * static_cast<std::size_t>(target->getHeight());
+        for (std::size_t i = 0; i < n; ++i)
+            p[i] = static_cast<float>(static_cast<double>(p[i]) - g[i]);
+        hxcorr::pixelsWritten(*target);
         fitted = true;
     }
 
-    if (!work.ChangeType(HXS_DT_FLOAT))
-        return HXS_OUT_OF_MEMORY;
-    copyPixels(work, *target);
+    if (!fitted) {
+        if (!work.ChangeType(HXS_DT_FLOAT))
+            return HXS_OUT_OF_MEMORY;
+        copyPixels(work, *target);
+    }
     if (fitted && !pDataset->getAdaptiveFLBkgImage() && !sectionPresent) {
         pDataset->setAdaptiveFLBkgImage(&surface);
         pDataset->setModified(true);

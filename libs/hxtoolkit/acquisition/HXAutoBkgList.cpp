@@ -2,7 +2,7 @@
 
 #include "hxtoolkit/acquisition/HXAutoBkgList.h"
 
-#include "AcquisitionLog_p.h"
+#include "AcquisitionSupport_p.h"
 
 #include "hxformats/common/PLPlatform.h"
 #include "hxformats/constants/PLConstants.h"

@@ -2,7 +2,7 @@
 
 #include "hxtoolkit/acquisition/HXNewRecords.h"
 
-#include "AcquisitionLog_p.h"
+#include "AcquisitionSupport_p.h"
 
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
@@ -22,20 +22,12 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+using hxacquisition::setOrAdd;
+
 namespace {
 
 const QString kExposureKey = QStringLiteral("Luminescent Exposure (Seconds)");
 const QString kFramesKey = QStringLiteral("Total Frames Accumulated");
-
-/// Gives \a key the value \a value: in its place (keeping a stored comment) when present, else
-/// added at the end.
-void setOrAdd(CPLSection* section, const QString& key, const QString& value)
-{
-    if (section->isKeyPresent(key))
-        section->setValue(key, value);
-    else
-        section->addKeyValue(key, value);
-}
 
 /// The temporary folder of extracted datasets, emptied and made again; an empty text when it is
 /// not the well-known folder (the path functions answer "/" when they cannot make it, which must
@@ -56,8 +48,9 @@ QString freshTemporaryFolder()
     return folder + QLatin1Char('/');
 }
 
-/// Writes \a image as the file named by \a section inside \a folder. The name comes from the
-/// record, so it must be one file name; true when the image was written.
+/// Writes \a image as the file named by \a section inside \a folder; false when the write failed.
+/// The name comes from the record, so it must be one file name: any other name is logged and no
+/// image is written for it.
 bool writeSectionImage(const CILImage* image, CPLSection* section, const QString& folder)
 {
     QString name;

@@ -3,6 +3,8 @@
 
 #include "hxtoolkit/acquisition/HXSetupMatching.h"
 
+#include "AcquisitionSupport_p.h"
+
 #include "hximage/CILImage.h"
 
 #include "hxformats/constants/PLConstants.h"
@@ -13,6 +15,8 @@
 #include <QTime>
 
 #include <cmath>
+
+using hxacquisition::setOrAdd;
 
 namespace {
 
@@ -70,6 +74,19 @@ CPLSection* youngestWithin(const QList<CPLSection*>& sections, float limitHours)
     return best;
 }
 
+/// The entry nearest the end of \a list whose setup \a fits; the list is walked as a copy and
+/// left unchanged.
+template <typename Entry, typename Fits>
+Entry* lastFitting(const QList<Entry*>& list, Fits fits)
+{
+    const QList<Entry*> copy = list;
+    for (int i = copy.size() - 1; i >= 0; --i) {
+        if (copy.at(i) && fits(copy.at(i)->m_sSetup))
+            return copy.at(i);
+    }
+    return nullptr;
+}
+
 /// Key of the image section that receives a background's description, by image type (the names
 /// of the click-information palette, "readbsigma" spelling included).
 QString darkChargeTargetSection(tag_eimagetype type)
@@ -82,14 +99,6 @@ QString darkChargeTargetSection(tag_eimagetype type)
     default:
         return PLConstants::strClickPalleteSection[3];
     }
-}
-
-void setOrAdd(CPLSection* section, const QString& key, const QString& value)
-{
-    if (section->isKeyPresent(key))
-        section->setValue(key, value);
-    else
-        section->addKeyValue(key, value);
 }
 
 } // namespace
@@ -193,12 +202,8 @@ QDateTime getDateTime(QString text)
 
 SIAImage* findMatchingImageFromList(QList<SIAImage*>& list, const sIASetupInfo* wanted, bool full)
 {
-    const QList<SIAImage*> copy = list;
-    for (int i = copy.size() - 1; i >= 0; --i) {
-        if (copy.at(i) && isLuminParametersMatched(wanted, &copy.at(i)->m_sSetup, full))
-            return copy.at(i);
-    }
-    return nullptr;
+    return lastFitting(list,
+                       [wanted, full](const sIASetupInfo& s) { return isLuminParametersMatched(wanted, &s, full); });
 }
 
 SIAImageInfo* findMatchingImageFromList2(QList<SIAImageInfo*>& list, const sIASetupInfo* wanted, bool full)
@@ -221,22 +226,12 @@ SIAImageInfo* findMatchingImageFromList2(QList<SIAImageInfo*>& list, const sIASe
 
 SIAImageInfo* findMatchingPhotoFromList(QList<SIAImageInfo*>& list, const sIASetupInfo* wanted)
 {
-    const QList<SIAImageInfo*> copy = list;
-    for (int i = copy.size() - 1; i >= 0; --i) {
-        if (copy.at(i) && isPhotoParametersMatched(wanted, &copy.at(i)->m_sSetup))
-            return copy.at(i);
-    }
-    return nullptr;
+    return lastFitting(list, [wanted](const sIASetupInfo& s) { return isPhotoParametersMatched(wanted, &s); });
 }
 
 SIAImageInfo* findMatchingXrayFromList(QList<SIAImageInfo*>& list, const sIASetupInfo* wanted)
 {
-    const QList<SIAImageInfo*> copy = list;
-    for (int i = copy.size() - 1; i >= 0; --i) {
-        if (copy.at(i) && isXrayParametersMatched(wanted, &copy.at(i)->m_sSetup))
-            return copy.at(i);
-    }
-    return nullptr;
+    return lastFitting(list, [wanted](const sIASetupInfo& s) { return isXrayParametersMatched(wanted, &s); });
 }
 
 CPLSection* findMatchingFluorescentReferenceImageFromList(QList<CPLSection*>& sections, const sIASetupInfo& wanted,

@@ -1,6 +1,6 @@
 #include "ccd/HXCCDFunctions.h"
 
-#include "acquisition/AcquisitionLog_p.h"
+#include "acquisition/AcquisitionSupport_p.h"
 
 #include "hxformats/constants/HXSGlobalConstants.h"
 #include "hxformats/constants/PLConstants.h"

@@ -65,7 +65,8 @@ QMap<QString, SSPECTRUMPARAMS> CSourceSpectrumPlots::calculateSpectrumParams(ESP
 
 SSPECTRUMPARAMS CSourceSpectrumPlots::getSpectrumParams(const QString& name) const
 {
-    for (const QMap<QString, SSPECTRUMPARAMS>* map : {&m_mapLuminParams, &m_mapFLEmParams, &m_mapFLExParams, &m_mapRadParams}) {
+    for (const QMap<QString, SSPECTRUMPARAMS>* map :
+         {&m_mapLuminParams, &m_mapFLEmParams, &m_mapFLExParams, &m_mapRadParams}) {
         const auto it = map->constFind(name);
         if (it != map->constEnd())
             return it.value();

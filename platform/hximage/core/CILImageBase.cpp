@@ -117,7 +117,7 @@ bool CILImageBase::allocate(HXSDataTypes type, long width, long height, bool zer
     return true;
 }
 
-void CILImageBase::adopt(std::unique_ptr<unsigned char[]> data, HXSDataTypes type, long width, long height)
+void CILImageBase::adopt(Buffer data, HXSDataTypes type, long width, long height)
 {
     if (width != m_width || height != m_height)
         m_statsMask.reset();

@@ -7,8 +7,8 @@
 #include "core/PixelDispatch_p.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -18,18 +18,15 @@ namespace hximage_impl {
 
 namespace {
 
-/// Buffers from this size on are offered huge pages (two huge pages or more).
+/// Buffers from this size on are aligned to huge pages and offered them.
 constexpr std::size_t HugePageAdviceBytes = std::size_t(4) << 20;
+constexpr std::size_t HugePageBytes = std::size_t(2) << 20;
 
 void adviseHugePages(unsigned char* p, std::size_t bytes)
 {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    // Only the whole 2 MiB blocks inside the buffer; the advice is a hint, failure is harmless.
-    constexpr std::uintptr_t Huge = std::uintptr_t(2) << 20;
-    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(p) + Huge - 1) & ~(Huge - 1);
-    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(Huge - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    // A hint: where the system has no huge pages the call fails harmlessly.
+    madvise(p, bytes, MADV_HUGEPAGE);
 #else
     (void)p;
     (void)bytes;
@@ -52,19 +49,25 @@ bool bufferBytes(HXSDataTypes type, long w, long h, std::size_t& bytes)
     return true;
 }
 
-std::unique_ptr<unsigned char[]> newBuffer(std::size_t bytes, bool zero)
+PixelBuffer newBuffer(std::size_t bytes, bool zero)
 {
-    unsigned char* p = new (std::nothrow) unsigned char[bytes];
+    const std::size_t size = bytes > 0 ? bytes : 1;
+    if (size < HugePageAdviceBytes)
+        return PixelBuffer(static_cast<unsigned char*>(zero ? std::calloc(size, 1) : std::malloc(size)));
+    // Whole huge pages: the size is rounded up, which also lets the tail use one.
+    const std::size_t rounded = (size + HugePageBytes - 1) / HugePageBytes * HugePageBytes;
+    if (rounded < size)
+        return nullptr;
+    auto* p = static_cast<unsigned char*>(std::aligned_alloc(HugePageBytes, rounded));
     if (!p)
         return nullptr;
-    if (bytes >= HugePageAdviceBytes)
-        adviseHugePages(p, bytes);
+    adviseHugePages(p, rounded);
     if (zero)
         std::memset(p, 0, bytes);
-    return std::unique_ptr<unsigned char[]>(p);
+    return PixelBuffer(p);
 }
 
-std::unique_ptr<unsigned char[]> newPixelBuffer(HXSDataTypes type, long w, long h)
+PixelBuffer newPixelBuffer(HXSDataTypes type, long w, long h)
 {
     std::size_t bytes = 0;
     if (!bufferBytes(type, w, h, bytes))

@@ -1,12 +1,16 @@
 #pragma once
 // Allocation of pixel buffers and large working buffers.
 
+#include "hximage/CILImageBase.h"
 #include "hximage/ILTypes.h"
 
 #include <cstddef>
 #include <memory>
 
 namespace hximage_impl {
+
+/// A buffer of the library's allocator; the pixel buffer type of CILImageBase.
+using PixelBuffer = std::unique_ptr<unsigned char[], hximage_detail::BufferRelease>;
 
 /// Largest pixel buffer the library allocates (4 GiB); larger requests fail cleanly.
 constexpr std::size_t MaxBufferBytes = std::size_t(1) << 32;
@@ -15,14 +19,15 @@ constexpr std::size_t MaxBufferBytes = std::size_t(1) << 32;
 /// product that overflows or one above MaxBufferBytes.
 bool bufferBytes(HXSDataTypes type, long w, long h, std::size_t& bytes);
 
-/// A new buffer of \a bytes bytes (zeroed when \a zero), null without memory. Large buffers are
-/// marked for transparent huge pages where the system offers them: a fresh multi-megabyte image
-/// is then mapped in 2 MiB steps instead of 4 KiB page faults, which costs far less on first touch
-/// (most of all under virtualisation) and eases the TLB while the image is processed.
-std::unique_ptr<unsigned char[]> newBuffer(std::size_t bytes, bool zero = false);
+/// A new buffer of \a bytes bytes (zeroed when \a zero), null without memory. Buffers of a few
+/// megabytes and more are aligned to 2 MiB and offered transparent huge pages where the system
+/// has them: a fresh image is then mapped in 2 MiB steps instead of one page fault per 4 KiB,
+/// which costs far less on first touch (most of all under virtualisation) and eases the TLB
+/// while the image is processed.
+PixelBuffer newBuffer(std::size_t bytes, bool zero = false);
 
 /// A new uninitialised pixel buffer for w x h pixels of \a type; null for a bad size or without
 /// memory.
-std::unique_ptr<unsigned char[]> newPixelBuffer(HXSDataTypes type, long w, long h);
+PixelBuffer newPixelBuffer(HXSDataTypes type, long w, long h);
 
 } // namespace hximage_impl

@@ -137,7 +137,7 @@ bool CILImage::Threshold(float level)
     if (!m_data)
         return false;
     const std::size_t n = pixelCount(m_width, m_height);
-    std::unique_ptr<unsigned char[]> mask = newBuffer(n);
+    PixelBuffer mask = newBuffer(n);
     if (!mask)
         return false;
     dispatchPixel(m_type, [&](auto tag) {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
 using namespace hximage_impl;
 
@@ -68,6 +69,153 @@ int CILImage::embed(const CILImage& source, long col, long row, int type)
     return 0;
 }
 
+namespace {
+
+/// Bilinear rotation by inverse mapping: output pixel (x, y) samples the source at
+/// (sx0 + x c, sy0 + x s) with sx0, sy0 fixed per row; samples that need pixels outside the image
+/// take 0 for them, samples further out are 0. Each row is split into the run whose 2 x 2
+/// neighbourhoods lie wholly inside the image (no bounds tests) and the edges around it. The
+/// output is produced in tiles: a tile's source pixels lie in a compact patch, so they stay in
+/// the cache and the TLB, where a whole output row would walk across hundreds of source rows.
+template <typename T>
+void rotatePixels(const T* src, T* dst, long w, long h, double c, double s, double cx, double cy)
+{
+    using V = Calc<T>;
+    const std::size_t cw = static_cast<std::size_t>(w);
+    const double fw = static_cast<double>(w), fh = static_cast<double>(h);
+    auto at = [&](long x, long y) -> V {
+        if (x < 0 || y < 0 || x >= w || y >= h)
+            return V(0);
+        return static_cast<V>(src[static_cast<std::size_t>(y) * cw + static_cast<std::size_t>(x)]);
+    };
+    auto lerp = [](V p00, V p10, V p01, V p11, V u, V v) {
+        const V top = p00 + u * (p10 - p00);
+        const V bottom = p01 + u * (p11 - p01);
+        return store<T>(top + v * (bottom - top));
+    };
+    // Per row: the source position of column 0 (it moves by (c, s) per column) and the run
+    // [xa, xb) of columns whose neighbourhood lies wholly inside: 0 <= sx < w - 1 and
+    // 0 <= sy < h - 1. Both positions are monotonic in x, so these columns form one run; its ends
+    // are estimated, then settled by the exact test.
+    struct Row {
+        double sx0, sy0;
+        long xa, xb;
+    };
+    std::vector<Row> rows(static_cast<std::size_t>(h));
+    for (long y = 0; y < h; ++y) {
+        const double dy = static_cast<double>(y) - cy;
+        Row& r = rows[static_cast<std::size_t>(y)];
+        r.sx0 = cx - cx * c - dy * s;
+        r.sy0 = cy - cx * s + dy * c;
+        auto inside = [&](long x) {
+            const double sx = r.sx0 + static_cast<double>(x) * c;
+            const double sy = r.sy0 + static_cast<double>(x) * s;
+            return sx >= 0.0 && sy >= 0.0 && sx < fw - 1.0 && sy < fh - 1.0;
+        };
+        double lo = 0.0, hi = fw;
+        auto limit = [&](double p0, double step, double bound) {
+            // Columns with 0 <= p0 + x step < bound.
+            if (step > 0.0) {
+                lo = std::max(lo, -p0 / step);
+                hi = std::min(hi, (bound - p0) / step);
+            } else if (step < 0.0) {
+                lo = std::max(lo, (bound - p0) / step);
+                hi = std::min(hi, -p0 / step);
+            } else if (!(p0 >= 0.0 && p0 < bound)) {
+                hi = lo;
+            }
+        };
+        limit(r.sx0, c, fw - 1.0);
+        limit(r.sy0, s, fh - 1.0);
+        long xa = 0, xb = 0;
+        if (hi > lo) {
+            xa = static_cast<long>(std::clamp(std::ceil(lo), 0.0, fw));
+            xb = static_cast<long>(std::clamp(std::ceil(hi), 0.0, fw));
+        }
+        while (xa < xb && !inside(xa))
+            ++xa;
+        while (xb > xa && !inside(xb - 1))
+            --xb;
+        while (xa > 0 && xa < xb && inside(xa - 1))
+            --xa;
+        while (xb < w && xb > xa && inside(xb))
+            ++xb;
+        r.xa = xa;
+        r.xb = std::max(xa, xb);
+    }
+    constexpr long TileW = 128, TileH = 64, Block = 64;
+    V fu[Block], fv[Block];
+    int32_t col[Block], row[Block];
+    T q00[Block], q10[Block], q01[Block], q11[Block];
+    for (long ty = 0; ty < h; ty += TileH) {
+        const long ty1 = std::min(h, ty + TileH);
+        for (long tx = 0; tx < w; tx += TileW) {
+            const long tx1 = std::min(w, tx + TileW);
+            for (long y = ty; y < ty1; ++y) {
+                const Row& r = rows[static_cast<std::size_t>(y)];
+                T* out = dst + static_cast<std::size_t>(y) * cw;
+                auto edge = [&](long x) {
+                    const double sx = r.sx0 + static_cast<double>(x) * c;
+                    const double sy = r.sy0 + static_cast<double>(x) * s;
+                    if (!(sx > -1.0 && sy > -1.0 && sx < fw && sy < fh)) {
+                        out[x] = T(0);
+                        return;
+                    }
+                    // Floor without a library call: sx, sy > -1 here, so truncation is off by one at most.
+                    long ix = static_cast<long>(sx), iy = static_cast<long>(sy);
+                    ix -= sx < static_cast<double>(ix) ? 1 : 0;
+                    iy -= sy < static_cast<double>(iy) ? 1 : 0;
+                    const V u = static_cast<V>(sx - static_cast<double>(ix));
+                    const V v = static_cast<V>(sy - static_cast<double>(iy));
+                    out[x] = lerp(at(ix, iy), at(ix + 1, iy), at(ix, iy + 1), at(ix + 1, iy + 1), u, v);
+                };
+                const long a = std::clamp(r.xa, tx, tx1), b = std::clamp(r.xb, tx, tx1);
+                for (long x = tx; x < a; ++x)
+                    edge(x);
+                // The run in blocks: positions and fractions in a vectorised pass, the four
+                // neighbours gathered, then the interpolation in a vectorised pass.
+                for (long x0 = a; x0 < b; x0 += Block) {
+                    const int32_t m = static_cast<int32_t>(std::min(Block, b - x0));
+                    // A run needs w, h >= 2, and the buffer limit then keeps both below 2^31:
+                    // columns and source positions fit 32-bit integers, which vectorise.
+                    const int32_t first = static_cast<int32_t>(x0);
+                    for (int32_t i = 0; i < m; ++i) {
+                        const double sx = r.sx0 + static_cast<double>(first + i) * c;
+                        const double sy = r.sy0 + static_cast<double>(first + i) * s;
+                        // Both are >= 0: truncation is the floor.
+                        const int32_t ix = static_cast<int32_t>(sx), iy = static_cast<int32_t>(sy);
+                        fu[i] = static_cast<V>(sx - static_cast<double>(ix));
+                        fv[i] = static_cast<V>(sy - static_cast<double>(iy));
+                        col[i] = ix;
+                        row[i] = iy;
+                    }
+                    for (int32_t i = 0; i < m; ++i) {
+                        const T* r0 = src + static_cast<std::size_t>(row[i]) * cw + static_cast<std::size_t>(col[i]);
+                        q00[i] = r0[0];
+                        q10[i] = r0[1];
+                        q01[i] = r0[cw];
+                        q11[i] = r0[cw + 1];
+                    }
+                    T* o = out + x0;
+                    for (int32_t i = 0; i < m; ++i) {
+                        const V p00 = static_cast<V>(q00[i]), p10 = static_cast<V>(q10[i]);
+                        const V p01 = static_cast<V>(q01[i]), p11 = static_cast<V>(q11[i]);
+                        const V top = p00 + fu[i] * (p10 - p00);
+                        const V bottom = p01 + fu[i] * (p11 - p01);
+                        // Between the smallest and largest neighbour: never negative or NaN for
+                        // unsigned pixels.
+                        o[i] = storeNonNegative<T>(top + fv[i] * (bottom - top));
+                    }
+                }
+                for (long x = b; x < tx1; ++x)
+                    edge(x);
+            }
+        }
+    }
+}
+
+} // namespace
+
 int CILImage::Rotate(double angle, bool)
 {
     if (!m_data)
@@ -84,52 +232,8 @@ int CILImage::Rotate(double angle, bool)
     const double cy = (static_cast<double>(m_height) - 1.0) * 0.5;
     dispatchPixel(m_type, [&](auto tag) {
         using T = decltype(tag);
-        using V = Calc<T>;
-        const T* src = reinterpret_cast<const T*>(m_data.get());
-        T* dst = reinterpret_cast<T*>(data.get());
-        const long w = m_width, h = m_height;
-        auto at = [&](long x, long y) -> V {
-            if (x < 0 || y < 0 || x >= w || y >= h)
-                return V(0);
-            return static_cast<V>(src[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)]);
-        };
-        for (long y = 0; y < h; ++y) {
-            const double dy = static_cast<double>(y) - cy;
-            // Source position of column 0; it moves by (c, s) per column.
-            const double sx0 = cx - cx * c - dy * s;
-            const double sy0 = cy - cx * s + dy * c;
-            T* out = dst + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-            for (long x = 0; x < w; ++x) {
-                const double sx = sx0 + static_cast<double>(x) * c;
-                const double sy = sy0 + static_cast<double>(x) * s;
-                if (!(sx > -1.0 && sy > -1.0 && sx < static_cast<double>(w) && sy < static_cast<double>(h))) {
-                    out[x] = T(0);
-                    continue;
-                }
-                // Floor without a library call: sx, sy > -1 here, so truncation is off by one at most.
-                long ix = static_cast<long>(sx), iy = static_cast<long>(sy);
-                ix -= sx < static_cast<double>(ix) ? 1 : 0;
-                iy -= sy < static_cast<double>(iy) ? 1 : 0;
-                const V u = static_cast<V>(sx - static_cast<double>(ix)), v = static_cast<V>(sy - static_cast<double>(iy));
-                V p00, p10, p01, p11;
-                if (ix >= 0 && iy >= 0 && ix + 1 < w && iy + 1 < h) {
-                    const T* r0 = src + static_cast<std::size_t>(iy) * static_cast<std::size_t>(w) + static_cast<std::size_t>(ix);
-                    const T* r1 = r0 + w;
-                    p00 = static_cast<V>(r0[0]);
-                    p10 = static_cast<V>(r0[1]);
-                    p01 = static_cast<V>(r1[0]);
-                    p11 = static_cast<V>(r1[1]);
-                } else {
-                    p00 = at(ix, iy);
-                    p10 = at(ix + 1, iy);
-                    p01 = at(ix, iy + 1);
-                    p11 = at(ix + 1, iy + 1);
-                }
-                const V top = p00 + u * (p10 - p00);
-                const V bottom = p01 + u * (p11 - p01);
-                out[x] = store<T>(top + v * (bottom - top));
-            }
-        }
+        rotatePixels(reinterpret_cast<const T*>(m_data.get()), reinterpret_cast<T*>(data.get()), m_width, m_height,
+                     c, s, cx, cy);
     });
     m_data = std::move(data);
     pixelsChanged();

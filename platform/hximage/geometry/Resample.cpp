@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 using namespace hximage_impl;
@@ -87,45 +88,66 @@ template <typename S, typename D>
 void separable(const S* src, long sw, long, D* dst, long dw, long dh, const Weights& wx, const Weights& wy)
 {
     using V = Calc2<S, D>;
-    std::vector<V> row(static_cast<std::size_t>(sw));
+    const std::size_t cdw = static_cast<std::size_t>(dw), csw = static_cast<std::size_t>(sw);
+    // Sums of unsigned pixels with the (positive) weights are never negative or NaN.
+    const auto put = [](V v) { return SmallUnsigned<S> ? storeNonNegative<D>(v) : store<D>(v); };
+    std::vector<V> row(csw);
     std::vector<V> wxv(wx.weight.begin(), wx.weight.end());
-    // When every output pixel has at most two taps, flatten them into a plain table.
-    struct Pair {
-        long i0, i1;
-        V w0, w1;
-    };
-    std::vector<Pair> pairs;
+    // When every output pixel has at most two taps, flatten them into plain tables.
+    std::vector<std::size_t> i0s, i1s;
+    std::vector<V> w0s, w1s;
     bool twoTaps = true;
     for (long x = 0; x < dw && twoTaps; ++x)
         twoTaps = wx.start[static_cast<std::size_t>(x) + 1] - wx.start[static_cast<std::size_t>(x)] <= 2;
     if (twoTaps) {
-        pairs.resize(static_cast<std::size_t>(dw));
-        for (long x = 0; x < dw; ++x) {
-            const std::size_t j0 = wx.start[static_cast<std::size_t>(x)];
-            const std::size_t j1 = wx.start[static_cast<std::size_t>(x) + 1];
-            Pair& q = pairs[static_cast<std::size_t>(x)];
-            q.i0 = wx.index[j0];
-            q.w0 = wxv[j0];
-            q.i1 = j1 - j0 == 2 ? wx.index[j0 + 1] : q.i0;
-            q.w1 = j1 - j0 == 2 ? wxv[j0 + 1] : V(0);
+        i0s.resize(cdw);
+        i1s.resize(cdw);
+        w0s.resize(cdw);
+        w1s.resize(cdw);
+        for (std::size_t x = 0; x < cdw; ++x) {
+            const std::size_t j0 = wx.start[x];
+            const std::size_t j1 = wx.start[x + 1];
+            i0s[x] = static_cast<std::size_t>(wx.index[j0]);
+            w0s[x] = wxv[j0];
+            i1s[x] = j1 - j0 == 2 ? static_cast<std::size_t>(wx.index[j0 + 1]) : i0s[x];
+            w1s[x] = j1 - j0 == 2 ? wxv[j0 + 1] : V(0);
         }
     }
-    std::vector<V> hrow(static_cast<std::size_t>(dw));
-    // Resamples one row horizontally into \a out (dw values): a source row (S) or a combined row (V).
-    auto horizontal = [&](const auto* s, V* out) {
-        if (!pairs.empty()) {
-            for (long x = 0; x < dw; ++x) {
-                const Pair& q = pairs[static_cast<std::size_t>(x)];
-                out[x] = q.w0 * static_cast<V>(s[q.i0]) + q.w1 * static_cast<V>(s[q.i1]);
+    std::vector<V> hrow(cdw), converted(csw), gathered(twoTaps ? 2 * cdw : 0);
+    // Resamples one row horizontally into \a out (dw values): a source row (S), converted once to
+    // the computing type, or a combined row (V).
+    auto horizontal = [&](const auto* in, V* out) {
+        const V* s = nullptr;
+        if constexpr (std::is_same_v<std::remove_cv_t<std::remove_pointer_t<decltype(in)>>, V>) {
+            s = in;
+        } else {
+            V* c = converted.data();
+            for (std::size_t x = 0; x < csw; ++x)
+                c[x] = static_cast<V>(in[x]);
+            s = c;
+        }
+        if (twoTaps) {
+            // The taps are gathered first, then weighted in a vectorised pass.
+            const std::size_t* a = i0s.data();
+            const std::size_t* b = i1s.data();
+            V* ga = gathered.data();
+            V* gb = ga + cdw;
+            for (std::size_t x = 0; x < cdw; ++x) {
+                ga[x] = s[a[x]];
+                gb[x] = s[b[x]];
             }
+            const V* wa = w0s.data();
+            const V* wb = w1s.data();
+            for (std::size_t x = 0; x < cdw; ++x)
+                out[x] = wa[x] * ga[x] + wb[x] * gb[x];
             return;
         }
-        for (long x = 0; x < dw; ++x) {
-            const std::size_t j0 = wx.start[static_cast<std::size_t>(x)];
-            const std::size_t j1 = wx.start[static_cast<std::size_t>(x) + 1];
+        for (std::size_t x = 0; x < cdw; ++x) {
+            const std::size_t j0 = wx.start[x];
+            const std::size_t j1 = wx.start[x + 1];
             V acc = 0;
             for (std::size_t j = j0; j < j1; ++j)
-                acc += wxv[j] * static_cast<V>(s[wx.index[j]]);
+                acc += wxv[j] * s[wx.index[j]];
             out[x] = acc;
         }
     };
@@ -135,28 +157,28 @@ void separable(const S* src, long sw, long, D* dst, long dw, long dh, const Weig
     if (twoRows) {
         // At most two source rows per output row (enlarging or linear): each source row is
         // resampled horizontally once into a two-row cache, then output rows blend two cached rows.
-        std::vector<V> cache(2 * static_cast<std::size_t>(dw));
+        std::vector<V> cache(2 * cdw);
         long cached[2] = {-1, -1};
         auto rowOf = [&](long sy) -> const V* {
             for (int c = 0; c < 2; ++c)
                 if (cached[c] == sy)
-                    return cache.data() + static_cast<std::size_t>(c) * static_cast<std::size_t>(dw);
+                    return cache.data() + static_cast<std::size_t>(c) * cdw;
             // Replace the row that is not the other tap of this output row (the older one).
             const int slot = cached[0] < cached[1] ? 0 : 1;
             cached[slot] = sy;
-            V* out = cache.data() + static_cast<std::size_t>(slot) * static_cast<std::size_t>(dw);
-            horizontal(src + static_cast<std::size_t>(sy) * static_cast<std::size_t>(sw), out);
+            V* out = cache.data() + static_cast<std::size_t>(slot) * cdw;
+            horizontal(src + static_cast<std::size_t>(sy) * csw, out);
             return out;
         };
         for (long y = 0; y < dh; ++y) {
             const std::size_t k0 = wy.start[static_cast<std::size_t>(y)];
             const std::size_t k1 = wy.start[static_cast<std::size_t>(y) + 1];
-            D* d = dst + static_cast<std::size_t>(y) * static_cast<std::size_t>(dw);
+            D* d = dst + static_cast<std::size_t>(y) * cdw;
             const V w0 = static_cast<V>(wy.weight[k0]);
             if (k1 - k0 == 1) {
                 const V* a = rowOf(wy.index[k0]);
-                for (long x = 0; x < dw; ++x)
-                    d[x] = store<D>(w0 * a[x]);
+                for (std::size_t x = 0; x < cdw; ++x)
+                    d[x] = put(w0 * a[x]);
             } else {
                 const long i0 = wy.index[k0], i1 = wy.index[k0 + 1];
                 const V* a = rowOf(std::min(i0, i1));
@@ -164,8 +186,8 @@ void separable(const S* src, long sw, long, D* dst, long dw, long dh, const Weig
                 if (i0 > i1)
                     std::swap(a, b);
                 const V w1 = static_cast<V>(wy.weight[k0 + 1]);
-                for (long x = 0; x < dw; ++x)
-                    d[x] = store<D>(w0 * a[x] + w1 * b[x]);
+                for (std::size_t x = 0; x < cdw; ++x)
+                    d[x] = put(w0 * a[x] + w1 * b[x]);
             }
         }
         return;
@@ -175,22 +197,21 @@ void separable(const S* src, long sw, long, D* dst, long dw, long dh, const Weig
         const std::size_t k0 = wy.start[static_cast<std::size_t>(y)];
         const std::size_t k1 = wy.start[static_cast<std::size_t>(y) + 1];
         {
-            const S* s = src + static_cast<std::size_t>(wy.index[k0]) * static_cast<std::size_t>(sw);
+            const S* s = src + static_cast<std::size_t>(wy.index[k0]) * csw;
             const V w = static_cast<V>(wy.weight[k0]);
-            for (long x = 0; x < sw; ++x)
+            for (std::size_t x = 0; x < csw; ++x)
                 r[x] = w * static_cast<V>(s[x]);
         }
         for (std::size_t k = k0 + 1; k < k1; ++k) {
-            const S* s = src + static_cast<std::size_t>(wy.index[k]) * static_cast<std::size_t>(sw);
+            const S* s = src + static_cast<std::size_t>(wy.index[k]) * csw;
             const V w = static_cast<V>(wy.weight[k]);
-            for (long x = 0; x < sw; ++x)
+            for (std::size_t x = 0; x < csw; ++x)
                 r[x] += w * static_cast<V>(s[x]);
         }
-        D* d = dst + static_cast<std::size_t>(y) * static_cast<std::size_t>(dw);
-        std::vector<V>& tmp = hrow;
-        horizontal(static_cast<const V*>(r), tmp.data());
-        for (long x = 0; x < dw; ++x)
-            d[x] = store<D>(tmp[static_cast<std::size_t>(x)]);
+        D* d = dst + static_cast<std::size_t>(y) * cdw;
+        horizontal(static_cast<const V*>(r), hrow.data());
+        for (std::size_t x = 0; x < cdw; ++x)
+            d[x] = put(hrow[x]);
     }
 }
 

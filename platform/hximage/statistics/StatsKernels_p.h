@@ -141,6 +141,57 @@ bool reduceFull(const T* p, std::size_t n, const unsigned char* mask, Reduction&
     return true;
 }
 
+/// reduceFull for 8- and 16-bit pixels, exact: blocks run in 16-bit lanes for the extremes and
+/// the count, then sum and sum of squares in integers; the deviation comes from the exact integer
+/// sums.
+template <typename T, MaskRule R>
+bool reduceFullSmall(const T* p, std::size_t n, const unsigned char* mask, Reduction& out)
+{
+    uint16_t lo = 0xFFFF, hi = 0;
+    uint64_t count = 0, sum = 0, sum2 = 0; // below 2^63 within the 4 GiB buffer limit
+    alignas(16) uint16_t kept[BlockSize];
+    for (std::size_t b = 0; b < n; b += BlockSize) {
+        const std::size_t m = std::min(n - b, BlockSize);
+        const T* q = p + b;
+        uint16_t blo = lo, bhi = hi, bc = 0;
+        for (std::size_t i = 0; i < m; ++i) {
+            // All ones where the pixel counts: counted pixels keep their value, others are 0 for
+            // the sums and the maximum and 0xFFFF for the minimum.
+            const uint16_t on = static_cast<uint16_t>(0u - static_cast<unsigned>(selected<R>(mask, b + i)));
+            const uint16_t v = static_cast<uint16_t>(q[i] & on);
+            const uint16_t u = static_cast<uint16_t>(v | static_cast<uint16_t>(~on));
+            blo = u < blo ? u : blo;
+            bhi = v > bhi ? v : bhi;
+            bc = static_cast<uint16_t>(bc + (on & 1u));
+            kept[i] = v;
+        }
+        uint32_t bs = 0;
+        uint64_t bs2 = 0;
+        for (std::size_t i = 0; i < m; ++i) {
+            const uint32_t v = kept[i];
+            bs += v;
+            bs2 += static_cast<uint64_t>(v * v);
+        }
+        lo = blo;
+        hi = bhi;
+        count += bc;
+        sum += bs;
+        sum2 += bs2;
+    }
+    if (count == 0)
+        return false;
+    out.count = static_cast<std::size_t>(count);
+    out.min = static_cast<double>(lo);
+    out.max = static_cast<double>(hi);
+    out.sum = static_cast<double>(sum);
+    // n * sum of squares - sum^2 is n^2 times the variance, exactly.
+    const unsigned __int128 spread = static_cast<unsigned __int128>(count) * sum2
+                                     - static_cast<unsigned __int128>(sum) * sum;
+    out.sumSqDev = static_cast<double>(spread) / static_cast<double>(count);
+    findFirst<T, R>(p, n, mask, 0, static_cast<Calc<T>>(lo), static_cast<Calc<T>>(hi), out.minIndex, out.maxIndex);
+    return true;
+}
+
 /// The cache pass: min, max, sum, count and the non-zero extremes.
 template <typename T, MaskRule R>
 bool reduceCache(const T* p, std::size_t n, const unsigned char* mask, CacheReduction& out)
@@ -213,7 +264,10 @@ template <typename T, MaskRule R>
 struct FullKernel {
     static bool run(const T* p, std::size_t n, const unsigned char* m, Reduction& out)
     {
-        return reduceFull<T, R>(p, n, m, out);
+        if constexpr (SmallInt<T>)
+            return reduceFullSmall<T, R>(p, n, m, out);
+        else
+            return reduceFull<T, R>(p, n, m, out);
     }
 };
 

@@ -323,7 +323,7 @@ bool convert(TIFF* t, const PageInfo& p, const unsigned char* raw, unsigned char
 struct LoadResult {
     PageInfo info;
     int pages = 0;
-    std::unique_ptr<unsigned char[]> pixels;
+    PixelBuffer pixels;
 };
 
 bool loadPage(const char* latin1Path, int page, bool decodePixels, LoadResult& result)
@@ -358,14 +358,14 @@ bool loadPage(const char* latin1Path, int page, bool decodePixels, LoadResult& r
                         && info.format != SAMPLEFORMAT_INT && CILImageBase::get_reqsizefortype(info.outType) * 8 == info.bits;
     const std::size_t outBytes = static_cast<std::size_t>(info.width) * info.height
                                  * static_cast<std::size_t>(CILImageBase::get_reqsizefortype(info.outType));
-    std::unique_ptr<unsigned char[]> out = newBuffer(outBytes);
+    PixelBuffer out = newBuffer(outBytes);
     if (!out)
         return false;
     if (direct) {
         if (!decode(t.get(), info, out.get()) || dev.failed)
             return false;
     } else {
-        std::unique_ptr<unsigned char[]> raw = newBuffer(static_cast<std::size_t>(info.rawBytes));
+        PixelBuffer raw = newBuffer(static_cast<std::size_t>(info.rawBytes));
         if (!raw || !decode(t.get(), info, raw.get()) || dev.failed || !convert(t.get(), info, raw.get(), out.get()))
             return false;
     }

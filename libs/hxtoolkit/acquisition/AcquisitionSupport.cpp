@@ -1,6 +1,8 @@
-#include "AcquisitionLog_p.h"
+#include "AcquisitionSupport_p.h"
 
 #include "hxtoolkit/log/CHXSLog.h"
+
+#include "hxformats/records/PLSection.h"
 
 #include <QDebug>
 
@@ -23,6 +25,14 @@ void postLog(const QString& message, long type)
         qInfo().noquote() << message;
         break;
     }
+}
+
+void setOrAdd(CPLSection* section, const QString& key, const QString& value)
+{
+    if (section->isKeyPresent(key))
+        section->setValue(key, value);
+    else
+        section->addKeyValue(key, value);
 }
 
 } // namespace hxacquisition
