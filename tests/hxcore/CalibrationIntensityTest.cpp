@@ -223,3 +223,31 @@ TEST(IntensityCalibration, EmGainRatio_Table)
     EXPECT_DOUBLE_EQ(HX_getEMGainCalibrationRatio(dataset.get(), QStringLiteral("COUNTS")), 300.0);
     EXPECT_DOUBLE_EQ(HX_getEMGainCalibrationRatio(dataset.get(), QStringLiteral("efficiency")), 1.0);
 }
+
+TEST(IntensityCalibration, FilterFactors_Table)
+{
+    struct Case {
+        const char* name;
+        QStringList lumin;
+        QStringList camera;
+        double transmission; // the filter factor: transmission x response
+        double response;
+        double nd;
+    };
+    const Case cases[] = {
+        {"OPEN reads no entry", {"Filter=OPEN"}, {"Spectral Imaging Filter OPEN=1, 2, 0.3, 0.3"}, 1.0, 1.0, 10},
+        {"entry recorded with nm", {"Filter=620"}, {"Spectral Imaging Filter 620nm=1, 2, 0.8, 0.5"}, 0.4, 0.5, 10},
+        {"three numbers: response 1", {"Filter=620"}, {"Spectral Imaging Filter 620=1, 2, 0.7"}, 0.7, 1.0, 10},
+        {"zoom lens: the zoom ND factor", {"Zoom Enabled=Yes"}, {"ND factor for FOV Z GFP=20"}, 0.4, 0.5, 20},
+        {"ND text that is not a number reads 0", {}, {"ND factor for GFP=n/a"}, 0.4, 0.5, 0},
+    };
+    for (const Case& c : cases) {
+        AcquisitionFolder folder;
+        auto dataset = calibrationDataset(folder, c.lumin, c.camera);
+        EXPECT_DOUBLE_EQ(HX_getFilterTransmission(dataset.get()), c.transmission) << c.name;
+        EXPECT_DOUBLE_EQ(HX_GetSpectralResponse(dataset.get()), c.response) << c.name;
+        EXPECT_DOUBLE_EQ(HX_getNDFilterValueForEfficiencyCalcs(dataset.get()), c.nd) << c.name;
+    }
+    EXPECT_DOUBLE_EQ(HX_getFilterTransmission(nullptr), 1.0);
+    EXPECT_DOUBLE_EQ(HX_getNDFilterValueForEfficiencyCalcs(nullptr), -1.0);
+}

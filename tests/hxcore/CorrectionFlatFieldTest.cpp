@@ -116,3 +116,19 @@ TEST(FlatField, ClipLevel_Table_CornersOfThatShare)
     }
     EXPECT_EQ(HX_ClipWindowCorners(nullptr, nullptr), 31);
 }
+
+TEST(FlatField, OlderForm_FourTermsCentreFromFifthAndSixthNoClipping)
+{
+    AcquisitionFolder folder;
+    // Seven values: the older form still takes a0 ... a3 and the centre (c4, c5) = (2, 1).
+    auto dataset = flatFieldDataset(folder, QStringLiteral("2,1,0,0,2,1,5"), {"FOV Clip Level=50"});
+    ASSERT_EQ(doFlatFieldCorrection_ORIG(dataset.get()), 0);
+    const CILImage* working = dataset->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT);
+    EXPECT_NEAR(at(*working, 3, 2), 100.0 / (1.0 + 0.5 * 1.0), 1e-4); // (2, 0) is 1 cm from (2, 1)
+    EXPECT_NEAR(at(*working, 0, 0), 100.0 / (1.0 + 0.5 * std::sqrt(36.0 + 25.0)), 1e-4); // not clipped
+    EXPECT_EQ((*(*dataset->getClickInfo())[PLConstants::LUMINESCENT_IMAGE_SECTION])[QStringLiteral("Flat Field Corrected")],
+              QStringLiteral("1"));
+    const double once = at(*working, 0, 0);
+    ASSERT_EQ(doFlatFieldCorrection_ORIG(dataset.get()), 0); // the flag stops a second division
+    EXPECT_DOUBLE_EQ(at(*working, 0, 0), once);
+}

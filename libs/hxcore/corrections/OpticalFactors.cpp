@@ -94,26 +94,31 @@ QString spectralFilterEntry(CPLClickInfo* pRecord, const QString& strFilter)
     return entry;
 }
 
-double filterTransmissionOnly(CPLClickInfo* pRecord, const QString& strEmissionFilter)
+namespace {
+
+/// Number \a nIndex of the emission filter's entry; 1 for an "Open" filter, a missing entry or a
+/// missing number.
+double filterEntryNumber(CPLClickInfo* pRecord, const QString& strEmissionFilter, int nIndex)
 {
     if (!pRecord || strEmissionFilter.compare(QStringLiteral("Open"), Qt::CaseInsensitive) == 0)
         return 1.0;
     const QString entry = spectralFilterEntry(pRecord, strEmissionFilter);
-    double transmission = 1.0;
+    double value = 1.0;
     if (!entry.isNull())
-        patternNumber(entry, 2, transmission);
-    return transmission;
+        patternNumber(entry, nIndex, value);
+    return value;
+}
+
+} // namespace
+
+double filterTransmissionOnly(CPLClickInfo* pRecord, const QString& strEmissionFilter)
+{
+    return filterEntryNumber(pRecord, strEmissionFilter, 2);
 }
 
 double spectralResponse(CPLClickInfo* pRecord, const QString& strEmissionFilter)
 {
-    if (!pRecord || strEmissionFilter.compare(QStringLiteral("Open"), Qt::CaseInsensitive) == 0)
-        return 1.0;
-    const QString entry = spectralFilterEntry(pRecord, strEmissionFilter);
-    double response = 1.0;
-    if (!entry.isNull())
-        patternNumber(entry, 3, response);
-    return response;
+    return filterEntryNumber(pRecord, strEmissionFilter, 3);
 }
 
 double ndFilterValue(CPLClickInfo* pRecord, bool* pbNumeric)
