@@ -1,6 +1,8 @@
 // Loading a click of 2048 x 2048 images (luminescent image, photograph, background and read bias)
 // into a dataset, against reading the same four TIFF files with the image library alone in the
-// same run. After the run the ratio of the two times is printed.
+// same run. The click is loaded twice: as the instrument writes it (no graph controls, so the
+// default choices run background subtraction, cosmic-ray removal and flat field at load), and
+// with graph controls that choose no correction. After the run the ratios are printed.
 
 #include "HxBench.h"
 
@@ -48,16 +50,13 @@ CILImage picture(double base)
     return img;
 }
 
-// The generated click folder, made once.
-const QString& clickFolder()
+// The generated click folder, made once; \a bCorrections false adds graph controls choosing none.
+QString makeClickFolder(const QString& name, bool bCorrections)
 {
     static QTemporaryDir dir;
-    static QString folder;
-    if (!folder.isEmpty())
-        return folder;
-    folder = dir.path() + QStringLiteral("/BENCH1/");
+    const QString folder = dir.path() + QLatin1Char('/') + name + QLatin1Char('/');
     QDir().mkpath(folder);
-    QByteArray text = "*** ClickNumber:\tBENCH1\r\nClickInfoType:\tSingleClick\n\n"
+    QByteArray text = "*** ClickNumber:\t" + name.toLatin1() + "\r\nClickInfoType:\tSingleClick\n\n"
                       "*** User Input:\t\r\nUser ID:\tABC\n\n"
                       "*** Camera System Info:\t\r\nCamera Model:\tBench\n\n";
     for (const ImageFile& f : kImages) {
@@ -65,15 +64,29 @@ const QString& clickFolder()
                 + "\nField of View:\t12.5\nLuminescent Exposure (Seconds):\t1\n\n";
         picture(f.base).saveAsTIFF(QString(folder + QLatin1String(f.file)).toLatin1().constData());
     }
+    if (!bCorrections)
+        text += "*** Graph Controls:\t\r\nOverlay:\tOverlay\nBackground:\t0\nCosmic:\t0\nFlat Field:\t0\n\n";
     QFile record(folder + QStringLiteral("ClickInfo.txt"));
     if (record.open(QIODevice::WriteOnly))
         record.write(text);
     return folder;
 }
 
-void BM_DatasetLoad(benchmark::State& state)
+const QString& clickFolder()
 {
-    const QString path = clickFolder() + QStringLiteral("ClickInfo.txt");
+    static const QString folder = makeClickFolder(QStringLiteral("BENCH1"), true);
+    return folder;
+}
+
+const QString& plainClickFolder()
+{
+    static const QString folder = makeClickFolder(QStringLiteral("BENCH2"), false);
+    return folder;
+}
+
+void loadBody(benchmark::State& state, const QString& folder)
+{
+    const QString path = folder + QStringLiteral("ClickInfo.txt");
     for (auto _ : state) {
         CHXSDataset dataset;
         const ESTATUS status = dataset.loadDataset(path, nullptr, false, false);
@@ -83,6 +96,16 @@ void BM_DatasetLoad(benchmark::State& state)
         }
         benchmark::DoNotOptimize(dataset.getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT));
     }
+}
+
+void BM_DatasetLoad(benchmark::State& state)
+{
+    loadBody(state, clickFolder());
+}
+
+void BM_DatasetLoadNoCorrections(benchmark::State& state)
+{
+    loadBody(state, plainClickFolder());
 }
 
 void BM_TiffReadBaseline(benchmark::State& state)
@@ -116,15 +139,20 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     clickFolder();
+    plainClickFolder();
     benchmark::RegisterBenchmark("DatasetLoad", BM_DatasetLoad)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+    benchmark::RegisterBenchmark("DatasetLoadNoCorrections", BM_DatasetLoadNoCorrections)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1.0);
     benchmark::RegisterBenchmark("TiffReadBaseline", BM_TiffReadBaseline)->Unit(benchmark::kMillisecond)->MinTime(1.0);
     benchmark::Initialize(&argc, argv);
     Collector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double load = reporter.times["DatasetLoad"];
     const double baseline = reporter.times["TiffReadBaseline"];
-    if (baseline > 0)
-        std::printf("\ndataset load / TIFF reads: %.2f (%.1f ms / %.1f ms)\n", load / baseline, load, baseline);
+    for (const char* name : {"DatasetLoad", "DatasetLoadNoCorrections"})
+        if (baseline > 0)
+            std::printf("%s / TIFF reads: %.2f (%.1f ms / %.1f ms)\n", name, reporter.times[name] / baseline,
+                        reporter.times[name], baseline);
     benchmark::Shutdown();
     return 0;
 }

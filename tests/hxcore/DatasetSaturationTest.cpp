@@ -164,3 +164,42 @@ TEST(DatasetQueries, HeightMap_TurnedAndCentredOnPhotograph)
     }
     EXPECT_EQ(CHXSDataset().addHeightMapImage(&height), HXS_INVALID_POINTER);
 }
+
+TEST(DatasetQueries, PhotoMasks_SubjectFoundInPhotograph)
+{
+    // A bright disc (the subject) on a dark ground.
+    auto* pPhoto = new CILImage(hxtest::makeImage(64, 64, 0, 0));
+    auto* p = static_cast<uint16_t*>(pPhoto->get_data());
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            p[y * 64 + x] = static_cast<uint16_t>((x - 32) * (x - 32) + (y - 32) * (y - 32) < 15 * 15 ? 3000 : 100 + (x + y) % 5);
+    pPhoto->RefreshImageStats();
+    CHXSDataset d;
+    d.setClickNumber(QStringLiteral("PM1"));
+    d.getImageList()->addNewImage(HXS_IMAGE_PHOTOGRAPHIC, pPhoto, QString());
+    CHXSDataset::addDataset(&d);
+
+    struct Mask {
+        const char* name;
+        CILImage* (*make)(CHXSDataset&);
+    } masks[] = {
+        {"photo mask of the dataset", [](CHXSDataset& ds) { return ds.getPhotoMask(); }},
+        {"spectral-unmixing mask taken without a window",
+         [](CHXSDataset& ds) { return ds.checkSpUnmixPhotoMask(false) ? ds.getSpUnmixPhotoMask() : nullptr; }},
+    };
+    for (const Mask& m : masks) {
+        SCOPED_TRACE(m.name);
+        CILImage* pMask = m.make(d);
+        ASSERT_NE(pMask, nullptr);
+        EXPECT_EQ(pMask->getWidth(), 64);
+        EXPECT_EQ(pMask->getDataType(), HXS_DT_UINT8);
+        unsigned char centre = 0, corner = 1;
+        pMask->getValue(32, 32, centre);
+        pMask->getValue(2, 2, corner);
+        EXPECT_EQ(centre, 1);
+        EXPECT_EQ(corner, 0);
+    }
+    // The photograph keeps its pixel type.
+    EXPECT_EQ(d.getCoreImage(HXS_IMAGE_PHOTOGRAPHIC)->getDataType(), HXS_DT_UINT16);
+    CHXSDataset::removeDataset(&d);
+}

@@ -55,6 +55,7 @@ TEST(Arithmetic, WithScalar_TableOfOperations)
         {HXS_DT_FLOAT, '/', 0.0, {1, 2, -8}, {0, 0, 0}},
         {HXS_DT_DOUBLE, '-', 0.5, {1, 0, -1}, {0.5, -0.5, -1.5}},
         {HXS_DT_UINT16, '*', 0.5, {3, 5, 65535}, {2, 3, 32768}}, // halves round up
+        {HXS_DT_UINT16, '-', 5.0, {3, 65535, 5}, {0, 65530, 0}}, // clamped at 0
     };
     for (const Case& c : cases) {
         CILImage img = makeImage(c.t, 3, 1);

@@ -71,6 +71,63 @@ TEST(Filters, Smoothing_ReplicatesEdgesAndKeepsFlatImages)
     EXPECT_DOUBLE_EQ(at(edge, 0, 0), 2.0); // (3 + 3 + 0) / 3
 }
 
+TEST(Filters, SmoothingAndMorphology_MatchPlainWindowsForEverySize)
+{
+    // Windows wider and taller than the image, even and odd sizes, against plain per-pixel sums,
+    // minima and maxima (edges replicated for smoothing, outside neighbours left out otherwise).
+    auto value = [](long x, long y) { return static_cast<double>((x * 7 + y * 11) % 13) - 3.5; };
+    for (long w : {1L, 4L, 9L}) {
+        for (long h : {1L, 3L, 8L}) {
+            for (int size : {2, 3, 4, 5, 7, 9}) {
+                for (int kind : {IL_SMOOTH_BOX, IL_SMOOTH_GAUSSIAN}) {
+                    std::vector<double> k(static_cast<std::size_t>(size), 1.0 / size);
+                    if (kind == IL_SMOOTH_GAUSSIAN) {
+                        std::vector<double> b{1.0};
+                        for (int n = 1; n < size; ++n) {
+                            std::vector<double> next(b.size() + 1, 0.0);
+                            for (std::size_t i = 0; i < b.size(); ++i) {
+                                next[i] += 0.5 * b[i];
+                                next[i + 1] += 0.5 * b[i];
+                            }
+                            b.swap(next);
+                        }
+                        k = b;
+                    }
+                    CILImage img = makeImageFn(HXS_DT_DOUBLE, w, h, value);
+                    ASSERT_EQ(img.filter(size, kind), 0);
+                    const long before = (size - 1) / 2;
+                    for (long y = 0; y < h; ++y)
+                        for (long x = 0; x < w; ++x) {
+                            double expected = 0.0;
+                            for (long j = 0; j < size; ++j)
+                                for (long i = 0; i < size; ++i)
+                                    expected += k[static_cast<std::size_t>(j)] * k[static_cast<std::size_t>(i)]
+                                                * value(std::clamp(x + i - before, 0L, w - 1), std::clamp(y + j - before, 0L, h - 1));
+                            ASSERT_NEAR(at(img, x, y), expected, 1e-9) << w << "x" << h << " size " << size << " kind " << kind;
+                        }
+                }
+                for (int kh : {1, 2, size}) {
+                    CILImage lo = makeImageFn(HXS_DT_FLOAT, w, h, value), hi = lo;
+                    ASSERT_EQ(lo.Erode(size, kh), 0);
+                    ASSERT_EQ(hi.Dilate(size, kh), 0);
+                    for (long y = 0; y < h; ++y)
+                        for (long x = 0; x < w; ++x) {
+                            double mn = 1e9, mx = -1e9;
+                            for (long j = y - (kh - 1) / 2; j <= y + kh / 2; ++j)
+                                for (long i = x - (size - 1) / 2; i <= x + size / 2; ++i)
+                                    if (i >= 0 && j >= 0 && i < w && j < h) {
+                                        mn = std::min(mn, value(i, j));
+                                        mx = std::max(mx, value(i, j));
+                                    }
+                            ASSERT_EQ(at(lo, x, y), mn) << w << "x" << h << " window " << size << "x" << kh;
+                            ASSERT_EQ(at(hi, x, y), mx) << w << "x" << h << " window " << size << "x" << kh;
+                        }
+                }
+            }
+        }
+    }
+}
+
 TEST(Filters, ErodeDilate_IgnoreNeighboursOutsideTheImage)
 {
     CILImage full = makeImage(HXS_DT_UINT8, 4, 3);

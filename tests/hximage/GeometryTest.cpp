@@ -1,5 +1,7 @@
 #include "ImageTestUtil.h"
 
+#include <cmath>
+
 using namespace hximagetest;
 
 TEST(Geometry, Crop_IsInclusiveClippedAndSeparate)
@@ -105,6 +107,38 @@ TEST(Geometry, Rotate_KeepsSizeAndTurnsCounterClockwise)
     ASSERT_EQ(flat.Rotate(-30.0), 0);
     EXPECT_DOUBLE_EQ(at(flat, 4, 4), 100);
     EXPECT_DOUBLE_EQ(at(flat, 0, 0), 0); // corners come from outside the source
+}
+
+TEST(Geometry, Rotate_MatchesPlainBilinearSamplingAcrossTheImage)
+{
+    // Large enough for several tiles and for rows whose inner run starts and ends anywhere; each
+    // pixel against bilinear sampling of the source rotated back about the centre, 0 outside.
+    const long w = 150, h = 70;
+    auto value = [](long x, long y) { return static_cast<double>((x * 13 + y * 29) % 101 * 7 + x + 2 * y); };
+    for (HXSDataTypes t : {HXS_DT_UINT16, HXS_DT_FLOAT}) {
+        for (double angle : {30.0, -70.0, 193.0}) {
+            CILImage img = makeImageFn(t, w, h, value);
+            ASSERT_EQ(img.Rotate(angle), 0);
+            const double a = angle * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
+            const double cx = (w - 1) * 0.5, cy = (h - 1) * 0.5;
+            auto src = [&](long x, long y) { return x < 0 || y < 0 || x >= w || y >= h ? 0.0 : value(x, y); };
+            for (long y = 0; y < h; ++y)
+                for (long x = 0; x < w; ++x) {
+                    const double sx = cx + (x - cx) * c - (y - cy) * s;
+                    const double sy = cy + (x - cx) * s + (y - cy) * c;
+                    double expected = 0.0;
+                    if (sx > -1.0 && sy > -1.0 && sx < w && sy < h) {
+                        const long ix = static_cast<long>(std::floor(sx)), iy = static_cast<long>(std::floor(sy));
+                        const double u = sx - ix, v = sy - iy;
+                        const double top = src(ix, iy) + u * (src(ix + 1, iy) - src(ix, iy));
+                        const double bottom = src(ix, iy + 1) + u * (src(ix + 1, iy + 1) - src(ix, iy + 1));
+                        expected = top + v * (bottom - top);
+                    }
+                    ASSERT_NEAR(at(img, x, y), expected, t == HXS_DT_UINT16 ? 1.0 : 0.01)
+                        << "type " << t << " angle " << angle << " at " << x << ", " << y;
+                }
+        }
+    }
 }
 
 TEST(Geometry, ClipCorners_SetsTriangles)

@@ -101,6 +101,25 @@ TEST(ImageCore, ChangeType_TableOfConversions)
     }
 }
 
+TEST(ImageCore, ChangeType_FloatIntoSixteenBits_OneOutlierAmongManyValues)
+{
+    // Long rows of values inside the 16-bit range with a single value outside it (or NaN) at
+    // different places: every value converts as it would alone.
+    const double outliers[] = {-2.0, 65535.75, std::nan(""), 1e30};
+    for (long where : {0L, 1500L, 2999L}) {
+        for (double outlier : outliers) {
+            CILImage img = makeImageFn(HXS_DT_FLOAT, 3000, 1, [](long x, long) { return (x * 37 % 65535) + 0.25 * (x % 4); });
+            img.setValue(0, where, outlier);
+            ASSERT_TRUE(img.ChangeType(HXS_DT_UINT16));
+            for (long x = 0; x < 3000; ++x) {
+                const double v = x == where ? outlier : (x * 37 % 65535) + 0.25 * (x % 4);
+                const double expected = !(v > 0) ? 0 : v >= 65535 ? 65535 : std::floor(v + 0.5);
+                ASSERT_DOUBLE_EQ(at(img, x, 0), expected) << "outlier " << outlier << " at " << where << ", pixel " << x;
+            }
+        }
+    }
+}
+
 TEST(ImageCore, ChangeTypeWithRange_ClampsIntegerTargetsOnly)
 {
     CILImage a = makeImage(HXS_DT_DOUBLE, 3, 1, {-5, 50, 500});

@@ -1,6 +1,7 @@
 #include "ImageTestUtil.h"
 
 #include <cmath>
+#include <deque>
 #include <set>
 
 using namespace hximagetest;
@@ -29,7 +30,79 @@ std::vector<std::pair<long, long>> decode(const tagContourTraceInfo& t)
     return pts;
 }
 
+/// Pixels 4- or 8-connected to the seed (x, y) whose value in \a map equals the seed's, found by
+/// a plain breadth-first search: 1 in the region, 0 elsewhere.
+std::vector<int> referenceRegion(const std::vector<int>& map, long w, long h, long x, long y, bool eight)
+{
+    std::vector<int> in(map.size(), 0);
+    const int value = map[static_cast<std::size_t>(y * w + x)];
+    std::deque<std::pair<long, long>> todo{{x, y}};
+    in[static_cast<std::size_t>(y * w + x)] = 1;
+    while (!todo.empty()) {
+        const auto [cx, cy] = todo.front();
+        todo.pop_front();
+        for (long dy = -1; dy <= 1; ++dy)
+            for (long dx = -1; dx <= 1; ++dx) {
+                const long nx = cx + dx, ny = cy + dy;
+                if ((dx == 0 && dy == 0) || (!eight && dx != 0 && dy != 0) || nx < 0 || ny < 0 || nx >= w || ny >= h)
+                    continue;
+                const std::size_t i = static_cast<std::size_t>(ny * w + nx);
+                if (!in[i] && map[i] == value) {
+                    in[i] = 1;
+                    todo.push_back({nx, ny});
+                }
+            }
+    }
+    return in;
+}
+
 } // namespace
+
+TEST(Segmentation, SeedFillAndHoles_LongRunsMatchAReferenceSearch)
+{
+    // Rows of long runs broken at scattered places, so that runs start and end at every offset
+    // within a row and cross every 8-pixel boundary; widths around 8 and a single column too.
+    for (long w : {1L, 7L, 8L, 9L, 23L, 70L}) {
+        const long h = 13;
+        unsigned state = 12345u + static_cast<unsigned>(w);
+        std::vector<int> map(static_cast<std::size_t>(w * h));
+        for (int& v : map) {
+            state = state * 1103515245u + 12345u;
+            v = (state >> 16) % 11 == 0 ? 0 : 1;
+        }
+        for (long y = 3; y < h; y += 4) // a few full blank rows split the picture into bands
+            for (long x = 0; x + 1 < w; ++x)
+                map[static_cast<std::size_t>(y * w + x)] = 0;
+        const CILImage img = makeImageFn(HXS_DT_UINT16, w, h, [&](long x, long y) { return 3 * map[static_cast<std::size_t>(y * w + x)]; });
+        for (bool eight : {false, true})
+            for (long seed : {0L, w * h / 2, w * h - 1}) {
+                const long sx = seed % w, sy = seed / w;
+                std::vector<int> expected(map.size(), 0);
+                if (map[static_cast<std::size_t>(seed)] != 0)
+                    expected = referenceRegion(map, w, h, sx, sy, eight);
+                CILImage region;
+                ASSERT_EQ(img.ImageSeedFill(static_cast<double>(sy), static_cast<double>(sx), region, 1, eight ? 8 : 4), 0);
+                const std::vector<double> got = pixels(region);
+                EXPECT_EQ(std::vector<int>(got.begin(), got.end()), expected) << "width " << w << " seed " << seed << (eight ? " eight" : " four");
+            }
+        // Holes: zeros not 4-connected to a zero on the border.
+        std::vector<int> closed(map);
+        std::vector<int> outside(map.size(), 0);
+        for (long y = 0; y < h; ++y)
+            for (long x = 0; x < w; ++x)
+                if ((x == 0 || y == 0 || x == w - 1 || y == h - 1) && map[static_cast<std::size_t>(y * w + x)] == 0) {
+                    const std::vector<int> reached = referenceRegion(map, w, h, x, y, false);
+                    for (std::size_t i = 0; i < reached.size(); ++i)
+                        outside[i] |= reached[i];
+                }
+        for (std::size_t i = 0; i < closed.size(); ++i)
+            closed[i] = map[i] != 0 ? 3 : (outside[i] ? 0 : 1);
+        CILImage filled(img);
+        ASSERT_EQ(filled.closeAllHolesInImage(), 0);
+        const std::vector<double> got = pixels(filled);
+        EXPECT_EQ(std::vector<int>(got.begin(), got.end()), closed) << "width " << w;
+    }
+}
 
 TEST(Segmentation, SeedFill_KeepsOnlyTheSeedRegion)
 {

@@ -197,26 +197,24 @@ QString CHXSDataset::getImageMathOperation()
     return strText;
 }
 
+// A spot position of the luminescent section times its binning; empty without either key.
+static QString binnedSpot(CPLClickInfo* pRecord, const QString& strKey)
+{
+    const QString strBinning = PLConstants::strClickInfoKeys[9]; // "Binning Factor"
+    if (!recordHasKey(pRecord, kLumin, strKey) || !recordHasKey(pRecord, kLumin, strBinning))
+        return QString();
+    return QString::number(recordValue(pRecord, kLumin, strKey).toDouble() * recordValue(pRecord, kLumin, strBinning).toDouble(),
+                           'g', 6);
+}
+
 QString CHXSDataset::getFLXspot()
 {
-    const QString strKey = QStringLiteral("FL x-spot");
-    const QString strBinning = PLConstants::strClickInfoKeys[9];
-    if (!recordHasKey(&m_oClickInfo, kLumin, strKey) || !recordHasKey(&m_oClickInfo, kLumin, strBinning))
-        return QString();
-    return QString::number(recordValue(&m_oClickInfo, kLumin, strKey).toDouble()
-                               * recordValue(&m_oClickInfo, kLumin, strBinning).toDouble(),
-                           'g', 6);
+    return binnedSpot(&m_oClickInfo, QStringLiteral("FL x-spot"));
 }
 
 QString CHXSDataset::getFLYspot()
 {
-    const QString strKey = QStringLiteral("FL y-spot");
-    const QString strBinning = PLConstants::strClickInfoKeys[9];
-    if (!recordHasKey(&m_oClickInfo, kLumin, strKey) || !recordHasKey(&m_oClickInfo, kLumin, strBinning))
-        return QString();
-    return QString::number(recordValue(&m_oClickInfo, kLumin, strKey).toDouble()
-                               * recordValue(&m_oClickInfo, kLumin, strBinning).toDouble(),
-                           'g', 6);
+    return binnedSpot(&m_oClickInfo, QStringLiteral("FL y-spot"));
 }
 
 bool CHXSDataset::isTransIllumOverviewResultDataset()

@@ -47,6 +47,27 @@ QString buildDate()
     return QString::fromLatin1(__DATE__).simplified();
 }
 
+// Makes the analysed record's "saved luminescent corrected image" a fresh copy of the acquisition
+// record's "luminescent image" section, named after the float-corrected file. False without that
+// section.
+bool refreshSavedCorrectedSection(CPLClickInfo& oRecord, CPLClickInfo& oAnalysed)
+{
+    CPLSection* pLumin = oRecord[kLumin];
+    if (!pLumin)
+        return false;
+    CPLSection* pCopy = copySection(pLumin, kSavedLuminCorrected);
+    pCopy->setSectionName(kLuminFloatFile);
+    if (CPLSection* pOld = oAnalysed[kSavedLuminCorrected]) {
+        *pOld = *pCopy;
+        delete pCopy;
+    } else {
+        oAnalysed.addSection(pCopy);
+        if (oAnalysed[kSavedLuminCorrected] != pCopy)
+            delete pCopy;
+    }
+    return true;
+}
+
 // Removes a file when it is there; false when it stays.
 bool removeIfPresent(const QString& strPath)
 {
@@ -314,19 +335,8 @@ ESTATUS CHXSDataset::saveDataset()
     bool bFloatWanted = false;
     if (m_eDatasetType != HXS_DATASET_DICOM && saveFloatCorrectedWanted()) {
         bFloatWanted = true;
-        if (CPLSection* pLumin = m_oClickInfo[HXSGlobalConstants::g_strImageSections[1]]) {
-            CPLSection* pCopy = copySection(pLumin, kSavedLuminCorrected);
-            pCopy->setSectionName(kLuminFloatFile);
-            if (CPLSection* pOld = m_oAnalyzedClickInfo[kSavedLuminCorrected]) {
-                *pOld = *pCopy;
-                delete pCopy;
-            } else {
-                m_oAnalyzedClickInfo.addSection(pCopy);
-                if (m_oAnalyzedClickInfo[kSavedLuminCorrected] != pCopy)
-                    delete pCopy;
-            }
+        if (refreshSavedCorrectedSection(m_oClickInfo, m_oAnalyzedClickInfo))
             m_bCorrectedSectionAdded = true;
-        }
     }
 
     // 6. Lens-distortion keys.
@@ -392,18 +402,7 @@ ESTATUS CHXSDataset::saveDatasetAs(QString strFolder)
 
     // 1. The float-corrected section.
     if (m_eDatasetType != HXS_DATASET_DICOM && saveFloatCorrectedWanted()) {
-        if (CPLSection* pLumin = m_oClickInfo[kLumin]) {
-            CPLSection* pCopy = copySection(pLumin, kSavedLuminCorrected);
-            pCopy->setSectionName(kLuminFloatFile);
-            if (CPLSection* pOld = m_oAnalyzedClickInfo[kSavedLuminCorrected]) {
-                *pOld = *pCopy;
-                delete pCopy;
-            } else {
-                m_oAnalyzedClickInfo.addSection(pCopy);
-                if (m_oAnalyzedClickInfo[kSavedLuminCorrected] != pCopy)
-                    delete pCopy;
-            }
-        }
+        refreshSavedCorrectedSection(m_oClickInfo, m_oAnalyzedClickInfo);
     }
 
     // 2. Graph controls and click number.

@@ -19,6 +19,53 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+namespace {
+
+// The fraction of the value range below which 99.9 % of the pixels lie, as 256ths.
+float rangeFraction(const CILImage& oImage)
+{
+    CILHistogram oHistogram;
+    oHistogram.setImageMin(oImage.Min());
+    oHistogram.setImageMax(oImage.Max());
+    oImage.getHistogram(oHistogram, 256);
+    oHistogram.integrate();
+    const long level = oHistogram.findLevel(0.999 * oImage.getWidth() * oImage.getHeight());
+    return level > 0 ? static_cast<float>(level) / 256.0f : 1.0f;
+}
+
+// The brightness mask of a photograph: the threshold percentage is Otsu's (shown in the slider and
+// spin box) or the spin box's; the mask is eroded, dilated and cleaned. The Otsu threshold works
+// on a copy, so the photograph keeps its pixel type. False when thresholding fails.
+bool brightnessMask(const CILImage& oPhoto, float& fRangeFraction, int nMode, QSlider* pSlider, QSpinBox* pSpinBox,
+                    CILImage& oMask)
+{
+    if (fRangeFraction < 0.0f)
+        fRangeFraction = rangeFraction(oPhoto);
+    float fPercent = 0.0f;
+    if (nMode != HXS_THRESHOLD_MANUAL) {
+        CILImage oCopy(oPhoto);
+        fPercent = CSLComposite::AutomaticThresholdOtsu(&oCopy) / fRangeFraction;
+        const QSignalBlocker b1(pSlider);
+        const QSignalBlocker b2(pSpinBox);
+        pSlider->setValue(static_cast<int>(fPercent));
+        pSpinBox->setValue(static_cast<int>(fPercent));
+    } else {
+        fPercent = static_cast<float>(pSpinBox->value());
+    }
+    const float fMin = oPhoto.getMin();
+    const float fThreshold = fPercent * (oPhoto.getMax() * fRangeFraction - fMin) / 100.0f + fMin;
+    if (!oPhoto.Threshold(fThreshold, oMask))
+        return false;
+    oMask.ChangeType(HXS_DT_UINT8);
+    oMask.setBinningFactor(oPhoto.binningFactor());
+    oMask.Erode(3, 3);
+    oMask.Dilate(3, 3);
+    CSLComposite::closeHolesInBinaryImage(oMask);
+    return true;
+}
+
+} // namespace
+
 CHXSPhotoMaskDialogBase::CHXSPhotoMaskDialogBase(QWidget* pParent, const QString& strObjectName,
                                                  const QString& strTitle)
     : QDialog(pParent)
@@ -123,36 +170,9 @@ void CHXSPhotoMaskDialogBase::updateMaskImage(int nMode)
     // Threshold mode: the crop rectangle of the view is not there.
     m_pThresholdSlider->setEnabled(true);
     m_pThresholdSpinBox->setEnabled(true);
-    if (m_fRangeFraction < 0.0f) {
-        CILHistogram oHistogram;
-        oHistogram.setImageMin(m_pPhotoImage->Min());
-        oHistogram.setImageMax(m_pPhotoImage->Max());
-        m_pPhotoImage->getHistogram(oHistogram, 256);
-        oHistogram.integrate();
-        const long level = oHistogram.findLevel(0.999 * m_pPhotoImage->getWidth() * m_pPhotoImage->getHeight());
-        m_fRangeFraction = level > 0 ? static_cast<float>(level) / 256.0f : 1.0f;
-    }
-    float fPercent = 0.0f;
-    if (nMode != HXS_THRESHOLD_MANUAL) {
-        CILImage oCopy(*m_pPhotoImage);
-        fPercent = CSLComposite::AutomaticThresholdOtsu(&oCopy) / m_fRangeFraction;
-        const QSignalBlocker b1(m_pThresholdSlider);
-        const QSignalBlocker b2(m_pThresholdSpinBox);
-        m_pThresholdSlider->setValue(static_cast<int>(fPercent));
-        m_pThresholdSpinBox->setValue(static_cast<int>(fPercent));
-    } else {
-        fPercent = static_cast<float>(m_pThresholdSpinBox->value());
-    }
-    const float fMin = m_pPhotoImage->getMin();
-    const float fThreshold = fPercent * (m_pPhotoImage->getMax() * m_fRangeFraction - fMin) / 100.0f + fMin;
     CILImage oMask;
-    if (!m_pPhotoImage->Threshold(fThreshold, oMask))
-        return;
-    oMask.ChangeType(HXS_DT_UINT8);
-    oMask.Erode(3, 3);
-    oMask.Dilate(3, 3);
-    CSLComposite::closeHolesInBinaryImage(oMask);
-    *m_pPhotoMaskImage = oMask;
+    if (brightnessMask(*m_pPhotoImage, m_fRangeFraction, nMode, m_pThresholdSlider, m_pThresholdSpinBox, oMask))
+        *m_pPhotoMaskImage = oMask;
 }
 
 void CHXSPhotoMaskDialogBase::onClickSetButton()
@@ -229,20 +249,6 @@ void BatchSpUnmixPhotoMaskWnd::onClickAbortButton()
     CHXUtilityFns::setCanClose(true);
 }
 
-namespace {
-// The fraction of the value range below which 99.9 % of the pixels lie, as 256ths.
-float rangeFraction(const CILImage& oImage)
-{
-    CILHistogram oHistogram;
-    oHistogram.setImageMin(oImage.Min());
-    oHistogram.setImageMax(oImage.Max());
-    oImage.getHistogram(oHistogram, 256);
-    oHistogram.integrate();
-    const long level = oHistogram.findLevel(0.999 * oImage.getWidth() * oImage.getHeight());
-    return level > 0 ? static_cast<float>(level) / 256.0f : 1.0f;
-}
-} // namespace
-
 CHXPhotoMaskSetup::CHXPhotoMaskSetup(QWidget* pParent, const char*)
     : QDialog(pParent)
 {
@@ -301,31 +307,10 @@ void CHXPhotoMaskSetup::updateMaskImage(int nMode)
         hxdataset::logEntry(QStringLiteral("Invalid photographic image while updating mask image."), hxdataset::kLogError);
         return;
     }
-    // The photograph brightness option; drawing a mask comes with the dialog's image view. The
-    // Otsu threshold works on a copy, so the dataset's photograph keeps its pixel type.
-    if (m_fRangeFraction < 0.0f)
-        m_fRangeFraction = rangeFraction(*m_pPhotograph);
-    float fPercent = 0.0f;
-    if (nMode != HXS_THRESHOLD_MANUAL) {
-        CILImage oCopy(*m_pPhotograph);
-        fPercent = CSLComposite::AutomaticThresholdOtsu(&oCopy) / m_fRangeFraction;
-        const QSignalBlocker b1(m_pThresholdSlider);
-        const QSignalBlocker b2(m_pThresholdSpinBox);
-        m_pThresholdSlider->setValue(static_cast<int>(fPercent));
-        m_pThresholdSpinBox->setValue(static_cast<int>(fPercent));
-    } else {
-        fPercent = static_cast<float>(m_pThresholdSpinBox->value());
-    }
-    const float fMin = m_pPhotograph->getMin();
-    const float fThreshold = fPercent * (m_pPhotograph->getMax() * m_fRangeFraction - fMin) / 100.0f + fMin;
+    // The photograph brightness option; drawing a mask comes with the dialog's image view.
     CILImage oMask;
-    if (!m_pPhotograph->Threshold(fThreshold, oMask))
+    if (!brightnessMask(*m_pPhotograph, m_fRangeFraction, nMode, m_pThresholdSlider, m_pThresholdSpinBox, oMask))
         return;
-    oMask.ChangeType(HXS_DT_UINT8);
-    oMask.setBinningFactor(m_pPhotograph->binningFactor());
-    oMask.Erode(3, 3);
-    oMask.Dilate(3, 3);
-    CSLComposite::closeHolesInBinaryImage(oMask);
     CILImage oCentre;
     const CILImage oSource(oMask);
     if (oSource.ImageSeedFill(oSource.getHeight() / 2, oSource.getWidth() / 2, oCentre, 1, 1) == 0) {

@@ -113,42 +113,8 @@ void CHXSToolInfo::init3DControls()
 
 void CHXSToolInfo::initROIInfo()
 {
-    // The ROI manager's defaults, with a red line, 0.01 cm per pixel and an empty chip id.
-    tagROIInfo& r = m_sROIInfo;
-    r.strName = QStringLiteral("ROI 1");
-    r.strLabel = QStringLiteral("ROI 1");
-    r.dXc = 100.0;
-    r.dYc = 100.0;
-    r.dWidth = 80.0;
-    r.dHeight = 80.0;
-    r.dAngle = 0.0;
-    r.dLineSize = 2.0;
-    r.oColor = QColor(255, 0, 0, 255);
-    r.bPositionLocked = false;
-    r.bSizeLocked = false;
-    r.dZColorIndex = 1.0;
-    r.lROIType = 0x10000002;
-    r.strROIType = QStringLiteral("Measurement");
-    r.strShape = QStringLiteral("Rectangle");
-    r.strColorTable = QStringLiteral("BlueRedGreen");
-    r.dCmPerPixel = 0.01;
-    r.dFracPeak = 0.0;
-    r.dX0 = 0.0;
-    r.dY0 = 0.0;
-    r.nXDelta = 8;
-    r.nYDelta = 8;
-    r.strDirections.clear();
-    r.strClickNumber.clear();
-    r.strSubjectClick = QStringLiteral("_none_");
-    r.strSubjectROI = QStringLiteral("_none_");
-    r.strSubjectID.clear();
-    r.strSubjectLabel.clear();
-    r.strBkgClick = QStringLiteral("_none_");
-    r.strBkgROI = QStringLiteral("_none_");
-    r.bMasterBkg = false;
-    r.bMasterBkgThisClick = true;
-    r.eMasterBkgType = 0;
-    r.strScannedChipID.clear();
+    // The ROI manager's defaults, with a red line and 0.01 cm per pixel.
+    setROIInfoDefaults(m_sROIInfo, QColor(255, 0, 0, 255), 0.01);
 }
 
 void CHXSToolInfo::initROIControls()

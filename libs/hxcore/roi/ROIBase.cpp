@@ -146,9 +146,16 @@ void CROIBase::moveObject(double dX, double dY)
 
 void CROIBase::rotateObject(double dAngle)
 {
+    setStoredAngle(m_dAngle - dAngle);
+}
+
+// Changes the stored angle and moves the label by as much as its connector's start moved. Without
+// an image view the view ratio is (1, 1).
+void CROIBase::setStoredAngle(double dAngle)
+{
     double bx = 0.0, by = 0.0, ax = 0.0, ay = 0.0;
     getLabelLinePos(bx, by, 1.0, 1.0);
-    m_dAngle -= dAngle;
+    m_dAngle = dAngle;
     getLabelLinePos(ax, ay, 1.0, 1.0);
     if (m_pLabel) {
         double x = 0.0, y = 0.0;
@@ -240,17 +247,7 @@ void CROIBase::getColor(double& dR, double& dG, double& dB) const
 
 void CROIBase::setRotationAngle(double dAngle)
 {
-    double bx = 0.0, by = 0.0, ax = 0.0, ay = 0.0;
-    getLabelLinePos(bx, by, 1.0, 1.0);
-    m_dAngle = -dAngle;
-    getLabelLinePos(ax, ay, 1.0, 1.0);
-    if (m_pLabel) {
-        double x = 0.0, y = 0.0;
-        m_pLabel->getPosition(x, y);
-        m_pLabel->setPosition(x + ax - bx, y + ay - by);
-        m_dLabelX += ax - bx;
-        m_dLabelY += ay - by;
-    }
+    setStoredAngle(-dAngle);
 }
 
 void CROIBase::getIsLocked(bool& bPosition, bool& bSize) const

@@ -163,6 +163,7 @@ public:
 
 protected:
     void updateSizeDerived();
+    void setStoredAngle(double dAngle);
 
     CROISubject m_oSubject;
     CROIBackground m_oBackground;

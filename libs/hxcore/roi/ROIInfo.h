@@ -4,7 +4,8 @@
 /// An ROI entry of a record section is parsed into one of these (CROIManager::loadROIData); the
 /// creation paths of the ROI manager build ROIs from them, and the ROI properties window shows
 /// and edits one. The constructor leaves texts empty, the colour invalid and the numbers at zero;
-/// CROIManager::initROIInfo (and CHXSToolInfo::initROIInfo for the tool state) give the defaults.
+/// CROIManager::initROIInfo (and CHXSToolInfo::initROIInfo for the tool state) give the defaults
+/// through setROIInfoDefaults.
 
 #include "hxcore_export.h"
 
@@ -47,3 +48,7 @@ struct HXCORE_EXPORT tagROIInfo {
     unsigned char eMasterBkgType = 0; ///< 0 none, 1 "Click Master", 2 "Sequence Master"
     QString strScannedChipID;
 };
+
+/// The defaults of a new ROI description: a measurement rectangle "ROI 1" of 80 x 80 at (100, 100),
+/// no associations, drawn in \a oLineColor, made on an image of \a dCmPerPixel centimetres per pixel.
+HXCORE_EXPORT void setROIInfoDefaults(tagROIInfo& sInfo, const QColor& oLineColor, double dCmPerPixel);

@@ -445,42 +445,9 @@ void CROIManager::getGridRowCols(long lType, int& nColumns, int& nRows)
 
 void CROIManager::initROIInfo(tagROIInfo& r)
 {
-    r.strName = QStringLiteral("ROI 1");
-    r.strLabel = QStringLiteral("ROI 1");
-    r.dXc = 100.0;
-    r.dYc = 100.0;
-    r.dWidth = 80.0;
-    r.dHeight = 80.0;
-    r.dAngle = 0.0;
-    r.dLineSize = 2.0;
     QColor color;
     CHXPreference::getPreferredROILineColor(m_pDataset && m_pDataset->isFluorescentDataset(), color);
-    r.oColor = color;
-    r.bPositionLocked = false;
-    r.bSizeLocked = false;
-    r.dZColorIndex = 1.0;
-    r.lROIType = 0x10000002;
-    r.strROIType = QStringLiteral("Measurement");
-    r.strShape = QStringLiteral("Rectangle");
-    r.strColorTable = QStringLiteral("BlueRedGreen");
-    r.dCmPerPixel = 0.0065625;
-    r.dFracPeak = 0.0;
-    r.dX0 = 0.0;
-    r.dY0 = 0.0;
-    r.nXDelta = 8;
-    r.nYDelta = 8;
-    r.strDirections.clear();
-    r.strClickNumber.clear();
-    r.strSubjectClick = NONE_STRING;
-    r.strSubjectROI = NONE_STRING;
-    r.strSubjectID.clear();
-    r.strSubjectLabel.clear();
-    r.strBkgClick = NONE_STRING;
-    r.strBkgROI = NONE_STRING;
-    r.bMasterBkg = false;
-    r.bMasterBkgThisClick = true;
-    r.eMasterBkgType = 0;
-    r.strScannedChipID.clear();
+    setROIInfoDefaults(r, color, 0.0065625);
 }
 
 // ---- Creation ------------------------------------------------------------------------------------
@@ -701,19 +668,11 @@ void CROIManager::createROIFromFile(QList<tagROIInfo*>* pList, bool bWholeSequen
                 continue;
             }
             if (!bSizeInObjectUnits && !isAutoMeasurement(pInfo->lROIType)) {
-                Coord2d* pPoints = nullptr;
-                long lCount = 0;
-                pROI->getEdgeCoords(&pPoints, lCount);
-                double minX = 0, maxX = 0, minY = 0, maxY = 0;
-                for (long i = 0; i < lCount; ++i) {
-                    if (i == 0 || pPoints[i].x < minX) minX = pPoints[i].x;
-                    if (i == 0 || pPoints[i].x > maxX) maxX = pPoints[i].x;
-                    if (i == 0 || pPoints[i].y < minY) minY = pPoints[i].y;
-                    if (i == 0 || pPoints[i].y > maxY) maxY = pPoints[i].y;
-                }
-                delete[] pPoints;
-                pInfo->dWidth = maxX - minX;
-                pInfo->dHeight = maxY - minY;
+                // The corners of a contour are the bounding box of its points.
+                double corners[8];
+                pROI->getRectCoords(corners);
+                pInfo->dWidth = corners[4] - corners[0];
+                pInfo->dHeight = corners[1] - corners[3];
             }
         }
         pROI->setIndex(lIndex);

@@ -45,6 +45,32 @@ void imageOp(A* a, const B* b, std::size_t n)
     }
 }
 
+/// Applies \a op to every pixel and stores the result. For 8- and 16-bit pixels the results of
+/// the smallest and largest possible pixel bound all others (every operation here is monotonic in
+/// the pixel, and so is rounding): when they lie in the type's range no clamp is needed, when they
+/// are not negative only the upper one is. The stored values are the same either way.
+template <typename A, typename Fn>
+void mapPixels(A* a, std::size_t n, Fn op)
+{
+    using V = Calc<A>;
+    if constexpr (SmallUnsigned<A>) {
+        constexpr V top = static_cast<V>(std::numeric_limits<A>::max());
+        const V r0 = op(V(0)), r1 = op(top);
+        if (r0 >= V(0) && r1 >= V(0) && r0 <= top && r1 <= top) {
+            for (std::size_t i = 0; i < n; ++i)
+                a[i] = storeInRange<A>(op(static_cast<V>(a[i])));
+            return;
+        }
+        if (r0 >= V(0) && r1 >= V(0)) {
+            for (std::size_t i = 0; i < n; ++i)
+                a[i] = storeNonNegative<A>(op(static_cast<V>(a[i])));
+            return;
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        a[i] = store<A>(op(static_cast<V>(a[i])));
+}
+
 template <Op O, typename A>
 void scalarOp(A* a, double value, std::size_t n)
 {
@@ -59,14 +85,12 @@ void scalarOp(A* a, double value, std::size_t n)
         if constexpr (std::is_same_v<V, float>) {
             // Multiply in float; a reciprocal keeps the loop a plain product.
             const V f = static_cast<V>(O == Op::Mul ? value : 1.0 / value);
-            for (std::size_t i = 0; i < n; ++i)
-                a[i] = store<A>(static_cast<V>(a[i]) * f);
+            mapPixels(a, n, [f](V x) { return x * f; });
             return;
         }
     }
     const V v = static_cast<V>(value);
-    for (std::size_t i = 0; i < n; ++i)
-        a[i] = store<A>(apply<O, V>(static_cast<V>(a[i]), v));
+    mapPixels(a, n, [v](V x) { return apply<O, V>(x, v); });
 }
 
 template <Op O>

@@ -23,10 +23,45 @@ bool sizeOk(HXSDataTypes type, long w, long h, std::size_t& bytes)
     return type <= HXS_DT_DOUBLE && bufferBytes(type, w, h, bytes);
 }
 
+/// True when every value of \a src lies in [0, hi] (no NaN): the range where storing needs no clamp.
+template <typename S>
+bool allWithin(const S* src, std::size_t n, S hi)
+{
+    S lo = src[0], top = src[0];
+    int nan = 0;
+#pragma omp simd reduction(min : lo) reduction(max : top) reduction(| : nan)
+    for (std::size_t i = 0; i < n; ++i) {
+        const S x = src[i];
+        lo = x < lo ? x : lo;
+        top = x > top ? x : top;
+        nan |= x != x ? 1 : 0;
+    }
+    return nan == 0 && lo >= S(0) && top <= hi;
+}
+
 template <typename S, typename D>
 void convertPixels(const S* src, D* dst, std::size_t n)
 {
     using V = Calc2<S, D>;
+    if constexpr (SmallUnsigned<D> && std::is_floating_point_v<S>) {
+        // Floats into 8- or 16-bit pixels, in blocks: a block whose values all lie in the target's
+        // range converts without clamps (the same values, in fewer instructions).
+        constexpr std::size_t Block = 1024;
+        constexpr S hi = static_cast<S>(std::numeric_limits<D>::max());
+        for (std::size_t b = 0; b < n; b += Block) {
+            const std::size_t m = std::min(Block, n - b);
+            const S* s = src + b;
+            D* d = dst + b;
+            if (allWithin(s, m, hi)) {
+                for (std::size_t i = 0; i < m; ++i)
+                    d[i] = storeInRange<D>(static_cast<V>(s[i]));
+            } else {
+                for (std::size_t i = 0; i < m; ++i)
+                    d[i] = store<D>(static_cast<V>(s[i]));
+            }
+        }
+        return;
+    }
     for (std::size_t i = 0; i < n; ++i)
         dst[i] = store<D>(static_cast<V>(src[i]));
 }

@@ -88,6 +88,16 @@ inline T storeNonNegative(V v)
     }
 }
 
+/// store<T>(v) for a value known to lie in (-1, max of T] and not NaN: no clamp at all.
+template <typename T, typename V>
+inline T storeInRange(V v)
+{
+    if constexpr (SmallUnsigned<T>)
+        return static_cast<T>(static_cast<int32_t>(v + V(0.5)));
+    else
+        return store<T>(v);
+}
+
 /// Number of pixels of a w x h image.
 inline std::size_t pixelCount(long w, long h)
 {

@@ -6,6 +6,8 @@
 #include "core/PixelDispatch_p.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -88,6 +90,21 @@ template <typename T>
 void threshold(const T* src, uint8_t* dst, std::size_t n, float level)
 {
     using V = Calc<T>;
+    if constexpr (SmallUnsigned<T>) {
+        // Whole numbers s lie strictly above the level exactly when they lie above its floor, so
+        // the comparison runs on the pixels themselves.
+        constexpr V top = static_cast<V>(std::numeric_limits<T>::max());
+        if (!(static_cast<V>(level) < top)) { // at or above every pixel, or NaN
+            std::fill(dst, dst + n, uint8_t(0));
+        } else if (static_cast<V>(level) < V(0)) {
+            std::fill(dst, dst + n, uint8_t(1));
+        } else {
+            const T k = static_cast<T>(std::floor(static_cast<V>(level)));
+            for (std::size_t i = 0; i < n; ++i)
+                dst[i] = src[i] > k ? 1 : 0;
+        }
+        return;
+    }
     const V l = static_cast<V>(level);
     for (std::size_t i = 0; i < n; ++i)
         dst[i] = static_cast<V>(src[i]) > l ? 1 : 0;

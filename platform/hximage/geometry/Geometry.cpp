@@ -143,10 +143,10 @@ void rotatePixels(const T* src, T* dst, long w, long h, double c, double s, doub
         r.xa = xa;
         r.xb = std::max(xa, xb);
     }
-    constexpr long TileW = 128, TileH = 64, Block = 64;
+    constexpr long TileW = 64, TileH = 32, Block = 64;
     V fu[Block], fv[Block];
     int32_t col[Block], row[Block];
-    T q00[Block], q10[Block], q01[Block], q11[Block];
+    T upper[2 * Block], lower[2 * Block]; // (left, right) neighbour pairs of the rows above and below
     for (long ty = 0; ty < h; ty += TileH) {
         const long ty1 = std::min(h, ty + TileH);
         for (long tx = 0; tx < w; tx += TileW) {
@@ -189,17 +189,16 @@ void rotatePixels(const T* src, T* dst, long w, long h, double c, double s, doub
                         col[i] = ix;
                         row[i] = iy;
                     }
+                    // Each neighbour pair of a row is one load and one store.
                     for (int32_t i = 0; i < m; ++i) {
                         const T* r0 = src + static_cast<std::size_t>(row[i]) * cw + static_cast<std::size_t>(col[i]);
-                        q00[i] = r0[0];
-                        q10[i] = r0[1];
-                        q01[i] = r0[cw];
-                        q11[i] = r0[cw + 1];
+                        std::memcpy(upper + 2 * i, r0, 2 * sizeof(T));
+                        std::memcpy(lower + 2 * i, r0 + cw, 2 * sizeof(T));
                     }
                     T* o = out + x0;
                     for (int32_t i = 0; i < m; ++i) {
-                        const V p00 = static_cast<V>(q00[i]), p10 = static_cast<V>(q10[i]);
-                        const V p01 = static_cast<V>(q01[i]), p11 = static_cast<V>(q11[i]);
+                        const V p00 = static_cast<V>(upper[2 * i]), p10 = static_cast<V>(upper[2 * i + 1]);
+                        const V p01 = static_cast<V>(lower[2 * i]), p11 = static_cast<V>(lower[2 * i + 1]);
                         const V top = p00 + fu[i] * (p10 - p00);
                         const V bottom = p01 + fu[i] * (p11 - p01);
                         // Between the smallest and largest neighbour: never negative or NaN for

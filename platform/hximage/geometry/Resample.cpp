@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <new>
 #include <type_traits>
 #include <vector>
@@ -215,17 +217,96 @@ void separable(const S* src, long sw, long, D* dst, long dw, long dh, const Weig
     }
 }
 
+/// Block sums of unsigned pixels in integers, f x f blocks (F = f when fixed at compile time, else
+/// 0): exact, so the same as summing in floating point in any order while the sums stay below
+/// 2^24. \a put stores sum * scale.
+template <long F, typename S, typename D, typename V, typename Put>
+void integerBlocks(const S* src, long sw, D* dst, long dw, long dh, long f, V scale, Put put)
+{
+    const std::size_t csw = static_cast<std::size_t>(sw), cdw = static_cast<std::size_t>(dw);
+    const std::size_t used = cdw * static_cast<std::size_t>(f);
+    std::vector<uint32_t> row(F == 2 ? 0 : used);
+    for (long y = 0; y < dh; ++y) {
+        const S* s = src + static_cast<std::size_t>(y * f) * csw;
+        D* d = dst + static_cast<std::size_t>(y) * cdw;
+        if constexpr (F == 2) {
+            const S* t = s + csw;
+            for (std::size_t x = 0; x < cdw; ++x) {
+                const uint32_t sum = uint32_t(s[2 * x]) + s[2 * x + 1] + t[2 * x] + t[2 * x + 1];
+                d[x] = put(static_cast<V>(sum) * scale);
+            }
+        } else {
+            uint32_t* r = row.data();
+            for (std::size_t x = 0; x < used; ++x)
+                r[x] = s[x];
+            for (long k = 1; k < f; ++k) {
+                s += csw;
+                for (std::size_t x = 0; x < used; ++x)
+                    r[x] += s[x];
+            }
+            if constexpr (F == 4) {
+                for (std::size_t x = 0; x < cdw; ++x) {
+                    const uint32_t sum = r[4 * x] + r[4 * x + 1] + r[4 * x + 2] + r[4 * x + 3];
+                    d[x] = put(static_cast<V>(sum) * scale);
+                }
+            } else {
+                for (std::size_t x = 0; x < cdw; ++x) {
+                    uint32_t sum = 0;
+                    for (long k = 0; k < f; ++k)
+                        sum += r[x * static_cast<std::size_t>(f) + static_cast<std::size_t>(k)];
+                    d[x] = put(static_cast<V>(sum) * scale);
+                }
+            }
+        }
+    }
+}
+
 /// Whole-number block sums or means (the common binning case), without weight tables.
 template <typename S, typename D>
 void blocks(const S* src, long sw, D* dst, long dw, long dh, long f, bool average)
 {
     using V = Calc2<S, D>;
-    std::vector<V> row(static_cast<std::size_t>(dw) * static_cast<std::size_t>(f));
     const V scale = average ? V(1) / static_cast<V>(f * f) : V(1);
+    if constexpr (SmallUnsigned<S>) {
+        // Sums of unsigned pixels are never negative or NaN; below 2^24 they are exact in float.
+        const double most = static_cast<double>(f) * static_cast<double>(f) * std::numeric_limits<S>::max();
+        if (most < 16777216.0) {
+            auto run = [&](auto put) {
+                if (f == 2)
+                    integerBlocks<2>(src, sw, dst, dw, dh, f, scale, put);
+                else if (f == 4)
+                    integerBlocks<4>(src, sw, dst, dw, dh, f, scale, put);
+                else
+                    integerBlocks<0>(src, sw, dst, dw, dh, f, scale, put);
+            };
+            // The largest possible result decides whether the upper clamp can ever act.
+            if constexpr (SmallUnsigned<D>) {
+                if (static_cast<V>(most) * scale <= static_cast<V>(std::numeric_limits<D>::max())) {
+                    run([](V v) { return storeInRange<D>(v); });
+                    return;
+                }
+            }
+            run([](V v) { return storeNonNegative<D>(v); });
+            return;
+        }
+    }
+    std::vector<V> row(static_cast<std::size_t>(dw) * static_cast<std::size_t>(f));
     const long used = dw * f;
     for (long y = 0; y < dh; ++y) {
         V* r = row.data();
         const S* s = src + static_cast<std::size_t>(y * f) * static_cast<std::size_t>(sw);
+        D* d = dst + static_cast<std::size_t>(y) * static_cast<std::size_t>(dw);
+        if (f == 2) {
+            // Both rows and both columns in one pass, in the order of the general form: the two
+            // rows first, then the two columns.
+            const S* t = s + sw;
+            for (long x = 0; x < dw; ++x) {
+                const V left = static_cast<V>(s[2 * x]) + static_cast<V>(t[2 * x]);
+                const V right = static_cast<V>(s[2 * x + 1]) + static_cast<V>(t[2 * x + 1]);
+                d[x] = store<D>((left + right) * scale);
+            }
+            continue;
+        }
         for (long x = 0; x < used; ++x)
             r[x] = static_cast<V>(s[x]);
         for (long k = 1; k < f; ++k) {
@@ -233,17 +314,11 @@ void blocks(const S* src, long sw, D* dst, long dw, long dh, long f, bool averag
             for (long x = 0; x < used; ++x)
                 r[x] += static_cast<V>(s[x]);
         }
-        D* d = dst + static_cast<std::size_t>(y) * static_cast<std::size_t>(dw);
-        if (f == 2) {
-            for (long x = 0; x < dw; ++x)
-                d[x] = store<D>((r[2 * x] + r[2 * x + 1]) * scale);
-        } else {
-            for (long x = 0; x < dw; ++x) {
-                V acc = 0;
-                for (long k = 0; k < f; ++k)
-                    acc += r[x * f + k];
-                d[x] = store<D>(acc * scale);
-            }
+        for (long x = 0; x < dw; ++x) {
+            V acc = 0;
+            for (long k = 0; k < f; ++k)
+                acc += r[x * f + k];
+            d[x] = store<D>(acc * scale);
         }
     }
 }

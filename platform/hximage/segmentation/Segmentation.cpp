@@ -5,6 +5,8 @@
 #include "core/PixelDispatch_p.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -16,22 +18,72 @@ namespace {
 constexpr int StepX[8] = {1, 1, 0, -1, -1, -1, 0, 1};
 constexpr int StepY[8] = {0, 1, 1, 1, 0, -1, -1, -1};
 
-/// 1 where the pixel is non-zero (NaN counts as non-zero).
-std::vector<unsigned char> nonZeroMap(HXSDataTypes type, const void* data, std::size_t n)
+/// Writes 1 where the pixel is non-zero (NaN counts as non-zero), else 0, into \a map (n bytes).
+void markNonZero(HXSDataTypes type, const void* data, std::size_t n, unsigned char* map)
 {
-    std::vector<unsigned char> map(n);
     dispatchPixel(type, [&](auto tag) {
         using T = decltype(tag);
         const T* p = static_cast<const T*>(data);
         for (std::size_t i = 0; i < n; ++i)
             map[i] = p[i] != T(0) ? 1 : 0;
     });
+}
+
+/// 1 where the pixel is non-zero (NaN counts as non-zero).
+std::vector<unsigned char> nonZeroMap(HXSDataTypes type, const void* data, std::size_t n)
+{
+    std::vector<unsigned char> map(n);
+    markNonZero(type, data, n, map.data());
     return map;
+}
+
+constexpr uint64_t Ones = 0x0101010101010101ull;
+constexpr bool LittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
+/// First index in [i, end) whose byte equals \a v (\a equal) or differs from it; \a end when
+/// there is none. Eight bytes are tested at a time.
+inline long scanForward(const unsigned char* p, long i, long end, unsigned char v, bool equal)
+{
+    if constexpr (LittleEndian) {
+        const uint64_t pattern = Ones * v;
+        for (; i + 8 <= end; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            const uint64_t x = word ^ pattern; // zero bytes where the byte is v
+            // Equal: the lowest flagged byte is the first zero byte (flags above it may be false).
+            const uint64_t hit = equal ? ((x - Ones) & ~x & (Ones << 7)) : x;
+            if (hit)
+                return i + (__builtin_ctzll(hit) >> 3);
+        }
+    }
+    for (; i < end; ++i)
+        if ((p[i] == v) == equal)
+            return i;
+    return end;
+}
+
+/// Last index below \a i (down to 0) whose byte differs from \a v; -1 when there is none.
+inline long scanBackDiffering(const unsigned char* p, long i, unsigned char v)
+{
+    if constexpr (LittleEndian) {
+        const uint64_t pattern = Ones * v;
+        for (; i >= 8; i -= 8) {
+            uint64_t word;
+            std::memcpy(&word, p + i - 8, 8);
+            const uint64_t x = word ^ pattern;
+            if (x)
+                return i - 8 + ((63 - __builtin_clzll(x)) >> 3);
+        }
+    }
+    for (--i; i >= 0; --i)
+        if (p[i] != v)
+            return i;
+    return -1;
 }
 
 /// Flood fill over pixels where map == from, setting them to \a to; four- or eight-connected.
 /// Scanline form: each run of a row is filled at once and seeds the runs it touches above and below.
-void flood(std::vector<unsigned char>& map, long w, long h, std::vector<std::size_t> seeds, unsigned char from,
+void flood(unsigned char* map, long w, long h, const std::vector<std::size_t>& seeds, unsigned char from,
            unsigned char to, bool eight)
 {
     struct Seed {
@@ -45,26 +97,29 @@ void flood(std::vector<unsigned char>& map, long w, long h, std::vector<std::siz
     while (!stack.empty()) {
         const Seed sd = stack.back();
         stack.pop_back();
-        unsigned char* row = map.data() + static_cast<std::size_t>(sd.y) * static_cast<std::size_t>(w);
+        unsigned char* row = map + static_cast<std::size_t>(sd.y) * static_cast<std::size_t>(w);
         if (row[sd.x] != from)
             continue;
-        long l = sd.x, r = sd.x;
-        while (l > 0 && row[l - 1] == from)
-            --l;
-        while (r + 1 < w && row[r + 1] == from)
-            ++r;
+        const long l = scanBackDiffering(row, sd.x, from) + 1;
+        const long r = scanForward(row, sd.x + 1, w, from, false) - 1;
         std::fill(row + l, row + r + 1, to);
         const long a = std::max(0L, l - reach), b = std::min(w - 1, r + reach);
         for (long ny : {sd.y - 1, sd.y + 1}) {
             if (ny < 0 || ny >= h)
                 continue;
-            const unsigned char* nr = map.data() + static_cast<std::size_t>(ny) * static_cast<std::size_t>(w);
-            for (long x = a; x <= b; ++x) {
-                if (nr[x] == from && (x == a || nr[x - 1] != from))
-                    stack.push_back({x, ny});
-            }
+            const unsigned char* nr = map + static_cast<std::size_t>(ny) * static_cast<std::size_t>(w);
+            // One seed at the start of every run of \a from in [a, b].
+            for (long x = scanForward(nr, a, b + 1, from, true); x <= b;
+                 x = scanForward(nr, scanForward(nr, x + 1, b + 1, from, false), b + 1, from, true))
+                stack.push_back({x, ny});
         }
     }
+}
+
+void flood(std::vector<unsigned char>& map, long w, long h, const std::vector<std::size_t>& seeds, unsigned char from,
+           unsigned char to, bool eight)
+{
+    flood(map.data(), w, h, seeds, from, to, eight);
 }
 
 /// Seeds of every pixel on the border whose value equals \a value.
@@ -102,18 +157,18 @@ int CILImage::ImageSeedFill(double row, double col, CILImage& target, int fillVa
         return 4;
     try {
         const std::size_t n = pixelCount(m_width, m_height);
-        std::vector<unsigned char> map = nonZeroMap(m_type, m_data.get(), n);
-        const std::size_t seed = static_cast<std::size_t>(r) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(c);
-        // 1 = non-zero not yet reached, 2 = region.
-        if (map[seed] == 1)
-            flood(map, m_width, m_height, {seed}, 1, 2, connectivity != 4);
         CILImage result = withoutPixels();
         if (!result.allocate(HXS_DT_UINT8, m_width, m_height, false))
             return 34;
-        unsigned char* out = result.m_data.get();
+        // The region is found in the result's own buffer: 1 = non-zero not yet reached, 2 = region.
+        unsigned char* map = result.m_data.get();
+        markNonZero(m_type, m_data.get(), n, map);
+        const std::size_t seed = static_cast<std::size_t>(r) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(c);
+        if (map[seed] == 1)
+            flood(map, m_width, m_height, {seed}, 1, 2, connectivity != 4);
         const unsigned char v = static_cast<unsigned char>(std::clamp(fillValue, 0, 255));
         for (std::size_t i = 0; i < n; ++i)
-            out[i] = map[i] == 2 ? v : 0;
+            map[i] = map[i] == 2 ? v : 0;
         result.pixelsChanged();
         target = std::move(result);
     } catch (const std::bad_alloc&) {

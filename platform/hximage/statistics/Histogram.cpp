@@ -8,62 +8,158 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 using namespace hximage_impl;
 
 namespace {
 
-/// Counts values into \a bins bins over [min, max]; four partial histograms keep successive
-/// increments of one bin from waiting on each other.
+/// Which bin a value falls in: bin floor((v - min) * bins / (max - min)) in double precision, the
+/// maximum in the last bin; values outside [min, max] (and NaN) count nowhere.
+struct BinRule {
+    double vmin, vmax, scale;
+    int32_t last;
+
+    BinRule(double min, double max, long bins)
+        : vmin(min), vmax(max), scale(max > min ? static_cast<double>(bins) / (max - min) : 0.0),
+          last(static_cast<int32_t>(bins - 1))
+    {
+    }
+    /// The bin, or \a none when the value does not count (or is not selected). A position
+    /// without a meaning (NaN from an infinite range, or beyond 2^31 from an overflowing scale)
+    /// counts nowhere; it is tested before the conversion, which it would overflow.
+    int32_t bin(double v, bool selected, int32_t none) const
+    {
+        const double t = (v - vmin) * scale;
+        const bool in = v >= vmin && v <= vmax && selected && t < 2147483648.0;
+        const double u = in ? t : 0.0;
+        const int32_t b = static_cast<int32_t>(u);
+        return in ? (b > last ? last : b) : none;
+    }
+};
+
+/// Partial counts are 32-bit; they are folded into 64-bit sums at least this often.
+constexpr std::size_t FoldEvery = std::size_t(1) << 30;
+
+/// Counts the values of 8- and 16-bit pixels by value (one counter per possible value, four
+/// interleaved tables so that runs of equal values do not wait on one counter), then gives each
+/// value's count to its bin: the same bins as pixel by pixel, without a bin computation per pixel.
+template <typename T>
+void countByValue(const T* p, std::size_t n, const unsigned char* mask, const BinRule& rule, std::vector<uint64_t>& sums)
+{
+    constexpr std::size_t Values = std::size_t(std::numeric_limits<T>::max()) + 1;
+    constexpr std::size_t Slots = Values + 1; // the last slot takes pixels that do not count
+    constexpr int P = 4;
+    std::vector<uint32_t> table(Slots * P, 0);
+    std::vector<uint64_t> byValue(Values, 0);
+    auto fold = [&] {
+        for (std::size_t v = 0; v < Values; ++v) {
+            uint64_t c = 0;
+            for (int j = 0; j < P; ++j)
+                c += table[static_cast<std::size_t>(j) * Slots + v];
+            byValue[v] += c;
+        }
+        std::fill(table.begin(), table.end(), 0u);
+    };
+    uint32_t* t0 = table.data();
+    uint32_t* t1 = t0 + Slots;
+    uint32_t* t2 = t1 + Slots;
+    uint32_t* t3 = t2 + Slots;
+    for (std::size_t start = 0; start < n; start += FoldEvery) {
+        const std::size_t end = std::min(n, start + FoldEvery);
+        std::size_t i = start;
+        if (mask) {
+            auto slot = [&](std::size_t k) { return mask[k] != 0 ? static_cast<std::size_t>(p[k]) : Values; };
+            for (; i + 4 <= end; i += 4) {
+                ++t0[slot(i)];
+                ++t1[slot(i + 1)];
+                ++t2[slot(i + 2)];
+                ++t3[slot(i + 3)];
+            }
+            for (; i < end; ++i)
+                ++t0[slot(i)];
+        } else {
+            for (; i + 4 <= end; i += 4) {
+                ++t0[p[i]];
+                ++t1[p[i + 1]];
+                ++t2[p[i + 2]];
+                ++t3[p[i + 3]];
+            }
+            for (; i < end; ++i)
+                ++t0[p[i]];
+        }
+        fold();
+    }
+    for (std::size_t v = 0; v < Values; ++v) {
+        if (byValue[v] == 0)
+            continue;
+        const int32_t b = rule.bin(static_cast<double>(v), true, -1);
+        if (b >= 0)
+            sums[static_cast<std::size_t>(b)] += byValue[v];
+    }
+}
+
+/// Counts values into \a bins bins over [min, max] (see BinRule). Blocks: a vectorisable pass
+/// computes the bin of each value, then the counts are added into four interleaved partial
+/// histograms, without a branch (values that do not count go to an extra bin).
 template <typename T>
 void countBins(const T* p, std::size_t n, const unsigned char* mask, double min, double max, long bins,
                std::vector<double>& out)
 {
-    using V = double; // bin edges computed as documented, in double precision
-    constexpr int P = 4;
-    std::vector<uint32_t> part(static_cast<std::size_t>(bins) * P, 0);
+    const BinRule rule(min, max, bins);
     std::vector<uint64_t> sums(static_cast<std::size_t>(bins), 0);
-    const V vmin = static_cast<V>(min), vmax = static_cast<V>(max);
-    const V scale = max > min ? static_cast<V>(static_cast<double>(bins) / (max - min)) : V(0);
-    const int32_t last = static_cast<int32_t>(bins - 1);
-    // Blocks: a vectorisable pass computes the bin of each value (-1 when it does not count),
-    // then the counts are added into four partial histograms.
-    constexpr std::size_t Block = 4096;
-    int32_t idx[Block];
-    std::size_t sinceFlush = 0;
-    for (std::size_t start = 0; start < n; start += Block) {
-        const std::size_t m = std::min(Block, n - start);
-        const T* q = p + start;
-        const unsigned char* mk = mask ? mask + start : nullptr;
-        for (std::size_t i = 0; i < m; ++i) {
-            const V v = static_cast<V>(q[i]);
-            const bool in = v >= vmin && v <= vmax && (!mk || mk[i] != 0);
-            int32_t b = static_cast<int32_t>((in ? v - vmin : V(0)) * scale);
-            b = b > last ? last : b;
-            idx[i] = in ? b : -1;
+    bool done = false;
+    if constexpr (SmallUnsigned<T>) {
+        // By value when the image is large against the value range.
+        if (n >= 16 * (std::size_t(std::numeric_limits<T>::max()) + 1)) {
+            countByValue(p, n, mask, rule, sums);
+            done = true;
         }
-        for (std::size_t i = 0; i < m; ++i)
-            if (idx[i] >= 0)
-                ++part[static_cast<std::size_t>(idx[i]) * P + (i & (P - 1))];
-        // 32-bit partial counts are folded into 64-bit sums before they could overflow.
-        sinceFlush += m;
-        if (sinceFlush > (std::size_t(1) << 30)) {
-            for (std::size_t k = 0; k < sums.size(); ++k)
-                for (int j = 0; j < P; ++j) {
-                    sums[k] += part[k * P + static_cast<std::size_t>(j)];
-                    part[k * P + static_cast<std::size_t>(j)] = 0;
-                }
-            sinceFlush = 0;
+    }
+    if (!done) {
+        constexpr int P = 4;
+        const std::size_t slots = static_cast<std::size_t>(bins) + 1;
+        const int32_t none = static_cast<int32_t>(bins);
+        std::vector<uint32_t> part(slots * P, 0);
+        constexpr std::size_t Block = 4096;
+        int32_t idx[Block];
+        std::size_t sinceFold = 0;
+        for (std::size_t start = 0; start < n; start += Block) {
+            const std::size_t m = std::min(Block, n - start);
+            const T* q = p + start;
+            if (mask) {
+                const unsigned char* mk = mask + start;
+                for (std::size_t i = 0; i < m; ++i)
+                    idx[i] = rule.bin(static_cast<double>(q[i]), mk[i] != 0, none);
+            } else {
+                for (std::size_t i = 0; i < m; ++i)
+                    idx[i] = rule.bin(static_cast<double>(q[i]), true, none);
+            }
+            uint32_t* c = part.data();
+            std::size_t i = 0;
+            for (; i + 4 <= m; i += 4) {
+                ++c[static_cast<std::size_t>(idx[i]) * P];
+                ++c[static_cast<std::size_t>(idx[i + 1]) * P + 1];
+                ++c[static_cast<std::size_t>(idx[i + 2]) * P + 2];
+                ++c[static_cast<std::size_t>(idx[i + 3]) * P + 3];
+            }
+            for (; i < m; ++i)
+                ++c[static_cast<std::size_t>(idx[i]) * P];
+            sinceFold += m;
+            if (sinceFold >= FoldEvery || start + m == n) {
+                for (std::size_t k = 0; k < sums.size(); ++k)
+                    for (int j = 0; j < P; ++j)
+                        sums[k] += part[k * P + static_cast<std::size_t>(j)];
+                std::fill(part.begin(), part.end(), 0u);
+                sinceFold = 0;
+            }
         }
     }
     out.assign(static_cast<std::size_t>(bins), 0.0);
-    for (long k = 0; k < bins; ++k) {
-        uint64_t s = sums[static_cast<std::size_t>(k)];
-        for (int j = 0; j < P; ++j)
-            s += part[static_cast<std::size_t>(k) * P + static_cast<std::size_t>(j)];
-        out[static_cast<std::size_t>(k)] = static_cast<double>(s);
-    }
+    for (std::size_t k = 0; k < sums.size(); ++k)
+        out[k] = static_cast<double>(sums[k]);
 }
 
 } // namespace

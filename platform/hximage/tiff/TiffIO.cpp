@@ -456,9 +456,11 @@ bool CILImage::saveAsTIFF(const char* latin1Path) const
         uint32_t strip = 0;
         for (uint64_t row = 0; row < static_cast<uint64_t>(m_height); row += rps, ++strip) {
             const uint64_t rows = std::min<uint64_t>(rps, static_cast<uint64_t>(m_height) - row);
-            // libtiff takes a non-const buffer for writing but does not change uncompressed data.
-            if (TIFFWriteEncodedStrip(t.get(), strip, const_cast<unsigned char*>(p + row * rowBytes),
-                                      static_cast<tmsize_t>(rows * rowBytes)) < 0)
+            // Uncompressed strips in the file's (native) byte order are the pixel bytes themselves:
+            // written as they are, without a pass through libtiff's encoding buffer. libtiff takes
+            // a non-const buffer but does not change it.
+            if (TIFFWriteRawStrip(t.get(), strip, const_cast<unsigned char*>(p + row * rowBytes),
+                                  static_cast<tmsize_t>(rows * rowBytes)) < 0)
                 return false;
         }
         if (!TIFFWriteDirectory(t.get()) || dev.failed)
