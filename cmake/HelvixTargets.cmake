@@ -24,6 +24,22 @@ function(_hx_collect_sources out dir)
   set(${out} ${srcs} PARENT_SCOPE)
 endfunction()
 
+# Qt's code generators keep a time stamp that does not notice sources or forms added to an existing
+# build tree (a new Q_OBJECT header gets no moc file, a new form no header). When the list of a
+# target's sources changes, the stamp goes and the generators run again.
+function(_hx_refresh_autogen target)
+  get_target_property(sources ${target} SOURCES)
+  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt")
+  set(old "")
+  if(EXISTS "${list_file}")
+    file(READ "${list_file}" old)
+  endif()
+  if(NOT old STREQUAL "${sources}")
+    file(WRITE "${list_file}" "${sources}")
+    file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
+  endif()
+endfunction()
+
 function(_hx_ui_search_paths target dir)
   file(GLOB_RECURSE uis CONFIGURE_DEPENDS "${dir}/*.ui")
   set(paths "")
@@ -76,6 +92,7 @@ function(hx_add_library name)
   _hx_existing_links(private ${name} ${ARG_PRIVATE_LINKS})
   target_link_libraries(${name} PUBLIC ${public} PRIVATE ${private})
   _hx_ui_search_paths(${name} "${dir}")
+  _hx_refresh_autogen(${name})
   set_target_properties(${name} PROPERTIES
     VERSION ${PROJECT_VERSION}
     SOVERSION ${PROJECT_VERSION_MAJOR}
@@ -95,6 +112,7 @@ function(hx_add_plugin name)
   target_include_directories(${name} PRIVATE "${dir}")
   target_link_libraries(${name} PRIVATE ${ARG_LINKS})
   _hx_ui_search_paths(${name} "${dir}")
+  _hx_refresh_autogen(${name})
   set_target_properties(${name} PROPERTIES
     LIBRARY_OUTPUT_DIRECTORY "${HELVIX_PLUGIN_OUTPUT_DIRECTORY}"
     HX_SOURCE_DIR "${dir}")
@@ -156,6 +174,7 @@ function(hx_add_test name)
   endif()
   file(GLOB srcs CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h" "${dir}/*.qrc")
   add_executable(${exe} ${srcs})
+  _hx_refresh_autogen(${exe})
   if(ARG_GL)
     target_link_libraries(${exe} PRIVATE hxtest_gl)
   elseif(ARG_GUI)

@@ -1,15 +1,20 @@
 #pragma once
 // Helpers of the data-library tests: containers built byte by byte (to make broken ones), containers
-// packed from in-memory files with the real writer, and a capture of the messages the library posts
-// to the activity log.
+// packed from in-memory files with the real writer, and a capture of the entries posted to the
+// activity log.
 
 #include "hxtoolkit/datalibrary/HXSDatabaseFileReaderWriter.h"
+#include "hxtoolkit/log/CHXSLog.h"
+#include "hxtoolkit/log/CHXSLogEvent.h"
 
 #include "hxtest/HxTest.h"
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
 #include <QDataStream>
 #include <QDir>
 #include <QIODevice>
@@ -110,32 +115,70 @@ inline void packFiles(const QString& container, const QString& scratch,
     packPaths(container, paths);
 }
 
-/// Collects the messages posted to the activity log while it lives.
-class LogCapture
+/// Collects the entries posted to the activity log while it lives. The real activity log runs
+/// meanwhile (started here when none runs, and then closed again); posted entries are taken off the
+/// event queue before the application would write them. Use it under a temporary support root.
+class LogCapture : public QObject
 {
 public:
+    struct Entry {
+        QString message;
+        long type;
+    };
+
     LogCapture()
     {
-        s_messages.clear();
-        m_previous = qInstallMessageHandler(&LogCapture::handler);
-        s_previous = m_previous;
+        if (!getLogObject()) {
+            beginLog(QStringLiteral("Helvix test"));
+            m_ownsLog = true;
+            if (CHXSLog* log = getLogObject())
+                log->setLogMode(CHXSLog::WindowOnly);
+        }
+        QCoreApplication::instance()->installEventFilter(this);
     }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
+    ~LogCapture() override
+    {
+        QCoreApplication::instance()->removeEventFilter(this);
+        if (m_ownsLog)
+            closeLog();
+    }
 
-    QStringList messages() const { return s_messages; }
-    int count(const QString& message) const { return s_messages.count(message); }
+    QList<Entry> entries() const
+    {
+        QCoreApplication::sendPostedEvents(nullptr, CHXSLogEvent::EventType);
+        return m_entries;
+    }
+    QStringList messages() const
+    {
+        QStringList texts;
+        for (const Entry& e : entries())
+            texts.append(e.message);
+        return texts;
+    }
+    int count(const QString& message) const { return messages().count(message); }
+    /// The type of the first entry with \a message; 0 when there is none.
+    long typeOf(const QString& message) const
+    {
+        for (const Entry& e : entries()) {
+            if (e.message == message)
+                return e.type;
+        }
+        return 0;
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == CHXSLogEvent::EventType) {
+            const auto* entry = static_cast<CHXSLogEvent*>(event);
+            m_entries.append(Entry{entry->logMessage(), entry->logType()});
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
 
 private:
-    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message)
-    {
-        s_messages.append(message);
-        if (s_previous && type != QtInfoMsg && type != QtCriticalMsg)
-            s_previous(type, context, message);
-    }
-
-    QtMessageHandler m_previous = nullptr;
-    static inline QStringList s_messages;
-    static inline QtMessageHandler s_previous = nullptr;
+    QList<Entry> m_entries;
+    bool m_ownsLog = false;
 };
 
 } // namespace datalibrarytest

@@ -1,0 +1,158 @@
+// Loading a click of 2048 x 2048 images (luminescent image, photograph, background and read bias)
+// into a dataset, against reading the same four TIFF files with the image library alone in the
+// same run. The click is loaded twice: as the instrument writes it (no graph controls, so the
+// default choices run background subtraction, cosmic-ray removal and flat field at load), and
+// with graph controls that choose no correction. After the run the ratios are printed.
+
+#include "HxBench.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hximage/CILImage.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr long kSize = 2048;
+
+struct ImageFile {
+    const char* section;
+    const char* file;
+    int binning;
+    double base;
+};
+
+const ImageFile kImages[] = {
+    {"luminescent image", "luminescent.TIF", 1, 600.0},
+    {"photographic image", "photograph.TIF", 1, 2000.0},
+    {"darkcharge image", "background.TIF", 1, 550.0},
+    {"readbias image", "readbias.TIF", 1, 500.0},
+};
+
+CILImage picture(double base)
+{
+    CILImage img;
+    img.InitWithType(HXS_DT_UINT16, kSize, kSize);
+    auto* p = static_cast<uint16_t*>(img.get_data());
+    for (long y = 0; y < kSize; ++y)
+        for (long x = 0; x < kSize; ++x)
+            p[y * kSize + x] = static_cast<uint16_t>(base + 300.0 * std::sin(x * 0.01) * std::cos(y * 0.013) + (x * 7 + y * 13) % 97);
+    img.RefreshImageStats();
+    return img;
+}
+
+// The generated click folder, made once; \a bCorrections false adds graph controls choosing none.
+QString makeClickFolder(const QString& name, bool bCorrections)
+{
+    static QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/') + name + QLatin1Char('/');
+    QDir().mkpath(folder);
+    QByteArray text = "*** ClickNumber:\t" + name.toLatin1() + "\r\nClickInfoType:\tSingleClick\n\n"
+                      "*** User Input:\t\r\nUser ID:\tABC\n\n"
+                      "*** Camera System Info:\t\r\nCamera Model:\tBench\n\n";
+    for (const ImageFile& f : kImages) {
+        text += QByteArray("*** ") + f.section + ":\t" + f.file + "\r\nBinning Factor:\t" + QByteArray::number(f.binning)
+                + "\nField of View:\t12.5\nLuminescent Exposure (Seconds):\t1\n\n";
+        picture(f.base).saveAsTIFF(QString(folder + QLatin1String(f.file)).toLatin1().constData());
+    }
+    if (!bCorrections)
+        text += "*** Graph Controls:\t\r\nOverlay:\tOverlay\nBackground:\t0\nCosmic:\t0\nFlat Field:\t0\n\n";
+    QFile record(folder + QStringLiteral("ClickInfo.txt"));
+    if (record.open(QIODevice::WriteOnly))
+        record.write(text);
+    return folder;
+}
+
+const QString& clickFolder()
+{
+    static const QString folder = makeClickFolder(QStringLiteral("BENCH1"), true);
+    return folder;
+}
+
+const QString& plainClickFolder()
+{
+    static const QString folder = makeClickFolder(QStringLiteral("BENCH2"), false);
+    return folder;
+}
+
+void loadBody(benchmark::State& state, const QString& folder)
+{
+    const QString path = folder + QStringLiteral("ClickInfo.txt");
+    for (auto _ : state) {
+        CHXSDataset dataset;
+        const ESTATUS status = dataset.loadDataset(path, nullptr, false, false);
+        if (status != HXS_NO_PROBLEM) {
+            state.SkipWithError("load failed");
+            break;
+        }
+        benchmark::DoNotOptimize(dataset.getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT));
+    }
+}
+
+void BM_DatasetLoad(benchmark::State& state)
+{
+    loadBody(state, clickFolder());
+}
+
+void BM_DatasetLoadNoCorrections(benchmark::State& state)
+{
+    loadBody(state, plainClickFolder());
+}
+
+void BM_TiffReadBaseline(benchmark::State& state)
+{
+    const QString folder = clickFolder();
+    for (auto _ : state) {
+        for (const ImageFile& f : kImages) {
+            CILImage image;
+            image.LoadFromTIFFFile(QString(folder + QLatin1String(f.file)).toLatin1().constData());
+            benchmark::DoNotOptimize(image.get_data());
+        }
+    }
+}
+
+class Collector : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> times;
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            if (r.run_type != Run::RT_Aggregate || r.aggregate_name == "median")
+                times[r.benchmark_name().substr(0, r.benchmark_name().find('/'))] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    clickFolder();
+    plainClickFolder();
+    benchmark::RegisterBenchmark("DatasetLoad", BM_DatasetLoad)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+    benchmark::RegisterBenchmark("DatasetLoadNoCorrections", BM_DatasetLoadNoCorrections)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1.0);
+    benchmark::RegisterBenchmark("TiffReadBaseline", BM_TiffReadBaseline)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+    benchmark::Initialize(&argc, argv);
+    Collector reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double baseline = reporter.times["TiffReadBaseline"];
+    for (const char* name : {"DatasetLoad", "DatasetLoadNoCorrections"})
+        if (baseline > 0)
+            std::printf("%s / TIFF reads: %.2f (%.1f ms / %.1f ms)\n", name, reporter.times[name] / baseline,
+                        reporter.times[name], baseline);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,102 @@
+// Helpers shared by the correction and calibration sources.
+
+#include "CorrectionSupport_p.h"
+
+#include "hxformats/constants/PLConstants.h"
+#include "hxformats/records/PLClickInfo.h"
+#include "hxformats/records/PLSection.h"
+#include "hximage/CILImage.h"
+#include "hxtoolkit/log/CHXSLog.h"
+
+#include <cmath>
+
+namespace hxcorr {
+
+QString unitText(EDISPLAYUNIT eUnit)
+{
+    const int i = static_cast<int>(eUnit);
+    return i >= 0 && i < 4 ? PLConstants::strIntensityCalibrationValues[i] : QString();
+}
+
+int unitOf(const QString& strUnit)
+{
+    for (int i = 0; i < 4; ++i) {
+        if (strUnit.compare(PLConstants::strIntensityCalibrationValues[i], Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+void logMessage(const QString& strMessage, long nType)
+{
+    if (CHXSLog* log = getLogObject())
+        log->log(strMessage, QString(), 0, QString(), nType, false);
+}
+
+bool readNumber(CPLSection* pSection, const QString& strKey, double& value)
+{
+    if (!pSection)
+        return false;
+    double v = value;
+    if (pSection->getValue(strKey, &v) != HXS_NO_PROBLEM)
+        return false;
+    value = v;
+    return true;
+}
+
+bool readNumber(CPLClickInfo* pRecord, const QString& strSection, const QString& strKey, double& value)
+{
+    return pRecord && readNumber((*pRecord)[strSection], strKey, value);
+}
+
+bool readInt(CPLSection* pSection, const QString& strKey, int& value)
+{
+    if (!pSection)
+        return false;
+    int v = value;
+    if (pSection->getValue(strKey, &v) != HXS_NO_PROBLEM)
+        return false;
+    value = v;
+    return true;
+}
+
+bool readInt(CPLClickInfo* pRecord, const QString& strSection, const QString& strKey, int& value)
+{
+    return pRecord && readInt((*pRecord)[strSection], strKey, value);
+}
+
+QString readText(CPLClickInfo* pRecord, const QString& strSection, const QString& strKey)
+{
+    CPLSection* section = pRecord ? (*pRecord)[strSection] : nullptr;
+    if (!section || !section->isKeyPresent(strKey))
+        return QString();
+    return (*section)[strKey];
+}
+
+void writeFlag(CPLClickInfo* pRecord, const QString& strSection, const QString& strKey, bool bOn)
+{
+    if (CPLSection* section = pRecord ? (*pRecord)[strSection] : nullptr)
+        section->addKeyValue(strKey, bOn ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+QString fieldOfViewKeyText(double dFieldOfView)
+{
+    const int whole = static_cast<int>(dFieldOfView);
+    if (dFieldOfView - whole > 0.01)
+        return QString::asprintf(dFieldOfView > 10.0 ? "%4.1f" : "%3.1f", dFieldOfView);
+    return QString::number(whole);
+}
+
+void pixelsWritten(CILImage& oImage)
+{
+    double v = 0.0;
+    if (oImage.getValue(0L, 0L, v) == CILImageBase::PixelOk)
+        oImage.setValue(0L, 0L, v);
+}
+
+bool isUsableDivisor(double value)
+{
+    return std::isfinite(value) && value != 0.0;
+}
+
+} // namespace hxcorr

@@ -1,0 +1,64 @@
+#pragma once
+/// \brief Helpers shared by the correction and calibration sources: unit texts, logging and
+/// record look-ups with the callers' defaults.
+///
+/// Private to the corrections folder of the core library.
+
+#include "hxformats/common/HXSTypes.h"
+
+#include <QString>
+
+class CILImage;
+class CPLClickInfo;
+class CPLSection;
+
+/// Marks a pixel kernel to be built also for AVX2, chosen when the library loads on a processor that
+/// has it. (The 512-bit units lower the clock of the whole core on many processors and measured
+/// slower here.) Not used under the address sanitizer, whose start-up runs before the choice could
+/// be made.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+#define HXCORR_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define HXCORR_VECTOR_CLONES
+#endif
+
+namespace hxcorr {
+
+/// The four unit texts ("counts", "Radiance (Photons)", "Radiant Efficiency", "efficiency").
+QString unitText(EDISPLAYUNIT eUnit);
+
+/// The unit a text names, compared without regard to letter case; -1 for any other text.
+int unitOf(const QString& strUnit);
+inline bool isUnit(const QString& strUnit, EDISPLAYUNIT eUnit) { return unitOf(strUnit) == eUnit; }
+
+/// Posts an entry to the activity log (empty source, line 0, written later on the GUI thread).
+/// Types: 1 information, 2 warning, 3 error, 16 information shown in the status bar.
+void logMessage(const QString& strMessage, long nType);
+
+/// Reads a number from a section of the record into \a value as the record library reads it (a
+/// text that is not a number reads as 0); false (value unchanged) when the section or key is
+/// missing.
+bool readNumber(CPLClickInfo* pRecord, const QString& strSection, const QString& strKey, double& value);
+bool readNumber(CPLSection* pSection, const QString& strKey, double& value);
+/// Reads an integer as the record library reads it (decimal digits only, else 0); false (value
+/// unchanged) as above.
+bool readInt(CPLClickInfo* pRecord, const QString& strSection, const QString& strKey, int& value);
+bool readInt(CPLSection* pSection, const QString& strKey, int& value);
+/// The comment-free text of a key; a null text when the section or key is missing.
+QString readText(CPLClickInfo* pRecord, const QString& strSection, const QString& strKey);
+
+/// Writes "1" or "0" under a key of a section, when the section exists.
+void writeFlag(CPLClickInfo* pRecord, const QString& strSection, const QString& strKey, bool bOn);
+
+/// The field of view text of a camera key: one decimal (width 4 above 10, else 3) when the
+/// fractional part exceeds 0.01, else the whole number.
+QString fieldOfViewKeyText(double dFieldOfView);
+
+/// Tells the image that its pixel buffer was written directly: its statistics are recomputed when
+/// next read and its display buffer is rebuilt (writes one pixel back through the library).
+void pixelsWritten(CILImage& oImage);
+
+/// A finite number that is not zero: a divisor that is safe to use.
+bool isUsableDivisor(double value);
+
+} // namespace hxcorr

@@ -1,0 +1,326 @@
+// Fluorescent background subtraction: the acquired fluorescent background image, and the adaptive
+// background fitted outside the subject.
+
+#include "hxcore/corrections/HXSImgCorrections.h"
+
+#include "AdaptiveSurface_p.h"
+#include "CorrectionDataset_p.h"
+#include "CorrectionSeams_p.h"
+#include "CorrectionSupport_p.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+
+#include "hxformats/common/PLPlatform.h"
+#include "hxformats/constants/HXSGlobalConstants.h"
+#include "hxformats/constants/PLConstants.h"
+#include "hxformats/records/PLClickInfo.h"
+#include "hxformats/records/PLSection.h"
+#include "hximage/CILImage.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const QString FLBackgroundSection = HXSGlobalConstants::g_strImageSections[HXS_IMAGE_FL_BACKGROUND];
+const QString AdaptiveSection = QStringLiteral("Adaptive Fluorescent Bkg Image");
+const QString AdaptiveFileName = QStringLiteral("FluorescentAdptBkg.TIF");
+
+/// Shows the wait cursor for the lifetime of the object.
+class WaitCursor
+{
+public:
+    WaitCursor() { CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor)); }
+    ~WaitCursor() { CHXUtilityFns::restoreCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+/// Resamples \a background to the target's size: summing areas when it shrinks (it is in counts),
+/// bilinear when it grows. False when the sizes cannot be matched.
+bool resampleToTarget(CILImage& background, const CILImage& target, bool shrink)
+{
+    const int w = static_cast<int>(target.getWidth());
+    const int h = static_cast<int>(target.getHeight());
+    if (background.getWidth() == w && background.getHeight() == h)
+        return true;
+    const int status = shrink ? background.downSample(w, h, IL_RESAMPLE_SUM)
+                              : background.upSample(w, h, IL_RESAMPLE_BILINEAR);
+    return status == 0 && background.getWidth() == w && background.getHeight() == h;
+}
+
+/// Copies the pixels of \a source (same size, float) into \a target, keeping the target's palette
+/// and flags.
+void copyPixels(const CILImage& source, CILImage& target)
+{
+    std::memcpy(target.get_data(), source.get_data(), target.getDataSize());
+    hxcorr::pixelsWritten(target);
+}
+
+} // namespace
+
+int doFLBkgSubtraction(CHXSDataset* pDataset, CILImage* pImage)
+{
+    if (!pDataset)
+        return HXS_INVALID_POINTER;
+    if (!pImage && hxcorr::luminFlagSet(pDataset, hxcorr::FLBackgroundCorrectedKey)) {
+        hxcorr::logMessage(QStringLiteral("Attempting to apply FL Bkg subtraction twice. Ignored.."), 1);
+        return HXS_NO_PROBLEM;
+    }
+    CILImage* background = hxcorr::hasLoadedImage(pDataset, HXS_IMAGE_FL_BACKGROUND)
+                               ? hxcorr::coreImage(pDataset, HXS_IMAGE_FL_BACKGROUND)
+                               : nullptr;
+    if (!background || !background->hasData()) {
+        hxcorr::logMessage(QStringLiteral("Attempting Fluorescent background subtraction with no FL-bkg image in dataset"),
+                           3);
+        return HXS_INVALID_POINTER;
+    }
+    CILImage* target = pImage ? pImage : hxcorr::coreImage(pDataset, HXS_IMAGE_WORKING_LUMINESCENT);
+    if (!target || !target->hasData())
+        return HXS_INVALID_POINTER;
+    CPLClickInfo* record = hxcorr::record(pDataset);
+    CPLClickInfo* analysed = hxcorr::analysedRecord(pDataset);
+
+    // Read-bias offset between the luminescent image and the background.
+    double offset = 0.0;
+    double lumBias = 0.0;
+    hxcorr::readNumber(record, PLConstants::LUMINESCENT_IMAGE_SECTION, QStringLiteral("Read Bias Level"), lumBias);
+    if (lumBias != 0.0) {
+        double bkgBias = 0.0;
+        if (!hxcorr::readNumber(record, FLBackgroundSection, QStringLiteral("Read Bias Level"), bkgBias))
+            hxcorr::readNumber(analysed, FLBackgroundSection, QStringLiteral("Read Bias Level"), bkgBias);
+        if (bkgBias == 0.0) {
+            if (CILImage* readBias = hxcorr::coreImage(pDataset, HXS_IMAGE_READBIAS)) {
+                float measured = 0.0f;
+                hxcorr::seams::measureReadBias(*record, readBias, &measured);
+                bkgBias = measured;
+            }
+        }
+        offset = bkgBias == 0.0 ? 0.0 : lumBias - bkgBias;
+    }
+
+    double b = background->binningFactor();
+    hxcorr::readNumber(record, FLBackgroundSection, QStringLiteral("Binning Factor"), b);
+    if (b == 0.0)
+        hxcorr::readNumber(analysed, FLBackgroundSection, QStringLiteral("Binning Factor"), b);
+    if (b == 0.0)
+        b = 1.0;
+    double t = target->binningFactor();
+    if (t == 0.0)
+        hxcorr::readNumber(record, PLConstants::LUMINESCENT_IMAGE_SECTION, QStringLiteral("Binning Factor"), t);
+    if (t == 0.0)
+        t = 1.0;
+
+    // The background is resampled to the target's own size, so that nothing is left unsubtracted
+    // when the binnings do not divide the image size evenly.
+    CILImage resampled(*background);
+    if (!resampled.ChangeType(HXS_DT_FLOAT) || (t != b && !resampleToTarget(resampled, *target, t / b > 1.0))
+        || resampled.getWidth() != target->getWidth() || resampled.getHeight() != target->getHeight()) {
+        hxcorr::logMessage(QStringLiteral("The fluorescent background image does not match the size of the "
+                                          "luminescent image of %1; it was not subtracted.")
+                               .arg(pDataset->getClickNumber()),
+                           3);
+        return HXS_INVALID_INPUT;
+    }
+    if (!target->ChangeType(HXS_DT_FLOAT))
+        return HXS_OUT_OF_MEMORY;
+    float* p = static_cast<float*>(target->get_data());
+    const float* q = static_cast<const float*>(resampled.get_data());
+    const std::size_t n = static_cast<std::size_t>(target->getWidth()) * static_cast<std::size_t>(target->getHeight());
+    const float off = static_cast<float>(offset);
+    for (std::size_t i = 0; i < n; ++i)
+        p[i] -= q[i] + off;
+    hxcorr::pixelsWritten(*target);
+
+    if (!pImage)
+        hxcorr::setLuminFlag(pDataset, hxcorr::FLBackgroundCorrectedKey, true);
+    return HXS_NO_PROBLEM;
+}
+
+int applyFLBkgSubtraction(bool bApply, CHXSDataset* pDataset)
+{
+    if (!pDataset)
+        return HXS_INVALID_POINTER;
+    if (bApply) {
+        hxcorr::ensureWorkingImage(pDataset);
+        const int status = doFLBkgSubtraction(pDataset, nullptr);
+        if (status != HXS_NO_PROBLEM)
+            hxcorr::logMessage(QStringLiteral("Error while applying the FL-BKG subtraction to the dataset:")
+                                   + pDataset->getClickNumber(),
+                               3);
+        return status;
+    }
+    CILImage* working = hxcorr::coreImage(pDataset, HXS_IMAGE_WORKING_LUMINESCENT);
+    CILImage* lumin = hxcorr::coreImage(pDataset, HXS_IMAGE_LUMINESCENT);
+    if (working && lumin)
+        *working = *lumin;
+    for (const QString& key : {hxcorr::CosmicCorrectedKey, hxcorr::BackgroundCorrectedKey,
+                               hxcorr::FlatFieldCorrectedKey, hxcorr::FLBackgroundCorrectedKey})
+        hxcorr::setLuminFlag(pDataset, key, false);
+    return HXS_NO_PROBLEM;
+}
+
+int doAdaptiveFLBackgroundCorrection(CILImage* pImage, CILImage* pBackground)
+{
+    if (!pImage || !pBackground || !pImage->hasData() || !pBackground->hasData())
+        return HXS_INVALID_POINTER;
+    // A background of another size would be read past its end.
+    if (pImage->getWidth() != pBackground->getWidth() || pImage->getHeight() != pBackground->getHeight())
+        return HXS_INVALID_ARGUMENT;
+    if (!pImage->ChangeType(HXS_DT_DOUBLE) || !pBackground->ChangeType(HXS_DT_DOUBLE))
+        return HXS_OUT_OF_MEMORY;
+    double* p = static_cast<double*>(pImage->get_data());
+    const double* q = static_cast<const double*>(pBackground->get_data());
+    const std::size_t n = static_cast<std::size_t>(pImage->getWidth()) * static_cast<std::size_t>(pImage->getHeight());
+    for (std::size_t i = 0; i < n; ++i)
+        p[i] -= q[i];
+    hxcorr::pixelsWritten(*pImage);
+    return HXS_NO_PROBLEM;
+}
+
+namespace {
+
+/// Fits the adaptive background of the float \a target outside the photo mask into \a surface
+/// (64-bit float, the target's size). 0, 84 for too few samples, 19 when the fit fails or the mask
+/// is unusable.
+int fitAdaptiveBackground(const CILImage& target, const CILImage& photoMask, CILImage& surface)
+{
+    const int W = static_cast<int>(target.getWidth());
+    const int H = static_cast<int>(target.getHeight());
+    const float* t = static_cast<const float*>(target.get_data());
+    if (!surface.InitWithType(HXS_DT_DOUBLE, W, H))
+        return HXS_OUT_OF_MEMORY;
+    double* g = static_cast<double*>(surface.get_data());
+    const std::size_t count = static_cast<std::size_t>(W) * static_cast<std::size_t>(H);
+    for (std::size_t i = 0; i < count; ++i)
+        g[i] = t[i];
+    if (surface.filter(5, IL_SMOOTH_BOX) != 0)
+        return HXS_INVALID_ARGUMENT;
+    const int E = 10 * std::max(1, W / 120);
+    const int h = E / 2;
+    for (int i = 0; i < H; ++i) {
+        for (int j = 0; j < W; ++j) {
+            if (j < h || j > W - h || i < h || i > H - h)
+                g[static_cast<std::size_t>(i) * W + j] = t[static_cast<std::size_t>(i) * W + j];
+        }
+    }
+
+    // The dataset's mask is resampled on a copy: it stays as chosen for the next run.
+    CILImage mask(photoMask);
+    if (!mask.hasData() || mask.downSample(W, H, IL_RESAMPLE_NEAREST) != 0 || mask.Dilate(5, 5) != 0
+        || !mask.ChangeType(HXS_DT_UINT8) || mask.getWidth() != W || mask.getHeight() != H)
+        return HXS_INVALID_ARGUMENT;
+    const auto* m = static_cast<const unsigned char*>(mask.get_data());
+
+    std::vector<int> rows, cols;
+    for (int y = 0; y <= ((H - 1) / E) * E; y += E)
+        rows.push_back(y);
+    rows.push_back(H - 1);
+    for (int x = 0; x <= ((W - 1) / E) * E; x += E)
+        cols.push_back(x);
+    cols.push_back(W - 1);
+    std::vector<hxcorr::SurfaceSample> samples;
+    for (int y : rows) {
+        for (int x : cols) {
+            if (m[static_cast<std::size_t>(y) * W + x] == 0)
+                samples.push_back({x, y, g[static_cast<std::size_t>(y) * W + x]});
+        }
+    }
+    if (samples.size() < 4)
+        return HXS_BAD_AUTOFLUORESCENCE_MASK;
+    if (!hxcorr::fitMinimumCurvatureSurface(samples, W, H, g))
+        return HXS_INVALID_ARGUMENT;
+    hxcorr::pixelsWritten(surface);
+    return HXS_NO_PROBLEM;
+}
+
+} // namespace
+
+int applyAdaptiveFLBkgSubtraction(CHXSDataset* pDataset, CILImage* pImage)
+{
+    if (!pDataset)
+        return HXS_INVALID_POINTER;
+    CILImage* target = pImage ? pImage : hxcorr::ensureWorkingImage(pDataset);
+    CPLClickInfo* analysed = hxcorr::analysedRecord(pDataset);
+    CILImage* photoMask = pDataset->getSpUnmixPhotoMask();
+    const bool sectionPresent = analysed && analysed->isSectionPresent(AdaptiveSection);
+    if (!photoMask && !sectionPresent)
+        return HXS_INVALID_IMAGE;
+
+    WaitCursor cursor;
+    if (!target || !target->hasData())
+        return HXS_NO_PROBLEM;
+    if (!target->ChangeType(HXS_DT_FLOAT))
+        return HXS_OUT_OF_MEMORY;
+    CILImage work;
+    CILImage surface;
+    bool fitted = false;
+
+    if (CILImage* stored = pDataset->getAdaptiveFLBkgImage()) {
+        work = *target;
+        CILImage background(*stored);
+        const int binning = static_cast<int>(work.binningFactor());
+        if (static_cast<int>(background.binningFactor()) != binning) {
+            CILImage rebinned;
+            if (background.changeBinning(binning, rebinned) == 0)
+                background = rebinned;
+        }
+        const int status = doAdaptiveFLBackgroundCorrection(&work, &background);
+        if (status != HXS_NO_PROBLEM)
+            return status;
+    } else if (sectionPresent) {
+        work = *target;
+        const QString folder = pDataset->getFolderPath();
+        QString path = hxformats::findFixedName(folder, AdaptiveFileName);
+        CILImage background;
+        if (path.isEmpty() || !background.LoadFromTIFFFile(path.toLatin1().constData())) {
+            hxcorr::logMessage(QStringLiteral("Could not locate FluorescentAdptBkg.tif file '%1', Adaptive FL "
+                                              "Background Correction skipped.")
+                                   .arg(path.isEmpty() ? folder + AdaptiveFileName : path),
+                               16);
+            analysed->removeSection(AdaptiveSection);
+            return HXS_FILE_NOT_FOUND;
+        }
+        const int status = doAdaptiveFLBackgroundCorrection(&work, &background);
+        if (status != HXS_NO_PROBLEM)
+            return status;
+    } else {
+        const int status = fitAdaptiveBackground(*target, *photoMask, surface);
+        if (status != HXS_NO_PROBLEM) {
+            pDataset->setSpUnmixPhotoMask(nullptr);
+            const QString click = pDataset->getClickNumber();
+            hxcorr::logMessage(status == HXS_BAD_AUTOFLUORESCENCE_MASK
+                                   ? QStringLiteral("Improper photo while applying the adaptive fluorescent background "
+                                                    "subtraction on ")
+                                         + click + QStringLiteral("! Please consider reduce the size of the photo mask.")
+                                   : QStringLiteral("Error while applying the adaptive fluorescent background "
+                                                    "subtraction on ")
+                                         + click + QStringLiteral("! Please consider choose a different photo mask."),
+                               3);
+            return status;
+        }
+        // W - G, with W the target in double precision, stored in the float target.
+        float* p = static_cast<float*>(target->get_data());
+        const double* g = static_cast<const double*>(surface.get_data());
+        const std::size_t n = static_cast<std::size_t>(target->getWidth()) * static_cast<std::size_t>(target->getHeight());
+        for (std::size_t i = 0; i < n; ++i)
+            p[i] = static_cast<float>(static_cast<double>(p[i]) - g[i]);
+        hxcorr::pixelsWritten(*target);
+        fitted = true;
+    }
+
+    if (!fitted) {
+        if (!work.ChangeType(HXS_DT_FLOAT))
+            return HXS_OUT_OF_MEMORY;
+        copyPixels(work, *target);
+    }
+    if (fitted && !pDataset->getAdaptiveFLBkgImage() && !sectionPresent) {
+        pDataset->setAdaptiveFLBkgImage(&surface);
+        pDataset->setModified(true);
+    }
+    return HXS_NO_PROBLEM;
+}

@@ -1,0 +1,390 @@
+// Loading a dataset from a click folder or a DICOM file, from one image file, and adding images.
+#include "hxcore/dataset/HXSDataset.h"
+
+#include "hxcore/dataset/HXSDatasetSupport_p.h"
+#include "hxcore/dataset/HXSDicomImporter.h"
+#include "hxcore/dataset/HXSImageList.h"
+#include "hxcore/roi/ROIManager.h"
+#include "hxformats/common/PLPlatform.h"
+#include "hxformats/records/PLIASetupInfo.h"
+#include "hximage/CILImage.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/settings/CHXSSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <vector>
+
+using namespace hxdataset;
+
+namespace {
+
+bool saveFloatCorrectedWanted()
+{
+    CHXSSettings* pSettings = CHXPreference::getSettings();
+    return pSettings && pSettings->getCustomizeInfo()->m_bSaveFloatCorrectedImage;
+}
+
+// Reads a record text embedded in a DICOM file; \a nSize bytes, parsed up to the first zero byte.
+ESTATUS parseEmbeddedRecord(CPLClickInfo& oRecord, std::vector<char>& buffer)
+{
+    buffer.push_back('\0');
+    return oRecord.loadClickInfoDcm(buffer.data(), -1);
+}
+
+} // namespace
+
+ESTATUS CHXSDataset::loadDataset(QString strPath, downloaded_save_data* pDownloadInfo, bool bNewClickNumber,
+                                 bool bSkipFiles)
+{
+    // 1. Download record.
+    delete m_pDownloadInfo;
+    m_pDownloadInfo = nullptr;
+    if (pDownloadInfo)
+        setTessalyDownloadInfo(pDownloadInfo);
+
+    // 2, 3. The acquisition record, from the DICOM file or the folder's "ClickInfo.txt".
+    const bool bDicomPath = CDicomImporter::isDicom(strPath.toLatin1().constData());
+    if (bDicomPath) {
+        const int nStatus = m_pDicomImporter->initDicomImporter(strPath);
+        if (nStatus != 0)
+            return static_cast<ESTATUS>(nStatus);
+    }
+    const bool bDicom = bDicomPath && m_pDicomImporter->isDicom(true);
+    if (bDicom) {
+        const int nSize = m_pDicomImporter->getClickInfoSize();
+        if (nSize <= 0)
+            return HXS_NO_CLICKINFO_SECTIONS;
+        std::vector<char> buffer(static_cast<size_t>(nSize));
+        const ESTATUS eStatus = m_pDicomImporter->getClickInfo(buffer.data());
+        if (eStatus != HXS_NO_PROBLEM)
+            return eStatus;
+        parseEmbeddedRecord(m_oClickInfo, buffer);
+    } else if (bDicomPath) {
+        // A DICOM file without the embedded records is not a dataset of this system.
+        return HXS_NO_CLICKINFO_SECTIONS;
+    } else if (!bSkipFiles) {
+        const ESTATUS eStatus = m_oClickInfo.loadClickInfo(strPath, true);
+        if (eStatus != HXS_NO_PROBLEM)
+            return eStatus;
+    }
+
+    // 4. A record without sections of its own (the user sections appended do not count).
+    if (m_oClickInfo.getFileSectionCount() == 0 && !bSkipFiles)
+        return HXS_NO_CLICKINFO_SECTIONS;
+
+    // 5. The folder.
+    m_strFolderPath = QFileInfo(strPath).absolutePath();
+    if (!m_strFolderPath.endsWith(QLatin1Char('/')))
+        m_strFolderPath += QLatin1Char('/');
+
+    // 6. The analysed record.
+    if (bDicom) {
+        const int nSize = m_pDicomImporter->getAnalyzeInfoSize();
+        if (nSize >= 1) {
+            std::vector<char> buffer(static_cast<size_t>(nSize));
+            const ESTATUS eStatus = m_pDicomImporter->getAnalyzeInfo(buffer.data());
+            if (eStatus != HXS_NO_PROBLEM)
+                return eStatus;
+            parseEmbeddedRecord(m_oAnalyzedClickInfo, buffer);
+        }
+    } else if (!bSkipFiles) {
+        const QString strAnalysed = hxformats::fixedNamePath(m_strFolderPath, PLConstants::ANALYZED_CLICKINFO_FILENAME);
+        const ESTATUS eStatus = m_oAnalyzedClickInfo.loadAnalyzedClickInfo(strAnalysed);
+        if (eStatus != HXS_NO_PROBLEM && eStatus != HXS_OPEN_FAILED)
+            return eStatus;
+    }
+
+    // 7. Image sections that only the analysed record holds.
+    ESTATUS eStatus = createCombinedClickInfo();
+    if (eStatus != HXS_NO_PROBLEM)
+        return eStatus;
+
+    // 8. A click number that is loaded already gets a suffix.
+    QString strClickNumber = getClickNumber();
+    if ((isLoadedClickNo(strClickNumber) || bNewClickNumber) && !bSkipFiles) {
+        strClickNumber = generateClickNumber(100, strClickNumber, false, bNewClickNumber);
+        setClickNumber(strClickNumber);
+    }
+
+    // 9. Kinetic acquisition.
+    if (CPLSection* pClick = m_oClickInfo[PLConstants::CLICKNUMBER_KEY])
+        if ((*pClick)[PLConstants::CLICKINFOTYPE_KEY].contains(QLatin1String("Kinetic"), Qt::CaseInsensitive))
+            m_bKinetic = true;
+
+    // 10, 11. Imaging angle and images.
+    checkAndUpdateRotationAngle();
+    eStatus = m_pImageList->buildImageList(bDicom ? strPath : m_strFolderPath, bSkipFiles);
+    if (eStatus != HXS_NO_PROBLEM) {
+        logEntry(QStringLiteral("Loading images failed for image - ") + strClickNumber, kLogError);
+        return eStatus;
+    }
+
+    // 12, 13. First frame and colour table.
+    if (m_bKinetic) {
+        m_sKineticInfo.iCurrentFrame = 0;
+        m_sKineticInfo.iCurrentLuminFrame = 0;
+    }
+    m_eColorTable = getInitialColorTable();
+
+    // 14. "Graph Controls".
+    if (CPLSection* pGraph = m_oClickInfo[PLConstants::GRAPHCONTROLS_SECTION_KEY]) {
+        if (!pGraph->isKeyPresent(PLConstants::strGraphSectionKeys[0]))
+            eStatus = addOverlayKey(pGraph);
+    } else {
+        eStatus = addGraphControlSection(true, false);
+    }
+    if (eStatus != HXS_NO_PROBLEM)
+        return eStatus;
+
+    // 15. The analysed record's "ClickNumber" section.
+    if (!m_oAnalyzedClickInfo.isSectionPresent(PLConstants::CLICKNUMBER_KEY)) {
+        auto* pSection = new CPLSection(PLConstants::CLICKNUMBER_KEY, strClickNumber);
+        pSection->addKeyValue(PLConstants::CLICKINFOTYPE_KEY, PLConstants::SINGLECLICKANALYSIS_VALUE);
+        m_oAnalyzedClickInfo.addSection(pSection);
+        if (m_oAnalyzedClickInfo[PLConstants::CLICKNUMBER_KEY] != pSection)
+            delete pSection;
+    }
+
+    // 16. Copies of the image sections.
+    for (int t = 0; t <= HXS_IMAGE_XRAY; ++t) {
+        const QString strSection = imageSection(static_cast<tag_eimagetype>(t));
+        CPLSection* pSection = m_oClickInfo[strSection];
+        if (pSection && !m_oAnalyzedClickInfo.isSectionPresent(strSection))
+            addSectionCopy(&m_oAnalyzedClickInfo, pSection, strSection);
+    }
+
+    // 17, 18. Adaptive background and mirror photo mask.
+    if (m_oAnalyzedClickInfo.isSectionPresent(PLConstants::ADAPTIVE_FLUORESCENT_BKG_IMAGE_SECTION))
+        m_oToolInfo.getCorrection()->bAdaptiveFLBkg = true;
+    const QString strMirrorMask =
+        hxformats::findFixedName(m_strFolderPath, PLConstants::MIRROR_ROI_PHOTO_MASK_TIF_FILENAME);
+    if (!strMirrorMask.isEmpty()) {
+        if (!m_pMirrorROIPhotoMask) {
+            auto* pMask = new CILImage;
+            if (pMask->LoadFromTIFFFile(strMirrorMask.toLatin1().constData()))
+                m_pMirrorROIPhotoMask = pMask;
+            else
+                delete pMask;
+        }
+        m_oToolInfo.getRoiToolsControl()->bPhotoMask = true;
+    }
+
+    // 19. Kind flags.
+    checkAndUpdateDatasetType();
+
+    // 20. ROI records.
+    CPLSection* pROIs = m_oAnalyzedClickInfo[PLConstants::ROI_SECTION_KEY];
+    if (!bSkipFiles && pROIs) {
+        QStringList lstKeys;
+        pROIs->getKeyList(&lstKeys);
+        for (const QString& strKey : qAsConst(lstKeys)) {
+            QString strValue;
+            if (pROIs->getRawValue(strKey, &strValue) == HXS_NO_PROBLEM)
+                m_pROIManager->loadROIData(strKey, strValue);
+        }
+    }
+
+    // 21. Tags and comments.
+    if (CPLSection* pTags = m_oAnalyzedClickInfo[PLConstants::TAG_SECTION_KEY]) {
+        m_oTags.clear();
+        QStringList lstKeys;
+        pTags->getKeyList(&lstKeys);
+        for (const QString& strKey : qAsConst(lstKeys)) {
+            QString strValue;
+            pTags->getValue(strKey, &strValue);
+            m_oTags.insert(strKey, strValue);
+        }
+    }
+    if (CPLSection* pComments = m_oAnalyzedClickInfo[PLConstants::COMMENT_SECTION_KEY]) {
+        m_oComments.clear();
+        QStringList lstKeys;
+        pComments->getKeyList(&lstKeys);
+        for (const QString& strKey : qAsConst(lstKeys)) {
+            QString strValue;
+            pComments->getRawValue(strKey, &strValue);
+            m_oComments.insert(strKey, strValue);
+        }
+    }
+
+    // 22. Angle-of-incidence correction state.
+    CPLSection* pAnalysedLumin = m_oAnalyzedClickInfo[PLConstants::LUMINESCENT_IMAGE_SECTION];
+    if (!bSkipFiles && pAnalysedLumin && pAnalysedLumin->isKeyPresent(HXSGlobalConstants::g_strAOICorrected_key)) {
+        const bool bApplied = (*pAnalysedLumin)[HXSGlobalConstants::g_strAOICorrected_key].toLower() == QLatin1String("1");
+        m_bAOICorrected = bApplied;
+        m_oToolInfo.getCorrection()->bFNU = bApplied;
+        m_strAOIProbe = (*pAnalysedLumin)[HXSGlobalConstants::g_strAOICorrectedProbe_key];
+    }
+
+    // 23. Float-corrected images.
+    bool bWriteFloatImages = false;
+    bool bLuminFloatExisted = true;
+    bool bPhotoFloatExisted = true;
+    if (m_eDatasetType != HXS_DATASET_DICOM && saveFloatCorrectedWanted()) {
+        bLuminFloatExisted = !hxformats::findFixedName(m_strFolderPath, kLuminFloatFile).isEmpty();
+        bPhotoFloatExisted = !hxformats::findFixedName(m_strFolderPath, kPhotoFloatFile).isEmpty();
+        const struct {
+            bool bExists;
+            QString strImageSection;
+            QString strSavedSection;
+            QString strFile;
+        } kFloat[2] = {
+            {bLuminFloatExisted, PLConstants::LUMINESCENT_IMAGE_SECTION, kSavedLuminCorrected, kLuminFloatFile},
+            {bPhotoFloatExisted, PLConstants::PHOTOGRAPH_IMAGE_SECTION, kSavedPhotoCorrected, kPhotoFloatFile},
+        };
+        for (const auto& f : kFloat) {
+            CPLSection* pImage = m_oClickInfo[f.strImageSection];
+            if (f.bExists || !pImage)
+                continue;
+            if (!m_oAnalyzedClickInfo.isSectionPresent(f.strSavedSection)) {
+                CPLSection* pCopy = copySection(pImage, f.strSavedSection);
+                pCopy->setSectionName(f.strFile);
+                m_oAnalyzedClickInfo.addSection(pCopy);
+                if (m_oAnalyzedClickInfo[f.strSavedSection] != pCopy)
+                    delete pCopy;
+            }
+        }
+        bWriteFloatImages = !bLuminFloatExisted || !bPhotoFloatExisted;
+    }
+
+    // 24. Load-time checks.
+    eStatus = m_pImageList->doLoadTimeCheckings(bSkipFiles);
+    if (eStatus != HXS_NO_PROBLEM)
+        return eStatus;
+
+    // 25. Initial display state.
+    updateDatasetToolInfo();
+    m_eActiveImage = getInitialImage();
+    m_pImageList->setColorTable(m_eColorTable, m_eActiveImage);
+    onChangeCTReverse(m_oToolInfo.getImageAdjust()->bReverse);
+
+    // 26. ROIs from the records collected in step 20.
+    if (!bSkipFiles)
+        m_pROIManager->createROIFromFile(m_pROIManager->getCreatedROIInfoList(), false, false);
+    m_pROIManager->clearROIInfoList();
+
+    // 27. Nothing unsaved.
+    setModified(false);
+
+    // 28. Write the float-corrected images once. The image list writes both copies; one that was
+    // there before is set aside first, so that a failure can put it back, and a failure removes
+    // only the files this load made.
+    if (bWriteFloatImages) {
+        const QString strLuminFloat = hxformats::fixedNamePath(m_strFolderPath, kLuminFloatFile);
+        const QString strPhotoFloat = hxformats::fixedNamePath(m_strFolderPath, kPhotoFloatFile);
+        const QString strEarlier = bLuminFloatExisted ? strLuminFloat : (bPhotoFloatExisted ? strPhotoFloat : QString());
+        const QString strAside = strEarlier.isEmpty() ? QString() : strEarlier + QStringLiteral(".earlier");
+        bool bWritten = strAside.isEmpty() || (!QFileInfo::exists(strAside) && QFile::rename(strEarlier, strAside));
+        if (bWritten) {
+            bWritten = m_pImageList->saveImageList(m_strFolderPath, true) == HXS_NO_PROBLEM;
+            if (bWritten) {
+                saveTagAndCommentToAnalysedClickInfo();
+                bWritten = m_oAnalyzedClickInfo.saveClickInfo(
+                               hxformats::fixedNamePath(m_strFolderPath, PLConstants::ANALYZED_CLICKINFO_FILENAME))
+                           == HXS_NO_PROBLEM;
+            }
+            if (!bWritten) {
+                if (!bLuminFloatExisted)
+                    QFile::remove(strLuminFloat);
+                if (!bPhotoFloatExisted)
+                    QFile::remove(strPhotoFloat);
+            }
+            if (!strAside.isEmpty()) {
+                if (bWritten) {
+                    QFile::remove(strAside);
+                } else {
+                    QFile::remove(strEarlier);
+                    QFile::rename(strAside, strEarlier);
+                }
+            }
+        }
+        if (!bWritten)
+            logEntry(QStringLiteral("luminescentFloatCorrected/photographFloatCorrected image is not created, since "
+                                    "the click folder does not have write permission!"),
+                     kLogError);
+    }
+    return HXS_NO_PROBLEM;
+}
+
+ESTATUS CHXSDataset::createCombinedClickInfo()
+{
+    static const QString kMerged[4] = {PLConstants::LUMINESCENT_IMAGE_SECTION, kFluoBkgSection, kFluoRefSection,
+                                       kSavedLuminCorrected};
+    for (const QString& strSection : kMerged) {
+        CPLSection* pSection = m_oAnalyzedClickInfo[strSection];
+        if (pSection && !m_oClickInfo.isSectionPresent(strSection)) {
+            const ESTATUS eStatus = addSectionCopy(&m_oClickInfo, pSection, strSection);
+            if (eStatus != HXS_NO_PROBLEM)
+                return eStatus;
+        }
+    }
+    return HXS_NO_PROBLEM;
+}
+
+ESTATUS CHXSDataset::loadDataset(tag_snewimageinfo& sImageInfo)
+{
+    ESTATUS eStatus = m_oClickInfo.loadClickInfo(sImageInfo.strFilePath, sImageInfo.strUserID, sImageInfo.eImageType,
+                                                 sImageInfo.nBinning);
+    if (eStatus != HXS_NO_PROBLEM)
+        return eStatus;
+    m_strFolderPath = QFileInfo(sImageInfo.strFilePath).absolutePath();
+    if (!m_strFolderPath.endsWith(QLatin1Char('/')))
+        m_strFolderPath += QLatin1Char('/');
+    eStatus = m_pImageList->buildImageList(m_strFolderPath, false);
+    if (eStatus == HXS_NO_PROBLEM)
+        eStatus = addGraphControlSection(true, false);
+    if (eStatus == HXS_NO_PROBLEM)
+        eStatus = m_pImageList->doLoadTimeCheckings(false);
+    if (eStatus != HXS_NO_PROBLEM)
+        return eStatus;
+    updateDatasetToolInfo();
+    m_eActiveImage = getInitialImage();
+    m_eColorTable = getInitialColorTable();
+    m_pImageList->setColorTable(m_eColorTable, m_eActiveImage);
+    return HXS_NO_PROBLEM;
+}
+
+ESTATUS CHXSDataset::addNewImage(tag_snewimageinfo* pImageInfo)
+{
+    if (!pImageInfo)
+        return HXS_INVALID_POINTER;
+    sIASetupInfo oSetup;
+    switch (pImageInfo->eImageType) {
+    case HXS_IMAGE_LUMINESCENT:
+    case HXS_IMAGE_READBIAS:
+    case HXS_IMAGE_READSIGMA:
+    case HXS_IMAGE_DARKCHARGE:
+    case HXS_IMAGE_READBIASONLY:
+    case HXS_IMAGE_FL_BACKGROUND:
+        oSetup.m_iLumBinning = pImageInfo->nBinning;
+        break;
+    case HXS_IMAGE_PHOTOGRAPHIC:
+    case HXS_IMAGE_REFERENCE:
+    case HXS_IMAGE_STRUCTURE:
+        oSetup.m_iPhotoBinning = pImageInfo->nBinning;
+        break;
+    case HXS_IMAGE_XRAY:
+        oSetup.m_iXrayBinning = pImageInfo->nBinning;
+        break;
+    default:
+        break;
+    }
+    ESTATUS eStatus = m_oClickInfo.addImageSection(pImageInfo->strFilePath, pImageInfo->strUserID,
+                                                   pImageInfo->eImageType, &oSetup, false);
+    if (eStatus == HXS_NO_PROBLEM)
+        eStatus = m_pImageList->addImage(*pImageInfo);
+    if (eStatus == HXS_NO_PROBLEM)
+        eStatus = updateGraphControlSection();
+    if (eStatus != HXS_NO_PROBLEM)
+        return eStatus;
+    CPLSection* pGraph = m_oClickInfo[PLConstants::GRAPHCONTROLS_SECTION_KEY];
+    if (pGraph && !pGraph->isKeyPresent(PLConstants::strGraphSectionKeys[0])) {
+        eStatus = addOverlayKey(pGraph);
+        if (eStatus != HXS_NO_PROBLEM)
+            return eStatus;
+    }
+    setModified(true);
+    return HXS_NO_PROBLEM;
+}

@@ -1,0 +1,49 @@
+#include "hxcore/dataset/HXSDatasetSupport_p.h"
+
+#include "hxtoolkit/log/CHXSLog.h"
+
+namespace hxdataset {
+
+void logEntry(const QString& strMessage, long lType)
+{
+    if (CHXSLog* pLog = getLogObject())
+        pLog->log(strMessage, QString(), 0, QString(), lType, false);
+}
+
+QString recordValue(CPLClickInfo* pRecord, const QString& strSection, const QString& strKey,
+                    const QString& strDefault)
+{
+    if (!pRecord)
+        return strDefault;
+    CPLSection* pSection = (*pRecord)[strSection];
+    if (!pSection || !pSection->isKeyPresent(strKey))
+        return strDefault;
+    QString strValue;
+    pSection->getValue(strKey, &strValue);
+    return strValue;
+}
+
+bool recordHasKey(CPLClickInfo* pRecord, const QString& strSection, const QString& strKey)
+{
+    CPLSection* pSection = pRecord ? (*pRecord)[strSection] : nullptr;
+    return pSection && pSection->isKeyPresent(strKey);
+}
+
+CPLSection* copySection(CPLSection* pSection, const QString& strKey)
+{
+    auto* pCopy = new CPLSection(*pSection);
+    pCopy->setSectionKey(strKey);
+    return pCopy;
+}
+
+ESTATUS addSectionCopy(CPLClickInfo* pRecord, CPLSection* pSection, const QString& strKey)
+{
+    CPLSection* pCopy = copySection(pSection, strKey);
+    const ESTATUS eStatus = pRecord->addSection(pCopy);
+    // A record that already holds a section of that key declines the copy (status 0).
+    if ((*pRecord)[strKey] != pCopy)
+        delete pCopy;
+    return eStatus;
+}
+
+} // namespace hxdataset

@@ -1,0 +1,64 @@
+#pragma once
+/// \brief Helpers shared by the source files of CHXSDataset: logging, record look-ups and the
+/// texts of the record format that the dataset reads and writes.
+
+#include "hxformats/common/HXSTypes.h"
+#include "hxformats/constants/HXSGlobalConstants.h"
+#include "hxformats/constants/PLConstants.h"
+#include "hxformats/records/PLClickInfo.h"
+#include "hxformats/records/PLSection.h"
+
+#include <QString>
+
+namespace hxdataset {
+
+// Log entry types of the activity log.
+constexpr long kLogInfo = 1;
+constexpr long kLogWarning = 2;
+constexpr long kLogError = 3;
+constexpr long kLogStatusInfo = 16;
+
+/// Posts an entry to the activity log when the log runs.
+void logEntry(const QString& strMessage, long lType);
+
+/// The section name of an image type 0 to 12.
+inline QString imageSection(tag_eimagetype eType)
+{
+    return HXSGlobalConstants::g_strImageSections[static_cast<int>(eType)];
+}
+
+/// The comment-free value of a key in a section of \a pRecord; \a strDefault when the section or
+/// the key is missing.
+QString recordValue(CPLClickInfo* pRecord, const QString& strSection, const QString& strKey,
+                    const QString& strDefault = QString());
+
+/// True when the section has the key.
+bool recordHasKey(CPLClickInfo* pRecord, const QString& strSection, const QString& strKey);
+
+/// A new copy of \a pSection under \a strKey (same name and entries); the caller owns it.
+CPLSection* copySection(CPLSection* pSection, const QString& strKey);
+
+/// Adds a copy of a section to a record; frees the copy when the record declines it.
+ESTATUS addSectionCopy(CPLClickInfo* pRecord, CPLSection* pSection, const QString& strKey);
+
+/// The section keys of a dataset record that describe saved corrected images.
+const QString kSavedLuminCorrected = QStringLiteral("saved luminescent corrected image");
+const QString kSavedPhotoCorrected = QStringLiteral("saved photographic corrected image");
+const QString kLuminFloatFile = QStringLiteral("luminescentFloatCorrected.TIF");
+const QString kPhotoFloatFile = QStringLiteral("photographFloatCorrected.TIF");
+const QString kFluoRefSection = QStringLiteral("fluorescent reference image");
+const QString kFluoBkgSection = QStringLiteral("fluorescent bkg image");
+
+/// The correction keys of the "luminescent image" section and the neutral values that "ClickInfo.txt"
+/// holds while the corrected luminescent image is kept on the side.
+struct NeutralKey {
+    const char* key;
+    const char* value;
+};
+constexpr NeutralKey kNeutralCorrectionKeys[6] = {
+    {"Cosmic Corrected", "0"},        {"Background Corrected", "0"},
+    {"Flat Field Corrected", "0"},    {"FL Background Corrected", "0"},
+    {"Intensity Calibration", "counts"}, {"Adapative FL corrected", "0"},
+};
+
+} // namespace hxdataset

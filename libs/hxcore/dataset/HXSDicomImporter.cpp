@@ -1,0 +1,328 @@
+#include "dataset/HXSDicomImporter.h"
+
+#include "hxformats/constants/HXSGlobalConstants.h"
+#include "hxformats/constants/PLConstants.h"
+#include "hxformats/records/PLClickInfo.h"
+#include "hximage/CILImage.h"
+
+#include <QFile>
+
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace {
+
+// Tags of the records part of the own layout.
+constexpr quint16 kRecordsGroup = 0x0040;
+constexpr quint16 kRecordsElement = 0xA160;
+constexpr quint16 kItemGroup = 0xFFFE;
+constexpr quint16 kDelimiterElement = 0xE0DD;
+constexpr quint16 kPaddingTag = 0xFFFC;
+// Header of the records element: tag, "UT", two reserved bytes, 4-byte value length.
+constexpr qint64 kRecordsHeaderSize = 12;
+// Block size of the tag scans.
+constexpr qint64 kScanBlock = 500;
+
+// The overlay group of an image kind: 0x6000 plus 2 x kind written in decimal digits and read as
+// hexadecimal digits (kind 5 -> 0x6010, kind 12 -> 0x6024).
+quint16 overlayGroup(int kind)
+{
+    return quint16(0x6000 + QString::number(2 * kind).toUInt(nullptr, 16));
+}
+
+void appendLE(QByteArray& out, quint32 value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        out.append(char((value >> (8 * i)) & 0xFF));
+}
+
+void appendTag(QByteArray& out, quint16 group, quint16 element)
+{
+    appendLE(out, group, 2);
+    appendLE(out, element, 2);
+}
+
+} // namespace
+
+CDicomImporter::CDicomImporter() = default;
+
+CDicomImporter::CDicomImporter(QString strFileName) : CDicomReader(strFileName)
+{
+    if (loadDicomInfo(strFileName.toLatin1().constData()) == 0)
+        m_bInfoLoaded = true;
+}
+
+CDicomImporter::~CDicomImporter() = default;
+
+bool CDicomImporter::isDicom(const char* pLatin1Path)
+{
+    return CDicomReader::isDicom(pLatin1Path);
+}
+
+bool CDicomImporter::isDicom(bool bLoad)
+{
+    if (m_bInfoLoaded && recordsValid())
+        return true;
+    const QByteArray name = m_strFileName.toLatin1();
+    const bool dicom = !m_strFileName.isEmpty() && CDicomReader::isDicom(name.constData());
+    if (!bLoad || !dicom)
+        return dicom;
+    if (!m_bInfoLoaded) {
+        if (loadDicomInfo(name.constData()) != 0)
+            return false;
+        m_bInfoLoaded = true;
+    }
+    return recordsValid();
+}
+
+int CDicomImporter::loadDicomInfo(const char* pLatin1Path)
+{
+    m_strClickNumber = QString();
+    m_bRecordsFound = false;
+    m_bImageInfoPending = false;
+    m_nRecordPos = 0;
+    m_nDelimiterPos = 0;
+    m_strRecordsFile.clear();
+
+    const int status = CDicomReader::loadDicomInfo(pLatin1Path);
+    if (status != 0)
+        return status;
+    // Compressed pixel data has no fixed end: such a file is not one of the system's own.
+    if (m_bEncapsulated || m_nBytesPerPixel <= 0)
+        return HXS_NO_CLICKINFO_SECTIONS;
+    const qint64 frameBytes = qint64(m_nRows) * qint64(m_nColumns) * m_nBytesPerPixel;
+    if (m_nTotalFrames < 0 || (frameBytes > 0 && m_nTotalFrames > (m_nFileSize - m_nFirstPixelByte) / frameBytes)) {
+        closeFile();
+        return HXS_END_OF_BUFFER;
+    }
+    const qint64 pixelEnd = m_nFirstPixelByte + m_nTotalFrames * frameBytes;
+    m_nPixelOffset = pixelEnd;
+    if (m_nFileSize < pixelEnd) {
+        closeFile();
+        return HXS_END_OF_BUFFER;
+    }
+    const int found = findRecords(pixelEnd);
+    if (found != 0)
+        return found;
+    m_bRecordsFound = true;
+    m_bImageInfoPending = true;
+    return 0;
+}
+
+int CDicomImporter::findRecords(qint64 nPixelEnd)
+{
+    if (!m_pFile || !m_pFile->isOpen() || !m_pFile->seek(nPixelEnd))
+        return HXS_NO_CLICKINFO_SECTIONS;
+    std::vector<char> scratch(static_cast<size_t>(kScanBlock));
+    const qint64 recordPos = getPosn(kRecordsGroup, kRecordsElement, scratch.data(), kScanBlock);
+    if (recordPos < nPixelEnd || recordPos > m_nFileSize - kRecordsHeaderSize)
+        return HXS_NO_CLICKINFO_SECTIONS;
+    char header[kRecordsHeaderSize];
+    if (!readAt(recordPos, header, kRecordsHeaderSize) || header[4] != 'U' || header[5] != 'T')
+        return HXS_NO_CLICKINFO_SECTIONS;
+    if (!m_pFile->seek(recordPos))
+        return HXS_NO_CLICKINFO_SECTIONS;
+    const qint64 delimiterPos = getPosn(kItemGroup, kDelimiterElement, scratch.data(), kScanBlock);
+    // The acquisition record lies between the element header and the delimiter, which is followed
+    // by four bytes of its own; anything else is not a records element of the own layout.
+    if (delimiterPos < recordPos + kRecordsHeaderSize || delimiterPos > m_nFileSize - 4)
+        return HXS_NO_CLICKINFO_SECTIONS;
+    if (delimiterPos - recordPos - kRecordsHeaderSize > std::numeric_limits<int>::max() ||
+        m_nFileSize - delimiterPos - 4 > std::numeric_limits<int>::max())
+        return HXS_NO_CLICKINFO_SECTIONS;
+    m_nRecordPos = recordPos;
+    m_nDelimiterPos = delimiterPos;
+    m_strRecordsFile = m_strFileName;
+    return 0;
+}
+
+bool CDicomImporter::readAt(qint64 nOffset, char* pBuffer, qint64 nSize)
+{
+    if (!m_pFile || (!m_pFile->isOpen() && reopenFile() != 0))
+        return false;
+    if (nOffset < 0 || nSize < 0 || nOffset > m_pFile->size() - nSize)
+        return false;
+    return m_pFile->seek(nOffset) && m_pFile->read(pBuffer, nSize) == nSize;
+}
+
+bool CDicomImporter::recordsValid() const
+{
+    // The reader can be pointed at another file without this class knowing: records found in an
+    // earlier file count for nothing.
+    return m_bRecordsFound && m_strRecordsFile == m_strFileName && !m_strFileName.isEmpty();
+}
+
+int CDicomImporter::getClickInfoSize() const
+{
+    if (!recordsValid())
+        return 0;
+    return int(m_nDelimiterPos - m_nRecordPos - kRecordsHeaderSize);
+}
+
+ESTATUS CDicomImporter::getClickInfo(char* pBuffer)
+{
+    if (!recordsValid())
+        return HXS_NO_CLICKINFO_SECTIONS;
+    if (!pBuffer)
+        return HXS_INVALID_POINTER;
+    return readAt(m_nRecordPos + kRecordsHeaderSize, pBuffer, getClickInfoSize()) ? HXS_NO_PROBLEM
+                                                                                   : HXS_READ_FAILED;
+}
+
+int CDicomImporter::getAnalyzeInfoSize() const
+{
+    if (!recordsValid() || m_nFileSize == m_nDelimiterPos)
+        return 0;
+    return int(m_nFileSize - m_nDelimiterPos - 4);
+}
+
+ESTATUS CDicomImporter::getAnalyzeInfo(char* pBuffer)
+{
+    if (!recordsValid())
+        return HXS_NO_CLICKINFO_SECTIONS;
+    if (!pBuffer)
+        return HXS_INVALID_POINTER;
+    return readAt(m_nDelimiterPos + 4, pBuffer, getAnalyzeInfoSize()) ? HXS_NO_PROBLEM : HXS_READ_FAILED;
+}
+
+QString CDicomImporter::getClickNumber()
+{
+    if (!m_strClickNumber.isNull() && recordsValid())
+        return m_strClickNumber;
+    if (!m_bInfoLoaded || !recordsValid()) {
+        if (loadDicomInfo(m_strFileName.toLatin1().constData()) != 0)
+            return QString();
+        m_bInfoLoaded = true;
+    }
+    const int size = getClickInfoSize();
+    std::vector<char> text(size_t(size) + 1, '\0');
+    if (getClickInfo(text.data()) != HXS_NO_PROBLEM)
+        return QString();
+    CPLClickInfo reader;
+    QString clickNumber;
+    if (reader.obtainValueFromClickInfoFile(text.data(), PLConstants::CLICKNUMBER_KEY, &clickNumber) !=
+        HXS_NO_PROBLEM)
+        clickNumber = QStringLiteral("");
+    m_strClickNumber = clickNumber.isNull() ? QStringLiteral("") : clickNumber;
+    return m_strClickNumber;
+}
+
+bool CDicomImporter::readPixelInfo(CILImage* pImage, tag_eimagetype eType, unsigned long long nFrame, bool bKinetic)
+{
+    if (!pImage)
+        return false;
+    if (m_bImageInfoPending && readImageInfo() != 0)
+        return false;
+    m_nPixelOffset = 0;
+    if (!m_bInfoLoaded || !m_pFile || m_nBytesPerPixel != 2 || m_nRows == 0 || m_nColumns == 0)
+        return false;
+    if (nFrame >= (unsigned long long)m_nTotalFrames)
+        return false;
+    const qint64 frameBytes = qint64(m_nRows) * qint64(m_nColumns) * 2;
+    const qint64 frameStart = m_nFirstPixelByte + qint64(nFrame) * frameBytes;
+    if (frameStart > m_nFileSize - frameBytes)
+        return false;
+
+    int rows = m_nRows;
+    int columns = m_nColumns;
+    if (!bKinetic) {
+        if (eType < HXS_IMAGE_PHOTOGRAPHIC || eType > HXS_IMAGE_XRAY)
+            return false;
+        const qint64 blockSize = m_nPixelDataOffset - m_nHeaderOffset;
+        if (blockSize <= 0 || blockSize > m_nFileSize)
+            return false;
+        std::vector<char> block(size_t(blockSize), '\0');
+        if (!readAt(m_nHeaderOffset, block.data(), blockSize))
+            return false;
+        const quint16 group = overlayGroup(eType);
+        const QString label = getString(group, 0x1500, block.data(), blockSize);
+        if (label.compare(HXSGlobalConstants::g_strImageSections[eType], Qt::CaseInsensitive) != 0)
+            return false;
+        rows = get2Bytes(group, 0x0010, block.data(), blockSize);
+        columns = get2Bytes(group, 0x0011, block.data(), blockSize);
+        if (rows <= 0 || columns <= 0 || rows > m_nRows || columns > m_nColumns)
+            return false;
+    }
+    m_bImageInfoPending = false;
+    if (!m_pFile->isOpen() && reopenFile() != 0)
+        return false;
+    if (!m_pFile->seek(frameStart))
+        return false;
+    std::vector<unsigned short> pixels(size_t(rows) * size_t(columns));
+    if (!readImage(pixels.data(), rows, columns))
+        return false;
+    return pImage->InitFromDICOMFile(pixels.data(), rows, columns, 16);
+}
+
+ESTATUS CDicomImporter::updateAnalyzeClickInfo(CPLClickInfo* pClickInfo, CPLClickInfo* pAnalyzedClickInfo)
+{
+    if (!pClickInfo || !pAnalyzedClickInfo)
+        return HXS_INVALID_POINTER;
+    if (!recordsValid())
+        return HXS_NO_CLICKINFO_SECTIONS;
+    closeFile();
+
+    QFile file(m_strFileName);
+    if (!file.open(QIODevice::ReadWrite)) {
+        reopenFile();
+        return HXS_OPEN_FAILED;
+    }
+    const qint64 fileSize = file.size();
+    const qint64 pixelBytes = qint64(m_nRows) * qint64(m_nColumns) * m_nBytesPerPixel * m_nTotalFrames;
+    const QByteArray clickText = pClickInfo->getClickInfoData();
+    const QByteArray analyzedText = pAnalyzedClickInfo->getClickInfoData();
+    const qint64 needed = qint64(clickText.size()) + analyzedText.size() + 12;
+    const qint64 length = qMax(fileSize - m_nRecordPos - 16, needed);
+
+    // Nothing is written unless every element stands where the file's information puts it.
+    const bool inPlace = fileSize == m_nFileSize && m_nPixelDataOffset >= 12 &&
+                         isTagAt(&file, m_nPixelDataOffset - 12, 0x7FE0, 0x0000) &&
+                         isTagAt(&file, m_nPixelDataOffset, 0x7FE0, 0x0010) &&
+                         isTagAt(&file, m_nRecordPos, kRecordsGroup, kRecordsElement) &&
+                         isTagAt(&file, m_nDelimiterPos, kItemGroup, kDelimiterElement);
+    if (!inPlace || pixelBytes + 12 > qint64(std::numeric_limits<quint32>::max()) ||
+        length > qint64(std::numeric_limits<quint32>::max())) {
+        file.close();
+        reopenFile();
+        return HXS_CORRUPT_FILE;
+    }
+
+    // The pixel group length counts the 12-byte header of the pixel data and its value, as the
+    // writer wrote it.
+    QByteArray pixelGroup;
+    appendTag(pixelGroup, 0x7FE0, 0x0000);
+    pixelGroup.append("UL", 2);
+    appendLE(pixelGroup, 4, 2);
+    appendLE(pixelGroup, quint32(pixelBytes + 12), 4);
+    appendTag(pixelGroup, 0x7FE0, 0x0010);
+    pixelGroup.append("OW", 2);
+    appendLE(pixelGroup, 0, 2);
+    appendLE(pixelGroup, quint32(pixelBytes), 4);
+
+    // The whole records element is built first and written in one piece.
+    QByteArray records;
+    records.reserve(int(qMin<qint64>(length + kRecordsHeaderSize, std::numeric_limits<int>::max())));
+    appendTag(records, kRecordsGroup, kRecordsElement);
+    records.append("UT", 2);
+    appendLE(records, 0, 2);
+    appendLE(records, quint32(length), 4);
+    records.append(clickText);
+    appendTag(records, kItemGroup, kDelimiterElement);
+    records.append(analyzedText);
+    const qint64 blanks = length - 8 - (qint64(clickText.size()) + 4 + analyzedText.size());
+    records.append(int(blanks), ' ');
+    appendTag(records, kItemGroup, kDelimiterElement);
+    appendTag(records, kPaddingTag, kPaddingTag);
+
+    const bool written = file.seek(m_nPixelDataOffset - 12) && file.write(pixelGroup) == pixelGroup.size() &&
+                         file.seek(m_nRecordPos) && file.write(records) == records.size() && file.flush();
+    file.close();
+    const bool closed = file.error() == QFileDevice::NoError;
+    reopenFile();
+    if (!written || !closed)
+        return HXS_WRITE_FAILED;
+    m_nDelimiterPos = m_nRecordPos + kRecordsHeaderSize + clickText.size();
+    m_strClickNumber = QString();
+    return HXS_NO_PROBLEM;
+}

@@ -1,0 +1,171 @@
+#include "dataset/HXSImageListManager.h"
+
+#include "hximage/CILImage.h"
+
+// ---- CHXSImageReference ---------------------------------------------------------------------------
+
+CHXSImageReference::CHXSImageReference() = default;
+
+CHXSImageReference::CHXSImageReference(CILImage* pImage) : m_nCount(pImage ? 1 : 0), m_pImage(pImage) {}
+
+CHXSImageReference::~CHXSImageReference()
+{
+    delete m_pImage;
+}
+
+void CHXSImageReference::addImage(CILImage* pImage)
+{
+    if (!m_pImage)
+        m_pImage = pImage;
+    ++m_nCount;
+}
+
+void CHXSImageReference::incrementImageRefCount()
+{
+    ++m_nCount;
+}
+
+bool CHXSImageReference::decrementImageRefCount()
+{
+    const bool stillUsed = m_nCount > 1;
+    --m_nCount;
+    return stillUsed;
+}
+
+// ---- CHXSImageListManager -------------------------------------------------------------------------
+
+CHXSImageListManager CHXSImageListManager::m_oImageListManager;
+
+CHXSImageListManager::CHXSImageListManager() = default;
+
+CHXSImageListManager::~CHXSImageListManager()
+{
+    // The process is ending: the images go with it, nothing is freed one by one.
+    for (int t = 0; t < kTypeCount; ++t)
+        mapFor(tag_eimagetype(t))->clear();
+    m_lstReferences.clear();
+}
+
+CHXSImageListManager* CHXSImageListManager::getImageListManager()
+{
+    return &m_oImageListManager;
+}
+
+HXSImageRefMap* CHXSImageListManager::mapFor(tag_eimagetype eType)
+{
+    return const_cast<HXSImageRefMap*>(static_cast<const CHXSImageListManager*>(this)->mapFor(eType));
+}
+
+const HXSImageRefMap* CHXSImageListManager::mapFor(tag_eimagetype eType) const
+{
+    switch (eType) {
+    case HXS_IMAGE_PHOTOGRAPHIC: return &m_mapPhotograph;
+    case HXS_IMAGE_PHOTO_MASK: return &m_mapPhotoMask;
+    case HXS_IMAGE_XRAY: return &m_mapXray;
+    case HXS_IMAGE_STRUCTURE: return &m_mapStructure;
+    case HXS_IMAGE_REFERENCE: return &m_mapReference;
+    case HXS_IMAGE_READBIASONLY: return &m_mapReadBiasOnly;
+    case HXS_IMAGE_READBIAS: return &m_mapReadBias;
+    case HXS_IMAGE_LUMINESCENT: return &m_mapLuminescent;
+    case HXS_IMAGE_READSIGMA: return &m_mapReadSigma;
+    case HXS_IMAGE_DARKCHARGE: return &m_mapDarkCharge;
+    case HXS_IMAGE_FL_BACKGROUND: return &m_mapFLBackground;
+    case HXS_IMAGE_FL_REFERENCE: return &m_mapFLReference;
+    case HXS_IMAGE_LUMINESCENT_A: return &m_mapLuminescentA;
+    case HXS_IMAGE_LUMINESCENT_B: return &m_mapLuminescentB;
+    case HXS_IMAGE_OVERLAY: return &m_mapOverlay;
+    case HXS_IMAGE_SATURATION_MAP: return &m_mapSaturationMap;
+    case HXS_IMAGE_HEIGHT_MAP: return &m_mapHeightMap;
+    case HXS_IMAGE_WORKING_LUMINESCENT: return &m_mapWorkingLuminescent;
+    case HXS_IMAGE_SATURATION_DATA: return &m_mapSaturationData;
+    default: return nullptr;
+    }
+}
+
+ESTATUS CHXSImageListManager::addImageToImageListManager(QString strPath, QString strClickNumber,
+                                                         tag_eimagetype eType, CILImage* pImage, bool bReplace)
+{
+    if (!pImage && strPath.isEmpty())
+        return HXS_INVALID_POINTER;
+    HXSImageRefMap* map = mapFor(eType);
+    const bool known = map && map->contains(strClickNumber);
+
+    CILImage* image = nullptr;
+    bool loaded = false; // the image was read here and belongs to this call until registered
+    if (!known || bReplace) {
+        if (!strPath.isEmpty() && !bReplace) {
+            auto* read = new CILImage;
+            if (!read->LoadFromTIFFFile(strPath.toLatin1().constData())) {
+                delete read;
+                return HXS_FILE_NOT_FOUND;
+            }
+            image = read;
+            loaded = true;
+        } else {
+            if (!pImage)
+                return HXS_INVALID_POINTER;
+            image = pImage;
+        }
+    }
+    if (!map) {
+        if (loaded)
+            delete image;
+        return HXS_INVALID_DATA_TYPE;
+    }
+    // Replacing an entry by the very image it holds adds a use: a second reference owning the
+    // same image would delete it under the other users' feet.
+    if (known && (!bReplace || map->value(strClickNumber)->getImage() == image)) {
+        map->value(strClickNumber)->incrementImageRefCount();
+        return HXS_NO_PROBLEM;
+    }
+    auto* reference = new CHXSImageReference(image);
+    map->insert(strClickNumber, reference);
+    m_lstReferences.append(reference);
+    return HXS_NO_PROBLEM;
+}
+
+CILImage* CHXSImageListManager::getImageFromClickNumber(QString strClickNumber, tag_eimagetype eType) const
+{
+    const HXSImageRefMap* map = mapFor(eType);
+    if (!map)
+        return nullptr;
+    const CHXSImageReference* reference = map->value(strClickNumber, nullptr);
+    return reference ? reference->getImage() : nullptr;
+}
+
+bool CHXSImageListManager::isPresentInImageListManager(tag_eimagetype eType, QString strClickNumber) const
+{
+    const HXSImageRefMap* map = mapFor(eType);
+    return map && map->contains(strClickNumber);
+}
+
+bool CHXSImageListManager::deleteImageFromImageListManager(CILImage* pImage, tag_eimagetype eType)
+{
+    HXSImageRefMap* map = mapFor(eType);
+    if (!map || !pImage)
+        return true;
+    for (auto it = map->begin(); it != map->end(); ++it) {
+        CHXSImageReference* reference = it.value();
+        if (!reference || reference->getImage() != pImage)
+            continue;
+        if (reference->decrementImageRefCount())
+            return true;
+        m_lstReferences.removeAll(reference);
+        map->erase(it);
+        delete reference;
+        return true;
+    }
+    return true;
+}
+
+void CHXSImageListManager::removeClickImagePairFromList(tag_eimagetype eType, QString strClickNumber)
+{
+    if (HXSImageRefMap* map = mapFor(eType))
+        map->remove(strClickNumber);
+}
+
+HXSImageRefMap CHXSImageListManager::getImageMapList(tag_eimagetype eType) const
+{
+    const HXSImageRefMap* map = mapFor(eType);
+    return map ? *map : HXSImageRefMap();
+}

@@ -1,0 +1,183 @@
+// Saving the images of an image list: TIFF files of a click folder and the dataset's DICOM file.
+
+#include "dataset/HXSImageList.h"
+
+#include "dataset/HXSDataset.h"
+#include "dataset/HXSDicomExporter.h"
+#include "dataset/HXSImageDetails.h"
+
+#include "hxformats/common/PLPlatform.h"
+#include "hxformats/records/PLSection.h"
+#include "hxformats/util/PLPaths.h"
+#include "hximage/CILImage.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/settings/CHXSSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// Writes the image as TIFF (the image library writes a temporary file and renames it). Double
+// pixels are written as float.
+bool writeTiff(CILImage* image, const QString& path, bool floatCorrected)
+{
+    if (!image || !image->hasData())
+        return false;
+    if (floatCorrected && image->getDataType() == HXS_DT_DOUBLE)
+        image->ChangeType(HXS_DT_FLOAT);
+    if (!image->saveAsTIFF(QFile::encodeName(path).constData()))
+        return false;
+    hxformats::applyStandardPermissions(path);
+    return true;
+}
+
+// The name of the click folder for the blemish look-up: the last folder of the path, or the last
+// two joined by "/" for a click folder inside a sequence folder.
+QString clickFolderName(const QString& folder)
+{
+    QStringList parts = QDir::cleanPath(folder).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return QString();
+    if (folder.contains(QStringLiteral("SEQ")) && parts.size() >= 2)
+        return parts.at(parts.size() - 2) + QLatin1Char('/') + parts.last();
+    return parts.last();
+}
+
+} // namespace
+
+ESTATUS CHXSImageList::saveImageList(QString strFolder, bool bCorrectedOnly)
+{
+    if (!m_pDataset)
+        return HXS_INVALID_POINTER;
+    CHXSSettings* settings = CHXPreference::getSettings();
+    const bool saveFloat = m_pDataset->getDatasetType() != HXS_DATASET_DICOM && settings &&
+                           settings->getCustomizeInfo()->m_bSaveFloatCorrectedImage;
+
+    const QList<CHXSImageDetails*> records = m_lstImages;
+    for (CHXSImageDetails* record : records) {
+        const tag_eimagetype type = record->getImageType();
+        CHXSImageDetails* source = sourceRecord(record);
+        if (type <= HXS_IMAGE_XRAY && !bCorrectedOnly) {
+            CPLSection* section = source->getImageInfo();
+            QString fileName;
+            if (section)
+                section->getSectionName(&fileName, false);
+            // The file name comes from the record: it must name a file of this folder.
+            if (!hxformats::isSafePathComponent(fileName))
+                return HXS_WRITE_FAILED;
+            const QString path = hxformats::fixedNamePath(strFolder, fileName);
+            CILImage* image = source->getImage();
+            if (!writeTiff(image, path, false))
+                return HXS_WRITE_FAILED;
+            // The image in memory becomes what the file holds.
+            const float binning = image->binningFactor();
+            image->LoadFromTIFFFile(QFile::encodeName(path).constData(), 0);
+            image->setBinningFactor(binning);
+        }
+        if (type == HXS_IMAGE_WORKING_LUMINESCENT && saveFloat) {
+            if (!writeTiff(source->getImage(),
+                           hxformats::fixedNamePath(strFolder, QStringLiteral("luminescentFloatCorrected.TIF")), true))
+                return HXS_WRITE_FAILED;
+        }
+        if (type == HXS_IMAGE_PHOTOGRAPHIC && saveFloat) {
+            if (!writeTiff(m_pDataset->getCoreImage(HXS_IMAGE_PHOTOGRAPHIC),
+                           hxformats::fixedNamePath(strFolder, QStringLiteral("photographFloatCorrected.TIF")), true))
+                return HXS_WRITE_FAILED;
+        }
+    }
+
+    if (!bCorrectedOnly) {
+        const QString acquired = getHXPath(HX_PROGRAMDATA_PATH, true) + QStringLiteral("Acquired Data/") +
+                                 clickFolderName(strFolder) + QLatin1Char('/');
+        struct Blemish {
+            QString name;
+        } blemishes[] = {{QStringLiteral("Blemish.TIF")}, {QStringLiteral("Blemish-photo.tif")}};
+        for (const Blemish& b : blemishes) {
+            QString source = hxformats::findFixedName(acquired, b.name);
+            if (source.isEmpty())
+                source = hxformats::findFixedName(m_pDataset->getFolderPath(), b.name);
+            if (source.isEmpty())
+                continue;
+            const QString target = hxformats::fixedNamePath(strFolder, b.name);
+            if (QFileInfo(source).canonicalFilePath() == QFileInfo(target).canonicalFilePath())
+                continue;
+            CILImage blemish;
+            if (!blemish.LoadFromTIFFFile(QFile::encodeName(source).constData()))
+                continue;
+            if (!writeTiff(&blemish, target, false))
+                return HXS_WRITE_FAILED;
+        }
+    }
+    return HXS_NO_PROBLEM;
+}
+
+ESTATUS CHXSImageList::saveDcmList()
+{
+    if (!m_pDataset)
+        return HXS_INVALID_POINTER;
+    const QString clickNumber = m_pDataset->getClickNumber();
+    if (!hxformats::isSafePathComponent(clickNumber + QStringLiteral(".dcm")))
+        return HXS_BAD_PATH;
+    const QString folder = m_pDataset->getFolderPath();
+    const QString target = QDir(folder).filePath(clickNumber + QStringLiteral(".dcm"));
+
+    // The file is written under a temporary name in the same folder and renamed when complete.
+    QTemporaryFile temporary(QDir(folder).filePath(QStringLiteral(".") + clickNumber + QStringLiteral(".XXXXXX.dcm")));
+    if (!temporary.open())
+        return HXS_OPEN_FAILED;
+    const QString temporaryPath = temporary.fileName();
+    temporary.close();
+
+    ESTATUS status = HXS_NO_PROBLEM;
+    qint64 frameRows = 0, frameColumns = 0, frameSize = 0;
+    std::vector<char> frame;
+    {
+        CDicomExporter exporter(temporaryPath, false, 0, 0);
+        status = exporter.createDicomFile(m_pDataset);
+        frameRows = exporter.getRows();
+        frameColumns = exporter.getColumns();
+        frameSize = exporter.getFrameSize();
+        if (status == HXS_NO_PROBLEM) {
+            QFile file(temporaryPath);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+                status = HXS_OPEN_FAILED;
+            } else {
+                frame.resize(size_t(frameSize));
+                QList<tag_eimagetype> written;
+                for (CHXSImageDetails* record : qAsConst(m_lstImages)) {
+                    const tag_eimagetype type = record->getImageType();
+                    // One frame per acquired image kind, as the header describes them.
+                    if (type > HXS_IMAGE_XRAY || written.contains(type))
+                        continue;
+                    written.append(type);
+                    const CILImage* image = sourceRecord(record)->getImage();
+                    exporter.generatePaddedImage(frame.data(), image, image ? int(image->getHeight()) : 0,
+                                                 image ? int(image->getWidth()) : 0);
+                    const qint64 bytes = frameRows * frameColumns * 2;
+                    if (file.write(frame.data(), bytes) != bytes) {
+                        status = HXS_WRITE_FAILED;
+                        break;
+                    }
+                }
+                if (!file.flush())
+                    status = HXS_WRITE_FAILED;
+                file.close();
+                if (file.error() != QFileDevice::NoError && status == HXS_NO_PROBLEM)
+                    status = HXS_WRITE_FAILED;
+            }
+        }
+    }
+    if (status != HXS_NO_PROBLEM ||
+        std::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(temporaryPath);
+        return status != HXS_NO_PROBLEM ? status : HXS_WRITE_FAILED;
+    }
+    hxformats::applyStandardPermissions(target);
+    return HXS_NO_PROBLEM;
+}

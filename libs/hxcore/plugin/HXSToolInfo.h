@@ -1,0 +1,251 @@
+#pragma once
+/// \brief The tool-palette state of one dataset or sequence (`CHXSToolInfo`) and its records.
+///
+/// Every CHXSDataset and CHXSSequenceDataset owns one CHXSToolInfo, made in its constructor and
+/// destroyed with it, and hands it out by pointer. The data windows change the records when the
+/// user works in a window and pass one of them by pointer with an update signal; the tool palette
+/// shows the record it is given and keeps no state of its own. The records are plain structures
+/// with value semantics; their typedef names are the ones used in signal and slot signatures.
+
+#include "hxcore_export.h"
+#include "hxcore/roi/ROIInfo.h"
+
+#include <QColor>
+#include <QMap>
+#include <QMetaType>
+#include <QString>
+
+/// Corrections palette state: which corrections are offered and chosen.
+typedef struct tag_scorrections {
+    tag_scorrections();
+
+    bool bBackground;          ///< background subtraction chosen
+    bool bFlatField;           ///< flat-field correction chosen
+    bool bCosmic;              ///< cosmic-ray correction chosen
+    bool bAdaptiveFLBkg;       ///< adaptive fluorescent background subtraction chosen
+    bool bBackgroundEnabled;   ///< background subtraction available (also the fluorescent one)
+    bool bBackgroundShown;
+    bool bFlatFieldEnabled;    ///< flat-field correction available
+    bool bFlatFieldShown;
+    bool bCosmicEnabled;       ///< cosmic-ray correction available
+    bool bCosmicShown;
+    bool bNormalization;       ///< normalisation by the fluorescent reference image applies
+    bool bXRayAbsorptionEnabled; ///< X-ray conversion to absorption still available
+    bool bXRayAbsorption;      ///< X-ray image converted to absorption
+    bool bLensDistortion;      ///< lens-distortion correction chosen
+    bool bLensDistortionEnabled;
+    bool bLensDistortionShown;
+    /// Fluorescent background word: bits 0-3 the selection (1: fluorescent background
+    /// subtraction), bits 4-7 hold 1 when the control applies, bits 28-31 all set when the
+    /// fluorescent background image is present.
+    int nFLBkgState;
+    int nBackgroundKind;       ///< best background: 1 dark charge, 0 read bias only, other: none
+    int nNormThreshold;        ///< minimal counts for normalisation
+    float fXRayScale;          ///< X-ray reference height
+    bool bRotationShown;       ///< rotation by the imaging angle available
+    bool bRotationEnabled;     ///< the imaging angle is above 0
+    bool bRotation;            ///< rotation chosen
+    bool bAdaptiveFLBkgAvailable; ///< the fluorescent controls are shown (fluorescent dataset)
+    bool bAdaptiveFLBkgAllowed;
+    bool bPaletteDisabled;
+    bool bXRayAbsorptionShown; ///< the dataset holds a loaded X-ray image
+    bool bFNUShown;
+    bool bFNU;                 ///< angle-of-incidence (fluorescence non-uniformity) correction chosen
+    bool bBlemish;             ///< blemish correction chosen
+    bool bKineticBusy;         ///< the kinetic preview or kinetic ROI measurement runs
+} SCorrections;
+
+/// Image information palette state.
+typedef struct tag_simageinfo {
+    bool bKineticData = false;
+    bool bHistogramEnabled = false;
+    bool bKineticPlotShown = false;
+    bool bDrawScale = false;
+    bool bDrawScaleEnabled = false;
+    bool bDrawGrid = false;
+    bool bDrawGridEnabled = false;
+} SImageInfo;
+
+/// Zoom and measuring tools of the image adjust palette.
+typedef struct tag_slayoutcontrol {
+    bool bImageMinMax = false;
+    bool bScaleMinMax = false;
+    bool bZoomRect = false;
+    bool bImageMinMaxEnabled = false;
+    bool bScaleMinMaxEnabled = false;
+    bool bZoomRectEnabled = false;
+    bool bZoomOutEnabled = false;
+    bool bZoomInEnabled = false;
+    bool bPanEnabled = true;
+    bool bPan = false;
+    bool bCropEnabled = false;
+    bool bCrop = false;
+    bool bLineProfileEnabled = false;
+    bool bDistanceEnabled = false;
+    bool bLineProfile = false;
+    bool bDistance = false;
+} SLayoutControl;
+
+/// Image adjust palette state: colour scale, brightness, gamma, binning, smoothing and the
+/// read-outs of the image information palette.
+typedef struct tag_simageadjust {
+    bool bReverseEnabled = false;
+    bool bReverse = false;        ///< colour table reversed
+    bool bLogScaleEnabled = false;
+    bool bLogScale = false;       ///< logarithmic colour scale
+    bool bFloatData = false;      ///< calibrated floating-point values: the unit is not counts
+    bool bMinEnabled = false;
+    bool bMaxEnabled = false;
+    bool bMaxSliderEnabled = false;
+    bool bMinSliderEnabled = false;
+    bool bScaleModeEnabled = false;
+    bool bAutoScale = true;       ///< automatic colour-scale limits
+    bool bFullScale = false;      ///< full colour-scale limits
+    bool bManualScale = false;
+    bool bBrightnessEnabled = false;
+    bool bContrastEnabled = false;
+    bool bOpacityEnabled = false;
+    bool bColorTableEnabled = false;
+    double dDataMax = 2147483647.0;
+    double dDataMin = -2147483647.0;
+    int nBrightnessMin = 10;
+    int nBrightnessMax = 500;
+    int nBrightness = 100;
+    int nOpacityMin = 0;
+    int nOpacityMax = 100;
+    int nOpacity = 100;           ///< alpha blend of the overlaid image, percent
+    int nColorTable = 1;          ///< colour-table index (shared colour-table names)
+    double dScaleMin = 0.0;       ///< colour-scale (display) minimum
+    double dScaleMax = 0.0;       ///< colour-scale (display) maximum
+    float fContrastMin = 0.0f;
+    float fContrastMax = 5.0f;
+    float fContrast = 1.5f;       ///< gamma of the gray images
+    bool bSmoothingEnabled = true;
+    bool bSmoothingShown = true;
+    int nSmoothing = 0;           ///< smoothing size; 1 to 7 smooth the working image
+    bool bBinningEnabled = true;
+    bool bBinningShown = true;
+    int nBinning = 1;             ///< binning applied for display
+    bool bBinningListSet = false;
+    int nAcqBinning = 0;          ///< binning of the image at load
+    float fDistance = 0.0f;
+    float fPixelSize = 0.0f;      ///< position scale: centimetres per image pixel
+    float fDistStartX = 0.0f;
+    float fDistStartY = 0.0f;
+    float fDistEndX = 0.0f;
+    float fDistEndY = 0.0f;
+    float fDistThirdX = 0.0f;
+    float fDistThirdY = 0.0f;
+    QString strPositionUnit;      ///< "Cm" or "Pixels"
+    QString strDistanceUnit;
+    QString strValue;             ///< image value under the cursor
+    QString strPosition;          ///< cursor position
+    QString strUnit;              ///< unit of the image values
+    float fPixelOffset = 0.0f;    ///< position offset: half a pixel in centimetres
+    float fImageWidth = 0.0f;
+    float fImageHeight = 0.0f;
+    bool bIndividualScale = false;
+    bool bManualScaleEnabled = true;
+    SLayoutControl layout;
+    // Which saved colour settings were read back from a dataset's graph controls.
+    bool bLogScaleRead = false;
+    bool bMinRead = false;
+    bool bMaxRead = false;
+    bool bGammaRead = false;
+    bool bColorTableRead = false;
+} SImageAdjust;
+
+/// Volume measurement values of one 3D source.
+typedef struct tag_s3DVolMeasurement {
+    QString strPowerUnit;
+    QString strVolumeUnit;
+    QString strKind;
+} S3DVolMeasurement;
+
+/// Display controls of one 3D source.
+typedef struct tag_s3DSourceControls {
+    QColor oColor;
+    S3DVolMeasurement sVolMeasurement;
+} S3DSourceControls;
+
+/// 3D controls of a sequence's 3D scene. Only the source controls are held here; the scene's
+/// other settings come with the 3D controls palette.
+typedef struct tag_s3Dcontrols {
+    QString strCurrentSource = QStringLiteral("Original");
+    QMap<QString, tag_s3DSourceControls> mapSourceControls;
+} S3DControls;
+
+/// ROI tools palette state.
+typedef struct tag_sRoiToolsControl {
+    bool bFlag1 = false;
+    bool bFlag2 = false;
+    bool bMeasSettingsEnabled = false;
+    bool bApplyToSequence = false;
+    bool bSaveEnabled = false;
+    bool bPhotoMask = false;       ///< apply the mirror-ROI photo mask
+    long long nAutoROIMode = -1;
+    long long nAutoROIState = -1;
+    double dAutoROISetting1 = 50.0;
+    double dAutoROISetting2 = 1.0;
+    double dAutoROISetting3 = 20.0;
+    bool bAutoROIFlag1 = false;
+    bool bAutoROIFlag2 = false;
+} SRoiToolsControl;
+
+/// 3D ROI tools page state.
+typedef struct S3DROIToolsControl {
+    bool bFlag1 = false;
+    bool bFlag2 = false;
+} S3DROIToolsControl;
+
+/// Spectral unmixing tools state.
+typedef struct tag_sspecunmix {
+    bool bFlag = false;
+    double dValue1 = 0.0;
+    double dValue2 = 0.0;
+} SSpecUnmixControls;
+
+/// \brief State of every tool palette for one dataset or sequence.
+///
+/// Owned by value by its dataset or sequence dataset. Accessors return pointers into the records,
+/// through which callers change them.
+class HXCORE_EXPORT CHXSToolInfo {
+public:
+    CHXSToolInfo();
+    virtual ~CHXSToolInfo();
+
+    void initAllToolValues();
+    void initLayout();
+    void initCorrection();
+    void initImageInfo();
+    void initImageAdjust();
+    void initSlaControls();
+    void init3DControls();
+    void initROIInfo();
+    void initROIControls();
+    void initSpecUnmixPalette();
+
+    /// Sets the eleven enable flags of the image adjust record at once.
+    void enableAdjustControls(bool enable);
+
+    SCorrections* getCorrection() { return &m_sCorrections; }
+    SImageAdjust* getImageAdjust() { return &m_sImageAdjust; }
+    SLayoutControl* getLayout() { return &m_sImageAdjust.layout; }
+    S3DControls* get3DControls() { return &m_s3DControls; }
+    SRoiToolsControl* getRoiToolsControl() { return &m_sRoiToolsControl; }
+    S3DROIToolsControl* get3DROIToolsControl() { return &m_s3DROIToolsControl; }
+
+    SCorrections m_sCorrections;
+    SImageInfo m_sImageInfo;
+    SImageAdjust m_sImageAdjust;
+    bool m_bSlaControls = true;
+    S3DControls m_s3DControls;
+    tagROIInfo m_sROIInfo;
+    SRoiToolsControl m_sRoiToolsControl;
+    S3DROIToolsControl m_s3DROIToolsControl;
+    SSpecUnmixControls m_sSpecUnmixControls;
+};
+
+Q_DECLARE_METATYPE(SCorrections*)
+Q_DECLARE_METATYPE(SImageAdjust*)
+Q_DECLARE_METATYPE(SRoiToolsControl*)

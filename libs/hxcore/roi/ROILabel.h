@@ -1,0 +1,57 @@
+#pragma once
+/// \brief The label of an ROI: its base text, the displayed text and its state (`CROILabel`).
+///
+/// Every ROI owns one label (made by CROIBase::createLabel). The label shows the ROI's name and,
+/// when known, its background ROI, its threshold and its last measurement; the owner's fields give
+/// those parts. The label never owns its owner.
+
+#include "hxcore_export.h"
+
+#include <QString>
+
+class CROIBase;
+class QOpenGLWidget;
+
+class HXCORE_EXPORT CROILabel {
+public:
+    explicit CROILabel(QOpenGLWidget* pIgnored = nullptr);
+    /// Copies the state and base text; a new label id, no owner.
+    CROILabel(const CROILabel& other);
+    CROILabel& operator=(const CROILabel& other);
+    virtual ~CROILabel();
+
+    /// Sets the base text (null: a single blank) and recomposes the displayed text.
+    void setLabelText(const char* pszText);
+    QString getLabelText() const { return m_strLabelText; }
+    /// The base text with the owner's background, threshold and measurement parts.
+    QString getDisplayedText() const { return m_strDisplayedText; }
+
+    void setParent(CROIBase* pOwner) { m_pOwner = pOwner; }
+    CROIBase* getParent() const { return m_pOwner; }
+    long getLabelID() const { return m_lLabelID; }
+
+    void setIsSelected(bool bSelected) { m_bSelected = bSelected; }
+    bool getIsSelected() const { return m_bSelected; }
+    void setIsVisible(bool bVisible) { m_bVisible = bVisible; }
+    bool getIsVisible() const { return m_bVisible; }
+    void setIsMoving(bool bMoving) { m_bMoving = bMoving; }
+    bool getIsMoving() const { return m_bMoving; }
+
+    void setPosition(double dX, double dY);
+    void getPosition(double& dX, double& dY) const;
+    /// Moves the label and its owner's label position.
+    void moveLabel(double dX, double dY);
+
+private:
+    void composeText();
+
+    QString m_strLabelText; ///< at most 79 characters
+    double m_dX = 0.0;
+    double m_dY = 0.0;
+    QString m_strDisplayedText;
+    bool m_bSelected = false;
+    bool m_bVisible = true;
+    bool m_bMoving = false;
+    CROIBase* m_pOwner = nullptr;
+    long m_lLabelID = 0;
+};

@@ -1,0 +1,93 @@
+#pragma once
+/// \brief The in-memory model of one sequence of acquisitions (`CHXSSequenceDataset`).
+///
+/// An ordered set of datasets that the user opens together, with the sequence record
+/// ("SequenceInfo.txt") and its own tool-palette state. The class keeps the registry of loaded
+/// sequences (raw pointers, never owned). A sequence does not own its member datasets (the
+/// sequence window does); each member points back to it.
+
+#include "hxcore_export.h"
+#include "hxcore/dataset/HXSDatasetRecords.h"
+#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxformats/common/HXSTypes.h"
+#include "hxformats/records/PLSequenceInfo.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class CHXSDataset;
+
+class HXCORE_EXPORT CHXSSequenceDataset : public QObject {
+    Q_OBJECT
+
+public:
+    CHXSSequenceDataset();
+    ~CHXSSequenceDataset() override;
+
+    // ---- Registry of loaded sequences ---------------------------------------------------------
+    static bool addDataset(CHXSSequenceDataset* pSequence);
+    static bool removeDataset(CHXSSequenceDataset* pSequence);
+    static QList<CHXSSequenceDataset*> loadedSequences();
+    static int getSequenceCount();
+    static CHXSSequenceDataset* getSequenceDataset(unsigned int nIndex);
+    /// The first registered sequence whose identifier equals \a strID ignoring case.
+    static CHXSSequenceDataset* getSequenceDataset(QString strID);
+    static QStringList loadedSequenceList();
+
+    // ---- Member datasets ----------------------------------------------------------------------
+    bool addDataset(CHXSDataset* pDataset);
+    bool removeDataset(CHXSDataset* pDataset);
+    bool contains(CHXSDataset* pDataset) const;
+    int findDataset(CHXSDataset* pDataset) const;
+    CHXSDataset* getDataset(int nIndex) const;
+    /// The first member whose click number equals \a strClickNumber ignoring case.
+    CHXSDataset* getDataset(QString strClickNumber) const;
+    QList<CHXSDataset*> getDatasets() const { return m_lstDatasets; }
+    int getDatasetCount() const { return m_lstDatasets.count(); }
+
+    // ---- Record, flags and tool state ---------------------------------------------------------
+    CPLSequenceInfo* getSequenceInfo() { return &m_oSequenceInfo; }
+    QString getSequenceID();
+    QString getSequenceName() { return getSequenceID(); }
+    CHXSToolInfo* getToolInfo() { return &m_oToolInfo; }
+    SImageAdjust* getImageAdjust() { return m_oToolInfo.getImageAdjust(); }
+    void setActiveUnit(tag_edisplayunit eUnit) { m_eActiveUnit = eUnit; }
+    tag_edisplayunit getActiveUnit() const { return m_eActiveUnit; }
+    bool isDownloaded() const { return m_pDownloadInfo != nullptr; }
+    downloaded_save_data* getDownloadInfo() { return m_pDownloadInfo; }
+    /// Keeps the sequence's own copy of a download record.
+    void setDownloadInfo(const downloaded_save_data* pInfo);
+    /// No member holds a "luminescent image" or "x-ray image" section.
+    bool isPhotoOnlySequence() const { return m_bPhotoOnly; }
+    /// Recomputes the sequence kinds from the member datasets.
+    void updateSequenceType();
+
+signals:
+    void updateOnChangeSequence();
+    void informSequenceChanged(CHXSSequenceDataset* pSequence);
+    void notifyRoiProWndOnAddDeletedataset();
+    void informDatasetRemoved(CHXSDataset* pDataset);
+    void signalUpdateImgAdjustLayoutTools(SLayoutControl* pLayout);
+    void updateSpumProperties(CHXSSequenceDataset* pSequence);
+    void sequencePropertyChanged(CHXSSequenceDataset* pSequence);
+    void saveExistingAnalysisResult();
+    void sequenceEditFinished();
+    void need3DMeshForReconstruction();
+    void removeInValid3DMesh(QString message);
+
+private:
+    tag_edisplayunit m_eActiveUnit = HXS_UNIT_COUNTS;
+    bool m_bUseCurrentColor = true;
+    bool m_bModified = false;
+    CPLSequenceInfo m_oSequenceInfo;
+    QList<CHXSDataset*> m_lstDatasets;
+    QMap<QString, QString> m_mapFolders;
+    CHXSToolInfo m_oToolInfo;
+    bool m_bPhotoOnly = false;
+    downloaded_save_data* m_pDownloadInfo = nullptr;
+
+    static QList<CHXSSequenceDataset*> m_oSequencesList;
+};

@@ -1,0 +1,40 @@
+#pragma once
+/// \brief The shared dialogs that ask for a file to open or a file name to save under.
+///
+/// Wraps the standard file dialogs and adds what every caller would otherwise repeat: filters
+/// given as a list, a start folder from the active user's remembered paths, remembering the
+/// folder chosen, a readability or writability check with the standard status message, and,
+/// when saving, the extension of the chosen filter and a limit on the file name's length.
+/// Static operations only; GUI thread.
+
+#include "hxtoolkit_export.h"
+
+#include "hxformats/common/HXSTypes.h"
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+class HXTOOLKIT_EXPORT CHXSFileDialog {
+public:
+    CHXSFileDialog() = delete;
+
+    /// Longest file-name part accepted when saving.
+    static constexpr int kMaxFileNameLength = 185;
+
+    /// 0 chosen and readable; 19 nothing chosen; 65 not readable (after the standard message).
+    static int getOpenFileName(QWidget* parent, const QString& caption, QString& fileName,
+                               const QStringList& filters, bool setUpFile);
+    /// 0 at least one file chosen; 19 nothing chosen.
+    static int getOpenFileNames(QWidget* parent, const QString& caption, QStringList& fileNames,
+                                const QStringList& filters);
+    /// 0 accepted (\a fileName completed with the chosen filter's extension); 19 nothing chosen or
+    /// file name too long; 64 target folder not writable.
+    static int getSaveFileName(QWidget* parent, const QString& caption, QString& fileName,
+                               const QStringList& filters, const QStringList& extensions);
+    static QString getFolderPath(const QString& path);
+    static bool isKnownExtension(const QStringList& extensions, const QString& suffix);
+    static QString getSelectedFilter(const QStringList& filters, const QStringList& extensions,
+                                     const QString& selectedFilter);
+};

@@ -1,0 +1,77 @@
+#pragma once
+/// \brief The activity log: what the program does and what goes wrong, for the user and support.
+///
+/// One process-wide object, reached with getLogObject(), created by beginLog at start-up and
+/// destroyed by closeLog at shutdown (which also start and stop the usage-statistics log). An
+/// entry has a message, a level (low four bits of its type: 1 information, 2 warning, 3 error,
+/// others information), a source file and line, and a flag: written now (GUI thread) or posted
+/// to the application as a CHXSLogEvent and written when the application handles it (any
+/// thread). Written entries go to "hxactivity.log" in the log folder and/or to the activity
+/// window through activityMessage; errors and type-16 entries also go to the status bar. A
+/// message equal to the previous one, ignoring case, is dropped. Signals are emitted after the
+/// log's lock is released, so receivers may log again.
+
+#include "hxtoolkit_export.h"
+
+#include <QFile>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+class HXTOOLKIT_EXPORT CHXSLog : public QObject {
+    Q_OBJECT
+public:
+    explicit CHXSLog(const QString& versionText);
+    ~CHXSLog() override;
+
+    /// Mode: 0 activity window only, 1 file only, 2 both.
+    enum LogMode { WindowOnly = 0, FileOnly = 1, FileAndWindow = 2 };
+
+    void log(const QString& message, const QString& sourceFile, int line, const QString& time, long type,
+             bool now);
+    /// Writes the end of the run and closes the file; the log stays usable.
+    void endLog();
+    void writeToOutputWindow(const QString& text, bool clear, bool html);
+
+    void setLogFileName(const QString& path);
+    QString logFileName() const;
+    void setLogMode(int mode);
+    int logMode() const;
+    int errorCount() const;
+    int warningCount() const;
+
+signals:
+    void statusBarMessage(QString);
+    void activityMessage(QString, QString, QString, QString, QString, QString);
+    void outputMessage(QString, bool, bool);
+
+protected:
+    void writeFile(const QString& level, const QString& message, const QString& time);
+    void writeActivityWindow(int entryNumber, const QString& level, const QString& message, const QString& time,
+                             const QString& sourceFile, const QString& line);
+
+private:
+    void writeRunHeader();
+
+    int m_nErrorCount = 0;
+    int m_nWarningCount = 0;
+    int m_nWindowEntryCount = 0;
+    mutable QMutex m_mutex;
+    int m_iLogMode = FileOnly;
+    QFile m_oLogFile;
+    QString m_strVersion;
+};
+
+/// The process-wide log; null before beginLog and after closeLog.
+extern "C" HXTOOLKIT_EXPORT CHXSLog* getLogObject();
+
+/// Creates the log, starts the usage-statistics log and, when that worked, names the file in the
+/// log folder and switches to mode 2. False when the usage-statistics log cannot start.
+HXTOOLKIT_EXPORT bool beginLog(const QString& versionText);
+
+/// Stops the usage-statistics log, ends the run in the file and destroys the log.
+HXTOOLKIT_EXPORT void closeLog();
+
+/// Posts an entry (written later on the GUI thread); source file and time are not used.
+extern "C" HXTOOLKIT_EXPORT void errorLog(const QString& message, const QString& sourceFile, int line,
+                                          const QString& time, long type);

@@ -1,0 +1,138 @@
+#pragma once
+/// \brief One user's preferences in memory and in the user's preference file.
+///
+/// Holds the user ID (also the file's base name), the password digest, the chosen label set and
+/// preferred calibration, the preferred working folder, a clock of the user's session, one
+/// preference-key list per label set, and an open-ended list of custom settings sections in which
+/// other parts of the system keep per-user settings. The user list (CPLPreferenceManager) creates,
+/// loads and removes users; the ROI menu bookkeeping of the same user lives in
+/// CPLPreferenceUserROI.cpp.
+///
+/// Passwords are kept as salted digests (HXPasswordDigest.h); checkPassword verifies a typed
+/// password and replaces a legacy MD5 digest after a successful check. The file is written
+/// through a save file with permissions 0600, Latin-1, and read back as Latin-1; a write that
+/// fails leaves the previous file in place and reports failure.
+///
+/// Custom sections handed to a user are kept alive until the process ends, also after they are
+/// removed or their user is destroyed, so pointers that other parts hold stay valid for the run.
+
+#include "hxtoolkit_export.h"
+
+#include "hxformats/common/HXSTypes.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+
+#include <vector>
+
+class CPLLabelDataSet;
+class CPLPreferenceKeyList;
+class CPLSection;
+
+class HXTOOLKIT_EXPORT CPLPreferenceUser {
+public:
+    CPLPreferenceUser();
+    /// \a userName may be a file name: it is cut before its first ".txt". \a password is stored
+    /// unchanged (callers pass a digest or an empty text).
+    CPLPreferenceUser(const QString& userName, const QString& password);
+    /// Copies another user, without its custom sections; the session clock continues from the
+    /// other's current session time.
+    explicit CPLPreferenceUser(CPLPreferenceUser* other);
+    virtual ~CPLPreferenceUser();
+
+    CPLPreferenceUser(const CPLPreferenceUser&) = delete;
+    CPLPreferenceUser& operator=(const CPLPreferenceUser&) = delete;
+    /// Assigns the texts, active label index, save-required flag and key-list contents.
+    CPLPreferenceUser& operator=(CPLPreferenceUser* other);
+
+    ESTATUS loadData(const QString& path);
+    ESTATUS saveData();
+    /// The user's preference file: program-data folder, "/profiles/", the ID, ".txt".
+    QString getUserFilePath() const;
+
+    ESTATUS getUserName(QString* name) const;
+    ESTATUS getUserPass(QString* digest) const;
+    ESTATUS setUserName(const QString& name);
+    /// Replaces the password when \a oldPassword matches the stored digest: 0, else 48. Both are
+    /// the passwords as typed; the new one is stored as a salted digest.
+    ESTATUS setNewPass(const QString& oldPassword, const QString& newPassword);
+    /// Stores \a digest (made by hxtoolkit::makePasswordDigest) as the password digest.
+    ESTATUS setNewPass(const QString& digest);
+    /// True when \a typedPassword matches the stored digest. A legacy digest (MD5 or empty) that
+    /// matched is replaced by a salted one and the file is saved.
+    bool checkPassword(const QString& typedPassword);
+
+    ESTATUS getChosenLabelName(QString* name) const;
+    ESTATUS setChosenLabelName(const QString& name);
+    ESTATUS getDefaultCalibration(QString* calibration) const;
+    ESTATUS setDefaultCalibration(const QString& calibration);
+    ESTATUS getDefaultUserPath(QString* path) const;
+    ESTATUS setDefaultUserPath(const QString& path);
+    ESTATUS getLabelDataNames(QStringList* names) const;
+    ESTATUS getLabelData(const QString& name, CPLLabelDataSet** labelSet) const;
+    ESTATUS getActiveLabelData(CPLLabelDataSet** labelSet) const;
+    ESTATUS getActiveKeyListData(CPLPreferenceKeyList** keyList) const;
+    ESTATUS setActiveLabelData(int index);
+    CPLPreferenceKeyList* operator[](int index);
+
+    ESTATUS addCustomSettingsSection(CPLSection* section);
+    ESTATUS getCustomSettingsSection(const QString& sectionKey, CPLSection** section) const;
+    ESTATUS removeCustomSettingsSection(CPLSection* section);
+    QList<CPLSection*> getCustomSettingsSections() const;
+
+    void setUpdateFlag() { m_bSaveRequired = true; }
+    bool isSaveRequired() const { return m_bSaveRequired; }
+    void setAcquisitionSession(bool newSession) { m_bNewAcquisitionSession = newSession; }
+    bool isNewAcquisitionSession() const { return m_bNewAcquisitionSession; }
+    void setAutoSave(bool autoSave) { m_bAutoSaveDatasets = autoSave; }
+    bool isAutoSave() const { return m_bAutoSaveDatasets; }
+
+    /// Starts the session clock again (the user became active).
+    void restartSessionTime();
+    /// The session time as a time of day (wraps after 24 hours).
+    QTime getCurrentSessionTime() const;
+    /// The session time in milliseconds, without wrapping.
+    qint64 getCurrentSessionMSecs() const;
+    /// The session time as "hh:mm:ss".
+    QString getCurrentSession() const;
+
+    // ROI menus and 3D ROI file lists (CPLPreferenceUserROI.cpp).
+    QStringList getROIMenuNames() const;
+    ESTATUS getRoiFolderForUser(const QString& userId, QString* folder) const;
+    ESTATUS getRoiFileNameForMenuName(const QString& menuName, QString* path) const;
+    ESTATUS saveRoiMenuAndFileNames(int index, const QString& menuName, QString* path);
+    ESTATUS getNextRoiFileNameFromUserFolder(const QString& folder, QString* fileName) const;
+    ESTATUS deleteUserRoiMenuItem(const QString& menuName);
+    QStringList get3DROIMenuNames() const;
+    void get3DROIFileName(const QString& menuName, QString* path) const;
+    void save3DROIFileDetails(const QString& menuName, QString* path);
+    void delete3DROIFileDetails(const QString& menuName);
+
+    /// The label sets known to the system (owned by the list) and their number.
+    static QList<CPLLabelDataSet*> m_pLabelDataSetList;
+    static int m_nDataSetCount;
+
+private:
+    void createKeyLists();
+    void deleteKeyLists();
+    CPLSection* findCustomSection(const QString& sectionKey) const;
+    QString programDataPath() const;
+    QString roiFolder() const;
+
+    bool m_bNewAcquisitionSession = true;
+    bool m_bSaveRequired = false;
+    QString m_strUserName;
+    QString m_strPassword;
+    QString m_strChosenLabelName;
+    QString m_strDefaultCalibration;
+    QString m_strDefaultUserPath;
+    bool m_bAutoSaveDatasets = false;
+    QElapsedTimer m_oSessionClock;
+    qint64 m_nSessionOffsetMSecs = 0;
+    std::vector<CPLPreferenceKeyList*> m_pKeyLists;
+    int m_iActiveLabelData = 0;
+    QList<CPLSection*> m_oCustomSections;
+};

@@ -1,0 +1,197 @@
+#include "hxtoolkit/statistics/CHXSCSVParser.h"
+
+#include "hxtoolkit/log/CHXSLog.h"
+
+namespace {
+
+const QString kLineEnd = QStringLiteral("\r\n");
+
+} // namespace
+
+CHXSCSVParser::CHXSCSVParser(const QString& path, const QStringList& columns)
+    : m_pFile(std::make_unique<QFile>(path))
+{
+    if (!m_pFile->open(QIODevice::ReadWrite)) {
+        if (CHXSLog* log = getLogObject())
+            log->log(QStringLiteral("%1 is already opened by another application. Please close it.").arg(path),
+                     QString(), 0, QString(), 1, false);
+        return;
+    }
+    m_bOpen = true;
+    if (columns.isEmpty())
+        return;
+    m_lstColumns = columns;
+    const QStringList lines = readLines();
+    bool anyLine = false;
+    for (const QString& line : lines) {
+        if (!line.isEmpty()) {
+            anyLine = true;
+            break;
+        }
+    }
+    const int headerFields = lines.isEmpty() ? 0 : lines.first().split(QLatin1Char(',')).size();
+    if (!anyLine || headerFields < columns.size())
+        addHeader(columns);
+}
+
+CHXSCSVParser::~CHXSCSVParser()
+{
+    if (m_pFile && m_pFile->isOpen()) {
+        m_pFile->flush();
+        m_pFile->close();
+    }
+}
+
+QStringList CHXSCSVParser::readLines()
+{
+    QStringList lines;
+    if (!m_bOpen)
+        return lines;
+    const qint64 position = m_pFile->pos();
+    m_pFile->seek(0);
+    const QString text = QString::fromUtf8(m_pFile->readAll());
+    m_pFile->seek(position);
+    if (text.isEmpty())
+        return lines;
+    lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    }
+    // A final line break does not start another line.
+    if (text.endsWith(QLatin1Char('\n')))
+        lines.removeLast();
+    return lines;
+}
+
+ESTATUS CHXSCSVParser::writable() const
+{
+    if (!m_pFile)
+        return HXS_INVALID_POINTER;
+    if (!m_bOpen)
+        return HXS_FILE_OPERATION_FAILED;
+    return HXS_NO_PROBLEM;
+}
+
+ESTATUS CHXSCSVParser::rewrite(const QString& content)
+{
+    const QByteArray bytes = content.toUtf8();
+    if (!m_pFile->seek(0))
+        return HXS_WRITE_FAILED;
+    if (m_pFile->write(bytes) != bytes.size())
+        return HXS_WRITE_FAILED;
+    if (!m_pFile->resize(bytes.size()))
+        return HXS_WRITE_FAILED;
+    if (!m_pFile->flush())
+        return HXS_WRITE_FAILED;
+    return HXS_NO_PROBLEM;
+}
+
+bool CHXSCSVParser::flush()
+{
+    return m_bOpen && m_pFile->flush();
+}
+
+int CHXSCSVParser::getNumRows()
+{
+    int rows = 0;
+    for (const QString& line : readLines()) {
+        if (!line.isEmpty())
+            ++rows;
+    }
+    return rows;
+}
+
+int CHXSCSVParser::getCSVRowNumber(const QString& key)
+{
+    if (!m_bOpen)
+        return -1;
+    const QStringList lines = readLines();
+    for (int i = 0; i < lines.size(); ++i) {
+        const QStringList fields = lines.at(i).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        if (!fields.isEmpty() && fields.first() == key)
+            return i;
+    }
+    return -1;
+}
+
+QString CHXSCSVParser::getCSVColumnValue(int line, int column)
+{
+    const QStringList lines = readLines();
+    if (line < 0 || line >= lines.size())
+        return QString();
+    const QStringList fields = lines.at(line).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (column < 0 || column >= fields.size())
+        return QString();
+    return fields.at(column);
+}
+
+ESTATUS CHXSCSVParser::setCSVColumnValue(int line, int column, const QString& value)
+{
+    if (const ESTATUS usable = writable(); usable != HXS_NO_PROBLEM)
+        return usable;
+    const QStringList lines = readLines();
+    bool found = false;
+    QString content;
+    for (int i = 0; i < lines.size(); ++i) {
+        QString text = lines.at(i);
+        if (i == line && !text.isEmpty() && column >= 0) {
+            QStringList fields = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+            if (column < fields.size())
+                fields[column] = value;
+            else
+                fields.append(value);
+            text = fields.join(QLatin1Char(','));
+            found = true;
+        }
+        if (!text.isEmpty())
+            content += text + kLineEnd;
+    }
+    const ESTATUS written = rewrite(content);
+    if (written != HXS_NO_PROBLEM)
+        return written;
+    return found ? HXS_NO_PROBLEM : HXS_MATCH_NOT_FOUND;
+}
+
+ESTATUS CHXSCSVParser::addRow(const QStringList& fields)
+{
+    if (const ESTATUS usable = writable(); usable != HXS_NO_PROBLEM)
+        return usable;
+    QString content;
+    for (const QString& line : readLines()) {
+        if (!line.isEmpty())
+            content += line + kLineEnd;
+    }
+    content += fields.join(QLatin1Char(','));
+    return rewrite(content);
+}
+
+ESTATUS CHXSCSVParser::removeRow(const QString& key)
+{
+    if (const ESTATUS usable = writable(); usable != HXS_NO_PROBLEM)
+        return usable;
+    QString content;
+    for (const QString& line : readLines()) {
+        if (line.isEmpty())
+            continue;
+        if (line.split(QLatin1Char(',')).first() == key)
+            continue;
+        content += line + kLineEnd;
+    }
+    return rewrite(content);
+}
+
+ESTATUS CHXSCSVParser::addHeader(const QStringList& columns)
+{
+    if (columns.isEmpty())
+        return HXS_WRONG_INFORMATION;
+    if (const ESTATUS usable = writable(); usable != HXS_NO_PROBLEM)
+        return usable;
+    const QStringList lines = readLines();
+    QString content = columns.join(QLatin1Char(',')) + kLineEnd;
+    for (int i = 1; i < lines.size(); ++i) {
+        if (!lines.at(i).isEmpty())
+            content += lines.at(i) + kLineEnd;
+    }
+    return rewrite(content);
+}

@@ -1,0 +1,84 @@
+#include "hxtoolkit/utility/HXPasswordDigest.h"
+
+#include "hxtoolkit/utility/HXUtilityFunctions.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace hxtoolkit {
+
+namespace {
+
+const QString kScheme = QStringLiteral("pbkdf2-sha256");
+constexpr int kSaltBytes = 16;
+constexpr int kKeyBytes = 32;
+
+bool constantTimeEquals(const QByteArray& a, const QByteArray& b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (int i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a.at(i) ^ b.at(i));
+    return diff == 0;
+}
+
+QByteArray derive(const QString& password, const QByteArray& salt, int iterations)
+{
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt,
+                                              iterations, kKeyBytes);
+}
+
+bool isLegacyMd5(const QString& stored)
+{
+    static const QRegularExpression hex32(QStringLiteral("^[0-9a-fA-F]{32}$"));
+    return hex32.match(stored).hasMatch();
+}
+
+} // namespace
+
+QString makePasswordDigest(const QString& password)
+{
+    QByteArray salt(kSaltBytes, '\0');
+    for (int i = 0; i < kSaltBytes; ++i)
+        salt[i] = static_cast<char>(QRandomGenerator::system()->bounded(256));
+    const QByteArray key = derive(password, salt, kPasswordIterations);
+    return QStringLiteral("%1$%2$%3$%4")
+        .arg(kScheme)
+        .arg(kPasswordIterations)
+        .arg(QString::fromLatin1(salt.toHex()), QString::fromLatin1(key.toHex()));
+}
+
+bool verifyPassword(const QString& password, const QString& storedDigest)
+{
+    if (storedDigest.isEmpty())
+        return password.isEmpty();
+    if (isLegacyMd5(storedDigest)) {
+        const QByteArray typed = getMD5String(password).toLatin1();
+        return constantTimeEquals(typed, storedDigest.toLower().toLatin1());
+    }
+    const QStringList parts = storedDigest.split(QLatin1Char('$'));
+    if (parts.size() != 4 || parts.at(0) != kScheme)
+        return false;
+    bool ok = false;
+    const int iterations = parts.at(1).toInt(&ok);
+    // Bounded so that a tampered file cannot make a login spin for hours.
+    if (!ok || iterations < 1 || iterations > 10000000)
+        return false;
+    const QByteArray salt = QByteArray::fromHex(parts.at(2).toLatin1());
+    const QByteArray key = QByteArray::fromHex(parts.at(3).toLatin1());
+    if (salt.isEmpty() || key.size() != kKeyBytes)
+        return false;
+    return constantTimeEquals(derive(password, salt, iterations), key);
+}
+
+bool isLegacyPasswordDigest(const QString& storedDigest)
+{
+    return !storedDigest.startsWith(kScheme + QLatin1Char('$'));
+}
+
+} // namespace hxtoolkit

@@ -1,0 +1,177 @@
+// Angle-of-incidence correction: factors from the filter curves at the pixels' angles, their
+// symmetry over the image, the saved factor image and the failures.
+
+#include "hxcore/corrections/HXSAOICorrection.h"
+
+#include "CorrectionDatasetFixture.h"
+
+#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxformats/util/PLPaths.h"
+#include "hxtoolkit/datalibrary/HXSDatabaseFileReaderWriter.h"
+
+#include "hxtest/HxTest.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+#include <QWidget>
+
+using namespace corrtest;
+
+namespace {
+
+/// Closes every modal box that comes up while it lives, and counts them.
+class ModalCloser
+{
+public:
+    ModalCloser()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                ++m_count;
+                w->close();
+            }
+        });
+        m_timer.start(20);
+    }
+    int count() const { return m_count; }
+
+private:
+    QTimer m_timer;
+    int m_count = 0;
+};
+
+/// The filter table of the 640 nm emission filter: the probe wavelengths 600 ... 660, pass band
+/// 610 ... 640 at 100 % (0 degrees), 50 % (2 degrees), 25 % (4 degrees) and 10 % beyond.
+void writeFilterLibrary(const QString& scratch)
+{
+    QString text;
+    const double percent[13] = {100, 50, 25, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10};
+    for (int k = 0; k < 13; ++k)
+        text += QStringLiteral("%1Angle\t%2").arg(k == 0 ? QString() : QStringLiteral("\t")).arg(2 * k);
+    text += QLatin1Char('\n');
+    for (int nm = 600; nm <= 660; nm += 10) {
+        const bool pass = nm >= 610 && nm <= 640;
+        for (int k = 0; k < 13; ++k)
+            text += QStringLiteral("%1%2\t%3").arg(k == 0 ? QString() : QStringLiteral("\t")).arg(nm).arg(pass ? percent[k] : 0.0);
+        text += QLatin1Char('\n');
+    }
+    const QString entry = scratch + QStringLiteral("/TAVO-0205.txt");
+    hxtest::writeFile(entry, text.toLatin1());
+    QDir().mkpath(getHXPath(HX_DATABASE_PATH, true));
+    CHXSDatabaseFileWriter writer;
+    writer.addFile(entry);
+    ASSERT_TRUE(writer.openFile(getHXPath(HX_DATABASE_PATH, true) + QStringLiteral("FilterSpectra.hxz")));
+    ASSERT_TRUE(writer.writeCompressedBuffers());
+    ASSERT_TRUE(writer.closeFile());
+}
+
+/// An 8 x 8 angle image: in the computed triangle the angle is 1 on row 2 and 2 on row 3, else 0.
+void writeAngleImage()
+{
+    CILImage angles = filledImage(HXS_DT_FLOAT, 8, 8, 0.0);
+    for (long x = 0; x < 8; ++x) {
+        angles.setValue(2L, x, 1.0);
+        angles.setValue(3L, x, 2.0);
+    }
+    QDir().mkpath(getHXPath(HX_AOICORRDB_PATH, true));
+    ASSERT_TRUE(angles.saveAsTIFF((getHXPath(HX_AOICORRDB_PATH, true) + QStringLiteral("Tray_2_FOV-C.tiff")).toLatin1().constData()));
+}
+
+QString writeProbe(const QString& folder)
+{
+    const QString path = folder + QStringLiteral("/probe.csv");
+    hxtest::writeFile(path, "MyProbe\n600, 1\n610, 1\n620, 1\n630, 1\n640, 1\n650, 1\n660, 1\n");
+    return path;
+}
+
+std::unique_ptr<CHXSDataset> aoiDataset(AcquisitionFolder& folder, const char* emission = "640")
+{
+    CILImage lumin = filledImage(HXS_DT_UINT16, 8, 8, 1000);
+    lumin.setValue(4L, 4L, 0.0);
+    folder.image(HXS_IMAGE_LUMINESCENT, lumin,
+                 {"Binning Factor=1", "f Number=2", "Field of View=13", QStringLiteral("Emission filter=%1").arg(emission)});
+    folder.section(PLConstants::CAMERAINFO_SECTION_KEY, QStringLiteral("camera"), {"Shelf Position C FOV=13"});
+    return folder.load();
+}
+
+/// The factor of a pixel: by the larger of its distances to the nearest left/right and top/bottom
+/// edges, 0 and 1 -> angle 0 (1.0), 2 -> angle 1 (0.75), 3 -> angle 2 (0.625).
+double expectedFactor(long x, long y)
+{
+    const long d = std::max(std::min(x, 7 - x), std::min(y, 7 - y));
+    return d == 3 ? 0.625 : d == 2 ? 0.75 : 1.0;
+}
+
+} // namespace
+
+TEST(AOICorrection, Factors_WorkedNumbersMirroredAndReused)
+{
+    AcquisitionFolder folder;
+    writeFilterLibrary(folder.folder());
+    writeAngleImage();
+    auto dataset = aoiDataset(folder);
+    const QString probe = writeProbe(folder.folder());
+    EXPECT_EQ(getAOIImageFileName(dataset.get()), getHXPath(HX_AOICORRDB_PATH, true) + QStringLiteral("Tray_2_FOV-C.tiff"));
+
+    ASSERT_EQ(doAOICorrection(dataset.get(), QStringLiteral("MyProbe"), probe), 0);
+    EXPECT_EQ(dataset->getAOIProbe(), QStringLiteral("MyProbe"));
+    const CILImage* working = dataset->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT);
+    for (long y = 0; y < 8; ++y) {
+        for (long x = 0; x < 8; ++x) {
+            const double expected = x == 4 && y == 4 ? 0.0 : 1000.0 / expectedFactor(x, y);
+            EXPECT_NEAR(at(*working, x, y), expected, 1e-2) << x << "," << y;
+        }
+    }
+    CILImage saved;
+    ASSERT_TRUE(saved.LoadFromTIFFFile((folder.folder() + QStringLiteral("/MyProbe640.TIF")).toLatin1().constData()));
+    EXPECT_NEAR(at(saved, 3, 2), 0.625, 1e-6);
+
+    // A second run reads the saved factors and needs neither the filter library nor the angle image.
+    QFile::remove(getHXPath(HX_DATABASE_PATH, true) + QStringLiteral("FilterSpectra.hxz"));
+    QDir(getHXPath(HX_AOICORRDB_PATH, true)).removeRecursively();
+    dataset->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT)->setConstData(7.0);
+    ASSERT_EQ(doAOICorrection(dataset.get(), QStringLiteral("MyProbe"), QString()), 0);
+    EXPECT_NEAR(at(*working, 3, 3), 1600.0, 1e-2);
+}
+
+TEST(AOICorrection, Failures_Table_Status31ImageUnchanged)
+{
+    struct Case {
+        const char* name;
+        const char* emission;
+        const char* probeName;
+        bool library;
+        bool angleImage;
+        bool probeFile;
+        int boxes;
+    };
+    const Case cases[] = {
+        {"emission filter Open has no part number", "Open", "MyProbe", true, true, true, 0},
+        {"no angle image: the switch is cleared", "640", "MyProbe", true, false, true, 1},
+        {"no probe spectrum: nothing to divide by", "640", "Unknown", true, true, false, 0},
+        {"no filter table", "640", "MyProbe", false, true, true, 0},
+        {"probe name that is a path", "640", "../../MyProbe", true, true, true, 0},
+    };
+    for (const Case& c : cases) {
+        AcquisitionFolder folder;
+        if (c.library)
+            writeFilterLibrary(folder.folder());
+        if (c.angleImage)
+            writeAngleImage();
+        else
+            QDir().mkpath(getHXPath(HX_AOICORRDB_PATH, true));
+        auto dataset = aoiDataset(folder, c.emission);
+        dataset->setAOICorrected(true);
+        dataset->getToolInfo()->getCorrection()->bFNU = true;
+        const QString probe = c.probeFile ? writeProbe(folder.folder()) : QString();
+        ModalCloser closer;
+        EXPECT_EQ(doAOICorrection(dataset.get(), QString::fromLatin1(c.probeName), probe), 31) << c.name;
+        EXPECT_EQ(closer.count(), c.boxes) << c.name;
+        EXPECT_FLOAT_EQ(at(*dataset->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT), 3, 3), 1000.0f) << c.name;
+        EXPECT_EQ(dataset->getToolInfo()->getCorrection()->bFNU, c.boxes == 0) << c.name;
+        EXPECT_EQ(dataset->isAOICorrected(), c.boxes == 0) << c.name;
+    }
+}

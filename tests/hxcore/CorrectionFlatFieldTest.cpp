@@ -1,0 +1,134 @@
+// Flat-field correction: division by the radial polynomial of the camera and corner clipping.
+
+#include "hxcore/corrections/HXSImgCorrections.h"
+
+#include "CorrectionDatasetFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace corrtest;
+
+namespace {
+
+/// An 8 x 4 luminescent image 8 cm wide (pitch 8 / 4 = 2 cm on both axes) with the coefficients.
+std::unique_ptr<CHXSDataset> flatFieldDataset(AcquisitionFolder& folder, const QString& coefficients,
+                                              const QStringList& camera = {})
+{
+    folder.image(HXS_IMAGE_LUMINESCENT, filledImage(HXS_DT_UINT16, 8, 4, 100),
+                 {"Binning Factor=1", "Field of View=8", "f Number=2"});
+    QStringList entries{"Shelf Position B FOV=8"};
+    if (!coefficients.isEmpty())
+        entries << QStringLiteral("Shelf Position B FF5 f/2 Coefs=") + coefficients;
+    folder.section(PLConstants::CAMERAINFO_SECTION_KEY, QStringLiteral("camera"), entries + camera);
+    return folder.load();
+}
+
+} // namespace
+
+TEST(FlatField, Coefficients_Table_DividedByRadialPolynomial)
+{
+    struct Case {
+        const char* name;
+        const char* coefficients;
+        long x, y;
+        double divisor;
+    };
+    // Pixel (j, i) lies at (-4 + 2 j, -4 + 2 i) cm.
+    const Case cases[] = {
+        {"six ones-and-zeros: divided by 1", "1.0,0.0,0.0,0.0,0.0,0.0", 5, 1, 1.0},
+        {"1 + 0.5 r at the origin pixel", "2,1,0,0,0,0", 2, 2, 1.0},
+        {"1 + 0.5 r right of F/2 (non-square image)", "2,1,0,0,0,0", 7, 1, 1.0 + 0.5 * std::sqrt(100.0 + 4.0)},
+        {"centre moved by the fifth and sixth value", "2,1,0,0,2,0", 3, 2, 1.0 + 0.5 * 0.0},
+        {"seven values: fourth power, centre from the sixth and seventh", "2,0,0,0,1,2,0", 2, 2, 1.0 + 0.5 * 16.0},
+    };
+    for (const Case& c : cases) {
+        AcquisitionFolder folder;
+        auto dataset = flatFieldDataset(folder, QString::fromLatin1(c.coefficients));
+        CILImage image = filledImage(HXS_DT_UINT16, 8, 4, 100);
+        ASSERT_EQ(doFlatFieldCorrection(dataset.get(), &image), 0) << c.name;
+        EXPECT_EQ(image.getDataType(), HXS_DT_FLOAT) << c.name;
+        EXPECT_NEAR(at(image, c.x, c.y), 100.0 / c.divisor, 1e-3) << c.name;
+    }
+}
+
+TEST(FlatField, MissingOrUnusable_Table_ImageUnchanged)
+{
+    struct Case {
+        const char* name;
+        const char* coefficients;
+        const char* fieldOfView;
+        int status;
+        bool flag;
+    };
+    const Case cases[] = {
+        {"no coefficients: warning, reported as done", "", "8", 0, true},
+        {"constant term 0 would divide by zero", "0,1,0,0,0,0", "8", 19, false},
+        {"no field of view", "2,1,0,0,0,0", "0", 19, false},
+    };
+    for (const Case& c : cases) {
+        AcquisitionFolder folder;
+        folder.image(HXS_IMAGE_LUMINESCENT, filledImage(HXS_DT_UINT16, 8, 4, 100),
+                     {"Binning Factor=1", QStringLiteral("Field of View=%1").arg(c.fieldOfView), "f Number=2"});
+        QStringList camera{QStringLiteral("Shelf Position B FOV=%1").arg(c.fieldOfView)};
+        if (*c.coefficients)
+            camera << QStringLiteral("Shelf Position B FF5 f/2 Coefs=%1").arg(c.coefficients);
+        folder.section(PLConstants::CAMERAINFO_SECTION_KEY, QStringLiteral("camera"), camera);
+        auto dataset = folder.load();
+        EXPECT_EQ(doFlatFieldCorrection(dataset.get(), nullptr), c.status) << c.name;
+        const CILImage* working = dataset->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT);
+        for (long x : {0L, 3L, 7L})
+            EXPECT_FLOAT_EQ(at(*working, x, 1), 100.0f) << c.name;
+        EXPECT_EQ((*(*dataset->getClickInfo())[PLConstants::LUMINESCENT_IMAGE_SECTION])[QStringLiteral("Flat Field Corrected")],
+                  c.flag ? QStringLiteral("1") : QStringLiteral("0"))
+            << c.name;
+    }
+}
+
+TEST(FlatField, ClipLevel_Table_CornersOfThatShare)
+{
+    struct Case {
+        const char* name;
+        const char* entry;
+        int status;
+        int corner; // pixels (x, 0) with x < corner are 0
+    };
+    // A 256-pixel-wide image: level 10 gives corners of 25 pixels.
+    const Case cases[] = {
+        {"level 10", "FOV Clip Level=10", 0, 25},
+        {"level 0: no clipping", "FOV Clip Level=0", 0, 0},
+        {"level 0.1 gives no whole pixel", "FOV Clip Level=0.1", 31, 0},
+        {"fluorescent key is not read for a luminescent dataset", "Fluorescence FOV Clip Level=10", 0, 0},
+    };
+    for (const Case& c : cases) {
+        AcquisitionFolder folder;
+        folder.image(HXS_IMAGE_LUMINESCENT, filledImage(HXS_DT_UINT16, 256, 8, 100), {"Binning Factor=1"});
+        folder.section(PLConstants::CAMERAINFO_SECTION_KEY, QStringLiteral("camera"), {QString::fromLatin1(c.entry)});
+        auto dataset = folder.load();
+        CILImage image = filledImage(HXS_DT_FLOAT, 256, 8, 100);
+        EXPECT_EQ(HX_ClipWindowCorners(dataset.get(), &image), c.status) << c.name;
+        if (c.corner > 0) {
+            EXPECT_FLOAT_EQ(at(image, c.corner - 1, 0), 0.0f) << c.name;
+        }
+        EXPECT_FLOAT_EQ(at(image, std::max(c.corner, 0), 0), 100.0f) << c.name;
+        EXPECT_FLOAT_EQ(at(image, 128, 4), 100.0f) << c.name;
+    }
+    EXPECT_EQ(HX_ClipWindowCorners(nullptr, nullptr), 31);
+}
+
+TEST(FlatField, OlderForm_FourTermsCentreFromFifthAndSixthNoClipping)
+{
+    AcquisitionFolder folder;
+    // Seven values: the older form still takes a0 ... a3 and the centre (c4, c5) = (2, 1).
+    auto dataset = flatFieldDataset(folder, QStringLiteral("2,1,0,0,2,1,5"), {"FOV Clip Level=50"});
+    ASSERT_EQ(doFlatFieldCorrection_ORIG(dataset.get()), 0);
+    const CILImage* working = dataset->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT);
+    EXPECT_NEAR(at(*working, 3, 2), 100.0 / (1.0 + 0.5 * 1.0), 1e-4); // (2, 0) is 1 cm from (2, 1)
+    EXPECT_NEAR(at(*working, 0, 0), 100.0 / (1.0 + 0.5 * std::sqrt(36.0 + 25.0)), 1e-4); // not clipped
+    EXPECT_EQ((*(*dataset->getClickInfo())[PLConstants::LUMINESCENT_IMAGE_SECTION])[QStringLiteral("Flat Field Corrected")],
+              QStringLiteral("1"));
+    const double once = at(*working, 0, 0);
+    ASSERT_EQ(doFlatFieldCorrection_ORIG(dataset.get()), 0); // the flag stops a second division
+    EXPECT_DOUBLE_EQ(at(*working, 0, 0), once);
+}

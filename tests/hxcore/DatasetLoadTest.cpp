@@ -1,0 +1,248 @@
+// Loading generated acquisition folders of every kind, the kinetic DICOM dataset, the same click
+// twice, and bad folders.
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/dataset/HXSImageDetails.h"
+#include "hxcore/dataset/HXSImageList.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/settings/CHXSSettings.h"
+
+#include "DatasetFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+// Loads a click folder; the dataset is registered while it lives, as the main program does.
+struct LoadedDataset {
+    explicit LoadedDataset(const QString& strFolder, bool bNewClick = false)
+    {
+        eStatus = pDataset->loadDataset(strFolder + QStringLiteral("ClickInfo.txt"), nullptr, bNewClick, false);
+        if (eStatus == HXS_NO_PROBLEM)
+            CHXSDataset::addDataset(pDataset.get());
+    }
+    ~LoadedDataset() { CHXSDataset::removeDataset(pDataset.get()); }
+    std::unique_ptr<CHXSDataset> pDataset = std::make_unique<CHXSDataset>();
+    ESTATUS eStatus = HXS_NO_PROBLEM;
+};
+
+} // namespace
+
+TEST(DatasetLoad, EveryKind_ReportsKindUnitsAndInitialDisplay)
+{
+    struct Case {
+        const char* name;
+        hxtest::DatasetKind kind;
+        bool bLuminescent;
+        bool bFluorescent;
+        bool bSpectral;
+        bool bXray;
+        int nActive;
+    } cases[] = {
+        {"luminescent with photograph", hxtest::DatasetKind::LuminescentWithPhoto, true, false, false, false, HXS_IMAGE_OVERLAY},
+        {"fluorescent", hxtest::DatasetKind::Fluorescent, false, true, false, false, HXS_IMAGE_OVERLAY},
+        {"spectral", hxtest::DatasetKind::Spectral, true, false, true, false, HXS_IMAGE_OVERLAY},
+        {"X-ray", hxtest::DatasetKind::Xray, false, false, false, true, HXS_IMAGE_PHOTOGRAPHIC},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString folder = hxtest::writeClickFolder(dir.path(), hxtest::makeClick(c.kind, QStringLiteral("K1")));
+        LoadedDataset loaded(folder);
+        ASSERT_EQ(loaded.eStatus, HXS_NO_PROBLEM);
+        CHXSDataset& d = *loaded.pDataset;
+        EXPECT_EQ(d.getClickNumber(), QStringLiteral("K1"));
+        EXPECT_EQ(d.getFolderPath(), folder);
+        EXPECT_EQ(d.isLuminescentDataset(), c.bLuminescent);
+        EXPECT_EQ(d.isFluorescentDataset(), c.bFluorescent);
+        EXPECT_EQ(d.isSpecUnmixDataset(), c.bSpectral);
+        EXPECT_EQ(d.isXrayDataset(), c.bXray);
+        EXPECT_FALSE(d.IsKineticData());
+        EXPECT_FALSE(d.isStructureOnlyDataset());
+        EXPECT_EQ(d.getUnit(), HXS_UNIT_COUNTS);
+        EXPECT_EQ(d.getActiveImage(), c.nActive);
+        // A dataset without "Graph Controls" gets a new section and starts with "Rainbow".
+        EXPECT_EQ(d.getColorTable(), HXS_CLUT_RAINBOW);
+        EXPECT_TRUE(d.getClickInfo()->isSectionPresent(QStringLiteral("Graph Controls")));
+        EXPECT_FALSE(d.isModified());
+        // The analysed record names the click and holds copies of the image sections.
+        CPLSection* pClick = (*d.getAnalyzedClickInfo())[QStringLiteral("ClickNumber")];
+        ASSERT_NE(pClick, nullptr);
+        EXPECT_EQ((*pClick)[QStringLiteral("ClickInfoType")], QStringLiteral("SingleClickAnalysis"));
+        EXPECT_TRUE(d.getAnalyzedClickInfo()->isSectionPresent(QStringLiteral("photographic image")));
+        EXPECT_EQ(d.getAnalyzedClickInfo()->isSectionPresent(QStringLiteral("luminescent image")),
+                  c.bLuminescent || c.bFluorescent);
+        // A luminescent dataset has its working image, which is its own copy of the raw image.
+        if (c.bLuminescent || c.bFluorescent) {
+            ASSERT_NE(d.getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT), nullptr);
+            EXPECT_NE(d.getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT), d.getCoreImage(HXS_IMAGE_LUMINESCENT));
+        }
+    }
+}
+
+TEST(DatasetLoad, SameClickTwice_SecondGetsSuffixAndOwnWorkingImages)
+{
+    QTemporaryDir dir;
+    const QString folder =
+        hxtest::writeClickFolder(dir.path(), hxtest::makeClick(hxtest::DatasetKind::LuminescentWithPhoto, QStringLiteral("C1")));
+    LoadedDataset first(folder);
+    ASSERT_EQ(first.eStatus, HXS_NO_PROBLEM);
+    LoadedDataset second(folder);
+    ASSERT_EQ(second.eStatus, HXS_NO_PROBLEM);
+    EXPECT_EQ(first.pDataset->getClickNumber(), QStringLiteral("C1"));
+    EXPECT_EQ(second.pDataset->getClickNumber(), QStringLiteral("C1A"));
+
+    // Units and corrections of one dataset never reach the other's working image.
+    CILImage* pFirst = first.pDataset->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT);
+    CILImage* pSecond = second.pDataset->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT);
+    ASSERT_TRUE(pFirst && pSecond);
+    EXPECT_NE(pFirst, pSecond);
+    const double dBefore = pFirst->Max();
+    *pSecond *= 3.0;
+    pSecond->RefreshImageStats();
+    EXPECT_DOUBLE_EQ(pFirst->Max(), dBefore);
+
+    // With the new-click-number choice even a click that is not loaded gets "A".
+    QTemporaryDir other;
+    const QString folder2 =
+        hxtest::writeClickFolder(other.path(), hxtest::makeClick(hxtest::DatasetKind::PhotoOnly, QStringLiteral("P7")));
+    LoadedDataset forced(folder2, true);
+    ASSERT_EQ(forced.eStatus, HXS_NO_PROBLEM);
+    EXPECT_EQ(forced.pDataset->getClickNumber(), QStringLiteral("P7A"));
+}
+
+TEST(DatasetLoad, KineticDicomFile_FramesAndFrameDisplay)
+{
+    QTemporaryDir dir;
+    const QString path = hxtest::writeKineticFile(dir.filePath(QStringLiteral("KIN1.dcm")), QStringLiteral("KIN1"), 16, 12, 4);
+    CHXSDataset dataset;
+    ASSERT_EQ(dataset.loadDataset(path, nullptr, false, false), HXS_NO_PROBLEM);
+    dataset.setDatasetType(HXS_DATASET_DICOM);
+    EXPECT_TRUE(dataset.IsKineticData());
+    EXPECT_FALSE(dataset.isKineticOverlayDataset());
+    EXPECT_EQ(dataset.getTotalKineticFrames(false), 4);
+    EXPECT_EQ(dataset.getTotalLuminKineticFrames(false), 4);
+    EXPECT_EQ(dataset.currentKineticFrame(), 0);
+    ASSERT_NE(dataset.getCoreImage(HXS_IMAGE_LUMINESCENT), nullptr);
+    EXPECT_EQ(dataset.getCoreImage(HXS_IMAGE_LUMINESCENT)->getWidth(), 16);
+
+    dataset.setKineticDurationSpan(2, 4);
+    dataset.displayKineticFrame(2); // frame 3 of the file, 0-based index 2
+    EXPECT_EQ(dataset.currentKineticFrame(), 1);
+    EXPECT_EQ(dataset.currentLuminKineticFrame(), 1);
+    unsigned short value = 0;
+    dataset.getCoreImage(HXS_IMAGE_LUMINESCENT)->getValue(0, 0, value);
+    EXPECT_EQ(value, 300);
+    EXPECT_EQ(dataset.getTotalKineticFrames(true), 3);
+    EXPECT_FALSE(dataset.isEndOfKineticStream());
+    dataset.displayKineticFrame(3);
+    EXPECT_TRUE(dataset.isEndOfKineticStream());
+}
+
+TEST(DatasetLoad, BadFolders_StatusAndFolderUnchanged)
+{
+    struct Case {
+        const char* name;
+        int nExpected; // -1: any failure
+        void (*damage)(const QString& folder);
+    } cases[] = {
+        {"no record file", HXS_OPEN_FAILED,
+         [](const QString& f) { QFile::remove(f + QStringLiteral("ClickInfo.txt")); }},
+        {"record without sections", HXS_NO_CLICKINFO_SECTIONS,
+         [](const QString& f) { hxtest::writeText(f + QStringLiteral("ClickInfo.txt"), "just text\n"); }},
+        {"missing images", HXS_DATASET_FILES_MISSING,
+         [](const QString& f) {
+             QFile::remove(f + QStringLiteral("photograph.TIF"));
+             QFile::remove(f + QStringLiteral("luminescent.TIF"));
+         }},
+        {"TIFF files that are not TIFF", HXS_DATASET_FILES_MISSING,
+         [](const QString& f) {
+             hxtest::writeText(f + QStringLiteral("photograph.TIF"), QByteArray(300, 'x'));
+             hxtest::writeText(f + QStringLiteral("luminescent.TIF"), "II*\0garbage");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        hxtest::ClickSpec spec = hxtest::makeClick(hxtest::DatasetKind::Spectral, QStringLiteral("B1"));
+        const QString folder = hxtest::writeClickFolder(dir.path(), spec);
+        c.damage(folder);
+        const QMap<QString, QByteArray> before = hxtest::folderSnapshot(folder);
+        CHXSDataset dataset;
+        const ESTATUS eStatus = dataset.loadDataset(folder + QStringLiteral("ClickInfo.txt"), nullptr, false, false);
+        EXPECT_EQ(eStatus, c.nExpected);
+        EXPECT_EQ(hxtest::folderSnapshot(folder), before);
+    }
+}
+
+TEST(DatasetLoad, ImperfectButUsableFolders_LoadAndLeaveFolderUnchanged)
+{
+    struct Case {
+        const char* name;
+        void (*change)(hxtest::ClickSpec& spec);
+        bool bLuminescentLoaded;
+    } cases[] = {
+        {"luminescent image of another size than the photograph",
+         [](hxtest::ClickSpec& s) { s.lstImages[1].nWidth = s.lstImages[1].nHeight = 16; }, true},
+        {"luminescent file missing, photograph there",
+         [](hxtest::ClickSpec& s) { s.lstImages[1].strFile = QStringLiteral("gone.TIF"); }, false},
+        {"no camera section", [](hxtest::ClickSpec& s) { s.lstCameraKeys.clear(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        hxtest::ClickSpec spec = hxtest::makeClick(hxtest::DatasetKind::LuminescentWithPhoto, QStringLiteral("U1"));
+        c.change(spec);
+        const QString folder = hxtest::writeClickFolder(dir.path(), spec);
+        if (QString(c.name).startsWith(QLatin1String("luminescent file missing")))
+            QFile::remove(folder + QStringLiteral("gone.TIF"));
+        if (QString(c.name) == QLatin1String("no camera section")) {
+            QByteArray text = hxtest::fileBytes(folder + QStringLiteral("ClickInfo.txt"));
+            text.replace("*** Camera System Info:\t\r\nCamera Model:\tTest\n\n", "");
+            hxtest::writeText(folder + QStringLiteral("ClickInfo.txt"), text);
+        }
+        const QMap<QString, QByteArray> before = hxtest::folderSnapshot(folder);
+        CHXSDataset dataset;
+        EXPECT_EQ(dataset.loadDataset(folder + QStringLiteral("ClickInfo.txt"), nullptr, false, false), HXS_NO_PROBLEM);
+        EXPECT_EQ(dataset.getImageList()->isPresent(HXS_IMAGE_LUMINESCENT, true), c.bLuminescentLoaded);
+        EXPECT_EQ(hxtest::folderSnapshot(folder), before);
+    }
+}
+
+TEST(DatasetLoad, FloatCorrectedImagesNotWritable_LoadSucceedsAndRemovesOnlyItsOwnFiles)
+{
+    bool& bSetting = CHXPreference::getSettings()->getCustomizeInfo()->m_bSaveFloatCorrectedImage;
+    const bool bOld = bSetting;
+    bSetting = true;
+    struct Case {
+        const char* name;
+        bool bReadOnly;
+    } cases[] = {{"read-only folder", true}, {"analysed record cannot be replaced", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString folder = hxtest::writeClickFolder(
+            dir.path(), hxtest::makeClick(hxtest::DatasetKind::LuminescentWithPhoto, QStringLiteral("W1")));
+        // A float-corrected photograph from an earlier session; the luminescent one is missing.
+        hxtest::writeText(folder + QStringLiteral("photographFloatCorrected.TIF"), "earlier");
+        if (!c.bReadOnly) {
+            QDir().mkpath(folder + QStringLiteral("AnalyzedClickInfo.txt/keep"));
+        }
+        const QMap<QString, QByteArray> before = hxtest::folderSnapshot(folder);
+        CHXSDataset d;
+        ESTATUS eStatus = HXS_NO_PROBLEM;
+        {
+            std::unique_ptr<hxtest::ReadOnlyFolder> pReadOnly;
+            if (c.bReadOnly)
+                pReadOnly = std::make_unique<hxtest::ReadOnlyFolder>(folder);
+            eStatus = d.loadDataset(folder + QStringLiteral("ClickInfo.txt"), nullptr, false, false);
+        }
+        EXPECT_EQ(eStatus, HXS_NO_PROBLEM);
+        EXPECT_EQ(hxtest::folderSnapshot(folder), before);
+    }
+    bSetting = bOld;
+}

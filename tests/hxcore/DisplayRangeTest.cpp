@@ -1,0 +1,160 @@
+// Image minimum, maximum and automatic display ranges, and the QImage conversion.
+
+#include "hxcore/corrections/HXSImageMinMax.h"
+
+#include "CorrectionTestSupport.h"
+
+#include "hximage/CILROIObject.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cmath>
+
+using corrtest::at;
+using corrtest::filledImage;
+
+namespace {
+
+/// A 29 x 29 image (no 1/30 border) with the given values in row order, the rest \a fill.
+CILImage smallImage(const std::vector<std::pair<double, int>>& runs, double fill)
+{
+    CILImage image = filledImage(HXS_DT_FLOAT, 29, 29, fill);
+    auto* p = static_cast<float*>(image.get_data());
+    int i = 0;
+    for (const auto& run : runs)
+        for (int k = 0; k < run.second; ++k)
+            p[i++] = static_cast<float>(run.first);
+    image.RefreshImageStats();
+    return image;
+}
+
+} // namespace
+
+TEST(DisplayRange, ImageMinMax_BorderLeftOutAndCallerMaskRestored)
+{
+    // 60 x 60: a border of 2 pixels holds the extremes.
+    CILImage image = filledImage(HXS_DT_FLOAT, 60, 60, 15);
+    image.setValue(0L, 0L, -1000.0);
+    image.setValue(59L, 58L, 1e6);
+    image.setValue(2L, 2L, 10.0);
+    image.setValue(57L, 57L, 20.0);
+    auto* own = new CILROIObject;
+    own->initMask(1, 60, 60, 0);
+    own->AddMaskRect(0, 0, 0, 0, 1); // only the -1000 pixel
+    image.setStatsMask(own);
+
+    double min = 0, max = 0, mean = 0;
+    ASSERT_EQ(HX_ImageMinMax(&image, &min, &max, &mean), 0);
+    EXPECT_DOUBLE_EQ(min, 10.0);
+    EXPECT_DOUBLE_EQ(max, 20.0);
+    EXPECT_NEAR(mean, 15.0, 0.01);
+    EXPECT_EQ(image.getStatsMask(), own);
+    EXPECT_DOUBLE_EQ(image.Max(), -1000.0); // statistics of the caller's mask again
+
+    // The masked form uses the image's own mask when it has one.
+    ASSERT_EQ(HX_MaskedImageMinMax(&image, &min, &max), 0);
+    EXPECT_DOUBLE_EQ(max, -1000.0);
+    EXPECT_EQ(HX_MaskedImageMinMax(nullptr, &min, &max), 0);
+}
+
+TEST(DisplayRange, GrayMinMax_Table_ClipAt995Percent)
+{
+    struct Case {
+        const char* name;
+        long width;
+        long height;
+        int brightPixels;
+        double expectedMax;
+    };
+    // 100 x 100 of 100 with bright pixels of 5000 inside: 20 bright ones are under 0.5 % of the
+    // 96 x 96 window, 100 are not. A 4-pixel-wide image is not clipped.
+    const Case cases[] = {
+        {"few bright pixels are clipped", 100, 100, 20, 100.0},
+        {"many bright pixels are kept", 100, 100, 100, 5000.0},
+        {"4 pixels wide: no clip", 4, 100, 1, 5000.0},
+    };
+    for (const Case& c : cases) {
+        CILImage image = filledImage(HXS_DT_UINT16, c.width, c.height, 100);
+        for (int k = 0; k < c.brightPixels; ++k)
+            image.setValue(10L + k / 2, 3L + k % 2, 5000.0);
+        double min = -1, max = -1, full = -1;
+        ASSERT_EQ(HX_GrayMinMax(&image, &min, &max, &full), 0) << c.name;
+        EXPECT_DOUBLE_EQ(min, 100.0) << c.name;
+        EXPECT_DOUBLE_EQ(full, 5000.0) << c.name;
+        EXPECT_NEAR(max, c.expectedMax, 5.0) << c.name;
+        EXPECT_EQ(image.getStatsMask(), nullptr) << c.name;
+    }
+    EXPECT_EQ(HX_GrayMinMax(nullptr, nullptr, nullptr, nullptr), 16);
+}
+
+TEST(DisplayRange, LuminMinMax_NoiseAtFirstBin_RightHalfWidthDoubled)
+{
+    // Efficiency: the histogram spans the image's own 0 ... 100 in 100 bins of 1. Bins 0, 1, 2
+    // hold 400, 300, 100: the right edge is bin 2, the width 2 x 2 + 1 = 5 around bin 0, so the
+    // spread is 2 x (2 - 0) and the minimum 5 x 4 / 2.35482.
+    CILImage image = smallImage({{0, 400}, {1, 300}, {2, 100}, {100, 1}}, 50);
+    double min = 0, max = 0;
+    ASSERT_EQ(HX_LuminImageMinMax(&image, &min, &max, QStringLiteral("Efficiency"), 1.0, 65000.0, 100), 0);
+    EXPECT_NEAR(min, 5.0 * static_cast<float>(4.0 / 2.35482), 1e-6);
+    EXPECT_DOUBLE_EQ(max, 99.0); // 99.99 % of the pixels lie below bin 99
+}
+
+TEST(DisplayRange, LuminMinMax_Table_LimitsByUnit)
+{
+    struct Case {
+        const char* name;
+        const char* unit;
+        double ceiling;
+        double expectedMin;
+        double expectedMax;
+    };
+    // 840 pixels of 10 and one of 1e9 above the histogram's upper limit: the 99.99 % level is 10.
+    const Case cases[] = {
+        {"radiance: maximum clipped to the level, minimum to 0.9 of it", "radiance (photons)", 65000.0, 9.0, 10.0},
+        {"radiant efficiency: a maximum 1000 times the level is kept", "Radiant Efficiency", 65000.0, 5e7, 1e9},
+        {"histogram that cannot be filled: image range", "counts", -20000.0, 5e6, 1e9},
+    };
+    for (const Case& c : cases) {
+        CILImage image = smallImage({{1e9, 1}}, 10);
+        double min = 0, max = 0;
+        ASSERT_EQ(HX_LuminImageMinMax(&image, &min, &max, QString::fromLatin1(c.unit), 1.0, c.ceiling, 75000), 0)
+            << c.name;
+        EXPECT_NEAR(min, c.expectedMin, c.expectedMin * 1e-9) << c.name;
+        EXPECT_NEAR(max, c.expectedMax, c.expectedMax * 1e-9) << c.name;
+    }
+}
+
+TEST(DisplayRange, LuminMinMax_Counts_RoundedToWholeNumbers)
+{
+    CILImage image = smallImage({{1000.4, 1}, {3.3, 500}}, 2.2);
+    double min = 0, max = 0;
+    ASSERT_EQ(HX_LuminImageMinMax(&image, &min, &max, QStringLiteral("counts"), 1.0, 65000.0, 75000), 0);
+    EXPECT_EQ(min, std::round(min));
+    EXPECT_EQ(max, std::round(max));
+    EXPECT_LE(min, 0.9 * max);
+}
+
+TEST(DisplayRange, ConvertQImage_Table_GrayLevels)
+{
+    QImage picture(2, 1, QImage::Format_RGB32);
+    picture.setPixel(0, 0, qRgb(255, 0, 0));
+    picture.setPixel(1, 0, qRgb(255, 255, 255));
+    struct Case {
+        HXSDataTypes type;
+        double red;
+        double white;
+    };
+    const Case cases[] = {{HXS_DT_UINT8, 87, 255}, {HXS_DT_UINT16, 22359, 65535}};
+    for (const Case& c : cases) {
+        CILImage target;
+        ASSERT_EQ(HX_ConvertQImageToCILImage(picture, target, c.type), 0);
+        EXPECT_EQ(target.getDataType(), c.type);
+        EXPECT_EQ(at(target, 0, 0), c.red);
+        EXPECT_EQ(at(target, 1, 0), c.white);
+    }
+    CILImage target;
+    EXPECT_EQ(HX_ConvertQImageToCILImage(picture, target, HXS_DT_FLOAT), 40);
+    EXPECT_EQ(target.getWidth(), 2); // re-initialised all the same
+}

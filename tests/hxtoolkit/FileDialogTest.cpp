@@ -1,0 +1,203 @@
+// File dialogs: extension completion, file-name length limit, start folders and remembered
+// paths, cancel, and the small helpers. The dialogs are answered by a timer.
+
+#include "hxtoolkit/dialogs/CHXSFileDialog.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/settings/CHXSSettings.h"
+
+#include "ToolkitTestSupport.h"
+
+#include "hxtest/HxTest.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileDialog>
+#include <QLineEdit>
+
+using hxtoolkittest::whenModalShown;
+
+namespace {
+
+const QStringList kFilters = {QStringLiteral("Bitmap Image (*.bmp)"), QStringLiteral("JPEG Image (*.jpg)"),
+                              QStringLiteral("PNG Image (*.png)")};
+const QStringList kExtensions = {QStringLiteral("bmp"), QStringLiteral("jpg"), QStringLiteral("png")};
+
+struct SeenDialog {
+    QString directory;
+    QString typedName;
+};
+
+/// Answers the next file dialog with \a answer (empty: cancel) and the name filter \a filter.
+void answerWith(const QString& answer, const QString& filter = QString(), SeenDialog* seen = nullptr)
+{
+    whenModalShown([answer, filter, seen](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        if (seen) {
+            seen->directory = dialog->directory().absolutePath();
+            if (auto* edit = dialog->findChild<QLineEdit*>())
+                seen->typedName = edit->text();
+        }
+        if (answer.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        if (!filter.isEmpty())
+            dialog->selectNameFilter(filter);
+        dialog->selectFile(answer);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+}
+
+class FileDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_settings = CHXPreference::getSettings();
+        m_saved = *m_settings->getCustomizeInfo();
+        m_settings->getCustomizeInfo()->m_bSaveDiskPaths = true;
+        m_settings->setRecentFilePath(m_dir.path());
+    }
+    void TearDown() override { *m_settings->getCustomizeInfo() = m_saved; }
+
+    QTemporaryDir m_dir;
+    CHXSSettings* m_settings = nullptr;
+    SCustomizeInfo m_saved;
+};
+
+} // namespace
+
+TEST_F(FileDialogTest, GetSaveFileName_TypedNames_CompletedWithSelectedFilter)
+{
+    const struct {
+        const char* typed;
+        const char* result;
+    } cases[] = {{"report", "report.png"}, {"report.", "report.png"}, {"report.PNG", "report.PNG"},
+                 {"report.txt", "report.txt.png"}, {"photo.jpg", "photo.jpg"}};
+    for (const auto& c : cases) {
+        answerWith(m_dir.path() + QLatin1Char('/') + QString::fromLatin1(c.typed), kFilters.at(2));
+        QString name;
+        EXPECT_EQ(CHXSFileDialog::getSaveFileName(nullptr, QStringLiteral("Save"), name, kFilters, kExtensions),
+                  HXS_NO_PROBLEM)
+            << c.typed;
+        EXPECT_EQ(name, m_dir.path() + QLatin1Char('/') + QString::fromLatin1(c.result)) << c.typed;
+    }
+    EXPECT_EQ(m_settings->getRecentFilePath(), m_dir.path());
+    EXPECT_EQ(m_settings->getExportPath(), m_dir.path());
+}
+
+TEST_F(FileDialogTest, GetSaveFileName_NameLength_185AcceptedLongerRefused)
+{
+    const QString ok = QString(181, QLatin1Char('a')); // 181 + ".png" = 185 characters
+    answerWith(m_dir.path() + QLatin1Char('/') + ok, kFilters.at(2));
+    QString name;
+    EXPECT_EQ(CHXSFileDialog::getSaveFileName(nullptr, QStringLiteral("Save"), name, kFilters, kExtensions), HXS_NO_PROBLEM);
+    EXPECT_EQ(name.mid(name.lastIndexOf(QLatin1Char('/')) + 1).size(), 185);
+
+    const QString tooLong = QString(182, QLatin1Char('b'));
+    answerWith(m_dir.path() + QLatin1Char('/') + tooLong, kFilters.at(2));
+    QString message;
+    // The information box follows the file dialog.
+    QTimer::singleShot(0, [&message]() {
+        hxtoolkittest::whenModalShown([&message](QWidget* w) {
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                message = box->text();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+    });
+    EXPECT_EQ(CHXSFileDialog::getSaveFileName(nullptr, QStringLiteral("Save"), name, kFilters, kExtensions),
+              HXS_INVALID_ARGUMENT);
+    const QString part = tooLong + QStringLiteral(".png");
+    EXPECT_EQ(message, QStringLiteral("The path you entered, \n'") + part.left(93) + QLatin1Char('\n') + part.mid(93)
+                           + QStringLiteral("',\nis too long. Enter a shorter path"));
+}
+
+TEST_F(FileDialogTest, GetSaveFileName_ProposedName_StartPathAndCancel)
+{
+    SeenDialog seen;
+    answerWith(QString(), QString(), &seen);
+    QString name = QStringLiteral("/elsewhere/scan.png");
+    EXPECT_EQ(CHXSFileDialog::getSaveFileName(nullptr, QStringLiteral("Save"), name, kFilters, kExtensions),
+              HXS_INVALID_ARGUMENT);
+    EXPECT_TRUE(name.isEmpty());
+    EXPECT_EQ(seen.directory, m_dir.path());
+    EXPECT_EQ(seen.typedName, QStringLiteral("scan.png"));
+
+    SeenDialog bare;
+    answerWith(QString(), QString(), &bare);
+    name = QStringLiteral("scan");
+    CHXSFileDialog::getSaveFileName(nullptr, QStringLiteral("Save"), name, kFilters, kExtensions);
+    EXPECT_EQ(bare.directory, m_dir.path());
+    EXPECT_NE(bare.typedName, QStringLiteral("scan"));
+}
+
+TEST_F(FileDialogTest, GetOpenFileName_ChosenFile_PathRemembered)
+{
+    const QString file = m_dir.path() + QStringLiteral("/sub/ClickInfo.txt");
+    hxtest::writeFile(file, "x");
+    answerWith(file);
+    QString name;
+    EXPECT_EQ(CHXSFileDialog::getOpenFileName(nullptr, QStringLiteral("Open"), name,
+                                              {QStringLiteral("Helvix Files(Click*.txt)")}, false),
+              HXS_NO_PROBLEM);
+    EXPECT_EQ(name, file);
+    EXPECT_EQ(m_settings->getOpenPath(), m_dir.path() + QStringLiteral("/sub"));
+
+    answerWith(file);
+    EXPECT_EQ(CHXSFileDialog::getOpenFileName(nullptr, QStringLiteral("Open"), name, {QStringLiteral("All (*)")}, true),
+              HXS_NO_PROBLEM);
+    EXPECT_EQ(m_settings->getSetUpFilePath(), m_dir.path() + QStringLiteral("/sub"));
+
+    answerWith(QString());
+    EXPECT_EQ(CHXSFileDialog::getOpenFileName(nullptr, QStringLiteral("Open"), name, {QStringLiteral("All (*)")}, false),
+              HXS_INVALID_ARGUMENT);
+}
+
+TEST_F(FileDialogTest, GetOpenFileName_SaveDiskPathsOff_NothingRemembered)
+{
+    m_settings->getCustomizeInfo()->m_bSaveDiskPaths = false;
+    const QString file = m_dir.path() + QStringLiteral("/other/a.txt");
+    hxtest::writeFile(file, "x");
+    answerWith(file);
+    QString name;
+    EXPECT_EQ(CHXSFileDialog::getOpenFileName(nullptr, QStringLiteral("Open"), name, {QStringLiteral("All (*)")}, false),
+              HXS_NO_PROBLEM);
+    EXPECT_TRUE(m_settings->getOpenPath().isEmpty());
+}
+
+TEST_F(FileDialogTest, GetOpenFileNames_TwoFiles_ListAndFolder)
+{
+    hxtest::writeFile(m_dir.path() + QStringLiteral("/many/a.txt"), "a");
+    hxtest::writeFile(m_dir.path() + QStringLiteral("/many/b.txt"), "b");
+    whenModalShown([this](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        dialog->setDirectory(m_dir.path() + QStringLiteral("/many"));
+        dialog->selectFile(QStringLiteral("\"a.txt\" \"b.txt\""));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    QStringList names;
+    EXPECT_EQ(CHXSFileDialog::getOpenFileNames(nullptr, QStringLiteral("Open"), names, {QStringLiteral("Text (*.txt)")}),
+              HXS_NO_PROBLEM);
+    EXPECT_EQ(names.size(), 2);
+    EXPECT_EQ(m_settings->getOpenPath(), m_dir.path() + QStringLiteral("/many"));
+}
+
+TEST(FileDialogHelpersTest, Helpers_Tables_AsDefined)
+{
+    QTemporaryDir dir;
+    QDir().mkpath(dir.path() + QStringLiteral("/a/b"));
+    EXPECT_EQ(CHXSFileDialog::getFolderPath(QStringLiteral("/a/b/file.txt")), QStringLiteral("/a/b"));
+    EXPECT_EQ(CHXSFileDialog::getFolderPath(dir.path() + QStringLiteral("/a/b/")), dir.path() + QStringLiteral("/a/b"));
+    EXPECT_EQ(CHXSFileDialog::getFolderPath(QString()), QString());
+
+    EXPECT_TRUE(CHXSFileDialog::isKnownExtension(kExtensions, QStringLiteral("PNG")));
+    EXPECT_FALSE(CHXSFileDialog::isKnownExtension(kExtensions, QStringLiteral("tif")));
+    EXPECT_FALSE(CHXSFileDialog::isKnownExtension(QStringList(), QStringLiteral("png")));
+
+    EXPECT_EQ(CHXSFileDialog::getSelectedFilter(kFilters, kExtensions, QStringLiteral("JPEG Image (*.jpg)")),
+              QStringLiteral("jpg"));
+    EXPECT_EQ(CHXSFileDialog::getSelectedFilter(kFilters, kExtensions, QString()), QStringLiteral("bmp"));
+    EXPECT_EQ(CHXSFileDialog::getSelectedFilter(kFilters, kExtensions, QStringLiteral("TIFF")), QString());
+    EXPECT_EQ(CHXSFileDialog::getSelectedFilter(QStringList(), kExtensions, QString()), QString());
+}

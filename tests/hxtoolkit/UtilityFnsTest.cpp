@@ -1,0 +1,167 @@
+// Application state: closing guard, cursors, named actions, installation kind and shared values.
+
+#include "hxtoolkit/app/CHXPreferenceSignal.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+
+#include "ToolkitTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTimer>
+
+namespace {
+
+void drainCloseBlocks()
+{
+    for (int i = 0; i < 100 && !CHXUtilityFns::canClose(); ++i)
+        CHXUtilityFns::setCanClose(true);
+}
+
+} // namespace
+
+TEST(UtilityFnsTest, SetCanClose_Sequences_CountNeverBelowZero)
+{
+    drainCloseBlocks();
+    CHXUtilityFns::setCanClose(true);
+    EXPECT_TRUE(CHXUtilityFns::canClose());
+    CHXUtilityFns::setCanClose(false);
+    EXPECT_FALSE(CHXUtilityFns::canClose()); // the extra true before did not bank a release
+    CHXUtilityFns::setCanClose(true);
+    EXPECT_TRUE(CHXUtilityFns::canClose());
+
+    for (int i = 0; i < 3; ++i)
+        CHXUtilityFns::setCanClose(false);
+    CHXUtilityFns::setCanClose(true);
+    CHXUtilityFns::setCanClose(true);
+    EXPECT_FALSE(CHXUtilityFns::canClose());
+    CHXUtilityFns::setCanClose(true);
+    EXPECT_TRUE(CHXUtilityFns::canClose());
+}
+
+TEST(UtilityFnsTest, SetCursor_Nested_RestoresPrevious)
+{
+    EXPECT_EQ(CHXUtilityFns::getCurrentCursor(), nullptr);
+    CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
+    CHXUtilityFns::setCursor(QCursor(Qt::ArrowCursor));
+    ASSERT_NE(CHXUtilityFns::getCurrentCursor(), nullptr);
+    EXPECT_EQ(CHXUtilityFns::getCurrentCursor()->shape(), Qt::ArrowCursor);
+    CHXUtilityFns::restoreCursor();
+    EXPECT_EQ(CHXUtilityFns::getCurrentCursor()->shape(), Qt::WaitCursor);
+    CHXUtilityFns::restoreCursor();
+    EXPECT_EQ(CHXUtilityFns::getCurrentCursor(), nullptr);
+}
+
+TEST(UtilityFnsTest, GetHXSCursor_OutsideTableOrMissingImage_Arrow)
+{
+    EXPECT_EQ(CHXUtilityFns::getHXSCursor(static_cast<tagECURSOR_TYPE>(12)).shape(), Qt::ArrowCursor);
+    EXPECT_EQ(CHXUtilityFns::getHXSCursor(static_cast<tagECURSOR_TYPE>(-1)).shape(), Qt::ArrowCursor);
+}
+
+TEST(UtilityFnsTest, GetAppName_Always_ProductTradeMarkVersion)
+{
+    EXPECT_EQ(CHXUtilityFns::getAppName(), QString::fromUtf8("Helvix\u2122 4.8.4"));
+}
+
+TEST(UtilityFnsTest, AddAction_TwoSpellings_FirstRegisteredWins)
+{
+    QAction first(QStringLiteral("&Copy"));
+    QAction second(QStringLiteral("Copy"));
+    EXPECT_TRUE(CHXUtilityFns::addAction(QString(), &first));
+    EXPECT_FALSE(CHXUtilityFns::addAction(QString(), &second));
+    EXPECT_FALSE(CHXUtilityFns::addAction(QString(), nullptr));
+    for (const QString& name : {QStringLiteral("copy"), QStringLiteral("  COPY  "), QStringLiteral("&Copy...")})
+        EXPECT_EQ(CHXUtilityFns::getAction(name), &first) << qPrintable(name);
+    EXPECT_EQ(CHXUtilityFns::getAction(QStringLiteral("Paste")), nullptr);
+}
+
+TEST(UtilityFnsTest, AddAction_TrailingDots_KeyKeepsInnerBlank)
+{
+    QAction exportAction(QStringLiteral("Export ..."));
+    ASSERT_TRUE(CHXUtilityFns::addAction(QString(), &exportAction));
+    EXPECT_EQ(CHXUtilityFns::getAction(QStringLiteral("Export ...")), &exportAction);
+    EXPECT_EQ(CHXUtilityFns::getAction(QStringLiteral("Export")), nullptr);
+}
+
+TEST(UtilityFnsTest, GetAction_DeletedAction_NullAndReplaceable)
+{
+    auto* gone = new QAction(QStringLiteral("Transient Item"));
+    ASSERT_TRUE(CHXUtilityFns::addAction(QString(), gone));
+    delete gone;
+    EXPECT_EQ(CHXUtilityFns::getAction(QStringLiteral("transient item")), nullptr);
+    QAction next(QStringLiteral("Transient Item"));
+    EXPECT_TRUE(CHXUtilityFns::addAction(QString(), &next));
+    EXPECT_EQ(CHXUtilityFns::getAction(QStringLiteral("transient item")), &next);
+}
+
+TEST(UtilityFnsTest, IsAcquisitionMachine_StoredValues_ExactMatchOnly)
+{
+    hxtoolkittest::TemporaryRoot root;
+    EXPECT_FALSE(CHXUtilityFns::isAcquisitionMachine());
+    const struct {
+        const char* value;
+        bool expected;
+    } cases[] = {{"Acquisition", true}, {"acquisition", false}, {"Analysis", false}};
+    for (const auto& c : cases) {
+        {
+            auto store = hxformats::createSettingsStore();
+            store->setValue(QStringLiteral("Current_Version/InstalledVersion"), QString::fromLatin1(c.value));
+            store->sync();
+        }
+        EXPECT_EQ(CHXUtilityFns::isAcquisitionMachine(), c.expected) << c.value;
+    }
+}
+
+TEST(UtilityFnsTest, SharedValues_Initial_Defaults)
+{
+    EXPECT_EQ(CHXUtilityFns::getkValue(), QStringLiteral("1.00"));
+    EXPECT_EQ(CHXUtilityFns::getThresholdValue(), 15);
+    EXPECT_EQ(CHXUtilityFns::getAdaptFLBgModeForSpumBatch(), HXS_ADAPTFLBG_MANUAL);
+    EXPECT_EQ(CHXUtilityFns::getMemoryLoadLimit(), 75);
+    EXPECT_FALSE(CHXUtilityFns::isMemoryLoadLimit());
+    CHXUtilityFns::setMemoryLoadLimit(-1);
+    EXPECT_TRUE(CHXUtilityFns::isMemoryLoadLimit());
+    CHXUtilityFns::setMemoryLoadLimit(CHXUtilityFns::initSystemMemoryLoadLimit());
+}
+
+TEST(UtilityFnsTest, PreferenceSignal_FlagSlots_ReadBack)
+{
+    CHXPreferenceSignal* flags = CHXUtilityFns::getHXPrefenceSignal();
+    ASSERT_NE(flags, nullptr);
+    EXPECT_FALSE(CHXUtilityFns::isPlugin());
+    EXPECT_TRUE(QMetaObject::invokeMethod(flags, "setPluginStatus", Q_ARG(bool, true)));
+    EXPECT_TRUE(QMetaObject::invokeMethod(flags, "setAppLoadingStatus", Q_ARG(bool, true)));
+    EXPECT_TRUE(CHXUtilityFns::isPlugin());
+    EXPECT_TRUE(CHXUtilityFns::isAppLoaded());
+    flags->setPluginStatus(false);
+    flags->setAppLoadingStatus(false);
+}
+
+TEST(UtilityFnsTest, PreferenceSignal_TextualConnections_AllConnect)
+{
+    CHXPreferenceSignal source;
+    QTimer receiver; // start() is a harmless slot with no arguments
+    const char* const signalTexts[] = {
+        SIGNAL(activeUserChanged()),       SIGNAL(userChanged()),
+        SIGNAL(signal3DSceneUpdate()),     SIGNAL(signalGLViewUpdate()),
+        SIGNAL(colorTableChoices(bool)),   SIGNAL(ROILineColorChoices()),
+        SIGNAL(preferenceChanged()),       SIGNAL(loadPreference()),
+        SIGNAL(update3DVolumeColorTable()), SIGNAL(signalUpdateActiveWindow()),
+        SIGNAL(updatePreferenceSetting()), SIGNAL(printImage(QPixmap, bool)),
+        SIGNAL(updateDefaultAutoSavePath()),
+    };
+    for (const char* text : signalTexts)
+        EXPECT_TRUE(QObject::connect(&source, text, &receiver, SLOT(start()))) << text;
+
+    CHXPreferenceSignal target;
+    EXPECT_TRUE(QObject::connect(&source, SIGNAL(colorTableChoices(bool)), &target, SLOT(onAppClosing(bool))));
+    EXPECT_TRUE(QObject::connect(&source, SIGNAL(colorTableChoices(bool)), &target, SLOT(setPluginStatus(bool))));
+    EXPECT_TRUE(QObject::connect(&source, SIGNAL(colorTableChoices(bool)), &target, SLOT(setAppLoadingStatus( bool ))));
+
+    QSignalSpy spy(&source, SIGNAL(activeUserChanged()));
+    source.signalUserChanged();
+    EXPECT_EQ(spy.count(), 1);
+}
