@@ -91,6 +91,15 @@ TEST(Resample, BadArguments_Fail)
     EXPECT_EQ(img.getWidth(), 4);
     CILImage empty;
     EXPECT_NE(empty.downSample(2, 2, IL_RESAMPLE_AVERAGE), 0);
+    // Sizes whose byte count overflows 64 bits (8-byte pixels) fail without allocating.
+    CILImage wide = ramp(HXS_DT_DOUBLE, 2, 2);
+    EXPECT_EQ(wide.upSample(2147483647, 1073741825, IL_RESAMPLE_NEAREST), 34);
+    EXPECT_EQ(wide.getWidth(), 2);
+    // A binning far below 1 gives no output size.
+    CILImage out = ramp(HXS_DT_UINT16, 3, 3);
+    img.setBinningFactor(1e30f);
+    EXPECT_NE(img.changeBinning(1, out), 0);
+    EXPECT_EQ(out.getWidth(), 3);
 }
 
 TEST(Binning, ChangeBinning_SumsBlocksAndSetsBinning)

@@ -130,7 +130,7 @@ void separable(const S* src, long sw, long, D* dst, long dw, long dh, const Weig
     auto horizontal = [&](const auto* in, V* out) {
         const V* s = nullptr;
         if constexpr (std::is_same_v<std::remove_cv_t<std::remove_pointer_t<decltype(in)>>, V>) {
-            s = in;
+            s = in; // already in the computing type (the pairs below are only read for unsigned pixels)
         } else {
             V* c = converted.data();
             for (std::size_t x = 0; x < csw; ++x)
@@ -146,6 +146,15 @@ void separable(const S* src, long sw, long, D* dst, long dw, long dh, const Weig
             const V* wb = w1s.data();
             for (std::size_t x = 0; x < cdw; ++x)
                 out[x] = wa[x] * pairs[2 * x] + wb[x] * pairs[2 * x + 1];
+            return;
+        }
+        if (twoTaps && std::is_same_v<S, V>) {
+            const std::size_t* a = i0s.data();
+            const std::size_t* b = i1s.data();
+            const V* wa = w0s.data();
+            const V* wb = w1s.data();
+            for (std::size_t x = 0; x < cdw; ++x)
+                out[x] = wa[x] * s[a[x]] + wb[x] * s[b[x]];
             return;
         }
         if (twoTaps) {
@@ -417,31 +426,37 @@ int CILImage::downSample(int width, int height, IL_RESAMPLEMODES mode)
     auto out = newPixelBuffer(dtype, dw, dh);
     if (!out)
         return 34;
-    if (mode == IL_RESAMPLE_NEAREST) {
-        dispatchPixel(m_type, [&](auto tag) {
-            using T = decltype(tag);
-            nearest(reinterpret_cast<const T*>(m_data.get()), m_width, m_height, reinterpret_cast<T*>(out.get()), dw, dh);
-        });
-    } else if (mode == IL_RESAMPLE_BILINEAR) {
-        resampleInto(m_type, m_data.get(), m_width, m_height, dtype, out.get(), dw, dh,
-                     linearWeights(m_width, dw), linearWeights(m_height, dh));
-    } else {
-        const bool average = mode == IL_RESAMPLE_AVERAGE;
-        const double sx = static_cast<double>(m_width) / static_cast<double>(dw);
-        const double sy = static_cast<double>(m_height) / static_cast<double>(dh);
-        if (m_width % dw == 0 && m_height % dh == 0 && m_width / dw == m_height / dh && m_width / dw > 1) {
-            const long f = m_width / dw;
-            dispatchPixel(m_type, [&](auto s) {
-                using S = decltype(s);
-                dispatchPixel(dtype, [&](auto d) {
-                    using D = decltype(d);
-                    blocks(reinterpret_cast<const S*>(m_data.get()), m_width, reinterpret_cast<D*>(out.get()), dw, dh, f, average);
-                });
+    // The weight tables grow with the output size: without memory for them the image stays as
+    // it is and the call reports it, like a failed allocation of the pixels.
+    try {
+        if (mode == IL_RESAMPLE_NEAREST) {
+            dispatchPixel(m_type, [&](auto tag) {
+                using T = decltype(tag);
+                nearest(reinterpret_cast<const T*>(m_data.get()), m_width, m_height, reinterpret_cast<T*>(out.get()), dw, dh);
             });
-        } else {
+        } else if (mode == IL_RESAMPLE_BILINEAR) {
             resampleInto(m_type, m_data.get(), m_width, m_height, dtype, out.get(), dw, dh,
-                         areaWeights(m_width, dw, sx, average), areaWeights(m_height, dh, sy, average));
+                         linearWeights(m_width, dw), linearWeights(m_height, dh));
+        } else {
+            const bool average = mode == IL_RESAMPLE_AVERAGE;
+            const double sx = static_cast<double>(m_width) / static_cast<double>(dw);
+            const double sy = static_cast<double>(m_height) / static_cast<double>(dh);
+            if (m_width % dw == 0 && m_height % dh == 0 && m_width / dw == m_height / dh && m_width / dw > 1) {
+                const long f = m_width / dw;
+                dispatchPixel(m_type, [&](auto s) {
+                    using S = decltype(s);
+                    dispatchPixel(dtype, [&](auto d) {
+                        using D = decltype(d);
+                        blocks(reinterpret_cast<const S*>(m_data.get()), m_width, reinterpret_cast<D*>(out.get()), dw, dh, f, average);
+                    });
+                });
+            } else {
+                resampleInto(m_type, m_data.get(), m_width, m_height, dtype, out.get(), dw, dh,
+                             areaWeights(m_width, dw, sx, average), areaWeights(m_height, dh, sy, average));
+            }
         }
+    } catch (const std::bad_alloc&) {
+        return 34;
     }
     adopt(std::move(out), dtype, dw, dh);
     return 0;
@@ -458,8 +473,11 @@ int CILImage::rebin(int newBinning, CILImage& out, bool average) const
     if (!m_data || newBinning < 1 || !(b > 0.f))
         return 1;
     const double f = static_cast<double>(newBinning) / static_cast<double>(b);
-    const long dw = static_cast<long>(static_cast<double>(m_width) / f + 1e-9);
-    const long dh = static_cast<long>(static_cast<double>(m_height) / f + 1e-9);
+    const double fw = static_cast<double>(m_width) / f + 1e-9, fh = static_cast<double>(m_height) / f + 1e-9;
+    if (!(fw < 2147483648.0 && fh < 2147483648.0)) // a binning far below 1: no such output size
+        return 1;
+    const long dw = static_cast<long>(fw);
+    const long dh = static_cast<long>(fh);
     if (dw < 1 || dh < 1)
         return 1;
     const HXSDataTypes dtype = average ? m_type : sumType(m_type, true);
@@ -467,17 +485,21 @@ int CILImage::rebin(int newBinning, CILImage& out, bool average) const
     if (!data)
         return 34;
     const long fi = std::lround(f);
-    if (std::fabs(f - static_cast<double>(fi)) < 1e-9 && fi >= 2) {
-        dispatchPixel(m_type, [&](auto s) {
-            using S = decltype(s);
-            dispatchPixel(dtype, [&](auto d) {
-                using D = decltype(d);
-                blocks(reinterpret_cast<const S*>(m_data.get()), m_width, reinterpret_cast<D*>(data.get()), dw, dh, fi, average);
+    try {
+        if (std::fabs(f - static_cast<double>(fi)) < 1e-9 && fi >= 2) {
+            dispatchPixel(m_type, [&](auto s) {
+                using S = decltype(s);
+                dispatchPixel(dtype, [&](auto d) {
+                    using D = decltype(d);
+                    blocks(reinterpret_cast<const S*>(m_data.get()), m_width, reinterpret_cast<D*>(data.get()), dw, dh, fi, average);
+                });
             });
-        });
-    } else {
-        resampleInto(m_type, m_data.get(), m_width, m_height, dtype, data.get(), dw, dh,
-                     areaWeights(m_width, dw, f, average), areaWeights(m_height, dh, f, average));
+        } else {
+            resampleInto(m_type, m_data.get(), m_width, m_height, dtype, data.get(), dw, dh,
+                         areaWeights(m_width, dw, f, average), areaWeights(m_height, dh, f, average));
+        }
+    } catch (const std::bad_alloc&) {
+        return 34;
     }
     CILImage result = withoutPixels();
     result.adopt(std::move(data), dtype, dw, dh);
