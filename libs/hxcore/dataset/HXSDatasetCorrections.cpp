@@ -67,7 +67,7 @@ int CHXSDataset::doCorrections(const SCorrections* pCorrections, bool bAutoRange
     }
     if (m_bImagesRotated) {
         if (m_pImageList->unrotateImages() != HXS_NO_PROBLEM)
-            logEntry(kWarningRotate, kLogWarning);
+            postLogEntry(kWarningRotate, kLogWarning);
         m_bImagesRotated = false;
     }
     if (m_pImageList->isPresent(HXS_IMAGE_PHOTOGRAPHIC) && !m_pImageList->isPresent(HXS_IMAGE_OVERLAY))
@@ -89,7 +89,7 @@ int CHXSDataset::doCorrections(const SCorrections* pCorrections, bool bAutoRange
     }
     if (bRotationWanted && m_bHasImagingAngle && m_fImagingAngle > 0.0f) {
         if (m_pImageList->rotateImages(m_fImagingAngle) != HXS_NO_PROBLEM)
-            logEntry(kWarningRotate, kLogWarning);
+            postLogEntry(kWarningRotate, kLogWarning);
         m_bImagesRotated = true;
     }
     if (bAutoRange && !CHXPreference::isSequenceLoading(nullptr) && bLumin) {

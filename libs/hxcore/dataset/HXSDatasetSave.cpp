@@ -389,7 +389,7 @@ ESTATUS CHXSDataset::saveDataset()
 
     // 11, 12.
     if (!CHXUtilityFns::getSpumBatchStatus())
-        logEntry(QStringLiteral("Saved ") + getClickNumber() + QStringLiteral(" in: ") + strFolder, kLogInfo);
+        postLogEntry(QStringLiteral("Saved ") + getClickNumber() + QStringLiteral(" in: ") + strFolder, kLogInfo);
     setModified(false);
     return HXS_NO_PROBLEM;
 }
@@ -493,7 +493,7 @@ ESTATUS CHXSDataset::saveDatasetAs(QString strFolder)
             const QDir oOldXml(strOldXml);
             if (!oOldXml.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).isEmpty()
                 && !copyFolderContents(oOldXml, QDir(strFolder + QStringLiteral("XML")), true))
-                logEntry(QStringLiteral("Failed to copy the contents of the XML Folder"), kLogStatusInfo);
+                postLogEntry(QStringLiteral("Failed to copy the contents of the XML Folder"), kLogStatusInfo);
         }
     }
 
@@ -508,7 +508,7 @@ ESTATUS CHXSDataset::saveDatasetAs(QString strFolder)
         QFile::copy(strOld + QStringLiteral("CustomProbe.csv"), strFolder + QStringLiteral("CustomProbe.csv"));
 
     // 13, 14.
-    logEntry(QStringLiteral("Saved As ") + getClickNumber() + QStringLiteral(" in: ") + strFolder, kLogInfo);
+    postLogEntry(QStringLiteral("Saved As ") + getClickNumber() + QStringLiteral(" in: ") + strFolder, kLogInfo);
     setModified(false);
     m_strFolderPath = strFolder;
     return HXS_NO_PROBLEM;

@@ -1,14 +1,6 @@
 #include "hxcore/dataset/HXSDatasetSupport_p.h"
 
-#include "hxtoolkit/log/CHXSLog.h"
-
 namespace hxdataset {
-
-void logEntry(const QString& strMessage, long lType)
-{
-    if (CHXSLog* pLog = getLogObject())
-        pLog->log(strMessage, QString(), 0, QString(), lType, false);
-}
 
 QString recordValue(CPLClickInfo* pRecord, const QString& strSection, const QString& strKey,
                     const QString& strDefault)

@@ -1,12 +1,16 @@
 #pragma once
-/// \brief Helpers shared by the source files of CHXSDataset: logging, record look-ups and the
-/// texts of the record format that the dataset reads and writes.
+/// \brief Helpers shared by the source files of CHXSDataset: the activity-log entry types, record
+/// look-ups and the texts of the record format that the dataset reads and writes.
+///
+/// Entries go to the activity log through postLogEntry (CHXSLog.h) with the types below; while no
+/// log runs they are dropped.
 
 #include "hxformats/common/HXSTypes.h"
 #include "hxformats/constants/HXSGlobalConstants.h"
 #include "hxformats/constants/PLConstants.h"
 #include "hxformats/records/PLClickInfo.h"
 #include "hxformats/records/PLSection.h"
+#include "hxtoolkit/log/CHXSLog.h"
 
 #include <QString>
 
@@ -18,8 +22,12 @@ constexpr long kLogWarning = 2;
 constexpr long kLogError = 3;
 constexpr long kLogStatusInfo = 16;
 
-/// Posts an entry to the activity log when the log runs.
-void logEntry(const QString& strMessage, long lType);
+/// Posts an entry to the activity log when the log runs: the older name of postLogEntry, kept for
+/// the sources that still use it.
+inline void logEntry(const QString& strMessage, long lType)
+{
+    postLogEntry(strMessage, lType);
+}
 
 /// The section name of an image type 0 to 12.
 inline QString imageSection(tag_eimagetype eType)

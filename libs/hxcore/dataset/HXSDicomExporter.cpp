@@ -33,11 +33,6 @@ const tag_eimagetype kHeaderOrder[] = {
     HXS_IMAGE_STRUCTURE,     HXS_IMAGE_FL_BACKGROUND, HXS_IMAGE_FL_REFERENCE, HXS_IMAGE_LUMINESCENT_A,
     HXS_IMAGE_LUMINESCENT_B};
 
-void logError(const QString& message)
-{
-    hxdataset::logEntry(message, hxdataset::kLogError);
-}
-
 // The overlay group of an image kind (see CDicomImporter).
 quint16 overlayGroup(int kind)
 {
@@ -174,7 +169,8 @@ ESTATUS CDicomExporter::SaveClickInfo(CHXSDataset* pDataset)
         return HXS_INVALID_POINTER;
     const int opened = openDicomFile(1);
     if (opened != 0) {
-        logError(QStringLiteral("Unable to access(save clickinfo) DICOM file: %1").arg(m_strFileName));
+        postLogEntry(QStringLiteral("Unable to access(save clickinfo) DICOM file: %1").arg(m_strFileName),
+                     hxdataset::kLogError);
         return ESTATUS(opened);
     }
     const QByteArray clickInfo = pDataset->getClickInfo()->getClickInfoData();
@@ -196,7 +192,8 @@ ESTATUS CDicomExporter::SaveClickInfo(CPLClickInfo* pClickInfo)
     if (!isOpen()) {
         const int opened = openDicomFile(1);
         if (opened != 0) {
-            logError(QStringLiteral("Unable to access(save clickinfo) DICOM file: %1").arg(m_strFileName));
+            postLogEntry(QStringLiteral("Unable to access(save clickinfo) DICOM file: %1").arg(m_strFileName),
+                     hxdataset::kLogError);
             return ESTATUS(opened);
         }
     } else {
@@ -226,7 +223,7 @@ ESTATUS CDicomExporter::writeRgbFile(const unsigned char* pRgb, int nRows, int n
     QTemporaryFile temporary(targetInfo.dir().filePath(QStringLiteral(".") + targetInfo.fileName() +
                                                        QStringLiteral(".XXXXXX")));
     if (target.isEmpty() || !temporary.open()) {
-        logError(strOpenError.arg(target));
+        postLogEntry(strOpenError.arg(target), hxdataset::kLogError);
         return HXS_OPEN_FAILED;
     }
     const QString temporaryPath = temporary.fileName();
@@ -244,7 +241,7 @@ ESTATUS CDicomExporter::writeRgbFile(const unsigned char* pRgb, int nRows, int n
         if (status == 0)
             status = closed;
     } else {
-        logError(strOpenError.arg(target));
+        postLogEntry(strOpenError.arg(target), hxdataset::kLogError);
     }
     m_strFileName = target;
     if (status == 0 &&

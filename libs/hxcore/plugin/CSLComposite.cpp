@@ -166,8 +166,8 @@ void CSLComposite::closeHolesInBinaryImage(CILImage& oMask)
         B = A;
     const long onePercent = static_cast<long>(0.01 * n);
     if (A < onePercent && B < onePercent)
-        hxdataset::logEntry(QStringLiteral("Mask region is too small and not recommended for data process."),
-                            hxdataset::kLogWarning);
+        postLogEntry(QStringLiteral("Mask region is too small and not recommended for data process."),
+                     hxdataset::kLogWarning);
     long minArea = 0;
     if (A > n / 2)
         minArea = B / 4;

@@ -39,13 +39,13 @@ void CHXSFluoNonUniformityDialogBase::saveRecords(CHXSDataset* pDataset, bool bC
                 if (pLumin->isKeyPresent(QString::fromLatin1(k.key)))
                     pLumin->setRawValue(QString::fromLatin1(k.key), QString::fromLatin1(k.value));
         if (oCopy.saveClickInfo(hxformats::fixedNamePath(strFolder, PLConstants::CLICKINFO_FILENAME)) != HXS_NO_PROBLEM)
-            logEntry(QStringLiteral("Unable to save ") + PLConstants::CLICKINFO_FILENAME, kLogError);
+            postLogEntry(QStringLiteral("Unable to save ") + PLConstants::CLICKINFO_FILENAME, kLogError);
     }
     if (bAnalysed
         && pDataset->getAnalyzedClickInfo()->saveClickInfo(
                hxformats::fixedNamePath(strFolder, PLConstants::ANALYZED_CLICKINFO_FILENAME))
                != HXS_NO_PROBLEM)
-        logEntry(QStringLiteral("Unable to save ") + PLConstants::ANALYZED_CLICKINFO_FILENAME, kLogError);
+        postLogEntry(QStringLiteral("Unable to save ") + PLConstants::ANALYZED_CLICKINFO_FILENAME, kLogError);
 }
 
 FluoNonUniformityCorrectWnd::FluoNonUniformityCorrectWnd(QWidget* pParent, const char*, bool, Qt::WindowFlags)
@@ -84,7 +84,7 @@ void FluoNonUniformityCorrectWnd::saveProbeToDatabase(QString strProbe)
         }
         saveRecords(pDataset, false, true);
     }
-    logEntry(QStringLiteral("Saved Probe to %1.").arg(m_strClickNumber), kLogInfo);
+    postLogEntry(QStringLiteral("Saved Probe to %1.").arg(m_strClickNumber), kLogInfo);
 }
 
 FluoNonUniformityCorrectProbeSelectWnd::FluoNonUniformityCorrectProbeSelectWnd(QWidget* pParent, const char*, bool,
@@ -122,5 +122,5 @@ void FluoNonUniformityCorrectProbeSelectWnd::saveAOIProbeToDatabase(QString strP
         pLumin->addKeyValue(kAOIProbe, strProbe);
         saveRecords(pDataset, false, true);
     }
-    logEntry(QStringLiteral("Saved AOI Probe to %1.").arg(m_strClickNumber), kLogInfo);
+    postLogEntry(QStringLiteral("Saved AOI Probe to %1.").arg(m_strClickNumber), kLogInfo);
 }

@@ -160,8 +160,8 @@ void CHXSPhotoMaskDialogBase::updateMaskImage(int nMode)
     CHXSDataset* pDataset = CHXSDataset::getDataset(strClick);
     CILImage* pPhoto = pDataset ? pDataset->getCoreImage(HXS_IMAGE_PHOTOGRAPHIC) : nullptr;
     if (!pPhoto || !pPhoto->hasData()) {
-        hxdataset::logEntry(QStringLiteral("Spectral Unmixing: Invalid photographic image, while updating mask image."),
-                            hxdataset::kLogError);
+        postLogEntry(QStringLiteral("Spectral Unmixing: Invalid photographic image, while updating mask image."),
+                     hxdataset::kLogError);
         return;
     }
     *m_pPhotoImage = *pPhoto;
@@ -304,7 +304,7 @@ void CHXPhotoMaskSetup::onThresholdChanged(int)
 void CHXPhotoMaskSetup::updateMaskImage(int nMode)
 {
     if (!m_pPhotograph || !m_pPhotograph->hasData()) {
-        hxdataset::logEntry(QStringLiteral("Invalid photographic image while updating mask image."), hxdataset::kLogError);
+        postLogEntry(QStringLiteral("Invalid photographic image while updating mask image."), hxdataset::kLogError);
         return;
     }
     // The photograph brightness option; drawing a mask comes with the dialog's image view.

@@ -2,7 +2,7 @@
 
 #include "hxtoolkit/acquisition/HXAutoBkgList.h"
 
-#include "AcquisitionSupport_p.h"
+#include "hxtoolkit/log/CHXSLog.h"
 
 #include "hxformats/common/PLPlatform.h"
 #include "hxformats/constants/PLConstants.h"
@@ -17,7 +17,8 @@ ESTATUS readInfoFromAutoBkgList(QString path, QList<SAutoBkgListInfo>& out)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        hxacquisition::postLog(QStringLiteral("\n Error opening Auto background configuration file."), 3);
+        postLogEntry(QStringLiteral("\n Error opening Auto background configuration file."), 3,
+                     LogFallback::MessageHandler);
         return HXS_READ_FAILED;
     }
     QTextStream in(&file);

@@ -5,6 +5,7 @@
 #include "AcquisitionSupport_p.h"
 
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
@@ -57,10 +58,10 @@ bool writeSectionImage(const CILImage* image, CPLSection* section, const QString
     section->getSectionName(&name, false);
     const QString path = folder + name;
     if (!hxformats::isSafePathComponent(name) || !hxformats::isPathInside(path, folder)) {
-        hxacquisition::postLog(QStringLiteral("The image name '%1' of the new dataset is not a file name; the image is "
-                                              "not written.")
-                                   .arg(name),
-                               2);
+        postLogEntry(QStringLiteral("The image name '%1' of the new dataset is not a file name; the image is "
+                                    "not written.")
+                         .arg(name),
+                     2, LogFallback::MessageHandler);
         return true;
     }
     return image->saveAsTIFF(path.toLatin1().constData());
@@ -88,8 +89,8 @@ QString extractKineticClick(CPLClickInfo* record, CILImage* luminescent, CILImag
         CHXSMessageBox::error(nullptr, CHXUtilityFns::getAppName(),
                               QStringLiteral("Unable to create a temporary folder for new dataset - process aborted!"),
                               QMessageBox::Ok);
-        hxacquisition::postLog(
-            QStringLiteral("Unable to create a temporary folder for new dataset - process aborted."), 16);
+        postLogEntry(QStringLiteral("Unable to create a temporary folder for new dataset - process aborted."), 16,
+                     LogFallback::MessageHandler);
         return QString();
     }
 
@@ -160,8 +161,8 @@ QString extractKineticClick(CPLClickInfo* record, CILImage* luminescent, CILImag
 
     const QString path = folder + PLConstants::CLICKINFO_FILENAME;
     if (!written || record->saveClickInfo(path) != HXS_NO_PROBLEM) {
-        hxacquisition::postLog(
-            QStringLiteral("Unable to write the new dataset into the temporary folder - process aborted."), 3);
+        postLogEntry(QStringLiteral("Unable to write the new dataset into the temporary folder - process aborted."), 3,
+                     LogFallback::MessageHandler);
         return QString();
     }
     return path;

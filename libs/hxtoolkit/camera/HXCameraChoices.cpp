@@ -16,12 +16,6 @@
 
 namespace {
 
-void postLog(const QString& message, long type)
-{
-    if (CHXSLog* log = getLogObject())
-        log->log(message, QString(), 0, QString(), type, false);
-}
-
 QStringList keysOf(CPLCameraInfo* info, const QString& key, const QString& subKey)
 {
     QStringList keys;
@@ -38,7 +32,7 @@ QStringList obtainFstopChoices(CPLCameraInfo* cameraInfo, bool includeHighSensit
         return QStringList();
     const QStringList keys = keysOf(cameraInfo, QStringLiteral("Lens fstop"), QStringLiteral("steps"));
     if (keys.isEmpty()) {
-        postLog(QStringLiteral("Unable to get fstop options available on this system."), 3);
+        postLogEntry(QStringLiteral("Unable to get fstop options available on this system."), 3);
         return QStringList();
     }
     static const QRegularExpression number(QStringLiteral("(\\s\\d+\\s|\\s\\d+\\.\\d\\s)"));
@@ -90,7 +84,7 @@ QStringList obtainFOVChoices(CPLCameraInfo* cameraInfo)
         return QStringList();
     const QStringList keys = keysOf(cameraInfo, QStringLiteral("Shelf Position"), QStringLiteral("FOV"));
     if (keys.isEmpty()) {
-        postLog(QStringLiteral("Unable to get FOV options available on this system."), 3);
+        postLogEntry(QStringLiteral("Unable to get FOV options available on this system."), 3);
         return QStringList();
     }
     static const QRegularExpression single(QStringLiteral("\\s\\w\\s"));
@@ -157,9 +151,9 @@ QStringList obtainBinningChoices(CPLCameraInfo* cameraInfo, QStringList& first, 
     } else {
         factors << QStringLiteral("1") << QStringLiteral("2") << QStringLiteral("5") << QStringLiteral("10");
         if (!read)
-            postLog(QStringLiteral("Unable to read 'camera system info' from the system configuration file, while "
-                                   "updating binning choices."),
-                    2);
+            postLogEntry(QStringLiteral("Unable to read 'camera system info' from the system configuration file, "
+                                        "while updating binning choices."),
+                         2);
     }
     second << factors;
     first << factors;
@@ -178,7 +172,7 @@ QStringList obtainEmissionFilterChoices(CPLCameraInfo* cameraInfo)
     if (keys.isEmpty())
         keys = keysOf(cameraInfo, QStringLiteral("Filter Position"), QStringLiteral("label"));
     if (keys.isEmpty()) {
-        postLog(QStringLiteral("Unable to get emission filter options available on this system."), 3);
+        postLogEntry(QStringLiteral("Unable to get emission filter options available on this system."), 3);
         return QStringList();
     }
     QStringList choices;
@@ -201,7 +195,7 @@ QStringList obtainExcitationFilterChoices(CPLCameraInfo* cameraInfo)
         return QStringList();
     const QStringList keys = keysOf(cameraInfo, QStringLiteral("EX Filter Position"), QStringLiteral("label"));
     if (keys.isEmpty()) {
-        postLog(QStringLiteral("Unable to get Excitation filter options available on this system."), 3);
+        postLogEntry(QStringLiteral("Unable to get Excitation filter options available on this system."), 3);
         return QStringList();
     }
     QStringList choices;

@@ -1,6 +1,6 @@
 #include "ccd/HXCCDFunctions.h"
 
-#include "acquisition/AcquisitionSupport_p.h"
+#include "hxtoolkit/log/CHXSLog.h"
 
 #include "hxformats/constants/HXSGlobalConstants.h"
 #include "hxformats/constants/PLConstants.h"
@@ -26,11 +26,6 @@ const QString kDefaultCoefficients = QStringLiteral("1.0,0.0,0.0,0.0,0.0,0.0");
 
 // Outward search distance of the column and row repairs.
 constexpr int kMaxSearchDistance = 14;
-
-void logWarning(const QString& message)
-{
-    hxacquisition::postLog(message, 2);
-}
 
 // The map text is complete when it holds "-1" three times and is longer than 4 characters.
 bool isCompleteMapText(const QString& text)
@@ -106,7 +101,8 @@ ESTATUS flatFieldKey(CPLSection& camera, const QString& fNumber, QString& fov, Q
 {
     QString shelf;
     if (getShelfPositionFromFOV(camera, fov, shelf) != HXS_NO_PROBLEM) {
-        logWarning(QStringLiteral("%1-Unable to map the FOV(%2) to Shelf position %3").arg(warningPrefix, fov, shelf));
+        postLogEntry(QStringLiteral("%1-Unable to map the FOV(%2) to Shelf position %3").arg(warningPrefix, fov, shelf),
+                     2, LogFallback::MessageHandler);
     }
     key = shelfKey(pattern, shelf, fNumber);
     return HXS_NO_PROBLEM;
@@ -193,8 +189,9 @@ ESTATUS getFlatFieldCoefficients(CPLClickInfo& oRecord, float* pfCoefficients, i
             text = kDefaultCoefficients;
     }
     if (text.isEmpty()) {
-        logWarning(QStringLiteral("Unable to find the flat field keys: '%1' or '%2' in the configuration file.")
-                       .arg(newKey, oldKey));
+        postLogEntry(QStringLiteral("Unable to find the flat field keys: '%1' or '%2' in the configuration file.")
+                         .arg(newKey, oldKey),
+                     2, LogFallback::MessageHandler);
         return HXS_UNKNOWN_ERROR;
     }
 
@@ -226,8 +223,9 @@ ESTATUS getCCDMapData(CPLSection* pCameraSection, CILImage* pImage, int*& pnValu
             text += more;
         }
         if (!isCompleteMapText(text)) {
-            logWarning(QStringLiteral(
-                "CCD defects map exists, but not formatted correctly to fix ccd defects on images."));
+            postLogEntry(
+                QStringLiteral("CCD defects map exists, but not formatted correctly to fix ccd defects on images."), 2,
+                LogFallback::MessageHandler);
             return HXS_ID_NOT_FOUND;
         }
     }

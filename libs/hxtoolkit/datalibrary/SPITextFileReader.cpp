@@ -2,6 +2,7 @@
 
 #include "DataLibraryServices_p.h"
 #include "hxtoolkit/datalibrary/HXSDatabaseFileReaderWriter.h"
+#include "hxtoolkit/log/CHXSLog.h"
 
 #include <QFile>
 #include <QMutexLocker>
@@ -11,9 +12,6 @@
 #include <charconv>
 #include <cmath>
 #include <string>
-
-using hxdatalibrary::LogLevel;
-using hxdatalibrary::postLog;
 
 namespace {
 
@@ -463,15 +461,15 @@ ESTATUS CSPITextFileReader::readCustomProbeFile(const QString& path, sSourceSpec
         return HXS_INVALID_POINTER;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        postLog(QStringLiteral("Error opening the custom probe file."), LogLevel::Error);
+        postLogEntry(QStringLiteral("Error opening the custom probe file."), 3, LogFallback::MessageHandler);
         return HXS_READ_FAILED;
     }
     record->allocate();
     QTextStream in(&file);
     const QString first = in.readLine();
     if (first.isEmpty()) {
-        postLog(QStringLiteral("The first line of the file must contain the name of the custom probe."),
-                LogLevel::Error);
+        postLogEntry(QStringLiteral("The first line of the file must contain the name of the custom probe."), 3,
+                     LogFallback::MessageHandler);
         return HXS_FILE_OPERATION_FAILED;
     }
     name = QString(first).remove(QLatin1Char(',')).simplified();
@@ -485,17 +483,17 @@ ESTATUS CSPITextFileReader::readCustomProbeFile(const QString& path, sSourceSpec
             continue;
         const QStringList fields = line.split(QLatin1Char(','), Qt::SkipEmptyParts);
         if (!line.contains(QLatin1Char(',')) || fields.size() != 2) {
-            postLog(QStringLiteral("An error occurred parsing line %1 of the file.").arg(lineNumber),
-                    LogLevel::Error);
+            postLogEntry(QStringLiteral("An error occurred parsing line %1 of the file.").arg(lineNumber), 3,
+                         LogFallback::MessageHandler);
             return HXS_FILE_OPERATION_FAILED;
         }
         record->m_pdWavelength[stored] = fields[0].toDouble();
         record->m_pdIntensity[stored] = fields[1].toDouble();
         ++stored;
         if (stored >= HX_OPTICAL_TABLE_CAPACITY) {
-            postLog(QStringLiteral("The file for the custom spectrum cannot be more than 2048 lines long. "
-                                   "Please shorten the file and try again."),
-                    LogLevel::Error);
+            postLogEntry(QStringLiteral("The file for the custom spectrum cannot be more than 2048 lines long. "
+                                        "Please shorten the file and try again."),
+                         3, LogFallback::MessageHandler);
             return HXS_OUT_OF_MEMORY;
         }
     }
@@ -527,8 +525,8 @@ ESTATUS CSPITextFileReader::readFilterSpectraFile(const QString& name, QVector<H
     while (!in.atEnd()) {
         const QStringList fields = in.readLine().split(QLatin1Char('\t'), Qt::KeepEmptyParts);
         if (fields.size() != columns) {
-            postLog(QStringLiteral("Filter Spectrum Data match for header count=%1").arg(columns),
-                    LogLevel::Information);
+            postLogEntry(QStringLiteral("Filter Spectrum Data match for header count=%1").arg(columns), 1,
+                         LogFallback::MessageHandler);
             continue;
         }
         rows.append(toRow(fields));

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDebug>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
@@ -285,4 +286,25 @@ void errorLog(const QString& message, const QString& /*sourceFile*/, int line, c
 {
     if (CHXSLog* log = getLogObject())
         log->log(message, QString(), line, QStringLiteral("00:00"), type, false);
+}
+
+void postLogEntry(const QString& message, long type, LogFallback fallback)
+{
+    if (CHXSLog* log = getLogObject()) {
+        log->log(message, QString(), 0, QString(), type, false);
+        return;
+    }
+    if (fallback == LogFallback::Drop)
+        return;
+    switch (type & 0xF) {
+    case 3:
+        qCritical().noquote() << message;
+        break;
+    case 2:
+        qWarning().noquote() << message;
+        break;
+    default:
+        qInfo().noquote() << message;
+        break;
+    }
 }

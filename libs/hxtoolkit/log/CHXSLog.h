@@ -72,6 +72,16 @@ HXTOOLKIT_EXPORT bool beginLog(const QString& versionText);
 /// Stops the usage-statistics log, ends the run in the file and destroys the log.
 HXTOOLKIT_EXPORT void closeLog();
 
+/// What postLogEntry does with an entry while no log runs (before beginLog, after closeLog, in
+/// tools and tests without a log): drop it, or hand it to Qt's message handler by its level
+/// (error as critical, warning as warning, anything else as information) so that it is not lost.
+enum class LogFallback { Drop, MessageHandler };
+
+/// Posts \a message as an entry of \a type (1 information, 2 warning, 3 error, 16 information that
+/// also goes to the status bar) with an empty source name and line 0. The entry is written later
+/// on the GUI thread, so any thread may call this. Without a running log \a fallback decides.
+HXTOOLKIT_EXPORT void postLogEntry(const QString& message, long type, LogFallback fallback = LogFallback::Drop);
+
 /// Posts an entry (written later on the GUI thread); source file and time are not used.
 extern "C" HXTOOLKIT_EXPORT void errorLog(const QString& message, const QString& sourceFile, int line,
                                           const QString& time, long type);

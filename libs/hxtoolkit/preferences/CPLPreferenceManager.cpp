@@ -263,9 +263,7 @@ ESTATUS CPLPreferenceManager::setActiveUser(unsigned int index)
     m_pCurrentUser->restartSessionTime();
     if (CHXSUserStatLog* usage = getUserStatLogObject())
         usage->updateUserStats(m_strCurrentUserName);
-    if (CHXSLog* log = getLogObject())
-        log->log(QStringLiteral(">>%1 Logged IN<<").arg(m_strCurrentUserName.toUpper()), QString(), 0, QString(), 1,
-                 false);
+    postLogEntry(QStringLiteral(">>%1 Logged IN<<").arg(m_strCurrentUserName.toUpper()), 1);
     return HXS_NO_PROBLEM;
 }
 

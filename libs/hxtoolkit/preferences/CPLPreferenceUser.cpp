@@ -291,8 +291,7 @@ ESTATUS CPLPreferenceUser::saveData()
     const QByteArray bytes = text.toLatin1();
     if (file.write(bytes) != bytes.size() || !file.commit()) {
         file.cancelWriting();
-        if (CHXSLog* log = getLogObject())
-            log->log(QStringLiteral("Error saving user preferences to file...."), QString(), 0, QString(), 3, false);
+        postLogEntry(QStringLiteral("Error saving user preferences to file...."), 3);
         return HXS_UNKNOWN_ERROR;
     }
     // The save file keeps the permissions of a file it replaces; a private file stays private.

@@ -12,9 +12,7 @@ CHXSCSVParser::CHXSCSVParser(const QString& path, const QStringList& columns)
     : m_pFile(std::make_unique<QFile>(path))
 {
     if (!m_pFile->open(QIODevice::ReadWrite)) {
-        if (CHXSLog* log = getLogObject())
-            log->log(QStringLiteral("%1 is already opened by another application. Please close it.").arg(path),
-                     QString(), 0, QString(), 1, false);
+        postLogEntry(QStringLiteral("%1 is already opened by another application. Please close it.").arg(path), 1);
         return;
     }
     m_bOpen = true;

@@ -24,12 +24,6 @@ bool insensitiveLessThan(const QString& a, const QString& b)
     return a.toLower() < b.toLower();
 }
 
-void logError(const QString& message)
-{
-    if (CHXSLog* log = getLogObject())
-        log->log(message, QString(), 0, QString(), 3, false);
-}
-
 } // namespace
 
 CHXTreeMenuComboBox::CHXTreeMenuComboBox(PROBETREEDISPLAYTYPE displayType) : QComboBox(nullptr)
@@ -121,7 +115,7 @@ QStandardItemModel* CHXTreeMenuComboBox::createTreeModelFromFile(const QString& 
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        logError(QStringLiteral("Imaging Probe Tree (%1) Load Failed: %2.").arg(path, file.errorString()));
+        postLogEntry(QStringLiteral("Imaging Probe Tree (%1) Load Failed: %2.").arg(path, file.errorString()), 3);
         delete model;
         return nullptr;
     }
@@ -139,10 +133,11 @@ QStandardItemModel* CHXTreeMenuComboBox::createTreeModelFromFile(const QString& 
     m_lstProbeNames = names;
 
     if (m_nLoadedProbeCount < m_nMinimumProbeCount) {
-        logError(QStringLiteral("Probe Tree (%1) Load Failed: Expect to load %2 items, loaded  %3 items.")
-                     .arg(path)
-                     .arg(m_nMinimumProbeCount)
-                     .arg(m_nLoadedProbeCount));
+        postLogEntry(QStringLiteral("Probe Tree (%1) Load Failed: Expect to load %2 items, loaded  %3 items.")
+                         .arg(path)
+                         .arg(m_nMinimumProbeCount)
+                         .arg(m_nLoadedProbeCount),
+                     3);
         delete model;
         return nullptr;
     }
@@ -343,8 +338,9 @@ bool CHXTreeMenuComboBox::saveRecentUsedProbes(QStringList probes)
     // The file keeps its permissions; it is replaced only once the new content is complete.
     QSaveFile file(m_strFilePath);
     if (!file.open(QIODevice::WriteOnly)) {
-        logError(QStringLiteral("Unable to add probes in use to recently used list. %1 : %2.")
-                     .arg(m_strFilePath, file.errorString()));
+        postLogEntry(QStringLiteral("Unable to add probes in use to recently used list. %1 : %2.")
+                         .arg(m_strFilePath, file.errorString()),
+                     3);
         return false;
     }
     QXmlStreamWriter writer(&file);
@@ -358,8 +354,9 @@ bool CHXTreeMenuComboBox::saveRecentUsedProbes(QStringList probes)
     writer.writeEndElement();
     writer.writeEndDocument();
     if (writer.hasError() || !file.commit()) {
-        logError(QStringLiteral("Unable to add probes in use to recently used list. %1 : %2.")
-                     .arg(m_strFilePath, file.errorString()));
+        postLogEntry(QStringLiteral("Unable to add probes in use to recently used list. %1 : %2.")
+                         .arg(m_strFilePath, file.errorString()),
+                     3);
         return false;
     }
     return true;
