@@ -51,6 +51,15 @@ bool thresholdAtOrAbove(const CILImage& oImage, float fLevel, CILImage& oMask)
     return oImage.Threshold(std::nextafter(fLevel, -std::numeric_limits<float>::infinity()), oMask);
 }
 
+// A check that could not get the memory for its copy: the error, then the advice.
+void logLowMemory(const QString& strError)
+{
+    logEntry(strError, kLogError);
+    logEntry(QStringLiteral("Please close some datasets to continue. Proceeding without freeing up memory may "
+                            "cause application failure."),
+             kLogWarning);
+}
+
 bool exceedsLimit(unsigned long nCount, long w, long h)
 {
     const long long nLimit = static_cast<long long>(std::max(1.0, static_cast<double>(w) * h * 2e-5));
@@ -109,12 +118,8 @@ bool CHXSDataset::checkLuminescentImageSaturation()
         CILImage oCopy(*pLumin);
         ::doCosmicCorrection(&oCopy);
         if (!saturationByMask(&oCopy, fLevel, bSaturated)) {
-            logEntry(QStringLiteral("Low memory encountered - unable to create saturation image for dataset: %1.")
-                         .arg(getClickNumber()),
-                     kLogError);
-            logEntry(QStringLiteral("Please close some datasets to continue. Proceeding without freeing up memory may "
-                                    "cause application failure."),
-                     kLogWarning);
+            logLowMemory(QStringLiteral("Low memory encountered - unable to create saturation image for dataset: %1.")
+                         .arg(getClickNumber()));
             return false;
         }
     }
@@ -146,12 +151,8 @@ bool CHXSDataset::checkTransmissionImageSaturation()
     CILImage oCopy(*pReference);
     bool bSaturated = false;
     if (!saturationByMask(&oCopy, fLevel, bSaturated)) {
-        logEntry(QStringLiteral("Low memory encountered - unable to check transmission image saturation for dataset: %1.")
-                     .arg(getClickNumber()),
-                 kLogError);
-        logEntry(QStringLiteral("Please close some datasets to continue. Proceeding without freeing up memory may "
-                                "cause application failure."),
-                 kLogWarning);
+        logLowMemory(QStringLiteral("Low memory encountered - unable to check transmission image saturation for dataset: %1.")
+                     .arg(getClickNumber()));
         return false;
     }
     m_bTransmissionSaturated = bSaturated;

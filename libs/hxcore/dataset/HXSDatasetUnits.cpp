@@ -314,11 +314,15 @@ int CHXSDataset::doImageBrightness(tag_eimagetype eType)
     return HXS_NO_PROBLEM;
 }
 
+namespace {
+// The gray-scale images whose display follows the brightness and gamma controls.
+const tag_eimagetype kGrayImageTypes[4] = {HXS_IMAGE_PHOTOGRAPHIC, HXS_IMAGE_STRUCTURE, HXS_IMAGE_REFERENCE,
+                                           HXS_IMAGE_XRAY};
+} // namespace
+
 void CHXSDataset::onChangeImgBrightness(int nBrightness)
 {
-    static const tag_eimagetype kGray[4] = {HXS_IMAGE_PHOTOGRAPHIC, HXS_IMAGE_STRUCTURE, HXS_IMAGE_REFERENCE,
-                                            HXS_IMAGE_XRAY};
-    for (tag_eimagetype eType : kGray) {
+    for (tag_eimagetype eType : kGrayImageTypes) {
         tag_eimagetype eSource = eType;
         SGrayDisplay* pDisplay = grayDisplayFor(eType, &eSource);
         CILImage* pImage = getCoreImage(eSource);
@@ -335,9 +339,7 @@ void CHXSDataset::onChangeImgBrightness(int nBrightness)
 
 void CHXSDataset::onGammaChange(float fGamma)
 {
-    static const tag_eimagetype kGray[4] = {HXS_IMAGE_PHOTOGRAPHIC, HXS_IMAGE_STRUCTURE, HXS_IMAGE_REFERENCE,
-                                            HXS_IMAGE_XRAY};
-    for (tag_eimagetype eType : kGray) {
+    for (tag_eimagetype eType : kGrayImageTypes) {
         tag_eimagetype eSource = eType;
         SGrayDisplay* pDisplay = grayDisplayFor(eType, &eSource);
         CILImage* pImage = getCoreImage(eSource);

@@ -161,28 +161,14 @@ ESTATUS CPLClickInfo::loadSectionData(QString& strSectionText, QString strSectio
 {
     if (isSectionPresent(strSectionKey))
         return HXS_NO_PROBLEM;
-    auto* section = new CPLSection();
-    ESTATUS status = section->setSectionKey(strSectionKey);
-    if (status != HXS_NO_PROBLEM) {
-        delete section;
+    if (strSectionText.isEmpty())
+        return HXS_CORRUPT_FILE; // a section needs at least its head line
+    CPLSection* section = nullptr;
+    ESTATUS status = parseSectionFromBuffer(strSectionText, strSectionKey, &section, false);
+    if (status != HXS_NO_PROBLEM)
         return status;
-    }
-    const QString head = headLine(strSectionText);
-    const int colon = head.indexOf(QLatin1Char(':'));
-    const int hash = head.indexOf(QLatin1Char('#'));
-    if (colon < 0 || (hash >= 0 && hash < colon)) {
-        delete section;
-        return HXS_CORRUPT_FILE;
-    }
-    status = section->setSectionName(head.mid(colon + 1).trimmed());
-    if (status != HXS_NO_PROBLEM) {
-        delete section;
-        return status;
-    }
     const int lf = strSectionText.indexOf(QLatin1Char('\n'));
     strSectionText = lf < 0 ? QString() : strSectionText.mid(lf + 1);
-    section->loadSectionData(strSectionText);
-    section->setSectionKey(strSectionKey);
     status = addSection(section);
     if (!holdsSection(section))
         delete section;
