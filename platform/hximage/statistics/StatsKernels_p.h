@@ -193,7 +193,24 @@ bool reduceFullSmall(const T* p, std::size_t n, const unsigned char* mask, Reduc
     return true;
 }
 
-/// The cache pass: min, max, sum, count and the non-zero extremes.
+/// Fills \a out from the totals of a cache pass; false when no pixel counted.
+template <typename V>
+bool finishCache(CacheReduction& out, std::size_t count, std::size_t nzCount, V lo, V hi, V nlo, V nhi, double sum)
+{
+    out.count = count;
+    out.nzCount = nzCount;
+    if (out.count == 0)
+        return false;
+    out.min = static_cast<double>(lo);
+    out.max = static_cast<double>(hi);
+    out.sum = sum;
+    out.nzMin = out.nzCount ? static_cast<double>(nlo) : 0.0;
+    out.nzMax = out.nzCount ? static_cast<double>(nhi) : 0.0;
+    return true;
+}
+
+/// The cache pass: min, max, sum, count and the non-zero extremes (8- and 16-bit pixels take
+/// reduceCacheSmall).
 template <typename T, MaskRule R>
 bool reduceCache(const T* p, std::size_t n, const unsigned char* mask, CacheReduction& out)
 {
@@ -230,16 +247,7 @@ bool reduceCache(const T* p, std::size_t n, const unsigned char* mask, CacheRedu
         count += static_cast<double>(bc);
         nzCount += static_cast<double>(bnz);
     }
-    out.count = static_cast<std::size_t>(count);
-    out.nzCount = static_cast<std::size_t>(nzCount);
-    if (out.count == 0)
-        return false;
-    out.min = static_cast<double>(lo);
-    out.max = static_cast<double>(hi);
-    out.sum = sum;
-    out.nzMin = out.nzCount ? static_cast<double>(nlo) : 0.0;
-    out.nzMax = out.nzCount ? static_cast<double>(nhi) : 0.0;
-    return true;
+    return finishCache(out, static_cast<std::size_t>(count), static_cast<std::size_t>(nzCount), lo, hi, nlo, nhi, sum);
 }
 
 /// reduceCache for 8- and 16-bit pixels, with the same results: the block runs in 16-bit lanes
@@ -280,16 +288,8 @@ bool reduceCacheSmall(const T* p, std::size_t n, const unsigned char* mask, Cach
         nzCount += bnz;
         sum += bs;
     }
-    out.count = static_cast<std::size_t>(count);
-    out.nzCount = static_cast<std::size_t>(nzCount);
-    if (out.count == 0)
-        return false;
-    out.min = static_cast<double>(lo);
-    out.max = static_cast<double>(hi);
-    out.sum = static_cast<double>(sum);
-    out.nzMin = out.nzCount ? static_cast<double>(nlo) : 0.0;
-    out.nzMax = out.nzCount ? static_cast<double>(nhi) : 0.0;
-    return true;
+    return finishCache(out, static_cast<std::size_t>(count), static_cast<std::size_t>(nzCount), lo, hi, nlo, nhi,
+                       static_cast<double>(sum));
 }
 
 /// Runs kernel K<T, R> for the image's type and mask rule.
