@@ -54,6 +54,12 @@ inline bool hasAvx2()
 /// threads would cost more than they save.
 constexpr long ParallelPixels = 256 * 1024;
 
+/// Threads for one pass over \a nPixels pixels: 1 below ParallelPixels, else the processors left
+/// idle by the one-minute load average (the count OpenMP's dynamic adjustment uses), at least 1 and
+/// at most OpenMP's limit. A pass of a few milliseconds loses more than it gains when one of its
+/// threads has to wait for a busy processor.
+int threadsFor(long nPixels);
+
 /// The four unit texts ("counts", "Radiance (Photons)", "Radiant Efficiency", "efficiency").
 QString unitText(EDISPLAYUNIT eUnit);
 

@@ -150,7 +150,8 @@ void replaceHitsInBand(float* pixels, long width, long height, long y0, long y1,
 void replaceHits(float* pixels, long width, long height)
 {
     const std::size_t w = static_cast<std::size_t>(width);
-    const long bandRows = width * height >= hxcorr::ParallelPixels ? 32 : height;
+    const int threads = hxcorr::threadsFor(width * height);
+    const long bandRows = threads > 1 ? 32 : height;
     const long bands = (height + bandRows - 1) / bandRows;
     // The original rows just outside every band, taken before any band is corrected.
     std::vector<float> edges(2 * static_cast<std::size_t>(bands) * w);
@@ -162,7 +163,7 @@ void replaceHits(float* pixels, long width, long height)
         std::copy(last, last + w, edges.data() + (2 * static_cast<std::size_t>(b) + 1) * w);
     }
     bool outOfMemory = false;
-#pragma omp parallel for schedule(dynamic, 1) if (bands > 1)
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (bands > 1)
     for (long b = 0; b < bands; ++b) {
         const long y0 = b * bandRows, y1 = std::min(height, y0 + bandRows);
         try {

@@ -156,7 +156,8 @@ void divideByFlatField(CILImage& image, const FlatField& field, double fieldOfVi
     float* p = static_cast<float*>(image.get_data());
     const double* terms = field.terms;
     const bool five = field.termCount == 5;
-#pragma omp parallel for schedule(dynamic, 16) if (W * H >= hxcorr::ParallelPixels)
+    const int threads = hxcorr::threadsFor(W * H);
+#pragma omp parallel for schedule(dynamic, 16) num_threads(threads) if (threads > 1)
     for (long i = 0; i < H; ++i) {
         const double y = -fieldOfView / 2.0 + static_cast<double>(i) * pitch - field.cy;
         float* row = p + i * W;

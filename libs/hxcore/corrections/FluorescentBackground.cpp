@@ -336,7 +336,8 @@ int applyAdaptiveFLBkgSubtraction(CHXSDataset* pDataset, CILImage* pImage)
         float* p = static_cast<float*>(target->get_data());
         const double* g = static_cast<const double*>(surface.get_data());
         const long n = target->getWidth() * target->getHeight();
-#pragma omp parallel for schedule(static) if (n >= hxcorr::ParallelPixels)
+        const int threads = hxcorr::threadsFor(n);
+#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
         for (long i = 0; i < n; ++i)
             p[i] = static_cast<float>(static_cast<double>(p[i]) - g[i]);
         hxcorr::pixelsWritten(*target);

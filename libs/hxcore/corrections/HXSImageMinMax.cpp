@@ -96,7 +96,8 @@ void rectangleStats(const T* p, long width, long x1, long y1, long x2, long y2, 
     const long rowCount = y2 - y1 + 1;
     const long columns = x2 - x1 + 1;
     std::vector<RowStats> rows(static_cast<std::size_t>(rowCount));
-#pragma omp parallel for schedule(dynamic, 32) if (rowCount * columns >= hxcorr::ParallelPixels)
+    const int threads = hxcorr::threadsFor(rowCount * columns);
+#pragma omp parallel for schedule(dynamic, 32) num_threads(threads) if (threads > 1)
     for (long y = y1; y <= y2; ++y)
         rowStats(p + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x1),
                  columns, rows[static_cast<std::size_t>(y - y1)]);
