@@ -139,7 +139,8 @@ __attribute__((target("avx2"))) void addTermsAvx2(const RowTerms& terms, std::si
             for (int j = 0; j < 8; ++j)
                 s[j] = _mm256_add_pd(s[j], _mm256_mul_pd(w, _mm256_loadu_pd(m + 4 * j)));
         } else if (x0 + Last < xk) {
-            // Pixel x0 + i reads element xk - x0 - i: register j holds elements from b - 4 j down.
+            // Pixel x0 + i reads element xk - x0 - i: register j (pixels 4 j to 4 j + 3) takes the
+            // four elements that end at xk - x0 - 4 j, in reverse order.
             const double* m = t + (xk - x0 - 3);
             for (int j = 0; j < 8; ++j) {
                 const __m256d v = _mm256_permute4x64_pd(_mm256_loadu_pd(m - 4 * j), 0x1B);
@@ -282,7 +283,7 @@ bool fitMinimumCurvatureSurface(const std::vector<SurfaceSample>& oSamples, int 
         }
     }
 
-    // Samples grouped by row, so that each output row mirrors one table row per sample row.
+    // Samples grouped by row, so that the terms of one sample row share one table row.
     std::map<int, std::vector<int>> byRow;
     for (int k = 0; k < n; ++k)
         byRow[oSamples[static_cast<std::size_t>(k)].y].push_back(k);

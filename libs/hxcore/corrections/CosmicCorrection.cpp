@@ -145,13 +145,13 @@ void replaceHitsInBand(float* pixels, long width, long height, long y0, long y1,
     }
 }
 
-/// Replaces the hits of a float image in place; a large image in bands of rows on several threads
-/// (the result does not depend on the banding).
+/// Replaces the hits of a float image in place; a large image in bands of rows, on several threads
+/// when processors are idle (the result depends neither on the banding nor on the threads).
 void replaceHits(float* pixels, long width, long height)
 {
     const std::size_t w = static_cast<std::size_t>(width);
     const int threads = hxcorr::threadsFor(width * height);
-    const long bandRows = threads > 1 ? 32 : height;
+    const long bandRows = width * height >= hxcorr::ParallelPixels ? 32 : height;
     const long bands = (height + bandRows - 1) / bandRows;
     // The original rows just outside every band, taken before any band is corrected.
     std::vector<float> edges(2 * static_cast<std::size_t>(bands) * w);
@@ -163,7 +163,7 @@ void replaceHits(float* pixels, long width, long height)
         std::copy(last, last + w, edges.data() + (2 * static_cast<std::size_t>(b) + 1) * w);
     }
     bool outOfMemory = false;
-#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (bands > 1)
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (threads > 1 && bands > 1)
     for (long b = 0; b < bands; ++b) {
         const long y0 = b * bandRows, y1 = std::min(height, y0 + bandRows);
         try {
