@@ -14,6 +14,8 @@
 #include <memory>
 #include <new>
 
+#include <omp.h>
+
 #if HXCORR_HAVE_AVX2_KERNELS
 #include <immintrin.h>
 #endif
@@ -253,15 +255,17 @@ bool fitMinimumCurvatureSurface(const std::vector<SurfaceSample>& oSamples, int 
     }
 
     // Kernel of every whole-pixel offset (dx, dy), dx < width, dy < height, filled by the threads
-    // that read it.
+    // that read it: the idle processors, and two at least, as the work is long enough to gain from
+    // a second thread even on a busy machine.
     const std::size_t W = static_cast<std::size_t>(nWidth);
     const std::size_t H = static_cast<std::size_t>(nHeight);
+    const int threads = std::max(std::min(2, omp_get_max_threads()), threadsFor(static_cast<long>(W * H)));
     const TableBuffer table(W * H);
     if (!table)
         return false;
     // The kernel is symmetric in dx and dy: the entries below the diagonal are copied from above it
     // (where the table has the mirrored entry), which halves the logarithms.
-#pragma omp parallel for schedule(dynamic, 32)
+#pragma omp parallel for schedule(dynamic, 32) num_threads(threads)
     for (int dy = 0; dy < nHeight; ++dy) {
         double* row = table.data() + static_cast<std::size_t>(dy) * W;
         const double dy2 = static_cast<double>(dy) * dy;
@@ -272,7 +276,7 @@ bool fitMinimumCurvatureSurface(const std::vector<SurfaceSample>& oSamples, int 
     // Copied in square blocks, so that the column reads stay in the cache.
     constexpr int Block = 64;
     const int square = std::min(nHeight, nWidth);
-#pragma omp parallel for schedule(dynamic, 1)
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
     for (int by = 0; by < square; by += Block) {
         for (int bx = 0; bx <= by; bx += Block) {
             for (int dy = by; dy < std::min(by + Block, square); ++dy) {
@@ -303,7 +307,7 @@ bool fitMinimumCurvatureSurface(const std::vector<SurfaceSample>& oSamples, int 
     terms.valueScale = valueScale;
     terms.zMin = zMin;
 
-#pragma omp parallel for schedule(dynamic, 8)
+#pragma omp parallel for schedule(dynamic, 8) num_threads(threads)
     for (int y = 0; y < nHeight; ++y)
         evaluateRow(terms, table.data(), nWidth, y, pSurface + static_cast<std::size_t>(y) * W);
     return true;
