@@ -255,11 +255,11 @@ bool fitMinimumCurvatureSurface(const std::vector<SurfaceSample>& oSamples, int 
     }
 
     // Kernel of every whole-pixel offset (dx, dy), dx < width, dy < height, filled by the threads
-    // that read it: the idle processors, and two at least, as the work is long enough to gain from
-    // a second thread even on a busy machine.
+    // that read it: the idle processors, and half of them at least, as the work is long enough to
+    // gain from several threads even on a busy machine.
     const std::size_t W = static_cast<std::size_t>(nWidth);
     const std::size_t H = static_cast<std::size_t>(nHeight);
-    const int threads = std::max(std::min(2, omp_get_max_threads()), threadsFor(static_cast<long>(W * H)));
+    const int threads = std::max((omp_get_max_threads() + 1) / 2, threadsFor(static_cast<long>(W * H)));
     const TableBuffer table(W * H);
     if (!table)
         return false;

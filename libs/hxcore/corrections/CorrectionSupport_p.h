@@ -55,8 +55,7 @@ inline bool hasAvx2()
 constexpr long ParallelPixels = 256 * 1024;
 
 /// Threads for one pass over \a nPixels pixels: 1 below ParallelPixels, else the processors left
-/// idle by the one-minute load average (the count OpenMP's dynamic adjustment uses), at least 1 and
-/// at most OpenMP's limit. A pass of a few milliseconds loses more than it gains when one of its
+/// idle by the one-minute load average, at least 1 and at most OpenMP's limit. A pass of a few milliseconds loses more than it gains when one of its
 /// threads has to wait for a busy processor.
 int threadsFor(long nPixels);
 
