@@ -4,11 +4,15 @@
 
 #include "CorrectionDatasetFixture.h"
 
+#include "hxcore/numeric/vtnt_matrix.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace corrtest;
 
@@ -157,4 +161,136 @@ TEST(AdaptiveBackground, SavedFile_SubtractedAsStored)
     ASSERT_EQ(applyAdaptiveFLBkgSubtraction(dataset.get(), &image), 0);
     EXPECT_NEAR(at(image, 3, 4), plane(3, 4) - 100.0, 1e-3);
     EXPECT_EQ(dataset->getAdaptiveFLBkgImage(), nullptr); // named by the record: not stored again
+}
+
+namespace {
+
+/// The adaptive background of \a image outside \a mask (both w x h) computed the plain way: samples
+/// on the grid of step E = 10 (the 5 x 5 mean, the pixel itself near the border) where the mask
+/// dilated by 5 x 5 is 0, the thin-plate spline through them solved directly and summed term by
+/// term at every pixel.
+std::vector<double> plainAdaptiveSurface(const CILImage& image, const CILImage& mask, long w, long h)
+{
+    const long E = 10, half = E / 2;
+    std::vector<long> rows, cols;
+    for (long y = 0; y <= ((h - 1) / E) * E; y += E)
+        rows.push_back(y);
+    rows.push_back(h - 1);
+    for (long x = 0; x <= ((w - 1) / E) * E; x += E)
+        cols.push_back(x);
+    cols.push_back(w - 1);
+    struct Sample {
+        long x, y;
+        double z;
+    };
+    std::vector<Sample> samples;
+    for (long y : rows) {
+        for (long x : cols) {
+            double masked = 0.0;
+            for (long v = std::max(0L, y - 2); v <= std::min(h - 1, y + 2); ++v)
+                for (long u = std::max(0L, x - 2); u <= std::min(w - 1, x + 2); ++u)
+                    masked = std::max(masked, at(mask, u, v));
+            if (masked != 0.0)
+                continue;
+            double z = at(image, x, y);
+            if (!(x < half || x > w - half || y < half || y > h - half)) {
+                z = 0.0;
+                for (long v = y - 2; v <= y + 2; ++v)
+                    for (long u = x - 2; u <= x + 2; ++u)
+                        z += at(image, u, v);
+                z /= 25.0;
+            }
+            samples.push_back({x, y, z});
+        }
+    }
+    long xMin = samples[0].x, xMax = xMin, yMin = samples[0].y, yMax = yMin;
+    double zMin = samples[0].z, zMax = zMin;
+    for (const Sample& s : samples) {
+        xMin = std::min(xMin, s.x);
+        xMax = std::max(xMax, s.x);
+        yMin = std::min(yMin, s.y);
+        yMax = std::max(yMax, s.y);
+        zMin = std::min(zMin, s.z);
+        zMax = std::max(zMax, s.z);
+    }
+    const double scale = 1.0 / static_cast<double>(std::max(xMax - xMin, yMax - yMin));
+    const double valueScale = 1.0 / (zMax - zMin);
+    // q log q of the squared distance q in the unit-square coordinates.
+    auto kernel = [&](double dx, double dy) {
+        const double q = (dx * dx + dy * dy) * scale * scale;
+        return q > 0.0 ? q * std::log(q) : 0.0;
+    };
+    const int n = static_cast<int>(samples.size());
+    VTNT::Matrix<double> K(n + 3, n + 3, 0.0);
+    VTNT::Vector<double> r(n + 3, 0.0);
+    for (int i = 0; i < n; ++i) {
+        const Sample& a = samples[static_cast<std::size_t>(i)];
+        for (int j = 0; j < n; ++j) {
+            const Sample& b = samples[static_cast<std::size_t>(j)];
+            K[i][3 + j] = kernel(static_cast<double>(a.x - b.x), static_cast<double>(a.y - b.y));
+        }
+        const double X = static_cast<double>(a.x - xMin) * scale, Y = static_cast<double>(a.y - yMin) * scale;
+        K[i][0] = 1.0;
+        K[i][1] = X;
+        K[i][2] = Y;
+        K[n][3 + i] = 1.0;
+        K[n + 1][3 + i] = X;
+        K[n + 2][3 + i] = Y;
+        r[i] = (a.z - zMin) * valueScale;
+    }
+    const VTNT::Vector<double> c = VTNT::solve(K, r);
+    std::vector<double> surface(static_cast<std::size_t>(w * h));
+    for (long y = 0; y < h; ++y) {
+        for (long x = 0; x < w; ++x) {
+            double v = c[0] + c[1] * static_cast<double>(x - xMin) * scale + c[2] * static_cast<double>(y - yMin) * scale;
+            for (int k = 0; k < n; ++k) {
+                const Sample& s = samples[static_cast<std::size_t>(k)];
+                v += c[3 + k] * kernel(static_cast<double>(x - s.x), static_cast<double>(y - s.y));
+            }
+            surface[static_cast<std::size_t>(y * w + x)] = v / valueScale + zMin;
+        }
+    }
+    return surface;
+}
+
+} // namespace
+
+TEST(AdaptiveBackground, FittedSurface_SameAsPlainEvaluation)
+{
+    // 150 x 120: grid step 10, rows summed in whole and partial tiles, samples inside tiles. The
+    // background is curved, so that every term of the surface counts.
+    constexpr long w = 150, h = 120;
+    auto background = [](long x, long y) {
+        return 300.0 + 0.02 * (x - 70.0) * (x - 70.0) + 1.5 * y + 3.0 * std::sin(0.3 * x + 0.11 * y);
+    };
+    CILImage image;
+    ASSERT_TRUE(image.InitWithType(HXS_DT_FLOAT, w, h));
+    CILImage mask;
+    ASSERT_TRUE(mask.InitWithType(HXS_DT_UINT8, w, h));
+    for (long y = 0; y < h; ++y) {
+        for (long x = 0; x < w; ++x) {
+            const bool subject = (x - 80) * (x - 80) + (y - 55) * (y - 55) < 600;
+            image.setValue(y, x, background(x, y) + (subject ? 4000.0 : 0.0));
+            mask.setValue(y, x, subject ? 1.0 : 0.0);
+        }
+    }
+    const std::vector<double> expected = plainAdaptiveSurface(image, mask, w, h);
+
+    AcquisitionFolder folder;
+    CILImage lumin(image);
+    lumin.ChangeType(HXS_DT_UINT16);
+    folder.image(HXS_IMAGE_LUMINESCENT, lumin, {"Binning Factor=1", "Image Subtype=fluorescent"});
+    auto dataset = folder.load();
+    dataset->setSpUnmixPhotoMask(&mask);
+    CILImage corrected(image);
+    ASSERT_EQ(applyAdaptiveFLBkgSubtraction(dataset.get(), &corrected), 0);
+    const CILImage* surface = dataset->getAdaptiveFLBkgImage();
+    ASSERT_NE(surface, nullptr);
+    for (long y = 0; y < h; ++y) {
+        for (long x = 0; x < w; ++x) {
+            const double e = expected[static_cast<std::size_t>(y * w + x)];
+            ASSERT_NEAR(at(*surface, x, y), e, 1e-7 * std::fabs(e)) << x << "," << y;
+            ASSERT_NEAR(at(corrected, x, y), at(image, x, y) - e, 1e-6 * std::fabs(at(image, x, y))) << x << "," << y;
+        }
+    }
 }

@@ -64,34 +64,41 @@ TEST(CosmicCorrection, MissingImage_Table_Status16)
     EXPECT_EQ(doCosmicCorrection(&empty), 16);
 }
 
-TEST(CosmicCorrection, RandomImage_SameAsMedianRuleOfImageLibrary)
+TEST(CosmicCorrection, RandomImage_Table_SameAsMedianRuleOfImageLibrary)
 {
     // Every pixel whose value / (|3 x 3 median| + 20) exceeds 1.3 takes the median of the image
     // library's median filter; the others keep their value. Borders, negative values and clusters
-    // included.
-    CILImage image;
-    ASSERT_TRUE(image.InitWithType(HXS_DT_FLOAT, 37, 23));
-    unsigned state = 7u;
-    for (long y = 0; y < 23; ++y) {
-        for (long x = 0; x < 37; ++x) {
+    // included; the large image is corrected in bands of rows on several threads, and its width
+    // leaves a remainder after the vector lanes.
+    struct Case {
+        long w, h;
+    };
+    const Case cases[] = {{37, 23}, {611, 450}};
+    for (const Case& c : cases) {
+        CILImage image;
+        ASSERT_TRUE(image.InitWithType(HXS_DT_FLOAT, c.w, c.h));
+        auto* p = static_cast<float*>(image.get_data());
+        unsigned state = 7u;
+        for (long i = 0; i < c.w * c.h; ++i) {
             state = state * 1103515245u + 12345u;
             const double r = static_cast<double>((state >> 8) % 10000) / 10000.0;
-            image.setValue(y, x, r < 0.1 ? 2000.0 + 3000.0 * r : -60.0 + 200.0 * r);
+            p[i] = static_cast<float>(r < 0.1 ? 2000.0 + 3000.0 * r : -60.0 + 200.0 * r);
         }
-    }
-    CILImage median(image);
-    ASSERT_EQ(median.medianFilter(3), 0);
-    CILImage corrected(image);
-    ASSERT_EQ(doCosmicCorrection(&corrected), 0);
-    int replaced = 0;
-    for (long y = 0; y < 23; ++y) {
-        for (long x = 0; x < 37; ++x) {
-            const float v = static_cast<float>(at(image, x, y));
-            const float m = static_cast<float>(at(median, x, y));
-            const bool hit = v / (std::fabs(m) + 20.0f) > 1.3f;
+        image.RefreshImageStats();
+        CILImage median(image);
+        ASSERT_EQ(median.medianFilter(3), 0);
+        CILImage corrected(image);
+        ASSERT_EQ(doCosmicCorrection(&corrected), 0);
+        const auto* in = static_cast<const float*>(image.get_data());
+        const auto* med = static_cast<const float*>(median.get_data());
+        const auto* out = static_cast<const float*>(corrected.get_data());
+        long replaced = 0, wrong = 0;
+        for (long i = 0; i < c.w * c.h; ++i) {
+            const bool hit = in[i] / (std::fabs(med[i]) + 20.0f) > 1.3f;
             replaced += hit ? 1 : 0;
-            EXPECT_FLOAT_EQ(at(corrected, x, y), hit ? m : v) << x << "," << y;
+            wrong += out[i] == (hit ? med[i] : in[i]) ? 0 : 1;
         }
+        EXPECT_EQ(wrong, 0) << c.w << " x " << c.h;
+        EXPECT_GT(replaced, c.w * c.h / 40) << c.w << " x " << c.h;
     }
-    EXPECT_GT(replaced, 20);
 }

@@ -53,6 +53,40 @@ TEST(FlatField, Coefficients_Table_DividedByRadialPolynomial)
     }
 }
 
+TEST(FlatField, LargeImage_SameAsPlainDivision)
+{
+    // 701 x 400: rows on several threads and a remainder after the vector lanes. Every pixel is
+    // divided by the polynomial at its distance from the centre (0.5, -0.25), the distance rounded
+    // to single precision.
+    AcquisitionFolder folder;
+    auto dataset = flatFieldDataset(folder, QStringLiteral("2,0.3,0.02,0.001,0.5,-0.25"));
+    constexpr long w = 701, h = 400;
+    CILImage image;
+    ASSERT_TRUE(image.InitWithType(HXS_DT_FLOAT, w, h));
+    auto* p = static_cast<float*>(image.get_data());
+    for (long i = 0; i < w * h; ++i)
+        p[i] = static_cast<float>(100 + i % 997);
+    image.RefreshImageStats();
+    const CILImage original(image);
+    ASSERT_EQ(doFlatFieldCorrection(dataset.get(), &image), 0);
+    const double fov = 8.0, pitch = fov / h;
+    const auto* in = static_cast<const float*>(original.get_data());
+    const auto* out = static_cast<const float*>(image.get_data());
+    long wrong = 0;
+    for (long i = 0; i < h; ++i) {
+        for (long j = 0; j < w; ++j) {
+            const double x = -fov / 2.0 + j * pitch - 0.5, y = -fov / 2.0 + i * pitch + 0.25;
+            const double d = static_cast<float>(std::sqrt(x * x + y * y));
+            // The coefficients are read as single-precision numbers, then divided by the first.
+            const double t1 = 0.3f / 2.0, t2 = 0.02f / 2.0, t3 = 0.001f / 2.0;
+            const float divisor = static_cast<float>(((t3 * d + t2) * d + t1) * d + 1.0);
+            const float expected = in[i * w + j] / divisor;
+            wrong += out[i * w + j] == expected ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(FlatField, MissingOrUnusable_Table_ImageUnchanged)
 {
     struct Case {

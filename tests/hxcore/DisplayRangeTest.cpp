@@ -59,6 +59,42 @@ TEST(DisplayRange, ImageMinMax_BorderLeftOutAndCallerMaskRestored)
     EXPECT_EQ(HX_MaskedImageMinMax(nullptr, &min, &max), 0);
 }
 
+TEST(DisplayRange, ImageMinMax_Table_NotANumberLeftOut)
+{
+    struct Case {
+        const char* name;
+        HXSDataTypes type;
+        long w, h;
+        bool nan;
+        double min, max, mean;
+    };
+    // 600 x 500 has a border of 20 x 16 pixels and its rows are read on several threads.
+    const Case cases[] = {
+        {"float with NaN", HXS_DT_FLOAT, 600, 500, true, 5.0, 9.0, 7.0},
+        {"16-bit", HXS_DT_UINT16, 600, 500, false, 5.0, 9.0, 7.0},
+        {"double, small", HXS_DT_DOUBLE, 60, 40, true, 5.0, 9.0, 7.0},
+        {"only NaN inside the border", HXS_DT_FLOAT, 60, 60, true, 0.0, 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        const bool onlyNan = c.max == 0.0;
+        CILImage image = filledImage(c.type, c.w, c.h, onlyNan ? std::nan("") : 7.0);
+        image.setValue(0L, 0L, -1000.0); // in the border
+        if (!onlyNan) {
+            image.setValue(c.h / 2, c.w / 3, 5.0);
+            image.setValue(c.h / 2, c.w / 3 + 1, 9.0);
+            if (c.nan) {
+                image.setValue(c.h / 2 + 1, c.w / 2, std::nan(""));
+                image.setValue(c.h - c.h / 30 - 1, c.w - c.w / 30 - 1, std::nan(""));
+            }
+        }
+        double min = -1, max = -1, mean = -1;
+        ASSERT_EQ(HX_ImageMinMax(&image, &min, &max, &mean), 0) << c.name;
+        EXPECT_DOUBLE_EQ(min, c.min) << c.name;
+        EXPECT_DOUBLE_EQ(max, c.max) << c.name;
+        EXPECT_NEAR(mean, c.mean, 1e-9) << c.name;
+    }
+}
+
 TEST(DisplayRange, GrayMinMax_Table_ClipAt995Percent)
 {
     struct Case {

@@ -14,6 +14,12 @@
 #include <memory>
 #include <new>
 
+#include <omp.h>
+
+#if HXCORR_HAVE_AVX2_KERNELS
+#include <immintrin.h>
+#endif
+
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -97,55 +103,92 @@ struct RowTerms {
     double valueScale = 1.0, zMin = 0.0;
 };
 
-/// Evaluates output row \a y. The table row of each sample row is mirrored so that element
-/// x - xk + (width - 1) holds the kernel at offset |x - xk|: every sample then adds a forward,
-/// contiguous run that the compiler vectorises; the function is built for the wider vector units
-/// too and the widest one the processor has is chosen when the library loads.
-HXCORR_VECTOR_CLONES
-void evaluateRow(const RowTerms& terms, const double* table, int nWidth, int y, double* mirrored, double* acc,
-                 double* out)
+/// Pixels of one tile of an output row: their sums stay in registers while every term is added.
+constexpr std::size_t TileWidth = 32;
+
+/// Adds terms \a first to \a last - 1 (of one sample row, whose table row is \a t) to the sums of
+/// \a count pixels starting at column \a x0 (count <= TileWidth), in term order: sum += weight *
+/// kernel at the pixel's offset from the term's sample.
+inline void addTermsPlain(const RowTerms& terms, std::size_t first, std::size_t last, const double* t, long x0,
+                          long count, double* sums)
 {
-    const std::size_t W = static_cast<std::size_t>(nWidth);
-    const double base = terms.c0 + terms.cy * y;
-    for (std::size_t x = 0; x < W; ++x)
-        acc[x] = base + terms.cx * static_cast<double>(x);
-    for (std::size_t r = 0; r < terms.rows.size(); ++r) {
-        const double* t = table + static_cast<std::size_t>(std::abs(y - terms.rows[r])) * W;
-        for (std::size_t i = 0; i < W; ++i) {
-            mirrored[W - 1 + i] = t[i];
-            mirrored[W - 1 - i] = t[i];
-        }
-        // Eight, then four samples per pass over the row, so that the running sum is loaded and
-        // stored once for several multiply-adds.
-        auto run = [&](int k) {
-            return mirrored + (W - 1) - static_cast<std::size_t>(terms.columns[static_cast<std::size_t>(k)]);
-        };
-        auto weight = [&](int k) { return terms.weights[static_cast<std::size_t>(k)]; };
-        int k = terms.begin[r];
-        for (; k + 8 <= terms.begin[r + 1]; k += 8) {
-            const double w0 = weight(k), w1 = weight(k + 1), w2 = weight(k + 2), w3 = weight(k + 3);
-            const double w4 = weight(k + 4), w5 = weight(k + 5), w6 = weight(k + 6), w7 = weight(k + 7);
-            const double *m0 = run(k), *m1 = run(k + 1), *m2 = run(k + 2), *m3 = run(k + 3);
-            const double *m4 = run(k + 4), *m5 = run(k + 5), *m6 = run(k + 6), *m7 = run(k + 7);
-            for (std::size_t x = 0; x < W; ++x)
-                acc[x] += ((w0 * m0[x] + w1 * m1[x]) + (w2 * m2[x] + w3 * m3[x]))
-                          + ((w4 * m4[x] + w5 * m5[x]) + (w6 * m6[x] + w7 * m7[x]));
-        }
-        for (; k + 4 <= terms.begin[r + 1]; k += 4) {
-            const double w0 = weight(k), w1 = weight(k + 1), w2 = weight(k + 2), w3 = weight(k + 3);
-            const double *m0 = run(k), *m1 = run(k + 1), *m2 = run(k + 2), *m3 = run(k + 3);
-            for (std::size_t x = 0; x < W; ++x)
-                acc[x] += (w0 * m0[x] + w1 * m1[x]) + (w2 * m2[x] + w3 * m3[x]);
-        }
-        for (; k < terms.begin[r + 1]; ++k) {
-            const double w0 = weight(k);
-            const double* m0 = run(k);
-            for (std::size_t x = 0; x < W; ++x)
-                acc[x] += w0 * m0[x];
+    for (std::size_t k = first; k < last; ++k) {
+        const double w = terms.weights[k];
+        const long xk = terms.columns[k];
+        for (long i = 0; i < count; ++i)
+            sums[i] += w * t[std::abs(x0 + i - xk)];
+    }
+}
+
+#if HXCORR_HAVE_AVX2_KERNELS
+/// addTermsPlain for a whole tile, four pixels per register, eight registers of sums: the same
+/// products and sums in the same order, so the result is the same. A tile right of a term's sample
+/// reads the table row forwards, one left of it backwards (each four values reversed in the
+/// register); the one tile that holds the sample takes the plain way.
+__attribute__((target("avx2"))) void addTermsAvx2(const RowTerms& terms, std::size_t first, std::size_t last,
+                                                   const double* t, long x0, double* sums)
+{
+    static_assert(TileWidth == 32, "eight registers of four sums");
+    constexpr long Last = static_cast<long>(TileWidth) - 1;
+    __m256d s[8];
+    for (int j = 0; j < 8; ++j)
+        s[j] = _mm256_loadu_pd(sums + 4 * j);
+    for (std::size_t k = first; k < last; ++k) {
+        const long xk = terms.columns[k];
+        const __m256d w = _mm256_set1_pd(terms.weights[k]);
+        if (x0 >= xk) {
+            const double* m = t + (x0 - xk);
+            for (int j = 0; j < 8; ++j)
+                s[j] = _mm256_add_pd(s[j], _mm256_mul_pd(w, _mm256_loadu_pd(m + 4 * j)));
+        } else if (x0 + Last < xk) {
+            // Pixel x0 + i reads element xk - x0 - i: register j (pixels 4 j to 4 j + 3) takes the
+            // four elements that end at xk - x0 - 4 j, in reverse order.
+            const double* m = t + (xk - x0 - 3);
+            for (int j = 0; j < 8; ++j) {
+                const __m256d v = _mm256_permute4x64_pd(_mm256_loadu_pd(m - 4 * j), 0x1B);
+                s[j] = _mm256_add_pd(s[j], _mm256_mul_pd(w, v));
+            }
+        } else {
+            alignas(32) double part[TileWidth];
+            for (int j = 0; j < 8; ++j)
+                _mm256_store_pd(part + 4 * j, s[j]);
+            const double wk = terms.weights[k];
+            for (long i = 0; i <= Last; ++i)
+                part[i] += wk * t[std::abs(x0 + i - xk)];
+            for (int j = 0; j < 8; ++j)
+                s[j] = _mm256_load_pd(part + 4 * j);
         }
     }
-    for (std::size_t x = 0; x < W; ++x)
-        out[x] = acc[x] / terms.valueScale + terms.zMin;
+    for (int j = 0; j < 8; ++j)
+        _mm256_storeu_pd(sums + 4 * j, s[j]);
+}
+#endif
+
+/// Evaluates output row \a y into \a out, sample row by sample row: the table row of one sample
+/// row and the sums of the output row stay in the first-level cache while the terms of that sample
+/// row are added, tile by tile, with the sums of a tile in registers.
+void evaluateRow(const RowTerms& terms, const double* table, int nWidth, int y, double* out)
+{
+    const long W = nWidth;
+    const double base = terms.c0 + terms.cy * y;
+    for (long x = 0; x < W; ++x)
+        out[x] = base + terms.cx * static_cast<double>(x);
+    for (std::size_t r = 0; r < terms.rows.size(); ++r) {
+        const double* t = table + static_cast<std::size_t>(std::abs(y - terms.rows[r])) * static_cast<std::size_t>(W);
+        const std::size_t first = static_cast<std::size_t>(terms.begin[r]);
+        const std::size_t last = static_cast<std::size_t>(terms.begin[r + 1]);
+        for (long x0 = 0; x0 < W; x0 += static_cast<long>(TileWidth)) {
+            const long count = std::min(static_cast<long>(TileWidth), W - x0);
+#if HXCORR_HAVE_AVX2_KERNELS
+            if (count == static_cast<long>(TileWidth) && hasAvx2())
+                addTermsAvx2(terms, first, last, t, x0, out + x0);
+            else
+#endif
+                addTermsPlain(terms, first, last, t, x0, count, out + x0);
+        }
+    }
+    for (long x = 0; x < W; ++x)
+        out[x] = out[x] / terms.valueScale + terms.zMin;
 }
 
 } // namespace
@@ -212,15 +255,17 @@ bool fitMinimumCurvatureSurface(const std::vector<SurfaceSample>& oSamples, int 
     }
 
     // Kernel of every whole-pixel offset (dx, dy), dx < width, dy < height, filled by the threads
-    // that read it.
+    // that read it: the idle processors, and half of them at least, as the work is long enough to
+    // gain from several threads even on a busy machine.
     const std::size_t W = static_cast<std::size_t>(nWidth);
     const std::size_t H = static_cast<std::size_t>(nHeight);
+    const int threads = std::max((omp_get_max_threads() + 1) / 2, threadsFor(static_cast<long>(W * H)));
     const TableBuffer table(W * H);
     if (!table)
         return false;
     // The kernel is symmetric in dx and dy: the entries below the diagonal are copied from above it
     // (where the table has the mirrored entry), which halves the logarithms.
-#pragma omp parallel for schedule(dynamic, 32)
+#pragma omp parallel for schedule(dynamic, 32) num_threads(threads)
     for (int dy = 0; dy < nHeight; ++dy) {
         double* row = table.data() + static_cast<std::size_t>(dy) * W;
         const double dy2 = static_cast<double>(dy) * dy;
@@ -228,14 +273,21 @@ bool fitMinimumCurvatureSurface(const std::vector<SurfaceSample>& oSamples, int 
         for (int dx = first; dx < nWidth; ++dx)
             row[dx] = kernel(static_cast<double>(dx) * dx + dy2, scale2, logScale2);
     }
-#pragma omp parallel for schedule(dynamic, 32)
-    for (int dy = 1; dy < std::min(nHeight, nWidth); ++dy) {
-        double* row = table.data() + static_cast<std::size_t>(dy) * W;
-        for (int dx = 0; dx < dy; ++dx)
-            row[dx] = table.data()[static_cast<std::size_t>(dx) * W + static_cast<std::size_t>(dy)];
+    // Copied in square blocks, so that the column reads stay in the cache.
+    constexpr int Block = 64;
+    const int square = std::min(nHeight, nWidth);
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
+    for (int by = 0; by < square; by += Block) {
+        for (int bx = 0; bx <= by; bx += Block) {
+            for (int dy = by; dy < std::min(by + Block, square); ++dy) {
+                double* row = table.data() + static_cast<std::size_t>(dy) * W;
+                for (int dx = bx; dx < std::min(bx + Block, dy); ++dx)
+                    row[dx] = table.data()[static_cast<std::size_t>(dx) * W + static_cast<std::size_t>(dy)];
+            }
+        }
     }
 
-    // Samples grouped by row, so that each output row mirrors one table row per sample row.
+    // Samples grouped by row, so that the terms of one sample row share one table row.
     std::map<int, std::vector<int>> byRow;
     for (int k = 0; k < n; ++k)
         byRow[oSamples[static_cast<std::size_t>(k)].y].push_back(k);
@@ -255,15 +307,9 @@ bool fitMinimumCurvatureSurface(const std::vector<SurfaceSample>& oSamples, int 
     terms.valueScale = valueScale;
     terms.zMin = zMin;
 
-#pragma omp parallel
-    {
-        std::vector<double> mirrored(2 * W - 1);
-        std::vector<double> acc(W);
-#pragma omp for schedule(dynamic, 8)
-        for (int y = 0; y < nHeight; ++y)
-            evaluateRow(terms, table.data(), nWidth, y, mirrored.data(), acc.data(),
-                        pSurface + static_cast<std::size_t>(y) * W);
-    }
+#pragma omp parallel for schedule(dynamic, 8) num_threads(threads)
+    for (int y = 0; y < nHeight; ++y)
+        evaluateRow(terms, table.data(), nWidth, y, pSurface + static_cast<std::size_t>(y) * W);
     return true;
 }
 

@@ -22,8 +22,8 @@ struct SurfaceSample {
 
 /// Fits the surface through the samples and writes it for every pixel of a \a nWidth x \a nHeight
 /// grid into \a pSurface (width x height values, row-major, element y * width + x). False when the
-/// samples are refused (none, all at one place, outside the grid), the system cannot be solved or
-/// memory runs out; \a pSurface is then not written.
+/// samples are refused (none, all at one place, outside the grid) or the system cannot be solved
+/// (\a pSurface is then not written), or when memory runs out (it may then be partly written).
 bool fitMinimumCurvatureSurface(const std::vector<SurfaceSample>& oSamples, int nWidth, int nHeight,
                                 double* pSurface);
 

@@ -14,7 +14,23 @@
 #include "hxformats/records/PLSection.h"
 #include "hximage/CILImage.h"
 
+#include <cstddef>
 #include <cstdint>
+
+namespace {
+
+/// Subtracts the background \a q, scaled and offset, from the float pixels \a p: the background in
+/// float, times \a scale, in float, plus \a offset, in float. Built for the wider vector units too.
+template <typename T>
+HXCORR_VECTOR_CLONES void subtractScaled(float* p, const T* q, std::size_t n, double scale, double offset)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        const float scaled = static_cast<float>(static_cast<float>(q[i]) * scale);
+        p[i] -= static_cast<float>(scaled + offset);
+    }
+}
+
+} // namespace
 
 CILImage* HX_getBestBackgroundImage(CHXSDataset* pDataset, int* pnKind)
 {
@@ -104,12 +120,7 @@ int doBackgroundSubtraction(CHXSDataset* pDataset, CILImage* pImage)
     const double scale = 1.0 / multiplier;
     float* p = static_cast<float*>(target->get_data());
     const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-    auto subtract = [&](const auto* q) {
-        for (std::size_t i = 0; i < n; ++i) {
-            const float scaled = static_cast<float>(static_cast<float>(q[i]) * scale);
-            p[i] -= static_cast<float>(scaled + offset);
-        }
-    };
+    auto subtract = [&](const auto* q) { subtractScaled(p, q, n, scale, offset); };
     switch (background->getDataType()) {
     case HXS_DT_UINT8: subtract(static_cast<const uint8_t*>(background->get_data())); break;
     case HXS_DT_UINT16: subtract(static_cast<const uint16_t*>(background->get_data())); break;

@@ -8,7 +8,11 @@
 #include "hximage/CILImage.h"
 #include "hxtoolkit/log/CHXSLog.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+
+#include <omp.h>
 
 namespace hxcorr {
 
@@ -92,6 +96,18 @@ void pixelsWritten(CILImage& oImage)
     double v = 0.0;
     if (oImage.getValue(0L, 0L, v) == CILImageBase::PixelOk)
         oImage.setValue(0L, 0L, v);
+}
+
+int threadsFor(long nPixels)
+{
+    if (nPixels < ParallelPixels)
+        return 1;
+    const int limit = omp_get_max_threads();
+    double load = 0.0;
+    if (getloadavg(&load, 1) != 1)
+        return limit;
+    const int idle = omp_get_num_procs() - static_cast<int>(load + 0.5);
+    return std::clamp(idle, 1, std::max(1, limit));
 }
 
 bool isUsableDivisor(double value)

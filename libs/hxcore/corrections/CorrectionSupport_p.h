@@ -22,7 +22,42 @@ class CPLSection;
 #define HXCORR_VECTOR_CLONES
 #endif
 
+/// Lets the compiler evaluate floating-point comparisons unconditionally, as if they could not
+/// trap (the program enables no floating-point traps): loops that leave NaN out by selects are
+/// then vectorised.
+#if defined(__GNUC__) && !defined(__clang__)
+#define HXCORR_NO_TRAPPING_MATH __attribute__((optimize("no-trapping-math")))
+#else
+#define HXCORR_NO_TRAPPING_MATH
+#endif
+
+/// Kernels written for the 256-bit units with their intrinsics, called through hxcorr::hasAvx2()
+/// (which also holds under the sanitizers, unlike the clones above).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define HXCORR_HAVE_AVX2_KERNELS 1
+#else
+#define HXCORR_HAVE_AVX2_KERNELS 0
+#endif
+
 namespace hxcorr {
+
+#if HXCORR_HAVE_AVX2_KERNELS
+/// Whether the processor (and the system) runs AVX2 instructions.
+inline bool hasAvx2()
+{
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+#endif
+
+/// Images of at least this many pixels have their rows processed on several threads; below it the
+/// threads would cost more than they save.
+constexpr long ParallelPixels = 256 * 1024;
+
+/// Threads for one pass over \a nPixels pixels: 1 below ParallelPixels, else the processors left
+/// idle by the one-minute load average, at least 1 and at most OpenMP's limit. A pass of a few milliseconds loses more than it gains when one of its
+/// threads has to wait for a busy processor.
+int threadsFor(long nPixels);
 
 /// The four unit texts ("counts", "Radiance (Photons)", "Radiant Efficiency", "efficiency").
 QString unitText(EDISPLAYUNIT eUnit);

@@ -19,6 +19,10 @@
 #include <new>
 #include <vector>
 
+#if HXCORR_HAVE_AVX2_KERNELS
+#include <immintrin.h>
+#endif
+
 namespace {
 
 constexpr float CosmicOffset = 20.0f;  ///< added to |median| so that dark pixels are not flagged
@@ -29,17 +33,101 @@ inline float median3(float a, float b, float c)
     return std::max(std::min(a, b), std::min(std::max(a, b), c));
 }
 
-/// Replaces the hits of a float image in place by the median of their 3 x 3 neighbourhood (edge
-/// pixels replicated outside the image), reading the original values from a window of three rows.
+/// Corrects one row: \a above, \a here and \a below are the original rows with one replicated pixel
+/// at either end (\a width + 2 values), \a lo, \a mid and \a hi scratch for the sorted columns.
 /// The median of nine values is taken from the column-sorted triples: the median of the largest
 /// column minimum, the median of the column medians and the smallest column maximum.
-void replaceHits(float* pixels, long width, long height)
+void correctRowPlain(const float* above, const float* here, const float* below, float* lo, float* mid, float* hi,
+                     float* out, std::size_t width)
+{
+    for (std::size_t x = 0; x < width + 2; ++x) {
+        const float a = above[x], b = here[x], c = below[x];
+        lo[x] = std::min(std::min(a, b), c);
+        hi[x] = std::max(std::max(a, b), c);
+        mid[x] = median3(a, b, c);
+    }
+    for (std::size_t x = 0; x < width; ++x) {
+        const float maxOfMins = std::max(std::max(lo[x], lo[x + 1]), lo[x + 2]);
+        const float minOfMaxs = std::min(std::min(hi[x], hi[x + 1]), hi[x + 2]);
+        const float median = median3(median3(mid[x], mid[x + 1], mid[x + 2]), maxOfMins, minOfMaxs);
+        // The ratio is formed in single precision, as the float images of the comparison hold it.
+        const float v = here[x + 1];
+        const float ratio = v / (std::fabs(median) + CosmicOffset);
+        out[x] = ratio > CosmicRatio ? median : v;
+    }
+}
+
+#if HXCORR_HAVE_AVX2_KERNELS
+// std::min(a, b) is b < a ? b : a and std::max(a, b) is a < b ? b : a: the vector forms below take
+// the operands in the order that gives the same result, NaN included.
+__attribute__((target("avx2"))) inline __m256 min8(__m256 a, __m256 b) { return _mm256_min_ps(b, a); }
+__attribute__((target("avx2"))) inline __m256 max8(__m256 a, __m256 b) { return _mm256_max_ps(b, a); }
+__attribute__((target("avx2"))) inline __m256 median8(__m256 a, __m256 b, __m256 c)
+{
+    return max8(min8(a, b), min8(max8(a, b), c));
+}
+
+/// correctRowPlain eight pixels at a time, with the same operations in the same order.
+__attribute__((target("avx2"))) void correctRowAvx2(const float* above, const float* here, const float* below,
+                                                     float* lo, float* mid, float* hi, float* out, std::size_t width)
+{
+    std::size_t x = 0;
+    for (; x + 8 <= width + 2; x += 8) {
+        const __m256 a = _mm256_loadu_ps(above + x), b = _mm256_loadu_ps(here + x), c = _mm256_loadu_ps(below + x);
+        _mm256_storeu_ps(lo + x, min8(min8(a, b), c));
+        _mm256_storeu_ps(hi + x, max8(max8(a, b), c));
+        _mm256_storeu_ps(mid + x, median8(a, b, c));
+    }
+    for (; x < width + 2; ++x) {
+        const float a = above[x], b = here[x], c = below[x];
+        lo[x] = std::min(std::min(a, b), c);
+        hi[x] = std::max(std::max(a, b), c);
+        mid[x] = median3(a, b, c);
+    }
+    const __m256 offset = _mm256_set1_ps(CosmicOffset);
+    const __m256 limit = _mm256_set1_ps(CosmicRatio);
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+    for (x = 0; x + 8 <= width; x += 8) {
+        const __m256 maxOfMins = max8(max8(_mm256_loadu_ps(lo + x), _mm256_loadu_ps(lo + x + 1)), _mm256_loadu_ps(lo + x + 2));
+        const __m256 minOfMaxs = min8(min8(_mm256_loadu_ps(hi + x), _mm256_loadu_ps(hi + x + 1)), _mm256_loadu_ps(hi + x + 2));
+        const __m256 median = median8(
+            median8(_mm256_loadu_ps(mid + x), _mm256_loadu_ps(mid + x + 1), _mm256_loadu_ps(mid + x + 2)), maxOfMins,
+            minOfMaxs);
+        const __m256 v = _mm256_loadu_ps(here + x + 1);
+        const __m256 ratio = _mm256_div_ps(v, _mm256_add_ps(_mm256_and_ps(median, magnitude), offset));
+        _mm256_storeu_ps(out + x, _mm256_blendv_ps(v, median, _mm256_cmp_ps(ratio, limit, _CMP_GT_OQ)));
+    }
+    if (x < width)
+        correctRowPlain(above + x, here + x, below + x, lo + x, mid + x, hi + x, out + x, width - x);
+}
+#endif
+
+void correctRow(const float* above, const float* here, const float* below, float* lo, float* mid, float* hi,
+                float* out, std::size_t width)
+{
+#if HXCORR_HAVE_AVX2_KERNELS
+    if (hxcorr::hasAvx2()) {
+        correctRowAvx2(above, here, below, lo, mid, hi, out, width);
+        return;
+    }
+#endif
+    correctRowPlain(above, here, below, lo, mid, hi, out, width);
+}
+
+/// Replaces the hits of rows [y0, y1) of a float image in place by the median of their 3 x 3
+/// neighbourhood (edge pixels replicated outside the image), reading the original values from a
+/// window of three rows. \a before and \a after are copies of the original rows y0 - 1 and y1
+/// (clamped to the image), which a neighbouring band may already have corrected.
+void replaceHitsInBand(float* pixels, long width, long height, long y0, long y1, const float* before,
+                       const float* after)
 {
     const std::size_t w = static_cast<std::size_t>(width);
     // Three original rows with one replicated pixel at either end, and the sorted columns.
     std::vector<float> rows(3 * (w + 2)), lo(w + 2), mid(w + 2), hi(w + 2);
     auto load = [&](long y, float* row) {
-        const float* src = pixels + static_cast<std::size_t>(std::clamp(y, 0L, height - 1)) * w;
+        const float* src = y < y0 ? before
+                         : y >= y1 ? after
+                                   : pixels + static_cast<std::size_t>(std::clamp(y, 0L, height - 1)) * w;
         std::copy(src, src + w, row + 1);
         row[0] = src[0];
         row[w + 1] = src[w - 1];
@@ -47,29 +135,47 @@ void replaceHits(float* pixels, long width, long height)
     float* above = rows.data();
     float* here = above + (w + 2);
     float* below = here + (w + 2);
-    load(-1, above);
-    load(0, here);
-    for (long y = 0; y < height; ++y) {
+    load(y0 - 1, above);
+    load(y0, here);
+    for (long y = y0; y < y1; ++y) {
         load(y + 1, below);
-        for (std::size_t x = 0; x < w + 2; ++x) {
-            const float a = above[x], b = here[x], c = below[x];
-            lo[x] = std::min(std::min(a, b), c);
-            hi[x] = std::max(std::max(a, b), c);
-            mid[x] = median3(a, b, c);
-        }
-        float* out = pixels + static_cast<std::size_t>(y) * w;
-        for (std::size_t x = 0; x < w; ++x) {
-            const float maxOfMins = std::max(std::max(lo[x], lo[x + 1]), lo[x + 2]);
-            const float minOfMaxs = std::min(std::min(hi[x], hi[x + 1]), hi[x + 2]);
-            const float median = median3(median3(mid[x], mid[x + 1], mid[x + 2]), maxOfMins, minOfMaxs);
-            // The ratio is formed in single precision, as the float images of the comparison hold it.
-            const float v = here[x + 1];
-            const float ratio = v / (std::fabs(median) + CosmicOffset);
-            out[x] = ratio > CosmicRatio ? median : v;
-        }
+        correctRow(above, here, below, lo.data(), mid.data(), hi.data(), pixels + static_cast<std::size_t>(y) * w, w);
         std::swap(above, here);
         std::swap(here, below);
     }
+}
+
+/// Replaces the hits of a float image in place; a large image in bands of rows, on several threads
+/// when processors are idle (the result depends neither on the banding nor on the threads).
+void replaceHits(float* pixels, long width, long height)
+{
+    const std::size_t w = static_cast<std::size_t>(width);
+    const int threads = hxcorr::threadsFor(width * height);
+    const long bandRows = width * height >= hxcorr::ParallelPixels ? 32 : height;
+    const long bands = (height + bandRows - 1) / bandRows;
+    // The original rows just outside every band, taken before any band is corrected.
+    std::vector<float> edges(2 * static_cast<std::size_t>(bands) * w);
+    for (long b = 0; b < bands; ++b) {
+        const long y0 = b * bandRows, y1 = std::min(height, y0 + bandRows);
+        const float* first = pixels + static_cast<std::size_t>(std::max(y0 - 1, 0L)) * w;
+        const float* last = pixels + static_cast<std::size_t>(std::min(y1, height - 1)) * w;
+        std::copy(first, first + w, edges.data() + 2 * static_cast<std::size_t>(b) * w);
+        std::copy(last, last + w, edges.data() + (2 * static_cast<std::size_t>(b) + 1) * w);
+    }
+    bool outOfMemory = false;
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (threads > 1 && bands > 1)
+    for (long b = 0; b < bands; ++b) {
+        const long y0 = b * bandRows, y1 = std::min(height, y0 + bandRows);
+        try {
+            replaceHitsInBand(pixels, width, height, y0, y1, edges.data() + 2 * static_cast<std::size_t>(b) * w,
+                              edges.data() + (2 * static_cast<std::size_t>(b) + 1) * w);
+        } catch (const std::bad_alloc&) {
+#pragma omp atomic write
+            outOfMemory = true;
+        }
+    }
+    if (outOfMemory)
+        throw std::bad_alloc();
 }
 
 } // namespace

@@ -16,8 +16,8 @@
 #include <cmath>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if HXCORR_HAVE_AVX2_KERNELS
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -66,37 +66,83 @@ int readFlatField(CHXSDataset* pDataset, CPLClickInfo* pRecord, tag_eimagetype e
     return HXS_NO_PROBLEM;
 }
 
-/// Divides one row by the flat field: \a dx2 holds the squared x distance of every column from the
-/// centre, \a dy2 that of the row, \a r is scratch for one row of distances. The distance is
-/// rounded to single precision (as a float image of distances holds it) unless \a Double is set. The
-/// square roots are taken two at a time; the polynomial and the division form a loop without
-/// branches, which the compiler vectorises.
-template <int Terms, bool Double>
-HXCORR_VECTOR_CLONES void divideRow(float* p, const double* dx2, long width, double dy2, const double* terms, double* r)
+/// The flat field's divisor at distance \a d from its centre, in the order of operations that every
+/// form of the row division below keeps (so that all of them give the same result).
+template <int Terms>
+inline double flatFieldAt(double d, const double* t)
 {
+    return Terms == 5 ? (((t[4] * d + t[3]) * d + t[2]) * d + t[1]) * d + t[0]
+                      : ((t[3] * d + t[2]) * d + t[1]) * d + t[0];
+}
+
+/// Divides one pixel by the flat field at squared distance \a r2; a flat field of 0 gives 0, as the
+/// image library divides. The distance is rounded to single precision (as a float image of
+/// distances holds it) unless \a Double is set.
+template <int Terms, bool Double>
+inline float dividePixel(float value, double r2, const double* terms)
+{
+    const double r = std::sqrt(r2);
+    const double d = Double ? r : static_cast<double>(static_cast<float>(r));
+    const float divisor = static_cast<float>(flatFieldAt<Terms>(d, terms));
+    return divisor != 0.0f ? value / divisor : value / 1.0f * 0.0f;
+}
+
+/// Divides one row by the flat field: \a dx2 holds the squared x distance of every column from the
+/// centre, \a dy2 that of the row.
+template <int Terms, bool Double>
+void divideRowPlain(float* p, const double* dx2, long width, double dy2, const double* terms)
+{
+    for (long j = 0; j < width; ++j)
+        p[j] = dividePixel<Terms, Double>(p[j], dx2[j] + dy2, terms);
+}
+
+#if HXCORR_HAVE_AVX2_KERNELS
+/// The row division four pixels at a time: the square roots are the costly part, and the wide units
+/// take four of them per instruction. The same operations in the same order as dividePixel.
+template <int Terms, bool Double>
+__attribute__((target("avx2"))) void divideRowAvx2(float* p, const double* dx2, long width, double dy2,
+                                                    const double* terms)
+{
+    const __m256d yy = _mm256_set1_pd(dy2);
+    __m256d t[5];
+    for (int k = 0; k < 5; ++k)
+        t[k] = _mm256_set1_pd(terms[k]);
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 zero = _mm_setzero_ps();
     long j = 0;
-#if defined(__SSE2__)
-    const __m128d yy = _mm_set1_pd(dy2);
-    for (; j + 2 <= width; j += 2)
-        _mm_storeu_pd(r + j, _mm_sqrt_pd(_mm_add_pd(_mm_loadu_pd(dx2 + j), yy)));
-#endif
-    for (; j < width; ++j)
-        r[j] = std::sqrt(dx2[j] + dy2);
-    const double t0 = terms[0], t1 = terms[1], t2 = terms[2], t3 = terms[3], t4 = terms[4];
-    for (j = 0; j < width; ++j) {
-        const double d = Double ? r[j] : static_cast<double>(static_cast<float>(r[j]));
-        double value = Terms == 5 ? (((t4 * d + t3) * d + t2) * d + t1) * d + t0 : ((t3 * d + t2) * d + t1) * d + t0;
-        const float divisor = static_cast<float>(value);
-        // A flat field of 0 gives 0, as the image library divides.
-        const float safe = divisor != 0.0f ? divisor : 1.0f;
-        const float keep = divisor != 0.0f ? 1.0f : 0.0f;
-        p[j] = p[j] / safe * keep;
+    for (; j + 4 <= width; j += 4) {
+        __m256d d = _mm256_sqrt_pd(_mm256_add_pd(_mm256_loadu_pd(dx2 + j), yy));
+        if (!Double)
+            d = _mm256_cvtps_pd(_mm256_cvtpd_ps(d));
+        __m256d v = _mm256_add_pd(_mm256_mul_pd(t[Terms - 1], d), t[Terms - 2]);
+        for (int k = Terms - 3; k >= 0; --k)
+            v = _mm256_add_pd(_mm256_mul_pd(v, d), t[k]);
+        const __m128 divisor = _mm256_cvtpd_ps(v);
+        const __m128 isZero = _mm_cmpeq_ps(divisor, zero);
+        const __m128 safe = _mm_blendv_ps(divisor, one, isZero);
+        const __m128 keep = _mm_andnot_ps(isZero, one);
+        _mm_storeu_ps(p + j, _mm_mul_ps(_mm_div_ps(_mm_loadu_ps(p + j), safe), keep));
     }
+    for (; j < width; ++j)
+        p[j] = dividePixel<Terms, Double>(p[j], dx2[j] + dy2, terms);
+}
+#endif
+
+template <int Terms, bool Double>
+void divideRow(float* p, const double* dx2, long width, double dy2, const double* terms)
+{
+#if HXCORR_HAVE_AVX2_KERNELS
+    if (hxcorr::hasAvx2()) {
+        divideRowAvx2<Terms, Double>(p, dx2, width, dy2, terms);
+        return;
+    }
+#endif
+    divideRowPlain<Terms, Double>(p, dx2, width, dy2, terms);
 }
 
 /// Divides a float image by the flat field at the field of view (the pitch of the image height on
-/// both axes). \a bDouble computes the distances in double precision, else as a float image holds
-/// them.
+/// both axes), the rows of a large image on several threads. \a bDouble computes the distances in
+/// double precision, else as a float image holds them.
 void divideByFlatField(CILImage& image, const FlatField& field, double fieldOfView, bool bDouble)
 {
     const long W = image.getWidth();
@@ -107,17 +153,20 @@ void divideByFlatField(CILImage& image, const FlatField& field, double fieldOfVi
         const double x = -fieldOfView / 2.0 + static_cast<double>(j) * pitch - field.cx;
         dx2[static_cast<std::size_t>(j)] = x * x;
     }
-    std::vector<double> r(static_cast<std::size_t>(W));
     float* p = static_cast<float*>(image.get_data());
+    const double* terms = field.terms;
+    const bool five = field.termCount == 5;
+    const int threads = hxcorr::threadsFor(W * H);
+#pragma omp parallel for schedule(dynamic, 16) num_threads(threads) if (threads > 1)
     for (long i = 0; i < H; ++i) {
         const double y = -fieldOfView / 2.0 + static_cast<double>(i) * pitch - field.cy;
         float* row = p + i * W;
-        if (field.termCount == 5)
-            bDouble ? divideRow<5, true>(row, dx2.data(), W, y * y, field.terms, r.data())
-                    : divideRow<5, false>(row, dx2.data(), W, y * y, field.terms, r.data());
+        if (five)
+            bDouble ? divideRow<5, true>(row, dx2.data(), W, y * y, terms)
+                    : divideRow<5, false>(row, dx2.data(), W, y * y, terms);
         else
-            bDouble ? divideRow<4, true>(row, dx2.data(), W, y * y, field.terms, r.data())
-                    : divideRow<4, false>(row, dx2.data(), W, y * y, field.terms, r.data());
+            bDouble ? divideRow<4, true>(row, dx2.data(), W, y * y, terms)
+                    : divideRow<4, false>(row, dx2.data(), W, y * y, terms);
     }
     hxcorr::pixelsWritten(image);
 }

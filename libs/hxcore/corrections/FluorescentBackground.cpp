@@ -184,9 +184,36 @@ int doAdaptiveFLBackgroundCorrection(CILImage* pImage, CILImage* pBackground)
 
 namespace {
 
+/// A copy of the pixels of \a image within \a radius of column \a x, row \a y (clipped to the image),
+/// with the column and row of (x, y) in it. False without memory.
+bool copyNeighbourhood(const CILImage& image, long x, long y, long radius, CILImage& patch, long& px, long& py)
+{
+    const long W = image.getWidth();
+    const long H = image.getHeight();
+    const long x0 = std::max(0L, x - radius), x1 = std::min(W - 1, x + radius);
+    const long y0 = std::max(0L, y - radius), y1 = std::min(H - 1, y + radius);
+    const std::size_t bpp = static_cast<std::size_t>(CILImageBase::get_reqsizefortype(image.getDataType()));
+    const std::size_t pw = static_cast<std::size_t>(x1 - x0 + 1);
+    std::vector<unsigned char> bytes(pw * static_cast<std::size_t>(y1 - y0 + 1) * bpp);
+    const auto* src = static_cast<const unsigned char*>(image.get_data());
+    for (long r = y0; r <= y1; ++r)
+        std::memcpy(bytes.data() + static_cast<std::size_t>(r - y0) * pw * bpp,
+                    src + (static_cast<std::size_t>(r) * static_cast<std::size_t>(W) + static_cast<std::size_t>(x0)) * bpp,
+                    pw * bpp);
+    px = x - x0;
+    py = y - y0;
+    return patch.initWithData(image.getDataType(), static_cast<long>(pw), y1 - y0 + 1, bytes.data());
+}
+
 /// Fits the adaptive background of the float \a target outside the photo mask into \a surface
 /// (64-bit float, the target's size). 0, 84 for too few samples, 19 when the fit fails or the mask
 /// is unusable.
+///
+/// The samples lie on a grid of step E: each takes the 5 x 5 box mean of the target (the target
+/// itself within E / 2 of the border) where the photo mask, resampled to the target's size and
+/// dilated by 5 x 5, is 0. Both filters are local, so they are run on the few pixels around each
+/// grid point only, by the same image-library operations that would filter the whole image: the
+/// values are the same.
 int fitAdaptiveBackground(const CILImage& target, const CILImage& photoMask, CILImage& surface)
 {
     const int W = static_cast<int>(target.getWidth());
@@ -195,26 +222,15 @@ int fitAdaptiveBackground(const CILImage& target, const CILImage& photoMask, CIL
     if (!surface.InitWithType(HXS_DT_DOUBLE, W, H))
         return HXS_OUT_OF_MEMORY;
     double* g = static_cast<double*>(surface.get_data());
-    const std::size_t count = static_cast<std::size_t>(W) * static_cast<std::size_t>(H);
-    for (std::size_t i = 0; i < count; ++i)
-        g[i] = t[i];
-    if (surface.filter(5, IL_SMOOTH_BOX) != 0)
-        return HXS_INVALID_ARGUMENT;
     const int E = 10 * std::max(1, W / 120);
     const int h = E / 2;
-    for (int i = 0; i < H; ++i) {
-        for (int j = 0; j < W; ++j) {
-            if (j < h || j > W - h || i < h || i > H - h)
-                g[static_cast<std::size_t>(i) * W + j] = t[static_cast<std::size_t>(i) * W + j];
-        }
-    }
+    constexpr long Reach = 4; // more than the half width of either filter
 
     // The dataset's mask is resampled on a copy: it stays as chosen for the next run.
     CILImage mask(photoMask);
-    if (!mask.hasData() || mask.downSample(W, H, IL_RESAMPLE_NEAREST) != 0 || mask.Dilate(5, 5) != 0
-        || !mask.ChangeType(HXS_DT_UINT8) || mask.getWidth() != W || mask.getHeight() != H)
+    if (!mask.hasData() || mask.downSample(W, H, IL_RESAMPLE_NEAREST) != 0 || mask.getWidth() != W
+        || mask.getHeight() != H)
         return HXS_INVALID_ARGUMENT;
-    const auto* m = static_cast<const unsigned char*>(mask.get_data());
 
     std::vector<int> rows, cols;
     for (int y = 0; y <= ((H - 1) / E) * E; y += E)
@@ -226,8 +242,21 @@ int fitAdaptiveBackground(const CILImage& target, const CILImage& photoMask, CIL
     std::vector<hxcorr::SurfaceSample> samples;
     for (int y : rows) {
         for (int x : cols) {
-            if (m[static_cast<std::size_t>(y) * W + x] == 0)
-                samples.push_back({x, y, g[static_cast<std::size_t>(y) * W + x]});
+            CILImage patch;
+            long px = 0, py = 0;
+            double masked = 0.0;
+            if (!copyNeighbourhood(mask, x, y, Reach, patch, px, py) || patch.Dilate(5, 5) != 0
+                || !patch.ChangeType(HXS_DT_UINT8) || patch.getValue(py, px, masked) != CILImageBase::PixelOk)
+                return HXS_INVALID_ARGUMENT;
+            if (masked != 0.0)
+                continue;
+            double value = t[static_cast<std::size_t>(y) * W + x];
+            if (!(x < h || x > W - h || y < h || y > H - h)) {
+                if (!copyNeighbourhood(target, x, y, Reach, patch, px, py) || !patch.ChangeType(HXS_DT_DOUBLE)
+                    || patch.filter(5, IL_SMOOTH_BOX) != 0 || patch.getValue(py, px, value) != CILImageBase::PixelOk)
+                    return HXS_INVALID_ARGUMENT;
+            }
+            samples.push_back({x, y, value});
         }
     }
     if (samples.size() < 4)
@@ -306,8 +335,10 @@ int applyAdaptiveFLBkgSubtraction(CHXSDataset* pDataset, CILImage* pImage)
         // W - G, with W the target in double precision, stored in the float target.
         float* p = static_cast<float*>(target->get_data());
         const double* g = static_cast<const double*>(surface.get_data());
-        const std::size_t n = static_cast<std::size_t>(target->getWidth()) * static_cast<std::size_t>(target->getHeight());
-        for (std::size_t i = 0; i < n; ++i)
+        const long n = target->getWidth() * target->getHeight();
+        const int threads = hxcorr::threadsFor(n);
+#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
+        for (long i = 0; i < n; ++i)
             p[i] = static_cast<float>(static_cast<double>(p[i]) - g[i]);
         hxcorr::pixelsWritten(*target);
         fitted = true;

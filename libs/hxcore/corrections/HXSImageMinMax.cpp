@@ -12,8 +12,11 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -46,6 +49,72 @@ private:
     CILImage& m_image;
     CILROIObject* m_previous;
 };
+
+/// Minimum, maximum, sum and count of the pixels of one row that are numbers (NaN left out).
+struct RowStats {
+    double min = 0.0;
+    double max = 0.0;
+    double sum = 0.0;
+    long count = 0;
+};
+
+/// Statistics of \a n pixels. Extremes are taken in the pixel's own precision (float for 8-, 16-bit
+/// and float pixels), the sum in double; the loop has no branch, so that it runs in vector lanes.
+template <typename T>
+HXCORR_VECTOR_CLONES HXCORR_NO_TRAPPING_MATH void rowStats(const T* p, long n, RowStats& out)
+{
+    using V = std::conditional_t<std::is_same_v<T, double> || std::is_same_v<T, int64_t>, double, float>;
+    constexpr V inf = std::numeric_limits<V>::infinity();
+    V lo = inf, hi = -inf;
+    double sum = 0.0;
+    long count = 0;
+#pragma omp simd reduction(min : lo) reduction(max : hi) reduction(+ : sum, count)
+    for (long i = 0; i < n; ++i) {
+        // NaN is replaced before it is compared: the comparisons then run unconditionally.
+        const V x = static_cast<V>(p[i]);
+        const bool number = x == x;
+        const V a = number ? x : inf;
+        const V b = number ? x : -inf;
+        lo = a < lo ? a : lo;
+        hi = b > hi ? b : hi;
+        sum += number ? static_cast<double>(x) : 0.0;
+        count += number ? 1 : 0;
+    }
+    out.min = static_cast<double>(lo);
+    out.max = static_cast<double>(hi);
+    out.sum = sum;
+    out.count = count;
+}
+
+/// Minimum, maximum and mean of the pixels that are numbers in the inclusive rectangle (x1, y1) -
+/// (x2, y2) of the image; all 0 when no pixel counts. The rows are reduced in parallel and their
+/// results combined in row order, so that the mean does not depend on the thread count.
+template <typename T>
+void rectangleStats(const T* p, long width, long x1, long y1, long x2, long y2, double& min, double& max,
+                    double& mean)
+{
+    const long rowCount = y2 - y1 + 1;
+    const long columns = x2 - x1 + 1;
+    std::vector<RowStats> rows(static_cast<std::size_t>(rowCount));
+    const int threads = hxcorr::threadsFor(rowCount * columns);
+#pragma omp parallel for schedule(dynamic, 32) num_threads(threads) if (threads > 1)
+    for (long y = y1; y <= y2; ++y)
+        rowStats(p + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x1),
+                 columns, rows[static_cast<std::size_t>(y - y1)]);
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo, sum = 0.0;
+    long count = 0;
+    for (const RowStats& r : rows) {
+        if (r.count == 0)
+            continue;
+        lo = std::min(lo, r.min);
+        hi = std::max(hi, r.max);
+        sum += r.sum;
+        count += r.count;
+    }
+    min = count ? lo : 0.0;
+    max = count ? hi : 0.0;
+    mean = count ? sum / static_cast<double>(count) : 0.0;
+}
 
 /// Edges of the noise peak of a histogram at half its height; -1 for a missing edge.
 struct PeakWidth {
@@ -107,15 +176,28 @@ ESTATUS HX_ImageMinMax(CILImage* pImage, double* pdMin, double* pdMax, double* p
 {
     if (!pImage)
         return HXS_INVALID_POINTER;
+    // The rectangle is read directly: the image's statistics and its own mask stay as they are.
     const long w = pImage->getWidth();
     const long h = pImage->getHeight();
-    TemporaryStatsMask mask(*pImage, w / 30, h / 30, w - w / 30 - 1, h - h / 30 - 1);
+    double min = 0.0, max = 0.0, mean = 0.0;
+    if (pImage->hasData() && w > 0 && h > 0) {
+        const long x1 = w / 30, y1 = h / 30, x2 = w - w / 30 - 1, y2 = h - h / 30 - 1;
+        const void* data = pImage->get_data();
+        switch (pImage->getDataType()) {
+        case HXS_DT_UINT8: rectangleStats(static_cast<const uint8_t*>(data), w, x1, y1, x2, y2, min, max, mean); break;
+        case HXS_DT_UINT16: rectangleStats(static_cast<const uint16_t*>(data), w, x1, y1, x2, y2, min, max, mean); break;
+        case HXS_DT_INT64: rectangleStats(static_cast<const int64_t*>(data), w, x1, y1, x2, y2, min, max, mean); break;
+        case HXS_DT_FLOAT: rectangleStats(static_cast<const float*>(data), w, x1, y1, x2, y2, min, max, mean); break;
+        case HXS_DT_DOUBLE: rectangleStats(static_cast<const double*>(data), w, x1, y1, x2, y2, min, max, mean); break;
+        default: break;
+        }
+    }
     if (pdMin)
-        *pdMin = pImage->Min();
+        *pdMin = min;
     if (pdMax)
-        *pdMax = pImage->Max();
+        *pdMax = max;
     if (pdMean)
-        *pdMean = pImage->Mean();
+        *pdMean = mean;
     return HXS_NO_PROBLEM;
 }
 

@@ -5,9 +5,10 @@
 /// Every image display of the system chooses its colour-table range through these: the range
 /// without a border of one thirtieth, the range of a gray image clipped at 99.5 % of its pixels,
 /// and the automatic range of a luminescent image placed five standard deviations above the noise
-/// peak of its histogram. The functions install a temporary statistics mask on the image and always
-/// put the caller's mask back (with its statistics) before they return, so the image must not be
-/// used by another thread meanwhile. Unit texts are compared without regard to letter case.
+/// peak of its histogram. The range without the border is read from the pixels directly; the gray
+/// range installs a temporary statistics mask on the image and always puts the caller's mask back
+/// (with its statistics) before it returns, so the image must not be used by another thread
+/// meanwhile. Unit texts are compared without regard to letter case.
 
 #include "hxcore_export.h"
 
@@ -19,8 +20,8 @@
 class CILImage;
 class QImage;
 
-/// Minimum, maximum and mean without a border of width/30 and height/30 pixels; each output may be
-/// null. 0 (16 for a null image).
+/// Minimum, maximum and mean without a border of width/30 and height/30 pixels (NaN pixels do not
+/// count; all 0 when no pixel counts); each output may be null. 0 (16 for a null image).
 HXCORE_EXPORT ESTATUS HX_ImageMinMax(CILImage* pImage, double* pdMin, double* pdMax, double* pdMean);
 /// The minimum and maximum over the image's own statistics mask, or without the border when it has
 /// none. 0, also for a null image (nothing written).
