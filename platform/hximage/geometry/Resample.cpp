@@ -8,6 +8,7 @@
 
 #include "core/PixelBuffer_p.h"
 #include "core/PixelDispatch_p.h"
+#include "parallel/Bands_p.h"
 
 #include <algorithm>
 #include <cmath>
@@ -124,22 +125,25 @@ void separable(const S* src, long sw, long, D* dst, long dw, long dh, const Weig
     bool adjacent = SmallUnsigned<S> && twoTaps;
     for (std::size_t x = 0; x < cdw && adjacent; ++x)
         adjacent = i1s[x] == i0s[x] + 1 || (i1s[x] == i0s[x] && w1s[x] == V(0));
-    std::vector<V> hrow(cdw), converted(csw + 1, V(0)), gathered(twoTaps ? 2 * cdw : 0);
+    // Scratch of one thread: a converted source row (csw + 1 values, the last 0) and gathered
+    // taps (2 * cdw values).
+    const std::size_t scratchSize = csw + 1 + (twoTaps ? 2 * cdw : 0);
+    std::vector<V> hrow(cdw), scratch(scratchSize, V(0));
     // Resamples one row horizontally into \a out (dw values): a source row (S), converted once to
-    // the computing type, or a combined row (V).
-    auto horizontal = [&](const auto* in, V* out) {
+    // the computing type, or a combined row (V). \a work is the thread's scratch.
+    auto horizontal = [&](const auto* in, V* out, V* work) {
         const V* s = nullptr;
         if constexpr (std::is_same_v<std::remove_cv_t<std::remove_pointer_t<decltype(in)>>, V>) {
             s = in; // already in the computing type (the pairs below are only read for unsigned pixels)
         } else {
-            V* c = converted.data();
+            V* c = work;
             for (std::size_t x = 0; x < csw; ++x)
                 c[x] = static_cast<V>(in[x]);
             s = c;
         }
         if (adjacent) {
             const std::size_t* a = i0s.data();
-            V* pairs = gathered.data();
+            V* pairs = work + csw + 1;
             for (std::size_t x = 0; x < cdw; ++x)
                 std::memcpy(pairs + 2 * x, s + a[x], 2 * sizeof(V));
             const V* wa = w0s.data();
@@ -161,7 +165,7 @@ void separable(const S* src, long sw, long, D* dst, long dw, long dh, const Weig
             // The taps are gathered first, then weighted in a vectorised pass.
             const std::size_t* a = i0s.data();
             const std::size_t* b = i1s.data();
-            V* ga = gathered.data();
+            V* ga = work + csw + 1;
             V* gb = ga + cdw;
             for (std::size_t x = 0; x < cdw; ++x) {
                 ga[x] = s[a[x]];
@@ -188,40 +192,49 @@ void separable(const S* src, long sw, long, D* dst, long dw, long dh, const Weig
     if (twoRows) {
         // At most two source rows per output row (enlarging or linear): each source row is
         // resampled horizontally once into a two-row cache, then output rows blend two cached rows.
-        std::vector<V> cache(2 * cdw);
-        long cached[2] = {-1, -1};
-        auto rowOf = [&](long sy) -> const V* {
-            for (int c = 0; c < 2; ++c)
-                if (cached[c] == sy)
-                    return cache.data() + static_cast<std::size_t>(c) * cdw;
-            // Replace the row that is not the other tap of this output row (the older one).
-            const int slot = cached[0] < cached[1] ? 0 : 1;
-            cached[slot] = sy;
-            V* out = cache.data() + static_cast<std::size_t>(slot) * cdw;
-            horizontal(src + static_cast<std::size_t>(sy) * csw, out);
-            return out;
-        };
+        // Large outputs run in bands of output rows, each with its own cache and scratch; every
+        // output row is computed the same way in any band.
+        const std::size_t bands = std::min(static_cast<std::size_t>(dh), bandCount(cdw * static_cast<std::size_t>(dh)));
+        const std::size_t perBand = 2 * cdw + scratchSize;
+        std::vector<V> bandWork(bands * perBand, V(0));
         auto blendRows = [&](auto store) {
-            for (long y = 0; y < dh; ++y) {
-                const std::size_t k0 = wy.start[static_cast<std::size_t>(y)];
-                const std::size_t k1 = wy.start[static_cast<std::size_t>(y) + 1];
-                D* d = dst + static_cast<std::size_t>(y) * cdw;
-                const V w0 = static_cast<V>(wy.weight[k0]);
-                if (k1 - k0 == 1) {
-                    const V* a = rowOf(wy.index[k0]);
-                    for (std::size_t x = 0; x < cdw; ++x)
-                        d[x] = store(w0 * a[x]);
-                } else {
-                    const long i0 = wy.index[k0], i1 = wy.index[k0 + 1];
-                    const V* a = rowOf(std::min(i0, i1));
-                    const V* b = rowOf(std::max(i0, i1));
-                    if (i0 > i1)
-                        std::swap(a, b);
-                    const V w1 = static_cast<V>(wy.weight[k0 + 1]);
-                    for (std::size_t x = 0; x < cdw; ++x)
-                        d[x] = store(w0 * a[x] + w1 * b[x]);
+            runBands(bands, [&](std::size_t band) {
+                V* cache = bandWork.data() + band * perBand;
+                V* work = cache + 2 * cdw;
+                long cached[2] = {-1, -1};
+                auto rowOf = [&](long sy) -> const V* {
+                    for (int c = 0; c < 2; ++c)
+                        if (cached[c] == sy)
+                            return cache + static_cast<std::size_t>(c) * cdw;
+                    // Replace the row that is not the other tap of this output row (the older one).
+                    const int slot = cached[0] < cached[1] ? 0 : 1;
+                    cached[slot] = sy;
+                    V* out = cache + static_cast<std::size_t>(slot) * cdw;
+                    horizontal(src + static_cast<std::size_t>(sy) * csw, out, work);
+                    return out;
+                };
+                const long yEnd = static_cast<long>(bandStart(band + 1, bands, static_cast<std::size_t>(dh)));
+                for (long y = static_cast<long>(bandStart(band, bands, static_cast<std::size_t>(dh))); y < yEnd; ++y) {
+                    const std::size_t k0 = wy.start[static_cast<std::size_t>(y)];
+                    const std::size_t k1 = wy.start[static_cast<std::size_t>(y) + 1];
+                    D* d = dst + static_cast<std::size_t>(y) * cdw;
+                    const V w0 = static_cast<V>(wy.weight[k0]);
+                    if (k1 - k0 == 1) {
+                        const V* a = rowOf(wy.index[k0]);
+                        for (std::size_t x = 0; x < cdw; ++x)
+                            d[x] = store(w0 * a[x]);
+                    } else {
+                        const long i0 = wy.index[k0], i1 = wy.index[k0 + 1];
+                        const V* a = rowOf(std::min(i0, i1));
+                        const V* b = rowOf(std::max(i0, i1));
+                        if (i0 > i1)
+                            std::swap(a, b);
+                        const V w1 = static_cast<V>(wy.weight[k0 + 1]);
+                        for (std::size_t x = 0; x < cdw; ++x)
+                            d[x] = store(w0 * a[x] + w1 * b[x]);
+                    }
                 }
-            }
+            });
         };
         if constexpr (SmallUnsigned<S> && SmallUnsigned<D>) {
             if (twoTaps) {
@@ -264,7 +277,7 @@ void separable(const S* src, long sw, long, D* dst, long dw, long dh, const Weig
                 r[x] += w * static_cast<V>(s[x]);
         }
         D* d = dst + static_cast<std::size_t>(y) * cdw;
-        horizontal(static_cast<const V*>(r), hrow.data());
+        horizontal(static_cast<const V*>(r), hrow.data(), scratch.data());
         for (std::size_t x = 0; x < cdw; ++x)
             d[x] = put(hrow[x]);
     }

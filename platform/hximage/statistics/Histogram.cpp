@@ -5,11 +5,13 @@
 #include "hximage/CILLineProfile.h"
 
 #include "core/PixelDispatch_p.h"
+#include "parallel/Bands_p.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 using namespace hximage_impl;
@@ -43,7 +45,7 @@ struct BinRule {
 /// Partial counts are 32-bit; they are folded into 64-bit sums at least this often.
 constexpr std::size_t FoldEvery = std::size_t(1) << 30;
 
-/// Counts the values of 8- and 16-bit pixels by value (one counter per possible value, four
+/// Counts the values of 8-bit pixels by value (one counter per possible value, four
 /// interleaved tables so that runs of equal values do not wait on one counter), then gives each
 /// value's count to its bin: the same bins as pixel by pixel, without a bin computation per pixel.
 template <typename T>
@@ -101,17 +103,62 @@ void countByValue(const T* p, std::size_t n, const unsigned char* mask, const Bi
     }
 }
 
+/// Adds the bins of \a m pixels (\a idx, with \a none for pixels that do not count) into four
+/// interleaved partial histograms, so that runs of one bin do not wait on one counter.
+inline void addBins(const int32_t* idx, std::size_t m, uint32_t* c)
+{
+    constexpr std::size_t P = 4;
+    std::size_t i = 0;
+    for (; i + 4 <= m; i += 4) {
+        ++c[static_cast<std::size_t>(idx[i]) * P];
+        ++c[static_cast<std::size_t>(idx[i + 1]) * P + 1];
+        ++c[static_cast<std::size_t>(idx[i + 2]) * P + 2];
+        ++c[static_cast<std::size_t>(idx[i + 3]) * P + 3];
+    }
+    for (; i < m; ++i)
+        ++c[static_cast<std::size_t>(idx[i]) * P];
+}
+
+/// Counts pixels [begin, end) into \a sums (bins + 1 slots, the last for pixels that do not
+/// count). \a binOf(q, mk, m, idx) writes the bins of m pixels from q (mask mk, or null).
+template <typename T, typename BinOf>
+void countRange(const T* p, const unsigned char* mask, std::size_t begin, std::size_t end, std::size_t slots,
+                BinOf binOf, std::vector<uint64_t>& sums)
+{
+    constexpr std::size_t P = 4;
+    constexpr std::size_t Block = 4096;
+    std::vector<uint32_t> part(slots * P, 0);
+    int32_t idx[Block];
+    std::size_t sinceFold = 0;
+    for (std::size_t start = begin; start < end; start += Block) {
+        const std::size_t m = std::min(Block, end - start);
+        binOf(p + start, mask ? mask + start : nullptr, m, idx);
+        addBins(idx, m, part.data());
+        sinceFold += m;
+        if (sinceFold >= FoldEvery || start + m == end) {
+            for (std::size_t k = 0; k < slots; ++k)
+                for (std::size_t j = 0; j < P; ++j)
+                    sums[k] += part[k * P + j];
+            std::fill(part.begin(), part.end(), 0u);
+            sinceFold = 0;
+        }
+    }
+}
+
 /// Counts values into \a bins bins over [min, max] (see BinRule). Blocks: a vectorisable pass
-/// computes the bin of each value, then the counts are added into four interleaved partial
-/// histograms, without a branch (values that do not count go to an extra bin).
+/// computes the bin of each value (16-bit pixels look it up in a table made once per call), then
+/// the counts are added into four interleaved partial histograms, without a branch (values that
+/// do not count go to an extra bin). Large images are counted in bands whose counts are added up.
 template <typename T>
 void countBins(const T* p, std::size_t n, const unsigned char* mask, double min, double max, long bins,
                std::vector<double>& out)
 {
     const BinRule rule(min, max, bins);
-    std::vector<uint64_t> sums(static_cast<std::size_t>(bins), 0);
+    const std::size_t slots = static_cast<std::size_t>(bins) + 1;
+    const int32_t none = static_cast<int32_t>(bins);
+    std::vector<uint64_t> sums(slots, 0);
     bool done = false;
-    if constexpr (SmallUnsigned<T>) {
+    if constexpr (std::is_same_v<T, uint8_t>) {
         // By value when the image is large against the value range.
         if (n >= 16 * (std::size_t(std::numeric_limits<T>::max()) + 1)) {
             countByValue(p, n, mask, rule, sums);
@@ -119,46 +166,60 @@ void countBins(const T* p, std::size_t n, const unsigned char* mask, double min,
         }
     }
     if (!done) {
-        constexpr int P = 4;
-        const std::size_t slots = static_cast<std::size_t>(bins) + 1;
-        const int32_t none = static_cast<int32_t>(bins);
-        std::vector<uint32_t> part(slots * P, 0);
-        constexpr std::size_t Block = 4096;
-        int32_t idx[Block];
-        std::size_t sinceFold = 0;
-        for (std::size_t start = 0; start < n; start += Block) {
-            const std::size_t m = std::min(Block, n - start);
-            const T* q = p + start;
-            if (mask) {
-                const unsigned char* mk = mask + start;
-                for (std::size_t i = 0; i < m; ++i)
-                    idx[i] = rule.bin(static_cast<double>(q[i]), mk[i] != 0, none);
-            } else {
-                for (std::size_t i = 0; i < m; ++i)
-                    idx[i] = rule.bin(static_cast<double>(q[i]), true, none);
-            }
-            uint32_t* c = part.data();
-            std::size_t i = 0;
-            for (; i + 4 <= m; i += 4) {
-                ++c[static_cast<std::size_t>(idx[i]) * P];
-                ++c[static_cast<std::size_t>(idx[i + 1]) * P + 1];
-                ++c[static_cast<std::size_t>(idx[i + 2]) * P + 2];
-                ++c[static_cast<std::size_t>(idx[i + 3]) * P + 3];
-            }
-            for (; i < m; ++i)
-                ++c[static_cast<std::size_t>(idx[i]) * P];
-            sinceFold += m;
-            if (sinceFold >= FoldEvery || start + m == n) {
-                for (std::size_t k = 0; k < sums.size(); ++k)
-                    for (int j = 0; j < P; ++j)
-                        sums[k] += part[k * P + static_cast<std::size_t>(j)];
-                std::fill(part.begin(), part.end(), 0u);
-                sinceFold = 0;
+        const std::size_t bands = bandCount(n);
+        std::vector<std::vector<uint64_t>> bandSums(bands, std::vector<uint64_t>(slots, 0));
+        auto count = [&](auto binOf) {
+            runBands(bands, [&](std::size_t b) {
+                countRange(p, mask, bandStart(b, bands, n), bandStart(b + 1, bands, n), slots, binOf, bandSums[b]);
+            });
+        };
+        bool byTable = false;
+        if constexpr (std::is_same_v<T, uint16_t>) {
+            // The bin of every whole value in [min, max] from a table, when the image is large
+            // against that range; other values count nowhere.
+            const double first = std::max(0.0, std::ceil(min));
+            const double last = std::min(65535.0, std::floor(max));
+            const uint32_t lo = first <= last ? static_cast<uint32_t>(first) : 1;
+            const uint32_t span = first <= last ? static_cast<uint32_t>(last) - lo + 1 : 0;
+            byTable = n >= 4 * static_cast<std::size_t>(span);
+            if (byTable) {
+                std::vector<int32_t> table(span + 1);
+                for (uint32_t v = 0; v < span; ++v)
+                    table[v] = rule.bin(static_cast<double>(lo + v), true, none);
+                table[span] = none;
+                const int32_t* t = table.data();
+                count([t, lo, span](const T* q, const unsigned char* mk, std::size_t m, int32_t* idx) {
+                    if (mk) {
+                        for (std::size_t i = 0; i < m; ++i) {
+                            const uint32_t k = static_cast<uint32_t>(q[i]) - lo; // wraps below lo
+                            idx[i] = t[k < span && mk[i] != 0 ? k : span];
+                        }
+                    } else {
+                        for (std::size_t i = 0; i < m; ++i) {
+                            const uint32_t k = static_cast<uint32_t>(q[i]) - lo;
+                            idx[i] = t[k < span ? k : span];
+                        }
+                    }
+                });
             }
         }
+        if (!byTable) {
+            count([&rule, none](const T* q, const unsigned char* mk, std::size_t m, int32_t* idx) {
+                if (mk) {
+                    for (std::size_t i = 0; i < m; ++i)
+                        idx[i] = rule.bin(static_cast<double>(q[i]), mk[i] != 0, none);
+                } else {
+                    for (std::size_t i = 0; i < m; ++i)
+                        idx[i] = rule.bin(static_cast<double>(q[i]), true, none);
+                }
+            });
+        }
+        for (const std::vector<uint64_t>& b : bandSums)
+            for (std::size_t k = 0; k < slots; ++k)
+                sums[k] += b[k];
     }
     out.assign(static_cast<std::size_t>(bins), 0.0);
-    for (std::size_t k = 0; k < sums.size(); ++k)
+    for (std::size_t k = 0; k < out.size(); ++k)
         out[k] = static_cast<double>(sums[k]);
 }
 
