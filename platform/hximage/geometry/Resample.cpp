@@ -132,6 +132,9 @@ void separable(const S* src, long sw, long, D* dst, long dw, long dh, const Weig
     // Resamples one row horizontally into \a out (dw values): a source row (S), converted once to
     // the computing type, or a combined row (V). \a work is the thread's scratch.
     auto horizontal = [&](const auto* in, V* out, V* work) {
+        // Sizes in locals: the stores below could otherwise alias them, and every loop would
+        // reload its bound.
+        const std::size_t cdw = static_cast<std::size_t>(dw), csw = static_cast<std::size_t>(sw);
         const V* s = nullptr;
         if constexpr (std::is_same_v<std::remove_cv_t<std::remove_pointer_t<decltype(in)>>, V>) {
             s = in; // already in the computing type (the pairs below are only read for unsigned pixels)
