@@ -14,7 +14,7 @@ namespace hximage_impl {
 /// Work (in pixels) from which a kernel is split; below it one band runs on the calling thread.
 constexpr std::size_t BandMinWork = std::size_t(1) << 20;
 /// Work per band once a kernel is split.
-constexpr std::size_t BandWork = std::size_t(1) << 18;
+constexpr std::size_t BandWork = std::size_t(1) << 17;
 /// At most this many bands.
 constexpr std::size_t MaxBands = 64;
 
