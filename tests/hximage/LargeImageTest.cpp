@@ -262,7 +262,8 @@ TEST(LargeImage, ImageStats_MatchPlainComputationForEverySizeTypeAndMask)
                 else
                     EXPECT_NEAR(got.dTotal, want.total, 1e-6 * std::fabs(want.total));
                 EXPECT_NEAR(got.dMean, want.mean, 1e-6 * std::fabs(want.mean));
-                EXPECT_NEAR(got.dStdDev, want.sd, 1e-5 * want.sd + 1e-9);
+                // 16-bit deviations come from exact integer sums of squares.
+                EXPECT_NEAR(got.dStdDev, want.sd, (type == HXS_DT_UINT16 ? 1e-9 : 1e-5) * want.sd + 1e-9);
             }
         }
 }

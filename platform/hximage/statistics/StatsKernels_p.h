@@ -14,6 +14,10 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__SSE4_1__)
+#include <smmintrin.h>
+#endif
+
 namespace hximage_impl {
 
 /// How a mask byte selects a pixel.
@@ -199,6 +203,45 @@ bool reduceFull(const T* p, std::size_t n, const unsigned char* mask, Reduction&
     return true;
 }
 
+/// Sum and sum of squares of \a m values (at most BlockSize; \a kept 16-byte aligned), exact.
+/// With SSE4.1 eight values at a time: with s = v - 32768 as a signed 16-bit value (v with its
+/// top bit flipped), v^2 = s^2 + 65536 s + 2^30, and pmaddwd gives s_a^2 + s_b^2 (at most 2^31,
+/// exact as an unsigned 32-bit value) and s_a + s_b for each pair.
+inline void sumAndSquares(const uint16_t* kept, std::size_t m, uint32_t& sum, uint64_t& sum2)
+{
+    std::size_t i = 0;
+    uint32_t s = 0;
+    uint64_t s2 = 0;
+#if defined(__SSE4_1__)
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i ones = _mm_set1_epi16(1);
+    __m128i squares = _mm_setzero_si128(); // two 64-bit lanes
+    __m128i shifted = _mm_setzero_si128(); // four 32-bit lanes, at most 2^23 in size
+    for (; i + 8 <= m; i += 8) {
+        const __m128i v = _mm_xor_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(kept + i)), flip);
+        const __m128i pairs = _mm_madd_epi16(v, v);
+        squares = _mm_add_epi64(squares, _mm_cvtepu32_epi64(pairs));
+        squares = _mm_add_epi64(squares, _mm_cvtepu32_epi64(_mm_srli_si128(pairs, 8)));
+        shifted = _mm_add_epi32(shifted, _mm_madd_epi16(v, ones));
+    }
+    alignas(16) uint64_t sq[2];
+    alignas(16) int32_t sh[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(sq), squares);
+    _mm_store_si128(reinterpret_cast<__m128i*>(sh), shifted);
+    const int64_t t = int64_t(sh[0]) + sh[1] + sh[2] + sh[3];
+    const int64_t count = static_cast<int64_t>(i);
+    s = static_cast<uint32_t>(t + 32768 * count);
+    s2 = static_cast<uint64_t>(static_cast<int64_t>(sq[0] + sq[1]) + 65536 * t + (count << 30));
+#endif
+    for (; i < m; ++i) {
+        const uint32_t v = kept[i];
+        s += v;
+        s2 += static_cast<uint64_t>(v * v);
+    }
+    sum = s;
+    sum2 = s2;
+}
+
 /// reduceFull for 8- and 16-bit pixels, exact: blocks run in 16-bit lanes for the extremes and
 /// the count, then sum and sum of squares in integers; the deviation comes from the exact integer
 /// sums.
@@ -237,11 +280,7 @@ bool reduceFullSmall(const T* p, std::size_t n, const unsigned char* mask, Reduc
         }
         uint32_t bs = 0;
         uint64_t bs2 = 0;
-        for (std::size_t i = 0; i < m; ++i) {
-            const uint32_t v = kept[i];
-            bs += v;
-            bs2 += static_cast<uint64_t>(v * v);
-        }
+        sumAndSquares(kept, m, bs, bs2);
         blockLo[j] = blo;
         blockHi[j] = bhi;
         blockCount[j] = bc;
