@@ -285,7 +285,9 @@ TEST(LargeImage, Histogram_MatchesPlainBinningWithValuesOnBinEdges)
         double min, max; // range of the bins; 0 .. 4096 puts every eighth whole value on an edge
         long bins;
     };
-    const Case cases[] = {{0, 4096, 512}, {1000, 3000, 512}, {0.5, 2999.5, 300}, {2000, 2000, 4}};
+    // Narrow ranges are counted by value on large 16-bit images, the whole 16-bit range through
+    // the bin table.
+    const Case cases[] = {{0, 4096, 512}, {1000, 3000, 512}, {0.5, 2999.5, 300}, {2000, 2000, 4}, {0, 65535, 512}, {-100, 70000, 700}};
     for (const Size& size : kSizes)
         for (HXSDataTypes type : {HXS_DT_FLOAT, HXS_DT_UINT16}) {
             const CILImage base = picture(type, size.w, size.h, 5);

@@ -121,6 +121,9 @@ inline void addBins(const int32_t* idx, std::size_t m, uint32_t* c)
         ++c[static_cast<std::size_t>(idx[i]) * P];
 }
 
+/// 16-bit images whose range spans at most this many values are counted by value.
+constexpr uint32_t ValueCountLimit = 16384;
+
 /// Pixels are counted in runs of this many (the bins of one run fit in a stack array).
 constexpr std::size_t CountChunk = 4096;
 
@@ -215,6 +218,48 @@ inline void countByTable(const uint16_t* q, const unsigned char* mk, std::size_t
         ++c[slot(i, mk[i] != 0)];
 }
 
+/// Counts 16-bit pixels [begin, end) by value into \a sums: two interleaved counters per value
+/// of lo .. lo + span - 1 (and one pair for every other value and unselected pixels), then each
+/// value's count goes to its bin \a t[k]. Cheaper per pixel than a bin lookup when the range of
+/// values is small enough for the counters to stay in the cache.
+inline void countValues(const uint16_t* p, const unsigned char* mask, std::size_t begin, std::size_t end,
+                        const int32_t* t, uint32_t lo, uint32_t span, std::vector<uint64_t>& sums)
+{
+    std::vector<uint32_t> c(2 * (static_cast<std::size_t>(span) + 1), 0);
+    uint32_t* cv = c.data();
+    auto fold = [&] {
+        for (uint32_t k = 0; k < span; ++k)
+            sums[static_cast<std::size_t>(t[k])] += uint64_t(cv[2 * k]) + cv[2 * k + 1];
+        std::fill(c.begin(), c.end(), 0u);
+    };
+    auto slot = [&](std::size_t i, bool selected) {
+        const uint32_t k = static_cast<uint32_t>(p[i]) - lo; // wraps below lo
+        return static_cast<std::size_t>(k < span && selected ? k : span) * 2;
+    };
+    for (std::size_t start = begin; start < end; start += FoldEvery) {
+        const std::size_t stop = std::min(end, start + FoldEvery);
+        std::size_t i = start;
+        if (!mask) {
+            for (; i + 2 <= stop; i += 2) {
+                ++cv[slot(i, true)];
+                ++cv[slot(i + 1, true) + 1];
+            }
+        } else {
+            for (; i + MaskChunk <= stop; i += MaskChunk) {
+                if (chunkClear(mask + i))
+                    continue;
+                for (std::size_t j = 0; j < MaskChunk; j += 2) {
+                    ++cv[slot(i + j, mask[i + j] != 0)];
+                    ++cv[slot(i + j + 1, mask[i + j + 1] != 0) + 1];
+                }
+            }
+        }
+        for (; i < stop; ++i)
+            ++cv[slot(i, !mask || mask[i] != 0)];
+        fold();
+    }
+}
+
 /// Counts values into \a bins bins over [min, max] (see BinRule). Blocks: a vectorisable pass
 /// computes the bin of each value (16-bit pixels look it up in a table made once per call), then
 /// the counts are added into interleaved partial histograms, without a branch (values that
@@ -258,9 +303,15 @@ void countBins(const T* p, std::size_t n, const unsigned char* mask, double min,
                     table[v] = rule.bin(static_cast<double>(lo + v), true, none);
                 table[span] = none;
                 const int32_t* t = table.data();
-                count([t, lo, span](const T* q, const unsigned char* mk, std::size_t m, uint32_t* c) {
-                    countByTable(q, mk, m, t, lo, span, c);
-                });
+                if (span <= ValueCountLimit) {
+                    runBands(bands, [&](std::size_t b) {
+                        countValues(p, mask, bandStart(b, bands, n), bandStart(b + 1, bands, n), t, lo, span, bandSums[b]);
+                    });
+                } else {
+                    count([t, lo, span](const T* q, const unsigned char* mk, std::size_t m, uint32_t* c) {
+                        countByTable(q, mk, m, t, lo, span, c);
+                    });
+                }
             }
         }
         if (!byTable) {
