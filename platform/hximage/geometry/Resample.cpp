@@ -19,6 +19,10 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__SSSE3__)
+#include <tmmintrin.h>
+#endif
+
 using namespace hximage_impl;
 
 namespace {
@@ -95,9 +99,10 @@ void separable(const S* src, long sw, long, D* dst, long dw, long dh, const Weig
     const std::size_t cdw = static_cast<std::size_t>(dw), csw = static_cast<std::size_t>(sw);
     // Sums of unsigned pixels with the (positive) weights are never negative or NaN.
     const auto put = [](V v) { return SmallUnsigned<S> ? storeNonNegative<D>(v) : store<D>(v); };
-    // Rows in the computing type end in a 0, so that a pair of neighbours can be read at the last
-    // column (see adjacent below).
-    std::vector<V> row(csw + 1, V(0));
+    // Rows in the computing type end in RowPad zeros, so that a pair of neighbours (or four values
+    // from the last columns on) can be read at the last column (see adjacent below).
+    constexpr std::size_t RowPad = 4;
+    std::vector<V> row(csw + RowPad, V(0));
     std::vector<V> wxv(wx.weight.begin(), wx.weight.end());
     // When every output pixel has at most two taps, flatten them into plain tables.
     std::vector<std::size_t> i0s, i1s;
@@ -125,9 +130,38 @@ void separable(const S* src, long sw, long, D* dst, long dw, long dh, const Weig
     bool adjacent = SmallUnsigned<S> && twoTaps;
     for (std::size_t x = 0; x < cdw && adjacent; ++x)
         adjacent = i1s[x] == i0s[x] + 1 || (i1s[x] == i0s[x] && w1s[x] == V(0));
-    // Scratch of one thread: a converted source row (csw + 1 values, the last 0) and gathered
-    // taps (2 * cdw values).
-    const std::size_t scratchSize = csw + 1 + (twoTaps ? 2 * cdw : 0);
+    // With SSSE3, adjacent taps of four outputs at a time come from four neighbouring source
+    // values (when the four outputs' first taps lie within three columns, as when enlarging by
+    // about two or more): one load and two byte shuffles give the four pairs, without a gather.
+    // Per group of four outputs: the first source column and the two shuffles (32 bytes).
+    std::vector<long> groupBase;
+    std::vector<uint8_t> groupShuffles;
+#if defined(__SSSE3__)
+    if constexpr (std::is_same_v<V, float>) {
+        bool fits = adjacent && cdw >= 4;
+        const std::size_t groups = cdw / 4;
+        for (std::size_t g = 0; g < groups && fits; ++g)
+            for (std::size_t k = 0; k < 4; ++k)
+                fits = fits && i0s[4 * g + k] >= i0s[4 * g] && i0s[4 * g + k] - i0s[4 * g] <= 2;
+        if (fits) {
+            groupBase.resize(groups);
+            groupShuffles.resize(32 * groups);
+            for (std::size_t g = 0; g < groups; ++g) {
+                groupBase[g] = static_cast<long>(i0s[4 * g]);
+                for (std::size_t k = 0; k < 4; ++k) {
+                    const std::size_t o = i0s[4 * g + k] - i0s[4 * g];
+                    for (std::size_t b = 0; b < 4; ++b) {
+                        groupShuffles[32 * g + 4 * k + b] = static_cast<uint8_t>(4 * o + b);
+                        groupShuffles[32 * g + 16 + 4 * k + b] = static_cast<uint8_t>(4 * (o + 1) + b);
+                    }
+                }
+            }
+        }
+    }
+#endif
+    // Scratch of one thread: a converted source row (csw + RowPad values, the last ones 0) and
+    // gathered taps (2 * cdw values).
+    const std::size_t scratchSize = csw + RowPad + (twoTaps ? 2 * cdw : 0);
     std::vector<V> hrow(cdw), scratch(scratchSize, V(0));
     // Resamples one row horizontally into \a out (dw values): a source row (S), converted once to
     // the computing type, or a combined row (V). \a work is the thread's scratch.
@@ -144,9 +178,34 @@ void separable(const S* src, long sw, long, D* dst, long dw, long dh, const Weig
                 c[x] = static_cast<V>(in[x]);
             s = c;
         }
+#if defined(__SSSE3__)
+        if constexpr (std::is_same_v<V, float>) {
+            if (!groupBase.empty()) {
+                // The same products and sums as the pairs below, four outputs at a time.
+                const std::size_t groups = groupBase.size();
+                const long* base = groupBase.data();
+                const uint8_t* shuffles = groupShuffles.data();
+                const V* wa = w0s.data();
+                const V* wb = w1s.data();
+                for (std::size_t g = 0; g < groups; ++g) {
+                    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + base[g]));
+                    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shuffles + 32 * g));
+                    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shuffles + 32 * g + 16));
+                    const __m128 left = _mm_castsi128_ps(_mm_shuffle_epi8(four, first));
+                    const __m128 right = _mm_castsi128_ps(_mm_shuffle_epi8(four, second));
+                    _mm_storeu_ps(out + 4 * g, _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(wa + 4 * g), left),
+                                                          _mm_mul_ps(_mm_loadu_ps(wb + 4 * g), right)));
+                }
+                const std::size_t* a = i0s.data();
+                for (std::size_t x = 4 * groups; x < cdw; ++x)
+                    out[x] = wa[x] * s[a[x]] + wb[x] * s[a[x] + 1];
+                return;
+            }
+        }
+#endif
         if (adjacent) {
             const std::size_t* a = i0s.data();
-            V* pairs = work + csw + 1;
+            V* pairs = work + csw + RowPad;
             for (std::size_t x = 0; x < cdw; ++x)
                 std::memcpy(pairs + 2 * x, s + a[x], 2 * sizeof(V));
             const V* wa = w0s.data();
@@ -168,7 +227,7 @@ void separable(const S* src, long sw, long, D* dst, long dw, long dh, const Weig
             // The taps are gathered first, then weighted in a vectorised pass.
             const std::size_t* a = i0s.data();
             const std::size_t* b = i1s.data();
-            V* ga = work + csw + 1;
+            V* ga = work + csw + RowPad;
             V* gb = ga + cdw;
             for (std::size_t x = 0; x < cdw; ++x) {
                 ga[x] = s[a[x]];
