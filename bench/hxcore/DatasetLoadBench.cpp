@@ -2,7 +2,8 @@
 // into a dataset, against reading the same four TIFF files with the image library alone in the
 // same run. The click is loaded twice: as the instrument writes it (no graph controls, so the
 // default choices run background subtraction, cosmic-ray removal and flat field at load), and
-// with graph controls that choose no correction. After the run the ratios are printed.
+// with graph controls that choose no correction. After the run the ratios are printed, against the
+// reads one file at a time and against the reads with all four images kept.
 
 #include "HxBench.h"
 
@@ -17,6 +18,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -108,14 +110,37 @@ void BM_DatasetLoadNoCorrections(benchmark::State& state)
     loadBody(state, plainClickFolder());
 }
 
+// The baseline: the four files read with the image library alone. LoadFromTIFFFile reads every
+// pixel into the image's own buffer (no mapping of the file), so the pixels are in memory when it
+// returns; a failed read stops the benchmark rather than timing nothing.
 void BM_TiffReadBaseline(benchmark::State& state)
 {
     const QString folder = clickFolder();
     for (auto _ : state) {
         for (const ImageFile& f : kImages) {
             CILImage image;
-            image.LoadFromTIFFFile(QString(folder + QLatin1String(f.file)).toLatin1().constData());
+            if (!image.LoadFromTIFFFile(QString(folder + QLatin1String(f.file)).toLatin1().constData())) {
+                state.SkipWithError("TIFF read failed");
+                return;
+            }
             benchmark::DoNotOptimize(image.get_data());
+        }
+    }
+}
+
+// The same reads with the four images kept until all are read, as a dataset keeps them: each
+// image then lands in memory of its own instead of reusing the buffer the previous one freed.
+void BM_TiffReadBaselineKept(benchmark::State& state)
+{
+    const QString folder = clickFolder();
+    for (auto _ : state) {
+        CILImage images[std::size(kImages)];
+        for (std::size_t i = 0; i < std::size(kImages); ++i) {
+            if (!images[i].LoadFromTIFFFile(QString(folder + QLatin1String(kImages[i].file)).toLatin1().constData())) {
+                state.SkipWithError("TIFF read failed");
+                return;
+            }
+            benchmark::DoNotOptimize(images[i].get_data());
         }
     }
 }
@@ -145,14 +170,19 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond)
         ->MinTime(1.0);
     benchmark::RegisterBenchmark("TiffReadBaseline", BM_TiffReadBaseline)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+    benchmark::RegisterBenchmark("TiffReadBaselineKept", BM_TiffReadBaselineKept)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1.0);
     benchmark::Initialize(&argc, argv);
     Collector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double baseline = reporter.times["TiffReadBaseline"];
-    for (const char* name : {"DatasetLoad", "DatasetLoadNoCorrections"})
-        if (baseline > 0)
-            std::printf("%s / TIFF reads: %.2f (%.1f ms / %.1f ms)\n", name, reporter.times[name] / baseline,
-                        reporter.times[name], baseline);
+    for (const char* base : {"TiffReadBaseline", "TiffReadBaselineKept"}) {
+        const double baseline = reporter.times[base];
+        for (const char* name : {"DatasetLoad", "DatasetLoadNoCorrections"})
+            if (baseline > 0)
+                std::printf("%s / %s: %.2f (%.1f ms / %.2f ms)\n", name, base, reporter.times[name] / baseline,
+                            reporter.times[name], baseline);
+    }
     benchmark::Shutdown();
     return 0;
 }

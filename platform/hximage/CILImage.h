@@ -297,10 +297,16 @@ private:
     void quarterTurn(bool clockwise);
     void buildDisplayBuffer();
     bool ensureDisplayBufferSize();
+    /// The display buffer's bytes, allocated (zeroed) on first use; null without a buffer or memory.
+    unsigned char* displayBytes();
 
     CILPalette m_palette;
     unsigned int m_glFormat = HX_GL_RGB;
+    /// The display buffer has m_glBufferBytes bytes (0: no buffer). Its storage is allocated on first
+    /// use: until then m_glBuffer is empty and the buffer reads as zeros, so sizing a buffer that is
+    /// rebuilt before it is drawn, or copying an image whose buffer was never drawn, costs nothing.
     std::vector<unsigned char> m_glBuffer;
+    std::size_t m_glBufferBytes = 0;
     bool m_glDirty = true;
     float m_gamma = 1.f;
     std::vector<char> m_tiffPath;  ///< Latin-1 path of the TIFF file last loaded

@@ -162,7 +162,8 @@ public:
     CILROIObject* takeStatsMask();
 
     // ---- statistics --------------------------------------------------------------------------
-    /// Recomputes minimum, maximum, mean and the non-zero extremes over the statistics mask.
+    /// Discards the cached minimum, maximum, mean and non-zero extremes: the next read recomputes
+    /// them over the pixels and the statistics mask as they are then.
     void RefreshImageStats();
 
     /// Fills fields 1 to 10 of \a info from the pixels where \a mask (an image of the same size,

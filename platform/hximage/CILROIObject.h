@@ -4,10 +4,12 @@
 /// An image owns the mask installed on it (CILImageBase::setStatsMask) and limits its statistics
 /// and histograms to the mask's non-zero pixels. A value type: copies are deep.
 
+#include "hximage/CILImageBase.h"
 #include "hximage/ILTypes.h"
 #include "hximage_export.h"
 
-#include <vector>
+#include <cstddef>
+#include <memory>
 
 class HXIMAGE_EXPORT CILROIObject
 {
@@ -29,15 +31,17 @@ public:
     int getMaskType() const { return m_type; }
     long getWidth() const { return m_width; }
     long getHeight() const { return m_height; }
-    bool isEmpty() const { return m_mask.empty(); }
+    bool isEmpty() const { return !m_mask; }
 
     /// Row-major mask bytes (null for an empty mask).
-    unsigned char* getMaskData() { return m_mask.empty() ? nullptr : m_mask.data(); }
-    const unsigned char* getMaskData() const { return m_mask.empty() ? nullptr : m_mask.data(); }
+    unsigned char* getMaskData() { return m_mask.get(); }
+    const unsigned char* getMaskData() const { return m_mask.get(); }
 
 private:
     int m_type = 0;
     long m_width = 0;
     long m_height = 0;
-    std::vector<unsigned char> m_mask;
+    /// width x height bytes from the image library's allocator (large masks are placed like pixel
+    /// buffers), null for an empty mask.
+    std::unique_ptr<unsigned char[], hximage_detail::BufferRelease> m_mask;
 };

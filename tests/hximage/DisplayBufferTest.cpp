@@ -56,6 +56,34 @@ TEST(DisplayBuffer, RgbaFormat_AlphaFromPalette)
     EXPECT_EQ(buf[7], 255); // above it: opaque
 }
 
+// The display buffer is sized by setGLFormat but filled only when first used; until then it
+// reads as zeros, and a copy of an image whose buffer was never used still draws the same.
+TEST(DisplayBuffer, SizedBuffer_ExistsReadsZerosAndCopiesDraw)
+{
+    Composite composite;
+    composite.sizeAs(makeImage(HXS_DT_UINT8, 3, 2));
+    EXPECT_FALSE(composite.isGLRgbBuf());
+    ASSERT_TRUE(composite.setGLFormat(HX_GL_RGBA));
+    EXPECT_TRUE(composite.isGLRgbBuf());
+    const unsigned char* zeros = composite.getPixelsForGL(1);
+    ASSERT_NE(zeros, nullptr);
+    EXPECT_EQ(std::vector<unsigned char>(zeros, zeros + 24), std::vector<unsigned char>(24, 0));
+
+    CILImage img = makeImage(HXS_DT_UINT8, 2, 1, {0, 255});
+    img.setColorTable(HXS_CT_GRAYS, 0, 255);
+    ASSERT_TRUE(img.setGLFormat(HX_GL_RGB));
+    EXPECT_TRUE(img.isGLRgbBuf());
+    CILImage copy(img);
+    CILImage assigned;
+    assigned = img;
+    for (CILImage* c : {&img, &copy, &assigned}) {
+        EXPECT_TRUE(c->isGLRgbBuf());
+        const unsigned char* buf = c->getPixelsForGL(1);
+        ASSERT_NE(buf, nullptr);
+        EXPECT_EQ(std::vector<unsigned char>(buf, buf + 6), (std::vector<unsigned char>{0, 0, 0, 255, 255, 255}));
+    }
+}
+
 TEST(DisplayBuffer, OverlayAndBlend_OverPhotograph)
 {
     CILImage photo = makeImage(HXS_DT_UINT8, 4, 4);

@@ -171,6 +171,43 @@ TEST(ImageCore, Assignment_KeepsTargetObject)
     EXPECT_EQ(pixels(target), (std::vector<double>{5, 6}));
 }
 
+// Assigning an image of the same type and size reuses the target's pixel buffer: the result must
+// still be a full, independent copy (pixels, flags, statistics and mask).
+TEST(ImageCore, Assignment_SameSize_IsDeepAndIndependent)
+{
+    CILImage source = makeImage(HXS_DT_UINT16, 3, 2, {1, 2, 3, 4, 500, 6});
+    source.setBinningFactor(2.f);
+    source.setLensDistortionCorrected(1);
+    source.setMirrored(true);
+    source.setResolution(3.f, 4.f);
+    auto* mask = new CILROIObject;
+    ASSERT_TRUE(mask->initMask(1, 3, 2, 0));
+    mask->AddMaskRect(0, 0, 2, 0, 1); // the first row
+    source.setStatsMask(mask);
+    CILImage target = makeImage(HXS_DT_UINT16, 3, 2, {9, 9, 9, 9, 9, 9});
+    EXPECT_DOUBLE_EQ(target.Max(), 9);
+    const void* buffer = target.get_data();
+    target = source;
+    EXPECT_EQ(target.get_data(), buffer); // same buffer, new content
+    EXPECT_EQ(pixels(target), (std::vector<double>{1, 2, 3, 4, 500, 6}));
+    EXPECT_FLOAT_EQ(target.binningFactor(), 2.f);
+    EXPECT_EQ(target.getLensDistortionCorrected(), 1);
+    EXPECT_TRUE(target.isMirrored());
+    EXPECT_FLOAT_EQ(target.getYResolution(), 4.f);
+    ASSERT_NE(target.getStatsMask(), nullptr);
+    EXPECT_NE(target.getStatsMask(), source.getStatsMask());
+    EXPECT_DOUBLE_EQ(target.Max(), 3); // the copied mask counts the first row only
+    source.setValue(0, 0, 77.0);
+    source.getStatsMask()->AddMaskRect(0, 1, 2, 1, 1);
+    EXPECT_DOUBLE_EQ(at(target, 0, 0), 1);
+    EXPECT_DOUBLE_EQ(target.Max(), 3);
+    // Without a mask on the source the target's own mask goes.
+    CILImage plain = makeImage(HXS_DT_UINT16, 3, 2, {7, 7, 7, 7, 7, 8});
+    target = plain;
+    EXPECT_EQ(target.getStatsMask(), nullptr);
+    EXPECT_DOUBLE_EQ(target.Max(), 8);
+}
+
 TEST(ImageCore, InitWithData_CopiesTheCallersArray)
 {
     std::vector<float> values = {1.f, 2.f, 3.f, 4.f, 5.f, 6.f};

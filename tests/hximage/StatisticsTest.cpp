@@ -216,3 +216,62 @@ TEST(Statistics, RotationMask_InsetOfInscribedSquare)
         EXPECT_EQ(m.getMaskData()[inset * h + inset - 1], 0);
     }
 }
+
+// 8- and 16-bit images have their own cached-statistics pass; it must give what the general pass
+// gives for the same values held as doubles (whose sums of whole numbers are exact), with and
+// without a statistics mask.
+TEST(Statistics, CachedStats_SmallIntegerPassMatchesGeneralPass)
+{
+    const long w = 1500, h = 3; // more than one block of pixels, and a partial last block
+    auto value = [](long x, long y) {
+        if ((x + y) % 11 == 0)
+            return 0L;
+        if (x == 1400 && y == 2)
+            return 65535L;
+        return (x * 37 + y * 101) % 60000 + 3;
+    };
+    struct Case {
+        const char* name;
+        bool mask;
+        long x1, x2; // mask rectangle columns (all rows)
+    };
+    const Case cases[] = {{"no mask", false, 0, 0}, {"mask", true, 10, 1200}, {"mask of one column, a zero among its pixels", true, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CILImage small = makeImageFn(HXS_DT_UINT16, w, h, value);
+        CILImage wide = makeImageFn(HXS_DT_DOUBLE, w, h, value);
+        if (c.mask) {
+            for (CILImage* img : {&small, &wide}) {
+                auto* m = new CILROIObject;
+                ASSERT_TRUE(m->initMask(1, w, h, 0));
+                m->AddMaskRect(c.x1, 0, c.x2, h - 1, 1);
+                img->setStatsMask(m);
+            }
+        }
+        EXPECT_EQ(small.Min(), wide.Min());
+        EXPECT_EQ(small.Max(), wide.Max());
+        EXPECT_EQ(small.Mean(), wide.Mean());
+        EXPECT_EQ(small.nonZeroMin(), wide.nonZeroMin());
+        EXPECT_EQ(small.nonZeroMax(), wide.nonZeroMax());
+        double mn = -1, mx = -1, mean = -1, sum = -1, wmn = -2, wmx = -2, wmean = -2, wsum = -2;
+        long count = -1, wcount = -2;
+        ASSERT_EQ(small.getMinMax(mn, mx, mean, nullptr, &count, &sum), 0);
+        ASSERT_EQ(wide.getMinMax(wmn, wmx, wmean, nullptr, &wcount, &wsum), 0);
+        EXPECT_EQ(count, wcount);
+        EXPECT_EQ(sum, wsum);
+        EXPECT_EQ(mn, wmn);
+        EXPECT_EQ(mx, wmx);
+    }
+    // An all-zero 8-bit image: no non-zero extremes.
+    CILImage zeros = makeImage(HXS_DT_UINT8, 3, 2);
+    EXPECT_EQ(zeros.Max(), 0.0);
+    EXPECT_EQ(zeros.nonZeroMin(), 0.0);
+    EXPECT_EQ(zeros.nonZeroMax(), 0.0);
+    // A mask that selects nothing: statistics stay at 0 in both passes.
+    CILImage masked = makeImage(HXS_DT_UINT8, 2, 1, {4, 9});
+    auto* none = new CILROIObject;
+    ASSERT_TRUE(none->initMask(1, 2, 1, 0));
+    masked.setStatsMask(none);
+    EXPECT_EQ(masked.Max(), 0.0);
+    EXPECT_EQ(masked.Mean(), 0.0);
+}

@@ -17,6 +17,13 @@ namespace VTNT {
 /// Signed 64-bit index and length type of the numeric arrays.
 using Subscript = std::int64_t;
 
+// GCC 12 reports uses after free in the release and assignment paths once a copy and its source
+// are released in one inlined sequence: it cannot see that the count reaches zero only in the last
+// holder and that assignment between sharers of one block returns early.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+#endif
 template <class T>
 class i_refvec
 {
@@ -83,5 +90,8 @@ private:
     T* data_ = nullptr;
     int* ref_ = nullptr;
 };
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic pop
+#endif
 
 } // namespace VTNT

@@ -21,6 +21,7 @@ CILImage& CILImage::operator=(const CILImage& other)
         m_palette = other.m_palette;
         m_glFormat = other.m_glFormat;
         m_glBuffer = other.m_glBuffer;
+        m_glBufferBytes = other.m_glBufferBytes;
         m_glDirty = other.m_glDirty;
         m_gamma = other.m_gamma;
         m_tiffPath = other.m_tiffPath;
@@ -79,7 +80,7 @@ bool CILImage::isGLBufferDirty() const { return m_glDirty; }
 
 void CILImage::setGLBufferDirty() { m_glDirty = true; }
 
-bool CILImage::isGLRgbBuf() const { return !m_glBuffer.empty(); }
+bool CILImage::isGLRgbBuf() const { return m_glBufferBytes > 0; }
 
 void CILImage::setColorTable(HXS_COLORTABLE_TYPES kind, double min, double max)
 {

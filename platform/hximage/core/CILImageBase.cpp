@@ -108,10 +108,29 @@ CILImageBase::CILImageBase(CILImageBase&& other) noexcept = default;
 
 CILImageBase& CILImageBase::operator=(const CILImageBase& other)
 {
-    if (this != &other) {
+    if (this == &other)
+        return *this;
+    if (!m_data || !other.m_data || m_type != other.m_type || m_width != other.m_width || m_height != other.m_height) {
         CILImageBase copy(other);
         *this = std::move(copy);
+        return *this;
     }
+    // Same type and size: the pixels are copied into this image's buffer instead of a new one,
+    // which spares the allocation and the first-touch cost of fresh memory.
+    std::unique_ptr<CILROIObject> mask;
+    if (other.m_statsMask)
+        mask = std::make_unique<CILROIObject>(*other.m_statsMask);
+    std::memcpy(m_data.get(), other.m_data.get(), other.getDataSize());
+    m_binning = other.m_binning;
+    m_lensState = other.m_lensState;
+    m_mirrored = other.m_mirrored;
+    m_colour = other.m_colour;
+    m_xResolution = other.m_xResolution;
+    m_yResolution = other.m_yResolution;
+    m_originalWidth = other.m_originalWidth;
+    m_originalHeight = other.m_originalHeight;
+    m_statsMask = std::move(mask);
+    m_stats = other.m_stats;
     return *this;
 }
 
@@ -352,8 +371,9 @@ const CILImageBase::Stats& CILImageBase::stats() const
 
 void CILImageBase::RefreshImageStats()
 {
+    // The next read recomputes them: a refresh that is never read (for example the one that puts
+    // an image's own mask back after a masked measurement) then costs no pass over the pixels.
     m_stats.valid = false;
-    stats();
 }
 
 int CILImageBase::getImageStats(tagImageStatsInfo* info, const CILImageBase* mask) const

@@ -82,15 +82,28 @@ bool CILImage::ensureDisplayBufferSize()
 {
     const std::size_t channels = m_glFormat == HX_GL_RGBA ? 4 : 3;
     const std::size_t bytes = pixelCount(m_width, m_height) * channels;
-    if (m_glBuffer.size() != bytes) {
-        try {
-            std::vector<unsigned char>(bytes).swap(m_glBuffer);
-        } catch (const std::bad_alloc&) {
-            m_glBuffer.clear();
-            return false;
-        }
+    if (m_glBufferBytes != bytes) {
+        // A new size starts as zeros; the storage is allocated when the buffer is first used.
+        std::vector<unsigned char>().swap(m_glBuffer);
+        m_glBufferBytes = bytes;
     }
     return bytes > 0;
+}
+
+unsigned char* CILImage::displayBytes()
+{
+    if (m_glBufferBytes == 0)
+        return nullptr;
+    if (m_glBuffer.size() != m_glBufferBytes) {
+        try {
+            std::vector<unsigned char>(m_glBufferBytes).swap(m_glBuffer);
+        } catch (const std::bad_alloc&) {
+            std::vector<unsigned char>().swap(m_glBuffer);
+            m_glBufferBytes = 0;
+            return nullptr;
+        }
+    }
+    return m_glBuffer.data();
 }
 
 void CILImage::buildDisplayBuffer()
@@ -106,6 +119,9 @@ void CILImage::buildDisplayBuffer()
         gammaTable[i] = static_cast<unsigned char>(std::lround(255.0 * std::pow(i / 255.0, g)));
     if (m_palette.getColorCount() < 1)
         return;
+    unsigned char* const buffer = displayBytes();
+    if (!buffer)
+        return;
     const Mapper map(m_palette);
     dispatchPixel(m_type, [&](auto tag) {
         using T = decltype(tag);
@@ -113,7 +129,7 @@ void CILImage::buildDisplayBuffer()
         for (long y = 0; y < m_height; ++y) {
             // Bottom row first.
             const T* src = p + static_cast<std::size_t>(m_height - 1 - y) * static_cast<std::size_t>(m_width);
-            unsigned char* dst = m_glBuffer.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) * channels;
+            unsigned char* dst = buffer + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) * channels;
             for (long x = 0; x < m_width; ++x) {
                 const IL_PALRGB c = map(static_cast<double>(src[x]));
                 unsigned char* d = dst + static_cast<std::size_t>(x) * channels;
@@ -130,9 +146,9 @@ void CILImage::buildDisplayBuffer()
 
 unsigned char* CILImage::getPixelsForGL(int)
 {
-    if (m_data && (m_glDirty || m_glBuffer.empty()))
+    if (m_data && (m_glDirty || m_glBufferBytes == 0))
         buildDisplayBuffer();
-    return m_glBuffer.empty() ? nullptr : m_glBuffer.data();
+    return displayBytes();
 }
 
 int CILImage::getPixelsForShader(unsigned char* buffer, bool encodeValue)
@@ -174,10 +190,9 @@ int CILImage::getPixelsForShader(unsigned char* buffer, bool encodeValue)
 
 namespace {
 
-bool compose(std::vector<unsigned char>& buffer, long w, long h, unsigned int format, CILImage* fg, double fraction,
-             int flipped)
+bool compose(unsigned char* buffer, long w, long h, unsigned int format, CILImage* fg, double fraction, int flipped)
 {
-    if (!fg || buffer.empty() || w < 1 || h < 1 || fg->getGLFormat() != HX_GL_RGBA)
+    if (!fg || !buffer || w < 1 || h < 1 || fg->getGLFormat() != HX_GL_RGBA)
         return false;
     const unsigned char* src = fg->getPixelsForGL(flipped);
     const long fw = fg->getWidth(), fh = fg->getHeight();
@@ -190,7 +205,7 @@ bool compose(std::vector<unsigned char>& buffer, long w, long h, unsigned int fo
         for (long x = 0; x < w; ++x) {
             const long sx = std::min(fw - 1, x * fw / w);
             const unsigned char* s = src + (static_cast<std::size_t>(sy) * static_cast<std::size_t>(fw) + static_cast<std::size_t>(sx)) * 4;
-            unsigned char* d = buffer.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * channels;
+            unsigned char* d = buffer + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * channels;
             const double a = f * s[3] / 255.0;
             for (int c = 0; c < 3; ++c)
                 d[c] = static_cast<unsigned char>(std::lround(a * s[c] + (1.0 - a) * d[c]));
@@ -203,9 +218,9 @@ bool compose(std::vector<unsigned char>& buffer, long w, long h, unsigned int fo
 
 bool CILImage::overlay(CILImage* foreground, int flipped)
 {
-    if (m_glBuffer.empty() && m_data)
+    if (m_glBufferBytes == 0 && m_data)
         getPixelsForGL(flipped);
-    if (!compose(m_glBuffer, m_width, m_height, m_glFormat, foreground, 1.0, flipped))
+    if (!compose(displayBytes(), m_width, m_height, m_glFormat, foreground, 1.0, flipped))
         return false;
     m_glDirty = false;
     return true;
@@ -213,9 +228,9 @@ bool CILImage::overlay(CILImage* foreground, int flipped)
 
 bool CILImage::blend(CILImage* foreground, float fraction, int flipped)
 {
-    if (m_glBuffer.empty() && m_data)
+    if (m_glBufferBytes == 0 && m_data)
         getPixelsForGL(flipped);
-    if (!compose(m_glBuffer, m_width, m_height, m_glFormat, foreground, static_cast<double>(fraction), flipped))
+    if (!compose(displayBytes(), m_width, m_height, m_glFormat, foreground, static_cast<double>(fraction), flipped))
         return false;
     m_glDirty = false;
     return true;

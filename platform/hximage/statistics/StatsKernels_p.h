@@ -311,7 +311,24 @@ bool reduceFullSmall(const T* p, std::size_t n, const unsigned char* mask, Reduc
     return true;
 }
 
-/// The cache pass: min, max, sum, count and the non-zero extremes.
+/// Fills \a out from the totals of a cache pass; false when no pixel counted.
+template <typename V>
+bool finishCache(CacheReduction& out, std::size_t count, std::size_t nzCount, V lo, V hi, V nlo, V nhi, double sum)
+{
+    out.count = count;
+    out.nzCount = nzCount;
+    if (out.count == 0)
+        return false;
+    out.min = static_cast<double>(lo);
+    out.max = static_cast<double>(hi);
+    out.sum = sum;
+    out.nzMin = out.nzCount ? static_cast<double>(nlo) : 0.0;
+    out.nzMax = out.nzCount ? static_cast<double>(nhi) : 0.0;
+    return true;
+}
+
+/// The cache pass: min, max, sum, count and the non-zero extremes (8- and 16-bit pixels take
+/// reduceCacheSmall).
 template <typename T, MaskRule R>
 bool reduceCache(const T* p, std::size_t n, const unsigned char* mask, CacheReduction& out)
 {
@@ -348,16 +365,49 @@ bool reduceCache(const T* p, std::size_t n, const unsigned char* mask, CacheRedu
         count += static_cast<double>(bc);
         nzCount += static_cast<double>(bnz);
     }
-    out.count = static_cast<std::size_t>(count);
-    out.nzCount = static_cast<std::size_t>(nzCount);
-    if (out.count == 0)
-        return false;
-    out.min = static_cast<double>(lo);
-    out.max = static_cast<double>(hi);
-    out.sum = sum;
-    out.nzMin = out.nzCount ? static_cast<double>(nlo) : 0.0;
-    out.nzMax = out.nzCount ? static_cast<double>(nhi) : 0.0;
-    return true;
+    return finishCache(out, static_cast<std::size_t>(count), static_cast<std::size_t>(nzCount), lo, hi, nlo, nhi, sum);
+}
+
+/// reduceCache for 8- and 16-bit pixels, with the same results: the block runs in 16-bit lanes
+/// (pixels that do not count become 0 for the maxima and the sum and 0xFFFF for the minima, like
+/// reduceFullSmall) and the block sum in 32-bit integers, so every result is exact.
+template <typename T, MaskRule R>
+bool reduceCacheSmall(const T* p, std::size_t n, const unsigned char* mask, CacheReduction& out)
+{
+    uint16_t lo = 0xFFFF, hi = 0, nlo = 0xFFFF, nhi = 0;
+    uint64_t count = 0, nzCount = 0, sum = 0;
+    for (std::size_t b = 0; b < n; b += BlockSize) {
+        const std::size_t m = std::min(n - b, BlockSize);
+        const T* q = p + b;
+        uint16_t blo = 0xFFFF, bhi = 0, bnlo = 0xFFFF, bnhi = 0, bc = 0, bnz = 0;
+        uint32_t bs = 0;
+#pragma omp simd reduction(min : blo, bnlo) reduction(max : bhi, bnhi) reduction(+ : bc, bnz, bs)
+        for (std::size_t i = 0; i < m; ++i) {
+            const uint16_t x = static_cast<uint16_t>(q[i]);
+            const uint16_t on = static_cast<uint16_t>(0u - static_cast<unsigned>(selected<R>(mask, b + i)));
+            const uint16_t onNz = static_cast<uint16_t>(on & static_cast<uint16_t>(0u - static_cast<unsigned>(x != 0)));
+            const uint16_t v = static_cast<uint16_t>(x & on);
+            const uint16_t u = static_cast<uint16_t>(v | static_cast<uint16_t>(~on));
+            const uint16_t vn = static_cast<uint16_t>(x & onNz);
+            const uint16_t un = static_cast<uint16_t>(vn | static_cast<uint16_t>(~onNz));
+            blo = u < blo ? u : blo;
+            bhi = v > bhi ? v : bhi;
+            bnlo = un < bnlo ? un : bnlo;
+            bnhi = vn > bnhi ? vn : bnhi;
+            bc = static_cast<uint16_t>(bc + (on & 1u));
+            bnz = static_cast<uint16_t>(bnz + (onNz & 1u));
+            bs += v;
+        }
+        lo = blo < lo ? blo : lo;
+        hi = bhi > hi ? bhi : hi;
+        nlo = bnlo < nlo ? bnlo : nlo;
+        nhi = bnhi > nhi ? bnhi : nhi;
+        count += bc;
+        nzCount += bnz;
+        sum += bs;
+    }
+    return finishCache(out, static_cast<std::size_t>(count), static_cast<std::size_t>(nzCount), lo, hi, nlo, nhi,
+                       static_cast<double>(sum));
 }
 
 /// Runs kernel K<T, R> for the image's type and mask rule.
@@ -394,7 +444,10 @@ template <typename T, MaskRule R>
 struct CacheKernel {
     static bool run(const T* p, std::size_t n, const unsigned char* m, CacheReduction& out)
     {
-        return reduceCache<T, R>(p, n, m, out);
+        if constexpr (SmallInt<T>)
+            return reduceCacheSmall<T, R>(p, n, m, out);
+        else
+            return reduceCache<T, R>(p, n, m, out);
     }
 };
 
