@@ -3,6 +3,7 @@
 #include "hximage/CILImage.h"
 
 #include "core/PixelDispatch_p.h"
+#include "parallel/Bands_p.h"
 
 #include <algorithm>
 #include <limits>
@@ -45,6 +46,15 @@ void imageOp(A* a, const B* b, std::size_t n)
     }
 }
 
+/// Runs \a f(begin, end) over [0, n) in bands on large images (pixels are independent, so the
+/// split changes nothing).
+template <typename F>
+void inBands(std::size_t n, F f)
+{
+    const std::size_t bands = bandCount(n);
+    runBands(bands, [&](std::size_t b) { f(bandStart(b, bands, n), bandStart(b + 1, bands, n)); });
+}
+
 /// Applies \a op to every pixel and stores the result. For 8- and 16-bit pixels the results of
 /// the smallest and largest possible pixel bound all others (every operation here is monotonic in
 /// the pixel, and so is rounding): when they lie in the type's range no clamp is needed, when they
@@ -57,18 +67,24 @@ void mapPixels(A* a, std::size_t n, Fn op)
         constexpr V top = static_cast<V>(std::numeric_limits<A>::max());
         const V r0 = op(V(0)), r1 = op(top);
         if (r0 >= V(0) && r1 >= V(0) && r0 <= top && r1 <= top) {
-            for (std::size_t i = 0; i < n; ++i)
-                a[i] = storeInRange<A>(op(static_cast<V>(a[i])));
+            inBands(n, [a, op](std::size_t b, std::size_t e) {
+                for (std::size_t i = b; i < e; ++i)
+                    a[i] = storeInRange<A>(op(static_cast<V>(a[i])));
+            });
             return;
         }
         if (r0 >= V(0) && r1 >= V(0)) {
-            for (std::size_t i = 0; i < n; ++i)
-                a[i] = storeNonNegative<A>(op(static_cast<V>(a[i])));
+            inBands(n, [a, op](std::size_t b, std::size_t e) {
+                for (std::size_t i = b; i < e; ++i)
+                    a[i] = storeNonNegative<A>(op(static_cast<V>(a[i])));
+            });
             return;
         }
     }
-    for (std::size_t i = 0; i < n; ++i)
-        a[i] = store<A>(op(static_cast<V>(a[i])));
+    inBands(n, [a, op](std::size_t b, std::size_t e) {
+        for (std::size_t i = b; i < e; ++i)
+            a[i] = store<A>(op(static_cast<V>(a[i])));
+    });
 }
 
 template <Op O, typename A>

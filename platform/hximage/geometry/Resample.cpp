@@ -8,6 +8,7 @@
 
 #include "core/PixelBuffer_p.h"
 #include "core/PixelDispatch_p.h"
+#include "parallel/Bands_p.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +18,10 @@
 #include <new>
 #include <type_traits>
 #include <vector>
+
+#if defined(__SSSE3__)
+#include <tmmintrin.h>
+#endif
 
 using namespace hximage_impl;
 
@@ -94,9 +99,10 @@ void separable(const S* src, long sw, long, D* dst, long dw, long dh, const Weig
     const std::size_t cdw = static_cast<std::size_t>(dw), csw = static_cast<std::size_t>(sw);
     // Sums of unsigned pixels with the (positive) weights are never negative or NaN.
     const auto put = [](V v) { return SmallUnsigned<S> ? storeNonNegative<D>(v) : store<D>(v); };
-    // Rows in the computing type end in a 0, so that a pair of neighbours can be read at the last
-    // column (see adjacent below).
-    std::vector<V> row(csw + 1, V(0));
+    // Rows in the computing type end in RowPad zeros, so that a pair of neighbours (or four values
+    // from the last columns on) can be read at the last column (see adjacent below).
+    constexpr std::size_t RowPad = 4;
+    std::vector<V> row(csw + RowPad, V(0));
     std::vector<V> wxv(wx.weight.begin(), wx.weight.end());
     // When every output pixel has at most two taps, flatten them into plain tables.
     std::vector<std::size_t> i0s, i1s;
@@ -124,22 +130,82 @@ void separable(const S* src, long sw, long, D* dst, long dw, long dh, const Weig
     bool adjacent = SmallUnsigned<S> && twoTaps;
     for (std::size_t x = 0; x < cdw && adjacent; ++x)
         adjacent = i1s[x] == i0s[x] + 1 || (i1s[x] == i0s[x] && w1s[x] == V(0));
-    std::vector<V> hrow(cdw), converted(csw + 1, V(0)), gathered(twoTaps ? 2 * cdw : 0);
+    // With SSSE3, adjacent taps of four outputs at a time come from four neighbouring source
+    // values (when the four outputs' first taps lie within three columns, as when enlarging by
+    // about two or more): one load and two byte shuffles give the four pairs, without a gather.
+    // Per group of four outputs: the first source column and the two shuffles (32 bytes).
+    std::vector<long> groupBase;
+    std::vector<uint8_t> groupShuffles;
+#if defined(__SSSE3__)
+    if constexpr (std::is_same_v<V, float>) {
+        bool fits = adjacent && cdw >= 4;
+        const std::size_t groups = cdw / 4;
+        for (std::size_t g = 0; g < groups && fits; ++g)
+            for (std::size_t k = 0; k < 4; ++k)
+                fits = fits && i0s[4 * g + k] >= i0s[4 * g] && i0s[4 * g + k] - i0s[4 * g] <= 2;
+        if (fits) {
+            groupBase.resize(groups);
+            groupShuffles.resize(32 * groups);
+            for (std::size_t g = 0; g < groups; ++g) {
+                groupBase[g] = static_cast<long>(i0s[4 * g]);
+                for (std::size_t k = 0; k < 4; ++k) {
+                    const std::size_t o = i0s[4 * g + k] - i0s[4 * g];
+                    for (std::size_t b = 0; b < 4; ++b) {
+                        groupShuffles[32 * g + 4 * k + b] = static_cast<uint8_t>(4 * o + b);
+                        groupShuffles[32 * g + 16 + 4 * k + b] = static_cast<uint8_t>(4 * (o + 1) + b);
+                    }
+                }
+            }
+        }
+    }
+#endif
+    // Scratch of one thread: a converted source row (csw + RowPad values, the last ones 0) and
+    // gathered taps (2 * cdw values).
+    const std::size_t scratchSize = csw + RowPad + (twoTaps ? 2 * cdw : 0);
+    std::vector<V> hrow(cdw), scratch(scratchSize, V(0));
     // Resamples one row horizontally into \a out (dw values): a source row (S), converted once to
-    // the computing type, or a combined row (V).
-    auto horizontal = [&](const auto* in, V* out) {
+    // the computing type, or a combined row (V). \a work is the thread's scratch.
+    auto horizontal = [&](const auto* in, V* out, V* work) {
+        // Sizes in locals: the stores below could otherwise alias them, and every loop would
+        // reload its bound.
+        const std::size_t cdw = static_cast<std::size_t>(dw), csw = static_cast<std::size_t>(sw);
         const V* s = nullptr;
         if constexpr (std::is_same_v<std::remove_cv_t<std::remove_pointer_t<decltype(in)>>, V>) {
             s = in; // already in the computing type (the pairs below are only read for unsigned pixels)
         } else {
-            V* c = converted.data();
+            V* c = work;
             for (std::size_t x = 0; x < csw; ++x)
                 c[x] = static_cast<V>(in[x]);
             s = c;
         }
+#if defined(__SSSE3__)
+        if constexpr (std::is_same_v<V, float>) {
+            if (!groupBase.empty()) {
+                // The same products and sums as the pairs below, four outputs at a time.
+                const std::size_t groups = groupBase.size();
+                const long* base = groupBase.data();
+                const uint8_t* shuffles = groupShuffles.data();
+                const V* wa = w0s.data();
+                const V* wb = w1s.data();
+                for (std::size_t g = 0; g < groups; ++g) {
+                    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + base[g]));
+                    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shuffles + 32 * g));
+                    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shuffles + 32 * g + 16));
+                    const __m128 left = _mm_castsi128_ps(_mm_shuffle_epi8(four, first));
+                    const __m128 right = _mm_castsi128_ps(_mm_shuffle_epi8(four, second));
+                    _mm_storeu_ps(out + 4 * g, _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(wa + 4 * g), left),
+                                                          _mm_mul_ps(_mm_loadu_ps(wb + 4 * g), right)));
+                }
+                const std::size_t* a = i0s.data();
+                for (std::size_t x = 4 * groups; x < cdw; ++x)
+                    out[x] = wa[x] * s[a[x]] + wb[x] * s[a[x] + 1];
+                return;
+            }
+        }
+#endif
         if (adjacent) {
             const std::size_t* a = i0s.data();
-            V* pairs = gathered.data();
+            V* pairs = work + csw + RowPad;
             for (std::size_t x = 0; x < cdw; ++x)
                 std::memcpy(pairs + 2 * x, s + a[x], 2 * sizeof(V));
             const V* wa = w0s.data();
@@ -161,7 +227,7 @@ void separable(const S* src, long sw, long, D* dst, long dw, long dh, const Weig
             // The taps are gathered first, then weighted in a vectorised pass.
             const std::size_t* a = i0s.data();
             const std::size_t* b = i1s.data();
-            V* ga = gathered.data();
+            V* ga = work + csw + RowPad;
             V* gb = ga + cdw;
             for (std::size_t x = 0; x < cdw; ++x) {
                 ga[x] = s[a[x]];
@@ -188,40 +254,49 @@ void separable(const S* src, long sw, long, D* dst, long dw, long dh, const Weig
     if (twoRows) {
         // At most two source rows per output row (enlarging or linear): each source row is
         // resampled horizontally once into a two-row cache, then output rows blend two cached rows.
-        std::vector<V> cache(2 * cdw);
-        long cached[2] = {-1, -1};
-        auto rowOf = [&](long sy) -> const V* {
-            for (int c = 0; c < 2; ++c)
-                if (cached[c] == sy)
-                    return cache.data() + static_cast<std::size_t>(c) * cdw;
-            // Replace the row that is not the other tap of this output row (the older one).
-            const int slot = cached[0] < cached[1] ? 0 : 1;
-            cached[slot] = sy;
-            V* out = cache.data() + static_cast<std::size_t>(slot) * cdw;
-            horizontal(src + static_cast<std::size_t>(sy) * csw, out);
-            return out;
-        };
+        // Large outputs run in bands of output rows, each with its own cache and scratch; every
+        // output row is computed the same way in any band.
+        const std::size_t bands = std::min(static_cast<std::size_t>(dh), bandCount(cdw * static_cast<std::size_t>(dh)));
+        const std::size_t perBand = 2 * cdw + scratchSize;
+        std::vector<V> bandWork(bands * perBand, V(0));
         auto blendRows = [&](auto store) {
-            for (long y = 0; y < dh; ++y) {
-                const std::size_t k0 = wy.start[static_cast<std::size_t>(y)];
-                const std::size_t k1 = wy.start[static_cast<std::size_t>(y) + 1];
-                D* d = dst + static_cast<std::size_t>(y) * cdw;
-                const V w0 = static_cast<V>(wy.weight[k0]);
-                if (k1 - k0 == 1) {
-                    const V* a = rowOf(wy.index[k0]);
-                    for (std::size_t x = 0; x < cdw; ++x)
-                        d[x] = store(w0 * a[x]);
-                } else {
-                    const long i0 = wy.index[k0], i1 = wy.index[k0 + 1];
-                    const V* a = rowOf(std::min(i0, i1));
-                    const V* b = rowOf(std::max(i0, i1));
-                    if (i0 > i1)
-                        std::swap(a, b);
-                    const V w1 = static_cast<V>(wy.weight[k0 + 1]);
-                    for (std::size_t x = 0; x < cdw; ++x)
-                        d[x] = store(w0 * a[x] + w1 * b[x]);
+            runBands(bands, [&](std::size_t band) {
+                V* cache = bandWork.data() + band * perBand;
+                V* work = cache + 2 * cdw;
+                long cached[2] = {-1, -1};
+                auto rowOf = [&](long sy) -> const V* {
+                    for (int c = 0; c < 2; ++c)
+                        if (cached[c] == sy)
+                            return cache + static_cast<std::size_t>(c) * cdw;
+                    // Replace the row that is not the other tap of this output row (the older one).
+                    const int slot = cached[0] < cached[1] ? 0 : 1;
+                    cached[slot] = sy;
+                    V* out = cache + static_cast<std::size_t>(slot) * cdw;
+                    horizontal(src + static_cast<std::size_t>(sy) * csw, out, work);
+                    return out;
+                };
+                const long yEnd = static_cast<long>(bandStart(band + 1, bands, static_cast<std::size_t>(dh)));
+                for (long y = static_cast<long>(bandStart(band, bands, static_cast<std::size_t>(dh))); y < yEnd; ++y) {
+                    const std::size_t k0 = wy.start[static_cast<std::size_t>(y)];
+                    const std::size_t k1 = wy.start[static_cast<std::size_t>(y) + 1];
+                    D* d = dst + static_cast<std::size_t>(y) * cdw;
+                    const V w0 = static_cast<V>(wy.weight[k0]);
+                    if (k1 - k0 == 1) {
+                        const V* a = rowOf(wy.index[k0]);
+                        for (std::size_t x = 0; x < cdw; ++x)
+                            d[x] = store(w0 * a[x]);
+                    } else {
+                        const long i0 = wy.index[k0], i1 = wy.index[k0 + 1];
+                        const V* a = rowOf(std::min(i0, i1));
+                        const V* b = rowOf(std::max(i0, i1));
+                        if (i0 > i1)
+                            std::swap(a, b);
+                        const V w1 = static_cast<V>(wy.weight[k0 + 1]);
+                        for (std::size_t x = 0; x < cdw; ++x)
+                            d[x] = store(w0 * a[x] + w1 * b[x]);
+                    }
                 }
-            }
+            });
         };
         if constexpr (SmallUnsigned<S> && SmallUnsigned<D>) {
             if (twoTaps) {
@@ -264,7 +339,7 @@ void separable(const S* src, long sw, long, D* dst, long dw, long dh, const Weig
                 r[x] += w * static_cast<V>(s[x]);
         }
         D* d = dst + static_cast<std::size_t>(y) * cdw;
-        horizontal(static_cast<const V*>(r), hrow.data());
+        horizontal(static_cast<const V*>(r), hrow.data(), scratch.data());
         for (std::size_t x = 0; x < cdw; ++x)
             d[x] = put(hrow[x]);
     }

@@ -5,11 +5,14 @@
 #include "hximage/CILLineProfile.h"
 
 #include "core/PixelDispatch_p.h"
+#include "parallel/Bands_p.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 using namespace hximage_impl;
@@ -33,7 +36,7 @@ struct BinRule {
     int32_t bin(double v, bool selected, int32_t none) const
     {
         const double t = (v - vmin) * scale;
-        const bool in = v >= vmin && v <= vmax && selected && t < 2147483648.0;
+        const bool in = (v >= vmin) & (v <= vmax) & selected & (t < 2147483648.0); // & so that loops vectorise
         const double u = in ? t : 0.0;
         const int32_t b = static_cast<int32_t>(u);
         return in ? (b > last ? last : b) : none;
@@ -43,7 +46,7 @@ struct BinRule {
 /// Partial counts are 32-bit; they are folded into 64-bit sums at least this often.
 constexpr std::size_t FoldEvery = std::size_t(1) << 30;
 
-/// Counts the values of 8- and 16-bit pixels by value (one counter per possible value, four
+/// Counts the values of 8-bit pixels by value (one counter per possible value, four
 /// interleaved tables so that runs of equal values do not wait on one counter), then gives each
 /// value's count to its bin: the same bins as pixel by pixel, without a bin computation per pixel.
 template <typename T>
@@ -101,17 +104,176 @@ void countByValue(const T* p, std::size_t n, const unsigned char* mask, const Bi
     }
 }
 
+/// Partial histograms interleaved per pixel: runs of one bin (smooth images) then wait on a
+/// counter only every Parts pixels instead of at every pixel.
+constexpr std::size_t Parts = 8;
+
+/// Adds the bins of \a m pixels (\a idx, with the extra slot for pixels that do not count) into
+/// the Parts interleaved partial histograms \a c.
+inline void addBins(const int32_t* idx, std::size_t m, uint32_t* c)
+{
+    constexpr std::size_t P = Parts;
+    std::size_t i = 0;
+    for (; i + P <= m; i += P)
+        for (std::size_t j = 0; j < P; ++j)
+            ++c[static_cast<std::size_t>(idx[i + j]) * P + j];
+    for (; i < m; ++i)
+        ++c[static_cast<std::size_t>(idx[i]) * P];
+}
+
+/// 16-bit images whose range spans at most this many values are counted by value.
+constexpr uint32_t ValueCountLimit = 16384;
+
+/// Pixels are counted in runs of this many (the bins of one run fit in a stack array).
+constexpr std::size_t CountChunk = 4096;
+
+/// Mask bytes are looked at in chunks of this many: a chunk without a selected pixel is skipped.
+constexpr std::size_t MaskChunk = 16;
+
+inline bool chunkClear(const unsigned char* mk)
+{
+    uint64_t a, b;
+    std::memcpy(&a, mk, 8);
+    std::memcpy(&b, mk + 8, 8);
+    return (a | b) == 0;
+}
+
+/// Writes the bins of the selected pixels among \a m pixels from \a q (mask \a mk, or null for
+/// all) to \a idx, pixel by pixel through \a binOf(value, selected); returns how many it wrote.
+/// Whole chunks of unselected pixels are left out; the others go in whole (an unselected pixel's
+/// bin is the extra slot).
+template <typename T, typename BinOf>
+std::size_t binsOf(const T* q, const unsigned char* mk, std::size_t m, int32_t* idx, BinOf binOf)
+{
+    if (!mk) {
+        for (std::size_t i = 0; i < m; ++i)
+            idx[i] = binOf(q[i], true);
+        return m;
+    }
+    std::size_t out = 0, c = 0;
+    for (; c + MaskChunk <= m; c += MaskChunk) {
+        if (chunkClear(mk + c))
+            continue;
+        int32_t* d = idx + out;
+        for (std::size_t i = 0; i < MaskChunk; ++i)
+            d[i] = binOf(q[c + i], mk[c + i] != 0);
+        out += MaskChunk;
+    }
+    for (; c < m; ++c)
+        idx[out++] = binOf(q[c], mk[c] != 0);
+    return out;
+}
+
+/// Counts pixels [begin, end) into \a sums (bins + 1 slots, the last for pixels that do not
+/// count): \a block(q, mk, m, c) adds the slots of m pixels from q (mask mk, or null) to the
+/// interleaved partial histograms c.
+template <typename T, typename Block>
+void countRange(const T* p, const unsigned char* mask, std::size_t begin, std::size_t end, std::size_t slots,
+                Block block, std::vector<uint64_t>& sums)
+{
+    constexpr std::size_t P = Parts;
+    std::vector<uint32_t> part(slots * P, 0);
+    std::size_t sinceFold = 0;
+    for (std::size_t start = begin; start < end; start += CountChunk) {
+        const std::size_t m = std::min(CountChunk, end - start);
+        block(p + start, mask ? mask + start : nullptr, m, part.data());
+        sinceFold += m;
+        if (sinceFold >= FoldEvery || start + m == end) {
+            for (std::size_t k = 0; k < slots; ++k)
+                for (std::size_t j = 0; j < P; ++j)
+                    sums[k] += part[k * P + j];
+            std::fill(part.begin(), part.end(), 0u);
+            sinceFold = 0;
+        }
+    }
+}
+
+/// Adds the slots of m 16-bit pixels, looked up in \a t (span + 1 entries for the values lo ..
+/// lo + span - 1, then the extra slot), straight into the partial histograms.
+inline void countByTable(const uint16_t* q, const unsigned char* mk, std::size_t m, const int32_t* t, uint32_t lo,
+                         uint32_t span, uint32_t* c)
+{
+    constexpr std::size_t P = Parts;
+    auto slot = [&](std::size_t i, bool selected) {
+        const uint32_t k = static_cast<uint32_t>(q[i]) - lo; // wraps below lo
+        return static_cast<std::size_t>(t[k < span && selected ? k : span]) * P;
+    };
+    std::size_t i = 0;
+    if (!mk) {
+        for (; i + P <= m; i += P)
+            for (std::size_t j = 0; j < P; ++j)
+                ++c[slot(i + j, true) + j];
+        for (; i < m; ++i)
+            ++c[slot(i, true)];
+        return;
+    }
+    for (; i + MaskChunk <= m; i += MaskChunk) {
+        if (chunkClear(mk + i))
+            continue;
+        for (std::size_t g = 0; g < MaskChunk; g += P)
+            for (std::size_t j = 0; j < P; ++j)
+                ++c[slot(i + g + j, mk[i + g + j] != 0) + j];
+    }
+    for (; i < m; ++i)
+        ++c[slot(i, mk[i] != 0)];
+}
+
+/// Counts 16-bit pixels [begin, end) by value into \a sums: two interleaved counters per value
+/// of lo .. lo + span - 1 (and one pair for every other value and unselected pixels), then each
+/// value's count goes to its bin \a t[k]. Cheaper per pixel than a bin lookup when the range of
+/// values is small enough for the counters to stay in the cache.
+inline void countValues(const uint16_t* p, const unsigned char* mask, std::size_t begin, std::size_t end,
+                        const int32_t* t, uint32_t lo, uint32_t span, std::vector<uint64_t>& sums)
+{
+    std::vector<uint32_t> c(2 * (static_cast<std::size_t>(span) + 1), 0);
+    uint32_t* cv = c.data();
+    auto fold = [&] {
+        for (uint32_t k = 0; k < span; ++k)
+            sums[static_cast<std::size_t>(t[k])] += uint64_t(cv[2 * k]) + cv[2 * k + 1];
+        std::fill(c.begin(), c.end(), 0u);
+    };
+    auto slot = [&](std::size_t i, bool selected) {
+        const uint32_t k = static_cast<uint32_t>(p[i]) - lo; // wraps below lo
+        return static_cast<std::size_t>(k < span && selected ? k : span) * 2;
+    };
+    for (std::size_t start = begin; start < end; start += FoldEvery) {
+        const std::size_t stop = std::min(end, start + FoldEvery);
+        std::size_t i = start;
+        if (!mask) {
+            for (; i + 2 <= stop; i += 2) {
+                ++cv[slot(i, true)];
+                ++cv[slot(i + 1, true) + 1];
+            }
+        } else {
+            for (; i + MaskChunk <= stop; i += MaskChunk) {
+                if (chunkClear(mask + i))
+                    continue;
+                for (std::size_t j = 0; j < MaskChunk; j += 2) {
+                    ++cv[slot(i + j, mask[i + j] != 0)];
+                    ++cv[slot(i + j + 1, mask[i + j + 1] != 0) + 1];
+                }
+            }
+        }
+        for (; i < stop; ++i)
+            ++cv[slot(i, !mask || mask[i] != 0)];
+        fold();
+    }
+}
+
 /// Counts values into \a bins bins over [min, max] (see BinRule). Blocks: a vectorisable pass
-/// computes the bin of each value, then the counts are added into four interleaved partial
-/// histograms, without a branch (values that do not count go to an extra bin).
+/// computes the bin of each value (16-bit pixels look it up in a table made once per call), then
+/// the counts are added into interleaved partial histograms, without a branch (values that
+/// do not count go to an extra bin). Large images are counted in bands whose counts are added up.
 template <typename T>
 void countBins(const T* p, std::size_t n, const unsigned char* mask, double min, double max, long bins,
                std::vector<double>& out)
 {
     const BinRule rule(min, max, bins);
-    std::vector<uint64_t> sums(static_cast<std::size_t>(bins), 0);
+    const std::size_t slots = static_cast<std::size_t>(bins) + 1;
+    const int32_t none = static_cast<int32_t>(bins);
+    std::vector<uint64_t> sums(slots, 0);
     bool done = false;
-    if constexpr (SmallUnsigned<T>) {
+    if constexpr (std::is_same_v<T, uint8_t>) {
         // By value when the image is large against the value range.
         if (n >= 16 * (std::size_t(std::numeric_limits<T>::max()) + 1)) {
             countByValue(p, n, mask, rule, sums);
@@ -119,46 +281,53 @@ void countBins(const T* p, std::size_t n, const unsigned char* mask, double min,
         }
     }
     if (!done) {
-        constexpr int P = 4;
-        const std::size_t slots = static_cast<std::size_t>(bins) + 1;
-        const int32_t none = static_cast<int32_t>(bins);
-        std::vector<uint32_t> part(slots * P, 0);
-        constexpr std::size_t Block = 4096;
-        int32_t idx[Block];
-        std::size_t sinceFold = 0;
-        for (std::size_t start = 0; start < n; start += Block) {
-            const std::size_t m = std::min(Block, n - start);
-            const T* q = p + start;
-            if (mask) {
-                const unsigned char* mk = mask + start;
-                for (std::size_t i = 0; i < m; ++i)
-                    idx[i] = rule.bin(static_cast<double>(q[i]), mk[i] != 0, none);
-            } else {
-                for (std::size_t i = 0; i < m; ++i)
-                    idx[i] = rule.bin(static_cast<double>(q[i]), true, none);
-            }
-            uint32_t* c = part.data();
-            std::size_t i = 0;
-            for (; i + 4 <= m; i += 4) {
-                ++c[static_cast<std::size_t>(idx[i]) * P];
-                ++c[static_cast<std::size_t>(idx[i + 1]) * P + 1];
-                ++c[static_cast<std::size_t>(idx[i + 2]) * P + 2];
-                ++c[static_cast<std::size_t>(idx[i + 3]) * P + 3];
-            }
-            for (; i < m; ++i)
-                ++c[static_cast<std::size_t>(idx[i]) * P];
-            sinceFold += m;
-            if (sinceFold >= FoldEvery || start + m == n) {
-                for (std::size_t k = 0; k < sums.size(); ++k)
-                    for (int j = 0; j < P; ++j)
-                        sums[k] += part[k * P + static_cast<std::size_t>(j)];
-                std::fill(part.begin(), part.end(), 0u);
-                sinceFold = 0;
+        const std::size_t bands = bandCount(n);
+        std::vector<std::vector<uint64_t>> bandSums(bands, std::vector<uint64_t>(slots, 0));
+        auto count = [&](auto block) {
+            runBands(bands, [&](std::size_t b) {
+                countRange(p, mask, bandStart(b, bands, n), bandStart(b + 1, bands, n), slots, block, bandSums[b]);
+            });
+        };
+        bool byTable = false;
+        if constexpr (std::is_same_v<T, uint16_t>) {
+            // The bin of every whole value in [min, max] from a table, when the image is large
+            // against that range; other values count nowhere.
+            const double first = std::max(0.0, std::ceil(min));
+            const double last = std::min(65535.0, std::floor(max));
+            const uint32_t lo = first <= last ? static_cast<uint32_t>(first) : 1;
+            const uint32_t span = first <= last ? static_cast<uint32_t>(last) - lo + 1 : 0;
+            byTable = n >= 4 * static_cast<std::size_t>(span);
+            if (byTable) {
+                std::vector<int32_t> table(span + 1);
+                for (uint32_t v = 0; v < span; ++v)
+                    table[v] = rule.bin(static_cast<double>(lo + v), true, none);
+                table[span] = none;
+                const int32_t* t = table.data();
+                if (span <= ValueCountLimit) {
+                    runBands(bands, [&](std::size_t b) {
+                        countValues(p, mask, bandStart(b, bands, n), bandStart(b + 1, bands, n), t, lo, span, bandSums[b]);
+                    });
+                } else {
+                    count([t, lo, span](const T* q, const unsigned char* mk, std::size_t m, uint32_t* c) {
+                        countByTable(q, mk, m, t, lo, span, c);
+                    });
+                }
             }
         }
+        if (!byTable) {
+            count([rule, none](const T* q, const unsigned char* mk, std::size_t m, uint32_t* c) {
+                // The rule is a local copy: the stores to idx cannot alias it, so the loop vectorises.
+                const BinRule r = rule;
+                int32_t idx[CountChunk];
+                addBins(idx, binsOf(q, mk, m, idx, [r, none](T v, bool selected) { return r.bin(static_cast<double>(v), selected, none); }), c);
+            });
+        }
+        for (const std::vector<uint64_t>& b : bandSums)
+            for (std::size_t k = 0; k < slots; ++k)
+                sums[k] += b[k];
     }
     out.assign(static_cast<std::size_t>(bins), 0.0);
-    for (std::size_t k = 0; k < sums.size(); ++k)
+    for (std::size_t k = 0; k < out.size(); ++k)
         out[k] = static_cast<double>(sums[k]);
 }
 

@@ -4,6 +4,7 @@
 // reassociating floating-point sums.
 
 #include "core/PixelDispatch_p.h"
+#include "parallel/Bands_p.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,10 @@
 #include <limits>
 #include <type_traits>
 #include <vector>
+
+#if defined(__SSE4_1__)
+#include <smmintrin.h>
+#endif
 
 namespace hximage_impl {
 
@@ -75,9 +80,89 @@ constexpr std::size_t BlockSize = 1024;
 template <typename T>
 constexpr bool SmallInt = std::is_same_v<T, uint8_t> || std::is_same_v<T, uint16_t>;
 
+/// Per-block partial results of reduceFull, filled by the bands and combined in block order.
+template <typename V>
+struct BlockParts {
+    std::vector<V> lo, hi, s, s2;
+    std::vector<int32_t> count, exact;
+    explicit BlockParts(std::size_t blocks) : lo(blocks), hi(blocks), s(blocks), s2(blocks), count(blocks), exact(blocks) {}
+};
+
+/// Runs \a block(b) for every block b of \a blocks blocks, in bands on large images (each block's
+/// result lands in its own slot, so the split never changes a result).
+template <typename F>
+void forBlocks(std::size_t blocks, F&& block)
+{
+    const std::size_t bands = std::min(blocks, bandCount(blocks * BlockSize));
+    runBands(bands, [&](std::size_t band) {
+        const std::size_t end = bandStart(band + 1, bands, blocks);
+        for (std::size_t b = bandStart(band, bands, blocks); b < end; ++b)
+            block(b);
+    });
+}
+
+/// True when no pixel of [b, e) is selected by a mask (a block outside a region of interest).
+template <MaskRule R>
+bool noneSelected(const unsigned char* mask, std::size_t b, std::size_t e)
+{
+    if constexpr (R == MaskRule::None) {
+        (void)mask; (void)b; (void)e;
+        return false;
+    } else {
+        unsigned char any = 0;
+        for (std::size_t i = b; i < e; ++i)
+            any |= mask[i];
+        return any == 0;
+    }
+}
+
+/// Reduces pixels [b, e) (at most BlockSize) into slot \a j of \a part. The mask is first
+/// widened to one 32-bit lane per pixel, so that the reduction works in lanes of one width only
+/// and vectorises without spilling; a function of its own with plain arguments and no branch in
+/// the loop (& rather than &&) for the same reason. A block with no selected pixel gives the same
+/// partial results as the loop would, without reading the pixels.
+template <typename T, MaskRule R, typename V>
+void blockFull(const T* p, const unsigned char* mask, std::size_t b, std::size_t e, V k, BlockParts<V>& part,
+               std::size_t j)
+{
+    constexpr V inf = std::numeric_limits<V>::infinity();
+    V blo = inf, bhi = -inf, bs = 0, bs2 = 0;
+    int32_t bc = 0, bi = 0;
+    if (!noneSelected<R>(mask, b, e)) {
+        using Lane = std::conditional_t<sizeof(V) == 8, int64_t, int32_t>;
+        alignas(16) Lane on[BlockSize];
+        const std::size_t m = e - b;
+        for (std::size_t i = 0; i < m; ++i)
+            on[i] = selected<R>(mask, b + i) ? Lane(1) : Lane(0);
+        const T* q = p + b;
+#pragma omp simd reduction(min : blo) reduction(max : bhi) reduction(+ : bs, bs2, bc, bi)
+        for (std::size_t i = 0; i < m; ++i) {
+            const V x = static_cast<V>(q[i]);
+            const bool use = (on[i] != 0) & (x == x);
+            const V u = use ? x : inf;
+            const V v = use ? x : -inf;
+            blo = u < blo ? u : blo;
+            bhi = v > bhi ? v : bhi;
+            const V d = use ? x - k : V(0);
+            bs += d;
+            bs2 += d * d;
+            bc += use ? 1 : 0;
+            if constexpr (SmallInt<T>)
+                bi += use ? static_cast<int32_t>(q[i]) : 0;
+        }
+    }
+    part.lo[j] = blo;
+    part.hi[j] = bhi;
+    part.s[j] = bs;
+    part.s2[j] = bs2;
+    part.count[j] = bc;
+    part.exact[j] = bi;
+}
+
 /// One pass: min, max, sum and sum of squares shifted by the first counted value (accurate when
 /// that value is near the mean), then a search for the first positions of min and max. The simd
-/// reductions let the compiler keep several partial results per vector lane.
+/// reductions let the compiler keep several partial results per vector lane. Blocks are reduced
+/// on their own (in bands on large images), then combined in block order.
 template <typename T, MaskRule R>
 bool reduceFull(const T* p, std::size_t n, const unsigned char* mask, Reduction& out)
 {
@@ -89,40 +174,22 @@ bool reduceFull(const T* p, std::size_t n, const unsigned char* mask, Reduction&
     if (first == n)
         return false;
     const V k = static_cast<V>(p[first]);
-    constexpr V inf = std::numeric_limits<V>::infinity();
+    const std::size_t blocks = (n - first + BlockSize - 1) / BlockSize;
+    BlockParts<V> part(blocks);
+    forBlocks(blocks, [&part, p, mask, first, n, k](std::size_t j) {
+        const std::size_t b = first + j * BlockSize;
+        blockFull<T, R>(p, mask, b, std::min(n, b + BlockSize), k, part, j);
+    });
     V lo = k, hi = k;
     double sum = 0.0, sum2 = 0.0, count = 0.0;
     int64_t exact = 0;
-    std::vector<V> blockLo, blockHi;
-    blockLo.reserve((n - first) / BlockSize + 1);
-    blockHi.reserve((n - first) / BlockSize + 1);
-    for (std::size_t b = first; b < n; b += BlockSize) {
-        const std::size_t e = std::min(n, b + BlockSize);
-        V blo = inf, bhi = -inf, bs = 0, bs2 = 0;
-        int32_t bc = 0, bi = 0;
-#pragma omp simd reduction(min : blo) reduction(max : bhi) reduction(+ : bs, bs2, bc, bi)
-        for (std::size_t i = b; i < e; ++i) {
-            const V x = static_cast<V>(p[i]);
-            const bool use = selected<R>(mask, i) && (x == x);
-            const V u = use ? x : inf;
-            const V v = use ? x : -inf;
-            blo = u < blo ? u : blo;
-            bhi = v > bhi ? v : bhi;
-            const V d = use ? x - k : V(0);
-            bs += d;
-            bs2 += d * d;
-            bc += use ? 1 : 0;
-            if constexpr (SmallInt<T>)
-                bi += use ? static_cast<int32_t>(p[i]) : 0;
-        }
-        blockLo.push_back(blo);
-        blockHi.push_back(bhi);
-        lo = blo < lo ? blo : lo;
-        hi = bhi > hi ? bhi : hi;
-        sum += static_cast<double>(bs);
-        sum2 += static_cast<double>(bs2);
-        count += static_cast<double>(bc);
-        exact += bi;
+    for (std::size_t j = 0; j < blocks; ++j) {
+        lo = part.lo[j] < lo ? part.lo[j] : lo;
+        hi = part.hi[j] > hi ? part.hi[j] : hi;
+        sum += static_cast<double>(part.s[j]);
+        sum2 += static_cast<double>(part.s2[j]);
+        count += static_cast<double>(part.count[j]);
+        exact += part.exact[j];
     }
     out.count = static_cast<std::size_t>(count);
     out.min = static_cast<double>(lo);
@@ -131,9 +198,48 @@ bool reduceFull(const T* p, std::size_t n, const unsigned char* mask, Reduction&
     out.sumSqDev = sum2 - sum * sum / count;
     if (out.sumSqDev < 0.0)
         out.sumSqDev = 0.0;
-    out.minIndex = firstInBlocks<T, R>(p, n, mask, first, BlockSize, blockLo, lo, lo);
-    out.maxIndex = firstInBlocks<T, R>(p, n, mask, first, BlockSize, blockHi, hi, hi);
+    out.minIndex = firstInBlocks<T, R>(p, n, mask, first, BlockSize, part.lo, lo, lo);
+    out.maxIndex = firstInBlocks<T, R>(p, n, mask, first, BlockSize, part.hi, hi, hi);
     return true;
+}
+
+/// Sum and sum of squares of \a m values (at most BlockSize; \a kept 16-byte aligned), exact.
+/// With SSE4.1 eight values at a time: with s = v - 32768 as a signed 16-bit value (v with its
+/// top bit flipped), v^2 = s^2 + 65536 s + 2^30, and pmaddwd gives s_a^2 + s_b^2 (at most 2^31,
+/// exact as an unsigned 32-bit value) and s_a + s_b for each pair.
+inline void sumAndSquares(const uint16_t* kept, std::size_t m, uint32_t& sum, uint64_t& sum2)
+{
+    std::size_t i = 0;
+    uint32_t s = 0;
+    uint64_t s2 = 0;
+#if defined(__SSE4_1__)
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i ones = _mm_set1_epi16(1);
+    __m128i squares = _mm_setzero_si128(); // two 64-bit lanes
+    __m128i shifted = _mm_setzero_si128(); // four 32-bit lanes, at most 2^23 in size
+    for (; i + 8 <= m; i += 8) {
+        const __m128i v = _mm_xor_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(kept + i)), flip);
+        const __m128i pairs = _mm_madd_epi16(v, v);
+        squares = _mm_add_epi64(squares, _mm_cvtepu32_epi64(pairs));
+        squares = _mm_add_epi64(squares, _mm_cvtepu32_epi64(_mm_srli_si128(pairs, 8)));
+        shifted = _mm_add_epi32(shifted, _mm_madd_epi16(v, ones));
+    }
+    alignas(16) uint64_t sq[2];
+    alignas(16) int32_t sh[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(sq), squares);
+    _mm_store_si128(reinterpret_cast<__m128i*>(sh), shifted);
+    const int64_t t = int64_t(sh[0]) + sh[1] + sh[2] + sh[3];
+    const int64_t count = static_cast<int64_t>(i);
+    s = static_cast<uint32_t>(t + 32768 * count);
+    s2 = static_cast<uint64_t>(static_cast<int64_t>(sq[0] + sq[1]) + 65536 * t + (count << 30));
+#endif
+    for (; i < m; ++i) {
+        const uint32_t v = kept[i];
+        s += v;
+        s2 += static_cast<uint64_t>(v * v);
+    }
+    sum = s;
+    sum2 = s2;
 }
 
 /// reduceFull for 8- and 16-bit pixels, exact: blocks run in 16-bit lanes for the extremes and
@@ -142,16 +248,25 @@ bool reduceFull(const T* p, std::size_t n, const unsigned char* mask, Reduction&
 template <typename T, MaskRule R>
 bool reduceFullSmall(const T* p, std::size_t n, const unsigned char* mask, Reduction& out)
 {
-    uint16_t lo = 0xFFFF, hi = 0;
-    uint64_t count = 0, sum = 0, sum2 = 0; // below 2^63 within the 4 GiB buffer limit
-    alignas(16) uint16_t kept[BlockSize];
-    std::vector<uint16_t> blockLo, blockHi;
-    blockLo.reserve(n / BlockSize + 1);
-    blockHi.reserve(n / BlockSize + 1);
-    for (std::size_t b = 0; b < n; b += BlockSize) {
+    const std::size_t blocks = (n + BlockSize - 1) / BlockSize;
+    std::vector<uint16_t> blockLo(blocks), blockHi(blocks), blockCount(blocks);
+    std::vector<uint32_t> blockSum(blocks);
+    std::vector<uint64_t> blockSum2(blocks);
+    forBlocks(blocks, [&](std::size_t j) {
+        const std::size_t b = j * BlockSize;
         const std::size_t m = std::min(n - b, BlockSize);
         const T* q = p + b;
+        alignas(16) uint16_t kept[BlockSize];
         uint16_t blo = 0xFFFF, bhi = 0, bc = 0;
+        if (noneSelected<R>(mask, b, b + m)) {
+            // What the loops below give for a block without a selected pixel.
+            blockLo[j] = blo;
+            blockHi[j] = bhi;
+            blockCount[j] = 0;
+            blockSum[j] = 0;
+            blockSum2[j] = 0;
+            return;
+        }
         for (std::size_t i = 0; i < m; ++i) {
             // All ones where the pixel counts: counted pixels keep their value, others are 0 for
             // the sums and the maximum and 0xFFFF for the minimum.
@@ -165,18 +280,21 @@ bool reduceFullSmall(const T* p, std::size_t n, const unsigned char* mask, Reduc
         }
         uint32_t bs = 0;
         uint64_t bs2 = 0;
-        for (std::size_t i = 0; i < m; ++i) {
-            const uint32_t v = kept[i];
-            bs += v;
-            bs2 += static_cast<uint64_t>(v * v);
-        }
-        blockLo.push_back(blo);
-        blockHi.push_back(bhi);
-        lo = blo < lo ? blo : lo;
-        hi = bhi > hi ? bhi : hi;
-        count += bc;
-        sum += bs;
-        sum2 += bs2;
+        sumAndSquares(kept, m, bs, bs2);
+        blockLo[j] = blo;
+        blockHi[j] = bhi;
+        blockCount[j] = bc;
+        blockSum[j] = bs;
+        blockSum2[j] = bs2;
+    });
+    uint16_t lo = 0xFFFF, hi = 0;
+    uint64_t count = 0, sum = 0, sum2 = 0; // below 2^63 within the 4 GiB buffer limit
+    for (std::size_t j = 0; j < blocks; ++j) {
+        lo = blockLo[j] < lo ? blockLo[j] : lo;
+        hi = blockHi[j] > hi ? blockHi[j] : hi;
+        count += blockCount[j];
+        sum += blockSum[j];
+        sum2 += blockSum2[j];
     }
     if (count == 0)
         return false;
