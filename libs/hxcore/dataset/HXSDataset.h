@@ -345,8 +345,7 @@ private:
     CILImage* imageForConversion(int nType, bool bObjectToImage);
     /// The image of a type given as a number; null for -1 and other numbers outside the types.
     CILImage* imageOfType(int nType);
-    void putNeutralCorrectionKeys(QMap<QString, QString>& mapSaved);
-    void restoreCorrectionKeys(const QMap<QString, QString>& mapSaved);
+    ESTATUS saveClickInfoWithNeutralKeys(const QString& strPath);
     ESTATUS writeAdaptiveBackground(const QString& strFolder, bool bDeleteWhenNone);
     bool saturationByMask(CILImage* pSource, float fLevel, bool& bSaturated);
     bool runPhotoMaskDialog(bool bAsk, bool bBatch);

@@ -259,32 +259,27 @@ ESTATUS CHXSDataset::saveUserRoiToFile(const QString& strPath)
     return oFile.saveClickInfo(strPath);
 }
 
-// Puts the neutral values of the correction keys into the luminescent section for a write of
-// "ClickInfo.txt" and remembers the real ones.
-void CHXSDataset::putNeutralCorrectionKeys(QMap<QString, QString>& mapSaved)
+// Writes "ClickInfo.txt" with the neutral values of the correction keys in the luminescent
+// section, then puts the real values back: the images on disk are the acquired ones.
+ESTATUS CHXSDataset::saveClickInfoWithNeutralKeys(const QString& strPath)
 {
-    mapSaved.clear();
     CPLSection* pLumin = m_oClickInfo[kLumin];
-    if (!pLumin)
-        return;
-    for (const NeutralKey& k : kNeutralCorrectionKeys) {
-        const QString strKey = QString::fromLatin1(k.key);
-        if (!pLumin->isKeyPresent(strKey))
-            continue;
-        QString strValue;
-        pLumin->getRawValue(strKey, &strValue);
-        mapSaved.insert(strKey, strValue);
-        pLumin->setRawValue(strKey, QString::fromLatin1(k.value));
+    QMap<QString, QString> mapSaved;
+    if (pLumin) {
+        for (const NeutralKey& k : kNeutralCorrectionKeys) {
+            const QString strKey = QString::fromLatin1(k.key);
+            if (!pLumin->isKeyPresent(strKey))
+                continue;
+            QString strValue;
+            pLumin->getRawValue(strKey, &strValue);
+            mapSaved.insert(strKey, strValue);
+            pLumin->setRawValue(strKey, QString::fromLatin1(k.value));
+        }
     }
-}
-
-void CHXSDataset::restoreCorrectionKeys(const QMap<QString, QString>& mapSaved)
-{
-    CPLSection* pLumin = m_oClickInfo[kLumin];
-    if (!pLumin)
-        return;
+    const ESTATUS eStatus = m_oClickInfo.saveClickInfo(strPath);
     for (auto it = mapSaved.cbegin(); it != mapSaved.cend(); ++it)
         pLumin->setRawValue(it.key(), it.value());
+    return eStatus;
 }
 
 // Writes or drops "FluorescentAdptBkg.TIF" and its section.
@@ -360,20 +355,14 @@ ESTATUS CHXSDataset::saveDataset()
     // written with the neutral correction keys, like every rewrite of the record: the images on
     // disk are the acquired ones.
     if (!bDicom && m_oToolInfo.getCorrection()->bNormalization && m_oClickInfo.isSectionPresent(kFluoRefSection)) {
-        QMap<QString, QString> mapSaved;
-        putNeutralCorrectionKeys(mapSaved);
-        eStatus = m_oClickInfo.saveClickInfo(strClickInfoPath);
-        restoreCorrectionKeys(mapSaved);
+        eStatus = saveClickInfoWithNeutralKeys(strClickInfoPath);
         if (eStatus != HXS_NO_PROBLEM)
             return eStatus;
     }
 
     if (!bDicom && m_bCorrectedSectionAdded) {
         // 9. The corrected-image case: the record with neutral keys, then every image.
-        QMap<QString, QString> mapSaved;
-        putNeutralCorrectionKeys(mapSaved);
-        eStatus = m_oClickInfo.saveClickInfo(strClickInfoPath);
-        restoreCorrectionKeys(mapSaved);
+        eStatus = saveClickInfoWithNeutralKeys(strClickInfoPath);
         if (eStatus != HXS_NO_PROBLEM)
             return eStatus;
         eStatus = m_pImageList->saveImageList(strFolder, false);
@@ -415,9 +404,7 @@ ESTATUS CHXSDataset::saveDatasetAs(QString strFolder)
     CPLSection* pLumin = m_oClickInfo[kLumin];
     CPLSection* pPhoto = m_oClickInfo[PLConstants::PHOTOGRAPH_IMAGE_SECTION];
     QString strOldLuminName, strOldPhotoName;
-    QMap<QString, QString> mapSaved;
     if (pLumin) {
-        putNeutralCorrectionKeys(mapSaved);
         pLumin->getSectionName(&strOldLuminName, true);
         pLumin->setSectionName(QStringLiteral("luminescent.TIF"));
     }
@@ -432,9 +419,7 @@ ESTATUS CHXSDataset::saveDatasetAs(QString strFolder)
             pPhoto->setSectionName(strOldPhotoName);
         return eFailure;
     };
-    ESTATUS eStatus = m_oClickInfo.saveClickInfo(strFolder + PLConstants::CLICKINFO_FILENAME);
-    if (pLumin)
-        restoreCorrectionKeys(mapSaved);
+    ESTATUS eStatus = saveClickInfoWithNeutralKeys(strFolder + PLConstants::CLICKINFO_FILENAME);
     if (eStatus != HXS_NO_PROBLEM)
         return failed(eStatus);
 
