@@ -346,6 +346,7 @@ private:
     /// The image of a type given as a number; null for -1 and other numbers outside the types.
     CILImage* imageOfType(int nType);
     ESTATUS saveClickInfoWithNeutralKeys(const QString& strPath);
+    void loadRoiRecords(CPLSection* pROIs);
     ESTATUS writeAdaptiveBackground(const QString& strFolder, bool bDeleteWhenNone);
     bool saturationByMask(CILImage* pSource, float fLevel, bool& bSaturated);
     bool runPhotoMaskDialog(bool bAsk, bool bBatch);

@@ -177,15 +177,8 @@ ESTATUS CHXSDataset::loadDataset(QString strPath, downloaded_save_data* pDownloa
 
     // 20. ROI records.
     CPLSection* pROIs = m_oAnalyzedClickInfo[PLConstants::ROI_SECTION_KEY];
-    if (!bSkipFiles && pROIs) {
-        QStringList lstKeys;
-        pROIs->getKeyList(&lstKeys);
-        for (const QString& strKey : qAsConst(lstKeys)) {
-            QString strValue;
-            if (pROIs->getRawValue(strKey, &strValue) == HXS_NO_PROBLEM)
-                m_pROIManager->loadROIData(strKey, strValue);
-        }
-    }
+    if (!bSkipFiles && pROIs)
+        loadRoiRecords(pROIs);
 
     // 21. Tags and comments.
     if (CPLSection* pTags = m_oAnalyzedClickInfo[PLConstants::TAG_SECTION_KEY]) {

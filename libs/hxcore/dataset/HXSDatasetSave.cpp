@@ -226,20 +226,25 @@ bool CHXSDataset::isLuminFLBkgSubtracted()
     return recordValue(&m_oClickInfo, kLumin, HXSGlobalConstants::g_strFLBkCorrected_key).toInt() != 0;
 }
 
+// Hands every entry of an ROI section to the ROI manager, which collects them for creation.
+void CHXSDataset::loadRoiRecords(CPLSection* pROIs)
+{
+    QStringList lstKeys;
+    pROIs->getKeyList(&lstKeys);
+    for (const QString& strKey : qAsConst(lstKeys)) {
+        QString strValue;
+        if (pROIs->getRawValue(strKey, &strValue) == HXS_NO_PROBLEM)
+            m_pROIManager->loadROIData(strKey, strValue);
+    }
+}
+
 ESTATUS CHXSDataset::loadRoisFromFile(const QString& strPath)
 {
     CPLClickInfo oFile;
     const ESTATUS eStatus = oFile.loadAnalyzedClickInfo(strPath);
     if (eStatus == HXS_NO_PROBLEM) {
-        if (CPLSection* pROIs = oFile[PLConstants::ROI_SECTION_KEY]) {
-            QStringList lstKeys;
-            pROIs->getKeyList(&lstKeys);
-            for (const QString& strKey : qAsConst(lstKeys)) {
-                QString strValue;
-                if (pROIs->getRawValue(strKey, &strValue) == HXS_NO_PROBLEM)
-                    m_pROIManager->loadROIData(strKey, strValue);
-            }
-        }
+        if (CPLSection* pROIs = oFile[PLConstants::ROI_SECTION_KEY])
+            loadRoiRecords(pROIs);
     }
     m_pROIManager->createROIFromFile(m_pROIManager->getCreatedROIInfoList(), false, false);
     m_pROIManager->clearROIInfoList();
