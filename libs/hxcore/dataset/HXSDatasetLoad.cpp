@@ -118,7 +118,7 @@ ESTATUS CHXSDataset::loadDataset(QString strPath, downloaded_save_data* pDownloa
     checkAndUpdateRotationAngle();
     eStatus = m_pImageList->buildImageList(bDicom ? strPath : m_strFolderPath, bSkipFiles);
     if (eStatus != HXS_NO_PROBLEM) {
-        logEntry(QStringLiteral("Loading images failed for image - ") + strClickNumber, kLogError);
+        postLogEntry(QStringLiteral("Loading images failed for image - ") + strClickNumber, kLogError);
         return eStatus;
     }
 
@@ -294,9 +294,9 @@ ESTATUS CHXSDataset::loadDataset(QString strPath, downloaded_save_data* pDownloa
             }
         }
         if (!bWritten)
-            logEntry(QStringLiteral("luminescentFloatCorrected/photographFloatCorrected image is not created, since "
-                                    "the click folder does not have write permission!"),
-                     kLogError);
+            postLogEntry(QStringLiteral("luminescentFloatCorrected/photographFloatCorrected image is not created, since "
+                                        "the click folder does not have write permission!"),
+                         kLogError);
     }
     return HXS_NO_PROBLEM;
 }

@@ -54,10 +54,10 @@ bool thresholdAtOrAbove(const CILImage& oImage, float fLevel, CILImage& oMask)
 // A check that could not get the memory for its copy: the error, then the advice.
 void logLowMemory(const QString& strError)
 {
-    logEntry(strError, kLogError);
-    logEntry(QStringLiteral("Please close some datasets to continue. Proceeding without freeing up memory may "
-                            "cause application failure."),
-             kLogWarning);
+    postLogEntry(strError, kLogError);
+    postLogEntry(QStringLiteral("Please close some datasets to continue. Proceeding without freeing up memory may "
+                                "cause application failure."),
+                 kLogWarning);
 }
 
 bool exceedsLimit(unsigned long nCount, long w, long h)
@@ -315,7 +315,7 @@ int CHXSDataset::getLuminProbeCount()
     bool ok = false;
     const int n = strText.toInt(&ok);
     if (!ok) {
-        logEntry(QStringLiteral("Probe Count conversion failed from '%1'.").arg(strText), kLogStatusInfo);
+        postLogEntry(QStringLiteral("Probe Count conversion failed from '%1'.").arg(strText), kLogStatusInfo);
         return 0;
     }
     return n;
@@ -411,7 +411,7 @@ int CHXSDataset::restoreLensDistortionCorrection()
         pImage->RefreshImageStats();
         pImage->setGLBufferDirty();
     }
-    logEntry(QStringLiteral("Lens distortion correction reversed."), kLogInfo);
+    postLogEntry(QStringLiteral("Lens distortion correction reversed."), kLogInfo);
     return 0;
 }
 
@@ -456,9 +456,9 @@ bool CHXSDataset::checkMirrorROIPhotoMask()
         return true;
     CILImage* pPhoto = getCoreImage(HXS_IMAGE_PHOTOGRAPHIC);
     if (!pPhoto) {
-        logEntry(QStringLiteral("Unable to find the photograph. Cannot measure Mirror ROI for Radiant Efficiency or "
-                                "Efficiency units."),
-                 kLogWarning);
+        postLogEntry(QStringLiteral("Unable to find the photograph. Cannot measure Mirror ROI for Radiant Efficiency or "
+                                    "Efficiency units."),
+                     kLogWarning);
         return false;
     }
     CHXPhotoMaskSetup oDialog(CHXSChildWindow::getActiveChildWnd());

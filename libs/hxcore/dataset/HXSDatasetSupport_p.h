@@ -22,13 +22,6 @@ constexpr long kLogWarning = 2;
 constexpr long kLogError = 3;
 constexpr long kLogStatusInfo = 16;
 
-/// Posts an entry to the activity log when the log runs: the older name of postLogEntry, kept for
-/// the sources that still use it.
-inline void logEntry(const QString& strMessage, long lType)
-{
-    postLogEntry(strMessage, lType);
-}
-
 /// The section name of an image type 0 to 12.
 inline QString imageSection(tag_eimagetype eType)
 {

@@ -33,7 +33,6 @@ const QString kBackupSuffix = QStringLiteral("_BKUP");
 // Serial numbers that keep the working images of each list apart in the image cache.
 quint64 g_nNextListId = 1;
 
-using hxdataset::logEntry;
 
 CPLSection* imageSection(CPLClickInfo* record, int type)
 {
@@ -53,8 +52,8 @@ bool skipReadBiasOnly(const CHXSImageList* list, tag_eimagetype type)
 
 void logMissing(int type)
 {
-    logEntry(QStringLiteral("Possibly corrupt or missing - ") + hxdataset::imageSection(tag_eimagetype(type)).toUpper(),
-             hxdataset::kLogInfo);
+    postLogEntry(QStringLiteral("Possibly corrupt or missing - ") + hxdataset::imageSection(tag_eimagetype(type)).toUpper(),
+                 hxdataset::kLogInfo);
 }
 
 // "Imaging Angle" of the type's section, else of the luminescent image section; 0 when neither
@@ -296,7 +295,7 @@ ESTATUS CHXSImageList::buildImageList(QString strPath, bool bReload)
             checkRotationAngle(type, details, clickInfo);
             if (type == HXS_IMAGE_XRAY && !m_pDataset->isKaltraCTDataset() && !section->isKeyPresent(kReuseKey)) {
                 if (HX_ResizeXrayImage(clickInfo, analysed, image) != HXS_NO_PROBLEM)
-                    logEntry(QStringLiteral("Incorrect CameraInfo Setting for Xray Resizing"), hxdataset::kLogWarning);
+                    postLogEntry(QStringLiteral("Incorrect CameraInfo Setting for Xray Resizing"), hxdataset::kLogWarning);
             }
         } else if (status == HXS_FILE_NOT_FOUND) {
             logMissing(t);

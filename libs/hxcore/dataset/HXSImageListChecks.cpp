@@ -25,7 +25,6 @@ const QString kXrayConversionKey = QStringLiteral("X-ray absorption conversion")
 using hxdataset::kLogError;
 using hxdataset::kLogInfo;
 using hxdataset::kLogWarning;
-using hxdataset::logEntry;
 
 bool isLoaded(CHXSImageList* list, tag_eimagetype type)
 {
@@ -153,7 +152,7 @@ ESTATUS CHXSImageList::doLoadTimeCheckings(bool bReload)
     if (isLoaded(this, HXS_IMAGE_DARKCHARGE) || isLoaded(this, HXS_IMAGE_READBIASONLY)) {
         setBackgroundPalette(background, 65000.0);
     } else if (isLoaded(this, HXS_IMAGE_LUMINESCENT)) {
-        logEntry(QStringLiteral("No Background image found."), kLogInfo);
+        postLogEntry(QStringLiteral("No Background image found."), kLogInfo);
     }
     if (dataset->isFluorescentDataset()) {
         if (CILImage* reference = loadedImage(this, HXS_IMAGE_FL_REFERENCE)) {
@@ -238,17 +237,17 @@ ESTATUS CHXSImageList::doLoadTimeCheckings(bool bReload)
                         if (u == HXS_UNIT_RADIANT_EFFICIENCY) {
                             if (!dataset->hasTransIlluminationSource()) {
                                 if (!dataset->getCoreImage(HXS_IMAGE_FL_REFERENCE)) {
-                                    logEntry(QStringLiteral("Error in %1 calibration: Unable to access fluorescent "
-                                                            "reference image instance.")
-                                                 .arg(unit),
-                                             kLogWarning);
+                                    postLogEntry(QStringLiteral("Error in %1 calibration: Unable to access fluorescent "
+                                                                "reference image instance.")
+                                                     .arg(unit),
+                                                 kLogWarning);
                                     allowed = false;
                                 }
                             } else if (dataset->getBottomIlluminationPower() == 0.0) {
-                                logEntry(QStringLiteral("Error in %1 calibration: Missing bottom illumination source "
-                                                        "power to compute Radiant Efficiency.")
-                                             .arg(unit),
-                                         kLogError);
+                                postLogEntry(QStringLiteral("Error in %1 calibration: Missing bottom illumination source "
+                                                            "power to compute Radiant Efficiency.")
+                                                 .arg(unit),
+                                             kLogError);
                                 allowed = false;
                             }
                         }
@@ -294,11 +293,11 @@ ESTATUS CHXSImageList::doLoadTimeCheckings(bool bReload)
         if (!inAcquisitionStore && !sequenceLoading) {
             QString clickNumber;
             clickInfo->getClickNumber(&clickNumber);
-            logEntry(QStringLiteral("Please save this [image(") + clickNumber +
-                         QStringLiteral(")/sequence] to remember a saturated image state, an additional information "
-                                        "added to Helvix browser. This save action is required only once for older "
-                                        "datasets and this warning will go away once this state is saved."),
-                     kLogWarning);
+            postLogEntry(QStringLiteral("Please save this [image(") + clickNumber +
+                             QStringLiteral(")/sequence] to remember a saturated image state, an additional information "
+                                            "added to Helvix browser. This save action is required only once for older "
+                                            "datasets and this warning will go away once this state is saved."),
+                         kLogWarning);
         }
         m_bSaturationInfoNotSaved = true;
     };
@@ -312,11 +311,11 @@ ESTATUS CHXSImageList::doLoadTimeCheckings(bool bReload)
     if (dataset->allImagesPresent()) {
         result = createOverlay(true);
         if (result != HXS_NO_PROBLEM)
-            logEntry(QStringLiteral("Overlay image creation failed."), kLogInfo);
+            postLogEntry(QStringLiteral("Overlay image creation failed."), kLogInfo);
         if (luminSaturated) {
             const bool create = !(dataset->isImageMathResultDataset() || dataset->isSpecUnmixResultDataset());
             if (createSatMap(create) != HXS_NO_PROBLEM)
-                logEntry(QStringLiteral("Saturation Map image creation failed."), kLogInfo);
+                postLogEntry(QStringLiteral("Saturation Map image creation failed."), kLogInfo);
             result = HXS_NO_PROBLEM;
         }
         if (dataset->isSpecUnmixResultDataset()) {

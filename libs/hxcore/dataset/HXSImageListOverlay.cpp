@@ -17,7 +17,7 @@ namespace {
 
 void logInformation(const QString& message)
 {
-    hxdataset::logEntry(message, hxdataset::kLogInfo);
+    postLogEntry(message, hxdataset::kLogInfo);
 }
 
 // A background is drawn opaque in RGB.
