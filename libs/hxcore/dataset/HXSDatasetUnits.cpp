@@ -109,32 +109,21 @@ int CHXSDataset::doAutoLuminescentMinMax(bool bFull, bool bKeep)
     if (!pImage)
         return HXS_INVALID_POINTER;
 
+    // While frames accumulate the luminescent range stays as it is; a gray range is always set.
+    const bool bAccumulated = !bGrayRange && m_bAccumulationMode && eActive != HXS_IMAGE_READBIASONLY;
     double dMin = 0.0, dMax = 0.0;
-    if (bGrayRange) {
-        if (bFull) {
-            dMin = pImage->Min();
-            dMax = pImage->Max();
-        } else if (bKeep) {
-            dMin = pImage->getPalette()->getDisplayMin();
-            dMax = pImage->getPalette()->getDisplayMax();
-        } else {
-            double dLevel = 0.0, dFull = 0.0;
-            const ESTATUS eStatus = HX_GrayMinMax(pImage, &dMin, &dLevel, &dFull);
-            if (eStatus != HXS_NO_PROBLEM)
-                return eStatus;
-            dMax = dLevel;
-        }
-        applyPaletteRange(pImage, dMin, dMax);
-        return HXS_NO_PROBLEM;
-    }
-
-    const bool bAccumulated = m_bAccumulationMode && eActive != HXS_IMAGE_READBIASONLY;
     if (bFull) {
         dMin = pImage->Min();
         dMax = pImage->Max();
     } else if (bKeep) {
         dMin = pImage->getPalette()->getDisplayMin();
         dMax = pImage->getPalette()->getDisplayMax();
+    } else if (bGrayRange) {
+        double dLevel = 0.0, dFull = 0.0;
+        const ESTATUS eStatus = HX_GrayMinMax(pImage, &dMin, &dLevel, &dFull);
+        if (eStatus != HXS_NO_PROBLEM)
+            return eStatus;
+        dMax = dLevel;
     } else if (m_bImageMathResult) {
         if (m_oClickInfo.isSectionPresent(kGraph)) {
             dMin = recordValue(&m_oClickInfo, kGraph, PLConstants::strGraphSectionKeys[13]).toDouble();
