@@ -20,24 +20,23 @@ void logInformation(const QString& message)
     postLogEntry(message, hxdataset::kLogInfo);
 }
 
-// A background is drawn opaque in RGB.
-void setBackgroundState(CILImage* image)
+// A background is drawn opaque in RGB; a foreground in RGBA, transparent at or below its
+// display minimum.
+void setDrawState(CILImage* image, bool foreground)
 {
-    image->setGLFormat(HX_GL_RGB);
+    image->setGLFormat(foreground ? HX_GL_RGBA : HX_GL_RGB);
     image->setGLBufferDirty();
     CILPalette palette = *image->getPalette();
-    palette.setAlphaMode(0, 0.0);
+    palette.setAlphaMode(foreground ? 1 : 0, foreground ? 1.0 : 0.0);
     image->setPalette(palette);
 }
 
-// A foreground is drawn in RGBA, transparent at or below its display minimum.
-void setForegroundState(CILImage* image)
+// The record is drawn rotated, in the rotation state of the record it is made from.
+void takeRotation(CHXSImageDetails* record, const CHXSImageDetails* from)
 {
-    image->setGLFormat(HX_GL_RGBA);
-    image->setGLBufferDirty();
-    CILPalette palette = *image->getPalette();
-    palette.setAlphaMode(1, 1.0);
-    image->setPalette(palette);
+    record->setCanRotate(from->canRotate());
+    record->setRotationAngle(from->rotationAngle());
+    record->setRotated(true);
 }
 
 } // namespace
@@ -69,14 +68,12 @@ ESTATUS CHXSImageList::createOverlay(bool bCreate)
             source = getImage(HXS_IMAGE_XRAY);
         if (!source || !source->getImage())
             return HXS_INVALID_POINTER;
-        setForegroundState(source->getImage());
+        setDrawState(source->getImage(), true);
         if (source->getImageType() == HXS_IMAGE_LUMINESCENT) {
             foregroundRecord = addNewImage(HXS_IMAGE_WORKING_LUMINESCENT, new CILImage(*source->getImage()), QString());
             if (!foregroundRecord || !foregroundRecord->getImage())
                 return HXS_INVALID_POINTER;
-            foregroundRecord->setCanRotate(source->canRotate());
-            foregroundRecord->setRotationAngle(source->rotationAngle());
-            foregroundRecord->setRotated(true);
+            takeRotation(foregroundRecord, source);
             foreground = foregroundRecord->getImage();
         } else {
             foregroundRecord = source;
@@ -102,12 +99,10 @@ ESTATUS CHXSImageList::createOverlay(bool bCreate)
     overlayRecord->setBinning(int(foreground->binningFactor()));
     // Where the two sources disagree on their imaging angle, the background's rotation state is
     // the one the overlay is drawn in.
-    overlayRecord->setCanRotate(backgroundRecord->canRotate());
-    overlayRecord->setRotationAngle(backgroundRecord->rotationAngle());
-    overlayRecord->setRotated(true);
+    takeRotation(overlayRecord, backgroundRecord);
 
-    setBackgroundState(background);
-    setForegroundState(foreground);
+    setDrawState(background, false);
+    setDrawState(foreground, true);
     overlay->setBackground(background, backgroundType);
     overlay->setForeground(foreground, foregroundType);
     // The overlay's own palette follows the foreground's colour table and display range.
@@ -141,14 +136,12 @@ ESTATUS CHXSImageList::createSatMap(bool bCreate)
         sourceRecord = getImage(HXS_IMAGE_LUMINESCENT);
         if (!sourceRecord || !sourceRecord->getImage())
             return HXS_INVALID_POINTER;
-        setForegroundState(sourceRecord->getImage());
+        setDrawState(sourceRecord->getImage(), true);
         CHXSImageDetails* data =
             addNewImage(HXS_IMAGE_SATURATION_DATA, new CILImage(*sourceRecord->getImage()), QString());
         if (!data || !data->getImage())
             return HXS_INVALID_POINTER;
-        data->setCanRotate(sourceRecord->canRotate());
-        data->setRotationAngle(sourceRecord->rotationAngle());
-        data->setRotated(true);
+        takeRotation(data, sourceRecord);
         saturation = data->getImage();
     }
 
@@ -170,12 +163,10 @@ ESTATUS CHXSImageList::createSatMap(bool bCreate)
 
     saturation->setBinningFactor(float(sourceRecord->getBinning()));
     mapRecord->setBinning(sourceRecord->getBinning());
-    mapRecord->setCanRotate(backgroundRecord->canRotate());
-    mapRecord->setRotationAngle(backgroundRecord->rotationAngle());
-    mapRecord->setRotated(true);
+    takeRotation(mapRecord, backgroundRecord);
 
-    setBackgroundState(background);
-    setForegroundState(saturation);
+    setDrawState(background, false);
+    setDrawState(saturation, true);
     saturation->setPalette(*saturation->getPalette());
     // The map is always described as drawn over a photograph.
     overlay->setBackground(background, HXS_IMAGE_PHOTOGRAPHIC);
