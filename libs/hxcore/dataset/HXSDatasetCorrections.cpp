@@ -359,13 +359,10 @@ int CHXSDataset::onBinningChange(int)
     return nStatus;
 }
 
-int CHXSDataset::onSmoothingChange(int)
+int CHXSDataset::onSmoothingChange(int nValue)
 {
-    const int nStatus = doCorrections(m_oToolInfo.getCorrection(), true, true, false);
-    if (m_bAccumulationMode)
-        updateAccumulatedImage(false);
-    updateActiveImage();
-    return nStatus;
+    // Binning and smoothing both take effect through a fresh run of the corrections.
+    return onBinningChange(nValue);
 }
 
 bool CHXSDataset::isLuminBackgroundSubtracted()
