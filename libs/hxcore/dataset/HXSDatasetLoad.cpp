@@ -34,6 +34,23 @@ ESTATUS parseEmbeddedRecord(CPLClickInfo& oRecord, std::vector<char>& buffer)
     return oRecord.loadClickInfoDcm(buffer.data(), -1);
 }
 
+// The entries of a section by key: the values as written (\a bRaw) or without their comments.
+QMap<QString, QString> sectionEntries(CPLSection* pSection, bool bRaw)
+{
+    QMap<QString, QString> mapEntries;
+    QStringList lstKeys;
+    pSection->getKeyList(&lstKeys);
+    for (const QString& strKey : qAsConst(lstKeys)) {
+        QString strValue;
+        if (bRaw)
+            pSection->getRawValue(strKey, &strValue);
+        else
+            pSection->getValue(strKey, &strValue);
+        mapEntries.insert(strKey, strValue);
+    }
+    return mapEntries;
+}
+
 } // namespace
 
 ESTATUS CHXSDataset::loadDataset(QString strPath, downloaded_save_data* pDownloadInfo, bool bNewClickNumber,
@@ -181,26 +198,10 @@ ESTATUS CHXSDataset::loadDataset(QString strPath, downloaded_save_data* pDownloa
         loadRoiRecords(pROIs);
 
     // 21. Tags and comments.
-    if (CPLSection* pTags = m_oAnalyzedClickInfo[PLConstants::TAG_SECTION_KEY]) {
-        m_oTags.clear();
-        QStringList lstKeys;
-        pTags->getKeyList(&lstKeys);
-        for (const QString& strKey : qAsConst(lstKeys)) {
-            QString strValue;
-            pTags->getValue(strKey, &strValue);
-            m_oTags.insert(strKey, strValue);
-        }
-    }
-    if (CPLSection* pComments = m_oAnalyzedClickInfo[PLConstants::COMMENT_SECTION_KEY]) {
-        m_oComments.clear();
-        QStringList lstKeys;
-        pComments->getKeyList(&lstKeys);
-        for (const QString& strKey : qAsConst(lstKeys)) {
-            QString strValue;
-            pComments->getRawValue(strKey, &strValue);
-            m_oComments.insert(strKey, strValue);
-        }
-    }
+    if (CPLSection* pTags = m_oAnalyzedClickInfo[PLConstants::TAG_SECTION_KEY])
+        m_oTags = sectionEntries(pTags, false);
+    if (CPLSection* pComments = m_oAnalyzedClickInfo[PLConstants::COMMENT_SECTION_KEY])
+        m_oComments = sectionEntries(pComments, true);
 
     // 22. Angle-of-incidence correction state.
     CPLSection* pAnalysedLumin = m_oAnalyzedClickInfo[PLConstants::LUMINESCENT_IMAGE_SECTION];
