@@ -22,6 +22,13 @@ constexpr long kLogWarning = 2;
 constexpr long kLogError = 3;
 constexpr long kLogStatusInfo = 16;
 
+/// The DICOM overlay group of an image kind in the system's own files: 0x6000 plus 2 x kind
+/// written in decimal digits and read as hexadecimal digits (kind 5 -> 0x6010, kind 12 -> 0x6024).
+inline quint16 dicomOverlayGroup(int kind)
+{
+    return quint16(0x6000 + QString::number(2 * kind).toUInt(nullptr, 16));
+}
+
 /// The section name of an image type 0 to 12.
 inline QString imageSection(tag_eimagetype eType)
 {

@@ -33,12 +33,6 @@ const tag_eimagetype kHeaderOrder[] = {
     HXS_IMAGE_STRUCTURE,     HXS_IMAGE_FL_BACKGROUND, HXS_IMAGE_FL_REFERENCE, HXS_IMAGE_LUMINESCENT_A,
     HXS_IMAGE_LUMINESCENT_B};
 
-// The overlay group of an image kind (see CDicomImporter).
-quint16 overlayGroup(int kind)
-{
-    return quint16(0x6000 + QString::number(2 * kind).toUInt(nullptr, 16));
-}
-
 // The record whose image goes into the file for a record of the working list: its unaltered copy
 // in the backup list when there is one.
 CHXSImageDetails* sourceRecord(CHXSDataset* dataset, CHXSImageDetails* record)
@@ -89,7 +83,7 @@ ESTATUS CDicomExporter::createDicomFile(CHXSDataset* pDataset)
         const quint16 height = image ? quint16(image->getHeight()) : 0;
         const quint16 width = image ? quint16(image->getWidth()) : 0;
         const QByteArray label = HXSGlobalConstants::g_strImageSections[kind].toLatin1();
-        const quint16 group = overlayGroup(kind);
+        const quint16 group = hxdataset::dicomOverlayGroup(kind);
         writeDataElements(group, 0x1500, "LO", quint32(label.size() + 1), 0, 3, label.constData());
         writeDataElements(group, 0x0010, "US", 2, height, 2);
         writeDataElements(group, 0x0011, "US", 2, width, 2);

@@ -1,5 +1,7 @@
 #include "dataset/HXSDicomImporter.h"
 
+#include "dataset/HXSDatasetSupport_p.h"
+
 #include "hxformats/constants/HXSGlobalConstants.h"
 #include "hxformats/constants/PLConstants.h"
 #include "hxformats/records/PLClickInfo.h"
@@ -23,13 +25,6 @@ constexpr quint16 kPaddingTag = 0xFFFC;
 constexpr qint64 kRecordsHeaderSize = 12;
 // Block size of the tag scans.
 constexpr qint64 kScanBlock = 500;
-
-// The overlay group of an image kind: 0x6000 plus 2 x kind written in decimal digits and read as
-// hexadecimal digits (kind 5 -> 0x6010, kind 12 -> 0x6024).
-quint16 overlayGroup(int kind)
-{
-    return quint16(0x6000 + QString::number(2 * kind).toUInt(nullptr, 16));
-}
 
 void appendLE(QByteArray& out, quint32 value, int size)
 {
@@ -235,7 +230,7 @@ bool CDicomImporter::readPixelInfo(CILImage* pImage, tag_eimagetype eType, unsig
         std::vector<char> block(size_t(blockSize), '\0');
         if (!readAt(m_nHeaderOffset, block.data(), blockSize))
             return false;
-        const quint16 group = overlayGroup(eType);
+        const quint16 group = hxdataset::dicomOverlayGroup(eType);
         const QString label = getString(group, 0x1500, block.data(), blockSize);
         if (label.compare(HXSGlobalConstants::g_strImageSections[eType], Qt::CaseInsensitive) != 0)
             return false;
