@@ -9,6 +9,8 @@
 #include "hxformats/records/PLSection.h"
 #include "hximage/CILImage.h"
 
+#include "hxtest/HxTest.h"
+
 #include <QDir>
 #include <QFile>
 #include <QList>
@@ -74,13 +76,6 @@ inline CILImage makeImage(int nWidth, int nHeight, uint16_t nBase, uint16_t nSpo
     return image;
 }
 
-inline void writeText(const QString& strPath, const QByteArray& text)
-{
-    QFile file(strPath);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(text);
-}
-
 inline QByteArray sectionText(const QString& strKey, const QString& strName, const QList<QPair<QString, QString>>& keys)
 {
     QByteArray text = "*** " + strKey.toLatin1() + ":\t" + strName.toLatin1() + "\r\n";
@@ -122,7 +117,7 @@ inline QString writeClickFolder(const QString& strRoot, const ClickSpec& spec)
 {
     const QString strFolder = strRoot + QLatin1Char('/') + spec.strClickNumber + QLatin1Char('/');
     QDir().mkpath(strFolder);
-    writeText(strFolder + QStringLiteral("ClickInfo.txt"), clickInfoText(spec));
+    writeFile(strFolder + QStringLiteral("ClickInfo.txt"), clickInfoText(spec));
     for (const ClickImage& image : spec.lstImages) {
         const CILImage pixels = makeImage(image.nWidth, image.nHeight, image.nBase, image.nSpot, float(image.nBinning));
         pixels.saveAsTIFF(QString(strFolder + image.strFile).toLatin1().constData());
@@ -211,13 +206,6 @@ inline QString writeKineticFile(const QString& strPath, const QString& strClickN
     return strPath;
 }
 
-/// The bytes of a file.
-inline QByteArray fileBytes(const QString& strPath)
-{
-    QFile file(strPath);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 /// Every file of a folder (recursively) with its bytes, by relative path.
 inline QMap<QString, QByteArray> folderSnapshot(const QString& strFolder)
 {
@@ -225,7 +213,7 @@ inline QMap<QString, QByteArray> folderSnapshot(const QString& strFolder)
     QDir dir(strFolder);
     const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& entry : entries)
-        snapshot.insert(entry, fileBytes(dir.filePath(entry)));
+        snapshot.insert(entry, readFile(dir.filePath(entry)));
     return snapshot;
 }
 

@@ -153,7 +153,7 @@ TEST(DatasetLoad, BadFolders_StatusAndFolderUnchanged)
         {"no record file", HXS_OPEN_FAILED,
          [](const QString& f) { QFile::remove(f + QStringLiteral("ClickInfo.txt")); }},
         {"record without sections", HXS_NO_CLICKINFO_SECTIONS,
-         [](const QString& f) { hxtest::writeText(f + QStringLiteral("ClickInfo.txt"), "just text\n"); }},
+         [](const QString& f) { hxtest::writeFile(f + QStringLiteral("ClickInfo.txt"), "just text\n"); }},
         {"missing images", HXS_DATASET_FILES_MISSING,
          [](const QString& f) {
              QFile::remove(f + QStringLiteral("photograph.TIF"));
@@ -161,8 +161,8 @@ TEST(DatasetLoad, BadFolders_StatusAndFolderUnchanged)
          }},
         {"TIFF files that are not TIFF", HXS_DATASET_FILES_MISSING,
          [](const QString& f) {
-             hxtest::writeText(f + QStringLiteral("photograph.TIF"), QByteArray(300, 'x'));
-             hxtest::writeText(f + QStringLiteral("luminescent.TIF"), "II*\0garbage");
+             hxtest::writeFile(f + QStringLiteral("photograph.TIF"), QByteArray(300, 'x'));
+             hxtest::writeFile(f + QStringLiteral("luminescent.TIF"), "II*\0garbage");
          }},
     };
     for (const Case& c : cases) {
@@ -201,9 +201,9 @@ TEST(DatasetLoad, ImperfectButUsableFolders_LoadAndLeaveFolderUnchanged)
         if (QString(c.name).startsWith(QLatin1String("luminescent file missing")))
             QFile::remove(folder + QStringLiteral("gone.TIF"));
         if (QString(c.name) == QLatin1String("no camera section")) {
-            QByteArray text = hxtest::fileBytes(folder + QStringLiteral("ClickInfo.txt"));
+            QByteArray text = hxtest::readFile(folder + QStringLiteral("ClickInfo.txt"));
             text.replace("*** Camera System Info:\t\r\nCamera Model:\tTest\n\n", "");
-            hxtest::writeText(folder + QStringLiteral("ClickInfo.txt"), text);
+            hxtest::writeFile(folder + QStringLiteral("ClickInfo.txt"), text);
         }
         const QMap<QString, QByteArray> before = hxtest::folderSnapshot(folder);
         CHXSDataset dataset;
@@ -228,7 +228,7 @@ TEST(DatasetLoad, FloatCorrectedImagesNotWritable_LoadSucceedsAndRemovesOnlyItsO
         const QString folder = hxtest::writeClickFolder(
             dir.path(), hxtest::makeClick(hxtest::DatasetKind::LuminescentWithPhoto, QStringLiteral("W1")));
         // A float-corrected photograph from an earlier session; the luminescent one is missing.
-        hxtest::writeText(folder + QStringLiteral("photographFloatCorrected.TIF"), "earlier");
+        hxtest::writeFile(folder + QStringLiteral("photographFloatCorrected.TIF"), "earlier");
         if (!c.bReadOnly) {
             QDir().mkpath(folder + QStringLiteral("AnalyzedClickInfo.txt/keep"));
         }

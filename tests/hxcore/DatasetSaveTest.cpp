@@ -89,8 +89,8 @@ TEST(DatasetSave, SaveThenReload_EqualRecordsRoisAndImages)
     QTemporaryDir dir;
     const QString folder = hxtest::writeClickFolder(
         dir.path(), hxtest::makeClick(hxtest::DatasetKind::LuminescentWithPhoto, QStringLiteral("S1")));
-    const QByteArray recordBefore = hxtest::fileBytes(clickInfo(folder));
-    const QByteArray lumBefore = hxtest::fileBytes(folder + QStringLiteral("luminescent.TIF"));
+    const QByteArray recordBefore = hxtest::readFile(clickInfo(folder));
+    const QByteArray lumBefore = hxtest::readFile(folder + QStringLiteral("luminescent.TIF"));
 
     CHXSDataset first;
     ASSERT_EQ(first.loadDataset(clickInfo(folder), nullptr, false, false), HXS_NO_PROBLEM);
@@ -98,8 +98,8 @@ TEST(DatasetSave, SaveThenReload_EqualRecordsRoisAndImages)
     ASSERT_EQ(first.saveDataset(), HXS_NO_PROBLEM);
     EXPECT_FALSE(first.isModified());
     // The instrument's record and images stay as acquired; the user's work is in the analysed record.
-    EXPECT_EQ(hxtest::fileBytes(clickInfo(folder)), recordBefore);
-    EXPECT_EQ(hxtest::fileBytes(folder + QStringLiteral("luminescent.TIF")), lumBefore);
+    EXPECT_EQ(hxtest::readFile(clickInfo(folder)), recordBefore);
+    EXPECT_EQ(hxtest::readFile(folder + QStringLiteral("luminescent.TIF")), lumBefore);
     ASSERT_TRUE(QFile::exists(folder + QStringLiteral("AnalyzedClickInfo.txt")));
 
     CHXSDataset second;
@@ -170,9 +170,9 @@ TEST(DatasetSave, SaveAs_RenamesImagesCopiesSideFilesWithoutOverwriting)
     spec.lstImages[0].strFile = QStringLiteral("photo_0001.tif");
     spec.lstImages[1].strFile = QStringLiteral("lum_0001.tif");
     const QString folder = hxtest::writeClickFolder(dir.path(), spec);
-    hxtest::writeText(folder + QStringLiteral("CustomProbe.csv"), "old");
+    hxtest::writeFile(folder + QStringLiteral("CustomProbe.csv"), "old");
     QDir().mkpath(folder + QStringLiteral("XML/sub"));
-    hxtest::writeText(folder + QStringLiteral("XML/sub/result.xml"), "<r/>");
+    hxtest::writeFile(folder + QStringLiteral("XML/sub/result.xml"), "<r/>");
     const QMap<QString, QByteArray> oldFolder = hxtest::folderSnapshot(folder);
 
     CHXSDataset d;
@@ -181,14 +181,14 @@ TEST(DatasetSave, SaveAs_RenamesImagesCopiesSideFilesWithoutOverwriting)
     QTemporaryDir target;
     const QString newFolder = target.path() + QStringLiteral("/A1/");
     QDir().mkpath(newFolder);
-    hxtest::writeText(newFolder + QStringLiteral("CustomProbe.csv"), "keep");
+    hxtest::writeFile(newFolder + QStringLiteral("CustomProbe.csv"), "keep");
     ASSERT_EQ(d.saveDatasetAs(newFolder), HXS_NO_PROBLEM);
 
     EXPECT_EQ(d.getFolderPath(), newFolder);
     EXPECT_FALSE(d.isModified());
     EXPECT_EQ(hxtest::folderSnapshot(folder), oldFolder);
-    EXPECT_EQ(hxtest::fileBytes(newFolder + QStringLiteral("CustomProbe.csv")), QByteArray("keep"));
-    EXPECT_EQ(hxtest::fileBytes(newFolder + QStringLiteral("XML/sub/result.xml")), QByteArray("<r/>"));
+    EXPECT_EQ(hxtest::readFile(newFolder + QStringLiteral("CustomProbe.csv")), QByteArray("keep"));
+    EXPECT_EQ(hxtest::readFile(newFolder + QStringLiteral("XML/sub/result.xml")), QByteArray("<r/>"));
     CPLClickInfo saved;
     ASSERT_EQ(saved.loadClickInfo(clickInfo(newFolder), false), HXS_NO_PROBLEM);
     QString strLum, strPhoto;
@@ -207,7 +207,7 @@ TEST(DatasetSave, SaveAs_RenamesImagesCopiesSideFilesWithoutOverwriting)
     // A later plain save writes into the new folder.
     d.getTags()->insert(QStringLiteral("Tag2"), QStringLiteral("startX=5;startY=6;"));
     ASSERT_EQ(d.saveDataset(), HXS_NO_PROBLEM);
-    EXPECT_TRUE(hxtest::fileBytes(newFolder + QStringLiteral("AnalyzedClickInfo.txt")).contains("Tag2"));
+    EXPECT_TRUE(hxtest::readFile(newFolder + QStringLiteral("AnalyzedClickInfo.txt")).contains("Tag2"));
     EXPECT_EQ(hxtest::folderSnapshot(folder), oldFolder);
 }
 
