@@ -6,23 +6,20 @@
 
 CHXSOverlayImage::CHXSOverlayImage() = default;
 
-CHXSOverlayImage::~CHXSOverlayImage()
-{
-    m_pPhoto = nullptr;
-    m_pLumin = nullptr;
-}
+CHXSOverlayImage::~CHXSOverlayImage() = default;
 
 // ---- Virtual operations ---------------------------------------------------------------------------
 
 const CILImage* CHXSOverlayImage::statsSource() const
 {
-    return m_pLumin ? m_pLumin : m_pPhoto;
+    const CILImage* source = m_pLumin ? m_pLumin : m_pPhoto;
+    return source != this ? source : nullptr;
 }
 
 bool CHXSOverlayImage::Histogram(CILHistogram& histogram) const
 {
     const CILImage* source = statsSource();
-    return source && source != this ? source->Histogram(histogram) : false;
+    return source ? source->Histogram(histogram) : false;
 }
 
 int CHXSOverlayImage::lineProfile(CILLineProfile& profile) const
@@ -68,31 +65,31 @@ int CHXSOverlayImage::lineProfile(CILLineProfile& profile) const
 float CHXSOverlayImage::getMax() const
 {
     const CILImage* source = statsSource();
-    return source && source != this ? source->getMax() : 0.f;
+    return source ? source->getMax() : 0.f;
 }
 
 float CHXSOverlayImage::getMin() const
 {
     const CILImage* source = statsSource();
-    return source && source != this ? source->getMin() : 0.f;
+    return source ? source->getMin() : 0.f;
 }
 
 double CHXSOverlayImage::Max() const
 {
     const CILImage* source = statsSource();
-    return source && source != this ? source->Max() : 0.0;
+    return source ? source->Max() : 0.0;
 }
 
 double CHXSOverlayImage::Min() const
 {
     const CILImage* source = statsSource();
-    return source && source != this ? source->Min() : 0.0;
+    return source ? source->Min() : 0.0;
 }
 
 double CHXSOverlayImage::Mean() const
 {
     const CILImage* source = statsSource();
-    return source && source != this ? source->Mean() : 0.0;
+    return source ? source->Mean() : 0.0;
 }
 
 bool CHXSOverlayImage::isOverlay() const

@@ -21,7 +21,7 @@ class HXCORE_EXPORT CHXSOverlayImage : public CILImage
 public:
     /// An empty overlay: no sources, blend fraction 0.5.
     CHXSOverlayImage();
-    /// Clears both source pointers; the sources are not deleted.
+    /// The sources are not deleted.
     ~CHXSOverlayImage() override;
 
     CHXSOverlayImage(const CHXSOverlayImage&) = delete;
@@ -69,7 +69,8 @@ public:
 private:
     /// Copies the background's display pixels into the overlay's buffer, sized to the background.
     bool copyBackground(int nFlipped);
-    /// The image the statistics come from.
+    /// The image the statistics come from: the foreground, else the background; null when that is
+    /// the overlay itself.
     const CILImage* statsSource() const;
 
     CILImage* m_pPhoto = nullptr;
