@@ -38,13 +38,8 @@ CHXSImageListManager CHXSImageListManager::m_oImageListManager;
 
 CHXSImageListManager::CHXSImageListManager() = default;
 
-CHXSImageListManager::~CHXSImageListManager()
-{
-    // The process is ending: the images go with it, nothing is freed one by one.
-    for (int t = 0; t < kTypeCount; ++t)
-        mapFor(tag_eimagetype(t))->clear();
-    m_lstReferences.clear();
-}
+// The process is ending: the images go with it, nothing is freed one by one.
+CHXSImageListManager::~CHXSImageListManager() = default;
 
 CHXSImageListManager* CHXSImageListManager::getImageListManager()
 {
@@ -58,28 +53,8 @@ HXSImageRefMap* CHXSImageListManager::mapFor(tag_eimagetype eType)
 
 const HXSImageRefMap* CHXSImageListManager::mapFor(tag_eimagetype eType) const
 {
-    switch (eType) {
-    case HXS_IMAGE_PHOTOGRAPHIC: return &m_mapPhotograph;
-    case HXS_IMAGE_PHOTO_MASK: return &m_mapPhotoMask;
-    case HXS_IMAGE_XRAY: return &m_mapXray;
-    case HXS_IMAGE_STRUCTURE: return &m_mapStructure;
-    case HXS_IMAGE_REFERENCE: return &m_mapReference;
-    case HXS_IMAGE_READBIASONLY: return &m_mapReadBiasOnly;
-    case HXS_IMAGE_READBIAS: return &m_mapReadBias;
-    case HXS_IMAGE_LUMINESCENT: return &m_mapLuminescent;
-    case HXS_IMAGE_READSIGMA: return &m_mapReadSigma;
-    case HXS_IMAGE_DARKCHARGE: return &m_mapDarkCharge;
-    case HXS_IMAGE_FL_BACKGROUND: return &m_mapFLBackground;
-    case HXS_IMAGE_FL_REFERENCE: return &m_mapFLReference;
-    case HXS_IMAGE_LUMINESCENT_A: return &m_mapLuminescentA;
-    case HXS_IMAGE_LUMINESCENT_B: return &m_mapLuminescentB;
-    case HXS_IMAGE_OVERLAY: return &m_mapOverlay;
-    case HXS_IMAGE_SATURATION_MAP: return &m_mapSaturationMap;
-    case HXS_IMAGE_HEIGHT_MAP: return &m_mapHeightMap;
-    case HXS_IMAGE_WORKING_LUMINESCENT: return &m_mapWorkingLuminescent;
-    case HXS_IMAGE_SATURATION_DATA: return &m_mapSaturationData;
-    default: return nullptr;
-    }
+    const int nType = int(eType);
+    return nType >= 0 && nType < kTypeCount ? &m_maps[nType] : nullptr;
 }
 
 ESTATUS CHXSImageListManager::addImageToImageListManager(QString strPath, QString strClickNumber,
@@ -120,7 +95,6 @@ ESTATUS CHXSImageListManager::addImageToImageListManager(QString strPath, QStrin
     }
     auto* reference = new CHXSImageReference(image);
     map->insert(strClickNumber, reference);
-    m_lstReferences.append(reference);
     return HXS_NO_PROBLEM;
 }
 
@@ -150,7 +124,6 @@ bool CHXSImageListManager::deleteImageFromImageListManager(CILImage* pImage, tag
             continue;
         if (reference->decrementImageRefCount())
             return true;
-        m_lstReferences.removeAll(reference);
         map->erase(it);
         delete reference;
         return true;

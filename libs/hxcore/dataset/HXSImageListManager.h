@@ -16,7 +16,6 @@
 
 #include "hxformats/common/HXSTypes.h"
 
-#include <QList>
 #include <QMap>
 #include <QString>
 
@@ -59,7 +58,7 @@ public:
     static constexpr int kTypeCount = 19;
 
     CHXSImageListManager();
-    /// Empties the maps and the list without deleting references or images.
+    /// Lets the maps go without deleting references or images.
     virtual ~CHXSImageListManager();
 
     CHXSImageListManager(const CHXSImageListManager&) = delete;
@@ -89,29 +88,8 @@ private:
     HXSImageRefMap* mapFor(tag_eimagetype eType);
     const HXSImageRefMap* mapFor(tag_eimagetype eType) const;
 
-    // One map per image type, in this order of types: 0, 16, 12, 7, 6, 5, 2, 1, 3, 4, 8, 9, 10,
-    // 11, 13, 14, 15, 17, 18.
-    HXSImageRefMap m_mapPhotograph;
-    HXSImageRefMap m_mapPhotoMask;
-    HXSImageRefMap m_mapXray;
-    HXSImageRefMap m_mapStructure;
-    HXSImageRefMap m_mapReference;
-    HXSImageRefMap m_mapReadBiasOnly;
-    HXSImageRefMap m_mapReadBias;
-    HXSImageRefMap m_mapLuminescent;
-    HXSImageRefMap m_mapReadSigma;
-    HXSImageRefMap m_mapDarkCharge;
-    HXSImageRefMap m_mapFLBackground;
-    HXSImageRefMap m_mapFLReference;
-    HXSImageRefMap m_mapLuminescentA;
-    HXSImageRefMap m_mapLuminescentB;
-    HXSImageRefMap m_mapOverlay;
-    HXSImageRefMap m_mapSaturationMap;
-    HXSImageRefMap m_mapHeightMap;
-    HXSImageRefMap m_mapWorkingLuminescent;
-    HXSImageRefMap m_mapSaturationData;
-    /// Every reference created, in creation order.
-    QList<CHXSImageReference*> m_lstReferences;
+    /// One map per image type, indexed by the type.
+    HXSImageRefMap m_maps[kTypeCount];
 
     static CHXSImageListManager m_oImageListManager;
 };
