@@ -182,15 +182,16 @@ void CHXSDataset::calculateFOV()
     if (!bSection)
         return;
     m_dImageFOV = strFOV.isEmpty() ? kDefaultFOV : strFOV.toDouble();
-    if ((a == HXS_IMAGE_XRAY || a == HXS_IMAGE_OVERLAY) && m_dImageFOV == 0.0) {
-        bool bOther = false;
-        const QString strPhoto = fovText(HXS_IMAGE_PHOTOGRAPHIC, bOther);
-        if (!strPhoto.isEmpty())
-            m_dImageFOV = strPhoto.toDouble();
-        if (m_dImageFOV == 0.0) {
-            const QString strLumin = fovText(HXS_IMAGE_LUMINESCENT, bOther);
-            if (!strLumin.isEmpty())
-                m_dImageFOV = strLumin.toDouble();
+    // An X-ray image (or an overlay on one) without a field of view takes the photograph's, else
+    // the luminescent image's.
+    if (a == HXS_IMAGE_XRAY || a == HXS_IMAGE_OVERLAY) {
+        for (const tag_eimagetype eOther : {HXS_IMAGE_PHOTOGRAPHIC, HXS_IMAGE_LUMINESCENT}) {
+            if (m_dImageFOV != 0.0)
+                break;
+            bool bOther = false;
+            const QString strOther = fovText(eOther, bOther);
+            if (!strOther.isEmpty())
+                m_dImageFOV = strOther.toDouble();
         }
     }
 }
