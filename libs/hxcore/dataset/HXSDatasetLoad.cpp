@@ -160,9 +160,7 @@ ESTATUS CHXSDataset::loadDataset(QString strPath, downloaded_save_data* pDownloa
     if (!m_oAnalyzedClickInfo.isSectionPresent(PLConstants::CLICKNUMBER_KEY)) {
         auto* pSection = new CPLSection(PLConstants::CLICKNUMBER_KEY, strClickNumber);
         pSection->addKeyValue(PLConstants::CLICKINFOTYPE_KEY, PLConstants::SINGLECLICKANALYSIS_VALUE);
-        m_oAnalyzedClickInfo.addSection(pSection);
-        if (m_oAnalyzedClickInfo[PLConstants::CLICKNUMBER_KEY] != pSection)
-            delete pSection;
+        addOwnedSection(&m_oAnalyzedClickInfo, pSection, PLConstants::CLICKNUMBER_KEY);
     }
 
     // 16. Copies of the image sections.
@@ -235,9 +233,7 @@ ESTATUS CHXSDataset::loadDataset(QString strPath, downloaded_save_data* pDownloa
             if (!m_oAnalyzedClickInfo.isSectionPresent(f.strSavedSection)) {
                 CPLSection* pCopy = copySection(pImage, f.strSavedSection);
                 pCopy->setSectionName(f.strFile);
-                m_oAnalyzedClickInfo.addSection(pCopy);
-                if (m_oAnalyzedClickInfo[f.strSavedSection] != pCopy)
-                    delete pCopy;
+                addOwnedSection(&m_oAnalyzedClickInfo, pCopy, f.strSavedSection);
             }
         }
         bWriteFloatImages = !bLuminFloatExisted || !bPhotoFloatExisted;

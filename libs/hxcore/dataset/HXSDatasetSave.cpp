@@ -61,9 +61,7 @@ bool refreshSavedCorrectedSection(CPLClickInfo& oRecord, CPLClickInfo& oAnalysed
         *pOld = *pCopy;
         delete pCopy;
     } else {
-        oAnalysed.addSection(pCopy);
-        if (oAnalysed[kSavedLuminCorrected] != pCopy)
-            delete pCopy;
+        addOwnedSection(&oAnalysed, pCopy, kSavedLuminCorrected);
     }
     return true;
 }
@@ -141,12 +139,8 @@ ESTATUS CHXSDataset::updateGraphControlSection()
 void CHXSDataset::saveTagAndCommentToAnalysedClickInfo()
 {
     auto fill = [this](const QString& strSection, const QMap<QString, QString>& map) {
-        if (!m_oAnalyzedClickInfo.isSectionPresent(strSection)) {
-            auto* pSection = new CPLSection(strSection, QStringLiteral(" "));
-            m_oAnalyzedClickInfo.addSection(pSection);
-            if (m_oAnalyzedClickInfo[strSection] != pSection)
-                delete pSection;
-        }
+        if (!m_oAnalyzedClickInfo.isSectionPresent(strSection))
+            addOwnedSection(&m_oAnalyzedClickInfo, new CPLSection(strSection, QStringLiteral(" ")), strSection);
         CPLSection* pSection = m_oAnalyzedClickInfo[strSection];
         if (!pSection)
             return;
@@ -297,9 +291,7 @@ ESTATUS CHXSDataset::writeAdaptiveBackground(const QString& strFolder, bool bDel
         if (!m_oAnalyzedClickInfo.isSectionPresent(kAdaptive)) {
             auto* pSection = new CPLSection(kAdaptive, kAdaptiveFile);
             pSection->addKeyValue(QStringLiteral("Date and Time: "), getCurrentDateAndTimeAsString());
-            m_oAnalyzedClickInfo.addSection(pSection);
-            if (m_oAnalyzedClickInfo[kAdaptive] != pSection)
-                delete pSection;
+            addOwnedSection(&m_oAnalyzedClickInfo, pSection, kAdaptive);
         }
     } else if (!m_oToolInfo.getCorrection()->bAdaptiveFLBkg && bDeleteWhenNone) {
         if (!removeIfPresent(hxformats::fixedNamePath(strFolder, kAdaptiveFile)))

@@ -28,14 +28,18 @@ CPLSection* copySection(CPLSection* pSection, const QString& strKey)
     return pCopy;
 }
 
+ESTATUS addOwnedSection(CPLClickInfo* pRecord, CPLSection* pSection, const QString& strKey)
+{
+    const ESTATUS eStatus = pRecord->addSection(pSection);
+    // A record that already holds a section of that key declines the new one (status 0).
+    if ((*pRecord)[strKey] != pSection)
+        delete pSection;
+    return eStatus;
+}
+
 ESTATUS addSectionCopy(CPLClickInfo* pRecord, CPLSection* pSection, const QString& strKey)
 {
-    CPLSection* pCopy = copySection(pSection, strKey);
-    const ESTATUS eStatus = pRecord->addSection(pCopy);
-    // A record that already holds a section of that key declines the copy (status 0).
-    if ((*pRecord)[strKey] != pCopy)
-        delete pCopy;
-    return eStatus;
+    return addOwnedSection(pRecord, copySection(pSection, strKey), strKey);
 }
 
 } // namespace hxdataset

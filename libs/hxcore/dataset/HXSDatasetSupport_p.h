@@ -46,6 +46,10 @@ bool recordHasKey(CPLClickInfo* pRecord, const QString& strSection, const QStrin
 /// A new copy of \a pSection under \a strKey (same name and entries); the caller owns it.
 CPLSection* copySection(CPLSection* pSection, const QString& strKey);
 
+/// Hands \a pSection, whose key is \a strKey, to a record, which then owns it; frees it when the
+/// record declines it (a key the record already holds, or a keyless section). The record's status.
+ESTATUS addOwnedSection(CPLClickInfo* pRecord, CPLSection* pSection, const QString& strKey);
+
 /// Adds a copy of a section to a record; frees the copy when the record declines it.
 ESTATUS addSectionCopy(CPLClickInfo* pRecord, CPLSection* pSection, const QString& strKey);
 

@@ -229,28 +229,17 @@ ESTATUS CHXSDataset::addGraphControlSection(bool bToAnalysed, bool bAnalysedOnly
     static const char* const kDefaults[17] = {nullptr, "1", "Rainbow", "0", "counts", "1", "100", "1.5", "0.5",
                                               "0", "1", "1", "1", "-1", "-1", "-1", "-1"};
     const int nKeys = bLumin ? 17 : 10;
-    auto build = [&]() {
-        auto* pSection = new CPLSection(kGraph, PLConstants::GRAPHCONTROLS_SECTION_VALUE);
-        for (int i = 0; i < nKeys; ++i)
-            pSection->addKeyValue(PLConstants::strGraphSectionKeys[i],
-                                  i == 0 ? strOverlay : QString::fromLatin1(kDefaults[i]));
-        return pSection;
-    };
+    CPLSection oSection(kGraph, PLConstants::GRAPHCONTROLS_SECTION_VALUE);
+    for (int i = 0; i < nKeys; ++i)
+        oSection.addKeyValue(PLConstants::strGraphSectionKeys[i], i == 0 ? strOverlay : QString::fromLatin1(kDefaults[i]));
     if ((bToAnalysed || bAnalysedOnly) && !m_oAnalyzedClickInfo.isSectionPresent(kGraph)) {
-        CPLSection* pSection = build();
-        const ESTATUS eStatus = m_oAnalyzedClickInfo.addSection(pSection);
-        if (m_oAnalyzedClickInfo[kGraph] != pSection)
-            delete pSection;
+        const ESTATUS eStatus = addSectionCopy(&m_oAnalyzedClickInfo, &oSection, kGraph);
         if (eStatus != HXS_NO_PROBLEM)
             return eStatus;
     }
     if (bAnalysedOnly)
         return HXS_NO_PROBLEM;
-    CPLSection* pSection = build();
-    const ESTATUS eStatus = m_oClickInfo.addSection(pSection);
-    if (m_oClickInfo[kGraph] != pSection)
-        delete pSection;
-    return eStatus;
+    return addSectionCopy(&m_oClickInfo, &oSection, kGraph);
 }
 
 ESTATUS CHXSDataset::addOverlayKey(CPLSection* pGraphSection)
