@@ -3,6 +3,7 @@
 #include "dataset/HXSImageList.h"
 
 #include "dataset/HXSDataset.h"
+#include "dataset/HXSDatasetSupport_p.h"
 #include "dataset/HXSDicomExporter.h"
 #include "dataset/HXSImageDetails.h"
 
@@ -82,12 +83,12 @@ ESTATUS CHXSImageList::saveImageList(QString strFolder, bool bCorrectedOnly)
         }
         if (type == HXS_IMAGE_WORKING_LUMINESCENT && saveFloat) {
             if (!writeTiff(source->getImage(),
-                           hxformats::fixedNamePath(strFolder, QStringLiteral("luminescentFloatCorrected.TIF")), true))
+                           hxformats::fixedNamePath(strFolder, hxdataset::kLuminFloatFile), true))
                 return HXS_WRITE_FAILED;
         }
         if (type == HXS_IMAGE_PHOTOGRAPHIC && saveFloat) {
             if (!writeTiff(m_pDataset->getCoreImage(HXS_IMAGE_PHOTOGRAPHIC),
-                           hxformats::fixedNamePath(strFolder, QStringLiteral("photographFloatCorrected.TIF")), true))
+                           hxformats::fixedNamePath(strFolder, hxdataset::kPhotoFloatFile), true))
                 return HXS_WRITE_FAILED;
         }
     }
@@ -95,16 +96,13 @@ ESTATUS CHXSImageList::saveImageList(QString strFolder, bool bCorrectedOnly)
     if (!bCorrectedOnly) {
         const QString acquired = getHXPath(HX_PROGRAMDATA_PATH, true) + QStringLiteral("Acquired Data/") +
                                  clickFolderName(strFolder) + QLatin1Char('/');
-        struct Blemish {
-            QString name;
-        } blemishes[] = {{QStringLiteral("Blemish.TIF")}, {QStringLiteral("Blemish-photo.tif")}};
-        for (const Blemish& b : blemishes) {
-            QString source = hxformats::findFixedName(acquired, b.name);
+        for (const QString& name : {QStringLiteral("Blemish.TIF"), QStringLiteral("Blemish-photo.tif")}) {
+            QString source = hxformats::findFixedName(acquired, name);
             if (source.isEmpty())
-                source = hxformats::findFixedName(m_pDataset->getFolderPath(), b.name);
+                source = hxformats::findFixedName(m_pDataset->getFolderPath(), name);
             if (source.isEmpty())
                 continue;
-            const QString target = hxformats::fixedNamePath(strFolder, b.name);
+            const QString target = hxformats::fixedNamePath(strFolder, name);
             if (QFileInfo(source).canonicalFilePath() == QFileInfo(target).canonicalFilePath())
                 continue;
             CILImage blemish;
