@@ -53,6 +53,14 @@ int overlayForegroundType(CHXSImageDetails* details)
     return static_cast<CHXSOverlayImage*>(image)->getForegroundImageType();
 }
 
+// The X-ray image, or an overlay drawn with the X-ray image as foreground: its palette changes
+// apart from the other images'.
+bool showsXray(CHXSImageDetails* details, tag_eimagetype type)
+{
+    return details && (type == HXS_IMAGE_XRAY ||
+                       (type == HXS_IMAGE_OVERLAY && overlayForegroundType(details) == HXS_IMAGE_XRAY));
+}
+
 // A palette change is made on a copy that is given back to the image.
 void applyColorTableKind(CILImage* image, int kind)
 {
@@ -79,8 +87,7 @@ void CHXSImageList::setColorTable(tag_ecolortable eColorTable, tag_eimagetype eT
 {
     const int kind = getCTTypeForCLUT(eColorTable);
     CHXSImageDetails* addressed = getImage(eType);
-    if (addressed && (eType == HXS_IMAGE_XRAY ||
-                      (eType == HXS_IMAGE_OVERLAY && overlayForegroundType(addressed) == HXS_IMAGE_XRAY))) {
+    if (showsXray(addressed, eType)) {
         applyColorTableKind(addressed->getImage(), kind);
         return;
     }
@@ -103,16 +110,13 @@ void CHXSImageList::setColorTable(tag_ecolortable eColorTable, tag_eimagetype eT
 ESTATUS CHXSImageList::setCLUTReversed(bool bReversed, float /*fUnused*/, tag_eimagetype eType)
 {
     CHXSImageDetails* addressed = getImage(eType);
-    if (addressed && (eType == HXS_IMAGE_XRAY ||
-                      (eType == HXS_IMAGE_OVERLAY && overlayForegroundType(addressed) == HXS_IMAGE_XRAY))) {
+    if (showsXray(addressed, eType)) {
         applyReversed(addressed->getImage(), bReversed);
         return HXS_NO_PROBLEM;
     }
     for (CHXSImageDetails* details : qAsConst(m_lstImages)) {
         const tag_eimagetype type = details->getImageType();
-        if (isGray(type) || type == HXS_IMAGE_XRAY)
-            continue;
-        if (type == HXS_IMAGE_OVERLAY && overlayForegroundType(details) == HXS_IMAGE_XRAY)
+        if (isGray(type) || showsXray(details, type))
             continue;
         applyReversed(details->getImage(), bReversed);
     }
