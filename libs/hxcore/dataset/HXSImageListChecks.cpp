@@ -87,14 +87,18 @@ ESTATUS CHXSImageList::doLoadTimeCheckings(bool bReload)
         !bReload)
         corrections->bLensDistortion = true;
 
-    // 3: photograph.
-    if (isLoaded(this, HXS_IMAGE_PHOTOGRAPHIC)) {
-        dataset->doImageBrightness(HXS_IMAGE_PHOTOGRAPHIC);
+    // The brightness of a gray image and the gamma of the record's graph controls.
+    auto adjustGray = [&](tag_eimagetype type) {
+        dataset->doImageBrightness(type);
         clickInfo->getValue(kGraphControls, kGammaKey, &gamma);
-        setGamma(loadedImage(this, HXS_IMAGE_PHOTOGRAPHIC), gamma);
+        setGamma(loadedImage(this, type), gamma);
         adjust->fContrast = gamma;
         brightnessDone = true;
-    }
+    };
+
+    // 3: photograph.
+    if (isLoaded(this, HXS_IMAGE_PHOTOGRAPHIC))
+        adjustGray(HXS_IMAGE_PHOTOGRAPHIC);
 
     // 4: X-ray image and its absorption state.
     if (isLoaded(this, HXS_IMAGE_XRAY)) {
@@ -124,11 +128,7 @@ ESTATUS CHXSImageList::doLoadTimeCheckings(bool bReload)
                     dataset->convertXrayToAbsorption(wanted != 0);
             }
         }
-        dataset->doImageBrightness(HXS_IMAGE_XRAY);
-        clickInfo->getValue(kGraphControls, kGammaKey, &gamma);
-        setGamma(loadedImage(this, HXS_IMAGE_XRAY), gamma);
-        adjust->fContrast = gamma;
-        brightnessDone = true;
+        adjustGray(HXS_IMAGE_XRAY);
     }
 
     // 5-6: structure and reference images.
