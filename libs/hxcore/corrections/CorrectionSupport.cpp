@@ -77,12 +77,6 @@ QString readText(CPLClickInfo* pRecord, const QString& strSection, const QString
     return (*section)[strKey];
 }
 
-void writeFlag(CPLClickInfo* pRecord, const QString& strSection, const QString& strKey, bool bOn)
-{
-    if (CPLSection* section = pRecord ? (*pRecord)[strSection] : nullptr)
-        section->addKeyValue(strKey, bOn ? QStringLiteral("1") : QStringLiteral("0"));
-}
-
 QString fieldOfViewKeyText(double dFieldOfView)
 {
     const int whole = static_cast<int>(dFieldOfView);

@@ -82,9 +82,6 @@ bool readInt(CPLSection* pSection, const QString& strKey, int& value);
 /// The comment-free text of a key; a null text when the section or key is missing.
 QString readText(CPLClickInfo* pRecord, const QString& strSection, const QString& strKey);
 
-/// Writes "1" or "0" under a key of a section, when the section exists.
-void writeFlag(CPLClickInfo* pRecord, const QString& strSection, const QString& strKey, bool bOn);
-
 /// The field of view text of a camera key: one decimal (width 4 above 10, else 3) when the
 /// fractional part exceeds 0.01, else the whole number.
 QString fieldOfViewKeyText(double dFieldOfView);
