@@ -286,8 +286,6 @@ int applyAdaptiveFLBkgSubtraction(CHXSDataset* pDataset, CILImage* pImage)
     if (!target->ChangeType(HXS_DT_FLOAT))
         return HXS_OUT_OF_MEMORY;
     CILImage work;
-    CILImage surface;
-    bool fitted = false;
 
     if (CILImage* stored = pDataset->getAdaptiveFLBkgImage()) {
         work = *target;
@@ -318,6 +316,7 @@ int applyAdaptiveFLBkgSubtraction(CHXSDataset* pDataset, CILImage* pImage)
         if (status != HXS_NO_PROBLEM)
             return status;
     } else {
+        CILImage surface;
         const int status = fitAdaptiveBackground(*target, *photoMask, surface);
         if (status != HXS_NO_PROBLEM) {
             pDataset->setSpUnmixPhotoMask(nullptr);
@@ -341,17 +340,14 @@ int applyAdaptiveFLBkgSubtraction(CHXSDataset* pDataset, CILImage* pImage)
         for (long i = 0; i < n; ++i)
             p[i] = static_cast<float>(static_cast<double>(p[i]) - g[i]);
         hxcorr::pixelsWritten(*target);
-        fitted = true;
-    }
-
-    if (!fitted) {
-        if (!work.ChangeType(HXS_DT_FLOAT))
-            return HXS_OUT_OF_MEMORY;
-        copyPixels(work, *target);
-    }
-    if (fitted && !pDataset->getAdaptiveFLBkgImage() && !sectionPresent) {
+        // The fitted surface is kept with the dataset for the next run.
         pDataset->setAdaptiveFLBkgImage(&surface);
         pDataset->setModified(true);
+        return HXS_NO_PROBLEM;
     }
+
+    if (!work.ChangeType(HXS_DT_FLOAT))
+        return HXS_OUT_OF_MEMORY;
+    copyPixels(work, *target);
     return HXS_NO_PROBLEM;
 }
