@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include <omp.h>
 
@@ -90,6 +91,16 @@ void pixelsWritten(CILImage& oImage)
     double v = 0.0;
     if (oImage.getValue(0L, 0L, v) == CILImageBase::PixelOk)
         oImage.setValue(0L, 0L, v);
+}
+
+void putPixels(const CILImage& source, CILImage& target)
+{
+    if (source.getDataSize() == target.getDataSize() && source.getDataType() == target.getDataType()) {
+        std::memcpy(target.get_data(), source.get_data(), target.getDataSize());
+        pixelsWritten(target);
+    } else {
+        target = source;
+    }
 }
 
 int threadsFor(long nPixels)

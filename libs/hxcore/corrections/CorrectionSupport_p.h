@@ -90,6 +90,10 @@ QString fieldOfViewKeyText(double dFieldOfView);
 /// next read and its display buffer is rebuilt (writes one pixel back through the library).
 void pixelsWritten(CILImage& oImage);
 
+/// Copies the pixels of \a source into \a target, keeping the target's palette and flags when both
+/// have the same size and type; otherwise \a target becomes a copy of \a source.
+void putPixels(const CILImage& source, CILImage& target);
+
 /// A finite number that is not zero: a divisor that is safe to use.
 bool isUsableDivisor(double value);
 

@@ -53,14 +53,6 @@ bool resampleToTarget(CILImage& background, const CILImage& target, bool shrink)
     return status == 0 && background.getWidth() == w && background.getHeight() == h;
 }
 
-/// Copies the pixels of \a source (same size, float) into \a target, keeping the target's palette
-/// and flags.
-void copyPixels(const CILImage& source, CILImage& target)
-{
-    std::memcpy(target.get_data(), source.get_data(), target.getDataSize());
-    hxcorr::pixelsWritten(target);
-}
-
 } // namespace
 
 int doFLBkgSubtraction(CHXSDataset* pDataset, CILImage* pImage)
@@ -348,6 +340,6 @@ int applyAdaptiveFLBkgSubtraction(CHXSDataset* pDataset, CILImage* pImage)
 
     if (!work.ChangeType(HXS_DT_FLOAT))
         return HXS_OUT_OF_MEMORY;
-    copyPixels(work, *target);
+    hxcorr::putPixels(work, *target);
     return HXS_NO_PROBLEM;
 }
