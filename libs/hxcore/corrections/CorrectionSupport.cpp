@@ -78,6 +78,14 @@ QString readText(CPLClickInfo* pRecord, const QString& strSection, const QString
     return (*section)[strKey];
 }
 
+double luminBinning(CPLClickInfo* pRecord, const CILImage& oImage)
+{
+    double binning = oImage.binningFactor();
+    if (binning == 0.0)
+        readNumber(pRecord, PLConstants::LUMINESCENT_IMAGE_SECTION, QStringLiteral("Binning Factor"), binning);
+    return binning == 0.0 ? 1.0 : binning;
+}
+
 QString fieldOfViewKeyText(double dFieldOfView)
 {
     const int whole = static_cast<int>(dFieldOfView);

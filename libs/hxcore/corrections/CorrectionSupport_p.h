@@ -82,6 +82,10 @@ bool readInt(CPLSection* pSection, const QString& strKey, int& value);
 /// The comment-free text of a key; a null text when the section or key is missing.
 QString readText(CPLClickInfo* pRecord, const QString& strSection, const QString& strKey);
 
+/// The binning of a luminescent image: its own, else the "Binning Factor" of the record's
+/// luminescent section, else 1.
+double luminBinning(CPLClickInfo* pRecord, const CILImage& oImage);
+
 /// The field of view text of a camera key: one decimal (width 4 above 10, else 3) when the
 /// fractional part exceeds 0.01, else the whole number.
 QString fieldOfViewKeyText(double dFieldOfView);

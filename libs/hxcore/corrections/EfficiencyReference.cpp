@@ -82,11 +82,7 @@ ESTATUS HX_getCalibrated_FLBKGREF_Image(CHXSDataset* pDataset, CILImage& oOut, c
         hxcorr::readNumber(analysed, FLReferenceSection, QStringLiteral("Binning Factor"), rb);
     if (rb == 0.0)
         rb = lumin->binningFactor();
-    double lb = lumin->binningFactor();
-    if (lb == 0.0)
-        hxcorr::readNumber(record, PLConstants::LUMINESCENT_IMAGE_SECTION, QStringLiteral("Binning Factor"), lb);
-    if (lb == 0.0)
-        lb = 1.0;
+    const double lb = hxcorr::luminBinning(record, *lumin);
     if (!(rb > 0.0))
         return fail(QStringLiteral("Error in efficiency calibration - the binning of the fluorescent reference image "
                                    "is not known."),

@@ -101,11 +101,7 @@ int doFLBkgSubtraction(CHXSDataset* pDataset, CILImage* pImage)
         hxcorr::readNumber(analysed, FLBackgroundSection, QStringLiteral("Binning Factor"), b);
     if (b == 0.0)
         b = 1.0;
-    double t = target->binningFactor();
-    if (t == 0.0)
-        hxcorr::readNumber(record, PLConstants::LUMINESCENT_IMAGE_SECTION, QStringLiteral("Binning Factor"), t);
-    if (t == 0.0)
-        t = 1.0;
+    const double t = hxcorr::luminBinning(record, *target);
 
     // The background is resampled to the target's own size, so that nothing is left unsubtracted
     // when the binnings do not divide the image size evenly.
