@@ -417,19 +417,26 @@ unsigned short CDicomReader::get2Bytes(quint16 group, quint16 element, const cha
     return readU16(block + h.valueStart);
 }
 
-int CDicomReader::readImageInfo()
+int CDicomReader::ensureRawInfo()
 {
-    if (!m_bInfoLoaded) {
-        if (!m_pFile || !m_pFile->isOpen()) {
-            const int status = openFile(m_strFileName);
-            if (status != DicomOk)
-                return status;
-        }
-        const int status = parseHeader();
+    if (m_bInfoLoaded)
+        return DicomOk;
+    if (!m_pFile || !m_pFile->isOpen()) {
+        const int status = openFile(m_strFileName);
         if (status != DicomOk)
             return status;
-        m_bInfoLoaded = true;
     }
+    const int status = parseHeader();
+    if (status == DicomOk)
+        m_bInfoLoaded = true;
+    return status;
+}
+
+int CDicomReader::readImageInfo()
+{
+    const int status = ensureRawInfo();
+    if (status != DicomOk)
+        return status;
     if (!m_pFile || !m_pFile->isOpen() || !m_pFile->seek(m_nFirstPixelByte))
         return DicomReadFailed;
     return DicomOk;

@@ -55,16 +55,9 @@ bool CDicomReader::readFrameThroughDcmtk(qint64 frame, std::vector<char>& bytes)
 bool CDicomReader::readFrameValues(qint64 frame, std::vector<quint8>& values8, std::vector<quint16>& values16,
                                    bool& eightBit)
 {
-    if (!m_bInfoLoaded) {
-        // The raw parse knows where the frames are; the DCMTK header alone does not.
-        if (!m_pFile || !m_pFile->isOpen()) {
-            if (openFile(m_strFileName) != DicomOk)
-                return false;
-        }
-        if (parseHeader() != DicomOk)
-            return false;
-        m_bInfoLoaded = true;
-    }
+    // The raw parse knows where the frames are; the DCMTK header alone does not.
+    if (ensureRawInfo() != DicomOk)
+        return false;
     if (frame < 0 || frame >= m_nTotalFrames || m_nSamplesPerPixel != 1 || m_nBitsStored > 16 ||
         (m_nBitsAllocated != 8 && m_nBitsAllocated != 16))
         return false;
