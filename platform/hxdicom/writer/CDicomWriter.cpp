@@ -3,6 +3,7 @@
 #include "common/DicomConstants.h"
 #include "common/DicomParser_p.h"
 #include "common/DicomStatus.h"
+#include "reader/CDicomReader.h"
 
 #include "hximage/CILImage.h"
 
@@ -430,14 +431,12 @@ int CDicomWriter::finalizeKineticData()
     // The placeholders are patched only where the elements were written.
     const bool inPlace = m_pFile->size() >= m_nPixelLengthValuePos + 4;
     // Each patched field lies 8 bytes after the tag of its element.
-    auto tagAt = [this](qint64 fieldPos, int offset, quint16 group, quint16 element) {
-        char b[4];
-        return m_pFile->seek(fieldPos - offset) && m_pFile->read(b, 4) == 4 &&
-               hxdicom_p::readU16(b) == group && hxdicom_p::readU16(b + 2) == element;
+    auto tagAt = [this](qint64 fieldPos, quint16 group, quint16 element) {
+        return CDicomReader::isTagAt(m_pFile, fieldPos - 8, group, element);
     };
     int status = DicomOk;
-    if (!inPlace || !tagAt(m_nFrameCountValuePos, 8, 0x0028, 0x0008) ||
-        !tagAt(m_nPixelGroupLengthValuePos, 8, 0x7FE0, 0x0000) || !tagAt(m_nPixelLengthValuePos, 8, 0x7FE0, 0x0010)) {
+    if (!inPlace || !tagAt(m_nFrameCountValuePos, 0x0028, 0x0008) ||
+        !tagAt(m_nPixelGroupLengthValuePos, 0x7FE0, 0x0000) || !tagAt(m_nPixelLengthValuePos, 0x7FE0, 0x0010)) {
         status = DicomCorruptFile;
     } else {
         m_nTotalPixelSize = m_nFrameCount * m_nFrameSize;
