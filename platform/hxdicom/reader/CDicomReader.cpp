@@ -26,10 +26,9 @@ const char kDeflatedLittleEndian[] = "1.2.840.10008.1.2.1.99";
 // Values of header elements that the reader interprets are short; longer ones are not read.
 constexpr quint32 kMaxInterpretedLength = 256;
 
-QByteArray trimmedValue(QByteArray bytes)
+QByteArray trimmedValue(const QByteArray& value)
 {
-    while (!bytes.isEmpty() && (bytes.endsWith('\0') || bytes.endsWith(' ')))
-        bytes.chop(1);
+    const QByteArray bytes = withoutPadding(value);
     int begin = 0;
     while (begin < bytes.size() && bytes.at(begin) == ' ')
         ++begin;
@@ -402,11 +401,7 @@ QString CDicomReader::getString(quint16 group, quint16 element, const char* bloc
     ElementHeader h;
     if (!findInBlock(group, element, block, blockSize, m_bExplicitVR, h))
         return QString();
-    const QByteArray value(block + h.valueStart, int(h.length));
-    QByteArray text = value;
-    while (!text.isEmpty() && (text.endsWith('\0') || text.endsWith(' ')))
-        text.chop(1);
-    return QString::fromLatin1(text);
+    return QString::fromLatin1(withoutPadding(QByteArray(block + h.valueStart, int(h.length))));
 }
 
 unsigned short CDicomReader::get2Bytes(quint16 group, quint16 element, const char* block, qint64 blockSize) const
