@@ -283,10 +283,7 @@ void CROIManager::saveROIData(CPLClickInfo* pRecord)
                 const long shape = pFrame->getObjectType() & 0xF;
                 if ((fw == 0.0 && fh == 0.0) || (shape != 1 && shape != 2 && shape != 15))
                     continue;
-                if (shape == 15 && (pROI->getObjectType() & 0xF) == 15)
-                    *static_cast<CROIContour*>(pROI) = *static_cast<CROIContour*>(pFrame);
-                else
-                    pROI->CROIBase::operator=(*pFrame);
+                copyFrameState(pROI, pFrame);
                 strKey += QStringLiteral(" Frame%1").arg(j);
             }
             (bKineticROI ? pKinetic : pROIs)->addKeyValue(strKey, recordString(pROI));
