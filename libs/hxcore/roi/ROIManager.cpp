@@ -367,10 +367,10 @@ void CROIManager::loadROIData(QString strKey, QString strValue)
     }
     pInfo->lROIType = getROIType(pInfo->strROIType, pInfo->strShape);
     if (pInfo->strName.isEmpty()) {
-        if (isBackground(pInfo->lROIType)) pInfo->strName = QStringLiteral("BKG 1");
-        else if (isSubject(pInfo->lROIType)) pInfo->strName = QStringLiteral("Subject 1");
-        else if (isMirror(pInfo->lROIType)) pInfo->strName = QStringLiteral("Mirror 1");
-        else pInfo->strName = QStringLiteral("ROI 1");
+        QString strPrefix;
+        long lOffset = 0;
+        kindNaming(pInfo->lROIType, strPrefix, lOffset);
+        pInfo->strName = strPrefix + QStringLiteral(" 1");
     }
     if (pInfo->dFracPeak > 0.0)
         pInfo->lROIType |= kAuto;
