@@ -91,6 +91,15 @@ QString qualifiedName(const QString& strClick, const QString& strName, const QSt
     return strName;
 }
 
+// Splits a "click:name" reference as qualifiedName writes it. Without a click part the reference
+// names no ROI: the click is \a strOwnClick and the name stays empty.
+void splitQualifiedName(const QString& strRef, const QString& strOwnClick, QString& strClick, QString& strName)
+{
+    const int p = strRef.indexOf(QLatin1Char(':'));
+    strClick = p >= 0 ? strRef.left(p) : strOwnClick;
+    strName = p >= 0 ? strRef.mid(p + 1) : QString();
+}
+
 QString fmt12(double d) { return QString::asprintf("%.12lf", d); }
 
 CROIBase* copyObject(CROIBase* pROI)
@@ -521,17 +530,9 @@ void CROIManager::updateROIObjectProps(CROIBase* pROI, tagROIInfo* pInfo)
     if (!pROI || !pInfo)
         return;
     const QString strOwnClick = m_pDataset ? m_pDataset->getClickNumber() : QString();
-    QString strSubClick = strOwnClick, strBkgClick = strOwnClick, strSubName, strBkgName;
-    const int ps = pInfo->strSubjectROI.indexOf(QLatin1Char(':'));
-    if (ps >= 0) {
-        strSubClick = pInfo->strSubjectROI.left(ps);
-        strSubName = pInfo->strSubjectROI.mid(ps + 1);
-    }
-    const int pb = pInfo->strBkgROI.indexOf(QLatin1Char(':'));
-    if (pb >= 0) {
-        strBkgClick = pInfo->strBkgROI.left(pb);
-        strBkgName = pInfo->strBkgROI.mid(pb + 1);
-    }
+    QString strSubClick, strSubName, strBkgClick, strBkgName;
+    splitQualifiedName(pInfo->strSubjectROI, strOwnClick, strSubClick, strSubName);
+    splitQualifiedName(pInfo->strBkgROI, strOwnClick, strBkgClick, strBkgName);
     pROI->setClickNumber(strOwnClick);
     pROI->getSubjectROI()->setClickNumber(strSubClick);
     pROI->getSubjectROI()->setROI(strSubName);
