@@ -164,6 +164,7 @@ public:
 protected:
     void updateSizeDerived();
     void setStoredAngle(double dAngle);
+    void shiftLabel(double dX, double dY);
 
     CROISubject m_oSubject;
     CROIBackground m_oBackground;
