@@ -259,13 +259,18 @@ void CROIBase::getIsLocked(bool& bPosition, bool& bSize) const
 void CROIBase::setMeasuredString(const QString& str)
 {
     m_strMeasured = str;
-    if (m_pLabel)
-        m_pLabel->setLabelText(m_pLabel->getLabelText().toLatin1().constData());
+    refreshLabelText();
 }
 
 void CROIBase::setAssociatedBkgLabel(const QString& str)
 {
     m_strBkgLabel = str;
+    refreshLabelText();
+}
+
+// Sets the label's text again so that it takes up the ROI's measured and background texts.
+void CROIBase::refreshLabelText()
+{
     if (m_pLabel)
         m_pLabel->setLabelText(m_pLabel->getLabelText().toLatin1().constData());
 }

@@ -165,6 +165,7 @@ protected:
     void updateSizeDerived();
     void setStoredAngle(double dAngle);
     void shiftLabel(double dX, double dY);
+    void refreshLabelText();
 
     CROISubject m_oSubject;
     CROIBackground m_oBackground;
