@@ -343,8 +343,7 @@ int CDicomReader::parseHeader()
 
     if (!m_bEncapsulated) {
         // Uncompressed frames must all be in the file and inside the pixel data element.
-        const qint64 bitsPerFrame = qint64(m_nRows) * m_nColumns * m_nSamplesPerPixel * m_nBitsAllocated;
-        const qint64 frameBytes = (bitsPerFrame + 7) / 8;
+        const qint64 frameBytes = storedFrameBytes();
         const qint64 available = qMin<qint64>(m_nFileSize - m_nFirstPixelByte, m_nPixelDataLength);
         if (m_nTotalFrames > available / frameBytes) {
             closeFile();
@@ -353,6 +352,11 @@ int CDicomReader::parseHeader()
     }
     m_nPixelOffset = m_nFirstPixelByte;
     return DicomOk;
+}
+
+qint64 CDicomReader::storedFrameBytes() const
+{
+    return (qint64(m_nRows) * m_nColumns * m_nSamplesPerPixel * m_nBitsAllocated + 7) / 8;
 }
 
 // ---- Raw access --------------------------------------------------------------------------------

@@ -43,8 +43,7 @@ bool CDicomReader::readFrameThroughDcmtk(qint64 frame, std::vector<char>& bytes)
     Uint32 frameSize = 0;
     if (pixels->getUncompressedFrameSize(ds, frameSize).bad() || frameSize == 0 || frameSize > kMaxDecodedFrameBytes)
         return false;
-    const qint64 expected = (qint64(m_nRows) * m_nColumns * m_nSamplesPerPixel * m_nBitsAllocated + 7) / 8;
-    if (qint64(frameSize) < expected)
+    if (qint64(frameSize) < storedFrameBytes())
         return false;
     bytes.assign(frameSize, 0);
     Uint32 startFragment = 0;
