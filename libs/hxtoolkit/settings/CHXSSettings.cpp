@@ -58,6 +58,13 @@ QRect fromCorners(int x1, int y1, int x2, int y2)
     return QRect(QPoint(x1, y1), QPoint(x2, y2));
 }
 
+// Puts \a entries into the first \a size recent files, emptying the ones beyond them.
+void fillRecentFiles(QString* files, int size, const QStringList& entries)
+{
+    for (int i = 0; i < size; ++i)
+        files[i] = i < entries.size() ? entries.at(i) : QString();
+}
+
 void putColor(CPLSection* section, const QString& prefix, const QColor& color)
 {
     section->addKeyValue(prefix + QStringLiteral(" Red"), QString::number(color.red()));
@@ -379,8 +386,7 @@ bool CHXSSettings::addMRUString(const QString& path)
             entries.append(m_strRecentFiles[i]);
     }
     entries.prepend(path);
-    for (int i = 0; i < size; ++i)
-        m_strRecentFiles[i] = i < entries.size() ? entries.at(i) : QString();
+    fillRecentFiles(m_strRecentFiles, size, entries);
     return true;
 }
 
@@ -399,8 +405,7 @@ bool CHXSSettings::removeMRUString(const QString& path)
     }
     if (!removed)
         return false;
-    for (int i = 0; i < size; ++i)
-        m_strRecentFiles[i] = i < entries.size() ? entries.at(i) : QString();
+    fillRecentFiles(m_strRecentFiles, size, entries);
     return true;
 }
 
