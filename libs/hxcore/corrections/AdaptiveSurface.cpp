@@ -11,8 +11,6 @@
 #include <exception>
 #include <cstdlib>
 #include <map>
-#include <memory>
-#include <new>
 
 #include <omp.h>
 

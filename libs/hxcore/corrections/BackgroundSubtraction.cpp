@@ -82,11 +82,7 @@ int doBackgroundSubtraction(CHXSDataset* pDataset, CILImage* pImage)
 
     double b = 0.0;
     hxcorr::readNumber(record, bkgSection, QStringLiteral("Binning Factor"), b);
-    double t = target->binningFactor();
-    if (t == 0.0)
-        hxcorr::readNumber(record, PLConstants::LUMINESCENT_IMAGE_SECTION, QStringLiteral("Binning Factor"), t);
-    if (t == 0.0)
-        t = 1.0;
+    const double t = hxcorr::luminBinning(record, *target);
     if (b == 0.0)
         b = t;
 

@@ -16,7 +16,6 @@
 #include <QHash>
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -94,17 +93,6 @@ int blemishCorrected(CHXSDataset* pDataset, const CILImage& source, const QStrin
     return HXS_NO_PROBLEM;
 }
 
-/// Copies the pixels of \a source (same size and type) into \a target.
-void putPixels(const CILImage& source, CILImage& target)
-{
-    if (source.getDataSize() == target.getDataSize() && source.getDataType() == target.getDataType()) {
-        std::memcpy(target.get_data(), source.get_data(), target.getDataSize());
-        hxcorr::pixelsWritten(target);
-    } else {
-        target = source;
-    }
-}
-
 } // namespace
 
 void correctOverflowPixel(CILImage& oImage, int nX, int nY)
@@ -142,7 +130,7 @@ int doBlemishCorrection(CHXSDataset* pDataset, CILImage* pImage)
     if (blemishCorrected(pDataset, *source, mapPath, corrected) != HXS_NO_PROBLEM)
         return HXS_NO_PROBLEM;
     if (pImage || working)
-        putPixels(corrected, *source);
+        hxcorr::putPixels(corrected, *source);
     else
         hxcorr::addImage(pDataset, HXS_IMAGE_WORKING_LUMINESCENT, new CILImage(corrected));
     return HXS_NO_PROBLEM;
@@ -165,7 +153,7 @@ int doBlemishCorrectionPhotograph(CHXSDataset* pDataset)
     CILImage corrected;
     if (blemishCorrected(pDataset, *photo, mapPath, corrected) != HXS_NO_PROBLEM)
         return HXS_NO_PROBLEM;
-    putPixels(corrected, *photo);
+    hxcorr::putPixels(corrected, *photo);
     correctedPhotographs().insert(photo, fingerprint(*photo));
     return HXS_NO_PROBLEM;
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include <omp.h>
 
@@ -77,10 +78,12 @@ QString readText(CPLClickInfo* pRecord, const QString& strSection, const QString
     return (*section)[strKey];
 }
 
-void writeFlag(CPLClickInfo* pRecord, const QString& strSection, const QString& strKey, bool bOn)
+double luminBinning(CPLClickInfo* pRecord, const CILImage& oImage)
 {
-    if (CPLSection* section = pRecord ? (*pRecord)[strSection] : nullptr)
-        section->addKeyValue(strKey, bOn ? QStringLiteral("1") : QStringLiteral("0"));
+    double binning = oImage.binningFactor();
+    if (binning == 0.0)
+        readNumber(pRecord, PLConstants::LUMINESCENT_IMAGE_SECTION, QStringLiteral("Binning Factor"), binning);
+    return binning == 0.0 ? 1.0 : binning;
 }
 
 QString fieldOfViewKeyText(double dFieldOfView)
@@ -96,6 +99,16 @@ void pixelsWritten(CILImage& oImage)
     double v = 0.0;
     if (oImage.getValue(0L, 0L, v) == CILImageBase::PixelOk)
         oImage.setValue(0L, 0L, v);
+}
+
+void putPixels(const CILImage& source, CILImage& target)
+{
+    if (source.getDataSize() == target.getDataSize() && source.getDataType() == target.getDataType()) {
+        std::memcpy(target.get_data(), source.get_data(), target.getDataSize());
+        pixelsWritten(target);
+    } else {
+        target = source;
+    }
 }
 
 int threadsFor(long nPixels)

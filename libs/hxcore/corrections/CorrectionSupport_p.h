@@ -82,8 +82,9 @@ bool readInt(CPLSection* pSection, const QString& strKey, int& value);
 /// The comment-free text of a key; a null text when the section or key is missing.
 QString readText(CPLClickInfo* pRecord, const QString& strSection, const QString& strKey);
 
-/// Writes "1" or "0" under a key of a section, when the section exists.
-void writeFlag(CPLClickInfo* pRecord, const QString& strSection, const QString& strKey, bool bOn);
+/// The binning of a luminescent image: its own, else the "Binning Factor" of the record's
+/// luminescent section, else 1.
+double luminBinning(CPLClickInfo* pRecord, const CILImage& oImage);
 
 /// The field of view text of a camera key: one decimal (width 4 above 10, else 3) when the
 /// fractional part exceeds 0.01, else the whole number.
@@ -92,6 +93,10 @@ QString fieldOfViewKeyText(double dFieldOfView);
 /// Tells the image that its pixel buffer was written directly: its statistics are recomputed when
 /// next read and its display buffer is rebuilt (writes one pixel back through the library).
 void pixelsWritten(CILImage& oImage);
+
+/// Copies the pixels of \a source into \a target, keeping the target's palette and flags when both
+/// have the same size and type; otherwise \a target becomes a copy of \a source.
+void putPixels(const CILImage& source, CILImage& target);
 
 /// A finite number that is not zero: a divisor that is safe to use.
 bool isUsableDivisor(double value);

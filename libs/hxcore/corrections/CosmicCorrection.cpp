@@ -33,20 +33,26 @@ inline float median3(float a, float b, float c)
     return std::max(std::min(a, b), std::min(std::max(a, b), c));
 }
 
-/// Corrects one row: \a above, \a here and \a below are the original rows with one replicated pixel
-/// at either end (\a width + 2 values), \a lo, \a mid and \a hi scratch for the sorted columns.
-/// The median of nine values is taken from the column-sorted triples: the median of the largest
-/// column minimum, the median of the column medians and the smallest column maximum.
-void correctRowPlain(const float* above, const float* here, const float* below, float* lo, float* mid, float* hi,
-                     float* out, std::size_t width)
+/// Sorts the columns [first, last) of three rows: \a lo, \a mid and \a hi receive the minimum,
+/// median and maximum of each column.
+void sortColumnsPlain(const float* above, const float* here, const float* below, float* lo, float* mid, float* hi,
+                      std::size_t first, std::size_t last)
 {
-    for (std::size_t x = 0; x < width + 2; ++x) {
+    for (std::size_t x = first; x < last; ++x) {
         const float a = above[x], b = here[x], c = below[x];
         lo[x] = std::min(std::min(a, b), c);
         hi[x] = std::max(std::max(a, b), c);
         mid[x] = median3(a, b, c);
     }
-    for (std::size_t x = 0; x < width; ++x) {
+}
+
+/// Writes pixels [first, last) of the corrected row from the sorted columns. The median of nine
+/// values is taken from the column-sorted triples: the median of the largest column minimum, the
+/// median of the column medians and the smallest column maximum.
+void replaceHitsPlain(const float* here, const float* lo, const float* mid, const float* hi, float* out,
+                      std::size_t first, std::size_t last)
+{
+    for (std::size_t x = first; x < last; ++x) {
         const float maxOfMins = std::max(std::max(lo[x], lo[x + 1]), lo[x + 2]);
         const float minOfMaxs = std::min(std::min(hi[x], hi[x + 1]), hi[x + 2]);
         const float median = median3(median3(mid[x], mid[x + 1], mid[x + 2]), maxOfMins, minOfMaxs);
@@ -55,6 +61,15 @@ void correctRowPlain(const float* above, const float* here, const float* below, 
         const float ratio = v / (std::fabs(median) + CosmicOffset);
         out[x] = ratio > CosmicRatio ? median : v;
     }
+}
+
+/// Corrects one row: \a above, \a here and \a below are the original rows with one replicated pixel
+/// at either end (\a width + 2 values), \a lo, \a mid and \a hi scratch for the sorted columns.
+void correctRowPlain(const float* above, const float* here, const float* below, float* lo, float* mid, float* hi,
+                     float* out, std::size_t width)
+{
+    sortColumnsPlain(above, here, below, lo, mid, hi, 0, width + 2);
+    replaceHitsPlain(here, lo, mid, hi, out, 0, width);
 }
 
 #if HXCORR_HAVE_AVX2_KERNELS
@@ -78,12 +93,7 @@ __attribute__((target("avx2"))) void correctRowAvx2(const float* above, const fl
         _mm256_storeu_ps(hi + x, max8(max8(a, b), c));
         _mm256_storeu_ps(mid + x, median8(a, b, c));
     }
-    for (; x < width + 2; ++x) {
-        const float a = above[x], b = here[x], c = below[x];
-        lo[x] = std::min(std::min(a, b), c);
-        hi[x] = std::max(std::max(a, b), c);
-        mid[x] = median3(a, b, c);
-    }
+    sortColumnsPlain(above, here, below, lo, mid, hi, x, width + 2);
     const __m256 offset = _mm256_set1_ps(CosmicOffset);
     const __m256 limit = _mm256_set1_ps(CosmicRatio);
     const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
@@ -97,8 +107,7 @@ __attribute__((target("avx2"))) void correctRowAvx2(const float* above, const fl
         const __m256 ratio = _mm256_div_ps(v, _mm256_add_ps(_mm256_and_ps(median, magnitude), offset));
         _mm256_storeu_ps(out + x, _mm256_blendv_ps(v, median, _mm256_cmp_ps(ratio, limit, _CMP_GT_OQ)));
     }
-    if (x < width)
-        correctRowPlain(above + x, here + x, below + x, lo + x, mid + x, hi + x, out + x, width - x);
+    replaceHitsPlain(here, lo, mid, hi, out, x, width);
 }
 #endif
 

@@ -82,11 +82,7 @@ ESTATUS HX_getCalibrated_FLBKGREF_Image(CHXSDataset* pDataset, CILImage& oOut, c
         hxcorr::readNumber(analysed, FLReferenceSection, QStringLiteral("Binning Factor"), rb);
     if (rb == 0.0)
         rb = lumin->binningFactor();
-    double lb = lumin->binningFactor();
-    if (lb == 0.0)
-        hxcorr::readNumber(record, PLConstants::LUMINESCENT_IMAGE_SECTION, QStringLiteral("Binning Factor"), lb);
-    if (lb == 0.0)
-        lb = 1.0;
+    const double lb = hxcorr::luminBinning(record, *lumin);
     if (!(rb > 0.0))
         return fail(QStringLiteral("Error in efficiency calibration - the binning of the fluorescent reference image "
                                    "is not known."),
@@ -97,26 +93,19 @@ ESTATUS HX_getCalibrated_FLBKGREF_Image(CHXSDataset* pDataset, CILImage& oOut, c
     const int h = static_cast<int>(lumin->getHeight());
     const IL_RESAMPLEMODES shrink = counts ? IL_RESAMPLE_SUM : IL_RESAMPLE_AVERAGE;
 
+    // Other binnings decide the direction of the resampling; at equal binnings the sizes do.
+    const bool rebinned = CILMathFns::doublecomp(rb, lb) != 0;
+    const bool shrunk = rebinned ? lb > rb
+                                 : lumin->getWidth() < work.getWidth() || lumin->getHeight() < work.getHeight();
+    const bool enlarged =
+        rebinned ? !shrunk : !shrunk && (lumin->getWidth() > work.getWidth() || lumin->getHeight() > work.getHeight());
     CILImage result(work);
-    bool enlarged = false;
-    if (CILMathFns::doublecomp(rb, lb) != 0) {
-        if (lb > rb) {
-            if (result.downSample(w, h, shrink) != 0)
-                return HXS_OUT_OF_MEMORY;
-        } else {
-            if (result.upSample(w, h, IL_RESAMPLE_BILINEAR) != 0)
-                return HXS_OUT_OF_MEMORY;
-            enlarged = true;
-        }
+    if (shrunk && result.downSample(w, h, shrink) != 0)
+        return HXS_OUT_OF_MEMORY;
+    if (enlarged && result.upSample(w, h, IL_RESAMPLE_BILINEAR) != 0)
+        return HXS_OUT_OF_MEMORY;
+    if (rebinned)
         result.setBinningFactor(static_cast<float>(lb));
-    } else if (lumin->getWidth() < work.getWidth() || lumin->getHeight() < work.getHeight()) {
-        if (result.downSample(w, h, shrink) != 0)
-            return HXS_OUT_OF_MEMORY;
-    } else if (lumin->getWidth() > work.getWidth() || lumin->getHeight() > work.getHeight()) {
-        if (result.upSample(w, h, IL_RESAMPLE_BILINEAR) != 0)
-            return HXS_OUT_OF_MEMORY;
-        enlarged = true;
-    }
     if (!result.ChangeType(HXS_DT_FLOAT))
         return HXS_OUT_OF_MEMORY;
     if (enlarged && counts)

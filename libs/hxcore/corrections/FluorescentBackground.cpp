@@ -53,14 +53,6 @@ bool resampleToTarget(CILImage& background, const CILImage& target, bool shrink)
     return status == 0 && background.getWidth() == w && background.getHeight() == h;
 }
 
-/// Copies the pixels of \a source (same size, float) into \a target, keeping the target's palette
-/// and flags.
-void copyPixels(const CILImage& source, CILImage& target)
-{
-    std::memcpy(target.get_data(), source.get_data(), target.getDataSize());
-    hxcorr::pixelsWritten(target);
-}
-
 } // namespace
 
 int doFLBkgSubtraction(CHXSDataset* pDataset, CILImage* pImage)
@@ -109,11 +101,7 @@ int doFLBkgSubtraction(CHXSDataset* pDataset, CILImage* pImage)
         hxcorr::readNumber(analysed, FLBackgroundSection, QStringLiteral("Binning Factor"), b);
     if (b == 0.0)
         b = 1.0;
-    double t = target->binningFactor();
-    if (t == 0.0)
-        hxcorr::readNumber(record, PLConstants::LUMINESCENT_IMAGE_SECTION, QStringLiteral("Binning Factor"), t);
-    if (t == 0.0)
-        t = 1.0;
+    const double t = hxcorr::luminBinning(record, *target);
 
     // The background is resampled to the target's own size, so that nothing is left unsubtracted
     // when the binnings do not divide the image size evenly.
@@ -286,8 +274,6 @@ int applyAdaptiveFLBkgSubtraction(CHXSDataset* pDataset, CILImage* pImage)
     if (!target->ChangeType(HXS_DT_FLOAT))
         return HXS_OUT_OF_MEMORY;
     CILImage work;
-    CILImage surface;
-    bool fitted = false;
 
     if (CILImage* stored = pDataset->getAdaptiveFLBkgImage()) {
         work = *target;
@@ -318,6 +304,7 @@ int applyAdaptiveFLBkgSubtraction(CHXSDataset* pDataset, CILImage* pImage)
         if (status != HXS_NO_PROBLEM)
             return status;
     } else {
+        CILImage surface;
         const int status = fitAdaptiveBackground(*target, *photoMask, surface);
         if (status != HXS_NO_PROBLEM) {
             pDataset->setSpUnmixPhotoMask(nullptr);
@@ -341,17 +328,14 @@ int applyAdaptiveFLBkgSubtraction(CHXSDataset* pDataset, CILImage* pImage)
         for (long i = 0; i < n; ++i)
             p[i] = static_cast<float>(static_cast<double>(p[i]) - g[i]);
         hxcorr::pixelsWritten(*target);
-        fitted = true;
-    }
-
-    if (!fitted) {
-        if (!work.ChangeType(HXS_DT_FLOAT))
-            return HXS_OUT_OF_MEMORY;
-        copyPixels(work, *target);
-    }
-    if (fitted && !pDataset->getAdaptiveFLBkgImage() && !sectionPresent) {
+        // The fitted surface is kept with the dataset for the next run.
         pDataset->setAdaptiveFLBkgImage(&surface);
         pDataset->setModified(true);
+        return HXS_NO_PROBLEM;
     }
+
+    if (!work.ChangeType(HXS_DT_FLOAT))
+        return HXS_OUT_OF_MEMORY;
+    hxcorr::putPixels(work, *target);
     return HXS_NO_PROBLEM;
 }

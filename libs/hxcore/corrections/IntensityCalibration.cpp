@@ -137,16 +137,22 @@ bool fitToImage(CILImage& factor, const CILImage& target, IL_RESAMPLEMODES shrin
     return factor.getWidth() == w && factor.getHeight() == h;
 }
 
-/// The efficiency reference for \a unit, lens-corrected like the image when the image is; a
-/// non-zero status leaves \a reference unusable.
-int lensCorrectedReference(CHXSDataset* pDataset, const QString& unit, int lensState, const QString& label,
-                           const QString& warning, CILImage& reference)
+/// The efficiency reference for \a unit as a factor of \a image: lens-corrected like the image when
+/// the image is, and resampled to its size. \a energy is the photon energy for radiant efficiency,
+/// else 1. A non-zero status leaves \a reference unusable.
+int efficiencyReference(CHXSDataset* pDataset, const QString& unit, int lensState, const QString& label,
+                        const QString& warning, const CILImage& image, CILImage& reference, double& energy)
 {
     const int status = HX_getCalibrated_FLBKGREF_Image(pDataset, reference, unit.toLatin1().constData());
     if (status != HXS_NO_PROBLEM)
         return status;
     if (lensState != 0 && applyLensDistortionCorrection(pDataset, lensState > 1, &reference, label) != 0)
         hxcorr::logMessage(warning, 2);
+    if (!fitToImage(reference, image, IL_RESAMPLE_AVERAGE))
+        return HXS_UNKNOWN_ERROR;
+    energy = 1.0;
+    if (hxcorr::isUnit(unit, HXS_UNIT_RADIANT_EFFICIENCY) && !photonEnergy(pDataset, energy))
+        return HXS_UNKNOWN_ERROR;
     return HXS_NO_PROBLEM;
 }
 
@@ -296,21 +302,15 @@ ESTATUS HX_getCalibratedLuminImage(CHXSDataset* pDataset, const char* pszUnit, C
     // Undoing efficiency: back to radiance through the reference the image was divided by.
     if (hxcorr::isUnit(from, HXS_UNIT_EFFICIENCY) || (hxcorr::isUnit(from, HXS_UNIT_RADIANT_EFFICIENCY) && !trans)) {
         CILImage reference;
-        const int status = lensCorrectedReference(pDataset, from, lensState, strLabel,
-                                                  QStringLiteral("Unable to apply lens distortion to fluorescence "
-                                                                 "reference image!"),
-                                                  reference);
+        double energy = 1.0;
+        const int status = efficiencyReference(pDataset, from, lensState, strLabel,
+                                               QStringLiteral("Unable to apply lens distortion to fluorescence "
+                                                              "reference image!"),
+                                               *pImage, reference, energy);
         if (status != HXS_NO_PROBLEM)
             return static_cast<ESTATUS>(status);
-        if (!fitToImage(reference, *pImage, IL_RESAMPLE_AVERAGE))
-            return HXS_UNKNOWN_ERROR;
         conversion.multiply.push_back(reference);
-        if (hxcorr::isUnit(from, HXS_UNIT_RADIANT_EFFICIENCY)) {
-            double energy = 0.0;
-            if (!photonEnergy(pDataset, energy))
-                return HXS_UNKNOWN_ERROR;
-            conversion.scale *= energy;
-        }
+        conversion.scale *= energy;
         from = radiance;
     }
     // Undoing radiant efficiency of trans-illumination data: back to radiance by the power.
@@ -387,20 +387,14 @@ ESTATUS HX_getCalibratedLuminImage(CHXSDataset* pDataset, const char* pszUnit, C
             }
         }
         CILImage reference;
-        const int status = lensCorrectedReference(pDataset, unit, lensState, strLabel,
-                                                  QStringLiteral("Unable to apply lens distortion to transmission image!"),
-                                                  reference);
+        double energy = 1.0;
+        const int status = efficiencyReference(pDataset, unit, lensState, strLabel,
+                                               QStringLiteral("Unable to apply lens distortion to transmission image!"),
+                                               *pImage, reference, energy);
         if (status != HXS_NO_PROBLEM)
             return static_cast<ESTATUS>(status);
-        if (!fitToImage(reference, *pImage, IL_RESAMPLE_AVERAGE))
-            return HXS_UNKNOWN_ERROR;
         conversion.divide.push_back(reference);
-        if (hxcorr::isUnit(unit, HXS_UNIT_RADIANT_EFFICIENCY)) {
-            double energy = 0.0;
-            if (!photonEnergy(pDataset, energy))
-                return HXS_UNKNOWN_ERROR;
-            conversion.scale /= energy;
-        }
+        conversion.scale /= energy;
     } else if (trans && hxcorr::isUnit(unit, HXS_UNIT_RADIANT_EFFICIENCY)) {
         const double power = pDataset->getBottomIlluminationPower();
         if (power > 0.0)

@@ -49,6 +49,14 @@ QString cameraValue(CPLSection* pCamera, const QString& strKey)
     return pCamera && pCamera->isKeyPresent(strKey) ? (*pCamera)[strKey] : QString();
 }
 
+/// The camera section's value of a key, else of the key with "nm" appended; a null text when
+/// neither is present.
+QString cameraValueOrNm(CPLSection* pCamera, const QString& strKey)
+{
+    const QString value = cameraValue(pCamera, strKey);
+    return value.isNull() ? cameraValue(pCamera, strKey + QStringLiteral("nm")) : value;
+}
+
 double carrierCoefficient(CPLSection* pCamera)
 {
     double coefficient = DefaultCarrierCoefficient;
@@ -88,10 +96,7 @@ bool patternNumber(const QString& strText, int nIndex, double& value)
 QString spectralFilterEntry(CPLClickInfo* pRecord, const QString& strFilter)
 {
     CPLSection* camera = pRecord ? (*pRecord)[PLConstants::CAMERAINFO_SECTION_KEY] : nullptr;
-    QString entry = cameraValue(camera, FilterPrefix + strFilter);
-    if (entry.isNull())
-        entry = cameraValue(camera, FilterPrefix + strFilter + QStringLiteral("nm"));
-    return entry;
+    return cameraValueOrNm(camera, FilterPrefix + strFilter);
 }
 
 namespace {
@@ -199,19 +204,13 @@ double HX_GetTransmissionPowerThroughND2(CPLSection* pCameraSection, QString str
     if (!pCameraSection)
         return -1.0;
     double r640 = 0.982;
-    QString filter = cameraValue(pCameraSection, FilterPrefix + strWavelength);
-    if (filter.isNull())
-        filter = cameraValue(pCameraSection, FilterPrefix + strWavelength + QStringLiteral("nm"));
-    QString filter640 = cameraValue(pCameraSection, FilterPrefix + QStringLiteral("640"));
-    if (filter640.isNull())
-        filter640 = cameraValue(pCameraSection, FilterPrefix + QStringLiteral("640nm"));
+    const QString filter = cameraValueOrNm(pCameraSection, FilterPrefix + strWavelength);
+    const QString filter640 = cameraValueOrNm(pCameraSection, FilterPrefix + QStringLiteral("640"));
     if (filter640.isNull() || filter.isNull())
         return 0.0;
 
     double power = 14.9;
-    QString source640 = cameraValue(pCameraSection, ExcitationPrefix + QStringLiteral("640"));
-    if (source640.isNull())
-        source640 = cameraValue(pCameraSection, ExcitationPrefix + QStringLiteral("640nm"));
+    const QString source640 = cameraValueOrNm(pCameraSection, ExcitationPrefix + QStringLiteral("640"));
     double third = 0.0;
     if (!source640.isNull() && hxcorr::patternNumber(source640, 2, third))
         power = third / 102.0;

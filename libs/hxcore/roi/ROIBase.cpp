@@ -135,13 +135,19 @@ void CROIBase::moveObject(double dX, double dY)
     m_dXc += dX;
     m_dYc += dY;
     updateSizeDerived();
-    if (m_pLabel) {
-        double x = 0.0, y = 0.0;
-        m_pLabel->getPosition(x, y);
-        m_pLabel->setPosition(x + dX, y + dY);
-        m_dLabelX += dX;
-        m_dLabelY += dY;
-    }
+    shiftLabel(dX, dY);
+}
+
+// Moves the label, when there is one, and its stored position by (dX, dY).
+void CROIBase::shiftLabel(double dX, double dY)
+{
+    if (!m_pLabel)
+        return;
+    double x = 0.0, y = 0.0;
+    m_pLabel->getPosition(x, y);
+    m_pLabel->setPosition(x + dX, y + dY);
+    m_dLabelX += dX;
+    m_dLabelY += dY;
 }
 
 void CROIBase::rotateObject(double dAngle)
@@ -157,13 +163,7 @@ void CROIBase::setStoredAngle(double dAngle)
     getLabelLinePos(bx, by, 1.0, 1.0);
     m_dAngle = dAngle;
     getLabelLinePos(ax, ay, 1.0, 1.0);
-    if (m_pLabel) {
-        double x = 0.0, y = 0.0;
-        m_pLabel->getPosition(x, y);
-        m_pLabel->setPosition(x + ax - bx, y + ay - by);
-        m_dLabelX += ax - bx;
-        m_dLabelY += ay - by;
-    }
+    shiftLabel(ax - bx, ay - by);
 }
 
 void CROIBase::getEdgeCoords(Coord2d** ppPoints, long& lCount)
@@ -259,13 +259,18 @@ void CROIBase::getIsLocked(bool& bPosition, bool& bSize) const
 void CROIBase::setMeasuredString(const QString& str)
 {
     m_strMeasured = str;
-    if (m_pLabel)
-        m_pLabel->setLabelText(m_pLabel->getLabelText().toLatin1().constData());
+    refreshLabelText();
 }
 
 void CROIBase::setAssociatedBkgLabel(const QString& str)
 {
     m_strBkgLabel = str;
+    refreshLabelText();
+}
+
+// Sets the label's text again so that it takes up the ROI's measured and background texts.
+void CROIBase::refreshLabelText()
+{
     if (m_pLabel)
         m_pLabel->setLabelText(m_pLabel->getLabelText().toLatin1().constData());
 }

@@ -164,6 +164,8 @@ public:
 protected:
     void updateSizeDerived();
     void setStoredAngle(double dAngle);
+    void shiftLabel(double dX, double dY);
+    void refreshLabelText();
 
     CROISubject m_oSubject;
     CROIBackground m_oBackground;

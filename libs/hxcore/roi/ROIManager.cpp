@@ -91,6 +91,15 @@ QString qualifiedName(const QString& strClick, const QString& strName, const QSt
     return strName;
 }
 
+// Splits a "click:name" reference as qualifiedName writes it. Without a click part the reference
+// names no ROI: the click is \a strOwnClick and the name stays empty.
+void splitQualifiedName(const QString& strRef, const QString& strOwnClick, QString& strClick, QString& strName)
+{
+    const int p = strRef.indexOf(QLatin1Char(':'));
+    strClick = p >= 0 ? strRef.left(p) : strOwnClick;
+    strName = p >= 0 ? strRef.mid(p + 1) : QString();
+}
+
 QString fmt12(double d) { return QString::asprintf("%.12lf", d); }
 
 CROIBase* copyObject(CROIBase* pROI)
@@ -283,10 +292,7 @@ void CROIManager::saveROIData(CPLClickInfo* pRecord)
                 const long shape = pFrame->getObjectType() & 0xF;
                 if ((fw == 0.0 && fh == 0.0) || (shape != 1 && shape != 2 && shape != 15))
                     continue;
-                if (shape == 15 && (pROI->getObjectType() & 0xF) == 15)
-                    *static_cast<CROIContour*>(pROI) = *static_cast<CROIContour*>(pFrame);
-                else
-                    pROI->CROIBase::operator=(*pFrame);
+                copyFrameState(pROI, pFrame);
                 strKey += QStringLiteral(" Frame%1").arg(j);
             }
             (bKineticROI ? pKinetic : pROIs)->addKeyValue(strKey, recordString(pROI));
@@ -370,10 +376,10 @@ void CROIManager::loadROIData(QString strKey, QString strValue)
     }
     pInfo->lROIType = getROIType(pInfo->strROIType, pInfo->strShape);
     if (pInfo->strName.isEmpty()) {
-        if (isBackground(pInfo->lROIType)) pInfo->strName = QStringLiteral("BKG 1");
-        else if (isSubject(pInfo->lROIType)) pInfo->strName = QStringLiteral("Subject 1");
-        else if (isMirror(pInfo->lROIType)) pInfo->strName = QStringLiteral("Mirror 1");
-        else pInfo->strName = QStringLiteral("ROI 1");
+        QString strPrefix;
+        long lOffset = 0;
+        kindNaming(pInfo->lROIType, strPrefix, lOffset);
+        pInfo->strName = strPrefix + QStringLiteral(" 1");
     }
     if (pInfo->dFracPeak > 0.0)
         pInfo->lROIType |= kAuto;
@@ -524,17 +530,9 @@ void CROIManager::updateROIObjectProps(CROIBase* pROI, tagROIInfo* pInfo)
     if (!pROI || !pInfo)
         return;
     const QString strOwnClick = m_pDataset ? m_pDataset->getClickNumber() : QString();
-    QString strSubClick = strOwnClick, strBkgClick = strOwnClick, strSubName, strBkgName;
-    const int ps = pInfo->strSubjectROI.indexOf(QLatin1Char(':'));
-    if (ps >= 0) {
-        strSubClick = pInfo->strSubjectROI.left(ps);
-        strSubName = pInfo->strSubjectROI.mid(ps + 1);
-    }
-    const int pb = pInfo->strBkgROI.indexOf(QLatin1Char(':'));
-    if (pb >= 0) {
-        strBkgClick = pInfo->strBkgROI.left(pb);
-        strBkgName = pInfo->strBkgROI.mid(pb + 1);
-    }
+    QString strSubClick, strSubName, strBkgClick, strBkgName;
+    splitQualifiedName(pInfo->strSubjectROI, strOwnClick, strSubClick, strSubName);
+    splitQualifiedName(pInfo->strBkgROI, strOwnClick, strBkgClick, strBkgName);
     pROI->setClickNumber(strOwnClick);
     pROI->getSubjectROI()->setClickNumber(strSubClick);
     pROI->getSubjectROI()->setROI(strSubName);

@@ -39,8 +39,6 @@ bool CHXSImageWindow::isPreviewButtonOn(bool bCheckTriggerControlled)
     Q_UNUSED(bCheckTriggerControlled)
     // The kinetic preview button comes with the window's kinetic controls; until a window has
     // them no preview can run.
-    if (!m_pDataset || !m_pDataset->IsKineticData())
-        return false;
     return false;
 }
 

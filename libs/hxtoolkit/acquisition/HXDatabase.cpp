@@ -1,5 +1,7 @@
 #include "hxtoolkit/acquisition/HXDatabase.h"
 
+#include "hxtoolkit/utility/HXUtilityFunctions.h"
+
 #include <algorithm>
 
 namespace {
@@ -115,5 +117,5 @@ bool CHXDatabase::readFilterSpectraFile(const QString& name, QVector<HXFilterSpe
 
 bool CHXDatabase::insensitiveLessThan(const QString& first, const QString& second)
 {
-    return first.toLower() < second.toLower();
+    return caseInsensitiveLessThan(first, second);
 }

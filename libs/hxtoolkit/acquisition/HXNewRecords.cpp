@@ -46,7 +46,8 @@ QString fileNameForType(tag_eimagetype type)
 
 /// Adds \a section to \a record; a section the record declines (its key is already held) is
 /// freed. The status of the adding.
-ESTATUS addOwnedSection(CPLClickInfo* record, CPLSection* section)
+template <typename Record>
+ESTATUS addOwnedSection(Record* record, CPLSection* section)
 {
     QString key;
     section->getSectionKey(&key);
@@ -183,12 +184,8 @@ ESTATUS createNewSeqInfo(CPLSequenceInfo* record, QStringList clickNumbers)
         return HXS_INVALID_POINTER;
     // The record lists its click numbers in its "ClickNumbers" section, which its callers create:
     // a new record gets one, or the click numbers would be lost when it is saved.
-    if (!record->isSectionPresent(PLConstants::SEQUENCEINFO_CLICK_NUMBERS_KEY)) {
-        auto* section = new CPLSection(PLConstants::SEQUENCEINFO_CLICK_NUMBERS_KEY, QString());
-        record->addSection(section);
-        if ((*record)[PLConstants::SEQUENCEINFO_CLICK_NUMBERS_KEY] != section)
-            delete section;
-    }
+    if (!record->isSectionPresent(PLConstants::SEQUENCEINFO_CLICK_NUMBERS_KEY))
+        addOwnedSection(record, new CPLSection(PLConstants::SEQUENCEINFO_CLICK_NUMBERS_KEY, QString()));
     record->clearSequenceList();
     for (const QString& clickNumber : qAsConst(clickNumbers))
         record->addClickNumber(clickNumber);

@@ -91,9 +91,39 @@ bool lineRepairValue(CILImage* image, ccdMap* map, int row, int column, bool alo
     return false;
 }
 
-QString shelfKey(const QString& pattern, const QString& shelf, const QString& fNumber)
+// Calls visit(row, column) for every pixel of the line defects that lies inside the image. A
+// column defect is (column, first row, last row); a row defect is (row, first column, last column).
+template <typename Visit>
+void forEachLineDefectPixel(const CILImage* image, const int* defects, int count, bool columns, Visit visit)
 {
-    return pattern.arg(shelf, fNumber);
+    const int width = int(image->getWidth());
+    const int height = int(image->getHeight());
+    const int lines = columns ? width : height;
+    const int span = columns ? height : width;
+    for (int i = 0; i < count; ++i) {
+        const int* d = defects + 3 * i;
+        int from = 0, to = 0;
+        if (d[0] < 0 || d[0] >= lines || !clipRange(d[1], d[2], span, from, to))
+            continue;
+        for (int k = from; k <= to; ++k) {
+            if (columns)
+                visit(k, d[0]);
+            else
+                visit(d[0], k);
+        }
+    }
+}
+
+// Repairs the column (or row) defects from their usable neighbours across the line.
+void repairLineDefects(CILImage* image, ccdMap* map, bool columns)
+{
+    const int* defects = columns ? map->pnColumnDefects : map->pnRowDefects;
+    const int count = columns ? map->nColumnDefects : map->nRowDefects;
+    forEachLineDefectPixel(image, defects, count, columns, [image, map, columns](int row, int column) {
+        int value = 0;
+        if (lineRepairValue(image, map, row, column, columns, value))
+            writePixel(image, row, column, value);
+    });
 }
 
 ESTATUS flatFieldKey(CPLSection& camera, const QString& fNumber, QString& fov, QString& key, const QString& pattern,
@@ -104,7 +134,7 @@ ESTATUS flatFieldKey(CPLSection& camera, const QString& fNumber, QString& fov, Q
         postLogEntry(QStringLiteral("%1-Unable to map the FOV(%2) to Shelf position %3").arg(warningPrefix, fov, shelf),
                      2, LogFallback::MessageHandler);
     }
-    key = shelfKey(pattern, shelf, fNumber);
+    key = pattern.arg(shelf, fNumber);
     return HXS_NO_PROBLEM;
 }
 
@@ -313,20 +343,7 @@ ESTATUS fixColumnCCDDefects(CILImage* pImage, ccdMap* pMap)
 {
     if (!pImage || !pMap || !pImage->hasData())
         return HXS_NO_PROBLEM;
-    const int width = int(pImage->getWidth());
-    const int height = int(pImage->getHeight());
-    for (int i = 0; i < pMap->nColumnDefects; ++i) {
-        const int* d = pMap->pnColumnDefects + 3 * i;
-        const int column = d[0];
-        int from = 0, to = 0;
-        if (column < 0 || column >= width || !clipRange(d[1], d[2], height, from, to))
-            continue;
-        for (int row = from; row <= to; ++row) {
-            int value = 0;
-            if (lineRepairValue(pImage, pMap, row, column, true, value))
-                writePixel(pImage, row, column, value);
-        }
-    }
+    repairLineDefects(pImage, pMap, true);
     return HXS_NO_PROBLEM;
 }
 
@@ -334,20 +351,7 @@ ESTATUS fixRowCCDDefects(CILImage* pImage, ccdMap* pMap)
 {
     if (!pImage || !pMap || !pImage->hasData())
         return HXS_NO_PROBLEM;
-    const int width = int(pImage->getWidth());
-    const int height = int(pImage->getHeight());
-    for (int i = 0; i < pMap->nRowDefects; ++i) {
-        const int* d = pMap->pnRowDefects + 3 * i;
-        const int row = d[0];
-        int from = 0, to = 0;
-        if (row < 0 || row >= height || !clipRange(d[1], d[2], width, from, to))
-            continue;
-        for (int column = from; column <= to; ++column) {
-            int value = 0;
-            if (lineRepairValue(pImage, pMap, row, column, false, value))
-                writePixel(pImage, row, column, value);
-        }
-    }
+    repairLineDefects(pImage, pMap, false);
     return HXS_NO_PROBLEM;
 }
 
@@ -382,22 +386,9 @@ ESTATUS defaultFixCCDDefects(CILImage* pImage, ccdMap* pMap)
     const int width = int(pImage->getWidth());
     const int height = int(pImage->getHeight());
     const int fill = static_cast<unsigned short>(pMap->nFillValue);
-    for (int i = 0; i < pMap->nColumnDefects; ++i) {
-        const int* d = pMap->pnColumnDefects + 3 * i;
-        int from = 0, to = 0;
-        if (d[0] < 0 || d[0] >= width || !clipRange(d[1], d[2], height, from, to))
-            continue;
-        for (int row = from; row <= to; ++row)
-            writePixel(pImage, row, d[0], fill);
-    }
-    for (int i = 0; i < pMap->nRowDefects; ++i) {
-        const int* d = pMap->pnRowDefects + 3 * i;
-        int from = 0, to = 0;
-        if (d[0] < 0 || d[0] >= height || !clipRange(d[1], d[2], width, from, to))
-            continue;
-        for (int column = from; column <= to; ++column)
-            writePixel(pImage, d[0], column, fill);
-    }
+    const auto fillPixel = [pImage, fill](int row, int column) { writePixel(pImage, row, column, fill); };
+    forEachLineDefectPixel(pImage, pMap->pnColumnDefects, pMap->nColumnDefects, true, fillPixel);
+    forEachLineDefectPixel(pImage, pMap->pnRowDefects, pMap->nRowDefects, false, fillPixel);
     for (int i = 0; i < pMap->nPixelDefects; ++i) {
         const int* d = pMap->pnPixelDefects + 2 * i;
         if (d[0] >= 0 && d[1] >= 0 && d[0] < height && d[1] < width)

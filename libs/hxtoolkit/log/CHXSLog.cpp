@@ -260,10 +260,8 @@ bool beginLog(const QString& versionText)
 {
     auto* log = new CHXSLog(versionText);
     delete g_log.exchange(log);
-    {
-        // A new run starts with no previous message.
-        previousMessage().clear();
-    }
+    // A new run starts with no previous message.
+    previousMessage().clear();
     if (!beginUserStatLogging())
         return false;
     log->setLogFileName(getHXPath(HX_LOG_PATH, true, nullptr) + kLogFileName);

@@ -31,7 +31,6 @@ struct PreferenceState {
     bool launchedForBackgroundAcquisition = false;
     bool toolPaletteVisible = false;
     QString appVersion;
-    QPair<QColor, QColor> presetColors;
 };
 
 PreferenceState& state()
@@ -70,22 +69,10 @@ int readInt(CPLSection* section, const QString& key, int fallback)
     return value;
 }
 
-/// True unless the key is present and 0.
-bool flagDefaultOn(CPLSection* section, const QString& key)
+/// The flag under \a key: its number is not 0; \a fallback when the key is missing.
+bool readFlag(CPLSection* section, const QString& key, bool fallback)
 {
-    int value = 0;
-    if (section->getValue(key, &value) != HXS_NO_PROBLEM)
-        return true;
-    return value != 0;
-}
-
-/// True only when the key is present and not 0.
-bool flagDefaultOff(CPLSection* section, const QString& key)
-{
-    int value = 0;
-    if (section->getValue(key, &value) != HXS_NO_PROBLEM)
-        return false;
-    return value != 0;
+    return readInt(section, key, fallback ? 1 : 0) != 0;
 }
 
 } // namespace
@@ -203,7 +190,7 @@ bool CHXPreference::get3DViewPreferencesFromFile(S3DViewSettings& out)
         out = defaults;
         return false;
     }
-    out.m_bBkgColorType = flagDefaultOff(section, QStringLiteral("3D View Background Color Type"));
+    out.m_bBkgColorType = readFlag(section, QStringLiteral("3D View Background Color Type"), false);
     out.m_oBkgSolidColor = readColor(section, QStringLiteral("3D View Background Solid Color"), defaults.m_oBkgSolidColor);
     out.m_oBkgGradientTopColor =
         readColor(section, QStringLiteral("3D View Background Gradient Top Color"), defaults.m_oBkgGradientTopColor);
@@ -213,14 +200,14 @@ bool CHXPreference::get3DViewPreferencesFromFile(S3DViewSettings& out)
                                        defaults.m_strPresetBkgColor);
     out.m_strLuminColorTable = readText(section, QStringLiteral("Lumin Color Table"), defaults.m_strLuminColorTable);
     out.m_strFluorColorTable = readText(section, QStringLiteral("Fluor Color table"), defaults.m_strFluorColorTable);
-    out.m_bLuminReverse = flagDefaultOn(section, QStringLiteral("Lumin Reverse Checkbox"));
-    out.m_bFluorReverse = flagDefaultOff(section, QStringLiteral("Fluor Reverse Checkbox"));
-    out.m_bUseLoadTimePalette = flagDefaultOn(section, QStringLiteral("Use Palette Settings during Load Time"));
+    out.m_bLuminReverse = readFlag(section, QStringLiteral("Lumin Reverse Checkbox"), true);
+    out.m_bFluorReverse = readFlag(section, QStringLiteral("Fluor Reverse Checkbox"), false);
+    out.m_bUseLoadTimePalette = readFlag(section, QStringLiteral("Use Palette Settings during Load Time"), true);
     out.m_oLuminROILineColor = readColor(section, QStringLiteral("Lumin ROI Line Color"), defaults.m_oLuminROILineColor);
     out.m_oFluorROILineColor = readColor(section, QStringLiteral("Fluor ROI Line Color"), defaults.m_oFluorROILineColor);
     out.m_str3DVolumeColorTable =
         readText(section, QStringLiteral("3DVolume Color Table"), defaults.m_str3DVolumeColorTable);
-    out.m_b3DVolumeReverse = flagDefaultOff(section, QStringLiteral("3DVolume Reverse CheckBox"));
+    out.m_b3DVolumeReverse = readFlag(section, QStringLiteral("3DVolume Reverse CheckBox"), false);
     out.m_o2DViewBkgColor = readColor(section, QStringLiteral("2D View Background solid color"), defaults.m_o2DViewBkgColor);
     out.m_o3DViewTextColor = readColor(section, QStringLiteral("3D View Text Color"), defaults.m_o3DViewTextColor);
     out.m_o2DViewTextColor = readColor(section, QStringLiteral("2D View Text Color"), defaults.m_o2DViewTextColor);
@@ -286,7 +273,6 @@ QPair<QColor, QColor> CHXPreference::getPresetColor(const QString& preset)
         colors = qMakePair(QColor(50, 152, 255), QColor(200, 228, 255));
     else if (preset == QLatin1String("Dusk"))
         colors = qMakePair(QColor(0, 0, 122), QColor(108, 124, 167));
-    state().presetColors = colors;
     return colors;
 }
 

@@ -4,8 +4,8 @@
 #include "hxtoolkit/app/CHXUtilityFns.h"
 
 #include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/utility/HXUtilityFunctions.h"
 
-#include <QDateTime>
 
 QString CHXUtilityFns::generateCurrentSeqName()
 {
@@ -14,11 +14,5 @@ QString CHXUtilityFns::generateCurrentSeqName()
         CHXPreference::doUserSelection();
         user = CHXPreference::getActiveUserName();
     }
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDate date = now.date();
-    const QTime time = now.time();
-    return user
-           + QString::asprintf("%02d%02d%02d%02d%02d%02d", date.year(), date.month(), date.day(), time.hour(),
-                               time.minute(), time.second())
-           + QStringLiteral("_SEQ");
+    return user + getCurrentDateAndTimeAsString() + QStringLiteral("_SEQ");
 }

@@ -33,6 +33,20 @@ bool isValidUserId(const QString& id)
            && hxformats::isSafePathComponent(id + PLConstants::TEXTFILE_EXTENSION);
 }
 
+/// The "profiles" folder below the program-data folder \a programData.
+QString profilesFolderOf(const QString& programData)
+{
+    return programData + QLatin1Char('/') + PLConstants::USERPREFERENCES_FOLDERNAME;
+}
+
+/// Removes the preference file of \a userId from \a profiles; an ID that is not one plain file name
+/// is left alone.
+void removeProfileFile(const QString& profiles, const QString& userId)
+{
+    if (hxformats::isSafePathComponent(userId + PLConstants::TEXTFILE_EXTENSION))
+        QFile::remove(profiles + QLatin1Char('/') + userId + PLConstants::TEXTFILE_EXTENSION);
+}
+
 } // namespace
 
 CPLPreferenceManager::CPLPreferenceManager() = default;
@@ -83,7 +97,7 @@ ESTATUS CPLPreferenceManager::initialLoad(const QString& /*programDataPath*/)
 
     addDefaultLabelData();
 
-    const QDir profiles(m_strProgramDataPath + QLatin1Char('/') + PLConstants::USERPREFERENCES_FOLDERNAME);
+    const QDir profiles(profilesFolderOf(m_strProgramDataPath));
     if (profiles.exists()) {
         const QStringList files = profiles.entryList(QDir::Files, QDir::Name);
         for (const QString& name : files) {
@@ -134,9 +148,8 @@ ESTATUS CPLPreferenceManager::appendNewUser(const QString& userId, const QString
 
 void CPLPreferenceManager::removeUserFiles(const QString& userId)
 {
-    const QString profiles = m_strProgramDataPath + QLatin1Char('/') + PLConstants::USERPREFERENCES_FOLDERNAME;
-    if (hxformats::isSafePathComponent(userId + PLConstants::TEXTFILE_EXTENSION))
-        QFile::remove(profiles + QLatin1Char('/') + userId + PLConstants::TEXTFILE_EXTENSION);
+    const QString profiles = profilesFolderOf(m_strProgramDataPath);
+    removeProfileFile(profiles, userId);
     const QString roiFolder = profiles + QLatin1Char('/') + PLConstants::ROIFOLDERIDENTIFIER + userId;
     // The folder tree is removed without following links out of it.
     if (hxformats::isSafePathComponent(PLConstants::ROIFOLDERIDENTIFIER + userId)
@@ -177,10 +190,10 @@ ESTATUS CPLPreferenceManager::deleteActiveUser()
 
 ESTATUS CPLPreferenceManager::deleteAllUsers()
 {
-    const QString profiles = m_strProgramDataPath + QLatin1Char('/') + PLConstants::USERPREFERENCES_FOLDERNAME;
+    const QString profiles = profilesFolderOf(m_strProgramDataPath);
     for (const QString& id : m_oUserNames) {
-        if (!id.isEmpty() && hxformats::isSafePathComponent(id + PLConstants::TEXTFILE_EXTENSION))
-            QFile::remove(profiles + QLatin1Char('/') + id + PLConstants::TEXTFILE_EXTENSION);
+        if (!id.isEmpty())
+            removeProfileFile(profiles, id);
     }
     clearUserList();
     return HXS_NO_PROBLEM;

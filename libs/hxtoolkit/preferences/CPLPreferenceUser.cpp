@@ -72,14 +72,12 @@ CPLSection* makeGeneralSection()
 using hxtoolkit_private::sectionKeyOf;
 
 CPLPreferenceUser::CPLPreferenceUser()
-    : m_strChosenLabelName(QStringLiteral("Helvix Universal")), m_strDefaultCalibration(QStringLiteral("counts"))
 {
     createKeyLists();
 }
 
 CPLPreferenceUser::CPLPreferenceUser(const QString& userName, const QString& password)
-    : m_strUserName(userName), m_strPassword(password), m_strChosenLabelName(QStringLiteral("Helvix Universal")),
-      m_strDefaultCalibration(QStringLiteral("counts"))
+    : m_strUserName(userName), m_strPassword(password)
 {
     const int cut = m_strUserName.indexOf(QStringLiteral(".txt"));
     if (cut >= 0)
@@ -88,7 +86,6 @@ CPLPreferenceUser::CPLPreferenceUser(const QString& userName, const QString& pas
 }
 
 CPLPreferenceUser::CPLPreferenceUser(CPLPreferenceUser* other)
-    : m_strChosenLabelName(QStringLiteral("Helvix Universal")), m_strDefaultCalibration(QStringLiteral("counts"))
 {
     if (!other) {
         createKeyLists();

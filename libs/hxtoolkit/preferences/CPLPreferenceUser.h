@@ -126,8 +126,8 @@ private:
     bool m_bSaveRequired = false;
     QString m_strUserName;
     QString m_strPassword;
-    QString m_strChosenLabelName;
-    QString m_strDefaultCalibration;
+    QString m_strChosenLabelName = QStringLiteral("Helvix Universal");
+    QString m_strDefaultCalibration = QStringLiteral("counts");
     QString m_strDefaultUserPath;
     bool m_bAutoSaveDatasets = false;
     QElapsedTimer m_oSessionClock;

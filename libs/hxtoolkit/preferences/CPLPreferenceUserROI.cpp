@@ -36,6 +36,12 @@ void initRoiWrapper(CPLSettingsFileWrapper& wrapper, QList<CPLSection*> sections
     wrapper.initFromROISections(sections);
 }
 
+/// The ROI folder of \a userId relative to the program-data folder: "profiles/ROI_<ID>".
+QString relativeRoiFolder(const QString& userId)
+{
+    return PLConstants::USERPREFERENCES_FOLDERNAME + QLatin1Char('/') + PLConstants::ROIFOLDERIDENTIFIER + userId;
+}
+
 /// The 3D ROI entries of the user's file on disk; false when the file cannot be read.
 bool load3DWrapper(CPLSettingsFileWrapper& wrapper, const QString& userFile)
 {
@@ -59,8 +65,7 @@ QString CPLPreferenceUser::roiFolder() const
 ESTATUS CPLPreferenceUser::getRoiFolderForUser(const QString& userId, QString* folder) const
 {
     if (folder)
-        *folder = programDataPath() + QLatin1Char('/') + PLConstants::USERPREFERENCES_FOLDERNAME + QLatin1Char('/')
-                  + PLConstants::ROIFOLDERIDENTIFIER + userId;
+        *folder = programDataPath() + QLatin1Char('/') + relativeRoiFolder(userId);
     return HXS_NO_PROBLEM;
 }
 
@@ -190,9 +195,7 @@ ESTATUS CPLPreferenceUser::saveRoiMenuAndFileNames(int index, const QString& men
         }
     }
 
-    chosen->addKeyValue(kFileOnDiskKey, PLConstants::USERPREFERENCES_FOLDERNAME + QLatin1Char('/')
-                                            + PLConstants::ROIFOLDERIDENTIFIER + m_strUserName + QLatin1Char('/')
-                                            + fileName);
+    chosen->addKeyValue(kFileOnDiskKey, relativeRoiFolder(m_strUserName) + QLatin1Char('/') + fileName);
     chosen->addKeyValue(kMenuNameKey, menuName);
     chosen->addKeyValue(QStringLiteral("On"), QStringLiteral("1"));
     m_bSaveRequired = true;
@@ -265,8 +268,7 @@ void CPLPreferenceUser::save3DROIFileDetails(const QString& menuName, QString* p
         const QString fileName = menuName + PLConstants::TEXTFILE_EXTENSION;
         if (!hxformats::isSafePathComponent(fileName))
             return;
-        relative = PLConstants::USERPREFERENCES_FOLDERNAME + QLatin1Char('/') + PLConstants::ROIFOLDERIDENTIFIER
-                   + m_strUserName + QLatin1Char('/') + fileName;
+        relative = relativeRoiFolder(m_strUserName) + QLatin1Char('/') + fileName;
         auto* section = new CPLSection(wrapper.getNextAvailableSectionName(k3DRoiTag), QString());
         section->addKeyValue(kMenuNameKey, menuName);
         section->addKeyValue(kFileNameKey, relative);

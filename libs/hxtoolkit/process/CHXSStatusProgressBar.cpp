@@ -120,24 +120,23 @@ void CHXSStatusProgressBar::startProgress(const QString& message, int totalSteps
 
 void CHXSStatusProgressBar::setProgress(const QString& message, int step)
 {
-    if (!m_bInProgress) {
-        m_bInProgress = true;
-        m_bAborted = false;
-    }
-    setProgressMessage(message);
-    setProgress(step);
-    if (isHidden())
-        show();
+    showProgress(message, [this, step]() { setProgress(step); });
 }
 
 void CHXSStatusProgressBar::setProgress(const QString& message, int step, int totalSteps)
 {
+    showProgress(message, [this, step, totalSteps]() { setProgress(step, totalSteps); });
+}
+
+void CHXSStatusProgressBar::showProgress(const QString& message, const std::function<void()>& setSteps)
+{
+    // A message outside a started process starts one.
     if (!m_bInProgress) {
         m_bInProgress = true;
         m_bAborted = false;
     }
     setProgressMessage(message);
-    setProgress(step, totalSteps);
+    setSteps();
     if (isHidden())
         show();
 }

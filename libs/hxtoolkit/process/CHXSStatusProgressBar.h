@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QStatusBar;
@@ -58,6 +59,8 @@ public slots:
 
 private:
     void alignRight();
+    /// Shows \a message and the steps \a setSteps puts on the bar, starting a process if none is.
+    void showProgress(const QString& message, const std::function<void()>& setSteps);
 
     std::unique_ptr<Ui::CHXSStatusProgressBar> m_pUi;
     bool m_bInProgress = false;

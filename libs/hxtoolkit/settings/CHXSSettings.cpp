@@ -12,17 +12,12 @@ namespace {
 const QString kGeneral = QStringLiteral("General User Setting");
 const QString kPaths = QStringLiteral("Application Related Paths");
 
-struct WindowSection {
-    const char* name;
-    bool hasColors;
-    bool isMainWindow;
-};
-
-const WindowSection kWindowSections[] = {
-    {"Profile Window Details", true, false},
-    {"Histogram Window Details", true, false},
-    {"Tool Panel Window Details", false, false},
-    {"Main Window Details", false, true},
+// The window sections, in the order they are read and written (see windowTarget).
+const char* const kWindowSections[] = {
+    "Profile Window Details",
+    "Histogram Window Details",
+    "Tool Panel Window Details",
+    "Main Window Details",
 };
 
 CPLSection* userSection(CPLPreferenceUser* user, const QString& key)
@@ -61,6 +56,27 @@ QString yesNo(bool on)
 QRect fromCorners(int x1, int y1, int x2, int y2)
 {
     return QRect(QPoint(x1, y1), QPoint(x2, y2));
+}
+
+// Puts \a entries into the first \a size recent files, emptying the ones beyond them.
+void fillRecentFiles(QString* files, int size, const QStringList& entries)
+{
+    for (int i = 0; i < size; ++i)
+        files[i] = i < entries.size() ? entries.at(i) : QString();
+}
+
+void putColor(CPLSection* section, const QString& prefix, const QColor& color)
+{
+    section->addKeyValue(prefix + QStringLiteral(" Red"), QString::number(color.red()));
+    section->addKeyValue(prefix + QStringLiteral(" Green"), QString::number(color.green()));
+    section->addKeyValue(prefix + QStringLiteral(" Blue"), QString::number(color.blue()));
+}
+
+QColor readColor(CPLSection* section, const QString& prefix)
+{
+    return QColor(number(section, prefix + QStringLiteral(" Red")),
+                  number(section, prefix + QStringLiteral(" Green")),
+                  number(section, prefix + QStringLiteral(" Blue")), 255);
 }
 
 } // namespace
@@ -205,62 +221,59 @@ void CHXSSettings::writeCustomizeInfo()
     user->setUpdateFlag();
 }
 
+QRect* CHXSSettings::windowTarget(const QString& section, SWndSettings** graph)
+{
+    *graph = nullptr;
+    if (section.startsWith(QLatin1String("Profile"))) {
+        *graph = &m_sProfileSettings;
+        return &m_sProfileSettings.m_oGeometry;
+    }
+    if (section.startsWith(QLatin1String("Histogram"))) {
+        *graph = &m_sHistogramSettings;
+        return &m_sHistogramSettings.m_oGeometry;
+    }
+    if (section.startsWith(QLatin1String("Tool")))
+        return &m_oToolPanelGeometry;
+    return &m_oMainWindowGeometry;
+}
+
 void CHXSSettings::readWndDetails()
 {
     CPLPreferenceUser* user = CHXPreference::getActiveUser();
     if (!user)
         return;
-    for (const WindowSection& window : kWindowSections) {
-        const QString name = QString::fromLatin1(window.name);
+    for (const char* window : kWindowSections) {
+        const QString name = QString::fromLatin1(window);
         SWndSettings* graph = nullptr;
-        QRect* geometry = nullptr;
-        if (name.startsWith(QLatin1String("Profile"))) {
-            graph = &m_sProfileSettings;
-            geometry = &m_sProfileSettings.m_oGeometry;
-        } else if (name.startsWith(QLatin1String("Histogram"))) {
-            graph = &m_sHistogramSettings;
-            geometry = &m_sHistogramSettings.m_oGeometry;
-        } else if (name.startsWith(QLatin1String("Tool"))) {
-            geometry = &m_oToolPanelGeometry;
-        } else {
-            geometry = &m_oMainWindowGeometry;
-        }
+        QRect* geometry = windowTarget(name, &graph);
+        const bool isMainWindow = geometry == &m_oMainWindowGeometry;
 
         CPLSection* section = userSection(user, name);
         if (!section) {
             section = new CPLSection(name, QString());
-            if (window.isMainWindow)
+            if (isMainWindow)
                 section->addKeyValue(QStringLiteral("Main Window State"), QStringLiteral("0"));
             for (const char* corner : {"X1", "Y1", "X2", "Y2"})
                 section->addKeyValue(QString::fromLatin1(corner), QStringLiteral("-1"));
             *geometry = fromCorners(-1, -1, -1, -1);
-            if (window.hasColors) {
+            if (graph) {
                 const bool profile = graph == &m_sProfileSettings;
-                const QColor line = profile ? QColor(0, 0, 205) : QColor(255, 0, 0);
-                section->addKeyValue(QStringLiteral("BackColor Red"), QStringLiteral("255"));
-                section->addKeyValue(QStringLiteral("BackColor Green"), QStringLiteral("255"));
-                section->addKeyValue(QStringLiteral("BackColor Blue"), QStringLiteral("255"));
-                section->addKeyValue(QStringLiteral("LineColor Red"), QString::number(line.red()));
-                section->addKeyValue(QStringLiteral("LineColor Green"), QString::number(line.green()));
-                section->addKeyValue(QStringLiteral("LineColor Blue"), QString::number(line.blue()));
                 graph->m_oBackColor = QColor(255, 255, 255);
-                graph->m_oLineColor = line;
+                graph->m_oLineColor = profile ? QColor(0, 0, 205) : QColor(255, 0, 0);
+                putColor(section, QStringLiteral("BackColor"), graph->m_oBackColor);
+                putColor(section, QStringLiteral("LineColor"), graph->m_oLineColor);
             }
             user->addCustomSettingsSection(section);
             continue;
         }
-        if (window.isMainWindow)
+        if (isMainWindow)
             m_iMainWindowState = number(section, QStringLiteral("Main Window State"));
         if (m_sCustomizeInfo.m_bSaveWindowDetails)
             *geometry = fromCorners(number(section, QStringLiteral("X1")), number(section, QStringLiteral("Y1")),
                                     number(section, QStringLiteral("X2")), number(section, QStringLiteral("Y2")));
-        if (window.hasColors && m_sCustomizeInfo.m_bSaveColors) {
-            graph->m_oBackColor = QColor(number(section, QStringLiteral("BackColor Red")),
-                                         number(section, QStringLiteral("BackColor Green")),
-                                         number(section, QStringLiteral("BackColor Blue")), 255);
-            graph->m_oLineColor = QColor(number(section, QStringLiteral("LineColor Red")),
-                                         number(section, QStringLiteral("LineColor Green")),
-                                         number(section, QStringLiteral("LineColor Blue")), 255);
+        if (graph && m_sCustomizeInfo.m_bSaveColors) {
+            graph->m_oBackColor = readColor(section, QStringLiteral("BackColor"));
+            graph->m_oLineColor = readColor(section, QStringLiteral("LineColor"));
         }
     }
 }
@@ -270,38 +283,23 @@ void CHXSSettings::writeWndDetails()
     CPLPreferenceUser* user = CHXPreference::getActiveUser();
     if (!user)
         return;
-    for (const WindowSection& window : kWindowSections) {
-        const QString name = QString::fromLatin1(window.name);
+    for (const char* window : kWindowSections) {
+        const QString name = QString::fromLatin1(window);
         CPLSection* section = userSection(user, name);
         if (!section)
             continue;
-        const SWndSettings* graph = nullptr;
-        QRect geometry;
-        if (name.startsWith(QLatin1String("Profile"))) {
-            graph = &m_sProfileSettings;
-            geometry = m_sProfileSettings.m_oGeometry;
-        } else if (name.startsWith(QLatin1String("Histogram"))) {
-            graph = &m_sHistogramSettings;
-            geometry = m_sHistogramSettings.m_oGeometry;
-        } else if (name.startsWith(QLatin1String("Tool"))) {
-            geometry = m_oToolPanelGeometry;
-        } else {
-            geometry = m_oMainWindowGeometry;
-        }
-        if (window.isMainWindow)
+        SWndSettings* graph = nullptr;
+        const QRect* geometry = windowTarget(name, &graph);
+        if (geometry == &m_oMainWindowGeometry)
             section->addKeyValue(QStringLiteral("Main Window State"),
                                  QString::number(m_iMainWindowState <= 1 ? m_iMainWindowState : 0));
-        section->addKeyValue(QStringLiteral("X1"), QString::number(geometry.left()));
-        section->addKeyValue(QStringLiteral("Y1"), QString::number(geometry.top()));
-        section->addKeyValue(QStringLiteral("X2"), QString::number(geometry.right()));
-        section->addKeyValue(QStringLiteral("Y2"), QString::number(geometry.bottom()));
+        section->addKeyValue(QStringLiteral("X1"), QString::number(geometry->left()));
+        section->addKeyValue(QStringLiteral("Y1"), QString::number(geometry->top()));
+        section->addKeyValue(QStringLiteral("X2"), QString::number(geometry->right()));
+        section->addKeyValue(QStringLiteral("Y2"), QString::number(geometry->bottom()));
         if (graph && m_sCustomizeInfo.m_bSaveColors) {
-            section->addKeyValue(QStringLiteral("BackColor Red"), QString::number(graph->m_oBackColor.red()));
-            section->addKeyValue(QStringLiteral("BackColor Green"), QString::number(graph->m_oBackColor.green()));
-            section->addKeyValue(QStringLiteral("BackColor Blue"), QString::number(graph->m_oBackColor.blue()));
-            section->addKeyValue(QStringLiteral("LineColor Red"), QString::number(graph->m_oLineColor.red()));
-            section->addKeyValue(QStringLiteral("LineColor Green"), QString::number(graph->m_oLineColor.green()));
-            section->addKeyValue(QStringLiteral("LineColor Blue"), QString::number(graph->m_oLineColor.blue()));
+            putColor(section, QStringLiteral("BackColor"), graph->m_oBackColor);
+            putColor(section, QStringLiteral("LineColor"), graph->m_oLineColor);
         }
     }
     user->setUpdateFlag();
@@ -388,8 +386,7 @@ bool CHXSSettings::addMRUString(const QString& path)
             entries.append(m_strRecentFiles[i]);
     }
     entries.prepend(path);
-    for (int i = 0; i < size; ++i)
-        m_strRecentFiles[i] = i < entries.size() ? entries.at(i) : QString();
+    fillRecentFiles(m_strRecentFiles, size, entries);
     return true;
 }
 
@@ -408,8 +405,7 @@ bool CHXSSettings::removeMRUString(const QString& path)
     }
     if (!removed)
         return false;
-    for (int i = 0; i < size; ++i)
-        m_strRecentFiles[i] = i < entries.size() ? entries.at(i) : QString();
+    fillRecentFiles(m_strRecentFiles, size, entries);
     return true;
 }
 

@@ -93,6 +93,8 @@ public:
 
 private:
     int listSize() const;
+    /// The geometry a window section holds and, for the graph windows, their colour record.
+    QRect* windowTarget(const QString& section, SWndSettings** graph);
 
     SCustomizeInfo m_sCustomizeInfo;
     QString m_strRecentFiles[kMaxRecentFiles];

@@ -2,9 +2,23 @@
 
 #include "hxtoolkit/log/CHXSLog.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString kLineEnd = QStringLiteral("\r\n");
+
+// The file content for \a lines from \a from on: empty lines are dropped, each kept one ends
+// with the line break the file uses.
+QString joinedLines(const QStringList& lines, int from = 0)
+{
+    QString content;
+    for (int i = from; i < lines.size(); ++i) {
+        if (!lines.at(i).isEmpty())
+            content += lines.at(i) + kLineEnd;
+    }
+    return content;
+}
 
 } // namespace
 
@@ -20,13 +34,8 @@ CHXSCSVParser::CHXSCSVParser(const QString& path, const QStringList& columns)
         return;
     m_lstColumns = columns;
     const QStringList lines = readLines();
-    bool anyLine = false;
-    for (const QString& line : lines) {
-        if (!line.isEmpty()) {
-            anyLine = true;
-            break;
-        }
-    }
+    const bool anyLine =
+        std::any_of(lines.begin(), lines.end(), [](const QString& line) { return !line.isEmpty(); });
     const int headerFields = lines.isEmpty() ? 0 : lines.first().split(QLatin1Char(',')).size();
     if (!anyLine || headerFields < columns.size())
         addHeader(columns);
@@ -128,24 +137,18 @@ ESTATUS CHXSCSVParser::setCSVColumnValue(int line, int column, const QString& va
 {
     if (const ESTATUS usable = writable(); usable != HXS_NO_PROBLEM)
         return usable;
-    const QStringList lines = readLines();
+    QStringList lines = readLines();
     bool found = false;
-    QString content;
-    for (int i = 0; i < lines.size(); ++i) {
-        QString text = lines.at(i);
-        if (i == line && !text.isEmpty() && column >= 0) {
-            QStringList fields = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
-            if (column < fields.size())
-                fields[column] = value;
-            else
-                fields.append(value);
-            text = fields.join(QLatin1Char(','));
-            found = true;
-        }
-        if (!text.isEmpty())
-            content += text + kLineEnd;
+    if (line >= 0 && line < lines.size() && !lines.at(line).isEmpty() && column >= 0) {
+        QStringList fields = lines.at(line).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        if (column < fields.size())
+            fields[column] = value;
+        else
+            fields.append(value);
+        lines[line] = fields.join(QLatin1Char(','));
+        found = true;
     }
-    const ESTATUS written = rewrite(content);
+    const ESTATUS written = rewrite(joinedLines(lines));
     if (written != HXS_NO_PROBLEM)
         return written;
     return found ? HXS_NO_PROBLEM : HXS_MATCH_NOT_FOUND;
@@ -155,28 +158,18 @@ ESTATUS CHXSCSVParser::addRow(const QStringList& fields)
 {
     if (const ESTATUS usable = writable(); usable != HXS_NO_PROBLEM)
         return usable;
-    QString content;
-    for (const QString& line : readLines()) {
-        if (!line.isEmpty())
-            content += line + kLineEnd;
-    }
-    content += fields.join(QLatin1Char(','));
-    return rewrite(content);
+    return rewrite(joinedLines(readLines()) + fields.join(QLatin1Char(',')));
 }
 
 ESTATUS CHXSCSVParser::removeRow(const QString& key)
 {
     if (const ESTATUS usable = writable(); usable != HXS_NO_PROBLEM)
         return usable;
-    QString content;
-    for (const QString& line : readLines()) {
-        if (line.isEmpty())
-            continue;
-        if (line.split(QLatin1Char(',')).first() == key)
-            continue;
-        content += line + kLineEnd;
-    }
-    return rewrite(content);
+    QStringList lines = readLines();
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [&key](const QString& line) { return line.split(QLatin1Char(',')).first() == key; }),
+                lines.end());
+    return rewrite(joinedLines(lines));
 }
 
 ESTATUS CHXSCSVParser::addHeader(const QStringList& columns)
@@ -185,11 +178,5 @@ ESTATUS CHXSCSVParser::addHeader(const QStringList& columns)
         return HXS_WRONG_INFORMATION;
     if (const ESTATUS usable = writable(); usable != HXS_NO_PROBLEM)
         return usable;
-    const QStringList lines = readLines();
-    QString content = columns.join(QLatin1Char(',')) + kLineEnd;
-    for (int i = 1; i < lines.size(); ++i) {
-        if (!lines.at(i).isEmpty())
-            content += lines.at(i) + kLineEnd;
-    }
-    return rewrite(content);
+    return rewrite(columns.join(QLatin1Char(',')) + kLineEnd + joinedLines(readLines(), 1));
 }

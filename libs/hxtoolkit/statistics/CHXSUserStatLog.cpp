@@ -84,12 +84,11 @@ ESTATUS CHXSUserStatLog::updateUserStats(const QString& userName)
         return HXS_INVALID_POINTER;
 
     const int row = m_pParser->getCSVRowNumber(userName);
-    QString name;
-    user->getUserName(&name);
+    // getUserDetails found the user by this very name.
     CPLPreferenceUser* active = CHXPreference::getActiveUser();
     QString activeName;
-    const bool isActive = active && active->getUserName(&activeName) == HXS_NO_PROBLEM && !name.isEmpty()
-                          && activeName == name;
+    const bool isActive = active && active->getUserName(&activeName) == HXS_NO_PROBLEM && !userName.isEmpty()
+                          && activeName == userName;
     const qint64 sessionMSecs = isActive ? user->getCurrentSessionMSecs() : 0;
 
     ESTATUS status = HXS_NO_PROBLEM;

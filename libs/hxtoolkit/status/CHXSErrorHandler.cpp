@@ -1,43 +1,31 @@
 #include "hxtoolkit/status/CHXSErrorHandler.h"
 
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/status/CHXSMessageBox.h"
 #include "hxtoolkit/status/HXSStatusMessages.h"
 
-#include <QMessageBox>
 #include <QPushButton>
 
 CHXSErrorHandler::~CHXSErrorHandler() = default;
 
-namespace {
-
-int runBracketed(QMessageBox& box)
-{
-    CHXUtilityFns::setCanClose(false);
-    CHXUtilityFns::setCursor(QCursor(Qt::ArrowCursor));
-    const int result = box.exec();
-    CHXUtilityFns::setCanClose(true);
-    CHXUtilityFns::restoreCursor();
-    return result;
-}
-
-} // namespace
+// The application's message box blocks closing and shows the arrow cursor while it is up.
 
 void CHXSErrorHandler::errorMessage(QWidget* parent, tag_estatus status, const QString& extraText)
 {
-    QMessageBox box(QMessageBox::Information, CHXUtilityFns::getAppName(),
-                    getStatusMessage(status) + extraText, QMessageBox::Ok, parent);
+    CHXSMessageBox box(QMessageBox::Information, CHXUtilityFns::getAppName(),
+                       getStatusMessage(status) + extraText, QMessageBox::Ok, parent);
     box.setDefaultButton(static_cast<QPushButton*>(nullptr));
-    runBracketed(box);
+    box.exec();
 }
 
 int CHXSErrorHandler::question(QWidget* parent, tag_estatus status, const QString& extraText)
 {
-    QMessageBox box(QMessageBox::Warning, CHXUtilityFns::getAppName(),
-                    getStatusMessage(status) + extraText,
-                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+    CHXSMessageBox box(QMessageBox::Warning, CHXUtilityFns::getAppName(),
+                       getStatusMessage(status) + extraText,
+                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::Cancel);
-    const int result = runBracketed(box);
+    const int result = box.exec();
     if (result != QMessageBox::Yes && result != QMessageBox::No)
         return QMessageBox::Cancel;
     return result;

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-#include <QtEndian>
 
 #include <cmath>
 #include <cstdlib>
@@ -77,10 +76,8 @@ tm* getCurrentTime()
 
 QString getCurrentDateAsString()
 {
-    const time_t now = std::time(nullptr);
-    tm parts {};
-    localtime_r(&now, &parts);
-    return QString::asprintf("%02d%02d%02d", parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday);
+    // Year, month and day: the first eight digits of the full stamp.
+    return getCurrentDateAndTimeAsString().left(8);
 }
 
 QString getCurrentDateAndTimeAsString()
@@ -323,9 +320,8 @@ QFont getMACDefaultFont()
     return font;
 }
 
-CHXSTimer::CHXSTimer(const QString& first, const QString& second, const QString& third, int number,
-                     const QString& fifth)
-    : m_strSecond(second), m_strFirst(first), m_strThird(third), m_strFifth(fifth), m_iNumber(number)
+CHXSTimer::CHXSTimer(const QString& /*first*/, const QString& /*second*/, const QString& /*third*/, int /*number*/,
+                     const QString& /*fifth*/)
 {
 }
 

@@ -92,10 +92,10 @@ HXTOOLKIT_EXPORT bool IsLittleEndian();
 /// The application's font with its point size lowered by 2. GUI thread only.
 HXTOOLKIT_EXPORT QFont getMACDefaultFont();
 
-/// \brief A record of four texts and two numbers kept for the interface of the timing helpers.
+/// \brief The interface of the timing helpers, kept for the acquisition code that creates them.
 ///
-/// It measures nothing: elapsed() is always 0. Acquisition code creates it with its texts and
-/// destroys it; nothing else reads it.
+/// It measures and keeps nothing: the constructor's texts and number are not read, and elapsed()
+/// is always 0. Acquisition code creates it and destroys it; nothing else uses it.
 class HXTOOLKIT_EXPORT CHXSTimer {
 public:
     CHXSTimer(const QString& first, const QString& second, const QString& third, int number,
@@ -103,12 +103,4 @@ public:
     virtual ~CHXSTimer();
 
     long elapsed() const { return 0; }
-
-private:
-    QString m_strSecond;
-    QString m_strFirst;
-    QString m_strThird;
-    QString m_strFifth;
-    int m_iNumber;
-    int m_iState = -1;
 };

@@ -5,14 +5,13 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 
-CHXSProgressBar::CHXSProgressBar(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
+// The dialog is always application-modal; \a modal stays in the signature for callers and has no
+// effect.
+CHXSProgressBar::CHXSProgressBar(QWidget* parent, const char* name, bool /*modal*/, Qt::WindowFlags flags)
     : QDialog(parent, flags), m_pUi(new Ui::CHXSProgressBar)
 {
-    setModal(modal);
     m_pUi->setupUi(this);
-    setWindowModality(Qt::NonModal);
     setObjectName(name ? QString::fromLatin1(name) : QString());
-    m_bCanCancel = true;
     setWindowModality(Qt::ApplicationModal);
 }
 

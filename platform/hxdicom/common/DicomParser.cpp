@@ -91,6 +91,13 @@ bool MemorySource::readAt(qint64 pos, char* dst, qint64 count)
     return true;
 }
 
+QByteArray withoutPadding(QByteArray bytes)
+{
+    while (!bytes.isEmpty() && (bytes.endsWith('\0') || bytes.endsWith(' ')))
+        bytes.chop(1);
+    return bytes;
+}
+
 quint16 readU16(const char* p)
 {
     const auto* u = reinterpret_cast<const unsigned char*>(p);

@@ -7,6 +7,7 @@
 /// source before anything is skipped or read, and nesting is bounded, so damaged input ends in a
 /// failed step, never in a read outside the source or a large allocation.
 
+#include <QByteArray>
 #include <QtGlobal>
 
 class QFile;
@@ -78,6 +79,9 @@ qint64 elementEnd(ByteSource& src, const ElementHeader& h, bool explicitVr);
 
 /// True when the two bytes are a value representation this reader knows to have a 4-byte length.
 bool hasLongLength(const char vr[2]);
+
+/// \a bytes without the trailing zero bytes and blanks that pad DICOM values.
+QByteArray withoutPadding(QByteArray bytes);
 
 /// Reads a little-endian 16-bit or 32-bit number from raw bytes.
 quint16 readU16(const char* p);

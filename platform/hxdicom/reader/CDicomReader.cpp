@@ -26,10 +26,9 @@ const char kDeflatedLittleEndian[] = "1.2.840.10008.1.2.1.99";
 // Values of header elements that the reader interprets are short; longer ones are not read.
 constexpr quint32 kMaxInterpretedLength = 256;
 
-QByteArray trimmedValue(QByteArray bytes)
+QByteArray trimmedValue(const QByteArray& value)
 {
-    while (!bytes.isEmpty() && (bytes.endsWith('\0') || bytes.endsWith(' ')))
-        bytes.chop(1);
+    const QByteArray bytes = withoutPadding(value);
     int begin = 0;
     while (begin < bytes.size() && bytes.at(begin) == ' ')
         ++begin;
@@ -344,8 +343,7 @@ int CDicomReader::parseHeader()
 
     if (!m_bEncapsulated) {
         // Uncompressed frames must all be in the file and inside the pixel data element.
-        const qint64 bitsPerFrame = qint64(m_nRows) * m_nColumns * m_nSamplesPerPixel * m_nBitsAllocated;
-        const qint64 frameBytes = (bitsPerFrame + 7) / 8;
+        const qint64 frameBytes = storedFrameBytes();
         const qint64 available = qMin<qint64>(m_nFileSize - m_nFirstPixelByte, m_nPixelDataLength);
         if (m_nTotalFrames > available / frameBytes) {
             closeFile();
@@ -354,6 +352,11 @@ int CDicomReader::parseHeader()
     }
     m_nPixelOffset = m_nFirstPixelByte;
     return DicomOk;
+}
+
+qint64 CDicomReader::storedFrameBytes() const
+{
+    return (qint64(m_nRows) * m_nColumns * m_nSamplesPerPixel * m_nBitsAllocated + 7) / 8;
 }
 
 // ---- Raw access --------------------------------------------------------------------------------
@@ -402,11 +405,7 @@ QString CDicomReader::getString(quint16 group, quint16 element, const char* bloc
     ElementHeader h;
     if (!findInBlock(group, element, block, blockSize, m_bExplicitVR, h))
         return QString();
-    const QByteArray value(block + h.valueStart, int(h.length));
-    QByteArray text = value;
-    while (!text.isEmpty() && (text.endsWith('\0') || text.endsWith(' ')))
-        text.chop(1);
-    return QString::fromLatin1(text);
+    return QString::fromLatin1(withoutPadding(QByteArray(block + h.valueStart, int(h.length))));
 }
 
 unsigned short CDicomReader::get2Bytes(quint16 group, quint16 element, const char* block, qint64 blockSize) const
@@ -417,19 +416,26 @@ unsigned short CDicomReader::get2Bytes(quint16 group, quint16 element, const cha
     return readU16(block + h.valueStart);
 }
 
-int CDicomReader::readImageInfo()
+int CDicomReader::ensureRawInfo()
 {
-    if (!m_bInfoLoaded) {
-        if (!m_pFile || !m_pFile->isOpen()) {
-            const int status = openFile(m_strFileName);
-            if (status != DicomOk)
-                return status;
-        }
-        const int status = parseHeader();
+    if (m_bInfoLoaded)
+        return DicomOk;
+    if (!m_pFile || !m_pFile->isOpen()) {
+        const int status = openFile(m_strFileName);
         if (status != DicomOk)
             return status;
-        m_bInfoLoaded = true;
     }
+    const int status = parseHeader();
+    if (status == DicomOk)
+        m_bInfoLoaded = true;
+    return status;
+}
+
+int CDicomReader::readImageInfo()
+{
+    const int status = ensureRawInfo();
+    if (status != DicomOk)
+        return status;
     if (!m_pFile || !m_pFile->isOpen() || !m_pFile->seek(m_nFirstPixelByte))
         return DicomReadFailed;
     return DicomOk;

@@ -192,6 +192,12 @@ protected:
     int reopenFile();
     /// The raw parse of `loadDicomInfo` on the open file.
     int parseHeader();
+    /// Runs the raw parse (opening the file again when needed) unless the information is loaded
+    /// already, and sets the information-loaded flag on success. 0 on success.
+    int ensureRawInfo();
+    /// Bytes of one frame as stored uncompressed: rows x columns x samples x bits allocated, rounded
+    /// up to whole bytes.
+    qint64 storedFrameBytes() const;
     /// Reads frame \a frame as unsigned values; \a eightBit tells which of the vectors was filled.
     bool readFrameValues(qint64 frame, std::vector<quint8>& values8, std::vector<quint16>& values16, bool& eightBit);
 

@@ -5,6 +5,7 @@
 #include "reader/CDicomReaderDcmtk_p.h"
 
 #include "common/DcmtkSetup_p.h"
+#include "common/DicomParser_p.h"
 #include "common/DicomStatus.h"
 #include "common/DicomTagNames.h"
 
@@ -29,10 +30,7 @@ constexpr unsigned long kMaxBinaryValueInMap = 64;
 
 QString textOf(const OFString& s)
 {
-    QByteArray bytes(s.c_str(), int(s.length()));
-    while (!bytes.isEmpty() && (bytes.endsWith(' ') || bytes.endsWith('\0')))
-        bytes.chop(1);
-    return QString::fromLatin1(bytes);
+    return QString::fromLatin1(hxdicom_p::withoutPadding(QByteArray(s.c_str(), int(s.length()))));
 }
 
 bool isBinaryVr(DcmEVR vr)

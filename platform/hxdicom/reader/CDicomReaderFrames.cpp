@@ -43,8 +43,7 @@ bool CDicomReader::readFrameThroughDcmtk(qint64 frame, std::vector<char>& bytes)
     Uint32 frameSize = 0;
     if (pixels->getUncompressedFrameSize(ds, frameSize).bad() || frameSize == 0 || frameSize > kMaxDecodedFrameBytes)
         return false;
-    const qint64 expected = (qint64(m_nRows) * m_nColumns * m_nSamplesPerPixel * m_nBitsAllocated + 7) / 8;
-    if (qint64(frameSize) < expected)
+    if (qint64(frameSize) < storedFrameBytes())
         return false;
     bytes.assign(frameSize, 0);
     Uint32 startFragment = 0;
@@ -55,16 +54,9 @@ bool CDicomReader::readFrameThroughDcmtk(qint64 frame, std::vector<char>& bytes)
 bool CDicomReader::readFrameValues(qint64 frame, std::vector<quint8>& values8, std::vector<quint16>& values16,
                                    bool& eightBit)
 {
-    if (!m_bInfoLoaded) {
-        // The raw parse knows where the frames are; the DCMTK header alone does not.
-        if (!m_pFile || !m_pFile->isOpen()) {
-            if (openFile(m_strFileName) != DicomOk)
-                return false;
-        }
-        if (parseHeader() != DicomOk)
-            return false;
-        m_bInfoLoaded = true;
-    }
+    // The raw parse knows where the frames are; the DCMTK header alone does not.
+    if (ensureRawInfo() != DicomOk)
+        return false;
     if (frame < 0 || frame >= m_nTotalFrames || m_nSamplesPerPixel != 1 || m_nBitsStored > 16 ||
         (m_nBitsAllocated != 8 && m_nBitsAllocated != 16))
         return false;

@@ -3,6 +3,7 @@
 #include "common/DicomConstants.h"
 #include "common/DicomParser_p.h"
 #include "common/DicomStatus.h"
+#include "reader/CDicomReader.h"
 
 #include "hximage/CILImage.h"
 
@@ -38,20 +39,26 @@ void appendLE(QByteArray& out, quint32 value, int size)
         out.append(char((value >> (8 * i)) & 0xFF));
 }
 
-// One explicit little-endian element with its value padded to even length.
-void appendElement(QByteArray& out, quint16 group, quint16 element, const char* vr, QByteArray value)
+// The tag, value representation and value length of one explicit little-endian element.
+void appendElementHeader(QByteArray& out, quint16 group, quint16 element, const char* vr, quint32 length)
 {
-    if (value.size() % 2)
-        value.append(std::strcmp(vr, "UI") == 0 || std::strcmp(vr, "OB") == 0 ? '\0' : ' ');
     appendLE(out, group, 2);
     appendLE(out, element, 2);
     out.append(vr, 2);
     if (hxdicom_p::hasLongLength(vr)) {
         appendLE(out, 0, 2);
-        appendLE(out, quint32(value.size()), 4);
+        appendLE(out, length, 4);
     } else {
-        appendLE(out, quint32(value.size()), 2);
+        appendLE(out, length, 2);
     }
+}
+
+// One explicit little-endian element with its value padded to even length.
+void appendElement(QByteArray& out, quint16 group, quint16 element, const char* vr, QByteArray value)
+{
+    if (value.size() % 2)
+        value.append(std::strcmp(vr, "UI") == 0 || std::strcmp(vr, "OB") == 0 ? '\0' : ' ');
+    appendElementHeader(out, group, element, vr, quint32(value.size()));
     out.append(value);
 }
 
@@ -244,8 +251,7 @@ int CDicomWriter::writeDataElements(quint16 group, quint16 element, const char* 
         return DicomInvalidState;
     if (!vr || vr[0] < 'A' || vr[0] > 'Z' || vr[1] < 'A' || vr[1] > 'Z')
         return DicomInvalidArgument;
-    const bool longLength = hxdicom_p::hasLongLength(vr);
-    if (!longLength && length > 0xFFFF)
+    if (!hxdicom_p::hasLongLength(vr) && length > 0xFFFF)
         return DicomInvalidArgument;
     if ((kind == 1 || kind == 2 || kind == 4) && length != quint32(kind))
         return DicomInvalidArgument;
@@ -255,15 +261,7 @@ int CDicomWriter::writeDataElements(quint16 group, quint16 element, const char* 
         return DicomInvalidArgument;
 
     QByteArray out;
-    appendLE(out, group, 2);
-    appendLE(out, element, 2);
-    out.append(vr, 2);
-    if (longLength) {
-        appendLE(out, 0, 2);
-        appendLE(out, length, 4);
-    } else {
-        appendLE(out, length, 2);
-    }
+    appendElementHeader(out, group, element, vr, length);
     if (kind == 3) {
         // The first `length` bytes of the text; zero bytes where the text ends earlier.
         const size_t available = text ? strnlen(text, length) : 0;
@@ -304,11 +302,7 @@ int CDicomWriter::writePixelInfo()
     const qint64 start = m_pFile->pos();
     QByteArray out;
     appendElement(out, 0x7FE0, 0x0000, "UL", uint32Value(quint32(m_nTotalPixelSize + 12)));
-    appendLE(out, 0x7FE0, 2);
-    appendLE(out, 0x0010, 2);
-    out.append("OW", 2);
-    appendLE(out, 0, 2);
-    appendLE(out, quint32(m_nTotalPixelSize), 4);
+    appendElementHeader(out, 0x7FE0, 0x0010, "OW", quint32(m_nTotalPixelSize));
     if (!writeBytes(out))
         return DicomWriteFailed;
     m_nPixelGroupLengthValuePos = start + 8;
@@ -437,14 +431,12 @@ int CDicomWriter::finalizeKineticData()
     // The placeholders are patched only where the elements were written.
     const bool inPlace = m_pFile->size() >= m_nPixelLengthValuePos + 4;
     // Each patched field lies 8 bytes after the tag of its element.
-    auto tagAt = [this](qint64 fieldPos, int offset, quint16 group, quint16 element) {
-        char b[4];
-        return m_pFile->seek(fieldPos - offset) && m_pFile->read(b, 4) == 4 &&
-               hxdicom_p::readU16(b) == group && hxdicom_p::readU16(b + 2) == element;
+    auto tagAt = [this](qint64 fieldPos, quint16 group, quint16 element) {
+        return CDicomReader::isTagAt(m_pFile, fieldPos - 8, group, element);
     };
     int status = DicomOk;
-    if (!inPlace || !tagAt(m_nFrameCountValuePos, 8, 0x0028, 0x0008) ||
-        !tagAt(m_nPixelGroupLengthValuePos, 8, 0x7FE0, 0x0000) || !tagAt(m_nPixelLengthValuePos, 8, 0x7FE0, 0x0010)) {
+    if (!inPlace || !tagAt(m_nFrameCountValuePos, 0x0028, 0x0008) ||
+        !tagAt(m_nPixelGroupLengthValuePos, 0x7FE0, 0x0000) || !tagAt(m_nPixelLengthValuePos, 0x7FE0, 0x0010)) {
         status = DicomCorruptFile;
     } else {
         m_nTotalPixelSize = m_nFrameCount * m_nFrameSize;
