@@ -1,6 +1,7 @@
 #include "hxtoolkit/widgets/CHXTreeMenuComboBox.h"
 
 #include "hxtoolkit/log/CHXSLog.h"
+#include "hxtoolkit/utility/HXUtilityFunctions.h"
 
 #include "hxformats/util/PLPaths.h"
 
@@ -16,15 +17,6 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
-
-namespace {
-
-bool insensitiveLessThan(const QString& a, const QString& b)
-{
-    return a.toLower() < b.toLower();
-}
-
-} // namespace
 
 CHXTreeMenuComboBox::CHXTreeMenuComboBox(PROBETREEDISPLAYTYPE displayType) : QComboBox(nullptr)
 {
@@ -149,7 +141,7 @@ void CHXTreeMenuComboBox::addNewCategoryStdItemFromStringList(QStandardItem* par
 {
     if (!parent)
         return;
-    std::sort(m_lstProbeNames.begin(), m_lstProbeNames.end(), insensitiveLessThan);
+    std::sort(m_lstProbeNames.begin(), m_lstProbeNames.end(), caseInsensitiveLessThan);
     auto* branch = new QStandardItem(name);
     for (const QString& probe : m_lstProbeNames)
         branch->appendRow(new QStandardItem(probe));
