@@ -480,10 +480,10 @@ void blocksInto(HXSDataTypes stype, const void* src, long sw, HXSDataTypes dtype
 }
 
 /// Runs the separable kernel from (stype, src) into \a dst of type dtype.
-bool resampleInto(HXSDataTypes stype, const void* src, long sw, long sh, HXSDataTypes dtype, void* dst,
+void resampleInto(HXSDataTypes stype, const void* src, long sw, long sh, HXSDataTypes dtype, void* dst,
                   long dw, long dh, const Weights& wx, const Weights& wy)
 {
-    return dispatchPixel(stype, [&](auto s) {
+    dispatchPixel(stype, [&](auto s) {
         using S = decltype(s);
         dispatchPixel(dtype, [&](auto d) {
             using D = decltype(d);
