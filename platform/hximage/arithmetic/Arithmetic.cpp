@@ -27,8 +27,7 @@ inline V apply(V a, V b)
 template <Op O, typename A, typename B>
 void imageOp(A* a, const B* b, std::size_t n)
 {
-    if constexpr (std::is_same_v<A, B> && (std::is_same_v<A, uint8_t> || std::is_same_v<A, uint16_t>)
-                  && (O == Op::Add || O == Op::Sub)) {
+    if constexpr (std::is_same_v<A, B> && SmallUnsigned<A> && (O == Op::Add || O == Op::Sub)) {
         // Saturating integer sums and differences: exact, and a single vector instruction each.
         constexpr A hi = std::numeric_limits<A>::max();
         for (std::size_t i = 0; i < n; ++i) {
