@@ -190,14 +190,12 @@ CILImage operator-(long value, const CILImage& image)
     CILImage result(image);
     if (!result.hasData())
         return result;
-    const std::size_t n = pixelCount(result.getWidth(), result.getHeight());
     dispatchPixel(result.getDataType(), [&](auto tag) {
         using T = decltype(tag);
         using V = Calc<T>;
-        T* p = static_cast<T*>(result.get_data());
         const V v = static_cast<V>(value);
-        for (std::size_t i = 0; i < n; ++i)
-            p[i] = store<T>(v - static_cast<V>(p[i]));
+        mapPixels(static_cast<T*>(result.get_data()), pixelCount(result.getWidth(), result.getHeight()),
+                  [v](V x) { return v - x; });
     });
     result.RefreshImageStats();
     result.setGLBufferDirty();
