@@ -39,7 +39,7 @@ int CILImage::imageStats(tagImageStatsInfo* info, bool, const char* maskBytes, i
 {
     if (!info || !m_data)
         return 1;
-    return computeStats(info, reinterpret_cast<const unsigned char*>(maskBytes), 2);
+    return computeStats(info, reinterpret_cast<const unsigned char*>(maskBytes));
 }
 
 void CILImage::setConstData(long value)

@@ -367,11 +367,11 @@ int CILImageBase::getImageStats(tagImageStatsInfo* info, const CILImageBase* mas
     if (!info || !m_data)
         return 1;
     if (!mask)
-        return computeStats(info, nullptr, 0);
+        return computeStats(info, nullptr);
     if (!mask->m_data || mask->m_width != m_width || mask->m_height != m_height)
         return 1;
     if (mask->m_type == HXS_DT_UINT8)
-        return computeStats(info, mask->m_data.get(), 2);
+        return computeStats(info, mask->m_data.get());
     const std::size_t n = pixelCount(m_width, m_height);
     std::vector<unsigned char> bytes(n);
     dispatchPixel(mask->m_type, [&](auto tag) {
@@ -380,14 +380,14 @@ int CILImageBase::getImageStats(tagImageStatsInfo* info, const CILImageBase* mas
         for (std::size_t i = 0; i < n; ++i)
             bytes[i] = p[i] == T(1) ? 1 : 0;
     });
-    return computeStats(info, bytes.data(), 2);
+    return computeStats(info, bytes.data());
 }
 
-int CILImageBase::computeStats(tagImageStatsInfo* info, const unsigned char* mask, int rule) const
+int CILImageBase::computeStats(tagImageStatsInfo* info, const unsigned char* mask) const
 {
     if (!info || !m_data)
         return 1;
-    MaskRule r = rule == 2 ? MaskRule::EqualsOne : MaskRule::NonZero;
+    MaskRule r = MaskRule::EqualsOne;
     if (!mask) {
         bool excludeAll = false;
         mask = statsMaskBytes(excludeAll);
