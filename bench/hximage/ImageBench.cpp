@@ -40,6 +40,36 @@ CILImage picture(HXSDataTypes type, long n)
 
 using Body = std::function<void(benchmark::State&, HXSDataTypes, long)>;
 
+/// A body that times \a op applied over and over to one test picture (operations in place).
+template <typename Op>
+Body inPlace(Op op)
+{
+    return [op](benchmark::State& s, HXSDataTypes t, long n) {
+        CILImage a = picture(t, n);
+        for (auto _ : s) {
+            op(a);
+            benchmark::ClobberMemory();
+        }
+    };
+}
+
+/// A body that times \a op on a fresh copy of the test picture each iteration (operations that
+/// replace the image's pixels); the copy itself is not timed.
+template <typename Op>
+Body onFreshCopy(Op op)
+{
+    return [op](benchmark::State& s, HXSDataTypes t, long n) {
+        const CILImage src = picture(t, n);
+        for (auto _ : s) {
+            s.PauseTiming();
+            CILImage a(src);
+            s.ResumeTiming();
+            op(a, t, n);
+            benchmark::DoNotOptimize(a.get_data());
+        }
+    };
+}
+
 struct Entry {
     std::string name;
     Body body;
@@ -63,25 +93,11 @@ std::vector<Entry> entries()
                          benchmark::ClobberMemory();
                      }
                  }});
-    e.push_back({"image*scalar", [](benchmark::State& s, HXSDataTypes t, long n) {
-                     CILImage a = picture(t, n);
-                     for (auto _ : s) {
-                         a *= 1.0;
-                         benchmark::ClobberMemory();
-                     }
-                 }});
-    e.push_back({"ChangeType", [](benchmark::State& s, HXSDataTypes t, long n) {
+    e.push_back({"image*scalar", inPlace([](CILImage& a) { a *= 1.0; })});
+    e.push_back({"ChangeType", onFreshCopy([](CILImage& a, HXSDataTypes t, long) {
                      // u16 -> float for 16-bit images, float -> u16 for float images.
-                     const CILImage src = picture(t, n);
-                     const HXSDataTypes to = t == HXS_DT_UINT16 ? HXS_DT_FLOAT : HXS_DT_UINT16;
-                     for (auto _ : s) {
-                         s.PauseTiming();
-                         CILImage a(src);
-                         s.ResumeTiming();
-                         a.ChangeType(to);
-                         benchmark::DoNotOptimize(a.get_data());
-                     }
-                 }});
+                     a.ChangeType(t == HXS_DT_UINT16 ? HXS_DT_FLOAT : HXS_DT_UINT16);
+                 })});
     e.push_back({"Threshold", [](benchmark::State& s, HXSDataTypes t, long n) {
                      const CILImage a = picture(t, n);
                      CILImage target;
@@ -124,65 +140,18 @@ std::vector<Entry> entries()
                      }});
     }
     for (IL_RESAMPLEMODES m : {IL_RESAMPLE_AVERAGE, IL_RESAMPLE_SUM}) {
-        e.push_back({"downSample mode " + std::to_string(int(m)), [m](benchmark::State& s, HXSDataTypes t, long n) {
-                         const CILImage src = picture(t, n);
-                         for (auto _ : s) {
-                             s.PauseTiming();
-                             CILImage a(src);
-                             s.ResumeTiming();
-                             a.downSample(static_cast<int>(n / 2), static_cast<int>(n / 2), m);
-                             benchmark::DoNotOptimize(a.get_data());
-                         }
-                     }});
+        e.push_back({"downSample mode " + std::to_string(int(m)), onFreshCopy([m](CILImage& a, HXSDataTypes, long n) {
+                         a.downSample(static_cast<int>(n / 2), static_cast<int>(n / 2), m);
+                     })});
     }
-    e.push_back({"upSample mode 4", [](benchmark::State& s, HXSDataTypes t, long n) {
-                     const CILImage src = picture(t, n);
-                     for (auto _ : s) {
-                         s.PauseTiming();
-                         CILImage a(src);
-                         s.ResumeTiming();
-                         a.upSample(static_cast<int>(2 * n), static_cast<int>(2 * n), IL_RESAMPLE_BILINEAR);
-                         benchmark::DoNotOptimize(a.get_data());
-                     }
-                 }});
-    e.push_back({"medianFilter 3", [](benchmark::State& s, HXSDataTypes t, long n) {
-                     CILImage a = picture(t, n);
-                     for (auto _ : s) {
-                         a.medianFilter(3);
-                         benchmark::ClobberMemory();
-                     }
-                 }});
-    e.push_back({"filter 3", [](benchmark::State& s, HXSDataTypes t, long n) {
-                     CILImage a = picture(t, n);
-                     for (auto _ : s) {
-                         a.filter(3, IL_SMOOTH_BOX);
-                         benchmark::ClobberMemory();
-                     }
-                 }});
-    e.push_back({"Erode 3", [](benchmark::State& s, HXSDataTypes t, long n) {
-                     CILImage a = picture(t, n);
-                     for (auto _ : s) {
-                         a.Erode(3, 3);
-                         benchmark::ClobberMemory();
-                     }
-                 }});
-    e.push_back({"Dilate 3", [](benchmark::State& s, HXSDataTypes t, long n) {
-                     CILImage a = picture(t, n);
-                     for (auto _ : s) {
-                         a.Dilate(3, 3);
-                         benchmark::ClobberMemory();
-                     }
-                 }});
-    e.push_back({"Rotate 30", [](benchmark::State& s, HXSDataTypes t, long n) {
-                     const CILImage src = picture(t, n);
-                     for (auto _ : s) {
-                         s.PauseTiming();
-                         CILImage a(src);
-                         s.ResumeTiming();
-                         a.Rotate(30.0);
-                         benchmark::DoNotOptimize(a.get_data());
-                     }
-                 }});
+    e.push_back({"upSample mode 4", onFreshCopy([](CILImage& a, HXSDataTypes, long n) {
+                     a.upSample(static_cast<int>(2 * n), static_cast<int>(2 * n), IL_RESAMPLE_BILINEAR);
+                 })});
+    e.push_back({"medianFilter 3", inPlace([](CILImage& a) { a.medianFilter(3); })});
+    e.push_back({"filter 3", inPlace([](CILImage& a) { a.filter(3, IL_SMOOTH_BOX); })});
+    e.push_back({"Erode 3", inPlace([](CILImage& a) { a.Erode(3, 3); })});
+    e.push_back({"Dilate 3", inPlace([](CILImage& a) { a.Dilate(3, 3); })});
+    e.push_back({"Rotate 30", onFreshCopy([](CILImage& a, HXSDataTypes, long) { a.Rotate(30.0); })});
     e.push_back({"seed fill half image", [](benchmark::State& s, HXSDataTypes t, long n) {
                      CILImage a;
                      a.InitWithType(t, n, n);

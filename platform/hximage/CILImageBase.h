@@ -233,9 +233,9 @@ protected:
     void setSizeWithoutData(long width, long height);
     void setOriginalSize(long width, long height) { m_originalWidth = width; m_originalHeight = height; }
 
-    /// Statistics over the pixels selected by \a mask (rule 1: byte non-zero, 2: byte equals 1) or,
-    /// for a null mask, over the statistics mask's pixels. Results as getImageStats.
-    int computeStats(tagImageStatsInfo* info, const unsigned char* mask, int rule) const;
+    /// Statistics over the pixels whose \a mask byte equals 1 or, for a null mask, over the
+    /// statistics mask's pixels. Results as getImageStats.
+    int computeStats(tagImageStatsInfo* info, const unsigned char* mask) const;
 
     /// Mask bytes of the statistics mask when it matches the image size, else null; \a excludeAll
     /// is set when a mask is installed but has another size (no pixel counts then).

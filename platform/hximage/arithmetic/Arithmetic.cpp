@@ -27,8 +27,7 @@ inline V apply(V a, V b)
 template <Op O, typename A, typename B>
 void imageOp(A* a, const B* b, std::size_t n)
 {
-    if constexpr (std::is_same_v<A, B> && (std::is_same_v<A, uint8_t> || std::is_same_v<A, uint16_t>)
-                  && (O == Op::Add || O == Op::Sub)) {
+    if constexpr (std::is_same_v<A, B> && SmallUnsigned<A> && (O == Op::Add || O == Op::Sub)) {
         // Saturating integer sums and differences: exact, and a single vector instruction each.
         constexpr A hi = std::numeric_limits<A>::max();
         for (std::size_t i = 0; i < n; ++i) {
@@ -191,14 +190,12 @@ CILImage operator-(long value, const CILImage& image)
     CILImage result(image);
     if (!result.hasData())
         return result;
-    const std::size_t n = pixelCount(result.getWidth(), result.getHeight());
     dispatchPixel(result.getDataType(), [&](auto tag) {
         using T = decltype(tag);
         using V = Calc<T>;
-        T* p = static_cast<T*>(result.get_data());
         const V v = static_cast<V>(value);
-        for (std::size_t i = 0; i < n; ++i)
-            p[i] = store<T>(v - static_cast<V>(p[i]));
+        mapPixels(static_cast<T*>(result.get_data()), pixelCount(result.getWidth(), result.getHeight()),
+                  [v](V x) { return v - x; });
     });
     result.RefreshImageStats();
     result.setGLBufferDirty();

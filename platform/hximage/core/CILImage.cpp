@@ -14,21 +14,7 @@ CILImage::CILImage(const CILImage& other) = default;
 
 CILImage::CILImage(CILImage&& other) noexcept = default;
 
-CILImage& CILImage::operator=(const CILImage& other)
-{
-    if (this != &other) {
-        CILImageBase::operator=(other);
-        m_palette = other.m_palette;
-        m_glFormat = other.m_glFormat;
-        m_glBuffer = other.m_glBuffer;
-        m_glBufferBytes = other.m_glBufferBytes;
-        m_glDirty = other.m_glDirty;
-        m_gamma = other.m_gamma;
-        m_tiffPath = other.m_tiffPath;
-        m_pageCount = other.m_pageCount;
-    }
-    return *this;
-}
+CILImage& CILImage::operator=(const CILImage& other) = default;
 
 CILImage& CILImage::operator=(CILImage&& other) noexcept = default;
 
@@ -53,7 +39,7 @@ int CILImage::imageStats(tagImageStatsInfo* info, bool, const char* maskBytes, i
 {
     if (!info || !m_data)
         return 1;
-    return computeStats(info, reinterpret_cast<const unsigned char*>(maskBytes), 2);
+    return computeStats(info, reinterpret_cast<const unsigned char*>(maskBytes));
 }
 
 void CILImage::setConstData(long value)

@@ -18,11 +18,6 @@ using namespace hximage_impl;
 
 namespace {
 
-bool sizeOk(HXSDataTypes type, long w, long h, std::size_t& bytes)
-{
-    return type <= HXS_DT_DOUBLE && bufferBytes(type, w, h, bytes);
-}
-
 /// True when every value of \a src lies in [0, hi] (no NaN): the range where storing needs no clamp.
 template <typename S>
 bool allWithin(const S* src, std::size_t n, S hi)
@@ -161,10 +156,7 @@ int CILImageBase::get_reqsizefortype(HXSDataTypes type)
 
 bool CILImageBase::allocate(HXSDataTypes type, long width, long height, bool zero)
 {
-    std::size_t bytes = 0;
-    if (!sizeOk(type, width, height, bytes))
-        return false;
-    auto buffer = newBuffer(bytes, zero);
+    auto buffer = newPixelBuffer(type, width, height, zero);
     if (!buffer)
         return false;
     adopt(std::move(buffer), type, width, height);
@@ -200,7 +192,7 @@ bool CILImageBase::InitWithType(HXSDataTypes type, long width, long height)
 bool CILImageBase::initWithData(HXSDataTypes type, long width, long height, const void* data)
 {
     std::size_t bytes = 0;
-    if (!data || !sizeOk(type, width, height, bytes))
+    if (!data || !bufferBytes(type, width, height, bytes))
         return false;
     auto buffer = newBuffer(bytes, false);
     if (!buffer)
@@ -229,10 +221,7 @@ bool CILImageBase::convertType(HXSDataTypes type, const double* range)
         return false;
     if (type == m_type && !range)
         return true;
-    std::size_t bytes = 0;
-    if (!sizeOk(type, m_width, m_height, bytes))
-        return false;
-    auto buffer = newBuffer(bytes, false);
+    auto buffer = newPixelBuffer(type, m_width, m_height);
     if (!buffer)
         return false;
     const std::size_t n = pixelCount(m_width, m_height);
@@ -256,10 +245,7 @@ bool CILImageBase::resize(long width, long height, double fill)
 {
     if (!m_data)
         return false;
-    std::size_t bytes = 0;
-    if (!sizeOk(m_type, width, height, bytes))
-        return false;
-    auto buffer = newBuffer(bytes, false);
+    auto buffer = newPixelBuffer(m_type, width, height);
     if (!buffer)
         return false;
     dispatchPixel(m_type, [&](auto tag) {
@@ -381,11 +367,11 @@ int CILImageBase::getImageStats(tagImageStatsInfo* info, const CILImageBase* mas
     if (!info || !m_data)
         return 1;
     if (!mask)
-        return computeStats(info, nullptr, 0);
+        return computeStats(info, nullptr);
     if (!mask->m_data || mask->m_width != m_width || mask->m_height != m_height)
         return 1;
     if (mask->m_type == HXS_DT_UINT8)
-        return computeStats(info, mask->m_data.get(), 2);
+        return computeStats(info, mask->m_data.get());
     const std::size_t n = pixelCount(m_width, m_height);
     std::vector<unsigned char> bytes(n);
     dispatchPixel(mask->m_type, [&](auto tag) {
@@ -394,14 +380,14 @@ int CILImageBase::getImageStats(tagImageStatsInfo* info, const CILImageBase* mas
         for (std::size_t i = 0; i < n; ++i)
             bytes[i] = p[i] == T(1) ? 1 : 0;
     });
-    return computeStats(info, bytes.data(), 2);
+    return computeStats(info, bytes.data());
 }
 
-int CILImageBase::computeStats(tagImageStatsInfo* info, const unsigned char* mask, int rule) const
+int CILImageBase::computeStats(tagImageStatsInfo* info, const unsigned char* mask) const
 {
     if (!info || !m_data)
         return 1;
-    MaskRule r = rule == 2 ? MaskRule::EqualsOne : MaskRule::NonZero;
+    MaskRule r = MaskRule::EqualsOne;
     if (!mask) {
         bool excludeAll = false;
         mask = statsMaskBytes(excludeAll);

@@ -40,7 +40,7 @@ void adviseHugePages(unsigned char* p, std::size_t bytes)
 
 bool bufferBytes(HXSDataTypes type, long w, long h, std::size_t& bytes)
 {
-    const int bpp = CILImageBase::get_reqsizefortype(type);
+    const int bpp = type <= HXS_DT_DOUBLE ? CILImageBase::get_reqsizefortype(type) : 0;
     if (bpp == 0 || w < 1 || h < 1)
         return false;
     const std::size_t n = pixelCount(w, h);
@@ -79,12 +79,12 @@ PixelBuffer newBuffer(std::size_t bytes, bool zero)
     return PixelBuffer(p);
 }
 
-PixelBuffer newPixelBuffer(HXSDataTypes type, long w, long h)
+PixelBuffer newPixelBuffer(HXSDataTypes type, long w, long h, bool zero)
 {
     std::size_t bytes = 0;
     if (!bufferBytes(type, w, h, bytes))
         return nullptr;
-    return newBuffer(bytes);
+    return newBuffer(bytes, zero);
 }
 
 } // namespace hximage_impl

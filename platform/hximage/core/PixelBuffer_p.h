@@ -15,8 +15,8 @@ using PixelBuffer = std::unique_ptr<unsigned char[], hximage_detail::BufferRelea
 /// Largest pixel buffer the library allocates (4 GiB); larger requests fail cleanly.
 constexpr std::size_t MaxBufferBytes = std::size_t(1) << 32;
 
-/// Bytes of a w x h buffer of \a type; false for a type without a size, a size below 1, a
-/// product that overflows or one above MaxBufferBytes.
+/// Bytes of a w x h buffer of \a type; false for a type that is not a pixel type (1 to 5), a size
+/// below 1, a product that overflows or one above MaxBufferBytes.
 bool bufferBytes(HXSDataTypes type, long w, long h, std::size_t& bytes);
 
 /// A new buffer of \a bytes bytes (zeroed when \a zero), null without memory. Buffers of a few
@@ -26,8 +26,8 @@ bool bufferBytes(HXSDataTypes type, long w, long h, std::size_t& bytes);
 /// while the image is processed.
 PixelBuffer newBuffer(std::size_t bytes, bool zero = false);
 
-/// A new uninitialised pixel buffer for w x h pixels of \a type; null for a bad size or without
-/// memory.
-PixelBuffer newPixelBuffer(HXSDataTypes type, long w, long h);
+/// A new pixel buffer for w x h pixels of \a type (zeroed when \a zero); null for a bad type or
+/// size (see bufferBytes) or without memory.
+PixelBuffer newPixelBuffer(HXSDataTypes type, long w, long h, bool zero = false);
 
 } // namespace hximage_impl

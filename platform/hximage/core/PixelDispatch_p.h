@@ -35,17 +35,6 @@ using Calc = std::conditional_t<(std::is_same_v<T, double> || std::is_same_v<T, 
 template <typename A, typename B>
 using Calc2 = std::conditional_t<(std::is_same_v<Calc<A>, double> || std::is_same_v<Calc<B>, double>), double, float>;
 
-/// Pixel type code of T.
-template <typename T>
-constexpr HXSDataTypes typeCode()
-{
-    if constexpr (std::is_same_v<T, uint8_t>) return HXS_DT_UINT8;
-    else if constexpr (std::is_same_v<T, uint16_t>) return HXS_DT_UINT16;
-    else if constexpr (std::is_same_v<T, int64_t>) return HXS_DT_INT64;
-    else if constexpr (std::is_same_v<T, float>) return HXS_DT_FLOAT;
-    else return HXS_DT_DOUBLE;
-}
-
 /// Stores a computed value into pixel type T: floats as they are; integers rounded to nearest
 /// (halves up) and clamped to the type's range, NaN to 0. Branch-free for the small integer types
 /// so loops using it vectorise.

@@ -169,7 +169,7 @@ inline T med3(T a, T b, T c)
 /// 3 x 3 median: each column triple is sorted once (shared by three outputs), then the median is
 /// med3(max of the lows, med3 of the middles, min of the highs).
 template <typename T>
-bool median3(T* img, long w, long h)
+void median3(T* img, long w, long h)
 {
     const std::size_t pw = static_cast<std::size_t>(w) + 2;
     // Padded copies of the rows above, at and below the output row: the output row overwrites the
@@ -212,12 +212,11 @@ bool median3(T* img, long w, long h)
         std::swap(here, below);
         loadRow(y + 2, below);
     }
-    return true;
 }
 
 /// Any size: the window's values are gathered and the middle one selected.
 template <typename T>
-bool medianN(T* img, long w, long h, int size)
+void medianN(T* img, long w, long h, int size)
 {
     const long before = (size - 1) / 2;
     const std::size_t count = static_cast<std::size_t>(size) * static_cast<std::size_t>(size);
@@ -239,7 +238,6 @@ bool medianN(T* img, long w, long h, int size)
         }
     }
     std::copy(out.begin(), out.end(), img);
-    return true;
 }
 
 } // namespace

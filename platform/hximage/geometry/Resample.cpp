@@ -466,11 +466,24 @@ void nearest(const T* src, long sw, long sh, T* dst, long dw, long dh)
     }
 }
 
-/// Runs the separable or block kernel from (type, src) into a new buffer of type dtype.
-bool resampleInto(HXSDataTypes stype, const void* src, long sw, long sh, HXSDataTypes dtype, void* dst,
+/// Whole-number blocks of \a f x \a f pixels from (stype, src) into \a dst of type dtype (see blocks).
+void blocksInto(HXSDataTypes stype, const void* src, long sw, HXSDataTypes dtype, void* dst, long dw, long dh, long f,
+                bool average)
+{
+    dispatchPixel(stype, [&](auto s) {
+        using S = decltype(s);
+        dispatchPixel(dtype, [&](auto d) {
+            using D = decltype(d);
+            blocks(static_cast<const S*>(src), sw, static_cast<D*>(dst), dw, dh, f, average);
+        });
+    });
+}
+
+/// Runs the separable kernel from (stype, src) into \a dst of type dtype.
+void resampleInto(HXSDataTypes stype, const void* src, long sw, long sh, HXSDataTypes dtype, void* dst,
                   long dw, long dh, const Weights& wx, const Weights& wy)
 {
-    return dispatchPixel(stype, [&](auto s) {
+    dispatchPixel(stype, [&](auto s) {
         using S = decltype(s);
         dispatchPixel(dtype, [&](auto d) {
             using D = decltype(d);
@@ -517,14 +530,7 @@ int CILImage::downSample(int width, int height, IL_RESAMPLEMODES mode)
             const double sx = static_cast<double>(m_width) / static_cast<double>(dw);
             const double sy = static_cast<double>(m_height) / static_cast<double>(dh);
             if (m_width % dw == 0 && m_height % dh == 0 && m_width / dw == m_height / dh && m_width / dw > 1) {
-                const long f = m_width / dw;
-                dispatchPixel(m_type, [&](auto s) {
-                    using S = decltype(s);
-                    dispatchPixel(dtype, [&](auto d) {
-                        using D = decltype(d);
-                        blocks(reinterpret_cast<const S*>(m_data.get()), m_width, reinterpret_cast<D*>(out.get()), dw, dh, f, average);
-                    });
-                });
+                blocksInto(m_type, m_data.get(), m_width, dtype, out.get(), dw, dh, m_width / dw, average);
             } else {
                 resampleInto(m_type, m_data.get(), m_width, m_height, dtype, out.get(), dw, dh,
                              areaWeights(m_width, dw, sx, average), areaWeights(m_height, dh, sy, average));
@@ -562,13 +568,7 @@ int CILImage::rebin(int newBinning, CILImage& out, bool average) const
     const long fi = std::lround(f);
     try {
         if (std::fabs(f - static_cast<double>(fi)) < 1e-9 && fi >= 2) {
-            dispatchPixel(m_type, [&](auto s) {
-                using S = decltype(s);
-                dispatchPixel(dtype, [&](auto d) {
-                    using D = decltype(d);
-                    blocks(reinterpret_cast<const S*>(m_data.get()), m_width, reinterpret_cast<D*>(data.get()), dw, dh, fi, average);
-                });
-            });
+            blocksInto(m_type, m_data.get(), m_width, dtype, data.get(), dw, dh, fi, average);
         } else {
             resampleInto(m_type, m_data.get(), m_width, m_height, dtype, data.get(), dw, dh,
                          areaWeights(m_width, dw, f, average), areaWeights(m_height, dh, f, average));

@@ -218,12 +218,7 @@ bool compose(unsigned char* buffer, long w, long h, unsigned int format, CILImag
 
 bool CILImage::overlay(CILImage* foreground, int flipped)
 {
-    if (m_glBufferBytes == 0 && m_data)
-        getPixelsForGL(flipped);
-    if (!compose(displayBytes(), m_width, m_height, m_glFormat, foreground, 1.0, flipped))
-        return false;
-    m_glDirty = false;
-    return true;
+    return blend(foreground, 1.f, flipped);
 }
 
 bool CILImage::blend(CILImage* foreground, float fraction, int flipped)

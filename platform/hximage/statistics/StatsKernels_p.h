@@ -73,19 +73,16 @@ std::size_t firstInBlocks(const T* p, std::size_t n, const unsigned char* mask, 
 }
 
 /// Values are reduced in blocks of BlockSize: inside a block in the pixel's own precision (float for
-/// 8/16-bit and float pixels), across blocks in double. Totals of 8- and 16-bit pixels are summed in
-/// 32-bit integers inside a block (1024 x 65535 fits), so they stay exact.
+/// float pixels), across blocks in double. 8- and 16-bit pixels take their own exact integer kernels
+/// (reduceFullSmall, reduceCacheSmall).
 constexpr std::size_t BlockSize = 1024;
-
-template <typename T>
-constexpr bool SmallInt = std::is_same_v<T, uint8_t> || std::is_same_v<T, uint16_t>;
 
 /// Per-block partial results of reduceFull, filled by the bands and combined in block order.
 template <typename V>
 struct BlockParts {
     std::vector<V> lo, hi, s, s2;
-    std::vector<int32_t> count, exact;
-    explicit BlockParts(std::size_t blocks) : lo(blocks), hi(blocks), s(blocks), s2(blocks), count(blocks), exact(blocks) {}
+    std::vector<int32_t> count;
+    explicit BlockParts(std::size_t blocks) : lo(blocks), hi(blocks), s(blocks), s2(blocks), count(blocks) {}
 };
 
 /// Runs \a block(b) for every block b of \a blocks blocks, in bands on large images (each block's
@@ -127,7 +124,7 @@ void blockFull(const T* p, const unsigned char* mask, std::size_t b, std::size_t
 {
     constexpr V inf = std::numeric_limits<V>::infinity();
     V blo = inf, bhi = -inf, bs = 0, bs2 = 0;
-    int32_t bc = 0, bi = 0;
+    int32_t bc = 0;
     if (!noneSelected<R>(mask, b, e)) {
         using Lane = std::conditional_t<sizeof(V) == 8, int64_t, int32_t>;
         alignas(16) Lane on[BlockSize];
@@ -135,7 +132,7 @@ void blockFull(const T* p, const unsigned char* mask, std::size_t b, std::size_t
         for (std::size_t i = 0; i < m; ++i)
             on[i] = selected<R>(mask, b + i) ? Lane(1) : Lane(0);
         const T* q = p + b;
-#pragma omp simd reduction(min : blo) reduction(max : bhi) reduction(+ : bs, bs2, bc, bi)
+#pragma omp simd reduction(min : blo) reduction(max : bhi) reduction(+ : bs, bs2, bc)
         for (std::size_t i = 0; i < m; ++i) {
             const V x = static_cast<V>(q[i]);
             const bool use = (on[i] != 0) & (x == x);
@@ -147,8 +144,6 @@ void blockFull(const T* p, const unsigned char* mask, std::size_t b, std::size_t
             bs += d;
             bs2 += d * d;
             bc += use ? 1 : 0;
-            if constexpr (SmallInt<T>)
-                bi += use ? static_cast<int32_t>(q[i]) : 0;
         }
     }
     part.lo[j] = blo;
@@ -156,13 +151,13 @@ void blockFull(const T* p, const unsigned char* mask, std::size_t b, std::size_t
     part.s[j] = bs;
     part.s2[j] = bs2;
     part.count[j] = bc;
-    part.exact[j] = bi;
 }
 
 /// One pass: min, max, sum and sum of squares shifted by the first counted value (accurate when
 /// that value is near the mean), then a search for the first positions of min and max. The simd
 /// reductions let the compiler keep several partial results per vector lane. Blocks are reduced
-/// on their own (in bands on large images), then combined in block order.
+/// on their own (in bands on large images), then combined in block order. 8- and 16-bit pixels
+/// take reduceFullSmall.
 template <typename T, MaskRule R>
 bool reduceFull(const T* p, std::size_t n, const unsigned char* mask, Reduction& out)
 {
@@ -182,19 +177,17 @@ bool reduceFull(const T* p, std::size_t n, const unsigned char* mask, Reduction&
     });
     V lo = k, hi = k;
     double sum = 0.0, sum2 = 0.0, count = 0.0;
-    int64_t exact = 0;
     for (std::size_t j = 0; j < blocks; ++j) {
         lo = part.lo[j] < lo ? part.lo[j] : lo;
         hi = part.hi[j] > hi ? part.hi[j] : hi;
         sum += static_cast<double>(part.s[j]);
         sum2 += static_cast<double>(part.s2[j]);
         count += static_cast<double>(part.count[j]);
-        exact += part.exact[j];
     }
     out.count = static_cast<std::size_t>(count);
     out.min = static_cast<double>(lo);
     out.max = static_cast<double>(hi);
-    out.sum = SmallInt<T> ? static_cast<double>(exact) : static_cast<double>(k) * count + sum;
+    out.sum = static_cast<double>(k) * count + sum;
     out.sumSqDev = sum2 - sum * sum / count;
     if (out.sumSqDev < 0.0)
         out.sumSqDev = 0.0;
@@ -339,8 +332,8 @@ bool reduceCache(const T* p, std::size_t n, const unsigned char* mask, CacheRedu
     for (std::size_t b = 0; b < n; b += BlockSize) {
         const std::size_t e = std::min(n, b + BlockSize);
         V blo = lo, bhi = hi, bnlo = nlo, bnhi = nhi, bs = 0;
-        int32_t bc = 0, bnz = 0, bi = 0;
-#pragma omp simd reduction(min : blo, bnlo) reduction(max : bhi, bnhi) reduction(+ : bs, bc, bnz, bi)
+        int32_t bc = 0, bnz = 0;
+#pragma omp simd reduction(min : blo, bnlo) reduction(max : bhi, bnhi) reduction(+ : bs, bc, bnz)
         for (std::size_t i = b; i < e; ++i) {
             const V x = static_cast<V>(p[i]);
             const bool use = selected<R>(mask, i) && (x == x);
@@ -353,15 +346,12 @@ bool reduceCache(const T* p, std::size_t n, const unsigned char* mask, CacheRedu
             bhi = c > bhi ? c : bhi;
             bnlo = d < bnlo ? d : bnlo;
             bnhi = f > bnhi ? f : bnhi;
-            if constexpr (SmallInt<T>)
-                bi += use ? static_cast<int32_t>(p[i]) : 0;
-            else
-                bs += use ? x : V(0);
+            bs += use ? x : V(0);
             bc += use ? 1 : 0;
             bnz += useNz ? 1 : 0;
         }
         lo = blo; hi = bhi; nlo = bnlo; nhi = bnhi;
-        sum += SmallInt<T> ? static_cast<double>(bi) : static_cast<double>(bs);
+        sum += static_cast<double>(bs);
         count += static_cast<double>(bc);
         nzCount += static_cast<double>(bnz);
     }
@@ -433,7 +423,7 @@ template <typename T, MaskRule R>
 struct FullKernel {
     static bool run(const T* p, std::size_t n, const unsigned char* m, Reduction& out)
     {
-        if constexpr (SmallInt<T>)
+        if constexpr (SmallUnsigned<T>)
             return reduceFullSmall<T, R>(p, n, m, out);
         else
             return reduceFull<T, R>(p, n, m, out);
@@ -444,7 +434,7 @@ template <typename T, MaskRule R>
 struct CacheKernel {
     static bool run(const T* p, std::size_t n, const unsigned char* m, CacheReduction& out)
     {
-        if constexpr (SmallInt<T>)
+        if constexpr (SmallUnsigned<T>)
             return reduceCacheSmall<T, R>(p, n, m, out);
         else
             return reduceCache<T, R>(p, n, m, out);
