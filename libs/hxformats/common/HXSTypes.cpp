@@ -7,6 +7,10 @@ void registerSharedMetaTypes()
     qRegisterMetaType<ESTATUS>("ESTATUS");
     qRegisterMetaType<EIMAGETYPE>("EIMAGETYPE");
     qRegisterMetaType<EDISPLAYUNIT>("EDISPLAYUNIT");
+    qRegisterMetaType<HXSPT>("HXSPT");
+    qRegisterMetaType<HXSCORD>("HXSCORD");
+    qRegisterMetaType<ESCALEUNIT>("ESCALEUNIT");
+    qRegisterMetaType<HXSCORD*>("HXSCORD*");
 }
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
-/// \brief Status codes, image kinds and display units shared by every deliverable.
+/// \brief Status codes, image kinds, display units and small geometry records shared by every deliverable.
 ///
-/// These three enumerations travel through every library and plug-in, in return values and in
+/// These types travel through every library and plug-in, in return values and in
 /// signal and slot signatures. Signals and slots are declared with the typedef names (`ESTATUS`,
 /// `EIMAGETYPE`, `EDISPLAYUNIT`) so that connections made by text match letter for letter; the
 /// aliases are registered with the meta-type system when this library loads.
@@ -137,9 +137,35 @@ typedef enum tag_edisplayunit {
     HXS_UNIT_EFFICIENCY = 3
 } EDISPLAYUNIT;
 
+/// A point of two single-precision values: x (column) and y (row) unless the caller says otherwise.
+typedef struct tag_hxspt {
+    float x = 0.0f;
+    float y = 0.0f;
+} HXSPT;
+
+/// Four single-precision values. Depending on the operation: two corners of a rectangle (x1, y1,
+/// x2, y2), a viewport (x, y, width, height) or the visible area of a view (left, top, right,
+/// bottom; the ROI space without zoom is (0, 362, 362, 0)). Each operation says which.
+typedef struct tag_hxscord {
+    float x1 = 0.0f;
+    float y1 = 0.0f;
+    float x2 = 0.0f;
+    float y2 = 0.0f;
+} HXSCORD;
+
+/// Units of rulers and positions.
+typedef enum tag_escaleunit {
+    HXS_SCALE_PIXELS = 0,
+    HXS_SCALE_CM = 1
+} ESCALEUNIT;
+
 Q_DECLARE_METATYPE(ESTATUS)
 Q_DECLARE_METATYPE(EIMAGETYPE)
 Q_DECLARE_METATYPE(EDISPLAYUNIT)
+Q_DECLARE_METATYPE(HXSPT)
+Q_DECLARE_METATYPE(HXSCORD)
+Q_DECLARE_METATYPE(ESCALEUNIT)
+Q_DECLARE_METATYPE(HXSCORD*)
 
 namespace hxformats {
 /// Registers the typedef names above with the meta-type system. Runs once when the library loads;
