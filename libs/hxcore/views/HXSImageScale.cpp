@@ -71,8 +71,10 @@ int CHXSImageScale::labelDecimals(float fSpan)
 {
     if (fSpan == 0.0f)
         return 0;
+    // A span stored in single precision is not exactly a power of ten: a hair of tolerance keeps
+    // 0.1 at three decimals.
     const double d = std::fabs(std::log10(double(fSpan) / 100.0));
-    return std::min(3, int(d));
+    return std::min(3, int(d + 1e-6));
 }
 
 QString CHXSImageScale::formatLabel(double dValue, int nDecimals)

@@ -155,7 +155,7 @@ void CHXSPaletteRenderer::buildLinear(double dMin, double dMax, float x, float y
     const double factor = bExponentForm ? std::pow(10.0, bOneDecimal ? E : E - 2) : 1.0;
     int nDecimals = 0;
     if (!bExponentForm && span != 0.0)
-        nDecimals = std::min(3, int(std::fabs(std::log10(std::fabs(span) / 100.0))));
+        nDecimals = std::min(3, int(std::fabs(std::log10(std::fabs(span) / 100.0)) + 1e-6));
     const int nLine = m_oMainMetrics.height();
     double last = 0.0;
     for (int k = 0; k <= range.nTicks; ++k) {

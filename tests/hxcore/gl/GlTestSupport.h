@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QOpenGLWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -69,6 +71,36 @@ inline bool showAndWait(QWidget& widget)
 {
     widget.show();
     return QTest::qWaitForWindowExposed(&widget, 5000);
+}
+
+} // namespace hxgltest
+
+namespace hxgltest {
+
+/// Sends a mouse event at widget position \a pos (y from the top) straight to \a widget.
+inline void sendMouse(QWidget& widget, QEvent::Type type, QPointF pos, Qt::MouseButton button,
+                      Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QMouseEvent event(type, pos, widget.mapToGlobal(pos.toPoint()), button, buttons, modifiers);
+    QApplication::sendEvent(&widget, &event);
+}
+
+/// A left-button drag from \a from to \a to in \a nSteps moves (the pointer hovers at \a from first).
+inline void drag(QWidget& widget, QPointF from, QPointF to, int nSteps = 4)
+{
+    sendMouse(widget, QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
+    sendMouse(widget, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int i = 1; i <= nSteps; ++i)
+        sendMouse(widget, QEvent::MouseMove, from + (to - from) * i / nSteps, Qt::NoButton, Qt::LeftButton);
+    sendMouse(widget, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+inline void sendKey(QWidget& widget, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &release);
 }
 
 } // namespace hxgltest
