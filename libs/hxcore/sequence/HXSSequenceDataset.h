@@ -70,6 +70,12 @@ public:
     bool isPhotoOnlySequence() const { return m_bPhotoOnly; }
     /// Recomputes the sequence kinds from the member datasets.
     void updateSequenceType();
+    /// Sets the modified flag and enables or disables the application's "Save" action with it.
+    void setModified(bool bModified);
+    bool isModified() const { return m_bModified; }
+    /// The sequence holds only a 3D scene and no images (set by whoever builds the sequence).
+    bool is3DSceneOnlySequence() const { return m_b3DSceneOnly; }
+    void set3DSceneOnlySequence(bool b3DSceneOnly) { m_b3DSceneOnly = b3DSceneOnly; }
 
     // ---- 3D scene, shared by the image windows of the member datasets -------------------------
     /// The scene graph of the sequence, made on first use with its subject surface ("3DMesh"),
@@ -117,6 +123,7 @@ private:
     QMap<QString, QString> m_mapFolders;
     CHXSToolInfo m_oToolInfo;
     bool m_bPhotoOnly = false;
+    bool m_b3DSceneOnly = false;
     downloaded_save_data* m_pDownloadInfo = nullptr;
     std::shared_ptr<S3DSceneState> m_p3DState;
 
