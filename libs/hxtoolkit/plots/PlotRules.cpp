@@ -90,6 +90,22 @@ QVector<double> tickValues(double from, double to, double step)
     return values;
 }
 
+double chartTickInterval(double niceMin, double niceMax, double step)
+{
+    const double span = niceMax - niceMin;
+    if (!(step > 0.0) || !std::isfinite(step) || !(span > 0.0) || !std::isfinite(span))
+        return step;
+    static const double mantissas[] = {1.0, 2.0, 5.0};
+    for (double decade = 1.0; decade < 1e300; decade *= 10.0) {
+        for (double m : mantissas) {
+            const double interval = step * m * decade;
+            if (span / interval <= 10.0 + 1e-9)
+                return interval;
+        }
+    }
+    return span;
+}
+
 QByteArray numberText(double value)
 {
     return QString::asprintf("%lg", value).toUtf8();

@@ -66,6 +66,13 @@ HXTOOLKIT_EXPORT double labelStep(double tickStep, double minimumSpacing);
 /// not positive and finite or for non-finite ends; at most 10000 values.
 HXTOOLKIT_EXPORT QVector<double> tickValues(double from, double to, double step);
 
+/// Tick interval of a chart value axis over the rounded range [\a niceMin, \a niceMax] with the
+/// record's tick step: step times the least of 1, 2, 5, 10, 20, 50, ... that gives at most 10
+/// intervals, so every tick lands on a value that the axis format shows exactly (0..90 with step 5
+/// ticks every 10). The axis is anchored at the rounded minimum. The step itself for a step that
+/// is not a positive number or an empty range.
+HXTOOLKIT_EXPORT double chartTickInterval(double niceMin, double niceMax, double step);
+
 /// The "%lg" text of a value, independent of the process locale ("nan" and "inf" for non-finite).
 HXTOOLKIT_EXPORT QByteArray numberText(double value);
 
