@@ -149,8 +149,12 @@ void CROIManager::updateROIObjectProps(CROIBase* pROI, tagROIInfo* pInfo)
 {
     if (!pROI || !pInfo)
         return;
+    // An association is written as click number, ':' and name when it names an ROI of another
+    // click, and as the name alone for this click (or "_none_"): the name alone keeps this
+    // dataset's click number, so that an association within the dataset survives saving.
     const QString strOwnClick = m_pDataset ? m_pDataset->getClickNumber() : QString();
-    QString strSubClick = strOwnClick, strSubName, strBkgClick = strOwnClick, strBkgName;
+    QString strSubClick = strOwnClick, strSubName = pInfo->strSubjectROI;
+    QString strBkgClick = strOwnClick, strBkgName = pInfo->strBkgROI;
     const int nSub = pInfo->strSubjectROI.indexOf(QLatin1Char(':'));
     if (nSub >= 0) {
         strSubClick = pInfo->strSubjectROI.left(nSub);

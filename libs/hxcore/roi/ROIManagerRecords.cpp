@@ -328,10 +328,13 @@ bool CROIManager::rebuildContour(CROIBase* pROI, const tagROIInfo& r)
     double ox = 0.0, oy = 0.0, px = 0.0, py = 0.0;
     d->convertCmToObjectCoords(r.dX0 * m, r.dY0 * m, ox, oy);
     d->convertObjectToImageCoords(ox, oy, px, py, false);
-    // Clamp before the conversion to integers: a start point far off the image stays defined.
+    // Clamp before the conversion to integers: a start point far off the image stays defined. The
+    // start is truncated to its pixel; a position a rounding error below a whole pixel (118 read
+    // back as 117.99999999999999) belongs to that pixel, so that a contour does not move by a
+    // pixel at each reading.
     const double dLimit = 1.0e9;
-    px = std::max(-dLimit, std::min(dLimit, px));
-    py = std::max(-dLimit, std::min(dLimit, py));
+    px = std::max(-dLimit, std::min(dLimit, px)) + 1.0e-7;
+    py = std::max(-dLimit, std::min(dLimit, py)) + 1.0e-7;
 
     const long n = std::max<long>(1, r.strDirections.size());
     std::vector<uint32_t> xs(static_cast<size_t>(n)), ys(static_cast<size_t>(n)), dirs(static_cast<size_t>(n), 0);
