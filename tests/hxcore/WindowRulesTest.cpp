@@ -6,9 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdlib>
 #include <ctime>
@@ -310,28 +307,6 @@ TEST(WindowRules, RecentFileEntry_ByDatasetKind)
     EXPECT_EQ(recentFileEntry(2, folder, QStringLiteral("C1")), QStringLiteral("/data/seq/C1/C1.dcm"));
     EXPECT_EQ(recentFileEntry(3, folder, QStringLiteral("C1")), QString());
     EXPECT_EQ(recentFileEntry(7, folder, QStringLiteral("C1")), folder);
-}
-
-TEST(WindowRules, PathComponentsAndContainment)
-{
-    for (const char* bad : {"", ".", "..", "a/b", "a\\b", "C:1"})
-        EXPECT_FALSE(isSafePathComponent(QString::fromLatin1(bad))) << bad;
-    EXPECT_FALSE(isSafePathComponent(QString(QChar(0)) + QStringLiteral("x")));
-    EXPECT_TRUE(isSafePathComponent(QStringLiteral("ABC20200101120000")));
-    EXPECT_TRUE(isSafePathComponent(QStringLiteral("Données")));
-
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString root = dir.path();
-    QDir().mkpath(root + QStringLiteral("/inside/deeper"));
-    QDir().mkpath(root + QStringLiteral("/outside"));
-    EXPECT_TRUE(isPathInside(root + QStringLiteral("/inside/deeper/new/file"), root + QStringLiteral("/inside")));
-    EXPECT_TRUE(isPathInside(root + QStringLiteral("/inside"), root + QStringLiteral("/inside/")));
-    EXPECT_FALSE(isPathInside(root + QStringLiteral("/inside/../outside/x"), root + QStringLiteral("/inside")));
-    EXPECT_FALSE(isPathInside(root + QStringLiteral("/insideX"), root + QStringLiteral("/inside")));
-    // A link inside the folder that points out of it does not count as inside.
-    ASSERT_TRUE(QFile::link(root + QStringLiteral("/outside"), root + QStringLiteral("/inside/escape")));
-    EXPECT_FALSE(isPathInside(root + QStringLiteral("/inside/escape/x"), root + QStringLiteral("/inside")));
 }
 
 namespace {

@@ -63,7 +63,7 @@ CHXSDataset::~CHXSDataset()
     m_pROIManager = nullptr;
     delete m_pSpUnmixPhotoMask;
     delete m_pAdaptiveFLBkgImage;
-    delete m_pMirrorROIPhotoMask;
+    m_pMirrorROIPhotoMask.reset();
     delete m_pAccumulatedImage;
     // The working images go before the backups they were made from.
     m_pImageList.reset();

@@ -95,6 +95,8 @@ public:
     CHXSSequenceDataset* getSequenceDataset() const { return m_pSequenceDataset; }
     bool isPartOfSequence() const { return m_pSequenceDataset != nullptr; }
     QString getFolderPath() const { return m_strFolderPath; }
+    /// Replaces the folder path (an empty path: the dataset has no place of its own yet).
+    void setFolderPath(const QString& strPath) { m_strFolderPath = strPath; }
     CPLClickInfo* getClickInfo() { return &m_oClickInfo; }
     CPLClickInfo* getAnalyzedClickInfo() { return &m_oAnalyzedClickInfo; }
     CHXSToolInfo* getToolInfo() { return &m_oToolInfo; }
@@ -140,7 +142,12 @@ public:
     CILImage* getSpUnmixPhotoMask() { return m_pSpUnmixPhotoMask; }
     /// Keeps a copy of \a pMask as the spectral-unmixing photo mask; null forgets the mask.
     void setSpUnmixPhotoMask(const CILImage* pMask);
-    CILImage* getMirrorROIPhotoMask() { return m_pMirrorROIPhotoMask; }
+    CILImage* getMirrorROIPhotoMask() { return m_pMirrorROIPhotoMask.get(); }
+    /// The mirror ROI photo mask with shared ownership: the datasets of a sequence share one mask,
+    /// freed by its last holder.
+    std::shared_ptr<CILImage> getSharedMirrorROIPhotoMask() const { return m_pMirrorROIPhotoMask; }
+    /// Holds \a pMask as the mirror ROI photo mask; null drops the dataset's hold on it.
+    void setSharedMirrorROIPhotoMask(std::shared_ptr<CILImage> pMask) { m_pMirrorROIPhotoMask = std::move(pMask); }
 
     // Crop rectangle as fractions of the image width and height; all 0 means no crop.
     void setCropRect(float fX0, float fY0, float fX1, float fY1);
@@ -153,6 +160,8 @@ public:
     bool isImageAccumulatedDataset() const { return m_bAccumulatedResult; }
     bool isSpecUnmixDataset() const { return m_bSpecUnmix; }
     bool isSpecUnmixResultDataset() const { return m_bSpecUnmixResult; }
+    /// Whether the images are shown rotated by the imaging angle.
+    bool isImagesRotated() const { return m_bImagesRotated; }
     bool isStructureOnlyDataset() const { return m_bStructureOnly; }
     bool isKaltraOrvexDataset() const { return m_bKaltraOrvex; }
     bool isMultiViewDataset() const { return m_bMultiView; }
@@ -388,7 +397,7 @@ private:
     bool m_bPhotoMaskDialogOpen = false;
     CILImage* m_pSpUnmixPhotoMask = nullptr;
     CILImage* m_pAdaptiveFLBkgImage = nullptr;
-    CILImage* m_pMirrorROIPhotoMask = nullptr;
+    std::shared_ptr<CILImage> m_pMirrorROIPhotoMask;
     std::unique_ptr<CHXSImageList> m_pImageList;
     std::unique_ptr<CHXSImageList> m_pOriginalImageList;
     CPLClickInfo m_oClickInfo;

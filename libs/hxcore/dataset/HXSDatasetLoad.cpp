@@ -178,11 +178,9 @@ ESTATUS CHXSDataset::loadDataset(QString strPath, downloaded_save_data* pDownloa
         hxformats::findFixedName(m_strFolderPath, PLConstants::MIRROR_ROI_PHOTO_MASK_TIF_FILENAME);
     if (!strMirrorMask.isEmpty()) {
         if (!m_pMirrorROIPhotoMask) {
-            auto* pMask = new CILImage;
+            auto pMask = std::make_shared<CILImage>();
             if (pMask->LoadFromTIFFFile(strMirrorMask))
                 m_pMirrorROIPhotoMask = pMask;
-            else
-                delete pMask;
         }
         m_oToolInfo.getRoiToolsControl()->bPhotoMask = true;
     }

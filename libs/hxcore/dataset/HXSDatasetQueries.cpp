@@ -468,6 +468,6 @@ bool CHXSDataset::checkMirrorROIPhotoMask()
     QCoreApplication::processEvents();
     CHXUtilityFns::setCanClose(true);
     if (bAccepted && oDialog.getMask())
-        m_pMirrorROIPhotoMask = new CILImage(*oDialog.getMask());
+        m_pMirrorROIPhotoMask = std::make_shared<CILImage>(*oDialog.getMask());
     return bAccepted;
 }

@@ -44,6 +44,8 @@ tag_scorrections::tag_scorrections()
     , bFNU(false)
     , bBlemish(true)
     , bKineticBusy(false)
+    , bEmissionFilterFitted(false)
+    , bPhotographPresent(false)
 {
 }
 
@@ -129,6 +131,11 @@ void CHXSToolInfo::init3DControls()
     c.m_strCurrentSource = QStringLiteral("Original");
     S3DSourceControls original;
     original.oColor = QColor(139, 69, 19, 255);
+    original.nOpacityRamp = 100;
+    original.nSurfaceOpacity = 100;
+    original.nColorTable = 7;
+    original.fColorLow = 0.0f;
+    original.fColorHigh = 1.0f;
     original.sVolMeasurement.strPowerUnit = QStringLiteral("photons/sec");
     original.sVolMeasurement.strVolumeUnit = QStringLiteral("mm^3");
     original.sVolMeasurement.strKind = QStringLiteral("Unknown");

@@ -56,6 +56,8 @@ typedef struct tag_scorrections {
     /// Set while the kinetic preview plays or a kinetic ROI measurement runs; the corrections
     /// palette keeps its controls disabled meanwhile.
     bool bKineticBusy;
+    bool bEmissionFilterFitted; ///< the acquisition used an emission filter
+    bool bPhotographPresent;   ///< the dataset holds a photograph
 } SCorrections;
 
 /// Image information palette state.
@@ -67,6 +69,7 @@ typedef struct tag_simageinfo {
     bool bDrawScaleEnabled = false;
     bool bDrawGrid = false;
     bool bDrawGridEnabled = false;
+    bool b3DPlotShown = false;    ///< the 3D plot of the image is shown
 } SImageInfo;
 
 /// Zoom and measuring tools of the image adjust palette.
@@ -87,6 +90,8 @@ typedef struct tag_slayoutcontrol {
     bool bDistanceEnabled = false;
     bool bLineProfile = false;
     bool bDistance = false;
+    bool bColorBar = true;        ///< the colour bar is shown
+    bool bColorBarEnabled = false;
 } SLayoutControl;
 
 /// Image adjust palette state: colour scale, brightness, gamma, binning, smoothing and the
@@ -131,6 +136,7 @@ typedef struct tag_simageadjust {
     int nBinning = 1;             ///< binning applied for display
     bool bBinningListSet = false;
     int nAcqBinning = 0;          ///< binning of the image at load
+    QString strBinningText;       ///< binning read-out of the image information palette
     float fDistance = 0.0f;
     float fPixelSize = 0.0f;      ///< position scale: centimetres per image pixel
     float fDistStartX = 0.0f;
@@ -160,16 +166,92 @@ typedef struct tag_simageadjust {
 
 /// Volume measurement values of one 3D source.
 typedef struct tag_s3DVolMeasurement {
+    bool bMeasured = false;       ///< the values below belong to a finished measurement
+    float fQuantity = 0.0f;       ///< total flux or concentration of the selection
     QString strPowerUnit;
+    float fVolume = 0.0f;         ///< selected volume
     QString strVolumeUnit;
-    QString strKind;
+    float fCenter[3] = {0.0f, 0.0f, 0.0f}; ///< centre of mass
+    QString strSecondText;        ///< second measurement line (depth or organ)
+    QString strKind;              ///< host organ of the selection
+    int nFluorescence = 0;        ///< 1 when the source is fluorescent
+    int nVoxels = 0;              ///< selected voxel count
+    float fDepth = 0.0f;          ///< depth of the centre below the surface
 } S3DVolMeasurement;
 
 /// Display controls of one 3D source.
 typedef struct tag_s3DSourceControls {
     QColor oColor;
+    // Surface drawing of the source volume's surface: one draw mode and one shade mode chosen.
+    bool bDrawVertices = false;
+    bool bDrawWireFrame = false;
+    bool bDrawSolid = false;
+    bool bDrawSolidWireFrame = false;
+    bool bShadeBox = false;
+    bool bShadeSmoothSolid = false;
+    bool bShadeLIT = false;
+    bool bShadeSmoothLIT = false;
+    int nDrawMode = 2;            ///< draw mode of the surface (solid)
+    int nShadeMode = 3;           ///< shade mode of the surface (smooth lit)
+    // Volume and surface groups.
+    bool bVolumePresent = false;  ///< the source holds a volume
+    bool bVolumeValid = false;
+    bool bVolumeValid2 = false;
+    bool bVolumeGroup = false;
+    bool bVolumeEnabled1 = false;
+    bool bVolumeEnabled2 = false;
+    bool bVolumeShown = false;
+    bool bSurfaceGroupEnabled = false;
+    bool bSurfaceShown = false;
+    bool bMIP = false;            ///< maximum-intensity projection
+    int nOpacityRamp = 0;
+    int nOpacityRampMin = 0;
+    int nOpacityRampMax = 100;
+    int nSurfaceOpacity = 0;
+    int nSurfaceOpacityMin = 0;
+    int nSurfaceOpacityMax = 100;
+    double dVoxelSize = 0.0;
+    int nSmoothing = 0;
+    bool bVoxelSizeEnabled = false;
+    bool bSmoothingEnabled = false;
+    int nVoxelStyle = 0;
+    // Threshold of the displayed voxels.
+    bool bThresholdSliderEnabled = false;
+    bool bThresholdSpinEnabled = false;
+    bool bThresholdTransfer = false;
+    int nThresholdSlider = 0;
+    int nThresholdSliderMin = 0;
+    int nThresholdSliderMax = 100;
+    double dThreshold = 0.0;
+    double dValueMin = 0.0;
+    double dValueMax = 100.0;
+    double dValueStep = 0.0;
+    double dColorScaleFloor = 0.0;
+    int nColorScaleFloorPercent = 0;
+    // Colour scale of the volume.
+    double dPaletteMin = 0.0;
+    double dPaletteMax = 100.0;
+    bool bColorTableListEnabled = false;
+    bool bReverseEnabled = false;
+    bool bReversed = false;
+    bool bLogEnabled = false;
+    bool bLogScale = false;
+    int nColorTable = 0;
+    float fColorLow = 0.0f;
+    float fColorHigh = 0.0f;
     S3DVolMeasurement sVolMeasurement;
 } S3DSourceControls;
+
+/// Colour-scale change of the photon-density map sent by the 3D palette.
+typedef struct tag_sPDMapPaletteData {
+    float fLower = 0.0f;          ///< lower threshold of the map
+    float fUpper = 0.0f;          ///< upper threshold of the map
+    int nColorTable = 0;
+    bool bReversed = false;
+    bool bLogScale = false;
+    int nColorBarLower = 0;       ///< colour span of the map, percent of the colour table
+    int nColorBarUpper = 100;
+} SPDMapPaletteData;
 
 /// Photon-density-map controls of the 3D controls palette.
 struct S3DToolsPDMapData {
@@ -186,6 +268,7 @@ struct S3DToolsPDMapData {
     bool m_bLogEnabled = false;
     bool m_bLogScale = false;
     bool m_bThresholdValid = false; ///< the map's palette maximum lies above its minimum
+    bool m_bThresholdOn = true;   ///< thresholding of the map on
     bool m_bColorTableEnabled = false;
     int m_nColorTable = 0;
     int m_nSliderMin = 0;         ///< range and value of the maximum-threshold slider

@@ -444,53 +444,6 @@ QString recentFileEntry(int nDatasetKind, const QString& strFolder, const QStrin
     }
 }
 
-bool isSafePathComponent(const QString& strName)
-{
-    if (strName.isEmpty() || strName == QLatin1String(".") || strName == QLatin1String(".."))
-        return false;
-    for (const QChar c : strName)
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() == 0)
-            return false;
-    return true;
-}
-
-namespace {
-
-// The canonical form of a path that may not exist yet: its longest existing ancestor resolved
-// through links, followed by the rest of the path.
-QString canonicalOfPossiblyMissing(const QString& strPath)
-{
-    QString strAbsolute = QDir::cleanPath(QFileInfo(strPath).absoluteFilePath());
-    QStringList lstRest;
-    QFileInfo info(strAbsolute);
-    while (!info.exists()) {
-        const QString strParent = info.absolutePath();
-        if (strParent == info.absoluteFilePath())
-            break;
-        lstRest.prepend(info.fileName());
-        info = QFileInfo(strParent);
-    }
-    QString strBase = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
-    for (const QString& strPart : lstRest)
-        strBase += QLatin1Char('/') + strPart;
-    return QDir::cleanPath(strBase);
-}
-
-} // namespace
-
-bool isPathInside(const QString& strPath, const QString& strFolder)
-{
-    if (strPath.isEmpty() || strFolder.isEmpty())
-        return false;
-    const QString strCanonicalFolder = canonicalOfPossiblyMissing(strFolder);
-    const QString strCanonicalPath = canonicalOfPossiblyMissing(strPath);
-    if (strCanonicalPath == strCanonicalFolder)
-        return true;
-    const QString strPrefix = strCanonicalFolder.endsWith(QLatin1Char('/')) ? strCanonicalFolder
-                                                                            : strCanonicalFolder + QLatin1Char('/');
-    return strCanonicalPath.startsWith(strPrefix);
-}
-
 QString formatAcquisitionSeconds(const QString& strValue)
 {
     if (strValue.trimmed().isEmpty())

@@ -211,14 +211,6 @@ HXCORE_EXPORT int roundUpToEven(int n);
 /// folder itself.
 HXCORE_EXPORT QString recentFileEntry(int nDatasetKind, const QString& strFolder, const QString& strClickNumber);
 
-/// Whether \a strName may stand as one path component: not empty, not "." or "..", and free of
-/// "/", "\", ":" and NUL.
-HXCORE_EXPORT bool isSafePathComponent(const QString& strName);
-
-/// Whether \a strPath, resolved through links as far as it exists, lies inside (or is) the folder
-/// \a strFolder.
-HXCORE_EXPORT bool isPathInside(const QString& strPath, const QString& strFolder);
-
 // ---- Labels -------------------------------------------------------------------------------------
 
 /// Offset between the acquisition record's epoch (1 January 1904) and 1970, in seconds.
