@@ -1,8 +1,19 @@
 #include "hxcore/windows/HXSChildWindow.h"
 
+#include "hxcore/view3d/C3DScene.h"
+#include "hxcore/view3d/C3DSlice.h"
+#include "hxcore/windows/HXSMainTBDlg.h"
+#include "hxcore/windows/HXSWindowRules.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSizeGrip>
+#include <QWindow>
+
 CHXSChildWindow* CHXSChildWindow::m_pActiveChildWnd = nullptr;
+CHXSSequenceDataset* CHXSChildWindow::m_pSpunmixSeqDataset = nullptr;
 
 CHXSChildWindow::CHXSChildWindow(QWidget* pParent, const char* pszName, Qt::WindowFlags flags)
     : QMainWindow(pParent, flags)
@@ -11,10 +22,195 @@ CHXSChildWindow::CHXSChildWindow(QWidget* pParent, const char* pszName, Qt::Wind
     setWindowIcon(CHXUtilityFns::appIcon());
     setMinimumSize(70, 70);
     setObjectName(pszName ? QString::fromLatin1(pszName) : QString());
+    windowRegistry().append(this);
 }
 
 CHXSChildWindow::~CHXSChildWindow()
 {
+    windowRegistry().removeAll(this);
     if (m_pActiveChildWnd == this)
         m_pActiveChildWnd = nullptr;
+}
+
+ESTATUS CHXSChildWindow::initInstance()
+{
+    if (!m_pMainToolBar)
+        m_pMainToolBar = new CHXSMainTBDlg(this, Qt::Tool | Qt::FramelessWindowHint);
+    if (m_p3DScene)
+        m_p3DScene->createSliceDisplayLists();
+    createSizeGrip();
+    setStyleSheet(QStringLiteral("QSizeGrip {image: url(:/Resource/sizegrip_mac.xpm); width: 12px; height: 12px;}"));
+    return HXS_NO_PROBLEM;
+}
+
+void CHXSChildWindow::createSizeGrip()
+{
+    if (m_pSizeGrip)
+        return;
+    m_pSizeGrip = new QSizeGrip(this);
+    m_pSizeGrip->setGeometry(0, 0, 11, 11);
+}
+
+void CHXSChildWindow::initSignals()
+{
+    emit initChildWndSignals(this);
+    connect(this, &CHXSChildWindow::shoot3DVizSaveSignal, this, &CHXSChildWindow::onClickSaveAsButton,
+            Qt::UniqueConnection);
+    emit signalAddWidgetToWorkSpace(m_pMainToolBar);
+    emit signalCreateTPDialog(this);
+    init3DSceneSignals();
+}
+
+void CHXSChildWindow::init3DSceneSignals()
+{
+    if (!m_p3DScene)
+        return;
+    C3DScene* pScene = m_p3DScene;
+    connect(pScene, &C3DView::update3DToolButtons, this, &CHXSChildWindow::set3DToolButtonsStates,
+            Qt::UniqueConnection);
+    connect(pScene, &C3DScene::update3DPlaneSliders, this, &CHXSChildWindow::set3DPlaneSlidersStates,
+            Qt::UniqueConnection);
+    connect(pScene, &C3DScene::update3DPlaneSliders, pScene, &C3DScene::updateAxialSlicePosition,
+            Qt::UniqueConnection);
+    connect(pScene, &C3DScene::update3DVolumeMeasurements, this, &CHXSChildWindow::set3DVolumeMeasurementValues,
+            Qt::UniqueConnection);
+    connect(pScene, &C3DScene::update3DOrgansTabControls, this, &CHXSChildWindow::set3DOrgansTabControls,
+            Qt::UniqueConnection);
+    connect(pScene, &C3DScene::updateROIToolsTab3DSyncCheckbox, this,
+            &CHXSChildWindow::onUpdateROIToolsTab3DSyncCheckbox, Qt::UniqueConnection);
+    connect(this, &CHXSChildWindow::signalUpdateAxialSliceView, pScene, &C3DScene::updateAxialSliceView,
+            Qt::UniqueConnection);
+    if (C3DSlice* pSlice = pScene->get3DSliceView(C3DScene::CORONAL_VIEW))
+        connect(pSlice, &C3DSlice::updateCoronalDistance, this, &CHXSChildWindow::updateCoronalDistance,
+                Qt::UniqueConnection);
+    if (C3DSlice* pSlice = pScene->get3DSliceView(C3DScene::SAGITTAL_VIEW))
+        connect(pSlice, &C3DSlice::updateSagittalDistance, this, &CHXSChildWindow::updateSagittalDistance,
+                Qt::UniqueConnection);
+    if (C3DSlice* pSlice = pScene->get3DSliceView(C3DScene::TRANSAXIAL_VIEW))
+        connect(pSlice, &C3DSlice::updateTransaxialDistance, this, &CHXSChildWindow::updateTransaxialDistance,
+                Qt::UniqueConnection);
+}
+
+void CHXSChildWindow::onActivate()
+{
+    setActivated();
+}
+
+void CHXSChildWindow::setActivated()
+{
+    setMouseTracking(true);
+    if (m_p3DScene)
+        m_p3DScene->onActivate();
+}
+
+void CHXSChildWindow::onDeactivate()
+{
+    setMouseTracking(false);
+    if (m_p3DScene)
+        m_p3DScene->onDeactivate();
+}
+
+int CHXSChildWindow::mapTextToImageType(QString strText) const
+{
+    return HXSWindowRules::mapTextToImageType(strText);
+}
+
+int CHXSChildWindow::mapTextToUnitType(QString strText) const
+{
+    return HXSWindowRules::mapTextToUnitType(strText);
+}
+
+C3DScene* CHXSChildWindow::get3DScene()
+{
+    return m_p3DScene ? m_p3DScene : create3DScene();
+}
+
+QImage CHXSChildWindow::getPrintImage(bool bCut)
+{
+    Q_UNUSED(bCut)
+    return grab().toImage();
+}
+
+QPixmap CHXSChildWindow::getPrintImagePixmap()
+{
+    QWidget* pCentral = centralWidget();
+    if (!pCentral)
+        return QPixmap();
+    QPixmap oPixmap = pCentral->grab();
+    QScreen* pScreen = windowHandle() ? windowHandle()->screen() : QGuiApplication::primaryScreen();
+    if (pScreen && window()->windowHandle()) {
+        // Grab the central widget's area of the top-level window, so that what the OpenGL views
+        // show is included, without making the central widget a native window of its own.
+        const QPoint oOrigin = pCentral->mapTo(window(), QPoint(0, 0));
+        const QPixmap oScreen = pScreen->grabWindow(window()->winId(), oOrigin.x(), oOrigin.y(), pCentral->width(),
+                                                    pCentral->height());
+        if (!oScreen.isNull())
+            oPixmap = oScreen;
+    }
+    return oPixmap;
+}
+
+void CHXSChildWindow::signalLoadFile(QString strPath, bool bShow, ESTATUS* pStatus, downloaded_save_data* pDownload)
+{
+    emit loadFile(strPath, bShow, pStatus, pDownload);
+}
+
+void CHXSChildWindow::signalExportGraphics()
+{
+    emit exportGraphics();
+}
+
+void CHXSChildWindow::setWorkSpace(QRect oRect)
+{
+    if (m_pActiveChildWnd != this || !isMaximized() || isClosing())
+        return;
+    m_oWorkSpaceRect = oRect;
+    resize(oRect.width(), oRect.height());
+}
+
+void CHXSChildWindow::onUpdateROIToolsTab3DSyncCheckbox()
+{
+    emit updateROIToolsTab3DSyncCheckbox();
+}
+
+void CHXSChildWindow::updateAxialSliceView(axis eAxis, Coord3d oPoint)
+{
+    emit signalUpdateAxialSliceView(eAxis, oPoint);
+}
+
+void CHXSChildWindow::onSignal3DViewChanged(bool bClear)
+{
+    emit signal3DViewChanged(bClear);
+}
+
+bool CHXSChildWindow::event(QEvent* pEvent)
+{
+    if (pEvent->type() == QEvent::WindowActivate && isActiveWindow())
+        emit signalWindowActivationChange(this);
+    return QMainWindow::event(pEvent);
+}
+
+void CHXSChildWindow::closeEvent(QCloseEvent* pEvent)
+{
+    emit signalRemoveDialogs();
+    emit updateClickInfoEntries();
+    if (getIsSequenceWindow()) {
+        if (C3DScene* pScene = get3DScene())
+            pScene->setClosing(true);
+    }
+    QWidget::closeEvent(pEvent);
+}
+
+void CHXSChildWindow::resizeEvent(QResizeEvent* pEvent)
+{
+    if (m_pSizeGrip)
+        m_pSizeGrip->move(width() - m_pSizeGrip->width(), height() - m_pSizeGrip->height());
+    QMainWindow::resizeEvent(pEvent);
+}
+
+void CHXSChildWindow::changeEvent(QEvent* pEvent)
+{
+    if (pEvent->type() == QEvent::WindowStateChange && m_pSizeGrip)
+        m_pSizeGrip->setVisible(!isMaximized());
+    QMainWindow::changeEvent(pEvent);
 }

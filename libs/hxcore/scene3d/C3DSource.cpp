@@ -1,0 +1,15 @@
+#include "hxcore/scene3d/C3DSource.h"
+
+C3DSource::C3DSource(const QString& strName)
+    : C3DMesh(strName)
+{
+}
+
+C3DSource::C3DSource(const C3DSource& other)
+    : C3DMesh(other)
+    , m_nReconType(other.m_nReconType)
+    , m_fSourcePower(other.m_fSourcePower)
+{
+}
+
+C3DSource::~C3DSource() = default;
