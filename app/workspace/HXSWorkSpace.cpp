@@ -68,8 +68,9 @@ ESTATUS CHXSWorkSpace::createChildWindow(CHXSDataset* pDataset)
         postLogEntry(tr("Loading Child Window failed ..!"), 1);
         return HXS_OUT_OF_MEMORY;
     }
-    auto* pWindow = new CHXSImageWindow(nullptr, "ImageWindow", Qt::Window, pDataset);
+    auto* pWindow = new CHXSImageWindow(pDataset, nullptr, "ImageWindow", Qt::Window);
     pWindow->setAttribute(Qt::WA_DeleteOnClose, true);
+    pWindow->initInstance();
     pWindow->setWindowTitle(pDataset->getClickNumber());
     hxapp::makeConnections(hxapp::imageWindowConnections(), [&](int nRole) -> QObject* {
         switch (nRole) {

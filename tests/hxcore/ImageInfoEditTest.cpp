@@ -100,7 +100,7 @@ TEST(ImageInfoEdit, SetKeyValuePairs_ShowsColonsAndReadsLinesBack)
 TEST(ImageInfoEdit, EditInImageWindow_WritesLabelsAndChoicesIntoAnalysedRecord)
 {
     auto pDataset = labelledDataset(QStringLiteral("Mouse 3"));
-    CHXSImageWindow window(nullptr, nullptr, Qt::WindowFlags(), pDataset.get());
+    CHXSImageWindow window(pDataset.get(), nullptr, nullptr, Qt::WindowFlags());
     CHXImageInfoEdit editor;
     editor.setChildWnd(&window);
     open(editor, {"Subject", "Notes"});
@@ -116,7 +116,7 @@ TEST(ImageInfoEdit, EditInImageWindow_WritesLabelsAndChoicesIntoAnalysedRecord)
 TEST(ImageInfoEdit, NoDisplayedLabels_FirstEditWritesEmptyChoicesSecondWritesValues)
 {
     auto pDataset = labelledDataset(QStringLiteral("Mouse 3"));
-    CHXSImageWindow window(nullptr, nullptr, Qt::WindowFlags(), pDataset.get());
+    CHXSImageWindow window(pDataset.get(), nullptr, nullptr, Qt::WindowFlags());
     CHXImageInfoEdit editor;
     editor.setChildWnd(&window);
     open(editor, {});
@@ -217,7 +217,7 @@ TEST(ImageInfoEdit, EditOfSequenceMember_ReachesEveryDatasetOfTheSequence)
         datasets.back()->setBelongsToSequence(&sequence);
         sequence.addDataset(datasets.back().get());
     }
-    CHXSImageWindow window(nullptr, nullptr, Qt::WindowFlags(), datasets[1].get());
+    CHXSImageWindow window(datasets[1].get(), nullptr, nullptr, Qt::WindowFlags());
     CHXImageInfoEdit editor;
     editor.setChildWnd(&window);
     open(editor, {"Subject"});

@@ -1,0 +1,439 @@
+// The image window over real datasets: the Display and Units lists and the overlay menus of each
+// dataset kind, Save / Save As / DICOM exports through the folder dialog (written, then loaded
+// back), and what closing a window does with its dataset and acquisition folder.
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/dataset/HXSImageList.h"
+#include "hxcore/windows/HXSImageWindow.h"
+#include "hxformats/records/PLSection.h"
+
+#include "CorrectionTestSupport.h"
+#include "DatasetFixture.h"
+#include "WindowTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+using windowtest::ModalScript;
+using windowtest::OpenWindow;
+
+namespace {
+
+QStringList comboItems(QComboBox* pBox)
+{
+    QStringList lst;
+    for (int i = 0; i < pBox->count(); ++i)
+        lst << pBox->itemText(i);
+    return lst;
+}
+
+QStringList menuItems(QMenu* pMenu)
+{
+    QStringList lst;
+    if (pMenu)
+        for (QAction* pAction : pMenu->actions())
+            lst << pAction->text();
+    return lst;
+}
+
+QString clickFolder(const QString& strRoot, hxtest::DatasetKind eKind, const QString& strClick)
+{
+    return hxtest::writeClickFolder(strRoot, hxtest::makeClick(eKind, strClick));
+}
+
+} // namespace
+
+// ---- Lists ---------------------------------------------------------------------------------------
+
+TEST(ImageWindowLists, EachKind_DisplayUnitsAndOverlayMenus)
+{
+    struct Case {
+        const char* name;
+        hxtest::DatasetKind eKind;
+        QStringList lstDisplay;
+        QStringList lstUnits;
+        QStringList lstBackground;
+        QStringList lstForeground;
+    } cases[] = {
+        {"luminescent with photograph", hxtest::DatasetKind::LuminescentWithPhoto,
+         {"Overlay", "Photograph", "Luminescent"}, {"Counts", "Radiance (Photons)"}, {"Photograph"}, {"Luminescent"}},
+        {"fluorescent", hxtest::DatasetKind::Fluorescent,
+         {"Overlay", "Photograph", "Fluorescent"}, {"Counts", "Radiance (Photons)"}, {"Photograph"}, {"Fluorescent"}},
+        {"X-ray", hxtest::DatasetKind::Xray, {"Overlay", "Photograph", "X-Ray"}, {"Counts"}, {"Photograph", "X-Ray"},
+         {"X-Ray"}},
+        {"photograph only", hxtest::DatasetKind::PhotoOnly, {"Photograph"}, {"Counts"}, {"Photograph"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        CHXSDataset* pDataset = windowtest::loadDataset(clickFolder(dir.path(), c.eKind, QStringLiteral("L1")));
+        ASSERT_NE(pDataset, nullptr);
+        OpenWindow window(pDataset);
+        EXPECT_EQ(comboItems(window->getDisplayBox()), c.lstDisplay);
+        EXPECT_EQ(comboItems(window->getUnitsBox()), c.lstUnits);
+        EXPECT_EQ(menuItems(window->getBackgroundMenu()), c.lstBackground);
+        EXPECT_EQ(menuItems(window->getForegroundMenu()), c.lstForeground);
+        // The button of a menu with one entry is hidden, and so is " on " beside a single background.
+        window->populateBackgroundList();
+        window->populateForegroundList();
+        EXPECT_EQ(window->getBackgroundButton()->isVisibleTo(window.window()), c.lstBackground.count() > 1);
+        EXPECT_EQ(window->getOnLabel()->isVisibleTo(window.window()), c.lstBackground.count() > 1);
+        EXPECT_EQ(window->getForegroundButton()->isVisibleTo(window.window()), c.lstForeground.count() > 1);
+        if (!c.lstBackground.isEmpty()) {
+            EXPECT_EQ(window->getBackgroundButton()->text(), c.lstBackground.first());
+        }
+        // The first entry of each menu is the checked one.
+        if (!c.lstForeground.isEmpty()) {
+            EXPECT_TRUE(window->getForegroundMenu()->actions().first()->isChecked());
+        }
+    }
+}
+
+TEST(ImageWindowLists, TextToPosition_LuminescentFindsFluorescentAndUnknownIsMinusOne)
+{
+    QTemporaryDir dir;
+    CHXSDataset* pDataset =
+        windowtest::loadDataset(clickFolder(dir.path(), hxtest::DatasetKind::Fluorescent, QStringLiteral("F1")));
+    ASSERT_NE(pDataset, nullptr);
+    OpenWindow window(pDataset);
+    EXPECT_EQ(window->mapTextToIndex(QStringLiteral("LUMINESCENT")), 2);
+    EXPECT_EQ(window->mapTextToIndex(QStringLiteral("fluorescent")), 2);
+    EXPECT_EQ(window->mapTextToIndex(QStringLiteral("Photograph")), 1);
+    EXPECT_EQ(window->mapTextToIndex(QStringLiteral("X-Ray")), -1);
+    EXPECT_EQ(window->mapTextTo3DVizType(QStringLiteral("3d view")), 0);
+    EXPECT_EQ(window->mapTextTo3DVizType(QStringLiteral("Overlay")), -1);
+}
+
+TEST(ImageWindowLists, ZeroExposure_OffersCountsAloneAndKeepsTheUnit)
+{
+    QTemporaryDir dir;
+    hxtest::ClickSpec spec = hxtest::makeClick(hxtest::DatasetKind::LuminescentWithPhoto, QStringLiteral("Z1"));
+    for (hxtest::ClickImage& image : spec.lstImages)
+        for (auto& kv : image.lstKeys)
+            if (kv.first == QLatin1String("Luminescent Exposure (Seconds)"))
+                kv.second = QStringLiteral("0");
+    CHXSDataset* pDataset = windowtest::loadDataset(hxtest::writeClickFolder(dir.path(), spec));
+    ASSERT_NE(pDataset, nullptr);
+    OpenWindow window(pDataset);
+    pDataset->setUnit(HXS_UNIT_RADIANCE);
+    window->setUnitBoxContents();
+    EXPECT_EQ(comboItems(window->getUnitsBox()), QStringList({"Counts"}));
+    EXPECT_EQ(pDataset->getUnit(), HXS_UNIT_RADIANCE);
+}
+
+TEST(ImageWindowLists, UnitChoice_SetsTheDatasetUnitAndTellsTheMeasurementWindow)
+{
+    QTemporaryDir dir;
+    CHXSDataset* pDataset =
+        windowtest::loadDataset(clickFolder(dir.path(), hxtest::DatasetKind::LuminescentWithPhoto, QStringLiteral("U1")));
+    ASSERT_NE(pDataset, nullptr);
+    OpenWindow window(pDataset);
+    QSignalSpy spyMeasurements(window.window(), &CHXSChildWindow::signalUpdateMeasurmentsCombobox);
+    QSignalSpy spyUnit(window.window(), &CHXSImageWindow::updateMeasurementWndUnit);
+    QComboBox* pUnits = window->getUnitsBox();
+    ASSERT_EQ(pUnits->count(), 2);
+    pUnits->setCurrentIndex(1);
+    emit pUnits->activated(1);
+    EXPECT_EQ(pDataset->getUnit(), HXS_UNIT_RADIANCE);
+    ASSERT_EQ(spyMeasurements.count(), 1);
+    EXPECT_EQ(spyMeasurements.at(0).at(0).toString(), QStringLiteral("Radiance (Photons)"));
+    ASSERT_EQ(spyUnit.count(), 1);
+    EXPECT_EQ(spyUnit.at(0).at(0).toString(), QStringLiteral("Radiance (Photons)"));
+    // A photograph shows counts only, and showing it sets the dataset back to counts.
+    window->changeView(HXS_IMAGE_PHOTOGRAPHIC, true);
+    EXPECT_EQ(comboItems(pUnits), QStringList({"Counts"}));
+    EXPECT_EQ(pDataset->getUnit(), HXS_UNIT_COUNTS);
+}
+
+// ---- Save, Save As and DICOM ----------------------------------------------------------------------
+
+TEST(ImageWindowSave, SaveAs_WritesTheClickFolderThatLoadsBack)
+{
+    QTemporaryDir dir;
+    CHXSDataset* pDataset =
+        windowtest::loadDataset(clickFolder(dir.path() + "/in", hxtest::DatasetKind::LuminescentWithPhoto, QStringLiteral("S1")));
+    ASSERT_NE(pDataset, nullptr);
+    OpenWindow window(pDataset);
+    const QString strOut = dir.path() + QStringLiteral("/out");
+    QDir().mkpath(strOut);
+    ModalScript script;
+    script.choose(strOut);
+    ASSERT_EQ(window->saveDatasetAs(), HXS_NO_PROBLEM);
+    EXPECT_EQ(script.unused(), 0);
+    const QString strSaved = strOut + QStringLiteral("/S1/");
+    ASSERT_TRUE(QFile::exists(strSaved + QStringLiteral("ClickInfo.txt")));
+
+    CHXSDataset reloaded;
+    ASSERT_EQ(reloaded.loadDataset(strSaved + QStringLiteral("ClickInfo.txt"), nullptr, false, false), HXS_NO_PROBLEM);
+    EXPECT_EQ(reloaded.getClickNumber(), QStringLiteral("S1"));
+    EXPECT_TRUE(reloaded.isLuminescentDataset());
+    ASSERT_NE(reloaded.getImageList(), nullptr);
+    EXPECT_TRUE(reloaded.getImageList()->isPresent(HXS_IMAGE_PHOTOGRAPHIC, false));
+    EXPECT_TRUE(reloaded.getImageList()->isPresent(HXS_IMAGE_LUMINESCENT, false));
+}
+
+TEST(ImageWindowSave, SaveAs_ExistingDatasetFolder_OkAsksAgainCancelStops)
+{
+    QTemporaryDir dir;
+    CHXSDataset* pDataset =
+        windowtest::loadDataset(clickFolder(dir.path() + "/in", hxtest::DatasetKind::PhotoOnly, QStringLiteral("S2")));
+    ASSERT_NE(pDataset, nullptr);
+    OpenWindow window(pDataset);
+    const QString strTaken = dir.path() + QStringLiteral("/taken");
+    const QString strFree = dir.path() + QStringLiteral("/free");
+    QDir().mkpath(strTaken + QStringLiteral("/S2"));
+    QDir().mkpath(strFree);
+    {
+        // OK: choose another folder, where the copy goes.
+        ModalScript script;
+        script.choose(strTaken).press(QMessageBox::Ok).choose(strFree);
+        EXPECT_EQ(window->saveDatasetAs(), HXS_NO_PROBLEM);
+        EXPECT_EQ(script.unused(), 0);
+        ASSERT_EQ(script.messages().count(), 1);
+        EXPECT_TRUE(script.messages().first().startsWith(QStringLiteral("A dataset named \"S2\" already exists")));
+        EXPECT_TRUE(QFile::exists(strFree + QStringLiteral("/S2/ClickInfo.txt")));
+        EXPECT_TRUE(QDir(strTaken + QStringLiteral("/S2")).isEmpty());
+    }
+    {
+        // Cancel: status 57, the cancellation logged, nothing written.
+        corrtest::LogCapture log;
+        ModalScript script;
+        script.choose(strTaken).press(QMessageBox::Cancel);
+        EXPECT_EQ(window->saveDatasetAs(), HXS_ABORTED_BY_USER);
+        EXPECT_TRUE(log.contains(QStringLiteral("Saving of S2 cancelled."), 1));
+        EXPECT_TRUE(QDir(strTaken + QStringLiteral("/S2")).isEmpty());
+    }
+    {
+        // Closing the folder dialog: status 57 and nothing logged.
+        corrtest::LogCapture log;
+        ModalScript script;
+        script.cancel();
+        EXPECT_EQ(window->saveDatasetAs(), HXS_ABORTED_BY_USER);
+        EXPECT_TRUE(log.entries().isEmpty());
+    }
+}
+
+TEST(ImageWindowSave, ClickNumberThatIsNoSingleFolderName_IsRefusedBeforeAnyDialog)
+{
+    QTemporaryDir dir;
+    CHXSDataset* pDataset =
+        windowtest::loadDataset(clickFolder(dir.path() + "/in", hxtest::DatasetKind::PhotoOnly, QStringLiteral("S3")));
+    ASSERT_NE(pDataset, nullptr);
+    OpenWindow window(pDataset);
+    for (const QString& strClick : {QStringLiteral("../escape"), QStringLiteral("a/b")}) {
+        SCOPED_TRACE(strClick.toStdString());
+        pDataset->setClickNumber(strClick);
+        ASSERT_EQ(pDataset->getClickNumber(), strClick);
+        ModalScript script; // any dialog would fail the test
+        EXPECT_EQ(window->saveDatasetAs(), HXS_BAD_PATH);
+        EXPECT_EQ(window->exportDicom(), HXS_BAD_PATH);
+        EXPECT_EQ(window->overlayDicom(), HXS_BAD_PATH);
+    }
+    EXPECT_FALSE(QDir(dir.path() + QStringLiteral("/escape")).exists());
+}
+
+TEST(ImageWindowSave, Save_LoadedDatasetWritesInPlaceWithoutADialog)
+{
+    QTemporaryDir dir;
+    const QString strFolder = clickFolder(dir.path(), hxtest::DatasetKind::LuminescentWithPhoto, QStringLiteral("S4"));
+    CHXSDataset* pDataset = windowtest::loadDataset(strFolder);
+    ASSERT_NE(pDataset, nullptr);
+    OpenWindow window(pDataset);
+    pDataset->onChangeImgBrightness(140);
+    pDataset->setModified(true);
+    const QDateTime oBefore = QFileInfo(strFolder + QStringLiteral("ClickInfo.txt")).lastModified();
+    ModalScript script;
+    QTest::qWait(20);
+    EXPECT_EQ(window->saveDataset(), HXS_NO_PROBLEM);
+    EXPECT_FALSE(pDataset->isModified());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList({"S4"}));
+    EXPECT_GE(QFileInfo(strFolder + QStringLiteral("ClickInfo.txt")).lastModified(), oBefore);
+}
+
+TEST(ImageWindowSave, Save_AcquiredDatasetGoesThroughSaveAsAndRemovesTheAcquisitionFolder)
+{
+    struct Case {
+        const char* name;
+        bool bTargetInsideAcquisition;
+        bool bAcquisitionKept;
+    } cases[] = {
+        {"saved elsewhere", false, false},
+        {"saved below the acquisition folder", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString strAcquired = clickFolder(dir.path() + "/acq", hxtest::DatasetKind::PhotoOnly, QStringLiteral("S5"));
+        CHXSDataset* pDataset = windowtest::loadDataset(strAcquired);
+        ASSERT_NE(pDataset, nullptr);
+        pDataset->setDatasetAcquired(true);
+        OpenWindow window(pDataset);
+        const QString strTarget = c.bTargetInsideAcquisition ? strAcquired + QStringLiteral("keep")
+                                                             : dir.path() + QStringLiteral("/saved");
+        QDir().mkpath(strTarget);
+        ModalScript script;
+        script.choose(strTarget);
+        EXPECT_EQ(window->saveDataset(), HXS_NO_PROBLEM);
+        EXPECT_TRUE(QFile::exists(strTarget + QStringLiteral("/S5/ClickInfo.txt")));
+        EXPECT_EQ(QDir(strAcquired).exists(), c.bAcquisitionKept);
+        EXPECT_FALSE(pDataset->isDatasetAcquired());
+    }
+}
+
+TEST(ImageWindowSave, ExportDicom_IntoAFolderNamedLikeTheClickExportsStraightIntoIt)
+{
+    QTemporaryDir dir;
+    CHXSDataset* pDataset =
+        windowtest::loadDataset(clickFolder(dir.path() + "/in", hxtest::DatasetKind::LuminescentWithPhoto, QStringLiteral("D1")));
+    ASSERT_NE(pDataset, nullptr);
+    OpenWindow window(pDataset);
+    struct Case {
+        const char* name;
+        QString strChosen;
+        QString strFile;
+    } cases[] = {
+        {"own name, other case", dir.path() + QStringLiteral("/d1"), dir.path() + QStringLiteral("/d1/D1.dcm")},
+        {"any folder", dir.path() + QStringLiteral("/any"), dir.path() + QStringLiteral("/any/D1/D1.dcm")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir().mkpath(c.strChosen);
+        ModalScript script;
+        script.choose(c.strChosen);
+        ASSERT_EQ(window->exportDicom(), HXS_NO_PROBLEM);
+        ASSERT_TRUE(QFile::exists(c.strFile));
+        CHXSDataset fromDicom;
+        ASSERT_EQ(fromDicom.loadDataset(c.strFile, nullptr, true, false), HXS_NO_PROBLEM);
+        EXPECT_EQ(fromDicom.getClickNumber(), QStringLiteral("D1"));
+    }
+    EXPECT_FALSE(QDir(dir.path() + QStringLiteral("/d1/D1")).exists());
+}
+
+TEST(ImageWindowSave, OverlayDicom_WritesTheOverlayFileAndTheDatasetKeepsItsFolder)
+{
+    QTemporaryDir dir;
+    const QString strFolder = clickFolder(dir.path() + "/in", hxtest::DatasetKind::LuminescentWithPhoto, QStringLiteral("O1"));
+    CHXSDataset* pDataset = windowtest::loadDataset(strFolder);
+    ASSERT_NE(pDataset, nullptr);
+    OpenWindow window(pDataset);
+    const QString strOut = dir.path() + QStringLiteral("/out");
+    QDir().mkpath(strOut);
+    ModalScript script;
+    script.choose(strOut);
+    ASSERT_EQ(window->overlayDicom(), HXS_NO_PROBLEM);
+    EXPECT_GT(QFileInfo(strOut + QStringLiteral("/O1/O1Overlay.dcm")).size(), 0);
+    // A later Save writes where the dataset came from, not into the export folder.
+    EXPECT_EQ(pDataset->getFolderPath(), strFolder);
+    pDataset->setModified(true);
+    EXPECT_EQ(window->saveDataset(), HXS_NO_PROBLEM);
+    EXPECT_EQ(QDir(strOut + QStringLiteral("/O1")).entryList(QDir::Files), QStringList({"O1Overlay.dcm"}));
+}
+
+TEST(ImageWindowSave, UnwritableChosenFolder_Returns64AndWritesNothing)
+{
+    QTemporaryDir dir;
+    CHXSDataset* pDataset =
+        windowtest::loadDataset(clickFolder(dir.path() + "/in", hxtest::DatasetKind::PhotoOnly, QStringLiteral("W1")));
+    ASSERT_NE(pDataset, nullptr);
+    OpenWindow window(pDataset);
+    const QString strLocked = dir.path() + QStringLiteral("/locked");
+    QDir().mkpath(strLocked);
+    hxtest::ReadOnlyFolder readOnly(strLocked);
+    if (!readOnly.isEffective())
+        GTEST_SKIP() << "the folder stays writable for this user";
+    corrtest::LogCapture log;
+    ModalScript script;
+    script.choose(strLocked);
+    EXPECT_EQ(window->saveDatasetAs(), HXS_NO_WRITE_PERMISSION);
+    EXPECT_TRUE(log.contains(QStringLiteral("Saving W1 failed."), 1));
+    EXPECT_TRUE(QDir(strLocked).isEmpty());
+}
+
+// ---- Closing --------------------------------------------------------------------------------------
+
+TEST(ImageWindowClose, ModifiedDataset_AnswerDecidesWindowDatasetAndAcquisitionFolder)
+{
+    enum class Answer { Cancel, No, YesSaved, YesSaveFails };
+    struct Case {
+        const char* name;
+        Answer eAnswer;
+        bool bClosed;
+        bool bAcquisitionKept;
+    } cases[] = {
+        {"cancel keeps everything", Answer::Cancel, false, true},
+        {"no closes and drops the acquisition", Answer::No, true, false},
+        {"yes saves, closes and drops the acquisition", Answer::YesSaved, true, false},
+        {"yes with a failed save keeps window and acquisition", Answer::YesSaveFails, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString strAcquired = clickFolder(dir.path() + "/acq", hxtest::DatasetKind::PhotoOnly, QStringLiteral("C1"));
+        CHXSDataset* pDataset = windowtest::loadDataset(strAcquired);
+        ASSERT_NE(pDataset, nullptr);
+        pDataset->setDatasetAcquired(true);
+        pDataset->setModified(true);
+        OpenWindow window(pDataset);
+        QSignalSpy spyRemoved(window.window(), &CHXSImageWindow::signalImgWndDatasetRemoved);
+        const QString strSaved = dir.path() + QStringLiteral("/saved");
+        QDir().mkpath(strSaved);
+        const QString strLocked = dir.path() + QStringLiteral("/locked");
+        QDir().mkpath(strLocked);
+        std::unique_ptr<hxtest::ReadOnlyFolder> pReadOnly;
+        ModalScript script;
+        switch (c.eAnswer) {
+        case Answer::Cancel:
+            script.press(QMessageBox::Cancel);
+            break;
+        case Answer::No:
+            script.press(QMessageBox::No);
+            break;
+        case Answer::YesSaved:
+            script.press(QMessageBox::Yes).choose(strSaved);
+            break;
+        case Answer::YesSaveFails:
+            pReadOnly = std::make_unique<hxtest::ReadOnlyFolder>(strLocked);
+            if (!pReadOnly->isEffective())
+                GTEST_SKIP() << "the folder stays writable for this user";
+            script.press(QMessageBox::Yes).choose(strLocked).then([](QWidget* pWidget) {
+                // The failure is reported in a message box.
+                if (auto* pDialog = qobject_cast<QDialog*>(pWidget))
+                    pDialog->accept();
+            });
+            break;
+        }
+        window->close();
+        EXPECT_EQ(window.isGone(), c.bClosed);
+        EXPECT_EQ(spyRemoved.count(), c.bClosed ? 1 : 0);
+        EXPECT_EQ(QDir(strAcquired).exists(), c.bAcquisitionKept);
+        EXPECT_EQ(CHXSImageWindow::getImageWindow(c.bClosed ? nullptr : pDataset) != nullptr, !c.bClosed);
+        if (!c.bClosed) {
+            EXPECT_TRUE(pDataset->isModified());
+        }
+        if (c.eAnswer == Answer::YesSaved) {
+            EXPECT_TRUE(QFile::exists(strSaved + QStringLiteral("/C1/ClickInfo.txt")));
+        }
+    }
+}
+
+TEST(ImageWindowClose, UnmodifiedDataset_ClosesWithoutAQuestionAndKeepsTheFolder)
+{
+    QTemporaryDir dir;
+    const QString strFolder = clickFolder(dir.path(), hxtest::DatasetKind::PhotoOnly, QStringLiteral("C2"));
+    CHXSDataset* pDataset = windowtest::loadDataset(strFolder);
+    ASSERT_NE(pDataset, nullptr);
+    pDataset->setDatasetAcquired(true);
+    OpenWindow window(pDataset);
+    ModalScript script;
+    window->close();
+    EXPECT_TRUE(window.isGone());
+    EXPECT_TRUE(QDir(strFolder).exists());
+    EXPECT_EQ(CHXSImageWindow::getImageWindow(pDataset), nullptr);
+}
