@@ -690,10 +690,10 @@ int CROIAuto::createAutoAllSubjectROIs(CHXSDataset* pDataset, long lType, bool* 
             *pbContinue = false;
         return HXS_OUT_OF_MEMORY;
     }
-    bool bContinue = true;
-    const int nStatus = createSingleSubjectAutoROI(pDataset, nullptr, lType, &bContinue);
-    if (!bContinue && pbContinue)
-        *pbContinue = false;
+    bool bOwnContinue = true;
+    bool* pContinue = pbContinue ? pbContinue : &bOwnContinue;
+    const int nStatus = createSingleSubjectAutoROI(pDataset, nullptr, lType, pContinue);
+    const bool bContinue = *pContinue;
     const QString strText = bContinue ? QStringLiteral("Finished creating Auto ROIs.")
                                       : QStringLiteral("Auto ROI creation aborted by user.");
     if (bSequenceRun) {
