@@ -326,28 +326,25 @@ int CROIAuto::getSeedPixelForAuto1ROI(CILImage* pImage, CILImage* pWork, float f
         return HXS_INVALID_POINTER;
     if (hxroi::isActiveWindowSequence())
         return HXS_NOT_SUPPORTED;
-    CILImage oT(*pImage);
-    const long W = oT.getWidth(), H = oT.getHeight();
+    const long W = pImage->getWidth(), H = pImage->getHeight();
+    if (lRow < 0 || lRow >= H || lColumn < 0 || lColumn >= W)
+        return HXS_INVALID_ARGUMENT;
     double t = 0.0;
     const long long nMode = hxroi::activeWindowDataset() ? hxroi::activeWindowAutoROIMode() : -1;
-    if (nMode == 2) {
+    if (nMode == 2)
         t = ((pWork->Max() + pWork->Min()) / 2.0 + pWork->Mean()) * fFraction / 2.0;
-    } else if (nMode == 1) {
-        double v = 0.0;
-        oT.getValue(lRow, lColumn, v);
-        t = fFraction * v;
-    }
-    if (!oT.Threshold(static_cast<float>(t)))
-        return HXS_OUT_OF_MEMORY;
-    double dAtSeed = 0.0;
-    oT.getValue(lRow, lColumn, dAtSeed);
-    if (dAtSeed < 1.0) {
-        const auto* p = static_cast<const uint8_t*>(oT.get_data());
+    else if (nMode == 1)
+        t = fFraction * valueAt(*pImage, static_cast<size_t>(lRow * W + lColumn));
+    // The pixels above the threshold (strictly, in single precision, as the image library's
+    // threshold has it); a seed below it moves to the nearest such pixel, the last of equally near
+    // ones in row order.
+    const double dLevel = static_cast<float>(t);
+    if (!(valueAt(*pImage, static_cast<size_t>(lRow * W + lColumn)) > dLevel)) {
         double dBest = 1000000.0;
         long bestRow = 0, bestColumn = 0;
         for (long r = 0; r < H; ++r)
             for (long c = 0; c < W; ++c)
-                if (p[r * W + c]) {
+                if (valueAt(*pImage, static_cast<size_t>(r * W + c)) > dLevel) {
                     const double d = std::sqrt(double((lColumn - c) * (lColumn - c) + (lRow - r) * (lRow - r)));
                     if (d <= dBest) {
                         dBest = d;
@@ -358,15 +355,22 @@ int CROIAuto::getSeedPixelForAuto1ROI(CILImage* pImage, CILImage* pWork, float f
         lRow = bestRow;
         lColumn = bestColumn;
     }
-    CILImage oRegion;
-    if (oT.ImageSeedFill(static_cast<double>(lRow), static_cast<double>(lColumn), oRegion, 1) != 0)
+    // The brightest pixel of the working copy over the seed's region (first in row order).
+    const Region region = fillRegion(*pImage, lRow, lColumn, static_cast<float>(t), false);
+    if (region.pixels.empty())
         return HXS_NO_PROBLEM;
-    _tagRoiMeasInfo sStats;
-    if (pWork->imageStats(&sStats, false, static_cast<const char*>(oRegion.get_data()), 0, 0) == 0) {
-        lRow = static_cast<long>(sStats.dMaxRow);
-        lColumn = static_cast<long>(sStats.dMaxCol);
-        pWork->getValue(lRow, lColumn, dPeak);
+    size_t nBest = region.pixels.front();
+    double dBestValue = valueAt(*pWork, nBest);
+    for (size_t i : region.pixels) {
+        const double v = valueAt(*pWork, i);
+        if (v > dBestValue || (v == dBestValue && i < nBest)) {
+            dBestValue = v;
+            nBest = i;
+        }
     }
+    lRow = static_cast<long>(nBest) / W;
+    lColumn = static_cast<long>(nBest) % W;
+    dPeak = dBestValue;
     return HXS_NO_PROBLEM;
 }
 
