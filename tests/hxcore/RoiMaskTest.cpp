@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -252,6 +253,124 @@ TEST(RoiMask, MeasureGrid_CellsRowMajorAndEmptyGrids)
     nCells = 6;
     EXPECT_EQ(HX_MeasureROI(grid.get(), &image, &info, nullptr, nullptr, cells.data(), nCells), HXS_NO_PROBLEM);
     EXPECT_EQ(nCells, 0u);
+}
+
+namespace {
+
+// The cells of a grid pixel by the written rule, one pixel at a time: the pixel's position turned
+// by the stored angle about the centre and rounded (truncation of value + 0.5), inside the image
+// and inside [left, right) x [top, bottom) of a cell, whose bounds are its centre -/+ half a cell,
+// rounded the same way.
+std::vector<std::vector<size_t>> referenceCells(CROIBase* pGrid, int w, int h, int nColumns, int nRows)
+{
+    double cx = 0, cy = 0, gw = 0, gh = 0;
+    pGrid->getCenterPos(cx, cy);
+    pGrid->getSize(gw, gh);
+    const double t = pGrid->getRotationAngle() * 3.141592653589793 / 180.0;
+    const double c = std::cos(t), s = std::sin(t);
+    const double cw = gw / nColumns, ch = gh / nRows;
+    std::vector<long> left, right, top, bottom;
+    double xc = cx - gw / 2 + cw / 2;
+    for (int i = 0; i < nColumns; ++i, xc += cw) {
+        left.push_back(static_cast<long>(xc - cw / 2 + 0.5));
+        right.push_back(static_cast<long>(xc + cw / 2 + 0.5));
+    }
+    double yc = cy - gh / 2 + ch / 2;
+    for (int i = 0; i < nRows; ++i, yc += ch) {
+        top.push_back(static_cast<long>(yc - ch / 2 + 0.5));
+        bottom.push_back(static_cast<long>(yc + ch / 2 + 0.5));
+    }
+    std::vector<std::vector<size_t>> cells(static_cast<size_t>(nColumns * nRows));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const long xr = static_cast<long>(cx + (x - cx) * c - (y - cy) * s + 0.5);
+            const long yr = static_cast<long>(cy + (x - cx) * s + (y - cy) * c + 0.5);
+            if (xr < 0 || xr >= w || yr < 0 || yr >= h)
+                continue;
+            for (int r = 0; r < nRows; ++r)
+                for (int k = 0; k < nColumns; ++k)
+                    if (xr >= left[k] && xr < right[k] && yr >= top[r] && yr < bottom[r])
+                        cells[static_cast<size_t>(r * nColumns + k)].push_back(static_cast<size_t>(y * w + x));
+        }
+    return cells;
+}
+
+} // namespace
+
+TEST(RoiMask, Grids_OnePassAgreesWithTheCellRuleAtAnyAngle)
+{
+    // Integer pixel values: every sum is exact, so the cells must agree to the last bit.
+    const int w = 90, h = 70;
+    CILImage image;
+    image.InitWithType(HXS_DT_FLOAT, w, h);
+    auto* px = static_cast<float*>(image.get_data());
+    for (int i = 0; i < w * h; ++i)
+        px[i] = static_cast<float>((i * 37) % 101);
+    image.RefreshImageStats();
+    struct Case {
+        double cx, cy, gw, gh, angle;
+        int columns, rows;
+    };
+    // Fractional cell sizes make neighbouring cells share boundary pixels; grids partly off the
+    // image lose those pixels.
+    const Case cases[] = {
+        {45, 35, 30, 20, 0, 3, 2},     {45.3, 35.7, 31.7, 22.9, 0, 7, 5}, {45, 35, 40, 30, 30, 4, 3},
+        {44.5, 36.2, 37.3, 23.1, -45, 6, 4}, {45, 35, 40, 24, 90, 4, 6}, {10, 8, 40, 30, 180, 4, 3},
+        {80, 60, 50, 50, 15, 5, 5},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "grid at " << k.cx << ", " << k.cy << " turned " << k.angle);
+        auto grid = imageROI(0x10000013L, k.cx, k.cy, k.gw, k.gh, k.angle);
+        static_cast<CROIGrid*>(grid.get())->setGridSize(k.columns, k.rows);
+        const auto expected = referenceCells(grid.get(), w, h, k.columns, k.rows);
+
+        std::set<std::pair<int, int>> expectedUnion;
+        for (const auto& cell : expected)
+            for (size_t i : cell)
+                expectedUnion.insert({static_cast<int>(i) % w, static_cast<int>(i) / w});
+        EXPECT_EQ(pixelsOf(maskOf(grid.get(), w, h), w), expectedUnion);
+
+        const unsigned int nCells = static_cast<unsigned int>(k.columns * k.rows);
+        std::vector<_tagRoiMeasInfo> cells(nCells);
+        _tagRoiMeasInfo info;
+        unsigned int n = nCells;
+        const bool bEveryCellCounted =
+            std::all_of(expected.cbegin(), expected.cend(), [](const std::vector<size_t>& c) { return !c.empty(); });
+        EXPECT_EQ(HX_MeasureROI(grid.get(), &image, &info, nullptr, nullptr, cells.data(), n),
+                  bEveryCellCounted ? HXS_NO_PROBLEM : HXS_UNKNOWN_ERROR);
+        for (unsigned int i = 0; i < nCells; ++i) {
+            const std::vector<size_t>& cell = expected[i];
+            if (cell.empty())
+                continue;
+            double dTotal = 0, dMin = 1e9, dMax = -1e9;
+            size_t nMinAt = 0, nMaxAt = 0;
+            for (size_t at : cell) {
+                dTotal += px[at];
+                if (px[at] < dMin) {
+                    dMin = px[at];
+                    nMinAt = at;
+                }
+                if (px[at] > dMax) {
+                    dMax = px[at];
+                    nMaxAt = at;
+                }
+            }
+            const double dMean = dTotal / static_cast<double>(cell.size());
+            double dSq = 0;
+            for (size_t at : cell)
+                dSq += (px[at] - dMean) * (px[at] - dMean);
+            const double dStdDev = cell.size() > 1 ? std::sqrt(dSq / static_cast<double>(cell.size() - 1)) : 0.0;
+            const _tagRoiMeasInfo& got = cells[i];
+            EXPECT_EQ(got.nPixels, cell.size()) << "cell " << i;
+            EXPECT_NEAR(got.dMean, dMean, 1e-12 * std::fabs(dMean)) << "cell " << i;
+            EXPECT_NEAR(got.dStdDev, dStdDev, 1e-9 * (1.0 + dStdDev)) << "cell " << i;
+            EXPECT_EQ(got.dTotal, dTotal) << "cell " << i;
+            EXPECT_EQ(got.dMin, dMin) << "cell " << i;
+            EXPECT_EQ(got.dMax, dMax) << "cell " << i;
+            EXPECT_EQ(got.dMinRow * w + got.dMinCol, static_cast<double>(nMinAt)) << "cell " << i;
+            EXPECT_EQ(got.dMaxRow * w + got.dMaxCol, static_cast<double>(nMaxAt)) << "cell " << i;
+        }
+    }
 }
 
 TEST(RoiMask, MaskedImagesAndROIMasks_OfADataset)
