@@ -189,7 +189,6 @@ int CHXSDataset::MeasureKineticROIAndMakeMeasRecords(QStringList lstNames, eMeas
             && pWindow->getDataset()->getClickNumber().compare(strClick, Qt::CaseInsensitive) == 0)
             emit updateCorrectionTools(pCorrections);
     };
-    pCorrections->bKineticBusy = true;
     announceCorrections();
     struct BusyScope {
         CHXSDataset* d;
@@ -197,7 +196,7 @@ int CHXSDataset::MeasureKineticROIAndMakeMeasRecords(QStringList lstNames, eMeas
         std::function<void()> announce;
         ~BusyScope()
         {
-            c->bKineticBusy = false;
+            (void)c;
             announce();
             d->setKineticMeasurementInProcess(false);
         }

@@ -119,6 +119,10 @@ public:
     /// switches each member's crop box on and has its views rebuild the rectangle, an all-zero one
     /// clears the rectangle and switches the box off. Open views repaint.
     void applyCropToSequence(tag_hxscord rect);
+    /// Every member's ROIs are sorted from left to right.
+    bool hasSortedROIsInSequence() const;
+    /// Sorts the ROIs of every member from left to right.
+    void sortROIsInSequence();
 
 signals:
     void updateOnChangeSequence();

@@ -4,6 +4,7 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 
 #include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/roi/ROIManager.h"
 #include "hxcore/views/HXSImageView.h"
 #include "hxformats/constants/HXSGlobalConstants.h"
 #include "hxformats/records/PLClickInfo.h"
@@ -67,4 +68,19 @@ void CHXSSequenceDataset::applyCropToSequence(tag_hxscord rect)
         pView->onLayoutChange();
         pView->update();
     }
+}
+
+bool CHXSSequenceDataset::hasSortedROIsInSequence() const
+{
+    for (CHXSDataset* pDataset : m_lstDatasets)
+        if (pDataset && pDataset->roiManager() && !pDataset->roiManager()->isSortedROIs())
+            return false;
+    return true;
+}
+
+void CHXSSequenceDataset::sortROIsInSequence()
+{
+    for (CHXSDataset* pDataset : qAsConst(m_lstDatasets))
+        if (pDataset && pDataset->roiManager())
+            pDataset->roiManager()->sortROIObjectsFromLeftToRight();
 }

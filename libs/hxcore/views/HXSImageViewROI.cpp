@@ -3,7 +3,8 @@
 // protocol: the press, move, release and double click go to the manager with the window position
 // (y from the bottom), and the view repaints when the manager reports a change. Until the manager
 // offers its mouse, key and drawing operations these calls do nothing and report that no ROI was
-// hit, so the view's own tools keep working.
+// hit, so the view's own tools keep working. The creation of drawn ROIs, the removal of the
+// selected ROIs and the menus' commands go to the manager already.
 
 #include "hxcore/views/HXSImageView.h"
 
@@ -11,6 +12,8 @@
 #include "hxcore/roi/ROIBase.h"
 #include "hxcore/roi/ROILabel.h"
 #include "hxcore/roi/ROIManager.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/windows/HXSImageWindow.h"
 
 void CHXSImageView::roiDraw(long nOption)
 {
@@ -60,33 +63,33 @@ bool CHXSImageView::roiKeyPress(const QString& strDirection)
     return false;
 }
 
-void CHXSImageView::roiRemoveSelected() {}
+void CHXSImageView::roiRemoveSelected()
+{
+    if (CROIManager* pManager = m_pDataset ? m_pDataset->roiManager() : nullptr) {
+        QString strNames = QStringLiteral("Selected");
+        pManager->removeROIObject(&strNames, true);
+    }
+}
 
 void CHXSImageView::roiCreateCircleRect(int nType, double x1, double y1, double x2, double y2)
 {
-    Q_UNUSED(nType)
-    Q_UNUSED(x1)
-    Q_UNUSED(y1)
-    Q_UNUSED(x2)
-    Q_UNUSED(y2)
+    if (CROIManager* pManager = m_pDataset ? m_pDataset->roiManager() : nullptr)
+        pManager->createFreeHandCircleRectROI(nType, x1, y1, x2, y2);
 }
 
 void CHXSImageView::roiCreateContour(int nType, const QList<Coord2d>& points)
 {
-    Q_UNUSED(nType)
-    Q_UNUSED(points)
+    if (CROIManager* pManager = m_pDataset ? m_pDataset->roiManager() : nullptr)
+        pManager->createFreeHandContourROI(nType, points);
 }
 
-void CHXSImageView::roiZoomFactorChanged() {}
+void CHXSImageView::roiZoomFactorChanged()
+{
+    if (CROIManager* pManager = m_pDataset ? m_pDataset->roiManager() : nullptr)
+        pManager->onZoomFactorChanged();
+}
 
 // ---- What the menus show, and their commands -----------------------------------------------------
-
-namespace {
-bool kindIs(long lType, int nShift)
-{
-    return ((lType >> nShift) & 0xF) == 1;
-}
-} // namespace
 
 CHXSImageView::RoiMenuState CHXSImageView::roiMenuState()
 {
@@ -94,69 +97,114 @@ CHXSImageView::RoiMenuState CHXSImageView::roiMenuState()
     CROIManager* pManager = m_pDataset ? m_pDataset->roiManager() : nullptr;
     if (!pManager)
         return st;
-    const QList<CROIBase*> rois = pManager->getROIObjectList();
-    st.nCount = rois.count();
+    st.nCount = pManager->roiCount();
+    st.bClipboard = CROIManager::getROIClipboardStatus();
+    st.nCopied = CROIManager::getCopiedROIListCount();
+    st.bRotation = pManager->getRotation();
+    pManager->getROILockStatus(st.bPositionLocked, st.bSizeLocked);
+    st.bSelectedTagsVisible = pManager->getSelectedROITagsVisible();
+    st.bAllTagsVisible = pManager->getROITagsVisible();
     st.bApplyToSequence = pManager->isApplyToSequence(false);
-    pManager->getAllBkgROINames(st.lstBkgNames);
-    bool bAllVisible = true;
-    for (CROIBase* pROI : rois) {
-        if (!pROI)
-            continue;
-        const long lType = pROI->getObjectType();
-        if (kindIs(lType, 24))
-            st.lstSubjectNames << pROI->getROIName();
-        if (pROI->getLabel() && !pROI->getLabel()->getIsVisible())
-            bAllVisible = false;
-        if (pROI->isSelected() && !st.pSelected)
-            st.pSelected = pROI;
-    }
-    st.bAllTagsVisible = bAllVisible;
-    if (CROIBase* pSel = st.pSelected) {
-        const long lType = pSel->getObjectType();
-        st.bSubjectSelected = kindIs(lType, 24);
-        st.bMeasurementSelected = kindIs(lType, 28);
-        st.bMirrorSelected = kindIs(lType, 12);
-        st.bContourSelected = (lType & 0xF) == 15;
-        pSel->getIsLocked(st.bPositionLocked, st.bSizeLocked);
-        st.bSelectedTagsVisible = !pSel->getLabel() || pSel->getLabel()->getIsVisible();
-    }
+    st.bSubjectSelected = pManager->isSubjectROISelected();
+    st.bContourSelected = pManager->isContourROISelected();
+    st.bMeasurementSelected = pManager->isMeasurementROISelected();
+    st.bMirrorSelected = pManager->isMirrorROISelected();
+    st.bSorted = pManager->isSortedROIs();
+    CHXSSequenceDataset* pSequence = m_pDataset->getSequenceDataset();
+    st.bSequenceSorted = !pSequence || pSequence->hasSortedROIsInSequence();
+    pManager->getAllBkgROINames(&st.lstBkgNames);
+    pManager->getAllSubjectROINames(&st.lstSubjectNames);
+    st.pSelected = pManager->getSelectedROI();
     return st;
 }
 
 void CHXSImageView::roiCommand(RoiCommand eCommand, const QString& strArgument)
 {
-    Q_UNUSED(strArgument)
     CROIManager* pManager = m_pDataset ? m_pDataset->roiManager() : nullptr;
     if (!pManager)
         return;
     const RoiMenuState st = roiMenuState();
+    CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(m_pDataset);
+    auto updateWindowButtons = [pWindow]() {
+        if (pWindow) {
+            pWindow->updateButtonStatus();
+            pWindow->updateAutoSubjectROIButtonStatus();
+        }
+    };
+    QString strName = strArgument;
     switch (eCommand) {
+    case RoiResize:
+        pManager->setResize();
+        break;
+    case RoiRotate:
+        pManager->setRotation();
+        break;
+    case RoiCopy:
+        pManager->copyROIObject();
+        break;
+    case RoiCopyAll:
+        pManager->copyAllROIObjects();
+        break;
+    case RoiCopyToSequence:
+        if (st.bApplyToSequence)
+            pManager->copyROIToSequence();
+        break;
+    case RoiCopyAllToSequence:
+        if (st.bApplyToSequence)
+            pManager->copyAllROIsToSequence();
+        break;
+    case RoiPaste:
+        if (st.bApplyToSequence)
+            pManager->pasteROIsToSequence();
+        else
+            pManager->pasteROIObject(true);
+        break;
+    case RoiDuplicate:
+        if (st.bApplyToSequence)
+            pManager->duplicateROIsInSequence();
+        else
+            pManager->duplicateROIObject();
+        break;
+    case RoiSetBackground:
+        pManager->setBkgROI(strName);
+        pManager->signalROIModifiedEvent(false, false);
+        break;
+    case RoiSetSubject:
+        pManager->setSubROI(strName);
+        pManager->signalROIModifiedEvent(false, false);
+        break;
     case RoiToggleSelectedTags:
-        for (CROIBase* pROI : pManager->getROIObjectList())
-            if (pROI && pROI->isSelected() && pROI->getLabel())
-                pROI->getLabel()->setIsVisible(!st.bSelectedTagsVisible);
+        pManager->setSelectedROITagsVisible(!st.bSelectedTagsVisible);
         break;
     case RoiToggleAllTags:
-        for (CROIBase* pROI : pManager->getROIObjectList())
-            if (pROI && pROI->getLabel())
-                pROI->getLabel()->setIsVisible(!st.bAllTagsVisible);
+        pManager->setROITagsVisible(!st.bAllTagsVisible);
+        break;
+    case RoiDelete:
+        pManager->removeROIObject();
+        updateWindowButtons();
+        break;
+    case RoiDeleteAll:
+        pManager->removeAllROIObjects();
+        updateWindowButtons();
+        break;
+    case RoiProperties:
+        emit pManager->signalShowROIPropertiesDialog();
         break;
     case RoiLockPosition:
-        if (st.pSelected) {
-            st.pSelected->setIsLockedPosition(!st.bPositionLocked);
-            st.pSelected->setIsLockedSize(true);
-            pManager->signalROIModifiedEvent(false, false);
-        }
+        pManager->setLockPosition(!st.bPositionLocked);
+        pManager->setLockSize(true);
+        pManager->signalROIModifiedEvent(false, false);
         break;
     case RoiLockSize:
-        if (st.pSelected) {
-            st.pSelected->setIsLockedSize(!st.bSizeLocked);
-            pManager->signalROIModifiedEvent(false, false);
-        }
+        pManager->setLockSize(!st.bSizeLocked);
+        pManager->signalROIModifiedEvent(false, false);
         break;
-    default:
-        // The other commands are the manager's clipboard, association, sorting and removal
-        // operations; they come with the ROI model.
+    case RoiSort:
+        pManager->sortROIObjectsFromLeftToRight();
+        break;
+    case RoiSortInSequence:
+        if (CHXSSequenceDataset* pSequence = m_pDataset->getSequenceDataset())
+            pSequence->sortROIsInSequence();
         break;
     }
 }
