@@ -189,6 +189,7 @@ int CHXSDataset::MeasureKineticROIAndMakeMeasRecords(QStringList lstNames, eMeas
             && pWindow->getDataset()->getClickNumber().compare(strClick, Qt::CaseInsensitive) == 0)
             emit updateCorrectionTools(pCorrections);
     };
+    pCorrections->bKineticBusy = true;
     announceCorrections();
     struct BusyScope {
         CHXSDataset* d;
@@ -196,7 +197,7 @@ int CHXSDataset::MeasureKineticROIAndMakeMeasRecords(QStringList lstNames, eMeas
         std::function<void()> announce;
         ~BusyScope()
         {
-            (void)c;
+            c->bKineticBusy = false;
             announce();
             d->setKineticMeasurementInProcess(false);
         }
