@@ -4,6 +4,8 @@
 #include "hxcore/dataset/HXSDatasetSupport_p.h"
 #include "hxcore/dataset/HXSImageList.h"
 #include "hxcore/plugin/CSLComposite.h"
+#include "hxcore/views/HXSOverlayImage.h"
+#include "hxcore/views/HXSSimpleImageView.h"
 #include "hximage/CILHistogram.h"
 #include "hximage/CILImage.h"
 
@@ -225,9 +227,14 @@ BatchSpUnmixPhotoMaskWnd::BatchSpUnmixPhotoMaskWnd(QWidget* pParent, const char*
         pRow->addWidget(pButton);
         connect(pButton, &QPushButton::clicked, this, b.slot);
     }
+    initBatchView();
 }
 
-BatchSpUnmixPhotoMaskWnd::~BatchSpUnmixPhotoMaskWnd() = default;
+BatchSpUnmixPhotoMaskWnd::~BatchSpUnmixPhotoMaskWnd()
+{
+    delete m_pImageView;
+    delete m_pOverlay;
+}
 
 void BatchSpUnmixPhotoMaskWnd::onClickApplyAllButton()
 {
@@ -244,9 +251,9 @@ void BatchSpUnmixPhotoMaskWnd::onClickManualButton()
 
 void BatchSpUnmixPhotoMaskWnd::onClickAbortButton()
 {
+    // The dialog took no closing block, so it lifts none.
     CHXUtilityFns::setAdaptFLBgModeForSpumBatch(HXS_ADAPTFLBG_ABORTED);
-    QTimer::singleShot(0, this, &QDialog::close);
-    CHXUtilityFns::setCanClose(true);
+    reject();
 }
 
 CHXPhotoMaskSetup::CHXPhotoMaskSetup(QWidget* pParent, const char*)

@@ -14,6 +14,8 @@
 #include <QDialog>
 #include <QStringList>
 
+class CHXSOverlayImage;
+class CHXSSimpleImageView;
 class CILImage;
 class QComboBox;
 class QPushButton;
@@ -41,7 +43,7 @@ public:
     QSpinBox* thresholdSpinBox() const { return m_pThresholdSpinBox; }
 
 public slots:
-    void updateMaskImage(int nMode);
+    virtual void updateMaskImage(int nMode);
     void onClickSetButton();
     void onThresholdSliderChanged(int nValue);
     void onActivatePhotoImageCB();
@@ -69,6 +71,9 @@ public:
     ~SpUnmixPhotoMaskWnd() override;
 };
 
+/// \brief "Batch Photo Mask Setup": the photo mask of a dataset during batch spectral unmixing,
+/// by threshold or from a crop rectangle the user draws in the dialog's image view, shown in colour
+/// over the photograph. Its buttons also decide how the batch goes on (all, each by hand, abort).
 class HXCORE_EXPORT BatchSpUnmixPhotoMaskWnd : public CHXSPhotoMaskDialogBase {
     Q_OBJECT
 
@@ -77,10 +82,25 @@ public:
                                       Qt::WindowFlags flags = Qt::WindowFlags());
     ~BatchSpUnmixPhotoMaskWnd() override;
 
+    CHXSSimpleImageView* imageView() const { return m_pImageView; }
+    CHXSOverlayImage* overlayImage() const { return m_pOverlay; }
+
 public slots:
+    /// Builds the mask by threshold, or from the view's crop rectangle when one is drawn, and shows it.
+    void updateMaskImage(int nMode) override;
     void onClickApplyAllButton();
     void onClickManualButton();
     void onClickAbortButton();
+
+private:
+    void initBatchView();
+    /// The mask from the crop rectangle (view coordinates) of the view.
+    void cropMask(const CILImage& oPhoto, CILImage& oMask);
+    /// Puts the mask in colour over the photograph into the view.
+    void showMask();
+
+    CHXSOverlayImage* m_pOverlay = nullptr;
+    CHXSSimpleImageView* m_pImageView = nullptr;
 };
 
 /// \brief "Excitation Projection Setup": the mask of the excitation-light projection area in a

@@ -101,6 +101,29 @@ public:
     bool saveRegistrationMatrices(const char* pszPath);
     bool loadRegistrationMatrices(const char* pszPath);
 
+    // ---- What the image views use (HXSSequenceDatasetViews.cpp) -------------------------------
+    /// The click numbers listed in the sequence record, in order.
+    QStringList getClickNumbers() const;
+    /// The sequence folder held by the sequence record (empty when none is set).
+    QString getSequenceInfoPath() const;
+    /// The datasets were opened together as a group rather than acquired as a sequence.
+    bool isLoadedAsAGroup() const { return m_bLoadedAsAGroup; }
+    void setLoadedAsAGroup(bool bGroup) { m_bLoadedAsAGroup = bGroup; }
+    /// Kinds of the acquisitions the sequence holds (from the members' image sections).
+    bool isXraySequence() const;
+    bool isLuminescentSequence() const;
+    bool isFluorescentSequence() const;
+    /// The colour table of the sequence's display settings.
+    int getGraphControlColorTable() const { return m_oToolInfo.m_sImageAdjust.nColorTable; }
+    /// Gives every member the crop rectangle (fractions, each pair ordered); a non-zero rectangle
+    /// switches each member's crop box on and has its views rebuild the rectangle, an all-zero one
+    /// clears the rectangle and switches the box off. Open views repaint.
+    void applyCropToSequence(tag_hxscord rect);
+    /// Every member's ROIs are sorted from left to right.
+    bool hasSortedROIsInSequence() const;
+    /// Sorts the ROIs of every member from left to right.
+    void sortROIsInSequence();
+
 signals:
     void updateOnChangeSequence();
     void informSequenceChanged(CHXSSequenceDataset* pSequence);
@@ -123,6 +146,7 @@ private:
     QMap<QString, QString> m_mapFolders;
     CHXSToolInfo m_oToolInfo;
     bool m_bPhotoOnly = false;
+    bool m_bLoadedAsAGroup = false;
     bool m_b3DSceneOnly = false;
     downloaded_save_data* m_pDownloadInfo = nullptr;
     std::shared_ptr<S3DSceneState> m_p3DState;
