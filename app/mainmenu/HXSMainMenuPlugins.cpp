@@ -234,8 +234,11 @@ QMenu* CHXSMainMenu::getPluginMenu(EMenus eMenu, QString strMenuItem, QString st
         return m_pViewMenu;
     case NEW_MENU: {
         // A new top-level menu titled with the item, before the menu named by the before-text.
-        auto* pMenu = new QMenu(strMenuItem);
+        auto* pMenu = new QMenu(strMenuItem, this);
         QMenu* pBefore = getMenu(strMenuItemBefore);
+        // A before-text that names no menu puts the new menu before the Help menu.
+        if (!pBefore)
+            pBefore = getMenu(QStringLiteral("Help"));
         if (pBefore)
             insertMenu(pBefore->menuAction(), pMenu);
         else
