@@ -74,12 +74,6 @@ private:
     bool m_bWasDisabled;
 };
 
-/// File-system bytes of a path for the DICOM and image libraries.
-QByteArray encodedPath(const QString& strPath)
-{
-    return QFile::encodeName(strPath);
-}
-
 } // namespace
 
 // ---- Open ----------------------------------------------------------------------------------------------
@@ -135,7 +129,7 @@ bool CHXSMainMenu::isSequenceInfo(const QString& strPath)
 
 bool CHXSMainMenu::isDicom(const QString& strPath)
 {
-    return QFileInfo(strPath).isFile() && CDicomImporter::isDicom(encodedPath(strPath).constData());
+    return QFileInfo(strPath).isFile() && CDicomImporter::isDicom(strPath);
 }
 
 bool CHXSMainMenu::isFilePresent(const QString& strPath)
@@ -145,7 +139,7 @@ bool CHXSMainMenu::isFilePresent(const QString& strPath)
 
 bool CHXSMainMenu::isImage(const QString& strPath)
 {
-    return QFileInfo(strPath).isFile() && CILImage::isImage(encodedPath(strPath).constData());
+    return QFileInfo(strPath).isFile() && CILImage::isImage(strPath);
 }
 
 // ---- Dispatch --------------------------------------------------------------------------------------------

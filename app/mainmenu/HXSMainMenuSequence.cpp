@@ -120,7 +120,7 @@ ESTATUS loadPlaceholderDataset(CHXSDataset* pDataset)
     const QString strFile = oFolder.path() + QStringLiteral("/placeholder.tif");
     CILImage oImage;
     oImage.InitWithType(HXS_DT_UINT8, 5, 5);
-    if (!oImage.saveAsTIFF(QFile::encodeName(strFile).constData()))
+    if (!oImage.saveAsTIFF(strFile))
         return HXS_WRITE_FAILED;
     tag_snewimageinfo sInfo;
     sInfo.nBinning = 1;
