@@ -370,3 +370,8 @@ private:
     CHXSWindowTopFilter* m_pWindowTopFilter = nullptr;
     QList<QPointer<QWidget>> m_lstPluginPalettes;
 };
+
+struct Coord3d;
+
+/// Orders surface points by descending z (the highest first).
+bool biggerZCoord3d(const Coord3d& a, const Coord3d& b);

@@ -351,14 +351,6 @@ void CHXSApplication::setUseDualMonitors(bool) {}
 
 void CHXSApplication::onDisplayMenuItemSelected(QAction*) {}
 
-void CHXSApplication::signal3DROIChanged() {}
-
-void CHXSApplication::make3DROIMeasurements() {}
-
-void CHXSApplication::deleteAll3DROIMeasurements(QString) {}
-
-void CHXSApplication::delete3DROIMeasurement(QString, QString) {}
-
 // ---- Plug-in palettes -------------------------------------------------------------------------------------
 
 void CHXSApplication::insertPluginPalette(QWidget* pPalette, const QString& strName, int)

@@ -81,6 +81,8 @@ public:
     /// The scene graph of the sequence, made on first use with its subject surface ("3DMesh"),
     /// source volume ("3DVolume") and the other standard nodes.
     C3DSGManager* get3DSGManager();
+    /// The scene graph exists and holds at least one 3D ROI (the graph is not made for asking).
+    bool has3DROI() const;
     C3DMesh* get3DMesh();
     C3DVolume* get3DVolume();
     /// Copy the given object into the "3DMesh" or "3DVolume" node.
