@@ -201,6 +201,9 @@ ESTATUS CHXSMainMenu::loadSequenceContinuosly(QString strPath, bool bShow, downl
             }
             if (eStatus != HXS_NO_PROBLEM) {
                 CHXPreference::setIsSequenceLoading(false, nullptr);
+                // The datasets loaded so far stay in the window's list.
+                if (CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence))
+                    pWindow->updateSequenceView();
                 return eStatus;
             }
         }
