@@ -20,6 +20,7 @@
 /// application without it.
 
 #include "hxcore/dataset/HXSDatasetRecords.h"
+#include "hxcore/plugin/CHXToolPalettePluginBase.h"
 #include "hxcore/plugin/HXSToolInfo.h"
 #include "hxformats/common/HXSTypes.h"
 
@@ -47,6 +48,7 @@ class CHXSWorkSpace;
 class QCheckBox;
 class QComboBox;
 class QMainWindow;
+class QMutex;
 class QPrinter;
 class QSplashScreen;
 class QToolBar;
@@ -154,6 +156,14 @@ public:
     void setTPDialogRect(const QRect& oRect) { m_oTPDialogRect = oRect; }
     void restoreActiveWindowIfMaximized();
 
+    // ---- Plug-in palettes ------------------------------------------------------------------------
+    /// Takes a palette plug-in's palette under its name at its location.
+    void insertPluginPalette(QWidget* pPalette, const QString& strName, int nLocation);
+    QList<QPointer<QWidget>> getPluginPalettes() const { return m_lstPluginPalettes; }
+    /// Deletes the plug-in palettes and closes the plug-in windows; runs before the plug-ins are
+    /// unloaded, so that no widget outlives its code.
+    void releasePluginWidgets();
+
 signals:
     void messageReceived(const QString& strMessage);
     void datasetAdded(CHXSDataset* pDataset);
@@ -184,11 +194,13 @@ signals:
     void updateSPUMTools(SSpecUnmixControls* pSpumControls);
     void askToSaveExistingResults();
     void shoot3DViewChanged(bool bClearAnalysisResults);
+    void shootApplyQuantificationResult(RECONTYPE eType);
     void advancedOptionChanged(bool bAdvanced);
     void getPrintPixmap(bool bPrintPreview);
     void hideGraphWindows();
     void shoot3DSceneChanged(QString strPaletteName);
     void transformObjectChanged(QString strTransformObject);
+    void toolPalettePluginStatusModified(ETOOLPALETTE_PLUGIN_STATUS_MODIFIER eStatusModifier);
     void toolPaletteROITools3DSyncROIStatusChanged();
 
 public slots:
@@ -278,10 +290,14 @@ public slots:
     void signalUpdateSpecUnmixTools(SSpecUnmixControls* pSpumControls);
     void onSignalAskToSaveExistingResults();
     void onSignal3DViewChanged(bool bClearAnalysisResults);
+    void onSignalApplyQuantificationResult(RECONTYPE eType);
     void signalAdvancedOptionChanged(bool bAdvancedOption);
     void signalGetPrintPixmap(bool bPrintPreview);
     void signalCopyToClipboard(QString strName);
     void signal3DSceneChanged(QString strPaletteName);
+    void signalToolPalettePluginStatusModified(ETOOLPALETTE_PLUGIN_STATUS_MODIFIER eStatusModifier);
+    void onToolPalettePluginStatusModified(ETOOLPALETTE_PLUGIN_STATUS_MODIFIER eStatusModifier);
+    void select3DOrganDatabase(QString& strOrganName, QMutex& oMutex);
     void onSignalMouseClickedOn(QString strViewDescriptor);
     void onSignalMouseDblClickedOn();
     void onSignal3DViewShown();
@@ -352,4 +368,10 @@ private:
     std::unique_ptr<CHXSSingleInstance> m_pSingleInstance;
     std::unique_ptr<AppDelegate> m_pAppDelegate;
     CHXSWindowTopFilter* m_pWindowTopFilter = nullptr;
+    QList<QPointer<QWidget>> m_lstPluginPalettes;
 };
+
+struct Coord3d;
+
+/// Orders surface points by descending z (the highest first).
+bool biggerZCoord3d(const Coord3d& a, const Coord3d& b);

@@ -266,7 +266,25 @@ void CHXSApplication::refreshROIMeasurementTable() {}
 
 void CHXSApplication::onSignalUpdateValidity(QWidget*, bool) {}
 
-void CHXSApplication::onSignalMouseClickedOn(QString) {}
+void CHXSApplication::onSignalMouseClickedOn(QString strViewDescriptor)
+{
+    const QString strLower = strViewDescriptor.toLower();
+    const char* const kViews[] = {"3dview", "3dslice_x", "3dslice_y", "3dslice_z"};
+    for (int i = 0; i < 4; ++i) {
+        if (strLower == QLatin1String(kViews[i])) {
+            signalToolPalettePluginStatusModified(static_cast<ETOOLPALETTE_PLUGIN_STATUS_MODIFIER>(i));
+            return;
+        }
+    }
+}
+
+void CHXSApplication::onToolPalettePluginStatusModified(ETOOLPALETTE_PLUGIN_STATUS_MODIFIER)
+{
+    // Values 5 and 6 act on the subject surface of a CT sequence's 3D scene through the 3D controls
+    // palette, which the program does not have yet; other values need nothing here.
+}
+
+void CHXSApplication::select3DOrganDatabase(QString&, QMutex&) {}
 
 void CHXSApplication::onSignalMouseDblClickedOn() {}
 
@@ -333,10 +351,25 @@ void CHXSApplication::setUseDualMonitors(bool) {}
 
 void CHXSApplication::onDisplayMenuItemSelected(QAction*) {}
 
-void CHXSApplication::signal3DROIChanged() {}
+// ---- Plug-in palettes -------------------------------------------------------------------------------------
 
-void CHXSApplication::make3DROIMeasurements() {}
+void CHXSApplication::insertPluginPalette(QWidget* pPalette, const QString& strName, int)
+{
+    if (!pPalette)
+        return;
+    pPalette->setObjectName(pPalette->objectName().isEmpty() ? strName : pPalette->objectName());
+    m_lstPluginPalettes.append(pPalette);
+}
 
-void CHXSApplication::deleteAll3DROIMeasurements(QString) {}
-
-void CHXSApplication::delete3DROIMeasurement(QString, QString) {}
+void CHXSApplication::releasePluginWidgets()
+{
+    for (const QPointer<QWidget>& pPalette : qAsConst(m_lstPluginPalettes))
+        delete pPalette.data();
+    m_lstPluginPalettes.clear();
+    if (m_pWorkSpace) {
+        for (const QPointer<QWidget>& pWidget : m_pWorkSpace->getWidgetList()) {
+            if (pWidget)
+                pWidget->close();
+        }
+    }
+}
