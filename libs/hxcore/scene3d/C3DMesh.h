@@ -80,6 +80,9 @@ public:
     /// (setTerminate). The mesh is not drawn while it loads; after 34 or 46 it stays hidden and the
     /// caller clears it.
     int loadDataToMesh(const float (*pPoints)[3], int nRowLength, int nRows, bool bReuse);
+    /// The mutex that serialises changes of the mesh; callers that change it with operations that
+    /// do not lock themselves (clearMeshData, show, showPhotonDensity) from another thread hold it.
+    QMutex& meshMutex() { return m_oMutex; }
     /// Asks a running build to stop (any thread).
     void setTerminate(bool bTerminate) { m_bTerminate = bTerminate; }
     bool isTerminate() const { return m_bTerminate; }
