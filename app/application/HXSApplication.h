@@ -337,6 +337,13 @@ private:
     CHXSMainMenu* m_pMainMenu = nullptr;
     CHXSMainWindow* m_pToolBarFrame = nullptr;
     CHXSActivityWindow* m_pActivityWindow = nullptr;
+    // The graph windows, made on first use and deleted by exitInstance.
+    CHXSProfileWindow* m_pProfileWnd = nullptr;
+    CHXSHistogramWindow* m_pHistogramWnd = nullptr;
+    CHXSKineticPlotWindow* m_pKineticPlotWnd = nullptr;
+    CHXS3DPlotWindow* m_p3DPlotWnd = nullptr;
+    /// Ends and deletes the graph windows (kinetic, histogram, profile, then 3D plot).
+    void exitGraphWindows();
     QToolBar* m_pMainToolBar = nullptr;
     QToolBar* m_pUnitsToolBar = nullptr;
     QPointer<QToolBar> m_pLogoutToolBar;

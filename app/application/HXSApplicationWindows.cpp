@@ -4,6 +4,7 @@
 #include "application/HXSApplication.h"
 
 #include "application/HXSMainWindow.h"
+#include "graphs/HXSProfileWindow.h"
 #include "mainmenu/HXSMainMenu.h"
 #include "workspace/HXSWindowConnections.h"
 #include "workspace/HXSWorkSpace.h"
@@ -18,6 +19,7 @@
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/process/CHXSStatusProgressBar.h"
+#include "hxtoolkit/status/CHXSErrorHandler.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -54,7 +56,32 @@ CHXSHistogramWindow* CHXSApplication::getHistogramWnd()
 
 CHXSProfileWindow* CHXSApplication::getProfileWnd()
 {
-    return nullptr;
+    if (!m_pProfileWnd) {
+        auto* pWindow = new CHXSProfileWindow(nullptr, "Line Profile Window", Qt::WindowFlags());
+        if (pWindow->initInstance() != 0) {
+            delete pWindow;
+            return nullptr;
+        }
+        pWindow->hide();
+        connect(pWindow, SIGNAL(preClose()), this, SLOT(profileCloseEvent()));
+        pWindow->reparentWindow();
+        m_pProfileWnd = pWindow;
+    }
+    return m_pProfileWnd;
+}
+
+void CHXSApplication::exitGraphWindows()
+{
+    auto end = [](auto*& pWindow) {
+        if (!pWindow)
+            return;
+        const int nStatus = pWindow->exitInstance();
+        if (nStatus != HXS_NO_PROBLEM)
+            CHXSErrorHandler::errorMessage(nullptr, static_cast<ESTATUS>(nStatus), QString());
+        delete pWindow;
+        pWindow = nullptr;
+    };
+    end(m_pProfileWnd);
 }
 
 CHXSROIPropertiesDlg* CHXSApplication::getRoiPropertiesWnd()
@@ -92,6 +119,8 @@ void CHXSApplication::addWidgetToWorkSpace(QWidget* pWidget)
 
 void CHXSApplication::hideAllGraphWindows()
 {
+    if (m_pProfileWnd)
+        m_pProfileWnd->hide();
     emit hideGraphWindows();
 }
 
@@ -113,7 +142,20 @@ void CHXSApplication::onKineticPlotClick(bool) {}
 
 void CHXSApplication::on3DPlotClick(bool) {}
 
-void CHXSApplication::onLineProfileClick(bool) {}
+void CHXSApplication::onLineProfileClick(bool bOn)
+{
+    if (!getActiveChildWindow())
+        return;
+    if (CHXSProfileWindow* pWindow = getProfileWnd()) {
+        if (bOn) {
+            pWindow->updateWindow();
+            pWindow->showNormal();
+            pWindow->move(0, 70);
+        } else {
+            pWindow->close();
+        }
+    }
+}
 
 void CHXSApplication::onHistogramClick(bool) {}
 

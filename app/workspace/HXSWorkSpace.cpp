@@ -22,6 +22,8 @@
 #include "hxtoolkit/status/CHXSErrorHandler.h"
 
 #include <QApplication>
+#include "graphs/HXSProfileWindow.h"
+
 #include <QDebug>
 #include <QGuiApplication>
 #include <QScreen>
@@ -41,6 +43,8 @@ QObject* commonRole(int nRole, CHXSWorkSpace* pWorkSpace)
         return pApp ? pApp->getMainMenu() : nullptr;
     case hxapp::kRolePreferenceSignal:
         return CHXPreference::getSignalHandler();
+    case hxapp::kRoleProfileWindow:
+        return pApp ? pApp->getProfileWnd() : nullptr;
     default:
         // Palettes, graph windows and the ROI windows join the tables once the program has them.
         return nullptr;
