@@ -37,9 +37,9 @@ QString activeImageName(CHXSDataset* dataset)
     const int type = dataset->getActiveImage();
     QString image;
     if (type == 1 || type == 17)
-        image = dataset->isFluorescentDataset() ? QStringLiteral("Fluorescent") : g_strImages[1];
+        image = dataset->isFluorescentDataset() ? QStringLiteral("Fluorescent") : HXSGlobalConstants::g_strImages[1];
     else if (type >= 0 && type < 17)
-        image = g_strImages[type];
+        image = HXSGlobalConstants::g_strImages[type];
     else
         image = QString::number(type);
     return dataset->getClickNumber() + QStringLiteral(" : ") + image;

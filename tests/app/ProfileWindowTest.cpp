@@ -62,7 +62,7 @@ struct ProfileFixture {
 
 std::vector<double> ramp(int n, double first, double last)
 {
-    std::vector<double> v(size_t(n));
+    std::vector<double> v(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
         v[size_t(i)] = first + (last - first) * i / std::max(1, n - 1);
     return v;
