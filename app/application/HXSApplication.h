@@ -38,6 +38,7 @@ class CHXSActivityWindow;
 class CHXSChildWindow;
 class CHXSDataset;
 class CHXSMainMenu;
+class CILHistogram;
 class CHXSMainWindow;
 class CHXSSequenceDataset;
 class CHXSSingleInstance;
@@ -141,6 +142,11 @@ public:
 
     /// The active data window; null while the workspace holds no data window.
     CHXSChildWindow* getActiveChildWindow() const;
+    /// Has the active data window compute \a histogram again with its range and bin count and send
+    /// it; 0 without an active data window, else the window's status.
+    int updateHistogram(CILHistogram& histogram);
+    /// Has the active data window compute \a histogram over its image's whole value range.
+    void fullModeHistogram(CILHistogram& histogram);
 
     // ---- State used by several parts -----------------------------------------------------------
     bool getMeasurmentsState() const;

@@ -4,6 +4,7 @@
 #include "application/HXSApplication.h"
 
 #include "application/HXSMainWindow.h"
+#include "graphs/HXSHistogramWindow.h"
 #include "graphs/HXSProfileWindow.h"
 #include "mainmenu/HXSMainMenu.h"
 #include "workspace/HXSWindowConnections.h"
@@ -51,7 +52,30 @@ CHXS3DPlotWindow* CHXSApplication::get3DPlotWnd()
 
 CHXSHistogramWindow* CHXSApplication::getHistogramWnd()
 {
-    return nullptr;
+    if (!m_pHistogramWnd) {
+        auto* pWindow = new CHXSHistogramWindow(nullptr, "HistogramWindow", Qt::WindowFlags());
+        if (pWindow->initInstance() != 0) {
+            delete pWindow;
+            return nullptr;
+        }
+        pWindow->hide();
+        connect(pWindow, SIGNAL(preClose()), this, SLOT(histogramCloseEvent()));
+        pWindow->reparentWindow();
+        m_pHistogramWnd = pWindow;
+    }
+    return m_pHistogramWnd;
+}
+
+int CHXSApplication::updateHistogram(CILHistogram& histogram)
+{
+    CHXSChildWindow* pWindow = getActiveChildWindow();
+    return pWindow ? pWindow->displayHistogram(&histogram, false) : 0;
+}
+
+void CHXSApplication::fullModeHistogram(CILHistogram& histogram)
+{
+    if (CHXSChildWindow* pWindow = getActiveChildWindow())
+        pWindow->setHistogramFullMode(&histogram);
 }
 
 CHXSProfileWindow* CHXSApplication::getProfileWnd()
@@ -81,6 +105,7 @@ void CHXSApplication::exitGraphWindows()
         delete pWindow;
         pWindow = nullptr;
     };
+    end(m_pHistogramWnd);
     end(m_pProfileWnd);
 }
 
@@ -157,7 +182,24 @@ void CHXSApplication::onLineProfileClick(bool bOn)
     }
 }
 
-void CHXSApplication::onHistogramClick(bool) {}
+void CHXSApplication::onHistogramClick(bool bOn)
+{
+    CHXSChildWindow* pChild = getActiveChildWindow();
+    if (!pChild)
+        return;
+    CHXSHistogramWindow* pWindow = getHistogramWnd();
+    if (!pWindow)
+        return;
+    if (!bOn) {
+        pWindow->hide();
+        return;
+    }
+    pWindow->updateWindow();
+    pWindow->showNormal();
+    pWindow->move(0, 70);
+    pChild->displayHistogram(nullptr, true);
+    pWindow->updateROIListCB();
+}
 
 void CHXSApplication::onValueChangeWidthSpinBox(int) {}
 

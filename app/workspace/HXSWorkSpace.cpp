@@ -22,6 +22,7 @@
 #include "hxtoolkit/status/CHXSErrorHandler.h"
 
 #include <QApplication>
+#include "graphs/HXSHistogramWindow.h"
 #include "graphs/HXSProfileWindow.h"
 
 #include <QDebug>
@@ -45,6 +46,8 @@ QObject* commonRole(int nRole, CHXSWorkSpace* pWorkSpace)
         return CHXPreference::getSignalHandler();
     case hxapp::kRoleProfileWindow:
         return pApp ? pApp->getProfileWnd() : nullptr;
+    case hxapp::kRoleHistogramWindow:
+        return pApp ? pApp->getHistogramWnd() : nullptr;
     default:
         // Palettes, graph windows and the ROI windows join the tables once the program has them.
         return nullptr;
