@@ -281,7 +281,7 @@ void countBins(const T* p, std::size_t n, const unsigned char* mask, double min,
         }
     }
     if (!done) {
-        const std::size_t bands = bandCount(n);
+        const std::size_t bands = bandCount(n, BandKind::Compute);
         std::vector<std::vector<uint64_t>> bandSums(bands, std::vector<uint64_t>(slots, 0));
         auto count = [&](auto block) {
             runBands(bands, [&](std::size_t b) {
