@@ -15,7 +15,12 @@ public:
     CILHistogram& operator=(const CILHistogram&);
     ~CILHistogram() override;
 
-    /// Sets the bin count (negative counts become 0) and clears every bin to 0.
+    /// Largest bin count: far above any display (the histogram window stops at 65535) and small
+    /// enough that the counts and their working buffers stay bounded.
+    static constexpr long MaxBinCount = 1L << 24;
+
+    /// Sets the bin count (negative counts become 0, counts above MaxBinCount become MaxBinCount)
+    /// and clears every bin to 0.
     void setMaxBins(long bins);
     long MaxBins() const { return m_bins; }
 

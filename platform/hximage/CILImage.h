@@ -19,6 +19,8 @@
 #include "hximage/CILImageBase.h"
 #include "hximage/CILPalette.h"
 
+#include <QString>
+
 #include <vector>
 
 class CILHistogram;
@@ -112,20 +114,27 @@ public:
     /// unsigned -> 1, 16-bit unsigned -> 2, 32/64-bit integer -> 3, 8/16-bit signed -> 4, 32-bit
     /// float -> 4, 64-bit float -> 5; RGB and palette-colour files load as 8- or 16-bit gray
     /// luminance (11 R + 16 G + 5 B) / 32 and set the colour flag. Remembers the file and its page
-    /// count for getImageCount and getFrameData. The path is Latin-1 text. Sizes are checked
-    /// against the file and sane bounds before anything is allocated. False (image unchanged) when
-    /// the file cannot be read.
-    bool LoadFromTIFFFile(const char* latin1Path, int page = 0);
+    /// count for getImageCount and getFrameData. Sizes are checked against the file and sane
+    /// bounds before anything is allocated; the pixels (and the decoded samples of a page that is
+    /// converted) stay within the library's allocation cap. False (image unchanged) when the file
+    /// cannot be read. The byte-path forms take the name as the file system spells it (UTF-8,
+    /// QFile::encodeName), never Latin-1.
+    bool LoadFromTIFFFile(const QString& path, int page = 0);
+    bool LoadFromTIFFFile(const char* path, int page = 0);
 
     /// Writes the pixels in their type (uncompressed, one sample per pixel, minimum is black;
     /// 8/16-bit unsigned, 64-bit signed, 32/64-bit float) with the resolution tags when set. The
-    /// file is written to a temporary file and renamed over \a latin1Path only when complete; an
-    /// existing file is replaced. False without pixels or when writing fails.
-    bool saveAsTIFF(const char* latin1Path) const;
+    /// file is written to a temporary file and renamed over \a path only when complete; an
+    /// existing file is replaced, and a failed save leaves it as it was. False without pixels or
+    /// when writing fails.
+    bool saveAsTIFF(const QString& path) const;
+    bool saveAsTIFF(const char* path) const;
 
-    /// Whether the file is a TIFF whose first page this library can load.
-    static bool isImage(const char* latin1Path);
-    static bool canInitFromFile(const char* latin1Path);
+    /// Whether the file is a TIFF whose first page this library can load (within its bounds).
+    static bool isImage(const QString& path);
+    static bool isImage(const char* path);
+    static bool canInitFromFile(const QString& path);
+    static bool canInitFromFile(const char* path);
 
     /// Pages of the TIFF file last loaded (0 when none).
     int getImageCount() const { return m_pageCount; }
@@ -302,6 +311,10 @@ private:
     int rebin(int newBinning, CILImage& out, bool average) const;
     void quarterTurn(bool clockwise);
     void buildDisplayBuffer();
+    /// Bytes of a display buffer for the present size and format.
+    std::size_t displayBufferBytes() const;
+    /// Sizes the buffer for the present size and format (a new size starts as zeros); false
+    /// when that size is 0.
     bool ensureDisplayBufferSize();
     /// The display buffer's bytes, allocated (zeroed) on first use; null without a buffer or memory.
     unsigned char* displayBytes();
@@ -315,7 +328,7 @@ private:
     std::size_t m_glBufferBytes = 0;
     bool m_glDirty = true;
     float m_gamma = 1.f;
-    std::vector<char> m_tiffPath;  ///< Latin-1 path of the TIFF file last loaded
+    QString m_tiffPath;  ///< path of the TIFF file last loaded
     int m_pageCount = 0;
 };
 

@@ -5,7 +5,8 @@
 /// CILImage derives from it and adds the operations, the palette and the display buffer. The base
 /// owns its pixels and its statistics mask; copies and assignments are deep. An image is used by
 /// one thread at a time; the library keeps no shared mutable state, so different images may be
-/// processed on different threads.
+/// processed on different threads. Const reads of one image (statistics, histograms, copies) may
+/// run on several threads at once.
 ///
 /// Statistics: the minimum, maximum, mean and non-zero extremes are cached. Every library
 /// operation that changes pixels (or the statistics mask) invalidates the cache, and the next read
@@ -17,11 +18,13 @@
 #include "hximage/ILTypes.h"
 #include "hximage_export.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <type_traits>
 
 class CILROIObject;
@@ -214,11 +217,52 @@ protected:
         double mean = 0.0;
         double nonZeroMin = 0.0;
         double nonZeroMax = 0.0;
-        bool valid = false;
+    };
+
+    /// The statistics cache. Const reads fill it, so it is safe for several threads reading one
+    /// image at once: the first reader after a change computes under the lock while the others
+    /// wait, and a filled cache is read without the lock (its value is published before the
+    /// flag). Invalidation belongs to the changes of the image, which are made by one thread.
+    class StatsCache {
+    public:
+        StatsCache() = default;
+        StatsCache(const StatsCache& other) noexcept { copyFrom(other); }
+        StatsCache& operator=(const StatsCache& other) noexcept
+        {
+            if (this != &other)
+                copyFrom(other);
+            return *this;
+        }
+        void invalidate() { m_valid.store(false, std::memory_order_relaxed); }
+        /// The cached value, computed by \a compute when the cache is not filled.
+        template <typename F>
+        Stats get(F compute) const
+        {
+            if (m_valid.load(std::memory_order_acquire))
+                return m_value;
+            std::lock_guard<std::mutex> lock(m_lock);
+            if (!m_valid.load(std::memory_order_relaxed)) {
+                m_value = compute();
+                m_valid.store(true, std::memory_order_release);
+            }
+            return m_value;
+        }
+
+    private:
+        void copyFrom(const StatsCache& other)
+        {
+            const bool valid = other.m_valid.load(std::memory_order_acquire);
+            if (valid)
+                m_value = other.m_value;
+            m_valid.store(valid, std::memory_order_relaxed);
+        }
+        mutable std::mutex m_lock;
+        mutable std::atomic<bool> m_valid{false};
+        mutable Stats m_value;
     };
 
     /// Cached statistics, recomputed when invalid.
-    const Stats& stats() const;
+    Stats stats() const;
     /// Marks pixels (and their statistics) as changed.
     void pixelsChanged();
     /// Hook for the derived image: called whenever pixels change.
@@ -264,7 +308,7 @@ private:
     long m_originalWidth = 0;
     long m_originalHeight = 0;
     std::unique_ptr<CILROIObject> m_statsMask;
-    mutable Stats m_stats;
+    StatsCache m_stats;
 };
 
 template <typename T>

@@ -72,7 +72,9 @@ TEST(IntensityCalibration, Conversion_Table_WorkedNumbers)
          "counts", 1000, "Radiance (Photons)", 0, Radiance / 600, 0},
         {"EM gain value without a setting", {}, {"EM Gain 5 Value=300"}, "counts", 1000, "Radiance (Photons)", 0,
          Radiance, 0},
-        {"no coefficient: counts unchanged", {}, {"no coefficient"}, "counts", 1000, "Radiance (Photons)", 0, 1000, 0},
+        {"no coefficient: a physical unit is refused", {}, {"no coefficient"}, "counts", 1000, "Radiance (Photons)", 30,
+         1000, 0},
+        {"no coefficient: efficiency refused too", {}, {"no coefficient"}, "counts", 1000, "efficiency", 30, 1000, 0},
         {"image binned 8 while the record says 4", {}, {}, "counts", 1000, "Radiance (Photons)", 0, Radiance / 4, 8},
         {"efficiency", {}, {}, "counts", 1000, "efficiency", 0, Radiance / Reference, 0},
         {"radiant efficiency: GFP at 467.5 nm", {}, {}, "counts", 1000, "Radiant Efficiency", 0,
@@ -250,4 +252,20 @@ TEST(IntensityCalibration, FilterFactors_Table)
     }
     EXPECT_DOUBLE_EQ(HX_getFilterTransmission(nullptr), 1.0);
     EXPECT_DOUBLE_EQ(HX_getNDFilterValueForEfficiencyCalcs(nullptr), -1.0);
+}
+
+// A dataset without a calibration coefficient cannot be calibrated: the working image keeps its
+// counts and the record keeps saying counts, whatever unit is asked for.
+TEST(IntensityCalibration, NoCoefficient_UnitRefusedAndNotRecorded)
+{
+    AcquisitionFolder folder;
+    auto dataset = calibrationDataset(folder, {}, {QStringLiteral("no coefficient")});
+    CPLSection* lumin = (*dataset->getClickInfo())[PLConstants::LUMINESCENT_IMAGE_SECTION];
+    for (const char* unit : {"Radiance (Photons)", "Radiant Efficiency", "efficiency"}) {
+        EXPECT_EQ(doImageIntensityCalibration(dataset.get(), unit), 30) << unit;
+        EXPECT_EQ(HX_getCurrentCalibType(HXS_IMAGE_LUMINESCENT, dataset.get()), QStringLiteral("counts")) << unit;
+        EXPECT_FLOAT_EQ(at(*dataset->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT), 3, 3), 1000.0f) << unit;
+    }
+    EXPECT_EQ(doImageIntensityCalibration(dataset.get(), "counts"), 0);
+    EXPECT_EQ((*lumin)[QStringLiteral("Intensity Calibration")], QStringLiteral("counts"));
 }

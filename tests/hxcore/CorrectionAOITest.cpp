@@ -77,7 +77,7 @@ void writeAngleImage()
         angles.setValue(3L, x, 2.0);
     }
     QDir().mkpath(getHXPath(HX_AOICORRDB_PATH, true));
-    ASSERT_TRUE(angles.saveAsTIFF((getHXPath(HX_AOICORRDB_PATH, true) + QStringLiteral("Tray_2_FOV-C.tiff")).toLatin1().constData()));
+    ASSERT_TRUE(angles.saveAsTIFF((getHXPath(HX_AOICORRDB_PATH, true) + QStringLiteral("Tray_2_FOV-C.tiff"))));
 }
 
 QString writeProbe(const QString& folder)
@@ -126,15 +126,16 @@ TEST(AOICorrection, Factors_WorkedNumbersMirroredAndReused)
         }
     }
     CILImage saved;
-    ASSERT_TRUE(saved.LoadFromTIFFFile((folder.folder() + QStringLiteral("/MyProbe640.TIF")).toLatin1().constData()));
+    ASSERT_TRUE(saved.LoadFromTIFFFile((folder.folder() + QStringLiteral("/MyProbe640.TIF"))));
     EXPECT_NEAR(at(saved, 3, 2), 0.625, 1e-6);
 
     // A second run reads the saved factors and needs neither the filter library nor the angle image.
+    // It divides the working image as it finds it (the corrections before it are kept).
     QFile::remove(getHXPath(HX_DATABASE_PATH, true) + QStringLiteral("FilterSpectra.hxz"));
     QDir(getHXPath(HX_AOICORRDB_PATH, true)).removeRecursively();
     dataset->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT)->setConstData(7.0);
     ASSERT_EQ(doAOICorrection(dataset.get(), QStringLiteral("MyProbe"), QString()), 0);
-    EXPECT_NEAR(at(*working, 3, 3), 1600.0, 1e-2);
+    EXPECT_NEAR(at(*working, 3, 3), 7.0 / 0.625, 1e-4);
 }
 
 TEST(AOICorrection, Failures_Table_Status31ImageUnchanged)

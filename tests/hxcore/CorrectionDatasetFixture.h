@@ -46,13 +46,13 @@ public:
     {
         const QString file = fileNames().value(type);
         section(HXSGlobalConstants::g_strImageSections[type], file, entries);
-        ASSERT_TRUE(image.saveAsTIFF((m_folder + QLatin1Char('/') + file).toLatin1().constData()));
+        ASSERT_TRUE(image.saveAsTIFF((m_folder + QLatin1Char('/') + file)));
     }
 
     /// Writes an extra file (a blemish map, ...) into the folder.
     void file(const QString& name, const CILImage& image)
     {
-        ASSERT_TRUE(image.saveAsTIFF((m_folder + QLatin1Char('/') + name).toLatin1().constData()));
+        ASSERT_TRUE(image.saveAsTIFF((m_folder + QLatin1Char('/') + name)));
     }
 
     /// Writes the record and loads the folder into a new dataset. The corrections that loading

@@ -97,7 +97,7 @@ TEST(FlatField, MissingOrUnusable_Table_ImageUnchanged)
         bool flag;
     };
     const Case cases[] = {
-        {"no coefficients: warning, reported as done", "", "8", 0, true},
+        {"no coefficients: warning, refused, no flag", "", "8", 30, false},
         {"constant term 0 would divide by zero", "0,1,0,0,0,0", "8", 19, false},
         {"no field of view", "2,1,0,0,0,0", "0", 19, false},
     };

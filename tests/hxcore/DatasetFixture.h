@@ -120,7 +120,7 @@ inline QString writeClickFolder(const QString& strRoot, const ClickSpec& spec)
     writeFile(strFolder + QStringLiteral("ClickInfo.txt"), clickInfoText(spec));
     for (const ClickImage& image : spec.lstImages) {
         const CILImage pixels = makeImage(image.nWidth, image.nHeight, image.nBase, image.nSpot, float(image.nBinning));
-        pixels.saveAsTIFF(QString(strFolder + image.strFile).toLatin1().constData());
+        pixels.saveAsTIFF(QString(strFolder + image.strFile));
     }
     return strFolder;
 }

@@ -43,9 +43,9 @@ TEST(ToolInfo, NewRecord_DefaultsAndResets)
     EXPECT_EQ(info.getImageAdjust()->strPositionUnit, QStringLiteral("Cm"));
     EXPECT_EQ(info.getImageAdjust()->nBrightness, 100);
 
-    info.get3DControls()->mapSourceControls[QStringLiteral("Original")].oColor = QColor(1, 2, 3);
+    info.get3DControls()->m_oSourceControls[QStringLiteral("Original")].oColor = QColor(1, 2, 3);
     info.init3DControls();
-    EXPECT_EQ(info.get3DControls()->mapSourceControls.value(QStringLiteral("Original")).oColor, QColor(139, 69, 19));
+    EXPECT_EQ(info.get3DControls()->m_oSourceControls.value(QStringLiteral("Original")).oColor, QColor(139, 69, 19));
 }
 
 TEST(RoiRecords, ReadEntries_KeysKindsAndLists)

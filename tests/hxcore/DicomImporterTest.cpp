@@ -69,7 +69,7 @@ TEST(DicomImporter, KineticFile_FramesRecordsAndClickNumberReadBack)
     const QString path = writeKineticFile(dir.filePath("K1.dcm"), QStringLiteral("K1"));
 
     CDicomImporter importer(path);
-    EXPECT_TRUE(CDicomImporter::isDicom(path.toLatin1().constData()));
+    EXPECT_TRUE(CDicomImporter::isDicom(path));
     ASSERT_TRUE(importer.isDicom(true));
     EXPECT_EQ(importer.getTotalFrames(), kFrames);
     EXPECT_EQ(importer.getClickNumber(), QStringLiteral("K1"));
@@ -89,8 +89,8 @@ TEST(DicomImporter, KineticFile_FramesRecordsAndClickNumberReadBack)
     QByteArray text(importer.getClickInfoSize(), '\0');
     ASSERT_EQ(importer.getClickInfo(text.data()), HXS_NO_PROBLEM);
     EXPECT_EQ(text, expected);
-    // One record only: after the delimiter come the four padding bytes.
-    EXPECT_EQ(importer.getAnalyzeInfoSize(), 4);
+    // One record only: after the delimiter come the four padding bytes, which are no record.
+    EXPECT_EQ(importer.getAnalyzeInfoSize(), 0);
 
     for (int f = kFrames - 1; f >= 0; --f) {
         CILImage frame;
@@ -220,7 +220,7 @@ TEST(DicomImporter, DamagedFiles_GiveAnErrorStatusAndReadNothing)
         const QString path = dir.filePath("damaged.dcm");
         hxtest::writeFile(path, c.bytes);
         CDicomImporter importer(path);
-        EXPECT_NE(importer.loadDicomInfo(path.toLatin1().constData()), 0);
+        EXPECT_NE(importer.loadDicomInfo(path), 0);
         EXPECT_FALSE(importer.isDicom(true));
         EXPECT_TRUE(importer.getClickNumber().isNull());
         EXPECT_EQ(importer.getClickInfoSize(), 0);

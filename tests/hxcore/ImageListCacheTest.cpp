@@ -81,7 +81,7 @@ TEST(ImageListCache, AddImage_FilesAndRefusals)
     const QString tiff = dir.filePath("photo.tif");
     {
         std::unique_ptr<CILImage> image(newImage(1234, 5));
-        ASSERT_TRUE(image->saveAsTIFF(tiff.toLatin1().constData()));
+        ASSERT_TRUE(image->saveAsTIFF(tiff));
     }
     const QString garbage = dir.filePath("garbage.tif");
     {

@@ -161,7 +161,7 @@ TEST(ImageList, SharedCache_TwoDatasetsOfOneClick_ShareOnlyAcquiredImages)
     }
 }
 
-TEST(ImageList, ReuseImageFromClickNumber_SharesTheOtherClicksImage)
+TEST(ImageList, ReuseImageFromClickNumber_CopiesTheOtherClicksImage)
 {
     QTemporaryDir dir;
     const QString firstRecord = writeClick(dir.path(), QStringLiteral("REUSE_A"), kPhotoAndLumin);
@@ -174,7 +174,9 @@ TEST(ImageList, ReuseImageFromClickNumber_SharesTheOtherClicksImage)
     std::unique_ptr<CHXSDataset> first = loadDataset(firstRecord);
     std::unique_ptr<CHXSDataset> second = loadDataset(secondRecord);
     ASSERT_TRUE(first && second);
-    EXPECT_EQ(imageOf(second.get(), HXS_IMAGE_PHOTOGRAPHIC), imageOf(first.get(), HXS_IMAGE_PHOTOGRAPHIC));
+    // The other click's photograph, as its own copy: changes in place stay with one dataset.
+    EXPECT_NE(imageOf(second.get(), HXS_IMAGE_PHOTOGRAPHIC), imageOf(first.get(), HXS_IMAGE_PHOTOGRAPHIC));
+    EXPECT_EQ(pixelsOf(imageOf(second.get(), HXS_IMAGE_PHOTOGRAPHIC)), pixelsOf(imageOf(first.get(), HXS_IMAGE_PHOTOGRAPHIC)));
     EXPECT_NE(imageOf(second.get(), HXS_IMAGE_LUMINESCENT), imageOf(first.get(), HXS_IMAGE_LUMINESCENT));
     // The backup of the reused photograph is the other click's backup.
     CHXSImageDetails* backup = second->getOriginalImageList()->getImage(HXS_IMAGE_PHOTOGRAPHIC);

@@ -195,9 +195,9 @@ TEST_F(ReaderHeader, RawParse_EncodingsOfOtherWriters)
         image.sequence = c.sequence;
         const QString file = path(QString::fromLatin1(c.name) + ".dcm");
         writeDcmtkImage(file, image);
-        EXPECT_TRUE(CDicomReader::isDicom(file.toLatin1().constData()));
+        EXPECT_TRUE(CDicomReader::isDicom(file));
         CDicomReader reader(file);
-        ASSERT_EQ(reader.loadDicomInfo(file.toLatin1().constData()), c.status);
+        ASSERT_EQ(reader.loadDicomInfo(file), c.status);
         if (c.status != 0)
             continue;
         EXPECT_EQ(reader.getRows(), 4);
@@ -219,15 +219,15 @@ TEST_F(ReaderHeader, IsDicom_TellsDicomFromOtherFiles)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(300, 'a'));
     }
-    EXPECT_TRUE(CDicomReader::isDicom(dicom.toLatin1().constData()));
-    EXPECT_FALSE(CDicomReader::isDicom(text.toLatin1().constData()));
-    EXPECT_FALSE(CDicomReader::isDicom(path("missing.dcm").toLatin1().constData()));
-    EXPECT_FALSE(CDicomReader::isDicom(nullptr));
+    EXPECT_TRUE(CDicomReader::isDicom(dicom));
+    EXPECT_FALSE(CDicomReader::isDicom(text));
+    EXPECT_FALSE(CDicomReader::isDicom(path("missing.dcm")));
+    EXPECT_FALSE(CDicomReader::isDicom(QString()));
 
     CDicomReader reader(text);
     EXPECT_FALSE(reader.isDicom(false));
     EXPECT_FALSE(reader.isDicom(true));
-    EXPECT_EQ(reader.loadDicomInfo(text.toLatin1().constData()), DicomInvalidFileType);
+    EXPECT_EQ(reader.loadDicomInfo(text), DicomInvalidFileType);
     CDicomReader good(dicom);
     EXPECT_TRUE(good.isDicom(false));
     EXPECT_FALSE(good.isInfoLoaded());

@@ -5,6 +5,7 @@
 
 #include "hxdicom/common/DicomStatus.h"
 #include "hxdicom/reader/CDicomReader.h"
+#include "hximage/CILImage.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,7 @@ protected:
     {
         CDicomReader reader;
         reader.initDicomImporter(file);
-        const int status = reader.loadDicomInfo(file.toLatin1().constData());
+        const int status = reader.loadDicomInfo(file);
         reader.isDicom(true);
         reader.readImageInfo();
         std::vector<unsigned short> buffer(64);
@@ -103,7 +104,7 @@ TEST_F(Robustness, TruncatedOwnFile_FailsBeforeItsPixelDataEnds)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray whole = f.readAll();
     CDicomReader full(m_dir.filePath("whole.dcm"));
-    ASSERT_EQ(full.loadDicomInfo(m_dir.filePath("whole.dcm").toLatin1().constData()), 0);
+    ASSERT_EQ(full.loadDicomInfo(m_dir.filePath("whole.dcm")), 0);
     const qint64 pixelEnd = full.getFirstPixelOffset() + 2 * 6 * 8 * 2;
 
     for (int cut = 0; cut < whole.size(); cut += (cut < full.getFirstPixelOffset() + 4 ? 1 : 7)) {
@@ -134,7 +135,7 @@ TEST_F(Robustness, ShrunkenFile_FrameCountBeyondTheData_GivesEndOfBufferAndClose
     f.close();
 
     CDicomReader reader(file);
-    EXPECT_EQ(reader.loadDicomInfo(file.toLatin1().constData()), DicomEndOfBuffer);
+    EXPECT_EQ(reader.loadDicomInfo(file), DicomEndOfBuffer);
     EXPECT_FALSE(reader.getFile()->isOpen());
     EXPECT_FALSE(reader.isInfoLoaded());
 }
@@ -208,4 +209,43 @@ TEST_F(Robustness, HeaderBlockWithBrokenLengths_FindsNothingOutsideTheBlock)
     EXPECT_TRUE(reader.getString(0x6000, 0x1500, broken.constData(), broken.size()).isNull());
     EXPECT_EQ(reader.get2Bytes(0x6000, 0x0010, broken.constData(), broken.size()), 0);
     EXPECT_TRUE(reader.getString(0x6000, 0x1500, nullptr, 100).isNull());
+}
+
+// The header read through DCMTK passes the bounds of the raw parse: a header whose values the
+// raw parse corrects (bits stored 0) or does not read (a frame count in an over-long value) never
+// reaches the frame read unchecked; the frames are read with the raw parse's checked sizes.
+TEST_F(Robustness, DcmtkHeaderAfterRawParse_FrameReadKeepsTheCheckedDescription)
+{
+    const QByteArray pixels = element(0x7FE0, 0x0010, "OW", le(7, 2) + le(8, 2) + le(9, 2) + le(10, 2));
+    auto description = [](const QByteArray& bitsStored, const QByteArray& frames) {
+        return element(0x0028, 0x0002, "US", le(1, 2)) + element(0x0028, 0x0008, "IS", frames) +
+               element(0x0028, 0x0010, "US", le(2, 2)) + element(0x0028, 0x0011, "US", le(2, 2)) +
+               element(0x0028, 0x0100, "US", le(16, 2)) + element(0x0028, 0x0101, "US", bitsStored);
+    };
+    QByteArray longCount("2147483647");
+    longCount += QByteArray(300 - longCount.size(), ' ');
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"bits stored 0", start() + description(le(0, 2), "1 ") + pixels},
+        {"frame count in an over-long value", start() + description(le(16, 2), longCount) + pixels},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = write(QString::fromLatin1(c.name) + ".dcm", c.bytes);
+        for (bool rawFirst : {true, false}) {
+            CDicomReader reader(file);
+            if (rawFirst)
+                ASSERT_TRUE(reader.isDicom(true));
+            ASSERT_EQ(reader.loadEntireDicomInfo(), DicomOk);
+            EXPECT_EQ(reader.getBitsPerPixel(), 16);
+            CILImage image;
+            ASSERT_TRUE(reader.readPixelInfo(&image, 0));
+            EXPECT_EQ(static_cast<const quint16*>(image.get_data())[3], 10);
+            EXPECT_EQ(reader.getTotalFrames(), 1); // what the raw parse found in the file
+            EXPECT_FALSE(reader.readPixelInfo(&image, 1));
+            EXPECT_FALSE(reader.readPixelInfo(&image, 2147483646));
+        }
+    }
 }

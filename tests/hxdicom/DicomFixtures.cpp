@@ -136,7 +136,7 @@ int FixtureExporter::writeDataset(const QList<Image>& images, const QByteArray& 
 
 int RecordsView::load(CDicomReader& reader)
 {
-    const int status = reader.loadDicomInfo(reader.getFileName().toLatin1().constData());
+    const int status = reader.loadDicomInfo(reader.getFileName());
     if (status)
         return status;
     QFile* file = reader.getFile();

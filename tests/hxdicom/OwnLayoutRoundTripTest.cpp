@@ -62,8 +62,8 @@ TEST_F(OwnLayout, WriteThenRead_ImagesComeBackFromTheirPaddedFrames)
         }
         CDicomReader reader;
         ASSERT_EQ(reader.initDicomImporter(file), 0);
-        EXPECT_TRUE(CDicomReader::isDicom(file.toLatin1().constData()));
-        ASSERT_EQ(reader.loadDicomInfo(file.toLatin1().constData()), 0);
+        EXPECT_TRUE(CDicomReader::isDicom(file));
+        ASSERT_EQ(reader.loadDicomInfo(file), 0);
         EXPECT_EQ(reader.getRows(), rows);
         EXPECT_EQ(reader.getColumns(), columns);
         EXPECT_EQ(reader.getTotalFrames(), c.images.size());

@@ -354,3 +354,21 @@ TEST_F(ClickInfoFiles, BadInput_GivesItsStatusAndLeavesFilesAlone)
     EXPECT_EQ(malformed.loadClickInfo(path("malformed.txt"), false), HXS_CORRUPT_FILE);
     EXPECT_TRUE(malformed.isSectionPresent("Good"));
 }
+
+// A record rewritten on a full disk: the save reports the failure and the record file keeps every
+// byte it had.
+TEST_F(ClickInfoFiles, SaveClickInfo_FullDisk_FailsAndKeepsTheFile)
+{
+    const QString file = write("ClickInfo.txt", kRecord);
+    CPLClickInfo record;
+    ASSERT_EQ(record.loadClickInfo(file, false), HXS_NO_PROBLEM);
+    CPLSection* section = new CPLSection(QStringLiteral("Long"), QString());
+    section->addKeyValue(QStringLiteral("Text"), QString(3000, QLatin1Char('y')));
+    record.addSection(section);
+    {
+        hxtest::FileSizeLimit full(static_cast<rlim_t>(kRecord.size() + 100));
+        EXPECT_NE(record.saveClickInfo(file), HXS_NO_PROBLEM);
+    }
+    EXPECT_EQ(hxtest::readFile(file), kRecord);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ClickInfo.txt")});
+}

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -80,4 +81,29 @@ TEST_F(PlatformPaths, MakeFolder_CreatesParentsNotWorldWritable)
         EXPECT_FALSE(perms & QFile::WriteOther) << p.toStdString();
         EXPECT_FALSE(perms & QFile::WriteGroup) << p.toStdString();
     }
+}
+
+// A save whose last buffered bytes cannot be written (a full disk) leaves the target as it was:
+// Qt's commit() alone would put the short file in place. The records library saves this way.
+TEST(SaveFiles, CommitOnAFullDisk_TargetKeptAndFailureReported)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("record.txt"));
+    hxtest::writeFile(target, "the record as it was\n");
+    const QByteArray big(6000, 'x');
+    {
+        hxtest::FileSizeLimit full(1000);
+        QSaveFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        EXPECT_EQ(file.write(big), big.size()); // buffered: the failure shows when it is written out
+        EXPECT_FALSE(hxformats::commitSaveFile(file));
+    }
+    EXPECT_EQ(hxtest::readFile(target), QByteArray("the record as it was\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("record.txt")});
+
+    QSaveFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(big);
+    EXPECT_TRUE(hxformats::commitSaveFile(file));
+    EXPECT_EQ(hxtest::readFile(target), big);
 }

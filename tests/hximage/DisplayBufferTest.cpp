@@ -156,3 +156,36 @@ TEST(DisplayBuffer, BufferColoursMatchThePaletteMappingInEveryMode)
         }
     }
 }
+
+// The display buffer follows the image's size: after a resampling or a new composite size, the
+// buffer that blend writes and display draws holds the new width x height, never the old one.
+TEST(DisplayBuffer, SizeChanges_BufferFollowsTheImage)
+{
+    CILImage fg = makeImage(HXS_DT_FLOAT, 2, 2, {1, 1, 1, 1});
+    fg.setGLFormat(HX_GL_RGBA);
+    fg.setColorTable(HXS_CT_RED, 0, 1);
+
+    // An image with pixels, drawn small and then up-sampled: blend redraws it at its new size.
+    CILImage img = makeImage(HXS_DT_UINT8, 2, 2, {50, 50, 50, 50});
+    img.setColorTable(HXS_CT_GRAYS, 0, 255);
+    ASSERT_NE(img.getPixelsForGL(1), nullptr);
+    ASSERT_EQ(img.upSample(40, 30, IL_RESAMPLE_BILINEAR), 0);
+    ASSERT_TRUE(img.blend(&fg, 0.5f, 1));
+    const unsigned char* buf = img.getPixelsForGL(1);
+    ASSERT_NE(buf, nullptr);
+    const std::size_t last = (40 * 30 - 1) * 3;
+    EXPECT_EQ(buf[last], 153); // (255 + 50) / 2, rounded
+    EXPECT_EQ(buf[last + 1], 25);
+
+    // A composite sized again after its buffer was made: the buffer grows with it (zeros), so
+    // blending into it and reading it cover the whole new picture.
+    Composite composite;
+    composite.sizeAs(makeImage(HXS_DT_UINT8, 2, 2));
+    ASSERT_TRUE(composite.setGLFormat(HX_GL_RGB));
+    ASSERT_NE(composite.getPixelsForGL(1), nullptr);
+    composite.sizeAs(makeImage(HXS_DT_UINT8, 8, 6));
+    ASSERT_TRUE(composite.blend(&fg, 1.f, 1));
+    const unsigned char* out = composite.getPixelsForGL(1);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(std::vector<unsigned char>(out + (8 * 6 - 1) * 3, out + 8 * 6 * 3), (std::vector<unsigned char>{255, 0, 0}));
+}

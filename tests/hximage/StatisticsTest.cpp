@@ -3,6 +3,7 @@
 #include "hximage/CILHistogram.h"
 #include "hximage/CILROIObject.h"
 
+#include <limits>
 #include <cmath>
 
 using namespace hximagetest;
@@ -274,4 +275,25 @@ TEST(Statistics, CachedStats_SmallIntegerPassMatchesGeneralPass)
     masked.setStatsMask(none);
     EXPECT_EQ(masked.Max(), 0.0);
     EXPECT_EQ(masked.Mean(), 0.0);
+}
+
+// Bin counts are bounded: a count far beyond any display is cut to the library's limit instead
+// of asking for terabytes, and a histogram beyond the limit is refused; a large image with many
+// bins (work split into bands) still counts every pixel once.
+TEST(Statistics, BinCount_CappedAndLargeCountsStillExact)
+{
+    CILHistogram h;
+    h.setMaxBins(std::numeric_limits<long>::max());
+    EXPECT_EQ(h.MaxBins(), CILHistogram::MaxBinCount);
+    EXPECT_EQ(h.numPoints(), CILHistogram::MaxBinCount);
+    h.setMaxBins(-3);
+    EXPECT_EQ(h.MaxBins(), 0);
+    CILImage img = makeImageFn(HXS_DT_UINT16, 1200, 1000, [](long x, long y) { return (x * 13 + y * 7) % 60000; });
+    EXPECT_FALSE(img.getHistogram(h, CILHistogram::MaxBinCount + 1));
+    EXPECT_FALSE(img.getHistogram(h, 1L << 40));
+    ASSERT_TRUE(img.getHistogram(h, 1L << 20));
+    double sum = 0;
+    for (double v : h.values())
+        sum += v;
+    EXPECT_DOUBLE_EQ(sum, 1200.0 * 1000.0);
 }

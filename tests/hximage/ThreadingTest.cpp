@@ -2,6 +2,7 @@
 
 #include "hximage/CILHistogram.h"
 
+#include <atomic>
 #include <thread>
 
 using namespace hximagetest;
@@ -46,4 +47,53 @@ TEST(Threading, ImagesOnWorkerThreads_GiveTheSameResultsAsAlone)
     for (auto& t : threads)
         t.join();
     EXPECT_EQ(got, expected);
+}
+
+// One image read by several threads at once: its statistics cache is filled by whichever thread
+// reads first while the others wait, and banded kernels (images of a million pixels and more run
+// their bands on the thread pool) give every thread the answer of a single reader.
+TEST(Threading, ConstReadsOfOneLargeImageFromSeveralThreads_AgreeWithOneReader)
+{
+    struct Summary {
+        double max, min, mean, nzMin;
+        std::vector<double> bins;
+        tagImageStatsInfo info;
+        bool operator==(const Summary& o) const
+        {
+            return max == o.max && min == o.min && mean == o.mean && nzMin == o.nzMin && bins == o.bins
+                   && info.dMean == o.info.dMean && info.dStdDev == o.info.dStdDev && info.nPixels == o.info.nPixels;
+        }
+    };
+    auto read = [](const CILImage& img) {
+        Summary s{img.Max(), img.Min(), img.Mean(), img.nonZeroMin(), {}, {}};
+        CILHistogram h;
+        h.setMaxBins(300);
+        img.Histogram(h);
+        s.bins = h.values();
+        img.imageStats(&s.info, false, nullptr, 0, 0);
+        const CILImage copy(img);
+        if (copy.Max() != s.max) // a copy made while others read carries the same statistics
+            s.max = -1;
+        return s;
+    };
+    for (int round = 0; round < 6; ++round) {
+        const CILImage image = makeImageFn(HXS_DT_UINT16, 1100, 1000,
+                                           [round](long x, long y) { return (x * 31 + y * 17 + round * 1009) % 50000; });
+        const Summary expected = read(CILImage(image));
+        constexpr int Threads = 6;
+        std::vector<Summary> got(Threads);
+        std::atomic<int> ready{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < Threads; ++t)
+            threads.emplace_back([&, t] {
+                ++ready;
+                while (ready.load() < Threads) {
+                }
+                got[static_cast<std::size_t>(t)] = read(image);
+            });
+        for (auto& th : threads)
+            th.join();
+        for (int t = 0; t < Threads; ++t)
+            EXPECT_TRUE(got[static_cast<std::size_t>(t)] == expected) << "round " << round << " thread " << t;
+    }
 }

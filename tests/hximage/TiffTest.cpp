@@ -1,6 +1,9 @@
 #include "ImageTestUtil.h"
 
+#include "hxtest/HxTest.h"
+
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -110,15 +113,47 @@ TEST_F(TiffFiles, Save_ReplacesExistingFileAndKeepsBinningOnLoad)
     EXPECT_FALSE(b.saveAsTIFF(path("missing/dir/x.tif").constData()));
 }
 
-TEST_F(TiffFiles, Load_LatinOnePath)
+// Folders with accented and CJK names are common on Linux: the QString forms and the byte forms
+// (names as the file system spells them) reach the same file.
+TEST_F(TiffFiles, SaveAndLoad_NonAsciiFolders)
 {
-    const QByteArray file = dir.filePath(QString::fromUtf8("caf\xc3\xa9.tif")).toLatin1();
-    CILImage a = makeImage(HXS_DT_UINT16, 3, 2, {1, 2, 3, 4, 5, 6});
-    ASSERT_TRUE(a.saveAsTIFF(file.constData()));
-    EXPECT_TRUE(QFile::exists(dir.filePath(QString::fromUtf8("caf\xc3\xa9.tif"))));
-    CILImage back;
-    ASSERT_TRUE(back.LoadFromTIFFFile(file.constData()));
-    EXPECT_EQ(pixels(back), pixels(a));
+    const CILImage a = makeImage(HXS_DT_UINT16, 3, 2, {1, 2, 3, 4, 5, 6});
+    for (const QString& folder : hxtest::nonAsciiFolderNames()) {
+        ASSERT_TRUE(QDir(dir.path()).mkpath(folder));
+        const QString file = dir.filePath(folder + QStringLiteral("/caf\u00e9.tif"));
+        ASSERT_TRUE(a.saveAsTIFF(file)) << file.toStdString();
+        EXPECT_TRUE(QFile::exists(file));
+        EXPECT_TRUE(CILImage::isImage(file));
+        EXPECT_TRUE(CILImage::isImage(QFile::encodeName(file).constData()));
+        CILImage back;
+        ASSERT_TRUE(back.LoadFromTIFFFile(file)) << file.toStdString();
+        EXPECT_EQ(pixels(back), pixels(a));
+        CILImage fromBytes;
+        ASSERT_TRUE(fromBytes.LoadFromTIFFFile(QFile::encodeName(file).constData()));
+        EXPECT_EQ(pixels(fromBytes), pixels(a));
+        EXPECT_NE(fromBytes.getFrameData(0), nullptr); // the remembered path reaches the file again
+        const QString copy = dir.filePath(folder + QStringLiteral("/copy.tif"));
+        ASSERT_TRUE(back.saveAsTIFF(QFile::encodeName(copy).constData()));
+        EXPECT_EQ(hxtest::readFile(copy), hxtest::readFile(file));
+    }
+}
+
+// A save that cannot write every byte (here a full disk) fails and leaves the file that was there
+// byte for byte, without a temporary file beside it.
+TEST_F(TiffFiles, Save_DiskFull_KeepsOldFileAndReportsFailure)
+{
+    const QString file = dir.filePath(QStringLiteral("keep.tif"));
+    const CILImage small = makeImage(HXS_DT_UINT8, 4, 4, {1, 2, 3});
+    ASSERT_TRUE(small.saveAsTIFF(file));
+    const QByteArray before = hxtest::readFile(file);
+    CILImage big = makeImage(HXS_DT_FLOAT, 300, 300);
+    big.setConstData(7.0);
+    {
+        hxtest::FileSizeLimit full(16 * 1024);
+        EXPECT_FALSE(big.saveAsTIFF(file));
+    }
+    EXPECT_EQ(hxtest::readFile(file), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("keep.tif")});
 }
 
 TEST_F(TiffFiles, MultiPageStack_PagesAndFrameData)
@@ -222,4 +257,141 @@ TEST_F(TiffFiles, BadFiles_FailWithoutCrashOrGiantAllocation)
     EXPECT_FALSE(CILImage::canInitFromFile(goodPath.constData()));
     EXPECT_FALSE(img.hasData());
     EXPECT_FALSE(CILImage::isImage(nullptr));
+}
+
+namespace {
+
+/// How a page is stored by libtiff in the file-layout table below.
+struct Layout {
+    const char* name;
+    uint16_t compression;
+    bool tiled;
+    bool palette;
+};
+
+/// Writes a 37 x 21 page of 8- or 16-bit samples in \a layout (value 7x + 3y, modulo the depth;
+/// in a palette file the index, with a gray ramp as colour map).
+void writeLayout(const QString& file, const Layout& layout, uint16_t bits)
+{
+    const uint32_t w = 37, h = 21;
+    TIFF* t = TIFFOpen(QFile::encodeName(file).constData(), "w");
+    ASSERT_NE(t, nullptr);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+    TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, uint16_t(SAMPLEFORMAT_UINT));
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+    TIFFSetField(t, TIFFTAG_COMPRESSION, layout.compression);
+    const uint32_t levels = 1u << bits;
+    auto value = [&](uint32_t x, uint32_t y) { return (7 * x + 3 * y) % levels; };
+    std::vector<uint16_t> red, green, blue;
+    if (layout.palette) {
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_PALETTE));
+        for (uint32_t i = 0; i < levels; ++i) {
+            // Gray ramp: entry i has the 16-bit level of sample i.
+            const uint16_t level = static_cast<uint16_t>(bits == 8 ? i * 257 : i);
+            red.push_back(level);
+            green.push_back(level);
+            blue.push_back(level);
+        }
+        TIFFSetField(t, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+    } else {
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISBLACK));
+    }
+    auto put = [&](unsigned char* d, uint32_t v) {
+        if (bits == 8) {
+            *d = static_cast<uint8_t>(v);
+        } else {
+            const uint16_t q = static_cast<uint16_t>(v);
+            std::memcpy(d, &q, 2);
+        }
+    };
+    const uint32_t bpp = bits / 8;
+    if (layout.tiled) {
+        const uint32_t tw = 16, th = 16;
+        TIFFSetField(t, TIFFTAG_TILEWIDTH, tw);
+        TIFFSetField(t, TIFFTAG_TILELENGTH, th);
+        std::vector<unsigned char> tile(tw * th * bpp);
+        for (uint32_t ty = 0; ty < h; ty += th)
+            for (uint32_t tx = 0; tx < w; tx += tw) {
+                std::fill(tile.begin(), tile.end(), 0);
+                for (uint32_t y = 0; y < th && ty + y < h; ++y)
+                    for (uint32_t x = 0; x < tw && tx + x < w; ++x)
+                        put(tile.data() + (y * tw + x) * bpp, value(tx + x, ty + y));
+                ASSERT_GE(TIFFWriteTile(t, tile.data(), tx, ty, 0, 0), 0);
+            }
+    } else {
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 4u);
+        std::vector<unsigned char> row(w * bpp);
+        for (uint32_t y = 0; y < h; ++y) {
+            for (uint32_t x = 0; x < w; ++x)
+                put(row.data() + x * bpp, value(x, y));
+            ASSERT_EQ(TIFFWriteScanline(t, row.data(), y, 0), 1);
+        }
+    }
+    TIFFWriteDirectory(t);
+    TIFFClose(t);
+}
+
+} // namespace
+
+// Files of other programs: compressed strips, tiles and palettes, as libtiff writes them, load
+// with the values that were written.
+TEST_F(TiffFiles, CompressedTiledAndPaletteFiles_LoadTheWrittenValues)
+{
+    const Layout layouts[] = {
+        {"lzw", COMPRESSION_LZW, false, false},
+        {"deflate", COMPRESSION_ADOBE_DEFLATE, false, false},
+        {"packbits", COMPRESSION_PACKBITS, false, false},
+        {"tiled", COMPRESSION_NONE, true, false},
+        {"tiled-lzw", COMPRESSION_LZW, true, false},
+        {"palette", COMPRESSION_NONE, false, true},
+        {"palette-deflate-tiled", COMPRESSION_ADOBE_DEFLATE, true, true},
+    };
+    for (const Layout& layout : layouts) {
+        for (uint16_t bits : {uint16_t(8), uint16_t(16)}) {
+            const QString file = dir.filePath(QString::fromLatin1(layout.name) + QString::number(bits) + QStringLiteral(".tif"));
+            writeLayout(file, layout, bits);
+            CILImage img;
+            ASSERT_TRUE(img.LoadFromTIFFFile(file)) << layout.name << " " << bits;
+            EXPECT_EQ(img.getWidth(), 37);
+            EXPECT_EQ(img.getHeight(), 21);
+            EXPECT_EQ(img.getDataType(), bits == 8 ? HXS_DT_UINT8 : HXS_DT_UINT16);
+            EXPECT_EQ(img.isColorImage(), layout.palette);
+            const uint32_t levels = 1u << bits;
+            for (long y = 0; y < 21; ++y)
+                for (long x = 0; x < 37; ++x)
+                    ASSERT_DOUBLE_EQ(at(img, x, y), double((7 * x + 3 * y) % levels)) << layout.name << " " << bits << " at " << x << "," << y;
+        }
+    }
+}
+
+// A small compressed file may describe a page whose pixels, once converted to the loaded type,
+// need more than the library allocates for an image (here 8-bit signed samples that load as
+// float: 1.3 GB of samples, 5.2 GB of pixels, from a 1.3 MB file). It is refused before anything
+// is allocated.
+TEST_F(TiffFiles, PageBeyondTheAllocationCap_RefusedBeforeAllocating)
+{
+    const QString file = dir.filePath(QStringLiteral("bomb.tif"));
+    const uint32_t w = 65536, h = 20000;
+    TIFF* t = TIFFOpen(QFile::encodeName(file).constData(), "w");
+    ASSERT_NE(t, nullptr);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+    TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, uint16_t(SAMPLEFORMAT_INT));
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISBLACK));
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+    TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_ADOBE_DEFLATE));
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, h);
+    std::vector<unsigned char> stored(1300 * 1000, 0x55); // not valid deflate data: never decoded
+    ASSERT_GE(TIFFWriteRawStrip(t, 0, stored.data(), static_cast<tmsize_t>(stored.size())), 0);
+    TIFFWriteDirectory(t);
+    TIFFClose(t);
+    EXPECT_FALSE(CILImage::isImage(file));
+    CILImage img = makeImage(HXS_DT_UINT8, 1, 1, {42});
+    EXPECT_FALSE(img.LoadFromTIFFFile(file));
+    EXPECT_DOUBLE_EQ(at(img, 0, 0), 42);
 }

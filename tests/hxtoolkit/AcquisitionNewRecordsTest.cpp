@@ -380,7 +380,7 @@ TEST_F(AcquisitionKineticClick, Extract_FrameCounts_SectionsKeysAndFiles)
 
         // The written images load back as they were given.
         CILImage back;
-        ASSERT_TRUE(back.LoadFromTIFFFile((temporaryFolder() + "/luminescent.TIF").toLatin1().constData()));
+        ASSERT_TRUE(back.LoadFromTIFFFile((temporaryFolder() + "/luminescent.TIF")));
         EXPECT_EQ(back.getWidth(), 4);
         EXPECT_EQ(back.Min(), 100.0);
         EXPECT_EQ(back.Max(), 111.0);

@@ -162,6 +162,17 @@ TEST(FrameQueueTest, InitFromFile_BadHeaders_Refused)
         QByteArray buffer(kFrameBytes, '\0');
         EXPECT_FALSE(queue.getFrameAt(0, buffer.data())) << c.what;
     }
+    // Width and height whose product with the pixel size overflows 64 bits (found by fuzzing):
+    // each factor is bounded before anything is multiplied.
+    QByteArray huge = with(8, 0x70707070);
+    const qint32 side = 0x70707070;
+    std::memcpy(huge.data() + 12, &side, sizeof(side));
+    const QString hugePath = dir.path() + QStringLiteral("/huge.dat");
+    hxtest::writeFile(hugePath, huge);
+    for (HXSDataTypes type : {HXS_DT_UINT16, HXS_DT_DOUBLE, HXS_DT_INT64}) {
+        CHXImageQueue queue;
+        EXPECT_FALSE(queue.initFromFile(hugePath, type)) << type;
+    }
 }
 
 TEST(FrameQueueTest, InitImageQueue_UnusableSizesOrPath_False)

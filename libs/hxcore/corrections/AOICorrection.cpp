@@ -36,15 +36,15 @@ void warnBox(const QString& text)
     CHXSMessageBox::warning(nullptr, CHXUtilityFns::getAppName(), text, QStringLiteral("OK"), QString(), QString());
 }
 
-/// Makes the working image a floating-point copy of the luminescent image and divides every non-zero
-/// pixel by its positive factor; pixels whose factor is 0 or negative keep their value.
+/// Divides every non-zero pixel of the working image (made floating point) by its positive factor;
+/// pixels whose factor is 0 or negative keep their value. The working image is taken as the chain
+/// left it, so the corrections that ran before (background, flat field, lens) are kept.
 bool applyFactors(CHXSDataset* pDataset, const CILImage& factors)
 {
-    CILImage* lumin = hxcorr::coreImage(pDataset, HXS_IMAGE_LUMINESCENT);
     CILImage* working = hxcorr::ensureWorkingImage(pDataset);
-    if (!lumin || !working)
+    if (!working || !working->hasData())
         return false;
-    CILImage result(*lumin);
+    CILImage result(*working);
     if (!result.ChangeType(HXS_DT_FLOAT))
         return false;
     const long w = result.getWidth();
@@ -160,7 +160,7 @@ ESTATUS doAOICorrection(CHXSDataset* pDataset, QString strProbe, QString strCust
     // The factor image saved for this probe and emission wavelength is reused.
     if (QFileInfo::exists(factorPath)) {
         CILImage cached;
-        if (cached.LoadFromTIFFFile(factorPath.toLatin1().constData()) && cached.getWidth() == lumin->getWidth()
+        if (cached.LoadFromTIFFFile(factorPath) && cached.getWidth() == lumin->getWidth()
             && cached.getHeight() == lumin->getHeight()) {
             if (!applyFactors(pDataset, cached))
                 return HXS_INVALID_POINTER;
@@ -178,7 +178,7 @@ ESTATUS doAOICorrection(CHXSDataset* pDataset, QString strProbe, QString strCust
         return HXS_UNKNOWN_ERROR;
     const QString anglePath = getAOIImageFileName(pDataset);
     CILImage angles;
-    if (anglePath.isEmpty() || !angles.LoadFromTIFFFile(anglePath.toLatin1().constData())) {
+    if (anglePath.isEmpty() || !angles.LoadFromTIFFFile(anglePath)) {
         pDataset->setAOICorrected(false);
         pDataset->getToolInfo()->getCorrection()->bFNU = false;
         return HXS_UNKNOWN_ERROR;
@@ -272,7 +272,7 @@ ESTATUS doAOICorrection(CHXSDataset* pDataset, QString strProbe, QString strCust
     factorImage.RefreshImageStats();
     if (!applyFactors(pDataset, factorImage))
         return HXS_INVALID_POINTER;
-    if (!factorImage.saveAsTIFF(factorPath.toLatin1().constData()))
+    if (!factorImage.saveAsTIFF(factorPath))
         hxcorr::logMessage(QStringLiteral("The fluorescence non-uniformity factors could not be saved as '%1'.")
                                .arg(factorPath),
                            2);

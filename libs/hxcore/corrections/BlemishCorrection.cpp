@@ -38,13 +38,20 @@ quint64 fingerprint(const CILImage& image)
     return h;
 }
 
-/// Photographs that the blemish correction has already divided, with the fingerprint of their
-/// pixels afterwards. The photograph keeps no flag of its own and is corrected in place, so without
-/// this mark every correction run would divide it again; a photograph whose pixels changed since
-/// (a new kinetic frame, a restored copy) no longer matches and is corrected again.
-QHash<const CILImage*, quint64>& correctedPhotographs()
+/// The photograph that the blemish correction has divided, and the fingerprint of its pixels
+/// afterwards.
+struct PhotographMark {
+    const CILImage* photo = nullptr;
+    quint64 fingerprint = 0;
+};
+
+/// The mark of each dataset whose photograph was corrected. The photograph keeps no flag of its own
+/// and is corrected in place, so without this mark every correction run would divide it again; a
+/// photograph whose pixels changed since (a new kinetic frame, a restored copy), or another image,
+/// no longer matches and is corrected again. A dataset's mark goes with the dataset.
+QHash<const CHXSDataset*, PhotographMark>& correctedPhotographs()
 {
-    static QHash<const CILImage*, quint64> marks;
+    static QHash<const CHXSDataset*, PhotographMark> marks;
     return marks;
 }
 
@@ -53,7 +60,7 @@ QHash<const CILImage*, quint64>& correctedPhotographs()
 int blemishCorrected(CHXSDataset* pDataset, const CILImage& source, const QString& mapPath, CILImage& out)
 {
     CILImage map;
-    if (!map.LoadFromTIFFFile(mapPath.toLatin1().constData()) || !map.ChangeType(HXS_DT_FLOAT)) {
+    if (!map.LoadFromTIFFFile(mapPath) || !map.ChangeType(HXS_DT_FLOAT)) {
         hxcorr::logMessage(QStringLiteral("The blemish map '%1' could not be read; no blemish correction applied.")
                                .arg(mapPath),
                            2);
@@ -147,13 +154,18 @@ int doBlemishCorrectionPhotograph(CHXSDataset* pDataset)
         mapPath = hxformats::findFixedName(folder, PLConstants::BLEMISH_TIF_FILENAME);
     if (mapPath.isEmpty())
         return HXS_NO_PROBLEM;
-    const auto mark = correctedPhotographs().constFind(photo);
-    if (mark != correctedPhotographs().constEnd() && mark.value() == fingerprint(*photo))
+    const auto mark = correctedPhotographs().constFind(pDataset);
+    if (mark != correctedPhotographs().constEnd() && mark->photo == photo && mark->fingerprint == fingerprint(*photo))
         return HXS_NO_PROBLEM;
     CILImage corrected;
     if (blemishCorrected(pDataset, *photo, mapPath, corrected) != HXS_NO_PROBLEM)
         return HXS_NO_PROBLEM;
     hxcorr::putPixels(corrected, *photo);
-    correctedPhotographs().insert(photo, fingerprint(*photo));
+    correctedPhotographs().insert(pDataset, PhotographMark{photo, fingerprint(*photo)});
     return HXS_NO_PROBLEM;
+}
+
+void hxcorr::forgetBlemishCorrectedPhotograph(CHXSDataset* pDataset)
+{
+    correctedPhotographs().remove(pDataset);
 }

@@ -48,6 +48,10 @@ void setLuminFlag(CHXSDataset* pDataset, const QString& strKey, bool bOn);
 /// background and cosmic toggles).
 void resetWorkingImage(CHXSDataset* pDataset);
 
+/// Drops what the blemish correction remembers about the dataset's photograph (the dataset is
+/// going away).
+void forgetBlemishCorrectedPhotograph(CHXSDataset* pDataset);
+
 /// The dataset's smoothing size (image-adjust record).
 int smoothingSize(CHXSDataset* pDataset);
 

@@ -235,6 +235,19 @@ int doFlatFieldCorrection(CHXSDataset* pDataset, CILImage* pImage)
     }
     if (!image->hasData())
         return HXS_INVALID_POINTER;
+    // Without coefficients nothing is divided: the image is not flat-field corrected, and neither
+    // the flag nor the status may say it is.
+    {
+        FlatField field;
+        int count = 0;
+        const int read = readFlatField(pDataset, hxcorr::record(pDataset), HXS_IMAGE_LUMINESCENT, false, field, count);
+        if (read != HXS_NO_PROBLEM)
+            return read;
+        if (count == 0) {
+            hxcorr::logMessage(NoCoefficientsWarning, 2);
+            return HXS_NOT_SUPPORTED;
+        }
+    }
     if (!image->ChangeType(HXS_DT_FLOAT))
         return HXS_OUT_OF_MEMORY;
     const int status = doFlatFieldCorrection_core(pDataset, hxcorr::record(pDataset), image, static_cast<float>(fov),

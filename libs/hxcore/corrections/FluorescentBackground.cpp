@@ -292,7 +292,7 @@ int applyAdaptiveFLBkgSubtraction(CHXSDataset* pDataset, CILImage* pImage)
         const QString folder = pDataset->getFolderPath();
         QString path = hxformats::findFixedName(folder, AdaptiveFileName);
         CILImage background;
-        if (path.isEmpty() || !background.LoadFromTIFFFile(path.toLatin1().constData())) {
+        if (path.isEmpty() || !background.LoadFromTIFFFile(path)) {
             hxcorr::logMessage(QStringLiteral("Could not locate FluorescentAdptBkg.tif file '%1', Adaptive FL "
                                               "Background Correction skipped.")
                                    .arg(path.isEmpty() ? folder + AdaptiveFileName : path),

@@ -61,7 +61,8 @@ HXCORE_EXPORT int applyFlatFieldCorrection(bool bApply, CHXSDataset* pDataset);
 
 /// Divides the image (null: the working image, with its flag) by the radial flat field of the
 /// camera description for the luminescent image's f-number and field of view, then blanks the
-/// window corners. The image becomes 32-bit float.
+/// window corners. The image becomes 32-bit float. Without coefficients a warning is logged, the
+/// image and the flag stay as they are and the result is 30.
 HXCORE_EXPORT int doFlatFieldCorrection(CHXSDataset* pDataset, CILImage* pImage = nullptr);
 /// Divides \a pImage by the flat field of image type \a eImageType at the field of view \a fFieldOfView
 /// (same length unit as the coefficients' centre). Without coefficients a warning is logged and the

@@ -6,6 +6,8 @@
 #include "hxcore/dataset/HXSImageList.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/windows/HXSImageWindow.h"
+#include "corrections/CorrectionDataset_p.h"
 #include "hxformats/common/PLPlatform.h"
 #include "hximage/CILHistogram.h"
 #include "hximage/CILImage.h"
@@ -48,6 +50,13 @@ CHXSDataset::CHXSDataset()
 
 CHXSDataset::~CHXSDataset()
 {
+    // Nothing may find the dataset once it is gone: the registry, the window map and its sequence
+    // let it go first (the sequence's folder map is keyed by the click number, read here).
+    removeDataset(this);
+    CHXSImageWindow::m_oDatasetWindowMap.remove(this);
+    if (m_pSequenceDataset)
+        m_pSequenceDataset->removeDataset(this);
+    hxcorr::forgetBlemishCorrectedPhotograph(this);
     delete m_pHistogram;
     delete m_pDownloadInfo;
     delete m_pROIManager;
@@ -204,7 +213,7 @@ bool CHXSDataset::isLoadedClickInfo(const QString& strPath, bool& bPartOfSequenc
 {
     bPartOfSequence = false;
     QString strClickNumber;
-    if (CDicomImporter::isDicom(strPath.toLatin1().constData())) {
+    if (CDicomImporter::isDicom(strPath)) {
         CDicomImporter oImporter(strPath);
         strClickNumber = oImporter.getClickNumber();
     } else {

@@ -252,9 +252,13 @@ int CHXSDataset::doLuminImgCorrections(const SCorrections* pCorrections, bool bR
         if (pAdjust->nSmoothing >= 1 && pAdjust->nSmoothing <= 7)
             pWorking->filter(2 * pAdjust->nSmoothing + 1, 1);
     }
-    // 17. Calibrate back into the earlier unit.
-    if (bRecalibrate && !strEarlier.isEmpty())
-        return doImageIntensityCalibration(this, strEarlier.toLatin1().constData());
+    // 17. Calibrate back into the earlier unit. An earlier failure stays the result: the
+    // calibration's own success must not hide it.
+    if (bRecalibrate && !strEarlier.isEmpty()) {
+        const int nCalibration = doImageIntensityCalibration(this, strEarlier.toLatin1().constData());
+        if (nStatus == HXS_NO_PROBLEM)
+            nStatus = nCalibration;
+    }
     return nStatus;
 }
 

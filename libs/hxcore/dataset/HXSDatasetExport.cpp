@@ -63,7 +63,7 @@ ESTATUS copyWithProgress(const QString& strSource, const QString& strTarget)
             pDialog->setProgress(static_cast<int>(static_cast<float>(nCopied) * 100.0f / static_cast<float>(nSize)));
     }
     pDialog->close();
-    if (eStatus == HXS_NO_PROBLEM && !oTarget.commit())
+    if (eStatus == HXS_NO_PROBLEM && !hxformats::commitSaveFile(oTarget))
         eStatus = HXS_WRITE_FAILED;
     else if (eStatus != HXS_NO_PROBLEM)
         oTarget.cancelWriting();

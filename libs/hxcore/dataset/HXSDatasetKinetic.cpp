@@ -251,13 +251,15 @@ int CHXSDataset::generateAccumulatedImage(CILImage* pSum, CILImage* pCorrected, 
             return 0;
         }
         getKineticFrame(&oFrame, HXS_IMAGE_LUMINESCENT, m_sKineticInfo.iSpanFirst + i, false);
+        // Only frames that are summed count: the backgrounds below are subtracted once per frame
+        // in the sum.
         if (oFrame.getWidth() == w && oFrame.getHeight() == h) {
             CILImage oDouble(oFrame);
             oDouble.ChangeType(HXS_DT_DOUBLE);
             *pSum += oDouble;
+            ++n;
         }
         pDialog->setProgress(i * 100 / nSpan);
-        ++n;
     }
     *pCorrected = *pSum;
 
@@ -265,10 +267,23 @@ int CHXSDataset::generateAccumulatedImage(CILImage* pSum, CILImage* pCorrected, 
     const double dLevel = recordValue(&m_oClickInfo, kLumin, PLConstants::READ_BIAS_LEVEL_KEY).toDouble();
     CILImage* pReadBias = getCoreImage(HXS_IMAGE_READBIAS);
     auto subtract = [&](CILImage* pImage, double dDivisor, double dOffset) {
-        if (!pImage || pImage->getWidth() != w || pImage->getHeight() != h || n == 0)
+        if (!pImage || !pImage->hasData() || n == 0)
             return;
         CILImage oTerm(*pImage);
         oTerm.ChangeType(HXS_DT_DOUBLE);
+        // A background at another binning is resampled to the frames as the background subtraction
+        // does: summed into coarser pixels, interpolated into finer ones.
+        if (oTerm.getWidth() != w || oTerm.getHeight() != h) {
+            const int nResampled = oTerm.getWidth() > w ? oTerm.downSample(int(w), int(h), IL_RESAMPLE_SUM)
+                                                        : oTerm.upSample(int(w), int(h), IL_RESAMPLE_BILINEAR);
+            if (nResampled != 0 || oTerm.getWidth() != w || oTerm.getHeight() != h) {
+                postLogEntry(QStringLiteral("The background image does not match the size of the kinetic frames of %1; "
+                                            "it was not subtracted.")
+                                 .arg(getClickNumber()),
+                             kLogError);
+                return;
+            }
+        }
         if (dDivisor != 1.0)
             oTerm /= dDivisor;
         oTerm += dOffset;
@@ -414,16 +429,15 @@ void CHXSDataset::onRefreshCurrentFrameMeasurements()
         return;
     g_bRefreshInProgress = true;
     CHXUtilityFns::setCanClose(false);
-    QStringList lstNames, lstGroup;
-    m_pROIManager->getAllBkgROINames(lstGroup);
+    QStringList lstNames, lstGroup, lstMirrors;
+    m_pROIManager->getAllBkgROINames(&lstGroup);
     lstNames += lstGroup;
-    m_pROIManager->getAllMeasurementROINamesExceptGridROI(lstGroup);
+    m_pROIManager->getAllMeasurementROINamesExceptGridROI(&lstGroup);
     lstNames += lstGroup;
-    m_pROIManager->getAllMirrorROINames(lstGroup);
-    lstNames += lstGroup;
-    // The kinetic ROI measurement of these ROIs on the frame shown (frame choice 3, the display
-    // unit, record update 1) comes with the ROI measurements.
-    Q_UNUSED(lstNames)
+    m_pROIManager->getAllMirrorROINames(&lstMirrors);
+    lstNames += lstMirrors;
+    MeasureKineticROIAndMakeMeasRecords(lstNames, HXS_MEASURE_REFRESH_FRAME, QString(), nullptr,
+                                        HXS_UPDATE_CLICK_ALWAYS);
     CHXUtilityFns::setCanClose(true);
     g_bRefreshInProgress = false;
 }

@@ -8,24 +8,18 @@
 #include "hxformats/common/PLPlatform.h"
 #include "hxformats/records/PLIASetupInfo.h"
 #include "hximage/CILImage.h"
-#include "hxtoolkit/preferences/CHXPreference.h"
-#include "hxtoolkit/settings/CHXSSettings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
+#include <cstdio>
 #include <vector>
 
 using namespace hxdataset;
 
 namespace {
-
-bool saveFloatCorrectedWanted()
-{
-    CHXSSettings* pSettings = CHXPreference::getSettings();
-    return pSettings && pSettings->getCustomizeInfo()->m_bSaveFloatCorrectedImage;
-}
 
 // Reads a record text embedded in a DICOM file; \a nSize bytes, parsed up to the first zero byte.
 ESTATUS parseEmbeddedRecord(CPLClickInfo& oRecord, std::vector<char>& buffer)
@@ -51,6 +45,12 @@ QMap<QString, QString> sectionEntries(CPLSection* pSection, bool bRaw)
     return mapEntries;
 }
 
+// Renames \a strFrom to \a strTo, replacing a file there in one step.
+bool renameOver(const QString& strFrom, const QString& strTo)
+{
+    return std::rename(QFile::encodeName(strFrom).constData(), QFile::encodeName(strTo).constData()) == 0;
+}
+
 } // namespace
 
 ESTATUS CHXSDataset::loadDataset(QString strPath, downloaded_save_data* pDownloadInfo, bool bNewClickNumber,
@@ -63,7 +63,7 @@ ESTATUS CHXSDataset::loadDataset(QString strPath, downloaded_save_data* pDownloa
         setTessalyDownloadInfo(pDownloadInfo);
 
     // 2, 3. The acquisition record, from the DICOM file or the folder's "ClickInfo.txt".
-    const bool bDicomPath = CDicomImporter::isDicom(strPath.toLatin1().constData());
+    const bool bDicomPath = CDicomImporter::isDicom(strPath);
     if (bDicomPath) {
         const int nStatus = m_pDicomImporter->initDicomImporter(strPath);
         if (nStatus != 0)
@@ -179,7 +179,7 @@ ESTATUS CHXSDataset::loadDataset(QString strPath, downloaded_save_data* pDownloa
     if (!strMirrorMask.isEmpty()) {
         if (!m_pMirrorROIPhotoMask) {
             auto* pMask = new CILImage;
-            if (pMask->LoadFromTIFFFile(strMirrorMask.toLatin1().constData()))
+            if (pMask->LoadFromTIFFFile(strMirrorMask))
                 m_pMirrorROIPhotoMask = pMask;
             else
                 delete pMask;
@@ -210,11 +210,12 @@ ESTATUS CHXSDataset::loadDataset(QString strPath, downloaded_save_data* pDownloa
         m_strAOIProbe = (*pAnalysedLumin)[HXSGlobalConstants::g_strAOICorrectedProbe_key];
     }
 
-    // 23. Float-corrected images.
+    // 23. Float-corrected images. A DICOM file is not a click folder: nothing is written beside it
+    // (the dataset type says DICOM only once the load has finished).
     bool bWriteFloatImages = false;
     bool bLuminFloatExisted = true;
     bool bPhotoFloatExisted = true;
-    if (m_eDatasetType != HXS_DATASET_DICOM && saveFloatCorrectedWanted()) {
+    if (!bDicomPath && m_eDatasetType != HXS_DATASET_DICOM && saveFloatCorrectedWanted()) {
         bLuminFloatExisted = !hxformats::findFixedName(m_strFolderPath, kLuminFloatFile).isEmpty();
         bPhotoFloatExisted = !hxformats::findFixedName(m_strFolderPath, kPhotoFloatFile).isEmpty();
         const struct {
@@ -259,14 +260,30 @@ ESTATUS CHXSDataset::loadDataset(QString strPath, downloaded_save_data* pDownloa
     setModified(false);
 
     // 28. Write the float-corrected images once. The image list writes both copies; one that was
-    // there before is set aside first, so that a failure can put it back, and a failure removes
-    // only the files this load made.
+    // there before is set aside first (under a temporary name of its own in the folder, so no file
+    // of the folder is ever in the way or overwritten), so that a failure can put it back, and a
+    // failure removes only the files this load made.
     if (bWriteFloatImages) {
         const QString strLuminFloat = hxformats::fixedNamePath(m_strFolderPath, kLuminFloatFile);
         const QString strPhotoFloat = hxformats::fixedNamePath(m_strFolderPath, kPhotoFloatFile);
         const QString strEarlier = bLuminFloatExisted ? strLuminFloat : (bPhotoFloatExisted ? strPhotoFloat : QString());
-        const QString strAside = strEarlier.isEmpty() ? QString() : strEarlier + QStringLiteral(".earlier");
-        bool bWritten = strAside.isEmpty() || (!QFileInfo::exists(strAside) && QFile::rename(strEarlier, strAside));
+        QString strAside;
+        bool bWritten = true;
+        if (!strEarlier.isEmpty()) {
+            QTemporaryFile oAside(m_strFolderPath + QStringLiteral(".") + QFileInfo(strEarlier).fileName()
+                                  + QStringLiteral(".XXXXXX"));
+            oAside.setAutoRemove(false);
+            bWritten = oAside.open();
+            if (bWritten) {
+                strAside = oAside.fileName();
+                oAside.close();
+                bWritten = renameOver(strEarlier, strAside);
+                if (!bWritten) {
+                    QFile::remove(strAside);
+                    strAside.clear();
+                }
+            }
+        }
         if (bWritten) {
             bWritten = m_pImageList->saveImageList(m_strFolderPath, true) == HXS_NO_PROBLEM;
             if (bWritten) {
@@ -282,12 +299,10 @@ ESTATUS CHXSDataset::loadDataset(QString strPath, downloaded_save_data* pDownloa
                     QFile::remove(strPhotoFloat);
             }
             if (!strAside.isEmpty()) {
-                if (bWritten) {
+                if (bWritten)
                     QFile::remove(strAside);
-                } else {
-                    QFile::remove(strEarlier);
-                    QFile::rename(strAside, strEarlier);
-                }
+                else
+                    renameOver(strAside, strEarlier);
             }
         }
         if (!bWritten)

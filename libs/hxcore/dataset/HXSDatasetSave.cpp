@@ -35,12 +35,6 @@ const QString kAdaptive = PLConstants::ADAPTIVE_FLUORESCENT_BKG_IMAGE_SECTION;
 const QString kAdaptiveFile = PLConstants::ADAPTIVEFLRBKG_TIF_FILENAME;
 const QString kMirrorFile = PLConstants::MIRROR_ROI_PHOTO_MASK_TIF_FILENAME;
 
-bool saveFloatCorrectedWanted()
-{
-    CHXSSettings* pSettings = CHXPreference::getSettings();
-    return pSettings && pSettings->getCustomizeInfo()->m_bSaveFloatCorrectedImage;
-}
-
 // The program's build date in the form "Jun 26 2025".
 QString buildDate()
 {
@@ -235,11 +229,12 @@ void CHXSDataset::loadRoiRecords(CPLSection* pROIs)
 ESTATUS CHXSDataset::loadRoisFromFile(const QString& strPath)
 {
     CPLClickInfo oFile;
+    // A file that is not a record gives its status and changes no ROI.
     const ESTATUS eStatus = oFile.loadAnalyzedClickInfo(strPath);
-    if (eStatus == HXS_NO_PROBLEM) {
-        if (CPLSection* pROIs = oFile[PLConstants::ROI_SECTION_KEY])
-            loadRoiRecords(pROIs);
-    }
+    if (eStatus != HXS_NO_PROBLEM)
+        return eStatus;
+    if (CPLSection* pROIs = oFile[PLConstants::ROI_SECTION_KEY])
+        loadRoiRecords(pROIs);
     m_pROIManager->createROIFromFile(m_pROIManager->getCreatedROIInfoList(), false, false);
     m_pROIManager->clearROIInfoList();
     updateActiveImage();
@@ -286,7 +281,7 @@ ESTATUS CHXSDataset::writeAdaptiveBackground(const QString& strFolder, bool bDel
 {
     if (m_pAdaptiveFLBkgImage) {
         m_pAdaptiveFLBkgImage->ChangeType(HXS_DT_FLOAT);
-        if (!m_pAdaptiveFLBkgImage->saveAsTIFF(hxformats::fixedNamePath(strFolder, kAdaptiveFile).toLatin1().constData()))
+        if (!m_pAdaptiveFLBkgImage->saveAsTIFF(hxformats::fixedNamePath(strFolder, kAdaptiveFile)))
             return HXS_WRITE_FAILED;
         if (!m_oAnalyzedClickInfo.isSectionPresent(kAdaptive)) {
             auto* pSection = new CPLSection(kAdaptive, kAdaptiveFile);
@@ -316,7 +311,7 @@ ESTATUS CHXSDataset::saveDataset()
 
     // 4. Mirror photo mask.
     if (m_pMirrorROIPhotoMask) {
-        if (!m_pMirrorROIPhotoMask->saveAsTIFF(hxformats::fixedNamePath(strFolder, kMirrorFile).toLatin1().constData()))
+        if (!m_pMirrorROIPhotoMask->saveAsTIFF(hxformats::fixedNamePath(strFolder, kMirrorFile)))
             return HXS_WRITE_FAILED;
     } else if (!m_oToolInfo.getRoiToolsControl()->bPhotoMask) {
         if (!removeIfPresent(hxformats::fixedNamePath(strFolder, kMirrorFile)))
@@ -440,7 +435,7 @@ ESTATUS CHXSDataset::saveDatasetAs(QString strFolder)
 
     // 6. Mirror photo mask.
     if (m_pMirrorROIPhotoMask
-        && !m_pMirrorROIPhotoMask->saveAsTIFF((strFolder + kMirrorFile).toLatin1().constData()))
+        && !m_pMirrorROIPhotoMask->saveAsTIFF(strFolder + kMirrorFile))
         return failed(HXS_WRITE_FAILED);
 
     // 7, 8. Lens-distortion and angle-of-incidence keys.

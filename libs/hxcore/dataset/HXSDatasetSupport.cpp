@@ -1,6 +1,15 @@
 #include "hxcore/dataset/HXSDatasetSupport_p.h"
 
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/settings/CHXSSettings.h"
+
 namespace hxdataset {
+
+bool saveFloatCorrectedWanted()
+{
+    CHXSSettings* pSettings = CHXPreference::getSettings();
+    return pSettings && pSettings->getCustomizeInfo()->m_bSaveFloatCorrectedImage;
+}
 
 QString recordValue(CPLClickInfo* pRecord, const QString& strSection, const QString& strKey,
                     const QString& strDefault)

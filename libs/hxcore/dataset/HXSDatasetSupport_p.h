@@ -40,6 +40,10 @@ inline QString imageSection(tag_eimagetype eType)
 QString recordValue(CPLClickInfo* pRecord, const QString& strSection, const QString& strKey,
                     const QString& strDefault = QString());
 
+/// Whether the user's settings ask for the float-corrected images to be kept beside the
+/// acquisition ("Save Float-Corrected Image"); false without settings.
+bool saveFloatCorrectedWanted();
+
 /// True when the section has the key.
 bool recordHasKey(CPLClickInfo* pRecord, const QString& strSection, const QString& strKey);
 

@@ -1,4 +1,5 @@
 #include "dataset/HXSDicomImporter.h"
+#include "hxformats/common/PLPlatform.h"
 
 #include "dataset/HXSDatasetSupport_p.h"
 
@@ -8,6 +9,7 @@
 #include "hximage/CILImage.h"
 
 #include <QFile>
+#include <QSaveFile>
 
 #include <cstring>
 #include <limits>
@@ -44,43 +46,43 @@ CDicomImporter::CDicomImporter() = default;
 
 CDicomImporter::CDicomImporter(QString strFileName) : CDicomReader(strFileName)
 {
-    if (loadDicomInfo(strFileName.toLatin1().constData()) == 0)
+    if (loadDicomInfo(strFileName) == 0)
         m_bInfoLoaded = true;
 }
 
 CDicomImporter::~CDicomImporter() = default;
 
-bool CDicomImporter::isDicom(const char* pLatin1Path)
+bool CDicomImporter::isDicom(const QString& strPath)
 {
-    return CDicomReader::isDicom(pLatin1Path);
+    return CDicomReader::isDicom(strPath);
 }
 
 bool CDicomImporter::isDicom(bool bLoad)
 {
     if (m_bInfoLoaded && recordsValid())
         return true;
-    const QByteArray name = m_strFileName.toLatin1();
-    const bool dicom = !m_strFileName.isEmpty() && CDicomReader::isDicom(name.constData());
+    const bool dicom = !m_strFileName.isEmpty() && CDicomReader::isDicom(m_strFileName);
     if (!bLoad || !dicom)
         return dicom;
     if (!m_bInfoLoaded) {
-        if (loadDicomInfo(name.constData()) != 0)
+        if (loadDicomInfo(m_strFileName) != 0)
             return false;
         m_bInfoLoaded = true;
     }
     return recordsValid();
 }
 
-int CDicomImporter::loadDicomInfo(const char* pLatin1Path)
+int CDicomImporter::loadDicomInfo(const QString& strPath)
 {
     m_strClickNumber = QString();
     m_bRecordsFound = false;
     m_bImageInfoPending = false;
     m_nRecordPos = 0;
     m_nDelimiterPos = 0;
+    m_nAnalyzedEnd = 0;
     m_strRecordsFile.clear();
 
-    const int status = CDicomReader::loadDicomInfo(pLatin1Path);
+    const int status = CDicomReader::loadDicomInfo(strPath);
     if (status != 0)
         return status;
     // Compressed pixel data has no fixed end: such a file is not one of the system's own.
@@ -128,8 +130,32 @@ int CDicomImporter::findRecords(qint64 nPixelEnd)
         return HXS_NO_CLICKINFO_SECTIONS;
     m_nRecordPos = recordPos;
     m_nDelimiterPos = delimiterPos;
+    m_nAnalyzedEnd = analyzedEnd(delimiterPos + 4);
     m_strRecordsFile = m_strFileName;
     return 0;
+}
+
+qint64 CDicomImporter::analyzedEnd(qint64 nStart)
+{
+    // The analysed record ends at the record's own delimiter; a file that has none (a kinetic file
+    // holds the acquisition record alone) ends with the padding tag, which is no text either.
+    qint64 end = m_nFileSize;
+    std::vector<char> scratch(static_cast<size_t>(kScanBlock));
+    const qint64 delimiter = m_pFile->seek(nStart) ? getPosn(kItemGroup, kDelimiterElement, scratch.data(), kScanBlock) : 0;
+    char tail[4];
+    if (delimiter >= nStart)
+        end = delimiter;
+    else if (end - nStart >= 4 && readAt(end - 4, tail, 4) && tail[0] == char(0xFC) && tail[1] == char(0xFF)
+             && tail[2] == char(0xFC) && tail[3] == char(0xFF))
+        end -= 4;
+    // Blanks that pad the record after a rewrite in place are not part of it.
+    while (end > nStart) {
+        char c = 0;
+        if (!readAt(end - 1, &c, 1) || c != ' ')
+            break;
+        --end;
+    }
+    return end;
 }
 
 bool CDicomImporter::readAt(qint64 nOffset, char* pBuffer, qint64 nSize)
@@ -167,9 +193,9 @@ ESTATUS CDicomImporter::getClickInfo(char* pBuffer)
 
 int CDicomImporter::getAnalyzeInfoSize() const
 {
-    if (!recordsValid() || m_nFileSize == m_nDelimiterPos)
+    if (!recordsValid() || m_nAnalyzedEnd < m_nDelimiterPos + 4)
         return 0;
-    return int(m_nFileSize - m_nDelimiterPos - 4);
+    return int(m_nAnalyzedEnd - m_nDelimiterPos - 4);
 }
 
 ESTATUS CDicomImporter::getAnalyzeInfo(char* pBuffer)
@@ -186,7 +212,7 @@ QString CDicomImporter::getClickNumber()
     if (!m_strClickNumber.isNull() && recordsValid())
         return m_strClickNumber;
     if (!m_bInfoLoaded || !recordsValid()) {
-        if (loadDicomInfo(m_strFileName.toLatin1().constData()) != 0)
+        if (loadDicomInfo(m_strFileName) != 0)
             return QString();
         m_bInfoLoaded = true;
     }
@@ -259,7 +285,7 @@ ESTATUS CDicomImporter::updateAnalyzeClickInfo(CPLClickInfo* pClickInfo, CPLClic
     closeFile();
 
     QFile file(m_strFileName);
-    if (!file.open(QIODevice::ReadWrite)) {
+    if (!file.open(QIODevice::ReadOnly)) {
         reopenFile();
         return HXS_OPEN_FAILED;
     }
@@ -310,14 +336,42 @@ ESTATUS CDicomImporter::updateAnalyzeClickInfo(CPLClickInfo* pClickInfo, CPLClic
     appendTag(records, kItemGroup, kDelimiterElement);
     appendTag(records, kPaddingTag, kPaddingTag);
 
-    const bool written = file.seek(m_nPixelDataOffset - 12) && file.write(pixelGroup) == pixelGroup.size() &&
-                         file.seek(m_nRecordPos) && file.write(records) == records.size() && file.flush();
+    // The file is rewritten as a copy that holds exactly what a rewrite in place would leave (its
+    // bytes with the two patched elements and the new records over them, and the old bytes beyond
+    // the records where they are shorter), and it replaces the file only when complete: a failure
+    // leaves the file as it was.
+    QSaveFile out(m_strFileName);
+    auto copy = [&](qint64 from, qint64 to) {
+        QByteArray block(1 << 20, '\0');
+        if (!file.seek(from))
+            return false;
+        for (qint64 pos = from; pos < to;) {
+            const qint64 n = file.read(block.data(), qMin<qint64>(block.size(), to - pos));
+            if (n <= 0 || out.write(block.constData(), n) != n)
+                return false;
+            pos += n;
+        }
+        return true;
+    };
+    if (!out.open(QIODevice::WriteOnly)) {
+        file.close();
+        reopenFile();
+        return HXS_OPEN_FAILED;
+    }
+    const qint64 pixelGroupStart = m_nPixelDataOffset - 12;
+    const bool written = copy(0, pixelGroupStart) &&
+                         out.write(pixelGroup) == pixelGroup.size() &&
+                         copy(pixelGroupStart + pixelGroup.size(), m_nRecordPos) && out.write(records) == records.size()
+                         && copy(m_nRecordPos + records.size(), fileSize);
     file.close();
-    const bool closed = file.error() == QFileDevice::NoError;
+    if (!written)
+        out.cancelWriting();
+    const bool committed = written && hxformats::commitSaveFile(out);
     reopenFile();
-    if (!written || !closed)
+    if (!committed)
         return HXS_WRITE_FAILED;
     m_nDelimiterPos = m_nRecordPos + kRecordsHeaderSize + clickText.size();
+    m_nAnalyzedEnd = analyzedEnd(m_nDelimiterPos + 4);
     m_strClickNumber = QString();
     return HXS_NO_PROBLEM;
 }

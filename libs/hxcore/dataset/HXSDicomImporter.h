@@ -1,6 +1,6 @@
 #pragma once
 /// \brief Reader of the system's own dataset DICOM files: the embedded records, the click number,
-/// one image of a kind or one kinetic frame, and the in-place rewrite of the records.
+/// one image of a kind or one kinetic frame, and the rewrite of the records.
 ///
 /// A dataset file (written by `CDicomExporter`) holds every acquired image as a 16-bit frame, one
 /// overlay group per image kind naming the kind and its size, and after the pixel data the
@@ -34,7 +34,8 @@ public:
     ~CDicomImporter() override;
 
     /// Whether the file is DICOM (the reader's test).
-    static bool isDicom(const char* pLatin1Path);
+    static bool isDicom(const QString& strPath);
+    static bool isDicom(const char* pPath) = delete;
     /// True at once when the information is loaded and the records were found. Otherwise the
     /// reader's test for the importer's file; with \a bLoad the information is loaded when needed
     /// and the answer is whether the records were found.
@@ -42,15 +43,16 @@ public:
     /// Parses the file and finds the records after the pixel data. 0; 29 when the file is shorter
     /// than its pixel data (the file is then closed); 71 when the records are missing or malformed;
     /// or the reader's status.
-    int loadDicomInfo(const char* pLatin1Path) override;
+    int loadDicomInfo(const QString& strPath) override;
 
     /// Bytes of the acquisition record text (D - E - 12); 0 when the records were not found.
     int getClickInfoSize() const;
     /// Reads the acquisition record text into \a pBuffer (`getClickInfoSize` bytes). 0; 71 when the
     /// records were not found; 6 when the read fails.
     ESTATUS getClickInfo(char* pBuffer);
-    /// Bytes after the first delimiter (the analysed record, blanks, delimiter and padding); 0 when
-    /// the file ends at the delimiter or the records were not found.
+    /// Bytes of the analysed record: from after the first delimiter up to the record's own
+    /// delimiter (or, in a file without one, up to the trailing padding), without the blanks that
+    /// pad it; 0 when there is none or the records were not found.
     int getAnalyzeInfoSize() const;
     /// Reads `getAnalyzeInfoSize` bytes into \a pBuffer. 0; 71; 6 as `getClickInfo`.
     ESTATUS getAnalyzeInfo(char* pBuffer);
@@ -64,9 +66,10 @@ public:
     /// not fit the file, or the read fails.
     bool readPixelInfo(CILImage* pImage, tag_eimagetype eType, unsigned long long nFrame, bool bKinetic);
 
-    /// Rewrites the embedded records of the importer's file in place with the texts of the two
-    /// records (and the pixel-data group elements before the frames). Nothing is written unless
-    /// the elements stand where the file's information says. 0; 71 when the records were not
+    /// Rewrites the embedded records of the importer's file with the texts of the two records (and
+    /// the pixel-data group elements before the frames). The file is rewritten as a copy that
+    /// replaces it only when complete, so a failure leaves it byte for byte as it was. Nothing is
+    /// written unless the elements stand where the file's information says. 0; 71 when the records were not
     /// found; 5 when an element is not where it is expected; 11 or 7 when the file cannot be
     /// opened or written.
     ESTATUS updateAnalyzeClickInfo(CPLClickInfo* pClickInfo, CPLClickInfo* pAnalyzedClickInfo);
@@ -80,6 +83,8 @@ private:
     bool recordsValid() const;
     /// Finds E and D after the end of the pixel data.
     int findRecords(qint64 nPixelEnd);
+    /// End of the analysed record that starts at \a nStart (see getAnalyzeInfoSize).
+    qint64 analyzedEnd(qint64 nStart);
     /// Reads \a nSize bytes at \a nOffset of the importer's file.
     bool readAt(qint64 nOffset, char* pBuffer, qint64 nSize);
 
@@ -89,4 +94,5 @@ private:
     bool m_bImageInfoPending = false;
     qint64 m_nRecordPos = 0;           ///< E: start of (0040,A160)
     qint64 m_nDelimiterPos = 0;        ///< D: first (FFFE,E0DD) after it
+    qint64 m_nAnalyzedEnd = 0;         ///< end of the analysed record's text
 };

@@ -79,9 +79,8 @@ ESTATUS CHXSImageDetails::loadDiskImage(QString strPath, QString strClickNumber,
                                           false);
 
     auto* image = new CILImage;
-    const QByteArray latin1 = strPath.toLatin1();
     bool read = false;
-    if (CDicomImporter::isDicom(latin1.constData())) {
+    if (CDicomImporter::isDicom(strPath)) {
         CHXSDataset* dataset = getDataset();
         CDicomImporter* importer = dataset ? dataset->getDicomImporter() : nullptr;
         // The dataset's importer reads its own file; a file of another click is read on its own.
@@ -93,7 +92,7 @@ ESTATUS CHXSImageDetails::loadDiskImage(QString strPath, QString strClickNumber,
         read = importer && nFrame >= 0 &&
                importer->readPixelInfo(image, eType, static_cast<unsigned long long>(nFrame), dataset->IsKineticData());
     } else {
-        read = image->LoadFromTIFFFile(latin1.constData());
+        read = image->LoadFromTIFFFile(strPath);
     }
     if (!read) {
         delete image;

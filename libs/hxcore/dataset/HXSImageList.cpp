@@ -70,6 +70,30 @@ double imagingAngle(CPLClickInfo* record, int type)
     return 0.0;
 }
 
+/// Gives \a details an image of its own when it was loaded through another click's cache entry
+/// ("Reuse Image from ClickNumber"): a copy of the other click's unaltered backup (its image as read
+/// from the file), or of the shared image when there is none, registered under this dataset's own
+/// click number. Rotations, defect repairs and corrections then reach one dataset only. True when
+/// the copy was made from the unaltered backup.
+bool takePrivateCopy(CHXSImageDetails* details, tag_eimagetype type, const QString& reuseClickNumber,
+                     const QString& ownClickNumber)
+{
+    CHXSImageListManager* cache = CHXSImageListManager::getImageListManager();
+    const CILImage* source = cache->getImageFromClickNumber(reuseClickNumber + kBackupSuffix, type);
+    const bool unaltered = source != nullptr;
+    if (!source)
+        source = details->getImage();
+    if (!source)
+        return false;
+    auto* copy = new CILImage(*source);
+    if (details->addImageToImageListManager(QString(), ownClickNumber, type, copy, false) != HXS_NO_PROBLEM
+        || details->getImage() != copy) {
+        delete copy;
+        return false;
+    }
+    return unaltered;
+}
+
 int binningOf(CPLSection* section)
 {
     int binning = 1;
@@ -244,7 +268,7 @@ ESTATUS CHXSImageList::buildImageList(QString strPath, bool bReload)
 
         ESTATUS status = HXS_NO_PROBLEM;
         if (!kinetic) {
-            if (!CDicomImporter::isDicom(workingPath.toLatin1().constData())) {
+            if (!CDicomImporter::isDicom(workingPath)) {
                 status = details->loadImage(workingPath, reuseClickNumber, type, bReload);
             } else {
                 status = details->loadDiskImage(workingPath, reuseClickNumber, type, dicomFrame);
@@ -267,6 +291,9 @@ ESTATUS CHXSImageList::buildImageList(QString strPath, bool bReload)
                 status = details->loadDiskImage(workingPath, reuseClickNumber, type, int(frame));
         }
 
+        bool unalteredCopy = false;
+        if (status == HXS_NO_PROBLEM && reuseClickNumber.compare(ownClickNumber) != 0)
+            unalteredCopy = takePrivateCopy(details, type, reuseClickNumber, ownClickNumber);
         if (status == HXS_NO_PROBLEM) {
             CILImage* image = details->getImage();
             if (type == HXS_IMAGE_LUMINESCENT && image) {
@@ -293,7 +320,10 @@ ESTATUS CHXSImageList::buildImageList(QString strPath, bool bReload)
                 return fixed;
             }
             checkRotationAngle(type, details, clickInfo);
-            if (type == HXS_IMAGE_XRAY && !m_pDataset->isKaltraCTDataset() && !section->isKeyPresent(kReuseKey)) {
+            // A reused X-ray image was resized by the click that read it; a copy of the image as read
+            // from the file is resized here like any other.
+            if (type == HXS_IMAGE_XRAY && !m_pDataset->isKaltraCTDataset()
+                && (!section->isKeyPresent(kReuseKey) || unalteredCopy)) {
                 if (HX_ResizeXrayImage(clickInfo, analysed, image) != HXS_NO_PROBLEM)
                     postLogEntry(QStringLiteral("Incorrect CameraInfo Setting for Xray Resizing"), hxdataset::kLogWarning);
             }

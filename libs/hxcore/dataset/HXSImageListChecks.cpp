@@ -111,9 +111,12 @@ ESTATUS CHXSImageList::doLoadTimeCheckings(bool bReload)
                 QString reuse;
                 if (section->getValue(QStringLiteral("Reuse Image from ClickNumber"), &reuse) == HXS_NO_PROBLEM) {
                     if (CHXSDataset* other = CHXSDataset::getDataset(reuse)) {
-                        dataset->setXrayConverted(other->isXrayConverted());
-                        section->addKeyValue(kXrayConversionKey,
-                                             other->isXrayConverted() ? QStringLiteral("1") : QStringLiteral("0"));
+                        // The other click's state is taken over; the image is this dataset's own copy
+                        // of the acquired one, so it is converted here when the other one is.
+                        const bool converted = other->isXrayConverted();
+                        section->addKeyValue(kXrayConversionKey, converted ? QStringLiteral("1") : QStringLiteral("0"));
+                        if (converted != dataset->isXrayConverted())
+                            dataset->convertXrayToAbsorption(converted);
                         takenOver = true;
                     }
                 }

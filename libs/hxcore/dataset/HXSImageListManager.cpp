@@ -70,7 +70,7 @@ ESTATUS CHXSImageListManager::addImageToImageListManager(QString strPath, QStrin
     if (!known || bReplace) {
         if (!strPath.isEmpty() && !bReplace) {
             auto* read = new CILImage;
-            if (!read->LoadFromTIFFFile(strPath.toLatin1().constData())) {
+            if (!read->LoadFromTIFFFile(strPath)) {
                 delete read;
                 return HXS_FILE_NOT_FOUND;
             }
@@ -94,6 +94,15 @@ ESTATUS CHXSImageListManager::addImageToImageListManager(QString strPath, QStrin
         return HXS_NO_PROBLEM;
     }
     auto* reference = new CHXSImageReference(image);
+    if (known) {
+        // The replaced entry keeps its image for the records that still use it; their releases
+        // find it among the retired references, and the last one frees it.
+        CHXSImageReference* replaced = map->value(strClickNumber);
+        if (replaced && replaced->getCount() > 0)
+            m_retired[int(eType)].append(replaced);
+        else
+            delete replaced;
+    }
     map->insert(strClickNumber, reference);
     return HXS_NO_PROBLEM;
 }
@@ -126,6 +135,17 @@ bool CHXSImageListManager::deleteImageFromImageListManager(CILImage* pImage, tag
             return true;
         map->erase(it);
         delete reference;
+        return true;
+    }
+    QList<CHXSImageReference*>& retired = m_retired[int(eType)];
+    for (int i = 0; i < retired.size(); ++i) {
+        CHXSImageReference* reference = retired.at(i);
+        if (reference->getImage() != pImage)
+            continue;
+        if (!reference->decrementImageRefCount()) {
+            retired.removeAt(i);
+            delete reference;
+        }
         return true;
     }
     return true;

@@ -16,6 +16,7 @@
 
 #include "hxformats/common/HXSTypes.h"
 
+#include <QList>
 #include <QMap>
 #include <QString>
 
@@ -69,7 +70,8 @@ public:
 
     /// Registers an image of \a eType under \a strClickNumber: a new entry holds the TIFF file at
     /// \a strPath (when a path is given and \a bReplace is clear) or \a pImage; an entry already
-    /// there gains one use instead (unless \a bReplace), and \a pImage stays the caller's.
+    /// there gains one use instead (unless \a bReplace), and \a pImage stays the caller's. An
+    /// entry replaced while images still use it stays with them until its last use is released.
     /// 0; 2 when the file cannot be read; 16 with neither image nor path (or no image to hold);
     /// 21 for a type outside 0 to 18. Nothing is registered on failure.
     ESTATUS addImageToImageListManager(QString strPath, QString strClickNumber, tag_eimagetype eType,
@@ -90,6 +92,8 @@ private:
 
     /// One map per image type, indexed by the type.
     HXSImageRefMap m_maps[kTypeCount];
+    /// Per type, the references replaced under their key while still in use.
+    QList<CHXSImageReference*> m_retired[kTypeCount];
 
     static CHXSImageListManager m_oImageListManager;
 };

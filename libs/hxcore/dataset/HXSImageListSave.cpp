@@ -11,8 +11,6 @@
 #include "hxformats/records/PLSection.h"
 #include "hxformats/util/PLPaths.h"
 #include "hximage/CILImage.h"
-#include "hxtoolkit/preferences/CHXPreference.h"
-#include "hxtoolkit/settings/CHXSSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,7 +30,7 @@ bool writeTiff(CILImage* image, const QString& path, bool floatCorrected)
         return false;
     if (floatCorrected && image->getDataType() == HXS_DT_DOUBLE)
         image->ChangeType(HXS_DT_FLOAT);
-    if (!image->saveAsTIFF(QFile::encodeName(path).constData()))
+    if (!image->saveAsTIFF(path))
         return false;
     hxformats::applyStandardPermissions(path);
     return true;
@@ -56,9 +54,7 @@ ESTATUS CHXSImageList::saveImageList(QString strFolder, bool bCorrectedOnly)
 {
     if (!m_pDataset)
         return HXS_INVALID_POINTER;
-    CHXSSettings* settings = CHXPreference::getSettings();
-    const bool saveFloat = m_pDataset->getDatasetType() != HXS_DATASET_DICOM && settings &&
-                           settings->getCustomizeInfo()->m_bSaveFloatCorrectedImage;
+    const bool saveFloat = m_pDataset->getDatasetType() != HXS_DATASET_DICOM && hxdataset::saveFloatCorrectedWanted();
 
     const QList<CHXSImageDetails*> records = m_lstImages;
     for (CHXSImageDetails* record : records) {
@@ -78,7 +74,7 @@ ESTATUS CHXSImageList::saveImageList(QString strFolder, bool bCorrectedOnly)
                 return HXS_WRITE_FAILED;
             // The image in memory becomes what the file holds.
             const float binning = image->binningFactor();
-            image->LoadFromTIFFFile(QFile::encodeName(path).constData(), 0);
+            image->LoadFromTIFFFile(path, 0);
             image->setBinningFactor(binning);
         }
         if (type == HXS_IMAGE_WORKING_LUMINESCENT && saveFloat) {
@@ -106,7 +102,7 @@ ESTATUS CHXSImageList::saveImageList(QString strFolder, bool bCorrectedOnly)
             if (QFileInfo(source).canonicalFilePath() == QFileInfo(target).canonicalFilePath())
                 continue;
             CILImage blemish;
-            if (!blemish.LoadFromTIFFFile(QFile::encodeName(source).constData()))
+            if (!blemish.LoadFromTIFFFile(source))
                 continue;
             if (!writeTiff(&blemish, target, false))
                 return HXS_WRITE_FAILED;

@@ -1,5 +1,17 @@
 #include "hxcore/plugin/HXSToolInfo.h"
 
+namespace {
+const int g_registered = (qRegisterMetaType<SCorrections*>("SCorrections*"),
+                          qRegisterMetaType<SImageInfo*>("SImageInfo*"),
+                          qRegisterMetaType<SImageAdjust*>("SImageAdjust*"),
+                          qRegisterMetaType<SLayoutControl*>("SLayoutControl*"),
+                          qRegisterMetaType<S3DControls*>("S3DControls*"),
+                          qRegisterMetaType<S3DVolMeasurement*>("S3DVolMeasurement*"),
+                          qRegisterMetaType<SRoiToolsControl*>("SRoiToolsControl*"),
+                          qRegisterMetaType<S3DROIToolsControl*>("S3DROIToolsControl*"),
+                          qRegisterMetaType<SSpecUnmixControls*>("SSpecUnmixControls*"), 0);
+} // namespace
+
 tag_scorrections::tag_scorrections()
     : bBackground(false)
     , bFlatField(false)
@@ -103,12 +115,24 @@ void CHXSToolInfo::initSlaControls()
 
 void CHXSToolInfo::init3DControls()
 {
+    S3DControls& c = m_s3DControls;
+    c = S3DControls();
+    c.m_nCameraTool = 1;
+    c.m_nMeshOpacity = 100;
+    c.m_nMeshOpacityMin = 0;
+    c.m_nMeshOpacityMax = 100;
+    c.m_bOrgansVisible = true;
+    c.m_nOrganOpacity = 100;
+    c.m_sPDMapData.m_bReverseEnabled = true;
+    c.m_sPDMapData.m_bLogEnabled = true;
+    c.m_sPDMapData.m_bColorTableEnabled = true;
+    c.m_strCurrentSource = QStringLiteral("Original");
     S3DSourceControls original;
     original.oColor = QColor(139, 69, 19, 255);
     original.sVolMeasurement.strPowerUnit = QStringLiteral("photons/sec");
     original.sVolMeasurement.strVolumeUnit = QStringLiteral("mm^3");
     original.sVolMeasurement.strKind = QStringLiteral("Unknown");
-    m_s3DControls.mapSourceControls.insert(QStringLiteral("Original"), original);
+    c.m_oSourceControls.insert(QStringLiteral("Original"), original);
 }
 
 void CHXSToolInfo::initROIInfo()

@@ -14,6 +14,7 @@
 #include <QMap>
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 
 /// Corrections palette state: which corrections are offered and chosen.
 typedef struct tag_scorrections {
@@ -52,7 +53,9 @@ typedef struct tag_scorrections {
     bool bFNUShown;
     bool bFNU;                 ///< angle-of-incidence (fluorescence non-uniformity) correction chosen
     bool bBlemish;             ///< blemish correction chosen
-    bool bKineticBusy;         ///< the kinetic preview or kinetic ROI measurement runs
+    /// Set while the kinetic preview plays or a kinetic ROI measurement runs; the corrections
+    /// palette keeps its controls disabled meanwhile.
+    bool bKineticBusy;
 } SCorrections;
 
 /// Image information palette state.
@@ -168,11 +171,116 @@ typedef struct tag_s3DSourceControls {
     S3DVolMeasurement sVolMeasurement;
 } S3DSourceControls;
 
-/// 3D controls of a sequence's 3D scene. Only the source controls are held here; the scene's
-/// other settings come with the 3D controls palette.
+/// Photon-density-map controls of the 3D controls palette.
+struct S3DToolsPDMapData {
+    QStringList m_oMapTypes;      ///< items of the photon-map type combo ("Simulated", "Measured")
+    QStringList m_oWavelengths;   ///< items of the wavelength combo
+    int m_nMapType = 0;           ///< current photon-map type index
+    QString m_strWavelength;      ///< current wavelength
+    QString m_strResultText;      ///< text of the result label
+    int m_nUnitKind = 1;          ///< 1 photon density, 3 NTF efficiency
+    bool m_bEnabled = false;      ///< the map group can be used
+    bool m_bShown = false;        ///< the map is displayed on the surface
+    bool m_bReverseEnabled = false;
+    bool m_bReversed = false;
+    bool m_bLogEnabled = false;
+    bool m_bLogScale = false;
+    bool m_bThresholdValid = false; ///< the map's palette maximum lies above its minimum
+    bool m_bColorTableEnabled = false;
+    int m_nColorTable = 0;
+    int m_nSliderMin = 0;         ///< range and value of the maximum-threshold slider
+    int m_nSliderMax = 100;
+    int m_nSliderValue = 0;
+    float m_fMax = 100.0f;        ///< upper end of the threshold spin box
+    float m_fMin = 0.0f;          ///< lower end of the threshold spin box
+    float m_fValue = 0.0f;        ///< threshold value
+    int m_nSpanLower = 0;         ///< colour span of the map, percent of the colour table
+    int m_nSpanUpper = 100;
+};
+
+/// The whole 3D tools state of one window: surface, view and tool flags, slice planes, organs,
+/// the photon-density map and the display controls of each 3D source. A default-constructed
+/// record has the surface visible and everything else zero, false or empty;
+/// `CHXSToolInfo::init3DControls` gives it its initial values.
 typedef struct tag_s3Dcontrols {
-    QString strCurrentSource = QStringLiteral("Original");
-    QMap<QString, tag_s3DSourceControls> mapSourceControls;
+    bool m_bMeshValid = false;
+    bool m_bMeshShown = false;
+    bool m_bMeshGroupEnabled = false;
+    bool m_bPlanesAvailable = false;
+    bool m_bMeasureEnabled = false;
+    QColor m_oMeshColor;
+    bool m_bMeshDrawVertices = false;
+    bool m_bMeshDrawWireFrame = false;
+    bool m_bMeshDrawSolid = false;
+    bool m_bMeshDrawSolidWireFrame = false;
+    bool m_bOrganDrawVertices = false;
+    bool m_bOrganDrawWireFrame = false;
+    bool m_bOrganDrawSolid = false;
+    bool m_bOrganDrawSolidWireFrame = false;
+    bool m_bMeshShadeBox = false;
+    bool m_bMeshShadeSmoothSolid = false;
+    bool m_bMeshShadeLIT = false;
+    bool m_bMeshShadeSmoothLIT = false;
+    bool m_bOrganShadeBox = false;
+    bool m_bOrganShadeSmoothSolid = false;
+    bool m_bOrganShadeLIT = false;
+    bool m_bOrganShadeSmoothLIT = false;
+    bool m_bAxisShown = false;
+    bool m_bPlanesShown = false;
+    bool m_bCursorsShown = false;
+    bool m_bBoundingBoxShown = false;
+    bool m_bGridShown = false;
+    bool m_bMeasureSourceOn = false;
+    bool m_bTransformOrgansOn = false;
+    int m_nCameraTool = 0;
+    bool m_bMeshVisible = true;
+    bool m_bPlanesEnabled = false;
+    bool m_bCursorsEnabled = false;
+    bool m_bBoundingBoxEnabled = false;
+    bool m_bGridEnabled = false;
+    bool m_bCopySourceEnabled = false;
+    bool m_bSourceAvailable = false;
+    bool m_bOrgansLoaded = false;
+    bool m_bOrganFitEnabled = false;
+    int m_nZPlanePos = 0;
+    int m_nXPlanePos = 0;
+    int m_nYPlanePos = 0;
+    int m_nMeshOpacity = 0;
+    int m_nMeshOpacityMin = 0;
+    int m_nMeshOpacityMax = 0;
+    double m_dZPlanePos = 0.0;
+    double m_dXPlanePos = 0.0;
+    double m_dYPlanePos = 0.0;
+    double m_dZPlaneMin = 0.0;
+    double m_dZPlaneMax = 0.0;
+    double m_dXPlaneMin = 0.0;
+    double m_dXPlaneMax = 0.0;
+    double m_dYPlaneMin = 0.0;
+    double m_dYPlaneMax = 0.0;
+    double m_dCoronalDistance = 0.0;
+    double m_dSagittalDistance = 0.0;
+    double m_dTransaxialDistance = 0.0;
+    QString m_strDistanceUnit;
+    bool m_bOrganSurfaceValid = false;
+    bool m_bOrgansTransformed = false;
+    QString m_strOrganDBName;
+    bool m_bOrgansAvailable = false;
+    bool m_bOrgansVisible = false;
+    int m_nOrganOpacity = 0;
+    bool m_bOrganOpacityLabelEnabled = false;
+    bool m_bOrganOpacitySliderEnabled = false;
+    bool m_bOrganOpacitySpinEnabled = false;
+    bool m_bOrgansReset = false;
+    S3DToolsPDMapData m_sPDMapData;
+    QString m_strCurrentSource;   ///< "Original" or the name of a pasted or imported source
+    QMap<QString, tag_s3DSourceControls> m_oSourceControls; ///< display controls by source name
+
+    /// The measurement record of the current source's entry; a missing entry is created first
+    /// with default controls.
+    tag_s3DVolMeasurement* get3DVolumeMeasurement()
+    {
+        return &m_oSourceControls[m_strCurrentSource].sVolMeasurement;
+    }
 } S3DControls;
 
 /// ROI tools palette state.
@@ -246,6 +354,14 @@ public:
     SSpecUnmixControls m_sSpecUnmixControls;
 };
 
+// The record pointers travel in textual connections under these names; they are registered with
+// the meta-type system when hxcore loads.
 Q_DECLARE_METATYPE(SCorrections*)
+Q_DECLARE_METATYPE(SImageInfo*)
 Q_DECLARE_METATYPE(SImageAdjust*)
+Q_DECLARE_METATYPE(SLayoutControl*)
+Q_DECLARE_METATYPE(S3DControls*)
+Q_DECLARE_METATYPE(S3DVolMeasurement*)
 Q_DECLARE_METATYPE(SRoiToolsControl*)
+Q_DECLARE_METATYPE(S3DROIToolsControl*)
+Q_DECLARE_METATYPE(SSpecUnmixControls*)

@@ -18,7 +18,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class C3DMesh;
+class C3DSGManager;
+class C3DVolume;
 class CHXSDataset;
+struct S3DSceneState;
 
 class HXCORE_EXPORT CHXSSequenceDataset : public QObject {
     Q_OBJECT
@@ -64,6 +70,36 @@ public:
     bool isPhotoOnlySequence() const { return m_bPhotoOnly; }
     /// Recomputes the sequence kinds from the member datasets.
     void updateSequenceType();
+    /// Sets the modified flag and enables or disables the application's "Save" action with it.
+    void setModified(bool bModified);
+    bool isModified() const { return m_bModified; }
+    /// The sequence holds only a 3D scene and no images (set by whoever builds the sequence).
+    bool is3DSceneOnlySequence() const { return m_b3DSceneOnly; }
+    void set3DSceneOnlySequence(bool b3DSceneOnly) { m_b3DSceneOnly = b3DSceneOnly; }
+
+    // ---- 3D scene, shared by the image windows of the member datasets -------------------------
+    /// The scene graph of the sequence, made on first use with its subject surface ("3DMesh"),
+    /// source volume ("3DVolume") and the other standard nodes.
+    C3DSGManager* get3DSGManager();
+    C3DMesh* get3DMesh();
+    C3DVolume* get3DVolume();
+    /// Copy the given object into the "3DMesh" or "3DVolume" node.
+    void update3DMesh(C3DMesh& oMesh);
+    void update3DVolume(C3DVolume& oVolume);
+    /// Keeps a copy of the current "3DMesh" as the backup mesh.
+    void setBackMesh();
+    C3DMesh* getBackMesh();
+    /// Keeps a copy of \a oVolume as the unprocessed voxels.
+    void setOriginalVoxels(C3DVolume& oVolume);
+    C3DVolume* getOriginalVoxels();
+    /// Clears the surface-topography and luminescence-tomography results: the subject surface's
+    /// data, the photon densities, the volume and the registration matrices.
+    void clearSLA_BTOM_AnalysisResults();
+    int getRegistrationMatrixCount() const;
+    /// Registration matrices in a text mesh file come with the mesh files of the 3D scene model;
+    /// both answer false until then (logged).
+    bool saveRegistrationMatrices(const char* pszPath);
+    bool loadRegistrationMatrices(const char* pszPath);
 
 signals:
     void updateOnChangeSequence();
@@ -87,7 +123,9 @@ private:
     QMap<QString, QString> m_mapFolders;
     CHXSToolInfo m_oToolInfo;
     bool m_bPhotoOnly = false;
+    bool m_b3DSceneOnly = false;
     downloaded_save_data* m_pDownloadInfo = nullptr;
+    std::shared_ptr<S3DSceneState> m_p3DState;
 
     static QList<CHXSSequenceDataset*> m_oSequencesList;
 };

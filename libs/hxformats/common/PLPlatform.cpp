@@ -1,9 +1,11 @@
 #include "hxformats/common/PLPlatform.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -171,6 +173,19 @@ bool makeFolder(const QString& path)
         applyStandardPermissions(folder);
     }
     return QFileInfo(clean).isDir();
+}
+
+bool commitSaveFile(QSaveFile& file)
+{
+    if (!file.isOpen())
+        return false;
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
+        file.cancelWriting();
+        // Ends the cancelled write without touching the target.
+        file.commit();
+        return false;
+    }
+    return file.commit();
 }
 
 } // namespace hxformats

@@ -16,6 +16,7 @@
 
 #include <memory>
 
+class QSaveFile;
 class QSettings;
 
 namespace hxformats {
@@ -65,5 +66,11 @@ HXFORMATS_EXPORT bool applyStandardPermissions(const QString& path, bool private
 
 /// Makes \a path and its missing parents with permissions 0755. True when the folder exists after.
 HXFORMATS_EXPORT bool makeFolder(const QString& path);
+
+/// Puts a QSaveFile in place of its target only when every byte reached the disk. Qt's own
+/// commit() writes out what is still buffered but replaces the target even when that last write
+/// fails (a full disk), leaving a truncated file: the buffer is flushed and checked first. On any
+/// failure the writing is cancelled, the target stays as it was, and the answer is false.
+HXFORMATS_EXPORT bool commitSaveFile(QSaveFile& file);
 
 } // namespace hxformats

@@ -116,7 +116,7 @@ ESTATUS writeFileAtomically(const QString& path, const QByteArray& bytes)
         file.cancelWriting();
         return HXS_UNKNOWN_ERROR;
     }
-    if (!file.commit())
+    if (!commitSaveFile(file))
         return HXS_UNKNOWN_ERROR;
     if (!existed)
         applyStandardPermissions(path);

@@ -108,7 +108,7 @@ bool CPLSpectralWrapper::finishFile()
         return false;
     }
     const bool existed = QFileInfo::exists(m_strPath);
-    if (!m_oOutputFile.commit())
+    if (!hxformats::commitSaveFile(m_oOutputFile))
         return false;
     if (!existed)
         hxformats::applyStandardPermissions(m_strPath);

@@ -67,7 +67,7 @@ ESTATUS saveInfoToAutoBkgList(_tagAutoBkgListFileParam* data, QString separator,
         out << columns[5]->at(row) << '\n';
     }
     out.flush();
-    if (out.status() != QTextStream::Ok || !file.commit())
+    if (out.status() != QTextStream::Ok || !hxformats::commitSaveFile(file))
         return HXS_WRITE_FAILED;
     if (!existed)
         hxformats::applyStandardPermissions(path);

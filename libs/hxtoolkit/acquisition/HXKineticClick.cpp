@@ -64,7 +64,7 @@ bool writeSectionImage(const CILImage* image, CPLSection* section, const QString
                      2, LogFallback::MessageHandler);
         return true;
     }
-    return image->saveAsTIFF(path.toLatin1().constData());
+    return image->saveAsTIFF(path);
 }
 
 } // namespace

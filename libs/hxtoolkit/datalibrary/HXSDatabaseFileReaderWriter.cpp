@@ -207,7 +207,7 @@ bool CHXSDatabaseFileWriter::closeFile()
         m_oFile.commit(); // ends the cancelled write; nothing replaces the target
         return false;
     }
-    const bool committed = m_oFile.commit();
+    const bool committed = hxformats::commitSaveFile(m_oFile);
     if (committed)
         hxformats::applyStandardPermissions(m_strFilePath);
     return committed;

@@ -286,7 +286,7 @@ ESTATUS CPLPreferenceUser::saveData()
         return HXS_OPEN_FAILED;
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QByteArray bytes = text.toLatin1();
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    if (file.write(bytes) != bytes.size() || !hxformats::commitSaveFile(file)) {
         file.cancelWriting();
         postLogEntry(QStringLiteral("Error saving user preferences to file...."), 3);
         return HXS_UNKNOWN_ERROR;

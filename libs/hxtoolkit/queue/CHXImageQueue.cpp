@@ -20,11 +20,16 @@ constexpr int kDataOffset = 20;
 constexpr int kFirstValue = 24;
 constexpr int kSecondValue = 28;
 
+/// Largest width or height of a frame (far above any camera).
+constexpr int kMaxSide = 1 << 16;
+
 qint64 bytesPerFrame(int width, int height, HXSDataTypes type)
 {
-    if (width <= 0 || height <= 0)
+    // Each factor is bounded before the product, which then cannot overflow.
+    const qint64 pixelBytes = sizeInBytes(type);
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || pixelBytes <= 0 || pixelBytes > 8)
         return 0;
-    const qint64 size = static_cast<qint64>(width) * height * sizeInBytes(type);
+    const qint64 size = static_cast<qint64>(width) * height * pixelBytes;
     // Frame offsets and sizes are kept in 32-bit fields: a frame stays below 2 GiB.
     if (size <= 0 || size > INT_MAX)
         return 0;

@@ -1,4 +1,5 @@
 #include "hxtoolkit/widgets/CHXTreeMenuComboBox.h"
+#include "hxformats/common/PLPlatform.h"
 
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
@@ -345,7 +346,7 @@ bool CHXTreeMenuComboBox::saveRecentUsedProbes(QStringList probes)
         writeBranchChildrenToXMLFile(writer, m_pSecondTreeModel->item(0));
     writer.writeEndElement();
     writer.writeEndDocument();
-    if (writer.hasError() || !file.commit()) {
+    if (writer.hasError() || !hxformats::commitSaveFile(file)) {
         postLogEntry(QStringLiteral("Unable to add probes in use to recently used list. %1 : %2.")
                          .arg(m_strFilePath, file.errorString()),
                      3);

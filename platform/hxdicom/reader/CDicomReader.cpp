@@ -169,11 +169,11 @@ int CDicomReader::initDicomImporter(const QString& fileName)
     return openFile(fileName);
 }
 
-bool CDicomReader::isDicom(const char* latin1Path)
+bool CDicomReader::isDicom(const QString& path)
 {
-    if (!latin1Path || !*latin1Path)
+    if (path.isEmpty())
         return false;
-    QFile file(QString::fromLatin1(latin1Path));
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const FileStart start = inspectStart(file);
@@ -192,17 +192,15 @@ bool CDicomReader::isDicom(bool load)
         return true;
     if (m_bInfoLoaded)
         return true;
-    if (loadDicomInfo(m_strFileName.toLatin1().constData()) != DicomOk)
+    if (loadDicomInfo(m_strFileName) != DicomOk)
         return false;
     m_bInfoLoaded = true;
     return true;
 }
 
-int CDicomReader::loadDicomInfo(const char* latin1Path)
+int CDicomReader::loadDicomInfo(const QString& path)
 {
-    QString name = m_strFileName;
-    if (latin1Path && m_strFileName.toLatin1() != QByteArray(latin1Path))
-        name = QString::fromLatin1(latin1Path);
+    const QString name = path.isEmpty() ? m_strFileName : path;
     if (name != m_strFileName || !m_pFile || !m_pFile->isOpen()) {
         const int status = openFile(name);
         if (status != DicomOk)
@@ -331,15 +329,9 @@ int CDicomReader::parseHeader()
         pos = end;
     }
 
-    if (!pixelDataFound || m_nRows == 0 || m_nColumns == 0 || m_nBitsAllocated == 0 || m_nBitsAllocated > 64)
+    m_nTotalFrames = frames;
+    if (!pixelDataFound || !normaliseImageDescription())
         return DicomInvalidImage;
-    if (m_nSamplesPerPixel == 0)
-        m_nSamplesPerPixel = 1;
-    if (m_nBitsStored == 0 || m_nBitsStored > m_nBitsAllocated)
-        m_nBitsStored = m_nBitsAllocated;
-    m_nTotalFrames = frames < 0 ? 1 : frames;
-    m_nBytesPerPixel = ((m_nBitsAllocated + 7) / 8) * m_nSamplesPerPixel;
-    m_nBitsPerPixel = m_nBitsStored;
 
     if (!m_bEncapsulated) {
         // Uncompressed frames must all be in the file and inside the pixel data element.
@@ -352,6 +344,22 @@ int CDicomReader::parseHeader()
     }
     m_nPixelOffset = m_nFirstPixelByte;
     return DicomOk;
+}
+
+bool CDicomReader::normaliseImageDescription()
+{
+    if (m_nSamplesPerPixel == 0)
+        m_nSamplesPerPixel = 1;
+    if (m_nTotalFrames < 0)
+        m_nTotalFrames = 1;
+    const bool image = m_nRows > 0 && m_nColumns > 0 && m_nBitsAllocated > 0 && m_nBitsAllocated <= 64;
+    if (!image)
+        m_nBitsAllocated = 0;
+    if (m_nBitsStored <= 0 || m_nBitsStored > m_nBitsAllocated)
+        m_nBitsStored = m_nBitsAllocated;
+    m_nBytesPerPixel = ((m_nBitsAllocated + 7) / 8) * m_nSamplesPerPixel;
+    m_nBitsPerPixel = m_nBitsStored;
+    return image;
 }
 
 qint64 CDicomReader::storedFrameBytes() const
@@ -533,7 +541,13 @@ QString CDicomReader::exportDataToFolder(const QString& folder)
             return QString();
         }
     }
-    if (!in.atEnd() || in.pos() != source.size() || !out.commit())
+    // What is still buffered is written and checked before the copy is put in place: a commit
+    // alone would rename a copy whose last write failed.
+    if (!in.atEnd() || in.pos() != source.size() || !out.flush() || out.error() != QFileDevice::NoError) {
+        out.cancelWriting();
+        return QString();
+    }
+    if (!out.commit())
         return QString();
     return target;
 }

@@ -52,24 +52,26 @@ public:
     /// cannot be opened. Re-callable on the same object.
     int initDicomImporter(const QString& fileName);
 
-    /// Tells whether the file at \a latin1Path (Latin-1 bytes) is DICOM: "DICM" at offset 128, or,
-    /// for files without the preamble, a plausible group-0008 element at offset 0.
-    static bool isDicom(const char* latin1Path);
+    /// Tells whether the file at \a path is DICOM: "DICM" at offset 128, or, for files without the
+    /// preamble, a plausible group-0008 element at offset 0.
+    static bool isDicom(const QString& path);
+    /// A byte path would silently pick isDicom(bool): paths are QString.
+    static bool isDicom(const char* path) = delete;
 
     /// Without \a load: whether the reader's file is DICOM. With \a load: loads the information
     /// (`loadDicomInfo`) unless it is loaded already and answers whether that succeeded; success
     /// sets the information-loaded flag.
     virtual bool isDicom(bool load);
 
-    /// Parses the raw header of the file at \a latin1Path (the reader's own file when the name is
-    /// the reader's file name, otherwise the reader is pointed at that file first) and fills the
+    /// Parses the raw header of the file at \a path (the reader's own file when the name is the
+    /// reader's file name or empty, otherwise the reader is pointed at that file first) and fills the
     /// reader state: rows, columns, frames, bits, bytes per pixel, header offset, pixel-data offset,
     /// file size. 0 on success; 29 when the file ends inside its header, or before the frames its
     /// header promises (uncompressed data; the file is then closed), 30 for big-endian or deflated
     /// encodings, 39 when it is not DICOM, 45 when it holds no image description or pixel data, 5 for
     /// a malformed header. The information-loaded flag is cleared here and set by the caller on
     /// success.
-    virtual int loadDicomInfo(const char* latin1Path);
+    virtual int loadDicomInfo(const QString& path);
 
     /// Copies the reader's file into \a folder under its own file name (written to a temporary file
     /// and renamed). Returns the new path; a null text when the file cannot be read, the folder does
@@ -119,6 +121,8 @@ public:
 
     /// Reads all header information of the reader's file through DCMTK (up to the pixel data);
     /// afterwards rows, columns, bits per pixel and frames are known and the getters below answer.
+    /// The values pass the same bounds and normalisation as the raw parse's; a later frame read
+    /// parses the raw header again, so frames are always read with sizes checked against the file.
     /// 0 on success, otherwise the getters give their empty answers.
     int loadEntireDicomInfo();
 
@@ -198,6 +202,11 @@ protected:
     /// Bytes of one frame as stored uncompressed: rows x columns x samples x bits allocated, rounded
     /// up to whole bytes.
     qint64 storedFrameBytes() const;
+    /// Brings the image description read from a header into the bounds every later step relies
+    /// on: samples 0 become 1, bits stored of 0 or above the bits allocated become the bits
+    /// allocated, a negative frame count becomes 1.
+    /// False when the description has no image (no rows, columns or bits, or more than 64 bits).
+    bool normaliseImageDescription();
     /// Reads frame \a frame as unsigned values; \a eightBit tells which of the vectors was filled.
     bool readFrameValues(qint64 frame, std::vector<quint8>& values8, std::vector<quint16>& values16, bool& eightBit);
 

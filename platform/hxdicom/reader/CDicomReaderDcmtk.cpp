@@ -105,12 +105,14 @@ int CDicomReader::loadEntireDicomInfo()
     m_nHighBit = ds->findAndGetUint16(DCM_HighBit, v).good() ? v : (m_nBitsStored > 0 ? m_nBitsStored - 1 : 0);
     m_nPixelRepresentation = ds->findAndGetUint16(DCM_PixelRepresentation, v).good() ? v : 0;
     m_nSamplesPerPixel = ds->findAndGetUint16(DCM_SamplesPerPixel, v).good() ? v : 1;
-    m_nBitsPerPixel = m_nBitsStored;
-    m_nBytesPerPixel = ((m_nBitsAllocated + 7) / 8) * m_nSamplesPerPixel;
     Sint32 frames = 1;
     if (ds->findAndGetSint32(DCM_NumberOfFrames, frames).bad() || frames < 0)
         frames = 1;
     m_nTotalFrames = frames;
+    // The same bounds as the raw parse; the raw description (with its checks against the file) is
+    // read again before the next frame is read.
+    normaliseImageDescription();
+    m_bInfoLoaded = false;
     Float64 s0 = 0, s1 = 0;
     if (ds->findAndGetFloat64(DCM_PixelSpacing, s0, 0).good() && ds->findAndGetFloat64(DCM_PixelSpacing, s1, 1).good() &&
         s0 > 0 && s1 > 0) {

@@ -15,6 +15,8 @@
 
 #include <QFile>
 
+#include <limits>
+
 using namespace hxdicom;
 
 namespace {
@@ -57,7 +59,7 @@ bool CDicomReader::readFrameValues(qint64 frame, std::vector<quint8>& values8, s
     // The raw parse knows where the frames are; the DCMTK header alone does not.
     if (ensureRawInfo() != DicomOk)
         return false;
-    if (frame < 0 || frame >= m_nTotalFrames || m_nSamplesPerPixel != 1 || m_nBitsStored > 16 ||
+    if (frame < 0 || frame >= m_nTotalFrames || m_nSamplesPerPixel != 1 || m_nBitsStored < 1 || m_nBitsStored > 16 ||
         (m_nBitsAllocated != 8 && m_nBitsAllocated != 16))
         return false;
 
@@ -66,13 +68,15 @@ bool CDicomReader::readFrameValues(qint64 frame, std::vector<quint8>& values8, s
     const qint64 frameBytes = pixelCount * bytesPerSample;
     std::vector<char> bytes;
     if (m_bEncapsulated) {
-        if (!readFrameThroughDcmtk(frame, bytes))
+        if (frame > std::numeric_limits<Uint32>::max() || !readFrameThroughDcmtk(frame, bytes))
             return false;
     } else {
-        // The parse checked that every frame lies inside the file and the pixel data element.
-        const qint64 offset = m_nFirstPixelByte + frame * frameBytes;
-        if (!m_pFile || !m_pFile->isOpen() || offset + frameBytes > m_pFile->size())
+        // The parse checked that every frame lies inside the file and the pixel data element; the
+        // frame's place is checked again without a product that could overflow.
+        if (!m_pFile || !m_pFile->isOpen() || frameBytes <= 0 || m_nFirstPixelByte > m_pFile->size()
+            || frame >= (m_pFile->size() - m_nFirstPixelByte) / frameBytes)
             return false;
+        const qint64 offset = m_nFirstPixelByte + frame * frameBytes;
         bytes.resize(size_t(frameBytes));
         if (!m_pFile->seek(offset) || m_pFile->read(bytes.data(), frameBytes) != frameBytes)
             return false;

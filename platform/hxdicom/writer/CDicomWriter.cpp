@@ -8,9 +8,12 @@
 #include "hximage/CILImage.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -93,7 +96,61 @@ CDicomWriter::~CDicomWriter()
 {
     if (m_pFile && m_pFile->isOpen())
         m_pFile->close();
+    finishWorkingFile(false);
     delete m_pFile;
+}
+
+bool CDicomWriter::openWorkingFile(bool copyTarget)
+{
+    const QFileInfo target(m_strFileName);
+    QTemporaryFile temporary(target.dir().filePath(QStringLiteral(".") + target.fileName() + QStringLiteral(".XXXXXX")));
+    temporary.setAutoRemove(false);
+    if (!temporary.open())
+        return false;
+    m_strWorkingFile = temporary.fileName();
+    temporary.close();
+    if (!m_pFile)
+        m_pFile = new QFile;
+    m_pFile->setFileName(m_strWorkingFile);
+    if (!m_pFile->open(QIODevice::ReadWrite | QIODevice::Truncate)) {
+        finishWorkingFile(false);
+        return false;
+    }
+    if (copyTarget) {
+        QFile source(m_strFileName);
+        bool copied = source.open(QIODevice::ReadOnly);
+        QByteArray block(1 << 20, '\0');
+        while (copied) {
+            const qint64 n = source.read(block.data(), block.size());
+            if (n <= 0) {
+                copied = n == 0;
+                break;
+            }
+            copied = m_pFile->write(block.constData(), n) == n;
+        }
+        if (!copied) {
+            m_pFile->close();
+            finishWorkingFile(false);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CDicomWriter::finishWorkingFile(bool commit)
+{
+    if (m_strWorkingFile.isEmpty())
+        return true;
+    const QString working = m_strWorkingFile;
+    m_strWorkingFile.clear();
+    if (commit) {
+        QFile::setPermissions(working, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                           | QFileDevice::ReadOther);
+        if (std::rename(QFile::encodeName(working).constData(), QFile::encodeName(m_strFileName).constData()) == 0)
+            return true;
+    }
+    QFile::remove(working);
+    return !commit;
 }
 
 bool CDicomWriter::isOpen() const
@@ -118,25 +175,26 @@ int CDicomWriter::openDicomFile(int mode)
         return DicomInvalidArgument;
     if (m_strFileName.isEmpty())
         return DicomFileNotFound;
+    if (mode == 1 && isOpen()) {
+        // The file this writer has open is continued.
+        return m_pFile->seek(m_pFile->size()) ? DicomOk : DicomOpenFailed;
+    }
     if (isOpen())
         m_pFile->close();
-    if (!m_pFile)
-        m_pFile = new QFile;
-    m_pFile->setFileName(m_strFileName);
+    finishWorkingFile(false);
     if (mode == 0) {
         m_bWriteError = false;
-        if (!m_pFile->open(QIODevice::ReadWrite | QIODevice::Truncate))
-            return DicomOpenFailed;
-        return DicomOk;
+        return openWorkingFile(false) ? DicomOk : DicomOpenFailed;
     }
     // Appending never creates a file: records alone would not make a DICOM file.
     if (!QFileInfo::exists(m_strFileName))
         return DicomFileNotFound;
-    // Read-write rather than append mode, so the kinetic placeholders can still be patched.
-    if (!m_pFile->open(QIODevice::ReadWrite))
+    // A copy, read-write rather than append mode, so the kinetic placeholders can still be patched.
+    if (!openWorkingFile(true))
         return DicomOpenFailed;
     if (!m_pFile->seek(m_pFile->size())) {
         m_pFile->close();
+        finishWorkingFile(false);
         return DicomOpenFailed;
     }
     return DicomOk;
@@ -155,6 +213,8 @@ int CDicomWriter::closeDicomFile(bool complete)
             m_bWriteError = true;
     }
     if (status == DicomOk && m_bWriteError)
+        status = DicomWriteFailed;
+    if (!finishWorkingFile(status == DicomOk) && status == DicomOk)
         status = DicomWriteFailed;
     return status;
 }
@@ -455,7 +515,12 @@ int CDicomWriter::finalizeKineticData()
         }
     }
     m_pFile->seek(m_pFile->size());
-    if (!wasOpen)
+    if (!wasOpen) {
+        if (!m_pFile->flush())
+            m_bWriteError = true;
         m_pFile->close();
+        if (!finishWorkingFile(status == DicomOk && !m_bWriteError) && status == DicomOk)
+            status = DicomWriteFailed;
+    }
     return status;
 }

@@ -9,9 +9,13 @@
 /// appends frames, and `finalizeKineticData` patches both placeholders in place, so the file reads
 /// back with the frames it holds.
 ///
-/// Writes go to the current end of the writer's file (`QFile`, owned). A short or failed write
-/// makes the call return 7 and is remembered until the file is created anew, so `closeDicomFile`
-/// reports it too. Sizes are 64-bit; a pixel length that the 32-bit value length of DICOM cannot
+/// Writes go to the current end of the writer's file (`QFile`, owned). The target itself is never
+/// written: a new file is written under a temporary name beside it, and appending works on a
+/// temporary copy of it; `closeDicomFile` renames that file over the target only when every write
+/// succeeded, so a failure leaves an existing target byte for byte as it was and leaves no
+/// temporary file behind. A writer destroyed without closing writes nothing. A short or failed
+/// write makes the call return 7 and is remembered until the file is created anew, so
+/// `closeDicomFile` reports it too. Sizes are 64-bit; a pixel length that the 32-bit value length of DICOM cannot
 /// hold is refused (30) instead of being written wrapped. Status results are the system's status
 /// codes as plain ints (names in `hxdicom::DicomStatus`). The writer is neither copied nor assigned.
 
@@ -43,12 +47,14 @@ public:
     int initDicomFile(const QString& fileName, bool kinetic, int width, int height, int pixelRepresentation,
                       int bytesPerPixel);
 
-    /// 0: creates the file empty; 1: opens the existing file to append at its end (2 when it does
-    /// not exist). 11 when it cannot be opened, 19 for another mode, 0 on success.
+    /// 0: starts the file empty; 1: appends at the end of the existing file (2 when it does not
+    /// exist; a file still open in this writer is continued). 11 when it cannot be opened or no
+    /// temporary file can be made beside it, 19 for another mode, 0 on success.
     int openDicomFile(int mode);
 
-    /// Closes the file. With \a complete, a kinetic series not finalised yet is finalised first.
-    /// 7 when any write since the file was created failed, else 0.
+    /// Closes the file and puts it in place of the target. With \a complete, a kinetic series not
+    /// finalised yet is finalised first. 7 when any write since the file was created failed, or the
+    /// file cannot be put in place (the target is then unchanged), else 0.
     int closeDicomFile(bool complete);
 
     /// The 128-byte preamble and "DICM".
@@ -112,6 +118,9 @@ protected:
     /// Writes \a bytes at the current end; remembers a short write.
     bool writeBytes(const QByteArray& bytes);
     bool isOpen() const;
+    /// Renames the working file over the target (after a complete write) or removes it; false when
+    /// the rename fails.
+    bool finishWorkingFile(bool commit);
 
     QString m_strFileName;             ///< the file written
     QFile* m_pFile = nullptr;          ///< owned; open between open/init and close
@@ -135,4 +144,11 @@ protected:
     qint64 m_nFrameCountValuePos = -1;
     qint64 m_nPixelGroupLengthValuePos = -1;
     qint64 m_nPixelLengthValuePos = -1;
+
+private:
+    /// Opens a new temporary file beside the target as the writer's file, with a copy of the
+    /// target's bytes when \a copyTarget. False when it cannot be made.
+    bool openWorkingFile(bool copyTarget);
+
+    QString m_strWorkingFile; ///< the temporary file written while open, empty otherwise
 };

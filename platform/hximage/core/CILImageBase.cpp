@@ -107,7 +107,7 @@ CILImageBase::CILImageBase(const CILImageBase& other)
             // Out of memory: an empty image rather than a half-made one.
             m_type = HXS_DT_NONE;
             m_width = m_height = 0;
-            m_stats = Stats{};
+            m_stats.invalidate();
         }
     }
     if (other.m_statsMask)
@@ -326,18 +326,18 @@ void CILImageBase::Abs()
 void CILImageBase::setStatsMask(CILROIObject* mask)
 {
     m_statsMask.reset(mask);
-    m_stats.valid = false;
+    m_stats.invalidate();
 }
 
 CILROIObject* CILImageBase::takeStatsMask()
 {
-    m_stats.valid = false;
+    m_stats.invalidate();
     return m_statsMask.release();
 }
 
 void CILImageBase::pixelsChanged()
 {
-    m_stats.valid = false;
+    m_stats.invalidate();
     onPixelsChanged();
 }
 
@@ -353,9 +353,9 @@ const unsigned char* CILImageBase::statsMaskBytes(bool& excludeAll) const
     return m_statsMask->getMaskData();
 }
 
-const CILImageBase::Stats& CILImageBase::stats() const
+CILImageBase::Stats CILImageBase::stats() const
 {
-    if (!m_stats.valid) {
+    return m_stats.get([this] {
         Stats s;
         bool excludeAll = false;
         const unsigned char* mask = statsMaskBytes(excludeAll);
@@ -369,17 +369,15 @@ const CILImageBase::Stats& CILImageBase::stats() const
             s.nonZeroMin = r.nzMin;
             s.nonZeroMax = r.nzMax;
         }
-        s.valid = true;
-        m_stats = s;
-    }
-    return m_stats;
+        return s;
+    });
 }
 
 void CILImageBase::RefreshImageStats()
 {
     // The next read recomputes them: a refresh that is never read (for example the one that puts
     // an image's own mask back after a masked measurement) then costs no pass over the pixels.
-    m_stats.valid = false;
+    m_stats.invalidate();
 }
 
 int CILImageBase::getImageStats(tagImageStatsInfo* info, const CILImageBase* mask) const

@@ -78,10 +78,15 @@ bool CILImage::setGLFormat(unsigned int format)
     return true;
 }
 
-bool CILImage::ensureDisplayBufferSize()
+std::size_t CILImage::displayBufferBytes() const
 {
     const std::size_t channels = m_glFormat == HX_GL_RGBA ? 4 : 3;
-    const std::size_t bytes = pixelCount(m_width, m_height) * channels;
+    return pixelCount(m_width, m_height) * channels;
+}
+
+bool CILImage::ensureDisplayBufferSize()
+{
+    const std::size_t bytes = displayBufferBytes();
     if (m_glBufferBytes != bytes) {
         // A new size starts as zeros; the storage is allocated when the buffer is first used.
         std::vector<unsigned char>().swap(m_glBuffer);
@@ -92,7 +97,10 @@ bool CILImage::ensureDisplayBufferSize()
 
 unsigned char* CILImage::displayBytes()
 {
-    if (m_glBufferBytes == 0)
+    // Every use follows the image's present size and format: after a resampling, a rotation or a
+    // new composite size the buffer of the old size is dropped (a new one starts as zeros) rather
+    // than written or drawn past its end.
+    if (m_glBufferBytes == 0 || !ensureDisplayBufferSize())
         return nullptr;
     if (m_glBuffer.size() != m_glBufferBytes) {
         try {
@@ -146,7 +154,7 @@ void CILImage::buildDisplayBuffer()
 
 unsigned char* CILImage::getPixelsForGL(int)
 {
-    if (m_data && (m_glDirty || m_glBufferBytes == 0))
+    if (m_data && (m_glDirty || m_glBufferBytes != displayBufferBytes()))
         buildDisplayBuffer();
     return displayBytes();
 }
@@ -155,7 +163,8 @@ int CILImage::getPixelsForShader(unsigned char* buffer, bool encodeValue)
 {
     if (!buffer || !m_data)
         return 1;
-    const double min = stats().min, max = stats().max;
+    const Stats s = stats();
+    const double min = s.min, max = s.max;
     const double span = max - min;
     if (!encodeValue && m_palette.getColorCount() < 1)
         return 1;
@@ -223,7 +232,9 @@ bool CILImage::overlay(CILImage* foreground, int flipped)
 
 bool CILImage::blend(CILImage* foreground, float fraction, int flipped)
 {
-    if (m_glBufferBytes == 0 && m_data)
+    // An image with pixels is its own background: drawn first when it has no buffer of its
+    // present size.
+    if (m_data && m_glBufferBytes != displayBufferBytes())
         getPixelsForGL(flipped);
     if (!compose(displayBytes(), m_width, m_height, m_glFormat, foreground, static_cast<double>(fraction), flipped))
         return false;

@@ -102,7 +102,7 @@ CILHistogram::~CILHistogram() = default;
 
 void CILHistogram::setMaxBins(long bins)
 {
-    m_bins = std::max(0L, bins);
+    m_bins = std::clamp(bins, 0L, MaxBinCount);
     m_values.assign(static_cast<std::size_t>(m_bins), 0.0);
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <type_traits>
 #include <vector>
 
@@ -167,12 +168,12 @@ std::size_t binsOf(const T* q, const unsigned char* mk, std::size_t m, int32_t* 
 /// Counts pixels [begin, end) into \a sums (bins + 1 slots, the last for pixels that do not
 /// count): \a block(q, mk, m, c) adds the slots of m pixels from q (mask mk, or null) to the
 /// interleaved partial histograms c.
+/// \a part is the band's scratch of slots x Parts zeroed counters, allocated before the run.
 template <typename T, typename Block>
 void countRange(const T* p, const unsigned char* mask, std::size_t begin, std::size_t end, std::size_t slots,
-                Block block, std::vector<uint64_t>& sums)
+                Block block, std::vector<uint32_t>& part, std::vector<uint64_t>& sums)
 {
     constexpr std::size_t P = Parts;
-    std::vector<uint32_t> part(slots * P, 0);
     std::size_t sinceFold = 0;
     for (std::size_t start = begin; start < end; start += CountChunk) {
         const std::size_t m = std::min(CountChunk, end - start);
@@ -221,11 +222,12 @@ inline void countByTable(const uint16_t* q, const unsigned char* mk, std::size_t
 /// Counts 16-bit pixels [begin, end) by value into \a sums: two interleaved counters per value
 /// of lo .. lo + span - 1 (and one pair for every other value and unselected pixels), then each
 /// value's count goes to its bin \a t[k]. Cheaper per pixel than a bin lookup when the range of
-/// values is small enough for the counters to stay in the cache.
+/// values is small enough for the counters to stay in the cache. \a c is the band's scratch of
+/// 2 x (span + 1) zeroed counters, allocated before the run.
 inline void countValues(const uint16_t* p, const unsigned char* mask, std::size_t begin, std::size_t end,
-                        const int32_t* t, uint32_t lo, uint32_t span, std::vector<uint64_t>& sums)
+                        const int32_t* t, uint32_t lo, uint32_t span, std::vector<uint32_t>& c,
+                        std::vector<uint64_t>& sums)
 {
-    std::vector<uint32_t> c(2 * (static_cast<std::size_t>(span) + 1), 0);
     uint32_t* cv = c.data();
     auto fold = [&] {
         for (uint32_t k = 0; k < span; ++k)
@@ -260,7 +262,12 @@ inline void countValues(const uint16_t* p, const unsigned char* mask, std::size_
     }
 }
 
-/// Counts values into \a bins bins over [min, max] (see BinRule). Blocks: a vectorisable pass
+/// Memory the counters of all bands of one histogram may take together: with many bins the work
+/// runs in fewer bands (the counts, whole numbers, are the same in any number of bands).
+constexpr std::size_t BandScratchBudget = std::size_t(256) << 20;
+
+/// Counts values into \a bins bins over [min, max] (see BinRule). Every buffer is allocated here,
+/// before the bands run, so nothing on a pool thread allocates or throws. Blocks: a vectorisable pass
 /// computes the bin of each value (16-bit pixels look it up in a table made once per call), then
 /// the counts are added into interleaved partial histograms, without a branch (values that
 /// do not count go to an extra bin). Large images are counted in bands whose counts are added up.
@@ -281,11 +288,17 @@ void countBins(const T* p, std::size_t n, const unsigned char* mask, double min,
         }
     }
     if (!done) {
-        const std::size_t bands = bandCount(n, BandKind::Compute);
+        const std::size_t perBand = slots * (sizeof(uint64_t) + Parts * sizeof(uint32_t));
+        const std::size_t bands =
+            std::max<std::size_t>(1, std::min(bandCount(n, BandKind::Compute), BandScratchBudget / perBand));
         std::vector<std::vector<uint64_t>> bandSums(bands, std::vector<uint64_t>(slots, 0));
+        std::vector<std::vector<uint32_t>> scratch(bands);
         auto count = [&](auto block) {
+            for (std::vector<uint32_t>& part : scratch)
+                part.assign(slots * Parts, 0u);
             runBands(bands, [&](std::size_t b) {
-                countRange(p, mask, bandStart(b, bands, n), bandStart(b + 1, bands, n), slots, block, bandSums[b]);
+                countRange(p, mask, bandStart(b, bands, n), bandStart(b + 1, bands, n), slots, block, scratch[b],
+                           bandSums[b]);
             });
         };
         bool byTable = false;
@@ -304,8 +317,11 @@ void countBins(const T* p, std::size_t n, const unsigned char* mask, double min,
                 table[span] = none;
                 const int32_t* t = table.data();
                 if (span <= ValueCountLimit) {
+                    for (std::vector<uint32_t>& c : scratch)
+                        c.assign(2 * (static_cast<std::size_t>(span) + 1), 0u);
                     runBands(bands, [&](std::size_t b) {
-                        countValues(p, mask, bandStart(b, bands, n), bandStart(b + 1, bands, n), t, lo, span, bandSums[b]);
+                        countValues(p, mask, bandStart(b, bands, n), bandStart(b + 1, bands, n), t, lo, span, scratch[b],
+                                    bandSums[b]);
                     });
                 } else {
                     count([t, lo, span](const T* q, const unsigned char* mk, std::size_t m, uint32_t* c) {
@@ -331,16 +347,32 @@ void countBins(const T* p, std::size_t n, const unsigned char* mask, double min,
         out[k] = static_cast<double>(sums[k]);
 }
 
+/// Counts the pixels of an image of \a type into \a out; false without memory.
+bool countImage(HXSDataTypes type, const unsigned char* data, std::size_t n, const unsigned char* mask, double min,
+                double max, long bins, std::vector<double>& out)
+{
+    try {
+        dispatchPixel(type, [&](auto tag) {
+            using T = decltype(tag);
+            countBins(reinterpret_cast<const T*>(data), n, mask, min, max, bins, out);
+        });
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool CILImage::Histogram(CILHistogram& histogram) const
 {
-    if (!m_data || histogram.MaxBins() < 1)
+    if (!m_data || histogram.MaxBins() < 1 || histogram.MaxBins() > CILHistogram::MaxBinCount)
         return false;
     double min = 0.0, max = 0.0;
     if (!histogram.IsMaxMinSet()) {
-        histogram.setImageMin(stats().min);
-        histogram.setImageMax(stats().max);
+        const Stats s = stats();
+        histogram.setImageMin(s.min);
+        histogram.setImageMax(s.max);
     }
     histogram.ImageMin(&min);
     histogram.ImageMax(&max);
@@ -352,19 +384,15 @@ bool CILImage::Histogram(CILHistogram& histogram) const
         histogram.setMaxBins(histogram.MaxBins());
         return true;
     }
-    dispatchPixel(m_type, [&](auto tag) {
-        using T = decltype(tag);
-        countBins(reinterpret_cast<const T*>(m_data.get()), pixelCount(m_width, m_height), mask, min, max,
-                  histogram.MaxBins(), histogram.values());
-    });
-    return true;
+    return countImage(m_type, m_data.get(), pixelCount(m_width, m_height), mask, min, max, histogram.MaxBins(),
+                      histogram.values());
 }
 
 bool CILImageBase::getHistogram(CILHistogram& histogram, long bins) const
 {
-    if (!m_data || bins < 1)
+    if (!m_data || bins < 1 || bins > CILHistogram::MaxBinCount)
         return false;
-    const Stats& s = stats();
+    const Stats s = stats();
     histogram.setMaxBins(bins);
     histogram.setImageMin(s.min);
     histogram.setImageMax(s.max);
@@ -372,12 +400,7 @@ bool CILImageBase::getHistogram(CILHistogram& histogram, long bins) const
     const unsigned char* mask = statsMaskBytes(excludeAll);
     if (excludeAll)
         return true;
-    dispatchPixel(m_type, [&](auto tag) {
-        using T = decltype(tag);
-        countBins(reinterpret_cast<const T*>(m_data.get()), pixelCount(m_width, m_height), mask, s.min, s.max, bins,
-                  histogram.values());
-    });
-    return true;
+    return countImage(m_type, m_data.get(), pixelCount(m_width, m_height), mask, s.min, s.max, bins, histogram.values());
 }
 
 int CILImage::lineProfile(CILLineProfile& profile) const

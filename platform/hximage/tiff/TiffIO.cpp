@@ -1,8 +1,9 @@
 // TIFF files through libtiff: loading pages, saving, and checking whether a file can be loaded.
 //
-// Files are reached through Qt devices (paths arrive as Latin-1 text and are re-encoded for the
-// file system), libtiff's messages go to a per-handle handler instead of the console, and every
-// size read from a file is checked against the file and sane bounds before anything is allocated.
+// Files are reached through Qt devices (paths are QString end to end; byte paths are file-system
+// names and are decoded as such), libtiff's messages go to a per-handle handler instead of the
+// console, and every size read from a file is checked against the file and sane bounds before
+// anything is allocated.
 
 #include "hximage/CILImage.h"
 
@@ -132,6 +133,15 @@ struct PageInfo {
     float xres = 0.f, yres = 0.f;
 };
 
+/// Whether the decoded samples differ from the pixels (another layout, colour, inversion or a
+/// signed type): they are then decoded into a buffer of their own and converted.
+bool needsConversion(const PageInfo& p)
+{
+    const bool direct = p.samples == 1 && !p.colour && p.photometric != PHOTOMETRIC_MINISWHITE
+                        && p.format != SAMPLEFORMAT_INT && CILImageBase::get_reqsizefortype(p.outType) * 8 == p.bits;
+    return !direct;
+}
+
 /// Reads and checks the current directory's description. False when the page is not one this
 /// library loads, or when its sizes do not fit the file or the bounds.
 bool inspect(TIFF* t, uint64_t fileSize, PageInfo& p)
@@ -177,8 +187,16 @@ bool inspect(TIFF* t, uint64_t fileSize, PageInfo& p)
     p.rawBytes = static_cast<uint64_t>(p.width) * p.height * p.samples * (p.bits / 8);
     if (p.rawBytes > MaxPageBytes)
         return false;
-    // The stored data must lie inside the file; uncompressed data must hold every byte.
-    const uint32_t strips = TIFFNumberOfStrips(t);
+    // The pixels go through the library's capped allocator, and a page that is converted needs its
+    // decoded samples beside them: both together stay within the cap.
+    std::size_t outBytes = 0;
+    if (!bufferBytes(p.outType, static_cast<long>(p.width), static_cast<long>(p.height), outBytes))
+        return false;
+    if (needsConversion(p) && p.rawBytes > MaxBufferBytes - outBytes)
+        return false;
+    // The stored data (every strip, or every tile of a tiled page) must lie inside the file;
+    // uncompressed data must hold every byte.
+    const uint32_t strips = p.tiled ? TIFFNumberOfTiles(t) : TIFFNumberOfStrips(t);
     if (strips == 0)
         return false;
     uint64_t stored = 0;
@@ -319,18 +337,18 @@ bool convert(TIFF* t, const PageInfo& p, const unsigned char* raw, unsigned char
     return true;
 }
 
-/// Opens \a latin1Path, counts its pages and checks page \a page; optional decode into an image.
+/// Opens \a path, counts its pages and checks page \a page; optional decode into an image.
 struct LoadResult {
     PageInfo info;
     int pages = 0;
     PixelBuffer pixels;
 };
 
-bool loadPage(const char* latin1Path, int page, bool decodePixels, LoadResult& result)
+bool loadPage(const QString& path, int page, bool decodePixels, LoadResult& result)
 {
-    if (!latin1Path || page < 0)
+    if (path.isEmpty() || page < 0)
         return false;
-    QFile file(QString::fromLatin1(latin1Path));
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const uint64_t fileSize = static_cast<uint64_t>(file.size());
@@ -354,14 +372,10 @@ bool loadPage(const char* latin1Path, int page, bool decodePixels, LoadResult& r
     result.pages = pages;
     if (!decodePixels)
         return true;
-    const bool direct = info.samples == 1 && !info.colour && info.photometric != PHOTOMETRIC_MINISWHITE
-                        && info.format != SAMPLEFORMAT_INT && CILImageBase::get_reqsizefortype(info.outType) * 8 == info.bits;
-    const std::size_t outBytes = static_cast<std::size_t>(info.width) * info.height
-                                 * static_cast<std::size_t>(CILImageBase::get_reqsizefortype(info.outType));
-    PixelBuffer out = newBuffer(outBytes);
+    PixelBuffer out = newPixelBuffer(info.outType, static_cast<long>(info.width), static_cast<long>(info.height));
     if (!out)
         return false;
-    if (direct) {
+    if (!needsConversion(info)) {
         if (!decode(t.get(), info, out.get()) || dev.failed)
             return false;
     } else {
@@ -373,48 +387,73 @@ bool loadPage(const char* latin1Path, int page, bool decodePixels, LoadResult& r
     return true;
 }
 
+/// A byte path as the file system spells it (UTF-8 here); empty for a null pointer.
+QString decodedPath(const char* path)
+{
+    return path ? QFile::decodeName(path) : QString();
+}
+
 } // namespace
 
-bool CILImage::LoadFromTIFFFile(const char* latin1Path, int page)
+bool CILImage::LoadFromTIFFFile(const QString& path, int page)
 {
     LoadResult r;
-    if (!loadPage(latin1Path, page, true, r))
+    if (!loadPage(path, page, true, r))
         return false;
     adopt(std::move(r.pixels), r.info.outType, static_cast<long>(r.info.width), static_cast<long>(r.info.height));
     setOriginalSize(static_cast<long>(r.info.width), static_cast<long>(r.info.height));
     setColorImage(r.info.colour);
     setResolution(r.info.xres, r.info.yres);
-    const std::size_t len = std::strlen(latin1Path);
-    m_tiffPath.assign(latin1Path, latin1Path + len + 1);
+    m_tiffPath = path;
     m_pageCount = r.pages;
     return true;
 }
 
+bool CILImage::LoadFromTIFFFile(const char* path, int page)
+{
+    return LoadFromTIFFFile(decodedPath(path), page);
+}
+
 void* CILImage::getFrameData(int page)
 {
-    if (m_tiffPath.empty())
+    if (m_tiffPath.isEmpty())
         return nullptr;
-    const std::vector<char> path = m_tiffPath; // the load below replaces the member
-    if (!LoadFromTIFFFile(path.data(), page))
+    const QString path = m_tiffPath; // the load below replaces the member
+    if (!LoadFromTIFFFile(path, page))
         return nullptr;
     RefreshImageStats();
     return get_data();
 }
 
-bool CILImage::isImage(const char* latin1Path)
+bool CILImage::isImage(const QString& path)
 {
     LoadResult r;
-    return loadPage(latin1Path, 0, false, r);
+    return loadPage(path, 0, false, r);
 }
 
-bool CILImage::canInitFromFile(const char* latin1Path)
+bool CILImage::isImage(const char* path)
 {
-    return isImage(latin1Path);
+    return isImage(decodedPath(path));
 }
 
-bool CILImage::saveAsTIFF(const char* latin1Path) const
+bool CILImage::canInitFromFile(const QString& path)
 {
-    if (!latin1Path || !m_data)
+    return isImage(path);
+}
+
+bool CILImage::canInitFromFile(const char* path)
+{
+    return isImage(decodedPath(path));
+}
+
+bool CILImage::saveAsTIFF(const char* path) const
+{
+    return saveAsTIFF(decodedPath(path));
+}
+
+bool CILImage::saveAsTIFF(const QString& target) const
+{
+    if (target.isEmpty() || !m_data)
         return false;
     uint16_t bits = 8, format = SAMPLEFORMAT_UINT;
     switch (m_type) {
@@ -427,7 +466,6 @@ bool CILImage::saveAsTIFF(const char* latin1Path) const
     }
     // A temporary file beside the target, renamed over it only when every byte was written: a
     // failed save never leaves a truncated file, and an existing file is replaced in one step.
-    const QString target = QString::fromLatin1(latin1Path);
     QTemporaryFile file(target + QStringLiteral(".XXXXXX"));
     if (!file.open())
         return false;

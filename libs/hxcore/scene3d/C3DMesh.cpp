@@ -1,0 +1,385 @@
+#include "hxcore/scene3d/C3DMesh.h"
+
+#include "hxtoolkit/log/CHXSLog.h"
+
+#include <QMutexLocker>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// RGBA, as the views read the per-vertex colours.
+constexpr unsigned int kGLRgba = 0x1908;
+
+} // namespace
+
+C3DMesh::C3DMesh(const QString& strName)
+    : C3DObject(strName)
+{
+    initColorImage();
+}
+
+C3DMesh::C3DMesh(const C3DMesh& other)
+    : C3DObject(other)
+{
+    initColorImage();
+    copyFrom(other);
+}
+
+C3DMesh& C3DMesh::operator=(const C3DMesh& other)
+{
+    if (this != &other) {
+        clearMeshData();
+        copyFrom(other);
+    }
+    return *this;
+}
+
+C3DMesh::~C3DMesh() = default;
+
+void C3DMesh::initColorImage()
+{
+    m_oColorImage.setGLFormat(kGLRgba);
+    CILPalette* pPalette = m_oColorImage.getPalette();
+    pPalette->setColorTableType(HXS_CT_RAINBOW, 0.0f, 1.0f);
+    pPalette->setReversed(1);
+    pPalette->setAlphaMode(1, 1.0);
+}
+
+void C3DMesh::copyFrom(const C3DMesh& other)
+{
+    m_vecVertices = other.m_vecVertices;
+    m_vecNormals = other.m_vecNormals;
+    m_nVertexCount = other.m_nVertexCount;
+    m_lstFaceSets = other.m_lstFaceSets;
+    m_oBBoxMin = other.m_oBBoxMin;
+    m_oBBoxMax = other.m_oBBoxMax;
+    m_fOpacity = other.m_fOpacity;
+    m_bShowPhotonDensity = other.m_bShowPhotonDensity;
+    m_strAlias = other.m_strAlias;
+    // A copy shows its densities with the default palette.
+    if (!other.m_vecDensities.empty())
+        setPhotonDensityMapping(other.m_vecDensities.data(), nullptr);
+}
+
+void C3DMesh::getBBox(Coord3d& oMin, Coord3d& oMax)
+{
+    oMin = m_oBBoxMin;
+    oMax = m_oBBoxMax;
+}
+
+bool C3DMesh::isValid()
+{
+    return m_nVertexCount != 0 && !m_lstFaceSets.isEmpty();
+}
+
+bool C3DMesh::loadData(const float* pVertices, unsigned long nVertices, const unsigned int* pTriangles,
+                       unsigned long nTriangles, DiffColor oColor)
+{
+    QMutexLocker lock(&m_oMutex);
+    const bool bDisplayed = isDisplayed();
+    show(false);
+    if (nTriangles == 0 || nVertices < 3 || !pVertices || !pTriangles) {
+        show(bDisplayed);
+        return false;
+    }
+    for (unsigned long i = 0; i < 3 * nTriangles; ++i) {
+        if (pTriangles[i] >= nVertices) {
+            show(bDisplayed);
+            return false;
+        }
+    }
+    for (unsigned long i = 0; i < nVertices; ++i) {
+        if (std::isnan(pVertices[3 * i]) || std::isnan(pVertices[3 * i + 1]) || std::isnan(pVertices[3 * i + 2]))
+            postLogEntry(QStringLiteral("C3DMesh: %1th vertex coordinates are invalid.").arg(i), 2);
+    }
+    clearMeshData();
+    m_vecVertices.assign(pVertices, pVertices + 3 * nVertices);
+    m_nVertexCount = nVertices;
+    S3DMeshFaceSet faceSet;
+    faceSet.oColor = oColor;
+    faceSet.vecTriangles.resize(nTriangles);
+    for (unsigned long t = 0; t < nTriangles; ++t)
+        faceSet.vecTriangles[t] = triangle{pTriangles[3 * t], pTriangles[3 * t + 1], pTriangles[3 * t + 2]};
+    m_lstFaceSets.append(faceSet);
+    const bool bNormals = computeNormals();
+    computeBBox();
+    show(bDisplayed);
+    return bNormals;
+}
+
+void C3DMesh::clearMeshData()
+{
+    m_vecVertices.clear();
+    m_vecNormals.clear();
+    m_vecColors.clear();
+    m_vecDensities.clear();
+    m_lstFaceSets.clear();
+    m_nVertexCount = 0;
+    m_bShowPhotonDensity = false;
+}
+
+bool C3DMesh::computeNormals()
+{
+    m_vecNormals.assign(3 * m_nVertexCount, 0.0f);
+    std::vector<double> sums(3 * m_nVertexCount, 0.0);
+    std::vector<int> counts(m_nVertexCount, 0);
+    auto vertex = [this](uint32_t i) {
+        return Vec3f(m_vecVertices[3 * i], m_vecVertices[3 * i + 1], m_vecVertices[3 * i + 2]);
+    };
+    for (const S3DMeshFaceSet& faceSet : qAsConst(m_lstFaceSets)) {
+        for (const triangle& t : faceSet.vecTriangles) {
+            const Vec3f e1 = vertex(t.v2) - vertex(t.v0);
+            const Vec3f e2 = vertex(t.v1) - vertex(t.v0);
+            Vec3f n;
+            if (!(e1 == Vec3f()) && !(e2 == Vec3f()) && !(e1 == e2)) {
+                n = e1 ^ e2;
+                const double dLength = n.length();
+                if (dLength != 0.0) {
+                    if (dLength <= 1e-12)
+                        return false;
+                    n = n * (1.0 / dLength);
+                }
+            }
+            for (uint32_t v : {t.v0, t.v1, t.v2}) {
+                sums[3 * v] += n.x;
+                sums[3 * v + 1] += n.y;
+                sums[3 * v + 2] += n.z;
+                ++counts[v];
+            }
+        }
+    }
+    for (unsigned long v = 0; v < m_nVertexCount; ++v) {
+        double x = sums[3 * v], y = sums[3 * v + 1], z = sums[3 * v + 2];
+        if (counts[v] != 0) {
+            x /= counts[v];
+            y /= counts[v];
+            z /= counts[v];
+        }
+        const float fLength = std::sqrt(float(x * x + y * y + z * z));
+        if (fLength > 0.0f) {
+            m_vecNormals[3 * v] = float(x) / fLength;
+            m_vecNormals[3 * v + 1] = float(y) / fLength;
+            m_vecNormals[3 * v + 2] = float(z) / fLength;
+        }
+    }
+    return true;
+}
+
+void C3DMesh::computeBBox()
+{
+    if (m_nVertexCount == 0)
+        return;
+    m_oBBoxMin = Coord3d{m_vecVertices[0], m_vecVertices[1], m_vecVertices[2]};
+    m_oBBoxMax = m_oBBoxMin;
+    for (unsigned long i = 1; i < m_nVertexCount; ++i) {
+        const double x = m_vecVertices[3 * i], y = m_vecVertices[3 * i + 1], z = m_vecVertices[3 * i + 2];
+        m_oBBoxMin.x = std::min(m_oBBoxMin.x, x);
+        m_oBBoxMin.y = std::min(m_oBBoxMin.y, y);
+        m_oBBoxMin.z = std::min(m_oBBoxMin.z, z);
+        m_oBBoxMax.x = std::max(m_oBBoxMax.x, x);
+        m_oBBoxMax.y = std::max(m_oBBoxMax.y, y);
+        m_oBBoxMax.z = std::max(m_oBBoxMax.z, z);
+    }
+}
+
+unsigned long C3DMesh::getNumOfTriangles() const
+{
+    unsigned long n = 0;
+    for (const S3DMeshFaceSet& faceSet : m_lstFaceSets)
+        n += static_cast<unsigned long>(faceSet.vecTriangles.size());
+    return n;
+}
+
+bool C3DMesh::getVertex(unsigned long nIndex, double& dX, double& dY, double& dZ) const
+{
+    if (nIndex >= m_nVertexCount)
+        return false;
+    dX = m_vecVertices[3 * nIndex];
+    dY = m_vecVertices[3 * nIndex + 1];
+    dZ = m_vecVertices[3 * nIndex + 2];
+    return true;
+}
+
+bool C3DMesh::getTriangle(unsigned long nIndex, unsigned int& a, unsigned int& b, unsigned int& c) const
+{
+    for (const S3DMeshFaceSet& faceSet : m_lstFaceSets) {
+        if (nIndex < faceSet.vecTriangles.size()) {
+            const triangle& t = faceSet.vecTriangles[nIndex];
+            a = t.v0;
+            b = t.v1;
+            c = t.v2;
+            return true;
+        }
+        nIndex -= static_cast<unsigned long>(faceSet.vecTriangles.size());
+    }
+    return false;
+}
+
+Coord3d C3DMesh::getCentroid() const
+{
+    Coord3d c;
+    if (m_nVertexCount == 0)
+        return c;
+    for (unsigned long i = 0; i < m_nVertexCount; ++i) {
+        c.x += m_vecVertices[3 * i];
+        c.y += m_vecVertices[3 * i + 1];
+        c.z += m_vecVertices[3 * i + 2];
+    }
+    c.x /= double(m_nVertexCount);
+    c.y /= double(m_nVertexCount);
+    c.z /= double(m_nVertexCount);
+    return c;
+}
+
+float C3DMesh::cal_volume() const
+{
+    float fVolume = 0.0f;
+    for (const S3DMeshFaceSet& faceSet : m_lstFaceSets) {
+        for (const triangle& t : faceSet.vecTriangles) {
+            const float* p0 = &m_vecVertices[3 * t.v0];
+            const float* p1 = &m_vecVertices[3 * t.v1];
+            const float* p2 = &m_vecVertices[3 * t.v2];
+            // The determinant of the rows (p0, 1), (p1, 1), (p2, 1), (0, 0, 0, 1).
+            const float fDet = p0[0] * (p1[1] * p2[2] - p1[2] * p2[1]) - p0[1] * (p1[0] * p2[2] - p1[2] * p2[0])
+                               + p0[2] * (p1[0] * p2[1] - p1[1] * p2[0]);
+            fVolume += fDet / 6.0f;
+        }
+    }
+    return fVolume;
+}
+
+QList<Coord3d> C3DMesh::getVerticesOnSurfaceAlongZ(float fX, float fY) const
+{
+    QList<Coord3d> lstPoints;
+    if (m_lstFaceSets.isEmpty() || m_nVertexCount == 0)
+        return lstPoints;
+    for (const triangle& t : m_lstFaceSets.first().vecTriangles) {
+        const float* a = &m_vecVertices[3 * t.v0];
+        const float* b = &m_vecVertices[3 * t.v1];
+        const float* c = &m_vecVertices[3 * t.v2];
+        // Barycentric coordinates of (x, y) in the triangle's x-y projection.
+        const double e1x = b[0] - a[0], e1y = b[1] - a[1];
+        const double e2x = c[0] - a[0], e2y = c[1] - a[1];
+        const double px = fX - a[0], py = fY - a[1];
+        const double dDet = e1x * e2y - e2x * e1y;
+        if (dDet == 0.0)
+            continue;
+        const double u = (px * e2y - e2x * py) / dDet;
+        const double v = (e1x * py - px * e1y) / dDet;
+        if (u > 0.0 && v > 0.0 && u + v < 1.0)
+            lstPoints.append(Coord3d{fX, fY, a[2] + u * (b[2] - a[2]) + v * (c[2] - a[2])});
+    }
+    return lstPoints;
+}
+
+const float* C3DMesh::getFaceSetColor(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= m_lstFaceSets.count())
+        return nullptr;
+    return &m_lstFaceSets.at(nIndex).oColor.red;
+}
+
+void C3DMesh::setFaceSetColor(const float* pColor)
+{
+    if (!pColor)
+        return;
+    for (S3DMeshFaceSet& faceSet : m_lstFaceSets)
+        faceSet.oColor = DiffColor{pColor[0], pColor[1], pColor[2]};
+}
+
+void C3DMesh::setPhotonDensityMapping(const float* pDensities, const CILPalette* pPalette)
+{
+    if (!pDensities || m_nVertexCount == 0) {
+        m_vecDensities.clear();
+        m_vecColors.clear();
+        return;
+    }
+    m_vecDensities.assign(pDensities, pDensities + m_nVertexCount);
+    m_oColorImage.initWithData(HXS_DT_FLOAT, static_cast<long>(m_nVertexCount), 1, m_vecDensities.data());
+    m_oColorImage.setGLFormat(kGLRgba);
+    if (!pPalette)
+        m_oColorImage.getPalette()->SetImageMinMax(0.5 * m_oColorImage.getNonZeroMin(), m_oColorImage.getNonZeroMax());
+    updateColorData(pPalette);
+}
+
+void C3DMesh::updateColorData(const CILPalette* pPalette)
+{
+    QMutexLocker lock(&m_oMutex);
+    if (m_vecDensities.empty())
+        return;
+    const CILPalette oPalette = pPalette ? *pPalette : *m_oColorImage.getPalette();
+    m_oColorImage.setPalette(oPalette);
+    if (!m_oColorImage.getPalette()->hasColorForBelowMin()) {
+        IL_PALRGB oGrey;
+        oGrey.red = 153;
+        oGrey.green = 153;
+        oGrey.blue = 153;
+        oGrey.alpha = 255;
+        m_oColorImage.getPalette()->setColorForBelowMin(oGrey);
+    }
+    m_oColorImage.setGLBufferDirty();
+    const unsigned char* pPixels = m_oColorImage.getPixelsForGL(0);
+    if (pPixels)
+        m_vecColors.assign(pPixels, pPixels + 4 * m_nVertexCount);
+}
+
+bool C3DMesh::getPDImageMinMax(double& dMin, double& dMax)
+{
+    if (m_vecDensities.empty())
+        return false;
+    dMin = m_oColorImage.getMin();
+    dMax = m_oColorImage.getMax();
+    return true;
+}
+
+bool C3DMesh::export2ASCII(const char*)
+{
+    return false;
+}
+
+bool C3DMesh::export2VRML(const char*)
+{
+    return false;
+}
+
+bool C3DMesh::export2DXF(const char*)
+{
+    return false;
+}
+
+bool C3DMesh::export2STL(const char*)
+{
+    return false;
+}
+
+bool C3DMesh::loadFromASCII(const char*)
+{
+    return false;
+}
+
+bool C3DMesh::loadFromDXF(const char*)
+{
+    return false;
+}
+
+bool C3DMesh::loadFromSTL(const char*)
+{
+    return false;
+}
+
+bool C3DMesh::loadFromIV(const char*)
+{
+    return false;
+}
+
+C3DLineSet* C3DMesh::get3DLineSet(double*)
+{
+    return nullptr;
+}
+
+bool C3DMesh::isPlaneSurfaceIntersected(double*)
+{
+    return false;
+}

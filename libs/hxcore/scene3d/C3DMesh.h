@@ -1,0 +1,140 @@
+#pragma once
+/// \brief A triangle surface of the 3D scene (`C3DMesh`): vertices with normals, face sets of
+/// triangles with a diffuse colour each, optional per-vertex photon densities coloured through a
+/// palette, opacity, selection and the organ database it came from.
+///
+/// The subject surface, organ meshes and reconstructed source surfaces are meshes. The mesh
+/// computes its centroid, triangle count, enclosed volume and the surface points above a position.
+/// The mesh files (text mesh, DXF, STL, Open Inventor, VRML), drawing, buffer objects and plane
+/// sections come with the 3D scene model; until then the file operations answer false and the
+/// sections null, and callers report that as the failure it is.
+///
+/// The scene-graph manager owns the meshes. The mutex serialises loading and recolouring, which
+/// other threads may run; loadData and updateColorData take it, nothing else here does.
+
+#include "hxcore_export.h"
+#include "hxcore/scene3d/C3DObject.h"
+
+#include "hximage/CILImage.h"
+
+#include <QList>
+#include <QMutex>
+
+#include <vector>
+
+class C3DLineSet;
+
+/// One face set: its triangles and their diffuse colour.
+struct S3DMeshFaceSet {
+    std::vector<triangle> vecTriangles;
+    DiffColor oColor;
+};
+
+class HXCORE_EXPORT C3DMesh : public C3DObject {
+    Q_OBJECT
+
+public:
+    explicit C3DMesh(const QString& strName);
+    C3DMesh(const C3DMesh& other);
+    C3DMesh& operator=(const C3DMesh& other);
+    ~C3DMesh() override;
+
+    void getBBox(Coord3d& oMin, Coord3d& oMax) override;
+    /// Vertices and at least one face set.
+    bool isValid() override;
+    C3DObject* clone() const override { return new C3DMesh(*this); }
+
+    // ---- Data ---------------------------------------------------------------------------------
+    /// Replaces the mesh by \a nVertices vertices (x, y, z each) and one face set of
+    /// \a nTriangles triangles with \a oColor. False (mesh unchanged) without triangles, with
+    /// fewer than 3 vertices, null arrays or an index outside the vertices.
+    bool loadData(const float* pVertices, unsigned long nVertices, const unsigned int* pTriangles,
+                  unsigned long nTriangles, DiffColor oColor);
+    void clearMeshData();
+    /// Per-vertex normals: the mean of the normals of the triangles that use the vertex.
+    bool computeNormals();
+    unsigned long getNumOfVertices() const { return m_nVertexCount; }
+    unsigned long getNumOfTriangles() const;
+    bool getVertex(unsigned long nIndex, double& dX, double& dY, double& dZ) const;
+    /// Triangle \a nIndex counted over all face sets in order.
+    bool getTriangle(unsigned long nIndex, unsigned int& a, unsigned int& b, unsigned int& c) const;
+    /// The mean of all vertices; the origin for a mesh without vertices.
+    Coord3d getCentroid() const;
+    /// The signed volume enclosed by the triangles, sum of p0 . (p1 x p2) / 6.
+    float cal_volume() const;
+    /// The points of the surface straight above or below (x, y): for each triangle of the first
+    /// face set whose x-y projection holds the position strictly inside, the point at the height
+    /// of the triangle's plane.
+    QList<Coord3d> getVerticesOnSurfaceAlongZ(float fX, float fY) const;
+    const std::vector<float>& vertices() const { return m_vecVertices; }
+    const std::vector<float>& normals() const { return m_vecNormals; }
+
+    // ---- Colours and display -------------------------------------------------------------------
+    /// The colour of face set \a nIndex (three floats), null when there is none.
+    const float* getFaceSetColor(int nIndex) const;
+    /// Gives every face set the colour (three floats, red, green, blue).
+    void setFaceSetColor(const float* pColor);
+    float getOpacity() const { return m_fOpacity; }
+    void setOpacity(float fOpacity) { m_fOpacity = fOpacity; }
+    void showPhotonDensity(bool bShow) { m_bShowPhotonDensity = bShow; }
+    bool isShowPhotonDensity() const { return m_bShowPhotonDensity; }
+    QString getOrganDBName() const { return m_strOrganDBName; }
+    void setOrganDBName(const QString& strName) { m_strOrganDBName = strName; }
+    void setAlias(const QString& strAlias) { m_strAlias = strAlias; }
+    bool isMeshSelected() const { return m_bMeshSelected; }
+    void setMeshSelected(bool bSelected) { m_bMeshSelected = bSelected; }
+    /// Whether drawing may keep vertex-buffer objects (only the active window's meshes do).
+    void setVBOsNeed(bool bNeed) { m_bVBOsWanted = bNeed; }
+    bool isVBOsNeed() const { return m_bVBOsWanted; }
+
+    // ---- Photon densities ---------------------------------------------------------------------
+    /// Keeps a copy of one density per vertex (null forgets them) and colours the vertices
+    /// through \a pPalette, or, without one, through the mesh's palette set to 0.5 x the smallest
+    /// non-zero density up to the largest.
+    void setPhotonDensityMapping(const float* pDensities, const CILPalette* pPalette);
+    /// Recolours the vertices from the densities through a copy of \a pPalette (or the mesh's own).
+    void updateColorData(const CILPalette* pPalette);
+    bool isPhotonDensityMappingValid() const { return !m_vecDensities.empty(); }
+    /// The smallest and largest density; false without densities.
+    bool getPDImageMinMax(double& dMin, double& dMax);
+    /// The palette that colours the densities.
+    CILPalette* getColorPalette() { return m_oColorImage.getPalette(); }
+    CILImage* getColorImage() { return &m_oColorImage; }
+    /// One red-green-blue-alpha quadruple per vertex, empty without densities.
+    const std::vector<unsigned char>& vertexColors() const { return m_vecColors; }
+
+    // ---- Files and sections of the 3D scene model (not available yet) ------------------------
+    bool export2ASCII(const char* pszPath);
+    bool export2VRML(const char* pszPath);
+    bool export2DXF(const char* pszPath);
+    bool export2STL(const char* pszPath);
+    bool loadFromASCII(const char* pszPath);
+    bool loadFromDXF(const char* pszPath);
+    bool loadFromSTL(const char* pszPath);
+    bool loadFromIV(const char* pszPath);
+    /// The outline that a plane cuts from the mesh; null while sections are not available.
+    C3DLineSet* get3DLineSet(double* pPlane);
+    bool isPlaneSurfaceIntersected(double* pPlane);
+
+private:
+    void copyFrom(const C3DMesh& other);
+    void computeBBox();
+    void initColorImage();
+
+    Coord3d m_oBBoxMin;
+    Coord3d m_oBBoxMax;
+    std::vector<float> m_vecDensities;
+    CILImage m_oColorImage;
+    unsigned long m_nVertexCount = 0;
+    QList<S3DMeshFaceSet> m_lstFaceSets;
+    std::vector<float> m_vecVertices;
+    std::vector<float> m_vecNormals;
+    std::vector<unsigned char> m_vecColors;
+    float m_fOpacity = 1.0f;
+    bool m_bShowPhotonDensity = false;
+    QString m_strOrganDBName;
+    bool m_bVBOsWanted = true;
+    QMutex m_oMutex;
+    QString m_strAlias;
+    bool m_bMeshSelected = false;
+};

@@ -1,0 +1,125 @@
+#pragma once
+/// \brief A reconstructed source volume (`C3DVolume`): voxels with a position, an id and an
+/// intensity, their selection, and how they are shown (threshold, colour table and palette,
+/// opacity ramp, voxel style, maximum-intensity projection).
+///
+/// The volume computes the flux, volume and centre of mass of its selected voxels. Its file
+/// format, drawing and plane sections come with the 3D scene model; until then loadData and
+/// saveData answer false and getSliceVoxelData finds no voxel. The scene-graph manager owns the
+/// volumes. GUI thread only.
+
+#include "hxcore_export.h"
+#include "hxcore/scene3d/C3DObject.h"
+
+#include "hximage/CILPalette.h"
+
+#include <QList>
+
+#include <vector>
+
+class HXCORE_EXPORT C3DVolume : public C3DObject {
+    Q_OBJECT
+
+public:
+    /// One voxel: the centre, a 64-bit id and the intensity.
+    struct Voxel {
+        float x = 0.0f;
+        float y = 0.0f;
+        float z = 0.0f;
+        long long id = 0;
+        float intensity = 0.0f;
+    };
+
+    explicit C3DVolume(const QString& strName);
+    C3DVolume(const C3DVolume& other);
+    C3DVolume& operator=(const C3DVolume& other);
+    ~C3DVolume() override;
+
+    void getBBox(Coord3d& oMin, Coord3d& oMax) override;
+    /// The volume holds voxels.
+    bool isValid() override { return !m_vecVoxels.empty(); }
+    C3DObject* clone() const override { return new C3DVolume(*this); }
+
+    /// Replaces the voxels; the value range becomes the smallest and largest intensity.
+    void setVoxels(const std::vector<Voxel>& vecVoxels, float fVoxelSize);
+    const std::vector<Voxel>& voxels() const { return m_vecVoxels; }
+    /// Frees every voxel and empties the selection.
+    void clear();
+    /// The voxel of an id, null for an id that is not the volume's.
+    const Voxel* getVoxel(long long nId) const;
+
+    // ---- Selection and measurements -----------------------------------------------------------
+    void clearAllVoxelSelection() { m_lstSelected.clear(); }
+    void selectVoxel(long long nId) { m_lstSelected.append(nId); }
+    QList<long long> getSelectedVoxelIDList() const { return m_lstSelected; }
+    int getNumberOfSelectedVoxels() const { return m_lstSelected.count(); }
+    /// Sum of the selected voxels' intensities, or of the positive intensities of all voxels.
+    float getTotalFluxForSelectedVoxels(bool bSelectedOnly) const;
+    /// Voxel size cubed times the positive intensities summed over the largest intensity.
+    float getVolumeForSelectedVoxels(bool bSelectedOnly) const;
+    /// Intensity-weighted centre of the selected voxels; (0, 0, 0) without a selection.
+    void getCenterOfMassForSelectedVoxels(float* pCenter) const;
+    void getCenterOfMassForVoxels(float* pCenter) const;
+    /// Rebuilds the list of voxels at or above the threshold.
+    void segmentByThreshold(double dThreshold);
+    int getSegmentedVoxelCount() const { return static_cast<int>(m_vecSegmented.size()); }
+
+    // ---- Display state -------------------------------------------------------------------------
+    bool getMIP() const { return m_bMIP; }
+    void setMIP(bool bMIP) { m_bMIP = bMIP; }
+    float getVoxelSize() const { return m_fVoxelSize; }
+    float getAttribMinValue() const { return m_fAttribMin; }
+    float getAttribMaxValue() const { return m_fAttribMax; }
+    float getThreshold() const { return m_fThreshold; }
+    void setThreshold(float fThreshold) { m_fThreshold = fThreshold; }
+    bool isThresholdTransfer() const { return m_bThresholdTransfer; }
+    void setThresholdTransfer(bool bTransfer) { m_bThresholdTransfer = bTransfer; }
+    int getVoxelStyle() const { return m_nVoxelStyle; }
+    void setVoxelStyle(int nStyle) { m_nVoxelStyle = nStyle; }
+    float getOpacityRamp() const { return m_fOpacityRamp; }
+    void setOpacityRamp(float fRamp) { m_fOpacityRamp = fRamp; }
+    float getColorScaleFloor() const { return m_fColorScaleFloor; }
+    void setColorScaleFloor(float fFloor) { m_fColorScaleFloor = fFloor; }
+    /// The colour-scale floor as a fraction of the largest intensity.
+    float getColorScaleMinPercentage() const { return m_fColorScaleMinPercentage; }
+    int getColorTable() const { return m_nColorTable; }
+    /// Colour table 0 to 12 of the volume list and its range as fractions; rebuilds the palette.
+    void setColorTable(int nColorTable, float fLow, float fHigh);
+    float getColorScaleLow() const { return m_fColorLow; }
+    float getColorScaleHigh() const { return m_fColorHigh; }
+    CILPalette* getColorPalette() { return &m_oPalette; }
+    /// Marks the palette's minimum as set explicitly.
+    void setAllDefaultThreshold() { m_oPalette.setMinExplicit(true); }
+    int getAnalysisType() const { return m_nAnalysisType; }
+    void setAnalysisType(int nType) { m_nAnalysisType = nType; }
+
+    // ---- Files and sections of the 3D scene model (not available yet) ------------------------
+    bool loadData(const char* pszPath);
+    bool saveData(const char* pszPath);
+    /// The voxels that a plane meets; finds none while sections are not available.
+    void getSliceVoxelData(double* pPlane, double** ppX, double** ppY, double** ppZ, double** ppValue,
+                           unsigned long& nCount, float fThreshold);
+
+private:
+    void copyState(const C3DVolume& other);
+    int indexOfId(long long nId) const;
+
+    std::vector<Voxel> m_vecVoxels;
+    std::vector<int> m_vecSegmented;
+    QList<long long> m_lstSelected;
+    float m_fVoxelSize = 0.0f;
+    float m_fAttribMin = 0.0f;
+    float m_fAttribMax = 0.0f;
+    float m_fThreshold = 0.0f;
+    bool m_bThresholdTransfer = true;
+    bool m_bMIP = false;
+    int m_nVoxelStyle = 0;
+    float m_fOpacityRamp = 0.5f;
+    float m_fColorScaleFloor = 0.0f;
+    float m_fColorScaleMinPercentage = 0.05f;
+    int m_nColorTable = 0;
+    float m_fColorLow = 0.0f;
+    float m_fColorHigh = 1.0f;
+    CILPalette m_oPalette;
+    int m_nAnalysisType = 0;
+};

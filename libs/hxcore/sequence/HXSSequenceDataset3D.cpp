@@ -1,0 +1,103 @@
+// The 3D scene of a sequence: its scene graph, the backup mesh, the unprocessed voxels and the
+// registration matrices. Made on first use, freed with the sequence.
+
+#include "hxcore/sequence/HXSSequenceDataset.h"
+
+#include "hxcore/scene3d/3DMath.h"
+#include "hxcore/scene3d/C3DMesh.h"
+#include "hxcore/scene3d/C3DVolume.h"
+#include "hxcore/view3d/C3DSGManager.h"
+#include "hxtoolkit/log/CHXSLog.h"
+
+#include <QList>
+
+struct S3DSceneState {
+    C3DSGManager oManager;
+    std::unique_ptr<C3DMesh> pBackMesh;
+    std::unique_ptr<C3DVolume> pOriginalVoxels;
+    QList<matrix> lstRegistration;
+};
+
+C3DSGManager* CHXSSequenceDataset::get3DSGManager()
+{
+    if (!m_p3DState)
+        m_p3DState = std::make_shared<S3DSceneState>();
+    return &m_p3DState->oManager;
+}
+
+C3DMesh* CHXSSequenceDataset::get3DMesh()
+{
+    return get3DSGManager()->getSubjectMesh();
+}
+
+C3DVolume* CHXSSequenceDataset::get3DVolume()
+{
+    return get3DSGManager()->getVolume();
+}
+
+void CHXSSequenceDataset::update3DMesh(C3DMesh& oMesh)
+{
+    if (C3DMesh* pMesh = get3DMesh())
+        *pMesh = oMesh;
+}
+
+void CHXSSequenceDataset::update3DVolume(C3DVolume& oVolume)
+{
+    if (C3DVolume* pVolume = get3DVolume())
+        *pVolume = oVolume;
+}
+
+void CHXSSequenceDataset::setBackMesh()
+{
+    C3DMesh* pMesh = get3DMesh();
+    if (!pMesh)
+        return;
+    m_p3DState->pBackMesh.reset(new C3DMesh(*pMesh));
+}
+
+C3DMesh* CHXSSequenceDataset::getBackMesh()
+{
+    return m_p3DState ? m_p3DState->pBackMesh.get() : nullptr;
+}
+
+void CHXSSequenceDataset::setOriginalVoxels(C3DVolume& oVolume)
+{
+    get3DSGManager();
+    m_p3DState->pOriginalVoxels.reset(new C3DVolume(oVolume));
+}
+
+C3DVolume* CHXSSequenceDataset::getOriginalVoxels()
+{
+    return m_p3DState ? m_p3DState->pOriginalVoxels.get() : nullptr;
+}
+
+void CHXSSequenceDataset::clearSLA_BTOM_AnalysisResults()
+{
+    C3DSGManager* pManager = get3DSGManager();
+    if (C3DMesh* pMesh = pManager->getSubjectMesh())
+        pMesh->clearMeshData();
+    pManager->setSimulatedPhotonDensityMapping({});
+    pManager->setMeasuredPhotonDensityMapping({});
+    if (C3DVolume* pVolume = pManager->getVolume())
+        pVolume->clear();
+    m_p3DState->lstRegistration.clear();
+}
+
+int CHXSSequenceDataset::getRegistrationMatrixCount() const
+{
+    return m_p3DState ? m_p3DState->lstRegistration.count() : 0;
+}
+
+bool CHXSSequenceDataset::saveRegistrationMatrices(const char* pszPath)
+{
+    Q_UNUSED(pszPath)
+    postLogEntry(QStringLiteral("Registration matrices cannot be written: text mesh files are not available."), 3);
+    return false;
+}
+
+bool CHXSSequenceDataset::loadRegistrationMatrices(const char* pszPath)
+{
+    Q_UNUSED(pszPath)
+    postLogEntry(QStringLiteral("Registration matrices cannot be read: text mesh files are not available."), 3);
+    return false;
+}

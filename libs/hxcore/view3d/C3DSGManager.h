@@ -1,0 +1,126 @@
+#pragma once
+/// \brief The scene graph of one sequence's 3D scene (`C3DSGManager`): the subject surface
+/// ("3DMesh"), the source volume ("3DVolume"), the reconstructed sources ("3DSource"), the organs
+/// of an atlas ("Organ Surface") and the pasted and imported objects ("Clipboard Pasted Objects"),
+/// with the drawing and shading mode of each object kind, the 3D clipboard shared by all scenes
+/// and the photon-density maps of the subject surface.
+///
+/// The manager owns every node it holds and deletes a node it removes. The clipboard is
+/// process-wide and owns its copies. Loading organs from an atlas and writing the scene as an
+/// Open Inventor file come with the 3D scene model; until then they answer status 30 and false.
+/// GUI thread only.
+
+#include "hxcore_export.h"
+#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/scene3d/3DMath.h"
+#include "hxformats/common/HXSTypes.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class C3DMesh;
+class C3DObject;
+class C3DSGNode;
+class C3DVolume;
+
+class HXCORE_EXPORT C3DSGManager : public QObject {
+    Q_OBJECT
+
+public:
+    C3DSGManager();
+    ~C3DSGManager() override;
+
+    /// The node of that name anywhere in the graph, null when none.
+    C3DSGNode* getNode(const QString& strName) const;
+    /// Hangs \a pChild below \a pParent (the root for null); the manager owns it afterwards.
+    void addNode(C3DSGNode* pParent, C3DSGNode* pChild);
+    /// Takes \a pChild out of \a pParent and deletes it; false when it was not a child there.
+    bool removeChild(C3DSGNode* pParent, C3DSGNode* pChild);
+    /// Every 3D object of the graph in tree order.
+    QList<C3DObject*> getAll3DObjects() const;
+    /// The reconstructed sources: the objects below "3DSource".
+    QList<C3DObject*> get3DSource() const;
+    C3DMesh* getSubjectMesh() const;
+    C3DVolume* getVolume() const;
+
+    // ---- Drawing and shading modes per kind ("3DMesh", "3DSource", "Organ Surface") -----------
+    drawmode getDrawingMode(const QString& strKind) const;
+    shademode getShadingMode(const QString& strKind) const;
+    /// Stores the mode of the kind and applies it to the kind's objects.
+    void setDrawingMode(drawmode eMode, const QString& strKind);
+    void setShadingMode(shademode eMode, const QString& strKind);
+
+    // ---- Organs -------------------------------------------------------------------------------
+    /// Adds an organ mesh, named by its key (atlas name, "/", file name), ":" and the organ name.
+    void addOrgan(C3DMesh* pOrgan);
+    QList<C3DMesh*> getLoadedOrgans() const;
+    /// The organs whose key (the name before the first ":") equals \a strKey.
+    QList<C3DMesh*> getOrgans(const QString& strKey) const;
+    /// The remembered display flag of the first organ of that key; false when none.
+    bool isOrganLoaded(const QString& strKey) const;
+    /// Shows or hides the organs of the key; true when there was one.
+    bool updateMeshVisibility(const QString& strKey, bool bShow);
+    bool areOrgansTransformed() const;
+    void removeAllOrgans();
+    void setOrganOpacity(float fOpacity);
+    float getOrganOpacity() const { return m_fOrganOpacity; }
+    /// Loads the organs of an atlas; not available yet (status 30).
+    ESTATUS loadToSceneFromIVFile(QMap<QString, bool> mapOrgans, QString strDatabase);
+
+    // ---- Transform tool -----------------------------------------------------------------------
+    QString getTransformedObjectName() const { return m_strTransformedObject; }
+    matrix getTransformedObjectTransformation() const { return m_oTransformation; }
+    void setTransformedObject(const QString& strName, const matrix& oTransformation);
+
+    // ---- Pasted and imported sources, clipboard -------------------------------------------------
+    int getNumberOfPastedSources() const;
+    int getNumberOfImportedSources() const;
+    /// Keeps copies of the objects, the content name and the controls; an empty list without
+    /// controls empties the clipboard.
+    static void copyObjectsToClipboard(QList<C3DObject*> lstObjects, QString strContent,
+                                       tag_s3DSourceControls* pControls);
+    /// Adds copies of the clipboard under "Clipboard Pasted Objects": a volume copy carries the
+    /// content name, other copies hang below a node of that name.
+    void pasteObjectsFromClipboard();
+    static QList<C3DObject*> getObjectsFromClipboard();
+    static QString getClipboardContentType();
+    /// The controls stored with the clipboard, null when none.
+    static tag_s3DSourceControls* getClipboardSourceControls();
+
+    // ---- Photon densities of the subject surface ----------------------------------------------
+    /// Keep copies of one density per subject-surface vertex for each named map (the earlier
+    /// maps are dropped); false without a subject surface.
+    bool setSimulatedPhotonDensityMapping(const QMap<QString, float*>& mapDensities);
+    bool setMeasuredPhotonDensityMapping(const QMap<QString, float*>& mapDensities);
+    /// Colours the subject surface with the named map.
+    bool applyPhotonDensityMapto3DMesh(bool bMeasured, QString strName);
+    QStringList photonDensityMapNames(bool bMeasured) const;
+
+    /// Writes the scene as an Open Inventor file; not available yet.
+    bool exportToIVFile(const char* pszPath);
+
+signals:
+    /// Asks the 3D views to redraw.
+    void update3DView();
+
+private:
+    using DensityMaps = QMap<QString, std::vector<float>>;
+    bool keepDensities(DensityMaps& target, const QMap<QString, float*>& mapDensities);
+    QList<C3DObject*> objectsOfKind(const QString& strKind) const;
+    C3DSGNode* organsNode() const;
+
+    C3DSGNode* m_pRoot = nullptr;
+    QList<C3DSGNode*> m_lstOwned;
+    QMap<QString, int> m_mapDrawModes;
+    QMap<QString, int> m_mapShadeModes;
+    float m_fOrganOpacity = 1.0f;
+    QString m_strTransformedObject;
+    matrix m_oTransformation;
+    DensityMaps m_mapSimulated;
+    DensityMaps m_mapMeasured;
+};

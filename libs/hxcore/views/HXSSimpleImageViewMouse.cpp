@@ -1,0 +1,640 @@
+// Single-image view: context-menu tools, picking, mouse, cursors and keys.
+
+#include "hxcore/views/HXSSimpleImageView.h"
+
+#include "hxcore/views/HXSTag.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include <GL/glu.h>
+
+#include <cmath>
+
+#include "GLSelection_p.h"
+
+using namespace hxviews;
+
+namespace {
+bool strictlyInside(double x, double y, const tag_hxscord& zoom)
+{
+    return x > zoom.x1 && x < zoom.x2 && y > zoom.y2 && y < zoom.y1;
+}
+} // namespace
+
+// ---- Context menu --------------------------------------------------------------------------------
+
+bool CHXSSimpleImageView::showMenuItems(int nMask)
+{
+    const bool bWasOn = m_bContextMenu;
+    if (m_bContextMenu) {
+        for (const auto& entry : maskedActions())
+            entry.first->setVisible((nMask & entry.second) != 0);
+        if ((nMask & HXS_MENU_CROP) == 0 && nMask == 0) {
+            m_bContextMenu = false;
+            return true;
+        }
+    }
+    if ((nMask & 0xFFFF) == 0xFFFF) {
+        m_bContextMenu = true;
+        for (const auto& entry : maskedActions())
+            entry.first->setVisible(true);
+        return true;
+    }
+    return bWasOn;
+}
+
+int CHXSSimpleImageView::getMenuListItems()
+{
+    int nMask = 0;
+    for (const auto& entry : maskedActions())
+        if (entry.first->isVisible())
+            nMask |= entry.second;
+    return nMask;
+}
+
+void CHXSSimpleImageView::onClickPopupMenu(QAction*)
+{
+    m_bLeftButton = false;
+    if (m_bAreaZoom) {
+        m_bZoomAreaDrawing = false;
+        m_zoomAreaRect = tag_hxscord();
+    }
+}
+
+void CHXSSimpleImageView::DoAreaZoom(bool bOn)
+{
+    m_bAreaZoom = bOn;
+    if (bOn) {
+        if (m_pPanAction->isChecked())
+            m_pPanAction->setChecked(false);
+        else if (m_pCropAction->isChecked())
+            m_pCropAction->setChecked(false);
+    }
+}
+
+void CHXSSimpleImageView::DoPan(bool bOn)
+{
+    m_bPanMode = bOn;
+    if (bOn) {
+        if (m_pZoomAreaAction->isChecked())
+            m_pZoomAreaAction->setChecked(false);
+        else if (m_pCropAction->isChecked())
+            m_pCropAction->setChecked(false);
+    }
+}
+
+void CHXSSimpleImageView::DoCrop(bool bOn)
+{
+    m_bCropMode = bOn;
+    if (bOn) {
+        if (m_pZoomAreaAction->isChecked())
+            m_pZoomAreaAction->setChecked(false);
+        else if (m_pPanAction->isChecked())
+            m_pPanAction->setChecked(false);
+    }
+    update();
+}
+
+void CHXSSimpleImageView::setContextZoomRectState(bool bOn)
+{
+    m_bZoomAreaShown = bOn;
+    if (!bOn)
+        m_zoomAreaRect = tag_hxscord();
+}
+
+void CHXSSimpleImageView::renderContextZoomRect(unsigned int)
+{
+    const tag_hxscord& r = m_zoomAreaRect;
+    if (r.x2 - r.x1 == 0.0f || r.y2 - r.y1 == 0.0f)
+        return;
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glEnable(GL_COLOR_LOGIC_OP);
+    glLogicOp(GL_XOR);
+    glLineWidth(1.0f);
+    glLineStipple(5, 0xAAAA);
+    glEnable(GL_LINE_STIPPLE);
+    glBegin(GL_LINE_LOOP);
+    glVertex2f(r.x1, r.y1);
+    glVertex2f(r.x2, r.y1);
+    glVertex2f(r.x2, r.y2);
+    glVertex2f(r.x1, r.y2);
+    glEnd();
+    glDisable(GL_LINE_STIPPLE);
+    glDisable(GL_COLOR_LOGIC_OP);
+}
+
+// ---- Picking -------------------------------------------------------------------------------------
+
+void CHXSSimpleImageView::eventWindowPos(const QMouseEvent* pEvent, int& x, int& y) const
+{
+    x = int(std::lround(pEvent->localPos().x()));
+    y = height() - int(std::lround(pEvent->localPos().y()));
+}
+
+int CHXSSimpleImageView::doSelection(QMouseEvent* pEvent)
+{
+    int wx = 0, wy = 0;
+    eventWindowPos(pEvent, wx, wy);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const SelectionHits hits = runSelection([&]() {
+        glInitNames();
+        glPushName(0);
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        gluPickMatrix(wx, wy, 10.0, 10.0, viewport);
+        glOrtho(m_zoomRect.x1, m_zoomRect.x2, m_zoomRect.y2, m_zoomRect.y1, -1.0, 1.0);
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        if (m_bDistance)
+            drawDistancePoints(SelectMode);
+        if (m_bLineProfile) {
+            if (m_nProfileType == 2)
+                drawFreeHandLineProfilePoints(SelectMode);
+            else
+                drawLineProfile(SelectMode);
+        }
+        if (m_bDistance || m_nProfileType == 2)
+            drawDistanceLines(SelectMode);
+        if (m_bCropMode)
+            drawCropPoints(SelectMode);
+        glPopMatrix();
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+    });
+    return int(hits.firstName());
+}
+
+void CHXSSimpleImageView::changeMouseCursor(long lName)
+{
+    switch (lName) {
+    case 0:
+        return;
+    case PickDistanceA:
+    case PickDistanceB:
+        setCursor(Qt::CrossCursor);
+        return;
+    case PickHorizontalProfile:
+        setCursor(Qt::SplitVCursor);
+        return;
+    case PickVerticalProfile:
+        setCursor(Qt::SplitHCursor);
+        return;
+    case 8:
+    case 10:
+        setCursor(Qt::SizeFDiagCursor);
+        return;
+    case 9:
+    case 11:
+        setCursor(Qt::SizeBDiagCursor);
+        return;
+    case 12:
+    case 14:
+        setCursor(Qt::SizeVerCursor);
+        return;
+    case 13:
+    case 15:
+        setCursor(Qt::SizeHorCursor);
+        return;
+    case PickSeedDisk:
+    case PickTag:
+        setCursor(CHXUtilityFns::getHXSCursor(HXS_CURSOR_FIST_OPEN));
+        return;
+    case PickSeedCreate:
+    case PickSeedDone:
+        setCursor(Qt::PointingHandCursor);
+        return;
+    default:
+        setCursor(Qt::ArrowCursor);
+        return;
+    }
+}
+
+// ---- Mouse ----------------------------------------------------------------------------------------
+
+namespace {
+// Moves one crop corner or edge (handles 8 to 15) to a point.
+void moveCropHandle(int nHandle, float x, float y, tag_hxscord& rect)
+{
+    switch (nHandle) {
+    case 8: rect.x1 = x; rect.y1 = y; break;
+    case 9: rect.y1 = y; rect.x2 = x; break;
+    case 10: rect.x2 = x; rect.y2 = y; break;
+    case 11: rect.x1 = x; rect.y2 = y; break;
+    case 12: rect.y1 = y; break;
+    case 13: rect.x2 = x; break;
+    case 14: rect.y2 = y; break;
+    case 15: rect.x1 = x; break;
+    default: break;
+    }
+}
+} // namespace
+
+void CHXSSimpleImageView::mousePressEvent(QMouseEvent* pEvent)
+{
+    if (!m_pImage)
+        return;
+    m_bTagDrag = false;
+    makeCurrent();
+    int wx = 0, wy = 0;
+    eventWindowPos(pEvent, wx, wy);
+    m_nLastWindowX = wx;
+    m_nLastWindowY = wy;
+    createGlViewport(int(m_imageViewport.x1), int(m_imageViewport.y1), int(m_imageViewport.x2),
+                     int(m_imageViewport.y2));
+    if (m_nLastPick == PickTag)
+        createGlOrtho(0.0f, m_fViewWidth, 0.0f, m_fViewHeight);
+    else
+        createGlOrtho(m_zoomRect.x1, m_zoomRect.x2, m_zoomRect.y2, m_zoomRect.y1);
+    double px = 0.0, py = 0.0;
+    transformPoints(float(wx), float(wy), px, py);
+    m_fPressX = float(px);
+    m_fPressY = float(py);
+    m_nHeldHandle = 0;
+    bool bDistanceMoved = false;
+    int nPick = 0;
+    if (pEvent->button() == Qt::LeftButton) {
+        m_bLeftButton = true;
+        nPick = doSelection(pEvent);
+        if (nPick == 0)
+            nPick = doTagSelection(pEvent);
+        changeMouseCursor(nPick);
+        switch (nPick) {
+        case PickDistanceA:
+        case PickDistanceB:
+            if (strictlyInside(px, py, m_zoomRect)) {
+                if (nPick == PickDistanceA) {
+                    m_distanceLine.x1 = float(px);
+                    m_distanceLine.y1 = float(py);
+                } else {
+                    m_distanceLine.x2 = float(px);
+                    m_distanceLine.y2 = float(py);
+                }
+                bDistanceMoved = true;
+            }
+            break;
+        case PickHorizontalProfile:
+            setHorizontalProfileLineCoord(py);
+            break;
+        case PickVerticalProfile:
+            setVerticalProfileLineCoord(px);
+            break;
+        case PickSeedDisk:
+            setCursor(CHXUtilityFns::getHXSCursor(HXS_CURSOR_FIST_CLOSED));
+            break;
+        case PickTag:
+            setCursor(CHXUtilityFns::getHXSCursor(HXS_CURSOR_FIST_CLOSED));
+            m_fTagDragX = float(px);
+            m_fTagDragY = float(py);
+            m_bTagDrag = true;
+            break;
+        default:
+            if (nPick >= PickCropFirst && nPick <= PickCropLast) {
+                moveCropHandle(nPick, float(px), float(py), m_cropRect);
+                moveCropHandle(nPick, float(wx), float(wy), m_cropWindowRect);
+            }
+            break;
+        }
+        m_nHeldHandle = nPick;
+    }
+    if (nPick == 0 && pEvent->button() == Qt::LeftButton) {
+        bool bSkipTools = false;
+        if (m_bCropMode && !m_bDistance) {
+            const bool bOnOutline = isCurrentMousePosiitionOnCropRect(m_dPointerX, m_dPointerY);
+            if (!bOnOutline) {
+                m_bNewCrop = true;
+                m_bCropShown = false;
+            }
+            if (m_bNewCrop && strictlyInside(m_dPointerX, m_dPointerY, m_zoomRect)) {
+                m_bNewCrop = false;
+                m_bCropShown = true;
+                m_bCropMoving = false;
+                if (!bOnOutline) {
+                    m_cropRect = tag_hxscord{float(m_dPointerX), float(m_dPointerY), float(m_dPointerX),
+                                             float(m_dPointerY)};
+                    m_cropWindowRect = tag_hxscord{float(wx), float(wy), float(wx), float(wy)};
+                    m_bCropCreating = true;
+                }
+                update();
+                updateDistanceOrCropCoords();
+                bSkipTools = true;
+            } else if (bOnOutline) {
+                m_bCropMoving = true;
+            }
+        }
+        if (!bSkipTools) {
+            if (m_bPanMode)
+                setCursor(Qt::SizeAllCursor);
+            if (m_bAreaZoom) {
+                createGlOrtho(0.0f, m_fViewWidth, 0.0f, m_fViewHeight);
+                double qx = 0.0, qy = 0.0;
+                transformPoints(float(wx), float(wy), qx, qy);
+                if (qx >= 0.0 && qx <= m_fViewWidth && qy >= 0.0 && qy <= m_fViewHeight) {
+                    m_zoomAreaRect = tag_hxscord{float(qx), float(qy), float(qx), float(qy)};
+                    m_bZoomAreaDrawing = true;
+                    m_bZoomAreaShown = true;
+                    m_nHeldHandle = PickZoomArea;
+                    m_bZoomed = true;
+                    update();
+                }
+            }
+        }
+    }
+    if (pEvent->button() == Qt::RightButton && m_bContextMenu) {
+        m_nLastPick = doTagSelection(pEvent);
+        if (m_lstTags.isEmpty()) {
+            m_pRemoveTagAction->setEnabled(false);
+            m_pRemoveAllTagsAction->setEnabled(false);
+        }
+        const int nIndex = m_nPickedTag - PickFirstTag;
+        const bool bTagHit = m_nLastPick == PickTag && nIndex >= 0 && nIndex < m_lstTags.count()
+                             && m_lstTags[nIndex] != m_pMessageTag;
+        m_pRemoveTagAction->setEnabled(bTagHit);
+        m_pResetZoomAction->setEnabled(m_fZoomFactorX != 1.0f || m_fZoomFactorY != 1.0f);
+        m_fRightClickX = m_fPressX;
+        m_fRightClickY = m_fPressY;
+        m_pContextMenu->popup(pEvent->globalPos());
+        m_fRightClickViewX = float(m_dPointerX);
+        m_fRightClickViewY = float(m_dPointerY);
+    }
+    if (bDistanceMoved)
+        updateDistanceOrCropCoords();
+}
+
+void CHXSSimpleImageView::mouseMoveEvent(QMouseEvent* pEvent)
+{
+    m_bOverTag = false;
+    makeCurrent();
+    int mx = 0, wy = 0;
+    eventWindowPos(pEvent, mx, wy);
+    m_bAreaZoom = isMenuChecked(m_pZoomAreaAction);
+    m_bCropMode = isMenuChecked(m_pCropAction);
+    createGlViewport(int(m_imageViewport.x1), int(m_imageViewport.y1), int(m_imageViewport.x2),
+                     int(m_imageViewport.y2));
+    if (m_nHeldHandle == PickTag)
+        createGlOrtho(0.0f, m_fViewWidth, 0.0f, m_fViewHeight);
+    else
+        createGlOrtho(m_zoomRect.x1, m_zoomRect.x2, m_zoomRect.y2, m_zoomRect.y1);
+    const float dx = float(mx - m_nLastWindowX);
+    const float dy = float(wy - m_nLastWindowY);
+    double px = 0.0, py = 0.0;
+    transformPoints(float(mx), float(wy), px, py);
+    m_dPointerX = px;
+    m_dPointerY = py;
+    if (m_bZoomAreaDrawing) {
+        createGlOrtho(0.0f, m_fViewWidth, 0.0f, m_fViewHeight);
+        double qx = 0.0, qy = 0.0;
+        transformPoints(float(mx), float(wy), qx, qy);
+        m_zoomAreaRect.x2 = float(std::min<double>(m_fViewWidth, std::max(0.0, qx)));
+        m_zoomAreaRect.y2 = float(std::min<double>(m_fViewHeight, std::max(0.0, qy)));
+        createGlOrtho(m_zoomRect.x1, m_zoomRect.x2, m_zoomRect.y2, m_zoomRect.y1);
+    }
+    bool bCropModified = false;
+    bool bDistanceMoved = false;
+    int nHover = 0;
+    const bool bInsideView = px > 0.0 && px <= m_fViewWidth && py > 0.0 && py < m_fViewHeight;
+    if (m_nHeldHandle != 0) {
+        changeMouseCursor(m_nHeldHandle);
+        switch (m_nHeldHandle) {
+        case PickDistanceA:
+        case PickDistanceB:
+            if (strictlyInside(px, py, m_zoomRect)) {
+                if (m_nHeldHandle == PickDistanceA) {
+                    m_distanceLine.x1 = float(px);
+                    m_distanceLine.y1 = float(py);
+                } else {
+                    m_distanceLine.x2 = float(px);
+                    m_distanceLine.y2 = float(py);
+                }
+                update();
+                bDistanceMoved = true;
+            }
+            break;
+        case PickHorizontalProfile:
+            if (py > 0.0 && py < m_fViewHeight) {
+                setHorizontalProfileLineCoord(py);
+                setProfileData(false);
+                update();
+            }
+            break;
+        case PickVerticalProfile:
+            if (px > 0.0 && px <= m_fViewWidth) {
+                setVerticalProfileLineCoord(px);
+                setProfileData(false);
+                update();
+            }
+            break;
+        case PickZoomArea:
+            if (m_bZoomAreaShown) {
+                setCursor(Qt::CrossCursor);
+                update();
+            }
+            break;
+        case PickTag: {
+            setCursor(CHXUtilityFns::getHXSCursor(HXS_CURSOR_FIST_CLOSED));
+            m_bOverTag = true;
+            const int nIndex = m_nPickedTag - PickFirstTag;
+            if (bInsideView && nIndex >= 0 && nIndex < m_lstTags.count() && m_lstTags[nIndex]) {
+                tag_hxspt offset;
+                offset.x = float(px) - m_fTagDragX;
+                offset.y = float(py) - m_fTagDragY;
+                m_lstTags[nIndex]->calculateValues(offset);
+                update();
+            }
+            break;
+        }
+        default:
+            if (m_nHeldHandle >= PickCropFirst && m_nHeldHandle <= PickCropLast && bInsideView) {
+                m_bNewCrop = false;
+                moveCropHandle(m_nHeldHandle, float(px), float(py), m_cropRect);
+                moveCropHandle(m_nHeldHandle, float(mx), float(wy), m_cropWindowRect);
+                update();
+                bCropModified = true;
+            }
+            break;
+        }
+    } else {
+        if (!m_bLeftButton) {
+            nHover = doSelection(pEvent);
+            if (nHover == 0)
+                nHover = doTagSelection(pEvent);
+            m_nLastPick = nHover;
+            changeMouseCursor(nHover);
+            if (nHover == PickTag)
+                m_bOverTag = true;
+        }
+        m_bCropMode = isMenuChecked(m_pCropAction);
+        if (m_bCropMode) {
+            setCursor(Qt::CrossCursor);
+            if (!m_bCropMoving && m_bCropCreating) {
+                if (strictlyInside(px, py, m_zoomRect)) {
+                    if (pEvent->buttons() & Qt::LeftButton) {
+                        m_bNewCrop = false;
+                        m_cropRect.x2 = float(px);
+                        m_cropRect.y2 = float(py);
+                        m_cropWindowRect.x2 = float(mx);
+                        m_cropWindowRect.y2 = float(wy);
+                        update();
+                        bCropModified = true;
+                    }
+                } else {
+                    setCursor(Qt::ArrowCursor);
+                }
+            } else if ((isCurrentMousePosiitionOnCropRect(px, py) || m_bCropMoving) && nHover == 0) {
+                setCursor(Qt::SizeAllCursor);
+                if (m_bLeftButton) {
+                    tag_hxscord& r = m_cropRect;
+                    if (std::min(r.x1, r.x2) + dx >= m_zoomRect.x1 && std::max(r.x1, r.x2) + dx <= m_zoomRect.x2) {
+                        r.x1 += dx;
+                        r.x2 += dx;
+                        m_cropWindowRect.x1 += dx;
+                        m_cropWindowRect.x2 += dx;
+                    }
+                    if (std::min(r.y1, r.y2) + dy >= m_zoomRect.y2 && std::max(r.y1, r.y2) + dy <= m_zoomRect.y1) {
+                        r.y1 += dy;
+                        r.y2 += dy;
+                        m_cropWindowRect.y1 += dy;
+                        m_cropWindowRect.y2 += dy;
+                    }
+                    m_bNewCrop = false;
+                    m_bCropCreating = false;
+                    update();
+                    bCropModified = true;
+                }
+            } else {
+                changeMouseCursor(0);
+            }
+        } else {
+            changeMouseCursor(0);
+        }
+        if (m_bAreaZoom) {
+            setCursor(bInsideView ? Qt::CrossCursor : Qt::ArrowCursor);
+        } else if (m_bLeftButton && m_bPanMode && !m_bCropMode && nHover == 0) {
+            if (m_fZoomFactorX > 1.0f || m_fZoomFactorY > 1.0f) {
+                setCursor(Qt::SizeAllCursor);
+                panBy(dx, dy);
+                update();
+            }
+        } else if (!m_bCropMode && nHover == 0 && !m_bPanMode && bInsideView) {
+            setCursor(m_oViewCursor);
+        }
+    }
+    // Ruler markers follow the pointer.
+    const float s = m_fScaleMargin;
+    createGlOrtho(0.0f, m_fViewWidth - s, 0.0f, m_fViewHeight - s);
+    double qx = 0.0, qy = 0.0;
+    transformPoints(float(mx), float(wy), qx, qy);
+    if (qx >= 0.0 && qx < m_fViewWidth - s && qy >= 0.0 && qy < m_fViewHeight - s) {
+        m_fRulerMarkerX = float(qx);
+        m_fRulerMarkerY = float(qy);
+        createGlOrtho(m_zoomRect.x1, m_zoomRect.x2, m_zoomRect.y2, m_zoomRect.y1);
+        double zx = 0.0, zy = 0.0;
+        transformPoints(float(mx), float(wy), zx, zy);
+        m_fPointerZoomX = float(zx);
+        m_fPointerZoomY = float(zy);
+        if (m_bDrawScale)
+            update();
+    }
+    m_nLastWindowX = mx;
+    m_nLastWindowY = wy;
+    if (bCropModified) {
+        updateDistanceOrCropCoords();
+        emit cropModifiedSignal(1);
+    }
+    if (bDistanceMoved)
+        updateDistanceOrCropCoords();
+    QOpenGLWidget::mouseMoveEvent(pEvent);
+}
+
+void CHXSSimpleImageView::mouseReleaseEvent(QMouseEvent* pEvent)
+{
+    makeCurrent();
+    if (pEvent->button() == Qt::LeftButton) {
+        m_bLeftButton = false;
+        m_bZoomAreaDrawing = false;
+        m_bCropCreating = false;
+        m_bCropMoving = false;
+        if (m_bCropShown) {
+            tag_hxscord& r = m_cropRect;
+            if (std::fabs(r.x1 - r.x2) > 5.0f || std::fabs(r.y1 - r.y2) > 5.0f) {
+                tag_hxscord n{r.x1 / m_fViewWidth, 1.0f - r.y1 / m_fViewHeight, r.x2 / m_fViewWidth,
+                              1.0f - r.y2 / m_fViewHeight};
+                setNormalisedCropRect(n);
+            } else {
+                m_bCropShown = false;
+                m_cropRect = tag_hxscord();
+                m_normalisedCrop = tag_hxscord();
+                m_bNewCrop = true;
+                updateDistanceOrCropCoords();
+                emit cropModifiedSignal(1);
+            }
+            update();
+        }
+        if (m_bAreaZoom && !m_bZoomAreaCancelled && m_nHeldHandle == PickZoomArea) {
+            m_bZoomChanged = true;
+            m_bZoomed = true;
+            const bool bTooSmall = std::fabs(m_zoomRect.x2 - m_zoomRect.x1) <= 0.1f
+                                   || std::fabs(m_zoomRect.y1 - m_zoomRect.y2) <= 0.1f;
+            if (!bTooSmall) {
+                tag_hxscord area = m_zoomAreaRect;
+                swapCoordinates(area);
+                glViewport(int(m_fOriginX), int(m_fOriginY), int(m_fViewWidth), int(m_fViewHeight));
+                createGlOrtho(m_zoomRect.x1, m_zoomRect.x2, m_zoomRect.y2, m_zoomRect.y1);
+                double l = 0, t = 0, rr = 0, b = 0;
+                transformPoints(area.x1 + m_fOriginX, area.y1 + m_fOriginY, l, t);
+                transformPoints(area.x2 + m_fOriginX, area.y2 + m_fOriginY, rr, b);
+                m_zoomRect = tag_hxscord{float(l), float(t), float(rr), float(b)};
+                m_zoomAreaRect = tag_hxscord();
+                getZoomRectValues(&m_fPanX, &m_fPanY);
+                update();
+            }
+        }
+    }
+    m_nHeldHandle = 0;
+    const int nIndex = m_nPickedTag - PickFirstTag;
+    if (m_nPickedTag != 0 && nIndex >= 0 && nIndex < m_lstTags.count() && m_lstTags[nIndex])
+        m_lstTags[nIndex]->updateValues();
+    m_bZoomAreaCancelled = false;
+    QOpenGLWidget::mouseReleaseEvent(pEvent);
+}
+
+// ---- Keys -----------------------------------------------------------------------------------------
+
+void CHXSSimpleImageView::keyPressEvent(QKeyEvent* pEvent)
+{
+    m_bShift = false;
+    m_bControl = false;
+    switch (pEvent->key()) {
+    case Qt::Key_Escape:
+        if (m_bZoomAreaDrawing) {
+            m_bZoomAreaDrawing = false;
+            m_zoomAreaRect = tag_hxscord();
+            m_bZoomAreaCancelled = true;
+            update();
+        }
+        break;
+    case Qt::Key_Shift:
+        m_bShift = true;
+        break;
+    case Qt::Key_Control:
+        m_bControl = true;
+        break;
+    default:
+        break;
+    }
+    QOpenGLWidget::keyPressEvent(pEvent);
+}
+
+void CHXSSimpleImageView::keyReleaseEvent(QKeyEvent* pEvent)
+{
+    m_bShift = false;
+    m_bControl = false;
+    QOpenGLWidget::keyReleaseEvent(pEvent);
+}

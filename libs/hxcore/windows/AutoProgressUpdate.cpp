@@ -1,0 +1,49 @@
+#include "hxcore/windows/AutoProgressUpdate.h"
+
+#include <QCoreApplication>
+#include <QMutexLocker>
+
+CAutoProgressUpdate::CAutoProgressUpdate(const QString& strMessage)
+    : m_strStatusMessage(strMessage)
+{
+}
+
+CAutoProgressUpdate::~CAutoProgressUpdate()
+{
+    stop();
+}
+
+void CAutoProgressUpdate::setStatusMessage(const QString& strMessage)
+{
+    QMutexLocker lock(&m_oMutex);
+    m_strStatusMessage = strMessage;
+}
+
+QString CAutoProgressUpdate::statusMessage()
+{
+    QMutexLocker lock(&m_oMutex);
+    return m_strStatusMessage;
+}
+
+void CAutoProgressUpdate::stop()
+{
+    m_nStop.store(1);
+    wait();
+    // Cleared only once the loop has ended, so that the next run starts afresh and a stop that
+    // came before the loop's first cycle is not lost.
+    m_nStop.store(0);
+}
+
+void CAutoProgressUpdate::run()
+{
+    int nCycle = 0;
+    for (;;) {
+        // The event queue owns the event once posted (Qt drops it when there is no receiver).
+        QCoreApplication::postEvent(QCoreApplication::instance(),
+                                    new CAutoProgressEvent(statusMessage(), 0, nCycle), Qt::NormalEventPriority);
+        QThread::msleep(kPeriodMs);
+        ++nCycle;
+        if (m_nStop.load() != 0)
+            break;
+    }
+}

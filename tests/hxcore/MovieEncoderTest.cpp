@@ -1,0 +1,204 @@
+// Movies written through the real FFmpeg libraries and read back with libavformat: containers by
+// extension, frame count and size, 25 frames a second timing, one-frame movies, odd sizes, and
+// the movie types offered to users.
+
+#include "hxcore/sequence/CHXSMovieExporter.h"
+#include "hxcore/sequence/VideoEncoderMAC.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+struct MovieProbe {
+    bool opened = false;
+    int videoStreams = 0;
+    int width = 0;
+    int height = 0;
+    int frames = 0;
+    double durationSeconds = 0.0;
+    std::vector<double> frameStarts; ///< presentation times in seconds, ascending
+    QString codec;
+};
+
+MovieProbe probeMovie(const QString& path)
+{
+    MovieProbe probe;
+    AVFormatContext* pContext = nullptr;
+    const QByteArray name = path.toUtf8();
+    if (avformat_open_input(&pContext, name.constData(), nullptr, nullptr) < 0)
+        return probe;
+    probe.opened = true;
+    avformat_find_stream_info(pContext, nullptr);
+    int videoIndex = -1;
+    for (unsigned i = 0; i < pContext->nb_streams; ++i) {
+        if (pContext->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+            ++probe.videoStreams;
+            videoIndex = static_cast<int>(i);
+        }
+    }
+    if (videoIndex >= 0) {
+        AVStream* pStream = pContext->streams[videoIndex];
+        probe.width = pStream->codecpar->width;
+        probe.height = pStream->codecpar->height;
+        probe.codec = QString::fromLatin1(avcodec_get_name(pStream->codecpar->codec_id));
+        // Frames are decoded, so that their times are the presentation times the player uses.
+        const AVCodec* pDecoder = avcodec_find_decoder(pStream->codecpar->codec_id);
+        AVCodecContext* pCodec = avcodec_alloc_context3(pDecoder);
+        avcodec_parameters_to_context(pCodec, pStream->codecpar);
+        avcodec_open2(pCodec, pDecoder, nullptr);
+        AVPacket* pPacket = av_packet_alloc();
+        AVFrame* pFrame = av_frame_alloc();
+        auto drain = [&]() {
+            while (avcodec_receive_frame(pCodec, pFrame) >= 0) {
+                ++probe.frames;
+                if (pFrame->best_effort_timestamp != AV_NOPTS_VALUE)
+                    probe.frameStarts.push_back(pFrame->best_effort_timestamp * av_q2d(pStream->time_base));
+                av_frame_unref(pFrame);
+            }
+        };
+        while (av_read_frame(pContext, pPacket) >= 0) {
+            if (pPacket->stream_index == videoIndex && avcodec_send_packet(pCodec, pPacket) >= 0)
+                drain();
+            av_packet_unref(pPacket);
+        }
+        avcodec_send_packet(pCodec, nullptr);
+        drain();
+        av_frame_free(&pFrame);
+        av_packet_free(&pPacket);
+        avcodec_free_context(&pCodec);
+        std::sort(probe.frameStarts.begin(), probe.frameStarts.end());
+        if (pStream->duration != AV_NOPTS_VALUE && pStream->duration > 0)
+            probe.durationSeconds = pStream->duration * av_q2d(pStream->time_base);
+        else if (pContext->duration != AV_NOPTS_VALUE)
+            probe.durationSeconds = pContext->duration / double(AV_TIME_BASE);
+    }
+    avformat_close_input(&pContext);
+    return probe;
+}
+
+QImage frameImage(int width, int height, int index)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv((index * 13) % 360, 200, 200));
+    QPainter painter(&image);
+    painter.fillRect(index % width, 0, 4, height, Qt::white);
+    return image;
+}
+
+bool writeMovie(const QString& path, int width, int height, int frames)
+{
+    VideoEncoderMAC encoder;
+    if (!encoder.createMovieFile(path, width, height, 1000000, 20, 25))
+        return false;
+    for (int i = 0; i < frames; ++i)
+        encoder.encodeImage(frameImage(encoder.width(), encoder.height(), i));
+    return encoder.close();
+}
+
+} // namespace
+
+TEST(MovieEncoder, TwentyFiveFrames_LastOneSecondInEveryOfferedContainer)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const QString& extension : CHXSMovieExporter::getExtensionList()) {
+        const QString path = dir.filePath(QStringLiteral("run.") + extension);
+        ASSERT_TRUE(writeMovie(path, 64, 48, 25)) << extension.toStdString();
+        const MovieProbe probe = probeMovie(path);
+        ASSERT_TRUE(probe.opened) << extension.toStdString();
+        EXPECT_EQ(probe.videoStreams, 1);
+        EXPECT_EQ(probe.width, 64);
+        EXPECT_EQ(probe.height, 48);
+        EXPECT_EQ(probe.frames, 25) << extension.toStdString();
+        if (extension != QLatin1String("mpg")) {
+            // The program stream of MPEG-1 carries no reliable duration; the others do.
+            EXPECT_NEAR(probe.durationSeconds, 1.0, 0.05) << extension.toStdString();
+        }
+        ASSERT_GE(probe.frameStarts.size(), 10u);
+        // The tenth frame starts 9/25 s after the first.
+        EXPECT_NEAR(probe.frameStarts[9] - probe.frameStarts[0], 0.36, 0.005) << extension.toStdString();
+    }
+}
+
+TEST(MovieEncoder, UpperCaseExtensionAndCjkFolder_Record)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("实验 Données"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/RUN.MP4");
+    ASSERT_TRUE(writeMovie(path, 32, 32, 3));
+    const MovieProbe probe = probeMovie(path);
+    ASSERT_TRUE(probe.opened);
+    EXPECT_EQ(probe.frames, 3);
+}
+
+TEST(MovieEncoder, OneFrameMovie_IsValid)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("one.mov"));
+    ASSERT_TRUE(writeMovie(path, 40, 30, 1));
+    const MovieProbe probe = probeMovie(path);
+    ASSERT_TRUE(probe.opened);
+    EXPECT_EQ(probe.frames, 1);
+}
+
+TEST(MovieEncoder, OddSizeAndOtherFrameSizes_ComeOutEvenAtTheMovieSize)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("odd.mp4"));
+    VideoEncoderMAC encoder;
+    ASSERT_TRUE(encoder.createMovieFile(path, 33, 21, 1000000, 20, 25));
+    EXPECT_EQ(encoder.width(), 34);
+    EXPECT_EQ(encoder.height(), 22);
+    encoder.encodeImage(frameImage(34, 22, 0));
+    encoder.encodeImage(frameImage(50, 40, 1)); // cut to the movie's size
+    encoder.encodeImage(frameImage(10, 10, 2)); // smaller: padded by the cut
+    EXPECT_EQ(encoder.frameCount(), 3);
+    ASSERT_TRUE(encoder.close());
+    const MovieProbe probe = probeMovie(path);
+    EXPECT_EQ(probe.width, 34);
+    EXPECT_EQ(probe.height, 22);
+    EXPECT_EQ(probe.frames, 3);
+}
+
+TEST(MovieEncoder, UnknownContainerOrNeverOpened_FailsSafely)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("movie.nosuchcontainer"));
+    VideoEncoderMAC encoder;
+    EXPECT_FALSE(encoder.createMovieFile(path, 32, 32, 1000, 20, 25));
+    encoder.encodeImage(frameImage(32, 32, 0));
+    EXPECT_EQ(encoder.frameCount(), 0);
+    EXPECT_FALSE(encoder.close());
+    EXPECT_FALSE(QFile::exists(path));
+
+    VideoEncoderMAC never;
+    EXPECT_FALSE(never.close());
+    EXPECT_FALSE(never.close());
+}
+
+TEST(MovieExporter, OffersMovMp4MpgAndNeverAvi)
+{
+    CHXSMovieExporter exporter;
+    EXPECT_EQ(exporter.extensions(), QStringList({"mov", "mp4", "mpg"}));
+    EXPECT_EQ(exporter.filters(),
+              QStringList({"QuickTime Movie (*.mov)", "MPEG-4 Movie (*.mp4)", "MPG Movie (*.mpg)"}));
+    EXPECT_EQ(exporter.currentMovieType(), 0u);
+    EXPECT_EQ(exporter.getFFMpegExporter(), nullptr);
+    const sMovieTypes types = CHXSMovieExporter::populateMovieTypes();
+    EXPECT_FALSE(types.lstExtensions.contains(QStringLiteral("avi")));
+}

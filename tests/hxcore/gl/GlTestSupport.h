@@ -1,0 +1,106 @@
+#pragma once
+// Helpers of the GL suite: frames read back from the views, pixel look-ups in window coordinates
+// (origin bottom-left, as GL gives them), and grabs kept on disk when a test fails.
+
+#include "../ViewTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QOpenGLWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdlib>
+#include <memory>
+
+namespace hxgltest {
+
+/// The colour of the frame's pixel at window position (wx, wy) (y from the bottom).
+inline QColor windowPixel(const QImage& frame, double wx, double wy)
+{
+    const int x = int(wx);
+    const int y = frame.height() - 1 - int(wy);
+    if (x < 0 || y < 0 || x >= frame.width() || y >= frame.height())
+        return QColor();
+    return frame.pixelColor(x, y);
+}
+
+/// Largest difference of the three channels.
+inline int colourDistance(const QColor& a, const QColor& b)
+{
+    return std::max(std::abs(a.red() - b.red()), std::max(std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())));
+}
+
+inline std::string describe(const QColor& c)
+{
+    return "(" + std::to_string(c.red()) + ", " + std::to_string(c.green()) + ", " + std::to_string(c.blue()) + ")";
+}
+
+inline QColor toColor(const IL_PALRGB& c)
+{
+    return QColor(c.red, c.green, c.blue);
+}
+
+/// Keeps the frames a test grabbed; when the test has failed they are written into a temporary
+/// folder that is left on disk, and its path is printed.
+class GrabKeeper {
+public:
+    void keep(const QString& strName, const QImage& frame) { m_frames.append({strName, frame}); }
+    ~GrabKeeper()
+    {
+        if (!::testing::Test::HasFailure() || m_frames.isEmpty())
+            return;
+        QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/hxcore_gl_XXXXXX"));
+        dir.setAutoRemove(false);
+        for (const auto& f : qAsConst(m_frames))
+            f.second.save(dir.filePath(f.first + QStringLiteral(".png")));
+        std::cerr << "grabs of the failed test kept in " << dir.path().toStdString() << std::endl;
+    }
+
+private:
+    QList<QPair<QString, QImage>> m_frames;
+};
+
+/// Shows a widget and waits until it is exposed (at most a few seconds).
+inline bool showAndWait(QWidget& widget)
+{
+    widget.show();
+    return QTest::qWaitForWindowExposed(&widget, 5000);
+}
+
+} // namespace hxgltest
+
+namespace hxgltest {
+
+/// Sends a mouse event at widget position \a pos (y from the top) straight to \a widget.
+inline void sendMouse(QWidget& widget, QEvent::Type type, QPointF pos, Qt::MouseButton button,
+                      Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QMouseEvent event(type, pos, widget.mapToGlobal(pos.toPoint()), button, buttons, modifiers);
+    QApplication::sendEvent(&widget, &event);
+}
+
+/// A left-button drag from \a from to \a to in \a nSteps moves (the pointer hovers at \a from first).
+inline void drag(QWidget& widget, QPointF from, QPointF to, int nSteps = 4)
+{
+    sendMouse(widget, QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
+    sendMouse(widget, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int i = 1; i <= nSteps; ++i)
+        sendMouse(widget, QEvent::MouseMove, from + (to - from) * i / nSteps, Qt::NoButton, Qt::LeftButton);
+    sendMouse(widget, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+inline void sendKey(QWidget& widget, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &release);
+}
+
+} // namespace hxgltest
