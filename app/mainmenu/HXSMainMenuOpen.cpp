@@ -73,12 +73,6 @@ private:
     bool m_bWasDisabled;
 };
 
-/// File-system bytes of a path for the DICOM and image libraries.
-QByteArray encodedPath(const QString& strPath)
-{
-    return QFile::encodeName(strPath);
-}
-
 } // namespace
 
 // ---- Open ----------------------------------------------------------------------------------------------
@@ -134,7 +128,7 @@ bool CHXSMainMenu::isSequenceInfo(const QString& strPath)
 
 bool CHXSMainMenu::isDicom(const QString& strPath)
 {
-    return QFileInfo(strPath).isFile() && CDicomImporter::isDicom(encodedPath(strPath).constData());
+    return QFileInfo(strPath).isFile() && CDicomImporter::isDicom(strPath);
 }
 
 bool CHXSMainMenu::isFilePresent(const QString& strPath)
@@ -144,7 +138,7 @@ bool CHXSMainMenu::isFilePresent(const QString& strPath)
 
 bool CHXSMainMenu::isImage(const QString& strPath)
 {
-    return QFileInfo(strPath).isFile() && CILImage::isImage(encodedPath(strPath).constData());
+    return QFileInfo(strPath).isFile() && CILImage::isImage(strPath);
 }
 
 // ---- Dispatch --------------------------------------------------------------------------------------------
