@@ -7,17 +7,6 @@
 
 #include "hximage/CIL1DData.h"
 
-#include <QString>
-
-/// The label that a data window attaches to a histogram for the histogram window: whether the
-/// histogram spans the image's full range, the caption text and the display unit (a number of the
-/// display-unit list). The window owns it and detaches it before freeing it.
-struct CILHistogramCaption {
-    bool bFullMode = false;
-    QString strCaption;
-    int nDisplayUnit = 0;
-};
-
 class HXIMAGE_EXPORT CILHistogram : public CIL1DData
 {
 public:
@@ -54,15 +43,10 @@ public:
     /// Index of the first largest bin; -1 for an empty histogram.
     long MaxPos() const;
 
-    /// Attaches a caption (not owned; null detaches it). Copies of the histogram share it.
-    void setCaption(CILHistogramCaption* caption) { m_caption = caption; }
-    CILHistogramCaption* getCaption() const { return m_caption; }
-
 private:
     long m_bins = 0;
     double m_min = 0.0;
     double m_max = 0.0;
     bool m_minSet = false;
     bool m_maxSet = false;
-    CILHistogramCaption* m_caption = nullptr;
 };

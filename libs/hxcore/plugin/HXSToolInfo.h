@@ -90,8 +90,8 @@ typedef struct tag_slayoutcontrol {
     bool bDistanceEnabled = false;
     bool bLineProfile = false;
     bool bDistance = false;
-    bool bColorBar = true;        ///< the colour bar is shown
-    bool bColorBarEnabled = false;
+    bool bColorBar = false;         ///< colour bar shown beside the image
+    bool bColorBarEnabled = false;  ///< its button enabled
 } SLayoutControl;
 
 /// Image adjust palette state: colour scale, brightness, gamma, binning, smoothing and the

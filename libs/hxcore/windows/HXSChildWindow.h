@@ -176,12 +176,16 @@ public:
     // ---- Analysis and graphs ------------------------------------------------------------------
     virtual void onClickStartButton() {}
     virtual ESTATUS onStartBTOM() { return HXS_NO_PROBLEM; }
+    /// Computes and sends the histogram over the shown image's whole value range; the base does
+    /// nothing.
     virtual void setHistogramFullMode(CILHistogram*) {}
     virtual void setProfileState(bool) {}
     virtual void measureDistance(bool) {}
     virtual void setPosition(int) {}
     virtual ESTATUS distanceValues(HXSCORD*, QString*) { return HXS_NO_PROBLEM; }
     virtual ESTATUS setCropValue(HXSCORD*) { return HXS_NO_PROBLEM; }
+    /// Computes and sends the histogram of the shown image (null: the dataset's histogram object;
+    /// with the flag its range and description are set first). The base shows no image: 0.
     virtual ESTATUS displayHistogram(CILHistogram*, bool) { return HXS_NO_PROBLEM; }
     virtual ESTATUS displayProfile() { return HXS_NO_PROBLEM; }
     virtual void onMirrorROIPhotoMaskToggled(bool) {}

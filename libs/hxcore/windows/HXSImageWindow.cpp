@@ -109,8 +109,8 @@ CHXSImageWindow::~CHXSImageWindow()
 void CHXSImageWindow::detachHistogramCaption()
 {
     // The dataset's histogram may outlive the window (a sequence's dataset does).
-    if (m_pCaptionedHistogram && m_pCaptionedHistogram->getCaption() == m_pHistogramCaption.get())
-        m_pCaptionedHistogram->setCaption(nullptr);
+    if (m_pCaptionedHistogram && m_pCaptionedHistogram->getRelatedData() == m_pHistogramCaption.get())
+        m_pCaptionedHistogram->setRelatedData(nullptr);
     m_pCaptionedHistogram = nullptr;
 }
 

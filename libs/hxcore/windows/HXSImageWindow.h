@@ -19,6 +19,7 @@
 
 #include "hxcore_export.h"
 #include "hxcore/windows/HXSChildWindow.h"
+#include "hxcore/windows/HXSHistogramDataInfo.h"
 
 #include "hxtoolkit/utility/Coord2d.h"
 
@@ -39,7 +40,6 @@ class CHXSImageView;
 class CHXSProgressBar;
 class CHXSSequenceView;
 class CHXSSliderSpinCombo;
-struct CILHistogramCaption;
 class CILImage;
 class CILLineProfile;
 class CKineticProfileDataThread;
@@ -154,6 +154,9 @@ public:
     bool isLuminButtonSelected();
     bool isShiftKeyPressed() const { return m_bShiftKeyPressed; }
     void setDisableKineticControls(bool bDisable, bool bUnused = false);
+    /// The ROI buttons follow the dataset's ROIs: the scanned-ID button is enabled when the
+    /// dataset has subject ROIs, the automatic-subject-ROI button while it has a photograph and no
+    /// subject ROIs.
     void updateButtonStatus();
     void updateAutoSubjectROIButtonStatus();
     bool isExtractingKineticData() const { return m_bExtractingKineticData; }
@@ -224,7 +227,7 @@ public:
     void update3DView() override;
     /// The histogram caption the window attached to the dataset's histogram, null before the
     /// first histogram.
-    CILHistogramCaption* getHistogramCaption() const { return m_pHistogramCaption.get(); }
+    SHistogramDataInfo* getHistogramCaption() const { return m_pHistogramCaption.get(); }
 
     // ---- Correction handlers ------------------------------------------------------------------
     void onCheckDarkCurrentSubstraction(bool bOn) override;
@@ -517,7 +520,7 @@ private:
     CHXSDataset* m_pDataset = nullptr;
     CHXSSequenceDataset* m_pParentSeqDataset = nullptr;
     CHXSSequenceView* m_pParentSeqView = nullptr;
-    std::unique_ptr<CILHistogramCaption> m_pHistogramCaption;
+    std::unique_ptr<SHistogramDataInfo> m_pHistogramCaption;
     CILHistogram* m_pCaptionedHistogram = nullptr;
     bool m_bShiftKeyPressed = false;
 

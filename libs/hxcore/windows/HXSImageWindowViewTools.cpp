@@ -330,7 +330,7 @@ ESTATUS CHXSImageWindow::displayHistogram(CILHistogram* pHistogram, bool bNew)
     if (!pImage)
         return HXS_INVALID_POINTER;
     if (!m_pHistogramCaption)
-        m_pHistogramCaption = std::make_unique<CILHistogramCaption>();
+        m_pHistogramCaption = std::make_unique<SHistogramDataInfo>();
     if (!pHistogram) {
         pHistogram = m_pDataset->getHistogramDataPtr();
         if (bNew && pHistogram) {
@@ -338,17 +338,17 @@ ESTATUS CHXSImageWindow::displayHistogram(CILHistogram* pHistogram, bool bNew)
                 pHistogram->setImageMax(pPalette->GetImageMax());
                 pHistogram->setImageMin(pPalette->GetImageMin());
             }
-            m_pHistogramCaption->bFullMode = m_pDataset->getToolInfo()->getImageAdjust()->bFullScale;
+            m_pHistogramCaption->nFullRange = m_pDataset->getToolInfo()->getImageAdjust()->bFullScale ? 1 : 0;
             const int nType = m_pDataset->getActiveImage();
             QString strName;
             if (nType == HXS_IMAGE_LUMINESCENT || nType == HXS_IMAGE_WORKING_LUMINESCENT)
                 strName = m_pDataset->isFluorescentDataset() ? QStringLiteral("Fluorescent") : QStringLiteral("Luminescent");
             else if (nType >= 0 && nType < 17)
                 strName = HXSGlobalConstants::g_strImages[nType];
-            m_pHistogramCaption->strCaption = m_pDataset->getClickNumber() + QStringLiteral(" : ") + strName;
-            m_pHistogramCaption->nDisplayUnit = m_pDataset->getUnit();
+            m_pHistogramCaption->strDataName = m_pDataset->getClickNumber() + QStringLiteral(" : ") + strName;
+            m_pHistogramCaption->eDisplayUnit = m_pDataset->getUnit();
             detachHistogramCaption();
-            pHistogram->setCaption(m_pHistogramCaption.get());
+            pHistogram->setRelatedData(m_pHistogramCaption.get());
             m_pCaptionedHistogram = pHistogram;
         } else if (!pHistogram) {
             emit signalRefreshHistogramWnd();
@@ -367,15 +367,15 @@ void CHXSImageWindow::setHistogramFullMode(CILHistogram* pHistogram)
 {
     if (pHistogram && m_pDataset) {
         if (!m_pHistogramCaption)
-            m_pHistogramCaption = std::make_unique<CILHistogramCaption>();
-        m_pHistogramCaption->bFullMode = true;
+            m_pHistogramCaption = std::make_unique<SHistogramDataInfo>();
+        m_pHistogramCaption->nFullRange = 1;
         CHXSImageDetails* pDetails = m_pDataset->getActiveImageDetails();
         CILImage* pImage = pDetails ? pDetails->getImage() : nullptr;
         if (pImage) {
             pHistogram->setImageMax(pImage->Max());
             pHistogram->setImageMin(pImage->Min());
             detachHistogramCaption();
-            pHistogram->setCaption(m_pHistogramCaption.get());
+            pHistogram->setRelatedData(m_pHistogramCaption.get());
             m_pCaptionedHistogram = pHistogram;
             if (pImage->Histogram(*pHistogram))
                 emit signalSetHistogramData(pHistogram);
