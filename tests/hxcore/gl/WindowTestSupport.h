@@ -6,7 +6,7 @@
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/windows/HXSImageWindow.h"
 
-#include "DatasetFixture.h"
+#include "../DatasetFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -54,19 +54,16 @@ public:
             pButton->click();
         });
     }
-    /// Chooses a path in the next file or folder dialog and accepts it.
+    /// Chooses a path in the next file or folder dialog and accepts it: the path goes into the
+    /// dialog's name field (a folder dialog then lists its parent) and the dialog's own accept
+    /// checks it, as the user's OK would.
     ModalScript& choose(const QString& strPath)
     {
         return then([strPath](QWidget* pWidget) {
             auto* pDialog = qobject_cast<QFileDialog*>(pWidget);
             ASSERT_NE(pDialog, nullptr) << "expected a file dialog, got " << pWidget->metaObject()->className();
-            if (pDialog->fileMode() == QFileDialog::Directory || pDialog->testOption(QFileDialog::ShowDirsOnly)) {
-                pDialog->setDirectory(strPath);
-            } else {
-                pDialog->setDirectory(QFileInfo(strPath).absolutePath());
-                pDialog->selectFile(strPath);
-            }
-            static_cast<QDialog*>(pDialog)->done(QDialog::Accepted);
+            pDialog->selectFile(QFileInfo(strPath).absoluteFilePath());
+            QMetaObject::invokeMethod(pDialog, "accept", Qt::DirectConnection);
         });
     }
     /// Cancels the next dialog.
