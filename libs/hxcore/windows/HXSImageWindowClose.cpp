@@ -393,6 +393,7 @@ void CHXSImageWindow::closeEvent(QCloseEvent* pEvent)
     }
 
     bool bDeleteAcquisition = false;
+    QString strSavedFolder;
     if (m_pDataset->isModified() && bOwnDataset && !m_pDataset->isSpecUnmixResultDataset()) {
         CHXUtilityFns::setCursor(QCursor(Qt::ArrowCursor));
         const QString strText = QStringLiteral("Save Dataset ") + m_pDataset->getClickNumber() + QStringLiteral(" ?");
@@ -421,6 +422,7 @@ void CHXSImageWindow::closeEvent(QCloseEvent* pEvent)
                 pEvent->ignore();
                 return;
             }
+            strSavedFolder = m_pDataset->getFolderPath();
             bDeleteAcquisition = true;
         } else {
             setIsClosing(bWasClosing);
@@ -461,7 +463,7 @@ void CHXSImageWindow::closeEvent(QCloseEvent* pEvent)
     // The acquisition folder goes only after a successful save or an explicit No, and never when
     // the dataset was saved into it.
     if (bDeleteAcquisition && !strAcquisitionFolder.isEmpty() && QDir(strAcquisitionFolder).exists()
-        && !hxformats::isPathInside(strFolder, strAcquisitionFolder))
+        && (strSavedFolder.isEmpty() || !hxformats::isPathInside(strSavedFolder, strAcquisitionFolder)))
         deleteFolderTree(QDir(strAcquisitionFolder));
 
     pEvent->accept();

@@ -19,6 +19,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <sys/stat.h>
+
 namespace {
 
 enum TargetOperation { SaveAsOperation = 0, ExportDicomOperation = 1, OverlayDicomOperation = 2 };
@@ -105,10 +108,14 @@ ESTATUS CHXSImageWindow::chooseTargetFolder(int nOperation, QString& strTarget)
                 return HXS_ABORTED_BY_USER;
             }
         } else if (!bOwnName) {
-            if (!QDir().mkdir(strClickFolder)) {
+            // The folder's permission bits may say writable while the write is refused (a
+            // read-only mount, a user without the right): the refusal itself decides.
+            if (::mkdir(QFile::encodeName(strClickFolder).constData(), 0777) != 0) {
+                const int nError = errno;
                 logInfo((nOperation == OverlayDicomOperation ? QStringLiteral("Exporting ") : QStringLiteral("Saving "))
                         + strClickNumber + QStringLiteral(" failed."));
-                return HXS_MKDIR_FAILED;
+                return nError == EACCES || nError == EROFS || nError == EPERM ? HXS_NO_WRITE_PERMISSION
+                                                                               : HXS_MKDIR_FAILED;
             }
             hxformats::applyStandardPermissions(strClickFolder);
         }

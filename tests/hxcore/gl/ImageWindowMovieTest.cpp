@@ -4,6 +4,8 @@
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/windows/HXSImageWindow.h"
+#include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/process/CHXSStatusProgressBar.h"
 
 #include "../DatasetFixture.h"
 #include "WindowTestSupport.h"
@@ -107,7 +109,17 @@ TEST(ImageWindowMovie, UpperCaseMp4_RecordsEveryFrameOfTheSpanAt25FramesASecond)
     CHXSDataset* pDataset = loadKinetic(dir.path(), 6);
     ASSERT_NE(pDataset, nullptr);
     ASSERT_TRUE(pDataset->IsKineticData());
+    // Long work reports through the application's status progress bar.
+    QWidget statusHolder;
+    auto* pBar = new CHXSStatusProgressBar(&statusHolder);
+    CHXProcess::setProgressBar(pBar);
+    struct Unregister {
+        ~Unregister() { CHXProcess::setProgressBar(nullptr); }
+    } unregister;
     OpenWindow window(pDataset);
+    // The window computes the kinetic profile when it opens; the export waits for it, as a user
+    // would.
+    ASSERT_TRUE(windowtest::waitFor([]() { return !CHXProcess::isProcessInProgress(HXS_LONGPROCESS_ANY); }));
     QString strMovie = dir.path() + QStringLiteral("/run.MP4");
     ASSERT_EQ(window->exportActiveImage(strMovie, false), HXS_NO_PROBLEM);
     const MovieProbe probe = probeMovie(strMovie);
