@@ -188,7 +188,7 @@ TEST_F(WorkSpace, CloseChildWindows_Refusal_AllStayOpenAndCloseAllFlagCleared)
 TEST_F(WorkSpace, Remove_UnknownWindow_Status28WithMessage)
 {
     CHXSDataset dataset;
-    CHXSImageWindow stray(nullptr, "ImageWindow", Qt::Window, &dataset);
+    CHXSImageWindow stray(&dataset, nullptr, "ImageWindow", Qt::Window);
     QString text;
     apptest::answerNextMessageBox(QMessageBox::Ok, &text);
     EXPECT_EQ(workspace()->remove(&stray), HXS_MATCH_NOT_FOUND);
