@@ -31,7 +31,11 @@ SConnectionResult makeConnections(const QList<SConnectionRow>& lstRows, const Ro
         const bool bSlotIsSignal = pReceiver->metaObject()->indexOfSignal(oSlotNormalized) >= 0;
         const QByteArray oSignal = QByteArray("2") + oRow.pszSignal;
         const QByteArray oSlot = QByteArray(bSlotIsSignal ? "2" : "1") + oRow.pszSlot;
-        if (QObject::connect(pSender, oSignal.constData(), pReceiver, oSlot.constData())) {
+        // A window announces itself again on its first show: a row already wired stays single, so
+        // that no signal reaches its receiver twice.
+        if (QObject::connect(pSender, oSignal.constData(), pReceiver, oSlot.constData(), Qt::UniqueConnection)
+            || QMetaObject::checkConnectArgs(QMetaObject::normalizedSignature(oRow.pszSignal).constData(),
+                                             oSlotNormalized.constData())) {
             ++oResult.nMade;
         } else {
             oResult.lstFailed << strRow;
