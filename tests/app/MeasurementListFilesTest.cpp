@@ -1,0 +1,110 @@
+// The 2D column-list file of a user: creation byte for byte, repair without loss, reading lists.
+
+#include "AppTestSupport.h"
+
+#include "measurements/HXSMeasurementListFiles.h"
+
+#include "hxtest/HxTest.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+using namespace measlists;
+
+namespace {
+
+QByteArray section(const char* key, const QList<QPair<const char*, QByteArray>>& lines)
+{
+    QByteArray s = QByteArray("*** ") + key + ":\t\r\n";
+    for (const auto& l : lines)
+        s += QByteArray(l.first) + ":\t" + l.second + "\n";
+    return s + "\n";
+}
+
+QByteArray newUserFile(int maxColumns, const QByteArray& type)
+{
+    QByteArray widths;
+    for (int i = 0; i < maxColumns; ++i)
+        widths += i ? ",65" : "65";
+    return section("User List 1", {{"User List Name", "Counts"}, {"List", "14,15,16,17,18"}})
+        + section("User List 2", {{"User List Name", "Radiance (Photons)"}, {"List", "19,20,21,22,23"}})
+        + section("User List 3", {{"User List Name", "Radiant Efficiency"}, {"List", "24,25,26,27,28"}})
+        + section("User List 4", {{"User List Name", "Efficiency"}, {"List", "29,30,31,32,33"}})
+        + section("Column Widths", {{"Max Columns", QByteArray::number(maxColumns)}, {"Widths", widths}})
+        + section("Measurement Controls", {{"Measurement Type", type}}) + "\n\n";
+}
+
+} // namespace
+
+TEST(MeasurementListFiles, NewUser_FileByteExactFolder0755)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("ROIs for JD");
+    const QString path = folder + "/ROIMeasurements.txt";
+    ASSERT_EQ(ensureUserListFile(path, 3, "Counts"), EListFile::Created);
+    EXPECT_EQ(hxtest::readFile(path), newUserFile(3, "Counts"));
+    EXPECT_EQ(QFileInfo(folder).permissions() & 0x0FFF,
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser
+                  | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    EXPECT_EQ(listNames(path), QStringList({"Counts", "Radiance (Photons)", "Radiant Efficiency", "Efficiency"}));
+    // A valid file is left as it is.
+    ASSERT_EQ(ensureUserListFile(path, 90, "Efficiency"), EListFile::Valid);
+    EXPECT_EQ(hxtest::readFile(path), newUserFile(3, "Counts"));
+}
+
+TEST(MeasurementListFiles, DamagedFile_BackedUpAndCompletedWithoutLoss)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ROIMeasurements.txt");
+    const QByteArray damaged = section("User List 1", {{"User List Name", "Counts"}, {"List", "14,15"}})
+        + section("User List 2", {{"User List Name", "Radiance (Photons)"}, {"List", "19"}})
+        + section("User List 4", {{"User List Name", "Efficiency"}, {"List", "29"}})
+        + section("User List 5", {{"User List Name", "Mine"}, {"List", "3,,x,99,-1,5"}})
+        + section("Column Widths", {{"Max Columns", "2"}, {"Widths", "80,90"}}) + "\n\n";
+    hxtest::writeFile(path, damaged);
+    ASSERT_EQ(ensureUserListFile(path, 56, "Counts"), EListFile::Repaired);
+    EXPECT_EQ(hxtest::readFile(path + ".bak"), damaged);
+    const QStringList names = listNames(path);
+    EXPECT_TRUE(names.contains("Mine"));
+    EXPECT_TRUE(names.contains("Radiant Efficiency"));
+    EXPECT_EQ(listIds(path, "MINE", 56), QList<int>({3, 5}));
+    EXPECT_EQ(listIds(path, "Radiant Efficiency", 56), QList<int>({24, 25, 26, 27, 28}));
+}
+
+TEST(MeasurementListFiles, UnreadableFile_LeftUntouched)
+{
+    QTemporaryDir dir;
+    // A folder in the file's place cannot be read as a record.
+    const QString path = dir.filePath("ROIMeasurements.txt");
+    ASSERT_TRUE(QDir().mkpath(path));
+    EXPECT_EQ(ensureUserListFile(path, 56, "Counts"), EListFile::Unreadable);
+    EXPECT_TRUE(QFileInfo(path).isDir());
+    EXPECT_TRUE(listNames(path).isEmpty());
+}
+
+TEST(MeasurementListFiles, ListsBeyondTheSectionCountAreNotSeen)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ROIMeasurements.txt");
+    QByteArray text;
+    const char* keys[] = {"User List 1", "User List 2", "User List 3", "User List 4", "User List 9"};
+    for (const char* key : keys)
+        text += section(key, {{"User List Name", QByteArray(key).right(1)}, {"List", "1"}});
+    text += section("Column Widths", {{"Max Columns", "1"}, {"Widths", "65"}});
+    text += section("Measurement Controls", {{"Measurement Type", "1"}});
+    hxtest::writeFile(path, text);
+    EXPECT_EQ(listNames(path), QStringList({"1", "2", "3", "4"}));
+}
+
+TEST(MeasurementListFiles, ParseRules_Table)
+{
+    EXPECT_EQ(parseIds("3,,x,99,-1,5", 81), QList<int>({3, 5}));
+    EXPECT_EQ(parseIds("14,15,16", 15), QList<int>({14}));
+    EXPECT_EQ(joinIds({14, 15, 16}), "14,15,16");
+    EXPECT_EQ(joinIds({}), "");
+    EXPECT_EQ(parseWidths("80,x,90"), QList<int>({80, 0, 90}));
+    EXPECT_TRUE(parseWidths("").isEmpty());
+}
