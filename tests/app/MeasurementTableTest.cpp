@@ -28,7 +28,7 @@ protected:
     }
     void TearDown() override
     {
-        for (const QString& click : {"MT_C2", "MT_C10", "MT_Q1"})
+        for (const char* click : {"MT_C2", "MT_C10", "MT_Q1"})
             m_store->onDatasetClose(click);
         resetRoiMeasurementCatalogue();
     }
