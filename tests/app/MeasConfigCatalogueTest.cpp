@@ -60,3 +60,44 @@ TEST(MeasConfigCatalogue, ThreeD_TablesAndTypes)
               QStringList({"photons/sec", "cells", QString::fromUtf8("pmol M-\xC2\xB9 cm-\xC2\xB9"), "pmol"}));
     EXPECT_EQ(measurementTypes(VOLUMETRIC_DATA), QStringList({"Counts", "Absorption", "Hounsfield"}));
 }
+
+#include "measurements/HXSMeasurementAttributes.h"
+
+TEST(MeasConfigCatalogue, ClickAttributes_StandardColumnsLabelSetsAndBounds)
+{
+    resetRoiMeasurementCatalogue();
+    // Without a user only the selector list is reset.
+    measLoadClickAttributes({}, false);
+    EXPECT_EQ(gstrClickAttribsCBList, QStringList({"_none_", "All Possible Values", "All Populated Values"}));
+    EXPECT_EQ(giMaxMeasurementColums, 0);
+
+    measLoadClickAttributes({}, true);
+    EXPECT_EQ(giMaxMeasurementColums, 81);
+    EXPECT_EQ(gsRoiMeasurements[56].strColumnName, "User ID");
+    EXPECT_EQ(gsRoiMeasurements[80].strColumnName, "QRT-2 Time");
+
+    // "Experiment" is a standard column already: no new column, marked for the set.
+    measLoadClickAttributes({{"Mice", {"Experiment", "Cage"}}, {"Rats", {"Cage", "Diet"}}}, true);
+    EXPECT_EQ(giMaxMeasurementColums, 83);
+    EXPECT_EQ(gsRoiMeasurements[81].strColumnName, "Cage");
+    EXPECT_EQ(gsRoiMeasurements[82].strColumnName, "Diet");
+    EXPECT_EQ(gstrClickAttribsCBList.mid(3), QStringList({"Mice", "Rats"}));
+    EXPECT_EQ(gcLabelSetToMeasColumnMap[0][74], 1);
+    EXPECT_EQ(gcLabelSetToMeasColumnMap[0][81], 1);
+    EXPECT_EQ(gcLabelSetToMeasColumnMap[0][82], 0);
+    EXPECT_EQ(gcLabelSetToMeasColumnMap[1][81], 1);
+    EXPECT_EQ(gcLabelSetToMeasColumnMap[1][82], 1);
+
+    // More label names than ids and more sets than map rows stay inside the tables.
+    QList<QPair<QString, QStringList>> many;
+    for (int k = 0; k < 210; ++k) {
+        QStringList labels;
+        for (int j = 0; j < 2; ++j)
+            labels << QStringLiteral("L%1_%2").arg(k).arg(j);
+        many.append({QStringLiteral("Set %1").arg(k), labels});
+    }
+    measLoadClickAttributes(many, true);
+    EXPECT_EQ(giMaxMeasurementColums, 200);
+    EXPECT_EQ(gstrClickAttribsCBList.size(), 213);
+    resetRoiMeasurementCatalogue();
+}

@@ -4,6 +4,7 @@
 #include "AppTestSupport.h"
 
 #include "measconfig/HXSMeasConfigCatalogue.h"
+#include "measurements/HXSMeasurementAttributes.h"
 #include "measurements/HXSMeasurementExport.h"
 #include "measurements/HXSMeasurementTable.h"
 
@@ -122,4 +123,21 @@ TEST_F(MeasurementTable, LoadRows_WithoutStoreKeepsTheTable)
     QTableWidget table(2, 1);
     EXPECT_EQ(measLoadRows(&table, nullptr, false), 2);
     EXPECT_FALSE(table.isSortingEnabled());
+}
+
+TEST_F(MeasurementTable, GridCells_ExactCellNamesOnly)
+{
+    addClick("MT_C2", false);
+    // Grid 1 of 2 rows and 3 columns, measured for four cells; "Grid 12" would match a prefix test.
+    addRoi("MT_C2", "Grid 12 row 1 col 1", 99.0, "Grid");
+    addRoi("MT_C2", "Grid 1 row 1 col 1", 1.0, "Grid");
+    addRoi("MT_C2", "Grid 1 row 1 col 2", 2.0, "Grid");
+    addRoi("MT_C2", "Grid 1 row 1 col 3", 3.0, "Grid");
+    addRoi("MT_C2", "grid 1 ROW 2 col 1", 4.0, "Grid");
+    const QList<QStringList> cells = measGridCells(m_store, "mt_c2", "Grid 1", 2, 3, 14);
+    ASSERT_EQ(cells.size(), 2);
+    EXPECT_EQ(cells.at(0), QStringList({"1.000e+00", "2.000e+00", "3.000e+00"}));
+    EXPECT_EQ(cells.at(1), QStringList({"4.000e+00", "N/A", "N/A"}));
+    EXPECT_TRUE(measGridCells(m_store, "MT_C2", "Grid 1", 0, 0, 14).isEmpty());
+    EXPECT_EQ(measGridCells(nullptr, "MT_C2", "Grid 1", 1, 1, 14), QList<QStringList>({{"N/A"}}));
 }
