@@ -209,4 +209,122 @@ QList<int> listIds(const QString& strPath, const QString& strName, int nCount)
     return lstIds;
 }
 
+namespace {
+
+/// Reads the file into \a oRecord: true when it was read or does not exist (an empty record).
+bool readForChange(const QString& strPath, CPLClickInfo& oRecord)
+{
+    if (!QFileInfo::exists(strPath))
+        return true;
+    return oRecord.loadClickInfo(strPath, false) == HXS_NO_PROBLEM;
+}
+
+int sectionCount(CPLClickInfo& oRecord)
+{
+    int nSections = 0;
+    oRecord.getSectionCount(&nSections);
+    return nSections;
+}
+
+/// The number of the first list named \a strName (ignoring case), or 0.
+int findList(CPLClickInfo& oRecord, const QString& strName)
+{
+    const int nSections = sectionCount(oRecord);
+    for (int k = 1; k <= nSections; ++k) {
+        QString strStored;
+        if (oRecord.getValue(listSectionKey(k), kName, &strStored) == HXS_NO_PROBLEM
+            && strStored.compare(strName, Qt::CaseInsensitive) == 0)
+            return k;
+    }
+    return 0;
+}
+
+/// "User List <n>" gives n; anything else 0.
+int listNumber(const QString& strKey)
+{
+    static const QString kPrefix = QStringLiteral("User List ");
+    if (!strKey.startsWith(kPrefix, Qt::CaseInsensitive))
+        return 0;
+    bool bOk = false;
+    const int n = strKey.mid(kPrefix.size()).toInt(&bOk);
+    return bOk && n > 0 ? n : 0;
+}
+
+} // namespace
+
+SListChange addUserList(const QString& strPath, const QString& strName, const QList<int>& lstIds)
+{
+    SListChange oChange;
+    CPLClickInfo oRecord;
+    if (!readForChange(strPath, oRecord)) {
+        oChange.status = HXS_OPEN_FAILED;
+        return oChange;
+    }
+    int n = 1;
+    while (oRecord.isSectionPresent(listSectionKey(n)))
+        ++n;
+    oChange.strKey = listSectionKey(n);
+    CPLSection* pSection = newSection(oChange.strKey);
+    pSection->addKeyValue(kName, strName.trimmed());
+    pSection->addKeyValue(kList, joinIds(lstIds));
+    addSection(oRecord, pSection);
+    oChange.status = oRecord.saveClickInfo(strPath);
+    return oChange;
+}
+
+SListChange updateUserList(const QString& strPath, const QString& strName, const QList<int>& lstIds)
+{
+    SListChange oChange;
+    CPLClickInfo oRecord;
+    if (!QFileInfo::exists(strPath) || oRecord.loadClickInfo(strPath, false) != HXS_NO_PROBLEM) {
+        oChange.status = HXS_OPEN_FAILED;
+        return oChange;
+    }
+    const int k = findList(oRecord, strName);
+    if (k == 0) {
+        oChange.status = HXS_MATCH_NOT_FOUND;
+        return oChange;
+    }
+    oChange.strKey = listSectionKey(k);
+    CPLSection* pSection = oRecord[oChange.strKey];
+    pSection->addKeyValue(kList, joinIds(lstIds));
+    pSection->addKeyValue(kName, strName.trimmed());
+    oChange.status = oRecord.saveClickInfo(strPath);
+    return oChange;
+}
+
+SListChange deleteUserList(const QString& strPath, const QString& strName)
+{
+    SListChange oChange;
+    CPLClickInfo oRecord;
+    if (!QFileInfo::exists(strPath) || oRecord.loadClickInfo(strPath, false) != HXS_NO_PROBLEM) {
+        oChange.status = HXS_OPEN_FAILED;
+        return oChange;
+    }
+    const int nRemoved = findList(oRecord, strName);
+    if (nRemoved == 0) {
+        oChange.status = HXS_MATCH_NOT_FOUND;
+        return oChange;
+    }
+    oChange.strKey = listSectionKey(nRemoved);
+    CPLClickInfo oFresh;
+    const int nSections = sectionCount(oRecord);
+    for (int i = 0; i < nSections; ++i) {
+        CPLSection* pOld = oRecord[i];
+        if (!pOld)
+            continue;
+        QString strKey;
+        pOld->getSectionKey(&strKey);
+        const int n = listNumber(strKey);
+        if (n == nRemoved)
+            continue;
+        auto* pCopy = new CPLSection(*pOld);
+        if (n > nRemoved)
+            pCopy->setSectionKey(listSectionKey(n - 1));
+        addSection(oFresh, pCopy);
+    }
+    oChange.status = oFresh.saveClickInfo(strPath);
+    return oChange;
+}
+
 } // namespace measlists

@@ -47,4 +47,19 @@ QStringList listNames(const QString& strPath);
 /// from the last id to the first as the tables select them).
 QList<int> listIds(const QString& strPath, const QString& strName, int nCount);
 
+/// Outcome of a change of a list file.
+struct SListChange {
+    ESTATUS status = HXS_NO_PROBLEM; ///< 0 written; 28 no list of that name; 11 unreadable; the write failure
+    QString strKey;                  ///< the section the change wrote
+};
+
+/// Appends a new list under the smallest free "User List n" (checked against the file itself).
+/// A file that exists but cannot be read is left alone (status 11).
+SListChange addUserList(const QString& strPath, const QString& strName, const QList<int>& lstIds);
+/// Replaces the columns of the list named  strName (ignoring case) and stores the name's case.
+SListChange updateUserList(const QString& strPath, const QString& strName, const QList<int>& lstIds);
+/// Removes the list named  strName (ignoring case) and renumbers the lists after it, building a
+/// fresh record from re-keyed copies of the sections in their order.
+SListChange deleteUserList(const QString& strPath, const QString& strName);
+
 } // namespace measlists

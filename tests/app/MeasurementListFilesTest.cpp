@@ -108,3 +108,47 @@ TEST(MeasurementListFiles, ParseRules_Table)
     EXPECT_EQ(parseWidths("80,x,90"), QList<int>({80, 0, 90}));
     EXPECT_TRUE(parseWidths("").isEmpty());
 }
+
+TEST(MeasurementListFiles, AddUpdateDelete_NumberingWithoutGaps)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ROIMeasurements.txt");
+    ASSERT_EQ(ensureUserListFile(path, 56, "Counts"), EListFile::Created);
+    for (int i = 0; i < 4; ++i) {
+        const SListChange added = addUserList(path, QStringLiteral(" Mine %1 ").arg(i), {i + 1, 14});
+        ASSERT_EQ(added.status, HXS_NO_PROBLEM);
+        EXPECT_EQ(added.strKey, listSectionKey(5 + i));
+    }
+    EXPECT_EQ(listNames(path).mid(4), QStringList({"Mine 0", "Mine 1", "Mine 2", "Mine 3"}));
+
+    const SListChange updated = updateUserList(path, "MINE 2", {20, 21});
+    ASSERT_EQ(updated.status, HXS_NO_PROBLEM);
+    EXPECT_EQ(updated.strKey, "User List 7");
+    EXPECT_EQ(listIds(path, "mine 2", 56), QList<int>({20, 21}));
+    EXPECT_EQ(updateUserList(path, "Nobody", {1}).status, HXS_MATCH_NOT_FOUND);
+
+    // Deleting the sixth list renumbers the seventh and eighth; the other sections keep their keys.
+    const QByteArray before = hxtest::readFile(path);
+    ASSERT_EQ(deleteUserList(path, "mine 1").status, HXS_NO_PROBLEM);
+    EXPECT_EQ(listNames(path), QStringList({"Counts", "Radiance (Photons)", "Radiant Efficiency", "Efficiency",
+                                            "Mine 0", "MINE 2", "Mine 3"}));
+    EXPECT_EQ(listIds(path, "Mine 3", 56), QList<int>({4, 14}));
+    const QByteArray after = hxtest::readFile(path);
+    EXPECT_TRUE(after.contains("*** Column Widths:\t\r\n"));
+    EXPECT_TRUE(after.contains("*** User List 7:\t\r\nUser List Name:\tMine 3\n"));
+    EXPECT_FALSE(after.contains("User List 8"));
+    EXPECT_LT(after.size(), before.size());
+    // The next new list takes the first free number again.
+    EXPECT_EQ(addUserList(path, "Again", {1}).strKey, "User List 8");
+}
+
+TEST(MeasurementListFiles, ChangesOfUnreadableOrUnwritableFiles_Refused)
+{
+    QTemporaryDir dir;
+    const QString blocked = dir.filePath("blocked.txt");
+    ASSERT_TRUE(QDir().mkpath(blocked));
+    EXPECT_EQ(addUserList(blocked, "X", {1}).status, HXS_OPEN_FAILED);
+    EXPECT_TRUE(QFileInfo(blocked).isDir());
+    EXPECT_EQ(deleteUserList(blocked, "X").status, HXS_OPEN_FAILED);
+    EXPECT_NE(addUserList(dir.filePath("no/such/folder/list.txt"), "X", {1}).status, HXS_NO_PROBLEM);
+}
