@@ -173,6 +173,76 @@ EListFile ensureUserListFile(const QString& strPath, int nMaxColumns, const QStr
     return eResult;
 }
 
+QList<QPair<QString, QList<int>>> default3DLists(bool bSourceVoxels)
+{
+    const QStringList lstNames = bSourceVoxels
+        ? QStringList {QStringLiteral("photons/sec"), QStringLiteral("cells"), QStringLiteral("pmol M-\u00B9 cm-\u00B9"),
+                       QStringLiteral("pmol")}
+        : QStringList {QStringLiteral("Counts"), QStringLiteral("Absorption"), QStringLiteral("Hounsfield")};
+    const int nBlock = bSourceVoxels ? 5 : 6;
+    QList<QPair<QString, QList<int>>> lists;
+    for (int k = 0; k < lstNames.size(); ++k) {
+        QList<int> lstIds;
+        for (int i = 0; i < nBlock; ++i)
+            lstIds << 3 + k * nBlock + i;
+        lists.append({lstNames.at(k), lstIds});
+    }
+    return lists;
+}
+
+EListFile ensure3DListFile(const QString& strPath, bool bSourceVoxels)
+{
+    if (strPath.isEmpty())
+        return EListFile::Failed;
+    const auto lists = default3DLists(bSourceVoxels);
+    const int nMaxColumns = bSourceVoxels ? 30 : 24;
+    EListFile eResult = EListFile::Created;
+    if (QFileInfo::exists(strPath)) {
+        CPLClickInfo oRecord;
+        if (oRecord.loadClickInfo(strPath, false) != HXS_NO_PROBLEM) {
+            logWarning(QStringLiteral("The column list file %1 cannot be read and is left unchanged").arg(strPath));
+            return EListFile::Unreadable;
+        }
+        bool bValid = true;
+        for (int k = 1; k <= lists.size() && bValid; ++k) {
+            CPLSection* pSection = oRecord[listSectionKey(k)];
+            QString strName;
+            bValid = pSection && (pSection->getValue(kName, &strName) != HXS_NO_PROBLEM || strName == lists.at(k - 1).first);
+        }
+        QString strMax;
+        bValid = bValid && oRecord.getValue(QStringLiteral("Column Info"), QStringLiteral("Max Columns"), &strMax) == HXS_NO_PROBLEM
+            && strMax.trimmed().toInt() == nMaxColumns;
+        if (bValid)
+            return EListFile::Valid;
+        const QString strBackup = strPath + QStringLiteral(".bak");
+        QFile::remove(strBackup);
+        if (!QFile::copy(strPath, strBackup)) {
+            logWarning(QStringLiteral("The column list file %1 could not be backed up and is left unchanged").arg(strPath));
+            return EListFile::Failed;
+        }
+        eResult = EListFile::Repaired;
+    }
+    CPLClickInfo oDefaults;
+    for (int k = 0; k < lists.size(); ++k) {
+        CPLSection* pSection = newSection(listSectionKey(k + 1));
+        pSection->addKeyValue(kName, lists.at(k).first);
+        pSection->addKeyValue(kList, joinIds(lists.at(k).second));
+        addSection(oDefaults, pSection);
+    }
+    CPLSection* pInfo = newSection(QStringLiteral("Column Info"));
+    pInfo->addKeyValue(QStringLiteral("Max Columns"), QString::number(nMaxColumns));
+    QStringList lstWidths;
+    for (int i = 0; i < nMaxColumns; ++i)
+        lstWidths << QStringLiteral("65");
+    pInfo->addKeyValue(QStringLiteral("Widths"), lstWidths.join(QLatin1Char(',')));
+    addSection(oDefaults, pInfo);
+    if (oDefaults.saveClickInfo(strPath) != HXS_NO_PROBLEM) {
+        logWarning(QStringLiteral("The column list file %1 could not be written").arg(strPath));
+        return EListFile::Failed;
+    }
+    return eResult;
+}
+
 QStringList listNames(const QString& strPath)
 {
     QStringList lstNames;

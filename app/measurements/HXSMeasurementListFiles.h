@@ -40,6 +40,13 @@ enum class EListFile { Created, Valid, Repaired, Unreadable, Failed };
 /// or completing it as described above. The folder is created 0755 when missing.
 EListFile ensureUserListFile(const QString& strPath, int nMaxColumns, const QString& strType);
 
+/// The default lists of a 3D list file: volumetric data (\a bSourceVoxels false) or source voxels.
+QList<QPair<QString, QList<int>>> default3DLists(bool bSourceVoxels);
+/// Makes sure a 3D list file holds its default lists (names exactly as given) and "Column Info"
+/// with "Max Columns" 24 (volumetric) or 30 (source voxels). A file failing that is copied to
+/// "<name>.bak" and rewritten with the defaults; an unreadable file is left alone.
+EListFile ensure3DListFile(const QString& strPath, bool bSourceVoxels);
+
 /// The list names of the file, "User List 1" onward up to its section count; empty when the file
 /// cannot be read.
 QStringList listNames(const QString& strPath);

@@ -152,3 +152,35 @@ TEST(MeasurementListFiles, ChangesOfUnreadableOrUnwritableFiles_Refused)
     EXPECT_EQ(deleteUserList(blocked, "X").status, HXS_OPEN_FAILED);
     EXPECT_NE(addUserList(dir.filePath("no/such/folder/list.txt"), "X", {1}).status, HXS_NO_PROBLEM);
 }
+
+TEST(MeasurementListFiles, ThreeDFiles_DefaultsVerifiedAndRepaired)
+{
+    QTemporaryDir dir;
+    const QString volumetric = dir.filePath("VolumetricDataROIMeasurements.txt");
+    ASSERT_EQ(ensure3DListFile(volumetric, false), EListFile::Created);
+    QByteArray widths = "65";
+    for (int i = 1; i < 24; ++i)
+        widths += ",65";
+    EXPECT_EQ(hxtest::readFile(volumetric),
+              section("User List 1", {{"User List Name", "Counts"}, {"List", "3,4,5,6,7,8"}})
+                  + section("User List 2", {{"User List Name", "Absorption"}, {"List", "9,10,11,12,13,14"}})
+                  + section("User List 3", {{"User List Name", "Hounsfield"}, {"List", "15,16,17,18,19,20"}})
+                  + section("Column Info", {{"Max Columns", "24"}, {"Widths", widths}}) + "\n\n");
+    EXPECT_EQ(ensure3DListFile(volumetric, false), EListFile::Valid);
+    // A user list comes after "Column Info" as User List 4.
+    EXPECT_EQ(addUserList(volumetric, "Mine", {3, 9}).strKey, "User List 4");
+
+    const QString voxels = dir.filePath("SourceVoxelsROIMeasurements.txt");
+    ASSERT_EQ(ensure3DListFile(voxels, true), EListFile::Created);
+    EXPECT_EQ(listNames(voxels),
+              QStringList({"photons/sec", "cells", QString::fromUtf8("pmol M-\xC2\xB9 cm-\xC2\xB9"), "pmol"}));
+    EXPECT_EQ(listIds(voxels, "pmol", 30), QList<int>({18, 19, 20, 21, 22}));
+
+    // A default list renamed in another case fails the check: backed up and rewritten.
+    QByteArray text = hxtest::readFile(volumetric);
+    text.replace("Absorption", "absorption");
+    hxtest::writeFile(volumetric, text);
+    EXPECT_EQ(ensure3DListFile(volumetric, false), EListFile::Repaired);
+    EXPECT_EQ(hxtest::readFile(volumetric + ".bak"), text);
+    EXPECT_EQ(listNames(volumetric), QStringList({"Counts", "Absorption", "Hounsfield"}));
+}
