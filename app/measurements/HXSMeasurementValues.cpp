@@ -180,6 +180,12 @@ QString measCellText(int nId, const CMeasurementInfoForDisplay& oRow, const CRoi
     return pClick->m_mapLabels.value(strKey, QStringLiteral(""));
 }
 
+QString measFrameLabel(int nFrame, int nFrameCount)
+{
+    const int nWidth = QString::number(nFrameCount > 0 ? nFrameCount : 1).size();
+    return QStringLiteral("Frame %1").arg(nFrame, nWidth, 10, QLatin1Char('0'));
+}
+
 bool measTypeRange(const QString& strType, int* pnFirst, int* pnLast, bool* pbUserListActive)
 {
     struct Range {

@@ -59,6 +59,9 @@ QString measCellText(int nId, const CMeasurementInfoForDisplay& oRow, const CRoi
                      const CClickInfoRecForMeasurement* pClick, EMeasTable eTable, const QString& strColumnName,
                      const QString* pstrEmGain, SMeasTimeBase* pTimeBase);
 
+/// "Frame %1" with the 1-based frame number padded with zeros to the digit count of \a nFrameCount.
+QString measFrameLabel(int nFrame, int nFrameCount);
+
 /// What a standard measurement type selects. \a pnFirst/\a pnLast give the selected statistics
 /// range (empty when \a pnFirst > \a pnLast). False for a text that is no standard type (a user
 /// list name). "NTF Efficiency" counts as "Efficiency".

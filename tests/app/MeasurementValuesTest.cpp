@@ -179,3 +179,12 @@ TEST(MeasurementValues, MeasurementTypes_Ranges)
         EXPECT_EQ(userList, c.userList) << c.type;
     }
 }
+
+TEST(MeasurementValues, FrameLabels_PaddedToTheFrameCount)
+{
+    EXPECT_EQ(measFrameLabel(1, 9), "Frame 1");
+    EXPECT_EQ(measFrameLabel(1, 10), "Frame 01");
+    EXPECT_EQ(measFrameLabel(10, 10), "Frame 10");
+    EXPECT_EQ(measFrameLabel(1, 120), "Frame 001");
+    EXPECT_EQ(measFrameLabel(120, 120), "Frame 120");
+}
