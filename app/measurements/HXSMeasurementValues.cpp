@@ -186,6 +186,25 @@ QString measFrameLabel(int nFrame, int nFrameCount)
     return QStringLiteral("Frame %1").arg(nFrame, nWidth, 10, QLatin1Char('0'));
 }
 
+Qt::GlobalColor measPlotLineColour(int n)
+{
+    // Qt's named colours from red (7) to dark yellow (18); the next value is transparent.
+    const int nIndex = ((n > 0 ? n : 1) - 1) % 12;
+    return static_cast<Qt::GlobalColor>(Qt::red + nIndex);
+}
+
+QList<QPointF> measClosedAngleSeries(const QList<QPointF>& lstPoints)
+{
+    QList<QPointF> lstClosed = lstPoints;
+    for (const QPointF& oPoint : lstPoints) {
+        if (oPoint.x() == 0.0 && oPoint.y() != -1.0) {
+            lstClosed.append(QPointF(360.0, oPoint.y()));
+            break;
+        }
+    }
+    return lstClosed;
+}
+
 bool measTypeRange(const QString& strType, int* pnFirst, int* pnLast, bool* pbUserListActive)
 {
     struct Range {

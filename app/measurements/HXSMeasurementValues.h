@@ -6,7 +6,10 @@
 /// on the active user's label-set fields. The tables differ in a few texts (see EMeasTable); the
 /// rule is one function so that every table shows a record the same way.
 
+#include <QList>
+#include <QPointF>
 #include <QString>
+#include <Qt>
 
 class CClickInfoRecForMeasurement;
 class CMeasurementInfoForDisplay;
@@ -61,6 +64,14 @@ QString measCellText(int nId, const CMeasurementInfoForDisplay& oRow, const CRoi
 
 /// "Frame %1" with the 1-based frame number padded with zeros to the digit count of \a nFrameCount.
 QString measFrameLabel(int nFrame, int nFrameCount);
+
+/// The colour of plot line \a n (1 for the first line): red, green, blue, cyan, magenta, yellow,
+/// dark red, dark green, dark blue, dark cyan, dark magenta, dark yellow, then again from red, so
+/// no line is drawn transparent.
+Qt::GlobalColor measPlotLineColour(int n);
+/// The points of a multi-view plot line against the angle: the points as given and, when a point
+/// at angle 0 with a measured value (not -1) exists, a closing point at 360 with that value.
+QList<QPointF> measClosedAngleSeries(const QList<QPointF>& lstPoints);
 
 /// What a standard measurement type selects. \a pnFirst/\a pnLast give the selected statistics
 /// range (empty when \a pnFirst > \a pnLast). False for a text that is no standard type (a user

@@ -188,3 +188,21 @@ TEST(MeasurementValues, FrameLabels_PaddedToTheFrameCount)
     EXPECT_EQ(measFrameLabel(1, 120), "Frame 001");
     EXPECT_EQ(measFrameLabel(120, 120), "Frame 120");
 }
+
+TEST(MeasurementValues, PlotLines_TwelveVisibleColoursAndClosedAngles)
+{
+    EXPECT_EQ(measPlotLineColour(1), Qt::red);
+    EXPECT_EQ(measPlotLineColour(2), Qt::green);
+    EXPECT_EQ(measPlotLineColour(3), Qt::blue);
+    EXPECT_EQ(measPlotLineColour(12), Qt::darkYellow);
+    EXPECT_EQ(measPlotLineColour(13), Qt::red);
+    for (int n = 1; n <= 40; ++n)
+        EXPECT_NE(measPlotLineColour(n), Qt::transparent) << n;
+
+    const QList<QPointF> views = {{0, 5}, {90, 6}, {180, 7}, {270, 8}};
+    const QList<QPointF> closed = measClosedAngleSeries(views);
+    ASSERT_EQ(closed.size(), 5);
+    EXPECT_EQ(closed.last(), QPointF(360, 5));
+    EXPECT_EQ(measClosedAngleSeries({{0, -1}, {90, 6}}).size(), 2);
+    EXPECT_EQ(measClosedAngleSeries({{90, 6}}).size(), 1);
+}
