@@ -77,7 +77,7 @@ ESTATUS CPLBrowseClickInfo::readTexts(QString* pstrText, QString* pstrAnalysed, 
             *pbHasAnalysed = readEmbedded(oImporter, oImporter.getAnalyzeInfoSize(), nFileSize, true, pstrAnalysed);
         return HXS_NO_PROBLEM;
     }
-    if (!m_strDatasetPath.endsWith(QLatin1String(".txt")) || !readBrowseRecordText(m_strDatasetPath, pstrText, kMaxRecordBytes))
+    if (!m_strDatasetPath.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive) || !readBrowseRecordText(m_strDatasetPath, pstrText, kMaxRecordBytes))
         return HXS_OPEN_FAILED;
     return HXS_NO_PROBLEM;
 }
