@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 
+#include <algorithm>
+
 using namespace browsetext;
 
 namespace {
@@ -41,7 +43,8 @@ bool readBrowseRecordText(const QString& strPath, QString* pstrText, qint64 nMax
     const QFileInfo oInfo(strPath);
     if (!oInfo.isFile() || oInfo.size() > nMaxBytes || !oFile.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray oBytes = oFile.read(nMaxBytes + 1);
+    // Read what the file holds (a record is a few kilobytes), never more than the limit allows.
+    const QByteArray oBytes = oFile.read(std::min(oInfo.size(), nMaxBytes) + 1);
     if (oBytes.size() > nMaxBytes)
         return false;
     *pstrText = QString::fromLatin1(oBytes);

@@ -5,7 +5,9 @@
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dctk.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace browsetest {
 
@@ -47,6 +49,7 @@ void write(const QString& path, const QByteArray& bytes)
 
 bool writePlainDicom(const QString& path)
 {
+    QDir().mkpath(QFileInfo(path).path());
     DcmFileFormat file;
     DcmDataset* data = file.getDataset();
     data->putAndInsertString(DCM_SOPClassUID, UID_SecondaryCaptureImageStorage);
