@@ -169,3 +169,32 @@ ESTATUS writeMeasurementText(const QString& strPath, const QString& strText)
         return HXS_WRITE_FAILED;
     return HXS_NO_PROBLEM;
 }
+
+ESTATUS measExportTable(QTableWidget* pTable, EMeasLayout eLayout, const QString& strTyped, const QString& strFilter,
+                        QString* pstrFinal)
+{
+    const QString strFinal = measExportFileName(strTyped, strFilter);
+    if (pstrFinal)
+        *pstrFinal = strFinal;
+    const QString strSeparator = measExportSeparator(strFinal);
+    QString strText;
+    if (pTable && pTable->rowCount() > 0 && pTable->columnCount() > 0) {
+        QList<QStringList> lstRows;
+        if (eLayout == EMeasLayout::Catalogue) {
+            const QStringList lstHeaders = measCatalogueHeaders(pTable);
+            if (!measTableRows(pTable, &lstRows))
+                return HXS_INVALID_INPUT;
+            strText = measCatalogueLayout(lstHeaders, lstRows, strSeparator);
+        } else {
+            measTableRows(pTable, &lstRows, false, true);
+            QStringList lstHeaders;
+            QHeaderView* pHeader = pTable->horizontalHeader();
+            for (int j = 0; j < pTable->columnCount(); ++j) {
+                const QTableWidgetItem* pItem = pTable->horizontalHeaderItem(pHeader->logicalIndex(j));
+                lstHeaders << (pItem ? pItem->text() : QString());
+            }
+            strText = meas3DLayout(lstHeaders, lstRows, strSeparator);
+        }
+    }
+    return writeMeasurementText(strFinal, strText);
+}

@@ -45,6 +45,16 @@ QStringList measCatalogueHeaders(QTableWidget* pTable);
 /// selected cells of each row are taken, and rows without any are left out.
 bool measTableRows(QTableWidget* pTable, QList<QStringList>* plstRows, bool bSelectedOnly = false, bool bMissingAsEmpty = false);
 
+/// The table layouts an export can write.
+enum class EMeasLayout { Catalogue, ThreeD };
+
+/// The whole export of a table: the final name from the typed one and the chosen filter, the
+/// separator from its suffix, the layout text, then one atomic write. 0 with \a pstrFinal set;
+/// 64 when the place is not writable; 7 when the write fails; 48 when a cell has no item (nothing
+/// is written). An existing file is only ever replaced whole.
+ESTATUS measExportTable(QTableWidget* pTable, EMeasLayout eLayout, const QString& strTyped, const QString& strFilter,
+                        QString* pstrFinal = nullptr);
+
 /// Writes the text (UTF-8) whole or not at all. 0; 64 when the folder or an existing file is not
 /// writable; 7 when the write fails.
 ESTATUS writeMeasurementText(const QString& strPath, const QString& strText);

@@ -153,3 +153,29 @@ TEST_F(MeasurementExport, CopySelected_HeaderAlwaysRowsWhenSelected)
     EXPECT_EQ(measCatalogueLayout(measCatalogueHeaders(&table), rows, "\t"),
               "\"Image Number\"\t\"ROI\"\t\"Total Flux [p/s]\"\t\"ROI Label\"\nC1\tROI 2\t2.000e+05\tright\n");
 }
+
+TEST_F(MeasurementExport, ExportTable_WholeChainToFiles)
+{
+    QTemporaryDir dir;
+    QTableWidget table;
+    fillExample(table);
+    QString final;
+    ASSERT_EQ(measExportTable(&table, EMeasLayout::Catalogue, dir.filePath("results"), "Csv(*.csv)", &final), HXS_NO_PROBLEM);
+    EXPECT_EQ(final, dir.filePath("results.csv"));
+    EXPECT_TRUE(hxtest::readFile(final).startsWith("\"Image Number\",\"ROI\",\"Total Flux [p/s]\""));
+    ASSERT_EQ(measExportTable(&table, EMeasLayout::Catalogue, dir.filePath("results.TXT"), "Csv(*.csv)", &final), HXS_NO_PROBLEM);
+    EXPECT_EQ(final, dir.filePath("results.TXT"));
+    EXPECT_TRUE(hxtest::readFile(final).contains("C1\tROI 1\t"));
+
+    // A cell without an item writes nothing and keeps the earlier file byte for byte.
+    const QByteArray before = hxtest::readFile(dir.filePath("results.csv"));
+    delete table.takeItem(0, 1);
+    EXPECT_EQ(measExportTable(&table, EMeasLayout::Catalogue, dir.filePath("results.csv"), "Csv(*.csv)"), HXS_INVALID_INPUT);
+    EXPECT_EQ(hxtest::readFile(dir.filePath("results.csv")), before);
+    // The 3D layout takes a missing cell as empty.
+    ASSERT_EQ(measExportTable(&table, EMeasLayout::ThreeD, dir.filePath("three.dat"), "Measurements File (*.txt)", &final),
+              HXS_NO_PROBLEM);
+    EXPECT_EQ(final, dir.filePath("three.dat.txt"));
+    EXPECT_TRUE(hxtest::readFile(final).endsWith("\n\n"));
+    EXPECT_TRUE(hxtest::readFile(final).contains("C1\t\t1.000e+05\t\"left, upper\"\t\n"));
+}
