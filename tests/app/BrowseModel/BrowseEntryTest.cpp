@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <ctime>
@@ -241,7 +242,14 @@ TEST_F(BrowseEntry, LoadBrowseClickInfo_DamagedRecordsNeverCrash)
         if (status != HXS_NO_PROBLEM)
             delete entry;
     }
-    SUCCEED();
+    // A record larger than 32 MiB is not read (a sparse file: nothing is written to disk).
+    const QString big = writeClick("big", clickInfoText(ClickRecord()));
+    {
+        QFile file(big);
+        ASSERT_TRUE(file.resize(CPLBrowseClickInfo::kMaxRecordBytes + 1));
+    }
+    CPLBrowseClickInfo bigEntry(big, &m_manager);
+    EXPECT_EQ(bigEntry.loadBrowseClickInfo(QString(), nullptr), HXS_OPEN_FAILED);
 }
 
 TEST_F(BrowseEntry, LoadBrowseData_SequenceWithMembers)
