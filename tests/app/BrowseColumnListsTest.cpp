@@ -43,11 +43,12 @@ TEST(BrowseColumnLists, SaveList_ReplacesByNameAndIsInThePreferenceFileAtOnce)
     ASSERT_TRUE(QFileInfo::exists(path));
     EXPECT_EQ(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
               QFile::Permissions());
-    CPLPreferenceUser reloaded;
-    ASSERT_EQ(reloaded.loadData(path), HXS_NO_PROBLEM);
-    EXPECT_EQ(savedNames(&reloaded), QStringList({"MOUSE", "Rat"}));
-    EXPECT_EQ(listTextForName(&reloaded, "rat"), "17,18");
-    EXPECT_EQ(listTextForName(&reloaded, "Mouse"), "3");
+    // The lists are in the file as soon as they are saved.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.contains("*** User Saved Browse List:\t\r\nUser List Name 1:\tMOUSE\nList 1:\t3\n"
+                               "User List Name 2:\tRat\nList 2:\t17,18\n"));
 
     EXPECT_EQ(saveList(nullptr, {"Group"}, "X"), HXS_INVALID_POINTER);
 }

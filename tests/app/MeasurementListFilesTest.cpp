@@ -46,9 +46,8 @@ TEST(MeasurementListFiles, NewUser_FileByteExactFolder0755)
     const QString path = folder + "/ROIMeasurements.txt";
     ASSERT_EQ(ensureUserListFile(path, 3, "Counts"), EListFile::Created);
     EXPECT_EQ(hxtest::readFile(path), newUserFile(3, "Counts"));
-    EXPECT_EQ(QFileInfo(folder).permissions() & 0x0FFF,
-              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser
-                  | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    // Owner, group and others: rwx r-x r-x.
+    EXPECT_EQ(QFileInfo(folder).permissions() & 0x7777, QFile::Permissions(0x7755));
     EXPECT_EQ(listNames(path), QStringList({"Counts", "Radiance (Photons)", "Radiant Efficiency", "Efficiency"}));
     // A valid file is left as it is.
     ASSERT_EQ(ensureUserListFile(path, 90, "Efficiency"), EListFile::Valid);

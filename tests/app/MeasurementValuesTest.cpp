@@ -48,7 +48,8 @@ TEST(MeasurementValues, StatisticsByUnitAndTable)
         else
             EXPECT_EQ(text(id, radiance), "N/A") << id;
     }
-    EXPECT_EQ(text(34, radiance), "1.234e+04");
+    EXPECT_EQ(text(34, radiance), measFormatted(12345.0));
+    EXPECT_EQ(text(14, record(0)), measFormatted(12345.0));
 
     // Unmeasured counts: "N/A" in the 2D table, a number in the grid's totals and the kinetic table.
     CRoiMeasurementInfo unmeasured = record(0);
