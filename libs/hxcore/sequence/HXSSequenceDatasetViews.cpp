@@ -16,11 +16,6 @@ QStringList CHXSSequenceDataset::getClickNumbers() const
     return m_oSequenceInfo.getClickNumberList();
 }
 
-QString CHXSSequenceDataset::getSequenceInfoPath() const
-{
-    return m_oSequenceInfo.getSequenceInfoPath();
-}
-
 namespace {
 bool anyMember(const QList<CHXSDataset*>& datasets, bool (CHXSDataset::*test)() const)
 {
