@@ -5,6 +5,7 @@
 #include "hximage/CILLineProfile.h"
 
 #include "core/PixelDispatch_p.h"
+#include "core/WideKernels_p.h"
 #include "parallel/Bands_p.h"
 
 #include <algorithm>
@@ -219,47 +220,92 @@ inline void countByTable(const uint16_t* q, const unsigned char* mk, std::size_t
         ++c[slot(i, mk[i] != 0)];
 }
 
-/// Counts 16-bit pixels [begin, end) by value into \a sums: two interleaved counters per value
-/// of lo .. lo + span - 1 (and one pair for every other value and unselected pixels), then each
-/// value's count goes to its bin \a t[k]. Cheaper per pixel than a bin lookup when the range of
-/// values is small enough for the counters to stay in the cache. \a c is the band's scratch of
-/// 2 x (span + 1) zeroed counters, allocated before the run.
+/// Counter tables of countValues: pixel i of a run goes to table i % ValueTables, so runs of equal
+/// values (smooth images) do not wait on one counter.
+constexpr std::size_t ValueTables = 4;
+
+/// Counters per table of countValues for \a span values and the slot of the pixels that do not
+/// count, rounded up to whole cache lines with one line between tables.
+inline std::size_t valueStride(uint32_t span)
+{
+    return (static_cast<std::size_t>(span) + 1 + 15) / 16 * 16 + 16;
+}
+
+/// The counter slots of \a m 16-bit pixels into \a idx: value - lo for a selected pixel in
+/// [lo, lo + span), else span (span < 65536: a value below lo wraps beyond every slot). With a mask,
+/// whole chunks of MaskChunk unselected pixels are left out; the others go in whole. Returns the
+/// number of slots written. The wide kernel computes the same slots.
+inline std::size_t valueSlots(const uint16_t* q, const unsigned char* mk, std::size_t m, uint16_t lo, uint16_t span,
+                              uint16_t* idx)
+{
+#if HXIMAGE_WIDE_KERNELS
+    if (useWide())
+        return wide::u16Slots(q, mk, m, lo, span, idx);
+#endif
+    auto slot = [lo, span](uint16_t v) {
+        const uint16_t k = static_cast<uint16_t>(v - lo);
+        return k < span ? k : span;
+    };
+    if (!mk) {
+        for (std::size_t i = 0; i < m; ++i)
+            idx[i] = slot(q[i]);
+        return m;
+    }
+    std::size_t out = 0, c = 0;
+    for (; c + MaskChunk <= m; c += MaskChunk) {
+        if (chunkClear(mk + c))
+            continue;
+        for (std::size_t i = 0; i < MaskChunk; ++i)
+            idx[out + i] = mk[c + i] != 0 ? slot(q[c + i]) : span;
+        out += MaskChunk;
+    }
+    for (; c < m; ++c)
+        idx[out++] = mk[c] != 0 ? slot(q[c]) : span;
+    return out;
+}
+
+/// Counts 16-bit pixels [begin, end) by value into \a sums: ValueTables tables of one counter per
+/// value of lo .. lo + span - 1 (and one for every other value and unselected pixels), then each
+/// value's count goes to its bin \a t[k]. A vectorised pass gives each run of pixels its slots,
+/// then the counters are added to without a compare. Cheaper per pixel than a bin lookup when the
+/// range of values is small enough for the counters to stay in the cache. \a c is the band's
+/// scratch of ValueTables x valueStride(span) zeroed counters, allocated before the run.
 inline void countValues(const uint16_t* p, const unsigned char* mask, std::size_t begin, std::size_t end,
                         const int32_t* t, uint32_t lo, uint32_t span, std::vector<uint32_t>& c,
                         std::vector<uint64_t>& sums)
 {
-    uint32_t* cv = c.data();
+    const std::size_t stride = valueStride(span);
+    uint32_t* c0 = c.data();
+    uint32_t* c1 = c0 + stride;
+    uint32_t* c2 = c1 + stride;
+    uint32_t* c3 = c2 + stride;
     auto fold = [&] {
         for (uint32_t k = 0; k < span; ++k)
-            sums[static_cast<std::size_t>(t[k])] += uint64_t(cv[2 * k]) + cv[2 * k + 1];
+            sums[static_cast<std::size_t>(t[k])] += uint64_t(c0[k]) + c1[k] + c2[k] + c3[k];
         std::fill(c.begin(), c.end(), 0u);
     };
-    auto slot = [&](std::size_t i, bool selected) {
-        const uint32_t k = static_cast<uint32_t>(p[i]) - lo; // wraps below lo
-        return static_cast<std::size_t>(k < span && selected ? k : span) * 2;
-    };
-    for (std::size_t start = begin; start < end; start += FoldEvery) {
-        const std::size_t stop = std::min(end, start + FoldEvery);
-        std::size_t i = start;
-        if (!mask) {
-            for (; i + 2 <= stop; i += 2) {
-                ++cv[slot(i, true)];
-                ++cv[slot(i + 1, true) + 1];
-            }
-        } else {
-            for (; i + MaskChunk <= stop; i += MaskChunk) {
-                if (chunkClear(mask + i))
-                    continue;
-                for (std::size_t j = 0; j < MaskChunk; j += 2) {
-                    ++cv[slot(i + j, mask[i + j] != 0)];
-                    ++cv[slot(i + j + 1, mask[i + j + 1] != 0) + 1];
-                }
-            }
+    uint16_t idx[CountChunk];
+    std::size_t sinceFold = 0;
+    for (std::size_t start = begin; start < end; start += CountChunk) {
+        const std::size_t m = std::min(CountChunk, end - start);
+        const std::size_t k = valueSlots(p + start, mask ? mask + start : nullptr, m, static_cast<uint16_t>(lo),
+                                         static_cast<uint16_t>(span), idx);
+        std::size_t i = 0;
+        for (; i + 4 <= k; i += 4) {
+            ++c0[idx[i]];
+            ++c1[idx[i + 1]];
+            ++c2[idx[i + 2]];
+            ++c3[idx[i + 3]];
         }
-        for (; i < stop; ++i)
-            ++cv[slot(i, !mask || mask[i] != 0)];
-        fold();
+        for (; i < k; ++i)
+            ++c0[idx[i]];
+        sinceFold += m;
+        if (sinceFold >= FoldEvery) {
+            fold();
+            sinceFold = 0;
+        }
     }
+    fold();
 }
 
 /// Memory the counters of all bands of one histogram may take together: with many bins the work
@@ -318,7 +364,7 @@ void countBins(const T* p, std::size_t n, const unsigned char* mask, double min,
                 const int32_t* t = table.data();
                 if (span <= ValueCountLimit) {
                     for (std::vector<uint32_t>& c : scratch)
-                        c.assign(2 * (static_cast<std::size_t>(span) + 1), 0u);
+                        c.assign(ValueTables * valueStride(span), 0u);
                     runBands(bands, [&](std::size_t b) {
                         countValues(p, mask, bandStart(b, bands, n), bandStart(b + 1, bands, n), t, lo, span, scratch[b],
                                     bandSums[b]);
