@@ -312,6 +312,9 @@ inline void countValues(const uint16_t* p, const unsigned char* mask, std::size_
 /// runs in fewer bands (the counts, whole numbers, are the same in any number of bands).
 constexpr std::size_t BandScratchBudget = std::size_t(256) << 20;
 
+/// A band of a histogram counts at least this many pixels per counter it zeroes and folds.
+constexpr std::size_t BandPixelsPerCounter = 4;
+
 /// Counts values into \a bins bins over [min, max] (see BinRule). Every buffer is allocated here,
 /// before the bands run, so nothing on a pool thread allocates or throws. Blocks: a vectorisable pass
 /// computes the bin of each value (16-bit pixels look it up in a table made once per call), then
@@ -334,12 +337,24 @@ void countBins(const T* p, std::size_t n, const unsigned char* mask, double min,
         }
     }
     if (!done) {
-        const std::size_t perBand = slots * (sizeof(uint64_t) + Parts * sizeof(uint32_t));
-        const std::size_t bands =
-            std::max<std::size_t>(1, std::min(bandCount(n, BandKind::Compute), BandScratchBudget / perBand));
-        std::vector<std::vector<uint64_t>> bandSums(bands, std::vector<uint64_t>(slots, 0));
-        std::vector<std::vector<uint32_t>> scratch(bands);
+        // Every band zeroes and folds its own counters: with many bins the image runs in fewer
+        // bands, so that each band counts many more pixels than it has counters (the counts,
+        // whole numbers, are the same in any number of bands).
+        const auto bandsFor = [n](std::size_t bytesPerBand, std::size_t countersPerBand) {
+            const std::size_t byWork = n / (BandPixelsPerCounter * std::max<std::size_t>(1, countersPerBand));
+            return std::max<std::size_t>(
+                1, std::min({bandCount(n, BandKind::Compute), BandScratchBudget / bytesPerBand, byWork}));
+        };
+        std::size_t bands = bandsFor(slots * (sizeof(uint64_t) + Parts * sizeof(uint32_t)), slots * Parts);
+        std::vector<std::vector<uint64_t>> bandSums;
+        std::vector<std::vector<uint32_t>> scratch;
+        auto prepare = [&](std::size_t count) {
+            bands = count;
+            bandSums.assign(bands, std::vector<uint64_t>(slots, 0));
+            scratch.assign(bands, std::vector<uint32_t>());
+        };
         auto count = [&](auto block) {
+            prepare(bands);
             for (std::vector<uint32_t>& part : scratch)
                 part.assign(slots * Parts, 0u);
             runBands(bands, [&](std::size_t b) {
@@ -363,6 +378,8 @@ void countBins(const T* p, std::size_t n, const unsigned char* mask, double min,
                 table[span] = none;
                 const int32_t* t = table.data();
                 if (span <= ValueCountLimit) {
+                    const std::size_t counters = ValueTables * valueStride(span);
+                    prepare(bandsFor(slots * sizeof(uint64_t) + counters * sizeof(uint32_t), counters));
                     for (std::vector<uint32_t>& c : scratch)
                         c.assign(ValueTables * valueStride(span), 0u);
                     runBands(bands, [&](std::size_t b) {
