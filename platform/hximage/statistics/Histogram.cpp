@@ -9,6 +9,7 @@
 #include "parallel/Bands_p.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -264,15 +265,14 @@ inline std::size_t valueSlots(const uint16_t* q, const unsigned char* mk, std::s
     return out;
 }
 
-/// Counts 16-bit pixels [begin, end) by value into \a sums: ValueTables tables of one counter per
-/// value of lo .. lo + span - 1 (and one for every other value and unselected pixels), then each
-/// value's count goes to its bin \a t[k]. A vectorised pass gives each run of pixels its slots,
+/// Counts 16-bit pixels [begin, end) by value into \a sums (span entries, one per value of
+/// lo .. lo + span - 1): ValueTables tables of one counter per value (and one for every other
+/// value and unselected pixels), folded into \a sums. A vectorised pass gives each run of pixels its slots,
 /// then the counters are added to without a compare. Cheaper per pixel than a bin lookup when the
 /// range of values is small enough for the counters to stay in the cache. \a c is the band's
 /// scratch of ValueTables x valueStride(span) zeroed counters, allocated before the run.
 inline void countValues(const uint16_t* p, const unsigned char* mask, std::size_t begin, std::size_t end,
-                        const int32_t* t, uint32_t lo, uint32_t span, std::vector<uint32_t>& c,
-                        std::vector<uint64_t>& sums)
+                        uint32_t lo, uint32_t span, std::vector<uint32_t>& c, std::vector<uint64_t>& sums)
 {
     const std::size_t stride = valueStride(span);
     uint32_t* c0 = c.data();
@@ -281,7 +281,7 @@ inline void countValues(const uint16_t* p, const unsigned char* mask, std::size_
     uint32_t* c3 = c2 + stride;
     auto fold = [&] {
         for (uint32_t k = 0; k < span; ++k)
-            sums[static_cast<std::size_t>(t[k])] += uint64_t(c0[k]) + c1[k] + c2[k] + c3[k];
+            sums[k] += uint64_t(c0[k]) + c1[k] + c2[k] + c3[k];
         std::fill(c.begin(), c.end(), 0u);
     };
     uint16_t idx[CountChunk];
@@ -306,6 +306,28 @@ inline void countValues(const uint16_t* p, const unsigned char* mask, std::size_
         }
     }
     fold();
+}
+
+/// The smallest and the largest value of \a n 16-bit pixels, in bands on large images (a pass
+/// the compiler vectorises).
+inline std::pair<uint16_t, uint16_t> valueBounds(const uint16_t* p, std::size_t n)
+{
+    const std::size_t bands = bandCount(n, BandKind::Streaming);
+    std::vector<std::pair<uint16_t, uint16_t>> parts(bands, {uint16_t(65535), uint16_t(0)});
+    runBands(bands, [&](std::size_t b) {
+        uint16_t lo = 65535, hi = 0;
+        for (std::size_t i = bandStart(b, bands, n), e = bandStart(b + 1, bands, n); i < e; ++i) {
+            lo = std::min(lo, p[i]);
+            hi = std::max(hi, p[i]);
+        }
+        parts[b] = {lo, hi};
+    }, n, BandKind::Streaming);
+    std::pair<uint16_t, uint16_t> out{uint16_t(65535), uint16_t(0)};
+    for (const auto& part : parts) {
+        out.first = std::min(out.first, part.first);
+        out.second = std::max(out.second, part.second);
+    }
+    return out;
 }
 
 /// Memory the counters of all bands of one histogram may take together: with many bins the work
@@ -366,8 +388,16 @@ void countBins(const T* p, std::size_t n, const unsigned char* mask, double min,
         if constexpr (std::is_same_v<T, uint16_t>) {
             // The bin of every whole value in [min, max] from a table, when the image is large
             // against that range; other values count nowhere.
-            const double first = std::max(0.0, std::ceil(min));
-            const double last = std::min(65535.0, std::floor(max));
+            double first = std::max(0.0, std::ceil(min));
+            double last = std::min(65535.0, std::floor(max));
+            if (first <= last && last - first >= ValueCountLimit) {
+                // A range far wider than a counter table per value (as a display range over the
+                // whole 16-bit scale is found) shrinks to the values the image holds: no pixel
+                // lies outside, so the counts stay the same and the counters fit in the cache.
+                const std::pair<uint16_t, uint16_t> held = valueBounds(p, n);
+                first = std::max(first, static_cast<double>(held.first));
+                last = std::min(last, static_cast<double>(held.second));
+            }
             const uint32_t lo = first <= last ? static_cast<uint32_t>(first) : 1;
             const uint32_t span = first <= last ? static_cast<uint32_t>(last) - lo + 1 : 0;
             byTable = n >= 4 * static_cast<std::size_t>(span);
@@ -378,14 +408,20 @@ void countBins(const T* p, std::size_t n, const unsigned char* mask, double min,
                 table[span] = none;
                 const int32_t* t = table.data();
                 if (span <= ValueCountLimit) {
+                    // Each band counts by value; the values' counts go to their bins once, after
+                    // the bands are added up.
                     const std::size_t counters = ValueTables * valueStride(span);
-                    prepare(bandsFor(slots * sizeof(uint64_t) + counters * sizeof(uint32_t), counters));
-                    for (std::vector<uint32_t>& c : scratch)
-                        c.assign(ValueTables * valueStride(span), 0u);
-                    runBands(bands, [&](std::size_t b) {
-                        countValues(p, mask, bandStart(b, bands, n), bandStart(b + 1, bands, n), t, lo, span, scratch[b],
-                                    bandSums[b]);
+                    const std::size_t valueBands =
+                        bandsFor(span * sizeof(uint64_t) + counters * sizeof(uint32_t), counters + span);
+                    std::vector<std::vector<uint64_t>> valueSums(valueBands, std::vector<uint64_t>(span, 0));
+                    std::vector<std::vector<uint32_t>> tables(valueBands, std::vector<uint32_t>(counters, 0u));
+                    runBands(valueBands, [&](std::size_t b) {
+                        countValues(p, mask, bandStart(b, valueBands, n), bandStart(b + 1, valueBands, n), lo, span,
+                                    tables[b], valueSums[b]);
                     });
+                    for (const std::vector<uint64_t>& v : valueSums)
+                        for (uint32_t k = 0; k < span; ++k)
+                            sums[static_cast<std::size_t>(t[k])] += v[k];
                 } else {
                     count([t, lo, span](const T* q, const unsigned char* mk, std::size_t m, uint32_t* c) {
                         countByTable(q, mk, m, t, lo, span, c);
