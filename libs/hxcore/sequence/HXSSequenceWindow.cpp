@@ -78,7 +78,18 @@ void CHXSSequenceWindow::updateSequenceView()
     }
 }
 
-void CHXSSequenceWindow::addThumbnailImage(CHXSDataset*)
+ESTATUS CHXSSequenceWindow::addThumbnailImage(CHXSDataset*)
+{
+    updateSequenceView();
+    return HXS_NO_PROBLEM;
+}
+
+void CHXSSequenceWindow::removeThumbnailImage(CHXSDataset*)
+{
+    updateSequenceView();
+}
+
+void CHXSSequenceWindow::swapThumbnails(int, int)
 {
     updateSequenceView();
 }

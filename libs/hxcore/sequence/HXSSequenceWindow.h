@@ -54,7 +54,13 @@ public:
     void onCheckLensDistortionStatus() {}
     void updateCorrectionsFiltersToolsStates() {}
     void updateCurrentSettingsToAllImages(bool) {}
-    void addThumbnailImage(CHXSDataset* pDataset);
+    ESTATUS addThumbnailImage(CHXSDataset* pDataset);
+    /// Takes the thumbnail of a dataset out of the view.
+    void removeThumbnailImage(CHXSDataset* pDataset);
+    /// Exchanges the thumbnails at two positions.
+    void swapThumbnails(int nFirst, int nSecond);
+    void setHideButtonStatus() {}
+    void set3DViewHideButtonStatus() {}
     QString getUnitsType() const { return QString(); }
     bool checkUnitsTypes(const QString&) const { return false; }
     void changeSeqWindowUnit(tag_edisplayunit eUnit);
