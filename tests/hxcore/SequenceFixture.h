@@ -9,6 +9,7 @@
 #include "hxcore/dataset/HXSDataset.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
@@ -78,15 +79,18 @@ inline std::unique_ptr<CHXSDataset> loadClick(const QString& strClickFolder)
 /// Closes every modal box that comes up while it lives and keeps their texts.
 class ModalBoxCloser {
 public:
-    ModalBoxCloser()
+    /// With \a eAnswer a message box is answered with that button when it has it; otherwise it
+    /// is closed (its escape answer).
+    explicit ModalBoxCloser(QMessageBox::StandardButton eAnswer = QMessageBox::NoButton)
     {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, eAnswer] {
             if (QWidget* pWidget = QApplication::activeModalWidget()) {
-                if (auto* pBox = qobject_cast<QMessageBox*>(pWidget))
-                    m_lstTexts.append(pBox->text());
+                auto* pBox = qobject_cast<QMessageBox*>(pWidget);
+                m_lstTexts.append(pBox ? pBox->text() : pWidget->windowTitle());
+                if (pBox && eAnswer != QMessageBox::NoButton && pBox->button(eAnswer))
+                    pBox->button(eAnswer)->click();
                 else
-                    m_lstTexts.append(pWidget->windowTitle());
-                pWidget->close();
+                    pWidget->close();
             }
         });
         m_timer.start(0);
@@ -139,6 +143,14 @@ public:
         pSequence->updateToolPaletteforSequence();
         pWindow->updateSequenceView();
         return eStatus;
+    }
+    /// Closes the window as the user does; true when it accepted (it then freed the sequence).
+    bool closeWindow()
+    {
+        const bool bClosed = pWindow->close();
+        if (!pWindow->getSequenceDataset())
+            pSequence = nullptr;
+        return bClosed;
     }
     QList<ESTATUS> clickStatus() const { return m_lstStatus; }
     QStringList joinedClicks() const { return m_lstJoined; }

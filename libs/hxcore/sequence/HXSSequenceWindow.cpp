@@ -235,24 +235,3 @@ void CHXSSequenceWindow::onClickHideButton()
             pWindow->hide();
     }
 }
-
-void CHXSSequenceWindow::closeEvent(QCloseEvent* pEvent)
-{
-    emit signalSeqWndDatasetRemoved(m_pSequence);
-    emit removeWindow(this);
-    emit signalOnCloseSeqWndDataset(m_pSequence);
-    if (m_pSequence) {
-        // The window owns its sequence: the image windows and datasets go with it.
-        for (CHXSDataset* pDataset : m_pSequence->getDatasets()) {
-            if (!pDataset)
-                continue;
-            delete CHXSImageWindow::getImageWindow(pDataset);
-            delete pDataset;
-        }
-        CHXSSequenceDataset::removeDataset(m_pSequence);
-        delete m_pSequence;
-        m_pSequence = nullptr;
-    }
-    emit updateActiveChildWnd();
-    pEvent->accept();
-}

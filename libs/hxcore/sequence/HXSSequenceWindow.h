@@ -141,6 +141,8 @@ private:
     /// The folder dialog and the checks shared by save as and the exports: the target folder
     /// (chosen folder + sequence name + "/"), created.
     ESTATUS chooseTargetFolder(bool bSaveAs, QString& strTarget);
+    /// Asks before unsaved work is lost; false when the close is refused (Cancel, failed save).
+    bool askToSaveBeforeClose();
 
     CHXSSequenceDataset* m_pSequence = nullptr;
     QListWidget* m_pDatasetList = nullptr;
@@ -149,4 +151,5 @@ private:
     QStackedWidget* m_pStackedWidget = nullptr;
     QMap<QString, SSequenceTab*> m_mapTabs;
     bool m_b3DSceneOnly = false;
+    bool m_bUIControlsDisabled = false;
 };
