@@ -27,6 +27,14 @@ namespace {
 /// holds them (destroyed before the datasets).
 class Members {
 public:
+    ~Members()
+    {
+        // Datasets taken out of the sequence still point back to it.
+        for (auto& pDataset : m_lstDatasets)
+            if (pDataset)
+                pDataset->setBelongsToSequence(nullptr);
+        m_pSequence.reset();
+    }
     CHXSDataset* add(const ClickSpec& spec)
     {
         const QString folder = writeClickFolder(m_oDir.path(), spec);

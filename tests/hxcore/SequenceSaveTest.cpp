@@ -88,7 +88,10 @@ TEST_F(SequenceSave, SaveAs_CancelledRefusedOrTakenNameWritesNothing)
     {
         ReadOnlyFolder readOnly(m_strTarget);
         if (readOnly.isEffective()) {
-            EXPECT_EQ(window->saveDatasetAs(), HXS_NO_WRITE_PERMISSION);
+            // A process that gave up its override capabilities may still be told the folder is
+            // writable; the folder then cannot be made (60). Either way nothing is written.
+            const ESTATUS status = window->saveDatasetAs();
+            EXPECT_TRUE(status == HXS_NO_WRITE_PERMISSION || status == HXS_MKDIR_FAILED) << status;
         }
     }
     EXPECT_EQ(folderSnapshot(m_strTarget), before);

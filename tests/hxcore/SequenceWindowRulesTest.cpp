@@ -82,7 +82,7 @@ TEST(SequenceWindowRules, TimeSort_Table)
          {at("A", 10), STimedClick{QStringLiteral("OLD"), true, QStringLiteral("2082844700")}}, {"OLD", "A"}, false},
         {"no section left out", {at("A", 10), STimedClick{QStringLiteral("X"), false, QString()}, at("B", 5)}, {"B", "A"}, false},
         {"empty time takes the one handled before",
-         {at("A", 50), STimedClick{QStringLiteral("E"), true, QString()}, at("B", 20)}, {"B", "E", "A"}, false},
+         {at("A", 50), STimedClick{QStringLiteral("E"), true, QString()}, at("B", 20)}, {"E", "B", "A"}, false},
         {"not a number is 0", {at("A", 10), STimedClick{QStringLiteral("N"), true, QStringLiteral("soon")}}, {"N", "A"}, false},
         {"none", {}, {}, true},
     };

@@ -140,3 +140,18 @@ TEST(SequenceWindow, Registry_WindowLeavesTheMapWhenDestroyed)
     EXPECT_EQ(CHXSSequenceWindow::getSequenceWindow(seq), nullptr);
     EXPECT_FALSE(CHXSSequenceWindow::getSequenceDatasetWndMap().contains(seq));
 }
+
+TEST(SequenceWindow, RemovingOwnSequenceViewTab_FreesItsWidgets)
+{
+    QTemporaryDir dir;
+    OpenedSequence opened;
+    ASSERT_EQ(opened.open(writeSequenceFolder(dir.path(), twoClicks())), HXS_NO_PROBLEM);
+    CHXSSequenceWindow* window = opened.pWindow;
+    QPointer<QWidget> view = window->getTab(QStringLiteral("Sequence View"))->pView;
+    ASSERT_FALSE(view.isNull());
+    window->removeTabWidget(QStringLiteral("Sequence View"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(view.isNull()) << "the window's own list is freed, not left without owner";
+    EXPECT_EQ(window->getTabWidget()->count(), 0);
+    window->updateSequenceView(); // nothing left to fill, nothing to crash
+}

@@ -142,14 +142,23 @@ void CHXSSequenceWindow::removeTabWidget(const QString& strTabName)
             continue;
         QWidget* pPage = m_pStackedWidget->widget(i);
         QWidget* pTabPage = m_pTabWidget->widget(i);
-        if (pPage) {
+        // The window's own "Sequence View" widgets go with it; any other tab's widgets belong
+        // to whoever added them (usually a plug-in), so the window must never delete them.
+        const bool bOwn = pPage && pPage == m_pDatasetList;
+        if (pPage)
             m_pStackedWidget->removeWidget(pPage);
-            pPage->setParent(nullptr);
-        }
         m_pTabWidget->removeTab(i);
-        // The owner of the widgets keeps them: the window must not delete them with itself.
-        if (pTabPage)
-            pTabPage->setParent(nullptr);
+        if (bOwn) {
+            m_pDatasetList = nullptr;
+            pPage->deleteLater();
+            if (pTabPage)
+                pTabPage->deleteLater();
+        } else {
+            if (pPage)
+                pPage->setParent(nullptr);
+            if (pTabPage)
+                pTabPage->setParent(nullptr);
+        }
         break;
     }
     delete m_mapTabs.take(strTabName);
@@ -182,6 +191,8 @@ void CHXSSequenceWindow::updateSequenceView()
     // While its datasets load, the list would be rebuilt and drawn once per dataset; it is
     // filled once the loading ends (which calls this again).
     if (m_pSequence && CHXPreference::isSequenceLoading(m_pSequence))
+        return;
+    if (!m_pDatasetList)
         return;
     m_pDatasetList->clear();
     if (!m_pSequence)
