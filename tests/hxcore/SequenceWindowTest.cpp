@@ -150,7 +150,6 @@ TEST(SequenceWindow, RemovingOwnSequenceViewTab_FreesItsWidgets)
     QPointer<QWidget> view = window->getTab(QStringLiteral("Sequence View"))->pView;
     ASSERT_FALSE(view.isNull());
     window->removeTabWidget(QStringLiteral("Sequence View"));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(view.isNull()) << "the window's own list is freed, not left without owner";
     EXPECT_EQ(window->getTabWidget()->count(), 0);
     window->updateSequenceView(); // nothing left to fill, nothing to crash

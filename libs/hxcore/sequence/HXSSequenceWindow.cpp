@@ -150,9 +150,8 @@ void CHXSSequenceWindow::removeTabWidget(const QString& strTabName)
         m_pTabWidget->removeTab(i);
         if (bOwn) {
             m_pDatasetList = nullptr;
-            pPage->deleteLater();
-            if (pTabPage)
-                pTabPage->deleteLater();
+            delete pPage;
+            delete pTabPage;
         } else {
             if (pPage)
                 pPage->setParent(nullptr);
