@@ -272,8 +272,19 @@ void CHXSMainMenu::showChildMenu(bool bShow)
     }
     if (QAction* pLabels = CHXUtilityFns::getAction(QStringLiteral("Image Labels")))
         pLabels->setEnabled(bShow && !isActiveWindowBeingAcquired());
+    disableAbsentCommands();
     if (!getActiveChildWindow())
         emit disableGlobalUnitsSettings();
+}
+
+void CHXSMainMenu::disableAbsentCommands()
+{
+    for (const char* pszName : {"Browse", "Print Preview", "Image Labels", "User settings", "Preferences",
+                                "Tool Palette", "Image Information", "ROI Properties", "3D ROI Properties",
+                                "ROI Measurements"}) {
+        if (QAction* pAction = CHXUtilityFns::getAction(QString::fromLatin1(pszName)))
+            pAction->setEnabled(false);
+    }
 }
 
 bool CHXSMainMenu::isActiveWindowBeingAcquired()

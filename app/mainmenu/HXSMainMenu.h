@@ -262,6 +262,9 @@ protected:
     void closeEvent(QCloseEvent* pEvent) override;
 
 private:
+    /// Disables the commands whose dialogs and windows the program does not have yet (they stay
+    /// registered, so that the tool bar and the plug-ins find them).
+    void disableAbsentCommands();
     ESTATUS loadOneGroupDataset(CHXSSequenceDataset* pSequence, const QString& strPath, bool bLoadAsGroup,
                                 int nLoaded);
     void showStatus(ESTATUS eStatus);
