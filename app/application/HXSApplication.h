@@ -39,6 +39,7 @@ class CHXSActivityWindow;
 class CHXSChildWindow;
 class CHXSDataset;
 class CHXSMainMenu;
+class CILHistogram;
 class CHXSMainWindow;
 class CHXSSequenceDataset;
 class CHXSSingleInstance;
@@ -143,6 +144,11 @@ public:
 
     /// The active data window; null while the workspace holds no data window.
     CHXSChildWindow* getActiveChildWindow() const;
+    /// Has the active data window compute \a histogram again with its range and bin count and send
+    /// it; 0 without an active data window, else the window's status.
+    int updateHistogram(CILHistogram& histogram);
+    /// Has the active data window compute \a histogram over its image's whole value range.
+    void fullModeHistogram(CILHistogram& histogram);
 
     // ---- State used by several parts -----------------------------------------------------------
     bool getMeasurmentsState() const;
@@ -353,6 +359,13 @@ private:
     CHXSMainMenu* m_pMainMenu = nullptr;
     CHXSMainWindow* m_pToolBarFrame = nullptr;
     CHXSActivityWindow* m_pActivityWindow = nullptr;
+    // The graph windows, made on first use and deleted by exitInstance.
+    CHXSProfileWindow* m_pProfileWnd = nullptr;
+    CHXSHistogramWindow* m_pHistogramWnd = nullptr;
+    CHXSKineticPlotWindow* m_pKineticPlotWnd = nullptr;
+    CHXS3DPlotWindow* m_p3DPlotWnd = nullptr;
+    /// Ends and deletes the graph windows (kinetic, histogram, profile, then 3D plot).
+    void exitGraphWindows();
     QToolBar* m_pMainToolBar = nullptr;
     QToolBar* m_pUnitsToolBar = nullptr;
     QPointer<QToolBar> m_pLogoutToolBar;

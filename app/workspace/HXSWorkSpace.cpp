@@ -22,6 +22,9 @@
 #include "hxtoolkit/status/CHXSErrorHandler.h"
 
 #include <QApplication>
+#include "graphs/HXSHistogramWindow.h"
+#include "graphs/HXSProfileWindow.h"
+
 #include <QDebug>
 #include <QGuiApplication>
 #include <QScreen>
@@ -41,6 +44,10 @@ QObject* commonRole(int nRole, CHXSWorkSpace* pWorkSpace)
         return pApp ? pApp->getMainMenu() : nullptr;
     case hxapp::kRolePreferenceSignal:
         return CHXPreference::getSignalHandler();
+    case hxapp::kRoleProfileWindow:
+        return pApp ? pApp->getProfileWnd() : nullptr;
+    case hxapp::kRoleHistogramWindow:
+        return pApp ? pApp->getHistogramWnd() : nullptr;
     default:
         // Palettes, graph windows and the ROI windows join the tables once the program has them.
         return nullptr;

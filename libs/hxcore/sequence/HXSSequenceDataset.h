@@ -103,6 +103,26 @@ public:
     bool saveRegistrationMatrices(const char* pszPath);
     bool loadRegistrationMatrices(const char* pszPath);
 
+    // ---- What the image views use (HXSSequenceDatasetViews.cpp) -------------------------------
+    /// The click numbers listed in the sequence record, in order.
+    QStringList getClickNumbers() const;
+    /// The datasets were opened together as a group rather than acquired as a sequence.
+    bool isLoadedAsAGroup() const { return m_bLoadedAsAGroup; }
+    void setLoadedAsAGroup(bool bGroup) { m_bLoadedAsAGroup = bGroup; }
+    /// Kinds of the acquisitions the sequence holds (from the members' image sections).
+    bool isXraySequence() const;
+    bool isLuminescentSequence() const;
+    bool isFluorescentSequence() const;
+    /// The colour table of the sequence's display settings.
+    int getGraphControlColorTable() const { return m_oToolInfo.m_sImageAdjust.nColorTable; }
+    /// Gives every member the crop rectangle (fractions, each pair ordered); a non-zero rectangle
+    /// switches each member's crop box on and has its views rebuild the rectangle, an all-zero one
+    /// clears the rectangle and switches the box off. Open views repaint.
+    void applyCropToSequence(tag_hxscord rect);
+    /// Every member's ROIs are sorted from left to right.
+    bool hasSortedROIsInSequence() const;
+    /// Sorts the ROIs of every member from left to right.
+    void sortROIsInSequence();
     // ---- Loading (the application's sequence loader drives these) -----------------------------
     /// Reads "<folder>SequenceInfo.txt" (the folder ends with "/"); true when a registered sequence
     /// has the record's identifier (case-sensitive), which goes to \a pstrSequenceID. With no
@@ -151,6 +171,7 @@ private:
     QMap<QString, QString> m_mapFolders;
     CHXSToolInfo m_oToolInfo;
     bool m_bPhotoOnly = false;
+    bool m_bLoadedAsAGroup = false;
     bool m_b3DSceneOnly = false;
     bool m_bSequenceInfoLoaded = false;
     bool m_bLoadSuccess = false;

@@ -94,6 +94,15 @@ bool C3DSGManager::removeChild(C3DSGNode* pParent, C3DSGNode* pChild)
     return true;
 }
 
+void C3DSGManager::renderSceneGraph(unsigned int mode)
+{
+    const QList<C3DObject*> objects = getAll3DObjects();
+    for (C3DObject* pObject : objects) {
+        if (auto* pMesh = qobject_cast<C3DMesh*>(pObject))
+            pMesh->render(mode);
+    }
+}
+
 QList<C3DObject*> C3DSGManager::getAll3DObjects() const
 {
     QList<C3DObject*> lst;

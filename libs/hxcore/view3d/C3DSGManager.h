@@ -48,6 +48,10 @@ public:
     QList<C3DROI*> get3DROIList() const;
     /// Every 3D object of the graph in tree order.
     QList<C3DObject*> getAll3DObjects() const;
+    /// Draws every object of the scene graph that can draw itself (the meshes) in \a mode
+    /// (GL_RENDER or a picking mode), each skipping itself while hidden or being changed. GUI
+    /// thread, with the view's context current.
+    void renderSceneGraph(unsigned int mode);
     /// The reconstructed sources: the objects below "3DSource".
     QList<C3DObject*> get3DSource() const;
     C3DMesh* getSubjectMesh() const;
