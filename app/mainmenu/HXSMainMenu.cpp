@@ -47,7 +47,7 @@ CHXSWorkSpace* CHXSMainMenu::getWorkSpace()
 QMenu* CHXSMainMenu::addMenu(const QString& strTitle, QMenu* pParent)
 {
     const QString strKey = CHXUtilityFns::normalizeActionName(strTitle);
-    if (QMenu* pExisting = m_oMenus.value(strKey))
+    if (QMenu* pExisting = m_oMenus.value(strKey).data())
         return pExisting;
     QMenu* pMenu = pParent ? pParent->addMenu(strTitle) : QMenuBar::addMenu(strTitle);
     m_oMenus.insert(strKey, pMenu);
@@ -57,7 +57,7 @@ QMenu* CHXSMainMenu::addMenu(const QString& strTitle, QMenu* pParent)
 
 QMenu* CHXSMainMenu::getMenu(const QString& strName) const
 {
-    return m_oMenus.value(CHXUtilityFns::normalizeActionName(strName));
+    return m_oMenus.value(CHXUtilityFns::normalizeActionName(strName)).data();
 }
 
 void CHXSMainMenu::registerAction(QAction* pAction)

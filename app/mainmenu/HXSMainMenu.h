@@ -280,7 +280,8 @@ private:
     QPointer<QObject> m_pImageInfoDlg;
     CHXSPrintPreview* m_pPrintPreview = nullptr;
     bool m_bApplyingGlobalUnits = false;
-    QMap<QString, QMenu*> m_oMenus;
+    /// Menus by normalised title; a menu destroyed elsewhere (a plug-in's, a caller's) drops out.
+    QMap<QString, QPointer<QMenu>> m_oMenus;
     QPointer<QObject> m_pPreferenceDlg;
     QPointer<QObject> m_pTissuePropsDlg;
     QMenu* m_pToolsMenu = nullptr;

@@ -149,6 +149,20 @@ TEST_F(MainMenu, Menus_TitlesEntriesShortcutsAndNames)
     EXPECT_EQ(menu()->actions().size(), before);
 }
 
+TEST_F(MainMenu, AddMenu_MenuDestroyedElsewhere_MadeAgainUnderTheNewParent)
+{
+    auto* first = new QMenu;
+    QMenu* made = menu()->addMenu(QStringLiteral("Scratch Entries"), first);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(menu()->getMenu(QStringLiteral("scratch entries")), made);
+    delete first; // takes its submenu along
+    EXPECT_EQ(menu()->getMenu(QStringLiteral("Scratch Entries")), nullptr) << "no stale menu is handed out";
+    QMenu second;
+    QMenu* again = menu()->addMenu(QStringLiteral("Scratch Entries"), &second);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(second.actions().contains(again->menuAction()));
+}
+
 TEST_F(MainMenu, WindowDependentEntries_FollowTheOpenWindows)
 {
     EXPECT_FALSE(action("Tools")->isVisible());
