@@ -69,6 +69,8 @@ ESTATUS CHXSActivityWindow::initInstance()
         m_pMessageTable->horizontalHeaderItem(c)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_pMessageTable->setShowGrid(false);
     m_pMessageTable->verticalHeader()->hide();
+    // Rows are 18 pixels high, below the style's default minimum.
+    m_pMessageTable->verticalHeader()->setMinimumSectionSize(18);
     m_pMessageTable->horizontalHeader()->setHighlightSections(false);
     m_pMessageTable->horizontalHeader()->setStretchLastSection(true);
     m_pMessageTable->setSelectionBehavior(QAbstractItemView::SelectRows);

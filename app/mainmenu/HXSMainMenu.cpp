@@ -47,7 +47,7 @@ CHXSWorkSpace* CHXSMainMenu::getWorkSpace()
 QMenu* CHXSMainMenu::addMenu(const QString& strTitle, QMenu* pParent)
 {
     const QString strKey = CHXUtilityFns::normalizeActionName(strTitle);
-    if (QMenu* pExisting = m_oMenus.value(strKey))
+    if (QMenu* pExisting = m_oMenus.value(strKey).data())
         return pExisting;
     QMenu* pMenu = pParent ? pParent->addMenu(strTitle) : QMenuBar::addMenu(strTitle);
     m_oMenus.insert(strKey, pMenu);
@@ -57,7 +57,7 @@ QMenu* CHXSMainMenu::addMenu(const QString& strTitle, QMenu* pParent)
 
 QMenu* CHXSMainMenu::getMenu(const QString& strName) const
 {
-    return m_oMenus.value(CHXUtilityFns::normalizeActionName(strName));
+    return m_oMenus.value(CHXUtilityFns::normalizeActionName(strName)).data();
 }
 
 void CHXSMainMenu::registerAction(QAction* pAction)
@@ -272,8 +272,19 @@ void CHXSMainMenu::showChildMenu(bool bShow)
     }
     if (QAction* pLabels = CHXUtilityFns::getAction(QStringLiteral("Image Labels")))
         pLabels->setEnabled(bShow && !isActiveWindowBeingAcquired());
+    disableAbsentCommands();
     if (!getActiveChildWindow())
         emit disableGlobalUnitsSettings();
+}
+
+void CHXSMainMenu::disableAbsentCommands()
+{
+    for (const char* pszName : {"Browse", "Print Preview", "Image Labels", "User settings", "Preferences",
+                                "Tool Palette", "Image Information", "ROI Properties", "3D ROI Properties",
+                                "ROI Measurements"}) {
+        if (QAction* pAction = CHXUtilityFns::getAction(QString::fromLatin1(pszName)))
+            pAction->setEnabled(false);
+    }
 }
 
 bool CHXSMainMenu::isActiveWindowBeingAcquired()

@@ -262,6 +262,9 @@ protected:
     void closeEvent(QCloseEvent* pEvent) override;
 
 private:
+    /// Disables the commands whose dialogs and windows the program does not have yet (they stay
+    /// registered, so that the tool bar and the plug-ins find them).
+    void disableAbsentCommands();
     ESTATUS loadOneGroupDataset(CHXSSequenceDataset* pSequence, const QString& strPath, bool bLoadAsGroup,
                                 int nLoaded);
     void showStatus(ESTATUS eStatus);
@@ -277,7 +280,8 @@ private:
     QPointer<QObject> m_pImageInfoDlg;
     CHXSPrintPreview* m_pPrintPreview = nullptr;
     bool m_bApplyingGlobalUnits = false;
-    QMap<QString, QMenu*> m_oMenus;
+    /// Menus by normalised title; a menu destroyed elsewhere (a plug-in's, a caller's) drops out.
+    QMap<QString, QPointer<QMenu>> m_oMenus;
     QPointer<QObject> m_pPreferenceDlg;
     QPointer<QObject> m_pTissuePropsDlg;
     QMenu* m_pToolsMenu = nullptr;

@@ -85,6 +85,7 @@ void CHXSMainMenu::onShowFileMenu()
             }
         }
     }
+    disableAbsentCommands();
     abouToShowToolPluginMenuItem();
 }
 
@@ -129,9 +130,7 @@ void CHXSMainMenu::onShowEditMenu()
     CHXSWorkSpace* pWorkSpace = getWorkSpace();
     const bool bLabels = pWorkSpace && pWorkSpace->count(false) > 0 && pApp && pApp->getActiveChildWindow();
     setEnabledByName("Image Labels", bLabels && CHXUtilityFns::canClose() && !isActiveWindowBeingAcquired());
-    // The dialogs behind these entries come with the preference and user dialogs.
-    setEnabledByName("Preferences", false);
-    setEnabledByName("User settings", false);
+    disableAbsentCommands();
 }
 
 void CHXSMainMenu::onShowViewMenu()
@@ -145,10 +144,7 @@ void CHXSMainMenu::onShowViewMenu()
     setViewItem("ROI Measurements", false);
     setViewItem("ROI Properties", false);
     setViewItem("3D ROI Properties", false);
-    // Entries whose windows the program does not have yet stay disabled.
-    for (const char* pszName : {"Tool Palette", "Image Information", "ROI Measurements", "ROI Properties",
-                                "3D ROI Properties"})
-        setEnabledByName(pszName, false);
+    disableAbsentCommands();
     abouToShowToolPluginMenuItem();
 }
 

@@ -453,6 +453,14 @@ ESTATUS CHXSWorkSpace::remove(CHXSChildWindow* pWindow)
         eStatus = HXS_MATCH_NOT_FOUND;
     }
     dropFromActivation(pWindow);
+    // The dataset of a closing window goes with it: it must not stay the active dataset that
+    // palettes and graph windows read afterwards.
+    if (CHXSDataset* pActiveDataset = CHXSDataset::getActiveDataset()) {
+        if (pActiveDataset == pWindow->getDataset()
+            || (pWindow->getIsSequenceWindow() && pWindow->getSequenceDataset()
+                && pActiveDataset->getSequenceDataset() == pWindow->getSequenceDataset()))
+            CHXSDataset::setActiveDataset(nullptr);
+    }
     CHXSApplication* pApp = getApp();
     if (count(false) < 1) {
         if (pApp)

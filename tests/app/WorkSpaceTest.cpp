@@ -185,6 +185,17 @@ TEST_F(WorkSpace, CloseChildWindows_Refusal_AllStayOpenAndCloseAllFlagCleared)
     EXPECT_FALSE(CHXUtilityFns::getCloseAllClicked());
 }
 
+TEST_F(WorkSpace, CloseChildWindows_ActiveDataset_NoLongerActive)
+{
+    CHXSImageWindow* a = loadHidden(QStringLiteral("WSACTA000000000001"));
+    ASSERT_NE(a, nullptr);
+    workspace()->showWindow(a, true);
+    workspace()->onSignalActivateChildWnd(a);
+    ASSERT_EQ(CHXSDataset::getActiveDataset(), a->getDataset());
+    EXPECT_TRUE(workspace()->closeChildWindows());
+    EXPECT_EQ(CHXSDataset::getActiveDataset(), nullptr) << "a closed window's dataset is not left active";
+}
+
 TEST_F(WorkSpace, Remove_UnknownWindow_Status28WithMessage)
 {
     CHXSDataset dataset;

@@ -1,0 +1,317 @@
+// The application's own event handling: user input blocked while a long process runs (except the
+// progress bar's Cancel), close and quit requests refused while closing is blocked, posted log
+// entries written on the GUI thread and dropped while the program closes, and logging out.
+
+#include "application/HXSApplication.h"
+#include "application/HXSMainWindow.h"
+#include "application/HXSProgram.h"
+#include "mainmenu/HXSMainMenu.h"
+#include "workspace/HXSWorkSpace.h"
+
+#include "AppTestSupport.h"
+#include "HXAcquisitionGenerator.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/windows/HXSImageWindow.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/dialogs/CHXSUserIDDialog.h"
+#include "hxtoolkit/log/CHXSLog.h"
+#include "hxtoolkit/log/CHXSLogEvent.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/preferences/CPLPreferenceManager.h"
+#include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/process/CHXSStatusProgressBar.h"
+#include "hxtoolkit/status/CHXSMessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEnterEvent>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+
+#include <memory>
+
+namespace {
+
+/// Counts the events of each type that reach the object it watches.
+class EventCounter : public QObject {
+public:
+    QMap<int, int> counts;
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        ++counts[static_cast<int>(pEvent->type())];
+        return false;
+    }
+};
+
+/// User input switched off for the life of the object.
+class InputDisabled {
+public:
+    InputDisabled() { CHXProcess::setDisableUserInteraction(true); }
+    ~InputDisabled() { CHXProcess::setDisableUserInteraction(false); }
+};
+
+/// One event of each kind the application filters or lets pass, made fresh for every delivery.
+std::unique_ptr<QEvent> makeEvent(QEvent::Type eType)
+{
+    const QPointF at(2, 2);
+    switch (eType) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        return std::make_unique<QMouseEvent>(eType, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    case QEvent::MouseMove: // a drag: a move without a button reaches only tracking widgets
+        return std::make_unique<QMouseEvent>(eType, at, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    case QEvent::Enter:
+        return std::make_unique<QEnterEvent>(at, at, at);
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        return std::make_unique<QKeyEvent>(eType, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    case QEvent::Wheel:
+        return std::make_unique<QWheelEvent>(at, at, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                                             Qt::NoScrollPhase, false);
+    default:
+        return std::make_unique<QEvent>(eType);
+    }
+}
+
+const QEvent::Type kBlocked[] = {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseMove,
+                                 QEvent::MouseButtonDblClick, QEvent::Enter, QEvent::KeyPress,
+                                 QEvent::KeyRelease};
+
+/// The status progress bar that the program's start-up makes in the main window (the suite's
+/// windows are made without the start-up).
+void ensureStatusProgressBar()
+{
+    if (!CHXProcess::getStatusProgressBar())
+        CHXProcess::setProgressBar(new CHXSStatusProgressBar(getApp()->getMacToolBarFrame()));
+}
+
+class ApplicationEvents : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        apptest::ensureProgramWindows();
+        apptest::closeAllDataWindows();
+        ensureStatusProgressBar();
+    }
+    void TearDown() override
+    {
+        CHXProcess::setDisableUserInteraction(false);
+        apptest::closeAllDataWindows();
+    }
+};
+
+} // namespace
+
+TEST_F(ApplicationEvents, Notify_InputDisabled_OnlyCancelGetsInput_WheelAndLeavePass)
+{
+    QPushButton other(QStringLiteral("Other"));
+    other.show();
+    const QPointer<CHXSStatusProgressBar> bar = CHXProcess::getStatusProgressBar();
+    ASSERT_FALSE(bar.isNull());
+    auto* cancel = bar->findChild<QWidget*>(QStringLiteral("m_pCancel"));
+    ASSERT_NE(cancel, nullptr);
+
+    EventCounter otherSeen;
+    EventCounter cancelSeen;
+    other.installEventFilter(&otherSeen);
+    cancel->installEventFilter(&cancelSeen);
+    {
+        InputDisabled off;
+        for (QEvent::Type eType : kBlocked) {
+            auto oEvent = makeEvent(eType);
+            QApplication::sendEvent(&other, oEvent.get());
+            auto oCancelEvent = makeEvent(eType);
+            QApplication::sendEvent(cancel, oCancelEvent.get());
+            EXPECT_EQ(otherSeen.counts.value(eType), 0) << "type " << eType << " reached another widget";
+            EXPECT_EQ(cancelSeen.counts.value(eType), 1) << "type " << eType << " did not reach Cancel";
+        }
+        for (QEvent::Type eType : {QEvent::Wheel, QEvent::Leave}) {
+            auto oEvent = makeEvent(eType);
+            QApplication::sendEvent(&other, oEvent.get());
+            EXPECT_EQ(otherSeen.counts.value(eType), 1) << "type " << eType << " must pass";
+        }
+        // A click on another button does nothing.
+        QSignalSpy clicked(&other, &QPushButton::clicked);
+        auto press = makeEvent(QEvent::MouseButtonPress);
+        auto release = makeEvent(QEvent::MouseButtonRelease);
+        QApplication::sendEvent(&other, press.get());
+        QApplication::sendEvent(&other, release.get());
+        EXPECT_EQ(clicked.count(), 0);
+    }
+    // Input on again: everything arrives.
+    auto oEvent = makeEvent(QEvent::KeyPress);
+    QApplication::sendEvent(&other, oEvent.get());
+    EXPECT_EQ(otherSeen.counts.value(QEvent::KeyPress), 1);
+}
+
+TEST_F(ApplicationEvents, Notify_InputDisabledWithoutProgressBar_AllInputSwallowed)
+{
+    const QPointer<CHXSStatusProgressBar> bar = CHXProcess::getStatusProgressBar();
+    CHXProcess::setProgressBar(nullptr);
+    QPushButton other(QStringLiteral("Other"));
+    EventCounter seen;
+    other.installEventFilter(&seen);
+    {
+        InputDisabled off;
+        for (QEvent::Type eType : kBlocked) {
+            auto oEvent = makeEvent(eType);
+            QApplication::sendEvent(&other, oEvent.get());
+        }
+    }
+    CHXProcess::setProgressBar(bar.data());
+    for (QEvent::Type eType : kBlocked)
+        EXPECT_EQ(seen.counts.value(eType), 0) << "type " << eType;
+}
+
+TEST_F(ApplicationEvents, QuitRequest_ClosingBlockedOrInputDisabled_RefusedAndStillIdle)
+{
+    CHXSApplication* app = getApp();
+    QSignalSpy status(app, &CHXSApplication::updateAppClosingStatus);
+    struct Case {
+        const char* name;
+        bool bCanClose;
+        bool bInputDisabled;
+    } cases[] = {
+        {"a message box or a load is open", false, false},
+        {"a long process disabled input", true, true},
+    };
+    for (const Case& c : cases) {
+        status.clear();
+        CHXUtilityFns::setCanClose(c.bCanClose);
+        CHXProcess::setDisableUserInteraction(c.bInputDisabled);
+        for (QEvent::Type eType : {QEvent::Quit, QEvent::Close}) {
+            QEvent request(eType);
+            request.accept();
+            QApplication::sendEvent(app, &request);
+            EXPECT_FALSE(request.isAccepted()) << c.name;
+        }
+        CHXUtilityFns::setCanClose(true);
+        CHXProcess::setDisableUserInteraction(false);
+        EXPECT_FALSE(app->getAppClosing()) << c.name;
+        EXPECT_FALSE(app->isAppClosingStarted()) << c.name;
+        ASSERT_EQ(status.count(), 2) << c.name;
+        EXPECT_FALSE(status.at(0).at(0).toBool()) << c.name;
+    }
+    EXPECT_NE(app->getMainMenu(), nullptr) << "the program is still there";
+}
+
+TEST_F(ApplicationEvents, QuitRequest_UnderARealMessageBox_Refused)
+{
+    CHXSApplication* app = getApp();
+    bool accepted = true;
+    apptest::whenModalShown([&](QWidget*) {
+        QEvent quit(QEvent::Quit);
+        quit.accept();
+        QApplication::sendEvent(app, &quit);
+        accepted = quit.isAccepted();
+        apptest::answerNextMessageBox(QMessageBox::Ok);
+    });
+    CHXSMessageBox::information(nullptr, QStringLiteral("Title"), QStringLiteral("Text"), QMessageBox::Ok);
+    EXPECT_FALSE(accepted);
+    EXPECT_FALSE(app->getAppClosing());
+    EXPECT_TRUE(CHXUtilityFns::canClose()) << "the box's bracket ends with the box";
+}
+
+TEST_F(ApplicationEvents, PostedLogEntry_WrittenOnTheGuiThread_DroppedWhileClosing)
+{
+    apptest::LogCapture log;
+    postLogEntry(QStringLiteral("posted before the loop runs"), 2);
+    EXPECT_TRUE(log.messages(QStringLiteral("Warning")).contains(QStringLiteral("posted before the loop runs")));
+
+    // A close of the program that one data window refuses: while the program is closing, a posted
+    // entry is dropped; the refusal ends the closing and later entries are written again.
+    hxacqgen::AcquisitionSpec spec;
+    spec.strClickNumber = QStringLiteral("EVCLOSE00000000001");
+    spec.nSize = 16;
+    QTemporaryDir dir;
+    const QString folder = hxacqgen::writeAcquisition(dir.path(), spec);
+    ASSERT_EQ(getApp()->getMainMenu()->loadFile(folder + QStringLiteral("/ClickInfo.txt"), true, nullptr),
+              HXS_NO_PROBLEM);
+    CHXSImageWindow* window = CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(spec.strClickNumber));
+    ASSERT_NE(window, nullptr);
+
+    struct Refuser : QObject {
+        bool bClosingSeen = false;
+        bool eventFilter(QObject*, QEvent* pEvent) override
+        {
+            if (pEvent->type() != QEvent::Close)
+                return false;
+            bClosingSeen = getApp()->getAppClosing();
+            postLogEntry(QStringLiteral("posted while closing"), 2);
+            QCoreApplication::sendPostedEvents(getApp(), CHXSLogEvent::EventType);
+            pEvent->ignore();
+            return true;
+        }
+    } refuser;
+    window->installEventFilter(&refuser);
+    QEvent quit(QEvent::Quit);
+    QApplication::sendEvent(getApp(), &quit);
+    window->removeEventFilter(&refuser);
+
+    EXPECT_TRUE(refuser.bClosingSeen) << "the window was asked while the program was closing";
+    EXPECT_FALSE(quit.isAccepted());
+    EXPECT_FALSE(getApp()->getAppClosing()) << "a refused close ends the closing";
+    EXPECT_FALSE(log.messages().contains(QStringLiteral("posted while closing")));
+    postLogEntry(QStringLiteral("posted after the refusal"), 2);
+    EXPECT_TRUE(log.messages().contains(QStringLiteral("posted after the refusal")));
+    EXPECT_NE(CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(spec.strClickNumber)), nullptr);
+    // The closing-started mark stays for the rest of a real run; later tests start from idle.
+    getApp()->setAppClosingStarted(false);
+}
+
+TEST_F(ApplicationEvents, LogOut_ProcessRunning_RefusedWithError_ElseEntryAndNextUserChosen)
+{
+    CHXPreference::loadPreferences();
+    CPLPreferenceManager* users = CHXPreference::getPreferenceManager();
+    users->addUser(QStringLiteral("LGA"), QString());
+    users->addUser(QStringLiteral("LGB"), QString());
+    users->setActiveUser(static_cast<unsigned int>(users->getUserIndex(QStringLiteral("LGA"))));
+    apptest::LogCapture log;
+
+    ASSERT_TRUE(CHXProcess::startLongProcess(3, HXS_LONGPROCESS_GENERAL, false, QString()));
+    getApp()->logOut();
+    CHXProcess::endLongProcess(HXS_LONGPROCESS_GENERAL);
+    CHXProcess::setDisableUserInteraction(false);
+    EXPECT_EQ(CHXPreference::getActiveUserName(), QStringLiteral("LGA")) << "nobody is logged out";
+    EXPECT_TRUE(log.messages(QStringLiteral("Error"))
+                    .contains(QStringLiteral("Please stop all the running processes before logging out.")));
+
+    // No process: the session is logged and the log-in prompt chooses the next user.
+    CHXSUserIDDialog::registerAsUserSelectionPrompt();
+    bool prompted = false;
+    apptest::whenModalShown([&](QWidget* w) {
+        auto* dialog = qobject_cast<CHXSUserIDDialog*>(w);
+        if (!dialog) {
+            w->close();
+            return;
+        }
+        prompted = true;
+        dialog->m_pKnownUserCB->setCurrentIndex(dialog->m_pKnownUserCB->findText(QStringLiteral("LGB")));
+        dialog->m_pOKBtn->click();
+        if (dialog->isVisible()) {
+            dialog->setSelectionMode(false);
+            dialog->QDialog::reject();
+        }
+    });
+    getApp()->logOut();
+    CPLPreferenceManager::setUserSelectionPromptFactory(nullptr);
+    EXPECT_TRUE(prompted);
+    EXPECT_EQ(CHXPreference::getActiveUserName(), QStringLiteral("LGB"));
+    bool found = false;
+    for (const QString& message : log.messages(QStringLiteral("Information")))
+        found = found || QRegularExpression(QStringLiteral("^>>LGA Logged OUT<< Session Lasted: \\d\\d:\\d\\d:\\d\\d$"))
+                             .match(message)
+                             .hasMatch();
+    EXPECT_TRUE(found) << log.messages().join('|').toStdString();
+    users->setActiveUserToNone();
+}

@@ -1,0 +1,129 @@
+// The global units tool bar: "Apply to All" over open image windows, unticked with a warning when
+// an image-math result cannot take a global unit, and unit notices of the windows.
+
+#include "application/HXSApplication.h"
+#include "application/HXSProgram.h"
+#include "mainmenu/HXSMainMenu.h"
+
+#include "AppTestSupport.h"
+#include "HXAcquisitionGenerator.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QFile>
+#include <QMessageBox>
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+/// Closes and records any modal box that comes up while the object lives.
+class ModalCatcher {
+public:
+    ModalCatcher()
+    {
+        QObject::connect(&m_oTimer, &QTimer::timeout, [this] {
+            if (QWidget* pModal = QApplication::activeModalWidget()) {
+                bSeen = true;
+                pModal->close();
+            }
+        });
+        m_oTimer.start(10);
+    }
+    bool bSeen = false;
+
+private:
+    QTimer m_oTimer;
+};
+
+class GlobalUnits : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        apptest::ensureProgramWindows();
+        apptest::closeAllDataWindows();
+        untick();
+    }
+    void TearDown() override
+    {
+        untick();
+        apptest::closeAllDataWindows();
+    }
+
+    static QCheckBox* applyToAll() { return getApp()->getApplyToAllCheck(); }
+    static void untick()
+    {
+        const bool blocked = applyToAll()->blockSignals(true);
+        applyToAll()->setChecked(false);
+        applyToAll()->blockSignals(blocked);
+    }
+
+    /// Opens a generated acquisition; with \a bImageMath its luminescent image is the result of
+    /// an image-math operation.
+    void open(const QString& strClick, bool bImageMath)
+    {
+        hxacqgen::AcquisitionSpec spec;
+        spec.strClickNumber = strClick;
+        spec.nSize = 16;
+        const QString folder = hxacqgen::writeAcquisition(m_oDir.path(), spec);
+        if (bImageMath) {
+            QFile record(folder + QStringLiteral("/ClickInfo.txt"));
+            ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+            QByteArray text = record.readAll();
+            record.close();
+            text.replace("*** luminescent image:\tluminescent.tif\r\n",
+                         "*** luminescent image:\tluminescent.tif\r\nImage Math Operation:\tA - B\r\n");
+            ASSERT_TRUE(record.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            record.write(text);
+        }
+        ASSERT_EQ(getApp()->getMainMenu()->loadFile(folder + QStringLiteral("/ClickInfo.txt"), true, nullptr),
+                  HXS_NO_PROBLEM);
+        ASSERT_NE(CHXSDataset::getDataset(strClick), nullptr);
+        EXPECT_EQ(CHXSDataset::getDataset(strClick)->isImageMathResultDataset(), bImageMath);
+    }
+
+    QTemporaryDir m_oDir;
+};
+
+} // namespace
+
+TEST_F(GlobalUnits, ApplyToAll_ImageMathWindowOpen_UntickedWithWarning)
+{
+    open(QStringLiteral("UNITA0000000000001"), false);
+    open(QStringLiteral("UNITB0000000000001"), false);
+    open(QStringLiteral("UNITM0000000000001"), true);
+    QString warning;
+    apptest::answerNextMessageBox(QMessageBox::Ok, &warning);
+    applyToAll()->setChecked(true);
+    EXPECT_FALSE(applyToAll()->isChecked());
+    EXPECT_EQ(warning, QStringLiteral("One or more images could not be converted to the global unit selected."));
+}
+
+TEST_F(GlobalUnits, ApplyToAll_OnlyPlainWindows_StaysTickedUntilAWindowChangesItsUnit)
+{
+    open(QStringLiteral("UNITC0000000000001"), false);
+    open(QStringLiteral("UNITD0000000000001"), false);
+    ModalCatcher boxes;
+    applyToAll()->setChecked(true);
+    EXPECT_TRUE(applyToAll()->isChecked());
+    // Selecting a unit while the box is ticked applies it and keeps the box.
+    QMetaObject::invokeMethod(getApp()->getMainMenu(), "setMeasurmentsGlobally", Q_ARG(int, 0));
+    EXPECT_TRUE(applyToAll()->isChecked());
+
+    // A window that keeps the global unit leaves the box ticked; one that changes it unticks it.
+    const auto notice = [](bool bKeep) {
+        EXPECT_TRUE(QMetaObject::invokeMethod(getApp()->getMainMenu(), "onActiveImageOrUnitChangeOnChild",
+                                              Qt::DirectConnection, Q_ARG(EIMAGETYPE, HXS_IMAGE_LUMINESCENT),
+                                              Q_ARG(EDISPLAYUNIT, HXS_UNIT_COUNTS), Q_ARG(bool, bKeep)));
+    };
+    notice(true);
+    EXPECT_TRUE(applyToAll()->isChecked());
+    notice(false);
+    EXPECT_FALSE(applyToAll()->isChecked());
+    apptest::waitFor([] { return false; }, 50);
+    EXPECT_FALSE(boxes.bSeen) << "no warning without image-math results";
+}

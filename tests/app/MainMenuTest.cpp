@@ -1,0 +1,281 @@
+// The main menu bar: its menus and entries, the registry of names, the entries that follow the
+// open data windows, the refresh before a menu opens, the recent files and the Window menu.
+
+#include "mainmenu/HXSMainMenu.h"
+#include "workspace/HXSWorkSpace.h"
+
+#include "application/HXSApplication.h"
+#include "application/HXSProgram.h"
+
+#include "AppTestSupport.h"
+#include "HXAcquisitionGenerator.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/windows/HXSChildWindow.h"
+#include "hxcore/windows/HXSImageWindow.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/preferences/CPLPreferenceManager.h"
+#include "hxtoolkit/settings/CHXSSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTemporaryDir>
+
+namespace {
+
+QAction* action(const char* name)
+{
+    return CHXUtilityFns::getAction(QString::fromLatin1(name));
+}
+
+/// The entry texts of a menu, a separator as an empty text.
+QStringList texts(QMenu* menu)
+{
+    QStringList out;
+    for (QAction* a : menu->actions())
+        out << (a->isSeparator() ? QString() : a->text());
+    return out;
+}
+
+class MainMenu : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        apptest::ensureProgramWindows();
+        apptest::closeAllDataWindows();
+        menu()->showChildMenu(false);
+    }
+    void TearDown() override
+    {
+        CHXSChildWindow::setActiveChildWnd(nullptr);
+        apptest::closeAllDataWindows();
+        menu()->showChildMenu(false);
+    }
+
+    static CHXSMainMenu* menu() { return getApp()->getMainMenu(); }
+
+    QString acquisition(const QString& click)
+    {
+        hxacqgen::AcquisitionSpec spec;
+        spec.strClickNumber = click;
+        spec.nSize = 16;
+        return hxacqgen::writeAcquisition(m_oDir.path(), spec);
+    }
+
+    CHXSImageWindow* open(const QString& click)
+    {
+        const QString folder = acquisition(click);
+        EXPECT_EQ(menu()->loadFile(folder + QStringLiteral("/ClickInfo.txt"), true, nullptr), HXS_NO_PROBLEM);
+        return CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(click));
+    }
+
+    QTemporaryDir m_oDir;
+};
+
+/// An active user for the life of the object, with a recent-file list of five entries.
+class ScopedUser {
+public:
+    ScopedUser()
+    {
+        CHXPreference::loadPreferences();
+        CPLPreferenceManager* users = CHXPreference::getPreferenceManager();
+        users->addUser(QStringLiteral("TST"), QString());
+        users->setActiveUser(static_cast<unsigned int>(users->getUserIndex(QStringLiteral("TST"))));
+        CHXPreference::getSettings()->getCustomizeInfo()->m_bSaveFileList = true;
+        CHXPreference::getSettings()->getCustomizeInfo()->m_nMRUSize = 5;
+    }
+    ~ScopedUser() { CHXPreference::getPreferenceManager()->setActiveUserToNone(); }
+};
+
+} // namespace
+
+TEST_F(MainMenu, Menus_TitlesEntriesShortcutsAndNames)
+{
+    QStringList titles;
+    for (QAction* a : menu()->actions())
+        titles << a->text();
+    const QStringList expected = {" &File ", " &Edit ", " &View ", " &Tools ", " &Window ", " &Help "};
+    int last = -1;
+    for (const QString& title : expected) {
+        const int at = titles.indexOf(title);
+        EXPECT_GT(at, last) << title.toStdString() << " in " << titles.join('|').toStdString();
+        last = at;
+    }
+
+    EXPECT_EQ(texts(menu()->getMenu(QStringLiteral("File"))),
+              QStringList({"&Open...", "&Browse...", "", "&Save", "Save &As...", "", "&Import", "&Export", "",
+                           "&Print...", "Print Preview", "", "Recent Files", "&Logout", "&Multiple Display Support",
+                           "", "E&xit"}));
+    EXPECT_EQ(texts(menu()->getMenu(QStringLiteral("Import"))), QStringList({"3D Surface...", "3D Voxels..."}));
+    EXPECT_EQ(texts(menu()->getMenu(QStringLiteral("Export"))),
+              QStringList({"Image/Sequence As DICOM...", "3D Surface....", "3D Voxels..."}));
+    EXPECT_EQ(texts(menu()->getMenu(QStringLiteral("View"))),
+              QStringList({"Tool Bar", "Tool Palette", "Activity Window", "", "Image Information...",
+                           "&ROI Properties...", "&3D ROI Properties...", "ROI &Measurements..."}));
+    EXPECT_EQ(texts(menu()->getMenu(QStringLiteral("Window"))).mid(0, 6),
+              QStringList({"Close", "Close All", "", "Casca&de", "&Tile", ""}));
+    EXPECT_EQ(texts(menu()->getMenu(QStringLiteral("Help"))).last(), QStringLiteral("&About Helvix\u2122"));
+
+    const struct {
+        const char* name;
+        QKeySequence keys;
+    } shortcuts[] = {
+        {"Open", QKeySequence(Qt::CTRL | Qt::Key_O)},    {"Browse", QKeySequence(Qt::CTRL | Qt::Key_B)},
+        {"Save", QKeySequence(Qt::CTRL | Qt::Key_S)},    {"Print", QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {"Copy", QKeySequence(Qt::CTRL | Qt::Key_C)},    {"Close", QKeySequence(Qt::CTRL | Qt::Key_W)},
+        {"Cascade", QKeySequence(Qt::CTRL | Qt::Key_D)}, {"Tile", QKeySequence(Qt::CTRL | Qt::Key_T)},
+    };
+    for (const auto& s : shortcuts) {
+        ASSERT_NE(action(s.name), nullptr) << s.name;
+        EXPECT_EQ(action(s.name)->shortcut(), s.keys) << s.name;
+    }
+
+    // One name, however it is written.
+    QAction* print = menu()->getMenu(QStringLiteral("File"))->actions().at(9);
+    EXPECT_EQ(action("Print"), print);
+    EXPECT_EQ(action("&Print..."), print);
+    EXPECT_EQ(action(" print "), print);
+    EXPECT_TRUE(menu()->getMenu(QStringLiteral("Import"))->actions().contains(action("3D Surface")))
+        << "the import entry keeps the name, not the export entry";
+    const int before = menu()->actions().size();
+    EXPECT_EQ(menu()->addMenu(QStringLiteral(" &FILE. "), nullptr), menu()->getMenu(QStringLiteral("File")));
+    EXPECT_EQ(menu()->actions().size(), before);
+}
+
+TEST_F(MainMenu, AddMenu_MenuDestroyedElsewhere_MadeAgainUnderTheNewParent)
+{
+    auto* first = new QMenu;
+    QMenu* made = menu()->addMenu(QStringLiteral("Scratch Entries"), first);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(menu()->getMenu(QStringLiteral("scratch entries")), made);
+    delete first; // takes its submenu along
+    EXPECT_EQ(menu()->getMenu(QStringLiteral("Scratch Entries")), nullptr) << "no stale menu is handed out";
+    QMenu second;
+    QMenu* again = menu()->addMenu(QStringLiteral("Scratch Entries"), &second);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(second.actions().contains(again->menuAction()));
+}
+
+TEST_F(MainMenu, WindowDependentEntries_FollowTheOpenWindows)
+{
+    EXPECT_FALSE(action("Tools")->isVisible());
+    for (const char* name : {"Save", "Save As", "Print", "Copy", "Close", "Tile", "Import", "Export"})
+        EXPECT_FALSE(action(name)->isEnabled()) << name;
+
+    CHXSImageWindow* window = open(QStringLiteral("MENU00000000000001"));
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(action("Tools")->isVisible());
+    for (const char* name : {"Save As", "Print", "Copy", "Close", "Tile", "Import", "Export"})
+        EXPECT_TRUE(action(name)->isEnabled()) << name;
+    EXPECT_FALSE(action("Save")->isEnabled()) << "a freshly loaded acquisition has nothing to save";
+    // Commands whose dialogs the program does not have yet stay off with a window open.
+    for (const char* name : {"Browse", "Print Preview", "Image Labels", "User settings", "Preferences"})
+        EXPECT_FALSE(action(name)->isEnabled()) << name;
+
+    apptest::closeAllDataWindows();
+    EXPECT_FALSE(action("Tools")->isVisible());
+    EXPECT_FALSE(action("Print")->isEnabled());
+}
+
+TEST_F(MainMenu, Refresh_WithoutWindows_SaveThreeDAndViewEntriesOff)
+{
+    for (const char* name : {"File", "Edit", "View", "Import", "Export"})
+        emit menu()->getMenu(QString::fromLatin1(name))->aboutToShow();
+    EXPECT_FALSE(action("Save")->isEnabled());
+    EXPECT_FALSE(action("Save As")->isEnabled());
+    for (QAction* a : menu()->getMenu(QStringLiteral("Import"))->actions())
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    for (QAction* a : menu()->getMenu(QStringLiteral("Export"))->actions()) {
+        if (a->text().startsWith(QLatin1String("3D"))) {
+            EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+        }
+    }
+    EXPECT_FALSE(action("Image Labels")->isEnabled());
+    for (const char* name : {"Tool Palette", "ROI Measurements", "ROI Properties"}) {
+        EXPECT_FALSE(action(name)->isEnabled()) << name;
+        EXPECT_FALSE(action(name)->isChecked()) << name;
+    }
+    EXPECT_FALSE(action("3D ROI Properties")->isEnabled());
+}
+
+TEST_F(MainMenu, ActiveWindowOfASequenceBeingAcquired)
+{
+    const QList<hxacqgen::AcquisitionSpec> one = {[] {
+        hxacqgen::AcquisitionSpec spec;
+        spec.strClickNumber = QStringLiteral("ACQSEQ000000000001");
+        spec.nSize = 16;
+        return spec;
+    }()};
+    // A sequence being acquired is written into a folder named TempSequence.
+    const QString acquiring = hxacqgen::writeSequence(m_oDir.path(), QStringLiteral("TempSequence"), one);
+    ASSERT_EQ(menu()->loadFile(acquiring + QStringLiteral("/SequenceInfo.txt"), false, nullptr), HXS_NO_PROBLEM);
+    ASSERT_EQ(CHXSSequenceDataset::loadedSequences().size(), 1);
+    CHXSSequenceDataset* seq = CHXSSequenceDataset::loadedSequences().first();
+    CHXSChildWindow::setActiveChildWnd(CHXSSequenceWindow::getSequenceWindow(seq));
+    EXPECT_TRUE(menu()->isActiveWindowBeingAcquired());
+    CHXSChildWindow::setActiveChildWnd(nullptr);
+    apptest::closeAllDataWindows();
+
+    CHXSImageWindow* plain = open(QStringLiteral("ACQPLAIN0000000001"));
+    CHXSChildWindow::setActiveChildWnd(plain);
+    EXPECT_FALSE(menu()->isActiveWindowBeingAcquired()) << "a dataset outside any sequence";
+}
+
+TEST_F(MainMenu, RecentFiles_NoneThenNumberedPaths_DeletedFileDropped)
+{
+    ScopedUser user;
+    CHXSSettings* settings = CHXPreference::getSettings();
+    while (settings->getMRUCount() > 0)
+        settings->removeMRUString(settings->getMRUString(0));
+    QMenu* recent = action("Recent Files")->menu();
+    ASSERT_NE(recent, nullptr);
+    emit recent->aboutToShow();
+    ASSERT_EQ(recent->actions().size(), 1);
+    EXPECT_EQ(recent->actions().first()->text(), QStringLiteral("None"));
+    EXPECT_NE(recent->actions().first()->menu(), nullptr);
+
+    QStringList paths;
+    for (const char* click : {"MRU000000000000001", "MRU000000000000002", "MRU000000000000003"}) {
+        paths << acquisition(QString::fromLatin1(click)) + QStringLiteral("/ClickInfo.txt");
+        settings->addMRUString(paths.last());
+    }
+    emit recent->aboutToShow();
+    EXPECT_EQ(texts(recent), QStringList({"&1 " + paths[2], "&2 " + paths[1], "&3 " + paths[0]}));
+
+    // The newest file is deleted: choosing it reports the missing file and drops the entry.
+    ASSERT_TRUE(QFile::remove(paths[2]));
+    QString message;
+    apptest::answerNextMessageBox(QMessageBox::Ok, &message);
+    recent->actions().first()->trigger();
+    EXPECT_FALSE(message.isEmpty()) << "the missing file is reported";
+    emit recent->aboutToShow();
+    EXPECT_EQ(texts(recent), QStringList({"&1 " + paths[1], "&2 " + paths[0]}));
+
+    // An entry that still exists opens its acquisition.
+    recent->actions().first()->trigger();
+    EXPECT_NE(CHXSDataset::getDataset(QStringLiteral("MRU000000000000002")), nullptr);
+}
+
+TEST_F(MainMenu, WindowMenu_SequencesFirstThenImageCaptionsInCodeOrder)
+{
+    open(QStringLiteral("a1WIN0000000000001"));
+    CHXSImageWindow* z = open(QStringLiteral("Z9WIN0000000000001"));
+    ASSERT_NE(z, nullptr);
+    CHXSChildWindow::setActiveChildWnd(z);
+    emit menu()->getMenu(QStringLiteral("Window"))->aboutToShow();
+    const QStringList entries = menu()->windowMenuEntryTexts();
+    ASSERT_GE(entries.size(), 3);
+    EXPECT_EQ(entries.mid(0, 3), QStringList({"1. Z9WIN0000000000001", "2. a1WIN0000000000001", ""}))
+        << "capitals sort first";
+    // The active window's entry is checked.
+    QMenu* window = menu()->getMenu(QStringLiteral("Window"));
+    EXPECT_TRUE(window->actions().at(6)->isChecked());
+    EXPECT_FALSE(window->actions().at(7)->isChecked());
+}

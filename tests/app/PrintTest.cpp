@@ -1,0 +1,112 @@
+// Printing from the main menu: a picture printed to a PDF file through the print dialog's hook,
+// nothing asked for an empty picture, a cancelled dialog, and printing the active data window.
+
+#include "mainmenu/HXSMainMenu.h"
+#include "mainmenu/HXSPrintLayout.h"
+
+#include "application/HXSApplication.h"
+#include "application/HXSProgram.h"
+
+#include "AppTestSupport.h"
+#include "HXAcquisitionGenerator.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/windows/HXSImageWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QFile>
+#include <QPixmap>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+namespace {
+
+class Print : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        apptest::ensureProgramWindows();
+        apptest::closeAllDataWindows();
+        QPrinter* printer = getApp()->getPrinter();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        m_strPdf = m_oDir.path() + QStringLiteral("/page.pdf");
+        printer->setOutputFileName(m_strPdf);
+    }
+    void TearDown() override
+    {
+        hxapp::setPrintDialogRunner(nullptr);
+        getApp()->getPrinter()->setOutputFileName(QString());
+        apptest::closeAllDataWindows();
+    }
+
+    /// Answers the print dialog with \a nResult and counts how often it was asked.
+    void answerDialog(int nResult)
+    {
+        hxapp::setPrintDialogRunner([this, nResult](QPrintDialog*) {
+            ++m_nAsked;
+            return nResult;
+        });
+    }
+
+    QByteArray pdf() const
+    {
+        QFile file(m_strPdf);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir m_oDir;
+    QString m_strPdf;
+    int m_nAsked = 0;
+};
+
+} // namespace
+
+TEST_F(Print, PrintImage_Picture_OnePdfPage)
+{
+    answerDialog(QDialog::Accepted);
+    QPixmap picture(200, 100);
+    picture.fill(Qt::red);
+    EXPECT_TRUE(getApp()->getMainMenu()->printImage(picture, HXS_PRINT_FIT_TO_PAGE));
+    EXPECT_EQ(m_nAsked, 1);
+    const QByteArray bytes = pdf();
+    EXPECT_TRUE(bytes.startsWith("%PDF")) << "nothing printed";
+    EXPECT_TRUE(bytes.contains("/Count 1")) << "one page";
+}
+
+TEST_F(Print, PrintImage_EmptyPictureOrCancel_NoPage)
+{
+    answerDialog(QDialog::Accepted);
+    EXPECT_FALSE(getApp()->getMainMenu()->printImage(QPixmap(), HXS_PRINT_FIT_TO_PAGE));
+    EXPECT_EQ(m_nAsked, 0) << "no dialog for an empty picture";
+
+    answerDialog(QDialog::Rejected);
+    QPixmap picture(20, 20);
+    picture.fill(Qt::blue);
+    EXPECT_TRUE(getApp()->getMainMenu()->printImage(picture, HXS_PRINT_FIT_TO_PAGE))
+        << "a cancelled dialog is no failure";
+    EXPECT_EQ(m_nAsked, 1);
+    EXPECT_TRUE(pdf().isEmpty());
+}
+
+TEST_F(Print, PrintResult_ActiveDataWindow_PrintedOrFalseWithoutWindow)
+{
+    answerDialog(QDialog::Accepted);
+    EXPECT_FALSE(getApp()->getMainMenu()->printResult(QPixmap(), false)) << "no data window";
+    EXPECT_EQ(m_nAsked, 0);
+
+    hxacqgen::AcquisitionSpec spec;
+    spec.strClickNumber = QStringLiteral("PRINT0000000000001");
+    spec.nSize = 16;
+    const QString folder = hxacqgen::writeAcquisition(m_oDir.path(), spec);
+    ASSERT_EQ(getApp()->getMainMenu()->loadFile(folder + QStringLiteral("/ClickInfo.txt"), true, nullptr),
+              HXS_NO_PROBLEM);
+    CHXSImageWindow* window = CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(spec.strClickNumber));
+    ASSERT_NE(window, nullptr);
+    CHXSChildWindow::setActiveChildWnd(window);
+    EXPECT_TRUE(getApp()->getMainMenu()->printResult(QPixmap(), false));
+    CHXSChildWindow::setActiveChildWnd(nullptr);
+    EXPECT_EQ(m_nAsked, 1);
+    EXPECT_TRUE(pdf().startsWith("%PDF"));
+}
