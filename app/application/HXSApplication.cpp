@@ -13,6 +13,7 @@
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/windows/AutoProgressUpdate.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxtoolkit/app/CHXPreferenceSignal.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
@@ -52,6 +53,9 @@ CHXSApplication::CHXSApplication(const QString& strIdentifier, int& argc, char**
     m_strContentFolder = oOptions.strContentFolder.isEmpty() ? hxapp::contentFolderFor(applicationDirPath())
                                                              : oOptions.strContentFolder;
 
+    qRegisterMetaType<CHXSDataset*>("CHXSDataset*");
+    qRegisterMetaType<CHXSSequenceDataset*>("CHXSSequenceDataset*");
+    qRegisterMetaType<CHXSChildWindow*>("CHXSChildWindow*");
     CHXProcess::setDisableUserInteraction(false);
     CHXProcess::setProcessEndingState(-1);
 
@@ -141,7 +145,11 @@ void CHXSApplication::customEvent(QEvent* pEvent)
 {
     if (!pEvent || m_bAppClosing)
         return;
-    if (pEvent->type() == CHXSLogEvent::EventType) {
+    if (static_cast<int>(pEvent->type()) == CAutoProgressEvent::kEventType) {
+        const auto* pProgress = static_cast<const CAutoProgressEvent*>(pEvent);
+        CHXProcess::setProcessMessage(pProgress->getProgressMessage(), pProgress->getCurrentStep(),
+                                      pProgress->getTotalSteps(), nullptr);
+    } else if (pEvent->type() == CHXSLogEvent::EventType) {
         const auto* pEntry = static_cast<const CHXSLogEvent*>(pEvent);
         if (CHXSLog* pLog = getLogObject())
             pLog->log(pEntry->logMessage(), pEntry->logFileName(), pEntry->logLineNum(), pEntry->logTime(),

@@ -20,6 +20,7 @@
 /// application without it.
 
 #include "hxcore/dataset/HXSDatasetRecords.h"
+#include "hxcore/plugin/CHXToolPalettePluginBase.h"
 #include "hxcore/plugin/HXSToolInfo.h"
 #include "hxformats/common/HXSTypes.h"
 
@@ -38,6 +39,7 @@ class CHXSActivityWindow;
 class CHXSChildWindow;
 class CHXSDataset;
 class CHXSMainMenu;
+class CILHistogram;
 class CHXSMainWindow;
 class CHXSSequenceDataset;
 class CHXSSingleInstance;
@@ -47,6 +49,7 @@ class CHXSWorkSpace;
 class QCheckBox;
 class QComboBox;
 class QMainWindow;
+class QMutex;
 class QPrinter;
 class QSplashScreen;
 class QToolBar;
@@ -141,6 +144,11 @@ public:
 
     /// The active data window; null while the workspace holds no data window.
     CHXSChildWindow* getActiveChildWindow() const;
+    /// Has the active data window compute \a histogram again with its range and bin count and send
+    /// it; 0 without an active data window, else the window's status.
+    int updateHistogram(CILHistogram& histogram);
+    /// Has the active data window compute \a histogram over its image's whole value range.
+    void fullModeHistogram(CILHistogram& histogram);
 
     // ---- State used by several parts -----------------------------------------------------------
     bool getMeasurmentsState() const;
@@ -153,6 +161,14 @@ public:
     QRect getTPDialogRect();
     void setTPDialogRect(const QRect& oRect) { m_oTPDialogRect = oRect; }
     void restoreActiveWindowIfMaximized();
+
+    // ---- Plug-in palettes ------------------------------------------------------------------------
+    /// Takes a palette plug-in's palette under its name at its location.
+    void insertPluginPalette(QWidget* pPalette, const QString& strName, int nLocation);
+    QList<QPointer<QWidget>> getPluginPalettes() const { return m_lstPluginPalettes; }
+    /// Deletes the plug-in palettes and closes the plug-in windows; runs before the plug-ins are
+    /// unloaded, so that no widget outlives its code.
+    void releasePluginWidgets();
 
 signals:
     void messageReceived(const QString& strMessage);
@@ -184,11 +200,13 @@ signals:
     void updateSPUMTools(SSpecUnmixControls* pSpumControls);
     void askToSaveExistingResults();
     void shoot3DViewChanged(bool bClearAnalysisResults);
+    void shootApplyQuantificationResult(RECONTYPE eType);
     void advancedOptionChanged(bool bAdvanced);
     void getPrintPixmap(bool bPrintPreview);
     void hideGraphWindows();
     void shoot3DSceneChanged(QString strPaletteName);
     void transformObjectChanged(QString strTransformObject);
+    void toolPalettePluginStatusModified(ETOOLPALETTE_PLUGIN_STATUS_MODIFIER eStatusModifier);
     void toolPaletteROITools3DSyncROIStatusChanged();
 
 public slots:
@@ -278,10 +296,14 @@ public slots:
     void signalUpdateSpecUnmixTools(SSpecUnmixControls* pSpumControls);
     void onSignalAskToSaveExistingResults();
     void onSignal3DViewChanged(bool bClearAnalysisResults);
+    void onSignalApplyQuantificationResult(RECONTYPE eType);
     void signalAdvancedOptionChanged(bool bAdvancedOption);
     void signalGetPrintPixmap(bool bPrintPreview);
     void signalCopyToClipboard(QString strName);
     void signal3DSceneChanged(QString strPaletteName);
+    void signalToolPalettePluginStatusModified(ETOOLPALETTE_PLUGIN_STATUS_MODIFIER eStatusModifier);
+    void onToolPalettePluginStatusModified(ETOOLPALETTE_PLUGIN_STATUS_MODIFIER eStatusModifier);
+    void select3DOrganDatabase(QString& strOrganName, QMutex& oMutex);
     void onSignalMouseClickedOn(QString strViewDescriptor);
     void onSignalMouseDblClickedOn();
     void onSignal3DViewShown();
@@ -337,6 +359,13 @@ private:
     CHXSMainMenu* m_pMainMenu = nullptr;
     CHXSMainWindow* m_pToolBarFrame = nullptr;
     CHXSActivityWindow* m_pActivityWindow = nullptr;
+    // The graph windows, made on first use and deleted by exitInstance.
+    CHXSProfileWindow* m_pProfileWnd = nullptr;
+    CHXSHistogramWindow* m_pHistogramWnd = nullptr;
+    CHXSKineticPlotWindow* m_pKineticPlotWnd = nullptr;
+    CHXS3DPlotWindow* m_p3DPlotWnd = nullptr;
+    /// Ends and deletes the graph windows (kinetic, histogram, profile, then 3D plot).
+    void exitGraphWindows();
     QToolBar* m_pMainToolBar = nullptr;
     QToolBar* m_pUnitsToolBar = nullptr;
     QPointer<QToolBar> m_pLogoutToolBar;
@@ -352,4 +381,10 @@ private:
     std::unique_ptr<CHXSSingleInstance> m_pSingleInstance;
     std::unique_ptr<AppDelegate> m_pAppDelegate;
     CHXSWindowTopFilter* m_pWindowTopFilter = nullptr;
+    QList<QPointer<QWidget>> m_lstPluginPalettes;
 };
+
+struct Coord3d;
+
+/// Orders surface points by descending z (the highest first).
+bool biggerZCoord3d(const Coord3d& a, const Coord3d& b);

@@ -156,3 +156,13 @@ void CHXSApplication::onShowGlobalUnitsSettings()
     if (m_pUnitsToolBar)
         m_pUnitsToolBar->show();
 }
+
+void CHXSApplication::onSignalApplyQuantificationResult(RECONTYPE eType)
+{
+    emit shootApplyQuantificationResult(eType);
+}
+
+void CHXSApplication::signalToolPalettePluginStatusModified(ETOOLPALETTE_PLUGIN_STATUS_MODIFIER eStatusModifier)
+{
+    emit toolPalettePluginStatusModified(eStatusModifier);
+}

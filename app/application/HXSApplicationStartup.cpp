@@ -259,6 +259,7 @@ void CHXSApplication::exitInstance()
             processEvents();
         }
     }
+    exitGraphWindows();
     if (m_pMainMenu) {
         const int nStatus = m_pMainMenu->exitInstance();
         if (nStatus != HXS_NO_PROBLEM)

@@ -4,6 +4,8 @@
 #include "application/HXSApplication.h"
 
 #include "application/HXSMainWindow.h"
+#include "graphs/HXSHistogramWindow.h"
+#include "graphs/HXSProfileWindow.h"
 #include "mainmenu/HXSMainMenu.h"
 #include "workspace/HXSWindowConnections.h"
 #include "workspace/HXSWorkSpace.h"
@@ -18,6 +20,7 @@
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/process/CHXSStatusProgressBar.h"
+#include "hxtoolkit/status/CHXSErrorHandler.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -49,12 +52,61 @@ CHXS3DPlotWindow* CHXSApplication::get3DPlotWnd()
 
 CHXSHistogramWindow* CHXSApplication::getHistogramWnd()
 {
-    return nullptr;
+    if (!m_pHistogramWnd) {
+        auto* pWindow = new CHXSHistogramWindow(nullptr, "HistogramWindow", Qt::WindowFlags());
+        if (pWindow->initInstance() != 0) {
+            delete pWindow;
+            return nullptr;
+        }
+        pWindow->hide();
+        connect(pWindow, SIGNAL(preClose()), this, SLOT(histogramCloseEvent()));
+        pWindow->reparentWindow();
+        m_pHistogramWnd = pWindow;
+    }
+    return m_pHistogramWnd;
+}
+
+int CHXSApplication::updateHistogram(CILHistogram& histogram)
+{
+    CHXSChildWindow* pWindow = getActiveChildWindow();
+    return pWindow ? pWindow->displayHistogram(&histogram, false) : 0;
+}
+
+void CHXSApplication::fullModeHistogram(CILHistogram& histogram)
+{
+    if (CHXSChildWindow* pWindow = getActiveChildWindow())
+        pWindow->setHistogramFullMode(&histogram);
 }
 
 CHXSProfileWindow* CHXSApplication::getProfileWnd()
 {
-    return nullptr;
+    if (!m_pProfileWnd) {
+        auto* pWindow = new CHXSProfileWindow(nullptr, "Line Profile Window", Qt::WindowFlags());
+        if (pWindow->initInstance() != 0) {
+            delete pWindow;
+            return nullptr;
+        }
+        pWindow->hide();
+        connect(pWindow, SIGNAL(preClose()), this, SLOT(profileCloseEvent()));
+        pWindow->reparentWindow();
+        m_pProfileWnd = pWindow;
+    }
+    return m_pProfileWnd;
+}
+
+void CHXSApplication::exitGraphWindows()
+{
+    auto end = [](auto*& pWindow) {
+        if (!pWindow)
+            return;
+        const int nStatus = pWindow->exitInstance();
+        if (nStatus != HXS_NO_PROBLEM)
+            CHXSErrorHandler::errorMessage(nullptr, static_cast<ESTATUS>(nStatus), QString());
+        delete pWindow;
+        pWindow = nullptr;
+    };
+    end(m_pHistogramWnd);
+    end(m_pProfileWnd);
 }
 
 CHXSROIPropertiesDlg* CHXSApplication::getRoiPropertiesWnd()
@@ -92,6 +144,8 @@ void CHXSApplication::addWidgetToWorkSpace(QWidget* pWidget)
 
 void CHXSApplication::hideAllGraphWindows()
 {
+    if (m_pProfileWnd)
+        m_pProfileWnd->hide();
     emit hideGraphWindows();
 }
 
@@ -113,9 +167,39 @@ void CHXSApplication::onKineticPlotClick(bool) {}
 
 void CHXSApplication::on3DPlotClick(bool) {}
 
-void CHXSApplication::onLineProfileClick(bool) {}
+void CHXSApplication::onLineProfileClick(bool bOn)
+{
+    if (!getActiveChildWindow())
+        return;
+    if (CHXSProfileWindow* pWindow = getProfileWnd()) {
+        if (bOn) {
+            pWindow->updateWindow();
+            pWindow->showNormal();
+            pWindow->move(0, 70);
+        } else {
+            pWindow->close();
+        }
+    }
+}
 
-void CHXSApplication::onHistogramClick(bool) {}
+void CHXSApplication::onHistogramClick(bool bOn)
+{
+    CHXSChildWindow* pChild = getActiveChildWindow();
+    if (!pChild)
+        return;
+    CHXSHistogramWindow* pWindow = getHistogramWnd();
+    if (!pWindow)
+        return;
+    if (!bOn) {
+        pWindow->hide();
+        return;
+    }
+    pWindow->updateWindow();
+    pWindow->showNormal();
+    pWindow->move(0, 70);
+    pChild->displayHistogram(nullptr, true);
+    pWindow->updateROIListCB();
+}
 
 void CHXSApplication::onValueChangeWidthSpinBox(int) {}
 
@@ -266,7 +350,25 @@ void CHXSApplication::refreshROIMeasurementTable() {}
 
 void CHXSApplication::onSignalUpdateValidity(QWidget*, bool) {}
 
-void CHXSApplication::onSignalMouseClickedOn(QString) {}
+void CHXSApplication::onSignalMouseClickedOn(QString strViewDescriptor)
+{
+    const QString strLower = strViewDescriptor.toLower();
+    const char* const kViews[] = {"3dview", "3dslice_x", "3dslice_y", "3dslice_z"};
+    for (int i = 0; i < 4; ++i) {
+        if (strLower == QLatin1String(kViews[i])) {
+            signalToolPalettePluginStatusModified(static_cast<ETOOLPALETTE_PLUGIN_STATUS_MODIFIER>(i));
+            return;
+        }
+    }
+}
+
+void CHXSApplication::onToolPalettePluginStatusModified(ETOOLPALETTE_PLUGIN_STATUS_MODIFIER)
+{
+    // Values 5 and 6 act on the subject surface of a CT sequence's 3D scene through the 3D controls
+    // palette, which the program does not have yet; other values need nothing here.
+}
+
+void CHXSApplication::select3DOrganDatabase(QString&, QMutex&) {}
 
 void CHXSApplication::onSignalMouseDblClickedOn() {}
 
@@ -333,10 +435,25 @@ void CHXSApplication::setUseDualMonitors(bool) {}
 
 void CHXSApplication::onDisplayMenuItemSelected(QAction*) {}
 
-void CHXSApplication::signal3DROIChanged() {}
+// ---- Plug-in palettes -------------------------------------------------------------------------------------
 
-void CHXSApplication::make3DROIMeasurements() {}
+void CHXSApplication::insertPluginPalette(QWidget* pPalette, const QString& strName, int)
+{
+    if (!pPalette)
+        return;
+    pPalette->setObjectName(pPalette->objectName().isEmpty() ? strName : pPalette->objectName());
+    m_lstPluginPalettes.append(pPalette);
+}
 
-void CHXSApplication::deleteAll3DROIMeasurements(QString) {}
-
-void CHXSApplication::delete3DROIMeasurement(QString, QString) {}
+void CHXSApplication::releasePluginWidgets()
+{
+    for (const QPointer<QWidget>& pPalette : qAsConst(m_lstPluginPalettes))
+        delete pPalette.data();
+    m_lstPluginPalettes.clear();
+    if (m_pWorkSpace) {
+        for (const QPointer<QWidget>& pWidget : m_pWorkSpace->getWidgetList()) {
+            if (pWidget)
+                pWidget->close();
+        }
+    }
+}

@@ -3,6 +3,8 @@
 #include "application/HXSApplication.h"
 #include "application/HXSProgram.h"
 
+#include "hxtoolkit/app/CHXUtilityFns.h"
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMenuBar>
@@ -13,6 +15,7 @@ CHXSMainWindow::CHXSMainWindow(QWidget* pParent, Qt::WindowFlags flags)
     : QMainWindow(pParent, flags)
 {
     setObjectName(QStringLiteral("Main ToolBar Frame"));
+    setWindowTitle(CHXUtilityFns::getAppName());
 }
 
 CHXSMainWindow::~CHXSMainWindow() = default;

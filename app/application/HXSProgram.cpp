@@ -43,20 +43,21 @@ QString secondStartMessage(const QStringList& lstArguments)
 
 int runProgram(CHXSApplication* pApp)
 {
-    return runProgram(pApp, [pApp]() { return pApp->initInstance(); });
+    return runProgram(pApp, SProgramSteps());
 }
 
-int runProgram(CHXSApplication* pApp, const std::function<ESTATUS()>& startUp)
+int runProgram(CHXSApplication* pApp, const SProgramSteps& oSteps)
 {
     if (pApp->isRunning()) {
         pApp->sendMessage(secondStartMessage(QCoreApplication::arguments()), 5000);
         return closeDown(HXS_NO_PROBLEM);
     }
     pApp->initialize(true);
-    if (!beginLog(CHXPreference::getVerString()))
+    const bool bLogStarted = oSteps.beginLog ? oSteps.beginLog() : beginLog(CHXPreference::getVerString());
+    if (!bLogStarted)
         return closeDown(HXS_OUT_OF_MEMORY);
     Q_INIT_RESOURCE(IconResource);
-    const ESTATUS eStatus = startUp();
+    const ESTATUS eStatus = oSteps.startUp ? oSteps.startUp() : pApp->initInstance();
     if (eStatus == HXS_QUIET_END)
         return closeDown(HXS_NO_PROBLEM);
     if (eStatus != HXS_NO_PROBLEM)

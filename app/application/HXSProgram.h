@@ -26,8 +26,13 @@ int closeDown(ESTATUS eStatus);
 /// Everything after the application object exists: the single-instance test, the log, the
 /// resources, the start-up and the event loop. The program's exit code.
 int runProgram(CHXSApplication* pApp);
-/// The same with another start-up in place of the application's initInstance.
-int runProgram(CHXSApplication* pApp, const std::function<ESTATUS()>& startUp);
+/// Steps of runProgram that tests replace: the log's start and the application's start-up.
+struct SProgramSteps {
+    std::function<bool()> beginLog;
+    std::function<ESTATUS()> startUp;
+};
+/// runProgram with the given steps; an empty step is the program's own.
+int runProgram(CHXSApplication* pApp, const SProgramSteps& oSteps);
 
 /// What a second start sends to the running instance: "activatewindow" without arguments, else
 /// the program path and the arguments joined by blanks.

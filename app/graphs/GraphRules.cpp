@@ -206,4 +206,12 @@ ProfileIndexRange profileIndexRange(double xMin, double xMax, double xStep, long
     return range;
 }
 
+double plotStep(double fieldOfViewCm, double binning, double ccdPixels)
+{
+    const double p = fieldOfViewCm * 10.0 * binning / ccdPixels;
+    if (!(p > 0.0) || !std::isfinite(p))
+        return 1.0;
+    return p < 0.5 && binning > 4.0 ? 3.0 * p : p;
+}
+
 } // namespace hxgraph

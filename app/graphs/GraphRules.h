@@ -99,4 +99,9 @@ struct ProfileIndexRange {
 /// point count. T is never beyond the last point and S above T shows nothing.
 ProfileIndexRange profileIndexRange(double xMin, double xMax, double xStep, long pointCount, bool freeHand);
 
+/// Millimetres between neighbouring vertices of the 3D plot: the pixel size p = field of view
+/// (cm) x 10 x binning / CCD pixels, tripled when p is below 0.5 mm at a binning above 4.
+/// 1 for a CCD size or field of view that gives no positive finite size.
+double plotStep(double fieldOfViewCm, double binning, double ccdPixels);
+
 } // namespace hxgraph

@@ -2,6 +2,8 @@
 
 #include "graphs/HXSAnalyseView1.h"
 
+#include "graphs/GraphOutput.h"
+
 #include "hxformats/common/HXSTypes.h"
 #include "hxtoolkit/plots/PlotRules.h"
 
@@ -422,4 +424,5 @@ void CHXSAnalyseView1::onBackColorSel()
 
 void CHXSAnalyseView1::onPrintView()
 {
+    hxgraph::printGraphImage(getPrintImage());
 }

@@ -305,6 +305,8 @@ CHXSChildWindow* CHXSMainMenu::getActiveChildWindow() const
 
 int CHXSMainMenu::exitInstance()
 {
+    if (CHXSApplication* pApp = getApp())
+        pApp->releasePluginWidgets();
     while (!m_oPluginLoaders.isEmpty()) {
         QPluginLoader* pLoader = m_oPluginLoaders.takeFirst();
         if (pLoader->isLoaded())

@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 
 namespace {
 
@@ -228,7 +229,12 @@ ESTATUS CHXSMainMenu::forceWndClose(const QString& strClickNumber)
     CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(pDataset);
     if (!pDataset || !pWindow)
         return HXS_UNKNOWN_ERROR;
-    return pWindow->close() ? HXS_NO_PROBLEM : HXS_PROCESS_ABORTED;
+    const QPointer<CHXSImageWindow> pGuard(pWindow);
+    if (!pWindow->close())
+        return HXS_PROCESS_ABORTED;
+    if (pGuard && getWorkSpace())
+        getWorkSpace()->forgetClosedWindow(pWindow);
+    return HXS_NO_PROBLEM;
 }
 
 // ---- One acquisition ---------------------------------------------------------------------------------------

@@ -8,10 +8,15 @@
 #include "plugins/HXPluginDialog.h"
 #include "plugins/HXSPluginFiles.h"
 
+#include "hxcore/plugin/CHXToolPalettePluginBase.h"
+#include "hxcore/plugin/CHXToolPluginBase.h"
+#include "hxcore/plugin/HXSPluginConnections.h"
+
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/log/CHXSLog.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -69,15 +74,152 @@ void CHXSMainMenu::loadPlugins()
     }
 }
 
-void CHXSMainMenu::populatePlugins(QObject* pRoot)
+namespace {
+
+const char kAcquisitionInterface[] = "com.Brennock.Helvix.CHXAcquisitionPluginBase/1.0";
+
+/// Makes the connections of a plug-in table; an optional slot that the plug-in lacks is skipped
+/// quietly, every other refusal is logged as an error.
+template <std::size_t N>
+void connectPlugin(const std::array<hxplugin::SPluginConnection, N>& oRows, QObject* pRoot, QObject* pMainMenu)
 {
-    // A root object is bound by the interface it answers; one of another interface (a solver of
-    // the tomography palettes) stays loaded and is left alone.
-    if (!pRoot)
-        return;
+    for (const hxplugin::SPluginConnection& oRow : oRows) {
+        if (hxplugin::connectPluginRow(oRow, pRoot, getApp(), pMainMenu) == hxplugin::EConnectResult::Failed)
+            postLogEntry(QStringLiteral("Plug-in connection refused: %1 -> %2")
+                             .arg(QLatin1String(oRow.pszSignal), QLatin1String(oRow.pszSlot)),
+                         3);
+    }
 }
 
-void CHXSMainMenu::addToMenu(QObject*, QString, EMenus, QIcon, QString, QAction*, const char*) {}
+/// Splits "Menu:Item" at every colon, empty parts kept.
+QStringList colonParts(const QString& strText)
+{
+    return strText.split(QLatin1Char(':'));
+}
+
+} // namespace
+
+void CHXSMainMenu::populatePlugins(QObject* pRoot)
+{
+    if (!pRoot)
+        return;
+    if (auto* pTool = qobject_cast<CHXToolPluginBase*>(pRoot)) {
+        if (pTool->hasPreferenceWidget())
+            m_bPluginPreferencePages = true;
+        const QString strItem = pTool->PluginMenuItem();
+        const int nMenu = pTool->pluginMenu();
+        const QIcon oIcon = pTool->pluginIcon();
+        const QString strBefore = pTool->MenuItemBefore();
+        QAction* pAction = pTool->pluginAction();
+        addToMenu(pRoot, strItem, static_cast<EMenus>(nMenu), oIcon, strBefore, pAction, "executePlugin()");
+        return;
+    }
+    auto* pPalette = qobject_cast<CHXToolPalettePluginBase*>(pRoot);
+    if (!pPalette)
+        return; // a root object of another interface stays loaded and is left alone
+    pPalette->init();
+    QWidget* pWidget = pPalette->getPalette();
+    const QString strName = pPalette->getPaletteName();
+    const int nLocation = pPalette->getPaletteLocation();
+    if (CHXSApplication* pApp = getApp())
+        pApp->insertPluginPalette(pWidget, strName, nLocation);
+    connectPlugin(hxplugin::kPalettePluginConnections, pRoot, this);
+    if (pPalette->hasMenuBasedAction()) {
+        const int nMenu = pPalette->pluginMenu();
+        const QIcon oIcon = pPalette->pluginIcon();
+        QAction* pAction = pPalette->pluginAction();
+        QString strItem = pPalette->PluginMenuItem();
+        const QString strBefore = pPalette->MenuItemBefore();
+        QMenu* pMenu = getPluginMenu(static_cast<EMenus>(nMenu), strItem, strBefore);
+        if (pAction) {
+            if (strItem.contains(QLatin1Char(':')) || strBefore.contains(QLatin1Char(':')))
+                placeColonForm(pRoot, strItem, strBefore, pAction, "executePlugin()");
+            else
+                placePaletteAction(pMenu, pAction, oIcon, strBefore, "executePlugin()");
+        }
+    }
+    createPluginInfo(pPalette->getPaletteName(), NEW_MENU, QStringLiteral("ToolPalette Plugin"),
+                     pPalette->defaultVisibilityForPluggin(), QString(), pPalette->hasMenuBasedAction(),
+                     pPalette->PluginMenuItem());
+}
+
+bool CHXSMainMenu::placeColonForm(QObject*, QString& strItem, const QString& strBefore, QAction* pAction,
+                                  const char* pszSlot)
+{
+    const QStringList lstItem = colonParts(strItem);
+    QMenu* pSubMenu = lstItem.size() >= 2 ? getMenu(lstItem.at(lstItem.size() - 2)) : nullptr;
+    QString strAnchor = colonParts(strBefore).last();
+    strAnchor.remove(QLatin1Char('&'));
+    strAnchor.remove(QLatin1Char('.'));
+    if (pSubMenu) {
+        QAction* pAnchor = CHXUtilityFns::getAction(strAnchor);
+        pSubMenu->insertAction(pAnchor && pSubMenu->actions().contains(pAnchor) ? pAnchor : nullptr, pAction);
+    } else {
+        postLogEntry(QStringLiteral("The menu of the plug-in item '%1' does not exist; the item is placed in no menu.")
+                         .arg(strItem),
+                     2);
+    }
+    connect(pAction, SIGNAL(triggered()), this, QByteArray(QByteArray("1") + pszSlot).constData());
+    registerAction(pAction);
+    strItem = lstItem.last();
+    return pSubMenu != nullptr;
+}
+
+void CHXSMainMenu::placePaletteAction(QMenu* pMenu, QAction* pAction, const QIcon& oIcon, const QString& strBefore,
+                                      const char* pszSlot)
+{
+    QAction* pAnchor = CHXUtilityFns::getAction(strBefore);
+    QAction* pBefore = nullptr;
+    if (pMenu && pAnchor) {
+        const QList<QAction*> lstActions = pMenu->actions();
+        const int nPosition = lstActions.indexOf(pAnchor);
+        if (nPosition > 0 && lstActions.at(nPosition - 1)->isSeparator())
+            pBefore = lstActions.at(nPosition - 1);
+        else if (nPosition >= 0)
+            pBefore = pAnchor;
+    }
+    if (!oIcon.isNull()) {
+        if (CHXSApplication* pApp = getApp()) {
+            if (QWidget* pToolBar = pApp->getToolBar())
+                pToolBar->insertAction(pAnchor && pToolBar->actions().contains(pAnchor) ? pAnchor : nullptr, pAction);
+        }
+    }
+    if (pMenu)
+        pMenu->insertAction(pBefore, pAction);
+    else
+        postLogEntry(QStringLiteral("The plug-in item '%1' names no menu and is placed in no menu.").arg(pAction->text()), 2);
+    if (!oIcon.isNull())
+        pAction->setIcon(oIcon);
+    connect(pAction, SIGNAL(triggered()), this, QByteArray(QByteArray("1") + pszSlot).constData());
+    registerAction(pAction);
+}
+
+void CHXSMainMenu::addToMenu(QObject* pRoot, QString strItem, EMenus eMenu, QIcon oIcon, QString strBefore,
+                             QAction* pAction, const char* pszSlot)
+{
+    QMenu* pMenu = getPluginMenu(eMenu, strItem, strBefore);
+    if (pAction) {
+        if (strItem.contains(QLatin1Char(':')) || strBefore.contains(QLatin1Char(':'))) {
+            placeColonForm(pRoot, strItem, strBefore, pAction, pszSlot);
+        } else {
+            if (pMenu) {
+                QAction* pAnchor = CHXUtilityFns::getAction(strBefore);
+                pMenu->insertAction(pAnchor && pMenu->actions().contains(pAnchor) ? pAnchor : nullptr, pAction);
+            } else {
+                postLogEntry(QStringLiteral("The plug-in item '%1' names no menu and is placed in no menu.").arg(strItem), 2);
+            }
+            if (!oIcon.isNull())
+                pAction->setIcon(oIcon);
+            connect(pAction, SIGNAL(triggered()), this, QByteArray(QByteArray("1") + pszSlot).constData());
+            registerAction(pAction);
+        }
+    }
+    connectPlugin(hxplugin::kToolPluginConnections, pRoot, this);
+    const QString strType = pRoot->qt_metacast(kAcquisitionInterface) ? QStringLiteral("Acquisition Plugins")
+                                                                       : QStringLiteral("ToolPlugin");
+    auto* pTool = qobject_cast<CHXToolPluginBase*>(pRoot);
+    createPluginInfo(strItem, eMenu, strType, pTool ? pTool->defaultVisibilityForPluggin() : true);
+}
 
 QMenu* CHXSMainMenu::getPluginMenu(EMenus eMenu, QString strMenuItem, QString strMenuItemBefore)
 {
@@ -91,8 +233,12 @@ QMenu* CHXSMainMenu::getPluginMenu(EMenus eMenu, QString strMenuItem, QString st
     case VIEW_MENU:
         return m_pViewMenu;
     case NEW_MENU: {
-        auto* pMenu = new QMenu(strMenuItem);
+        // A new top-level menu titled with the item, before the menu named by the before-text.
+        auto* pMenu = new QMenu(strMenuItem, this);
         QMenu* pBefore = getMenu(strMenuItemBefore);
+        // A before-text that names no menu puts the new menu before the Help menu.
+        if (!pBefore)
+            pBefore = getMenu(QStringLiteral("Help"));
         if (pBefore)
             insertMenu(pBefore->menuAction(), pMenu);
         else
@@ -104,7 +250,20 @@ QMenu* CHXSMainMenu::getPluginMenu(EMenus eMenu, QString strMenuItem, QString st
     return nullptr;
 }
 
-void CHXSMainMenu::executePlugin() {}
+void CHXSMainMenu::executePlugin()
+{
+    auto* pAction = qobject_cast<QAction*>(sender());
+    QObject* pParent = pAction ? pAction->parent() : nullptr;
+    if (auto* pTool = qobject_cast<CHXToolPluginBase*>(pParent)) {
+        if (pTool->createObject()) {
+            if (CHXSApplication* pApp = getApp())
+                pApp->restoreActiveWindowIfMaximized();
+            pTool->show();
+        }
+    } else if (auto* pPalette = qobject_cast<CHXToolPalettePluginBase*>(pParent)) {
+        pPalette->executePlugin();
+    }
+}
 
 void CHXSMainMenu::createPluginInfo(QString strPluginName, EMenus menuName, QString strPluginType, bool bIsValid,
                                     QString strMultiPluginName, bool bHasMenuBasedOption, QString strMenuOptionName)
@@ -146,6 +305,8 @@ void CHXSMainMenu::showPluginDialog()
 
 void CHXSMainMenu::connectPreferenceTabs()
 {
+    // The preference pages of tool plug-ins come from the bound plug-ins' root objects; no file is
+    // loaded for this. They join the preferences dialog once the program has it.
     m_bPluginPreferencePages = false;
 }
 

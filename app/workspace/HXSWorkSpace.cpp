@@ -22,6 +22,9 @@
 #include "hxtoolkit/status/CHXSErrorHandler.h"
 
 #include <QApplication>
+#include "graphs/HXSHistogramWindow.h"
+#include "graphs/HXSProfileWindow.h"
+
 #include <QDebug>
 #include <QGuiApplication>
 #include <QScreen>
@@ -41,6 +44,10 @@ QObject* commonRole(int nRole, CHXSWorkSpace* pWorkSpace)
         return pApp ? pApp->getMainMenu() : nullptr;
     case hxapp::kRolePreferenceSignal:
         return CHXPreference::getSignalHandler();
+    case hxapp::kRoleProfileWindow:
+        return pApp ? pApp->getProfileWnd() : nullptr;
+    case hxapp::kRoleHistogramWindow:
+        return pApp ? pApp->getHistogramWnd() : nullptr;
     default:
         // Palettes, graph windows and the ROI windows join the tables once the program has them.
         return nullptr;
@@ -480,11 +487,8 @@ bool CHXSWorkSpace::closeChildWindows()
             }
             return false;
         }
-        // A window that closed but did not report its removal is taken out here.
-        if (pGuard && (CHXSImageWindow::m_oDatasetWindowMap.values().contains(static_cast<CHXSImageWindow*>(pWindow))
-                       || CHXSSequenceWindow::m_oSeqDatasetWindowMap.values().contains(
-                           static_cast<CHXSSequenceWindow*>(pWindow))))
-            remove(pWindow);
+        if (pGuard)
+            forgetClosedWindow(pWindow);
         delete pGuard.data();
         return true;
     };
@@ -512,6 +516,22 @@ bool CHXSWorkSpace::closeChildWindows()
     // The close-all flag never outlives this call, so later save questions offer Cancel again.
     CHXUtilityFns::setCloseAllClicked(false);
     return !bRefused && count(false) == 0;
+}
+
+void CHXSWorkSpace::forgetClosedWindow(CHXSChildWindow* pWindow)
+{
+    if (!pWindow)
+        return;
+    const bool bRegistered =
+        pWindow->getIsSequenceWindow()
+            ? CHXSSequenceWindow::m_oSeqDatasetWindowMap.value(pWindow->getSequenceDataset()) == pWindow
+            : CHXSImageWindow::m_oDatasetWindowMap.value(pWindow->getDataset()) == pWindow;
+    if (!bRegistered)
+        return;
+    CHXSDataset* pDataset = pWindow->getIsSequenceWindow() ? nullptr : pWindow->getDataset();
+    remove(pWindow);
+    if (pDataset && !pDataset->isPartOfSequence() && CHXSDataset::loadedDatasets().contains(pDataset))
+        CHXSDataset::removeDataset(pDataset);
 }
 
 // ---- Lists ----------------------------------------------------------------------------------------------------

@@ -53,6 +53,9 @@ public:
     CHXSChildWindow* getActiveChildWindow() const;
     void showWindow(CHXSSequenceDataset* pSequence, bool bPlace);
     CHXSChildWindow* getNextPossibleChildWindow(const CHXSChildWindow* pReference);
+    /// After a data window agreed to close: takes it out of the registry (and its stand-alone
+    /// dataset out of the dataset registry) when its close did not report that itself.
+    void forgetClosedWindow(CHXSChildWindow* pWindow);
     /// The activation list, oldest first (tests and the Window menu).
     QList<CHXSChildWindow*> activationOrder() const;
 

@@ -9,6 +9,7 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxformats/common/PLPlatform.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/log/CHXSLog.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,44 @@ ScopedSupportRoot::ScopedSupportRoot()
 ScopedSupportRoot::~ScopedSupportRoot()
 {
     hxformats::setApplicationSupportRoot(suiteSupportRoot());
+}
+
+LogCapture::LogCapture()
+{
+    beginLog(QStringLiteral("test"));
+    if (CHXSLog* pLog = getLogObject()) {
+        pLog->setLogMode(CHXSLog::FileAndWindow);
+        QObject::connect(pLog, &CHXSLog::activityMessage,
+                         [this](QString, QString strLevel, QString, QString, QString, QString strMessage) {
+                             m_lstEntries.append(qMakePair(strLevel, strMessage));
+                         });
+    }
+}
+
+LogCapture::~LogCapture()
+{
+    QApplication::processEvents();
+    closeLog();
+}
+
+QStringList LogCapture::messages()
+{
+    QApplication::processEvents();
+    QStringList lstMessages;
+    for (const auto& oEntry : qAsConst(m_lstEntries))
+        lstMessages << oEntry.second;
+    return lstMessages;
+}
+
+QStringList LogCapture::messages(const QString& strLevel)
+{
+    QApplication::processEvents();
+    QStringList lstMessages;
+    for (const auto& oEntry : qAsConst(m_lstEntries)) {
+        if (oEntry.first == strLevel)
+            lstMessages << oEntry.second;
+    }
+    return lstMessages;
 }
 
 QString programPath()

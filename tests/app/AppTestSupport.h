@@ -3,6 +3,8 @@
 // once, answering modal boxes, generated acquisitions and running the real program.
 
 #include <QString>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 #include <functional>
@@ -50,5 +52,20 @@ private:
 
 /// The real program, for tests that start it as a process.
 QString programPath();
+
+/// Runs the activity log for the life of the object and keeps the messages it writes (posted
+/// entries are written when events are processed: call messages() after processing them).
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    /// Every message written so far, after delivering the posted entries.
+    QStringList messages();
+    /// The messages of entries of the type text \a strLevel ("Information", "Warning", "Error").
+    QStringList messages(const QString& strLevel);
+
+private:
+    QList<QPair<QString, QString>> m_lstEntries;
+};
 
 } // namespace apptest

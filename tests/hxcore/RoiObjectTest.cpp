@@ -236,11 +236,18 @@ TEST(RoiObject, GridDefaultsAndAssociations)
 
 TEST(RoiLabel, DisplayedTextAndIds)
 {
-    // The first label of the process.
+    // Each label, copies too, takes the next id; in a process of its own (as ctest runs every
+    // test) the first label is 100001.
+    const long lNext = CROILabel::peekNextLabelID();
+    const bool bFirstOfProcess = lNext == 100001;
     CROILabel first;
-    EXPECT_EQ(first.getLabelID(), 100001);
+    EXPECT_EQ(first.getLabelID(), lNext);
     CROILabel copy(first);
-    EXPECT_EQ(copy.getLabelID(), 100002);
+    EXPECT_EQ(copy.getLabelID(), lNext + 1);
+    if (bFirstOfProcess) {
+        EXPECT_EQ(first.getLabelID(), 100001);
+        EXPECT_EQ(copy.getLabelID(), 100002);
+    }
 
     CROIRectangle roi;
     roi.setROIName("ROI 1");
@@ -265,11 +272,15 @@ TEST(RoiLabel, Ids_WrapBeforeTheHandleNames)
 {
     // Labels are made and dropped for every copy; their ids must never reach the picking names of
     // the selection handles (1000000 to 1000003).
+    // The ids run through 100001 .. 999999 and start again.
+    const long lFirst = CROILabel::peekNextLabelID();
+    const long nLabels = 900010;
     long lLast = 0;
-    for (long i = 0; i < 900010; ++i) {
+    for (long i = 0; i < nLabels; ++i) {
         CROILabel label;
         lLast = label.getLabelID();
         ASSERT_LT(lLast, 1000000);
+        ASSERT_GT(lLast, 100000);
     }
-    EXPECT_LT(lLast, 100100);
+    EXPECT_EQ(lLast, 100001 + (lFirst - 100001 + nLabels - 1) % 899999);
 }

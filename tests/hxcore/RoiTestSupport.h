@@ -11,10 +11,13 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxformats/records/PLSection.h"
 #include "hximage/CILImage.h"
+#include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/process/CHXSStatusProgressBar.h"
 
 #include "DatasetFixture.h"
 
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <memory>
 #include <vector>
@@ -124,6 +127,30 @@ public:
         }
     }
     CHXSSequenceDataset seq;
+};
+
+/// A status progress bar registered with the long-process bracket for the life of the object, so
+/// that long processes start, report and can be aborted as in the program.
+class ProgressBarScope {
+public:
+    ProgressBarScope()
+    {
+        m_parent.resize(600, 40);
+        m_pBar = new CHXSStatusProgressBar(&m_parent);
+        CHXProcess::setProgressBar(m_pBar);
+        CHXProcess::setLongProcessIds(0);
+        CHXProcess::setDisableUserInteraction(false);
+    }
+    ~ProgressBarScope()
+    {
+        CHXProcess::setLongProcessIds(0);
+        CHXProcess::setDisableUserInteraction(false);
+        CHXProcess::setProgressBar(nullptr);
+    }
+
+private:
+    QWidget m_parent;
+    CHXSStatusProgressBar* m_pBar = nullptr;
 };
 
 constexpr long kMeasRect = 0x10000002L;

@@ -144,6 +144,13 @@ public:
 
     // Crop rectangle as fractions of the image width and height; all 0 means no crop.
     void setCropRect(float fX0, float fY0, float fX1, float fY1);
+    void getCropRect(float& fX0, float& fY0, float& fX1, float& fY1) const
+    {
+        fX0 = m_fCropX0;
+        fY0 = m_fCropY0;
+        fX1 = m_fCropX1;
+        fY1 = m_fCropY1;
+    }
 
     // ---- Kind flags (decided by checkAndUpdateDatasetType) -----------------------------------
     bool isFluorescentDataset() const { return m_bFluorescent; }

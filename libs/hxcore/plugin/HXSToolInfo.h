@@ -88,6 +88,8 @@ typedef struct tag_slayoutcontrol {
     bool bDistanceEnabled = false;
     bool bLineProfile = false;
     bool bDistance = false;
+    bool bColorBar = false;         ///< colour bar shown beside the image
+    bool bColorBarEnabled = false;  ///< its button enabled
 } SLayoutControl;
 
 /// Image adjust palette state: colour scale, brightness, gamma, binning, smoothing and the

@@ -39,102 +39,247 @@ double valueAt(const CILImage& image, size_t i)
     }
 }
 
-// The first largest value of the image where the byte mask is 1 (row-major order).
+// The peaks of "Auto All" in the order the repeated search for the first largest available pixel
+// meets them: the pixels of at least \a dLowerLimit that are available at the start, by value
+// (largest first), then by position in row order. Pixels only ever become unavailable during a
+// run, so walking this list and skipping unavailable pixels finds the same peaks as searching the
+// whole image at every step.
+struct PeakCandidate {
+    double dValue;
+    size_t nAt;
+};
+
 template <typename T>
-bool maskedMaximum(const T* p, const unsigned char* pMask, size_t n, double& dMax, size_t& nAt)
+void collectPeaks(const T* p, const unsigned char* pMask, size_t n, double dLowerLimit, std::vector<PeakCandidate>& out)
 {
-    bool bFound = false;
-    T best = T();
-    for (size_t i = 0; i < n; ++i) {
-        if (pMask[i] != 1)
-            continue;
-        if (!bFound || p[i] > best) {
-            best = p[i];
-            nAt = i;
-            bFound = true;
-        }
-    }
-    dMax = static_cast<double>(best);
-    return bFound;
+    for (size_t i = 0; i < n; ++i)
+        if (pMask[i] == 1 && static_cast<double>(p[i]) >= dLowerLimit)
+            out.push_back({static_cast<double>(p[i]), i});
 }
 
-bool maskedMaximum(const CILImage& image, const unsigned char* pMask, double& dMax, long& lRow, long& lColumn)
+std::vector<PeakCandidate> peakCandidates(const CILImage& image, const unsigned char* pMask, double dLowerLimit)
 {
+    std::vector<PeakCandidate> out;
     const size_t n = static_cast<size_t>(image.getWidth() * image.getHeight());
-    size_t nAt = 0;
-    bool bFound = false;
     const void* p = image.get_data();
     switch (image.getDataType()) {
-    case HXS_DT_UINT8: bFound = maskedMaximum(static_cast<const uint8_t*>(p), pMask, n, dMax, nAt); break;
-    case HXS_DT_UINT16: bFound = maskedMaximum(static_cast<const uint16_t*>(p), pMask, n, dMax, nAt); break;
-    case HXS_DT_INT64: bFound = maskedMaximum(static_cast<const int64_t*>(p), pMask, n, dMax, nAt); break;
-    case HXS_DT_FLOAT: bFound = maskedMaximum(static_cast<const float*>(p), pMask, n, dMax, nAt); break;
-    case HXS_DT_DOUBLE: bFound = maskedMaximum(static_cast<const double*>(p), pMask, n, dMax, nAt); break;
+    case HXS_DT_UINT8: collectPeaks(static_cast<const uint8_t*>(p), pMask, n, dLowerLimit, out); break;
+    case HXS_DT_UINT16: collectPeaks(static_cast<const uint16_t*>(p), pMask, n, dLowerLimit, out); break;
+    case HXS_DT_INT64: collectPeaks(static_cast<const int64_t*>(p), pMask, n, dLowerLimit, out); break;
+    case HXS_DT_FLOAT: collectPeaks(static_cast<const float*>(p), pMask, n, dLowerLimit, out); break;
+    case HXS_DT_DOUBLE: collectPeaks(static_cast<const double*>(p), pMask, n, dLowerLimit, out); break;
     default: break;
     }
-    if (!bFound)
-        return false;
-    lRow = static_cast<long>(nAt / static_cast<size_t>(image.getWidth()));
-    lColumn = static_cast<long>(nAt % static_cast<size_t>(image.getWidth()));
-    return true;
+    std::sort(out.begin(), out.end(), [](const PeakCandidate& a, const PeakCandidate& b) {
+        return a.dValue > b.dValue || (a.dValue == b.dValue && a.nAt < b.nAt);
+    });
+    return out;
 }
 
 // The region of the pixels strictly above the level connected to the seed (eight-connected, or
-// four-connected with \a bFour), found without touching the rest of the image: its pixels as
-// indexes and its bounding box.
-struct Region {
-    std::vector<size_t> pixels;
-    long x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+// four-connected with \a bFour), found without touching the rest of the image: its row spans, its
+// pixel count and its bounding box.
+struct Span {
+    long y = 0, x0 = 0, x1 = -1;
 };
 
-Region fillRegion(const CILImage& image, long lRow, long lColumn, float fLevel, bool bFour)
+struct Region {
+    std::vector<Span> spans;
+    size_t nPixels = 0;
+    long x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+
+    bool empty() const { return spans.empty(); }
+    /// Calls \a f with the index (row * width + column) of every pixel of the region.
+    template <typename F>
+    void forEachPixel(long lWidth, F f) const
+    {
+        for (const Span& s : spans)
+            for (long x = s.x0; x <= s.x1; ++x)
+                f(static_cast<size_t>(s.y * lWidth + x));
+    }
+    /// The region's first pixel in row order.
+    size_t firstPixel(long lWidth) const
+    {
+        size_t n = static_cast<size_t>(-1);
+        for (const Span& s : spans)
+            n = std::min(n, static_cast<size_t>(s.y * lWidth + s.x0));
+        return n;
+    }
+};
+
+// "Strictly above the level" in the pixel type: a float level compares as a float (the level is
+// a float already), other pixels compare as doubles.
+template <typename T>
+struct AboveLevel {
+    explicit AboveLevel(double dLevel)
+        : level(dLevel)
+    {
+    }
+    bool operator()(T v) const { return static_cast<double>(v) > level; }
+    double level;
+};
+
+template <>
+struct AboveLevel<float> {
+    explicit AboveLevel(double dLevel)
+        : level(static_cast<float>(dLevel))
+    {
+    }
+    bool operator()(float v) const { return v > level; }
+    float level;
+};
+
+// The runs of one row already taken into the region, sorted by their first column.
+using RowRuns = std::vector<std::pair<long, long>>;
+
+// Scan-line seed fill: each popped seed grows into the run of its row, whose neighbouring rows
+// give the next seeds, one per run. What is taken is kept as runs per row, so the fill touches
+// only the pixels of the region and those bordering it. \a onSpan sees each run as it is taken,
+// while its pixels are fresh in the cache.
+template <typename T, typename OnSpan>
+void fillSpans(const T* p, long W, long H, long lRow, long lColumn, double dLevel, bool bFour, Region& r,
+               OnSpan onSpan)
+{
+    const AboveLevel<T> above(dLevel);
+    std::vector<RowRuns> taken(static_cast<size_t>(H));
+    // The first run of the row that starts after x.
+    auto after = [](const RowRuns& runs, long x) {
+        return std::upper_bound(runs.begin(), runs.end(), x,
+                                [](long v, const std::pair<long, long>& run) { return v < run.first; });
+    };
+    std::vector<std::pair<long, long>> stack{{lColumn, lRow}};
+    r.x0 = r.x1 = lColumn;
+    r.y0 = r.y1 = lRow;
+    while (!stack.empty()) {
+        const auto [x, y] = stack.back();
+        stack.pop_back();
+        RowRuns& runs = taken[static_cast<size_t>(y)];
+        auto it = after(runs, x);
+        if (it != runs.begin() && std::prev(it)->second >= x)
+            continue;
+        const long lLeftBound = it != runs.begin() ? std::prev(it)->second + 1 : 0;
+        const long lRightBound = it != runs.end() ? it->first - 1 : W - 1;
+        const T* line = p + y * W;
+        long xl = x, xr = x;
+        while (xl > lLeftBound && above(line[xl - 1]))
+            --xl;
+        while (xr < lRightBound && above(line[xr + 1]))
+            ++xr;
+        runs.insert(it, {xl, xr});
+        onSpan(y, xl, xr);
+        r.spans.push_back({y, xl, xr});
+        r.nPixels += static_cast<size_t>(xr - xl + 1);
+        r.x0 = std::min(r.x0, xl);
+        r.x1 = std::max(r.x1, xr);
+        r.y0 = std::min(r.y0, y);
+        r.y1 = std::max(r.y1, y);
+        const long nx0 = bFour ? xl : std::max(0L, xl - 1);
+        const long nx1 = bFour ? xr : std::min(W - 1, xr + 1);
+        for (const long ny : {y - 1, y + 1}) {
+            if (ny < 0 || ny >= H)
+                continue;
+            // The gaps between the runs already taken in row ny, within [nx0, nx1]: one seed for
+            // each stretch of pixels above the level.
+            const RowRuns& other = taken[static_cast<size_t>(ny)];
+            const T* nl = p + ny * W;
+            auto run = after(other, nx0);
+            long k = nx0;
+            if (run != other.begin() && std::prev(run)->second >= k)
+                k = std::prev(run)->second + 1;
+            while (k <= nx1) {
+                const long gapEnd = std::min(nx1, run != other.end() ? run->first - 1 : nx1);
+                while (k <= gapEnd) {
+                    while (k <= gapEnd && !above(nl[k]))
+                        ++k;
+                    if (k > gapEnd)
+                        break;
+                    stack.emplace_back(k, ny);
+                    while (k <= gapEnd && above(nl[k]))
+                        ++k;
+                }
+                if (run == other.end())
+                    break;
+                k = run->second + 1;
+                ++run;
+            }
+        }
+    }
+}
+
+template <typename OnSpan>
+Region fillRegion(const CILImage& image, long lRow, long lColumn, float fLevel, bool bFour, OnSpan onSpan)
 {
     Region r;
     const long W = image.getWidth(), H = image.getHeight();
     const double level = fLevel;
     if (valueAt(image, static_cast<size_t>(lRow * W + lColumn)) <= level)
         return r;
-    std::vector<unsigned char> visited;
-    // A hash of visited pixels would be slower than a bit per pixel of the region's rows; the
-    // visited marks live in a lazily grown row table instead.
-    std::vector<std::vector<unsigned char>> rows(static_cast<size_t>(H));
-    auto mark = [&](long x, long y) -> bool {
-        std::vector<unsigned char>& row = rows[static_cast<size_t>(y)];
-        if (row.empty())
-            row.assign(static_cast<size_t>(W), 0);
-        if (row[static_cast<size_t>(x)])
-            return false;
-        row[static_cast<size_t>(x)] = 1;
-        return true;
-    };
-    std::vector<std::pair<long, long>> stack{{lColumn, lRow}};
-    mark(lColumn, lRow);
-    r.x0 = r.x1 = lColumn;
-    r.y0 = r.y1 = lRow;
-    while (!stack.empty()) {
-        const auto [x, y] = stack.back();
-        stack.pop_back();
-        r.pixels.push_back(static_cast<size_t>(y * W + x));
-        r.x0 = std::min(r.x0, x);
-        r.x1 = std::max(r.x1, x);
-        r.y0 = std::min(r.y0, y);
-        r.y1 = std::max(r.y1, y);
-        for (long dy = -1; dy <= 1; ++dy) {
-            for (long dx = -1; dx <= 1; ++dx) {
-                if ((dx == 0 && dy == 0) || (bFour && dx != 0 && dy != 0))
-                    continue;
-                const long nx = x + dx, ny = y + dy;
-                if (nx < 0 || ny < 0 || nx >= W || ny >= H)
-                    continue;
-                if (valueAt(image, static_cast<size_t>(ny * W + nx)) <= level)
-                    continue;
-                if (mark(nx, ny))
-                    stack.emplace_back(nx, ny);
-            }
-        }
+    const void* p = image.get_data();
+    switch (image.getDataType()) {
+    case HXS_DT_UINT8: fillSpans(static_cast<const uint8_t*>(p), W, H, lRow, lColumn, level, bFour, r, onSpan); break;
+    case HXS_DT_UINT16: fillSpans(static_cast<const uint16_t*>(p), W, H, lRow, lColumn, level, bFour, r, onSpan); break;
+    case HXS_DT_INT64: fillSpans(static_cast<const int64_t*>(p), W, H, lRow, lColumn, level, bFour, r, onSpan); break;
+    case HXS_DT_FLOAT: fillSpans(static_cast<const float*>(p), W, H, lRow, lColumn, level, bFour, r, onSpan); break;
+    case HXS_DT_DOUBLE: fillSpans(static_cast<const double*>(p), W, H, lRow, lColumn, level, bFour, r, onSpan); break;
+    default: break;
     }
     return r;
 }
+
+Region fillRegion(const CILImage& image, long lRow, long lColumn, float fLevel, bool bFour)
+{
+    return fillRegion(image, lRow, lColumn, fLevel, bFour, [](long, long, long) {});
+}
+
+// Keeps the first largest value (in row order) of the image over the runs it is shown.
+class RegionMaximum {
+public:
+    explicit RegionMaximum(const CILImage& image)
+        : m_pData(image.get_data())
+        , m_eType(image.getDataType())
+        , m_lWidth(image.getWidth())
+    {
+    }
+    void addRun(long y, long x0, long x1)
+    {
+        switch (m_eType) {
+        case HXS_DT_UINT8: addRun(static_cast<const uint8_t*>(m_pData), y, x0, x1); break;
+        case HXS_DT_UINT16: addRun(static_cast<const uint16_t*>(m_pData), y, x0, x1); break;
+        case HXS_DT_INT64: addRun(static_cast<const int64_t*>(m_pData), y, x0, x1); break;
+        case HXS_DT_FLOAT: addRun(static_cast<const float*>(m_pData), y, x0, x1); break;
+        case HXS_DT_DOUBLE: addRun(static_cast<const double*>(m_pData), y, x0, x1); break;
+        default: break;
+        }
+    }
+    bool found() const { return m_bFound; }
+    double value() const { return m_dBest; }
+    size_t at() const { return m_nAt; }
+
+private:
+    template <typename T>
+    void addRun(const T* p, long y, long x0, long x1)
+    {
+        const T* line = p + y * m_lWidth;
+        long xBest = x0;
+        for (long x = x0 + 1; x <= x1; ++x)
+            if (line[x] > line[xBest])
+                xBest = x;
+        const double v = static_cast<double>(line[xBest]);
+        const size_t i = static_cast<size_t>(y * m_lWidth + xBest);
+        if (!m_bFound || v > m_dBest || (v == m_dBest && i < m_nAt)) {
+            m_dBest = v;
+            m_nAt = i;
+            m_bFound = true;
+        }
+    }
+
+    const void* m_pData;
+    HXSDataTypes m_eType;
+    long m_lWidth;
+    bool m_bFound = false;
+    double m_dBest = 0.0;
+    size_t m_nAt = 0;
+};
 
 // Ends the automatic run's long process and re-enables the windows on every way out.
 struct AutoRunScope {
@@ -326,28 +471,25 @@ int CROIAuto::getSeedPixelForAuto1ROI(CILImage* pImage, CILImage* pWork, float f
         return HXS_INVALID_POINTER;
     if (hxroi::isActiveWindowSequence())
         return HXS_NOT_SUPPORTED;
-    CILImage oT(*pImage);
-    const long W = oT.getWidth(), H = oT.getHeight();
+    const long W = pImage->getWidth(), H = pImage->getHeight();
+    if (lRow < 0 || lRow >= H || lColumn < 0 || lColumn >= W)
+        return HXS_INVALID_ARGUMENT;
     double t = 0.0;
     const long long nMode = hxroi::activeWindowDataset() ? hxroi::activeWindowAutoROIMode() : -1;
-    if (nMode == 2) {
+    if (nMode == 2)
         t = ((pWork->Max() + pWork->Min()) / 2.0 + pWork->Mean()) * fFraction / 2.0;
-    } else if (nMode == 1) {
-        double v = 0.0;
-        oT.getValue(lRow, lColumn, v);
-        t = fFraction * v;
-    }
-    if (!oT.Threshold(static_cast<float>(t)))
-        return HXS_OUT_OF_MEMORY;
-    double dAtSeed = 0.0;
-    oT.getValue(lRow, lColumn, dAtSeed);
-    if (dAtSeed < 1.0) {
-        const auto* p = static_cast<const uint8_t*>(oT.get_data());
+    else if (nMode == 1)
+        t = fFraction * valueAt(*pImage, static_cast<size_t>(lRow * W + lColumn));
+    // The pixels above the threshold (strictly, in single precision, as the image library's
+    // threshold has it); a seed below it moves to the nearest such pixel, the last of equally near
+    // ones in row order.
+    const double dLevel = static_cast<float>(t);
+    if (!(valueAt(*pImage, static_cast<size_t>(lRow * W + lColumn)) > dLevel)) {
         double dBest = 1000000.0;
         long bestRow = 0, bestColumn = 0;
         for (long r = 0; r < H; ++r)
             for (long c = 0; c < W; ++c)
-                if (p[r * W + c]) {
+                if (valueAt(*pImage, static_cast<size_t>(r * W + c)) > dLevel) {
                     const double d = std::sqrt(double((lColumn - c) * (lColumn - c) + (lRow - r) * (lRow - r)));
                     if (d <= dBest) {
                         dBest = d;
@@ -358,15 +500,17 @@ int CROIAuto::getSeedPixelForAuto1ROI(CILImage* pImage, CILImage* pWork, float f
         lRow = bestRow;
         lColumn = bestColumn;
     }
-    CILImage oRegion;
-    if (oT.ImageSeedFill(static_cast<double>(lRow), static_cast<double>(lColumn), oRegion, 1) != 0)
+    // The brightest pixel of the working copy over the seed's region (first in row order).
+    RegionMaximum maximum(*pWork);
+    fillRegion(*pImage, lRow, lColumn, static_cast<float>(t), false,
+               [&](long y, long x0, long x1) { maximum.addRun(y, x0, x1); });
+    if (!maximum.found())
         return HXS_NO_PROBLEM;
-    _tagRoiMeasInfo sStats;
-    if (pWork->imageStats(&sStats, false, static_cast<const char*>(oRegion.get_data()), 0, 0) == 0) {
-        lRow = static_cast<long>(sStats.dMaxRow);
-        lColumn = static_cast<long>(sStats.dMaxCol);
-        pWork->getValue(lRow, lColumn, dPeak);
-    }
+    const size_t nBest = maximum.at();
+    const double dBestValue = maximum.value();
+    lRow = static_cast<long>(nBest) / W;
+    lColumn = static_cast<long>(nBest) % W;
+    dPeak = dBestValue;
     return HXS_NO_PROBLEM;
 }
 
@@ -418,15 +562,15 @@ int CROIAuto::createSingleMeasAutoROI(CHXSDataset* pDataset, CILImage* pImage, t
     if (pExclusionBytes) {
         // The region and the seed are no longer available to later regions.
         unsigned char m = 1;
-        for (size_t i : region.pixels) {
+        region.forEachPixel(cols, [&](size_t i) {
             m = std::min(m, pExclusionBytes[i]);
             pExclusionBytes[i] = 0;
-        }
+        });
         pExclusionBytes[static_cast<size_t>(r * cols + c)] = 0;
-        if (!region.pixels.empty() && m == 0)
+        if (!region.empty() && m == 0)
             return 0;
     }
-    if (region.pixels.empty()) {
+    if (region.empty()) {
         qDebug() << "Auto ROI: Skipping particle, area smaller than the specified minimum ROI size.";
         return 0;
     }
@@ -441,8 +585,9 @@ int CROIAuto::createSingleMeasAutoROI(CHXSDataset* pDataset, CILImage* pImage, t
     }
     auto* pBytes = static_cast<uint8_t*>(oRegion.get_data());
     std::fill(pBytes, pBytes + bw * bh, 0);
-    for (size_t i : region.pixels)
-        pBytes[(static_cast<long>(i) / cols - y0) * bw + (static_cast<long>(i) % cols - x0)] = 1;
+    for (const Span& span : region.spans)
+        std::fill(pBytes + (span.y - y0) * bw + (span.x0 - x0), pBytes + (span.y - y0) * bw + (span.x1 - x0) + 1,
+                  static_cast<uint8_t>(1));
     oRegion.RefreshImageStats();
 
     int nPosition = -1;
@@ -500,7 +645,7 @@ int CROIAuto::createSingleMeasAutoROI(CHXSDataset* pDataset, CILImage* pImage, t
         pManager->createAutoROI(&info, nullptr);
     } else {
         // The outline, traced from the region's first pixel in row order.
-        const size_t nFirst = *std::min_element(region.pixels.cbegin(), region.pixels.cend());
+        const size_t nFirst = region.firstPixel(cols);
         const long sr = static_cast<long>(nFirst) / cols, sc = static_cast<long>(nFirst) % cols;
         if (!(sr > 0 && sc > 0))
             return 0;
@@ -612,14 +757,20 @@ int CROIAuto::createAutoAllMeasROIs(CHXSDataset* pDataset, tagAutoROIInfo* pSett
     int nFound = 0, nLastStep = 0;
     bool bFinishedByLimit = false;
     QSet<qint64> setPeaks;
+    const std::vector<PeakCandidate> peaks = peakCandidates(*pLumin, pAvailable, L);
+    size_t nNextPeak = 0;
     for (int nTurn = 0; nTurn < 999; ++nTurn) {
-        double P = 0.0;
-        long r = -1, c = -1;
-        if (!maskedMaximum(*pLumin, pAvailable, P, r, c) || P < L) {
+        // The first largest available pixel; below the lower limit (or none left) the run ends.
+        while (nNextPeak < peaks.size() && pAvailable[peaks[nNextPeak].nAt] != 1)
+            ++nNextPeak;
+        if (nNextPeak >= peaks.size()) {
             qDebug() << "Auto ROI: Finished creating Auto ROIs.";
             bFinishedByLimit = true;
             break;
         }
+        const double P = peaks[nNextPeak].dValue;
+        const long r = static_cast<long>(peaks[nNextPeak].nAt / static_cast<size_t>(cols));
+        const long c = static_cast<long>(peaks[nNextPeak].nAt % static_cast<size_t>(cols));
         // A peak met a second time gives nothing new: the run ends.
         const qint64 nKey = static_cast<qint64>(r) * cols + c;
         if (setPeaks.contains(nKey))
@@ -690,10 +841,10 @@ int CROIAuto::createAutoAllSubjectROIs(CHXSDataset* pDataset, long lType, bool* 
             *pbContinue = false;
         return HXS_OUT_OF_MEMORY;
     }
-    bool bContinue = true;
-    const int nStatus = createSingleSubjectAutoROI(pDataset, nullptr, lType, &bContinue);
-    if (!bContinue && pbContinue)
-        *pbContinue = false;
+    bool bOwnContinue = true;
+    bool* pContinue = pbContinue ? pbContinue : &bOwnContinue;
+    const int nStatus = createSingleSubjectAutoROI(pDataset, nullptr, lType, pContinue);
+    const bool bContinue = *pContinue;
     const QString strText = bContinue ? QStringLiteral("Finished creating Auto ROIs.")
                                       : QStringLiteral("Auto ROI creation aborted by user.");
     if (bSequenceRun) {

@@ -19,7 +19,9 @@ bool isNoneOrEmpty(const QString& text)
 
 QFont labelFont()
 {
-    QFont font = QGuiApplication::instance() ? QGuiApplication::font() : QFont();
+    // The application font needs a GUI application; a console program (a benchmark, a tool)
+    // measures with the default font.
+    QFont font = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::font() : QFont();
     font.setPointSize(11);
     font.setWeight(25);
     return font;

@@ -8,9 +8,11 @@
 /// id.
 
 #include "hxcore_export.h"
+#include "hxformats/common/HXSTypes.h"
 
 #include <QFont>
 #include <QString>
+#include <QVector>
 
 class CROIBase;
 class QOpenGLWidget;
@@ -50,6 +52,27 @@ public:
     void getPosition(double& dX, double& dY) const;
     /// Moves the label and its owner's label position.
     void moveLabel(double dX, double dY);
+
+    /// Draws the label into the current OpenGL context: a framed box with the displayed text,
+    /// joined by a connector line to its owner. \a vecRatio is the view ratio and \a vecZoom the
+    /// tool zoom factor (x, y); \a sViewport the image viewport (x, y, width, height in window
+    /// pixels) and \a sZoom the visible area (left, top, right, bottom). Flags 0 draw nothing; bit
+    /// 0x100000 chooses the thumbnail layout. In GL_SELECT mode the box is drawn under the label
+    /// id as picking name. A label that is not moving is kept inside the visible area, and its
+    /// owner's label position follows.
+    void drawLabel(QVector<double> vecRatio, QVector<double> vecZoom, HXSCORD sViewport, HXSCORD sZoom,
+                   QOpenGLWidget* pView, long lFlags, unsigned int nRenderMode);
+    /// Loads the orthographic projection (near -1, far 1), records it for the views' text
+    /// drawing, then selects and resets the model-view matrix.
+    static void createGlOrtho(float fLeft, float fRight, float fBottom, float fTop);
+    /// Sets the OpenGL viewport and records it for the views' text drawing.
+    static void createGlViewport(int x, int y, int nWidth, int nHeight);
+    /// The window position of (x, y, 0) under the current matrices and viewport.
+    static void transformObjectToWindowCoords(float fX, float fY, double& dWX, double& dWY);
+    /// Draws \a str at (x, y, z) through the text drawing of the view \a pView, chosen by its
+    /// object name; other widgets get no text.
+    static void renderText2(QOpenGLWidget* pView, double x, double y, double z, const QString& str,
+                            const QFont& font);
 
     /// The next label id (tests and picking): ids wrap back to 100001 before reaching the handle
     /// names of the selection (1000000 and up).

@@ -43,6 +43,8 @@ class CPLClickInfo;
 class CROIBase;
 class CROILabel;
 class HXSFutureBkgMessageBox;
+class QOpenGLWidget;
+struct GLUquadric;
 struct tagContourTraceInfo;
 
 /// One ROI name and its index, the sort key of the name lists.
@@ -124,6 +126,8 @@ public:
     void getAllMeasurementROINamesExceptGridROI(QStringList* pNames);
     void getAllSubjectROINames(QStringList* pNames);
     void getAllBkgROINames(QStringList* pNames);
+    /// The same for callers that hold the list itself.
+    void getAllBkgROINames(QStringList& lstNames) { getAllBkgROINames(&lstNames); }
     void getAllKineticMeasurementROINames(QStringList* pNames);
     /// Appends the mirror ROI names, sorted by index; the list is not emptied first.
     void getAllMirrorROINames(QStringList* pNames);
@@ -148,6 +152,64 @@ public:
     CROILabel* findROILabel(long lName);
     QString getSelectedROILabelText() const;
     QString getSelectedROIsAssociatedSubID() const;
+
+    // ---- Drawing, picking, mouse and keys ---------------------------------------------------------
+    // Positions are window pixels with y from the bottom. The image-view forms read the geometry
+    // from the manager's view; the thumbnail forms receive the thumbnail's quadric, image
+    // rectangle (x, y, width, height), zoom coordinates (left, top, right, bottom) and widget.
+    /// Draws the ROIs (bit 0x1000000 of \a lFlags: the selection handles; bit 0x10000000: the
+    /// labels) under their picking names in the current OpenGL context.
+    void drawROIObjects(QVector<double> vecScale, QVector<double> vecZoom, GLUquadric* pQuadric, HXSCORD sImageRect,
+                        HXSCORD sZoom, QOpenGLWidget* pWidget, long lFlags, unsigned int nRenderMode);
+    /// The four corner points of a selected ROI, 7 pixels wide (names 1000000 to 1000003 when
+    /// picking).
+    void drawSelectionHandle(CROIBase* pROI, unsigned int nRenderMode);
+    /// Picks at (x, y): the last name hit (a label over an ROI, a handle over its ROI); false when
+    /// nothing was hit.
+    bool processSelection(int x, int y, long& lName);
+    bool processSelection(int x, int y, GLUquadric* pQuadric, HXSCORD sImageRect, HXSCORD sZoom,
+                          QOpenGLWidget* pWidget, long& lName);
+    /// A press: picks and selects a handle, a label or an ROI (added to the selection with
+    /// \a bAdd); a press of kind 1 selects without starting a drag. True when something was hit.
+    bool roiLeftMouseDown(double x, double y, int nPressKind, bool bAdd);
+    bool roiLeftMouseDown(double x, double y, GLUquadric* pQuadric, HXSCORD sImageRect, HXSCORD sZoom,
+                          QOpenGLWidget* pWidget, int nPressKind, bool bAdd);
+    /// Drags the handle, label or selected ROIs; without a drag only the cursor follows the
+    /// pointer. \a nRedraw is set when the view should redraw.
+    bool roiLeftMouseMove(double x, double y, int& nRedraw);
+    bool roiLeftMouseMove(double x, double y, GLUquadric* pQuadric, HXSCORD sImageRect, HXSCORD sZoom,
+                          QOpenGLWidget* pWidget, int& nRedraw);
+    /// Ends a drag with one modification event; a release after a press on nothing clears the
+    /// selection. True when the press hit nothing.
+    bool roiLeftMouseUp(double x, double y, int nUnused);
+    bool roiLeftMouseUp(double x, double y, GLUquadric* pQuadric, HXSCORD sImageRect, HXSCORD sZoom,
+                        QOpenGLWidget* pWidget, int nUnused);
+    /// Selects what lies under the pointer without a drag; true when an ROI or handle was hit.
+    bool roiRightMouseDown(double x, double y, int nUnused);
+    bool roiRightMouseDown(double x, double y, GLUquadric* pQuadric, HXSCORD sImageRect, HXSCORD sZoom,
+                           QOpenGLWidget* pWidget, int nUnused);
+    bool roiRightMouseUp(double x, double y, int nUnused);
+    /// Opens the properties of the selected ROI; always true.
+    bool roiLeftDoubleClick(double x, double y);
+    /// Moves the selected ROIs by an arrow key ("Left", "Right", "Up", any other name down): 2
+    /// units, 1 with Shift. False at the first position-locked ROI.
+    bool roiKeyPress(QString strKey);
+    void showROIPropertiesDialog();
+    void moveROILabels(double dX, double dY);
+    /// Rotates the selected ROI by the angle the pointer turned about its centre (window
+    /// positions); stops at plus or minus 180 degrees. False when nothing turns or at the limit.
+    bool rotateROIObject(double dLastX, double dLastY, double dX, double dY);
+    /// Moves the dragged corner of the selected ROI by (dX, dY), the opposite corner staying.
+    void resizeROIObject(double dX, double dY);
+    /// Moves every selected ROI that is not position-locked and passes it to the sequence.
+    void moveROIObject(double dX, double dY);
+    /// Moves the selected ROIs of this dataset only.
+    void moveROISelectedObjects(double dX, double dY);
+    void moveSeqViewROIRelatedObjects(double dX, double dY);
+    /// The cursor of the view for what lies under the pointer (a name 0 leaves it).
+    void changeMouseCursor(long lName, bool bPositionLocked, bool bSizeLocked);
+    /// Ends a label drag: the label's direction and length follow where it was dropped.
+    void updateROILabelLength();
 
     // ---- Records ------------------------------------------------------------------------------------
     /// Writes every ROI into the record's "ROIs" (and, for a kinetic dataset, "Kinetic ROIs")
@@ -366,6 +428,32 @@ private:
     bool isHeld(CROIBase* pROI) const;
     void moveOffExisting(CROIBase* pROI);
     static void informUser(const QString& strText);
+
+    // Mouse handling shared by the image view and the thumbnails.
+    struct ViewGeometry {
+        QVector<double> vecScale{1.0, 1.0};
+        QVector<double> vecZoom{1.0, 1.0};
+        GLUquadric* pQuadric = nullptr;
+        HXSCORD sImageRect;
+        HXSCORD sZoom;
+        QOpenGLWidget* pWidget = nullptr;
+        bool bThumbnail = false;
+    };
+    ViewGeometry imageViewGeometry() const;
+    static ViewGeometry thumbnailGeometry(GLUquadric* pQuadric, HXSCORD sImageRect, HXSCORD sZoom,
+                                          QOpenGLWidget* pWidget);
+    bool pickAt(int x, int y, const ViewGeometry& g, long& lName);
+    bool pressAt(double x, double y, const ViewGeometry& g, int nPressKind, bool bAdd);
+    bool dragTo(double x, double y, const ViewGeometry& g, int& nRedraw);
+    bool releaseAt(double x, double y, const ViewGeometry& g);
+    bool rightPressAt(double x, double y, const ViewGeometry& g);
+    void hoverCursor(long lName, const ViewGeometry& g);
+    void setViewCursor(long lName, bool bPositionLocked, bool bSizeLocked, QOpenGLWidget* pWidget);
+    /// 0 when the ROI does not turn, 1 when it turned, 2 when it stopped at plus or minus 180.
+    int rotateBy(const ViewGeometry& g, double dLastX, double dLastY, double dX, double dY);
+    void resizeBy(const ViewGeometry& g, double dX, double dY);
+    void finishLabelDrag(const ViewGeometry& g);
+    void clearSelectionState();
 
     QList<CROIBase*> m_oROIObjectList;
     QList<tagROIInfo*> m_oCreatedROIInfoList;

@@ -250,75 +250,137 @@ GridRaster::GridRaster(CROIBase* pROI, long nWidth, long nHeight)
     m_s = std::sin(theta);
     if (m_nColumns == 0 || m_nRows == 0 || !allFinite({m_cx, m_cy, m_w, m_h, m_c, m_s}))
         return;
-    m_bValid = true;
+    // Cell bounds: [left, right) x [top, bottom) around each cell centre, rounded.
     const double cw = m_w / m_nColumns, ch = m_h / m_nRows;
+    std::vector<long> left, right, top, bottom;
     double xc = m_cx - m_w / 2.0 + cw / 2.0;
-    for (int c = 0; c < m_nColumns; ++c, xc += cw)
-        m_vecCellX.push_back(xc);
+    for (int c = 0; c < m_nColumns; ++c, xc += cw) {
+        left.push_back(toLong(xc - cw / 2.0 + 0.5));
+        right.push_back(toLong(xc + cw / 2.0 + 0.5));
+    }
     double yc = m_cy - m_h / 2.0 + ch / 2.0;
-    for (int r = 0; r < m_nRows; ++r, yc += ch)
-        m_vecCellY.push_back(yc);
-}
-
-void GridRaster::cellBounds(int nRow, int nColumn, long& left, long& right, long& top, long& bottom) const
-{
-    const double cw = m_w / m_nColumns, ch = m_h / m_nRows;
-    const double xc = m_vecCellX[static_cast<size_t>(nColumn)], yc = m_vecCellY[static_cast<size_t>(nRow)];
-    left = toLong(xc - cw / 2.0 + 0.5);
-    right = toLong(xc + cw / 2.0 + 0.5);
-    top = toLong(yc - ch / 2.0 + 0.5);
-    bottom = toLong(yc + ch / 2.0 + 0.5);
-}
-
-PixelBox GridRaster::cellBox(int nRow, int nColumn) const
-{
-    if (!m_bValid || nRow < 0 || nRow >= m_nRows || nColumn < 0 || nColumn >= m_nColumns)
-        return PixelBox();
-    long left = 0, right = 0, top = 0, bottom = 0;
-    cellBounds(nRow, nColumn, left, right, top, bottom);
-    return inverseRotatedBox(m_cx, m_cy, m_c, m_s, left - 1.0, right + 1.0, top - 1.0, bottom + 1.0, m_nWidth,
-                             m_nHeight);
-}
-
-void GridRaster::fillCell(int nRow, int nColumn, const PixelBox& box, unsigned char* pMask) const
-{
-    std::fill(pMask, pMask + box.width() * box.height(), 0);
-    if (!m_bValid || box.isEmpty())
-        return;
-    long left = 0, right = 0, top = 0, bottom = 0;
-    cellBounds(nRow, nColumn, left, right, top, bottom);
-    for (long y = box.y0; y < box.y1; ++y) {
-        unsigned char* row = pMask + (y - box.y0) * box.width();
-        const double dy = y - m_cy;
-        for (long x = box.x0; x < box.x1; ++x) {
-            const double dx = x - m_cx;
-            const long xr = toLong(m_cx + dx * m_c - dy * m_s + 0.5);
-            const long yr = toLong(m_cy + dx * m_s + dy * m_c + 0.5);
-            row[x - box.x0] = (xr >= 0 && xr < m_nWidth && yr >= 0 && yr < m_nHeight && xr >= left && xr < right
-                               && yr >= top && yr < bottom)
-                                  ? 1
-                                  : 0;
+    for (int r = 0; r < m_nRows; ++r, yc += ch) {
+        top.push_back(toLong(yc - ch / 2.0 + 0.5));
+        bottom.push_back(toLong(yc + ch / 2.0 + 0.5));
+    }
+    const long xrFirst = *std::min_element(left.cbegin(), left.cend());
+    const long xrEnd = *std::max_element(right.cbegin(), right.cend());
+    const long yrFirst = *std::min_element(top.cbegin(), top.cend());
+    const long yrEnd = *std::max_element(bottom.cbegin(), bottom.cend());
+    // Positions far outside the image belong to no pixel; the tables cover the image's range.
+    m_xrFirst = std::max(xrFirst, -1L);
+    m_yrFirst = std::max(yrFirst, -1L);
+    const long xrLast = std::min(xrEnd, nWidth + 1), yrLast = std::min(yrEnd, nHeight + 1);
+    m_vecColumns.assign(static_cast<size_t>(std::max(0L, xrLast - m_xrFirst)), Span());
+    m_vecRows.assign(static_cast<size_t>(std::max(0L, yrLast - m_yrFirst)), Span());
+    auto mark = [](std::vector<Span>& table, long first, long from, long to, int index) {
+        for (long v = std::max(from, first); v < to && v - first < static_cast<long>(table.size()); ++v) {
+            Span& span = table[static_cast<size_t>(v - first)];
+            if (span.first > span.last)
+                span.first = index;
+            span.last = index;
+        }
+    };
+    for (int c = 0; c < m_nColumns; ++c)
+        mark(m_vecColumns, m_xrFirst, left[static_cast<size_t>(c)], right[static_cast<size_t>(c)], c);
+    for (int r = 0; r < m_nRows; ++r)
+        mark(m_vecRows, m_yrFirst, top[static_cast<size_t>(r)], bottom[static_cast<size_t>(r)], r);
+    m_bValid = true;
+    m_box = inverseRotatedBox(m_cx, m_cy, m_c, m_s, xrFirst - 1.0, xrEnd + 1.0, yrFirst - 1.0, yrEnd + 1.0, nWidth,
+                              nHeight);
+    if (m_s == 0.0) {
+        // Without rotation a pixel's rotated column depends on its column only and its rotated row
+        // on its row only: the runs of a row are the same in every row, only their cell rows differ.
+        m_bUnrotated = true;
+        Span previous;
+        for (long x = m_box.x0; x < m_box.x1; ++x) {
+            const long xr = toLong(m_cx + (x - m_cx) * m_c - 0.0 * m_s + 0.5);
+            const Span span = xr >= 0 && xr < m_nWidth ? columnsAt(xr) : Span();
+            if (span.first > span.last)
+                continue;
+            if (!m_vecColumnRuns.empty() && m_vecColumnRuns.back().x1 == x - 1 && span == previous)
+                m_vecColumnRuns.back().x1 = x;
+            else
+                m_vecColumnRuns.push_back(Run{x, x, 1, 0, span.first, span.last});
+            previous = span;
         }
     }
+}
+
+GridRaster::Span GridRaster::columnsAt(long xr) const
+{
+    const long i = xr - m_xrFirst;
+    return i >= 0 && i < static_cast<long>(m_vecColumns.size()) ? m_vecColumns[static_cast<size_t>(i)] : Span();
+}
+
+GridRaster::Span GridRaster::rowsAt(long yr) const
+{
+    const long i = yr - m_yrFirst;
+    return i >= 0 && i < static_cast<long>(m_vecRows.size()) ? m_vecRows[static_cast<size_t>(i)] : Span();
+}
+
+void GridRaster::rowRuns(long y, std::vector<Run>& runs) const
+{
+    runs.clear();
+    if (!m_bValid || y < m_box.y0 || y >= m_box.y1)
+        return;
+    const double dy = y - m_cy;
+    // The cells of pixel x: its rotated position (the rounded value) inside the image and the
+    // cells' bounds.
+    auto cellsOf = [&](long x, Span& rowsSpan, Span& columnsSpan) {
+        const double dx = x - m_cx;
+        const long xr = toLong(m_cx + dx * m_c - dy * m_s + 0.5);
+        const long yr = toLong(m_cy + dx * m_s + dy * m_c + 0.5);
+        if (xr < 0 || xr >= m_nWidth || yr < 0 || yr >= m_nHeight) {
+            rowsSpan = columnsSpan = Span();
+            return;
+        }
+        rowsSpan = rowsAt(yr);
+        columnsSpan = columnsAt(xr);
+    };
+    if (m_bUnrotated) {
+        const long yr = toLong(m_cy + 0.0 * m_s + dy * m_c + 0.5);
+        const Span rowsSpan = yr >= 0 && yr < m_nHeight ? rowsAt(yr) : Span();
+        if (rowsSpan.first > rowsSpan.last)
+            return;
+        for (Run run : m_vecColumnRuns) {
+            run.r0 = rowsSpan.first;
+            run.r1 = rowsSpan.last;
+            runs.push_back(run);
+        }
+        return;
+    }
+    Run current{0, -1, 1, 0, 1, 0};
+    bool bOpen = false;
+    for (long x = m_box.x0; x < m_box.x1; ++x) {
+        Span rowsSpan, columnsSpan;
+        cellsOf(x, rowsSpan, columnsSpan);
+        const bool bInside = rowsSpan.first <= rowsSpan.last && columnsSpan.first <= columnsSpan.last;
+        if (bOpen && bInside && current.r0 == rowsSpan.first && current.r1 == rowsSpan.last
+            && current.c0 == columnsSpan.first && current.c1 == columnsSpan.last && current.x1 == x - 1) {
+            current.x1 = x;
+            continue;
+        }
+        if (bOpen)
+            runs.push_back(current);
+        bOpen = bInside;
+        if (bInside)
+            current = Run{x, x, rowsSpan.first, rowsSpan.last, columnsSpan.first, columnsSpan.last};
+    }
+    if (bOpen)
+        runs.push_back(current);
 }
 
 void GridRaster::unionInto(unsigned char* pImageMask) const
 {
     if (!m_bValid)
         return;
-    std::vector<unsigned char> cell;
-    for (int r = 0; r < m_nRows; ++r) {
-        for (int c = 0; c < m_nColumns; ++c) {
-            const PixelBox box = cellBox(r, c);
-            if (box.isEmpty())
-                continue;
-            cell.resize(static_cast<size_t>(box.width() * box.height()));
-            fillCell(r, c, box, cell.data());
-            for (long y = box.y0; y < box.y1; ++y)
-                for (long x = box.x0; x < box.x1; ++x)
-                    if (cell[static_cast<size_t>((y - box.y0) * box.width() + (x - box.x0))])
-                        pImageMask[y * m_nWidth + x] = 1;
-        }
+    std::vector<Run> runs;
+    for (long y = m_box.y0; y < m_box.y1; ++y) {
+        rowRuns(y, runs);
+        for (const Run& run : runs)
+            std::fill(pImageMask + y * m_nWidth + run.x0, pImageMask + y * m_nWidth + run.x1 + 1,
+                      static_cast<unsigned char>(1));
     }
 }
 

@@ -57,22 +57,39 @@ private:
     std::vector<long> m_vecX, m_vecY; ///< contour vertices as pixels
 };
 
-/// The cells of a grid ROI, rows outermost: the rotated pixel positions are computed once over
-/// the grid's bounding box and every cell tests only its own bounding box.
+/// The cells of a grid ROI. Each pixel's rotated position is computed once and looked up in the
+/// column and row bounds of the cells, so one pass over the grid's box serves every cell. Where
+/// rounding makes neighbouring cells share a boundary pixel, that pixel belongs to both.
 class GridRaster {
 public:
+    /// A stretch of one image row whose pixels lie in the same cells: columns x0 to x1 (inclusive)
+    /// in the cell rows r0 to r1 and the cell columns c0 to c1.
+    struct Run {
+        long x0, x1;
+        int r0, r1, c0, c1;
+    };
+
     GridRaster(CROIBase* pROI, long nWidth, long nHeight);
     int rows() const { return m_nRows; }
     int columns() const { return m_nColumns; }
-    /// The box of the pixels of cell (row, column); empty when it has none.
-    PixelBox cellBox(int nRow, int nColumn) const;
-    /// Writes the cell's pixels of \a box as in ShapeRaster::fill.
-    void fillCell(int nRow, int nColumn, const PixelBox& box, unsigned char* pMask) const;
+    bool isValid() const { return m_bValid; }
+    /// A box holding every pixel of every cell (empty when there is none).
+    PixelBox box() const { return m_box; }
+    /// Replaces \a runs with the runs of image row \a y, in column order; pixels in no cell give
+    /// none.
+    void rowRuns(long y, std::vector<Run>& runs) const;
     /// Sets to 1 (never clears) the pixels of every cell in a full-image mask of rows of nWidth.
     void unionInto(unsigned char* pImageMask) const;
 
 private:
-    void cellBounds(int nRow, int nColumn, long& left, long& right, long& top, long& bottom) const;
+    // The cells holding a rotated position along one axis: first and last index, first > last
+    // when none.
+    struct Span {
+        int first = 1, last = 0;
+        bool operator==(const Span& o) const { return first == o.first && last == o.last; }
+    };
+    Span columnsAt(long xr) const;
+    Span rowsAt(long yr) const;
 
     long m_nWidth;
     long m_nHeight;
@@ -80,9 +97,11 @@ private:
     int m_nRows = 0;
     bool m_bValid = false;
     double m_cx = 0.0, m_cy = 0.0, m_w = 0.0, m_h = 0.0, m_c = 1.0, m_s = 0.0;
-    PixelBox m_box;                 ///< pixels whose rotated position may lie in the grid
-    std::vector<long> m_vecXr, m_vecYr; ///< rotated positions over m_box
-    std::vector<double> m_vecCellX, m_vecCellY; ///< unrotated cell centres
+    PixelBox m_box;
+    long m_xrFirst = 0, m_yrFirst = 0;          ///< first rotated position of the look-up tables
+    std::vector<Span> m_vecColumns, m_vecRows;  ///< cells per rotated column and row position
+    bool m_bUnrotated = false;
+    std::vector<Run> m_vecColumnRuns;           ///< unrotated grids: the runs of every row (rows unset)
 };
 
 /// Sets to 1 (never clears) every pixel of the ROI (any shape) in a full-image byte mask.

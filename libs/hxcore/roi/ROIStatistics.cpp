@@ -7,6 +7,9 @@
 #include "hxcore/roi/ROIRaster_p.h"
 #include "hximage/CILImage.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <vector>
@@ -33,6 +36,101 @@ int statsOverBox(const CILImage& image, const PixelBox& box, const unsigned char
     }
     return nStatus;
 }
+
+// The statistics of one grid cell gathered run by run, as the image library's statistics pass
+// defines them (the first counted value as shift for the sums, the first minimum and maximum in
+// row order, the sample deviation, values that are not numbers left out), summed in double.
+class CellStatistics {
+public:
+    void addRun(const CILImage& image, long y, long x0, long x1)
+    {
+        const void* p = image.get_data();
+        const long w = image.getWidth();
+        switch (image.getDataType()) {
+        case HXS_DT_UINT8: add(static_cast<const uint8_t*>(p) + y * w, y * w, x0, x1); break;
+        case HXS_DT_UINT16: add(static_cast<const uint16_t*>(p) + y * w, y * w, x0, x1); break;
+        case HXS_DT_INT64: add(static_cast<const int64_t*>(p) + y * w, y * w, x0, x1); break;
+        case HXS_DT_FLOAT: add(static_cast<const float*>(p) + y * w, y * w, x0, x1); break;
+        case HXS_DT_DOUBLE: add(static_cast<const double*>(p) + y * w, y * w, x0, x1); break;
+        default: break;
+        }
+    }
+    /// Fills the fields of the statistics record; false when no pixel counted.
+    bool result(tagImageStatsInfo* pInfo, long lWidth) const
+    {
+        if (m_nCount == 0)
+            return false;
+        const double n = static_cast<double>(m_nCount);
+        const double dSum = m_dShift * n + m_dSum;
+        double dSqDev = m_dSumSq - m_dSum * m_dSum / n;
+        if (dSqDev < 0.0)
+            dSqDev = 0.0;
+        pInfo->dMin = m_dMin;
+        pInfo->dMax = m_dMax;
+        pInfo->dMean = dSum / n;
+        pInfo->dStdDev = m_nCount > 1 ? std::sqrt(dSqDev / (n - 1.0)) : 0.0;
+        pInfo->dMinRow = static_cast<double>(m_nMinAt / static_cast<size_t>(lWidth));
+        pInfo->dMinCol = static_cast<double>(m_nMinAt % static_cast<size_t>(lWidth));
+        pInfo->dMaxRow = static_cast<double>(m_nMaxAt / static_cast<size_t>(lWidth));
+        pInfo->dMaxCol = static_cast<double>(m_nMaxAt % static_cast<size_t>(lWidth));
+        pInfo->dTotal = dSum;
+        pInfo->nPixels = static_cast<uint32_t>(std::min<size_t>(m_nCount, 0xFFFFFFFEu));
+        return true;
+    }
+
+private:
+    template <typename T>
+    void add(const T* line, long lRowStart, long x0, long x1)
+    {
+        long x = x0;
+        if (m_nCount == 0) {
+            // The cell's first counted value is the shift of its sums.
+            while (x <= x1 && !(line[x] == line[x]))
+                ++x;
+            if (x > x1)
+                return;
+            m_dShift = m_dMin = m_dMax = static_cast<double>(line[x]);
+            m_nMinAt = m_nMaxAt = static_cast<size_t>(lRowStart + x);
+        }
+        // The run in local variables, then merged: earlier runs come first in row order, so the
+        // first extreme keeps its place on ties.
+        const double k = m_dShift;
+        double dSum = 0.0, dSumSq = 0.0, dLo = m_dMin, dHi = m_dMax;
+        long xLo = -1, xHi = -1;
+        size_t n = 0;
+        for (; x <= x1; ++x) {
+            const double v = static_cast<double>(line[x]);
+            if (!(v == v))
+                continue;
+            const double d = v - k;
+            dSum += d;
+            dSumSq += d * d;
+            ++n;
+            if (v < dLo) {
+                dLo = v;
+                xLo = x;
+            }
+            if (v > dHi) {
+                dHi = v;
+                xHi = x;
+            }
+        }
+        m_dSum += dSum;
+        m_dSumSq += dSumSq;
+        m_nCount += n;
+        if (xLo >= 0) {
+            m_dMin = dLo;
+            m_nMinAt = static_cast<size_t>(lRowStart + xLo);
+        }
+        if (xHi >= 0) {
+            m_dMax = dHi;
+            m_nMaxAt = static_cast<size_t>(lRowStart + xHi);
+        }
+    }
+
+    double m_dShift = 0.0, m_dSum = 0.0, m_dSumSq = 0.0, m_dMin = 0.0, m_dMax = 0.0;
+    size_t m_nCount = 0, m_nMinAt = 0, m_nMaxAt = 0;
+};
 
 void setArea(_tagRoiMeasInfo* pInfo, const CILImage& image)
 {
@@ -67,25 +165,27 @@ ESTATUS HX_MeasureROI(CROIBase* pROI, CILImage* pImage, _tagRoiMeasInfo* pInfo, 
         const unsigned int nCells = static_cast<unsigned int>(grid.rows() * grid.columns());
         if (nCells > 0 && (!pGridInfo || nGridInfoCount < nCells))
             return HXS_INVALID_ARGUMENT;
+        // One pass over the grid's box: every pixel goes to the cells it lies in.
+        std::vector<CellStatistics> cells(nCells);
+        std::vector<GridRaster::Run> runs;
+        const PixelBox box = grid.box();
+        for (long y = box.y0; y < box.y1; ++y) {
+            grid.rowRuns(y, runs);
+            for (const GridRaster::Run& run : runs)
+                for (int r = run.r0; r <= run.r1; ++r)
+                    for (int c = run.c0; c <= run.c1; ++c)
+                        cells[static_cast<size_t>(r * grid.columns() + c)].addRun(*pImage, y, run.x0, run.x1);
+        }
         ESTATUS eStatus = HXS_NO_PROBLEM;
-        unsigned int k = 0;
-        for (int r = 0; r < grid.rows(); ++r) {
-            for (int c = 0; c < grid.columns(); ++c, ++k) {
-                _tagRoiMeasInfo* pCell = pGridInfo + k;
-                pCell->clear();
-                pCell->bStatsFlag = pInfo->bStatsFlag;
-                const PixelBox box = grid.cellBox(r, c);
-                unsigned char* pBoxMask = box.isEmpty() ? nullptr : scratch(box);
-                if (!box.isEmpty() && !pBoxMask)
-                    return HXS_OUT_OF_MEMORY;
-                if (pBoxMask)
-                    grid.fillCell(r, c, box, pBoxMask);
-                if (statsOverBox(*pImage, box, pBoxMask, pCell) != 0) {
-                    eStatus = HXS_UNKNOWN_ERROR;
-                    continue;
-                }
-                setArea(pCell, *pImage);
+        for (unsigned int k = 0; k < nCells; ++k) {
+            _tagRoiMeasInfo* pCell = pGridInfo + k;
+            pCell->clear();
+            pCell->bStatsFlag = pInfo->bStatsFlag;
+            if (!cells[k].result(pCell, w)) {
+                eStatus = HXS_UNKNOWN_ERROR;
+                continue;
             }
+            setArea(pCell, *pImage);
         }
         if (eStatus == HXS_NO_PROBLEM)
             nGridInfoCount = nCells;

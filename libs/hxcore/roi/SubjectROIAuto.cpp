@@ -27,21 +27,82 @@ void boxFilter(const image8& in, image8& out, int n, unsigned char start, Pick p
     const int a = n / 2, W = in.width, H = in.height;
     if (W <= 2 * a || H <= 2 * a)
         return;
+    // Rows first: each written pixel takes the n pixels of its row centred on it, one shifted row
+    // at a time so that the loops run over whole rows.
     image8 rows(W, H, start);
-    for (int y = 0; y < H; ++y)
-        for (int x = a; x < W - a; ++x) {
-            unsigned char v = start;
-            for (int i = -a; i <= a; ++i)
-                v = pick(v, in.at(x + i, y));
-            rows.at(x, y) = v;
+    for (int y = 0; y < H; ++y) {
+        const unsigned char* src = in.data.data() + static_cast<size_t>(y) * static_cast<size_t>(W);
+        unsigned char* dst = rows.data.data() + static_cast<size_t>(y) * static_cast<size_t>(W);
+        for (int i = -a; i <= a; ++i)
+            for (int x = a; x < W - a; ++x)
+                dst[x] = pick(dst[x], src[x + i]);
+    }
+    // Then columns, over the rows already reduced.
+    for (int y = a; y < H - a; ++y) {
+        unsigned char* dst = out.data.data() + static_cast<size_t>(y) * static_cast<size_t>(W);
+        std::fill(dst + a, dst + W - a, start);
+        for (int i = -a; i <= a; ++i) {
+            const unsigned char* src = rows.data.data() + static_cast<size_t>(y + i) * static_cast<size_t>(W);
+            for (int x = a; x < W - a; ++x)
+                dst[x] = pick(dst[x], src[x]);
         }
-    for (int y = a; y < H - a; ++y)
-        for (int x = a; x < W - a; ++x) {
-            unsigned char v = start;
-            for (int i = -a; i <= a; ++i)
-                v = pick(v, rows.at(x, y + i));
-            out.at(x, y) = v;
+    }
+}
+
+// A run of set pixels of one row and its region number.
+struct Run {
+    int y, s, e, n;
+};
+
+int rootOf(std::vector<int>& table, int n)
+{
+    while (table[static_cast<size_t>(n)] != n)
+        n = table[static_cast<size_t>(n)];
+    return n;
+}
+
+// Labels the pixels of \a image for which \a isSet holds exactly as IA2D::label does with narrow
+// connection (the same run search, the same numbering 1 .. k in the order the roots appear), but
+// keeps the result as runs instead of two integer images of the whole size. Returns k.
+template <typename IsSet>
+int labelRuns(const image8& image, IsSet isSet, std::vector<Run>& runs)
+{
+    runs.clear();
+    std::vector<int> table(1024);
+    std::iota(table.begin(), table.end(), 0);
+    int nNext = 1;
+    IA2D::RunBoundaries previous, current;
+    const int W = image.width, H = image.height;
+    for (int y = 0; y < H; ++y) {
+        current.clear();
+        const unsigned char* row = image.data.data() + static_cast<size_t>(y) * static_cast<size_t>(W);
+        int c = 0;
+        while (c < W) {
+            if (!isSet(row[c])) {
+                ++c;
+                continue;
+            }
+            const int first = c;
+            while (c < W && isSet(row[c]))
+                ++c;
+            const int n = IA2D::find_label(first, c - 1, previous, nNext, table);
+            runs.push_back({y, first, c - 1, n});
+            current.emplace_back(first, n);
+            current.emplace_back(c - 1, n);
         }
+        previous.swap(current);
+    }
+    std::vector<int> number(static_cast<size_t>(nNext), 0);
+    int k = 0;
+    for (int i = 1; i < nNext; ++i) {
+        const int root = rootOf(table, i);
+        if (number[static_cast<size_t>(root)] == 0)
+            number[static_cast<size_t>(root)] = ++k;
+        number[static_cast<size_t>(i)] = number[static_cast<size_t>(root)];
+    }
+    for (Run& r : runs)
+        r.n = number[static_cast<size_t>(r.n)];
+    return k;
 }
 
 template <typename Check>
@@ -211,18 +272,16 @@ void threshold(const matrix<int>& in, image8& out, int t)
 
 void label(const image8& mask, image8& labels)
 {
-    IA2D::matrix<int> in(mask.width, mask.height, 0), out(mask.width, mask.height, 0);
-    for (size_t i = 0; i < mask.data.size(); ++i)
-        in.values()[i] = mask.data[i] != 0 ? 1 : 0;
-    const int k = IA2D::label(in, out, true);
+    std::vector<Run> runs;
+    const int k = labelRuns(mask, [](unsigned char v) { return v != 0; }, runs);
     labels = image8(mask.width, mask.height, 0);
     std::vector<int> number(static_cast<size_t>(k) + 1);
     std::iota(number.begin(), number.end(), 0);
     if (k > 255) {
         // 8-bit labels hold 255 regions: the largest keep theirs, in the order they were met.
         std::vector<long long> area(static_cast<size_t>(k) + 1, 0);
-        for (int v : out.values())
-            ++area[static_cast<size_t>(v)];
+        for (const Run& r : runs)
+            area[static_cast<size_t>(r.n)] += r.e - r.s + 1;
         std::vector<int> order(static_cast<size_t>(k));
         std::iota(order.begin(), order.end(), 1);
         std::stable_sort(order.begin(), order.end(),
@@ -234,8 +293,8 @@ void label(const image8& mask, image8& labels)
         for (int i = 1; i <= k; ++i)
             number[static_cast<size_t>(i)] = kept[static_cast<size_t>(i)] ? ++next : 0;
     }
-    for (size_t i = 0; i < out.values().size(); ++i)
-        labels.data[i] = static_cast<unsigned char>(number[static_cast<size_t>(out.values()[i])]);
+    for (const Run& r : runs)
+        std::fill(&labels.at(r.s, r.y), &labels.at(r.e, r.y) + 1, static_cast<unsigned char>(number[static_cast<size_t>(r.n)]));
 }
 
 void map_label_to_area(const image8& labels, matrix<int>& areas)
@@ -250,12 +309,14 @@ void map_label_to_area(const image8& labels, matrix<int>& areas)
 
 void remove_small_objects_from_labeled_image(image8& image, int d)
 {
-    matrix<int> areas;
-    map_label_to_area(image, areas);
-    const int largest = areas.data.empty() ? 0 : *std::max_element(areas.data.cbegin(), areas.data.cend());
+    // The area of each pixel's object (map_label_to_area), read from the histogram directly.
+    std::vector<int> h;
+    histogram(image, h);
+    h[0] = 0;
+    const int largest = image.data.empty() ? 0 : *std::max_element(h.cbegin(), h.cend());
     const int T = d != 0 ? largest / d : largest;
-    for (size_t i = 0; i < image.data.size(); ++i)
-        image.data[i] = image.data[i] != 0 && areas.data[i] >= T ? 1 : 0;
+    for (unsigned char& v : image.data)
+        v = v != 0 && h[v] >= T ? 1 : 0;
 }
 
 int count_objects_in_labeled_image(const image8& labels)
@@ -269,24 +330,29 @@ void find_borders(const image8& labels, std::vector<rect>& rects)
 {
     const int L = labels.data.empty() ? 0 : *std::max_element(labels.data.cbegin(), labels.data.cend());
     rects.assign(static_cast<size_t>(L) + 1, rect());
+    const int W = labels.width;
     for (int y = 0; y < labels.height; ++y) {
-        for (int x = 0; x < labels.width; ++x) {
-            const int c = labels.at(x, y);
-            if (c == 0)
-                continue;
-            rect& r = rects[static_cast<size_t>(c)];
-            if (r.isZero()) {
-                r = rect{x, y, x + 1, y + 1};
+        const unsigned char* row = labels.data.data() + static_cast<size_t>(y) * static_cast<size_t>(W);
+        int x = 0;
+        while (x < W) {
+            const unsigned char c = row[x];
+            if (c == 0) {
+                ++x;
                 continue;
             }
-            if (x < r.left)
-                r.left = x;
-            else if (x >= r.right)
-                r.right = x + 1;
-            if (y < r.top)
-                r.top = y;
-            else if (y >= r.bottom)
-                r.bottom = y + 1;
+            // A run of one label widens its box by its ends.
+            const int first = x;
+            while (x < W && row[x] == c)
+                ++x;
+            rect& r = rects[c];
+            if (r.isZero()) {
+                r = rect{first, y, x, y + 1};
+                continue;
+            }
+            r.left = std::min(r.left, first);
+            r.right = std::max(r.right, x);
+            r.top = std::min(r.top, y);
+            r.bottom = std::max(r.bottom, y + 1);
         }
     }
 }
@@ -316,19 +382,21 @@ void binary_invert(image8& image)
 
 void binary_close_holes(image8& image)
 {
-    IA2D::matrix<int> inverse(image.width, image.height, 0), labels(image.width, image.height, 0);
-    for (size_t i = 0; i < image.data.size(); ++i)
-        inverse.values()[i] = image.data[i] == 0 ? 1 : 0;
-    const int k = IA2D::label(inverse, labels, true);
+    std::vector<Run> runs;
+    const int k = labelRuns(image, [](unsigned char v) { return v == 0; }, runs);
+    // The label counts of the inverse, label 0 being the image's set pixels; the largest count
+    // is the outside.
     std::vector<long long> h(static_cast<size_t>(k) + 1, 0);
-    for (int v : labels.values())
-        ++h[static_cast<size_t>(v)];
-    const int outside = static_cast<int>(std::max_element(h.begin(), h.end()) - h.begin());
-    for (size_t i = 0; i < image.data.size(); ++i) {
-        const int v = labels.values()[i];
-        if (v != 0 && v != outside)
-            image.data[i] = 1;
+    long long nBackground = 0;
+    for (const Run& r : runs) {
+        h[static_cast<size_t>(r.n)] += r.e - r.s + 1;
+        nBackground += r.e - r.s + 1;
     }
+    h[0] = static_cast<long long>(image.data.size()) - nBackground;
+    const int outside = static_cast<int>(std::max_element(h.begin(), h.end()) - h.begin());
+    for (const Run& r : runs)
+        if (r.n != 0 && r.n != outside)
+            std::fill(&image.at(r.s, r.y), &image.at(r.e, r.y) + 1, static_cast<unsigned char>(1));
 }
 
 int count_objects_in_center(const image8& image)
@@ -410,8 +478,12 @@ bool find_subject_roi(const unsigned short* pPixels, int nWidth, int nHeight, st
     if (lo == hi)
         return false;
     image8 A(nWidth, nHeight, 0), B(nWidth, nHeight, 0);
+    // (v - lo) * 255 / (hi - lo) for every value of the range, looked up per pixel.
+    std::vector<unsigned char> scaled(static_cast<size_t>(hi - lo) + 1);
+    for (int v = lo; v <= hi; ++v)
+        scaled[static_cast<size_t>(v - lo)] = static_cast<unsigned char>((v - lo) * 255 / (hi - lo));
     for (size_t i = 0; i < n; ++i)
-        A.data[i] = static_cast<unsigned char>((pPixels[i] - lo) * 255 / (hi - lo));
+        A.data[i] = scaled[static_cast<size_t>(pPixels[i] - lo)];
     auto_subject_roi(A, B);
     std::vector<rect> found;
     find_borders(B, found);

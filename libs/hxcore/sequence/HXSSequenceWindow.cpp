@@ -3,6 +3,7 @@
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/windows/HXSImageWindow.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
 
 #include <QCloseEvent>
 #include <QListWidget>
@@ -64,6 +65,10 @@ void CHXSSequenceWindow::removeTabWidget(const QString&) {}
 void CHXSSequenceWindow::updateSequenceView()
 {
     setWindowTitle(getWindowCaption());
+    // While its datasets load, the list would be rebuilt and drawn once per dataset; it is
+    // filled once the loading ends (which calls this again).
+    if (m_pSequence && CHXPreference::isSequenceLoading(m_pSequence))
+        return;
     m_pDatasetList->clear();
     if (!m_pSequence)
         return;
