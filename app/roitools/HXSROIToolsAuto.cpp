@@ -480,7 +480,8 @@ void CHXSROIToolsMain::createKineticAutoROI(long long nRequest)
             continue;
         }
         bool bAborted = false;
-        CHXProcess::setProcessMessage(tr("Creating Kinetic ROI for Frame : %1").arg(++nMade), nMade, nLuminFrames,
+        ++nMade;
+        CHXProcess::setProcessMessage(tr("Creating Kinetic ROI for Frame : %1").arg(nMade), nMade, nLuminFrames,
                                       &bAborted);
         double dSeedX = 0.0;
         double dSeedY = 0.0;
