@@ -66,3 +66,19 @@ TEST(ToolInfo, S3DControls_CopiesAreIndependent)
     EXPECT_TRUE(copy.m_oSourceControls.contains(QStringLiteral("Imported")));
     EXPECT_TRUE(pMeasurement->strKind.isEmpty());
 }
+
+TEST(ToolInfo, RoiToolsRecord_StartsWithoutAutomaticChoiceAndWithInitialSettings)
+{
+    CHXSToolInfo info;
+    const SRoiToolsControl* p = info.getRoiToolsControl();
+    EXPECT_FALSE(p->bMeasSettingsEnabled);
+    EXPECT_FALSE(p->bApplyToSequence);
+    EXPECT_FALSE(p->bPhotoMask);
+    EXPECT_EQ(p->nAutoROIMode, -1);
+    EXPECT_EQ(p->nAutoROIState, -1);
+    EXPECT_DOUBLE_EQ(p->autoRoiInfo.dThresholdPercent, 50.0);
+    EXPECT_DOUBLE_EQ(p->autoRoiInfo.dLowerLimitMultiple, 1.0);
+    EXPECT_DOUBLE_EQ(p->autoRoiInfo.dMinSize, 20.0);
+    EXPECT_DOUBLE_EQ(p->autoRoiInfo.dColorScaleMin, 0.0);
+    EXPECT_FALSE(p->autoRoiInfo.bReplaceROIs || p->autoRoiInfo.bWidgetFlag || p->autoRoiInfo.bUseBkgOffset);
+}

@@ -2,6 +2,7 @@
 
 #include "hxcore/corrections/HXSImageMinMax.h"
 #include "hxcore/dataset/HXSDatasetSupport_p.h"
+#include "hxcore/roi/IA2D.h"
 #include "hxcore/views/HXSOverlayImage.h"
 #include "hximage/CILHistogram.h"
 #include "hximage/CILImage.h"
@@ -22,34 +23,6 @@ namespace {
 
 constexpr double kLn101 = 4.61512051684126;
 constexpr long kMaxBimodalBins = 65536;
-
-// 4-connected labels of the pixels equal to \a value; 0 for the others. Returns the label count.
-int labelRegions(const std::vector<int>& m, long w, long h, int value, std::vector<int>& labels)
-{
-    labels.assign(m.size(), 0);
-    int next = 0;
-    std::vector<long> stack;
-    for (long i = 0; i < w * h; ++i) {
-        if (m[static_cast<size_t>(i)] != value || labels[static_cast<size_t>(i)] != 0)
-            continue;
-        ++next;
-        stack.assign(1, i);
-        labels[static_cast<size_t>(i)] = next;
-        while (!stack.empty()) {
-            const long p = stack.back();
-            stack.pop_back();
-            const long x = p % w, y = p / w;
-            const long nb[4] = {x > 0 ? p - 1 : -1, x + 1 < w ? p + 1 : -1, y > 0 ? p - w : -1, y + 1 < h ? p + w : -1};
-            for (long q : nb) {
-                if (q >= 0 && m[static_cast<size_t>(q)] == value && labels[static_cast<size_t>(q)] == 0) {
-                    labels[static_cast<size_t>(q)] = next;
-                    stack.push_back(q);
-                }
-            }
-        }
-    }
-    return next;
-}
 
 // Otsu's method over a 256-bin histogram of the image mapped onto 0..255 (logarithmically or
 // linearly). Returns the mean bin number (1-based) of the best scores; ties are averaged.
@@ -310,52 +283,26 @@ void CSLComposite::closeHolesInBinaryImage(CILImage& oMask)
     const long w = oMask.getWidth(), h = oMask.getHeight();
     const long n = w * h;
     auto* pBytes = static_cast<unsigned char*>(oMask.get_data());
-    std::vector<int> m(static_cast<size_t>(n));
+    IA2D::matrix<int> m(static_cast<int>(w), static_cast<int>(h), 0);
     for (long i = 0; i < n; ++i)
-        m[static_cast<size_t>(i)] = pBytes[i] != 0 ? 1 : 0;
+        m.values()[static_cast<size_t>(i)] = pBytes[i] != 0 ? 1 : 0;
 
-    // Holes: background regions that touch no border become foreground.
-    std::vector<int> labels;
-    labelRegions(m, w, h, 0, labels);
-    std::vector<char> border;
-    auto markBorder = [&](long p) {
-        const int l = labels[static_cast<size_t>(p)];
-        if (l > 0) {
-            if (static_cast<size_t>(l) >= border.size())
-                border.resize(static_cast<size_t>(l) + 1, 0);
-            border[static_cast<size_t>(l)] = 1;
-        }
-    };
-    for (long y = 0; y < h; ++y) {
-        markBorder(y * w);
-        markBorder(y * w + w - 1);
-    }
-    if (w >= 3)
-        for (long x = 1; x < w - 1; ++x) {
-            markBorder(x);
-            markBorder((h - 1) * w + x);
-        }
-    for (long i = 0; i < n; ++i) {
-        const int l = labels[static_cast<size_t>(i)];
-        if (m[static_cast<size_t>(i)] == 0 && !(static_cast<size_t>(l) < border.size() && border[static_cast<size_t>(l)]))
-            m[static_cast<size_t>(i)] = 1;
-    }
-
-    // Region areas.
-    const int nRegions = labelRegions(m, w, h, 1, labels);
-    std::vector<long> area(static_cast<size_t>(nRegions) + 1, 0);
-    for (long i = 0; i < n; ++i)
-        ++area[static_cast<size_t>(labels[static_cast<size_t>(i)])];
-    area[0] = 0;
+    // Holes (background regions that touch no border) become foreground; then every pixel holds
+    // the area of its four-connected region, background pixels 0.
+    IA2D::binary_close_holes(m);
+    IA2D::matrix<int> labels(m.width(), m.height(), 0);
+    IA2D::label(m, labels, true);
+    IA2D::map_label_to_area(labels, m);
+    const std::vector<int>& area = m.values();
     long A = 0;
-    for (long a : area)
-        A = std::max(A, a);
+    for (int a : area)
+        A = std::max(A, static_cast<long>(a));
     if (A == 0)
         return;
     long B = 0;
-    for (long a : area)
+    for (int a : area)
         if (a < A)
-            B = std::max(B, a);
+            B = std::max(B, static_cast<long>(a));
     if (B == 0)
         B = A;
     const long onePercent = static_cast<long>(0.01 * n);
@@ -370,8 +317,8 @@ void CSLComposite::closeHolesInBinaryImage(CILImage& oMask)
         minArea = B / 8;
     for (long i = 0; i < n; ++i) {
         // Background pixels stay 0 even when the minimum area works out to 0.
-        const int l = labels[static_cast<size_t>(i)];
-        pBytes[i] = l > 0 && area[static_cast<size_t>(l)] >= minArea ? 1 : 0;
+        const int a = area[static_cast<size_t>(i)];
+        pBytes[i] = a > 0 && a >= minArea ? 1 : 0;
     }
     oMask.RefreshImageStats();
 }

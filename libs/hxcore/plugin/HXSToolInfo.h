@@ -8,6 +8,7 @@
 /// with value semantics; their typedef names are the ones used in signal and slot signatures.
 
 #include "hxcore_export.h"
+#include "hxcore/roi/ROIAuto.h"
 #include "hxcore/roi/ROIInfo.h"
 
 #include <QColor>
@@ -366,6 +367,18 @@ typedef struct tag_s3Dcontrols {
     }
 } S3DControls;
 
+/// The automatic-ROI settings a fresh ROI tools record starts with: threshold 50 %, lower limit
+/// 1, minimum size 20 pixels, colour minimum 0, every flag off.
+inline tagAutoROIInfo initialAutoRoiInfo()
+{
+    tagAutoROIInfo oInfo;
+    oInfo.dThresholdPercent = 50.0;
+    oInfo.dLowerLimitMultiple = 1.0;
+    oInfo.dMinSize = 20.0;
+    oInfo.dColorScaleMin = 0.0;
+    return oInfo;
+}
+
 /// ROI tools palette state.
 typedef struct tag_sRoiToolsControl {
     bool bFlag1 = false;
@@ -374,13 +387,9 @@ typedef struct tag_sRoiToolsControl {
     bool bApplyToSequence = false;
     bool bSaveEnabled = false;
     bool bPhotoMask = false;       ///< apply the mirror-ROI photo mask
-    long long nAutoROIMode = -1;
-    long long nAutoROIState = -1;
-    double dAutoROISetting1 = 50.0;
-    double dAutoROISetting2 = 1.0;
-    double dAutoROISetting3 = 20.0;
-    bool bAutoROIFlag1 = false;
-    bool bAutoROIFlag2 = false;
+    long long nAutoROIMode = -1;   ///< last automatic-creation mode (0 all, 1 one, 2 kinetic), -1 none
+    long long nAutoROIState = -1;  ///< shape of that choice (1 circle, 2 square, 15 contour), -1 none
+    tagAutoROIInfo autoRoiInfo = initialAutoRoiInfo(); ///< automatic-ROI settings last shown
 } SRoiToolsControl;
 
 /// 3D ROI tools page state.

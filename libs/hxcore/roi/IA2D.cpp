@@ -166,4 +166,27 @@ void binary_close_holes(matrix<int>& m)
                 m(r, c) = 1;
 }
 
+void histogram(const matrix<int>& oLabels, std::vector<int>& vecCounts)
+{
+    int nLargest = -1;
+    for (int v : oLabels.values())
+        nLargest = std::max(nLargest, v);
+    vecCounts.assign(static_cast<std::size_t>(nLargest + 1), 0);
+    for (int v : oLabels.values())
+        if (v >= 0)
+            ++vecCounts[static_cast<std::size_t>(v)];
+}
+
+void map_label_to_area(const matrix<int>& oLabels, matrix<int>& oArea)
+{
+    std::vector<int> vecCounts;
+    histogram(oLabels, vecCounts);
+    if (oArea.width() != oLabels.width() || oArea.height() != oLabels.height())
+        oArea = matrix<int>(oLabels.width(), oLabels.height(), 0);
+    const std::vector<int>& vecLabels = oLabels.values();
+    std::vector<int>& vecArea = oArea.values();
+    for (std::size_t i = 0; i < vecLabels.size(); ++i)
+        vecArea[i] = vecLabels[i] > 0 ? vecCounts[static_cast<std::size_t>(vecLabels[i])] : 0;
+}
+
 } // namespace IA2D

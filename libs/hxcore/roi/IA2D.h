@@ -76,4 +76,12 @@ HXCORE_EXPORT void binary_close_holes_with_Zero_Padding(matrix<int>& oMatrix);
 /// first nor the last row nor the first nor the last column.
 HXCORE_EXPORT void binary_close_holes(matrix<int>& oMatrix);
 
+/// Sets every element of \a oArea to the number of elements of \a oLabels that carry the same
+/// label; label 0 (and any negative value) maps to 0. \a oArea takes the size of \a oLabels.
+HXCORE_EXPORT void map_label_to_area(const matrix<int>& oLabels, matrix<int>& oArea);
+
+/// Resizes \a vecCounts to the largest label + 1 entries (none for an empty matrix), clears them
+/// and counts every label value; negative values are not counted.
+HXCORE_EXPORT void histogram(const matrix<int>& oLabels, std::vector<int>& vecCounts);
+
 } // namespace IA2D

@@ -451,6 +451,36 @@ protected:
     /// Connects the scene's state, slice-distance and axial-slice signals to the window.
     void init3DSceneSignals();
 
+public:
+    // ---- More operations the palettes call on the active data window -------------------------
+    // The base versions do nothing (or answer the neutral value); image and sequence windows
+    // override what applies to them.
+    // Image windows only: the fluorescent background, the image rotation, the length unit and the
+    // kinetic accumulation box.
+    virtual void onCheckFLBkgSub(bool) {}
+    virtual void onCheckImgRotation(bool) {}
+    virtual void updateDisplayUnit(QString) {}
+    virtual bool isAccumCheckBoxChecked() { return false; }
+    // Sequence windows only: the display unit refresh after a change and the individual colour
+    // scale.
+    virtual void updateSequenceUnit() {}
+    virtual void onClickIndividualOption(bool) {}
+    // Image windows only: the seed cross-hair, the ROI buttons, the apply-to-sequence flag of the
+    // ROI managers and the kinetic preview controls.
+    virtual void onShowHideAuto1CrossHair(bool) {}
+    virtual void updateButtonStatus() {}
+    virtual void setApplyToSequence(bool) {}
+    virtual bool isPreviewButtonOn(bool = false) { return false; }
+    virtual void setPreviewButtonOn(bool = true, bool = false) {}
+    virtual void setDisableKineticControls(bool, bool = false) {}
+    virtual void updatePreviewButtonIcon() {}
+    // Sequence windows only: the sequence view refresh, the ROI selection over the sequence, the
+    // scanned-ID state and the common value range of the sequence's images.
+    virtual void updateSequenceView() {}
+    virtual bool getROISelStatusInSequence() { return false; }
+    virtual void updateForScannedIDDataset() {}
+    virtual bool getAggregateMinMax(double&, double&) { return false; }
+
 private:
     static CHXSChildWindow* m_pActiveChildWnd;
     static CHXSSequenceDataset* m_pSpunmixSeqDataset;

@@ -1,0 +1,70 @@
+// The data windows' connection tables against the tool palette and its palettes: every row that
+// names the dock or one of its palettes finds its signal or slot there, so the workspace's and the
+// application's textual connections reach them.
+
+#include "toolpalette/HXSToolPalette.h"
+
+#include "clickinfo/HXSClickPalette.h"
+#include "controls3d/HXS3DCtrlsPalette.h"
+#include "palettes/HXSAdjustPalette.h"
+#include "palettes/HXSImageInfoPalette.h"
+#include "roitools/HXSROIToolsMain.h"
+#include "workspace/HXSWindowConnections.h"
+
+#include "AppTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+TEST(ToolPaletteConnections, WindowTables_RowsNamingThePalettes_ResolveOnTheRealObjects)
+{
+    apptest::ensureProgramWindows();
+    CHXSToolPalette dock(QStringLiteral("Tool Palette"), nullptr);
+    ASSERT_EQ(dock.initInstance(), 0);
+    CHXSClickPalette clickInfo;
+    auto objectOf = [&](int nRole) -> QObject* {
+        switch (nRole) {
+        case hxapp::kRoleToolPalette:
+            return &dock;
+        case hxapp::kRoleRoiToolsPalette:
+            return dock.getROIToolPalette();
+        case hxapp::kRoleImageAdjustPalette:
+            return dock.getImageAdjustPalette();
+        case hxapp::kRole3DControlsPalette:
+            return dock.get3DControlsPalette();
+        case hxapp::kRoleImageInfoPalette: // the image information browser
+            return &clickInfo;
+        default:
+            return nullptr;
+        }
+    };
+    // The 3D optical tools draw nothing yet: their loading, picture, key-frame and map rows wait for
+    // them.
+    const QSet<QString> waiting3D{QStringLiteral("updateLoadingStatus(CHXSSortingTable *, QString)"),
+                                  QStringLiteral("updatePixmap(QString, GLfloat*)"),
+                                  QStringLiteral("onSignalUpdate3DToolsPalette(SSpKeyFrameAttributes, bool)"),
+                                  QStringLiteral("update3DPDMapStatus (const S3DToolsPDMapData*)")};
+    int nRows = 0;
+    for (const QList<hxapp::SConnectionRow>* pTable :
+         {&hxapp::imageWindowConnections(), &hxapp::sequenceWindowConnections(), &hxapp::roiManagerConnections(),
+          &hxapp::childWindowConnections()}) {
+        for (const hxapp::SConnectionRow& row : *pTable) {
+            if (QObject* pSender = objectOf(row.nSender)) {
+                if (row.nSender == hxapp::kRole3DControlsPalette && waiting3D.contains(QLatin1String(row.pszSignal)))
+                    continue;
+                ++nRows;
+                EXPECT_TRUE(hxapp::declaresMethod(pSender, row.pszSignal, false))
+                    << pSender->metaObject()->className() << " lacks signal " << row.pszSignal;
+            }
+            if (QObject* pReceiver = objectOf(row.nReceiver)) {
+                if (row.nReceiver == hxapp::kRole3DControlsPalette && waiting3D.contains(QLatin1String(row.pszSlot)))
+                    continue;
+                ++nRows;
+                EXPECT_TRUE(hxapp::declaresMethod(pReceiver, row.pszSlot, true))
+                    << pReceiver->metaObject()->className() << " lacks slot " << row.pszSlot;
+            }
+        }
+    }
+    EXPECT_GT(nRows, 0);
+}
