@@ -29,16 +29,9 @@ void CHXSFluoNonUniformityDialogBase::saveRecords(CHXSDataset* pDataset, bool bC
 {
     const QString strFolder = pDataset->getFolderPath();
     if (bClickInfo) {
-        // A copy of the record with the neutral correction keys: the images in the folder are
-        // the acquired ones.
-        CPLClickInfo oCopy;
-        oCopy.loadTextBuffer(QString::fromLatin1(pDataset->getClickInfo()->getClickInfoData()));
-        oCopy.setClickNumber(pDataset->getClickNumber());
-        if (CPLSection* pLumin = oCopy[kLumin])
-            for (const NeutralKey& k : kNeutralCorrectionKeys)
-                if (pLumin->isKeyPresent(QString::fromLatin1(k.key)))
-                    pLumin->setRawValue(QString::fromLatin1(k.key), QString::fromLatin1(k.value));
-        if (oCopy.saveClickInfo(hxformats::fixedNamePath(strFolder, PLConstants::CLICKINFO_FILENAME)) != HXS_NO_PROBLEM)
+        // The record with the neutral correction keys: the images in the folder are the acquired ones.
+        if (pDataset->saveClickInfoWithNeutralKeys(hxformats::fixedNamePath(strFolder, PLConstants::CLICKINFO_FILENAME))
+            != HXS_NO_PROBLEM)
             postLogEntry(QStringLiteral("Unable to save ") + PLConstants::CLICKINFO_FILENAME, kLogError);
     }
     if (bAnalysed

@@ -17,12 +17,7 @@ CHXSSequenceDataset::CHXSSequenceDataset()
 
 CHXSSequenceDataset::~CHXSSequenceDataset()
 {
-    // Members that outlive the sequence must not reach it through their back pointer.
-    const QList<CHXSDataset*> lstMembers = m_lstDatasets;
     m_lstDatasets.clear();
-    for (CHXSDataset* pDataset : lstMembers)
-        if (pDataset && pDataset->getSequenceDataset() == this)
-            pDataset->setBelongsToSequence(nullptr);
     delete m_pDownloadInfo;
 }
 
