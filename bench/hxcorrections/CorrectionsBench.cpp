@@ -14,6 +14,7 @@
 
 #include "hxformats/common/PLPlatform.h"
 #include "hximage/CILImage.h"
+#include "hximage/ILRuntime.h"
 
 #include <QApplication>
 #include <QDir>
@@ -112,18 +113,45 @@ struct Entry {
     Body body;
 };
 
+/// One plain pass over the picture: read each pixel, scale it, write it back.
+void plainPass(benchmark::State& s, long n)
+{
+    CILImage a = luminescent(n);
+    float* p = static_cast<float*>(a.get_data());
+    const std::size_t count = static_cast<std::size_t>(n * n);
+    for (auto _ : s) {
+        for (std::size_t i = 0; i < count; ++i)
+            p[i] = p[i] * 1.0000001f;
+        benchmark::ClobberMemory();
+    }
+}
+
+/// The full chain of corrections on the image of the acquisition, into one target image.
+void fullChain(benchmark::State& s, long n, int busyThreads, int threadLimit)
+{
+    Acquisition acquisition(n);
+    SCorrections choices = *acquisition.dataset->getToolInfo()->getCorrection();
+    choices.bBackground = choices.bFlatField = choices.bCosmic = true;
+    choices.bLensDistortion = choices.bAdaptiveFLBkg = choices.bBlemish = false;
+    CILImage target;
+    ILRuntime::setThreadLimit(threadLimit);
+    {
+        const hxbench::BusyLoad busy(busyThreads);
+        for (auto _ : s) {
+            doImageCorrections(acquisition.dataset.get(), &target, nullptr, QStringLiteral("counts"), &choices);
+            benchmark::DoNotOptimize(target.get_data());
+        }
+    }
+    ILRuntime::setThreadLimit(0);
+}
+
 std::vector<Entry> imageEntries()
 {
     std::vector<Entry> e;
-    e.push_back({"plain pass", [](benchmark::State& s, long n) {
-                     CILImage a = luminescent(n);
-                     float* p = static_cast<float*>(a.get_data());
-                     const std::size_t count = static_cast<std::size_t>(n * n);
-                     for (auto _ : s) {
-                         for (std::size_t i = 0; i < count; ++i)
-                             p[i] = p[i] * 1.0000001f;
-                         benchmark::ClobberMemory();
-                     }
+    e.push_back({"plain pass", plainPass});
+    e.push_back({"plain pass, 8 busy threads", [](benchmark::State& s, long n) {
+                     const hxbench::BusyLoad busy(8);
+                     plainPass(s, n);
                  }});
     e.push_back({"cosmic core", [](benchmark::State& s, long n) {
                      const CILImage src = luminescent(n);
@@ -141,18 +169,12 @@ std::vector<Entry> imageEntries()
                          benchmark::DoNotOptimize(max);
                      }
                  }});
-    e.push_back({"full chain (background, read bias, flat field, cosmic)", [](benchmark::State& s, long n) {
-                     Acquisition acquisition(n);
-                     SCorrections choices = *acquisition.dataset->getToolInfo()->getCorrection();
-                     choices.bBackground = choices.bFlatField = choices.bCosmic = true;
-                     choices.bLensDistortion = choices.bAdaptiveFLBkg = choices.bBlemish = false;
-                     CILImage target;
-                     for (auto _ : s) {
-                         doImageCorrections(acquisition.dataset.get(), &target, nullptr, QStringLiteral("counts"),
-                                            &choices);
-                         benchmark::DoNotOptimize(target.get_data());
-                     }
-                 }});
+    // The chain of background, read bias, flat field and cosmic-ray corrections: on every thread,
+    // on one thread, and on every thread while 8 other threads keep the processors busy (its ratio
+    // is printed against the plain pass under the same load, and against the idle one).
+    e.push_back({"full chain", [](benchmark::State& s, long n) { fullChain(s, n, 0, 0); }});
+    e.push_back({"full chain, one thread", [](benchmark::State& s, long n) { fullChain(s, n, 0, 1); }});
+    e.push_back({"full chain, 8 busy threads", [](benchmark::State& s, long n) { fullChain(s, n, 8, 0); }});
     e.push_back({"calibration to radiance", [](benchmark::State& s, long n) {
                      Acquisition acquisition(n);
                      CILImage a = luminescent(n);
@@ -205,6 +227,11 @@ public:
             const auto base = m_times.find("plain pass" + name.substr(sizeAt));
             if (base != m_times.end() && base->second > 0)
                 std::printf("  %-72s %10.2f\n", name.c_str(), time / base->second);
+            const bool busy = name.find("busy threads") != std::string::npos;
+            const auto busyBase = m_times.find("plain pass, 8 busy threads" + name.substr(sizeAt));
+            if (busy && busyBase != m_times.end() && busyBase->second > 0)
+                std::printf("  %-72s %10.2f  (to the plain pass under the same load)\n", name.c_str(),
+                            time / busyBase->second);
         }
     }
 
@@ -216,6 +243,7 @@ private:
 
 int main(int argc, char** argv)
 {
+    const auto busy = hxbench::takeBusyOption(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     for (const Entry& entry : imageEntries()) {

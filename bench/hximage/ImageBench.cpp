@@ -6,15 +6,18 @@
 
 #include "hximage/CILHistogram.h"
 #include "hximage/CILImage.h"
+#include "hximage/ILRuntime.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -70,9 +73,15 @@ Body onFreshCopy(Op op)
     };
 }
 
+/// What a benchmark's time is compared with: the copy of its input, of its output (another type
+/// or four times the size) or a plain file write or read of the same bytes.
+enum class Baseline { Copy, CopyOutput, CopyX4, FileWrite, FileRead };
+
 struct Entry {
     std::string name;
     Body body;
+    Baseline baseline = Baseline::Copy;
+    bool banded = false; ///< split into bands on large images: also timed on one thread
 };
 
 std::vector<Entry> entries()
@@ -92,12 +101,23 @@ std::vector<Entry> entries()
                          a += b;
                          benchmark::ClobberMemory();
                      }
-                 }});
-    e.push_back({"image*scalar", inPlace([](CILImage& a) { a *= 1.0; })});
+                 }, Baseline::Copy, true});
+    e.push_back({"image*scalar", inPlace([](CILImage& a) { a *= 1.0; }), Baseline::Copy, true});
+    e.push_back({"image*scalar after idle", [](benchmark::State& s, HXSDataTypes t, long n) {
+                     // One operation after a pause, as a user's command meets threads that sleep.
+                     CILImage a = picture(t, n);
+                     for (auto _ : s) {
+                         s.PauseTiming();
+                         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                         s.ResumeTiming();
+                         a *= 1.0;
+                         benchmark::ClobberMemory();
+                     }
+                 }, Baseline::Copy, true});
     e.push_back({"ChangeType", onFreshCopy([](CILImage& a, HXSDataTypes t, long) {
                      // u16 -> float for 16-bit images, float -> u16 for float images.
                      a.ChangeType(t == HXS_DT_UINT16 ? HXS_DT_FLOAT : HXS_DT_UINT16);
-                 })});
+                 }), Baseline::CopyOutput, true});
     e.push_back({"Threshold", [](benchmark::State& s, HXSDataTypes t, long n) {
                      const CILImage a = picture(t, n);
                      CILImage target;
@@ -117,7 +137,7 @@ std::vector<Entry> entries()
                          a.imageStats(&info, false, mask.data(), 0, 0);
                          benchmark::DoNotOptimize(info);
                      }
-                 }});
+                 }, Baseline::Copy, true});
     e.push_back({"histogram 512", [](benchmark::State& s, HXSDataTypes t, long n) {
                      const CILImage a = picture(t, n);
                      CILHistogram h;
@@ -128,7 +148,7 @@ std::vector<Entry> entries()
                          a.Histogram(h);
                          benchmark::DoNotOptimize(h.values().data());
                      }
-                 }});
+                 }, Baseline::Copy, true});
     for (int f : {2, 4}) {
         e.push_back({"changeBinning " + std::to_string(f), [f](benchmark::State& s, HXSDataTypes t, long n) {
                          const CILImage a = picture(t, n);
@@ -146,7 +166,7 @@ std::vector<Entry> entries()
     }
     e.push_back({"upSample mode 4", onFreshCopy([](CILImage& a, HXSDataTypes, long n) {
                      a.upSample(static_cast<int>(2 * n), static_cast<int>(2 * n), IL_RESAMPLE_BILINEAR);
-                 })});
+                 }), Baseline::CopyX4, true});
     e.push_back({"medianFilter 3", inPlace([](CILImage& a) { a.medianFilter(3); })});
     e.push_back({"filter 3", inPlace([](CILImage& a) { a.filter(3, IL_SMOOTH_BOX); })});
     e.push_back({"Erode 3", inPlace([](CILImage& a) { a.Erode(3, 3); })});
@@ -198,6 +218,24 @@ std::vector<Entry> entries()
                          f.write(static_cast<const char*>(a.get_data()), static_cast<qint64>(a.getDataSize()));
                      }
                  }});
+    e.push_back({"file read (reference)", [](benchmark::State& s, HXSDataTypes t, long n) {
+                     // The same bytes read back into a buffer of the image's size (from the page cache).
+                     QTemporaryDir dir;
+                     const QString path = dir.filePath("bench.raw");
+                     const CILImage a = picture(t, n);
+                     {
+                         QFile f(path);
+                         f.open(QIODevice::WriteOnly);
+                         f.write(static_cast<const char*>(a.get_data()), static_cast<qint64>(a.getDataSize()));
+                     }
+                     std::vector<char> buffer(a.getDataSize());
+                     for (auto _ : s) {
+                         QFile f(path);
+                         f.open(QIODevice::ReadOnly);
+                         f.read(buffer.data(), static_cast<qint64>(buffer.size()));
+                         benchmark::DoNotOptimize(buffer.data());
+                     }
+                 }});
     e.push_back({"TIFF write", [](benchmark::State& s, HXSDataTypes t, long n) {
                      QTemporaryDir dir;
                      const QByteArray path = dir.filePath("bench.tif").toLatin1();
@@ -208,7 +246,7 @@ std::vector<Entry> entries()
                          s.ResumeTiming();
                          a.saveAsTIFF(path.constData());
                      }
-                 }});
+                 }, Baseline::FileWrite});
     e.push_back({"TIFF read", [](benchmark::State& s, HXSDataTypes t, long n) {
                      QTemporaryDir dir;
                      const QByteArray path = dir.filePath("bench.tif").toLatin1();
@@ -218,7 +256,7 @@ std::vector<Entry> entries()
                          a.LoadFromTIFFFile(path.constData(), 0);
                          benchmark::DoNotOptimize(a.get_data());
                      }
-                 }});
+                 }, Baseline::FileRead});
     return e;
 }
 
@@ -245,37 +283,76 @@ public:
     }
 };
 
+/// The name of the baseline of benchmark \a entry of type \a t at size \a n.
+std::string baselineName(const Entry& entry, HXSDataTypes t, long n)
+{
+    const std::string tail = "/" + std::to_string(n);
+    switch (entry.baseline) {
+    case Baseline::Copy: return std::string("copy/") + typeName(t) + tail;
+    case Baseline::CopyOutput: return std::string("copy/") + typeName(t == HXS_DT_UINT16 ? HXS_DT_FLOAT : HXS_DT_UINT16) + tail;
+    case Baseline::CopyX4: return std::string("copy x4/") + typeName(t) + tail;
+    case Baseline::FileWrite: return std::string("file write (reference)/") + typeName(t) + tail;
+    case Baseline::FileRead: return std::string("file read (reference)/") + typeName(t) + tail;
+    }
+    return std::string();
+}
+
+struct Row {
+    std::string name;
+    std::string baseline;
+    std::string oneThread; ///< the same benchmark on one thread, empty when not timed so
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const auto busy = hxbench::takeBusyOption(argc, argv);
     const std::vector<Entry> list = entries();
-    std::vector<std::string> keys;
-    for (long n : {1024L, 2048L})
+    std::vector<Row> rows;
+    for (long n : {512L, 1024L, 2048L})
         for (HXSDataTypes t : {HXS_DT_FLOAT, HXS_DT_UINT16})
             for (const Entry& en : list) {
                 const std::string name = en.name + "/" + typeName(t) + "/" + std::to_string(n);
-                keys.push_back(name);
                 Body body = en.body;
                 benchmark::RegisterBenchmark(name.c_str(), [body, t, n](benchmark::State& s) { body(s, t, n); })
                     ->Unit(benchmark::kMicrosecond)
                     ->MinTime(0.2);
+                Row row{name, baselineName(en, t, n), std::string()};
+                if (en.banded) {
+                    row.oneThread = name + "/1 thread";
+                    benchmark::RegisterBenchmark(row.oneThread.c_str(), [body, t, n](benchmark::State& s) {
+                        ILRuntime::setThreadLimit(1);
+                        body(s, t, n);
+                        ILRuntime::setThreadLimit(0);
+                    })->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+                }
+                rows.push_back(row);
             }
     benchmark::Initialize(&argc, argv);
     Collector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%-34s %12s %8s   (up-sampling is compared with a copy of its 4x larger output)\n",
-                "benchmark", "time (us)", "x copy");
-    for (const std::string& k : keys) {
-        auto it = reporter.times.find(k);
-        if (it == reporter.times.end())
+    std::printf("\n%d busy threads added, %d processors, wide vectors %s\n", busy ? busy->threads() : 0,
+                ILRuntime::processorCount(), ILRuntime::wideVectors() ? "on" : "off");
+    std::printf("%-34s %12s %10s %12s %10s %10s\n", "benchmark", "time (us)", "x baseline", "1 thread", "x baseline",
+                "pooled/1");
+    const auto timeOf = [&](const std::string& k) {
+        const auto it = reporter.times.find(k);
+        return it == reporter.times.end() ? 0.0 : it->second;
+    };
+    for (const Row& r : rows) {
+        const double t = timeOf(r.name);
+        if (t <= 0)
             continue;
-        const std::string suffix = k.substr(k.find('/'));
-        const bool enlarging = k.rfind("upSample", 0) == 0 || k.rfind("copy x4", 0) == 0;
-        const auto base = reporter.times.find((enlarging ? "copy x4" : "copy") + suffix);
-        const double ratio = base != reporter.times.end() && base->second > 0 ? it->second / base->second : 0.0;
-        std::printf("%-34s %12.1f %8.2f\n", k.c_str(), it->second, ratio);
+        const double base = timeOf(r.baseline);
+        const double one = r.oneThread.empty() ? 0.0 : timeOf(r.oneThread);
+        std::printf("%-34s %12.1f %10.2f", r.name.c_str(), t, base > 0 ? t / base : 0.0);
+        if (one > 0)
+            std::printf(" %12.1f %10.2f %10.2f", one, base > 0 ? one / base : 0.0, t / one);
+        std::printf("\n");
     }
+    std::printf("Baselines: copy of the input; ChangeType the copy of its output type; upSample the copy of its\n"
+                "four times larger output; TIFF write and read the plain file write and read of the same bytes.\n");
     benchmark::Shutdown();
     return 0;
 }

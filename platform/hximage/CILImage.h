@@ -302,6 +302,12 @@ protected:
 private:
     /// A copy of everything but the pixels (size 0 x 0, no statistics mask).
     CILImage withoutPixels() const;
+    /// An output buffer for \a w x \a h pixels of \a type: the buffer of \a out when it has that
+    /// type and size (taken from it, so that a repeated operation into the same target keeps its
+    /// memory) and \a out is not this image, else a new one. Null without memory.
+    Buffer outputBuffer(CILImage& out, HXSDataTypes type, long w, long h) const;
+    /// Puts a buffer taken by outputBuffer back into \a out after a failure.
+    static void restoreBuffer(CILImage& out, Buffer buffer);
     int rebin(int newBinning, CILImage& out, bool average) const;
     void quarterTurn(bool clockwise);
     void buildDisplayBuffer();

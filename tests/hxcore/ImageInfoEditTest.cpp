@@ -236,8 +236,10 @@ TEST(ImageInfoEdit, EditInSequenceWindow_WritesShownNamesAndSkipsDatasetsWithout
     sequence.set3DSceneOnlySequence(true);
     auto pWith = labelledDataset(QStringLiteral("A"));
     CHXSDataset without; // neither record holds the label sections
-    sequence.addDataset(pWith.get());
-    sequence.addDataset(&without);
+    for (CHXSDataset* pMember : {pWith.get(), &without}) {
+        pMember->setBelongsToSequence(&sequence);
+        sequence.addDataset(pMember);
+    }
     SequenceWindow window(&sequence);
     CHXImageInfoEdit editor;
     editor.setChildWnd(&window);

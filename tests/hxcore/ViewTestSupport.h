@@ -122,3 +122,103 @@ private:
 };
 
 } // namespace hxviewtest
+
+#include "DatasetFixture.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/dataset/HXSImageDetails.h"
+#include "hxcore/views/HXSImageView.h"
+
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+namespace hxviewtest {
+
+/// A loaded acquisition with a photograph and a luminescent image whose 16-bit pixels the test
+/// chooses (both \a nW x \a nH). Registered while it lives, as the program does.
+class Acquisition {
+public:
+    Acquisition(int nW, int nH, std::function<int(int, int)> lumin, std::function<int(int, int)> photo,
+                hxtest::DatasetKind eKind = hxtest::DatasetKind::Spectral,
+                const QString& strClick = QStringLiteral("V1"))
+    {
+        hxtest::ClickSpec spec = hxtest::makeClick(eKind, strClick, nW);
+        for (hxtest::ClickImage& image : spec.lstImages) {
+            image.nWidth = nW;
+            image.nHeight = nH;
+        }
+        m_strFolder = hxtest::writeClickFolder(m_dir.path(), spec);
+        writeImage(m_strFolder + QStringLiteral("luminescent.TIF"), nW, nH, lumin, 4.0f);
+        writeImage(m_strFolder + QStringLiteral("photograph.TIF"), nW, nH, photo, 1.0f);
+        m_eStatus = m_pDataset->loadDataset(m_strFolder + QStringLiteral("ClickInfo.txt"), nullptr, false, false);
+        if (m_eStatus == HXS_NO_PROBLEM)
+            CHXSDataset::addDataset(m_pDataset.get());
+    }
+    ~Acquisition() { CHXSDataset::removeDataset(m_pDataset.get()); }
+    CHXSDataset* dataset() const { return m_pDataset.get(); }
+    ESTATUS status() const { return m_eStatus; }
+    QString folder() const { return m_strFolder; }
+
+private:
+    static void writeImage(const QString& strPath, int nW, int nH, const std::function<int(int, int)>& value,
+                           float fBinning)
+    {
+        CILImage image;
+        image.InitWithType(HXS_DT_UINT16, nW, nH);
+        auto* p = static_cast<uint16_t*>(image.get_data());
+        for (int y = 0; y < nH; ++y)
+            for (int x = 0; x < nW; ++x)
+                p[y * nW + x] = uint16_t(value(x, y));
+        image.setBinningFactor(fBinning);
+        image.RefreshImageStats();
+        image.saveAsTIFF(QFile::encodeName(strPath).constData());
+    }
+
+    QTemporaryDir m_dir;
+    QString m_strFolder;
+    std::unique_ptr<CHXSDataset> m_pDataset = std::make_unique<CHXSDataset>();
+    ESTATUS m_eStatus = HXS_NO_PROBLEM;
+};
+
+/// The dataset view with its protected state reachable from the tests.
+class ProbeImageView : public CHXSImageView {
+public:
+    explicit ProbeImageView(CHXSDataset* pDataset)
+        : CHXSImageView(nullptr, pDataset)
+    {
+    }
+    void layoutFor(int w, int h)
+    {
+        m_nWidth = w;
+        m_nHeight = h;
+        onLayoutChange();
+    }
+    tag_hxscord zoomRect() const { return m_zoomRect; }
+    tag_hxscord colorBarViewport() const { return m_colorBarViewport; }
+    bool colorBarPanel() const { return m_bColorBarPanel; }
+    int unitTextWidth() const { return m_nUnitTextWidth; }
+    float zoomX() const { return m_fZoomFactorX; }
+    void setRightClick(float x, float y)
+    {
+        m_fRightClickX = x;
+        m_fRightClickY = y;
+    }
+    void setPick(int nLastPick, int nPickedTag)
+    {
+        m_nLastPick = nLastPick;
+        m_nPickedTag = nPickedTag;
+    }
+    void insertTag() { insertTagAtRightClick(); }
+    void removeAll(bool bComments) { removeAllTagsOfKind(bComments); }
+    void openEditor() { openEditorOnPickedTag(); }
+    tag_hxscord& cropRect() { return m_cropRect; }
+    void setCropShown(bool b) { m_bCropShown = b; }
+    tag_hxscord& distanceLine() { return m_distanceLine; }
+    tag_hxscord freeDrawRect() const { return tag_hxscord{float(m_dFreeDrawX1), float(m_dFreeDrawY1), float(m_dFreeDrawX2), float(m_dFreeDrawY2)}; }
+    int freeDrawType() const { return m_nFreeDrawROIType; }
+    void setFreeDrawType(int n) { m_nFreeDrawROIType = n; }
+};
+
+} // namespace hxviewtest

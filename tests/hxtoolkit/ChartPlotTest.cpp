@@ -5,7 +5,6 @@
 #include "hxtoolkit/widgets/ErrorDisplayGraphicsItem.h"
 
 #include "PlotTestSupport.h"
-#include "hxtest/FileSizeLimit.h"
 #include "hxtest/HxTest.h"
 
 #include <gtest/gtest.h>
@@ -196,8 +195,6 @@ TEST(ChartPlot, SaveData_PlainAndAppend_BlocksByteExact)
 
     // A failed write reports false: the plain save leaves the old bytes, the append says so.
     hxtest::FileSizeLimit limit(10);
-    if (!limit.active())
-        GTEST_SKIP() << "no file-size limit";
     EXPECT_FALSE(s.plot.saveData(QFile::encodeName(path).constData(), true, ','));
     EXPECT_FALSE(s.plot.saveData(QFile::encodeName(dir.filePath(QStringLiteral("d.txt"))).constData(), false, ','));
     hxtest::writeFile(dir.filePath(QStringLiteral("e.txt")), "old");

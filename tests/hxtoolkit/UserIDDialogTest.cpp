@@ -166,8 +166,9 @@ TEST(UserIDDialogTest, ReturnKey_Pages_LogsOnOrGoesBack)
         dialog->reject();
         dialog->close();
         EXPECT_TRUE(dialog->isVisible());
-        // The user was made without a password: an empty field logs on.
-        QTest::keyClick(dialog->m_pLineEdit, Qt::Key_Return);
+        // The user was made without a password: Return with the list focused logs on.
+        dialog->m_pKnownUserCB->setFocus();
+        QTest::keyClick(dialog->m_pKnownUserCB, Qt::Key_Return);
     });
     EXPECT_EQ(users()->getActiveUserName(), QStringLiteral("ABC"));
 }

@@ -4,7 +4,6 @@
 #include "hxtoolkit/plots/CHXSXYPlot.h"
 
 #include "PlotTestSupport.h"
-#include "hxtest/FileSizeLimit.h"
 #include "hxtest/HxTest.h"
 
 #include <gtest/gtest.h>
@@ -403,8 +402,6 @@ TEST(XYPlot, SaveData_NoLinesOrFailedWrite_EmptyFileOrOldBytesKept)
     ASSERT_TRUE(s.plot.addDataLine(QStringLiteral("A"), x, y, 2));
     {
         hxtest::FileSizeLimit limit(8);
-        if (!limit.active())
-            GTEST_SKIP() << "no file-size limit";
         EXPECT_FALSE(s.plot.saveData(QFile::encodeName(path).constData()));
     }
     EXPECT_EQ(hxtest::readFile(path), QByteArray("old"));

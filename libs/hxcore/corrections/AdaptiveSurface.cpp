@@ -12,8 +12,6 @@
 #include <cstdlib>
 #include <map>
 
-#include <omp.h>
-
 #if HXCORR_HAVE_AVX2_KERNELS
 #include <immintrin.h>
 #endif
@@ -252,38 +250,39 @@ bool fitMinimumCurvatureSurface(const std::vector<SurfaceSample>& oSamples, int 
             return false;
     }
 
-    // Kernel of every whole-pixel offset (dx, dy), dx < width, dy < height, filled by the threads
-    // that read it: the idle processors, and half of them at least, as the work is long enough to
-    // gain from several threads even on a busy machine.
+    // Kernel of every whole-pixel offset (dx, dy), dx < width, dy < height, filled on the worker
+    // threads.
     const std::size_t W = static_cast<std::size_t>(nWidth);
     const std::size_t H = static_cast<std::size_t>(nHeight);
-    const int threads = std::max((omp_get_max_threads() + 1) / 2, threadsFor(static_cast<long>(W * H)));
+    const long pixels = static_cast<long>(W * H);
     const TableBuffer table(W * H);
     if (!table)
         return false;
     // The kernel is symmetric in dx and dy: the entries below the diagonal are copied from above it
     // (where the table has the mirrored entry), which halves the logarithms.
-#pragma omp parallel for schedule(dynamic, 32) num_threads(threads)
-    for (int dy = 0; dy < nHeight; ++dy) {
-        double* row = table.data() + static_cast<std::size_t>(dy) * W;
-        const double dy2 = static_cast<double>(dy) * dy;
-        const int first = dy < nWidth ? dy : 0;
-        for (int dx = first; dx < nWidth; ++dx)
-            row[dx] = kernel(static_cast<double>(dx) * dx + dy2, scale2, logScale2);
-    }
+    forRuns(nHeight, 32, pixels, [&](long firstRow, long lastRow) {
+        for (int dy = static_cast<int>(firstRow); dy < static_cast<int>(lastRow); ++dy) {
+            double* row = table.data() + static_cast<std::size_t>(dy) * W;
+            const double dy2 = static_cast<double>(dy) * dy;
+            const int first = dy < nWidth ? dy : 0;
+            for (int dx = first; dx < nWidth; ++dx)
+                row[dx] = kernel(static_cast<double>(dx) * dx + dy2, scale2, logScale2);
+        }
+    });
     // Copied in square blocks, so that the column reads stay in the cache.
     constexpr int Block = 64;
     const int square = std::min(nHeight, nWidth);
-#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
-    for (int by = 0; by < square; by += Block) {
-        for (int bx = 0; bx <= by; bx += Block) {
-            for (int dy = by; dy < std::min(by + Block, square); ++dy) {
-                double* row = table.data() + static_cast<std::size_t>(dy) * W;
-                for (int dx = bx; dx < std::min(bx + Block, dy); ++dx)
-                    row[dx] = table.data()[static_cast<std::size_t>(dx) * W + static_cast<std::size_t>(dy)];
+    forRuns((square + Block - 1) / Block, 1, pixels, [&](long firstBlock, long lastBlock) {
+        for (int by = static_cast<int>(firstBlock) * Block; by < static_cast<int>(lastBlock) * Block; by += Block) {
+            for (int bx = 0; bx <= by; bx += Block) {
+                for (int dy = by; dy < std::min(by + Block, square); ++dy) {
+                    double* row = table.data() + static_cast<std::size_t>(dy) * W;
+                    for (int dx = bx; dx < std::min(bx + Block, dy); ++dx)
+                        row[dx] = table.data()[static_cast<std::size_t>(dx) * W + static_cast<std::size_t>(dy)];
+                }
             }
         }
-    }
+    });
 
     // Samples grouped by row, so that the terms of one sample row share one table row.
     std::map<int, std::vector<int>> byRow;
@@ -305,9 +304,10 @@ bool fitMinimumCurvatureSurface(const std::vector<SurfaceSample>& oSamples, int 
     terms.valueScale = valueScale;
     terms.zMin = zMin;
 
-#pragma omp parallel for schedule(dynamic, 8) num_threads(threads)
-    for (int y = 0; y < nHeight; ++y)
-        evaluateRow(terms, table.data(), nWidth, y, pSurface + static_cast<std::size_t>(y) * W);
+    forRuns(nHeight, 8, pixels, [&](long first, long last) {
+        for (int y = static_cast<int>(first); y < static_cast<int>(last); ++y)
+            evaluateRow(terms, table.data(), nWidth, y, pSurface + static_cast<std::size_t>(y) * W);
+    });
     return true;
 }
 

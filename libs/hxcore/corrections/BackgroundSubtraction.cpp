@@ -116,7 +116,12 @@ int doBackgroundSubtraction(CHXSDataset* pDataset, CILImage* pImage)
     const double scale = 1.0 / multiplier;
     float* p = static_cast<float*>(target->get_data());
     const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-    auto subtract = [&](const auto* q) { subtractScaled(p, q, n, scale, offset); };
+    // Pixels are independent: a large image is subtracted in runs on the worker threads.
+    auto subtract = [&](const auto* q) {
+        hxcorr::forRuns(static_cast<long>(n), 64 * 1024, static_cast<long>(n), [&](long first, long last) {
+            subtractScaled(p + first, q + first, static_cast<std::size_t>(last - first), scale, offset);
+        });
+    };
     switch (background->getDataType()) {
     case HXS_DT_UINT8: subtract(static_cast<const uint8_t*>(background->get_data())); break;
     case HXS_DT_UINT16: subtract(static_cast<const uint16_t*>(background->get_data())); break;

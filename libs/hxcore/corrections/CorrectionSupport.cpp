@@ -6,14 +6,12 @@
 #include "hxformats/records/PLClickInfo.h"
 #include "hxformats/records/PLSection.h"
 #include "hximage/CILImage.h"
+#include "hximage/ILRuntime.h"
 #include "hxtoolkit/log/CHXSLog.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-
-#include <omp.h>
 
 namespace hxcorr {
 
@@ -111,16 +109,22 @@ void putPixels(const CILImage& source, CILImage& target)
     }
 }
 
-int threadsFor(long nPixels)
+void forRuns(long count, long perRun, long pixels, const std::function<void(long first, long last)>& fn)
 {
-    if (nPixels < ParallelPixels)
-        return 1;
-    const int limit = omp_get_max_threads();
-    double load = 0.0;
-    if (getloadavg(&load, 1) != 1)
-        return limit;
-    const int idle = omp_get_num_procs() - static_cast<int>(load + 0.5);
-    return std::clamp(idle, 1, std::max(1, limit));
+    if (count <= 0)
+        return;
+    perRun = std::max(1L, perRun);
+    const long runs = (count + perRun - 1) / perRun;
+    const auto run = [&](std::size_t r) {
+        const long first = static_cast<long>(r) * perRun;
+        fn(first, std::min(count, first + perRun));
+    };
+    if (pixels < ParallelPixels || runs < 2) {
+        for (long r = 0; r < runs; ++r)
+            run(static_cast<std::size_t>(r));
+        return;
+    }
+    ILRuntime::runBands(static_cast<std::size_t>(runs), run);
 }
 
 bool isUsableDivisor(double value)

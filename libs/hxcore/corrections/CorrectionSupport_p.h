@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class CILImage;
 class CPLClickInfo;
 class CPLSection;
@@ -54,10 +56,13 @@ inline bool hasAvx2()
 /// threads would cost more than they save.
 constexpr long ParallelPixels = 256 * 1024;
 
-/// Threads for one pass over \a nPixels pixels: 1 below ParallelPixels, else the processors left
-/// idle by the one-minute load average, at least 1 and at most OpenMP's limit. A pass of a few milliseconds loses more than it gains when one of its
-/// threads has to wait for a busy processor.
-int threadsFor(long nPixels);
+/// Calls \a fn(first, last) for consecutive runs [first, last) of at most \a perRun items that
+/// cover [0, count). When the pass covers at least ParallelPixels pixels (\a pixels) the runs go
+/// to the image library's worker threads (ILRuntime::runBands, the one thread runtime of the
+/// project, sized by the processors and never by the machine's load), else they run one after the
+/// other on the calling thread. The runs depend only on \a count and \a perRun, and each must
+/// write only its own items, so results never depend on the threads. \a fn must not throw.
+void forRuns(long count, long perRun, long pixels, const std::function<void(long first, long last)>& fn);
 
 /// The four unit texts ("counts", "Radiance (Photons)", "Radiant Efficiency", "efficiency").
 QString unitText(EDISPLAYUNIT eUnit);

@@ -13,6 +13,7 @@
 #include "hximage/CILImage.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -154,12 +155,11 @@ void replaceHitsInBand(float* pixels, long width, long height, long y0, long y1,
     }
 }
 
-/// Replaces the hits of a float image in place; a large image in bands of rows, on several threads
-/// when processors are idle (the result depends neither on the banding nor on the threads).
+/// Replaces the hits of a float image in place; a large image in bands of rows, on the worker
+/// threads (the result depends neither on the banding nor on the threads).
 void replaceHits(float* pixels, long width, long height)
 {
     const std::size_t w = static_cast<std::size_t>(width);
-    const int threads = hxcorr::threadsFor(width * height);
     const long bandRows = width * height >= hxcorr::ParallelPixels ? 32 : height;
     const long bands = (height + bandRows - 1) / bandRows;
     // The original rows just outside every band, taken before any band is corrected.
@@ -171,18 +171,18 @@ void replaceHits(float* pixels, long width, long height)
         std::copy(first, first + w, edges.data() + 2 * static_cast<std::size_t>(b) * w);
         std::copy(last, last + w, edges.data() + (2 * static_cast<std::size_t>(b) + 1) * w);
     }
-    bool outOfMemory = false;
-#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (threads > 1 && bands > 1)
-    for (long b = 0; b < bands; ++b) {
-        const long y0 = b * bandRows, y1 = std::min(height, y0 + bandRows);
-        try {
-            replaceHitsInBand(pixels, width, height, y0, y1, edges.data() + 2 * static_cast<std::size_t>(b) * w,
-                              edges.data() + (2 * static_cast<std::size_t>(b) + 1) * w);
-        } catch (const std::bad_alloc&) {
-#pragma omp atomic write
-            outOfMemory = true;
+    std::atomic<bool> outOfMemory{false};
+    hxcorr::forRuns(bands, 1, width * height, [&](long first, long last) {
+        for (long b = first; b < last; ++b) {
+            const long y0 = b * bandRows, y1 = std::min(height, y0 + bandRows);
+            try {
+                replaceHitsInBand(pixels, width, height, y0, y1, edges.data() + 2 * static_cast<std::size_t>(b) * w,
+                                  edges.data() + (2 * static_cast<std::size_t>(b) + 1) * w);
+            } catch (const std::bad_alloc&) {
+                outOfMemory = true;
+            }
         }
-    }
+    });
     if (outOfMemory)
         throw std::bad_alloc();
 }

@@ -141,7 +141,7 @@ void divideRow(float* p, const double* dx2, long width, double dy2, const double
 }
 
 /// Divides a float image by the flat field at the field of view (the pitch of the image height on
-/// both axes), the rows of a large image on several threads. \a bDouble computes the distances in
+/// both axes), the rows of a large image on the worker threads. \a bDouble computes the distances in
 /// double precision, else as a float image holds them.
 void divideByFlatField(CILImage& image, const FlatField& field, double fieldOfView, bool bDouble)
 {
@@ -156,18 +156,18 @@ void divideByFlatField(CILImage& image, const FlatField& field, double fieldOfVi
     float* p = static_cast<float*>(image.get_data());
     const double* terms = field.terms;
     const bool five = field.termCount == 5;
-    const int threads = hxcorr::threadsFor(W * H);
-#pragma omp parallel for schedule(dynamic, 16) num_threads(threads) if (threads > 1)
-    for (long i = 0; i < H; ++i) {
-        const double y = -fieldOfView / 2.0 + static_cast<double>(i) * pitch - field.cy;
-        float* row = p + i * W;
-        if (five)
-            bDouble ? divideRow<5, true>(row, dx2.data(), W, y * y, terms)
-                    : divideRow<5, false>(row, dx2.data(), W, y * y, terms);
-        else
-            bDouble ? divideRow<4, true>(row, dx2.data(), W, y * y, terms)
-                    : divideRow<4, false>(row, dx2.data(), W, y * y, terms);
-    }
+    hxcorr::forRuns(H, 16, W * H, [&](long first, long last) {
+        for (long i = first; i < last; ++i) {
+            const double y = -fieldOfView / 2.0 + static_cast<double>(i) * pitch - field.cy;
+            float* row = p + i * W;
+            if (five)
+                bDouble ? divideRow<5, true>(row, dx2.data(), W, y * y, terms)
+                        : divideRow<5, false>(row, dx2.data(), W, y * y, terms);
+            else
+                bDouble ? divideRow<4, true>(row, dx2.data(), W, y * y, terms)
+                        : divideRow<4, false>(row, dx2.data(), W, y * y, terms);
+        }
+    });
     hxcorr::pixelsWritten(image);
 }
 

@@ -323,10 +323,10 @@ int applyAdaptiveFLBkgSubtraction(CHXSDataset* pDataset, CILImage* pImage)
         float* p = static_cast<float*>(target->get_data());
         const double* g = static_cast<const double*>(surface.get_data());
         const long n = target->getWidth() * target->getHeight();
-        const int threads = hxcorr::threadsFor(n);
-#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
-        for (long i = 0; i < n; ++i)
-            p[i] = static_cast<float>(static_cast<double>(p[i]) - g[i]);
+        hxcorr::forRuns(n, 64 * 1024, n, [&](long first, long last) {
+            for (long i = first; i < last; ++i)
+                p[i] = static_cast<float>(static_cast<double>(p[i]) - g[i]);
+        });
         hxcorr::pixelsWritten(*target);
         // The fitted surface is kept with the dataset for the next run.
         pDataset->setAdaptiveFLBkgImage(&surface);

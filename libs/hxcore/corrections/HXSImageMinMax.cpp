@@ -96,11 +96,11 @@ void rectangleStats(const T* p, long width, long x1, long y1, long x2, long y2, 
     const long rowCount = y2 - y1 + 1;
     const long columns = x2 - x1 + 1;
     std::vector<RowStats> rows(static_cast<std::size_t>(rowCount));
-    const int threads = hxcorr::threadsFor(rowCount * columns);
-#pragma omp parallel for schedule(dynamic, 32) num_threads(threads) if (threads > 1)
-    for (long y = y1; y <= y2; ++y)
-        rowStats(p + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x1),
-                 columns, rows[static_cast<std::size_t>(y - y1)]);
+    hxcorr::forRuns(rowCount, 32, rowCount * columns, [&](long first, long last) {
+        for (long y = y1 + first; y < y1 + last; ++y)
+            rowStats(p + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x1),
+                     columns, rows[static_cast<std::size_t>(y - y1)]);
+    });
     double lo = std::numeric_limits<double>::infinity(), hi = -lo, sum = 0.0;
     long count = 0;
     for (const RowStats& r : rows) {

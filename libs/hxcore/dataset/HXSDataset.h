@@ -19,6 +19,7 @@
 
 #include "hxcore_export.h"
 #include "hxcore/dataset/HXSDatasetRecords.h"
+#include "hxcore/dataset/HXSDatasetRoi.h"
 #include "hxcore/plugin/HXSToolInfo.h"
 #include "hxformats/common/HXSTypes.h"
 #include "hxformats/records/PLClickInfo.h"
@@ -39,6 +40,7 @@ class CHXSSequenceDataset;
 class CILHistogram;
 class CILImage;
 class CROIManager;
+class CRoiMeasurementInfo;
 class CRoiMeasurementManager;
 
 class HXCORE_EXPORT CHXSDataset : public QObject {
@@ -144,6 +146,13 @@ public:
 
     // Crop rectangle as fractions of the image width and height; all 0 means no crop.
     void setCropRect(float fX0, float fY0, float fX1, float fY1);
+    void getCropRect(float& fX0, float& fY0, float& fX1, float& fY1) const
+    {
+        fX0 = m_fCropX0;
+        fY0 = m_fCropY0;
+        fX1 = m_fCropX1;
+        fY1 = m_fCropY1;
+    }
 
     // ---- Kind flags (decided by checkAndUpdateDatasetType) -----------------------------------
     bool isFluorescentDataset() const { return m_bFluorescent; }
@@ -325,6 +334,31 @@ public:
     CILImage* getPhotoMask();
     bool checkMirrorROIPhotoMask();
 
+    // ---- ROI measurements (HXSDatasetRoiMeasure.cpp, HXSDatasetRoiKinetic.cpp) ------------------
+    /// Measures the dirty ROIs (with \a bAll every one, else the selected ones) into the
+    /// measurement manager's records; in a kinetic dataset the grids only. 0, or the first failing
+    /// status; 40 without an analysis image; 34 without memory.
+    int MeasureROIAndMakeMeasRecords(bool bAll);
+    /// The same for every ROI, also filing the records into \a pPlotMap under the plot's x value
+    /// (\a nXAxis 79 multi-view angle, 59 minutes after \a strRefTime, 0 position in the sequence).
+    int MeasureROIAndMakeAllMeasROIRecords(bool bAll, int nXAxis,
+                                           QMap<QString, QMap<double, CRoiMeasurementInfo*>>* pPlotMap,
+                                           QString strRefTime);
+    /// Measures the named ROIs of a kinetic dataset on the frame shown or on every frame.
+    int MeasureKineticROIAndMakeMeasRecords(QStringList lstNames, eMeasureKineticFrame eFrames, QString strUnit,
+                                            QMap<QString, QMap<double, CRoiMeasurementInfo*>>* pResults,
+                                            eUpdateClickCondition eCondition);
+    /// Asks a running kinetic measurement of all frames to stop.
+    void abortKineticROIMeasurementProcess();
+    /// Gets or makes the measurement manager's acquisition record of this click and fills it.
+    int makeClickinfoRecordForMeasurement(int* pnIndex);
+    /// The value an ROI shows as its measurement, chosen by the record's unit and the user's choice.
+    static double defaultROIMeasTag(CRoiMeasurementInfo* pRecord);
+    /// The field of view in centimetres of the image of \a eType.
+    double getFOVForImage(tag_eimagetype eType);
+    /// Date (column 59) or multi-view angle (column 79) of a click record for the plots.
+    QString getROIMeasData(QString strClickNumber, int nColumn);
+
     // ---- Correction availability for the active image ------------------------------------------
     int updateCorrectionStatusForActiveImage();
     bool isBackgroundImagePresent(int* pnKind);
@@ -354,6 +388,8 @@ private:
     void loadRoiRecords(CPLSection* pROIs);
     ESTATUS writeAdaptiveBackground(const QString& strFolder, bool bDeleteWhenNone);
     bool saturationByMask(CILImage* pSource, float fLevel, bool& bSaturated);
+    int measureROIRecords(bool bAll, bool bAllRecords, int nXAxis,
+                          QMap<QString, QMap<double, CRoiMeasurementInfo*>>* pPlotMap, const QString& strRefTime);
     bool runPhotoMaskDialog(bool bAsk, bool bBatch);
 
     bool m_bAcquired = false;

@@ -431,16 +431,15 @@ void CHXSDataset::onRefreshCurrentFrameMeasurements()
         return;
     g_bRefreshInProgress = true;
     CHXUtilityFns::setCanClose(false);
-    QStringList lstNames, lstGroup;
-    m_pROIManager->getAllBkgROINames(lstGroup);
+    QStringList lstNames, lstGroup, lstMirrors;
+    m_pROIManager->getAllBkgROINames(&lstGroup);
     lstNames += lstGroup;
-    m_pROIManager->getAllMeasurementROINamesExceptGridROI(lstGroup);
+    m_pROIManager->getAllMeasurementROINamesExceptGridROI(&lstGroup);
     lstNames += lstGroup;
-    m_pROIManager->getAllMirrorROINames(lstGroup);
-    lstNames += lstGroup;
-    // The kinetic ROI measurement of these ROIs on the frame shown (frame choice 3, the display
-    // unit, record update 1) comes with the ROI measurements.
-    Q_UNUSED(lstNames)
+    m_pROIManager->getAllMirrorROINames(&lstMirrors);
+    lstNames += lstMirrors;
+    MeasureKineticROIAndMakeMeasRecords(lstNames, HXS_MEASURE_REFRESH_FRAME, QString(), nullptr,
+                                        HXS_UPDATE_CLICK_ALWAYS);
     CHXUtilityFns::setCanClose(true);
     g_bRefreshInProgress = false;
 }

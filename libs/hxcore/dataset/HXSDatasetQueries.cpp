@@ -20,6 +20,7 @@
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/ccd/HXCCDFunctions.h"
 
+#include <QGuiApplication>
 #include <QCoreApplication>
 
 #include <cmath>
@@ -463,10 +464,19 @@ bool CHXSDataset::checkMirrorROIPhotoMask()
     }
     CHXPhotoMaskSetup oDialog(CHXSChildWindow::getActiveChildWnd());
     oDialog.setPhotograph(pPhoto);
+    // The dialog shows its own wait cursor while it builds a mask; a busy cursor of the caller is
+    // taken away while the dialog is up and put back afterwards.
+    const QCursor* pBusy = QGuiApplication::overrideCursor();
+    const bool bHadBusy = pBusy != nullptr;
+    const QCursor oBusy = bHadBusy ? *pBusy : QCursor();
+    if (bHadBusy)
+        CHXUtilityFns::restoreCursor();
     CHXUtilityFns::setCanClose(false);
     const bool bAccepted = oDialog.exec() == QDialog::Accepted;
     QCoreApplication::processEvents();
     CHXUtilityFns::setCanClose(true);
+    if (bHadBusy)
+        CHXUtilityFns::setCursor(oBusy);
     if (bAccepted && oDialog.getMask())
         m_pMirrorROIPhotoMask = new CILImage(*oDialog.getMask());
     return bAccepted;

@@ -2,11 +2,11 @@
 /// \brief The photo-mask dialogs of spectral unmixing (`SpUnmixPhotoMaskWnd`), of batch
 /// spectral unmixing (`BatchSpUnmixPhotoMaskWnd`) and of the mirror ROIs (`CHXPhotoMaskSetup`).
 ///
-/// Both let the user confirm the binary mask of the subject in a dataset's photograph before the
-/// adaptive fluorescent background uses it. The mask comes from a brightness threshold (Otsu's
-/// threshold to begin with, then the slider). The dataset creates a dialog for one request, runs
-/// it modally (or drives it without showing it) and copies the mask, which the dialog owns.
-/// Drawing a crop rectangle over the photograph comes with the dialog's image view.
+/// Each lets the user confirm a binary mask over a subject photograph, shown half-transparent over
+/// the photograph in an image view: from a brightness threshold (Otsu's threshold to begin with,
+/// then the slider) or from a rectangle (or, for the excitation area, an ellipse) drawn in the
+/// view. The dataset creates a dialog for one request, runs it modally (or drives it without
+/// showing it) and copies the mask, which the dialog owns.
 
 #include "hxcore_export.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
@@ -14,9 +14,17 @@
 #include <QDialog>
 #include <QStringList>
 
+class CHXSOverlayImage;
+class CHXSPhotoMaskView;
+class CHXSSimpleImageView;
 class CILImage;
+class QButtonGroup;
 class QComboBox;
+class QGroupBox;
+class QLabel;
+class QRadioButton;
 class QPushButton;
+class QFrame;
 class QSlider;
 class QSpinBox;
 
@@ -39,8 +47,12 @@ public:
     QComboBox* photoImageComboBox() const { return m_pPhotoImageCB; }
     QSlider* thresholdSlider() const { return m_pThresholdSlider; }
     QSpinBox* thresholdSpinBox() const { return m_pThresholdSpinBox; }
+    CHXSSimpleImageView* imageView() const;
+    CHXSOverlayImage* overlayImage() const { return m_pOverlayImage; }
 
 public slots:
+    /// Builds the mask of the chosen photograph: by threshold (\a nMode 0 the spin box's value,
+    /// otherwise Otsu's), or from the view's crop rectangle when one is drawn; then shows it.
     void updateMaskImage(int nMode);
     void onClickSetButton();
     void onThresholdSliderChanged(int nValue);
@@ -55,8 +67,10 @@ protected:
     QSpinBox* m_pThresholdSpinBox = nullptr;
     QPushButton* m_pSetButton = nullptr;
     QLayout* m_pButtonRow = nullptr;
+    CHXSOverlayImage* m_pOverlayImage = nullptr;
     CILImage* m_pPhotoMaskImage = nullptr;
     CILImage* m_pPhotoImage = nullptr;
+    CHXSPhotoMaskView* m_pImageView = nullptr;
     float m_fRangeFraction = -1.0f;
 };
 
@@ -85,7 +99,8 @@ public slots:
 
 /// \brief "Excitation Projection Setup": the mask of the excitation-light projection area in a
 /// dataset's photograph, used to measure mirror ROIs in efficiency units. The mask keeps the
-/// thresholded region that contains the image centre. The photograph is borrowed.
+/// thresholded region that contains the image centre, or is a rectangle or ellipse drawn in the
+/// view. The photograph is borrowed.
 class HXCORE_EXPORT CHXPhotoMaskSetup : public QDialog {
     Q_OBJECT
 
@@ -97,16 +112,36 @@ public:
     void setPhotograph(CILImage* pPhotograph);
     /// The mask (8-bit, the photograph's binning), or null when it is empty.
     CILImage* getMask() const;
+    QSlider* thresholdSlider() const { return m_pThresholdSlider; }
     QSpinBox* thresholdSpinBox() const { return m_pThresholdSpinBox; }
+    QRadioButton* photoRadioButton() const { return m_pPhotoRB; }
+    QRadioButton* drawMaskRadioButton() const { return m_pDrawMaskRB; }
+    QRadioButton* rectangleRadioButton() const { return m_pRectRB; }
+    QRadioButton* ellipseRadioButton() const { return m_pEllipseRB; }
+    CHXSSimpleImageView* imageView() const;
 
 protected slots:
     void onThresholdChanged(int nValue);
+    void onToggleDrawMaskRB(bool bDrawMask);
+    void onToggleEllipseRB(bool bEllipse);
     void updateMaskImage(int nMode);
 
 private:
+    void buildForm();
+
     float m_fRangeFraction = -1.0f;
     CILImage* m_pMaskImage = nullptr;
     CILImage* m_pPhotograph = nullptr;
+    CHXSOverlayImage* m_pOverlayImage = nullptr;
+    CHXSPhotoMaskView* m_pImageView = nullptr;
+    QGroupBox* m_pImageMaskGB = nullptr;
+    QFrame* m_pMaskFrame = nullptr;
+    QGroupBox* m_pDataMaskOptions = nullptr;
+    QRadioButton* m_pPhotoRB = nullptr;
+    QRadioButton* m_pDrawMaskRB = nullptr;
+    QLabel* m_pThresholdLabel = nullptr;
     QSlider* m_pThresholdSlider = nullptr;
     QSpinBox* m_pThresholdSpinBox = nullptr;
+    QRadioButton* m_pRectRB = nullptr;
+    QRadioButton* m_pEllipseRB = nullptr;
 };

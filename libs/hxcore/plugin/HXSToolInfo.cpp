@@ -43,6 +43,7 @@ tag_scorrections::tag_scorrections()
     , bFNUShown(false)
     , bFNU(false)
     , bBlemish(true)
+    , bKineticBusy(false)
 {
 }
 

@@ -53,6 +53,9 @@ typedef struct tag_scorrections {
     bool bFNUShown;
     bool bFNU;                 ///< angle-of-incidence (fluorescence non-uniformity) correction chosen
     bool bBlemish;             ///< blemish correction chosen
+    /// Set while the kinetic preview plays or a kinetic ROI measurement runs; the corrections
+    /// palette keeps its controls disabled meanwhile.
+    bool bKineticBusy;
 } SCorrections;
 
 /// Image information palette state.
@@ -84,6 +87,8 @@ typedef struct tag_slayoutcontrol {
     bool bDistanceEnabled = false;
     bool bLineProfile = false;
     bool bDistance = false;
+    bool bColorBar = false;         ///< colour bar shown beside the image
+    bool bColorBarEnabled = false;  ///< its button enabled
 } SLayoutControl;
 
 /// Image adjust palette state: colour scale, brightness, gamma, binning, smoothing and the

@@ -1,26 +1,21 @@
 #include "hxcore/roi/ROIBase.h"
 
+#include "hxcore/roi/ROIGeometry.h"
 #include "hxcore/roi/ROILabel.h"
-
-#include <QtMath>
+#include "hxcore/roi/ROIViewAccess_p.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-namespace {
-// Turns (x, y) by \a degrees counter-clockwise about the origin.
-void rotatePoint(double degrees, double& x, double& y)
+QString roiRecordSafeText(const QString& strText)
 {
-    const double r = qDegreesToRadians(degrees);
-    const double c = std::cos(r);
-    const double s = std::sin(r);
-    const double nx = x * c - y * s;
-    const double ny = x * s + y * c;
-    x = nx;
-    y = ny;
+    QString s = strText;
+    for (QChar& ch : s)
+        if (ch == QLatin1Char(';') || ch == QLatin1Char('\r') || ch == QLatin1Char('\n'))
+            ch = QLatin1Char(' ');
+    return s;
 }
-} // namespace
 
 CROISubject::~CROISubject() = default;
 
@@ -155,14 +150,15 @@ void CROIBase::rotateObject(double dAngle)
     setStoredAngle(m_dAngle - dAngle);
 }
 
-// Changes the stored angle and moves the label by as much as its connector's start moved. Without
-// an image view the view ratio is (1, 1).
+// Changes the stored angle and moves the label by as much as its connector's start moved, in the
+// view ratio of the ROI's view ((1, 1) without one).
 void CROIBase::setStoredAngle(double dAngle)
 {
+    const QVector<double> ratio = hxroi::viewRatio(m_pImageView);
     double bx = 0.0, by = 0.0, ax = 0.0, ay = 0.0;
-    getLabelLinePos(bx, by, 1.0, 1.0);
+    getLabelLinePos(bx, by, ratio);
     m_dAngle = dAngle;
-    getLabelLinePos(ax, ay, 1.0, 1.0);
+    getLabelLinePos(ax, ay, ratio);
     shiftLabel(ax - bx, ay - by);
 }
 
@@ -325,13 +321,13 @@ void CROIBase::getRectCoords(double* pdCoords)
     for (int i = 0; i < 4; ++i) {
         double x = offsets[2 * i];
         double y = offsets[2 * i + 1];
-        rotatePoint(m_dAngle, x, y);
+        rotatePoint(x, y, m_dAngle);
         pdCoords[2 * i] = m_dXc + x;
         pdCoords[2 * i + 1] = m_dYc + y;
     }
 }
 
-void CROIBase::getLabelLinePos(double& dX, double& dY, double dRatioX, double dRatioY)
+void CROIBase::getLabelLinePos(double& dX, double& dY, const QVector<double>& vecRatio)
 {
     if ((m_lType & 0xF) == 15) {
         double ext[8] = {0, 0, 0, 0, 0, 0, 0, 0};
@@ -344,8 +340,8 @@ void CROIBase::getLabelLinePos(double& dX, double& dY, double dRatioX, double dR
         dX = (c[0] + c[6]) / 2.0;
         dY = (c[1] + c[7]) / 2.0;
     }
-    dX *= dRatioX;
-    dY *= dRatioY;
+    dX *= vecRatio.value(0, 1.0);
+    dY *= vecRatio.value(1, 1.0);
 }
 
 void CROIBase::setDefaultLabelPos()
@@ -353,8 +349,7 @@ void CROIBase::setDefaultLabelPos()
     if (!m_pLabel)
         return;
     m_pLabel->setParent(this);
-    // Without an image view the tool zoom factors are (1, 1).
-    const double zy = 1.0;
+    const double zy = hxroi::toolZoomFactor(m_pImageView).value(1, 1.0);
     m_dLabelX = m_dXc;
     m_dLabelY = m_dYc + m_dHeight / 2.0 + m_dLabelLength / zy;
 }

@@ -13,10 +13,18 @@
 #include "hxcore_export.h"
 #include "hxtoolkit/utility/Coord2d.h"
 
+#include <QMetaType>
 #include <QString>
+#include <QVector>
 
 class CHXSImageView;
 class CROILabel;
+struct GLUquadric;
+
+/// The text with ';', carriage returns and line feeds replaced by blanks: ROI records separate
+/// their fields with ';' and their entries with line ends, so these characters never enter the
+/// texts that records store (labels, subject labels, subject and chip IDs).
+HXCORE_EXPORT QString roiRecordSafeText(const QString& strText);
 
 /// Association of an ROI with a subject ROI. "_none_" stands for no association.
 class HXCORE_EXPORT CROISubject {
@@ -27,11 +35,11 @@ public:
     QString getClickNumber() const { return m_strClickNumber; }
     void setROI(const QString& str) { m_strROI = str; }
     QString getROI() const { return m_strROI; }
-    void setID(const QString& str) { m_strID = str; }
+    void setID(const QString& str) { m_strID = roiRecordSafeText(str); }
     QString getID() const { return m_strID; }
-    void setLabel(const QString& str) { m_strLabel = str; }
+    void setLabel(const QString& str) { m_strLabel = roiRecordSafeText(str); }
     QString getLabel() const { return m_strLabel; }
-    void setScannedChipSubjectID(const QString& str) { m_strScannedChipID = str; }
+    void setScannedChipSubjectID(const QString& str) { m_strScannedChipID = roiRecordSafeText(str); }
     QString getScannedChipSubjectID() const { return m_strScannedChipID; }
     void updateLabel() {}
     /// True when the scanned chip id holds three or more decimal digits.
@@ -73,6 +81,9 @@ public:
     CROIBase& operator=(const CROIBase& other);
     virtual ~CROIBase();
 
+    /// Draws the shape in the current OpenGL context in object coordinates; in GL_SELECT mode
+    /// (0x1C02) under the object id as picking name.
+    virtual void drawObject(QVector<double> vecZoom, GLUquadric* pQuadric, unsigned int nRenderMode) = 0;
     virtual void moveObject(double dX, double dY);
     virtual void rotateObject(double dAngle);
     virtual void resizeObject() {}
@@ -129,7 +140,7 @@ public:
     QString getThresholdPercentage() const { return m_strThreshold; }
     void setClickNumber(const QString& str) { m_strClickNumber = str; }
     QString getClickNumber() const { return m_strClickNumber; }
-    void setSubjectID(const QString& str) { m_strSubjectID = str; }
+    void setSubjectID(const QString& str) { m_strSubjectID = roiRecordSafeText(str); }
     QString getSubjectID() const { return m_strSubjectID; }
     CROISubject* getSubjectROI() { return &m_oSubject; }
     CROIBackground* getBackgroundROI() { return &m_oBackground; }
@@ -142,7 +153,8 @@ public:
     void setROILabelPos(double dX, double dY);
     void getROILabelPos(double& dX, double& dY) const;
     void setROILabelLength(double d) { m_dLabelLength = d; }
-    double getROILabelLength() const { return m_dLabelLength; }
+    /// The label length divided by \a dZoom (object units at that zoom factor).
+    double getROILabelLength(double dZoom = 1.0) const { return m_dLabelLength / dZoom; }
     void setLabelUnitVecs(double dX, double dY);
     void getLabelUnitVecs(double& dX, double& dY) const;
     void setIsSelected(bool b) { m_bSelected = b; }
@@ -152,8 +164,9 @@ public:
 
     /// Four corner points P0..P3 as eight doubles.
     void getRectCoords(double* pdCoords);
-    /// Where the label's connector meets the ROI, scaled by the view ratio (x, y).
-    void getLabelLinePos(double& dX, double& dY, double dRatioX, double dRatioY);
+    /// Where the label's connector meets the ROI, multiplied by the view ratio (x, y): the middle
+    /// of the edge at +h/2 (rotated with the ROI), for a contour its highest point.
+    void getLabelLinePos(double& dX, double& dY, const QVector<double>& vecRatio);
     /// Makes this ROI the label's owner and anchors the label above the ROI.
     void setDefaultLabelPos();
 
@@ -208,3 +221,5 @@ protected:
     bool m_bDirty = true;
     bool m_bShown = true;
 };
+
+Q_DECLARE_METATYPE(CROIBase*)

@@ -3,27 +3,33 @@
 ///
 /// Each shape adds its own data to CROIBase: a grid its columns and rows, a contour its edge
 /// points, start point, chain code and trace step. The copy constructors follow CROIBase's copy
-/// rules and copy the shape data.
+/// rules and copy the shape data. Each shape draws itself in object coordinates into the current
+/// OpenGL context (the manager has already scaled the model-view matrix by the view ratio); the
+/// drawing saves and restores the line width and colour it changes.
 
 #include "hxcore_export.h"
 #include "hxcore/roi/ROIBase.h"
 
 #include <QVector>
 
-/// Ellipse ROI (shape 1, "Circle").
+/// Ellipse ROI (shape 1, "Circle"): semi-axes |w|/2 and |h|/2, drawn as a scaled circle.
 class HXCORE_EXPORT CROICircle : public CROIBase {
 public:
     CROICircle() = default;
     CROICircle(const CROICircle& other) = default;
     ~CROICircle() override;
+
+    void drawObject(QVector<double> vecZoom, GLUquadric* pQuadric, unsigned int nRenderMode) override;
 };
 
-/// Rectangle ROI (shape 2, "Square").
+/// Rectangle ROI (shape 2, "Square"): drawn as a line loop with corner marks.
 class HXCORE_EXPORT CROIRectangle : public CROIBase {
 public:
     CROIRectangle() = default;
     CROIRectangle(const CROIRectangle& other) = default;
     ~CROIRectangle() override;
+
+    void drawObject(QVector<double> vecZoom, GLUquadric* pQuadric, unsigned int nRenderMode) override;
 };
 
 /// Grid ROI (shape 3): a rectangle divided into columns and rows.
@@ -33,12 +39,14 @@ public:
     CROIGrid(const CROIGrid& other) = default;
     ~CROIGrid() override;
 
+    void drawObject(QVector<double> vecZoom, GLUquadric* pQuadric, unsigned int nRenderMode) override;
+
     void setGridSize(int nColumns, int nRows);
     void getGridSize(int& nColumns, int& nRows) const;
 
 private:
-    int m_nColumns = 0;
-    int m_nRows = 0;
+    int m_nColumns = 5;
+    int m_nRows = 5;
 };
 
 /// Contour ROI (shape 15): a closed path of edge points traced along a chain code.
@@ -50,6 +58,7 @@ public:
     CROIContour& operator=(const CROIContour& other);
     ~CROIContour() override;
 
+    void drawObject(QVector<double> vecZoom, GLUquadric* pQuadric, unsigned int nRenderMode) override;
     void moveObject(double dX, double dY) override;
     void getExtremityCoords(double* pdCoords) override;
     void getEdgeCoords(Coord2d** ppPoints, long& lCount) override;

@@ -88,5 +88,25 @@ public:
     double m[16];
 };
 
+/// The point transformed by \a m: the same as m * v.
+HXCORE_EXPORT Vec3f operator*(const Vec3f& v, const matrix& m);
+
+/// Euclidean distance of two points.
+HXCORE_EXPORT double lineDistance(const Vec3f& a, const Vec3f& b);
+
+/// Writes the orthogonal projection of \a p onto the plane through \a a, \a b and \a c; leaves
+/// \a out unwritten when the three points do not span a plane.
+HXCORE_EXPORT void projectPointOnPlane(const Vec3f& p, const Vec3f& a, const Vec3f& b, const Vec3f& c,
+                                       Vec3f& out);
+
+/// Whether \a p lies inside the planar polygon of \a nVertices vertices (angle-sum test with a
+/// tolerance of 1e-7; a point on a vertex or an edge counts as inside).
+HXCORE_EXPORT bool pointInsidePlane(const Vec3f& p, const Vec3f* pVertices, int nVertices);
+
+/// Whether \a p lies inside the box of eight corners ordered as c0, c1, c2, c3 one face, c4 to c7
+/// the opposite face and corner i + 4 joined to corner i: the point projected onto three faces
+/// (c0 c1 c5 c4, c0 c1 c2 c3 and c0 c3 c7 c4) must lie inside each of them. Corner c6 is not used.
+HXCORE_EXPORT bool pointInside3DVolumeBoundingBox(const Vec3f& p, const Vec3f* pCorners);
+
 Q_DECLARE_METATYPE(Coord3d)
 Q_DECLARE_METATYPE(axis)

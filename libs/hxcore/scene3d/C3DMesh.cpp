@@ -116,7 +116,9 @@ void C3DMesh::clearMeshData()
     m_vecColors.clear();
     m_vecDensities.clear();
     m_lstFaceSets.clear();
+    m_vecGridIndices.clear();
     m_nVertexCount = 0;
+    m_nZeroNormals = 0;
     m_bShowPhotonDensity = false;
 }
 
@@ -150,8 +152,11 @@ bool C3DMesh::computeNormals()
             }
         }
     }
+    m_nZeroNormals = 0;
     for (unsigned long v = 0; v < m_nVertexCount; ++v) {
         double x = sums[3 * v], y = sums[3 * v + 1], z = sums[3 * v + 2];
+        if (x == 0.0 && y == 0.0 && z == 0.0)
+            ++m_nZeroNormals;
         if (counts[v] != 0) {
             x /= counts[v];
             y /= counts[v];
@@ -291,6 +296,7 @@ void C3DMesh::setFaceSetColor(const float* pColor)
 
 void C3DMesh::setPhotonDensityMapping(const float* pDensities, const CILPalette* pPalette)
 {
+    QMutexLocker lock(&m_oMutex);
     if (!pDensities || m_nVertexCount == 0) {
         m_vecDensities.clear();
         m_vecColors.clear();
@@ -301,12 +307,17 @@ void C3DMesh::setPhotonDensityMapping(const float* pDensities, const CILPalette*
     m_oColorImage.setGLFormat(kGLRgba);
     if (!pPalette)
         m_oColorImage.getPalette()->SetImageMinMax(0.5 * m_oColorImage.getNonZeroMin(), m_oColorImage.getNonZeroMax());
-    updateColorData(pPalette);
+    updateColorDataUnlocked(pPalette);
 }
 
 void C3DMesh::updateColorData(const CILPalette* pPalette)
 {
     QMutexLocker lock(&m_oMutex);
+    updateColorDataUnlocked(pPalette);
+}
+
+void C3DMesh::updateColorDataUnlocked(const CILPalette* pPalette)
+{
     if (m_vecDensities.empty())
         return;
     const CILPalette oPalette = pPalette ? *pPalette : *m_oColorImage.getPalette();

@@ -9,8 +9,10 @@
 /// sections come with the 3D scene model; until then the file operations answer false and the
 /// sections null, and callers report that as the failure it is.
 ///
-/// The scene-graph manager owns the meshes. The mutex serialises loading and recolouring, which
-/// other threads may run; loadData and updateColorData take it, nothing else here does.
+/// The scene-graph manager owns the meshes. The mutex serialises every change, which other threads
+/// may run (the 3D plot worker builds its mesh off the GUI thread): loadData, loadDataToMesh,
+/// setPhotonDensityMapping and updateColorData take it, and drawing only tries it, skipping a
+/// mesh that is busy or hidden, so a view that repaints continuously never waits for a build.
 
 #include "hxcore_export.h"
 #include "hxcore/scene3d/C3DObject.h"
@@ -20,14 +22,22 @@
 #include <QList>
 #include <QMutex>
 
+#include <atomic>
+#include <cstdint>
 #include <vector>
 
 class C3DLineSet;
 
-/// One face set: its triangles and their diffuse colour.
+/// One face set: its triangles, their diffuse colour and the render primitives built from them
+/// (triangle strips and fans, kinds 8193 and 8192, with their lengths and vertex indices one
+/// primitive after the other).
 struct S3DMeshFaceSet {
     std::vector<triangle> vecTriangles;
     DiffColor oColor;
+    unsigned long nPrimitives = 0;
+    std::vector<int> vecPrimitiveKinds;
+    std::vector<int> vecPrimitiveLengths;
+    std::vector<uint32_t> vecPrimitiveIndices;
 };
 
 class HXCORE_EXPORT C3DMesh : public C3DObject {
@@ -51,8 +61,41 @@ public:
     bool loadData(const float* pVertices, unsigned long nVertices, const unsigned int* pTriangles,
                   unsigned long nTriangles, DiffColor oColor);
     void clearMeshData();
-    /// Per-vertex normals: the mean of the normals of the triangles that use the vertex.
+    /// Per-vertex normals: the mean of the normals of the triangles that use the vertex. Counts
+    /// the vertices whose summed normal is exactly zero (getZeroNormalCount). False when a
+    /// triangle's normal is too short to normalise.
     bool computeNormals();
+    unsigned long getZeroNormalCount() const { return m_nZeroNormals; }
+    /// Drops the vertices whose normal is zero and the triangles that use them, renumbering the
+    /// rest. Throws std::runtime_error when the counts disagree.
+    void removeZeroNormals();
+    /// Builds the render primitives of the face set: 1 when done, 34 when the memory-load limit
+    /// is reached, 46 when a stop was requested (setTerminate).
+    int createMesh(S3DMeshFaceSet& faceSet);
+
+    /// Builds the mesh from a grid of \a nRows x \a nRowLength points (row by row, three floats
+    /// each; a point whose z is the smallest normal float is a hole), keeping the grid index of
+    /// every vertex; with \a bReuse only the heights of the existing vertices are replaced from a
+    /// grid of the same size. 1 when built, 34 at the memory-load limit, 46 when stopped
+    /// (setTerminate). The mesh is not drawn while it loads; after 34 or 46 it stays hidden and the
+    /// caller clears it.
+    int loadDataToMesh(const float (*pPoints)[3], int nRowLength, int nRows, bool bReuse);
+    /// The mutex that serialises changes of the mesh; callers that change it with operations that
+    /// do not lock themselves (clearMeshData, show, showPhotonDensity) from another thread hold it.
+    QMutex& meshMutex() { return m_oMutex; }
+    /// Asks a running build to stop (any thread).
+    void setTerminate(bool bTerminate) { m_bTerminate = bTerminate; }
+    bool isTerminate() const { return m_bTerminate; }
+    /// The grid index of each vertex of the last grid build.
+    const std::vector<uint32_t>& gridIndices() const { return m_vecGridIndices; }
+    /// The face sets, for drawing and tests.
+    const QList<S3DMeshFaceSet>& faceSets() const { return m_lstFaceSets; }
+
+    // ---- Drawing (GUI thread, the view's context current) ---------------------------------------
+    /// Draws the mesh by its drawing and shading modes from client arrays; skips a mesh that is
+    /// hidden or being changed. \a mode is GL_RENDER or a picking mode.
+    void render(unsigned int mode);
+    void render(bool bDirty, unsigned int mode);
     unsigned long getNumOfVertices() const { return m_nVertexCount; }
     unsigned long getNumOfTriangles() const;
     bool getVertex(unsigned long nIndex, double& dX, double& dY, double& dZ) const;
@@ -120,6 +163,11 @@ private:
     void copyFrom(const C3DMesh& other);
     void computeBBox();
     void initColorImage();
+    void updateColorDataUnlocked(const CILPalette* pPalette);
+    /// The triangulation and vertex selection of a grid build; 1, 34 or 46.
+    int buildFromGrid(const float (*pPoints)[3], int nRowLength, int nRows);
+    void renderMesh();
+    void renderSolid();
 
     Coord3d m_oBBoxMin;
     Coord3d m_oBBoxMax;
@@ -137,4 +185,10 @@ private:
     QMutex m_oMutex;
     QString m_strAlias;
     bool m_bMeshSelected = false;
+    unsigned long m_nZeroNormals = 0;
+    std::atomic<bool> m_bTerminate{false};
+    std::vector<uint32_t> m_vecGridIndices;
+    float m_fResolution = -1.0f;
+    bool m_bChanged = false;
+    unsigned int m_nDensityTexture = 0;
 };

@@ -17,6 +17,8 @@
 
 #include <vector>
 
+struct s3DROIMeasurements;
+
 class HXCORE_EXPORT C3DVolume : public C3DObject {
     Q_OBJECT
 
@@ -43,6 +45,8 @@ public:
     /// Replaces the voxels; the value range becomes the smallest and largest intensity.
     void setVoxels(const std::vector<Voxel>& vecVoxels, float fVoxelSize);
     const std::vector<Voxel>& voxels() const { return m_vecVoxels; }
+    /// The voxel array, null when the volume is empty.
+    const Voxel* getVoxelData() const { return m_vecVoxels.empty() ? nullptr : m_vecVoxels.data(); }
     /// Frees every voxel and empties the selection.
     void clear();
     /// The voxel of an id, null for an id that is not the volume's.
@@ -60,6 +64,11 @@ public:
     /// Intensity-weighted centre of the selected voxels; (0, 0, 0) without a selection.
     void getCenterOfMassForSelectedVoxels(float* pCenter) const;
     void getCenterOfMassForVoxels(float* pCenter) const;
+    /// Statistics of the voxels whose centres lie inside the box of the eight \a pCorners (in the
+    /// order of C3DROI::getTransformedBBoxCorners): intensity sum, mean, variance, extremes,
+    /// count, centre of mass and intensity-weighted volume. \a oMatrix is not used; the depth is
+    /// left to the caller.
+    s3DROIMeasurements getVoxelMeasurements(Vec3f* pCorners, matrix oMatrix) const;
     /// Rebuilds the list of voxels at or above the threshold.
     void segmentByThreshold(double dThreshold);
     int getSegmentedVoxelCount() const { return static_cast<int>(m_vecSegmented.size()); }

@@ -81,6 +81,8 @@ public:
     /// The scene graph of the sequence, made on first use with its subject surface ("3DMesh"),
     /// source volume ("3DVolume") and the other standard nodes.
     C3DSGManager* get3DSGManager();
+    /// The scene graph exists and holds at least one 3D ROI (the graph is not made for asking).
+    bool has3DROI() const;
     C3DMesh* get3DMesh();
     C3DVolume* get3DVolume();
     /// Copy the given object into the "3DMesh" or "3DVolume" node.
@@ -100,6 +102,52 @@ public:
     /// both answer false until then (logged).
     bool saveRegistrationMatrices(const char* pszPath);
     bool loadRegistrationMatrices(const char* pszPath);
+
+    // ---- What the image views use (HXSSequenceDatasetViews.cpp) -------------------------------
+    /// The click numbers listed in the sequence record, in order.
+    QStringList getClickNumbers() const;
+    /// The datasets were opened together as a group rather than acquired as a sequence.
+    bool isLoadedAsAGroup() const { return m_bLoadedAsAGroup; }
+    void setLoadedAsAGroup(bool bGroup) { m_bLoadedAsAGroup = bGroup; }
+    /// Kinds of the acquisitions the sequence holds (from the members' image sections).
+    bool isXraySequence() const;
+    bool isLuminescentSequence() const;
+    bool isFluorescentSequence() const;
+    /// The colour table of the sequence's display settings.
+    int getGraphControlColorTable() const { return m_oToolInfo.m_sImageAdjust.nColorTable; }
+    /// Gives every member the crop rectangle (fractions, each pair ordered); a non-zero rectangle
+    /// switches each member's crop box on and has its views rebuild the rectangle, an all-zero one
+    /// clears the rectangle and switches the box off. Open views repaint.
+    void applyCropToSequence(tag_hxscord rect);
+    /// Every member's ROIs are sorted from left to right.
+    bool hasSortedROIsInSequence() const;
+    /// Sorts the ROIs of every member from left to right.
+    void sortROIsInSequence();
+    // ---- Loading (the application's sequence loader drives these) -----------------------------
+    /// Reads "<folder>SequenceInfo.txt" (the folder ends with "/"); true when a registered sequence
+    /// has the record's identifier (case-sensitive), which goes to \a pstrSequenceID. With no
+    /// sequence registered: false, and the identifier is not handed back.
+    static bool isLoadedSequenceInfo(const QString& strFolder, QString* pstrSequenceID);
+    /// Reads the sequence record at \a strPath, its graph-control defaults and its stored 3D ROIs.
+    ESTATUS loadSequenceDataset(QString strPath, downloaded_save_data* pDownloadInfo);
+    /// Loads (or adopts a loaded stand-alone) dataset of one click of the sequence folder and
+    /// attaches it to the sequence and its window; the argument receives the click number under
+    /// which it joined. 71 for an empty click number or a missing click folder.
+    ESTATUS loadDatasetsToSequenceWindow(QString& strClickNumber);
+    /// Rewrites the record's click list from the members.
+    void updateLoadedDatasetList();
+    void setSequenceInfoLoaded(bool bLoaded) { m_bSequenceInfoLoaded = bLoaded; }
+    bool isSequenceInfoLoaded() const { return m_bSequenceInfoLoaded; }
+    void setSequenceLoadSuccess(bool bSuccess) { m_bLoadSuccess = bSuccess; }
+    bool getSequenceLoadSuccess() const { return m_bLoadSuccess; }
+    /// Click folders that the record lists.
+    int getNumOfDatasets() const { return m_oSequenceInfo.getNumDatasets(); }
+    QString getDatasetPath(int nIndex) const { return m_oSequenceInfo.getDatasetPath(nIndex); }
+    QString getSequenceInfoPath() const { return m_oSequenceInfo.getSequenceInfoPath(); }
+    /// Reads the record's "Graph Controls" section, adding it with default values when missing.
+    ESTATUS loadDefaultsFromGraphControlSection();
+    /// The sequence is being written by an acquisition (its record lies in a "TempSequence" folder).
+    bool isDatasetAcquisitionInProgress() const;
 
 signals:
     void updateOnChangeSequence();
@@ -123,7 +171,12 @@ private:
     QMap<QString, QString> m_mapFolders;
     CHXSToolInfo m_oToolInfo;
     bool m_bPhotoOnly = false;
+    bool m_bLoadedAsAGroup = false;
     bool m_b3DSceneOnly = false;
+    bool m_bSequenceInfoLoaded = false;
+    bool m_bLoadSuccess = false;
+    QStringList m_lstInitialClicks;
+    bool m_bRefreshInitialClicks = true;
     downloaded_save_data* m_pDownloadInfo = nullptr;
     std::shared_ptr<S3DSceneState> m_p3DState;
 

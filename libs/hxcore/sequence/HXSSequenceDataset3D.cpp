@@ -25,6 +25,11 @@ C3DSGManager* CHXSSequenceDataset::get3DSGManager()
     return &m_p3DState->oManager;
 }
 
+bool CHXSSequenceDataset::has3DROI() const
+{
+    return m_p3DState && !m_p3DState->oManager.get3DROIList().isEmpty();
+}
+
 C3DMesh* CHXSSequenceDataset::get3DMesh()
 {
     return get3DSGManager()->getSubjectMesh();

@@ -1,5 +1,7 @@
 #include "hxcore/view3d/C3DSGManager.h"
 
+#include "hxcore/scene3d/C3DROI.h"
+
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DVolume.h"
 #include "hxformats/constants/PLConstants.h"
@@ -92,10 +94,28 @@ bool C3DSGManager::removeChild(C3DSGNode* pParent, C3DSGNode* pChild)
     return true;
 }
 
+void C3DSGManager::renderSceneGraph(unsigned int mode)
+{
+    const QList<C3DObject*> objects = getAll3DObjects();
+    for (C3DObject* pObject : objects) {
+        if (auto* pMesh = qobject_cast<C3DMesh*>(pObject))
+            pMesh->render(mode);
+    }
+}
+
 QList<C3DObject*> C3DSGManager::getAll3DObjects() const
 {
     QList<C3DObject*> lst;
     collectObjects(m_pRoot, lst);
+    return lst;
+}
+
+QList<C3DROI*> C3DSGManager::get3DROIList() const
+{
+    QList<C3DROI*> lst;
+    for (C3DObject* pObject : getAll3DObjects())
+        if (auto* pROI = qobject_cast<C3DROI*>(pObject))
+            lst.append(pROI);
     return lst;
 }
 

@@ -25,6 +25,7 @@
 
 class C3DMesh;
 class C3DObject;
+class C3DROI;
 class C3DSGNode;
 class C3DVolume;
 
@@ -41,8 +42,16 @@ public:
     void addNode(C3DSGNode* pParent, C3DSGNode* pChild);
     /// Takes \a pChild out of \a pParent and deletes it; false when it was not a child there.
     bool removeChild(C3DSGNode* pParent, C3DSGNode* pChild);
+    /// The root of the graph; its children are the top-level nodes.
+    C3DSGNode* getRootNode() const { return m_pRoot; }
+    /// The 3D ROI boxes of the graph in tree order.
+    QList<C3DROI*> get3DROIList() const;
     /// Every 3D object of the graph in tree order.
     QList<C3DObject*> getAll3DObjects() const;
+    /// Draws every object of the scene graph that can draw itself (the meshes) in \a mode
+    /// (GL_RENDER or a picking mode), each skipping itself while hidden or being changed. GUI
+    /// thread, with the view's context current.
+    void renderSceneGraph(unsigned int mode);
     /// The reconstructed sources: the objects below "3DSource".
     QList<C3DObject*> get3DSource() const;
     C3DMesh* getSubjectMesh() const;

@@ -1,5 +1,6 @@
 #include "hxcore/views/HXSPaletteRenderer.h"
 
+#include "hxcore/views/HXSMultiImageView.h"
 #include "hxcore/views/HXSSimpleImageView.h"
 #include "hximage/CILImage.h"
 #include "hximage/CILMathFns.h"
@@ -252,6 +253,8 @@ void CHXSPaletteRenderer::renderText2(QOpenGLWidget* pWidget, double x, double y
             pView->setTextColor(QColor(0, 0, 0, 0));
             pView->renderText2(x, y, z, strText, font);
         }
+    } else if (strName == QLatin1String("CHXSMultiImageView")) {
+        if (auto* pView = qobject_cast<CHXSMultiImageView*>(pWidget))
+            pView->renderText(x, y, z, strText, font, nListBase);
     }
-    Q_UNUSED(nListBase)
 }

@@ -346,10 +346,25 @@ void CHXSSimpleImageView::onLayoutChange()
         isMenuChecked(m_pColorBarAction) || isMenuChecked(m_pImageMinMaxAction) || isMenuChecked(m_pColorMinMaxAction);
     m_bColorBarPanel = m_nWidth >= 200 && m_nHeight >= 200 && bAnyPanel;
     const double c = m_bColorBarPanel ? kColorBarPanelWidth : 0.0;
-    const double aw = double(m_nWidth) - 2.0 * m_fMarginX - c;
+    if (!layoutImageArea(c))
+        return;
+    const double vw = m_fViewWidth, vh = m_fViewHeight;
+    m_fPixelZoomX = float((vw - m_fScaleMargin) / W);
+    m_fPixelZoomY = float((vh - m_fScaleMargin) / H);
+    m_fPanX *= m_fResizeRatioX;
+    m_fPanY *= m_fResizeRatioY;
+    if (m_bColorBarPanel)
+        m_colorBarViewport = tag_hxscord{float(m_nWidth - c), 0.0f, float(c), float(m_nHeight)};
+}
+
+bool CHXSSimpleImageView::layoutImageArea(double dPanelWidth)
+{
+    const double W = double(m_pImage->getWidth());
+    const double H = double(m_pImage->getHeight());
+    const double aw = double(m_nWidth) - 2.0 * m_fMarginX - dPanelWidth;
     const double ah = double(m_nHeight) - 2.0 * m_fMarginY;
     if (aw <= 0.0 || ah <= 0.0)
-        return; // a widget smaller than its margins has no image area
+        return false; // a widget smaller than its margins has no image area
     const double a = W / H;
     double vw = aw, vh = ah, xo = 0.0, yo = 0.0;
     if (aw / ah > a) {
@@ -372,12 +387,7 @@ void CHXSSimpleImageView::onLayoutChange()
     updateTagPoint();
     initRects(float(xo), float(yo));
     recalculateCoords();
-    m_fPixelZoomX = float((vw - m_fScaleMargin) / W);
-    m_fPixelZoomY = float((vh - m_fScaleMargin) / H);
-    m_fPanX *= m_fResizeRatioX;
-    m_fPanY *= m_fResizeRatioY;
-    if (m_bColorBarPanel)
-        m_colorBarViewport = tag_hxscord{float(m_nWidth - c), 0.0f, float(c), float(m_nHeight)};
+    return true;
 }
 
 void CHXSSimpleImageView::initRects(float fXOffset, float fYOffset)

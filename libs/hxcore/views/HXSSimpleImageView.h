@@ -132,6 +132,10 @@ public:
 
     // ---- layout, rulers, preferences ------------------------------------------------------------
     void initRects(float fXOffset, float fYOffset);
+    /// Fits the image into the widget less its margins and a panel of \a dPanelWidth on the right:
+    /// view size, resize ratio, image origin, tags, rectangles. False (nothing changed) when the
+    /// widget is smaller than its margins.
+    bool layoutImageArea(double dPanelWidth);
     void recalculateCoords();
     void setScaleUnits(tag_escaleunit eUnits);
     tag_escaleunit getScaleUnits() const { return m_eScaleUnits; }

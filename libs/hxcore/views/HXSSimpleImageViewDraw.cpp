@@ -9,13 +9,11 @@
 #include "hximage/CILImage.h"
 #include "hximage/CILMathFns.h"
 #include "hximage/CILPalette.h"
-#include "hxtoolkit/gl/Singleton.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 
+#include "GLText_p.h"
+
 #include <QAction>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
-#include <QPainter>
 
 namespace {
 constexpr int kMessageMargin = 5;
@@ -341,62 +339,9 @@ void CHXSSimpleImageView::renderText(double, double, double, const QString&, con
 void CHXSSimpleImageView::renderText2(double x, double y, double z, const QString& str, const QFont& font)
 {
     makeCurrent();
-    const int h = height();
-    double model[16], proj[16];
-    int viewport[4];
-    glGetDoublev(GL_MODELVIEW_MATRIX, model);
-    glGetDoublev(GL_PROJECTION_MATRIX, proj);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    double wx = 0.0, wy = 0.0, wz = 0.0;
-    if (!project(x, y, z, model, proj, viewport, &wx, &wy, &wz))
-        wx = wy = 0.0;
-    if (m_oTextColor == QColor(0, 0, 0, 0)) {
-        GLfloat c[4];
-        glGetFloatv(GL_CURRENT_COLOR, c);
-        m_oTextColor = QColor(int(c[0] * 255), int(c[1] * 255), int(c[2] * 255), int(c[3] * 255));
-    }
-    // The QPainter below changes more GL state than the viewport and the matrices: the scissor
-    // test and box, blending and the active texture unit are saved and put back as well, so that
-    // drawing after the text stays inside the image viewport.
-    GLboolean bScissor = glIsEnabled(GL_SCISSOR_TEST);
-    GLint scissorBox[4];
-    glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
-    GLboolean bBlend = glIsEnabled(GL_BLEND);
-    GLint blendSrc = GL_ONE, blendDst = GL_ZERO;
-    glGetIntegerv(GL_BLEND_SRC, &blendSrc);
-    glGetIntegerv(GL_BLEND_DST, &blendDst);
-    GLint activeTexture = GL_TEXTURE0;
-    glGetIntegerv(GL_ACTIVE_TEXTURE, &activeTexture);
-    GLfloat colour[4];
-    glGetFloatv(GL_CURRENT_COLOR, colour);
-    {
-        QPainter painter(this);
-        painter.setPen(m_oTextColor);
-        painter.setFont(font);
-        painter.drawText(int(wx), int(h - wy), str);
-    }
-    QOpenGLFunctions* pFunctions = context()->functions();
-    pFunctions->glUseProgram(0);
-    const int* pView = Singleton::getInstance()->getGlViewPortData();
-    const double* pOrtho = Singleton::getInstance()->getGLOrthoData();
-    glViewport(pView[0], pView[1], pView[2], pView[3]);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(pOrtho[0], pOrtho[1], pOrtho[2], pOrtho[3], pOrtho[4], pOrtho[5]);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadMatrixd(model);
-    if (bScissor)
-        glEnable(GL_SCISSOR_TEST);
-    else
-        glDisable(GL_SCISSOR_TEST);
-    glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
-    if (bBlend)
-        glEnable(GL_BLEND);
-    else
-        glDisable(GL_BLEND);
-    glBlendFunc(GLenum(blendSrc), GLenum(blendDst));
-    pFunctions->glActiveTexture(GLenum(activeTexture));
-    glColor4fv(colour);
+    if (m_oTextColor == QColor(0, 0, 0, 0))
+        m_oTextColor = hxviews::currentGLColour();
+    hxviews::paintTextOverGL(this, x, y, z, str, font, m_oTextColor);
 }
 
 // ---- Captures ----------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <QMainWindow>
 
 class CHXSDataset;
+class CILHistogram;
 class CHXSSequenceDataset;
 class CHXSToolInfo;
 
@@ -29,6 +30,19 @@ public:
     virtual CHXSDataset* getDataset() { return nullptr; }
     virtual CHXSSequenceDataset* getSequenceDataset() { return nullptr; }
     virtual CHXSToolInfo* getToolInfo() { return nullptr; }
+
+    /// Computes and sends the histogram of the shown image (null: the dataset's histogram object;
+    /// with \a bReset its range and description are set first). The base window shows no image:
+    /// it does nothing and answers 0.
+    virtual int displayHistogram(CILHistogram* pHistogram, bool bReset)
+    {
+        Q_UNUSED(pHistogram)
+        Q_UNUSED(bReset)
+        return 0;
+    }
+    /// Computes and sends the histogram over the shown image's whole value range; the base does
+    /// nothing.
+    virtual void setHistogramFullMode(CILHistogram* pHistogram) { Q_UNUSED(pHistogram) }
 
     virtual void setIsClosing(bool bClosing) { m_bClosing = bClosing; }
     virtual bool isClosing() { return m_bClosing; }

@@ -30,6 +30,12 @@ public:
     /// Class-wide map from dataset to the window that shows it; the workspace fills it.
     static QMap<CHXSDataset*, CHXSImageWindow*> m_oDatasetWindowMap;
 
+    /// The ROI buttons follow the dataset's ROIs: the subject-dependent button is enabled when
+    /// the dataset has subject ROIs, the automatic-subject-ROI button disabled while it has subject
+    /// ROIs or no photograph (HXSImageWindowRoiButtons.cpp).
+    void updateButtonStatus();
+    void updateAutoSubjectROIButtonStatus();
+
 signals:
     void signalCheckFluoNonUniformityCheckBox(bool bChecked);
 

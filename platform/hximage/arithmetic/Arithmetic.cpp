@@ -3,6 +3,7 @@
 #include "hximage/CILImage.h"
 
 #include "core/PixelDispatch_p.h"
+#include "core/WideKernels_p.h"
 #include "parallel/Bands_p.h"
 
 #include <algorithm>
@@ -50,18 +51,43 @@ void imageOp(A* a, const B* b, std::size_t n)
 template <typename F>
 void inBands(std::size_t n, F f)
 {
-    const std::size_t bands = bandCount(n);
-    runBands(bands, [&](std::size_t b) { f(bandStart(b, bands, n), bandStart(b + 1, bands, n)); });
+    const std::size_t bands = bandCount(n, BandKind::Streaming);
+    runBands(bands, [&](std::size_t b) { f(bandStart(b, bands, n), bandStart(b + 1, bands, n)); }, n, BandKind::Streaming);
 }
+
+/// An operation of the form x * mul + add in float, for the wide kernel of 16-bit pixels. Every
+/// scalar operation is one: a sum (mul 1), a product (add 0; a product of -0 plus 0 stores the
+/// same pixel), a difference from a number (mul -1). Each gives the same float as the single
+/// operation, as a sum and a difference are exact with a factor of 1.
+struct Affine {
+    float mul = 1.0f;
+    float add = 0.0f;
+};
 
 /// Applies \a op to every pixel and stores the result. For 8- and 16-bit pixels the results of
 /// the smallest and largest possible pixel bound all others (every operation here is monotonic in
 /// the pixel, and so is rounding): when they lie in the type's range no clamp is needed, when they
-/// are not negative only the upper one is. The stored values are the same either way.
+/// are not negative only the upper one is. The stored values are the same either way. \a affine,
+/// when given, is op as x * mul + add: 16-bit pixels then take the wide kernel when it is in use.
 template <typename A, typename Fn>
-void mapPixels(A* a, std::size_t n, Fn op)
+void mapPixels(A* a, std::size_t n, Fn op, const Affine* affine = nullptr)
 {
     using V = Calc<A>;
+#if HXIMAGE_WIDE_KERNELS
+    if constexpr (std::is_same_v<A, uint16_t>) {
+        if (affine && useWide()) {
+            constexpr V top = static_cast<V>(std::numeric_limits<A>::max());
+            const V r0 = op(V(0)), r1 = op(top);
+            const U16Store mode = r0 >= V(0) && r1 >= V(0) && r0 <= top && r1 <= top ? U16Store::InRange
+                                  : r0 >= V(0) && r1 >= V(0)                        ? U16Store::NonNegative
+                                                                                     : U16Store::Full;
+            const Affine f = *affine;
+            inBands(n, [a, f, mode](std::size_t b, std::size_t e) { wide::affineU16(a + b, e - b, f.mul, f.add, mode); });
+            return;
+        }
+    }
+#endif
+    (void)affine;
     if constexpr (SmallUnsigned<A>) {
         constexpr V top = static_cast<V>(std::numeric_limits<A>::max());
         const V r0 = op(V(0)), r1 = op(top);
@@ -100,11 +126,17 @@ void scalarOp(A* a, double value, std::size_t n)
         if constexpr (std::is_same_v<V, float>) {
             // Multiply in float; a reciprocal keeps the loop a plain product.
             const V f = static_cast<V>(O == Op::Mul ? value : 1.0 / value);
-            mapPixels(a, n, [f](V x) { return x * f; });
+            const Affine affine{static_cast<float>(f), 0.0f};
+            mapPixels(a, n, [f](V x) { return x * f; }, &affine);
             return;
         }
     }
     const V v = static_cast<V>(value);
+    if constexpr (std::is_same_v<V, float> && (O == Op::Add || O == Op::Sub)) {
+        const Affine affine{1.0f, O == Op::Add ? static_cast<float>(v) : -static_cast<float>(v)};
+        mapPixels(a, n, [v](V x) { return apply<O, V>(x, v); }, &affine);
+        return;
+    }
     mapPixels(a, n, [v](V x) { return apply<O, V>(x, v); });
 }
 
@@ -115,7 +147,9 @@ bool runImageOp(HXSDataTypes ta, void* a, HXSDataTypes tb, const void* b, std::s
         using A = decltype(x);
         dispatchPixel(tb, [&](auto y) {
             using B = decltype(y);
-            imageOp<O>(static_cast<A*>(a), static_cast<const B*>(b), n);
+            A* pa = static_cast<A*>(a);
+            const B* pb = static_cast<const B*>(b);
+            inBands(n, [pa, pb](std::size_t begin, std::size_t end) { imageOp<O>(pa + begin, pb + begin, end - begin); });
         });
     });
 }
@@ -194,8 +228,9 @@ CILImage operator-(long value, const CILImage& image)
         using T = decltype(tag);
         using V = Calc<T>;
         const V v = static_cast<V>(value);
+        const Affine affine{-1.0f, static_cast<float>(v)};
         mapPixels(static_cast<T*>(result.get_data()), pixelCount(result.getWidth(), result.getHeight()),
-                  [v](V x) { return v - x; });
+                  [v](V x) { return v - x; }, std::is_same_v<V, float> ? &affine : nullptr);
     });
     result.RefreshImageStats();
     result.setGLBufferDirty();

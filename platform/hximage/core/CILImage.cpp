@@ -2,6 +2,7 @@
 
 #include "hximage/CILImage.h"
 
+#include "core/PixelBuffer_p.h"
 #include "core/PixelDispatch_p.h"
 
 #include <algorithm>
@@ -124,6 +125,19 @@ CILImage CILImage::withoutPixels() const
     copy.m_tiffPath = m_tiffPath;
     copy.m_pageCount = m_pageCount;
     return copy;
+}
+
+CILImage::Buffer CILImage::outputBuffer(CILImage& out, HXSDataTypes type, long w, long h) const
+{
+    if (&out != this && out.m_data && out.m_type == type && out.m_width == w && out.m_height == h)
+        return std::move(out.m_data);
+    return newPixelBuffer(type, w, h);
+}
+
+void CILImage::restoreBuffer(CILImage& out, Buffer buffer)
+{
+    if (buffer && !out.m_data)
+        out.m_data = std::move(buffer);
 }
 
 void CILImage::setCompositeSize(long width, long height)

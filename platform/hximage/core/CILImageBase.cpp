@@ -7,6 +7,8 @@
 
 #include "core/PixelBuffer_p.h"
 #include "core/PixelDispatch_p.h"
+#include "core/WideKernels_p.h"
+#include "parallel/Bands_p.h"
 #include "statistics/StatsKernels_p.h"
 
 #include <algorithm>
@@ -38,6 +40,19 @@ template <typename S, typename D>
 void convertPixels(const S* src, D* dst, std::size_t n)
 {
     using V = Calc2<S, D>;
+#if HXIMAGE_WIDE_KERNELS
+    if constexpr (std::is_same_v<S, uint16_t> && std::is_same_v<D, float>) {
+        if (useWide()) {
+            wide::u16ToFloat(src, dst, n);
+            return;
+        }
+    } else if constexpr (std::is_same_v<S, float> && std::is_same_v<D, uint16_t>) {
+        if (useWide()) {
+            wide::floatToU16(src, dst, n, U16Store::Full);
+            return;
+        }
+    }
+#endif
     if constexpr (SmallUnsigned<D> && std::is_floating_point_v<S>) {
         // Floats into 8- or 16-bit pixels, in blocks: a block whose values all lie in the target's
         // range converts without clamps (the same values, in fewer instructions).
@@ -231,10 +246,15 @@ bool CILImageBase::convertType(HXSDataTypes type, const double* range)
             using D = decltype(d);
             const S* src = reinterpret_cast<const S*>(m_data.get());
             D* dst = reinterpret_cast<D*>(buffer.get());
-            if (range)
-                convertClamped(src, dst, n, range[0], range[1]);
-            else
-                convertPixels(src, dst, n);
+            // Pixels are independent: large images convert in bands.
+            const std::size_t bands = bandCount(n, BandKind::Streaming);
+            runBands(bands, [&](std::size_t b) {
+                const std::size_t begin = bandStart(b, bands, n), end = bandStart(b + 1, bands, n);
+                if (range)
+                    convertClamped(src + begin, dst + begin, end - begin, range[0], range[1]);
+                else
+                    convertPixels(src + begin, dst + begin, end - begin);
+            }, n, BandKind::Streaming);
         });
     });
     adopt(std::move(buffer), type, m_width, m_height);

@@ -23,7 +23,8 @@ bool bufferBytes(HXSDataTypes type, long w, long h, std::size_t& bytes);
 /// megabytes and more are aligned to 2 MiB and offered transparent huge pages where the system
 /// has them: a fresh image is then mapped in 2 MiB steps instead of one page fault per 4 KiB,
 /// which costs far less on first touch (most of all under virtualisation) and eases the TLB
-/// while the image is processed.
+/// while the image is processed. Large buffers freed by the library are kept in a small bounded
+/// cache and handed out again for the next request of the same size, already mapped.
 PixelBuffer newBuffer(std::size_t bytes, bool zero = false);
 
 /// A new pixel buffer for w x h pixels of \a type (zeroed when \a zero); null for a bad type or

@@ -24,7 +24,7 @@ int CILImage::crop(CILImage& out, long x1, long y1, long x2, long y2) const
     if (left > right || top > bottom)
         return 1;
     const long w = right - left + 1, h = bottom - top + 1;
-    auto data = newPixelBuffer(m_type, w, h);
+    auto data = outputBuffer(out, m_type, w, h);
     if (!data)
         return 1;
     const std::size_t bpp = static_cast<std::size_t>(get_reqsizefortype(m_type));

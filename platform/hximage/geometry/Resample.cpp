@@ -8,6 +8,7 @@
 
 #include "core/PixelBuffer_p.h"
 #include "core/PixelDispatch_p.h"
+#include "core/WideKernels_p.h"
 #include "parallel/Bands_p.h"
 
 #include <algorithm>
@@ -99,9 +100,10 @@ void separable(const S* src, long sw, long, D* dst, long dw, long dh, const Weig
     const std::size_t cdw = static_cast<std::size_t>(dw), csw = static_cast<std::size_t>(sw);
     // Sums of unsigned pixels with the (positive) weights are never negative or NaN.
     const auto put = [](V v) { return SmallUnsigned<S> ? storeNonNegative<D>(v) : store<D>(v); };
-    // Rows in the computing type end in RowPad zeros, so that a pair of neighbours (or four values
-    // from the last columns on) can be read at the last column (see adjacent below).
-    constexpr std::size_t RowPad = 4;
+    // Rows in the computing type end in RowPad zeros, so that a pair of neighbours (or four or
+    // eight values from the last columns on) can be read at the last column (see adjacent below).
+    constexpr std::size_t RowPad = 8;
+    [[maybe_unused]] const bool wideUnits = useWide();
     std::vector<V> row(csw + RowPad, V(0));
     std::vector<V> wxv(wx.weight.begin(), wx.weight.end());
     // When every output pixel has at most two taps, flatten them into plain tables.
@@ -159,6 +161,30 @@ void separable(const S* src, long sw, long, D* dst, long dw, long dh, const Weig
         }
     }
 #endif
+    // With the wide units, eight outputs at a time: one load of eight neighbouring source values
+    // and two lane permutations give the eight pairs, when the first taps of the eight outputs lie
+    // within six columns (enlarging by about 1.2 or more). Per group: the first source column and
+    // the eight offsets from it.
+    std::vector<long> wideBase;
+    std::vector<int32_t> wideIndex;
+#if HXIMAGE_WIDE_KERNELS
+    if constexpr (std::is_same_v<V, float>) {
+        bool fits = wideUnits && adjacent && cdw >= 8;
+        const std::size_t groups = cdw / 8;
+        for (std::size_t g = 0; g < groups && fits; ++g)
+            for (std::size_t k = 0; k < 8; ++k)
+                fits = fits && i0s[8 * g + k] >= i0s[8 * g] && i0s[8 * g + k] - i0s[8 * g] <= 6;
+        if (fits) {
+            wideBase.resize(groups);
+            wideIndex.resize(8 * groups);
+            for (std::size_t g = 0; g < groups; ++g) {
+                wideBase[g] = static_cast<long>(i0s[8 * g]);
+                for (std::size_t k = 0; k < 8; ++k)
+                    wideIndex[8 * g + k] = static_cast<int32_t>(i0s[8 * g + k] - i0s[8 * g]);
+            }
+        }
+    }
+#endif
     // Scratch of one thread: a converted source row (csw + RowPad values, the last ones 0) and
     // gathered taps (2 * cdw values).
     const std::size_t scratchSize = csw + RowPad + (twoTaps ? 2 * cdw : 0);
@@ -174,10 +200,37 @@ void separable(const S* src, long sw, long, D* dst, long dw, long dh, const Weig
             s = in; // already in the computing type (the pairs below are only read for unsigned pixels)
         } else {
             V* c = work;
-            for (std::size_t x = 0; x < csw; ++x)
-                c[x] = static_cast<V>(in[x]);
+#if HXIMAGE_WIDE_KERNELS
+            if constexpr (std::is_same_v<std::remove_cv_t<std::remove_pointer_t<decltype(in)>>, uint16_t>
+                          && std::is_same_v<V, float>) {
+                if (wideUnits)
+                    wide::u16ToFloat(in, c, csw);
+                else
+                    for (std::size_t x = 0; x < csw; ++x)
+                        c[x] = static_cast<V>(in[x]);
+            } else
+#endif
+            {
+                for (std::size_t x = 0; x < csw; ++x)
+                    c[x] = static_cast<V>(in[x]);
+            }
             s = c;
         }
+#if HXIMAGE_WIDE_KERNELS
+        if constexpr (std::is_same_v<V, float>) {
+            if (!wideBase.empty()) {
+                // The same products and sums as the pairs below, eight outputs at a time.
+                const std::size_t groups = wideBase.size();
+                wide::pairsByGroups(s, wideBase.data(), wideIndex.data(), w0s.data(), w1s.data(), out, groups);
+                const std::size_t* a = i0s.data();
+                const V* wa = w0s.data();
+                const V* wb = w1s.data();
+                for (std::size_t x = 8 * groups; x < cdw; ++x)
+                    out[x] = wa[x] * s[a[x]] + wb[x] * s[a[x] + 1];
+                return;
+            }
+        }
+#endif
 #if defined(__SSSE3__)
         if constexpr (std::is_same_v<V, float>) {
             if (!groupBase.empty()) {
@@ -256,10 +309,13 @@ void separable(const S* src, long sw, long, D* dst, long dw, long dh, const Weig
         // resampled horizontally once into a two-row cache, then output rows blend two cached rows.
         // Large outputs run in bands of output rows, each with its own cache and scratch; every
         // output row is computed the same way in any band.
-        const std::size_t bands = std::min(static_cast<std::size_t>(dh), bandCount(cdw * static_cast<std::size_t>(dh)));
+        const std::size_t bands = std::min(static_cast<std::size_t>(dh), bandCount(cdw * static_cast<std::size_t>(dh), BandKind::Compute));
         const std::size_t perBand = 2 * cdw + scratchSize;
         std::vector<V> bandWork(bands * perBand, V(0));
-        auto blendRows = [&](auto store) {
+        // \a mode names the clamps of \a store for the wide kernel of 16-bit outputs.
+        auto blendRows = [&](auto store, U16Store mode) {
+            [[maybe_unused]] const bool wideStore = wideUnits && std::is_same_v<D, uint16_t> && std::is_same_v<V, float>;
+            (void)mode;
             runBands(bands, [&](std::size_t band) {
                 V* cache = bandWork.data() + band * perBand;
                 V* work = cache + 2 * cdw;
@@ -281,6 +337,23 @@ void separable(const S* src, long sw, long, D* dst, long dw, long dh, const Weig
                     const std::size_t k1 = wy.start[static_cast<std::size_t>(y) + 1];
                     D* d = dst + static_cast<std::size_t>(y) * cdw;
                     const V w0 = static_cast<V>(wy.weight[k0]);
+#if HXIMAGE_WIDE_KERNELS
+                    if constexpr (std::is_same_v<D, uint16_t> && std::is_same_v<V, float>) {
+                        if (wideStore) {
+                            if (k1 - k0 == 1) {
+                                wide::blendU16(rowOf(wy.index[k0]), nullptr, w0, 0.0f, d, cdw, mode);
+                            } else {
+                                const long i0 = wy.index[k0], i1 = wy.index[k0 + 1];
+                                const V* a = rowOf(std::min(i0, i1));
+                                const V* b = rowOf(std::max(i0, i1));
+                                if (i0 > i1)
+                                    std::swap(a, b);
+                                wide::blendU16(a, b, w0, static_cast<V>(wy.weight[k0 + 1]), d, cdw, mode);
+                            }
+                            continue;
+                        }
+                    }
+#endif
                     if (k1 - k0 == 1) {
                         const V* a = rowOf(wy.index[k0]);
                         for (std::size_t x = 0; x < cdw; ++x)
@@ -314,12 +387,12 @@ void separable(const S* src, long sw, long, D* dst, long dw, long dh, const Weig
                     top = std::max(top, k1 - k0 == 1 ? w0 * row : w0 * row + static_cast<V>(wy.weight[k0 + 1]) * row);
                 }
                 if (top <= static_cast<V>(std::numeric_limits<D>::max())) {
-                    blendRows([](V v) { return storeInRange<D>(v); });
+                    blendRows([](V v) { return storeInRange<D>(v); }, U16Store::InRange);
                     return;
                 }
             }
         }
-        blendRows(put);
+        blendRows(put, SmallUnsigned<S> ? U16Store::NonNegative : U16Store::Full);
         return;
     }
     for (long y = 0; y < dh; ++y) {
@@ -562,7 +635,7 @@ int CILImage::rebin(int newBinning, CILImage& out, bool average) const
     if (dw < 1 || dh < 1)
         return 1;
     const HXSDataTypes dtype = average ? m_type : sumType(m_type, true);
-    auto data = newPixelBuffer(dtype, dw, dh);
+    auto data = outputBuffer(out, dtype, dw, dh);
     if (!data)
         return 34;
     const long fi = std::lround(f);
@@ -574,6 +647,7 @@ int CILImage::rebin(int newBinning, CILImage& out, bool average) const
                          areaWeights(m_width, dw, f, average), areaWeights(m_height, dh, f, average));
         }
     } catch (const std::bad_alloc&) {
+        restoreBuffer(out, std::move(data));
         return 34;
     }
     CILImage result = withoutPixels();

@@ -289,7 +289,8 @@ void countBins(const T* p, std::size_t n, const unsigned char* mask, double min,
     }
     if (!done) {
         const std::size_t perBand = slots * (sizeof(uint64_t) + Parts * sizeof(uint32_t));
-        const std::size_t bands = std::max<std::size_t>(1, std::min(bandCount(n), BandScratchBudget / perBand));
+        const std::size_t bands =
+            std::max<std::size_t>(1, std::min(bandCount(n, BandKind::Compute), BandScratchBudget / perBand));
         std::vector<std::vector<uint64_t>> bandSums(bands, std::vector<uint64_t>(slots, 0));
         std::vector<std::vector<uint32_t>> scratch(bands);
         auto count = [&](auto block) {

@@ -90,7 +90,7 @@ struct BlockParts {
 template <typename F>
 void forBlocks(std::size_t blocks, F&& block)
 {
-    const std::size_t bands = std::min(blocks, bandCount(blocks * BlockSize));
+    const std::size_t bands = std::min(blocks, bandCount(blocks * BlockSize, BandKind::Compute));
     runBands(bands, [&](std::size_t band) {
         const std::size_t end = bandStart(band + 1, bands, blocks);
         for (std::size_t b = bandStart(band, bands, blocks); b < end; ++b)

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-
 namespace hxtest {
 
 void writeFile(const QString& path, const QByteArray& bytes)

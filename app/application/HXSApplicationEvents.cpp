@@ -1,0 +1,154 @@
+// Input blocking, close and quit requests, messages of a second instance, and window enabling.
+
+#include "application/HXSApplication.h"
+#include "application/HXSApplicationRules.h"
+
+#include "application/HXSMainWindow.h"
+#include "mainmenu/HXSMainMenu.h"
+#include "workspace/HXSWorkSpace.h"
+
+#include "hxcore/windows/HXSChildWindow.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/process/CHXSStatusProgressBar.h"
+
+#include <QCloseEvent>
+#include <QDebug>
+#include <QToolBar>
+
+namespace hxapp {
+
+QString downloadRequestOf(const QString& strMessage, const QString& strProgramPath)
+{
+    if (strMessage.contains(QLatin1String("-bkgacquisition"), Qt::CaseInsensitive))
+        return QString();
+    if (strMessage.isEmpty() || !strMessage.contains(QLatin1String("http://"), Qt::CaseInsensitive))
+        return QString();
+    QString strRequest = strMessage.trimmed();
+    if (!strProgramPath.isEmpty())
+        strRequest.remove(strProgramPath, Qt::CaseInsensitive);
+    strRequest = strRequest.trimmed();
+    return strRequest.isEmpty() ? QString() : strRequest;
+}
+
+} // namespace hxapp
+
+namespace {
+
+bool isUserInput(QEvent::Type eType)
+{
+    switch (eType) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Enter:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool CHXSApplication::notify(QObject* pReceiver, QEvent* pEvent)
+{
+    if (CHXProcess::getDisableUserInteraction() && isUserInput(pEvent->type())) {
+        const QPointer<CHXSStatusProgressBar> pBar = CHXProcess::getStatusProgressBar();
+        QObject* pCancel = pBar ? pBar->findChild<QObject*>(QStringLiteral("m_pCancel")) : nullptr;
+        if (pCancel && pReceiver == pCancel)
+            return QApplication::notify(pReceiver, pEvent);
+        return true;
+    }
+    const bool bResult = QApplication::notify(pReceiver, pEvent);
+    if (m_bAppClosing && pEvent->type() == QEvent::Close && !pEvent->isAccepted()) {
+        qDebug() << "For the case when event closing was declined..";
+        m_bAppClosing = false;
+        emit updateAppClosingStatus(false);
+    }
+    return bResult;
+}
+
+bool CHXSApplication::requestClose()
+{
+    // Once the main window agreed to close, later close requests (Qt closes every window on the
+    // way out) are answered without running the shut-down again.
+    if (m_bCloseAccepted)
+        return true;
+    if (!CHXUtilityFns::canClose() || CHXProcess::getDisableUserInteraction()) {
+        emit updateAppClosingStatus(false);
+        return false;
+    }
+    m_bAppClosing = true;
+    setAppClosingStarted(true);
+    emit updateAppClosingStatus(true);
+    QCloseEvent oClose;
+    if (m_pMainMenu)
+        m_pMainMenu->handleCloseEvent(&oClose);
+    if (oClose.isAccepted()) {
+        m_bCloseAccepted = true;
+        return true;
+    }
+    m_bAppClosing = false;
+    emit updateAppClosingStatus(false);
+    return false;
+}
+
+bool CHXSApplication::event(QEvent* pEvent)
+{
+    if (pEvent->type() != QEvent::Close && pEvent->type() != QEvent::Quit)
+        return QApplication::event(pEvent);
+    if (requestClose())
+        return QApplication::event(pEvent);
+    pEvent->ignore();
+    return true;
+}
+
+void CHXSApplication::activateAppMainWindow(const QString& strMessage)
+{
+    // A message of a second start brings the main window to the front.
+    if (m_pToolBarFrame) {
+        m_pToolBarFrame->show();
+        m_pToolBarFrame->raise();
+        m_pToolBarFrame->activateWindow();
+    }
+    const QString strRequest = hxapp::downloadRequestOf(strMessage, applicationFilePath());
+    if (!strRequest.isNull())
+        emit startTessalyDownload(strRequest);
+}
+
+void CHXSApplication::closeApp()
+{
+    if (m_pMainMenu)
+        m_pMainMenu->closeApp();
+}
+
+void CHXSApplication::setAppClosingStarted(bool bClosing)
+{
+    m_bAppClosingStarted = bClosing;
+    emit appClosingStarted();
+}
+
+void CHXSApplication::onSetEnabledWindows(bool bValue)
+{
+    for (QWidget* pWidget : {static_cast<QWidget*>(m_pMainMenu), static_cast<QWidget*>(m_pWorkSpace),
+                             static_cast<QWidget*>(m_pMainToolBar), static_cast<QWidget*>(m_pUnitsToolBar),
+                             static_cast<QWidget*>(m_pLogoutToolBar.data())}) {
+        if (pWidget)
+            pWidget->setEnabled(bValue);
+    }
+}
+
+void CHXSApplication::restoreActiveWindowIfMaximized()
+{
+    CHXSChildWindow* pActive = getActiveChildWindow();
+    if (pActive && pActive->isMaximized()) {
+        int nWidth = 0;
+        int nHeight = 0;
+        CHXPreference::getWindowsPreferredSize(nWidth, nHeight, pActive->getIsSequenceWindow());
+        pActive->resize(nWidth, nHeight);
+    }
+}

@@ -1,0 +1,284 @@
+// The application's start-up and shut-down sequence.
+
+#include "application/HXSApplication.h"
+
+#include "activity/HXSActivityWindow.h"
+#include "application/HXSCommandLine.h"
+#include "application/HXSMainWindow.h"
+#include "mainmenu/HXSMainMenu.h"
+#include "platform/AppDelegate.h"
+#include "platform/HXSWindowTopFilter.h"
+#include "workspace/HXSWorkSpace.h"
+
+#include "hxtoolkit/app/CHXPreferenceSignal.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/dialogs/CHXSUserIDDialog.h"
+#include "hxtoolkit/log/CHXSLog.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/preferences/CPLPreferenceManager.h"
+#include "hxtoolkit/preferences/CPLPreferenceUser.h"
+#include "hxtoolkit/settings/CHXSSettings.h"
+#include "hxtoolkit/status/CHXSErrorHandler.h"
+
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QSplashScreen>
+#include <QMdiSubWindow>
+#include <QThread>
+#include <QTimer>
+
+// Whether the splash screen is up; the main menu's user chooser waits while it is.
+bool m_bIsSplashVisible = false;
+
+namespace {
+
+const QString kStartupChoice = QStringLiteral("Startup");
+
+} // namespace
+
+// ---- Command line ---------------------------------------------------------------------------------
+
+QString CHXSApplication::getCmdLineArgument(int nPosition) const
+{
+    return hxapp::commandLineArgument(arguments(), nPosition);
+}
+
+bool CHXSApplication::isPathValid(const QString& strPath)
+{
+    return hxapp::isExistingPath(strPath);
+}
+
+ESTATUS CHXSApplication::parseSLAParams()
+{
+    hxapp::SCommandLine oLine;
+    const int nResult = hxapp::parseSwitches(arguments(), oLine);
+    if (nResult == 1) {
+        m_strCmdLinePath = oLine.strPath;
+        if (oLine.bPluginMode) {
+            m_bPluginMode = true;
+            emit updateSLAPluginStatus(true);
+        }
+    }
+    return static_cast<ESTATUS>(nResult);
+}
+
+ESTATUS CHXSApplication::parseCommandLineParams()
+{
+    const hxapp::SCommandLine oLine = hxapp::parseCommandLine(arguments());
+    m_strCmdLinePath = oLine.strPath;
+    if (oLine.bPluginMode) {
+        m_bPluginMode = true;
+        emit updateSLAPluginStatus(true);
+    }
+    return oLine.eStatus;
+}
+
+// ---- Splash -----------------------------------------------------------------------------------------
+
+ESTATUS CHXSApplication::showSplash()
+{
+    if (m_bPluginMode)
+        return HXS_NO_PROBLEM;
+    if (!m_pSplash) {
+        m_pSplash = new QSplashScreen(QPixmap(QStringLiteral(":/Resource/splash.png")));
+        m_pSplash->move(QGuiApplication::primaryScreen()->geometry().center() - m_pSplash->rect().center());
+    }
+    m_pSplash->show();
+    m_bIsSplashVisible = true;
+    return HXS_NO_PROBLEM;
+}
+
+void CHXSApplication::hideSplash()
+{
+    if (m_bIsSplashVisible && m_pSplash) {
+        if (QWidget* pMain = m_pToolBarFrame)
+            m_pSplash->finish(pMain);
+        m_pSplash->deleteLater();
+        m_pSplash = nullptr;
+    }
+    m_bIsSplashVisible = false;
+}
+
+void CHXSApplication::showSplashMessage(const QString& strMessage)
+{
+    if (m_pSplash)
+        m_pSplash->showMessage(strMessage, Qt::AlignHCenter | Qt::AlignBottom, Qt::black);
+}
+
+void CHXSApplication::splashWait()
+{
+    if (!m_bSplashWait)
+        return;
+    const int nRemaining = hxapp::splashRemainingMs(m_oStartClock.elapsed());
+    if (nRemaining <= 0)
+        return;
+    processEvents(QEventLoop::ExcludeUserInputEvents);
+    const int nLeft = hxapp::splashRemainingMs(m_oStartClock.elapsed());
+    if (nLeft > 0)
+        QThread::msleep(static_cast<unsigned long>(nLeft));
+}
+
+// ---- Start-up -----------------------------------------------------------------------------------------
+
+ESTATUS CHXSApplication::initInstance()
+{
+    m_pAppDelegate = std::make_unique<AppDelegate>(m_strContentFolder);
+    const ESTATUS eCommandLine = parseCommandLineParams();
+    m_oStartClock.start();
+    ESTATUS eStatus = showSplash();
+    if (eStatus != HXS_NO_PROBLEM)
+        return eStatus;
+    loadMacRegistryEntries();
+    showSplashMessage(tr("Creating widgets..."));
+    eStatus = setMainWidgetClass();
+    if (eStatus == HXS_NO_PROBLEM)
+        eStatus = createWidgets();
+    if (eStatus == HXS_NO_PROBLEM)
+        eStatus = showAppWindow(eCommandLine);
+    if (eStatus != HXS_NO_PROBLEM) {
+        hideSplash();
+        return eStatus;
+    }
+    processEvents();
+    showSplashMessage(tr("Loading Plugins..."));
+    m_pMainMenu->loadPlugins();
+    splashWait();
+    hideSplash();
+
+    eStatus = loadPreferences();
+    if (eStatus != HXS_NO_PROBLEM)
+        return eStatus;
+    initStatusProgressBar();
+    eStatus = loadCustomizedUserSettings();
+    if (eStatus != HXS_NO_PROBLEM)
+        return eStatus;
+
+    CHXPreferenceSignal* pSignals = CHXPreference::getSignalHandler();
+    connect(pSignals, SIGNAL(colorTableChoices(bool)), this, SLOT(updateColorTableChoices(bool)));
+    connect(pSignals, SIGNAL(ROILineColorChoices()), this, SLOT(updateROILineColorChoices()));
+    CHXSSettings* pSettings = CHXPreference::getSettings();
+    signalAdvancedOptionChanged(CHXPreference::getActiveUser() && pSettings && pSettings->isAdvancedOptionChecked());
+    connect(pSignals, SIGNAL(printImage(QPixmap,bool)), m_pMainMenu, SLOT(printResult(QPixmap,bool)));
+    pSignals->signalROILineColorChange();
+    connect(QGuiApplication::instance(), SIGNAL(screenAdded(QScreen*)), this, SLOT(updateDualMonitorToolButton()));
+    updateDualMonitorToolButton();
+    m_pMainMenu->connectPreferenceTabs();
+    m_pMainMenu->abouToShowToolPluginMenuItem();
+    return HXS_NO_PROBLEM;
+}
+
+ESTATUS CHXSApplication::setMainWidgetClass()
+{
+    m_pMainMenu = new CHXSMainMenu(nullptr);
+    m_pMainMenu->setObjectName(QStringLiteral("mainmenu"));
+    m_pMainMenu->setWindowIcon(CHXUtilityFns::appIcon());
+    CHXSMainWindow* pFrame = getMacToolBarFrame();
+    pFrame->setMenuBar(m_pMainMenu);
+    pFrame->setWindowIcon(CHXUtilityFns::appIcon());
+    m_pWindowTopFilter->setExemptWindow(pFrame);
+    if (CHXSLog* pLog = getLogObject())
+        connect(pLog, SIGNAL(statusBarMessage(QString)), this, SLOT(setStatusBarMessage(QString)));
+    m_oUserStatusLabel.resize(m_oUserStatusLabel.width(), 10);
+    connect(CHXPreference::getSignalHandler(), SIGNAL(activeUserChanged()), this, SLOT(updateUserStatusLabel()));
+    getActivityWindow();
+    return HXS_NO_PROBLEM;
+}
+
+ESTATUS CHXSApplication::createWidgets()
+{
+    showSplashMessage(tr("Creating workspace..."));
+    m_pWorkSpace = new CHXSWorkSpace(getMacToolBarFrame());
+    m_pWorkSpace->setObjectName(QStringLiteral("workspace"));
+    getMacToolBarFrame()->setCentralWidget(m_pWorkSpace);
+    m_pWorkSpace->setMaximumHeight(0);
+    showSplashMessage(tr("Initializing widgets..."));
+    showSplashMessage(tr("Initializing actions..."));
+    const ESTATUS eMenus = static_cast<ESTATUS>(m_pMainMenu->initInstance());
+    if (eMenus != HXS_NO_PROBLEM)
+        return eMenus;
+    const ESTATUS eToolBar = createToolBar();
+    m_pMainMenu->showChildMenu(false);
+    return eToolBar;
+}
+
+ESTATUS CHXSApplication::showAppWindow(ESTATUS eCommandLineStatus)
+{
+    if (!CHXSMainMenu::getWorkSpace())
+        return HXS_INVALID_POINTER;
+    if (!m_bPluginMode) {
+        getToolPalette();
+        if (eCommandLineStatus != HXS_NO_PROBLEM) {
+            hideSplash();
+            CHXSErrorHandler::errorMessage(m_pMainMenu, eCommandLineStatus, QString());
+        }
+    }
+    m_bAppLoaded = true;
+    emit signalAppLoaded(true);
+    return HXS_NO_PROBLEM;
+}
+
+ESTATUS CHXSApplication::loadPreferences()
+{
+    return CHXPreference::loadPreferences();
+}
+
+ESTATUS CHXSApplication::loadCustomizedUserSettings()
+{
+    CPLPreferenceManager* pManager = CHXPreference::getPreferenceManager();
+    if (pManager && !pManager->getActiveUser()) {
+        CHXSUserIDDialog::registerAsUserSelectionPrompt();
+        pManager->selectUser(QString());
+    }
+    if (isAppClosingStarted())
+        return HXS_QUIET_END;
+    CHXPreference::getSignalHandler()->signalUserChanged();
+    CHXPreference::readUserTxtFile();
+    CHXPreference::initialize3DViewPreferences();
+    if (CHXSSettings* pSettings = CHXPreference::getSettings())
+        m_strRecentPath = pSettings->getRecentFilePath();
+    if (m_pActivityWindow) {
+        CHXSSettings* pSettings = CHXPreference::getSettings();
+        const bool bShow = CHXPreference::getActiveUser() && pSettings
+                           && pSettings->getCustomizeInfo()->m_strShowActivityBar == kStartupChoice;
+        m_pActivityWindow->setVisible(bShow);
+    }
+    updateColorTableChoices(false);
+    return HXS_NO_PROBLEM;
+}
+
+// ---- Shut-down ----------------------------------------------------------------------------------------
+
+void CHXSApplication::exitInstance()
+{
+    if (m_pWorkSpace) {
+        const QList<QMdiSubWindow*> lstWindows = m_pWorkSpace->subWindowList(QMdiArea::CreationOrder);
+        for (QMdiSubWindow* pWindow : lstWindows) {
+            if (QWidget* pWidget = pWindow->widget())
+                pWidget->hide();
+            processEvents();
+        }
+    }
+    exitGraphWindows();
+    if (m_pMainMenu) {
+        const int nStatus = m_pMainMenu->exitInstance();
+        if (nStatus != HXS_NO_PROBLEM)
+            CHXSErrorHandler::errorMessage(nullptr, static_cast<ESTATUS>(nStatus), QString());
+    }
+    if (CPLPreferenceUser* pUser = CHXPreference::getActiveUser()) {
+        CHXPreference::writeUserTxtFile();
+        pUser->saveData();
+    }
+    CHXPreference::clearPreferences();
+}
+
+void CHXSApplication::quitHXApp()
+{
+    QTimer::singleShot(100, this, &QCoreApplication::quit);
+}
+
+void CHXSApplication::updateDualMonitorToolButton() {}
+
+void CHXSApplication::onCoolerPowerOffClosed(bool) {}
+
+void CHXSApplication::setStatusBarMessage(QString) {}

@@ -1,0 +1,459 @@
+// The windows the application owns once per program, the graph-window slots, the wiring of data
+// windows, and the requests of palettes and plug-ins.
+
+#include "application/HXSApplication.h"
+
+#include "application/HXSMainWindow.h"
+#include "graphs/HXSHistogramWindow.h"
+#include "graphs/HXSProfileWindow.h"
+#include "mainmenu/HXSMainMenu.h"
+#include "workspace/HXSWindowConnections.h"
+#include "workspace/HXSWorkSpace.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/windows/HXSChildWindow.h"
+#include "hxcore/windows/HXSImageWindow.h"
+#include "hxtoolkit/app/CHXPreferenceSignal.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/process/CHXSStatusProgressBar.h"
+#include "hxtoolkit/status/CHXSErrorHandler.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QToolBar>
+
+// ---- Windows made on first use ----------------------------------------------------------------
+// Each getter answers null until the program has the window's class; every caller checks.
+
+CHXSToolPalette* CHXSApplication::getToolPalette()
+{
+    return nullptr;
+}
+
+CHXSClickPalette* CHXSApplication::getClickInfoBrowser()
+{
+    return nullptr;
+}
+
+CHXSKineticPlotWindow* CHXSApplication::getKineticPlotWnd()
+{
+    return nullptr;
+}
+
+CHXS3DPlotWindow* CHXSApplication::get3DPlotWnd()
+{
+    return nullptr;
+}
+
+CHXSHistogramWindow* CHXSApplication::getHistogramWnd()
+{
+    if (!m_pHistogramWnd) {
+        auto* pWindow = new CHXSHistogramWindow(nullptr, "HistogramWindow", Qt::WindowFlags());
+        if (pWindow->initInstance() != 0) {
+            delete pWindow;
+            return nullptr;
+        }
+        pWindow->hide();
+        connect(pWindow, SIGNAL(preClose()), this, SLOT(histogramCloseEvent()));
+        pWindow->reparentWindow();
+        m_pHistogramWnd = pWindow;
+    }
+    return m_pHistogramWnd;
+}
+
+int CHXSApplication::updateHistogram(CILHistogram& histogram)
+{
+    CHXSChildWindow* pWindow = getActiveChildWindow();
+    return pWindow ? pWindow->displayHistogram(&histogram, false) : 0;
+}
+
+void CHXSApplication::fullModeHistogram(CILHistogram& histogram)
+{
+    if (CHXSChildWindow* pWindow = getActiveChildWindow())
+        pWindow->setHistogramFullMode(&histogram);
+}
+
+CHXSProfileWindow* CHXSApplication::getProfileWnd()
+{
+    if (!m_pProfileWnd) {
+        auto* pWindow = new CHXSProfileWindow(nullptr, "Line Profile Window", Qt::WindowFlags());
+        if (pWindow->initInstance() != 0) {
+            delete pWindow;
+            return nullptr;
+        }
+        pWindow->hide();
+        connect(pWindow, SIGNAL(preClose()), this, SLOT(profileCloseEvent()));
+        pWindow->reparentWindow();
+        m_pProfileWnd = pWindow;
+    }
+    return m_pProfileWnd;
+}
+
+void CHXSApplication::exitGraphWindows()
+{
+    auto end = [](auto*& pWindow) {
+        if (!pWindow)
+            return;
+        const int nStatus = pWindow->exitInstance();
+        if (nStatus != HXS_NO_PROBLEM)
+            CHXSErrorHandler::errorMessage(nullptr, static_cast<ESTATUS>(nStatus), QString());
+        delete pWindow;
+        pWindow = nullptr;
+    };
+    end(m_pHistogramWnd);
+    end(m_pProfileWnd);
+}
+
+CHXSROIPropertiesDlg* CHXSApplication::getRoiPropertiesWnd()
+{
+    return nullptr;
+}
+
+CHXS3DROIPropertiesDlg* CHXSApplication::get3DROIPropertiesDlg()
+{
+    return nullptr;
+}
+
+CHXSROIMeasurementsDlg* CHXSApplication::getMeasurementsWnd()
+{
+    return nullptr;
+}
+
+CHXSBrowseDlg* CHXSApplication::getBrowseDialog()
+{
+    return nullptr;
+}
+
+CHXSSpumBrowseDlg* CHXSApplication::getSpumBrowseDialog()
+{
+    return nullptr;
+}
+
+void CHXSApplication::addWidgetToWorkSpace(QWidget* pWidget)
+{
+    if (!m_pWorkSpace)
+        return;
+    m_pWorkSpace->getTBDlgList()->append(pWidget);
+    m_pWorkSpace->setWidgetList(pWidget);
+}
+
+void CHXSApplication::hideAllGraphWindows()
+{
+    if (m_pProfileWnd)
+        m_pProfileWnd->hide();
+    emit hideGraphWindows();
+}
+
+void CHXSApplication::onSignalChildWindowClosed() {}
+
+void CHXSApplication::histogramCloseEvent() {}
+
+void CHXSApplication::kineticPlotCloseEvent() {}
+
+void CHXSApplication::on3DPlotWindowCloseEvent() {}
+
+void CHXSApplication::profileCloseEvent() {}
+
+void CHXSApplication::roiPropsWindowCloseEvent() {}
+
+// ---- Graph-window slots -------------------------------------------------------------------------------
+
+void CHXSApplication::onKineticPlotClick(bool) {}
+
+void CHXSApplication::on3DPlotClick(bool) {}
+
+void CHXSApplication::onLineProfileClick(bool bOn)
+{
+    if (!getActiveChildWindow())
+        return;
+    if (CHXSProfileWindow* pWindow = getProfileWnd()) {
+        if (bOn) {
+            pWindow->updateWindow();
+            pWindow->showNormal();
+            pWindow->move(0, 70);
+        } else {
+            pWindow->close();
+        }
+    }
+}
+
+void CHXSApplication::onHistogramClick(bool bOn)
+{
+    CHXSChildWindow* pChild = getActiveChildWindow();
+    if (!pChild)
+        return;
+    CHXSHistogramWindow* pWindow = getHistogramWnd();
+    if (!pWindow)
+        return;
+    if (!bOn) {
+        pWindow->hide();
+        return;
+    }
+    pWindow->updateWindow();
+    pWindow->showNormal();
+    pWindow->move(0, 70);
+    pChild->displayHistogram(nullptr, true);
+    pWindow->updateROIListCB();
+}
+
+void CHXSApplication::onValueChangeWidthSpinBox(int) {}
+
+void CHXSApplication::setProfileOrientation(bool) {}
+
+void CHXSApplication::setProfileOrientation(int) {}
+
+void CHXSApplication::updateKineticPlot() {}
+
+void CHXSApplication::update3DPlot(bool) {}
+
+bool CHXSApplication::initStatusProgressBar()
+{
+    CHXSMainWindow* pFrame = getMacToolBarFrame();
+    auto* pBar = new CHXSStatusProgressBar(pFrame, Qt::WindowFlags());
+    pBar->setObjectName(QStringLiteral("Status Progress Bar"));
+    pBar->adjustSize();
+    // At the right end of the frame, in the tool-bar row below the menu bar; shown while a long
+    // process runs.
+    const int nTop = pFrame->menuWidget() ? pFrame->menuWidget()->height() : 0;
+    pBar->setGeometry(pFrame->width() - pBar->width(), nTop, pBar->width(), 30);
+    pBar->hide();
+    connect(pBar, SIGNAL(cancelClicked()), this, SLOT(onAbortProcess()));
+    CHXProcess::setProgressBar(pBar);
+    return true;
+}
+
+void CHXSApplication::onAbortProcess()
+{
+    CHXProcess::setLongProcessIds(0);
+    CHXProcess::setDisableUserInteraction(false);
+    CHXProcess::setProcessEndingState(1);
+}
+
+// ---- Data-window wiring -------------------------------------------------------------------------------
+
+void CHXSApplication::initChildWndSignals(CHXSChildWindow* pChildWnd)
+{
+    if (!pChildWnd)
+        return;
+    hxapp::makeConnections(hxapp::childWindowConnections(), [&](int nRole) -> QObject* {
+        switch (nRole) {
+        case hxapp::kRoleWindow:
+            return pChildWnd;
+        case hxapp::kRoleApplication:
+            return this;
+        case hxapp::kRoleWorkSpace:
+            return m_pWorkSpace;
+        case hxapp::kRoleMainMenu:
+            return m_pMainMenu;
+        case hxapp::kRolePreferenceSignal:
+            return CHXPreference::getSignalHandler();
+        default:
+            return nullptr;
+        }
+    });
+}
+
+void CHXSApplication::createTPDialog(CHXSChildWindow*) {}
+
+void CHXSApplication::createMainTBDialog(CHXSChildWindow*) {}
+
+QRect CHXSApplication::getTPDialogRect()
+{
+    if (m_oTPDialogRect.isNull())
+        m_oTPDialogRect = QRect(CHXSWorkSpace::getWorkSpaceWidth() - 310, 80, 310, 800);
+    return m_oTPDialogRect;
+}
+
+void CHXSApplication::removeDialogs()
+{
+    if (!m_pWorkSpace)
+        return;
+    if (m_pTPDialog)
+        m_pWorkSpace->getTPDlgList()->removeAll(m_pTPDialog.data());
+    if (m_pMainTBDialog)
+        m_pWorkSpace->getTBDlgList()->removeAll(m_pMainTBDialog.data());
+}
+
+void CHXSApplication::onActiveWndChange(bool, bool) {}
+
+// ---- Measurements, ROI relays and global units ----------------------------------------------------------
+
+void CHXSApplication::makeMeasurements(bool, bool) {}
+
+void CHXSApplication::onDeleteROI(QStringList*, const QString*)
+{
+    signalROIChanged();
+}
+
+void CHXSApplication::onCloseDataset(CHXSDataset* pDataset)
+{
+    if (pDataset && !pDataset->isPartOfSequence())
+        CHXSDataset::removeDataset(pDataset);
+}
+
+void CHXSApplication::onCloseDataset(CHXSSequenceDataset* pSeqDataset)
+{
+    if (!pSeqDataset)
+        return;
+    CHXSSequenceDataset::removeDataset(pSeqDataset);
+}
+
+void CHXSApplication::updateMeasurmentsCombobox(QString strUnit)
+{
+    if (m_pGlobalUnitsCombo) {
+        const int nIndex = m_pGlobalUnitsCombo->findText(strUnit, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (nIndex >= 0)
+            m_pGlobalUnitsCombo->setCurrentIndex(nIndex);
+    }
+    CHXSChildWindow* pActive = m_pMainMenu ? m_pMainMenu->getActiveChildWindow() : nullptr;
+    if (!pActive)
+        return;
+    bool bImageMath = false;
+    if (pActive->getIsSequenceWindow())
+        bImageMath = false;
+    else if (CHXSDataset* pDataset = pActive->getDataset())
+        bImageMath = pDataset->isImageMathResultDataset();
+    if (m_pGlobalUnitsCombo)
+        m_pGlobalUnitsCombo->setEnabled(!bImageMath);
+    if (m_pApplyToAllCheck)
+        m_pApplyToAllCheck->setEnabled(!bImageMath);
+}
+
+void CHXSApplication::onHideGlobalUnitsSettings()
+{
+    if (m_pUnitsToolBar)
+        m_pUnitsToolBar->hide();
+}
+
+void CHXSApplication::onSignalRoiMeasWndGlobalUnitsChanged(const QString&, bool) {}
+
+void CHXSApplication::changeSeqWindowUnit(const QString& strSeqId, EDISPLAYUNIT eUnit)
+{
+    CHXSSequenceDataset* pSequence = CHXSSequenceDataset::getSequenceDataset(strSeqId);
+    if (CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence))
+        pWindow->changeSeqWindowUnit(eUnit);
+}
+
+void CHXSApplication::switchToBackgroundAcquisition()
+{
+    emit signalStartBackgroundAcquisition(false);
+}
+
+void CHXSApplication::refreshROIMeasurementTable() {}
+
+// ---- Requests of palettes and plug-ins ----------------------------------------------------------------------
+
+void CHXSApplication::onSignalUpdateValidity(QWidget*, bool) {}
+
+void CHXSApplication::onSignalMouseClickedOn(QString strViewDescriptor)
+{
+    const QString strLower = strViewDescriptor.toLower();
+    const char* const kViews[] = {"3dview", "3dslice_x", "3dslice_y", "3dslice_z"};
+    for (int i = 0; i < 4; ++i) {
+        if (strLower == QLatin1String(kViews[i])) {
+            signalToolPalettePluginStatusModified(static_cast<ETOOLPALETTE_PLUGIN_STATUS_MODIFIER>(i));
+            return;
+        }
+    }
+}
+
+void CHXSApplication::onToolPalettePluginStatusModified(ETOOLPALETTE_PLUGIN_STATUS_MODIFIER)
+{
+    // Values 5 and 6 act on the subject surface of a CT sequence's 3D scene through the 3D controls
+    // palette, which the program does not have yet; other values need nothing here.
+}
+
+void CHXSApplication::select3DOrganDatabase(QString&, QMutex&) {}
+
+void CHXSApplication::onSignalMouseDblClickedOn() {}
+
+void CHXSApplication::onSignalLoadFile(QString strFilePath, bool bShow, ESTATUS* pStatus,
+                                       downloaded_save_data* psTessalyDownloadInfo)
+{
+    if (!m_pMainMenu)
+        return;
+    const ESTATUS eStatus = m_pMainMenu->loadFile(strFilePath, bShow, psTessalyDownloadInfo);
+    if (pStatus)
+        *pStatus = eStatus;
+}
+
+void CHXSApplication::onSignalDoSequenceLoading(int nStep, QString strFilePath, CHXSSequenceDataset* pSeqDataset,
+                                                downloaded_save_data* psTessalyDownloadInfo)
+{
+    if (m_pMainMenu)
+        m_pMainMenu->doSequenceLoading(nStep, strFilePath, pSeqDataset, psTessalyDownloadInfo);
+}
+
+void CHXSApplication::onSignalImageInfo(bool bImageInfo, bool bAcqComplete, QString strClickNumber, int nDelay)
+{
+    if (m_pMainMenu)
+        m_pMainMenu->imageInfo(bImageInfo, bAcqComplete, strClickNumber, nDelay);
+}
+
+void CHXSApplication::onSignalAddWidgetToWorkspace(QWidget* pWidget)
+{
+    if (m_pWorkSpace)
+        addWidgetToWorkSpace(pWidget);
+}
+
+void CHXSApplication::onSignalTestWidgetVisible(bool bVisible)
+{
+    CHXUtilityFns::setTestWidgetVisible(bVisible);
+}
+
+void CHXSApplication::expand3DControlsPalette() {}
+
+// ---- Late slots -------------------------------------------------------------------------------------------
+
+void CHXSApplication::onSignalAcquisitionStarted()
+{
+    if (QAction* pLabels = CHXUtilityFns::getAction(QStringLiteral("Image Labels")))
+        pLabels->setEnabled(false);
+}
+
+void CHXSApplication::onSignalAcquisitionStopped()
+{
+    if (QAction* pLabels = CHXUtilityFns::getAction(QStringLiteral("Image Labels")))
+        pLabels->setEnabled(m_pWorkSpace && m_pWorkSpace->count(false) != 0);
+}
+
+void CHXSApplication::onSignalloadingFailed() {}
+
+void CHXSApplication::onSignal3DViewShown()
+{
+    emit toolPaletteROITools3DSyncROIStatusChanged();
+}
+
+void CHXSApplication::updateToolPalette() {}
+
+void CHXSApplication::setUseDualMonitors(bool) {}
+
+void CHXSApplication::onDisplayMenuItemSelected(QAction*) {}
+
+// ---- Plug-in palettes -------------------------------------------------------------------------------------
+
+void CHXSApplication::insertPluginPalette(QWidget* pPalette, const QString& strName, int)
+{
+    if (!pPalette)
+        return;
+    pPalette->setObjectName(pPalette->objectName().isEmpty() ? strName : pPalette->objectName());
+    m_lstPluginPalettes.append(pPalette);
+}
+
+void CHXSApplication::releasePluginWidgets()
+{
+    for (const QPointer<QWidget>& pPalette : qAsConst(m_lstPluginPalettes))
+        delete pPalette.data();
+    m_lstPluginPalettes.clear();
+    if (m_pWorkSpace) {
+        for (const QPointer<QWidget>& pWidget : m_pWorkSpace->getWidgetList()) {
+            if (pWidget)
+                pWidget->close();
+        }
+    }
+}

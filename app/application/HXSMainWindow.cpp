@@ -1,0 +1,39 @@
+#include "application/HXSMainWindow.h"
+
+#include "application/HXSApplication.h"
+#include "application/HXSProgram.h"
+
+#include "hxtoolkit/app/CHXUtilityFns.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <QToolBar>
+
+CHXSMainWindow::CHXSMainWindow(QWidget* pParent, Qt::WindowFlags flags)
+    : QMainWindow(pParent, flags)
+{
+    setObjectName(QStringLiteral("Main ToolBar Frame"));
+    setWindowTitle(CHXUtilityFns::getAppName());
+}
+
+CHXSMainWindow::~CHXSMainWindow() = default;
+
+void CHXSMainWindow::placeAtTop()
+{
+    const QRect oArea = QGuiApplication::primaryScreen()->availableGeometry();
+    int nHeight = menuBar() ? menuBar()->sizeHint().height() : 0;
+    int nToolBarHeight = 0;
+    for (QToolBar* pToolBar : findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly))
+        nToolBarHeight = qMax(nToolBarHeight, pToolBar->sizeHint().height());
+    nHeight += nToolBarHeight;
+    setFixedHeight(nHeight);
+    setGeometry(oArea.left(), oArea.top(), oArea.width(), nHeight);
+}
+
+void CHXSMainWindow::closeEvent(QCloseEvent* pEvent)
+{
+    CHXSApplication* pApp = getApp();
+    pEvent->setAccepted(pApp ? pApp->requestClose() : true);
+}

@@ -1,0 +1,295 @@
+#pragma once
+/// \brief The program's menu bar (`CHXSMainMenu`) with its commands, file loading and plug-ins.
+///
+/// The menu bar of the main window and the application's main widget (the parent of its message
+/// boxes). It builds every menu and registers each action by name (trimmed, '&' and '.' removed,
+/// lower case) so that other windows find them; refreshes the menus before they open; opens
+/// acquisition records, sequence records, DICOM files of this program and plain images; saves and
+/// exports the active data window; prints and copies; builds sequences from loaded datasets;
+/// applies the global display unit; loads the plug-ins of the plug-in folder, gives them their
+/// menu actions and palette pages, and unloads them at exit. Its close handling closes every data
+/// window and then runs the application's shut-down. The implementation is split by concern over
+/// several source files.
+
+#include "hxcore/dataset/HXSDatasetRecords.h"
+#include "hxformats/common/HXSTypes.h"
+
+#include <QList>
+#include <QMap>
+#include <QMenuBar>
+#include <QMutex>
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class CHXSChildWindow;
+class CHXSDataset;
+class CHXSSequenceDataset;
+class CHXSWorkSpace;
+class QCloseEvent;
+class QMenu;
+class QPluginLoader;
+class QAction;
+class QPrinter;
+
+// Dialogs of later subsystems that the menu bar keeps once they exist.
+class CHXSImageInfoDialog;
+class CHXSPrintPreview;
+class CHXSPreference;
+class CHXSUserPrefsTissuePropsWidget;
+
+/// Menu that a plug-in asks for: 0 Tools, 1 File, 2 Edit, 3 View, 5 a new top-level menu; any
+/// other value names no menu.
+enum EMenus { TOOLS_MENU = 0, FILE_MENU = 1, EDIT_MENU = 2, VIEW_MENU = 3, NEW_MENU = 5 };
+
+/// The menu bar's record of one bound plug-in.
+class pluginInfo {
+public:
+    virtual ~pluginInfo() = default;
+    QString strPluginType;
+    QString strPluginName;
+    QString strMultiPluginName;
+    bool bAppendSeqID = false;
+    bool bIsValid = false;
+    bool bHasMenuBasedOption = false;
+    QString strMenuOptionName;
+    EMenus menuName = NEW_MENU;
+};
+
+/// Print fit option; 0, fit to page, is the one the system uses.
+typedef enum tag_eprintfitoptions { HXS_PRINT_FIT_TO_PAGE = 0 } EPRINTFITOPTIONS;
+
+class CHXSMainMenu : public QMenuBar {
+    Q_OBJECT
+
+public:
+    explicit CHXSMainMenu(QWidget* pParent = nullptr);
+    ~CHXSMainMenu() override;
+
+    // ---- Construction and menus ----------------------------------------------------------------
+    int initInstance();
+    int createMenu();
+    QMenu* addMenu(const QString& strTitle, QMenu* pParent);
+    QMenu* getMenu(const QString& strName) const;
+    void enableMenuItemCopy(bool bEnable);
+    void showChildMenu(bool bShow);
+    bool isActiveWindowBeingAcquired();
+    CHXSChildWindow* getActiveChildWindow() const;
+    static CHXSWorkSpace* getWorkSpace();
+    int exitInstance();
+    /// The menu bar's close handling: closes every data window, then the application's shut-down.
+    void handleCloseEvent(QCloseEvent* pEvent);
+
+    // ---- File loading --------------------------------------------------------------------------
+    bool isLoadAllowed() const { return m_bLoadAllowed; }
+    void allowLoad(bool bAllow) { m_bLoadAllowed = bAllow; }
+    static QString getFolderPath(const QString& strPath);
+    static QString getFileName(const QString& strPath);
+    ESTATUS loadFile(QString strPath, bool bShow, downloaded_save_data* pDownloadInfo);
+    static bool isClickInfo(const QString& strPath);
+    static bool isSequenceInfo(const QString& strPath);
+    static bool isDicom(const QString& strPath);
+    static bool isFilePresent(const QString& strPath);
+    static bool isImage(const QString& strPath);
+    ESTATUS loadRandomFile(const QString& strPath, bool bShow);
+    ESTATUS constructNewSet(const QString& strImagePath, bool bShow);
+    ESTATUS forceWndClose(const QString& strClickNumber);
+    ESTATUS loadClickInfo(QString strPath, bool bShow, downloaded_save_data* pDownloadInfo);
+    void setCurrentMeasurments(CHXSChildWindow* pChildWnd);
+    bool updateClickInfoPalette();
+    bool updateSeqClickInfoPalette(CHXSSequenceDataset* pSequence);
+    void updateROILineColorSettings();
+
+    // ---- Sequences -----------------------------------------------------------------------------
+    ESTATUS loadSequenceContinuosly(QString strPath, bool bShow, downloaded_save_data* pDownloadInfo);
+    ESTATUS doSequenceLoading(int nPhase, QString strPath, CHXSSequenceDataset* pSequence,
+                              downloaded_save_data* pDownloadInfo);
+    ESTATUS beginLoadSequence(QString strPath, CHXSSequenceDataset* pSequence, downloaded_save_data* pDownloadInfo);
+    ESTATUS beginLoadDataset(QString strPath, CHXSSequenceDataset* pSequence);
+    ESTATUS endLoadSequence(QString strPath, CHXSSequenceDataset* pSequence);
+    void removeObsoleteSpImAndBTOMResultsFilesAndFolders(CHXSSequenceDataset* pSequence);
+    void updateROILineColor(CHXSSequenceDataset* pSequence);
+    bool createSequence(QStringList lstPaths, bool bLoadAsGroup, QString strName);
+    QString generateCurrentSeqName();
+
+    // ---- Images added to sets ------------------------------------------------------------------
+    ESTATUS addImageToActiveSet(tag_snewimageinfo& sImageInfo);
+    ESTATUS addImageToNewSet(tag_snewimageinfo& sImageInfo, bool bShow);
+    void showChildWindow(CHXSChildWindow* pWindow, bool bShow);
+
+    // ---- Save, export, print -------------------------------------------------------------------
+    bool normaliseChildWindow();
+    bool printImage(QPixmap oPicture, tag_eprintfitoptions eFit);
+    static bool isKnownExtension(const QString& strSuffix);
+    static QString getSelectedFilter(const QString& strFilter);
+
+    // ---- Units and colours ---------------------------------------------------------------------
+    void enableImageWindowUnitStatusOnGlobalUnitUncheck();
+    void updateApplicationColorBarSettings();
+
+    // ---- Plug-ins ------------------------------------------------------------------------------
+    void populatePlugins(QObject* pRoot);
+    void addToMenu(QObject* pRoot, QString strItem, EMenus eMenu, QIcon oIcon, QString strBefore, QAction* pAction,
+                   const char* pszSlot);
+    QList<pluginInfo> getPluginInfoList() const { return m_oPluginInfoList; }
+    QStringList getLoadedPluginFiles() const { return m_oLoadedPluginFiles; }
+    QList<QPluginLoader*> getPluginLoaders() const { return m_oPluginLoaders; }
+    /// The plug-in folder, beside the executable's folder.
+    static QString pluginFolder();
+    /// Replaces the plug-in folder (tests); an empty text goes back to the default.
+    static void setPluginFolder(const QString& strFolder);
+    void startBatchUnmixing();
+    void disableSpumBatchProcessing();
+    void connectPreferenceTabs();
+    CHXSPrintPreview* getPrintViewObject();
+
+signals:
+    void shootExportSignal();
+    void shootPreviewSignal();
+    void shootCopySignal();
+    void shootPrintSignal();
+    void shootUserSelect();
+    void disableGlobalUnitsSettings();
+    void printSignal();
+    void exportSignal();
+    void signalSetMeasurmentState(bool bState);
+    void saveToTessaly();
+    void shootDatasetSaveSignal();
+    void shootLoadResultsSignal(QString strIndexFile, QString strResultName);
+    void signalLoadUnmix();
+    void signalStartUnmixing();
+    void signalDisableSpumBatchProcessing();
+
+public slots:
+    void onHovered();
+    void imageInfo(bool bIsAcquired = false, bool bAcqComplete = false, QString strClicknumber = QString(),
+                   int nDelay = 0);
+    void onCloseSequence(CHXSSequenceDataset* pSequence);
+    void loadPlugins();
+    void executePlugin();
+    void createPluginInfo(QString strPluginName, EMenus menuName, QString strPluginType, bool bIsValid,
+                          QString strMultiPluginName = QString(), bool bHasMenuBasedOption = false,
+                          QString strMenuOptionName = QString());
+    void onSignalLoadFile(QString strFilePath, bool bShow, ESTATUS* pStatus,
+                          downloaded_save_data* pDownloadedData = nullptr);
+    void onSignalCreateSequence(QStringList strFolderPath, bool bLoadAsGroup);
+    void showPluginDialog();
+    void abouToShowToolPluginMenuItem();
+    void onSignalUpdateToolPluginValidity(QAction* pAction, bool bValid, bool bAppendSeqID);
+    bool printResult(QPixmap oPicture, bool bPlugin);
+    void onSignalPrintPreview(QPixmap& oPicture, bool bUsePicture);
+    void aboutKaltraReagent();
+    bool create3DSceneSequence(QString strSeqName);
+    void onLoadBrowseDlg(QList<QString> excitationList, QList<QString> emissionList);
+    /// Closes the main window; only when that was accepted the event loop ends with 0.
+    void closeApp();
+    CHXSImageInfoDialog* getImageInfoDlg();
+    CHXSPreference* getPreferenceDlg();
+    CHXSUserPrefsTissuePropsWidget* getTissuePropertyDlg();
+
+protected slots:
+    void open();
+    void browse();
+    void save();
+    void saveAs();
+    void importDcm();
+    void overlayDcm();
+    void exportDcm();
+    void load3DMesh();
+    void save3DMesh();
+    void load3DSource() {}
+    void save3DSource() {}
+    void load3DVolume();
+    void save3DVolume();
+    void spumBatchProcessing();
+    void print();
+    void printPreview();
+    void closeChildWindow();
+    void contents() {}
+    void index() {}
+    void populateUserGuideMenu(QMenu* pUserGuideMenu);
+    void onSelectUserGuideOption(QAction* pAction);
+    void showUserGuide();
+    void openTechNotesFolder();
+    void about();
+    void onShowViewMenu();
+    void onShowFileMenu();
+    void onShowEditMenu();
+    void onShowHelpMenu() {}
+    void onShowMRUMenu();
+    void onShowImportMenu();
+    void onShowExportMenu();
+    void onMRUSelect();
+    void onShowWindowMenu();
+    void activateChild(QAction* pAction);
+    void activateOtherWindows(QAction* pAction);
+    void undo() {}
+    void copy();
+    void imageMath(bool bAutoFBS = false);
+    void autoFBS();
+    void showPreferences();
+    void toolPallete();
+    void toolBar();
+    void activityBar();
+    void statusBar() {}
+    void roiProperties();
+    void onSlect3DROIProperties();
+    void viewClickInfo();
+    void measurementsWindow();
+    void doUserSelection();
+    void setMeasurmentsForChildren(int nState);
+    void setMeasurmentsGlobally(int nIndex);
+    void onActiveImageOrUnitChangeOnChild(EIMAGETYPE eImageType, EDISPLAYUNIT eUnit, bool bKeep);
+    void toolsMenuAboutToShow();
+    void exportGraphics();
+    void browseSpumDialog();
+    void autoSave() {}
+    void autoSaveTo() {}
+    void onChangeFilterWheel() {}
+    QMenu* getPluginMenu(EMenus eMenu, QString strMenuItem, QString strMenuItemBefore);
+    void createPluginsMenuAction(QAction*) {}
+    void scannedIDWindow() {}
+
+public:
+    // Window-menu and export helpers shared with tests.
+    /// The texts of the rebuilt Window-menu entries, in menu order ("" for a separator).
+    QStringList windowMenuEntryTexts() const;
+    /// The user manuals of the Help menu: shown name to file path.
+    QList<QPair<QString, QString>> userManualEntries() const { return m_lstUserManuals; }
+
+protected:
+    void closeEvent(QCloseEvent* pEvent) override;
+
+private:
+    ESTATUS loadOneGroupDataset(CHXSSequenceDataset* pSequence, const QString& strPath, bool bLoadAsGroup,
+                                int nLoaded);
+    void showStatus(ESTATUS eStatus);
+    CHXSChildWindow* targetWindowOf(CHXSChildWindow* pActive);
+    void placePaletteAction(QMenu* pMenu, QAction* pAction, const QIcon& oIcon, const QString& strBefore,
+                            const char* pszSlot);
+    bool placeColonForm(QObject* pRoot, QString& strItem, const QString& strBefore, QAction* pAction,
+                        const char* pszSlot);
+    void registerAction(QAction* pAction);
+    QAction* addEntry(QMenu* pMenu, const QString& strText, const QObject* pReceiver, const char* pszSlot);
+
+    bool m_bLoadAllowed = true;
+    QPointer<QObject> m_pImageInfoDlg;
+    CHXSPrintPreview* m_pPrintPreview = nullptr;
+    bool m_bApplyingGlobalUnits = false;
+    QMap<QString, QMenu*> m_oMenus;
+    QPointer<QObject> m_pPreferenceDlg;
+    QPointer<QObject> m_pTissuePropsDlg;
+    QMenu* m_pToolsMenu = nullptr;
+    QMenu* m_pFileMenu = nullptr;
+    QMenu* m_pEditMenu = nullptr;
+    QMenu* m_pViewMenu = nullptr;
+    QList<pluginInfo> m_oPluginInfoList;
+    bool m_bPluginPreferencePages = false;
+    QStringList m_oLoadedPluginFiles;
+    QList<QPluginLoader*> m_oPluginLoaders;
+    QMutex m_oPluginMutex;
+    QString m_strHoveredWindowName;
+    QPointer<QWidget> m_pHoveredWindow;
+    QList<QPair<QString, QString>> m_lstUserManuals;
+};

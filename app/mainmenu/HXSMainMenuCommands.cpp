@@ -1,0 +1,266 @@
+// The main menu bar: preferences and tool-bar commands, image labels, window commands, the View
+// toggles, the 3D import and export entries, the user chooser and the global display unit.
+
+#include "mainmenu/HXSMainMenu.h"
+
+#include "activity/HXSActivityWindow.h"
+#include "application/HXSApplication.h"
+#include "application/HXSProgram.h"
+#include "workspace/HXSWorkSpace.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/windows/HXSImageWindow.h"
+#include "hxtoolkit/app/CHXPreferenceSignal.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/preferences/CPLPreferenceManager.h"
+#include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/status/CHXSMessageBox.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTimer>
+
+// The splash screen is up (start-up); the user chooser waits for it to go.
+extern bool m_bIsSplashVisible;
+
+// ---- Preferences, tool bar, labels ----------------------------------------------------------------
+
+CHXSPreference* CHXSMainMenu::getPreferenceDlg()
+{
+    return nullptr;
+}
+
+CHXSUserPrefsTissuePropsWidget* CHXSMainMenu::getTissuePropertyDlg()
+{
+    return nullptr;
+}
+
+CHXSImageInfoDialog* CHXSMainMenu::getImageInfoDlg()
+{
+    return nullptr;
+}
+
+void CHXSMainMenu::showPreferences() {}
+
+void CHXSMainMenu::toolBar()
+{
+    if (CHXProcess::getDisableUserInteraction())
+        return;
+    CHXSApplication* pApp = getApp();
+    QWidget* pToolBar = pApp ? pApp->getToolBar() : nullptr;
+    QAction* pItem = CHXUtilityFns::getAction(QStringLiteral("Tool Bar"));
+    if (!pToolBar || !pItem)
+        return;
+    pToolBar->setVisible(pItem->isChecked());
+    pItem->setChecked(pToolBar->isVisible());
+}
+
+void CHXSMainMenu::imageInfo(bool, bool, QString, int) {}
+
+void CHXSMainMenu::imageMath(bool) {}
+
+void CHXSMainMenu::autoFBS()
+{
+    imageMath(true);
+}
+
+// ---- View toggles ------------------------------------------------------------------------------------
+
+void CHXSMainMenu::toolPallete()
+{
+    if (CHXProcess::getDisableUserInteraction())
+        return;
+    CHXPreference::setTPVisibleStatus(false);
+}
+
+void CHXSMainMenu::activityBar()
+{
+    if (CHXProcess::getDisableUserInteraction())
+        return;
+    CHXSApplication* pApp = getApp();
+    CHXSActivityWindow* pWindow = pApp ? pApp->getActivityWindow() : nullptr;
+    if (!pWindow)
+        return;
+    QAction* pItem = CHXUtilityFns::getAction(QStringLiteral("Activity Window"));
+    if (pItem && !pItem->isChecked()) {
+        pWindow->hide();
+        pItem->setChecked(false);
+    } else {
+        pWindow->show();
+        pWindow->raise();
+        if (pItem)
+            pItem->setChecked(true);
+    }
+}
+
+void CHXSMainMenu::viewClickInfo() {}
+
+void CHXSMainMenu::measurementsWindow() {}
+
+void CHXSMainMenu::roiProperties() {}
+
+void CHXSMainMenu::onSlect3DROIProperties() {}
+
+// ---- 3D import and export ------------------------------------------------------------------------------
+
+void CHXSMainMenu::load3DMesh() {}
+
+void CHXSMainMenu::load3DVolume() {}
+
+void CHXSMainMenu::save3DMesh() {}
+
+void CHXSMainMenu::save3DVolume() {}
+
+// ---- Users, batch unmixing, preference pages ------------------------------------------------------------
+
+void CHXSMainMenu::doUserSelection()
+{
+    if (m_bIsSplashVisible) {
+        QTimer::singleShot(1000, this, SLOT(doUserSelection()));
+        return;
+    }
+    CPLPreferenceManager* pManager = CHXPreference::getPreferenceManager();
+    if (!pManager)
+        return;
+    if (!pManager->getActiveUser())
+        pManager->selectUser(QString());
+    CHXPreference::getSignalHandler()->signalUserChanged();
+}
+
+void CHXSMainMenu::spumBatchProcessing()
+{
+    CHXUtilityFns::setSpumBatchStatus(true);
+    CHXUtilityFns::setSpumBatchProcessingCount(0);
+    emit signalLoadUnmix();
+}
+
+void CHXSMainMenu::startBatchUnmixing()
+{
+    emit signalStartUnmixing();
+}
+
+void CHXSMainMenu::disableSpumBatchProcessing()
+{
+    emit signalDisableSpumBatchProcessing();
+    if (CHXSApplication* pApp = getApp())
+        pApp->setSpumBatchStatus(false);
+    CHXUtilityFns::setSpumBatchStatus(false);
+    CHXUtilityFns::setAdaptFLBgModeForSpumBatch(HXS_ADAPTFLBG_MANUAL);
+}
+
+void CHXSMainMenu::onLoadBrowseDlg(QList<QString> excitationList, QList<QString> emissionList)
+{
+    if (CHXSApplication* pApp = getApp()) {
+        pApp->setExcitationAndEmissionFilters(excitationList, emissionList);
+        pApp->setSpumBatchStatus(true);
+    }
+    browseSpumDialog();
+}
+
+void CHXSMainMenu::onSignalCreateSequence(QStringList strFolderPath, bool bLoadAsGroup)
+{
+    createSequence(strFolderPath, bLoadAsGroup, QString());
+}
+
+void CHXSMainMenu::onSignalLoadFile(QString strFilePath, bool, ESTATUS* pStatus, downloaded_save_data* pDownloadedData)
+{
+    const ESTATUS eStatus = loadFile(strFilePath, true, pDownloadedData);
+    if (pStatus)
+        *pStatus = eStatus;
+}
+
+void CHXSMainMenu::onCloseSequence(CHXSSequenceDataset*) {}
+
+// ---- Global display unit ----------------------------------------------------------------------------------
+
+namespace {
+
+bool isImageMathResult(CHXSChildWindow* pWindow)
+{
+    if (!pWindow)
+        return true;
+    if (pWindow->getIsSequenceWindow())
+        return !pWindow->getSequenceDataset();
+    return !pWindow->getDataset() || pWindow->getDataset()->isImageMathResultDataset();
+}
+
+/// Sets and clears the applying flag on every way out.
+class ApplyingGuard {
+public:
+    explicit ApplyingGuard(bool& bFlag)
+        : m_bFlag(bFlag)
+        , m_bPrevious(bFlag)
+    {
+        m_bFlag = true;
+    }
+    ~ApplyingGuard() { m_bFlag = m_bPrevious; }
+    ApplyingGuard(const ApplyingGuard&) = delete;
+    ApplyingGuard& operator=(const ApplyingGuard&) = delete;
+
+private:
+    bool& m_bFlag;
+    bool m_bPrevious;
+};
+
+} // namespace
+
+void CHXSMainMenu::setMeasurmentsGlobally(int)
+{
+    ApplyingGuard oGuard(m_bApplyingGlobalUnits);
+    CHXSApplication* pApp = getApp();
+    if (pApp && pApp->getMeasurmentsState())
+        setMeasurmentsForChildren(2);
+}
+
+void CHXSMainMenu::setMeasurmentsForChildren(int nState)
+{
+    CHXSApplication* pApp = getApp();
+    CHXSWorkSpace* pWorkSpace = getWorkSpace();
+    if (!pApp || !pWorkSpace)
+        return;
+    bool bAllAccepted = true;
+    {
+        ApplyingGuard oGuard(m_bApplyingGlobalUnits);
+        emit signalSetMeasurmentState(nState == Qt::Checked);
+        for (CHXSSequenceWindow* pWindow : pWorkSpace->getSequenceWindowList()) {
+            if (isImageMathResult(pWindow))
+                bAllAccepted = false;
+        }
+        for (CHXSImageWindow* pWindow : pWorkSpace->getImageWindowList()) {
+            if (isImageMathResult(pWindow))
+                bAllAccepted = false;
+        }
+    }
+    QCheckBox* pApplyToAll = pApp->getApplyToAllCheck();
+    if (!bAllAccepted && pApplyToAll && pApplyToAll->isChecked()) {
+        const bool bBlocked = pApplyToAll->blockSignals(true);
+        pApplyToAll->setChecked(false);
+        pApplyToAll->blockSignals(bBlocked);
+        enableImageWindowUnitStatusOnGlobalUnitUncheck();
+        CHXSMessageBox::warning(pApp->getActiveChildWindow(), CHXUtilityFns::getAppName(),
+                                tr("One or more images could not be converted to the global unit selected."),
+                                tr("&OK"));
+    }
+}
+
+void CHXSMainMenu::enableImageWindowUnitStatusOnGlobalUnitUncheck() {}
+
+void CHXSMainMenu::onActiveImageOrUnitChangeOnChild(EIMAGETYPE, EDISPLAYUNIT, bool bKeep)
+{
+    if (m_bApplyingGlobalUnits)
+        return;
+    CHXSApplication* pApp = getApp();
+    QCheckBox* pApplyToAll = pApp ? pApp->getApplyToAllCheck() : nullptr;
+    if (!pApplyToAll)
+        return;
+    const bool bBlocked = pApplyToAll->blockSignals(true);
+    if (pApplyToAll->isChecked() && !bKeep)
+        pApplyToAll->setChecked(false);
+    pApplyToAll->blockSignals(bBlocked);
+}
+
+void CHXSMainMenu::updateApplicationColorBarSettings() {}

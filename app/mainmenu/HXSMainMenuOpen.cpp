@@ -1,0 +1,363 @@
+// The main menu bar: File > Open, the load dispatch and the loading of one acquisition.
+
+#include "mainmenu/HXSMainMenu.h"
+
+#include "application/HXSApplication.h"
+#include "application/HXSProgram.h"
+#include "dialogs/CHXSCreateSetDialog.h"
+#include "workspace/HXSWorkSpace.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/dataset/HXSDicomImporter.h"
+#include "hxcore/dataset/HXSImageList.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/windows/HXSImageWindow.h"
+#include "hximage/CILImage.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/log/CHXSLog.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/settings/CHXSSettings.h"
+#include "hxtoolkit/status/CHXSErrorHandler.h"
+#include "hxtoolkit/status/CHXSMessageBox.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
+
+namespace {
+
+/// Restores a bracket on every way out: closing allowed again, the cursor restored, loads allowed.
+class LoadBracket {
+public:
+    explicit LoadBracket(CHXSMainMenu* pMenu)
+        : m_pMenu(pMenu)
+    {
+        CHXUtilityFns::setCanClose(false);
+        CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
+        m_pMenu->allowLoad(false);
+    }
+    ~LoadBracket()
+    {
+        CHXUtilityFns::restoreCursor();
+        m_pMenu->allowLoad(true);
+        if (QAction* pSave = CHXUtilityFns::getAction(QStringLiteral("Save")))
+            pSave->setEnabled(false);
+        CHXUtilityFns::setCanClose(true);
+    }
+    LoadBracket(const LoadBracket&) = delete;
+    LoadBracket& operator=(const LoadBracket&) = delete;
+
+private:
+    CHXSMainMenu* m_pMenu;
+};
+
+/// User input on for the duration of a question; the state before comes back afterwards.
+class InputEnabled {
+public:
+    InputEnabled()
+        : m_bWasDisabled(CHXProcess::getDisableUserInteraction())
+    {
+        CHXProcess::setDisableUserInteraction(false);
+    }
+    ~InputEnabled() { CHXProcess::setDisableUserInteraction(m_bWasDisabled); }
+    InputEnabled(const InputEnabled&) = delete;
+    InputEnabled& operator=(const InputEnabled&) = delete;
+
+private:
+    bool m_bWasDisabled;
+};
+
+} // namespace
+
+// ---- Open ----------------------------------------------------------------------------------------------
+
+void CHXSMainMenu::open()
+{
+    if (CHXProcess::getDisableUserInteraction() || !isLoadAllowed())
+        return;
+    CHXSSettings* pSettings = CHXPreference::getSettings();
+    const QString strFile = QFileDialog::getOpenFileName(
+        nullptr, tr("Choose a file to open"), pSettings ? pSettings->getOpenPath() : QString(),
+        tr("Helvix Files(Click*.txt Sequence*.txt *.dcm);;TIFF Image Files(*.tif;*.tiff);;All Files(*.*)"));
+    if (strFile.isEmpty())
+        return;
+    if (!QFileInfo(strFile).isReadable()) {
+        CHXSErrorHandler::errorMessage(this, HXS_NO_READ_PERMISSION, QString());
+        return;
+    }
+    if (pSettings)
+        pSettings->setOpenPath(getFolderPath(strFile));
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const ESTATUS eStatus = loadFile(strFile, true, nullptr);
+    if (eStatus != HXS_NO_PROBLEM)
+        CHXSErrorHandler::errorMessage(this, eStatus, QString());
+}
+
+QString CHXSMainMenu::getFolderPath(const QString& strPath)
+{
+    QString strText = strPath;
+    if (strText.endsWith(QLatin1Char('/')))
+        strText.chop(1);
+    if (QFileInfo(strPath).isDir())
+        return strText;
+    const int nSlash = strText.lastIndexOf(QLatin1Char('/'));
+    return nSlash < 0 ? strText : strText.left(nSlash);
+}
+
+QString CHXSMainMenu::getFileName(const QString& strPath)
+{
+    const int nSlash = strPath.lastIndexOf(QLatin1Char('/'));
+    return nSlash < 0 ? strPath : strPath.mid(nSlash + 1);
+}
+
+bool CHXSMainMenu::isClickInfo(const QString& strPath)
+{
+    return getFileName(strPath).toLower() == QLatin1String("clickinfo.txt");
+}
+
+bool CHXSMainMenu::isSequenceInfo(const QString& strPath)
+{
+    return getFileName(strPath).toLower() == QLatin1String("sequenceinfo.txt");
+}
+
+bool CHXSMainMenu::isDicom(const QString& strPath)
+{
+    return QFileInfo(strPath).isFile() && CDicomImporter::isDicom(strPath);
+}
+
+bool CHXSMainMenu::isFilePresent(const QString& strPath)
+{
+    return QFile::exists(strPath);
+}
+
+bool CHXSMainMenu::isImage(const QString& strPath)
+{
+    return QFileInfo(strPath).isFile() && CILImage::isImage(strPath);
+}
+
+// ---- Dispatch --------------------------------------------------------------------------------------------
+
+ESTATUS CHXSMainMenu::loadFile(QString strPath, bool bShow, downloaded_save_data* pDownloadInfo)
+{
+    LoadBracket oBracket(this);
+    if (isClickInfo(strPath))
+        return loadClickInfo(strPath, bShow, pDownloadInfo);
+    if (isSequenceInfo(strPath))
+        return loadSequenceContinuosly(strPath, bShow, pDownloadInfo);
+    if (isDicom(strPath)) {
+        CDicomImporter oImporter(strPath);
+        if (oImporter.isDicom(true))
+            return loadClickInfo(strPath, bShow, nullptr);
+        const QString strText = tr("Unable to open DICOM file. File does not contain Helvix compatible data.");
+        CHXSMessageBox::error(this, CHXUtilityFns::getAppName(), strText, QMessageBox::Ok);
+        postLogEntry(strText, 3);
+        return HXS_NO_PROBLEM;
+    }
+    return loadRandomFile(strPath, bShow);
+}
+
+ESTATUS CHXSMainMenu::loadRandomFile(const QString& strPath, bool bShow)
+{
+    const QString strFolder = getFolderPath(strPath);
+    const QString strClickInfo = strFolder + QStringLiteral("/ClickInfo.txt");
+    if (QFile::exists(strClickInfo))
+        return loadClickInfo(strClickInfo, bShow, nullptr);
+    const QString strSequenceInfo = strFolder + QStringLiteral("/SequenceInfo.txt");
+    if (QFile::exists(strSequenceInfo))
+        return loadSequenceContinuosly(strSequenceInfo, bShow, nullptr);
+    QString strBare = strPath;
+    while (strBare.endsWith(QLatin1Char('/')))
+        strBare.chop(1);
+    const QString strDicom = strBare + QLatin1Char('/') + QDir(strBare).dirName() + QStringLiteral(".dcm");
+    if (QFile::exists(strDicom) && isDicom(strDicom))
+        return loadClickInfo(strDicom, bShow, nullptr);
+    if (isImage(strPath))
+        return constructNewSet(strPath, bShow);
+    return HXS_INVALID_FILE_TYPE;
+}
+
+ESTATUS CHXSMainMenu::constructNewSet(const QString& strImagePath, bool bShow)
+{
+    if (!bShow)
+        return HXS_NO_DATASETS_IN_PATH;
+    CHXSCreateSetDialog oDialog(this, "CHXSCreateSetDialog", true);
+    oDialog.getImageInfo().strFilePath = strImagePath;
+    oDialog.addImageType(HXS_IMAGE_PHOTOGRAPHIC);
+    oDialog.addImageType(HXS_IMAGE_LUMINESCENT);
+    CHXSChildWindow* pActive = getApp() ? getApp()->getActiveChildWindow() : nullptr;
+    QCheckBox* pAdd = oDialog.addToActiveImageCheckBox();
+    pAdd->setChecked(false);
+    pAdd->setEnabled(false);
+    oDialog.setSelectedImageType(HXS_IMAGE_PHOTOGRAPHIC);
+    CHXSDataset* pDataset = pActive && !pActive->getIsSequenceWindow() ? pActive->getDataset() : nullptr;
+    if (pDataset && !pDataset->isPartOfSequence()) {
+        const bool bPhoto = pDataset->getCoreImage(HXS_IMAGE_PHOTOGRAPHIC) != nullptr;
+        const bool bLumin = pDataset->getCoreImage(HXS_IMAGE_LUMINESCENT) != nullptr;
+        if (bPhoto != bLumin) {
+            pAdd->setEnabled(true);
+            pAdd->setChecked(true);
+            oDialog.setSelectedImageType(bPhoto ? HXS_IMAGE_LUMINESCENT : HXS_IMAGE_PHOTOGRAPHIC);
+        }
+    }
+    oDialog.adjustSize();
+    CHXUtilityFns::setCursor(QCursor(Qt::ArrowCursor));
+    CHXUtilityFns::setCanClose(false);
+    const int nResult = oDialog.exec();
+    CHXUtilityFns::setCanClose(true);
+    ESTATUS eStatus = HXS_NO_PROBLEM;
+    if (nResult == QDialog::Accepted) {
+        tag_snewimageinfo sInfo = oDialog.getImageInfo();
+        if (pAdd->isEnabled() && pAdd->isChecked())
+            eStatus = addImageToActiveSet(sInfo);
+        else
+            eStatus = addImageToNewSet(sInfo, bShow);
+    }
+    CHXUtilityFns::restoreCursor();
+    return eStatus;
+}
+
+ESTATUS CHXSMainMenu::forceWndClose(const QString& strClickNumber)
+{
+    CHXSDataset* pDataset = CHXSDataset::getDataset(strClickNumber);
+    CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(pDataset);
+    if (!pDataset || !pWindow)
+        return HXS_UNKNOWN_ERROR;
+    const QPointer<CHXSImageWindow> pGuard(pWindow);
+    if (!pWindow->close())
+        return HXS_PROCESS_ABORTED;
+    if (pGuard && getWorkSpace())
+        getWorkSpace()->forgetClosedWindow(pWindow);
+    return HXS_NO_PROBLEM;
+}
+
+// ---- One acquisition ---------------------------------------------------------------------------------------
+
+ESTATUS CHXSMainMenu::loadClickInfo(QString strPath, bool bShow, downloaded_save_data* pDownloadInfo)
+{
+    CHXSApplication* pApp = getApp();
+    {
+        InputEnabled oInput;
+        if (pApp)
+            pApp->onSignalAskToSaveExistingResults();
+    }
+    if (CHXSMessageBox::isCancelClicked()) {
+        CHXSMessageBox::setCancelClicked(false);
+        return HXS_NO_PROBLEM;
+    }
+    const bool bDicom = isDicom(strPath);
+    QString strFolder = strPath;
+    if (!bDicom) {
+        const int nSlash = strPath.lastIndexOf(QLatin1Char('/'));
+        strFolder = nSlash < 0 ? strPath : strPath.left(nSlash + 1);
+    }
+    bool bPartOfSequence = false;
+    QString strClickNumber;
+    bool bWasMaximized = false;
+    if (CHXSDataset::isLoadedClickInfo(strFolder, bPartOfSequence, &strClickNumber)) {
+        if (!bPartOfSequence) {
+            CHXUtilityFns::setCursor(QCursor(Qt::ArrowCursor));
+            int nAnswer = 0;
+            {
+                InputEnabled oInput;
+                nAnswer = CHXSMessageBox::question(
+                    this, CHXUtilityFns::getAppName(),
+                    tr("The dataset, ") + strClickNumber + tr(" is already loaded. Do you want to reload its contents?"),
+                    QMessageBox::Yes | QMessageBox::Default, QMessageBox::No | QMessageBox::Escape);
+            }
+            CHXUtilityFns::restoreCursor();
+            if (nAnswer != QMessageBox::Yes)
+                return HXS_NO_PROBLEM;
+        }
+        CHXSDataset* pLoaded = CHXSDataset::getDataset(strClickNumber);
+        if (!pLoaded)
+            return HXS_OUT_OF_MEMORY;
+        if (pLoaded->isPartOfSequence()) {
+            if (CHXSSequenceWindow* pSeqWindow = CHXSSequenceWindow::getSequenceWindow(pLoaded->getSequenceDataset()))
+                pSeqWindow->displayChildWindow(strClickNumber, false);
+            return HXS_NO_PROBLEM;
+        }
+        if (CHXSImageWindow* pOld = CHXSImageWindow::getImageWindow(pLoaded))
+            bWasMaximized = pOld->isMaximized();
+        ESTATUS eClose = HXS_NO_PROBLEM;
+        {
+            InputEnabled oInput;
+            eClose = forceWndClose(strClickNumber);
+        }
+        if (eClose != HXS_NO_PROBLEM)
+            return eClose;
+    }
+    postLogEntry(tr("Loading Dataset..") + strPath, 1);
+    auto* pDataset = new CHXSDataset();
+    const ESTATUS eLoad = pDataset->loadDataset(strPath, pDownloadInfo, false, false);
+    if (eLoad != HXS_NO_PROBLEM) {
+        postLogEntry(tr("Loading dataset failed..!"), 1);
+        delete pDataset;
+        return eLoad;
+    }
+    pDataset->setDatasetType(bDicom ? HXS_DATASET_DICOM : HXS_DATASET_CLICKINFO);
+    pDataset->setBelongsToSequence(nullptr);
+    CHXSWorkSpace* pWorkSpace = getWorkSpace();
+    if (!pWorkSpace || pWorkSpace->createChildWindow(pDataset) != HXS_NO_PROBLEM) {
+        postLogEntry(tr("Loading Child Window failed ..!"), 1);
+        delete pDataset;
+        return HXS_OUT_OF_MEMORY;
+    }
+    CHXSDataset::addDataset(pDataset);
+    CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(pDataset);
+    if (bShow) {
+        pWorkSpace->showWindow(pWindow, true);
+        if (bWasMaximized && pWindow && !pWindow->isMaximized())
+            pWindow->showMaximized();
+        if (pWorkSpace->count(false) == 1)
+            showChildMenu(true);
+        if (pApp)
+            pApp->signalDatasetAdded(pDataset);
+    }
+    if (pDataset->IsKineticData())
+        QCoreApplication::processEvents();
+    setCurrentMeasurments(pWindow);
+    updateClickInfoPalette();
+    if (pWindow && pDataset->isFluorescentDataset()) {
+        // Fluorescent data open in their efficiency unit.
+        pDataset->setUnit(pDataset->isTransFluorescentDataset() ? HXS_UNIT_EFFICIENCY : HXS_UNIT_RADIANT_EFFICIENCY);
+    }
+    if (pDataset->isLuminescentImageSaturated()) {
+        const QString strKind = pDataset->isFluorescentDataset() ? tr("Fluorescent") : tr("Luminescent");
+        InputEnabled oInput;
+        CHXSMessageBox::information(
+            this, tr("Saturated Image"),
+            tr("The dataset, ") + pDataset->getClickNumber() + tr(", contains ") + strKind
+                + tr(" image with saturated Pixels.\n\nMeasurements made in the saturated regions of the image will be "
+                     "incorrect. \nTo view the saturated regions, select 'Saturation Map' in the display popup of the "
+                     "image window"),
+            QMessageBox::Ok);
+    }
+    updateROILineColorSettings();
+    return HXS_NO_PROBLEM;
+}
+
+void CHXSMainMenu::setCurrentMeasurments(CHXSChildWindow* pChildWnd)
+{
+    m_bApplyingGlobalUnits = true;
+    Q_UNUSED(pChildWnd)
+    m_bApplyingGlobalUnits = false;
+}
+
+bool CHXSMainMenu::updateClickInfoPalette()
+{
+    return true;
+}
+
+bool CHXSMainMenu::updateSeqClickInfoPalette(CHXSSequenceDataset*)
+{
+    return true;
+}
+
+void CHXSMainMenu::updateROILineColorSettings() {}

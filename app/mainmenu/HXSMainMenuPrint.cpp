@@ -1,0 +1,228 @@
+// The main menu bar: Print, Print Preview and Copy.
+
+#include "mainmenu/HXSMainMenu.h"
+#include "mainmenu/HXSPrintLayout.h"
+
+#include "application/HXSApplication.h"
+#include "application/HXSProgram.h"
+#include "workspace/HXSWorkSpace.h"
+
+#include "hxcore/windows/HXSChildWindow.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/status/CHXSErrorHandler.h"
+#include "hxtoolkit/status/CHXSMessageBox.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace hxapp {
+
+SPrintLayout printLayout(double dPageWidthMM, double dPageHeightMM, int nDpiX, int nDpiY, const QSize& oPicture)
+{
+    SPrintLayout oLayout;
+    if (oPicture.isEmpty())
+        return oLayout;
+    const double dPageWidth = dPageWidthMM / 25.4 * nDpiX;
+    const double dPageHeight = dPageHeightMM / 25.4 * nDpiY;
+    const int nMarginX = nDpiX / 2;
+    const int nMarginY = nDpiY / 2;
+    const double dScaleX = (dPageWidth - 2 * nMarginX) / oPicture.width();
+    const double dScaleY = (dPageHeight - 2 * nMarginY) / oPicture.height();
+    oLayout.dScale = dScaleY > dScaleX ? dScaleX : dScaleY;
+    const int nDrawnWidth = static_cast<int>(oPicture.width() * oLayout.dScale);
+    const int nDrawnHeight = static_cast<int>(oPicture.height() * oLayout.dScale);
+    oLayout.oPicture = QRect(nMarginX, nMarginY, nDrawnWidth, nDrawnHeight);
+    oLayout.oFrame = QRect(nMarginX - 2, nMarginY - 2, nDrawnWidth + 4, nDrawnHeight + 4);
+    oLayout.bValid = true;
+    return oLayout;
+}
+
+namespace {
+PrintDialogRunner& printDialogRunner()
+{
+    static PrintDialogRunner runner;
+    return runner;
+}
+} // namespace
+
+void setPrintDialogRunner(PrintDialogRunner runner)
+{
+    printDialogRunner() = std::move(runner);
+}
+
+} // namespace hxapp
+
+namespace {
+
+/// The window a command acts on: the active window, or the one remembered at the last hover when
+/// the active window has no title.
+QWidget* commandWindow(const QPointer<QWidget>& pHovered)
+{
+    QWidget* pWindow = QApplication::activeWindow();
+    if (pWindow && pWindow->windowTitle().isEmpty() && pHovered)
+        pWindow = pHovered.data();
+    return pWindow;
+}
+
+} // namespace
+
+void CHXSMainMenu::onHovered()
+{
+    QWidget* pWindow = QApplication::activeWindow();
+    if (!pWindow)
+        return;
+    m_strHoveredWindowName = pWindow->objectName();
+    if (!pWindow->windowTitle().isEmpty() && !pWindow->isHidden())
+        m_pHoveredWindow = pWindow;
+}
+
+bool CHXSMainMenu::printImage(QPixmap oPicture, tag_eprintfitoptions)
+{
+    // An empty picture has nothing to lay out on the page.
+    if (oPicture.isNull() || oPicture.width() == 0 || oPicture.height() == 0)
+        return false;
+    CHXSApplication* pApp = getApp();
+    QPrinter* pPrinter = pApp ? pApp->getPrinter() : nullptr;
+    if (!pPrinter)
+        return false;
+    QPrintDialog oDialog(pPrinter, this);
+    oDialog.setMinMax(1, 1);
+    pPrinter->setFullPage(true);
+    if (m_pToolsMenu)
+        m_pToolsMenu->setEnabled(false);
+    const auto enableTools = [this]() {
+        if (m_pToolsMenu)
+            m_pToolsMenu->setEnabled(true);
+    };
+    const hxapp::PrintDialogRunner& runner = hxapp::printDialogRunner();
+    const int nResult = runner ? runner(&oDialog) : oDialog.exec();
+    if (nResult != QDialog::Accepted) {
+        enableTools();
+        return true;
+    }
+    QPainter oPainter;
+    if (!oPainter.begin(pPrinter) || !oPainter.device()) {
+        CHXSErrorHandler::errorMessage(this, HXS_NO_PRINTER, QString());
+        enableTools();
+        return false;
+    }
+    const hxapp::SPrintLayout oLayout = hxapp::printLayout(pPrinter->widthMM(), pPrinter->heightMM(),
+                                                           pPrinter->logicalDpiX(), pPrinter->logicalDpiY(),
+                                                           oPicture.size());
+    oPainter.drawRect(oLayout.oFrame);
+    oPainter.drawPixmap(oLayout.oPicture, oPicture);
+    oPainter.end();
+    enableTools();
+    return true;
+}
+
+bool CHXSMainMenu::printResult(QPixmap oPicture, bool bPlugin)
+{
+    if (bPlugin)
+        return printImage(oPicture, HXS_PRINT_FIT_TO_PAGE);
+    CHXSChildWindow* pActive = getActiveChildWindow();
+    if (!pActive)
+        return false;
+    if (pActive->isMinimized()) {
+        pActive->showNormal();
+        pActive->move(0, 70);
+    }
+    const QPixmap oWindowPicture = pActive->grab();
+    if (oWindowPicture.isNull())
+        return false;
+    printImage(oWindowPicture, HXS_PRINT_FIT_TO_PAGE);
+    return true;
+}
+
+void CHXSMainMenu::print()
+{
+    if (CHXProcess::getDisableUserInteraction() || (m_pToolsMenu && !m_pToolsMenu->isEnabled()))
+        return;
+    QWidget* pWindow = commandWindow(m_pHoveredWindow);
+    if (pWindow && pWindow->objectName() == QLatin1String("Spectral Unmixing Results")) {
+        emit printSignal();
+        return;
+    }
+    if (!getActiveChildWindow()) {
+        CHXSMessageBox::error(this, CHXUtilityFns::getAppName(), tr("Print Failed!"), QMessageBox::Ok);
+        return;
+    }
+    if (normaliseChildWindow()) {
+        emit shootPrintSignal();
+        return;
+    }
+    if (!printResult(QPixmap(), false)) {
+        if (CHXSApplication* pApp = getApp())
+            pApp->signalGetPrintPixmap(false);
+    }
+}
+
+void CHXSMainMenu::printPreview()
+{
+    if (CHXProcess::getDisableUserInteraction())
+        return;
+    if (normaliseChildWindow()) {
+        emit shootPreviewSignal();
+        return;
+    }
+    CHXSChildWindow* pActive = getActiveChildWindow();
+    if (!pActive)
+        return;
+    pActive->move(0, 70);
+    if (CHXSApplication* pApp = getApp())
+        pApp->signalGetPrintPixmap(true);
+}
+
+void CHXSMainMenu::onSignalPrintPreview(QPixmap&, bool)
+{
+    // The print preview dialog joins here once the program has it.
+}
+
+CHXSPrintPreview* CHXSMainMenu::getPrintViewObject()
+{
+    return m_pPrintPreview;
+}
+
+void CHXSMainMenu::copy()
+{
+    if (CHXProcess::getDisableUserInteraction())
+        return;
+    QWidget* pWindow = commandWindow(m_pHoveredWindow);
+    if (!pWindow)
+        return;
+    QString strName = pWindow->objectName();
+    if (strName.isEmpty())
+        strName = m_strHoveredWindowName;
+    CHXSApplication* pApp = getApp();
+    const QStringList lstDataWindows = {QStringLiteral("ImageWindow"), QStringLiteral("SequenceWindow"),
+                                        QStringLiteral("IAControlWidget"), QStringLiteral("Image Information"),
+                                        QStringLiteral("Roi Properties Window")};
+    bool bDataWindow = false;
+    for (const QString& strData : lstDataWindows)
+        bDataWindow = bDataWindow || strName.compare(strData, Qt::CaseInsensitive) == 0;
+    if (!bDataWindow) {
+        if (pApp)
+            pApp->signalCopyToClipboard(strName);
+        return;
+    }
+    if (normaliseChildWindow()) {
+        emit shootCopySignal();
+        return;
+    }
+    CHXSChildWindow* pActive = getActiveChildWindow();
+    if (!pActive)
+        return;
+    const QImage oImage = pActive->grab().toImage();
+    if (oImage.isNull()) {
+        if (pApp)
+            pApp->signalCopyToClipboard(QString());
+        return;
+    }
+    QGuiApplication::clipboard()->setImage(oImage, QClipboard::Clipboard);
+}

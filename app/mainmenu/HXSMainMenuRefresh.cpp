@@ -1,0 +1,370 @@
+// The main menu bar: the refresh of each menu before it opens, the recent files, the plug-in
+// menu items and the Window menu.
+
+#include "mainmenu/HXSMainMenu.h"
+
+#include "application/HXSApplication.h"
+#include "application/HXSProgram.h"
+#include "activity/HXSActivityWindow.h"
+#include "workspace/HXSWorkSpace.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/windows/HXSImageWindow.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/settings/CHXSSettings.h"
+#include "hxtoolkit/status/CHXSErrorHandler.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <algorithm>
+
+namespace {
+
+bool noSequenceLoading()
+{
+    return !CHXPreference::isSequenceLoading(nullptr);
+}
+
+void setEnabledByName(const char* pszName, bool bEnabled)
+{
+    if (QAction* pAction = CHXUtilityFns::getAction(QString::fromLatin1(pszName)))
+        pAction->setEnabled(bEnabled);
+}
+
+/// A checkable item of the View menu, checked as given.
+void setViewItem(const char* pszName, bool bChecked)
+{
+    if (QAction* pAction = CHXUtilityFns::getAction(QString::fromLatin1(pszName))) {
+        pAction->setCheckable(true);
+        pAction->setChecked(bChecked);
+    }
+}
+
+bool advancedOptionsOn()
+{
+    CHXSSettings* pSettings = CHXPreference::getSettings();
+    return CHXPreference::getActiveUser() && pSettings && pSettings->isAdvancedOptionChecked();
+}
+
+} // namespace
+
+void CHXSMainMenu::onShowFileMenu()
+{
+    CHXSChildWindow* pActive = getActiveChildWindow();
+    bool bSave = false;
+    if (pActive) {
+        CHXSSequenceDataset* pSequence = pActive->getIsSequenceWindow() ? pActive->getSequenceDataset() : nullptr;
+        CHXSDataset* pDataset = pActive->getIsSequenceWindow() ? nullptr : pActive->getDataset();
+        if (pDataset && pDataset->isPartOfSequence())
+            pSequence = pDataset->getSequenceDataset();
+        if (pSequence) {
+            for (CHXSDataset* pMember : pSequence->getDatasets()) {
+                if (pMember && pMember->isModified()) {
+                    bSave = true;
+                    break;
+                }
+            }
+        } else if (pDataset) {
+            bSave = pDataset->isModified();
+        }
+    }
+    setEnabledByName("Save", bSave);
+    setEnabledByName("Save As", pActive && noSequenceLoading());
+    // The 3D items need a window with a 3D scene; none has one yet.
+    for (const char* pszMenu : {"Import", "Export"}) {
+        if (QMenu* pMenu = getMenu(QString::fromLatin1(pszMenu))) {
+            for (QAction* pAction : pMenu->actions()) {
+                if (pAction->text().contains(QLatin1String("3D Surface"), Qt::CaseInsensitive)
+                    || pAction->text().contains(QLatin1String("3D Voxels"), Qt::CaseInsensitive))
+                    pAction->setEnabled(false);
+            }
+        }
+    }
+    abouToShowToolPluginMenuItem();
+}
+
+void CHXSMainMenu::onShowImportMenu()
+{
+    if (QMenu* pMenu = getMenu(QStringLiteral("Import"))) {
+        for (QAction* pAction : pMenu->actions()) {
+            if (pAction->text().contains(QLatin1String("3D Surface"), Qt::CaseInsensitive)
+                || pAction->text().contains(QLatin1String("3D Voxels"), Qt::CaseInsensitive))
+                pAction->setVisible(advancedOptionsOn());
+        }
+    }
+}
+
+void CHXSMainMenu::onShowExportMenu()
+{
+    QMenu* pMenu = getMenu(QStringLiteral("Export"));
+    if (!pMenu)
+        return;
+    CHXSChildWindow* pActive = getActiveChildWindow();
+    bool bDicomVisible = true;
+    if (pActive && pActive->getIsSequenceWindow()) {
+        if (auto* pSeqWindow = qobject_cast<CHXSSequenceWindow*>(pActive))
+            bDicomVisible = !pSeqWindow->is3DSceneOnlySequence();
+    } else if (pActive && pActive->getDataset()) {
+        CHXSDataset* pDataset = pActive->getDataset();
+        bDicomVisible = !(pDataset->isTransIllumOverviewResultDataset() || pDataset->isImageMathResultDataset()
+                          || pDataset->isSpecUnmixResultDataset() || pDataset->isImageAccumulatedDataset());
+    }
+    for (QAction* pAction : pMenu->actions()) {
+        if (pAction->text().contains(QLatin1String("3D Surface"), Qt::CaseInsensitive)
+            || pAction->text().contains(QLatin1String("3D Voxels"), Qt::CaseInsensitive))
+            pAction->setVisible(advancedOptionsOn());
+        else if (pAction->text().contains(QLatin1String("Image/Sequence As DICOM"), Qt::CaseInsensitive))
+            pAction->setVisible(bDicomVisible);
+    }
+}
+
+void CHXSMainMenu::onShowEditMenu()
+{
+    CHXSApplication* pApp = getApp();
+    CHXSWorkSpace* pWorkSpace = getWorkSpace();
+    const bool bLabels = pWorkSpace && pWorkSpace->count(false) > 0 && pApp && pApp->getActiveChildWindow();
+    setEnabledByName("Image Labels", bLabels && CHXUtilityFns::canClose() && !isActiveWindowBeingAcquired());
+    // The dialogs behind these entries come with the preference and user dialogs.
+    setEnabledByName("Preferences", false);
+    setEnabledByName("User settings", false);
+}
+
+void CHXSMainMenu::onShowViewMenu()
+{
+    CHXSApplication* pApp = getApp();
+    setViewItem("Tool Palette", false);
+    setViewItem("Tool Bar", pApp && pApp->getToolBar() && pApp->getToolBar()->isVisible());
+    CHXSActivityWindow* pActivity = pApp ? pApp->getActivityWindow() : nullptr;
+    setViewItem("Activity Window", pActivity && pActivity->isVisible());
+    setViewItem("Image Information", false);
+    setViewItem("ROI Measurements", false);
+    setViewItem("ROI Properties", false);
+    setViewItem("3D ROI Properties", false);
+    // Entries whose windows the program does not have yet stay disabled.
+    for (const char* pszName : {"Tool Palette", "Image Information", "ROI Measurements", "ROI Properties",
+                                "3D ROI Properties"})
+        setEnabledByName(pszName, false);
+    abouToShowToolPluginMenuItem();
+}
+
+void CHXSMainMenu::onShowMRUMenu()
+{
+    if (CHXProcess::getDisableUserInteraction())
+        return;
+    QAction* pRecent = CHXUtilityFns::getAction(QStringLiteral("Recent Files"));
+    QMenu* pMenu = pRecent ? pRecent->menu() : nullptr;
+    if (!pMenu)
+        return;
+    pMenu->clear();
+    CHXSSettings* pSettings = CHXPreference::getSettings();
+    const int nCount = pSettings && CHXPreference::getActiveUser() ? pSettings->getMRUCount() : 0;
+    if (nCount > 0) {
+        pRecent->setEnabled(true);
+        pMenu->setEnabled(true);
+        for (int i = 0; i < nCount; ++i) {
+            const QString strPath = pSettings->getMRUString(static_cast<unsigned int>(i));
+            QAction* pItem = pMenu->addAction(tr("&%1 %2").arg(i + 1).arg(strPath));
+            pItem->setData(strPath);
+            connect(pItem, SIGNAL(triggered()), this, SLOT(onMRUSelect()));
+        }
+    } else {
+        pMenu->addMenu(tr("None"));
+    }
+}
+
+void CHXSMainMenu::onMRUSelect()
+{
+    if (CHXProcess::getDisableUserInteraction())
+        return;
+    auto* pItem = qobject_cast<QAction*>(sender());
+    if (!pItem)
+        return;
+    const QString strPath = pItem->data().toString();
+    if (QFile::exists(strPath)) {
+        const ESTATUS eStatus = loadFile(strPath, true, nullptr);
+        if (eStatus != HXS_NO_PROBLEM)
+            CHXSErrorHandler::errorMessage(this, eStatus, QString());
+        return;
+    }
+    CHXSErrorHandler::errorMessage(this, HXS_FILE_NOT_FOUND, QString());
+    if (CHXSSettings* pSettings = CHXPreference::getSettings())
+        pSettings->removeMRUString(strPath);
+}
+
+void CHXSMainMenu::abouToShowToolPluginMenuItem()
+{
+    CHXSChildWindow* pActive = CHXSChildWindow::getActiveChildWnd();
+    CHXSSequenceDataset* pSequence = nullptr;
+    if (pActive && pActive->getIsSequenceWindow())
+        pSequence = pActive->getSequenceDataset();
+    else if (pActive && pActive->getDataset() && pActive->getDataset()->isPartOfSequence())
+        pSequence = pActive->getDataset()->getSequenceDataset();
+    for (const pluginInfo& oInfo : m_oPluginInfoList) {
+        const int nColon = oInfo.strPluginName.indexOf(QLatin1Char(':'));
+        const QString strBase = nColon >= 0 ? oInfo.strPluginName.left(nColon) : oInfo.strPluginName;
+        QAction* pAction = CHXUtilityFns::getAction(strBase);
+        if (!pAction)
+            continue;
+        if (oInfo.strPluginType == QLatin1String("Acquisition Plugins")) {
+            pAction->setEnabled(oInfo.bIsValid);
+        } else if (oInfo.strPluginType == QLatin1String("ToolPlugin")) {
+            if (oInfo.bAppendSeqID)
+                pAction->setText(pSequence ? oInfo.strPluginName + QStringLiteral(" for ") + pSequence->getSequenceID()
+                                           : strBase);
+            pAction->setEnabled(oInfo.bIsValid);
+        }
+    }
+}
+
+// ---- Window menu ---------------------------------------------------------------------------------------------
+
+void CHXSMainMenu::onShowWindowMenu()
+{
+    CHXSApplication* pApp = getApp();
+    if (pApp && !pApp->getAppClosing() && pApp->getActiveChildWindow()) {
+        setEnabledByName("Close", CHXUtilityFns::canClose());
+        setEnabledByName("Close All", CHXUtilityFns::canClose());
+    }
+    QAction* pOtherAction = CHXUtilityFns::getAction(QStringLiteral("Other Windows"));
+    QAction* pWindowAction = CHXUtilityFns::getAction(QStringLiteral("Window"));
+    QMenu* pWindowMenu = pWindowAction ? pWindowAction->menu() : nullptr;
+    QMenu* pOther = pOtherAction ? pOtherAction->menu() : nullptr;
+    if (!pWindowMenu || !pOther)
+        return;
+    pOther->setEnabled(true);
+    QList<QAction*> lstActions = pWindowMenu->actions();
+    for (int i = 0; i < qMin(6, lstActions.size()); ++i)
+        lstActions.at(i)->setChecked(false);
+    for (int i = lstActions.size() - 1; i >= 6; --i) {
+        QAction* pAction = lstActions.at(i);
+        pWindowMenu->removeAction(pAction);
+        if (pAction != pOther->menuAction())
+            pAction->deleteLater();
+    }
+    pOther->clear();
+    CHXSWorkSpace* pWorkSpace = getWorkSpace();
+    CHXSChildWindow* pActive = pWorkSpace ? pWorkSpace->getActiveChildWindow() : nullptr;
+    int nNumber = 1;
+    bool bAppended = false;
+    if (pWorkSpace) {
+        for (CHXSSequenceWindow* pWindow : pWorkSpace->getSequenceWindowList()) {
+            if (pWindow && pWindow->getSequenceDataset()) {
+                auto* pEntry = new QAction(QStringLiteral("%1. ").arg(nNumber) + pWindow->getSequenceDataset()->getSequenceName(), this);
+                registerAction(pEntry);
+                if (pWindow == pActive) {
+                    pEntry->setCheckable(true);
+                    pEntry->setChecked(true);
+                }
+                pWindowMenu->addAction(pEntry);
+                bAppended = true;
+            }
+            ++nNumber;
+        }
+        if (bAppended)
+            pWindowMenu->addSeparator();
+        QStringList lstCaptions;
+        for (CHXSImageWindow* pWindow : pWorkSpace->getImageWindowList()) {
+            if (pWindow && !pWindow->isHidden() && pWindow->getDataset())
+                lstCaptions << pWindow->getDataset()->getWindowCaption();
+        }
+        std::sort(lstCaptions.begin(), lstCaptions.end());
+        QString strActiveCaption;
+        if (pActive)
+            strActiveCaption = pActive->getIsSequenceWindow() && pActive->getSequenceDataset()
+                                   ? pActive->getSequenceDataset()->getSequenceName()
+                                   : (pActive->getDataset() ? pActive->getDataset()->getWindowCaption() : QString());
+        for (const QString& strCaption : lstCaptions) {
+            auto* pEntry = new QAction(QStringLiteral("%1. ").arg(nNumber++) + strCaption, this);
+            registerAction(pEntry);
+            if (pActive && strCaption == strActiveCaption) {
+                pEntry->setCheckable(true);
+                pEntry->setChecked(true);
+            }
+            pWindowMenu->addAction(pEntry);
+        }
+        if (!lstCaptions.isEmpty())
+            pWindowMenu->addSeparator();
+        pOther->setEnabled(false);
+        for (const QPointer<QWidget>& pWidget : pWorkSpace->getWidgetList()) {
+            if (!pWidget || pWidget->objectName().isEmpty() || !pWidget->isVisible())
+                continue;
+            const QString strName = pWidget->objectName();
+            if (strName.compare(QLatin1String("SequenceWindow"), Qt::CaseInsensitive) == 0
+                || strName.compare(QLatin1String("ImageWindow"), Qt::CaseInsensitive) == 0)
+                continue;
+            registerAction(pOther->addAction(strName));
+            pOther->setEnabled(true);
+        }
+        if (pOther->actions().isEmpty())
+            pOther->setEnabled(false);
+    }
+    pWindowMenu->addAction(pOther->menuAction());
+}
+
+QStringList CHXSMainMenu::windowMenuEntryTexts() const
+{
+    QStringList lstTexts;
+    QAction* pWindowAction = CHXUtilityFns::getAction(QStringLiteral("Window"));
+    QMenu* pWindowMenu = pWindowAction ? pWindowAction->menu() : nullptr;
+    if (!pWindowMenu)
+        return lstTexts;
+    const QList<QAction*> lstActions = pWindowMenu->actions();
+    for (int i = 6; i < lstActions.size(); ++i)
+        lstTexts << (lstActions.at(i)->isSeparator() ? QString() : lstActions.at(i)->text());
+    return lstTexts;
+}
+
+void CHXSMainMenu::activateChild(QAction* pAction)
+{
+    if (CHXProcess::getDisableUserInteraction() || !pAction)
+        return;
+    if (QMenu* pWindowMenu = getMenu(QStringLiteral("Window"))) {
+        for (QAction* pItem : pWindowMenu->actions())
+            pItem->setChecked(false);
+    }
+    pAction->setCheckable(true);
+    pAction->setChecked(true);
+    const QString strText = pAction->text();
+    const int nBlank = strText.indexOf(QLatin1Char(' '));
+    if (nBlank < 0)
+        return;
+    const QString strName = strText.mid(nBlank + 1);
+    CHXSChildWindow* pTarget = nullptr;
+    if (CHXSSequenceDataset* pSequence = CHXSSequenceDataset::getSequenceDataset(strName))
+        pTarget = CHXSSequenceWindow::getSequenceWindow(pSequence);
+    else
+        pTarget = CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(strName));
+    if (pTarget) {
+        pTarget->show();
+        pTarget->raise();
+        pTarget->activateWindow();
+    }
+}
+
+void CHXSMainMenu::activateOtherWindows(QAction* pAction)
+{
+    CHXSWorkSpace* pWorkSpace = getWorkSpace();
+    if (!pAction || !pWorkSpace || pWorkSpace->getWidgetList().isEmpty())
+        return;
+    for (const QPointer<QWidget>& pWidget : pWorkSpace->getWidgetList()) {
+        if (!pWidget || pWidget->objectName().isEmpty()
+            || pWidget->objectName().compare(pAction->text(), Qt::CaseInsensitive) != 0)
+            continue;
+        if (pWidget->isMinimized())
+            pWidget->showNormal();
+        else
+            pWidget->show();
+        pWidget->raise();
+        pWidget->activateWindow();
+    }
+}
+
+void CHXSMainMenu::toolsMenuAboutToShow()
+{
+    abouToShowToolPluginMenuItem();
+}

@@ -1,0 +1,679 @@
+// The main menu bar: loading sequences and building sequences from loaded datasets.
+
+#include "mainmenu/HXSMainMenu.h"
+#include "mainmenu/HXSSequenceRules.h"
+
+#include "application/HXSApplication.h"
+#include "application/HXSProgram.h"
+#include "workspace/HXSWorkSpace.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/dataset/HXSDicomImporter.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/windows/HXSImageWindow.h"
+#include "hximage/CILImage.h"
+#include "hxformats/common/PLPlatform.h"
+#include "hxformats/constants/PLConstants.h"
+#include "hxformats/records/PLClickInfo.h"
+#include "hxformats/records/PLSection.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/log/CHXSLog.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/preferences/CPLPreferenceUser.h"
+#include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/status/CHXSErrorHandler.h"
+#include "hxtoolkit/status/CHXSMessageBox.h"
+#include "hxtoolkit/widgets/CHXSProgressBar.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace hxapp {
+
+QList<int> sequenceProgressValues(int nDatasets)
+{
+    QList<int> lstValues;
+    if (nDatasets <= 0)
+        return lstValues;
+    const float fStep = 100.0f / static_cast<float>(nDatasets);
+    float fAccumulator = 0.0f;
+    int nShown = 0;
+    for (int i = 0; i < nDatasets; ++i) {
+        lstValues << nShown;
+        fAccumulator += fStep;
+        nShown = qMin(100, qRound(fAccumulator));
+    }
+    lstValues << nShown;
+    return lstValues;
+}
+
+QString sequenceName(const QString& strUser, const QDateTime& oTime)
+{
+    const QDate oDate = oTime.date();
+    const QTime oClock = oTime.time();
+    return strUser + QString::asprintf("%02d%02d%02d%02d%02d%02d", oDate.year(), oDate.month(), oDate.day(),
+                                       oClock.hour(), oClock.minute(), oClock.second())
+           + QStringLiteral("_SEQ");
+}
+
+QString uniqueSequenceName(const QString& strName, const QStringList& lstLoaded)
+{
+    if (!lstLoaded.contains(strName, Qt::CaseInsensitive))
+        return strName;
+    for (int n = 2;; ++n) {
+        const QString strCandidate = strName + QStringLiteral("_%1").arg(n);
+        if (!lstLoaded.contains(strCandidate, Qt::CaseInsensitive))
+            return strCandidate;
+    }
+}
+
+namespace {
+SequenceClock& sequenceClock()
+{
+    static SequenceClock clock;
+    return clock;
+}
+} // namespace
+
+void setSequenceClock(SequenceClock clock)
+{
+    sequenceClock() = std::move(clock);
+}
+
+QDateTime sequenceTime()
+{
+    return sequenceClock() ? sequenceClock()() : QDateTime::currentDateTime();
+}
+
+} // namespace hxapp
+
+namespace {
+
+/// User input on for the duration of a question; the state before comes back afterwards.
+class InputEnabled {
+public:
+    InputEnabled()
+        : m_bWasDisabled(CHXProcess::getDisableUserInteraction())
+    {
+        CHXProcess::setDisableUserInteraction(false);
+    }
+    ~InputEnabled() { CHXProcess::setDisableUserInteraction(m_bWasDisabled); }
+    InputEnabled(const InputEnabled&) = delete;
+    InputEnabled& operator=(const InputEnabled&) = delete;
+
+private:
+    bool m_bWasDisabled;
+};
+
+/// Makes the placeholder dataset of a sequence that holds only a 3D scene: a 5 x 5 image written
+/// into a private temporary folder and loaded from there; the folder goes with the call.
+ESTATUS loadPlaceholderDataset(CHXSDataset* pDataset)
+{
+    QTemporaryDir oFolder;
+    if (!oFolder.isValid())
+        return HXS_WRONG_INFORMATION;
+    const QString strFile = oFolder.path() + QStringLiteral("/placeholder.tif");
+    CILImage oImage;
+    oImage.InitWithType(HXS_DT_UINT8, 5, 5);
+    if (!oImage.saveAsTIFF(strFile))
+        return HXS_WRITE_FAILED;
+    tag_snewimageinfo sInfo;
+    sInfo.nBinning = 1;
+    sInfo.eImageType = HXS_IMAGE_PHOTOGRAPHIC;
+    sInfo.strFilePath = strFile;
+    if (CPLPreferenceUser* pUser = CHXPreference::getActiveUser())
+        pUser->getUserName(&sInfo.strUserID);
+    return pDataset->loadDataset(sInfo);
+}
+
+} // namespace
+
+// ---- Loading a sequence folder ----------------------------------------------------------------------------
+
+ESTATUS CHXSMainMenu::loadSequenceContinuosly(QString strPath, bool bShow, downloaded_save_data* pDownloadInfo)
+{
+    CHXSApplication* pApp = getApp();
+    CHXSProgressBar oProgress(pApp ? pApp->mainWidget() : nullptr, nullptr, false, Qt::WindowFlags());
+    {
+        InputEnabled oInput;
+        if (pApp)
+            pApp->onSignalAskToSaveExistingResults();
+    }
+    if (CHXSMessageBox::isCancelClicked()) {
+        CHXSMessageBox::setCancelClicked(false);
+        return HXS_NO_PROBLEM;
+    }
+    const int nSlash = strPath.lastIndexOf(QLatin1Char('/'));
+    const QString strFolder = nSlash < 0 ? QString() : strPath.left(nSlash + 1);
+    QString strIdentifier;
+    if (CHXSSequenceDataset::isLoadedSequenceInfo(strFolder, &strIdentifier)) {
+        CHXUtilityFns::setCursor(QCursor(Qt::ArrowCursor));
+        {
+            InputEnabled oInput;
+            CHXSMessageBox::information(this, CHXUtilityFns::getAppName(),
+                                        tr("The sequence, ") + strIdentifier + tr(" is already loaded."), tr("&Ok"));
+        }
+        CHXUtilityFns::restoreCursor();
+        return HXS_NO_PROBLEM;
+    }
+    auto* pSequence = new CHXSSequenceDataset();
+    postLogEntry(tr("Loading Sequence.. ") + strPath, 17);
+    ESTATUS eStatus = doSequenceLoading(0, strPath, pSequence, pDownloadInfo);
+    if (eStatus != HXS_NO_PROBLEM) {
+        postLogEntry(tr("Loading dataset failed..!"), 1);
+        delete pSequence;
+        CHXPreference::setIsSequenceLoading(false, nullptr);
+        return eStatus;
+    }
+    pSequence->setSequenceInfoLoaded(true);
+    const int nDatasets = pSequence->getNumOfDatasets();
+    if (nDatasets > 0) {
+        const QList<int> lstProgress = hxapp::sequenceProgressValues(nDatasets);
+        oProgress.initDialog();
+        oProgress.setWindowTitle(tr("Loading Sequence..."));
+        oProgress.setModal(true);
+        oProgress.move(100, 100);
+        if (bShow)
+            oProgress.show();
+        QString strCount;
+        const QString strLabel = pSequence->getSequenceName();
+        bool bAborted = false;
+        bool bSkipped = false;
+        for (int i = 0; i < nDatasets; ++i) {
+            oProgress.setActivityText(strLabel + strCount);
+            oProgress.setProgress(lstProgress.at(i));
+            strCount = QString::asprintf(": %d of %d", i + 1, nDatasets);
+            QApplication::processEvents();
+            if (bShow && !oProgress.isVisible()) {
+                postLogEntry(tr("Loading of Sequential Datasets aborted."), 1);
+                bAborted = true;
+                break;
+            }
+            eStatus = doSequenceLoading(1, pSequence->getDatasetPath(i), pSequence, nullptr);
+            if (eStatus == HXS_NO_CLICKINFO_SECTIONS) {
+                bSkipped = true;
+                continue;
+            }
+            if (eStatus != HXS_NO_PROBLEM) {
+                CHXPreference::setIsSequenceLoading(false, nullptr);
+                // The datasets loaded so far stay in the window's list.
+                if (CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence))
+                    pWindow->updateSequenceView();
+                return eStatus;
+            }
+        }
+        oProgress.setActivityText(strLabel + tr(": Updating Color Bar Settings"));
+        oProgress.setProgress(lstProgress.last());
+        QApplication::processEvents();
+        pSequence->setSequenceLoadSuccess(!bAborted && !bSkipped);
+    } else {
+        if (!pSequence->is3DSceneOnlySequence()) {
+            CHXPreference::setIsSequenceLoading(false, nullptr);
+            delete pSequence;
+            return HXS_EMPTY_FILE;
+        }
+        eStatus = doSequenceLoading(1, QString(), pSequence, nullptr);
+        if (eStatus != HXS_NO_PROBLEM) {
+            CHXSErrorHandler::errorMessage(this, eStatus, QString());
+            CHXPreference::setIsSequenceLoading(false, nullptr);
+            return eStatus;
+        }
+        pSequence->setSequenceLoadSuccess(true);
+    }
+    oProgress.close();
+    if (!CHXSSequenceWindow::getSequenceWindow(pSequence)) {
+        // Aborted before the first dataset: nothing to show.
+        CHXPreference::setIsSequenceLoading(false, nullptr);
+        delete pSequence;
+        return HXS_NO_PROBLEM;
+    }
+    doSequenceLoading(2, strPath, pSequence, nullptr);
+    updateROILineColor(pSequence);
+    return HXS_NO_PROBLEM;
+}
+
+ESTATUS CHXSMainMenu::doSequenceLoading(int nPhase, QString strPath, CHXSSequenceDataset* pSequence,
+                                        downloaded_save_data* pDownloadInfo)
+{
+    switch (nPhase) {
+    case 0:
+        return beginLoadSequence(strPath, pSequence, pDownloadInfo);
+    case 1:
+        return beginLoadDataset(strPath, pSequence);
+    case 2:
+        endLoadSequence(strPath, pSequence);
+        return HXS_NO_PROBLEM;
+    default:
+        return HXS_WRONG_INFORMATION;
+    }
+}
+
+ESTATUS CHXSMainMenu::beginLoadSequence(QString strPath, CHXSSequenceDataset* pSequence,
+                                        downloaded_save_data* pDownloadInfo)
+{
+    if (!pSequence)
+        return HXS_WRONG_INFORMATION;
+    ESTATUS eStatus = HXS_NO_PROBLEM;
+    if (strPath.isEmpty()) {
+        eStatus = pSequence->loadDefaultsFromGraphControlSection();
+    } else {
+        pSequence->setSequenceInfoLoaded(true);
+        eStatus = pSequence->loadSequenceDataset(strPath, pDownloadInfo);
+    }
+    if (pSequence->isDatasetAcquisitionInProgress())
+        pSequence->getToolInfo()->getCorrection()->bPaletteDisabled = true;
+    if (eStatus == HXS_NO_PROBLEM)
+        CHXPreference::setIsSequenceLoading(true, pSequence);
+    return eStatus;
+}
+
+ESTATUS CHXSMainMenu::beginLoadDataset(QString strPath, CHXSSequenceDataset* pSequence)
+{
+    CHXPreference::setIsSequenceLoading(true, pSequence);
+    if (!pSequence)
+        return HXS_WRONG_INFORMATION;
+    QString strIdentifier = pSequence->getSequenceID();
+    if (strIdentifier.isNull()) {
+        const int nSlash = strPath.lastIndexOf(QLatin1Char('/'));
+        strIdentifier = strPath.mid(nSlash + 1) + QStringLiteral("_SEQ");
+        pSequence->getSequenceInfo()->setSeqDatasetName(strIdentifier);
+        pSequence->getSequenceInfo()->setSequenceInfoPath(strPath.left(nSlash) + QLatin1Char('/'));
+    }
+    QString strName;
+    if (pSequence->is3DSceneOnlySequence()) {
+        auto* pDataset = new CHXSDataset();
+        if (loadPlaceholderDataset(pDataset) != HXS_NO_PROBLEM) {
+            postLogEntry(tr("Loading dataset failed..!"), 1);
+            delete pDataset;
+            return HXS_WRONG_INFORMATION;
+        }
+        QString strClick = strIdentifier;
+        strClick.remove(QStringLiteral("_3DS"));
+        pDataset->setClickNumber(strClick);
+        pDataset->getClickInfo()->removeSection(QStringLiteral("photographic image"));
+        pDataset->setBelongsToSequence(pSequence);
+        pSequence->addDataset(pDataset);
+        strName = pDataset->getClickNumber();
+    } else {
+        QString strFile = strPath;
+        if (!strFile.endsWith(QLatin1String("ClickInfo.txt"), Qt::CaseInsensitive))
+            strFile += QStringLiteral("/ClickInfo.txt");
+        if (!QFileInfo::exists(strFile)) {
+            const QString strDicom = strPath.left(strPath.lastIndexOf(QLatin1Char('/'))) + QStringLiteral(".dcm");
+            if (QFileInfo::exists(strDicom) && isDicom(strDicom)) {
+                strFile = strDicom;
+            } else {
+                postLogEntry(tr("Dataset file doesn't exist, unable to load: %1").arg(strPath), 3);
+                return HXS_FILE_NOT_FOUND;
+            }
+        }
+        if (isDicom(strFile)) {
+            CDicomImporter oImporter(strFile);
+            if (!oImporter.isDicom(true))
+                return HXS_NO_CLICKINFO_SECTIONS;
+            strName = oImporter.getClickNumber();
+        } else {
+            CPLClickInfo oRecord;
+            oRecord.obtainValueFromClickInfoFile(strFile, PLConstants::CLICKNUMBER_KEY, &strName);
+        }
+    }
+    CHXSWorkSpace* pWorkSpace = getWorkSpace();
+    if (!CHXSSequenceWindow::getSequenceWindow(pSequence)) {
+        const ESTATUS eWindow = pWorkSpace ? pWorkSpace->createChildWindow(pSequence) : HXS_OUT_OF_MEMORY;
+        if (eWindow != HXS_NO_PROBLEM || !CHXSSequenceWindow::getSequenceWindow(pSequence)) {
+            postLogEntry(tr("Creating sequence window failed..!"), 1);
+            // The caller sees the failure and never touches the sequence again.
+            delete pSequence;
+            return eWindow != HXS_NO_PROBLEM ? eWindow : HXS_OUT_OF_MEMORY;
+        }
+        CHXSSequenceDataset::addDataset(pSequence);
+        CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
+        if (pSequence->isSequenceInfoLoaded() && pSequence->is3DSceneOnlySequence()) {
+            pWindow->set3DSceneOnlySequence(true);
+            pWindow->removeTabWidget(QStringLiteral("Sequence View"));
+            pWindow->show3DView();
+        }
+        pWorkSpace->showWindow(pWindow, true);
+        pWorkSpace->onActivate(pWindow);
+        if (pWorkSpace->count(false) == 1)
+            showChildMenu(true);
+        pWindow->updateForVexaDataset();
+    }
+    if (strName.startsWith(QLatin1String("Overview_"))) {
+        QString strRelative = strPath;
+        strRelative.remove(pSequence->getSequenceInfoPath());
+        strRelative.remove(QStringLiteral("/ClickInfo.txt"));
+        strName = strRelative;
+    }
+    ESTATUS eStatus = HXS_NO_PROBLEM;
+    if (!pSequence->is3DSceneOnlySequence())
+        eStatus = pSequence->loadDatasetsToSequenceWindow(strName);
+    if (eStatus != HXS_NO_PROBLEM)
+        return eStatus;
+    if (CHXSDataset* pDataset = pSequence->getDataset(strName)) {
+        if (pWorkSpace)
+            pWorkSpace->initRoiManagerSignals(pDataset);
+    }
+    QApplication::processEvents();
+    return HXS_NO_PROBLEM;
+}
+
+ESTATUS CHXSMainMenu::endLoadSequence(QString strPath, CHXSSequenceDataset* pSequence)
+{
+    CHXPreference::setIsSequenceLoading(false, nullptr);
+    CHXSWorkSpace* pWorkSpace = getWorkSpace();
+    if (strPath.isEmpty() && pWorkSpace) {
+        if (CHXSSequenceWindow* pWindow = pWorkSpace->getSequenceWindow(pSequence)) {
+            pWindow->close();
+            return HXS_NO_PROBLEM;
+        }
+    }
+    if (!pSequence)
+        return HXS_NO_PROBLEM;
+    CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
+    if (pWindow)
+        QApplication::setActiveWindow(pWindow);
+    SImageAdjust* pAdjust = pSequence->getImageAdjust();
+    pAdjust->nBinning = 4;
+    pAdjust->nSmoothing = 0;
+    if (pWindow)
+        pWindow->populateExportMenu();
+    bool bSaturated = false;
+    for (CHXSDataset* pDataset : pSequence->getDatasets())
+        bSaturated = bSaturated || (pDataset && pDataset->isLuminescentImageSaturated());
+    if (bSaturated) {
+        bool bFluorescent = false;
+        for (CHXSDataset* pDataset : pSequence->getDatasets())
+            bFluorescent = bFluorescent || (pDataset && pDataset->isFluorescentDataset());
+        InputEnabled oInput;
+        CHXSMessageBox::information(
+            this, tr("Saturated Image"),
+            tr("The Sequence dataset, ") + pSequence->getSequenceID() + tr(", contains ")
+                + (bFluorescent ? tr("Fluorescent") : tr("Luminescent")) + tr(" images with saturated pixels.")
+                + tr("\n\nMeasurements made in the saturated regions of these images will be incorrect. \nTo view the "
+                     "saturated regions, select 'Saturation Map' in the display popup of the image window"),
+            QMessageBox::Ok);
+    }
+    if (!pSequence->isSequenceInfoLoaded() && !strPath.isEmpty()) {
+        pSequence->loadSequenceDataset(strPath, nullptr);
+        pSequence->setSequenceInfoLoaded(true);
+        if (pWindow)
+            pWindow->updateSequenceView();
+    }
+    if (pWindow) {
+        pWindow->updateSequenceView();
+        if (pSequence->getDatasetCount() > 0 || pSequence->is3DSceneOnlySequence()) {
+            if (CHXSApplication* pApp = getApp()) {
+                pApp->signalSequenceAdded(pSequence);
+                pApp->signalSequenceChanged(pSequence);
+            }
+        }
+    }
+    updateSeqClickInfoPalette(pSequence);
+    pSequence->updateLoadedDatasetList();
+    removeObsoleteSpImAndBTOMResultsFilesAndFolders(pSequence);
+    updateClickInfoPalette();
+    if (CHXSApplication* pApp = getApp())
+        pApp->refreshROIMeasurementTable();
+    CPLSequenceInfo* pRecord = pSequence->getSequenceInfo();
+    if (CPLSection* pCT = (*pRecord)[QStringLiteral("CT Acquisition Parameters")]) {
+        QString strName;
+        pCT->getSectionName(&strName, false);
+        strName.remove(QStringLiteral("CT Data"));
+        strName.remove(QLatin1Char('/'));
+        emit shootLoadResultsSignal(QStringLiteral("MULTIMODALITY"),
+                                    pSequence->getSequenceInfoPath() + QStringLiteral("CT Data/") + strName);
+    }
+    if (CPLSection* pRestore = (*pRecord)[QStringLiteral("Restore Results")]) {
+        QStringList lstKeys;
+        pRestore->getKeyList(&lstKeys);
+        for (const QString& strKey : lstKeys) {
+            QString strValue;
+            pRestore->getValue(strKey, &strValue);
+            emit shootLoadResultsSignal(strKey + QStringLiteral(".txt"), strValue);
+        }
+    }
+    return HXS_NO_PROBLEM;
+}
+
+void CHXSMainMenu::removeObsoleteSpImAndBTOMResultsFilesAndFolders(CHXSSequenceDataset* pSequence)
+{
+    if (!pSequence)
+        return;
+    QString strFolder = pSequence->getSequenceInfoPath();
+    while (strFolder.endsWith(QLatin1Char('/')))
+        strFolder.chop(1);
+    const struct {
+        const char* pszName;
+        const char* pszKind;
+        bool bFolder;
+    } kObsolete[] = {{"SavedResults.txt", "SpIm", false},
+                     {"SavedBTOMResults.txt", "BTOM", false},
+                     {"SpImResults", "SpIm", true},
+                     {"BTOMResults", "BTOM", true}};
+    for (const auto& o : kObsolete) {
+        const QString strName = QString::fromLatin1(o.pszName);
+        const QString strPath = strFolder + QLatin1Char('/') + strName;
+        const QFileInfo oInfo(strPath);
+        const QString strWhat = QStringLiteral("Obsolete %1 results %2 \"%3\", ")
+                                    .arg(QLatin1String(o.pszKind), o.bFolder ? QStringLiteral("folder") : QStringLiteral("file"),
+                                         strName);
+        if (!o.bFolder) {
+            if (!oInfo.exists() && !oInfo.isSymLink())
+                continue;
+            const bool bRemoved = QFile::remove(strPath);
+            postLogEntry(strWhat + (bRemoved ? tr("removed successfully from sequence folder.")
+                                             : tr("could not be removed from sequence folder.")),
+                         bRemoved ? 1 : 3);
+            continue;
+        }
+        if (oInfo.isSymLink()) {
+            // A link is removed as a link; what it points to is never touched.
+            const bool bRemoved = QFile::remove(strPath);
+            postLogEntry(strWhat + (bRemoved ? tr("removed successfully from sequence folder.")
+                                             : tr("could not be removed from sequence folder.")),
+                         bRemoved ? 1 : 3);
+            continue;
+        }
+        if (!oInfo.isDir())
+            continue;
+        QDir oDir(strPath);
+        for (const QFileInfo& oFile : oDir.entryInfoList(QDir::Files, QDir::Name))
+            QFile::remove(oFile.absoluteFilePath());
+        const bool bRemoved = QDir(strFolder).rmdir(strName);
+        postLogEntry(strWhat + (bRemoved ? tr("removed successfully from sequence folder.")
+                                         : tr("could not be removed from sequence folder.")),
+                     bRemoved ? 1 : 3);
+    }
+}
+
+void CHXSMainMenu::updateROILineColor(CHXSSequenceDataset*) {}
+
+// ---- Building sequences from loaded datasets -----------------------------------------------------------------
+
+QString CHXSMainMenu::generateCurrentSeqName()
+{
+    if (CHXPreference::getActiveUserName().isEmpty())
+        emit shootUserSelect();
+    const QString strName = hxapp::sequenceName(CHXPreference::getActiveUserName(), hxapp::sequenceTime());
+    return hxapp::uniqueSequenceName(strName, CHXSSequenceDataset::loadedSequenceList());
+}
+
+bool CHXSMainMenu::createSequence(QStringList lstPaths, bool bLoadAsGroup, QString strName)
+{
+    if (lstPaths.isEmpty())
+        return false;
+    auto* pSequence = new CHXSSequenceDataset();
+    if (bLoadAsGroup) {
+        doSequenceLoading(0, lstPaths.first(), pSequence, nullptr);
+        pSequence->getSequenceInfo()->setSequenceInfoPath(QString());
+    }
+    CHXPreference::setIsSequenceLoading(true, pSequence);
+    if (strName.isNull())
+        strName = generateCurrentSeqName();
+    pSequence->getSequenceInfo()->setSeqDatasetName(strName);
+    CHXSSequenceDataset::addDataset(pSequence);
+    const auto fail = [&](const QString& strMessage) {
+        CHXPreference::setIsSequenceLoading(false, nullptr);
+        postLogEntry(strMessage, 1);
+        CHXSSequenceDataset::removeDataset(pSequence);
+        for (CHXSDataset* pDataset : pSequence->getDatasets())
+            delete pDataset;
+        delete pSequence;
+        return false;
+    };
+    CPLSequenceInfo* pRecord = pSequence->getSequenceInfo();
+    auto* pSection = new CPLSection(PLConstants::SEQUENCEINFO_KEY, strName);
+    if (bLoadAsGroup)
+        pSection->addKeyValue(QStringLiteral("Loaded as group"), QStringLiteral("YES"));
+    pRecord->removeSection(PLConstants::SEQUENCEINFO_KEY);
+    if (pRecord->addSection(pSection) != HXS_NO_PROBLEM)
+        delete pSection;
+    pRecord->setSeqDatasetName(strName);
+    pSequence->loadDefaultsFromGraphControlSection();
+    const int nPaths = lstPaths.size();
+    const int nStep = nPaths == 1 ? 100 : 100 / (nPaths - 1);
+    int nProgress = 0;
+    CHXSApplication* pApp = getApp();
+    CHXSProgressBar oProgress(pApp ? pApp->mainWidget() : nullptr, nullptr, false, Qt::WindowFlags());
+    oProgress.initDialog();
+    oProgress.setWindowTitle(tr("Loading Sequence..."));
+    oProgress.setModal(true);
+    oProgress.move(100, 100);
+    oProgress.show();
+    CHXSWorkSpace* pWorkSpace = getWorkSpace();
+    int nVisited = 0;
+    for (int k = 1; k <= nPaths; ++k) {
+        if (!oProgress.isVisible())
+            break;
+        ++nVisited;
+        oProgress.setActivityText(pSequence->getSequenceName() + QString::asprintf("Loading as group: %d of %d", k, nPaths));
+        oProgress.setProgress(nProgress);
+        nProgress += nStep;
+        QApplication::processEvents();
+        const QString strPath = lstPaths.at(k - 1);
+        if (strPath.isEmpty())
+            continue;
+        auto* pDataset = new CHXSDataset();
+        if (pDataset->loadDataset(strPath, nullptr, bLoadAsGroup, false) != HXS_NO_PROBLEM) {
+            postLogEntry(tr("Loading dataset failed..!"), 1);
+            delete pDataset;
+            continue;
+        }
+        pDataset->setDatasetType(strPath.endsWith(QLatin1String(".dcm")) ? HXS_DATASET_DICOM : HXS_DATASET_CLICKINFO);
+        pDataset->setBelongsToSequence(pSequence);
+        pSequence->addDataset(pDataset);
+        CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
+        if (pSequence->getDatasetCount() == 1) {
+            if (!pWorkSpace || pWorkSpace->createChildWindow(pSequence) != HXS_NO_PROBLEM)
+                return fail(tr("Loading dataset failed..!"));
+            pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
+            pWindow->setWindowTitle(pSequence->getSequenceID());
+            pWorkSpace->showWindow(pSequence, true);
+            pWorkSpace->initRoiManagerSignals(pDataset);
+            pWindow->addThumbnailImage(pDataset);
+        } else if (pWindow) {
+            pWorkSpace->initRoiManagerSignals(pDataset);
+            pWindow->addThumbnailImage(pDataset);
+            if (pApp)
+                pApp->signalUpdatePluginPlatte(QStringLiteral("Sequence View"));
+        } else {
+            return fail(tr("Loading dataset failed..!"));
+        }
+        pDataset->setModified(true);
+        pWindow->updateSequenceView();
+    }
+    if (pSequence->getDatasetCount() == 0)
+        return fail(tr("Loading Sequence failed..!"));
+    oProgress.setActivityText(pSequence->getSequenceName() + tr("Updating the current sequence..."));
+    oProgress.setProgress(nVisited * nStep);
+    QApplication::processEvents();
+    pSequence->updateLoadedDatasetList();
+    auto* pUserInput = new CPLSection(PLConstants::SEQUENCEINFO_USERINPUT_KEY, QString());
+    pUserInput->addKeyValue(PLConstants::USERID_KEY, CHXPreference::getActiveUserName());
+    pUserInput->addKeyValue(PLConstants::DISPLAYTYPE_KEY, QString());
+    if (pRecord->addSection(pUserInput) != HXS_NO_PROBLEM)
+        delete pUserInput;
+    pSequence->setSequenceInfoLoaded(true);
+    CHXPreference::setIsSequenceLoading(false, nullptr);
+    CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
+    if (pWindow)
+        QApplication::setActiveWindow(pWindow);
+    if (pWorkSpace && pWorkSpace->count(false) == 1)
+        showChildMenu(true);
+    if (pApp) {
+        pApp->signalSequenceAdded(pSequence);
+        pApp->signalSequenceChanged(pSequence);
+    }
+    updateSeqClickInfoPalette(pSequence);
+    updateClickInfoPalette();
+    if (pWindow) {
+        pWindow->setROIToolStates();
+        pWindow->changeSeqWindowUnit(pSequence->getActiveUnit());
+        pWindow->updateSequenceUnit();
+        pWindow->populateExportMenu();
+    }
+    oProgress.close();
+    return true;
+}
+
+bool CHXSMainMenu::create3DSceneSequence(QString strSeqName)
+{
+    auto* pSequence = new CHXSSequenceDataset();
+    pSequence->getSequenceInfo()->setSeqDatasetName(strSeqName);
+    CHXSSequenceDataset::addDataset(pSequence);
+    auto* pDataset = new CHXSDataset();
+    const auto fail = [&]() {
+        postLogEntry(tr("Loading dataset failed..!"), 1);
+        CHXSSequenceDataset::removeDataset(pSequence);
+        for (CHXSDataset* pMember : pSequence->getDatasets())
+            delete pMember;
+        delete pSequence;
+        return false;
+    };
+    if (loadPlaceholderDataset(pDataset) != HXS_NO_PROBLEM) {
+        delete pDataset;
+        return fail();
+    }
+    pDataset->setBelongsToSequence(pSequence);
+    pSequence->addDataset(pDataset);
+    pSequence->setModified(true);
+    auto* pSection = new CPLSection(PLConstants::SEQUENCEINFO_KEY, strSeqName);
+    if (pSequence->getSequenceInfo()->addSection(pSection) != HXS_NO_PROBLEM)
+        delete pSection;
+    pSequence->set3DSceneOnlySequence(true);
+    pSequence->loadDefaultsFromGraphControlSection();
+    QApplication::processEvents();
+    CHXSWorkSpace* pWorkSpace = getWorkSpace();
+    if (!pWorkSpace || pWorkSpace->createChildWindow(pSequence) != HXS_NO_PROBLEM)
+        return fail();
+    pSequence->updateLoadedDatasetList();
+    if (CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence)) {
+        pWindow->set3DSceneOnlySequence(true);
+        pWindow->setWindowTitle(pSequence->getSequenceID());
+        for (CHXSDataset* pMember : pSequence->getDatasets()) {
+            pWorkSpace->initRoiManagerSignals(pMember);
+            pWindow->addThumbnailImage(pMember);
+        }
+        pWindow->removeTabWidget(QStringLiteral("Sequence View"));
+        if (CHXSApplication* pApp = getApp())
+            pApp->signalSequenceAdded(pSequence);
+        pWorkSpace->showWindow(pSequence, true);
+        pWindow->show3DView();
+        pWindow->changeSeqWindowUnit(pSequence->getActiveUnit());
+        QApplication::setActiveWindow(pWindow);
+        if (pWorkSpace->count(false) == 1)
+            showChildMenu(true);
+    }
+    return true;
+}
+
+ESTATUS CHXSMainMenu::loadOneGroupDataset(CHXSSequenceDataset*, const QString&, bool, int)
+{
+    return HXS_NO_PROBLEM;
+}

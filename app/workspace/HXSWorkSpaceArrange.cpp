@@ -1,0 +1,220 @@
+// The workspace: tiling and cascading over the screen's work area, preference updates and the
+// dialogs that sequence windows ask for.
+
+#include "workspace/HXSWorkSpace.h"
+
+#include "application/HXSApplication.h"
+#include "application/HXSMainWindow.h"
+#include "application/HXSProgram.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/windows/HXSImageWindow.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/process/CHXProcess.h"
+
+#include <QCoreApplication>
+#include <QGLWidget>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+/// The windows to arrange: visible, not minimised image windows by click number, then sequence
+/// windows by sequence identifier, each in case-sensitive order.
+QList<CHXSChildWindow*> windowsToArrange(const CHXSWorkSpace* pWorkSpace)
+{
+    QList<CHXSChildWindow*> lstWindows;
+    QStringList lstClickNumbers;
+    for (CHXSImageWindow* pWindow : pWorkSpace->getImageWindowList()) {
+        if (pWindow && pWindow->getDataset())
+            lstClickNumbers << pWindow->getDataset()->getClickNumber();
+    }
+    std::sort(lstClickNumbers.begin(), lstClickNumbers.end());
+    for (const QString& strClick : lstClickNumbers) {
+        CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(strClick));
+        if (pWindow && pWindow->isVisible() && !pWindow->isMinimized() && !lstWindows.contains(pWindow))
+            lstWindows << pWindow;
+    }
+    QStringList lstSequenceIDs;
+    for (CHXSSequenceWindow* pWindow : pWorkSpace->getSequenceWindowList()) {
+        if (pWindow && pWindow->getSequenceDataset())
+            lstSequenceIDs << pWindow->getSequenceDataset()->getSequenceID();
+    }
+    std::sort(lstSequenceIDs.begin(), lstSequenceIDs.end());
+    for (const QString& strID : lstSequenceIDs) {
+        CHXSSequenceWindow* pWindow = pWorkSpace->getSequenceWindow(CHXSSequenceDataset::getSequenceDataset(strID));
+        if (pWindow && pWindow->isVisible() && !pWindow->isMinimized() && !lstWindows.contains(pWindow))
+            lstWindows << pWindow;
+    }
+    return lstWindows;
+}
+
+/// Height of the application's tool-bar frame; 30 without one.
+int toolBarHeight()
+{
+    CHXSApplication* pApp = getApp();
+    return pApp && pApp->getMacToolBarFrame() ? pApp->getMacToolBarFrame()->frameGeometry().height() : 30;
+}
+
+void prepareForPlacing(QWidget* pWindow)
+{
+    pWindow->setUpdatesEnabled(false);
+    pWindow->showNormal();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::Show);
+}
+
+} // namespace
+
+QRect CHXSWorkSpace::getWorkSpaceRect()
+{
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+int CHXSWorkSpace::getWorkSpaceHeight()
+{
+    return getWorkSpaceRect().height();
+}
+
+int CHXSWorkSpace::getWorkSpaceWidth()
+{
+    return getWorkSpaceRect().width();
+}
+
+void CHXSWorkSpace::tileGrid(int nWindows, int& nRows, int& nColumns)
+{
+    nRows = 1;
+    nColumns = 1;
+    while (nRows * nColumns < nWindows) {
+        if (nRows < nColumns)
+            ++nRows;
+        else
+            ++nColumns;
+    }
+}
+
+void CHXSWorkSpace::arrangeStart(CHXSChildWindow* pActive, bool bCascade)
+{
+    if (pActive && pActive->isMaximized() && (!bCascade || pActive->isVisible())) {
+        pActive->showNormal();
+        pActive->move(0, 70);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::Show);
+    }
+}
+
+void CHXSWorkSpace::tile()
+{
+    if (CHXProcess::getDisableUserInteraction())
+        return;
+    CHXSChildWindow* pActive = getActiveChildWindow();
+    const bool bBlocked = blockSignals(true);
+    CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
+    arrangeStart(pActive, false);
+    const QList<CHXSChildWindow*> lstWindows = windowsToArrange(this);
+    const QRect oArea = getWorkSpaceRect();
+    const int nBar = toolBarHeight();
+    const int nLeft = oArea.left();
+    const int nTop = oArea.top() + nBar;
+    const int nHeight = getWorkSpaceHeight() - nBar;
+    int nRows = 1;
+    int nColumns = 1;
+    tileGrid(lstWindows.size(), nRows, nColumns);
+    const int nCellWidth = getWorkSpaceWidth() / nColumns;
+    const int nCellHeight = nHeight / nRows;
+    int nRow = 0;
+    int nColumn = 0;
+    for (CHXSChildWindow* pWindow : lstWindows) {
+        prepareForPlacing(pWindow);
+        const int nExtraWidth = pWindow->frameGeometry().width() - pWindow->geometry().width();
+        const int nExtraHeight = pWindow->frameGeometry().height() - pWindow->geometry().height();
+        pWindow->resize(nCellWidth - nExtraWidth, nCellHeight - nExtraHeight);
+        pWindow->move(nLeft + nColumn * nCellWidth, nTop + nRow * nCellHeight);
+        pWindow->setUpdatesEnabled(true);
+        if (++nColumn == nColumns) {
+            nColumn = 0;
+            ++nRow;
+        }
+    }
+    blockSignals(bBlocked);
+    CHXUtilityFns::restoreCursor();
+    if (pActive)
+        pActive->setWindowState(pActive->windowState() | Qt::WindowActive);
+}
+
+void CHXSWorkSpace::cascade()
+{
+    if (CHXProcess::getDisableUserInteraction())
+        return;
+    CHXSChildWindow* pActive = getActiveChildWindow();
+    const bool bBlocked = blockSignals(true);
+    CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
+    arrangeStart(pActive, true);
+    const QList<CHXSChildWindow*> lstWindows = windowsToArrange(this);
+    const QRect oArea = getWorkSpaceRect();
+    const int nBar = toolBarHeight();
+    const int nLeft = oArea.left();
+    const int nTop = oArea.top() + nBar;
+    const int nHeight = getWorkSpaceHeight() - nBar;
+    const int nWidth = getWorkSpaceWidth();
+    int nPreferredWidth = 0;
+    int nPreferredHeight = 0;
+    CHXPreference::getWindowsPreferredSize(nPreferredWidth, nPreferredHeight, false);
+    int nX = nLeft;
+    int nY = nTop;
+    for (CHXSChildWindow* pWindow : lstWindows) {
+        if (pWindow == pActive)
+            continue;
+        if (nY + nPreferredHeight / 3 >= nHeight)
+            nY = nTop;
+        if (nX + nPreferredWidth / 3 >= nWidth)
+            nX = nLeft;
+        prepareForPlacing(pWindow);
+        pWindow->move(nX, nY);
+        pWindow->resize(nPreferredWidth, nPreferredHeight);
+        pWindow->setUpdatesEnabled(true);
+        nX += 13;
+        nY += 20;
+    }
+    if (pActive) {
+        if (pActive->isVisible() && !pActive->isMinimized()) {
+            if (nY + nPreferredHeight / 3 > nHeight)
+                nY = nTop;
+            if (nX + nPreferredWidth / 3 > nWidth)
+                nX = nLeft;
+            prepareForPlacing(pActive);
+            pActive->move(nX, nY);
+            pActive->resize(nPreferredWidth, nPreferredHeight);
+            pActive->setUpdatesEnabled(true);
+        } else {
+            pActive->setWindowState(pActive->windowState() | Qt::WindowActive);
+        }
+    }
+    blockSignals(bBlocked);
+    CHXUtilityFns::restoreCursor();
+}
+
+void CHXSWorkSpace::onVisible3DScenesUpdate()
+{
+    // The sequence windows' 3D scenes take the surface colour of the 3D view preferences once the
+    // windows have scenes.
+}
+
+void CHXSWorkSpace::onVisibleGLViewUpdate()
+{
+    for (QGLWidget* pView : findChildren<QGLWidget*>()) {
+        if (pView->isVisible())
+            pView->update();
+    }
+}
+
+void CHXSWorkSpace::createSeqEditDlg(CHXSSequenceWindow*, CHXSSequenceDataset* pSequence)
+{
+    if (!pSequence)
+        return;
+    if (CHXSApplication* pApp = getApp())
+        pApp->onSignalAskToSaveExistingResults();
+}
+
+void CHXSWorkSpace::createMovieSettingsDlg(CHXSSequenceWindow*, CHXSSequenceDataset*) {}

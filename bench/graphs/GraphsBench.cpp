@@ -1,0 +1,292 @@
+// Graph windows against same-run baselines:
+//  - line profile during a drag: CILImage::lineProfile, the profile window's setProfileData (same
+//    image, so the limits stay) and one grab, against lineProfile alone (2048 x 2048 floats, a
+//    free line of 2048 points, width 10);
+//  - histogram: CILImage::Histogram, the chart's new values and one grab, against Histogram alone,
+//    for the whole image at 512 and 65535 bins and inside 10 circle ROIs at 512 bins;
+//  - 3D surface: the body of the 3D plot worker with the mesh build, against a plain write of the
+//    3 MB vertex array of a 512 x 512 grid: (a) 512 x 512 at binning 4, (b) 2048 x 2048 at binning
+//    1 down-sampled to 512 x 512, (c) (a) reusing the mesh, (d) (a) inside one 48 x 32 grid ROI.
+// The ratios are printed after the run.
+
+#include "HxBench.h"
+
+#include "graphs/HXS3DPlotMesh.h"
+#include "graphs/HXSAnalyseView1.h"
+#include "graphs/HXSProfileWindow.h"
+
+#include "hxcore/roi/ROIManager.h"
+#include "hxcore/roi/ROIShapes.h"
+#include "hxcore/scene3d/C3DMesh.h"
+#include "hxcore/view3d/C3DSGManager.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/settings/CHXSSettings.h"
+
+#include "hximage/CILHistogram.h"
+#include "hximage/CILImage.h"
+#include "hximage/CILLineProfile.h"
+
+#include <QApplication>
+
+#include <chrono>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::map<std::string, double> g_times; // mean seconds per iteration, by benchmark name
+
+void record(benchmark::State& state, const std::string& name, double seconds)
+{
+    if (state.iterations() > 0)
+        g_times[name] = seconds / double(state.iterations());
+}
+
+CILImage& bigImage()
+{
+    static CILImage image = [] {
+        CILImage img;
+        img.InitWithType(HXS_DT_FLOAT, 2048, 2048);
+        auto* p = static_cast<float*>(img.get_data());
+        for (long y = 0; y < 2048; ++y)
+            for (long x = 0; x < 2048; ++x)
+                p[y * 2048 + x] = float(1000.0 * std::exp(-((x - 1024.0) * (x - 1024.0) + (y - 900.0) * (y - 900.0)) / 2e5)
+                                        + (x * 7 + y * 13) % 50);
+        img.setBinningFactor(1.0f);
+        img.RefreshImageStats();
+        return img;
+    }();
+    return image;
+}
+
+CILLineProfile freeLine()
+{
+    CILLineProfile profile;
+    profile.setLineWidth(10);
+    profile.setLinePoints(0.f, 100.f, 2047.f, 1900.f);
+    return profile;
+}
+
+template <typename F>
+double timed(F&& f)
+{
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_ProfileBaseline(benchmark::State& state)
+{
+    double total = 0;
+    for (auto _ : state) {
+        CILLineProfile profile = freeLine();
+        total += timed([&] { bigImage().lineProfile(profile); });
+        benchmark::DoNotOptimize(profile.numPoints());
+    }
+    record(state, "profile baseline", total);
+}
+
+void BM_ProfileWindowDrag(benchmark::State& state)
+{
+    CHXSProfileWindow window(nullptr, "Line Profile Window", Qt::WindowFlags());
+    window.initInstance();
+    window.resize(900, 250);
+    window.show();
+    QApplication::processEvents();
+    sAdditionalProfileData record;
+    setProfileUnitText(record.szXAxisUnit, "pixels");
+    setProfileUnitText(record.szYAxisUnit, "Counts");
+    record.strTitle = QStringLiteral("BENCH : Luminescent");
+    CILLineProfile first = freeLine();
+    bigImage().lineProfile(first);
+    first.setRelatedData(&record);
+    window.setProfileData(&first, true);
+    double total = 0;
+    for (auto _ : state) {
+        total += timed([&] {
+            CILLineProfile profile = freeLine();
+            bigImage().lineProfile(profile);
+            profile.setRelatedData(&record);
+            window.setProfileData(&profile, false);
+            benchmark::DoNotOptimize(window.grab());
+        });
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    record(state, "profile drag", total);
+}
+
+void BM_HistogramBaseline(benchmark::State& state)
+{
+    const long bins = state.range(0);
+    double total = 0;
+    for (auto _ : state) {
+        CILHistogram h;
+        h.setMaxBins(bins);
+        h.setImageMin(0);
+        h.setImageMax(1100);
+        total += timed([&] { bigImage().Histogram(h); });
+    }
+    record(state, "histogram baseline " + std::to_string(bins), total);
+}
+
+/// The histogram as the window shows it: counts into the chart and one grab.
+void showHistogram(CHXSAnalyseView1& view, const CILHistogram& h)
+{
+    const long n = h.MaxBins();
+    std::vector<long> counts(static_cast<size_t>(n));
+    h.getData(HXS_DT_INT64, counts.data());
+    double yMax = h.Max(), yMin = 0;
+    view.setXRange(1100, 0);
+    view.setPlotData(static_cast<unsigned long>(n), counts.data(), yMax, yMin);
+    benchmark::DoNotOptimize(view.grab());
+}
+
+void BM_HistogramWindowUpdate(benchmark::State& state)
+{
+    const long bins = state.range(0);
+    const bool rois = state.range(1) != 0;
+    CHXSAnalyseView1 view(nullptr, "histview");
+    view.initInstance();
+    view.resize(900, 250);
+    view.show();
+    QApplication::processEvents();
+    std::vector<std::unique_ptr<CROICircle>> circles;
+    for (int i = 0; i < 10; ++i) {
+        auto c = std::make_unique<CROICircle>();
+        c->setObjectType(0x10000001L);
+        c->setCenterPos(200.0 + 170.0 * i, 300.0 + 140.0 * i);
+        c->setSize(120, 120);
+        circles.push_back(std::move(c));
+    }
+    double total = 0;
+    for (auto _ : state) {
+        total += timed([&] {
+            CILHistogram h;
+            h.setMaxBins(bins);
+            h.setImageMin(0);
+            h.setImageMax(1100);
+            if (rois) {
+                // The region step: the image limited to the ROIs, counted only inside them.
+                CILImage copy(bigImage());
+                auto* mask = new CILROIObject();
+                mask->initMask(1, 2048, 2048, 0);
+                for (auto& c : circles)
+                    CROIManager::setROIMaskImage_Core_tmpl<uint8_t>(c.get(), mask->getMaskData(), 2048, 2048);
+                copy.setStatsMask(mask);
+                copy.RefreshImageStats();
+                copy.Histogram(h);
+            } else {
+                bigImage().Histogram(h);
+            }
+            showHistogram(view, h);
+        });
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    record(state, std::string("histogram update ") + (rois ? "rois " : "") + std::to_string(bins), total);
+}
+
+void BM_VertexWriteBaseline(benchmark::State& state)
+{
+    const size_t n = 512 * 512;
+    std::vector<float> vertices(3 * n);
+    double total = 0;
+    for (auto _ : state) {
+        total += timed([&] {
+            for (size_t i = 0; i < n; ++i) {
+                vertices[3 * i] = float(i >> 9);
+                vertices[3 * i + 1] = float(i & 511);
+                vertices[3 * i + 2] = float(i % 97);
+            }
+            benchmark::DoNotOptimize(vertices.data());
+            benchmark::ClobberMemory();
+        });
+    }
+    record(state, "vertex write", total);
+}
+
+void BM_PlotMesh(benchmark::State& state)
+{
+    const int which = int(state.range(0));
+    static CILImage small = [] {
+        CILImage img;
+        img = bigImage();
+        img.downSample(512, 512, IL_RESAMPLE_AVERAGE);
+        img.setBinningFactor(4.0f);
+        return img;
+    }();
+    C3DSGManager manager;
+    CROIGrid grid;
+    grid.setObjectType(0x10000003L);
+    grid.setCenterPos(256, 256);
+    grid.setSize(400, 300);
+    grid.setGridSize(48, 32);
+    hxgraph::PlotMeshInput input;
+    input.coreImage = which == 1 ? &bigImage() : &small;
+    input.roiName = which == 3 ? QStringLiteral("All ROIs") : QStringLiteral("Full Image");
+    input.zMax = 256;
+    input.step = 0.25;
+    if (which == 3)
+        input.rois = {&grid};
+    if (which == 2)
+        hxgraph::build3DPlotMesh(input, &manager); // the mesh to reuse
+    input.reuse = which == 2;
+    double total = 0;
+    int status = 0;
+    for (auto _ : state) {
+        CROIGrid copy(grid);
+        if (which == 3)
+            input.rois = {&copy};
+        total += timed([&] { status = hxgraph::build3DPlotMesh(input, &manager).status; });
+    }
+    if (status != 1)
+        state.SkipWithError("the mesh was not built");
+    static const char* names[] = {"mesh a", "mesh b", "mesh c", "mesh d"};
+    record(state, names[which], total);
+}
+
+BENCHMARK(BM_ProfileBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProfileWindowDrag)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistogramBaseline)->Arg(512)->Arg(65535)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistogramWindowUpdate)->Args({512, 0})->Args({65535, 0})->Args({512, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VertexWriteBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlotMesh)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+void printRatio(const char* what, const std::string& a, const std::string& b, double target)
+{
+    if (!g_times.count(a) || !g_times.count(b) || g_times[b] <= 0)
+        return;
+    const double ratio = g_times[a] / g_times[b];
+    std::printf("%-44s %8.2fx  (target <= %gx: %s)  %.2f ms\n", what, ratio, target, ratio <= target ? "met" : "NOT met",
+                g_times[a] * 1e3);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    CHXPreference::getSettings()->setProfileSettings(SWndSettings());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    std::printf("\nRatios to the same-run baselines:\n");
+    printRatio("histogram, whole image, 512 bins", "histogram update 512", "histogram baseline 512", 2.5);
+    printRatio("histogram, 10 circle ROIs, 512 bins", "histogram update rois 512", "histogram baseline 512", 5.0);
+    printRatio("histogram, whole image, 65535 bins", "histogram update 65535", "histogram baseline 65535", 25.0);
+    printRatio("profile during a drag", "profile drag", "profile baseline", 100.0);
+    printRatio("3D surface (a) 512^2 at binning 4", "mesh a", "vertex write", 150.0);
+    printRatio("3D surface (b) 2048^2 down-sampled", "mesh b", "vertex write", 200.0);
+    printRatio("3D surface (c) (a) reusing the mesh", "mesh c", "vertex write", 5.0);
+    printRatio("3D surface (d) (a) in a 48 x 32 grid ROI", "mesh d", "mesh a", 1.5);
+    if (g_times.count("profile drag"))
+        std::printf("profile update: %.2f ms (target <= 16 ms: %s)\n", g_times["profile drag"] * 1e3,
+                    g_times["profile drag"] <= 0.016 ? "met" : "NOT met");
+    return 0;
+}

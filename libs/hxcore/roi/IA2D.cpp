@@ -1,0 +1,169 @@
+#include "hxcore/roi/IA2D.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace IA2D {
+
+namespace {
+
+int rootOf(std::vector<int>& table, int n)
+{
+    int r = n;
+    while (table[static_cast<size_t>(r)] != r)
+        r = table[static_cast<size_t>(r)];
+    // Path compression keeps later look-ups short.
+    while (table[static_cast<size_t>(n)] != r) {
+        const int next = table[static_cast<size_t>(n)];
+        table[static_cast<size_t>(n)] = r;
+        n = next;
+    }
+    return r;
+}
+
+int newLabel(int& nNext, std::vector<int>& table)
+{
+    const int n = nNext++;
+    if (table.size() <= static_cast<size_t>(n)) {
+        const size_t old = table.size();
+        table.resize(static_cast<size_t>(n) + 1 + old / 2);
+        for (size_t i = old; i < table.size(); ++i)
+            table[i] = static_cast<int>(i);
+    }
+    return n;
+}
+
+bool columnLess(const std::pair<int, int>& a, const std::pair<int, int>& b) { return a.first < b.first; }
+
+} // namespace
+
+int find_label(int nFirst, int nLast, RunBoundaries& vecPrevious, int& nNext, std::vector<int>& vecTable)
+{
+    if (vecTable.empty())
+        vecTable.push_back(0);
+    if (vecPrevious.empty())
+        return newLabel(nNext, vecTable);
+    // Boundaries with a column in [first, last].
+    const auto it1 = std::lower_bound(vecPrevious.begin(), vecPrevious.end(), std::make_pair(nFirst, 0), columnLess);
+    const auto it2 = std::upper_bound(vecPrevious.begin(), vecPrevious.end(), std::make_pair(nLast, 0), columnLess);
+    if (it1 == it2) {
+        // No boundary in the range: inside a previous run when an odd number of boundaries lie
+        // before it.
+        if ((it1 - vecPrevious.begin()) % 2 == 1 && it1 != vecPrevious.end())
+            return rootOf(vecTable, it1->second);
+        return newLabel(nNext, vecTable);
+    }
+    int nCandidate = nNext;
+    for (auto it = it1; it != it2; ++it)
+        nCandidate = std::min(nCandidate, rootOf(vecTable, it->second));
+    for (auto it = it1; it != it2; ++it) {
+        const int r = rootOf(vecTable, it->second);
+        if (r > nCandidate)
+            vecTable[static_cast<size_t>(r)] = nCandidate;
+    }
+    if (nCandidate == nNext)
+        return newLabel(nNext, vecTable);
+    return nCandidate;
+}
+
+int label(const matrix<int>& oInput, matrix<int>& oLabels, bool bNarrow)
+{
+    const int W = oInput.width(), H = oInput.height();
+    if (oLabels.width() != W || oLabels.height() != H)
+        oLabels = matrix<int>(W, H, 0);
+    std::vector<int> table(1024);
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = static_cast<int>(i);
+    int nNext = 1;
+    RunBoundaries previous, current;
+    previous.reserve(static_cast<size_t>(2 * W));
+    current.reserve(static_cast<size_t>(2 * W));
+    for (int r = 0; r < H; ++r) {
+        current.clear();
+        int c = 0;
+        while (c < W) {
+            if (oInput(r, c) == 0) {
+                ++c;
+                continue;
+            }
+            const int s = c;
+            while (c < W && oInput(r, c) != 0)
+                ++c;
+            const int e = c - 1;
+            const int n = bNarrow ? find_label(s, e, previous, nNext, table)
+                                  : find_label(std::max(0, s - 1), e + 1, previous, nNext, table);
+            for (int x = s; x <= e; ++x)
+                oLabels(r, x) = n;
+            current.emplace_back(s, n);
+            current.emplace_back(e, n);
+        }
+        previous.swap(current);
+    }
+    // Each region takes the number of its root, counted 1 to k in the order the roots appear.
+    std::vector<int> number(static_cast<size_t>(nNext), 0);
+    int k = 0;
+    for (int i = 1; i < nNext; ++i) {
+        const int root = rootOf(table, i);
+        if (number[static_cast<size_t>(root)] == 0)
+            number[static_cast<size_t>(root)] = ++k;
+        number[static_cast<size_t>(i)] = number[static_cast<size_t>(root)];
+    }
+    for (int r = 0; r < H; ++r)
+        for (int x = 0; x < W; ++x)
+            if (oInput(r, x) != 0)
+                oLabels(r, x) = number[static_cast<size_t>(oLabels(r, x))];
+    return k;
+}
+
+void binary_close_holes_with_Zero_Padding(matrix<int>& m)
+{
+    const int W = m.width(), H = m.height();
+    if (W == 0 || H == 0)
+        return;
+    matrix<int> inverse(W + 4, H + 4, 1);
+    for (int r = 0; r < H; ++r)
+        for (int c = 0; c < W; ++c)
+            inverse(r + 2, c + 2) = m(r, c) == 0 ? 1 : 0;
+    matrix<int> labels(W + 4, H + 4, 0);
+    label(inverse, labels, true);
+    std::unordered_set<int> border;
+    for (int r = 0; r < H + 4; ++r) {
+        border.insert(labels(r, 0));
+        border.insert(labels(r, W + 3));
+    }
+    for (int c = 1; c <= W + 2; ++c) {
+        border.insert(labels(0, c));
+        border.insert(labels(H + 3, c));
+    }
+    for (int r = 0; r < H; ++r)
+        for (int c = 0; c < W; ++c)
+            if (m(r, c) == 0 && border.count(labels(r + 2, c + 2)) == 0)
+                m(r, c) = 1;
+}
+
+void binary_close_holes(matrix<int>& m)
+{
+    const int W = m.width(), H = m.height();
+    if (W == 0 || H == 0)
+        return;
+    matrix<int> inverse(W, H, 0);
+    for (size_t i = 0; i < m.values().size(); ++i)
+        inverse.values()[i] = m.values()[i] == 0 ? 1 : 0;
+    matrix<int> labels(W, H, 0);
+    label(inverse, labels, true);
+    std::unordered_set<int> border;
+    for (int r = 0; r < H; ++r) {
+        border.insert(labels(r, 0));
+        border.insert(labels(r, W - 1));
+    }
+    for (int c = 1; c + 1 < W; ++c) {
+        border.insert(labels(0, c));
+        border.insert(labels(H - 1, c));
+    }
+    for (int r = 0; r < H; ++r)
+        for (int c = 0; c < W; ++c)
+            if (m(r, c) == 0 && border.count(labels(r, c)) == 0)
+                m(r, c) = 1;
+}
+
+} // namespace IA2D

@@ -1,0 +1,253 @@
+// Meshes from ordered grids of points, zero-normal clean-up and the render primitives.
+
+#include "hxcore/scene3d/C3DMesh.h"
+#include "hxcore/scene3d/C3DMesher.h"
+
+#include "hxtoolkit/app/CHXUtilityFns.h"
+
+#include <QMutexLocker>
+
+#include <cfloat>
+#include <stdexcept>
+
+namespace {
+
+constexpr int kBuilt = 1;
+constexpr int kMemoryLimit = 34;
+constexpr int kStopped = 46;
+
+} // namespace
+
+void C3DMesh::removeZeroNormals()
+{
+    if (m_nVertexCount == 0)
+        return;
+    std::vector<unsigned long> zero;
+    for (unsigned long v = 0; v < m_nVertexCount; ++v) {
+        if (m_vecNormals[3 * v] == 0.0f && m_vecNormals[3 * v + 1] == 0.0f && m_vecNormals[3 * v + 2] == 0.0f)
+            zero.push_back(v);
+    }
+    if (zero.size() != m_nZeroNormals)
+        throw std::runtime_error("Unexpected number of zero normals in 3D mesh.");
+    // below[v]: how many dropped vertices come before v; dropped vertices are marked.
+    std::vector<uint32_t> below(m_nVertexCount, 0);
+    std::vector<char> dropped(m_nVertexCount, 0);
+    for (unsigned long v : zero)
+        dropped[v] = 1;
+    std::vector<float> vertices;
+    std::vector<float> normals;
+    std::vector<uint32_t> gridIndices;
+    const bool keepGrid = m_vecGridIndices.size() == m_nVertexCount;
+    uint32_t count = 0;
+    for (unsigned long v = 0; v < m_nVertexCount; ++v) {
+        below[v] = count;
+        if (dropped[v]) {
+            ++count;
+            continue;
+        }
+        vertices.insert(vertices.end(), &m_vecVertices[3 * v], &m_vecVertices[3 * v] + 3);
+        normals.insert(normals.end(), &m_vecNormals[3 * v], &m_vecNormals[3 * v] + 3);
+        if (keepGrid)
+            gridIndices.push_back(m_vecGridIndices[v]);
+    }
+    const unsigned long kept = static_cast<unsigned long>(vertices.size() / 3);
+    if (kept != m_nVertexCount - m_nZeroNormals || zero.empty())
+        throw std::runtime_error("Unexpected mismatch in vertex counts for 3D mesh.");
+    m_vecVertices.swap(vertices);
+    m_vecNormals.swap(normals);
+    if (keepGrid)
+        m_vecGridIndices.swap(gridIndices);
+    const unsigned long former = m_nVertexCount;
+    m_nVertexCount = kept;
+    for (S3DMeshFaceSet& faceSet : m_lstFaceSets) {
+        std::vector<triangle> keptTriangles;
+        size_t droppedTriangles = 0;
+        for (const triangle& t : faceSet.vecTriangles) {
+            if (t.v0 >= former || t.v1 >= former || t.v2 >= former || dropped[t.v0] || dropped[t.v1] || dropped[t.v2]) {
+                ++droppedTriangles;
+                continue;
+            }
+            keptTriangles.push_back(triangle{t.v0 - below[t.v0], t.v1 - below[t.v1], t.v2 - below[t.v2]});
+        }
+        if (keptTriangles.size() + droppedTriangles != faceSet.vecTriangles.size())
+            throw std::runtime_error("Unexpected number of triangles in 3D mesh after pruning.");
+        faceSet.vecTriangles.swap(keptTriangles);
+    }
+    m_nZeroNormals = 0;
+}
+
+int C3DMesh::createMesh(S3DMeshFaceSet& faceSet)
+{
+    if (faceSet.vecTriangles.empty())
+        return kBuilt;
+    auto stopped = [this]() {
+        if (CHXUtilityFns::isMemoryLoadLimit())
+            return kMemoryLimit;
+        if (m_bTerminate)
+            return kStopped;
+        return 0;
+    };
+    C3DMesher mesher;
+    mesher.Parami(C3DMesher::kKeepOrientation, 1);
+    mesher.BeginInput();
+    for (const triangle& t : faceSet.vecTriangles) {
+        if (t.v0 != t.v1 && t.v1 != t.v2 && t.v0 != t.v2)
+            mesher.AddTriangle(t.v0, t.v1, t.v2);
+        if (const int status = stopped())
+            return status;
+    }
+    mesher.EndInput();
+    const size_t n = faceSet.vecTriangles.size();
+    faceSet.nPrimitives = 0;
+    faceSet.vecPrimitiveKinds.assign(n, 0);
+    faceSet.vecPrimitiveLengths.assign(n, 0);
+    faceSet.vecPrimitiveIndices.clear();
+    faceSet.vecPrimitiveIndices.reserve(3 * n);
+    mesher.BeginOutput();
+    for (;;) {
+        uint32_t first = 0, second = 0;
+        const int kind = mesher.StartNextPrim(&first, &second);
+        if (kind < 0)
+            break;
+        if (faceSet.nPrimitives >= n)
+            break; // never more primitives than triangles; the records would disagree
+        int length = 2;
+        faceSet.vecPrimitiveIndices.push_back(first);
+        faceSet.vecPrimitiveIndices.push_back(second);
+        uint32_t next = 0;
+        while (mesher.GetNextVert(&next) == 0) {
+            faceSet.vecPrimitiveIndices.push_back(next);
+            ++length;
+            if (const int status = stopped())
+                return status;
+        }
+        faceSet.vecPrimitiveKinds[faceSet.nPrimitives] = kind;
+        faceSet.vecPrimitiveLengths[faceSet.nPrimitives] = length;
+        ++faceSet.nPrimitives;
+        if (const int status = stopped())
+            return status;
+    }
+    mesher.EndOutput();
+    return kBuilt;
+}
+
+int C3DMesh::buildFromGrid(const float (*pPoints)[3], int W, int H)
+{
+    auto stopped = [this]() {
+        if (CHXUtilityFns::isMemoryLoadLimit())
+            return kMemoryLimit;
+        if (m_bTerminate)
+            return kStopped;
+        return 0;
+    };
+    // A hole is a point whose height is exactly the smallest normal float.
+    auto hole = [&](long i, long j) {
+        if (i < 0 || j < 0 || i >= H || j >= W)
+            return true;
+        return pPoints[i * W + j][2] == FLT_MIN;
+    };
+    auto index = [W](long i, long j) { return uint32_t(i * W + j); };
+    S3DMeshFaceSet faceSet;
+    faceSet.oColor = DiffColor{0.6f, 0.6f, 0.6f};
+    std::vector<triangle>& tris = faceSet.vecTriangles;
+    for (long i = 0; i + 1 < H; ++i) {
+        for (long j = 0; j < W; ++j) {
+            if (hole(i, j))
+                continue;
+            const uint32_t A = index(i, j);
+            if (j < W - 1) {
+                const bool bHole = hole(i, j + 1), cHole = hole(i + 1, j + 1), dHole = hole(i + 1, j);
+                if (!cHole) {
+                    if (!bHole)
+                        tris.push_back(triangle{A, index(i, j + 1), index(i + 1, j + 1)});
+                    if (!dHole)
+                        tris.push_back(triangle{A, index(i + 1, j + 1), index(i + 1, j)});
+                } else if (!bHole && !dHole) {
+                    tris.push_back(triangle{A, index(i, j + 1), index(i + 1, j)});
+                }
+            }
+            if (j > 0 && hole(i, j - 1) && !hole(i + 1, j) && !hole(i + 1, j - 1))
+                tris.push_back(triangle{A, index(i + 1, j), index(i + 1, j - 1)});
+            if (const int status = stopped())
+                return status;
+        }
+    }
+    // Vertices: the corners of the triangles, in increasing grid order.
+    const size_t points = size_t(W) * size_t(H);
+    std::vector<int64_t> vertexOf(points, -1);
+    for (const triangle& t : tris) {
+        for (uint32_t g : {t.v0, t.v1, t.v2}) {
+            if (vertexOf[g] == -1) {
+                vertexOf[g] = 0;
+                if (const int status = stopped())
+                    return status;
+            }
+        }
+    }
+    m_vecGridIndices.clear();
+    for (size_t g = 0; g < points; ++g) {
+        if (vertexOf[g] == -1)
+            continue;
+        vertexOf[g] = int64_t(m_vecGridIndices.size());
+        m_vecGridIndices.push_back(uint32_t(g));
+    }
+    m_nVertexCount = m_vecGridIndices.size();
+    m_vecVertices.resize(3 * m_nVertexCount);
+    for (size_t v = 0; v < m_nVertexCount; ++v) {
+        const float* p = pPoints[m_vecGridIndices[v]];
+        m_vecVertices[3 * v] = p[0];
+        m_vecVertices[3 * v + 1] = p[1];
+        m_vecVertices[3 * v + 2] = p[2];
+        if (const int status = stopped())
+            return status;
+    }
+    for (triangle& t : tris) {
+        t = triangle{uint32_t(vertexOf[t.v0]), uint32_t(vertexOf[t.v1]), uint32_t(vertexOf[t.v2])};
+        if (const int status = stopped())
+            return status;
+    }
+    m_lstFaceSets.append(faceSet);
+    return kBuilt;
+}
+
+int C3DMesh::loadDataToMesh(const float (*pPoints)[3], int nRowLength, int nRows, bool bReuse)
+{
+    QMutexLocker lock(&m_oMutex);
+    show(false);
+    m_bChanged = true;
+    const size_t points = nRowLength > 0 && nRows > 0 ? size_t(nRowLength) * size_t(nRows) : 0;
+    if (bReuse) {
+        for (unsigned long v = 0; v < m_nVertexCount && v < m_vecGridIndices.size(); ++v) {
+            const uint32_t g = m_vecGridIndices[v];
+            if (pPoints && g < points)
+                m_vecVertices[3 * v + 2] = pPoints[g][2];
+        }
+        computeBBox();
+        show(true);
+        return kBuilt;
+    }
+    m_fResolution = 0.0f;
+    clearMeshData();
+    if (!pPoints || points == 0) {
+        show(true);
+        return kBuilt;
+    }
+    const int status = buildFromGrid(pPoints, nRowLength, nRows);
+    if (status != kBuilt)
+        return status;
+    if (m_nVertexCount == 0) {
+        show(true);
+        return kBuilt;
+    }
+    computeNormals();
+    while (m_nZeroNormals != 0) {
+        removeZeroNormals();
+        computeNormals();
+    }
+    const int primitives = createMesh(m_lstFaceSets.first());
+    if (primitives != kBuilt)
+        return primitives;
+    computeBBox();
+    show(true);
+    return kBuilt;
+}

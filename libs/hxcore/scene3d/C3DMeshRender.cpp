@@ -1,0 +1,164 @@
+// Drawing a mesh with the fixed-function pipeline from its client-side arrays.
+
+#include <GL/glew.h>
+
+#include "hxcore/scene3d/C3DMesh.h"
+
+namespace {
+
+/// Cyan: the colour of a selected mesh.
+constexpr float kSelectionColour[3] = {0.0f, 1.0f, 1.0f};
+
+} // namespace
+
+void C3DMesh::render(unsigned int mode)
+{
+    if (isValid())
+        render(true, mode);
+}
+
+void C3DMesh::render(bool bDirty, unsigned int mode)
+{
+    // A mesh being built or recoloured on another thread is skipped, never waited for.
+    if (!m_oMutex.tryLock())
+        return;
+    struct Unlock {
+        QMutex& mutex;
+        ~Unlock() { mutex.unlock(); }
+    } unlock{m_oMutex};
+    if (!isDisplayed())
+        return;
+    const int draw = getDrawMode();
+    const int shade = getShadeMode();
+    bool lit = false;
+    if (mode == GL_RENDER) {
+        lit = (shade == SHADE_FLAT_LIT || shade == SHADE_SMOOTH_LIT) && draw >= DRAW_SOLID;
+        if (lit)
+            glEnable(GL_LIGHTING);
+        else
+            glDisable(GL_LIGHTING);
+        glShadeModel(shade == SHADE_SMOOTH || shade == SHADE_SMOOTH_LIT ? GL_SMOOTH : GL_FLAT);
+    } else {
+        glLoadName(GLuint(getNodeID()));
+        m_bVBOsWanted = false;
+    }
+    m_bChanged = bDirty;
+    if (!bDirty)
+        return;
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT | GL_POLYGON_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    switch (draw) {
+    case DRAW_VERTICES:
+        glPointSize(1.0f);
+        glColor3f(0.0f, 0.0f, 0.0f);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
+        renderMesh();
+        break;
+    case DRAW_WIREFRAME: {
+        glEnable(GL_BLEND);
+        const bool material = glIsEnabled(GL_COLOR_MATERIAL);
+        if (material)
+            glDisable(GL_COLOR_MATERIAL);
+        glEnable(GL_LINE_SMOOTH);
+        glHint(GL_LINE_SMOOTH_HINT, GL_DONT_CARE);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        renderMesh();
+        if (material)
+            glEnable(GL_COLOR_MATERIAL);
+        break;
+    }
+    case DRAW_SOLID:
+        glEnable(GL_BLEND);
+        renderMesh();
+        break;
+    case DRAW_SOLID_WIREFRAME: {
+        glEnable(GL_BLEND);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        glPolygonOffset(1.0f, 0.5f);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        renderMesh();
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        const bool lighting = glIsEnabled(GL_LIGHTING);
+        const bool material = glIsEnabled(GL_COLOR_MATERIAL);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_COLOR_MATERIAL);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        renderMesh();
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        if (lighting)
+            glEnable(GL_LIGHTING);
+        if (material)
+            glEnable(GL_COLOR_MATERIAL);
+        break;
+    }
+    default:
+        break;
+    }
+    glDisable(GL_BLEND);
+    glPopAttrib();
+    if (mode == GL_RENDER && lit)
+        glDisable(GL_LIGHTING);
+    m_bChanged = false;
+}
+
+void C3DMesh::renderMesh()
+{
+    if (m_nVertexCount == 0 || m_lstFaceSets.isEmpty() || !(m_fOpacity > 0.0f && m_fOpacity <= 1.0f))
+        return;
+    // The far side first, so transparent surfaces blend in the right order.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
+    renderSolid();
+    glCullFace(GL_BACK);
+    renderSolid();
+    glDisable(GL_CULL_FACE);
+}
+
+void C3DMesh::renderSolid()
+{
+    if (getNumOfTriangles() == 0)
+        return;
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, m_vecVertices.data());
+    glNormalPointer(GL_FLOAT, 0, m_vecNormals.data());
+    const bool colours = m_bShowPhotonDensity && m_vecColors.size() == 4 * m_nVertexCount;
+    if (colours) {
+        glEnableClientState(GL_COLOR_ARRAY);
+        glColorPointer(4, GL_UNSIGNED_BYTE, 0, m_vecColors.data());
+        glColor4f(0.6f, 0.6f, 0.6f, 1.0f);
+        // A one-texel texture of luminance 1 and alpha = opacity multiplies the vertex alphas.
+        if (m_nDensityTexture == 0)
+            glGenTextures(1, &m_nDensityTexture);
+        glBindTexture(GL_TEXTURE_1D, m_nDensityTexture);
+        const GLfloat texel[2] = {1.0f, m_fOpacity};
+        glTexImage1D(GL_TEXTURE_1D, 0, GL_LUMINANCE_ALPHA, 1, 0, GL_LUMINANCE_ALPHA, GL_FLOAT, texel);
+        glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glEnable(GL_TEXTURE_1D);
+        glTexCoord1f(0.0f);
+    }
+    for (const S3DMeshFaceSet& faceSet : qAsConst(m_lstFaceSets)) {
+        if (!colours) {
+            const float* c = isMeshSelected() ? kSelectionColour : &faceSet.oColor.red;
+            glColor4f(c[0], c[1], c[2], m_fOpacity);
+        }
+        size_t offset = 0;
+        for (unsigned long p = 0; p < faceSet.nPrimitives; ++p) {
+            const int length = faceSet.vecPrimitiveLengths[p];
+            if (length < 0 || offset + size_t(length) > faceSet.vecPrimitiveIndices.size())
+                break;
+            glDrawElements(faceSet.vecPrimitiveKinds[p] == 8193 ? GL_TRIANGLE_STRIP : GL_TRIANGLE_FAN, length,
+                           GL_UNSIGNED_INT, faceSet.vecPrimitiveIndices.data() + offset);
+            offset += size_t(length);
+        }
+    }
+    if (colours) {
+        glDisableClientState(GL_COLOR_ARRAY);
+        glDisable(GL_TEXTURE_1D);
+    }
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}

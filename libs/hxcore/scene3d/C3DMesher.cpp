@@ -1,0 +1,395 @@
+#include "hxcore/scene3d/C3DMesher.h"
+
+#include <algorithm>
+#include <new>
+
+C3DMesher::C3DMesher() = default;
+
+C3DMesher::~C3DMesher()
+{
+    MakeEmpty();
+}
+
+int C3DMesher::fail(int code)
+{
+    m_nError = code;
+    return code;
+}
+
+int C3DMesher::GetError()
+{
+    const int error = m_nError;
+    m_nError = 0;
+    return error;
+}
+
+C3DMesher::Vertex* C3DMesher::find(uint32_t number) const
+{
+    const auto it = m_oVertices.find(number);
+    return it == m_oVertices.end() ? nullptr : it->second.get();
+}
+
+C3DMesher::Edge* C3DMesher::findEdge(Vertex* from, uint32_t to) const
+{
+    if (!from)
+        return nullptr;
+    for (Edge& edge : from->edges) {
+        if (edge.other == to)
+            return &edge;
+    }
+    return nullptr;
+}
+
+int C3DMesher::Parami(int code, int value)
+{
+    if (m_bInput)
+        return fail(kDuringInput);
+    if (m_bOutput)
+        return fail(kDuringOutput);
+    switch (code) {
+    case kFanThreshold:
+        m_nFanThreshold = value;
+        break;
+    case kKeepOrientation:
+        m_nKeepOrientation = value;
+        break;
+    case kMaxPrimitiveVertices:
+        if (value < 3)
+            return fail(kBadValue);
+        m_nMaxVertices = value;
+        break;
+    case kLowestVertex:
+        if (value > m_nHighestVertex)
+            return fail(kBadValue);
+        m_nLowestVertex = value;
+        break;
+    case kHighestVertex:
+        if (value < m_nLowestVertex)
+            return fail(kBadValue);
+        m_nHighestVertex = value;
+        break;
+    case 4103:
+        m_nStored4103 = value;
+        break;
+    case 4104:
+        m_nStored4104 = value;
+        break;
+    default:
+        break; // other codes are accepted and change nothing
+    }
+    return 0;
+}
+
+int C3DMesher::GetParami(int code, int* value)
+{
+    int v = 0;
+    switch (code) {
+    case kFanThreshold:
+        v = m_nFanThreshold;
+        break;
+    case kKeepOrientation:
+        v = m_nKeepOrientation;
+        break;
+    case kMaxPrimitiveVertices:
+        v = m_nMaxVertices;
+        break;
+    case kLowestVertex:
+        v = m_nLowestVertex;
+        break;
+    case kHighestVertex:
+        v = m_nHighestVertex;
+        break;
+    case 4103:
+        v = m_nStored4103;
+        break;
+    case 4104:
+        v = m_nStored4104;
+        break;
+    case 4105:
+    case 4112:
+        v = 1;
+        break;
+    default:
+        if (value)
+            *value = 0;
+        return fail(kBadValue);
+    }
+    if (value)
+        *value = v;
+    return 0;
+}
+
+int C3DMesher::GetParamu(int code, unsigned int* value)
+{
+    int v = 0;
+    const int result = GetParami(code, &v);
+    if (value)
+        *value = unsigned(v);
+    return result;
+}
+
+int C3DMesher::BeginInput()
+{
+    if (m_bInput || m_bOutput)
+        return fail(kDuringInput);
+    m_bInput = true;
+    m_nHighestValence = 0;
+    return 0;
+}
+
+int C3DMesher::AddTriangle(uint32_t a, uint32_t b, uint32_t c)
+{
+    if (m_bOutput)
+        return fail(kIdle);
+    if (!m_bInput)
+        return fail(kDuringInput);
+    const uint32_t corners[3] = {a, b, c};
+    std::vector<uint32_t> created;
+    try {
+        for (uint32_t n : corners) {
+            Vertex* v = find(n);
+            if (!v) {
+                auto record = std::make_unique<Vertex>();
+                record->number = n;
+                v = record.get();
+                m_oVertices.emplace(n, std::move(record));
+                created.push_back(n);
+            }
+            ++v->valence;
+        }
+        // Directed edges a->b (third c), b->c (third a), c->a (third b).
+        for (int k = 0; k < 3; ++k) {
+            Vertex* from = find(corners[k]);
+            const uint32_t to = corners[(k + 1) % 3];
+            Edge* edge = findEdge(from, to);
+            if (!edge) {
+                from->edges.push_back(Edge{to, 0, {}});
+                edge = &from->edges.back();
+            }
+            ++edge->uses;
+            edge->thirds.push_back(corners[(k + 2) % 3]);
+        }
+    } catch (const std::bad_alloc&) {
+        // Allocation failed part way: take the whole triangle back.
+        removeTriangle(a, b, c);
+        for (uint32_t n : created)
+            m_oVertices.erase(n);
+        return fail(kNoMemory);
+    }
+    for (uint32_t n : corners)
+        m_nHighestValence = std::max(m_nHighestValence, find(n)->valence);
+    return 0;
+}
+
+int C3DMesher::EndInput()
+{
+    if (m_bOutput)
+        return fail(kDuringOutput);
+    if (!m_bInput)
+        return fail(kIdle);
+    m_bInput = false;
+    return 0;
+}
+
+void C3DMesher::unlink(Vertex* v)
+{
+    if (v->prev)
+        v->prev->next = v->next;
+    else if (v->valence >= 0 && v->valence < int(m_oBuckets.size()) && m_oBuckets[size_t(v->valence)] == v)
+        m_oBuckets[size_t(v->valence)] = v->next;
+    if (v->next)
+        v->next->prev = v->prev;
+    v->prev = v->next = nullptr;
+}
+
+void C3DMesher::pushFront(Vertex* v)
+{
+    if (v->valence < 0 || v->valence >= int(m_oBuckets.size()))
+        return;
+    Vertex*& head = m_oBuckets[size_t(v->valence)];
+    v->prev = nullptr;
+    v->next = head;
+    if (head)
+        head->prev = v;
+    head = v;
+    m_nLowestValence = std::min(m_nLowestValence, v->valence);
+}
+
+int C3DMesher::BeginOutput()
+{
+    if (m_bInput)
+        return fail(kDuringInput);
+    if (m_bOutput)
+        return fail(kDuringOutput);
+    m_bOutput = true;
+    m_nLowestValence = 2147483647;
+    m_nKind = -1;
+    try {
+        m_oBuckets.assign(size_t(m_nHighestValence) + 1, nullptr);
+    } catch (const std::bad_alloc&) {
+        return fail(kNoMemory);
+    }
+    for (auto& entry : m_oVertices) {
+        Vertex* v = entry.second.get();
+        v->prev = v->next = nullptr;
+        pushFront(v);
+    }
+    return 0;
+}
+
+int C3DMesher::StartNextPrim(uint32_t* first, uint32_t* second)
+{
+    if (m_bInput)
+        return fail(kDuringInput);
+    if (!m_bOutput)
+        return fail(kIdle);
+    Vertex* start = nullptr;
+    int kind = kStrip;
+    if (m_nHighestValence >= m_nFanThreshold && !m_oVertices.empty()) {
+        for (; m_nHighestValence >= 0 && m_nHighestValence >= m_nLowestValence; --m_nHighestValence) {
+            if (m_oBuckets[size_t(m_nHighestValence)]) {
+                start = m_oBuckets[size_t(m_nHighestValence)];
+                kind = kFan;
+                break;
+            }
+        }
+        if (!start)
+            return fail(kInconsistent);
+    }
+    if (!start) {
+        for (; m_nLowestValence <= m_nHighestValence; ++m_nLowestValence) {
+            if (m_nLowestValence >= 0 && m_oBuckets[size_t(m_nLowestValence)]) {
+                start = m_oBuckets[size_t(m_nLowestValence)];
+                break;
+            }
+        }
+    }
+    if (!start) {
+        if (!m_oVertices.empty())
+            return fail(kInconsistent);
+        if (first)
+            *first = 0xFFFFFFFFu;
+        if (second)
+            *second = 0xFFFFFFFFu;
+        m_nKind = -1;
+        return fail(kNoPrimitiveLeft);
+    }
+    if (start->edges.empty())
+        return fail(kInconsistent);
+    m_nKind = kind;
+    m_nCurrent[0] = start->number;
+    m_nCurrent[1] = start->edges.front().other;
+    m_nParity = 0;
+    m_nEmitted = 2;
+    if (first)
+        *first = m_nCurrent[0];
+    if (second)
+        *second = m_nCurrent[1];
+    return kind;
+}
+
+bool C3DMesher::removeTriangle(uint32_t a, uint32_t b, uint32_t c)
+{
+    const uint32_t corners[3] = {a, b, c};
+    bool consistent = true;
+    for (int k = 0; k < 3; ++k) {
+        Vertex* from = find(corners[k]);
+        Edge* edge = findEdge(from, corners[(k + 1) % 3]);
+        if (!edge) {
+            consistent = false;
+            continue;
+        }
+        auto third = std::find(edge->thirds.begin(), edge->thirds.end(), corners[(k + 2) % 3]);
+        if (third == edge->thirds.end()) {
+            consistent = false;
+        } else {
+            *third = edge->thirds.back();
+            edge->thirds.pop_back();
+        }
+        if (--edge->uses <= 0) {
+            *edge = std::move(from->edges.back());
+            from->edges.pop_back();
+        }
+    }
+    for (uint32_t n : corners) {
+        Vertex* v = find(n);
+        if (!v || v->valence <= 0) {
+            consistent = false;
+            continue;
+        }
+        if (m_bOutput)
+            unlink(v);
+        --v->valence;
+        if (v->valence == 0) {
+            m_oVertices.erase(n);
+            continue;
+        }
+        if (m_bOutput)
+            pushFront(v);
+    }
+    return consistent;
+}
+
+int C3DMesher::GetNextVert(uint32_t* next)
+{
+    if (m_bInput)
+        return fail(kDuringInput);
+    if (!m_bOutput)
+        return fail(kIdle);
+    if (m_nKind == -1)
+        return fail(kBadValue);
+    auto end = [this]() {
+        m_nKind = -1;
+        return fail(kPrimitiveComplete);
+    };
+    if (m_nEmitted >= m_nMaxVertices)
+        return end();
+    Vertex* first = find(m_nCurrent[0]);
+    Vertex* second = find(m_nCurrent[1]);
+    if (!first || !second)
+        return end();
+    bool reversed = false;
+    Edge* edge = findEdge(first, m_nCurrent[1]);
+    if (!edge && m_nKeepOrientation == 0) {
+        edge = findEdge(second, m_nCurrent[0]);
+        reversed = true;
+    }
+    if (!edge || edge->thirds.empty())
+        return end();
+    const uint32_t vertex = edge->thirds.back();
+    const bool consistent = reversed ? removeTriangle(m_nCurrent[1], m_nCurrent[0], vertex)
+                                     : removeTriangle(m_nCurrent[0], m_nCurrent[1], vertex);
+    if (!consistent)
+        return fail(kInconsistent);
+    if (m_nKind == kFan) {
+        m_nCurrent[1] = vertex;
+    } else {
+        m_nCurrent[m_nParity] = vertex;
+        m_nParity ^= 1;
+    }
+    ++m_nEmitted;
+    if (next)
+        *next = vertex;
+    return 0;
+}
+
+int C3DMesher::EndOutput()
+{
+    if (m_bInput)
+        return fail(kDuringInput);
+    if (!m_bOutput)
+        return fail(kIdle);
+    m_bOutput = false;
+    m_oBuckets.clear();
+    m_nKind = -1;
+    return 0;
+}
+
+void C3DMesher::MakeEmpty()
+{
+    m_oVertices.clear();
+    m_oBuckets.clear();
+    m_bInput = false;
+    m_bOutput = false;
+    m_nKind = -1;
+}

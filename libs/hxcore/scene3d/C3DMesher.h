@@ -1,0 +1,109 @@
+#pragma once
+/// \brief The triangle-strip builder (`C3DMesher`): turns triangles given as vertex triples into
+/// triangle strips and fans, so a face set is drawn with far fewer vertex references.
+///
+/// Two phases. Input: triangles are added and the builder records, per vertex, its valence (the
+/// triangles not yet emitted that use it) and its directed edges with the third vertex of every
+/// pending triangle across each edge. Output: primitives are taken out one at a time, a strip
+/// starting at a vertex of lowest valence (a fan at one of highest valence once the fan threshold
+/// is reached), growing while a pending triangle continues it. Vertex records are kept by vertex
+/// number; within a valence bucket the record put in last comes first. One builder serves one face
+/// set (C3DMesh::createMesh); it is used on one thread at a time.
+
+#include "hxcore_export.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+class HXCORE_EXPORT C3DMesher {
+public:
+    /// Primitive kinds.
+    static constexpr int kFan = 8192;
+    static constexpr int kStrip = 8193;
+    /// Parameter codes.
+    static constexpr int kFanThreshold = 4096;
+    static constexpr int kKeepOrientation = 4097;
+    static constexpr int kMaxPrimitiveVertices = 4100;
+    static constexpr int kLowestVertex = 4101;
+    static constexpr int kHighestVertex = 4102;
+    /// Result codes.
+    static constexpr int kNoMemory = -8192;
+    static constexpr int kDuringInput = -8193;
+    static constexpr int kDuringOutput = -8194;
+    static constexpr int kIdle = -8195;
+    static constexpr int kBadValue = -8196;
+    static constexpr int kNoPrimitiveLeft = -8197;
+    static constexpr int kInconsistent = -8198;
+    static constexpr int kPrimitiveComplete = -8199;
+
+    C3DMesher();
+    virtual ~C3DMesher();
+    C3DMesher(const C3DMesher&) = delete;
+    C3DMesher& operator=(const C3DMesher&) = delete;
+
+    int BeginInput();
+    int AddTriangle(uint32_t a, uint32_t b, uint32_t c);
+    int EndInput();
+    int BeginOutput();
+    /// Starts the next primitive: its first two vertices and its kind; kNoPrimitiveLeft (both
+    /// outputs all bits set) when every triangle was emitted.
+    int StartNextPrim(uint32_t* first, uint32_t* second);
+    /// The next vertex of the open primitive: 0, or kPrimitiveComplete when it ends.
+    int GetNextVert(uint32_t* next);
+    int EndOutput();
+    /// Forgets every vertex and leaves both phases.
+    void MakeEmpty();
+
+    /// Sets a parameter (refused during input or output, and out-of-range values with kBadValue).
+    int Parami(int code, int value);
+    int Paramu(int code, unsigned int value) { return Parami(code, int(value)); }
+    int GetParami(int code, int* value);
+    int GetParamu(int code, unsigned int* value);
+    /// The last error, which is reset to 0.
+    int GetError();
+    bool GetIsDuringInput() const { return m_bInput; }
+    bool GetIsDuringOutput() const { return m_bOutput; }
+
+private:
+    struct Edge {
+        uint32_t other = 0;
+        int uses = 0;
+        std::vector<uint32_t> thirds;
+    };
+    struct Vertex {
+        uint32_t number = 0;
+        int valence = 0;
+        Vertex* prev = nullptr; ///< neighbours in the valence bucket
+        Vertex* next = nullptr;
+        std::vector<Edge> edges;
+    };
+
+    int fail(int code);
+    Vertex* find(uint32_t number) const;
+    Edge* findEdge(Vertex* from, uint32_t to) const;
+    void unlink(Vertex* v);
+    void pushFront(Vertex* v);
+    /// Removes the pending triangle (a, b, c); false when the records disagree.
+    bool removeTriangle(uint32_t a, uint32_t b, uint32_t c);
+
+    std::map<uint32_t, std::unique_ptr<Vertex>> m_oVertices;
+    std::vector<Vertex*> m_oBuckets;
+    int m_nHighestValence = 0;
+    int m_nLowestValence = 0;
+    int m_nKind = -1;
+    uint32_t m_nCurrent[2] = {0, 0};
+    int m_nParity = 0;
+    int m_nEmitted = 0;
+    bool m_bInput = false;
+    bool m_bOutput = false;
+    int m_nError = 0;
+    int m_nFanThreshold = 2147483647;
+    int m_nKeepOrientation = 1;
+    int m_nMaxVertices = 2147483647;
+    int m_nLowestVertex = 0;
+    int m_nHighestVertex = 2147483647;
+    int m_nStored4103 = 2147483647;
+    int m_nStored4104 = 2147483647;
+};

@@ -1,0 +1,210 @@
+// Dataset image view: the calls into the dataset's ROI manager (drawing, mouse, keys, creation of
+// drawn ROIs). They are kept in this one file so that the view's handlers read as the manager's
+// protocol: the press, move, release and double click go to the manager with the window position
+// (y from the bottom), and the view repaints when the manager reports a change. Until the manager
+// offers its mouse, key and drawing operations these calls do nothing and report that no ROI was
+// hit, so the view's own tools keep working. The creation of drawn ROIs, the removal of the
+// selected ROIs and the menus' commands go to the manager already.
+
+#include "hxcore/views/HXSImageView.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/roi/ROIBase.h"
+#include "hxcore/roi/ROILabel.h"
+#include "hxcore/roi/ROIManager.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/windows/HXSImageWindow.h"
+
+void CHXSImageView::roiDraw(long nOption)
+{
+    Q_UNUSED(nOption)
+}
+
+bool CHXSImageView::roiLeftMouseDown(double x, double y, bool bShift)
+{
+    Q_UNUSED(x)
+    Q_UNUSED(y)
+    Q_UNUSED(bShift)
+    return false;
+}
+
+bool CHXSImageView::roiLeftMouseMove(double x, double y, int& nCursorSet)
+{
+    Q_UNUSED(x)
+    Q_UNUSED(y)
+    nCursorSet = 0;
+    return false;
+}
+
+bool CHXSImageView::roiLeftMouseUp(double x, double y)
+{
+    Q_UNUSED(x)
+    Q_UNUSED(y)
+    return false;
+}
+
+bool CHXSImageView::roiLeftDoubleClick(double x, double y)
+{
+    Q_UNUSED(x)
+    Q_UNUSED(y)
+    return false;
+}
+
+bool CHXSImageView::roiRightMouseDown(double x, double y)
+{
+    Q_UNUSED(x)
+    Q_UNUSED(y)
+    return false;
+}
+
+bool CHXSImageView::roiKeyPress(const QString& strDirection)
+{
+    Q_UNUSED(strDirection)
+    return false;
+}
+
+void CHXSImageView::roiRemoveSelected()
+{
+    if (CROIManager* pManager = m_pDataset ? m_pDataset->roiManager() : nullptr) {
+        QString strNames = QStringLiteral("Selected");
+        pManager->removeROIObject(&strNames, true);
+    }
+}
+
+void CHXSImageView::roiCreateCircleRect(int nType, double x1, double y1, double x2, double y2)
+{
+    if (CROIManager* pManager = m_pDataset ? m_pDataset->roiManager() : nullptr)
+        pManager->createFreeHandCircleRectROI(nType, x1, y1, x2, y2);
+}
+
+void CHXSImageView::roiCreateContour(int nType, const QList<Coord2d>& points)
+{
+    if (CROIManager* pManager = m_pDataset ? m_pDataset->roiManager() : nullptr)
+        pManager->createFreeHandContourROI(nType, points);
+}
+
+void CHXSImageView::roiZoomFactorChanged()
+{
+    if (CROIManager* pManager = m_pDataset ? m_pDataset->roiManager() : nullptr)
+        pManager->onZoomFactorChanged();
+}
+
+// ---- What the menus show, and their commands -----------------------------------------------------
+
+CHXSImageView::RoiMenuState CHXSImageView::roiMenuState()
+{
+    RoiMenuState st;
+    CROIManager* pManager = m_pDataset ? m_pDataset->roiManager() : nullptr;
+    if (!pManager)
+        return st;
+    st.nCount = pManager->roiCount();
+    st.bClipboard = CROIManager::getROIClipboardStatus();
+    st.nCopied = CROIManager::getCopiedROIListCount();
+    st.bRotation = pManager->getRotation();
+    pManager->getROILockStatus(st.bPositionLocked, st.bSizeLocked);
+    st.bSelectedTagsVisible = pManager->getSelectedROITagsVisible();
+    st.bAllTagsVisible = pManager->getROITagsVisible();
+    st.bApplyToSequence = pManager->isApplyToSequence(false);
+    st.bSubjectSelected = pManager->isSubjectROISelected();
+    st.bContourSelected = pManager->isContourROISelected();
+    st.bMeasurementSelected = pManager->isMeasurementROISelected();
+    st.bMirrorSelected = pManager->isMirrorROISelected();
+    st.bSorted = pManager->isSortedROIs();
+    CHXSSequenceDataset* pSequence = m_pDataset->getSequenceDataset();
+    st.bSequenceSorted = !pSequence || pSequence->hasSortedROIsInSequence();
+    pManager->getAllBkgROINames(&st.lstBkgNames);
+    pManager->getAllSubjectROINames(&st.lstSubjectNames);
+    st.pSelected = pManager->getSelectedROI();
+    return st;
+}
+
+void CHXSImageView::roiCommand(RoiCommand eCommand, const QString& strArgument)
+{
+    CROIManager* pManager = m_pDataset ? m_pDataset->roiManager() : nullptr;
+    if (!pManager)
+        return;
+    const RoiMenuState st = roiMenuState();
+    CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(m_pDataset);
+    auto updateWindowButtons = [pWindow]() {
+        if (pWindow) {
+            pWindow->updateButtonStatus();
+            pWindow->updateAutoSubjectROIButtonStatus();
+        }
+    };
+    QString strName = strArgument;
+    switch (eCommand) {
+    case RoiResize:
+        pManager->setResize();
+        break;
+    case RoiRotate:
+        pManager->setRotation();
+        break;
+    case RoiCopy:
+        pManager->copyROIObject();
+        break;
+    case RoiCopyAll:
+        pManager->copyAllROIObjects();
+        break;
+    case RoiCopyToSequence:
+        if (st.bApplyToSequence)
+            pManager->copyROIToSequence();
+        break;
+    case RoiCopyAllToSequence:
+        if (st.bApplyToSequence)
+            pManager->copyAllROIsToSequence();
+        break;
+    case RoiPaste:
+        if (st.bApplyToSequence)
+            pManager->pasteROIsToSequence();
+        else
+            pManager->pasteROIObject(true);
+        break;
+    case RoiDuplicate:
+        if (st.bApplyToSequence)
+            pManager->duplicateROIsInSequence();
+        else
+            pManager->duplicateROIObject();
+        break;
+    case RoiSetBackground:
+        pManager->setBkgROI(strName);
+        pManager->signalROIModifiedEvent(false, false);
+        break;
+    case RoiSetSubject:
+        pManager->setSubROI(strName);
+        pManager->signalROIModifiedEvent(false, false);
+        break;
+    case RoiToggleSelectedTags:
+        pManager->setSelectedROITagsVisible(!st.bSelectedTagsVisible);
+        break;
+    case RoiToggleAllTags:
+        pManager->setROITagsVisible(!st.bAllTagsVisible);
+        break;
+    case RoiDelete:
+        pManager->removeROIObject();
+        updateWindowButtons();
+        break;
+    case RoiDeleteAll:
+        pManager->removeAllROIObjects();
+        updateWindowButtons();
+        break;
+    case RoiProperties:
+        emit pManager->signalShowROIPropertiesDialog();
+        break;
+    case RoiLockPosition:
+        pManager->setLockPosition(!st.bPositionLocked);
+        pManager->setLockSize(true);
+        pManager->signalROIModifiedEvent(false, false);
+        break;
+    case RoiLockSize:
+        pManager->setLockSize(!st.bSizeLocked);
+        pManager->signalROIModifiedEvent(false, false);
+        break;
+    case RoiSort:
+        pManager->sortROIObjectsFromLeftToRight();
+        break;
+    case RoiSortInSequence:
+        if (CHXSSequenceDataset* pSequence = m_pDataset->getSequenceDataset())
+            pSequence->sortROIsInSequence();
+        break;
+    }
+}

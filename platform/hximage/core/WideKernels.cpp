@@ -1,0 +1,190 @@
+// The 256-bit vector kernels (AVX2), compiled for that instruction set function by function and
+// called only when the processor has it.
+
+#include "core/WideKernels_p.h"
+
+#include "core/PixelDispatch_p.h"
+
+#if HXIMAGE_WIDE_KERNELS
+
+#include <immintrin.h>
+
+namespace hximage_impl::wide {
+
+namespace {
+
+#define HX_AVX2 __attribute__((target("avx2")))
+
+/// Eight 16-bit pixels widened to floats.
+HX_AVX2 inline __m256 loadU16(const uint16_t* p)
+{
+    return _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
+}
+
+/// The clamps of \a mode, as store<uint16_t> takes them: max(v, 0) gives 0 for NaN (the second
+/// operand) as v > 0 ? v : 0 does, and min(x, hi) is x < hi ? x : hi.
+template <U16Store Mode>
+HX_AVX2 inline __m256 clampU16(__m256 v)
+{
+    const __m256 hi = _mm256_set1_ps(65535.0f);
+    if constexpr (Mode == U16Store::Full)
+        return _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), hi);
+    else if constexpr (Mode == U16Store::NonNegative)
+        return _mm256_min_ps(v, hi);
+    else
+        return v;
+}
+
+/// Sixteen clamped floats rounded (halves up: + 0.5, then truncated) and stored as 16-bit pixels.
+template <U16Store Mode>
+HX_AVX2 inline void storeU16(uint16_t* d, __m256 lo, __m256 hi)
+{
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256i a = _mm256_cvttps_epi32(_mm256_add_ps(clampU16<Mode>(lo), half));
+    const __m256i b = _mm256_cvttps_epi32(_mm256_add_ps(clampU16<Mode>(hi), half));
+    // The pack works within 128-bit halves; the permutation puts the four quarters in order.
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), packed);
+}
+
+template <U16Store Mode>
+inline uint16_t storeScalar(float v)
+{
+    if constexpr (Mode == U16Store::Full)
+        return store<uint16_t>(v);
+    else if constexpr (Mode == U16Store::NonNegative)
+        return storeNonNegative<uint16_t>(v);
+    else
+        return storeInRange<uint16_t>(v);
+}
+
+template <U16Store Mode>
+HX_AVX2 void floatToU16Mode(const float* s, uint16_t* d, std::size_t n)
+{
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16)
+        storeU16<Mode>(d + i, _mm256_loadu_ps(s + i), _mm256_loadu_ps(s + i + 8));
+    for (; i < n; ++i)
+        d[i] = storeScalar<Mode>(s[i]);
+}
+
+/// The affine kernel on sixteen pixels at a time, kept in their 128-bit halves: the widening and
+/// the narrowing work within the halves, so the pixels come back in order without a permutation.
+/// A factor of 1 and a term of 0 are left out (x * 1 is x; x * f + 0 stores the same pixel as
+/// x * f, as only the sign of a zero product can differ).
+template <U16Store Mode, bool Mul, bool Add>
+HX_AVX2 void affineU16Mode(uint16_t* a, std::size_t n, float mul, float add)
+{
+    const __m256 m = _mm256_set1_ps(mul);
+    const __m256 c = _mm256_set1_ps(add);
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256i zero = _mm256_setzero_si256();
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+        __m256 lo = _mm256_cvtepi32_ps(_mm256_unpacklo_epi16(v, zero));
+        __m256 hi = _mm256_cvtepi32_ps(_mm256_unpackhi_epi16(v, zero));
+        if constexpr (Mul) {
+            lo = _mm256_mul_ps(lo, m);
+            hi = _mm256_mul_ps(hi, m);
+        }
+        if constexpr (Add) {
+            lo = _mm256_add_ps(lo, c);
+            hi = _mm256_add_ps(hi, c);
+        }
+        const __m256i x = _mm256_cvttps_epi32(_mm256_add_ps(clampU16<Mode>(lo), half));
+        const __m256i y = _mm256_cvttps_epi32(_mm256_add_ps(clampU16<Mode>(hi), half));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(a + i), _mm256_packus_epi32(x, y));
+    }
+    for (; i < n; ++i)
+        a[i] = storeScalar<Mode>(static_cast<float>(a[i]) * mul + add);
+}
+
+template <U16Store Mode>
+HX_AVX2 void blendU16Mode(const float* a, const float* b, float w0, float w1, uint16_t* d, std::size_t n)
+{
+    const __m256 v0 = _mm256_set1_ps(w0);
+    const __m256 v1 = _mm256_set1_ps(w1);
+    std::size_t x = 0;
+    if (!b) {
+        for (; x + 16 <= n; x += 16)
+            storeU16<Mode>(d + x, _mm256_mul_ps(v0, _mm256_loadu_ps(a + x)), _mm256_mul_ps(v0, _mm256_loadu_ps(a + x + 8)));
+        for (; x < n; ++x)
+            d[x] = storeScalar<Mode>(w0 * a[x]);
+        return;
+    }
+    for (; x + 16 <= n; x += 16) {
+        const __m256 lo = _mm256_add_ps(_mm256_mul_ps(v0, _mm256_loadu_ps(a + x)), _mm256_mul_ps(v1, _mm256_loadu_ps(b + x)));
+        const __m256 hi = _mm256_add_ps(_mm256_mul_ps(v0, _mm256_loadu_ps(a + x + 8)),
+                                        _mm256_mul_ps(v1, _mm256_loadu_ps(b + x + 8)));
+        storeU16<Mode>(d + x, lo, hi);
+    }
+    for (; x < n; ++x)
+        d[x] = storeScalar<Mode>(w0 * a[x] + w1 * b[x]);
+}
+
+template <typename F>
+void byMode(U16Store mode, F&& f)
+{
+    switch (mode) {
+    case U16Store::InRange: f(std::integral_constant<U16Store, U16Store::InRange>{}); break;
+    case U16Store::NonNegative: f(std::integral_constant<U16Store, U16Store::NonNegative>{}); break;
+    case U16Store::Full: f(std::integral_constant<U16Store, U16Store::Full>{}); break;
+    }
+}
+
+} // namespace
+
+HX_AVX2 void u16ToFloat(const uint16_t* s, float* d, std::size_t n)
+{
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        _mm256_storeu_ps(d + i, loadU16(s + i));
+        _mm256_storeu_ps(d + i + 8, loadU16(s + i + 8));
+    }
+    for (; i < n; ++i)
+        d[i] = static_cast<float>(s[i]);
+}
+
+void floatToU16(const float* s, uint16_t* d, std::size_t n, U16Store mode)
+{
+    byMode(mode, [&](auto m) { floatToU16Mode<decltype(m)::value>(s, d, n); });
+}
+
+void affineU16(uint16_t* a, std::size_t n, float mul, float add, U16Store mode)
+{
+    byMode(mode, [&](auto m) {
+        constexpr U16Store M = decltype(m)::value;
+        if (add == 0.0f)
+            affineU16Mode<M, true, false>(a, n, mul, add);
+        else if (mul == 1.0f)
+            affineU16Mode<M, false, true>(a, n, mul, add);
+        else
+            affineU16Mode<M, true, true>(a, n, mul, add);
+    });
+}
+
+void blendU16(const float* a, const float* b, float w0, float w1, uint16_t* d, std::size_t n, U16Store mode)
+{
+    byMode(mode, [&](auto m) { blendU16Mode<decltype(m)::value>(a, b, w0, w1, d, n); });
+}
+
+HX_AVX2 void pairsByGroups(const float* s, const long* base, const int32_t* index, const float* wa, const float* wb,
+                           float* out, std::size_t groups)
+{
+    const __m256i one = _mm256_set1_epi32(1);
+    for (std::size_t g = 0; g < groups; ++g) {
+        const __m256 eight = _mm256_loadu_ps(s + base[g]);
+        const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(index + 8 * g));
+        const __m256 left = _mm256_permutevar8x32_ps(eight, first);
+        const __m256 right = _mm256_permutevar8x32_ps(eight, _mm256_add_epi32(first, one));
+        _mm256_storeu_ps(out + 8 * g, _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(wa + 8 * g), left),
+                                                    _mm256_mul_ps(_mm256_loadu_ps(wb + 8 * g), right)));
+    }
+}
+
+#undef HX_AVX2
+
+} // namespace hximage_impl::wide
+
+#endif

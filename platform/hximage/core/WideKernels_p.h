@@ -1,0 +1,60 @@
+#pragma once
+// Kernels for the processor's 256-bit vector units (AVX2), chosen at run time through
+// ILRuntime::wideVectors(). Each computes exactly what the plain loop beside its caller computes,
+// with the same operations in the same order (no fused multiply-add), so the results are the same
+// bit for bit; the tests compare both on images of odd sizes.
+
+#include "hximage/ILRuntime.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#define HXIMAGE_WIDE_KERNELS 1
+#else
+#define HXIMAGE_WIDE_KERNELS 0
+#endif
+
+namespace hximage_impl {
+
+/// Which clamps a float value needs before it is stored as a 16-bit pixel (see store,
+/// storeNonNegative and storeInRange in PixelDispatch_p.h).
+enum class U16Store {
+    InRange,     ///< known to lie in (-1, 65535] and not NaN: rounded only
+    NonNegative, ///< known to be above -1 and not NaN: upper clamp, then rounded
+    Full         ///< any value: NaN and negatives to 0, upper clamp, then rounded
+};
+
+/// Whether to take the wide kernels below: available and allowed (see ILRuntime::wideVectors).
+inline bool useWide()
+{
+    return HXIMAGE_WIDE_KERNELS && ILRuntime::wideVectors();
+}
+
+#if HXIMAGE_WIDE_KERNELS
+namespace wide {
+
+/// d[i] = float(s[i]).
+void u16ToFloat(const uint16_t* s, float* d, std::size_t n);
+
+/// d[i] = the 16-bit pixel of s[i] (rounded to nearest, halves up, clamped as \a mode says).
+void floatToU16(const float* s, uint16_t* d, std::size_t n, U16Store mode);
+
+/// a[i] = the 16-bit pixel of float(a[i]) * mul + add, clamped as \a mode says. With mul 1 this is
+/// a sum, with add 0 a product, with mul -1 a difference from add: each the same value as the
+/// single operation.
+void affineU16(uint16_t* a, std::size_t n, float mul, float add, U16Store mode);
+
+/// d[x] = the 16-bit pixel of w0 * a[x] (b null) or of w0 * a[x] + w1 * b[x], x < n.
+void blendU16(const float* a, const float* b, float w0, float w1, uint16_t* d, std::size_t n, U16Store mode);
+
+/// Two-tap horizontal resampling of a float row in groups of eight outputs whose first taps lie
+/// within six columns of the group's first (\a base): out[8g + k] = wa[8g + k] * s[i] + wb[8g + k]
+/// * s[i + 1] with i = base[g] + index[8g + k]. Writes 8 * groups outputs.
+void pairsByGroups(const float* s, const long* base, const int32_t* index, const float* wa, const float* wb,
+                   float* out, std::size_t groups);
+
+} // namespace wide
+#endif
+
+} // namespace hximage_impl

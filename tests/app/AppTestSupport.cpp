@@ -1,0 +1,177 @@
+#include "AppTestSupport.h"
+
+#include "application/HXSApplication.h"
+#include "application/HXSProgram.h"
+#include "mainmenu/HXSMainMenu.h"
+#include "workspace/HXSWorkSpace.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxformats/common/PLPlatform.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/log/CHXSLog.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
+
+namespace apptest {
+
+namespace {
+QString& supportRoot()
+{
+    static QString root;
+    return root;
+}
+} // namespace
+
+void setSuiteSupportRoot(const QString& strRoot)
+{
+    supportRoot() = strRoot;
+}
+
+QString suiteSupportRoot()
+{
+    return supportRoot();
+}
+
+void ensureProgramWindows()
+{
+    CHXSApplication* pApp = getApp();
+    ASSERT_NE(pApp, nullptr);
+    if (pApp->getMainMenu())
+        return;
+    ASSERT_EQ(pApp->setMainWidgetClass(), HXS_NO_PROBLEM);
+    ASSERT_EQ(pApp->createWidgets(), HXS_NO_PROBLEM);
+}
+
+void closeAllDataWindows()
+{
+    CHXSApplication* pApp = getApp();
+    if (pApp && pApp->getWorkSpace())
+        pApp->getWorkSpace()->closeChildWindows();
+    for (CHXSDataset* pDataset : CHXSDataset::loadedDatasets())
+        CHXSDataset::removeDataset(pDataset);
+    for (CHXSSequenceDataset* pSequence : CHXSSequenceDataset::loadedSequences())
+        CHXSSequenceDataset::removeDataset(pSequence);
+    QApplication::processEvents();
+}
+
+void whenModalShown(std::function<void(QWidget*)> action)
+{
+    auto* pTimer = new QTimer;
+    auto pTicks = std::make_shared<int>(0);
+    pTimer->setInterval(10);
+    QObject::connect(pTimer, &QTimer::timeout, [pTimer, action, pTicks]() {
+        QWidget* pModal = QApplication::activeModalWidget();
+        if (pModal && pModal->isVisible()) {
+            pTimer->stop();
+            pTimer->deleteLater();
+            action(pModal);
+            return;
+        }
+        if (++*pTicks > 500) {
+            pTimer->stop();
+            pTimer->deleteLater();
+        }
+    });
+    pTimer->start();
+}
+
+void answerNextMessageBox(int nStandard, QString* pText)
+{
+    whenModalShown([nStandard, pText](QWidget* pWidget) {
+        auto* pBox = qobject_cast<QMessageBox*>(pWidget);
+        if (!pBox)
+            return;
+        if (pText)
+            *pText = pBox->text();
+        QAbstractButton* pButton = pBox->button(static_cast<QMessageBox::StandardButton>(nStandard));
+        if (!pButton && !pBox->buttons().isEmpty())
+            pButton = pBox->buttons().first();
+        if (pButton)
+            pButton->click();
+    });
+}
+
+bool waitFor(const std::function<bool()>& condition, int nTimeoutMs)
+{
+    QElapsedTimer oClock;
+    oClock.start();
+    while (!condition()) {
+        if (oClock.elapsed() > nTimeoutMs)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+ScopedSupportRoot::ScopedSupportRoot()
+{
+    static int nCounter = 0;
+    m_strPath = QDir::cleanPath(suiteSupportRoot() + QStringLiteral("/../scoped%1").arg(++nCounter));
+    QDir().mkpath(m_strPath);
+    hxformats::setApplicationSupportRoot(m_strPath);
+}
+
+ScopedSupportRoot::~ScopedSupportRoot()
+{
+    hxformats::setApplicationSupportRoot(suiteSupportRoot());
+}
+
+LogCapture::LogCapture()
+{
+    beginLog(QStringLiteral("test"));
+    if (CHXSLog* pLog = getLogObject()) {
+        pLog->setLogMode(CHXSLog::FileAndWindow);
+        QObject::connect(pLog, &CHXSLog::activityMessage,
+                         [this](QString, QString strLevel, QString, QString, QString, QString strMessage) {
+                             m_lstEntries.append(qMakePair(strLevel, strMessage));
+                         });
+    }
+}
+
+LogCapture::~LogCapture()
+{
+    QApplication::processEvents();
+    closeLog();
+}
+
+QStringList LogCapture::messages()
+{
+    QApplication::processEvents();
+    QStringList lstMessages;
+    for (const auto& oEntry : qAsConst(m_lstEntries))
+        lstMessages << oEntry.second;
+    return lstMessages;
+}
+
+QStringList LogCapture::messages(const QString& strLevel)
+{
+    QApplication::processEvents();
+    QStringList lstMessages;
+    for (const auto& oEntry : qAsConst(m_lstEntries)) {
+        if (oEntry.first == strLevel)
+            lstMessages << oEntry.second;
+    }
+    return lstMessages;
+}
+
+QString programPath()
+{
+#ifdef HX_PROGRAM_PATH
+    return QStringLiteral(HX_PROGRAM_PATH);
+#else
+    return QString();
+#endif
+}
+
+} // namespace apptest

@@ -1,0 +1,71 @@
+#pragma once
+// Helpers shared by the program's tests: the suite's support root, the program's windows made
+// once, answering modal boxes, generated acquisitions and running the real program.
+
+#include <QString>
+#include <QList>
+#include <QPair>
+#include <QStringList>
+
+#include <functional>
+#include <ostream>
+
+class QWidget;
+
+/// Readable QString values in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace apptest {
+
+void setSuiteSupportRoot(const QString& strRoot);
+QString suiteSupportRoot();
+
+/// Makes the main window, the main menu, the workspace and the tool bars once, as the start-up
+/// does, and gives every later test the same ones. No user is asked for.
+void ensureProgramWindows();
+
+/// Closes every data window and forgets the loaded data.
+void closeAllDataWindows();
+
+/// Runs \a action on the next modal widget that comes up (polled every 10 ms for at most 5 s).
+void whenModalShown(std::function<void(QWidget*)> action);
+/// Presses the standard button \a nStandard (else the first button) of the next message box and
+/// records the box's text in \a pText.
+void answerNextMessageBox(int nStandard, QString* pText = nullptr);
+
+/// Processes events until \a condition holds or \a nTimeoutMs passed; whether it held.
+bool waitFor(const std::function<bool()>& condition, int nTimeoutMs = 5000);
+
+/// Points the support root at a fresh folder for the life of the object, then back.
+class ScopedSupportRoot {
+public:
+    ScopedSupportRoot();
+    ~ScopedSupportRoot();
+    QString path() const { return m_strPath; }
+
+private:
+    QString m_strPath;
+};
+
+/// The real program, for tests that start it as a process.
+QString programPath();
+
+/// Runs the activity log for the life of the object and keeps the messages it writes (posted
+/// entries are written when events are processed: call messages() after processing them).
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    /// Every message written so far, after delivering the posted entries.
+    QStringList messages();
+    /// The messages of entries of the type text \a strLevel ("Information", "Warning", "Error").
+    QStringList messages(const QString& strLevel);
+
+private:
+    QList<QPair<QString, QString>> m_lstEntries;
+};
+
+} // namespace apptest

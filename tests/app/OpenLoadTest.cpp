@@ -1,0 +1,224 @@
+// File > Open's dispatch and the loading of one acquisition, on generated acquisition folders:
+// which file opens what, the statuses of what cannot be opened, the reload question, the units of
+// fluorescent data and the saturation message.
+
+#include "mainmenu/HXSMainMenu.h"
+#include "workspace/HXSWorkSpace.h"
+
+#include "application/HXSApplication.h"
+#include "application/HXSProgram.h"
+
+#include "AppTestSupport.h"
+#include "HXAcquisitionGenerator.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/windows/HXSImageWindow.h"
+#include "hxtest/HxTest.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+
+#include "dcmtk/config/osconfig.h"
+#include "dcmtk/dcmdata/dctk.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace {
+
+class OpenLoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        apptest::ensureProgramWindows();
+        apptest::closeAllDataWindows();
+    }
+    void TearDown() override { apptest::closeAllDataWindows(); }
+
+    QString acquisition(const QString& strClick, bool bFluorescent = false, bool bTrans = false, bool bSaturated = false)
+    {
+        hxacqgen::AcquisitionSpec spec;
+        spec.strClickNumber = strClick;
+        spec.nSize = 32;
+        spec.bFluorescent = bFluorescent;
+        spec.bTransFluorescent = bTrans;
+        spec.bSaturated = bSaturated;
+        return hxacqgen::writeAcquisition(m_oDir.path(), spec);
+    }
+
+    static CHXSMainMenu* menu() { return getApp()->getMainMenu(); }
+    static CHXSWorkSpace* workspace() { return getApp()->getWorkSpace(); }
+    static CHXSImageWindow* windowOf(const QString& strClick)
+    {
+        return CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(strClick));
+    }
+
+    QTemporaryDir m_oDir;
+};
+
+/// A DICOM file of another program: DICOM, but without this program's records.
+void writeForeignDicom(const QString& strPath)
+{
+    QDir().mkpath(QFileInfo(strPath).absolutePath());
+    DcmFileFormat file;
+    file.getDataset()->putAndInsertString(DCM_PatientName, "Other^Program");
+    file.getDataset()->putAndInsertString(DCM_SOPClassUID, UID_SecondaryCaptureImageStorage);
+    ASSERT_TRUE(file.saveFile(QFile::encodeName(strPath).constData(), EXS_LittleEndianExplicit).good());
+}
+
+} // namespace
+
+TEST_F(OpenLoad, LoadFile_PathsInAnAcquisitionFolder_OpenTheAcquisition)
+{
+    const QString folder = acquisition(QStringLiteral("OPEN00000000000001"));
+    hxtest::writeFile(folder + QStringLiteral("/ClickInfo2.txt"), "not a record");
+    const QStringList paths = {folder + QStringLiteral("/photograph.tif"), folder + QStringLiteral("/ClickInfo2.txt"),
+                               folder, folder + QLatin1Char('/'), folder + QStringLiteral("/ClickInfo.txt")};
+    for (const QString& path : paths) {
+        EXPECT_EQ(menu()->loadFile(path, true, nullptr), HXS_NO_PROBLEM) << path.toStdString();
+        CHXSImageWindow* window = windowOf(QStringLiteral("OPEN00000000000001"));
+        ASSERT_NE(window, nullptr) << path.toStdString();
+        EXPECT_TRUE(window->isVisible()) << path.toStdString();
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("OPEN00000000000001"));
+        apptest::closeAllDataWindows();
+        EXPECT_EQ(windowOf(QStringLiteral("OPEN00000000000001")), nullptr);
+    }
+    // The record's name in capitals is still the acquisition record.
+    QFile::rename(folder + QStringLiteral("/ClickInfo.txt"), folder + QStringLiteral("/CLICKINFO.TXT"));
+    EXPECT_TRUE(CHXSMainMenu::isClickInfo(folder + QStringLiteral("/CLICKINFO.TXT")));
+    EXPECT_FALSE(CHXSMainMenu::isClickInfo(folder + QStringLiteral("/ClickInfo2.txt")));
+}
+
+TEST_F(OpenLoad, LoadFile_OtherFiles_StatusesAndQuestions)
+{
+    // A text file outside any acquisition: nothing loadable.
+    hxtest::writeFile(m_oDir.path() + QStringLiteral("/loose/notes.txt"), "text");
+    EXPECT_EQ(menu()->loadFile(m_oDir.path() + QStringLiteral("/loose/notes.txt"), true, nullptr), HXS_INVALID_FILE_TYPE);
+
+    // A DICOM file of another program: the error box, then 0.
+    writeForeignDicom(m_oDir.path() + QStringLiteral("/foreign/image.dcm"));
+    QString text;
+    apptest::answerNextMessageBox(QMessageBox::Ok, &text);
+    EXPECT_EQ(menu()->loadFile(m_oDir.path() + QStringLiteral("/foreign/image.dcm"), true, nullptr), HXS_NO_PROBLEM);
+    EXPECT_EQ(text, QStringLiteral("Unable to open DICOM file. File does not contain Helvix compatible data."));
+
+    // A plain TIFF: the "Image Properties" dialog; Cancel loads nothing.
+    const QString folder = acquisition(QStringLiteral("TIFF00000000000001"));
+    QDir().mkpath(m_oDir.path() + QStringLiteral("/plain"));
+    QFile::copy(folder + QStringLiteral("/photograph.tif"), m_oDir.path() + QStringLiteral("/plain/picture.tif"));
+    QString title;
+    apptest::whenModalShown([&title](QWidget* w) {
+        title = w->windowTitle();
+        if (auto* dialog = qobject_cast<QDialog*>(w))
+            dialog->reject();
+    });
+    const int nBefore = CHXSDataset::getDatasetCount();
+    EXPECT_EQ(menu()->loadFile(m_oDir.path() + QStringLiteral("/plain/picture.tif"), true, nullptr), HXS_NO_PROBLEM);
+    EXPECT_EQ(title, QStringLiteral("Image Properties"));
+    EXPECT_EQ(CHXSDataset::getDatasetCount(), nBefore);
+    EXPECT_EQ(menu()->loadFile(m_oDir.path() + QStringLiteral("/plain/picture.tif"), false, nullptr),
+              HXS_NO_DATASETS_IN_PATH);
+
+    // After any load "Save" is disabled and loads are allowed again.
+    EXPECT_FALSE(CHXUtilityFns::getAction(QStringLiteral("Save"))->isEnabled());
+    EXPECT_TRUE(menu()->isLoadAllowed());
+    EXPECT_TRUE(CHXUtilityFns::canClose());
+}
+
+TEST_F(OpenLoad, LoadFile_FolderWithItsDicomFile_OpensTheDicomFile)
+{
+    const QString folder = acquisition(QStringLiteral("DCMX0000000000001"));
+    ASSERT_EQ(menu()->loadFile(folder + QStringLiteral("/ClickInfo.txt"), false, nullptr), HXS_NO_PROBLEM);
+    CHXSDataset* dataset = CHXSDataset::getDataset(QStringLiteral("DCMX0000000000001"));
+    ASSERT_NE(dataset, nullptr);
+    const QString dicomFolder = m_oDir.path() + QStringLiteral("/DCMX0000000000001");
+    const QString dicomParent = m_oDir.path() + QStringLiteral("/export/");
+    QDir().mkpath(dicomParent);
+    ASSERT_EQ(dataset->exportDICOM(dicomParent), HXS_NO_PROBLEM);
+    apptest::closeAllDataWindows();
+    // The folder X holds X.dcm and no record.
+    const QString x = m_oDir.path() + QStringLiteral("/only/DCMX0000000000001");
+    QDir().mkpath(x);
+    ASSERT_TRUE(QFile::copy(dicomParent + QStringLiteral("DCMX0000000000001.dcm"), x + QStringLiteral("/DCMX0000000000001.dcm")));
+    Q_UNUSED(dicomFolder)
+    EXPECT_EQ(menu()->loadFile(x, true, nullptr), HXS_NO_PROBLEM);
+    CHXSDataset* loaded = CHXSDataset::getDataset(QStringLiteral("DCMX0000000000001"));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->getDatasetType(), HXS_DATASET_DICOM);
+}
+
+TEST_F(OpenLoad, LoadClickInfo_SameAcquisitionTwice_NoKeepsYesReopensMaximized)
+{
+    const QString record = acquisition(QStringLiteral("RELOAD000000000001")) + QStringLiteral("/ClickInfo.txt");
+    ASSERT_EQ(menu()->loadFile(record, true, nullptr), HXS_NO_PROBLEM);
+    CHXSImageWindow* first = windowOf(QStringLiteral("RELOAD000000000001"));
+    ASSERT_NE(first, nullptr);
+    first->showMaximized();
+
+    QString question;
+    apptest::answerNextMessageBox(QMessageBox::No, &question);
+    EXPECT_EQ(menu()->loadFile(record, true, nullptr), HXS_NO_PROBLEM);
+    EXPECT_EQ(question, QStringLiteral("The dataset, RELOAD000000000001 is already loaded. Do you want to reload its contents?"));
+    EXPECT_EQ(windowOf(QStringLiteral("RELOAD000000000001")), first) << "No keeps the open window";
+
+    apptest::answerNextMessageBox(QMessageBox::Yes);
+    EXPECT_EQ(menu()->loadFile(record, true, nullptr), HXS_NO_PROBLEM);
+    QApplication::processEvents();
+    CHXSImageWindow* second = windowOf(QStringLiteral("RELOAD000000000001"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(apptest::waitFor([second]() { return second->isMaximized(); }, 3000))
+        << "the new window is maximized as the old one was";
+    EXPECT_EQ(workspace()->count(false), 1);
+}
+
+TEST_F(OpenLoad, LoadClickInfo_FluorescentAndSaturated_UnitsAndMessageEachTime)
+{
+    const struct {
+        const char* click;
+        bool fluorescent;
+        bool trans;
+        EDISPLAYUNIT unit;
+    } cases[] = {
+        {"FLUOR0000000000001", true, false, HXS_UNIT_RADIANT_EFFICIENCY},
+        {"TRANS0000000000001", true, true, HXS_UNIT_EFFICIENCY},
+        {"LUMIN0000000000001", false, false, HXS_UNIT_COUNTS},
+    };
+    for (const auto& c : cases) {
+        const QString record = acquisition(QString::fromLatin1(c.click), c.fluorescent, c.trans) + QStringLiteral("/ClickInfo.txt");
+        ASSERT_EQ(menu()->loadFile(record, true, nullptr), HXS_NO_PROBLEM) << c.click;
+        CHXSDataset* dataset = CHXSDataset::getDataset(QString::fromLatin1(c.click));
+        ASSERT_NE(dataset, nullptr) << c.click;
+        EXPECT_EQ(dataset->getUnit(), c.unit) << c.click;
+    }
+    const QString saturated = acquisition(QStringLiteral("SATUR0000000000001"), false, false, true) + QStringLiteral("/ClickInfo.txt");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QString title;
+        apptest::whenModalShown([&title](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box)
+                return;
+            title = box->windowTitle();
+            if (box->text().contains(QLatin1String("already loaded"))) {
+                // The reload question comes first on the second open.
+                box->button(QMessageBox::Yes)->click();
+                apptest::whenModalShown([&title](QWidget* next) {
+                    title = next->windowTitle();
+                    if (auto* saturation = qobject_cast<QMessageBox*>(next))
+                        saturation->buttons().first()->click();
+                });
+                return;
+            }
+            box->buttons().first()->click();
+        });
+        EXPECT_EQ(menu()->loadFile(saturated, true, nullptr), HXS_NO_PROBLEM);
+        EXPECT_EQ(title, QStringLiteral("Saturated Image")) << "open " << attempt + 1;
+    }
+}

@@ -1,0 +1,310 @@
+// Plug-ins of the plug-in folder: which files are loaded and in which order, how each kind is
+// bound (menu action, records, connections), the placement rules of their menu actions, running a
+// plug-in, validity updates and the plug-in information dialog. Real plug-in files are copied
+// into a folder of the test's own.
+
+#include "mainmenu/HXSMainMenu.h"
+#include "plugins/HXPluginDialog.h"
+#include "plugins/HXSPluginFiles.h"
+
+#include "application/HXSApplication.h"
+#include "application/HXSProgram.h"
+
+#include "AppTestSupport.h"
+
+#include "hxcore/plugin/CHXToolPalettePluginBase.h"
+#include "hxcore/plugin/CHXToolPluginBase.h"
+#include "hxcore/plugin/HXSPluginConnections.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QPluginLoader>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QTreeWidget>
+
+namespace {
+
+QString builtPlugin(const char* pszName)
+{
+    return QStringLiteral(HX_APP_TEST_PLUGIN_DIR "/lib") + QLatin1String(pszName) + QStringLiteral(".so");
+}
+
+QString otherPlugin()
+{
+    return QStringLiteral(HX_OTHER_TEST_PLUGIN_DIR "/libhxtestotherplugin.so");
+}
+
+/// A plug-in folder of the test's own, filled with copies under the given names.
+class PluginFolder {
+public:
+    explicit PluginFolder(const QList<QPair<QString, QString>>& lstFiles)
+    {
+        apptest::ensureProgramWindows();
+        for (const auto& oFile : lstFiles)
+            QFile::copy(oFile.first, m_oDir.path() + QLatin1Char('/') + oFile.second);
+        CHXSMainMenu::setPluginFolder(m_oDir.path());
+    }
+    ~PluginFolder()
+    {
+        CHXSMainMenu::setPluginFolder(QString());
+        for (const char* pszProperty : {"apptest.tool.menu", "apptest.tool.item", "apptest.tool.before", "apptest.tool.icon",
+                                        "apptest.palette.name", "apptest.palette.menuaction", "apptest.palette.menu",
+                                        "apptest.palette.item", "apptest.palette.before", "apptest.palette.icon"})
+            qApp->setProperty(pszProperty, QVariant());
+    }
+    QString path() const { return m_oDir.path(); }
+
+private:
+    QTemporaryDir m_oDir;
+};
+
+CHXSMainMenu* menu()
+{
+    return getApp()->getMainMenu();
+}
+
+const pluginInfo* recordOf(const QString& strName)
+{
+    static pluginInfo oCopy;
+    for (const pluginInfo& oInfo : menu()->getPluginInfoList()) {
+        if (oInfo.strPluginName == strName) {
+            oCopy = oInfo;
+            return &oCopy;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST(PluginLoadingTest, LoadPlugins_Folder_OrderKindsAndFailures)
+{
+    apptest::LogCapture log;
+    qApp->setProperty("apptest.tool.item", QStringLiteral("Order Tool"));
+    qApp->setProperty("apptest.palette.name", QStringLiteral("Order Palette"));
+    PluginFolder folder({{builtPlugin("hxapptestpalette"), QStringLiteral("libOrderB.so")},
+                         {builtPlugin("hxapptesttool"), QStringLiteral("libOrdera.so")},
+                         {builtPlugin("hxapptesttool"), QStringLiteral("libOrderbackup.so.old")},
+                         {builtPlugin("hxapptestnotaplugin"), QStringLiteral("libOrdernot.so")},
+                         {otherPlugin(), QStringLiteral("libOrderother.so")}});
+    const int nRecordsBefore = menu()->getPluginInfoList().size();
+    menu()->loadPlugins();
+
+    const QStringList loaded = menu()->getLoadedPluginFiles();
+    const int nFirst = loaded.indexOf(QStringLiteral("libOrderB.so"));
+    ASSERT_GE(nFirst, 0);
+    EXPECT_EQ(loaded.mid(nFirst), (QStringList {QStringLiteral("libOrderB.so"), QStringLiteral("libOrdera.so"),
+                                                QStringLiteral("libOrderother.so")}))
+        << "B sorts before a; the backup and the file without plug-in are not recorded";
+    const QList<pluginInfo> records = menu()->getPluginInfoList().mid(nRecordsBefore);
+    ASSERT_EQ(records.size(), 2) << "the root object of another interface gets no record";
+    EXPECT_EQ(records.at(0).strPluginName, QStringLiteral("Order Palette"));
+    EXPECT_EQ(records.at(0).strPluginType, QStringLiteral("ToolPalette Plugin"));
+    EXPECT_EQ(records.at(1).strPluginName, QStringLiteral("Order Tool"));
+    EXPECT_EQ(records.at(1).strPluginType, QStringLiteral("ToolPlugin"));
+    EXPECT_NE(CHXUtilityFns::getAction(QStringLiteral("Order Tool")), nullptr);
+    EXPECT_EQ(log.messages(QStringLiteral("Warning")).size(), 1) << log.messages().join('\n').toStdString();
+
+    // A second call binds nothing new; only the file that failed is tried again.
+    const int nLoaders = menu()->getPluginLoaders().size();
+    menu()->loadPlugins();
+    EXPECT_EQ(menu()->getPluginLoaders().size(), nLoaders);
+    EXPECT_EQ(menu()->getPluginInfoList().size(), nRecordsBefore + 2);
+}
+
+TEST(PluginLoadingTest, LoadPlugins_MissingOrEmptyFolder_WarningOnlyWhenMissing)
+{
+    apptest::ensureProgramWindows();
+    QTemporaryDir empty;
+    {
+        apptest::LogCapture log;
+        CHXSMainMenu::setPluginFolder(empty.path() + QStringLiteral("/missing"));
+        menu()->loadPlugins();
+        const QStringList warnings = log.messages(QStringLiteral("Warning"));
+        ASSERT_EQ(warnings.size(), 1);
+        EXPECT_TRUE(warnings.first().startsWith(QLatin1String("Could not find '"))) << warnings.first().toStdString();
+    }
+    {
+        apptest::LogCapture log;
+        CHXSMainMenu::setPluginFolder(empty.path());
+        const int nLoaders = menu()->getPluginLoaders().size();
+        menu()->loadPlugins();
+        EXPECT_EQ(menu()->getPluginLoaders().size(), nLoaders);
+        EXPECT_TRUE(log.messages().isEmpty());
+    }
+    CHXSMainMenu::setPluginFolder(QString());
+}
+
+TEST(PluginLoadingTest, ConnectionTables_RealPlugins_EveryRowConnects)
+{
+    apptest::ensureProgramWindows();
+    QPluginLoader tool(builtPlugin("hxapptesttool"));
+    QPluginLoader palette(builtPlugin("hxapptestpalette"));
+    ASSERT_NE(tool.instance(), nullptr) << tool.errorString().toStdString();
+    ASSERT_NE(palette.instance(), nullptr) << palette.errorString().toStdString();
+    for (const hxplugin::SPluginConnection& row : hxplugin::kToolPluginConnections)
+        EXPECT_EQ(hxplugin::connectPluginRow(row, tool.instance(), getApp(), menu()), hxplugin::EConnectResult::Connected)
+            << row.pszSignal << " -> " << row.pszSlot;
+    for (const hxplugin::SPluginConnection& row : hxplugin::kPalettePluginConnections) {
+        const hxplugin::EConnectResult result = hxplugin::connectPluginRow(row, palette.instance(), getApp(), menu());
+        if (row.eSlotPresence == hxplugin::ESlotPresence::Optional)
+            EXPECT_NE(result, hxplugin::EConnectResult::Failed) << row.pszSignal << " -> " << row.pszSlot;
+        else
+            EXPECT_EQ(result, hxplugin::EConnectResult::Connected) << row.pszSignal << " -> " << row.pszSlot;
+    }
+}
+
+TEST(PluginLoadingTest, Placement_MenuValuesAndForms_ActionWhereTheRulesPutIt)
+{
+    apptest::LogCapture log;
+    struct Case {
+        const char* file;
+        int menuValue;
+        const char* item;
+        const char* before;
+        bool icon;
+        const char* expectedMenu; // null: no menu
+        const char* recordName;
+    };
+    const Case cases[] = {
+        {"libPlaceColon.so", 1, "Export:3D Scene as DICOM", "Export:DICOM", false, "Export", "3D Scene as DICOM"},
+        {"libPlaceTools.so", 0, "Placed Tool", "", true, "Tools", "Placed Tool"},
+        {"libPlaceNew.so", 5, "Placed New Menu", "No Such Menu", false, "Placed New Menu", "Placed New Menu"},
+        {"libPlaceNone.so", 4, "Placed Nowhere", "", false, nullptr, "Placed Nowhere"},
+    };
+    for (const Case& c : cases) {
+        qApp->setProperty("apptest.tool.menu", c.menuValue);
+        qApp->setProperty("apptest.tool.item", QString::fromLatin1(c.item));
+        qApp->setProperty("apptest.tool.before", QString::fromLatin1(c.before));
+        qApp->setProperty("apptest.tool.icon", c.icon);
+        PluginFolder folder({{builtPlugin("hxapptesttool"), QString::fromLatin1(c.file)}});
+        menu()->loadPlugins();
+        const pluginInfo* record = recordOf(QString::fromLatin1(c.recordName));
+        ASSERT_NE(record, nullptr) << c.file;
+        // The action is registered under its own text.
+        QAction* action = CHXUtilityFns::getAction(QString::fromLatin1(c.item));
+        ASSERT_NE(action, nullptr) << c.file;
+        QMenu* holder = nullptr;
+        for (QMenu* candidate : menu()->findChildren<QMenu*>()) {
+            if (candidate->actions().contains(action))
+                holder = candidate;
+        }
+        for (QAction* top : menu()->actions()) {
+            if (top->menu() && top->menu()->actions().contains(action))
+                holder = top->menu();
+        }
+        if (c.expectedMenu) {
+            ASSERT_NE(holder, nullptr) << c.file;
+            EXPECT_EQ(CHXUtilityFns::normalizeActionName(holder->title()),
+                      CHXUtilityFns::normalizeActionName(QString::fromLatin1(c.expectedMenu)))
+                << c.file;
+        } else {
+            EXPECT_EQ(holder, nullptr) << c.file;
+        }
+        // Tool plug-ins never go on the tool bar.
+        EXPECT_FALSE(getApp()->getToolBar()->actions().contains(action)) << c.file;
+    }
+    EXPECT_FALSE(log.messages(QStringLiteral("Warning")).filter(QStringLiteral("Placed Nowhere")).isEmpty());
+    // A new menu whose before-menu does not exist stands before Help.
+    const QList<QAction*> bar = menu()->actions();
+    const int nHelp = bar.indexOf(menu()->getMenu(QStringLiteral("Help"))->menuAction());
+    ASSERT_GT(nHelp, 0);
+    EXPECT_EQ(bar.at(nHelp - 1)->text(), QStringLiteral("Placed New Menu"));
+}
+
+TEST(PluginLoadingTest, PalettePlacement_SeparatorAndIcon_AboveSeparatorAndOnToolBar)
+{
+    qApp->setProperty("apptest.palette.name", QStringLiteral("Separator Palette"));
+    qApp->setProperty("apptest.palette.menuaction", true);
+    qApp->setProperty("apptest.palette.menu", 1);
+    qApp->setProperty("apptest.palette.item", QStringLiteral("Separator Item"));
+    qApp->setProperty("apptest.palette.before", QStringLiteral("Save"));
+    qApp->setProperty("apptest.palette.icon", true);
+    PluginFolder folder({{builtPlugin("hxapptestpalette"), QStringLiteral("libSeparatorPalette.so")}});
+    menu()->loadPlugins();
+    QAction* action = CHXUtilityFns::getAction(QStringLiteral("Separator Item"));
+    ASSERT_NE(action, nullptr);
+    QMenu* file = menu()->getMenu(QStringLiteral("File"));
+    const QList<QAction*> actions = file->actions();
+    const int nAction = actions.indexOf(action);
+    const int nSave = actions.indexOf(CHXUtilityFns::getAction(QStringLiteral("Save")));
+    ASSERT_GE(nAction, 0);
+    EXPECT_EQ(nAction + 2, nSave) << "the action joins the group above the separator before Save";
+    EXPECT_TRUE(actions.at(nAction + 1)->isSeparator());
+    EXPECT_TRUE(getApp()->getToolBar()->actions().contains(action)) << "a palette action with an icon";
+    const pluginInfo* record = recordOf(QStringLiteral("Separator Palette"));
+    ASSERT_NE(record, nullptr);
+    EXPECT_TRUE(record->bHasMenuBasedOption);
+    EXPECT_EQ(record->strMenuOptionName, QStringLiteral("Separator Item"));
+
+    // Choosing the action runs the palette plug-in.
+    const int nBefore = qApp->property("apptest.palette.executed").toInt();
+    action->trigger();
+    EXPECT_EQ(qApp->property("apptest.palette.executed").toInt(), nBefore + 1);
+}
+
+TEST(PluginLoadingTest, ToolPlugin_ActionAndValidity_OpensWindowAndUpdatesRecordByName)
+{
+    qApp->setProperty("apptest.tool.item", QStringLiteral("Validity Tool"));
+    PluginFolder folder({{builtPlugin("hxapptesttool"), QStringLiteral("libValidityTool.so")},
+                         {builtPlugin("hxapptestacquisition"), QStringLiteral("libValidityAcq.so")}});
+    menu()->loadPlugins();
+    QAction* action = CHXUtilityFns::getAction(QStringLiteral("Validity Tool"));
+    ASSERT_NE(action, nullptr);
+    const int nShown = qApp->property("apptest.tool.shown").toInt();
+    action->trigger();
+    EXPECT_EQ(qApp->property("apptest.tool.shown").toInt(), nShown + 1) << "the tool's window was made and shown";
+
+    menu()->onSignalUpdateToolPluginValidity(action, false, true);
+    const pluginInfo* record = recordOf(QStringLiteral("Validity Tool"));
+    ASSERT_NE(record, nullptr);
+    EXPECT_FALSE(record->bIsValid);
+    EXPECT_TRUE(record->bAppendSeqID);
+    menu()->abouToShowToolPluginMenuItem();
+    EXPECT_FALSE(action->isEnabled());
+    EXPECT_EQ(action->text(), QStringLiteral("Validity Tool")) << "no sequence: the bare item text";
+
+    const pluginInfo* acquisition = recordOf(QStringLiteral("App Test Acquisition"));
+    ASSERT_NE(acquisition, nullptr);
+    EXPECT_EQ(acquisition->strPluginType, QStringLiteral("Acquisition Plugins"));
+}
+
+TEST(PluginLoadingTest, PluginDialog_Records_PalettesFirstThenToolsThenAcquisition)
+{
+    QList<pluginInfo> records;
+    const struct {
+        const char* name;
+        const char* type;
+    } entries[] = {{"Tool A", "ToolPlugin"},
+                   {"Acq", "Acquisition Plugins"},
+                   {"Palette Z", "ToolPalette Plugin"},
+                   {"Odd", "Something Else"},
+                   {"Tool B", "ToolPlugin"}};
+    for (const auto& e : entries) {
+        pluginInfo info;
+        info.strPluginName = QString::fromLatin1(e.name);
+        info.strPluginType = QString::fromLatin1(e.type);
+        records << info;
+    }
+    CHXPluginDialog dialog;
+    hxapp::fillPluginTree(dialog.getTreeView(), records);
+    QTreeWidget* tree = dialog.getTreeView();
+    ASSERT_EQ(tree->topLevelItemCount(), 4);
+    const char* const expected[][2] = {{"Palette Z", "Tool Palette Plug-in"},
+                                       {"Tool A", "Tool Plug-in"},
+                                       {"Tool B", "Tool Plug-in"},
+                                       {"Acq", "Acquisition Plug-in"}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(tree->topLevelItem(i)->text(0), QString::fromLatin1(expected[i][0]));
+        EXPECT_EQ(tree->topLevelItem(i)->text(1), QString::fromLatin1(expected[i][1]));
+        EXPECT_EQ(tree->topLevelItem(i)->text(2), QStringLiteral("Active"));
+    }
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Plug-in Information"));
+    EXPECT_EQ(tree->headerItem()->text(1), QStringLiteral("Plug-in Type"));
+}

@@ -1,0 +1,73 @@
+// The program-data folder at start: the defaults that come with the program and the user profiles
+// of the earlier company folder.
+
+#include "application/HXSProgramData.h"
+
+#include "AppTestSupport.h"
+
+#include "hxformats/common/PLPlatform.h"
+#include "hxformats/util/PLPaths.h"
+#include "hxtest/HxTest.h"
+#include "hxtoolkit/datalibrary/SPITextFileReader.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+TEST(ProgramDataTest, CopyAppPathFolders_FirstStart_CopiesDefaultsAndKeepsUserFiles)
+{
+    QTemporaryDir content;
+    hxtest::writeFile(content.path() + QStringLiteral("/Help/User Manuals/Guide.pdf"), "guide");
+    hxtest::writeFile(content.path() + QStringLiteral("/database/Optical_Spectral.hxz"), "library");
+    hxtest::writeFile(content.path() + QStringLiteral("/W9TempFolder/keep.txt"), "w9");
+    hxtest::writeFile(content.path() + QStringLiteral("/CameraInfo.txt"), "bundle camera");
+    hxtest::writeFile(content.path() + QStringLiteral("/AOICorrDB/table.txt"), "aoi");
+
+    apptest::ScopedSupportRoot root;
+    ASSERT_FALSE(QFileInfo::exists(hxformats::programDataFolder())) << "a fresh machine";
+    hxapp::copyAppPathFolders(content.path());
+    EXPECT_EQ(hxtest::readFile(hxformats::programDataFolder() + QStringLiteral("/Help/User Manuals/Guide.pdf")), "guide");
+    EXPECT_EQ(hxtest::readFile(hxformats::programDataFolder() + QStringLiteral("/CameraInfo.txt")), "bundle camera");
+    EXPECT_EQ(hxtest::readFile(hxformats::programDataFolder() + QStringLiteral("/AOICorrDB/table.txt")), "aoi");
+    // The result databases and the kinetic folder go where the path functions look for them.
+    EXPECT_EQ(hxtest::readFile(getHXPath(HX_DATABASE_PATH, true) + QStringLiteral("Optical_Spectral.hxz")), "library");
+    EXPECT_EQ(hxtest::readFile(getHXPath(HX_W9TEMP_PATH, true) + QStringLiteral("keep.txt")), "w9");
+    EXPECT_EQ(QFileInfo(hxformats::programDataFolder()).permissions() & 0x0FFF, 0x0755);
+
+    // What the user changed is never replaced, also when the program's copy differs.
+    hxtest::writeFile(hxformats::programDataFolder() + QStringLiteral("/CameraInfo.txt"), "user camera");
+    hxtest::writeFile(getHXPath(HX_DATABASE_PATH, true) + QStringLiteral("Optical_Spectral.hxz"), "user library");
+    hxapp::copyAppPathFolders(content.path());
+    EXPECT_EQ(hxtest::readFile(hxformats::programDataFolder() + QStringLiteral("/CameraInfo.txt")), "user camera");
+    EXPECT_EQ(hxtest::readFile(getHXPath(HX_DATABASE_PATH, true) + QStringLiteral("Optical_Spectral.hxz")), "user library");
+}
+
+TEST(ProgramDataTest, CopyBrennockFolders_OldProfiles_CarriedOverWithoutOverwriting)
+{
+    apptest::ScopedSupportRoot root;
+    const QString oldProfiles = root.path() + QStringLiteral("/Brennock Life Sciences/Helvix/profiles");
+    hxtest::writeFile(oldProfiles + QStringLiteral("/ABC.txt"), "old abc");
+    hxtest::writeFile(oldProfiles + QStringLiteral("/XYZ.txt"), "old xyz");
+    const QString newProfiles = hxformats::programDataFolder() + QStringLiteral("/profiles");
+    hxtest::writeFile(newProfiles + QStringLiteral("/XYZ.txt"), "new xyz");
+    hxapp::copyBrennockFolders();
+    EXPECT_EQ(hxtest::readFile(newProfiles + QStringLiteral("/ABC.txt")), "old abc");
+    EXPECT_EQ(hxtest::readFile(newProfiles + QStringLiteral("/XYZ.txt")), "new xyz");
+    EXPECT_TRUE(QFileInfo::exists(oldProfiles + QStringLiteral("/ABC.txt"))) << "the old folder stays";
+}
+
+TEST(ProgramDataTest, CopyAppPathFolders_ShippedLibrary_FoundByTheDataLibraryReader)
+{
+    // The build packs the optical data library into the program's content folder.
+    const QString content = hxapp::contentFolderFor(QCoreApplication::applicationDirPath());
+    ASSERT_TRUE(QFileInfo::exists(content + QStringLiteral("/database/Optical_Spectral.hxz")))
+        << "the build did not pack the library into " << content.toStdString();
+    apptest::ScopedSupportRoot root;
+    hxapp::copyAppPathFolders(content);
+    CSPITextFileReader reader;
+    EXPECT_TRUE(reader.getOpticalPropertyList().contains(QStringLiteral("Muscle")));
+    EXPECT_TRUE(reader.getSourceList().contains(QStringLiteral("Firefly")));
+}

@@ -1,0 +1,146 @@
+// File > Open of a sequence folder on generated sequences: the sequence and its window, the
+// datasets it loads, a second opening of the same sequence, missing and empty members, the
+// results the record asks to restore, and the progress values of the loading dialog.
+
+#include "mainmenu/HXSMainMenu.h"
+#include "mainmenu/HXSSequenceRules.h"
+#include "workspace/HXSWorkSpace.h"
+
+#include "application/HXSApplication.h"
+#include "application/HXSProgram.h"
+
+#include "AppTestSupport.h"
+#include "HXAcquisitionGenerator.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+namespace {
+
+class SequenceLoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        apptest::ensureProgramWindows();
+        apptest::closeAllDataWindows();
+    }
+    void TearDown() override { apptest::closeAllDataWindows(); }
+
+    /// A sequence folder of \a nCount small acquisitions named <prefix>01, <prefix>02, ...
+    QString sequence(const QString& strName, int nCount)
+    {
+        QList<hxacqgen::AcquisitionSpec> specs;
+        for (int i = 1; i <= nCount; ++i) {
+            hxacqgen::AcquisitionSpec spec;
+            spec.strClickNumber = strName + QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+            spec.nSize = 16;
+            specs << spec;
+        }
+        return hxacqgen::writeSequence(m_oDir.path(), strName, specs);
+    }
+
+    static int open(const QString& strFolder)
+    {
+        return getApp()->getMainMenu()->loadFile(strFolder + QStringLiteral("/SequenceInfo.txt"), false, nullptr);
+    }
+
+    static QList<CHXSSequenceDataset*> sequences() { return CHXSSequenceDataset::loadedSequences(); }
+
+    QTemporaryDir m_oDir;
+};
+
+void appendToRecord(const QString& strFolder, const QByteArray& oText)
+{
+    QFile record(strFolder + QStringLiteral("/SequenceInfo.txt"));
+    ASSERT_TRUE(record.open(QIODevice::Append));
+    record.write(oText);
+}
+
+} // namespace
+
+TEST_F(SequenceLoad, ThreeAcquisitions_OneSequenceWindowWithItsDatasets_SecondOpenRefused)
+{
+    const QString folder = sequence(QStringLiteral("SEQLOADA"), 3);
+    ASSERT_FALSE(folder.isEmpty());
+    ASSERT_EQ(open(folder), HXS_NO_PROBLEM);
+
+    ASSERT_EQ(sequences().size(), 1);
+    CHXSSequenceDataset* seq = sequences().first();
+    EXPECT_EQ(seq->getSequenceID(), QStringLiteral("SEQLOADA"));
+    ASSERT_EQ(seq->getDatasetCount(), 3);
+    EXPECT_EQ(seq->getDataset(2)->getClickNumber(), QStringLiteral("SEQLOADA03"));
+    for (CHXSDataset* dataset : seq->getDatasets())
+        EXPECT_EQ(dataset->getSequenceDataset(), seq);
+    CHXSSequenceWindow* window = CHXSSequenceWindow::getSequenceWindow(seq);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    auto* list = window->findChild<QListWidget*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->count(), 3) << "the window lists every loaded dataset";
+    EXPECT_EQ(getApp()->getWorkSpace()->getSequenceWindowCount(), 1);
+    EXPECT_TRUE(seq->isSequenceInfoLoaded());
+
+    // The same sequence again: a message names it and nothing more is loaded.
+    QString text;
+    apptest::answerNextMessageBox(QMessageBox::Ok, &text);
+    EXPECT_EQ(open(folder), HXS_NO_PROBLEM);
+    EXPECT_EQ(text, QStringLiteral("The sequence, SEQLOADA is already loaded."));
+    EXPECT_EQ(sequences().size(), 1);
+    EXPECT_EQ(getApp()->getWorkSpace()->getSequenceWindowCount(), 1);
+}
+
+TEST_F(SequenceLoad, MissingMemberAndEmptySequence_Statuses)
+{
+    const QString folder = sequence(QStringLiteral("SEQLOADB"), 2);
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/SEQLOADB02/ClickInfo.txt")));
+    apptest::LogCapture log;
+    EXPECT_EQ(open(folder), HXS_FILE_NOT_FOUND);
+    ASSERT_EQ(sequences().size(), 1);
+    auto* list = CHXSSequenceWindow::getSequenceWindow(sequences().first())->findChild<QListWidget*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->count(), 1) << "the dataset loaded before the missing one stays listed";
+    EXPECT_TRUE(log.messages(QStringLiteral("Error")).filter(QStringLiteral("Dataset file doesn't exist, unable to load")).size() == 1)
+        << log.messages().join('\n').toStdString();
+
+    // A record that lists no acquisition and holds no 3D scene: nothing to open.
+    const QString empty = sequence(QStringLiteral("SEQLOADC"), 0);
+    const int before = sequences().size();
+    EXPECT_EQ(open(empty), HXS_EMPTY_FILE);
+    EXPECT_EQ(sequences().size(), before);
+}
+
+TEST_F(SequenceLoad, RestoreResultsSection_OneLoadRequestPerKey)
+{
+    const QString folder = sequence(QStringLiteral("SEQLOADD"), 1);
+    appendToRecord(folder, "*** Restore Results:\t\r\nBTOM:\t" + QFile::encodeName(folder) + "/BTOM\nSPUM:\t"
+                               + QFile::encodeName(folder) + "/SPUM\n\n");
+    QSignalSpy requests(getApp()->getMainMenu(), SIGNAL(shootLoadResultsSignal(QString, QString)));
+    ASSERT_EQ(open(folder), HXS_NO_PROBLEM);
+    ASSERT_EQ(requests.count(), 2);
+    EXPECT_EQ(requests.at(0).at(0).toString(), QStringLiteral("BTOM.txt"));
+    EXPECT_EQ(requests.at(0).at(1).toString(), folder + QStringLiteral("/BTOM"));
+    EXPECT_EQ(requests.at(1).at(0).toString(), QStringLiteral("SPUM.txt"));
+}
+
+TEST(SequenceRules, ProgressValues_BeforeEachDatasetThenTheLast)
+{
+    const struct {
+        int datasets;
+        QList<int> values;
+    } cases[] = {
+        {1, {0, 100}},
+        {3, {0, 33, 67, 100}},
+        {7, {0, 14, 29, 43, 57, 71, 86, 100}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(hxapp::sequenceProgressValues(c.datasets), c.values) << c.datasets << " datasets";
+}

@@ -1,0 +1,89 @@
+// One running program per user: the lock, the message of a second start, a lock left by a killed
+// program, and a running program that never answers. Real processes where it matters.
+
+#include "platform/HXSSingleInstance.h"
+
+#include "AppTestSupport.h"
+#include "ProgramProcess.h"
+
+#include "hxtoolkit/app/CHXUtilityFns.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <thread>
+
+using apptest::ProgramProcess;
+
+TEST(SingleInstanceTest, IsRunning_TwoInstances_SecondFindsFirstAndItsMessageArrives)
+{
+    QTemporaryDir folder;
+    CHXSSingleInstance first(QStringLiteral("Helvix test 1"), folder.path());
+    ASSERT_FALSE(first.isRunning());
+    ASSERT_TRUE(first.listen());
+    QSignalSpy received(&first, &CHXSSingleInstance::messageReceived);
+
+    bool sent = false;
+    bool secondRunning = false;
+    std::thread second([&]() {
+        CHXSSingleInstance other(QStringLiteral("Helvix test 1"), folder.path());
+        secondRunning = other.isRunning();
+        sent = other.sendMessage(QStringLiteral("activatewindow"), 5000);
+    });
+    ASSERT_TRUE(apptest::waitFor([&]() { return received.count() > 0; }, 10000));
+    second.join();
+    EXPECT_TRUE(secondRunning);
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(received.first().first().toString(), QStringLiteral("activatewindow"));
+
+    // Another version (another identifier) does not find the first.
+    CHXSSingleInstance otherVersion(QStringLiteral("Helvix test 2"), folder.path());
+    EXPECT_FALSE(otherVersion.isRunning());
+    first.release();
+    CHXSSingleInstance after(QStringLiteral("Helvix test 1"), folder.path());
+    EXPECT_FALSE(after.isRunning()) << "a released lock is free";
+}
+
+TEST(SingleInstanceTest, SecondStart_RealProgram_HandsItsArgumentsAndEndsWithZero)
+{
+    ProgramProcess program;
+    CHXSSingleInstance running(CHXUtilityFns::getAppName(), program.runtimeFolder());
+    ASSERT_FALSE(running.isRunning());
+    ASSERT_TRUE(running.listen());
+    QSignalSpy received(&running, &CHXSSingleInstance::messageReceived);
+    QProcess* second = program.start({QStringLiteral("http://server/data")});
+    ASSERT_TRUE(apptest::waitFor([&]() { return received.count() > 0; }, 60000));
+    EXPECT_EQ(ProgramProcess::waitForExit(second, 30000), 0);
+    EXPECT_EQ(received.first().first().toString(), apptest::programPath() + QStringLiteral(" http://server/data"));
+}
+
+TEST(SingleInstanceTest, IsRunning_LockOfKilledProgram_TakenOver)
+{
+    ProgramProcess program;
+    QProcess* first = program.start();
+    CHXSSingleInstance probe(CHXUtilityFns::getAppName(), program.runtimeFolder());
+    ASSERT_TRUE(apptest::waitFor([&]() { return QFileInfo::exists(probe.lockFilePath()); }, 60000));
+    ::kill(static_cast<pid_t>(first->processId()), SIGKILL);
+    first->waitForFinished(10000);
+    EXPECT_FALSE(probe.isRunning()) << "the lock of a program that no longer runs is taken over";
+    EXPECT_TRUE(probe.ownsLock());
+}
+
+TEST(SingleInstanceTest, SecondStart_RunningProgramNeverAnswers_EndsWithZero)
+{
+    ProgramProcess program;
+    CHXSSingleInstance running(CHXUtilityFns::getAppName(), program.runtimeFolder());
+    ASSERT_FALSE(running.isRunning());
+    // A listener that takes the connection but never reads or answers.
+    QLocalServer::removeServer(running.serverName());
+    QLocalServer silent;
+    ASSERT_TRUE(silent.listen(running.serverName()));
+    QProcess* second = program.start();
+    EXPECT_EQ(ProgramProcess::waitForExit(second, 60000), 0);
+}

@@ -1,0 +1,236 @@
+// The workspace of data windows: creation and wiring, the registry, placement of shown windows,
+// the choice of the next window, closing all windows, tiling and the holder rectangle.
+
+#include "workspace/HXSWindowConnections.h"
+#include "workspace/HXSWorkSpace.h"
+
+#include "application/HXSApplication.h"
+#include "application/HXSMainWindow.h"
+#include "application/HXSProgram.h"
+#include "mainmenu/HXSMainMenu.h"
+
+#include "AppTestSupport.h"
+#include "HXAcquisitionGenerator.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/windows/HXSImageWindow.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+
+#include <gtest/gtest.h>
+
+#include <QCloseEvent>
+#include <QMessageBox>
+#include <QTemporaryDir>
+
+namespace {
+
+/// Refuses every close of the object it watches and counts the attempts.
+class CloseRefuser : public QObject {
+public:
+    int nAttempts = 0;
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::Close) {
+            ++nAttempts;
+            pEvent->ignore();
+            return true;
+        }
+        return false;
+    }
+};
+
+class WorkSpace : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        apptest::ensureProgramWindows();
+        apptest::closeAllDataWindows();
+    }
+    void TearDown() override { apptest::closeAllDataWindows(); }
+
+    static CHXSWorkSpace* workspace() { return getApp()->getWorkSpace(); }
+
+    /// Loads a generated acquisition without showing it; its image window.
+    CHXSImageWindow* loadHidden(const QString& strClick)
+    {
+        hxacqgen::AcquisitionSpec spec;
+        spec.strClickNumber = strClick;
+        spec.nSize = 16;
+        const QString folder = hxacqgen::writeAcquisition(m_oDir.path(), spec);
+        EXPECT_EQ(getApp()->getMainMenu()->loadFile(folder + QStringLiteral("/ClickInfo.txt"), false, nullptr), HXS_NO_PROBLEM);
+        return CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(strClick));
+    }
+
+    /// A registered sequence with a window and no datasets.
+    CHXSSequenceWindow* sequenceWindow(const QString& strName)
+    {
+        auto* pSequence = new CHXSSequenceDataset();
+        pSequence->getSequenceInfo()->setSeqDatasetName(strName);
+        CHXSSequenceDataset::addDataset(pSequence);
+        EXPECT_EQ(workspace()->createChildWindow(pSequence), HXS_NO_PROBLEM);
+        return CHXSSequenceWindow::getSequenceWindow(pSequence);
+    }
+
+    QTemporaryDir m_oDir;
+};
+
+} // namespace
+
+TEST_F(WorkSpace, CreateChildWindow_Datasets_WiredRegisteredHiddenOncePerDataset)
+{
+    CHXSImageWindow* window = loadHidden(QStringLiteral("WSCREATE0000000001"));
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->isVisible()) << "creation does not show the window";
+    EXPECT_EQ(window->objectName(), QStringLiteral("ImageWindow"));
+    EXPECT_EQ(workspace()->count(false), 1);
+    EXPECT_EQ(workspace()->count(true), 0);
+    CHXSDataset* dataset = window->getDataset();
+    EXPECT_EQ(workspace()->createChildWindow(dataset), HXS_OUT_OF_MEMORY) << "no second window for one dataset";
+    EXPECT_EQ(workspace()->getImageWindow(dataset, true), window);
+    EXPECT_EQ(workspace()->getImageWindowCount(false), 1);
+
+    // Every row whose ends exist connects; none is refused.
+    const hxapp::SConnectionResult rows = hxapp::makeConnections(hxapp::imageWindowConnections(), [&](int role) -> QObject* {
+        switch (role) {
+        case hxapp::kRoleWindow:
+            return window;
+        case hxapp::kRoleDataset:
+            return dataset;
+        case hxapp::kRoleApplication:
+            return getApp();
+        case hxapp::kRoleWorkSpace:
+            return workspace();
+        case hxapp::kRoleMainMenu:
+            return getApp()->getMainMenu();
+        default:
+            return nullptr;
+        }
+    });
+    EXPECT_TRUE(rows.lstFailed.isEmpty()) << rows.lstFailed.join('\n').toStdString();
+    EXPECT_EQ(rows.nMade + rows.lstAbsent.size(), 41);
+    EXPECT_EQ(hxapp::sequenceWindowConnections().size(), 37);
+    EXPECT_EQ(hxapp::roiManagerConnections().size(), 11);
+    EXPECT_EQ(hxapp::childWindowConnections().size(), 38);
+}
+
+TEST_F(WorkSpace, ShowWindow_Sequence_CascadeStepsAndWrapsPerAxis)
+{
+    const QRect area = CHXSWorkSpace::getWorkSpaceRect();
+    const int bar = getApp()->getMacToolBarFrame()->frameGeometry().height();
+    ASSERT_GT(bar, 0);
+    // The first window shown while at most one is registered starts the cascade below the bar.
+    CHXSImageWindow* first = loadHidden(QStringLiteral("WSSHOW000000000000"));
+    workspace()->showWindow(first, true);
+    EXPECT_EQ(first->pos(), QPoint(area.left(), area.top() + bar));
+    CHXSImageWindow* second = loadHidden(QStringLiteral("WSSHOW000000000001"));
+    workspace()->showWindow(second, true);
+    EXPECT_EQ(second->pos(), QPoint(area.left() + 13, area.top() + bar + 20));
+    CHXSImageWindow* third = loadHidden(QStringLiteral("WSSHOW000000000002"));
+    const QPoint before = third->pos();
+    const QPoint next = workspace()->nextWindowPosition();
+    workspace()->showWindow(third, false);
+    EXPECT_EQ(third->pos(), before) << "false shows without moving";
+    EXPECT_EQ(workspace()->nextWindowPosition(), next) << "and without advancing";
+    EXPECT_TRUE(third->isVisible());
+    workspace()->showWindow(third, true);
+    EXPECT_EQ(third->pos(), next);
+}
+
+TEST_F(WorkSpace, GetNextPossibleChildWindow_ActivationOrder_ImageBeforeSequenceWrapAround)
+{
+    CHXSImageWindow* b = loadHidden(QStringLiteral("WSNEXTB00000000001"));
+    CHXSImageWindow* a = loadHidden(QStringLiteral("WSNEXTA00000000001"));
+    CHXSSequenceWindow* s = sequenceWindow(QStringLiteral("WSNEXTS_SEQ"));
+    for (CHXSChildWindow* w : {static_cast<CHXSChildWindow*>(b), static_cast<CHXSChildWindow*>(a),
+                               static_cast<CHXSChildWindow*>(s)})
+        workspace()->showWindow(w, true);
+    // Activation order, oldest first: B, A, S. The windows activated before A: B.
+    EXPECT_EQ(workspace()->getNextPossibleChildWindow(a), b);
+    // Order B, S, A: before A come S and B; the image window wins over the sequence window.
+    workspace()->onActivate(s);
+    workspace()->onActivate(a);
+    EXPECT_EQ(workspace()->getNextPossibleChildWindow(a), b);
+    // Nothing was activated before B: the wrap-around pass takes the newest image window, A.
+    EXPECT_EQ(workspace()->getNextPossibleChildWindow(b), a);
+    // A hidden window is skipped; the sequence window is left.
+    a->hide();
+    EXPECT_EQ(workspace()->getNextPossibleChildWindow(b), s);
+    a->show();
+    // No reference: the whole list, image before sequence.
+    EXPECT_EQ(workspace()->getNextPossibleChildWindow(nullptr), a);
+}
+
+TEST_F(WorkSpace, CloseChildWindows_Refusal_AllStayOpenAndCloseAllFlagCleared)
+{
+    CHXSImageWindow* a = loadHidden(QStringLiteral("WSCLOSEA0000000001"));
+    CHXSImageWindow* b = loadHidden(QStringLiteral("WSCLOSEB0000000001"));
+    CHXSSequenceWindow* s = sequenceWindow(QStringLiteral("WSCLOSES_SEQ"));
+    CloseRefuser refuser;
+    s->installEventFilter(&refuser);
+    EXPECT_FALSE(workspace()->closeChildWindows());
+    EXPECT_EQ(refuser.nAttempts, 1) << "sequence windows are closed first";
+    EXPECT_EQ(workspace()->count(false), 3) << "a refusal stops the closing";
+    EXPECT_FALSE(CHXUtilityFns::getCloseAllClicked()) << "later save questions offer Cancel again";
+    EXPECT_TRUE(s->testAttribute(Qt::WA_DeleteOnClose));
+    EXPECT_FALSE(s->isClosing());
+    Q_UNUSED(a)
+    Q_UNUSED(b)
+
+    s->removeEventFilter(&refuser);
+    EXPECT_TRUE(workspace()->closeChildWindows());
+    EXPECT_EQ(workspace()->count(false), 0);
+    EXPECT_FALSE(CHXUtilityFns::getCloseAllClicked());
+}
+
+TEST_F(WorkSpace, Remove_UnknownWindow_Status28WithMessage)
+{
+    CHXSDataset dataset;
+    CHXSImageWindow stray(nullptr, "ImageWindow", Qt::Window, &dataset);
+    QString text;
+    apptest::answerNextMessageBox(QMessageBox::Ok, &text);
+    EXPECT_EQ(workspace()->remove(&stray), HXS_MATCH_NOT_FOUND);
+    EXPECT_TRUE(text.contains(QLatin1String("Match not found"))) << text.toStdString();
+    EXPECT_EQ(workspace()->remove(nullptr), HXS_INVALID_POINTER);
+}
+
+TEST_F(WorkSpace, Tile_WindowCounts_GridAndCells)
+{
+    const struct {
+        int windows;
+        int rows;
+        int columns;
+    } grids[] = {{0, 1, 1}, {1, 1, 1}, {2, 1, 2}, {3, 2, 2}, {5, 2, 3}, {7, 3, 3}, {10, 3, 4}};
+    for (const auto& g : grids) {
+        int rows = 0;
+        int columns = 0;
+        CHXSWorkSpace::tileGrid(g.windows, rows, columns);
+        EXPECT_EQ(rows, g.rows) << g.windows;
+        EXPECT_EQ(columns, g.columns) << g.windows;
+    }
+    QList<CHXSImageWindow*> windows;
+    for (const char* click : {"WSTILEC0000000001", "WSTILEA0000000001", "WSTILEB0000000001"}) {
+        windows << loadHidden(QString::fromLatin1(click));
+        workspace()->showWindow(windows.last(), true);
+    }
+    workspace()->tile();
+    const QRect area = CHXSWorkSpace::getWorkSpaceRect();
+    const int bar = getApp()->getMacToolBarFrame()->frameGeometry().height();
+    const int cellWidth = area.width() / 2;
+    const int cellHeight = (area.height() - bar) / 2;
+    // Sorted by click number: A, B, C in the cells (0,0), (0,1), (1,0).
+    EXPECT_EQ(windows.at(1)->frameGeometry().topLeft(), QPoint(area.left(), area.top() + bar));
+    EXPECT_EQ(windows.at(2)->frameGeometry().topLeft(), QPoint(area.left() + cellWidth, area.top() + bar));
+    EXPECT_EQ(windows.at(0)->frameGeometry().topLeft(), QPoint(area.left(), area.top() + bar + cellHeight));
+    EXPECT_EQ(windows.at(1)->frameGeometry().size(), QSize(cellWidth, cellHeight));
+}
+
+TEST_F(WorkSpace, GetTPDialogRect_FirstCall_RightEdgeBelowTheBand)
+{
+    const QRect rect = getApp()->getTPDialogRect();
+    EXPECT_EQ(rect, QRect(CHXSWorkSpace::getWorkSpaceWidth() - 310, 80, 310, 800));
+    getApp()->setTPDialogRect(QRect(1, 2, 3, 4));
+    EXPECT_EQ(getApp()->getTPDialogRect(), QRect(1, 2, 3, 4)) << "later calls return the stored rectangle";
+}

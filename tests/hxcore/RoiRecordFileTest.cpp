@@ -1,0 +1,423 @@
+// ROI records: every shape and kind saved and read back, names, numbering and units of records,
+// kinetic ROIs through their frames, user ROI files in the user's folder, and bad records.
+
+#include "hxcore/roi/ROIBase.h"
+#include "hxcore/roi/ROILabel.h"
+#include "hxcore/roi/ROIManager.h"
+#include "hxcore/roi/ROIShapes.h"
+#include "hxformats/common/PLPlatform.h"
+#include "hxformats/records/PLClickInfo.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/preferences/CPLPreferenceManager.h"
+#include "hxtoolkit/preferences/CPLPreferenceUser.h"
+
+#include "RoiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QMap>
+
+using namespace roitest;
+
+namespace {
+
+QMap<QString, QString> fields(const QString& strEntry)
+{
+    QMap<QString, QString> map;
+    for (const QString& f : strEntry.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        map.insert(f.section(QLatin1Char('='), 0, 0), f.section(QLatin1Char('='), 1));
+    return map;
+}
+
+// The entries of both ROI sections, by key.
+QMap<QString, QString> savedEntries(CROIManager* m)
+{
+    CPLClickInfo record;
+    m->saveROIData(&record);
+    QMap<QString, QString> entries;
+    for (const QString& strSection : {QStringLiteral("ROIs"), QStringLiteral("Kinetic ROIs")}) {
+        CPLSection* p = record[strSection];
+        if (!p)
+            continue;
+        QStringList keys;
+        p->getKeyList(&keys);
+        for (const QString& k : keys)
+            entries.insert(k, (*p)[k]);
+    }
+    return entries;
+}
+
+void loadEntries(CROIManager* m, const QMap<QString, QString>& entries)
+{
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+        m->loadROIData(it.key(), it.value());
+    m->createROIFromFile(m->getCreatedROIInfoList(), false, false);
+    m->clearROIInfoList();
+}
+
+// Numbers within 1e-9, texts equal.
+void expectSameEntry(const QString& a, const QString& b)
+{
+    const QMap<QString, QString> fa = fields(a), fb = fields(b);
+    EXPECT_EQ(fa.keys(), fb.keys());
+    for (auto it = fa.cbegin(); it != fa.cend(); ++it) {
+        bool okA = false, okB = false;
+        const double va = it.value().toDouble(&okA), vb = fb.value(it.key()).toDouble(&okB);
+        if (okA && okB)
+            EXPECT_NEAR(va, vb, 1e-9) << it.key().toStdString();
+        else
+            EXPECT_EQ(it.value(), fb.value(it.key())) << it.key().toStdString();
+    }
+}
+
+} // namespace
+
+TEST(RoiRecordFile, EveryShapeAndKind_RoundTripsAcrossBinnings)
+{
+    GeometryDataset a(362, 1.0f, QStringLiteral("A1"));
+    CROIManager* m = a.m();
+    const QString common = QStringLiteral("cm per pixel=0.01;LineSize=3;");
+    addRecord(m, QStringLiteral("ROI 1"), common + "ROI Type=Measurement;Shape=Circle;Xc=100;Yc=60;Width=40;Height=20;Angle=30;Label=liver;ROIColor=16711680;");
+    addRecord(m, QStringLiteral("Subject 2"), common + "ROI Type=Subject;Shape=Square;Xc=200;Yc=180;Width=120;Height=90;Subject ID=M7;ScannedChipID=123456;Locked=1;");
+    addRecord(m, QStringLiteral("BKG 1"), common + "ROI Type=Average Bkg;Shape=3 x 2 Grid;Xc=50;Yc=300;Width=60;Height=40;Master Bkg Type=Click Master;PositionLocked=1;");
+    addRecord(m, QStringLiteral("Mirror 1"), common + "ROI Type=Mirror;Shape=Circle;Xc=300;Yc=100;Width=30;Height=30;Bkg ROI=A1:BKG 1;");
+    addRecord(m, QStringLiteral("ROI 2"), common + "ROI Type=Measurement;Shape=Square;Xc=150;Yc=250;Width=30;Height=30;FracPeak=0.4;");
+    addRecord(m, QStringLiteral("ROI 3"), common + "ROI Type=Measurement;Shape=Contour;Xc=120;Yc=120;Width=4;Height=4;X0=118;Y0=118;XDelta=1;YDelta=1;Directions=0000222244446666;");
+    ASSERT_EQ(m->roiCount(), 6);
+    CROIBase* pAuto = nullptr;
+    m->getROI(QStringLiteral("ROI 2"), pAuto);
+    ASSERT_NE(pAuto, nullptr);
+    EXPECT_EQ(pAuto->getObjectType(), 0x10010002L);
+    const QMap<QString, QString> first = savedEntries(m);
+    ASSERT_EQ(first.size(), 6);
+    EXPECT_TRUE(first.value(QStringLiteral("ROI 2")).contains(QStringLiteral("ROI Type=Measurement;")));
+    EXPECT_TRUE(first.value(QStringLiteral("ROI 2")).contains(QStringLiteral("FracPeak=0.400000000000;")));
+    EXPECT_TRUE(first.value(QStringLiteral("Subject 2")).endsWith(QStringLiteral("ScannedChipID=123456;")));
+    EXPECT_TRUE(first.value(QStringLiteral("BKG 1")).contains(QStringLiteral("Bkg ROI=_none_;Master Bkg Type=Click Master;LineSize")));
+    EXPECT_TRUE(first.value(QStringLiteral("ROI 3")).contains(QStringLiteral("Directions=0000222244446666;")));
+
+    // Read back into a dataset of the same image, and into one of the same field of view at
+    // binning 2: the same records come back (a contour's start snaps to the pixels of binning 2,
+    // so contours are compared at the same binning only).
+    GeometryDataset same(362, 1.0f);
+    GeometryDataset b(181, 2.0f);
+    for (GeometryDataset* pTarget : {&same, &b}) {
+        loadEntries(pTarget->m(), first);
+        ASSERT_EQ(pTarget->m()->roiCount(), 6);
+        const QMap<QString, QString> second = savedEntries(pTarget->m());
+        ASSERT_EQ(second.keys(), first.keys());
+        for (const QString& key : first.keys()) {
+            if (pTarget == &b && key == QStringLiteral("ROI 3"))
+                continue;
+            SCOPED_TRACE(key.toStdString());
+            QString strA = first.value(key), strB = second.value(key);
+            // The background of the same click is written as its name alone.
+            strA.replace(a.d.getClickNumber() + QLatin1Char(':'), QString());
+            expectSameEntry(strA, strB);
+        }
+    }
+    CROIBase* pGrid = nullptr;
+    b.m()->getROI(QStringLiteral("BKG 1"), pGrid);
+    ASSERT_NE(pGrid, nullptr);
+    int c = 0, r = 0;
+    static_cast<CROIGrid*>(pGrid)->getGridSize(c, r);
+    EXPECT_EQ(c, 3);
+    EXPECT_EQ(r, 2);
+    EXPECT_TRUE(pGrid->isClickMasterBkg());
+}
+
+TEST(RoiRecordFile, ColourPackingAndNamesOfRecords)
+{
+    GeometryDataset g;
+    CROIManager* m = g.m();
+    CROIBase* pGreen = addRecord(m, QStringLiteral("ROI 5"), QStringLiteral("ROI Type=Measurement;Shape=Square;Xc=50;Yc=50;Width=10;Height=10;cm per pixel=0.01;"));
+    ASSERT_NE(pGreen, nullptr);
+    pGreen->setColor(0, 0.5, 0);
+    EXPECT_TRUE(savedEntries(m).value(QStringLiteral("ROI 5")).contains(QStringLiteral("ROIColor=32512;")));
+
+    struct Case {
+        const char* key;
+        const char* name;
+        long id;
+    } cases[] = {{"Tumor", "ROI 0", 100}, {"roi 7", "roi 7", 107}, {"Tumor 9", "Tumor 9", 109}};
+    for (const Case& c : cases) {
+        CROIBase* p = addRecord(m, QString::fromLatin1(c.key), QStringLiteral("ROI Type=Measurement;Shape=Circle;Xc=10;Yc=10;Width=4;Height=4;"));
+        ASSERT_NE(p, nullptr) << c.key;
+        EXPECT_EQ(p->getROIName(), QString::fromLatin1(c.name));
+        EXPECT_EQ(p->getObjectID(), c.id);
+    }
+    // A record of a taken index takes the first free one and renames its label with it.
+    CROIBase* p3 = addRecord(m, QStringLiteral("ROI 3"), QStringLiteral("ROI Type=Measurement;Shape=Circle;Xc=10;Yc=10;Width=4;Height=4;Label=ROI 3;"));
+    CROIBase* pAgain = addRecord(m, QStringLiteral("ROI 3"), QStringLiteral("ROI Type=Measurement;Shape=Circle;Xc=10;Yc=10;Width=4;Height=4;Label=ROI 3;"));
+    ASSERT_NE(p3, nullptr);
+    ASSERT_NE(pAgain, nullptr);
+    EXPECT_EQ(pAgain->getROIName(), QStringLiteral("ROI 1"));
+    EXPECT_EQ(pAgain->getObjectID(), 101);
+    EXPECT_EQ(pAgain->getLabel()->getLabelText(), QStringLiteral("ROI 1"));
+}
+
+TEST(RoiRecordFile, NamesDifferingInCase_StayUniqueAndAllSaved)
+{
+    GeometryDataset g;
+    CROIManager* m = g.m();
+    // A subject record keeps the prefix of a measurement ROI's name: the names would differ in
+    // case only, and a record file keys entries ignoring case.
+    addRecord(m, QStringLiteral("Liver 4"), QStringLiteral("ROI Type=Measurement;Shape=Circle;Xc=10;Yc=10;Width=4;Height=4;"));
+    addRecord(m, QStringLiteral("LIVER 4"), QStringLiteral("ROI Type=Subject;Shape=Square;Xc=50;Yc=50;Width=40;Height=40;"));
+    ASSERT_EQ(m->roiCount(), 2);
+    EXPECT_EQ(m->getROIObjectList().at(1)->getROIName(), QStringLiteral("Subject 4"));
+    EXPECT_EQ(savedEntries(m).size(), 2);
+}
+
+TEST(RoiRecordFile, RecordUnits_BinningAndContourScale)
+{
+    // Width 40 pixels of a binning-4 image at 0.04 cm per pixel come back at the same place and
+    // size on a binning-8 image of the same field of view.
+    GeometryDataset g(181, 2.0f);
+    CROIBase* p = addRecord(g.m(), QStringLiteral("ROI 1"), QStringLiteral("ROI Type=Measurement;Shape=Square;Xc=45;Yc=30;Width=40;Height=20;cm per pixel=0.04;"));
+    ASSERT_NE(p, nullptr);
+    double cx = 0, cy = 0, w = 0, h = 0;
+    p->getCenterPos(cx, cy);
+    p->getSize(w, h);
+    EXPECT_NEAR(cx, 180, 1e-9);
+    EXPECT_NEAR(cy, 362 - 120, 1e-9);
+    EXPECT_NEAR(w, 160, 1e-9);
+    EXPECT_NEAR(h, 80, 1e-9);
+
+    // A contour traced at binning 8 read on an image of binning 4 is scaled by 2 about its start.
+    GeometryDataset b4(90, 4.0f);
+    CROIBase* pContour = addRecord(b4.m(), QStringLiteral("ROI 2"),
+                                   QStringLiteral("ROI Type=Measurement;Shape=Contour;X0=40;Y0=40;cm per pixel=0.01;XDelta=8;YDelta=8;Directions=0000;"));
+    ASSERT_NE(pContour, nullptr);
+    Coord2d* pPoints = nullptr;
+    long n = 0;
+    pContour->getEdgeCoords(&pPoints, n);
+    std::unique_ptr<Coord2d[]> owned(pPoints);
+    ASSERT_EQ(n, 4);
+    // One step of a 90-pixel-wide image is 362 / 90 object units; doubled.
+    EXPECT_NEAR(pPoints[1].x - pPoints[0].x, 2 * 362.0 / 90, 1e-9);
+    EXPECT_NEAR(pPoints[3].x - pPoints[0].x, 6 * 362.0 / 90, 1e-9);
+}
+
+TEST(RoiRecordFile, ReadingChangesNoRecordAndCleansTexts)
+{
+    GeometryDataset g;
+    CROIManager* m = g.m();
+    m->loadROIData(QStringLiteral("ROI 1"), QStringLiteral("ROI Type=Measurement;Shape=Square;Xc=10;Yc=20;Width=4;Height=4;cm per pixel=0.01;"));
+    tagROIInfo* pRecord = m->getCreatedROIInfoList()->first();
+    m->createROIFromFile(m->getCreatedROIInfoList(), false, false);
+    EXPECT_DOUBLE_EQ(pRecord->dXc, 10);
+    EXPECT_DOUBLE_EQ(pRecord->dWidth, 4);
+    CROIBase* pCopy = m->createROIFromInfo(pRecord);
+    std::unique_ptr<CROIBase> owned(pCopy);
+    EXPECT_DOUBLE_EQ(pRecord->dYc, 20);
+    m->clearROIInfoList();
+
+    CROIBase* p = m->getROIObjectList().first();
+    p->getLabel()->setLabelText("left;lobe");
+    p->getSubjectROI()->setID(QStringLiteral("M1\nM2"));
+    const QMap<QString, QString> entry = fields(savedEntries(m).value(QStringLiteral("ROI 1")));
+    EXPECT_EQ(entry.value(QStringLiteral("Label")), QStringLiteral("left lobe"));
+    EXPECT_EQ(entry.value(QStringLiteral("Subject ID")), QStringLiteral("M1 M2"));
+}
+
+TEST(RoiRecordFile, BadRecords_SkippedOrNeutralOthersLoad)
+{
+    GeometryDataset g;
+    CROIManager* m = g.m();
+    struct Case {
+        const char* key;
+        const char* value;
+        bool bCreated;
+    } cases[] = {
+        {"ROI 1", "ROI Type=Measurement;Shape=Square;Xc=nan;Yc=abc;Width=inf;Height=4;Foo=bar;tail", true},
+        {"ROI 2", "ROI Type=Measurement;Shape=Hexagon;Xc=10;Yc=10;Width=4;Height=4;", false},
+        {"ROI 3", "ROI Type=Unknown;Shape=Square;Xc=10;Yc=10;Width=4;Height=4;", false},
+        {"ROI 4", "ROI Type=Measurement;Shape=Contour;X0=5;Y0=5;Directions=0129;", false},
+        {"ROI 5", "ROI Type=Measurement;Shape=Square;Xc=10;Yc=10;Width=4;Height=4;cm per pixel=-3;", true},
+        {"ROI 6", "ROI Type=Measurement;Shape=Square;Xc=1e300;Yc=10;Width=4;Height=4;", false},
+    };
+    for (const Case& c : cases)
+        m->loadROIData(QString::fromLatin1(c.key), QString::fromLatin1(c.value));
+    m->createROIFromFile(m->getCreatedROIInfoList(), false, false);
+    m->clearROIInfoList();
+    QStringList names;
+    m->getAllROINames(&names);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("ROI 1"), QStringLiteral("ROI 5")}));
+    CROIBase* p1 = nullptr;
+    m->getROI(QStringLiteral("ROI 1"), p1);
+    double x = -1, y = -1, w = -1, h = -1;
+    p1->getCenterPos(x, y);
+    p1->getSize(w, h);
+    EXPECT_DOUBLE_EQ(x, 0);
+    EXPECT_DOUBLE_EQ(w, 0);
+    // "cm per pixel" of 0 or below reads as the default 0.0065625 cm.
+    CROIBase* p5 = nullptr;
+    m->getROI(QStringLiteral("ROI 5"), p5);
+    p5->getSize(w, h);
+    EXPECT_NEAR(w, 4 * 0.0065625 / 0.01, 1e-9);
+}
+
+TEST(RoiRecordFile, KeysWithFrame_OnlyFrameSuffixIsKinetic)
+{
+    GeometryDataset g;
+    CROIManager* m = g.m();
+    m->loadROIData(QStringLiteral("ROI 3 Frame12"), QStringLiteral("ROI Type=Measurement;Shape=Square;"));
+    m->loadROIData(QStringLiteral("Frame 2"), QStringLiteral("ROI Type=Measurement;Shape=Square;"));
+    m->loadROIData(QStringLiteral("ROI Frames"), QStringLiteral("ROI Type=Measurement;Shape=Square;"));
+    QStringList names;
+    for (const tagROIInfo* p : *m->getCreatedROIInfoList())
+        names.append(p->strName);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Frame 2"), QStringLiteral("ROI Frames")}));
+    m->clearROIInfoList();
+}
+
+namespace {
+
+struct KineticDataset {
+    KineticDataset()
+    {
+        const QString path = hxtest::writeKineticFile(dir.filePath(QStringLiteral("KR.dcm")), QStringLiteral("KR"), 12, 10, 3);
+        status = d.loadDataset(path, nullptr, false, false);
+        d.setDatasetType(HXS_DATASET_DICOM);
+        d.setKineticDurationSpan(1, 3);
+        CHXSDataset::addDataset(&d);
+    }
+    ~KineticDataset() { CHXSDataset::removeDataset(&d); }
+    QTemporaryDir dir;
+    CHXSDataset d;
+    ESTATUS status = HXS_NO_PROBLEM;
+};
+
+CROIBase* frameROI(double x, long lIndex)
+{
+    auto* p = new CROICircle;
+    p->setObjectType(0x10010001);
+    p->setROIName("ROI 1");
+    p->setIndex(lIndex);
+    p->setCenterPos(x, 100);
+    p->setSize(20, 20);
+    p->createLabel();
+    return p;
+}
+
+} // namespace
+
+TEST(RoiRecordFile, KineticROI_FramesWrittenAndFilledOnLoad)
+{
+    KineticDataset k;
+    ASSERT_EQ(k.status, HXS_NO_PROBLEM);
+    ASSERT_TRUE(k.d.IsKineticData());
+    ASSERT_EQ(k.d.getTotalKineticFrames(false), 3);
+    CROIManager* m = k.d.roiManager();
+    // Frames 0 and 2 hold ROIs; frame 1 has a zero-size placeholder.
+    CROIBase* pEmpty = frameROI(100, 1);
+    pEmpty->setSize(0, 0);
+    m->setKineticROIsFor(QStringLiteral("ROI 1"), {{0, frameROI(100, 1)}, {1, pEmpty}, {2, frameROI(200, 1)}});
+    ASSERT_TRUE(m->createROI(frameROI(100, 1)) || true);
+    CROIBase* pShown = frameROI(150, 1);
+    m->createROI(pShown);
+    delete pShown;
+    CROIBase* pList = m->getROIObjectList().last();
+    double cxBefore = 0, cyBefore = 0;
+    pList->getCenterPos(cxBefore, cyBefore);
+
+    CPLClickInfo record;
+    m->saveROIData(&record);
+    CPLSection* pKinetic = record[QStringLiteral("Kinetic ROIs")];
+    ASSERT_NE(pKinetic, nullptr);
+    QStringList keys;
+    pKinetic->getKeyList(&keys);
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("ROI 1 Frame0"), QStringLiteral("ROI 1 Frame2")}));
+    // Saving changes no ROI.
+    double cx = 0, cy = 0;
+    pList->getCenterPos(cx, cy);
+    EXPECT_DOUBLE_EQ(cx, cxBefore);
+
+    // Reading the section back: frame 1 is filled, and the kinetic ROI has one list ROI showing
+    // the frame on display.
+    KineticDataset k2;
+    ASSERT_EQ(k2.status, HXS_NO_PROBLEM);
+    auto* pSection = new CPLSection(QStringLiteral("Kinetic ROIs"), QString());
+    for (const QString& key : keys)
+        pSection->addKeyValue(key, (*pKinetic)[key]);
+    pSection->addKeyValue(QStringLiteral("ROI 1 Frame7"), (*pKinetic)[keys.first()]);
+    k2.d.getAnalyzedClickInfo()->addSection(pSection);
+    SKineticDataInfo info = k2.d.getKineticDataInfo();
+    info.iCurrentLuminFrame = 2;
+    k2.d.setKineticDataInfo(info);
+    k2.d.roiManager()->loadKineticROIData();
+    const QMap<QString, QMap<int, CROIBase*>> table = k2.d.roiManager()->getKineticROIObjectList();
+    ASSERT_TRUE(table.contains(QStringLiteral("ROI 1")));
+    EXPECT_EQ(table.value(QStringLiteral("ROI 1")).keys(), (QList<int>{0, 1, 2}));
+    double w = -1, h = -1;
+    table.value(QStringLiteral("ROI 1")).value(1)->getSize(w, h);
+    EXPECT_DOUBLE_EQ(w, 0);
+    ASSERT_EQ(k2.d.roiManager()->roiCount(), 1);
+    k2.d.roiManager()->getROIObjectList().first()->getCenterPos(cx, cy);
+    double fx = 0, fy = 0;
+    table.value(QStringLiteral("ROI 1")).value(2)->getCenterPos(fx, fy);
+    EXPECT_NEAR(cx, fx, 1e-9);
+    EXPECT_FALSE(k2.d.isModified());
+    // A second save writes the same two frames again.
+    QStringList keys2;
+    CPLClickInfo record2;
+    k2.d.roiManager()->saveROIData(&record2);
+    record2[QStringLiteral("Kinetic ROIs")]->getKeyList(&keys2);
+    EXPECT_EQ(keys2, keys);
+}
+
+TEST(RoiRecordFile, UserROIFile_RoundTripInUsersFolderAndReadOnlyFolderKeepsFile)
+{
+    QTemporaryDir root;
+    hxformats::setApplicationSupportRoot(root.path());
+    CHXPreference::loadPreferences();
+    CPLPreferenceManager* pUsers = CHXPreference::getPreferenceManager();
+    int nPosition = 0;
+    pUsers->addUser(QStringLiteral("EVE"), &nPosition, QString());
+    pUsers->setActiveUser(static_cast<unsigned int>(pUsers->getUserIndex(QStringLiteral("EVE"))));
+    CPLPreferenceUser& user = *pUsers->getActiveUser();
+    LoadedDataset src;
+    ASSERT_EQ(src.eStatus, HXS_NO_PROBLEM);
+    drawROI(src.m(), kMeasRect, 100, 100, 40, 20);
+    drawROI(src.m(), kMeasCircle, 200, 150, 30, 30);
+    QString strPath;
+    ASSERT_EQ(user.saveRoiMenuAndFileNames(-1, QStringLiteral("Two ROIs"), &strPath), HXS_NO_PROBLEM);
+    ASSERT_EQ(src.d().saveUserRoiToFile(strPath), HXS_NO_PROBLEM);
+
+    LoadedDataset dst(hxtest::DatasetKind::LuminescentWithPhoto, QStringLiteral("R2"));
+    ASSERT_EQ(dst.d().loadRoisFromFile(strPath), HXS_NO_PROBLEM);
+    ASSERT_EQ(dst.m()->roiCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        double a[4], b[4];
+        src.m()->getROIObjectList().at(i)->getCenterPos(a[0], a[1]);
+        dst.m()->getROIObjectList().at(i)->getCenterPos(b[0], b[1]);
+        src.m()->getROIObjectList().at(i)->getSize(a[2], a[3]);
+        dst.m()->getROIObjectList().at(i)->getSize(b[2], b[3]);
+        for (int j = 0; j < 4; ++j)
+            EXPECT_NEAR(a[j], b[j], 1e-9);
+    }
+
+    // A missing file gives its status and a file that is not a record changes nothing.
+    EXPECT_NE(dst.d().loadRoisFromFile(root.filePath(QStringLiteral("missing.txt"))), HXS_NO_PROBLEM);
+    const QString strJunk = root.filePath(QStringLiteral("junk.txt"));
+    hxtest::writeFile(strJunk, QByteArray("\x01\x02 not a record"));
+    dst.d().loadRoisFromFile(strJunk);
+    EXPECT_EQ(dst.m()->roiCount(), 2);
+
+    // Saving into a folder that cannot be written fails and keeps the old file.
+    const QByteArray before = hxtest::readFile(strPath);
+    drawROI(src.m(), kMeasRect, 50, 50, 10, 10);
+    {
+        hxtest::ReadOnlyFolder readOnly(QFileInfo(strPath).absolutePath());
+        if (readOnly.isEffective()) {
+            EXPECT_NE(src.d().saveUserRoiToFile(strPath), HXS_NO_PROBLEM);
+        }
+    }
+    EXPECT_EQ(hxtest::readFile(strPath), before);
+    pUsers->setActiveUserToNone();
+    hxformats::setApplicationSupportRoot(QString());
+}

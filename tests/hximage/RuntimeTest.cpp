@@ -1,0 +1,184 @@
+// The library's worker threads: every band runs once, nested and concurrent loops, and results of
+// the kernels that split large images are the same bytes on any number of threads.
+
+#include "ImageTestUtil.h"
+
+#include "hximage/CILHistogram.h"
+#include "hximage/CILROIObject.h"
+#include "hximage/ILRuntime.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace hximagetest;
+
+namespace {
+
+/// Restores the default thread limit when the test ends, passed or failed.
+struct ThreadLimit {
+    explicit ThreadLimit(int threads) { ILRuntime::setThreadLimit(threads); }
+    ~ThreadLimit() { ILRuntime::setThreadLimit(0); }
+    ThreadLimit(const ThreadLimit&) = delete;
+    ThreadLimit& operator=(const ThreadLimit&) = delete;
+};
+
+/// The bytes of an image's pixels with its type and size in front.
+std::string bytesOf(const CILImage& img)
+{
+    std::string out = std::to_string(img.getDataType()) + ":" + std::to_string(img.getWidth()) + "x"
+                      + std::to_string(img.getHeight()) + ":";
+    if (img.hasData())
+        out.append(static_cast<const char*>(img.get_data()), img.getDataSize());
+    return out;
+}
+
+/// A picture of 1031 x 1029 pixels (above every split size, odd sizes so that the bands are
+/// uneven) with texture, values 0..about 5000.
+CILImage bigPicture(HXSDataTypes type)
+{
+    CILImage img;
+    EXPECT_TRUE(img.InitWithType(type, 1031, 1029));
+    const long w = img.getWidth(), h = img.getHeight();
+    for (long y = 0; y < h; ++y)
+        for (long x = 0; x < w; ++x) {
+            const double v = 2500.0 + 2000.0 * std::sin(x * 0.013) * std::cos(y * 0.007) + ((x * 31 + y * 17) % 251);
+            if (type == HXS_DT_FLOAT)
+                static_cast<float*>(img.get_data())[y * w + x] = static_cast<float>(v * 1.37);
+            else
+                static_cast<uint16_t*>(img.get_data())[y * w + x] = static_cast<uint16_t>(v);
+        }
+    img.RefreshImageStats();
+    return img;
+}
+
+/// Every kernel that splits large images into bands, each result summarised as bytes.
+std::vector<std::string> bandedResults()
+{
+    std::vector<std::string> out;
+    for (HXSDataTypes type : {HXS_DT_UINT16, HXS_DT_FLOAT}) {
+        const CILImage src = bigPicture(type);
+        CILImage a(src);
+        a *= 1.7;
+        a += 13.25;
+        a -= 4000.0;
+        out.push_back(bytesOf(a));
+        CILImage b(src);
+        b += src;
+        b *= src;
+        out.push_back(bytesOf(b));
+        CILImage c(src);
+        c.ChangeType(type == HXS_DT_UINT16 ? HXS_DT_FLOAT : HXS_DT_UINT16);
+        out.push_back(bytesOf(c));
+        CILImage up(src);
+        up.upSample(1603, 1571, IL_RESAMPLE_BILINEAR);
+        out.push_back(bytesOf(up));
+        CILImage down(src);
+        down.downSample(700, 655, IL_RESAMPLE_AVERAGE);
+        out.push_back(bytesOf(down));
+        CILHistogram h;
+        h.setMaxBins(512);
+        src.Histogram(h);
+        out.push_back(std::string(reinterpret_cast<const char*>(h.values().data()), h.values().size() * sizeof(double)));
+        tagImageStatsInfo info{};
+        std::vector<char> mask(static_cast<std::size_t>(src.getWidth() * src.getHeight()));
+        for (std::size_t i = 0; i < mask.size(); ++i)
+            mask[i] = (i / 7) % 3 == 0 ? 1 : 0;
+        src.imageStats(&info, true, mask.data(), 0, 0);
+        out.push_back(std::string(reinterpret_cast<const char*>(&info), sizeof(info)));
+        CILImage copy(src);
+        copy.RefreshImageStats();
+        out.push_back(std::to_string(copy.Min()) + " " + std::to_string(copy.Max()) + " "
+                      + std::to_string(copy.Mean()));
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(Runtime, RunBands_AnyBandAndThreadCount_RunsEveryBandOnce)
+{
+    struct Case {
+        std::size_t bands;
+        int threads;
+    };
+    const Case cases[] = {{0, 4}, {1, 4}, {2, 1}, {2, 8}, {7, 3}, {64, 8}, {200, 16}, {5, 32}};
+    for (const Case& c : cases) {
+        const ThreadLimit limit(c.threads);
+        std::vector<std::atomic<int>> runs(c.bands);
+        ILRuntime::runBands(c.bands, [&](std::size_t b) { runs[b].fetch_add(1); });
+        for (std::size_t b = 0; b < c.bands; ++b)
+            EXPECT_EQ(runs[b].load(), 1) << c.bands << " bands, " << c.threads << " threads, band " << b;
+    }
+}
+
+TEST(Runtime, ThreadLimit_SetAndReset_ClampedToTheRange)
+{
+    ILRuntime::setThreadLimit(3);
+    EXPECT_EQ(ILRuntime::threadCount(), 3);
+    ILRuntime::setThreadLimit(1000);
+    EXPECT_EQ(ILRuntime::threadCount(), ILRuntime::MaxThreads);
+    ILRuntime::setThreadLimit(0);
+    EXPECT_EQ(ILRuntime::threadCount(), std::min(ILRuntime::processorCount(), ILRuntime::MaxThreads));
+    EXPECT_GE(ILRuntime::processorCount(), 1);
+}
+
+TEST(Runtime, RunBands_InsideABand_RunsOnTheCallingThread)
+{
+    const ThreadLimit limit(8);
+    EXPECT_FALSE(ILRuntime::insideBand());
+    std::atomic<int> inner{0}, elsewhere{0}, outside{0};
+    ILRuntime::runBands(16, [&](std::size_t) {
+        if (!ILRuntime::insideBand())
+            outside.fetch_add(1);
+        const std::thread::id self = std::this_thread::get_id();
+        ILRuntime::runBands(5, [&](std::size_t) {
+            inner.fetch_add(1);
+            if (std::this_thread::get_id() != self)
+                elsewhere.fetch_add(1);
+        });
+    });
+    EXPECT_EQ(inner.load(), 16 * 5);
+    EXPECT_EQ(elsewhere.load(), 0);
+    EXPECT_EQ(outside.load(), 0);
+    EXPECT_FALSE(ILRuntime::insideBand());
+}
+
+TEST(Runtime, RunBands_FromSeveralThreadsAtOnce_EveryLoopCompletes)
+{
+    const ThreadLimit limit(8);
+    constexpr int Callers = 6, Rounds = 200;
+    std::vector<std::thread> callers;
+    std::atomic<long> total{0};
+    for (int c = 0; c < Callers; ++c)
+        callers.emplace_back([&total] {
+            for (int r = 0; r < Rounds; ++r) {
+                std::vector<int> hits(13, 0);
+                ILRuntime::runBands(hits.size(), [&](std::size_t b) { ++hits[b]; });
+                for (int h : hits)
+                    total.fetch_add(h);
+            }
+        });
+    for (std::thread& t : callers)
+        t.join();
+    EXPECT_EQ(total.load(), long(Callers) * Rounds * 13);
+}
+
+TEST(Runtime, BandedKernels_OneThreadAndMany_GiveTheSameBytes)
+{
+    std::vector<std::string> oneThread;
+    {
+        const ThreadLimit limit(1);
+        oneThread = bandedResults();
+    }
+    for (int threads : {2, 3, 8}) {
+        const ThreadLimit limit(threads);
+        const std::vector<std::string> many = bandedResults();
+        ASSERT_EQ(many.size(), oneThread.size());
+        for (std::size_t i = 0; i < many.size(); ++i)
+            EXPECT_TRUE(many[i] == oneThread[i]) << "result " << i << " differs on " << threads << " threads";
+    }
+}
