@@ -4,6 +4,7 @@
 
 #include "hxcore/views/HXSImageExporter.h"
 
+#include "hxtest/FileSizeLimit.h"
 #include "hxtest/HxTest.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +19,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <tiffio.h>
 
 namespace {
@@ -73,28 +72,6 @@ TiffRead readTiff(const QString& path)
     TIFFClose(t);
     return r;
 }
-
-// Writes of more than \a bytes bytes fail while the object lives (the file-size limit).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = m_saved;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_handler);
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_handler)(int) = nullptr;
-};
 
 } // namespace
 
@@ -275,7 +252,9 @@ TEST(ImageExporter, SaveImage_FailedWrite_OldFileKeptNothingLeft)
         QImage image = large;
         ESTATUS eStatus = HXS_NO_PROBLEM;
         {
-            FileSizeLimit limit(4096);
+            hxtest::FileSizeLimit limit(4096);
+            if (!limit.active())
+                GTEST_SKIP() << "the file-size limit cannot be set here";
             eStatus = exporter.saveImage(image, path);
         }
         EXPECT_EQ(eStatus, HXS_WRITE_FAILED) << name;

@@ -130,6 +130,7 @@ private:
 #include "hxcore/views/HXSImageView.h"
 
 #include <QTemporaryDir>
+#include <QTextEdit>
 
 #include <functional>
 #include <memory>
@@ -211,6 +212,13 @@ public:
         m_nPickedTag = nPickedTag;
     }
     void insertTag() { insertTagAtRightClick(); }
+    /// A comment with \a strText at the right-click point, as the comment dialog leaves it.
+    void insertComment(const QString& strText)
+    {
+        m_bCommentInsert = true;
+        m_pCommentEditor->setPlainText(strText);
+        onEditTag();
+    }
     void removeAll(bool bComments) { removeAllTagsOfKind(bComments); }
     void openEditor() { openEditorOnPickedTag(); }
     tag_hxscord& cropRect() { return m_cropRect; }

@@ -23,7 +23,6 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -380,9 +379,9 @@ void BatchSpUnmixPhotoMaskWnd::onClickManualButton()
 
 void BatchSpUnmixPhotoMaskWnd::onClickAbortButton()
 {
+    // The dialog took no closing block, so it lifts none: a caller's block stays in place.
     CHXUtilityFns::setAdaptFLBgModeForSpumBatch(HXS_ADAPTFLBG_ABORTED);
-    QTimer::singleShot(0, this, &QDialog::close);
-    CHXUtilityFns::setCanClose(true);
+    reject();
 }
 
 CHXPhotoMaskSetup::CHXPhotoMaskSetup(QWidget* pParent, const char*)

@@ -1,16 +1,16 @@
 #include "hxcore/roi/ROIViewAccess_p.h"
 
+#include "hxcore/views/HXSImageView.h"
+#include "hxcore/views/HXSMultiImageView.h"
 #include "hxcore/views/HXSSimpleImageView.h"
 
 namespace hxroi {
 
 // The dataset image view derives from the simple view, which holds every service the ROI code
-// uses except the Auto 1 cross-hair. That view class is not part of this build yet, so no view is
-// reached and the ROI code answers as an unzoomed view of the whole ROI space.
+// uses except the Auto 1 cross-hair.
 CHXSSimpleImageView* simpleView(CHXSImageView* pView)
 {
-    Q_UNUSED(pView)
-    return nullptr;
+    return pView;
 }
 
 QOpenGLWidget* viewWidget(CHXSImageView* pView)
@@ -86,11 +86,11 @@ void resetView(CHXSImageView* pView)
         p->resetView();
 }
 
-// The cross-hair belongs to the dataset image view, which is not part of this build yet.
+// The cross-hair belongs to the dataset image view.
 void showHideAuto1CrossHair(CHXSImageView* pView, bool bShow)
 {
-    Q_UNUSED(pView)
-    Q_UNUSED(bShow)
+    if (pView)
+        pView->showHideAuto1CrossHair(bShow);
 }
 
 // The sequence thumbnail view, which tracks its Control key, is not part of this build yet.
@@ -100,16 +100,11 @@ bool isThumbnailControlKeyPressed(QOpenGLWidget* pWidget)
     return false;
 }
 
-// The multi-image and sequence thumbnail views and their text drawing are not part of this build
-// yet; their labels show the box without text until then.
+// The thumbnail views draw label texts through their own text operation.
 void renderThumbnailText(QOpenGLWidget* pWidget, double x, double y, double z, const QString& str, const QFont& font)
 {
-    Q_UNUSED(pWidget)
-    Q_UNUSED(x)
-    Q_UNUSED(y)
-    Q_UNUSED(z)
-    Q_UNUSED(str)
-    Q_UNUSED(font)
+    if (auto* pView = qobject_cast<CHXSMultiImageView*>(pWidget))
+        pView->renderText(x, y, z, str, font, 2000);
 }
 
 } // namespace hxroi

@@ -1,10 +1,8 @@
 // Dataset image view: the calls into the dataset's ROI manager (drawing, mouse, keys, creation of
 // drawn ROIs). They are kept in this one file so that the view's handlers read as the manager's
 // protocol: the press, move, release and double click go to the manager with the window position
-// (y from the bottom), and the view repaints when the manager reports a change. Until the manager
-// offers its mouse, key and drawing operations these calls do nothing and report that no ROI was
-// hit, so the view's own tools keep working. The creation of drawn ROIs, the removal of the
-// selected ROIs and the menus' commands go to the manager already.
+// (y from the bottom), and the view repaints when the manager reports a change. The manager reads
+// the view's geometry from the view its image window gave it; without a manager nothing is hit.
 
 #include "hxcore/views/HXSImageView.h"
 
@@ -17,50 +15,51 @@
 
 void CHXSImageView::roiDraw(long nOption)
 {
-    Q_UNUSED(nOption)
+    CROIManager* pManager = m_pDataset ? m_pDataset->roiManager() : nullptr;
+    if (!pManager)
+        return;
+    double rx = 1.0, ry = 1.0, zx = 1.0, zy = 1.0;
+    getViewRatio(rx, ry);
+    getToolZoomFactor(zx, zy);
+    pManager->drawROIObjects({rx, ry}, {zx, zy}, getQuadricObject(), getImageRect(), getZoomCoords(), this, nOption,
+                             hxviews::RenderMode);
 }
 
 bool CHXSImageView::roiLeftMouseDown(double x, double y, bool bShift)
 {
-    Q_UNUSED(x)
-    Q_UNUSED(y)
-    Q_UNUSED(bShift)
-    return false;
+    CROIManager* pManager = m_pDataset ? m_pDataset->roiManager() : nullptr;
+    return pManager && pManager->roiLeftMouseDown(x, y, 0, bShift);
 }
 
 bool CHXSImageView::roiLeftMouseMove(double x, double y, int& nCursorSet)
 {
-    Q_UNUSED(x)
-    Q_UNUSED(y)
     nCursorSet = 0;
-    return false;
+    CROIManager* pManager = m_pDataset ? m_pDataset->roiManager() : nullptr;
+    return pManager && pManager->roiLeftMouseMove(x, y, nCursorSet);
 }
 
 bool CHXSImageView::roiLeftMouseUp(double x, double y)
 {
-    Q_UNUSED(x)
-    Q_UNUSED(y)
-    return false;
+    CROIManager* pManager = m_pDataset ? m_pDataset->roiManager() : nullptr;
+    return pManager && pManager->roiLeftMouseUp(x, y, 0);
 }
 
 bool CHXSImageView::roiLeftDoubleClick(double x, double y)
 {
-    Q_UNUSED(x)
-    Q_UNUSED(y)
-    return false;
+    CROIManager* pManager = m_pDataset ? m_pDataset->roiManager() : nullptr;
+    return pManager && pManager->roiLeftDoubleClick(x, y);
 }
 
 bool CHXSImageView::roiRightMouseDown(double x, double y)
 {
-    Q_UNUSED(x)
-    Q_UNUSED(y)
-    return false;
+    CROIManager* pManager = m_pDataset ? m_pDataset->roiManager() : nullptr;
+    return pManager && pManager->roiRightMouseDown(x, y, 0);
 }
 
 bool CHXSImageView::roiKeyPress(const QString& strDirection)
 {
-    Q_UNUSED(strDirection)
-    return false;
+    CROIManager* pManager = m_pDataset ? m_pDataset->roiManager() : nullptr;
+    return pManager && pManager->roiKeyPress(strDirection);
 }
 
 void CHXSImageView::roiRemoveSelected()

@@ -27,9 +27,11 @@ constexpr int kDefaultTagWidth = 46;
 
 QString escapeComment(QString text)
 {
+    // Line breaks are stored as "++", so every "+" of the text is escaped: a single "+" next to a
+    // line break would otherwise read back as a second line break.
     text.replace(QLatin1String("%"), QLatin1String("%25"));
     text.replace(QLatin1String(";"), QLatin1String("%3B"));
-    text.replace(QLatin1String("++"), QLatin1String("%2B%2B"));
+    text.replace(QLatin1String("+"), QLatin1String("%2B"));
     text.replace(QLatin1String("\n"), QLatin1String("++"));
     return text;
 }

@@ -4,6 +4,7 @@
 #include "hxcore/views/HXSMultiImageView.h"
 
 #include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/roi/ROIManager.h"
 #include "hxcore/views/HXSOverlayImage.h"
 #include "hxcore/views/HXSPaletteRenderer.h"
 #include "hxcore/views/HXSSimpleImageView.h"
@@ -298,8 +299,10 @@ void CHXSMultiImageView::drawThumbnailROIs(tagSThumbnailImage* pRecord, const ta
     CHXSSimpleImageView::createGlOrtho(0.0f, 362.0f, 0.0f, 362.0f);
     pRecord->roiSpace = tag_hxscord{0.0f, 362.0f, 362.0f, 0.0f};
     pRecord->roiViewport = viewport;
-    // The dataset's ROIs are drawn here through its ROI manager, with the view ratio and zoom
-    // {1, 1}, once the manager offers its drawing operation.
+    // The dataset's ROIs with their handles and labels, in the ROI space of the thumbnail.
+    if (CROIManager* pManager = pRecord->pDataset ? pRecord->pDataset->roiManager() : nullptr)
+        pManager->drawROIObjects({1.0, 1.0}, {1.0, 1.0}, m_pQuadric, viewport, pRecord->roiSpace, this, 0x11100000,
+                                 hxviews::RenderMode);
     if (bCrop && pRecord->pDataset) {
         float a = 0, b = 0, c = 0, d = 0;
         pRecord->pDataset->getCropRect(a, b, c, d);

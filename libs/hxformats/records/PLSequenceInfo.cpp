@@ -233,6 +233,11 @@ QString CPLSequenceInfo::getDatasetName() const
     return m_strDatasetName;
 }
 
+QString CPLSequenceInfo::getUserID() const
+{
+    return m_strUserID;
+}
+
 void CPLSequenceInfo::setSeqDatasetName(QString strName)
 {
     m_strDatasetName = strName;

@@ -47,6 +47,8 @@ public:
     /// outside the list or a click number that is not a single path component.
     QString getDatasetPath(int nIndex) const;
     QString getDatasetName() const;
+    /// The "User ID" of the record's "User Input" section.
+    QString getUserID() const;
     void setSeqDatasetName(QString strName);
     QString getSequenceInfoPath() const;
     void setSequenceInfoPath(QString strFolder);

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 #include <QDir>
 #include <QImage>
 #include <QKeyEvent>
@@ -102,5 +105,32 @@ inline void sendKey(QWidget& widget, int key)
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
     QApplication::sendEvent(&widget, &release);
 }
+
+/// Answers every modal message box that comes up while it lives with \a eButton (closes other
+/// modal widgets) and records the texts; a test that waits for a box never hangs.
+class ModalAnswer {
+public:
+    explicit ModalAnswer(QMessageBox::StandardButton eButton)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, eButton] {
+            QWidget* pModal = QApplication::activeModalWidget();
+            if (!pModal)
+                return;
+            auto* pBox = qobject_cast<QMessageBox*>(pModal);
+            m_texts << (pBox ? pBox->text() : QString());
+            QAbstractButton* pButton = pBox ? pBox->button(eButton) : nullptr;
+            if (pButton)
+                pButton->click();
+            else
+                pModal->close();
+        });
+        m_timer.start(0);
+    }
+    QStringList texts() const { return m_texts; }
+
+private:
+    QTimer m_timer;
+    QStringList m_texts;
+};
 
 } // namespace hxgltest

@@ -6,12 +6,14 @@
 #include "../CorrectionDatasetFixture.h"
 
 #include "hxcore/plugin/HXSPhotoMaskDialogs.h"
+#include "hxcore/plugin/PhotoMaskView_p.h"
 #include "hxcore/views/HXSOverlayImage.h"
 #include "hxcore/views/HXSSimpleImageView.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -221,6 +223,64 @@ TEST(PhotoMaskDialogs, SpUnmix_DrawnRectangleReplacesThreshold)
         long spans[4];
         expectedSpans(view, 40, 40, false, spans);
         EXPECT_EQ(ones(*dialog.getPhotoMaskImage()), (spans[1] - 1) * (spans[3] - 1));
+    }
+    CHXSDataset::removeDataset(dataset.get());
+}
+
+TEST(PhotoMaskDialogs, Batch_CropRectangleMaskAbortKeepsCallersBlock)
+{
+    // A 400 x 400 photograph shown in a 200 x 200 image rectangle: view units are two pixels.
+    CILImage photo;
+    photo.InitWithType(HXS_DT_UINT16, 400, 400);
+    auto* p = static_cast<uint16_t*>(photo.get_data());
+    for (long i = 0; i < 400 * 400; ++i)
+        p[i] = (i % 400) < 200 ? 900 : 100;
+    photo.RefreshImageStats();
+    corrtest::AcquisitionFolder folder;
+    folder.image(HXS_IMAGE_PHOTOGRAPHIC, photo, {"Binning Factor=1"});
+    auto dataset = folder.load();
+    CHXSDataset::addDataset(dataset.get());
+    {
+        BatchSpUnmixPhotoMaskWnd dialog(nullptr);
+        dialog.imageView()->setFixedSize(204, 204);
+        ASSERT_TRUE(hxgltest::showAndWait(dialog));
+        dialog.setClickNoListForPhotoCB(QStringList(dataset->getClickNumber()));
+        EXPECT_TRUE(dialog.thresholdSlider()->isEnabled());
+        auto& view = static_cast<CHXSPhotoMaskView&>(*dialog.imageView());
+        view.grabFramebuffer();
+        ASSERT_EQ(view.getImageRect().x2, 200.0f);
+        ASSERT_EQ(view.getImageRect().y2, 200.0f);
+
+        view.takeCropRect({10.0f, 20.0f, 110.0f, 120.0f});
+        EXPECT_FALSE(dialog.thresholdSlider()->isEnabled());
+        EXPECT_FALSE(dialog.thresholdSpinBox()->isEnabled());
+        const CILImage& mask = *dialog.getPhotoMaskImage();
+        ASSERT_EQ(mask.getWidth(), 400);
+        ASSERT_EQ(mask.getHeight(), 400);
+        // Columns 21..219 and bottom-up rows 161..359.
+        EXPECT_EQ(ones(mask), 199L * 199L);
+        const struct {
+            long x, y;
+            unsigned char inside;
+        } kCases[] = {{21, 161, 1}, {219, 359, 1}, {20, 200, 0}, {220, 200, 0}, {100, 160, 0}, {100, 360, 0}};
+        for (const auto& c : kCases)
+            EXPECT_EQ(maskAt(mask, c.x, c.y), c.inside) << c.x << ", " << c.y;
+
+        // A click number without a photograph leaves the mask as it was.
+        dialog.photoImageComboBox()->insertItem(0, QStringLiteral("no such click"));
+        dialog.photoImageComboBox()->setCurrentIndex(0);
+        dialog.onActivatePhotoImageCB();
+        EXPECT_EQ(ones(*dialog.getPhotoMaskImage()), 199L * 199L);
+
+        // Abort records the mode and rejects; the caller's closing block stays.
+        CHXUtilityFns::setCanClose(false);
+        CHXUtilityFns::setAdaptFLBgModeForSpumBatch(HXS_ADAPTFLBG_MANUAL);
+        dialog.findChild<QPushButton*>(QStringLiteral("m_pAbortButton"))->click();
+        EXPECT_EQ(CHXUtilityFns::getAdaptFLBgModeForSpumBatch(), HXS_ADAPTFLBG_ABORTED);
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        EXPECT_FALSE(CHXUtilityFns::canClose());
+        CHXUtilityFns::setCanClose(true);
+        EXPECT_TRUE(CHXUtilityFns::canClose());
     }
     CHXSDataset::removeDataset(dataset.get());
 }

@@ -1,0 +1,40 @@
+#pragma once
+/// \brief Text searches with which the browser reads the few values it shows from a raw record.
+///
+/// The browser does not parse an acquisition record into sections: it searches the record's text
+/// for a key and takes the first occurrence. A "line key" K is a line feed, K and a colon; a
+/// "header key" K is "*** ", K and a colon. Keys are found without regard to case. These functions
+/// are the whole rule set, so every caller finds the same value for the same record.
+
+#include <QString>
+
+namespace browsetext {
+
+/// "\n" + key + ":".
+QString lineKey(const QString& strKey);
+/// "*** " + key + ":".
+QString headerKey(const QString& strKey);
+
+/// Line feeds only: CR LF pairs, then lone CRs, become LF.
+QString normalizeLineEnds(const QString& strText);
+
+/// The value of a key found at \a nKeyPos with \a nKeyLength characters (colon included): from
+/// after the key to the line end, cut at a '#' comment, trimmed. With \a bCutComment false the '#'
+/// stays part of the value. Empty when the value start is not before the line end.
+QString valueAt(const QString& strText, int nKeyPos, int nKeyLength, bool bCutComment = true);
+/// Whether the value of a key at \a nKeyPos starts before its line end (the key carries a value).
+bool hasValueAt(const QString& strText, int nKeyPos, int nKeyLength);
+
+/// The value of the first occurrence of \a strNeedle (searched without regard to case) from
+/// \a nFrom; a null text when the needle is absent.
+QString valueOf(const QString& strText, const QString& strNeedle, bool bCutComment = true, int nFrom = 0);
+
+/// The section that starts at the header key of \a strKey: up to the next "***" after the header,
+/// or to the end. Empty when the header is absent.
+QString sectionOf(const QString& strText, const QString& strKey);
+
+/// The record's acquisition time ("Acquisition Seconds": seconds since 1904-01-01) shown in local
+/// time as "MM/dd/yyyy hh:mm:ss". Text that is not a number counts as 0.
+QString formatAcquisitionSeconds(const QString& strSeconds);
+
+} // namespace browsetext

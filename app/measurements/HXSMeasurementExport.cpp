@@ -1,0 +1,200 @@
+#include "measurements/HXSMeasurementExport.h"
+
+#include "measconfig/HXSMeasConfigCatalogue.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QSaveFile>
+#include <QTableWidget>
+
+QString quoteMeasField(const QString& strField, const QString& strSeparator)
+{
+    const bool bQuote = (!strSeparator.isEmpty() && strField.contains(strSeparator)) || strField.contains(QLatin1Char(','))
+        || strField.contains(QLatin1Char('"')) || strField.contains(QLatin1Char('\n')) || strField.contains(QLatin1Char('\r'));
+    if (!bQuote)
+        return strField;
+    QString strInner = strField;
+    strInner.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + strInner + QLatin1Char('"');
+}
+
+QString measExportFileName(const QString& strTyped, const QString& strFilter)
+{
+    const QString strSuffix = QFileInfo(strTyped).suffix().toLower();
+    if (strSuffix == QLatin1String("txt") || strSuffix == QLatin1String("csv"))
+        return strTyped;
+    QString strExtension;
+    if (strFilter.contains(QLatin1String("*.txt"), Qt::CaseInsensitive))
+        strExtension = QStringLiteral("txt");
+    else if (strFilter.contains(QLatin1String("*.csv"), Qt::CaseInsensitive))
+        strExtension = QStringLiteral("csv");
+    else
+        strExtension = QStringLiteral("txt");
+    return strTyped + QLatin1Char('.') + strExtension;
+}
+
+QString measExportSeparator(const QString& strFileName)
+{
+    return QFileInfo(strFileName).suffix().toLower() == QLatin1String("csv") ? QStringLiteral(",") : QStringLiteral("\t");
+}
+
+QString measCatalogueLayout(const QStringList& lstHeaders, const QList<QStringList>& lstRows, const QString& strSeparator)
+{
+    QString strText;
+    for (int l = 0; l < lstHeaders.size(); ++l) {
+        QString strName = lstHeaders.at(l).simplified();
+        strName.replace(QLatin1String("\""), QLatin1String("\"\""));
+        strText += QLatin1Char('"') + strName + QLatin1Char('"');
+        strText += l + 1 < lstHeaders.size() ? strSeparator : QStringLiteral("\n");
+    }
+    for (const QStringList& lstRow : lstRows) {
+        for (int c = 0; c < lstRow.size(); ++c) {
+            strText += quoteMeasField(lstRow.at(c), strSeparator);
+            strText += c + 1 < lstRow.size() ? strSeparator : QStringLiteral("\n");
+        }
+    }
+    return strText;
+}
+
+QString meas3DLayout(const QStringList& lstHeaders, const QList<QStringList>& lstRows, const QString& strSeparator)
+{
+    QString strText;
+    for (const QString& strHeader : lstHeaders)
+        strText += quoteMeasField(strHeader.simplified(), strSeparator) + strSeparator;
+    strText += QLatin1Char('\n');
+    for (const QStringList& lstRow : lstRows) {
+        for (const QString& strCell : lstRow)
+            strText += quoteMeasField(strCell, strSeparator) + strSeparator;
+        strText += QLatin1Char('\n');
+    }
+    strText += QLatin1Char('\n');
+    return strText;
+}
+
+QString measGridLayout(const QString& strClickNumber, const QString& strRoiLabel, const QString& strMeasurement,
+                       int nColumns, const QList<QStringList>& lstRows, const QString& strSeparator)
+{
+    QString strText = QStringLiteral(" Click Number :  ") + strClickNumber + QLatin1Char('\n');
+    strText += QStringLiteral(" ROI Label :  ") + strRoiLabel + QLatin1Char('\n');
+    strText += QStringLiteral(" Measurement :  ") + strMeasurement + QLatin1Char('\n');
+    for (int c = 0; c < nColumns; ++c)
+        strText += strSeparator + QStringLiteral("Column %1").arg(c + 1);
+    strText += QLatin1Char('\n');
+    for (int r = 0; r < lstRows.size(); ++r) {
+        strText += QStringLiteral("Row %1").arg(r + 1);
+        for (const QString& strCell : lstRows.at(r)) {
+            if (!strCell.isNull())
+                strText += strSeparator + quoteMeasField(strCell, strSeparator);
+        }
+        strText += QLatin1Char('\n');
+    }
+    return strText;
+}
+
+QStringList measCatalogueHeaders(QTableWidget* pTable)
+{
+    QStringList lstHeaders;
+    if (!pTable)
+        return lstHeaders;
+    for (int i = 0; i < kMeasCatalogueRows; ++i)
+        gsRoiMeasurements[i].nColumnNumber = -1;
+    QHeaderView* pHeader = pTable->horizontalHeader();
+    const int nColumns = pTable->columnCount();
+    QStringList lstOwn;
+    for (int j = 0; j < nColumns; ++j) {
+        const int nLogical = pHeader->logicalIndex(j);
+        const QTableWidgetItem* pItem = pTable->horizontalHeaderItem(nLogical);
+        const QString strText = pItem ? pItem->text() : QString();
+        lstOwn << strText;
+        for (int id = 0; id < giMaxMeasurementColums && id < kMeasCatalogueRows; ++id) {
+            if (gsRoiMeasurements[id].strColumnName.toLower() == strText.toLower()) {
+                gsRoiMeasurements[id].nColumnNumber = j;
+                break;
+            }
+        }
+    }
+    for (int l = 0; l < nColumns; ++l) {
+        QString strName = lstOwn.at(l);
+        for (int id = 0; id < giMaxMeasurementColums && id < kMeasCatalogueRows; ++id) {
+            if (gsRoiMeasurements[id].nColumnNumber == l) {
+                strName = gsRoiMeasurements[id].strColumnName;
+                break;
+            }
+        }
+        lstHeaders << strName.simplified();
+    }
+    return lstHeaders;
+}
+
+bool measTableRows(QTableWidget* pTable, QList<QStringList>* plstRows, bool bSelectedOnly, bool bMissingAsEmpty)
+{
+    plstRows->clear();
+    if (!pTable)
+        return false;
+    QHeaderView* pHeader = pTable->horizontalHeader();
+    QHeaderView* pRows = pTable->verticalHeader();
+    for (int v = 0; v < pTable->rowCount(); ++v) {
+        const int r = pRows->logicalIndex(v);
+        QStringList lstRow;
+        for (int j = 0; j < pTable->columnCount(); ++j) {
+            const QTableWidgetItem* pItem = pTable->item(r, pHeader->logicalIndex(j));
+            if (!pItem) {
+                if (!bMissingAsEmpty)
+                    return false;
+                if (!bSelectedOnly)
+                    lstRow << QStringLiteral("");
+                continue;
+            }
+            if (!bSelectedOnly || pItem->isSelected())
+                lstRow << pItem->text();
+        }
+        if (!bSelectedOnly || !lstRow.isEmpty())
+            plstRows->append(lstRow);
+    }
+    return true;
+}
+
+ESTATUS writeMeasurementText(const QString& strPath, const QString& strText)
+{
+    const QFileInfo oInfo(strPath);
+    const QFileInfo oFolder(oInfo.absolutePath());
+    if ((oFolder.exists() && !oFolder.isWritable()) || (oInfo.exists() && !oInfo.isWritable()))
+        return HXS_NO_WRITE_PERMISSION;
+    QSaveFile oFile(strPath);
+    if (!oFile.open(QIODevice::WriteOnly))
+        return HXS_NO_WRITE_PERMISSION;
+    const QByteArray oBytes = strText.toUtf8();
+    if (oFile.write(oBytes) != oBytes.size() || !oFile.commit())
+        return HXS_WRITE_FAILED;
+    return HXS_NO_PROBLEM;
+}
+
+ESTATUS measExportTable(QTableWidget* pTable, EMeasLayout eLayout, const QString& strTyped, const QString& strFilter,
+                        QString* pstrFinal)
+{
+    const QString strFinal = measExportFileName(strTyped, strFilter);
+    if (pstrFinal)
+        *pstrFinal = strFinal;
+    const QString strSeparator = measExportSeparator(strFinal);
+    QString strText;
+    if (pTable && pTable->rowCount() > 0 && pTable->columnCount() > 0) {
+        QList<QStringList> lstRows;
+        if (eLayout == EMeasLayout::Catalogue) {
+            const QStringList lstHeaders = measCatalogueHeaders(pTable);
+            if (!measTableRows(pTable, &lstRows))
+                return HXS_INVALID_INPUT;
+            strText = measCatalogueLayout(lstHeaders, lstRows, strSeparator);
+        } else {
+            measTableRows(pTable, &lstRows, false, true);
+            QStringList lstHeaders;
+            QHeaderView* pHeader = pTable->horizontalHeader();
+            for (int j = 0; j < pTable->columnCount(); ++j) {
+                const QTableWidgetItem* pItem = pTable->horizontalHeaderItem(pHeader->logicalIndex(j));
+                lstHeaders << (pItem ? pItem->text() : QString());
+            }
+            strText = meas3DLayout(lstHeaders, lstRows, strSeparator);
+        }
+    }
+    return writeMeasurementText(strFinal, strText);
+}

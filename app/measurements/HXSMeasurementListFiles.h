@@ -1,0 +1,72 @@
+#pragma once
+/// \brief The per-user column-list file of the 2D measurement tables ("ROIMeasurements.txt").
+///
+/// The file is a sectioned record: the lists "User List 1" to "User List N" (keys "User List Name"
+/// and "List"), "Column Widths" (keys "Max Columns" and "Widths") and "Measurement Controls" (key
+/// "Measurement Type"). Every user has the four predefined lists first. A file that exists but
+/// cannot be read is never rewritten (the user's lists may be in it); a readable file that lacks a
+/// predefined list is first copied to "<name>.bak", then only the missing sections are added, so
+/// no user list, width or remembered type is lost. Writes are whole or nothing.
+
+#include "hxformats/common/HXSTypes.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class CPLClickInfo;
+
+namespace measlists {
+
+/// "User List <k>".
+QString listSectionKey(int k);
+/// Column ids joined by "," without spaces or a trailing comma.
+QString joinIds(const QList<int>& lstIds);
+/// The valid ids (0 to \a nCount - 1) of a "List" value, in order; anything else is skipped.
+QList<int> parseIds(const QString& strList, int nCount);
+/// The widths of a "Widths" value; a value that is no number gives 0.
+QList<int> parseWidths(const QString& strWidths);
+
+/// The four predefined lists as (name, ids).
+QList<QPair<QString, QList<int>>> predefinedLists();
+/// A record with the four predefined lists.
+void addPredefinedLists(CPLClickInfo& oRecord);
+
+/// What ensureUserListFile found.
+enum class EListFile { Created, Valid, Repaired, Unreadable, Failed };
+
+/// Makes sure the file at \a strPath holds the predefined lists, "Column Widths" (with
+/// \a nMaxColumns widths of 65) and "Measurement Controls" (with \a strType), creating, repairing
+/// or completing it as described above. The folder is created 0755 when missing.
+EListFile ensureUserListFile(const QString& strPath, int nMaxColumns, const QString& strType);
+
+/// The default lists of a 3D list file: volumetric data (\a bSourceVoxels false) or source voxels.
+QList<QPair<QString, QList<int>>> default3DLists(bool bSourceVoxels);
+/// Makes sure a 3D list file holds its default lists (names exactly as given) and "Column Info"
+/// with "Max Columns" 24 (volumetric) or 30 (source voxels). A file failing that is copied to
+/// "<name>.bak" and rewritten with the defaults; an unreadable file is left alone.
+EListFile ensure3DListFile(const QString& strPath, bool bSourceVoxels);
+
+/// The list names of the file, "User List 1" onward up to its section count; empty when the file
+/// cannot be read.
+QStringList listNames(const QString& strPath);
+/// The ids of the list named \a strName (ignoring case; every section of that name applies, read
+/// from the last id to the first as the tables select them).
+QList<int> listIds(const QString& strPath, const QString& strName, int nCount);
+
+/// Outcome of a change of a list file.
+struct SListChange {
+    ESTATUS status = HXS_NO_PROBLEM; ///< 0 written; 28 no list of that name; 11 unreadable; the write failure
+    QString strKey;                  ///< the section the change wrote
+};
+
+/// Appends a new list under the smallest free "User List n" (checked against the file itself).
+/// A file that exists but cannot be read is left alone (status 11).
+SListChange addUserList(const QString& strPath, const QString& strName, const QList<int>& lstIds);
+/// Replaces the columns of the list named  strName (ignoring case) and stores the name's case.
+SListChange updateUserList(const QString& strPath, const QString& strName, const QList<int>& lstIds);
+/// Removes the list named  strName (ignoring case) and renumbers the lists after it, building a
+/// fresh record from re-keyed copies of the sections in their order.
+SListChange deleteUserList(const QString& strPath, const QString& strName);
+
+} // namespace measlists

@@ -1,0 +1,79 @@
+#pragma once
+/// \brief How a measurement row becomes the text of a column's cell, and which columns a
+/// measurement type selects.
+///
+/// Column ids index the 2D column catalogue: 0-55 fixed columns, 56-80 acquisition attributes, 81
+/// on the active user's label-set fields. The tables differ in a few texts (see EMeasTable); the
+/// rule is one function so that every table shows a record the same way.
+
+#include <QList>
+#include <QPointF>
+#include <QString>
+#include <Qt>
+
+class CClickInfoRecForMeasurement;
+class CMeasurementInfoForDisplay;
+class CRoiMeasurementInfo;
+
+/// The table a cell is made for.
+enum class EMeasTable {
+    Standard,  ///< the 2D and multi-view tables
+    Grid,      ///< the grid table (one column for every cell of a grid ROI)
+    Kinetic    ///< the kinetic table: unmeasured statistics are shown as numbers
+};
+
+/// Fixed column ids used by name.
+enum eDisplayColumnIds : int {
+    IMAGE_NUMBER = 0,
+    ROI_NAME = 1,
+    ROI_LABEL = 7,
+    TOTAL_COUNTS = 14,
+    TOTAL_FLUX = 19,
+    TOTAL_RADIANT_EFFICIENCY = 24,
+    TOTAL_EFFICIENCY = 29,
+    TOTAL_DARK_CHARGE = 34,
+    TOTAL_FL_BKG = 39,
+    ROI_PIXELS = 44,
+    THRESHOLD_PERCENT = 55,
+    CLICK_ATTRIBUTES_FIRST = 56,
+    EM_GAIN = 67,
+    QRT2_ANGLE = 79,
+    QRT2_TIME = 80,
+    LABEL_FIELDS_FIRST = 81
+};
+
+/// The time base of the "QRT-2 Time" column, kept from row to row while one table loads.
+struct SMeasTimeBase {
+    double dSeconds = 0.0;
+};
+
+/// Formats a measured value: scientific, three decimals, two-digit exponent.
+QString measFormatted(double dValue);
+/// "Threshold %" of an automatic ROI: the fraction times 100, cut toward zero (a fraction such as
+/// 0.29, stored as 0.28999..., still shows 29).
+QString measThresholdPercent(double dFraction);
+/// Whether an ROI type word is an automatic ROI.
+bool measIsAutoRoi(qint32 nRoiType);
+
+/// The text of column \a nId for one row. \a pRecord and \a pClick may be null; \a pstrEmGain is
+/// the "EM Gain" of the row's loaded acquisition record (null when unavailable); \a strColumnName
+/// names an attribute column beyond the fixed ones; \a pTimeBase carries the QRT-2 time base.
+QString measCellText(int nId, const CMeasurementInfoForDisplay& oRow, const CRoiMeasurementInfo* pRecord,
+                     const CClickInfoRecForMeasurement* pClick, EMeasTable eTable, const QString& strColumnName,
+                     const QString* pstrEmGain, SMeasTimeBase* pTimeBase);
+
+/// "Frame %1" with the 1-based frame number padded with zeros to the digit count of \a nFrameCount.
+QString measFrameLabel(int nFrame, int nFrameCount);
+
+/// The colour of plot line \a n (1 for the first line): red, green, blue, cyan, magenta, yellow,
+/// dark red, dark green, dark blue, dark cyan, dark magenta, dark yellow, then again from red, so
+/// no line is drawn transparent.
+Qt::GlobalColor measPlotLineColour(int n);
+/// The points of a multi-view plot line against the angle: the points as given and, when a point
+/// at angle 0 with a measured value (not -1) exists, a closing point at 360 with that value.
+QList<QPointF> measClosedAngleSeries(const QList<QPointF>& lstPoints);
+
+/// What a standard measurement type selects. \a pnFirst/\a pnLast give the selected statistics
+/// range (empty when \a pnFirst > \a pnLast). False for a text that is no standard type (a user
+/// list name). "NTF Efficiency" counts as "Efficiency".
+bool measTypeRange(const QString& strType, int* pnFirst, int* pnLast, bool* pbUserListActive);

@@ -1,0 +1,172 @@
+#include "measurements/HXSRoiMeasItems.h"
+
+#include <QHeaderView>
+#include <QRegularExpression>
+#include <QTableWidget>
+
+namespace {
+
+const QString kRoi = QStringLiteral("ROI");
+const QString kRoiLabel = QStringLiteral("ROI Label");
+const QString kDateAndTime = QStringLiteral("Date and Time");
+
+QString twoOrOne(const QString& strPiece, const char* pTwo, const char* pOne)
+{
+    return QString::fromLatin1(strPiece.size() == 2 ? pTwo : pOne);
+}
+
+} // namespace
+
+QString measDateTimeFormatOfString(const QString& strText)
+{
+    const QStringList lstParts = strText.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (lstParts.isEmpty() || lstParts.size() > 2)
+        return QString();
+    const QString strDate = lstParts.at(0);
+    const QString strTime = lstParts.size() == 2 ? lstParts.at(1) : QString();
+    QString strPattern;
+    if (!strDate.isEmpty()) {
+        const QStringList d = strDate.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        if (d.size() == 3) {
+            strPattern = twoOrOne(d.at(0), "MM", "M") + QLatin1Char('/') + twoOrOne(d.at(1), "dd", "d")
+                + QLatin1Char('/') + QString::fromLatin1(d.at(2).size() == 4 ? "yyyy" : "yy");
+        }
+    }
+    if (!strTime.isEmpty()) {
+        const QStringList t = strTime.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+        if (t.size() == 3) {
+            strPattern += QLatin1Char(' ') + twoOrOne(t.at(0), "hh", "h") + QLatin1Char(':')
+                + twoOrOne(t.at(1), "mm", "m") + QLatin1Char(':') + twoOrOne(t.at(2), "ss", "s");
+        }
+    }
+    return strPattern;
+}
+
+CHXSRoiMeasTableItem::CHXSRoiMeasTableItem(const QString& strText)
+    : QTableWidgetItem(strText, 0)
+{
+    keys();
+}
+
+CHXSRoiMeasTableItem::~CHXSRoiMeasTableItem() = default;
+
+QString CHXSRoiMeasTableItem::getDateTimeFormatOfString(QString strText) const
+{
+    return measDateTimeFormatOfString(strText);
+}
+
+const CHXSRoiMeasTableItem::Keys& CHXSRoiMeasTableItem::keys() const
+{
+    const QString strText = text();
+    if (m_bKeysValid && m_oKeys.text == strText)
+        return m_oKeys;
+    Keys k;
+    k.text = strText;
+    k.roiParts = strText.split(QLatin1Char(' '));
+    if (k.roiParts.size() >= 2)
+        k.roiNumber = k.roiParts.at(1).toInt();
+    const QString strTrimmed = strText.trimmed();
+    if (!strTrimmed.isEmpty())
+        k.dateTime = QDateTime::fromString(strTrimmed, measDateTimeFormatOfString(strTrimmed));
+    k.number = strText.toDouble(&k.hasNumber);
+    m_oKeys = k;
+    m_bKeysValid = true;
+    return m_oKeys;
+}
+
+int CHXSRoiMeasTableItem::compareByHeading(const QString& strHeading, const Keys& a, const Keys& b, bool* pbDecided)
+{
+    *pbDecided = true;
+    if (strHeading == kRoi || strHeading == kRoiLabel) {
+        if (a.roiParts.size() < 2 || b.roiParts.size() < 2)
+            return a.text < b.text ? -1 : (b.text < a.text ? 1 : 0);
+        if (a.roiNumber == b.roiNumber) {
+            const QString& fa = a.roiParts.at(0);
+            const QString& fb = b.roiParts.at(0);
+            return fa < fb ? -1 : (fb < fa ? 1 : 0);
+        }
+        return a.roiNumber < b.roiNumber ? -1 : 1;
+    }
+    if (strHeading == kDateAndTime && !a.text.trimmed().isEmpty()) {
+        // An unparsed date on either side orders as equal: neither cell is less.
+        qint64 d = 0;
+        if (a.dateTime.isValid() && b.dateTime.isValid()) {
+            d = b.dateTime.daysTo(a.dateTime);
+            if (d == 0)
+                d = b.dateTime.secsTo(a.dateTime);
+        }
+        return d < 0 ? -1 : 0;
+    }
+    if (a.hasNumber && b.hasNumber)
+        return a.number < b.number ? -1 : (b.number < a.number ? 1 : 0);
+    *pbDecided = false;
+    return a.text < b.text ? -1 : (b.text < a.text ? 1 : 0);
+}
+
+bool CHXSRoiMeasTableItem::operator<(const QTableWidgetItem& other) const
+{
+    const int nColumn = other.column();
+    QTableWidget* pTable = tableWidget();
+    if (nColumn < 0 || !pTable)
+        return false;
+    const QTableWidgetItem* pHeader = pTable->horizontalHeaderItem(nColumn);
+    const QString strHeading = pHeader ? pHeader->text() : QString();
+
+    const auto* pOther = dynamic_cast<const CHXSRoiMeasTableItem*>(&other);
+    Keys oOtherKeys;
+    if (!pOther) {
+        // A plain cell of the same column: its keys are made here.
+        CHXSRoiMeasTableItem oTemp(other.text());
+        oOtherKeys = oTemp.keys();
+    }
+    const Keys& a = keys();
+    const Keys& b = pOther ? pOther->keys() : oOtherKeys;
+
+    bool bDecided = false;
+    const int nOrder = compareByHeading(strHeading, a, b, &bDecided);
+    if (bDecided || nOrder != 0)
+        return nOrder < 0;
+
+    // Equal texts: the first other column of the two rows whose texts differ decides.
+    if (pTable->columnCount() > 1) {
+        const int nOwnColumn = column();
+        for (int i = 0; i < pTable->columnCount(); ++i) {
+            if (i == nOwnColumn)
+                continue;
+            const QTableWidgetItem* pMine = pTable->item(row(), i);
+            const QTableWidgetItem* pTheirs = pTable->item(other.row(), i);
+            if (!pMine || !pTheirs || pMine->text() == pTheirs->text())
+                continue;
+            return *pMine < *pTheirs;
+        }
+    }
+    return false;
+}
+
+CHXSRoiMeasTreeItem::CHXSRoiMeasTreeItem(QTreeWidget* pTree, const QStringList& lstTexts)
+    : QTreeWidgetItem(pTree, lstTexts, 0)
+{
+}
+
+CHXSRoiMeasTreeItem::CHXSRoiMeasTreeItem(QTreeWidgetItem* pParent, const QStringList& lstTexts)
+    : QTreeWidgetItem(pParent, lstTexts, 0)
+{
+}
+
+CHXSRoiMeasTreeItem::~CHXSRoiMeasTreeItem() = default;
+
+bool CHXSRoiMeasTreeItem::operator<(const QTreeWidgetItem& other) const
+{
+    static const QRegularExpression oDigits(QStringLiteral("(\\d+)"));
+    const QRegularExpressionMatch mA = oDigits.match(text(0));
+    const QRegularExpressionMatch mB = oDigits.match(other.text(0));
+    const QString strA = mA.hasMatch() ? mA.captured(1) : QString();
+    const QString strB = mB.hasMatch() ? mB.captured(1) : QString();
+    bool bOkA = false;
+    bool bOkB = false;
+    const qlonglong nA = strA.toLongLong(&bOkA);
+    const qlonglong nB = strB.toLongLong(&bOkB);
+    if (bOkA && bOkB && nA != 0 && nB != 0)
+        return nA < nB;
+    return strA < strB;
+}

@@ -1,0 +1,53 @@
+#pragma once
+/// \brief The sortable cells of the ROI measurement tables and items of the plot trees.
+///
+/// Plain text order would put "ROI 10" before "ROI 2", dates in the order of their digits and
+/// numbers by their first character. A table cell orders by its column's heading: ROI names by
+/// their number, "Date and Time" chronologically, numbers numerically, other texts as text, with
+/// equal texts decided by the first other column of the two rows that differs. The keys a cell
+/// sorts by are computed once from its text and kept until the text changes, so a sort parses
+/// nothing per comparison. A tree item orders by the first run of digits of its first column.
+
+#include <QDateTime>
+#include <QString>
+#include <QTableWidgetItem>
+#include <QTreeWidgetItem>
+
+class CHXSRoiMeasTableItem : public QTableWidgetItem {
+public:
+    explicit CHXSRoiMeasTableItem(const QString& strText);
+    ~CHXSRoiMeasTableItem() override;
+
+    bool operator<(const QTableWidgetItem& other) const override;
+    /// The QDateTime::fromString pattern matching the shape of \a strText ("3/7/2019 9:05:00" gives
+    /// "M/d/yyyy h:mm:ss"); empty when the text has no date shape.
+    QString getDateTimeFormatOfString(QString strText) const;
+
+private:
+    struct Keys {
+        QString text;
+        QStringList roiParts;   ///< the text split at single blanks (empty parts kept)
+        int roiNumber = 0;
+        QDateTime dateTime;     ///< invalid when the trimmed text is no date
+        bool hasNumber = false;
+        double number = 0.0;
+    };
+    const Keys& keys() const;
+    /// The rules of the heading's kind for two cells of one column, without the row tie-break.
+    static int compareByHeading(const QString& strHeading, const Keys& a, const Keys& b, bool* pbDecided);
+
+    mutable Keys m_oKeys;
+    mutable bool m_bKeysValid = false;
+};
+
+class CHXSRoiMeasTreeItem : public QTreeWidgetItem {
+public:
+    CHXSRoiMeasTreeItem(QTreeWidget* pTree, const QStringList& lstTexts);
+    CHXSRoiMeasTreeItem(QTreeWidgetItem* pParent, const QStringList& lstTexts);
+    ~CHXSRoiMeasTreeItem() override;
+
+    bool operator<(const QTreeWidgetItem& other) const override;
+};
+
+/// The date-time pattern rule of the measurement tables, free for reuse.
+QString measDateTimeFormatOfString(const QString& strText);

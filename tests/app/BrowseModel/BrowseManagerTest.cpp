@@ -1,0 +1,367 @@
+// The browse thread walking generated folder trees, with a receiver in a real event loop, and
+// the label-set registry it files entries in.
+
+#include "BrowseFixtures.h"
+
+#include "browse/model/PLBrowseClickInfo.h"
+#include "browse/model/PLBrowseEvents.h"
+#include "browse/model/PLBrowseLabelSet.h"
+#include "browse/model/PLBrowseManager.h"
+#include "browse/model/PLBrowseSequenceInfo.h"
+
+#include "hxformats/records/PLLabelDataSet.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <unistd.h>
+
+using namespace browsetest;
+
+namespace {
+
+/// Records the browse events in arrival order.
+class Receiver : public QObject {
+public:
+    struct Event {
+        int type;
+        QString text;
+        CPLBrowseInfo* info = nullptr;
+    };
+    QList<Event> events;
+
+    bool event(QEvent* e) override
+    {
+        Event ev {static_cast<int>(e->type()), QString()};
+        switch (ev.type) {
+        case BROWSE_START_EVENT:
+            ev.text = static_cast<CHXSBrowseStartEvent*>(e)->getMessage();
+            break;
+        case BROWSE_PROGRESS_EVENT:
+            static_cast<CHXSBrowseProgressEvent*>(e)->getProgressStatus(&ev.text, nullptr, nullptr);
+            break;
+        case BROWSE_ONE_FILE_EVENT:
+            ev.info = static_cast<CHXSBrowseOneFileCompltdEvent*>(e)->getBrowseInfo();
+            ev.text = ev.info->getDatasetPath();
+            break;
+        case BROWSE_END_EVENT:
+            ev.text = static_cast<CHXSBrowseEndEvent*>(e)->getEndMessage();
+            break;
+        default:
+            return QObject::event(e);
+        }
+        events.append(ev);
+        return true;
+    }
+
+    QStringList entries() const
+    {
+        QStringList paths;
+        for (const Event& e : events) {
+            if (e.type == BROWSE_ONE_FILE_EVENT)
+                paths << e.text;
+        }
+        return paths;
+    }
+    int count(int type) const
+    {
+        int n = 0;
+        for (const Event& e : events)
+            n += e.type == type ? 1 : 0;
+        return n;
+    }
+};
+
+/// Runs one browse on the thread and waits for it in an event loop (failing after 60 s).
+void runBrowse(CPLBrowseManager& manager, Receiver& receiver, const QString& folder, bool add,
+               bool batch = false, QStringList ex = {}, QStringList em = {})
+{
+    receiver.events.clear();
+    manager.setBrowseData(folder, add, batch, ex, em);
+    QEventLoop loop;
+    QObject::connect(&manager, &QThread::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, [&loop] {
+        ADD_FAILURE() << "the browse did not end";
+        loop.quit();
+    });
+    manager.start();
+    if (!manager.isFinished())
+        loop.exec();
+    manager.wait(10000);
+    QCoreApplication::sendPostedEvents(&receiver);
+}
+
+QString clickPath(const QString& root, const QString& rel)
+{
+    return QDir(root).absolutePath() + QLatin1Char('/') + rel + QStringLiteral("/ClickInfo.txt");
+}
+
+void writeClickFolder(const QString& root, const QString& rel, const QString& clickNumber)
+{
+    ClickRecord r;
+    r.clickNumber = clickNumber;
+    write(root + QLatin1Char('/') + rel + QStringLiteral("/ClickInfo.txt"), clickInfoText(r));
+}
+
+} // namespace
+
+TEST(BrowseRegistry, InitialLoad_DefaultSetAndHeader)
+{
+    CPLBrowseManager manager(nullptr);
+    EXPECT_EQ(manager.getDataSetCount(), 0u);
+    EXPECT_EQ(manager.getActiveLabelDataSet(), nullptr);
+    manager.initialLoad();
+    manager.clearData();
+    manager.initialLoad();
+    ASSERT_EQ(manager.getDataSetCount(), 1u);
+    QString name;
+    manager.getActiveLabelDataSet()->getLabelName(&name);
+    EXPECT_EQ(name, "Helvix Universal");
+    QStringList header;
+    ASSERT_EQ(manager.getDisplayData(0, &header), HXS_NO_PROBLEM);
+    ASSERT_EQ(header.size(), 31);
+    EXPECT_EQ(header.first(), "Click Number");
+    EXPECT_EQ(header.at(1), "User ID");
+    EXPECT_EQ(header.at(2), "User");
+    EXPECT_EQ(header.at(17), "IACUC Number");
+    EXPECT_EQ(header.at(18), "Sequence ID");
+    EXPECT_EQ(header.at(19), "Date and Time");
+    EXPECT_EQ(header.last(), "EM Gain");
+    EXPECT_EQ(manager.getDisplayData(1, &header), HXS_INVALID_INPUT);
+    EXPECT_EQ(manager.getDisplayData(nullptr), HXS_INVALID_INPUT);
+}
+
+TEST(BrowseRegistry, Lookups_IgnoreCaseFirstWins)
+{
+    CPLBrowseManager manager(nullptr);
+    manager.initialLoad();
+    manager.addDataSet(new CPLLabelDataSet("Mice"));
+    manager.addDataSet(new CPLLabelDataSet("MICE"));
+    unsigned index = 77;
+    EXPECT_EQ(manager.getLabelDataSetIndex("helvix universal", &index), HXS_NO_PROBLEM);
+    EXPECT_EQ(index, 0u);
+    EXPECT_EQ(manager.getLabelDataSetIndex("mice", &index), HXS_NO_PROBLEM);
+    EXPECT_EQ(index, 1u);
+    index = 77;
+    EXPECT_EQ(manager.getLabelDataSetIndex("Rats", &index), HXS_INVALID_INPUT);
+    EXPECT_EQ(index, 77u);
+    EXPECT_EQ(manager.addDataSet(nullptr), HXS_INVALID_POINTER);
+    EXPECT_EQ(manager.setActiveDataSet(3), HXS_INVALID_POINTER);
+    EXPECT_EQ(manager[3], nullptr);
+    ASSERT_NE(manager[0], nullptr);
+    EXPECT_EQ((*manager[0])[-1], nullptr);
+    EXPECT_EQ((*manager[0])[0], nullptr);
+}
+
+TEST(BrowseRegistry, FilingAndRemoval_ByIdentity)
+{
+    QTemporaryDir dir;
+    CPLBrowseManager manager(nullptr);
+    manager.initialLoad();
+    // Two folders whose names differ only in case are two datasets here.
+    writeClickFolder(dir.path(), "a", "A1");
+    writeClickFolder(dir.path(), "A", "A2");
+    auto* lower = new CPLBrowseClickInfo(dir.path() + "/a/ClickInfo.txt", &manager);
+    auto* upper = new CPLBrowseClickInfo(dir.path() + "/A/ClickInfo.txt", &manager);
+    ASSERT_EQ(lower->loadBrowseClickInfo(QString(), nullptr), HXS_NO_PROBLEM);
+    ASSERT_EQ(upper->loadBrowseClickInfo(QString(), nullptr), HXS_NO_PROBLEM);
+    EXPECT_EQ(manager.addBrowseDataSet(lower, 1), HXS_INVALID_INPUT);
+    ASSERT_EQ(manager[0]->getCount(), 2);
+
+    EXPECT_EQ(manager.removeBrowseDataSet(upper), HXS_SUCCESS);
+    ASSERT_EQ(manager[0]->getCount(), 1);
+    EXPECT_EQ((*manager[0])[0], lower);
+    EXPECT_EQ(lower->getDatasetName(), "A1");
+
+    // A path that names no record is not searched for.
+    CPLBrowseClickInfo other(dir.path() + "/x/clickinfo.txt", &manager);
+    EXPECT_EQ(manager[0]->removeBrowseData(&other), HXS_MATCH_NOT_FOUND);
+    EXPECT_EQ(manager.removeBrowseDataSet(&other), HXS_REMOVE_FAILED);
+}
+
+TEST(BrowseManager, Walk_ListsEachRecordOnceInWalkOrder)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    // 500 click folders in 10 group folders, half with an analysed record.
+    for (int g = 0; g < 10; ++g) {
+        for (int c = 0; c < 50; ++c) {
+            const QString rel = QStringLiteral("group%1/click%2").arg(g).arg(c, 2, 10, QLatin1Char('0'));
+            writeClickFolder(root, rel, QStringLiteral("C%1_%2").arg(g).arg(c));
+            if (c % 2 == 0)
+                write(root + "/" + rel + "/AnalyzedClickInfo.txt", "*** User Input:\t\nUser ID:\tAN\n");
+        }
+    }
+    // A sequence with a click folder below it: one entry, nothing below.
+    write(root + "/group0/seq/SequenceInfo.txt", sequenceInfoText("S_SEQ1", {"M1"}));
+    writeClickFolder(root, "group0/seq/M1", "M1");
+    writeClickFolder(root, "group0/seq/M1/deeper", "D1");
+    // Hidden folders are not walked.
+    writeClickFolder(root, "group1/.hidden", "H1");
+
+    Receiver receiver;
+    CPLBrowseManager manager(&receiver);
+    runBrowse(manager, receiver, root, false);
+
+    ASSERT_GE(receiver.events.size(), 2);
+    EXPECT_EQ(receiver.events.first().type, BROWSE_START_EVENT);
+    EXPECT_EQ(receiver.events.first().text, "Searching...");
+    EXPECT_EQ(receiver.events.last().type, BROWSE_END_EVENT);
+    EXPECT_TRUE(receiver.events.last().text.isNull());
+
+    const QStringList entries = receiver.entries();
+    EXPECT_EQ(entries.size(), 501);
+    QStringList unique = entries;
+    EXPECT_EQ(unique.removeDuplicates(), 0);
+    EXPECT_EQ(entries.first(), clickPath(root, "group0/click00"));
+    EXPECT_EQ(entries.at(50), QDir(root).absolutePath() + "/group0/seq/SequenceInfo.txt");
+    EXPECT_EQ(entries.last(), clickPath(root, "group9/click49"));
+    EXPECT_FALSE(entries.contains(clickPath(root, "group0/seq/M1")));
+    EXPECT_FALSE(entries.contains(clickPath(root, "group1/.hidden")));
+    EXPECT_EQ(manager[0]->getCount(), 501);
+
+    // Browsing the same tree again while adding gives nothing new.
+    runBrowse(manager, receiver, root, true);
+    EXPECT_TRUE(receiver.entries().isEmpty());
+    EXPECT_EQ(manager[0]->getCount(), 501);
+    // Replacing the list lists everything again.
+    runBrowse(manager, receiver, root, false);
+    EXPECT_EQ(receiver.entries().size(), 501);
+}
+
+TEST(BrowseManager, Stop_EndsTheWalkAndSaysSo)
+{
+    // Stops itself as its third entry is posted, as an Abort pressed at that moment would.
+    class Stopping : public CPLBrowseManager {
+    public:
+        using CPLBrowseManager::CPLBrowseManager;
+        int entries = 0;
+
+    protected:
+        void post(QEvent* e) override
+        {
+            const bool entry = e->type() == static_cast<QEvent::Type>(BROWSE_ONE_FILE_EVENT);
+            CPLBrowseManager::post(e);
+            if (entry && ++entries == 3)
+                stop();
+        }
+    };
+
+    QTemporaryDir dir;
+    for (int g = 0; g < 40; ++g)
+        writeClickFolder(dir.path(), QStringLiteral("g%1/c").arg(g, 2, 10, QLatin1Char('0')), QStringLiteral("C%1").arg(g));
+
+    Receiver receiver;
+    Stopping manager(&receiver);
+    runBrowse(manager, receiver, dir.path(), false);
+    EXPECT_EQ(receiver.entries().size(), 3);
+    EXPECT_EQ(receiver.events.last().type, BROWSE_END_EVENT);
+    EXPECT_EQ(receiver.events.last().text, "Browsing aborted. ");
+    // The last progress event is the folder of the third entry: no later folder was entered.
+    QString lastFolder;
+    for (const Receiver::Event& e : receiver.events) {
+        if (e.type == BROWSE_PROGRESS_EVENT)
+            lastFolder = e.text;
+    }
+    EXPECT_EQ(lastFolder, dir.path() + "/g02/c");
+
+    // A stop asked for right after start is honoured (the thread is held at its first step
+    // until the stop is in): no folder is entered.
+    receiver.events.clear();
+    CPLBrowseManager plain(&receiver);
+    plain.setBrowseData(dir.path(), false);
+    QEventLoop loop;
+    QObject::connect(&plain, &QThread::finished, &loop, &QEventLoop::quit);
+    plain.mutex().lock();
+    plain.start();
+    plain.stop();
+    plain.mutex().unlock();
+    if (!plain.isFinished())
+        loop.exec();
+    plain.wait(10000);
+    QCoreApplication::sendPostedEvents(&receiver);
+    EXPECT_TRUE(receiver.entries().isEmpty());
+    EXPECT_EQ(receiver.count(BROWSE_PROGRESS_EVENT), 0);
+    EXPECT_EQ(receiver.events.last().text, "Browsing aborted. ");
+}
+
+TEST(BrowseManager, Walk_LinkLoopsEndAndLinksAreNotEntered)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/tree";
+    writeClickFolder(root, "a", "A");
+    writeClickFolder(root, "a/b", "B");
+    ASSERT_EQ(::symlink("..", QFile::encodeName(root + "/a/b/up").constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(root).constData(), QFile::encodeName(root + "/a/root").constData()), 0);
+    Receiver receiver;
+    CPLBrowseManager manager(&receiver);
+    runBrowse(manager, receiver, root, false);
+    EXPECT_EQ(receiver.entries(), QStringList({clickPath(root, "a"), clickPath(root, "a/b")}));
+}
+
+TEST(BrowseManager, Walk_DicomSeriesReadOnceAndBatchRules)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    for (int i = 1; i <= 100; ++i)
+        ASSERT_TRUE(writePlainDicom(root + QStringLiteral("/series/IMG%1.dcm").arg(i, 4, 10, QLatin1Char('0'))));
+    writeClickFolder(root, "series/sub", "SUB");
+
+    Receiver receiver;
+    CPLBrowseManager manager(&receiver);
+    runBrowse(manager, receiver, root, false);
+    // No file of the series carries a record; the walk goes on below the folder.
+    EXPECT_EQ(receiver.entries(), QStringList({clickPath(root, "series/sub")}));
+
+    // Batch mode: click folders give nothing (their sub-folders are walked), a folder with "CT
+    // Data" is skipped whole, sequences pass the filter test.
+    writeClickFolder(root, "batch/clickonly", "K1");
+    write(root + "/batch/clickonly/seqbelow/SequenceInfo.txt", sequenceInfoText("Below", {"B1"}));
+    ClickRecord member;
+    member.luminescent = QStringList{"Excitation filter:\t605", "Emission filter:\t660"};
+    write(root + "/batch/clickonly/seqbelow/B1/ClickInfo.txt", clickInfoText(member));
+    QDir().mkpath(root + "/batch/ct/CT Data");
+    write(root + "/batch/ct/seq/SequenceInfo.txt", sequenceInfoText("InCT", {"B1"}));
+    write(root + "/batch/ct/seq/B1/ClickInfo.txt", clickInfoText(member));
+    write(root + "/batch/other/SequenceInfo.txt", sequenceInfoText("Other", {"B1"}));
+    member.luminescent = QStringList{"Excitation filter:\t500", "Emission filter:\t540"};
+    write(root + "/batch/other/B1/ClickInfo.txt", clickInfoText(member));
+
+    runBrowse(manager, receiver, root + "/batch", false, true, {"605"}, {"660"});
+    EXPECT_EQ(receiver.entries(), QStringList({QDir(root).absolutePath() + "/batch/clickonly/seqbelow/SequenceInfo.txt"}));
+}
+
+TEST(BrowseManager, RetainedEntries_ListedFirstWhileStillLoaded)
+{
+    class Retaining : public CPLBrowseManager {
+    public:
+        using CPLBrowseManager::CPLBrowseManager;
+        QStringList stillLoaded;
+
+    protected:
+        bool isRetainedStillLoaded(const QString& path) override { return stillLoaded.contains(path); }
+    };
+
+    QTemporaryDir dir;
+    writeClickFolder(dir.path(), "kept", "KEPT");
+    writeClickFolder(dir.path(), "closed", "CLOSED");
+    const QString other = dir.path() + "/other";
+    writeClickFolder(other, "x", "X");
+
+    Receiver receiver;
+    Retaining manager(&receiver);
+    const QString kept = clickPath(dir.path(), "kept");
+    const QString closed = clickPath(dir.path(), "closed");
+    manager.addLoadedDataset(kept);
+    manager.addLoadedDataset(closed);
+    manager.stillLoaded << kept;
+    runBrowse(manager, receiver, other, false);
+    EXPECT_EQ(receiver.entries(), QStringList({kept, clickPath(other, "x")}));
+    EXPECT_EQ(manager.loadedDatasets(), QStringList({kept}));
+}

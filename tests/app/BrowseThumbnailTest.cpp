@@ -1,0 +1,134 @@
+// The thumbnail loader's thread over generated folders with real PNG files.
+
+#include "AppTestSupport.h"
+
+#include "browse/HXSThumbnailLoader.h"
+
+#include "hxtest/HxTest.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+namespace {
+
+void writePng(const QString& path, int width, int height, QRgb colour)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    ASSERT_TRUE(image.save(path, "PNG"));
+}
+
+/// Waits (processing events) until the loader's thread has ended.
+bool waitIdle(CHXSThumbnailLoader& loader)
+{
+    return apptest::waitFor([&] { return loader.isFinished() || !loader.isRunning(); }, 10000);
+}
+
+} // namespace
+
+TEST(BrowseThumbnail, Pictures_OwnNameFirstThenCompositeAndSeparateSameNames)
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath("g1/A");
+    const QString sameName = dir.filePath("g2/A");
+    const QString composite = dir.filePath("g1/B");
+    const QString none = dir.filePath("g1/C");
+    writePng(a + "/A.PNG", 4, 2, qRgb(255, 0, 0));
+    writePng(a + "/Composite.PNG", 4, 2, qRgb(0, 0, 255));
+    writePng(sameName + "/a.png", 4, 2, qRgb(0, 255, 0));
+    writePng(composite + "/Composite.PNG", 2, 2, qRgb(0, 0, 255));
+    QDir().mkpath(none);
+
+    CHXSThumbnailLoader loader;
+    QSignalSpy loaded(&loader, &CHXSThumbnailLoader::loaded);
+    loader.addDatasetFolders({a, sameName, composite, none});
+    ASSERT_TRUE(waitIdle(loader));
+    QCoreApplication::processEvents();
+    // The first folder is announced once, by its path.
+    ASSERT_EQ(loaded.count(), 1);
+    EXPECT_EQ(loaded.at(0).at(0).toString(), QDir::cleanPath(a));
+
+    sThumbnailInfo* info = loader.getThumbnailInfo(a);
+    ASSERT_NE(info, nullptr);
+    ASSERT_NE(info->m_pImage, nullptr);
+    EXPECT_EQ(info->m_pImage->format(), QImage::Format_RGBA8888);
+    EXPECT_EQ(info->m_pImage->pixel(0, 0), qRgb(255, 0, 0));
+    info = loader.getThumbnailInfo(sameName);
+    ASSERT_NE(info->m_pImage, nullptr);
+    EXPECT_EQ(info->m_pImage->pixel(0, 0), qRgb(0, 255, 0));
+    info = loader.getThumbnailInfo(composite);
+    ASSERT_NE(info->m_pImage, nullptr);
+    EXPECT_EQ(info->m_pImage->pixel(0, 0), qRgb(0, 0, 255));
+    info = loader.getThumbnailInfo(none);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->m_pImage, nullptr);
+    EXPECT_EQ(loader.getThumbnailInfo(dir.filePath("never")), nullptr);
+
+    // A folder cached without a picture is not examined again.
+    writePng(none + "/Composite.PNG", 2, 2, qRgb(1, 2, 3));
+    loader.loadThumbnail(none);
+    EXPECT_EQ(loader.getThumbnailInfo(none)->m_pImage, nullptr);
+}
+
+TEST(BrowseThumbnail, BadPictures_NoPreview)
+{
+    QTemporaryDir dir;
+    const QString corrupt = dir.filePath("corrupt");
+    const QString huge = dir.filePath("huge");
+    hxtest::writeFile(corrupt + "/corrupt.PNG", QByteArray("\x89PNG\r\n\x1a\nnot really", 18));
+    writePng(huge + "/huge.PNG", 9000, 1, qRgb(0, 0, 0));
+    CHXSThumbnailLoader loader;
+    loader.loadThumbnail(corrupt);
+    loader.loadThumbnail(huge);
+    EXPECT_EQ(loader.getThumbnailInfo(corrupt)->m_pImage, nullptr);
+    EXPECT_EQ(loader.getThumbnailInfo(huge)->m_pImage, nullptr);
+}
+
+TEST(BrowseThumbnail, Queueing_NoFolderLostAndDestroyPrunes)
+{
+    QTemporaryDir dir;
+    QStringList first;
+    QStringList second;
+    for (int i = 0; i < 60; ++i) {
+        const QString folder = dir.filePath(QStringLiteral("c%1").arg(i));
+        writePng(folder + "/Composite.PNG", 2, 2, qRgb(i, 0, 0));
+        (i < 30 ? first : second) << folder;
+    }
+    CHXSThumbnailLoader loader;
+    QSignalSpy loaded(&loader, &CHXSThumbnailLoader::loaded);
+    loader.addDatasetFolders(first);
+    loader.addDatasetFolders(second);
+    ASSERT_TRUE(waitIdle(loader));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(loaded.count(), 1);
+    for (const QString& folder : first + second) {
+        bool known = false;
+        EXPECT_FALSE(loader.cachedPicture(folder, &known).isNull()) << folder.toStdString();
+        EXPECT_TRUE(known);
+    }
+    // Keeping one record's folder keeps its picture only.
+    loader.destroy({first.at(3) + "/ClickInfo.txt"});
+    bool known = false;
+    EXPECT_FALSE(loader.cachedPicture(first.at(3), &known).isNull());
+    loader.cachedPicture(first.at(4), &known);
+    EXPECT_FALSE(known);
+
+    // Destroy while a pass runs ends with an empty cache and a stopped thread.
+    loader.emitFirstThumb();
+    loader.addDatasetFolders(first + second);
+    loader.destroy();
+    EXPECT_TRUE(loader.isFinished() || !loader.isRunning());
+    loader.cachedPicture(first.at(0), &known);
+    EXPECT_FALSE(known);
+
+    // A first-picture request waits for folders; stop lets the thread end.
+    loader.emitFirstThumb();
+    loader.addDatasetFolders({});
+    loader.stop();
+    EXPECT_TRUE(waitIdle(loader));
+}

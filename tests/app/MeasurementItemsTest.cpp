@@ -1,0 +1,111 @@
+// The order of measurement table cells and plot tree items, sorted by a real table and tree.
+
+#include "AppTestSupport.h"
+
+#include "measurements/HXSRoiMeasItems.h"
+
+#include <gtest/gtest.h>
+
+#include <QTableWidget>
+#include <QTreeWidget>
+
+namespace {
+
+/// A one-column table with the heading and two cells; whether the first sorts before the second.
+bool less(const QString& heading, const QString& a, const QString& b)
+{
+    QTableWidget table(2, 1);
+    table.setHorizontalHeaderItem(0, new QTableWidgetItem(heading));
+    table.setItem(0, 0, new CHXSRoiMeasTableItem(a));
+    table.setItem(1, 0, new CHXSRoiMeasTableItem(b));
+    return *table.item(0, 0) < *table.item(1, 0);
+}
+
+} // namespace
+
+TEST(MeasurementItems, TableCellOrder_ByHeadingRules)
+{
+    struct Case {
+        const char* heading;
+        const char* a;
+        const char* b;
+        bool aFirst;
+        bool bFirst;
+    } cases[] = {
+        {"ROI", "ROI 9", "ROI 10", true, false},
+        {"ROI", "ROI", "ROI 1", true, false},
+        {"ROI", "ROI 3", "Bkg 3", false, true},
+        {"ROI Label", "left 2", "left 12", true, false},
+        {"ROI Label", "left", "Left", false, true},
+        {"Date and Time", "12/31/2018 23:59:59", "1/1/2019 0:00:00", true, false},
+        {"Date and Time", "01/01/2019 10:00:00", "01/01/2019 09:59:59", false, true},
+        {"Date and Time", "N/A", "01/01/2019 09:59:59", false, false},
+        {"Total Counts", "9.5", "10", true, false},
+        {"Total Counts", "N/A", "3.2", false, true},
+        {"Total Counts", "1.000e+02", "9.000e+01", false, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(less(c.heading, c.a, c.b), c.aFirst) << c.heading << ": " << c.a << " < " << c.b;
+        EXPECT_EQ(less(c.heading, c.b, c.a), c.bFirst) << c.heading << ": " << c.b << " < " << c.a;
+    }
+}
+
+TEST(MeasurementItems, TableSort_EqualTextsTieBreakAndRealSort)
+{
+    QTableWidget table(3, 2);
+    table.setHorizontalHeaderItem(0, new QTableWidgetItem("Total Counts"));
+    table.setHorizontalHeaderItem(1, new QTableWidgetItem("ROI"));
+    const char* rows[3][2] = {{"N/A", "ROI 10"}, {"N/A", "ROI 2"}, {"5", "ROI 1"}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 2; ++c)
+            table.setItem(r, c, new CHXSRoiMeasTableItem(rows[r][c]));
+    // Equal "N/A" cells: the ROI column decides by its own rule.
+    EXPECT_FALSE(*table.item(0, 0) < *table.item(1, 0));
+    EXPECT_TRUE(*table.item(1, 0) < *table.item(0, 0));
+    table.sortItems(1, Qt::AscendingOrder);
+    EXPECT_EQ(table.item(0, 1)->text(), "ROI 1");
+    EXPECT_EQ(table.item(2, 1)->text(), "ROI 10");
+    // The keys follow a changed text.
+    table.item(0, 1)->setText("ROI 30");
+    table.sortItems(1, Qt::AscendingOrder);
+    EXPECT_EQ(table.item(2, 1)->text(), "ROI 30");
+    // A cell that is in no table is never less.
+    CHXSRoiMeasTableItem loose("1");
+    EXPECT_FALSE(loose < *table.item(0, 0));
+    EXPECT_FALSE(*table.item(0, 0) < loose);
+}
+
+TEST(MeasurementItems, DateTimePattern_Table)
+{
+    const char* cases[][2] = {
+        {"3/7/2019 9:05:00", "M/d/yyyy h:mm:ss"},
+        {"03/17/19", "MM/dd/yy"},
+        {"12:30:45", ""},
+        {"1/2/2019 x 10:00:00", ""},
+        {"", ""},
+        {"a 12:30:45", " hh:mm:ss"},
+    };
+    CHXSRoiMeasTableItem item("x");
+    for (const auto& c : cases)
+        EXPECT_EQ(item.getDateTimeFormatOfString(c[0]), QString::fromLatin1(c[1])) << c[0];
+}
+
+TEST(MeasurementItems, TreeOrder_FirstDigitRun)
+{
+    QTreeWidget tree;
+    auto* click2 = new CHXSRoiMeasTreeItem(&tree, {"Click 2"});
+    auto* click10 = new CHXSRoiMeasTreeItem(&tree, {"Click 10"});
+    auto* sequence = new CHXSRoiMeasTreeItem(&tree, {"Sequence"});
+    auto* roi1 = new CHXSRoiMeasTreeItem(click2, {"ROI 1"});
+    auto* bkg1 = new CHXSRoiMeasTreeItem(click2, {"Bkg 1"});
+    EXPECT_TRUE(*click2 < *click10);
+    EXPECT_FALSE(*click10 < *click2);
+    EXPECT_TRUE(*sequence < *click10);
+    EXPECT_FALSE(*click10 < *sequence);
+    EXPECT_FALSE(*roi1 < *bkg1);
+    EXPECT_FALSE(*bkg1 < *roi1);
+    tree.sortItems(0, Qt::AscendingOrder);
+    EXPECT_EQ(tree.topLevelItem(0)->text(0), "Sequence");
+    EXPECT_EQ(tree.topLevelItem(1)->text(0), "Click 2");
+    EXPECT_EQ(tree.topLevelItem(2)->text(0), "Click 10");
+}

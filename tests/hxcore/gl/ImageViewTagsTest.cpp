@@ -1,0 +1,102 @@
+// Tags and comments of the dataset view kept with the acquisition: saved into its record, read
+// back by a new view of the reloaded acquisition with the same positions, values and texts.
+
+#include "GlTestSupport.h"
+
+#include "hxcore/views/HXSImageView.h"
+#include "hxcore/views/HXSTag.h"
+
+#include <QTextEdit>
+
+using hxviewtest::Acquisition;
+using hxviewtest::ProbeImageView;
+
+namespace {
+
+int luminValue(int x, int y)
+{
+    return 1000 + 10 * x + y;
+}
+
+struct TagTexts {
+    QStringList plain;    // "X:..|Y:..|Z:.." of the plain tags, sorted
+    QStringList comments; // comment texts, sorted
+};
+
+TagTexts tagTexts(const CHXSSimpleImageView& view)
+{
+    TagTexts t;
+    for (CHXSTag* pTag : view.getTagList()) {
+        if (!pTag)
+            continue;
+        if (pTag->getModifyFlag())
+            t.comments << pTag->getPixel();
+        else
+            t.plain << pTag->getXLabel() + QLatin1Char('|') + pTag->getYLabel() + QLatin1Char('|') + pTag->getPixel();
+    }
+    t.plain.sort();
+    t.comments.sort();
+    return t;
+}
+
+std::unique_ptr<ProbeImageView> shownView(CHXSDataset* pDataset)
+{
+    auto view = std::make_unique<ProbeImageView>(pDataset);
+    view->resize(260, 260);
+    view->setImageDetails(pDataset->getImage(HXS_IMAGE_LUMINESCENT));
+    if (!hxgltest::showAndWait(*view))
+        return nullptr;
+    view->grabFramebuffer(); // the first paint lays out and reads the stored tags
+    return view;
+}
+
+} // namespace
+
+TEST(ImageViewTags, SaveAndReload_TagsAndCommentsKept)
+{
+    hxviewtest::ViewPreferences prefs;
+    Acquisition acquisition(64, 64, luminValue, [](int, int) { return 500; });
+    ASSERT_EQ(acquisition.status(), HXS_NO_PROBLEM);
+    CHXSDataset* pDataset = acquisition.dataset();
+    pDataset->setActiveImage(HXS_IMAGE_LUMINESCENT);
+    TagTexts saved;
+    {
+        auto view = shownView(pDataset);
+        ASSERT_TRUE(view);
+        const float w = view->getViewWidth(), h = view->getViewHeight();
+        for (int i = 0; i < 11; ++i) {
+            view->setRightClick(w * (0.05f + 0.08f * i), h * (0.9f - 0.07f * i));
+            view->insertTag();
+        }
+        const QStringList kComments = {QStringLiteral("dose; 50% of a+b"), QStringLiteral("c++ and\n+second line+\n%2B;%3B")};
+        for (int i = 0; i < kComments.count(); ++i) {
+            view->setRightClick(w * (0.3f + 0.3f * i), h * 0.5f);
+            view->insertComment(kComments[i]);
+        }
+        saved = tagTexts(*view);
+        ASSERT_EQ(saved.plain.count(), 11);
+        ASSERT_EQ(saved.comments.count(), 2);
+        EXPECT_EQ(saved.comments, (QStringList{kComments[1], kComments[0]}));
+        view->saveTagInfoToDataset();
+    }
+    const QStringList keys = pDataset->getTags()->keys();
+    ASSERT_EQ(keys.count(), 11);
+    EXPECT_EQ(keys.mid(0, 4), (QStringList{"Tag0", "Tag1", "Tag10", "Tag2"}));
+    ASSERT_EQ(pDataset->saveDataset(), HXS_NO_PROBLEM);
+
+    CHXSDataset reloaded;
+    ASSERT_EQ(reloaded.loadDataset(acquisition.folder() + QStringLiteral("ClickInfo.txt"), nullptr, false, false),
+              HXS_NO_PROBLEM);
+    EXPECT_EQ(reloaded.getTags()->keys(), keys);
+    reloaded.setActiveImage(HXS_IMAGE_LUMINESCENT);
+    {
+        auto view = shownView(&reloaded);
+        ASSERT_TRUE(view);
+        const TagTexts read = tagTexts(*view);
+        EXPECT_EQ(read.plain, saved.plain);
+        EXPECT_EQ(read.comments, saved.comments);
+        // Saving again writes what was read.
+        view->saveTagInfoToDataset();
+        EXPECT_EQ(*reloaded.getComments(), *pDataset->getComments());
+    }
+}
