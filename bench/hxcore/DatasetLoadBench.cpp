@@ -3,7 +3,8 @@
 // same run. The click is loaded twice: as the instrument writes it (no graph controls, so the
 // default choices run background subtraction, cosmic-ray removal and flat field at load), and
 // with graph controls that choose no correction. After the run the ratios are printed, against the
-// reads one file at a time and against the reads with all four images kept.
+// reads one file at a time and against the reads with all four images kept. With --hx_busy=N
+// the loads and their baselines run while N threads spin.
 
 #include "HxBench.h"
 
@@ -161,6 +162,7 @@ public:
 
 int main(int argc, char** argv)
 {
+    const auto busy = hxbench::takeBusyOption(argc, argv);
     QCoreApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     clickFolder();
@@ -176,6 +178,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     Collector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n%d busy threads added\n", busy ? busy->threads() : 0);
     for (const char* base : {"TiffReadBaseline", "TiffReadBaselineKept"}) {
         const double baseline = reporter.times[base];
         for (const char* name : {"DatasetLoad", "DatasetLoadNoCorrections"})

@@ -149,6 +149,19 @@ std::vector<Entry> entries()
                          benchmark::DoNotOptimize(h.values().data());
                      }
                  }, Baseline::Copy, true});
+    e.push_back({"histogram 25000 over 1..65000", [](benchmark::State& s, HXSDataTypes t, long n) {
+                     // As the display range of a background image is found: many bins over a range
+                     // far wider than the image's values.
+                     const CILImage a = picture(t, n);
+                     CILHistogram h;
+                     h.setMaxBins(25000);
+                     h.setImageMin(1.0);
+                     h.setImageMax(65000.0);
+                     for (auto _ : s) {
+                         a.Histogram(h);
+                         benchmark::DoNotOptimize(h.values().data());
+                     }
+                 }, Baseline::Copy, true});
     for (int f : {2, 4}) {
         e.push_back({"changeBinning " + std::to_string(f), [f](benchmark::State& s, HXSDataTypes t, long n) {
                          const CILImage a = picture(t, n);
@@ -334,7 +347,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n%d busy threads added, %d processors, wide vectors %s\n", busy ? busy->threads() : 0,
                 ILRuntime::processorCount(), ILRuntime::wideVectors() ? "on" : "off");
-    std::printf("%-34s %12s %10s %12s %10s %10s\n", "benchmark", "time (us)", "x baseline", "1 thread", "x baseline",
+    std::printf("%-44s %12s %10s %12s %10s %10s\n", "benchmark", "time (us)", "x baseline", "1 thread", "x baseline",
                 "pooled/1");
     const auto timeOf = [&](const std::string& k) {
         const auto it = reporter.times.find(k);
@@ -346,7 +359,7 @@ int main(int argc, char** argv)
             continue;
         const double base = timeOf(r.baseline);
         const double one = r.oneThread.empty() ? 0.0 : timeOf(r.oneThread);
-        std::printf("%-34s %12.1f %10.2f", r.name.c_str(), t, base > 0 ? t / base : 0.0);
+        std::printf("%-44s %12.1f %10.2f", r.name.c_str(), t, base > 0 ? t / base : 0.0);
         if (one > 0)
             std::printf(" %12.1f %10.2f %10.2f", one, base > 0 ? one / base : 0.0, t / one);
         std::printf("\n");

@@ -3,6 +3,7 @@
 #include "hximage/CILHistogram.h"
 #include "hximage/CILROIObject.h"
 
+#include <algorithm>
 #include <limits>
 #include <cmath>
 
@@ -162,6 +163,40 @@ TEST(Statistics, GetHistogram_512BinsOverImageRange)
     EXPECT_EQ(h.MaxBins(), 512);
     for (double count : h.values())
         EXPECT_DOUBLE_EQ(count, 2); // one column per bin, the maximum in the last
+}
+
+TEST(Statistics, Histogram_LargeImageAnyBinCount_MatchesPixelByPixelCount)
+{
+    // Large enough to be counted in bands; with many bins it runs in fewer bands, which must not
+    // lose or double any pixel at a band's edge. Values 100 .. about 4600, odd sizes.
+    struct Case {
+        double min, max;
+        long bins;
+    };
+    const Case cases[] = {{1, 65000, 25000}, {0, 65535, 512}, {150, 4000, 3000}, {200, 20000, 20000}, {0, 5000, 1}};
+    for (HXSDataTypes type : {HXS_DT_UINT16, HXS_DT_FLOAT}) {
+        const CILImage img = makeImageFn(type, 1031, 1029, [type](long x, long y) {
+            return 100 + (x * 3 + y * 5) % 4500 + (type == HXS_DT_FLOAT ? 0.25 : 0.0);
+        });
+        const std::vector<double> values = pixels(img);
+        for (const Case& c : cases) {
+            std::vector<double> expected(static_cast<std::size_t>(c.bins), 0.0);
+            const double scale = static_cast<double>(c.bins) / (c.max - c.min);
+            for (double v : values) {
+                if (v < c.min || v > c.max)
+                    continue;
+                const long b = std::min(c.bins - 1, static_cast<long>((v - c.min) * scale));
+                expected[static_cast<std::size_t>(b)] += 1.0;
+            }
+            CILHistogram h;
+            h.setMaxBins(c.bins);
+            h.setImageMin(c.min);
+            h.setImageMax(c.max);
+            ASSERT_TRUE(img.Histogram(h));
+            EXPECT_EQ(h.values(), expected) << "type " << type << ", " << c.bins << " bins over " << c.min << " .. "
+                                            << c.max;
+        }
+    }
 }
 
 TEST(Statistics, CumulativeHistogram_FindLevelAndValueAtIndex)

@@ -5,6 +5,8 @@
 
 #include "ImageTestUtil.h"
 
+#include "hximage/CILHistogram.h"
+#include "hximage/CILROIObject.h"
 #include "hximage/ILRuntime.h"
 
 #include <cmath>
@@ -179,4 +181,51 @@ TEST(WideKernels, ResamplingFloatInto16BitRange_MatchesThePlainLoop)
                      a.ChangeType(HXS_DT_UINT16);
                  }}},
                floatPicture);
+}
+
+TEST(WideKernels, Histogram16Bit_MatchesThePlainLoop)
+{
+    if (!ILRuntime::wideVectors())
+        GTEST_SKIP() << "the processor has no 256-bit vector units";
+    // Ranges over the whole image, inside it (values below and above count nowhere), above every
+    // value, and a single value; with and without a statistics mask (sparse and dense, with whole
+    // runs of unselected pixels).
+    struct Range {
+        double min, max;
+        long bins;
+    };
+    const Range ranges[] = {{-1, -1, 512}, {1000, 3000, 512}, {1000.5, 1200.25, 7}, {60000, 65535, 64},
+                            {2000, 2000, 1},  {0, 65535, 512}};
+    for (const Size& s : {Size{257, 129}, Size{1025, 1027}}) {
+        CILImage img = makeImageFn(HXS_DT_UINT16, s.w, s.h, [](long x, long y) {
+            return 2000 + 1500 * std::sin(x * 0.02) * std::cos(y * 0.017) + ((x * 7 + y * 13) % 97);
+        });
+        for (int masked = 0; masked < 3; ++masked) {
+            if (masked > 0) {
+                auto* roi = new CILROIObject;
+                ASSERT_TRUE(roi->initMask(1, s.w, s.h, 0));
+                if (masked == 1)
+                    roi->AddMaskRect(s.w / 3, s.h / 4, s.w / 3 + 40, s.h / 4 + 3, 1);
+                else
+                    roi->AddMaskRect(1, 1, s.w - 2, s.h - 2, 1);
+                img.setStatsMask(roi);
+            }
+            for (const Range& r : ranges) {
+                std::vector<double> counts[2];
+                for (int wide = 0; wide < 2; ++wide) {
+                    const WideUnits units(wide == 1);
+                    CILHistogram h;
+                    h.setMaxBins(r.bins);
+                    if (r.min >= 0) {
+                        h.setImageMin(r.min);
+                        h.setImageMax(r.max);
+                    }
+                    ASSERT_TRUE(img.Histogram(h));
+                    counts[wide] = h.values();
+                }
+                EXPECT_EQ(counts[0], counts[1]) << s.w << " x " << s.h << ", mask " << masked << ", range " << r.min
+                                                << " .. " << r.max << ", " << r.bins << " bins";
+            }
+        }
+    }
 }

@@ -147,6 +147,11 @@ TEST(PreferenceFileTest, Load_FileVariants_PasswordAndSections)
         {"DD.txt",
          "*** User Label Name Set:\tHelvix Universal\r\n\r\n*** User Password:\t\r\nPassword:\t5f4dcc3b5aa765d61d8327deb882cf99\n\n",
          "5f4dcc3b5aa765d61d8327deb882cf99", 1},
+        // A user without any label set keeps its own sections, the password among them.
+        {"EE.txt",
+         "*** User Input:\r\nUser ID:\tEE\r\n\r\n*** Other:\t\r\nk:\tv\n\n*** User Password:\t\r\nPassword:\t"
+         "5f4dcc3b5aa765d61d8327deb882cf99\n\n",
+         "5f4dcc3b5aa765d61d8327deb882cf99", 2},
     };
     for (const auto& c : cases) {
         root.writeProfile(QString::fromLatin1(c.name), QByteArray(c.content));

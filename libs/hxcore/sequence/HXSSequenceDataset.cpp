@@ -1,7 +1,6 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 
 #include "hxcore/dataset/HXSDataset.h"
-#include "hxformats/constants/HXSGlobalConstants.h"
 
 QList<CHXSSequenceDataset*> CHXSSequenceDataset::m_oSequencesList;
 
@@ -17,7 +16,14 @@ CHXSSequenceDataset::CHXSSequenceDataset()
 
 CHXSSequenceDataset::~CHXSSequenceDataset()
 {
+    // The registry never keeps a destroyed sequence (harmless when already removed).
+    m_oSequencesList.removeAll(this);
+    // Members that outlive the sequence must not reach it through their back pointer.
+    const QList<CHXSDataset*> lstMembers = m_lstDatasets;
     m_lstDatasets.clear();
+    for (CHXSDataset* pDataset : lstMembers)
+        if (pDataset && pDataset->getSequenceDataset() == this)
+            pDataset->setBelongsToSequence(nullptr);
     delete m_pDownloadInfo;
 }
 
@@ -112,6 +118,12 @@ CHXSDataset* CHXSSequenceDataset::getDataset(int nIndex) const
     return nIndex >= 0 && nIndex < m_lstDatasets.count() ? m_lstDatasets.at(nIndex) : nullptr;
 }
 
+CHXSDataset* CHXSSequenceDataset::operator[](unsigned int nIndex) const
+{
+    return nIndex < static_cast<unsigned int>(m_lstDatasets.count()) ? m_lstDatasets.at(static_cast<int>(nIndex))
+                                                                      : nullptr;
+}
+
 CHXSDataset* CHXSSequenceDataset::getDataset(QString strClickNumber) const
 {
     const QString strWanted = strClickNumber.toLower();
@@ -136,20 +148,4 @@ void CHXSSequenceDataset::setDownloadInfo(const downloaded_save_data* pInfo)
     if (!m_pDownloadInfo)
         m_pDownloadInfo = new downloaded_save_data;
     *m_pDownloadInfo = *pInfo;
-}
-
-void CHXSSequenceDataset::updateSequenceType()
-{
-    // The photograph-only kind: cleared by a member with a luminescent or X-ray section. The
-    // other kinds of a sequence come with the sequence window.
-    m_bPhotoOnly = true;
-    for (CHXSDataset* pDataset : qAsConst(m_lstDatasets)) {
-        if (!pDataset)
-            continue;
-        CPLClickInfo* pRecord = pDataset->getClickInfo();
-        if (pRecord->isSectionPresent(HXSGlobalConstants::g_strImageSections[HXS_IMAGE_LUMINESCENT])
-            || pRecord->isSectionPresent(HXSGlobalConstants::g_strImageSections[HXS_IMAGE_XRAY]))
-            m_bPhotoOnly = false;
-    }
-    emit sequencePropertyChanged(this);
 }

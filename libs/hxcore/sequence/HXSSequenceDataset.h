@@ -18,13 +18,22 @@
 #include <QString>
 #include <QStringList>
 
+#include <QVector>
+
 #include <memory>
 
 class C3DMesh;
+class C3DObject;
 class C3DSGManager;
 class C3DVolume;
 class CHXSDataset;
+class CILImage;
 struct S3DSceneState;
+
+/// One registration matrix of a view angle: 16 single-precision numbers in stored order.
+struct _SFMatrix {
+    float m[16] = {0.0f};
+};
 
 class HXCORE_EXPORT CHXSSequenceDataset : public QObject {
     Q_OBJECT
@@ -49,6 +58,7 @@ public:
     bool contains(CHXSDataset* pDataset) const;
     int findDataset(CHXSDataset* pDataset) const;
     CHXSDataset* getDataset(int nIndex) const;
+    CHXSDataset* operator[](unsigned int nIndex) const;
     /// The first member whose click number equals \a strClickNumber ignoring case.
     CHXSDataset* getDataset(QString strClickNumber) const;
     QList<CHXSDataset*> getDatasets() const { return m_lstDatasets; }
@@ -56,6 +66,25 @@ public:
 
     // ---- Record, flags and tool state ---------------------------------------------------------
     CPLSequenceInfo* getSequenceInfo() { return &m_oSequenceInfo; }
+    void setSequenceInfoPath(QString strFolder) { m_oSequenceInfo.setSequenceInfoPath(strFolder); }
+    QStringList getSeqClicksList() const { return getClickNumbers(); }
+    QStringList getInitialLoadedClicks() const { return m_lstInitialClicks; }
+    QStringList getRetiredClickList() const { return m_lstRetiredClicks; }
+    QStringList getSortedClickNumbersList() const { return m_lstSortedClicks; }
+    void setSortedClickNumbersList(QStringList lstClicks) { m_lstSortedClicks = lstClicks; }
+    QStringList getLoadedVolumetricData() const { return m_lstVolumetricData; }
+    void setLoadedVolumetricData(QStringList lstFiles) { m_lstVolumetricData = lstFiles; }
+    void setUseCurrentColor(bool bUse) { m_bUseCurrentColor = bUse; }
+    bool getUseCurrentColor() const { return m_bUseCurrentColor; }
+    void setDatasetAcquired(bool bAcquired) { m_bJustAcquired = bAcquired; }
+    bool isDatasetAcquired() const { return m_bJustAcquired; }
+    void setSpectralResultFilesModified(bool bModified) { m_bSpectralResultsModified = bModified; }
+    bool areSpectralResultFilesModified() const { return m_bSpectralResultsModified; }
+    void setBTOMResultFilesModified(bool bModified) { m_bBTOMResultsModified = bModified; }
+    bool areBTOMResultFilesModified() const { return m_bBTOMResultsModified; }
+    /// Range mode of the sequence's colour scale: 0 automatic, 1 full, 2 manual.
+    int getRangeMode() const { return m_nRangeMode; }
+    void setRangeMode(int nMode) { m_nRangeMode = nMode; }
     QString getSequenceID();
     QString getSequenceName() { return getSequenceID(); }
     CHXSToolInfo* getToolInfo() { return &m_oToolInfo; }
@@ -66,13 +95,59 @@ public:
     downloaded_save_data* getDownloadInfo() { return m_pDownloadInfo; }
     /// Keeps the sequence's own copy of a download record.
     void setDownloadInfo(const downloaded_save_data* pInfo);
+    // ---- Kinds (HXSSequenceDatasetKinds.cpp) ---------------------------------------------------
+    /// Recomputes the kind flags from the member datasets, lets the window update its ROI tool
+    /// states and emits sequencePropertyChanged.
+    void updateSequenceType();
+    bool isMultiViewSequence() const { return m_bMultiView; }
+    bool isKaltraOrvexSequence() const { return m_bKaltraOrvex; }
+    bool isKaltraOrvexCTSequence() const { return m_bKaltraOrvexCT; }
+    bool isFluorescentSequence() const { return m_bFluorescent; }
+    bool isLuminescentSequence() const { return m_bLuminescent; }
+    bool isXraySequence() const { return m_bXray; }
+    /// Spectral unmixing; a dynamic-contrast series counts as one too.
+    bool isSpecUnmixSequence() const;
+    bool isTransIlluminationSequence() const { return m_bTransIllumination; }
+    bool isTransFluorescentSequence() const { return m_bTransFluorescent; }
+    bool isImageMathResultSequence() const { return m_bImageMathResult; }
     /// No member holds a "luminescent image" or "x-ray image" section.
     bool isPhotoOnlySequence() const { return m_bPhotoOnly; }
-    /// Recomputes the sequence kinds from the member datasets.
-    void updateSequenceType();
+    bool isLuminescentOnlySequence() const { return m_bLuminescentOnly; }
+    bool isXrayOnlySequence() const { return m_bXrayOnly; }
+    bool isStructureOnlySequence() const { return m_bStructureOnly; }
+    bool isPhotoReusedSequence() const { return m_bPhotoReused; }
+    bool isMouseTraySequence() const { return m_bMouseTray; }
+    bool isTransIllumOverviewResultSequence() const;
+    bool isVyreSequence() const;
+    bool isHX4_3ForwardData() const;
+    bool isCTSequence(bool bCheckFile) const;
+    bool isCarreloSequence() const;
+    bool isSLASequence() const;
+    bool isSideViewMirrorEnabled() const;
     /// Sets the modified flag and enables or disables the application's "Save" action with it.
     void setModified(bool bModified);
     bool isModified() const { return m_bModified; }
+
+    // ---- Editing (HXSSequenceDatasetEdit.cpp) -------------------------------------------------
+    /// Splits a click number into its base and suffix (see splitClickNumberSuffix).
+    static QString removeClickNumberSuffix(QString strClickNumber, QString& strSuffix);
+    /// Adds a copy of a browsed click; \a strClickNumber comes back changed when a new number
+    /// had to be made.
+    bool copySelectedBrowsedClick(QString& strClickNumber, QString strBrowsedFolder);
+    /// Takes a click out of the sequence (its folder stays); true when it was a member.
+    bool retireSelectedClick(QString strClickNumber, int nUnused);
+    void setSequenceDatasetName(QString strName);
+    ESTATUS addClickNumbersSection();
+    /// Rebuilds the list of click folders of the sequence folder that are not members.
+    void createRetiredDatasetFolderNameList();
+    /// Brings the record's click lists and "Sequence" section in line with the members; 34 when
+    /// a needed section is missing.
+    ESTATUS updateClickNumbersAndSequenceSection();
+    /// Moves a click one place earlier (\a bUp) or later.
+    void rearrangeDataset(QString strClickNumber, bool bUp);
+    void addRestoreResult(QString strKey, QString strValue);
+    /// The folder recorded for that click number (exact match); empty when none.
+    QString getDatasetFolderPath(QString strClickNumber) const { return m_mapFolders.value(strClickNumber); }
     /// The sequence holds only a 3D scene and no images (set by whoever builds the sequence).
     bool is3DSceneOnlySequence() const { return m_b3DSceneOnly; }
     void set3DSceneOnlySequence(bool b3DSceneOnly) { m_b3DSceneOnly = b3DSceneOnly; }
@@ -97,22 +172,41 @@ public:
     /// Clears the surface-topography and luminescence-tomography results: the subject surface's
     /// data, the photon densities, the volume and the registration matrices.
     void clearSLA_BTOM_AnalysisResults();
-    int getRegistrationMatrixCount() const;
-    /// Registration matrices in a text mesh file come with the mesh files of the 3D scene model;
-    /// both answer false until then (logged).
+    /// Copies the backup mesh (keeping the current face colour) into the "3DMesh" node.
+    C3DMesh* restoreMesh();
+    C3DVolume* setInterpolatedVoxels(C3DVolume& oVolume);
+    C3DVolume* getInterpolatedVoxels();
+    C3DVolume* getOriginalVoxles() { return getOriginalVoxels(); }
+    QList<C3DObject*> get3DSource();
+
+    // ---- Registration matrices (HXSSequenceDatasetRegistration.cpp) --------------------------
+    int getRegistrationMatrixCount() const { return m_mapRegistration.count(); }
+    QMap<int, _SFMatrix> getRegistrationMatrices() const { return m_mapRegistration; }
+    void setRegistrationMatrix(int nViewAngle, const _SFMatrix& oMatrix) { m_mapRegistration.insert(nViewAngle, oMatrix); }
+    /// Appends the matrices to a text mesh file that was just written; true also without
+    /// matrices (nothing appended).
     bool saveRegistrationMatrices(const char* pszPath);
+    bool saveRegistrationMatrices(const QString& strPath);
+    /// Replaces the matrices by those after the mesh of a text mesh file; unchanged on failure.
     bool loadRegistrationMatrices(const char* pszPath);
+    bool loadRegistrationMatrices(const QString& strPath);
+
+    // ---- Queries on the members' records (HXSSequenceDatasetQueries.cpp) ---------------------
+    QStringList getWavelengths(bool bWithUnit, bool bIncludeOpen, QStringList* plstClickNumbers);
+    QStringList getApplicableConvUnits();
+    bool isCherenkovIsotopeInData(QString& strIsotope);
+    bool calculateDecayCorrectFactor_CherenkovData(QVector<QString> vecClickNumbers, double dHalfLife,
+                                                   QVector<double>& vecFactors);
+    bool isValidDistinctTransilluminationCounts();
 
     // ---- What the image views use (HXSSequenceDatasetViews.cpp) -------------------------------
     /// The click numbers listed in the sequence record, in order.
     QStringList getClickNumbers() const;
     /// The datasets were opened together as a group rather than acquired as a sequence.
-    bool isLoadedAsAGroup() const { return m_bLoadedAsAGroup; }
+    /// Set by whoever builds the sequence, or "Loaded as group" "YES" in the record's "Sequence".
+    bool isLoadedAsAGroup() const;
     void setLoadedAsAGroup(bool bGroup) { m_bLoadedAsAGroup = bGroup; }
     /// Kinds of the acquisitions the sequence holds (from the members' image sections).
-    bool isXraySequence() const;
-    bool isLuminescentSequence() const;
-    bool isFluorescentSequence() const;
     /// The colour table of the sequence's display settings.
     int getGraphControlColorTable() const { return m_oToolInfo.m_sImageAdjust.nColorTable; }
     /// Gives every member the crop rectangle (fractions, each pair ordered); a non-zero rectangle
@@ -123,6 +217,13 @@ public:
     bool hasSortedROIsInSequence() const;
     /// Sorts the ROIs of every member from left to right.
     void sortROIsInSequence();
+    /// Copies the named ROIs of each source dataset into \a pTarget; 18 when the target belongs
+    /// to no sequence.
+    ESTATUS copyROIsAcrossDatasets(CHXSDataset* pTarget, QList<CHXSDataset*> lstSources, QStringList lstNames);
+    /// The image of the type from the first member whose field of view and rotation equal those
+    /// of \a pDataset.
+    CILImage* getEquivalentImageFromSequence(CHXSDataset* pDataset, tag_eimagetype eType);
+    QStringList getAllSLAClicks() const;
     // ---- Loading (the application's sequence loader drives these) -----------------------------
     /// Reads "<folder>SequenceInfo.txt" (the folder ends with "/"); true when a registered sequence
     /// has the record's identifier (case-sensitive), which goes to \a pstrSequenceID. With no
@@ -136,6 +237,18 @@ public:
     ESTATUS loadDatasetsToSequenceWindow(QString& strClickNumber);
     /// Rewrites the record's click list from the members.
     void updateLoadedDatasetList();
+    /// Reorders the members to the given click order (a permutation of the members' click
+    /// numbers, ignoring case; anything else changes nothing).
+    void updateChangedSequence(QStringList lstClickNumbers);
+    bool isAssociatedClick(QString& strClickNumber, bool* pbLoaded);
+    /// Creates the 3D ROIs of the "ROIs" section of a sectioned file in the sequence's scene.
+    void load3DROIsFromFile(QString& strPath);
+    /// Writes the sequence's 3D ROIs as a sectioned file; the writer's status.
+    ESTATUS save3DROIsToFile(QString& strPath);
+    /// Puts the 3D ROIs into the record's "ROIs" section.
+    void save3DROIData();
+    /// Adapts the tool state's layout and image-adjust records to the sequence's kind.
+    void updateToolPaletteforSequence();
     void setSequenceInfoLoaded(bool bLoaded) { m_bSequenceInfoLoaded = bLoaded; }
     bool isSequenceInfoLoaded() const { return m_bSequenceInfoLoaded; }
     void setSequenceLoadSuccess(bool bSuccess) { m_bLoadSuccess = bSuccess; }
@@ -144,8 +257,13 @@ public:
     int getNumOfDatasets() const { return m_oSequenceInfo.getNumDatasets(); }
     QString getDatasetPath(int nIndex) const { return m_oSequenceInfo.getDatasetPath(nIndex); }
     QString getSequenceInfoPath() const { return m_oSequenceInfo.getSequenceInfoPath(); }
-    /// Reads the record's "Graph Controls" section, adding it with default values when missing.
+    // ---- Graph controls (HXSSequenceDatasetGraphControls.cpp) ---------------------------------
+    /// Makes sure the "Graph Controls" section and its keys exist, then reads them into the
+    /// image-adjust record and the active unit; 49 when the section cannot be had.
     ESTATUS loadDefaultsFromGraphControlSection();
+    ESTATUS addGraphControlsSection();
+    /// Writes the image-adjust settings and unit back into the section; 34 without it.
+    ESTATUS overwriteGraphControlsSection();
     /// The sequence is being written by an acquisition (its record lies in a "TempSequence" folder).
     bool isDatasetAcquisitionInProgress() const;
 
@@ -162,19 +280,51 @@ signals:
     void need3DMeshForReconstruction();
     void removeInValid3DMesh(QString message);
 
+public:
+    void signalUpdateSpumProperties() { emit updateSpumProperties(this); }
+    void signalSaveExistingAnalysisReult() { emit saveExistingAnalysisResult(); }
+    void signalSequenceEditFinished() { emit sequenceEditFinished(); }
+    void signalUpdateSequenceInPalettes() { emit updateOnChangeSequence(); }
+    void signalRemoveInValid3DMesh(QString message) { emit removeInValid3DMesh(message); }
+
 private:
+    ESTATUS applyGraphControlSection(CPLSection* pSection);
     tag_edisplayunit m_eActiveUnit = HXS_UNIT_COUNTS;
     bool m_bUseCurrentColor = true;
     bool m_bModified = false;
+    bool m_bJustAcquired = false;
     CPLSequenceInfo m_oSequenceInfo;
     QList<CHXSDataset*> m_lstDatasets;
     QMap<QString, QString> m_mapFolders;
     CHXSToolInfo m_oToolInfo;
+    QStringList m_lstRetiredClicks;
+    QStringList m_lstSortedClicks;
+    QStringList m_lstVolumetricData;
+    QMap<int, _SFMatrix> m_mapRegistration;
+    int m_nRangeMode = 0;
+    // Kind flags, recomputed by updateSequenceType.
+    bool m_bMultiView = false;
+    bool m_bKaltraOrvex = false;
+    bool m_bKaltraOrvexCT = false;
+    bool m_bFluorescent = false;
+    bool m_bLuminescent = false;
+    bool m_bXray = false;
+    bool m_bSpecUnmix = false;
+    bool m_bTransIllumination = false;
+    bool m_bTransFluorescent = false;
+    bool m_bImageMathResult = false;
     bool m_bPhotoOnly = false;
+    bool m_bLuminescentOnly = false;
+    bool m_bXrayOnly = false;
+    bool m_bStructureOnly = false;
+    bool m_bPhotoReused = false;
+    bool m_bMouseTray = false;
+    bool m_bSpectralResultsModified = false;
+    bool m_bBTOMResultsModified = false;
     bool m_bLoadedAsAGroup = false;
     bool m_b3DSceneOnly = false;
     bool m_bSequenceInfoLoaded = false;
-    bool m_bLoadSuccess = false;
+    bool m_bLoadSuccess = true;
     QStringList m_lstInitialClicks;
     bool m_bRefreshInitialClicks = true;
     downloaded_save_data* m_pDownloadInfo = nullptr;

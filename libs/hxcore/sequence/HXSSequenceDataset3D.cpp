@@ -15,7 +15,7 @@ struct S3DSceneState {
     C3DSGManager oManager;
     std::unique_ptr<C3DMesh> pBackMesh;
     std::unique_ptr<C3DVolume> pOriginalVoxels;
-    QList<matrix> lstRegistration;
+    std::unique_ptr<C3DVolume> pInterpolatedVoxels;
 };
 
 C3DSGManager* CHXSSequenceDataset::get3DSGManager()
@@ -81,28 +81,40 @@ void CHXSSequenceDataset::clearSLA_BTOM_AnalysisResults()
     C3DSGManager* pManager = get3DSGManager();
     if (C3DMesh* pMesh = pManager->getSubjectMesh())
         pMesh->clearMeshData();
-    pManager->setSimulatedPhotonDensityMapping({});
-    pManager->setMeasuredPhotonDensityMapping({});
+    m_mapRegistration.clear();
     if (C3DVolume* pVolume = pManager->getVolume())
         pVolume->clear();
-    m_p3DState->lstRegistration.clear();
+    pManager->setSimulatedPhotonDensityMapping({});
+    pManager->setMeasuredPhotonDensityMapping({});
 }
 
-int CHXSSequenceDataset::getRegistrationMatrixCount() const
+C3DMesh* CHXSSequenceDataset::restoreMesh()
 {
-    return m_p3DState ? m_p3DState->lstRegistration.count() : 0;
+    C3DMesh* pMesh = get3DMesh();
+    C3DMesh* pBackup = getBackMesh();
+    if (!pMesh || !pBackup)
+        return pMesh;
+    // The current face colour survives the restore.
+    if (!pMesh->faceSets().isEmpty())
+        if (const float* pColor = pMesh->getFaceSetColor(0))
+            pBackup->setFaceSetColor(pColor);
+    *pMesh = *pBackup;
+    return pMesh;
 }
 
-bool CHXSSequenceDataset::saveRegistrationMatrices(const char* pszPath)
+C3DVolume* CHXSSequenceDataset::setInterpolatedVoxels(C3DVolume& oVolume)
 {
-    Q_UNUSED(pszPath)
-    postLogEntry(QStringLiteral("Registration matrices cannot be written: text mesh files are not available."), 3);
-    return false;
+    get3DSGManager();
+    m_p3DState->pInterpolatedVoxels.reset(new C3DVolume(oVolume));
+    return m_p3DState->pInterpolatedVoxels.get();
 }
 
-bool CHXSSequenceDataset::loadRegistrationMatrices(const char* pszPath)
+C3DVolume* CHXSSequenceDataset::getInterpolatedVoxels()
 {
-    Q_UNUSED(pszPath)
-    postLogEntry(QStringLiteral("Registration matrices cannot be read: text mesh files are not available."), 3);
-    return false;
+    return m_p3DState ? m_p3DState->pInterpolatedVoxels.get() : nullptr;
+}
+
+QList<C3DObject*> CHXSSequenceDataset::get3DSource()
+{
+    return get3DSGManager()->get3DSource();
 }

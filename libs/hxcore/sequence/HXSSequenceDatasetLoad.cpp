@@ -4,7 +4,10 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 
 #include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/roi/ROIManager.h"
+#include "hxcore/sequence/HXSSequenceTextRules.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/view3d/C3DSGManager.h"
 #include "hxformats/common/PLPlatform.h"
 #include "hxformats/constants/PLConstants.h"
 #include "hxformats/records/PLClickInfo.h"
@@ -16,6 +19,18 @@
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+/// The build date as "<month> <day> <year>" with single blanks.
+QString buildDateText()
+{
+    return QString::fromLatin1(__DATE__).simplified();
+}
+
+} // namespace
 
 bool CHXSSequenceDataset::isLoadedSequenceInfo(const QString& strFolder, QString* pstrSequenceID)
 {
@@ -44,20 +59,13 @@ ESTATUS CHXSSequenceDataset::loadSequenceDataset(QString strPath, downloaded_sav
     // The record keeps the folder it lies in; the members are found there.
     const int nSlash = strPath.lastIndexOf(QLatin1Char('/'));
     m_oSequenceInfo.setSequenceInfoPath(nSlash < 0 ? QString() : strPath.left(nSlash + 1));
-    // The record's "ROIs" section stays in the record as read; it is written back unchanged.
-    return loadDefaultsFromGraphControlSection();
-}
-
-ESTATUS CHXSSequenceDataset::loadDefaultsFromGraphControlSection()
-{
-    if (!m_oSequenceInfo.isSectionPresent(PLConstants::GRAPHCONTROLS_SECTION_KEY)) {
-        auto* pSection = new CPLSection(PLConstants::GRAPHCONTROLS_SECTION_KEY, QString());
-        if (m_oSequenceInfo.addSection(pSection) != HXS_NO_PROBLEM) {
-            delete pSection;
-            return HXS_UPDATE_FAILED;
-        }
-    }
-    return HXS_NO_PROBLEM;
+    const ESTATUS eStatus = loadDefaultsFromGraphControlSection();
+    load3DROIsFromFile(strPath);
+    QStringList lstNames;
+    if (m_p3DState)
+        get3DSGManager()->get3DROINames(&lstNames);
+    m_oToolInfo.get3DROIToolsControl()->bFlag2 = !lstNames.isEmpty();
+    return eStatus;
 }
 
 bool CHXSSequenceDataset::isDatasetAcquisitionInProgress() const
@@ -68,29 +76,39 @@ bool CHXSSequenceDataset::isDatasetAcquisitionInProgress() const
 
 ESTATUS CHXSSequenceDataset::loadDatasetsToSequenceWindow(QString& strClickNumber)
 {
-    // The click number comes from a record: it names at most one folder inside the sequence.
-    if (strClickNumber.isEmpty() || !hxformats::isSafePathComponent(strClickNumber))
+    if (strClickNumber.isEmpty())
         return HXS_NO_CLICKINFO_SECTIONS;
+    // The click number comes from a record: it names at most one folder inside the sequence.
+    if (!hxformats::isSafePathComponent(strClickNumber)) {
+        postLogEntry(QStringLiteral("Invalid click number: ") + strClickNumber, 3);
+        return HXS_NO_CLICKINFO_SECTIONS;
+    }
     const QString strFolder = m_oSequenceInfo.getSequenceInfoPath();
     QString strPath = strFolder + strClickNumber + QStringLiteral("/ClickInfo.txt");
     if (!QFileInfo::exists(strPath))
         strPath = strFolder + QLatin1Char('/') + strClickNumber + QStringLiteral(".dcm");
-    if (!QFileInfo::exists(strPath)) {
+    if (!QFileInfo::exists(strPath) || (!strFolder.isEmpty() && !hxformats::isPathInside(strPath, strFolder))) {
         const QString strText = QStringLiteral("Folder ") + strClickNumber + QStringLiteral(" not found!");
         postLogEntry(strText, 1);
         CHXSMessageBox::warning(nullptr, CHXUtilityFns::getAppName(), strText, QStringLiteral("&OK"));
         return HXS_NO_CLICKINFO_SECTIONS;
     }
+    // A click of a numbered sequence carries the sequence's suffix.
+    const QString strAdapted = hxsequence::adaptClickNumberToSequence(getSequenceID(), strClickNumber);
+
     const bool bLoading = CHXPreference::isSequenceLoading(nullptr);
-    const bool bAlreadyLoaded = CHXSDataset::isLoadedClickNo(strClickNumber);
+    const bool bAlreadyLoaded = CHXSDataset::isLoadedClickNo(strAdapted);
     CHXSDataset* pDataset = nullptr;
+    bool bAdopted = false;
     if (bAlreadyLoaded) {
-        CHXSDataset* pLoaded = CHXSDataset::getDataset(strClickNumber);
+        CHXSDataset* pLoaded = CHXSDataset::getDataset(strAdapted);
         if (pLoaded && !pLoaded->isPartOfSequence()) {
             CHXSDataset::removeDataset(pLoaded);
             pDataset = pLoaded; // adopted without reading it again
+            bAdopted = true;
         }
     }
+    QString strJoined = strAdapted;
     bool bNewNumber = false;
     if (!pDataset) {
         pDataset = new CHXSDataset();
@@ -102,30 +120,46 @@ ESTATUS CHXSSequenceDataset::loadDatasetsToSequenceWindow(QString& strClickNumbe
         }
         if (bAlreadyLoaded) {
             // Another sequence holds this click: the member gets a number of its own.
-            QString strNew = pDataset->getClickNumber() + QStringLiteral("_%1").arg(getDatasetCount() + 1);
-            pDataset->setClickNumber(strNew);
-            strClickNumber = strNew;
+            strJoined = generateClickNumber(100, pDataset->getClickNumber(), false, false);
+            pDataset->setClickNumber(strJoined);
             bNewNumber = true;
-        } else if (pDataset->getClickNumber().compare(strClickNumber, Qt::CaseInsensitive) != 0) {
-            pDataset->setClickNumber(strClickNumber);
+        } else if (pDataset->getClickNumber().compare(strAdapted, Qt::CaseInsensitive) != 0) {
+            pDataset->setClickNumber(strAdapted);
         }
     }
     pDataset->setDatasetType(strPath.endsWith(QLatin1String(".dcm")) ? HXS_DATASET_DICOM : HXS_DATASET_CLICKINFO);
     pDataset->setBelongsToSequence(this);
     addDataset(pDataset);
     if (CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(this)) {
-        pWindow->addThumbnailImage(pDataset);
+        const ESTATUS eThumb = pWindow->addThumbnailImage(pDataset);
+        if (eThumb != HXS_NO_PROBLEM) {
+            pDataset->setBelongsToSequence(nullptr);
+            removeDataset(pDataset);
+            pWindow->removeThumbnailImage(pDataset);
+            // A fresh dataset goes; an adopted one stands on its own again, kept by its window.
+            if (bAdopted)
+                CHXSDataset::addDataset(pDataset);
+            else
+                delete pDataset;
+            return eThumb;
+        }
         if (!bLoading) {
-            m_oSequenceInfo.addClickNumber(strClickNumber);
+            m_oSequenceInfo.addClickNumber(strJoined);
+            m_lstRetiredClicks.removeAll(strJoined);
             updateLoadedDatasetList();
             emit notifyRoiProWndOnAddDeletedataset();
+            if (pDataset->roiManager())
+                pDataset->roiManager()->updateROILineColor();
+            pWindow->setHideButtonStatus();
+            pWindow->set3DViewHideButtonStatus();
         }
         emit updateOnChangeSequence();
         pWindow->updateSequenceView();
     }
     if (!bLoading)
         setModified(true);
-    Q_UNUSED(bNewNumber)
+    if (bNewNumber)
+        strClickNumber = strJoined;
     return HXS_NO_PROBLEM;
 }
 
@@ -142,4 +176,100 @@ void CHXSSequenceDataset::updateLoadedDatasetList()
             m_lstInitialClicks.append(pDataset->getClickNumber());
     }
     m_bRefreshInitialClicks = false;
+}
+
+void CHXSSequenceDataset::updateChangedSequence(QStringList lstClickNumbers)
+{
+    // Only a permutation of the members' click numbers reorders them; anything else would lose
+    // or duplicate members.
+    QList<CHXSDataset*> lstOrdered;
+    for (const QString& strClick : qAsConst(lstClickNumbers)) {
+        CHXSDataset* pDataset = getDataset(strClick);
+        if (!pDataset || lstOrdered.contains(pDataset))
+            break;
+        lstOrdered.append(pDataset);
+    }
+    if (lstOrdered.count() != lstClickNumbers.count() || lstOrdered.count() != m_lstDatasets.count()) {
+        postLogEntry(QStringLiteral("The new click order does not list every click of the sequence once; "
+                                    "the order is kept."),
+                     2);
+        return;
+    }
+    m_lstDatasets = lstOrdered;
+    updateLoadedDatasetList();
+    emit updateOnChangeSequence();
+}
+
+bool CHXSSequenceDataset::isAssociatedClick(QString& strClickNumber, bool* pbLoaded)
+{
+    const QStringList lstClicks = m_oSequenceInfo.getClickNumberList();
+    const int nCount = std::min(m_oSequenceInfo.getNumDatasets(), static_cast<int>(lstClicks.size()));
+    bool bListed = false;
+    for (int i = 0; i < nCount && !bListed; ++i)
+        bListed = lstClicks.at(i).compare(strClickNumber, Qt::CaseInsensitive) == 0;
+    if (pbLoaded)
+        *pbLoaded = getDataset(strClickNumber) != nullptr;
+    return bListed;
+}
+
+void CHXSSequenceDataset::load3DROIsFromFile(QString& strPath)
+{
+    CPLClickInfo oRecord;
+    oRecord.loadAnalyzedClickInfo(strPath);
+    C3DSGManager* pManager = get3DSGManager();
+    if (CPLSection* pSection = oRecord[PLConstants::ROI_SECTION_KEY]) {
+        QStringList lstKeys;
+        pSection->getKeyList(&lstKeys);
+        for (const QString& strKey : qAsConst(lstKeys)) {
+            QString strValue;
+            if (pSection->getRawValue(strKey, &strValue) == HXS_NO_PROBLEM)
+                pManager->update3DROIInfoList(strKey, strValue);
+        }
+    }
+    pManager->create3DROIFromInfoList();
+    pManager->clear3DROIInfoList();
+}
+
+ESTATUS CHXSSequenceDataset::save3DROIsToFile(QString& strPath)
+{
+    CPLClickInfo oRecord;
+    auto* pUser = new CPLSection(QStringLiteral("User Input"), QStringLiteral("(User Profile)"));
+    pUser->addKeyValue(QStringLiteral("User ID"), CHXPreference::getActiveUserName());
+    pUser->addKeyValue(QStringLiteral("Helvix Version"),
+                       CHXPreference::getAppVersion() + QLatin1Char('(') + buildDateText() + QLatin1Char(')'));
+    if (oRecord.addSection(pUser) != HXS_NO_PROBLEM)
+        delete pUser;
+    get3DSGManager()->get3DROIInfoSection(&oRecord);
+    return oRecord.saveClickInfo(strPath);
+}
+
+void CHXSSequenceDataset::save3DROIData()
+{
+    get3DSGManager()->save3DROIData(&m_oSequenceInfo);
+}
+
+void CHXSSequenceDataset::updateToolPaletteforSequence()
+{
+    SImageAdjust* pAdjust = m_oToolInfo.getImageAdjust();
+    if (isPhotoOnlySequence()) {
+        SLayoutControl* pLayout = m_oToolInfo.getLayout();
+        pLayout->bImageMinMaxEnabled = false;
+        pLayout->bScaleMinMaxEnabled = false;
+        pLayout->bColorBarEnabled = false;
+        pLayout->bColorBar = false;
+        emit signalUpdateImgAdjustLayoutTools(pLayout);
+        pAdjust->bColorTableEnabled = false;
+        pAdjust->nColorTable = 0;
+        pAdjust->nOpacity = 100;
+        pAdjust->bScaleModeEnabled = false;
+        pAdjust->bMinEnabled = pAdjust->bMaxEnabled = pAdjust->bMinSliderEnabled = pAdjust->bMaxSliderEnabled = false;
+        pAdjust->bReverseEnabled = false;
+        pAdjust->bOpacityEnabled = false;
+        return;
+    }
+    pAdjust->bColorTableEnabled = true;
+    pAdjust->bScaleModeEnabled = true;
+    pAdjust->bMinEnabled = pAdjust->bMaxEnabled = pAdjust->bMaxSliderEnabled = true;
+    pAdjust->bReverseEnabled = true;
+    pAdjust->bOpacityEnabled = true;
 }

@@ -4,8 +4,10 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 
 #include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/dataset/HXSImageDetails.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/views/HXSImageView.h"
+#include "hxcore/windows/HXSImageWindow.h"
 #include "hxformats/constants/HXSGlobalConstants.h"
 #include "hxformats/records/PLClickInfo.h"
 
@@ -16,31 +18,6 @@ QStringList CHXSSequenceDataset::getClickNumbers() const
     return m_oSequenceInfo.getClickNumberList();
 }
 
-namespace {
-bool anyMember(const QList<CHXSDataset*>& datasets, bool (CHXSDataset::*test)() const)
-{
-    for (CHXSDataset* pDataset : datasets)
-        if (pDataset && (pDataset->*test)())
-            return true;
-    return false;
-}
-} // namespace
-
-bool CHXSSequenceDataset::isXraySequence() const
-{
-    return anyMember(m_lstDatasets, &CHXSDataset::isXrayDataset);
-}
-
-bool CHXSSequenceDataset::isLuminescentSequence() const
-{
-    return anyMember(m_lstDatasets, &CHXSDataset::isLuminescentDataset);
-}
-
-bool CHXSSequenceDataset::isFluorescentSequence() const
-{
-    return anyMember(m_lstDatasets, &CHXSDataset::isFluorescentDataset);
-}
-
 void CHXSSequenceDataset::applyCropToSequence(tag_hxscord rect)
 {
     const bool bSet = rect.x1 != 0.0f || rect.y1 != 0.0f || rect.x2 != 0.0f || rect.y2 != 0.0f;
@@ -49,7 +26,9 @@ void CHXSSequenceDataset::applyCropToSequence(tag_hxscord rect)
             continue;
         pDataset->setCropRect(std::min(rect.x1, rect.x2), std::min(rect.y1, rect.y2), std::max(rect.x1, rect.x2),
                               std::max(rect.y1, rect.y2));
-        pDataset->getToolInfo()->getLayout()->bCrop = bSet;
+        // Without a crop, a member whose window shows it keeps its flag until the view clears it.
+        if (bSet || !CHXSImageWindow::getImageWindow(pDataset))
+            pDataset->getToolInfo()->getLayout()->bCrop = bSet;
     }
     const QWidgetList widgets = QApplication::allWidgets();
     for (QWidget* pWidget : widgets) {
@@ -78,4 +57,42 @@ void CHXSSequenceDataset::sortROIsInSequence()
     for (CHXSDataset* pDataset : qAsConst(m_lstDatasets))
         if (pDataset && pDataset->roiManager())
             pDataset->roiManager()->sortROIObjectsFromLeftToRight();
+}
+
+ESTATUS CHXSSequenceDataset::copyROIsAcrossDatasets(CHXSDataset* pTarget, QList<CHXSDataset*> lstSources,
+                                                    QStringList lstNames)
+{
+    if (!pTarget || !pTarget->getSequenceDataset())
+        return HXS_WRONG_INFORMATION;
+    for (CHXSDataset* pSource : qAsConst(lstSources))
+        if (pSource && pTarget->roiManager())
+            pTarget->roiManager()->copyROIsToDataset(pSource, lstNames);
+    return HXS_NO_PROBLEM;
+}
+
+CILImage* CHXSSequenceDataset::getEquivalentImageFromSequence(CHXSDataset* pDataset, tag_eimagetype eType)
+{
+    if (!pDataset)
+        return nullptr;
+    pDataset->calculateFOV();
+    for (CHXSDataset* pMember : qAsConst(m_lstDatasets)) {
+        if (!pMember)
+            continue;
+        pMember->calculateFOV();
+        if (pMember->getImageFOV() != pDataset->getImageFOV() || pMember->getImagingAngle() != pDataset->getImagingAngle())
+            continue;
+        CHXSImageDetails* pImage = pMember->getImage(eType);
+        if (pImage && pImage->getImage())
+            return pImage->getImage();
+    }
+    return nullptr;
+}
+
+QStringList CHXSSequenceDataset::getAllSLAClicks() const
+{
+    QStringList lstClicks;
+    for (CHXSDataset* pDataset : m_lstDatasets)
+        if (pDataset && pDataset->isSLADataset())
+            lstClicks.append(pDataset->getClickNumber());
+    return lstClicks;
 }

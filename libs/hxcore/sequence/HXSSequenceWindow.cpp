@@ -5,8 +5,14 @@
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 
+#include "hxcore/sequence/HXSSequenceWindowRules.h"
+
 #include <QCloseEvent>
 #include <QListWidget>
+#include <QResizeEvent>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolBar>
 
 QMap<CHXSSequenceDataset*, CHXSSequenceWindow*> CHXSSequenceWindow::m_oSeqDatasetWindowMap;
 
@@ -15,17 +21,39 @@ CHXSSequenceWindow::CHXSSequenceWindow(CHXSSequenceDataset* pSequence, QWidget* 
     : CHXSChildWindow(pParent, pszName, flags)
     , m_pSequence(pSequence)
 {
-    m_pDatasetList = new QListWidget(this);
+    // One tool bar holding the tab widget; the stacked widget shows the view of the current tab.
+    m_pToolBar = new QToolBar(QStringLiteral("ToolBar"), this);
+    m_pToolBar->setObjectName(QStringLiteral("ToolBar"));
+    m_pToolBar->setMovable(false);
+    m_pToolBar->setFloatable(false);
+    addToolBar(m_pToolBar);
+    m_pTabWidget = new QTabWidget(m_pToolBar);
+    m_pTabWidget->setFocusPolicy(Qt::ClickFocus);
+    m_pTabWidget->setGeometry(1, 0, 513, 87);
+    m_pTabWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_pTabWidget->setContentsMargins(0, 0, 0, 0);
+    m_pToolBar->addWidget(m_pTabWidget);
+    m_pStackedWidget = new QStackedWidget(this);
+    setCentralWidget(m_pStackedWidget);
+
+    // The "Sequence View" tab lists the members until the thumbnail view takes its place.
+    auto* pStrip = new QWidget(m_pTabWidget);
+    m_pDatasetList = new QListWidget(m_pStackedWidget);
     m_pDatasetList->setObjectName(QStringLiteral("m_pDatasetList"));
-    setCentralWidget(m_pDatasetList);
     connect(m_pDatasetList, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* pItem) { displayChildWindow(pItem->text(), false); });
-    resize(480, 360);
+    addTabWidget(m_pDatasetList, pStrip, nullptr, QIcon(), QStringLiteral("Sequence View"), -1, true);
+    // Connected after the first tab exists, so adding it does not reach the handler.
+    connect(m_pTabWidget, &QTabWidget::currentChanged, this, &CHXSSequenceWindow::onTabChanged);
+
+    resize(QSize(522, 449).expandedTo(minimumSizeHint()));
     updateSequenceView();
 }
 
 CHXSSequenceWindow::~CHXSSequenceWindow()
 {
+    qDeleteAll(m_mapTabs);
+    m_mapTabs.clear();
     // Never leave the map pointing at a destroyed window.
     for (auto it = m_oSeqDatasetWindowMap.begin(); it != m_oSeqDatasetWindowMap.end();) {
         if (it.value() == this)
@@ -60,7 +88,101 @@ QString CHXSSequenceWindow::getWindowCaption()
     return m_pSequence ? m_pSequence->getSequenceName() : QString();
 }
 
-void CHXSSequenceWindow::removeTabWidget(const QString&) {}
+void CHXSSequenceWindow::addTabWidget(QWidget* pView, QWidget* pTabPage, QWidget* pToolWidget, const QIcon& oIcon,
+                                      QString strName, int nIndex, bool bMakeCurrent)
+{
+    if (!pView || !pTabPage || strName.isEmpty() || !m_pTabWidget || !m_pStackedWidget)
+        return;
+    setUpdatesEnabled(false);
+    QWidget* pPage = pToolWidget ? pToolWidget : pView;
+    if (nIndex < 0) {
+        m_pStackedWidget->addWidget(pPage);
+        m_pTabWidget->addTab(pTabPage, oIcon, strName);
+    } else {
+        m_pStackedWidget->insertWidget(nIndex, pPage);
+        m_pTabWidget->insertTab(nIndex, pTabPage, oIcon, strName);
+    }
+    auto* pTab = new SSequenceTab;
+    pTab->pView = pView;
+    pTab->pTabPage = pTabPage;
+    pTab->pToolWidget = pToolWidget;
+    delete m_mapTabs.value(strName, nullptr);
+    m_mapTabs.insert(strName, pTab);
+    if (bMakeCurrent)
+        m_pTabWidget->setCurrentWidget(pTabPage);
+    setUpdatesEnabled(true);
+}
+
+QString CHXSSequenceWindow::getCurrentTabName() const
+{
+    if (!m_pTabWidget)
+        return QString();
+    return m_pTabWidget->tabText(m_pTabWidget->currentIndex());
+}
+
+bool CHXSSequenceWindow::setActiveTab(QString strName)
+{
+    if (!m_pTabWidget)
+        return false;
+    for (int i = 0; i < m_pTabWidget->count(); ++i) {
+        if (m_pTabWidget->tabText(i).compare(strName, Qt::CaseInsensitive) == 0) {
+            m_pTabWidget->setCurrentIndex(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CHXSSequenceWindow::removeTabWidget(const QString& strTabName)
+{
+    if (!m_pTabWidget)
+        return;
+    for (int i = 0; i < m_pTabWidget->count(); ++i) {
+        if (m_pTabWidget->tabText(i).compare(strTabName, Qt::CaseInsensitive) != 0)
+            continue;
+        QWidget* pPage = m_pStackedWidget->widget(i);
+        QWidget* pTabPage = m_pTabWidget->widget(i);
+        // The window's own "Sequence View" widgets go with it; any other tab's widgets belong
+        // to whoever added them (usually a plug-in), so the window must never delete them.
+        const bool bOwn = pPage && pPage == m_pDatasetList;
+        if (pPage)
+            m_pStackedWidget->removeWidget(pPage);
+        m_pTabWidget->removeTab(i);
+        if (bOwn) {
+            m_pDatasetList = nullptr;
+            delete pPage;
+            delete pTabPage;
+        } else {
+            if (pPage)
+                pPage->setParent(nullptr);
+            if (pTabPage)
+                pTabPage->setParent(nullptr);
+        }
+        break;
+    }
+    delete m_mapTabs.take(strTabName);
+    setActiveTab(QStringLiteral("Sequence View"));
+}
+
+void CHXSSequenceWindow::onTabChanged(int nIndex)
+{
+    if (nIndex >= 0 && m_pStackedWidget && m_pStackedWidget->widget(nIndex)) {
+        setUpdatesEnabled(false);
+        m_pStackedWidget->setCurrentIndex(nIndex);
+        setUpdatesEnabled(true);
+    }
+    if (CHXSChildWindow::getActiveChildWnd() == this)
+        emit updatePluginPalette(getCurrentTabName());
+    if (m_pSequence)
+        emit updateROITools(m_pSequence->getToolInfo()->getRoiToolsControl());
+}
+
+void CHXSSequenceWindow::resizeEvent(QResizeEvent* pEvent)
+{
+    if (m_pToolBar)
+        m_pToolBar->setVisible(hxsequence::isToolBarShownForSize(pEvent->size().width(), pEvent->size().height()));
+    CHXSChildWindow::resizeEvent(pEvent);
+}
 
 void CHXSSequenceWindow::updateSequenceView()
 {
@@ -68,6 +190,8 @@ void CHXSSequenceWindow::updateSequenceView()
     // While its datasets load, the list would be rebuilt and drawn once per dataset; it is
     // filled once the loading ends (which calls this again).
     if (m_pSequence && CHXPreference::isSequenceLoading(m_pSequence))
+        return;
+    if (!m_pDatasetList)
         return;
     m_pDatasetList->clear();
     if (!m_pSequence)
@@ -78,7 +202,18 @@ void CHXSSequenceWindow::updateSequenceView()
     }
 }
 
-void CHXSSequenceWindow::addThumbnailImage(CHXSDataset*)
+ESTATUS CHXSSequenceWindow::addThumbnailImage(CHXSDataset*)
+{
+    updateSequenceView();
+    return HXS_NO_PROBLEM;
+}
+
+void CHXSSequenceWindow::removeThumbnailImage(CHXSDataset*)
+{
+    updateSequenceView();
+}
+
+void CHXSSequenceWindow::swapThumbnails(int, int)
 {
     updateSequenceView();
 }
@@ -109,25 +244,4 @@ void CHXSSequenceWindow::onClickHideButton()
         if (CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(pDataset))
             pWindow->hide();
     }
-}
-
-void CHXSSequenceWindow::closeEvent(QCloseEvent* pEvent)
-{
-    emit signalSeqWndDatasetRemoved(m_pSequence);
-    emit removeWindow(this);
-    emit signalOnCloseSeqWndDataset(m_pSequence);
-    if (m_pSequence) {
-        // The window owns its sequence: the image windows and datasets go with it.
-        for (CHXSDataset* pDataset : m_pSequence->getDatasets()) {
-            if (!pDataset)
-                continue;
-            delete CHXSImageWindow::getImageWindow(pDataset);
-            delete pDataset;
-        }
-        CHXSSequenceDataset::removeDataset(m_pSequence);
-        delete m_pSequence;
-        m_pSequence = nullptr;
-    }
-    emit updateActiveChildWnd();
-    pEvent->accept();
 }

@@ -10,7 +10,10 @@
 
 #include "hxcore_export.h"
 #include "hxcore/windows/HXSChildWindow.h"
+#include "hxcore/plugin/HXSToolInfo.h"
 #include "hxformats/common/HXSTypes.h"
+
+#include <QIcon>
 
 #include <QMap>
 #include <QString>
@@ -18,6 +21,17 @@
 class CHXSDataset;
 class CHXSSequenceDataset;
 class QListWidget;
+class QStackedWidget;
+class QTabWidget;
+class QToolBar;
+
+/// One tab of a sequence window: the view it shows, its control strip (the tab's page) and the
+/// widget shown in the stacked widget instead of the view, if any.
+struct SSequenceTab {
+    QWidget* pView = nullptr;
+    QWidget* pTabPage = nullptr;
+    QWidget* pToolWidget = nullptr;
+};
 
 class HXCORE_EXPORT CHXSSequenceWindow : public CHXSChildWindow {
     Q_OBJECT
@@ -41,9 +55,23 @@ public:
     QString getWindowCaption();
     void set3DSceneOnlySequence(bool bOnly) { m_b3DSceneOnly = bOnly; }
     bool is3DSceneOnlySequence() const { return m_b3DSceneOnly; }
-    /// Text of the current tab; empty without tabs.
-    QString getCurrentTabName() const { return QString(); }
+    // ---- Tabs ---------------------------------------------------------------------------------
+    /// Adds a tab showing \a pView (or \a pToolWidget in the stacked widget when given) with
+    /// \a pTabPage as its control strip, at \a nIndex (negative: at the end). Tab and page
+    /// indices stay equal.
+    void addTabWidget(QWidget* pView, QWidget* pTabPage, QWidget* pToolWidget, const QIcon& oIcon, QString strName,
+                      int nIndex, bool bMakeCurrent);
+    /// Text of the current tab; a null text without tabs.
+    QString getCurrentTabName() const;
+    /// Makes the first tab of that text (ignoring case) current; false when there is none.
+    bool setActiveTab(QString strName);
+    /// Takes the tab of that name out; its widgets are unparented, never deleted (their owner,
+    /// usually a plug-in, keeps them).
     void removeTabWidget(const QString& strTabName);
+    SSequenceTab* getTab(const QString& strName) const { return m_mapTabs.value(strName, nullptr); }
+    QTabWidget* getTabWidget() const { return m_pTabWidget; }
+    QStackedWidget* getStackedWidget() const { return m_pStackedWidget; }
+    QToolBar* getToolBar() const { return m_pToolBar; }
     void show3DView() {}
     void updateForVexaDataset() {}
     void populateExportMenu() {}
@@ -54,7 +82,13 @@ public:
     void onCheckLensDistortionStatus() {}
     void updateCorrectionsFiltersToolsStates() {}
     void updateCurrentSettingsToAllImages(bool) {}
-    void addThumbnailImage(CHXSDataset* pDataset);
+    ESTATUS addThumbnailImage(CHXSDataset* pDataset);
+    /// Takes the thumbnail of a dataset out of the view.
+    void removeThumbnailImage(CHXSDataset* pDataset);
+    /// Exchanges the thumbnails at two positions.
+    void swapThumbnails(int nFirst, int nSecond);
+    void setHideButtonStatus() {}
+    void set3DViewHideButtonStatus() {}
     QString getUnitsType() const { return QString(); }
     bool checkUnitsTypes(const QString&) const { return false; }
     void changeSeqWindowUnit(tag_edisplayunit eUnit);
@@ -63,6 +97,17 @@ public:
     ESTATUS displayChildWindow(const QString& strClickNumber, bool bFlag);
     /// The image windows of the sequence's datasets are hidden with the window.
     void onClickHideButton();
+
+    // ---- Saving (HXSSequenceWindowSave.cpp) ------------------------------------------------------
+    /// Saves the record when modified and every modified member; a new or just-acquired sequence
+    /// goes through saveDatasetAs. The first failing status, 0 when all was written.
+    ESTATUS saveDataset();
+    /// Writes the sequence into a folder the user chooses (57 cancelled, 60 folder not made, 64
+    /// not writable); only a complete save moves the sequence there.
+    ESTATUS saveDatasetAs();
+    /// Writes the record, every member and the result folders into \a strFolder; the first
+    /// failing status (31 without members).
+    ESTATUS saveSequenceDatasets(QString strFolder);
 
 signals:
     void showPalettes(bool bShow, bool bAll);
@@ -83,12 +128,28 @@ signals:
     void mouseDblClickedOn();
     void removeWindow(CHXSChildWindow* pWindow);
     void updateActiveChildWnd();
+    void updateROITools(SRoiToolsControl* pRoiTools);
+
+protected slots:
+    void onTabChanged(int nIndex);
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
 
 private:
+    /// The folder dialog and the checks shared by save as and the exports: the target folder
+    /// (chosen folder + sequence name + "/"), created.
+    ESTATUS chooseTargetFolder(bool bSaveAs, QString& strTarget);
+    /// Asks before unsaved work is lost; false when the close is refused (Cancel, failed save).
+    bool askToSaveBeforeClose();
+
     CHXSSequenceDataset* m_pSequence = nullptr;
     QListWidget* m_pDatasetList = nullptr;
+    QToolBar* m_pToolBar = nullptr;
+    QTabWidget* m_pTabWidget = nullptr;
+    QStackedWidget* m_pStackedWidget = nullptr;
+    QMap<QString, SSequenceTab*> m_mapTabs;
     bool m_b3DSceneOnly = false;
+    bool m_bUIControlsDisabled = false;
 };

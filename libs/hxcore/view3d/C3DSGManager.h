@@ -28,6 +28,18 @@ class C3DObject;
 class C3DROI;
 class C3DSGNode;
 class C3DVolume;
+class CPLClickInfo;
+class CPLSection;
+class CPLSequenceInfo;
+
+/// A 3D ROI read from record text and waiting to become a box.
+struct S3DROIInfo {
+    QString strName;
+    double dMinX = 0.0, dMinY = 0.0, dMinZ = 0.0;
+    double dMaxX = 0.0, dMaxY = 0.0, dMaxZ = 0.0;
+    double dXAngle = 0.0, dYAngle = 0.0, dZAngle = 0.0;
+    matrix oTransformMatrix;
+};
 
 class HXCORE_EXPORT C3DSGManager : public QObject {
     Q_OBJECT
@@ -113,6 +125,21 @@ public:
     /// Writes the scene as an Open Inventor file; not available yet.
     bool exportToIVFile(const char* pszPath);
 
+    // ---- 3D ROI records (C3DSGManager3DROIRecords.cpp) ----------------------------------------
+    /// The record text of a box: its corners, angles and row-by-row transformation.
+    static QString get3DROIRecordText(C3DROI* pROI);
+    /// Replaces the list's contents with the boxes' names in numeric order ("ROI 2" before "ROI 10").
+    void get3DROINames(QStringList* plstNames) const;
+    /// Parses one stored key ("MinX=..;...;TransformMatrix=..;") into a pending record.
+    void update3DROIInfoList(QString strName, QString strValue);
+    /// Creates a box below the root for every pending record.
+    void create3DROIFromInfoList();
+    void clear3DROIInfoList() { m_o3DROIInfoList.clear(); }
+    int get3DROIInfoCount() const { return m_o3DROIInfoList.count(); }
+    /// Writes the "ROIs" section (created when missing, emptied, then filled) into a record.
+    void save3DROIData(CPLSequenceInfo* pRecord);
+    void get3DROIInfoSection(CPLClickInfo* pRecord);
+
 signals:
     /// Asks the 3D views to redraw.
     void update3DView();
@@ -132,4 +159,5 @@ private:
     matrix m_oTransformation;
     DensityMaps m_mapSimulated;
     DensityMaps m_mapMeasured;
+    QList<S3DROIInfo> m_o3DROIInfoList;
 };

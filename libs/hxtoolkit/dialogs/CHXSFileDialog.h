@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 class HXTOOLKIT_EXPORT CHXSFileDialog {
@@ -37,4 +39,10 @@ public:
     static bool isKnownExtension(const QStringList& extensions, const QString& suffix);
     static QString getSelectedFilter(const QStringList& filters, const QStringList& extensions,
                                      const QString& selectedFilter);
+
+    /// Asks for an existing folder (folders only), starting in \a startFolder; empty when none
+    /// was chosen. While an answer function is set (tests), it answers instead of the dialog.
+    static QString getExistingDirectory(QWidget* parent, const QString& caption, const QString& startFolder);
+    using FolderAnswer = std::function<QString(const QString& caption)>;
+    static void setExistingDirectoryAnswer(FolderAnswer answer);
 };

@@ -186,7 +186,13 @@ ESTATUS CPLPreferenceUser::loadData(const QString& path)
     m_bAutoSaveDatasets = false;
     m_bNewAcquisitionSession = true;
 
-    const int markerAt = text.indexOf(kLabelSetMarker);
+    // A user without label sets still has its own sections (the password among them) after the
+    // "User Input" block.
+    int markerAt = text.indexOf(kLabelSetMarker);
+    if (markerAt < 0) {
+        const int inputAt = text.indexOf(QStringLiteral("*** User Input:"));
+        markerAt = text.indexOf(kSectionPrefix, inputAt < 0 ? 0 : inputAt + kSectionPrefix.size());
+    }
     if (markerAt < 0)
         return HXS_NO_PROBLEM;
     QString rest = text.mid(markerAt);

@@ -183,6 +183,45 @@ HX_AVX2 void pairsByGroups(const float* s, const long* base, const int32_t* inde
     }
 }
 
+HX_AVX2 std::size_t u16Slots(const uint16_t* q, const unsigned char* mask, std::size_t m, uint16_t lo, uint16_t span,
+                             uint16_t* idx)
+{
+    // A value below lo wraps to at least 65536 - lo, which is not below span: the unsigned minimum
+    // with span then takes it to the slot of the pixels that do not count, as a value above the range.
+    const __m256i first = _mm256_set1_epi16(static_cast<short>(lo));
+    const __m256i none = _mm256_set1_epi16(static_cast<short>(span));
+    auto slot = [lo, span](uint16_t v) {
+        const uint16_t k = static_cast<uint16_t>(v - lo);
+        return k < span ? k : span;
+    };
+    std::size_t out = 0, i = 0;
+    if (!mask) {
+        for (; i + 16 <= m; i += 16) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + i));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(idx + out),
+                                _mm256_min_epu16(_mm256_sub_epi16(v, first), none));
+            out += 16;
+        }
+        for (; i < m; ++i)
+            idx[out++] = slot(q[i]);
+        return out;
+    }
+    const __m256i zero = _mm256_setzero_si256();
+    for (; i + 16 <= m; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + i));
+        if (_mm_testz_si128(bytes, bytes))
+            continue;
+        const __m256i unselected = _mm256_cmpeq_epi16(_mm256_cvtepu8_epi16(bytes), zero);
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + i));
+        const __m256i k = _mm256_min_epu16(_mm256_sub_epi16(v, first), none);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(idx + out), _mm256_blendv_epi8(k, none, unselected));
+        out += 16;
+    }
+    for (; i < m; ++i)
+        idx[out++] = mask[i] != 0 ? slot(q[i]) : span;
+    return out;
+}
+
 #undef HX_AVX2
 
 } // namespace hximage_impl::wide

@@ -54,6 +54,12 @@ void blendU16(const float* a, const float* b, float w0, float w1, uint16_t* d, s
 void pairsByGroups(const float* s, const long* base, const int32_t* index, const float* wa, const float* wb,
                    float* out, std::size_t groups);
 
+/// The counter slots of a 16-bit histogram by value (see valueSlots in Histogram.cpp): value - lo
+/// for a selected pixel in [lo, lo + span), else span; whole chunks of 16 unselected pixels are
+/// left out. Returns the number of slots written to \a idx.
+std::size_t u16Slots(const uint16_t* q, const unsigned char* mask, std::size_t m, uint16_t lo, uint16_t span,
+                     uint16_t* idx);
+
 } // namespace wide
 #endif
 

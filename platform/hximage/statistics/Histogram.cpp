@@ -5,9 +5,11 @@
 #include "hximage/CILLineProfile.h"
 
 #include "core/PixelDispatch_p.h"
+#include "core/WideKernels_p.h"
 #include "parallel/Bands_p.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -219,52 +221,121 @@ inline void countByTable(const uint16_t* q, const unsigned char* mk, std::size_t
         ++c[slot(i, mk[i] != 0)];
 }
 
-/// Counts 16-bit pixels [begin, end) by value into \a sums: two interleaved counters per value
-/// of lo .. lo + span - 1 (and one pair for every other value and unselected pixels), then each
-/// value's count goes to its bin \a t[k]. Cheaper per pixel than a bin lookup when the range of
-/// values is small enough for the counters to stay in the cache. \a c is the band's scratch of
-/// 2 x (span + 1) zeroed counters, allocated before the run.
-inline void countValues(const uint16_t* p, const unsigned char* mask, std::size_t begin, std::size_t end,
-                        const int32_t* t, uint32_t lo, uint32_t span, std::vector<uint32_t>& c,
-                        std::vector<uint64_t>& sums)
+/// Counter tables of countValues: pixel i of a run goes to table i % ValueTables, so runs of equal
+/// values (smooth images) do not wait on one counter.
+constexpr std::size_t ValueTables = 4;
+
+/// Counters per table of countValues for \a span values and the slot of the pixels that do not
+/// count, rounded up to whole cache lines with one line between tables.
+inline std::size_t valueStride(uint32_t span)
 {
-    uint32_t* cv = c.data();
+    return (static_cast<std::size_t>(span) + 1 + 15) / 16 * 16 + 16;
+}
+
+/// The counter slots of \a m 16-bit pixels into \a idx: value - lo for a selected pixel in
+/// [lo, lo + span), else span (span < 65536: a value below lo wraps beyond every slot). With a mask,
+/// whole chunks of MaskChunk unselected pixels are left out; the others go in whole. Returns the
+/// number of slots written. The wide kernel computes the same slots.
+inline std::size_t valueSlots(const uint16_t* q, const unsigned char* mk, std::size_t m, uint16_t lo, uint16_t span,
+                              uint16_t* idx)
+{
+#if HXIMAGE_WIDE_KERNELS
+    if (useWide())
+        return wide::u16Slots(q, mk, m, lo, span, idx);
+#endif
+    auto slot = [lo, span](uint16_t v) {
+        const uint16_t k = static_cast<uint16_t>(v - lo);
+        return k < span ? k : span;
+    };
+    if (!mk) {
+        for (std::size_t i = 0; i < m; ++i)
+            idx[i] = slot(q[i]);
+        return m;
+    }
+    std::size_t out = 0, c = 0;
+    for (; c + MaskChunk <= m; c += MaskChunk) {
+        if (chunkClear(mk + c))
+            continue;
+        for (std::size_t i = 0; i < MaskChunk; ++i)
+            idx[out + i] = mk[c + i] != 0 ? slot(q[c + i]) : span;
+        out += MaskChunk;
+    }
+    for (; c < m; ++c)
+        idx[out++] = mk[c] != 0 ? slot(q[c]) : span;
+    return out;
+}
+
+/// Counts 16-bit pixels [begin, end) by value into \a sums (span entries, one per value of
+/// lo .. lo + span - 1): ValueTables tables of one counter per value (and one for every other
+/// value and unselected pixels), folded into \a sums. A vectorised pass gives each run of pixels its slots,
+/// then the counters are added to without a compare. Cheaper per pixel than a bin lookup when the
+/// range of values is small enough for the counters to stay in the cache. \a c is the band's
+/// scratch of ValueTables x valueStride(span) zeroed counters, allocated before the run.
+inline void countValues(const uint16_t* p, const unsigned char* mask, std::size_t begin, std::size_t end,
+                        uint32_t lo, uint32_t span, std::vector<uint32_t>& c, std::vector<uint64_t>& sums)
+{
+    const std::size_t stride = valueStride(span);
+    uint32_t* c0 = c.data();
+    uint32_t* c1 = c0 + stride;
+    uint32_t* c2 = c1 + stride;
+    uint32_t* c3 = c2 + stride;
     auto fold = [&] {
         for (uint32_t k = 0; k < span; ++k)
-            sums[static_cast<std::size_t>(t[k])] += uint64_t(cv[2 * k]) + cv[2 * k + 1];
+            sums[k] += uint64_t(c0[k]) + c1[k] + c2[k] + c3[k];
         std::fill(c.begin(), c.end(), 0u);
     };
-    auto slot = [&](std::size_t i, bool selected) {
-        const uint32_t k = static_cast<uint32_t>(p[i]) - lo; // wraps below lo
-        return static_cast<std::size_t>(k < span && selected ? k : span) * 2;
-    };
-    for (std::size_t start = begin; start < end; start += FoldEvery) {
-        const std::size_t stop = std::min(end, start + FoldEvery);
-        std::size_t i = start;
-        if (!mask) {
-            for (; i + 2 <= stop; i += 2) {
-                ++cv[slot(i, true)];
-                ++cv[slot(i + 1, true) + 1];
-            }
-        } else {
-            for (; i + MaskChunk <= stop; i += MaskChunk) {
-                if (chunkClear(mask + i))
-                    continue;
-                for (std::size_t j = 0; j < MaskChunk; j += 2) {
-                    ++cv[slot(i + j, mask[i + j] != 0)];
-                    ++cv[slot(i + j + 1, mask[i + j + 1] != 0) + 1];
-                }
-            }
+    uint16_t idx[CountChunk];
+    std::size_t sinceFold = 0;
+    for (std::size_t start = begin; start < end; start += CountChunk) {
+        const std::size_t m = std::min(CountChunk, end - start);
+        const std::size_t k = valueSlots(p + start, mask ? mask + start : nullptr, m, static_cast<uint16_t>(lo),
+                                         static_cast<uint16_t>(span), idx);
+        std::size_t i = 0;
+        for (; i + 4 <= k; i += 4) {
+            ++c0[idx[i]];
+            ++c1[idx[i + 1]];
+            ++c2[idx[i + 2]];
+            ++c3[idx[i + 3]];
         }
-        for (; i < stop; ++i)
-            ++cv[slot(i, !mask || mask[i] != 0)];
-        fold();
+        for (; i < k; ++i)
+            ++c0[idx[i]];
+        sinceFold += m;
+        if (sinceFold >= FoldEvery) {
+            fold();
+            sinceFold = 0;
+        }
     }
+    fold();
+}
+
+/// The smallest and the largest value of \a n 16-bit pixels, in bands on large images (a pass
+/// the compiler vectorises).
+inline std::pair<uint16_t, uint16_t> valueBounds(const uint16_t* p, std::size_t n)
+{
+    const std::size_t bands = bandCount(n, BandKind::Streaming);
+    std::vector<std::pair<uint16_t, uint16_t>> parts(bands, {uint16_t(65535), uint16_t(0)});
+    runBands(bands, [&](std::size_t b) {
+        uint16_t lo = 65535, hi = 0;
+        for (std::size_t i = bandStart(b, bands, n), e = bandStart(b + 1, bands, n); i < e; ++i) {
+            lo = std::min(lo, p[i]);
+            hi = std::max(hi, p[i]);
+        }
+        parts[b] = {lo, hi};
+    }, n, BandKind::Streaming);
+    std::pair<uint16_t, uint16_t> out{uint16_t(65535), uint16_t(0)};
+    for (const auto& part : parts) {
+        out.first = std::min(out.first, part.first);
+        out.second = std::max(out.second, part.second);
+    }
+    return out;
 }
 
 /// Memory the counters of all bands of one histogram may take together: with many bins the work
 /// runs in fewer bands (the counts, whole numbers, are the same in any number of bands).
 constexpr std::size_t BandScratchBudget = std::size_t(256) << 20;
+
+/// A band of a histogram counts at least this many pixels per counter it zeroes and folds.
+constexpr std::size_t BandPixelsPerCounter = 4;
 
 /// Counts values into \a bins bins over [min, max] (see BinRule). Every buffer is allocated here,
 /// before the bands run, so nothing on a pool thread allocates or throws. Blocks: a vectorisable pass
@@ -288,12 +359,24 @@ void countBins(const T* p, std::size_t n, const unsigned char* mask, double min,
         }
     }
     if (!done) {
-        const std::size_t perBand = slots * (sizeof(uint64_t) + Parts * sizeof(uint32_t));
-        const std::size_t bands =
-            std::max<std::size_t>(1, std::min(bandCount(n, BandKind::Compute), BandScratchBudget / perBand));
-        std::vector<std::vector<uint64_t>> bandSums(bands, std::vector<uint64_t>(slots, 0));
-        std::vector<std::vector<uint32_t>> scratch(bands);
+        // Every band zeroes and folds its own counters: with many bins the image runs in fewer
+        // bands, so that each band counts many more pixels than it has counters (the counts,
+        // whole numbers, are the same in any number of bands).
+        const auto bandsFor = [n](std::size_t bytesPerBand, std::size_t countersPerBand) {
+            const std::size_t byWork = n / (BandPixelsPerCounter * std::max<std::size_t>(1, countersPerBand));
+            return std::max<std::size_t>(
+                1, std::min({bandCount(n, BandKind::Compute), BandScratchBudget / bytesPerBand, byWork}));
+        };
+        std::size_t bands = bandsFor(slots * (sizeof(uint64_t) + Parts * sizeof(uint32_t)), slots * Parts);
+        std::vector<std::vector<uint64_t>> bandSums;
+        std::vector<std::vector<uint32_t>> scratch;
+        auto prepare = [&](std::size_t count) {
+            bands = count;
+            bandSums.assign(bands, std::vector<uint64_t>(slots, 0));
+            scratch.assign(bands, std::vector<uint32_t>());
+        };
         auto count = [&](auto block) {
+            prepare(bands);
             for (std::vector<uint32_t>& part : scratch)
                 part.assign(slots * Parts, 0u);
             runBands(bands, [&](std::size_t b) {
@@ -305,8 +388,16 @@ void countBins(const T* p, std::size_t n, const unsigned char* mask, double min,
         if constexpr (std::is_same_v<T, uint16_t>) {
             // The bin of every whole value in [min, max] from a table, when the image is large
             // against that range; other values count nowhere.
-            const double first = std::max(0.0, std::ceil(min));
-            const double last = std::min(65535.0, std::floor(max));
+            double first = std::max(0.0, std::ceil(min));
+            double last = std::min(65535.0, std::floor(max));
+            if (first <= last && last - first >= ValueCountLimit) {
+                // A range far wider than a counter table per value (as a display range over the
+                // whole 16-bit scale is found) shrinks to the values the image holds: no pixel
+                // lies outside, so the counts stay the same and the counters fit in the cache.
+                const std::pair<uint16_t, uint16_t> held = valueBounds(p, n);
+                first = std::max(first, static_cast<double>(held.first));
+                last = std::min(last, static_cast<double>(held.second));
+            }
             const uint32_t lo = first <= last ? static_cast<uint32_t>(first) : 1;
             const uint32_t span = first <= last ? static_cast<uint32_t>(last) - lo + 1 : 0;
             byTable = n >= 4 * static_cast<std::size_t>(span);
@@ -317,12 +408,20 @@ void countBins(const T* p, std::size_t n, const unsigned char* mask, double min,
                 table[span] = none;
                 const int32_t* t = table.data();
                 if (span <= ValueCountLimit) {
-                    for (std::vector<uint32_t>& c : scratch)
-                        c.assign(2 * (static_cast<std::size_t>(span) + 1), 0u);
-                    runBands(bands, [&](std::size_t b) {
-                        countValues(p, mask, bandStart(b, bands, n), bandStart(b + 1, bands, n), t, lo, span, scratch[b],
-                                    bandSums[b]);
+                    // Each band counts by value; the values' counts go to their bins once, after
+                    // the bands are added up.
+                    const std::size_t counters = ValueTables * valueStride(span);
+                    const std::size_t valueBands =
+                        bandsFor(span * sizeof(uint64_t) + counters * sizeof(uint32_t), counters + span);
+                    std::vector<std::vector<uint64_t>> valueSums(valueBands, std::vector<uint64_t>(span, 0));
+                    std::vector<std::vector<uint32_t>> tables(valueBands, std::vector<uint32_t>(counters, 0u));
+                    runBands(valueBands, [&](std::size_t b) {
+                        countValues(p, mask, bandStart(b, valueBands, n), bandStart(b + 1, valueBands, n), lo, span,
+                                    tables[b], valueSums[b]);
                     });
+                    for (const std::vector<uint64_t>& v : valueSums)
+                        for (uint32_t k = 0; k < span; ++k)
+                            sums[static_cast<std::size_t>(t[k])] += v[k];
                 } else {
                     count([t, lo, span](const T* q, const unsigned char* mk, std::size_t m, uint32_t* c) {
                         countByTable(q, mk, m, t, lo, span, c);

@@ -16,7 +16,10 @@
 
 #include <tiffio.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -37,36 +40,85 @@ constexpr uint64_t MaxCompressionRatio = 1100;
 /// Largest single allocation libtiff itself may make while decoding.
 constexpr tmsize_t MaxLibtiffAlloc = tmsize_t(256) << 20;
 
+/// The file libtiff reads or writes. A regular file is reached through its descriptor at a
+/// position kept here: libtiff seeks before nearly every read and write, and a seek then costs no
+/// system call (a seek on the Qt device calls the system and drops its buffer every time).
 struct Device {
     QIODevice* io = nullptr;
+    int fd = -1;     ///< the file's descriptor, or -1 to go through io
+    qint64 pos = 0;  ///< position of the next read or write on fd
+    qint64 end = 0;  ///< size of the file on fd
     bool failed = false;
+
+    /// Reaches \a file through its descriptor when it has one; \a file stays open and owned by
+    /// the caller, and nothing goes through its own buffer from here on.
+    explicit Device(QFile& file) : io(&file), fd(file.handle()), end(file.size()) {}
 };
 
 tmsize_t readProc(thandle_t h, void* buf, tmsize_t size)
 {
     auto* d = static_cast<Device*>(h);
-    const qint64 n = d->io->read(static_cast<char*>(buf), size);
-    return n < 0 ? tmsize_t(-1) : static_cast<tmsize_t>(n);
+    if (d->fd < 0) {
+        const qint64 n = d->io->read(static_cast<char*>(buf), size);
+        return n < 0 ? tmsize_t(-1) : static_cast<tmsize_t>(n);
+    }
+    tmsize_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(d->fd, static_cast<char*>(buf) + done, static_cast<size_t>(size - done),
+                                  static_cast<off_t>(d->pos));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return tmsize_t(-1);
+        if (n == 0)
+            break; // end of the file
+        done += n;
+        d->pos += n;
+    }
+    return done;
 }
 
 tmsize_t writeProc(thandle_t h, void* buf, tmsize_t size)
 {
     auto* d = static_cast<Device*>(h);
-    const qint64 n = d->io->write(static_cast<const char*>(buf), size);
-    if (n != size)
-        d->failed = true;
-    return n < 0 ? tmsize_t(-1) : static_cast<tmsize_t>(n);
+    if (d->fd < 0) {
+        const qint64 n = d->io->write(static_cast<const char*>(buf), size);
+        if (n != size)
+            d->failed = true;
+        return n < 0 ? tmsize_t(-1) : static_cast<tmsize_t>(n);
+    }
+    tmsize_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pwrite(d->fd, static_cast<const char*>(buf) + done, static_cast<size_t>(size - done),
+                                   static_cast<off_t>(d->pos));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            d->failed = true;
+            return tmsize_t(-1);
+        }
+        done += n;
+        d->pos += n;
+        d->end = std::max(d->end, d->pos);
+    }
+    return done;
 }
 
 toff_t seekProc(thandle_t h, toff_t off, int whence)
 {
     auto* d = static_cast<Device*>(h);
     qint64 pos = static_cast<qint64>(off);
+    const qint64 here = d->fd < 0 ? d->io->pos() : d->pos;
+    const qint64 size = d->fd < 0 ? d->io->size() : d->end;
     if (whence == SEEK_CUR)
-        pos += d->io->pos();
+        pos += here;
     else if (whence == SEEK_END)
-        pos += d->io->size();
-    if (pos < 0 || !d->io->seek(pos))
+        pos += size;
+    if (pos < 0)
+        return static_cast<toff_t>(-1);
+    if (d->fd >= 0)
+        d->pos = pos;
+    else if (!d->io->seek(pos))
         return static_cast<toff_t>(-1);
     return static_cast<toff_t>(pos);
 }
@@ -78,7 +130,8 @@ int closeProc(thandle_t)
 
 toff_t sizeProc(thandle_t h)
 {
-    return static_cast<toff_t>(static_cast<Device*>(h)->io->size());
+    const auto* d = static_cast<Device*>(h);
+    return static_cast<toff_t>(d->fd < 0 ? d->io->size() : d->end);
 }
 
 int mapProc(thandle_t, void**, toff_t*)
@@ -354,8 +407,7 @@ bool loadPage(const QString& path, int page, bool decodePixels, LoadResult& resu
     const uint64_t fileSize = static_cast<uint64_t>(file.size());
     if (fileSize < 8)
         return false;
-    Device dev;
-    dev.io = &file;
+    Device dev(file);
     TiffPtr t = openTiff(dev, "rm");
     if (!t)
         return false;
@@ -469,8 +521,7 @@ bool CILImage::saveAsTIFF(const QString& target) const
     QTemporaryFile file(target + QStringLiteral(".XXXXXX"));
     if (!file.open())
         return false;
-    Device dev;
-    dev.io = &file;
+    Device dev(file);
     {
         TiffPtr t = openTiff(dev, "w");
         if (!t)

@@ -1,0 +1,115 @@
+// Closing a sequence window: the question before unsaved work is lost, then the member windows,
+// the members and the sequence go, and an acquisition folder that nobody saved is removed.
+
+#include "hxcore/sequence/HXSSequenceWindow.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/windows/HXSImageWindow.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/status/CHXSErrorHandler.h"
+#include "hxtoolkit/status/CHXSMessageBox.h"
+#include "hxtoolkit/utility/HXUtilityFunctions.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDir>
+#include <QFileInfo>
+
+bool CHXSSequenceWindow::askToSaveBeforeClose()
+{
+    bool bNeedsSaving = m_pSequence->isModified() || m_pSequence->isDatasetAcquired();
+    for (CHXSDataset* pDataset : m_pSequence->getDatasets())
+        if (pDataset && pDataset->isModified())
+            bNeedsSaving = true;
+    if (!bNeedsSaving)
+        return true;
+    const bool bCloseAll = CHXUtilityFns::getCloseAllClicked();
+    if (bCloseAll && CHXUtilityFns::getNoToAllClicked())
+        return true;
+    const QString strQuestion =
+        QStringLiteral("Save sequence dataset \"") + m_pSequence->getSequenceName() + QStringLiteral("\" ?");
+    const bool bWasClosing = isClosing();
+    setIsClosing(false);
+    int nAnswer = 0;
+    if (bCloseAll)
+        nAnswer = CHXSMessageBox::question(nullptr, CHXUtilityFns::getAppName(), strQuestion,
+                                           QMessageBox::Yes | QMessageBox::Default, QMessageBox::No,
+                                           QMessageBox::NoToAll);
+    else
+        nAnswer = CHXSMessageBox::question(nullptr, CHXUtilityFns::getAppName(), strQuestion,
+                                           QMessageBox::Yes | QMessageBox::Default, QMessageBox::No,
+                                           QMessageBox::Cancel | QMessageBox::Escape);
+    setIsClosing(bWasClosing);
+    if (nAnswer == QMessageBox::NoToAll) {
+        setIsClosing(true);
+        CHXUtilityFns::setNoToAllClicked(true);
+        return true;
+    }
+    if (nAnswer == QMessageBox::No)
+        return true;
+    if (nAnswer == QMessageBox::Yes) {
+        const ESTATUS eStatus = saveDataset();
+        if (eStatus == HXS_NO_PROBLEM)
+            return true;
+        CHXSErrorHandler::errorMessage(this, eStatus, QStringLiteral("\n Dataset saving failed!"));
+    }
+    setIsClosing(false);
+    return false;
+}
+
+void CHXSSequenceWindow::closeEvent(QCloseEvent* pEvent)
+{
+    if (m_bUIControlsDisabled || CHXPreference::isSequenceLoading(m_pSequence)) {
+        pEvent->ignore();
+        return;
+    }
+    if (!m_pSequence) {
+        pEvent->accept();
+        return;
+    }
+    setIsClosing(true);
+    // A just-acquired sequence lives in its acquisition folder until it is saved elsewhere.
+    const QString strFolderToDelete = m_pSequence->isDatasetAcquired() ? m_pSequence->getSequenceInfoPath() : QString();
+    const bool bNoToAllBefore = CHXUtilityFns::getNoToAllClicked();
+    if (!askToSaveBeforeClose()) {
+        pEvent->ignore();
+        return;
+    }
+    // A good save as already moved the sequence and removed its acquisition folder.
+    const bool bStillAcquired = m_pSequence->isDatasetAcquired();
+    if (!(CHXUtilityFns::getNoToAllClicked() && bNoToAllBefore))
+        m_pSequence->signalSaveExistingAnalysisReult();
+
+    const QList<CHXSDataset*> lstMembers = m_pSequence->getDatasets();
+    for (CHXSDataset* pDataset : lstMembers)
+        if (pDataset)
+            pDataset->setSequenceClosing(true);
+    CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
+    for (CHXSDataset* pDataset : lstMembers) {
+        if (CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(pDataset)) {
+            pWindow->setIsClosing(true);
+            pWindow->hide();
+            delete pWindow;
+        }
+    }
+    for (CHXSDataset* pDataset : lstMembers) {
+        if (!pDataset)
+            continue;
+        m_pSequence->removeDataset(pDataset);
+        delete pDataset;
+    }
+    CHXSSequenceDataset* pSequence = m_pSequence;
+    emit signalSeqWndDatasetRemoved(pSequence);
+    emit removeWindow(this);
+    emit signalOnCloseSeqWndDataset(pSequence);
+    CHXSSequenceDataset::removeDataset(pSequence);
+    m_pSequence = nullptr;
+    delete pSequence;
+    if (bStillAcquired && !strFolderToDelete.isEmpty() && QFileInfo::exists(strFolderToDelete))
+        deleteFolderTree(QDir(strFolderToDelete));
+    CHXUtilityFns::restoreCursor();
+    pEvent->accept();
+    emit updateActiveChildWnd();
+}

@@ -1,0 +1,134 @@
+#include "hxcore/sequence/HXSSequenceWindowRules.h"
+
+#include <QMultiMap>
+
+#include <algorithm>
+#include <cmath>
+
+namespace hxsequence {
+
+SColorBarPlacement colorBarPlacement(double dX0, double dY0, double dHeight, double dUnitsHeight, double dMinMaxHeight,
+                                     bool bUnitsShown, bool bMinMaxShown, const QString& strUnitsLine)
+{
+    const double dU = bUnitsShown ? dUnitsHeight : 0.0;
+    const double dM = bMinMaxShown ? dMinMaxHeight : 0.0;
+    const double m = strUnitsLine.compare(QLatin1String("Radiant Efficiency"), Qt::CaseInsensitive) == 0 ? 3.0 : 2.0;
+    const double dHalfUnits = std::trunc(0.5 * dUnitsHeight);
+    SColorBarPlacement place;
+    place.fBarX = static_cast<float>(dX0 + 5.0);
+    place.fBarY = static_cast<float>(dY0 + dHalfUnits);
+    place.fBarHeight = static_cast<float>(std::max(0.0, dHeight - m * dU - dM - 3.0 - dHalfUnits));
+    place.fUnitsX = place.fBarX;
+    place.fUnitsY = place.fBarY + place.fBarHeight;
+    place.fMinMaxX = place.fBarX;
+    place.fMinMaxY = bUnitsShown
+                         ? static_cast<float>(place.fBarY + place.fBarHeight + 2.0 + m * dU - 0.5 * dUnitsHeight)
+                         : static_cast<float>(dY0 + dHeight - dM - 10.0);
+    return place;
+}
+
+bool isToolBarShownForSize(int nWidth, int nHeight)
+{
+    return nWidth > 250 && nHeight > 250;
+}
+
+QStringList displayAllOrder(QStringList lstClickNumbers)
+{
+    std::sort(lstClickNumbers.begin(), lstClickNumbers.end());
+    return lstClickNumbers;
+}
+
+QStringList splitLabelChoices(const QString& strChoices)
+{
+    QStringList lstNames = strChoices.split(QLatin1Char(';'), Qt::KeepEmptyParts);
+    if (!lstNames.isEmpty() && lstNames.last().isEmpty())
+        lstNames.removeLast();
+    return lstNames;
+}
+
+QString labelValueText(const QString& strRawValue)
+{
+    return QString(strRawValue).replace(QLatin1Char('+'), QLatin1Char('\n'));
+}
+
+QStringList timeSortedClicks(const QList<STimedClick>& lstClicks, bool* pbSortedAsLoaded)
+{
+    // Seconds from 1 January 1904 to 1 January 1970.
+    const double kEpochShift = 2082844800.0;
+    QMultiMap<qint64, QString> mapByTime;
+    QList<qint64> lstTimes; // in view order, of the thumbnails that take part
+    qint64 nPrevious = 0;
+    QList<QPair<int, qint64>> lstTimed;
+    for (int i = lstClicks.size() - 1; i >= 0; --i) {
+        const STimedClick& click = lstClicks.at(i);
+        if (!click.bHasSection)
+            continue;
+        qint64 nTime = nPrevious;
+        if (!click.strSeconds.trimmed().isEmpty()) {
+            const double dSeconds = click.strSeconds.trimmed().toDouble() - kEpochShift;
+            nTime = dSeconds > 0.0 ? static_cast<qint64>(std::trunc(dSeconds)) : 0;
+        }
+        nPrevious = nTime;
+        mapByTime.insert(nTime, click.strClickNumber); // a later insert goes before equal keys
+        lstTimed.prepend(qMakePair(i, nTime));
+    }
+    if (pbSortedAsLoaded) {
+        *pbSortedAsLoaded = true;
+        for (int k = 0; k + 1 < lstTimed.size(); ++k)
+            if (lstTimed.at(k).second > lstTimed.at(k + 1).second)
+                *pbSortedAsLoaded = false;
+    }
+    return mapByTime.values();
+}
+
+QStringList userIdSortedClicks(const QStringList& lstClickNumbers, bool* pbSameUser)
+{
+    bool bSame = true;
+    const QString strFirst = lstClickNumbers.isEmpty() ? QString() : lstClickNumbers.first().left(3);
+    for (const QString& strClick : lstClickNumbers)
+        if (strClick.left(3) != strFirst)
+            bSame = false;
+    if (pbSameUser)
+        *pbSameUser = bSame;
+    QStringList lstSorted = lstClickNumbers;
+    if (!bSame)
+        std::sort(lstSorted.begin(), lstSorted.end());
+    return lstSorted;
+}
+
+QString unitLabelText(int nUnit, bool bTransFluorescent)
+{
+    switch (nUnit) {
+    case 0:
+        return QStringLiteral("Counts");
+    case 1:
+        return QStringLiteral("Radiance");
+    case 2:
+        return QStringLiteral("Radiant Efficiency");
+    case 3:
+        return bTransFluorescent ? QStringLiteral("NTF Efficiency") : QStringLiteral("Efficiency");
+    default:
+        return QStringLiteral("UnKnown");
+    }
+}
+
+QString pasteROIMenuText(int nCopiedROIs, bool* pbEnabled)
+{
+    if (pbEnabled)
+        *pbEnabled = nCopiedROIs > 0;
+    return nCopiedROIs >= 2 ? QStringLiteral("Paste ROIs") : QStringLiteral("Paste ROI");
+}
+
+double blendFraction(int nOpacity, int nMinimum, int nMaximum)
+{
+    if (nMaximum == nMinimum)
+        return 1.0;
+    return double(nOpacity - nMinimum) / double(nMaximum - nMinimum);
+}
+
+int dicomProgressStep(int nDatasets)
+{
+    return nDatasets <= 1 ? 100 : 100 / (nDatasets - 1);
+}
+
+} // namespace hxsequence

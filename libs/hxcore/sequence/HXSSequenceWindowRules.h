@@ -1,0 +1,78 @@
+#pragma once
+/// \brief Pure rules of the sequence window and its thumbnail view: colour-bar and tag placement,
+/// tool-bar visibility, the order of "Display All", image-label texts, thumbnail sort lists,
+/// unit and paste-menu texts, the overlay blend fraction and the DICOM progress step.
+///
+/// Free functions without state, so that the window and the view share them and the tests check
+/// them from tables.
+
+#include "hxcore_export.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace hxsequence {
+
+/// Where the colour bar and its two tags go, in the thumbnail view's object units.
+struct SColorBarPlacement {
+    float fBarX = 0.0f;
+    float fBarY = 0.0f;
+    float fBarHeight = 0.0f;
+    float fUnitsX = 0.0f;
+    float fUnitsY = 0.0f;
+    float fMinMaxX = 0.0f;
+    float fMinMaxY = 0.0f;
+};
+
+/// Places the colour bar in the strip at (\a dX0, \a dY0) of height \a dHeight, leaving room for
+/// the units tag (height \a dUnitsHeight, its first line \a strUnitsLine; radiant efficiency
+/// needs one more line) and the min/max tag (height \a dMinMaxHeight). A negative bar height
+/// becomes 0.
+HXCORE_EXPORT SColorBarPlacement colorBarPlacement(double dX0, double dY0, double dHeight, double dUnitsHeight,
+                                                   double dMinMaxHeight, bool bUnitsShown, bool bMinMaxShown,
+                                                   const QString& strUnitsLine);
+
+/// The window's tool bar shows while both sides exceed 250 pixels.
+HXCORE_EXPORT bool isToolBarShownForSize(int nWidth, int nHeight);
+
+/// The order in which "Display All" opens the member windows: plain string order.
+HXCORE_EXPORT QStringList displayAllOrder(QStringList lstClickNumbers);
+
+/// The label names of a "Displayed Key Choices" text: the pieces between ";" (empty ones kept),
+/// a final ";" adding none.
+HXCORE_EXPORT QStringList splitLabelChoices(const QString& strChoices);
+
+/// A label value as shown: every "+" starts a new line.
+HXCORE_EXPORT QString labelValueText(const QString& strRawValue);
+
+/// One thumbnail's entry for the time sort, in view order.
+struct STimedClick {
+    QString strClickNumber;
+    bool bHasSection = false;   ///< its image has an information section
+    QString strSeconds;         ///< "Acquisition Seconds" (seconds since 1904)
+};
+
+/// The click numbers in ascending acquisition time (seconds since 1970, at least 0); equal times
+/// keep view order; thumbnails without section are left out. An empty time takes the time of the
+/// thumbnail handled just before (the walk runs from the last thumbnail; 0 for the first).
+/// \a pbSortedAsLoaded tells whether the view order already ascends.
+HXCORE_EXPORT QStringList timeSortedClicks(const QList<STimedClick>& lstClicks, bool* pbSortedAsLoaded);
+
+/// The click numbers sorted by string when they come from more than one user (first three
+/// characters differ), else in view order; \a pbSameUser receives which.
+HXCORE_EXPORT QStringList userIdSortedClicks(const QStringList& lstClickNumbers, bool* pbSameUser);
+
+/// The units tag's text of a display unit.
+HXCORE_EXPORT QString unitLabelText(int nUnit, bool bTransFluorescent);
+
+/// The text of the paste entry of the ROI menus and whether it is enabled.
+HXCORE_EXPORT QString pasteROIMenuText(int nCopiedROIs, bool* pbEnabled);
+
+/// The overlay opacity as a blend fraction; 1 when the range is empty.
+HXCORE_EXPORT double blendFraction(int nOpacity, int nMinimum, int nMaximum);
+
+/// The progress added per dataset of a DICOM export of \a nDatasets (whole number).
+HXCORE_EXPORT int dicomProgressStep(int nDatasets);
+
+} // namespace hxsequence

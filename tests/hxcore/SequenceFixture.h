@@ -1,0 +1,178 @@
+#pragma once
+// Generated sequence folders for the sequence tests and benchmarks: a "SequenceInfo.txt" with the
+// "Sequence", "ClickNumbers", "Graph Controls", "ROIs" and "CT Acquisition Parameters" sections,
+// and one click folder per member written by the dataset generator. Also a closer for the modal
+// boxes that the sequence operations raise, so that no test waits for a user.
+
+#include "DatasetFixture.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+
+#include <QApplication>
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+namespace hxtest {
+
+using KeyList = QList<QPair<QString, QString>>;
+
+struct SequenceSpec {
+    QString strID;
+    QList<ClickSpec> lstClicks;
+    /// Click numbers listed in the record; the clicks' own numbers when empty.
+    QStringList lstListed;
+    KeyList lstSequenceKeys;           ///< extra keys of the "Sequence" section
+    bool bGraphControls = false;
+    KeyList lstGraphControls;          ///< keys of "Graph Controls" when written
+    KeyList lstROIs;                   ///< keys of the "ROIs" section (none: no section)
+    QString strCTName;                 ///< name of "CT Acquisition Parameters" (empty: none)
+};
+
+/// The record text of a sequence.
+inline QByteArray sequenceInfoText(const SequenceSpec& spec)
+{
+    QByteArray text = sectionText(QStringLiteral("Sequence"), spec.strID, spec.lstSequenceKeys);
+    QStringList listed = spec.lstListed;
+    if (listed.isEmpty())
+        for (const ClickSpec& click : spec.lstClicks)
+            listed.append(click.strClickNumber);
+    KeyList clicks;
+    for (int i = 0; i < listed.size(); ++i)
+        clicks.append({QStringLiteral("ClickNumber %1").arg(i + 1), listed.at(i)});
+    if (!clicks.isEmpty())
+        text += sectionText(QStringLiteral("ClickNumbers"), QString(), clicks);
+    text += sectionText(QStringLiteral("User Input"), QString(), {{QStringLiteral("User ID"), QStringLiteral("ABC")}});
+    if (spec.bGraphControls)
+        text += sectionText(QStringLiteral("Graph Controls"), QString(), spec.lstGraphControls);
+    if (!spec.lstROIs.isEmpty())
+        text += sectionText(QStringLiteral("ROIs"), QString(), spec.lstROIs);
+    if (!spec.strCTName.isEmpty())
+        text += sectionText(QStringLiteral("CT Acquisition Parameters"), spec.strCTName,
+                            {{QStringLiteral("Voxel Size"), QStringLiteral("0.1")}});
+    return text;
+}
+
+/// Writes \a strRoot/<ID>/ with its record and click folders; returns the folder ending in "/".
+inline QString writeSequenceFolder(const QString& strRoot, const SequenceSpec& spec)
+{
+    const QString strFolder = strRoot + QLatin1Char('/') + spec.strID + QLatin1Char('/');
+    QDir().mkpath(strFolder);
+    for (const ClickSpec& click : spec.lstClicks)
+        writeClickFolder(strFolder, click);
+    writeFile(strFolder + QStringLiteral("SequenceInfo.txt"), sequenceInfoText(spec));
+    return strFolder;
+}
+
+/// A dataset read from a generated click folder (null when it does not load).
+inline std::unique_ptr<CHXSDataset> loadClick(const QString& strClickFolder)
+{
+    auto dataset = std::make_unique<CHXSDataset>();
+    if (dataset->loadDataset(strClickFolder + QStringLiteral("ClickInfo.txt"), nullptr, false, false) != HXS_NO_PROBLEM)
+        return nullptr;
+    return dataset;
+}
+
+/// Closes every modal box that comes up while it lives and keeps their texts.
+class ModalBoxCloser {
+public:
+    /// With \a eAnswer a message box is answered with that button when it has it; otherwise it
+    /// is closed (its escape answer).
+    explicit ModalBoxCloser(QMessageBox::StandardButton eAnswer = QMessageBox::NoButton)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, eAnswer] {
+            if (QWidget* pWidget = QApplication::activeModalWidget()) {
+                auto* pBox = qobject_cast<QMessageBox*>(pWidget);
+                m_lstTexts.append(pBox ? pBox->text() : pWidget->windowTitle());
+                if (pBox && eAnswer != QMessageBox::NoButton && pBox->button(eAnswer))
+                    pBox->button(eAnswer)->click();
+                else
+                    pWidget->close();
+            }
+        });
+        m_timer.start(0);
+    }
+    QStringList texts() const { return m_lstTexts; }
+
+private:
+    QTimer m_timer;
+    QStringList m_lstTexts;
+};
+
+} // namespace hxtest
+
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+
+namespace hxtest {
+
+/// A sequence opened the way the application's loader opens one: record, registry, window,
+/// each listed click under the loading mark, then the end steps. The harness owns the sequence,
+/// its members and its window, and frees them in that order.
+class OpenedSequence {
+public:
+    OpenedSequence() = default;
+    OpenedSequence(const OpenedSequence&) = delete;
+    OpenedSequence& operator=(const OpenedSequence&) = delete;
+    ~OpenedSequence() { close(); }
+
+    /// Loads the record at \a strFolder and every click it lists; the status of the record read,
+    /// and each click's status in clickStatus().
+    ESTATUS open(const QString& strFolder)
+    {
+        pSequence = new CHXSSequenceDataset();
+        pSequence->setSequenceInfoLoaded(true);
+        const ESTATUS eStatus = pSequence->loadSequenceDataset(strFolder + QStringLiteral("SequenceInfo.txt"), nullptr);
+        if (eStatus != HXS_NO_PROBLEM)
+            return eStatus;
+        CHXPreference::setIsSequenceLoading(true, pSequence);
+        pWindow = new CHXSSequenceWindow(pSequence, nullptr, "sequence", Qt::WindowFlags());
+        CHXSSequenceWindow::m_oSeqDatasetWindowMap.insert(pSequence, pWindow);
+        CHXSSequenceDataset::addDataset(pSequence);
+        for (QString strClick : pSequence->getClickNumbers()) {
+            m_lstStatus.append(pSequence->loadDatasetsToSequenceWindow(strClick));
+            m_lstJoined.append(strClick);
+        }
+        CHXPreference::setIsSequenceLoading(false, nullptr);
+        pSequence->createRetiredDatasetFolderNameList();
+        pSequence->updateLoadedDatasetList();
+        pSequence->updateToolPaletteforSequence();
+        pWindow->updateSequenceView();
+        return eStatus;
+    }
+    /// Closes the window as the user does; true when it accepted (it then freed the sequence).
+    bool closeWindow()
+    {
+        const bool bClosed = pWindow->close();
+        if (!pWindow->getSequenceDataset())
+            pSequence = nullptr;
+        return bClosed;
+    }
+    QList<ESTATUS> clickStatus() const { return m_lstStatus; }
+    QStringList joinedClicks() const { return m_lstJoined; }
+    void close()
+    {
+        delete pWindow;
+        pWindow = nullptr;
+        if (pSequence) {
+            CHXSSequenceDataset::removeDataset(pSequence);
+            const QList<CHXSDataset*> members = pSequence->getDatasets();
+            qDeleteAll(members);
+            delete pSequence;
+            pSequence = nullptr;
+        }
+    }
+
+    CHXSSequenceDataset* pSequence = nullptr;
+    CHXSSequenceWindow* pWindow = nullptr;
+
+private:
+    QList<ESTATUS> m_lstStatus;
+    QStringList m_lstJoined;
+};
+
+} // namespace hxtest

@@ -1,0 +1,138 @@
+// Registration matrices of a sequence appended to small text mesh files and read back: the
+// layout, the mesh checks done before anything changes, short and corrupt blocks, and numbers
+// that stay in the C locale.
+
+#include "hxcore/sequence/HXSSequenceDataset.h"
+
+#include "hxtest/HxTest.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <clocale>
+
+using namespace hxtest;
+
+namespace {
+
+const QByteArray kMesh = "3\n0.0 0.0 0.0\n1.0 0.0 0.0\n0.0 1.0 0.0\n1\n0 1 2\n";
+
+_SFMatrix matrixFrom(float fStart)
+{
+    _SFMatrix m;
+    for (int i = 0; i < 16; ++i)
+        m.m[i] = fStart + 0.25f * float(i);
+    return m;
+}
+
+class RegistrationFile : public ::testing::Test {
+protected:
+    QString write(const QByteArray& text)
+    {
+        const QString path = m_oDir.path() + QStringLiteral("/mesh.xmh");
+        writeFile(path, text);
+        return path;
+    }
+    QTemporaryDir m_oDir;
+};
+
+} // namespace
+
+TEST_F(RegistrationFile, SaveThenLoad_AscendingKeysThreeDecimals)
+{
+    CHXSSequenceDataset seq;
+    seq.setRegistrationMatrix(90, matrixFrom(1.0f));
+    seq.setRegistrationMatrix(-45, matrixFrom(-2.0004f));
+    seq.setRegistrationMatrix(0, matrixFrom(1000.1234f));
+    const QString path = write(kMesh);
+    ASSERT_TRUE(seq.saveRegistrationMatrices(path));
+
+    const QByteArray text = readFile(path);
+    ASSERT_TRUE(text.startsWith(kMesh));
+    const QList<QByteArray> lines = text.mid(kMesh.size()).split('\n');
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines[0], QByteArray("3"));
+    EXPECT_TRUE(lines[1].startsWith("-45   -2.000   -1.750")) << lines[1].constData();
+    EXPECT_TRUE(lines[2].startsWith("0 1000.123 1000.373")) << lines[2].constData();
+    EXPECT_TRUE(lines[3].startsWith("90    1.000    1.250")) << lines[3].constData();
+
+    CHXSSequenceDataset again;
+    ASSERT_TRUE(again.loadRegistrationMatrices(path));
+    const QMap<int, _SFMatrix> read = again.getRegistrationMatrices();
+    ASSERT_EQ(read.keys(), (QList<int>{-45, 0, 90}));
+    for (int key : read.keys())
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(read[key].m[i], seq.getRegistrationMatrices()[key].m[i], 0.0006) << key << " " << i;
+}
+
+TEST_F(RegistrationFile, NoMatrices_FileUnchangedAndLoadsEmpty)
+{
+    CHXSSequenceDataset seq;
+    const QString path = write(kMesh);
+    ASSERT_TRUE(seq.saveRegistrationMatrices(path));
+    EXPECT_EQ(readFile(path), kMesh);
+
+    seq.setRegistrationMatrix(5, matrixFrom(0.0f));
+    EXPECT_TRUE(seq.loadRegistrationMatrices(path));
+    EXPECT_EQ(seq.getRegistrationMatrixCount(), 0) << "nothing after the triangles: no matrices";
+}
+
+TEST_F(RegistrationFile, BadFiles_RefusedMatricesKept)
+{
+    struct Case {
+        const char* name;
+        QByteArray text;
+    };
+    const Case cases[] = {
+        {"vertex count 0", "0\n1\n0 1 2\n1\n0 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n"},
+        {"missing vertex", "3\n0 0 0\n1 0 0\n1\n0 1 2\n"},
+        {"triangle count 0", "3\n0 0 0\n1 0 0\n0 1 0\n0\n"},
+        {"letters in the mesh", "3\n0 0 0\n1 x 0\n0 1 0\n1\n0 1 2\n"},
+        {"huge vertex count", "2000000000\n0 0 0\n"},
+        {"short matrix line", kMesh + "2\n1 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n2 1 0 0\n"},
+        {"matrix with a word", kMesh + "1\n1 1 0 0 0 0 one 0 0 0 0 1 0 0 0 0 1\n"},
+    };
+    for (const Case& c : cases) {
+        CHXSSequenceDataset seq;
+        seq.setRegistrationMatrix(7, matrixFrom(3.0f));
+        const QString path = write(c.text);
+        EXPECT_FALSE(seq.loadRegistrationMatrices(path)) << c.name;
+        ASSERT_EQ(seq.getRegistrationMatrixCount(), 1) << c.name;
+        EXPECT_EQ(seq.getRegistrationMatrices()[7].m[0], 3.0f) << c.name;
+        if (QByteArray(c.name).startsWith("short") || QByteArray(c.name).startsWith("matrix"))
+            continue; // the mesh part of these is sound: saving appends
+        EXPECT_FALSE(seq.saveRegistrationMatrices(path)) << c.name;
+        EXPECT_EQ(readFile(path), c.text) << c.name;
+    }
+    CHXSSequenceDataset seq;
+    EXPECT_FALSE(seq.loadRegistrationMatrices(m_oDir.path() + QStringLiteral("/missing.xmh")));
+    EXPECT_FALSE(seq.saveRegistrationMatrices(m_oDir.path() + QStringLiteral("/no/such/folder.xmh")));
+    EXPECT_FALSE(seq.loadRegistrationMatrices(static_cast<const char*>(nullptr)));
+}
+
+TEST_F(RegistrationFile, CommaLocale_NumbersStayInTheCLocale)
+{
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = previous ? previous : "C";
+    const char* locales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"};
+    bool bSet = false;
+    for (const char* name : locales)
+        if (std::setlocale(LC_NUMERIC, name)) {
+            bSet = true;
+            break;
+        }
+    if (!bSet)
+        GTEST_SKIP() << "no locale with a decimal comma is installed on this machine";
+    CHXSSequenceDataset seq;
+    seq.setRegistrationMatrix(1, matrixFrom(1.5f));
+    const QString path = write(kMesh);
+    const bool bSaved = seq.saveRegistrationMatrices(path);
+    CHXSSequenceDataset again;
+    const bool bLoaded = again.loadRegistrationMatrices(path);
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    ASSERT_TRUE(bSaved);
+    ASSERT_TRUE(bLoaded);
+    EXPECT_TRUE(readFile(path).contains("   1.500    1.750")) << readFile(path).constData();
+    EXPECT_FLOAT_EQ(again.getRegistrationMatrices()[1].m[0], 1.5f);
+}
