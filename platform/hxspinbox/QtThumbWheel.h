@@ -28,7 +28,11 @@ public:
     QSize minimumSizeHint() const override;
 
 public slots:
-    /// Sets the value, wrapped into the range when wrap-around is on, clamped otherwise.
+    /// Sets the value, wrapped into the range when wrap-around is on, clamped otherwise. This is the
+    /// slot that connections by name and calls on a QtThumbWheel reach. QAbstractSlider's own
+    /// setValue is not virtual and clamps before any virtual function of the wheel runs, so a call
+    /// through a QAbstractSlider pointer clamps an out-of-range value instead of wrapping it: code
+    /// that holds the wheel as a QAbstractSlider passes values that are already in range.
     void setValue(int value);
 
 protected:

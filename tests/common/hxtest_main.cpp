@@ -3,8 +3,8 @@
 // Numbers in files are written and read in the C locale, whatever the environment says, and a
 // textual signal/slot connection that Qt refuses fails the running test instead of printing a
 // warning nobody reads. Widget tests draw on the offscreen platform; suites that render with
-// OpenGL use the X server that the test command starts. The sanitizer settings live here too, so
-// a test binary run by hand behaves as under ctest.
+// OpenGL use the X server that the test command starts; dialogs are always Qt's own widgets. The
+// sanitizer settings live here too, so a test binary run by hand behaves as under ctest.
 
 #include <gtest/gtest.h>
 
@@ -63,6 +63,11 @@ int main(int argc, char** argv)
 #if !defined(HX_TEST_CORE_ONLY) && !defined(HX_TEST_ON_DISPLAY)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
+#if !defined(HX_TEST_CORE_ONLY)
+    // Dialogs are Qt's own widgets whatever platform theme or native dialog the machine offers:
+    // the tests find and answer them as widgets, so a native dialog would wait for nobody.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
 #endif
     std::unique_ptr<HxTestApplication> app;
     if (!listing)

@@ -219,3 +219,44 @@ TEST(DatasetFileSafety, DicomLoadedDataset_SaveOnAFullDisk_FailsAndKeepsTheFile)
     EXPECT_EQ(QDir(dir.path() + QStringLiteral("/export")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList{QStringLiteral("V1.dcm")});
 }
+
+// A dataset whose folder lacks some images, exported as DICOM and read back: every image comes back
+// with its own pixels from the frame the file holds for it, and a missing one stays missing.
+TEST(DatasetFileSafety, DicomExportWithMissingImages_Table_EachImageReadBackFromItsFrame)
+{
+    const struct {
+        const char* name;
+        QStringList missing;
+    } cases[] = {
+        {"nothing missing", {}},
+        {"photograph missing", {QStringLiteral("photograph.TIF")}},
+        {"read-bias image missing", {QStringLiteral("readbias.TIF")}},
+        {"luminescent image missing", {QStringLiteral("luminescent.TIF")}},
+        {"photograph and read-bias image missing", {QStringLiteral("photograph.TIF"), QStringLiteral("readbias.TIF")}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString click = QStringLiteral("MISS%1").arg(++n);
+        const QString folder = hxtest::writeClickFolder(
+            dir.path(), hxtest::makeClick(hxtest::DatasetKind::LuminescentWithPhoto, click));
+        for (const QString& file : c.missing)
+            ASSERT_TRUE(QFile::remove(folder + file));
+        CHXSDataset source;
+        ASSERT_EQ(source.loadDataset(folder + QStringLiteral("ClickInfo.txt"), nullptr, false, false), HXS_NO_PROBLEM);
+        const QString exportFolder = dir.path() + QStringLiteral("/export/");
+        QDir().mkpath(exportFolder);
+        ASSERT_EQ(source.exportDICOM(exportFolder), HXS_NO_PROBLEM);
+
+        CHXSDataset back;
+        ASSERT_EQ(back.loadDataset(exportFolder + click + QStringLiteral(".dcm"), nullptr, true, false), HXS_NO_PROBLEM);
+        for (tag_eimagetype eType : kAcquired) {
+            const bool present = source.getImageList()->isPresent(eType, true);
+            EXPECT_EQ(back.getImageList()->isPresent(eType, true), present) << eType;
+            if (present) {
+                EXPECT_TRUE(samePixels(back.getCoreImage(eType), source.getCoreImage(eType))) << eType;
+            }
+        }
+    }
+}

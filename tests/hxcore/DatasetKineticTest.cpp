@@ -128,3 +128,27 @@ TEST(DatasetKinetic, FrameFrequency_FromKineticInfoOrExposure)
     EXPECT_TRUE(still.isEndOfKineticStream());
     EXPECT_EQ(still.getTotalKineticFrames(false), 0);
 }
+
+// The accumulated image counts only the frames it summed: a span reaching past the file's frames
+// adds nothing for the frames that are not there, and the backgrounds are subtracted once per
+// summed frame; a background at another binning is resampled to the frames, not left out.
+TEST(DatasetKinetic, GenerateAccumulatedImage_SpanPastTheFileAndBackgroundAtAnotherBinning)
+{
+    KineticDataset k;
+    ASSERT_EQ(k.status, HXS_NO_PROBLEM);
+    CILImage background;
+    ASSERT_TRUE(background.InitWithType(HXS_DT_FLOAT, 6, 5)); // frames are 12 x 10: binned twice as much
+    background.setConstData(10.0);
+    k.d.setAdaptiveFLBkgImage(&background);
+    k.d.setKineticDurationSpan(1, 6); // the file holds 4 frames
+    CILImage sum, corrected;
+    EXPECT_EQ(k.d.generateAccumulatedImage(&sum, &corrected, true), 4);
+    for (long x : {0L, 5L, 11L}) {
+        double v = 0;
+        sum.getValue(9L, x, v);
+        EXPECT_DOUBLE_EQ(v, 100.0 + 200.0 + 300.0 + 400.0 + 4 * ((9 * 12 + x) % 7)) << x;
+        double c = 0;
+        corrected.getValue(9L, x, c);
+        EXPECT_DOUBLE_EQ(c, v - 4 * 10.0) << x;
+    }
+}

@@ -86,6 +86,7 @@ bool samePixels(CILImage* a, CILImage* b)
 
 TEST(DatasetSave, SaveThenReload_EqualRecordsRoisAndImages)
 {
+    FloatCorrectedSetting setting(false); // set here, whatever the settings in memory say
     QTemporaryDir dir;
     const QString folder = hxtest::writeClickFolder(
         dir.path(), hxtest::makeClick(hxtest::DatasetKind::LuminescentWithPhoto, QStringLiteral("S1")));
@@ -165,6 +166,7 @@ TEST(DatasetSave, FloatCorrectedSave_WritesNeutralKeysAndKeepsRealOnesInMemory)
 
 TEST(DatasetSave, SaveAs_RenamesImagesCopiesSideFilesWithoutOverwriting)
 {
+    FloatCorrectedSetting setting(false); // set here, whatever the settings in memory say
     QTemporaryDir dir;
     hxtest::ClickSpec spec = hxtest::makeClick(hxtest::DatasetKind::LuminescentWithPhoto, QStringLiteral("A1"));
     spec.lstImages[0].strFile = QStringLiteral("photo_0001.tif");
@@ -249,6 +251,7 @@ TEST(DatasetSave, ReadOnlyFolder_FailureReportedOriginalsByteIdentical)
 
 TEST(DatasetSave, DicomExport_LoadsBackWithRecordsPixelsAndRois)
 {
+    FloatCorrectedSetting setting(false); // set here, whatever the settings in memory say
     QTemporaryDir dir;
     const QString folder = hxtest::writeClickFolder(
         dir.path(), hxtest::makeClick(hxtest::DatasetKind::LuminescentWithPhoto, QStringLiteral("D1")));
@@ -286,6 +289,7 @@ TEST(DatasetSave, DicomExport_LoadsBackWithRecordsPixelsAndRois)
 
 TEST(DatasetSave, DicomExport_UnsafeClickNumberRefusedNothingWritten)
 {
+    FloatCorrectedSetting setting(false); // set here, whatever the settings in memory say
     QTemporaryDir dir;
     const QString folder = hxtest::writeClickFolder(
         dir.path(), hxtest::makeClick(hxtest::DatasetKind::PhotoOnly, QStringLiteral("E1")));

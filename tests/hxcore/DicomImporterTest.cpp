@@ -159,7 +159,8 @@ TEST(DicomImporter, UpdateAnalyzeClickInfo_ShrinksInPlaceGrowsAtTheEnd)
         EXPECT_EQ(clickText, record->getClickInfoData());
         QByteArray analysedText(reread.getAnalyzeInfoSize(), '\0');
         ASSERT_EQ(reread.getAnalyzeInfo(analysedText.data()), HXS_NO_PROBLEM);
-        EXPECT_TRUE(analysedText.startsWith(analysed.getClickInfoData()));
+        // The whole analysed record and nothing else: no padding, delimiter or blank turns into text.
+        EXPECT_EQ(analysedText, analysed.getClickInfoData());
         CPLClickInfo parsed;
         ASSERT_EQ(parsed.loadClickInfoDcm(analysedText.data(), analysedText.size()), HXS_NO_PROBLEM);
         QString text;

@@ -236,8 +236,9 @@ TEST_F(Robustness, DcmtkHeaderAfterRawParse_FrameReadKeepsTheCheckedDescription)
         const QString file = write(QString::fromLatin1(c.name) + ".dcm", c.bytes);
         for (bool rawFirst : {true, false}) {
             CDicomReader reader(file);
-            if (rawFirst)
+            if (rawFirst) {
                 ASSERT_TRUE(reader.isDicom(true));
+            }
             ASSERT_EQ(reader.loadEntireDicomInfo(), DicomOk);
             EXPECT_EQ(reader.getBitsPerPixel(), 16);
             CILImage image;

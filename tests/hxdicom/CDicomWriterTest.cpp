@@ -7,6 +7,7 @@
 #include "hxdicom/common/DicomStatus.h"
 #include "hxdicom/reader/CDicomReader.h"
 #include "hxdicom/writer/CDicomWriter.h"
+#include "hxtest/HxTest.h"
 
 #include "dcmtk/dcmdata/dcdeftag.h"
 #include "dcmtk/dcmdata/dcfilefo.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -324,4 +326,46 @@ TEST_F(Writer, RgbPicture_OnePixelGivesAThreeBytePixelElement)
     EXPECT_EQ(reader.getPhotometricInterpretation(), "RGB");
     EXPECT_EQ(reader.getFileSize(), reader.getPixelDataOffset() + 12 + 3);
     EXPECT_EQ(readAll(file).right(3), QByteArray("\x10\x20\x30"));
+}
+
+// The writer never writes its target in place: a new file (kinetic series included) is written under
+// a temporary name and replaces the target at close, so a write that fails (a full disk here) leaves
+// an earlier file byte for byte as it was and no temporary file behind.
+TEST_F(Writer, FailedWrites_LeaveTheEarlierFileAndNoTemporaryFile)
+{
+    const QString file = path("earlier.dcm");
+    hxtest::writeFile(file, QByteArray("an earlier file"));
+    struct Case {
+        const char* name;
+        bool kinetic;
+    } cases[] = {{"new file", false}, {"kinetic series", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDicomWriter writer;
+        int status = 0;
+        {
+            hxtest::FileSizeLimit full(2048);
+            status = writer.initDicomFile(file, c.kinetic, 64, 64, 0, 2);
+            const std::vector<unsigned short> pixels(64 * 64, 7);
+            for (int f = 0; f < 3 && status == 0; ++f)
+                status = c.kinetic ? writer.addFrameToDICOM(pixels.data(), 64, 64)
+                                   : (writer.store(reinterpret_cast<const char*>(pixels.data()), 8192) ? 0 : 7);
+            const int closed = writer.closeDicomFile(true);
+            if (status == 0)
+                status = closed;
+        }
+        EXPECT_NE(status, 0);
+        EXPECT_EQ(hxtest::readFile(file), QByteArray("an earlier file"));
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("earlier.dcm")});
+    }
+    // A complete write replaces it.
+    CDicomWriter writer;
+    ASSERT_EQ(writer.initDicomFile(file, true, 2, 2, 0, 2), 0);
+    const unsigned short pixels[4] = {1, 2, 3, 4};
+    ASSERT_EQ(writer.addFrameToDICOM(pixels, 2, 2), 0);
+    ASSERT_EQ(writer.closeDicomFile(true), 0);
+    CDicomReader reader(file);
+    ASSERT_TRUE(reader.isDicom(true));
+    EXPECT_EQ(reader.getTotalFrames(), 1);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("earlier.dcm")});
 }

@@ -3,6 +3,9 @@
 
 #include "DicomFixtures.h"
 
+#include "hximage/CILImage.h"
+#include "hxtest/HxTest.h"
+
 #include "hxdicom/reader/CDicomReader.h"
 
 #include <gtest/gtest.h>
@@ -272,4 +275,33 @@ TEST_F(OwnLayout, ExportDataToFolder_CopiesTheFileWithoutOverwriting)
     EXPECT_TRUE(reader.exportDataToFolder(path("missing")).isNull());
     CDicomReader unopened;
     EXPECT_TRUE(unopened.exportDataToFolder(path("target")).isNull());
+}
+
+// Folders with accented and CJK names: the writer, the raw parse, DCMTK's header read, the frame
+// read through DCMTK and the copy into another folder all reach the file.
+TEST_F(OwnLayout, NonAsciiFolders_WrittenReadAndCopied)
+{
+    for (const QString& name : hxtest::nonAsciiFolderNames()) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(QDir(m_dir.path()).mkpath(name + QStringLiteral("/copy")));
+        const QString file = path(name + QStringLiteral("/caf\u00e9.dcm"));
+        FixtureExporter exporter(file);
+        const QList<Image> images = {Image::make(0, 6, 4), Image::make(1, 3, 2)};
+        ASSERT_EQ(exporter.writeDataset(images, kClickInfo, kAnalyzed), 0);
+        EXPECT_TRUE(CDicomReader::isDicom(file));
+        CDicomReader reader(file);
+        ASSERT_EQ(reader.loadDicomInfo(file), 0);
+        Image read;
+        ASSERT_TRUE(readOwnImage(reader, 1, 1, read));
+        EXPECT_EQ(read.pixels, images[1].pixels);
+        CDicomReader header(file);
+        ASSERT_EQ(header.loadEntireDicomInfo(), 0);
+        EXPECT_EQ(header.getTotalFrames(), 2);
+        CILImage frame;
+        ASSERT_TRUE(header.readPixelInfo(&frame, 0));
+        EXPECT_EQ(frame.getWidth(), 6);
+        const QString copied = header.exportDataToFolder(path(name + QStringLiteral("/copy")));
+        ASSERT_FALSE(copied.isEmpty());
+        EXPECT_EQ(hxtest::readFile(copied), hxtest::readFile(file));
+    }
 }

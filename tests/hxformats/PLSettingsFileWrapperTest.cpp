@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -188,4 +189,38 @@ TEST(SettingsFileWrapper, FolderMode_TextFilesStandForSections)
     EXPECT_EQ(index.getMenuNames("ROI-"), QStringList({"Left", "Right"}));
     EXPECT_EQ(index.getFileNameForMenuName("left", "ROI-"), "ROIs for Ann/ROI-Left.TXT");
     EXPECT_EQ(index.getFileNameForMenuName("other", ""), "ROIs for Ann/Other.txt");
+}
+
+// File names of an index loaded from a file: each component is one plain name (no ':', '\\', "."
+// or ".."), and the name, links followed, stays in the index's folder.
+TEST(SettingsFileWrapper, GetFileNameForMenuName_Table_ComponentsAndLinksChecked)
+{
+    QTemporaryDir dir;
+    QTemporaryDir outside;
+    QDir(dir.path()).mkpath("BTOMResults");
+    ASSERT_TRUE(QFile::link(outside.path(), dir.path() + "/linked"));
+    const struct {
+        const char* fileName;
+        bool returned;
+    } cases[] = {
+        {"BTOMResults/one.xml", true}, {"one.xml", true},         {"C:one.xml", false},
+        {"BTOMResults/c:x", false},    {"./one.xml", false},      {"BTOMResults//one.xml", false},
+        {"BTOMResults/", false},       {"linked/one.xml", false}, {"linked", false},
+    };
+    const QString path = dir.path() + "/BTOM.txt";
+    {
+        CPLSettingsFileWrapper index("BTOM");
+        int n = 0;
+        for (const auto& c : cases)
+            ASSERT_EQ(index.addSection("BTOM", QStringLiteral("m%1").arg(++n), c.fileName), HXS_NO_PROBLEM);
+        ASSERT_EQ(index.save(path), HXS_NO_PROBLEM);
+    }
+    CPLSettingsFileWrapper index("BTOM");
+    index.setSettingsFileName(path);
+    ASSERT_EQ(index.load(), HXS_NO_PROBLEM);
+    int n = 0;
+    for (const auto& c : cases)
+        EXPECT_EQ(index.getFileNameForMenuName(QStringLiteral("m%1").arg(++n), QString()),
+                  c.returned ? QString::fromLatin1(c.fileName) : QString())
+            << c.fileName;
 }

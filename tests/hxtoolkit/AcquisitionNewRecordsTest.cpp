@@ -404,7 +404,9 @@ TEST_F(AcquisitionKineticClick, Extract_Twice_EarlierFilesRemoved)
     EXPECT_FALSE(QFileInfo::exists(temporaryFolder() + "/stray"));
 }
 
-TEST_F(AcquisitionKineticClick, Extract_SectionNameNotAFileName_NoImageOutsideTheFolder)
+// An image whose name is no file name is not written, and the new dataset, which would lack it, is
+// not made: no record, the failure logged.
+TEST_F(AcquisitionKineticClick, Extract_SectionNameNotAFileName_NothingOutsideTheFolderAndNoDataset)
 {
     CILImage luminescent = makeImage(2, 2, 1);
     CILImage photograph = makeImage(2, 2, 3);
@@ -414,8 +416,9 @@ TEST_F(AcquisitionKineticClick, Extract_SectionNameNotAFileName_NoImageOutsideTh
         record["photographic image"]->setSectionName(name);
         LogCapture log;
         const QString path = extractKineticClick(&record, &luminescent, &photograph, nullptr, nullptr, nullptr, 1);
-        ASSERT_FALSE(path.isEmpty()) << name;
-        EXPECT_EQ(filesIn(temporaryFolder()), (QStringList{"ClickInfo.txt", "luminescent.TIF"})) << name;
+        EXPECT_TRUE(path.isEmpty()) << name;
+        EXPECT_FALSE(filesIn(temporaryFolder()).contains(QStringLiteral("ClickInfo.txt"))) << name;
+        EXPECT_EQ(log.typeOf("Unable to write the new dataset into the temporary folder - process aborted."), 3) << name;
         EXPECT_FALSE(QFileInfo::exists(hxformats::companyFolder() + "/escaped.TIF")) << name;
         EXPECT_EQ(log.typeOf(QString("The image name '%1' of the new dataset is not a file name; the image is not "
                                      "written.")

@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QThread>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -252,4 +253,38 @@ TEST_F(ActivityLogTest, OutputWindow_Text_Emitted)
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.at(0).at(0).toString(), QStringLiteral("<b>x</b>"));
     EXPECT_TRUE(spy.at(0).at(2).toBool());
+}
+
+// Worker threads post while the log closes and a new one begins: a poster that took the pointer
+// just before the close still reaches a live log (the sanitizers watch), and a closed log takes no
+// entry and writes nothing.
+TEST_F(ActivityLogTest, PostingWhileTheLogCloses_NoUseOfAFreedLog)
+{
+    std::atomic<bool> stop{false};
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int t = 0; t < 3; ++t) {
+        threads.emplace_back(QThread::create([t, &stop]() {
+            for (int i = 0; !stop.load(); ++i) {
+                if (CHXSLog* log = getLogObject())
+                    log->log(QStringLiteral("racing %1 %2").arg(t).arg(i), QString(), 0, QString(), 1, false);
+                postLogEntry(QStringLiteral("posted %1 %2").arg(t).arg(i), 2);
+            }
+        }));
+        threads.back()->start();
+    }
+    for (int round = 0; round < 30; ++round) {
+        closeLog();
+        ASSERT_TRUE(beginLog(QStringLiteral("Helvix 4.8.4")));
+    }
+    CHXSLog* retired = getLogObject();
+    closeLog();
+    stop = true;
+    for (auto& thread : threads)
+        ASSERT_TRUE(thread->wait(10000));
+    // Entries posted meanwhile reach no log once it is closed.
+    EXPECT_TRUE(retired->isRetired());
+    retired->log(QStringLiteral("after the close"), QString(), 0, QString(), 3, true);
+    EXPECT_EQ(retired->errorCount(), 0);
+    QCoreApplication::removePostedEvents(qApp, CHXSLogEvent::EventType);
+    ASSERT_TRUE(beginLog(QStringLiteral("Helvix 4.8.4"))); // for TearDown
 }

@@ -242,6 +242,29 @@ TEST_F(DataLibraryContainer, Writer_ExistingContainer_ReplacedOnlyWhenClosed)
     EXPECT_EQ(QFile(path("lib.hxz")).permissions() & (QFileDevice::WriteOther | QFileDevice::WriteGroup), 0);
 }
 
+// A container that cannot be written whole (a full disk) is not put in place: the earlier one keeps
+// every byte and the close reports the failure.
+TEST_F(DataLibraryContainer, Writer_FullDisk_EarlierContainerKept)
+{
+    hxtest::writeFile(path("lib.hxz"), "old container");
+    QByteArray noisy;
+    for (int i = 0; i < 4000; ++i)
+        noisy += QByteArray::number(i * 7919 % 104729) + ' ';
+    hxtest::writeFile(path("in/a.txt"), noisy);
+    CHXSDatabaseFileWriter writer;
+    writer.addFile(path("in/a.txt"));
+    bool closed = true;
+    {
+        hxtest::FileSizeLimit full(4096);
+        ASSERT_TRUE(writer.openFile(path("lib.hxz")));
+        writer.writeCompressedBuffers();
+        closed = writer.closeFile();
+    }
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(hxtest::readFile(path("lib.hxz")), "old container");
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("lib.hxz")});
+}
+
 TEST_F(DataLibraryContainer, Writer_States_ClosedOperationsFail)
 {
     CHXSDatabaseFileWriter writer;

@@ -1,5 +1,6 @@
 // File dialogs: extension completion, file-name length limit, start folders and remembered
-// paths, cancel, and the small helpers. The dialogs are answered by a timer.
+// paths, cancel, and the small helpers. The dialogs are Qt's own (the test main asks for them) and
+// are answered by type once they are up; a dialog that never comes up fails the test.
 
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
@@ -14,7 +15,6 @@
 #include <QFileDialog>
 #include <QLineEdit>
 
-using hxtoolkittest::whenModalShown;
 
 namespace {
 
@@ -30,9 +30,7 @@ struct SeenDialog {
 /// Answers the next file dialog with \a answer (empty: cancel) and the name filter \a filter.
 void answerWith(const QString& answer, const QString& filter = QString(), SeenDialog* seen = nullptr)
 {
-    whenModalShown([answer, filter, seen](QWidget* w) {
-        auto* dialog = qobject_cast<QFileDialog*>(w);
-        ASSERT_NE(dialog, nullptr);
+    hxtoolkittest::whenModalOfTypeShown<QFileDialog>([answer, filter, seen](QFileDialog* dialog) {
         if (seen) {
             seen->directory = dialog->directory().absolutePath();
             if (auto* edit = dialog->findChild<QLineEdit*>())
@@ -97,14 +95,10 @@ TEST_F(FileDialogTest, GetSaveFileName_NameLength_185AcceptedLongerRefused)
     const QString tooLong = QString(182, QLatin1Char('b'));
     answerWith(m_dir.path() + QLatin1Char('/') + tooLong, kFilters.at(2));
     QString message;
-    // The information box follows the file dialog.
-    QTimer::singleShot(0, [&message]() {
-        hxtoolkittest::whenModalShown([&message](QWidget* w) {
-            if (auto* box = qobject_cast<QMessageBox*>(w)) {
-                message = box->text();
-                box->button(QMessageBox::Ok)->click();
-            }
-        });
+    // The information box follows the file dialog: it is told apart from it by its type.
+    hxtoolkittest::whenModalOfTypeShown<QMessageBox>([&message](QMessageBox* box) {
+        message = box->text();
+        box->button(QMessageBox::Ok)->click();
     });
     EXPECT_EQ(CHXSFileDialog::getSaveFileName(nullptr, QStringLiteral("Save"), name, kFilters, kExtensions),
               HXS_INVALID_ARGUMENT);
@@ -170,8 +164,7 @@ TEST_F(FileDialogTest, GetOpenFileNames_TwoFiles_ListAndFolder)
 {
     hxtest::writeFile(m_dir.path() + QStringLiteral("/many/a.txt"), "a");
     hxtest::writeFile(m_dir.path() + QStringLiteral("/many/b.txt"), "b");
-    whenModalShown([this](QWidget* w) {
-        auto* dialog = qobject_cast<QFileDialog*>(w);
+    hxtoolkittest::whenModalOfTypeShown<QFileDialog>([this](QFileDialog* dialog) {
         dialog->setDirectory(m_dir.path() + QStringLiteral("/many"));
         dialog->selectFile(QStringLiteral("\"a.txt\" \"b.txt\""));
         QMetaObject::invokeMethod(dialog, "accept");

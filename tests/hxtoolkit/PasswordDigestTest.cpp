@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
+#include <QPasswordDigestor>
 #include <QRegularExpression>
 
 using namespace hxtoolkit;
@@ -48,4 +50,24 @@ TEST(PasswordDigestTest, VerifyPassword_StoredForms_Table)
         EXPECT_EQ(verifyPassword(c.typed, c.stored), c.matches) << qPrintable(c.stored);
         EXPECT_EQ(isLegacyPasswordDigest(c.stored), c.legacy) << qPrintable(c.stored);
     }
+}
+
+// A digest with the right key but an iteration count outside the band the program writes fails:
+// whoever can write a profile can neither make every log-on spin nor plant a cheap digest.
+TEST(PasswordDigestTest, VerifyPassword_IterationCountOutsideTheBand_Fails)
+{
+    const QByteArray salt = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+    auto digest = [&](int iterations) {
+        const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, QByteArray("abc"), salt,
+                                                                  iterations, 32);
+        return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
+            .arg(iterations)
+            .arg(QString::fromLatin1(salt.toHex()), QString::fromLatin1(key.toHex()));
+    };
+    const struct {
+        int iterations;
+        bool accepted;
+    } cases[] = {{1000, false}, {9999, false}, {10000, true}, {100000, true}, {1000000, true}, {1000001, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(verifyPassword(QStringLiteral("abc"), digest(c.iterations)), c.accepted) << c.iterations;
 }

@@ -4,9 +4,12 @@
 
 #include "hxformats/common/PLPlatform.h"
 
+#include <gtest/gtest.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -23,36 +26,48 @@ inline void PrintTo(const QString& text, std::ostream* os)
 
 namespace hxtoolkittest {
 
-/// Runs \a action on the first modal widget that comes up (polled every 10 ms, for up to 5 s).
-inline void whenModalShown(std::function<void(QWidget*)> action)
+/// Runs \a action on the first visible modal widget of type T that comes up (polled every 10 ms).
+/// When none comes up within \a timeoutMs the running test fails and the modal widget that is up,
+/// if any, is closed: a test never waits for a dialog that nobody answers.
+template <typename T>
+inline void whenModalOfTypeShown(std::function<void(T*)> action, int timeoutMs = 5000)
 {
     auto* timer = new QTimer;
-    auto started = std::make_shared<int>(0);
+    auto elapsed = std::make_shared<QElapsedTimer>();
+    elapsed->start();
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action, started]() {
+    QObject::connect(timer, &QTimer::timeout, [timer, action, elapsed, timeoutMs]() {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal->isVisible()) {
+        if (auto* wanted = qobject_cast<T*>(modal); wanted && wanted->isVisible()) {
             timer->stop();
             timer->deleteLater();
-            action(modal);
+            action(wanted);
             return;
         }
-        if (++*started > 500) {
+        if (elapsed->elapsed() > timeoutMs) {
             timer->stop();
             timer->deleteLater();
+            ADD_FAILURE() << "the expected " << T::staticMetaObject.className() << " did not come up within "
+                          << timeoutMs << " ms";
+            if (modal)
+                modal->close();
         }
     });
     timer->start();
 }
 
+/// Runs \a action on the first visible modal widget of any kind (see whenModalOfTypeShown).
+inline void whenModalShown(std::function<void(QWidget*)> action, int timeoutMs = 5000)
+{
+    whenModalOfTypeShown<QWidget>(std::move(action), timeoutMs);
+}
+
 /// Presses the standard button \a which of the next message box.
 inline void pressWhenShown(QMessageBox::StandardButton which)
 {
-    whenModalShown([which](QWidget* w) {
-        if (auto* box = qobject_cast<QMessageBox*>(w)) {
-            if (QAbstractButton* b = box->button(which))
-                b->click();
-        }
+    whenModalOfTypeShown<QMessageBox>([which](QMessageBox* box) {
+        if (QAbstractButton* b = box->button(which))
+            b->click();
     });
 }
 

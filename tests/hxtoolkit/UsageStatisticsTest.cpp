@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QLocale>
 
 #include <csignal>
@@ -104,6 +105,30 @@ TEST(CsvParserTest, FileSizeLimit_Write_FailureReported)
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
     EXPECT_EQ(status, HXS_WRITE_FAILED);
+}
+
+// A rewrite of the table that cannot finish (a full disk) leaves the table byte for byte as it was,
+// and the parser goes on with it.
+TEST(CsvParserTest, RewriteOnAFullDisk_TableKept)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/usage.csv");
+    CHXSCSVParser parser(path, kColumns);
+    ASSERT_TRUE(parser.isOpen());
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(parser.addRow({QStringLiteral("row%1").arg(i), QStringLiteral("1"), QStringLiteral("2")}), HXS_NO_PROBLEM);
+    const QByteArray before = hxtest::readFile(path);
+    {
+        hxtest::FileSizeLimit full(static_cast<rlim_t>(before.size() + 8));
+        EXPECT_EQ(parser.addRow({QString(200, QLatin1Char('x'))}), HXS_WRITE_FAILED);
+        EXPECT_EQ(parser.removeRow(QStringLiteral("row0")), HXS_NO_PROBLEM); // a shorter table fits
+    }
+    auto lines = [](const QByteArray& bytes) { return QString::fromUtf8(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts); };
+    QStringList expected = lines(before);
+    expected.removeAt(1); // row0, after the header
+    EXPECT_EQ(lines(hxtest::readFile(path)), expected);
+    EXPECT_EQ(parser.getNumRows(), 5);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("usage.csv")});
 }
 
 TEST(UsageStatisticsTest, FileName_CLocale_MonthUpperCaseAndYear)

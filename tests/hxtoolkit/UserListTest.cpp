@@ -18,6 +18,11 @@
 #include <QDialog>
 #include <QFileInfo>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's count of the bytes the program holds (not every compiler ships its header).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 using hxtoolkittest::PreferenceRoot;
 
 namespace {
@@ -224,4 +229,57 @@ TEST(UserListTest, LabelSets_TwoBlocksThenNone_ListsAndDefault)
     EXPECT_EQ(name, QStringLiteral("Helvix Universal"));
     EXPECT_EQ(CPLPreferenceUser::m_pLabelDataSetList.at(0)->getCount(), 16);
     EXPECT_EQ(CPLPreferenceManager::loadLabelData(nullptr), HXS_INVALID_POINTER);
+}
+
+// A user's ROI folder with hidden entries (files and folders whose names start with a dot) is
+// removed completely; a folder that cannot be removed makes the deletion report its failure.
+TEST(UserListTest, DeleteUser_HiddenEntriesRemovedAndFailureReported)
+{
+    PreferenceRoot root;
+    for (const QString& id : {QStringLiteral("HID"), QStringLiteral("RO")}) {
+        CPLPreferenceUser* user = root.activate(id);
+        ASSERT_EQ(user->saveData(), HXS_NO_PROBLEM);
+        users()->setActiveUserToNone();
+    }
+    const QString hidden = root.profiles() + QStringLiteral("/ROIs for HID");
+    hxtest::writeFile(hidden + QStringLiteral("/.DS_Store"), "x");
+    hxtest::writeFile(hidden + QStringLiteral("/.cache/ROI_1_HID.txt"), "roi");
+    hxtest::writeFile(hidden + QStringLiteral("/ROI_2_HID.txt"), "roi");
+    EXPECT_EQ(users()->deleteUser(QStringLiteral("HID")), HXS_NO_PROBLEM);
+    EXPECT_FALSE(QFileInfo::exists(hidden));
+
+    const QString locked = root.profiles() + QStringLiteral("/ROIs for RO");
+    hxtest::writeFile(locked + QStringLiteral("/inner/ROI_1_RO.txt"), "roi");
+    ESTATUS status = HXS_NO_PROBLEM;
+    {
+        hxtest::ReadOnlyFolder readOnly(locked + QStringLiteral("/inner"));
+        ASSERT_TRUE(readOnly.isEffective());
+        status = users()->deleteUser(QStringLiteral("RO"));
+    }
+    EXPECT_EQ(status, HXS_DELETE_FAILED);
+    EXPECT_TRUE(QFileInfo::exists(locked + QStringLiteral("/inner/ROI_1_RO.txt")));
+}
+
+// Loading the preferences again replaces the users it held instead of keeping every earlier copy.
+TEST(UserListTest, LoadPreferencesAgain_ReplacesTheUsersItHeld)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    PreferenceRoot root;
+    for (const QString& id : {QStringLiteral("AAA"), QStringLiteral("BBB"), QStringLiteral("CCC")}) {
+        CPLPreferenceUser* user = root.activate(id);
+        ASSERT_EQ(user->saveData(), HXS_NO_PROBLEM);
+    }
+    root.reload();
+    ASSERT_EQ(userNames().size(), 3);
+    root.reload();
+    const size_t before = __sanitizer_get_current_allocated_bytes();
+    for (int i = 0; i < 20; ++i)
+        root.reload();
+    const size_t after = __sanitizer_get_current_allocated_bytes();
+    EXPECT_EQ(userNames().size(), 3);
+    // Three profiles of a few kilobytes each: twenty reloads that kept them would hold far more.
+    EXPECT_LT(after, before + 64 * 1024) << "grew by " << (after - before) << " bytes";
+#else
+    GTEST_SKIP() << "needs the allocator statistics of the sanitizer build";
+#endif
 }

@@ -131,19 +131,19 @@ TEST(UtilityFunctionsTest, DeleteFolderTree_LinkAsFolder_OnlyLinkRemoved)
     EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/keep.txt")));
 }
 
-TEST(UtilityFunctionsTest, DeleteFolderTree_MissingOrHidden_False)
+// A missing folder is reported; hidden files and folders go with the rest, so the folder is gone.
+TEST(UtilityFunctionsTest, DeleteFolderTree_MissingFalse_HiddenEntriesRemoved)
 {
     QTemporaryDir dir;
     EXPECT_FALSE(deleteFolderTree(QDir(dir.path() + QStringLiteral("/missing"))));
 
     const QString root = dir.path() + QStringLiteral("/hidden");
     hxtest::writeFile(root + QStringLiteral("/.secret"), "x");
+    hxtest::writeFile(root + QStringLiteral("/.cache/inner.txt"), "x");
     hxtest::writeFile(root + QStringLiteral("/visible.txt"), "x");
-    hxtest::writeFile(root + QStringLiteral("/sub/c.txt"), "x");
-    EXPECT_FALSE(deleteFolderTree(QDir(root)));
-    EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/.secret")));
-    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/visible.txt")));
-    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/sub")));
+    hxtest::writeFile(root + QStringLiteral("/sub/.c.txt"), "x");
+    EXPECT_TRUE(deleteFolderTree(QDir(root)));
+    EXPECT_FALSE(QFileInfo::exists(root));
 }
 
 TEST(UtilityFunctionsTest, CopyFolderContents_WithSubFolders_CopiesAndKeepsExisting)

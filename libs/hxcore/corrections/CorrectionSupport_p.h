@@ -70,6 +70,9 @@ QString unitText(EDISPLAYUNIT eUnit);
 /// The unit a text names, compared without regard to letter case; -1 for any other text.
 int unitOf(const QString& strUnit);
 inline bool isUnit(const QString& strUnit, EDISPLAYUNIT eUnit) { return unitOf(strUnit) == eUnit; }
+/// Whether two unit texts name the same unit: the one comparison of unit names, without regard to
+/// letter case, for every unit text (also texts that are none of the four).
+inline bool sameUnit(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 /// Posts an entry to the activity log (empty source, line 0, written later on the GUI thread).
 /// Types: 1 information, 2 warning, 3 error, 16 information shown in the status bar.

@@ -72,6 +72,14 @@ CHXSDataset::~CHXSDataset()
         m_pActiveDataset = nullptr;
 }
 
+void CHXSDataset::setBelongsToSequence(CHXSSequenceDataset* pSequence)
+{
+    QObject::disconnect(m_oSequenceGone);
+    m_pSequenceDataset = pSequence;
+    if (pSequence)
+        m_oSequenceGone = connect(pSequence, &QObject::destroyed, this, [this]() { m_pSequenceDataset = nullptr; });
+}
+
 // ---- Click number ------------------------------------------------------------------------------
 
 QString CHXSDataset::getClickNumber()

@@ -91,7 +91,9 @@ public:
     bool isXrayConverted() const { return m_bXrayConverted; }
     void setDatasetType(edataset_type eType) { m_eDatasetType = eType; }
     edataset_type getDatasetType() const { return m_eDatasetType; }
-    void setBelongsToSequence(CHXSSequenceDataset* pSequence) { m_pSequenceDataset = pSequence; }
+    /// The sequence the dataset belongs to (null: none). The pointer goes null by itself when the
+    /// sequence is destroyed first.
+    void setBelongsToSequence(CHXSSequenceDataset* pSequence);
     CHXSSequenceDataset* getSequenceDataset() const { return m_pSequenceDataset; }
     bool isPartOfSequence() const { return m_pSequenceDataset != nullptr; }
     QString getFolderPath() const { return m_strFolderPath; }
@@ -235,6 +237,10 @@ public:
     ESTATUS saveDatasetAs(QString strFolder);
     /// Writes the dataset as folder + click number + ".dcm".
     ESTATUS exportDICOM(QString strFolder);
+    /// Writes the acquisition record to \a strPath with the neutral correction keys in its
+    /// luminescent section (the images beside it are the acquired ones); the record in memory
+    /// keeps its own values.
+    ESTATUS saveClickInfoWithNeutralKeys(const QString& strPath);
     void setModified(bool bModified);
     ESTATUS overwriteGraphSection();
     ESTATUS updateGraphControlSection();
@@ -388,7 +394,6 @@ private:
     CILImage* imageForConversion(int nType, bool bObjectToImage);
     /// The image of a type given as a number; null for -1 and other numbers outside the types.
     CILImage* imageOfType(int nType);
-    ESTATUS saveClickInfoWithNeutralKeys(const QString& strPath);
     void loadRoiRecords(CPLSection* pROIs);
     ESTATUS writeAdaptiveBackground(const QString& strFolder, bool bDeleteWhenNone);
     bool saturationByMask(CILImage* pSource, float fLevel, bool& bSaturated);
@@ -428,6 +433,7 @@ private:
     CILHistogram* m_pHistogram = nullptr;
     int m_iFlatFieldState = -1;
     CHXSSequenceDataset* m_pSequenceDataset = nullptr;
+    QMetaObject::Connection m_oSequenceGone; ///< clears m_pSequenceDataset when the sequence is destroyed
     bool m_bFluorescent = false;
     bool m_bXray = false;
     bool m_bLuminescent = false;

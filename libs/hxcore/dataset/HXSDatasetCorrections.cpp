@@ -3,6 +3,8 @@
 // adaptive fluorescent background, and what the corrections palette may offer for the shown image.
 #include "hxcore/dataset/HXSDataset.h"
 
+#include "corrections/CorrectionSupport_p.h"
+
 #include "hxcore/corrections/HXSAOICorrection.h"
 #include "hxcore/corrections/HXSImgCorrections.h"
 #include "hxcore/corrections/HXSIntensityCalibration.h"
@@ -38,11 +40,6 @@ const QString kWarningRotate = QStringLiteral("Unexpected error while rotating t
 constexpr int kFLBkgSelectionMask = 0xF;
 constexpr unsigned kFLBkgControlBits = 0x10;
 constexpr unsigned kFLBkgPresentBits = 0xF0000000u;
-
-bool sameText(const QString& a, const QString& b)
-{
-    return a.toLower() == b.toLower();
-}
 
 } // namespace
 
@@ -158,7 +155,7 @@ int CHXSDataset::doLuminImgCorrections(const SCorrections* pCorrections, bool bR
                 pLumin->addKeyValue(QString::fromLatin1(key), QStringLiteral("0"));
         const QString strCalibration = PLConstants::strGraphSectionKeys[4];
         strEarlier = (*pLumin)[strCalibration];
-        if (sameText(strEarlier, QStringLiteral("photons")))
+        if (hxcorr::sameUnit(strEarlier, QStringLiteral("photons")))
             strEarlier = PLConstants::strIntensityCalibrationValues[1];
         if (pLumin->isKeyPresent(strCalibration))
             pLumin->setValue(strCalibration, PLConstants::strIntensityCalibrationValues[0]);
@@ -412,10 +409,10 @@ int CHXSDataset::reCalibrateLuminImage(bool bForce)
     const QString P = HX_getCurrentCalibType(HXS_IMAGE_LUMINESCENT, this);
     const QString U = units[m_eUnit];
     bool bRecalculate = false;
-    if (bForce || !sameText(P, U) || sameText(U, units[3])) {
-        if (sameText(P, units[3])) {
+    if (bForce || !hxcorr::sameUnit(P, U) || hxcorr::sameUnit(U, units[3])) {
+        if (hxcorr::sameUnit(P, units[3])) {
             bRecalculate = true;
-        } else if (!sameText(U, units[0])) {
+        } else if (!hxcorr::sameUnit(U, units[0])) {
             bool bBackgroundNeeded = false;
             if (m_bFluorescent && isFLBkgImagePresent())
                 bBackgroundNeeded = (C->bBackground && !isLuminBackgroundSubtracted())

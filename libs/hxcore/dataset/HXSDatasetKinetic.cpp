@@ -250,6 +250,8 @@ int CHXSDataset::generateAccumulatedImage(CILImage* pSum, CILImage* pCorrected, 
             *pCorrected = *pSum;
             return 0;
         }
+        // A frame that cannot be read leaves nothing behind to be summed in its place.
+        oFrame = CILImage();
         getKineticFrame(&oFrame, HXS_IMAGE_LUMINESCENT, m_sKineticInfo.iSpanFirst + i, false);
         // Only frames that are summed count: the backgrounds below are subtracted once per frame
         // in the sum.

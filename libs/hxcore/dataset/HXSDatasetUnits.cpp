@@ -2,6 +2,8 @@
 // image-information texts, the histogram object and the filter and power queries.
 #include "hxcore/dataset/HXSDataset.h"
 
+#include "corrections/CorrectionSupport_p.h"
+
 #include "hxcore/corrections/HXSImageMinMax.h"
 #include "hxcore/corrections/HXSIntensityCalibration.h"
 #include "hxcore/dataset/HXSDatasetSupport_p.h"
@@ -26,11 +28,6 @@ const QString kGraph = PLConstants::GRAPHCONTROLS_SECTION_KEY;
 QString calibrationText(int nUnit)
 {
     return nUnit >= 0 && nUnit < 4 ? PLConstants::strIntensityCalibrationValues[nUnit] : QString();
-}
-
-bool sameText(const QString& a, const QString& b)
-{
-    return a.toLower() == b.toLower();
 }
 
 // Cuts a filter value before "nm" when that stands after the first character.
@@ -137,13 +134,13 @@ int CHXSDataset::doAutoLuminescentMinMax(bool bFull, bool bKeep)
             return HXS_NO_PROBLEM;
         const QString strUnit = calibrationText(nUnit);
         double dRatio = 1.0;
-        if (sameText(strUnit, PLConstants::strIntensityCalibrationValues[1])
-            || sameText(strUnit, PLConstants::strIntensityCalibrationValues[2]))
+        if (hxcorr::sameUnit(strUnit, PLConstants::strIntensityCalibrationValues[1])
+            || hxcorr::sameUnit(strUnit, PLConstants::strIntensityCalibrationValues[2]))
             dRatio = HX_CalibrateIntensityWithFilterTrans(HXS_IMAGE_LUMINESCENT, this,
                                                           PLConstants::strIntensityCalibrationValues[0],
                                                           PLConstants::strIntensityCalibrationValues[1]);
         const double dPower = getBottomIlluminationPower();
-        if (dPower > 0.0 && sameText(strUnit, PLConstants::strIntensityCalibrationValues[2]))
+        if (dPower > 0.0 && hxcorr::sameUnit(strUnit, PLConstants::strIntensityCalibrationValues[2]))
             dRatio /= dPower;
         ESTATUS eStatus = HXS_NO_PROBLEM;
         if (m_bAccumulatedResult) {
@@ -151,7 +148,7 @@ int CHXSDataset::doAutoLuminescentMinMax(bool bFull, bool bKeep)
             if (dRatio == 1.0 && pImage->getMax() > 65000.0f)
                 dLimit = pImage->getMax();
             eStatus = HX_LuminImageMinMax(pImage, &dMin, &dMax, strUnit, dRatio, dLimit, 512);
-        } else if (sameText(strUnit, PLConstants::strIntensityCalibrationValues[3]) && m_bTransFluorescent) {
+        } else if (hxcorr::sameUnit(strUnit, PLConstants::strIntensityCalibrationValues[3]) && m_bTransFluorescent) {
             pImage->ChangeType(HXS_DT_DOUBLE);
             dMin = 1e10;
             dMax = 0.0;
@@ -168,7 +165,7 @@ int CHXSDataset::doAutoLuminescentMinMax(bool bFull, bool bKeep)
             }
         } else {
             double dLimit = 65000.0;
-            if (sameText(strUnit, PLConstants::strIntensityCalibrationValues[0]) && m_bTransFluorescent && bReferenceOverlay)
+            if (hxcorr::sameUnit(strUnit, PLConstants::strIntensityCalibrationValues[0]) && m_bTransFluorescent && bReferenceOverlay)
                 dLimit = 1.2 * pImage->Max();
             eStatus = HX_LuminImageMinMax(pImage, &dMin, &dMax, strUnit, dRatio, dLimit, 25000);
         }
@@ -188,7 +185,7 @@ int CHXSDataset::doLuminMinMax()
         return HXS_INVALID_POINTER;
     const QString strUnit = calibrationText(m_eUnit);
     double dRatio = 1.0;
-    if (sameText(strUnit, PLConstants::strIntensityCalibrationValues[1]))
+    if (hxcorr::sameUnit(strUnit, PLConstants::strIntensityCalibrationValues[1]))
         dRatio = HX_CalibrateIntensityWithFilterTrans(HXS_IMAGE_LUMINESCENT, this,
                                                       PLConstants::strIntensityCalibrationValues[0],
                                                       PLConstants::strIntensityCalibrationValues[1]);
@@ -203,7 +200,7 @@ int CHXSDataset::doLuminMinMax()
 void CHXSDataset::updateImageUnits(QString strPreviousUnit)
 {
     const QString* units = PLConstants::strIntensityCalibrationValues;
-    const QString strSource = sameText(strPreviousUnit, units[3]) || sameText(strPreviousUnit, units[2])
+    const QString strSource = hxcorr::sameUnit(strPreviousUnit, units[3]) || hxcorr::sameUnit(strPreviousUnit, units[2])
                                   ? strPreviousUnit
                                   : HX_getCurrentCalibType(HXS_IMAGE_LUMINESCENT, this);
     const QString strTarget = calibrationText(m_eUnit);
@@ -219,8 +216,8 @@ void CHXSDataset::updateImageUnits(QString strPreviousUnit)
         doAutoLuminescentMinMax(false, false);
     } else if (pAdjust->bFullScale) {
         doAutoLuminescentMinMax(true, false);
-    } else if (sameText(strTarget, units[3]) || sameText(strTarget, units[2]) || sameText(strSource, units[3])
-               || sameText(strSource, units[2])) {
+    } else if (hxcorr::sameUnit(strTarget, units[3]) || hxcorr::sameUnit(strTarget, units[2]) || hxcorr::sameUnit(strSource, units[3])
+               || hxcorr::sameUnit(strSource, units[2])) {
         doAutoLuminescentMinMax(false, false);
     } else {
         CILImage* pWorking = getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT);
@@ -229,7 +226,7 @@ void CHXSDataset::updateImageUnits(QString strPreviousUnit)
             const double dFactor = dRatio * HX_getEMGainCalibrationRatio(this, strTarget);
             double dMin = pWorking->getPalette()->getDisplayMin() * dFactor;
             double dMax = pWorking->getPalette()->getDisplayMax() * dFactor;
-            if (sameText(strTarget, units[0])) {
+            if (hxcorr::sameUnit(strTarget, units[0])) {
                 auto clampEnd = [](double d) {
                     if (d > 2147483000.0)
                         return 2147482900.0;
@@ -406,7 +403,7 @@ int CHXSDataset::updateWithPrevSavedColors()
     pAdjust->bLogScale = value(keys[3]).toShort() != 0;
     const QString strUnit = value(keys[4]);
     for (int i = 0; i < 4; ++i) {
-        if (!strUnit.isEmpty() && sameText(strUnit, PLConstants::strIntensityCalibrationValues[i])) {
+        if (!strUnit.isEmpty() && hxcorr::sameUnit(strUnit, PLConstants::strIntensityCalibrationValues[i])) {
             m_eUnit = static_cast<tag_edisplayunit>(i);
             break;
         }
@@ -472,11 +469,11 @@ QString CHXSDataset::getUnitFromGraphCtrlSec(int* pnUnit)
         pGraph = m_oAnalyzedClickInfo[kGraph];
     if (pGraph && pGraph->isKeyPresent(PLConstants::strGraphSectionKeys[4])) {
         strText = (*pGraph)[PLConstants::strGraphSectionKeys[4]];
-        if (sameText(strText, QStringLiteral("Photons")))
+        if (hxcorr::sameUnit(strText, QStringLiteral("Photons")))
             strText = PLConstants::strIntensityCalibrationValues[1];
     }
     for (int i = 0; i < 4; ++i) {
-        if (sameText(strText, PLConstants::strIntensityCalibrationValues[i])) {
+        if (hxcorr::sameUnit(strText, PLConstants::strIntensityCalibrationValues[i])) {
             if (pnUnit)
                 *pnUnit = i;
             return HXSGlobalConstants::g_strDisplayUnit[i];

@@ -33,14 +33,6 @@ const tag_eimagetype kHeaderOrder[] = {
     HXS_IMAGE_STRUCTURE,     HXS_IMAGE_FL_BACKGROUND, HXS_IMAGE_FL_REFERENCE, HXS_IMAGE_LUMINESCENT_A,
     HXS_IMAGE_LUMINESCENT_B};
 
-// The record whose image goes into the file for a record of the working list: its unaltered copy
-// in the backup list when there is one.
-CHXSImageDetails* sourceRecord(CHXSDataset* dataset, CHXSImageDetails* record)
-{
-    CHXSImageList* backups = dataset->getOriginalImageList();
-    CHXSImageDetails* backup = backups ? backups->getImage(record->getImageType()) : nullptr;
-    return backup && backup->getImage() ? backup : record;
-}
 
 } // namespace
 
@@ -79,7 +71,7 @@ ESTATUS CDicomExporter::createDicomFile(CHXSDataset* pDataset)
         if (!record)
             continue;
         // The sizes are those of the image that goes into the frame.
-        const CILImage* image = sourceRecord(pDataset, record)->getImage();
+        const CILImage* image = list->sourceRecord(record)->getImage();
         const quint16 height = image ? quint16(image->getHeight()) : 0;
         const quint16 width = image ? quint16(image->getWidth()) : 0;
         const QByteArray label = HXSGlobalConstants::g_strImageSections[kind].toLatin1();

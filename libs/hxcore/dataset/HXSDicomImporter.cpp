@@ -167,6 +167,38 @@ bool CDicomImporter::readAt(qint64 nOffset, char* pBuffer, qint64 nSize)
     return m_pFile->seek(nOffset) && m_pFile->read(pBuffer, nSize) == nSize;
 }
 
+bool CDicomImporter::readHeaderBlock(std::vector<char>& block)
+{
+    const qint64 blockSize = m_nPixelDataOffset - m_nHeaderOffset;
+    if (blockSize <= 0 || blockSize > m_nFileSize)
+        return false;
+    block.assign(size_t(blockSize), '\0');
+    return readAt(m_nHeaderOffset, block.data(), blockSize);
+}
+
+bool CDicomImporter::hasImageKind(const std::vector<char>& block, tag_eimagetype eType) const
+{
+    const QString label = getString(hxdataset::dicomOverlayGroup(eType), 0x1500, block.data(), qint64(block.size()));
+    return label.compare(HXSGlobalConstants::g_strImageSections[eType], Qt::CaseInsensitive) == 0;
+}
+
+int CDicomImporter::getFrameOfImageKind(tag_eimagetype eType)
+{
+    if (eType < HXS_IMAGE_PHOTOGRAPHIC || eType > HXS_IMAGE_XRAY)
+        return -1;
+    if ((!m_bInfoLoaded || !recordsValid()) && !isDicom(true))
+        return -1;
+    std::vector<char> block;
+    if (!readHeaderBlock(block) || !hasImageKind(block, eType))
+        return -1;
+    // The frames hold the images the file names, one each, in ascending kind.
+    int frame = 0;
+    for (int kind = HXS_IMAGE_PHOTOGRAPHIC; kind < int(eType); ++kind)
+        if (hasImageKind(block, tag_eimagetype(kind)))
+            ++frame;
+    return frame;
+}
+
 bool CDicomImporter::recordsValid() const
 {
     // The reader can be pointed at another file without this class knowing: records found in an
@@ -250,16 +282,11 @@ bool CDicomImporter::readPixelInfo(CILImage* pImage, tag_eimagetype eType, unsig
     if (!bKinetic) {
         if (eType < HXS_IMAGE_PHOTOGRAPHIC || eType > HXS_IMAGE_XRAY)
             return false;
-        const qint64 blockSize = m_nPixelDataOffset - m_nHeaderOffset;
-        if (blockSize <= 0 || blockSize > m_nFileSize)
-            return false;
-        std::vector<char> block(size_t(blockSize), '\0');
-        if (!readAt(m_nHeaderOffset, block.data(), blockSize))
+        std::vector<char> block;
+        if (!readHeaderBlock(block) || !hasImageKind(block, eType))
             return false;
         const quint16 group = hxdataset::dicomOverlayGroup(eType);
-        const QString label = getString(group, 0x1500, block.data(), blockSize);
-        if (label.compare(HXSGlobalConstants::g_strImageSections[eType], Qt::CaseInsensitive) != 0)
-            return false;
+        const qint64 blockSize = qint64(block.size());
         rows = get2Bytes(group, 0x0010, block.data(), blockSize);
         columns = get2Bytes(group, 0x0011, block.data(), blockSize);
         if (rows <= 0 || columns <= 0 || rows > m_nRows || columns > m_nColumns)

@@ -20,6 +20,8 @@
 
 #include <QString>
 
+#include <vector>
+
 class CILImage;
 class CPLClickInfo;
 
@@ -66,6 +68,11 @@ public:
     /// not fit the file, or the read fails.
     bool readPixelInfo(CILImage* pImage, tag_eimagetype eType, unsigned long long nFrame, bool bKinetic);
 
+    /// The frame that holds the image of kind \a eType (0 to 12): the file holds one frame per
+    /// image kind that its overlay groups name, in ascending kind. -1 when the file names no image
+    /// of that kind or cannot be read.
+    int getFrameOfImageKind(tag_eimagetype eType);
+
     /// Rewrites the embedded records of the importer's file with the texts of the two records (and
     /// the pixel-data group elements before the frames). The file is rewritten as a copy that
     /// replaces it only when complete, so a failure leaves it byte for byte as it was. Nothing is
@@ -83,6 +90,10 @@ private:
     bool recordsValid() const;
     /// Finds E and D after the end of the pixel data.
     int findRecords(qint64 nPixelEnd);
+    /// The header block that holds the overlay groups (header offset to pixel-data element).
+    bool readHeaderBlock(std::vector<char>& block);
+    /// Whether the header block names an image of kind \a eType.
+    bool hasImageKind(const std::vector<char>& block, tag_eimagetype eType) const;
     /// End of the analysed record that starts at \a nStart (see getAnalyzeInfoSize).
     qint64 analyzedEnd(qint64 nStart);
     /// Reads \a nSize bytes at \a nOffset of the importer's file.

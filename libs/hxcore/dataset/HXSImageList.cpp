@@ -19,6 +19,8 @@
 #include "hxtoolkit/ccd/HXCCDFunctions.h"
 #include "dataset/HXSDatasetSupport_p.h"
 
+#include <QFileInfo>
+
 #include <limits>
 
 namespace {
@@ -204,10 +206,19 @@ CHXSImageDetails* CHXSImageList::sourceRecord(CHXSImageDetails* pDetails) const
     if (!backups || backups == this)
         return pDetails;
     CHXSImageDetails* backup = backups->getImage(pDetails->getImageType());
-    return backup ? backup : pDetails;
+    return backup && backup->getImage() ? backup : pDetails;
 }
 
 // ---- Building -----------------------------------------------------------------------------------
+
+int CHXSImageList::dicomFrameOf(const QString& strPath, tag_eimagetype eType)
+{
+    CDicomImporter* importer = m_pDataset ? m_pDataset->getDicomImporter() : nullptr;
+    if (importer && QFileInfo(importer->getFileName()) == QFileInfo(strPath))
+        return importer->getFrameOfImageKind(eType);
+    CDicomImporter other(strPath);
+    return other.getFrameOfImageKind(eType);
+}
 
 ESTATUS CHXSImageList::buildImageList(QString strPath, bool bReload)
 {
@@ -220,7 +231,6 @@ ESTATUS CHXSImageList::buildImageList(QString strPath, bool bReload)
     CPLSection* camera = (*clickInfo)[PLConstants::CAMERAINFO_SECTION_KEY];
     CHXSImageListManager* cache = CHXSImageListManager::getImageListManager();
 
-    int dicomFrame = 0;
     bool previousMissing = false;
     for (int t = HXS_IMAGE_PHOTOGRAPHIC; t <= HXS_IMAGE_XRAY; ++t) {
         const auto type = tag_eimagetype(t);
@@ -271,8 +281,10 @@ ESTATUS CHXSImageList::buildImageList(QString strPath, bool bReload)
             if (!CDicomImporter::isDicom(workingPath)) {
                 status = details->loadImage(workingPath, reuseClickNumber, type, bReload);
             } else {
-                status = details->loadDiskImage(workingPath, reuseClickNumber, type, dicomFrame);
-                ++dicomFrame;
+                // The frame of each image follows from what the file holds (its overlay groups),
+                // not from the sections of the record: an image missing from the file shifts no
+                // other image's frame.
+                status = details->loadDiskImage(workingPath, reuseClickNumber, type, dicomFrameOf(workingPath, type));
             }
         } else {
             long frame = -1;

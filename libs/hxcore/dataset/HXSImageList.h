@@ -109,17 +109,22 @@ public:
     /// file and renamed. 0; 7 when an image cannot be written.
     ESTATUS saveImageList(QString strFolder, bool bCorrectedOnly);
     /// Writes the dataset's DICOM file "<folder><click number>.dcm": the header part and one frame
-    /// per acquired image. 0; the exporter's or the file's failing status.
+    /// per acquired image, in ascending kind (the order a reader derives from the overlay groups).
+    /// 0; the exporter's or the file's failing status.
     ESTATUS saveDcmList();
+
+    /// The record whose image goes into a file for \a pDetails: its unaltered copy in the dataset's
+    /// backup list when that holds one with an image, else \a pDetails itself.
+    CHXSImageDetails* sourceRecord(CHXSImageDetails* pDetails) const;
 
 private:
     /// The image-cache key of an image of \a eType of this list's dataset: the click number for
     /// acquired images, a key of this list alone for working images.
     QString cacheKey(tag_eimagetype eType, const QString& strClickNumber) const;
-    /// The record of \a eType in the dataset's backup list, else \a pDetails itself.
-    CHXSImageDetails* sourceRecord(CHXSImageDetails* pDetails) const;
     /// Removes and deletes one record.
     void deleteRecord(CHXSImageDetails* pDetails);
+    /// The frame of the DICOM file \a strPath that holds the image of \a eType; -1 when none does.
+    int dicomFrameOf(const QString& strPath, tag_eimagetype eType);
     /// The background palette of the load-time checks (table 1, reversed, the automatic range).
     void setBackgroundPalette(CILImage* pImage, double dCeiling);
 

@@ -143,13 +143,13 @@ ESTATUS CHXSImageList::saveDcmList()
                 status = HXS_OPEN_FAILED;
             } else {
                 frame.resize(size_t(frameSize));
-                QList<tag_eimagetype> written;
-                for (CHXSImageDetails* record : qAsConst(m_lstImages)) {
-                    const tag_eimagetype type = record->getImageType();
-                    // One frame per acquired image kind, as the header describes them.
-                    if (type > HXS_IMAGE_XRAY || written.contains(type))
-                        continue;
-                    written.append(type);
+                // One frame per acquired image kind the header describes, in ascending kind: the
+                // order of a list built from a folder, and the one a reader derives from the header.
+                QList<CHXSImageDetails*> records;
+                for (int t = HXS_IMAGE_PHOTOGRAPHIC; t <= HXS_IMAGE_XRAY; ++t)
+                    if (CHXSImageDetails* record = getImage(tag_eimagetype(t)))
+                        records.append(record);
+                for (CHXSImageDetails* record : qAsConst(records)) {
                     const CILImage* image = sourceRecord(record)->getImage();
                     exporter.generatePaddedImage(frame.data(), image, image ? int(image->getHeight()) : 0,
                                                  image ? int(image->getWidth()) : 0);

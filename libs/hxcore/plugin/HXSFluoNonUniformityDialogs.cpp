@@ -109,17 +109,9 @@ bool CHXSFluoNonUniformityDialogBase::saveRecords(CHXSDataset* pDataset, bool bC
     const QString strFolder = pDataset->getFolderPath();
     bool bSaved = true;
     if (bClickInfo) {
-        // A copy of the record with the neutral correction keys: the images in the folder are
-        // the acquired ones.
-        CPLClickInfo oCopy;
-        oCopy.loadTextBuffer(QString::fromLatin1(pDataset->getClickInfo()->getClickInfoData()));
-        oCopy.setClickNumber(pDataset->getClickNumber());
-        if (CPLSection* pLumin = oCopy[kLumin])
-            for (const NeutralKey& k : kNeutralCorrectionKeys)
-                if (pLumin->isKeyPresent(QString::fromLatin1(k.key)))
-                    pLumin->setRawValue(QString::fromLatin1(k.key), QString::fromLatin1(k.value));
+        // The record with the neutral correction keys: the images in the folder are the acquired ones.
         const QString strPath = hxformats::fixedNamePath(strFolder, PLConstants::CLICKINFO_FILENAME);
-        if (oCopy.saveClickInfo(strPath) != HXS_NO_PROBLEM) {
+        if (pDataset->saveClickInfoWithNeutralKeys(strPath) != HXS_NO_PROBLEM) {
             postLogEntry(QStringLiteral("Unable to save %1.").arg(strPath), kLogError);
             bSaved = false;
         }

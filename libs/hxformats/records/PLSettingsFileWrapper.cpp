@@ -1,5 +1,6 @@
 #include "hxformats/records/PLSettingsFileWrapper.h"
 
+#include "hxformats/common/PLPlatform.h"
 #include "hxformats/records/PLSection.h"
 
 #include <QDir>
@@ -8,19 +9,23 @@
 
 namespace {
 
-// A file name stored in an index lies in the index's folder or below it: a relative path without
-// ".." steps. Anything else would let an edited index point the palettes at any file.
-bool staysInsideIndexFolder(const QString& fileName)
+// A file name stored in an index lies in the index's folder or below it: a relative path of plain
+// names that stays there when links are followed. Anything else would let an edited index point
+// the palettes at any file.
+bool staysInsideIndexFolder(const QString& fileName, const QString& indexFile)
 {
-    if (fileName.isEmpty() || fileName.startsWith(QLatin1Char('/')) || fileName.contains(QLatin1Char('\\'))
-        || fileName.contains(QChar(0)))
+    // Every component of the relative name is one plain file or folder name (no ':', '\\', NUL,
+    // "." or ".."), and with a known index file the name, links resolved, stays in its folder.
+    if (fileName.isEmpty() || fileName.startsWith(QLatin1Char('/')))
         return false;
-    const QStringList parts = fileName.split(QLatin1Char('/'));
-    for (const QString& part : parts) {
-        if (part == QLatin1String(".."))
+    for (const QString& part : fileName.split(QLatin1Char('/'))) {
+        if (!hxformats::isSafePathComponent(part))
             return false;
     }
-    return true;
+    if (indexFile.isEmpty())
+        return true;
+    const QString folder = QFileInfo(indexFile).absolutePath();
+    return hxformats::isPathInside(folder + QLatin1Char('/') + fileName, folder);
 }
 
 // The smallest positive number that is not in \a used.
@@ -239,19 +244,25 @@ QStringList CPLSettingsFileWrapper::getMenuNames(QString const& strPrefix)
     return names;
 }
 
+QString CPLSettingsFileWrapper::getStoredFileNameForMenuName(QString const& strMenuName)
+{
+    for (CPLSection* section : getSections()) {
+        QString name;
+        if (!menuNameOf(section, name) || name.compare(strMenuName, Qt::CaseInsensitive) != 0)
+            continue;
+        QString fileName;
+        if (section->getRawValue(m_strFileNameTag, &fileName) != HXS_NO_PROBLEM)
+            continue;
+        return fileName;
+    }
+    return QString();
+}
+
 QString CPLSettingsFileWrapper::getFileNameForMenuName(QString const& strMenuName, QString const& strPrefix)
 {
     if (m_eLoadMode == FILE_MODE) {
-        for (CPLSection* section : getSections()) {
-            QString name;
-            if (!menuNameOf(section, name) || name.compare(strMenuName, Qt::CaseInsensitive) != 0)
-                continue;
-            QString fileName;
-            if (section->getRawValue(m_strFileNameTag, &fileName) != HXS_NO_PROBLEM)
-                continue;
-            return staysInsideIndexFolder(fileName) ? fileName : QString();
-        }
-        return QString();
+        const QString fileName = getStoredFileNameForMenuName(strMenuName);
+        return !fileName.isEmpty() && staysInsideIndexFolder(fileName, m_strSettingsFileName) ? fileName : QString();
     }
     if (m_eLoadMode == FOLDER_MODE) {
         const QString folderName = m_strFolderPath.mid(m_strFolderPath.lastIndexOf(QLatin1Char('/')) + 1);

@@ -56,7 +56,12 @@ public:
     QList<CPLSection*> getSections(QString const& strText);
     QStringList getMenuNames();
     QStringList getMenuNames(QString const& strPrefix);
+    /// The file name of the menu name, checked: each component one plain name and, for an index
+    /// read from a file, inside the index's folder with links followed; empty otherwise.
     QString getFileNameForMenuName(QString const& strMenuName, QString const& strPrefix);
+    /// The file name of the menu name as stored (index sections only), for readers of an older
+    /// form that place and check the file themselves; empty when there is none.
+    QString getStoredFileNameForMenuName(QString const& strMenuName);
     ESTATUS setFileNameForMenuName(QString const& strMenuName, QString const& strFileName);
     bool isUnique(QString const& strMenuName);
     CPLSection* getSectionByMenuName(QString const& strMenuName);

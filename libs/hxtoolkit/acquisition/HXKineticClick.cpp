@@ -50,8 +50,8 @@ QString freshTemporaryFolder()
 }
 
 /// Writes \a image as the file named by \a section inside \a folder; false when the write failed.
-/// The name comes from the record, so it must be one file name: any other name is logged and no
-/// image is written for it.
+/// The name comes from the record, so it must be one file name: any other name is logged, no image
+/// is written for it, and the answer is false (the new dataset would lack that image).
 bool writeSectionImage(const CILImage* image, CPLSection* section, const QString& folder)
 {
     QString name;
@@ -62,7 +62,7 @@ bool writeSectionImage(const CILImage* image, CPLSection* section, const QString
                                     "not written.")
                          .arg(name),
                      2, LogFallback::MessageHandler);
-        return true;
+        return false;
     }
     return image->saveAsTIFF(path);
 }

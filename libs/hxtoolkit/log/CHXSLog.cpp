@@ -21,6 +21,8 @@
 #include <QTime>
 
 #include <atomic>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -143,7 +145,7 @@ void CHXSLog::log(const QString& message, const QString& sourceFile, int line, c
         return;
 
     QMutexLocker lock(&m_mutex);
-    if (message.toLower() == previousMessage().toLower())
+    if (m_bRetired || message.toLower() == previousMessage().toLower())
         return;
 
     if (!now) {
@@ -251,6 +253,37 @@ void CHXSLog::writeToOutputWindow(const QString& text, bool clear, bool html)
     emit outputMessage(text, clear, html);
 }
 
+void CHXSLog::retire()
+{
+    QMutexLocker lock(&m_mutex);
+    m_bRetired = true;
+    if (m_oLogFile.isOpen())
+        m_oLogFile.close();
+}
+
+bool CHXSLog::isRetired() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_bRetired;
+}
+
+namespace {
+
+/// Logs that were replaced or closed. A worker thread may still hold one (it took the pointer
+/// just before the log closed), so they are kept, retired, until the process ends.
+void keepRetired(CHXSLog* log)
+{
+    static QMutex mutex;
+    static std::vector<std::unique_ptr<CHXSLog>> retired;
+    if (!log)
+        return;
+    log->retire();
+    QMutexLocker lock(&mutex);
+    retired.emplace_back(log);
+}
+
+} // namespace
+
 CHXSLog* getLogObject()
 {
     return g_log.load();
@@ -259,7 +292,7 @@ CHXSLog* getLogObject()
 bool beginLog(const QString& versionText)
 {
     auto* log = new CHXSLog(versionText);
-    delete g_log.exchange(log);
+    keepRetired(g_log.exchange(log));
     // A new run starts with no previous message.
     previousMessage().clear();
     if (!beginUserStatLogging())
@@ -277,7 +310,7 @@ void closeLog()
         return;
     log->endLog();
     g_log.store(nullptr);
-    delete log;
+    keepRetired(log);
 }
 
 void errorLog(const QString& message, const QString& /*sourceFile*/, int line, const QString& /*time*/, long type)

@@ -2,7 +2,9 @@
 /// \brief The activity log: what the program does and what goes wrong, for the user and support.
 ///
 /// One process-wide object, reached with getLogObject(), created by beginLog at start-up and
-/// destroyed by closeLog at shutdown (which also start and stop the usage-statistics log). An
+/// closed by closeLog at shutdown (which also start and stop the usage-statistics log). Worker
+/// threads may hold the pointer while the log closes: a closed log is never freed while the
+/// process runs, it only stops taking entries, so a late poster reaches a live object. An
 /// entry has a message, a level (low four bits of its type: 1 information, 2 warning, 3 error,
 /// others information), a source file and line, and a flag: written now (GUI thread) or posted
 /// to the application as a CHXSLogEvent and written when the application handles it (any
@@ -31,6 +33,9 @@ public:
              bool now);
     /// Writes the end of the run and closes the file; the log stays usable.
     void endLog();
+    /// After this the log drops every entry (closeLog calls it before the log is let go).
+    void retire();
+    bool isRetired() const;
     void writeToOutputWindow(const QString& text, bool clear, bool html);
 
     void setLogFileName(const QString& path);
@@ -58,18 +63,20 @@ private:
     int m_nWindowEntryCount = 0;
     mutable QMutex m_mutex;
     int m_iLogMode = FileOnly;
+    bool m_bRetired = false;
     QFile m_oLogFile;
     QString m_strVersion;
 };
 
-/// The process-wide log; null before beginLog and after closeLog.
+/// The process-wide log; null before beginLog and after closeLog. A pointer taken from it stays
+/// valid for the life of the process.
 extern "C" HXTOOLKIT_EXPORT CHXSLog* getLogObject();
 
 /// Creates the log, starts the usage-statistics log and, when that worked, names the file in the
 /// log folder and switches to mode 2. False when the usage-statistics log cannot start.
 HXTOOLKIT_EXPORT bool beginLog(const QString& versionText);
 
-/// Stops the usage-statistics log, ends the run in the file and destroys the log.
+/// Stops the usage-statistics log, ends the run in the file and retires the log (see above).
 HXTOOLKIT_EXPORT void closeLog();
 
 /// What postLogEntry does with an entry while no log runs (before beginLog, after closeLog, in

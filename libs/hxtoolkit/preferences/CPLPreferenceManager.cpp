@@ -40,11 +40,13 @@ QString profilesFolderOf(const QString& programData)
 }
 
 /// Removes the preference file of \a userId from \a profiles; an ID that is not one plain file name
-/// is left alone.
-void removeProfileFile(const QString& profiles, const QString& userId)
+/// is left alone. False when a file that is there cannot be removed.
+bool removeProfileFile(const QString& profiles, const QString& userId)
 {
-    if (hxformats::isSafePathComponent(userId + PLConstants::TEXTFILE_EXTENSION))
-        QFile::remove(profiles + QLatin1Char('/') + userId + PLConstants::TEXTFILE_EXTENSION);
+    if (!hxformats::isSafePathComponent(userId + PLConstants::TEXTFILE_EXTENSION))
+        return true;
+    const QString path = profiles + QLatin1Char('/') + userId + PLConstants::TEXTFILE_EXTENSION;
+    return !QFileInfo::exists(path) || QFile::remove(path);
 }
 
 } // namespace
@@ -92,8 +94,12 @@ ESTATUS CPLPreferenceManager::initialLoad(const QString& /*programDataPath*/)
         return HXS_INIT_FAILED;
     m_strProgramDataPath = programData;
 
-    // Loading again starts a fresh list; users read before stay alive for those who hold them.
+    // Loading again replaces what the manager held: every user read before (and every user removed
+    // since) is freed, so a reload does not add a copy of all profiles each time.
     clearUserList();
+    for (CPLPreferenceUser* user : m_oRemovedUsers)
+        delete user;
+    m_oRemovedUsers.clear();
 
     addDefaultLabelData();
 
@@ -146,15 +152,16 @@ ESTATUS CPLPreferenceManager::appendNewUser(const QString& userId, const QString
     return HXS_NO_PROBLEM;
 }
 
-void CPLPreferenceManager::removeUserFiles(const QString& userId)
+bool CPLPreferenceManager::removeUserFiles(const QString& userId)
 {
     const QString profiles = profilesFolderOf(m_strProgramDataPath);
-    removeProfileFile(profiles, userId);
+    bool removed = removeProfileFile(profiles, userId);
     const QString roiFolder = profiles + QLatin1Char('/') + PLConstants::ROIFOLDERIDENTIFIER + userId;
     // The folder tree is removed without following links out of it.
     if (hxformats::isSafePathComponent(PLConstants::ROIFOLDERIDENTIFIER + userId)
-        && QFileInfo::exists(roiFolder))
-        deleteFolderTree(QDir(roiFolder));
+        && (QFileInfo::exists(roiFolder) || QFileInfo(roiFolder).isSymLink()))
+        removed = deleteFolderTree(QDir(roiFolder)) && removed;
+    return removed;
 }
 
 ESTATUS CPLPreferenceManager::deleteUser(const QString& userId)
@@ -170,8 +177,7 @@ ESTATUS CPLPreferenceManager::deleteUser(const QString& userId)
         return HXS_UNKNOWN_ERROR;
     m_oRemovedUsers.append(user);
     --m_nUserCount;
-    removeUserFiles(userId);
-    return HXS_NO_PROBLEM;
+    return removeUserFiles(userId) ? HXS_NO_PROBLEM : HXS_DELETE_FAILED;
 }
 
 ESTATUS CPLPreferenceManager::deleteActiveUser()
@@ -183,9 +189,9 @@ ESTATUS CPLPreferenceManager::deleteActiveUser()
     m_oRemovedUsers.append(m_pCurrentUser);
     if (m_nUserCount > 0)
         --m_nUserCount;
-    removeUserFiles(m_strCurrentUserName);
+    const bool removed = removeUserFiles(m_strCurrentUserName);
     m_pCurrentUser = nullptr;
-    return HXS_NO_PROBLEM;
+    return removed ? HXS_NO_PROBLEM : HXS_DELETE_FAILED;
 }
 
 ESTATUS CPLPreferenceManager::deleteAllUsers()

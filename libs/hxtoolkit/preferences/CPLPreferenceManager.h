@@ -67,7 +67,9 @@ private:
     static void clearLabelSets();
     ESTATUS appendNewUser(const QString& userId, const QString& passwordDigest);
     void clearUserList();
-    void removeUserFiles(const QString& userId);
+    /// Removes the user's profile file and ROI folder (hidden entries too, links not followed).
+    /// False when something could not be removed.
+    bool removeUserFiles(const QString& userId);
 
     QString m_strProgramDataPath;
     QList<CPLPreferenceUser*> m_oUsers;

@@ -110,7 +110,10 @@ CPLPreferenceUser::CPLPreferenceUser(CPLPreferenceUser* other)
 CPLPreferenceUser::~CPLPreferenceUser()
 {
     deleteKeyLists();
-    // The custom sections stay alive: other parts may still hold them for the rest of the run.
+    // The user owns its custom sections (callers look them up when they need them and keep no
+    // pointer): a user that goes, for instance when the preferences are loaded again, takes them along.
+    qDeleteAll(m_oCustomSections);
+    m_oCustomSections.clear();
 }
 
 CPLPreferenceUser& CPLPreferenceUser::operator=(CPLPreferenceUser* other)

@@ -106,7 +106,7 @@ ESTATUS CPLPreferenceUser::getRoiFileNameForMenuName(const QString& menuName, QS
 {
     CPLSettingsFileWrapper wrapper(kRoiTag);
     initRoiWrapper(wrapper, m_oCustomSections);
-    const QString stored = wrapper.getFileNameForMenuName(menuName, QString());
+    const QString stored = wrapper.getStoredFileNameForMenuName(menuName);
     const QString full = rerooted(programDataPath(), stored);
     if (path) {
         // An entry that leads out of the user's ROI folder is treated as no entry.
@@ -240,7 +240,7 @@ void CPLPreferenceUser::get3DROIFileName(const QString& menuName, QString* path)
     CPLSettingsFileWrapper wrapper(k3DRoiTag);
     if (!load3DWrapper(wrapper, getUserFilePath()) || !path)
         return;
-    const QString relative = wrapper.getFileNameForMenuName(menuName, QString());
+    const QString relative = wrapper.getStoredFileNameForMenuName(menuName);
     const QString full = programDataPath() + QLatin1Char('/') + relative;
     if (!relative.isEmpty() && insideFolder(full, roiFolder()))
         *path = full;

@@ -2,6 +2,10 @@
 
 #include "hxtoolkit/log/CHXSLog.h"
 
+#include "hxformats/common/PLPlatform.h"
+
+#include <QSaveFile>
+
 #include <algorithm>
 
 namespace {
@@ -82,15 +86,26 @@ ESTATUS CHXSCSVParser::writable() const
 
 ESTATUS CHXSCSVParser::rewrite(const QString& content)
 {
+    // The new content goes to a temporary file that replaces the table only when complete: a
+    // failed rewrite leaves the table as it was.
     const QByteArray bytes = content.toUtf8();
-    if (!m_pFile->seek(0))
+    const QString path = m_pFile->fileName();
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
         return HXS_WRITE_FAILED;
-    if (m_pFile->write(bytes) != bytes.size())
+    if (out.write(bytes) != bytes.size()) {
+        out.cancelWriting();
         return HXS_WRITE_FAILED;
-    if (!m_pFile->resize(bytes.size()))
+    }
+    if (!hxformats::commitSaveFile(out))
         return HXS_WRITE_FAILED;
-    if (!m_pFile->flush())
+    // The open handle still reads the file that was replaced: it follows the new one.
+    m_pFile->close();
+    if (!m_pFile->open(QIODevice::ReadWrite)) {
+        m_bOpen = false;
         return HXS_WRITE_FAILED;
+    }
+    m_pFile->seek(m_pFile->size());
     return HXS_NO_PROBLEM;
 }
 

@@ -14,6 +14,13 @@ namespace hxtoolkit {
 namespace {
 
 const QString kScheme = QStringLiteral("pbkdf2-sha256");
+/// Iteration counts accepted from a stored digest: a band around what this program writes. Anyone
+/// who can write a profile must not be able to make every log-on spin (a count far above) or to
+/// plant a digest that is cheap to attack (a count far below); anything else fails the check.
+constexpr int kMinStoredIterations = 10000;
+constexpr int kMaxStoredIterations = 1000000;
+static_assert(kPasswordIterations >= kMinStoredIterations && kPasswordIterations <= kMaxStoredIterations,
+              "the program must accept the digests it writes");
 constexpr int kSaltBytes = 16;
 constexpr int kKeyBytes = 32;
 
@@ -66,8 +73,7 @@ bool verifyPassword(const QString& password, const QString& storedDigest)
         return false;
     bool ok = false;
     const int iterations = parts.at(1).toInt(&ok);
-    // Bounded so that a tampered file cannot make a login spin for hours.
-    if (!ok || iterations < 1 || iterations > 10000000)
+    if (!ok || iterations < kMinStoredIterations || iterations > kMaxStoredIterations)
         return false;
     const QByteArray salt = QByteArray::fromHex(parts.at(2).toLatin1());
     const QByteArray key = QByteArray::fromHex(parts.at(3).toLatin1());

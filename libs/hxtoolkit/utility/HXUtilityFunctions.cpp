@@ -99,13 +99,14 @@ bool deleteFolderTree(QDir folder)
     if (!folder.exists())
         return false;
 
-    const QFileInfoList files = folder.entryInfoList(QDir::Files | QDir::System, QDir::Unsorted);
+    // Hidden entries too: a folder is gone only when nothing is left in it.
+    const QFileInfoList files = folder.entryInfoList(QDir::Files | QDir::System | QDir::Hidden, QDir::Unsorted);
     for (const QFileInfo& file : files) {
         if (!QFile::remove(file.absoluteFilePath()))
             return false;
     }
     const QFileInfoList folders =
-        folder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
+        folder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted);
     for (const QFileInfo& sub : folders) {
         if (sub.isSymLink()) {
             if (!QFile::remove(sub.absoluteFilePath()))

@@ -4,11 +4,19 @@
 /// Everything a test writes goes below a temporary folder that the test owns; helpers here make
 /// such files and read them back byte for byte.
 
+#include "hxtest/FileSizeLimit.h"
+
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
-#include "hxtest/FileSizeLimit.h"
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace hxtest {
 
@@ -21,4 +29,52 @@ void writeFile(const QString& path, const QByteArray& bytes);
 
 /// Reads the whole file at \a path; an empty array when it cannot be read.
 QByteArray readFile(const QString& path);
+
+/// Makes a folder and its files read-only for the life of the object. A process running as root
+/// ignores file permissions, so the calling thread also gives up the capabilities that override
+/// them (they are per thread) and takes them back at the end.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString& strFolder)
+        : m_strFolder(strFolder)
+    {
+        QDir dir(strFolder);
+        for (const QString& entry : dir.entryList(QDir::Files))
+            ::chmod(QFile::encodeName(dir.filePath(entry)).constData(), 0444);
+        ::chmod(QFile::encodeName(strFolder).constData(), 0555);
+        m_header.version = _LINUX_CAPABILITY_VERSION_3;
+        m_header.pid = 0;
+        if (syscall(SYS_capget, &m_header, m_saved) == 0) {
+            __user_cap_data_struct dropped[2] = {m_saved[0], m_saved[1]};
+            const unsigned mask = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
+            dropped[0].effective &= ~mask;
+            m_bDropped = syscall(SYS_capset, &m_header, dropped) == 0;
+        }
+    }
+    ~ReadOnlyFolder()
+    {
+        if (m_bDropped)
+            syscall(SYS_capset, &m_header, m_saved);
+        ::chmod(QFile::encodeName(m_strFolder).constData(), 0755);
+        QDir dir(m_strFolder);
+        for (const QString& entry : dir.entryList(QDir::Files))
+            ::chmod(QFile::encodeName(dir.filePath(entry)).constData(), 0644);
+    }
+    /// Whether writes into the folder now fail.
+    bool isEffective() const
+    {
+        QFile probe(m_strFolder + QStringLiteral("/.write-probe"));
+        if (!probe.open(QIODevice::WriteOnly))
+            return true;
+        probe.remove();
+        return false;
+    }
+
+private:
+    QString m_strFolder;
+    __user_cap_header_struct m_header{};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_bDropped = false;
+};
+
 } // namespace hxtest
