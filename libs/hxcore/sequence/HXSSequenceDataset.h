@@ -152,27 +152,6 @@ public:
     bool is3DSceneOnlySequence() const { return m_b3DSceneOnly; }
     void set3DSceneOnlySequence(bool b3DSceneOnly) { m_b3DSceneOnly = b3DSceneOnly; }
 
-    /// Kinds of data a sequence holds that its members do not tell, as its loader finds them; the
-    /// tool palette chooses its palettes by them.
-    struct SSequenceKinds {
-        bool bSpecUnmix = false;     ///< spectral unmixing (or Vyre) sequence
-        bool bTransFluorescent = false; ///< fluorescence data acquired in transillumination
-        bool bPhotoReused = false;   ///< one photograph reused for all clicks
-        bool bStructureOnly = false; ///< structure (surface) data only
-        bool bCT = false;            ///< a CT acquisition section names CT data
-        bool bKaltraOrvex = false;   ///< the instrument model with the spectral options
-        bool bHX43Forward = false;   ///< written by product version 4.3 or later
-    };
-    void setSequenceKinds(const SSequenceKinds& oKinds) { m_oKinds = oKinds; }
-    bool isSpecUnmixSequence() const { return m_oKinds.bSpecUnmix; }
-    bool isTransFluorescentSequence() const { return m_oKinds.bTransFluorescent; }
-    bool isPhotoReusedSequence() const { return m_oKinds.bPhotoReused; }
-    bool isStructureOnlySequence() const { return m_oKinds.bStructureOnly; }
-    /// With false: the sequence (not loaded as a group) has CT data.
-    bool isCTSequence(bool bLoadedAsGroup) const { return m_oKinds.bCT && m_bLoadedAsAGroup == bLoadedAsGroup; }
-    bool isKaltraOrvexSequence() const { return m_oKinds.bKaltraOrvex; }
-    bool isHX4_3ForwardData() const { return m_oKinds.bHX43Forward && !m_bLoadedAsAGroup; }
-
     // ---- 3D scene, shared by the image windows of the member datasets -------------------------
     /// The scene graph of the sequence, made on first use with its subject surface ("3DMesh"),
     /// source volume ("3DVolume") and the other standard nodes.
@@ -348,7 +327,6 @@ private:
     bool m_bLoadSuccess = true;
     QStringList m_lstInitialClicks;
     bool m_bRefreshInitialClicks = true;
-    SSequenceKinds m_oKinds;
     downloaded_save_data* m_pDownloadInfo = nullptr;
     std::shared_ptr<S3DSceneState> m_p3DState;
 
