@@ -55,9 +55,18 @@ void ensureProgramWindows()
 
 void closeAllDataWindows()
 {
+    // The user discards whatever a test left unsaved: no save question comes up at the end.
+    for (CHXSSequenceDataset* pSequence : CHXSSequenceDataset::loadedSequences())
+        pSequence->setModified(false);
+    for (CHXSDataset* pDataset : CHXSDataset::loadedDatasets())
+        pDataset->setModified(false);
+    // A sequence built but never saved is asked about whatever its flag says: answer No to All.
+    CHXUtilityFns::setNoToAllClicked(true);
     CHXSApplication* pApp = getApp();
     if (pApp && pApp->getWorkSpace())
         pApp->getWorkSpace()->closeChildWindows();
+    CHXUtilityFns::setNoToAllClicked(false);
+    CHXUtilityFns::setCloseAllClicked(false);
     for (CHXSDataset* pDataset : CHXSDataset::loadedDatasets())
         CHXSDataset::removeDataset(pDataset);
     for (CHXSSequenceDataset* pSequence : CHXSSequenceDataset::loadedSequences())

@@ -1,8 +1,6 @@
 // Drawing a mesh built from a grid through the scene graph: its grey faces, its photon-density
 // colours, and nothing while it is hidden or being changed on another thread.
 
-#include <GL/glew.h>
-
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/view3d/C3DSGManager.h"
 
@@ -12,6 +10,7 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
+#include <qopengl.h>
 
 #include <array>
 #include <memory>
