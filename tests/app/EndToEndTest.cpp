@@ -41,11 +41,12 @@ TEST(EndToEndTest, Program_LogInOpenAcquisitionAndExit_WindowShownAndCleanEnd)
     ASSERT_FALSE(folder.isEmpty());
 
     QProcess* first = program.start();
-    const unsigned long login = ProgramProcess::waitForWindow(QStringLiteral("^Select/Add User ID$"), kStartLimitMs);
+    const unsigned long login = ProgramProcess::waitForWindow(QStringLiteral("^Select/Add User ID$"), kStartLimitMs,
+                                                              first->processId());
     ASSERT_NE(login, 0u) << "the log-in did not come up";
     // The only user has no password: Return logs on.
     ASSERT_TRUE(ProgramProcess::keys(login, QStringLiteral("Return")));
-    const unsigned long main = ProgramProcess::waitForWindow(QStringLiteral("^Helvix"), kStepLimitMs);
+    const unsigned long main = ProgramProcess::waitForWindow(QStringLiteral("^Helvix"), kStepLimitMs, first->processId());
     ASSERT_NE(main, 0u) << "the main window did not come up";
 
     // A second start hands its message to the running program and ends with 0.
@@ -54,12 +55,13 @@ TEST(EndToEndTest, Program_LogInOpenAcquisitionAndExit_WindowShownAndCleanEnd)
     EXPECT_EQ(first->state(), QProcess::Running);
 
     ASSERT_TRUE(ProgramProcess::keys(main, QStringLiteral("ctrl+o")));
-    const unsigned long dialog = ProgramProcess::waitForWindow(QStringLiteral("^Choose a file to open$"), kStepLimitMs);
+    const unsigned long dialog = ProgramProcess::waitForWindow(QStringLiteral("^Choose a file to open$"), kStepLimitMs,
+                                                               first->processId());
     ASSERT_NE(dialog, 0u) << "File > Open did not ask for a file";
     ASSERT_TRUE(ProgramProcess::type(dialog, folder + QStringLiteral("/ClickInfo.txt")));
     ASSERT_TRUE(ProgramProcess::keys(dialog, QStringLiteral("Return")));
     const unsigned long window = ProgramProcess::waitForWindow(QStringLiteral("^") + spec.strClickNumber + QStringLiteral("$"),
-                                                               kStepLimitMs);
+                                                               kStepLimitMs, first->processId());
     EXPECT_NE(window, 0u) << "the image window of the acquisition did not come up";
 
     ASSERT_TRUE(ProgramProcess::keys(main, QStringLiteral("alt+f")));

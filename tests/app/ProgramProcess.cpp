@@ -60,14 +60,18 @@ int ProgramProcess::waitForExit(QProcess* pProcess, int nTimeoutMs)
     return pProcess->exitStatus() == QProcess::NormalExit ? pProcess->exitCode() : -2000;
 }
 
-unsigned long ProgramProcess::waitForWindow(const QString& strPattern, int nTimeoutMs)
+unsigned long ProgramProcess::waitForWindow(const QString& strPattern, int nTimeoutMs, qint64 nPid)
 {
+    // Other test programs share the X server: with a process ID only that program's windows count.
+    QStringList lstArguments = {QStringLiteral("search"), QStringLiteral("--onlyvisible")};
+    if (nPid > 0)
+        lstArguments << QStringLiteral("--all") << QStringLiteral("--pid") << QString::number(nPid);
+    lstArguments << QStringLiteral("--name") << strPattern;
     QElapsedTimer oClock;
     oClock.start();
     while (oClock.elapsed() < nTimeoutMs) {
         QProcess oSearch;
-        oSearch.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                  QStringLiteral("--name"), strPattern});
+        oSearch.start(QStringLiteral("xdotool"), lstArguments);
         if (oSearch.waitForFinished(5000)) {
             const QStringList lstIds = QString::fromLatin1(oSearch.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
             if (!lstIds.isEmpty())

@@ -35,7 +35,7 @@ public:
 
     /// The X window id of a window whose name matches \a strPattern (a regular expression), 0 when
     /// none came up within \a nTimeoutMs.
-    static unsigned long waitForWindow(const QString& strPattern, int nTimeoutMs);
+    static unsigned long waitForWindow(const QString& strPattern, int nTimeoutMs, qint64 nPid = 0);
     /// Runs xdotool with the arguments; true when it succeeded.
     static bool xdotool(const QStringList& lstArguments);
     /// Gives the keyboard focus to \a nWindow and sends the key sequence \a strKeys (xdotool names).
