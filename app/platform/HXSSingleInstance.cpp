@@ -3,7 +3,9 @@
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -16,6 +18,8 @@ namespace {
 // one byte once it has the whole message.
 constexpr char kAcknowledge = 'A';
 constexpr quint32 kMaxMessageBytes = 1u << 20;
+// A live program writes its record into the lock file right after creating it.
+constexpr qint64 kOrphanedLockAgeMs = 5000;
 
 } // namespace
 
@@ -49,12 +53,29 @@ bool CHXSSingleInstance::isRunning()
     if (m_bOwner)
         return false;
     m_bOwner = m_pLock->tryLock(0);
+    if (!m_bOwner && m_pLock->error() == QLockFile::LockFailedError && isOrphanedLockFile()) {
+        // A program killed between creating the lock file and writing its process record leaves a
+        // file no one can prove stale; once it is older than any live start needs, it is taken over.
+        m_pLock->removeStaleLockFile();
+        m_bOwner = m_pLock->tryLock(0);
+    }
     if (!m_bOwner && m_pLock->error() == QLockFile::LockFailedError) {
         // tryLock takes a stale lock over by itself; a lock it could not take belongs to a live
         // process. Any other error (an unwritable folder) is no reason to refuse the start.
         return true;
     }
     return false;
+}
+
+bool CHXSSingleInstance::isOrphanedLockFile() const
+{
+    qint64 nPid = 0;
+    QString strHost;
+    QString strApplication;
+    if (m_pLock->getLockInfo(&nPid, &strHost, &strApplication))
+        return false;
+    const QFileInfo oInfo(m_strLockPath);
+    return oInfo.exists() && oInfo.lastModified().msecsTo(QDateTime::currentDateTime()) > kOrphanedLockAgeMs;
 }
 
 bool CHXSSingleInstance::listen()

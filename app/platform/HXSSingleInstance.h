@@ -48,6 +48,9 @@ private slots:
     void onNewConnection();
 
 private:
+    /// A lock file without a readable owner record that is older than a start takes.
+    bool isOrphanedLockFile() const;
+
     QString m_strLockPath;
     QString m_strServerName;
     std::unique_ptr<QLockFile> m_pLock;

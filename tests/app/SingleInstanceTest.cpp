@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QLocalServer>
 #include <QProcess>
 #include <QSignalSpy>
@@ -68,11 +71,40 @@ TEST(SingleInstanceTest, IsRunning_LockOfKilledProgram_TakenOver)
     ProgramProcess program;
     QProcess* first = program.start();
     CHXSSingleInstance probe(CHXUtilityFns::getAppName(), program.runtimeFolder());
-    ASSERT_TRUE(apptest::waitFor([&]() { return QFileInfo::exists(probe.lockFilePath()); }, 60000));
+    // Killed only once the program has written its record into the lock.
+    QLockFile reader(probe.lockFilePath());
+    qint64 nPid = 0;
+    QString strHost;
+    QString strApplication;
+    ASSERT_TRUE(apptest::waitFor([&]() { return reader.getLockInfo(&nPid, &strHost, &strApplication); }, 60000));
+    EXPECT_EQ(nPid, first->processId());
     ::kill(static_cast<pid_t>(first->processId()), SIGKILL);
     first->waitForFinished(10000);
     EXPECT_FALSE(probe.isRunning()) << "the lock of a program that no longer runs is taken over";
     EXPECT_TRUE(probe.ownsLock());
+}
+
+TEST(SingleInstanceTest, IsRunning_LockFileWithoutRecord_TakenOverOnlyOnceOld)
+{
+    // A program killed between creating its lock file and writing its record leaves an empty file.
+    struct Case {
+        const char* name;
+        int nAgeSeconds;
+        bool bTakenOver;
+    };
+    const Case cases[] = {{"just created", 0, false}, {"ten seconds old", 10, true}, {"a day old", 86400, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        CHXSSingleInstance probe(QStringLiteral("Helvix test 3"), folder.path());
+        QFile empty(probe.lockFilePath());
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(empty.setFileTime(QDateTime::currentDateTime().addSecs(-c.nAgeSeconds),
+                                      QFileDevice::FileModificationTime));
+        empty.close();
+        EXPECT_EQ(probe.isRunning(), !c.bTakenOver);
+        EXPECT_EQ(probe.ownsLock(), c.bTakenOver);
+    }
 }
 
 TEST(SingleInstanceTest, SecondStart_RunningProgramNeverAnswers_EndsWithZero)
