@@ -387,6 +387,9 @@ TEST(ImageWindowClose, ModifiedDataset_AnswerDecidesWindowDatasetAndAcquisitionF
         pDataset->setModified(true);
         OpenWindow window(pDataset);
         QSignalSpy spyRemoved(window.window(), &CHXSImageWindow::signalImgWndDatasetRemoved);
+        // The workspace drops the window from its lists on this signal.
+        QSignalSpy spyRemoveWindow(window.window(), &CHXSChildWindow::removeWindow);
+        CHXSChildWindow* pClosing = window.window();
         const QString strSaved = dir.path() + QStringLiteral("/saved");
         QDir().mkpath(strSaved);
         const QString strLocked = dir.path() + QStringLiteral("/locked");
@@ -417,6 +420,11 @@ TEST(ImageWindowClose, ModifiedDataset_AnswerDecidesWindowDatasetAndAcquisitionF
         window->close();
         EXPECT_EQ(window.isGone(), c.bClosed);
         EXPECT_EQ(spyRemoved.count(), c.bClosed ? 1 : 0);
+        ASSERT_EQ(spyRemoveWindow.count(), c.bClosed ? 1 : 0);
+        if (c.bClosed) {
+            // The window is deleted by now: compare the pointer without casting through it.
+            EXPECT_EQ(*static_cast<CHXSChildWindow* const*>(spyRemoveWindow.first().first().constData()), pClosing);
+        }
         EXPECT_EQ(QDir(strAcquired).exists(), c.bAcquisitionKept);
         EXPECT_EQ(CHXSImageWindow::getImageWindow(c.bClosed ? nullptr : pDataset) != nullptr, !c.bClosed);
         if (!c.bClosed) {
@@ -436,9 +444,11 @@ TEST(ImageWindowClose, UnmodifiedDataset_ClosesWithoutAQuestionAndKeepsTheFolder
     ASSERT_NE(pDataset, nullptr);
     pDataset->setDatasetAcquired(true);
     OpenWindow window(pDataset);
+    QSignalSpy spyRemoveWindow(window.window(), &CHXSChildWindow::removeWindow);
     ModalScript script;
     window->close();
     EXPECT_TRUE(window.isGone());
+    EXPECT_EQ(spyRemoveWindow.count(), 1);
     EXPECT_TRUE(QDir(strFolder).exists());
     EXPECT_EQ(CHXSImageWindow::getImageWindow(pDataset), nullptr);
 }
