@@ -2,7 +2,8 @@
 // included, against the dataset's luminescent recalibration alone, in the same run. Before each
 // measured step the unit is changed between counts and radiance (not measured), so the switch
 // recalibrates, as it does after the user changed the unit on another image. After the run the
-// ratio is printed. With --hx_busy=N the work runs while N threads spin.
+// ratios are printed, with and without the drawing that follows the switch. With --hx_busy=N the
+// work runs while N threads spin.
 
 #include "HxBench.h"
 
@@ -63,7 +64,9 @@ void toggleUnit(CHXSDataset* pDataset, int nStep)
     pDataset->setUnit(nStep % 2 ? HXS_UNIT_RADIANCE : HXS_UNIT_COUNTS);
 }
 
-void BM_DisplaySwitchToLuminescent(benchmark::State& state)
+// With \a bDrawing false the drawing that follows the switch runs outside the measured time, so
+// the window's own work (recalibration, lists, histogram, tool states) is measured alone.
+void displaySwitch(benchmark::State& state, bool bDrawing)
 {
     CHXSDataset* pDataset = loadDataset();
     if (!pDataset) {
@@ -94,11 +97,25 @@ void BM_DisplaySwitchToLuminescent(benchmark::State& state)
         toggleUnit(pDataset, ++nStep);
         state.ResumeTiming();
         pWindow->selChangedImageType(nLumin);
+        if (!bDrawing)
+            state.PauseTiming();
         QApplication::processEvents();
+        if (!bDrawing)
+            state.ResumeTiming();
     }
     pDataset->setModified(false);
     pWindow->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void BM_DisplaySwitchToLuminescent(benchmark::State& state)
+{
+    displaySwitch(state, true);
+}
+
+void BM_DisplaySwitchWithoutDrawing(benchmark::State& state)
+{
+    displaySwitch(state, false);
 }
 
 void BM_RecalibrationBaseline(benchmark::State& state)
@@ -141,15 +158,18 @@ int main(int argc, char** argv)
     auto busy = hxbench::takeBusyOption(argc, argv);
     clickFolder();
     benchmark::RegisterBenchmark("DisplaySwitchToLuminescent", BM_DisplaySwitchToLuminescent)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("DisplaySwitchWithoutDrawing", BM_DisplaySwitchWithoutDrawing)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("RecalibrationBaseline", BM_RecalibrationBaseline)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     Collector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double dSwitch = reporter.times["DisplaySwitchToLuminescent"];
     const double dBaseline = reporter.times["RecalibrationBaseline"];
-    if (dSwitch > 0 && dBaseline > 0)
-        std::printf("DisplaySwitchToLuminescent / RecalibrationBaseline: %.2f (%.1f ms / %.1f ms)\n", dSwitch / dBaseline,
-                    dSwitch, dBaseline);
+    for (const char* pName : {"DisplaySwitchToLuminescent", "DisplaySwitchWithoutDrawing"}) {
+        const double dSwitch = reporter.times[pName];
+        if (dSwitch > 0 && dBaseline > 0)
+            std::printf("%s / RecalibrationBaseline: %.2f (%.1f ms / %.1f ms)\n", pName, dSwitch / dBaseline, dSwitch,
+                        dBaseline);
+    }
     benchmark::Shutdown();
     return 0;
 }
