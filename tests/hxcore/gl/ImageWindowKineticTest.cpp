@@ -255,3 +255,33 @@ TEST(ImageWindowKinetic, ExtractCurrentImage_TemporaryFolderEmptied_SaveAsStillW
     pLumin->getValue(0, 0, v);
     EXPECT_DOUBLE_EQ(v, 300.0);
 }
+
+TEST(ImageWindowKinetic, Profile_OnOpenHoldsEachFramesMaximumAtItsTime_AndIsRecomputedAfterClearing)
+{
+    QTemporaryDir dir;
+    CHXSDataset* pDataset = loadKinetic(dir.path(), QStringLiteral("KP"), 5);
+    ASSERT_NE(pDataset, nullptr);
+    StatusProgressBar bar;
+    OpenWindow window(pDataset);
+    waitForIdle();
+    const int nPeriod = pDataset->getKineticFrequency();
+    auto expectProfile = [&]() {
+        QVector<float> vecMax, vecTime;
+        ASSERT_TRUE(window->getKineticPlotData(&vecMax, &vecTime, true, false));
+        waitForIdle();
+        ASSERT_TRUE(window->getKineticPlotData(&vecMax, &vecTime, false, false));
+        ASSERT_EQ(vecMax.size(), 5);
+        ASSERT_EQ(vecTime.size(), 5);
+        for (int f = 0; f < 5; ++f) {
+            // Frame f holds 100 x (f + 1) + (i % 7): its maximum is 6 above the level.
+            EXPECT_FLOAT_EQ(vecMax[f], 100.0f * (f + 1) + 6.0f) << "frame " << f;
+            EXPECT_FLOAT_EQ(vecTime[f], HXSWindowRules::kineticFrameTime(f, 0, nPeriod)) << "frame " << f;
+        }
+    };
+    expectProfile();
+    window->clearKineticPlotData();
+    EXPECT_EQ(window->kineticProfileSize(), 0);
+    expectProfile();
+    // The frame on show is back where it was, and nothing was changed.
+    EXPECT_FALSE(pDataset->isModified());
+}
