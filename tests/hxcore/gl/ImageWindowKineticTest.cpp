@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <memory>
 #include <vector>
@@ -284,4 +285,36 @@ TEST(ImageWindowKinetic, Profile_OnOpenHoldsEachFramesMaximumAtItsTime_AndIsReco
     expectProfile();
     // The frame on show is back where it was, and nothing was changed.
     EXPECT_FALSE(pDataset->isModified());
+}
+
+TEST(ImageWindowKinetic, Preview_PlaysTheFramesAndTheWindowRefusesToCloseUntilItStops)
+{
+    QTemporaryDir dir;
+    CHXSDataset* pDataset = loadKinetic(dir.path(), QStringLiteral("KR"), 5);
+    ASSERT_NE(pDataset, nullptr);
+    pDataset->setModified(true);
+    StatusProgressBar bar;
+    OpenWindow window(pDataset);
+    waitForIdle();
+    QToolButton* pPlay = window->getPreviewButton();
+    ASSERT_NE(pPlay, nullptr);
+    const int nFirst = pDataset->currentLuminKineticFrame();
+    pPlay->setChecked(true);
+    EXPECT_TRUE(window->isPreviewButtonOn());
+    // The frames move on while the preview plays.
+    EXPECT_TRUE(windowtest::waitFor([&]() { return pDataset->currentLuminKineticFrame() != nFirst; }));
+    // Closing now is refused without a question: the modified dataset is neither saved nor lost.
+    ModalScript script;
+    EXPECT_FALSE(window->close());
+    EXPECT_FALSE(window.isGone());
+    EXPECT_TRUE(script.messages().isEmpty());
+    EXPECT_TRUE(pDataset->isModified());
+    pPlay->setChecked(false);
+    EXPECT_FALSE(window->isPreviewButtonOn());
+    const int nStopped = pDataset->currentLuminKineticFrame();
+    QTest::qWait(3 * std::max(1, pDataset->getKineticFrequency()));
+    EXPECT_EQ(pDataset->currentLuminKineticFrame(), nStopped);
+    script.press(QMessageBox::No);
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(window.isGone());
 }
