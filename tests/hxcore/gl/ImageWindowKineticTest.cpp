@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -99,6 +100,8 @@ struct LoadRequests {
                              &CHXSChildWindow::loadFile),
                          pWindow, [this](QString strPath, bool, ESTATUS* pStatus, downloaded_save_data*) {
                              lstPaths << strPath;
+                             if (onRequest)
+                                 onRequest();
                              if (!bLoad)
                                  return;
                              auto pDataset = std::make_unique<CHXSDataset>();
@@ -118,6 +121,7 @@ struct LoadRequests {
                 CHXSDataset::removeDataset(pDataset.get());
     }
     bool bLoad = false;
+    std::function<void()> onRequest; ///< runs first, while the window is still at work
     QStringList lstPaths;
     std::vector<std::unique_ptr<CHXSDataset>> lstLoaded;
 };
@@ -142,6 +146,9 @@ TEST(ImageWindowKinetic, ExtractKineticData_WritesTheSpanAsAKineticFileThatLoads
     pDataset->setKineticDurationSpan(2, 5);
     ASSERT_EQ(pDataset->getTotalLuminKineticFrames(true), 4);
     LoadRequests requests(window.window());
+    pDataset->setModified(true);
+    int bClosedDuringRun = -1;
+    requests.onRequest = [&]() { bClosedDuringRun = window->close() ? 1 : 0; };
     const QString strOut = dir.path() + QStringLiteral("/out");
     ASSERT_TRUE(QDir().mkpath(strOut));
     ModalScript script;
@@ -156,6 +163,9 @@ TEST(ImageWindowKinetic, ExtractKineticData_WritesTheSpanAsAKineticFileThatLoads
     ASSERT_TRUE(QFile::exists(strFile));
     // The new file is opened, as the user sees it appear.
     ASSERT_EQ(requests.lstPaths, QStringList({strFile}));
+    // While the extraction was still at work, a close was refused without a question.
+    EXPECT_EQ(bClosedDuringRun, 0);
+    EXPECT_TRUE(script.messages().isEmpty());
 
     CHXSDataset extracted;
     ASSERT_EQ(extracted.loadDataset(strFile, nullptr, false, false), HXS_NO_PROBLEM);
@@ -166,9 +176,10 @@ TEST(ImageWindowKinetic, ExtractKineticData_WritesTheSpanAsAKineticFileThatLoads
     ASSERT_EQ(extracted.getTotalLuminKineticFrames(false), 4);
     for (int f = 0; f < 4; ++f)
         EXPECT_DOUBLE_EQ(pixel(extracted, f), 100.0 * (f + 2)) << "frame " << f;
-    // The source is untouched and the window usable again.
-    EXPECT_FALSE(pDataset->isModified());
+    // The window is usable again: closing now asks about the modified source.
+    script.press(QMessageBox::No);
     EXPECT_TRUE(window->close());
+    EXPECT_EQ(script.messages().size(), 1);
 }
 
 TEST(ImageWindowKinetic, ExtractKineticData_TargetFolderExists_WritesNothingAndLeavesItAlone)
