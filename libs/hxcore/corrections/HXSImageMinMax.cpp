@@ -91,14 +91,21 @@ HXCORR_VECTOR_CLONES HXCORR_NO_TRAPPING_MATH void rowStats(const T* p, long n, R
 template <typename T>
 HXCORR_VECTOR_CLONES void rowStatsWhole(const T* p, long n, RowStats& out)
 {
+    // Blocks of 65536 pixels keep their sum within 32 bits.
+    constexpr long Block = 65536;
     uint32_t lo = std::numeric_limits<T>::max(), hi = 0;
     uint64_t sum = 0;
-#pragma omp simd reduction(min : lo) reduction(max : hi) reduction(+ : sum)
-    for (long i = 0; i < n; ++i) {
-        const uint32_t x = p[i];
-        lo = x < lo ? x : lo;
-        hi = x > hi ? x : hi;
-        sum += x;
+    for (long b = 0; b < n; b += Block) {
+        const long e = std::min(n, b + Block);
+        uint32_t blockSum = 0;
+#pragma omp simd reduction(min : lo) reduction(max : hi) reduction(+ : blockSum)
+        for (long i = b; i < e; ++i) {
+            const uint32_t x = p[i];
+            lo = x < lo ? x : lo;
+            hi = x > hi ? x : hi;
+            blockSum += x;
+        }
+        sum += blockSum;
     }
     out.min = n > 0 ? static_cast<double>(lo) : std::numeric_limits<double>::infinity();
     out.max = n > 0 ? static_cast<double>(hi) : -std::numeric_limits<double>::infinity();
