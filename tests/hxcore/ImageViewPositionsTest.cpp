@@ -4,6 +4,7 @@
 #include "ViewTestSupport.h"
 
 #include "hxcore/plugin/HXSToolInfo.h"
+#include "hxtoolkit/utility/HXUtilityFunctions.h"
 
 #include <gtest/gtest.h>
 
@@ -188,4 +189,72 @@ TEST(ImageViewPositions, CalculatePixelValue_InsideAndOutside_ValueOrZero)
     EXPECT_FLOAT_EQ(view.calculatePixelValue(50.9f, 5.2f), fInside);
     for (auto p : {std::make_pair(float(kW), 0.0f), std::make_pair(0.0f, float(kH)), std::make_pair(-0.5f, 3.0f)})
         EXPECT_EQ(view.calculatePixelValue(p.first, p.second), 0.0f) << p.first << ", " << p.second;
+}
+
+TEST(ImageViewPositions, TagValues_CountsRadianceAndLargeValues_FormattedByUnit)
+{
+    WideScene scene;
+    ASSERT_TRUE(scene.ready());
+    ProbeImageView& view = *scene.view;
+    CILImage* pImage = scene.details->getImage();
+    ASSERT_TRUE(pImage->ChangeType(HXS_DT_FLOAT));
+    ASSERT_EQ(pImage->setValue<float>(10, 40, 1234.56f), 0);
+    scene.dataset->setUnit(HXS_UNIT_COUNTS);
+
+    // Right click on the centre of pixel (40, 10), then "Insert Tag".
+    view.setRightClick(float(40.5 / kW * scene.W()), float((1.0 - 10.5 / kH) * scene.H()));
+    view.insertTag();
+    ASSERT_FALSE(view.getTagList().isEmpty());
+    CHXSTag* pTag = view.getTagList().last();
+    ASSERT_TRUE(pTag);
+    EXPECT_EQ(pTag->getXLabel(), QStringLiteral("X:40"));
+    EXPECT_EQ(pTag->getYLabel(), QStringLiteral("Y:10"));
+
+    struct Case {
+        const char* name;
+        tag_edisplayunit eUnit;
+        float fValue;
+        QString expected;
+    } cases[] = {
+        {"counts round to a whole number", HXS_UNIT_COUNTS, 1234.56f, QStringLiteral("Z:1235")},
+        {"radiance keeps two decimals", HXS_UNIT_RADIANCE, 1234.56f, QStringLiteral("Z:1234.56")},
+        {"large counts in exponent form", HXS_UNIT_COUNTS, 120000.0f, QStringLiteral("Z:") + doubleToString(120000.0, 2, 2)},
+        {"large negative counts in exponent form", HXS_UNIT_COUNTS, -12000.0f, QStringLiteral("Z:") + doubleToString(-12000.0, 2, 2)},
+        {"small negative counts rounded", HXS_UNIT_COUNTS, -3.5f, QStringLiteral("Z:-4")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(pImage->setValue<float>(10, 40, c.fValue), 0);
+        scene.dataset->setUnit(c.eUnit);
+        view.updateTagValues();
+        EXPECT_EQ(pTag->getPixel(), c.expected);
+    }
+    EXPECT_FALSE(pTag->getPixel().contains(QLatin1String("120000")));
+}
+
+TEST(ImageViewPositions, TagStorage_NonSquareImage_ScaledPixelPositionsReadBack)
+{
+    WideScene scene;
+    ASSERT_TRUE(scene.ready());
+    const int s = int(scene.scale());
+    {
+        ProbeImageView& view = *scene.view;
+        view.setRightClick(float(40.5 / kW * scene.W()), float((1.0 - 10.5 / kH) * scene.H()));
+        view.insertTag();
+        view.saveTagInfoToDataset();
+    }
+    const QMap<QString, QString> tags = *scene.dataset->getTags();
+    ASSERT_EQ(tags.count(), 1);
+    // Column 40.5 and row 10.5 of the image, times its scale factor, truncated.
+    EXPECT_EQ(tags.first(), QStringLiteral("startX=%1;startY=%2;").arg(int(40.5 * s)).arg(int(10.5 * s)));
+
+    ProbeImageView second(scene.dataset);
+    second.setImageDetails(scene.details);
+    second.layoutFor(300, 300);
+    second.getSavedTagInfo();
+    QStringList labels;
+    for (CHXSTag* p : second.getTagList())
+        if (p && !p->getModifyFlag())
+            labels << p->getXLabel() + QLatin1Char('|') + p->getYLabel();
+    EXPECT_TRUE(labels.contains(QStringLiteral("X:40|Y:10"))) << labels.join(QLatin1Char(' ')).toStdString();
 }
