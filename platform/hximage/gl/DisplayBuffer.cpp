@@ -5,6 +5,7 @@
 #include "hximage/CILPalette.h"
 
 #include "core/PixelDispatch_p.h"
+#include "parallel/Bands_p.h"
 
 #include <GL/gl.h>
 
@@ -65,6 +66,22 @@ private:
     int m_alphaMode;
     unsigned char m_alpha;
 };
+
+/// Calls \a rowFn(y) for every row y in [0, rows) of an image of \a pixels pixels, in bands of
+/// rows on the library's workers when the image is large. Every row is written by exactly one
+/// call, so the result does not depend on the split.
+template <typename F>
+void forEachRow(long rows, std::size_t pixels, F&& rowFn)
+{
+    if (rows < 1)
+        return;
+    const std::size_t units = static_cast<std::size_t>(rows);
+    const std::size_t bands = std::min(bandCount(pixels, BandKind::Compute), units);
+    runBands(bands, [&](std::size_t b) {
+        for (std::size_t y = bandStart(b, bands, units), e = bandStart(b + 1, bands, units); y < e; ++y)
+            rowFn(static_cast<long>(y));
+    }, pixels, BandKind::Compute);
+}
 
 } // namespace
 
@@ -134,7 +151,7 @@ void CILImage::buildDisplayBuffer()
     dispatchPixel(m_type, [&](auto tag) {
         using T = decltype(tag);
         const T* p = reinterpret_cast<const T*>(m_data.get());
-        for (long y = 0; y < m_height; ++y) {
+        forEachRow(m_height, pixelCount(m_width, m_height), [&](long y) {
             // Bottom row first.
             const T* src = p + static_cast<std::size_t>(m_height - 1 - y) * static_cast<std::size_t>(m_width);
             unsigned char* dst = buffer + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) * channels;
@@ -147,7 +164,7 @@ void CILImage::buildDisplayBuffer()
                 if (rgba)
                     d[3] = c.alpha;
             }
-        }
+        });
     });
     m_glDirty = false;
 }
@@ -172,7 +189,7 @@ int CILImage::getPixelsForShader(unsigned char* buffer, bool encodeValue)
     dispatchPixel(m_type, [&](auto tag) {
         using T = decltype(tag);
         const T* p = reinterpret_cast<const T*>(m_data.get());
-        for (long y = 0; y < m_height; ++y) {
+        forEachRow(m_height, pixelCount(m_width, m_height), [&](long y) {
             const T* src = p + static_cast<std::size_t>(m_height - 1 - y) * static_cast<std::size_t>(m_width);
             unsigned char* dst = buffer + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) * 3;
             for (long x = 0; x < m_width; ++x) {
@@ -192,7 +209,7 @@ int CILImage::getPixelsForShader(unsigned char* buffer, bool encodeValue)
                     d[2] = c.blue;
                 }
             }
-        }
+        });
     });
     return 0;
 }
@@ -209,7 +226,7 @@ bool compose(unsigned char* buffer, long w, long h, unsigned int format, CILImag
         return false;
     const std::size_t channels = format == HX_GL_RGBA ? 4 : 3;
     const double f = std::clamp(fraction, 0.0, 1.0);
-    for (long y = 0; y < h; ++y) {
+    forEachRow(h, pixelCount(w, h), [&](long y) {
         const long sy = std::min(fh - 1, y * fh / h);
         for (long x = 0; x < w; ++x) {
             const long sx = std::min(fw - 1, x * fw / w);
@@ -219,7 +236,7 @@ bool compose(unsigned char* buffer, long w, long h, unsigned int format, CILImag
             for (int c = 0; c < 3; ++c)
                 d[c] = static_cast<unsigned char>(std::lround(a * s[c] + (1.0 - a) * d[c]));
         }
-    }
+    });
     return true;
 }
 
