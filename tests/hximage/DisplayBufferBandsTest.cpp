@@ -19,14 +19,21 @@ double value(long x, long y)
     return 1.0 + std::fmod(x * 0.37 + y * 1.91, 997.0) + (x % 5 == 0 ? -0.5 : 0.0);
 }
 
-CILImage bigImage()
+// An image of \a eType whose pixels run through most of the type's values.
+CILImage bigImage(HXSDataTypes eType, long w, long h)
 {
     CILImage image;
-    image.InitWithType(HXS_DT_FLOAT, kW, kH);
-    auto* p = static_cast<float*>(image.get_data());
-    for (long y = 0; y < kH; ++y)
-        for (long x = 0; x < kW; ++x)
-            p[y * kW + x] = float(value(x, y));
+    image.InitWithType(eType, w, h);
+    for (long y = 0; y < h; ++y)
+        for (long x = 0; x < w; ++x) {
+            const double v = value(x, y);
+            if (eType == HXS_DT_UINT16)
+                image.setValue<double>(y, x, std::floor(v * 65.0));
+            else if (eType == HXS_DT_UINT8)
+                image.setValue<double>(y, x, std::floor(std::fmod(v, 256.0)));
+            else
+                image.setValue<double>(y, x, v);
+        }
     image.RefreshImageStats();
     return image;
 }
@@ -34,9 +41,14 @@ CILImage bigImage()
 // Row \a y of \a image as an image of its own, with the same palette, format and gamma.
 CILImage rowImage(CILImage& image, long y)
 {
+    const long w = image.getWidth();
     CILImage row;
-    row.InitWithType(HXS_DT_FLOAT, kW, 1);
-    std::memcpy(row.get_data(), static_cast<float*>(image.get_data()) + y * kW, sizeof(float) * kW);
+    row.InitWithType(image.getDataType(), w, 1);
+    for (long x = 0; x < w; ++x) {
+        double v = 0;
+        image.getValue<double>(y, x, v);
+        row.setValue<double>(0, x, v);
+    }
     row.RefreshImageStats();
     row.setGLFormat(image.getGLFormat());
     row.setPalette(*image.getPalette());
@@ -49,18 +61,29 @@ CILImage rowImage(CILImage& image, long y)
 
 TEST(DisplayBufferBands, LargeImage_EveryRowAsBuiltAlone)
 {
+    // The rows alone are small enough to be mapped pixel by pixel; the large images go in bands,
+    // and their 8- and 16-bit pixels through a table of every value.
     struct Case {
         const char* name;
+        HXSDataTypes eType;
+        long w, h;
         bool bRgba, bLog;
         float fGamma;
-    } cases[] = {{"rgb linear", false, false, 1.0f}, {"rgba log with gamma", true, true, 1.7f}};
+        double dMin, dMax;
+    } cases[] = {
+        {"float rgb linear", HXS_DT_FLOAT, kW, kH, false, false, 1.0f, 50.0, 900.0},
+        {"float rgba log with gamma", HXS_DT_FLOAT, kW, kH, true, true, 1.7f, 50.0, 900.0},
+        {"16-bit rgb log", HXS_DT_UINT16, kW, kH, false, true, 1.0f, 3000.0, 60000.0},
+        {"16-bit rgba linear with gamma", HXS_DT_UINT16, kW, kH, true, false, 0.6f, 3000.0, 60000.0},
+        {"8-bit rgba", HXS_DT_UINT8, 1000, 300, true, false, 1.3f, 20.0, 230.0},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CILImage image = bigImage();
+        CILImage image = bigImage(c.eType, c.w, c.h);
         if (c.bRgba) {
             ASSERT_TRUE(image.setGLFormat(HX_GL_RGBA));
         }
-        image.setColorTable(HXS_CT_RAINBOW, 50.0, 900.0);
+        image.setColorTable(HXS_CT_RAINBOW, c.dMin, c.dMax);
         image.getPalette()->setLogScale(c.bLog ? 1 : 0);
         image.getPalette()->setAlphaMode(1, 1.0);
         image.setGamma(c.fGamma);
@@ -68,18 +91,19 @@ TEST(DisplayBufferBands, LargeImage_EveryRowAsBuiltAlone)
         const unsigned char* pBuffer = image.getPixelsForGL(1);
         ASSERT_NE(pBuffer, nullptr);
         const std::size_t channels = c.bRgba ? 4 : 3;
-        std::vector<unsigned char> shader(std::size_t(kW) * kH * 3);
+        const std::size_t w = std::size_t(c.w);
+        std::vector<unsigned char> shader(w * std::size_t(c.h) * 3);
         ASSERT_EQ(image.getPixelsForShader(shader.data(), false), 0);
-        for (long y : {0L, 1L, 137L, 549L, 550L, kH - 2, kH - 1}) {
+        for (long y : {0L, 1L, 137L, c.h / 2 - 1, c.h / 2, c.h - 2, c.h - 1}) {
             CILImage row = rowImage(image, y);
             const unsigned char* pRow = row.getPixelsForGL(1);
             ASSERT_NE(pRow, nullptr);
             // The buffer holds the bottom row first.
-            const std::size_t at = std::size_t(kH - 1 - y) * kW;
-            EXPECT_EQ(std::memcmp(pBuffer + at * channels, pRow, kW * channels), 0) << "row " << y;
-            std::vector<unsigned char> rowShader(std::size_t(kW) * 3);
+            const std::size_t at = std::size_t(c.h - 1 - y) * w;
+            EXPECT_EQ(std::memcmp(pBuffer + at * channels, pRow, w * channels), 0) << "row " << y;
+            std::vector<unsigned char> rowShader(w * 3);
             ASSERT_EQ(row.getPixelsForShader(rowShader.data(), false), 0);
-            EXPECT_EQ(std::memcmp(shader.data() + at * 3, rowShader.data(), kW * 3), 0) << "row " << y;
+            EXPECT_EQ(std::memcmp(shader.data() + at * 3, rowShader.data(), w * 3), 0) << "row " << y;
         }
     }
 }
