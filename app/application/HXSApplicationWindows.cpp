@@ -5,8 +5,13 @@
 
 #include "application/HXSMainWindow.h"
 #include "graphs/HXSHistogramWindow.h"
+#include "graphs/HXSKineticPlotWindow.h"
 #include "graphs/HXSProfileWindow.h"
 #include "mainmenu/HXSMainMenu.h"
+#include "palettes/HXSAdjustPalette.h"
+#include "palettes/HXSImageInfoPalette.h"
+#include "palettes/HXSPaletteApp.h"
+#include "toolpalette/HXSToolPalette.h"
 #include "workspace/HXSWindowConnections.h"
 #include "workspace/HXSWorkSpace.h"
 
@@ -42,7 +47,18 @@ CHXSClickPalette* CHXSApplication::getClickInfoBrowser()
 
 CHXSKineticPlotWindow* CHXSApplication::getKineticPlotWnd()
 {
-    return nullptr;
+    if (!m_pKineticPlotWnd) {
+        auto* pWindow = new CHXSKineticPlotWindow(nullptr, "KineticPlotWindow", Qt::WindowFlags());
+        if (pWindow->initInstance() != 0) {
+            delete pWindow;
+            return nullptr;
+        }
+        pWindow->hide();
+        // Not a workspace widget: the window keeps its own title bar and stores no settings.
+        connect(pWindow, SIGNAL(preClose()), this, SLOT(kineticPlotCloseEvent()));
+        m_pKineticPlotWnd = pWindow;
+    }
+    return m_pKineticPlotWnd;
 }
 
 CHXS3DPlotWindow* CHXSApplication::get3DPlotWnd()
@@ -105,6 +121,9 @@ void CHXSApplication::exitGraphWindows()
         delete pWindow;
         pWindow = nullptr;
     };
+    // From here on the palettes find no kinetic plot window instead of making a new one.
+    hxpalettes::setKineticPlotWindowProvider({});
+    end(m_pKineticPlotWnd);
     end(m_pHistogramWnd);
     end(m_pProfileWnd);
 }
@@ -144,6 +163,10 @@ void CHXSApplication::addWidgetToWorkSpace(QWidget* pWidget)
 
 void CHXSApplication::hideAllGraphWindows()
 {
+    if (m_pKineticPlotWnd)
+        m_pKineticPlotWnd->hide();
+    if (m_pHistogramWnd)
+        m_pHistogramWnd->hide();
     if (m_pProfileWnd)
         m_pProfileWnd->hide();
     emit hideGraphWindows();
@@ -153,7 +176,19 @@ void CHXSApplication::onSignalChildWindowClosed() {}
 
 void CHXSApplication::histogramCloseEvent() {}
 
-void CHXSApplication::kineticPlotCloseEvent() {}
+void CHXSApplication::kineticPlotCloseEvent()
+{
+    for (CHXSDataset* pDataset : CHXSDataset::loadedDatasets()) {
+        if (CHXSImageWindow* pWindow = pDataset ? CHXSImageWindow::getImageWindow(pDataset) : nullptr)
+            pWindow->kineticPlotCloseEvent();
+    }
+    if (CHXSToolPalette* pPalette = getToolPalette()) {
+        if (CHXSAdjustPalette* pAdjust = pPalette->getImageAdjustPalette())
+            pAdjust->setKineticPlotBtn2State(false);
+        if (CHXSImageInfoPalette* pInfo = pPalette->getImageInfoPalette())
+            pInfo->setKineticPlotBtnState(false);
+    }
+}
 
 void CHXSApplication::on3DPlotWindowCloseEvent() {}
 
@@ -163,7 +198,29 @@ void CHXSApplication::roiPropsWindowCloseEvent() {}
 
 // ---- Graph-window slots -------------------------------------------------------------------------------
 
-void CHXSApplication::onKineticPlotClick(bool) {}
+void CHXSApplication::onKineticPlotClick(bool bOn)
+{
+    if (!getActiveChildWindow())
+        return;
+    if (!bOn) {
+        kineticPlotCloseEvent();
+        if (m_pKineticPlotWnd)
+            m_pKineticPlotWnd->hide();
+        return;
+    }
+    CHXSKineticPlotWindow* pWindow = getKineticPlotWnd();
+    if (!pWindow)
+        return;
+    pWindow->showNormal();
+    pWindow->move(0, 70);
+    pWindow->setDisableToolbarControls(true);
+    CHXProcess::disableUserInteraction(true);
+    CHXUtilityFns::setCanClose(false);
+    pWindow->updateKineticData();
+    CHXUtilityFns::setCanClose(true);
+    CHXProcess::disableUserInteraction(false);
+    pWindow->setDisableToolbarControls(false);
+}
 
 void CHXSApplication::on3DPlotClick(bool) {}
 
@@ -207,7 +264,11 @@ void CHXSApplication::setProfileOrientation(bool) {}
 
 void CHXSApplication::setProfileOrientation(int) {}
 
-void CHXSApplication::updateKineticPlot() {}
+void CHXSApplication::updateKineticPlot()
+{
+    if (getActiveChildWindow() && m_pKineticPlotWnd && m_pKineticPlotWnd->isVisible())
+        m_pKineticPlotWnd->updateKineticData();
+}
 
 void CHXSApplication::update3DPlot(bool) {}
 

@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include "graphs/HXSHistogramWindow.h"
+#include "graphs/HXSKineticPlotWindow.h"
 #include "graphs/HXSProfileWindow.h"
 
 #include <QDebug>
@@ -48,6 +49,8 @@ QObject* commonRole(int nRole, CHXSWorkSpace* pWorkSpace)
         return pApp ? pApp->getProfileWnd() : nullptr;
     case hxapp::kRoleHistogramWindow:
         return pApp ? pApp->getHistogramWnd() : nullptr;
+    case hxapp::kRoleKineticPlotWindow:
+        return pApp ? pApp->getKineticPlotWnd() : nullptr;
     default:
         // Palettes, graph windows and the ROI windows join the tables once the program has them.
         return nullptr;
