@@ -4,6 +4,7 @@
 #include "application/HXSApplication.h"
 
 #include "application/HXSMainWindow.h"
+#include "graphs/HXS3DPlotWindow.h"
 #include "graphs/HXSHistogramWindow.h"
 #include "graphs/HXSKineticPlotWindow.h"
 #include "graphs/HXSProfileWindow.h"
@@ -63,7 +64,18 @@ CHXSKineticPlotWindow* CHXSApplication::getKineticPlotWnd()
 
 CHXS3DPlotWindow* CHXSApplication::get3DPlotWnd()
 {
-    return nullptr;
+    if (!m_p3DPlotWnd) {
+        auto* pWindow = new CHXS3DPlotWindow(nullptr, "3D Plot Window", Qt::WindowFlags());
+        if (pWindow->initInstance() != 0) {
+            delete pWindow;
+            return nullptr;
+        }
+        pWindow->hide();
+        connect(pWindow, SIGNAL(preClose()), this, SLOT(on3DPlotWindowCloseEvent()));
+        pWindow->reparentWindow();
+        m_p3DPlotWnd = pWindow;
+    }
+    return m_p3DPlotWnd;
 }
 
 CHXSHistogramWindow* CHXSApplication::getHistogramWnd()
@@ -124,6 +136,10 @@ void CHXSApplication::exitGraphWindows()
     // From here on the palettes find no kinetic plot window instead of making a new one.
     hxpalettes::setKineticPlotWindowProvider({});
     end(m_pKineticPlotWnd);
+    if (m_p3DPlotWnd) {
+        delete m_p3DPlotWnd;
+        m_p3DPlotWnd = nullptr;
+    }
     end(m_pHistogramWnd);
     end(m_pProfileWnd);
 }
@@ -165,6 +181,8 @@ void CHXSApplication::hideAllGraphWindows()
 {
     if (m_pKineticPlotWnd)
         m_pKineticPlotWnd->hide();
+    if (m_p3DPlotWnd)
+        m_p3DPlotWnd->hide();
     if (m_pHistogramWnd)
         m_pHistogramWnd->hide();
     if (m_pProfileWnd)
@@ -172,7 +190,11 @@ void CHXSApplication::hideAllGraphWindows()
     emit hideGraphWindows();
 }
 
-void CHXSApplication::onSignalChildWindowClosed() {}
+void CHXSApplication::onSignalChildWindowClosed()
+{
+    if (m_p3DPlotWnd && m_p3DPlotWnd->isVisible())
+        m_p3DPlotWnd->updateVisibilityStatus();
+}
 
 void CHXSApplication::histogramCloseEvent() {}
 
@@ -190,7 +212,17 @@ void CHXSApplication::kineticPlotCloseEvent()
     }
 }
 
-void CHXSApplication::on3DPlotWindowCloseEvent() {}
+void CHXSApplication::on3DPlotWindowCloseEvent()
+{
+    for (CHXSDataset* pDataset : CHXSDataset::loadedDatasets()) {
+        if (CHXSImageWindow* pWindow = pDataset ? CHXSImageWindow::getImageWindow(pDataset) : nullptr)
+            pWindow->on3DPlotWindowCloseEvent();
+    }
+    if (CHXSToolPalette* pPalette = getToolPalette()) {
+        if (CHXSImageInfoPalette* pInfo = pPalette->getImageInfoPalette())
+            pInfo->set3DPlotBtnState(false);
+    }
+}
 
 void CHXSApplication::profileCloseEvent() {}
 
@@ -222,7 +254,25 @@ void CHXSApplication::onKineticPlotClick(bool bOn)
     pWindow->setDisableToolbarControls(false);
 }
 
-void CHXSApplication::on3DPlotClick(bool) {}
+void CHXSApplication::on3DPlotClick(bool bOn)
+{
+    if (!getActiveChildWindow())
+        return;
+    CHXS3DPlotWindow* pWindow = get3DPlotWnd();
+    if (!pWindow)
+        return;
+    if (!bOn) {
+        pWindow->hide();
+        return;
+    }
+    pWindow->updateROIListCB();
+    pWindow->update3DPlotData();
+    pWindow->showNormal();
+    pWindow->move(0, 70);
+    pWindow->resize(pWindow->width() + 1, pWindow->height() + 1);
+    pWindow->activateWindow();
+    pWindow->setDefaults();
+}
 
 void CHXSApplication::onLineProfileClick(bool bOn)
 {
@@ -270,7 +320,11 @@ void CHXSApplication::updateKineticPlot()
         m_pKineticPlotWnd->updateKineticData();
 }
 
-void CHXSApplication::update3DPlot(bool) {}
+void CHXSApplication::update3DPlot(bool bReset)
+{
+    if (getActiveChildWindow() && m_p3DPlotWnd)
+        m_p3DPlotWnd->update3DPlotControls(bReset);
+}
 
 bool CHXSApplication::initStatusProgressBar()
 {
