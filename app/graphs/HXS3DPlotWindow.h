@@ -71,7 +71,6 @@ public:
 
     C3DPlot* plotView() const { return m_pPlot; }
     QString plottedClickNumber() const { return m_strClickNumber; }
-    Ui::m_p3DPlotWindow* form() const { return m_pUi; }
 
 signals:
     void preClose();

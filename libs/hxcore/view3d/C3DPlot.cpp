@@ -87,7 +87,7 @@ void C3DPlot::addBackgroundTexture(unsigned char* pData, int nWidth, int nHeight
 
 QString C3DPlot::unitText() const
 {
-    switch (m_eDisplayUnit) {
+    switch (m_nDisplayUnit) {
     case HXS_UNIT_COUNTS: {
         const tag_eimagetype eShown = m_eImageType == HXS_IMAGE_OVERLAY ? m_eForegroundType : m_eImageType;
         return m_bXRayConverted && eShown == HXS_IMAGE_XRAY ? QStringLiteral("Absorption") : QStringLiteral("Counts");
@@ -107,7 +107,7 @@ QString C3DPlot::scaleText(const char* pszLabel, double dValue) const
     const QString strFormat = QString::fromLatin1(pszLabel) + QStringLiteral(" = %1");
     const double dWhole = std::trunc(dValue);
     const bool bInteger = m_eImageType == HXS_IMAGE_XRAY || m_eImageType == HXS_IMAGE_PHOTOGRAPHIC
-                          || (m_eDisplayUnit == HXS_UNIT_COUNTS && dWhole >= -100000.0 && dWhole <= 100000.0);
+                          || (m_nDisplayUnit == HXS_UNIT_COUNTS && dWhole >= -100000.0 && dWhole <= 100000.0);
     if (bInteger && std::isfinite(dWhole) && std::fabs(dWhole) < 9.0e18)
         return strFormat.arg(static_cast<qlonglong>(dWhole));
     QString strValue = QString::number(dValue, 'e', 2);

@@ -32,7 +32,7 @@ public:
     bool isDrawBGTexture() const { return m_bDrawBackground; }
     void setImageType(tag_eimagetype eType) { m_eImageType = eType; }
     void setForegroundImageType(tag_eimagetype eType) { m_eForegroundType = eType; }
-    void setDisplayUnit(tag_edisplayunit eUnit) { m_eDisplayUnit = eUnit; }
+    void setDisplayUnit(tag_edisplayunit eUnit) { m_nDisplayUnit = int(eUnit); }
     void setIsTransFluorescent(bool bOn) { m_bTransFluorescent = bOn; }
     void setIsXRayConverted(bool bOn) { m_bXRayConverted = bOn; }
 
@@ -68,7 +68,7 @@ private:
     QSize m_oBackgroundSize;
     tag_eimagetype m_eImageType = tag_eimagetype(-1);
     tag_eimagetype m_eForegroundType = tag_eimagetype(-1);
-    tag_edisplayunit m_eDisplayUnit = tag_edisplayunit(0);
+    int m_nDisplayUnit = HXS_UNIT_COUNTS; ///< a tag_edisplayunit value; other values name no unit
     bool m_bTransFluorescent = false;
     bool m_bXRayConverted = false;
     bool m_bDrawBackground = false;
