@@ -56,8 +56,6 @@ void CHXSROIMeasurementsDlg::setMeasurementsDlg(const QString&)
         m_strUserListFile = strFolder + QStringLiteral("/ROIMeasurements.txt");
         m_strVolumetricListFile = strFolder + QStringLiteral("/VolumetricDataROIMeasurements.txt");
         m_strSourceVoxelsListFile = strFolder + QStringLiteral("/SourceVoxelsROIMeasurements.txt");
-        measlists::ensure3DListFile(m_strVolumetricListFile, false);
-        measlists::ensure3DListFile(m_strSourceVoxelsListFile, true);
     }
 
     loadClickAttibsForCurntUser();
@@ -79,6 +77,10 @@ void CHXSROIMeasurementsDlg::setMeasurementsDlg(const QString&)
         // Creates the file, or completes it without losing a list, width or remembered type; a
         // file that cannot be read is left alone.
         measlists::ensureUserListFile(m_strUserListFile, nCount, strUnit);
+    }
+    if (!strFolder.isEmpty()) {
+        measlists::ensure3DListFile(m_strVolumetricListFile, false);
+        measlists::ensure3DListFile(m_strSourceVoxelsListFile, true);
     }
     if (!strFolder.isEmpty()) {
         m_pMeasurementsTypesCB->clear();
