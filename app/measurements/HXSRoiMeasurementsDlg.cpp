@@ -55,6 +55,7 @@ CHXSROIMeasurementsDlg::CHXSROIMeasurementsDlg(QWidget* pParent, const char* psz
     resize(QSize(612, 215).expandedTo(minimumSizeHint()));
 
     connect(m_pExportBtn, SIGNAL(clicked()), this, SLOT(onClickExportBtn()));
+    connect(m_pConfigBtn, SIGNAL(clicked()), this, SLOT(onClickConfigBtn()));
     connect(m_pRefresh, SIGNAL(clicked()), this, SLOT(onRefreshMeasurements()));
     connect(m_pRefreshGrid, SIGNAL(clicked()), this, SLOT(onRefreshMeasurements()));
     connect(m_pROIDimensionsCB, SIGNAL(textActivated(const QString&)), this, SLOT(onROIDimensionComboActivate(const QString&)));

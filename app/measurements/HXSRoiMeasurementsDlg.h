@@ -16,6 +16,8 @@
 
 #include "ui_HXSRoiMeasurementsDlg.h"
 
+#include "measconfig/HXSGenConfigurationPalette.h"
+
 #include <QMainWindow>
 #include <QMap>
 #include <QPointer>
@@ -23,6 +25,7 @@
 #include <QString>
 
 class C3DROIMeasurementManager;
+class CHXSGenConfigurationPalette;
 class CHXSSortingTable;
 class CHXSXYPlot;
 class CRoiMeasurementInfo;
@@ -106,6 +109,7 @@ protected slots:
     void setupContextMenu();
 
 private slots:
+    virtual void onClickConfigBtn();
     virtual void onRefreshMeasurements();
 
 public:
@@ -124,6 +128,8 @@ public:
     QString sourceVoxelsListFile() const { return m_strSourceVoxelsListFile; }
     bool isUserListActive() const { return m_bUserListActive; }
     bool userListColumn(int nId) const;
+    /// The open column configuration dialog, null when none.
+    CHXSGenConfigurationPalette* configurationDialog() const;
 
 protected:
     // Seams to the application: overridden by tests, forwarding to the application by default.
@@ -152,7 +158,7 @@ private:
     QString m_strUserListFile;
     QString m_strVolumetricListFile;
     QString m_strSourceVoxelsListFile;
-    QPointer<QWidget> m_pGenConfigPalette;
+    QPointer<CHXSGenConfigurationPalette> m_pGenConfigPalette;
     QPointer<QWidget> m_p3DConfigDialog;
     CRoiMeasurementManager* m_pRoiMeasurementManager = nullptr;
     C3DROIMeasurementManager* m_p3DROIMeasurementManager = nullptr;

@@ -3,6 +3,7 @@
 
 #include "measurements/HXSRoiMeasurementsDlg.h"
 
+#include "measconfig/HXSGenConfigurationPalette.h"
 #include "measconfig/HXSMeasConfigCatalogue.h"
 #include "measurements/HXSMeasurementListFiles.h"
 
@@ -127,6 +128,51 @@ void CHXSROIMeasurementsDlg::createPredefinedLists()
 void CHXSROIMeasurementsDlg::loadMeasurementsTypesComboFromFile(QString strPath)
 {
     m_pMeasurementsTypesCB->addItems(measlists::listNames(strPath));
+}
+
+CHXSGenConfigurationPalette* CHXSROIMeasurementsDlg::configurationDialog() const
+{
+    return m_pGenConfigPalette;
+}
+
+void CHXSROIMeasurementsDlg::onClickConfigBtn()
+{
+    // The 3D columns have a dialog of their own, opened from the 3D tab; not offered here.
+    if (currentTabPage() == m_p3DROIMeasTab)
+        return;
+    if (!m_pGenConfigPalette) {
+        auto* pDialog = new CHXSGenConfigurationPalette(this, "", false, Qt::WindowFlags());
+        pDialog->setAttribute(Qt::WA_DeleteOnClose);
+        m_pGenConfigPalette = pDialog;
+        connect(pDialog, SIGNAL(aboutToClose(QCloseEvent*, QString)), this, SLOT(onCloseConfigDlg(QCloseEvent*, QString)));
+        connect(pDialog, SIGNAL(userListSelectionChanged(QString, QString)), this,
+                SLOT(onUserListSelectionChanged(QString, QString)));
+        connect(pDialog, SIGNAL(addNewUserList(QString)), this, SLOT(onAddNewUserList(QString)));
+        connect(pDialog, SIGNAL(userListNameChanged(QString)), this, SLOT(onUserListNameChange(QString)));
+        connect(pDialog, SIGNAL(removeUserList(QString)), this, SLOT(onRemoveUserList(QString)));
+    }
+    loadClickAttibsForCurntUser();
+    const int nColumns = m_pROIMeasTW->columnCount();
+    m_pGenConfigPalette->setConfForMeasurments();
+    m_pGenConfigPalette->setSelectionLabelFunction(tr("Available Items"));
+    m_pGenConfigPalette->setSelectedLabelFunction(tr("Selected Items"));
+    m_pGenConfigPalette->setRetiredLabelFunction(tr("Retired Items"));
+    const int nItems = m_pMeasurementsTypesCB->count();
+    if (nItems == 0 || m_pMeasurementsTypesCB->itemText(nItems - 1).compare(kCustomized, Qt::CaseInsensitive) != 0)
+        m_pMeasurementsTypesCB->addItem(kCustomized);
+    if (m_pMeasurementsTypesCB->currentText().compare(kNone, Qt::CaseInsensitive) == 0
+        || m_pClickAttributesCB->currentText().compare(kNone, Qt::CaseInsensitive) != 0
+        || m_pROIDimensionsCB->currentText().compare(kNone, Qt::CaseInsensitive) != 0) {
+        selectExactly(m_pMeasurementsTypesCB, kCustomized);
+        selectExactly(m_pClickAttributesCB, kNone);
+        selectExactly(m_pROIDimensionsCB, kNone);
+    }
+    m_pMeasurementsTypesCB->setEnabled(false);
+    m_pClickAttributesCB->setEnabled(false);
+    m_pROIDimensionsCB->setEnabled(false);
+    if (!m_pGenConfigPalette->isVisible())
+        m_pGenConfigPalette->setConfigDilg(m_strUserListFile, m_pMeasurementsTypesCB->currentText(), nColumns);
+    m_pGenConfigPalette->show();
 }
 
 void CHXSROIMeasurementsDlg::onUserListSelectionChanged(QString strListName, QString strColumnNames)

@@ -3,6 +3,7 @@
 // lists, tab changes, and export and copy of tables filled from the real measurement store.
 
 #include "AppTestSupport.h"
+#include "MeasurementWindowSupport.h"
 
 #include "application/HXSApplication.h"
 #include "application/HXSProgram.h"
@@ -33,58 +34,6 @@
 #include <algorithm>
 
 namespace {
-
-/// The window with the application seams answered by the test.
-class TestWindow : public CHXSROIMeasurementsDlg {
-public:
-    TestWindow() : CHXSROIMeasurementsDlg(nullptr, "ROI Measurements Window", Qt::Window) {}
-    using CHXSROIMeasurementsDlg::languageChange;
-
-    QString unit = QStringLiteral("Counts");
-    int measureRequests = 0;
-    bool datasetsLoaded = true;
-    QString exportName;
-    QString exportFilter;
-
-protected:
-    QString globalMeasurementUnit() const override { return unit; }
-    void requestMeasurements() override { ++measureRequests; }
-    bool anyDatasetLoaded() const override { return datasetsLoaded; }
-    QString askExportFileName(const QString&, QString* pstrFilter) override
-    {
-        *pstrFilter = exportFilter;
-        return exportName;
-    }
-};
-
-/// The header texts of \a table in visual order, simplified.
-QStringList visualHeaders(QTableWidget* table)
-{
-    QStringList headers;
-    QHeaderView* header = table->horizontalHeader();
-    for (int v = 0; v < table->columnCount(); ++v)
-        headers << table->horizontalHeaderItem(header->logicalIndex(v))->text().simplified();
-    return headers;
-}
-
-QStringList tabTitles(QTabWidget* tabs)
-{
-    QStringList titles;
-    for (int i = 0; i < tabs->count(); ++i)
-        titles << tabs->tabText(i);
-    return titles;
-}
-
-QString heading(int id)
-{
-    return gsRoiMeasurements[id].strColumnName.simplified();
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 class MeasurementWindow : public ::testing::Test {
 protected:
