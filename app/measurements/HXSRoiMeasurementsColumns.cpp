@@ -94,12 +94,15 @@ void CHXSROIMeasurementsDlg::loadClickAttibsForCurntUser()
         return;
     }
     measLoadClickAttributes(lstSets, bHasUser);
+    // The fixed columns exist with or without a user.
+    giMaxMeasurementColums = std::max(giMaxMeasurementColums, kMeasFixedRows);
 }
 
 void CHXSROIMeasurementsDlg::onClickAttributesComboActivate(const QString& strText)
 {
-    // The grid tab's own reaction belongs to the grid tab, which is added only with grid ROIs.
-    if (currentTabPage() != m_pGridROIMeas)
+    if (currentTabPage() == m_pGridROIMeas)
+        onGridClickAttributeCBChanged(strText);
+    else
         onStandardClickAttributesChanged(strText);
 }
 
@@ -206,7 +209,9 @@ void CHXSROIMeasurementsDlg::setupAllPopulatedValuesFlags()
 
 void CHXSROIMeasurementsDlg::onROIDimensionComboActivate(const QString& strText)
 {
-    if (currentTabPage() != m_pGridROIMeas)
+    if (currentTabPage() == m_pGridROIMeas)
+        onGridROIDimensionCBChanged(strText);
+    else
         onStandardROIDimensionComboActivate(strText);
 }
 
@@ -250,6 +255,7 @@ void CHXSROIMeasurementsDlg::onMeasurmentsTypesComboActivate(const QString& strT
 void CHXSROIMeasurementsDlg::onStandardMeasurmentsTypes(QString strType)
 {
     addColumnsAccordingtoMesTypeSettings(strType, 1);
+    onMeasTypeCBForGridROIChanged(strType);
 }
 
 void CHXSROIMeasurementsDlg::addColumnsAccordingtoMesTypeSettings(QString strType, int nApply)
@@ -596,6 +602,7 @@ void CHXSROIMeasurementsDlg::updateMeasurementInfo()
     }
     loadMeasurementColumns();
     loadMeasurementInfo(m_pROIMeasTW);
+    loadGridROIDetails(true);
     loadMeasurementInfo(m_pVexaROIMeasTW);
     rearrangeColumnsAccordingToConfigDlg(strOrder);
     m_pROIMeasTW->setColumnWidth(1, 60);

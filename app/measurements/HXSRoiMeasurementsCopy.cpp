@@ -136,9 +136,11 @@ void CHXSROIMeasurementsDlg::onStandardClickCopyAll()
 
 void CHXSROIMeasurementsDlg::onClickCopySelected()
 {
-    // The 3D, grid and plot tabs copy their own way; the three catalogue tables share this one.
+    // The 3D and plot tabs copy their own way; the three catalogue tables share this one.
     QWidget* pPage = currentTabPage();
-    if (pPage == m_pStandardROIMeas || pPage == m_pKineticROIMeas || pPage == m_pVexaROIMeas)
+    if (pPage == m_pGridROIMeas)
+        onGridCopySelectedClicked();
+    else if (pPage == m_pStandardROIMeas || pPage == m_pKineticROIMeas || pPage == m_pVexaROIMeas)
         onStandardROICopySelected();
 }
 

@@ -67,6 +67,9 @@ CHXSROIMeasurementsDlg::CHXSROIMeasurementsDlg(QWidget* pParent, const char* psz
     connect(m_pCopySelBtn, SIGNAL(clicked()), this, SLOT(onClickCopySelected()));
     connect(m_pCopyAllBtn, SIGNAL(clicked()), this, SLOT(onClickCopyAll()));
     connect(m_pGridTable, SIGNAL(itemSelectionChanged()), this, SLOT(onClickTable()));
+    connect(m_pClickNoCB, SIGNAL(activated(int)), this, SLOT(onClickNoCBChanged(int)));
+    connect(m_pColumnCB, SIGNAL(textActivated(const QString&)), this, SLOT(onColumnCBChanged(const QString&)));
+    connect(m_pGridROINameCB, SIGNAL(activated(int)), this, SLOT(onGridROINameCBChanged(int)));
     connect(m_pTabWidget, SIGNAL(currentChanged(int)), this, SLOT(onTabChanged(int)));
     connect(CHXPreference::getSignalHandler(), SIGNAL(activeUserChanged()), this, SLOT(onActiveUserChanged()));
 
@@ -234,7 +237,10 @@ void CHXSROIMeasurementsDlg::onTabChanged(int)
         loadMeasurementInfo(m_pVexaROIMeasTW);
     } else if (pPage == m_pGridROIMeas) {
         m_pWidgetStack->setCurrentWidget(m_pGridROIMeasPage);
-        selectColumn();
+        if (!strColumn.isEmpty()) {
+            selectColumn();
+            onColumnCBChanged(strColumn);
+        }
     } else if (pPage == m_pStandardROIMeas) {
         m_pWidgetStack->setCurrentWidget(m_pStandardROIMeasPage);
         selectColumn();

@@ -67,6 +67,9 @@ public:
     virtual void createPredefinedLists();
     virtual void setupAllPopulatedValuesFlags();
     virtual int getNoOfDefaultSelections();
+    /// Lists the acquisitions holding grid ROIs and shows or removes the grid tab; with
+    /// \a bRestore the choices shown before are taken up again.
+    virtual void loadGridROIDetails(bool bRestore);
     virtual void setDefaultColumns();
 
 public slots:
@@ -102,6 +105,15 @@ public slots:
     void onTabChanged(int nUnused);
     void onStandardClickAttributesChanged(QString strText);
     void onActiveUserChanged();
+    virtual void onShowGridROICheckBoxToggled(bool bShow);
+    virtual void onClickNoCBChanged(int nIndex);
+    virtual void onGridROINameCBChanged(int nUnused);
+    virtual void onGridROIDimensionCBChanged(QString strUnit);
+    virtual void onGridCopyAllClicked();
+    virtual void onGridCopySelectedClicked();
+    virtual void onColumnCBChanged(const QString& strColumn);
+    virtual void onMeasTypeCBForGridROIChanged(QString strType);
+    void onGridClickAttributeCBChanged(QString strText);
 
 protected slots:
     virtual void languageChange();

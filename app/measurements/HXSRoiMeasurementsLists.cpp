@@ -42,6 +42,7 @@ void selectExactly(QComboBox* pBox, const QString& strText)
 
 void CHXSROIMeasurementsDlg::setMeasurementsDlg(const QString&)
 {
+    loadGridROIDetails(false);
     const QString strUser = CHXPreference::getActiveUserName();
     CPLPreferenceUser* pUser = CHXPreference::getActiveUser();
     QString strFolder;
@@ -188,6 +189,7 @@ void CHXSROIMeasurementsDlg::onAddNewUserList(QString strListName)
 {
     m_pMeasurementsTypesCB->addItem(strListName);
     selectText(m_pMeasurementsTypesCB, strListName);
+    onMeasTypeCBForGridROIChanged(strListName);
 }
 
 void CHXSROIMeasurementsDlg::onUserListNameChange(QString strListName)
@@ -222,6 +224,7 @@ void CHXSROIMeasurementsDlg::onCloseConfigDlg(QCloseEvent* pEvent, QString strLi
     m_pMeasurementsTypesCB->setEnabled(true);
     m_pClickAttributesCB->setEnabled(true);
     m_pROIDimensionsCB->setEnabled(true);
+    onMeasTypeCBForGridROIChanged(m_pMeasurementsTypesCB->currentText());
     if (pEvent)
         pEvent->accept();
 }
