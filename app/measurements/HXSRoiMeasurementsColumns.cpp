@@ -13,6 +13,7 @@
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/roi/ROIMeasurementManager.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxformats/records/PLLabelDataSet.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
@@ -111,7 +112,7 @@ void CHXSROIMeasurementsDlg::onStandardClickAttributesChanged(QString strText)
     addColumnsAccordingtoClickAttributesSettings(strText);
     loadMeasurementColumns();
     loadMeasurementInfo(m_pROIMeasTW);
-    loadMeasurementInfo(m_pVexaROIMeasTW);
+    loadVexaMeasurementInfo();
     rearrangeColumnsAccordingToSettings(m_pMeasurementsTypesCB->currentText());
 }
 
@@ -220,7 +221,7 @@ void CHXSROIMeasurementsDlg::onStandardROIDimensionComboActivate(QString strText
     addColumnsAccordingtoROIDimentionsSettings(strText);
     loadMeasurementColumns();
     loadMeasurementInfo(m_pROIMeasTW);
-    loadMeasurementInfo(m_pVexaROIMeasTW);
+    loadVexaMeasurementInfo();
     rearrangeColumnsAccordingToSettings(m_pMeasurementsTypesCB->currentText());
 }
 
@@ -305,7 +306,7 @@ void CHXSROIMeasurementsDlg::addColumnsAccordingtoMesTypeSettings(QString strTyp
     auto rebuild = [&] {
         loadMeasurementColumns();
         loadMeasurementInfo(m_pROIMeasTW);
-        loadMeasurementInfo(m_pVexaROIMeasTW);
+        loadVexaMeasurementInfo();
         rearrangeColumnsAccordingToSettings(strType);
     };
 
@@ -603,7 +604,7 @@ void CHXSROIMeasurementsDlg::updateMeasurementInfo()
     loadMeasurementColumns();
     loadMeasurementInfo(m_pROIMeasTW);
     loadGridROIDetails(true);
-    loadMeasurementInfo(m_pVexaROIMeasTW);
+    loadVexaMeasurementInfo();
     rearrangeColumnsAccordingToConfigDlg(strOrder);
     m_pROIMeasTW->setColumnWidth(1, 60);
     m_pKineticROIMeasTW->setColumnWidth(1, 60);
@@ -634,4 +635,8 @@ void CHXSROIMeasurementsDlg::onRefreshButtonClicked()
 {
     requestMeasurements();
     updateMeasurementInfo();
+    for (CHXSSequenceWindow* pWindow : CHXSSequenceWindow::getSequenceDatasetWndMap().values()) {
+        if (pWindow)
+            pWindow->updateSequenceView();
+    }
 }

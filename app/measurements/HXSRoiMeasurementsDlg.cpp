@@ -234,7 +234,7 @@ void CHXSROIMeasurementsDlg::onTabChanged(int)
         selectColumn();
     } else if (pPage == m_pVexaROIMeas) {
         m_pWidgetStack->setCurrentWidget(m_pVexaMeasPage);
-        loadMeasurementInfo(m_pVexaROIMeasTW);
+        loadVexaMeasurementInfo();
     } else if (pPage == m_pGridROIMeas) {
         m_pWidgetStack->setCurrentWidget(m_pGridROIMeasPage);
         if (!strColumn.isEmpty()) {

@@ -70,6 +70,8 @@ public:
     /// Lists the acquisitions holding grid ROIs and shows or removes the grid tab; with
     /// \a bRestore the choices shown before are taken up again.
     virtual void loadGridROIDetails(bool bRestore);
+    /// Builds the multi-view table's header; returns the catalogue count.
+    virtual int loadVexaMeasurementColumns();
     virtual void setDefaultColumns();
 
 public slots:
@@ -109,6 +111,7 @@ public slots:
     virtual void onClickNoCBChanged(int nIndex);
     virtual void onGridROINameCBChanged(int nUnused);
     virtual void onGridROIDimensionCBChanged(QString strUnit);
+    virtual void refreshMeasROIMeasurements();
     virtual void onGridCopyAllClicked();
     virtual void onGridCopySelectedClicked();
     virtual void onColumnCBChanged(const QString& strColumn);
@@ -133,6 +136,8 @@ public:
     void updateMeasurementInfo();
     /// Refills \a pTable (the 2D or the multi-view table) from the measurement store.
     void loadMeasurementInfo(CHXSSortingTable* pTable);
+    /// Shows the tabs the loaded records call for (2D, multi-view) and refills the multi-view table.
+    void loadVexaMeasurementInfo();
 
     /// Paths of the active user's list files (empty before the first set-up with a user).
     QString userListFile() const { return m_strUserListFile; }

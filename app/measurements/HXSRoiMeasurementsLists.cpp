@@ -181,7 +181,7 @@ void CHXSROIMeasurementsDlg::onUserListSelectionChanged(QString strListName, QSt
     selectText(m_pMeasurementsTypesCB, strListName);
     loadMeasurementColumns();
     loadMeasurementInfo(m_pROIMeasTW);
-    loadMeasurementInfo(m_pVexaROIMeasTW);
+    loadVexaMeasurementInfo();
     rearrangeColumnsAccordingToConfigDlg(strColumnNames);
 }
 

@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QSizeGrip>
 #include <QTemporaryDir>
 
@@ -460,4 +461,36 @@ TEST_F(MeasurementWindow, Application_MakesOneHiddenWindow)
     EXPECT_FALSE(first->isVisible());
     EXPECT_EQ(first->objectName(), "ROI Measurements Window");
     EXPECT_EQ(getApp()->getMeasurementsWnd(), first);
+}
+
+TEST_F(MeasurementWindow, Tabs_FollowTheKindsOfRecords)
+{
+    TestWindow window;
+    window.setRoiMeasurementManager(m_store);
+
+    // Ordinary acquisitions only: no multi-view tab.
+    addClick("MW_C2", false);
+    addRoi("MW_C2", "ROI 1", 1.0);
+    window.setMeasurementsDlg(QString());
+    EXPECT_EQ(tabTitles(window.m_pTabWidget), QStringList({"ROI Measurements"}));
+
+    // Multi-view records only: the 2D tab goes, the multi-view tab comes with its Refresh.
+    m_store->onDatasetClose("MW_C2");
+    addClick("MW_Q1", true);
+    addRoi("MW_Q1", "ROI 1", 7.0);
+    window.updateMeasurementInfo();
+    EXPECT_EQ(tabTitles(window.m_pTabWidget), QStringList({"QRT-2 Measurements"}));
+    EXPECT_EQ(window.m_pVexaROIMeasTW->rowCount(), 1);
+    auto* refresh = window.m_pVexaROIMeas->findChild<QPushButton*>();
+    ASSERT_NE(refresh, nullptr);
+    EXPECT_EQ(refresh->toolTip(), "Refresh QRT-2 ROI details.");
+    refresh->click();
+    EXPECT_EQ(window.m_pVexaROIMeasTW->rowCount(), 1);
+
+    // Both kinds: both tabs, the 2D one first.
+    addClick("MW_C10", false);
+    addRoi("MW_C10", "ROI 2", 2.0);
+    window.updateMeasurementInfo();
+    EXPECT_EQ(tabTitles(window.m_pTabWidget), QStringList({"ROI Measurements", "QRT-2 Measurements"}));
+    EXPECT_EQ(window.m_pROIMeasTW->rowCount(), 1);
 }
