@@ -62,6 +62,13 @@ QString measCellText(int nId, const CMeasurementInfoForDisplay& oRow, const CRoi
                      const CClickInfoRecForMeasurement* pClick, EMeasTable eTable, const QString& strColumnName,
                      const QString* pstrEmGain, SMeasTimeBase* pTimeBase);
 
+/// The text of column \a nId in the kinetic table: the value rule with the kinetic table's own texts
+/// (pixel count with 0, "EM Gain" from \a strEmGain, empty descriptive texts, the row's frame time,
+/// QRT-2 and label columns from the click record's labels, "N/A" without a click record).
+QString measKineticCellText(int nId, const CMeasurementInfoForDisplay& oRow, const CRoiMeasurementInfo* pRecord,
+                            const CClickInfoRecForMeasurement* pClick, const QString& strColumnName,
+                            const QString& strEmGain);
+
 /// "Frame %1" with the 1-based frame number padded with zeros to the digit count of \a nFrameCount.
 QString measFrameLabel(int nFrame, int nFrameCount);
 

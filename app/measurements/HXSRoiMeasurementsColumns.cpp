@@ -112,6 +112,7 @@ void CHXSROIMeasurementsDlg::onStandardClickAttributesChanged(QString strText)
     addColumnsAccordingtoClickAttributesSettings(strText);
     loadMeasurementColumns();
     loadMeasurementInfo(m_pROIMeasTW);
+    loadKineticMeasurementInfo();
     loadVexaMeasurementInfo();
     rearrangeColumnsAccordingToSettings(m_pMeasurementsTypesCB->currentText());
 }
@@ -221,6 +222,7 @@ void CHXSROIMeasurementsDlg::onStandardROIDimensionComboActivate(QString strText
     addColumnsAccordingtoROIDimentionsSettings(strText);
     loadMeasurementColumns();
     loadMeasurementInfo(m_pROIMeasTW);
+    loadKineticMeasurementInfo();
     loadVexaMeasurementInfo();
     rearrangeColumnsAccordingToSettings(m_pMeasurementsTypesCB->currentText());
 }
@@ -306,6 +308,7 @@ void CHXSROIMeasurementsDlg::addColumnsAccordingtoMesTypeSettings(QString strTyp
     auto rebuild = [&] {
         loadMeasurementColumns();
         loadMeasurementInfo(m_pROIMeasTW);
+        loadKineticMeasurementInfo();
         loadVexaMeasurementInfo();
         rearrangeColumnsAccordingToSettings(strType);
     };
@@ -604,7 +607,9 @@ void CHXSROIMeasurementsDlg::updateMeasurementInfo()
     loadMeasurementColumns();
     loadMeasurementInfo(m_pROIMeasTW);
     loadGridROIDetails(true);
+    loadKineticROIDetails(true);
     loadVexaMeasurementInfo();
+    loadKineticMeasurementInfo();
     rearrangeColumnsAccordingToConfigDlg(strOrder);
     m_pROIMeasTW->setColumnWidth(1, 60);
     m_pKineticROIMeasTW->setColumnWidth(1, 60);

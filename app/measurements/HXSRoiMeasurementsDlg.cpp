@@ -70,6 +70,10 @@ CHXSROIMeasurementsDlg::CHXSROIMeasurementsDlg(QWidget* pParent, const char* psz
     connect(m_pClickNoCB, SIGNAL(activated(int)), this, SLOT(onClickNoCBChanged(int)));
     connect(m_pColumnCB, SIGNAL(textActivated(const QString&)), this, SLOT(onColumnCBChanged(const QString&)));
     connect(m_pGridROINameCB, SIGNAL(activated(int)), this, SLOT(onGridROINameCBChanged(int)));
+    connect(m_pMeasureKinFrameComboBox, SIGNAL(activated(int)), this, SLOT(onKineticFrameCBChanged(int)));
+    connect(m_pKineticClickNoCB, SIGNAL(activated(int)), this, SLOT(onKineticClickNoCBChanged(int)));
+    connect(m_pKineticROINameCB, SIGNAL(textActivated(const QString&)), this, SLOT(onKineticROINameCBChanged(const QString&)));
+    connect(m_pRefreshKineticDisplay, SIGNAL(clicked()), this, SLOT(onRefreshKineticMeasurementsClicked()));
     connect(m_pTabWidget, SIGNAL(currentChanged(int)), this, SLOT(onTabChanged(int)));
     connect(CHXPreference::getSignalHandler(), SIGNAL(activeUserChanged()), this, SLOT(onActiveUserChanged()));
 
@@ -232,6 +236,7 @@ void CHXSROIMeasurementsDlg::onTabChanged(int)
     if (pPage == m_pKineticROIMeas) {
         m_pWidgetStack->setCurrentWidget(m_pKineticROIMeasPage);
         selectColumn();
+        loadKineticMeasurementInfo();
     } else if (pPage == m_pVexaROIMeas) {
         m_pWidgetStack->setCurrentWidget(m_pVexaMeasPage);
         loadVexaMeasurementInfo();

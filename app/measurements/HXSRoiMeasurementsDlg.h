@@ -72,6 +72,9 @@ public:
     virtual void loadGridROIDetails(bool bRestore);
     /// Builds the multi-view table's header; returns the catalogue count.
     virtual int loadVexaMeasurementColumns();
+    /// Lists the kinetic acquisitions with ROIs and shows or removes the kinetic tab; with \a bKeep
+    /// the choices shown before are taken up again.
+    virtual void loadKineticROIDetails(bool bKeep);
     virtual void setDefaultColumns();
 
 public slots:
@@ -112,6 +115,10 @@ public slots:
     virtual void onGridROINameCBChanged(int nUnused);
     virtual void onGridROIDimensionCBChanged(QString strUnit);
     virtual void refreshMeasROIMeasurements();
+    virtual void refreshKineticMeasurements();
+    virtual void onKineticClickNoCBChanged(int nIndex);
+    virtual void onKineticFrameCBChanged(int nUnused);
+    virtual void onKineticROINameCBChanged(const QString& strRoi);
     virtual void onGridCopyAllClicked();
     virtual void onGridCopySelectedClicked();
     virtual void onColumnCBChanged(const QString& strColumn);
@@ -125,6 +132,7 @@ protected slots:
 
 private slots:
     virtual void onClickConfigBtn();
+    virtual void onRefreshKineticMeasurementsClicked();
     virtual void onRefreshMeasurements();
 
 public:
@@ -138,6 +146,8 @@ public:
     void loadMeasurementInfo(CHXSSortingTable* pTable);
     /// Shows the tabs the loaded records call for (2D, multi-view) and refills the multi-view table.
     void loadVexaMeasurementInfo();
+    /// Refills the kinetic table with the rows of the chosen acquisition and ROI.
+    void loadKineticMeasurementInfo();
 
     /// Paths of the active user's list files (empty before the first set-up with a user).
     QString userListFile() const { return m_strUserListFile; }

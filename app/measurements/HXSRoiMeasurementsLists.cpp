@@ -181,6 +181,7 @@ void CHXSROIMeasurementsDlg::onUserListSelectionChanged(QString strListName, QSt
     selectText(m_pMeasurementsTypesCB, strListName);
     loadMeasurementColumns();
     loadMeasurementInfo(m_pROIMeasTW);
+    loadKineticMeasurementInfo();
     loadVexaMeasurementInfo();
     rearrangeColumnsAccordingToConfigDlg(strColumnNames);
 }
