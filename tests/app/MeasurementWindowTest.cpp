@@ -7,12 +7,14 @@
 
 #include "application/HXSApplication.h"
 #include "application/HXSProgram.h"
+#include "mainmenu/HXSMainMenu.h"
 #include "measconfig/HXSMeasConfigCatalogue.h"
 #include "measurements/HXSMeasurementListFiles.h"
 #include "measurements/HXSRoiMeasurementsDlg.h"
 
 #include "hxcore/roi/ROIMeasurementManager.h"
 #include "hxformats/records/PLClickInfo.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/preferences/CPLPreferenceManager.h"
 #include "hxtoolkit/preferences/CPLPreferenceUser.h"
@@ -28,6 +30,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QMenu>
 #include <QPushButton>
 #include <QSizeGrip>
 #include <QTemporaryDir>
@@ -493,4 +496,25 @@ TEST_F(MeasurementWindow, Tabs_FollowTheKindsOfRecords)
     window.updateMeasurementInfo();
     EXPECT_EQ(tabTitles(window.m_pTabWidget), QStringList({"ROI Measurements", "QRT-2 Measurements"}));
     EXPECT_EQ(window.m_pROIMeasTW->rowCount(), 1);
+}
+
+TEST(MeasurementWindowMenu, ViewCommand_ShowsAndHidesTheWindow)
+{
+    apptest::ensureProgramWindows();
+    CHXSMainMenu* menu = getApp()->getMainMenu();
+    ASSERT_NE(menu, nullptr);
+    QAction* action = CHXUtilityFns::getAction(QStringLiteral("ROI Measurements"));
+    ASSERT_NE(action, nullptr);
+    // Without a data window the command is off.
+    emit menu->getMenu(QStringLiteral("View"))->aboutToShow();
+    EXPECT_FALSE(action->isEnabled());
+    EXPECT_FALSE(action->isChecked());
+
+    action->setChecked(true);
+    ASSERT_TRUE(QMetaObject::invokeMethod(menu, "measurementsWindow"));
+    CHXSROIMeasurementsDlg* window = getApp()->getMeasurementsWnd();
+    EXPECT_TRUE(window->isVisible());
+    action->setChecked(false);
+    ASSERT_TRUE(QMetaObject::invokeMethod(menu, "measurementsWindow"));
+    EXPECT_FALSE(window->isVisible());
 }
