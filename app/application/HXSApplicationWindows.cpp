@@ -8,6 +8,7 @@
 #include "graphs/HXSHistogramWindow.h"
 #include "graphs/HXSKineticPlotWindow.h"
 #include "graphs/HXSProfileWindow.h"
+#include "measurements/HXSRoiMeasurementsDlg.h"
 #include "mainmenu/HXSMainMenu.h"
 #include "palettes/HXSAdjustPalette.h"
 #include "palettes/HXSImageInfoPalette.h"
@@ -17,6 +18,8 @@
 #include "workspace/HXSWorkSpace.h"
 
 #include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/roi/ROIMeasurementManager.h"
+#include "hxcore/scene3d/C3DROIMeasurementManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSChildWindow.h"
@@ -156,7 +159,21 @@ CHXS3DROIPropertiesDlg* CHXSApplication::get3DROIPropertiesDlg()
 
 CHXSROIMeasurementsDlg* CHXSApplication::getMeasurementsWnd()
 {
-    return nullptr;
+    if (!m_pMeasurementsWnd) {
+        auto* pWindow = new CHXSROIMeasurementsDlg(nullptr, "ROI Measurements Window", Qt::Window);
+        if (CRoiMeasurementManager* pManager = CRoiMeasurementManager::getRoiMeasurementManager())
+            pWindow->setRoiMeasurementManager(pManager);
+        if (C3DROIMeasurementManager* pManager = C3DROIMeasurementManager::get3DROIMeasurementManager())
+            pWindow->set3DROIMeasurementManager(pManager);
+        pWindow->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
+        pWindow->setMinimumWidth(650);
+        addWidgetToWorkSpace(pWindow);
+        pWindow->setAutoFillBackground(true);
+        pWindow->move(20, 500);
+        pWindow->hide();
+        m_pMeasurementsWnd = pWindow;
+    }
+    return m_pMeasurementsWnd;
 }
 
 CHXSBrowseDlg* CHXSApplication::getBrowseDialog()
