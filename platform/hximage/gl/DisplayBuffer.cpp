@@ -182,10 +182,21 @@ void CILImage::buildDisplayBuffer()
             // Bottom row first.
             const T* src = p + static_cast<std::size_t>(m_height - 1 - y) * static_cast<std::size_t>(m_width);
             unsigned char* dst = buffer + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) * channels;
+            if (!table.empty()) {
+                for (long x = 0; x < m_width; ++x) {
+                    unsigned char* d = dst + static_cast<std::size_t>(x) * channels;
+                    const std::array<unsigned char, 4>& b = table[static_cast<std::size_t>(src[x])];
+                    d[0] = b[0];
+                    d[1] = b[1];
+                    d[2] = b[2];
+                    if (rgba)
+                        d[3] = b[3];
+                }
+                return;
+            }
             for (long x = 0; x < m_width; ++x) {
                 unsigned char* d = dst + static_cast<std::size_t>(x) * channels;
-                const std::array<unsigned char, 4> b = table.empty() ? bytesOf(static_cast<double>(src[x]))
-                                                                     : table[static_cast<std::size_t>(src[x])];
+                const std::array<unsigned char, 4> b = bytesOf(static_cast<double>(src[x]));
                 d[0] = b[0];
                 d[1] = b[1];
                 d[2] = b[2];
@@ -278,10 +289,14 @@ bool compose(unsigned char* buffer, long w, long h, unsigned int format, CILImag
                 table[std::size_t(sv) * 256 + std::size_t(dv)] =
                     static_cast<unsigned char>(std::lround(opaque * sv + (1.0 - opaque) * dv));
     }
+    // The foreground column under each background column, worked out once per blend.
+    std::vector<long> columns(static_cast<std::size_t>(w));
+    for (long x = 0; x < w; ++x)
+        columns[static_cast<std::size_t>(x)] = std::min(fw - 1, x * fw / w);
     forEachRow(h, pixelCount(w, h), [&](long y) {
         const long sy = std::min(fh - 1, y * fh / h);
         for (long x = 0; x < w; ++x) {
-            const long sx = std::min(fw - 1, x * fw / w);
+            const long sx = columns[static_cast<std::size_t>(x)];
             const unsigned char* s = src + (static_cast<std::size_t>(sy) * static_cast<std::size_t>(fw) + static_cast<std::size_t>(sx)) * 4;
             unsigned char* d = buffer + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * channels;
             if (s[3] == 0)
