@@ -343,13 +343,6 @@ ESTATUS CHXSMainMenu::loadClickInfo(QString strPath, bool bShow, downloaded_save
     return HXS_NO_PROBLEM;
 }
 
-void CHXSMainMenu::setCurrentMeasurments(CHXSChildWindow* pChildWnd)
-{
-    m_bApplyingGlobalUnits = true;
-    Q_UNUSED(pChildWnd)
-    m_bApplyingGlobalUnits = false;
-}
-
 bool CHXSMainMenu::updateClickInfoPalette()
 {
     return true;
@@ -360,4 +353,3 @@ bool CHXSMainMenu::updateSeqClickInfoPalette(CHXSSequenceDataset*)
     return true;
 }
 
-void CHXSMainMenu::updateROILineColorSettings() {}
