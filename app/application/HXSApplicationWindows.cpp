@@ -7,10 +7,14 @@
 #include "graphs/HXSHistogramWindow.h"
 #include "graphs/HXSProfileWindow.h"
 #include "mainmenu/HXSMainMenu.h"
+#include "clickinfo/HXSClickPalette.h"
+#include "toolpalette/HXSToolPalette.h"
 #include "workspace/HXSWindowConnections.h"
 #include "workspace/HXSWorkSpace.h"
 
 #include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/plugin/HXSPalette.h"
+#include "hxcore/plugin/HXSScrollView.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSChildWindow.h"
@@ -32,12 +36,29 @@
 
 CHXSToolPalette* CHXSApplication::getToolPalette()
 {
-    return nullptr;
+    if (!m_pToolPalette) {
+        auto* pPalette = new CHXSToolPalette(QStringLiteral("Tool Palette"), nullptr);
+        pPalette->setGeometry(0, 0, 310, 800);
+        CHXPreference::setTPVisibleStatus(true);
+        if (pPalette->initInstance() != 0) {
+            delete pPalette;
+            return nullptr;
+        }
+        pPalette->hide();
+        m_pToolPalette = pPalette;
+    }
+    return m_pToolPalette;
 }
 
 CHXSClickPalette* CHXSApplication::getClickInfoBrowser()
 {
-    return nullptr;
+    if (!m_pClickPalette) {
+        m_pClickPalette = new CHXSClickPalette(nullptr, "Image Information", false,
+                                               Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                                                   | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+        addWidgetToWorkSpace(m_pClickPalette);
+    }
+    return m_pClickPalette;
 }
 
 CHXSKineticPlotWindow* CHXSApplication::getKineticPlotWnd()
@@ -250,10 +271,8 @@ void CHXSApplication::initChildWndSignals(CHXSChildWindow* pChildWnd)
             return m_pWorkSpace;
         case hxapp::kRoleMainMenu:
             return m_pMainMenu;
-        case hxapp::kRolePreferenceSignal:
-            return CHXPreference::getSignalHandler();
         default:
-            return nullptr;
+            return hxapp::programObject(nRole);
         }
     });
 }
@@ -437,18 +456,35 @@ void CHXSApplication::onDisplayMenuItemSelected(QAction*) {}
 
 // ---- Plug-in palettes -------------------------------------------------------------------------------------
 
-void CHXSApplication::insertPluginPalette(QWidget* pPalette, const QString& strName, int)
+void CHXSApplication::insertPluginPalette(QWidget* pPalette, const QString& strName, int nLocation)
 {
     if (!pPalette)
         return;
     pPalette->setObjectName(pPalette->objectName().isEmpty() ? strName : pPalette->objectName());
     m_lstPluginPalettes.append(pPalette);
+    if (CHXSToolPalette* pToolPalette = getToolPalette())
+        pToolPalette->insertPalette(pPalette, strName, nLocation);
 }
 
 void CHXSApplication::releasePluginWidgets()
 {
-    for (const QPointer<QWidget>& pPalette : qAsConst(m_lstPluginPalettes))
+    // A plug-in palette leaves the tool palette's stack with its frame before its code goes.
+    CHXSScrollView* pStack = m_pToolPalette ? m_pToolPalette->getScrollView() : nullptr;
+    for (const QPointer<QWidget>& pPalette : qAsConst(m_lstPluginPalettes)) {
+        if (!pPalette)
+            continue;
+        CHXSPalette* pFrame = nullptr;
+        if (pStack) {
+            for (CHXSPalette* pCandidate : pStack->getChildList()) {
+                if (pCandidate && pCandidate->getContent() == pPalette.data())
+                    pFrame = pCandidate;
+            }
+            if (pFrame)
+                pStack->removePalette(pPalette.data());
+        }
         delete pPalette.data();
+        delete pFrame;
+    }
     m_lstPluginPalettes.clear();
     if (m_pWorkSpace) {
         for (const QPointer<QWidget>& pWidget : m_pWorkSpace->getWidgetList()) {

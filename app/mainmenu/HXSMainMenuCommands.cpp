@@ -2,6 +2,9 @@
 // toggles, the 3D import and export entries, the user chooser and the global display unit.
 
 #include "mainmenu/HXSMainMenu.h"
+#include "clickinfo/HXSClickPalette.h"
+#include "roitools/HXSROIToolsMain.h"
+#include "toolpalette/HXSToolPalette.h"
 
 #include "activity/HXSActivityWindow.h"
 #include "application/HXSApplication.h"
@@ -74,7 +77,21 @@ void CHXSMainMenu::toolPallete()
 {
     if (CHXProcess::getDisableUserInteraction())
         return;
-    CHXPreference::setTPVisibleStatus(false);
+    CHXSApplication* pApp = getApp();
+    CHXSToolPalette* pPalette = pApp ? pApp->getToolPalette() : nullptr;
+    QAction* pItem = CHXUtilityFns::getAction(QStringLiteral("Tool Palette"));
+    if (pItem && !pItem->isChecked()) {
+        if (pPalette)
+            pPalette->hide();
+        pItem->setChecked(false);
+        CHXPreference::setTPVisibleStatus(false);
+    } else {
+        if (pPalette)
+            pPalette->show();
+        if (pItem)
+            pItem->setChecked(true);
+        CHXPreference::setTPVisibleStatus(true);
+    }
 }
 
 void CHXSMainMenu::activityBar()
@@ -97,7 +114,25 @@ void CHXSMainMenu::activityBar()
     }
 }
 
-void CHXSMainMenu::viewClickInfo() {}
+void CHXSMainMenu::viewClickInfo()
+{
+    if (CHXProcess::getDisableUserInteraction())
+        return;
+    CHXSApplication* pApp = getApp();
+    CHXSClickPalette* pClickInfo = pApp ? pApp->getClickInfoBrowser() : nullptr;
+    if (!pClickInfo)
+        return;
+    QAction* pItem = CHXUtilityFns::getAction(QStringLiteral("Image Information"));
+    if (pItem && pItem->isChecked()) {
+        pClickInfo->showNormal();
+        pClickInfo->move(0, 70);
+        pItem->setChecked(true);
+    } else {
+        pClickInfo->hide();
+        if (pItem)
+            pItem->setChecked(false);
+    }
+}
 
 void CHXSMainMenu::measurementsWindow() {}
 
@@ -128,6 +163,10 @@ void CHXSMainMenu::doUserSelection()
         return;
     if (!pManager->getActiveUser())
         pManager->selectUser(QString());
+    CHXSApplication* pApp = getApp();
+    CHXSToolPalette* pPalette = pApp ? pApp->getToolPalette() : nullptr;
+    if (pManager->getActiveUser() && pPalette && pPalette->getROIToolPalette())
+        pPalette->getROIToolPalette()->loadRoisForUser();
     CHXPreference::getSignalHandler()->signalUserChanged();
 }
 
