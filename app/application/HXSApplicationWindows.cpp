@@ -8,6 +8,7 @@
 #include "graphs/HXSProfileWindow.h"
 #include "mainmenu/HXSMainMenu.h"
 #include "clickinfo/HXSClickPalette.h"
+#include "controls3d/HXS3DCtrlsPalette.h"
 #include "toolpalette/HXSToolPalette.h"
 #include "workspace/HXSWindowConnections.h"
 #include "workspace/HXSWorkSpace.h"
@@ -367,7 +368,18 @@ void CHXSApplication::refreshROIMeasurementTable() {}
 
 // ---- Requests of palettes and plug-ins ----------------------------------------------------------------------
 
-void CHXSApplication::onSignalUpdateValidity(QWidget*, bool) {}
+void CHXSApplication::onSignalUpdateValidity(QWidget* pWidget, bool bValid)
+{
+    CHXSToolPalette* pPalette = getToolPalette();
+    CHXSScrollView* pStack = pPalette ? pPalette->getScrollView() : nullptr;
+    if (!pStack || !pWidget)
+        return;
+    if (bValid)
+        pStack->showPalette(pWidget);
+    else
+        pStack->hidePalette(pWidget);
+    pPalette->adjustToolPaletteSize();
+}
 
 void CHXSApplication::onSignalMouseClickedOn(QString strViewDescriptor)
 {
@@ -387,7 +399,12 @@ void CHXSApplication::onToolPalettePluginStatusModified(ETOOLPALETTE_PLUGIN_STAT
     // palette, which the program does not have yet; other values need nothing here.
 }
 
-void CHXSApplication::select3DOrganDatabase(QString&, QMutex&) {}
+void CHXSApplication::select3DOrganDatabase(QString& strOrgan, QMutex& oMutex)
+{
+    CHXSToolPalette* pPalette = getToolPalette();
+    if (CHXS3DCtrlsPalette* p3DControls = pPalette ? pPalette->get3DControlsPalette() : nullptr)
+        p3DControls->onSelectOrganDatabase(strOrgan, oMutex);
+}
 
 void CHXSApplication::onSignalMouseDblClickedOn() {}
 
@@ -425,7 +442,12 @@ void CHXSApplication::onSignalTestWidgetVisible(bool bVisible)
     CHXUtilityFns::setTestWidgetVisible(bVisible);
 }
 
-void CHXSApplication::expand3DControlsPalette() {}
+void CHXSApplication::expand3DControlsPalette()
+{
+    CHXSToolPalette* pPalette = getToolPalette();
+    if (pPalette && pPalette->get3DControlsPalette())
+        pPalette->expandPalette(pPalette->get3DControlsPalette());
+}
 
 // ---- Late slots -------------------------------------------------------------------------------------------
 
@@ -473,17 +495,14 @@ void CHXSApplication::releasePluginWidgets()
     for (const QPointer<QWidget>& pPalette : qAsConst(m_lstPluginPalettes)) {
         if (!pPalette)
             continue;
-        CHXSPalette* pFrame = nullptr;
-        if (pStack) {
-            for (CHXSPalette* pCandidate : pStack->getChildList()) {
-                if (pCandidate && pCandidate->getContent() == pPalette.data())
-                    pFrame = pCandidate;
-            }
-            if (pFrame)
-                pStack->removePalette(pPalette.data());
-        }
+        // The frame that wraps it, whether placed or still waiting for its position.
+        QPointer<CHXSPalette> pFrame;
+        for (QWidget* pParent = pPalette->parentWidget(); pParent && !pFrame; pParent = pParent->parentWidget())
+            pFrame = qobject_cast<CHXSPalette*>(pParent);
+        if (pStack)
+            pStack->removePalette(pPalette.data());
         delete pPalette.data();
-        delete pFrame;
+        delete pFrame.data();
     }
     m_lstPluginPalettes.clear();
     if (m_pWorkSpace) {
