@@ -21,16 +21,20 @@
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxspinbox/QDoubleSpinBoxEx.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -171,4 +175,34 @@ TEST_F(PaletteWiring, ViewMenu_ImageInformation_EnabledShownAtTopLeftWithTheReco
     EXPECT_TRUE(pItem->isChecked());
     pItem->trigger(); // unticks it
     EXPECT_FALSE(pClickInfo->isVisible());
+}
+
+TEST_F(PaletteWiring, MaximumTypedOnTheAdjustPalette_ReachesTheWindowsRecordAndPicture)
+{
+    CHXSImageWindow* pWindow = open(QStringLiteral("PALW00000000000006"));
+    ASSERT_NE(pWindow, nullptr);
+    CHXSDataset* pDataset = pWindow->getDataset();
+    SImageAdjust* pAdjust = pDataset->getToolInfo()->getImageAdjust();
+
+    // The maximum typed on the adjust palette becomes the window's display maximum.
+    CHXSAdjustPalette* pAdjustPalette = palette()->getImageAdjustPalette();
+    if (pAdjustPalette->manualRadioButton()->isEnabled())
+        pAdjustPalette->manualRadioButton()->click();
+    QDoubleSpinBoxEx* pMax = pAdjustPalette->maxSpinBox();
+    ASSERT_NE(pMax, nullptr);
+    ASSERT_TRUE(pMax->isEnabled());
+    const QImage before = pWindow->grab().toImage();
+    const double dMaxBefore = pAdjust->dScaleMax;
+    const double dTarget = static_cast<int>(pAdjust->dScaleMin + (pAdjust->dScaleMax - pAdjust->dScaleMin) / 2.0);
+    ASSERT_GT(dTarget, pAdjust->dScaleMin);
+    // Typed as the user does: select the text, type the value, Return.
+    pMax->setFocus();
+    pMax->selectAll();
+    QTest::keyClicks(pMax, QString::number(static_cast<int>(dTarget)));
+    QTest::keyClick(pMax, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    // The palette sends every keystroke; what the window ends with is what the palette shows.
+    EXPECT_LT(pAdjust->dScaleMax, dMaxBefore);
+    EXPECT_NEAR(pAdjust->dScaleMax, pMax->value(), 1.0);
+    EXPECT_NE(pWindow->grab().toImage(), before) << "a lower maximum brightens the overlay";
 }
