@@ -19,6 +19,8 @@
 #include "hxcore/plugin/HXSScrollView.h"
 #include "hxcore/plugin/HXSToolInfo.h"
 #include "hxcore/roi/ROIManager.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxspinbox/QDoubleSpinBoxEx.h"
@@ -205,4 +207,30 @@ TEST_F(PaletteWiring, MaximumTypedOnTheAdjustPalette_ReachesTheWindowsRecordAndP
     EXPECT_LT(pAdjust->dScaleMax, dMaxBefore);
     EXPECT_NEAR(pAdjust->dScaleMax, pMax->value(), 1.0);
     EXPECT_NE(pWindow->grab().toImage(), before) << "a lower maximum brightens the overlay";
+}
+
+TEST_F(PaletteWiring, OpenSequence_PaletteFollowsTheSequenceWindowAndImageInformationNamesIt)
+{
+    QList<hxacqgen::AcquisitionSpec> specs;
+    for (int i = 1; i <= 2; ++i) {
+        hxacqgen::AcquisitionSpec spec;
+        spec.strClickNumber = QStringLiteral("PALSEQ%1").arg(i, 2, 10, QLatin1Char('0'));
+        spec.nSize = 16;
+        specs << spec;
+    }
+    const QString folder = hxacqgen::writeSequence(m_oDir.path(), QStringLiteral("PALSEQ"), specs);
+    ASSERT_FALSE(folder.isEmpty());
+    ASSERT_EQ(getApp()->getMainMenu()->loadFile(folder + QStringLiteral("/SequenceInfo.txt"), true, nullptr),
+              HXS_NO_PROBLEM);
+    ASSERT_EQ(CHXSSequenceDataset::loadedSequences().size(), 1);
+    CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(CHXSSequenceDataset::loadedSequences().first());
+    ASSERT_NE(pWindow, nullptr);
+    getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
+    ASSERT_TRUE(apptest::waitFor([] { return palette()->isVisible(); }));
+
+    QComboBox* pSequences = getApp()->getClickInfoBrowser()->sequenceCombo();
+    QStringList listed;
+    for (int i = 0; i < pSequences->count(); ++i)
+        listed << pSequences->itemText(i);
+    EXPECT_TRUE(listed.contains(QStringLiteral("PALSEQ"))) << listed.join(QLatin1Char(',')).toStdString();
 }
