@@ -8,6 +8,7 @@
 #include "mainmenu/HXSMainMenu.h"
 #include "clickinfo/HXSClickPalette.h"
 #include "toolpalette/HXSToolPalette.h"
+#include "measurements/HXSRoiMeasurementsDlg.h"
 #include "platform/AppDelegate.h"
 #include "platform/HXSSingleInstance.h"
 #include "platform/HXSWindowTopFilter.h"
@@ -91,6 +92,7 @@ CHXSApplication::~CHXSApplication()
     delete m_pClickPalette.data();
     delete m_pActivityWindow;
     delete m_pToolBarFrame;
+    delete m_pMeasurementsWnd;
 }
 
 void CHXSApplication::connectOwnSignals()

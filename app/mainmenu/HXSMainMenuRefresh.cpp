@@ -5,6 +5,7 @@
 
 #include "application/HXSApplication.h"
 #include "application/HXSProgram.h"
+#include "measurements/HXSRoiMeasurementsDlg.h"
 #include "activity/HXSActivityWindow.h"
 #include "clickinfo/HXSClickPalette.h"
 #include "toolpalette/HXSToolPalette.h"
@@ -145,7 +146,10 @@ void CHXSMainMenu::onShowViewMenu()
     setViewItem("Activity Window", pActivity && pActivity->isVisible());
     CHXSClickPalette* pClickInfo = pApp ? pApp->getClickInfoBrowser() : nullptr;
     setViewItem("Image Information", pClickInfo && pClickInfo->isVisible());
-    setViewItem("ROI Measurements", false);
+    CHXSROIMeasurementsDlg* pMeasurements = pApp ? pApp->getMeasurementsWnd() : nullptr;
+    const bool bDataWindow = pApp && pApp->getActiveChildWindow();
+    setViewItem("ROI Measurements", bDataWindow && pMeasurements && pMeasurements->isVisible());
+    setEnabledByName("ROI Measurements", bDataWindow);
     setViewItem("ROI Properties", false);
     setViewItem("3D ROI Properties", false);
     const bool bWindow = pApp && pApp->getActiveChildWindow();

@@ -5,6 +5,7 @@
 
 #include "application/HXSApplication.h"
 #include "application/HXSProgram.h"
+#include "measurements/HXSRoiMeasurementsDlg.h"
 #include "workspace/HXSWorkSpace.h"
 
 #include "hxformats/constants/PLConstants.h"
@@ -97,8 +98,8 @@ void CHXSMainMenu::setMeasurmentsGlobally(int)
             pApp->updateMeasurmentsCombobox(pActive->getUnitsType());
         }
     }
-    // The ROI measurements window hears of the unit once the program has it (getMeasurementsWnd
-    // answers null until then).
+    if (CHXSROIMeasurementsDlg* pMeasurements = pApp->getMeasurementsWnd())
+        pMeasurements->onGlobalUnitsChanged(pApp->getGlobalMesUnits(), pApp->getMeasurmentsState());
 }
 
 void CHXSMainMenu::setMeasurmentsForChildren(int nState)

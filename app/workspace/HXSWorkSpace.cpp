@@ -22,7 +22,9 @@
 #include "hxtoolkit/status/CHXSErrorHandler.h"
 
 #include <QApplication>
+#include "graphs/HXS3DPlotWindow.h"
 #include "graphs/HXSHistogramWindow.h"
+#include "graphs/HXSKineticPlotWindow.h"
 #include "graphs/HXSProfileWindow.h"
 #include "clickinfo/HXSClickPalette.h"
 #include "palettes/HXSAdjustPalette.h"
@@ -63,8 +65,12 @@ QObject* hxapp::programObject(int nRole)
         return pApp->getToolPalette() ? pApp->getToolPalette()->get3DControlsPalette() : nullptr;
     case kRoleImageInfoPalette:
         return pApp->getClickInfoBrowser();
+    case kRoleKineticPlotWindow:
+        return pApp->getKineticPlotWnd();
+    case kRole3DPlotWindow:
+        return pApp->get3DPlotWnd();
     default:
-        // The kinetic and 3D plots and the ROI windows join the tables once the program has them.
+        // The ROI windows join the tables once the program has them.
         return nullptr;
     }
 }
