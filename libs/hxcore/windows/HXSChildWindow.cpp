@@ -136,18 +136,9 @@ QPixmap CHXSChildWindow::getPrintImagePixmap()
     QWidget* pCentral = centralWidget();
     if (!pCentral)
         return QPixmap();
-    QPixmap oPixmap = pCentral->grab();
-    QScreen* pScreen = windowHandle() ? windowHandle()->screen() : QGuiApplication::primaryScreen();
-    if (pScreen && window()->windowHandle()) {
-        // Grab the central widget's area of the top-level window, so that what the OpenGL views
-        // show is included, without making the central widget a native window of its own.
-        const QPoint oOrigin = pCentral->mapTo(window(), QPoint(0, 0));
-        const QPixmap oScreen = pScreen->grabWindow(window()->winId(), oOrigin.x(), oOrigin.y(), pCentral->width(),
-                                                    pCentral->height());
-        if (!oScreen.isNull())
-            oPixmap = oScreen;
-    }
-    return oPixmap;
+    // Rendered from the widgets themselves (the OpenGL views hand over their frames), never read
+    // from the screen: a palette or another window lying over this one stays out of the picture.
+    return pCentral->grab();
 }
 
 void CHXSChildWindow::signalLoadFile(QString strPath, bool bShow, ESTATUS* pStatus, downloaded_save_data* pDownload)

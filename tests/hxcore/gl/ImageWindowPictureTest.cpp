@@ -53,6 +53,19 @@ TEST(ImageWindowPicture, PrintPixmap_HoldsTheFrameTheViewDraws)
             setColours.insert(oFrame.pixel(x, y) & 0xffffff);
     ASSERT_GT(setColours.size(), 8);
 
+    // Another window lying over the image window (a palette, say) stays out of the picture.
+    QWidget cover;
+    cover.setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint);
+    cover.setAutoFillBackground(true);
+    QPalette oCoverPalette = cover.palette();
+    oCoverPalette.setColor(QPalette::Window, Qt::magenta);
+    cover.setPalette(oCoverPalette);
+    cover.setGeometry(QRect(pView->mapToGlobal(QPoint(0, 0)), pView->size()));
+    cover.show();
+    cover.raise();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
+    QApplication::processEvents();
+
     const QPixmap oPixmap = window->getPrintImagePixmap();
     ASSERT_FALSE(oPixmap.isNull());
     QWidget* pCentral = window->centralWidget();
