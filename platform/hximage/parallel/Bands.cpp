@@ -82,22 +82,27 @@ struct BandJob {
             (*fn)(b);
             ++mine;
         }
-        if (mine > 0 && done.fetch_add(mine, std::memory_order_acq_rel) + mine == bands
-            && sleeping.load(std::memory_order_acquire)) {
+        // The count and the caller's flag are written by one side and read by the other
+        // (sequentially consistent on both sides): either this thread sees the caller asleep, or
+        // the caller sees every band done before it sleeps. With weaker orders the caller's flag
+        // could still wait in its processor's store buffer while it reads an old count, and the
+        // last band's thread would then leave it asleep for ever.
+        if (mine > 0 && done.fetch_add(mine, std::memory_order_seq_cst) + mine == bands
+            && sleeping.load(std::memory_order_seq_cst)) {
             // Taking the lock orders the notification after the caller's last check of the count.
             std::lock_guard<std::mutex> lock(mutex);
             finished.notify_all();
         }
     }
 
-    bool finishedAll() const { return done.load(std::memory_order_acquire) == bands; }
+    bool finishedAll() const { return done.load(std::memory_order_seq_cst) == bands; }
 
     void wait()
     {
         spinThenSleep([this] { return finishedAll(); },
                       [this] {
                           std::unique_lock<std::mutex> lock(mutex);
-                          sleeping.store(true, std::memory_order_release);
+                          sleeping.store(true, std::memory_order_seq_cst);
                           finished.wait(lock, [this] { return finishedAll(); });
                       });
     }
