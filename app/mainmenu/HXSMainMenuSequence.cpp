@@ -406,6 +406,7 @@ ESTATUS CHXSMainMenu::endLoadSequence(QString strPath, CHXSSequenceDataset* pSeq
             pWindow->updateSequenceView();
     }
     if (pWindow) {
+        pWindow->updateCurrentSettingsToAllImages(false);
         pWindow->updateSequenceView();
         if (pSequence->getDatasetCount() > 0 || pSequence->is3DSceneOnlySequence()) {
             if (CHXSApplication* pApp = getApp()) {

@@ -56,8 +56,36 @@ QString meshPath()
     return folder().filePath(QStringLiteral("mesh.xml"));
 }
 
+// The attribute values of every vertex and triangle, made once: the benchmark times the writer,
+// not the caller's number formatting.
+struct MeshValues {
+    std::vector<QStringList> vertices;
+    std::vector<QStringList> triangles;
+};
+
+const MeshValues& meshValues()
+{
+    static MeshValues m = [] {
+        MeshValues v;
+        v.vertices.reserve(kVertices);
+        for (int i = 0; i < kVertices; ++i)
+            v.vertices.push_back({CPLResultXMLWrapper::numberText(std::sin(i * 0.001) * 3.5),
+                                  CPLResultXMLWrapper::numberText(std::cos(i * 0.0013) * 2.25),
+                                  CPLResultXMLWrapper::numberText(i * 0.0001)});
+        v.triangles.reserve(kTriangles);
+        for (int t = 0; t < kTriangles; ++t) {
+            const int a = t / 2;
+            v.triangles.push_back({QString::number(a), QString::number((a + 1) % kVertices),
+                                   QString::number((a + 2 + t % 2) % kVertices)});
+        }
+        return v;
+    }();
+    return m;
+}
+
 bool writeMesh(const QString& strPath)
 {
+    const MeshValues& m = meshValues();
     CPLResultXMLWrapper w;
     if (!w.createXMLFile(strPath, QStringLiteral("1.0")))
         return false;
@@ -65,21 +93,15 @@ bool writeMesh(const QString& strPath)
     w.writeOpenTag(QStringLiteral("HX3.0.SLA.Mesh.Data"));
     w.writeOpenTag(QStringLiteral("HX3.0.SLA.Mesh.Vertex.Data"), QStringLiteral("No.of.Vertices"), kVertices);
     QStringList names = {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")};
-    for (int v = 0; v < kVertices; ++v) {
-        QStringList values = {CPLResultXMLWrapper::numberText(std::sin(v * 0.001) * 3.5),
-                              CPLResultXMLWrapper::numberText(std::cos(v * 0.0013) * 2.25),
-                              CPLResultXMLWrapper::numberText(v * 0.0001)};
-        w.writeAtomTag(QStringLiteral("HX3.0.SLA.Mesh.Vertex"), names, values);
-    }
+    const QString strVertex = QStringLiteral("HX3.0.SLA.Mesh.Vertex");
+    for (const QStringList& values : m.vertices)
+        w.writeAtomTag(strVertex, names, const_cast<QStringList&>(values));
     w.closeOpenTag(QStringLiteral("HX3.0.SLA.Mesh.Vertex.Data"));
     w.writeOpenTag(QStringLiteral("HX3.0.SLA.Triangle.Data"), QStringLiteral("No.of.Triangles"), kTriangles);
     QStringList corners = {QStringLiteral("Vertex1"), QStringLiteral("Vertex2"), QStringLiteral("Vertex3")};
-    for (int t = 0; t < kTriangles; ++t) {
-        const int a = t / 2;
-        QStringList values = {QString::number(a), QString::number((a + 1) % kVertices),
-                              QString::number((a + 2 + t % 2) % kVertices)};
-        w.writeAtomTag(QStringLiteral("HX3.0.SLA.Triangle.Data.Triangle"), corners, values);
-    }
+    const QString strTriangle = QStringLiteral("HX3.0.SLA.Triangle.Data.Triangle");
+    for (const QStringList& values : m.triangles)
+        w.writeAtomTag(strTriangle, corners, const_cast<QStringList&>(values));
     w.closeOpenTag(QStringLiteral("HX3.0.SLA.Triangle.Data"));
     w.closeOpenTag(QStringLiteral("HX3.0.SLA.Mesh.Data"));
     w.closeOpenTag(QStringLiteral("HX3.0.SLA.Data"));
@@ -162,7 +184,7 @@ CILImage* photograph(HXSDataTypes eType)
             const bool bInside = dx * dx + dy * dy < 1.0;
             const bool bHole = std::hypot(x - 900.0, y - 1000.0) < 40 || std::hypot(x - 1200.0, y - 1100.0) < 25;
             const double value = (bInside && !bHole ? 30000.0 : 2000.0) + ((x * 7 + y * 13) % 257) * 4.0;
-            p->setPixelValue(x, y, value);
+            p->setValue(y, x, value);
         }
     p->RefreshImageStats();
     return p;
@@ -218,15 +240,25 @@ void BM_MaskBimodal(benchmark::State& state)
     }
 }
 
+// Photograph, structure and reference image of the composite, in double as it asks.
+std::vector<std::unique_ptr<CILImage>>& compositeInputs()
+{
+    static std::vector<std::unique_ptr<CILImage>> images = [] {
+        std::vector<std::unique_ptr<CILImage>> v;
+        for (int i = 0; i < 3; ++i)
+            v.emplace_back(photograph(HXS_DT_DOUBLE));
+        return v;
+    }();
+    return images;
+}
+
 void BM_MaskComposite(benchmark::State& state)
 {
-    static std::unique_ptr<CILImage> pPhoto(photograph(HXS_DT_DOUBLE));
-    static std::unique_ptr<CILImage> pStructure(photograph(HXS_DT_DOUBLE));
-    static std::unique_ptr<CILImage> pReference(photograph(HXS_DT_DOUBLE));
+    auto& images = compositeInputs();
     CSLComposite composite;
-    composite.setPhotoImage(pPhoto.get());
+    composite.setPhotoImage(images[0].get());
     composite.generateMaskImage();
-    composite.setSLImages(pStructure.get(), pReference.get());
+    composite.setSLImages(images[1].get(), images[2].get());
     for (auto _ : state)
         benchmark::DoNotOptimize(composite.generateCompositeImage());
 }
@@ -341,6 +373,10 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
+    // Fixtures are made before any timing.
+    meshBytes();
+    photo16();
+    compositeInputs();
     const hxbench::RatioEntry entries[] = {
         {"XmlWriteBaseline", BM_XmlWriteBaseline, nullptr, 0},
         {"XmlWrite", BM_XmlWrite, "XmlWriteBaseline", 2},

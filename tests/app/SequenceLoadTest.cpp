@@ -14,12 +14,12 @@
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequence/HXSSequenceView.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -83,9 +83,8 @@ TEST_F(SequenceLoad, ThreeAcquisitions_OneSequenceWindowWithItsDatasets_SecondOp
     CHXSSequenceWindow* window = CHXSSequenceWindow::getSequenceWindow(seq);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
-    auto* list = window->findChild<QListWidget*>();
-    ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->count(), 3) << "the window lists every loaded dataset";
+    ASSERT_NE(window->getSequenceView(), nullptr);
+    EXPECT_EQ(window->getSequenceView()->getImageCount(), 3) << "the window shows every loaded dataset";
     EXPECT_EQ(getApp()->getWorkSpace()->getSequenceWindowCount(), 1);
     EXPECT_TRUE(seq->isSequenceInfoLoaded());
 
@@ -105,9 +104,9 @@ TEST_F(SequenceLoad, MissingMemberAndEmptySequence_Statuses)
     apptest::LogCapture log;
     EXPECT_EQ(open(folder), HXS_FILE_NOT_FOUND);
     ASSERT_EQ(sequences().size(), 1);
-    auto* list = CHXSSequenceWindow::getSequenceWindow(sequences().first())->findChild<QListWidget*>();
-    ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->count(), 1) << "the dataset loaded before the missing one stays listed";
+    CHXSSequenceView* view = CHXSSequenceWindow::getSequenceWindow(sequences().first())->getSequenceView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->getImageCount(), 1) << "the dataset loaded before the missing one keeps its thumbnail";
     EXPECT_TRUE(log.messages(QStringLiteral("Error")).filter(QStringLiteral("Dataset file doesn't exist, unable to load")).size() == 1)
         << log.messages().join('\n').toStdString();
 

@@ -141,6 +141,7 @@ public:
         pSequence->createRetiredDatasetFolderNameList();
         pSequence->updateLoadedDatasetList();
         pSequence->updateToolPaletteforSequence();
+        pWindow->updateCurrentSettingsToAllImages(false);
         pWindow->updateSequenceView();
         return eStatus;
     }

@@ -128,3 +128,45 @@ TEST(SequenceWindowRules, UnitPasteBlendProgress_Table)
     for (const auto& s : steps)
         EXPECT_EQ(dicomProgressStep(s.first), s.second) << s.first;
 }
+
+TEST(SequenceWindowRules, ThumbnailToolTip_Table)
+{
+    struct Case {
+        const char* name;
+        QMap<QString, QString> values;
+        bool multiView;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"nothing", {}, false, ""},
+        {"gain and both filters", {{"EM Gain", "2"}, {"Excitation filter", "500"}, {"Emission filter", "620"}}, false,
+         "Gain:2\nEX:500, EM:620"},
+        {"emission from Filter, no excitation", {{"Filter", "Open"}}, false, "EM:Open"},
+        {"angle only on a multi-view system", {{"Imaging Angle", "90"}, {"EM Gain", "1"}}, false, "Gain:1"},
+        {"angle on multi-view", {{"Imaging Angle", "90"}}, true, "Angle:90"},
+        {"spot pairs trimmed", {{"FL x-spot", "1; 2"}, {"FL y-spot", "3 ;4"}}, false, "FL Pos: 1, 3\nFL Pos: 2, 4"},
+        {"unequal spot lists add nothing", {{"FL x-spot", "1;2"}, {"FL y-spot", "3"}, {"EM Gain", "5"}}, false, "Gain:5"},
+        {"one spot list empty", {{"FL x-spot", "1"}, {"FL y-spot", ""}}, false, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(thumbnailToolTip(c.values, c.multiView), QString::fromUtf8(c.expected)) << c.name;
+}
+
+TEST(SequenceWindowRules, ShownRange_Table)
+{
+    struct Case {
+        double lMin, lMax, gMin, gMax, min, max;
+    };
+    const Case cases[] = {
+        {0, 0, 5, 900, 5, 900},  // no luminescent range: the gray pair
+        {0, 12, 5, 900, 0, 12},  // one non-zero value keeps the luminescent pair
+        {3, 4, 0, 0, 3, 4},
+        {0, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        double dMin = -1, dMax = -1;
+        shownRange(c.lMin, c.lMax, c.gMin, c.gMax, dMin, dMax);
+        EXPECT_EQ(dMin, c.min);
+        EXPECT_EQ(dMax, c.max);
+    }
+}

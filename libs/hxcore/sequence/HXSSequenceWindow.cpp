@@ -2,13 +2,15 @@
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequence/HXSSequenceView.h"
+#include "hxcore/views/HXSTextTag.h"
+#include "hximage/CILPalette.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 
 #include "hxcore/sequence/HXSSequenceWindowRules.h"
 
 #include <QCloseEvent>
-#include <QListWidget>
 #include <QResizeEvent>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -21,6 +23,13 @@ CHXSSequenceWindow::CHXSSequenceWindow(CHXSSequenceDataset* pSequence, QWidget* 
     : CHXSChildWindow(pParent, pszName, flags)
     , m_pSequence(pSequence)
 {
+    // The colour bar and its two tags, drawn by the thumbnail view and owned here.
+    m_pColorBar = new SColorbar;
+    m_pColorBar->pPalette = new CILPalette;
+    m_pMinMaxTag = new CHXSTextTag;
+    m_pUnitsTag = new CHXSTextTag;
+    m_pUnitsTag->showBorder(false);
+
     // One tool bar holding the tab widget; the stacked widget shows the view of the current tab.
     m_pToolBar = new QToolBar(QStringLiteral("ToolBar"), this);
     m_pToolBar->setObjectName(QStringLiteral("ToolBar"));
@@ -36,13 +45,11 @@ CHXSSequenceWindow::CHXSSequenceWindow(CHXSSequenceDataset* pSequence, QWidget* 
     m_pStackedWidget = new QStackedWidget(this);
     setCentralWidget(m_pStackedWidget);
 
-    // The "Sequence View" tab lists the members until the thumbnail view takes its place.
+    // The "Sequence View" tab: the thumbnail container in the stacked widget.
     auto* pStrip = new QWidget(m_pTabWidget);
-    m_pDatasetList = new QListWidget(m_pStackedWidget);
-    m_pDatasetList->setObjectName(QStringLiteral("m_pDatasetList"));
-    connect(m_pDatasetList, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem* pItem) { displayChildWindow(pItem->text(), false); });
-    addTabWidget(m_pDatasetList, pStrip, nullptr, QIcon(), QStringLiteral("Sequence View"), -1, true);
+    if (QWidget* pContainer = createSequenceView(m_pStackedWidget))
+        addTabWidget(pContainer, pStrip, nullptr, QIcon(QStringLiteral(":/Resource/sequence.xpm")),
+                     QStringLiteral("Sequence View"), -1, true);
     // Connected after the first tab exists, so adding it does not reach the handler.
     connect(m_pTabWidget, &QTabWidget::currentChanged, this, &CHXSSequenceWindow::onTabChanged);
 
@@ -52,6 +59,17 @@ CHXSSequenceWindow::CHXSSequenceWindow(CHXSSequenceDataset* pSequence, QWidget* 
 
 CHXSSequenceWindow::~CHXSSequenceWindow()
 {
+    // The view keeps only pointers to the colour bar and the tags: it goes first.
+    delete m_pSequenceView;
+    m_pSequenceView = nullptr;
+    if (m_pColorBar)
+        delete m_pColorBar->pPalette;
+    delete m_pColorBar;
+    m_pColorBar = nullptr;
+    delete m_pMinMaxTag;
+    m_pMinMaxTag = nullptr;
+    delete m_pUnitsTag;
+    m_pUnitsTag = nullptr;
     qDeleteAll(m_mapTabs);
     m_mapTabs.clear();
     // Never leave the map pointing at a destroyed window.
@@ -144,12 +162,16 @@ void CHXSSequenceWindow::removeTabWidget(const QString& strTabName)
         QWidget* pTabPage = m_pTabWidget->widget(i);
         // The window's own "Sequence View" widgets go with it; any other tab's widgets belong
         // to whoever added them (usually a plug-in), so the window must never delete them.
-        const bool bOwn = pPage && pPage == m_pDatasetList;
+        const bool bOwn = pPage && pPage == m_pViewContainer;
         if (pPage)
             m_pStackedWidget->removeWidget(pPage);
         m_pTabWidget->removeTab(i);
         if (bOwn) {
-            m_pDatasetList = nullptr;
+            delete m_pSequenceView;
+            m_pSequenceView = nullptr;
+            m_pViewContainer = nullptr;
+            m_pSeqLabelEdit = nullptr;
+            m_pSeqInfoBox = nullptr;
             delete pPage;
             delete pTabPage;
         } else {
@@ -187,35 +209,13 @@ void CHXSSequenceWindow::resizeEvent(QResizeEvent* pEvent)
 void CHXSSequenceWindow::updateSequenceView()
 {
     setWindowTitle(getWindowCaption());
-    // While its datasets load, the list would be rebuilt and drawn once per dataset; it is
-    // filled once the loading ends (which calls this again).
+    // While its datasets load, the view would be drawn once per dataset; the loading's end
+    // calls this again.
     if (m_pSequence && CHXPreference::isSequenceLoading(m_pSequence))
         return;
-    if (!m_pDatasetList)
-        return;
-    m_pDatasetList->clear();
-    if (!m_pSequence)
-        return;
-    for (CHXSDataset* pDataset : m_pSequence->getDatasets()) {
-        if (pDataset)
-            m_pDatasetList->addItem(pDataset->getClickNumber());
-    }
-}
-
-ESTATUS CHXSSequenceWindow::addThumbnailImage(CHXSDataset*)
-{
-    updateSequenceView();
-    return HXS_NO_PROBLEM;
-}
-
-void CHXSSequenceWindow::removeThumbnailImage(CHXSDataset*)
-{
-    updateSequenceView();
-}
-
-void CHXSSequenceWindow::swapThumbnails(int, int)
-{
-    updateSequenceView();
+    updateSortedClickNumbersList();
+    if (m_pSequenceView)
+        m_pSequenceView->update();
 }
 
 void CHXSSequenceWindow::changeSeqWindowUnit(tag_edisplayunit eUnit)

@@ -18,9 +18,16 @@
 #include <QMap>
 #include <QString>
 
+class CHXImageInfoEdit;
 class CHXSDataset;
 class CHXSSequenceDataset;
-class QListWidget;
+class CHXSSequenceView;
+class CHXSTextTag;
+class CILImage;
+class QCheckBox;
+class QTextBrowser;
+struct tagSColorbar;
+struct tagSThumbnailImage;
 class QStackedWidget;
 class QTabWidget;
 class QToolBar;
@@ -81,12 +88,56 @@ public:
     void updateDatabase() { emit signalUpdateDatabase(); }
     void onCheckLensDistortionStatus() {}
     void updateCorrectionsFiltersToolsStates() {}
-    void updateCurrentSettingsToAllImages(bool) {}
+    // ---- Thumbnails (HXSSequenceWindowView.cpp) ---------------------------------------------------
+    /// The thumbnail view of the "Sequence View" tab.
+    CHXSSequenceView* getSequenceView() const { return m_pSequenceView; }
+    /// The thumbnail container (label editor, information box and view), made once.
+    QWidget* createSequenceView(QWidget* pParent);
+    /// Hands the colour bar and the two tags to the view; false without sequence or view.
+    bool setupSequenceView();
+    /// Places the colour bar, the units tag and the min/max tag in the view's colour-bar strip.
+    void setColorBarAndMinMaxTagPositons();
+    /// Hands the click-number order of the current sort type to the sequence and the view.
+    void updateSortedClickNumbersList();
+    /// Adds a dataset's thumbnail (an overlay where the dataset has one): 0; 34 for a null
+    /// dataset, no thumbnail, or, while loading, an overlay whose blend buffer is not ready.
     ESTATUS addThumbnailImage(CHXSDataset* pDataset);
-    /// Takes the thumbnail of a dataset out of the view.
-    void removeThumbnailImage(CHXSDataset* pDataset);
+    /// Takes the thumbnail of a dataset out of the view: 0; 34 for a null dataset, 37 when the
+    /// view has no thumbnail for it.
+    ESTATUS removeThumbnailImage(CHXSDataset* pDataset);
     /// Exchanges the thumbnails at two positions.
     void swapThumbnails(int nFirst, int nSecond);
+    /// Applies the sequence's display settings to one thumbnail; \a bQuiet keeps the adjust
+    /// palette untold.
+    void updateCurrentSettingsTo(tagSThumbnailImage* pRecord, bool bQuiet);
+    tagSColorbar* getColorBar() const { return m_pColorBar; }
+    CHXSTextTag* getUnitsTag() const { return m_pUnitsTag; }
+    CHXSTextTag* getMinMaxTag() const { return m_pMinMaxTag; }
+    QString getThumbnailSortType() const { return m_strThumbnailSortType; }
+
+    // ---- Colour scale (HXSSequenceWindowDisplay.cpp) ------------------------------------------------
+    /// The common range over the thumbnails: luminescent and gray (x-ray) pairs, 0 and 0 for a
+    /// list without entries; the status of the last measurement (34 without sequence or view).
+    ESTATUS getAggregateMinMax(float* pfLuminMin, float* pfLuminMax, bool bFull, float* pfGrayMin, float* pfGrayMax);
+    /// Sets the display range of the luminescent layers (the given pair when common, else each
+    /// image's own full or automatic range); 34 without sequence.
+    ESTATUS doAutoLuminescentMinMax(float fMin, float fMax, bool bCommon, bool bFull);
+    /// The same for x-ray thumbnails and every overlay's second layer.
+    ESTATUS doAutoGrayMinMax(float fMin, float fMax, bool bCommon, bool bFull);
+    /// Re-applies unit and every display setting of the sequence to all thumbnails.
+    void updateCurrentSettingsToAllImages(bool bProgress);
+    void onClickFullOption(bool bFull) override;
+    void onClickAutoOption(bool bAuto) override;
+    void onClickManualOption(bool bManual) override;
+    void onValueChangeMaxSpinBox(float fValue) override;
+    void onValueChangeMinSpinBox(float fValue) override;
+    void onValueChangeBrightness(int nValue) override;
+    void onValueChangeGamma(float fValue) override;
+    void onValueChangeOpacity(int nValue) override;
+    void onClickReverseCheckBox(bool bReverse) override;
+    void onClickLogCheckBox(bool bLog) override;
+    void onCheckColorBar(bool bShow) override;
+    void onCheckColorMinMax(bool bShow) override;
     void setHideButtonStatus() {}
     void set3DViewHideButtonStatus() {}
     QString getUnitsType() const { return QString(); }
@@ -95,6 +146,8 @@ public:
     /// Brings the image window of a dataset of the sequence forward: 0, 24 when the sequence has no
     /// dataset of that click number.
     ESTATUS displayChildWindow(const QString& strClickNumber, bool bFlag);
+    /// The same for the dataset at \a nIndex of the sequence.
+    ESTATUS displayChildWindow(int nIndex, bool bFlag);
     /// The image windows of the sequence's datasets are hidden with the window.
     void onClickHideButton();
 
@@ -110,6 +163,7 @@ public:
     ESTATUS saveSequenceDatasets(QString strFolder);
 
 signals:
+    void updateAdjustTools(SImageAdjust* pAdjust);
     void showPalettes(bool bShow, bool bAll);
     void updateToolPalette();
     void exportGraphics();
@@ -132,12 +186,19 @@ signals:
 
 protected slots:
     void onTabChanged(int nIndex);
+    void onSelChangeCLUTComboBox(int nIndex) override;
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
 
 private:
+    ESTATUS measureLuminescentRange(tagSThumbnailImage* pRecord, CILImage* pImage, double& dMin, double& dMax);
+    ESTATUS applyRangePass(bool bGrayPass, float fMin, float fMax, bool bCommon, bool bFull);
+    void reblendOverlays(bool bProgress);
+    void updateColorBarText();
+    void setColorBarAndTagsShown(bool bColorBar, bool bMinMax);
+    bool isTransIlluminationLocationShown() const;
     /// The folder dialog and the checks shared by save as and the exports: the target folder
     /// (chosen folder + sequence name + "/"), created.
     ESTATUS chooseTargetFolder(bool bSaveAs, QString& strTarget);
@@ -145,7 +206,18 @@ private:
     bool askToSaveBeforeClose();
 
     CHXSSequenceDataset* m_pSequence = nullptr;
-    QListWidget* m_pDatasetList = nullptr;
+    CHXSSequenceView* m_pSequenceView = nullptr;
+    QWidget* m_pViewContainer = nullptr;
+    CHXImageInfoEdit* m_pSeqLabelEdit = nullptr;
+    QTextBrowser* m_pSeqInfoBox = nullptr;
+    tagSColorbar* m_pColorBar = nullptr;
+    CHXSTextTag* m_pMinMaxTag = nullptr;
+    CHXSTextTag* m_pUnitsTag = nullptr;
+    QString m_strThumbnailSortType = QStringLiteral("Default");
+    QStringList m_lstTimeSortedClicks;
+    QStringList m_lstUserIdSortedClicks;
+    bool m_bUserIdOrdered = true;
+    QCheckBox* m_pTransIllumCheckBox = nullptr;
     QToolBar* m_pToolBar = nullptr;
     QTabWidget* m_pTabWidget = nullptr;
     QStackedWidget* m_pStackedWidget = nullptr;

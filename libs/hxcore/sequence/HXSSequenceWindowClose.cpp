@@ -2,6 +2,7 @@
 // the members and the sequence go, and an acquisition folder that nobody saved is removed.
 
 #include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequence/HXSSequenceView.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
@@ -94,6 +95,10 @@ void CHXSSequenceWindow::closeEvent(QCloseEvent* pEvent)
             delete pWindow;
         }
     }
+    // The thumbnails refer to the members: they go before the members do, so that no paint
+    // while the window closes reaches a freed dataset.
+    if (m_pSequenceView)
+        m_pSequenceView->removeAllImages();
     for (CHXSDataset* pDataset : lstMembers) {
         if (!pDataset)
             continue;

@@ -119,6 +119,56 @@ QString pasteROIMenuText(int nCopiedROIs, bool* pbEnabled)
     return nCopiedROIs >= 2 ? QStringLiteral("Paste ROIs") : QStringLiteral("Paste ROI");
 }
 
+QString thumbnailToolTip(const QMap<QString, QString>& values, bool bMultiView)
+{
+    QString strTip;
+    auto add = [&strTip](const QString& strPart) {
+        if (!strTip.isEmpty())
+            strTip += QLatin1Char('\n');
+        strTip += strPart;
+    };
+    const QString strGain = values.value(QStringLiteral("EM Gain"));
+    if (!strGain.isEmpty())
+        add(QStringLiteral("Gain:%1").arg(strGain));
+    const QString strExcitation = values.value(QStringLiteral("Excitation filter"));
+    if (!strExcitation.isEmpty())
+        add(QStringLiteral("EX:%1").arg(strExcitation));
+    QString strEmission = values.value(QStringLiteral("Emission filter"));
+    if (strEmission.isEmpty())
+        strEmission = values.value(QStringLiteral("Filter"));
+    if (!strEmission.isEmpty()) {
+        if (strTip.contains(QLatin1String("EX:")))
+            strTip += QStringLiteral(", EM:%1").arg(strEmission);
+        else
+            add(QStringLiteral("EM:%1").arg(strEmission));
+    }
+    const QString strAngle = values.value(QStringLiteral("Imaging Angle"));
+    if (bMultiView && !strAngle.isEmpty())
+        add(QStringLiteral("Angle:%1").arg(strAngle));
+    const QString strX = values.value(QStringLiteral("FL x-spot"));
+    const QString strY = values.value(QStringLiteral("FL y-spot"));
+    if (!strX.isEmpty() && !strY.isEmpty()) {
+        const QStringList lstX = strX.split(QLatin1Char(';'));
+        const QStringList lstY = strY.split(QLatin1Char(';'));
+        if (lstX.count() == lstY.count()) {
+            for (int i = 0; i < lstX.count(); ++i)
+                add(QStringLiteral("FL Pos: %1, %2").arg(lstX[i].trimmed(), lstY[i].trimmed()));
+        }
+    }
+    return strTip;
+}
+
+void shownRange(double dLuminMin, double dLuminMax, double dGrayMin, double dGrayMax, double& dMin, double& dMax)
+{
+    if (dLuminMin != 0.0 || dLuminMax != 0.0) {
+        dMin = dLuminMin;
+        dMax = dLuminMax;
+    } else {
+        dMin = dGrayMin;
+        dMax = dGrayMax;
+    }
+}
+
 double blendFraction(int nOpacity, int nMinimum, int nMaximum)
 {
     if (nMaximum == nMinimum)

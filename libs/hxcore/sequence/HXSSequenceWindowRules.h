@@ -9,6 +9,7 @@
 #include "hxcore_export.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -68,6 +69,16 @@ HXCORE_EXPORT QString unitLabelText(int nUnit, bool bTransFluorescent);
 
 /// The text of the paste entry of the ROI menus and whether it is enabled.
 HXCORE_EXPORT QString pasteROIMenuText(int nCopiedROIs, bool* pbEnabled);
+
+/// The tooltip of a thumbnail from the acquisition values of its active image ("EM Gain",
+/// "Excitation filter", "Emission filter", "Filter", "Imaging Angle", "FL x-spot", "FL y-spot");
+/// the angle only for a multi-view system, spot positions only for lists of equal length.
+HXCORE_EXPORT QString thumbnailToolTip(const QMap<QString, QString>& values, bool bMultiView);
+
+/// The range shown for an aggregate: the luminescent pair unless both are 0, else the gray pair
+/// (0 and 0 when both pairs are).
+HXCORE_EXPORT void shownRange(double dLuminMin, double dLuminMax, double dGrayMin, double dGrayMax, double& dMin,
+                              double& dMax);
 
 /// The overlay opacity as a blend fraction; 1 when the range is empty.
 HXCORE_EXPORT double blendFraction(int nOpacity, int nMinimum, int nMaximum);

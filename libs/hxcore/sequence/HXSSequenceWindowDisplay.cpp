@@ -1,0 +1,565 @@
+// Sequence window: the colour scale shared by the thumbnails (common range, automatic, full and
+// manual modes, individual scale), brightness, gamma, opacity, colour table, reversal and
+// logarithmic scale, and the colour bar and min/max tag switches.
+#include "hxcore/sequence/HXSSequenceWindow.h"
+
+#include "hxcore/corrections/HXSImageMinMax.h"
+#include "hxcore/corrections/HXSIntensityCalibration.h"
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequence/HXSSequenceView.h"
+#include "hxcore/sequence/HXSSequenceWindowRules.h"
+#include "hxcore/views/HXSOverlayImage.h"
+#include "hxcore/views/HXSTextTag.h"
+#include "hximage/CILImage.h"
+#include "hximage/CILPalette.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/settings/CHXSSettings.h"
+#include "hxtoolkit/utility/HXUtilityFunctions.h"
+
+#include <QCheckBox>
+#include <QCursor>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// The wait cursor for the life of a scope, whatever the exit.
+class WaitCursor {
+public:
+    WaitCursor() { CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor)); }
+    ~WaitCursor() { CHXUtilityFns::restoreCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// The unit texts the range measurement uses, by display unit.
+QString calibrationUnitText(tag_edisplayunit eUnit)
+{
+    switch (eUnit) {
+    case HXS_UNIT_RADIANCE: return QStringLiteral("Radiance (Photons)");
+    case HXS_UNIT_RADIANT_EFFICIENCY: return QStringLiteral("Radiant Efficiency");
+    case HXS_UNIT_EFFICIENCY: return QStringLiteral("efficiency");
+    default: return QStringLiteral("counts");
+    }
+}
+
+// The image of a thumbnail the colour scale acts on and whether it is an x-ray (gray) image.
+CILImage* rangeImage(tagSThumbnailImage* pRecord, bool& bGray)
+{
+    bGray = false;
+    if (!pRecord || !pRecord->pImage)
+        return nullptr;
+    switch (pRecord->eImageType) {
+    case HXS_IMAGE_PHOTOGRAPHIC:
+    case HXS_IMAGE_LUMINESCENT:
+    case HXS_IMAGE_REFERENCE:
+    case HXS_IMAGE_STRUCTURE:
+    case HXS_IMAGE_WORKING_LUMINESCENT:
+        return pRecord->pImage;
+    case HXS_IMAGE_XRAY:
+        bGray = true;
+        return pRecord->pImage;
+    case HXS_IMAGE_OVERLAY:
+        if (auto* pOverlay = dynamic_cast<CHXSOverlayImage*>(pRecord->pImage)) {
+            bGray = pOverlay->getForegroundImageType() == HXS_IMAGE_XRAY;
+            return pOverlay->getForegroundImage();
+        }
+        return nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+template <typename T>
+void positiveRangeOf(const T* p, std::size_t n, double& dMin, double& dMax)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        const double v = double(p[i]);
+        if (v > 0.0) {
+            dMin = std::min(dMin, v);
+            dMax = std::max(dMax, v);
+        }
+    }
+}
+
+// The smallest and largest pixel above 0, read in place without changing the image's pixel type
+// (a converted copy would double the memory on every adjustment); 1.0e10 and 0 when no pixel is
+// positive.
+void positiveRange(const CILImage* pImage, double& dMin, double& dMax)
+{
+    dMin = 1.0e10;
+    dMax = 0.0;
+    const void* pData = pImage->get_data();
+    if (!pData)
+        return;
+    const std::size_t n = std::size_t(pImage->getWidth()) * std::size_t(pImage->getHeight());
+    switch (pImage->getDataType()) {
+    case HXS_DT_UINT8: positiveRangeOf(static_cast<const uint8_t*>(pData), n, dMin, dMax); break;
+    case HXS_DT_UINT16: positiveRangeOf(static_cast<const uint16_t*>(pData), n, dMin, dMax); break;
+    case HXS_DT_INT64: positiveRangeOf(static_cast<const int64_t*>(pData), n, dMin, dMax); break;
+    case HXS_DT_FLOAT: positiveRangeOf(static_cast<const float*>(pData), n, dMin, dMax); break;
+    case HXS_DT_DOUBLE: positiveRangeOf(static_cast<const double*>(pData), n, dMin, dMax); break;
+    case HXS_DT_INT8: positiveRangeOf(static_cast<const int8_t*>(pData), n, dMin, dMax); break;
+    case HXS_DT_INT16: positiveRangeOf(static_cast<const int16_t*>(pData), n, dMin, dMax); break;
+    default: break;
+    }
+}
+
+void setPaletteRange(CILImage* pImage, double dMin, double dMax)
+{
+    CILPalette* pCurrent = pImage ? pImage->getPalette() : nullptr;
+    if (!pCurrent)
+        return;
+    CILPalette copy(*pCurrent);
+    copy.SetImageMinMax(dMin, dMax);
+    pImage->setPalette(copy);
+}
+
+} // namespace
+
+// ---- Ranges ------------------------------------------------------------------------------------------
+
+ESTATUS CHXSSequenceWindow::measureLuminescentRange(tagSThumbnailImage* pRecord, CILImage* pImage, double& dMin,
+                                                    double& dMax)
+{
+    const QString strUnit = calibrationUnitText(m_pSequence->getActiveUnit());
+    double dFactor = 1.0;
+    if (pRecord->pDataset
+        && (strUnit.compare(QLatin1String("Radiance (Photons)"), Qt::CaseInsensitive) == 0
+            || strUnit.compare(QLatin1String("Radiant Efficiency"), Qt::CaseInsensitive) == 0)) {
+        dFactor = HX_CalibrateIntensityWithFilterTrans(HXS_IMAGE_LUMINESCENT, pRecord->pDataset, QStringLiteral("counts"),
+                                                       QStringLiteral("Radiance (Photons)"));
+        const double dPower = pRecord->pDataset->getBottomIlluminationPower();
+        if (dPower > 0.0 && strUnit.compare(QLatin1String("Radiant Efficiency"), Qt::CaseInsensitive) == 0)
+            dFactor /= dPower;
+    }
+    if (strUnit == QLatin1String("efficiency") && isTransIlluminationLocationShown()) {
+        positiveRange(pImage, dMin, dMax);
+        return HXS_NO_PROBLEM;
+    }
+    return HX_LuminImageMinMax(pImage, &dMin, &dMax, strUnit, dFactor, 65000.0, 25000);
+}
+
+ESTATUS CHXSSequenceWindow::getAggregateMinMax(float* pfLuminMin, float* pfLuminMax, bool bFull, float* pfGrayMin,
+                                               float* pfGrayMax)
+{
+    if (!m_pSequence || !m_pSequenceView || !pfLuminMin || !pfLuminMax || !pfGrayMin || !pfGrayMax)
+        return HXS_OUT_OF_MEMORY;
+    std::vector<float> luminLow, luminHigh, grayLow, grayHigh;
+    ESTATUS eStatus = HXS_NO_PROBLEM;
+    for (int i = 0; i < m_pSequenceView->getImageCount(); ++i) {
+        tagSThumbnailImage* pRecord = m_pSequenceView->getThumbnailImage(i);
+        bool bGray = false;
+        CILImage* pImage = rangeImage(pRecord, bGray);
+        if (!pImage)
+            continue;
+        std::vector<float>& lows = bGray ? grayLow : luminLow;
+        std::vector<float>& highs = bGray ? grayHigh : luminHigh;
+        if (bFull) {
+            lows.push_back(float(pImage->Min()));
+            highs.push_back(float(pImage->Max()));
+            eStatus = HXS_NO_PROBLEM;
+            continue;
+        }
+        double dMin = 0.0, dMax = 0.0, dFullMax = 0.0;
+        if (bGray) {
+            eStatus = HX_GrayMinMax(pImage, &dMin, &dMax, &dFullMax);
+            if (eStatus != HXS_NO_PROBLEM)
+                continue;
+        } else {
+            eStatus = measureLuminescentRange(pRecord, pImage, dMin, dMax);
+        }
+        lows.push_back(float(dMin));
+        highs.push_back(float(dMax));
+    }
+    *pfLuminMin = *pfLuminMax = *pfGrayMin = *pfGrayMax = 0.0f;
+    CHXSMultiImageView::findMinMax(luminLow.data(), luminHigh.data(), int(luminLow.size()), *pfLuminMin, *pfLuminMax);
+    CHXSMultiImageView::findMinMax(grayLow.data(), grayHigh.data(), int(grayLow.size()), *pfGrayMin, *pfGrayMax);
+    return eStatus;
+}
+
+ESTATUS CHXSSequenceWindow::applyRangePass(bool bGrayPass, float fMin, float fMax, bool bCommon, bool bFull)
+{
+    if (!m_pSequence)
+        return HXS_OUT_OF_MEMORY;
+    if (!m_pSequenceView)
+        return HXS_NO_PROBLEM;
+    ESTATUS eStatus = HXS_NO_PROBLEM;
+    double dLastMin = 0.0, dLastMax = 0.0;
+    for (int i = 0; i < m_pSequenceView->getImageCount(); ++i) {
+        tagSThumbnailImage* pRecord = m_pSequenceView->getThumbnailImage(i);
+        bool bGray = false;
+        CILImage* pImage = rangeImage(pRecord, bGray);
+        if (!pImage)
+            continue;
+        const int t = pRecord->eImageType;
+        const bool bVisit = bGrayPass ? (t == HXS_IMAGE_XRAY || t == HXS_IMAGE_OVERLAY)
+                                      : (t == HXS_IMAGE_LUMINESCENT || t == HXS_IMAGE_WORKING_LUMINESCENT
+                                         || (t == HXS_IMAGE_OVERLAY && !bGray));
+        if (!bVisit)
+            continue;
+        double dMin = fMin, dMax = fMax;
+        if (!bCommon) {
+            if (bFull) {
+                dMin = pImage->Min();
+                dMax = pImage->Max();
+            } else if (bGrayPass) {
+                double dFullMax = 0.0;
+                eStatus = HX_GrayMinMax(pImage, &dMin, &dMax, &dFullMax);
+                if (eStatus != HXS_NO_PROBLEM) {
+                    dMin = dLastMin;
+                    dMax = dLastMax;
+                }
+            } else {
+                eStatus = measureLuminescentRange(pRecord, pImage, dMin, dMax);
+            }
+        }
+        dLastMin = dMin;
+        dLastMax = dMax;
+        setPaletteRange(pImage, dMin, dMax);
+    }
+    return (bCommon || bFull) ? HXS_NO_PROBLEM : eStatus;
+}
+
+ESTATUS CHXSSequenceWindow::doAutoLuminescentMinMax(float fMin, float fMax, bool bCommon, bool bFull)
+{
+    return applyRangePass(false, fMin, fMax, bCommon, bFull);
+}
+
+ESTATUS CHXSSequenceWindow::doAutoGrayMinMax(float fMin, float fMax, bool bCommon, bool bFull)
+{
+    return applyRangePass(true, fMin, fMax, bCommon, bFull);
+}
+
+// ---- Re-applying everything ------------------------------------------------------------------------
+
+void CHXSSequenceWindow::reblendOverlays(bool bProgress)
+{
+    if (m_pSequence && m_pSequenceView)
+        m_pSequenceView->doOverlayForAll(m_pSequence->getImageAdjust(), bProgress);
+}
+
+void CHXSSequenceWindow::updateColorBarText()
+{
+    if (!m_pSequence || !m_pSequenceView)
+        return;
+    SImageAdjust* pAdjust = m_pSequence->getImageAdjust();
+    m_pSequenceView->updateColorBar(float(pAdjust->dScaleMin), float(pAdjust->dScaleMax), m_pSequence->getActiveUnit());
+}
+
+void CHXSSequenceWindow::updateCurrentSettingsToAllImages(bool bProgress)
+{
+    if (!m_pSequence || !m_pSequenceView)
+        return;
+    SImageAdjust* pAdjust = m_pSequence->getImageAdjust();
+    const bool bLoading = CHXPreference::isSequenceLoading(m_pSequence);
+    const bool bIndividual = pAdjust->bIndividualScale;
+    if (!m_pSequence->isPhotoOnlySequence()) {
+        const bool bEnable = !bIndividual && !bLoading;
+        pAdjust->bMinEnabled = pAdjust->bMaxEnabled = pAdjust->bMinSliderEnabled = pAdjust->bMaxSliderEnabled = bEnable;
+        CHXSSettings* pSettings = CHXPreference::getSettings();
+        const bool bPreferIndividual = pSettings && pSettings->getCustomizeInfo()->m_bIndividualColorScale;
+        if ((!pAdjust->bManualScale && !bIndividual && !bLoading) || bPreferIndividual) {
+            float fLMin = 0, fLMax = 0, fGMin = 0, fGMax = 0;
+            getAggregateMinMax(&fLMin, &fLMax, pAdjust->bFullScale, &fGMin, &fGMax);
+            if (bPreferIndividual) {
+                pAdjust->dDataMin = fLMin;
+                pAdjust->dDataMax = fLMax;
+            } else {
+                double dMin = 0.0, dMax = 0.0;
+                hxsequence::shownRange(fLMin, fLMax, fGMin, fGMax, dMin, dMax);
+                pAdjust->dScaleMin = dMin;
+                pAdjust->dScaleMax = dMax;
+            }
+            doAutoGrayMinMax(fGMin, fGMax, !bIndividual, pAdjust->bFullScale);
+            doAutoLuminescentMinMax(fLMin, fLMax, !bIndividual, pAdjust->bFullScale);
+        }
+        if (pAdjust->bManualScale) {
+            m_pSequenceView->applyMinMax(float(pAdjust->dScaleMin), float(pAdjust->dScaleMax));
+            updateColorBarText();
+        }
+    }
+    if (!m_pSequence->isSequenceInfoLoaded()) {
+        const SDefaultColorbar bar = CHXPreference::getDefaultColorBar();
+        if (m_pSequence->isFluorescentSequence()) {
+            pAdjust->nColorTable = bar.m_nFluorTableType;
+            pAdjust->bReverse = bar.m_bFluorTableReverse;
+        } else if (m_pSequence->isLuminescentSequence()) {
+            pAdjust->nColorTable = bar.m_nLuminTableType;
+            pAdjust->bReverse = bar.m_bLuminTableReverse;
+        } else if (m_pSequence->isXraySequence() || m_pSequence->isPhotoOnlySequence()) {
+            pAdjust->nColorTable = 0;
+            pAdjust->bReverse = false;
+        } else {
+            pAdjust->nColorTable = bar.m_nLuminTableType;
+            pAdjust->bReverse = bar.m_bLuminTableReverse;
+        }
+    }
+    for (int i = 0; i < m_pSequenceView->getImageCount(); ++i) {
+        tagSThumbnailImage* pRecord = m_pSequenceView->getThumbnailImage(i);
+        m_pSequenceView->setBrightness(pRecord, pAdjust->nBrightness);
+        m_pSequenceView->setGamma(pRecord, pAdjust->fContrast);
+        m_pSequenceView->setColorTable(pRecord, pAdjust->nColorTable);
+        m_pSequenceView->setReversed(pRecord, pAdjust->bReverse);
+        m_pSequenceView->setLogScale(pRecord, pAdjust->bLogScale);
+    }
+    const bool bPhoto = m_pSequenceView->isPhotographicImagePresent();
+    reblendOverlays(bProgress);
+    if (m_pColorBar && m_pColorBar->pPalette) {
+        m_pColorBar->pPalette->SetColorTable(
+            HXS_COLORTABLE_TYPES(getCTTypeForCLUT(tag_ecolortable(pAdjust->nColorTable))),
+            pAdjust->dScaleMin, pAdjust->dScaleMax, pAdjust->bReverse ? 1 : 0, pAdjust->bLogScale ? 1 : 0);
+    }
+    const bool bShown = !bLoading && !bIndividual;
+    setColorBarAndTagsShown(bShown && m_pSequence->getToolInfo()->getLayout()->bColorBar,
+                            bShown && m_pSequence->getToolInfo()->getLayout()->bScaleMinMax);
+    updateColorBarText();
+    pAdjust->bBrightnessEnabled = bPhoto;
+    pAdjust->bContrastEnabled = bPhoto;
+    pAdjust->bOpacityEnabled = bPhoto && !m_pSequence->isPhotoOnlySequence() && !m_pSequence->isXrayOnlySequence();
+    if (CHXSChildWindow::getActiveChildWnd() == this)
+        emit updateAdjustTools(pAdjust);
+}
+
+void CHXSSequenceWindow::setColorBarAndTagsShown(bool bColorBar, bool bMinMax)
+{
+    if (m_pColorBar)
+        m_pColorBar->bVisible = bColorBar;
+    if (m_pUnitsTag)
+        m_pUnitsTag->m_bVisible = bColorBar;
+    if (m_pMinMaxTag)
+        m_pMinMaxTag->m_bVisible = bMinMax;
+    if (m_pSequenceView)
+        m_pSequenceView->setHideColorBar(!bColorBar && !bMinMax);
+    setColorBarAndMinMaxTagPositons();
+}
+
+// ---- Range modes -------------------------------------------------------------------------------------
+
+void CHXSSequenceWindow::onClickFullOption(bool bFull)
+{
+    if (!m_pSequence)
+        return;
+    SImageAdjust* pAdjust = m_pSequence->getImageAdjust();
+    if (bFull == pAdjust->bFullScale)
+        return;
+    WaitCursor wait;
+    float fLMin = 0, fLMax = 0, fGMin = 0, fGMax = 0;
+    const bool bCommon = !pAdjust->bIndividualScale;
+    if (bCommon)
+        getAggregateMinMax(&fLMin, &fLMax, bFull, &fGMin, &fGMax);
+    doAutoGrayMinMax(fGMin, fGMax, bCommon, true);
+    if (doAutoLuminescentMinMax(fLMin, fLMax, bCommon, true) == HXS_NO_PROBLEM) {
+        reblendOverlays(false);
+        pAdjust->bFullScale = bFull;
+        pAdjust->bAutoScale = !bFull;
+        pAdjust->bManualScale = !bFull;
+    }
+    hxsequence::shownRange(fLMin, fLMax, fGMin, fGMax, pAdjust->dScaleMin, pAdjust->dScaleMax);
+    updateColorBarText();
+    updateSequenceView();
+    emit updateAdjustTools(pAdjust);
+}
+
+void CHXSSequenceWindow::onClickAutoOption(bool bAuto)
+{
+    if (!m_pSequence)
+        return;
+    SImageAdjust* pAdjust = m_pSequence->getImageAdjust();
+    if (bAuto == pAdjust->bAutoScale)
+        return;
+    if (bAuto) {
+        WaitCursor wait;
+        float fLMin = 0, fLMax = 0, fGMin = 0, fGMax = 0;
+        const bool bCommon = !pAdjust->bIndividualScale;
+        if (bCommon)
+            getAggregateMinMax(&fLMin, &fLMax, false, &fGMin, &fGMax);
+        doAutoGrayMinMax(fGMin, fGMax, bCommon, false);
+        if (doAutoLuminescentMinMax(fLMin, fLMax, bCommon, false) == HXS_NO_PROBLEM) {
+            reblendOverlays(false);
+            if (bCommon) {
+                hxsequence::shownRange(fLMin, fLMax, fGMin, fGMax, pAdjust->dScaleMin, pAdjust->dScaleMax);
+            } else {
+                pAdjust->dScaleMin = fLMin;
+                pAdjust->dScaleMax = fLMax;
+            }
+            updateColorBarText();
+            pAdjust->bAutoScale = true;
+            pAdjust->bFullScale = false;
+            pAdjust->bManualScale = false;
+        }
+    }
+    updateSequenceView();
+    emit updateAdjustTools(pAdjust);
+}
+
+void CHXSSequenceWindow::onClickManualOption(bool bManual)
+{
+    if (!m_pSequence)
+        return;
+    SImageAdjust* pAdjust = m_pSequence->getImageAdjust();
+    pAdjust->bManualScale = bManual;
+    pAdjust->bAutoScale = !bManual;
+    pAdjust->bFullScale = !bManual;
+}
+
+// ---- Value handlers ----------------------------------------------------------------------------------
+
+void CHXSSequenceWindow::onValueChangeMaxSpinBox(float fValue)
+{
+    if (!m_pSequence || !m_pSequenceView)
+        return;
+    SImageAdjust* pAdjust = m_pSequence->getImageAdjust();
+    if (double(fValue) == pAdjust->dScaleMax)
+        return;
+    WaitCursor wait;
+    m_pSequenceView->applyMinMax(float(pAdjust->dScaleMin), fValue);
+    m_pSequenceView->updateColorBar(float(pAdjust->dScaleMin), fValue, m_pSequence->getActiveUnit());
+    reblendOverlays(false);
+    pAdjust->dScaleMax = fValue;
+    updateSequenceView();
+    emit updateAdjustTools(pAdjust);
+}
+
+void CHXSSequenceWindow::onValueChangeMinSpinBox(float fValue)
+{
+    if (!m_pSequence || !m_pSequenceView)
+        return;
+    SImageAdjust* pAdjust = m_pSequence->getImageAdjust();
+    if (double(fValue) == pAdjust->dScaleMin)
+        return;
+    WaitCursor wait;
+    m_pSequenceView->applyMinMax(fValue, float(pAdjust->dScaleMax));
+    m_pSequenceView->updateColorBar(fValue, float(pAdjust->dScaleMax), m_pSequence->getActiveUnit());
+    reblendOverlays(false);
+    pAdjust->dScaleMin = fValue;
+    updateSequenceView();
+    emit updateAdjustTools(pAdjust);
+}
+
+void CHXSSequenceWindow::onValueChangeBrightness(int nValue)
+{
+    if (!m_pSequence || !m_pSequenceView)
+        return;
+    SImageAdjust* pAdjust = m_pSequence->getImageAdjust();
+    if (nValue == pAdjust->nBrightness)
+        return;
+    WaitCursor wait;
+    m_pSequenceView->setBrightness(nValue);
+    reblendOverlays(false);
+    pAdjust->nBrightness = nValue;
+    updateSequenceView();
+    emit updateAdjustTools(pAdjust);
+}
+
+void CHXSSequenceWindow::onValueChangeGamma(float fValue)
+{
+    if (!m_pSequence || !m_pSequenceView)
+        return;
+    SImageAdjust* pAdjust = m_pSequence->getImageAdjust();
+    if (fValue == pAdjust->fContrast)
+        return;
+    WaitCursor wait;
+    m_pSequenceView->setGamma(fValue);
+    reblendOverlays(false);
+    pAdjust->fContrast = fValue;
+    updateSequenceView();
+    emit updateAdjustTools(pAdjust);
+}
+
+void CHXSSequenceWindow::onValueChangeOpacity(int nValue)
+{
+    if (!m_pSequence || !m_pSequenceView)
+        return;
+    SImageAdjust* pAdjust = m_pSequence->getImageAdjust();
+    if (nValue == pAdjust->nOpacity)
+        return;
+    WaitCursor wait;
+    pAdjust->nOpacity = nValue;
+    reblendOverlays(false);
+    updateSequenceView();
+    emit updateAdjustTools(pAdjust);
+}
+
+void CHXSSequenceWindow::onClickReverseCheckBox(bool bReverse)
+{
+    if (!m_pSequence || !m_pSequenceView)
+        return;
+    SImageAdjust* pAdjust = m_pSequence->getImageAdjust();
+    WaitCursor wait;
+    m_pSequenceView->setReversed(bReverse);
+    reblendOverlays(false);
+    if (m_pColorBar && m_pColorBar->pPalette)
+        m_pColorBar->pPalette->setReversed(bReverse ? 1 : 0);
+    pAdjust->bReverse = bReverse;
+    updateSequenceView();
+    emit updateAdjustTools(pAdjust);
+}
+
+void CHXSSequenceWindow::onClickLogCheckBox(bool bLog)
+{
+    if (!m_pSequence || !m_pSequenceView)
+        return;
+    SImageAdjust* pAdjust = m_pSequence->getImageAdjust();
+    WaitCursor wait;
+    m_pSequenceView->setLogScale(bLog);
+    reblendOverlays(false);
+    if (m_pColorBar && m_pColorBar->pPalette)
+        m_pColorBar->pPalette->setLogScale(bLog ? 1 : 0);
+    pAdjust->bLogScale = bLog;
+    updateSequenceView();
+    emit updateAdjustTools(pAdjust);
+}
+
+void CHXSSequenceWindow::onSelChangeCLUTComboBox(int nIndex)
+{
+    if (!m_pSequence || !m_pSequenceView)
+        return;
+    SImageAdjust* pAdjust = m_pSequence->getImageAdjust();
+    if (nIndex == pAdjust->nColorTable)
+        return;
+    WaitCursor wait;
+    // The colours now in use are the session's, not the saved ones.
+    m_pSequence->setUseCurrentColor(true);
+    m_pSequenceView->setColorTable(nIndex);
+    m_pSequenceView->update();
+    reblendOverlays(false);
+    pAdjust->nColorTable = nIndex;
+    updateSequenceView();
+    emit updateAdjustTools(pAdjust);
+}
+
+// ---- Colour bar and min/max tag ------------------------------------------------------------------------
+
+void CHXSSequenceWindow::onCheckColorBar(bool bShow)
+{
+    if (!m_pSequence)
+        return;
+    SLayoutControl* pLayout = m_pSequence->getToolInfo()->getLayout();
+    pLayout->bColorBar = bShow;
+    if (m_pSequence->getImageAdjust()->bIndividualScale)
+        return;
+    setColorBarAndTagsShown(bShow, m_pMinMaxTag && m_pMinMaxTag->m_bVisible);
+    updateSequenceView();
+}
+
+void CHXSSequenceWindow::onCheckColorMinMax(bool bShow)
+{
+    if (!m_pSequence)
+        return;
+    SLayoutControl* pLayout = m_pSequence->getToolInfo()->getLayout();
+    pLayout->bScaleMinMax = bShow;
+    if (m_pSequence->getImageAdjust()->bIndividualScale)
+        return;
+    setColorBarAndTagsShown(m_pColorBar && m_pColorBar->bVisible, bShow);
+    updateSequenceView();
+}
+
+bool CHXSSequenceWindow::isTransIlluminationLocationShown() const
+{
+    return m_pTransIllumCheckBox && m_pTransIllumCheckBox->isVisible();
+}
