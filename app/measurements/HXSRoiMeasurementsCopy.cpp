@@ -138,7 +138,9 @@ void CHXSROIMeasurementsDlg::onClickCopySelected()
 {
     // The 3D and plot tabs copy their own way; the three catalogue tables share this one.
     QWidget* pPage = currentTabPage();
-    if (pPage == m_pGridROIMeas)
+    if (pPage == m_p3DROIMeasTab)
+        on3DROICopySelectedClicked();
+    else if (pPage == m_pGridROIMeas)
         onGridCopySelectedClicked();
     else if (pPage == m_pStandardROIMeas || pPage == m_pKineticROIMeas || pPage == m_pVexaROIMeas)
         onStandardROICopySelected();
@@ -158,4 +160,44 @@ void CHXSROIMeasurementsDlg::onClickCopyAll()
         pTable = m_pVexaROIMeasTW;
     pTable->selectAll();
     pTable->setFocus();
+}
+
+void CHXSROIMeasurementsDlg::on3DROICopySelectedClicked()
+{
+    on3DROIMenuCopySelectedClicked();
+}
+
+void CHXSROIMeasurementsDlg::on3DROIMenuCopySelectedClicked()
+{
+    if (!isActiveWindow())
+        return;
+    QTableWidget* pTable = m_p3DROIMeasTW;
+    const int nRows = pTable->rowCount();
+    const int nColumns = pTable->columnCount();
+    if (nRows == 0 || nColumns == 0)
+        return;
+    QHeaderView* pHeader = pTable->horizontalHeader();
+    QString strText;
+    for (int v = 0; v < nColumns; ++v) {
+        const QTableWidgetItem* pItem = pTable->horizontalHeaderItem(pHeader->logicalIndex(v));
+        strText += (pItem ? pItem->text().simplified() : QString()) + QLatin1Char('\t');
+    }
+    strText += QLatin1Char('\n');
+    for (int r = 0; r < nRows; ++r) {
+        for (int v = 0; v < nColumns; ++v) {
+            const QTableWidgetItem* pItem = pTable->item(r, pHeader->logicalIndex(v));
+            if (!pItem || !pItem->isSelected())
+                continue;
+            strText += pItem->text() + QLatin1Char('\t');
+            if (v == nColumns - 1)
+                strText += QLatin1Char('\n');
+        }
+    }
+    QGuiApplication::clipboard()->setText(strText);
+}
+
+void CHXSROIMeasurementsDlg::on3DROIMenuSelectAllClicked()
+{
+    if (isActiveWindow())
+        m_p3DROIMeasTW->selectAll();
 }

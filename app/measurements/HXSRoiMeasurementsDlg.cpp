@@ -157,6 +157,8 @@ void CHXSROIMeasurementsDlg::createActions()
     m_p3DROISelectAllAction->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_A));
     connect(m_pCopyAction, SIGNAL(triggered()), this, SLOT(onClickCopySelected()));
     connect(m_pSelectAllAction, SIGNAL(triggered()), this, SLOT(onClickCopyAll()));
+    connect(m_p3DROICopyAction, SIGNAL(triggered()), this, SLOT(on3DROIMenuCopySelectedClicked()));
+    connect(m_p3DROISelectAllAction, SIGNAL(triggered()), this, SLOT(on3DROIMenuSelectAllClicked()));
 }
 
 void CHXSROIMeasurementsDlg::setupContextMenu()

@@ -115,6 +115,9 @@ public slots:
     virtual void onGridROINameCBChanged(int nUnused);
     virtual void onGridROIDimensionCBChanged(QString strUnit);
     virtual void refreshMeasROIMeasurements();
+    void on3DROICopySelectedClicked();
+    void on3DROIMenuCopySelectedClicked();
+    void on3DROIMenuSelectAllClicked();
     virtual void refreshKineticMeasurements();
     virtual void onKineticClickNoCBChanged(int nIndex);
     virtual void onKineticFrameCBChanged(int nUnused);

@@ -518,3 +518,25 @@ TEST(MeasurementWindowMenu, ViewCommand_ShowsAndHidesTheWindow)
     ASSERT_TRUE(QMetaObject::invokeMethod(menu, "measurementsWindow"));
     EXPECT_FALSE(window->isVisible());
 }
+
+TEST_F(MeasurementWindow, ThreeDCopy_SelectedRowsEndInATab)
+{
+    TestWindow window;
+    window.m_pTabWidget->addTab(window.m_p3DROIMeasTab, QStringLiteral("3D ROI Measurements"));
+    window.m_pTabWidget->setCurrentWidget(window.m_p3DROIMeasTab);
+    QTableWidget* table = window.m_p3DROIMeasTW;
+    table->setColumnCount(3);
+    table->setRowCount(2);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c)
+            table->setItem(r, c, new QTableWidgetItem(QStringLiteral("r%1c%2").arg(r).arg(c)));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(apptest::waitFor([&] { return window.isActiveWindow(); }));
+
+    table->selectRow(1);
+    window.m_pCopySelBtn->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Sequence Number\tROI\tVoxels\t\nr1c0\tr1c1\tr1c2\t\n");
+    window.m_pCopyAllBtn->click();
+    EXPECT_EQ(table->selectedItems().size(), 6);
+}
