@@ -6,6 +6,7 @@
 #include "hxcore/views/HXSTextTag.h"
 #include "hximage/CILPalette.h"
 #include "hxcore/windows/HXSImageWindow.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 
 #include "hxcore/sequence/HXSSequenceWindowRules.h"
@@ -15,6 +16,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QToolButton>
 
 QMap<CHXSSequenceDataset*, CHXSSequenceWindow*> CHXSSequenceWindow::m_oSeqDatasetWindowMap;
 
@@ -45,16 +47,20 @@ CHXSSequenceWindow::CHXSSequenceWindow(CHXSSequenceDataset* pSequence, QWidget* 
     m_pStackedWidget = new QStackedWidget(this);
     setCentralWidget(m_pStackedWidget);
 
-    // The "Sequence View" tab: the thumbnail container in the stacked widget.
-    auto* pStrip = new QWidget(m_pTabWidget);
+    // The "Sequence View" tab: the control strip as the tab's page, the thumbnail container in
+    // the stacked widget.
+    QWidget* pStrip = createSequenceViewToolBar();
     if (QWidget* pContainer = createSequenceView(m_pStackedWidget))
         addTabWidget(pContainer, pStrip, nullptr, QIcon(QStringLiteral(":/Resource/sequence.xpm")),
                      QStringLiteral("Sequence View"), -1, true);
     // Connected after the first tab exists, so adding it does not reach the handler.
     connect(m_pTabWidget, &QTabWidget::currentChanged, this, &CHXSSequenceWindow::onTabChanged);
 
+    languageChange();
     resize(QSize(522, 449).expandedTo(minimumSizeHint()));
     updateSequenceView();
+    if (m_pImportIDsButton)
+        m_pImportIDsButton->setVisible(CHXUtilityFns::isAcquisitionMachine());
 }
 
 CHXSSequenceWindow::~CHXSSequenceWindow()
@@ -216,12 +222,6 @@ void CHXSSequenceWindow::updateSequenceView()
     updateSortedClickNumbersList();
     if (m_pSequenceView)
         m_pSequenceView->update();
-}
-
-void CHXSSequenceWindow::changeSeqWindowUnit(tag_edisplayunit eUnit)
-{
-    if (m_pSequence)
-        m_pSequence->setActiveUnit(eUnit);
 }
 
 ESTATUS CHXSSequenceWindow::displayChildWindow(const QString& strClickNumber, bool)
