@@ -6,6 +6,7 @@
 #include "application/HXSMainWindow.h"
 #include "application/HXSProgramData.h"
 #include "mainmenu/HXSMainMenu.h"
+#include "measurements/HXSRoiMeasurementsDlg.h"
 #include "platform/AppDelegate.h"
 #include "platform/HXSSingleInstance.h"
 #include "platform/HXSWindowTopFilter.h"
@@ -87,6 +88,7 @@ CHXSApplication::~CHXSApplication()
     delete m_pPrinter;
     delete m_pActivityWindow;
     delete m_pToolBarFrame;
+    delete m_pMeasurementsWnd;
 }
 
 void CHXSApplication::connectOwnSignals()

@@ -361,6 +361,7 @@ private:
     CHXSActivityWindow* m_pActivityWindow = nullptr;
     // The graph windows, made on first use and deleted by exitInstance.
     CHXSProfileWindow* m_pProfileWnd = nullptr;
+    QPointer<CHXSROIMeasurementsDlg> m_pMeasurementsWnd;
     CHXSHistogramWindow* m_pHistogramWnd = nullptr;
     CHXSKineticPlotWindow* m_pKineticPlotWnd = nullptr;
     CHXS3DPlotWindow* m_p3DPlotWnd = nullptr;

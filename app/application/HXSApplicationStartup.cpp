@@ -5,7 +5,9 @@
 #include "activity/HXSActivityWindow.h"
 #include "application/HXSCommandLine.h"
 #include "application/HXSMainWindow.h"
+#include "graphs/HXSKineticPlotWindow.h"
 #include "mainmenu/HXSMainMenu.h"
+#include "palettes/HXSPaletteApp.h"
 #include "platform/AppDelegate.h"
 #include "platform/HXSWindowTopFilter.h"
 #include "workspace/HXSWorkSpace.h"
@@ -192,6 +194,8 @@ ESTATUS CHXSApplication::createWidgets()
     m_pWorkSpace->setObjectName(QStringLiteral("workspace"));
     getMacToolBarFrame()->setCentralWidget(m_pWorkSpace);
     m_pWorkSpace->setMaximumHeight(0);
+    // The palettes' kinetic plot buttons reach the kinetic plot window, made on first use.
+    hxpalettes::setKineticPlotWindowProvider([this]() -> QWidget* { return getKineticPlotWnd(); });
     showSplashMessage(tr("Initializing widgets..."));
     showSplashMessage(tr("Initializing actions..."));
     const ESTATUS eMenus = static_cast<ESTATUS>(m_pMainMenu->initInstance());

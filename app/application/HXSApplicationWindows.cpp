@@ -4,13 +4,22 @@
 #include "application/HXSApplication.h"
 
 #include "application/HXSMainWindow.h"
+#include "graphs/HXS3DPlotWindow.h"
 #include "graphs/HXSHistogramWindow.h"
+#include "graphs/HXSKineticPlotWindow.h"
 #include "graphs/HXSProfileWindow.h"
+#include "measurements/HXSRoiMeasurementsDlg.h"
 #include "mainmenu/HXSMainMenu.h"
+#include "palettes/HXSAdjustPalette.h"
+#include "palettes/HXSImageInfoPalette.h"
+#include "palettes/HXSPaletteApp.h"
+#include "toolpalette/HXSToolPalette.h"
 #include "workspace/HXSWindowConnections.h"
 #include "workspace/HXSWorkSpace.h"
 
 #include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/roi/ROIMeasurementManager.h"
+#include "hxcore/scene3d/C3DROIMeasurementManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSChildWindow.h"
@@ -42,12 +51,34 @@ CHXSClickPalette* CHXSApplication::getClickInfoBrowser()
 
 CHXSKineticPlotWindow* CHXSApplication::getKineticPlotWnd()
 {
-    return nullptr;
+    if (!m_pKineticPlotWnd) {
+        auto* pWindow = new CHXSKineticPlotWindow(nullptr, "KineticPlotWindow", Qt::WindowFlags());
+        if (pWindow->initInstance() != 0) {
+            delete pWindow;
+            return nullptr;
+        }
+        pWindow->hide();
+        // Not a workspace widget: the window keeps its own title bar and stores no settings.
+        connect(pWindow, SIGNAL(preClose()), this, SLOT(kineticPlotCloseEvent()));
+        m_pKineticPlotWnd = pWindow;
+    }
+    return m_pKineticPlotWnd;
 }
 
 CHXS3DPlotWindow* CHXSApplication::get3DPlotWnd()
 {
-    return nullptr;
+    if (!m_p3DPlotWnd) {
+        auto* pWindow = new CHXS3DPlotWindow(nullptr, "3D Plot Window", Qt::WindowFlags());
+        if (pWindow->initInstance() != 0) {
+            delete pWindow;
+            return nullptr;
+        }
+        pWindow->hide();
+        connect(pWindow, SIGNAL(preClose()), this, SLOT(on3DPlotWindowCloseEvent()));
+        pWindow->reparentWindow();
+        m_p3DPlotWnd = pWindow;
+    }
+    return m_p3DPlotWnd;
 }
 
 CHXSHistogramWindow* CHXSApplication::getHistogramWnd()
@@ -105,6 +136,13 @@ void CHXSApplication::exitGraphWindows()
         delete pWindow;
         pWindow = nullptr;
     };
+    // From here on the palettes find no kinetic plot window instead of making a new one.
+    hxpalettes::setKineticPlotWindowProvider({});
+    end(m_pKineticPlotWnd);
+    if (m_p3DPlotWnd) {
+        delete m_p3DPlotWnd;
+        m_p3DPlotWnd = nullptr;
+    }
     end(m_pHistogramWnd);
     end(m_pProfileWnd);
 }
@@ -121,7 +159,21 @@ CHXS3DROIPropertiesDlg* CHXSApplication::get3DROIPropertiesDlg()
 
 CHXSROIMeasurementsDlg* CHXSApplication::getMeasurementsWnd()
 {
-    return nullptr;
+    if (!m_pMeasurementsWnd) {
+        auto* pWindow = new CHXSROIMeasurementsDlg(nullptr, "ROI Measurements Window", Qt::Window);
+        if (CRoiMeasurementManager* pManager = CRoiMeasurementManager::getRoiMeasurementManager())
+            pWindow->setRoiMeasurementManager(pManager);
+        if (C3DROIMeasurementManager* pManager = C3DROIMeasurementManager::get3DROIMeasurementManager())
+            pWindow->set3DROIMeasurementManager(pManager);
+        pWindow->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
+        pWindow->setMinimumWidth(650);
+        addWidgetToWorkSpace(pWindow);
+        pWindow->setAutoFillBackground(true);
+        pWindow->move(20, 500);
+        pWindow->hide();
+        m_pMeasurementsWnd = pWindow;
+    }
+    return m_pMeasurementsWnd;
 }
 
 CHXSBrowseDlg* CHXSApplication::getBrowseDialog()
@@ -144,18 +196,50 @@ void CHXSApplication::addWidgetToWorkSpace(QWidget* pWidget)
 
 void CHXSApplication::hideAllGraphWindows()
 {
+    if (m_pKineticPlotWnd)
+        m_pKineticPlotWnd->hide();
+    if (m_p3DPlotWnd)
+        m_p3DPlotWnd->hide();
+    if (m_pHistogramWnd)
+        m_pHistogramWnd->hide();
     if (m_pProfileWnd)
         m_pProfileWnd->hide();
     emit hideGraphWindows();
 }
 
-void CHXSApplication::onSignalChildWindowClosed() {}
+void CHXSApplication::onSignalChildWindowClosed()
+{
+    if (m_p3DPlotWnd && m_p3DPlotWnd->isVisible())
+        m_p3DPlotWnd->updateVisibilityStatus();
+}
 
 void CHXSApplication::histogramCloseEvent() {}
 
-void CHXSApplication::kineticPlotCloseEvent() {}
+void CHXSApplication::kineticPlotCloseEvent()
+{
+    for (CHXSDataset* pDataset : CHXSDataset::loadedDatasets()) {
+        if (CHXSImageWindow* pWindow = pDataset ? CHXSImageWindow::getImageWindow(pDataset) : nullptr)
+            pWindow->kineticPlotCloseEvent();
+    }
+    if (CHXSToolPalette* pPalette = getToolPalette()) {
+        if (CHXSAdjustPalette* pAdjust = pPalette->getImageAdjustPalette())
+            pAdjust->setKineticPlotBtn2State(false);
+        if (CHXSImageInfoPalette* pInfo = pPalette->getImageInfoPalette())
+            pInfo->setKineticPlotBtnState(false);
+    }
+}
 
-void CHXSApplication::on3DPlotWindowCloseEvent() {}
+void CHXSApplication::on3DPlotWindowCloseEvent()
+{
+    for (CHXSDataset* pDataset : CHXSDataset::loadedDatasets()) {
+        if (CHXSImageWindow* pWindow = pDataset ? CHXSImageWindow::getImageWindow(pDataset) : nullptr)
+            pWindow->on3DPlotWindowCloseEvent();
+    }
+    if (CHXSToolPalette* pPalette = getToolPalette()) {
+        if (CHXSImageInfoPalette* pInfo = pPalette->getImageInfoPalette())
+            pInfo->set3DPlotBtnState(false);
+    }
+}
 
 void CHXSApplication::profileCloseEvent() {}
 
@@ -163,9 +247,49 @@ void CHXSApplication::roiPropsWindowCloseEvent() {}
 
 // ---- Graph-window slots -------------------------------------------------------------------------------
 
-void CHXSApplication::onKineticPlotClick(bool) {}
+void CHXSApplication::onKineticPlotClick(bool bOn)
+{
+    if (!getActiveChildWindow())
+        return;
+    if (!bOn) {
+        kineticPlotCloseEvent();
+        if (m_pKineticPlotWnd)
+            m_pKineticPlotWnd->hide();
+        return;
+    }
+    CHXSKineticPlotWindow* pWindow = getKineticPlotWnd();
+    if (!pWindow)
+        return;
+    pWindow->showNormal();
+    pWindow->move(0, 70);
+    pWindow->setDisableToolbarControls(true);
+    CHXProcess::disableUserInteraction(true);
+    CHXUtilityFns::setCanClose(false);
+    pWindow->updateKineticData();
+    CHXUtilityFns::setCanClose(true);
+    CHXProcess::disableUserInteraction(false);
+    pWindow->setDisableToolbarControls(false);
+}
 
-void CHXSApplication::on3DPlotClick(bool) {}
+void CHXSApplication::on3DPlotClick(bool bOn)
+{
+    if (!getActiveChildWindow())
+        return;
+    CHXS3DPlotWindow* pWindow = get3DPlotWnd();
+    if (!pWindow)
+        return;
+    if (!bOn) {
+        pWindow->hide();
+        return;
+    }
+    pWindow->updateROIListCB();
+    pWindow->update3DPlotData();
+    pWindow->showNormal();
+    pWindow->move(0, 70);
+    pWindow->resize(pWindow->width() + 1, pWindow->height() + 1);
+    pWindow->activateWindow();
+    pWindow->setDefaults();
+}
 
 void CHXSApplication::onLineProfileClick(bool bOn)
 {
@@ -207,9 +331,17 @@ void CHXSApplication::setProfileOrientation(bool) {}
 
 void CHXSApplication::setProfileOrientation(int) {}
 
-void CHXSApplication::updateKineticPlot() {}
+void CHXSApplication::updateKineticPlot()
+{
+    if (getActiveChildWindow() && m_pKineticPlotWnd && m_pKineticPlotWnd->isVisible())
+        m_pKineticPlotWnd->updateKineticData();
+}
 
-void CHXSApplication::update3DPlot(bool) {}
+void CHXSApplication::update3DPlot(bool bReset)
+{
+    if (getActiveChildWindow() && m_p3DPlotWnd)
+        m_p3DPlotWnd->update3DPlotControls(bReset);
+}
 
 bool CHXSApplication::initStatusProgressBar()
 {

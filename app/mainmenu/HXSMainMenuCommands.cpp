@@ -6,6 +6,7 @@
 #include "activity/HXSActivityWindow.h"
 #include "application/HXSApplication.h"
 #include "application/HXSProgram.h"
+#include "measurements/HXSRoiMeasurementsDlg.h"
 #include "workspace/HXSWorkSpace.h"
 
 #include "hxcore/dataset/HXSDataset.h"
@@ -99,7 +100,26 @@ void CHXSMainMenu::activityBar()
 
 void CHXSMainMenu::viewClickInfo() {}
 
-void CHXSMainMenu::measurementsWindow() {}
+void CHXSMainMenu::measurementsWindow()
+{
+    CHXSApplication* pApp = getApp();
+    CHXSROIMeasurementsDlg* pWindow = pApp ? pApp->getMeasurementsWnd() : nullptr;
+    if (!pWindow)
+        return;
+    QAction* pAction = CHXUtilityFns::getAction(QStringLiteral("ROI Measurements"));
+    if (pAction && pAction->isChecked()) {
+        pWindow->setMeasurementsDlg(pApp->getGlobalMesUnits());
+        pApp->makeMeasurements(true, true);
+        pApp->make3DROIMeasurements();
+        pWindow->showNormal();
+        pWindow->move(0, 70);
+        pAction->setChecked(true);
+    } else {
+        pWindow->hide();
+        if (pAction)
+            pAction->setChecked(false);
+    }
+}
 
 void CHXSMainMenu::roiProperties() {}
 

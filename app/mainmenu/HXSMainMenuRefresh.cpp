@@ -5,6 +5,7 @@
 
 #include "application/HXSApplication.h"
 #include "application/HXSProgram.h"
+#include "measurements/HXSRoiMeasurementsDlg.h"
 #include "activity/HXSActivityWindow.h"
 #include "workspace/HXSWorkSpace.h"
 
@@ -141,7 +142,10 @@ void CHXSMainMenu::onShowViewMenu()
     CHXSActivityWindow* pActivity = pApp ? pApp->getActivityWindow() : nullptr;
     setViewItem("Activity Window", pActivity && pActivity->isVisible());
     setViewItem("Image Information", false);
-    setViewItem("ROI Measurements", false);
+    CHXSROIMeasurementsDlg* pMeasurements = pApp ? pApp->getMeasurementsWnd() : nullptr;
+    const bool bDataWindow = pApp && pApp->getActiveChildWindow();
+    setViewItem("ROI Measurements", bDataWindow && pMeasurements && pMeasurements->isVisible());
+    setEnabledByName("ROI Measurements", bDataWindow);
     setViewItem("ROI Properties", false);
     setViewItem("3D ROI Properties", false);
     disableAbsentCommands();

@@ -180,6 +180,28 @@ QString measCellText(int nId, const CMeasurementInfoForDisplay& oRow, const CRoi
     return pClick->m_mapLabels.value(strKey, QStringLiteral(""));
 }
 
+QString measKineticCellText(int nId, const CMeasurementInfoForDisplay& oRow, const CRoiMeasurementInfo* pRecord,
+                            const CClickInfoRecForMeasurement* pClick, const QString& strColumnName,
+                            const QString& strEmGain)
+{
+    if (nId == ROI_PIXELS && pRecord)
+        return QString::number(static_cast<qlonglong>(static_cast<qint32>(pRecord->m_sStats.nPixels)));
+    if (nId == EM_GAIN)
+        return strEmGain;
+    if (nId >= 72 && nId <= 77)
+        return QString();
+    if (nId == 78)
+        return QString::asprintf("%.3f", oRow.m_dFrameTime);
+    if (nId == QRT2_ANGLE || nId == QRT2_TIME || nId >= LABEL_FIELDS_FIRST) {
+        if (!pClick)
+            return kNA;
+        return pClick->m_mapLabels.value(strColumnName.simplified().toLower(), QString());
+    }
+    if (!pClick && ((nId >= CLICK_ATTRIBUTES_FIRST && nId <= 69)))
+        return kNA;
+    return measCellText(nId, oRow, pRecord, pClick, EMeasTable::Kinetic, strColumnName, nullptr, nullptr);
+}
+
 QString measFrameLabel(int nFrame, int nFrameCount)
 {
     const int nWidth = QString::number(nFrameCount > 0 ? nFrameCount : 1).size();

@@ -22,25 +22,25 @@ enum class EMeasTable {
     Kinetic    ///< the kinetic table: unmeasured statistics are shown as numbers
 };
 
-/// Fixed column ids used by name.
-enum eDisplayColumnIds : int {
-    IMAGE_NUMBER = 0,
-    ROI_NAME = 1,
-    ROI_LABEL = 7,
-    TOTAL_COUNTS = 14,
-    TOTAL_FLUX = 19,
-    TOTAL_RADIANT_EFFICIENCY = 24,
-    TOTAL_EFFICIENCY = 29,
-    TOTAL_DARK_CHARGE = 34,
-    TOTAL_FL_BKG = 39,
-    ROI_PIXELS = 44,
-    THRESHOLD_PERCENT = 55,
-    CLICK_ATTRIBUTES_FIRST = 56,
-    EM_GAIN = 67,
-    QRT2_ANGLE = 79,
-    QRT2_TIME = 80,
-    LABEL_FIELDS_FIRST = 81
-};
+/// Fixed column ids used by name (ids of the column catalogue; the plots' x-axis ids are the
+/// dataset layer's eDisplayColumnIds).
+constexpr int IMAGE_NUMBER = 0;
+constexpr int ROI_NAME = 1;
+constexpr int ROI_LABEL = 7;
+constexpr int TOTAL_COUNTS = 14;
+constexpr int TOTAL_FLUX = 19;
+constexpr int TOTAL_RADIANT_EFFICIENCY = 24;
+constexpr int TOTAL_EFFICIENCY = 29;
+constexpr int TOTAL_DARK_CHARGE = 34;
+constexpr int TOTAL_FL_BKG = 39;
+constexpr int ROI_PIXELS = 44;
+constexpr int THRESHOLD_PERCENT = 55;
+constexpr int CLICK_ATTRIBUTES_FIRST = 56;
+constexpr int EM_GAIN = 67;
+constexpr int QRT2_ANGLE = 79;
+constexpr int QRT2_TIME = 80;
+constexpr int LABEL_FIELDS_FIRST = 81;
+
 
 /// The time base of the "QRT-2 Time" column, kept from row to row while one table loads.
 struct SMeasTimeBase {
@@ -61,6 +61,13 @@ bool measIsAutoRoi(qint32 nRoiType);
 QString measCellText(int nId, const CMeasurementInfoForDisplay& oRow, const CRoiMeasurementInfo* pRecord,
                      const CClickInfoRecForMeasurement* pClick, EMeasTable eTable, const QString& strColumnName,
                      const QString* pstrEmGain, SMeasTimeBase* pTimeBase);
+
+/// The text of column \a nId in the kinetic table: the value rule with the kinetic table's own texts
+/// (pixel count with 0, "EM Gain" from \a strEmGain, empty descriptive texts, the row's frame time,
+/// QRT-2 and label columns from the click record's labels, "N/A" without a click record).
+QString measKineticCellText(int nId, const CMeasurementInfoForDisplay& oRow, const CRoiMeasurementInfo* pRecord,
+                            const CClickInfoRecForMeasurement* pClick, const QString& strColumnName,
+                            const QString& strEmGain);
 
 /// "Frame %1" with the 1-based frame number padded with zeros to the digit count of \a nFrameCount.
 QString measFrameLabel(int nFrame, int nFrameCount);

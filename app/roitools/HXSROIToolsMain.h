@@ -19,6 +19,7 @@ namespace Ui {
 class CHXSROIToolsMain;
 }
 class CHXS3DROITools;
+class CHXSChildWindow;
 class CHXSDataset;
 class MeasAutoROISettingsWidget;
 class QAction;
@@ -160,6 +161,9 @@ private:
     void setAutomaticThreshold();
     /// Copies the automatic choice and the settings into the active window's record.
     void writeBackAutoChoice(bool bUpdateButtons);
+    /// Sets the automatic mode and shape an "Auto All", "Auto 1" or "Kinetic ROI" item names, or
+    /// starts free drawing for "Free Draw" and answers false: the menu has nothing left to do.
+    bool selectAutoMode(QAction* pAction, CHXSChildWindow* pWindow, long long nShape, long long nKind);
     /// The circle (false) and square (true) menus: counts, free drawing and automatic choices.
     void runShapeMenu(QAction* pAction, long long nShape, bool bSquare);
     /// The datasets and settings of one automatic request, and the runs themselves.

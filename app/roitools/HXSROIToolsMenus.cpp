@@ -117,6 +117,31 @@ void CHXSROIToolsMain::onSelectRectangleROIPopup(QAction* pAction)
     runShapeMenu(pAction, eSquareShape, true);
 }
 
+bool CHXSROIToolsMain::selectAutoMode(QAction* pAction, CHXSChildWindow* pWindow, long long nShape,
+                                      long long nKind)
+{
+    if (textIs(pAction, "Free Draw")) {
+        if (isImageWindow(pWindow)) {
+            pWindow->onShowHideAuto1CrossHair(false);
+            pWindow->startFreeDraw(static_cast<long>(nShape | nKind));
+        }
+        return false;
+    }
+    const bool bAll = textIs(pAction, "Auto All");
+    if (!bAll && !textIs(pAction, "Auto 1") && !textIs(pAction, "Kinetic ROI"))
+        return true;
+    m_nAutoShape = nShape;
+    m_nAutoMode = bAll ? eAutoAll : (textIs(pAction, "Auto 1") ? eAuto1 : eKineticAuto);
+    if (bAll) {
+        disableMeasRoiSettingsWid(false);
+    } else if (isImageWindow(pWindow)) {
+        // One seed or a kinetic ROI is placed with the cross-hair; the settings wait meanwhile.
+        pWindow->onShowHideAuto1CrossHair(true);
+        disableMeasRoiSettingsWid(true);
+    }
+    return true;
+}
+
 void CHXSROIToolsMain::runShapeMenu(QAction* pAction, long long nShape, bool bSquare)
 {
     if (!pAction)
@@ -136,32 +161,10 @@ void CHXSROIToolsMain::runShapeMenu(QAction* pAction, long long nShape, bool bSq
     }
     if (!bSquare)
         resetSession();
-    if (textIs(pAction, "Auto All")) {
-        m_nAutoShape = nShape;
-        m_nAutoMode = eAutoAll;
-        disableMeasRoiSettingsWid(false);
-        onROITypeChanged(roiTypeCombo()->currentIndex());
-    } else if (textIs(pAction, "Auto 1")) {
-        m_nAutoShape = nShape;
-        m_nAutoMode = eAuto1;
-        if (isImageWindow(pWindow)) {
-            pWindow->onShowHideAuto1CrossHair(true);
-            disableMeasRoiSettingsWid(true);
-        }
-    } else if (textIs(pAction, "Free Draw")) {
-        if (isImageWindow(pWindow)) {
-            pWindow->onShowHideAuto1CrossHair(false);
-            pWindow->startFreeDraw(static_cast<long>(nShape | nKind));
-        }
+    if (!selectAutoMode(pAction, pWindow, nShape, nKind))
         return;
-    } else if (textIs(pAction, "Kinetic ROI")) {
-        m_nAutoShape = nShape;
-        m_nAutoMode = eKineticAuto;
-        if (isImageWindow(pWindow)) {
-            pWindow->onShowHideAuto1CrossHair(true);
-            disableMeasRoiSettingsWid(true);
-        }
-    }
+    if (textIs(pAction, "Auto All"))
+        onROITypeChanged(roiTypeCombo()->currentIndex());
     if (m_nAutoMode == eAutoAll) {
         disableMeasRoiSettingsWid(false);
         onROITypeChanged(roiTypeCombo()->currentIndex());
@@ -206,31 +209,8 @@ void CHXSROIToolsMain::onSelectContourROIPopup(QAction* pAction)
     CHXSChildWindow* pWindow = activeWindow();
     const long long nKind = mapSelectedRoiTypeToEnum();
     resetSession();
-    if (textIs(pAction, "Auto All")) {
-        m_nAutoShape = eContourShape;
-        m_nAutoMode = eAutoAll;
-        disableMeasRoiSettingsWid(false);
-    } else if (textIs(pAction, "Auto 1")) {
-        m_nAutoShape = eContourShape;
-        m_nAutoMode = eAuto1;
-        if (isImageWindow(pWindow)) {
-            pWindow->onShowHideAuto1CrossHair(true);
-            disableMeasRoiSettingsWid(true);
-        }
-    } else if (textIs(pAction, "Free Draw")) {
-        if (isImageWindow(pWindow)) {
-            pWindow->onShowHideAuto1CrossHair(false);
-            pWindow->startFreeDraw(static_cast<long>(eContourShape | nKind));
-        }
+    if (!selectAutoMode(pAction, pWindow, eContourShape, nKind))
         return;
-    } else if (textIs(pAction, "Kinetic ROI")) {
-        m_nAutoShape = eContourShape;
-        m_nAutoMode = eKineticAuto;
-        if (isImageWindow(pWindow)) {
-            pWindow->onShowHideAuto1CrossHair(true);
-            disableMeasRoiSettingsWid(true);
-        }
-    }
     if (m_nAutoMode == eAutoAll) {
         disableMeasRoiSettingsWid(false);
         if (nKind == eMeasurementROI) {

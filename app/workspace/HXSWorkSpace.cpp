@@ -22,7 +22,9 @@
 #include "hxtoolkit/status/CHXSErrorHandler.h"
 
 #include <QApplication>
+#include "graphs/HXS3DPlotWindow.h"
 #include "graphs/HXSHistogramWindow.h"
+#include "graphs/HXSKineticPlotWindow.h"
 #include "graphs/HXSProfileWindow.h"
 
 #include <QDebug>
@@ -48,6 +50,10 @@ QObject* commonRole(int nRole, CHXSWorkSpace* pWorkSpace)
         return pApp ? pApp->getProfileWnd() : nullptr;
     case hxapp::kRoleHistogramWindow:
         return pApp ? pApp->getHistogramWnd() : nullptr;
+    case hxapp::kRoleKineticPlotWindow:
+        return pApp ? pApp->getKineticPlotWnd() : nullptr;
+    case hxapp::kRole3DPlotWindow:
+        return pApp ? pApp->get3DPlotWnd() : nullptr;
     default:
         // Palettes, graph windows and the ROI windows join the tables once the program has them.
         return nullptr;

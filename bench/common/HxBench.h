@@ -12,9 +12,12 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -76,6 +79,45 @@ inline std::unique_ptr<BusyLoad> takeBusyOption(int& argc, char** argv)
     }
     argc = out;
     return busy > 0 ? std::make_unique<BusyLoad>(busy) : nullptr;
+}
+
+/// Prints the runs like the console reporter and keeps each benchmark's time (the median when
+/// repetitions are asked for) by name, without the argument suffix.
+class TimeCollector : public benchmark::ConsoleReporter
+{
+public:
+    std::map<std::string, double> times;
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            if (r.run_type != Run::RT_Aggregate || r.aggregate_name == "median")
+                times[r.benchmark_name().substr(0, r.benchmark_name().find('/'))] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+/// One benchmark of a program, the baseline it is measured against (none for a baseline) and
+/// the largest ratio to that baseline that is acceptable.
+struct RatioEntry
+{
+    const char* name;
+    void (*fn)(benchmark::State&);
+    const char* baseline;
+    double target;
+};
+
+/// Prints "name / baseline: ratio (target at most T: met|not met)" for every entry with a
+/// measured baseline.
+template <std::size_t N>
+void printRatios(const RatioEntry (&entries)[N], TimeCollector& reporter)
+{
+    for (const RatioEntry& e : entries) {
+        if (!e.baseline || reporter.times[e.baseline] <= 0 || reporter.times[e.name] <= 0)
+            continue;
+        const double ratio = reporter.times[e.name] / reporter.times[e.baseline];
+        std::printf("%s / %s: %.2f (target at most %g: %s)\n", e.name, e.baseline, ratio, e.target,
+                    ratio <= e.target ? "met" : "not met");
+    }
 }
 
 } // namespace hxbench

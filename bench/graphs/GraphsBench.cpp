@@ -25,6 +25,7 @@
 #include "hximage/CILHistogram.h"
 #include "hximage/CILImage.h"
 #include "hximage/CILLineProfile.h"
+#include "hximage/CILROIObject.h"
 
 #include <QApplication>
 
@@ -98,20 +99,20 @@ void BM_ProfileWindowDrag(benchmark::State& state)
     window.resize(900, 250);
     window.show();
     QApplication::processEvents();
-    sAdditionalProfileData record;
-    setProfileUnitText(record.szXAxisUnit, "pixels");
-    setProfileUnitText(record.szYAxisUnit, "Counts");
-    record.strTitle = QStringLiteral("BENCH : Luminescent");
+    sAdditionalProfileData info;
+    setProfileUnitText(info.szXAxisUnit, "pixels");
+    setProfileUnitText(info.szYAxisUnit, "Counts");
+    info.strTitle = QStringLiteral("BENCH : Luminescent");
     CILLineProfile first = freeLine();
     bigImage().lineProfile(first);
-    first.setRelatedData(&record);
+    first.setRelatedData(&info);
     window.setProfileData(&first, true);
     double total = 0;
     for (auto _ : state) {
         total += timed([&] {
             CILLineProfile profile = freeLine();
             bigImage().lineProfile(profile);
-            profile.setRelatedData(&record);
+            profile.setRelatedData(&info);
             window.setProfileData(&profile, false);
             benchmark::DoNotOptimize(window.grab());
         });

@@ -3,13 +3,17 @@
 // same run. The click is loaded twice: as the instrument writes it (no graph controls, so the
 // default choices run background subtraction, cosmic-ray removal and flat field at load), and
 // with graph controls that choose no correction. After the run the ratios are printed, against the
-// reads one file at a time and against the reads with all four images kept. With --hx_busy=N
-// the loads and their baselines run while N threads spin.
+// reads one file at a time and against the reads with all four images kept, in elapsed time and in
+// processor time of the calling thread. Both loads run once more on one thread: then the calling
+// thread's processor time is all the work of a load, a figure that the other programs of a busy
+// machine disturb far less than the elapsed time. With --hx_busy=N the loads and their baselines
+// run while N threads spin.
 
 #include "HxBench.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hximage/CILImage.h"
+#include "hximage/ILRuntime.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -111,6 +115,23 @@ void BM_DatasetLoadNoCorrections(benchmark::State& state)
     loadBody(state, plainClickFolder());
 }
 
+void oneThread(benchmark::State& state, const QString& folder)
+{
+    ILRuntime::setThreadLimit(1);
+    loadBody(state, folder);
+    ILRuntime::setThreadLimit(0);
+}
+
+void BM_DatasetLoadOneThread(benchmark::State& state)
+{
+    oneThread(state, clickFolder());
+}
+
+void BM_DatasetLoadNoCorrectionsOneThread(benchmark::State& state)
+{
+    oneThread(state, plainClickFolder());
+}
+
 // The baseline: the four files read with the image library alone. LoadFromTIFFFile reads every
 // pixel into the image's own buffer (no mapping of the file), so the pixels are in memory when it
 // returns; a failed read stops the benchmark rather than timing nothing.
@@ -149,11 +170,15 @@ void BM_TiffReadBaselineKept(benchmark::State& state)
 class Collector : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> times;
+    std::map<std::string, double> cpuTimes;
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs)
-            if (r.run_type != Run::RT_Aggregate || r.aggregate_name == "median")
-                times[r.benchmark_name().substr(0, r.benchmark_name().find('/'))] = r.GetAdjustedRealTime();
+            if (r.run_type != Run::RT_Aggregate || r.aggregate_name == "median") {
+                const std::string name = r.benchmark_name().substr(0, r.benchmark_name().find('/'));
+                times[name] = r.GetAdjustedRealTime();
+                cpuTimes[name] = r.GetAdjustedCPUTime();
+            }
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -171,6 +196,12 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("DatasetLoadNoCorrections", BM_DatasetLoadNoCorrections)
         ->Unit(benchmark::kMillisecond)
         ->MinTime(1.0);
+    benchmark::RegisterBenchmark("DatasetLoadOneThread", BM_DatasetLoadOneThread)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1.0);
+    benchmark::RegisterBenchmark("DatasetLoadNoCorrectionsOneThread", BM_DatasetLoadNoCorrectionsOneThread)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1.0);
     benchmark::RegisterBenchmark("TiffReadBaseline", BM_TiffReadBaseline)->Unit(benchmark::kMillisecond)->MinTime(1.0);
     benchmark::RegisterBenchmark("TiffReadBaselineKept", BM_TiffReadBaselineKept)
         ->Unit(benchmark::kMillisecond)
@@ -179,12 +210,16 @@ int main(int argc, char** argv)
     Collector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n%d busy threads added\n", busy ? busy->threads() : 0);
+    const char* loads[] = {"DatasetLoad", "DatasetLoadNoCorrections", "DatasetLoadOneThread",
+                           "DatasetLoadNoCorrectionsOneThread"};
     for (const char* base : {"TiffReadBaseline", "TiffReadBaselineKept"}) {
         const double baseline = reporter.times[base];
-        for (const char* name : {"DatasetLoad", "DatasetLoadNoCorrections"})
-            if (baseline > 0)
-                std::printf("%s / %s: %.2f (%.1f ms / %.2f ms)\n", name, base, reporter.times[name] / baseline,
-                            reporter.times[name], baseline);
+        const double cpuBaseline = reporter.cpuTimes[base];
+        for (const char* name : loads)
+            if (baseline > 0 && cpuBaseline > 0 && reporter.times.count(name))
+                std::printf("%s / %s: %.2f (%.1f ms / %.2f ms); processor time %.2f (%.1f ms / %.2f ms)\n", name,
+                            base, reporter.times[name] / baseline, reporter.times[name], baseline,
+                            reporter.cpuTimes[name] / cpuBaseline, reporter.cpuTimes[name], cpuBaseline);
     }
     benchmark::Shutdown();
     return 0;

@@ -354,18 +354,6 @@ void BM_StoreRowsHashBaseline(benchmark::State& state)
     }
 }
 
-class Collector : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.run_type != Run::RT_Aggregate || r.aggregate_name == "median")
-                times[r.benchmark_name().substr(0, r.benchmark_name().find('/'))] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 // The largest relative difference between HX_MeasureROI and one statistics pass over a full
 // image mask of the same pixels.
 double statisticsAgreement()
@@ -400,12 +388,7 @@ int main(int argc, char** argv)
     blobs();
     std::printf("statistics of HX_MeasureROI against a full-mask pass: worst relative difference %.3g\n",
                 statisticsAgreement());
-    struct Entry {
-        const char* name;
-        void (*fn)(benchmark::State&);
-        const char* baseline;
-        double target;
-    } entries[] = {
+    const hxbench::RatioEntry entries[] = {
         {"StatsPass", BM_StatsPass, nullptr, 0},
         {"MeasureHundredROIs", BM_MeasureHundredROIs, "StatsPass", 5},
         {"MeasureGrid48x32", BM_MeasureGrid48x32, "StatsPass", 10},
@@ -418,18 +401,12 @@ int main(int argc, char** argv)
         {"StoreRowsHashBaseline", BM_StoreRowsHashBaseline, nullptr, 0},
         {"StoreRows", BM_StoreRows, "StoreRowsHashBaseline", 3},
     };
-    for (const Entry& e : entries)
+    for (const hxbench::RatioEntry& e : entries)
         benchmark::RegisterBenchmark(e.name, e.fn)->Unit(benchmark::kMillisecond)->MinTime(0.5);
     benchmark::Initialize(&argc, argv);
-    Collector reporter;
+    hxbench::TimeCollector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const Entry& e : entries) {
-        if (!e.baseline || reporter.times[e.baseline] <= 0 || reporter.times[e.name] <= 0)
-            continue;
-        const double ratio = reporter.times[e.name] / reporter.times[e.baseline];
-        std::printf("%s / %s: %.2f (target at most %.0f: %s)\n", e.name, e.baseline, ratio, e.target,
-                    ratio <= e.target ? "met" : "not met");
-    }
+    hxbench::printRatios(entries, reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -5,6 +5,7 @@
 // running test.
 
 #include "AppTestSupport.h"
+#include "hxtest/TestMain.h"
 
 #include "application/HXSApplication.h"
 #include "application/HXSProgram.h"
@@ -17,45 +18,10 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include <clocale>
-#include <cstring>
-
-extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options()
-{
-    return "detect_leaks=0:abort_on_error=1";
-}
-
-extern "C" __attribute__((visibility("default"), used)) const char* __ubsan_default_options()
-{
-    return "print_stacktrace=1:halt_on_error=1";
-}
-
-namespace {
-
-QtMessageHandler g_previousHandler = nullptr;
-
-void failOnBrokenConnections(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (message.contains(QLatin1String("QObject::connect")))
-        ADD_FAILURE() << "Qt refused a connection: " << message.toStdString();
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
-
-bool onlyListing(int argc, char** argv)
-{
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--gtest_list_tests") == 0)
-            return true;
-    }
-    return false;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
-    const bool listing = onlyListing(argc, argv);
+    const bool listing = hxtest::onlyListing(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     std::unique_ptr<QTemporaryDir> root;
     if (!listing) {
@@ -72,7 +38,6 @@ int main(int argc, char** argv)
         setApp(app);
         Q_INIT_RESOURCE(IconResource);
     }
-    std::setlocale(LC_NUMERIC, "C");
-    g_previousHandler = qInstallMessageHandler(failOnBrokenConnections);
+    hxtest::prepareRun();
     return RUN_ALL_TESTS();
 }

@@ -67,38 +67,49 @@ TEST(CosmicCorrection, MissingImage_Table_Status16)
 TEST(CosmicCorrection, RandomImage_Table_SameAsMedianRuleOfImageLibrary)
 {
     // Every pixel whose value / (|3 x 3 median| + 20) exceeds 1.3 takes the median of the image
-    // library's median filter; the others keep their value. Borders, negative values and clusters
-    // included; the large image is corrected in bands of rows on several threads, and its width
-    // leaves a remainder after the vector lanes.
+    // library's median filter (over the pixels in single precision); the others keep their value.
+    // Borders, negative values and clusters included; the large image is corrected in bands of
+    // rows on several threads, and its width leaves a remainder after the vector lanes. 8- and
+    // 16-bit images keep their type and get exactly the values of the float rule.
     struct Case {
         long w, h;
+        HXSDataTypes type;
+        double hitBase, hitSpread, base, spread; // hits: 10 % of the pixels
     };
-    const Case cases[] = {{37, 23}, {611, 450}};
+    const Case cases[] = {
+        {37, 23, HXS_DT_FLOAT, 2000, 3000, -60, 200},   {611, 450, HXS_DT_FLOAT, 2000, 3000, -60, 200},
+        {37, 23, HXS_DT_UINT16, 2000, 60000, 0, 300},   {611, 450, HXS_DT_UINT16, 2000, 60000, 0, 300},
+        {37, 23, HXS_DT_UINT8, 150, 100, 0, 60},        {611, 450, HXS_DT_UINT8, 150, 100, 0, 60},
+    };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + " type " + std::to_string(c.type));
         CILImage image;
-        ASSERT_TRUE(image.InitWithType(HXS_DT_FLOAT, c.w, c.h));
-        auto* p = static_cast<float*>(image.get_data());
+        ASSERT_TRUE(image.InitWithType(c.type, c.w, c.h));
         unsigned state = 7u;
-        for (long i = 0; i < c.w * c.h; ++i) {
-            state = state * 1103515245u + 12345u;
-            const double r = static_cast<double>((state >> 8) % 10000) / 10000.0;
-            p[i] = static_cast<float>(r < 0.1 ? 2000.0 + 3000.0 * r : -60.0 + 200.0 * r);
-        }
+        for (long y = 0; y < c.h; ++y)
+            for (long x = 0; x < c.w; ++x) {
+                state = state * 1103515245u + 12345u;
+                const double r = static_cast<double>((state >> 8) % 10000) / 10000.0;
+                const double v = r < 0.1 ? c.hitBase + c.hitSpread * r * 10.0 : c.base + c.spread * (r - 0.1) / 0.9;
+                image.setValue(y, x, c.type == HXS_DT_FLOAT ? v : std::floor(v));
+            }
         image.RefreshImageStats();
-        CILImage median(image);
+        CILImage original(image);
+        ASSERT_TRUE(original.ChangeType(HXS_DT_FLOAT));
+        CILImage median(original);
         ASSERT_EQ(median.medianFilter(3), 0);
         CILImage corrected(image);
         ASSERT_EQ(doCosmicCorrection(&corrected), 0);
-        const auto* in = static_cast<const float*>(image.get_data());
+        ASSERT_EQ(corrected.getDataType(), c.type);
+        const auto* in = static_cast<const float*>(original.get_data());
         const auto* med = static_cast<const float*>(median.get_data());
-        const auto* out = static_cast<const float*>(corrected.get_data());
         long replaced = 0, wrong = 0;
         for (long i = 0; i < c.w * c.h; ++i) {
             const bool hit = in[i] / (std::fabs(med[i]) + 20.0f) > 1.3f;
             replaced += hit ? 1 : 0;
-            wrong += out[i] == (hit ? med[i] : in[i]) ? 0 : 1;
+            wrong += at(corrected, i % c.w, i / c.w) == (hit ? med[i] : in[i]) ? 0 : 1;
         }
-        EXPECT_EQ(wrong, 0) << c.w << " x " << c.h;
-        EXPECT_GT(replaced, c.w * c.h / 40) << c.w << " x " << c.h;
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(replaced, c.w * c.h / 40);
     }
 }

@@ -125,6 +125,28 @@ TEST(DisplayRange, GrayMinMax_Table_ClipAt995Percent)
     EXPECT_EQ(HX_GrayMinMax(nullptr, nullptr, nullptr, nullptr), 16);
 }
 
+TEST(DisplayRange, GrayMinMax_TwoPixelBorderOutsideTheHistogramRange)
+{
+    // Columns of 10 x (their index) and extremes in the two-pixel border. The 1000 bins span the
+    // inside 20 .. 970 only: 99.5 % of it is reached in the last column, whose bin starts at
+    // 20 + 999 x 0.95. A range stretched by a border pixel gives other bins and another value.
+    for (HXSDataTypes type : {HXS_DT_UINT16, HXS_DT_FLOAT}) {
+        CILImage image = filledImage(type, 100, 100, 0);
+        for (long y = 0; y < 100; ++y)
+            for (long x = 0; x < 100; ++x)
+                image.setValue(x, y, 10.0 * x);
+        image.setValue(1L, 40L, 60000.0);
+        image.setValue(98L, 60L, 3.0);
+        image.RefreshImageStats();
+        double min = -1, max = -1, full = -1;
+        ASSERT_EQ(HX_GrayMinMax(&image, &min, &max, &full), 0);
+        EXPECT_DOUBLE_EQ(min, 30.0) << type; // the 1/30 border of the plain range is 3 pixels
+        EXPECT_DOUBLE_EQ(full, 960.0) << type;
+        EXPECT_NEAR(max, 20.0 + 999 * 0.95, 1e-9) << type;
+        EXPECT_EQ(image.getStatsMask(), nullptr) << type;
+    }
+}
+
 TEST(DisplayRange, LuminMinMax_NoiseAtFirstBin_RightHalfWidthDoubled)
 {
     // Efficiency: the histogram spans the image's own 0 ... 100 in 100 bins of 1. Bins 0, 1, 2

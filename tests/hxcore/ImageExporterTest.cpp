@@ -135,6 +135,17 @@ TEST(ImageExporter, EpsText_TwoByTwo_HeaderPixelLinesAndTrailer)
     EXPECT_EQ(text[20], QByteArray("%%Trailer"));
 }
 
+TEST(ImageExporter, EpsText_GrayMode_OneLuminancePairPerPixel)
+{
+    QImage image(3, 1, QImage::Format_RGB32);
+    image.setPixel(0, 0, qRgb(255, 0, 0));   // (30 * 255) / 100 = 76 = 0x4C
+    image.setPixel(1, 0, qRgb(0, 255, 0));   // (59 * 255) / 100 = 150 = 0x96
+    image.setPixel(2, 0, qRgb(10, 20, 250)); // (300 + 1180 + 2750) / 100 = 42 = 0x2A
+    const QList<QByteArray> text = lines(CHXSImageExporter::epsText(image, HXS_EPS_GRAY, QStringLiteral("x")));
+    ASSERT_EQ(text.count(), 18 + 1 + 1);
+    EXPECT_EQ(text[18], QByteArray("4C962A"));
+}
+
 TEST(ImageExporter, EpsText_Indexed_LinesOf66AndPaddedLastLine)
 {
     for (int n : {11, 12}) {

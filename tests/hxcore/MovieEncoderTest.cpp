@@ -18,6 +18,7 @@ extern "C" {
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -30,8 +31,25 @@ struct MovieProbe {
     int frames = 0;
     double durationSeconds = 0.0;
     std::vector<double> frameStarts; ///< presentation times in seconds, ascending
+    std::vector<QColor> centres;     ///< the centre pixel of each decoded frame, in decoding order
     QString codec;
 };
+
+// The centre pixel of a decoded 4:2:0 frame as RGB (ITU-R BT.601, limited range); invalid for
+// other layouts.
+QColor centreColour(const AVFrame* pFrame)
+{
+    if (pFrame->format != AV_PIX_FMT_YUV420P && pFrame->format != AV_PIX_FMT_YUVJ420P)
+        return QColor();
+    const int x = pFrame->width / 2;
+    const int y = pFrame->height / 2;
+    const double Y = pFrame->data[0][y * pFrame->linesize[0] + x];
+    const double U = pFrame->data[1][(y / 2) * pFrame->linesize[1] + x / 2] - 128.0;
+    const double V = pFrame->data[2][(y / 2) * pFrame->linesize[2] + x / 2] - 128.0;
+    const double L = 1.164 * (Y - 16.0);
+    auto clamp = [](double v) { return std::clamp(static_cast<int>(v + 0.5), 0, 255); };
+    return QColor(clamp(L + 1.596 * V), clamp(L - 0.813 * V - 0.391 * U), clamp(L + 2.018 * U));
+}
 
 MovieProbe probeMovie(const QString& path)
 {
@@ -64,6 +82,7 @@ MovieProbe probeMovie(const QString& path)
         auto drain = [&]() {
             while (avcodec_receive_frame(pCodec, pFrame) >= 0) {
                 ++probe.frames;
+                probe.centres.push_back(centreColour(pFrame));
                 if (pFrame->best_effort_timestamp != AV_NOPTS_VALUE)
                     probe.frameStarts.push_back(pFrame->best_effort_timestamp * av_q2d(pStream->time_base));
                 av_frame_unref(pFrame);
@@ -130,6 +149,37 @@ TEST(MovieEncoder, TwentyFiveFrames_LastOneSecondInEveryOfferedContainer)
         ASSERT_GE(probe.frameStarts.size(), 10u);
         // The tenth frame starts 9/25 s after the first.
         EXPECT_NEAR(probe.frameStarts[9] - probe.frameStarts[0], 0.36, 0.005) << extension.toStdString();
+    }
+}
+
+TEST(MovieEncoder, FrameColours_ComeBackFromEveryPictureFormat)
+{
+    const QColor colours[] = {QColor(220, 40, 40), QColor(40, 200, 60), QColor(50, 60, 210)};
+    const QImage::Format formats[] = {QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_RGB888,
+                                      QImage::Format_ARGB32_Premultiplied};
+    QTemporaryDir dir;
+    for (QImage::Format format : formats) {
+        SCOPED_TRACE(format);
+        const QString path = dir.filePath(QStringLiteral("colours%1.mp4").arg(int(format)));
+        {
+            VideoEncoderMAC encoder;
+            ASSERT_TRUE(encoder.createMovieFile(path, 64, 48, 1000000, 20, 25));
+            for (const QColor& colour : colours) {
+                QImage image(64, 48, format);
+                image.fill(colour);
+                encoder.encodeImage(image);
+            }
+            ASSERT_TRUE(encoder.close());
+        }
+        const MovieProbe probe = probeMovie(path);
+        ASSERT_EQ(probe.centres.size(), std::size(colours));
+        for (size_t i = 0; i < probe.centres.size(); ++i) {
+            const QColor got = probe.centres[i];
+            ASSERT_TRUE(got.isValid());
+            EXPECT_NEAR(got.red(), colours[i].red(), 24) << i;
+            EXPECT_NEAR(got.green(), colours[i].green(), 24) << i;
+            EXPECT_NEAR(got.blue(), colours[i].blue(), 24) << i;
+        }
     }
 }
 

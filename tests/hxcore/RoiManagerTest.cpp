@@ -294,3 +294,50 @@ TEST(RoiManager, Signals_TextualConnectionsHold)
     EXPECT_TRUE(c);
     QObject::disconnect(c);
 }
+
+TEST(RoiManager, Changes_ApplyToSequence_ReachOnlyTheSameNameAndShape)
+{
+    GeometryDataset a, b, c;
+    TestSequence seq;
+    seq.add(&a.d);
+    seq.add(&b.d);
+    a.m()->setApplyToSequence(true);
+    CROIBase* pDrawn = drawROI(a.m(), kMeasRect, 100, 100, 20, 20);
+    ASSERT_NE(pDrawn, nullptr);
+    // A click added later holds an ROI of the same name but another shape.
+    seq.add(&c.d);
+    CROIBase* pCircle = addRecord(c.m(), QStringLiteral("ROI 1"),
+                                  QStringLiteral("ROI Type=Measurement;Shape=Circle;Xc=100;Yc=100;Width=20;Height=20;"));
+    ASSERT_NE(pCircle, nullptr);
+    CROIBase* pCounterpart = b.m()->getROIObjectList().last();
+    ASSERT_EQ(pCounterpart->getROIName(), pDrawn->getROIName());
+    b.d.setModified(false);
+    c.d.setModified(false);
+    double cx0 = 0, cy0 = 0, circleX0 = 0, circleY0 = 0;
+    pCounterpart->getCenterPos(cx0, cy0);
+    pCircle->getCenterPos(circleX0, circleY0);
+
+    a.m()->selectROI(pDrawn, false);
+    a.m()->setRotationAngle(30.0);
+    EXPECT_DOUBLE_EQ(pCounterpart->getRotationAngle(), pDrawn->getRotationAngle());
+    EXPECT_TRUE(b.d.isModified());
+
+    a.m()->moveROIObject(5.0, 0.0);
+    double cx = 0, cy = 0;
+    pCounterpart->getCenterPos(cx, cy);
+    EXPECT_DOUBLE_EQ(cx, cx0 + 5.0);
+    EXPECT_DOUBLE_EQ(cy, cy0);
+
+    double circleX = 0, circleY = 0;
+    pCircle->getCenterPos(circleX, circleY);
+    EXPECT_DOUBLE_EQ(circleX, circleX0);
+    EXPECT_DOUBLE_EQ(circleY, circleY0);
+    EXPECT_DOUBLE_EQ(pCircle->getRotationAngle(), 0.0);
+    EXPECT_FALSE(c.d.isModified());
+
+    // Without apply-to-sequence, a change stays in its own click.
+    a.m()->setApplyToSequence(false);
+    a.m()->moveROIObject(5.0, 0.0);
+    pCounterpart->getCenterPos(cx, cy);
+    EXPECT_DOUBLE_EQ(cx, cx0 + 5.0);
+}

@@ -13,11 +13,12 @@
 #include "hximage/CILImage.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #if HXCORR_HAVE_AVX2_KERNELS
@@ -124,67 +125,85 @@ void correctRow(const float* above, const float* here, const float* below, float
     correctRowPlain(above, here, below, lo, mid, hi, out, width);
 }
 
-/// Replaces the hits of rows [y0, y1) of a float image in place by the median of their 3 x 3
+/// Floats of the scratch of one band of replaceHits for rows of \a w pixels: three original rows
+/// with one replicated pixel at either end, the sorted columns and the corrected row.
+inline std::size_t bandScratchFloats(std::size_t w)
+{
+    return 6 * (w + 2) + w;
+}
+
+/// Replaces the hits of rows [y0, y1) of an image in place by the median of their 3 x 3
 /// neighbourhood (edge pixels replicated outside the image), reading the original values from a
-/// window of three rows. \a before and \a after are copies of the original rows y0 - 1 and y1
-/// (clamped to the image), which a neighbouring band may already have corrected.
-void replaceHitsInBand(float* pixels, long width, long height, long y0, long y1, const float* before,
-                       const float* after)
+/// window of three rows in single precision. \a before and \a after are copies of the original
+/// rows y0 - 1 and y1 (clamped to the image), which a neighbouring band may already have
+/// corrected; \a scratch holds bandScratchFloats(width) floats. 8- and 16-bit pixels are exact in
+/// single precision, and every corrected value is one of the original ones (the pixel or a median
+/// of nine), so they are written back exactly.
+template <typename T>
+void replaceHitsInBand(T* pixels, long width, long height, long y0, long y1, const T* before, const T* after,
+                       float* scratch)
 {
     const std::size_t w = static_cast<std::size_t>(width);
-    // Three original rows with one replicated pixel at either end, and the sorted columns.
-    std::vector<float> rows(3 * (w + 2)), lo(w + 2), mid(w + 2), hi(w + 2);
-    auto load = [&](long y, float* row) {
-        const float* src = y < y0 ? before
-                         : y >= y1 ? after
-                                   : pixels + static_cast<std::size_t>(std::clamp(y, 0L, height - 1)) * w;
-        std::copy(src, src + w, row + 1);
-        row[0] = src[0];
-        row[w + 1] = src[w - 1];
-    };
-    float* above = rows.data();
+    float* above = scratch;
     float* here = above + (w + 2);
     float* below = here + (w + 2);
+    float* lo = below + (w + 2);
+    float* mid = lo + (w + 2);
+    float* hi = mid + (w + 2);
+    float* out = hi + (w + 2);
+    auto load = [&](long y, float* row) {
+        const T* src = y < y0 ? before
+                     : y >= y1 ? after
+                               : pixels + static_cast<std::size_t>(std::clamp(y, 0L, height - 1)) * w;
+        for (std::size_t x = 0; x < w; ++x)
+            row[x + 1] = static_cast<float>(src[x]);
+        row[0] = row[1];
+        row[w + 1] = row[w];
+    };
     load(y0 - 1, above);
     load(y0, here);
     for (long y = y0; y < y1; ++y) {
         load(y + 1, below);
-        correctRow(above, here, below, lo.data(), mid.data(), hi.data(), pixels + static_cast<std::size_t>(y) * w, w);
+        T* target = pixels + static_cast<std::size_t>(y) * w;
+        if constexpr (std::is_same_v<T, float>) {
+            correctRow(above, here, below, lo, mid, hi, target, w);
+        } else {
+            correctRow(above, here, below, lo, mid, hi, out, w);
+            for (std::size_t x = 0; x < w; ++x)
+                target[x] = static_cast<T>(out[x]);
+        }
         std::swap(above, here);
         std::swap(here, below);
     }
 }
 
-/// Replaces the hits of a float image in place; a large image in bands of rows, on the worker
-/// threads (the result depends neither on the banding nor on the threads).
-void replaceHits(float* pixels, long width, long height)
+/// Replaces the hits of an image in place; a large image in bands of rows, on the worker threads
+/// (the result depends neither on the banding nor on the threads). All memory is taken before
+/// the first pixel is written: without memory it throws std::bad_alloc with the image unchanged.
+template <typename T>
+void replaceHits(T* pixels, long width, long height)
 {
     const std::size_t w = static_cast<std::size_t>(width);
     const long bandRows = width * height >= hxcorr::ParallelPixels ? 32 : height;
     const long bands = (height + bandRows - 1) / bandRows;
     // The original rows just outside every band, taken before any band is corrected.
-    std::vector<float> edges(2 * static_cast<std::size_t>(bands) * w);
+    std::vector<T> edges(2 * static_cast<std::size_t>(bands) * w);
+    std::vector<float> scratch(static_cast<std::size_t>(bands) * bandScratchFloats(w));
     for (long b = 0; b < bands; ++b) {
         const long y0 = b * bandRows, y1 = std::min(height, y0 + bandRows);
-        const float* first = pixels + static_cast<std::size_t>(std::max(y0 - 1, 0L)) * w;
-        const float* last = pixels + static_cast<std::size_t>(std::min(y1, height - 1)) * w;
+        const T* first = pixels + static_cast<std::size_t>(std::max(y0 - 1, 0L)) * w;
+        const T* last = pixels + static_cast<std::size_t>(std::min(y1, height - 1)) * w;
         std::copy(first, first + w, edges.data() + 2 * static_cast<std::size_t>(b) * w);
         std::copy(last, last + w, edges.data() + (2 * static_cast<std::size_t>(b) + 1) * w);
     }
-    std::atomic<bool> outOfMemory{false};
     hxcorr::forRuns(bands, 1, width * height, [&](long first, long last) {
         for (long b = first; b < last; ++b) {
             const long y0 = b * bandRows, y1 = std::min(height, y0 + bandRows);
-            try {
-                replaceHitsInBand(pixels, width, height, y0, y1, edges.data() + 2 * static_cast<std::size_t>(b) * w,
-                                  edges.data() + (2 * static_cast<std::size_t>(b) + 1) * w);
-            } catch (const std::bad_alloc&) {
-                outOfMemory = true;
-            }
+            replaceHitsInBand(pixels, width, height, y0, y1, edges.data() + 2 * static_cast<std::size_t>(b) * w,
+                              edges.data() + (2 * static_cast<std::size_t>(b) + 1) * w,
+                              scratch.data() + static_cast<std::size_t>(b) * bandScratchFloats(w));
         }
     });
-    if (outOfMemory)
-        throw std::bad_alloc();
 }
 
 } // namespace
@@ -194,27 +213,45 @@ int doCosmicCorrection(CILImage* pImage)
     if (!pImage || !pImage->hasData())
         return HXS_INVALID_POINTER;
     const HXSDataTypes type = pImage->getDataType();
+    const long width = pImage->getWidth();
+    const long height = pImage->getHeight();
 
-    // Images of other types are corrected in a float copy and written back in their own type, so
-    // that a failure leaves the image exactly as it was (it may be shared with other datasets).
-    CILImage floatCopy;
-    if (type != HXS_DT_FLOAT) {
-        floatCopy = *pImage;
-        if (!floatCopy.hasData() || !floatCopy.ChangeType(HXS_DT_FLOAT))
-            return HXS_OUT_OF_MEMORY;
+    // Float, 8- and 16-bit images are corrected in place (a failure leaves them as they were: the
+    // image may be shared with other datasets).
+    try {
+        switch (type) {
+        case HXS_DT_FLOAT:
+            replaceHits(static_cast<float*>(pImage->get_data()), width, height);
+            hxcorr::pixelsWritten(*pImage);
+            return HXS_NO_PROBLEM;
+        case HXS_DT_UINT16:
+            replaceHits(static_cast<uint16_t*>(pImage->get_data()), width, height);
+            hxcorr::pixelsWritten(*pImage);
+            return HXS_NO_PROBLEM;
+        case HXS_DT_UINT8:
+            replaceHits(static_cast<uint8_t*>(pImage->get_data()), width, height);
+            hxcorr::pixelsWritten(*pImage);
+            return HXS_NO_PROBLEM;
+        default:
+            break;
+        }
+    } catch (const std::bad_alloc&) {
+        return HXS_OUT_OF_MEMORY;
     }
-    CILImage& work = type == HXS_DT_FLOAT ? *pImage : floatCopy;
+
+    // Images of other types are corrected in a float copy and written back in their own type.
+    CILImage work = *pImage;
+    if (!work.hasData() || !work.ChangeType(HXS_DT_FLOAT))
+        return HXS_OUT_OF_MEMORY;
     try {
         replaceHits(static_cast<float*>(work.get_data()), work.getWidth(), work.getHeight());
     } catch (const std::bad_alloc&) {
         return HXS_OUT_OF_MEMORY;
     }
 
-    if (type != HXS_DT_FLOAT) {
-        if (!work.ChangeType(type) || work.getDataSize() != pImage->getDataSize())
-            return HXS_OUT_OF_MEMORY;
-        std::memcpy(pImage->get_data(), work.get_data(), pImage->getDataSize());
-    }
+    if (!work.ChangeType(type) || work.getDataSize() != pImage->getDataSize())
+        return HXS_OUT_OF_MEMORY;
+    std::memcpy(pImage->get_data(), work.get_data(), pImage->getDataSize());
     hxcorr::pixelsWritten(*pImage);
     return HXS_NO_PROBLEM;
 }

@@ -86,6 +86,33 @@ HXCORR_VECTOR_CLONES HXCORR_NO_TRAPPING_MATH void rowStats(const T* p, long n, R
     out.count = count;
 }
 
+/// rowStats of 8- and 16-bit pixels in whole numbers: the same results (every pixel counts, the
+/// sum is exact), without the conversion of every pixel to floating point.
+template <typename T>
+HXCORR_VECTOR_CLONES void rowStatsWhole(const T* p, long n, RowStats& out)
+{
+    // Blocks of 65536 pixels keep their sum within 32 bits.
+    constexpr long Block = 65536;
+    uint32_t lo = std::numeric_limits<T>::max(), hi = 0;
+    uint64_t sum = 0;
+    for (long b = 0; b < n; b += Block) {
+        const long e = std::min(n, b + Block);
+        uint32_t blockSum = 0;
+#pragma omp simd reduction(min : lo) reduction(max : hi) reduction(+ : blockSum)
+        for (long i = b; i < e; ++i) {
+            const uint32_t x = p[i];
+            lo = x < lo ? x : lo;
+            hi = x > hi ? x : hi;
+            blockSum += x;
+        }
+        sum += blockSum;
+    }
+    out.min = n > 0 ? static_cast<double>(lo) : std::numeric_limits<double>::infinity();
+    out.max = n > 0 ? static_cast<double>(hi) : -std::numeric_limits<double>::infinity();
+    out.sum = static_cast<double>(sum);
+    out.count = n > 0 ? n : 0;
+}
+
 /// Minimum, maximum and mean of the pixels that are numbers in the inclusive rectangle (x1, y1) -
 /// (x2, y2) of the image; all 0 when no pixel counts. The rows are reduced in parallel and their
 /// results combined in row order, so that the mean does not depend on the thread count.
@@ -97,9 +124,13 @@ void rectangleStats(const T* p, long width, long x1, long y1, long x2, long y2, 
     const long columns = x2 - x1 + 1;
     std::vector<RowStats> rows(static_cast<std::size_t>(rowCount));
     hxcorr::forRuns(rowCount, 32, rowCount * columns, [&](long first, long last) {
-        for (long y = y1 + first; y < y1 + last; ++y)
-            rowStats(p + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x1),
-                     columns, rows[static_cast<std::size_t>(y - y1)]);
+        for (long y = y1 + first; y < y1 + last; ++y) {
+            const T* row = p + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x1);
+            if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, uint16_t>)
+                rowStatsWhole(row, columns, rows[static_cast<std::size_t>(y - y1)]);
+            else
+                rowStats(row, columns, rows[static_cast<std::size_t>(y - y1)]);
+        }
     });
     double lo = std::numeric_limits<double>::infinity(), hi = -lo, sum = 0.0;
     long count = 0;
@@ -114,6 +145,25 @@ void rectangleStats(const T* p, long width, long x1, long y1, long x2, long y2, 
     min = count ? lo : 0.0;
     max = count ? hi : 0.0;
     mean = count ? sum / static_cast<double>(count) : 0.0;
+}
+
+/// rectangleStats over the pixels of \a image (nothing counts without pixel data or of another type).
+void rectangleStatsOf(const CILImage& image, long x1, long y1, long x2, long y2, double& min, double& max,
+                      double& mean)
+{
+    min = max = mean = 0.0;
+    if (!image.hasData())
+        return;
+    const long w = image.getWidth();
+    const void* data = image.get_data();
+    switch (image.getDataType()) {
+    case HXS_DT_UINT8: rectangleStats(static_cast<const uint8_t*>(data), w, x1, y1, x2, y2, min, max, mean); break;
+    case HXS_DT_UINT16: rectangleStats(static_cast<const uint16_t*>(data), w, x1, y1, x2, y2, min, max, mean); break;
+    case HXS_DT_INT64: rectangleStats(static_cast<const int64_t*>(data), w, x1, y1, x2, y2, min, max, mean); break;
+    case HXS_DT_FLOAT: rectangleStats(static_cast<const float*>(data), w, x1, y1, x2, y2, min, max, mean); break;
+    case HXS_DT_DOUBLE: rectangleStats(static_cast<const double*>(data), w, x1, y1, x2, y2, min, max, mean); break;
+    default: break;
+    }
 }
 
 /// Edges of the noise peak of a histogram at half its height; -1 for a missing edge.
@@ -180,18 +230,8 @@ ESTATUS HX_ImageMinMax(CILImage* pImage, double* pdMin, double* pdMax, double* p
     const long w = pImage->getWidth();
     const long h = pImage->getHeight();
     double min = 0.0, max = 0.0, mean = 0.0;
-    if (pImage->hasData() && w > 0 && h > 0) {
-        const long x1 = w / 30, y1 = h / 30, x2 = w - w / 30 - 1, y2 = h - h / 30 - 1;
-        const void* data = pImage->get_data();
-        switch (pImage->getDataType()) {
-        case HXS_DT_UINT8: rectangleStats(static_cast<const uint8_t*>(data), w, x1, y1, x2, y2, min, max, mean); break;
-        case HXS_DT_UINT16: rectangleStats(static_cast<const uint16_t*>(data), w, x1, y1, x2, y2, min, max, mean); break;
-        case HXS_DT_INT64: rectangleStats(static_cast<const int64_t*>(data), w, x1, y1, x2, y2, min, max, mean); break;
-        case HXS_DT_FLOAT: rectangleStats(static_cast<const float*>(data), w, x1, y1, x2, y2, min, max, mean); break;
-        case HXS_DT_DOUBLE: rectangleStats(static_cast<const double*>(data), w, x1, y1, x2, y2, min, max, mean); break;
-        default: break;
-        }
-    }
+    if (w > 0 && h > 0)
+        rectangleStatsOf(*pImage, w / 30, h / 30, w - w / 30 - 1, h - h / 30 - 1, min, max, mean);
     if (pdMin)
         *pdMin = min;
     if (pdMax)
@@ -233,10 +273,12 @@ ESTATUS HX_GrayMinMax(CILImage* pImage, double* pdMin, double* pdMax, double* pd
     if (w <= 4 || h <= 4)
         return HXS_NO_PROBLEM;
 
+    // The range of the image without a border of two pixels, read directly (the same extremes
+    // as the image's statistics under the mask below, without their further sums).
+    double lower = 0.0, upper = 0.0, mean = 0.0;
+    rectangleStatsOf(*pImage, 2, 2, w - 3, h - 3, lower, upper, mean);
     TemporaryStatsMask mask(*pImage, 2, 2, w - 3, h - 3);
     constexpr int Bins = 1000;
-    const double lower = pImage->Min();
-    const double upper = pImage->Max();
     CILHistogram histogram;
     histogram.setMaxBins(Bins);
     histogram.setImageMin(lower);
@@ -289,7 +331,7 @@ ESTATUS HX_LuminImageMinMax(CILImage* pImage, double* pdMin, double* pdMax, cons
 
     // The width stage needs more than two bins; smaller counts skip to the final limits.
     if (nBins > 2 && pImage->Histogram(histogram)) {
-        std::vector<double> counts = histogram.values();
+        const std::vector<double>& counts = histogram.values();
         if (static_cast<long>(counts.size()) == nBins) {
             const PeakWidth edges = halfMaximumEdges(counts);
             long width = 0;
@@ -322,10 +364,10 @@ ESTATUS HX_LuminImageMinMax(CILImage* pImage, double* pdMin, double* pdMax, cons
             }
         }
 
-        // The end of the range: where the cumulative count reaches 99.99 % of the pixels.
-        CILHistogram cumulative = histogram;
-        cumulative.integrate();
-        const long index = cumulative.findLevel(0.9999, true);
+        // The end of the range: where the cumulative count reaches 99.99 % of the pixels (the
+        // counts are no longer needed: the sums replace them).
+        histogram.integrate();
+        const long index = histogram.findLevel(0.9999, true);
         double value = 0.0;
         if (index != -1 && CILImageBase::getImageValueForHistogramIndex(nBins, index, upper, lower, value)) {
             if (!(radiantEfficiency && pImage->Max() / 1000.0 > value))

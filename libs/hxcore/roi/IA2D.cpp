@@ -1,7 +1,7 @@
 #include "hxcore/roi/IA2D.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <vector>
 
 namespace IA2D {
 
@@ -125,19 +125,18 @@ void binary_close_holes_with_Zero_Padding(matrix<int>& m)
         for (int c = 0; c < W; ++c)
             inverse(r + 2, c + 2) = m(r, c) == 0 ? 1 : 0;
     matrix<int> labels(W + 4, H + 4, 0);
-    label(inverse, labels, true);
-    std::unordered_set<int> border;
+    std::vector<char> border(static_cast<size_t>(label(inverse, labels, true)) + 1, 0);
     for (int r = 0; r < H + 4; ++r) {
-        border.insert(labels(r, 0));
-        border.insert(labels(r, W + 3));
+        border[static_cast<size_t>(labels(r, 0))] = 1;
+        border[static_cast<size_t>(labels(r, W + 3))] = 1;
     }
     for (int c = 1; c <= W + 2; ++c) {
-        border.insert(labels(0, c));
-        border.insert(labels(H + 3, c));
+        border[static_cast<size_t>(labels(0, c))] = 1;
+        border[static_cast<size_t>(labels(H + 3, c))] = 1;
     }
     for (int r = 0; r < H; ++r)
         for (int c = 0; c < W; ++c)
-            if (m(r, c) == 0 && border.count(labels(r + 2, c + 2)) == 0)
+            if (m(r, c) == 0 && !border[static_cast<size_t>(labels(r + 2, c + 2))])
                 m(r, c) = 1;
 }
 
@@ -150,19 +149,19 @@ void binary_close_holes(matrix<int>& m)
     for (size_t i = 0; i < m.values().size(); ++i)
         inverse.values()[i] = m.values()[i] == 0 ? 1 : 0;
     matrix<int> labels(W, H, 0);
-    label(inverse, labels, true);
-    std::unordered_set<int> border;
+    // Labels run from 0 (foreground of the mask) to the count of background regions.
+    std::vector<char> border(static_cast<size_t>(label(inverse, labels, true)) + 1, 0);
     for (int r = 0; r < H; ++r) {
-        border.insert(labels(r, 0));
-        border.insert(labels(r, W - 1));
+        border[static_cast<size_t>(labels(r, 0))] = 1;
+        border[static_cast<size_t>(labels(r, W - 1))] = 1;
     }
     for (int c = 1; c + 1 < W; ++c) {
-        border.insert(labels(0, c));
-        border.insert(labels(H - 1, c));
+        border[static_cast<size_t>(labels(0, c))] = 1;
+        border[static_cast<size_t>(labels(H - 1, c))] = 1;
     }
     for (int r = 0; r < H; ++r)
         for (int c = 0; c < W; ++c)
-            if (m(r, c) == 0 && border.count(labels(r, c)) == 0)
+            if (m(r, c) == 0 && !border[static_cast<size_t>(labels(r, c))])
                 m(r, c) = 1;
 }
 

@@ -50,44 +50,17 @@ void passChangeTo(CROIBase* pSource, CROIBase* pTarget)
     pTarget->setLineWidth(pSource->getLineWidth());
 }
 
-} // namespace
-
-// ---- Sequence counterparts ----------------------------------------------------------------------
-
-void CROIManager::updateROIsInSequence()
+// Passes the change of pROI to the ROI of the same name and shape in every other click of the
+// sequence of pDataset; the whole table's measurements or only the counterpart's become dirty.
+void passChangeAcrossSequence(CHXSDataset* pDataset, CROIBase* pROI, bool bInvalidateAllMeasurements)
 {
-    CHXSSequenceDataset* pSequence = m_pDataset ? m_pDataset->getSequenceDataset() : nullptr;
-    if (!m_pSelectedROI || !pSequence || !m_bApplyToSequence || !m_bROIModified)
-        return;
-    const QString strShape = shapeText(m_pSelectedROI->getObjectType());
-    const QString strName = m_pSelectedROI->getROIName();
-    for (CHXSDataset* pOther : pSequence->getDatasets()) {
-        if (!pOther || pOther == m_pDataset || !pOther->roiManager())
-            continue;
-        CROIManager* pManager = pOther->roiManager();
-        QList<CROIBase*> lstFound;
-        pManager->getROIs(QStringList{strName}, lstFound);
-        if (lstFound.isEmpty() || shapeText(lstFound.first()->getObjectType()) != strShape)
-            continue;
-        CROIBase* pCounterpart = lstFound.first();
-        passChangeTo(m_pSelectedROI, pCounterpart);
-        pManager->refreshImageView(pOther);
-        pManager->setMeasurementInvalid(static_cast<CROIBase*>(nullptr));
-        QList<CROIBase*> lstOne{pCounterpart};
-        pManager->doSubjectROIAssociation(&lstOne);
-        pOther->setModified(true);
-    }
-}
-
-void CROIManager::updateROIInSequence(CROIBase* pROI)
-{
-    CHXSSequenceDataset* pSequence = m_pDataset ? m_pDataset->getSequenceDataset() : nullptr;
-    if (!pROI || !pSequence || !m_bApplyToSequence || !m_bROIModified)
+    CHXSSequenceDataset* pSequence = pDataset ? pDataset->getSequenceDataset() : nullptr;
+    if (!pSequence)
         return;
     const QString strShape = shapeText(pROI->getObjectType());
     const QString strName = pROI->getROIName();
     for (CHXSDataset* pOther : pSequence->getDatasets()) {
-        if (!pOther || pOther == m_pDataset || !pOther->roiManager())
+        if (!pOther || pOther == pDataset || !pOther->roiManager())
             continue;
         CROIManager* pManager = pOther->roiManager();
         QList<CROIBase*> lstFound;
@@ -97,11 +70,30 @@ void CROIManager::updateROIInSequence(CROIBase* pROI)
         CROIBase* pCounterpart = lstFound.first();
         passChangeTo(pROI, pCounterpart);
         pManager->refreshImageView(pOther);
-        pManager->setMeasurementInvalid(pCounterpart);
+        if (bInvalidateAllMeasurements)
+            pManager->setMeasurementInvalid(static_cast<CROIBase*>(nullptr));
+        else
+            pManager->setMeasurementInvalid(pCounterpart);
         QList<CROIBase*> lstOne{pCounterpart};
         pManager->doSubjectROIAssociation(&lstOne);
         pOther->setModified(true);
     }
+}
+
+} // namespace
+
+// ---- Sequence counterparts ----------------------------------------------------------------------
+
+void CROIManager::updateROIsInSequence()
+{
+    if (m_pSelectedROI && m_bApplyToSequence && m_bROIModified)
+        passChangeAcrossSequence(m_pDataset, m_pSelectedROI, true);
+}
+
+void CROIManager::updateROIInSequence(CROIBase* pROI)
+{
+    if (pROI && m_bApplyToSequence && m_bROIModified)
+        passChangeAcrossSequence(m_pDataset, pROI, false);
 }
 
 // ---- Modification ------------------------------------------------------------------------------

@@ -92,6 +92,9 @@ bool VideoEncoderMAC::createMovieFile(const QString& strFileName, unsigned int n
     m_pCodecContext->max_b_frames = 2;
     m_pCodecContext->gop_size = static_cast<int>(nGop);
     m_pCodecContext->pix_fmt = AV_PIX_FMT_YUV420P;
+    // The codec chooses its own number of threads: a movie of large frames is encoded on every
+    // processor instead of one.
+    m_pCodecContext->thread_count = 0;
     m_pStream->time_base = m_pCodecContext->time_base;
     if (m_pCodecContext->codec_id == AV_CODEC_ID_H264 || m_pCodecContext->codec_id == AV_CODEC_ID_HEVC)
         av_opt_set(m_pCodecContext->priv_data, "preset", "ultrafast", 0);
@@ -157,7 +160,9 @@ void VideoEncoderMAC::pushFrame(const QImage& oImage)
         }
     }
     if (!m_pScaler) {
-        m_pScaler = sws_getContext(m_pCodecContext->width, m_pCodecContext->height, AV_PIX_FMT_RGB24,
+        // 32-bit pictures go to the scaler as they are laid out in memory (AV_PIX_FMT_RGB32 is
+        // QImage::Format_RGB32 on either byte order), without a conversion to 24 bits first.
+        m_pScaler = sws_getContext(m_pCodecContext->width, m_pCodecContext->height, AV_PIX_FMT_RGB32,
                                    m_pCodecContext->width, m_pCodecContext->height, AV_PIX_FMT_YUV420P, SWS_BICUBIC,
                                    nullptr, nullptr, nullptr);
         if (!m_pScaler)
@@ -165,7 +170,7 @@ void VideoEncoderMAC::pushFrame(const QImage& oImage)
     }
     if (av_frame_make_writable(m_pPicture) < 0)
         return;
-    const QImage oRgb = oImage.format() == QImage::Format_RGB888 ? oImage : oImage.convertToFormat(QImage::Format_RGB888);
+    const QImage oRgb = oImage.format() == QImage::Format_RGB32 ? oImage : oImage.convertToFormat(QImage::Format_RGB32);
     const uint8_t* pSource[1] = {oRgb.constBits()};
     const int nSourceStride[1] = {static_cast<int>(oRgb.bytesPerLine())};
     sws_scale(m_pScaler, pSource, nSourceStride, 0, m_pCodecContext->height, m_pPicture->data, m_pPicture->linesize);

@@ -46,6 +46,14 @@ void paintTextOverGL(QOpenGLWidget* pWidget, double x, double y, double z, const
     glGetFloatv(GL_CURRENT_COLOR, colour);
     {
         QPainter painter(pWidget);
+        // The painter ignores the GL scissor: text started near the edge of a scissored area
+        // (an ROI label, a tag of a zoomed image) is cut where the GL drawing is.
+        if (bScissor) {
+            const double r = pWidget->devicePixelRatioF() > 0.0 ? pWidget->devicePixelRatioF() : 1.0;
+            const QRectF box(scissorBox[0] / r, pWidget->height() - (scissorBox[1] + scissorBox[3]) / r,
+                             scissorBox[2] / r, scissorBox[3] / r);
+            painter.setClipRect(box);
+        }
         painter.setPen(pen);
         painter.setFont(font);
         painter.drawText(int(wx), int(pWidget->height() - wy), text);

@@ -16,9 +16,10 @@ namespace hxviews {
 /// The current GL colour as a pen (each component times 255, truncated).
 QColor currentGLColour();
 
-/// Draws \a text at the point (x, y, z) with \a pen (left end of the baseline) and restores the
-/// GL state as described above. A point that cannot be projected is drawn at the bottom-left
-/// corner. The widget's context must be current.
+/// Draws \a text at the point (x, y, z) with \a pen (left end of the baseline), cut to the GL
+/// scissor box while the scissor test is on, and restores the GL state as described above. A
+/// point that cannot be projected is drawn at the bottom-left corner. The widget's context must
+/// be current.
 void paintTextOverGL(QOpenGLWidget* pWidget, double x, double y, double z, const QString& text, const QFont& font,
                      const QColor& pen);
 

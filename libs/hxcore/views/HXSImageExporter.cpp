@@ -239,11 +239,32 @@ QByteArray CHXSImageExporter::epsText(const QImage& image, HXS_EPSSaveColorModes
         }
     };
     if (image.depth() == 32) {
+        // Whole lines written in place through a table of the 256 digit pairs: the same text as
+        // putColour gives, without an append per digit pair.
+        char pairs[256][2];
+        for (int v = 0; v < 256; ++v)
+            ascii_hex(pairs[v], uchar(v));
+        const bool bGray = eColor == HXS_EPS_GRAY;
+        const int nLine = W * (bGray ? 2 : 6) + 1;
         for (int y = 0; y < H; ++y) {
             const QRgb* pLine = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-            for (int x = 0; x < W; ++x)
-                putColour(out, pLine[x]);
-            out += '\n';
+            const int nAt = out.size();
+            out.resize(nAt + nLine);
+            char* d = out.data() + nAt;
+            for (int x = 0; x < W; ++x) {
+                const QRgb c = pLine[x];
+                if (bGray) {
+                    const char* h = pairs[uchar((30 * qRed(c) + 59 * qGreen(c) + 11 * qBlue(c)) / 100)];
+                    *d++ = h[0];
+                    *d++ = h[1];
+                    continue;
+                }
+                for (int v : {qRed(c), qGreen(c), qBlue(c)}) {
+                    *d++ = pairs[v][0];
+                    *d++ = pairs[v][1];
+                }
+            }
+            *d = '\n';
         }
     } else {
         QByteArray line;

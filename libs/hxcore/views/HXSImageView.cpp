@@ -123,6 +123,7 @@ CHXSImageView::~CHXSImageView()
             if (nTexture != 0)
                 glDeleteTextures(1, &nTexture);
         m_mapTextures.clear();
+        m_mapTextureSizes.clear();
         if (m_nColorTableTexture != 0)
             glDeleteTextures(1, &m_nColorTableTexture);
         m_nColorTableTexture = 0;

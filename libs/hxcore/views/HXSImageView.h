@@ -29,7 +29,10 @@
 #include <QMap>
 #include <QStringList>
 #include <QPointF>
+#include <QSize>
 #include <QVector>
+
+#include <vector>
 
 class CHXSDataset;
 class CROIBase;
@@ -302,6 +305,8 @@ protected:
     bool m_bLastPaintShader = false;
     bool m_bGlewReady = false;
     QMap<tag_eimagetype, unsigned int> m_mapTextures;
+    QMap<tag_eimagetype, QSize> m_mapTextureSizes; ///< pixels of each image texture
+    std::vector<unsigned char> m_vecUploadBuffer;  ///< encoded pixels of the last upload
     unsigned int m_nColorTableTexture = 0;
     const CILImage* m_pTexturedForeground = nullptr;
     const CILImage* m_pTexturedBackground = nullptr;

@@ -530,13 +530,16 @@ void CHXSImageView::mouseMoveEvent(QMouseEvent* pEvent)
                 visibleProjection();
                 nHover = doSelection(pEvent);
             }
+            // Tags are picked on every hover: skipping the pick on the move after one that found a
+            // tag would drop the border state every other move, so a press on a comment's border
+            // would drag the box instead of resizing it half of the time.
+            if (nHover == 0)
+                nHover = doTagSelection(pEvent);
             if (nHover == 0 && m_nLastPick == PickTag) {
                 changeMouseCursor(0);
                 m_bSeedHoverCreate = m_bSeedHoverDone = false;
                 m_nLastPick = 0;
             } else {
-                if (nHover == 0)
-                    nHover = doTagSelection(pEvent);
                 m_nLastPick = nHover;
                 changeMouseCursor(nHover);
                 m_bSeedHoverDone = nHover == PickSeedDone;

@@ -92,19 +92,31 @@ bool CHXSImageView::initShaders()
 
 unsigned int CHXSImageView::createTexture(CILImage* pImage, tag_eimagetype eKind, bool bFlag)
 {
-    if (m_mapTextures.contains(eKind)) {
-        const GLuint nOld = m_mapTextures.take(eKind);
-        if (nOld != 0)
-            glDeleteTextures(1, &nOld);
+    GLuint nTexture = m_mapTextures.take(eKind);
+    const QSize oldSize = m_mapTextureSizes.take(eKind);
+    auto dropOld = [&]() {
+        if (nTexture != 0)
+            glDeleteTextures(1, &nTexture);
+        nTexture = 0;
+    };
+    if (!pImage || pImage->getWidth() <= 0 || pImage->getHeight() <= 0) {
+        dropOld();
+        return 0;
     }
-    if (!pImage || pImage->getWidth() <= 0 || pImage->getHeight() <= 0)
-        return 0;
     const int w = int(pImage->getWidth()), h = int(pImage->getHeight());
-    std::vector<unsigned char> buffer(size_t(w) * size_t(h) * 3);
-    if (pImage->getPixelsForShader(buffer.data(), bFlag) != 0)
+    // The encoding buffer is kept between uploads: a new image of the same size is encoded into
+    // memory already there instead of a freshly zeroed allocation of several megabytes.
+    m_vecUploadBuffer.resize(size_t(w) * size_t(h) * 3);
+    if (pImage->getPixelsForShader(m_vecUploadBuffer.data(), bFlag) != 0) {
+        dropOld();
         return 0;
-    GLuint nTexture = 0;
-    glGenTextures(1, &nTexture);
+    }
+    // A texture of the same size takes the new pixels in place; another size gets a new one.
+    const bool bReuse = nTexture != 0 && glIsTexture(nTexture) == GL_TRUE && oldSize == QSize(w, h);
+    if (!bReuse) {
+        dropOld();
+        glGenTextures(1, &nTexture);
+    }
     glBindTexture(GL_TEXTURE_2D, nTexture);
     // Encoded values must not be interpolated: a blend of two encodings is a third, unrelated
     // value. Display colours may be.
@@ -116,9 +128,13 @@ unsigned int CHXSImageView::createTexture(CILImage* pImage, tag_eimagetype eKind
     GLint nAlignment = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &nAlignment);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, w, h, 0, GL_RGB, GL_UNSIGNED_BYTE, buffer.data());
+    if (bReuse)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, m_vecUploadBuffer.data());
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, w, h, 0, GL_RGB, GL_UNSIGNED_BYTE, m_vecUploadBuffer.data());
     glPixelStorei(GL_UNPACK_ALIGNMENT, nAlignment);
     glBindTexture(GL_TEXTURE_2D, 0);
+    m_mapTextureSizes.insert(eKind, QSize(w, h));
     return nTexture;
 }
 

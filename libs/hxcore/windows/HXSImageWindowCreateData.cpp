@@ -355,8 +355,11 @@ void CHXSImageWindow::loadExtractedResult(const QString& strPath, bool bKineticD
     if (oImporter.isDicom(true)) {
         strClickNumber = oImporter.getClickNumber();
     } else {
+        // The click number as the loaded dataset has it: a record names a click that does not begin
+        // with a letter with an "X" before it, so the raw text of the file would find no dataset.
         CPLClickInfo oRecord;
-        oRecord.obtainValueFromClickInfoFile(strPath, PLConstants::CLICKNUMBER_KEY, &strClickNumber);
+        if (oRecord.loadClickInfo(strPath, false) == HXS_NO_PROBLEM)
+            oRecord.getClickNumber(&strClickNumber);
     }
     if (strClickNumber.isEmpty())
         return;

@@ -31,6 +31,17 @@ void CPLXMLWriter::setNewLineAfterTags(bool bOn)
 
 QString CPLXMLWriter::protect(QString const& strText)
 {
+    // Most values (numbers, names) hold nothing to escape: they are shared, not copied.
+    bool bPlain = true;
+    for (const QChar c : strText) {
+        const ushort u = c.unicode();
+        if (u == '&' || u == '>' || u == '<' || u == '"' || u == '\'') {
+            bPlain = false;
+            break;
+        }
+    }
+    if (bPlain)
+        return strText;
     QString text = strText;
     text.replace(QLatin1Char('&'), QLatin1String("&amp;"));
     text.replace(QLatin1Char('>'), QLatin1String("&gt;"));
@@ -42,9 +53,20 @@ QString CPLXMLWriter::protect(QString const& strText)
 
 QString CPLXMLWriter::opening(QString const& strName, AttrMap const& attributes)
 {
-    QString text = QLatin1Char('<') + strName;
+    int nLength = strName.size() + 3;
     for (auto it = attributes.constBegin(); it != attributes.constEnd(); ++it)
-        text += QLatin1Char(' ') + it.key() + QLatin1String("=\"") + protect(it.value()) + QLatin1Char('"');
+        nLength += it.key().size() + it.value().size() + 4;
+    QString text;
+    text.reserve(nLength);
+    text += QLatin1Char('<');
+    text += strName;
+    for (auto it = attributes.constBegin(); it != attributes.constEnd(); ++it) {
+        text += QLatin1Char(' ');
+        text += it.key();
+        text += QLatin1String("=\"");
+        text += protect(it.value());
+        text += QLatin1Char('"');
+    }
     text += QLatin1Char('>');
     return text;
 }
@@ -59,7 +81,8 @@ void CPLXMLWriter::writePendingIndent()
 
 void CPLXMLWriter::newLine()
 {
-    m_stream << Qt::endl;
+    // The stream is flushed when the caller asks for its state or the writer ends, not per line.
+    m_stream << QLatin1Char('\n');
     atLineStart = true;
 }
 

@@ -170,6 +170,9 @@ public:
     const tagHXSDisplayRange& yRangeRecord() const { return m_sYRange; }
     double referenceLinePosX() const { return m_dRefLineXPos; }
     double referenceLinePosY() const { return m_dRefLineYPos; }
+    bool isShadedRectangleVisible() const { return m_bShadedRectVisible; }
+    int shadedFrom() const { return m_nShadedFrom; }
+    int shadedTo() const { return m_nShadedTo; }
     int gridType() const { return m_nGridType; }
     int legendWidth() const { return m_nLegendWidth; }
     int legendHeight() const { return m_nLegendHeight; }

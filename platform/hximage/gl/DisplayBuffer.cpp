@@ -5,12 +5,17 @@
 #include "hximage/CILPalette.h"
 
 #include "core/PixelDispatch_p.h"
+#include "parallel/Bands_p.h"
 
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <type_traits>
+#include <vector>
 
 using namespace hximage_impl;
 
@@ -65,6 +70,40 @@ private:
     int m_alphaMode;
     unsigned char m_alpha;
 };
+
+/// For 8- and 16-bit pixels of a large image: the output bytes of every possible value, worked
+/// out once with the same rule as pixel by pixel, so a pixel costs one look-up. Empty for other
+/// types and for images smaller than a few times the table.
+template <typename T, typename F>
+std::vector<std::array<unsigned char, 4>> valueTable(std::size_t pixels, F&& bytesOf)
+{
+    std::vector<std::array<unsigned char, 4>> table;
+    if constexpr (std::is_same_v<T, unsigned char> || std::is_same_v<T, unsigned short>) {
+        constexpr std::size_t n = std::size_t(std::numeric_limits<T>::max()) + 1;
+        if (pixels >= 4 * n) {
+            table.resize(n);
+            for (std::size_t v = 0; v < n; ++v)
+                table[v] = bytesOf(static_cast<double>(v));
+        }
+    }
+    return table;
+}
+
+/// Calls \a rowFn(y) for every row y in [0, rows) of an image of \a pixels pixels, in bands of
+/// rows on the library's workers when the image is large. Every row is written by exactly one
+/// call, so the result does not depend on the split.
+template <typename F>
+void forEachRow(long rows, std::size_t pixels, F&& rowFn)
+{
+    if (rows < 1)
+        return;
+    const std::size_t units = static_cast<std::size_t>(rows);
+    const std::size_t bands = std::min(bandCount(pixels, BandKind::Compute), units);
+    runBands(bands, [&](std::size_t b) {
+        for (std::size_t y = bandStart(b, bands, units), e = bandStart(b + 1, bands, units); y < e; ++y)
+            rowFn(static_cast<long>(y));
+    }, pixels, BandKind::Compute);
+}
 
 } // namespace
 
@@ -131,23 +170,29 @@ void CILImage::buildDisplayBuffer()
     if (!buffer)
         return;
     const Mapper map(m_palette);
+    auto bytesOf = [&](double v) {
+        const IL_PALRGB c = map(v);
+        return std::array<unsigned char, 4>{gammaTable[c.red], gammaTable[c.green], gammaTable[c.blue], c.alpha};
+    };
     dispatchPixel(m_type, [&](auto tag) {
         using T = decltype(tag);
         const T* p = reinterpret_cast<const T*>(m_data.get());
-        for (long y = 0; y < m_height; ++y) {
+        const std::vector<std::array<unsigned char, 4>> table = valueTable<T>(pixelCount(m_width, m_height), bytesOf);
+        forEachRow(m_height, pixelCount(m_width, m_height), [&](long y) {
             // Bottom row first.
             const T* src = p + static_cast<std::size_t>(m_height - 1 - y) * static_cast<std::size_t>(m_width);
             unsigned char* dst = buffer + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) * channels;
             for (long x = 0; x < m_width; ++x) {
-                const IL_PALRGB c = map(static_cast<double>(src[x]));
                 unsigned char* d = dst + static_cast<std::size_t>(x) * channels;
-                d[0] = gammaTable[c.red];
-                d[1] = gammaTable[c.green];
-                d[2] = gammaTable[c.blue];
+                const std::array<unsigned char, 4> b = table.empty() ? bytesOf(static_cast<double>(src[x]))
+                                                                     : table[static_cast<std::size_t>(src[x])];
+                d[0] = b[0];
+                d[1] = b[1];
+                d[2] = b[2];
                 if (rgba)
-                    d[3] = c.alpha;
+                    d[3] = b[3];
             }
-        }
+        });
     });
     m_glDirty = false;
 }
@@ -169,16 +214,27 @@ int CILImage::getPixelsForShader(unsigned char* buffer, bool encodeValue)
     if (!encodeValue && m_palette.getColorCount() < 1)
         return 1;
     const Mapper map(m_palette);
+    auto coloursOf = [&](double v) {
+        const IL_PALRGB c = map(v);
+        return std::array<unsigned char, 4>{c.red, c.green, c.blue, 255};
+    };
     dispatchPixel(m_type, [&](auto tag) {
         using T = decltype(tag);
         const T* p = reinterpret_cast<const T*>(m_data.get());
-        for (long y = 0; y < m_height; ++y) {
+        const std::vector<std::array<unsigned char, 4>> table =
+            encodeValue ? std::vector<std::array<unsigned char, 4>>() : valueTable<T>(pixelCount(m_width, m_height), coloursOf);
+        forEachRow(m_height, pixelCount(m_width, m_height), [&](long y) {
             const T* src = p + static_cast<std::size_t>(m_height - 1 - y) * static_cast<std::size_t>(m_width);
             unsigned char* dst = buffer + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) * 3;
             for (long x = 0; x < m_width; ++x) {
                 const double v = static_cast<double>(src[x]);
                 unsigned char* d = dst + static_cast<std::size_t>(x) * 3;
-                if (encodeValue) {
+                if (!table.empty()) {
+                    const std::array<unsigned char, 4>& b = table[static_cast<std::size_t>(src[x])];
+                    d[0] = b[0];
+                    d[1] = b[1];
+                    d[2] = b[2];
+                } else if (encodeValue) {
                     double t = span > 0 ? (v - min) / span : 0.0;
                     t = t > 0.0 ? (t < 1.0 ? t : 1.0) : 0.0;
                     const uint32_t q = static_cast<uint32_t>(std::lround(t * 16777215.0));
@@ -192,7 +248,7 @@ int CILImage::getPixelsForShader(unsigned char* buffer, bool encodeValue)
                     d[2] = c.blue;
                 }
             }
-        }
+        });
     });
     return 0;
 }
@@ -209,7 +265,7 @@ bool compose(unsigned char* buffer, long w, long h, unsigned int format, CILImag
         return false;
     const std::size_t channels = format == HX_GL_RGBA ? 4 : 3;
     const double f = std::clamp(fraction, 0.0, 1.0);
-    for (long y = 0; y < h; ++y) {
+    forEachRow(h, pixelCount(w, h), [&](long y) {
         const long sy = std::min(fh - 1, y * fh / h);
         for (long x = 0; x < w; ++x) {
             const long sx = std::min(fw - 1, x * fw / w);
@@ -219,7 +275,7 @@ bool compose(unsigned char* buffer, long w, long h, unsigned int format, CILImag
             for (int c = 0; c < 3; ++c)
                 d[c] = static_cast<unsigned char>(std::lround(a * s[c] + (1.0 - a) * d[c]));
         }
-    }
+    });
     return true;
 }
 

@@ -139,16 +139,22 @@ int CILHistogram::IsMaxMinSet() const
 
 void CILHistogram::integrate(CIL1DData* target)
 {
+    if (!target) {
+        // In place: no second series of the histogram's size.
+        double sum = 0.0;
+        for (double& v : m_values) {
+            sum += v;
+            v = sum;
+        }
+        return;
+    }
     std::vector<double> cumulative(m_values.size());
     double sum = 0.0;
     for (std::size_t i = 0; i < m_values.size(); ++i) {
         sum += m_values[i];
         cumulative[i] = sum;
     }
-    if (target)
-        target->values() = std::move(cumulative);
-    else
-        m_values = std::move(cumulative);
+    target->values() = std::move(cumulative);
 }
 
 bool CILHistogram::filter(const double* kernel, int length)

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <type_traits>
 #include <vector>
@@ -170,22 +171,25 @@ std::size_t binsOf(const T* q, const unsigned char* mk, std::size_t m, int32_t* 
 /// Counts pixels [begin, end) into \a sums (bins + 1 slots, the last for pixels that do not
 /// count): \a block(q, mk, m, c) adds the slots of m pixels from q (mask mk, or null) to the
 /// interleaved partial histograms c.
-/// \a part is the band's scratch of slots x Parts zeroed counters, allocated before the run.
+/// \a part is the band's scratch of slots x Parts counters, \a sums its slots totals; the band
+/// zeroes both first.
 template <typename T, typename Block>
 void countRange(const T* p, const unsigned char* mask, std::size_t begin, std::size_t end, std::size_t slots,
-                Block block, std::vector<uint32_t>& part, std::vector<uint64_t>& sums)
+                Block block, uint32_t* part, uint64_t* sums)
 {
     constexpr std::size_t P = Parts;
+    std::fill(part, part + slots * P, 0u);
+    std::fill(sums, sums + slots, uint64_t(0));
     std::size_t sinceFold = 0;
     for (std::size_t start = begin; start < end; start += CountChunk) {
         const std::size_t m = std::min(CountChunk, end - start);
-        block(p + start, mask ? mask + start : nullptr, m, part.data());
+        block(p + start, mask ? mask + start : nullptr, m, part);
         sinceFold += m;
         if (sinceFold >= FoldEvery || start + m == end) {
             for (std::size_t k = 0; k < slots; ++k)
                 for (std::size_t j = 0; j < P; ++j)
                     sums[k] += part[k * P + j];
-            std::fill(part.begin(), part.end(), 0u);
+            std::fill(part, part + slots * P, 0u);
             sinceFold = 0;
         }
     }
@@ -270,19 +274,22 @@ inline std::size_t valueSlots(const uint16_t* q, const unsigned char* mk, std::s
 /// value and unselected pixels), folded into \a sums. A vectorised pass gives each run of pixels its slots,
 /// then the counters are added to without a compare. Cheaper per pixel than a bin lookup when the
 /// range of values is small enough for the counters to stay in the cache. \a c is the band's
-/// scratch of ValueTables x valueStride(span) zeroed counters, allocated before the run.
+/// scratch of ValueTables x valueStride(span) counters and \a sums its span totals, allocated
+/// before the run; the band zeroes both first.
 inline void countValues(const uint16_t* p, const unsigned char* mask, std::size_t begin, std::size_t end,
-                        uint32_t lo, uint32_t span, std::vector<uint32_t>& c, std::vector<uint64_t>& sums)
+                        uint32_t lo, uint32_t span, uint32_t* c, uint64_t* sums)
 {
     const std::size_t stride = valueStride(span);
-    uint32_t* c0 = c.data();
+    uint32_t* c0 = c;
     uint32_t* c1 = c0 + stride;
     uint32_t* c2 = c1 + stride;
     uint32_t* c3 = c2 + stride;
+    std::fill(c, c + ValueTables * stride, 0u);
+    std::fill(sums, sums + span, uint64_t(0));
     auto fold = [&] {
         for (uint32_t k = 0; k < span; ++k)
             sums[k] += uint64_t(c0[k]) + c1[k] + c2[k] + c3[k];
-        std::fill(c.begin(), c.end(), 0u);
+        std::fill(c, c + ValueTables * stride, 0u);
     };
     uint16_t idx[CountChunk];
     std::size_t sinceFold = 0;
@@ -330,6 +337,66 @@ inline std::pair<uint16_t, uint16_t> valueBounds(const uint16_t* p, std::size_t 
     return out;
 }
 
+/// Counter memory of the bands of one histogram, in 64-bit words. The memory of a call is kept by
+/// the calling thread afterwards (up to KeptScratchBytes) and serves its next call: histograms
+/// taken one after another (the display ranges of every image at a dataset load) then no longer
+/// map, fault and hand back fresh pages for their counters. Every band zeroes the part it uses.
+/// The memory leaves the thread's store while in use, so that a histogram started inside another
+/// on the same thread gets memory of its own.
+class BandScratch
+{
+public:
+    /// At least \a words words; throws std::bad_alloc without memory.
+    explicit BandScratch(std::size_t words) : m_kept(std::move(store()))
+    {
+        if (m_kept.words < words) {
+            m_kept.data.reset();
+            m_kept.data.reset(new uint64_t[words]);
+            m_kept.words = words;
+        }
+    }
+    ~BandScratch()
+    {
+        if (m_kept.words * sizeof(uint64_t) <= KeptScratchBytes && store().words < m_kept.words)
+            store() = std::move(m_kept);
+    }
+    BandScratch(const BandScratch&) = delete;
+    BandScratch& operator=(const BandScratch&) = delete;
+
+    uint64_t* words(std::size_t offset) { return m_kept.data.get() + offset; }
+    uint32_t* counters(std::size_t offset) { return reinterpret_cast<uint32_t*>(words(offset)); }
+
+    /// Words that \a n 32-bit counters take, rounded up to whole cache lines (so bands never
+    /// write to one line).
+    static std::size_t wordsFor32(std::size_t n) { return wordsFor64((n + 1) / 2); }
+    /// Words that \a n 64-bit values take, rounded up to whole cache lines.
+    static std::size_t wordsFor64(std::size_t n) { return (n + 7) / 8 * 8; }
+
+private:
+    /// Scratch kept between calls at most this large; larger scratch is released after its call.
+    static constexpr std::size_t KeptScratchBytes = std::size_t(16) << 20;
+
+    struct Kept {
+        std::unique_ptr<uint64_t[]> data;
+        std::size_t words = 0;
+        Kept() = default;
+        Kept(Kept&& other) noexcept : data(std::move(other.data)), words(other.words) { other.words = 0; }
+        Kept& operator=(Kept&& other) noexcept
+        {
+            data = std::move(other.data);
+            words = other.words;
+            other.words = 0;
+            return *this;
+        }
+    };
+    static Kept& store()
+    {
+        thread_local Kept kept;
+        return kept;
+    }
+    Kept m_kept;
+};
+
 /// Memory the counters of all bands of one histogram may take together: with many bins the work
 /// runs in fewer bands (the counts, whole numbers, are the same in any number of bands).
 constexpr std::size_t BandScratchBudget = std::size_t(256) << 20;
@@ -349,12 +416,18 @@ void countBins(const T* p, std::size_t n, const unsigned char* mask, double min,
     const BinRule rule(min, max, bins);
     const std::size_t slots = static_cast<std::size_t>(bins) + 1;
     const int32_t none = static_cast<int32_t>(bins);
-    std::vector<uint64_t> sums(slots, 0);
+    // The counts are added straight into the bins: whole numbers far below 2^53, exact in double
+    // in any order. The last slot of the bands (pixels that do not count) is not added.
+    out.assign(static_cast<std::size_t>(bins), 0.0);
+    double* sums = out.data();
     bool done = false;
     if constexpr (std::is_same_v<T, uint8_t>) {
         // By value when the image is large against the value range.
         if (n >= 16 * (std::size_t(std::numeric_limits<T>::max()) + 1)) {
-            countByValue(p, n, mask, rule, sums);
+            std::vector<uint64_t> byBin(slots, 0);
+            countByValue(p, n, mask, rule, byBin);
+            for (std::size_t k = 0; k < out.size(); ++k)
+                out[k] = static_cast<double>(byBin[k]);
             done = true;
         }
     }
@@ -367,22 +440,22 @@ void countBins(const T* p, std::size_t n, const unsigned char* mask, double min,
             return std::max<std::size_t>(
                 1, std::min({bandCount(n, BandKind::Compute), BandScratchBudget / bytesPerBand, byWork}));
         };
-        std::size_t bands = bandsFor(slots * (sizeof(uint64_t) + Parts * sizeof(uint32_t)), slots * Parts);
-        std::vector<std::vector<uint64_t>> bandSums;
-        std::vector<std::vector<uint32_t>> scratch;
-        auto prepare = [&](std::size_t count) {
-            bands = count;
-            bandSums.assign(bands, std::vector<uint64_t>(slots, 0));
-            scratch.assign(bands, std::vector<uint32_t>());
-        };
+        const std::size_t bands = bandsFor(slots * (sizeof(uint64_t) + Parts * sizeof(uint32_t)), slots * Parts);
+        // Each band counts into partial histograms of its own and totals them per slot; the bands'
+        // totals are added in band order afterwards.
         auto count = [&](auto block) {
-            prepare(bands);
-            for (std::vector<uint32_t>& part : scratch)
-                part.assign(slots * Parts, 0u);
+            const std::size_t totalWords = BandScratch::wordsFor64(slots);
+            const std::size_t perBand = totalWords + BandScratch::wordsFor32(slots * Parts);
+            BandScratch scratch(bands * perBand);
             runBands(bands, [&](std::size_t b) {
-                countRange(p, mask, bandStart(b, bands, n), bandStart(b + 1, bands, n), slots, block, scratch[b],
-                           bandSums[b]);
+                countRange(p, mask, bandStart(b, bands, n), bandStart(b + 1, bands, n), slots, block,
+                           scratch.counters(b * perBand + totalWords), scratch.words(b * perBand));
             });
+            for (std::size_t b = 0; b < bands; ++b) {
+                const uint64_t* totals = scratch.words(b * perBand);
+                for (std::size_t k = 0; k + 1 < slots; ++k)
+                    sums[k] += static_cast<double>(totals[k]);
+            }
         };
         bool byTable = false;
         if constexpr (std::is_same_v<T, uint16_t>) {
@@ -413,15 +486,19 @@ void countBins(const T* p, std::size_t n, const unsigned char* mask, double min,
                     const std::size_t counters = ValueTables * valueStride(span);
                     const std::size_t valueBands =
                         bandsFor(span * sizeof(uint64_t) + counters * sizeof(uint32_t), counters + span);
-                    std::vector<std::vector<uint64_t>> valueSums(valueBands, std::vector<uint64_t>(span, 0));
-                    std::vector<std::vector<uint32_t>> tables(valueBands, std::vector<uint32_t>(counters, 0u));
+                    const std::size_t totalWords = BandScratch::wordsFor64(span);
+                    const std::size_t perBand = totalWords + BandScratch::wordsFor32(counters);
+                    BandScratch scratch(valueBands * perBand);
                     runBands(valueBands, [&](std::size_t b) {
                         countValues(p, mask, bandStart(b, valueBands, n), bandStart(b + 1, valueBands, n), lo, span,
-                                    tables[b], valueSums[b]);
+                                    scratch.counters(b * perBand + totalWords), scratch.words(b * perBand));
                     });
-                    for (const std::vector<uint64_t>& v : valueSums)
+                    for (std::size_t b = 0; b < valueBands; ++b) {
+                        const uint64_t* totals = scratch.words(b * perBand);
                         for (uint32_t k = 0; k < span; ++k)
-                            sums[static_cast<std::size_t>(t[k])] += v[k];
+                            if (t[k] != none)
+                                sums[static_cast<std::size_t>(t[k])] += static_cast<double>(totals[k]);
+                    }
                 } else {
                     count([t, lo, span](const T* q, const unsigned char* mk, std::size_t m, uint32_t* c) {
                         countByTable(q, mk, m, t, lo, span, c);
@@ -437,13 +514,7 @@ void countBins(const T* p, std::size_t n, const unsigned char* mask, double min,
                 addBins(idx, binsOf(q, mk, m, idx, [r, none](T v, bool selected) { return r.bin(static_cast<double>(v), selected, none); }), c);
             });
         }
-        for (const std::vector<uint64_t>& b : bandSums)
-            for (std::size_t k = 0; k < slots; ++k)
-                sums[k] += b[k];
     }
-    out.assign(static_cast<std::size_t>(bins), 0.0);
-    for (std::size_t k = 0; k < out.size(); ++k)
-        out[k] = static_cast<double>(sums[k]);
 }
 
 /// Counts the pixels of an image of \a type into \a out; false without memory.

@@ -171,6 +171,7 @@ TEST(ImageViewPaint, Overlay_ChangedLuminescentImage_NewPixelsShown)
     ASSERT_TRUE(s.ready());
     ASSERT_TRUE(hxgltest::showAndWait(*s.view));
     s.grab();
+    const QMap<tag_eimagetype, unsigned int> textures = s.view->getTextures();
     // The working image's values change (as a correction does); the window then refreshes the
     // tags' values, which marks the textures stale.
     // The blocks in reverse order: 3000, 2000, 1000, 100.
@@ -183,6 +184,7 @@ TEST(ImageViewPaint, Overlay_ChangedLuminescentImage_NewPixelsShown)
     QImage frame = s.grab();
     keeper.keep(QStringLiteral("changed"), frame);
     EXPECT_TRUE(s.view->lastPaintUsedShader());
+    EXPECT_EQ(s.view->getTextures(), textures) << "images of the same size are uploaded into the same textures";
     for (int k = 0; k < 4; ++k) {
         double wx = 0, wy = 0;
         s.toWindow(8 + 16 * k, 32, wx, wy);

@@ -6,6 +6,7 @@
 #include "hxcore/dataset/HXSImageList.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxformats/records/PLSection.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
 
 #include "../CorrectionTestSupport.h"
 #include "../DatasetFixture.h"
@@ -387,6 +388,9 @@ TEST(ImageWindowClose, ModifiedDataset_AnswerDecidesWindowDatasetAndAcquisitionF
         pDataset->setModified(true);
         OpenWindow window(pDataset);
         QSignalSpy spyRemoved(window.window(), &CHXSImageWindow::signalImgWndDatasetRemoved);
+        // The workspace drops the window from its lists on this signal.
+        QSignalSpy spyRemoveWindow(window.window(), &CHXSChildWindow::removeWindow);
+        CHXSChildWindow* pClosing = window.window();
         const QString strSaved = dir.path() + QStringLiteral("/saved");
         QDir().mkpath(strSaved);
         const QString strLocked = dir.path() + QStringLiteral("/locked");
@@ -417,6 +421,11 @@ TEST(ImageWindowClose, ModifiedDataset_AnswerDecidesWindowDatasetAndAcquisitionF
         window->close();
         EXPECT_EQ(window.isGone(), c.bClosed);
         EXPECT_EQ(spyRemoved.count(), c.bClosed ? 1 : 0);
+        ASSERT_EQ(spyRemoveWindow.count(), c.bClosed ? 1 : 0);
+        if (c.bClosed) {
+            // The window is deleted by now: compare the pointer without casting through it.
+            EXPECT_EQ(*static_cast<CHXSChildWindow* const*>(spyRemoveWindow.first().first().constData()), pClosing);
+        }
         EXPECT_EQ(QDir(strAcquired).exists(), c.bAcquisitionKept);
         EXPECT_EQ(CHXSImageWindow::getImageWindow(c.bClosed ? nullptr : pDataset) != nullptr, !c.bClosed);
         if (!c.bClosed) {
@@ -436,9 +445,54 @@ TEST(ImageWindowClose, UnmodifiedDataset_ClosesWithoutAQuestionAndKeepsTheFolder
     ASSERT_NE(pDataset, nullptr);
     pDataset->setDatasetAcquired(true);
     OpenWindow window(pDataset);
+    QSignalSpy spyRemoveWindow(window.window(), &CHXSChildWindow::removeWindow);
     ModalScript script;
     window->close();
     EXPECT_TRUE(window.isGone());
+    EXPECT_EQ(spyRemoveWindow.count(), 1);
     EXPECT_TRUE(QDir(strFolder).exists());
     EXPECT_EQ(CHXSImageWindow::getImageWindow(pDataset), nullptr);
+}
+
+TEST(ImageWindowClose, CloseAll_NoToAllClosesEveryModifiedWindowWithOneQuestion)
+{
+    QTemporaryDir dir;
+    const QString strFirst = clickFolder(dir.path() + "/acq", hxtest::DatasetKind::PhotoOnly, QStringLiteral("N1"));
+    const QString strSecond = clickFolder(dir.path() + "/acq", hxtest::DatasetKind::PhotoOnly, QStringLiteral("N2"));
+    CHXSDataset* pFirst = windowtest::loadDataset(strFirst);
+    CHXSDataset* pSecond = windowtest::loadDataset(strSecond);
+    ASSERT_NE(pFirst, nullptr);
+    ASSERT_NE(pSecond, nullptr);
+    for (CHXSDataset* pDataset : {pFirst, pSecond}) {
+        pDataset->setDatasetAcquired(true);
+        pDataset->setModified(true);
+    }
+    OpenWindow first(pFirst);
+    OpenWindow second(pSecond);
+    // Close All asks with No to All in place of Cancel; the flags belong to the one Close All.
+    struct Flags {
+        Flags() { CHXUtilityFns::setCloseAllClicked(true); }
+        ~Flags()
+        {
+            CHXUtilityFns::setCloseAllClicked(false);
+            CHXUtilityFns::setNoToAllClicked(false);
+        }
+    } flags;
+    ModalScript script;
+    script.then([](QWidget* pWidget) {
+        auto* pBox = qobject_cast<QMessageBox*>(pWidget);
+        ASSERT_NE(pBox, nullptr);
+        EXPECT_EQ(pBox->button(QMessageBox::Cancel), nullptr);
+        ASSERT_NE(pBox->button(QMessageBox::NoToAll), nullptr);
+        pBox->button(QMessageBox::NoToAll)->click();
+    });
+    first->close();
+    second->close();
+    EXPECT_EQ(script.unused(), 0);
+    EXPECT_EQ(script.messages(), QStringList({QStringLiteral("Save Dataset N1 ?")}));
+    EXPECT_TRUE(first.isGone());
+    EXPECT_TRUE(second.isGone());
+    // No to All is a No for each: the unsaved acquisitions go.
+    EXPECT_FALSE(QDir(strFirst).exists());
+    EXPECT_FALSE(QDir(strSecond).exists());
 }

@@ -3,7 +3,12 @@
 
 #include "GlTestSupport.h"
 
+#include "../SequenceFixture.h"
+
+#include "hxcore/views/HXSOverlayImage.h"
 #include "hxcore/views/HXSTransIllumOverview.h"
+
+#include <QComboBox>
 
 #include <QFile>
 #include <QMessageBox>
@@ -113,4 +118,120 @@ TEST(TransIllumOverview, ExportTo_WritesQuestionsAndErrors)
         EXPECT_EQ(window.exportTo(dir.filePath(QStringLiteral("missing/overview")), png), int(HXS_NO_WRITE_PERMISSION));
         EXPECT_EQ(answer.texts().count(), 1);
     }
+}
+
+namespace {
+
+// A trans-illumination sequence of three fluorescent acquisitions with their source spots; the
+// third was taken at another field of view. Luminescent levels 600, 1000 and 3000.
+struct OverviewSequence {
+    OverviewSequence()
+    {
+        hxtest::SequenceSpec spec;
+        spec.strID = QStringLiteral("TI_SEQ");
+        const int kBases[3] = {600, 1000, 3000};
+        for (int i = 0; i < 3; ++i) {
+            hxtest::ClickSpec click = hxtest::makeClick(hxtest::DatasetKind::Fluorescent, QStringLiteral("TI%1").arg(i + 1));
+            for (hxtest::ClickImage& image : click.lstImages)
+                if (image.eType == HXS_IMAGE_LUMINESCENT) {
+                    image.nBase = uint16_t(kBases[i]);
+                    image.nSpot = 0;
+                    image.lstKeys += {{QStringLiteral("FL x-spot"), QString::number(8 + 8 * i)},
+                                      {QStringLiteral("FL y-spot"), QStringLiteral("12")}};
+                }
+            spec.lstClicks << click;
+        }
+        strFolder = hxtest::writeSequenceFolder(dir.path(), spec);
+        const QString strThird = strFolder + QStringLiteral("TI3/ClickInfo.txt");
+        QFile file(strThird);
+        if (file.open(QIODevice::ReadOnly)) {
+            QByteArray text = file.readAll();
+            file.close();
+            text.replace("Field of View:\t12.5", "Field of View:\t15");
+            hxtest::writeFile(strThird, text);
+        }
+        eStatus = opened.open(strFolder);
+    }
+    bool ready() const
+    {
+        return eStatus == HXS_NO_PROBLEM && opened.pSequence && opened.pSequence->getDatasets().count() == 3;
+    }
+    CHXSDataset* dataset(int i) const { return opened.pSequence->getDataset(QStringLiteral("TI%1").arg(i + 1)); }
+
+    QTemporaryDir dir;
+    QString strFolder;
+    hxtest::OpenedSequence opened;
+    ESTATUS eStatus = HXS_INVALID_INPUT;
+};
+
+} // namespace
+
+TEST(TransIllumOverview, CreateOverview_RealSequence_AverageOfTheMajorFieldOfView)
+{
+    hxviewtest::ViewPreferences prefs;
+    hxtest::ModalBoxCloser closer;
+    OverviewSequence sequence;
+    ASSERT_TRUE(sequence.ready());
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(sequence.dataset(i)->hasTransIlluminationSource()) << i;
+
+    CHXSTransIllumOverviewWindow window;
+    window.createOverview(sequence.opened.pSequence);
+    EXPECT_EQ(window.windowName(), QStringLiteral("Overview"));
+    EXPECT_EQ(window.view()->toolTip(), QStringLiteral("Field of View Selected is 12.5"));
+    QStringList pairs;
+    for (int i = 0; i < window.filterPairs()->count(); ++i)
+        pairs << window.filterPairs()->itemText(i);
+    EXPECT_EQ(pairs, (QStringList{CHXSTransIllumOverviewView::pairText(sequence.dataset(0)), QStringLiteral("All")}));
+
+    // The foreground is the mean of the first two acquisitions at binning 8; the third, at
+    // another field of view, is left out.
+    auto* pOverlay = dynamic_cast<CHXSOverlayImage*>(window.view()->getImage());
+    ASSERT_TRUE(pOverlay);
+    CILImage* pAverage = pOverlay->getForegroundImage();
+    ASSERT_TRUE(pAverage);
+    CILImage first, second;
+    ASSERT_EQ(sequence.dataset(0)->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT)->changeBinning(8, first), 0);
+    ASSERT_EQ(sequence.dataset(1)->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT)->changeBinning(8, second), 0);
+    ASSERT_EQ(pAverage->getWidth(), first.getWidth());
+    ASSERT_EQ(pAverage->getHeight(), first.getHeight());
+    for (long y = 0; y < first.getHeight(); y += 3)
+        for (long x = 0; x < first.getWidth(); x += 3) {
+            double a = 0, b = 0, m = 0;
+            ASSERT_EQ(first.getValue<double>(y, x, a), 0);
+            ASSERT_EQ(second.getValue<double>(y, x, b), 0);
+            ASSERT_EQ(pAverage->getValue<double>(y, x, m), 0);
+            EXPECT_NEAR(m, (a + b) / 2, 1e-3 * (a + b)) << x << ", " << y;
+        }
+    EXPECT_EQ(pOverlay->getBackgroundImage(), sequence.dataset(0)->getCoreImage(HXS_IMAGE_PHOTOGRAPHIC));
+}
+
+TEST(TransIllumOverview, Snapshot_SavedInTheSequenceFolder_FailureShown)
+{
+    hxviewtest::ViewPreferences prefs;
+    OverviewSequence sequence;
+    ASSERT_TRUE(sequence.ready());
+    CHXSTransIllumOverviewWindow window;
+    window.createOverview(sequence.opened.pSequence);
+    window.view()->resize(160, 140);
+    const QString strSnapshot = sequence.opened.pSequence->getSequenceInfoPath() + QStringLiteral("/Transillumination_Overview.PNG");
+    {
+        ModalAnswer answer(QMessageBox::Ok);
+        window.onSnapShotButtonClicked();
+        EXPECT_TRUE(answer.texts().isEmpty());
+    }
+    const QImage saved(strSnapshot, "PNG");
+    ASSERT_FALSE(saved.isNull()) << strSnapshot.toStdString();
+    EXPECT_EQ(saved.size(), QSize(160, 140));
+
+    // A folder in the way of the file: the save fails, the user is told, nothing is replaced.
+    ASSERT_TRUE(QFile::remove(strSnapshot));
+    ASSERT_TRUE(QDir().mkdir(strSnapshot));
+    {
+        ModalAnswer answer(QMessageBox::Ok);
+        EXPECT_NE(window.saveSnapshot(), HXS_NO_PROBLEM);
+        window.onSnapShotButtonClicked();
+        EXPECT_EQ(answer.texts().count(), 1);
+    }
+    EXPECT_TRUE(QFileInfo(strSnapshot).isDir());
 }

@@ -1,0 +1,112 @@
+// The ROI Measurements window's multi-view (QRT-2) table: which tabs the loaded records call for,
+// the table's header and rows, and its refresh.
+
+#include "measurements/HXSRoiMeasurementsDlg.h"
+
+#include "measconfig/HXSMeasConfigCatalogue.h"
+#include "measurements/HXSMeasurementValues.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/roi/ROIManager.h"
+#include "hxcore/roi/ROIMeasurementManager.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxtoolkit/widgets/CHXSSortingTable.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+#include <algorithm>
+
+void CHXSROIMeasurementsDlg::loadVexaMeasurementInfo()
+{
+    if (!m_pRoiMeasurementManager)
+        return;
+    bool bAnyMultiView = false;
+    bool bAnyOther = false;
+    for (CMeasurementInfoForDisplay* pDisplay : m_pRoiMeasurementManager->getMeasurementInfoListForDisplay()) {
+        // Removed records leave null entries in the store's list.
+        if (!pDisplay)
+            continue;
+        CClickInfoRecForMeasurement* pClick =
+            m_pRoiMeasurementManager->getClickRecordForClickNo(pDisplay->m_strClickNumber, false, nullptr);
+        if (pClick && pClick->m_bHasMultiViewAngle)
+            bAnyMultiView = true;
+        else
+            bAnyOther = true;
+    }
+    auto ensureStandardTab = [this] {
+        if (!isTabPresent(m_pStandardROIMeas))
+            m_pTabWidget->insertTab(0, m_pStandardROIMeas, tr("ROI Measurements"));
+    };
+    auto removeTab = [this](QWidget* pPage) {
+        const int nIndex = m_pTabWidget->indexOf(pPage);
+        if (nIndex >= 0)
+            m_pTabWidget->removeTab(nIndex);
+    };
+    if (!bAnyMultiView) {
+        ensureStandardTab();
+        removeTab(m_pPlotMeasurement);
+        removeTab(m_pVexaROIMeas);
+        return;
+    }
+    if (bAnyOther)
+        ensureStandardTab();
+    else
+        removeTab(m_pStandardROIMeas);
+    if (!isTabPresent(m_pVexaROIMeas)) {
+        m_pTabWidget->addTab(m_pVexaROIMeas, tr("QRT-2 Measurements"));
+        if (!m_pVexaROIMeas->layout()) {
+            auto* pLayout = new QHBoxLayout(m_pVexaROIMeas);
+            pLayout->setContentsMargins(5, 5, 5, 5);
+            pLayout->addStretch(100);
+            auto* pRefresh = new QPushButton(QIcon(QStringLiteral(":/Resource/refresh.xpm")), tr("Refresh"), m_pVexaROIMeas);
+            pRefresh->setObjectName(QStringLiteral("m_pVexaRefresh"));
+            pRefresh->setFixedSize(93, 28);
+            pRefresh->setIconSize(QSize(19, 19));
+            pRefresh->setToolTip(tr("Refresh QRT-2 ROI details."));
+            pRefresh->setWhatsThis(tr("Click this button to refresh QRT-2 ROI details."));
+            pLayout->addWidget(pRefresh);
+            connect(pRefresh, SIGNAL(clicked()), this, SLOT(refreshMeasROIMeasurements()));
+        }
+    }
+    m_pVexaROIMeasTW->setSortingEnabled(false);
+    loadMeasurementInfo(m_pVexaROIMeasTW);
+    m_pVexaROIMeasTW->setSortingEnabled(true);
+    m_pVexaROIMeasTW->resizeColumnsToContents();
+}
+
+int CHXSROIMeasurementsDlg::loadVexaMeasurementColumns()
+{
+    const int nCount = std::min(giMaxMeasurementColums, kMeasCatalogueRows);
+    m_pVexaROIMeasTW->setColumnCount(1);
+    setDefaultColumns();
+    const bool bUniversal = m_pClickAttributesCB->currentText() == QLatin1String("Helvix Universal");
+    for (int id = 1; id < nCount; ++id) {
+        if (!gsRoiMeasurements[id].nSelected && !((id == QRT2_ANGLE || id == QRT2_TIME) && !bUniversal))
+            continue;
+        const int c = m_pVexaROIMeasTW->columnCount();
+        m_pVexaROIMeasTW->setColumnCount(c + 1);
+        m_pVexaROIMeasTW->setHorizontalHeaderItem(c, new QTableWidgetItem(gsRoiMeasurements[id].strColumnName));
+        const int nWidth = gsRoiMeasurements[id].nColumnWidth;
+        m_pVexaROIMeasTW->setColumnWidth(c, nWidth < 6 ? kMeasDefaultColumnWidth : nWidth);
+    }
+    return nCount;
+}
+
+void CHXSROIMeasurementsDlg::refreshMeasROIMeasurements()
+{
+    QList<CHXSDataset*> lstDatasets;
+    CHXSDataset::getAllLoadedDatasets(lstDatasets);
+    for (CHXSDataset* pDataset : lstDatasets) {
+        if (!pDataset || !pDataset->hasROIData() || !pDataset->roiManager())
+            continue;
+        pDataset->roiManager()->setMeasurementInvalid(static_cast<CROIBase*>(nullptr));
+        pDataset->MeasureROIAndMakeMeasRecords(true);
+    }
+    loadVexaMeasurementColumns();
+    loadVexaMeasurementInfo();
+    for (CHXSSequenceWindow* pWindow : CHXSSequenceWindow::getSequenceDatasetWndMap().values()) {
+        if (pWindow)
+            pWindow->updateSequenceView();
+    }
+}

@@ -1,0 +1,136 @@
+// The ROI Measurements window's kinetic table on a real kinetic DICOM file written by the DICOM
+// exporter and loaded as a dataset, with its frames' records in the real store: the tab and the
+// choosers, all frames or the current one, frame labels and the kinetic value texts.
+
+#include "AppTestSupport.h"
+#include "MeasurementWindowSupport.h"
+
+#include "../hxcore/DatasetFixture.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/roi/ROIManager.h"
+#include "hxcore/roi/ROIMeasurementManager.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/preferences/CPLPreferenceManager.h"
+#include "hxtoolkit/preferences/CPLPreferenceUser.h"
+#include "hxtoolkit/widgets/CHXSSortingTable.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+const QString kKinetic = QStringLiteral("KIN20250303140509");
+
+class MeasurementKinetic : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetRoiMeasurementCatalogue();
+        // A user, so that the acquisition-attribute columns ("Frame Time" among them) exist.
+        CHXPreference::loadPreferences();
+        CPLPreferenceManager* users = CHXPreference::getPreferenceManager();
+        users->addUser(QStringLiteral("MKU"), QString());
+        users->setActiveUser(static_cast<unsigned int>(users->getUserIndex(QStringLiteral("MKU"))));
+        CHXPreference::getActiveUser()->getRoiFolderForUser(QStringLiteral("MKU"), &m_folder);
+        QDir().mkpath(QFileInfo(m_folder).absolutePath());
+        const QString path = hxtest::writeKineticFile(m_dir.filePath(QStringLiteral("KIN.dcm")), kKinetic, 12, 10, 4);
+        m_dataset = std::make_unique<CHXSDataset>();
+        ASSERT_EQ(m_dataset->loadDataset(path, nullptr, false, false), HXS_NO_PROBLEM);
+        m_dataset->setDatasetType(HXS_DATASET_DICOM);
+        ASSERT_TRUE(m_dataset->IsKineticData());
+        CHXSDataset::addDataset(m_dataset.get());
+        CROIManager* rois = m_dataset->roiManager();
+        rois->loadROIData(QStringLiteral("ROI 1"), QStringLiteral("ROI Type=Measurement;Shape=Circle;Xc=6;Yc=5;Width=4;Height=4;"));
+        rois->createROIFromFile(rois->getCreatedROIInfoList(), false, false);
+        rois->clearROIInfoList();
+        ASSERT_TRUE(m_dataset->hasROIData());
+
+        // One record per frame as the kinetic measurement makes them; frame 2 not measured.
+        CRoiMeasurementManager* store = CRoiMeasurementManager::getRoiMeasurementManager();
+        auto* click = new CClickInfoRecForMeasurement;
+        click->m_strClickNumber = kKinetic;
+        store->addClickInfoForMeasurement(click, nullptr);
+        for (int f = 0; f < 4; ++f) {
+            auto* rec = new CRoiMeasurementInfo;
+            rec->m_strROIName = QStringLiteral("ROI 1");
+            rec->m_strShape = QStringLiteral("Circle");
+            rec->m_sStats.eUnit = 0;
+            rec->m_sStats.dTotal = f == 2 ? -1.0 : 10.0 * (f + 1);
+            int index = -1;
+            store->addKineticRoiMeasurementInfo(rec, &index);
+            auto* row = new CMeasurementInfoForDisplay;
+            row->m_strClickNumber = kKinetic;
+            row->m_strROIName = QStringLiteral("ROI 1");
+            row->m_nFrameNumber = f;
+            row->m_dFrameTime = 0.5 * f;
+            row->m_iRoiMeasurementListIndex = index;
+            store->addKineticMeasurementRecord(row, false);
+        }
+    }
+    void TearDown() override
+    {
+        CRoiMeasurementManager::getRoiMeasurementManager()->onDatasetClose(kKinetic);
+        if (m_dataset)
+            CHXSDataset::removeDataset(m_dataset.get());
+        CHXPreference::getPreferenceManager()->setActiveUserToNone();
+        QDir(m_folder).removeRecursively();
+        resetRoiMeasurementCatalogue();
+    }
+
+    QString m_folder;
+    QTemporaryDir m_dir;
+    std::unique_ptr<CHXSDataset> m_dataset;
+};
+
+} // namespace
+
+TEST_F(MeasurementKinetic, KineticTab_AllFramesAndCurrentFrame)
+{
+    TestWindow window;
+    window.setRoiMeasurementManager(CRoiMeasurementManager::getRoiMeasurementManager());
+    window.setMeasurementsDlg(QString());
+    window.m_pMeasurementsTypesCB->setCurrentText(QStringLiteral("Counts"));
+    window.onMeasurmentsTypesComboActivate(QStringLiteral("Counts"));
+    window.updateMeasurementInfo();
+
+    ASSERT_NE(window.m_pTabWidget->indexOf(window.m_pKineticROIMeas), -1);
+    EXPECT_EQ(window.m_pKineticClickNoCB->currentText(), kKinetic);
+    EXPECT_EQ(window.m_pKineticROINameCB->currentText(), "ROI 1");
+
+    // The kinetic tab's columns: frame label, then the shared ones with "Frame Time".
+    window.m_pTabWidget->setCurrentWidget(window.m_pKineticROIMeas);
+    EXPECT_EQ(window.m_pWidgetStack->currentWidget(), window.m_pKineticROIMeasPage);
+    window.m_pMeasureKinFrameComboBox->setCurrentIndex(1);
+    window.onKineticFrameCBChanged(1);
+    ASSERT_EQ(window.m_pKineticROIMeasTW->rowCount(), 4);
+    const QStringList headers = visualHeaders(window.m_pKineticROIMeasTW);
+    const int total = headers.indexOf(heading(14));
+    const int time = headers.indexOf(heading(78));
+    ASSERT_GT(total, 0);
+    ASSERT_GT(time, 0);
+    QTableWidget* table = window.m_pKineticROIMeasTW;
+    EXPECT_EQ(table->item(0, 0)->text(), "Frame 1");
+    EXPECT_EQ(table->item(3, 0)->text(), "Frame 4");
+    EXPECT_EQ(table->item(1, table->horizontalHeader()->logicalIndex(total))->text(), "2.000e+01");
+    // An unmeasured value is a number in the kinetic table.
+    EXPECT_EQ(table->item(2, table->horizontalHeader()->logicalIndex(total))->text(), "-1.000e+00");
+    EXPECT_EQ(table->item(3, table->horizontalHeader()->logicalIndex(time))->text(), "1.500");
+
+    // The current frame only.
+    window.m_pMeasureKinFrameComboBox->setCurrentIndex(0);
+    window.onKineticFrameCBChanged(0);
+    ASSERT_EQ(table->rowCount(), 1);
+    const int shown = m_dataset->getKineticDataInfo().iSpanFirst + m_dataset->currentLuminKineticFrame();
+    EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("Frame %1").arg(shown + 1));
+
+    // Without the kinetic acquisition the tab goes.
+    CHXSDataset::removeDataset(m_dataset.get());
+    window.updateMeasurementInfo();
+    EXPECT_EQ(window.m_pTabWidget->indexOf(window.m_pKineticROIMeas), -1);
+}

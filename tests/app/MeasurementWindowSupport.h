@@ -1,0 +1,64 @@
+#pragma once
+// The ROI Measurements window as the tests drive it: the application seams answered by the test,
+// and small readers of its tables and files.
+
+#include "measconfig/HXSMeasConfigCatalogue.h"
+#include "measurements/HXSRoiMeasurementsDlg.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QStringList>
+#include <QTableWidget>
+
+/// The window with the application seams answered by the test.
+class TestWindow : public CHXSROIMeasurementsDlg {
+public:
+    TestWindow() : CHXSROIMeasurementsDlg(nullptr, "ROI Measurements Window", Qt::Window) {}
+    using CHXSROIMeasurementsDlg::languageChange;
+
+    QString unit = QStringLiteral("Counts");
+    int measureRequests = 0;
+    bool datasetsLoaded = true;
+    QString exportName;
+    QString exportFilter;
+
+protected:
+    QString globalMeasurementUnit() const override { return unit; }
+    void requestMeasurements() override { ++measureRequests; }
+    bool anyDatasetLoaded() const override { return datasetsLoaded; }
+    QString askExportFileName(const QString&, QString* pstrFilter) override
+    {
+        *pstrFilter = exportFilter;
+        return exportName;
+    }
+};
+
+/// The header texts of \a table in visual order, simplified.
+inline QStringList visualHeaders(QTableWidget* table)
+{
+    QStringList headers;
+    QHeaderView* header = table->horizontalHeader();
+    for (int v = 0; v < table->columnCount(); ++v)
+        headers << table->horizontalHeaderItem(header->logicalIndex(v))->text().simplified();
+    return headers;
+}
+
+inline QStringList tabTitles(QTabWidget* tabs)
+{
+    QStringList titles;
+    for (int i = 0; i < tabs->count(); ++i)
+        titles << tabs->tabText(i);
+    return titles;
+}
+
+inline QString heading(int id)
+{
+    return gsRoiMeasurements[id].strColumnName.simplified();
+}
+
+inline QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+

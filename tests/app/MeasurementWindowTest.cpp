@@ -1,0 +1,520 @@
+// The ROI Measurements window in a real event loop: its form and connections, the set-up for a
+// user (list files written, chooser filled, widths and type restored), the column choosers and
+// lists, tab changes, and export and copy of tables filled from the real measurement store.
+
+#include "AppTestSupport.h"
+#include "MeasurementWindowSupport.h"
+
+#include "application/HXSApplication.h"
+#include "application/HXSProgram.h"
+#include "mainmenu/HXSMainMenu.h"
+#include "measconfig/HXSMeasConfigCatalogue.h"
+#include "measurements/HXSMeasurementListFiles.h"
+#include "measurements/HXSRoiMeasurementsDlg.h"
+
+#include "hxcore/roi/ROIMeasurementManager.h"
+#include "hxformats/records/PLClickInfo.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/preferences/CPLPreferenceManager.h"
+#include "hxtoolkit/preferences/CPLPreferenceUser.h"
+#include "hxtoolkit/settings/CHXSSettings.h"
+#include "hxtoolkit/widgets/CHXSSortingTable.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QSizeGrip>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+namespace {
+
+class MeasurementWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetRoiMeasurementCatalogue();
+        CHXPreference::loadPreferences();
+        CPLPreferenceManager* users = CHXPreference::getPreferenceManager();
+        users->addUser(QStringLiteral("MWU"), QString());
+        users->setActiveUser(static_cast<unsigned int>(users->getUserIndex(QStringLiteral("MWU"))));
+        CHXPreference::getActiveUser()->getRoiFolderForUser(QStringLiteral("MWU"), &m_folder);
+        QDir().mkpath(QFileInfo(m_folder).absolutePath());
+        m_store = CRoiMeasurementManager::getRoiMeasurementManager();
+    }
+    void TearDown() override
+    {
+        for (const char* click : {"MW_C2", "MW_C10", "MW_Q1"})
+            m_store->onDatasetClose(click);
+        CHXPreference::getPreferenceManager()->setActiveUserToNone();
+        QDir(m_folder).removeRecursively();
+        resetRoiMeasurementCatalogue();
+    }
+
+    void addClick(const QString& click, bool multiView)
+    {
+        auto* rec = new CClickInfoRecForMeasurement;
+        rec->m_strClickNumber = click;
+        rec->m_strUserID = QStringLiteral("MWU");
+        rec->m_bHasMultiViewAngle = multiView;
+        m_store->addClickInfoForMeasurement(rec, nullptr);
+    }
+
+    void addRoi(const QString& click, const QString& roi, double total, const QString& shape = QStringLiteral("Circle"))
+    {
+        auto* rec = new CRoiMeasurementInfo;
+        rec->m_strROIName = roi;
+        rec->m_strShape = shape;
+        rec->m_sStats.eUnit = 0;
+        rec->m_sStats.dTotal = total;
+        rec->m_sStats.nPixels = 10;
+        int index = -1;
+        m_store->addRoiMeasurementInfo(rec, &index);
+        auto* row = new CMeasurementInfoForDisplay;
+        row->m_strClickNumber = click;
+        row->m_strROIName = roi;
+        row->m_iRoiMeasurementListIndex = index;
+        m_store->addMeasurementRecord(row, false);
+    }
+
+    /// Three measured ROIs of two ordinary acquisitions and one of a multi-view acquisition.
+    void fillStore()
+    {
+        addClick("MW_C2", false);
+        addClick("MW_C10", false);
+        addClick("MW_Q1", true);
+        addRoi("MW_C10", "left, upper", 200.0);
+        addRoi("MW_C2", "ROI 10", 100.0);
+        addRoi("MW_C2", "ROI 9", 12345.0);
+        addRoi("MW_C2", "Grid 1 row 1 col 1", 5.0, "Grid");
+        addRoi("MW_Q1", "ROI 1", 7.0);
+    }
+
+    QString listFile() const { return m_folder + QStringLiteral("/ROIMeasurements.txt"); }
+
+    QString m_folder;
+    CRoiMeasurementManager* m_store = nullptr;
+};
+
+} // namespace
+
+TEST_F(MeasurementWindow, Construction_FormTabsAndActions)
+{
+    TestWindow window;
+    EXPECT_EQ(window.objectName(), "ROI Measurements Window");
+    EXPECT_EQ(window.windowTitle(), "ROI Measurements");
+    EXPECT_EQ(tabTitles(window.m_pTabWidget), QStringList({"ROI Measurements", "QRT-2 Measurements"}));
+    EXPECT_EQ(window.m_pTabWidget->currentWidget(), window.m_pStandardROIMeas);
+    EXPECT_EQ(window.m_pWidgetStack->currentWidget(), window.m_pStandardROIMeasPage);
+    EXPECT_EQ(window.m_pWidgetStack->count(), 7);
+    EXPECT_GE(window.minimumWidth(), 700);
+    EXPECT_EQ(window.m_pTabWidget->maximumHeight(), 73);
+
+    EXPECT_EQ(window.m_pMeasurementsTypesCB->count(), 0);
+    EXPECT_EQ(window.m_pClickAttributesCB->count(), 6);
+    EXPECT_EQ(window.m_pClickAttributesCB->itemText(5), "Vardel Infectious Disease");
+    EXPECT_EQ(window.m_pROIDimensionsCB->itemText(2), "cm");
+    EXPECT_EQ(window.m_pKineticROIMeasurementCombo_2->currentText(), "QRT-2 Angle");
+    EXPECT_EQ(window.m_p3DROIDataTypesCB->itemText(1), "Source Voxels");
+    EXPECT_EQ(window.get3DROIDataType(), 0);
+
+    EXPECT_EQ(window.m_pGridTable->columnCount(), 0);
+    EXPECT_FALSE(window.m_pGridTable->verticalHeader()->isHidden());
+    EXPECT_TRUE(window.m_pROIMeasTW->verticalHeader()->isHidden());
+    EXPECT_EQ(visualHeaders(window.m_pROIMeasTW), QStringList({"Image Number", "ROI"}));
+    EXPECT_EQ(window.m_p3DROIMeasTW->columnCount(), 8);
+    EXPECT_EQ(window.m_pROIMeasTW->columnWidth(0), 150);
+
+    ASSERT_EQ(window.m_pROIMeasTW->actions().size(), 2);
+    EXPECT_EQ(window.m_pROIMeasTW->actions().at(0)->text(), "Copy\tCtrl+C");
+    EXPECT_EQ(window.m_pROIMeasTW->actions().at(1)->shortcut(), QKeySequence(Qt::CTRL + Qt::Key_A));
+    EXPECT_EQ(window.m_pVexaROIMeasTW->actions(), window.m_pROIMeasTW->actions());
+    EXPECT_EQ(window.m_p3DROIMeasTW->contextMenuPolicy(), Qt::ActionsContextMenu);
+
+    // Re-applying the texts leaves the removed tabs out.
+    window.languageChange();
+    EXPECT_EQ(tabTitles(window.m_pTabWidget), QStringList({"ROI Measurements", "QRT-2 Measurements"}));
+}
+
+TEST_F(MeasurementWindow, SetUp_NewUser_WritesListFilesAndShowsTheUnit)
+{
+    TestWindow window;
+    window.unit = QStringLiteral("ntf efficiency");
+    window.setMeasurementsDlg(QString());
+
+    EXPECT_EQ(window.userListFile(), listFile());
+    const QFile::Permissions open = QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup;
+    EXPECT_EQ(QFileInfo(m_folder).permissions() & (open | QFile::WriteGroup | QFile::WriteOther), open);
+    EXPECT_TRUE(QFileInfo::exists(window.volumetricListFile()));
+    EXPECT_TRUE(QFileInfo::exists(window.sourceVoxelsListFile()));
+
+    const QByteArray bytes = readAll(listFile());
+    QList<int> order;
+    for (const char* section : {"*** User List 1:", "*** User List 4:", "*** Column Widths:", "*** Measurement Controls:"})
+        order << bytes.indexOf(section);
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()) && order.first() >= 0) << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains("Measurement Type:\tEfficiency\n"));
+
+    QStringList items;
+    for (int i = 0; i < window.m_pMeasurementsTypesCB->count(); ++i)
+        items << window.m_pMeasurementsTypesCB->itemText(i);
+    EXPECT_EQ(items, QStringList({"_none_", "Counts", "Radiance (Photons)", "Radiant Efficiency", "Efficiency"}));
+    EXPECT_EQ(window.m_pMeasurementsTypesCB->currentText(), "Efficiency");
+    EXPECT_EQ(window.m_pClickAttributesCB->currentText(), "_none_");
+    EXPECT_FALSE(window.isUserListActive());
+
+    // Default columns, then the five efficiency columns in the order of the list.
+    QStringList expected = {"Image Number", heading(1), heading(2)};
+    for (int id = 29; id <= 33; ++id)
+        expected << heading(id);
+    EXPECT_EQ(visualHeaders(window.m_pROIMeasTW), expected);
+}
+
+TEST_F(MeasurementWindow, CloseAndReopen_WidthsAndTypeSurvive)
+{
+    {
+        TestWindow window;
+        window.setMeasurementsDlg(QString());
+        window.show();
+        window.m_pMeasurementsTypesCB->setCurrentText(QStringLiteral("Radiance (Photons)"));
+        window.onMeasurmentsTypesComboActivate(QStringLiteral("Radiance (Photons)"));
+        ASSERT_EQ(visualHeaders(window.m_pROIMeasTW).at(3), heading(19));
+        window.m_pROIMeasTW->horizontalHeader()->resizeSection(1, 300);
+        // A collapsed column (narrower than the header normally allows) comes back 65 wide.
+        window.m_pROIMeasTW->horizontalHeader()->setMinimumSectionSize(1);
+        window.m_pROIMeasTW->horizontalHeader()->resizeSection(4, 3);
+        window.close();
+        EXPECT_FALSE(window.isVisible());
+
+        CPLClickInfo record;
+        ASSERT_EQ(record.loadClickInfo(listFile(), false), HXS_NO_PROBLEM);
+        QString widths;
+        QString maxColumns;
+        QString type;
+        record.getValue("Column Widths", "Widths", &widths);
+        record.getValue("Column Widths", "Max Columns", &maxColumns);
+        record.getValue("Measurement Controls", "Measurement Type", &type);
+        const QStringList values = widths.split(',');
+        EXPECT_EQ(maxColumns.toInt(), giMaxMeasurementColums);
+        ASSERT_EQ(values.size(), giMaxMeasurementColums);
+        EXPECT_EQ(values.at(1), "300");
+        EXPECT_EQ(values.at(20), "65");
+        EXPECT_EQ(type, "Radiance (Photons)");
+
+        // The two unsaved texts are never remembered.
+        window.show();
+        window.m_pMeasurementsTypesCB->setCurrentIndex(0);
+        window.hide();
+        record.clearData();
+        ASSERT_EQ(record.loadClickInfo(listFile(), false), HXS_NO_PROBLEM);
+        record.getValue("Measurement Controls", "Measurement Type", &type);
+        EXPECT_EQ(type, "Radiance (Photons)");
+    }
+    resetRoiMeasurementCatalogue();
+    TestWindow again;
+    again.setMeasurementsDlg(QString());
+    EXPECT_EQ(again.m_pMeasurementsTypesCB->currentText(), "Radiance (Photons)");
+    EXPECT_EQ(gsRoiMeasurements[1].nColumnWidth, 300);
+    EXPECT_EQ(again.m_pROIMeasTW->columnWidth(3), 65);
+}
+
+TEST_F(MeasurementWindow, Table_RowsByKindSortedAndExportedAsCsv)
+{
+    fillStore();
+    TestWindow window;
+    window.setRoiMeasurementManager(m_store);
+    window.setMeasurementsDlg(QString());
+    window.m_pMeasurementsTypesCB->setCurrentText(QStringLiteral("Counts"));
+    window.onMeasurmentsTypesComboActivate(QStringLiteral("Counts"));
+
+    // The grid cell and the multi-view acquisition's ROI stay out of the 2D table.
+    ASSERT_EQ(window.m_pROIMeasTW->rowCount(), 3);
+    EXPECT_EQ(window.m_pROIMeasTW->item(0, 0)->text(), "MW_C10");
+    EXPECT_EQ(window.m_pROIMeasTW->item(1, 1)->text(), "ROI 9");
+    EXPECT_EQ(window.m_pROIMeasTW->item(2, 1)->text(), "ROI 10");
+    const int totalColumn = visualHeaders(window.m_pROIMeasTW).indexOf(heading(14));
+    ASSERT_GT(totalColumn, 0);
+    EXPECT_EQ(window.m_pROIMeasTW->item(1, totalColumn)->text(), "1.235e+04");
+    ASSERT_EQ(window.m_pVexaROIMeasTW->rowCount(), 1);
+    EXPECT_EQ(window.m_pVexaROIMeasTW->item(0, 1)->text(), "ROI 1");
+    EXPECT_TRUE(visualHeaders(window.m_pVexaROIMeasTW).contains(heading(79)));
+
+    QTemporaryDir dir(QDir::tempPath() + QString::fromUtf8("/Donn\xC3\xA9" "es-XXXXXX"));
+    window.exportName = dir.filePath("results");
+    window.exportFilter = QStringLiteral("Csv(*.csv)");
+    window.onClickExportBtn();
+    const QList<QByteArray> lines = readAll(dir.filePath("results.csv")).split('\n');
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_TRUE(lines.at(0).startsWith("\"Image Number\",\"ROI\","));
+    EXPECT_TRUE(lines.at(1).startsWith("MW_C10,\"left, upper\","));
+    EXPECT_TRUE(lines.at(2).startsWith("MW_C2,ROI 9,"));
+    EXPECT_TRUE(lines.at(4).isEmpty());
+    EXPECT_EQ(CHXPreference::getSettings()->getRecentFilePath(), dir.path());
+
+    // Tab-separated with the first filter; a name with its own suffix is kept.
+    window.exportName = dir.filePath("results.TXT");
+    window.exportFilter = QStringLiteral("Measurements File (*.txt)");
+    window.onClickExportBtn();
+    EXPECT_TRUE(readAll(dir.filePath("results.TXT")).startsWith("\"Image Number\"\t\"ROI\"\t"));
+}
+
+TEST_F(MeasurementWindow, Export_FailingWrite_ReportedAndOldFileKept)
+{
+    fillStore();
+    TestWindow window;
+    window.setRoiMeasurementManager(m_store);
+    window.setMeasurementsDlg(QString());
+
+    QTemporaryDir dir;
+    const QString blocker = dir.filePath("plain-file");
+    {
+        QFile file(blocker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old");
+    }
+    // A folder that is a file: nothing can be written there, and the user is told so.
+    window.exportName = blocker + QStringLiteral("/results.csv");
+    window.exportFilter = QStringLiteral("Csv(*.csv)");
+    const QString before = CHXPreference::getSettings()->getRecentFilePath();
+    QString message;
+    apptest::answerNextMessageBox(0, &message);
+    window.onClickExportBtn();
+    EXPECT_TRUE(apptest::waitFor([&] { return !message.isEmpty(); }, 1000));
+    EXPECT_TRUE(message.contains(QLatin1String("Write permissions"))) << message.toStdString();
+    EXPECT_EQ(readAll(blocker), "old");
+    EXPECT_EQ(CHXPreference::getSettings()->getRecentFilePath(), before);
+}
+
+TEST_F(MeasurementWindow, UserList_ColumnsInListOrderAndCopiedInVisualOrder)
+{
+    fillStore();
+    TestWindow window;
+    window.setRoiMeasurementManager(m_store);
+    window.setMeasurementsDlg(QString());
+    ASSERT_EQ(measlists::addUserList(listFile(), QStringLiteral("Mine"), {20, 14, 250}).status, HXS_NO_PROBLEM);
+    window.setMeasurementsDlg(QString());
+    ASSERT_GE(window.m_pMeasurementsTypesCB->findText("Mine"), 0);
+
+    window.m_pMeasurementsTypesCB->setCurrentText(QStringLiteral("Mine"));
+    window.onMeasurmentsTypesComboActivate(QStringLiteral("mine"));
+    EXPECT_TRUE(window.isUserListActive());
+    EXPECT_TRUE(window.userListColumn(20));
+    EXPECT_EQ(visualHeaders(window.m_pROIMeasTW), QStringList({"Image Number", heading(1), heading(20), heading(14)}));
+    EXPECT_EQ(gsRoiMeasurements[20].nColumnNumber, 1);
+    EXPECT_EQ(gsRoiMeasurements[14].nColumnNumber, 2);
+
+    // Copy: only while the window is active; the header line even without a selection.
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(apptest::waitFor([&] { return window.isActiveWindow(); }));
+    QGuiApplication::clipboard()->clear();
+    window.m_pROIMeasTW->clearSelection();
+    window.onClickCopySelected();
+    const QString header = "\"Image Number\"\t\"ROI\"\t\"" + heading(20) + "\"\t\"" + heading(14) + "\"\n";
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), header);
+
+    // A dragged column is copied where it now stands.
+    QHeaderView* columns = window.m_pROIMeasTW->horizontalHeader();
+    columns->moveSection(columns->visualIndex(0), 3);
+    window.m_pROIMeasTW->selectRow(0);
+    window.onClickCopySelected();
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(copied.startsWith("\"ROI\"\t")) << copied.toStdString();
+    EXPECT_TRUE(copied.endsWith("\"left, upper\"\tN/A\t2.000e+02\tMW_C10\n")) << copied.toStdString();
+
+    // Select All selects every cell of the current table.
+    window.onClickCopyAll();
+    EXPECT_EQ(window.m_pROIMeasTW->selectedItems().size(), 3 * 4);
+}
+
+TEST_F(MeasurementWindow, Choosers_DimensionsAndAttributes)
+{
+    TestWindow window;
+    window.setMeasurementsDlg(QString());
+    window.m_pMeasurementsTypesCB->setCurrentText(QStringLiteral("Counts"));
+    window.onMeasurmentsTypesComboActivate(QStringLiteral("Counts"));
+    const QStringList counts = visualHeaders(window.m_pROIMeasTW);
+
+    const struct {
+        const char* dimension;
+        int first;
+        int last;
+    } cases[] = {{"Pixels", 44, 49}, {"CM", 50, 54}, {"_none_", 1, 0}};
+    for (const auto& c : cases) {
+        window.onROIDimensionComboActivate(QString::fromLatin1(c.dimension));
+        const QStringList headers = visualHeaders(window.m_pROIMeasTW);
+        EXPECT_EQ(headers.size(), counts.size() + (c.last - c.first + 1)) << c.dimension;
+        for (int id = 44; id <= 54; ++id)
+            EXPECT_EQ(headers.contains(heading(id)), id >= c.first && id <= c.last) << c.dimension << " " << id;
+        // The measurement columns keep their place behind the default ones.
+        EXPECT_EQ(headers.mid(0, counts.size()), counts) << c.dimension;
+    }
+
+    window.onClickAttributesComboActivate(QStringLiteral("All Possible Values"));
+    EXPECT_TRUE(visualHeaders(window.m_pROIMeasTW).contains(heading(56)));
+    window.onClickAttributesComboActivate(QStringLiteral("_NONE_"));
+    EXPECT_FALSE(visualHeaders(window.m_pROIMeasTW).contains(heading(56)));
+}
+
+TEST_F(MeasurementWindow, TabChange_SharedControlsFollowTheTab)
+{
+    TestWindow window;
+    window.show();
+    window.m_pTabWidget->addTab(window.m_pKineticROIPlotData, QStringLiteral("Plot Kinetic ROI Measurements"));
+    window.m_pTabWidget->addTab(window.m_p3DROIMeasTab, QStringLiteral("3D ROI Measurements"));
+    window.m_pRefresh->setEnabled(false);
+
+    window.m_pTabWidget->setCurrentWidget(window.m_p3DROIMeasTab);
+    EXPECT_EQ(window.m_pWidgetStack->currentWidget(), window.m_p3DROIMeasPage);
+    EXPECT_TRUE(window.m_pCustomizeSelectionGroupBox->isHidden());
+    EXPECT_FALSE(window.m_pCopyGroup->isHidden());
+    EXPECT_TRUE(window.m_pExportBtn->isEnabled());
+    EXPECT_FALSE(window.m_pRefresh->isEnabled());
+
+    window.m_pTabWidget->setCurrentWidget(window.m_pKineticROIPlotData);
+    EXPECT_EQ(window.m_pWidgetStack->currentWidget(), window.m_pKineticROIPlotPage);
+    EXPECT_TRUE(window.m_pCopyGroup->isHidden());
+    for (QPushButton* button : {window.m_pRefresh, window.m_pConfigBtn, window.m_pExportBtn})
+        EXPECT_FALSE(button->isEnabled());
+
+    window.m_pTabWidget->setCurrentWidget(window.m_pStandardROIMeas);
+    EXPECT_EQ(window.m_pWidgetStack->currentWidget(), window.m_pStandardROIMeasPage);
+    EXPECT_FALSE(window.m_pCustomizeSelectionGroupBox->isHidden());
+    EXPECT_FALSE(window.m_pCopyGroup->isHidden());
+    for (QPushButton* button : {window.m_pRefresh, window.m_pConfigBtn, window.m_pExportBtn})
+        EXPECT_TRUE(button->isEnabled());
+}
+
+TEST_F(MeasurementWindow, DisplayAppropriateTab_LeavesAnEmptyTabForOneWithRows)
+{
+    TestWindow window;
+    window.m_pTabWidget->addTab(window.m_pGridROIMeas, QStringLiteral("Grid ROI Measurements"));
+    window.displayAppropriateTab();
+    EXPECT_EQ(window.m_pTabWidget->currentWidget(), window.m_pStandardROIMeas);
+
+    window.m_pGridTable->setRowCount(2);
+    window.displayAppropriateTab();
+    EXPECT_EQ(window.m_pTabWidget->currentWidget(), window.m_pGridROIMeas);
+    EXPECT_EQ(window.m_pWidgetStack->currentWidget(), window.m_pGridROIMeasPage);
+}
+
+TEST_F(MeasurementWindow, Units_FromImageWindowsAndApplication)
+{
+    TestWindow window;
+    window.setMeasurementsDlg(QString());
+    window.m_pMeasurementsTypesCB->setCurrentText(QStringLiteral("Counts"));
+
+    window.setMeasurementWndUnit(QStringLiteral("Efficiency"));
+    EXPECT_EQ(window.m_pMeasurementsTypesCB->currentText(), "Counts") << "hidden: nothing changes";
+
+    window.show();
+    window.setMeasurementWndUnit(QStringLiteral("NTF EFFICIENCY"));
+    EXPECT_EQ(window.m_pMeasurementsTypesCB->currentText(), "Efficiency");
+    EXPECT_TRUE(visualHeaders(window.m_pROIMeasTW).contains(heading(29)));
+
+    window.onGlobalUnitsChanged(QStringLiteral("Counts"), false);
+    EXPECT_EQ(window.m_pMeasurementsTypesCB->currentText(), "Efficiency");
+    window.onGlobalUnitsChanged(QStringLiteral("Counts"), true);
+    EXPECT_EQ(window.m_pMeasurementsTypesCB->currentText(), "Counts");
+    EXPECT_TRUE(visualHeaders(window.m_pROIMeasTW).contains(heading(14)));
+    EXPECT_FALSE(visualHeaders(window.m_pROIMeasTW).contains(heading(29)));
+}
+
+TEST_F(MeasurementWindow, Refresh_AsksTheApplicationAndHidesWithoutDatasets)
+{
+    TestWindow window;
+    window.setMeasurementsDlg(QString());
+    window.m_pRefresh->click();
+    EXPECT_EQ(window.measureRequests, 1);
+
+    window.show();
+    window.hideIfNoDatasetLoaded();
+    EXPECT_TRUE(window.isVisible());
+    window.datasetsLoaded = false;
+    window.hideIfNoDatasetLoaded();
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(MeasurementWindow, WindowState_SizeGripHiddenWhileMaximised)
+{
+    TestWindow window;
+    window.show();
+    QSizeGrip* grip = window.findChild<QSizeGrip*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(grip, nullptr);
+    window.setWindowState(Qt::WindowMaximized);
+    EXPECT_TRUE(grip->isHidden());
+    window.setWindowState(Qt::WindowNoState);
+    EXPECT_FALSE(grip->isHidden());
+}
+
+TEST_F(MeasurementWindow, Application_MakesOneHiddenWindow)
+{
+    CHXSROIMeasurementsDlg* first = getApp()->getMeasurementsWnd();
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_EQ(first->objectName(), "ROI Measurements Window");
+    EXPECT_EQ(getApp()->getMeasurementsWnd(), first);
+}
+
+TEST_F(MeasurementWindow, Tabs_FollowTheKindsOfRecords)
+{
+    TestWindow window;
+    window.setRoiMeasurementManager(m_store);
+
+    // Ordinary acquisitions only: no multi-view tab.
+    addClick("MW_C2", false);
+    addRoi("MW_C2", "ROI 1", 1.0);
+    window.setMeasurementsDlg(QString());
+    EXPECT_EQ(tabTitles(window.m_pTabWidget), QStringList({"ROI Measurements"}));
+
+    // Multi-view records only: the 2D tab goes, the multi-view tab comes with its Refresh.
+    m_store->onDatasetClose("MW_C2");
+    addClick("MW_Q1", true);
+    addRoi("MW_Q1", "ROI 1", 7.0);
+    window.updateMeasurementInfo();
+    EXPECT_EQ(tabTitles(window.m_pTabWidget), QStringList({"QRT-2 Measurements"}));
+    EXPECT_EQ(window.m_pVexaROIMeasTW->rowCount(), 1);
+    auto* refresh = window.m_pVexaROIMeas->findChild<QPushButton*>();
+    ASSERT_NE(refresh, nullptr);
+    EXPECT_EQ(refresh->toolTip(), "Refresh QRT-2 ROI details.");
+    refresh->click();
+    EXPECT_EQ(window.m_pVexaROIMeasTW->rowCount(), 1);
+
+    // Both kinds: both tabs, the 2D one first.
+    addClick("MW_C10", false);
+    addRoi("MW_C10", "ROI 2", 2.0);
+    window.updateMeasurementInfo();
+    EXPECT_EQ(tabTitles(window.m_pTabWidget), QStringList({"ROI Measurements", "QRT-2 Measurements"}));
+    EXPECT_EQ(window.m_pROIMeasTW->rowCount(), 1);
+}
+
+TEST(MeasurementWindowMenu, ViewCommand_ShowsAndHidesTheWindow)
+{
+    apptest::ensureProgramWindows();
+    CHXSMainMenu* menu = getApp()->getMainMenu();
+    ASSERT_NE(menu, nullptr);
+    QAction* action = CHXUtilityFns::getAction(QStringLiteral("ROI Measurements"));
+    ASSERT_NE(action, nullptr);
+    // Without a data window the command is off.
+    emit menu->getMenu(QStringLiteral("View"))->aboutToShow();
+    EXPECT_FALSE(action->isEnabled());
+    EXPECT_FALSE(action->isChecked());
+
+    action->setChecked(true);
+    ASSERT_TRUE(QMetaObject::invokeMethod(menu, "measurementsWindow"));
+    CHXSROIMeasurementsDlg* window = getApp()->getMeasurementsWnd();
+    EXPECT_TRUE(window->isVisible());
+    action->setChecked(false);
+    ASSERT_TRUE(QMetaObject::invokeMethod(menu, "measurementsWindow"));
+    EXPECT_FALSE(window->isVisible());
+}

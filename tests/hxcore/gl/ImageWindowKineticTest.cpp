@@ -1,0 +1,331 @@
+// The create-data menu of a kinetic acquisition's image window, end to end: the span extracted into
+// a new kinetic file that loads back frame by frame, a target folder that exists already left
+// alone, and a single image extracted into the temporary folder that still saves whole after that
+// folder is emptied.
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/dataset/HXSImageList.h"
+#include "hxcore/windows/HXSImageWindow.h"
+#include "hxcore/windows/HXSWindowRules.h"
+#include "hxformats/common/PLPlatform.h"
+#include "hxformats/util/PLPaths.h"
+#include "hximage/CILImage.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/process/CHXSStatusProgressBar.h"
+#include "hxtoolkit/utility/HXUtilityFunctions.h"
+
+#include "../DatasetFixture.h"
+#include "WindowTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+using windowtest::ModalScript;
+using windowtest::OpenWindow;
+
+namespace {
+
+// Program data of the test's own, so the temporary kinetic folder is not the account's.
+class TemporarySupportRoot {
+public:
+    TemporarySupportRoot() { hxformats::setApplicationSupportRoot(m_dir.path()); }
+    ~TemporarySupportRoot() { hxformats::setApplicationSupportRoot(QString()); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Long work reports through the application's status progress bar, which the program registers
+// at start.
+class StatusProgressBar {
+public:
+    StatusProgressBar() { CHXProcess::setProgressBar(new CHXSStatusProgressBar(&m_oHolder)); }
+    ~StatusProgressBar() { CHXProcess::setProgressBar(nullptr); }
+
+private:
+    QWidget m_oHolder;
+};
+
+// The window computes the kinetic profile when it opens; the user's next step waits for it.
+void waitForIdle()
+{
+    ASSERT_TRUE(windowtest::waitFor([]() { return !CHXProcess::isProcessInProgress(HXS_LONGPROCESS_ANY); }));
+}
+
+// A kinetic dataset of \a nFrames frames of 24 x 18 pixels; frame f holds 100 x (f + 1) plus i % 7.
+CHXSDataset* loadKinetic(const QString& strFolder, const QString& strClick, int nFrames)
+{
+    const QString strPath =
+        hxtest::writeKineticFile(strFolder + QLatin1Char('/') + strClick + QStringLiteral(".dcm"), strClick, 24, 18, nFrames);
+    auto* pDataset = new CHXSDataset;
+    const ESTATUS eStatus = pDataset->loadDataset(strPath, nullptr, false, false);
+    EXPECT_EQ(eStatus, HXS_NO_PROBLEM);
+    if (eStatus != HXS_NO_PROBLEM) {
+        delete pDataset;
+        return nullptr;
+    }
+    pDataset->setDatasetType(HXS_DATASET_DICOM);
+    CHXSDataset::addDataset(pDataset);
+    return pDataset;
+}
+
+double pixel(CHXSDataset& dataset, int nFrame)
+{
+    CILImage frame;
+    dataset.getKineticFrame(&frame, HXS_IMAGE_LUMINESCENT, nFrame, true);
+    double v = -1.0;
+    if (frame.hasData())
+        frame.getValue(0, 0, v);
+    return v;
+}
+
+// What the workspace does with the window's request to open a file: loads it as a dataset that
+// the registry knows by its click number. The datasets stay owned by the receiver.
+struct LoadRequests {
+    explicit LoadRequests(CHXSImageWindow* pWindow)
+    {
+        QObject::connect(pWindow,
+                         static_cast<void (CHXSChildWindow::*)(QString, bool, ESTATUS*, downloaded_save_data*)>(
+                             &CHXSChildWindow::loadFile),
+                         pWindow, [this](QString strPath, bool, ESTATUS* pStatus, downloaded_save_data*) {
+                             lstPaths << strPath;
+                             if (onRequest)
+                                 onRequest();
+                             if (!bLoad)
+                                 return;
+                             auto pDataset = std::make_unique<CHXSDataset>();
+                             const ESTATUS eStatus = pDataset->loadDataset(strPath, nullptr, false, false);
+                             if (pStatus)
+                                 *pStatus = eStatus;
+                             if (eStatus == HXS_NO_PROBLEM) {
+                                 CHXSDataset::addDataset(pDataset.get());
+                                 lstLoaded.push_back(std::move(pDataset));
+                             }
+                         });
+    }
+    ~LoadRequests()
+    {
+        for (auto& pDataset : lstLoaded)
+            if (pDataset)
+                CHXSDataset::removeDataset(pDataset.get());
+    }
+    bool bLoad = false;
+    std::function<void()> onRequest; ///< runs first, while the window is still at work
+    QStringList lstPaths;
+    std::vector<std::unique_ptr<CHXSDataset>> lstLoaded;
+};
+
+void choose(CHXSImageWindow* pWindow, const char* pAction)
+{
+    QAction action(QString::fromLatin1(pAction), nullptr);
+    pWindow->onSelectCreateDataPopup(&action);
+}
+
+} // namespace
+
+TEST(ImageWindowKinetic, ExtractKineticData_WritesTheSpanAsAKineticFileThatLoadsBack)
+{
+    QTemporaryDir dir;
+    CHXSDataset* pDataset = loadKinetic(dir.path(), QStringLiteral("KX"), 6);
+    ASSERT_NE(pDataset, nullptr);
+    StatusProgressBar bar;
+    OpenWindow window(pDataset);
+    waitForIdle();
+    // Frames 2 to 5 of the six: the file's frames 1 to 4.
+    pDataset->setKineticDurationSpan(2, 5);
+    ASSERT_EQ(pDataset->getTotalLuminKineticFrames(true), 4);
+    LoadRequests requests(window.window());
+    pDataset->setModified(true);
+    int bClosedDuringRun = -1;
+    requests.onRequest = [&]() { bClosedDuringRun = window->close() ? 1 : 0; };
+    const QString strOut = dir.path() + QStringLiteral("/out");
+    ASSERT_TRUE(QDir().mkpath(strOut));
+    ModalScript script;
+    script.choose(strOut);
+    choose(window.window(), "Extract Kinetic Data");
+    EXPECT_EQ(script.unused(), 0);
+
+    const QStringList lstMade = QDir(strOut).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(lstMade.size(), 1);
+    const QString strFile = strOut + QLatin1Char('/') + lstMade.first() + QLatin1Char('/') + lstMade.first()
+                            + QStringLiteral(".dcm");
+    ASSERT_TRUE(QFile::exists(strFile));
+    // The new file is opened, as the user sees it appear.
+    ASSERT_EQ(requests.lstPaths, QStringList({strFile}));
+    // While the extraction was still at work, a close was refused without a question.
+    EXPECT_EQ(bClosedDuringRun, 0);
+    EXPECT_TRUE(script.messages().isEmpty());
+
+    CHXSDataset extracted;
+    ASSERT_EQ(extracted.loadDataset(strFile, nullptr, false, false), HXS_NO_PROBLEM);
+    extracted.setDatasetType(HXS_DATASET_DICOM);
+    EXPECT_TRUE(extracted.IsKineticData());
+    // A click number has to begin with a letter: the record reads one that does not with an X before it.
+    EXPECT_TRUE(extracted.getClickNumber().endsWith(lstMade.first())) << extracted.getClickNumber().toStdString();
+    ASSERT_EQ(extracted.getTotalLuminKineticFrames(false), 4);
+    for (int f = 0; f < 4; ++f)
+        EXPECT_DOUBLE_EQ(pixel(extracted, f), 100.0 * (f + 2)) << "frame " << f;
+    // The window is usable again: closing now asks about the modified source.
+    script.press(QMessageBox::No);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(script.messages().size(), 1);
+}
+
+TEST(ImageWindowKinetic, ExtractKineticData_TargetFolderExists_WritesNothingAndLeavesItAlone)
+{
+    QTemporaryDir dir;
+    CHXSDataset* pDataset = loadKinetic(dir.path(), QStringLiteral("KY"), 3);
+    ASSERT_NE(pDataset, nullptr);
+    StatusProgressBar bar;
+    OpenWindow window(pDataset);
+    waitForIdle();
+    LoadRequests requests(window.window());
+    const QString strOut = dir.path() + QStringLiteral("/out");
+    // The new click is named after the user and the second it is made: every name of the next few
+    // seconds is taken already, each holding a file of its own.
+    const QDateTime oNow = QDateTime::currentDateTime();
+    const QString strUser = CHXPreference::getActiveUserName();
+    QStringList lstTaken;
+    for (int s = 0; s < 6; ++s) {
+        const QString strName = HXSWindowRules::newClickNumber(strUser, oNow.addSecs(s));
+        ASSERT_TRUE(QDir().mkpath(strOut + QLatin1Char('/') + strName));
+        hxtest::writeFile(strOut + QLatin1Char('/') + strName + QStringLiteral("/keep.txt"), "kept");
+        lstTaken << strName;
+    }
+    ModalScript script;
+    script.choose(strOut);
+    choose(window.window(), "Extract Kinetic Data");
+    EXPECT_EQ(script.unused(), 0);
+
+    EXPECT_EQ(QDir(strOut).entryList(QDir::Dirs | QDir::NoDotAndDotDot), lstTaken);
+    for (const QString& strName : lstTaken) {
+        const QString strFolder = strOut + QLatin1Char('/') + strName;
+        EXPECT_EQ(QDir(strFolder).entryList(QDir::Files), QStringList({QStringLiteral("keep.txt")})) << strName.toStdString();
+        EXPECT_EQ(hxtest::readFile(strFolder + QStringLiteral("/keep.txt")), QByteArray("kept"));
+    }
+    EXPECT_TRUE(requests.lstPaths.isEmpty());
+}
+
+TEST(ImageWindowKinetic, ExtractCurrentImage_TemporaryFolderEmptied_SaveAsStillWritesTheWholeDataset)
+{
+    TemporarySupportRoot root;
+    QTemporaryDir dir;
+    CHXSDataset* pDataset = loadKinetic(dir.path(), QStringLiteral("KZ"), 4);
+    ASSERT_NE(pDataset, nullptr);
+    StatusProgressBar bar;
+    OpenWindow window(pDataset);
+    waitForIdle();
+    pDataset->displayKineticFrame(3);
+    LoadRequests requests(window.window());
+    requests.bLoad = true;
+    choose(window.window(), "Extract Current Image");
+    ASSERT_EQ(requests.lstPaths.size(), 1);
+    ASSERT_EQ(requests.lstLoaded.size(), 1u);
+    CHXSDataset* pExtracted = requests.lstLoaded.front().get();
+    const QString strTemporary = getHXPath(HX_W9TEMP_PATH, true);
+    EXPECT_TRUE(requests.lstPaths.first().startsWith(strTemporary));
+    // The extracted dataset has no folder of its own until it is saved.
+    EXPECT_TRUE(pExtracted->getFolderPath().isEmpty());
+    EXPECT_TRUE(pExtracted->isModified());
+
+    // The next extraction empties the temporary folder; here it is emptied at once.
+    ASSERT_TRUE(QDir(strTemporary).removeRecursively());
+    OpenWindow extractedWindow(requests.lstLoaded.front().release());
+    const QString strSaved = dir.path() + QStringLiteral("/saved");
+    ASSERT_TRUE(QDir().mkpath(strSaved));
+    ModalScript script;
+    script.choose(strSaved);
+    ASSERT_EQ(extractedWindow->saveDatasetAs(), HXS_NO_PROBLEM);
+    EXPECT_EQ(script.unused(), 0);
+
+    const QStringList lstMade = QDir(strSaved).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(lstMade.size(), 1);
+    CHXSDataset reloaded;
+    ASSERT_EQ(reloaded.loadDataset(strSaved + QLatin1Char('/') + lstMade.first() + QStringLiteral("/ClickInfo.txt"),
+                                   nullptr, false, false),
+              HXS_NO_PROBLEM);
+    ASSERT_NE(reloaded.getImageList(), nullptr);
+    ASSERT_TRUE(reloaded.getImageList()->isPresent(HXS_IMAGE_LUMINESCENT, false));
+    CILImage* pLumin = reloaded.getCoreImage(HXS_IMAGE_LUMINESCENT);
+    ASSERT_NE(pLumin, nullptr);
+    ASSERT_TRUE(pLumin->hasData());
+    EXPECT_EQ(pLumin->getWidth(), 24);
+    EXPECT_EQ(pLumin->getHeight(), 18);
+    // The frame on show was the third: 300 in its first pixel.
+    double v = 0.0;
+    pLumin->getValue(0, 0, v);
+    EXPECT_DOUBLE_EQ(v, 300.0);
+}
+
+TEST(ImageWindowKinetic, Profile_OnOpenHoldsEachFramesMaximumAtItsTime_AndIsRecomputedAfterClearing)
+{
+    QTemporaryDir dir;
+    CHXSDataset* pDataset = loadKinetic(dir.path(), QStringLiteral("KP"), 5);
+    ASSERT_NE(pDataset, nullptr);
+    StatusProgressBar bar;
+    OpenWindow window(pDataset);
+    waitForIdle();
+    const int nPeriod = pDataset->getKineticFrequency();
+    auto expectProfile = [&]() {
+        QVector<float> vecMax, vecTime;
+        ASSERT_TRUE(window->getKineticPlotData(&vecMax, &vecTime, true, false));
+        waitForIdle();
+        ASSERT_TRUE(window->getKineticPlotData(&vecMax, &vecTime, false, false));
+        ASSERT_EQ(vecMax.size(), 5);
+        ASSERT_EQ(vecTime.size(), 5);
+        for (int f = 0; f < 5; ++f) {
+            // Frame f holds 100 x (f + 1) + (i % 7): its maximum is 6 above the level.
+            EXPECT_FLOAT_EQ(vecMax[f], 100.0f * (f + 1) + 6.0f) << "frame " << f;
+            EXPECT_FLOAT_EQ(vecTime[f], HXSWindowRules::kineticFrameTime(f, 0, nPeriod)) << "frame " << f;
+        }
+    };
+    expectProfile();
+    window->clearKineticPlotData();
+    EXPECT_EQ(window->kineticProfileSize(), 0);
+    expectProfile();
+    // The frame on show is back where it was, and nothing was changed.
+    EXPECT_FALSE(pDataset->isModified());
+}
+
+TEST(ImageWindowKinetic, Preview_PlaysTheFramesAndTheWindowRefusesToCloseUntilItStops)
+{
+    QTemporaryDir dir;
+    CHXSDataset* pDataset = loadKinetic(dir.path(), QStringLiteral("KR"), 5);
+    ASSERT_NE(pDataset, nullptr);
+    pDataset->setModified(true);
+    StatusProgressBar bar;
+    OpenWindow window(pDataset);
+    waitForIdle();
+    QToolButton* pPlay = window->getPreviewButton();
+    ASSERT_NE(pPlay, nullptr);
+    const int nFirst = pDataset->currentLuminKineticFrame();
+    pPlay->setChecked(true);
+    EXPECT_TRUE(window->isPreviewButtonOn());
+    // The frames move on while the preview plays.
+    EXPECT_TRUE(windowtest::waitFor([&]() { return pDataset->currentLuminKineticFrame() != nFirst; }));
+    // Closing now is refused without a question: the modified dataset is neither saved nor lost.
+    ModalScript script;
+    EXPECT_FALSE(window->close());
+    EXPECT_FALSE(window.isGone());
+    EXPECT_TRUE(script.messages().isEmpty());
+    EXPECT_TRUE(pDataset->isModified());
+    pPlay->setChecked(false);
+    EXPECT_FALSE(window->isPreviewButtonOn());
+    const int nStopped = pDataset->currentLuminKineticFrame();
+    QTest::qWait(3 * std::max(1, pDataset->getKineticFrequency()));
+    EXPECT_EQ(pDataset->currentLuminKineticFrame(), nStopped);
+    script.press(QMessageBox::No);
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(window.isGone());
+}
