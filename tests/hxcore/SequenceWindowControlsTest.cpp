@@ -145,6 +145,12 @@ TEST(SequenceWindowControls, LayoutAndSortMenus_ViewFollows)
             EXPECT_EQ(other->isChecked(), other == action) << c.text;
     }
 
+    // One user's clicks are in user order already; the times are not in time order.
+    window->updateSequenceView();
+    EXPECT_TRUE(window->getSortMenu()->isEnabled());
+    EXPECT_TRUE(actionNamed(window->getSortMenu(), QStringLiteral("Time Stamp"))->isEnabled());
+    EXPECT_FALSE(actionNamed(window->getSortMenu(), QStringLiteral("User ID"))->isEnabled());
+
     const QStringList clicks = {QStringLiteral("CTRLC01"), QStringLiteral("CTRLC02"), QStringLiteral("CTRLC03")};
     actionNamed(window->getSortMenu(), QStringLiteral("Time Stamp"))->trigger();
     EXPECT_EQ(window->getThumbnailSortType(), QStringLiteral("Time Stamp"));

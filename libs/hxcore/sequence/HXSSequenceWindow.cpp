@@ -11,7 +11,10 @@
 
 #include "hxcore/sequence/HXSSequenceWindowRules.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QMenu>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -25,6 +28,7 @@ CHXSSequenceWindow::CHXSSequenceWindow(CHXSSequenceDataset* pSequence, QWidget* 
     : CHXSChildWindow(pParent, pszName, flags)
     , m_pSequence(pSequence)
 {
+    m_bMovieSettingsAccepted = false;
     // The colour bar and its two tags, drawn by the thumbnail view and owned here.
     m_pColorBar = new SColorbar;
     m_pColorBar->pPalette = new CILPalette;
@@ -178,6 +182,15 @@ void CHXSSequenceWindow::removeTabWidget(const QString& strTabName)
             m_pViewContainer = nullptr;
             m_pSeqLabelEdit = nullptr;
             m_pSeqInfoBox = nullptr;
+            // The controls of the strip (the tab's page) go with it.
+            m_pTransIllumCheckBox = nullptr;
+            m_pUnitsLabel = nullptr;
+            m_pUnitsCombo = nullptr;
+            m_pUsePrevColorChkBox = nullptr;
+            m_pOverviewButton = nullptr;
+            m_pInfoButton = nullptr;
+            m_pDisplayAllButton = m_pHideButton = m_pEditButton = m_pExportButton = nullptr;
+            m_pMovieButton = m_pSnapshotButton = m_pImportIDsButton = m_pAutoSubjectROIsButton = nullptr;
             delete pPage;
             delete pTabPage;
         } else {
@@ -219,9 +232,34 @@ void CHXSSequenceWindow::updateSequenceView()
     // calls this again.
     if (m_pSequence && CHXPreference::isSequenceLoading(m_pSequence))
         return;
+    // Controls for the kind of sequence.
+    const bool bTrans = m_pSequence && m_pSequence->isTransIlluminationSequence();
+    if (m_pTransIllumCheckBox)
+        m_pTransIllumCheckBox->setVisible(bTrans);
+    if (bTrans)
+        updateTransIllumLocation();
+    if (m_pOverviewButton)
+        m_pOverviewButton->setVisible(bTrans && !m_pSequence->isLoadedAsAGroup()
+                                      && !m_pSequence->isTransIllumOverviewResultSequence());
+    if (m_pLayoutMenu)
+        m_pLayoutMenu->setEnabled(true);
+    m_lstTimeSortedClicks = createTimeSortedClickNumbersList();
     updateSortedClickNumbersList();
+    if (m_pSortMenu) {
+        const QList<QAction*> lstSort = m_pSortMenu->actions();
+        m_pSortMenu->setEnabled(!(m_bTimeOrdered && m_bUserIdOrdered));
+        if (lstSort.size() > 2) {
+            lstSort[1]->setEnabled(!m_bTimeOrdered);
+            lstSort[2]->setEnabled(!m_bUserIdOrdered);
+        }
+    }
     if (m_pSequenceView)
         m_pSequenceView->update();
+    if (m_pInfoButton)
+        m_pInfoButton->setEnabled(m_pSequence && !m_pSequence->isLoadedAsAGroup());
+    updateForVexaDataset();
+    if (m_pMovieButton && m_bVexa)
+        m_pMovieButton->show();
 }
 
 ESTATUS CHXSSequenceWindow::displayChildWindow(const QString& strClickNumber, bool)

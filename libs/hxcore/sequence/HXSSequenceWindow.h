@@ -130,6 +130,9 @@ public:
     ESTATUS doAutoLuminescentMinMax(float fMin, float fMax, bool bCommon, bool bFull);
     /// The same for x-ray thumbnails and every overlay's second layer.
     ESTATUS doAutoGrayMinMax(float fMin, float fMax, bool bCommon, bool bFull);
+    /// The range shown for the common scale of the thumbnails (luminescent, else gray); false
+    /// without sequence or view.
+    bool getAggregateMinMax(double& dMin, double& dMax) override;
     /// Re-applies unit and every display setting of the sequence to all thumbnails.
     void updateCurrentSettingsToAllImages(bool bProgress);
     void onClickFullOption(bool bFull) override;

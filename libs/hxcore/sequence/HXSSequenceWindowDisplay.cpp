@@ -183,6 +183,16 @@ ESTATUS CHXSSequenceWindow::getAggregateMinMax(float* pfLuminMin, float* pfLumin
     return eStatus;
 }
 
+bool CHXSSequenceWindow::getAggregateMinMax(double& dMin, double& dMax)
+{
+    float fLMin = 0, fLMax = 0, fGMin = 0, fGMax = 0;
+    if (!m_pSequence || !m_pSequenceView)
+        return false;
+    getAggregateMinMax(&fLMin, &fLMax, m_pSequence->getImageAdjust()->bFullScale, &fGMin, &fGMax);
+    hxsequence::shownRange(fLMin, fLMax, fGMin, fGMax, dMin, dMax);
+    return true;
+}
+
 ESTATUS CHXSSequenceWindow::applyRangePass(bool bGrayPass, float fMin, float fMax, bool bCommon, bool bFull)
 {
     if (!m_pSequence)
