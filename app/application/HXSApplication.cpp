@@ -6,6 +6,8 @@
 #include "application/HXSMainWindow.h"
 #include "application/HXSProgramData.h"
 #include "mainmenu/HXSMainMenu.h"
+#include "clickinfo/HXSClickPalette.h"
+#include "toolpalette/HXSToolPalette.h"
 #include "measurements/HXSRoiMeasurementsDlg.h"
 #include "platform/AppDelegate.h"
 #include "platform/HXSSingleInstance.h"
@@ -86,6 +88,8 @@ CHXSApplication::CHXSApplication(const QString& strIdentifier, int& argc, char**
 CHXSApplication::~CHXSApplication()
 {
     delete m_pPrinter;
+    delete m_pToolPalette.data();
+    delete m_pClickPalette.data();
     delete m_pActivityWindow;
     delete m_pToolBarFrame;
     delete m_pMeasurementsWnd;

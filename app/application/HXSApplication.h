@@ -383,6 +383,10 @@ private:
     std::unique_ptr<AppDelegate> m_pAppDelegate;
     CHXSWindowTopFilter* m_pWindowTopFilter = nullptr;
     QList<QPointer<QWidget>> m_lstPluginPalettes;
+    // The tool palette and the image information window, made on first use; deleted with the
+    // application, or elsewhere (the pointers then turn null and the getters make new ones).
+    QPointer<CHXSToolPalette> m_pToolPalette;
+    QPointer<CHXSClickPalette> m_pClickPalette;
 };
 
 struct Coord3d;

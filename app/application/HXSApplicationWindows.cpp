@@ -10,6 +10,8 @@
 #include "graphs/HXSProfileWindow.h"
 #include "measurements/HXSRoiMeasurementsDlg.h"
 #include "mainmenu/HXSMainMenu.h"
+#include "clickinfo/HXSClickPalette.h"
+#include "controls3d/HXS3DCtrlsPalette.h"
 #include "palettes/HXSAdjustPalette.h"
 #include "palettes/HXSImageInfoPalette.h"
 #include "palettes/HXSPaletteApp.h"
@@ -18,6 +20,8 @@
 #include "workspace/HXSWorkSpace.h"
 
 #include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/plugin/HXSPalette.h"
+#include "hxcore/plugin/HXSScrollView.h"
 #include "hxcore/roi/ROIMeasurementManager.h"
 #include "hxcore/scene3d/C3DROIMeasurementManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
@@ -41,12 +45,29 @@
 
 CHXSToolPalette* CHXSApplication::getToolPalette()
 {
-    return nullptr;
+    if (!m_pToolPalette) {
+        auto* pPalette = new CHXSToolPalette(QStringLiteral("Tool Palette"), nullptr);
+        pPalette->setGeometry(0, 0, 310, 800);
+        CHXPreference::setTPVisibleStatus(true);
+        if (pPalette->initInstance() != 0) {
+            delete pPalette;
+            return nullptr;
+        }
+        pPalette->hide();
+        m_pToolPalette = pPalette;
+    }
+    return m_pToolPalette;
 }
 
 CHXSClickPalette* CHXSApplication::getClickInfoBrowser()
 {
-    return nullptr;
+    if (!m_pClickPalette) {
+        m_pClickPalette = new CHXSClickPalette(nullptr, "Image Information", false,
+                                               Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                                                   | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+        addWidgetToWorkSpace(m_pClickPalette);
+    }
+    return m_pClickPalette;
 }
 
 CHXSKineticPlotWindow* CHXSApplication::getKineticPlotWnd()
@@ -382,10 +403,8 @@ void CHXSApplication::initChildWndSignals(CHXSChildWindow* pChildWnd)
             return m_pWorkSpace;
         case hxapp::kRoleMainMenu:
             return m_pMainMenu;
-        case hxapp::kRolePreferenceSignal:
-            return CHXPreference::getSignalHandler();
         default:
-            return nullptr;
+            return hxapp::programObject(nRole);
         }
     });
 }
@@ -480,7 +499,18 @@ void CHXSApplication::refreshROIMeasurementTable() {}
 
 // ---- Requests of palettes and plug-ins ----------------------------------------------------------------------
 
-void CHXSApplication::onSignalUpdateValidity(QWidget*, bool) {}
+void CHXSApplication::onSignalUpdateValidity(QWidget* pWidget, bool bValid)
+{
+    CHXSToolPalette* pPalette = getToolPalette();
+    CHXSScrollView* pStack = pPalette ? pPalette->getScrollView() : nullptr;
+    if (!pStack || !pWidget)
+        return;
+    if (bValid)
+        pStack->showPalette(pWidget);
+    else
+        pStack->hidePalette(pWidget);
+    pPalette->adjustToolPaletteSize();
+}
 
 void CHXSApplication::onSignalMouseClickedOn(QString strViewDescriptor)
 {
@@ -500,7 +530,12 @@ void CHXSApplication::onToolPalettePluginStatusModified(ETOOLPALETTE_PLUGIN_STAT
     // palette, which the program does not have yet; other values need nothing here.
 }
 
-void CHXSApplication::select3DOrganDatabase(QString&, QMutex&) {}
+void CHXSApplication::select3DOrganDatabase(QString& strOrgan, QMutex& oMutex)
+{
+    CHXSToolPalette* pPalette = getToolPalette();
+    if (CHXS3DCtrlsPalette* p3DControls = pPalette ? pPalette->get3DControlsPalette() : nullptr)
+        p3DControls->onSelectOrganDatabase(strOrgan, oMutex);
+}
 
 void CHXSApplication::onSignalMouseDblClickedOn() {}
 
@@ -538,7 +573,12 @@ void CHXSApplication::onSignalTestWidgetVisible(bool bVisible)
     CHXUtilityFns::setTestWidgetVisible(bVisible);
 }
 
-void CHXSApplication::expand3DControlsPalette() {}
+void CHXSApplication::expand3DControlsPalette()
+{
+    CHXSToolPalette* pPalette = getToolPalette();
+    if (pPalette && pPalette->get3DControlsPalette())
+        pPalette->expandPalette(pPalette->get3DControlsPalette());
+}
 
 // ---- Late slots -------------------------------------------------------------------------------------------
 
@@ -569,18 +609,32 @@ void CHXSApplication::onDisplayMenuItemSelected(QAction*) {}
 
 // ---- Plug-in palettes -------------------------------------------------------------------------------------
 
-void CHXSApplication::insertPluginPalette(QWidget* pPalette, const QString& strName, int)
+void CHXSApplication::insertPluginPalette(QWidget* pPalette, const QString& strName, int nLocation)
 {
     if (!pPalette)
         return;
     pPalette->setObjectName(pPalette->objectName().isEmpty() ? strName : pPalette->objectName());
     m_lstPluginPalettes.append(pPalette);
+    if (CHXSToolPalette* pToolPalette = getToolPalette())
+        pToolPalette->insertPalette(pPalette, strName, nLocation);
 }
 
 void CHXSApplication::releasePluginWidgets()
 {
-    for (const QPointer<QWidget>& pPalette : qAsConst(m_lstPluginPalettes))
+    // A plug-in palette leaves the tool palette's stack with its frame before its code goes.
+    CHXSScrollView* pStack = m_pToolPalette ? m_pToolPalette->getScrollView() : nullptr;
+    for (const QPointer<QWidget>& pPalette : qAsConst(m_lstPluginPalettes)) {
+        if (!pPalette)
+            continue;
+        // The frame that wraps it, whether placed or still waiting for its position.
+        QPointer<CHXSPalette> pFrame;
+        for (QWidget* pParent = pPalette->parentWidget(); pParent && !pFrame; pParent = pParent->parentWidget())
+            pFrame = qobject_cast<CHXSPalette*>(pParent);
+        if (pStack)
+            pStack->removePalette(pPalette.data());
         delete pPalette.data();
+        delete pFrame.data();
+    }
     m_lstPluginPalettes.clear();
     if (m_pWorkSpace) {
         for (const QPointer<QWidget>& pWidget : m_pWorkSpace->getWidgetList()) {

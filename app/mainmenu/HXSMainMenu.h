@@ -123,6 +123,14 @@ public:
     bool printImage(QPixmap oPicture, tag_eprintfitoptions eFit);
     static bool isKnownExtension(const QString& strSuffix);
     static QString getSelectedFilter(const QString& strFilter);
+    /// The name an export writes to and the text that stands for its format: a name whose suffix
+    /// is not a known one gets the selected filter's extension (a bare trailing '.' is dropped),
+    /// and then the format is that extension; otherwise the format is the filter's text.
+    struct ExportName {
+        QString strFileName;
+        QString strFormat;
+    };
+    static ExportName exportFileName(const QString& strChosen, const QString& strSelectedFilter);
 
     // ---- Units and colours ---------------------------------------------------------------------
     void enableImageWindowUnitStatusOnGlobalUnitUncheck();

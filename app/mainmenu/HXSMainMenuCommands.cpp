@@ -2,6 +2,9 @@
 // toggles, the 3D import and export entries, the user chooser and the global display unit.
 
 #include "mainmenu/HXSMainMenu.h"
+#include "clickinfo/HXSClickPalette.h"
+#include "roitools/HXSROIToolsMain.h"
+#include "toolpalette/HXSToolPalette.h"
 
 #include "activity/HXSActivityWindow.h"
 #include "application/HXSApplication.h"
@@ -75,7 +78,21 @@ void CHXSMainMenu::toolPallete()
 {
     if (CHXProcess::getDisableUserInteraction())
         return;
-    CHXPreference::setTPVisibleStatus(false);
+    CHXSApplication* pApp = getApp();
+    CHXSToolPalette* pPalette = pApp ? pApp->getToolPalette() : nullptr;
+    QAction* pItem = CHXUtilityFns::getAction(QStringLiteral("Tool Palette"));
+    if (pItem && !pItem->isChecked()) {
+        if (pPalette)
+            pPalette->hide();
+        pItem->setChecked(false);
+        CHXPreference::setTPVisibleStatus(false);
+    } else {
+        if (pPalette)
+            pPalette->show();
+        if (pItem)
+            pItem->setChecked(true);
+        CHXPreference::setTPVisibleStatus(true);
+    }
 }
 
 void CHXSMainMenu::activityBar()
@@ -98,7 +115,25 @@ void CHXSMainMenu::activityBar()
     }
 }
 
-void CHXSMainMenu::viewClickInfo() {}
+void CHXSMainMenu::viewClickInfo()
+{
+    if (CHXProcess::getDisableUserInteraction())
+        return;
+    CHXSApplication* pApp = getApp();
+    CHXSClickPalette* pClickInfo = pApp ? pApp->getClickInfoBrowser() : nullptr;
+    if (!pClickInfo)
+        return;
+    QAction* pItem = CHXUtilityFns::getAction(QStringLiteral("Image Information"));
+    if (pItem && pItem->isChecked()) {
+        pClickInfo->showNormal();
+        pClickInfo->move(0, 70);
+        pItem->setChecked(true);
+    } else {
+        pClickInfo->hide();
+        if (pItem)
+            pItem->setChecked(false);
+    }
+}
 
 void CHXSMainMenu::measurementsWindow()
 {
@@ -148,6 +183,10 @@ void CHXSMainMenu::doUserSelection()
         return;
     if (!pManager->getActiveUser())
         pManager->selectUser(QString());
+    CHXSApplication* pApp = getApp();
+    CHXSToolPalette* pPalette = pApp ? pApp->getToolPalette() : nullptr;
+    if (pManager->getActiveUser() && pPalette && pPalette->getROIToolPalette())
+        pPalette->getROIToolPalette()->loadRoisForUser();
     CHXPreference::getSignalHandler()->signalUserChanged();
 }
 
@@ -195,92 +234,3 @@ void CHXSMainMenu::onSignalLoadFile(QString strFilePath, bool, ESTATUS* pStatus,
 
 void CHXSMainMenu::onCloseSequence(CHXSSequenceDataset*) {}
 
-// ---- Global display unit ----------------------------------------------------------------------------------
-
-namespace {
-
-bool isImageMathResult(CHXSChildWindow* pWindow)
-{
-    if (!pWindow)
-        return true;
-    if (pWindow->getIsSequenceWindow())
-        return !pWindow->getSequenceDataset();
-    return !pWindow->getDataset() || pWindow->getDataset()->isImageMathResultDataset();
-}
-
-/// Sets and clears the applying flag on every way out.
-class ApplyingGuard {
-public:
-    explicit ApplyingGuard(bool& bFlag)
-        : m_bFlag(bFlag)
-        , m_bPrevious(bFlag)
-    {
-        m_bFlag = true;
-    }
-    ~ApplyingGuard() { m_bFlag = m_bPrevious; }
-    ApplyingGuard(const ApplyingGuard&) = delete;
-    ApplyingGuard& operator=(const ApplyingGuard&) = delete;
-
-private:
-    bool& m_bFlag;
-    bool m_bPrevious;
-};
-
-} // namespace
-
-void CHXSMainMenu::setMeasurmentsGlobally(int)
-{
-    ApplyingGuard oGuard(m_bApplyingGlobalUnits);
-    CHXSApplication* pApp = getApp();
-    if (pApp && pApp->getMeasurmentsState())
-        setMeasurmentsForChildren(2);
-}
-
-void CHXSMainMenu::setMeasurmentsForChildren(int nState)
-{
-    CHXSApplication* pApp = getApp();
-    CHXSWorkSpace* pWorkSpace = getWorkSpace();
-    if (!pApp || !pWorkSpace)
-        return;
-    bool bAllAccepted = true;
-    {
-        ApplyingGuard oGuard(m_bApplyingGlobalUnits);
-        emit signalSetMeasurmentState(nState == Qt::Checked);
-        for (CHXSSequenceWindow* pWindow : pWorkSpace->getSequenceWindowList()) {
-            if (isImageMathResult(pWindow))
-                bAllAccepted = false;
-        }
-        for (CHXSImageWindow* pWindow : pWorkSpace->getImageWindowList()) {
-            if (isImageMathResult(pWindow))
-                bAllAccepted = false;
-        }
-    }
-    QCheckBox* pApplyToAll = pApp->getApplyToAllCheck();
-    if (!bAllAccepted && pApplyToAll && pApplyToAll->isChecked()) {
-        const bool bBlocked = pApplyToAll->blockSignals(true);
-        pApplyToAll->setChecked(false);
-        pApplyToAll->blockSignals(bBlocked);
-        enableImageWindowUnitStatusOnGlobalUnitUncheck();
-        CHXSMessageBox::warning(pApp->getActiveChildWindow(), CHXUtilityFns::getAppName(),
-                                tr("One or more images could not be converted to the global unit selected."),
-                                tr("&OK"));
-    }
-}
-
-void CHXSMainMenu::enableImageWindowUnitStatusOnGlobalUnitUncheck() {}
-
-void CHXSMainMenu::onActiveImageOrUnitChangeOnChild(EIMAGETYPE, EDISPLAYUNIT, bool bKeep)
-{
-    if (m_bApplyingGlobalUnits)
-        return;
-    CHXSApplication* pApp = getApp();
-    QCheckBox* pApplyToAll = pApp ? pApp->getApplyToAllCheck() : nullptr;
-    if (!pApplyToAll)
-        return;
-    const bool bBlocked = pApplyToAll->blockSignals(true);
-    if (pApplyToAll->isChecked() && !bKeep)
-        pApplyToAll->setChecked(false);
-    pApplyToAll->blockSignals(bBlocked);
-}
-
-void CHXSMainMenu::updateApplicationColorBarSettings() {}

@@ -1,6 +1,7 @@
 // The main menu bar: File > Open, the load dispatch and the loading of one acquisition.
 
 #include "mainmenu/HXSMainMenu.h"
+#include "clickinfo/HXSClickPalette.h"
 
 #include "application/HXSApplication.h"
 #include "application/HXSProgram.h"
@@ -343,21 +344,25 @@ ESTATUS CHXSMainMenu::loadClickInfo(QString strPath, bool bShow, downloaded_save
     return HXS_NO_PROBLEM;
 }
 
-void CHXSMainMenu::setCurrentMeasurments(CHXSChildWindow* pChildWnd)
-{
-    m_bApplyingGlobalUnits = true;
-    Q_UNUSED(pChildWnd)
-    m_bApplyingGlobalUnits = false;
-}
-
 bool CHXSMainMenu::updateClickInfoPalette()
 {
+    CHXSApplication* pApp = getApp();
+    if (CHXSClickPalette* pClickInfo = pApp ? pApp->getClickInfoBrowser() : nullptr)
+        pClickInfo->updateClickInfoEntries();
     return true;
 }
 
-bool CHXSMainMenu::updateSeqClickInfoPalette(CHXSSequenceDataset*)
+bool CHXSMainMenu::updateSeqClickInfoPalette(CHXSSequenceDataset* pSequence)
 {
+    CHXSApplication* pApp = getApp();
+    CHXSClickPalette* pClickInfo = pApp ? pApp->getClickInfoBrowser() : nullptr;
+    if (!pClickInfo || !pSequence)
+        return true;
+    const ESTATUS eStatus = pClickInfo->appendSequenceClickInfo(pSequence->getSequenceInfo());
+    if (eStatus != HXS_NO_PROBLEM) {
+        CHXSErrorHandler::errorMessage(this, eStatus, pSequence->getSequenceName());
+        return false;
+    }
     return true;
 }
 
-void CHXSMainMenu::updateROILineColorSettings() {}

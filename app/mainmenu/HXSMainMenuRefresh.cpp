@@ -7,6 +7,8 @@
 #include "application/HXSProgram.h"
 #include "measurements/HXSRoiMeasurementsDlg.h"
 #include "activity/HXSActivityWindow.h"
+#include "clickinfo/HXSClickPalette.h"
+#include "toolpalette/HXSToolPalette.h"
 #include "workspace/HXSWorkSpace.h"
 
 #include "hxcore/dataset/HXSDataset.h"
@@ -137,18 +139,24 @@ void CHXSMainMenu::onShowEditMenu()
 void CHXSMainMenu::onShowViewMenu()
 {
     CHXSApplication* pApp = getApp();
-    setViewItem("Tool Palette", false);
+    CHXSToolPalette* pPalette = pApp ? pApp->getToolPalette() : nullptr;
+    setViewItem("Tool Palette", pPalette && pPalette->isVisible());
     setViewItem("Tool Bar", pApp && pApp->getToolBar() && pApp->getToolBar()->isVisible());
     CHXSActivityWindow* pActivity = pApp ? pApp->getActivityWindow() : nullptr;
     setViewItem("Activity Window", pActivity && pActivity->isVisible());
-    setViewItem("Image Information", false);
+    CHXSClickPalette* pClickInfo = pApp ? pApp->getClickInfoBrowser() : nullptr;
+    setViewItem("Image Information", pClickInfo && pClickInfo->isVisible());
     CHXSROIMeasurementsDlg* pMeasurements = pApp ? pApp->getMeasurementsWnd() : nullptr;
     const bool bDataWindow = pApp && pApp->getActiveChildWindow();
     setViewItem("ROI Measurements", bDataWindow && pMeasurements && pMeasurements->isVisible());
     setEnabledByName("ROI Measurements", bDataWindow);
     setViewItem("ROI Properties", false);
     setViewItem("3D ROI Properties", false);
+    const bool bWindow = pApp && pApp->getActiveChildWindow();
+    if (!bWindow)
+        setViewItem("Tool Palette", false);
     disableAbsentCommands();
+    setEnabledByName("Tool Palette", bWindow);
     abouToShowToolPluginMenuItem();
 }
 

@@ -6,6 +6,8 @@
 #include "application/HXSApplication.h"
 #include "application/HXSProgram.h"
 #include "workspace/HXSWorkSpace.h"
+#include "palettes/HXSAdjustPalette.h"
+#include "toolpalette/HXSToolPalette.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
@@ -18,9 +20,14 @@
 #include "hxtoolkit/settings/CHXSSettings.h"
 #include "hxtoolkit/status/CHXSErrorHandler.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
+#include "hxtoolkit/utility/HXUtilityFunctions.h"
+#include "hxformats/common/PLPlatform.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -152,18 +159,92 @@ void CHXSMainMenu::save()
     CHXSChildWindow* pTarget = targetWindowOf(pActive);
     if (!pTarget)
         return;
-    // The data window saves itself; a window without its own save has nothing to write.
-    ESTATUS eStatus = HXS_NO_PROBLEM;
-    if (!pTarget->getIsSequenceWindow() && pTarget->getDataset())
-        eStatus = pTarget->getDataset()->saveDataset();
+    const ESTATUS eStatus = pTarget->saveDataset();
     if (eStatus == HXS_NO_PROBLEM && pSave)
         pSave->setEnabled(false);
     showStatus(eStatus);
 }
 
-void CHXSMainMenu::saveAs() {}
+namespace {
 
-void CHXSMainMenu::overlayDcm() {}
+/// Closing stays blocked while an object of this lives.
+class CloseBlock {
+public:
+    CloseBlock() { CHXUtilityFns::setCanClose(false); }
+    ~CloseBlock() { CHXUtilityFns::setCanClose(true); }
+    CloseBlock(const CloseBlock&) = delete;
+    CloseBlock& operator=(const CloseBlock&) = delete;
+};
+
+/// Deletes the folder a just-acquired dataset or sequence was written to, once it was saved
+/// elsewhere: never when the new place lies inside it or it inside the new place.
+void deleteFormerFolder(const QString& strFormer, const QString& strNew)
+{
+    if (strFormer.isEmpty() || !QDir(strFormer).exists())
+        return;
+    if (!strNew.isEmpty()
+        && (hxformats::isPathInside(strNew, strFormer) || hxformats::isPathInside(strFormer, strNew)))
+        return;
+    deleteFolderTree(QDir(strFormer));
+}
+
+} // namespace
+
+// The dataset browser, told of a dataset or sequence that moved, comes with the browser's
+// subsystem: getBrowseDialog answers null until then.
+void CHXSMainMenu::saveAs()
+{
+    if (CHXProcess::getDisableUserInteraction())
+        return;
+    CHXSChildWindow* pActive = getActiveChildWindow();
+    if (!pActive)
+        return;
+    ESTATUS eStatus = HXS_NO_PROBLEM;
+    {
+        CloseBlock oBlock;
+        CHXSSequenceWindow* pSequenceWindow = nullptr;
+        CHXSSequenceDataset* pSequence = nullptr;
+        CHXSDataset* pDataset = pActive->getIsSequenceWindow() ? nullptr : pActive->getDataset();
+        if (pActive->getIsSequenceWindow()) {
+            pSequence = pActive->getSequenceDataset();
+            pSequenceWindow = qobject_cast<CHXSSequenceWindow*>(pActive);
+        } else if (pDataset && pDataset->isPartOfSequence() && pDataset->getSequenceDataset()) {
+            pSequence = pDataset->getSequenceDataset();
+            pSequenceWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
+            if (pSequenceWindow && getWorkSpace())
+                getWorkSpace()->showWindow(pSequence, false);
+        }
+        if (pSequenceWindow && pSequence) {
+            // The former place is taken before the save moves the sequence.
+            const QString strFormer = pSequence->getSequenceInfoPath();
+            eStatus = pSequenceWindow->saveDatasetAs();
+            if (eStatus == HXS_NO_PROBLEM && pSequence->isDatasetAcquired() && !strFormer.isEmpty()) {
+                pSequence->setDatasetAcquired(false);
+                deleteFormerFolder(strFormer, pSequence->getSequenceInfoPath());
+            }
+        } else if (pDataset && pDataset->IsKineticData()) {
+            eStatus = pActive->exportDicom();
+            if (eStatus == HXS_NO_PROBLEM)
+                pDataset->setModified(false);
+        } else if (pDataset) {
+            const QString strFormer = pDataset->getFolderPath();
+            eStatus = pActive->saveDatasetAs();
+            if (eStatus == HXS_NO_PROBLEM && pDataset->isDatasetAcquired() && !strFormer.isEmpty()) {
+                pDataset->setDatasetAcquired(false);
+                deleteFormerFolder(strFormer, pDataset->getFolderPath());
+            }
+        }
+    }
+    showStatus(eStatus);
+}
+
+void CHXSMainMenu::overlayDcm()
+{
+    CHXSChildWindow* pTarget = targetWindowOf(getActiveChildWindow());
+    if (!pTarget)
+        return;
+    showStatus(pTarget->overlayDicom());
+}
 
 void CHXSMainMenu::exportDcm()
 {
@@ -172,13 +253,19 @@ void CHXSMainMenu::exportDcm()
     CHXSChildWindow* pActive = getActiveChildWindow();
     if (!pActive)
         return;
-    CHXSDataset* pDataset = pActive->getDataset();
-    if (pDataset && (pDataset->isTransIllumOverviewResultDataset() || pDataset->isImageMathResultDataset())) {
+    CHXSDataset* pDataset = pActive->getIsSequenceWindow() ? nullptr : pActive->getDataset();
+    CHXSSequenceDataset* pSequence = pActive->getIsSequenceWindow() ? pActive->getSequenceDataset() : nullptr;
+    if ((pSequence && pSequence->isTransIllumOverviewResultSequence())
+        || (pDataset && (pDataset->isTransIllumOverviewResultDataset() || pDataset->isImageMathResultDataset()))) {
         CHXSMessageBox::information(this, CHXUtilityFns::getAppName(),
                                     tr("The Active Dataset is a result dataset \n We cannot export it as DICOM "),
                                     QMessageBox::Ok);
         return;
     }
+    CHXSChildWindow* pTarget = targetWindowOf(pActive);
+    if (!pTarget)
+        return;
+    showStatus(pTarget->exportDicom());
 }
 
 void CHXSMainMenu::importDcm()
@@ -220,6 +307,88 @@ void CHXSMainMenu::exportGraphics()
         emit shootExportSignal();
         return;
     }
+    QWidget* pActiveWindow = QApplication::activeWindow();
+    if (pActiveWindow && pActiveWindow->objectName() == QLatin1String("Spectral Unmixing Results")) {
+        emit exportSignal();
+        return;
+    }
+    CHXSChildWindow* pActive = getActiveChildWindow();
+    if (!pActive)
+        return;
+
+    QStringList lstFilters;
+    for (const char* pszFilter : {"Bitmap Image (*.bmp)", "JPEG Image (*.jpg)", "PNG Image (*.png)",
+                                  "Postscript Enhanced Metafile (*.eps)", "Tagged Image File Format (*.tif)",
+                                  "DICOM (*.dcm)"})
+        lstFilters << QString::fromLatin1(pszFilter);
+    QString strFilter = lstFilters.join(QStringLiteral(";;"));
+    CHXPreference::modifySaveFilterByPreference(strFilter);
+    CHXSSettings* pSettings = CHXPreference::getSettings();
+    QString strSelectedFilter;
+    QString strFileName = QFileDialog::getSaveFileName(nullptr, tr("Export Active View As"),
+                                                       pSettings ? pSettings->getRecentFilePath() : QString(),
+                                                       strFilter, &strSelectedFilter);
+    if (strFileName.isEmpty())
+        return;
+    const int nDot = strSelectedFilter.indexOf(QLatin1Char('.'));
+    QString strFormat = nDot < 0 ? QString() : strSelectedFilter.mid(nDot + 1);
+    strFormat.remove(QLatin1Char(')'));
+    CHXPreference::setUsersPreferredFormat(strFormat);
+
+    const QString strFolder = QFileInfo(strFileName).absolutePath();
+    if (!QFileInfo(strFolder).isWritable()) {
+        CHXSErrorHandler::errorMessage(this, HXS_NO_WRITE_PERMISSION, QString());
+        return;
+    }
+    if (pSettings)
+        pSettings->setRecentFilePath(strFolder);
+
+    const ExportName oName = exportFileName(strFileName, strSelectedFilter);
+    strFileName = oName.strFileName;
+    const QString strBaseName = QFileInfo(strFileName).fileName();
+    if (strBaseName.size() >= 186) {
+        const int nHalf = strBaseName.size() / 2;
+        const QString strText = QStringLiteral("The path you entered, \n'") + strBaseName.left(nHalf)
+                                + QStringLiteral("\n") + strBaseName.mid(nHalf)
+                                + QStringLiteral("',\nis too long. Enter a shorter path");
+        if (CHXSMessageBox::information(this, CHXUtilityFns::getAppName(), strText, QMessageBox::Ok) == QMessageBox::Ok)
+            emit shootExportSignal();
+        return;
+    }
+
+    ESTATUS eStatus = HXS_NO_PROBLEM;
+    {
+        CloseBlock oBlock;
+        bool bCut = false;
+        CHXSToolPalette* pPalette = getApp() ? getApp()->getToolPalette() : nullptr;
+        if (CHXSAdjustPalette* pAdjust = pPalette ? pPalette->getImageAdjustPalette() : nullptr) {
+            if (auto* pCrop = pAdjust->findChild<QAbstractButton*>(QStringLiteral("m_pCropButton")))
+                bCut = pCrop->isChecked();
+        }
+        eStatus = pActive->exportActiveImage(strFileName, bCut);
+    }
+    const QString strFormatText = oName.strFormat.toLower();
+    const bool bMovie = strFormatText == QLatin1String("mov") || strFormatText == QLatin1String("mp4")
+                        || strFormatText == QLatin1String("avi") || strFormatText == QLatin1String("mpg");
+    if (eStatus != HXS_NO_PROBLEM && !bMovie)
+        CHXSErrorHandler::errorMessage(this, eStatus, QString());
+}
+
+CHXSMainMenu::ExportName CHXSMainMenu::exportFileName(const QString& strChosen, const QString& strSelectedFilter)
+{
+    ExportName oName;
+    oName.strFileName = strChosen;
+    oName.strFormat = strSelectedFilter;
+    QString strSuffix = QFileInfo(strChosen).suffix().toLower();
+    if (strSuffix.isEmpty() && oName.strFileName.endsWith(QLatin1Char('.')))
+        oName.strFileName.chop(1);
+    if (!isKnownExtension(strSuffix)) {
+        const QString strExtension = getSelectedFilter(strSelectedFilter);
+        oName.strFormat = strExtension;
+        if (!strExtension.isEmpty() && (strSuffix.isEmpty() || strSuffix != strExtension))
+            oName.strFileName += QLatin1Char('.') + strExtension;
+    }
+    return oName;
 }
 
 // ---- Known file types -------------------------------------------------------------------------------------------

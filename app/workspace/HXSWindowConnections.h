@@ -42,4 +42,9 @@ const QList<SConnectionRow>& roiManagerConnections();
 /// The 38 connections the application makes when a data window announces itself.
 const QList<SConnectionRow>& childWindowConnections();
 
+/// The program-wide objects of the tables (application, workspace, main menu, preference signal,
+/// the tool palette and its palettes, the image information window, the graph windows); null for
+/// the per-window roles and for windows the program does not have.
+QObject* programObject(int nRole);
+
 } // namespace hxapp

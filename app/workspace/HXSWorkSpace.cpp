@@ -26,38 +26,60 @@
 #include "graphs/HXSHistogramWindow.h"
 #include "graphs/HXSKineticPlotWindow.h"
 #include "graphs/HXSProfileWindow.h"
+#include "clickinfo/HXSClickPalette.h"
+#include "palettes/HXSAdjustPalette.h"
+#include "roitools/HXSROIToolsMain.h"
+#include "controls3d/HXS3DCtrlsPalette.h"
+#include "toolpalette/HXSToolPalette.h"
+#include "hxcore/plugin/HXSScrollView.h"
 
 #include <QDebug>
 #include <QGuiApplication>
 #include <QScreen>
 
-namespace {
-
-/// The objects of the data-window tables that the application and the workspace know today.
-QObject* commonRole(int nRole, CHXSWorkSpace* pWorkSpace)
+QObject* hxapp::programObject(int nRole)
 {
     CHXSApplication* pApp = getApp();
+    if (!pApp)
+        return nRole == kRolePreferenceSignal ? CHXPreference::getSignalHandler() : nullptr;
     switch (nRole) {
-    case hxapp::kRoleApplication:
+    case kRoleApplication:
         return pApp;
-    case hxapp::kRoleWorkSpace:
-        return pWorkSpace;
-    case hxapp::kRoleMainMenu:
-        return pApp ? pApp->getMainMenu() : nullptr;
-    case hxapp::kRolePreferenceSignal:
+    case kRoleWorkSpace:
+        return pApp->getWorkSpace();
+    case kRoleMainMenu:
+        return pApp->getMainMenu();
+    case kRolePreferenceSignal:
         return CHXPreference::getSignalHandler();
-    case hxapp::kRoleProfileWindow:
-        return pApp ? pApp->getProfileWnd() : nullptr;
-    case hxapp::kRoleHistogramWindow:
-        return pApp ? pApp->getHistogramWnd() : nullptr;
-    case hxapp::kRoleKineticPlotWindow:
-        return pApp ? pApp->getKineticPlotWnd() : nullptr;
-    case hxapp::kRole3DPlotWindow:
-        return pApp ? pApp->get3DPlotWnd() : nullptr;
+    case kRoleProfileWindow:
+        return pApp->getProfileWnd();
+    case kRoleHistogramWindow:
+        return pApp->getHistogramWnd();
+    case kRoleToolPalette:
+        return pApp->getToolPalette();
+    case kRoleRoiToolsPalette:
+        return pApp->getToolPalette() ? pApp->getToolPalette()->getROIToolPalette() : nullptr;
+    case kRoleImageAdjustPalette:
+        return pApp->getToolPalette() ? pApp->getToolPalette()->getImageAdjustPalette() : nullptr;
+    case kRole3DControlsPalette:
+        return pApp->getToolPalette() ? pApp->getToolPalette()->get3DControlsPalette() : nullptr;
+    case kRoleImageInfoPalette:
+        return pApp->getClickInfoBrowser();
+    case kRoleKineticPlotWindow:
+        return pApp->getKineticPlotWnd();
+    case kRole3DPlotWindow:
+        return pApp->get3DPlotWnd();
     default:
-        // Palettes, graph windows and the ROI windows join the tables once the program has them.
+        // The ROI windows join the tables once the program has them.
         return nullptr;
     }
+}
+
+namespace {
+
+QObject* commonRole(int nRole, CHXSWorkSpace* pWorkSpace)
+{
+    return nRole == hxapp::kRoleWorkSpace ? pWorkSpace : hxapp::programObject(nRole);
 }
 
 } // namespace
@@ -469,8 +491,16 @@ ESTATUS CHXSWorkSpace::remove(CHXSChildWindow* pWindow)
     }
     CHXSApplication* pApp = getApp();
     if (count(false) < 1) {
-        if (pApp)
+        if (pApp) {
+            if (CHXSClickPalette* pClickInfo = pApp->getClickInfoBrowser())
+                pClickInfo->hide();
+            if (CHXSToolPalette* pPalette = pApp->getToolPalette()) {
+                if (pPalette->getScrollView())
+                    pPalette->getScrollView()->collapseAll();
+                pPalette->hide();
+            }
             pApp->hideAllGraphWindows();
+        }
     } else if (getImageWindowCount(true) == 0 && pApp) {
         pApp->hideAllGraphWindows();
     }
@@ -564,7 +594,9 @@ void CHXSWorkSpace::setWidgetList(QWidget* pWidget)
 
 void CHXSWorkSpace::showToolPalette()
 {
-    // The tool palette is shown here once the program has one.
+    CHXSApplication* pApp = getApp();
+    if (CHXSToolPalette* pPalette = pApp ? pApp->getToolPalette() : nullptr)
+        pPalette->show();
 }
 
 void CHXSWorkSpace::onChangeUIControlsStatus(bool bEnable)

@@ -9,10 +9,14 @@
 #include "HXAcquisitionGenerator.h"
 
 #include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/windows/HXSImageWindow.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QMessageBox>
 #include <QApplication>
@@ -126,4 +130,65 @@ TEST_F(GlobalUnits, ApplyToAll_OnlyPlainWindows_StaysTickedUntilAWindowChangesIt
     EXPECT_FALSE(applyToAll()->isChecked());
     apptest::waitFor([] { return false; }, 50);
     EXPECT_FALSE(boxes.bSeen) << "no warning without image-math results";
+}
+
+TEST_F(GlobalUnits, ApplyToAll_PlainWindows_EveryWindowShowsTheGlobalUnit)
+{
+    open(QStringLiteral("UNITE0000000000001"), false);
+    open(QStringLiteral("UNITF0000000000001"), false);
+    QComboBox* units = getApp()->getGlobalUnitsCombo();
+    const int photons = units->findText(QStringLiteral("Radiance (Photons)"), Qt::MatchFixedString);
+    ASSERT_GE(photons, 0) << "a luminescent acquisition offers radiance";
+    units->setCurrentIndex(photons);
+    ModalCatcher boxes;
+    applyToAll()->setChecked(true);
+    for (const char* click : {"UNITE0000000000001", "UNITF0000000000001"}) {
+        CHXSImageWindow* window = CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(QString::fromLatin1(click)));
+        ASSERT_NE(window, nullptr) << click;
+        EXPECT_EQ(window->getUnitsType(), units->currentText()) << click;
+    }
+    EXPECT_TRUE(applyToAll()->isChecked());
+    apptest::waitFor([] { return false; }, 50);
+    EXPECT_FALSE(boxes.bSeen);
+}
+
+TEST_F(GlobalUnits, HandBack_ActiveWindowUnit_SelectedOrWrittenIntoFirstItem)
+{
+    open(QStringLiteral("UNITG0000000000001"), false);
+    CHXSChildWindow* active = getApp()->getActiveChildWindow();
+    ASSERT_NE(active, nullptr);
+    const QString unit = active->getUnitsType();
+    ASSERT_FALSE(unit.isEmpty());
+    QComboBox* units = getApp()->getGlobalUnitsCombo();
+    const struct {
+        QStringList items;
+        int nIndex;         // expected current index afterwards
+        QString strFirst;   // expected text of item 0 afterwards
+    } cases[] = {
+        {{QStringLiteral("A"), unit.toUpper(), QStringLiteral("C")}, 1, QStringLiteral("A")},
+        {{QStringLiteral("A"), QStringLiteral("B")}, 0, unit},
+    };
+    for (const auto& c : cases) {
+        units->clear();
+        units->addItems(c.items);
+        getApp()->getMainMenu()->enableImageWindowUnitStatusOnGlobalUnitUncheck();
+        EXPECT_EQ(units->count(), c.items.size());
+        EXPECT_EQ(units->currentIndex(), c.nIndex);
+        EXPECT_EQ(units->itemText(0), c.strFirst);
+    }
+}
+
+TEST_F(GlobalUnits, DefaultColorBar_Changed_SingleLuminescentDatasetAndWindowTakeIt)
+{
+    const SDefaultColorbar saved = CHXPreference::getDefaultColorBar();
+    open(QStringLiteral("UNITH0000000000001"), false);
+    CHXSDataset* dataset = CHXSDataset::getDataset(QStringLiteral("UNITH0000000000001"));
+    ASSERT_NE(dataset, nullptr);
+    SDefaultColorbar changed = saved;
+    changed.m_nLuminTableType = dataset->getToolInfo()->getImageAdjust()->nColorTable == 5 ? 6 : 5;
+    CHXPreference::setDefaultColorBar(changed);
+    getApp()->getMainMenu()->updateApplicationColorBarSettings();
+    EXPECT_EQ(dataset->getToolInfo()->getImageAdjust()->nColorTable, changed.m_nLuminTableType);
+    EXPECT_EQ(static_cast<int>(dataset->getColorTable()), changed.m_nLuminTableType);
+    CHXPreference::setDefaultColorBar(saved);
 }

@@ -16,6 +16,9 @@
 #include "hxcore/plugin/CHXToolPluginBase.h"
 #include "hxcore/plugin/HXSPluginConnections.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "toolpalette/HXSToolPalette.h"
+#include "hxcore/plugin/HXSPalette.h"
+#include "hxcore/plugin/HXSScrollView.h"
 
 #include <gtest/gtest.h>
 
@@ -307,4 +310,43 @@ TEST(PluginLoadingTest, PluginDialog_Records_PalettesFirstThenToolsThenAcquisiti
     }
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Plug-in Information"));
     EXPECT_EQ(tree->headerItem()->text(1), QStringLiteral("Plug-in Type"));
+}
+
+TEST(PluginLoadingTest, PalettePlugin_InTheToolPalette_ValidityShowsOrHidesAndReleaseRemovesIt)
+{
+    qApp->setProperty("apptest.palette.name", QStringLiteral("Stacked Palette"));
+    PluginFolder folder({{builtPlugin("hxapptestpalette"), QStringLiteral("libStackedPalette.so")}});
+    menu()->loadPlugins();
+    ASSERT_FALSE(getApp()->getPluginPalettes().isEmpty());
+    QPointer<QWidget> content = getApp()->getPluginPalettes().last();
+    ASSERT_FALSE(content.isNull());
+    CHXSScrollView* stack = getApp()->getToolPalette()->getScrollView();
+    QPointer<CHXSPalette> frame;
+    for (QWidget* parent = content->parentWidget(); parent && !frame; parent = parent->parentWidget())
+        frame = qobject_cast<CHXSPalette*>(parent);
+    ASSERT_FALSE(frame.isNull()) << "the plug-in palette is wrapped by the tool palette's stack";
+
+    // Placed, the palette follows the plug-in's validity.
+    if (!stack->getChildList().contains(frame.data())) {
+        stack->removePalette(content);
+        ASSERT_EQ(stack->insertPalette(content, QStringLiteral("Stacked Palette"), 0), HXS_NO_PROBLEM);
+        delete frame.data(); // the frame it waited in
+        for (QWidget* parent = content->parentWidget(); parent && !frame; parent = parent->parentWidget())
+            frame = qobject_cast<CHXSPalette*>(parent);
+        ASSERT_FALSE(frame.isNull());
+    }
+    ASSERT_TRUE(stack->getChildList().contains(frame.data()));
+    getApp()->onSignalUpdateValidity(content, false);
+    EXPECT_TRUE(frame->isHidden());
+    getApp()->onSignalUpdateValidity(content, true);
+    EXPECT_FALSE(frame->isHidden());
+
+    // Released before its code is unloaded: out of the stack, and gone with its frame.
+    getApp()->releasePluginWidgets();
+    EXPECT_TRUE(content.isNull());
+    EXPECT_TRUE(frame.isNull());
+    EXPECT_TRUE(getApp()->getPluginPalettes().isEmpty());
+    stack->updatePalettes(); // nothing deleted is placed again
+    for (CHXSPalette* rest : stack->getChildList())
+        EXPECT_NE(rest->getContent(), nullptr);
 }

@@ -233,3 +233,27 @@ TEST(SliderSpinCombo, DestroyedWidgets_AreSkipped)
     c.onSliderReleased();
     EXPECT_EQ(c.intValue(), 20);
 }
+
+TEST(SliderSpinCombo, SetValue_ControlsBlockedByTheCaller_StayBlocked)
+{
+    // A palette blocks the controls while it shows a record; the combo's own update must not lift
+    // that block, or the shown value runs back into the window that sent the record.
+    Combo c;
+    c.oCombo.setIntRangeWithUpdateStats(0, 1000, true);
+    QSignalSpy spinChanged(&c.oSpin, SIGNAL(valueChanged(double)));
+    QSignalSpy sliderChanged(&c.oSlider, SIGNAL(valueChanged(int)));
+    {
+        const QSignalBlocker spin(&c.oSpin);
+        const QSignalBlocker slider(&c.oSlider);
+        c.oCombo.setIntValue(700);
+        EXPECT_TRUE(c.oSpin.signalsBlocked());
+        EXPECT_TRUE(c.oSlider.signalsBlocked());
+        c.oSpin.setValue(300); // the caller's own write stays quiet as well
+    }
+    EXPECT_EQ(spinChanged.count(), 0);
+    EXPECT_EQ(sliderChanged.count(), 0);
+    // Unblocked again, the combo still keeps its own writes quiet.
+    c.oCombo.setIntValue(200);
+    EXPECT_FALSE(c.oSpin.signalsBlocked());
+    EXPECT_FALSE(c.oSlider.signalsBlocked());
+}

@@ -168,10 +168,24 @@ CHXSPalette* CHXSScrollView::paletteOf(QWidget* pContent) const
 ESTATUS CHXSScrollView::removePalette(QWidget* pContent)
 {
     CHXSPalette* pPalette = paletteOf(pContent);
+    if (!pPalette) {
+        // A palette still waiting for its position.
+        for (CHXSPalette* pWaiting : qAsConst(m_mapPalettes)) {
+            if (pWaiting && pWaiting->getContent() == pContent)
+                pPalette = pWaiting;
+        }
+    }
     if (!pPalette)
         return HXS_MATCH_NOT_FOUND;
     m_pLayout->removeWidget(pPalette);
     m_lstPalettes.removeOne(pPalette);
+    // Nor is it placed later: the caller may delete it once it is out.
+    for (auto it = m_mapPalettes.begin(); it != m_mapPalettes.end();) {
+        if (it.value() == pPalette)
+            it = m_mapPalettes.erase(it);
+        else
+            ++it;
+    }
     emit adjustToolPaletteSize();
     return HXS_NO_PROBLEM;
 }

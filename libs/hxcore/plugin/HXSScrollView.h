@@ -41,7 +41,8 @@ public:
     ESTATUS insertPalette(QWidget* pContent, const QString& strCaption, int nPosition);
     /// Places the palettes still waiting for their position (skipping gaps), then hides all.
     void updatePalettes();
-    /// Takes the palette of the widget out of the stack (not deleted). 0, or 28 when unknown.
+    /// Takes the palette of the widget out of the stack, placed or still waiting for its position
+    /// (not deleted). 0, or 28 when unknown.
     ESTATUS removePalette(QWidget* pContent);
     /// 1-based index: 19 for 0, 18 beyond the number of palettes.
     ESTATUS removePalette(int nIndex);
@@ -53,7 +54,7 @@ public:
     QList<CHXSPalette*> getChildList() const { return m_lstPalettes; }
     QWidget* getScrollAreaWidget() const { return m_pInnerWidget; }
     QVBoxLayout* getScrollAreaWidgetLayout() const { return m_pLayout; }
-    /// The palette wrapping the widget, or null.
+    /// The placed palette wrapping the widget, or null.
     CHXSPalette* paletteOf(QWidget* pContent) const;
 
     void showPalette(QWidget* pContent);

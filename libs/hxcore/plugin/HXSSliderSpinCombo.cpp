@@ -197,16 +197,17 @@ void CHXSSliderSpinCombo::setValueInternal(float fValue, bool bStore, bool bUpda
     }
     if (bUpdateSpinBox && m_pSpinBox) {
         const FlagGuard guard(m_bSpinBoxBeingSet);
-        m_pSpinBox->blockSignals(true);
+        // A block set by the caller (a palette showing a record) outlives this update.
+        const bool bSpinBlocked = m_pSpinBox->blockSignals(true);
         m_pSpinBox->setValue(dShown);
-        m_pSpinBox->blockSignals(false);
+        m_pSpinBox->blockSignals(bSpinBlocked);
     }
     if (bUpdateSlider && m_pSlider) {
         const int nPosition = mapValuetoSliderRange(static_cast<float>(dShown), m_eUsageMode);
         const FlagGuard guard(m_bSliderBeingSet);
-        m_pSlider->blockSignals(true);
+        const bool bSliderBlocked = m_pSlider->blockSignals(true);
         m_pSlider->setValue(nPosition);
-        m_pSlider->blockSignals(false);
+        m_pSlider->blockSignals(bSliderBlocked);
     }
 }
 

@@ -182,10 +182,21 @@ void CILImage::buildDisplayBuffer()
             // Bottom row first.
             const T* src = p + static_cast<std::size_t>(m_height - 1 - y) * static_cast<std::size_t>(m_width);
             unsigned char* dst = buffer + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) * channels;
+            if (!table.empty()) {
+                for (long x = 0; x < m_width; ++x) {
+                    unsigned char* d = dst + static_cast<std::size_t>(x) * channels;
+                    const std::array<unsigned char, 4>& b = table[static_cast<std::size_t>(src[x])];
+                    d[0] = b[0];
+                    d[1] = b[1];
+                    d[2] = b[2];
+                    if (rgba)
+                        d[3] = b[3];
+                }
+                return;
+            }
             for (long x = 0; x < m_width; ++x) {
                 unsigned char* d = dst + static_cast<std::size_t>(x) * channels;
-                const std::array<unsigned char, 4> b = table.empty() ? bytesOf(static_cast<double>(src[x]))
-                                                                     : table[static_cast<std::size_t>(src[x])];
+                const std::array<unsigned char, 4> b = bytesOf(static_cast<double>(src[x]));
                 d[0] = b[0];
                 d[1] = b[1];
                 d[2] = b[2];
@@ -265,12 +276,36 @@ bool compose(unsigned char* buffer, long w, long h, unsigned int format, CILImag
         return false;
     const std::size_t channels = format == HX_GL_RGBA ? 4 : 3;
     const double f = std::clamp(fraction, 0.0, 1.0);
+    // Palettes with a transparency mode give only fully transparent and fully opaque pixels: a
+    // transparent one leaves the background as it is (the rule gives d back exactly), and an
+    // opaque one takes its result from a table of every (foreground, background) byte pair worked
+    // out once with the same rule. Other alphas are computed pixel by pixel.
+    const double opaque = f * 255 / 255.0;
+    std::vector<unsigned char> table;
+    if (pixelCount(w, h) >= std::size_t(1) << 18) {
+        table.resize(std::size_t(256) * 256);
+        for (int sv = 0; sv < 256; ++sv)
+            for (int dv = 0; dv < 256; ++dv)
+                table[std::size_t(sv) * 256 + std::size_t(dv)] =
+                    static_cast<unsigned char>(std::lround(opaque * sv + (1.0 - opaque) * dv));
+    }
+    // The foreground column under each background column, worked out once per blend.
+    std::vector<long> columns(static_cast<std::size_t>(w));
+    for (long x = 0; x < w; ++x)
+        columns[static_cast<std::size_t>(x)] = std::min(fw - 1, x * fw / w);
     forEachRow(h, pixelCount(w, h), [&](long y) {
         const long sy = std::min(fh - 1, y * fh / h);
         for (long x = 0; x < w; ++x) {
-            const long sx = std::min(fw - 1, x * fw / w);
+            const long sx = columns[static_cast<std::size_t>(x)];
             const unsigned char* s = src + (static_cast<std::size_t>(sy) * static_cast<std::size_t>(fw) + static_cast<std::size_t>(sx)) * 4;
             unsigned char* d = buffer + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * channels;
+            if (s[3] == 0)
+                continue;
+            if (s[3] == 255 && !table.empty()) {
+                for (int c = 0; c < 3; ++c)
+                    d[c] = table[std::size_t(s[c]) * 256 + d[c]];
+                continue;
+            }
             const double a = f * s[3] / 255.0;
             for (int c = 0; c < 3; ++c)
                 d[c] = static_cast<unsigned char>(std::lround(a * s[c] + (1.0 - a) * d[c]));

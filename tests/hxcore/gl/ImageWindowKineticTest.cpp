@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QSpinBox>
 #include <QToolButton>
 
 #include <functional>
@@ -328,4 +329,38 @@ TEST(ImageWindowKinetic, Preview_PlaysTheFramesAndTheWindowRefusesToCloseUntilIt
     script.press(QMessageBox::No);
     EXPECT_TRUE(window->close());
     EXPECT_TRUE(window.isGone());
+}
+
+TEST(ImageWindowKinetic, SpanSpinBoxes_ChooseTheFramesTheExtractedFileHolds)
+{
+    QTemporaryDir dir;
+    CHXSDataset* pDataset = loadKinetic(dir.path(), QStringLiteral("KS"), 6);
+    ASSERT_NE(pDataset, nullptr);
+    StatusProgressBar bar;
+    OpenWindow window(pDataset);
+    waitForIdle();
+    ASSERT_NE(window->getStartSpinBox(), nullptr);
+    ASSERT_NE(window->getEndSpinBox(), nullptr);
+    window->getEndSpinBox()->setValue(4);
+    window->getStartSpinBox()->setValue(2);
+    // Frames 2 to 4 of six: three time points, the frame numbers shown run from 2 to 4.
+    EXPECT_EQ(pDataset->getTotalLuminKineticFrames(true), 3);
+    EXPECT_EQ(pDataset->getKineticDataInfo().iSpanFirst, 1);
+    ASSERT_NE(window->getCurrentFrameSpinBox(), nullptr);
+    EXPECT_EQ(window->getCurrentFrameSpinBox()->minimum(), 2);
+    EXPECT_EQ(window->getCurrentFrameSpinBox()->maximum(), 4);
+
+    LoadRequests requests(window.window());
+    const QString strOut = dir.path() + QStringLiteral("/out");
+    ASSERT_TRUE(QDir().mkpath(strOut));
+    ModalScript script;
+    script.choose(strOut);
+    choose(window.window(), "Extract Kinetic Data");
+    ASSERT_EQ(requests.lstPaths.size(), 1);
+    CHXSDataset extracted;
+    ASSERT_EQ(extracted.loadDataset(requests.lstPaths.first(), nullptr, false, false), HXS_NO_PROBLEM);
+    extracted.setDatasetType(HXS_DATASET_DICOM);
+    ASSERT_EQ(extracted.getTotalLuminKineticFrames(false), 3);
+    for (int f = 0; f < 3; ++f)
+        EXPECT_DOUBLE_EQ(pixel(extracted, f), 100.0 * (f + 2)) << "frame " << f;
 }

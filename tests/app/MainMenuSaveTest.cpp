@@ -1,0 +1,271 @@
+// The main menu's Save As, DICOM and graphics export commands on real image windows of
+// generated acquisitions: what is written, what is deleted afterwards, what is reloaded, and the
+// export file names.
+
+#include "mainmenu/HXSMainMenu.h"
+#include "workspace/HXSWorkSpace.h"
+
+#include "application/HXSApplication.h"
+#include "application/HXSProgram.h"
+
+#include "AppTestSupport.h"
+#include "GraphTestSupport.h"
+#include "HXAcquisitionGenerator.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/windows/HXSImageWindow.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/settings/CHXSSettings.h"
+
+#include "dcmtk/config/osconfig.h"
+#include "dcmtk/dcmdata/dctk.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+
+namespace {
+
+class MainMenuSave : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        apptest::ensureProgramWindows();
+        apptest::closeAllDataWindows();
+        ASSERT_TRUE(m_oDir.isValid());
+    }
+    void TearDown() override { apptest::closeAllDataWindows(); }
+
+    QString acquisition(const QString& strParent, const QString& strClick)
+    {
+        hxacqgen::AcquisitionSpec spec;
+        spec.strClickNumber = strClick;
+        spec.nSize = 32;
+        return hxacqgen::writeAcquisition(strParent, spec);
+    }
+
+    /// Opens an acquisition into a shown, active image window.
+    CHXSImageWindow* open(const QString& strFolder, const QString& strClick)
+    {
+        if (menu()->loadFile(strFolder + QStringLiteral("/ClickInfo.txt"), true, nullptr) != HXS_NO_PROBLEM)
+            return nullptr;
+        CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(strClick));
+        if (pWindow)
+            getApp()->getWorkSpace()->showWindow(pWindow, false);
+        return pWindow;
+    }
+
+    static CHXSMainMenu* menu() { return getApp()->getMainMenu(); }
+    /// Runs a command slot of the main menu as its menu entry does.
+    static void run(const char* pszSlot)
+    {
+        ASSERT_TRUE(QMetaObject::invokeMethod(menu(), pszSlot, Qt::DirectConnection)) << pszSlot;
+    }
+
+    QTemporaryDir m_oDir;
+};
+
+bool isHelvixDicom(const QString& strFile)
+{
+    DcmFileFormat file;
+    return file.loadFile(QFile::encodeName(strFile).constData()).good();
+}
+
+} // namespace
+
+TEST_F(MainMenuSave, SaveAs_JustAcquiredDataset_WrittenThereAndOldFolderDeletedUnlessTargetInside)
+{
+    // Target elsewhere: the acquisition moves and its old folder goes. Target inside the old
+    // folder: the copy is written and the old folder (which now holds it) stays.
+    const struct {
+        const char* pszClick;
+        bool bTargetInside;
+    } cases[] = {{"SAVEAS000000000001", false}, {"SAVEAS000000000002", true}};
+    for (const auto& c : cases) {
+        const QString strClick = QString::fromLatin1(c.pszClick);
+        const QString strOld = acquisition(m_oDir.path() + QStringLiteral("/acquired"), strClick);
+        CHXSImageWindow* pWindow = open(strOld, strClick);
+        ASSERT_NE(pWindow, nullptr) << c.pszClick;
+        CHXSDataset* pDataset = pWindow->getDataset();
+        pDataset->setDatasetAcquired(true);
+        const QString strTarget =
+            c.bTargetInside ? strOld + QStringLiteral("/inner") : m_oDir.path() + QStringLiteral("/saved");
+        ASSERT_TRUE(QDir().mkpath(strTarget));
+
+        graphtest::ModalScript script;
+        script.saveAs(strTarget, QString());
+        run("saveAs");
+        EXPECT_TRUE(script.done()) << c.pszClick;
+
+        EXPECT_TRUE(QFileInfo::exists(strTarget + QLatin1Char('/') + strClick + QStringLiteral("/ClickInfo.txt")))
+            << c.pszClick;
+        EXPECT_EQ(QDir(strOld).exists(), c.bTargetInside) << c.pszClick;
+        EXPECT_FALSE(pDataset->isDatasetAcquired()) << c.pszClick;
+        EXPECT_TRUE(CHXUtilityFns::canClose());
+
+        // The saved copy opens again as the same acquisition.
+        apptest::closeAllDataWindows();
+        ASSERT_NE(open(strTarget + QLatin1Char('/') + strClick, strClick), nullptr) << c.pszClick;
+        apptest::closeAllDataWindows();
+    }
+}
+
+TEST_F(MainMenuSave, SaveAs_Cancelled_NothingDeletedNoMessage)
+{
+    const QString strClick = QStringLiteral("SAVEAS000000000003");
+    const QString strOld = acquisition(m_oDir.path(), strClick);
+    CHXSImageWindow* pWindow = open(strOld, strClick);
+    ASSERT_NE(pWindow, nullptr);
+    pWindow->getDataset()->setDatasetAcquired(true);
+
+    // Cancelling is status 57: no message box follows the dialog.
+    graphtest::ModalScript script;
+    script.cancelFileDialog();
+    run("saveAs");
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(QDir(strOld).exists());
+    EXPECT_TRUE(pWindow->getDataset()->isDatasetAcquired());
+    EXPECT_TRUE(CHXUtilityFns::canClose());
+}
+
+TEST_F(MainMenuSave, ExportDicom_ThenOpen_SameAcquisitionAgain)
+{
+    const QString strClick = QStringLiteral("EXPDCM000000000001");
+    ASSERT_NE(open(acquisition(m_oDir.path(), strClick), strClick), nullptr);
+    const QString strTarget = m_oDir.path() + QStringLiteral("/dicom");
+    ASSERT_TRUE(QDir().mkpath(strTarget));
+
+    graphtest::ModalScript script;
+    script.saveAs(strTarget, QString());
+    run("exportDcm");
+    EXPECT_TRUE(script.done());
+
+    const QString strFile = strTarget + QLatin1Char('/') + strClick + QLatin1Char('/') + strClick + QStringLiteral(".dcm");
+    ASSERT_TRUE(QFileInfo::exists(strFile)) << strFile.toStdString();
+    EXPECT_TRUE(isHelvixDicom(strFile));
+
+    apptest::closeAllDataWindows();
+    ASSERT_EQ(menu()->loadFile(strFile, true, nullptr), HXS_NO_PROBLEM);
+    CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(strClick));
+    ASSERT_NE(pWindow, nullptr);
+    EXPECT_TRUE(pWindow->isVisible());
+}
+
+TEST_F(MainMenuSave, ExportDicom_ResultDataset_BoxAndNoDialog)
+{
+    const QString strClick = QStringLiteral("ABCOverview0000001");
+    ASSERT_NE(open(acquisition(m_oDir.path(), strClick), strClick), nullptr);
+
+    QString strText;
+    graphtest::ModalScript script;
+    script.answerBox(QMessageBox::Ok, &strText);
+    run("exportDcm");
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(strText, QStringLiteral("The Active Dataset is a result dataset \n We cannot export it as DICOM "));
+    EXPECT_EQ(QDir(m_oDir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{strClick});
+}
+
+TEST_F(MainMenuSave, OverlayDicom_WritesOverlayFileAndKeepsTheDatasetFolder)
+{
+    const QString strClick = QStringLiteral("OVLDCM000000000001");
+    const QString strFolder = acquisition(m_oDir.path(), strClick);
+    CHXSImageWindow* pWindow = open(strFolder, strClick);
+    ASSERT_NE(pWindow, nullptr);
+    const QString strTarget = m_oDir.path() + QStringLiteral("/overlay");
+    ASSERT_TRUE(QDir().mkpath(strTarget));
+
+    graphtest::ModalScript script;
+    script.saveAs(strTarget, QString());
+    run("overlayDcm");
+    EXPECT_TRUE(script.done());
+
+    const QString strFile =
+        strTarget + QLatin1Char('/') + strClick + QLatin1Char('/') + strClick + QStringLiteral("Overlay.dcm");
+    ASSERT_TRUE(QFileInfo::exists(strFile)) << strFile.toStdString();
+    EXPECT_TRUE(isHelvixDicom(strFile));
+    EXPECT_EQ(QDir(pWindow->getDataset()->getFolderPath()), QDir(strFolder));
+}
+
+TEST_F(MainMenuSave, ExportFileName_SuffixAndFilter_NameAndFormat)
+{
+    const struct {
+        const char* pszChosen;
+        const char* pszFilter;
+        const char* pszName;
+        const char* pszFormat;
+    } cases[] = {
+        {"/d/view.", "PNG Image (*.png)", "/d/view.png", "png"},
+        {"/d/view", "JPEG Image (*.jpg)", "/d/view.jpg", "jpg"},
+        {"/d/view.xyz", "PNG Image (*.png)", "/d/view.xyz.png", "png"},
+        {"/d/view.tif", "PNG Image (*.png)", "/d/view.tif", "PNG Image (*.png)"},
+        {"/d/view.TIFF", "Bitmap Image (*.bmp)", "/d/view.TIFF", "Bitmap Image (*.bmp)"},
+        // A filter that names no known type adds nothing (no bare '.').
+        {"/d/view.xyz", "Other (*.zzz)", "/d/view.xyz", ""},
+    };
+    for (const auto& c : cases) {
+        const CHXSMainMenu::ExportName name =
+            CHXSMainMenu::exportFileName(QString::fromLatin1(c.pszChosen), QString::fromLatin1(c.pszFilter));
+        EXPECT_EQ(name.strFileName, QString::fromLatin1(c.pszName)) << c.pszChosen;
+        EXPECT_EQ(name.strFormat, QString::fromLatin1(c.pszFormat)) << c.pszChosen;
+    }
+}
+
+TEST_F(MainMenuSave, ExportGraphics_MinimisedWindow_RestoredAndPngWritten)
+{
+    const QString strClick = QStringLiteral("EXPGFX000000000001");
+    CHXSImageWindow* pWindow = open(acquisition(m_oDir.path(), strClick), strClick);
+    ASSERT_NE(pWindow, nullptr);
+    pWindow->showMinimized();
+    ASSERT_TRUE(apptest::waitFor([pWindow]() { return pWindow->isMinimized(); }));
+
+    // A name ending in a bare '.' with the PNG filter selected gets ".png".
+    const QString strChosen = m_oDir.path() + QStringLiteral("/view.");
+    graphtest::ModalScript script;
+    script.saveAs(strChosen, QStringLiteral("PNG Image (*.png)"));
+    run("exportGraphics");
+    EXPECT_TRUE(apptest::waitFor([&script]() { return script.done(); }));
+    EXPECT_FALSE(pWindow->isMinimized());
+    EXPECT_EQ(pWindow->pos(), QPoint(0, 70));
+
+    const QString strWritten = m_oDir.path() + QStringLiteral("/view.png");
+    ASSERT_TRUE(apptest::waitFor([&strWritten]() { return QFileInfo::exists(strWritten); }));
+    QImage oImage(strWritten);
+    EXPECT_FALSE(oImage.isNull());
+    EXPECT_FALSE(QFileInfo::exists(strChosen));
+    EXPECT_EQ(CHXPreference::getSettings() ? QDir(CHXPreference::getSettings()->getRecentFilePath()) : QDir(m_oDir.path()),
+              QDir(m_oDir.path()));
+    EXPECT_TRUE(CHXUtilityFns::canClose());
+}
+
+TEST_F(MainMenuSave, ExportGraphics_NameTooLong_BoxThenDialogAgain)
+{
+    const QString strClick = QStringLiteral("EXPGFX000000000002");
+    ASSERT_NE(open(acquisition(m_oDir.path(), strClick), strClick), nullptr);
+
+    // 185 characters (with ".png") are written; 186 get the box, and OK asks again.
+    const QString strShort = m_oDir.path() + QLatin1Char('/') + QString(181, QLatin1Char('s')) + QStringLiteral(".png");
+    const QString strLong = m_oDir.path() + QLatin1Char('/') + QString(182, QLatin1Char('l')) + QStringLiteral(".png");
+    {
+        graphtest::ModalScript script;
+        script.saveAs(strShort, QStringLiteral("PNG Image (*.png)"));
+        run("exportGraphics");
+        EXPECT_TRUE(script.done());
+        EXPECT_TRUE(QFileInfo::exists(strShort));
+    }
+    QString strText;
+    graphtest::ModalScript script;
+    script.saveAs(strLong, QStringLiteral("PNG Image (*.png)")).answerBox(QMessageBox::Ok, &strText).cancelFileDialog();
+    run("exportGraphics");
+    EXPECT_TRUE(apptest::waitFor([&script]() { return script.done(); }));
+    const QString strName = QFileInfo(strLong).fileName();
+    EXPECT_EQ(strText, QStringLiteral("The path you entered, \n'") + strName.left(93) + QStringLiteral("\n")
+                           + strName.mid(93) + QStringLiteral("',\nis too long. Enter a shorter path"));
+    EXPECT_FALSE(QFileInfo::exists(strLong));
+}
