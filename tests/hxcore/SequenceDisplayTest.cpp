@@ -194,6 +194,12 @@ TEST_F(SequenceDisplay, AggregateRange_OutputsRequired_EmptyViewGivesZeros)
     EXPECT_GT(b, a);
     EXPECT_EQ(c, 0.0f) << "no x-ray thumbnail: the gray pair is 0 and 0";
     EXPECT_EQ(d, 0.0f);
+    // The base window's form gives the shown range of the same measurement.
+    m_pAdjust->bFullScale = true;
+    double dMin = -1, dMax = -1;
+    ASSERT_TRUE(static_cast<CHXSChildWindow*>(m_pWindow)->getAggregateMinMax(dMin, dMax));
+    EXPECT_FLOAT_EQ(float(dMin), a);
+    EXPECT_FLOAT_EQ(float(dMax), b);
     m_pView->removeAllImages();
     a = b = c = d = -1;
     EXPECT_EQ(m_pWindow->getAggregateMinMax(&a, &b, false, &c, &d), HXS_NO_PROBLEM);

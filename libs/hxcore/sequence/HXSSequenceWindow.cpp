@@ -6,15 +6,20 @@
 #include "hxcore/views/HXSTextTag.h"
 #include "hximage/CILPalette.h"
 #include "hxcore/windows/HXSImageWindow.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 
 #include "hxcore/sequence/HXSSequenceWindowRules.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QMenu>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QToolButton>
 
 QMap<CHXSSequenceDataset*, CHXSSequenceWindow*> CHXSSequenceWindow::m_oSeqDatasetWindowMap;
 
@@ -23,6 +28,7 @@ CHXSSequenceWindow::CHXSSequenceWindow(CHXSSequenceDataset* pSequence, QWidget* 
     : CHXSChildWindow(pParent, pszName, flags)
     , m_pSequence(pSequence)
 {
+    m_bMovieSettingsAccepted = false;
     // The colour bar and its two tags, drawn by the thumbnail view and owned here.
     m_pColorBar = new SColorbar;
     m_pColorBar->pPalette = new CILPalette;
@@ -45,16 +51,20 @@ CHXSSequenceWindow::CHXSSequenceWindow(CHXSSequenceDataset* pSequence, QWidget* 
     m_pStackedWidget = new QStackedWidget(this);
     setCentralWidget(m_pStackedWidget);
 
-    // The "Sequence View" tab: the thumbnail container in the stacked widget.
-    auto* pStrip = new QWidget(m_pTabWidget);
+    // The "Sequence View" tab: the control strip as the tab's page, the thumbnail container in
+    // the stacked widget.
+    QWidget* pStrip = createSequenceViewToolBar();
     if (QWidget* pContainer = createSequenceView(m_pStackedWidget))
         addTabWidget(pContainer, pStrip, nullptr, QIcon(QStringLiteral(":/Resource/sequence.xpm")),
                      QStringLiteral("Sequence View"), -1, true);
     // Connected after the first tab exists, so adding it does not reach the handler.
     connect(m_pTabWidget, &QTabWidget::currentChanged, this, &CHXSSequenceWindow::onTabChanged);
 
+    languageChange();
     resize(QSize(522, 449).expandedTo(minimumSizeHint()));
     updateSequenceView();
+    if (m_pImportIDsButton)
+        m_pImportIDsButton->setVisible(CHXUtilityFns::isAcquisitionMachine());
 }
 
 CHXSSequenceWindow::~CHXSSequenceWindow()
@@ -172,6 +182,15 @@ void CHXSSequenceWindow::removeTabWidget(const QString& strTabName)
             m_pViewContainer = nullptr;
             m_pSeqLabelEdit = nullptr;
             m_pSeqInfoBox = nullptr;
+            // The controls of the strip (the tab's page) go with it.
+            m_pTransIllumCheckBox = nullptr;
+            m_pUnitsLabel = nullptr;
+            m_pUnitsCombo = nullptr;
+            m_pUsePrevColorChkBox = nullptr;
+            m_pOverviewButton = nullptr;
+            m_pInfoButton = nullptr;
+            m_pDisplayAllButton = m_pHideButton = m_pEditButton = m_pExportButton = nullptr;
+            m_pMovieButton = m_pSnapshotButton = m_pImportIDsButton = m_pAutoSubjectROIsButton = nullptr;
             delete pPage;
             delete pTabPage;
         } else {
@@ -213,15 +232,34 @@ void CHXSSequenceWindow::updateSequenceView()
     // calls this again.
     if (m_pSequence && CHXPreference::isSequenceLoading(m_pSequence))
         return;
+    // Controls for the kind of sequence.
+    const bool bTrans = m_pSequence && m_pSequence->isTransIlluminationSequence();
+    if (m_pTransIllumCheckBox)
+        m_pTransIllumCheckBox->setVisible(bTrans);
+    if (bTrans)
+        updateTransIllumLocation();
+    if (m_pOverviewButton)
+        m_pOverviewButton->setVisible(bTrans && !m_pSequence->isLoadedAsAGroup()
+                                      && !m_pSequence->isTransIllumOverviewResultSequence());
+    if (m_pLayoutMenu)
+        m_pLayoutMenu->setEnabled(true);
+    m_lstTimeSortedClicks = createTimeSortedClickNumbersList();
     updateSortedClickNumbersList();
+    if (m_pSortMenu) {
+        const QList<QAction*> lstSort = m_pSortMenu->actions();
+        m_pSortMenu->setEnabled(!(m_bTimeOrdered && m_bUserIdOrdered));
+        if (lstSort.size() > 2) {
+            lstSort[1]->setEnabled(!m_bTimeOrdered);
+            lstSort[2]->setEnabled(!m_bUserIdOrdered);
+        }
+    }
     if (m_pSequenceView)
         m_pSequenceView->update();
-}
-
-void CHXSSequenceWindow::changeSeqWindowUnit(tag_edisplayunit eUnit)
-{
-    if (m_pSequence)
-        m_pSequence->setActiveUnit(eUnit);
+    if (m_pInfoButton)
+        m_pInfoButton->setEnabled(m_pSequence && !m_pSequence->isLoadedAsAGroup());
+    updateForVexaDataset();
+    if (m_pMovieButton && m_bVexa)
+        m_pMovieButton->show();
 }
 
 ESTATUS CHXSSequenceWindow::displayChildWindow(const QString& strClickNumber, bool)

@@ -24,7 +24,13 @@ class CHXSSequenceDataset;
 class CHXSSequenceView;
 class CHXSTextTag;
 class CILImage;
+class QAction;
 class QCheckBox;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QToolButton;
 class QTextBrowser;
 struct tagSColorbar;
 struct tagSThumbnailImage;
@@ -80,7 +86,7 @@ public:
     QStackedWidget* getStackedWidget() const { return m_pStackedWidget; }
     QToolBar* getToolBar() const { return m_pToolBar; }
     void show3DView() {}
-    void updateForVexaDataset() {}
+    void updateForVexaDataset();
     void populateExportMenu() {}
     void updateSequenceView();
     void updateSequenceUnit() {}
@@ -124,6 +130,9 @@ public:
     ESTATUS doAutoLuminescentMinMax(float fMin, float fMax, bool bCommon, bool bFull);
     /// The same for x-ray thumbnails and every overlay's second layer.
     ESTATUS doAutoGrayMinMax(float fMin, float fMax, bool bCommon, bool bFull);
+    /// The range shown for the common scale of the thumbnails (luminescent, else gray); false
+    /// without sequence or view.
+    bool getAggregateMinMax(double& dMin, double& dMax) override;
     /// Re-applies unit and every display setting of the sequence to all thumbnails.
     void updateCurrentSettingsToAllImages(bool bProgress);
     void onClickFullOption(bool bFull) override;
@@ -140,16 +149,35 @@ public:
     void onCheckColorMinMax(bool bShow) override;
     void setHideButtonStatus() {}
     void set3DViewHideButtonStatus() {}
-    QString getUnitsType() const { return QString(); }
-    bool checkUnitsTypes(const QString&) const { return false; }
+    // ---- Control strip, units, layout and order (HXSSequenceWindowToolBar.cpp) --------------------
+    /// The control strip of the "Sequence View" tab (the tab's page).
+    QWidget* createSequenceViewToolBar();
+    /// Refills the units box with the units that apply to the sequence.
+    void setUnitCBContents();
+    /// The units box's current text.
+    QString getUnitsType() override;
+    /// Whether the units box offers that unit (ignoring case).
+    bool checkUnitsTypes(QString strUnit) override;
+    /// Selects the unit's item (the last one when the box has fewer) and applies it; units
+    /// outside 0 to 3 change nothing.
     void changeSeqWindowUnit(tag_edisplayunit eUnit);
+    /// Refreshes the trans-illumination location box (from the preference the first time).
+    void updateTransIllumLocation();
+    /// Writes the sequence snapshot "<ID>.PNG" into the folder (the sequence's own when empty);
+    /// false when nothing was written (the failure is logged).
+    bool updateThumbnail(QString strFolder);
+    QComboBox* getUnitsComboBox() const { return m_pUnitsCombo; }
+    QMenu* getLayoutMenu() const { return m_pLayoutMenu; }
+    QMenu* getSortMenu() const { return m_pSortMenu; }
+    QMenu* getExportMenu() const { return m_pExportMenu; }
+    QCheckBox* getTransIllumCheckBox() const { return m_pTransIllumCheckBox; }
+    QToolButton* getMovieButton() const { return m_pMovieButton; }
+    bool isVexa() const { return m_bVexa; }
     /// Brings the image window of a dataset of the sequence forward: 0, 24 when the sequence has no
     /// dataset of that click number.
     ESTATUS displayChildWindow(const QString& strClickNumber, bool bFlag);
     /// The same for the dataset at \a nIndex of the sequence.
     ESTATUS displayChildWindow(int nIndex, bool bFlag);
-    /// The image windows of the sequence's datasets are hidden with the window.
-    void onClickHideButton();
 
     // ---- Saving (HXSSequenceWindowSave.cpp) ------------------------------------------------------
     /// Saves the record when modified and every modified member; a new or just-acquired sequence
@@ -162,8 +190,21 @@ public:
     /// failing status (31 without members).
     ESTATUS saveSequenceDatasets(QString strFolder);
 
+public slots:
+    /// The image windows of the sequence's datasets are hidden with the window.
+    void onClickHideButton();
+    void onClickUsePrevColorChkBox();
+    void onShowDetails(bool bShow);
+    void updateThumbnail();
+    void updateAllThumbnails();
+
 signals:
     void updateAdjustTools(SImageAdjust* pAdjust);
+    void signalCreateSeqEditDlg(CHXSSequenceWindow* pWindow, CHXSSequenceDataset* pSequence);
+    void signalCreateMovieSettingsDlg(CHXSSequenceWindow* pWindow, CHXSSequenceDataset* pSequence);
+    void updateCorrectionTools(SCorrections* pCorrections);
+    void signalBinningChanged(bool bChanged);
+    void signalSeqWndAutoSubjectROIClicked();
     void showPalettes(bool bShow, bool bAll);
     void updateToolPalette();
     void exportGraphics();
@@ -187,6 +228,13 @@ signals:
 protected slots:
     void onTabChanged(int nIndex);
     void onSelChangeCLUTComboBox(int nIndex) override;
+    void onSelChangeUnitType(int nIndex);
+    void onClickEditButton();
+    void onClickDisplayButton();
+    void onCheckTransIlluminationDisplay();
+    void onSelChangeLayoutType(QAction* pAction);
+    void onSelChangeSortType(QAction* pAction);
+    void languageChange();
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
@@ -196,9 +244,12 @@ private:
     ESTATUS measureLuminescentRange(tagSThumbnailImage* pRecord, CILImage* pImage, double& dMin, double& dMax);
     ESTATUS applyRangePass(bool bGrayPass, float fMin, float fMax, bool bCommon, bool bFull);
     void reblendOverlays(bool bProgress);
+    /// Refills the units box keeping the chosen unit; a unit no longer offered falls to counts.
+    void refillUnitsKeepingSelection();
     void updateColorBarText();
     void setColorBarAndTagsShown(bool bColorBar, bool bMinMax);
     bool isTransIlluminationLocationShown() const;
+    QStringList createTimeSortedClickNumbersList();
     /// The folder dialog and the checks shared by save as and the exports: the target folder
     /// (chosen folder + sequence name + "/"), created.
     ESTATUS chooseTargetFolder(bool bSaveAs, QString& strTarget);
@@ -218,6 +269,30 @@ private:
     QStringList m_lstUserIdSortedClicks;
     bool m_bUserIdOrdered = true;
     QCheckBox* m_pTransIllumCheckBox = nullptr;
+    QLabel* m_pUnitsLabel = nullptr;
+    QComboBox* m_pUnitsCombo = nullptr;
+    QCheckBox* m_pUsePrevColorChkBox = nullptr;
+    QPushButton* m_pOverviewButton = nullptr;
+    QPushButton* m_pInfoButton = nullptr;
+    QToolButton* m_pDisplayAllButton = nullptr;
+    QToolButton* m_pHideButton = nullptr;
+    QToolButton* m_pEditButton = nullptr;
+    QToolButton* m_pExportButton = nullptr;
+    QToolButton* m_pMovieButton = nullptr;
+    QToolButton* m_pSnapshotButton = nullptr;
+    QToolButton* m_pImportIDsButton = nullptr;
+    QToolButton* m_pAutoSubjectROIsButton = nullptr;
+    QMenu* m_pExportMenu = nullptr;
+    QMenu* m_pOptionsMenu = nullptr;
+    QMenu* m_pLayoutMenu = nullptr;
+    QMenu* m_pSortMenu = nullptr;
+    QMenu* m_pDisplayMenu = nullptr;
+    QMenu* m_pLabelsMenu = nullptr;
+    QAction* m_pQRTAngleAction = nullptr;
+    bool m_bTimeOrdered = true;
+    bool m_bDisplayAll = false;
+    bool m_bTransIllumFirstUpdate = true;
+    bool m_bVexa = false;
     QToolBar* m_pToolBar = nullptr;
     QTabWidget* m_pTabWidget = nullptr;
     QStackedWidget* m_pStackedWidget = nullptr;

@@ -19,6 +19,7 @@
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCursor>
 
 #include <cmath>
@@ -182,6 +183,16 @@ ESTATUS CHXSSequenceWindow::getAggregateMinMax(float* pfLuminMin, float* pfLumin
     return eStatus;
 }
 
+bool CHXSSequenceWindow::getAggregateMinMax(double& dMin, double& dMax)
+{
+    float fLMin = 0, fLMax = 0, fGMin = 0, fGMax = 0;
+    if (!m_pSequence || !m_pSequenceView)
+        return false;
+    getAggregateMinMax(&fLMin, &fLMax, m_pSequence->getImageAdjust()->bFullScale, &fGMin, &fGMax);
+    hxsequence::shownRange(fLMin, fLMax, fGMin, fGMax, dMin, dMax);
+    return true;
+}
+
 ESTATUS CHXSSequenceWindow::applyRangePass(bool bGrayPass, float fMin, float fMax, bool bCommon, bool bFull)
 {
     if (!m_pSequence)
@@ -258,6 +269,7 @@ void CHXSSequenceWindow::updateCurrentSettingsToAllImages(bool bProgress)
     SImageAdjust* pAdjust = m_pSequence->getImageAdjust();
     const bool bLoading = CHXPreference::isSequenceLoading(m_pSequence);
     const bool bIndividual = pAdjust->bIndividualScale;
+    refillUnitsKeepingSelection();
     if (!m_pSequence->isPhotoOnlySequence()) {
         const bool bEnable = !bIndividual && !bLoading;
         pAdjust->bMinEnabled = pAdjust->bMaxEnabled = pAdjust->bMinSliderEnabled = pAdjust->bMaxSliderEnabled = bEnable;
@@ -562,4 +574,29 @@ void CHXSSequenceWindow::onCheckColorMinMax(bool bShow)
 bool CHXSSequenceWindow::isTransIlluminationLocationShown() const
 {
     return m_pTransIllumCheckBox && m_pTransIllumCheckBox->isVisible();
+}
+
+void CHXSSequenceWindow::refillUnitsKeepingSelection()
+{
+    if (!m_pUnitsCombo || !m_pSequence)
+        return;
+    const QString strKept = m_pUnitsCombo->currentText();
+    setUnitCBContents();
+    if (strKept.isEmpty()) {
+        // Filled for the first time (the members had not loaded yet): the sequence's unit, read
+        // from its record, is selected rather than lost.
+        const int nUnit = int(m_pSequence->getActiveUnit());
+        if (nUnit >= 0 && nUnit < m_pUnitsCombo->count())
+            m_pUnitsCombo->setCurrentIndex(nUnit);
+        else if (m_pUnitsCombo->count() > 0)
+            m_pSequence->setActiveUnit(HXS_UNIT_COUNTS);
+        return;
+    }
+    const int nFound = m_pUnitsCombo->findText(strKept, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (nFound >= 0) {
+        m_pUnitsCombo->setCurrentIndex(nFound);
+    } else {
+        m_pUnitsCombo->setCurrentIndex(0);
+        m_pSequence->setActiveUnit(HXS_UNIT_COUNTS);
+    }
 }

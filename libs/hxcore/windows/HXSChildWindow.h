@@ -481,6 +481,11 @@ public:
     virtual void updateForScannedIDDataset() {}
     virtual bool getAggregateMinMax(double&, double&) { return false; }
 
+    // Movie export choices, written by the movie settings dialog through its parent window: the
+    // frame size (0 256 x 256, 1 512 x 512, 2 full size) and whether the dialog was accepted.
+    int m_iMovieSize = 1;
+    bool m_bMovieSettingsAccepted = false;
+
 private:
     static CHXSChildWindow* m_pActiveChildWnd;
     static CHXSSequenceDataset* m_pSpunmixSeqDataset;
