@@ -120,4 +120,19 @@ void printRatios(const RatioEntry (&entries)[N], TimeCollector& reporter)
     }
 }
 
+/// Registers every entry (milliseconds, at least half a second each), runs the benchmarks the
+/// command line selects and prints the ratios. Returns the program's exit code.
+template <std::size_t N>
+int runRatioBenchmarks(const RatioEntry (&entries)[N], int& argc, char** argv)
+{
+    for (const RatioEntry& e : entries)
+        benchmark::RegisterBenchmark(e.name, e.fn)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+    benchmark::Initialize(&argc, argv);
+    TimeCollector reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printRatios(entries, reporter);
+    benchmark::Shutdown();
+    return 0;
+}
+
 } // namespace hxbench

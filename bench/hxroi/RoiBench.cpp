@@ -401,12 +401,5 @@ int main(int argc, char** argv)
         {"StoreRowsHashBaseline", BM_StoreRowsHashBaseline, nullptr, 0},
         {"StoreRows", BM_StoreRows, "StoreRowsHashBaseline", 3},
     };
-    for (const hxbench::RatioEntry& e : entries)
-        benchmark::RegisterBenchmark(e.name, e.fn)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-    benchmark::Initialize(&argc, argv);
-    hxbench::TimeCollector reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    hxbench::printRatios(entries, reporter);
-    benchmark::Shutdown();
-    return 0;
+    return hxbench::runRatioBenchmarks(entries, argc, argv);
 }

@@ -390,12 +390,5 @@ int main(int argc, char** argv)
         {"LabelWriteBaseline", BM_LabelWriteBaseline, nullptr, 0},
         {"LabelKeystroke", BM_LabelKeystroke, "LabelWriteBaseline", 3},
     };
-    for (const hxbench::RatioEntry& e : entries)
-        benchmark::RegisterBenchmark(e.name, e.fn)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-    benchmark::Initialize(&argc, argv);
-    hxbench::TimeCollector reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    hxbench::printRatios(entries, reporter);
-    benchmark::Shutdown();
-    return 0;
+    return hxbench::runRatioBenchmarks(entries, argc, argv);
 }
