@@ -354,11 +354,7 @@ BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond);
 
 void printRatio(const char* what, const std::string& a, const std::string& b, double target)
 {
-    if (!g_times.count(a) || !g_times.count(b) || g_times[b] <= 0)
-        return;
-    const double ratio = g_times[a] / g_times[b];
-    std::printf("%-44s %8.2fx  (target <= %gx: %s)  %.2f ms\n", what, ratio, target, ratio <= target ? "met" : "NOT met",
-                g_times[a] * 1e3);
+    hxbench::printRatio(g_times, what, a, b, target);
 }
 
 } // namespace

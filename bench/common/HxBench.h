@@ -120,6 +120,20 @@ void printRatios(const RatioEntry (&entries)[N], TimeCollector& reporter)
     }
 }
 
+/// Prints one line "what  ratio (target, met or not)  time" for benchmark \a a against baseline
+/// \a b, from times in seconds kept by name; nothing when either is missing.
+inline void printRatio(const std::map<std::string, double>& times, const char* what, const std::string& a,
+                       const std::string& b, double target)
+{
+    const auto itA = times.find(a);
+    const auto itB = times.find(b);
+    if (itA == times.end() || itB == times.end() || itB->second <= 0)
+        return;
+    const double ratio = itA->second / itB->second;
+    std::printf("%-44s %8.2fx  (target <= %gx: %s)  %.2f ms\n", what, ratio, target, ratio <= target ? "met" : "NOT met",
+                itA->second * 1e3);
+}
+
 /// Registers every entry (milliseconds, at least half a second each), runs the benchmarks the
 /// command line selects and prints the ratios. Returns the program's exit code.
 template <std::size_t N>

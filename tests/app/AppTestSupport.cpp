@@ -1,5 +1,7 @@
 #include "AppTestSupport.h"
 
+#include "HXAcquisitionGenerator.h"
+
 #include "application/HXSApplication.h"
 #include "application/HXSProgram.h"
 #include "mainmenu/HXSMainMenu.h"
@@ -7,6 +9,7 @@
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/windows/HXSImageWindow.h"
 #include "hxformats/common/PLPlatform.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/log/CHXSLog.h"
@@ -181,6 +184,17 @@ QString programPath()
 #else
     return QString();
 #endif
+}
+
+CHXSImageWindow* openGeneratedAcquisition(const QString& strParent, const QString& strClick, int nSize, bool bShow)
+{
+    hxacqgen::AcquisitionSpec spec;
+    spec.strClickNumber = strClick;
+    spec.nSize = nSize;
+    const QString folder = hxacqgen::writeAcquisition(strParent, spec);
+    const ESTATUS eStatus = getApp()->getMainMenu()->loadFile(folder + QStringLiteral("/ClickInfo.txt"), bShow, nullptr);
+    EXPECT_EQ(eStatus, HXS_NO_PROBLEM) << strClick.toStdString();
+    return eStatus == HXS_NO_PROBLEM ? CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(strClick)) : nullptr;
 }
 
 } // namespace apptest

@@ -10,6 +10,7 @@
 #include <functional>
 #include <ostream>
 
+class CHXSImageWindow;
 class QWidget;
 
 /// Readable QString values in failure messages.
@@ -35,6 +36,11 @@ void whenModalShown(std::function<void(QWidget*)> action);
 /// Presses the standard button \a nStandard (else the first button) of the next message box and
 /// records the box's text in \a pText.
 void answerNextMessageBox(int nStandard, QString* pText = nullptr);
+
+/// Writes a generated acquisition of \a nSize x \a nSize pixels into \a strParent and opens it
+/// through File > Open's dispatch, shown or not. Fails the running test when the load fails;
+/// the acquisition's image window, or null.
+CHXSImageWindow* openGeneratedAcquisition(const QString& strParent, const QString& strClick, int nSize, bool bShow);
 
 /// Processes events until \a condition holds or \a nTimeoutMs passed; whether it held.
 bool waitFor(const std::function<bool()>& condition, int nTimeoutMs = 5000);

@@ -53,13 +53,7 @@ protected:
     /// Opens a generated acquisition through File > Open's dispatch and makes its window active.
     CHXSImageWindow* open(const QString& strClick)
     {
-        hxacqgen::AcquisitionSpec spec;
-        spec.strClickNumber = strClick;
-        spec.nSize = 32;
-        const QString folder = hxacqgen::writeAcquisition(m_oDir.path(), spec);
-        if (getApp()->getMainMenu()->loadFile(folder + QStringLiteral("/ClickInfo.txt"), true, nullptr) != HXS_NO_PROBLEM)
-            return nullptr;
-        CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(strClick));
+        CHXSImageWindow* pWindow = apptest::openGeneratedAcquisition(m_oDir.path(), strClick, 32, true);
         if (pWindow)
             getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
         return pWindow;

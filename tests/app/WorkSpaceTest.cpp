@@ -10,7 +10,6 @@
 #include "mainmenu/HXSMainMenu.h"
 
 #include "AppTestSupport.h"
-#include "HXAcquisitionGenerator.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
@@ -56,12 +55,7 @@ protected:
     /// Loads a generated acquisition without showing it; its image window.
     CHXSImageWindow* loadHidden(const QString& strClick)
     {
-        hxacqgen::AcquisitionSpec spec;
-        spec.strClickNumber = strClick;
-        spec.nSize = 16;
-        const QString folder = hxacqgen::writeAcquisition(m_oDir.path(), spec);
-        EXPECT_EQ(getApp()->getMainMenu()->loadFile(folder + QStringLiteral("/ClickInfo.txt"), false, nullptr), HXS_NO_PROBLEM);
-        return CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(strClick));
+        return apptest::openGeneratedAcquisition(m_oDir.path(), strClick, 16, false);
     }
 
     /// A registered sequence with a window and no datasets.

@@ -8,7 +8,6 @@
 #include "mainmenu/HXSMainMenu.h"
 
 #include "AppTestSupport.h"
-#include "HXAcquisitionGenerator.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/windows/HXSImageWindow.h"
@@ -36,12 +35,7 @@ protected:
 
     CHXSImageWindow* load(const QString& strClick)
     {
-        hxacqgen::AcquisitionSpec spec;
-        spec.strClickNumber = strClick;
-        spec.nSize = 16;
-        const QString folder = hxacqgen::writeAcquisition(m_oDir.path(), spec);
-        EXPECT_EQ(getApp()->getMainMenu()->loadFile(folder + QStringLiteral("/ClickInfo.txt"), true, nullptr), HXS_NO_PROBLEM);
-        return CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(strClick));
+        return apptest::openGeneratedAcquisition(m_oDir.path(), strClick, 16, true);
     }
 
     QTemporaryDir m_oDir;
