@@ -40,6 +40,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -299,3 +300,74 @@ TEST_F(PaletteWiring, OpenSequence_PaletteFollowsTheSequenceWindowAndImageInform
     EXPECT_TRUE(listed.contains(QStringLiteral("PALSEQ"))) << listed.join(QLatin1Char(',')).toStdString();
 }
 
+
+namespace {
+
+/// Runs an action once, at the first event of a kind that a watched object gets.
+class OnFirstEvent : public QObject {
+public:
+    OnFirstEvent(QEvent::Type eType, std::function<void()> action) : m_eType(eType), m_action(std::move(action)) {}
+    bool eventFilter(QObject* pObject, QEvent* pEvent) override
+    {
+        if (pEvent->type() == m_eType && m_action) {
+            auto action = std::move(m_action);
+            m_action = nullptr;
+            action();
+        }
+        return QObject::eventFilter(pObject, pEvent);
+    }
+    bool ran() const { return !m_action; }
+
+private:
+    QEvent::Type m_eType;
+    std::function<void()> m_action;
+};
+
+} // namespace
+
+// Records that a window sends while the palette stack expands all its pages are dropped by the
+// gated relays (the adjust record among them), while the ROI tools record and the distance pass;
+// the next record after the expansion is shown again.
+TEST_F(PaletteWiring, RecordsSentDuringExpandAll_GatedDroppedRoiToolsAndDistancePass)
+{
+    CHXSImageWindow* pWindow = open(QStringLiteral("PALW00000000000030"));
+    ASSERT_NE(pWindow, nullptr);
+    ASSERT_TRUE(apptest::waitFor([] { return palette()->isVisible(); }));
+    CHXSDataset* pDataset = pWindow->getDataset();
+    SImageAdjust* pAdjust = pDataset->getToolInfo()->getImageAdjust();
+    SRoiToolsControl* pRoiRecord = pDataset->getToolInfo()->getRoiToolsControl();
+    CHXSAdjustPalette* pAdjustPalette = palette()->getImageAdjustPalette();
+    CHXSROIToolsMain* pRoiTools = palette()->getROIToolPalette();
+    CHXSScrollView* pStack = palette()->getScrollView();
+    pStack->collapseAll();
+    QCoreApplication::processEvents();
+
+    // While the stack expands, the window changes its colour table, the photo mask and the
+    // measured distance, and sends its records.
+    const int nShownTable = pAdjustPalette->colorTableComboBox()->currentIndex();
+    const int nOtherTable = nShownTable == 2 ? 3 : 2;
+    const bool bMask = !pRoiTools->photoMaskCheckBox()->isChecked();
+    bool bGated = false;
+    OnFirstEvent resend(QEvent::Resize, [&] {
+        bGated = !pStack->isUpdateAllowed();
+        pDataset->setColorTable(static_cast<tag_ecolortable>(nOtherTable));
+        pAdjust->nColorTable = nOtherTable;
+        pRoiRecord->bPhotoMask = bMask;
+        pWindow->setToolPaletteStates(false);
+        pAdjust->fDistance = 12.5f;
+        emit pWindow->updateDistance(pAdjust);
+    });
+    pAdjustPalette->installEventFilter(&resend);
+    pStack->expandAll();
+    pAdjustPalette->removeEventFilter(&resend);
+    ASSERT_TRUE(resend.ran()) << "the adjust page resized during the expansion";
+    ASSERT_TRUE(bGated) << "the records arrived while the stack was expanding";
+
+    EXPECT_EQ(pAdjustPalette->colorTableComboBox()->currentIndex(), nShownTable) << "the adjust record dropped";
+    EXPECT_EQ(pRoiTools->photoMaskCheckBox()->isChecked(), bMask) << "the ROI tools record passed";
+    EXPECT_TRUE(pAdjustPalette->label("m_pDistValueLabel")->text().contains(QStringLiteral("12.50")))
+        << pAdjustPalette->label("m_pDistValueLabel")->text().toStdString();
+
+    pWindow->setToolPaletteStates(false);
+    EXPECT_EQ(pAdjustPalette->colorTableComboBox()->currentIndex(), nOtherTable) << "shown after the expansion";
+}
