@@ -2,6 +2,7 @@
 
 #include <QIODevice>
 #include <QTextCodec>
+#include <QVarLengthArray>
 
 CPLXMLWriter::CPLXMLWriter(QIODevice* pDevice, QTextCodec* pCodec)
     : m_stream(pDevice)
@@ -132,6 +133,46 @@ void CPLXMLWriter::writeTaggedString(QString const& strName, QString const& strT
     m_stream << opening(strName, attributes);
     writeString(strText);
     m_stream << opening(QLatin1Char('/') + strName, AttrMap());
+    if (autoNewLine)
+        newLine();
+}
+
+void CPLXMLWriter::writeTag(QString const& strName, const QString* const* ppNames, const QString* const* ppValues,
+                            int nCount, bool bOpen)
+{
+    // The attributes' order by name, later duplicates replacing earlier ones (an insertion sort:
+    // elements carry a handful of attributes).
+    QVarLengthArray<int, 8> order;
+    for (int i = 0; i < nCount; ++i) {
+        int at = order.size();
+        bool bReplace = false;
+        while (at > 0) {
+            const QString& previous = *ppNames[order[at - 1]];
+            if (previous == *ppNames[i]) {
+                bReplace = true;
+                --at;
+                break;
+            }
+            if (previous < *ppNames[i])
+                break;
+            --at;
+        }
+        if (bReplace) {
+            order[at] = i;
+            continue;
+        }
+        order.insert(at, i);
+    }
+    writePendingIndent();
+    m_stream << QLatin1Char('<') << strName;
+    for (const int i : order)
+        m_stream << QLatin1Char(' ') << *ppNames[i] << QLatin1String("=\"") << protect(*ppValues[i]) << QLatin1Char('"');
+    if (bOpen) {
+        m_stream << QLatin1Char('>');
+        indentText += QString(int(indentStep), QLatin1Char(' '));
+    } else {
+        m_stream << QLatin1String("/>");
+    }
     if (autoNewLine)
         newLine();
 }
