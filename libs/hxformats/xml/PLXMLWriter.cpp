@@ -164,15 +164,21 @@ void CPLXMLWriter::writeTag(QString const& strName, const QString* const* ppName
         order.insert(at, i);
     }
     writePendingIndent();
-    m_stream << QLatin1Char('<') << strName;
-    for (const int i : order)
-        m_stream << QLatin1Char(' ') << *ppNames[i] << QLatin1String("=\"") << protect(*ppValues[i]) << QLatin1Char('"');
-    if (bOpen) {
-        m_stream << QLatin1Char('>');
-        indentText += QString(int(indentStep), QLatin1Char(' '));
-    } else {
-        m_stream << QLatin1String("/>");
+    // The whole tag goes to the stream at once.
+    m_strTag.resize(0);
+    m_strTag += QLatin1Char('<');
+    m_strTag += strName;
+    for (const int i : order) {
+        m_strTag += QLatin1Char(' ');
+        m_strTag += *ppNames[i];
+        m_strTag += QLatin1String("=\"");
+        m_strTag += protect(*ppValues[i]);
+        m_strTag += QLatin1Char('"');
     }
+    m_strTag += bOpen ? QLatin1String(">") : QLatin1String("/>");
+    m_stream << m_strTag;
+    if (bOpen)
+        indentText += QString(int(indentStep), QLatin1Char(' '));
     if (autoNewLine)
         newLine();
 }

@@ -60,6 +60,7 @@ public:
 
 private:
     QTextStream m_stream;
+    QString m_strTag; ///< the tag being put together by writeTag, kept to reuse its memory
 
 public:
     QString indentText;
