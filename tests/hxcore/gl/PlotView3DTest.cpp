@@ -160,23 +160,48 @@ TEST_F(PlotView3D, Paint_BackgroundPicture_TexturedUnderTheBox)
 {
     loadRelief();
     mesh->show(false);
-    // A red picture given before the plot has its context is uploaded at the first paint.
-    std::vector<unsigned char> red(3 * 3 * 3);
-    for (size_t i = 0; i < red.size(); i += 3)
-        red[i] = 255;
-    plot.addBackgroundTexture(red.data(), 3, 3);
+    // A picture given before the plot has its context is uploaded at the first paint. Its rows of
+    // 3 pixels (9 bytes) are not 4-byte aligned: the lower row red, the upper row blue.
+    std::vector<unsigned char> picture(3 * 3 * 2, 0);
+    for (size_t i = 0; i < 9; i += 3) {
+        picture[i] = 255;
+        picture[9 + i + 2] = 255;
+    }
+    plot.addBackgroundTexture(picture.data(), 3, 2);
     plot.addBackgroundTexture(nullptr, 3, 3);
-    EXPECT_EQ(plot.backgroundSize(), QSize(3, 3));
+    EXPECT_EQ(plot.backgroundSize(), QSize(3, 2));
     plot.setDrawBGTexture(true);
     plot.setViewMode(0);
     ASSERT_TRUE(showAndWait(plot));
     const QImage frame = plot.getImage();
     keeper.keep(QStringLiteral("texture"), frame);
     EXPECT_NE(plot.backgroundTexture(), 0u);
-    EXPECT_LE(colourDistance(windowPixel(frame, 200, 150), QColor(255, 0, 0)), 3) << describe(windowPixel(frame, 200, 150));
+    // The box spans rows 0..300 of a 300 x 300 viewport: the texture's lower row below the
+    // middle, its upper row above, blended linearly between the two texel centres.
+    EXPECT_LE(colourDistance(windowPixel(frame, 200, 40), QColor(255, 0, 0)), 3) << describe(windowPixel(frame, 200, 40));
+    EXPECT_LE(colourDistance(windowPixel(frame, 200, 260), QColor(0, 0, 255)), 3) << describe(windowPixel(frame, 200, 260));
+    EXPECT_LE(colourDistance(windowPixel(frame, 60, 40), QColor(255, 0, 0)), 3) << describe(windowPixel(frame, 60, 40));
     EXPECT_GT(windowPixel(frame, 20, 150).green(), 80);
     plot.setDrawBGTexture(false);
     EXPECT_GT(windowPixel(plot.getImage(), 200, 150).green(), 80);
+}
+
+TEST_F(PlotView3D, FixedViews_FlatBoxSide_ReliefStillDrawn)
+{
+    // The relief is flat: seen from the front or the left its box has no height. The view keeps
+    // a projection and shows the relief's wireframe edge-on, as a line across the middle, instead
+    // of an empty frame.
+    loadRelief();
+    plot.setDrawingMode(DRAW_WIREFRAME, QStringLiteral("3DMesh"));
+    ASSERT_TRUE(showAndWait(plot));
+    // The gradient background has no red; the grey relief, smoothed into it, has.
+    auto relief = [](const QColor& c) { return c.red() > 20; };
+    for (int view : {2, 4}) {
+        plot.setViewMode(view);
+        const QImage frame = plot.getImage();
+        keeper.keep(QStringLiteral("view%1").arg(view), frame);
+        EXPECT_GT(countPixels(frame, QRect(20, 130, 270, 40), relief), 50) << "view " << view;
+    }
 }
 
 TEST_F(PlotView3D, ViewModes_ChangeThePicture_BoxOnlyInPerspective)
