@@ -20,6 +20,7 @@
 
 class CHXImageInfoEdit;
 class CHXSDataset;
+class CHXSImageWindow;
 class CHXSSequenceDataset;
 class CHXSSequenceView;
 class CHXSTextTag;
@@ -90,10 +91,20 @@ public:
     void populateExportMenu() {}
     void updateSequenceView();
     void updateSequenceUnit() {}
-    void setROIToolStates() {}
+    /// Hands the sequence's ROI-tools record to the palette.
+    void setROIToolStates();
     void updateDatabase() { emit signalUpdateDatabase(); }
     void onCheckLensDistortionStatus() {}
-    void updateCorrectionsFiltersToolsStates() {}
+    /// The corrections and binning controls the palettes offer for the sequence.
+    void updateCorrectionsFiltersToolsStates();
+    /// Applies a unit (0 to 3; other values change nothing) to one member.
+    void changeDatasetUnit(tag_edisplayunit eUnit, CHXSDataset* pDataset);
+    /// Applies the unit of item \a nIndex to one member and its thumbnail; the common range
+    /// follows the thumbnails' new values.
+    void onSelChangeUnitType(int nIndex, CHXSDataset* pDataset);
+    /// Set while the window itself changes the unit: the next settings pass applies the unit.
+    void setUnitsUpdating(bool bUpdating) { m_bUnitsUpdating = bUpdating; }
+    bool isUnitsUpdating() const { return m_bUnitsUpdating; }
     // ---- Thumbnails (HXSSequenceWindowView.cpp) ---------------------------------------------------
     /// The thumbnail view of the "Sequence View" tab.
     CHXSSequenceView* getSequenceView() const { return m_pSequenceView; }
@@ -116,6 +127,15 @@ public:
     /// Applies the sequence's display settings to one thumbnail; \a bQuiet keeps the adjust
     /// palette untold.
     void updateCurrentSettingsTo(tagSThumbnailImage* pRecord, bool bQuiet);
+    /// Rebuilds a dataset's thumbnail from its current (corrected) photograph and x-ray image and
+    /// applies the settings quietly; nothing without a thumbnail.
+    void updateCurrentSettingsToThumbImage(CHXSDataset* pDataset, bool bQuiet);
+    /// Hands the sequence's display settings to the image window of a member.
+    void updateCurrentSettingsTo(CHXSDataset* pDataset);
+    /// The same for the temporary window that draws the member's movie frame.
+    void updateCurrentSettingsToExpImg(CHXSDataset* pDataset);
+    /// Asks for the palettes when this is the active data window (not for the "3D View" tab).
+    void showToolPalettes();
     tagSColorbar* getColorBar() const { return m_pColorBar; }
     CHXSTextTag* getUnitsTag() const { return m_pUnitsTag; }
     CHXSTextTag* getMinMaxTag() const { return m_pMinMaxTag; }
@@ -147,6 +167,13 @@ public:
     void onClickLogCheckBox(bool bLog) override;
     void onCheckColorBar(bool bShow) override;
     void onCheckColorMinMax(bool bShow) override;
+    /// Switches between one colour scale per image (true) and the common one.
+    void onClickIndividualOption(bool bIndividual) override;
+    /// Takes a colour table and reversal for the sequence (and, with \a bToMembers, for every
+    /// member with an open window).
+    void updateColorSettingsToSequence(int nColorTable, bool bReversed, bool bToMembers);
+    /// The colour-table type of a thumbnail kind (gray for photographs, references, structures).
+    static int mapColorTableIndex(tag_eimagetype eType, int nIndex);
     void setHideButtonStatus() {}
     void set3DViewHideButtonStatus() {}
     // ---- Control strip, units, layout and order (HXSSequenceWindowToolBar.cpp) --------------------
@@ -189,6 +216,12 @@ public:
     /// Writes the record, every member and the result folders into \a strFolder; the first
     /// failing status (31 without members).
     ESTATUS saveSequenceDatasets(QString strFolder);
+    /// Writes the record and every member as DICOM into a folder the user chooses, with the CT
+    /// data and the snapshot; the first failing status (57 cancelled, 60, 64 as for save as).
+    ESTATUS exportDicom() override;
+    /// Writes each member's DICOM overlay "<click>Overlay.dcm" into a folder the user chooses;
+    /// the folders of the sequence and its members do not change. The first failing status.
+    ESTATUS overlayDicom() override;
 
 public slots:
     /// The image windows of the sequence's datasets are hidden with the window.
@@ -241,6 +274,10 @@ protected:
     void resizeEvent(QResizeEvent* pEvent) override;
 
 private:
+    void applySettingsToMemberWindow(CHXSDataset* pDataset, CHXSImageWindow* pWindow, bool bExpanded);
+    /// Gives every thumbnail its dataset's core image in the current unit; the smallest and
+    /// largest of their ranges (0 and 0 when none).
+    void thumbnailRangesForUnit(bool bFull, bool bOverlayLuminescent, float& fLow, float& fHigh);
     ESTATUS measureLuminescentRange(tagSThumbnailImage* pRecord, CILImage* pImage, double& dMin, double& dMax);
     ESTATUS applyRangePass(bool bGrayPass, float fMin, float fMax, bool bCommon, bool bFull);
     void reblendOverlays(bool bProgress);
@@ -252,7 +289,8 @@ private:
     QStringList createTimeSortedClickNumbersList();
     /// The folder dialog and the checks shared by save as and the exports: the target folder
     /// (chosen folder + sequence name + "/"), created.
-    ESTATUS chooseTargetFolder(bool bSaveAs, QString& strTarget);
+    enum ETargetKind { SaveAsTarget = 0, DicomTarget = 1, OverlayTarget = 2 };
+    ESTATUS chooseTargetFolder(int nKind, QString& strTarget);
     /// Asks before unsaved work is lost; false when the close is refused (Cancel, failed save).
     bool askToSaveBeforeClose();
 
@@ -299,4 +337,5 @@ private:
     QMap<QString, SSequenceTab*> m_mapTabs;
     bool m_b3DSceneOnly = false;
     bool m_bUIControlsDisabled = false;
+    bool m_bUnitsUpdating = false;
 };

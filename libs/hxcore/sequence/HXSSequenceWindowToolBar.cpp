@@ -404,12 +404,6 @@ void CHXSSequenceWindow::onClickEditButton()
         emit signalCreateSeqEditDlg(this, m_pSequence);
 }
 
-void CHXSSequenceWindow::onClickUsePrevColorChkBox()
-{
-    if (m_pSequence && m_pUsePrevColorChkBox)
-        m_pSequence->setUseCurrentColor(!m_pUsePrevColorChkBox->isChecked());
-}
-
 void CHXSSequenceWindow::updateTransIllumLocation()
 {
     if (!m_pSequence || !m_pSequence->isTransIlluminationSequence() || !m_pTransIllumCheckBox)

@@ -185,41 +185,6 @@ void CHXSSequenceWindow::swapThumbnails(int nFirst, int nSecond)
     updateSequenceView();
 }
 
-void CHXSSequenceWindow::updateCurrentSettingsTo(tagSThumbnailImage* pRecord, bool bQuiet)
-{
-    if (!pRecord || !m_pSequence || !m_pSequenceView)
-        return;
-    SImageAdjust* pAdjust = m_pSequence->getImageAdjust();
-    const bool bLoading = CHXPreference::isSequenceLoading(m_pSequence);
-    if (pAdjust->bManualScale)
-        m_pSequenceView->applyMinMax(float(pAdjust->dScaleMin), float(pAdjust->dScaleMax));
-    m_pSequenceView->setBrightness(pRecord, pAdjust->nBrightness);
-    m_pSequenceView->setGamma(pRecord, pAdjust->fContrast);
-    m_pSequenceView->setColorTable(pRecord, pAdjust->nColorTable);
-    m_pSequenceView->setReversed(pRecord, pAdjust->bReverse);
-    m_pSequenceView->setLogScale(pRecord, pAdjust->bLogScale);
-    m_pSequenceView->doOverlay(pRecord, float(hxsequence::blendFraction(pAdjust->nOpacity, pAdjust->nOpacityMin,
-                                                                        pAdjust->nOpacityMax)));
-    if (pRecord->eImageType == HXS_IMAGE_OVERLAY && pRecord->pImage && !pRecord->pImage->isGLRgbBuf())
-        return;
-    if (m_pColorBar && m_pColorBar->pPalette)
-        m_pColorBar->pPalette->SetColorTable(HXS_COLORTABLE_TYPES(pAdjust->nColorTable), pAdjust->dScaleMin,
-                                             pAdjust->dScaleMax, pAdjust->bReverse ? 1 : 0,
-                                             pAdjust->bLogScale ? 1 : 0);
-    const bool bShown = !bLoading && !pAdjust->bIndividualScale;
-    if (m_pColorBar)
-        m_pColorBar->bVisible = bShown;
-    if (m_pUnitsTag)
-        m_pUnitsTag->m_bVisible = bShown;
-    if (m_pMinMaxTag)
-        m_pMinMaxTag->m_bVisible = bShown;
-    if (bShown)
-        m_pSequenceView->updateColorBar(float(pAdjust->dScaleMin), float(pAdjust->dScaleMax),
-                                        m_pSequence->getActiveUnit());
-    if (!bQuiet)
-        emit updateAdjustTools(pAdjust);
-}
-
 ESTATUS CHXSSequenceWindow::displayChildWindow(int nIndex, bool bFlag)
 {
     if (!m_pSequence || nIndex < 0 || nIndex >= m_pSequence->getDatasetCount())
