@@ -381,11 +381,13 @@ void CHXSSequenceWindow::onClickUsePrevColorChkBox()
         return;
     CPLSection* pSection = (*m_pSequence->getSequenceInfo())[PLConstants::GRAPHCONTROLS_SECTION_KEY];
     QString strTable;
-    if (!pSection || !pSection->getValue(QStringLiteral("Color Table"), &strTable))
+    if (!pSection || !pSection->isKeyPresent(QStringLiteral("Color Table"))
+        || pSection->getValue(QStringLiteral("Color Table"), &strTable) != HXS_NO_PROBLEM)
         return;
     QString strReversed;
     bool bReversed = true;
-    if (pSection->getValue(QStringLiteral("Reversed"), &strReversed))
+    if (pSection->isKeyPresent(QStringLiteral("Reversed"))
+        && pSection->getValue(QStringLiteral("Reversed"), &strReversed) == HXS_NO_PROBLEM)
         bReversed = strReversed.trimmed().toInt() != 0;
     updateColorSettingsToSequence(hxsequence::savedColorTableIndex(strTable), bReversed, true);
 }
