@@ -21,6 +21,8 @@
 class CHXImageInfoEdit;
 class CHXSDataset;
 class CHXSImageWindow;
+class CHXSImageView;
+class CROIBase;
 class CHXSSequenceDataset;
 class CHXSSequenceView;
 class CHXSTextTag;
@@ -88,7 +90,10 @@ public:
     QToolBar* getToolBar() const { return m_pToolBar; }
     void show3DView() {}
     void updateForVexaDataset();
-    void populateExportMenu() {}
+    /// Rebuilds the export button's menu: "Complete Images" and one entry per subject ROI name of
+    /// the members; no menu (a click exports the graphics) in the film-strip layout or without
+    /// subject ROIs.
+    void populateExportMenu();
     void updateSequenceView();
     void updateSequenceUnit() {}
     /// Hands the sequence's ROI-tools record to the palette.
@@ -223,7 +228,31 @@ public:
     /// the folders of the sequence and its members do not change. The first failing status.
     ESTATUS overlayDicom() override;
 
+    // ---- Exports (HXSSequenceWindowExport.cpp) ----------------------------------------------------
+    /// The picture of the current tab (the thumbnails rendered, with the details above them when
+    /// shown).
+    QImage getPrintImage(bool bCut) override;
+    /// Writes the picture of the current tab; ".dcm" (any case) as DICOM graphics. The writer's
+    /// status.
+    ESTATUS exportActiveImage(QString& strFileName, bool bCut) override;
+    /// Writes the movie of the sequence: each member image, in click-number order, six frames at
+    /// 25 frames a second. True only for a finished file of every frame.
+    bool exportSpinMovie();
+    /// Disables (false) or enables the window's controls during a long export.
+    void changeUIControlsStatus(bool bEnable);
+    /// Writes the subject-ROI images of the map into the export folder (asked for when unset).
+    void exportSubjectROI(QMap<QString, QImage>* pImages, QString strROIName);
+    QString getExportFolder() const { return m_strExportFolder; }
+
 public slots:
+    /// The picture of one member as its own window draws it at \a oSize (a temporary window).
+    QImage getMovieExportImage(CHXSDataset* pDataset, QSize oSize);
+    void onClickExportSpinMovie();
+    void onClickExportButton();
+    void onClickExportGraphics();
+    /// The export menu's choice: "Complete Images" exports the graphics, a subject-ROI name the
+    /// ROI's images.
+    void signalExportGraphics(QAction* pAction);
     /// The image windows of the sequence's datasets are hidden with the window.
     void onClickHideButton();
     void onClickUsePrevColorChkBox();
@@ -274,6 +303,8 @@ protected:
     void resizeEvent(QResizeEvent* pEvent) override;
 
 private:
+    void exportSubjectROIImages(const QString& strROIName);
+    QImage subjectROICutOut(CHXSImageView* pView, CROIBase* pROI);
     void applySettingsToMemberWindow(CHXSDataset* pDataset, CHXSImageWindow* pWindow, bool bExpanded);
     /// Gives every thumbnail its dataset's core image in the current unit; the smallest and
     /// largest of their ranges (0 and 0 when none).
@@ -338,4 +369,5 @@ private:
     bool m_b3DSceneOnly = false;
     bool m_bUIControlsDisabled = false;
     bool m_bUnitsUpdating = false;
+    QString m_strExportFolder;
 };

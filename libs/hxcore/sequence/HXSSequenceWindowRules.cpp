@@ -219,4 +219,14 @@ int movieFrameCount(int nImages)
     return nImages > 0 ? 6 * nImages : 0;
 }
 
+QRect subjectROIRect(double dLeftEdge, double dCenterY, double dWidth, double dHeight, int nImageWidth)
+{
+    const int W = nImageWidth;
+    const int nLeft = int(dLeftEdge) * W / 360;
+    const int nTop = int((360.0 - dCenterY) - int(dHeight / 2.0)) * W / 360;
+    const int nRight = nLeft + int(W * dWidth / 360.0) - 6;
+    const int nBottom = nTop + int(W * dHeight / 360.0) - 1;
+    return QRect(QPoint(nLeft + 5, nTop + 5), QPoint(nRight, nBottom));
+}
+
 } // namespace hxsequence

@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -104,5 +105,10 @@ HXCORE_EXPORT QSize movieCaptureSize(int nChoice);
 
 /// Frames a movie of \a nImages images holds: each image is shown six times.
 HXCORE_EXPORT int movieFrameCount(int nImages);
+
+/// The part of a view's image (width \a nImageWidth, the view spanning 360 object units) that
+/// shows a subject ROI with left edge \a dLeftEdge, centre height \a dCenterY and size \a dWidth
+/// x \a dHeight, a few pixels inside its outline; corners inclusive.
+HXCORE_EXPORT QRect subjectROIRect(double dLeftEdge, double dCenterY, double dWidth, double dHeight, int nImageWidth);
 
 } // namespace hxsequence

@@ -208,6 +208,8 @@ QWidget* CHXSSequenceWindow::createSequenceViewToolBar()
     connect(m_pUnitsCombo, SIGNAL(activated(int)), this, SLOT(onSelChangeUnitType(int)));
     connect(m_pLayoutMenu, SIGNAL(triggered(QAction*)), this, SLOT(onSelChangeLayoutType(QAction*)));
     connect(m_pSortMenu, SIGNAL(triggered(QAction*)), this, SLOT(onSelChangeSortType(QAction*)));
+    connect(m_pMovieButton, SIGNAL(clicked()), this, SLOT(onClickExportSpinMovie()));
+    populateExportMenu();
     return pStrip;
 }
 
