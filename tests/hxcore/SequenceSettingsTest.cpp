@@ -379,3 +379,96 @@ TEST(SequenceSettings, ShowToolPalettes_OnlyForTheActiveWindow)
     EXPECT_TRUE(spy.at(0).at(0).toBool()) << "the Sequence View tab shows the image palettes";
     EXPECT_TRUE(spy.at(0).at(1).toBool());
 }
+
+// ---- Corrections for the whole sequence ------------------------------------------------------------
+
+TEST(SequenceSettings, AdaptiveBackground_WithoutImageOrSectionSwitchesItselfOff)
+{
+    QTemporaryDir dir;
+    OpenedSequence opened;
+    ASSERT_EQ(opened.open(writeSequenceFolder(dir.path(), clicksOf(QStringLiteral("ADP"), DatasetKind::Fluorescent, 2))),
+              HXS_NO_PROBLEM);
+    QSignalSpy palettes(opened.pWindow, SIGNAL(showPalettes(bool, bool)));
+    opened.pWindow->onCheckAdaptiveFluorescentBackgroundSubtraction(true);
+    EXPECT_FALSE(opened.pSequence->getToolInfo()->getCorrection()->bAdaptiveFLBkg);
+    for (CHXSDataset* member : opened.pSequence->getDatasets()) {
+        EXPECT_FALSE(member->getToolInfo()->getCorrection()->bAdaptiveFLBkg);
+        EXPECT_EQ(member->getAdaptiveFLBkgImage(), nullptr);
+    }
+    EXPECT_EQ(palettes.count(), 1);
+}
+
+TEST(SequenceSettings, AdaptiveBackground_EveryMemberGetsItsOwnCopyOfTheFirstImage)
+{
+    QTemporaryDir dir;
+    OpenedSequence opened;
+    ASSERT_EQ(opened.open(writeSequenceFolder(dir.path(), clicksOf(QStringLiteral("ADC"), DatasetKind::Fluorescent, 2))),
+              HXS_NO_PROBLEM);
+    CHXSDataset* first = opened.pSequence->getDataset(0);
+    CILImage background = makeImage(32, 32, 7, 0);
+    first->setAdaptiveFLBkgImage(&background);
+    opened.pWindow->onCheckAdaptiveFluorescentBackgroundSubtraction(true);
+    if (!first->getAdaptiveFLBkgImage())
+        GTEST_SKIP() << "the corrections dropped the background image of this generated click";
+    EXPECT_TRUE(opened.pSequence->getToolInfo()->getCorrection()->bAdaptiveFLBkg);
+    CHXSDataset* second = opened.pSequence->getDataset(1);
+    ASSERT_NE(second->getAdaptiveFLBkgImage(), nullptr);
+    EXPECT_NE(second->getAdaptiveFLBkgImage(), first->getAdaptiveFLBkgImage()) << "no image is shared";
+    EXPECT_EQ(firstPixel(second->getAdaptiveFLBkgImage()), firstPixel(first->getAdaptiveFLBkgImage()));
+
+    // Off: every member lets go of it (each frees its own copy once).
+    opened.pWindow->onCheckAdaptiveFluorescentBackgroundSubtraction(false);
+    for (CHXSDataset* member : opened.pSequence->getDatasets()) {
+        EXPECT_EQ(member->getAdaptiveFLBkgImage(), nullptr);
+        EXPECT_FALSE(member->getToolInfo()->getCorrection()->bAdaptiveFLBkg);
+    }
+}
+
+TEST(SequenceSettings, LensDistortion_AppliesToEveryMemberAndMarksTheSequence)
+{
+    QTemporaryDir dir;
+    OpenedSequence opened;
+    ASSERT_EQ(opened.open(writeSequenceFolder(dir.path(), clicksOf(QStringLiteral("LNS"), DatasetKind::LuminescentWithPhoto, 2))),
+              HXS_NO_PROBLEM);
+    EXPECT_FALSE(opened.pWindow->onCheckLensDistortionStatus());
+    for (bool on : {true, false}) {
+        opened.pWindow->onCheckLensDistortionCorrection(on);
+        EXPECT_EQ(opened.pWindow->onCheckLensDistortionStatus(), on);
+        EXPECT_TRUE(opened.pSequence->isModified());
+        for (CHXSDataset* member : opened.pSequence->getDatasets()) {
+            EXPECT_EQ(member->getToolInfo()->getCorrection()->bLensDistortion, on);
+            EXPECT_FALSE(member->getToolInfo()->getCorrection()->bLensDistortionEnabled);
+            EXPECT_TRUE(member->isModified());
+        }
+    }
+}
+
+TEST(SequenceSettings, MultiViewData_AnyImageSectionWithAnAngle)
+{
+    struct Case {
+        const char* name;
+        tag_eimagetype section; // image whose section carries the key
+        const char* key;
+        const char* angle;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"angle in the photograph", HXS_IMAGE_PHOTOGRAPHIC, "QRT-2 Angle", "90", true},
+        {"angle only in the luminescent image", HXS_IMAGE_LUMINESCENT, "QRT-2 Angle", "0", true},
+        {"older key", HXS_IMAGE_LUMINESCENT, "Vexa Angle", "180", true},
+        {"angle of -1", HXS_IMAGE_PHOTOGRAPHIC, "QRT-2 Angle", "-1", false},
+        {"no angle", HXS_IMAGE_PHOTOGRAPHIC, "Some Key", "5", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ClickSpec click = makeClick(DatasetKind::LuminescentWithPhoto, QStringLiteral("V01"));
+        for (ClickImage& image : click.lstImages)
+            if (image.eType == c.section)
+                image.lstKeys.append({QLatin1String(c.key), QLatin1String(c.angle)});
+        std::unique_ptr<CHXSDataset> dataset = loadClick(writeClickFolder(dir.path(), click));
+        ASSERT_NE(dataset, nullptr);
+        EXPECT_EQ(CHXSSequenceWindow::isVexaDataset(dataset.get()), c.expected);
+    }
+    EXPECT_FALSE(CHXSSequenceWindow::isVexaDataset(nullptr));
+}

@@ -99,7 +99,15 @@ public:
     /// Hands the sequence's ROI-tools record to the palette.
     void setROIToolStates();
     void updateDatabase() { emit signalUpdateDatabase(); }
-    void onCheckLensDistortionStatus() {}
+    /// Whether the first member's lens-distortion correction is on.
+    bool onCheckLensDistortionStatus();
+    /// Adaptive fluorescent background subtraction for every member, with the first member's
+    /// background image; switches itself off when the first member has none.
+    void onCheckAdaptiveFluorescentBackgroundSubtraction(bool bOn) override;
+    /// Lens-distortion correction for every member; the sequence becomes modified.
+    void onCheckLensDistortionCorrection(bool bOn) override;
+    /// Whether the acquisition record of \a pDataset gives a multi-view angle in an image section.
+    static bool isVexaDataset(CHXSDataset* pDataset);
     /// The corrections and binning controls the palettes offer for the sequence.
     void updateCorrectionsFiltersToolsStates();
     /// Applies a unit (0 to 3; other values change nothing) to one member.

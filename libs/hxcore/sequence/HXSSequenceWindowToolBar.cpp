@@ -435,7 +435,7 @@ void CHXSSequenceWindow::updateForVexaDataset()
 {
     if (!m_pSequence || m_pSequence->getDatasetCount() < 1 || !m_pSequence->getDataset(0))
         return;
-    m_bVexa = m_pSequence->getDataset(0)->isMultiViewDataset();
+    m_bVexa = isVexaDataset(m_pSequence->getDataset(0));
     if (m_bVexa && m_pQRTAngleAction)
         m_pQRTAngleAction->setVisible(true);
 }

@@ -5,6 +5,9 @@
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxformats/constants/HXSGlobalConstants.h"
+#include "hxformats/constants/PLConstants.h"
+#include "hxformats/records/PLClickInfo.h"
+#include "hxformats/records/PLSection.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceView.h"
 #include "hxcore/views/HXSOverlayImage.h"
@@ -17,6 +20,7 @@
 #include <QComboBox>
 #include <QCursor>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -192,4 +196,109 @@ void CHXSSequenceWindow::setROIToolStates()
 {
     if (m_pSequence)
         emit updateROITools(m_pSequence->getToolInfo()->getRoiToolsControl());
+}
+
+// ---- Corrections chosen for the whole sequence -------------------------------------------------------
+
+void CHXSSequenceWindow::onCheckAdaptiveFluorescentBackgroundSubtraction(bool bOn)
+{
+    CHXSDataset* pFirst = m_pSequence && m_pSequence->getDatasetCount() > 0 ? m_pSequence->getDataset(0) : nullptr;
+    if (!pFirst)
+        return;
+    if (CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(pFirst)) {
+        pWindow->resetOverlayToDefaultTypes();
+        updateCorrectionsFiltersToolsStates();
+    }
+    SCorrections* pSequenceCorrections = m_pSequence->getToolInfo()->getCorrection();
+    SCorrections* pFirstCorrections = pFirst->getToolInfo()->getCorrection();
+    pSequenceCorrections->bAdaptiveFLBkg = bOn;
+    pFirstCorrections->bAdaptiveFLBkg = bOn;
+    WaitCursor wait;
+    // Every member gets its own copy of the first member's background image.
+    std::unique_ptr<CILImage> pShared;
+    if (bOn) {
+        pFirst->doCorrections(pFirstCorrections, true, true, true);
+        if (!pFirst->getAdaptiveFLBkgImage()
+            && !pFirst->getAnalyzedClickInfo()->isSectionPresent(PLConstants::ADAPTIVE_FLUORESCENT_BKG_IMAGE_SECTION)) {
+            // Nothing to subtract: the choice switches itself off again.
+            pSequenceCorrections->bAdaptiveFLBkg = false;
+            pFirstCorrections->bAdaptiveFLBkg = false;
+            updateCorrectionsFiltersToolsStates();
+            emit showPalettes(true, true);
+            return;
+        }
+        if (pFirst->getAdaptiveFLBkgImage())
+            pShared = std::make_unique<CILImage>(*pFirst->getAdaptiveFLBkgImage());
+    } else {
+        pFirst->setAdaptiveFLBkgImage(nullptr);
+        pFirst->doCorrections(pFirstCorrections, true, true, true);
+    }
+    updateCurrentSettingsToThumbImage(pFirst, false);
+    if (pFirst->roiManager())
+        pFirst->roiManager()->setMeasurementInvalid(static_cast<CROIBase*>(nullptr));
+    for (CHXSDataset* pDataset : m_pSequence->getDatasets()) {
+        if (!pDataset)
+            continue;
+        pDataset->setAdaptiveFLBkgImage(pShared.get());
+        SCorrections* pCorrections = pDataset->getToolInfo()->getCorrection();
+        pCorrections->bAdaptiveFLBkg = bOn;
+        pDataset->doCorrections(pCorrections, true, true, true);
+        updateCurrentSettingsToThumbImage(pDataset, false);
+        if (pDataset->roiManager())
+            pDataset->roiManager()->setMeasurementInvalid(static_cast<CROIBase*>(nullptr));
+    }
+    updateCorrectionsFiltersToolsStates();
+}
+
+void CHXSSequenceWindow::onCheckLensDistortionCorrection(bool bOn)
+{
+    CHXSDataset* pFirst = m_pSequence && m_pSequence->getDatasetCount() > 0 ? m_pSequence->getDataset(0) : nullptr;
+    if (!pFirst)
+        return;
+    m_pSequence->getToolInfo()->getCorrection()->bLensDistortion = bOn;
+    WaitCursor wait;
+    for (CHXSDataset* pDataset : m_pSequence->getDatasets()) {
+        if (!pDataset)
+            continue;
+        SCorrections* pCorrections = pDataset->getToolInfo()->getCorrection();
+        pCorrections->bLensDistortion = bOn;
+        // The sequence window decides for its members.
+        pCorrections->bLensDistortionEnabled = false;
+        if (!bOn)
+            pDataset->restoreLensDistortionCorrection();
+        pDataset->doCorrections(pCorrections, true, true, false);
+        updateCurrentSettingsToThumbImage(pDataset, pDataset->isPhotoOnlyDataset());
+        if (pDataset->roiManager())
+            pDataset->roiManager()->setMeasurementInvalid(static_cast<CROIBase*>(nullptr));
+        pDataset->setModified(true);
+    }
+    m_pSequence->setModified(true);
+}
+
+bool CHXSSequenceWindow::onCheckLensDistortionStatus()
+{
+    CHXSDataset* pFirst = m_pSequence && m_pSequence->getDatasetCount() > 0 ? m_pSequence->getDataset(0) : nullptr;
+    return pFirst && pFirst->getToolInfo()->getCorrection()->bLensDistortion;
+}
+
+// ---- Multi-view data ---------------------------------------------------------------------------------
+
+bool CHXSSequenceWindow::isVexaDataset(CHXSDataset* pDataset)
+{
+    if (!pDataset)
+        return false;
+    CPLClickInfo* pRecord = pDataset->getClickInfo();
+    if (!pRecord)
+        return false;
+    for (const QString& strSection :
+         {PLConstants::PHOTOGRAPH_IMAGE_SECTION, PLConstants::READBIAS_IMAGE_SECTION, PLConstants::LUMINESCENT_IMAGE_SECTION,
+          PLConstants::XRAY_IMAGE_SECTION, PLConstants::STRUCTURE_IMAGE_SECTION, PLConstants::READSIGMA_IMAGE_SECTION}) {
+        CPLSection* pSection = (*pRecord)[strSection];
+        if (!pSection)
+            continue;
+        double dAngle = -1.0;
+        if (pSection->getQRTAngle(&dAngle) == HXS_NO_PROBLEM && dAngle > -1.0)
+            return true;
+    }
+    return false;
 }
