@@ -95,7 +95,8 @@ public:
     /// subject ROIs.
     void populateExportMenu();
     void updateSequenceView();
-    void updateSequenceUnit() {}
+    /// An image-math result in radiant efficiency switches the window to that unit.
+    void updateSequenceUnit();
     /// Hands the sequence's ROI-tools record to the palette.
     void setROIToolStates();
     void updateDatabase() { emit signalUpdateDatabase(); }
@@ -187,7 +188,9 @@ public:
     void updateColorSettingsToSequence(int nColorTable, bool bReversed, bool bToMembers);
     /// The colour-table type of a thumbnail kind (gray for photographs, references, structures).
     static int mapColorTableIndex(tag_eimagetype eType, int nIndex);
-    void setHideButtonStatus() {}
+    /// "Hide" is enabled while a member window is open; with no image window open anywhere the
+    /// graph windows are hidden too.
+    void setHideButtonStatus();
     void set3DViewHideButtonStatus() {}
     // ---- Control strip, units, layout and order (HXSSequenceWindowToolBar.cpp) --------------------
     /// The control strip of the "Sequence View" tab (the tab's page).
@@ -215,9 +218,28 @@ public:
     bool isVexa() const { return m_bVexa; }
     /// Brings the image window of a dataset of the sequence forward: 0, 24 when the sequence has no
     /// dataset of that click number.
-    ESTATUS displayChildWindow(const QString& strClickNumber, bool bFlag);
-    /// The same for the dataset at \a nIndex of the sequence.
-    ESTATUS displayChildWindow(int nIndex, bool bFlag);
+    ESTATUS displayChildWindow(const QString& strClickNumber, bool bShow3DView = false);
+    /// The same for the thumbnail at \a nIndex.
+    ESTATUS displayChildWindow(int nIndex, bool bShow3DView = false);
+    /// Opens the member windows of the click numbers in plain string order.
+    void doShowWindows(QStringList lstClickNumbers, bool bShow3DView);
+    /// Asks the application to hide the member window of that click number.
+    void hideChildWindow(const QString& strClickNumber);
+    void hideChildWindow(int nIndex);
+    /// Whether the member's window exists and is shown or minimised.
+    bool isImageWindowVisible(const QString& strClickNumber) const;
+    bool isImageWindowVisible(int nIndex) const;
+    /// Whether a tab of that text exists (ignoring case).
+    bool isTabPresent(const QString& strName) const;
+    /// Thumbnails may be dragged into a new order only in the "Default" sort.
+    bool isThumbnailsRearrangementAllowed() const { return m_strThumbnailSortType == QLatin1String("Default"); }
+    bool isLoading() override { return m_bLoading; }
+    void onActivate() override;
+    /// The sequence's image-adjust and layout tool states for the palettes.
+    void setLayoutToolsStates();
+    void onInitialUpdate();
+    /// Adds the sequence to the recently used files when the user keeps that list.
+    void updateMRUList();
 
     // ---- Saving (HXSSequenceWindowSave.cpp) ------------------------------------------------------
     /// Saves the record when modified and every modified member; a new or just-acquired sequence
@@ -263,6 +285,7 @@ public slots:
     void signalExportGraphics(QAction* pAction);
     /// The image windows of the sequence's datasets are hidden with the window.
     void onClickHideButton();
+    void displayChildWindow(CHXSImageWindow* pWindow);
     void onClickUsePrevColorChkBox();
     void onShowDetails(bool bShow);
     void updateThumbnail();
@@ -308,6 +331,8 @@ protected slots:
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
+    void showEvent(QShowEvent* pEvent) override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
 
 private:
@@ -377,5 +402,6 @@ private:
     bool m_b3DSceneOnly = false;
     bool m_bUIControlsDisabled = false;
     bool m_bUnitsUpdating = false;
+    bool m_bLoading = true;
     QString m_strExportFolder;
 };

@@ -386,26 +386,6 @@ void CHXSSequenceWindow::onSelChangeSortType(QAction* pAction)
 
 // ---- Buttons --------------------------------------------------------------------------------------------
 
-void CHXSSequenceWindow::onClickDisplayButton()
-{
-    if (!m_pSequence)
-        return;
-    QStringList lstClicks;
-    for (CHXSDataset* pDataset : m_pSequence->getDatasets())
-        if (pDataset)
-            lstClicks.append(pDataset->getClickNumber());
-    m_bDisplayAll = true;
-    for (const QString& strClick : hxsequence::displayAllOrder(lstClicks))
-        displayChildWindow(strClick, false);
-    m_bDisplayAll = false;
-}
-
-void CHXSSequenceWindow::onClickEditButton()
-{
-    if (m_pSequence)
-        emit signalCreateSeqEditDlg(this, m_pSequence);
-}
-
 void CHXSSequenceWindow::updateTransIllumLocation()
 {
     if (!m_pSequence || !m_pSequence->isTransIlluminationSequence() || !m_pTransIllumCheckBox)

@@ -185,10 +185,3 @@ void CHXSSequenceWindow::swapThumbnails(int nFirst, int nSecond)
     updateSequenceView();
 }
 
-ESTATUS CHXSSequenceWindow::displayChildWindow(int nIndex, bool bFlag)
-{
-    if (!m_pSequence || nIndex < 0 || nIndex >= m_pSequence->getDatasetCount())
-        return HXS_ID_NOT_FOUND;
-    CHXSDataset* pDataset = m_pSequence->getDataset(nIndex);
-    return pDataset ? displayChildWindow(pDataset->getClickNumber(), bFlag) : HXS_ID_NOT_FOUND;
-}
