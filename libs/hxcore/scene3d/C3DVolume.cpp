@@ -204,16 +204,6 @@ void C3DVolume::setColorTable(int nColorTable, float fLow, float fHigh)
     m_oPalette.setCLUTinfo();
 }
 
-bool C3DVolume::loadData(const char*)
-{
-    return false;
-}
-
-bool C3DVolume::saveData(const char*)
-{
-    return false;
-}
-
 void C3DVolume::getSliceVoxelData(double*, double**, double**, double**, double**, unsigned long& nCount, float)
 {
     nCount = 0;
