@@ -55,6 +55,7 @@ void C3DVolume::copyState(const C3DVolume& other)
     m_fColorHigh = other.m_fColorHigh;
     m_oPalette = other.m_oPalette;
     m_nAnalysisType = other.m_nAnalysisType;
+    m_bResultLoaded = other.m_bResultLoaded;
 }
 
 void C3DVolume::getBBox(Coord3d& oMin, Coord3d& oMax)

@@ -101,6 +101,9 @@ public:
     void setAllDefaultThreshold() { m_oPalette.setMinExplicit(true); }
     int getAnalysisType() const { return m_nAnalysisType; }
     void setAnalysisType(int nType) { m_nAnalysisType = nType; }
+    /// Marks the volume as holding a loaded analysis result; loading a mesh from a file clears it.
+    bool getResultLoadedStatus() const { return m_bResultLoaded; }
+    void setResultLoadedStatus(bool bLoaded) { m_bResultLoaded = bLoaded; }
 
     // ---- Source-volume text file ----------------------------------------------------------------
     /// Reads a source-volume file: the voxel count and size, then x, y, z and the intensity of
@@ -139,4 +142,5 @@ private:
     float m_fColorHigh = 1.0f;
     CILPalette m_oPalette;
     int m_nAnalysisType = 0;
+    bool m_bResultLoaded = false;
 };
