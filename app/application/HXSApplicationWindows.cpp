@@ -28,6 +28,8 @@
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
+#include "hxcore/windows/HXSMainTBDlg.h"
+#include "hxcore/windows/HXSTPDialog.h"
 #include "hxtoolkit/app/CHXPreferenceSignal.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
@@ -38,6 +40,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QToolBar>
 
 // ---- Windows made on first use ----------------------------------------------------------------
@@ -409,9 +413,55 @@ void CHXSApplication::initChildWndSignals(CHXSChildWindow* pChildWnd)
     });
 }
 
-void CHXSApplication::createTPDialog(CHXSChildWindow*) {}
+namespace {
 
-void CHXSApplication::createMainTBDialog(CHXSChildWindow*) {}
+// A holder is freed with its data window; the workspace's list then drops it, so that the list
+// never keeps a freed widget.
+void forgetHolderWhenFreed(QWidget* pHolder, CHXSWorkSpace* pWorkSpace, QList<QWidget*>* pList)
+{
+    QObject::connect(pHolder, &QObject::destroyed, pWorkSpace, [pHolder, pList]() { pList->removeAll(pHolder); });
+}
+
+} // namespace
+
+// The holders of a data window's tool palette and tool bars are never shown; the application keeps
+// the newest pair and the workspace lists every holder.
+void CHXSApplication::createTPDialog(CHXSChildWindow* pChildWnd)
+{
+    auto* pDialog = new CHXSTPDialog(pChildWnd, "ToolPalette Container Dialog", false,
+                                     Qt::Tool | Qt::WindowSystemMenuHint);
+    m_pTPDialog = pDialog;
+    if (m_pWorkSpace) {
+        m_pWorkSpace->getTPDlgList()->append(pDialog);
+        forgetHolderWhenFreed(pDialog, m_pWorkSpace, m_pWorkSpace->getTPDlgList());
+    }
+    pDialog->setGeometry(getTPDialogRect());
+    pDialog->setWindowTitle(QStringLiteral("Tool Palette"));
+}
+
+void CHXSApplication::createMainTBDialog(CHXSChildWindow* pChildWnd)
+{
+    auto* pDialog = new CHXSMainTBDlg(pChildWnd, Qt::Tool | Qt::FramelessWindowHint);
+    m_pMainTBDialog = pDialog;
+    const QScreen* pScreen = QGuiApplication::primaryScreen();
+    const int nTop = pScreen ? pScreen->availableGeometry().top() : 0;
+    pDialog->setGeometry(0, nTop, CHXSWorkSpace::getWorkSpaceWidth(), 32);
+    if (m_pWorkSpace) {
+        m_pWorkSpace->getTBDlgList()->append(pDialog);
+        forgetHolderWhenFreed(pDialog, m_pWorkSpace, m_pWorkSpace->getTBDlgList());
+    }
+}
+
+void CHXSApplication::toolPalettemoveEvent(CHXSTPDialog* pTPDialog)
+{
+    if (!pTPDialog)
+        return;
+    // Only the top-left corner follows the holder; the right and bottom edges stay.
+    QRect oRect = getTPDialogRect();
+    oRect.setLeft(pTPDialog->x());
+    oRect.setTop(pTPDialog->y());
+    setTPDialogRect(oRect);
+}
 
 QRect CHXSApplication::getTPDialogRect()
 {
@@ -428,6 +478,10 @@ void CHXSApplication::removeDialogs()
         m_pWorkSpace->getTPDlgList()->removeAll(m_pTPDialog.data());
     if (m_pMainTBDialog)
         m_pWorkSpace->getTBDlgList()->removeAll(m_pMainTBDialog.data());
+    if (m_pToolPalette && m_pTPDialog && m_pToolPalette->parentWidget() == m_pTPDialog.data()) {
+        m_pToolPalette->move(0, 30);
+        m_pToolPalette->hide();
+    }
 }
 
 void CHXSApplication::onActiveWndChange(bool, bool) {}
