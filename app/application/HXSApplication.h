@@ -274,6 +274,8 @@ public slots:
     void createMainTBDialog(CHXSChildWindow* pChildWnd);
     void removeDialogs();
     void onActiveWndChange(bool bActive, bool bOldActive);
+    /// Checks or unchecks the 3D controls palette's "Display Subject Surface" box.
+    void setSubjectSurfaceShown(bool bShown);
     /// Moves the stored holder rectangle's top-left corner to the holder's position.
     void toolPalettemoveEvent(CHXSTPDialog* pTPDialog);
     void onSignalDoSequenceLoading(int nStep, QString strFilePath, CHXSSequenceDataset* pSeqDataset,

@@ -24,7 +24,9 @@
 #include "hxcore/plugin/HXSScrollView.h"
 #include "hxcore/roi/ROIMeasurementManager.h"
 #include "hxcore/scene3d/C3DROIMeasurementManager.h"
+#include "hxcore/scene3d/C3DObject.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/view3d/C3DSGManager.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
@@ -40,6 +42,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QToolBar>
@@ -578,10 +581,51 @@ void CHXSApplication::onSignalMouseClickedOn(QString strViewDescriptor)
     }
 }
 
-void CHXSApplication::onToolPalettePluginStatusModified(ETOOLPALETTE_PLUGIN_STATUS_MODIFIER)
+namespace {
+
+// The sequence shown by the active data window when it is a CT sequence, else null.
+CHXSSequenceDataset* activeCTSequence(bool bSequenceWindowOnly)
 {
-    // Values 5 and 6 act on the subject surface of a CT sequence's 3D scene through the 3D controls
-    // palette, which the program does not have yet; other values need nothing here.
+    CHXSChildWindow* pWindow = CHXSChildWindow::getActiveChildWnd();
+    if (!pWindow || (bSequenceWindowOnly && !pWindow->getIsSequenceWindow()))
+        return nullptr;
+    CHXSSequenceDataset* pSequence = pWindow->getSequenceDataset();
+    return pSequence && pSequence->isCTSequence(false) ? pSequence : nullptr;
+}
+
+} // namespace
+
+void CHXSApplication::setSubjectSurfaceShown(bool bShown)
+{
+    CHXSToolPalette* pPalette = m_pToolPalette.data();
+    CHXS3DCtrlsPalette* p3DControls = pPalette ? pPalette->get3DControlsPalette() : nullptr;
+    if (!p3DControls)
+        return;
+    for (QGroupBox* pBox : p3DControls->findChildren<QGroupBox*>())
+        if (pBox->isCheckable() && pBox->title() == QLatin1String("Display Subject Surface"))
+            pBox->setChecked(bShown);
+}
+
+void CHXSApplication::onToolPalettePluginStatusModified(ETOOLPALETTE_PLUGIN_STATUS_MODIFIER eStatusModifier)
+{
+    const int nValue = static_cast<int>(eStatusModifier);
+    if (nValue == 6) {
+        setSubjectSurfaceShown(true);
+        return;
+    }
+    if (nValue != 5 || !activeCTSequence(true))
+        return;
+    // A CT sequence whose scene holds reconstructed sources hides its subject surface.
+    C3DSGManager* pManager = CHXSChildWindow::getActiveChildWnd()->get3DSGManager();
+    if (!pManager)
+        return;
+    for (C3DObject* pObject : pManager->getAll3DObjects()) {
+        if (pObject && pObject->getName().contains(QLatin1String("3DSource"))) {
+            setSubjectSurfaceShown(false);
+            signalToolPalettePluginStatusModified(eStatusModifier);
+            return;
+        }
+    }
 }
 
 void CHXSApplication::select3DOrganDatabase(QString& strOrgan, QMutex& oMutex)
@@ -591,7 +635,11 @@ void CHXSApplication::select3DOrganDatabase(QString& strOrgan, QMutex& oMutex)
         p3DControls->onSelectOrganDatabase(strOrgan, oMutex);
 }
 
-void CHXSApplication::onSignalMouseDblClickedOn() {}
+void CHXSApplication::onSignalMouseDblClickedOn()
+{
+    if (activeCTSequence(false))
+        signalToolPalettePluginStatusModified(static_cast<ETOOLPALETTE_PLUGIN_STATUS_MODIFIER>(4));
+}
 
 void CHXSApplication::onSignalLoadFile(QString strFilePath, bool bShow, ESTATUS* pStatus,
                                        downloaded_save_data* psTessalyDownloadInfo)
