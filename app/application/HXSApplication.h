@@ -63,6 +63,7 @@ class CHXS3DPlotWindow;
 class CHXSHistogramWindow;
 class CHXSProfileWindow;
 class CHXSROIPropertiesDlg;
+class CHXSTPDialog;
 class CHXS3DROIPropertiesDlg;
 class CHXSROIMeasurementsDlg;
 class CHXSBrowseDlg;
@@ -273,6 +274,10 @@ public slots:
     void createMainTBDialog(CHXSChildWindow* pChildWnd);
     void removeDialogs();
     void onActiveWndChange(bool bActive, bool bOldActive);
+    /// Checks or unchecks the 3D controls palette's "Display Subject Surface" box.
+    void setSubjectSurfaceShown(bool bShown);
+    /// Moves the stored holder rectangle's top-left corner to the holder's position.
+    void toolPalettemoveEvent(CHXSTPDialog* pTPDialog);
     void onSignalDoSequenceLoading(int nStep, QString strFilePath, CHXSSequenceDataset* pSeqDataset,
                                    downloaded_save_data* psTessalyDownloadInfo);
     void onSignalLoadFile(QString strFilePath, bool bShow, ESTATUS* pStatus,

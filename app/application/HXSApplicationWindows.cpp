@@ -24,10 +24,14 @@
 #include "hxcore/plugin/HXSScrollView.h"
 #include "hxcore/roi/ROIMeasurementManager.h"
 #include "hxcore/scene3d/C3DROIMeasurementManager.h"
+#include "hxcore/scene3d/C3DObject.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/view3d/C3DSGManager.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
+#include "hxcore/windows/HXSMainTBDlg.h"
+#include "hxcore/windows/HXSTPDialog.h"
 #include "hxtoolkit/app/CHXPreferenceSignal.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
@@ -38,6 +42,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QToolBar>
 
 // ---- Windows made on first use ----------------------------------------------------------------
@@ -409,9 +416,55 @@ void CHXSApplication::initChildWndSignals(CHXSChildWindow* pChildWnd)
     });
 }
 
-void CHXSApplication::createTPDialog(CHXSChildWindow*) {}
+namespace {
 
-void CHXSApplication::createMainTBDialog(CHXSChildWindow*) {}
+// A holder is freed with its data window; the workspace's list then drops it, so that the list
+// never keeps a freed widget.
+void forgetHolderWhenFreed(QWidget* pHolder, CHXSWorkSpace* pWorkSpace, QList<QWidget*>* pList)
+{
+    QObject::connect(pHolder, &QObject::destroyed, pWorkSpace, [pHolder, pList]() { pList->removeAll(pHolder); });
+}
+
+} // namespace
+
+// The holders of a data window's tool palette and tool bars are never shown; the application keeps
+// the newest pair and the workspace lists every holder.
+void CHXSApplication::createTPDialog(CHXSChildWindow* pChildWnd)
+{
+    auto* pDialog = new CHXSTPDialog(pChildWnd, "ToolPalette Container Dialog", false,
+                                     Qt::Tool | Qt::WindowSystemMenuHint);
+    m_pTPDialog = pDialog;
+    if (m_pWorkSpace) {
+        m_pWorkSpace->getTPDlgList()->append(pDialog);
+        forgetHolderWhenFreed(pDialog, m_pWorkSpace, m_pWorkSpace->getTPDlgList());
+    }
+    pDialog->setGeometry(getTPDialogRect());
+    pDialog->setWindowTitle(QStringLiteral("Tool Palette"));
+}
+
+void CHXSApplication::createMainTBDialog(CHXSChildWindow* pChildWnd)
+{
+    auto* pDialog = new CHXSMainTBDlg(pChildWnd, Qt::Tool | Qt::FramelessWindowHint);
+    m_pMainTBDialog = pDialog;
+    const QScreen* pScreen = QGuiApplication::primaryScreen();
+    const int nTop = pScreen ? pScreen->availableGeometry().top() : 0;
+    pDialog->setGeometry(0, nTop, CHXSWorkSpace::getWorkSpaceWidth(), 32);
+    if (m_pWorkSpace) {
+        m_pWorkSpace->getTBDlgList()->append(pDialog);
+        forgetHolderWhenFreed(pDialog, m_pWorkSpace, m_pWorkSpace->getTBDlgList());
+    }
+}
+
+void CHXSApplication::toolPalettemoveEvent(CHXSTPDialog* pTPDialog)
+{
+    if (!pTPDialog)
+        return;
+    // Only the top-left corner follows the holder; the right and bottom edges stay.
+    QRect oRect = getTPDialogRect();
+    oRect.setLeft(pTPDialog->x());
+    oRect.setTop(pTPDialog->y());
+    setTPDialogRect(oRect);
+}
 
 QRect CHXSApplication::getTPDialogRect()
 {
@@ -428,6 +481,10 @@ void CHXSApplication::removeDialogs()
         m_pWorkSpace->getTPDlgList()->removeAll(m_pTPDialog.data());
     if (m_pMainTBDialog)
         m_pWorkSpace->getTBDlgList()->removeAll(m_pMainTBDialog.data());
+    if (m_pToolPalette && m_pTPDialog && m_pToolPalette->parentWidget() == m_pTPDialog.data()) {
+        m_pToolPalette->move(0, 30);
+        m_pToolPalette->hide();
+    }
 }
 
 void CHXSApplication::onActiveWndChange(bool, bool) {}
@@ -558,10 +615,51 @@ void CHXSApplication::onSignalMouseClickedOn(QString strViewDescriptor)
     }
 }
 
-void CHXSApplication::onToolPalettePluginStatusModified(ETOOLPALETTE_PLUGIN_STATUS_MODIFIER)
+namespace {
+
+// The sequence shown by the active data window when it is a CT sequence, else null.
+CHXSSequenceDataset* activeCTSequence(bool bSequenceWindowOnly)
 {
-    // Values 5 and 6 act on the subject surface of a CT sequence's 3D scene through the 3D controls
-    // palette, which the program does not have yet; other values need nothing here.
+    CHXSChildWindow* pWindow = CHXSChildWindow::getActiveChildWnd();
+    if (!pWindow || (bSequenceWindowOnly && !pWindow->getIsSequenceWindow()))
+        return nullptr;
+    CHXSSequenceDataset* pSequence = pWindow->getSequenceDataset();
+    return pSequence && pSequence->isCTSequence(false) ? pSequence : nullptr;
+}
+
+} // namespace
+
+void CHXSApplication::setSubjectSurfaceShown(bool bShown)
+{
+    CHXSToolPalette* pPalette = m_pToolPalette.data();
+    CHXS3DCtrlsPalette* p3DControls = pPalette ? pPalette->get3DControlsPalette() : nullptr;
+    if (!p3DControls)
+        return;
+    for (QGroupBox* pBox : p3DControls->findChildren<QGroupBox*>())
+        if (pBox->isCheckable() && pBox->title() == QLatin1String("Display Subject Surface"))
+            pBox->setChecked(bShown);
+}
+
+void CHXSApplication::onToolPalettePluginStatusModified(ETOOLPALETTE_PLUGIN_STATUS_MODIFIER eStatusModifier)
+{
+    const int nValue = static_cast<int>(eStatusModifier);
+    if (nValue == 6) {
+        setSubjectSurfaceShown(true);
+        return;
+    }
+    if (nValue != 5 || !activeCTSequence(true))
+        return;
+    // A CT sequence whose scene holds reconstructed sources hides its subject surface.
+    C3DSGManager* pManager = CHXSChildWindow::getActiveChildWnd()->get3DSGManager();
+    if (!pManager)
+        return;
+    for (C3DObject* pObject : pManager->getAll3DObjects()) {
+        if (pObject && pObject->getName().contains(QLatin1String("3DSource"))) {
+            setSubjectSurfaceShown(false);
+            signalToolPalettePluginStatusModified(eStatusModifier);
+            return;
+        }
+    }
 }
 
 void CHXSApplication::select3DOrganDatabase(QString& strOrgan, QMutex& oMutex)
@@ -571,7 +669,11 @@ void CHXSApplication::select3DOrganDatabase(QString& strOrgan, QMutex& oMutex)
         p3DControls->onSelectOrganDatabase(strOrgan, oMutex);
 }
 
-void CHXSApplication::onSignalMouseDblClickedOn() {}
+void CHXSApplication::onSignalMouseDblClickedOn()
+{
+    if (activeCTSequence(false))
+        signalToolPalettePluginStatusModified(static_cast<ETOOLPALETTE_PLUGIN_STATUS_MODIFIER>(4));
+}
 
 void CHXSApplication::onSignalLoadFile(QString strFilePath, bool bShow, ESTATUS* pStatus,
                                        downloaded_save_data* psTessalyDownloadInfo)

@@ -277,6 +277,9 @@ private:
                                 int nLoaded);
     void showStatus(ESTATUS eStatus);
     CHXSChildWindow* targetWindowOf(CHXSChildWindow* pActive);
+    /// The window a 3D import goes to: the active sequence window, or the (then activated) window
+    /// of the sequence that the active image window's dataset belongs to; null otherwise.
+    CHXSChildWindow* sequenceWindowFor3DImport();
     void placePaletteAction(QMenu* pMenu, QAction* pAction, const QIcon& oIcon, const QString& strBefore,
                             const char* pszSlot);
     bool placeColonForm(QObject* pRoot, QString& strItem, const QString& strBefore, QAction* pAction,

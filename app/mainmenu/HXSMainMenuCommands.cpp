@@ -13,6 +13,7 @@
 #include "workspace/HXSWorkSpace.h"
 
 #include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
@@ -162,13 +163,57 @@ void CHXSMainMenu::onSlect3DROIProperties() {}
 
 // ---- 3D import and export ------------------------------------------------------------------------------
 
-void CHXSMainMenu::load3DMesh() {}
+CHXSChildWindow* CHXSMainMenu::sequenceWindowFor3DImport()
+{
+    CHXSChildWindow* pActive = getActiveChildWindow();
+    if (!pActive || pActive->getIsSequenceWindow())
+        return pActive;
+    // An image window passes the import to the window of its dataset's sequence.
+    CHXSDataset* pDataset = pActive->getDataset();
+    CHXSSequenceWindow* pSequenceWindow = pDataset && pDataset->isPartOfSequence()
+                                              ? CHXSSequenceWindow::getSequenceWindow(pDataset->getSequenceDataset())
+                                              : nullptr;
+    if (pSequenceWindow)
+        pSequenceWindow->activateWindow();
+    return pSequenceWindow;
+}
 
-void CHXSMainMenu::load3DVolume() {}
+void CHXSMainMenu::load3DMesh()
+{
+    if (CHXProcess::getDisableUserInteraction())
+        return;
+    CHXSChildWindow* pTarget = sequenceWindowFor3DImport();
+    if (!pTarget)
+        return;
+    C3DVolume* pVolume = pTarget->get3DVolume();
+    if (pVolume && pVolume->getResultLoadedStatus())
+        pVolume->setResultLoadedStatus(false);
+    pTarget->onClickLoadButton();
+}
 
-void CHXSMainMenu::save3DMesh() {}
+void CHXSMainMenu::load3DVolume()
+{
+    if (CHXProcess::getDisableUserInteraction())
+        return;
+    if (CHXSChildWindow* pTarget = sequenceWindowFor3DImport())
+        pTarget->onClickLoadVolumeButton();
+}
 
-void CHXSMainMenu::save3DVolume() {}
+void CHXSMainMenu::save3DMesh()
+{
+    if (CHXProcess::getDisableUserInteraction())
+        return;
+    if (CHXSChildWindow* pActive = getActiveChildWindow())
+        pActive->onClickSaveAsButton();
+}
+
+void CHXSMainMenu::save3DVolume()
+{
+    if (CHXProcess::getDisableUserInteraction())
+        return;
+    if (CHXSChildWindow* pActive = getActiveChildWindow())
+        pActive->onClickSaveVolumeAsButton();
+}
 
 // ---- Users, batch unmixing, preference pages ------------------------------------------------------------
 

@@ -6,6 +6,11 @@
 #include "application/HXSApplication.h"
 #include "application/HXSProgram.h"
 #include "workspace/HXSWorkSpace.h"
+#include "graphs/HXS3DPlotWindow.h"
+#include "graphs/HXSHistogramWindow.h"
+#include "graphs/HXSKineticPlotWindow.h"
+#include "graphs/HXSProfileWindow.h"
+#include "measurements/HXSRoiMeasurementsDlg.h"
 
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
@@ -200,6 +205,33 @@ void CHXSMainMenu::copy()
     if (strName.isEmpty())
         strName = m_strHoveredWindowName;
     CHXSApplication* pApp = getApp();
+    if (strName.compare(QLatin1String("ROI Measurements Window"), Qt::CaseInsensitive) == 0) {
+        if (auto* pMeasurements = qobject_cast<CHXSROIMeasurementsDlg*>(pWindow))
+            pMeasurements->onClickCopySelected();
+        return;
+    }
+    // Graph windows give their print picture.
+    QImage oGraph;
+    bool bGraph = true;
+    if (strName.compare(QLatin1String("Line Profile Window"), Qt::CaseInsensitive) == 0) {
+        if (auto* pProfile = qobject_cast<CHXSProfileWindow*>(pWindow))
+            oGraph = pProfile->getPrintImage();
+    } else if (strName.compare(QLatin1String("HistogramWindow"), Qt::CaseInsensitive) == 0) {
+        if (auto* pHistogram = qobject_cast<CHXSHistogramWindow*>(pWindow))
+            oGraph = pHistogram->getPrintImage();
+    } else if (strName.compare(QLatin1String("KineticPlotWindow"), Qt::CaseInsensitive) == 0) {
+        if (auto* pKinetic = qobject_cast<CHXSKineticPlotWindow*>(pWindow))
+            oGraph = pKinetic->getPrintImage().toImage();
+    } else if (strName.compare(QLatin1String("3D Plot Window"), Qt::CaseInsensitive) == 0) {
+        if (auto* pPlot = qobject_cast<CHXS3DPlotWindow*>(pWindow))
+            oGraph = pPlot->getPrintImage();
+    } else {
+        bGraph = false;
+    }
+    if (bGraph) {
+        QGuiApplication::clipboard()->setImage(oGraph, QClipboard::Clipboard);
+        return;
+    }
     const QStringList lstDataWindows = {QStringLiteral("ImageWindow"), QStringLiteral("SequenceWindow"),
                                         QStringLiteral("IAControlWidget"), QStringLiteral("Image Information"),
                                         QStringLiteral("Roi Properties Window")};

@@ -14,6 +14,7 @@
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/windows/HXSImageWindow.h"
+#include "hximage/CILImage.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/settings/CHXSSettings.h"
@@ -191,6 +192,60 @@ TEST_F(MainMenuSave, OverlayDicom_WritesOverlayFileAndKeepsTheDatasetFolder)
     ASSERT_TRUE(QFileInfo::exists(strFile)) << strFile.toStdString();
     EXPECT_TRUE(isHelvixDicom(strFile));
     EXPECT_EQ(QDir(pWindow->getDataset()->getFolderPath()), QDir(strFolder));
+}
+
+TEST_F(MainMenuSave, OverlayDicom_PixelsReadBack_GreyPhotographTopRowFirstAndColouredSpot)
+{
+    const QString strClick = QStringLiteral("OVLPIX000000000001");
+    const QString strFolder = acquisition(m_oDir.path(), strClick);
+    // A photograph whose top quarter is bright, so that the row order shows in the file.
+    const int nSize = 32;
+    CILImage oPhoto;
+    ASSERT_TRUE(oPhoto.InitWithType(HXS_DT_UINT16, nSize, nSize));
+    auto* pPhoto = static_cast<uint16_t*>(oPhoto.get_data());
+    for (int y = 0; y < nSize; ++y)
+        for (int x = 0; x < nSize; ++x)
+            pPhoto[y * nSize + x] = static_cast<uint16_t>(y < nSize / 4 ? 4000 : 1000);
+    oPhoto.RefreshImageStats();
+    ASSERT_TRUE(oPhoto.saveAsTIFF(strFolder + QStringLiteral("/photograph.tif")));
+    CHXSImageWindow* pWindow = open(strFolder, strClick);
+    ASSERT_NE(pWindow, nullptr);
+    const QString strTarget = m_oDir.path() + QStringLiteral("/overlay");
+    ASSERT_TRUE(QDir().mkpath(strTarget));
+    {
+        graphtest::ModalScript script;
+        script.saveAs(strTarget, QString());
+        run("overlayDcm");
+        EXPECT_TRUE(script.done());
+    }
+
+    DcmFileFormat file;
+    const QString strFile =
+        strTarget + QLatin1Char('/') + strClick + QLatin1Char('/') + strClick + QStringLiteral("Overlay.dcm");
+    ASSERT_TRUE(file.loadFile(QFile::encodeName(strFile).constData()).good());
+    DcmDataset* pData = file.getDataset();
+    Uint16 nRows = 0, nColumns = 0, nSamples = 0;
+    ASSERT_TRUE(pData->findAndGetUint16(DCM_Rows, nRows).good());
+    ASSERT_TRUE(pData->findAndGetUint16(DCM_Columns, nColumns).good());
+    ASSERT_TRUE(pData->findAndGetUint16(DCM_SamplesPerPixel, nSamples).good());
+    ASSERT_EQ(nRows, nSize);
+    ASSERT_EQ(nColumns, nSize);
+    ASSERT_EQ(nSamples, 3);
+    const Uint8* pPixels = nullptr;
+    unsigned long nCount = 0;
+    ASSERT_TRUE(pData->findAndGetUint8Array(DCM_PixelData, pPixels, &nCount).good());
+    ASSERT_GE(nCount, static_cast<unsigned long>(3 * nSize * nSize));
+    auto pixel = [&](int x, int y) { return pPixels + 3 * (y * nSize + x); };
+    auto isGrey = [](const Uint8* p) { return p[0] == p[1] && p[1] == p[2]; };
+
+    // Corners lie outside the luminescent spot: the photograph, grey, bright rows on top.
+    const Uint8* pTop = pixel(0, 0);
+    const Uint8* pBottom = pixel(0, nSize - 1);
+    EXPECT_TRUE(isGrey(pTop));
+    EXPECT_TRUE(isGrey(pBottom));
+    EXPECT_GT(pTop[0], pBottom[0]) << "the file starts with the photograph's top row";
+    // The spot in the middle is drawn in the colour table.
+    EXPECT_FALSE(isGrey(pixel(nSize / 2, nSize / 2)));
 }
 
 TEST_F(MainMenuSave, ExportFileName_SuffixAndFilter_NameAndFormat)

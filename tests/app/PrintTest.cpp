@@ -11,15 +11,23 @@
 #include "HXAcquisitionGenerator.h"
 
 #include "hxcore/dataset/HXSDataset.h"
+#include "graphs/HXS3DPlotWindow.h"
+#include "graphs/HXSHistogramWindow.h"
+#include "graphs/HXSKineticPlotWindow.h"
+
 #include "hxcore/windows/HXSImageWindow.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QFile>
 #include <QPixmap>
 #include <QPrinter>
 #include <QTemporaryDir>
+
+#include <functional>
 
 namespace {
 
@@ -109,4 +117,35 @@ TEST_F(Print, PrintResult_ActiveDataWindow_PrintedOrFalseWithoutWindow)
     CHXSChildWindow::setActiveChildWnd(nullptr);
     EXPECT_EQ(m_nAsked, 1);
     EXPECT_TRUE(pdf().startsWith("%PDF"));
+}
+
+TEST_F(Print, Copy_GraphWindow_PutsItsPrintPictureOnTheClipboard)
+{
+    const struct {
+        const char* name;
+        std::function<QWidget*()> window;
+        std::function<QSize()> picture;
+    } cases[] = {
+        {"histogram", [] { return getApp()->getHistogramWnd(); },
+         [] { return getApp()->getHistogramWnd()->getPrintImage().size(); }},
+        {"kinetic plot", [] { return getApp()->getKineticPlotWnd(); },
+         [] { return getApp()->getKineticPlotWnd()->getPrintImage().size(); }},
+        {"3D plot", [] { return getApp()->get3DPlotWnd(); },
+         [] { return getApp()->get3DPlotWnd()->getPrintImage().size(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* window = c.window();
+        ASSERT_NE(window, nullptr);
+        window->setWindowTitle(QStringLiteral("Graph"));
+        window->show();
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(apptest::waitFor([&] { return QApplication::activeWindow() == window; }, 2000));
+        QGuiApplication::clipboard()->clear();
+        ASSERT_TRUE(QMetaObject::invokeMethod(getApp()->getMainMenu(), "copy", Qt::DirectConnection));
+        const QImage copied = QGuiApplication::clipboard()->image();
+        EXPECT_FALSE(copied.isNull());
+        EXPECT_EQ(copied.size(), c.picture());
+        window->hide();
+    }
 }

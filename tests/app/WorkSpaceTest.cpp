@@ -15,13 +15,17 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
+#include "hxcore/windows/HXSTPDialog.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 
 #include <gtest/gtest.h>
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
 
 namespace {
@@ -238,4 +242,53 @@ TEST_F(WorkSpace, GetTPDialogRect_FirstCall_RightEdgeBelowTheBand)
     EXPECT_EQ(rect, QRect(CHXSWorkSpace::getWorkSpaceWidth() - 310, 80, 310, 800));
     getApp()->setTPDialogRect(QRect(1, 2, 3, 4));
     EXPECT_EQ(getApp()->getTPDialogRect(), QRect(1, 2, 3, 4)) << "later calls return the stored rectangle";
+}
+
+TEST_F(WorkSpace, Holders_EachWindowGetsHiddenHoldersAndClosingRemovesTheNewest)
+{
+    const int before = workspace()->getTPDlgList()->size();
+    // The holders come when a window is first shown.
+    CHXSImageWindow* first = apptest::openGeneratedAcquisition(m_oDir.path(), QStringLiteral("WSHOLD000000000001"), 16, true);
+    CHXSImageWindow* second = apptest::openGeneratedAcquisition(m_oDir.path(), QStringLiteral("WSHOLD000000000002"), 16, true);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(workspace()->getTPDlgList()->size(), before + 2);
+    QWidget* holder = workspace()->getTPDlgList()->last();
+    EXPECT_EQ(holder->parentWidget(), second);
+    EXPECT_EQ(holder->objectName(), QStringLiteral("ToolPalette Container Dialog"));
+    EXPECT_EQ(holder->windowTitle(), QStringLiteral("Tool Palette"));
+    EXPECT_EQ(holder->geometry(), getApp()->getTPDialogRect());
+    EXPECT_FALSE(holder->isVisible());
+
+    // The tool-bar holder is made only on request, across the work area's top.
+    QMetaObject::invokeMethod(getApp(), "createMainTBDialog", Qt::DirectConnection,
+                              Q_ARG(CHXSChildWindow*, second));
+    ASSERT_FALSE(workspace()->getTBDlgList()->isEmpty());
+    QWidget* toolBarHolder = workspace()->getTBDlgList()->last();
+    EXPECT_EQ(toolBarHolder->geometry(),
+              QRect(0, QGuiApplication::primaryScreen()->availableGeometry().top(), CHXSWorkSpace::getWorkSpaceWidth(), 32));
+    EXPECT_FALSE(toolBarHolder->isVisible());
+
+    // Moving a holder moves only the stored rectangle's top-left corner.
+    getApp()->setTPDialogRect(QRect(890, 80, 310, 800));
+    holder->move(100, 200);
+    QMetaObject::invokeMethod(getApp(), "toolPalettemoveEvent", Qt::DirectConnection,
+                              Q_ARG(CHXSTPDialog*, static_cast<CHXSTPDialog*>(holder)));
+    EXPECT_EQ(getApp()->getTPDialogRect(), QRect(QPoint(100, 200), QPoint(1199, 879)));
+
+    // Closing the first window removes the newest holders, not its own; a holder freed with its
+    // window leaves the list too.
+    QWidget* firstHolder = workspace()->getTPDlgList()->at(before);
+    QPointer<QWidget> firstHolderAlive(firstHolder);
+    first->close();
+    EXPECT_FALSE(workspace()->getTPDlgList()->contains(holder));
+    EXPECT_FALSE(workspace()->getTBDlgList()->contains(toolBarHolder));
+    apptest::waitFor([] { return false; }, 100);
+    EXPECT_EQ(workspace()->getTPDlgList()->contains(firstHolder), !firstHolderAlive.isNull());
+    second->close();
+    apptest::waitFor([] { return false; }, 100);
+    if (!firstHolderAlive) {
+        EXPECT_EQ(workspace()->getTPDlgList()->size(), before);
+    }
+    getApp()->setTPDialogRect(QRect());
 }

@@ -345,41 +345,8 @@ bool C3DMesh::getPDImageMinMax(double& dMin, double& dMax)
     return true;
 }
 
-bool C3DMesh::export2ASCII(const char*)
-{
-    return false;
-}
-
-bool C3DMesh::export2VRML(const char*)
-{
-    return false;
-}
-
-bool C3DMesh::export2DXF(const char*)
-{
-    return false;
-}
-
-bool C3DMesh::export2STL(const char*)
-{
-    return false;
-}
-
-bool C3DMesh::loadFromASCII(const char*)
-{
-    return false;
-}
-
-bool C3DMesh::loadFromDXF(const char*)
-{
-    return false;
-}
-
-bool C3DMesh::loadFromSTL(const char*)
-{
-    return false;
-}
-
+// Open Inventor files are read with the Inventor node tree of the scene model, which is not
+// available yet.
 bool C3DMesh::loadFromIV(const char*)
 {
     return false;

@@ -5,9 +5,10 @@
 ///
 /// The subject surface, organ meshes and reconstructed source surfaces are meshes. The mesh
 /// computes its centroid, triangle count, enclosed volume and the surface points above a position.
-/// The mesh files (text mesh, DXF, STL, Open Inventor, VRML), drawing, buffer objects and plane
-/// sections come with the 3D scene model; until then the file operations answer false and the
-/// sections null, and callers report that as the failure it is.
+/// The mesh reads and writes the surface mesh text, binary STL and DXF polyface files, reads ASCII
+/// STL and writes VRML 2.0 (C3DMeshFiles.cpp). Open Inventor files and plane sections come with
+/// the 3D scene model; until then loadFromIV answers false and the sections null, and callers
+/// report that as the failure it is.
 ///
 /// The scene-graph manager owns the meshes. The mutex serialises every change, which other threads
 /// may run (the 3D plot worker builds its mesh off the GUI thread): loadData, loadDataToMesh,
@@ -19,6 +20,7 @@
 
 #include "hximage/CILImage.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QMutex>
 
@@ -146,14 +148,24 @@ public:
     /// One red-green-blue-alpha quadruple per vertex, empty without densities.
     const std::vector<unsigned char>& vertexColors() const { return m_vecColors; }
 
-    // ---- Files and sections of the 3D scene model (not available yet) ------------------------
+    // ---- Files -----------------------------------------------------------------------------------
+    // Writers answer whether the file was written. Readers answer whether the mesh was read; a
+    // refused file leaves the mesh as it was, and a file above a reader's size limit (200000
+    // vertices of a text mesh or DXF, 500000 STL triangles) throws the int -1. A loaded mesh
+    // holds one grey face set.
     bool export2ASCII(const char* pszPath);
     bool export2VRML(const char* pszPath);
     bool export2DXF(const char* pszPath);
     bool export2STL(const char* pszPath);
     bool loadFromASCII(const char* pszPath);
     bool loadFromDXF(const char* pszPath);
+    bool loadFromDXF(const QByteArray& oData);
+    /// Binary STL, or ASCII STL when the data's length does not fit the binary layout.
     bool loadFromSTL(const char* pszPath);
+    bool loadFromSTL(const QByteArray& oData, bool bIsFromDbFileReader = false);
+    bool loadFromASCIISTL(const char* pszPath);
+    bool loadFromASCIISTL(const QByteArray& oData);
+    /// Not available yet: answers false.
     bool loadFromIV(const char* pszPath);
     /// The outline that a plane cuts from the mesh; null while sections are not available.
     C3DLineSet* get3DLineSet(double* pPlane);
@@ -161,6 +173,10 @@ public:
 
 private:
     void copyFrom(const C3DMesh& other);
+    /// Replaces the mesh by read vertices and one grey face set and finishes it: normals (without
+    /// zero normals), render primitives, bounding box, buffers out of date. Lock held.
+    void installLoadedMesh(std::vector<float>& vecVertices, std::vector<triangle>& vecTriangles);
+    void readAsciiStl(const QByteArray& oData);
     void computeBBox();
     void initColorImage();
     void updateColorDataUnlocked(const CILPalette* pPalette);

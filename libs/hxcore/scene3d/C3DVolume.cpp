@@ -55,6 +55,7 @@ void C3DVolume::copyState(const C3DVolume& other)
     m_fColorHigh = other.m_fColorHigh;
     m_oPalette = other.m_oPalette;
     m_nAnalysisType = other.m_nAnalysisType;
+    m_bResultLoaded = other.m_bResultLoaded;
 }
 
 void C3DVolume::getBBox(Coord3d& oMin, Coord3d& oMax)
@@ -202,16 +203,6 @@ void C3DVolume::setColorTable(int nColorTable, float fLow, float fHigh)
     m_fColorHigh = fHigh;
     m_oPalette.setColorTableType(volumeColorTableKind(nColorTable), fLow, fHigh);
     m_oPalette.setCLUTinfo();
-}
-
-bool C3DVolume::loadData(const char*)
-{
-    return false;
-}
-
-bool C3DVolume::saveData(const char*)
-{
-    return false;
 }
 
 void C3DVolume::getSliceVoxelData(double*, double**, double**, double**, double**, unsigned long& nCount, float)

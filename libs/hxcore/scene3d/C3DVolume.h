@@ -3,9 +3,9 @@
 /// intensity, their selection, and how they are shown (threshold, colour table and palette,
 /// opacity ramp, voxel style, maximum-intensity projection).
 ///
-/// The volume computes the flux, volume and centre of mass of its selected voxels. Its file
-/// format, drawing and plane sections come with the 3D scene model; until then loadData and
-/// saveData answer false and getSliceVoxelData finds no voxel. The scene-graph manager owns the
+/// The volume computes the flux, volume and centre of mass of its selected voxels, and reads and
+/// writes the source-volume text file (C3DVolumeFiles.cpp). Its drawing and plane sections come
+/// with the 3D scene model; until then getSliceVoxelData finds no voxel. The scene-graph manager owns the
 /// volumes. GUI thread only.
 
 #include "hxcore_export.h"
@@ -101,10 +101,21 @@ public:
     void setAllDefaultThreshold() { m_oPalette.setMinExplicit(true); }
     int getAnalysisType() const { return m_nAnalysisType; }
     void setAnalysisType(int nType) { m_nAnalysisType = nType; }
+    /// Marks the volume as holding a loaded analysis result; loading a mesh from a file clears it.
+    bool getResultLoadedStatus() const { return m_bResultLoaded; }
+    void setResultLoadedStatus(bool bLoaded) { m_bResultLoaded = bLoaded; }
 
-    // ---- Files and sections of the 3D scene model (not available yet) ------------------------
+    // ---- Source-volume text file ----------------------------------------------------------------
+    /// Reads a source-volume file: the voxel count and size, then x, y, z and the intensity of
+    /// each voxel. The voxels get fresh consecutive ids. False (volume unchanged) when the file
+    /// cannot be read, the count is below 1, the size not above 0, a voxel is missing or anything
+    /// but white space follows the last voxel.
     bool loadData(const char* pszPath);
+    /// Writes the source-volume file; false without voxels (nothing written) or when it cannot be
+    /// written.
     bool saveData(const char* pszPath);
+
+    // ---- Sections of the 3D scene model (not available yet) ----------------------------------
     /// The voxels that a plane meets; finds none while sections are not available.
     void getSliceVoxelData(double* pPlane, double** ppX, double** ppY, double** ppZ, double** ppValue,
                            unsigned long& nCount, float fThreshold);
@@ -131,4 +142,5 @@ private:
     float m_fColorHigh = 1.0f;
     CILPalette m_oPalette;
     int m_nAnalysisType = 0;
+    bool m_bResultLoaded = false;
 };

@@ -68,6 +68,12 @@ public:
     // ---- Window ---------------------------------------------------------------------------------
     bool getIsSequenceWindow() const override { return true; }
     CHXSSequenceDataset* getSequenceDataset() override { return m_pSequence; }
+    // The sequence's tool state and 3D scene objects (HXSSequenceWindow3D.cpp), so that the data
+    // window's 3D file commands and controls act on the sequence.
+    CHXSToolInfo* getToolInfo() override;
+    C3DSGManager* get3DSGManager() override;
+    C3DMesh* get3DMesh() override;
+    C3DVolume* get3DVolume() override;
     QString getWindowCaption();
     void set3DSceneOnlySequence(bool bOnly) { m_b3DSceneOnly = bOnly; }
     bool is3DSceneOnlySequence() const { return m_b3DSceneOnly; }
