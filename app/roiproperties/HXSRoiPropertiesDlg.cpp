@@ -349,6 +349,8 @@ void CHXSROIPropertiesDlg::setROIPropWndEnableStatus(bool bEnable)
             const QSignalBlocker blocker(pBox);
             pBox->setValue(0.0);
         }
+        // Clearing is not an edit: the line size must not reach an ROI still selected somewhere.
+        const QSignalBlocker blockLine(m_pRoiLineSizeSpinBox);
         m_pRoiLineSizeSpinBox->setValue(0);
     }
     setROIPropWndDisableStatus(!bEnable);
