@@ -92,6 +92,7 @@ int measLoadRows(QTableWidget* pTable, CRoiMeasurementManager* pManager, bool bM
             strEmGain = fnEmGain(row.pDisplay->m_strClickNumber);
             bHasEmGain = !strEmGain.isNull();
         }
+        QVector<CHXSRoiMeasTableItem*> lstCells(nColumns, nullptr);
         for (int c = 0; c < nColumns; ++c) {
             const int nId = lstIds.at(c);
             const QString strText = measCellText(nId, *row.pDisplay, row.pRecord, row.pClick, EMeasTable::Standard,
@@ -100,7 +101,9 @@ int measLoadRows(QTableWidget* pTable, CRoiMeasurementManager* pManager, bool bM
             auto* pItem = new CHXSRoiMeasTableItem(strText);
             pItem->setFlags(eFlags);
             pTable->setItem(r, c, pItem);
+            lstCells[c] = pItem;
         }
+        CHXSRoiMeasTableItem::linkRow(lstCells);
     }
     pTable->setSortingEnabled(true);
     pTable->sortItems(0, Qt::AscendingOrder);

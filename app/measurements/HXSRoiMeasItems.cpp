@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 
+#include <algorithm>
+
 namespace {
 
 const QString kRoi = QStringLiteral("ROI");
@@ -48,7 +50,24 @@ CHXSRoiMeasTableItem::CHXSRoiMeasTableItem(const QString& strText)
     keys();
 }
 
-CHXSRoiMeasTableItem::~CHXSRoiMeasTableItem() = default;
+CHXSRoiMeasTableItem::~CHXSRoiMeasTableItem()
+{
+    if (m_pRow && m_nColumn >= 0 && m_nColumn < m_pRow->cells.size() && m_pRow->cells.at(m_nColumn) == this)
+        m_pRow->cells[m_nColumn] = nullptr;
+}
+
+void CHXSRoiMeasTableItem::linkRow(const QVector<CHXSRoiMeasTableItem*>& lstCells)
+{
+    auto pRow = std::make_shared<RowLink>();
+    pRow->cells = lstCells;
+    for (int c = 0; c < lstCells.size(); ++c) {
+        CHXSRoiMeasTableItem* pCell = lstCells.at(c);
+        if (!pCell)
+            continue;
+        pCell->m_nColumn = c;
+        pCell->m_pRow = pRow;
+    }
+}
 
 QString CHXSRoiMeasTableItem::getDateTimeFormatOfString(QString strText) const
 {
@@ -66,8 +85,14 @@ const CHXSRoiMeasTableItem::Keys& CHXSRoiMeasTableItem::keys() const
     if (k.roiParts.size() >= 2)
         k.roiNumber = k.roiParts.at(1).toInt();
     const QString strTrimmed = strText.trimmed();
-    if (!strTrimmed.isEmpty())
-        k.dateTime = QDateTime::fromString(strTrimmed, measDateTimeFormatOfString(strTrimmed));
+    k.blank = strTrimmed.isEmpty();
+    if (!k.blank) {
+        const QDateTime oDateTime = QDateTime::fromString(strTrimmed, measDateTimeFormatOfString(strTrimmed));
+        // Ordered by day, then by time of day: the order of the two dates' days and seconds.
+        k.hasDate = oDateTime.isValid();
+        if (k.hasDate)
+            k.dateKey = oDateTime.date().toJulianDay() * 86400000LL + oDateTime.time().msecsSinceStartOfDay();
+    }
     k.number = strText.toDouble(&k.hasNumber);
     m_oKeys = k;
     m_bKeysValid = true;
@@ -87,15 +112,11 @@ int CHXSRoiMeasTableItem::compareByHeading(const QString& strHeading, const Keys
         }
         return a.roiNumber < b.roiNumber ? -1 : 1;
     }
-    if (strHeading == kDateAndTime && !a.text.trimmed().isEmpty()) {
+    if (strHeading == kDateAndTime && !a.blank) {
         // An unparsed date on either side orders as equal: neither cell is less.
-        qint64 d = 0;
-        if (a.dateTime.isValid() && b.dateTime.isValid()) {
-            d = b.dateTime.daysTo(a.dateTime);
-            if (d == 0)
-                d = b.dateTime.secsTo(a.dateTime);
-        }
-        return d < 0 ? -1 : 0;
+        if (a.hasDate && b.hasDate && a.dateKey / 1000 < b.dateKey / 1000)
+            return -1;
+        return 0;
     }
     if (a.hasNumber && b.hasNumber)
         return a.number < b.number ? -1 : (b.number < a.number ? 1 : 0);
@@ -105,14 +126,15 @@ int CHXSRoiMeasTableItem::compareByHeading(const QString& strHeading, const Keys
 
 bool CHXSRoiMeasTableItem::operator<(const QTableWidgetItem& other) const
 {
-    const int nColumn = other.column();
+    const auto* pOther = dynamic_cast<const CHXSRoiMeasTableItem*>(&other);
+    const bool bLinked = pOther && m_pRow && pOther->m_pRow && pOther->m_nColumn >= 0;
+    const int nColumn = bLinked ? pOther->m_nColumn : other.column();
     QTableWidget* pTable = tableWidget();
     if (nColumn < 0 || !pTable)
         return false;
     const QTableWidgetItem* pHeader = pTable->horizontalHeaderItem(nColumn);
     const QString strHeading = pHeader ? pHeader->text() : QString();
 
-    const auto* pOther = dynamic_cast<const CHXSRoiMeasTableItem*>(&other);
     Keys oOtherKeys;
     if (!pOther) {
         // A plain cell of the same column: its keys are made here.
@@ -128,6 +150,19 @@ bool CHXSRoiMeasTableItem::operator<(const QTableWidgetItem& other) const
         return nOrder < 0;
 
     // Equal texts: the first other column of the two rows whose texts differ decides.
+    if (bLinked) {
+        const int nCount = std::min<int>(pTable->columnCount(), std::max(m_pRow->cells.size(), pOther->m_pRow->cells.size()));
+        for (int i = 0; i < nCount; ++i) {
+            if (i == m_nColumn)
+                continue;
+            const CHXSRoiMeasTableItem* pMine = i < m_pRow->cells.size() ? m_pRow->cells.at(i) : nullptr;
+            const CHXSRoiMeasTableItem* pTheirs = i < pOther->m_pRow->cells.size() ? pOther->m_pRow->cells.at(i) : nullptr;
+            if (!pMine || !pTheirs || pMine->text() == pTheirs->text())
+                continue;
+            return *pMine < *pTheirs;
+        }
+        return false;
+    }
     if (pTable->columnCount() > 1) {
         const int nOwnColumn = column();
         for (int i = 0; i < pTable->columnCount(); ++i) {

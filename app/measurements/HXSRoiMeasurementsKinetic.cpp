@@ -189,6 +189,8 @@ void CHXSROIMeasurementsDlg::loadKineticMeasurementInfo()
         auto* pLabel = new CHXSRoiMeasTableItem(measFrameLabel(n + 1, nFrameCount));
         pLabel->setFlags(eFlags);
         m_pKineticROIMeasTW->setItem(r, 0, pLabel);
+        QVector<CHXSRoiMeasTableItem*> lstCells(m_pKineticROIMeasTW->columnCount(), nullptr);
+        lstCells[0] = pLabel;
         CClickInfoRecForMeasurement* pClick =
             m_pRoiMeasurementManager->getClickRecordForClickNo(pRow->m_strClickNumber, false, nullptr);
         for (int k = 1; k <= lstIds.size() && k < m_pKineticROIMeasTW->columnCount(); ++k) {
@@ -197,7 +199,9 @@ void CHXSROIMeasurementsDlg::loadKineticMeasurementInfo()
                 measKineticCellText(id, *pRow, pRecord, pClick, gsRoiMeasurements[id].strColumnName, strEmGain));
             pItem->setFlags(eFlags);
             m_pKineticROIMeasTW->setItem(r, k, pItem);
+            lstCells[k] = pItem;
         }
+        CHXSRoiMeasTableItem::linkRow(lstCells);
     }
     m_pKineticROIMeasTW->resizeRowsToContents();
 }

@@ -75,6 +75,47 @@ TEST(MeasurementItems, TableSort_EqualTextsTieBreakAndRealSort)
     EXPECT_FALSE(*table.item(0, 0) < loose);
 }
 
+TEST(MeasurementItems, LinkedRows_TieBreakFollowsTheRowsThroughSorts)
+{
+    for (bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "linked rows" : "plain cells");
+        QTableWidget table(4, 3);
+        table.setHorizontalHeaderItem(0, new QTableWidgetItem("Total Counts"));
+        table.setHorizontalHeaderItem(1, new QTableWidgetItem("ROI"));
+        table.setHorizontalHeaderItem(2, new QTableWidgetItem("Date and Time"));
+        const char* rows[4][3] = {{"N/A", "ROI 10", "1/2/2019 0:00:00"},
+                                  {"N/A", "ROI 2", "12/31/2018 23:59:59"},
+                                  {"5", "ROI 1", "1/1/2019 0:00:00"},
+                                  {"N/A", "ROI 7", "1/1/2019 0:00:01"}};
+        for (int r = 0; r < 4; ++r) {
+            QVector<CHXSRoiMeasTableItem*> cells;
+            for (int c = 0; c < 3; ++c) {
+                cells << new CHXSRoiMeasTableItem(rows[r][c]);
+                table.setItem(r, c, cells.last());
+            }
+            if (linked)
+                CHXSRoiMeasTableItem::linkRow(cells);
+        }
+        auto column = [&table](int c) {
+            QStringList texts;
+            for (int r = 0; r < table.rowCount(); ++r)
+                texts << table.item(r, c)->text();
+            return texts;
+        };
+        // Sorts that move the rows, then one whose equal texts the other columns decide.
+        table.sortItems(2, Qt::AscendingOrder);
+        EXPECT_EQ(column(1), QStringList({"ROI 2", "ROI 1", "ROI 7", "ROI 10"}));
+        table.sortItems(1, Qt::DescendingOrder);
+        table.sortItems(0, Qt::AscendingOrder);
+        EXPECT_EQ(column(1), QStringList({"ROI 1", "ROI 2", "ROI 7", "ROI 10"}));
+        EXPECT_EQ(column(2).first(), QStringLiteral("1/1/2019 0:00:00"));
+        // Fewer columns: the cells that went are no longer consulted.
+        table.setColumnCount(1);
+        table.sortItems(0, Qt::DescendingOrder);
+        EXPECT_EQ(table.item(3, 0)->text(), QStringLiteral("5"));
+    }
+}
+
 TEST(MeasurementItems, DateTimePattern_Table)
 {
     const char* cases[][2] = {
