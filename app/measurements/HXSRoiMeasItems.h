@@ -36,8 +36,8 @@ public:
 private:
     struct Keys {
         QString text;
-        QStringList roiParts;   ///< the text split at single blanks (empty parts kept)
-        int roiNumber = 0;
+        int firstBlank = -1;    ///< the first blank: the text has two parts or more at blanks
+        int roiNumber = 0;      ///< the number of the second part
         bool blank = true;      ///< the trimmed text is empty
         bool hasDate = false;   ///< the trimmed text is a date
         qint64 dateKey = 0;     ///< the date's day and time as one number of milliseconds

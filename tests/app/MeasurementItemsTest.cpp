@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QTableWidget>
 #include <QTreeWidget>
 
@@ -129,6 +130,32 @@ TEST(MeasurementItems, DateTimePattern_Table)
     CHXSRoiMeasTableItem item("x");
     for (const auto& c : cases)
         EXPECT_EQ(item.getDateTimeFormatOfString(c[0]), QString::fromLatin1(c[1])) << c[0];
+}
+
+TEST(MeasurementItems, DateOrder_AgreesWithParsingByThePattern)
+{
+    // The cells read their dates field by field; the order must be the one a date-time parse by
+    // the cell's own pattern gives (days first, then seconds; unreadable dates order as equal).
+    const QStringList texts = {"1/2/2019 0:00:00", "01/02/2019 00:00:01", "12/31/18 23:59:59", "2/29/2020 12:00:00",
+                               "2/30/2020 12:00:00", "13/1/2019 1:00:00", "1/1/219 1:00:00", "1/1/2019 24:00:00",
+                               "1/1/2019", "1/1/2019  1:00:00", "1//1/2019 1:00:00", "N/A", "1/1/2019 1:00"};
+    auto parsed = [](const QString& text) {
+        const QString trimmed = text.trimmed();
+        return QDateTime::fromString(trimmed, measDateTimeFormatOfString(trimmed));
+    };
+    for (const QString& a : texts) {
+        for (const QString& b : texts) {
+            const QDateTime da = parsed(a);
+            const QDateTime db = parsed(b);
+            qint64 d = 0;
+            if (da.isValid() && db.isValid()) {
+                d = db.daysTo(da);
+                if (d == 0)
+                    d = db.secsTo(da);
+            }
+            EXPECT_EQ(less("Date and Time", a, b), d < 0) << a.toStdString() << " < " << b.toStdString();
+        }
+    }
 }
 
 TEST(MeasurementItems, TreeOrder_FirstDigitRun)
