@@ -6,6 +6,7 @@
 
 #include "hxcore/roi/ROIMeasurementManager.h"
 
+#include <QHeaderView>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -105,8 +106,13 @@ int measLoadRows(QTableWidget* pTable, CRoiMeasurementManager* pManager, bool bM
         }
         CHXSRoiMeasTableItem::linkRow(lstCells);
     }
+    // Enabling sorting sorts by the header's indicator; when that already is the first column
+    // ascending, a second sort by it would change nothing.
+    QHeaderView* pHeader = pTable->horizontalHeader();
+    const bool bSortedByFirst = pHeader->sortIndicatorSection() == 0 && pHeader->sortIndicatorOrder() == Qt::AscendingOrder;
     pTable->setSortingEnabled(true);
-    pTable->sortItems(0, Qt::AscendingOrder);
+    if (!bSortedByFirst)
+        pTable->sortItems(0, Qt::AscendingOrder);
     pTable->setUpdatesEnabled(bUpdates);
     return lstRows.size();
 }
