@@ -14,6 +14,7 @@
 #include "hxcore/roi/ROIBase.h"
 #include "hxcore/roi/ROIInfo.h"
 #include "hxcore/roi/ROIManager.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 
@@ -21,6 +22,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -424,4 +426,59 @@ TEST_F(RoiPropertiesWindow, LineColour_ChosenColourReachesRoiCancelChangesNothin
     EXPECT_EQ(colours.m_pLineClrDisp->palette().color(colours.m_pLineClrDisp->backgroundRole()), QColor(0, 255, 0));
     pManager->getSelectedROIProps(&info);
     EXPECT_EQ(info.oColor, QColor(0, 255, 0));
+}
+
+TEST_F(RoiPropertiesWindow, FutureBackground_RefusedChangeShowsWhatTheRoiHolds)
+{
+    CHXSImageWindow* pImage = open(QStringLiteral("RPW00000000000008"));
+    ASSERT_NE(pImage, nullptr);
+    CHXSDataset* pDataset = pImage->getDataset();
+    addRois(pDataset, {{QStringLiteral("BKG 1"), QStringLiteral("ROI Type=Average Bkg;Shape=Square;Xc=20;Yc=20;Width=6;Height=6;")},
+                       {QStringLiteral("BKG 2"), QStringLiteral("ROI Type=Average Bkg;Shape=Square;Xc=40;Yc=40;Width=6;Height=6;")}});
+    // The acquisition belongs to a sequence; BKG 2 gives the future backgrounds of its image.
+    CHXSSequenceDataset sequence;
+    sequence.addDataset(pDataset);
+    pDataset->setBelongsToSequence(&sequence);
+    struct Detach {
+        CHXSSequenceDataset& s;
+        CHXSDataset* d;
+        ~Detach()
+        {
+            d->setBelongsToSequence(nullptr);
+            s.removeDataset(d);
+            CROIManager::setFutureBkgDialogHook({});
+        }
+    } detach{sequence, pDataset};
+    CROIManager* pManager = pDataset->roiManager();
+    CROIBase* pOther = nullptr;
+    pManager->getROI(QStringLiteral("BKG 2"), pOther);
+    ASSERT_NE(pOther, nullptr);
+    CROIManager::setMasterBackground(pOther, CROIBase::MASTER_BKG_CLICK);
+
+    pImage->selectROIObject(QStringLiteral("BKG 1"));
+    tickCommand();
+    CHXSROIPropertiesDlg* pWindow = window();
+    ASSERT_TRUE(pWindow->isVisible());
+    EXPECT_EQ(pWindow->m_pChkUseAsBkgForFutureROIs->text(), QStringLiteral("Use as BKG for future ROIs in"));
+    EXPECT_FALSE(pWindow->m_pGroupBKGSeq->isHidden());
+    EXPECT_FALSE(pWindow->m_pChkUseAsBkgForFutureROIs->isChecked());
+
+    // The user asks for BKG 1 in the entire sequence, then cancels the conflict question.
+    int asked = 0;
+    CROIManager::setFutureBkgDialogHook([&asked](HXSFutureBkgMessageBox*) {
+        ++asked;
+        return int(QDialog::Rejected);
+    });
+    pWindow->m_pOptEntireSeq->click();
+    QApplication::processEvents();
+    EXPECT_EQ(asked, 1);
+    CROIBase* pBkg = pManager->getSelectedROI();
+    ASSERT_NE(pBkg, nullptr);
+    EXPECT_FALSE(pBkg->isClickMasterBkg() || pBkg->isSequenceMasterBkg()) << "nothing changed in the model";
+    EXPECT_TRUE(pOther->isClickMasterBkg());
+    // The window shows the model again: not used, and the scope buttons agree with the flags.
+    EXPECT_FALSE(pWindow->m_pChkUseAsBkgForFutureROIs->isChecked());
+    EXPECT_EQ(pWindow->m_pOptClickNumberOnly->isChecked(), pWindow->isClickNumberOnly());
+    EXPECT_EQ(pWindow->m_pOptEntireSeq->isChecked(), pWindow->isEntireSequence());
+    EXPECT_TRUE(pWindow->isClickNumberOnly()) << "the scope the ROI holds";
 }
