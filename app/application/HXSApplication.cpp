@@ -9,6 +9,7 @@
 #include "clickinfo/HXSClickPalette.h"
 #include "toolpalette/HXSToolPalette.h"
 #include "measurements/HXSRoiMeasurementsDlg.h"
+#include "roiproperties/HXSRoiPropertiesDlg.h"
 #include "platform/AppDelegate.h"
 #include "platform/HXSSingleInstance.h"
 #include "platform/HXSWindowTopFilter.h"
@@ -93,6 +94,7 @@ CHXSApplication::~CHXSApplication()
     delete m_pActivityWindow;
     delete m_pToolBarFrame;
     delete m_pMeasurementsWnd;
+    delete m_pRoiPropertiesWnd;
 }
 
 void CHXSApplication::connectOwnSignals()

@@ -367,6 +367,7 @@ private:
     // The graph windows, made on first use and deleted by exitInstance.
     CHXSProfileWindow* m_pProfileWnd = nullptr;
     QPointer<CHXSROIMeasurementsDlg> m_pMeasurementsWnd;
+    QPointer<CHXSROIPropertiesDlg> m_pRoiPropertiesWnd;
     CHXSHistogramWindow* m_pHistogramWnd = nullptr;
     CHXSKineticPlotWindow* m_pKineticPlotWnd = nullptr;
     CHXS3DPlotWindow* m_p3DPlotWnd = nullptr;

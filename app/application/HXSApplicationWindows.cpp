@@ -9,6 +9,7 @@
 #include "graphs/HXSKineticPlotWindow.h"
 #include "graphs/HXSProfileWindow.h"
 #include "measurements/HXSRoiMeasurementsDlg.h"
+#include "roiproperties/HXSRoiPropertiesDlg.h"
 #include "mainmenu/HXSMainMenu.h"
 #include "clickinfo/HXSClickPalette.h"
 #include "controls3d/HXS3DCtrlsPalette.h"
@@ -177,7 +178,14 @@ void CHXSApplication::exitGraphWindows()
 
 CHXSROIPropertiesDlg* CHXSApplication::getRoiPropertiesWnd()
 {
-    return nullptr;
+    if (!m_pRoiPropertiesWnd) {
+        auto* pWindow = new CHXSROIPropertiesDlg(nullptr, "Roi Properties Window", Qt::Window);
+        pWindow->setWindowFlags((pWindow->windowFlags() | Qt::CustomizeWindowHint) & ~Qt::WindowMaximizeButtonHint);
+        pWindow->setAutoFillBackground(true);
+        addWidgetToWorkSpace(pWindow);
+        m_pRoiPropertiesWnd = pWindow;
+    }
+    return m_pRoiPropertiesWnd;
 }
 
 CHXS3DROIPropertiesDlg* CHXSApplication::get3DROIPropertiesDlg()
@@ -232,6 +240,8 @@ void CHXSApplication::hideAllGraphWindows()
         m_pHistogramWnd->hide();
     if (m_pProfileWnd)
         m_pProfileWnd->hide();
+    if (m_pRoiPropertiesWnd && (!m_pWorkSpace || m_pWorkSpace->count(false) == 0))
+        m_pRoiPropertiesWnd->hide();
     emit hideGraphWindows();
 }
 
@@ -536,6 +546,8 @@ void CHXSApplication::onCloseDataset(CHXSDataset* pDataset)
 {
     if (pDataset && !pDataset->isPartOfSequence())
         CHXSDataset::removeDataset(pDataset);
+    if (m_pRoiPropertiesWnd)
+        m_pRoiPropertiesWnd->onAddDeleteDataset();
 }
 
 void CHXSApplication::onCloseDataset(CHXSSequenceDataset* pSeqDataset)
@@ -543,6 +555,8 @@ void CHXSApplication::onCloseDataset(CHXSSequenceDataset* pSeqDataset)
     if (!pSeqDataset)
         return;
     CHXSSequenceDataset::removeDataset(pSeqDataset);
+    if (m_pRoiPropertiesWnd)
+        m_pRoiPropertiesWnd->onAddDeleteDataset();
 }
 
 void CHXSApplication::updateMeasurmentsCombobox(QString strUnit)

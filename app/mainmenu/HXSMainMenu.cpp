@@ -280,7 +280,7 @@ void CHXSMainMenu::showChildMenu(bool bShow)
 void CHXSMainMenu::disableAbsentCommands()
 {
     for (const char* pszName : {"Browse", "Print Preview", "Image Labels", "User settings", "Preferences",
-                                "ROI Properties", "3D ROI Properties"}) {
+                                "3D ROI Properties"}) {
         if (QAction* pAction = CHXUtilityFns::getAction(QString::fromLatin1(pszName)))
             pAction->setEnabled(false);
     }

@@ -10,9 +10,11 @@
 #include "application/HXSApplication.h"
 #include "application/HXSProgram.h"
 #include "measurements/HXSRoiMeasurementsDlg.h"
+#include "roiproperties/HXSRoiPropertiesDlg.h"
 #include "workspace/HXSWorkSpace.h"
 
 #include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/roi/ROIManager.h"
 #include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
@@ -157,7 +159,40 @@ void CHXSMainMenu::measurementsWindow()
     }
 }
 
-void CHXSMainMenu::roiProperties() {}
+void CHXSMainMenu::roiProperties()
+{
+    CHXSApplication* pApp = getApp();
+    CHXSROIPropertiesDlg* pWindow = pApp ? pApp->getRoiPropertiesWnd() : nullptr;
+    if (!pWindow)
+        return;
+    QAction* pAction = CHXUtilityFns::getAction(QStringLiteral("ROI Properties"));
+    if (!pAction || !pAction->isChecked()) {
+        pWindow->hide();
+        if (pAction)
+            pAction->setChecked(false);
+        return;
+    }
+    if (pWindow->isVisible()) {
+        pWindow->setWindowState((pWindow->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    } else if (CHXSChildWindow* pActive = pApp->getActiveChildWindow()) {
+        // The window opens through the ROI manager, which sends the selected ROI along.
+        CHXSDataset* pShown = nullptr;
+        if (pActive->getIsSequenceWindow()) {
+            CHXSSequenceDataset* pSequence = pActive->getSequenceDataset();
+            for (CHXSDataset* pDataset : pSequence ? pSequence->getDatasets() : QList<CHXSDataset*>()) {
+                if (pDataset && pDataset->hasROIData()) {
+                    pShown = pDataset;
+                    break;
+                }
+            }
+        } else {
+            pShown = pActive->getDataset();
+        }
+        if (pShown && pShown->roiManager())
+            pShown->roiManager()->showROIPropertiesDialog();
+    }
+    pAction->setChecked(true);
+}
 
 void CHXSMainMenu::onSlect3DROIProperties() {}
 

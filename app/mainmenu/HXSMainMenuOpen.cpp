@@ -1,6 +1,7 @@
 // The main menu bar: File > Open, the load dispatch and the loading of one acquisition.
 
 #include "mainmenu/HXSMainMenu.h"
+#include "roiproperties/HXSRoiPropertiesDlg.h"
 #include "clickinfo/HXSClickPalette.h"
 
 #include "application/HXSApplication.h"
@@ -325,6 +326,8 @@ ESTATUS CHXSMainMenu::loadClickInfo(QString strPath, bool bShow, downloaded_save
         QCoreApplication::processEvents();
     setCurrentMeasurments(pWindow);
     updateClickInfoPalette();
+    if (CHXSROIPropertiesDlg* pRoiProperties = pApp ? pApp->getRoiPropertiesWnd() : nullptr)
+        pRoiProperties->onAddDeleteDataset();
     if (pWindow && pDataset->isFluorescentDataset()) {
         // Fluorescent data open in their efficiency unit.
         pDataset->setUnit(pDataset->isTransFluorescentDataset() ? HXS_UNIT_EFFICIENCY : HXS_UNIT_RADIANT_EFFICIENCY);

@@ -6,6 +6,8 @@
 #include "application/HXSApplication.h"
 #include "application/HXSProgram.h"
 #include "measurements/HXSRoiMeasurementsDlg.h"
+#include "roiproperties/HXSRoiPropertiesDlg.h"
+#include "hxcore/roi/ROIManager.h"
 #include "activity/HXSActivityWindow.h"
 #include "clickinfo/HXSClickPalette.h"
 #include "toolpalette/HXSToolPalette.h"
@@ -37,6 +39,28 @@ void setEnabledByName(const char* pszName, bool bEnabled)
 {
     if (QAction* pAction = CHXUtilityFns::getAction(QString::fromLatin1(pszName)))
         pAction->setEnabled(bEnabled);
+}
+
+/// "ROI Properties" is enabled while the active data window shows ROIs (a sequence window: any of
+/// its datasets; an image window: its own, while it is visible); ticked exactly when it is enabled
+/// and the ROI Properties window is shown. Returns the tick.
+bool roiPropertiesItemState(CHXSChildWindow* pActive, QWidget* pPropertiesWnd)
+{
+    bool bRois = false;
+    if (pActive && pActive->getIsSequenceWindow()) {
+        CHXSSequenceDataset* pSequence = pActive->getSequenceDataset();
+        for (CHXSDataset* pDataset : pSequence ? pSequence->getDatasets() : QList<CHXSDataset*>()) {
+            if (pDataset && pDataset->hasROIData()) {
+                bRois = true;
+                break;
+            }
+        }
+    } else if (pActive) {
+        CHXSDataset* pDataset = pActive->getDataset();
+        bRois = pDataset && pDataset->hasROIData() && pActive->isVisible();
+    }
+    setEnabledByName("ROI Properties", bRois);
+    return bRois && pPropertiesWnd && pPropertiesWnd->isVisible();
 }
 
 /// A checkable item of the View menu, checked as given.
@@ -150,7 +174,8 @@ void CHXSMainMenu::onShowViewMenu()
     const bool bDataWindow = pApp && pApp->getActiveChildWindow();
     setViewItem("ROI Measurements", bDataWindow && pMeasurements && pMeasurements->isVisible());
     setEnabledByName("ROI Measurements", bDataWindow);
-    setViewItem("ROI Properties", false);
+    setViewItem("ROI Properties", roiPropertiesItemState(pApp ? pApp->getActiveChildWindow() : nullptr,
+                                                         pApp ? pApp->getRoiPropertiesWnd() : nullptr));
     setViewItem("3D ROI Properties", false);
     const bool bWindow = pApp && pApp->getActiveChildWindow();
     if (!bWindow)

@@ -1,22 +1,29 @@
 #pragma once
 /// \brief The automatic measurement-ROI settings of the ROI tools palette
-/// (`MeasAutoROISettingsWidget`), as far as the palette uses them today: the threshold in percent,
-/// the lower limit and the minimum size, the "Preview", "Use Bkg Offset" and "Replace ROIs" boxes,
-/// the advanced frame below the threshold row, the settings handed out and taken back as a
-/// `tagAutoROIInfo` record, and the request to make the automatic ROIs again after a change.
-/// The saved parameter sets of the users come with the measurement configuration.
+/// (`MeasAutoROISettingsWidget`): the threshold in percent, the lower limit and the minimum size,
+/// the "Preview", "Use Bkg Offset" and "Replace ROIs" boxes, the settings handed out and taken back
+/// as a `tagAutoROIInfo` record, the request to make the automatic ROIs again after a change, and
+/// the user's named parameter sets, kept as custom sections of the active user's preferences.
+///
+/// A recomputation request aborts a running automatic-ROI process and waits for any other long
+/// process: one request stays pending and is retried every 100 ms, a newer one replacing it. A
+/// saved set is written to the user's preference file at once.
+///
+/// GUI thread only.
+
+#include "ui_MeasAutoRoiSettingsWidget.h"
 
 #include "hxcore/roi/ROIAuto.h"
 
 #include <QWidget>
 
+class CHXSResultsTabControl;
 class CHXSSliderSpinCombo;
-class QCheckBox;
-class QDoubleSpinBoxEx;
-class QFrame;
-class QSlider;
+class CPLPreferenceUser;
+class CPLSettingsFileWrapper;
+class QTimer;
 
-class MeasAutoROISettingsWidget : public QWidget {
+class MeasAutoROISettingsWidget : public QWidget, public Ui::MeasAutoROISettingsWidget {
     Q_OBJECT
 
 public:
@@ -25,40 +32,67 @@ public:
                                        Qt::WindowFlags flags = Qt::WindowFlags());
     ~MeasAutoROISettingsWidget() override;
 
+    virtual void init();
+    virtual void destroy();
     /// Writes the shown settings into the record (nothing for null).
-    void getMeasROISettings(tagAutoROIInfo* pInfo) const;
+    virtual void getMeasROISettings(tagAutoROIInfo* pInfo) const;
     /// Shows the record's settings, clamped to the controls' ranges, without asking for new ROIs
     /// (nothing for null).
-    void setMeasROISettings(tagAutoROIInfo* pInfo);
+    virtual void setMeasROISettings(tagAutoROIInfo* pInfo);
+    virtual void initControls_n_Connections();
     QSize sizeHint() const override;
 
+    /// Refreshes the list of saved sets; 0, or 16 when the active user's sets could not be read.
+    int populateSavedAutoRoiSettings();
+    /// A fresh view of the active user's saved sets (the caller deletes it), or null with the
+    /// reason in \a pstrError.
+    CPLSettingsFileWrapper* getSettingsFileLoaded(QString* pstrError, QString* pstrAutoNameTag = nullptr,
+                                                  QString* pstrFileName = nullptr);
+    /// The active user's preferences, or null with the reason in \a pstrError.
+    CPLPreferenceUser* getActiveUser(QString* pstrError);
+
     /// The threshold coupling (percent).
-    CHXSSliderSpinCombo* thresholdControl() const { return m_pThreshold; }
+    CHXSSliderSpinCombo* thresholdControl() const { return m_pROIEdgeCombo; }
+    CHXSSliderSpinCombo* lowerLimitControl() const { return m_pLowerLimitCombo; }
+    CHXSSliderSpinCombo* minSizeControl() const { return m_pMinRoiSizeCombo; }
     /// Everything below the threshold row; shown only with the "Advanced Option" setting.
     QFrame* advancedFrame() const { return m_pAdvFrame; }
-    QCheckBox* previewCheckBox() const { return m_pPreview; }
+    QCheckBox* previewCheckBox() const { return m_pAutoPreviewChkBox; }
     bool isParamsModified() const { return m_bParamsModified; }
+    bool isSettingsFileLoaded() const { return m_bSettingsFileLoaded; }
+    /// Whether a recomputation request waits for another long process to end.
+    bool isRequestPending() const;
 
 signals:
     void computeAutoROI();
     void sizeChanged();
 
 public slots:
-    /// Asks for new automatic ROIs when "Preview" is checked.
+    virtual void onClickSaveLoad();
+    virtual void onClickRestoreDefaults();
+    void onActiveUserChange();
+    void onClickDelete();
+    void onClickLoad();
+    void onClickSave();
+    /// Asks for new automatic ROIs when the moment is right.
     void shootCreateAutoROI();
 
 protected slots:
-    void onAnyParamChange();
+    virtual void languageChange();
+    virtual void onAnyParamChange();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    CHXSSliderSpinCombo* m_pThreshold = nullptr;
-    QSlider* m_pThresholdSlider = nullptr;
-    QDoubleSpinBoxEx* m_pThresholdSpin = nullptr;
-    QFrame* m_pAdvFrame = nullptr;
-    QDoubleSpinBoxEx* m_pLowerLimit = nullptr;
-    QDoubleSpinBoxEx* m_pMinSize = nullptr;
-    QCheckBox* m_pPreview = nullptr;
-    QCheckBox* m_pUseBkgOffset = nullptr;
-    QCheckBox* m_pReplaceROIs = nullptr;
+    /// Writes the user's preference file after a change of the sets; false (logged, told) on failure.
+    bool saveUserPreferences(CPLPreferenceUser* pUser);
+
+    CHXSSliderSpinCombo* m_pROIEdgeCombo = nullptr;
+    CHXSSliderSpinCombo* m_pLowerLimitCombo = nullptr;
+    CHXSSliderSpinCombo* m_pMinRoiSizeCombo = nullptr;
+    CHXSResultsTabControl* m_pSavedSetsControl = nullptr;
+    QTimer* m_pPendingRequest = nullptr;
+    bool m_bSettingsFileLoaded = false;
     bool m_bParamsModified = false;
 };

@@ -8,6 +8,33 @@
 #include <QSaveFile>
 #include <QTableWidget>
 
+namespace {
+
+/// Appends \a strField to \a strOut as quoteMeasField gives it, without a copy of the field.
+void appendMeasField(QString& strOut, const QString& strField, const QString& strSeparator)
+{
+    const QChar cSeparator = strSeparator.size() == 1 ? strSeparator.at(0) : QChar(u',');
+    bool bQuote = strSeparator.size() > 1 && strField.contains(strSeparator);
+    for (int i = 0; !bQuote && i < strField.size(); ++i) {
+        const QChar c = strField.at(i);
+        bQuote = c == cSeparator || c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\n')
+            || c == QLatin1Char('\r');
+    }
+    if (!bQuote) {
+        strOut += strField;
+        return;
+    }
+    strOut += QLatin1Char('"');
+    for (const QChar c : strField) {
+        if (c == QLatin1Char('"'))
+            strOut += QLatin1Char('"');
+        strOut += c;
+    }
+    strOut += QLatin1Char('"');
+}
+
+} // namespace
+
 QString quoteMeasField(const QString& strField, const QString& strSeparator)
 {
     const bool bQuote = (!strSeparator.isEmpty() && strField.contains(strSeparator)) || strField.contains(QLatin1Char(','))
@@ -42,16 +69,30 @@ QString measExportSeparator(const QString& strFileName)
 QString measCatalogueLayout(const QStringList& lstHeaders, const QList<QStringList>& lstRows, const QString& strSeparator)
 {
     QString strText;
+    int nSize = 0;
+    for (const QStringList& lstRow : lstRows) {
+        for (const QString& strCell : lstRow)
+            nSize += strCell.size() + strSeparator.size();
+    }
+    strText.reserve(nSize + nSize / 16 + 64 * (lstHeaders.size() + 1));
     for (int l = 0; l < lstHeaders.size(); ++l) {
         QString strName = lstHeaders.at(l).simplified();
         strName.replace(QLatin1String("\""), QLatin1String("\"\""));
-        strText += QLatin1Char('"') + strName + QLatin1Char('"');
-        strText += l + 1 < lstHeaders.size() ? strSeparator : QStringLiteral("\n");
+        strText += QLatin1Char('"');
+        strText += strName;
+        strText += QLatin1Char('"');
+        if (l + 1 < lstHeaders.size())
+            strText += strSeparator;
+        else
+            strText += QLatin1Char('\n');
     }
     for (const QStringList& lstRow : lstRows) {
         for (int c = 0; c < lstRow.size(); ++c) {
-            strText += quoteMeasField(lstRow.at(c), strSeparator);
-            strText += c + 1 < lstRow.size() ? strSeparator : QStringLiteral("\n");
+            appendMeasField(strText, lstRow.at(c), strSeparator);
+            if (c + 1 < lstRow.size())
+                strText += strSeparator;
+            else
+                strText += QLatin1Char('\n');
         }
     }
     return strText;
@@ -132,11 +173,13 @@ bool measTableRows(QTableWidget* pTable, QList<QStringList>* plstRows, bool bSel
     plstRows->clear();
     if (!pTable)
         return false;
+    plstRows->reserve(pTable->rowCount());
     QHeaderView* pHeader = pTable->horizontalHeader();
     QHeaderView* pRows = pTable->verticalHeader();
     for (int v = 0; v < pTable->rowCount(); ++v) {
         const int r = pRows->logicalIndex(v);
         QStringList lstRow;
+        lstRow.reserve(pTable->columnCount());
         for (int j = 0; j < pTable->columnCount(); ++j) {
             const QTableWidgetItem* pItem = pTable->item(r, pHeader->logicalIndex(j));
             if (!pItem) {

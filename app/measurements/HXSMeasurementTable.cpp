@@ -6,6 +6,7 @@
 
 #include "hxcore/roi/ROIMeasurementManager.h"
 
+#include <QHeaderView>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -92,6 +93,7 @@ int measLoadRows(QTableWidget* pTable, CRoiMeasurementManager* pManager, bool bM
             strEmGain = fnEmGain(row.pDisplay->m_strClickNumber);
             bHasEmGain = !strEmGain.isNull();
         }
+        QVector<CHXSRoiMeasTableItem*> lstCells(nColumns, nullptr);
         for (int c = 0; c < nColumns; ++c) {
             const int nId = lstIds.at(c);
             const QString strText = measCellText(nId, *row.pDisplay, row.pRecord, row.pClick, EMeasTable::Standard,
@@ -100,10 +102,17 @@ int measLoadRows(QTableWidget* pTable, CRoiMeasurementManager* pManager, bool bM
             auto* pItem = new CHXSRoiMeasTableItem(strText);
             pItem->setFlags(eFlags);
             pTable->setItem(r, c, pItem);
+            lstCells[c] = pItem;
         }
+        CHXSRoiMeasTableItem::linkRow(lstCells);
     }
+    // Enabling sorting sorts by the header's indicator; when that already is the first column
+    // ascending, a second sort by it would change nothing.
+    QHeaderView* pHeader = pTable->horizontalHeader();
+    const bool bSortedByFirst = pHeader->sortIndicatorSection() == 0 && pHeader->sortIndicatorOrder() == Qt::AscendingOrder;
     pTable->setSortingEnabled(true);
-    pTable->sortItems(0, Qt::AscendingOrder);
+    if (!bSortedByFirst)
+        pTable->sortItems(0, Qt::AscendingOrder);
     pTable->setUpdatesEnabled(bUpdates);
     return lstRows.size();
 }

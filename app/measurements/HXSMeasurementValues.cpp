@@ -2,6 +2,9 @@
 
 #include "hxcore/roi/ROIMeasurementInfo.h"
 #include "hxcore/roi/ROIMeasurementManager.h"
+#include "hxformats/constants/PLConstants.h"
+#include "hxformats/records/PLClickInfo.h"
+#include "hxformats/records/PLSection.h"
 
 #include <cmath>
 
@@ -253,4 +256,13 @@ bool measTypeRange(const QString& strType, int* pnFirst, int* pnLast, bool* pbUs
     *pnLast = 0;
     *pbUserListActive = true;
     return false;
+}
+
+QString measEmGainText(CPLClickInfo* pRecord)
+{
+    CPLSection* pSection = pRecord ? (*pRecord)[PLConstants::LUMINESCENT_IMAGE_SECTION] : nullptr;
+    int nGain = 0;
+    if (!pSection || pSection->getValue(QStringLiteral("EM Gain"), &nGain) != HXS_NO_PROBLEM)
+        return QString();
+    return QString::number(nGain);
 }

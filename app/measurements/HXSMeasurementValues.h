@@ -72,6 +72,11 @@ QString measKineticCellText(int nId, const CMeasurementInfoForDisplay& oRow, con
 /// "Frame %1" with the 1-based frame number padded with zeros to the digit count of \a nFrameCount.
 QString measFrameLabel(int nFrame, int nFrameCount);
 
+class CPLClickInfo;
+/// The "EM Gain" of an acquisition record: the whole number under that key of its luminescent
+/// image section, in decimal; a null text when the record, the section or the key is missing.
+QString measEmGainText(CPLClickInfo* pRecord);
+
 /// The colour of plot line \a n (1 for the first line): red, green, blue, cyan, magenta, yellow,
 /// dark red, dark green, dark blue, dark cyan, dark magenta, dark yellow, then again from red, so
 /// no line is drawn transparent.

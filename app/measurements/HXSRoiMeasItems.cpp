@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 
+#include <algorithm>
+
 namespace {
 
 const QString kRoi = QStringLiteral("ROI");
@@ -13,6 +15,58 @@ const QString kDateAndTime = QStringLiteral("Date and Time");
 QString twoOrOne(const QString& strPiece, const char* pTwo, const char* pOne)
 {
     return QString::fromLatin1(strPiece.size() == 2 ? pTwo : pOne);
+}
+
+/// The number of \a strPiece when it is \a nMin to \a nMax digits, else -1.
+int digitsValue(const QStringRef& strPiece, int nMin, int nMax)
+{
+    if (strPiece.size() < nMin || strPiece.size() > nMax)
+        return -1;
+    int nValue = 0;
+    for (const QChar c : strPiece) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+        nValue = nValue * 10 + (c.unicode() - '0');
+    }
+    return nValue;
+}
+
+/// Reads a table date "M/d/yyyy h:mm:ss" (one- or two-digit fields, a two- or four-digit year, the
+/// time optional) as the date-time patterns of the tables do, into one number of milliseconds
+/// ordered by day, then by time of day. Fields are read directly: the time zone, which a
+/// QDateTime parse consults on every call, plays no part in the order.
+bool measDateKey(const QString& strTrimmed, qint64* pnKey)
+{
+    const QVector<QStringRef> lstParts = strTrimmed.splitRef(QLatin1Char(' '));
+    if (lstParts.isEmpty() || lstParts.size() > 2)
+        return false;
+    const QVector<QStringRef> d = lstParts.at(0).split(QLatin1Char('/'));
+    if (d.size() != 3)
+        return false;
+    const int nMonth = digitsValue(d.at(0), 1, 2);
+    const int nDay = digitsValue(d.at(1), 1, 2);
+    int nYear = digitsValue(d.at(2), 2, 4);
+    if (nMonth < 0 || nDay < 0 || nYear < 0 || d.at(2).size() == 3)
+        return false;
+    if (d.at(2).size() == 2)
+        nYear += 1900;
+    const QDate oDate(nYear, nMonth, nDay);
+    if (!oDate.isValid())
+        return false;
+    int nSeconds = 0;
+    if (lstParts.size() == 2) {
+        const QVector<QStringRef> t = lstParts.at(1).split(QLatin1Char(':'));
+        if (t.size() != 3)
+            return false;
+        const int h = digitsValue(t.at(0), 1, 2);
+        const int m = digitsValue(t.at(1), 1, 2);
+        const int sec = digitsValue(t.at(2), 1, 2);
+        if (h < 0 || h > 23 || m < 0 || m > 59 || sec < 0 || sec > 59)
+            return false;
+        nSeconds = h * 3600 + m * 60 + sec;
+    }
+    *pnKey = oDate.toJulianDay() * 86400000LL + nSeconds * 1000LL;
+    return true;
 }
 
 } // namespace
@@ -48,7 +102,24 @@ CHXSRoiMeasTableItem::CHXSRoiMeasTableItem(const QString& strText)
     keys();
 }
 
-CHXSRoiMeasTableItem::~CHXSRoiMeasTableItem() = default;
+CHXSRoiMeasTableItem::~CHXSRoiMeasTableItem()
+{
+    if (m_pRow && m_nColumn >= 0 && m_nColumn < m_pRow->cells.size() && m_pRow->cells.at(m_nColumn) == this)
+        m_pRow->cells[m_nColumn] = nullptr;
+}
+
+void CHXSRoiMeasTableItem::linkRow(const QVector<CHXSRoiMeasTableItem*>& lstCells)
+{
+    auto pRow = std::make_shared<RowLink>();
+    pRow->cells = lstCells;
+    for (int c = 0; c < lstCells.size(); ++c) {
+        CHXSRoiMeasTableItem* pCell = lstCells.at(c);
+        if (!pCell)
+            continue;
+        pCell->m_nColumn = c;
+        pCell->m_pRow = pRow;
+    }
+}
 
 QString CHXSRoiMeasTableItem::getDateTimeFormatOfString(QString strText) const
 {
@@ -62,12 +133,15 @@ const CHXSRoiMeasTableItem::Keys& CHXSRoiMeasTableItem::keys() const
         return m_oKeys;
     Keys k;
     k.text = strText;
-    k.roiParts = strText.split(QLatin1Char(' '));
-    if (k.roiParts.size() >= 2)
-        k.roiNumber = k.roiParts.at(1).toInt();
+    k.firstBlank = strText.indexOf(QLatin1Char(' '));
+    if (k.firstBlank >= 0) {
+        const int nNext = strText.indexOf(QLatin1Char(' '), k.firstBlank + 1);
+        k.roiNumber = strText.midRef(k.firstBlank + 1, nNext < 0 ? -1 : nNext - k.firstBlank - 1).toInt();
+    }
     const QString strTrimmed = strText.trimmed();
-    if (!strTrimmed.isEmpty())
-        k.dateTime = QDateTime::fromString(strTrimmed, measDateTimeFormatOfString(strTrimmed));
+    k.blank = strTrimmed.isEmpty();
+    if (!k.blank && strTrimmed.contains(QLatin1Char('/')))
+        k.hasDate = measDateKey(strTrimmed, &k.dateKey);
     k.number = strText.toDouble(&k.hasNumber);
     m_oKeys = k;
     m_bKeysValid = true;
@@ -78,24 +152,20 @@ int CHXSRoiMeasTableItem::compareByHeading(const QString& strHeading, const Keys
 {
     *pbDecided = true;
     if (strHeading == kRoi || strHeading == kRoiLabel) {
-        if (a.roiParts.size() < 2 || b.roiParts.size() < 2)
+        if (a.firstBlank < 0 || b.firstBlank < 0)
             return a.text < b.text ? -1 : (b.text < a.text ? 1 : 0);
         if (a.roiNumber == b.roiNumber) {
-            const QString& fa = a.roiParts.at(0);
-            const QString& fb = b.roiParts.at(0);
+            const QStringRef fa = a.text.leftRef(a.firstBlank);
+            const QStringRef fb = b.text.leftRef(b.firstBlank);
             return fa < fb ? -1 : (fb < fa ? 1 : 0);
         }
         return a.roiNumber < b.roiNumber ? -1 : 1;
     }
-    if (strHeading == kDateAndTime && !a.text.trimmed().isEmpty()) {
+    if (strHeading == kDateAndTime && !a.blank) {
         // An unparsed date on either side orders as equal: neither cell is less.
-        qint64 d = 0;
-        if (a.dateTime.isValid() && b.dateTime.isValid()) {
-            d = b.dateTime.daysTo(a.dateTime);
-            if (d == 0)
-                d = b.dateTime.secsTo(a.dateTime);
-        }
-        return d < 0 ? -1 : 0;
+        if (a.hasDate && b.hasDate && a.dateKey / 1000 < b.dateKey / 1000)
+            return -1;
+        return 0;
     }
     if (a.hasNumber && b.hasNumber)
         return a.number < b.number ? -1 : (b.number < a.number ? 1 : 0);
@@ -105,14 +175,15 @@ int CHXSRoiMeasTableItem::compareByHeading(const QString& strHeading, const Keys
 
 bool CHXSRoiMeasTableItem::operator<(const QTableWidgetItem& other) const
 {
-    const int nColumn = other.column();
+    const auto* pOther = dynamic_cast<const CHXSRoiMeasTableItem*>(&other);
+    const bool bLinked = pOther && m_pRow && pOther->m_pRow && pOther->m_nColumn >= 0;
+    const int nColumn = bLinked ? pOther->m_nColumn : other.column();
     QTableWidget* pTable = tableWidget();
     if (nColumn < 0 || !pTable)
         return false;
     const QTableWidgetItem* pHeader = pTable->horizontalHeaderItem(nColumn);
     const QString strHeading = pHeader ? pHeader->text() : QString();
 
-    const auto* pOther = dynamic_cast<const CHXSRoiMeasTableItem*>(&other);
     Keys oOtherKeys;
     if (!pOther) {
         // A plain cell of the same column: its keys are made here.
@@ -128,6 +199,19 @@ bool CHXSRoiMeasTableItem::operator<(const QTableWidgetItem& other) const
         return nOrder < 0;
 
     // Equal texts: the first other column of the two rows whose texts differ decides.
+    if (bLinked) {
+        const int nCount = std::min<int>(pTable->columnCount(), std::max(m_pRow->cells.size(), pOther->m_pRow->cells.size()));
+        for (int i = 0; i < nCount; ++i) {
+            if (i == m_nColumn)
+                continue;
+            const CHXSRoiMeasTableItem* pMine = i < m_pRow->cells.size() ? m_pRow->cells.at(i) : nullptr;
+            const CHXSRoiMeasTableItem* pTheirs = i < pOther->m_pRow->cells.size() ? pOther->m_pRow->cells.at(i) : nullptr;
+            if (!pMine || !pTheirs || pMine->text() == pTheirs->text())
+                continue;
+            return *pMine < *pTheirs;
+        }
+        return false;
+    }
     if (pTable->columnCount() > 1) {
         const int nOwnColumn = column();
         for (int i = 0; i < pTable->columnCount(); ++i) {

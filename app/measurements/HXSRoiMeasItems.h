@@ -7,11 +7,18 @@
 /// equal texts decided by the first other column of the two rows that differs. The keys a cell
 /// sorts by are computed once from its text and kept until the text changes, so a sort parses
 /// nothing per comparison. A tree item orders by the first run of digits of its first column.
+///
+/// A filled row links its cells (linkRow): each cell then knows its column and the other cells of
+/// its row without asking the table, whose own lookup searches every cell once a sort has moved
+/// them. Unlinked cells (a plain fill) ask the table as before.
 
 #include <QDateTime>
 #include <QString>
 #include <QTableWidgetItem>
 #include <QTreeWidgetItem>
+#include <QVector>
+
+#include <memory>
 
 class CHXSRoiMeasTableItem : public QTableWidgetItem {
 public:
@@ -19,6 +26,9 @@ public:
     ~CHXSRoiMeasTableItem() override;
 
     bool operator<(const QTableWidgetItem& other) const override;
+    /// Links the cells of one table row, placed at the columns of their positions in \a lstCells
+    /// (null entries for empty cells). Call after the cells are set in the row.
+    static void linkRow(const QVector<CHXSRoiMeasTableItem*>& lstCells);
     /// The QDateTime::fromString pattern matching the shape of \a strText ("3/7/2019 9:05:00" gives
     /// "M/d/yyyy h:mm:ss"); empty when the text has no date shape.
     QString getDateTimeFormatOfString(QString strText) const;
@@ -26,9 +36,11 @@ public:
 private:
     struct Keys {
         QString text;
-        QStringList roiParts;   ///< the text split at single blanks (empty parts kept)
-        int roiNumber = 0;
-        QDateTime dateTime;     ///< invalid when the trimmed text is no date
+        int firstBlank = -1;    ///< the first blank: the text has two parts or more at blanks
+        int roiNumber = 0;      ///< the number of the second part
+        bool blank = true;      ///< the trimmed text is empty
+        bool hasDate = false;   ///< the trimmed text is a date
+        qint64 dateKey = 0;     ///< the date's day and time as one number of milliseconds
         bool hasNumber = false;
         double number = 0.0;
     };
@@ -36,8 +48,15 @@ private:
     /// The rules of the heading's kind for two cells of one column, without the row tie-break.
     static int compareByHeading(const QString& strHeading, const Keys& a, const Keys& b, bool* pbDecided);
 
+    /// The cells of a linked row by column; a cell that goes clears its own place.
+    struct RowLink {
+        QVector<CHXSRoiMeasTableItem*> cells;
+    };
+
     mutable Keys m_oKeys;
     mutable bool m_bKeysValid = false;
+    int m_nColumn = -1;
+    std::shared_ptr<RowLink> m_pRow;
 };
 
 class CHXSRoiMeasTreeItem : public QTreeWidgetItem {

@@ -567,11 +567,13 @@ void CHXSROIMeasurementsDlg::loadMeasurementInfo(CHXSSortingTable* pTable)
         gsRoiMeasurements[QRT2_ANGLE].nSelected = 1;
         gsRoiMeasurements[QRT2_TIME].nSelected = 1;
     }
-    measLoadRows(pTable, m_pRoiMeasurementManager, bMultiView);
+    // The rows end sorted by the first column with sorting on.
+    measLoadRows(pTable, m_pRoiMeasurementManager, bMultiView, [](const QString& strClick) {
+        CHXSDataset* pDataset = CHXSDataset::getDataset(strClick);
+        return pDataset ? measEmGainText(pDataset->getClickInfo()) : QString();
+    });
     gsRoiMeasurements[QRT2_ANGLE].nSelected = nAngle;
     gsRoiMeasurements[QRT2_TIME].nSelected = nTime;
-    pTable->setSortingEnabled(true);
-    pTable->sortItems(0, Qt::AscendingOrder);
 }
 
 void CHXSROIMeasurementsDlg::updateMeasurementInfo()
@@ -639,6 +641,7 @@ void CHXSROIMeasurementsDlg::onRefreshMeasurements()
 void CHXSROIMeasurementsDlg::onRefreshButtonClicked()
 {
     requestMeasurements();
+    measureKineticOnRefresh();
     updateMeasurementInfo();
     for (CHXSSequenceWindow* pWindow : CHXSSequenceWindow::getSequenceDatasetWndMap().values()) {
         if (pWindow)

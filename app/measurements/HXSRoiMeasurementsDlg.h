@@ -151,6 +151,8 @@ public:
     void loadVexaMeasurementInfo();
     /// Refills the kinetic table with the rows of the chosen acquisition and ROI.
     void loadKineticMeasurementInfo();
+    /// The kinetic step of a refresh: the chosen kinetic dataset's ROIs measured again on the frame shown.
+    void measureKineticOnRefresh();
 
     /// Paths of the active user's list files (empty before the first set-up with a user).
     QString userListFile() const { return m_strUserListFile; }

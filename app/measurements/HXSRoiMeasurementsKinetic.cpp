@@ -129,19 +129,7 @@ void CHXSROIMeasurementsDlg::loadKineticMeasurementInfo()
     if (!pDataset)
         return;
     const int nFrameCount = pDataset->getTotalLuminKineticFrames(true);
-    QString strEmGain;
-    if (CPLClickInfo* pRecord = pDataset->getClickInfo()) {
-        QString strValue;
-        // "EM Gain" stands in the camera section of the acquisition record.
-        int nSections = 0;
-        pRecord->getSectionCount(&nSections);
-        for (int i = 0; i < nSections && strValue.isEmpty(); ++i) {
-            CPLSection* pSection = (*pRecord)[i];
-            if (pSection)
-                pSection->getValue(QStringLiteral("EM Gain"), &strValue);
-        }
-        strEmGain = strValue;
-    }
+    const QString strEmGain = measEmGainText(pDataset->getClickInfo());
     const bool bOverlay = pDataset->isKineticOverlayDataset();
     const bool bCurrentOnly = m_pMeasureKinFrameComboBox->currentIndex() == 0;
     const int nSpanFirst = pDataset->getKineticDataInfo().iSpanFirst;
@@ -189,6 +177,8 @@ void CHXSROIMeasurementsDlg::loadKineticMeasurementInfo()
         auto* pLabel = new CHXSRoiMeasTableItem(measFrameLabel(n + 1, nFrameCount));
         pLabel->setFlags(eFlags);
         m_pKineticROIMeasTW->setItem(r, 0, pLabel);
+        QVector<CHXSRoiMeasTableItem*> lstCells(m_pKineticROIMeasTW->columnCount(), nullptr);
+        lstCells[0] = pLabel;
         CClickInfoRecForMeasurement* pClick =
             m_pRoiMeasurementManager->getClickRecordForClickNo(pRow->m_strClickNumber, false, nullptr);
         for (int k = 1; k <= lstIds.size() && k < m_pKineticROIMeasTW->columnCount(); ++k) {
@@ -197,7 +187,9 @@ void CHXSROIMeasurementsDlg::loadKineticMeasurementInfo()
                 measKineticCellText(id, *pRow, pRecord, pClick, gsRoiMeasurements[id].strColumnName, strEmGain));
             pItem->setFlags(eFlags);
             m_pKineticROIMeasTW->setItem(r, k, pItem);
+            lstCells[k] = pItem;
         }
+        CHXSRoiMeasTableItem::linkRow(lstCells);
     }
     m_pKineticROIMeasTW->resizeRowsToContents();
 }
@@ -211,6 +203,25 @@ void CHXSROIMeasurementsDlg::onRefreshKineticMeasurementsClicked()
     m_bRefreshing = true;
     refreshKineticMeasurements();
     m_bRefreshing = false;
+}
+
+void CHXSROIMeasurementsDlg::measureKineticOnRefresh()
+{
+    if (!m_bRefreshing || currentTabPage() != m_pKineticROIMeas)
+        return;
+    const QString strClick = m_pKineticClickNoCB->currentText();
+    if (strClick.isEmpty() || m_pKineticROINameCB->currentText().isEmpty())
+        return;
+    CHXSDataset* pDataset = CHXSDataset::getDataset(strClick);
+    CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
+    if (pDataset && pDataset->IsKineticData()) {
+        CHXUtilityFns::setCanClose(false);
+        if (!CHXProcess::isProcessInProgress(kKineticMeasurementKind))
+            pDataset->MeasureKineticROIAndMakeMeasRecords(kineticRoiNames(pDataset, true), HXS_MEASURE_REFRESH_FRAME,
+                                                          QString(), &m_oPlotDataMap, HXS_UPDATE_CLICK_ALWAYS);
+        CHXUtilityFns::setCanClose(true);
+    }
+    CHXUtilityFns::restoreCursor();
 }
 
 void CHXSROIMeasurementsDlg::refreshKineticMeasurements()

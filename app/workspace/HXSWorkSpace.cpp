@@ -27,6 +27,7 @@
 #include "graphs/HXSHistogramWindow.h"
 #include "graphs/HXSKineticPlotWindow.h"
 #include "graphs/HXSProfileWindow.h"
+#include "roiproperties/HXSRoiPropertiesDlg.h"
 #include "clickinfo/HXSClickPalette.h"
 #include "palettes/HXSAdjustPalette.h"
 #include "roitools/HXSROIToolsMain.h"
@@ -70,6 +71,8 @@ QObject* hxapp::programObject(int nRole)
         return pApp->getKineticPlotWnd();
     case kRole3DPlotWindow:
         return pApp->get3DPlotWnd();
+    case kRoleRoiPropertiesWindow:
+        return pApp->getRoiPropertiesWnd();
     default:
         // The ROI windows join the tables once the program has them.
         return nullptr;

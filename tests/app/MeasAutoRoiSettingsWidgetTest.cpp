@@ -7,6 +7,8 @@
 
 #include "hxcore/plugin/HXSSliderSpinCombo.h"
 #include "hxspinbox/QDoubleSpinBoxEx.h"
+#include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/process/CHXSStatusProgressBar.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,11 @@
 #include <QFrame>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+
+#include <functional>
 
 TEST(MeasAutoRoiSettingsWidget, New_ShowsTheInitialSettingsWithPreviewOn)
 {
@@ -117,4 +124,208 @@ TEST(MeasAutoRoiSettingsWidget, UserChange_WithoutPreview_AsksForNothing)
     widget.previewCheckBox()->setChecked(true);
     widget.shootCreateAutoROI();
     EXPECT_EQ(spy.count(), 1);
+}
+
+namespace {
+
+/// Runs the widget's deferred work (zero-delay requests) for a moment.
+void settle(int nMs = 30)
+{
+    apptest::waitFor([]() { return false; }, nMs);
+}
+
+/// A long process of one kind runs on a status bar of its own for the life of the object; at the
+/// end it finishes as a process does.
+class RunningProcess {
+public:
+    explicit RunningProcess(int nKind)
+        : m_pBefore(CHXProcess::getStatusProgressBar()), m_eKind(static_cast<ELONGPROCESSTYPES>(nKind))
+    {
+        CHXProcess::setProgressBar(&m_oBar);
+        EXPECT_TRUE(CHXProcess::startLongProcess(10, m_eKind, true, QStringLiteral("Stopping")));
+    }
+    ~RunningProcess()
+    {
+        CHXProcess::endLongProcess(m_eKind);
+        CHXProcess::setProgressBar(m_pBefore.data());
+        CHXProcess::setProcessEndingState(0);
+    }
+
+private:
+    CHXSStatusProgressBar m_oBar;
+    QPointer<CHXSStatusProgressBar> m_pBefore;
+    ELONGPROCESSTYPES m_eKind;
+};
+
+} // namespace
+
+TEST(MeasAutoRoiSettingsWidget, ThresholdSlider_LowerHalfStepsCutToWholePercent)
+{
+    MeasAutoROISettingsWidget widget;
+    QSignalSpy spy(&widget, &MeasAutoROISettingsWidget::computeAutoROI);
+    // The lower half of the slider covers 0 to 10 %: position 19 is 3.8 %, kept as 3 %, and the
+    // slider goes back to the position of 3 %.
+    widget.m_pSliderROIEdgeVal->setValue(19);
+    settle();
+    tagAutoROIInfo out;
+    widget.getMeasROISettings(&out);
+    EXPECT_DOUBLE_EQ(out.dThresholdPercent, 3.0);
+    EXPECT_EQ(widget.m_pSliderROIEdgeVal->value(), 15);
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_TRUE(widget.isParamsModified());
+    // Records beyond the range are clamped.
+    tagAutoROIInfo in;
+    in.dThresholdPercent = 120.0;
+    in.dLowerLimitMultiple = 1.0;
+    in.dMinSize = 150.0;
+    widget.setMeasROISettings(&in);
+    widget.getMeasROISettings(&out);
+    EXPECT_DOUBLE_EQ(out.dThresholdPercent, 100.0);
+    EXPECT_DOUBLE_EQ(out.dMinSize, 99.0);
+}
+
+TEST(MeasAutoRoiSettingsWidget, Controls_WhichOnesAskForNewRois)
+{
+    struct Case {
+        const char* what;
+        std::function<void(MeasAutoROISettingsWidget&)> act;
+        int requests;
+    };
+    const Case cases[] = {
+        {"Use Bkg Offset", [](MeasAutoROISettingsWidget& w) { w.m_pUseBkgOffsetChkBox->click(); }, 1},
+        {"Replace ROIs", [](MeasAutoROISettingsWidget& w) { w.m_pRemoveRoisChkBox->click(); }, 0},
+        {"Preview", [](MeasAutoROISettingsWidget& w) { w.m_pAutoPreviewChkBox->click(); }, 0},
+        {"lower limit", [](MeasAutoROISettingsWidget& w) { w.m_pSpinLowerLimit->setValue(2.5); }, 1},
+        {"Return on the threshold slider",
+         [](MeasAutoROISettingsWidget& w) {
+             w.show();
+             w.m_pSliderROIEdgeVal->setFocus();
+             QApplication::setActiveWindow(&w);
+             QTest::keyClick(w.m_pSliderROIEdgeVal, Qt::Key_Return);
+         },
+         1},
+        {"Return elsewhere",
+         [](MeasAutoROISettingsWidget& w) {
+             w.show();
+             w.m_pSpinLowerLimit->setFocus();
+             QTest::keyClick(&w, Qt::Key_Return);
+         },
+         0},
+        {"held slider, then released",
+         [](MeasAutoROISettingsWidget& w) {
+             w.m_pSliderMinRoiSize->setSliderDown(true);
+             w.m_pSliderMinRoiSize->setSliderPosition(60);
+             settle();
+             w.m_pSliderMinRoiSize->setSliderDown(false);
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MeasAutoROISettingsWidget widget;
+        QSignalSpy spy(&widget, &MeasAutoROISettingsWidget::computeAutoROI);
+        c.act(widget);
+        settle();
+        EXPECT_EQ(spy.count(), c.requests);
+    }
+}
+
+TEST(MeasAutoRoiSettingsWidget, RestoreDefaults_AtDefaultsNothingElseResetsAndAsks)
+{
+    MeasAutoROISettingsWidget widget;
+    QSignalSpy spy(&widget, &MeasAutoROISettingsWidget::computeAutoROI);
+    widget.m_pResetDefValsBtn->click();
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_FALSE(widget.isParamsModified());
+
+    for (bool preview : {true, false}) {
+        SCOPED_TRACE(preview ? "Preview on" : "Preview off");
+        widget.m_pAutoPreviewChkBox->setChecked(preview);
+        tagAutoROIInfo in;
+        in.dThresholdPercent = 30.0;
+        in.dLowerLimitMultiple = 4.0;
+        in.dMinSize = 50.0;
+        in.bReplaceROIs = true;
+        widget.setMeasROISettings(&in);
+        spy.clear();
+        widget.m_pResetDefValsBtn->click();
+        EXPECT_EQ(spy.count(), preview ? 1 : 0);
+        tagAutoROIInfo out;
+        widget.getMeasROISettings(&out);
+        EXPECT_DOUBLE_EQ(out.dThresholdPercent, 50.0);
+        EXPECT_DOUBLE_EQ(out.dLowerLimitMultiple, 1.0);
+        EXPECT_DOUBLE_EQ(out.dMinSize, 20.0);
+        EXPECT_FALSE(out.bReplaceROIs);
+        EXPECT_TRUE(out.bWidgetFlag);
+        EXPECT_EQ(widget.m_pAutoPreviewChkBox->isChecked(), preview);
+    }
+}
+
+TEST(MeasAutoRoiSettingsWidget, LongProcesses_AutoRoiAbortedOthersWaitedForAcquisitionRefuses)
+{
+    MeasAutoROISettingsWidget widget;
+    QSignalSpy spy(&widget, &MeasAutoROISettingsWidget::computeAutoROI);
+    {
+        // A movie being recorded is not stopped: the request waits and runs after it.
+        RunningProcess movie(HXS_LONGPROCESS_MOVIE_RECORDING);
+        widget.m_pSpinLowerLimit->setValue(2.0);
+        widget.m_pSpinLowerLimit->setValue(3.0);
+        settle(250);
+        EXPECT_EQ(spy.count(), 0);
+        EXPECT_FALSE(CHXProcess::isProcessAborted());
+        EXPECT_TRUE(widget.isRequestPending());
+    }
+    ASSERT_TRUE(apptest::waitFor([&]() { return spy.count() > 0; }, 2000));
+    settle(250);
+    EXPECT_EQ(spy.count(), 1) << "one pending request, not one per change";
+
+    {
+        // Automatic ROIs still being made from older settings are stopped; the request runs once
+        // the stopped work has ended.
+        RunningProcess autoRois(HXS_LONGPROCESS_AUTO_ROI);
+        spy.clear();
+        widget.shootCreateAutoROI();
+        EXPECT_FALSE(CHXProcess::isProcessInProgress(HXS_LONGPROCESS_AUTO_ROI)) << "aborted";
+        settle(250);
+        EXPECT_EQ(spy.count(), 0) << "the stopped work is still ending";
+    }
+    ASSERT_TRUE(apptest::waitFor([&]() { return spy.count() > 0; }, 2000));
+    EXPECT_EQ(spy.count(), 1);
+
+    // During an acquisition a change is refused: shown, but neither marked nor asked for.
+    tagAutoROIInfo clean;
+    clean.dThresholdPercent = 50.0;
+    clean.dLowerLimitMultiple = 1.0;
+    clean.dMinSize = 20.0;
+    widget.setMeasROISettings(&clean);
+    apptest::LogCapture log;
+    {
+        RunningProcess acquisition(4096);
+        spy.clear();
+        widget.m_pSpinMinRoiSize->setValue(40.0);
+        settle();
+    }
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_FALSE(widget.isParamsModified());
+    EXPECT_TRUE(log.messages(QStringLiteral("Warning"))
+                    .contains(QStringLiteral("Unable to proceed with Auto ROI generation as acquisition is in progress, "
+                                             "please try again later.")));
+}
+
+TEST(MeasAutoRoiSettingsWidget, SaveLoadToggle_ShowsAndHidesTheGroup)
+{
+    MeasAutoROISettingsWidget widget;
+    widget.show();
+    QSignalSpy spy(&widget, &MeasAutoROISettingsWidget::sizeChanged);
+    EXPECT_FALSE(widget.m_pSaveLoadGroup->isVisible());
+    const QImage down = widget.m_pSaveLoadSettingsBtn->icon().pixmap(10, 10).toImage();
+    widget.m_pSaveLoadSettingsBtn->click();
+    EXPECT_TRUE(widget.m_pSaveLoadGroup->isVisible());
+    const QImage up = widget.m_pSaveLoadSettingsBtn->icon().pixmap(10, 10).toImage();
+    EXPECT_NE(down, up);
+    EXPECT_EQ(up.pixelColor(6, 3), QColor(Qt::black)) << "the up arrow's tip";
+    EXPECT_EQ(up.pixelColor(0, 0).alpha(), 0);
+    widget.m_pSaveLoadSettingsBtn->click();
+    EXPECT_FALSE(widget.m_pSaveLoadGroup->isVisible());
+    EXPECT_EQ(spy.count(), 2);
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QTableWidget>
 #include <QTreeWidget>
 
@@ -75,6 +76,47 @@ TEST(MeasurementItems, TableSort_EqualTextsTieBreakAndRealSort)
     EXPECT_FALSE(*table.item(0, 0) < loose);
 }
 
+TEST(MeasurementItems, LinkedRows_TieBreakFollowsTheRowsThroughSorts)
+{
+    for (bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "linked rows" : "plain cells");
+        QTableWidget table(4, 3);
+        table.setHorizontalHeaderItem(0, new QTableWidgetItem("Total Counts"));
+        table.setHorizontalHeaderItem(1, new QTableWidgetItem("ROI"));
+        table.setHorizontalHeaderItem(2, new QTableWidgetItem("Date and Time"));
+        const char* rows[4][3] = {{"N/A", "ROI 10", "1/2/2019 0:00:00"},
+                                  {"N/A", "ROI 2", "12/31/2018 23:59:59"},
+                                  {"5", "ROI 1", "1/1/2019 0:00:00"},
+                                  {"N/A", "ROI 7", "1/1/2019 0:00:01"}};
+        for (int r = 0; r < 4; ++r) {
+            QVector<CHXSRoiMeasTableItem*> cells;
+            for (int c = 0; c < 3; ++c) {
+                cells << new CHXSRoiMeasTableItem(rows[r][c]);
+                table.setItem(r, c, cells.last());
+            }
+            if (linked)
+                CHXSRoiMeasTableItem::linkRow(cells);
+        }
+        auto column = [&table](int c) {
+            QStringList texts;
+            for (int r = 0; r < table.rowCount(); ++r)
+                texts << table.item(r, c)->text();
+            return texts;
+        };
+        // Sorts that move the rows, then one whose equal texts the other columns decide.
+        table.sortItems(2, Qt::AscendingOrder);
+        EXPECT_EQ(column(1), QStringList({"ROI 2", "ROI 1", "ROI 7", "ROI 10"}));
+        table.sortItems(1, Qt::DescendingOrder);
+        table.sortItems(0, Qt::AscendingOrder);
+        EXPECT_EQ(column(1), QStringList({"ROI 1", "ROI 2", "ROI 7", "ROI 10"}));
+        EXPECT_EQ(column(2).first(), QStringLiteral("1/1/2019 0:00:00"));
+        // Fewer columns: the cells that went are no longer consulted.
+        table.setColumnCount(1);
+        table.sortItems(0, Qt::DescendingOrder);
+        EXPECT_EQ(table.item(3, 0)->text(), QStringLiteral("5"));
+    }
+}
+
 TEST(MeasurementItems, DateTimePattern_Table)
 {
     const char* cases[][2] = {
@@ -88,6 +130,32 @@ TEST(MeasurementItems, DateTimePattern_Table)
     CHXSRoiMeasTableItem item("x");
     for (const auto& c : cases)
         EXPECT_EQ(item.getDateTimeFormatOfString(c[0]), QString::fromLatin1(c[1])) << c[0];
+}
+
+TEST(MeasurementItems, DateOrder_AgreesWithParsingByThePattern)
+{
+    // The cells read their dates field by field; the order must be the one a date-time parse by
+    // the cell's own pattern gives (days first, then seconds; unreadable dates order as equal).
+    const QStringList texts = {"1/2/2019 0:00:00", "01/02/2019 00:00:01", "12/31/18 23:59:59", "2/29/2020 12:00:00",
+                               "2/30/2020 12:00:00", "13/1/2019 1:00:00", "1/1/219 1:00:00", "1/1/2019 24:00:00",
+                               "1/1/2019", "1/1/2019  1:00:00", "1//1/2019 1:00:00", "N/A", "1/1/2019 1:00"};
+    auto parsed = [](const QString& text) {
+        const QString trimmed = text.trimmed();
+        return QDateTime::fromString(trimmed, measDateTimeFormatOfString(trimmed));
+    };
+    for (const QString& a : texts) {
+        for (const QString& b : texts) {
+            const QDateTime da = parsed(a);
+            const QDateTime db = parsed(b);
+            qint64 d = 0;
+            if (da.isValid() && db.isValid()) {
+                d = db.daysTo(da);
+                if (d == 0)
+                    d = db.secsTo(da);
+            }
+            EXPECT_EQ(less("Date and Time", a, b), d < 0) << a.toStdString() << " < " << b.toStdString();
+        }
+    }
 }
 
 TEST(MeasurementItems, TreeOrder_FirstDigitRun)

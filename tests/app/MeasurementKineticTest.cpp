@@ -10,6 +10,10 @@
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/roi/ROIMeasurementManager.h"
+#include "hxformats/constants/PLConstants.h"
+#include "hxformats/records/PLClickInfo.h"
+#include "hxformats/records/PLSection.h"
+#include "measurements/HXSMeasurementValues.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/preferences/CPLPreferenceManager.h"
 #include "hxtoolkit/preferences/CPLPreferenceUser.h"
@@ -133,4 +137,76 @@ TEST_F(MeasurementKinetic, KineticTab_AllFramesAndCurrentFrame)
     CHXSDataset::removeDataset(m_dataset.get());
     window.updateMeasurementInfo();
     EXPECT_EQ(window.m_pTabWidget->indexOf(window.m_pKineticROIMeas), -1);
+}
+
+TEST_F(MeasurementKinetic, EmGain_FromTheLuminescentImageSectionOnly)
+{
+    CPLClickInfo* record = m_dataset->getClickInfo();
+    ASSERT_NE(record, nullptr);
+    EXPECT_TRUE(measEmGainText(record).isNull()) << "no gain in the record";
+    EXPECT_TRUE(measEmGainText(nullptr).isNull());
+    // A gain under another section is not the camera's: only the luminescent image section counts.
+    auto* other = new CPLSection;
+    other->setSectionKey(QStringLiteral("Other Camera"));
+    other->addKeyValue(QStringLiteral("EM Gain"), QStringLiteral("5"));
+    ASSERT_EQ(record->addSection(other), HXS_NO_PROBLEM);
+    EXPECT_TRUE(measEmGainText(record).isNull());
+    CPLSection* lumin = (*record)[PLConstants::LUMINESCENT_IMAGE_SECTION];
+    if (!lumin) {
+        lumin = new CPLSection;
+        lumin->setSectionKey(PLConstants::LUMINESCENT_IMAGE_SECTION);
+        ASSERT_EQ(record->addSection(lumin), HXS_NO_PROBLEM);
+    }
+    lumin->addKeyValue(QStringLiteral("EM Gain"), QStringLiteral("300"));
+    EXPECT_EQ(measEmGainText(record), QStringLiteral("300"));
+
+    // The kinetic cell of the column shows the text handed in.
+    CMeasurementInfoForDisplay row;
+    CRoiMeasurementInfo rec;
+    EXPECT_EQ(measKineticCellText(EM_GAIN, row, &rec, nullptr, heading(EM_GAIN), measEmGainText(record)),
+              QStringLiteral("300"));
+}
+
+TEST_F(MeasurementKinetic, Refresh_OnTheKineticTabMeasuresTheFrameShown)
+{
+    TestWindow window;
+    window.setRoiMeasurementManager(CRoiMeasurementManager::getRoiMeasurementManager());
+    window.setMeasurementsDlg(QString());
+    window.m_pMeasurementsTypesCB->setCurrentText(QStringLiteral("Counts"));
+    window.onMeasurmentsTypesComboActivate(QStringLiteral("Counts"));
+    window.updateMeasurementInfo();
+    window.m_pTabWidget->setCurrentWidget(window.m_pKineticROIMeas);
+    window.m_pMeasureKinFrameComboBox->setCurrentIndex(0);
+    window.onKineticFrameCBChanged(0);
+    QTableWidget* table = window.m_pKineticROIMeasTW;
+    const int total = visualHeaders(table).indexOf(heading(14));
+    ASSERT_GT(total, 0);
+    ASSERT_EQ(table->rowCount(), 1) << window.m_pKineticClickNoCB->currentText().toStdString() << "/"
+                                    << window.m_pKineticROINameCB->currentText().toStdString() << " frame "
+                                    << m_dataset->currentLuminKineticFrame() << " first " << m_dataset->getKineticDataInfo().iSpanFirst;
+    auto shownTotal = [&]() { return table->item(0, table->horizontalHeader()->logicalIndex(total))->text(); };
+    const QString before = shownTotal();
+    ASSERT_FALSE(before.isEmpty());
+
+    // A plain Refresh re-reads the records; the frame is measured again only by a refresh of the
+    // kinetic tab, which replaces the shown frame's hand-made record and leaves the other frames'.
+    auto frames = []() {
+        QList<int> lstFrames;
+        for (CMeasurementInfoForDisplay* r : CRoiMeasurementManager::getRoiMeasurementManager()->getKineticMeasurementInfoListForDisplay())
+            if (r && !r->m_bMarkedForDeletion)
+                lstFrames << r->m_nFrameNumber;
+        return lstFrames;
+    };
+    const QList<int> framesBefore = frames();
+    window.onRefreshButtonClicked();
+    EXPECT_EQ(shownTotal(), before);
+    EXPECT_EQ(frames(), framesBefore);
+    ASSERT_TRUE(QMetaObject::invokeMethod(&window, "onRefreshMeasurements", Qt::DirectConnection));
+    const int shown = m_dataset->getKineticDataInfo().iSpanFirst + m_dataset->currentLuminKineticFrame();
+    for (int f : framesBefore) {
+        if (f != shown) {
+            EXPECT_TRUE(frames().contains(f)) << "frame " << f << " kept";
+        }
+    }
+    EXPECT_TRUE(table->rowCount() == 0 || shownTotal() != before) << "the shown frame was measured again";
 }
