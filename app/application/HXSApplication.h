@@ -362,6 +362,9 @@ private:
     // The graph windows, made on first use and deleted by exitInstance.
     CHXSProfileWindow* m_pProfileWnd = nullptr;
     QPointer<CHXSROIMeasurementsDlg> m_pMeasurementsWnd;
+    // The dataset browser and the batch browser, made on first use.
+    QPointer<CHXSBrowseDlg> m_pBrowseDlg;
+    QPointer<CHXSSpumBrowseDlg> m_pSpumBrowseDlg;
     CHXSHistogramWindow* m_pHistogramWnd = nullptr;
     CHXSKineticPlotWindow* m_pKineticPlotWnd = nullptr;
     CHXS3DPlotWindow* m_p3DPlotWnd = nullptr;

@@ -5,6 +5,8 @@
 
 #include "application/HXSApplication.h"
 #include "application/HXSProgram.h"
+#include "browse/HXSBrowseDlg.h"
+#include "browse/HXSSpumBrowseDlg.h"
 #include "workspace/HXSWorkSpace.h"
 #include "palettes/HXSAdjustPalette.h"
 #include "toolpalette/HXSToolPalette.h"
@@ -114,12 +116,35 @@ void CHXSMainMenu::showChildWindow(CHXSChildWindow* pWindow, bool bShow)
         showChildMenu(true);
 }
 
-void CHXSMainMenu::browse()
+namespace {
+
+/// Shows a browser that is up already; else asks it for a folder to browse.
+void openBrowser(CHXSBrowseDlgBase* pDialog)
 {
-    // The dataset browser opens here once the program has it; its entry is disabled until then.
+    if (!pDialog)
+        return;
+    if (pDialog->isVisible() || pDialog->isMinimized()) {
+        pDialog->showNormal();
+        pDialog->raise();
+        pDialog->activateWindow();
+        return;
+    }
+    pDialog->browseFolder();
 }
 
-void CHXSMainMenu::browseSpumDialog() {}
+} // namespace
+
+void CHXSMainMenu::browse()
+{
+    CHXSApplication* pApp = getApp();
+    openBrowser(pApp ? pApp->getBrowseDialog() : nullptr);
+}
+
+void CHXSMainMenu::browseSpumDialog()
+{
+    CHXSApplication* pApp = getApp();
+    openBrowser(pApp ? pApp->getSpumBrowseDialog() : nullptr);
+}
 
 // ---- Save, save as, DICOM -----------------------------------------------------------------------------------
 
