@@ -158,7 +158,14 @@ ESTATUS CPLBrowseClickInfo::loadBrowseClickInfo(QString strSequenceID, unsigned*
     if (!bHasAnalysed) {
         const int nSlash = m_strDatasetPath.lastIndexOf(QLatin1Char('/'));
         const QString strFolder = nSlash < 0 ? QStringLiteral(".") : m_strDatasetPath.left(nSlash + 1);
-        const QString strFile = hxformats::findFixedName(strFolder, PLConstants::ANALYZED_CLICKINFO_FILENAME);
+        QString strFile;
+        if (m_bFolderListed) {
+            const QString strName = fixedNameIn(m_lstFolderFiles, PLConstants::ANALYZED_CLICKINFO_FILENAME);
+            if (!strName.isEmpty())
+                strFile = strFolder + strName;
+        } else {
+            strFile = hxformats::findFixedName(strFolder, PLConstants::ANALYZED_CLICKINFO_FILENAME);
+        }
         bHasAnalysed = !strFile.isEmpty() && readBrowseRecordText(strFile, &strAnalysed, kMaxRecordBytes);
     }
 

@@ -7,6 +7,18 @@
 
 namespace browsetext {
 
+QString fixedNameIn(const QStringList& lstNames, const QString& strName)
+{
+    QString strFound;
+    for (const QString& s : lstNames) {
+        if (s == strName)
+            return s;
+        if (s.compare(strName, Qt::CaseInsensitive) == 0 && (strFound.isEmpty() || s < strFound))
+            strFound = s;
+    }
+    return strFound;
+}
+
 QString lineKey(const QString& strKey)
 {
     return QLatin1Char('\n') + strKey + QLatin1Char(':');

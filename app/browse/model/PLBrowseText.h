@@ -7,8 +7,13 @@
 /// are the whole rule set, so every caller finds the same value for the same record.
 
 #include <QString>
+#include <QStringList>
 
 namespace browsetext {
+
+/// The name among \a lstNames that stands for the fixed name \a strName: the exact name, else the
+/// first in name order that equals it without regard to case; empty when none does.
+QString fixedNameIn(const QStringList& lstNames, const QString& strName);
 
 /// "\n" + key + ":".
 QString lineKey(const QString& strKey);
