@@ -16,6 +16,7 @@
 #include "HXAcquisitionGenerator.h"
 
 #include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxformats/records/PLBrowseInfo.h"
 #include "hxtest/HxTest.h"
@@ -257,6 +258,68 @@ TEST_F(BrowseDialog, FreshBrowse_KeepsTheLoadedEntryAndDropsTheOthers)
     EXPECT_EQ(lstRows, QStringList({QStringLiteral("BRD20240101120500"), QStringLiteral("BRO20240103090000")}));
     EXPECT_TRUE(pDialog->isRowMarked(pModel->item(rowOf(pModel, kGroupClicks.at(1)), 0)));
     pDialog->hide();
+}
+
+TEST_F(BrowseDialog, LoadAsGroup_TwoSelectedAcquisitionsBecomeOneSequenceAndBothRowsAreMarked)
+{
+    CHXSBrowseDlg* pDialog = browseFromMenu();
+    CHXSBrowseListItemModel* pModel = pDialog->browseListModel();
+    QItemSelectionModel* pSelection = pDialog->browseList()->selectionModel();
+    pSelection->clearSelection();
+    for (int n : {0, 2}) {
+        const int nRow = rowOf(pModel, kGroupClicks.at(n));
+        ASSERT_GE(nRow, 0);
+        pSelection->select(pModel->index(nRow, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    ASSERT_TRUE(pDialog->form()->m_pLoadAsGroupButton->isEnabled());
+    const QStringList lstBefore = CHXSSequenceDataset::loadedSequenceList();
+    pDialog->form()->m_pLoadAsGroupButton->click();
+    QCoreApplication::processEvents();
+    const QList<CHXSSequenceDataset*> lstSequences = CHXSSequenceDataset::loadedSequences();
+    ASSERT_EQ(lstSequences.size(), lstBefore.size() + 1);
+    CHXSSequenceDataset* pNew = nullptr;
+    for (CHXSSequenceDataset* pSequence : lstSequences) {
+        if (!lstBefore.contains(pSequence->getSequenceName()))
+            pNew = pSequence;
+    }
+    ASSERT_NE(pNew, nullptr);
+    EXPECT_EQ(pNew->getDatasetCount(), 2);
+    // Members of a loaded sequence are loaded datasets: both rows are marked, the third is not.
+    EXPECT_TRUE(pDialog->isRowMarked(pModel->item(rowOf(pModel, kGroupClicks.at(0)), 0)));
+    EXPECT_TRUE(pDialog->isRowMarked(pModel->item(rowOf(pModel, kGroupClicks.at(2)), 0)));
+    EXPECT_FALSE(pDialog->isRowMarked(pModel->item(rowOf(pModel, kGroupClicks.at(1)), 0)));
+    pDialog->hide();
+}
+
+TEST_F(BrowseDialog, BatchBrowser_BrowseSwitchesBatchModeOnAndCloseSwitchesItOff)
+{
+    CHXSSpumBrowseDlg* pBatch = getApp()->getSpumBrowseDialog();
+    ASSERT_NE(pBatch, nullptr);
+    EXPECT_EQ(getApp()->getSpumBrowseDialog(), pBatch) << "made once";
+    CHXUtilityFns::setSpumBatchStatus(false);
+    getApp()->setSpumBatchStatus(false);
+    pBatch->show();
+    pBatch->form()->m_pBrowseButton->click();
+    ASSERT_TRUE(apptest::waitFor([pBatch]() { return !pBatch->isBrowsing() && pBatch->abortButton()->isHidden(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(CHXUtilityFns::getSpumBatchStatus());
+    EXPECT_TRUE(getApp()->getSpumBatchStatus());
+    // In batch mode single acquisitions are not listed (sequences only, by the batch filters).
+    for (const QString& strClick : kGroupClicks)
+        EXPECT_FALSE(columnTexts(pBatch->browseListModel(), 0).contains(strClick));
+    pBatch->form()->m_pCloseButton->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(pBatch->isVisible());
+    EXPECT_FALSE(CHXUtilityFns::getSpumBatchStatus());
+    EXPECT_FALSE(getApp()->getSpumBatchStatus());
+
+    // A cancelled chooser switches batch mode off again.
+    CHXSBrowseDlgBase::setFolderChooser([](QWidget*, const QString&, const QString&) { return QString(); });
+    pBatch->show();
+    pBatch->form()->m_pBrowseButton->click();
+    EXPECT_FALSE(CHXUtilityFns::getSpumBatchStatus());
+    EXPECT_FALSE(getApp()->getSpumBatchStatus());
+    pBatch->hide();
 }
 
 /// Presses Abort on the dialog's first progress event, after trying Remove while the scan runs.
