@@ -9,6 +9,8 @@
 #include "application/HXSProgram.h"
 #include "browse/HXSBrowseDlg.h"
 #include "browse/HXSSpumBrowseDlg.h"
+#include "browse/HXSThumbnailLoader.h"
+#include "browse/HXSThumbnailView.h"
 #include "browse/model/PLBrowseEvents.h"
 #include "browse/model/PLBrowseManager.h"
 #include "mainmenu/HXSMainMenu.h"
@@ -33,6 +35,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -232,6 +235,31 @@ TEST_F(BrowseDialog, BrowseFromMenu_ListsTheTreeSortsLoadsAndMarksTheLoadedRow)
     apptest::closeAllDataWindows();
     QCoreApplication::processEvents();
     EXPECT_FALSE(pDialog->isRowMarked(pModel->item(rowOf(pModel, kGroupClicks.at(0)), 0)));
+    pDialog->hide();
+}
+
+TEST_F(BrowseDialog, Selection_ShowsTheFolderPictureOrNoPreview)
+{
+    const QString strFolder = m_strRoot + QStringLiteral("/Group1/") + kGroupClicks.at(0);
+    QImage oPicture(40, 30, QImage::Format_RGB32);
+    oPicture.fill(Qt::blue);
+    ASSERT_TRUE(oPicture.save(strFolder + QLatin1Char('/') + kGroupClicks.at(0) + QStringLiteral(".PNG"), "PNG"));
+    CHXSBrowseDlg* pDialog = browseFromMenu();
+    CHXSBrowseListItemModel* pModel = pDialog->browseListModel();
+    ASSERT_TRUE(apptest::waitFor([pDialog]() { return !pDialog->thumbnailLoader()->isRunning(); }));
+    auto select = [&](const QString& strClick) {
+        const QModelIndex index = pModel->index(rowOf(pModel, strClick), 0);
+        pDialog->browseList()->setCurrentIndex(index);
+        pDialog->browseList()->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect
+                                                                   | QItemSelectionModel::Rows);
+    };
+    select(kGroupClicks.at(0));
+    EXPECT_TRUE(pDialog->thumbnailView()->hasImage());
+    EXPECT_FALSE(pDialog->thumbnailView()->isShowingMessage());
+    EXPECT_EQ(pDialog->form()->m_pDatasetLabel->text(), kGroupClicks.at(0));
+    select(kGroupClicks.at(1));
+    EXPECT_TRUE(pDialog->thumbnailView()->isShowingMessage());
+    EXPECT_EQ(pDialog->thumbnailView()->message(), QStringLiteral("No Preview available"));
     pDialog->hide();
 }
 
