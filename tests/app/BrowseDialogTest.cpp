@@ -37,6 +37,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QMap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -260,6 +261,34 @@ TEST_F(BrowseDialog, Selection_ShowsTheFolderPictureOrNoPreview)
     select(kGroupClicks.at(1));
     EXPECT_TRUE(pDialog->thumbnailView()->isShowingMessage());
     EXPECT_EQ(pDialog->thumbnailView()->message(), QStringLiteral("No Preview available"));
+    pDialog->hide();
+}
+
+TEST_F(BrowseDialog, RemoveAndBrowsedClicks_LoadedRowsStayAndSequencesAreNotOffered)
+{
+    CHXSBrowseDlg* pDialog = browseFromMenu();
+    CHXSBrowseListItemModel* pModel = pDialog->browseListModel();
+
+    // The browsed acquisitions by click number; the sequence and its members are not offered.
+    const QMap<QString, QString> oClicks = pDialog->getBrowsedClicks();
+    EXPECT_EQ(oClicks.keys(), kGroupClicks);
+    EXPECT_EQ(oClicks.value(kGroupClicks.at(1)),
+              QDir::cleanPath(m_strRoot + QStringLiteral("/Group1/") + kGroupClicks.at(1)) + QStringLiteral("/ClickInfo.txt"));
+
+    // Remove with a loaded and an unloaded acquisition selected: only the unloaded one goes.
+    ASSERT_EQ(pDialog->load(pModel->index(rowOf(pModel, kGroupClicks.at(0)), 0)), HXS_NO_PROBLEM);
+    QCoreApplication::processEvents();
+    QItemSelectionModel* pSelection = pDialog->browseList()->selectionModel();
+    pSelection->clearSelection();
+    for (int n : {0, 1})
+        pSelection->select(pModel->index(rowOf(pModel, kGroupClicks.at(n)), 0),
+                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    pDialog->form()->m_pRemoveButton->click();
+    EXPECT_GE(rowOf(pModel, kGroupClicks.at(0)), 0);
+    EXPECT_LT(rowOf(pModel, kGroupClicks.at(1)), 0);
+    EXPECT_GE(rowOf(pModel, kGroupClicks.at(2)), 0);
+    EXPECT_TRUE(pDialog->isRowMarked(pModel->item(rowOf(pModel, kGroupClicks.at(0)), 0)));
+    EXPECT_FALSE(pDialog->getBrowsedClicks().contains(kGroupClicks.at(1)));
     pDialog->hide();
 }
 
