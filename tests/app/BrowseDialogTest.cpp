@@ -36,6 +36,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMap>
 #include <QProgressBar>
@@ -170,6 +171,50 @@ TEST(BrowseDialogForms, Construction_NamesTextsAndTheBatchDifferences)
         EXPECT_TRUE(pHidden->isHidden()) << pHidden->objectName().toStdString();
     EXPECT_TRUE(oBatch.isBatchBrowser());
     EXPECT_FALSE(oPlain.isBatchBrowser());
+}
+
+TEST(BrowseDialogEvents, ProgressKeysAndEmptyLoad)
+{
+    apptest::ensureProgramWindows();
+    CHXSBrowseDlg oDialog;
+    oDialog.show();
+    // Progress: one step per event, 0 to 100, then 0 again; the status row names the folder.
+    CHXSBrowseStartEvent oStart(QString{});
+    QCoreApplication::sendEvent(&oDialog, &oStart);
+    for (int n = 0; n < 102; ++n) {
+        CHXSBrowseProgressEvent oProgress;
+        oProgress.setProgressStatus(QStringLiteral("/data/group"));
+        QCoreApplication::sendEvent(&oDialog, &oProgress);
+        if (n == 100) {
+            EXPECT_EQ(oDialog.progressBar()->value(), 100);
+        }
+    }
+    EXPECT_EQ(oDialog.progressBar()->value(), 0) << "the 102nd progress event";
+    EXPECT_TRUE(oDialog.statusLabel()->text().startsWith(QStringLiteral("Searching ")));
+    EXPECT_FALSE(oDialog.form()->m_pBrowseButton->isEnabled());
+    EXPECT_FALSE(CHXUtilityFns::canClose());
+    CHXSBrowseEndEvent oEnd(QString{});
+    QCoreApplication::sendEvent(&oDialog, &oEnd);
+    EXPECT_TRUE(CHXUtilityFns::canClose());
+    EXPECT_TRUE(oDialog.form()->m_pBrowseButton->isEnabled());
+    EXPECT_TRUE(oDialog.progressBar()->isHidden());
+
+    // Escape never closes the dialog; Shift switches multi-column sorting on, its release off.
+    QKeyEvent oEscape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&oDialog, &oEscape);
+    EXPECT_TRUE(oDialog.isVisible());
+    QKeyEvent oShift(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(&oDialog, &oShift);
+    EXPECT_TRUE(oDialog.browseListModel()->isMultiSortEnabled());
+    QKeyEvent oRelease(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+    QCoreApplication::sendEvent(&oDialog, &oRelease);
+    EXPECT_FALSE(oDialog.browseListModel()->isMultiSortEnabled());
+
+    // Load with nothing selected says so.
+    QString strText;
+    apptest::answerNextMessageBox(0, &strText);
+    oDialog.onClickLoadButton();
+    EXPECT_EQ(strText, QStringLiteral("No Dataset is selected."));
 }
 
 TEST_F(BrowseDialog, BrowseFromMenu_ListsTheTreeSortsLoadsAndMarksTheLoadedRow)
