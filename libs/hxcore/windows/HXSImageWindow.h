@@ -469,6 +469,7 @@ private:
                                bool b3DPlotFlag);
     void clearDistanceValues();
     void clearSpecUnmixPoint();
+    void selectZoomOrPanTool(bool bZoomButton, bool bOn);
     void detachHistogramCaption();
     bool runKineticExtraction(const QString& strFolder, const QString& strClickNumber, const QString& strUser,
                               const QString& strStamp);
