@@ -201,8 +201,8 @@ CHXSROIMeasurementsDlg* CHXSApplication::getMeasurementsWnd()
 
 namespace {
 
-constexpr Qt::WindowFlags kBrowserFlags = Qt::Dialog | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
-                                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+constexpr Qt::WindowFlags kBrowserFlags = Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
+                                          | Qt::WindowSystemMenuHint;
 
 } // namespace
 
