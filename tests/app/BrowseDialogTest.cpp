@@ -390,6 +390,12 @@ TEST_F(BrowseDialog, LoadAsGroup_TwoSelectedAcquisitionsBecomeOneSequenceAndBoth
     EXPECT_TRUE(pDialog->isRowMarked(pModel->item(rowOf(pModel, kGroupClicks.at(0)), 0)));
     EXPECT_TRUE(pDialog->isRowMarked(pModel->item(rowOf(pModel, kGroupClicks.at(2)), 0)));
     EXPECT_FALSE(pDialog->isRowMarked(pModel->item(rowOf(pModel, kGroupClicks.at(1)), 0)));
+
+    // Closing the sequence's window takes both marks away.
+    apptest::closeAllDataWindows();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(pDialog->isRowMarked(pModel->item(rowOf(pModel, kGroupClicks.at(0)), 0)));
+    EXPECT_FALSE(pDialog->isRowMarked(pModel->item(rowOf(pModel, kGroupClicks.at(2)), 0)));
     pDialog->hide();
 }
 
