@@ -66,6 +66,7 @@ class CHXSROIPropertiesDlg;
 class CHXS3DROIPropertiesDlg;
 class CHXSROIMeasurementsDlg;
 class CHXSBrowseDlg;
+class CHXSBrowseDlgBase;
 class CHXSSpumBrowseDlg;
 
 /// Set-up of the application object that differs between the program and its tests.
@@ -137,6 +138,8 @@ public:
     CHXSROIMeasurementsDlg* getMeasurementsWnd();
     CHXSBrowseDlg* getBrowseDialog();
     CHXSSpumBrowseDlg* getSpumBrowseDialog();
+    /// The batch browser or the browser when it has been made; null otherwise.
+    CHXSBrowseDlgBase* browserIfMade(bool bBatch) const;
     QPrinter* getPrinter();
     QLabel* getUserStatusLabel() { return &m_oUserStatusLabel; }
     QComboBox* getGlobalUnitsCombo() const { return m_pGlobalUnitsCombo; }

@@ -215,6 +215,13 @@ CHXSBrowseDlg* CHXSApplication::getBrowseDialog()
     return m_pBrowseDlg;
 }
 
+CHXSBrowseDlgBase* CHXSApplication::browserIfMade(bool bBatch) const
+{
+    if (bBatch)
+        return m_pSpumBrowseDlg.data();
+    return m_pBrowseDlg.data();
+}
+
 CHXSSpumBrowseDlg* CHXSApplication::getSpumBrowseDialog()
 {
     if (!m_pSpumBrowseDlg) {

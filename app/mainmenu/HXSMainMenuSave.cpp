@@ -215,8 +215,7 @@ void deleteFormerFolder(const QString& strFormer, const QString& strNew)
 
 } // namespace
 
-// The dataset browser, told of a dataset or sequence that moved, comes with the browser's
-// subsystem: getBrowseDialog answers null until then.
+// After a dataset or sequence moved, the browser of the current mode marks its rows again.
 void CHXSMainMenu::saveAs()
 {
     if (CHXProcess::getDisableUserInteraction())
@@ -258,6 +257,14 @@ void CHXSMainMenu::saveAs()
                 pDataset->setDatasetAcquired(false);
                 deleteFormerFolder(strFormer, pDataset->getFolderPath());
             }
+        }
+    }
+    if (eStatus == HXS_NO_PROBLEM) {
+        if (CHXSApplication* pApp = getApp()) {
+            // Only a browser that exists is told; asking the getter would make one.
+            CHXSBrowseDlgBase* pBrowser = pApp->getSpumBatchStatus() ? pApp->browserIfMade(true) : pApp->browserIfMade(false);
+            if (pBrowser)
+                pBrowser->highlightLoadedDatasets();
         }
     }
     showStatus(eStatus);
