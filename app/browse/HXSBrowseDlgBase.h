@@ -253,7 +253,9 @@ private:
     bool isPathLoaded(CPLBrowseInfo* pInfo, const CHXSDataset* pClosing, const CHXSSequenceDataset* pClosingSequence);
     void setRowMarked(QStandardItem* pFirst, bool bMarked);
     void setCanCloseGuarded(bool bCanClose);
-    bool isKineticDicom(const QString& strPath);
+    /// Whether \a strPath is a DICOM file of a kinetic acquisition; a DICOM file whose record
+    /// cannot be read counts as kinetic when \a bUnreadableCounts is set.
+    bool isKineticDicom(const QString& strPath, bool bUnreadableCounts = false);
 
     bool m_bBatch = false;
     static FolderChooser s_oFolderChooser;

@@ -71,19 +71,19 @@ int CHXSBrowseDlgBase::getSelectedFolderCount()
     return m_pLBrowseList->selectionModel()->selectedIndexes().size();
 }
 
-bool CHXSBrowseDlgBase::isKineticDicom(const QString& strPath)
+bool CHXSBrowseDlgBase::isKineticDicom(const QString& strPath, bool bUnreadableCounts)
 {
     if (!CDicomImporter::isDicom(strPath))
         return false;
     CDicomImporter oImporter;
     if (oImporter.initDicomImporter(strPath) != 0 || !oImporter.isDicom(true))
-        return false;
+        return bUnreadableCounts;
     const int nSize = oImporter.getClickInfoSize();
     if (nSize <= 0 || nSize >= QFileInfo(strPath).size())
-        return false;
+        return bUnreadableCounts;
     QByteArray oBuffer(nSize + 1, '\0');
     if (oImporter.getClickInfo(oBuffer.data()) != HXS_NO_PROBLEM)
-        return false;
+        return bUnreadableCounts;
     oBuffer[nSize] = '\0';
     CPLClickInfo oRecord;
     QString strType;
@@ -98,7 +98,7 @@ void CHXSBrowseDlgBase::onSelectionChanged(const QItemSelection& selected, const
     bool bAllKinetic = true;
     QItemSelectionModel* pSelection = m_pLBrowseList->selectionModel();
     auto test = [&](CHXSBrowseTreeItem* pItem) {
-        if (!pItem || !pItem->getBrowseInfo() || !isKineticDicom(pItem->getBrowseInfo()->getDatasetPath()))
+        if (!pItem || !pItem->getBrowseInfo() || !isKineticDicom(pItem->getBrowseInfo()->getDatasetPath(), true))
             bAllKinetic = false;
     };
     QStandardItem* pRoot = m_pBrowseListModel->invisibleRootItem();
