@@ -458,7 +458,41 @@ void CHXSApplication::onActiveWndChange(bool, bool) {}
 
 // ---- Measurements, ROI relays and global units ----------------------------------------------------------
 
-void CHXSApplication::makeMeasurements(bool, bool) {}
+void CHXSApplication::makeMeasurements(bool bAll, bool bDisplayMeasurementDlg)
+{
+    CHXSChildWindow* pActive = getActiveChildWindow();
+    if (CRoiMeasurementManager* pManager = CRoiMeasurementManager::getRoiMeasurementManager())
+        pManager->startMeasurement();
+    QList<CHXSDataset*> lstDatasets;
+    CHXSDataset::getAllLoadedDatasets(lstDatasets);
+    for (CHXSDataset* pDataset : lstDatasets) {
+        if (!pDataset || !pDataset->hasROIData())
+            continue;
+        pDataset->MeasureROIAndMakeMeasRecords(bAll);
+        if (pDataset->IsKineticData())
+            pDataset->onRefreshCurrentFrameMeasurements();
+    }
+    if (lstDatasets.isEmpty() || !bDisplayMeasurementDlg)
+        return;
+    // The units of the active data window, else of the first image window, else none.
+    QString strUnits;
+    if (pActive) {
+        strUnits = pActive->getUnitsType();
+    } else if (m_pWorkSpace) {
+        const QList<CHXSImageWindow*> lstWindows = m_pWorkSpace->getImageWindowList();
+        if (!lstWindows.isEmpty() && lstWindows.first())
+            strUnits = lstWindows.first()->getUnitsType();
+    }
+    CHXSROIMeasurementsDlg* pWindow = getMeasurementsWnd();
+    if (!pWindow)
+        return;
+    if (pWindow->isVisible())
+        pWindow->updateMeasurementInfo();
+    else
+        pWindow->setMeasurementsDlg(strUnits);
+    pWindow->showNormal();
+    pWindow->move(0, 70);
+}
 
 void CHXSApplication::onDeleteROI(QStringList*, const QString*)
 {

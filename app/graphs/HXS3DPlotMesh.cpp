@@ -63,14 +63,20 @@ PlotMeshResult build3DPlotMesh(PlotMeshInput& input, C3DSGManager* manager)
     if (W <= 0 || H <= 0)
         return result;
 
+    // The region mask is made with the first region marked: the whole image needs none.
     CILImage mask;
-    if (!mask.InitWithType(HXS_DT_FLOAT, W, H)) {
-        result.status = 34;
-        return result;
-    }
-    mask.setConstData(0.0);
-    auto* maskPixels = static_cast<float*>(mask.get_data());
+    float* maskPixels = nullptr;
+    bool maskFailed = false;
     auto mark = [&](CROIBase* roi) {
+        if (!maskPixels && !maskFailed) {
+            maskFailed = !mask.InitWithType(HXS_DT_FLOAT, W, H);
+            if (!maskFailed) {
+                mask.setConstData(0.0);
+                maskPixels = static_cast<float*>(mask.get_data());
+            }
+        }
+        if (!maskPixels)
+            return;
         if (result.downSampled)
             scaleROI(roi, d);
         setROIMaskImage(roi, maskPixels, int(W), int(H));
@@ -85,7 +91,7 @@ PlotMeshResult build3DPlotMesh(PlotMeshInput& input, C3DSGManager* manager)
                 ++counted;
             }
         }
-        if (counted > 0)
+        if (counted > 0 && maskPixels)
             working *= mask;
         working.RotateRight();
     } else {
@@ -98,9 +104,14 @@ PlotMeshResult build3DPlotMesh(PlotMeshInput& input, C3DSGManager* manager)
         }
         if (chosen) {
             mark(chosen);
-            working *= mask;
+            if (maskPixels)
+                working *= mask;
             working.RotateRight();
         }
+    }
+    if (maskFailed) {
+        result.status = 34;
+        return result;
     }
     working.RefreshImageStats();
     W = working.getWidth();

@@ -281,12 +281,13 @@ void CHXS3DPlotWindow::setDefaults()
 {
     if (!m_pPlot || !m_pPlot->isVisible())
         return;
+    m_pPlot->setDisplayHelp(false);
     m_pPlot->setDrawingMode(DRAW_SOLID, QStringLiteral("3DMesh"));
-    m_pPlot->setShadingMode(SHADE_SMOOTH_LIT, QStringLiteral("3DMesh"));
+    m_pPlot->setShadingMode(SHADE_SMOOTH, QStringLiteral("3DMesh"));
     m_pPlot->setDrawAxis(true);
     m_pPlot->setGridShown(false);
     m_pPlot->setBoundingBoxShown(true);
-    m_pPlot->setViewDirection(C3DView::kResetDirection);
+    m_pPlot->setViewMode(C3DView::kResetDirection);
     m_pPlot->setFocus();
     m_pPlot->update();
 }
@@ -527,7 +528,7 @@ void CHXS3DPlotWindow::update3DPlotData()
                 m_pPlot->setIsTransFluorescent(dataset->isTransFluorescentDataset());
                 m_pPlot->setIsXRayConverted(dataset->isXrayConverted());
                 m_pPlot->setBoundingBoxShown(true);
-                m_pPlot->onDeactivate();
+                m_pPlot->stopAnimation();
                 unsigned char* pixels = m_pBackgroundImage ? m_pBackgroundImage->getPixelsForGL(1) : nullptr;
                 if (pixels) {
                     m_pPlot->addBackgroundTexture(pixels, int(m_pBackgroundImage->getWidth()),

@@ -156,6 +156,10 @@ void CHXSAdjustPalette::init()
         u.gridLayout2->addWidget(pSlider, k.nRow, 1);
         pCombo->setSliderControl(pSlider, true);
         pCombo->setSpinBoxControl(k.pSpin);
+        // A limit is committed once, on Return or when the box loses the focus: sent on every
+        // keystroke, each partial number ("4", "43") reached the window, whose answer rewrote
+        // the box while the user was still typing.
+        k.pSpin->setKeyboardTracking(false);
         *k.ppCombo = pCombo;
         *k.ppSlider = pSlider;
     }

@@ -456,8 +456,9 @@ void CHXSAdjustPalette::onChangeValueMaxSlider(int)
         return;
     float M = float(m_pUi->m_pMaxSpinBox->value());
     const float m = float(m_pUi->m_pMinSpinBox->value());
-    // A maximum at the minimum is moved just above it.
-    if (M == m)
+    // A maximum at or below the minimum is moved just above it: the slider's range reaches below
+    // the minimum, and limits sent crossed would invert the colour scale.
+    if (M <= m)
         M = (M > -10.0f && M < 10.0f) ? m + 0.01f * m : m + 1.0f;
     toWindow([M, m](CHXSChildWindow* w) {
         w->onValueChangeMaxSpinBox(M);
@@ -472,7 +473,7 @@ void CHXSAdjustPalette::onChangeFloatValueMaxSlider(float)
         return;
     float M = float(m_pUi->m_pMaxSpinBox->value());
     const float m = float(m_pUi->m_pMinSpinBox->value());
-    if (M == m)
+    if (M <= m)
         M = (M > -10.0f && M < 10.0f) ? m + 0.01f * m : m + 1.0f;
     onMinOrMaxValueChange();
     toWindow([M, m](CHXSChildWindow* w) {

@@ -30,6 +30,21 @@ int truncToInt(double d)
     return static_cast<int>(std::max(-2147483648.0, std::min(2147483647.0, d)));
 }
 
+// The spin box shows an integer limit with its decimals ("434.00"), which an integer validator
+// rejects. A committed number is therefore read as the box shows it and brought to the nearest
+// integer before the range check; text that is not a number stays as it is (and is rejected).
+QString integerText(const QString& strText, const QLocale& oLocale)
+{
+    bool bOk = false;
+    oLocale.toInt(strText, &bOk);
+    if (bOk)
+        return strText;
+    const double d = oLocale.toDouble(strText, &bOk);
+    if (!bOk || !std::isfinite(d) || std::fabs(d) > 2147483647.0)
+        return strText;
+    return QString::number(static_cast<int>(std::lround(d)));
+}
+
 } // namespace
 
 CHXSColorBarSliderSpin::CHXSColorBarSliderSpin(QObject* pParent, const char* pszName)
@@ -139,6 +154,7 @@ void CHXSColorBarSliderSpin::onReturnPress(double)
     widenRange(bOk ? dValue : 0.0);
     int nPos = 0;
     if (isIntMode()) {
+        strText = integerText(strText, oLocale);
         QIntValidator oValidator(m_nMin, m_nMax);
         oValidator.setLocale(oLocale);
         if (oValidator.validate(strText, nPos) == QValidator::Acceptable) {
@@ -228,6 +244,11 @@ bool CHXSColorBarSliderSpin::eventFilter(QObject* pObject, QEvent* pEvent)
     if (pEvent->type() == QEvent::KeyPress) {
         const int nKey = static_cast<QKeyEvent*>(pEvent)->key();
         if (nKey == Qt::Key_Return || nKey == Qt::Key_Enter) {
+            // The key is consumed here, so the spin box would never see it: commit its text
+            // first, as its own Return handling does, so the value is stored and sent before
+            // the announcement.
+            if (m_pSpinBox && pObject == m_pSpinBox.data())
+                m_pSpinBox->interpretText();
             emit returnPressSignal();
             return true;
         }

@@ -17,6 +17,7 @@
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/roi/ROIShapes.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/views/HXSImageView.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hximage/CILImage.h"
 #include "hximage/CILPalette.h"
@@ -70,13 +71,21 @@ double colourScaleMin(CILImage* pImage)
     return pPalette ? pPalette->getDisplayMin() : 0.0;
 }
 
-/// The seed an "Auto 1" request starts from: the position of the image view's cross-hair. The
-/// program's image views do not report it yet, so the seed is the image origin until they do.
-HXSPT auto1Seed(CHXSDataset*)
+/// The seed an "Auto 1" request starts from: the image position of the "Auto 1" cross-hair of the
+/// dataset's image view; the image origin without a view or while the cross-hair is hidden.
+HXSPT auto1Seed(CHXSDataset* pDataset)
 {
     HXSPT sSeed;
     sSeed.x = 0.0f;
     sSeed.y = 0.0f;
+    CROIManager* pManager = pDataset ? pDataset->roiManager() : nullptr;
+    CHXSImageView* pView = pManager ? pManager->getImageView() : nullptr;
+    double dX = 0.0;
+    double dY = 0.0;
+    if (pView && pView->getAuto1XcYc(dX, dY)) {
+        sSeed.x = static_cast<float>(dX);
+        sSeed.y = static_cast<float>(dY);
+    }
     return sSeed;
 }
 

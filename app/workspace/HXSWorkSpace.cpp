@@ -13,6 +13,7 @@
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/views/HXSImageView.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxtoolkit/app/CHXPreferenceSignal.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
@@ -111,6 +112,8 @@ ESTATUS CHXSWorkSpace::createChildWindow(CHXSDataset* pDataset)
         switch (nRole) {
         case hxapp::kRoleWindow:
             return pWindow;
+        case hxapp::kRoleImageView:
+            return pWindow->getImageView();
         case hxapp::kRoleDataset:
             return pDataset;
         default:

@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QComboBox>
@@ -37,6 +38,9 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cmath>
+#include <functional>
 
 namespace {
 
@@ -173,34 +177,101 @@ TEST_F(PaletteWiring, ViewMenu_ImageInformation_EnabledShownAtTopLeftWithTheReco
     EXPECT_FALSE(pClickInfo->isVisible());
 }
 
-TEST_F(PaletteWiring, MaximumTypedOnTheAdjustPalette_ReachesTheWindowsRecordAndPicture)
-{
-    CHXSImageWindow* pWindow = open(QStringLiteral("PALW00000000000006"));
-    ASSERT_NE(pWindow, nullptr);
-    CHXSDataset* pDataset = pWindow->getDataset();
-    SImageAdjust* pAdjust = pDataset->getToolInfo()->getImageAdjust();
+namespace {
 
-    // The maximum typed on the adjust palette becomes the window's display maximum.
-    CHXSAdjustPalette* pAdjustPalette = palette()->getImageAdjustPalette();
-    if (pAdjustPalette->manualRadioButton()->isEnabled())
-        pAdjustPalette->manualRadioButton()->click();
-    QDoubleSpinBoxEx* pMax = pAdjustPalette->maxSpinBox();
-    ASSERT_NE(pMax, nullptr);
-    ASSERT_TRUE(pMax->isEnabled());
-    const QImage before = pWindow->grab().toImage();
-    const double dMaxBefore = pAdjust->dScaleMax;
-    const double dTarget = static_cast<int>(pAdjust->dScaleMin + (pAdjust->dScaleMax - pAdjust->dScaleMin) / 2.0);
-    ASSERT_GT(dTarget, pAdjust->dScaleMin);
-    // Typed as the user does: select the text, type the value, Return.
-    pMax->setFocus();
-    pMax->selectAll();
-    QTest::keyClicks(pMax, QString::number(static_cast<int>(dTarget)));
-    QTest::keyClick(pMax, Qt::Key_Return);
-    QCoreApplication::processEvents();
-    // The palette sends every keystroke; what the window ends with is what the palette shows.
-    EXPECT_LT(pAdjust->dScaleMax, dMaxBefore);
-    EXPECT_NEAR(pAdjust->dScaleMax, pMax->value(), 1.0);
-    EXPECT_NE(pWindow->grab().toImage(), before) << "a lower maximum brightens the overlay";
+/// Types \a strText into \a pBox key by key, as the user does, after selecting what it shows.
+/// Before the last key nothing may reach the window: the record keeps \a dRecordBefore and the
+/// box keeps what was typed so far.
+void typeLimit(QDoubleSpinBoxEx* pBox, const QString& strText, const double* pRecord, double dRecordBefore)
+{
+    // Focus moves (Tab, leaving the box) only inside the active window.
+    QApplication::setActiveWindow(pBox->window());
+    pBox->setFocus();
+    pBox->selectAll();
+    QString strTyped;
+    for (const QChar c : strText) {
+        QTest::keyClick(pBox, c.toLatin1());
+        QCoreApplication::processEvents();
+        strTyped += c;
+        EXPECT_EQ(pBox->text(), strTyped) << "the box is not rewritten while the user types";
+        EXPECT_EQ(*pRecord, dRecordBefore) << "a partial number reached the window after '"
+                                           << strTyped.toStdString() << "'";
+    }
+}
+
+} // namespace
+
+// A limit typed in the adjust palette is committed once, by Return or by leaving the box, and the
+// window's record gets exactly the number typed. Sent on every keystroke, the window's answer to
+// "4" and "43" rewrote the box, and an integer limit came back through the slider's coarse
+// position: "434" ended as 427.
+TEST_F(PaletteWiring, LimitTypedOnTheAdjustPalette_CommittedOnceAsTyped)
+{
+    struct Case {
+        const char* pszName;
+        bool bCalibrated; // a calibrated unit: float limits
+        bool bMaximum;
+        bool bReturn;     // commit by Return, else by leaving the box
+    };
+    const Case cases[] = {{"counts, maximum, Return", false, true, true},
+                          {"counts, minimum, focus out", false, false, false},
+                          {"counts, maximum, focus out", false, true, false},
+                          {"calibrated, maximum, Return", true, true, true},
+                          {"calibrated, minimum, Return", true, false, true}};
+    int nClick = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        CHXSImageWindow* pWindow = open(QStringLiteral("PALW000000000000%1").arg(nClick++));
+        ASSERT_NE(pWindow, nullptr);
+        if (c.bCalibrated) {
+            QComboBox* pUnits = pWindow->getUnitsBox();
+            ASSERT_GT(pUnits->count(), 1);
+            pUnits->setCurrentIndex(1);
+            emit pUnits->activated(1);
+            QCoreApplication::processEvents();
+        }
+        SImageAdjust* pAdjust = pWindow->getDataset()->getToolInfo()->getImageAdjust();
+        ASSERT_EQ(pAdjust->bFloatData, c.bCalibrated);
+        CHXSAdjustPalette* pAdjustPalette = palette()->getImageAdjustPalette();
+        if (pAdjustPalette->manualRadioButton()->isEnabled())
+            pAdjustPalette->manualRadioButton()->click();
+        QCoreApplication::processEvents();
+        QDoubleSpinBoxEx* pBox = c.bMaximum ? pAdjustPalette->maxSpinBox() : pAdjustPalette->minSpinBox();
+        ASSERT_TRUE(pBox->isEnabled());
+
+        // A number between the limits that the slider's 100 positions cannot hit exactly.
+        const double dLow = pAdjust->dScaleMin;
+        const double dHigh = pAdjust->dScaleMax;
+        double dTarget = c.bMaximum ? dLow + (dHigh - dLow) * 0.0513 : dLow + (dHigh - dLow) * 0.4187;
+        QString strTarget;
+        if (c.bCalibrated) {
+            strTarget = QString::number(dTarget, 'g', 4);
+            dTarget = strTarget.toDouble();
+        } else {
+            dTarget = std::floor(dTarget);
+            strTarget = QString::number(static_cast<int>(dTarget));
+        }
+        ASSERT_GT(dTarget, dLow);
+        ASSERT_LT(dTarget, dHigh);
+        const double* pRecord = c.bMaximum ? &pAdjust->dScaleMax : &pAdjust->dScaleMin;
+        const QImage before = pWindow->grab().toImage();
+
+        typeLimit(pBox, strTarget, pRecord, *pRecord);
+        if (c.bReturn)
+            QTest::keyClick(pBox, Qt::Key_Return);
+        else
+            QTest::keyClick(pBox, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+
+        EXPECT_NEAR(*pRecord, dTarget, std::fabs(dTarget) * 1e-6) << "the record holds the number typed";
+        EXPECT_NEAR(pBox->value(), dTarget, std::fabs(dTarget) * 1e-6) << "the box shows the number typed";
+        const double dOther = c.bMaximum ? dLow : dHigh;
+        EXPECT_NEAR(c.bMaximum ? pAdjust->dScaleMin : pAdjust->dScaleMax, dOther, std::fabs(dOther) * 1e-6)
+            << "the other limit stays";
+        EXPECT_TRUE(pAdjust->bManualScale);
+        EXPECT_NE(pWindow->grab().toImage(), before) << "the picture follows the new limit";
+        apptest::closeAllDataWindows();
+    }
 }
 
 TEST_F(PaletteWiring, OpenSequence_PaletteFollowsTheSequenceWindowAndImageInformationNamesIt)
@@ -227,4 +298,76 @@ TEST_F(PaletteWiring, OpenSequence_PaletteFollowsTheSequenceWindowAndImageInform
     for (int i = 0; i < pSequences->count(); ++i)
         listed << pSequences->itemText(i);
     EXPECT_TRUE(listed.contains(QStringLiteral("PALSEQ"))) << listed.join(QLatin1Char(',')).toStdString();
+}
+
+
+namespace {
+
+/// Runs an action once, at the first event of a kind that a watched object gets.
+class OnFirstEvent : public QObject {
+public:
+    OnFirstEvent(QEvent::Type eType, std::function<void()> action) : m_eType(eType), m_action(std::move(action)) {}
+    bool eventFilter(QObject* pObject, QEvent* pEvent) override
+    {
+        if (pEvent->type() == m_eType && m_action) {
+            auto action = std::move(m_action);
+            m_action = nullptr;
+            action();
+        }
+        return QObject::eventFilter(pObject, pEvent);
+    }
+    bool ran() const { return !m_action; }
+
+private:
+    QEvent::Type m_eType;
+    std::function<void()> m_action;
+};
+
+} // namespace
+
+// Records that a window sends while the palette stack expands all its pages are dropped by the
+// gated relays (the adjust record among them), while the ROI tools record and the distance pass;
+// the next record after the expansion is shown again.
+TEST_F(PaletteWiring, RecordsSentDuringExpandAll_GatedDroppedRoiToolsAndDistancePass)
+{
+    CHXSImageWindow* pWindow = open(QStringLiteral("PALW00000000000030"));
+    ASSERT_NE(pWindow, nullptr);
+    ASSERT_TRUE(apptest::waitFor([] { return palette()->isVisible(); }));
+    CHXSDataset* pDataset = pWindow->getDataset();
+    SImageAdjust* pAdjust = pDataset->getToolInfo()->getImageAdjust();
+    SRoiToolsControl* pRoiRecord = pDataset->getToolInfo()->getRoiToolsControl();
+    CHXSAdjustPalette* pAdjustPalette = palette()->getImageAdjustPalette();
+    CHXSROIToolsMain* pRoiTools = palette()->getROIToolPalette();
+    CHXSScrollView* pStack = palette()->getScrollView();
+    pStack->collapseAll();
+    QCoreApplication::processEvents();
+
+    // While the stack expands, the window changes its colour table, the photo mask and the
+    // measured distance, and sends its records.
+    const int nShownTable = pAdjustPalette->colorTableComboBox()->currentIndex();
+    const int nOtherTable = nShownTable == 2 ? 3 : 2;
+    const bool bMask = !pRoiTools->photoMaskCheckBox()->isChecked();
+    bool bGated = false;
+    OnFirstEvent resend(QEvent::Resize, [&] {
+        bGated = !pStack->isUpdateAllowed();
+        pDataset->setColorTable(static_cast<tag_ecolortable>(nOtherTable));
+        pAdjust->nColorTable = nOtherTable;
+        pRoiRecord->bPhotoMask = bMask;
+        pWindow->setToolPaletteStates(false);
+        pAdjust->fDistance = 12.5f;
+        emit pWindow->updateDistance(pAdjust);
+    });
+    pAdjustPalette->installEventFilter(&resend);
+    pStack->expandAll();
+    pAdjustPalette->removeEventFilter(&resend);
+    ASSERT_TRUE(resend.ran()) << "the adjust page resized during the expansion";
+    ASSERT_TRUE(bGated) << "the records arrived while the stack was expanding";
+
+    EXPECT_EQ(pAdjustPalette->colorTableComboBox()->currentIndex(), nShownTable) << "the adjust record dropped";
+    EXPECT_EQ(pRoiTools->photoMaskCheckBox()->isChecked(), bMask) << "the ROI tools record passed";
+    EXPECT_TRUE(pAdjustPalette->label("m_pDistValueLabel")->text().contains(QStringLiteral("12.50")))
+        << pAdjustPalette->label("m_pDistValueLabel")->text().toStdString();
+
+    pWindow->setToolPaletteStates(false);
+    EXPECT_EQ(pAdjustPalette->colorTableComboBox()->currentIndex(), nOtherTable) << "shown after the expansion";
 }

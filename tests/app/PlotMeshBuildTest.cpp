@@ -15,6 +15,7 @@
 #include <cmath>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -198,6 +199,42 @@ TEST(PlotMeshBuild, Heights_MinimumAtZeroAndFlatImage)
     EXPECT_EQ(hi.z, 0.0);
     // Without the mesh node nothing is built.
     EXPECT_EQ(hxgraph::build3DPlotMesh(input, nullptr).status, 0);
+}
+
+TEST(PlotMeshBuild, Regions_OnlyTheChosenPixelsStandAboveZero)
+{
+    // A flat 10 x 10 image of 4 with one 4 x 2 rectangle (columns 3-6, rows 4-5): the whole
+    // image lifts every vertex; the rectangle by name or as the only measurement ROI lifts its 8.
+    const CILImage core = image(10, 10, 4.0f, 4.0f);
+    struct Case {
+        const char* region;
+        long kind; ///< the ROI's kind nibble (1 measurement, 2 another kind)
+        int raised;
+    } cases[] = {
+        {"Full Image", 1, 100}, {"R1", 1, 8}, {"All ROIs", 1, 8}, {"All ROIs", 2, 100}, {"no such ROI", 1, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.region) + " kind " + std::to_string(c.kind));
+        PlotScene scene;
+        ASSERT_TRUE(scene.mesh);
+        CROIRectangle roi;
+        place(roi, 5, 5, 4, 2, 2);
+        roi.setObjectType((c.kind << 28) | 2);
+        roi.setROIName("R1");
+        hxgraph::PlotMeshInput input;
+        input.coreImage = &core;
+        input.roiName = QString::fromLatin1(c.region);
+        input.rois = {&roi};
+        input.zMax = 8;
+        input.step = 1;
+        ASSERT_EQ(hxgraph::build3DPlotMesh(input, &scene.manager).status, 1);
+        const std::vector<float>& v = scene.mesh->vertices();
+        ASSERT_EQ(v.size(), size_t(3 * 100));
+        int raised = 0;
+        for (size_t i = 2; i < v.size(); i += 3)
+            raised += v[i] > 0.0f ? 1 : 0;
+        EXPECT_EQ(raised, c.raised);
+    }
 }
 
 TEST(PlotMeshBuild, StopRequest_MeshClearedAndHidden)

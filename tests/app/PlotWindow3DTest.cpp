@@ -18,6 +18,7 @@
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxformats/records/PLClickInfo.h"
 #include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/process/CHXSStatusProgressBar.h"
 
 #include "AppTestSupport.h"
@@ -34,6 +35,7 @@
 #include <QMetaObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -159,6 +161,41 @@ TEST_F(PlotWindow3D, PaletteButton_PlotsTheImageThenReusesTheMeshWhenOnlyZMaxCha
     EXPECT_FALSE(m_pWindow->isVisible());
     // Hidden, the window has no picture to give.
     EXPECT_TRUE(m_pWindow->getPrintImage().isNull());
+}
+
+TEST_F(PlotWindow3D, Picture_ReliefAndColourBarDrawn_CopyGivesTheSameFrame)
+{
+    // A plain black background, so that everything else in the frame was drawn by the plot.
+    const S3DViewSettings saved = CHXPreference::getDefault3DViewSettings();
+    S3DViewSettings black = saved;
+    black.m_bBkgColorType = true;
+    black.m_oBkgSolidColor = QColor(0, 0, 0);
+    CHXPreference::setDefault3DViewSettings(black);
+    CHXSDataset* dataset = load(QStringLiteral("PLOT3D000000000006"));
+    ASSERT_NE(dataset, nullptr);
+    getApp()->on3DPlotClick(true);
+    ASSERT_EQ(m_pWindow->plottedClickNumber(), dataset->getClickNumber());
+    C3DPlot* view = m_pWindow->plotView();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow, 5000));
+    const QImage picture = m_pWindow->getPrintImage();
+    ASSERT_EQ(picture.size(), view->size());
+    auto coloured = [&picture](const QRect& rect) {
+        int n = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                n += picture.pixelColor(x, y) != QColor(0, 0, 0) ? 1 : 0;
+        return n;
+    };
+    const int w = picture.width(), h = picture.height();
+    // The relief fills much of the middle; the colour bar stands in the right-hand strip.
+    EXPECT_GT(coloured(QRect(w / 4, h / 4, w / 4, h / 2)), w * h / 32);
+    EXPECT_GT(coloured(QRect(w - 95, h / 4, 20, h / 4)), h / 8);
+    // Copy puts that frame on the clipboard.
+    QApplication::clipboard()->clear();
+    child<QToolButton>("m_pCopyButton")->click();
+    EXPECT_EQ(QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
+              picture.convertToFormat(QImage::Format_RGB32));
+    CHXPreference::setDefault3DViewSettings(saved);
 }
 
 TEST_F(PlotWindow3D, Refusals_MessagesAndNoPlot)

@@ -223,6 +223,74 @@ TEST(Mesher, ParametersAndStates_RefusalsAndLimits)
     EXPECT_EQ(a, 0u);
 }
 
+// The whole primitive sequence of a 40 x 30 grid with holes, folded into a 64-bit FNV-1a hash
+// (kind, first, second and every further vertex of each primitive). The expected values are the
+// sequences of the builder as first written, so a faster vertex index must give the same strips:
+// plain strips, strips with vertex numbers beyond the index table, and fans.
+TEST(Mesher, GridWithHoles_SamePrimitiveSequence)
+{
+    struct Case {
+        const char* name;
+        int fanThreshold;
+        uint32_t largeNumberBase; ///< rows from 20 on are numbered from here (0: plain numbers)
+        int primitives;
+        long vertices;
+        uint64_t hash;
+    };
+    const Case cases[] = {
+        {"strips", 0, 0u, 126, 2308, 0xfb12e3ddb5d2a103ull},
+        {"large numbers", 0, 0xFFFF0000u, 126, 2308, 0x56fb3d977037606full},
+        {"fans", 6, 0u, 611, 3278, 0x5940cde62b8fa0c0ull},
+    };
+    auto fold = [](uint64_t h, uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            h ^= (v >> (8 * i)) & 0xFFu;
+            h *= 1099511628211ull;
+        }
+        return h;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        C3DMesher mesher;
+        if (c.fanThreshold > 0)
+            mesher.Parami(C3DMesher::kFanThreshold, c.fanThreshold);
+        ASSERT_EQ(mesher.BeginInput(), 0);
+        const int W = 40, H = 30;
+        auto number = [&](int r, int col) {
+            const uint32_t n = uint32_t(r * W + col);
+            return c.largeNumberBase != 0 && r >= 20 ? c.largeNumberBase + n : n;
+        };
+        for (int r = 0; r + 1 < H; ++r)
+            for (int col = 0; col + 1 < W; ++col) {
+                if ((r * 7 + col * 3) % 11 == 0)
+                    continue;
+                ASSERT_EQ(mesher.AddTriangle(number(r, col), number(r, col + 1), number(r + 1, col + 1)), 0);
+                ASSERT_EQ(mesher.AddTriangle(number(r, col), number(r + 1, col + 1), number(r + 1, col)), 0);
+            }
+        ASSERT_EQ(mesher.EndInput(), 0);
+        ASSERT_EQ(mesher.BeginOutput(), 0);
+        uint64_t hash = 1469598103934665603ull;
+        int primitives = 0;
+        long vertices = 0;
+        uint32_t a = 0, b = 0, next = 0;
+        int kind = 0;
+        while ((kind = mesher.StartNextPrim(&a, &b)) == C3DMesher::kStrip || kind == C3DMesher::kFan) {
+            ++primitives;
+            hash = fold(fold(fold(hash, uint32_t(kind)), a), b);
+            vertices += 2;
+            while (mesher.GetNextVert(&next) == 0) {
+                hash = fold(hash, next);
+                ++vertices;
+            }
+        }
+        EXPECT_EQ(kind, C3DMesher::kNoPrimitiveLeft);
+        EXPECT_EQ(mesher.EndOutput(), 0);
+        EXPECT_EQ(primitives, c.primitives);
+        EXPECT_EQ(vertices, c.vertices);
+        EXPECT_EQ(hash, c.hash);
+    }
+}
+
 TEST(MeshGrid, RemoveZeroNormals_UnusedVertex_DroppedAndRenumbered)
 {
     C3DMesh mesh(QStringLiteral("m"));

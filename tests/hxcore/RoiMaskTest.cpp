@@ -373,6 +373,37 @@ TEST(RoiMask, Grids_OnePassAgreesWithTheCellRuleAtAnyAngle)
     }
 }
 
+TEST(RoiMask, ByteAndFloatMasks_SameUnionOverEarlierRegions)
+{
+    // Several ROIs painted one after the other into one mask: a byte mask (drawn in place) and a
+    // float mask (through a buffer) mark the same pixels with 1 and keep what was marked before.
+    const int w = 40, h = 30;
+    const std::vector<std::unique_ptr<CROIBase>> rois = [] {
+        std::vector<std::unique_ptr<CROIBase>> v;
+        v.push_back(imageROI(0x10000001L, 10, 10, 9, 7));
+        v.push_back(imageROI(0x10000002L, 30, 20, 12, 6, 30.0));
+        v.push_back(imageROI(0x10000003L, 20, 15, 16, 10));
+        v.push_back(imageROI(0x10000001L, -3, 28, 10, 10)); // partly outside the image
+        return v;
+    }();
+    std::vector<uint8_t> bytes(size_t(w * h), 0);
+    std::vector<float> floats(size_t(w * h), 0.0f);
+    bytes[0] = 1;
+    floats[0] = 1.0f;
+    for (const auto& roi : rois) {
+        CROIManager::setROIMaskImage_Core_tmpl<uint8_t>(roi.get(), bytes.data(), w, h);
+        CROIManager::setROIMaskImage_Core_tmpl<float>(roi.get(), floats.data(), w, h);
+    }
+    int marked = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        ASSERT_TRUE(bytes[i] == 0 || bytes[i] == 1) << i;
+        ASSERT_EQ(float(bytes[i]), floats[i]) << i;
+        marked += bytes[i];
+    }
+    EXPECT_EQ(bytes[0], 1);
+    EXPECT_GT(marked, 150);
+}
+
 TEST(RoiMask, MaskedImagesAndROIMasks_OfADataset)
 {
     GeometryDataset g;

@@ -81,11 +81,14 @@ class ModalBoxCloser {
 public:
     /// With \a eAnswer a message box is answered with that button when it has it; otherwise it
     /// is closed (its escape answer).
-    explicit ModalBoxCloser(QMessageBox::StandardButton eAnswer = QMessageBox::NoButton)
+    /// With \a bBoxesOnly other modal widgets (a progress dialog) are left alone.
+    explicit ModalBoxCloser(QMessageBox::StandardButton eAnswer = QMessageBox::NoButton, bool bBoxesOnly = false)
     {
-        QObject::connect(&m_timer, &QTimer::timeout, [this, eAnswer] {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, eAnswer, bBoxesOnly] {
             if (QWidget* pWidget = QApplication::activeModalWidget()) {
                 auto* pBox = qobject_cast<QMessageBox*>(pWidget);
+                if (!pBox && bBoxesOnly)
+                    return;
                 m_lstTexts.append(pBox ? pBox->text() : pWidget->windowTitle());
                 if (pBox && eAnswer != QMessageBox::NoButton && pBox->button(eAnswer))
                     pBox->button(eAnswer)->click();

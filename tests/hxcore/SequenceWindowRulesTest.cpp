@@ -170,3 +170,41 @@ TEST(SequenceWindowRules, ShownRange_Table)
         EXPECT_EQ(dMax, c.max);
     }
 }
+
+TEST(SequenceWindowRules, UnitItemsColourTablesMovieSizes_Table)
+{
+    const struct {
+        int unit;
+        bool transFluorescent;
+        const char* expected;
+    } units[] = {{0, false, "counts"},
+                 {1, false, "Radiance (Photons)"},
+                 {2, true, "Radiant Efficiency"},
+                 {3, false, "efficiency"},
+                 {3, true, "NTF Efficiency"},
+                 {7, false, ""}};
+    for (const auto& u : units)
+        EXPECT_EQ(unitItemName(u.unit, u.transFluorescent), QLatin1String(u.expected)) << u.unit;
+
+    const std::pair<const char*, int> tables[] = {
+        {"Grays", 0}, {"bluehot", 3}, {"BLUE", 10}, {"Rainbow2", 7}, {"NoSuchTable", 1}, {"", 1}};
+    for (const auto& t : tables)
+        EXPECT_EQ(savedColorTableIndex(QLatin1String(t.first)), t.second) << t.first;
+
+    const struct {
+        int choice;
+        QSize frame;
+        QSize capture;
+    } sizes[] = {{0, {256, 256}, {560, 500}},
+                 {1, {512, 512}, {560, 500}},
+                 {2, {1920, 1080}, {1920, 1080}},
+                 {5, {512, 512}, {560, 500}},
+                 {-1, {512, 512}, {560, 500}}};
+    for (const auto& s : sizes) {
+        EXPECT_EQ(movieFrameSize(s.choice), s.frame) << s.choice;
+        EXPECT_EQ(movieCaptureSize(s.choice), s.capture) << s.choice;
+    }
+    EXPECT_EQ(movieFrameCount(3), 18);
+    EXPECT_EQ(movieFrameCount(17), 102);
+    EXPECT_EQ(movieFrameCount(0), 0);
+}

@@ -276,6 +276,23 @@ ESTATUS CSLComposite::generateMaskImage()
     return HXS_NO_PROBLEM;
 }
 
+namespace {
+
+// The matrix and buffers of the hole closing, kept between calls: a 2048 x 2048 mask needs 16 MB,
+// and allocating (and faulting in) fresh matrices at every slider step dominated the step.
+struct HoleClosingBuffers {
+    IA2D::matrix<int> mask;
+    IA2D::workspace work;
+};
+
+HoleClosingBuffers& holeClosingBuffers()
+{
+    thread_local HoleClosingBuffers buffers;
+    return buffers;
+}
+
+} // namespace
+
 void CSLComposite::closeHolesInBinaryImage(CILImage& oMask)
 {
     if (!oMask.hasData() || oMask.getDataType() != HXS_DT_UINT8)
@@ -283,26 +300,28 @@ void CSLComposite::closeHolesInBinaryImage(CILImage& oMask)
     const long w = oMask.getWidth(), h = oMask.getHeight();
     const long n = w * h;
     auto* pBytes = static_cast<unsigned char*>(oMask.get_data());
-    IA2D::matrix<int> m(static_cast<int>(w), static_cast<int>(h), 0);
+    HoleClosingBuffers& buffers = holeClosingBuffers();
+    IA2D::matrix<int>& m = buffers.mask;
+    if (m.width() != w || m.height() != h)
+        m = IA2D::matrix<int>(static_cast<int>(w), static_cast<int>(h), 0);
     for (long i = 0; i < n; ++i)
         m.values()[static_cast<size_t>(i)] = pBytes[i] != 0 ? 1 : 0;
 
     // Holes (background regions that touch no border) become foreground; then every pixel holds
     // the area of its four-connected region, background pixels 0.
-    IA2D::binary_close_holes(m);
-    IA2D::matrix<int> labels(m.width(), m.height(), 0);
-    IA2D::label(m, labels, true);
-    IA2D::map_label_to_area(labels, m);
+    IA2D::binary_close_holes(m, buffers.work);
+    IA2D::map_area_in_place(m, buffers.work);
     const std::vector<int>& area = m.values();
+    // A: the largest region; B: the largest region smaller than A.
     long A = 0;
-    for (int a : area)
-        A = std::max(A, static_cast<long>(a));
+    for (long a : buffers.work.area)
+        A = std::max(A, a);
     if (A == 0)
         return;
     long B = 0;
-    for (int a : area)
+    for (long a : buffers.work.area)
         if (a < A)
-            B = std::max(B, static_cast<long>(a));
+            B = std::max(B, a);
     if (B == 0)
         B = A;
     const long onePercent = static_cast<long>(0.01 * n);

@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QSaveFile>
 #include <QTime>
+#include <QVarLengthArray>
 
 namespace {
 
@@ -125,6 +126,17 @@ bool CPLResultXMLWrapper::createXMLFile(const QString& strPath, const QString& s
 
 bool CPLResultXMLWrapper::writeTag(const QString& strTag, const Attributes& lstAttributes, bool bOpen)
 {
+    QVarLengthArray<const QString*, 8> names, values;
+    for (const auto& a : lstAttributes) {
+        names.append(&a.first);
+        values.append(&a.second);
+    }
+    return writeTag(strTag, names.constData(), values.constData(), names.size(), bOpen);
+}
+
+bool CPLResultXMLWrapper::writeTag(const QString& strTag, const QString* const* ppNames,
+                                   const QString* const* ppValues, int nCount, bool bOpen)
+{
     if (!m_pWriter || m_bClosed)
         return false;
     if (m_bRootClosed) {
@@ -132,15 +144,9 @@ bool CPLResultXMLWrapper::writeTag(const QString& strTag, const Attributes& lstA
         m_bWriteFailed = true;
         return false;
     }
-    AttrMap oAttributes;
-    for (const auto& a : lstAttributes)
-        oAttributes.insert(a.first, a.second);
-    if (bOpen) {
-        m_pWriter->writeOpenTag(strTag, oAttributes);
+    m_pWriter->writeTag(strTag, ppNames, ppValues, nCount, bOpen);
+    if (bOpen)
         m_lstOpenTags.append(strTag);
-    } else {
-        m_pWriter->writeAtomTag(strTag, oAttributes);
-    }
     return true;
 }
 
@@ -253,9 +259,18 @@ void CPLResultXMLWrapper::writeAtomTag(const QString& strTag, const QString& str
 
 void CPLResultXMLWrapper::writeAtomTag(const QString& strTag, QStringList& lstNames, QStringList& lstValues)
 {
-    Attributes lst;
-    if (pairLists(lstNames, lstValues, strTag, lst))
-        writeTag(strTag, lst, false);
+    // The element of every mesh vertex and triangle: written straight from the two lists.
+    if (lstValues.size() < lstNames.size()) {
+        Attributes lst;
+        pairLists(lstNames, lstValues, strTag, lst); // logs the mismatch
+        return;
+    }
+    QVarLengthArray<const QString*, 8> names, values;
+    for (int i = 0; i < lstNames.size(); ++i) {
+        names.append(&lstNames.at(i));
+        values.append(&lstValues.at(i));
+    }
+    writeTag(strTag, names.constData(), values.constData(), names.size(), false);
 }
 
 bool CPLResultXMLWrapper::close()

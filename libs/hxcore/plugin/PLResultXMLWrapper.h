@@ -137,6 +137,8 @@ private:
     class BufferedDevice;
 
     bool writeTag(const QString& strTag, const QList<QPair<QString, QString>>& lstAttributes, bool bOpen);
+    bool writeTag(const QString& strTag, const QString* const* ppNames, const QString* const* ppValues, int nCount,
+                  bool bOpen);
     QDomElement step(int nStep);
     bool findRootChild(const QString& strTag, QDomElement& oFound);
     bool findChild(QDomElement oParent, const QString& strTag, QDomElement& oFound);

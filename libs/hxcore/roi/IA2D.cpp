@@ -1,6 +1,7 @@
 #include "hxcore/roi/IA2D.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace IA2D {
@@ -142,27 +143,103 @@ void binary_close_holes_with_Zero_Padding(matrix<int>& m)
 
 void binary_close_holes(matrix<int>& m)
 {
-    const int W = m.width(), H = m.height();
+    workspace w;
+    binary_close_holes(m, w);
+}
+
+void binary_close_holes(matrix<int>& m, workspace& w)
+{
+    const long W = m.width(), H = m.height();
     if (W == 0 || H == 0)
         return;
-    matrix<int> inverse(W, H, 0);
-    for (size_t i = 0; i < m.values().size(); ++i)
-        inverse.values()[i] = m.values()[i] == 0 ? 1 : 0;
-    matrix<int> labels(W, H, 0);
-    // Labels run from 0 (foreground of the mask) to the count of background regions.
-    std::vector<char> border(static_cast<size_t>(label(inverse, labels, true)) + 1, 0);
-    for (int r = 0; r < H; ++r) {
-        border[static_cast<size_t>(labels(r, 0))] = 1;
-        border[static_cast<size_t>(labels(r, W - 1))] = 1;
+    // Zero elements joined to the border are marked, by a flood fill from the border; the zero
+    // elements left unmarked are the holes.
+    constexpr int kOutside = std::numeric_limits<int>::min();
+    int* p = m.data();
+    std::vector<int>& stack = w.stack;
+    stack.clear();
+    auto visit = [&](long i) {
+        if (p[i] == 0) {
+            p[i] = kOutside;
+            stack.push_back(static_cast<int>(i));
+        }
+    };
+    for (long c = 0; c < W; ++c) {
+        visit(c);
+        visit((H - 1) * W + c);
     }
-    for (int c = 1; c + 1 < W; ++c) {
-        border[static_cast<size_t>(labels(0, c))] = 1;
-        border[static_cast<size_t>(labels(H - 1, c))] = 1;
+    for (long r = 0; r < H; ++r) {
+        visit(r * W);
+        visit(r * W + W - 1);
     }
-    for (int r = 0; r < H; ++r)
-        for (int c = 0; c < W; ++c)
-            if (m(r, c) == 0 && !border[static_cast<size_t>(labels(r, c))])
-                m(r, c) = 1;
+    while (!stack.empty()) {
+        const long i = stack.back();
+        stack.pop_back();
+        const long c = i % W;
+        if (c > 0)
+            visit(i - 1);
+        if (c + 1 < W)
+            visit(i + 1);
+        if (i >= W)
+            visit(i - W);
+        if (i + W < W * H)
+            visit(i + W);
+    }
+    const long n = W * H;
+    for (long i = 0; i < n; ++i) {
+        if (p[i] == 0)
+            p[i] = 1;
+        else if (p[i] == kOutside)
+            p[i] = 0;
+    }
+}
+
+void map_area_in_place(matrix<int>& m, workspace& w)
+{
+    const long W = m.width(), H = m.height();
+    std::vector<int>& parent = w.parent;
+    parent.assign(1, 0);
+    int* p = m.data();
+    // Foreground elements are first marked -1, then labelled row by row; a label joins the
+    // labels of the element above and the element to the left.
+    const long n = W * H;
+    for (long i = 0; i < n; ++i)
+        p[i] = p[i] != 0 ? -1 : 0;
+    for (long r = 0; r < H; ++r) {
+        int* row = p + r * W;
+        const int* above = r > 0 ? row - W : nullptr;
+        for (long c = 0; c < W; ++c) {
+            if (row[c] == 0)
+                continue;
+            const int up = above ? above[c] : 0;
+            const int left = c > 0 ? row[c - 1] : 0;
+            if (up > 0 && left > 0) {
+                const int ru = rootOf(parent, up), rl = rootOf(parent, left);
+                const int lo = std::min(ru, rl);
+                parent[static_cast<size_t>(std::max(ru, rl))] = lo;
+                row[c] = lo;
+            } else if (up > 0 || left > 0) {
+                row[c] = up > 0 ? up : left;
+            } else {
+                row[c] = static_cast<int>(parent.size());
+                parent.push_back(row[c]);
+            }
+        }
+    }
+    const size_t nLabels = parent.size();
+    for (size_t k = 1; k < nLabels; ++k)
+        parent[k] = rootOf(parent, static_cast<int>(k));
+    std::vector<long>& area = w.area;
+    area.assign(nLabels, 0);
+    for (long i = 0; i < n; ++i) {
+        if (p[i] > 0) {
+            p[i] = parent[static_cast<size_t>(p[i])];
+            ++area[static_cast<size_t>(p[i])];
+        }
+    }
+    for (long i = 0; i < n; ++i)
+        if (p[i] > 0)
+            p[i] = static_cast<int>(area[static_cast<size_t>(p[i])]);
 }
 
 void histogram(const matrix<int>& oLabels, std::vector<int>& vecCounts)

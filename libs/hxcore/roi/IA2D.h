@@ -72,9 +72,24 @@ HXCORE_EXPORT int label(const matrix<int>& oInput, matrix<int>& oLabels, bool bN
 /// region and everything it encloses become foreground; non-zero elements stay as they are.
 HXCORE_EXPORT void binary_close_holes_with_Zero_Padding(matrix<int>& oMatrix);
 
+/// Work buffers of the hole closing and the area mapping. A caller that runs them repeatedly on
+/// large matrices keeps one and hands it in, so nothing is allocated again.
+struct workspace {
+    std::vector<int> stack;  ///< elements still to visit
+    std::vector<int> parent; ///< label forest
+    std::vector<long> area;  ///< elements of each label
+};
+
 /// Sets to 1 every zero element whose four-connected region of zero elements touches neither the
 /// first nor the last row nor the first nor the last column.
 HXCORE_EXPORT void binary_close_holes(matrix<int>& oMatrix);
+HXCORE_EXPORT void binary_close_holes(matrix<int>& oMatrix, workspace& oWork);
+
+/// Replaces every non-zero element by the number of elements of its four-connected region of
+/// non-zero elements (what `label` with the narrow rule and `map_label_to_area` give), in place;
+/// zero elements stay 0. Afterwards \a oWork.area lists the area of every region (entries of 0
+/// in between are unused labels).
+HXCORE_EXPORT void map_area_in_place(matrix<int>& oMatrix, workspace& oWork);
 
 /// Sets every element of \a oArea to the number of elements of \a oLabels that carry the same
 /// label; label 0 (and any negative value) maps to 0. \a oArea takes the size of \a oLabels.

@@ -14,6 +14,7 @@
 #include "hxtoolkit/preferences/CHXPreference.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <vector>
 
 using namespace hxroi;
@@ -206,6 +207,12 @@ void CROIManager::setROIMaskImage_Core_tmpl(CROIBase* pROI, T* pMask, int nWidth
 {
     if (!pROI || !pMask || nWidth <= 0 || nHeight <= 0)
         return;
+    if constexpr (std::is_same<T, unsigned char>::value) {
+        // The rasteriser only sets the region's bytes to 1: a byte mask takes it in place, without
+        // a whole-image buffer and scan per ROI.
+        rasterizeInto(pROI, nWidth, nHeight, pMask);
+        return;
+    }
     std::vector<unsigned char> bytes(static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight), 0);
     rasterizeInto(pROI, nWidth, nHeight, bytes.data());
     for (size_t i = 0; i < bytes.size(); ++i)

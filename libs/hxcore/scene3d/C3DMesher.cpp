@@ -25,8 +25,45 @@ int C3DMesher::GetError()
 
 C3DMesher::Vertex* C3DMesher::find(uint32_t number) const
 {
-    const auto it = m_oVertices.find(number);
-    return it == m_oVertices.end() ? nullptr : it->second.get();
+    if (number < kTableLimit)
+        return number < m_oTable.size() ? m_oTable[number] : nullptr;
+    const auto it = m_oLargeNumbers.find(number);
+    return it == m_oLargeNumbers.end() ? nullptr : it->second;
+}
+
+C3DMesher::Vertex* C3DMesher::insert(uint32_t number)
+{
+    if (number < kTableLimit && number >= m_oTable.size())
+        m_oTable.resize(std::min<size_t>(kTableLimit, std::max<size_t>(size_t(number) + 1, 2 * m_oTable.size())), nullptr);
+    m_oRecords.emplace_back();
+    Vertex* v = &m_oRecords.back();
+    v->number = number;
+    if (number < kTableLimit) {
+        m_oTable[number] = v;
+    } else {
+        try {
+            m_oLargeNumbers.emplace(number, v);
+        } catch (...) {
+            m_oRecords.pop_back();
+            throw;
+        }
+    }
+    ++m_nLive;
+    return v;
+}
+
+void C3DMesher::erase(uint32_t number)
+{
+    Vertex* v = find(number);
+    if (!v)
+        return;
+    // The record itself stays in the store until MakeEmpty; only its edges' memory goes now.
+    std::vector<Edge>().swap(v->edges);
+    if (number < kTableLimit)
+        m_oTable[number] = nullptr;
+    else
+        m_oLargeNumbers.erase(number);
+    --m_nLive;
 }
 
 C3DMesher::Edge* C3DMesher::findEdge(Vertex* from, uint32_t to) const
@@ -144,16 +181,14 @@ int C3DMesher::AddTriangle(uint32_t a, uint32_t b, uint32_t c)
     if (!m_bInput)
         return fail(kDuringInput);
     const uint32_t corners[3] = {a, b, c};
-    std::vector<uint32_t> created;
+    uint32_t created[3] = {0, 0, 0};
+    int nCreated = 0;
     try {
         for (uint32_t n : corners) {
             Vertex* v = find(n);
             if (!v) {
-                auto record = std::make_unique<Vertex>();
-                record->number = n;
-                v = record.get();
-                m_oVertices.emplace(n, std::move(record));
-                created.push_back(n);
+                v = insert(n);
+                created[nCreated++] = n;
             }
             ++v->valence;
         }
@@ -163,6 +198,9 @@ int C3DMesher::AddTriangle(uint32_t a, uint32_t b, uint32_t c)
             const uint32_t to = corners[(k + 1) % 3];
             Edge* edge = findEdge(from, to);
             if (!edge) {
+                // A vertex of a grid mesh has up to six edges: room for them at once.
+                if (from->edges.capacity() == 0)
+                    from->edges.reserve(6);
                 from->edges.push_back(Edge{to, 0, {}});
                 edge = &from->edges.back();
             }
@@ -172,8 +210,8 @@ int C3DMesher::AddTriangle(uint32_t a, uint32_t b, uint32_t c)
     } catch (const std::bad_alloc&) {
         // Allocation failed part way: take the whole triangle back.
         removeTriangle(a, b, c);
-        for (uint32_t n : created)
-            m_oVertices.erase(n);
+        for (int i = 0; i < nCreated; ++i)
+            erase(created[i]);
         return fail(kNoMemory);
     }
     for (uint32_t n : corners)
@@ -229,8 +267,15 @@ int C3DMesher::BeginOutput()
     } catch (const std::bad_alloc&) {
         return fail(kNoMemory);
     }
-    for (auto& entry : m_oVertices) {
-        Vertex* v = entry.second.get();
+    // In vertex-number order: the table first, then the larger numbers.
+    for (Vertex* v : m_oTable) {
+        if (!v)
+            continue;
+        v->prev = v->next = nullptr;
+        pushFront(v);
+    }
+    for (auto& entry : m_oLargeNumbers) {
+        Vertex* v = entry.second;
         v->prev = v->next = nullptr;
         pushFront(v);
     }
@@ -245,7 +290,7 @@ int C3DMesher::StartNextPrim(uint32_t* first, uint32_t* second)
         return fail(kIdle);
     Vertex* start = nullptr;
     int kind = kStrip;
-    if (m_nHighestValence >= m_nFanThreshold && !m_oVertices.empty()) {
+    if (m_nHighestValence >= m_nFanThreshold && m_nLive != 0) {
         for (; m_nHighestValence >= 0 && m_nHighestValence >= m_nLowestValence; --m_nHighestValence) {
             if (m_oBuckets[size_t(m_nHighestValence)]) {
                 start = m_oBuckets[size_t(m_nHighestValence)];
@@ -265,7 +310,7 @@ int C3DMesher::StartNextPrim(uint32_t* first, uint32_t* second)
         }
     }
     if (!start) {
-        if (!m_oVertices.empty())
+        if (m_nLive != 0)
             return fail(kInconsistent);
         if (first)
             *first = 0xFFFFFFFFu;
@@ -321,7 +366,7 @@ bool C3DMesher::removeTriangle(uint32_t a, uint32_t b, uint32_t c)
             unlink(v);
         --v->valence;
         if (v->valence == 0) {
-            m_oVertices.erase(n);
+            erase(n);
             continue;
         }
         if (m_bOutput)
@@ -387,7 +432,11 @@ int C3DMesher::EndOutput()
 
 void C3DMesher::MakeEmpty()
 {
-    m_oVertices.clear();
+    m_oTable.clear();
+    m_oTable.shrink_to_fit();
+    m_oLargeNumbers.clear();
+    m_oRecords.clear();
+    m_nLive = 0;
     m_oBuckets.clear();
     m_bInput = false;
     m_bOutput = false;

@@ -6,15 +6,17 @@
 /// triangles not yet emitted that use it) and its directed edges with the third vertex of every
 /// pending triangle across each edge. Output: primitives are taken out one at a time, a strip
 /// starting at a vertex of lowest valence (a fan at one of highest valence once the fan threshold
-/// is reached), growing while a pending triangle continues it. Vertex records are kept by vertex
-/// number; within a valence bucket the record put in last comes first. One builder serves one face
+/// is reached), growing while a pending triangle continues it. Vertex records are found through a
+/// per-vertex index (a table by vertex number, an ordered map for numbers beyond it) and taken in
+/// vertex-number order; within a valence bucket the record put in last comes first. One builder serves one face
 /// set (C3DMesh::createMesh); it is used on one thread at a time.
 
 #include "hxcore_export.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
-#include <memory>
 #include <vector>
 
 class HXCORE_EXPORT C3DMesher {
@@ -67,10 +69,44 @@ public:
     bool GetIsDuringOutput() const { return m_bOutput; }
 
 private:
+    /// The third vertices of the pending triangles across one edge, in the order of a vector;
+    /// nearly every edge has one or two, which are kept in place without an allocation.
+    class Thirds {
+    public:
+        uint32_t* begin() { return m_bOnHeap ? m_vecHeap.data() : m_inline; }
+        uint32_t* end() { return begin() + m_nCount; }
+        bool empty() const { return m_nCount == 0; }
+        uint32_t& back() { return begin()[m_nCount - 1]; }
+        void push_back(uint32_t v)
+        {
+            if (!m_bOnHeap && m_nCount < 2) {
+                m_inline[m_nCount++] = v;
+                return;
+            }
+            if (!m_bOnHeap) {
+                m_vecHeap.assign(m_inline, m_inline + m_nCount);
+                m_bOnHeap = true;
+            }
+            m_vecHeap.push_back(v);
+            ++m_nCount;
+        }
+        void pop_back()
+        {
+            if (m_bOnHeap)
+                m_vecHeap.pop_back();
+            --m_nCount;
+        }
+
+    private:
+        uint32_t m_inline[2] = {0, 0};
+        uint32_t m_nCount = 0;
+        bool m_bOnHeap = false;
+        std::vector<uint32_t> m_vecHeap;
+    };
     struct Edge {
         uint32_t other = 0;
         int uses = 0;
-        std::vector<uint32_t> thirds;
+        Thirds thirds;
     };
     struct Vertex {
         uint32_t number = 0;
@@ -80,15 +116,24 @@ private:
         std::vector<Edge> edges;
     };
 
+    /// Numbers below this are indexed by a table; larger ones by the ordered map.
+    static constexpr uint32_t kTableLimit = 1u << 24;
+
     int fail(int code);
     Vertex* find(uint32_t number) const;
+    /// A new record for \a number (may throw std::bad_alloc).
+    Vertex* insert(uint32_t number);
+    void erase(uint32_t number);
     Edge* findEdge(Vertex* from, uint32_t to) const;
     void unlink(Vertex* v);
     void pushFront(Vertex* v);
     /// Removes the pending triangle (a, b, c); false when the records disagree.
     bool removeTriangle(uint32_t a, uint32_t b, uint32_t c);
 
-    std::map<uint32_t, std::unique_ptr<Vertex>> m_oVertices;
+    std::deque<Vertex> m_oRecords;               ///< every record made since the last MakeEmpty
+    std::vector<Vertex*> m_oTable;               ///< live records by number below kTableLimit
+    std::map<uint32_t, Vertex*> m_oLargeNumbers; ///< live records of larger numbers
+    size_t m_nLive = 0;
     std::vector<Vertex*> m_oBuckets;
     int m_nHighestValence = 0;
     int m_nLowestValence = 0;

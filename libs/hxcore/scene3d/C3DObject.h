@@ -10,6 +10,8 @@
 #include "hxcore/scene3d/3DMath.h"
 #include "hxcore/scene3d/C3DSGNode.h"
 
+class GLUquadric;
+
 class HXCORE_EXPORT C3DObject : public C3DSGNode {
     Q_OBJECT
 
@@ -42,6 +44,11 @@ public:
     matrix getTransformation() const { return m_oTransformation; }
     void setTransformation(const matrix& oMatrix) { m_oTransformation = oMatrix; }
 
+    /// The GLU quadric that the view drawing the object lends it for its GLU shapes (not owned;
+    /// null when none).
+    void setQuadric(GLUquadric* pQuadric) { m_pQuadric = pQuadric; }
+    GLUquadric* getQuadric() const { return m_pQuadric; }
+
     Coord3d getCenter();
     Coord3d getMin();
     Coord3d getMax();
@@ -54,4 +61,5 @@ private:
     bool m_bAnchor = false;
     bool m_bCheckFlag = false;
     matrix m_oTransformation;
+    GLUquadric* m_pQuadric = nullptr;
 };

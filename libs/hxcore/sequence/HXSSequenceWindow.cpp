@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStackedWidget>
+#include <QComboBox>
+#include <QMenu>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -100,14 +102,11 @@ CHXSSequenceWindow* CHXSSequenceWindow::getSequenceWindow(CHXSSequenceDataset* p
 
 int CHXSSequenceWindow::getImageWindowCount(bool bVisibleOnly)
 {
+    // Every image window of the application, not only those of sequence members.
     int nCount = 0;
-    for (CHXSSequenceDataset* pSequence : m_oSeqDatasetWindowMap.keys()) {
-        for (CHXSDataset* pDataset : pSequence->getDatasets()) {
-            CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(pDataset);
-            if (pWindow && (!bVisibleOnly || !pWindow->isHidden()))
-                ++nCount;
-        }
-    }
+    for (CHXSImageWindow* pWindow : *CHXSImageWindow::getDatasetWndMap())
+        if (pWindow && (!bVisibleOnly || !pWindow->isHidden()))
+            ++nCount;
     return nCount;
 }
 
@@ -207,10 +206,12 @@ void CHXSSequenceWindow::removeTabWidget(const QString& strTabName)
 
 void CHXSSequenceWindow::onTabChanged(int nIndex)
 {
+    showToolPalettes();
     if (nIndex >= 0 && m_pStackedWidget && m_pStackedWidget->widget(nIndex)) {
         setUpdatesEnabled(false);
         m_pStackedWidget->setCurrentIndex(nIndex);
         setUpdatesEnabled(true);
+        onSignalUpdatePreference();
     }
     if (CHXSChildWindow::getActiveChildWnd() == this)
         emit updatePluginPalette(getCurrentTabName());
@@ -222,7 +223,12 @@ void CHXSSequenceWindow::resizeEvent(QResizeEvent* pEvent)
 {
     if (m_pToolBar)
         m_pToolBar->setVisible(hxsequence::isToolBarShownForSize(pEvent->size().width(), pEvent->size().height()));
+    if (m_pUnitsCombo)
+        m_pUnitsCombo->hidePopup();
+    if (m_pOptionsMenu)
+        m_pOptionsMenu->hide();
     CHXSChildWindow::resizeEvent(pEvent);
+    setColorBarAndMinMaxTagPositons();
 }
 
 void CHXSSequenceWindow::updateSequenceView()
@@ -262,24 +268,3 @@ void CHXSSequenceWindow::updateSequenceView()
         m_pMovieButton->show();
 }
 
-ESTATUS CHXSSequenceWindow::displayChildWindow(const QString& strClickNumber, bool)
-{
-    CHXSDataset* pDataset = m_pSequence ? m_pSequence->getDataset(strClickNumber) : nullptr;
-    if (!pDataset)
-        return HXS_ID_NOT_FOUND;
-    if (!CHXSImageWindow::getImageWindow(pDataset))
-        emit signalCreateChildWindow(pDataset);
-    if (CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(pDataset))
-        emit signalShowImgWindow(pWindow, false);
-    return HXS_NO_PROBLEM;
-}
-
-void CHXSSequenceWindow::onClickHideButton()
-{
-    if (!m_pSequence)
-        return;
-    for (CHXSDataset* pDataset : m_pSequence->getDatasets()) {
-        if (CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(pDataset))
-            pWindow->hide();
-    }
-}

@@ -20,6 +20,9 @@
 
 class CHXImageInfoEdit;
 class CHXSDataset;
+class CHXSImageWindow;
+class CHXSImageView;
+class CROIBase;
 class CHXSSequenceDataset;
 class CHXSSequenceView;
 class CHXSTextTag;
@@ -87,13 +90,35 @@ public:
     QToolBar* getToolBar() const { return m_pToolBar; }
     void show3DView() {}
     void updateForVexaDataset();
-    void populateExportMenu() {}
+    /// Rebuilds the export button's menu: "Complete Images" and one entry per subject ROI name of
+    /// the members; no menu (a click exports the graphics) in the film-strip layout or without
+    /// subject ROIs.
+    void populateExportMenu();
     void updateSequenceView();
-    void updateSequenceUnit() {}
-    void setROIToolStates() {}
+    /// An image-math result in radiant efficiency switches the window to that unit.
+    void updateSequenceUnit();
+    /// Hands the sequence's ROI-tools record to the palette.
+    void setROIToolStates();
     void updateDatabase() { emit signalUpdateDatabase(); }
-    void onCheckLensDistortionStatus() {}
-    void updateCorrectionsFiltersToolsStates() {}
+    /// Whether the first member's lens-distortion correction is on.
+    bool onCheckLensDistortionStatus();
+    /// Adaptive fluorescent background subtraction for every member, with the first member's
+    /// background image; switches itself off when the first member has none.
+    void onCheckAdaptiveFluorescentBackgroundSubtraction(bool bOn) override;
+    /// Lens-distortion correction for every member; the sequence becomes modified.
+    void onCheckLensDistortionCorrection(bool bOn) override;
+    /// Whether the acquisition record of \a pDataset gives a multi-view angle in an image section.
+    static bool isVexaDataset(CHXSDataset* pDataset);
+    /// The corrections and binning controls the palettes offer for the sequence.
+    void updateCorrectionsFiltersToolsStates();
+    /// Applies a unit (0 to 3; other values change nothing) to one member.
+    void changeDatasetUnit(tag_edisplayunit eUnit, CHXSDataset* pDataset);
+    /// Applies the unit of item \a nIndex to one member and its thumbnail; the common range
+    /// follows the thumbnails' new values.
+    void onSelChangeUnitType(int nIndex, CHXSDataset* pDataset);
+    /// Set while the window itself changes the unit: the next settings pass applies the unit.
+    void setUnitsUpdating(bool bUpdating) { m_bUnitsUpdating = bUpdating; }
+    bool isUnitsUpdating() const { return m_bUnitsUpdating; }
     // ---- Thumbnails (HXSSequenceWindowView.cpp) ---------------------------------------------------
     /// The thumbnail view of the "Sequence View" tab.
     CHXSSequenceView* getSequenceView() const { return m_pSequenceView; }
@@ -116,6 +141,15 @@ public:
     /// Applies the sequence's display settings to one thumbnail; \a bQuiet keeps the adjust
     /// palette untold.
     void updateCurrentSettingsTo(tagSThumbnailImage* pRecord, bool bQuiet);
+    /// Rebuilds a dataset's thumbnail from its current (corrected) photograph and x-ray image and
+    /// applies the settings quietly; nothing without a thumbnail.
+    void updateCurrentSettingsToThumbImage(CHXSDataset* pDataset, bool bQuiet);
+    /// Hands the sequence's display settings to the image window of a member.
+    void updateCurrentSettingsTo(CHXSDataset* pDataset);
+    /// The same for the temporary window that draws the member's movie frame.
+    void updateCurrentSettingsToExpImg(CHXSDataset* pDataset);
+    /// Asks for the palettes when this is the active data window (not for the "3D View" tab).
+    void showToolPalettes();
     tagSColorbar* getColorBar() const { return m_pColorBar; }
     CHXSTextTag* getUnitsTag() const { return m_pUnitsTag; }
     CHXSTextTag* getMinMaxTag() const { return m_pMinMaxTag; }
@@ -147,7 +181,16 @@ public:
     void onClickLogCheckBox(bool bLog) override;
     void onCheckColorBar(bool bShow) override;
     void onCheckColorMinMax(bool bShow) override;
-    void setHideButtonStatus() {}
+    /// Switches between one colour scale per image (true) and the common one.
+    void onClickIndividualOption(bool bIndividual) override;
+    /// Takes a colour table and reversal for the sequence (and, with \a bToMembers, for every
+    /// member with an open window).
+    void updateColorSettingsToSequence(int nColorTable, bool bReversed, bool bToMembers);
+    /// The colour-table type of a thumbnail kind (gray for photographs, references, structures).
+    static int mapColorTableIndex(tag_eimagetype eType, int nIndex);
+    /// "Hide" is enabled while a member window is open; with no image window open anywhere the
+    /// graph windows are hidden too.
+    void setHideButtonStatus();
     void set3DViewHideButtonStatus() {}
     // ---- Control strip, units, layout and order (HXSSequenceWindowToolBar.cpp) --------------------
     /// The control strip of the "Sequence View" tab (the tab's page).
@@ -175,9 +218,28 @@ public:
     bool isVexa() const { return m_bVexa; }
     /// Brings the image window of a dataset of the sequence forward: 0, 24 when the sequence has no
     /// dataset of that click number.
-    ESTATUS displayChildWindow(const QString& strClickNumber, bool bFlag);
-    /// The same for the dataset at \a nIndex of the sequence.
-    ESTATUS displayChildWindow(int nIndex, bool bFlag);
+    ESTATUS displayChildWindow(const QString& strClickNumber, bool bShow3DView = false);
+    /// The same for the thumbnail at \a nIndex.
+    ESTATUS displayChildWindow(int nIndex, bool bShow3DView = false);
+    /// Opens the member windows of the click numbers in plain string order.
+    void doShowWindows(QStringList lstClickNumbers, bool bShow3DView);
+    /// Asks the application to hide the member window of that click number.
+    void hideChildWindow(const QString& strClickNumber);
+    void hideChildWindow(int nIndex);
+    /// Whether the member's window exists and is shown or minimised.
+    bool isImageWindowVisible(const QString& strClickNumber) const;
+    bool isImageWindowVisible(int nIndex) const;
+    /// Whether a tab of that text exists (ignoring case).
+    bool isTabPresent(const QString& strName) const;
+    /// Thumbnails may be dragged into a new order only in the "Default" sort.
+    bool isThumbnailsRearrangementAllowed() const { return m_strThumbnailSortType == QLatin1String("Default"); }
+    bool isLoading() override { return m_bLoading; }
+    void onActivate() override;
+    /// The sequence's image-adjust and layout tool states for the palettes.
+    void setLayoutToolsStates();
+    void onInitialUpdate();
+    /// Adds the sequence to the recently used files when the user keeps that list.
+    void updateMRUList();
 
     // ---- Saving (HXSSequenceWindowSave.cpp) ------------------------------------------------------
     /// Saves the record when modified and every modified member; a new or just-acquired sequence
@@ -189,10 +251,41 @@ public:
     /// Writes the record, every member and the result folders into \a strFolder; the first
     /// failing status (31 without members).
     ESTATUS saveSequenceDatasets(QString strFolder);
+    /// Writes the record and every member as DICOM into a folder the user chooses, with the CT
+    /// data and the snapshot; the first failing status (57 cancelled, 60, 64 as for save as).
+    ESTATUS exportDicom() override;
+    /// Writes each member's DICOM overlay "<click>Overlay.dcm" into a folder the user chooses;
+    /// the folders of the sequence and its members do not change. The first failing status.
+    ESTATUS overlayDicom() override;
+
+    // ---- Exports (HXSSequenceWindowExport.cpp) ----------------------------------------------------
+    /// The picture of the current tab (the thumbnails rendered, with the details above them when
+    /// shown).
+    QImage getPrintImage(bool bCut) override;
+    /// Writes the picture of the current tab; ".dcm" (any case) as DICOM graphics. The writer's
+    /// status.
+    ESTATUS exportActiveImage(QString& strFileName, bool bCut) override;
+    /// Writes the movie of the sequence: each member image, in click-number order, six frames at
+    /// 25 frames a second. True only for a finished file of every frame.
+    bool exportSpinMovie();
+    /// Disables (false) or enables the window's controls during a long export.
+    void changeUIControlsStatus(bool bEnable);
+    /// Writes the subject-ROI images of the map into the export folder (asked for when unset).
+    void exportSubjectROI(QMap<QString, QImage>* pImages, QString strROIName);
+    QString getExportFolder() const { return m_strExportFolder; }
 
 public slots:
+    /// The picture of one member as its own window draws it at \a oSize (a temporary window).
+    QImage getMovieExportImage(CHXSDataset* pDataset, QSize oSize);
+    void onClickExportSpinMovie();
+    void onClickExportButton();
+    void onClickExportGraphics();
+    /// The export menu's choice: "Complete Images" exports the graphics, a subject-ROI name the
+    /// ROI's images.
+    void signalExportGraphics(QAction* pAction);
     /// The image windows of the sequence's datasets are hidden with the window.
     void onClickHideButton();
+    void displayChildWindow(CHXSImageWindow* pWindow);
     void onClickUsePrevColorChkBox();
     void onShowDetails(bool bShow);
     void updateThumbnail();
@@ -238,9 +331,17 @@ protected slots:
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
+    void showEvent(QShowEvent* pEvent) override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
 
 private:
+    void exportSubjectROIImages(const QString& strROIName);
+    QImage subjectROICutOut(CHXSImageView* pView, CROIBase* pROI);
+    void applySettingsToMemberWindow(CHXSDataset* pDataset, CHXSImageWindow* pWindow, bool bExpanded);
+    /// Gives every thumbnail its dataset's core image in the current unit; the smallest and
+    /// largest of their ranges (0 and 0 when none).
+    void thumbnailRangesForUnit(bool bFull, bool bOverlayLuminescent, float& fLow, float& fHigh);
     ESTATUS measureLuminescentRange(tagSThumbnailImage* pRecord, CILImage* pImage, double& dMin, double& dMax);
     ESTATUS applyRangePass(bool bGrayPass, float fMin, float fMax, bool bCommon, bool bFull);
     void reblendOverlays(bool bProgress);
@@ -252,7 +353,8 @@ private:
     QStringList createTimeSortedClickNumbersList();
     /// The folder dialog and the checks shared by save as and the exports: the target folder
     /// (chosen folder + sequence name + "/"), created.
-    ESTATUS chooseTargetFolder(bool bSaveAs, QString& strTarget);
+    enum ETargetKind { SaveAsTarget = 0, DicomTarget = 1, OverlayTarget = 2 };
+    ESTATUS chooseTargetFolder(int nKind, QString& strTarget);
     /// Asks before unsaved work is lost; false when the close is refused (Cancel, failed save).
     bool askToSaveBeforeClose();
 
@@ -299,4 +401,7 @@ private:
     QMap<QString, SSequenceTab*> m_mapTabs;
     bool m_b3DSceneOnly = false;
     bool m_bUIControlsDisabled = false;
+    bool m_bUnitsUpdating = false;
+    bool m_bLoading = true;
+    QString m_strExportFolder;
 };

@@ -9,6 +9,7 @@
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/status/CHXSErrorHandler.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
@@ -17,6 +18,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 
 bool CHXSSequenceWindow::askToSaveBeforeClose()
 {
@@ -62,6 +64,8 @@ bool CHXSSequenceWindow::askToSaveBeforeClose()
 
 void CHXSSequenceWindow::closeEvent(QCloseEvent* pEvent)
 {
+    if (CHXSChildWindow::getActiveChildWnd() != this)
+        activateWindow();
     if (m_bUIControlsDisabled || CHXPreference::isSequenceLoading(m_pSequence)) {
         pEvent->ignore();
         return;
@@ -69,6 +73,25 @@ void CHXSSequenceWindow::closeEvent(QCloseEvent* pEvent)
     if (!m_pSequence) {
         pEvent->accept();
         return;
+    }
+    if (!m_bDisplayAll && CHXProcess::isProcessInProgress(HXS_LONGPROCESS_ANY)) {
+        if (CHXProcess::isProcessInProgress(HXS_LONGPROCESS_GENERAL)) {
+            // An analysis is stopped and the close tried again once it has let go.
+            CHXProcess::abortProcess();
+            QTimer::singleShot(0, this, &QWidget::close);
+            pEvent->ignore();
+            return;
+        }
+        if (!(CHXProcess::isProcessInProgress(HXS_LONGPROCESS_BATCH) && !m_pSequence->isDatasetAcquisitionInProgress())) {
+            pEvent->ignore();
+            return;
+        }
+    }
+    if (isMinimized()) {
+        setUpdatesEnabled(false);
+        showNormal();
+        move(0, 70);
+        setUpdatesEnabled(true);
     }
     setIsClosing(true);
     // A just-acquired sequence lives in its acquisition folder until it is saved elsewhere.
@@ -105,6 +128,9 @@ void CHXSSequenceWindow::closeEvent(QCloseEvent* pEvent)
         m_pSequence->removeDataset(pDataset);
         delete pDataset;
     }
+    if (!m_pSequence->isDownloaded()
+        && m_pSequence->getSequenceInfoPath().compare(strFolderToDelete, Qt::CaseInsensitive) != 0)
+        updateMRUList();
     CHXSSequenceDataset* pSequence = m_pSequence;
     emit signalSeqWndDatasetRemoved(pSequence);
     emit removeWindow(this);

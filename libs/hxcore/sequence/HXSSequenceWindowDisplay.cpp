@@ -270,6 +270,11 @@ void CHXSSequenceWindow::updateCurrentSettingsToAllImages(bool bProgress)
     const bool bLoading = CHXPreference::isSequenceLoading(m_pSequence);
     const bool bIndividual = pAdjust->bIndividualScale;
     refillUnitsKeepingSelection();
+    if (m_bUnitsUpdating) {
+        // Cleared first: the unit change re-applies the settings itself.
+        m_bUnitsUpdating = false;
+        changeSeqWindowUnit(m_pSequence->getActiveUnit());
+    }
     if (!m_pSequence->isPhotoOnlySequence()) {
         const bool bEnable = !bIndividual && !bLoading;
         pAdjust->bMinEnabled = pAdjust->bMaxEnabled = pAdjust->bMinSliderEnabled = pAdjust->bMaxSliderEnabled = bEnable;
@@ -536,6 +541,9 @@ void CHXSSequenceWindow::onSelChangeCLUTComboBox(int nIndex)
         return;
     WaitCursor wait;
     // The colours now in use are the session's, not the saved ones.
+    if (m_pUsePrevColorChkBox)
+        m_pUsePrevColorChkBox->setChecked(false);
+    onClickUsePrevColorChkBox();
     m_pSequence->setUseCurrentColor(true);
     m_pSequenceView->setColorTable(nIndex);
     m_pSequenceView->update();

@@ -1,4 +1,8 @@
 #include "hxcore/sequence/HXSSequenceWindowRules.h"
+#include "hxcore/sequence/HXSSequenceTextRules.h"
+
+#include "hxformats/constants/HXSGlobalConstants.h"
+#include "hxformats/constants/PLConstants.h"
 
 #include <QMultiMap>
 
@@ -179,6 +183,50 @@ double blendFraction(int nOpacity, int nMinimum, int nMaximum)
 int dicomProgressStep(int nDatasets)
 {
     return nDatasets <= 1 ? 100 : 100 / (nDatasets - 1);
+}
+
+QString unitItemName(int nUnit, bool bTransFluorescent)
+{
+    if (nUnit == 3 && bTransFluorescent)
+        return QStringLiteral("NTF Efficiency");
+    if (nUnit < 0 || nUnit > 3)
+        return QString();
+    return PLConstants::strIntensityCalibrationValues[nUnit];
+}
+
+int savedColorTableIndex(const QString& strName)
+{
+    const int nIndex = colorTableIndex(strName);
+    return nIndex < 0 ? 1 : nIndex;
+}
+
+QSize movieFrameSize(int nChoice)
+{
+    if (nChoice == 0)
+        return QSize(256, 256);
+    if (nChoice == 2)
+        return QSize(1920, 1080);
+    return QSize(512, 512);
+}
+
+QSize movieCaptureSize(int nChoice)
+{
+    return nChoice == 2 ? QSize(1920, 1080) : QSize(560, 500);
+}
+
+int movieFrameCount(int nImages)
+{
+    return nImages > 0 ? 6 * nImages : 0;
+}
+
+QRect subjectROIRect(double dLeftEdge, double dCenterY, double dWidth, double dHeight, int nImageWidth)
+{
+    const int W = nImageWidth;
+    const int nLeft = int(dLeftEdge) * W / 360;
+    const int nTop = int((360.0 - dCenterY) - int(dHeight / 2.0)) * W / 360;
+    const int nRight = nLeft + int(W * dWidth / 360.0) - 6;
+    const int nBottom = nTop + int(W * dHeight / 360.0) - 1;
+    return QRect(QPoint(nLeft + 5, nTop + 5), QPoint(nRight, nBottom));
 }
 
 } // namespace hxsequence

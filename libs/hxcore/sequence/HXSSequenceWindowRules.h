@@ -10,6 +10,8 @@
 
 #include <QList>
 #include <QMap>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -85,5 +87,28 @@ HXCORE_EXPORT double blendFraction(int nOpacity, int nMinimum, int nMaximum);
 
 /// The progress added per dataset of a DICOM export of \a nDatasets (whole number).
 HXCORE_EXPORT int dicomProgressStep(int nDatasets);
+
+/// The unit box's item name of a display unit: the calibration text, "NTF Efficiency" for the
+/// efficiency of a trans-fluorescent sequence (items are compared ignoring case).
+HXCORE_EXPORT QString unitItemName(int nUnit, bool bTransFluorescent);
+
+/// The index of a colour-table name among the eleven colour tables (ignoring case); 1 ("Rainbow")
+/// for any other name.
+HXCORE_EXPORT int savedColorTableIndex(const QString& strName);
+
+/// Movie frame size of a movie size choice: 0 256 x 256, 2 1920 x 1080, any other 512 x 512.
+HXCORE_EXPORT QSize movieFrameSize(int nChoice);
+
+/// Size at which each member's image is drawn for a movie: 1920 x 1080 for choice 2, else
+/// 560 x 500.
+HXCORE_EXPORT QSize movieCaptureSize(int nChoice);
+
+/// Frames a movie of \a nImages images holds: each image is shown six times.
+HXCORE_EXPORT int movieFrameCount(int nImages);
+
+/// The part of a view's image (width \a nImageWidth, the view spanning 360 object units) that
+/// shows a subject ROI with left edge \a dLeftEdge, centre height \a dCenterY and size \a dWidth
+/// x \a dHeight, a few pixels inside its outline; corners inclusive.
+HXCORE_EXPORT QRect subjectROIRect(double dLeftEdge, double dCenterY, double dWidth, double dHeight, int nImageWidth);
 
 } // namespace hxsequence

@@ -5,15 +5,21 @@
 #include "hxcore/sequence/HXSSequenceWindow.h"
 
 #include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/dataset/HXSDicomExporter.h"
+#include "hxcore/sequence/HXSSequenceWindowRules.h"
+#include "hxcore/views/HXSImageView.h"
+#include "hxcore/windows/HXSImageWindow.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxformats/common/PLPlatform.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/widgets/CHXSProgressBar.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -59,8 +65,9 @@ bool copyResultFolder(const QString& strSource, const QString& strTarget, const 
 
 } // namespace
 
-ESTATUS CHXSSequenceWindow::chooseTargetFolder(bool bSaveAs, QString& strTarget)
+ESTATUS CHXSSequenceWindow::chooseTargetFolder(int nKind, QString& strTarget)
 {
+    const bool bSaveAs = nKind == SaveAsTarget;
     const QString strName = m_pSequence->getSequenceName();
     const QString strVerb = bSaveAs ? QStringLiteral("Saving ") : QStringLiteral("Exporting ");
     // The sequence name becomes one folder inside the chosen one, never anything else.
@@ -83,14 +90,35 @@ ESTATUS CHXSSequenceWindow::chooseTargetFolder(bool bSaveAs, QString& strTarget)
         CHXPreference::setExportPath(strChosen);
         if (!strChosen.endsWith(QLatin1Char('/')))
             strChosen += QLatin1Char('/');
+        // A DICOM export into a folder already named like the sequence writes there.
+        const QString strChosenName = QFileInfo(strChosen.left(strChosen.size() - 1)).fileName();
+        if (nKind == DicomTarget && strChosenName.compare(strName, Qt::CaseInsensitive) == 0) {
+            strTarget = strChosen;
+            return HXS_NO_PROBLEM;
+        }
         if (QFileInfo::exists(strChosen + strName)) {
-            const int nAnswer = CHXSMessageBox::question(
-                nullptr, CHXUtilityFns::getAppName(),
+            const QString strText =
                 QStringLiteral("A sequence dataset with the name \"") + strName
-                    + QStringLiteral("\" already exists in the selected folder. \nDo you want to select a different folder?"),
-                QMessageBox::Ok | QMessageBox::Default, QMessageBox::Cancel | QMessageBox::Escape);
+                + QStringLiteral("\" already exists in the selected folder. \nDo you want to select a different folder?");
+            const int nAnswer =
+                nKind == OverlayTarget
+                    ? CHXSMessageBox::question(nullptr, CHXUtilityFns::getAppName(), strText,
+                                               QMessageBox::Ok | QMessageBox::Default, QMessageBox::No,
+                                               QMessageBox::Cancel | QMessageBox::Escape)
+                    : CHXSMessageBox::question(nullptr, CHXUtilityFns::getAppName(), strText,
+                                               QMessageBox::Ok | QMessageBox::Default,
+                                               QMessageBox::Cancel | QMessageBox::Escape);
             if (nAnswer == QMessageBox::Ok)
                 continue;
+            if (nAnswer == QMessageBox::No && nKind == OverlayTarget) {
+                // The existing folder takes the overlay files; it must be a folder.
+                if (!QFileInfo(strChosen + strName).isDir()) {
+                    logInfo(strVerb + strName + QStringLiteral(" failed."));
+                    return HXS_MKDIR_FAILED;
+                }
+                strTarget = strChosen + strName + QLatin1Char('/');
+                return HXS_NO_PROBLEM;
+            }
             logInfo((bSaveAs ? QStringLiteral("Saving of ") : QStringLiteral("Exporting of ")) + strName
                     + QStringLiteral(" cancelled."));
             return HXS_ABORTED_BY_USER;
@@ -140,7 +168,17 @@ ESTATUS CHXSSequenceWindow::saveDataset()
         }
         if (!pDataset->isModified())
             continue;
-        const ESTATUS eDataset = pDataset->saveDataset();
+        // A visible member window saves through its own save; otherwise the view's tags reach the
+        // dataset first.
+        CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(pDataset);
+        ESTATUS eDataset = HXS_NO_PROBLEM;
+        if (pWindow && pWindow->isVisible()) {
+            eDataset = pWindow->saveDataset();
+        } else {
+            if (pWindow && pWindow->getImageView())
+                pWindow->getImageView()->saveTagInfoToDataset();
+            eDataset = pDataset->saveDataset();
+        }
         if (eDataset != HXS_NO_PROBLEM) {
             logInfo(QStringLiteral("Saving ") + pDataset->getClickNumber() + QStringLiteral(" failed."));
             if (eResult == HXS_NO_PROBLEM)
@@ -154,6 +192,7 @@ ESTATUS CHXSSequenceWindow::saveDataset()
     } else {
         logInfo(QStringLiteral("Saved Sequence ") + m_pSequence->getSequenceID() + QStringLiteral(" in: ") + strFolder);
     }
+    updateThumbnail(QString());
     return eResult;
 }
 
@@ -162,7 +201,7 @@ ESTATUS CHXSSequenceWindow::saveDatasetAs()
     if (!m_pSequence)
         return HXS_OUT_OF_MEMORY;
     QString strTarget;
-    const ESTATUS eChosen = chooseTargetFolder(true, strTarget);
+    const ESTATUS eChosen = chooseTargetFolder(SaveAsTarget, strTarget);
     if (eChosen != HXS_NO_PROBLEM)
         return eChosen;
     const bool bCT = m_pSequence->isCTSequence(true);
@@ -174,6 +213,7 @@ ESTATUS CHXSSequenceWindow::saveDatasetAs()
     }
     m_pSequence->setSequenceInfoPath(strTarget);
     m_pSequence->setModified(false);
+    updateThumbnail(strTarget);
     if (bCT) {
         const QStringList lstFormer = m_pSequence->getLoadedVolumetricData();
         const QString strFile = lstFormer.isEmpty() ? QString() : QFileInfo(lstFormer.first()).fileName();
@@ -235,5 +275,126 @@ ESTATUS CHXSSequenceWindow::saveSequenceDatasets(QString strFolder)
         if ((!bXml || !bOrgans || !bCT) && eResult == HXS_NO_PROBLEM)
             eResult = HXS_FILE_OPERATION_FAILED;
     }
+    return eResult;
+}
+
+// ---- DICOM ------------------------------------------------------------------------------------------
+
+namespace {
+
+/// The modal progress dialog of the DICOM exports at (100, 100); closing it stops the loop.
+std::unique_ptr<CHXSProgressBar> dicomProgress()
+{
+    auto pProgress = std::make_unique<CHXSProgressBar>(nullptr, "DicomProgress", true);
+    pProgress->initDialog();
+    pProgress->setWindowTitle(QStringLiteral("Generating DICOM..."));
+    pProgress->setWindowModality(Qt::ApplicationModal);
+    pProgress->move(100, 100);
+    pProgress->show();
+    return pProgress;
+}
+
+} // namespace
+
+ESTATUS CHXSSequenceWindow::exportDicom()
+{
+    if (!m_pSequence)
+        return HXS_OUT_OF_MEMORY;
+    QString strTarget;
+    const ESTATUS eChosen = chooseTargetFolder(DicomTarget, strTarget);
+    if (eChosen != HXS_NO_PROBLEM)
+        return eChosen;
+    const QList<CHXSDataset*> lstDatasets = m_pSequence->getDatasets();
+    const int n = lstDatasets.size();
+    const int nStep = hxsequence::dicomProgressStep(n);
+    std::unique_ptr<CHXSProgressBar> pProgress = dicomProgress();
+
+    m_pSequence->overwriteGraphControlsSection();
+    m_pSequence->updateClickNumbersAndSequenceSection();
+    ESTATUS eResult = m_pSequence->getSequenceInfo()->saveFile(strTarget + QStringLiteral("SequenceInfo.txt"));
+    if (eResult != HXS_NO_PROBLEM)
+        logInfo(QStringLiteral("Exporting as DICOM ") + m_pSequence->getSequenceID() + QStringLiteral(" failed."));
+    int nProgress = 0;
+    for (int i = 0; i < n; ++i) {
+        pProgress->setActivityText(m_pSequence->getSequenceName() + QString::asprintf(": %d of %d", i + 1, n));
+        pProgress->setProgress(nProgress);
+        QApplication::processEvents();
+        if (!pProgress->isVisible()) {
+            logInfo(QStringLiteral("Generating DICOM for sequence aborted."));
+            break;
+        }
+        nProgress += nStep;
+        CHXSDataset* pDataset = lstDatasets.at(i);
+        if (!pDataset)
+            continue;
+        pDataset->overwriteGraphSection();
+        pDataset->updateClickNumberSection();
+        const ESTATUS eDataset = pDataset->exportDICOM(strTarget);
+        if (eDataset != HXS_NO_PROBLEM) {
+            logInfo(QStringLiteral("Exporting as DICOM ") + pDataset->getClickNumber() + QStringLiteral(" failed."));
+            if (eResult == HXS_NO_PROBLEM)
+                eResult = eDataset;
+        }
+    }
+    const QString strSource = m_pSequence->getSequenceInfoPath();
+    if (!strSource.isEmpty()
+        && !copyResultFolder(strSource, strTarget, QStringLiteral("CT Data"), true,
+                             "Failed to copy the contents of the CT Data Folder")
+        && eResult == HXS_NO_PROBLEM)
+        eResult = HXS_FILE_OPERATION_FAILED;
+    updateThumbnail(strTarget);
+    if (eResult == HXS_NO_PROBLEM)
+        logInfo(QStringLiteral("Exporting as DICOM ") + m_pSequence->getSequenceID());
+    else
+        logInfo(QStringLiteral("Exporting as DICOM ") + m_pSequence->getSequenceID() + QStringLiteral(" failed."));
+    pProgress->close();
+    return eResult;
+}
+
+ESTATUS CHXSSequenceWindow::overlayDicom()
+{
+    if (!m_pSequence)
+        return HXS_OUT_OF_MEMORY;
+    QString strTarget;
+    const ESTATUS eChosen = chooseTargetFolder(OverlayTarget, strTarget);
+    if (eChosen != HXS_NO_PROBLEM)
+        return eChosen;
+    // The output paths are computed here; the sequence and its members keep their folders, so a
+    // later save never writes into the export folder.
+    const QList<CHXSDataset*> lstDatasets = m_pSequence->getDatasets();
+    const int n = lstDatasets.size();
+    const int nStep = hxsequence::dicomProgressStep(n);
+    std::unique_ptr<CHXSProgressBar> pProgress = dicomProgress();
+    ESTATUS eResult = HXS_NO_PROBLEM;
+    int nProgress = 0;
+    for (int i = 0; i < n; ++i) {
+        pProgress->setActivityText(m_pSequence->getSequenceName() + QString::asprintf(": %d of %d", i + 1, n));
+        pProgress->setProgress(nProgress);
+        QApplication::processEvents();
+        if (!pProgress->isVisible()) {
+            logInfo(QStringLiteral("Generating DICOM for Sequential aborted."));
+            break;
+        }
+        nProgress += nStep;
+        CHXSDataset* pDataset = lstDatasets.at(i);
+        if (!pDataset)
+            continue;
+        const QString strClick = pDataset->getClickNumber();
+        const QString strFile = strTarget + strClick + QStringLiteral("Overlay.dcm");
+        ESTATUS eStatus = HXS_INVALID_CHARACTERS;
+        if (hxformats::isSafePathComponent(strClick + QStringLiteral("Overlay.dcm"))) {
+            CDicomExporter oExporter(strFile, false, 0, 0);
+            eStatus = oExporter.writeDicomOverlay(pDataset);
+        }
+        if (eStatus != HXS_NO_PROBLEM) {
+            logInfo(QStringLiteral("Exporting as DICOM ") + m_pSequence->getSequenceID() + QStringLiteral(" failed."));
+            if (eResult == HXS_NO_PROBLEM)
+                eResult = eStatus;
+        } else {
+            logInfo(QStringLiteral("Exporting as DICOM ") + m_pSequence->getSequenceID());
+        }
+    }
+    pProgress->close();
+    unsetCursor();
     return eResult;
 }

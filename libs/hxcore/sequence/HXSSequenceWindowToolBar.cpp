@@ -208,6 +208,8 @@ QWidget* CHXSSequenceWindow::createSequenceViewToolBar()
     connect(m_pUnitsCombo, SIGNAL(activated(int)), this, SLOT(onSelChangeUnitType(int)));
     connect(m_pLayoutMenu, SIGNAL(triggered(QAction*)), this, SLOT(onSelChangeLayoutType(QAction*)));
     connect(m_pSortMenu, SIGNAL(triggered(QAction*)), this, SLOT(onSelChangeSortType(QAction*)));
+    connect(m_pMovieButton, SIGNAL(clicked()), this, SLOT(onClickExportSpinMovie()));
+    populateExportMenu();
     return pStrip;
 }
 
@@ -384,32 +386,6 @@ void CHXSSequenceWindow::onSelChangeSortType(QAction* pAction)
 
 // ---- Buttons --------------------------------------------------------------------------------------------
 
-void CHXSSequenceWindow::onClickDisplayButton()
-{
-    if (!m_pSequence)
-        return;
-    QStringList lstClicks;
-    for (CHXSDataset* pDataset : m_pSequence->getDatasets())
-        if (pDataset)
-            lstClicks.append(pDataset->getClickNumber());
-    m_bDisplayAll = true;
-    for (const QString& strClick : hxsequence::displayAllOrder(lstClicks))
-        displayChildWindow(strClick, false);
-    m_bDisplayAll = false;
-}
-
-void CHXSSequenceWindow::onClickEditButton()
-{
-    if (m_pSequence)
-        emit signalCreateSeqEditDlg(this, m_pSequence);
-}
-
-void CHXSSequenceWindow::onClickUsePrevColorChkBox()
-{
-    if (m_pSequence && m_pUsePrevColorChkBox)
-        m_pSequence->setUseCurrentColor(!m_pUsePrevColorChkBox->isChecked());
-}
-
 void CHXSSequenceWindow::updateTransIllumLocation()
 {
     if (!m_pSequence || !m_pSequence->isTransIlluminationSequence() || !m_pTransIllumCheckBox)
@@ -439,7 +415,7 @@ void CHXSSequenceWindow::updateForVexaDataset()
 {
     if (!m_pSequence || m_pSequence->getDatasetCount() < 1 || !m_pSequence->getDataset(0))
         return;
-    m_bVexa = m_pSequence->getDataset(0)->isMultiViewDataset();
+    m_bVexa = isVexaDataset(m_pSequence->getDataset(0));
     if (m_bVexa && m_pQRTAngleAction)
         m_pQRTAngleAction->setVisible(true);
 }

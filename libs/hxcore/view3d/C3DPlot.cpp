@@ -21,7 +21,6 @@ C3DPlot::C3DPlot(QWidget* pParent, C3DSGManager* pManager, bool, const char*, QO
     emit update3DToolButtons();
 }
 
-C3DPlot::~C3DPlot() = default;
 
 void C3DPlot::addToScene(C3DObject* pObject, bool bResetView)
 {
@@ -48,26 +47,9 @@ QList<C3DObject*> C3DPlot::sceneObjects() const
 
 void C3DPlot::updateScene(bool bResetView)
 {
-    const double dInf = std::numeric_limits<double>::infinity();
-    Coord3d oMin{dInf, dInf, dInf};
-    Coord3d oMax{-dInf, -dInf, -dInf};
-    bool bAny = false;
-    for (C3DObject* pObject : sceneObjects()) {
-        Coord3d oObjMin, oObjMax;
-        pObject->getBBox(oObjMin, oObjMax);
-        if (!std::isfinite(oObjMin.x) || !std::isfinite(oObjMax.x))
-            continue;
-        oMin = Coord3d{std::min(oMin.x, oObjMin.x), std::min(oMin.y, oObjMin.y), std::min(oMin.z, oObjMin.z)};
-        oMax = Coord3d{std::max(oMax.x, oObjMax.x), std::max(oMax.y, oObjMax.y), std::max(oMax.z, oObjMax.z)};
-        bAny = true;
-    }
-    if (bAny)
-        setBox(oMin, oMax);
-    if (bResetView) {
-        resetView();
+    updateBBox(bResetView);
+    if (bResetView)
         ++m_nCameraResets;
-    }
-    update();
 }
 
 void C3DPlot::refresh()
@@ -83,13 +65,18 @@ void C3DPlot::addBackgroundTexture(unsigned char* pData, int nWidth, int nHeight
     m_vecBackground = QVector<unsigned char>(int(nBytes));
     std::copy(pData, pData + nBytes, m_vecBackground.begin());
     m_oBackgroundSize = QSize(nWidth, nHeight);
+    m_bBackgroundPending = true;
+    if (context()) {
+        makeCurrent();
+        uploadBackground();
+    }
 }
 
 QString C3DPlot::unitText() const
 {
     switch (m_nDisplayUnit) {
     case HXS_UNIT_COUNTS: {
-        const tag_eimagetype eShown = m_eImageType == HXS_IMAGE_OVERLAY ? m_eForegroundType : m_eImageType;
+        const int eShown = m_eImageType == HXS_IMAGE_OVERLAY ? m_eForegroundType : m_eImageType;
         return m_bXRayConverted && eShown == HXS_IMAGE_XRAY ? QStringLiteral("Absorption") : QStringLiteral("Counts");
     }
     case HXS_UNIT_RADIANCE:

@@ -4,9 +4,10 @@
 /// display unit that its colour-scale captions name.
 ///
 /// The window adds the mesh to the plot's scene, sets the image kinds and unit, hands over the
-/// background picture and repaints it. The scene's objects, its bounding box, the background
-/// picture and the captions' texts are kept here; the OpenGL drawing of the scene, the background
-/// texture and the colour bar joins them when the 3D view draws with OpenGL. GUI thread only.
+/// background picture and repaints it. A frame draws the view's background, camera and box, the
+/// background picture as a texture under the scene, the scene graph in two passes (opaque, then
+/// translucent) and, at the right edge, the mesh palette's colour bar with the unit caption and
+/// the scale box. While visible the plot repaints continuously. GUI thread only.
 
 #include "hxcore_export.h"
 #include "hxcore/view3d/C3DView.h"
@@ -19,6 +20,7 @@
 
 class C3DObject;
 class C3DSGManager;
+class GLUquadric;
 class QOpenGLWidget;
 
 class HXCORE_EXPORT C3DPlot : public C3DView {
@@ -30,8 +32,8 @@ public:
 
     void setDrawBGTexture(bool bDraw) { m_bDrawBackground = bDraw; }
     bool isDrawBGTexture() const { return m_bDrawBackground; }
-    void setImageType(tag_eimagetype eType) { m_eImageType = eType; }
-    void setForegroundImageType(tag_eimagetype eType) { m_eForegroundType = eType; }
+    void setImageType(tag_eimagetype eType) { m_eImageType = int(eType); }
+    void setForegroundImageType(tag_eimagetype eType) { m_eForegroundType = int(eType); }
     void setDisplayUnit(tag_edisplayunit eUnit) { m_nDisplayUnit = int(eUnit); }
     void setIsTransFluorescent(bool bOn) { m_bTransFluorescent = bOn; }
     void setIsXRayConverted(bool bOn) { m_bXRayConverted = bOn; }
@@ -44,10 +46,15 @@ public:
     /// How often the camera was put back to its start.
     int cameraResetCount() const { return m_nCameraResets; }
 
-    /// Keeps a copy of the RGB picture (three bytes a pixel) drawn under the scene; null data or
-    /// an empty size change nothing.
+    /// Keeps a copy of the RGB picture (three bytes a pixel) drawn under the scene and uploads
+    /// it as the background texture (at once when the plot has its context, else at its first
+    /// paint); null data or an empty size change nothing.
     void addBackgroundTexture(unsigned char* pData, int nWidth, int nHeight);
     QSize backgroundSize() const { return m_oBackgroundSize; }
+    /// The background texture's name, 0 while none was uploaded.
+    unsigned int backgroundTexture() const { return m_nBackgroundTexture; }
+    /// The GLU quadric handed to the scene's objects; null before the first GL initialisation.
+    GLUquadric* quadric() const { return m_pQuadric; }
 
     /// The caption of the colour scale's unit.
     QString unitText() const;
@@ -62,15 +69,30 @@ public slots:
     void addToScene(C3DObject* pObject, bool bResetView);
     void refresh();
 
+protected:
+    void initializeGL() override;
+    void paintGL() override;
+    QList<C3DObject*> boxObjects() const override { return sceneObjects(); }
+
 private:
+    void uploadBackground();
+    void drawBackgroundTexture();
+    void renderColorBars();
+    void renderUnits(float x, float y);
+    void renderColorBarMinMax(float x, float y, double dMin, double dMax);
+
     QList<QPointer<C3DObject>> m_lstObjects;
     QVector<unsigned char> m_vecBackground;
     QSize m_oBackgroundSize;
-    tag_eimagetype m_eImageType = tag_eimagetype(-1);
-    tag_eimagetype m_eForegroundType = tag_eimagetype(-1);
+    // Kinds as ints: -1 (none yet) is no value of the enumeration.
+    int m_eImageType = -1;
+    int m_eForegroundType = -1;
     int m_nDisplayUnit = HXS_UNIT_COUNTS; ///< a tag_edisplayunit value; other values name no unit
     bool m_bTransFluorescent = false;
     bool m_bXRayConverted = false;
     bool m_bDrawBackground = false;
     int m_nCameraResets = 0;
+    GLUquadric* m_pQuadric = nullptr;
+    unsigned int m_nBackgroundTexture = 0;
+    bool m_bBackgroundPending = false;
 };

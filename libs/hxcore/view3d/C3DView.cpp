@@ -1,17 +1,114 @@
 #include "hxcore/view3d/C3DView.h"
 
+#include "hxcore/scene3d/C3DObject.h"
 #include "hxcore/view3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DToolBase.h"
 
 #include <QTimerEvent>
 
+#include <algorithm>
+#include <cmath>
+
 C3DView::C3DView(QWidget* pParent, C3DSGManager* pManager)
-    : QWidget(pParent)
+    : RenderTextWidget(pParent, Qt::WindowFlags())
     , m_pManager(pManager)
 {
 }
 
-C3DView::~C3DView() = default;
+void C3DView::setGridShown(bool bShow)
+{
+    m_bGrid = bShow;
+    emit update3DToolButtons();
+}
+
+void C3DView::setBoundingBoxShown(bool bShow)
+{
+    m_bBoundingBox = bShow;
+    emit update3DToolButtons();
+}
+
+void C3DView::setDrawAxis(bool bDraw)
+{
+    m_bDrawAxis = bDraw;
+    emit update3DToolButtons();
+}
+
+void C3DView::setViewMode(int nMode)
+{
+    if (nMode < 0 || nMode > kResetDirection || nMode == m_nViewDirection)
+        return;
+    m_nViewDirection = nMode;
+    update();
+}
+
+void C3DView::setBox(const Coord3d& oMin, const Coord3d& oMax)
+{
+    m_oBoxMin = oMin;
+    m_oBoxMax = oMax;
+}
+
+Coord3d C3DView::getCenter() const
+{
+    return Coord3d{(m_oBoxMin.x + m_oBoxMax.x) / 2.0, (m_oBoxMin.y + m_oBoxMax.y) / 2.0,
+                   (m_oBoxMin.z + m_oBoxMax.z) / 2.0};
+}
+
+void C3DView::updateBBox(bool bResetView)
+{
+    const QList<C3DObject*> objects = boxObjects();
+    C3DObject* pSurface = nullptr;
+    for (C3DObject* pObject : objects) {
+        if (pObject && pObject->isValid() && pObject->getName().toLower() == QStringLiteral("3dmesh")) {
+            pSurface = pObject;
+            break;
+        }
+    }
+    Coord3d oMin = m_oBoxMin, oMax = m_oBoxMax;
+    if (pSurface) {
+        pSurface->getBBox(oMin, oMax);
+    } else {
+        // Each object's box in turn; after the first, the box is stretched to hold the origin.
+        bool bFirst = true;
+        for (C3DObject* pObject : objects) {
+            if (!pObject || !pObject->isValid())
+                continue;
+            pObject->getBBox(oMin, oMax);
+            if (!bFirst) {
+                oMin = Coord3d{std::min(oMin.x, 0.0), std::min(oMin.y, 0.0), std::min(oMin.z, 0.0)};
+                oMax = Coord3d{std::max(oMax.x, 0.0), std::max(oMax.y, 0.0), std::max(oMax.z, 0.0)};
+            }
+            bFirst = false;
+        }
+    }
+    setBox(oMin, oMax);
+    if (bResetView)
+        resetView();
+    const Coord3d oCentre = getCenter();
+    const double dx = oCentre.x - oMax.x, dy = oCentre.y - oMax.y, dz = oCentre.z - oMax.z;
+    m_dGridSize = 2.0 * std::sqrt(dx * dx + dy * dy + dz * dz);
+    m_dGridStep = m_dGridSize / 10.0;
+    makeGrid();
+    const double dMin[3] = {oMin.x, oMin.y, oMin.z};
+    const double dMax[3] = {oMax.x, oMax.y, oMax.z};
+    for (int i = 0; i < 3; ++i) {
+        float fPosition = float(std::floor((dMin[i] + dMax[i]) / 2.0));
+        if (std::floor(dMin[i]) > fPosition)
+            fPosition = float(std::floor(dMin[i]));
+        else if (fPosition > std::ceil(dMax[i]))
+            fPosition = float(std::ceil(dMax[i]));
+        m_fPlaneCurr[i] = fPosition;
+        m_fPlaneMin[i] = float(dMin[i]);
+        m_fPlaneMax[i] = float(dMax[i]);
+    }
+    update();
+}
+
+void C3DView::stopAnimation()
+{
+    if (m_oAnimationTimer.isActive())
+        m_oAnimationTimer.stop();
+    m_bAnimating = false;
+}
 
 void C3DView::setShowDistanceLine(bool bShow)
 {
@@ -27,6 +124,9 @@ int C3DView::toggleView()
 
 void C3DView::resetView()
 {
+    // The trackball's saved orientation is the identity.
+    m_dOrientation[0] = 1.0;
+    m_dOrientation[1] = m_dOrientation[2] = m_dOrientation[3] = 0.0;
     m_dRotationVelocity = 0.05;
     const Vec3f oMax(m_oBoxMax.x, m_oBoxMax.y, m_oBoxMax.z);
     const Vec3f oCentre((m_oBoxMin.x + m_oBoxMax.x) / 2.0, (m_oBoxMin.y + m_oBoxMax.y) / 2.0,
@@ -129,7 +229,9 @@ void C3DView::onDeactivate()
 
 QImage C3DView::getImage()
 {
-    return grab().toImage();
+    makeCurrent();
+    update();
+    return grabFramebuffer();
 }
 
 void C3DView::timerEvent(QTimerEvent* pEvent)
@@ -138,5 +240,5 @@ void C3DView::timerEvent(QTimerEvent* pEvent)
         update();
         return;
     }
-    QWidget::timerEvent(pEvent);
+    RenderTextWidget::timerEvent(pEvent);
 }

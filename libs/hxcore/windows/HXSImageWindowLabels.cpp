@@ -252,6 +252,10 @@ void CHXSImageWindow::showImageLable(bool bReload)
             if (!m_lstChosenLabels.contains(strKey))
                 m_lstChosenLabels.append(strKey);
         }
+        // The editor writes back the labels it is told are displayed; without them the first
+        // keystroke only filled its list and was not stored (a single-key edit was lost on Save).
+        if (m_pImageInfoEdit)
+            m_pImageInfoEdit->setImageEditLabels(m_lstChosenLabels, false);
         for (const QString& strKey : qAsConst(m_lstChosenLabels))
             lstValues.append(labelValue(pLabels, strKey));
     }

@@ -2,6 +2,7 @@
 
 #include <QIODevice>
 #include <QTextCodec>
+#include <QVarLengthArray>
 
 CPLXMLWriter::CPLXMLWriter(QIODevice* pDevice, QTextCodec* pCodec)
     : m_stream(pDevice)
@@ -132,6 +133,52 @@ void CPLXMLWriter::writeTaggedString(QString const& strName, QString const& strT
     m_stream << opening(strName, attributes);
     writeString(strText);
     m_stream << opening(QLatin1Char('/') + strName, AttrMap());
+    if (autoNewLine)
+        newLine();
+}
+
+void CPLXMLWriter::writeTag(QString const& strName, const QString* const* ppNames, const QString* const* ppValues,
+                            int nCount, bool bOpen)
+{
+    // The attributes' order by name, later duplicates replacing earlier ones (an insertion sort:
+    // elements carry a handful of attributes).
+    QVarLengthArray<int, 8> order;
+    for (int i = 0; i < nCount; ++i) {
+        int at = order.size();
+        bool bReplace = false;
+        while (at > 0) {
+            const QString& previous = *ppNames[order[at - 1]];
+            if (previous == *ppNames[i]) {
+                bReplace = true;
+                --at;
+                break;
+            }
+            if (previous < *ppNames[i])
+                break;
+            --at;
+        }
+        if (bReplace) {
+            order[at] = i;
+            continue;
+        }
+        order.insert(at, i);
+    }
+    writePendingIndent();
+    // The whole tag goes to the stream at once.
+    m_strTag.resize(0);
+    m_strTag += QLatin1Char('<');
+    m_strTag += strName;
+    for (const int i : order) {
+        m_strTag += QLatin1Char(' ');
+        m_strTag += *ppNames[i];
+        m_strTag += QLatin1String("=\"");
+        m_strTag += protect(*ppValues[i]);
+        m_strTag += QLatin1Char('"');
+    }
+    m_strTag += bOpen ? QLatin1String(">") : QLatin1String("/>");
+    m_stream << m_strTag;
+    if (bOpen)
+        indentText += QString(int(indentStep), QLatin1Char(' '));
     if (autoNewLine)
         newLine();
 }

@@ -48,12 +48,19 @@ public:
     void writeCloseTag(QString const& strName);
     void writeAtomTag(QString const& strName, AttrMap const& attributes = AttrMap());
     void writeTaggedString(QString const& strName, QString const& strText, AttrMap const& attributes = AttrMap());
+    /// The same as writeOpenTag (\a bOpen) or writeAtomTag with the attributes given as \a nCount
+    /// names and values in any order: they are written ordered by name, and of two with the same
+    /// name the later one counts, as an AttrMap built from them in order would hold them. Nothing
+    /// is allocated for a handful of attributes.
+    void writeTag(QString const& strName, const QString* const* ppNames, const QString* const* ppValues, int nCount,
+                  bool bOpen);
 
     /// True when the stream reported a failed write (checked after flushing what it holds).
     bool hasWriteError();
 
 private:
     QTextStream m_stream;
+    QString m_strTag; ///< the tag being put together by writeTag, kept to reuse its memory
 
 public:
     QString indentText;

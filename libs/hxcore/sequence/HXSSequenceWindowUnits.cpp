@@ -1,0 +1,304 @@
+// Sequence window: the display unit of one member changed by the window itself, and the states of
+// the corrections and ROI tools that the palettes show for a sequence.
+#include "hxcore/sequence/HXSSequenceWindow.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/roi/ROIManager.h"
+#include "hxformats/constants/HXSGlobalConstants.h"
+#include "hxformats/constants/PLConstants.h"
+#include "hxformats/records/PLClickInfo.h"
+#include "hxformats/records/PLSection.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequence/HXSSequenceView.h"
+#include "hxcore/views/HXSOverlayImage.h"
+#include "hxcore/windows/HXSImageWindow.h"
+#include "hximage/CILImage.h"
+#include "hximage/CILPalette.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+
+#include <QComboBox>
+#include <QCursor>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+class WaitCursor {
+public:
+    WaitCursor() { CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor)); }
+    ~WaitCursor() { CHXUtilityFns::restoreCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace
+
+void CHXSSequenceWindow::thumbnailRangesForUnit(bool bFull, bool bOverlayLuminescent, float& fLow, float& fHigh)
+{
+    std::vector<float> lows, highs;
+    fLow = fHigh = 0.0f;
+    if (!m_pSequenceView)
+        return;
+    for (int i = 0; i < m_pSequenceView->getImageCount(); ++i) {
+        tagSThumbnailImage* pRecord = m_pSequenceView->getThumbnailImage(i);
+        if (!pRecord || !pRecord->pDataset || !pRecord->pImage)
+            continue;
+        pRecord->pDataset->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT);
+        CILImage* pImage = nullptr;
+        tag_eimagetype eCore = HXS_IMAGE_PHOTOGRAPHIC;
+        switch (pRecord->eImageType) {
+        case HXS_IMAGE_PHOTOGRAPHIC: pImage = pRecord->pImage; eCore = HXS_IMAGE_PHOTOGRAPHIC; break;
+        case HXS_IMAGE_LUMINESCENT:
+        case HXS_IMAGE_WORKING_LUMINESCENT: pImage = pRecord->pImage; eCore = HXS_IMAGE_WORKING_LUMINESCENT; break;
+        case HXS_IMAGE_XRAY: pImage = pRecord->pImage; eCore = HXS_IMAGE_XRAY; break;
+        case HXS_IMAGE_OVERLAY:
+            if (auto* pOverlay = dynamic_cast<CHXSOverlayImage*>(pRecord->pImage)) {
+                pImage = pOverlay->getForegroundImage();
+                eCore = (!bOverlayLuminescent && pOverlay->getForegroundImageType() == HXS_IMAGE_XRAY)
+                            ? HXS_IMAGE_XRAY
+                            : HXS_IMAGE_WORKING_LUMINESCENT;
+            }
+            break;
+        default: break;
+        }
+        CILImage* pCore = pRecord->pDataset->getCoreImage(eCore);
+        if (!pImage || !pCore)
+            continue;
+        // The thumbnail takes the core image's values in the new unit and keeps its own colours.
+        CILPalette kept(*pImage->getPalette());
+        const unsigned int nFormat = pImage->getGLFormat();
+        *pImage = *pCore;
+        pImage->setGLFormat(nFormat);
+        double dMin = 0.0, dMax = 0.0;
+        if (bFull) {
+            dMin = pCore->Min();
+            dMax = pCore->Max();
+        } else if (CILPalette* pCorePalette = pCore->getPalette()) {
+            dMin = pCorePalette->GetImageMin();
+            dMax = pCorePalette->GetImageMax();
+        }
+        kept.SetImageMinMax(dMin, dMax);
+        pImage->setPalette(kept);
+        pImage->setGLBufferDirty();
+        lows.push_back(float(dMin));
+        highs.push_back(float(dMax));
+    }
+    CHXSMultiImageView::findMinMax(lows.data(), highs.data(), int(lows.size()), fLow, fHigh);
+}
+
+void CHXSSequenceWindow::changeDatasetUnit(tag_edisplayunit eUnit, CHXSDataset* pDataset)
+{
+    const int nUnit = int(eUnit);
+    if (nUnit >= 0 && nUnit <= 3)
+        onSelChangeUnitType(nUnit, pDataset);
+}
+
+void CHXSSequenceWindow::onSelChangeUnitType(int nIndex, CHXSDataset* pDataset)
+{
+    if (!m_pSequence || !pDataset)
+        return;
+    WaitCursor wait;
+    SImageAdjust* pAdjust = m_pSequence->getImageAdjust();
+    const QString strItem = m_pUnitsCombo && nIndex >= 0 && nIndex < m_pUnitsCombo->count()
+                                ? m_pUnitsCombo->itemText(nIndex)
+                                : HXSGlobalConstants::g_strDisplayUnit[qBound(0, nIndex, 3)];
+    const int nUnit = mapTextToUnitType(strItem);
+    SImageAdjust* pOwn = pDataset->getToolInfo()->getImageAdjust();
+    pOwn->bAutoScale = pAdjust->bAutoScale;
+    pOwn->bFullScale = pAdjust->bFullScale;
+    if (pAdjust->bManualScale) {
+        pOwn->bManualScale = false;
+        pOwn->bAutoScale = true;
+    }
+    if (nUnit >= 0)
+        pDataset->setUnit(tag_edisplayunit(nUnit));
+    pDataset->updateCorrectionStatusForActiveImage();
+    pDataset->reCalibrateLuminImage(false);
+    if (CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(pDataset)) {
+        pWindow->setBlockToolpaletteUpdate(true);
+        pWindow->updateViewForUnitChange(nIndex);
+        pWindow->setBlockToolpaletteUpdate(false);
+    }
+
+    float fLow = 0.0f, fHigh = 0.0f;
+    thumbnailRangesForUnit(pAdjust->bFullScale, true, fLow, fHigh);
+    m_pSequence->setActiveUnit(tag_edisplayunit(nIndex));
+    const bool bCommon = !pAdjust->bIndividualScale;
+    if (m_pSequenceView) {
+        if (bCommon) {
+            m_pSequenceView->applyMinMax(fLow, fHigh);
+            m_pSequenceView->updateColorBar(fLow, fHigh, m_pSequence->getActiveUnit());
+        }
+        if (!m_bUnitsUpdating)
+            m_pSequenceView->doOverlayForAll(pAdjust, false);
+        m_pSequenceView->m_bIntegerRange = nIndex == 0;
+        m_pSequenceView->m_bExponentRange = nIndex != 0;
+    }
+    if (!CHXPreference::isSequenceLoading(m_pSequence))
+        updateSequenceView();
+    pAdjust->nAcqBinning = 4;
+    pAdjust->bFloatData = nIndex != 0;
+    if (pAdjust->bManualScale) {
+        pAdjust->bManualScale = false;
+        pAdjust->bFullScale = false;
+        pAdjust->bAutoScale = true;
+    }
+    pAdjust->dScaleMin = bCommon ? fLow : 0.0;
+    pAdjust->dScaleMax = bCommon ? fHigh : 0.0;
+    emit updateAdjustTools(pAdjust);
+    showToolPalettes();
+}
+
+// ---- Tool states ---------------------------------------------------------------------------------------
+
+void CHXSSequenceWindow::updateCorrectionsFiltersToolsStates()
+{
+    if (!m_pSequence)
+        return;
+    SImageAdjust* pAdjust = m_pSequence->getImageAdjust();
+    SCorrections* pCorrections = m_pSequence->getToolInfo()->getCorrection();
+    pAdjust->bBinningEnabled = true;
+    pAdjust->bBinningShown = true;
+    pCorrections->bBackground = pCorrections->bFlatField = pCorrections->bCosmic = false;
+    pCorrections->bBackgroundEnabled = pCorrections->bBackgroundShown = false;
+    pCorrections->bFlatFieldEnabled = pCorrections->bFlatFieldShown = false;
+    pCorrections->bCosmicEnabled = pCorrections->bCosmicShown = false;
+    pCorrections->bXRayAbsorptionEnabled = pCorrections->bXRayAbsorptionShown = false;
+    pCorrections->nFLBkgState = 0;
+    pCorrections->bRotationShown = pCorrections->bRotationEnabled = false;
+    pCorrections->bFNUShown = false;
+    pCorrections->bLensDistortionEnabled = true;
+    const bool bFluorescent = m_pSequence->isFluorescentSequence();
+    pCorrections->bAdaptiveFLBkgAvailable = bFluorescent;
+    pCorrections->bAdaptiveFLBkgAllowed = m_pSequence->isPhotoReusedSequence();
+    // Only a fluorescent sequence that reuses one photograph has corrections of its own.
+    pCorrections->bPaletteDisabled = !(bFluorescent && m_pSequence->isPhotoReusedSequence());
+    const bool bLens = !m_pSequence->is3DSceneOnlySequence()
+                       && ((m_pSequence->isKaltraOrvexSequence() && m_pSequence->isHX4_3ForwardData())
+                           || m_pSequence->isCTSequence(false));
+    if (bLens) {
+        pCorrections->bLensDistortionEnabled = true;
+        pCorrections->bLensDistortionShown = true;
+        pCorrections->bPaletteDisabled = false;
+    } else {
+        pCorrections->bLensDistortionEnabled = false;
+        pCorrections->bLensDistortionShown = false;
+    }
+    if (m_pSequence->is3DSceneOnlySequence())
+        pCorrections->bPaletteDisabled = true;
+    emit updateCorrectionTools(pCorrections);
+    emit updateAdjustTools(pAdjust);
+}
+
+void CHXSSequenceWindow::setROIToolStates()
+{
+    if (m_pSequence)
+        emit updateROITools(m_pSequence->getToolInfo()->getRoiToolsControl());
+}
+
+// ---- Corrections chosen for the whole sequence -------------------------------------------------------
+
+void CHXSSequenceWindow::onCheckAdaptiveFluorescentBackgroundSubtraction(bool bOn)
+{
+    CHXSDataset* pFirst = m_pSequence && m_pSequence->getDatasetCount() > 0 ? m_pSequence->getDataset(0) : nullptr;
+    if (!pFirst)
+        return;
+    if (CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(pFirst)) {
+        pWindow->resetOverlayToDefaultTypes();
+        updateCorrectionsFiltersToolsStates();
+    }
+    SCorrections* pSequenceCorrections = m_pSequence->getToolInfo()->getCorrection();
+    SCorrections* pFirstCorrections = pFirst->getToolInfo()->getCorrection();
+    pSequenceCorrections->bAdaptiveFLBkg = bOn;
+    pFirstCorrections->bAdaptiveFLBkg = bOn;
+    WaitCursor wait;
+    // Every member gets its own copy of the first member's background image.
+    std::unique_ptr<CILImage> pShared;
+    if (bOn) {
+        pFirst->doCorrections(pFirstCorrections, true, true, true);
+        if (!pFirst->getAdaptiveFLBkgImage()
+            && !pFirst->getAnalyzedClickInfo()->isSectionPresent(PLConstants::ADAPTIVE_FLUORESCENT_BKG_IMAGE_SECTION)) {
+            // Nothing to subtract: the choice switches itself off again.
+            pSequenceCorrections->bAdaptiveFLBkg = false;
+            pFirstCorrections->bAdaptiveFLBkg = false;
+            updateCorrectionsFiltersToolsStates();
+            emit showPalettes(true, true);
+            return;
+        }
+        if (pFirst->getAdaptiveFLBkgImage())
+            pShared = std::make_unique<CILImage>(*pFirst->getAdaptiveFLBkgImage());
+    } else {
+        pFirst->setAdaptiveFLBkgImage(nullptr);
+        pFirst->doCorrections(pFirstCorrections, true, true, true);
+    }
+    updateCurrentSettingsToThumbImage(pFirst, false);
+    if (pFirst->roiManager())
+        pFirst->roiManager()->setMeasurementInvalid(static_cast<CROIBase*>(nullptr));
+    for (CHXSDataset* pDataset : m_pSequence->getDatasets()) {
+        if (!pDataset)
+            continue;
+        pDataset->setAdaptiveFLBkgImage(pShared.get());
+        SCorrections* pCorrections = pDataset->getToolInfo()->getCorrection();
+        pCorrections->bAdaptiveFLBkg = bOn;
+        pDataset->doCorrections(pCorrections, true, true, true);
+        updateCurrentSettingsToThumbImage(pDataset, false);
+        if (pDataset->roiManager())
+            pDataset->roiManager()->setMeasurementInvalid(static_cast<CROIBase*>(nullptr));
+    }
+    updateCorrectionsFiltersToolsStates();
+}
+
+void CHXSSequenceWindow::onCheckLensDistortionCorrection(bool bOn)
+{
+    CHXSDataset* pFirst = m_pSequence && m_pSequence->getDatasetCount() > 0 ? m_pSequence->getDataset(0) : nullptr;
+    if (!pFirst)
+        return;
+    m_pSequence->getToolInfo()->getCorrection()->bLensDistortion = bOn;
+    WaitCursor wait;
+    for (CHXSDataset* pDataset : m_pSequence->getDatasets()) {
+        if (!pDataset)
+            continue;
+        SCorrections* pCorrections = pDataset->getToolInfo()->getCorrection();
+        pCorrections->bLensDistortion = bOn;
+        // The sequence window decides for its members.
+        pCorrections->bLensDistortionEnabled = false;
+        if (!bOn)
+            pDataset->restoreLensDistortionCorrection();
+        pDataset->doCorrections(pCorrections, true, true, false);
+        updateCurrentSettingsToThumbImage(pDataset, pDataset->isPhotoOnlyDataset());
+        if (pDataset->roiManager())
+            pDataset->roiManager()->setMeasurementInvalid(static_cast<CROIBase*>(nullptr));
+        pDataset->setModified(true);
+    }
+    m_pSequence->setModified(true);
+}
+
+bool CHXSSequenceWindow::onCheckLensDistortionStatus()
+{
+    CHXSDataset* pFirst = m_pSequence && m_pSequence->getDatasetCount() > 0 ? m_pSequence->getDataset(0) : nullptr;
+    return pFirst && pFirst->getToolInfo()->getCorrection()->bLensDistortion;
+}
+
+// ---- Multi-view data ---------------------------------------------------------------------------------
+
+bool CHXSSequenceWindow::isVexaDataset(CHXSDataset* pDataset)
+{
+    if (!pDataset)
+        return false;
+    CPLClickInfo* pRecord = pDataset->getClickInfo();
+    if (!pRecord)
+        return false;
+    for (const QString& strSection :
+         {PLConstants::PHOTOGRAPH_IMAGE_SECTION, PLConstants::READBIAS_IMAGE_SECTION, PLConstants::LUMINESCENT_IMAGE_SECTION,
+          PLConstants::XRAY_IMAGE_SECTION, PLConstants::STRUCTURE_IMAGE_SECTION, PLConstants::READSIGMA_IMAGE_SECTION}) {
+        CPLSection* pSection = (*pRecord)[strSection];
+        if (!pSection)
+            continue;
+        double dAngle = -1.0;
+        if (pSection->getQRTAngle(&dAngle) == HXS_NO_PROBLEM && dAngle > -1.0)
+            return true;
+    }
+    return false;
+}

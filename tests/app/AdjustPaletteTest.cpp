@@ -1,0 +1,147 @@
+// The image adjust palette driving a real image window: the colour-scale sliders' wheel, the
+// brightness and the scale modes reach the window's record and its picture.
+
+#include "application/HXSApplication.h"
+#include "application/HXSProgram.h"
+#include "palettes/HXSAdjustPalette.h"
+#include "palettes/HXSColorBarSliderSpin.h"
+#include "toolpalette/HXSToolPalette.h"
+#include "workspace/HXSWorkSpace.h"
+
+#include "AppTestSupport.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/windows/HXSImageWindow.h"
+#include "hxspinbox/QDoubleSpinBoxEx.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace {
+
+class AdjustPalette : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        apptest::ensureProgramWindows();
+        apptest::closeAllDataWindows();
+        ASSERT_TRUE(m_oDir.isValid());
+    }
+    void TearDown() override { apptest::closeAllDataWindows(); }
+
+    /// Opens a generated acquisition, makes its window active and, with \a bCalibrated, shows it
+    /// in the first calibrated unit of its Units box (float limits).
+    CHXSImageWindow* open(const QString& strClick, bool bCalibrated)
+    {
+        CHXSImageWindow* pWindow = apptest::openGeneratedAcquisition(m_oDir.path(), strClick, 32, true);
+        if (!pWindow)
+            return nullptr;
+        getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
+        if (bCalibrated) {
+            QComboBox* pUnits = pWindow->getUnitsBox();
+            if (pUnits->count() < 2)
+                return nullptr;
+            pUnits->setCurrentIndex(1);
+            emit pUnits->activated(1);
+        }
+        QCoreApplication::processEvents();
+        return pWindow;
+    }
+
+    static CHXSAdjustPalette* adjust() { return getApp()->getToolPalette()->getImageAdjustPalette(); }
+
+    /// One wheel notch on \a pSlider: away from the user with \a nDelta > 0.
+    static void wheel(QWidget* pSlider, int nDelta)
+    {
+        const QPointF at(pSlider->width() / 2.0, pSlider->height() / 2.0);
+        QWheelEvent event(at, pSlider->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, nDelta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(pSlider, &event);
+        QCoreApplication::processEvents();
+    }
+
+    QTemporaryDir m_oDir;
+};
+
+/// The value one wheel notch gives, as the slider computes it (values of 1 and more).
+double wheelStep(double v, int nDelta, bool bInteger)
+{
+    float f = static_cast<float>(v);
+    if (nDelta > 0)
+        f = (f > -100.0f && f < 100.0f) ? f - 1.0f : f - std::fabs(f) / 10.0f;
+    else
+        f = (f > -100.0f && f < 100.0f) ? f + 1.0f : f + std::fabs(f) / 10.0f;
+    return bInteger ? std::trunc(f) : QString::asprintf("%f", double(f)).toDouble();
+}
+
+} // namespace
+
+// A wheel notch on a colour-scale slider moves that limit by a tenth (values of 100 and more) in
+// the window's record, the spin box shows it, the scale turns manual and the picture follows.
+TEST_F(AdjustPalette, WheelOnAColourScaleSlider_MovesTheWindowsLimitByOneStep)
+{
+    struct Case {
+        const char* pszName;
+        bool bCalibrated;
+        bool bMaximum;
+        int nDelta;
+    };
+    const Case cases[] = {{"counts, maximum, away", false, true, 120},
+                          {"counts, minimum, towards", false, false, -120},
+                          {"counts, minimum, away", false, false, 120},
+                          {"calibrated, maximum, away", true, true, 120},
+                          {"calibrated, minimum, towards", true, false, -120}};
+    int nClick = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        CHXSImageWindow* pWindow = open(QStringLiteral("ADJW0000000000000%1").arg(nClick++), c.bCalibrated);
+        ASSERT_NE(pWindow, nullptr);
+        SImageAdjust* pAdjust = pWindow->getDataset()->getToolInfo()->getImageAdjust();
+        ASSERT_EQ(pAdjust->bFloatData, c.bCalibrated);
+        CHXSAdjustPalette* pPalette = adjust();
+        QWidget* pSlider = c.bMaximum ? static_cast<QWidget*>(pPalette->maxColorSlider())
+                                      : static_cast<QWidget*>(pPalette->minColorSlider());
+        QDoubleSpinBoxEx* pBox = c.bMaximum ? pPalette->maxSpinBox() : pPalette->minSpinBox();
+        double* pLimit = c.bMaximum ? &pAdjust->dScaleMax : &pAdjust->dScaleMin;
+        const double dOther = c.bMaximum ? pAdjust->dScaleMin : pAdjust->dScaleMax;
+        ASSERT_NEAR(pBox->value(), *pLimit, std::fabs(*pLimit) * 1e-6) << "the palette shows the window's limit";
+        const double dExpected = wheelStep(*pLimit, c.nDelta, !c.bCalibrated);
+        const QImage before = pWindow->grab().toImage();
+
+        wheel(pSlider, c.nDelta);
+
+        EXPECT_NEAR(*pLimit, dExpected, std::fabs(dExpected) * 1e-6);
+        EXPECT_NEAR(pBox->value(), dExpected, std::fabs(dExpected) * 1e-6);
+        EXPECT_NEAR(c.bMaximum ? pAdjust->dScaleMin : pAdjust->dScaleMax, dOther, std::fabs(dOther) * 1e-6);
+        EXPECT_TRUE(pAdjust->bManualScale);
+        EXPECT_TRUE(pPalette->manualRadioButton()->isChecked());
+        EXPECT_NE(pWindow->grab().toImage(), before) << "the picture follows the limit";
+        apptest::closeAllDataWindows();
+    }
+}
+
+// Turning the maximum's wheel down past the minimum stops just above it: the slider's range
+// reaches below the minimum, and crossed limits used to reach the window (and dragged the minimum
+// down with them).
+TEST_F(AdjustPalette, WheelOnTheMaximumPastTheMinimum_StopsJustAboveIt)
+{
+    CHXSImageWindow* pWindow = open(QStringLiteral("ADJW00000000000010"), false);
+    ASSERT_NE(pWindow, nullptr);
+    SImageAdjust* pAdjust = pWindow->getDataset()->getToolInfo()->getImageAdjust();
+    const double dMin = pAdjust->dScaleMin;
+    for (int i = 0; i < 60; ++i) {
+        wheel(adjust()->maxColorSlider(), 120);
+        ASSERT_GT(pAdjust->dScaleMax, pAdjust->dScaleMin) << "after notch " << i + 1;
+    }
+    EXPECT_EQ(pAdjust->dScaleMin, dMin);
+    EXPECT_EQ(pAdjust->dScaleMax, dMin + 1.0);
+    EXPECT_EQ(adjust()->maxSpinBox()->value(), dMin + 1.0);
+}

@@ -1,0 +1,183 @@
+// The corrections palette driving a real image window: what an acquisition offers is shown, and a
+// click re-runs the window's corrections, reaches its record and changes its picture.
+
+#include "application/HXSApplication.h"
+#include "application/HXSProgram.h"
+#include "mainmenu/HXSMainMenu.h"
+#include "palettes/HXSCorrectionPalette.h"
+#include "toolpalette/HXSToolPalette.h"
+#include "workspace/HXSWorkSpace.h"
+
+#include "AppTestSupport.h"
+#include "HXAcquisitionGenerator.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/windows/HXSImageWindow.h"
+#include "hximage/CILImage.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+/// Writes a generated acquisition that also carries what the corrections need: a read-bias image
+/// (for the background subtraction) and, with \a bFlatField, the camera's flat-field calibration
+/// for the acquisition's field of view and f-number (a radial fall-off of 2 % a pixel).
+QString writeCorrectableAcquisition(const QString& strParent, const QString& strClick, bool bFlatField)
+{
+    hxacqgen::AcquisitionSpec spec;
+    spec.strClickNumber = strClick;
+    spec.nSize = 32;
+    const QString folder = hxacqgen::writeAcquisition(strParent, spec);
+    if (folder.isEmpty())
+        return QString();
+    QFile record(folder + QStringLiteral("/ClickInfo.txt"));
+    if (!record.open(QIODevice::ReadOnly))
+        return QString();
+    QByteArray text = record.readAll();
+    record.close();
+    if (bFlatField) {
+        const QByteArray camera = "Camera Model:\tGenerated\r\n";
+        const int at = text.indexOf(camera);
+        if (at < 0)
+            return QString();
+        text.insert(at + camera.size(), "Shelf Position A FOV:\t12.5\r\n"
+                                        "Shelf Position A FF5 f/1 Coefs:\t1.0,0.02,0.0,0.0,15.5,15.5\r\n");
+    }
+    text += "*** readbiasonly image:\treadbias.tif\r\nBinning Factor:\t1\r\nData Multiplier:\t1\r\n\r\n";
+    if (!record.open(QIODevice::WriteOnly | QIODevice::Truncate) || record.write(text) != text.size())
+        return QString();
+    record.close();
+
+    CILImage bias;
+    if (!bias.InitWithType(HXS_DT_UINT16, 32, 32))
+        return QString();
+    auto* pPixels = static_cast<uint16_t*>(bias.get_data());
+    std::fill(pPixels, pPixels + 32 * 32, uint16_t(90));
+    bias.RefreshImageStats();
+    if (!bias.saveAsTIFF(QFile::encodeName(folder + QStringLiteral("/readbias.tif")).constData()))
+        return QString();
+    return folder;
+}
+
+class CorrectionPalette : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        apptest::ensureProgramWindows();
+        apptest::closeAllDataWindows();
+        ASSERT_TRUE(m_oDir.isValid());
+    }
+    void TearDown() override { apptest::closeAllDataWindows(); }
+
+    CHXSImageWindow* open(const QString& strClick, bool bFlatField)
+    {
+        const QString folder = writeCorrectableAcquisition(m_oDir.path(), strClick, bFlatField);
+        EXPECT_FALSE(folder.isEmpty());
+        if (folder.isEmpty())
+            return nullptr;
+        const ESTATUS eStatus = getApp()->getMainMenu()->loadFile(folder + QStringLiteral("/ClickInfo.txt"), true, nullptr);
+        EXPECT_EQ(eStatus, HXS_NO_PROBLEM);
+        CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(strClick));
+        if (pWindow)
+            getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
+        QCoreApplication::processEvents();
+        return pWindow;
+    }
+
+    static CHXSCorrectionPalette* corrections() { return getApp()->getToolPalette()->getCorrectionPalette(); }
+    static QCheckBox* box(const char* pszName) { return corrections()->checkBox(pszName); }
+
+    /// The smallest value of the window's corrected luminescent image: the corner of the generated
+    /// image, 100 counts over a read bias of 90, divided by the flat field there.
+    static double luminescentMinimum(CHXSImageWindow* pWindow)
+    {
+        CILImage* pImage = pWindow->getDataset()->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT);
+        if (!pImage)
+            return -1.0;
+        pImage->RefreshImageStats();
+        return pImage->Min();
+    }
+
+    QTemporaryDir m_oDir;
+};
+
+} // namespace
+
+// Flat Field on the palette re-runs the window's corrections: unticked, the luminescent image is
+// only bias-subtracted; ticked again, the calibration divides it once more (not twice), and each
+// time the record, the palette and the picture follow.
+TEST_F(CorrectionPalette, FlatFieldClicked_RerunsTheCorrectionOfTheWindow)
+{
+    CHXSImageWindow* pWindow = open(QStringLiteral("CORR00000000000001"), true);
+    ASSERT_NE(pWindow, nullptr);
+    SCorrections* pRecord = pWindow->getDataset()->getToolInfo()->getCorrection();
+    QCheckBox* pFlatField = box("m_pFieldCorrectionCheckBox");
+    ASSERT_TRUE(pFlatField->isVisible());
+    ASSERT_TRUE(pFlatField->isEnabled());
+    ASSERT_TRUE(pFlatField->isChecked()) << "an acquisition with a calibration opens corrected";
+    const double dCorrected = luminescentMinimum(pWindow);
+    EXPECT_LT(dCorrected, 9.0) << "the calibration divides the corner by more than 1.1";
+    EXPECT_GT(dCorrected, 0.0);
+    const QImage corrected = pWindow->grab().toImage();
+
+    pFlatField->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(pRecord->bFlatField);
+    EXPECT_FALSE(pFlatField->isChecked());
+    EXPECT_NEAR(luminescentMinimum(pWindow), 10.0, 0.05) << "bias-subtracted only";
+    EXPECT_TRUE(pWindow->getDataset()->isModified());
+    EXPECT_NE(pWindow->grab().toImage(), corrected);
+
+    pFlatField->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(pRecord->bFlatField);
+    EXPECT_TRUE(pFlatField->isChecked());
+    EXPECT_NEAR(luminescentMinimum(pWindow), dCorrected, 1e-4) << "divided once, not twice";
+}
+
+// Without its background subtraction an image cannot be flat-field corrected: unticking the
+// subtraction restores the raw counts and switches Flat Field off and disables it; ticking it
+// subtracts again and offers Flat Field, still off, until the user ticks it.
+TEST_F(CorrectionPalette, SubtractionClicked_RawCountsAndFlatFieldFollows)
+{
+    CHXSImageWindow* pWindow = open(QStringLiteral("CORR00000000000002"), true);
+    ASSERT_NE(pWindow, nullptr);
+    SCorrections* pRecord = pWindow->getDataset()->getToolInfo()->getCorrection();
+    QCheckBox* pSubtraction = box("m_pSubtractionCheckBox");
+    ASSERT_EQ(pSubtraction->text(), QStringLiteral("Read Bias Subtraction"));
+    ASSERT_TRUE(pSubtraction->isChecked());
+
+    pSubtraction->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(pRecord->bBackground);
+    EXPECT_NEAR(luminescentMinimum(pWindow), 100.0, 0.05) << "raw counts";
+    EXPECT_FALSE(pRecord->bFlatField);
+    EXPECT_FALSE(box("m_pFieldCorrectionCheckBox")->isEnabled());
+    EXPECT_FALSE(box("m_pFieldCorrectionCheckBox")->isChecked());
+
+    pSubtraction->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(pRecord->bBackground);
+    EXPECT_TRUE(box("m_pFieldCorrectionCheckBox")->isEnabled());
+    EXPECT_FALSE(box("m_pFieldCorrectionCheckBox")->isChecked());
+    EXPECT_NEAR(luminescentMinimum(pWindow), 10.0, 0.05) << "bias-subtracted only";
+}
+
+// An acquisition whose camera has no flat-field calibration offers no Flat Field.
+TEST_F(CorrectionPalette, NoCalibration_FlatFieldDisabledAndUnticked)
+{
+    CHXSImageWindow* pWindow = open(QStringLiteral("CORR00000000000003"), false);
+    ASSERT_NE(pWindow, nullptr);
+    EXPECT_FALSE(box("m_pFieldCorrectionCheckBox")->isEnabled());
+    EXPECT_FALSE(box("m_pFieldCorrectionCheckBox")->isChecked());
+    EXPECT_TRUE(box("m_pSubtractionCheckBox")->isEnabled());
+    EXPECT_NEAR(luminescentMinimum(pWindow), 10.0, 0.05);
+}

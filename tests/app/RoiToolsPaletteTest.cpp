@@ -1,0 +1,315 @@
+// The ROI tools palette driving real image windows: Measure measures the ROIs of every open
+// acquisition and shows the measurements window, "Auto All" finds the bright spot of a generated
+// acquisition, and "Kinetic ROI" tracks a seed through every frame of a kinetic acquisition.
+
+#include "application/HXSApplication.h"
+#include "application/HXSProgram.h"
+#include "measconfig/MeasAutoRoiSettingsWidget.h"
+#include "measurements/HXSRoiMeasurementsDlg.h"
+#include "roitools/HXSROIToolsMain.h"
+#include "toolpalette/HXSToolPalette.h"
+#include "workspace/HXSWorkSpace.h"
+
+#include "AppTestSupport.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/roi/ROIBase.h"
+#include "hxcore/roi/ROIManager.h"
+#include "hxcore/roi/ROIMeasurementManager.h"
+#include "hxcore/views/HXSImageView.h"
+#include "hxcore/windows/HXSImageWindow.h"
+#include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/process/CHXSStatusProgressBar.h"
+
+#include "../hxcore/DatasetFixture.h"
+#include "hxcore/dataset/HXSDicomExporter.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr long kAutoBit = 0x00010000;
+constexpr long kMeasurementBit = 0x10000000;
+
+/// A kinetic file whose frames show one bright spot (radius 5) over a background of 100 counts,
+/// moving one pixel to the right from frame to frame, starting at (20, 24).
+QString writeMovingSpotFile(const QString& strPath, const QString& strClickNumber, int nFrames)
+{
+    constexpr int kSize = 48;
+    CDicomExporter exporter;
+    exporter.initDicomFile(strPath, true, kSize, kSize, 0, 2);
+    std::vector<unsigned short> pixels(size_t(kSize) * size_t(kSize));
+    for (int f = 0; f < nFrames; ++f) {
+        for (int y = 0; y < kSize; ++y) {
+            for (int x = 0; x < kSize; ++x) {
+                const double d = std::hypot(x - (20.0 + f), y - 24.0);
+                pixels[size_t(y) * kSize + size_t(x)] = static_cast<unsigned short>(d < 5.0 ? 3000 - 300 * d : 100);
+            }
+        }
+        exporter.addFrameToDICOM(pixels.data(), kSize, kSize);
+    }
+    hxtest::ClickSpec spec;
+    spec.strClickNumber = strClickNumber;
+    spec.strClickInfoType = QStringLiteral("Kinetic");
+    hxtest::ClickImage lumin = hxtest::luminescentImage(kSize, {{QStringLiteral("Filter"), QStringLiteral("Open")}});
+    lumin.nBinning = 1;
+    spec.lstImages = {lumin};
+    CPLClickInfo record;
+    record.loadTextBuffer(QString::fromLatin1(hxtest::clickInfoText(spec)));
+    record.setClickNumber(strClickNumber);
+    exporter.SaveClickInfo(&record);
+    return strPath;
+}
+
+class RoiToolsPalette : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        apptest::ensureProgramWindows();
+        apptest::closeAllDataWindows();
+        ASSERT_TRUE(m_oDir.isValid());
+        // Long processes (the kinetic ROI's frame loop) run while the status progress bar shows
+        // them, as in the program.
+        if (!CHXProcess::getStatusProgressBar()) {
+            m_pBar = std::make_unique<CHXSStatusProgressBar>();
+            CHXProcess::setProgressBar(m_pBar.get());
+        }
+    }
+    void TearDown() override
+    {
+        if (CHXSROIMeasurementsDlg* pWindow = getApp()->getMeasurementsWnd())
+            pWindow->hide();
+        apptest::closeAllDataWindows();
+        if (m_pBar) {
+            CHXProcess::setProgressBar(nullptr);
+            m_pBar.reset();
+        }
+    }
+
+    CHXSImageWindow* open(const QString& strClick, int nSize = 64)
+    {
+        CHXSImageWindow* pWindow = apptest::openGeneratedAcquisition(m_oDir.path(), strClick, nSize, true);
+        if (pWindow)
+            getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
+        QCoreApplication::processEvents();
+        return pWindow;
+    }
+
+    static CHXSROIToolsMain* roiTools() { return getApp()->getToolPalette()->getROIToolPalette(); }
+
+    /// The entry \a strText of one of the palette's shape menus.
+    static QAction* entry(QMenu* pMenu, const QString& strText)
+    {
+        for (QAction* pAction : pMenu->actions()) {
+            if (pAction->text() == strText)
+                return pAction;
+        }
+        return nullptr;
+    }
+
+    /// Waits until no long process (the automatic ROI maker's) runs any more.
+    static bool idle()
+    {
+        return apptest::waitFor(
+            [] { return !CHXProcess::isProcessInProgress(HXS_LONGPROCESS_ANY) && !CHXProcess::isProcessEnding(); },
+            15000);
+    }
+
+    QTemporaryDir m_oDir;
+    std::unique_ptr<CHXSStatusProgressBar> m_pBar;
+};
+
+} // namespace
+
+// Measure on the palette measures the ROIs of every open acquisition, not only the active one,
+// and shows the measurements window at (0, 70) listing them.
+TEST_F(RoiToolsPalette, Measure_MeasuresEveryOpenAcquisitionsRoisAndShowsTheWindow)
+{
+    const QStringList clicks = {QStringLiteral("ROIT00000000000001"), QStringLiteral("ROIT00000000000002")};
+    QList<CHXSImageWindow*> windows;
+    for (const QString& click : clicks) {
+        CHXSImageWindow* pWindow = open(click);
+        ASSERT_NE(pWindow, nullptr);
+        QAction* pThree = entry(roiTools()->circleMenu(), QStringLiteral("3"));
+        ASSERT_NE(pThree, nullptr);
+        pThree->trigger();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(pWindow->getDataset()->roiManager()->roiCount(), 3);
+        windows << pWindow;
+    }
+    CRoiMeasurementManager* pMeasurements = CRoiMeasurementManager::getRoiMeasurementManager();
+    ASSERT_NE(pMeasurements, nullptr);
+    QToolButton* pMeasure = roiTools()->toolButton("btnRoiMeas");
+    ASSERT_NE(pMeasure, nullptr);
+
+    pMeasure->click();
+    QCoreApplication::processEvents();
+
+    for (CHXSImageWindow* pWindow : windows) {
+        const QString click = pWindow->getDataset()->getClickNumber();
+        SCOPED_TRACE(click.toStdString());
+        for (CROIBase* pRoi : pWindow->getDataset()->roiManager()->getROIObjectList()) {
+            const CMeasurementInfoForDisplay* pRow = pMeasurements->findMeasInfoForId(click, pRoi->getROIName());
+            EXPECT_NE(pRow, nullptr) << "no measurement of " << pRoi->getROIName().toStdString();
+        }
+        EXPECT_EQ(pMeasurements->getMeasermentInfoByClickNumber(click).size(), 3);
+    }
+    CHXSROIMeasurementsDlg* pWindow = getApp()->getMeasurementsWnd();
+    ASSERT_NE(pWindow, nullptr);
+    EXPECT_TRUE(pWindow->isVisible());
+    EXPECT_EQ(pWindow->pos(), QPoint(0, 70));
+
+    // A second Measure after an ROI is added measures the new one too, with the window open.
+    entry(roiTools()->circleMenu(), QStringLiteral("1"))->trigger();
+    QCoreApplication::processEvents();
+    pMeasure->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pMeasurements->getMeasermentInfoByClickNumber(windows.last()->getDataset()->getClickNumber()).size(), 4);
+}
+
+// "Auto All" in the circle and contour menus finds the generated acquisition's bright spot: one
+// automatic measurement ROI, centred on the spot, whose shape is the menu's; the next request
+// with "Replace ROIs" set replaces it instead of adding another.
+TEST_F(RoiToolsPalette, AutoAll_FindsTheBrightSpotAsOneAutomaticMeasurementRoi)
+{
+    struct Case {
+        const char* pszName;
+        bool bContour;
+        long nShape;
+    };
+    const Case cases[] = {{"circle", false, 0x1}, {"contour", true, 0xF}};
+    int nClick = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        CHXSImageWindow* pWindow = open(QStringLiteral("ROIT000000000000%1").arg(nClick++));
+        ASSERT_NE(pWindow, nullptr);
+        CROIManager* pManager = pWindow->getDataset()->roiManager();
+        QMenu* pMenu = c.bContour ? roiTools()->contourMenu() : roiTools()->circleMenu();
+        QAction* pAuto = entry(pMenu, QStringLiteral("Auto All"));
+        ASSERT_NE(pAuto, nullptr);
+
+        pAuto->trigger();
+        ASSERT_TRUE(idle());
+
+        QList<CROIBase*> rois = pManager->getROIObjectList();
+        ASSERT_EQ(rois.size(), 1);
+        const long nType = rois.first()->getObjectType();
+        EXPECT_EQ(nType & kAutoBit, kAutoBit);
+        EXPECT_EQ(nType & kMeasurementBit, kMeasurementBit);
+        EXPECT_EQ(nType & 0xF, c.nShape);
+        QList<CROIBase*> inImage;
+        pManager->getROIObjectListCopyInImageCoords(&inImage);
+        ASSERT_EQ(inImage.size(), 1);
+        double dX = 0.0, dY = 0.0;
+        inImage.first()->getCenterPos(dX, dY);
+        qDeleteAll(inImage);
+        // The spot lies at the centre of the 64 x 64 image, 7.7 pixels in radius.
+        EXPECT_NEAR(dX, 31.5, 3.0);
+        EXPECT_NEAR(dY, 31.5, 3.0);
+
+        QCheckBox* pReplace = nullptr;
+        for (QCheckBox* pBox : roiTools()->autoRoiSettings()->findChildren<QCheckBox*>()) {
+            if (pBox->text() == QStringLiteral("Replace ROIs"))
+                pReplace = pBox;
+        }
+        ASSERT_NE(pReplace, nullptr);
+        pReplace->setChecked(true);
+        pAuto->trigger();
+        ASSERT_TRUE(idle());
+        EXPECT_EQ(pManager->roiCount(), 1) << "replaced, not added";
+        pReplace->setChecked(false);
+        apptest::closeAllDataWindows();
+    }
+}
+
+// "Auto 1" in the circle menu shows the view's cross-hair on the brightest pixel; Create makes one
+// automatic ROI from that seed, on the spot.
+TEST_F(RoiToolsPalette, AutoOne_MakesOneRoiFromTheCrossHairsSeed)
+{
+    CHXSImageWindow* pWindow = open(QStringLiteral("ROIT00000000000020"));
+    ASSERT_NE(pWindow, nullptr);
+    CROIManager* pManager = pWindow->getDataset()->roiManager();
+    QAction* pAuto1 = entry(roiTools()->circleMenu(), QStringLiteral("Auto 1"));
+    ASSERT_NE(pAuto1, nullptr);
+    pAuto1->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(pWindow->getImageView()->isAuto1CrossHairShown());
+
+    pWindow->getImageView()->onClickCreateAuto1ROI();
+    ASSERT_TRUE(apptest::waitFor([pManager] { return pManager->roiCount() > 0; }, 15000));
+    ASSERT_TRUE(idle());
+
+    QList<CROIBase*> inImage;
+    pManager->getROIObjectListCopyInImageCoords(&inImage);
+    ASSERT_EQ(inImage.size(), 1);
+    EXPECT_EQ(inImage.first()->getObjectType() & kAutoBit, kAutoBit);
+    double dX = 0.0, dY = 0.0;
+    inImage.first()->getCenterPos(dX, dY);
+    qDeleteAll(inImage);
+    EXPECT_NEAR(dX, 31.5, 3.0);
+    EXPECT_NEAR(dY, 31.5, 3.0);
+}
+
+// "Kinetic ROI" in the contour menu, then the view's Create at the seed and Done, tracks the
+// spot of a kinetic acquisition through every frame: one kinetic ROI name with one automatic ROI
+// per frame, each on that frame's spot.
+TEST_F(RoiToolsPalette, KineticRoi_TracksTheSpotThroughEveryFrame)
+{
+    constexpr int kFrames = 4;
+    const QString click = QStringLiteral("KINR20250303140509");
+    const QString path = writeMovingSpotFile(m_oDir.filePath(click + QStringLiteral(".dcm")), click, kFrames);
+    auto* pDataset = new CHXSDataset;
+    ASSERT_EQ(pDataset->loadDataset(path, nullptr, false, false), HXS_NO_PROBLEM);
+    pDataset->setDatasetType(HXS_DATASET_DICOM);
+    CHXSDataset::addDataset(pDataset);
+    ASSERT_EQ(getApp()->getWorkSpace()->createChildWindow(pDataset), HXS_NO_PROBLEM);
+    CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(pDataset);
+    ASSERT_NE(pWindow, nullptr);
+    ASSERT_TRUE(idle());
+    getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(pDataset->IsKineticData());
+    CROIManager* pManager = pDataset->roiManager();
+
+    QAction* pKinetic = entry(roiTools()->contourMenu(), QStringLiteral("Kinetic ROI"));
+    ASSERT_NE(pKinetic, nullptr);
+    pKinetic->trigger();
+    QCoreApplication::processEvents();
+    // The cross-hair starts on the brightest pixel; Create makes the seed's automatic ROI there.
+    pWindow->getImageView()->onClickCreateAuto1ROI();
+    ASSERT_TRUE(apptest::waitFor([pManager] { return pManager->roiCount() > 0; }, 15000));
+    ASSERT_TRUE(idle());
+    ASSERT_EQ(pManager->roiCount(), 1) << "the seed's automatic ROI";
+    // Done: the view announces the kinetic request.
+    emit pWindow->getImageView()->kineticMeasurementAutoROI();
+    ASSERT_TRUE(apptest::waitFor([pManager] { return !pManager->getKineticROIObjectList().isEmpty(); }, 15000));
+    ASSERT_TRUE(idle());
+
+    const QMap<QString, QMap<int, CROIBase*>> kinetic = pManager->getKineticROIObjectList();
+    ASSERT_EQ(kinetic.size(), 1) << "one kinetic ROI";
+    QMap<int, CROIBase*> frames;
+    pManager->getKineticROIObjectListCopyInImageCoords(&frames, kinetic.firstKey());
+    EXPECT_EQ(frames.size(), kFrames);
+    for (int nFrame = 0; nFrame < kFrames; ++nFrame) {
+        SCOPED_TRACE(nFrame);
+        CROIBase* pRoi = frames.value(nFrame);
+        ASSERT_NE(pRoi, nullptr);
+        EXPECT_EQ(pRoi->getObjectType() & kAutoBit, kAutoBit);
+        double dX = 0.0, dY = 0.0;
+        pRoi->getCenterPos(dX, dY);
+        EXPECT_NEAR(dX, 20.0 + nFrame, 1.5) << "on the frame's spot";
+        EXPECT_NEAR(dY, 24.0, 1.5);
+    }
+    qDeleteAll(frames);
+}
