@@ -1,6 +1,8 @@
 // The application object: construction, single instance, custom events and small accessors.
 
 #include "application/HXSApplication.h"
+#include "browse/HXSBrowseDlg.h"
+#include "browse/HXSSpumBrowseDlg.h"
 
 #include "activity/HXSActivityWindow.h"
 #include "application/HXSMainWindow.h"
@@ -95,6 +97,8 @@ CHXSApplication::~CHXSApplication()
     delete m_pToolBarFrame;
     delete m_pMeasurementsWnd;
     delete m_pRoiPropertiesWnd;
+    delete m_pBrowseDlg;
+    delete m_pSpumBrowseDlg;
 }
 
 void CHXSApplication::connectOwnSignals()

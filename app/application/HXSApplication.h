@@ -67,6 +67,7 @@ class CHXSTPDialog;
 class CHXS3DROIPropertiesDlg;
 class CHXSROIMeasurementsDlg;
 class CHXSBrowseDlg;
+class CHXSBrowseDlgBase;
 class CHXSSpumBrowseDlg;
 
 /// Set-up of the application object that differs between the program and its tests.
@@ -138,6 +139,8 @@ public:
     CHXSROIMeasurementsDlg* getMeasurementsWnd();
     CHXSBrowseDlg* getBrowseDialog();
     CHXSSpumBrowseDlg* getSpumBrowseDialog();
+    /// The batch browser or the browser when it has been made; null otherwise.
+    CHXSBrowseDlgBase* browserIfMade(bool bBatch) const;
     QPrinter* getPrinter();
     QLabel* getUserStatusLabel() { return &m_oUserStatusLabel; }
     QComboBox* getGlobalUnitsCombo() const { return m_pGlobalUnitsCombo; }
@@ -368,6 +371,9 @@ private:
     CHXSProfileWindow* m_pProfileWnd = nullptr;
     QPointer<CHXSROIMeasurementsDlg> m_pMeasurementsWnd;
     QPointer<CHXSROIPropertiesDlg> m_pRoiPropertiesWnd;
+    // The dataset browser and the batch browser, made on first use.
+    QPointer<CHXSBrowseDlg> m_pBrowseDlg;
+    QPointer<CHXSSpumBrowseDlg> m_pSpumBrowseDlg;
     CHXSHistogramWindow* m_pHistogramWnd = nullptr;
     CHXSKineticPlotWindow* m_pKineticPlotWnd = nullptr;
     CHXS3DPlotWindow* m_p3DPlotWnd = nullptr;

@@ -2,6 +2,8 @@
 
 #include "application/HXSApplication.h"
 
+#include "browse/HXSBrowseDlg.h"
+#include "browse/HXSSpumBrowseDlg.h"
 #include "mainmenu/HXSMainMenu.h"
 
 #include "hxcore/dataset/HXSDataset.h"
@@ -41,6 +43,13 @@ void CHXSApplication::signalSequenceAdded(CHXSSequenceDataset* pSequenceDataset)
 
 void CHXSApplication::signalSequenceRemoved(CHXSSequenceDataset* pSequenceDataset)
 {
+    // The browsers hear no signal for a closed sequence: the one of the current mode is told.
+    if (getSpumBatchStatus()) {
+        if (m_pSpumBrowseDlg)
+            m_pSpumBrowseDlg->onSequenceDatasetRemoved(pSequenceDataset);
+    } else if (m_pBrowseDlg) {
+        m_pBrowseDlg->onSequenceDatasetRemoved(pSequenceDataset);
+    }
     emit sequenceRemoved(pSequenceDataset);
 }
 

@@ -4,6 +4,8 @@
 #include "application/HXSApplication.h"
 
 #include "application/HXSMainWindow.h"
+#include "browse/HXSBrowseDlg.h"
+#include "browse/HXSSpumBrowseDlg.h"
 #include "graphs/HXS3DPlotWindow.h"
 #include "graphs/HXSHistogramWindow.h"
 #include "graphs/HXSKineticPlotWindow.h"
@@ -212,14 +214,36 @@ CHXSROIMeasurementsDlg* CHXSApplication::getMeasurementsWnd()
     return m_pMeasurementsWnd;
 }
 
+namespace {
+
+constexpr Qt::WindowFlags kBrowserFlags = Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
+                                          | Qt::WindowSystemMenuHint;
+
+} // namespace
+
 CHXSBrowseDlg* CHXSApplication::getBrowseDialog()
 {
-    return nullptr;
+    if (!m_pBrowseDlg) {
+        m_pBrowseDlg = new CHXSBrowseDlg(getWorkSpace(), "CHXSBrowseDlg", false, kBrowserFlags);
+        connect(this, SIGNAL(updateAppClosingStatus(bool)), m_pBrowseDlg, SLOT(onAppClosing(bool)));
+    }
+    return m_pBrowseDlg;
+}
+
+CHXSBrowseDlgBase* CHXSApplication::browserIfMade(bool bBatch) const
+{
+    if (bBatch)
+        return m_pSpumBrowseDlg.data();
+    return m_pBrowseDlg.data();
 }
 
 CHXSSpumBrowseDlg* CHXSApplication::getSpumBrowseDialog()
 {
-    return nullptr;
+    if (!m_pSpumBrowseDlg) {
+        m_pSpumBrowseDlg = new CHXSSpumBrowseDlg(getWorkSpace(), "CHXSSpumBrowseDlg", false, kBrowserFlags);
+        connect(this, SIGNAL(updateAppClosingStatus(bool)), m_pSpumBrowseDlg, SLOT(onAppClosing(bool)));
+    }
+    return m_pSpumBrowseDlg;
 }
 
 void CHXSApplication::addWidgetToWorkSpace(QWidget* pWidget)

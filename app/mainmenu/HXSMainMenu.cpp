@@ -279,7 +279,7 @@ void CHXSMainMenu::showChildMenu(bool bShow)
 
 void CHXSMainMenu::disableAbsentCommands()
 {
-    for (const char* pszName : {"Browse", "Print Preview", "Image Labels", "User settings", "Preferences",
+    for (const char* pszName : {"Print Preview", "Image Labels", "User settings", "Preferences",
                                 "3D ROI Properties"}) {
         if (QAction* pAction = CHXUtilityFns::getAction(QString::fromLatin1(pszName)))
             pAction->setEnabled(false);

@@ -5,6 +5,8 @@
 
 #include "application/HXSApplication.h"
 #include "application/HXSProgram.h"
+#include "browse/HXSBrowseDlg.h"
+#include "browse/HXSSpumBrowseDlg.h"
 #include "workspace/HXSWorkSpace.h"
 #include "palettes/HXSAdjustPalette.h"
 #include "toolpalette/HXSToolPalette.h"
@@ -114,12 +116,35 @@ void CHXSMainMenu::showChildWindow(CHXSChildWindow* pWindow, bool bShow)
         showChildMenu(true);
 }
 
-void CHXSMainMenu::browse()
+namespace {
+
+/// Shows a browser that is up already; else asks it for a folder to browse.
+void openBrowser(CHXSBrowseDlgBase* pDialog)
 {
-    // The dataset browser opens here once the program has it; its entry is disabled until then.
+    if (!pDialog)
+        return;
+    if (pDialog->isVisible() || pDialog->isMinimized()) {
+        pDialog->showNormal();
+        pDialog->raise();
+        pDialog->activateWindow();
+        return;
+    }
+    pDialog->browseFolder();
 }
 
-void CHXSMainMenu::browseSpumDialog() {}
+} // namespace
+
+void CHXSMainMenu::browse()
+{
+    CHXSApplication* pApp = getApp();
+    openBrowser(pApp ? pApp->getBrowseDialog() : nullptr);
+}
+
+void CHXSMainMenu::browseSpumDialog()
+{
+    CHXSApplication* pApp = getApp();
+    openBrowser(pApp ? pApp->getSpumBrowseDialog() : nullptr);
+}
 
 // ---- Save, save as, DICOM -----------------------------------------------------------------------------------
 
@@ -190,8 +215,7 @@ void deleteFormerFolder(const QString& strFormer, const QString& strNew)
 
 } // namespace
 
-// The dataset browser, told of a dataset or sequence that moved, comes with the browser's
-// subsystem: getBrowseDialog answers null until then.
+// After a dataset or sequence moved, the browser of the current mode marks its rows again.
 void CHXSMainMenu::saveAs()
 {
     if (CHXProcess::getDisableUserInteraction())
@@ -233,6 +257,14 @@ void CHXSMainMenu::saveAs()
                 pDataset->setDatasetAcquired(false);
                 deleteFormerFolder(strFormer, pDataset->getFolderPath());
             }
+        }
+    }
+    if (eStatus == HXS_NO_PROBLEM) {
+        if (CHXSApplication* pApp = getApp()) {
+            // Only a browser that exists is told; asking the getter would make one.
+            CHXSBrowseDlgBase* pBrowser = pApp->getSpumBatchStatus() ? pApp->browserIfMade(true) : pApp->browserIfMade(false);
+            if (pBrowser)
+                pBrowser->highlightLoadedDatasets();
         }
     }
     showStatus(eStatus);

@@ -176,8 +176,9 @@ TEST_F(MainMenu, WindowDependentEntries_FollowTheOpenWindows)
         EXPECT_TRUE(action(name)->isEnabled()) << name;
     EXPECT_FALSE(action("Save")->isEnabled()) << "a freshly loaded acquisition has nothing to save";
     // Commands whose dialogs the program does not have yet stay off with a window open.
-    for (const char* name : {"Browse", "Print Preview", "Image Labels", "User settings", "Preferences"})
+    for (const char* name : {"Print Preview", "Image Labels", "User settings", "Preferences"})
         EXPECT_FALSE(action(name)->isEnabled()) << name;
+    EXPECT_TRUE(action("Browse")->isEnabled()) << "the dataset browser is there";
 
     apptest::closeAllDataWindows();
     EXPECT_FALSE(action("Tools")->isVisible());

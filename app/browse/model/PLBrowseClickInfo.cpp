@@ -87,37 +87,39 @@ ESTATUS CPLBrowseClickInfo::readTexts(QString* pstrText, QString* pstrAnalysed, 
 
 void CPLBrowseClickInfo::readValues(const QString& strText)
 {
-    m_strClickNumber = valueOf(strText, headerKey(PLConstants::CLICKNUMBER_KEY));
-    m_strUserID = valueOf(strText, lineKey(PLConstants::USERID_KEY));
+    const FoldedText oText(strText);
+    m_strClickNumber = oText.valueOf(headerKey(PLConstants::CLICKNUMBER_KEY));
+    m_strUserID = oText.valueOf(lineKey(PLConstants::USERID_KEY));
 
     // Date and time: the acquisition seconds of the luminescent image, else of the x-ray image,
     // else the first line that carries them.
     int nPos = -1;
     int nKeyLength = kAcquisitionSeconds.size() + 1;
     for (const QString& strSection : {PLConstants::LUMINESCENT_IMAGE_SECTION, PLConstants::XRAY_IMAGE_SECTION}) {
-        const int nSection = strText.indexOf(strSection, 0, Qt::CaseInsensitive);
+        const int nSection = oText.indexOf(strSection);
         if (nSection >= 0) {
-            nPos = strText.indexOf(kAcquisitionSeconds, nSection, Qt::CaseInsensitive);
+            nPos = oText.indexOf(kAcquisitionSeconds, nSection);
             break;
         }
     }
     if (nPos < 0) {
         const QString strKey = lineKey(kAcquisitionSeconds);
-        nPos = strText.indexOf(strKey, 0, Qt::CaseInsensitive);
+        nPos = oText.indexOf(strKey);
         nKeyLength = strKey.size();
     }
     // A record without acquisition seconds shows no date (rather than one computed from 0).
     m_strBrowseImageValues[0] = nPos < 0 ? QString() : formatAcquisitionSeconds(valueAt(strText, nPos, nKeyLength));
 
-    const QString strSection = sectionOf(strText, PLConstants::LUMINESCENT_IMAGE_SECTION);
+    const QString strSection = oText.sectionOf(PLConstants::LUMINESCENT_IMAGE_SECTION);
+    const FoldedText oSection(strSection);
     if (strSection.isEmpty())
         return;
     for (int nColumn = 1; nColumn < kImageColumns; ++nColumn) {
         QString strKey = lineKey(PLConstants::strBrowseImage_NameKeyPairs[2 * nColumn + 1]);
-        int nKeyPos = strSection.indexOf(strKey, 0, Qt::CaseInsensitive);
+        int nKeyPos = oSection.indexOf(strKey);
         if (nColumn == 7 && nKeyPos < 0) {
             strKey = lineKey(QStringLiteral("Emission filter"));
-            nKeyPos = strSection.indexOf(strKey, 0, Qt::CaseInsensitive);
+            nKeyPos = oSection.indexOf(strKey);
         }
         if (!hasValueAt(strSection, nKeyPos, strKey.size()))
             continue;
@@ -158,7 +160,14 @@ ESTATUS CPLBrowseClickInfo::loadBrowseClickInfo(QString strSequenceID, unsigned*
     if (!bHasAnalysed) {
         const int nSlash = m_strDatasetPath.lastIndexOf(QLatin1Char('/'));
         const QString strFolder = nSlash < 0 ? QStringLiteral(".") : m_strDatasetPath.left(nSlash + 1);
-        const QString strFile = hxformats::findFixedName(strFolder, PLConstants::ANALYZED_CLICKINFO_FILENAME);
+        QString strFile;
+        if (m_bFolderListed) {
+            const QString strName = fixedNameIn(m_lstFolderFiles, PLConstants::ANALYZED_CLICKINFO_FILENAME);
+            if (!strName.isEmpty())
+                strFile = strFolder + strName;
+        } else {
+            strFile = hxformats::findFixedName(strFolder, PLConstants::ANALYZED_CLICKINFO_FILENAME);
+        }
         bHasAnalysed = !strFile.isEmpty() && readBrowseRecordText(strFile, &strAnalysed, kMaxRecordBytes);
     }
 
@@ -198,8 +207,9 @@ ESTATUS CPLBrowseClickInfo::loadLabelSection(QString* pstrText, unsigned* pnLabe
     if (!pstrText)
         return HXS_INVALID_POINTER;
     const QString& strText = *pstrText;
+    const FoldedText oText(strText);
     const QString strHeader = headerKey(PLConstants::USERLABELSET_SECTION_KEY);
-    const int nHeader = strText.indexOf(strHeader, 0, Qt::CaseInsensitive);
+    const int nHeader = oText.indexOf(strHeader);
     if (nHeader < 0)
         return HXS_SECTION_NOT_FOUND;
     const QString strName = updateLabelSetName(valueAt(strText, nHeader, strHeader.size(), false));
@@ -224,7 +234,7 @@ ESTATUS CPLBrowseClickInfo::loadLabelSection(QString* pstrText, unsigned* pnLabe
     if (pSet)
         pSet->getLabelData(&lstLabels);
     for (const QString& strLabel : lstLabels) {
-        const QString strValue = valueOf(strText, strLabel + QLatin1Char(':'), false, nHeader);
+        const QString strValue = oText.valueOf(strLabel + QLatin1Char(':'), false, nHeader);
         m_oLabelValues.append(strValue.isNull() ? QStringLiteral("") : strValue);
     }
     if (pnLabelSetIndex)

@@ -38,6 +38,13 @@ public:
     QStringList getLabelValues() const { return m_oLabelValues; }
     QString getImageValue(int nColumn) const;
     void setBrowseManager(CPLBrowseManager* pManager) { m_pManager = pManager; }
+    /// The file names of the record's folder as the walk listed them, so that the analysed
+    /// record is found without listing the folder again.
+    void setFolderFiles(const QStringList& lstFiles)
+    {
+        m_lstFolderFiles = lstFiles;
+        m_bFolderListed = true;
+    }
 
 private:
     ESTATUS readTexts(QString* pstrText, QString* pstrAnalysed, bool* pbHasAnalysed);
@@ -51,6 +58,8 @@ private:
     QStringList m_oLabelValues;
     QString m_strBrowseImageValues[kImageColumns];
     bool m_bSaturated = false;
+    QStringList m_lstFolderFiles;
+    bool m_bFolderListed = false;
     CPLBrowseManager* m_pManager;
 };
 

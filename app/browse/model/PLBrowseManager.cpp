@@ -1,4 +1,5 @@
 #include "browse/model/PLBrowseManager.h"
+#include "browse/model/PLBrowseText.h"
 
 #include "browse/model/PLBrowseClickInfo.h"
 #include "browse/model/PLBrowseEvents.h"
@@ -25,18 +26,6 @@ namespace {
 
 /// The entry of \a lstNames that stands for the fixed name \a strName: the exact name, else the
 /// first in name order that matches without regard to case; empty when none does.
-QString fixedNameIn(const QStringList& lstNames, const QString& strName)
-{
-    QString strFound;
-    for (const QString& s : lstNames) {
-        if (s == strName)
-            return s;
-        if (s.compare(strName, Qt::CaseInsensitive) == 0 && (strFound.isEmpty() || s < strFound))
-            strFound = s;
-    }
-    return strFound;
-}
-
 bool folderIdentity(const QString& strFolder, QPair<quint64, quint64>* pId)
 {
     struct stat oStat {};
@@ -98,7 +87,7 @@ ESTATUS CPLBrowseManager::addBrowseDataSet(CPLBrowseInfo* pInfo, unsigned nIndex
     if (!pInfo)
         return HXS_INVALID_INPUT;
     QMutexLocker oLock(&m_oMutex);
-    if (nIndex >= m_nDataSetCount || m_oListedDatasets.contains(pInfo->getDatasetPath()))
+    if (nIndex >= m_nDataSetCount || m_oListedSet.contains(pInfo->getDatasetPath()))
         return HXS_INVALID_INPUT;
     return m_oBrowseLabelSet.at(static_cast<int>(nIndex))->addBrowseData(pInfo);
 }
@@ -112,6 +101,8 @@ ESTATUS CPLBrowseManager::removeBrowseDataSet(CPLBrowseInfo* pInfo, int /*nUnuse
     for (CPLBrowseLabelSet* pSet : qAsConst(m_oBrowseLabelSet)) {
         if (pSet->removeBrowseData(pInfo) == HXS_MATCH_FOUND) {
             m_oListedDatasets.removeOne(strPath);
+            if (!m_oListedDatasets.contains(strPath))
+                m_oListedSet.remove(strPath);
             return HXS_SUCCESS;
         }
     }
@@ -208,6 +199,7 @@ void CPLBrowseManager::clearData()
     QMutexLocker oLock(&m_oMutex);
     destroyRegistry();
     m_oListedDatasets.clear();
+    m_oListedSet.clear();
     m_nDataSetCount = 0;
 }
 
@@ -416,7 +408,7 @@ ESTATUS CPLBrowseManager::walk(const QString& strFolder, int nDepth)
     }
 
     if (m_bBatch) {
-        const QString strCT = fixedNameIn(lstFolders, QStringLiteral("CT Data"));
+        const QString strCT = browsetext::fixedNameIn(lstFolders, QStringLiteral("CT Data"));
         if (!strCT.isEmpty())
             return HXS_INVALID_INPUT;
     }
@@ -429,7 +421,7 @@ ESTATUS CPLBrowseManager::walk(const QString& strFolder, int nDepth)
     ESTATUS status = HXS_NO_PROBLEM;
     const QString strAbsolute = QFileInfo(strFolder).absoluteFilePath();
 
-    const QString strSequenceName = fixedNameIn(lstFiles, PLConstants::SEQUENCEINFO_FILENAME);
+    const QString strSequenceName = browsetext::fixedNameIn(lstFiles, PLConstants::SEQUENCEINFO_FILENAME);
     if (!strSequenceName.isEmpty()) {
         const QString strPath = strAbsolute + QLatin1Char('/') + strSequenceName;
         if (!QFileInfo(strPath).isReadable() || isLoadedPath(strPath))
@@ -448,23 +440,27 @@ ESTATUS CPLBrowseManager::walk(const QString& strFolder, int nDepth)
         {
             QMutexLocker oLock(&m_oMutex);
             m_oListedDatasets.append(pSequence->getDatasetPath());
+            m_oListedSet.insert(pSequence->getDatasetPath());
         }
         postEntry(pSequence);
         // A sequence's sub-folders are its members: never walked on their own.
         return HXS_NO_PROBLEM;
     }
 
-    const QString strClickName = fixedNameIn(lstFiles, PLConstants::CLICKINFO_FILENAME);
+    const QString strClickName = browsetext::fixedNameIn(lstFiles, PLConstants::CLICKINFO_FILENAME);
     if (!strClickName.isEmpty()) {
         if (!m_bBatch) {
             const QString strPath = strAbsolute + QLatin1Char('/') + strClickName;
             if (QFileInfo(strPath).isReadable() && !isLoadedPath(strPath)) {
                 auto* pClick = new CPLBrowseClickInfo(strPath, this);
+                pClick->setFolderFiles(lstFiles);
                 status = pClick->loadBrowseClickInfo(QString(), nullptr);
                 if (status == HXS_NO_PROBLEM) {
                     {
                         QMutexLocker oLock(&m_oMutex);
                         m_oListedDatasets.append(strPath);
+                    m_oListedSet.insert(strPath);
+                        m_oListedSet.insert(strPath);
                     }
                     postEntry(pClick);
                 } else {
@@ -495,6 +491,7 @@ ESTATUS CPLBrowseManager::walk(const QString& strFolder, int nDepth)
                 {
                     QMutexLocker oLock(&m_oMutex);
                     m_oListedDatasets.append(strPath);
+                    m_oListedSet.insert(strPath);
                 }
                 postEntry(pClick);
             } else {

@@ -106,6 +106,8 @@ private:
     quint32 m_nDataSetCount = 0;
     CPLLabelDataSet* m_pActiveLabelDataSet = nullptr;
     QStringList m_oListedDatasets;
+    /// The same paths, for the check made before each entry is filed.
+    QSet<QString> m_oListedSet;
 
     QStringList* m_pLoadedDatasetsInBrowselist;
     QObject* m_pEventReceiver;

@@ -7,6 +7,18 @@
 
 namespace browsetext {
 
+QString fixedNameIn(const QStringList& lstNames, const QString& strName)
+{
+    QString strFound;
+    for (const QString& s : lstNames) {
+        if (s == strName)
+            return s;
+        if (s.compare(strName, Qt::CaseInsensitive) == 0 && (strFound.isEmpty() || s < strFound))
+            strFound = s;
+    }
+    return strFound;
+}
+
 QString lineKey(const QString& strKey)
 {
     return QLatin1Char('\n') + strKey + QLatin1Char(':');
@@ -64,6 +76,24 @@ QString valueOf(const QString& strText, const QString& strNeedle, bool bCutComme
     if (nPos < 0)
         return QString();
     return valueAt(strText, nPos, strNeedle.size(), bCutComment);
+}
+
+QString FoldedText::valueOf(const QString& strNeedle, bool bCutComment, int nFrom) const
+{
+    const int nPos = indexOf(strNeedle, nFrom);
+    if (nPos < 0)
+        return QString();
+    return valueAt(m_strText, nPos, strNeedle.size(), bCutComment);
+}
+
+QString FoldedText::sectionOf(const QString& strKey) const
+{
+    const QString strHeader = headerKey(strKey);
+    const int nStart = indexOf(strHeader);
+    if (nStart < 0)
+        return QString();
+    const int nNext = m_strText.indexOf(QLatin1String("***"), nStart + strHeader.size());
+    return nNext < 0 ? m_strText.mid(nStart) : m_strText.mid(nStart, nNext - nStart);
 }
 
 QString sectionOf(const QString& strText, const QString& strKey)

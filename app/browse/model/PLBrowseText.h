@@ -7,8 +7,35 @@
 /// are the whole rule set, so every caller finds the same value for the same record.
 
 #include <QString>
+#include <QStringList>
 
 namespace browsetext {
+
+/// The name among \a lstNames that stands for the fixed name \a strName: the exact name, else the
+/// first in name order that equals it without regard to case; empty when none does.
+QString fixedNameIn(const QStringList& lstNames, const QString& strName);
+
+/// A record text with its lower-case copy, searched without regard to case. The record texts are
+/// Latin-1, where lowering keeps every position and finds what a case-insensitive search finds;
+/// lowering once makes each later search a plain one.
+class FoldedText {
+public:
+    explicit FoldedText(const QString& strText) : m_strText(strText), m_strLower(strText.toLower()) {}
+    const QString& text() const { return m_strText; }
+    /// The first position of \a strNeedle from \a nFrom, found without regard to case; -1 when none.
+    int indexOf(const QString& strNeedle, int nFrom = 0) const
+    {
+        return m_strLower.indexOf(strNeedle.toLower(), nFrom, Qt::CaseSensitive);
+    }
+    /// The value of the first occurrence of \a strNeedle from \a nFrom (see valueOf).
+    QString valueOf(const QString& strNeedle, bool bCutComment = true, int nFrom = 0) const;
+    /// The section that starts at the header key of \a strKey (see sectionOf).
+    QString sectionOf(const QString& strKey) const;
+
+private:
+    QString m_strText;
+    QString m_strLower;
+};
 
 /// "\n" + key + ":".
 QString lineKey(const QString& strKey);

@@ -66,6 +66,26 @@ TEST(BrowseText, ValueRules_Table)
     EXPECT_EQ(browsetext::normalizeLineEnds("a\r\nb\rc\n\r"), QString("a\nb\nc\n\n"));
 }
 
+TEST(BrowseText, FoldedSearch_FindsWhatACaseInsensitiveSearchFinds)
+{
+    // Latin-1 record texts, including letters whose case folding is special (micro sign, sharp s,
+    // y with diaeresis) and accented capitals.
+    const QString text = QString::fromLatin1("*** ClickNumber:\tX1\nUSER ID:\t\xB5M\nStra\xDF" "e:\t\xC0\xFF\n"
+                                             "\xC9tude:\tok\nuser id:\tlater\n");
+    const QStringList needles = {QStringLiteral("\nuser id:"), QString::fromLatin1("\xB5m"), QString::fromLatin1("STRASSE"),
+                                 QString::fromLatin1("stra\xDF" "e:"), QString::fromLatin1("\xE0\xFF"),
+                                 QString::fromLatin1("\xE9TUDE"), QStringLiteral("*** clicknumber:"), QStringLiteral("absent")};
+    const browsetext::FoldedText folded(text);
+    for (const QString& needle : needles) {
+        for (int from : {0, 20}) {
+            EXPECT_EQ(folded.indexOf(needle, from), text.indexOf(needle, from, Qt::CaseInsensitive))
+                << needle.toStdString() << " from " << from;
+            EXPECT_EQ(folded.valueOf(needle, true, from), browsetext::valueOf(text, needle, true, from));
+        }
+    }
+    EXPECT_EQ(folded.sectionOf(QStringLiteral("clicknumber")), browsetext::sectionOf(text, QStringLiteral("clicknumber")));
+}
+
 TEST(BrowseText, AcquisitionSeconds_ShownAsLocalTime)
 {
     qputenv("TZ", "UTC");

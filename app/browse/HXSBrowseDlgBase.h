@@ -1,0 +1,262 @@
+#pragma once
+/// \brief What the dataset browser and the batch browser share: the background scan followed
+/// through its events, the two-level list grouped by label set, the preview, the loaded marks, the
+/// saved column lists and the loading commands.
+///
+/// The twin dialogs build their own forms and hand the widgets over with `bindForm`; everything
+/// behind the widgets lives here. The browse thread reaches the dialog only through the four
+/// browse events; the thumbnail loader through its queued `loaded` signal.
+///
+/// The application, the main menu and the folder chooser are reached through a few virtual
+/// operations (`loadPath`, `createSequenceOf`, `getBrowsePath`) whose defaults forward to the
+/// program, so that tests can drive the dialog without a user.
+
+#include "hxformats/common/HXSTypes.h"
+
+#include <QDialog>
+#include <QMap>
+#include <QModelIndex>
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+
+class CHXSBrowseListItemModel;
+class CHXSBrowseTreeItem;
+class CHXSDataset;
+class CHXSSequenceDataset;
+class CHXSStyledItemDelegate;
+class CHXSThumbnailLoader;
+class CHXSThumbnailView;
+class CPLBrowseInfo;
+class CPLBrowseLabelSet;
+class CPLBrowseManager;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QItemSelection;
+class QKeyEvent;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QSplitter;
+class QStandardItem;
+class QTreeView;
+class QVBoxLayout;
+
+class CHXSBrowseDlgBase : public QDialog {
+    Q_OBJECT
+public:
+    /// The folder chooser used by `getBrowsePath` (parent, caption, start folder); the standard
+    /// directory dialog when unset. Tests answer it.
+    using FolderChooser = std::function<QString(QWidget*, const QString&, const QString&)>;
+    static void setFolderChooser(FolderChooser chooser);
+
+    ~CHXSBrowseDlgBase() override;
+
+    /// Whether this is the batch browser.
+    bool isBatchBrowser() const { return m_bBatch; }
+    CPLBrowseManager* browseManager() const { return m_pBrowseManager; }
+    CHXSBrowseListItemModel* browseListModel() const { return m_pBrowseListModel; }
+    CHXSStyledItemDelegate* itemDelegate() const { return m_pItemDelegate; }
+    CHXSThumbnailLoader* thumbnailLoader() const { return m_pThumbnailLoader; }
+    CHXSThumbnailView* thumbnailView() const { return m_pThumbnailView; }
+    QTreeView* browseList() const { return m_pLBrowseList; }
+    QLabel* statusLabel() const { return m_pStatusLabel; }
+    QProgressBar* progressBar() const { return m_BrowseProgressBar; }
+    QPushButton* abortButton() const { return m_pAbort; }
+    /// Whether the browse thread runs.
+    bool isBrowsing() const;
+
+    /// The main menu's browse command: asks for a folder, checks it may be read, shows the dialog
+    /// and browses it.
+    virtual void browseFolder();
+    /// Runs one browse of \a strFolder; returns when the browse thread has ended. Always 0.
+    ESTATUS browse(QString strFolder);
+    /// Keeps the loaded entries across a fresh browse; whether any was kept.
+    bool retainLoadedBrowserEntries();
+    int getLabelSetIndex();
+
+    // List rows.
+    void addToBrowseList(CPLBrowseInfo* pInfo, bool bAll);
+    ESTATUS addBrowseData2BrowseList(CPLBrowseLabelSet* pSet, int* pnMarks, int nMarks, bool bAll);
+
+    // Loaded marks.
+    QList<QModelIndex> getIndexListForRow(QStandardItem* pItem);
+    bool isBrowseListItemAlreadyLoaded(CHXSBrowseTreeItem* pItem);
+    bool anyChildLoaded(CHXSBrowseTreeItem* pItem);
+    void highlightLoadedDatasets();
+    /// Whether the first cell of the row of \a pItem is marked as loaded.
+    bool isRowMarked(QStandardItem* pItem) const;
+
+    // Selection and preview.
+    CHXSBrowseTreeItem* getFirstColumnItem(QStandardItem* pItem);
+    int getSelectedFolderCount();
+    void showThumbnail(QStandardItem* pItem);
+
+    // Loading.
+    int load(const QModelIndex& index);
+    virtual QMap<QString, QString> getBrowsedClicks();
+
+    // Saved column lists.
+    QString getColumnNamesText(const QString& strName);
+    QStringList getColumnNamesForSavedListName(const QString& strName);
+    QStringList defaultSelectedList() const { return m_oDefaultSelectedList; }
+    QStringList defaultAvailableList() const { return m_oDefaultAvailableList; }
+    /// The labels of the columns shown, in display order, the click-number column left out.
+    QStringList shownColumns() const;
+    /// The model column whose header text is \a strText (exact); -1 when none.
+    int getColumnIndexForText(const QString& strText) const;
+    /// Stores the labels under a name in the user's preferences and selects it.
+    void onSaveConfigDlg(const QStringList& lstLabels, const QString& strName);
+
+signals:
+    void shootBrowse();
+    void refreshListView();
+
+public slots:
+    virtual void onClickBrowse();
+    virtual void stopBrowsing();
+    virtual void onClickLoadButton();
+    virtual void onLoadAsGroupButtonClicked();
+    virtual void onRemoveButtonClicked();
+    virtual void onClickCloseButton();
+    virtual void onClickAccButton();
+    void onAppClosing(bool bClosing);
+    void accept() override;
+    virtual void onDatasetAdded(CHXSDataset* pDataset);
+    virtual void onDatasetRemoved(CHXSDataset* pDataset);
+    virtual void onSequenceDatasetAdded(CHXSSequenceDataset* pSequence);
+    virtual void onSequenceDatasetRemoved(CHXSSequenceDataset* pSequence);
+    virtual void updateBrowseListBox();
+    virtual void onUserSavedListComboActivate(const QString& strName);
+    virtual void updateUserSavedListFromPrefernce();
+    virtual void updateDefaultList();
+    virtual void onRearrangeColumnsAccordingToUserList(QString strListText, bool bRefresh = true);
+    virtual void updateUserPreferenceChange();
+    virtual void onClickCopyButton();
+    virtual void onClickProperties();
+
+protected slots:
+    virtual void languageChange() = 0;
+    virtual void selChangeLabelSetComboBox(int nIndex);
+    virtual void onSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+    virtual void onColumnClicked(int nColumn);
+    virtual void onPreviewButtonClicked();
+    virtual void onSplitterMoved(int nPos, int nIndex);
+    virtual void onKeyPressed(QKeyEvent* pEvent);
+    virtual void onResizePreviewButtonClicked();
+    virtual void onThumbnailLoaded(QString strFolder);
+    virtual void onClickConfigButton();
+    virtual void onClickStatusLabel(const QPoint& oPos);
+    virtual void onClickCopy();
+    virtual void onDblClickListView(const QModelIndex& index);
+    virtual void onRightButtonClicked(QPoint oPos);
+    virtual void shotResetSliderPos();
+
+protected:
+    CHXSBrowseDlgBase(QWidget* parent, const char* pszName, bool bModal, Qt::WindowFlags fl, bool bBatch);
+
+    /// Takes the widgets of a built form (members of the same names).
+    template <class Form>
+    void bindForm(Form* pForm)
+    {
+        m_pHorizontalSplitter = pForm->m_pHorizontalSplitter;
+        m_pDatasetLabel = pForm->m_pDatasetLabel;
+        m_pGLFrame = pForm->m_pGLFrame;
+        m_pResizePreviewButton = pForm->m_pResizePreviewButton;
+        BrowseListView = pForm->BrowseListView;
+        m_pLBrowseList = pForm->m_pLBrowseList;
+        m_pPreviewButton = pForm->m_pPreviewButton;
+        m_pLabelCombo = pForm->m_pLabelCombo;
+        m_pAccumulateCheckBox = pForm->m_pAccumulateCheckBox;
+        m_pBrowseButton = pForm->m_pBrowseButton;
+        m_pUserSavedListCB = pForm->m_pUserSavedListCB;
+        m_pConfigureButton = pForm->m_pConfigureButton;
+        m_pLoadAsGroupButton = pForm->m_pLoadAsGroupButton;
+        m_pLoadButton = pForm->m_pLoadButton;
+        m_pRemoveButton = pForm->m_pRemoveButton;
+        m_pCloseButton = pForm->m_pCloseButton;
+    }
+    /// Members, threads, status row and connections; run once the form is bound.
+    void init();
+    /// Stops the threads and frees what the dialog owns outside Qt's parent chain.
+    void destroy();
+
+    /// Asks the user for a folder; empty when cancelled.
+    virtual QString getBrowsePath();
+    /// Opens one record path in the program; the load status.
+    virtual ESTATUS loadPath(const QString& strPath);
+    /// Makes a new sequence of the record paths in the program.
+    virtual void createSequenceOf(const QStringList& lstPaths);
+    /// Leaves batch spectral-unmixing mode (batch browser).
+    void leaveBatchMode();
+
+    void customEvent(QEvent* pEvent) override;
+    bool event(QEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
+
+    void updateComboBox();
+    void repaintColumns();
+    void onNewColumnAdded(int nColumn);
+    void createPopupMenu();
+
+    // The form's widgets.
+    QSplitter* m_pHorizontalSplitter = nullptr;
+    QLabel* m_pDatasetLabel = nullptr;
+    QFrame* m_pGLFrame = nullptr;
+    QPushButton* m_pResizePreviewButton = nullptr;
+    QVBoxLayout* BrowseListView = nullptr;
+    QTreeView* m_pLBrowseList = nullptr;
+    QPushButton* m_pPreviewButton = nullptr;
+    QComboBox* m_pLabelCombo = nullptr;
+    QCheckBox* m_pAccumulateCheckBox = nullptr;
+    QPushButton* m_pBrowseButton = nullptr;
+    QComboBox* m_pUserSavedListCB = nullptr;
+    QPushButton* m_pConfigureButton = nullptr;
+    QPushButton* m_pLoadAsGroupButton = nullptr;
+    QPushButton* m_pLoadButton = nullptr;
+    QPushButton* m_pRemoveButton = nullptr;
+    QPushButton* m_pCloseButton = nullptr;
+
+    // The dialog's own members.
+    CPLBrowseManager* m_pBrowseManager = nullptr;
+    CHXSBrowseListItemModel* m_pBrowseListModel = nullptr;
+    CHXSStyledItemDelegate* m_pItemDelegate = nullptr;
+    CHXSThumbnailView* m_pThumbnailView = nullptr;
+    CHXSThumbnailLoader* m_pThumbnailLoader = nullptr;
+    QLabel* m_pStatusLabel = nullptr;
+    QProgressBar* m_BrowseProgressBar = nullptr;
+    QPushButton* m_pAbort = nullptr;
+    QMenu* m_pPopupMenu = nullptr;
+    QString m_strBrowsePath;
+    QStringList m_oRetainedPathList;
+    QList<int> m_oColumnList;
+    QStringList m_oAvailableList;
+    QStringList m_oDefaultAvailableList;
+    QStringList m_oDefaultSelectedList;
+    bool m_bAppClosing = false;
+    bool m_bAccumulate = false;
+    int m_iSliderPos = 0;
+    int m_iStep = 0;
+    /// Set while a command loops over the rows with events processed in between: commands that
+    /// change the model refuse meanwhile.
+    bool m_bRowLoopRunning = false;
+
+private:
+    ESTATUS removeEntry(CPLBrowseInfo* pInfo);
+    /// Recomputes every mark and the manager's loaded paths, leaving out a dataset or sequence that
+    /// is being closed.
+    void remark(const CHXSDataset* pClosing, const CHXSSequenceDataset* pClosingSequence);
+    bool isPathLoaded(CPLBrowseInfo* pInfo, const CHXSDataset* pClosing, const CHXSSequenceDataset* pClosingSequence);
+    void setRowMarked(QStandardItem* pFirst, bool bMarked);
+    void setCanCloseGuarded(bool bCanClose);
+    /// Whether \a strPath is a DICOM file of a kinetic acquisition; a DICOM file whose record
+    /// cannot be read counts as kinetic when \a bUnreadableCounts is set.
+    bool isKineticDicom(const QString& strPath, bool bUnreadableCounts = false);
+
+    bool m_bBatch = false;
+    static FolderChooser s_oFolderChooser;
+};

@@ -1,0 +1,385 @@
+// The rows of the browse list: one entry at a time while a browse runs, and the full rebuild from
+// the label-set registry with its column sweeps, filter columns moved forward and repeated
+// headers made distinct.
+
+#include "browse/HXSBrowseDlgBase.h"
+
+#include "browse/HXSThumbnailLoader.h"
+#include "browse/model/PLBrowseClickInfo.h"
+#include "browse/model/PLBrowseLabelSet.h"
+#include "browse/model/PLBrowseManager.h"
+#include "browse/model/PLBrowseSequenceInfo.h"
+
+#include "hxcore/dataset/HXSDicomImporter.h"
+#include "hxformats/records/PLLabelDataSet.h"
+#include "hxformats/records/PLSection.h"
+#include "hxtoolkit/browse/CHXSBrowseListItemModel.h"
+#include "hxtoolkit/widgets/CHXSStyledItemDelegate.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTreeView>
+
+#include <vector>
+
+namespace {
+
+const QString kPad = QStringLiteral("  ");
+
+QString folderOf(const QString& strPath)
+{
+    const int nSlash = strPath.lastIndexOf(QLatin1Char('/'));
+    return nSlash < 0 ? QString() : strPath.left(nSlash);
+}
+
+QIcon acquisitionIcon(CPLBrowseClickInfo* pClick)
+{
+    const bool bDicom = CDicomImporter::isDicom(pClick->getDatasetPath());
+    const bool bSaturated = pClick->isSaturated();
+    if (bDicom)
+        return QIcon(bSaturated ? QStringLiteral(":/Resource/dicomIconSaturated.xpm")
+                                : QStringLiteral(":/Resource/dicomIcon.xpm"));
+    return QIcon(bSaturated ? QStringLiteral(":/Resource/clickIconSaturated.xpm")
+                            : QStringLiteral(":/Resource/clickIcon.xpm"));
+}
+
+CHXSBrowseTreeItem* cell(CPLBrowseInfo* pInfo, const QString& strText)
+{
+    auto* pItem = new CHXSBrowseTreeItem(pInfo, strText);
+    pItem->setEditable(false);
+    return pItem;
+}
+
+CHXSBrowseTreeItem* firstCell(CPLBrowseInfo* pInfo, const QIcon& oIcon, const QString& strText)
+{
+    auto* pItem = new CHXSBrowseTreeItem(pInfo, oIcon, strText);
+    pItem->setEditable(false);
+    return pItem;
+}
+
+bool isVyre(CPLBrowseSequenceInfo* pSequence)
+{
+    if (!pSequence->isSectionPresent(QStringLiteral("Sequence")))
+        return false;
+    CPLSection* pSection = (*pSequence)[QStringLiteral("Sequence")];
+    QString strType;
+    if (!pSection || pSection->getValue(QStringLiteral("Sequence Type"), &strType) != HXS_NO_PROBLEM)
+        return false;
+    return strType.compare(QLatin1String("VYRE"), Qt::CaseInsensitive) == 0;
+}
+
+void markValue(int* pnMarks, int nMarks, int nColumn)
+{
+    if (nColumn >= 0 && nColumn < nMarks)
+        pnMarks[nColumn] = 1;
+}
+
+/// Removes model column \a nColumn, also from the child rows of every row that has them.
+void removeColumnEverywhere(QStandardItemModel* pModel, int nColumn)
+{
+    QStandardItem* pRoot = pModel->invisibleRootItem();
+    for (int nRow = 0; nRow < pRoot->rowCount(); ++nRow) {
+        QStandardItem* pFirst = pRoot->child(nRow, 0);
+        if (pFirst && pFirst->hasChildren() && nColumn < pFirst->columnCount())
+            pFirst->removeColumn(nColumn);
+    }
+    pModel->removeColumn(nColumn);
+}
+
+} // namespace
+
+void CHXSBrowseDlgBase::addToBrowseList(CPLBrowseInfo* pInfo, bool bAll)
+{
+    if (!pInfo)
+        return;
+    QStringList lstFolders;
+    bool bValueAdded = false;
+    auto addFolder = [&lstFolders](const QString& strPath) {
+        if (!strPath.isEmpty())
+            lstFolders << folderOf(strPath);
+    };
+    int nType = -1;
+    pInfo->getType(&nType);
+    if (nType == 1) {
+        auto* pSequence = static_cast<CPLBrowseSequenceInfo*>(pInfo);
+        addFolder(pSequence->getDatasetPath());
+        int nLabelCount = 0;
+        unsigned nSet = 0;
+        if (m_pBrowseManager->getLabelDataSetIndex(pSequence->getLabelSetName(), &nSet) == HXS_NO_PROBLEM) {
+            nLabelCount = m_pBrowseManager->getLabelCount(nSet);
+        } else if (CPLSection* pLabels = (*pSequence)[QStringLiteral("User Label Name Set")]) {
+            QStringList lstValues;
+            pLabels->getValueList(&lstValues);
+            nLabelCount = lstValues.size();
+        }
+        QStringList lstValues;
+        pSequence->getDisplayData(&lstValues, nLabelCount + 2, bAll);
+        const bool b3D = pSequence->is3DSceneSequence();
+        QList<CHXSBrowseTreeItem*> lstRow;
+        lstRow << firstCell(pSequence,
+                            QIcon(b3D ? QStringLiteral(":/Resource/3dsIconImgs.xpm") : QStringLiteral(":/Resource/seqIcon.xpm")),
+                            lstValues.value(0) + kPad);
+        const QStringList lstClicks = pSequence->getClickNumberList();
+        const int nDatasets = pSequence->getNumDatasets();
+        if (b3D) {
+            for (int j = 1; j < lstValues.size(); ++j) {
+                lstRow << cell(pSequence, lstValues.at(j) + kPad);
+                bValueAdded = true;
+            }
+            m_pBrowseListModel->appendRow(lstRow);
+        } else {
+            bool bFirst = true;
+            for (int k = 0; k < nDatasets; ++k) {
+                if (lstClicks.value(k).isEmpty())
+                    continue;
+                CPLBrowseClickInfo* pMember = (*pSequence)[k];
+                if (!pMember)
+                    continue;
+                addFolder(pMember->getDatasetPath());
+                QStringList lstMember;
+                pMember->getDisplayData(&lstMember, bAll);
+                const int c = lstMember.size();
+                QList<CHXSBrowseTreeItem*> lstChild;
+                lstChild << firstCell(pMember, acquisitionIcon(pMember), lstClicks.value(k) + kPad);
+                for (int j = 1; j < c; ++j) {
+                    lstChild << cell(pMember, lstMember.at(j) + kPad);
+                    if (j < c - 12) {
+                        if (bFirst)
+                            lstRow << cell(pSequence, lstMember.at(j) + kPad);
+                        if (!lstMember.at(j).trimmed().isEmpty())
+                            bValueAdded = true;
+                    }
+                }
+                if (bFirst) {
+                    m_pBrowseListModel->appendRow(lstRow);
+                    bFirst = false;
+                }
+                static_cast<CHXSBrowseTreeItem*>(lstRow.first())->appendRow(lstChild);
+            }
+            if (bFirst)
+                qDeleteAll(lstRow);
+        }
+    } else if (nType == 2) {
+        auto* pClick = static_cast<CPLBrowseClickInfo*>(pInfo);
+        addFolder(pClick->getDatasetPath());
+        QStringList lstValues;
+        pClick->getDisplayData(&lstValues, bAll);
+        QList<CHXSBrowseTreeItem*> lstRow;
+        lstRow << firstCell(pClick, acquisitionIcon(pClick), pClick->getDatasetName());
+        for (int j = 1; j < lstValues.size(); ++j) {
+            lstRow << cell(pClick, lstValues.at(j) + kPad);
+            if (!lstValues.at(j).trimmed().isEmpty())
+                bValueAdded = true;
+        }
+        m_pBrowseListModel->appendRow(lstRow);
+    }
+    if (bValueAdded)
+        m_pThumbnailLoader->addDatasetFolders(lstFolders);
+}
+
+ESTATUS CHXSBrowseDlgBase::addBrowseData2BrowseList(CPLBrowseLabelSet* pSet, int* pnMarks, int nMarks, bool bAll)
+{
+    if (!pSet)
+        return HXS_INVALID_ARGUMENT;
+    CPLLabelDataSet* pLabelSet = pSet->getLabelSet();
+    const int nLabelCount = pLabelSet ? pLabelSet->getCount() : 0;
+    for (int nEntry = 0; nEntry < pSet->getCount(); ++nEntry) {
+        CPLBrowseInfo* pInfo = (*pSet)[nEntry];
+        if (!pInfo)
+            continue;
+        int nType = -1;
+        pInfo->getType(&nType);
+        if (nType == 1) {
+            auto* pSequence = static_cast<CPLBrowseSequenceInfo*>(pInfo);
+            QStringList lstValues;
+            pSequence->getDisplayData(&lstValues, nLabelCount + 2, bAll);
+            const bool b3D = pSequence->is3DSceneSequence();
+            const QString strIcon = b3D ? QStringLiteral(":/Resource/3dsIconImgs.xpm")
+                                        : (isVyre(pSequence) ? QStringLiteral(":/Resource/vyre_icon.xpm")
+                                                             : QStringLiteral(":/Resource/seqIcon.xpm"));
+            QList<CHXSBrowseTreeItem*> lstRow;
+            lstRow << firstCell(pSequence, QIcon(strIcon), lstValues.value(0) + kPad);
+            if (!lstValues.value(0).isEmpty())
+                markValue(pnMarks, nMarks, 0);
+            const QStringList lstClicks = pSequence->getClickNumberList();
+            const int nDatasets = pSequence->getNumDatasets();
+            if (b3D) {
+                for (int j = 1; j < lstValues.size(); ++j)
+                    lstRow << cell(pSequence, lstValues.at(j) + kPad);
+                m_pBrowseListModel->appendRow(lstRow);
+                continue;
+            }
+            bool bFirst = true;
+            for (int k = 0; k < nDatasets; ++k) {
+                if (lstClicks.value(k).isEmpty())
+                    continue;
+                CPLBrowseClickInfo* pMember = (*pSequence)[k];
+                if (!pMember)
+                    continue;
+                QStringList lstMember;
+                pMember->getDisplayData(&lstMember, bAll);
+                const int c = lstMember.size();
+                QList<CHXSBrowseTreeItem*> lstChild;
+                lstChild << firstCell(pMember, acquisitionIcon(pMember), lstClicks.value(k) + kPad);
+                markValue(pnMarks, nMarks, 0);
+                for (int j = 1; j < c; ++j) {
+                    lstChild << cell(pMember, lstMember.at(j) + kPad);
+                    if (bFirst && (j < c - 12 || (j == c - 12 && k == 0)))
+                        lstRow << cell(pSequence, lstMember.at(j) + kPad);
+                    if (!lstMember.at(j).isEmpty())
+                        markValue(pnMarks, nMarks, j);
+                }
+                if (bFirst) {
+                    m_pBrowseListModel->appendRow(lstRow);
+                    const int nRow = m_pBrowseListModel->rowCount() - 1;
+                    for (int nColumn = 0; nColumn < c; ++nColumn) {
+                        if (!m_pBrowseListModel->item(nRow, nColumn))
+                            m_pBrowseListModel->setItem(nRow, nColumn, cell(pSequence, QString()));
+                    }
+                    bFirst = false;
+                }
+                static_cast<CHXSBrowseTreeItem*>(lstRow.first())->appendRow(lstChild);
+            }
+            if (bFirst)
+                qDeleteAll(lstRow);
+        } else if (nType == 2) {
+            auto* pClick = static_cast<CPLBrowseClickInfo*>(pInfo);
+            QStringList lstValues;
+            pClick->getDisplayData(&lstValues, bAll);
+            QList<CHXSBrowseTreeItem*> lstRow;
+            lstRow << firstCell(pClick, acquisitionIcon(pClick), pClick->getDatasetName());
+            markValue(pnMarks, nMarks, 0);
+            for (int j = 1; j < lstValues.size(); ++j) {
+                QString strText = lstValues.at(j).trimmed();
+                if (!strText.isEmpty()) {
+                    strText += kPad;
+                    markValue(pnMarks, nMarks, j);
+                }
+                lstRow << cell(pClick, strText);
+            }
+            m_pBrowseListModel->appendRow(lstRow);
+        }
+    }
+    return HXS_NO_PROBLEM;
+}
+
+void CHXSBrowseDlgBase::updateBrowseListBox()
+{
+    const QString strName = m_pLabelCombo->currentText();
+    m_pItemDelegate->clearCustomColorIndexList();
+    m_pBrowseListModel->clear();
+    if (m_pBrowseListModel->columnCount() > 0)
+        m_pBrowseListModel->removeColumns(0, m_pBrowseListModel->columnCount());
+    // Model-changing commands refuse while events are processed here.
+    m_bRowLoopRunning = true;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_bRowLoopRunning = false;
+
+    QStringList lstHeaders;
+    std::vector<int> oMarks;
+    auto setHeaders = [&]() {
+        oMarks.assign(size_t(lstHeaders.size()), 0);
+        QStringList lstTrimmed;
+        for (const QString& strHeader : qAsConst(lstHeaders))
+            lstTrimmed << strHeader.trimmed();
+        m_pBrowseListModel->setHorizontalHeaderLabels(lstTrimmed);
+    };
+    if (strName == QLatin1String("All")) {
+        m_pBrowseManager->getDisplayData(&lstHeaders);
+        setHeaders();
+        for (unsigned n = 0; n < m_pBrowseManager->getDataSetCount(); ++n)
+            addBrowseData2BrowseList((*m_pBrowseManager)[n], oMarks.data(), int(oMarks.size()), true);
+    } else {
+        unsigned nIndex = 0;
+        if (m_pBrowseManager->getLabelDataSetIndex(strName, &nIndex) != HXS_NO_PROBLEM)
+            return;
+        m_pBrowseManager->setActiveDataSet(nIndex);
+        m_pBrowseManager->getDisplayData(nIndex, &lstHeaders);
+        setHeaders();
+        addBrowseData2BrowseList((*m_pBrowseManager)[nIndex], oMarks.data(), int(oMarks.size()), false);
+    }
+
+    // First sweep: columns no row filled, and the sequence ID, which is never shown.
+    for (int nColumn = lstHeaders.size() - 1; nColumn >= 0; --nColumn) {
+        if (oMarks[size_t(nColumn)] == 0 || lstHeaders.at(nColumn).trimmed().toLower() == QLatin1String("sequence id"))
+            removeColumnEverywhere(m_pBrowseListModel, nColumn);
+    }
+    // Second sweep: columns whose cells are all blank. One flag per column, however many.
+    QStandardItem* pRoot = m_pBrowseListModel->invisibleRootItem();
+    const int nColumns = m_pBrowseListModel->columnCount();
+    std::vector<bool> oBlank(size_t(nColumns), true);
+    for (int nColumn = 0; nColumn < nColumns; ++nColumn) {
+        for (int nRow = 0; nRow < pRoot->rowCount() && oBlank[size_t(nColumn)]; ++nRow) {
+            QStandardItem* pFirst = pRoot->child(nRow, 0);
+            if (pFirst && pFirst->hasChildren()) {
+                for (int nChild = 0; nChild < pFirst->rowCount(); ++nChild) {
+                    QStandardItem* pCell = pFirst->child(nChild, nColumn);
+                    if (pCell && !pCell->text().isEmpty()) {
+                        oBlank[size_t(nColumn)] = pCell->text().trimmed().isEmpty();
+                        break;
+                    }
+                }
+            } else if (QStandardItem* pCell = pRoot->child(nRow, nColumn)) {
+                if (!pCell->text().trimmed().isEmpty())
+                    oBlank[size_t(nColumn)] = false;
+            }
+        }
+    }
+    for (int nColumn = nColumns - 1; nColumn >= 0; --nColumn) {
+        if (oBlank[size_t(nColumn)])
+            removeColumnEverywhere(m_pBrowseListModel, nColumn);
+    }
+
+    // Filter and illumination columns right after the first; repeated headers starred.
+    QHeaderView* pHeader = m_pLBrowseList->header();
+    QStringList lstSeen;
+    for (int l = 1; l < m_pBrowseListModel->columnCount(); ++l) {
+        QStandardItem* pHeaderItem = m_pBrowseListModel->horizontalHeaderItem(l);
+        if (!pHeaderItem)
+            continue;
+        const QString strLower = pHeaderItem->text().trimmed().toLower();
+        const int nVisual = pHeader->visualIndex(l);
+        if (strLower == QLatin1String("ex filter"))
+            pHeader->moveSection(nVisual, 1);
+        else if (strLower == QLatin1String("em filter"))
+            pHeader->moveSection(nVisual, 2);
+        else if (strLower == QLatin1String("illumination mode") && l != 3)
+            pHeader->moveSection(nVisual, 3);
+        QString strText = pHeaderItem->text();
+        if (lstSeen.contains(strText)) {
+            strText += lstSeen.contains(strText + QLatin1Char('*')) ? QStringLiteral("**") : QStringLiteral("*");
+            pHeaderItem->setText(strText);
+        }
+        lstSeen << strText;
+    }
+
+    // The default lists of the configuration dialog.
+    m_oDefaultSelectedList.clear();
+    for (int nColumn = 0; nColumn < m_pBrowseListModel->columnCount(); ++nColumn) {
+        QStandardItem* pHeaderItem = m_pBrowseListModel->horizontalHeaderItem(nColumn);
+        const QString strText = pHeaderItem ? pHeaderItem->text().trimmed() : QString();
+        if (pHeader->sectionSize(nColumn) != 0 && strText.compare(QLatin1String("Click Number"), Qt::CaseInsensitive) != 0)
+            m_oDefaultSelectedList << strText;
+    }
+    m_oDefaultAvailableList.clear();
+    m_pBrowseManager->getDisplayData(&m_oDefaultAvailableList);
+    for (int n = 0; n < m_oDefaultAvailableList.size(); ++n) {
+        if (m_oDefaultAvailableList.at(n).trimmed().compare(QLatin1String("Click Number"), Qt::CaseInsensitive) == 0) {
+            m_oDefaultAvailableList.removeAt(n);
+            break;
+        }
+    }
+    if (m_pBrowseListModel->rowCount() > 0) {
+        m_pUserSavedListCB->setEnabled(true);
+        m_pConfigureButton->setEnabled(true);
+    }
+    repaintColumns();
+}
+
+void CHXSBrowseDlgBase::repaintColumns()
+{
+    for (int nColumn = 0; nColumn < m_pBrowseListModel->columnCount(); ++nColumn)
+        m_pLBrowseList->resizeColumnToContents(nColumn);
+}

@@ -1,0 +1,517 @@
+// The dataset browser in a real event loop: its forms and connections, a generated folder tree
+// scanned through the real browse thread from File > Browse, sorting, loading an entry into a
+// real image window with the row marked, Abort in the middle of a scan, and a saved column list
+// that is in use again after a restart.
+
+#include "AppTestSupport.h"
+
+#include "application/HXSApplication.h"
+#include "application/HXSProgram.h"
+#include "browse/HXSBrowseDlg.h"
+#include "browse/HXSSpumBrowseDlg.h"
+#include "browse/HXSThumbnailLoader.h"
+#include "browse/HXSThumbnailView.h"
+#include "browse/model/PLBrowseEvents.h"
+#include "browse/model/PLBrowseManager.h"
+#include "mainmenu/HXSMainMenu.h"
+
+#include "HXAcquisitionGenerator.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/windows/HXSImageWindow.h"
+#include "hxformats/records/PLBrowseInfo.h"
+#include "hxtest/HxTest.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/browse/CHXSBrowseListItemModel.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/preferences/CPLPreferenceManager.h"
+#include "hxtoolkit/preferences/CPLPreferenceUser.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
+
+#include <algorithm>
+
+namespace {
+
+/// Click numbers of the generated tree.
+const QStringList kGroupClicks = {QStringLiteral("BRD20240101120000"), QStringLiteral("BRD20240101120500"),
+                                  QStringLiteral("BRD20240101121000")};
+const QStringList kSequenceClicks = {QStringLiteral("BRS20240102100000"), QStringLiteral("BRS20240102100500")};
+
+hxacqgen::AcquisitionSpec spec(const QString& strClick)
+{
+    hxacqgen::AcquisitionSpec oSpec;
+    oSpec.strClickNumber = strClick;
+    oSpec.nSize = 32;
+    oSpec.strUserID = QStringLiteral("BRD");
+    return oSpec;
+}
+
+/// The label section an acquisition station writes; records without one are not listed.
+const QByteArray kLabels = "*** User Label Name Set:\tHelvix Universal\r\nUser:\tjd\r\nGroup:\tG1\r\n"
+                           "Experiment:\tE7\r\n\r\n";
+
+void appendLabels(const QString& strRecord)
+{
+    QFile oFile(strRecord);
+    ASSERT_TRUE(oFile.open(QIODevice::Append));
+    oFile.write(kLabels);
+}
+
+/// The texts of column \a nColumn of the top-level rows, in row order.
+QStringList columnTexts(QStandardItemModel* pModel, int nColumn)
+{
+    QStringList lstTexts;
+    for (int nRow = 0; nRow < pModel->rowCount(); ++nRow)
+        lstTexts << (pModel->item(nRow, nColumn) ? pModel->item(nRow, nColumn)->text().trimmed() : QString());
+    return lstTexts;
+}
+
+QStringList headerTexts(QStandardItemModel* pModel)
+{
+    QStringList lstTexts;
+    for (int nColumn = 0; nColumn < pModel->columnCount(); ++nColumn)
+        lstTexts << (pModel->horizontalHeaderItem(nColumn) ? pModel->horizontalHeaderItem(nColumn)->text().trimmed()
+                                                          : QString());
+    return lstTexts;
+}
+
+/// The top-level row whose first cell reads \a strText (trimmed); -1 when none.
+int rowOf(QStandardItemModel* pModel, const QString& strText)
+{
+    return columnTexts(pModel, 0).indexOf(strText);
+}
+
+class BrowseDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        apptest::ensureProgramWindows();
+        m_strRoot = m_oDir.path() + QStringLiteral("/tree");
+        for (const QString& strClick : kGroupClicks)
+            appendLabels(hxacqgen::writeAcquisition(m_strRoot + QStringLiteral("/Group1"), spec(strClick))
+                         + QStringLiteral("/ClickInfo.txt"));
+        QList<hxacqgen::AcquisitionSpec> lstMembers;
+        for (const QString& strClick : kSequenceClicks)
+            lstMembers << spec(strClick);
+        const QString strSequence = hxacqgen::writeSequence(m_strRoot, QStringLiteral("BRSeq"), lstMembers);
+        appendLabels(strSequence + QStringLiteral("/SequenceInfo.txt"));
+        for (const QString& strClick : kSequenceClicks)
+            appendLabels(strSequence + QLatin1Char('/') + strClick + QStringLiteral("/ClickInfo.txt"));
+        QDir().mkpath(m_strRoot + QStringLiteral("/Empty"));
+        const QString strRoot = m_strRoot;
+        CHXSBrowseDlgBase::setFolderChooser([strRoot](QWidget*, const QString&, const QString&) { return strRoot; });
+    }
+    void TearDown() override
+    {
+        CHXSBrowseDlgBase::setFolderChooser(nullptr);
+        apptest::closeAllDataWindows();
+        CHXPreference::getPreferenceManager()->setActiveUserToNone();
+    }
+
+    /// Browses the tree through File > Browse and waits until the end of the scan is handled.
+    CHXSBrowseDlg* browseFromMenu()
+    {
+        CHXSBrowseDlg* pDialog = getApp()->getBrowseDialog();
+        pDialog->hide();
+        QMetaObject::invokeMethod(getApp()->getMainMenu(), "browse", Qt::DirectConnection);
+        EXPECT_TRUE(apptest::waitFor([pDialog]() { return !pDialog->isBrowsing() && pDialog->abortButton()->isHidden(); }));
+        QCoreApplication::processEvents();
+        return pDialog;
+    }
+
+    QTemporaryDir m_oDir;
+    QString m_strRoot;
+};
+
+TEST(BrowseDialogForms, Construction_NamesTextsAndTheBatchDifferences)
+{
+    CHXSBrowseDlg oPlain;
+    CHXSSpumBrowseDlg oBatch;
+    CHXSBrowseDlg oNamed(nullptr, "MyBrowser");
+    EXPECT_EQ(oPlain.objectName(), QStringLiteral("CHXSBrowseDlg"));
+    EXPECT_EQ(oBatch.objectName(), QStringLiteral("CHXSSpumBrowseDlg"));
+    EXPECT_EQ(oNamed.objectName(), QStringLiteral("MyBrowser"));
+    EXPECT_EQ(oPlain.windowTitle(), QString::fromUtf8("Helvix\u2122 Browser"));
+    EXPECT_EQ(oBatch.windowTitle(), QStringLiteral("Select Spectral Unmixing Datasets for Batch Processing"));
+    EXPECT_EQ(oPlain.form()->m_pRemoveButton->shortcut(), QKeySequence(QStringLiteral("Shift+R")));
+    EXPECT_EQ(oPlain.form()->m_pResizePreviewButton->shortcut(), QKeySequence(QStringLiteral("Alt+R")));
+    EXPECT_TRUE(oPlain.form()->m_pLoadAsGroupButton->shortcut().isEmpty());
+    EXPECT_EQ(oPlain.form()->label->size(), QSize(30, 16));
+    EXPECT_EQ(oPlain.form()->m_pLBrowseList->selectionMode(), QAbstractItemView::ExtendedSelection);
+    EXPECT_EQ(oPlain.form()->m_pLBrowseList->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_LE(oPlain.form()->m_pCloseButton->maximumWidth(), 70);
+    EXPECT_FALSE(oPlain.form()->m_pLoadButton->isEnabled());
+    EXPECT_FALSE(oPlain.form()->m_pConfigureButton->isEnabled());
+    EXPECT_EQ(oPlain.form()->m_pUserSavedListCB->currentText(), QStringLiteral("Default"));
+
+    // The batch form: the heading, Unmix, and the hidden controls that still exist.
+    EXPECT_EQ(oBatch.form()->m_pLabelSetLabel->text(), QStringLiteral("Select Sequences for Spectral Unmixing "));
+    EXPECT_EQ(oBatch.form()->m_pUnmixButton->text(), QStringLiteral("&Unmix"));
+    for (QWidget* pHidden : {static_cast<QWidget*>(oBatch.form()->m_pLoadButton),
+                             static_cast<QWidget*>(oBatch.form()->m_pRemoveButton),
+                             static_cast<QWidget*>(oBatch.form()->m_pLabelCombo),
+                             static_cast<QWidget*>(oBatch.form()->m_pGLFrame)})
+        EXPECT_TRUE(pHidden->isHidden()) << pHidden->objectName().toStdString();
+    EXPECT_TRUE(oBatch.isBatchBrowser());
+    EXPECT_FALSE(oPlain.isBatchBrowser());
+}
+
+TEST(BrowseDialogEvents, ProgressKeysAndEmptyLoad)
+{
+    apptest::ensureProgramWindows();
+    CHXSBrowseDlg oDialog;
+    oDialog.show();
+    // Progress: one step per event, 0 to 100, then 0 again; the status row names the folder.
+    CHXSBrowseStartEvent oStart(QString{});
+    QCoreApplication::sendEvent(&oDialog, &oStart);
+    for (int n = 0; n < 102; ++n) {
+        CHXSBrowseProgressEvent oProgress;
+        oProgress.setProgressStatus(QStringLiteral("/data/group"));
+        QCoreApplication::sendEvent(&oDialog, &oProgress);
+        if (n == 100) {
+            EXPECT_EQ(oDialog.progressBar()->value(), 100);
+        }
+    }
+    EXPECT_EQ(oDialog.progressBar()->value(), 0) << "the 102nd progress event";
+    EXPECT_TRUE(oDialog.statusLabel()->text().startsWith(QStringLiteral("Searching ")));
+    EXPECT_FALSE(oDialog.form()->m_pBrowseButton->isEnabled());
+    EXPECT_FALSE(CHXUtilityFns::canClose());
+    CHXSBrowseEndEvent oEnd(QString{});
+    QCoreApplication::sendEvent(&oDialog, &oEnd);
+    EXPECT_TRUE(CHXUtilityFns::canClose());
+    EXPECT_TRUE(oDialog.form()->m_pBrowseButton->isEnabled());
+    EXPECT_TRUE(oDialog.progressBar()->isHidden());
+
+    // Escape never closes the dialog; Shift switches multi-column sorting on, its release off.
+    QKeyEvent oEscape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&oDialog, &oEscape);
+    EXPECT_TRUE(oDialog.isVisible());
+    QKeyEvent oShift(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(&oDialog, &oShift);
+    EXPECT_TRUE(oDialog.browseListModel()->isMultiSortEnabled());
+    QKeyEvent oRelease(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+    QCoreApplication::sendEvent(&oDialog, &oRelease);
+    EXPECT_FALSE(oDialog.browseListModel()->isMultiSortEnabled());
+
+    // Load with nothing selected says so.
+    QString strText;
+    apptest::answerNextMessageBox(0, &strText);
+    oDialog.onClickLoadButton();
+    EXPECT_EQ(strText, QStringLiteral("No Dataset is selected."));
+}
+
+TEST_F(BrowseDialog, BrowseFromMenu_ListsTheTreeSortsLoadsAndMarksTheLoadedRow)
+{
+    CHXSBrowseDlg* pDialog = browseFromMenu();
+    ASSERT_TRUE(pDialog->isVisible());
+    CHXSBrowseListItemModel* pModel = pDialog->browseListModel();
+
+    // Three acquisitions and one sequence with its two members; the empty folder adds nothing.
+    QStringList lstExpected = kGroupClicks;
+    lstExpected << QStringLiteral("BRSeq");
+    QStringList lstFirst = columnTexts(pModel, 0);
+    std::sort(lstFirst.begin(), lstFirst.end());
+    std::sort(lstExpected.begin(), lstExpected.end());
+    EXPECT_EQ(lstFirst, lstExpected);
+    const int nSequenceRow = rowOf(pModel, QStringLiteral("BRSeq"));
+    ASSERT_GE(nSequenceRow, 0);
+    QStandardItem* pSequence = pModel->item(nSequenceRow, 0);
+    ASSERT_EQ(pSequence->rowCount(), 2);
+    EXPECT_EQ(pSequence->child(0, 0)->text(), kSequenceClicks.at(0) + QStringLiteral("  "));
+
+    // The end of the scan: idle controls, the label sets offered, the sequence ID never shown.
+    EXPECT_TRUE(pDialog->form()->m_pBrowseButton->isEnabled());
+    EXPECT_TRUE(pDialog->form()->m_pConfigureButton->isEnabled());
+    EXPECT_TRUE(pDialog->statusLabel()->text().isEmpty());
+    EXPECT_EQ(pDialog->form()->m_pLabelCombo->itemText(0), QStringLiteral("All"));
+    EXPECT_GE(pDialog->form()->m_pLabelCombo->count(), 2);
+    EXPECT_FALSE(headerTexts(pModel).contains(QStringLiteral("Sequence ID")));
+    EXPECT_EQ(headerTexts(pModel).value(0), QStringLiteral("Click Number"));
+
+    // Sorted by the first column: a click on its header sorts descending, another ascending.
+    QHeaderView* pHeader = pDialog->browseList()->header();
+    pHeader->setSortIndicator(0, Qt::DescendingOrder);
+    QStringList lstDescending = columnTexts(pModel, 0);
+    EXPECT_TRUE(std::is_sorted(lstDescending.rbegin(), lstDescending.rend())) << lstDescending.join(',').toStdString();
+    pHeader->setSortIndicator(0, Qt::AscendingOrder);
+    QStringList lstAscending = columnTexts(pModel, 0);
+    EXPECT_TRUE(std::is_sorted(lstAscending.begin(), lstAscending.end())) << lstAscending.join(',').toStdString();
+
+    // Select the first acquisition and press Load: a real image window opens and its row is marked.
+    const int nRow = rowOf(pModel, kGroupClicks.at(0));
+    ASSERT_GE(nRow, 0);
+    pDialog->browseList()->setCurrentIndex(pModel->index(nRow, 0));
+    pDialog->browseList()->selectionModel()->select(pModel->index(nRow, 0),
+                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ASSERT_TRUE(pDialog->form()->m_pLoadButton->isEnabled());
+    EXPECT_EQ(pDialog->statusLabel()->text(),
+              QStringLiteral("Location: ") + QDir::cleanPath(m_strRoot + QStringLiteral("/Group1/") + kGroupClicks.at(0))
+                  + QStringLiteral("/ClickInfo.txt"));
+    pDialog->form()->m_pLoadButton->click();
+    CHXSDataset* pDataset = CHXSDataset::getDataset(kGroupClicks.at(0));
+    ASSERT_NE(pDataset, nullptr);
+    EXPECT_NE(CHXSImageWindow::getImageWindow(pDataset), nullptr);
+    QCoreApplication::processEvents();
+    const int nLoadedRow = rowOf(pModel, kGroupClicks.at(0));
+    EXPECT_TRUE(pDialog->isRowMarked(pModel->item(nLoadedRow, 0)));
+    EXPECT_FALSE(pDialog->isRowMarked(pModel->item(rowOf(pModel, kGroupClicks.at(1)), 0)));
+    EXPECT_TRUE(pDialog->browseManager()->loadedDatasets().contains(
+        pDialog->browseListModel()->item(nLoadedRow, 0) ? QDir::cleanPath(m_strRoot + QStringLiteral("/Group1/") +
+                                                                         kGroupClicks.at(0) + QStringLiteral("/ClickInfo.txt"))
+                                                        : QString()));
+
+    // Closing the window takes the mark away.
+    apptest::closeAllDataWindows();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(pDialog->isRowMarked(pModel->item(rowOf(pModel, kGroupClicks.at(0)), 0)));
+    pDialog->hide();
+}
+
+TEST_F(BrowseDialog, Selection_ShowsTheFolderPictureOrNoPreview)
+{
+    const QString strFolder = m_strRoot + QStringLiteral("/Group1/") + kGroupClicks.at(0);
+    QImage oPicture(40, 30, QImage::Format_RGB32);
+    oPicture.fill(Qt::blue);
+    ASSERT_TRUE(oPicture.save(strFolder + QLatin1Char('/') + kGroupClicks.at(0) + QStringLiteral(".PNG"), "PNG"));
+    CHXSBrowseDlg* pDialog = browseFromMenu();
+    CHXSBrowseListItemModel* pModel = pDialog->browseListModel();
+    ASSERT_TRUE(apptest::waitFor([pDialog]() { return !pDialog->thumbnailLoader()->isRunning(); }));
+    auto select = [&](const QString& strClick) {
+        const QModelIndex index = pModel->index(rowOf(pModel, strClick), 0);
+        pDialog->browseList()->setCurrentIndex(index);
+        pDialog->browseList()->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect
+                                                                   | QItemSelectionModel::Rows);
+    };
+    select(kGroupClicks.at(0));
+    EXPECT_TRUE(pDialog->thumbnailView()->hasImage());
+    EXPECT_FALSE(pDialog->thumbnailView()->isShowingMessage());
+    EXPECT_EQ(pDialog->form()->m_pDatasetLabel->text(), kGroupClicks.at(0));
+    select(kGroupClicks.at(1));
+    EXPECT_TRUE(pDialog->thumbnailView()->isShowingMessage());
+    EXPECT_EQ(pDialog->thumbnailView()->message(), QStringLiteral("No Preview available"));
+    pDialog->hide();
+}
+
+TEST_F(BrowseDialog, RemoveAndBrowsedClicks_LoadedRowsStayAndSequencesAreNotOffered)
+{
+    CHXSBrowseDlg* pDialog = browseFromMenu();
+    CHXSBrowseListItemModel* pModel = pDialog->browseListModel();
+
+    // The browsed acquisitions by click number; the sequence and its members are not offered.
+    const QMap<QString, QString> oClicks = pDialog->getBrowsedClicks();
+    EXPECT_EQ(oClicks.keys(), kGroupClicks);
+    EXPECT_EQ(oClicks.value(kGroupClicks.at(1)),
+              QDir::cleanPath(m_strRoot + QStringLiteral("/Group1/") + kGroupClicks.at(1)) + QStringLiteral("/ClickInfo.txt"));
+
+    // Remove with a loaded and an unloaded acquisition selected: only the unloaded one goes.
+    ASSERT_EQ(pDialog->load(pModel->index(rowOf(pModel, kGroupClicks.at(0)), 0)), HXS_NO_PROBLEM);
+    QCoreApplication::processEvents();
+    QItemSelectionModel* pSelection = pDialog->browseList()->selectionModel();
+    pSelection->clearSelection();
+    for (int n : {0, 1})
+        pSelection->select(pModel->index(rowOf(pModel, kGroupClicks.at(n)), 0),
+                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    pDialog->form()->m_pRemoveButton->click();
+    EXPECT_GE(rowOf(pModel, kGroupClicks.at(0)), 0);
+    EXPECT_LT(rowOf(pModel, kGroupClicks.at(1)), 0);
+    EXPECT_GE(rowOf(pModel, kGroupClicks.at(2)), 0);
+    EXPECT_TRUE(pDialog->isRowMarked(pModel->item(rowOf(pModel, kGroupClicks.at(0)), 0)));
+    EXPECT_FALSE(pDialog->getBrowsedClicks().contains(kGroupClicks.at(1)));
+    pDialog->hide();
+}
+
+TEST_F(BrowseDialog, FreshBrowse_KeepsTheLoadedEntryAndDropsTheOthers)
+{
+    CHXSBrowseDlg* pDialog = browseFromMenu();
+    CHXSBrowseListItemModel* pModel = pDialog->browseListModel();
+    const int nRow = rowOf(pModel, kGroupClicks.at(1));
+    ASSERT_GE(nRow, 0);
+    ASSERT_EQ(pDialog->load(pModel->index(nRow, 2)), HXS_NO_PROBLEM);
+    QCoreApplication::processEvents();
+
+    // Browse a folder that holds none of the listed entries: only the loaded one stays.
+    QTemporaryDir oOther;
+    appendLabels(hxacqgen::writeAcquisition(oOther.path(), spec(QStringLiteral("BRO20240103090000")))
+                 + QStringLiteral("/ClickInfo.txt"));
+    const QString strOther = oOther.path();
+    CHXSBrowseDlgBase::setFolderChooser([strOther](QWidget*, const QString&, const QString&) { return strOther; });
+    pDialog->form()->m_pBrowseButton->click();
+    ASSERT_TRUE(apptest::waitFor([pDialog]() { return !pDialog->isBrowsing() && pDialog->abortButton()->isHidden(); }));
+    QCoreApplication::processEvents();
+    QStringList lstRows = columnTexts(pModel, 0);
+    std::sort(lstRows.begin(), lstRows.end());
+    EXPECT_EQ(lstRows, QStringList({QStringLiteral("BRD20240101120500"), QStringLiteral("BRO20240103090000")}));
+    EXPECT_TRUE(pDialog->isRowMarked(pModel->item(rowOf(pModel, kGroupClicks.at(1)), 0)));
+    pDialog->hide();
+}
+
+TEST_F(BrowseDialog, LoadAsGroup_TwoSelectedAcquisitionsBecomeOneSequenceAndBothRowsAreMarked)
+{
+    CHXSBrowseDlg* pDialog = browseFromMenu();
+    CHXSBrowseListItemModel* pModel = pDialog->browseListModel();
+    QItemSelectionModel* pSelection = pDialog->browseList()->selectionModel();
+    pSelection->clearSelection();
+    for (int n : {0, 2}) {
+        const int nRow = rowOf(pModel, kGroupClicks.at(n));
+        ASSERT_GE(nRow, 0);
+        pSelection->select(pModel->index(nRow, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    ASSERT_TRUE(pDialog->form()->m_pLoadAsGroupButton->isEnabled());
+    const QStringList lstBefore = CHXSSequenceDataset::loadedSequenceList();
+    pDialog->form()->m_pLoadAsGroupButton->click();
+    QCoreApplication::processEvents();
+    const QList<CHXSSequenceDataset*> lstSequences = CHXSSequenceDataset::loadedSequences();
+    ASSERT_EQ(lstSequences.size(), lstBefore.size() + 1);
+    CHXSSequenceDataset* pNew = nullptr;
+    for (CHXSSequenceDataset* pSequence : lstSequences) {
+        if (!lstBefore.contains(pSequence->getSequenceName()))
+            pNew = pSequence;
+    }
+    ASSERT_NE(pNew, nullptr);
+    EXPECT_EQ(pNew->getDatasetCount(), 2);
+    // Members of a loaded sequence are loaded datasets: both rows are marked, the third is not.
+    EXPECT_TRUE(pDialog->isRowMarked(pModel->item(rowOf(pModel, kGroupClicks.at(0)), 0)));
+    EXPECT_TRUE(pDialog->isRowMarked(pModel->item(rowOf(pModel, kGroupClicks.at(2)), 0)));
+    EXPECT_FALSE(pDialog->isRowMarked(pModel->item(rowOf(pModel, kGroupClicks.at(1)), 0)));
+
+    // Closing the sequence's window takes both marks away.
+    apptest::closeAllDataWindows();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(pDialog->isRowMarked(pModel->item(rowOf(pModel, kGroupClicks.at(0)), 0)));
+    EXPECT_FALSE(pDialog->isRowMarked(pModel->item(rowOf(pModel, kGroupClicks.at(2)), 0)));
+    pDialog->hide();
+}
+
+TEST_F(BrowseDialog, BatchBrowser_BrowseSwitchesBatchModeOnAndCloseSwitchesItOff)
+{
+    CHXSSpumBrowseDlg* pBatch = getApp()->getSpumBrowseDialog();
+    ASSERT_NE(pBatch, nullptr);
+    EXPECT_EQ(getApp()->getSpumBrowseDialog(), pBatch) << "made once";
+    CHXUtilityFns::setSpumBatchStatus(false);
+    getApp()->setSpumBatchStatus(false);
+    pBatch->show();
+    pBatch->form()->m_pBrowseButton->click();
+    ASSERT_TRUE(apptest::waitFor([pBatch]() { return !pBatch->isBrowsing() && pBatch->abortButton()->isHidden(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(CHXUtilityFns::getSpumBatchStatus());
+    EXPECT_TRUE(getApp()->getSpumBatchStatus());
+    // In batch mode single acquisitions are not listed (sequences only, by the batch filters).
+    for (const QString& strClick : kGroupClicks)
+        EXPECT_FALSE(columnTexts(pBatch->browseListModel(), 0).contains(strClick));
+    pBatch->form()->m_pCloseButton->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(pBatch->isVisible());
+    EXPECT_FALSE(CHXUtilityFns::getSpumBatchStatus());
+    EXPECT_FALSE(getApp()->getSpumBatchStatus());
+
+    // A cancelled chooser switches batch mode off again.
+    CHXSBrowseDlgBase::setFolderChooser([](QWidget*, const QString&, const QString&) { return QString(); });
+    pBatch->show();
+    pBatch->form()->m_pBrowseButton->click();
+    EXPECT_FALSE(CHXUtilityFns::getSpumBatchStatus());
+    EXPECT_FALSE(getApp()->getSpumBatchStatus());
+    pBatch->hide();
+}
+
+/// Presses Abort on the dialog's first progress event, after trying Remove while the scan runs.
+class AbortOnFirstProgress : public QObject {
+public:
+    explicit AbortOnFirstProgress(CHXSBrowseDlg* pDialog) : m_pDialog(pDialog) { pDialog->installEventFilter(this); }
+    bool m_bPressed = false;
+    bool m_bRemoveRefused = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        if (m_bPressed || pEvent->type() != QEvent::Type(BROWSE_PROGRESS_EVENT) || !m_pDialog->isBrowsing())
+            return false;
+        // While the scan runs, Remove is off and refuses even when called.
+        const int nRows = m_pDialog->browseListModel()->rowCount();
+        m_pDialog->browseList()->selectAll();
+        m_pDialog->onRemoveButtonClicked();
+        m_bRemoveRefused = !m_pDialog->form()->m_pRemoveButton->isEnabled()
+                           && m_pDialog->browseListModel()->rowCount() == nRows;
+        m_pDialog->abortButton()->click();
+        m_bPressed = true;
+        return false;
+    }
+
+private:
+    CHXSBrowseDlg* m_pDialog;
+};
+
+TEST_F(BrowseDialog, AbortMidScan_EndsEarlyAndTheDialogIsIdleAgain)
+{
+    // Many records in many folders, so that the scan is still running when Abort is pressed.
+    constexpr int kRecords = 3000;
+    QTemporaryDir oMany;
+    for (int n = 0; n < kRecords; ++n) {
+        hxacqgen::AcquisitionSpec oSpec = spec(QStringLiteral("BRA202401011%1").arg(n, 5, 10, QLatin1Char('0')));
+        hxtest::writeFile(oMany.path() + QStringLiteral("/G%1/%2/ClickInfo.txt").arg(n / 50).arg(oSpec.strClickNumber),
+                          hxacqgen::clickInfoText(oSpec) + kLabels);
+    }
+    CHXSBrowseDlg oDialog;
+    oDialog.show();
+    AbortOnFirstProgress oAbort(&oDialog);
+    EXPECT_EQ(oDialog.browse(oMany.path()), HXS_NO_PROBLEM);
+    ASSERT_TRUE(apptest::waitFor([&]() { return oDialog.abortButton()->isHidden(); }));
+    EXPECT_TRUE(oAbort.m_bPressed);
+    EXPECT_TRUE(oAbort.m_bRemoveRefused);
+    EXPECT_LT(oDialog.browseListModel()->rowCount(), kRecords);
+    EXPECT_TRUE(oDialog.form()->m_pBrowseButton->isEnabled());
+    EXPECT_TRUE(oDialog.form()->m_pRemoveButton->isEnabled());
+    EXPECT_TRUE(oDialog.progressBar()->isHidden());
+    EXPECT_TRUE(oDialog.statusLabel()->text().isEmpty());
+    EXPECT_TRUE(CHXUtilityFns::canClose());
+}
+
+TEST_F(BrowseDialog, SavedColumnList_InUseAgainAfterARestart)
+{
+    CHXPreference::loadPreferences();
+    CPLPreferenceManager* pUsers = CHXPreference::getPreferenceManager();
+    pUsers->addUser(QStringLiteral("BRU"), QString());
+    pUsers->setActiveUser(static_cast<unsigned>(pUsers->getUserIndex(QStringLiteral("BRU"))));
+    {
+        CHXSBrowseDlg oDialog;
+        oDialog.show();
+        oDialog.browse(m_strRoot);
+        ASSERT_TRUE(apptest::waitFor([&]() { return oDialog.abortButton()->isHidden(); }));
+        oDialog.onSaveConfigDlg({QStringLiteral("Date and Time"), QStringLiteral("Binning")}, QStringLiteral("Mine"));
+        EXPECT_EQ(oDialog.form()->m_pUserSavedListCB->currentText(), QStringLiteral("Mine"));
+        oDialog.onUserSavedListComboActivate(QStringLiteral("Mine"));
+        EXPECT_EQ(oDialog.shownColumns(), QStringList({QStringLiteral("Date and Time"), QStringLiteral("Binning")}));
+        // Closing remembers the list in use; the program writes the preferences at exit.
+        oDialog.close();
+        ASSERT_EQ(CHXPreference::getActiveUser()->saveData(), HXS_NO_PROBLEM);
+    }
+    // A restart: the preferences read again from disk, a new dialog, a new browse.
+    pUsers->setActiveUserToNone();
+    CHXPreference::loadPreferences();
+    pUsers = CHXPreference::getPreferenceManager();
+    pUsers->setActiveUser(static_cast<unsigned>(pUsers->getUserIndex(QStringLiteral("BRU"))));
+    CHXSBrowseDlg oAgain;
+    oAgain.show();
+    oAgain.browse(m_strRoot);
+    ASSERT_TRUE(apptest::waitFor([&]() { return oAgain.abortButton()->isHidden(); }));
+    EXPECT_EQ(oAgain.form()->m_pUserSavedListCB->currentText(), QStringLiteral("Mine"));
+    EXPECT_EQ(oAgain.shownColumns(), QStringList({QStringLiteral("Date and Time"), QStringLiteral("Binning")}));
+}
+
+} // namespace
