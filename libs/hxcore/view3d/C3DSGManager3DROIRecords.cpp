@@ -87,26 +87,15 @@ void C3DSGManager::update3DROIInfoList(QString strName, QString strValue)
         const int nEqual = strItem.indexOf(QLatin1Char('='));
         const QString strKey = (nEqual < 0 ? strItem : strItem.left(nEqual)).trimmed();
         const QString strText = nEqual < 0 ? QString() : strItem.mid(nEqual + 1).trimmed();
+        static const std::pair<const char*, double S3DROIInfo::*> fields[] = {
+            {"MinX", &S3DROIInfo::dMinX},     {"MinY", &S3DROIInfo::dMinY},     {"MinZ", &S3DROIInfo::dMinZ},
+            {"MaxX", &S3DROIInfo::dMaxX},     {"MaxY", &S3DROIInfo::dMaxY},     {"MaxZ", &S3DROIInfo::dMaxZ},
+            {"XAngle", &S3DROIInfo::dXAngle}, {"YAngle", &S3DROIInfo::dYAngle}, {"ZAngle", &S3DROIInfo::dZAngle}};
         auto is = [&strKey](const char* pszKey) { return strKey.compare(QLatin1String(pszKey), Qt::CaseInsensitive) == 0; };
-        const double dValue = strText.toDouble(); // text that is no number gives 0
-        if (is("MinX"))
-            oInfo.dMinX = dValue;
-        else if (is("MinY"))
-            oInfo.dMinY = dValue;
-        else if (is("MinZ"))
-            oInfo.dMinZ = dValue;
-        else if (is("MaxX"))
-            oInfo.dMaxX = dValue;
-        else if (is("MaxY"))
-            oInfo.dMaxY = dValue;
-        else if (is("MaxZ"))
-            oInfo.dMaxZ = dValue;
-        else if (is("XAngle"))
-            oInfo.dXAngle = dValue;
-        else if (is("YAngle"))
-            oInfo.dYAngle = dValue;
-        else if (is("ZAngle"))
-            oInfo.dZAngle = dValue;
+        const auto field = std::find_if(std::begin(fields), std::end(fields),
+                                        [&is](const auto& entry) { return is(entry.first); });
+        if (field != std::end(fields))
+            oInfo.*(field->second) = strText.toDouble(); // text that is no number gives 0
         else if (is("TransformMatrix")) {
             const QStringList lstNumbers = strText.split(QLatin1Char(','));
             for (int i = 0; i < lstNumbers.size() && i < 16; ++i)

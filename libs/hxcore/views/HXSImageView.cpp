@@ -758,22 +758,6 @@ void CHXSImageView::changeMouseCursor(long lCode)
     case 5:
         setCursor(Qt::SplitHCursor);
         return;
-    case 8:
-    case 10:
-        setCursor(Qt::SizeFDiagCursor);
-        return;
-    case 9:
-    case 11:
-        setCursor(Qt::SizeBDiagCursor);
-        return;
-    case 12:
-    case 14:
-        setCursor(Qt::SizeVerCursor);
-        return;
-    case 13:
-    case 15:
-        setCursor(Qt::SizeHorCursor);
-        return;
     case PickSeedDisk:
         setCursor(CHXUtilityFns::getHXSCursor(HXS_CURSOR_FIST_OPEN));
         return;
@@ -786,7 +770,8 @@ void CHXSImageView::changeMouseCursor(long lCode)
             setCursor(CHXUtilityFns::getHXSCursor(HXS_CURSOR_FIST_OPEN));
         return;
     default:
-        setCursor(Qt::ArrowCursor);
+        if (!setCropHandleCursor(lCode))
+            setCursor(Qt::ArrowCursor);
         return;
     }
 }

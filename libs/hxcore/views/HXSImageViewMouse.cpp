@@ -719,30 +719,13 @@ void CHXSImageView::mouseReleaseEvent(QMouseEvent* pEvent)
             if (roiLeftMouseUp(wx, wy))
                 update();
         } else if (m_nHeldHandle == PickZoomArea && toolZoomByRect() && !m_bZoomAreaCancelled) {
-            m_bZoomChanged = true;
-            m_bZoomed = true;
-            const bool bTooSmall = std::fabs(m_zoomRect.x2 - m_zoomRect.x1) <= 0.1f
-                                   || std::fabs(m_zoomRect.y1 - m_zoomRect.y2) <= 0.1f;
-            if (!bTooSmall) {
-                tag_hxscord area = m_zoomAreaRect;
-                swapCoordinates(area);
-                glViewport(int(m_fOriginX), int(m_fOriginY), int(m_fViewWidth), int(m_fViewHeight));
-                createGlOrtho(m_zoomRect.x1, m_zoomRect.x2, m_zoomRect.y2, m_zoomRect.y1);
-                double l = 0, t = 0, r = 0, b = 0;
-                transformPoints(area.x1 + m_fOriginX, area.y1 + m_fOriginY, l, t);
-                transformPoints(area.x2 + m_fOriginX, area.y2 + m_fOriginY, r, b);
-                m_zoomRect = tag_hxscord{float(l), float(t), float(r), float(b)};
-                m_zoomAreaRect = tag_hxscord();
-                getZoomRectValues(&m_fPanX, &m_fPanY);
+            if (applyDraggedZoomArea()) {
                 roiZoomFactorChanged();
                 update();
             }
         }
     }
-    m_nHeldHandle = 0;
-    const int nIndex = m_nPickedTag - PickFirstTag;
-    if (m_nPickedTag != 0 && nIndex >= 0 && nIndex < m_lstTags.count() && m_lstTags[nIndex])
-        m_lstTags[nIndex]->updateValues();
+    releaseHeldHandle();
     m_bTagResizing = false;
     m_bZoomAreaCancelled = false;
     QWidget::mouseReleaseEvent(pEvent);

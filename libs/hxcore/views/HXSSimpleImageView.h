@@ -222,6 +222,12 @@ protected:
     void mouseMoveEvent(QMouseEvent* pEvent) override;
     void keyPressEvent(QKeyEvent* pEvent) override;
     void keyReleaseEvent(QKeyEvent* pEvent) override;
+    // Ends a zoom-area drag: the dragged rectangle becomes the zoom unless it is too small.
+    bool applyDraggedZoomArea();
+    // Drops the held pick and lets a dragged tag take its new values.
+    void releaseHeldHandle();
+    // Crop handles 8..15 show a resize cursor; false for any other pick name.
+    bool setCropHandleCursor(long lName);
     void initializeGL() override;
     void resizeGL(int w, int h) override;
     void paintGL() override;

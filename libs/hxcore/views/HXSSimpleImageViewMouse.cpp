@@ -187,22 +187,6 @@ void CHXSSimpleImageView::changeMouseCursor(long lName)
     case PickVerticalProfile:
         setCursor(Qt::SplitHCursor);
         return;
-    case 8:
-    case 10:
-        setCursor(Qt::SizeFDiagCursor);
-        return;
-    case 9:
-    case 11:
-        setCursor(Qt::SizeBDiagCursor);
-        return;
-    case 12:
-    case 14:
-        setCursor(Qt::SizeVerCursor);
-        return;
-    case 13:
-    case 15:
-        setCursor(Qt::SizeHorCursor);
-        return;
     case PickSeedDisk:
     case PickTag:
         setCursor(CHXUtilityFns::getHXSCursor(HXS_CURSOR_FIST_OPEN));
@@ -212,7 +196,8 @@ void CHXSSimpleImageView::changeMouseCursor(long lName)
         setCursor(Qt::PointingHandCursor);
         return;
     default:
-        setCursor(Qt::ArrowCursor);
+        if (!setCropHandleCursor(lName))
+            setCursor(Qt::ArrowCursor);
         return;
     }
 }
@@ -577,32 +562,65 @@ void CHXSSimpleImageView::mouseReleaseEvent(QMouseEvent* pEvent)
             }
             update();
         }
-        if (m_bAreaZoom && !m_bZoomAreaCancelled && m_nHeldHandle == PickZoomArea) {
-            m_bZoomChanged = true;
-            m_bZoomed = true;
-            const bool bTooSmall = std::fabs(m_zoomRect.x2 - m_zoomRect.x1) <= 0.1f
-                                   || std::fabs(m_zoomRect.y1 - m_zoomRect.y2) <= 0.1f;
-            if (!bTooSmall) {
-                tag_hxscord area = m_zoomAreaRect;
-                swapCoordinates(area);
-                glViewport(int(m_fOriginX), int(m_fOriginY), int(m_fViewWidth), int(m_fViewHeight));
-                createGlOrtho(m_zoomRect.x1, m_zoomRect.x2, m_zoomRect.y2, m_zoomRect.y1);
-                double l = 0, t = 0, rr = 0, b = 0;
-                transformPoints(area.x1 + m_fOriginX, area.y1 + m_fOriginY, l, t);
-                transformPoints(area.x2 + m_fOriginX, area.y2 + m_fOriginY, rr, b);
-                m_zoomRect = tag_hxscord{float(l), float(t), float(rr), float(b)};
-                m_zoomAreaRect = tag_hxscord();
-                getZoomRectValues(&m_fPanX, &m_fPanY);
-                update();
-            }
-        }
+        if (m_bAreaZoom && !m_bZoomAreaCancelled && m_nHeldHandle == PickZoomArea && applyDraggedZoomArea())
+            update();
     }
+    releaseHeldHandle();
+    m_bZoomAreaCancelled = false;
+    QOpenGLWidget::mouseReleaseEvent(pEvent);
+}
+
+bool CHXSSimpleImageView::applyDraggedZoomArea()
+{
+    m_bZoomChanged = true;
+    m_bZoomed = true;
+    const bool bTooSmall = std::fabs(m_zoomRect.x2 - m_zoomRect.x1) <= 0.1f
+                           || std::fabs(m_zoomRect.y1 - m_zoomRect.y2) <= 0.1f;
+    if (bTooSmall)
+        return false;
+    tag_hxscord area = m_zoomAreaRect;
+    swapCoordinates(area);
+    glViewport(int(m_fOriginX), int(m_fOriginY), int(m_fViewWidth), int(m_fViewHeight));
+    createGlOrtho(m_zoomRect.x1, m_zoomRect.x2, m_zoomRect.y2, m_zoomRect.y1);
+    double l = 0, t = 0, r = 0, b = 0;
+    transformPoints(area.x1 + m_fOriginX, area.y1 + m_fOriginY, l, t);
+    transformPoints(area.x2 + m_fOriginX, area.y2 + m_fOriginY, r, b);
+    m_zoomRect = tag_hxscord{float(l), float(t), float(r), float(b)};
+    m_zoomAreaRect = tag_hxscord();
+    getZoomRectValues(&m_fPanX, &m_fPanY);
+    return true;
+}
+
+void CHXSSimpleImageView::releaseHeldHandle()
+{
     m_nHeldHandle = 0;
     const int nIndex = m_nPickedTag - PickFirstTag;
     if (m_nPickedTag != 0 && nIndex >= 0 && nIndex < m_lstTags.count() && m_lstTags[nIndex])
         m_lstTags[nIndex]->updateValues();
-    m_bZoomAreaCancelled = false;
-    QOpenGLWidget::mouseReleaseEvent(pEvent);
+}
+
+bool CHXSSimpleImageView::setCropHandleCursor(long lName)
+{
+    switch (lName) {
+    case 8:
+    case 10:
+        setCursor(Qt::SizeFDiagCursor);
+        return true;
+    case 9:
+    case 11:
+        setCursor(Qt::SizeBDiagCursor);
+        return true;
+    case 12:
+    case 14:
+        setCursor(Qt::SizeVerCursor);
+        return true;
+    case 13:
+    case 15:
+        setCursor(Qt::SizeHorCursor);
+        return true;
+    default:
+        return false;
+    }
 }
 
 // ---- Keys -----------------------------------------------------------------------------------------

@@ -469,6 +469,8 @@ private:
                                bool b3DPlotFlag);
     void clearDistanceValues();
     void clearSpecUnmixPoint();
+    void selectZoomOrPanTool(bool bZoomButton, bool bOn);
+    void applySpanToFrameControls(int s, int e, int nFrameValue);
     void detachHistogramCaption();
     bool runKineticExtraction(const QString& strFolder, const QString& strClickNumber, const QString& strUser,
                               const QString& strStamp);

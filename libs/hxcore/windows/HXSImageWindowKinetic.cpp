@@ -386,19 +386,7 @@ void CHXSImageWindow::onChangeLowerSpan(int nValue)
     const int nCurrentValue = m_pCurrentFrameSpinBox ? m_pCurrentFrameSpinBox->value() : s;
     applySpanRule(m_pSpanSlider->lowerValue(), m_pSpanSlider->upperValue());
     const int nLower = HXSWindowRules::streamFrameOfTimePoint(m_pSpanSlider->lowerValue(), isKineticOverlay());
-    if (m_pFrameControl)
-        m_pFrameControl->setIntRangeWithUpdateStats(1, e - s + 1, true);
-    setFrameControlValue(nLower > nCurrent + nOldStart ? 1 : nCurrentValue - s + 1);
-    if (m_pCurrentFrameSpinBox)
-        m_pCurrentFrameSpinBox->setRange(s, e);
-    if (kineticProfileSize() > 0)
-        emit signalRefreshKineticWnd();
-    m_bRestart = true;
-    SKineticDataInfo info = m_pDataset->getKineticDataInfo();
-    info.bAccumColorsStale = true;
-    m_pDataset->setKineticDataInfo(info);
-    if (CROIManager* pManager = m_pDataset->roiManager())
-        pManager->setMeasurementInvalid(nullptr);
+    applySpanToFrameControls(s, e, nLower > nCurrent + nOldStart ? 1 : nCurrentValue - s + 1);
 }
 
 void CHXSImageWindow::onChangeUpperSpan(int nValue)
@@ -415,9 +403,16 @@ void CHXSImageWindow::onChangeUpperSpan(int nValue)
     const int nUpper = HXSWindowRules::kineticSpan(m_pSpanSlider->lowerValue(), m_pSpanSlider->upperValue(),
                                                    isKineticOverlay(), m_pDataset->getTotalKineticFrames(false))
                            .second;
+    applySpanToFrameControls(s, e, nUpper < nCurrent + nOldStart ? e - s : nCurrentValue - s + 1);
+}
+
+// After a span edge moved: the frame controls cover frames s..e, the shown frame becomes nFrameValue
+// (counted from the span's start), and everything computed over the old span is stale.
+void CHXSImageWindow::applySpanToFrameControls(int s, int e, int nFrameValue)
+{
     if (m_pFrameControl)
         m_pFrameControl->setIntRangeWithUpdateStats(1, e - s + 1, true);
-    setFrameControlValue(nUpper < nCurrent + nOldStart ? e - s : nCurrentValue - s + 1);
+    setFrameControlValue(nFrameValue);
     if (m_pCurrentFrameSpinBox)
         m_pCurrentFrameSpinBox->setRange(s, e);
     if (kineticProfileSize() > 0)

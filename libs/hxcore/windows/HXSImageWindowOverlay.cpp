@@ -51,6 +51,23 @@ void copyOntoButton(QToolButton* pButton, QAction* pAction)
     pButton->setText(pAction->text());
 }
 
+// Checks the picked entry alone in its menu. False when nothing is to do: no entry, no menu, or the
+// entry the button already shows (which stays checked).
+bool checkOnlyMenuAction(QMenu* pMenu, const QToolButton* pButton, QAction* pAction)
+{
+    if (!pAction || !pMenu)
+        return false;
+    if (pButton && pAction->text().toLower() == pButton->text().toLower()) {
+        pAction->setChecked(true);
+        return false;
+    }
+    for (QAction* pOther : pMenu->actions())
+        if (pOther->isChecked())
+            pOther->setChecked(false);
+    pAction->setChecked(true);
+    return true;
+}
+
 } // namespace
 
 void CHXSImageWindow::applyLayerRange(bool bFull, bool bManual)
@@ -167,32 +184,16 @@ void CHXSImageWindow::onSelForeground(QString strName)
 
 void CHXSImageWindow::onBackgroundMenuItemSelected(QAction* pAction)
 {
-    if (!pAction || !m_pBackgroundMenu)
+    if (!checkOnlyMenuAction(m_pBackgroundMenu, m_pBackgroundButton, pAction))
         return;
-    if (m_pBackgroundButton && pAction->text().toLower() == m_pBackgroundButton->text().toLower()) {
-        pAction->setChecked(true);
-        return;
-    }
-    for (QAction* pOther : m_pBackgroundMenu->actions())
-        if (pOther->isChecked())
-            pOther->setChecked(false);
-    pAction->setChecked(true);
     populateForegroundList();
     onSelBackground(pAction->text());
 }
 
 void CHXSImageWindow::onForegroundMenuItemSelected(QAction* pAction)
 {
-    if (!pAction || !m_pForegroundMenu)
+    if (!checkOnlyMenuAction(m_pForegroundMenu, m_pForegroundButton, pAction))
         return;
-    if (m_pForegroundButton && pAction->text().toLower() == m_pForegroundButton->text().toLower()) {
-        pAction->setChecked(true);
-        return;
-    }
-    for (QAction* pOther : m_pForegroundMenu->actions())
-        if (pOther->isChecked())
-            pOther->setChecked(false);
-    pAction->setChecked(true);
     copyOntoButton(m_pForegroundButton, pAction);
     onSelForeground(pAction->text());
 }

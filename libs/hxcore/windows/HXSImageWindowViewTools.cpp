@@ -92,32 +92,28 @@ void CHXSImageWindow::onResetClick()
 
 void CHXSImageWindow::onClickZoomByRect(bool bOn)
 {
-    SLayoutControl* pLayout = m_pDataset->getToolInfo()->getLayout();
-    ImageWindowView::setFreeDraw(m_pImageView, false, 0);
-    pLayout->bZoomRect = bOn;
-    pLayout->bPan = false;
-    pLayout->bCrop = false;
-    emit updateLayoutTools(pLayout);
-    if (!pLayout->bDistance)
-        clearDistanceValues();
-    ImageWindowView::setContextZoomRectState(m_pImageView, bOn);
-    ImageWindowView::setPan(m_pImageView, false);
-    emit updateInformationTools(&m_pDataset->getToolInfo()->m_sImageInfo);
-    clearSpecUnmixPoint();
-    ImageWindowView::refresh(m_pImageView);
+    selectZoomOrPanTool(true, bOn);
 }
 
 void CHXSImageWindow::onClickPanButton(bool bOn)
 {
+    selectZoomOrPanTool(false, bOn);
+}
+
+// Zoom by rectangle and pan exclude each other and the crop tool.
+void CHXSImageWindow::selectZoomOrPanTool(bool bZoomButton, bool bOn)
+{
     SLayoutControl* pLayout = m_pDataset->getToolInfo()->getLayout();
     ImageWindowView::setFreeDraw(m_pImageView, false, 0);
-    pLayout->bZoomRect = false;
-    pLayout->bPan = bOn;
+    pLayout->bZoomRect = bZoomButton && bOn;
+    pLayout->bPan = !bZoomButton && bOn;
     pLayout->bCrop = false;
     emit updateLayoutTools(pLayout);
     if (!pLayout->bDistance)
         clearDistanceValues();
-    ImageWindowView::setPan(m_pImageView, bOn);
+    if (bZoomButton)
+        ImageWindowView::setContextZoomRectState(m_pImageView, bOn);
+    ImageWindowView::setPan(m_pImageView, pLayout->bPan);
     emit updateInformationTools(&m_pDataset->getToolInfo()->m_sImageInfo);
     clearSpecUnmixPoint();
     ImageWindowView::refresh(m_pImageView);
