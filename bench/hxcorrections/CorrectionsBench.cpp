@@ -169,6 +169,17 @@ std::vector<Entry> imageEntries()
                          benchmark::DoNotOptimize(max);
                      }
                  }});
+    e.push_back({"HX_GrayMinMax of a 16-bit photograph", [](benchmark::State& s, long n) {
+                     // The display range of a photograph at load: the range without a two-pixel
+                     // border and its 1000-bin histogram.
+                     CILImage a = luminescent(n);
+                     a.ChangeType(HXS_DT_UINT16);
+                     double min = 0, level = 0, max = 0;
+                     for (auto _ : s) {
+                         HX_GrayMinMax(&a, &min, &level, &max);
+                         benchmark::DoNotOptimize(level);
+                     }
+                 }});
     // The chain of background, read bias, flat field and cosmic-ray corrections: on every thread,
     // on one thread, and on every thread while 8 other threads keep the processors busy (its ratio
     // is printed against the plain pass under the same load, and against the idle one).

@@ -44,6 +44,12 @@ public:
     /// a maximum below the minimum.
     virtual bool Histogram(CILHistogram& histogram) const;
 
+    /// Fills \a histogram over its range (which must be set) with MaxBins() bins, counting the
+    /// pixels of the inclusive rectangle (x1, y1) - (x2, y2), cut to the image, whatever the
+    /// statistics mask: the counts of Histogram with a mask of that rectangle, without making one.
+    /// False as Histogram, and without a range.
+    bool HistogramOfRect(CILHistogram& histogram, long x1, long y1, long x2, long y2) const;
+
     /// Computes the profile's values (see CILLineProfile); 1 on success, 0 without pixels, for a
     /// row or column outside the image or an empty line.
     virtual int lineProfile(CILLineProfile& profile) const;

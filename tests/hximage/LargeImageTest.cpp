@@ -323,6 +323,68 @@ TEST(LargeImage, Histogram_MatchesPlainBinningWithValuesOnBinEdges)
         }
 }
 
+TEST(LargeImage, HistogramOfRect_CountsTheRectangleWhateverTheStatisticsMask)
+{
+    struct Rect {
+        long x1, y1, x2, y2;
+    };
+    // Ranges counted by value, through the bin table after shrinking to the values held, and bin by bin.
+    const double ranges[][2] = {{1000, 3000}, {-10000, 65000}, {0.5, 4000.5}};
+    for (const Size& size : kSizes)
+        for (HXSDataTypes type : {HXS_DT_FLOAT, HXS_DT_UINT16}) {
+            CILImage img = picture(type, size.w, size.h, 11);
+            // A mask of the image's own that the rectangle's counts must not follow.
+            auto* own = new CILROIObject;
+            ASSERT_TRUE(own->initMask(1, size.w, size.h, 0));
+            own->AddMaskRect(0, 0, size.w / 3, size.h / 3, 1);
+            img.setStatsMask(own);
+            const long w = size.w, h = size.h;
+            const Rect rects[] = {{0, 0, w - 1, h - 1}, {2, 2, w - 3, h - 3}, {w / 2, 0, w / 2, h - 1},
+                                  {0, h / 2, w - 1, h / 2}, {-5, h - 4, w + 7, h + 20}, {w / 3, h / 3, w / 3 - 1, h / 2}};
+            for (const Rect& r : rects)
+                for (const auto& range : ranges) {
+                    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " type " + std::to_string(type) + " rect "
+                                 + std::to_string(r.x1) + "," + std::to_string(r.y1) + "-" + std::to_string(r.x2) + ","
+                                 + std::to_string(r.y2) + " range " + std::to_string(range[0]) + ".."
+                                 + std::to_string(range[1]));
+                    std::vector<char> mask(static_cast<std::size_t>(w * h), 0);
+                    for (long y = std::max(0L, r.y1); y <= std::min(h - 1, r.y2); ++y)
+                        for (long x = std::max(0L, r.x1); x <= std::min(w - 1, r.x2); ++x)
+                            mask[static_cast<std::size_t>(y * w + x)] = 1;
+                    CILHistogram hist;
+                    hist.setMaxBins(1000);
+                    hist.setImageMin(range[0]);
+                    hist.setImageMax(range[1]);
+                    ASSERT_TRUE(img.HistogramOfRect(hist, r.x1, r.y1, r.x2, r.y2));
+                    EXPECT_EQ(hist.values(), plainHistogram(img, &mask, range[0], range[1], 1000));
+                }
+        }
+    // 8-bit pixels of a large image are counted by value.
+    {
+        const long w = 1031, h = 1017, x1 = 5, y1 = 3, x2 = 1020, y2 = 1000;
+        CILImage bytes;
+        ASSERT_TRUE(bytes.InitWithType(HXS_DT_UINT8, w, h));
+        auto* p = static_cast<uint8_t*>(bytes.get_data());
+        for (long i = 0; i < w * h; ++i)
+            p[i] = static_cast<uint8_t>((i * 37 + i / w) % 251);
+        std::vector<double> want(64, 0.0);
+        for (long y = y1; y <= y2; ++y)
+            for (long x = x1; x <= x2; ++x)
+                want[static_cast<std::size_t>(std::min(63L, static_cast<long>(p[y * w + x] * 64.0 / 255.0)))] += 1.0;
+        CILHistogram hist;
+        hist.setMaxBins(64);
+        hist.setImageMin(0);
+        hist.setImageMax(255);
+        ASSERT_TRUE(bytes.HistogramOfRect(hist, x1, y1, x2, y2));
+        EXPECT_EQ(hist.values(), want);
+    }
+    // Without a range there is nothing to count over.
+    CILImage img = picture(HXS_DT_UINT16, 61, 37, 3);
+    CILHistogram unset;
+    unset.setMaxBins(10);
+    EXPECT_FALSE(img.HistogramOfRect(unset, 0, 0, 10, 10));
+}
+
 TEST(LargeImage, UpSampleBilinear_MatchesPlainInterpolationExactly)
 {
     const Size from[] = {{37, 29}, {517, 389}, {1024, 1024}};

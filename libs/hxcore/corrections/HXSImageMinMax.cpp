@@ -7,7 +7,6 @@
 #include "hximage/CILHistogram.h"
 #include "hximage/CILImage.h"
 #include "hximage/CILMathFns.h"
-#include "hximage/CILROIObject.h"
 
 #include <QImage>
 
@@ -15,40 +14,10 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <type_traits>
 #include <vector>
 
 namespace {
-
-/// Installs a rectangle statistics mask on an image for the lifetime of the object and puts the
-/// image's own mask back afterwards, followed by a refresh of the statistics.
-class TemporaryStatsMask
-{
-public:
-    /// Mask of the image size with value 1 on the inclusive rectangle (x1, y1)-(x2, y2).
-    TemporaryStatsMask(CILImage& image, long x1, long y1, long x2, long y2)
-        : m_image(image), m_previous(image.takeStatsMask())
-    {
-        auto mask = std::make_unique<CILROIObject>();
-        if (mask->initMask(1, image.getWidth(), image.getHeight(), 0)) {
-            mask->AddMaskRect(x1, y1, x2, y2, 1);
-            m_image.setStatsMask(mask.release());
-        }
-        m_image.RefreshImageStats();
-    }
-    ~TemporaryStatsMask()
-    {
-        m_image.setStatsMask(m_previous);
-        m_image.RefreshImageStats();
-    }
-    TemporaryStatsMask(const TemporaryStatsMask&) = delete;
-    TemporaryStatsMask& operator=(const TemporaryStatsMask&) = delete;
-
-private:
-    CILImage& m_image;
-    CILROIObject* m_previous;
-};
 
 /// Minimum, maximum, sum and count of the pixels of one row that are numbers (NaN left out).
 struct RowStats {
@@ -273,17 +242,16 @@ ESTATUS HX_GrayMinMax(CILImage* pImage, double* pdMin, double* pdMax, double* pd
     if (w <= 4 || h <= 4)
         return HXS_NO_PROBLEM;
 
-    // The range of the image without a border of two pixels, read directly (the same extremes
-    // as the image's statistics under the mask below, without their further sums).
+    // The range and the histogram of the image without a border of two pixels, both read from
+    // that rectangle directly (neither a mask nor the image's statistics are touched).
     double lower = 0.0, upper = 0.0, mean = 0.0;
     rectangleStatsOf(*pImage, 2, 2, w - 3, h - 3, lower, upper, mean);
-    TemporaryStatsMask mask(*pImage, 2, 2, w - 3, h - 3);
     constexpr int Bins = 1000;
     CILHistogram histogram;
     histogram.setMaxBins(Bins);
     histogram.setImageMin(lower);
     histogram.setImageMax(upper);
-    if (!pImage->Histogram(histogram))
+    if (!pImage->HistogramOfRect(histogram, 2, 2, w - 3, h - 3))
         return HXS_NO_PROBLEM;
     histogram.integrate();
 

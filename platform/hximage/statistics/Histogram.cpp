@@ -50,11 +50,37 @@ struct BinRule {
 /// Partial counts are 32-bit; they are folded into 64-bit sums at least this often.
 constexpr std::size_t FoldEvery = std::size_t(1) << 30;
 
+/// Where the counted pixels lie in the image: \a rows runs of \a columns pixels whose starts are
+/// \a stride pixels apart, the first at pixel \a first. Counted pixel i is pixel i % columns of run
+/// i / columns; a whole image is one run of all its pixels. Mask bytes lie like the pixels.
+struct PixelRuns {
+    std::size_t first = 0;
+    std::size_t columns = 0;
+    std::size_t stride = 0;
+    std::size_t rows = 0;
+
+    static PixelRuns whole(std::size_t n) { return {0, n, n, n > 0 ? 1u : 0u}; }
+    std::size_t count() const { return columns * rows; }
+
+    /// Calls \a f(offset, length) for the stretches of memory that hold counted pixels [begin, end).
+    template <typename F>
+    void forEach(std::size_t begin, std::size_t end, F f) const
+    {
+        while (begin < end) {
+            const std::size_t run = begin / columns, column = begin % columns;
+            const std::size_t length = std::min(columns - column, end - begin);
+            f(first + run * stride + column, length);
+            begin += length;
+        }
+    }
+};
+
 /// Counts the values of 8-bit pixels by value (one counter per possible value, four
 /// interleaved tables so that runs of equal values do not wait on one counter), then gives each
 /// value's count to its bin: the same bins as pixel by pixel, without a bin computation per pixel.
 template <typename T>
-void countByValue(const T* p, std::size_t n, const unsigned char* mask, const BinRule& rule, std::vector<uint64_t>& sums)
+void countByValue(const T* p, const PixelRuns& runs, std::size_t n, const unsigned char* mask, const BinRule& rule,
+                  std::vector<uint64_t>& sums)
 {
     constexpr std::size_t Values = std::size_t(std::numeric_limits<T>::max()) + 1;
     constexpr std::size_t Slots = Values + 1; // the last slot takes pixels that do not count
@@ -74,29 +100,31 @@ void countByValue(const T* p, std::size_t n, const unsigned char* mask, const Bi
     uint32_t* t1 = t0 + Slots;
     uint32_t* t2 = t1 + Slots;
     uint32_t* t3 = t2 + Slots;
-    for (std::size_t start = 0; start < n; start += FoldEvery) {
-        const std::size_t end = std::min(n, start + FoldEvery);
-        std::size_t i = start;
-        if (mask) {
-            auto slot = [&](std::size_t k) { return mask[k] != 0 ? static_cast<std::size_t>(p[k]) : Values; };
-            for (; i + 4 <= end; i += 4) {
-                ++t0[slot(i)];
-                ++t1[slot(i + 1)];
-                ++t2[slot(i + 2)];
-                ++t3[slot(i + 3)];
+    for (std::size_t from = 0; from < n; from += FoldEvery) {
+        runs.forEach(from, std::min(n, from + FoldEvery), [&](std::size_t start, std::size_t length) {
+            const std::size_t end = start + length;
+            std::size_t i = start;
+            if (mask) {
+                auto slot = [&](std::size_t k) { return mask[k] != 0 ? static_cast<std::size_t>(p[k]) : Values; };
+                for (; i + 4 <= end; i += 4) {
+                    ++t0[slot(i)];
+                    ++t1[slot(i + 1)];
+                    ++t2[slot(i + 2)];
+                    ++t3[slot(i + 3)];
+                }
+                for (; i < end; ++i)
+                    ++t0[slot(i)];
+            } else {
+                for (; i + 4 <= end; i += 4) {
+                    ++t0[p[i]];
+                    ++t1[p[i + 1]];
+                    ++t2[p[i + 2]];
+                    ++t3[p[i + 3]];
+                }
+                for (; i < end; ++i)
+                    ++t0[p[i]];
             }
-            for (; i < end; ++i)
-                ++t0[slot(i)];
-        } else {
-            for (; i + 4 <= end; i += 4) {
-                ++t0[p[i]];
-                ++t1[p[i + 1]];
-                ++t2[p[i + 2]];
-                ++t3[p[i + 3]];
-            }
-            for (; i < end; ++i)
-                ++t0[p[i]];
-        }
+        });
         fold();
     }
     for (std::size_t v = 0; v < Values; ++v) {
@@ -168,31 +196,38 @@ std::size_t binsOf(const T* q, const unsigned char* mk, std::size_t m, int32_t* 
     return out;
 }
 
-/// Counts pixels [begin, end) into \a sums (bins + 1 slots, the last for pixels that do not
+/// Counts pixels [begin, end) of \a runs into \a sums (bins + 1 slots, the last for pixels that do not
 /// count): \a block(q, mk, m, c) adds the slots of m pixels from q (mask mk, or null) to the
 /// interleaved partial histograms c.
 /// \a part is the band's scratch of slots x Parts counters, \a sums its slots totals; the band
 /// zeroes both first.
 template <typename T, typename Block>
-void countRange(const T* p, const unsigned char* mask, std::size_t begin, std::size_t end, std::size_t slots,
-                Block block, uint32_t* part, uint64_t* sums)
+void countRange(const T* p, const unsigned char* mask, const PixelRuns& runs, std::size_t begin, std::size_t end,
+                std::size_t slots, Block block, uint32_t* part, uint64_t* sums)
 {
     constexpr std::size_t P = Parts;
     std::fill(part, part + slots * P, 0u);
     std::fill(sums, sums + slots, uint64_t(0));
+    auto fold = [&] {
+        for (std::size_t k = 0; k < slots; ++k)
+            for (std::size_t j = 0; j < P; ++j)
+                sums[k] += part[k * P + j];
+        std::fill(part, part + slots * P, 0u);
+    };
     std::size_t sinceFold = 0;
-    for (std::size_t start = begin; start < end; start += CountChunk) {
-        const std::size_t m = std::min(CountChunk, end - start);
-        block(p + start, mask ? mask + start : nullptr, m, part);
-        sinceFold += m;
-        if (sinceFold >= FoldEvery || start + m == end) {
-            for (std::size_t k = 0; k < slots; ++k)
-                for (std::size_t j = 0; j < P; ++j)
-                    sums[k] += part[k * P + j];
-            std::fill(part, part + slots * P, 0u);
-            sinceFold = 0;
+    runs.forEach(begin, end, [&](std::size_t offset, std::size_t length) {
+        for (std::size_t start = offset; start < offset + length; start += CountChunk) {
+            const std::size_t m = std::min(CountChunk, offset + length - start);
+            block(p + start, mask ? mask + start : nullptr, m, part);
+            sinceFold += m;
+            if (sinceFold >= FoldEvery) {
+                fold();
+                sinceFold = 0;
+            }
         }
-    }
+    });
+    if (sinceFold > 0)
+        fold();
 }
 
 /// Adds the slots of m 16-bit pixels, looked up in \a t (span + 1 entries for the values lo ..
@@ -269,15 +304,15 @@ inline std::size_t valueSlots(const uint16_t* q, const unsigned char* mk, std::s
     return out;
 }
 
-/// Counts 16-bit pixels [begin, end) by value into \a sums (span entries, one per value of
+/// Counts 16-bit pixels [begin, end) of \a runs by value into \a sums (span entries, one per value of
 /// lo .. lo + span - 1): ValueTables tables of one counter per value (and one for every other
 /// value and unselected pixels), folded into \a sums. A vectorised pass gives each run of pixels its slots,
 /// then the counters are added to without a compare. Cheaper per pixel than a bin lookup when the
 /// range of values is small enough for the counters to stay in the cache. \a c is the band's
 /// scratch of ValueTables x valueStride(span) counters and \a sums its span totals, allocated
 /// before the run; the band zeroes both first.
-inline void countValues(const uint16_t* p, const unsigned char* mask, std::size_t begin, std::size_t end,
-                        uint32_t lo, uint32_t span, uint32_t* c, uint64_t* sums)
+inline void countValues(const uint16_t* p, const unsigned char* mask, const PixelRuns& runs, std::size_t begin,
+                        std::size_t end, uint32_t lo, uint32_t span, uint32_t* c, uint64_t* sums)
 {
     const std::size_t stride = valueStride(span);
     uint32_t* c0 = c;
@@ -293,25 +328,27 @@ inline void countValues(const uint16_t* p, const unsigned char* mask, std::size_
     };
     uint16_t idx[CountChunk];
     std::size_t sinceFold = 0;
-    for (std::size_t start = begin; start < end; start += CountChunk) {
-        const std::size_t m = std::min(CountChunk, end - start);
-        const std::size_t k = valueSlots(p + start, mask ? mask + start : nullptr, m, static_cast<uint16_t>(lo),
-                                         static_cast<uint16_t>(span), idx);
-        std::size_t i = 0;
-        for (; i + 4 <= k; i += 4) {
-            ++c0[idx[i]];
-            ++c1[idx[i + 1]];
-            ++c2[idx[i + 2]];
-            ++c3[idx[i + 3]];
+    runs.forEach(begin, end, [&](std::size_t offset, std::size_t length) {
+        for (std::size_t start = offset; start < offset + length; start += CountChunk) {
+            const std::size_t m = std::min(CountChunk, offset + length - start);
+            const std::size_t k = valueSlots(p + start, mask ? mask + start : nullptr, m, static_cast<uint16_t>(lo),
+                                             static_cast<uint16_t>(span), idx);
+            std::size_t i = 0;
+            for (; i + 4 <= k; i += 4) {
+                ++c0[idx[i]];
+                ++c1[idx[i + 1]];
+                ++c2[idx[i + 2]];
+                ++c3[idx[i + 3]];
+            }
+            for (; i < k; ++i)
+                ++c0[idx[i]];
+            sinceFold += m;
+            if (sinceFold >= FoldEvery) {
+                fold();
+                sinceFold = 0;
+            }
         }
-        for (; i < k; ++i)
-            ++c0[idx[i]];
-        sinceFold += m;
-        if (sinceFold >= FoldEvery) {
-            fold();
-            sinceFold = 0;
-        }
-    }
+    });
     fold();
 }
 
@@ -410,8 +447,8 @@ constexpr std::size_t BandPixelsPerCounter = 4;
 /// the counts are added into interleaved partial histograms, without a branch (values that
 /// do not count go to an extra bin). Large images are counted in bands whose counts are added up.
 template <typename T>
-void countBins(const T* p, std::size_t n, const unsigned char* mask, double min, double max, long bins,
-               std::vector<double>& out)
+void countBins(const T* p, std::size_t pixels, const PixelRuns& runs, std::size_t n, const unsigned char* mask,
+               double min, double max, long bins, std::vector<double>& out)
 {
     const BinRule rule(min, max, bins);
     const std::size_t slots = static_cast<std::size_t>(bins) + 1;
@@ -425,7 +462,7 @@ void countBins(const T* p, std::size_t n, const unsigned char* mask, double min,
         // By value when the image is large against the value range.
         if (n >= 16 * (std::size_t(std::numeric_limits<T>::max()) + 1)) {
             std::vector<uint64_t> byBin(slots, 0);
-            countByValue(p, n, mask, rule, byBin);
+            countByValue(p, runs, n, mask, rule, byBin);
             for (std::size_t k = 0; k < out.size(); ++k)
                 out[k] = static_cast<double>(byBin[k]);
             done = true;
@@ -448,7 +485,7 @@ void countBins(const T* p, std::size_t n, const unsigned char* mask, double min,
             const std::size_t perBand = totalWords + BandScratch::wordsFor32(slots * Parts);
             BandScratch scratch(bands * perBand);
             runBands(bands, [&](std::size_t b) {
-                countRange(p, mask, bandStart(b, bands, n), bandStart(b + 1, bands, n), slots, block,
+                countRange(p, mask, runs, bandStart(b, bands, n), bandStart(b + 1, bands, n), slots, block,
                            scratch.counters(b * perBand + totalWords), scratch.words(b * perBand));
             });
             for (std::size_t b = 0; b < bands; ++b) {
@@ -466,8 +503,9 @@ void countBins(const T* p, std::size_t n, const unsigned char* mask, double min,
             if (first <= last && last - first >= ValueCountLimit) {
                 // A range far wider than a counter table per value (as a display range over the
                 // whole 16-bit scale is found) shrinks to the values the image holds: no pixel
-                // lies outside, so the counts stay the same and the counters fit in the cache.
-                const std::pair<uint16_t, uint16_t> held = valueBounds(p, n);
+                // lies outside, so the counts stay the same and the counters fit in the cache. The
+                // values of the whole image bound those of any part of it.
+                const std::pair<uint16_t, uint16_t> held = valueBounds(p, pixels);
                 first = std::max(first, static_cast<double>(held.first));
                 last = std::min(last, static_cast<double>(held.second));
             }
@@ -490,8 +528,8 @@ void countBins(const T* p, std::size_t n, const unsigned char* mask, double min,
                     const std::size_t perBand = totalWords + BandScratch::wordsFor32(counters);
                     BandScratch scratch(valueBands * perBand);
                     runBands(valueBands, [&](std::size_t b) {
-                        countValues(p, mask, bandStart(b, valueBands, n), bandStart(b + 1, valueBands, n), lo, span,
-                                    scratch.counters(b * perBand + totalWords), scratch.words(b * perBand));
+                        countValues(p, mask, runs, bandStart(b, valueBands, n), bandStart(b + 1, valueBands, n), lo,
+                                    span, scratch.counters(b * perBand + totalWords), scratch.words(b * perBand));
                     });
                     for (std::size_t b = 0; b < valueBands; ++b) {
                         const uint64_t* totals = scratch.words(b * perBand);
@@ -517,14 +555,15 @@ void countBins(const T* p, std::size_t n, const unsigned char* mask, double min,
     }
 }
 
-/// Counts the pixels of an image of \a type into \a out; false without memory.
-bool countImage(HXSDataTypes type, const unsigned char* data, std::size_t n, const unsigned char* mask, double min,
-                double max, long bins, std::vector<double>& out)
+/// Counts the pixels of an image of \a type (\a pixels in all) that \a runs select into \a out;
+/// false without memory.
+bool countImage(HXSDataTypes type, const unsigned char* data, std::size_t pixels, const PixelRuns& runs,
+                const unsigned char* mask, double min, double max, long bins, std::vector<double>& out)
 {
     try {
         dispatchPixel(type, [&](auto tag) {
             using T = decltype(tag);
-            countBins(reinterpret_cast<const T*>(data), n, mask, min, max, bins, out);
+            countBins(reinterpret_cast<const T*>(data), pixels, runs, runs.count(), mask, min, max, bins, out);
         });
     } catch (const std::bad_alloc&) {
         return false;
@@ -554,8 +593,34 @@ bool CILImage::Histogram(CILHistogram& histogram) const
         histogram.setMaxBins(histogram.MaxBins());
         return true;
     }
-    return countImage(m_type, m_data.get(), pixelCount(m_width, m_height), mask, min, max, histogram.MaxBins(),
+    const std::size_t pixels = pixelCount(m_width, m_height);
+    return countImage(m_type, m_data.get(), pixels, PixelRuns::whole(pixels), mask, min, max, histogram.MaxBins(),
                       histogram.values());
+}
+
+bool CILImage::HistogramOfRect(CILHistogram& histogram, long x1, long y1, long x2, long y2) const
+{
+    if (!m_data || histogram.MaxBins() < 1 || histogram.MaxBins() > CILHistogram::MaxBinCount
+        || !histogram.IsMaxMinSet())
+        return false;
+    double min = 0.0, max = 0.0;
+    histogram.ImageMin(&min);
+    histogram.ImageMax(&max);
+    if (!(max >= min))
+        return false;
+    x1 = std::max(x1, 0L);
+    y1 = std::max(y1, 0L);
+    x2 = std::min(x2, m_width - 1);
+    y2 = std::min(y2, m_height - 1);
+    PixelRuns runs;
+    if (x1 <= x2 && y1 <= y2) {
+        runs.columns = static_cast<std::size_t>(x2 - x1 + 1);
+        runs.rows = static_cast<std::size_t>(y2 - y1 + 1);
+        runs.stride = static_cast<std::size_t>(m_width);
+        runs.first = static_cast<std::size_t>(y1) * runs.stride + static_cast<std::size_t>(x1);
+    }
+    return countImage(m_type, m_data.get(), pixelCount(m_width, m_height), runs, nullptr, min, max,
+                      histogram.MaxBins(), histogram.values());
 }
 
 bool CILImageBase::getHistogram(CILHistogram& histogram, long bins) const
@@ -570,7 +635,9 @@ bool CILImageBase::getHistogram(CILHistogram& histogram, long bins) const
     const unsigned char* mask = statsMaskBytes(excludeAll);
     if (excludeAll)
         return true;
-    return countImage(m_type, m_data.get(), pixelCount(m_width, m_height), mask, s.min, s.max, bins, histogram.values());
+    const std::size_t pixels = pixelCount(m_width, m_height);
+    return countImage(m_type, m_data.get(), pixels, PixelRuns::whole(pixels), mask, s.min, s.max, bins,
+                      histogram.values());
 }
 
 int CILImage::lineProfile(CILLineProfile& profile) const
