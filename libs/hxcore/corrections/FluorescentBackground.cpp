@@ -30,16 +30,6 @@ const QString FLBackgroundSection = HXSGlobalConstants::g_strImageSections[HXS_I
 const QString AdaptiveSection = QStringLiteral("Adaptive Fluorescent Bkg Image");
 const QString AdaptiveFileName = QStringLiteral("FluorescentAdptBkg.TIF");
 
-/// Shows the wait cursor for the lifetime of the object.
-class WaitCursor
-{
-public:
-    WaitCursor() { CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor)); }
-    ~WaitCursor() { CHXUtilityFns::restoreCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 /// Resamples \a background to the target's size: summing areas when it shrinks (it is in counts),
 /// bilinear when it grows. False when the sizes cannot be matched.
 bool resampleToTarget(CILImage& background, const CILImage& target, bool shrink)
@@ -268,7 +258,7 @@ int applyAdaptiveFLBkgSubtraction(CHXSDataset* pDataset, CILImage* pImage)
     if (!photoMask && !sectionPresent)
         return HXS_INVALID_IMAGE;
 
-    WaitCursor cursor;
+    CHXWaitCursor cursor;
     if (!target || !target->hasData())
         return HXS_NO_PROBLEM;
     if (!target->ChangeType(HXS_DT_FLOAT))

@@ -9,6 +9,7 @@
 #include "hximage/CILHistogram.h"
 #include "hximage/CILImage.h"
 #include "hximage/CILPalette.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -72,15 +73,6 @@ bool brightnessMask(const CILImage& oPhoto, float& fRangeFraction, int nMode, QS
     CSLComposite::closeHolesInBinaryImage(oMask);
     return true;
 }
-
-// Shows the wait cursor for one mask update and takes it away again on every way out.
-class WaitCursor {
-public:
-    WaitCursor() { CHXUtilityFns::setCursor(Qt::WaitCursor); }
-    ~WaitCursor() { CHXUtilityFns::restoreCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // The photograph as the overlay's RGB background.
 void prepareBackground(CILImage& oPhoto)
@@ -274,7 +266,7 @@ void CHXSPhotoMaskDialogBase::updateMaskImage(int nMode)
 {
     if (m_pPhotoImageCB->currentIndex() < 0)
         return;
-    const WaitCursor cursor;
+    const CHXWaitCursor cursor;
     const QString strClick = m_pPhotoImageCB->currentText();
     if (strClick.isEmpty())
         return;
@@ -549,7 +541,7 @@ void CHXPhotoMaskSetup::updateMaskImage(int nMode)
     }
     // Its own wait cursor, taken away on every way out; the cursor of the code that opened the
     // dialog is not touched.
-    const WaitCursor cursor;
+    const CHXWaitCursor cursor;
     const long w = m_pPhotograph->getWidth(), h = m_pPhotograph->getHeight();
     CILImage oMask;
     if (m_pPhotoRB->isChecked()) {

@@ -18,15 +18,6 @@
 
 using namespace hxroi;
 
-namespace {
-struct WaitCursor {
-    WaitCursor() { CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor)); }
-    ~WaitCursor() { CHXUtilityFns::restoreCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-} // namespace
-
 // ---- Clipboard ------------------------------------------------------------------------------------
 
 void CROIManager::clearROIClipboardList()
@@ -188,7 +179,7 @@ void CROIManager::copyROIToSequence()
     CHXSSequenceDataset* pSequence = m_pDataset ? m_pDataset->getSequenceDataset() : nullptr;
     if (!m_pSelectedROI || !pSequence)
         return;
-    WaitCursor cursor;
+    CHXWaitCursor cursor;
     CROIBase* pSelected = m_pSelectedROI;
     QString strName = pSelected->getROIName();
     for (CHXSDataset* pOther : pSequence->getDatasets()) {
@@ -235,7 +226,7 @@ void CROIManager::pasteROIsToSequence()
 {
     if (m_oCopiedROIList.isEmpty())
         return;
-    WaitCursor cursor;
+    CHXWaitCursor cursor;
     QList<CROIBase*> lstPasted;
     for (CROIBase* pSource : qAsConst(m_oCopiedROIList))
         if (CROIBase* pNew = pasteObject(pSource, true))

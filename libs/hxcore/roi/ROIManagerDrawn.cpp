@@ -33,14 +33,6 @@ namespace {
 double g_dIncFactor1 = 100.0;
 double g_dIncFactor2 = 2.0;
 
-// The wait cursor from construction to destruction, on every way out.
-struct WaitCursorScope {
-    WaitCursorScope() { CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor)); }
-    ~WaitCursorScope() { CHXUtilityFns::restoreCursor(); }
-    WaitCursorScope(const WaitCursorScope&) = delete;
-    WaitCursorScope& operator=(const WaitCursorScope&) = delete;
-};
-
 // The chain code digit of one step (dx, dy) of a path whose y points up; 0 for any other step.
 int chainDigit(int dx, int dy)
 {
@@ -318,7 +310,7 @@ void CROIManager::createMultipleROI(long lType, int nCount, QVector<double> vecR
 {
     if (!m_pDataset || vecRatio.size() < 2 || nCount <= 0)
         return;
-    WaitCursorScope cursor;
+    CHXWaitCursor cursor;
     const double rx = vecRatio[0], ry = vecRatio[1];
     const double L = sZoom.x1 / rx, R = sZoom.x2 / rx, T = sZoom.y1 / ry, B = sZoom.y2 / ry;
     const double V = R - L;

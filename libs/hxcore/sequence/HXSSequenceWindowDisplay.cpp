@@ -28,15 +28,6 @@
 
 namespace {
 
-// The wait cursor for the life of a scope, whatever the exit.
-class WaitCursor {
-public:
-    WaitCursor() { CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor)); }
-    ~WaitCursor() { CHXUtilityFns::restoreCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 // The unit texts the range measurement uses, by display unit.
 QString calibrationUnitText(tag_edisplayunit eUnit)
 {
@@ -364,7 +355,7 @@ void CHXSSequenceWindow::onClickFullOption(bool bFull)
     SImageAdjust* pAdjust = m_pSequence->getImageAdjust();
     if (bFull == pAdjust->bFullScale)
         return;
-    WaitCursor wait;
+    CHXWaitCursor wait;
     float fLMin = 0, fLMax = 0, fGMin = 0, fGMax = 0;
     const bool bCommon = !pAdjust->bIndividualScale;
     if (bCommon)
@@ -390,7 +381,7 @@ void CHXSSequenceWindow::onClickAutoOption(bool bAuto)
     if (bAuto == pAdjust->bAutoScale)
         return;
     if (bAuto) {
-        WaitCursor wait;
+        CHXWaitCursor wait;
         float fLMin = 0, fLMax = 0, fGMin = 0, fGMax = 0;
         const bool bCommon = !pAdjust->bIndividualScale;
         if (bCommon)
@@ -433,7 +424,7 @@ void CHXSSequenceWindow::onValueChangeMaxSpinBox(float fValue)
     SImageAdjust* pAdjust = m_pSequence->getImageAdjust();
     if (double(fValue) == pAdjust->dScaleMax)
         return;
-    WaitCursor wait;
+    CHXWaitCursor wait;
     m_pSequenceView->applyMinMax(float(pAdjust->dScaleMin), fValue);
     m_pSequenceView->updateColorBar(float(pAdjust->dScaleMin), fValue, m_pSequence->getActiveUnit());
     reblendOverlays(false);
@@ -449,7 +440,7 @@ void CHXSSequenceWindow::onValueChangeMinSpinBox(float fValue)
     SImageAdjust* pAdjust = m_pSequence->getImageAdjust();
     if (double(fValue) == pAdjust->dScaleMin)
         return;
-    WaitCursor wait;
+    CHXWaitCursor wait;
     m_pSequenceView->applyMinMax(fValue, float(pAdjust->dScaleMax));
     m_pSequenceView->updateColorBar(fValue, float(pAdjust->dScaleMax), m_pSequence->getActiveUnit());
     reblendOverlays(false);
@@ -465,7 +456,7 @@ void CHXSSequenceWindow::onValueChangeBrightness(int nValue)
     SImageAdjust* pAdjust = m_pSequence->getImageAdjust();
     if (nValue == pAdjust->nBrightness)
         return;
-    WaitCursor wait;
+    CHXWaitCursor wait;
     m_pSequenceView->setBrightness(nValue);
     reblendOverlays(false);
     pAdjust->nBrightness = nValue;
@@ -480,7 +471,7 @@ void CHXSSequenceWindow::onValueChangeGamma(float fValue)
     SImageAdjust* pAdjust = m_pSequence->getImageAdjust();
     if (fValue == pAdjust->fContrast)
         return;
-    WaitCursor wait;
+    CHXWaitCursor wait;
     m_pSequenceView->setGamma(fValue);
     reblendOverlays(false);
     pAdjust->fContrast = fValue;
@@ -495,7 +486,7 @@ void CHXSSequenceWindow::onValueChangeOpacity(int nValue)
     SImageAdjust* pAdjust = m_pSequence->getImageAdjust();
     if (nValue == pAdjust->nOpacity)
         return;
-    WaitCursor wait;
+    CHXWaitCursor wait;
     pAdjust->nOpacity = nValue;
     reblendOverlays(false);
     updateSequenceView();
@@ -507,7 +498,7 @@ void CHXSSequenceWindow::onClickReverseCheckBox(bool bReverse)
     if (!m_pSequence || !m_pSequenceView)
         return;
     SImageAdjust* pAdjust = m_pSequence->getImageAdjust();
-    WaitCursor wait;
+    CHXWaitCursor wait;
     m_pSequenceView->setReversed(bReverse);
     reblendOverlays(false);
     if (m_pColorBar && m_pColorBar->pPalette)
@@ -522,7 +513,7 @@ void CHXSSequenceWindow::onClickLogCheckBox(bool bLog)
     if (!m_pSequence || !m_pSequenceView)
         return;
     SImageAdjust* pAdjust = m_pSequence->getImageAdjust();
-    WaitCursor wait;
+    CHXWaitCursor wait;
     m_pSequenceView->setLogScale(bLog);
     reblendOverlays(false);
     if (m_pColorBar && m_pColorBar->pPalette)
@@ -539,7 +530,7 @@ void CHXSSequenceWindow::onSelChangeCLUTComboBox(int nIndex)
     SImageAdjust* pAdjust = m_pSequence->getImageAdjust();
     if (nIndex == pAdjust->nColorTable)
         return;
-    WaitCursor wait;
+    CHXWaitCursor wait;
     // The colours now in use are the session's, not the saved ones.
     if (m_pUsePrevColorChkBox)
         m_pUsePrevColorChkBox->setChecked(false);

@@ -45,14 +45,6 @@
 
 namespace {
 
-class WaitCursor {
-public:
-    WaitCursor() { CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor)); }
-    ~WaitCursor() { CHXUtilityFns::restoreCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 /// Two pictures side by side on top of a third, on white.
 QImage composeDetails(const QImage& oLeft, const QImage& oRight, const QImage& oBelow)
 {
@@ -282,7 +274,7 @@ bool CHXSSequenceWindow::exportSpinMovie()
     if (!oExporter.extensions().contains(strSuffix))
         return false;
 
-    WaitCursor wait;
+    CHXWaitCursor wait;
     VideoEncoderMAC oEncoder;
     std::sort(lstClicks.begin(), lstClicks.end());
     QMessageBox oProgress(QMessageBox::NoIcon, CHXUtilityFns::getAppName(),

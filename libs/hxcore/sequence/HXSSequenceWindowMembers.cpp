@@ -27,14 +27,6 @@
 
 namespace {
 
-class WaitCursor {
-public:
-    WaitCursor() { CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor)); }
-    ~WaitCursor() { CHXUtilityFns::restoreCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 bool isOpenWindow(CHXSDataset* pDataset)
 {
     CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(pDataset);
@@ -47,7 +39,7 @@ bool isOpenWindow(CHXSDataset* pDataset)
 
 ESTATUS CHXSSequenceWindow::displayChildWindow(const QString& strClickNumber, bool bShow3DView)
 {
-    WaitCursor wait;
+    CHXWaitCursor wait;
     CHXSDataset* pDataset = m_pSequence ? m_pSequence->getDataset(strClickNumber) : nullptr;
     if (!pDataset)
         return HXS_ID_NOT_FOUND;
@@ -130,7 +122,7 @@ void CHXSSequenceWindow::onClickDisplayButton()
 {
     if (!m_pSequence)
         return;
-    WaitCursor wait;
+    CHXWaitCursor wait;
     m_bDisplayAll = true;
     doShowWindows(m_pSequence->getSeqClicksList(), false);
     m_bDisplayAll = false;
@@ -140,7 +132,7 @@ void CHXSSequenceWindow::onClickHideButton()
 {
     if (!m_pSequence)
         return;
-    WaitCursor wait;
+    CHXWaitCursor wait;
     for (int i = 0; i < m_pSequence->getDatasetCount(); ++i) {
         CHXSDataset* pDataset = m_pSequence->getDataset(i);
         if (pDataset && isOpenWindow(pDataset))

@@ -30,14 +30,6 @@
 
 namespace {
 
-class WaitCursor {
-public:
-    WaitCursor() { CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor)); }
-    ~WaitCursor() { CHXUtilityFns::restoreCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 // A copy of a dataset's image used as a thumbnail layer: RGB without alpha for a photograph,
 // RGBA with alpha for an x-ray foreground; marked to be drawn again.
 CILImage* layerCopy(CILImage* pSource, bool bForeground)
@@ -322,7 +314,7 @@ void CHXSSequenceWindow::onClickIndividualOption(bool bIndividual)
     pLayout->bScaleMinMaxEnabled = !bIndividual && !bPhotoOnly;
     emit updateLayoutTools(pLayout);
 
-    WaitCursor wait;
+    CHXWaitCursor wait;
     if (bPhotoOnly) {
         pAdjust->bIndividualScale = bIndividual;
         return;

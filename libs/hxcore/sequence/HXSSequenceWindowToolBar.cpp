@@ -33,14 +33,6 @@
 
 namespace {
 
-class WaitCursor {
-public:
-    WaitCursor() { CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor)); }
-    ~WaitCursor() { CHXUtilityFns::restoreCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 QToolButton* toolButton(QWidget* pParent, const char* pszName, const char* pszIcon, const QString& strTip,
                         const QString& strWhatsThis)
 {
@@ -275,7 +267,7 @@ void CHXSSequenceWindow::onSelChangeUnitType(int nIndex)
 {
     if (!m_pSequence || !m_pUnitsCombo || nIndex < 0 || nIndex >= m_pUnitsCombo->count())
         return;
-    WaitCursor wait;
+    CHXWaitCursor wait;
     const int nUnit = mapTextToUnitType(m_pUnitsCombo->itemText(nIndex));
     SImageAdjust* pAdjust = m_pSequence->getImageAdjust();
     for (CHXSDataset* pDataset : m_pSequence->getDatasets()) {
@@ -402,7 +394,7 @@ void CHXSSequenceWindow::onCheckTransIlluminationDisplay()
     if (!m_pSequence || !m_pTransIllumCheckBox)
         return;
     const bool bShow = m_pTransIllumCheckBox->isChecked();
-    WaitCursor wait;
+    CHXWaitCursor wait;
     const int n = m_pSequence->getDatasetCount();
     for (int i = 0; i < n; ++i)
         if (CHXSDataset* pDataset = m_pSequence->getDataset(i))
@@ -469,7 +461,7 @@ void CHXSSequenceWindow::updateAllThumbnails()
     if (!m_pSequence)
         return;
     updateThumbnail(QString());
-    WaitCursor wait;
+    CHXWaitCursor wait;
     // Member windows that are missing, hidden or minimised are opened for their snapshot only.
     QStringList lstOpened, lstMinimised;
     for (CHXSDataset* pDataset : m_pSequence->getDatasets()) {

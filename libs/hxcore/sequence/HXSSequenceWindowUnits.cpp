@@ -23,18 +23,6 @@
 #include <memory>
 #include <vector>
 
-namespace {
-
-class WaitCursor {
-public:
-    WaitCursor() { CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor)); }
-    ~WaitCursor() { CHXUtilityFns::restoreCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-} // namespace
-
 void CHXSSequenceWindow::thumbnailRangesForUnit(bool bFull, bool bOverlayLuminescent, float& fLow, float& fHigh)
 {
     std::vector<float> lows, highs;
@@ -99,7 +87,7 @@ void CHXSSequenceWindow::onSelChangeUnitType(int nIndex, CHXSDataset* pDataset)
 {
     if (!m_pSequence || !pDataset)
         return;
-    WaitCursor wait;
+    CHXWaitCursor wait;
     SImageAdjust* pAdjust = m_pSequence->getImageAdjust();
     const QString strItem = m_pUnitsCombo && nIndex >= 0 && nIndex < m_pUnitsCombo->count()
                                 ? m_pUnitsCombo->itemText(nIndex)
@@ -213,7 +201,7 @@ void CHXSSequenceWindow::onCheckAdaptiveFluorescentBackgroundSubtraction(bool bO
     SCorrections* pFirstCorrections = pFirst->getToolInfo()->getCorrection();
     pSequenceCorrections->bAdaptiveFLBkg = bOn;
     pFirstCorrections->bAdaptiveFLBkg = bOn;
-    WaitCursor wait;
+    CHXWaitCursor wait;
     // Every member gets its own copy of the first member's background image.
     std::unique_ptr<CILImage> pShared;
     if (bOn) {
@@ -256,7 +244,7 @@ void CHXSSequenceWindow::onCheckLensDistortionCorrection(bool bOn)
     if (!pFirst)
         return;
     m_pSequence->getToolInfo()->getCorrection()->bLensDistortion = bOn;
-    WaitCursor wait;
+    CHXWaitCursor wait;
     for (CHXSDataset* pDataset : m_pSequence->getDatasets()) {
         if (!pDataset)
             continue;

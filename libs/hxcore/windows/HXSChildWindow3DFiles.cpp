@@ -38,14 +38,6 @@ constexpr int kCancel = 0x400000;
 constexpr int kDefault = 0x100;
 constexpr int kEscape = 0x200;
 
-class WaitCursor {
-public:
-    WaitCursor() { CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor)); }
-    ~WaitCursor() { CHXUtilityFns::restoreCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 QString folderOf(const QString& strPath)
 {
     return strPath.left(strPath.lastIndexOf(QLatin1Char('/')));
@@ -127,7 +119,7 @@ void CHXSChildWindow::saveMesh(bool bSources)
         if (nAnswer != kYes)
             return;
     }
-    WaitCursor cursor;
+    CHXWaitCursor cursor;
     C3DSGManager* pManager = get3DSGManager();
     C3DObject* pObject = nullptr;
     if (!bSources) {
@@ -208,7 +200,7 @@ void CHXSChildWindow::onClickLoadButton()
         postLogEntry(QStringLiteral("Unable to load the selected mesh file format."), 3);
         return;
     }
-    WaitCursor cursor;
+    CHXWaitCursor cursor;
     C3DMesh oMesh{QString()};
     const QByteArray oName = QFile::encodeName(strPath);
     bool bRead = false;
@@ -299,7 +291,7 @@ bool CHXSChildWindow::onClickLoadVolumeButton()
         postLogEntry(QStringLiteral("Unable to load the selected file format."), 3);
         return false;
     }
-    WaitCursor cursor;
+    CHXWaitCursor cursor;
     C3DVolume oVolume{QString()};
     if (!oVolume.loadData(QFile::encodeName(strPath).constData())) {
         CHXSErrorHandler::errorMessage(this, HXS_VOLUME_LOAD_FAILED, QString());
@@ -431,7 +423,7 @@ bool CHXSChildWindow::onClickSaveVolumeAsButton()
         if (nAnswer != kYes)
             return false;
     }
-    WaitCursor cursor;
+    CHXWaitCursor cursor;
     if (!HXSWindowRules::isVolumeFileName(strPath)) {
         postLogEntry(QStringLiteral("Unable to save volume data in the selected format."), 1);
         return true;

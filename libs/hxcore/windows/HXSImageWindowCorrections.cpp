@@ -21,26 +21,6 @@ constexpr int kFLBkgOn = 0x1;
 // When a correction handler marks the ROI measurements as needing a new measurement.
 enum InvalidateStep { Never = 0, BeforeCorrection = 1, AfterThumbnail = 2 };
 
-class OptionalWaitCursor {
-public:
-    explicit OptionalWaitCursor(bool bOn)
-        : m_bOn(bOn)
-    {
-        if (m_bOn)
-            CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
-    }
-    ~OptionalWaitCursor()
-    {
-        if (m_bOn)
-            CHXUtilityFns::restoreCursor();
-    }
-    OptionalWaitCursor(const OptionalWaitCursor&) = delete;
-    OptionalWaitCursor& operator=(const OptionalWaitCursor&) = delete;
-
-private:
-    bool m_bOn;
-};
-
 // The click whose X-ray image a dataset shows: its "Reuse Image from ClickNumber", else its own.
 QString xrayReuseClick(CHXSDataset* pDataset)
 {
@@ -85,7 +65,7 @@ void CHXSImageWindow::applyCorrectionChange(int nInvalidate, bool bAdaptive, boo
 
 void CHXSImageWindow::onCheckDarkCurrentSubstraction(bool bOn)
 {
-    OptionalWaitCursor cursor(true);
+    CHXWaitCursor cursor(true);
     SCorrections* pCorr = m_pDataset->getToolInfo()->getCorrection();
     if (bOn) {
         pCorr->bBackground = true;
@@ -103,21 +83,21 @@ void CHXSImageWindow::onCheckDarkCurrentSubstraction(bool bOn)
 
 void CHXSImageWindow::onCheckFlatFieldCorrection(bool bOn)
 {
-    OptionalWaitCursor cursor(true);
+    CHXWaitCursor cursor(true);
     m_pDataset->getToolInfo()->getCorrection()->bFlatField = bOn;
     applyCorrectionChange(AfterThumbnail, false, true, true, false);
 }
 
 void CHXSImageWindow::onCheckCosmicCorrection(bool bOn)
 {
-    OptionalWaitCursor cursor(true);
+    CHXWaitCursor cursor(true);
     m_pDataset->getToolInfo()->getCorrection()->bCosmic = bOn;
     applyCorrectionChange(BeforeCorrection, false, true, true, false);
 }
 
 void CHXSImageWindow::onCheckLensDistortionCorrection(bool bOn)
 {
-    OptionalWaitCursor cursor(true);
+    CHXWaitCursor cursor(true);
     if (!bOn)
         m_pDataset->restoreLensDistortionCorrection();
     m_pDataset->getToolInfo()->getCorrection()->bLensDistortion = bOn;
@@ -127,7 +107,7 @@ void CHXSImageWindow::onCheckLensDistortionCorrection(bool bOn)
 void CHXSImageWindow::onCheckAdaptiveFluorescentBackgroundSubtraction(bool bOn)
 {
     resetOverlayToDefaultTypes();
-    OptionalWaitCursor cursor(true);
+    CHXWaitCursor cursor(true);
     m_pDataset->getToolInfo()->getCorrection()->bAdaptiveFLBkg = bOn;
     if (!bOn)
         m_pDataset->setSpUnmixPhotoMask(nullptr);
@@ -136,7 +116,7 @@ void CHXSImageWindow::onCheckAdaptiveFluorescentBackgroundSubtraction(bool bOn)
 
 void CHXSImageWindow::onCheckFLBkgSub(bool bOn)
 {
-    OptionalWaitCursor cursor(true);
+    CHXWaitCursor cursor(true);
     SCorrections* pCorr = m_pDataset->getToolInfo()->getCorrection();
     if (bOn) {
         pCorr->bBackground = false;
@@ -154,7 +134,7 @@ void CHXSImageWindow::onCheckFLBkgSub(bool bOn)
 
 void CHXSImageWindow::onCheckImgRotation(bool bOn)
 {
-    OptionalWaitCursor cursor(true);
+    CHXWaitCursor cursor(true);
     m_pDataset->getToolInfo()->getCorrection()->bRotation = bOn;
     // Rotation moves the pixels under the ROIs: the measurements are redone.
     applyCorrectionChange(BeforeCorrection, false, false, false, false);
@@ -162,14 +142,14 @@ void CHXSImageWindow::onCheckImgRotation(bool bOn)
 
 void CHXSImageWindow::onNormalizationThresholdChanged(int nThreshold)
 {
-    OptionalWaitCursor cursor(true);
+    CHXWaitCursor cursor(true);
     m_pDataset->getToolInfo()->getCorrection()->nNormThreshold = nThreshold;
     applyCorrectionChange(AfterThumbnail, false, false, false, true);
 }
 
 void CHXSImageWindow::onCheckBlemishCorrection(bool bOn)
 {
-    OptionalWaitCursor cursor(true);
+    CHXWaitCursor cursor(true);
     m_pDataset->getToolInfo()->getCorrection()->bBlemish = bOn;
     // Blemish correction changes pixels: the measurements are redone.
     applyCorrectionChange(BeforeCorrection, false, false, false, false);
@@ -229,7 +209,7 @@ void CHXSImageWindow::onCheckXrayAbsorption(bool bOn)
 {
     if (!hasXraySection(m_pDataset))
         return;
-    OptionalWaitCursor cursor(true);
+    CHXWaitCursor cursor(true);
     m_pDataset->convertXrayToAbsorption(bOn);
     m_pDataset->doImageBrightness(HXS_IMAGE_XRAY);
     if (CHXSSequenceDataset* pSequence = m_pDataset->getSequenceDataset()) {
@@ -259,7 +239,7 @@ void CHXSImageWindow::onChangeXrayResizingFactor(float fFactor)
 {
     if (!hasXraySection(m_pDataset))
         return;
-    OptionalWaitCursor cursor(true);
+    CHXWaitCursor cursor(true);
     SCorrections* pCorr = m_pDataset->getToolInfo()->getCorrection();
     pCorr->fXRayScale = fFactor;
     m_pDataset->updateXrayResizingFactor(fFactor);

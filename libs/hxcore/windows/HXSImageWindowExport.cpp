@@ -22,15 +22,6 @@
 
 namespace {
 
-// Restores the application cursor once, on every way out.
-class AppWaitCursor {
-public:
-    AppWaitCursor() { CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor)); }
-    ~AppWaitCursor() { CHXUtilityFns::restoreCursor(); }
-    AppWaitCursor(const AppWaitCursor&) = delete;
-    AppWaitCursor& operator=(const AppWaitCursor&) = delete;
-};
-
 bool isMovieExtension(const QString& strExtension)
 {
     return strExtension == QLatin1String("mov") || strExtension == QLatin1String("mp4")
@@ -104,7 +95,7 @@ ESTATUS CHXSImageWindow::recordKineticMovie(const QString& strFileName)
         postLogEntry(QStringLiteral("Please select a valid file name to save the movie file"), 16);
         return HXS_INVALID_ARGUMENT;
     }
-    AppWaitCursor waitCursor;
+    CHXWaitCursor waitCursor;
     const QString strExtension = strFileName.right(3).toLower();
     const int nLuminFrames = m_pDataset->getTotalLuminKineticFrames(true);
     if (!CHXProcess::startLongProcess(nLuminFrames, HXS_LONGPROCESS_MOVIE_RECORDING, true,

@@ -109,3 +109,25 @@ public:
     static bool isPlugin();
     static bool isAppLoaded();
 };
+
+/// The wait cursor from construction to destruction, on every way out. Constructed with false it
+/// does nothing, for work that shows the cursor only in some cases.
+class CHXWaitCursor {
+public:
+    explicit CHXWaitCursor(bool bOn = true)
+        : m_bOn(bOn)
+    {
+        if (m_bOn)
+            CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
+    }
+    ~CHXWaitCursor()
+    {
+        if (m_bOn)
+            CHXUtilityFns::restoreCursor();
+    }
+    CHXWaitCursor(const CHXWaitCursor&) = delete;
+    CHXWaitCursor& operator=(const CHXWaitCursor&) = delete;
+
+private:
+    bool m_bOn;
+};
