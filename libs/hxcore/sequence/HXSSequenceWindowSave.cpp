@@ -294,6 +294,22 @@ std::unique_ptr<CHXSProgressBar> dicomProgress()
     return pProgress;
 }
 
+/// Shows member i of n on the DICOM progress dialog and advances it by nStep. False, with
+/// strAborted logged, once the user has closed the dialog.
+bool nextDicomMember(CHXSProgressBar& progress, const QString& strSequence, int i, int n, int& nProgress,
+                     int nStep, const QString& strAborted)
+{
+    progress.setActivityText(strSequence + QString::asprintf(": %d of %d", i + 1, n));
+    progress.setProgress(nProgress);
+    QApplication::processEvents();
+    if (!progress.isVisible()) {
+        logInfo(strAborted);
+        return false;
+    }
+    nProgress += nStep;
+    return true;
+}
+
 } // namespace
 
 ESTATUS CHXSSequenceWindow::exportDicom()
@@ -316,14 +332,9 @@ ESTATUS CHXSSequenceWindow::exportDicom()
         logInfo(QStringLiteral("Exporting as DICOM ") + m_pSequence->getSequenceID() + QStringLiteral(" failed."));
     int nProgress = 0;
     for (int i = 0; i < n; ++i) {
-        pProgress->setActivityText(m_pSequence->getSequenceName() + QString::asprintf(": %d of %d", i + 1, n));
-        pProgress->setProgress(nProgress);
-        QApplication::processEvents();
-        if (!pProgress->isVisible()) {
-            logInfo(QStringLiteral("Generating DICOM for sequence aborted."));
+        if (!nextDicomMember(*pProgress, m_pSequence->getSequenceName(), i, n, nProgress, nStep,
+                             QStringLiteral("Generating DICOM for sequence aborted.")))
             break;
-        }
-        nProgress += nStep;
         CHXSDataset* pDataset = lstDatasets.at(i);
         if (!pDataset)
             continue;
@@ -368,14 +379,9 @@ ESTATUS CHXSSequenceWindow::overlayDicom()
     ESTATUS eResult = HXS_NO_PROBLEM;
     int nProgress = 0;
     for (int i = 0; i < n; ++i) {
-        pProgress->setActivityText(m_pSequence->getSequenceName() + QString::asprintf(": %d of %d", i + 1, n));
-        pProgress->setProgress(nProgress);
-        QApplication::processEvents();
-        if (!pProgress->isVisible()) {
-            logInfo(QStringLiteral("Generating DICOM for Sequential aborted."));
+        if (!nextDicomMember(*pProgress, m_pSequence->getSequenceName(), i, n, nProgress, nStep,
+                             QStringLiteral("Generating DICOM for Sequential aborted.")))
             break;
-        }
-        nProgress += nStep;
         CHXSDataset* pDataset = lstDatasets.at(i);
         if (!pDataset)
             continue;
