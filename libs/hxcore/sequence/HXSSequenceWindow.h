@@ -18,6 +18,8 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
+
 class CHXImageInfoEdit;
 class CHXSDataset;
 class CHXSImageWindow;
@@ -351,6 +353,8 @@ private:
     ESTATUS measureLuminescentRange(tagSThumbnailImage* pRecord, CILImage* pImage, double& dMin, double& dMax);
     ESTATUS applyRangePass(bool bGrayPass, float fMin, float fMax, bool bCommon, bool bFull);
     void reblendOverlays(bool bProgress);
+    void changeAdjustment(const std::function<bool(const SImageAdjust&)>& isChange,
+                          const std::function<void(SImageAdjust&)>& apply);
     /// Refills the units box keeping the chosen unit; a unit no longer offered falls to counts.
     void refillUnitsKeepingSelection();
     void updateColorBarText();

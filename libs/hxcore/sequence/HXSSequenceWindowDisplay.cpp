@@ -417,110 +417,95 @@ void CHXSSequenceWindow::onClickManualOption(bool bManual)
 
 // ---- Value handlers ----------------------------------------------------------------------------------
 
-void CHXSSequenceWindow::onValueChangeMaxSpinBox(float fValue)
+// The common frame of the adjust controls: nothing without a sequence view or when isChange says
+// the record holds the value already; else, under the wait cursor, apply updates the thumbnails and
+// the record, then the view is drawn again and the palettes are told.
+void CHXSSequenceWindow::changeAdjustment(const std::function<bool(const SImageAdjust&)>& isChange,
+                                          const std::function<void(SImageAdjust&)>& apply)
 {
     if (!m_pSequence || !m_pSequenceView)
         return;
     SImageAdjust* pAdjust = m_pSequence->getImageAdjust();
-    if (double(fValue) == pAdjust->dScaleMax)
+    if (isChange && !isChange(*pAdjust))
         return;
     CHXWaitCursor wait;
-    m_pSequenceView->applyMinMax(float(pAdjust->dScaleMin), fValue);
-    m_pSequenceView->updateColorBar(float(pAdjust->dScaleMin), fValue, m_pSequence->getActiveUnit());
-    reblendOverlays(false);
-    pAdjust->dScaleMax = fValue;
+    apply(*pAdjust);
     updateSequenceView();
     emit updateAdjustTools(pAdjust);
+}
+
+void CHXSSequenceWindow::onValueChangeMaxSpinBox(float fValue)
+{
+    changeAdjustment([fValue](const SImageAdjust& a) { return double(fValue) != a.dScaleMax; },
+                     [this, fValue](SImageAdjust& a) {
+                         m_pSequenceView->applyMinMax(float(a.dScaleMin), fValue);
+                         m_pSequenceView->updateColorBar(float(a.dScaleMin), fValue, m_pSequence->getActiveUnit());
+                         reblendOverlays(false);
+                         a.dScaleMax = fValue;
+                     });
 }
 
 void CHXSSequenceWindow::onValueChangeMinSpinBox(float fValue)
 {
-    if (!m_pSequence || !m_pSequenceView)
-        return;
-    SImageAdjust* pAdjust = m_pSequence->getImageAdjust();
-    if (double(fValue) == pAdjust->dScaleMin)
-        return;
-    CHXWaitCursor wait;
-    m_pSequenceView->applyMinMax(fValue, float(pAdjust->dScaleMax));
-    m_pSequenceView->updateColorBar(fValue, float(pAdjust->dScaleMax), m_pSequence->getActiveUnit());
-    reblendOverlays(false);
-    pAdjust->dScaleMin = fValue;
-    updateSequenceView();
-    emit updateAdjustTools(pAdjust);
+    changeAdjustment([fValue](const SImageAdjust& a) { return double(fValue) != a.dScaleMin; },
+                     [this, fValue](SImageAdjust& a) {
+                         m_pSequenceView->applyMinMax(fValue, float(a.dScaleMax));
+                         m_pSequenceView->updateColorBar(fValue, float(a.dScaleMax), m_pSequence->getActiveUnit());
+                         reblendOverlays(false);
+                         a.dScaleMin = fValue;
+                     });
 }
 
 void CHXSSequenceWindow::onValueChangeBrightness(int nValue)
 {
-    if (!m_pSequence || !m_pSequenceView)
-        return;
-    SImageAdjust* pAdjust = m_pSequence->getImageAdjust();
-    if (nValue == pAdjust->nBrightness)
-        return;
-    CHXWaitCursor wait;
-    m_pSequenceView->setBrightness(nValue);
-    reblendOverlays(false);
-    pAdjust->nBrightness = nValue;
-    updateSequenceView();
-    emit updateAdjustTools(pAdjust);
+    changeAdjustment([nValue](const SImageAdjust& a) { return nValue != a.nBrightness; },
+                     [this, nValue](SImageAdjust& a) {
+                         m_pSequenceView->setBrightness(nValue);
+                         reblendOverlays(false);
+                         a.nBrightness = nValue;
+                     });
 }
 
 void CHXSSequenceWindow::onValueChangeGamma(float fValue)
 {
-    if (!m_pSequence || !m_pSequenceView)
-        return;
-    SImageAdjust* pAdjust = m_pSequence->getImageAdjust();
-    if (fValue == pAdjust->fContrast)
-        return;
-    CHXWaitCursor wait;
-    m_pSequenceView->setGamma(fValue);
-    reblendOverlays(false);
-    pAdjust->fContrast = fValue;
-    updateSequenceView();
-    emit updateAdjustTools(pAdjust);
+    changeAdjustment([fValue](const SImageAdjust& a) { return fValue != a.fContrast; },
+                     [this, fValue](SImageAdjust& a) {
+                         m_pSequenceView->setGamma(fValue);
+                         reblendOverlays(false);
+                         a.fContrast = fValue;
+                     });
 }
 
 void CHXSSequenceWindow::onValueChangeOpacity(int nValue)
 {
-    if (!m_pSequence || !m_pSequenceView)
-        return;
-    SImageAdjust* pAdjust = m_pSequence->getImageAdjust();
-    if (nValue == pAdjust->nOpacity)
-        return;
-    CHXWaitCursor wait;
-    pAdjust->nOpacity = nValue;
-    reblendOverlays(false);
-    updateSequenceView();
-    emit updateAdjustTools(pAdjust);
+    // The overlays are blended with the new opacity, so the record changes first.
+    changeAdjustment([nValue](const SImageAdjust& a) { return nValue != a.nOpacity; },
+                     [this, nValue](SImageAdjust& a) {
+                         a.nOpacity = nValue;
+                         reblendOverlays(false);
+                     });
 }
 
 void CHXSSequenceWindow::onClickReverseCheckBox(bool bReverse)
 {
-    if (!m_pSequence || !m_pSequenceView)
-        return;
-    SImageAdjust* pAdjust = m_pSequence->getImageAdjust();
-    CHXWaitCursor wait;
-    m_pSequenceView->setReversed(bReverse);
-    reblendOverlays(false);
-    if (m_pColorBar && m_pColorBar->pPalette)
-        m_pColorBar->pPalette->setReversed(bReverse ? 1 : 0);
-    pAdjust->bReverse = bReverse;
-    updateSequenceView();
-    emit updateAdjustTools(pAdjust);
+    changeAdjustment(nullptr, [this, bReverse](SImageAdjust& a) {
+        m_pSequenceView->setReversed(bReverse);
+        reblendOverlays(false);
+        if (m_pColorBar && m_pColorBar->pPalette)
+            m_pColorBar->pPalette->setReversed(bReverse ? 1 : 0);
+        a.bReverse = bReverse;
+    });
 }
 
 void CHXSSequenceWindow::onClickLogCheckBox(bool bLog)
 {
-    if (!m_pSequence || !m_pSequenceView)
-        return;
-    SImageAdjust* pAdjust = m_pSequence->getImageAdjust();
-    CHXWaitCursor wait;
-    m_pSequenceView->setLogScale(bLog);
-    reblendOverlays(false);
-    if (m_pColorBar && m_pColorBar->pPalette)
-        m_pColorBar->pPalette->setLogScale(bLog ? 1 : 0);
-    pAdjust->bLogScale = bLog;
-    updateSequenceView();
-    emit updateAdjustTools(pAdjust);
+    changeAdjustment(nullptr, [this, bLog](SImageAdjust& a) {
+        m_pSequenceView->setLogScale(bLog);
+        reblendOverlays(false);
+        if (m_pColorBar && m_pColorBar->pPalette)
+            m_pColorBar->pPalette->setLogScale(bLog ? 1 : 0);
+        a.bLogScale = bLog;
+    });
 }
 
 void CHXSSequenceWindow::onSelChangeCLUTComboBox(int nIndex)
