@@ -470,6 +470,8 @@ private:
     void clearDistanceValues();
     void clearSpecUnmixPoint();
     void selectZoomOrPanTool(bool bZoomButton, bool bOn);
+    // One span edge (the lower or the upper) moved to nValue.
+    void changeSpanEdge(bool bLower, int nValue);
     void applySpanToFrameControls(int s, int e, int nFrameValue);
     void detachHistogramCaption();
     bool runKineticExtraction(const QString& strFolder, const QString& strClickNumber, const QString& strUser,

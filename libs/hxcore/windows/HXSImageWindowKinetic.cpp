@@ -376,34 +376,40 @@ void CHXSImageWindow::onToggleHideButton(bool bStatus)
 
 void CHXSImageWindow::onChangeLowerSpan(int nValue)
 {
-    if (!m_pStartSpinBox || !m_pEndSpinBox || !m_pSpanSlider)
-        return;
-    m_pStartSpinBox->setValue(nValue);
-    const int s = m_pStartSpinBox->value();
-    const int e = m_pEndSpinBox->value();
-    const int nOldStart = m_pDataset->getKineticDataInfo().iSpanFirst;
-    const int nCurrent = m_pDataset->currentKineticFrame();
-    const int nCurrentValue = m_pCurrentFrameSpinBox ? m_pCurrentFrameSpinBox->value() : s;
-    applySpanRule(m_pSpanSlider->lowerValue(), m_pSpanSlider->upperValue());
-    const int nLower = HXSWindowRules::streamFrameOfTimePoint(m_pSpanSlider->lowerValue(), isKineticOverlay());
-    applySpanToFrameControls(s, e, nLower > nCurrent + nOldStart ? 1 : nCurrentValue - s + 1);
+    changeSpanEdge(true, nValue);
 }
 
 void CHXSImageWindow::onChangeUpperSpan(int nValue)
 {
+    changeSpanEdge(false, nValue);
+}
+
+void CHXSImageWindow::changeSpanEdge(bool bLower, int nValue)
+{
     if (!m_pStartSpinBox || !m_pEndSpinBox || !m_pSpanSlider)
         return;
-    m_pEndSpinBox->setValue(nValue);
+    (bLower ? m_pStartSpinBox : m_pEndSpinBox)->setValue(nValue);
     const int s = m_pStartSpinBox->value();
     const int e = m_pEndSpinBox->value();
     const int nOldStart = m_pDataset->getKineticDataInfo().iSpanFirst;
     const int nCurrent = m_pDataset->currentKineticFrame();
     const int nCurrentValue = m_pCurrentFrameSpinBox ? m_pCurrentFrameSpinBox->value() : s;
     applySpanRule(m_pSpanSlider->lowerValue(), m_pSpanSlider->upperValue());
-    const int nUpper = HXSWindowRules::kineticSpan(m_pSpanSlider->lowerValue(), m_pSpanSlider->upperValue(),
-                                                   isKineticOverlay(), m_pDataset->getTotalKineticFrames(false))
-                           .second;
-    applySpanToFrameControls(s, e, nUpper < nCurrent + nOldStart ? e - s : nCurrentValue - s + 1);
+    int nFrameValue = nCurrentValue - s + 1;
+    if (bLower) {
+        // The shown frame fell below the new start: show the first frame.
+        const int nLower = HXSWindowRules::streamFrameOfTimePoint(m_pSpanSlider->lowerValue(), isKineticOverlay());
+        if (nLower > nCurrent + nOldStart)
+            nFrameValue = 1;
+    } else {
+        // The shown frame lies past the new end: show the last frame.
+        const int nUpper = HXSWindowRules::kineticSpan(m_pSpanSlider->lowerValue(), m_pSpanSlider->upperValue(),
+                                                       isKineticOverlay(), m_pDataset->getTotalKineticFrames(false))
+                               .second;
+        if (nUpper < nCurrent + nOldStart)
+            nFrameValue = e - s;
+    }
+    applySpanToFrameControls(s, e, nFrameValue);
 }
 
 // After a span edge moved: the frame controls cover frames s..e, the shown frame becomes nFrameValue

@@ -308,33 +308,26 @@ void CHXSImageWindow::onLabelSelectionChanged(QAction* pAction)
         m_pImageInfoEdit->onChangeText();
 }
 
+namespace {
+
+void checkAllLabelItems(QMenu* pMenu, bool bChecked)
+{
+    if (pMenu)
+        for (QAction* pItem : pMenu->actions())
+            if (pItem->isCheckable())
+                pItem->setChecked(bChecked);
+}
+
+} // namespace
+
 void CHXSImageWindow::selectAllLabelItems()
 {
-    m_lstChosenLabels.clear();
-    if (m_pLabelsMenu)
-        for (QAction* pItem : m_pLabelsMenu->actions()) {
-            if (!pItem->isCheckable())
-                continue;
-            pItem->setChecked(true);
-            m_lstChosenLabels.append(pItem->text());
-        }
-    if (m_pImageInfoEdit)
-        m_pImageInfoEdit->setImageEditLabels(m_lstChosenLabels, false);
-    showImageLable(false);
-    if (m_pImageInfoEdit)
-        m_pImageInfoEdit->onChangeText();
+    checkAllLabelItems(m_pLabelsMenu, true);
+    onLabelSelectionChanged(nullptr);
 }
 
 void CHXSImageWindow::clearLabelSelection()
 {
-    m_lstChosenLabels.clear();
-    if (m_pLabelsMenu)
-        for (QAction* pItem : m_pLabelsMenu->actions())
-            if (pItem->isCheckable())
-                pItem->setChecked(false);
-    if (m_pImageInfoEdit)
-        m_pImageInfoEdit->setImageEditLabels(QStringList(), false);
-    showImageLable(false);
-    if (m_pImageInfoEdit)
-        m_pImageInfoEdit->onChangeText();
+    checkAllLabelItems(m_pLabelsMenu, false);
+    onLabelSelectionChanged(nullptr);
 }

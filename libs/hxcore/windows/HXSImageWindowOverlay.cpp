@@ -198,54 +198,68 @@ void CHXSImageWindow::onForegroundMenuItemSelected(QAction* pAction)
     onSelForeground(pAction->text());
 }
 
-void CHXSImageWindow::onSetBackgroundTBClicked()
+namespace {
+
+// Moves the check mark to the entry after the checked one, wrapping round; the newly checked
+// entry, or null when none was checked.
+QAction* checkNextMenuAction(QMenu* pMenu)
 {
-    if (!m_pBackgroundMenu || m_pBackgroundMenu->actions().count() == 1)
-        return;
-    if (m_pBackgroundButton)
-        m_pBackgroundButton->setEnabled(false);
-    if (m_pForegroundButton)
-        m_pForegroundButton->setEnabled(false);
-    const QList<QAction*> lstActions = m_pBackgroundMenu->actions();
+    const QList<QAction*> lstActions = pMenu->actions();
     for (int i = 0; i < lstActions.count(); ++i) {
         if (!lstActions.at(i)->isChecked())
             continue;
         lstActions.at(i)->setChecked(false);
         QAction* pNext = lstActions.at((i + 1) % lstActions.count());
         pNext->setChecked(true);
+        return pNext;
+    }
+    return nullptr;
+}
+
+// Keeps both layer buttons disabled while one of them switches the layer.
+class LayerButtonsLock {
+public:
+    LayerButtonsLock(QToolButton* pBackground, QToolButton* pForeground)
+        : m_buttons{pBackground, pForeground}
+    {
+        setEnabled(false);
+    }
+    ~LayerButtonsLock() { setEnabled(true); }
+    LayerButtonsLock(const LayerButtonsLock&) = delete;
+    LayerButtonsLock& operator=(const LayerButtonsLock&) = delete;
+
+private:
+    void setEnabled(bool bOn)
+    {
+        for (QToolButton* pButton : m_buttons)
+            if (pButton)
+                pButton->setEnabled(bOn);
+    }
+    QToolButton* m_buttons[2];
+};
+
+} // namespace
+
+void CHXSImageWindow::onSetBackgroundTBClicked()
+{
+    if (!m_pBackgroundMenu || m_pBackgroundMenu->actions().count() == 1)
+        return;
+    LayerButtonsLock lock(m_pBackgroundButton, m_pForegroundButton);
+    if (QAction* pNext = checkNextMenuAction(m_pBackgroundMenu)) {
         populateForegroundList();
         onSelBackground(pNext->text());
-        break;
     }
-    if (m_pBackgroundButton)
-        m_pBackgroundButton->setEnabled(true);
-    if (m_pForegroundButton)
-        m_pForegroundButton->setEnabled(true);
 }
 
 void CHXSImageWindow::onSetForegroundTBClicked()
 {
     if (!m_pForegroundMenu)
         return;
-    if (m_pBackgroundButton)
-        m_pBackgroundButton->setEnabled(false);
-    if (m_pForegroundButton)
-        m_pForegroundButton->setEnabled(false);
-    const QList<QAction*> lstActions = m_pForegroundMenu->actions();
-    for (int i = 0; i < lstActions.count(); ++i) {
-        if (!lstActions.at(i)->isChecked())
-            continue;
-        lstActions.at(i)->setChecked(false);
-        QAction* pNext = lstActions.at((i + 1) % lstActions.count());
-        pNext->setChecked(true);
+    LayerButtonsLock lock(m_pBackgroundButton, m_pForegroundButton);
+    if (QAction* pNext = checkNextMenuAction(m_pForegroundMenu)) {
         copyOntoButton(m_pForegroundButton, pNext);
         onSelForeground(pNext->text());
-        break;
     }
-    if (m_pBackgroundButton)
-        m_pBackgroundButton->setEnabled(true);
-    if (m_pForegroundButton)
-        m_pForegroundButton->setEnabled(true);
 }
 
 void CHXSImageWindow::changeForeground(QString strName)

@@ -451,12 +451,23 @@ void CHXSImageWindow::applyAutomaticRange(bool bFull, bool bOn)
         m_pDataset->doAutoLuminescentMinMax(bFull, false);
 }
 
+namespace {
+
+enum class ScaleMode { Auto, Full, Manual };
+
+// Turns one of the three scale modes on or off; the other two take the opposite state.
+void setScaleMode(SImageAdjust* pAdjust, ScaleMode eMode, bool bOn)
+{
+    pAdjust->bAutoScale = (eMode == ScaleMode::Auto) == bOn;
+    pAdjust->bFullScale = (eMode == ScaleMode::Full) == bOn;
+    pAdjust->bManualScale = (eMode == ScaleMode::Manual) == bOn;
+}
+
+} // namespace
+
 void CHXSImageWindow::onClickAutoOption(bool bOn)
 {
-    SImageAdjust* pAdjust = m_pDataset->getToolInfo()->getImageAdjust();
-    pAdjust->bAutoScale = bOn;
-    pAdjust->bFullScale = !bOn;
-    pAdjust->bManualScale = !bOn;
+    setScaleMode(m_pDataset->getToolInfo()->getImageAdjust(), ScaleMode::Auto, bOn);
     applyAutomaticRange(false, bOn);
     refreshView();
     setToolPaletteStates(false);
@@ -464,10 +475,7 @@ void CHXSImageWindow::onClickAutoOption(bool bOn)
 
 void CHXSImageWindow::onClickFullOption(bool bOn)
 {
-    SImageAdjust* pAdjust = m_pDataset->getToolInfo()->getImageAdjust();
-    pAdjust->bFullScale = bOn;
-    pAdjust->bAutoScale = !bOn;
-    pAdjust->bManualScale = !bOn;
+    setScaleMode(m_pDataset->getToolInfo()->getImageAdjust(), ScaleMode::Full, bOn);
     applyAutomaticRange(true, bOn);
     refreshView();
     setToolPaletteStates(false);
@@ -475,10 +483,7 @@ void CHXSImageWindow::onClickFullOption(bool bOn)
 
 void CHXSImageWindow::onClickManualOption(bool bOn)
 {
-    SImageAdjust* pAdjust = m_pDataset->getToolInfo()->getImageAdjust();
-    pAdjust->bManualScale = bOn;
-    pAdjust->bAutoScale = !bOn;
-    pAdjust->bFullScale = !bOn;
+    setScaleMode(m_pDataset->getToolInfo()->getImageAdjust(), ScaleMode::Manual, bOn);
 }
 
 void CHXSImageWindow::onClickReverseCheckBox(bool bOn)
