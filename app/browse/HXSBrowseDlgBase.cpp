@@ -331,6 +331,7 @@ ESTATUS CHXSBrowseDlgBase::browse(QString strFolder)
 bool CHXSBrowseDlgBase::retainLoadedBrowserEntries()
 {
     bool bRetained = false;
+    QList<CPLBrowseInfo*> lstDropped;
     QStandardItem* pRoot = m_pBrowseListModel->invisibleRootItem();
     for (int nRow = 0; nRow < pRoot->rowCount(); ++nRow) {
         auto* pFirst = static_cast<CHXSBrowseTreeItem*>(pRoot->child(nRow, 0));
@@ -344,7 +345,7 @@ bool CHXSBrowseDlgBase::retainLoadedBrowserEntries()
                 bRetained = true;
                 m_oRetainedPathList << strPath;
             } else {
-                removeEntry(pFirst->getBrowseInfo());
+                lstDropped << pFirst->getBrowseInfo();
             }
             continue;
         }
@@ -359,15 +360,19 @@ bool CHXSBrowseDlgBase::retainLoadedBrowserEntries()
                     m_oRetainedPathList << pChild->getBrowseInfo()->getDatasetPath();
             }
         } else {
-            removeEntry(pFirst->getBrowseInfo());
+            lstDropped << pFirst->getBrowseInfo();
         }
     }
-    // Rows of dropped entries must not be read any more: take them out now.
+    // Take the rows of dropped entries out before the entries are freed: removing a row moves the
+    // selection, and the selection handler reads the rows that are still there.
     for (int nRow = pRoot->rowCount() - 1; nRow >= 0; --nRow) {
         auto* pFirst = static_cast<CHXSBrowseTreeItem*>(pRoot->child(nRow, 0));
-        if (pFirst && !m_pBrowseManager->isListed(pFirst->getBrowseInfo()))
+        if (pFirst
+            && (lstDropped.contains(pFirst->getBrowseInfo()) || !m_pBrowseManager->isListed(pFirst->getBrowseInfo())))
             pRoot->removeRow(nRow);
     }
+    for (CPLBrowseInfo* pInfo : lstDropped)
+        removeEntry(pInfo);
     return bRetained;
 }
 

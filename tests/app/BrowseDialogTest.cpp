@@ -309,6 +309,21 @@ TEST_F(BrowseDialog, Selection_ShowsTheFolderPictureOrNoPreview)
     pDialog->hide();
 }
 
+TEST_F(BrowseDialog, BrowseAgainWithARowSelected_TheOldRowsGoBeforeTheirEntries)
+{
+    CHXSBrowseDlg* pDialog = browseFromMenu();
+    CHXSBrowseListItemModel* pModel = pDialog->browseListModel();
+    // Dropping the selected row moves the selection, and the selection handler reads the rows
+    // still listed: none of them may hold an entry that is already freed.
+    const QModelIndex oSelected = pModel->index(rowOf(pModel, kGroupClicks.at(1)), 0);
+    pDialog->browseList()->setCurrentIndex(oSelected);
+    pDialog->browseList()->selectionModel()->select(oSelected,
+                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    pDialog = browseFromMenu();
+    EXPECT_EQ(pDialog->getBrowsedClicks().keys(), kGroupClicks);
+    pDialog->hide();
+}
+
 TEST_F(BrowseDialog, RemoveAndBrowsedClicks_LoadedRowsStayAndSequencesAreNotOffered)
 {
     CHXSBrowseDlg* pDialog = browseFromMenu();
