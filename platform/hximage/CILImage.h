@@ -31,6 +31,10 @@ class HXIMAGE_EXPORT CILImage : public CILImageBase
 public:
     CILImage();
     CILImage(const CILImage& other);
+    /// A copy of \a other (palette, display settings, file details and every setting of the base)
+    /// whose pixels are left uninitialised: see CILImageBase. Its display buffer is rebuilt
+    /// before it is drawn.
+    CILImage(const CILImage& other, UninitialisedPixels);
     CILImage(CILImage&& other) noexcept;
     CILImage& operator=(const CILImage& other);
     CILImage& operator=(CILImage&& other) noexcept;
@@ -60,6 +64,10 @@ public:
     /// Cached maximum, minimum.
     virtual double Max() const;
     virtual double Min() const;
+    /// The pixel maximum, the value CILImage::Max() gives, for a caller that needs nothing else:
+    /// from the cached statistics when they are filled, else from a pass over the pixels that
+    /// finds only the maximum (8- and 16-bit images; the others fill the cache as Max() does).
+    double Maximum() const;
     /// Cached largest and smallest non-zero value (0 when every counted pixel is 0).
     virtual double getNonZeroMax() const;
     virtual double getNonZeroMin() const;
@@ -325,6 +333,7 @@ private:
     /// The display buffer's bytes, allocated (zeroed) on first use; null without a buffer or memory.
     unsigned char* displayBytes();
 
+    // The constructor that leaves the pixels uninitialised copies these members one by one.
     CILPalette m_palette;
     unsigned int m_glFormat = HX_GL_RGB;
     /// The display buffer has m_glBufferBytes bytes (0: no buffer). Its storage is allocated on first

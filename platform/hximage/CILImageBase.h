@@ -64,6 +64,12 @@ public:
     /// An empty image: 0 x 0, no pixels, type 0, binning 1.
     CILImageBase();
     CILImageBase(const CILImageBase& other);
+    /// Selects the copy constructors that copy everything but the pixel values.
+    struct UninitialisedPixels {};
+    /// A copy of \a other whose pixel buffer (same size and type) is left uninitialised, for a
+    /// caller that writes every pixel before anything reads one; the statistics cache starts
+    /// empty. An empty image without memory, like the copy constructor.
+    CILImageBase(const CILImageBase& other, UninitialisedPixels);
     CILImageBase(CILImageBase&& other) noexcept;
     CILImageBase& operator=(const CILImageBase& other);
     CILImageBase& operator=(CILImageBase&& other) noexcept;
@@ -234,6 +240,14 @@ protected:
             return *this;
         }
         void invalidate() { m_valid.store(false, std::memory_order_relaxed); }
+        /// The cached value into \a out when the cache is filled; false (out unchanged) otherwise.
+        bool peek(Stats& out) const
+        {
+            if (!m_valid.load(std::memory_order_acquire))
+                return false;
+            out = m_value;
+            return true;
+        }
         /// The cached value, computed by \a compute when the cache is not filled.
         template <typename F>
         Stats get(F compute) const
@@ -263,6 +277,9 @@ protected:
 
     /// Cached statistics, recomputed when invalid.
     Stats stats() const;
+    /// stats().max: from the cache when it is filled, else (8- and 16-bit pixels) from a pass that
+    /// finds only the maximum and leaves the cache as it is.
+    double statsMax() const;
     /// Marks pixels (and their statistics) as changed.
     void pixelsChanged();
     /// Hook for the derived image: called whenever pixels change.

@@ -159,6 +159,45 @@ TEST(ImageCore, Copy_IsDeep_PaletteAndMaskIncluded)
     }
 }
 
+TEST(ImageCore, CopyWithUninitialisedPixels_KeepsEverySettingAndComputesStatisticsFromNewPixels)
+{
+    CILImage a = makeImage(HXS_DT_UINT16, 3, 2, {1, 2, 3, 4, 5, 6});
+    a.setBinningFactor(4.f);
+    a.setLensDistortionCorrected(2);
+    a.setResolution(2.5f, 3.5f);
+    a.getPalette()->SetColorTable(HXS_CT_JET, 5, 9);
+    auto* mask = new CILROIObject;
+    mask->initMask(1, 3, 2, 0);
+    mask->AddMaskRect(0, 0, 1, 1, 1);
+    a.setStatsMask(mask);
+    ASSERT_DOUBLE_EQ(a.Max(), 5.0); // a filled statistics cache that must not travel
+
+    CILImage b(a, CILImage::UninitialisedPixels{});
+    ASSERT_TRUE(b.hasData());
+    ASSERT_NE(b.get_data(), a.get_data());
+    EXPECT_EQ(b.getDataType(), HXS_DT_UINT16);
+    EXPECT_EQ(b.getWidth(), 3);
+    EXPECT_EQ(b.getHeight(), 2);
+    EXPECT_FLOAT_EQ(b.binningFactor(), 4.f);
+    EXPECT_EQ(b.getLensDistortionCorrected(), 2);
+    EXPECT_FLOAT_EQ(b.getXResolution(), 2.5f);
+    EXPECT_FLOAT_EQ(b.getYResolution(), 3.5f);
+    EXPECT_EQ(b.getPalette()->colorTableType(), HXS_CT_JET);
+    EXPECT_DOUBLE_EQ(b.getPalette()->getDisplayMax(), 9);
+    ASSERT_NE(b.getStatsMask(), nullptr);
+    EXPECT_NE(b.getStatsMask(), a.getStatsMask());
+    // Every pixel written, as the caller promises: the statistics are those of the new pixels.
+    uint16_t* p = static_cast<uint16_t*>(b.get_data());
+    for (int i = 0; i < 6; ++i)
+        p[i] = static_cast<uint16_t>(10 * (i + 1));
+    EXPECT_DOUBLE_EQ(b.Max(), 50.0);
+    EXPECT_DOUBLE_EQ(b.Maximum(), 50.0);
+    // Copying into it gives the source back whole.
+    b = a;
+    EXPECT_EQ(pixels(b), pixels(a));
+    EXPECT_DOUBLE_EQ(b.Max(), 5.0);
+}
+
 TEST(ImageCore, Assignment_KeepsTargetObject)
 {
     CILImage target = makeImage(HXS_DT_UINT8, 1, 1, {9});

@@ -332,3 +332,35 @@ TEST(Statistics, BinCount_CappedAndLargeCountsStillExact)
         sum += v;
     EXPECT_DOUBLE_EQ(sum, 1200.0 * 1000.0);
 }
+
+TEST(Statistics, Maximum_EqualsMaxForEveryTypeAndStatisticsMask)
+{
+    // The largest pixel lies outside the rectangle, so a pass that ignores the statistics mask
+    // gives another maximum; a mask that selects nothing and one of another size count no pixel.
+    enum class Mask { None, Rectangle, Nothing, OtherSize };
+    struct Size {
+        long w, h;
+    };
+    for (HXSDataTypes type : {HXS_DT_UINT8, HXS_DT_UINT16, HXS_DT_FLOAT, HXS_DT_DOUBLE}) {
+        for (const Size s : {Size{37, 23}, Size{1031, 7}}) {
+            for (Mask m : {Mask::None, Mask::Rectangle, Mask::Nothing, Mask::OtherSize}) {
+                CILImage img = makeImageFn(type, s.w, s.h, [](long x, long y) {
+                    return x == 0 && y == 0 ? 250 : (x * 7 + y * 13) % 97 + 3;
+                });
+                if (m != Mask::None) {
+                    auto* roi = new CILROIObject;
+                    ASSERT_TRUE(roi->initMask(1, m == Mask::OtherSize ? s.w + 1 : s.w, s.h, 0));
+                    if (m == Mask::Rectangle)
+                        roi->AddMaskRect(2, 1, s.w - 3, s.h - 2, 1);
+                    img.setStatsMask(roi);
+                }
+                const CILImage reference(img); // the same pixels, mask and (empty) statistics cache
+                const double expected = reference.Max();
+                EXPECT_EQ(img.Maximum(), expected) << "type " << type << ", " << s.w << " x " << s.h << ", mask "
+                                                   << int(m);
+                EXPECT_EQ(img.Max(), expected);
+                EXPECT_EQ(img.Maximum(), expected); // now from the filled cache
+            }
+        }
+    }
+}

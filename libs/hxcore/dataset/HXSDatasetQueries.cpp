@@ -74,7 +74,7 @@ bool exceedsLimit(unsigned long nCount, long w, long h)
 bool CHXSDataset::saturationByMask(CILImage* pSource, float fLevel, bool& bSaturated)
 {
     // Without a pixel at the level there is nothing to count.
-    if (pSource->Max() < fLevel) {
+    if (pSource->Maximum() < fLevel) {
         bSaturated = false;
         return true;
     }
@@ -114,7 +114,7 @@ bool CHXSDataset::checkLuminescentImageSaturation()
             return false;
         // The cosmic-ray removal only lowers pixels, so an image whose maximum stays below the
         // level needs neither the copy nor the removal.
-        if (pLumin->Max() < fLevel)
+        if (pLumin->Maximum() < fLevel)
             return false;
         CILImage oCopy(*pLumin);
         ::doCosmicCorrection(&oCopy);

@@ -169,6 +169,9 @@ ESTATUS CHXSImageList::doLoadTimeCheckings(bool bReload)
     const bool luminLoaded = lumin && lumin->isLoaded();
     bool runCorrections = false;
     if (luminLoaded) {
+        CPLSection* graph = (*analysed)[kGraphControls];
+        if (!graph)
+            graph = (*clickInfo)[kGraphControls];
         // 9.1-9.2: the luminescent image as a transparent foreground, and its working copy.
         if (CILImage* image = lumin->getImage()) {
             image->setGLFormat(HX_GL_RGBA);
@@ -176,7 +179,10 @@ ESTATUS CHXSImageList::doLoadTimeCheckings(bool bReload)
             CILPalette palette = *image->getPalette();
             palette.setAlphaMode(1, 1.0);
             image->setPalette(palette);
-            auto* copy = new CILImage(*image);
+            // With graph controls the corrections run below, and they begin by copying the raw
+            // pixels into the working image, before anything reads it: its pixels are not copied
+            // twice.
+            auto* copy = graph ? new CILImage(*image, CILImage::UninitialisedPixels{}) : new CILImage(*image);
             if (CHXSImageDetails* working = addNewImage(HXS_IMAGE_WORKING_LUMINESCENT, copy, QString()))
                 working->setCanRotate(lumin->canRotate());
             else
@@ -184,9 +190,6 @@ ESTATUS CHXSImageList::doLoadTimeCheckings(bool bReload)
         }
 
         // 9.3-9.7: correction choices from the graph controls.
-        CPLSection* graph = (*analysed)[kGraphControls];
-        if (!graph)
-            graph = (*clickInfo)[kGraphControls];
         if (graph) {
             int backgroundChoice = 0, cosmic = 0, flatField = 0;
             if (graph->isKeyPresent(QStringLiteral("Background")))

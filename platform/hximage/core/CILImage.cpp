@@ -13,6 +13,13 @@ CILImage::CILImage() = default;
 
 CILImage::CILImage(const CILImage& other) = default;
 
+CILImage::CILImage(const CILImage& other, UninitialisedPixels tag)
+    : CILImageBase(other, tag), m_palette(other.m_palette), m_glFormat(other.m_glFormat),
+      m_glBufferBytes(other.m_glBufferBytes), m_glDirty(true), m_gamma(other.m_gamma), m_tiffPath(other.m_tiffPath),
+      m_pageCount(other.m_pageCount)
+{
+}
+
 CILImage::CILImage(CILImage&& other) noexcept = default;
 
 CILImage& CILImage::operator=(const CILImage& other) = default;
@@ -29,6 +36,7 @@ void CILImage::onPixelsChanged()
 float CILImage::getMax() const { return static_cast<float>(stats().max); }
 float CILImage::getMin() const { return static_cast<float>(stats().min); }
 double CILImage::Max() const { return stats().max; }
+double CILImage::Maximum() const { return statsMax(); }
 double CILImage::Min() const { return stats().min; }
 double CILImage::getNonZeroMax() const { return stats().nonZeroMax; }
 double CILImage::getNonZeroMin() const { return stats().nonZeroMin; }

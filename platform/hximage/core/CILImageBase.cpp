@@ -91,23 +91,26 @@ void convertClamped(const S* src, D* dst, std::size_t n, double lo, double hi)
 
 CILImageBase::CILImageBase() = default;
 
-CILImageBase::CILImageBase(const CILImageBase& other)
+CILImageBase::CILImageBase(const CILImageBase& other) : CILImageBase(other, UninitialisedPixels{})
+{
+    if (m_data) {
+        std::memcpy(m_data.get(), other.m_data.get(), other.getDataSize());
+        m_stats = other.m_stats;
+    }
+}
+
+CILImageBase::CILImageBase(const CILImageBase& other, UninitialisedPixels)
     : m_type(other.m_type), m_width(other.m_width), m_height(other.m_height),
       m_binning(other.m_binning), m_lensState(other.m_lensState), m_mirrored(other.m_mirrored),
       m_colour(other.m_colour), m_xResolution(other.m_xResolution), m_yResolution(other.m_yResolution),
-      m_originalWidth(other.m_originalWidth), m_originalHeight(other.m_originalHeight),
-      m_stats(other.m_stats)
+      m_originalWidth(other.m_originalWidth), m_originalHeight(other.m_originalHeight)
 {
     if (other.m_data) {
-        const std::size_t bytes = other.getDataSize();
-        m_data = newBuffer(bytes, false);
-        if (m_data) {
-            std::memcpy(m_data.get(), other.m_data.get(), bytes);
-        } else {
+        m_data = newBuffer(other.getDataSize(), false);
+        if (!m_data) {
             // Out of memory: an empty image rather than a half-made one.
             m_type = HXS_DT_NONE;
             m_width = m_height = 0;
-            m_stats.invalidate();
         }
     }
     if (other.m_statsMask)
@@ -371,6 +374,24 @@ CILImageBase::Stats CILImageBase::stats() const
         }
         return s;
     });
+}
+
+double CILImageBase::statsMax() const
+{
+    Stats cached;
+    if (m_stats.peek(cached))
+        return cached.max;
+    bool excludeAll = false;
+    const unsigned char* mask = statsMaskBytes(excludeAll);
+    if (!m_data || excludeAll)
+        return stats().max;
+    double max = 0.0;
+    bool done = false;
+    const bool counted = reduceDispatch<MaxKernel>(m_type, m_data.get(), pixelCount(m_width, m_height), mask,
+                                                   mask ? MaskRule::NonZero : MaskRule::None, max, done);
+    if (!done)
+        return stats().max;
+    return counted ? max : 0.0;
 }
 
 void CILImageBase::RefreshImageStats()

@@ -260,8 +260,11 @@ inline void countByTable(const uint16_t* q, const unsigned char* mk, std::size_t
         ++c[slot(i, mk[i] != 0)];
 }
 
-/// Counter tables of countValues: pixel i of a run goes to table i % ValueTables, so runs of equal
-/// values (smooth images) do not wait on one counter.
+/// Counter tables of countValues: each block of slots is cut into ValueTables consecutive parts,
+/// each counted into a table of its own. The four parts are four independent streams of increments,
+/// while neighbouring pixels (often of one value) stay in one stream, where the processor forwards
+/// a counter from one increment to the next. Measured about twice as fast as giving pixel i to
+/// table i % ValueTables, whose tables all wait on the counters of one run of equal values.
 constexpr std::size_t ValueTables = 4;
 
 /// Counters per table of countValues for \a span values and the slot of the pixels that do not
@@ -333,14 +336,17 @@ inline void countValues(const uint16_t* p, const unsigned char* mask, const Pixe
             const std::size_t m = std::min(CountChunk, offset + length - start);
             const std::size_t k = valueSlots(p + start, mask ? mask + start : nullptr, m, static_cast<uint16_t>(lo),
                                              static_cast<uint16_t>(span), idx);
-            std::size_t i = 0;
-            for (; i + 4 <= k; i += 4) {
+            const std::size_t part = k / ValueTables;
+            const uint16_t* i1 = idx + part;
+            const uint16_t* i2 = i1 + part;
+            const uint16_t* i3 = i2 + part;
+            for (std::size_t i = 0; i < part; ++i) {
                 ++c0[idx[i]];
-                ++c1[idx[i + 1]];
-                ++c2[idx[i + 2]];
-                ++c3[idx[i + 3]];
+                ++c1[i1[i]];
+                ++c2[i2[i]];
+                ++c3[i3[i]];
             }
-            for (; i < k; ++i)
+            for (std::size_t i = ValueTables * part; i < k; ++i)
                 ++c0[idx[i]];
             sinceFold += m;
             if (sinceFold >= FoldEvery) {

@@ -430,6 +430,26 @@ struct FullKernel {
     }
 };
 
+/// The largest counted value of 8- or 16-bit pixels, as reduceCacheSmall finds it (pixels that do
+/// not count become 0), in one pass that computes nothing else; false when no pixel counts.
+template <typename T, MaskRule R>
+bool reduceMaxSmall(const T* p, std::size_t n, const unsigned char* mask, double& out)
+{
+    uint16_t hi = 0;
+    uint8_t any = 0;
+#pragma omp simd reduction(max : hi) reduction(| : any)
+    for (std::size_t i = 0; i < n; ++i) {
+        const uint16_t on = static_cast<uint16_t>(0u - static_cast<unsigned>(selected<R>(mask, i)));
+        const uint16_t v = static_cast<uint16_t>(static_cast<uint16_t>(p[i]) & on);
+        hi = v > hi ? v : hi;
+        any = static_cast<uint8_t>(any | (on & 1u));
+    }
+    if (!any)
+        return false;
+    out = static_cast<double>(hi);
+    return true;
+}
+
 template <typename T, MaskRule R>
 struct CacheKernel {
     static bool run(const T* p, std::size_t n, const unsigned char* m, CacheReduction& out)
@@ -438,6 +458,23 @@ struct CacheKernel {
             return reduceCacheSmall<T, R>(p, n, m, out);
         else
             return reduceCache<T, R>(p, n, m, out);
+    }
+};
+
+/// The maximum alone: 8- and 16-bit pixels by reduceMaxSmall; other types have no kernel of their
+/// own (run returns false and the caller takes the full statistics).
+template <typename T, MaskRule R>
+struct MaxKernel {
+    static bool run(const T* p, std::size_t n, const unsigned char* m, double& out, bool& done)
+    {
+        if constexpr (SmallUnsigned<T>) {
+            done = true;
+            return reduceMaxSmall<T, R>(p, n, m, out);
+        } else {
+            (void)p; (void)n; (void)m; (void)out;
+            done = false;
+            return false;
+        }
     }
 };
 

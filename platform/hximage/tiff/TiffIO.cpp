@@ -408,7 +408,9 @@ bool loadPage(const QString& path, int page, bool decodePixels, LoadResult& resu
     if (fileSize < 8)
         return false;
     Device dev(file);
-    TiffPtr t = openTiff(dev, "rm");
+    // "c": an uncompressed page stored as one strip is read as that one strip, straight into the
+    // pixels (one read), instead of being cut into strips of 8 KiB read one system call each.
+    TiffPtr t = openTiff(dev, "rmc");
     if (!t)
         return false;
     int pages = 0;
