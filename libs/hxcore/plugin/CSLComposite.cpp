@@ -43,20 +43,35 @@ inline int otsuBinOf(double y, double wMin, double span)
 template <typename T>
 void otsuHistogramByValue(const T* pData, long n, float fMin, float fMax, bool bLog, double h[256])
 {
-    std::vector<long> count(static_cast<size_t>(std::numeric_limits<T>::max()) + 1, 0);
-    for (long i = 0; i < n; ++i)
-        ++count[pData[i]];
-    std::vector<double> scaled(count.size());
+    // Four interleaved tables keep successive equal values from waiting on each other. The tables
+    // are kept between calls: fresh ones would be faulted in page by page at every step.
+    constexpr size_t kValues = static_cast<size_t>(std::numeric_limits<T>::max()) + 1;
+    thread_local std::vector<uint32_t> tables;
+    thread_local std::vector<double> scaled;
+    tables.assign(4 * kValues, 0);
+    scaled.resize(kValues);
+    long i = 0;
+    for (; i + 4 <= n; i += 4) {
+        ++tables[pData[i]];
+        ++tables[kValues + pData[i + 1]];
+        ++tables[2 * kValues + pData[i + 2]];
+        ++tables[3 * kValues + pData[i + 3]];
+    }
+    for (; i < n; ++i)
+        ++tables[pData[i]];
+    uint32_t* count = tables.data();
     double wMin = std::numeric_limits<double>::max(), wMax = std::numeric_limits<double>::lowest();
-    for (size_t v = 0; v < count.size(); ++v)
+    for (size_t v = 0; v < kValues; ++v) {
+        count[v] += tables[kValues + v] + tables[2 * kValues + v] + tables[3 * kValues + v];
         if (count[v] > 0) {
             const double y = otsuScale(static_cast<double>(v), fMin, fMax, bLog);
             scaled[v] = y;
             wMin = std::min(wMin, y);
             wMax = std::max(wMax, y);
         }
+    }
     const double span = wMax - wMin;
-    for (size_t v = 0; v < count.size(); ++v)
+    for (size_t v = 0; v < kValues; ++v)
         if (count[v] > 0)
             h[otsuBinOf(scaled[v], wMin, span)] += static_cast<double>(count[v]);
 }
@@ -70,10 +85,12 @@ double otsuBin(CILImage* pImage, bool bLog)
     const long n = pImage->getWidth() * pImage->getHeight();
     double h[256] = {0};
     bool bCounted = false;
-    if (fMax > fMin && pImage->getDataType() == HXS_DT_UINT8) {
+    // The counts are 32-bit.
+    const bool bCountable = fMax > fMin && n < static_cast<long>(std::numeric_limits<uint32_t>::max());
+    if (bCountable && pImage->getDataType() == HXS_DT_UINT8) {
         otsuHistogramByValue(static_cast<const uint8_t*>(pImage->get_data()), n, fMin, fMax, bLog, h);
         bCounted = true;
-    } else if (fMax > fMin && pImage->getDataType() == HXS_DT_UINT16) {
+    } else if (bCountable && pImage->getDataType() == HXS_DT_UINT16) {
         otsuHistogramByValue(static_cast<const uint16_t*>(pImage->get_data()), n, fMin, fMax, bLog, h);
         bCounted = true;
     }
