@@ -8,7 +8,8 @@
 
 namespace {
 
-// Bytes held before they go to the device: memory stays bounded however long the file.
+// Bytes held before they go to the device (a single longer text grows the buffer to its size):
+// memory stays bounded however long the file.
 constexpr std::size_t kFlushBytes = 64 * 1024;
 
 } // namespace
@@ -18,7 +19,7 @@ CPLXMLWriter::CPLXMLWriter(QIODevice* pDevice, QTextCodec* pCodec)
     , m_bUtf8(pCodec == nullptr)
 {
     if (m_bUtf8) {
-        m_buffer.resize(2 * kFlushBytes);
+        m_buffer.resize(kFlushBytes);
         return;
     }
     m_stream.setDevice(pDevice);
@@ -107,48 +108,18 @@ void CPLXMLWriter::appendUtf8(const QChar* p, int n, bool bEscape)
 
 void CPLXMLWriter::put(QString const& strText)
 {
-    if (!m_bUtf8) {
+    if (m_bUtf8)
+        appendUtf8(strText.constData(), strText.size(), false);
+    else
         m_stream << strText;
-        return;
-    }
-    appendUtf8(strText.constData(), strText.size(), false);
-    if (m_nUsed >= kFlushBytes)
-        flushBytes();
-}
-
-void CPLXMLWriter::put(QLatin1String strText)
-{
-    if (!m_bUtf8) {
-        m_stream << strText;
-        return;
-    }
-    bool bAscii = true;
-    for (const char c : strText)
-        bAscii = bAscii && static_cast<unsigned char>(c) < 0x80;
-    if (bAscii) {
-        appendBytes(strText.data(), static_cast<std::size_t>(strText.size()));
-    } else {
-        const QByteArray wide = QString(strText).toUtf8();
-        appendBytes(wide.constData(), static_cast<std::size_t>(wide.size()));
-    }
-    if (m_nUsed >= kFlushBytes)
-        flushBytes();
 }
 
 void CPLXMLWriter::put(QChar c)
 {
-    if (!m_bUtf8) {
+    if (m_bUtf8)
+        appendUtf8(&c, 1, false);
+    else
         m_stream << c;
-        return;
-    }
-    if (c.unicode() < 0x80) {
-        const char b = static_cast<char>(c.unicode());
-        appendBytes(&b, 1);
-        if (m_nUsed >= kFlushBytes)
-            flushBytes();
-    } else {
-        put(QString(c));
-    }
 }
 
 bool CPLXMLWriter::flushBytes()
@@ -315,8 +286,6 @@ void CPLXMLWriter::writeTag(QString const& strName, const QString* const* ppName
             appendBytes(">", 1);
         else
             appendBytes("/>", 2);
-        if (m_nUsed >= kFlushBytes)
-            flushBytes();
     } else {
         // The whole tag goes to the stream at once.
         m_strTag.resize(0);

@@ -67,7 +67,6 @@ private:
     /// Text onto the output: UTF-8 bytes into the writer's own buffer, or through the stream of
     /// the codec given.
     Q_DECL_HIDDEN void put(QString const& strText);
-    Q_DECL_HIDDEN void put(QLatin1String strText);
     Q_DECL_HIDDEN void put(QChar c);
     /// Appends \a n characters as UTF-8 to the buffered bytes, XML-escaped with \a bEscape.
     Q_DECL_HIDDEN void appendUtf8(const QChar* p, int n, bool bEscape);
