@@ -34,6 +34,7 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointF>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -132,6 +133,18 @@ protected:
             15000);
     }
 
+    /// The centre, in image pixels, of the manager's one ROI; (-1, -1) when it holds another number.
+    static QPointF onlyRoiCentre(CROIManager* pManager)
+    {
+        QList<CROIBase*> inImage;
+        pManager->getROIObjectListCopyInImageCoords(&inImage);
+        double dX = -1.0, dY = -1.0;
+        if (inImage.size() == 1)
+            inImage.first()->getCenterPos(dX, dY);
+        qDeleteAll(inImage);
+        return QPointF(dX, dY);
+    }
+
     QTemporaryDir m_oDir;
     std::unique_ptr<CHXSStatusProgressBar> m_pBar;
 };
@@ -214,15 +227,10 @@ TEST_F(RoiToolsPalette, AutoAll_FindsTheBrightSpotAsOneAutomaticMeasurementRoi)
         EXPECT_EQ(nType & kAutoBit, kAutoBit);
         EXPECT_EQ(nType & kMeasurementBit, kMeasurementBit);
         EXPECT_EQ(nType & 0xF, c.nShape);
-        QList<CROIBase*> inImage;
-        pManager->getROIObjectListCopyInImageCoords(&inImage);
-        ASSERT_EQ(inImage.size(), 1);
-        double dX = 0.0, dY = 0.0;
-        inImage.first()->getCenterPos(dX, dY);
-        qDeleteAll(inImage);
+        const QPointF centre = onlyRoiCentre(pManager);
         // The spot lies at the centre of the 64 x 64 image, 7.7 pixels in radius.
-        EXPECT_NEAR(dX, 31.5, 3.0);
-        EXPECT_NEAR(dY, 31.5, 3.0);
+        EXPECT_NEAR(centre.x(), 31.5, 3.0);
+        EXPECT_NEAR(centre.y(), 31.5, 3.0);
 
         QCheckBox* pReplace = nullptr;
         for (QCheckBox* pBox : roiTools()->autoRoiSettings()->findChildren<QCheckBox*>()) {
@@ -256,15 +264,11 @@ TEST_F(RoiToolsPalette, AutoOne_MakesOneRoiFromTheCrossHairsSeed)
     ASSERT_TRUE(apptest::waitFor([pManager] { return pManager->roiCount() > 0; }, 15000));
     ASSERT_TRUE(idle());
 
-    QList<CROIBase*> inImage;
-    pManager->getROIObjectListCopyInImageCoords(&inImage);
-    ASSERT_EQ(inImage.size(), 1);
-    EXPECT_EQ(inImage.first()->getObjectType() & kAutoBit, kAutoBit);
-    double dX = 0.0, dY = 0.0;
-    inImage.first()->getCenterPos(dX, dY);
-    qDeleteAll(inImage);
-    EXPECT_NEAR(dX, 31.5, 3.0);
-    EXPECT_NEAR(dY, 31.5, 3.0);
+    ASSERT_EQ(pManager->roiCount(), 1);
+    EXPECT_EQ(pManager->getROIObjectList().first()->getObjectType() & kAutoBit, kAutoBit);
+    const QPointF centre = onlyRoiCentre(pManager);
+    EXPECT_NEAR(centre.x(), 31.5, 3.0);
+    EXPECT_NEAR(centre.y(), 31.5, 3.0);
 }
 
 namespace {
@@ -350,14 +354,9 @@ TEST_F(RoiToolsPalette, AutoOne_CrossHairDraggedToTheSecondSpot_RoiOnThatSpot)
     pView->onClickCreateAuto1ROI();
     ASSERT_TRUE(apptest::waitFor([pManager] { return pManager->roiCount() > 0; }, 15000));
     ASSERT_TRUE(idle());
-    QList<CROIBase*> inImage;
-    pManager->getROIObjectListCopyInImageCoords(&inImage);
-    ASSERT_EQ(inImage.size(), 1);
-    double cx = 0.0, cy = 0.0;
-    inImage.first()->getCenterPos(cx, cy);
-    qDeleteAll(inImage);
-    EXPECT_NEAR(cx, 46.0, 3.0) << "the ROI is on the spot under the cross-hair, not on the brighter one";
-    EXPECT_NEAR(cy, 44.0, 3.0);
+    const QPointF centre = onlyRoiCentre(pManager);
+    EXPECT_NEAR(centre.x(), 46.0, 3.0) << "the ROI is on the spot under the cross-hair, not on the brighter one";
+    EXPECT_NEAR(centre.y(), 44.0, 3.0);
 }
 
 // "Kinetic ROI" in the contour menu, then the view's Create at the seed and Done, tracks the
