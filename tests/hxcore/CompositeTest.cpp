@@ -352,6 +352,52 @@ TEST(Composite, ValidateAndComposite)
     EXPECT_DOUBLE_EQ(dark.Mean(), 0.0);
 }
 
+// The composite equals, bit for bit, what the image arithmetic gives: work = 1 - mask, then
+// mask x structure + work x reference; for an 8-bit 0/1 mask and for a double mask with values
+// between 0 and 1. The mask is double afterwards.
+TEST(Composite, Composite_SameBitsAsTheImageArithmetic)
+{
+    unsigned s = 5;
+    auto next = [&s] {
+        s = s * 1664525u + 1013904223u;
+        return static_cast<double>(s >> 8) / 16777216.0;
+    };
+    for (HXSDataTypes eMaskType : {HXS_DT_UINT8, HXS_DT_DOUBLE}) {
+        SCOPED_TRACE(testing::Message() << "mask type " << eMaskType);
+        CILImage photo = makeImage(HXS_DT_DOUBLE, 37, 23, [&](long, long) { return next() * 1000.0; });
+        CILImage structure = makeImage(HXS_DT_DOUBLE, 37, 23, [&](long, long) { return next() * 1e5 - 3e4; });
+        CILImage reference = makeImage(HXS_DT_DOUBLE, 37, 23, [&](long, long) { return next() * 7.3 + 0.1; });
+        CSLComposite composite;
+        composite.setPhotoImage(&photo);
+        ASSERT_EQ(composite.generateMaskImage(), HXS_NO_PROBLEM);
+        composite.setSLImages(&structure, &reference);
+        CILImage* pMask = composite.getMaskImage(); // double from here on
+        ASSERT_NE(pMask, nullptr);
+        auto* pValues = static_cast<double*>(pMask->get_data());
+        for (long i = 0; i < 37 * 23; ++i)
+            pValues[i] = eMaskType == HXS_DT_DOUBLE ? next() : (next() < 0.5 ? 0.0 : 1.0);
+        pMask->RefreshImageStats();
+        if (eMaskType == HXS_DT_UINT8)
+            pMask->ChangeType(HXS_DT_UINT8);
+
+        CILImage expected;
+        {
+            CILImage mask(*pMask);
+            CILImage work = 1L - mask;
+            mask.ChangeType(HXS_DT_DOUBLE);
+            work.ChangeType(HXS_DT_DOUBLE);
+            expected = mask * structure;
+            expected += work * reference;
+        }
+        ASSERT_EQ(composite.generateCompositeImage(), HXS_NO_PROBLEM);
+        CILImage* pComposite = composite.getCompositeImage();
+        ASSERT_NE(pComposite, nullptr);
+        EXPECT_EQ(std::memcmp(pComposite->get_data(), expected.get_data(), 37 * 23 * sizeof(double)), 0);
+        EXPECT_EQ(pMask->getDataType(), HXS_DT_DOUBLE);
+        EXPECT_DOUBLE_EQ(pComposite->Max(), expected.Max());
+    }
+}
+
 TEST(Composite, OverlayMask_WithAndWithoutPhotograph)
 {
     CSLComposite composite;

@@ -7,6 +7,7 @@
 #include "hximage/CILImage.h"
 #include "hximage/CILMathFns.h"
 #include "hximage/CILPalette.h"
+#include "hximage/ILRuntime.h"
 
 #include <algorithm>
 #include <cmath>
@@ -592,17 +593,45 @@ ESTATUS CSLComposite::generateCompositeImage()
         return HXS_INVALID_IMAGE;
     if (!m_pCompositeImage)
         m_pCompositeImage = new CILImage;
-    if (!m_pWorkImage)
-        m_pWorkImage = new CILImage;
     postLogEntry(QStringLiteral("Generating composite image..."), kLogInfo);
-    *m_pWorkImage = 1L - *m_pMaskImage;
-    m_pMaskImage->ChangeType(HXS_DT_DOUBLE);
-    m_pWorkImage->ChangeType(HXS_DT_DOUBLE);
-    *m_pCompositeImage = *m_pMaskImage * *m_pSLImage;
-    m_pCompositeImage->ChangeType(HXS_DT_DOUBLE);
-    *m_pCompositeImage += *m_pWorkImage * *m_pSLRefImage;
+    const bool bSameSize = m_pMaskImage->getWidth() == m_pSLImage->getWidth()
+                           && m_pMaskImage->getHeight() == m_pSLImage->getHeight();
+    if (!bSameSize) {
+        // Image arithmetic decides what a mask of another size gives.
+        if (!m_pWorkImage)
+            m_pWorkImage = new CILImage;
+        *m_pWorkImage = 1L - *m_pMaskImage;
+        m_pMaskImage->ChangeType(HXS_DT_DOUBLE);
+        m_pWorkImage->ChangeType(HXS_DT_DOUBLE);
+        *m_pCompositeImage = *m_pMaskImage * *m_pSLImage;
+        m_pCompositeImage->ChangeType(HXS_DT_DOUBLE);
+        *m_pCompositeImage += *m_pWorkImage * *m_pSLRefImage;
+        SLFreeImage(&m_pWorkImage);
+    } else {
+        // The composite takes the mask's settings, as the product of mask and structure did; one
+        // pass then computes mask x structure + (1 - mask) x reference with the same operations
+        // in the same order as the image arithmetic, without the work and product images.
+        m_pMaskImage->ChangeType(HXS_DT_DOUBLE);
+        *m_pCompositeImage = *m_pMaskImage;
+        auto* pOut = static_cast<double*>(m_pCompositeImage->get_data());
+        const auto* pStructure = static_cast<const double*>(m_pSLImage->get_data());
+        const auto* pReference = static_cast<const double*>(m_pSLRefImage->get_data());
+        const size_t n = static_cast<size_t>(m_pMaskImage->getWidth() * m_pMaskImage->getHeight());
+        // Bands of at least 64 Ki pixels on the image library's threads; each pixel stands alone.
+        const size_t nBands = std::max<size_t>(1, std::min<size_t>(static_cast<size_t>(ILRuntime::threadCount()) * 2, n >> 16));
+        ILRuntime::runBands(nBands, [&](size_t b) {
+            const size_t nEnd = n * (b + 1) / nBands;
+            for (size_t i = n * b / nBands; i < nEnd; ++i) {
+                const double m = pOut[i];
+                const double inside = m * pStructure[i];
+                const double outside = (1.0 - m) * pReference[i];
+                pOut[i] = inside + outside;
+            }
+        });
+        m_pCompositeImage->RefreshImageStats();
+        m_pCompositeImage->setGLBufferDirty();
+    }
     m_pCompositeImage->setColorTable(HXS_CT_GRAYS);
-    SLFreeImage(&m_pWorkImage);
     return HXS_NO_PROBLEM;
 }
 
