@@ -12,6 +12,28 @@ namespace {
 // memory stays bounded however long the file.
 constexpr std::size_t kFlushBytes = 64 * 1024;
 
+// The entity of an ASCII character that XML text must escape, null for the others; one comparison
+// lets most characters through, as all five lie at or below '>'.
+inline const char* entityOf(ushort u)
+{
+    if (u > '>')
+        return nullptr;
+    switch (u) {
+    case '&':
+        return "&amp;";
+    case '>':
+        return "&gt;";
+    case '<':
+        return "&lt;";
+    case '"':
+        return "&quot;";
+    case '\'':
+        return "&apos;";
+    default:
+        return nullptr;
+    }
+}
+
 } // namespace
 
 CPLXMLWriter::CPLXMLWriter(QIODevice* pDevice, QTextCodec* pCodec)
@@ -67,28 +89,8 @@ void CPLXMLWriter::appendUtf8(const QChar* p, int n, bool bEscape)
             const ushort u = p[i].unicode();
             if (u >= 0x80)
                 break;
-            if (!bEscape) {
-                *pOut++ = static_cast<char>(u);
-                continue;
-            }
-            const char* pEntity = nullptr;
-            switch (u) {
-            case '&':
-                pEntity = "&amp;";
-                break;
-            case '>':
-                pEntity = "&gt;";
-                break;
-            case '<':
-                pEntity = "&lt;";
-                break;
-            case '"':
-                pEntity = "&quot;";
-                break;
-            case '\'':
-                pEntity = "&apos;";
-                break;
-            default:
+            const char* pEntity = bEscape ? entityOf(u) : nullptr;
+            if (!pEntity) {
                 *pOut++ = static_cast<char>(u);
                 continue;
             }
