@@ -145,6 +145,13 @@ private:
     int displayDecimals() const;
     /// Calls \a call on the active data window and refreshes a sequence window's unit after it.
     void toWindow(const std::function<void(CHXSChildWindow*)>& call);
+    /// Moves the minimum box (signals blocked) onto the maximum when \a dValue (or, in the float
+    /// domain, the box itself) reaches it.
+    void keepMinimumBelowMaximum(double dValue);
+    /// Keeps the minimum below the maximum, makes the scale manual and sends the box's minimum.
+    void sendMinimumFromBox(double dValue);
+    /// Sends both limits to the active window, the maximum first.
+    void sendLimits(float fMax, float fMin);
     void setSlidersEnabled(bool bEnabled);
     void applySmoothing(int nIndex);
     void applyBinningText(QString strText);

@@ -382,48 +382,60 @@ void CHXSAdjustPalette::onMinOrMaxValueChange()
     toWindow([](CHXSChildWindow* w) { w->onClickManualOption(true); });
 }
 
-void CHXSAdjustPalette::onChangeValueMinSlider(int nValue)
+namespace {
+
+// A maximum at or below the minimum is moved just above it: the slider's range reaches below the
+// minimum, and limits sent crossed would invert the colour scale.
+float maximumAboveMinimum(float M, float m)
+{
+    if (M <= m)
+        M = (M > -10.0f && M < 10.0f) ? m + 0.01f * m : m + 1.0f;
+    return M;
+}
+
+} // namespace
+
+void CHXSAdjustPalette::keepMinimumBelowMaximum(double dValue)
 {
     Ui::CHXSAdjustPalette& u = *m_pUi;
-    {
-        const QSignalBlocker b1(u.m_pMinSpinBox);
-        const QSignalBlocker b2(m_pMinColorSlider);
-        const double dMax = u.m_pMaxSpinBox->value();
-        if (u.m_pMinSpinBox->isUsingFloatDomain() ? u.m_pMinSpinBox->value() >= dMax : nValue >= dMax)
-            u.m_pMinSpinBox->setValue(dMax);
-    }
+    const QSignalBlocker b1(u.m_pMinSpinBox);
+    const QSignalBlocker b2(m_pMinColorSlider);
+    const double dMax = u.m_pMaxSpinBox->value();
+    if (u.m_pMinSpinBox->isUsingFloatDomain() ? u.m_pMinSpinBox->value() >= dMax : dValue >= dMax)
+        u.m_pMinSpinBox->setValue(dMax);
+}
+
+void CHXSAdjustPalette::sendMinimumFromBox(double dValue)
+{
+    keepMinimumBelowMaximum(dValue);
     onMinOrMaxValueChange();
-    const float fMin = float(u.m_pMinSpinBox->value());
+    const float fMin = float(m_pUi->m_pMinSpinBox->value());
     toWindow([fMin](CHXSChildWindow* w) { w->onValueChangeMinSpinBox(fMin); });
+}
+
+void CHXSAdjustPalette::sendLimits(float fMax, float fMin)
+{
+    toWindow([fMax, fMin](CHXSChildWindow* w) {
+        w->onValueChangeMaxSpinBox(fMax);
+        w->onValueChangeMinSpinBox(fMin);
+    });
+}
+
+void CHXSAdjustPalette::onChangeValueMinSlider(int nValue)
+{
+    sendMinimumFromBox(nValue);
 }
 
 void CHXSAdjustPalette::onChangeValueMinSpinBox(int nValue)
 {
-    Ui::CHXSAdjustPalette& u = *m_pUi;
-    {
-        const QSignalBlocker b1(u.m_pMinSpinBox);
-        const QSignalBlocker b2(m_pMinColorSlider);
-        const double dMax = u.m_pMaxSpinBox->value();
-        if (u.m_pMinSpinBox->isUsingFloatDomain() ? u.m_pMinSpinBox->value() >= dMax : nValue >= dMax)
-            u.m_pMinSpinBox->setValue(dMax);
-    }
+    keepMinimumBelowMaximum(nValue);
     onMinOrMaxValueChange();
     toWindow([nValue](CHXSChildWindow* w) { w->onValueChangeMinSpinBox(float(nValue)); });
 }
 
 void CHXSAdjustPalette::onChangeFloatValueMinSlider(float fValue)
 {
-    Ui::CHXSAdjustPalette& u = *m_pUi;
-    {
-        const QSignalBlocker b1(u.m_pMinSpinBox);
-        const QSignalBlocker b2(m_pMinColorSlider);
-        const double dMax = u.m_pMaxSpinBox->value();
-        if (u.m_pMinSpinBox->isUsingFloatDomain() ? u.m_pMinSpinBox->value() >= dMax : fValue >= dMax)
-            u.m_pMinSpinBox->setValue(dMax);
-    }
-    onMinOrMaxValueChange();
-    const float fMin = float(u.m_pMinSpinBox->value());
-    toWindow([fMin](CHXSChildWindow* w) { w->onValueChangeMinSpinBox(fMin); });
+    sendMinimumFromBox(fValue);
 }
 
 void CHXSAdjustPalette::onChangeFloatValueMinSpinBox(float fValue)
@@ -454,16 +466,8 @@ void CHXSAdjustPalette::onChangeValueMaxSlider(int)
     CHXSChildWindow* pWindow = hxpalettes::activeDataWindow();
     if (!pWindow)
         return;
-    float M = float(m_pUi->m_pMaxSpinBox->value());
     const float m = float(m_pUi->m_pMinSpinBox->value());
-    // A maximum at or below the minimum is moved just above it: the slider's range reaches below
-    // the minimum, and limits sent crossed would invert the colour scale.
-    if (M <= m)
-        M = (M > -10.0f && M < 10.0f) ? m + 0.01f * m : m + 1.0f;
-    toWindow([M, m](CHXSChildWindow* w) {
-        w->onValueChangeMaxSpinBox(M);
-        w->onValueChangeMinSpinBox(m);
-    });
+    sendLimits(maximumAboveMinimum(float(m_pUi->m_pMaxSpinBox->value()), m), m);
 }
 
 void CHXSAdjustPalette::onChangeFloatValueMaxSlider(float)
@@ -471,15 +475,10 @@ void CHXSAdjustPalette::onChangeFloatValueMaxSlider(float)
     CHXSChildWindow* pWindow = hxpalettes::activeDataWindow();
     if (!pWindow)
         return;
-    float M = float(m_pUi->m_pMaxSpinBox->value());
     const float m = float(m_pUi->m_pMinSpinBox->value());
-    if (M <= m)
-        M = (M > -10.0f && M < 10.0f) ? m + 0.01f * m : m + 1.0f;
+    const float M = maximumAboveMinimum(float(m_pUi->m_pMaxSpinBox->value()), m);
     onMinOrMaxValueChange();
-    toWindow([M, m](CHXSChildWindow* w) {
-        w->onValueChangeMaxSpinBox(M);
-        w->onValueChangeMinSpinBox(m);
-    });
+    sendLimits(M, m);
 }
 
 void CHXSAdjustPalette::onChangeValueMaxSpinBox(int nValue)
@@ -490,10 +489,7 @@ void CHXSAdjustPalette::onChangeValueMaxSpinBox(int nValue)
     const float m = float(m_pUi->m_pMinSpinBox->value());
     const float v = float(nValue);
     // A maximum below the minimum sends the minimum as both limits.
-    toWindow([v, m](CHXSChildWindow* w) {
-        w->onValueChangeMaxSpinBox(v >= m ? v : m);
-        w->onValueChangeMinSpinBox(m);
-    });
+    sendLimits(v >= m ? v : m, m);
 }
 
 void CHXSAdjustPalette::onChangeFloatValueMaxSpinBox(float fValue)
@@ -502,10 +498,7 @@ void CHXSAdjustPalette::onChangeFloatValueMaxSpinBox(float fValue)
         return;
     onMinOrMaxValueChange();
     const float m = float(m_pUi->m_pMinSpinBox->value());
-    toWindow([fValue, m](CHXSChildWindow* w) {
-        w->onValueChangeMaxSpinBox(fValue >= m ? fValue : m);
-        w->onValueChangeMinSpinBox(m);
-    });
+    sendLimits(fValue >= m ? fValue : m, m);
 }
 
 void CHXSAdjustPalette::onReturnPressMaxSpinBox()

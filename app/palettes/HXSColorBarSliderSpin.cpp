@@ -56,24 +56,12 @@ CHXSColorBarSliderSpin::~CHXSColorBarSliderSpin() = default;
 
 void CHXSColorBarSliderSpin::setIntRangeWithUpdate(int nMin, int nMax, bool bUpdate)
 {
-    m_eUsageMode = HXS_USERMODE_INT;
-    if (bUpdate) {
-        m_nMin = nMin;
-        m_nMax = nMax;
-    }
-    updateScaleFactors();
-    clampStoredValue();
+    setModeAndRange(HXS_USERMODE_INT, nMin, nMax, bUpdate);
 }
 
 void CHXSColorBarSliderSpin::setFloatRangeWithUpdate(float fMin, float fMax, bool bUpdate)
 {
-    m_eUsageMode = HXS_USERMODE_FLOAT;
-    if (bUpdate) {
-        m_fMin = fMin;
-        m_fMax = fMax;
-    }
-    updateScaleFactors();
-    clampStoredValue();
+    setModeAndRange(HXS_USERMODE_FLOAT, fMin, fMax, bUpdate);
 }
 
 void CHXSColorBarSliderSpin::widenRange(double dValue)

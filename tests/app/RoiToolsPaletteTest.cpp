@@ -11,6 +11,8 @@
 #include "workspace/HXSWorkSpace.h"
 
 #include "AppTestSupport.h"
+#include "HXAcquisitionGenerator.h"
+#include "mainmenu/HXSMainMenu.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/roi/ROIBase.h"
@@ -27,11 +29,16 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPointF>
 #include <QTemporaryDir>
 #include <QToolButton>
+
+#include "hximage/CILImage.h"
 
 #include <cmath>
 #include <memory>
@@ -126,6 +133,18 @@ protected:
             15000);
     }
 
+    /// The centre, in image pixels, of the manager's one ROI; (-1, -1) when it holds another number.
+    static QPointF onlyRoiCentre(CROIManager* pManager)
+    {
+        QList<CROIBase*> inImage;
+        pManager->getROIObjectListCopyInImageCoords(&inImage);
+        double dX = -1.0, dY = -1.0;
+        if (inImage.size() == 1)
+            inImage.first()->getCenterPos(dX, dY);
+        qDeleteAll(inImage);
+        return QPointF(dX, dY);
+    }
+
     QTemporaryDir m_oDir;
     std::unique_ptr<CHXSStatusProgressBar> m_pBar;
 };
@@ -208,15 +227,10 @@ TEST_F(RoiToolsPalette, AutoAll_FindsTheBrightSpotAsOneAutomaticMeasurementRoi)
         EXPECT_EQ(nType & kAutoBit, kAutoBit);
         EXPECT_EQ(nType & kMeasurementBit, kMeasurementBit);
         EXPECT_EQ(nType & 0xF, c.nShape);
-        QList<CROIBase*> inImage;
-        pManager->getROIObjectListCopyInImageCoords(&inImage);
-        ASSERT_EQ(inImage.size(), 1);
-        double dX = 0.0, dY = 0.0;
-        inImage.first()->getCenterPos(dX, dY);
-        qDeleteAll(inImage);
+        const QPointF centre = onlyRoiCentre(pManager);
         // The spot lies at the centre of the 64 x 64 image, 7.7 pixels in radius.
-        EXPECT_NEAR(dX, 31.5, 3.0);
-        EXPECT_NEAR(dY, 31.5, 3.0);
+        EXPECT_NEAR(centre.x(), 31.5, 3.0);
+        EXPECT_NEAR(centre.y(), 31.5, 3.0);
 
         QCheckBox* pReplace = nullptr;
         for (QCheckBox* pBox : roiTools()->autoRoiSettings()->findChildren<QCheckBox*>()) {
@@ -250,15 +264,99 @@ TEST_F(RoiToolsPalette, AutoOne_MakesOneRoiFromTheCrossHairsSeed)
     ASSERT_TRUE(apptest::waitFor([pManager] { return pManager->roiCount() > 0; }, 15000));
     ASSERT_TRUE(idle());
 
-    QList<CROIBase*> inImage;
-    pManager->getROIObjectListCopyInImageCoords(&inImage);
-    ASSERT_EQ(inImage.size(), 1);
-    EXPECT_EQ(inImage.first()->getObjectType() & kAutoBit, kAutoBit);
+    ASSERT_EQ(pManager->roiCount(), 1);
+    EXPECT_EQ(pManager->getROIObjectList().first()->getObjectType() & kAutoBit, kAutoBit);
+    const QPointF centre = onlyRoiCentre(pManager);
+    EXPECT_NEAR(centre.x(), 31.5, 3.0);
+    EXPECT_NEAR(centre.y(), 31.5, 3.0);
+}
+
+namespace {
+
+/// The widget point of image pixel position (\a dX, \a dY) in an image view that shows the whole
+/// image (view units run over the image width and, bottom up, its height).
+QPoint widgetPointOf(CHXSImageView* pView, double dX, double dY)
+{
+    const double X = dX / pView->getImageWidth() * pView->getViewWidth();
+    const double Y = (1.0 - dY / pView->getImageHeight()) * pView->getViewHeight();
+    const tag_hxscord zoom = pView->getZoomCoords();    // left, top, right, bottom
+    const tag_hxscord viewport = pView->getImageRect(); // x, y, width, height (GL, bottom up)
+    const double wx = viewport.x1 + (X - zoom.x1) / (zoom.x2 - zoom.x1) * viewport.x2;
+    const double wy = viewport.y1 + (Y - zoom.y2) / (zoom.y1 - zoom.y2) * viewport.y2;
+    return QPoint(int(std::lround(wx)), pView->height() - int(std::lround(wy)));
+}
+
+void sendMouse(QWidget* pWidget, QEvent::Type eType, const QPoint& at, Qt::MouseButtons buttons)
+{
+    const Qt::MouseButton button = eType == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(eType, at, pWidget->mapToGlobal(at), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(pWidget, &event);
+}
+
+} // namespace
+
+// A photograph with two spots: the cross-hair starts on the brighter one; dragged with the mouse
+// onto the dimmer one, "Auto 1" makes its ROI there, from the cross-hair's seed.
+TEST_F(RoiToolsPalette, AutoOne_CrossHairDraggedToTheSecondSpot_RoiOnThatSpot)
+{
+    const QString click = QStringLiteral("ROIT00000000000021");
+    hxacqgen::AcquisitionSpec spec;
+    spec.strClickNumber = click;
+    spec.nSize = 64;
+    const QString folder = hxacqgen::writeAcquisition(m_oDir.path(), spec);
+    ASSERT_FALSE(folder.isEmpty());
+    // The luminescent image: a bright spot at (18, 20) and a dimmer one at (46, 44).
+    CILImage lumin;
+    ASSERT_TRUE(lumin.InitWithType(HXS_DT_UINT16, 64, 64));
+    auto* pPixels = static_cast<uint16_t*>(lumin.get_data());
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const double a = std::hypot(x - 18.0, y - 20.0), b = std::hypot(x - 46.0, y - 44.0);
+            double v = 100.0;
+            if (a < 6.0)
+                v += 9000.0 * (1.0 - 0.5 * a / 6.0);
+            if (b < 6.0)
+                v += 5000.0 * (1.0 - 0.5 * b / 6.0);
+            pPixels[y * 64 + x] = static_cast<uint16_t>(v);
+        }
+    lumin.RefreshImageStats();
+    ASSERT_TRUE(lumin.saveAsTIFF(QFile::encodeName(folder + QStringLiteral("/luminescent.tif")).constData()));
+    ASSERT_EQ(getApp()->getMainMenu()->loadFile(folder + QStringLiteral("/ClickInfo.txt"), true, nullptr), HXS_NO_PROBLEM);
+    CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(click));
+    ASSERT_NE(pWindow, nullptr);
+    getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
+    ASSERT_TRUE(idle());
+    CHXSImageView* pView = pWindow->getImageView();
+    CROIManager* pManager = pWindow->getDataset()->roiManager();
+
+    QAction* pAuto1 = entry(roiTools()->circleMenu(), QStringLiteral("Auto 1"));
+    ASSERT_NE(pAuto1, nullptr);
+    pAuto1->trigger();
+    QCoreApplication::processEvents();
     double dX = 0.0, dY = 0.0;
-    inImage.first()->getCenterPos(dX, dY);
-    qDeleteAll(inImage);
-    EXPECT_NEAR(dX, 31.5, 3.0);
-    EXPECT_NEAR(dY, 31.5, 3.0);
+    ASSERT_TRUE(pView->getAuto1XcYc(dX, dY));
+    EXPECT_NEAR(dX, 18.0, 1.5);
+    EXPECT_NEAR(dY, 20.0, 1.5);
+
+    // Press on the cross-hair's disk, drag to the second spot, release.
+    const QPoint from = widgetPointOf(pView, dX, dY);
+    const QPoint to = widgetPointOf(pView, 46.0, 44.0);
+    ASSERT_GT((to - from).manhattanLength(), 20) << "the view shows the image large enough to drag";
+    sendMouse(pView, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int step = 1; step <= 4; ++step)
+        sendMouse(pView, QEvent::MouseMove, from + (to - from) * step / 4, Qt::LeftButton);
+    sendMouse(pView, QEvent::MouseButtonRelease, to, Qt::NoButton);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(pView->getAuto1XcYc(dX, dY));
+    EXPECT_NEAR(dX, 46.0, 1.5);
+    EXPECT_NEAR(dY, 44.0, 1.5);
+
+    pView->onClickCreateAuto1ROI();
+    ASSERT_TRUE(apptest::waitFor([pManager] { return pManager->roiCount() > 0; }, 15000));
+    ASSERT_TRUE(idle());
+    const QPointF centre = onlyRoiCentre(pManager);
+    EXPECT_NEAR(centre.x(), 46.0, 3.0) << "the ROI is on the spot under the cross-hair, not on the brighter one";
+    EXPECT_NEAR(centre.y(), 44.0, 3.0);
 }
 
 // "Kinetic ROI" in the contour menu, then the view's Create at the seed and Done, tracks the

@@ -3,12 +3,16 @@
 
 #include "hxcore/plugin/CSLComposite.h"
 
+#include "hxcore/roi/IA2D.h"
 #include "hximage/CILImage.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -69,6 +73,41 @@ TEST(Composite, Otsu_HalfAndHalf_TiesAveraged)
     EXPECT_FLOAT_EQ(composite.getRangeFraction(), 255.0f / 256.0f);
     EXPECT_NEAR(composite.getThresholdPercent(), 9.1771, 1e-3);
     EXPECT_NEAR(composite.getThreshold(), 9.1412, 1e-3); // min + (max - min) x t / 100
+}
+
+// 8- and 16-bit photographs count each pixel value once; the thresholds equal those of the same
+// pixels given as doubles, which are scaled pixel by pixel. Narrow and wide ranges, a few values
+// and many, both scales.
+TEST(Composite, Otsu_IntegerPixels_SameAsTheSamePixelsAsDoubles)
+{
+    const struct {
+        HXSDataTypes eType;
+        unsigned nRange;
+        unsigned nOffset;
+    } cases[] = {{HXS_DT_UINT8, 256, 0}, {HXS_DT_UINT8, 7, 100}, {HXS_DT_UINT16, 65536, 0},
+                 {HXS_DT_UINT16, 3000, 1200}, {HXS_DT_UINT16, 40, 60000}};
+    unsigned s = 99;
+    for (const auto& c : cases) {
+        for (bool bLog : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "type " << c.eType << " range " << c.nRange << " log " << bLog);
+            const CILImage integer = makeImage(c.eType, 61, 47, [&](long x, long) {
+                s = s * 1664525u + 1013904223u;
+                // Two populations, so the threshold lies between them.
+                const unsigned v = (s >> 12) % c.nRange;
+                return static_cast<double>(c.nOffset + (x < 25 ? v / 4 : v));
+            });
+            CILImage asDouble(integer);
+            asDouble.ChangeType(HXS_DT_DOUBLE);
+            asDouble.RefreshImageStats();
+            CILImage a(integer), b(asDouble);
+            const float fInteger = bLog ? CSLComposite::AutomaticThresholdOtsu(&a) : CSLComposite::AutomaticThresholdOtsuNoLog(&a);
+            const float fDouble = bLog ? CSLComposite::AutomaticThresholdOtsu(&b) : CSLComposite::AutomaticThresholdOtsuNoLog(&b);
+            EXPECT_EQ(fInteger, fDouble);
+            EXPECT_GT(fInteger, 0.0f);
+            EXPECT_EQ(a.getDataType(), HXS_DT_DOUBLE);
+            EXPECT_EQ(std::memcmp(a.get_data(), asDouble.get_data(), 61 * 47 * sizeof(double)), 0);
+        }
+    }
 }
 
 TEST(Composite, FlatImageAndMethods_DefinedResults)
@@ -189,6 +228,75 @@ TEST(Composite, CloseHoles_AreaRulesAndBorders)
     EXPECT_EQ(countOnes(empty), 0);
 }
 
+namespace {
+
+// The cleaning done pixel by pixel: flood-fill hole closing, every pixel replaced by its region's
+// area, then the area rule of the two largest regions.
+std::vector<unsigned char> cleanedPixelByPixel(const CILImage& oMask)
+{
+    const int W = static_cast<int>(oMask.getWidth()), H = static_cast<int>(oMask.getHeight());
+    const auto* p = static_cast<const unsigned char*>(oMask.get_data());
+    IA2D::matrix<int> m(W, H, 0);
+    for (size_t i = 0; i < m.values().size(); ++i)
+        m.values()[i] = p[i] != 0 ? 1 : 0;
+    IA2D::workspace work;
+    IA2D::binary_close_holes(m, work);
+    IA2D::map_area_in_place(m, work);
+    const long n = static_cast<long>(W) * H;
+    long A = 0, B = 0;
+    for (long a : work.area)
+        A = std::max(A, a);
+    if (A == 0)
+        return std::vector<unsigned char>(p, p + n);
+    for (long a : work.area)
+        if (a < A)
+            B = std::max(B, a);
+    if (B == 0)
+        B = A;
+    const long minArea = A > n / 2 ? B / 4 : A > 8 * B ? A / 4 : B / 8;
+    std::vector<unsigned char> out(static_cast<size_t>(n));
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = m.values()[i] > 0 && m.values()[i] >= minArea ? 1 : 0;
+    return out;
+}
+
+} // namespace
+
+// The run-based cleaning gives, pixel for pixel, what the pixel-wise hole closing and area map
+// give: random masks of many sizes and densities, with rings (holes), nested blobs, pixel values
+// other than 1 and rows wider than one machine word.
+TEST(Composite, CloseHoles_RandomMasks_SameAsPixelWiseCleaning)
+{
+    const struct {
+        long w, h;
+    } sizes[] = {{1, 1}, {1, 13}, {13, 1}, {2, 2}, {7, 5}, {9, 33}, {64, 48}, {101, 97}, {200, 60}};
+    unsigned nSeed = 7;
+    for (const auto& size : sizes) {
+        for (int nDensity : {0, 5, 30, 50, 62, 80, 97, 100}) {
+            for (int nShape = 0; nShape < 3; ++nShape) {
+                SCOPED_TRACE(testing::Message() << size.w << "x" << size.h << " density " << nDensity << " shape " << nShape);
+                unsigned s = ++nSeed * 2654435761u;
+                const double cx = size.w / 2.0, cy = size.h / 2.0, rad = std::min(size.w, size.h) / 3.0;
+                CILImage mask = makeImage(HXS_DT_UINT8, size.w, size.h, [&](long x, long y) {
+                    s = s * 1664525u + 1013904223u;
+                    const double d = std::hypot(x - cx, y - cy);
+                    const bool bRing = nShape == 1 && std::abs(d - rad) < 1.0;
+                    const bool bBlob = nShape == 2 && (d < rad ? static_cast<int>((s >> 16) % 100) < 97
+                                                                : static_cast<int>((s >> 16) % 100) < nDensity / 4);
+                    const bool bNoise = nShape != 2 && static_cast<int>((s >> 16) % 100) < nDensity;
+                    if (!(bRing || bBlob || bNoise))
+                        return 0.0;
+                    return (s >> 8) % 5 == 0 ? 255.0 : 1.0;
+                });
+                const std::vector<unsigned char> expected = cleanedPixelByPixel(mask);
+                CSLComposite::closeHolesInBinaryImage(mask);
+                const auto* p = static_cast<const unsigned char*>(mask.get_data());
+                ASSERT_EQ(std::vector<unsigned char>(p, p + expected.size()), expected);
+            }
+        }
+    }
+}
+
 TEST(Composite, GenerateMask_ThresholdErodeDilateClean)
 {
     // A bright 12 x 12 square on a dark 32 x 32 photograph, with a dark 2 x 2 hole inside.
@@ -242,6 +350,52 @@ TEST(Composite, ValidateAndComposite)
     CILImage dark = makeImage(HXS_DT_DOUBLE, 4, 4, [](long, long) { return 0.0; });
     composite.setSLImages(&structure, &dark);
     EXPECT_DOUBLE_EQ(dark.Mean(), 0.0);
+}
+
+// The composite equals, bit for bit, what the image arithmetic gives: work = 1 - mask, then
+// mask x structure + work x reference; for an 8-bit 0/1 mask and for a double mask with values
+// between 0 and 1. The mask is double afterwards.
+TEST(Composite, Composite_SameBitsAsTheImageArithmetic)
+{
+    unsigned s = 5;
+    auto next = [&s] {
+        s = s * 1664525u + 1013904223u;
+        return static_cast<double>(s >> 8) / 16777216.0;
+    };
+    for (HXSDataTypes eMaskType : {HXS_DT_UINT8, HXS_DT_DOUBLE}) {
+        SCOPED_TRACE(testing::Message() << "mask type " << eMaskType);
+        CILImage photo = makeImage(HXS_DT_DOUBLE, 37, 23, [&](long, long) { return next() * 1000.0; });
+        CILImage structure = makeImage(HXS_DT_DOUBLE, 37, 23, [&](long, long) { return next() * 1e5 - 3e4; });
+        CILImage reference = makeImage(HXS_DT_DOUBLE, 37, 23, [&](long, long) { return next() * 7.3 + 0.1; });
+        CSLComposite composite;
+        composite.setPhotoImage(&photo);
+        ASSERT_EQ(composite.generateMaskImage(), HXS_NO_PROBLEM);
+        composite.setSLImages(&structure, &reference);
+        CILImage* pMask = composite.getMaskImage(); // double from here on
+        ASSERT_NE(pMask, nullptr);
+        auto* pValues = static_cast<double*>(pMask->get_data());
+        for (long i = 0; i < 37 * 23; ++i)
+            pValues[i] = eMaskType == HXS_DT_DOUBLE ? next() : (next() < 0.5 ? 0.0 : 1.0);
+        pMask->RefreshImageStats();
+        if (eMaskType == HXS_DT_UINT8)
+            pMask->ChangeType(HXS_DT_UINT8);
+
+        CILImage expected;
+        {
+            CILImage mask(*pMask);
+            CILImage work = 1L - mask;
+            mask.ChangeType(HXS_DT_DOUBLE);
+            work.ChangeType(HXS_DT_DOUBLE);
+            expected = mask * structure;
+            expected += work * reference;
+        }
+        ASSERT_EQ(composite.generateCompositeImage(), HXS_NO_PROBLEM);
+        CILImage* pComposite = composite.getCompositeImage();
+        ASSERT_NE(pComposite, nullptr);
+        EXPECT_EQ(std::memcmp(pComposite->get_data(), expected.get_data(), 37 * 23 * sizeof(double)), 0);
+        EXPECT_EQ(pMask->getDataType(), HXS_DT_DOUBLE);
+        EXPECT_DOUBLE_EQ(pComposite->Max(), expected.Max());
+    }
 }
 
 TEST(Composite, OverlayMask_WithAndWithoutPhotograph)

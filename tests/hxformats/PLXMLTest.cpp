@@ -86,6 +86,44 @@ TEST(XMLWriter, EdgeCases_OfNestingAndLineEnds)
               QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"));
 }
 
+// Text outside ASCII (accents, a CJK sign, a character beyond the basic plane) and the five
+// escaped characters come out as UTF-8, through every kind of operation and in the ordered
+// attributes of writeTag; a long file crossing many internal flushes keeps every byte and order.
+TEST(XMLWriter, Utf8AndLongFiles_ByteExact)
+{
+    const QString strWide = QString::fromUtf8("\xc3\xa9t\xc3\xa9 \xe6\xb0\xb4 \xf0\x9f\x90\x81 \xc2\xb5m");
+    const QString strValue = strWide + QStringLiteral(" <a & 'b'> \"c\"");
+    const QString strA = QStringLiteral("z\xe9"), strB = QStringLiteral("a");
+    const QString* names[] = {&strA, &strB};
+    const QString* values[] = {&strValue, &strWide};
+    const QByteArray bytes = written([&](CPLXMLWriter& w) {
+        w.writeOpenTag(QStringLiteral("R\xf6ot"), AttrMap(QStringLiteral("v"), strValue));
+        w.writeTag(QStringLiteral("T"), names, values, 2, false);
+        w.writeTaggedString(QStringLiteral("N"), strValue);
+        w.writeRaw(strWide);
+        w.newLine();
+        w.writeCloseTag(QStringLiteral("R\xf6ot"));
+    });
+    const QString strEscaped = strWide + QStringLiteral(" &lt;a &amp; &apos;b&apos;&gt; &quot;c&quot;");
+    const QString strExpected = QStringLiteral("R\xf6ot").prepend(QLatin1Char('<')) + QStringLiteral(" v=\"")
+                                + strEscaped + QStringLiteral("\">\n    <T a=\"") + strWide + QStringLiteral("\" z\xe9=\"")
+                                + strEscaped + QStringLiteral("\"/>\n    <N>") + strEscaped + QStringLiteral("</N>\n") + strWide + QStringLiteral("\n</R\xf6ot>\n");
+    EXPECT_EQ(bytes, strExpected.toUtf8());
+
+    // 20,000 elements, about 1 MB: every one present, in order, with its own value.
+    const QByteArray many = written([&](CPLXMLWriter& w) {
+        w.writeOpenTag(QStringLiteral("L"));
+        for (int i = 0; i < 20000; ++i)
+            w.writeAtomTag(QStringLiteral("E"), AttrMap(QStringLiteral("n"), QString::number(i) + strWide));
+        w.writeCloseTag(QStringLiteral("L"));
+    });
+    QByteArray expectedMany = "<L>\n";
+    for (int i = 0; i < 20000; ++i)
+        expectedMany += "    <E n=\"" + (QString::number(i) + strWide).toUtf8() + "\"/>\n";
+    expectedMany += "</L>\n";
+    EXPECT_EQ(many, expectedMany);
+}
+
 TEST(XMLWriter, HasWriteError_ReportsAFailedDevice)
 {
     QBuffer readOnly;

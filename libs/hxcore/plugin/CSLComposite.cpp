@@ -2,16 +2,17 @@
 
 #include "hxcore/corrections/HXSImageMinMax.h"
 #include "hxcore/dataset/HXSDatasetSupport_p.h"
-#include "hxcore/roi/IA2D.h"
 #include "hxcore/views/HXSOverlayImage.h"
 #include "hximage/CILHistogram.h"
 #include "hximage/CILImage.h"
 #include "hximage/CILMathFns.h"
 #include "hximage/CILPalette.h"
+#include "hximage/ILRuntime.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -24,31 +25,92 @@ namespace {
 constexpr double kLn101 = 4.61512051684126;
 constexpr long kMaxBimodalBins = 65536;
 
+// The scale of Otsu's method: a pixel value mapped onto 0..255 (logarithmically or linearly).
+inline double otsuScale(double v, float fMin, float fMax, bool bLog)
+{
+    const double t = (v - fMin) / (fMax - fMin);
+    return bLog ? std::log(t * 100.0 + 1.0) * 255.0 / kLn101 : t * 100.0 * 255.0;
+}
+
+inline int otsuBinOf(double y, double wMin, double span)
+{
+    const int b = span > 0.0 ? static_cast<int>((y - wMin) / span * 256.0) : 0;
+    return std::min(255, std::max(0, b));
+}
+
+// The 256-bin histogram of the scaled pixels of an 8- or 16-bit image, from the count of each
+// pixel value: the scale and the bin depend on the value alone, so each distinct value is
+// scaled once. The same bins as scaling every pixel.
+template <typename T>
+void otsuHistogramByValue(const T* pData, long n, float fMin, float fMax, bool bLog, double h[256])
+{
+    // Four interleaved tables keep successive equal values from waiting on each other. The tables
+    // are kept between calls: fresh ones would be faulted in page by page at every step.
+    constexpr size_t kValues = static_cast<size_t>(std::numeric_limits<T>::max()) + 1;
+    thread_local std::vector<uint32_t> tables;
+    thread_local std::vector<double> scaled;
+    tables.assign(4 * kValues, 0);
+    scaled.resize(kValues);
+    long i = 0;
+    for (; i + 4 <= n; i += 4) {
+        ++tables[pData[i]];
+        ++tables[kValues + pData[i + 1]];
+        ++tables[2 * kValues + pData[i + 2]];
+        ++tables[3 * kValues + pData[i + 3]];
+    }
+    for (; i < n; ++i)
+        ++tables[pData[i]];
+    uint32_t* count = tables.data();
+    double wMin = std::numeric_limits<double>::max(), wMax = std::numeric_limits<double>::lowest();
+    for (size_t v = 0; v < kValues; ++v) {
+        count[v] += tables[kValues + v] + tables[2 * kValues + v] + tables[3 * kValues + v];
+        if (count[v] > 0) {
+            const double y = otsuScale(static_cast<double>(v), fMin, fMax, bLog);
+            scaled[v] = y;
+            wMin = std::min(wMin, y);
+            wMax = std::max(wMax, y);
+        }
+    }
+    const double span = wMax - wMin;
+    for (size_t v = 0; v < kValues; ++v)
+        if (count[v] > 0)
+            h[otsuBinOf(scaled[v], wMin, span)] += static_cast<double>(count[v]);
+}
+
 // Otsu's method over a 256-bin histogram of the image mapped onto 0..255 (logarithmically or
 // linearly). Returns the mean bin number (1-based) of the best scores; ties are averaged.
 double otsuBin(CILImage* pImage, bool bLog)
 {
     const float fMax = static_cast<float>(pImage->Max());
     const float fMin = static_cast<float>(pImage->Min());
+    const long n = pImage->getWidth() * pImage->getHeight();
+    double h[256] = {0};
+    bool bCounted = false;
+    // The counts are 32-bit.
+    const bool bCountable = fMax > fMin && n < static_cast<long>(std::numeric_limits<uint32_t>::max());
+    if (bCountable && pImage->getDataType() == HXS_DT_UINT8) {
+        otsuHistogramByValue(static_cast<const uint8_t*>(pImage->get_data()), n, fMin, fMax, bLog, h);
+        bCounted = true;
+    } else if (bCountable && pImage->getDataType() == HXS_DT_UINT16) {
+        otsuHistogramByValue(static_cast<const uint16_t*>(pImage->get_data()), n, fMin, fMax, bLog, h);
+        bCounted = true;
+    }
     pImage->ChangeType(HXS_DT_DOUBLE);
     if (!(fMax > fMin))
         return -1.0;
-    const long n = pImage->getWidth() * pImage->getHeight();
-    const auto* pData = static_cast<const double*>(pImage->get_data());
-    std::vector<double> work(static_cast<size_t>(n));
-    double wMin = std::numeric_limits<double>::max(), wMax = std::numeric_limits<double>::lowest();
-    for (long i = 0; i < n; ++i) {
-        const double t = (pData[i] - fMin) / (fMax - fMin);
-        const double y = bLog ? std::log(t * 100.0 + 1.0) * 255.0 / kLn101 : t * 100.0 * 255.0;
-        work[static_cast<size_t>(i)] = y;
-        wMin = std::min(wMin, y);
-        wMax = std::max(wMax, y);
-    }
-    double h[256] = {0};
-    const double span = wMax - wMin;
-    for (double y : work) {
-        const int b = span > 0.0 ? static_cast<int>((y - wMin) / span * 256.0) : 0;
-        h[std::min(255, std::max(0, b))] += 1.0;
+    if (!bCounted) {
+        const auto* pData = static_cast<const double*>(pImage->get_data());
+        std::vector<double> work(static_cast<size_t>(n));
+        double wMin = std::numeric_limits<double>::max(), wMax = std::numeric_limits<double>::lowest();
+        for (long i = 0; i < n; ++i) {
+            const double y = otsuScale(pData[i], fMin, fMax, bLog);
+            work[static_cast<size_t>(i)] = y;
+            wMin = std::min(wMin, y);
+            wMax = std::max(wMax, y);
+        }
+        const double span = wMax - wMin;
+        for (double y : work)
+            h[otsuBinOf(y, wMin, span)] += 1.0;
     }
     double sum = 0.0;
     for (double v : h)
@@ -278,17 +340,101 @@ ESTATUS CSLComposite::generateMaskImage()
 
 namespace {
 
-// The matrix and buffers of the hole closing, kept between calls: a 2048 x 2048 mask needs 16 MB,
-// and allocating (and faulting in) fresh matrices at every slider step dominated the step.
-struct HoleClosingBuffers {
-    IA2D::matrix<int> mask;
-    IA2D::workspace work;
+// One run of equal pixels in a row: columns [first, end).
+struct Run {
+    int first;
+    int end;
 };
 
-HoleClosingBuffers& holeClosingBuffers()
+// The runs and union-find forest of the mask cleaning, kept between calls: a slider step cleans a
+// 2048 x 2048 mask, and working on runs instead of one label per pixel keeps the work (and the
+// memory touched) in proportion to the region outlines.
+struct MaskRunBuffers {
+    std::vector<Run> fg;           ///< foreground runs, row by row
+    std::vector<Run> bg;           ///< background runs, row by row
+    std::vector<Run> filled;       ///< foreground runs with the holes filled, row by row
+    std::vector<int> fgRow, bgRow; ///< index of each row's first run; one more entry at the end
+    std::vector<int> filledRow;
+    std::vector<int> parent;
+    std::vector<long> area;
+    std::vector<char> border;
+};
+
+MaskRunBuffers& maskRunBuffers()
 {
-    thread_local HoleClosingBuffers buffers;
+    thread_local MaskRunBuffers buffers;
     return buffers;
+}
+
+int findRoot(std::vector<int>& parent, int n)
+{
+    while (parent[static_cast<size_t>(n)] != n) {
+        parent[static_cast<size_t>(n)] = parent[static_cast<size_t>(parent[static_cast<size_t>(n)])];
+        n = parent[static_cast<size_t>(n)];
+    }
+    return n;
+}
+
+void joinRoots(std::vector<int>& parent, int a, int b)
+{
+    a = findRoot(parent, a);
+    b = findRoot(parent, b);
+    if (a != b)
+        parent[static_cast<size_t>(std::max(a, b))] = std::min(a, b);
+}
+
+// Joins every run of \a runs [a0, a1) with the runs of [b0, b1) (the next row) that share a column
+// with it: four-connected neighbours.
+void joinOverlapping(const std::vector<Run>& runs, int a0, int a1, int b0, int b1, std::vector<int>& parent)
+{
+    int i = a0, j = b0;
+    while (i < a1 && j < b1) {
+        const Run& a = runs[static_cast<size_t>(i)];
+        const Run& b = runs[static_cast<size_t>(j)];
+        if (a.end <= b.first) {
+            ++i;
+        } else if (b.end <= a.first) {
+            ++j;
+        } else {
+            joinRoots(parent, i, j);
+            if (a.end < b.end)
+                ++i;
+            else
+                ++j;
+        }
+    }
+}
+
+// Labels the runs of \a runs (rows delimited by \a rowStart) into four-connected regions: on
+// return parent[i] is the root of run i.
+void labelRuns(const std::vector<Run>& runs, const std::vector<int>& rowStart, std::vector<int>& parent)
+{
+    parent.resize(runs.size());
+    for (size_t i = 0; i < parent.size(); ++i)
+        parent[i] = static_cast<int>(i);
+    const size_t nRows = rowStart.size() - 1;
+    for (size_t r = 1; r < nRows; ++r)
+        joinOverlapping(runs, rowStart[r - 1], rowStart[r], rowStart[r], rowStart[r + 1], parent);
+    for (size_t i = 0; i < parent.size(); ++i)
+        parent[i] = findRoot(parent, static_cast<int>(i));
+}
+
+// The first column at or after \a x whose pixel is (bZero) zero or (otherwise) non-zero; w when
+// there is none. Eight pixels at a time where they are alike.
+long nextColumn(const unsigned char* row, long x, long w, bool bZero)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    while (x + 8 <= w) {
+        uint64_t v;
+        std::memcpy(&v, row + x, 8);
+        const bool bAnyZero = ((v - kOnes) & ~v & kHigh) != 0;
+        if (bZero ? bAnyZero : v != 0)
+            break;
+        x += 8;
+    }
+    while (x < w && (row[x] == 0) != bZero)
+        ++x;
+    return x;
 }
 
 } // namespace
@@ -300,26 +446,71 @@ void CSLComposite::closeHolesInBinaryImage(CILImage& oMask)
     const long w = oMask.getWidth(), h = oMask.getHeight();
     const long n = w * h;
     auto* pBytes = static_cast<unsigned char*>(oMask.get_data());
-    HoleClosingBuffers& buffers = holeClosingBuffers();
-    IA2D::matrix<int>& m = buffers.mask;
-    if (m.width() != w || m.height() != h)
-        m = IA2D::matrix<int>(static_cast<int>(w), static_cast<int>(h), 0);
-    for (long i = 0; i < n; ++i)
-        m.values()[static_cast<size_t>(i)] = pBytes[i] != 0 ? 1 : 0;
+    MaskRunBuffers& b = maskRunBuffers();
 
-    // Holes (background regions that touch no border) become foreground; then every pixel holds
-    // the area of its four-connected region, background pixels 0.
-    IA2D::binary_close_holes(m, buffers.work);
-    IA2D::map_area_in_place(m, buffers.work);
-    const std::vector<int>& area = m.values();
+    // The foreground runs and the background runs between them, row by row.
+    b.fg.clear();
+    b.bg.clear();
+    b.fgRow.assign(1, 0);
+    b.bgRow.assign(1, 0);
+    for (long y = 0; y < h; ++y) {
+        const unsigned char* row = pBytes + y * w;
+        long x = 0;
+        while (x < w) {
+            const long s = nextColumn(row, x, w, false);
+            if (s > x)
+                b.bg.push_back({static_cast<int>(x), static_cast<int>(s)});
+            if (s == w)
+                break;
+            x = nextColumn(row, s, w, true);
+            b.fg.push_back({static_cast<int>(s), static_cast<int>(x)});
+        }
+        b.fgRow.push_back(static_cast<int>(b.fg.size()));
+        b.bgRow.push_back(static_cast<int>(b.bg.size()));
+    }
+
+    // Holes: background regions that reach no border row or column.
+    labelRuns(b.bg, b.bgRow, b.parent);
+    b.border.assign(b.bg.size(), 0);
+    for (size_t i = 0; i < b.bg.size(); ++i) {
+        const Run& r = b.bg[i];
+        const bool bEdgeRow = static_cast<int>(i) < b.bgRow[1] || static_cast<int>(i) >= b.bgRow[static_cast<size_t>(h - 1)];
+        if (bEdgeRow || r.first == 0 || r.end == w)
+            b.border[static_cast<size_t>(b.parent[i])] = 1;
+    }
+    // A hole run lies between two foreground runs of its row: the three become one run.
+    b.filled.clear();
+    b.filledRow.assign(1, 0);
+    for (long y = 0; y < h; ++y) {
+        const int f1 = b.fgRow[static_cast<size_t>(y + 1)], g1 = b.bgRow[static_cast<size_t>(y + 1)];
+        int g = b.bgRow[static_cast<size_t>(y)];
+        for (int f = b.fgRow[static_cast<size_t>(y)]; f < f1; ++f) {
+            Run run = b.fg[static_cast<size_t>(f)];
+            // Past the background runs before this run, to the gap after it.
+            while (g < g1 && b.bg[static_cast<size_t>(g)].first < run.end)
+                ++g;
+            while (f + 1 < f1 && g < g1 && !b.border[static_cast<size_t>(b.parent[static_cast<size_t>(g)])]) {
+                run.end = b.fg[static_cast<size_t>(++f)].end;
+                ++g;
+            }
+            b.filled.push_back(run);
+        }
+        b.filledRow.push_back(static_cast<int>(b.filled.size()));
+    }
+
+    // The area of every four-connected foreground region.
+    labelRuns(b.filled, b.filledRow, b.parent);
+    b.area.assign(b.filled.size(), 0);
+    for (size_t i = 0; i < b.filled.size(); ++i)
+        b.area[static_cast<size_t>(b.parent[i])] += b.filled[i].end - b.filled[i].first;
     // A: the largest region; B: the largest region smaller than A.
     long A = 0;
-    for (long a : buffers.work.area)
+    for (long a : b.area)
         A = std::max(A, a);
     if (A == 0)
         return;
     long B = 0;
-    for (long a : buffers.work.area)
+    for (long a : b.area)
         if (a < A)
             B = std::max(B, a);
     if (B == 0)
@@ -334,10 +525,16 @@ void CSLComposite::closeHolesInBinaryImage(CILImage& oMask)
         minArea = A / 4;
     else
         minArea = B / 8;
-    for (long i = 0; i < n; ++i) {
-        // Background pixels stay 0 even when the minimum area works out to 0.
-        const int a = area[static_cast<size_t>(i)];
-        pBytes[i] = a > 0 && a >= minArea ? 1 : 0;
+    // Every region is at least one pixel, so a minimum of 0 keeps them all and the background
+    // stays 0.
+    std::memset(pBytes, 0, static_cast<size_t>(n));
+    for (long y = 0; y < h; ++y) {
+        unsigned char* row = pBytes + y * w;
+        for (int i = b.filledRow[static_cast<size_t>(y)]; i < b.filledRow[static_cast<size_t>(y + 1)]; ++i)
+            if (b.area[static_cast<size_t>(b.parent[static_cast<size_t>(i)])] >= minArea) {
+                const Run& r = b.filled[static_cast<size_t>(i)];
+                std::memset(row + r.first, 1, static_cast<size_t>(r.end - r.first));
+            }
     }
     oMask.RefreshImageStats();
 }
@@ -396,17 +593,45 @@ ESTATUS CSLComposite::generateCompositeImage()
         return HXS_INVALID_IMAGE;
     if (!m_pCompositeImage)
         m_pCompositeImage = new CILImage;
-    if (!m_pWorkImage)
-        m_pWorkImage = new CILImage;
     postLogEntry(QStringLiteral("Generating composite image..."), kLogInfo);
-    *m_pWorkImage = 1L - *m_pMaskImage;
-    m_pMaskImage->ChangeType(HXS_DT_DOUBLE);
-    m_pWorkImage->ChangeType(HXS_DT_DOUBLE);
-    *m_pCompositeImage = *m_pMaskImage * *m_pSLImage;
-    m_pCompositeImage->ChangeType(HXS_DT_DOUBLE);
-    *m_pCompositeImage += *m_pWorkImage * *m_pSLRefImage;
+    const bool bSameSize = m_pMaskImage->getWidth() == m_pSLImage->getWidth()
+                           && m_pMaskImage->getHeight() == m_pSLImage->getHeight();
+    if (!bSameSize) {
+        // Image arithmetic decides what a mask of another size gives.
+        if (!m_pWorkImage)
+            m_pWorkImage = new CILImage;
+        *m_pWorkImage = 1L - *m_pMaskImage;
+        m_pMaskImage->ChangeType(HXS_DT_DOUBLE);
+        m_pWorkImage->ChangeType(HXS_DT_DOUBLE);
+        *m_pCompositeImage = *m_pMaskImage * *m_pSLImage;
+        m_pCompositeImage->ChangeType(HXS_DT_DOUBLE);
+        *m_pCompositeImage += *m_pWorkImage * *m_pSLRefImage;
+        SLFreeImage(&m_pWorkImage);
+    } else {
+        // The composite takes the mask's settings, as the product of mask and structure did; one
+        // pass then computes mask x structure + (1 - mask) x reference with the same operations
+        // in the same order as the image arithmetic, without the work and product images.
+        m_pMaskImage->ChangeType(HXS_DT_DOUBLE);
+        *m_pCompositeImage = *m_pMaskImage;
+        auto* pOut = static_cast<double*>(m_pCompositeImage->get_data());
+        const auto* pStructure = static_cast<const double*>(m_pSLImage->get_data());
+        const auto* pReference = static_cast<const double*>(m_pSLRefImage->get_data());
+        const size_t n = static_cast<size_t>(m_pMaskImage->getWidth() * m_pMaskImage->getHeight());
+        // Bands of at least 64 Ki pixels on the image library's threads; each pixel stands alone.
+        const size_t nBands = std::max<size_t>(1, std::min<size_t>(static_cast<size_t>(ILRuntime::threadCount()) * 2, n >> 16));
+        ILRuntime::runBands(nBands, [&](size_t b) {
+            const size_t nEnd = n * (b + 1) / nBands;
+            for (size_t i = n * b / nBands; i < nEnd; ++i) {
+                const double m = pOut[i];
+                const double inside = m * pStructure[i];
+                const double outside = (1.0 - m) * pReference[i];
+                pOut[i] = inside + outside;
+            }
+        });
+        m_pCompositeImage->RefreshImageStats();
+        m_pCompositeImage->setGLBufferDirty();
+    }
     m_pCompositeImage->setColorTable(HXS_CT_GRAYS);
-    SLFreeImage(&m_pWorkImage);
     return HXS_NO_PROBLEM;
 }
 

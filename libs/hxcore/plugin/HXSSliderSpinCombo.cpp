@@ -110,21 +110,26 @@ void CHXSSliderSpinCombo::setPercentRange(float fMin, float fMax)
 
 void CHXSSliderSpinCombo::setIntRangeWithUpdateStats(int nMin, int nMax, bool bUpdate)
 {
-    m_eUsageMode = HXS_USERMODE_INT;
-    if (bUpdate && !m_bSliderPressed && !m_bSliderDragging) {
-        m_nMin = nMin;
-        m_nMax = nMax;
-    }
-    updateScaleFactors();
-    clampStoredValue();
+    setModeAndRange(HXS_USERMODE_INT, nMin, nMax, bUpdate && !m_bSliderPressed && !m_bSliderDragging);
 }
 
 void CHXSSliderSpinCombo::setFloatRangeWithUpdateStats(float fMin, float fMax, bool bUpdate)
 {
-    m_eUsageMode = HXS_USERMODE_FLOAT;
-    if (bUpdate && !m_bSliderPressed && !m_bSliderDragging) {
-        m_fMin = fMin;
-        m_fMax = fMax;
+    setModeAndRange(HXS_USERMODE_FLOAT, fMin, fMax, bUpdate && !m_bSliderPressed && !m_bSliderDragging);
+}
+
+void CHXSSliderSpinCombo::setModeAndRange(eUserMode eMode, double dMin, double dMax, bool bTakeRange)
+{
+    m_eUsageMode = eMode;
+    if (bTakeRange) {
+        // Integers and floats pass through a double unchanged.
+        if (isIntMode()) {
+            m_nMin = static_cast<int>(dMin);
+            m_nMax = static_cast<int>(dMax);
+        } else {
+            m_fMin = static_cast<float>(dMin);
+            m_fMax = static_cast<float>(dMax);
+        }
     }
     updateScaleFactors();
     clampStoredValue();

@@ -141,6 +141,8 @@ protected:
     void emitStoredValue();
     /// Clamps the stored value after a range change; writes and announces it when it changed.
     void clampStoredValue();
+    /// Switches to \a eMode, takes the range when \a bTakeRange, then rescales and clamps.
+    void setModeAndRange(eUserMode eMode, double dMin, double dMax, bool bTakeRange);
 
     bool m_bSliderPressed = false;
     bool m_bSliderDragging = false;

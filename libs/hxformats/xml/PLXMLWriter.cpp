@@ -4,14 +4,47 @@
 #include <QTextCodec>
 #include <QVarLengthArray>
 
-CPLXMLWriter::CPLXMLWriter(QIODevice* pDevice, QTextCodec* pCodec)
-    : m_stream(pDevice)
+#include <cstring>
+
+namespace {
+
+// Bytes held before they go to the device (a single longer text grows the buffer to its size):
+// memory stays bounded however long the file.
+constexpr std::size_t kFlushBytes = 64 * 1024;
+
+// The entity of an ASCII character that XML text must escape, null for the others; one comparison
+// lets most characters through, as all five lie at or below '>'.
+inline const char* entityOf(ushort u)
 {
-    if (!pCodec) {
-        m_stream.setCodec("UTF-8");
-        m_stream.setAutoDetectUnicode(true);
+    if (u > '>')
+        return nullptr;
+    switch (u) {
+    case '&':
+        return "&amp;";
+    case '>':
+        return "&gt;";
+    case '<':
+        return "&lt;";
+    case '"':
+        return "&quot;";
+    case '\'':
+        return "&apos;";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+CPLXMLWriter::CPLXMLWriter(QIODevice* pDevice, QTextCodec* pCodec)
+    : m_pDevice(pDevice)
+    , m_bUtf8(pCodec == nullptr)
+{
+    if (m_bUtf8) {
+        m_buffer.resize(kFlushBytes);
         return;
     }
+    m_stream.setDevice(pDevice);
     m_stream.setCodec(pCodec);
     const QByteArray name = pCodec->name();
     m_stream << QLatin1String("<?xml version=\"1.0\" encoding=\"")
@@ -22,7 +55,83 @@ CPLXMLWriter::~CPLXMLWriter()
 {
     if (autoNewLine && !atLineStart)
         newLine();
-    m_stream.flush();
+    if (m_bUtf8)
+        flushBytes();
+    else
+        m_stream.flush();
+}
+
+char* CPLXMLWriter::room(std::size_t nBytes)
+{
+    if (m_nUsed + nBytes > m_buffer.size()) {
+        flushBytes();
+        if (nBytes > m_buffer.size())
+            m_buffer.resize(nBytes);
+    }
+    return m_buffer.data() + m_nUsed;
+}
+
+void CPLXMLWriter::appendBytes(const char* p, std::size_t n)
+{
+    std::memcpy(room(n), p, n);
+    m_nUsed += n;
+}
+
+void CPLXMLWriter::appendUtf8(const QChar* p, int n, bool bEscape)
+{
+    // ASCII, nearly all of a result file, is copied byte for byte (escaped where asked, as
+    // protect() does); any other text is encoded by Qt's own UTF-8 conversion.
+    int i = 0;
+    while (i < n) {
+        char* const pStart = room(static_cast<std::size_t>((bEscape ? 6 : 1) * (n - i)));
+        char* pOut = pStart;
+        for (; i < n; ++i) {
+            const ushort u = p[i].unicode();
+            if (u >= 0x80)
+                break;
+            const char* pEntity = bEscape ? entityOf(u) : nullptr;
+            if (!pEntity) {
+                *pOut++ = static_cast<char>(u);
+                continue;
+            }
+            while (*pEntity)
+                *pOut++ = *pEntity++;
+        }
+        m_nUsed += static_cast<std::size_t>(pOut - pStart);
+        if (i == n)
+            break;
+        const int nWide = i;
+        while (i < n && p[i].unicode() >= 0x80)
+            ++i;
+        const QByteArray wide = QStringView(p + nWide, i - nWide).toUtf8();
+        appendBytes(wide.constData(), static_cast<std::size_t>(wide.size()));
+    }
+}
+
+void CPLXMLWriter::put(QString const& strText)
+{
+    if (m_bUtf8)
+        appendUtf8(strText.constData(), strText.size(), false);
+    else
+        m_stream << strText;
+}
+
+void CPLXMLWriter::put(QChar c)
+{
+    if (m_bUtf8)
+        appendUtf8(&c, 1, false);
+    else
+        m_stream << c;
+}
+
+bool CPLXMLWriter::flushBytes()
+{
+    if (m_nUsed > 0) {
+        if (!m_bFailed && m_pDevice->write(m_buffer.data(), static_cast<qint64>(m_nUsed)) != static_cast<qint64>(m_nUsed))
+            m_bFailed = true;
+        m_nUsed = 0;
+    }
+    return !m_bFailed;
 }
 
 void CPLXMLWriter::setNewLineAfterTags(bool bOn)
@@ -75,7 +184,7 @@ QString CPLXMLWriter::opening(QString const& strName, AttrMap const& attributes)
 void CPLXMLWriter::writePendingIndent()
 {
     if (atLineStart) {
-        m_stream << indentText;
+        put(indentText);
         atLineStart = false;
     }
 }
@@ -83,26 +192,26 @@ void CPLXMLWriter::writePendingIndent()
 void CPLXMLWriter::newLine()
 {
     // The stream is flushed when the caller asks for its state or the writer ends, not per line.
-    m_stream << QLatin1Char('\n');
+    put(QLatin1Char('\n'));
     atLineStart = true;
 }
 
 void CPLXMLWriter::writeRaw(QString const& strText)
 {
-    m_stream << strText;
+    put(strText);
     atLineStart = false;
 }
 
 void CPLXMLWriter::writeString(QString const& strText)
 {
-    m_stream << protect(strText);
+    put(protect(strText));
     atLineStart = false;
 }
 
 void CPLXMLWriter::writeOpenTag(QString const& strName, AttrMap const& attributes)
 {
     writePendingIndent();
-    m_stream << opening(strName, attributes);
+    put(opening(strName, attributes));
     indentText += QString(int(indentStep), QLatin1Char(' '));
     if (autoNewLine)
         newLine();
@@ -112,7 +221,7 @@ void CPLXMLWriter::writeCloseTag(QString const& strName)
 {
     indentText.remove(0, int(indentStep));
     writePendingIndent();
-    m_stream << opening(QLatin1Char('/') + strName, AttrMap());
+    put(opening(QLatin1Char('/') + strName, AttrMap()));
     if (autoNewLine)
         newLine();
 }
@@ -122,7 +231,7 @@ void CPLXMLWriter::writeAtomTag(QString const& strName, AttrMap const& attribute
     writePendingIndent();
     QString tag = opening(strName, attributes);
     tag.insert(tag.size() - 1, QLatin1Char('/'));
-    m_stream << tag;
+    put(tag);
     if (autoNewLine)
         newLine();
 }
@@ -130,9 +239,9 @@ void CPLXMLWriter::writeAtomTag(QString const& strName, AttrMap const& attribute
 void CPLXMLWriter::writeTaggedString(QString const& strName, QString const& strText, AttrMap const& attributes)
 {
     writePendingIndent();
-    m_stream << opening(strName, attributes);
+    put(opening(strName, attributes));
     writeString(strText);
-    m_stream << opening(QLatin1Char('/') + strName, AttrMap());
+    put(opening(QLatin1Char('/') + strName, AttrMap()));
     if (autoNewLine)
         newLine();
 }
@@ -164,19 +273,36 @@ void CPLXMLWriter::writeTag(QString const& strName, const QString* const* ppName
         order.insert(at, i);
     }
     writePendingIndent();
-    // The whole tag goes to the stream at once.
-    m_strTag.resize(0);
-    m_strTag += QLatin1Char('<');
-    m_strTag += strName;
-    for (const int i : order) {
-        m_strTag += QLatin1Char(' ');
-        m_strTag += *ppNames[i];
-        m_strTag += QLatin1String("=\"");
-        m_strTag += protect(*ppValues[i]);
-        m_strTag += QLatin1Char('"');
+    if (m_bUtf8) {
+        // Straight into the UTF-8 bytes, values escaped on the way.
+        appendBytes("<", 1);
+        appendUtf8(strName.constData(), strName.size(), false);
+        for (const int i : order) {
+            appendBytes(" ", 1);
+            appendUtf8(ppNames[i]->constData(), ppNames[i]->size(), false);
+            appendBytes("=\"", 2);
+            appendUtf8(ppValues[i]->constData(), ppValues[i]->size(), true);
+            appendBytes("\"", 1);
+        }
+        if (bOpen)
+            appendBytes(">", 1);
+        else
+            appendBytes("/>", 2);
+    } else {
+        // The whole tag goes to the stream at once.
+        m_strTag.resize(0);
+        m_strTag += QLatin1Char('<');
+        m_strTag += strName;
+        for (const int i : order) {
+            m_strTag += QLatin1Char(' ');
+            m_strTag += *ppNames[i];
+            m_strTag += QLatin1String("=\"");
+            m_strTag += protect(*ppValues[i]);
+            m_strTag += QLatin1Char('"');
+        }
+        m_strTag += bOpen ? QLatin1String(">") : QLatin1String("/>");
+        put(m_strTag);
     }
-    m_strTag += bOpen ? QLatin1String(">") : QLatin1String("/>");
-    m_stream << m_strTag;
     if (bOpen)
         indentText += QString(int(indentStep), QLatin1Char(' '));
     if (autoNewLine)
@@ -185,6 +311,8 @@ void CPLXMLWriter::writeTag(QString const& strName, const QString* const* ppName
 
 bool CPLXMLWriter::hasWriteError()
 {
+    if (m_bUtf8)
+        return !flushBytes();
     m_stream.flush();
     return m_stream.status() != QTextStream::Ok;
 }

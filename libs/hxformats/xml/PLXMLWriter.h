@@ -16,6 +16,9 @@
 #include <QString>
 #include <QTextStream>
 
+#include <cstddef>
+#include <vector>
+
 class QIODevice;
 class QTextCodec;
 
@@ -59,7 +62,27 @@ public:
     bool hasWriteError();
 
 private:
+    // Hidden from the library's interface, so that the compiler inlines them into the tag
+    // operations.
+    /// Text onto the output: UTF-8 bytes into the writer's own buffer, or through the stream of
+    /// the codec given.
+    Q_DECL_HIDDEN void put(QString const& strText);
+    Q_DECL_HIDDEN void put(QChar c);
+    /// Appends \a n characters as UTF-8 to the buffered bytes, XML-escaped with \a bEscape.
+    Q_DECL_HIDDEN void appendUtf8(const QChar* p, int n, bool bEscape);
+    /// Room for \a nBytes more bytes at the end of the buffered ones (handing what is buffered to
+    /// the device first when it would not fit); commit what was written with m_nUsed.
+    Q_DECL_HIDDEN char* room(std::size_t nBytes);
+    Q_DECL_HIDDEN void appendBytes(const char* p, std::size_t n);
+    /// Hands the buffered UTF-8 bytes to the device; false once a write failed.
+    Q_DECL_HIDDEN bool flushBytes();
+
     QTextStream m_stream;
+    QIODevice* m_pDevice;
+    bool m_bUtf8;        ///< no codec: the writer encodes UTF-8 itself
+    bool m_bFailed = false;
+    std::vector<char> m_buffer; ///< UTF-8 bytes not yet handed to the device: the first m_nUsed
+    std::size_t m_nUsed = 0;
     QString m_strTag; ///< the tag being put together by writeTag, kept to reuse its memory
 
 public:
