@@ -60,26 +60,8 @@ C3DSlice* C3DScene::get3DSliceView(slice_view eView) const
 
 void C3DScene::updateScene()
 {
-    bool bFirst = true;
     Coord3d oMin, oMax;
-    for (C3DObject* pObject : sceneObjects()) {
-        if (!pObject->isValid())
-            continue;
-        Coord3d a, b;
-        pObject->getBBox(a, b);
-        if (bFirst) {
-            oMin = a;
-            oMax = b;
-            bFirst = false;
-            continue;
-        }
-        oMin.x = std::min(oMin.x, a.x);
-        oMin.y = std::min(oMin.y, a.y);
-        oMin.z = std::min(oMin.z, a.z);
-        oMax.x = std::max(oMax.x, b.x);
-        oMax.y = std::max(oMax.y, b.y);
-        oMax.z = std::max(oMax.z, b.z);
-    }
+    unionOfBoxes(sceneObjects(), oMin, oMax);
     setBox(oMin, oMax);
     setPlaneRange(X_AXIS_BIT, float(oMin.x), float(oMax.x));
     setPlaneRange(Y_AXIS_BIT, float(oMin.y), float(oMax.y));

@@ -142,9 +142,17 @@ void C3DView::pastedObjectsBox(Coord3d& oMin, Coord3d& oMax) const
     C3DSGNode* pNode = m_pManager ? m_pManager->getNode(QStringLiteral("Clipboard Pasted Objects")) : nullptr;
     if (!pNode)
         return;
+    QList<C3DObject*> objects;
+    for (C3DSGNode* pChild : pNode->getChildren())
+        if (C3DObject* pObject = qobject_cast<C3DObject*>(pChild))
+            objects.append(pObject);
+    unionOfBoxes(objects, oMin, oMax);
+}
+
+bool C3DView::unionOfBoxes(const QList<C3DObject*>& objects, Coord3d& oMin, Coord3d& oMax)
+{
     bool bFirst = true;
-    for (C3DSGNode* pChild : pNode->getChildren()) {
-        C3DObject* pObject = qobject_cast<C3DObject*>(pChild);
+    for (C3DObject* pObject : objects) {
         if (!pObject || !pObject->isValid())
             continue;
         Coord3d a, b;
@@ -158,6 +166,7 @@ void C3DView::pastedObjectsBox(Coord3d& oMin, Coord3d& oMax) const
         oMin = Coord3d{std::min(oMin.x, a.x), std::min(oMin.y, a.y), std::min(oMin.z, a.z)};
         oMax = Coord3d{std::max(oMax.x, b.x), std::max(oMax.y, b.y), std::max(oMax.z, b.z)};
     }
+    return !bFirst;
 }
 
 void C3DView::positionSlicePlane(axis eAxis, float fPosition)

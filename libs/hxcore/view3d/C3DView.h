@@ -149,6 +149,9 @@ public:
     Coord3d getBoxMax() const { return m_oBoxMax; }
     void setBox(const Coord3d& oMin, const Coord3d& oMax);
     Coord3d getCenter() const;
+    /// The smallest box holding the boxes of the valid objects; false, leaving the box as it was,
+    /// without any.
+    static bool unionOfBoxes(const QList<C3DObject*>& objects, Coord3d& oMin, Coord3d& oMax);
     double getGridSize() const { return m_dGridSize; }
     double getGridStep() const { return m_dGridStep; }
 

@@ -25,17 +25,6 @@ const QColor kTop(0, 0, 200);
 const QColor kBottom(0, 200, 0);
 const QColor kText(255, 255, 0);
 
-/// Pixels of \a frame inside \a rect (widget coordinates, y from the top) that satisfy \a test.
-int countPixels(const QImage& frame, const QRect& rect, const std::function<bool(const QColor&)>& test)
-{
-    int n = 0;
-    const QRect r = rect.intersected(frame.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            n += test(frame.pixelColor(x, y)) ? 1 : 0;
-    return n;
-}
-
 bool isWhite(const QColor& c)
 {
     return c.red() > 230 && c.green() > 230 && c.blue() > 230;

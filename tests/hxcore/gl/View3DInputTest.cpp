@@ -361,11 +361,7 @@ TEST_F(SceneInput, Paint_SceneAndSlicePlanesDrawn)
     keeper.keep(QStringLiteral("surface"), surface);
     // The scene draws its graph: the surface stands out of the black background.
     const auto lit = [](const QColor& c) { return c.red() + c.green() + c.blue() > 60; };
-    int nSurface = 0;
-    for (int y = 40; y < 260; ++y)
-        for (int x = 0; x < 230; ++x)
-            nSurface += lit(surface.pixelColor(x, y)) ? 1 : 0;
-    EXPECT_GT(nSurface, 500);
+    EXPECT_GT(countPixels(surface, QRect(0, 40, 230, 220), lit), 500);
 
     mesh->show(false);
     QSignalSpy buttons(&scene, &C3DView::update3DToolButtons);
@@ -374,24 +370,13 @@ TEST_F(SceneInput, Paint_SceneAndSlicePlanesDrawn)
     EXPECT_EQ(buttons.count(), 1);
     const QImage planes = scene.getImage();
     keeper.keep(QStringLiteral("planes"), planes);
-    int nRed = 0, nGreen = 0, nBlue = 0;
-    for (int y = 0; y < planes.height(); ++y)
-        for (int x = 0; x < planes.width() - 170; ++x) {
-            const QColor c = planes.pixelColor(x, y);
-            nRed += c.red() > 40 && c.green() < 20 && c.blue() < 20;
-            nGreen += c.green() > 40 && c.red() < 20 && c.blue() < 20;
-            nBlue += c.blue() > 40 && c.red() < 20 && c.green() < 20;
-        }
-    EXPECT_GT(nRed, 200);
-    EXPECT_GT(nGreen, 200);
-    EXPECT_GT(nBlue, 200);
+    // Left of the help corner: the blue x plane, green y plane and red z plane.
+    const QRect area(0, 0, 230, 300);
+    EXPECT_GT(countPixels(planes, area, [](const QColor& c) { return c.red() > 40 && c.green() < 20 && c.blue() < 20; }), 200);
+    EXPECT_GT(countPixels(planes, area, [](const QColor& c) { return c.green() > 40 && c.red() < 20 && c.blue() < 20; }), 200);
+    EXPECT_GT(countPixels(planes, area, [](const QColor& c) { return c.blue() > 40 && c.red() < 20 && c.green() < 20; }), 200);
     pressKey(scene, Qt::Key_P);
-    const QImage none = scene.getImage();
-    int nColoured = 0;
-    for (int y = 0; y < none.height(); ++y)
-        for (int x = 0; x < none.width() - 170; ++x)
-            nColoured += lit(none.pixelColor(x, y)) ? 1 : 0;
-    EXPECT_EQ(nColoured, 0);
+    EXPECT_EQ(countPixels(scene.getImage(), area, lit), 0);
 }
 
 TEST_F(SceneInput, MeasurementKey_AnnouncesTheCursors)

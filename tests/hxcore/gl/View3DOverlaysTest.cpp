@@ -18,16 +18,6 @@ namespace {
 
 const QColor kText(255, 255, 0);
 
-int countPixels(const QImage& frame, const QRect& rect, const std::function<bool(const QColor&)>& test)
-{
-    int n = 0;
-    const QRect r = rect.intersected(frame.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            n += test(frame.pixelColor(x, y)) ? 1 : 0;
-    return n;
-}
-
 bool isText(const QColor& c)
 {
     return c.red() > 200 && c.green() > 200 && c.blue() < 60;
