@@ -121,7 +121,8 @@ PlotMeshResult build3DPlotMesh(PlotMeshInput& input, C3DSGManager* manager)
 
     const float m = std::fabs(float(working.Min()));
     const float M = float(working.Max());
-    std::unique_ptr<float[][3]> vertices(new (std::nothrow) float[size_t(W) * size_t(H)][3]());
+    // Every element is written below: no zeroing first.
+    std::unique_ptr<float[][3]> vertices(new (std::nothrow) float[size_t(W) * size_t(H)][3]);
     if (!vertices) {
         result.status = 34; // the mesh builder is not called without its grid
         return result;

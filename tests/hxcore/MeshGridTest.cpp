@@ -4,6 +4,9 @@
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DMesher.h"
 
+#include "hximage/CILImage.h"
+#include "hximage/CILPalette.h"
+
 #include <gtest/gtest.h>
 
 #include <QThread>
@@ -304,3 +307,34 @@ TEST(MeshGrid, RemoveZeroNormals_UnusedVertex_DroppedAndRenumbered)
 }
 
 } // namespace
+
+TEST(MeshGrid, PhotonDensityColours_SameAsOneRowThroughThePalette)
+{
+    // Vertex counts with and without a row length to split by; a log palette with a colour below
+    // its minimum and a reversed ramp, so every branch of the mapping is taken.
+    for (const auto& size : {std::array<int, 2>{9, 9}, std::array<int, 2>{40, 40}, std::array<int, 2>{37, 29}}) {
+        C3DMesh mesh(QStringLiteral("3DMesh"));
+        ASSERT_EQ(mesh.loadDataToMesh(points(grid(size[0], size[1])), size[0], size[1], false), 1);
+        const unsigned long n = mesh.getNumOfVertices();
+        std::vector<float> densities(n);
+        for (unsigned long v = 0; v < n; ++v)
+            densities[v] = float((v * 37) % 1000) - 50.0f;
+        CILPalette palette;
+        palette.SetColorTable(HXS_CT_RAINBOW, 1.0, 900.0, 1, 1);
+        palette.setColorForBelowMin(IL_PALRGB{153, 153, 153, 0});
+        mesh.setPhotonDensityMapping(densities.data(), &palette);
+
+        CILImage row;
+        row.initWithData(HXS_DT_FLOAT, long(n), 1, densities.data());
+        row.setGLFormat(HX_GL_RGBA);
+        row.setPalette(palette);
+        const unsigned char* expected = row.getPixelsForGL(0);
+        ASSERT_NE(expected, nullptr);
+        ASSERT_EQ(mesh.vertexColors().size(), 4 * n);
+        EXPECT_TRUE(std::equal(mesh.vertexColors().begin(), mesh.vertexColors().end(), expected))
+            << size[0] << " x " << size[1];
+        double dMin = 0.0, dMax = 0.0;
+        ASSERT_TRUE(mesh.getPDImageMinMax(dMin, dMax));
+        EXPECT_DOUBLE_EQ(dMin, -50.0);
+    }
+}

@@ -4,6 +4,7 @@
 
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -303,7 +304,11 @@ void C3DMesh::setPhotonDensityMapping(const float* pDensities, const CILPalette*
         return;
     }
     m_vecDensities.assign(pDensities, pDensities + m_nVertexCount);
-    m_oColorImage.initWithData(HXS_DT_FLOAT, static_cast<long>(m_nVertexCount), 1, m_vecDensities.data());
+    // The densities as an image of several rows, so that the palette mapping runs in bands; the
+    // rows are put back in vertex order when the colours are taken.
+    const long nCount = static_cast<long>(m_nVertexCount);
+    const long nRow = colourRowLength(nCount);
+    m_oColorImage.initWithData(HXS_DT_FLOAT, nRow, nCount / nRow, m_vecDensities.data());
     m_oColorImage.setGLFormat(kGLRgba);
     if (!pPalette)
         m_oColorImage.getPalette()->SetImageMinMax(0.5 * m_oColorImage.getNonZeroMin(), m_oColorImage.getNonZeroMax());
@@ -332,8 +337,25 @@ void C3DMesh::updateColorDataUnlocked(const CILPalette* pPalette)
     }
     m_oColorImage.setGLBufferDirty();
     const unsigned char* pPixels = m_oColorImage.getPixelsForGL(0);
-    if (pPixels)
-        m_vecColors.assign(pPixels, pPixels + 4 * m_nVertexCount);
+    const long nWidth = m_oColorImage.getWidth(), nHeight = m_oColorImage.getHeight();
+    if (!pPixels || size_t(nWidth) * size_t(nHeight) != m_nVertexCount)
+        return;
+    // The display buffer holds the bottom row first.
+    m_vecColors.resize(4 * m_nVertexCount);
+    const size_t nRowBytes = 4 * size_t(nWidth);
+    for (long r = 0; r < nHeight; ++r)
+        std::memcpy(m_vecColors.data() + size_t(r) * nRowBytes, pPixels + size_t(nHeight - 1 - r) * nRowBytes,
+                    nRowBytes);
+}
+
+long C3DMesh::colourRowLength(long nCount)
+{
+    // A divisor of the count near 512 pixels gives rows enough for the bands; a count without
+    // one stays a single row.
+    for (long n = 512; n >= 16; --n)
+        if (nCount % n == 0 && nCount / n >= 8)
+            return n;
+    return std::max(nCount, 1L);
 }
 
 bool C3DMesh::getPDImageMinMax(double& dMin, double& dMax)

@@ -180,6 +180,8 @@ private:
     void computeBBox();
     void initColorImage();
     void updateColorDataUnlocked(const CILPalette* pPalette);
+    /// The row length of the density image for \a nCount vertices.
+    static long colourRowLength(long nCount);
     /// The triangulation and vertex selection of a grid build; 1, 34 or 46.
     int buildFromGrid(const float (*pPoints)[3], int nRowLength, int nRows);
     void renderMesh();

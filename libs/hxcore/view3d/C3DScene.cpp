@@ -1,12 +1,15 @@
 #include "hxcore/view3d/C3DScene.h"
 
+#include <GL/gl.h>
+
 #include "hxcore/scene3d/C3DObject.h"
+#include "hxcore/view3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DSlice.h"
 
 #include <algorithm>
 
 C3DScene::C3DScene(QWidget* pParent, C3DSGManager* pManager, bool bMain, const char* pszName, QOpenGLWidget* pShare)
-    : C3DView(pParent, pManager)
+    : C3DView(pParent, pManager, true)
 {
     Q_UNUSED(bMain)
     Q_UNUSED(pShare)
@@ -18,6 +21,17 @@ C3DScene::C3DScene(QWidget* pParent, C3DSGManager* pManager, bool bMain, const c
 }
 
 C3DScene::~C3DScene() = default;
+
+void C3DScene::paintGL()
+{
+    beginPaintGL();
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
+    if (C3DSGManager* pManager = get3DSGManager())
+        pManager->renderSceneGraph(GL_RENDER);
+    glDisable(GL_COLOR_MATERIAL);
+    endPaintGL();
+}
 
 void C3DScene::addToScene(C3DObject* pObject)
 {
@@ -46,26 +60,8 @@ C3DSlice* C3DScene::get3DSliceView(slice_view eView) const
 
 void C3DScene::updateScene()
 {
-    bool bFirst = true;
     Coord3d oMin, oMax;
-    for (C3DObject* pObject : sceneObjects()) {
-        if (!pObject->isValid())
-            continue;
-        Coord3d a, b;
-        pObject->getBBox(a, b);
-        if (bFirst) {
-            oMin = a;
-            oMax = b;
-            bFirst = false;
-            continue;
-        }
-        oMin.x = std::min(oMin.x, a.x);
-        oMin.y = std::min(oMin.y, a.y);
-        oMin.z = std::min(oMin.z, a.z);
-        oMax.x = std::max(oMax.x, b.x);
-        oMax.y = std::max(oMax.y, b.y);
-        oMax.z = std::max(oMax.z, b.z);
-    }
+    unionOfBoxes(sceneObjects(), oMin, oMax);
     setBox(oMin, oMax);
     setPlaneRange(X_AXIS_BIT, float(oMin.x), float(oMax.x));
     setPlaneRange(Y_AXIS_BIT, float(oMin.y), float(oMax.y));

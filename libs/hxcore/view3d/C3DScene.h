@@ -3,9 +3,10 @@
 /// its three slice views, the objects added to it and which of their slices need rebuilding.
 ///
 /// The image window puts the scene into its 3D page; the sequence window has one too. The scene
-/// computes its box from its objects, which gives the slice-plane ranges. OpenGL drawing of the
-/// scene and its slices comes with the 3D views; until then the scene is a plain widget. The
-/// window owns the scene; the scene owns its slice views and not the objects or the manager.
+/// computes its box from its objects, which gives the slice-plane ranges. A frame draws the view's
+/// background, camera, grid and box, then the manager's scene graph, then the slice planes and
+/// overlays. The window owns the scene; the scene owns its slice views and not the objects or the
+/// manager.
 
 #include "hxcore_export.h"
 #include "hxcore/view3d/C3DView.h"
@@ -54,16 +55,18 @@ public:
     int sliceRefreshCount() const { return m_nSliceRefreshes; }
 
 signals:
-    void update3DPlaneSliders();
     void update3DVolumeMeasurements();
     void update3DOrgansTabControls();
-    void updateROIToolsTab3DSyncCheckbox();
 
 public slots:
     /// Moves the planes of the axes in \a eAxis (bits; sums allowed) to the point.
     void updateAxialSliceView(axis eAxis, Coord3d oPoint);
     /// Gives the slice views the current plane positions.
     void updateAxialSlicePosition();
+
+protected:
+    void paintGL() override;
+    QList<C3DObject*> boxObjects() const override { return sceneObjects(); }
 
 private:
     QList<QPointer<C3DObject>> m_lstObjects;

@@ -2,17 +2,34 @@
 
 #include "hxcore/scene3d/C3DObject.h"
 #include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGNode.h"
+#include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/view3d/C3DToolBase.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
 
+#include <QApplication>
+#include <QMenu>
 #include <QTimerEvent>
 
 #include <algorithm>
 #include <cmath>
 
-C3DView::C3DView(QWidget* pParent, C3DSGManager* pManager)
+C3DView::C3DView(QWidget* pParent, C3DSGManager* pManager, bool bSlicePlanes)
     : RenderTextWidget(pParent, Qt::WindowFlags())
     , m_pManager(pManager)
+    , m_bHasSlicePlanes(bSlicePlanes)
 {
+    Q_ASSERT_X(pManager != nullptr, "C3DView", "p3DSGManager != NULL");
+    qRegisterMetaType<Coord3d>("Coord3d");
+    qRegisterMetaType<axis>("axis");
+    setFocusPolicy(Qt::StrongFocus);
+    fillKeyTable();
+    m_oFrameTime.start();
+    m_pClickMenu = new QMenu(this);
+    m_oFont = QApplication::font();
+    S3DViewSettings prefs;
+    CHXPreference::get3DViewPreferences(prefs);
+    m_oFont.setPointSize(std::max(1, prefs.m_n3DTextSize + 1));
 }
 
 void C3DView::setGridShown(bool bShow)
@@ -64,8 +81,13 @@ void C3DView::updateBBox(bool bResetView)
         }
     }
     Coord3d oMin = m_oBoxMin, oMax = m_oBoxMax;
+    bool bAnyValid = false;
+    for (C3DObject* pObject : objects)
+        bAnyValid = bAnyValid || (pObject && pObject->isValid());
     if (pSurface) {
         pSurface->getBBox(oMin, oMax);
+    } else if (!bAnyValid) {
+        pastedObjectsBox(oMin, oMax);
     } else {
         // Each object's box in turn; after the first, the box is stretched to hold the origin.
         bool bFirst = true;
@@ -90,8 +112,13 @@ void C3DView::updateBBox(bool bResetView)
     makeGrid();
     const double dMin[3] = {oMin.x, oMin.y, oMin.z};
     const double dMax[3] = {oMax.x, oMax.y, oMax.z};
+    float fCentre[3] = {float(std::floor((dMin[0] + dMax[0]) / 2.0)), float(std::floor((dMin[1] + dMax[1]) / 2.0)),
+                        float(std::floor((dMin[2] + dMax[2]) / 2.0))};
+    if (C3DVolume* pVolume = m_pManager ? m_pManager->getVolume() : nullptr)
+        if (pVolume->isValid())
+            pVolume->getCenterOfMassForVoxels(fCentre);
     for (int i = 0; i < 3; ++i) {
-        float fPosition = float(std::floor((dMin[i] + dMax[i]) / 2.0));
+        float fPosition = fCentre[i];
         if (std::floor(dMin[i]) > fPosition)
             fPosition = float(std::floor(dMin[i]));
         else if (fPosition > std::ceil(dMax[i]))
@@ -100,7 +127,57 @@ void C3DView::updateBBox(bool bResetView)
         m_fPlaneMin[i] = float(dMin[i]);
         m_fPlaneMax[i] = float(dMax[i]);
     }
+    if (m_bHasSlicePlanes) {
+        emit boundingBoxChanged(oMin, oMax);
+        emit planeDistanceChanged(X_AXIS_BIT, double(m_fPlaneCurr[0]));
+        emit planeDistanceChanged(Y_AXIS_BIT, double(m_fPlaneCurr[1]));
+        emit planeDistanceChanged(Z_AXIS_BIT, double(m_fPlaneCurr[2]));
+        emit updateAxialSlicePosition(Coord3d{m_fPlaneCurr[0], m_fPlaneCurr[1], m_fPlaneCurr[2]});
+    }
     update();
+}
+
+void C3DView::pastedObjectsBox(Coord3d& oMin, Coord3d& oMax) const
+{
+    C3DSGNode* pNode = m_pManager ? m_pManager->getNode(QStringLiteral("Clipboard Pasted Objects")) : nullptr;
+    if (!pNode)
+        return;
+    QList<C3DObject*> objects;
+    for (C3DSGNode* pChild : pNode->getChildren())
+        if (C3DObject* pObject = qobject_cast<C3DObject*>(pChild))
+            objects.append(pObject);
+    unionOfBoxes(objects, oMin, oMax);
+}
+
+bool C3DView::unionOfBoxes(const QList<C3DObject*>& objects, Coord3d& oMin, Coord3d& oMax)
+{
+    bool bFirst = true;
+    for (C3DObject* pObject : objects) {
+        if (!pObject || !pObject->isValid())
+            continue;
+        Coord3d a, b;
+        pObject->getBBox(a, b);
+        if (bFirst) {
+            oMin = a;
+            oMax = b;
+            bFirst = false;
+            continue;
+        }
+        oMin = Coord3d{std::min(oMin.x, a.x), std::min(oMin.y, a.y), std::min(oMin.z, a.z)};
+        oMax = Coord3d{std::max(oMax.x, b.x), std::max(oMax.y, b.y), std::max(oMax.z, b.z)};
+    }
+    return !bFirst;
+}
+
+void C3DView::positionSlicePlane(axis eAxis, float fPosition)
+{
+    stopAnimation();
+    const int i = axisIndex(eAxis);
+    if (i >= 0) {
+        m_fPlaneCurr[i] = fPosition;
+        emit planeDistanceChanged(eAxis, double(fPosition));
+    }
+    emit updateAxialSlicePosition(Coord3d{m_fPlaneCurr[0], m_fPlaneCurr[1], m_fPlaneCurr[2]});
 }
 
 void C3DView::stopAnimation()
@@ -124,9 +201,8 @@ int C3DView::toggleView()
 
 void C3DView::resetView()
 {
-    // The trackball's saved orientation is the identity.
-    m_dOrientation[0] = 1.0;
-    m_dOrientation[1] = m_dOrientation[2] = m_dOrientation[3] = 0.0;
+    // The trackball's reset orientation is the identity.
+    m_oTrackball.undoTrackball();
     m_dRotationVelocity = 0.05;
     const Vec3f oMax(m_oBoxMax.x, m_oBoxMax.y, m_oBoxMax.z);
     const Vec3f oCentre((m_oBoxMin.x + m_oBoxMax.x) / 2.0, (m_oBoxMin.y + m_oBoxMax.y) / 2.0,
@@ -237,7 +313,7 @@ QImage C3DView::getImage()
 void C3DView::timerEvent(QTimerEvent* pEvent)
 {
     if (pEvent->timerId() == m_oAnimationTimer.timerId()) {
-        update();
+        updateAnimation();
         return;
     }
     RenderTextWidget::timerEvent(pEvent);

@@ -6,23 +6,30 @@
 /// The view keeps one drawing and one shading mode per object kind through its scene-graph
 /// manager. It is an OpenGL widget that draws no objects itself: a subclass paints a frame as
 /// beginPaintGL (background, projection, lights, camera, grid and box), its objects, endPaintGL
-/// (axis gizmo). The camera turns by the trackball's current orientation; mouse input and the text
-/// overlays are not handled yet. GUI thread only, GL work with the view's context current; the
-/// manager is not owned.
+/// (slice planes, axis gizmo and the text overlays: help, tool hint, synchronisation state, frame
+/// rate, GL information). Mouse drags turn the camera through a trackball, pan and zoom; a fast
+/// rotating drag leaves the scene spinning on a 10 ms timer; keys switch the overlays, step the
+/// view and drawing modes and move the slice planes. GUI thread only, GL work with the view's
+/// context current; the manager is not owned.
 
 #include "hxcore_export.h"
 #include "hxcore/scene3d/3DMath.h"
 #include "hxcore/view3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DToolBase.h"
+#include "hxcore/view3d/C3DTrackball.h"
 #include "hxcore/view3d/RenderTextWidget.h"
 
 #include <QBasicTimer>
+#include <QElapsedTimer>
+#include <QFont>
+#include <QMap>
 #include <QImage>
 #include <QPointer>
 #include <QString>
 #include <QList>
 
 class C3DObject;
+class QMenu;
 
 class HXCORE_EXPORT C3DView : public RenderTextWidget {
     Q_OBJECT
@@ -30,10 +37,20 @@ class HXCORE_EXPORT C3DView : public RenderTextWidget {
 public:
     /// Camera tools of the tool palette: 0 none, 1 zoom, 2 pan, 3 rotate.
     enum CameraTool { NoCameraTool = 0, ZoomTool = 1, PanTool = 2, RotateTool = 3 };
+    /// What a drag does: 0 none, 1 select, 2 rotate, 3 translate (pan), 4 zoom, 5 measure (a
+    /// cursor kind only).
+    enum _mousemode { MOUSE_NONE = 0, MOUSE_SELECT = 1, MOUSE_ROTATE = 2, MOUSE_TRANSLATE = 3, MOUSE_ZOOM = 4,
+                      MOUSE_MEASURE = 5 };
+    /// Key actions of the view's key table.
+    enum keyaction { KEY_GLINFO = 0, KEY_VIEW = 1, KEY_RESET = 2, KEY_HELP = 3, KEY_DRAWMODE = 4, KEY_SHADEMODE = 5,
+                     KEY_GRID = 6, KEY_AXIS = 7, KEY_PLANES = 8, KEY_BBOX = 9, KEY_X_DOWN = 10, KEY_X_UP = 11,
+                     KEY_Y_UP = 12, KEY_Y_DOWN = 13, KEY_Z_DOWN = 14, KEY_Z_UP = 15, KEY_DISTANCE = 16,
+                     KEY_FPS = 17, KEY_FASTER = 18, KEY_SLOWER = 19 };
     /// View direction that resetView starts from; toggleView steps 0 to 6 and back to 0.
     static constexpr int kResetDirection = 6;
 
-    C3DView(QWidget* pParent, C3DSGManager* pManager);
+    /// \a bSlicePlanes: the view has slice planes, measurement cursors and their keys.
+    C3DView(QWidget* pParent, C3DSGManager* pManager, bool bSlicePlanes = false);
     ~C3DView() override;
 
     C3DSGManager* get3DSGManager() const { return m_pManager; }
@@ -43,8 +60,13 @@ public:
     void setGridShown(bool bShow);
     bool isBoundingBoxShown() const { return m_bBoundingBox; }
     void setBoundingBoxShown(bool bShow);
+    /// The slice planes are drawn (key P).
     bool isSlicePlanesShown() const { return m_bSlicePlanes; }
     void setSlicePlanesShown(bool bShow) { m_bSlicePlanes = bShow; }
+    /// The view was built with slice planes.
+    bool hasSlicePlanes() const { return m_bHasSlicePlanes; }
+    bool isShowFPS() const { return m_bShowFPS; }
+    bool isShowOGLInfo() const { return m_bShowOGLInfo; }
     bool isShowDistanceLine() const { return m_bDistanceLine; }
     virtual void setShowDistanceLine(bool bShow);
     bool isDrawAxis() const { return m_bDrawAxis; }
@@ -69,13 +91,35 @@ public:
     /// Trackball back to its saved orientation (the identity), rotation velocity 0.05 and the
     /// camera three half box diagonals away.
     void resetView();
-    /// The trackball's current orientation as a unit quaternion (w, x, y, z); a new view is
-    /// tilted by 45 degrees about x.
-    const double* getCurrentQuaternion() const { return m_dOrientation; }
+    /// The trackball's current orientation; a new view is tilted by 45 degrees about x.
+    unitquaternion getCurrentQuaternion() const { return m_oTrackball.getCurrentQuaternion(); }
+    unitquaternion getSavedQuaternion() const { return m_oTrackball.getSavedQuaternion(); }
+    void setCurrentQuaternion(const unitquaternion& q) { m_oTrackball.setCurrentQuaternion(q); }
+    C3DTrackball& trackball() { return m_oTrackball; }
     Vec3f getTranslationVector() const { return m_oTranslation; }
     void setTranslationVector(const Vec3f& oTranslation) { m_oTranslation = oTranslation; }
     double getRotationVelocity() const { return m_dRotationVelocity; }
-    void setCurrentCameraTool(CameraTool eTool) { m_eCameraTool = eTool; }
+    /// Translation x += 2x, y -= 2y, z += 2z.
+    virtual void setTranslationImpulse(double x, double y, double z);
+    /// Stores the tool, sets the mouse mode to none and shows the tool's cursor.
+    void setCurrentCameraTool(CameraTool eTool);
+    void setMouseMode(_mousemode eMode);
+    _mousemode getMouseMode() const { return m_eMouseMode; }
+    /// The cursor of a mouse mode (zoom in or out for zoom); a value above 5 changes nothing.
+    void changeMouseCursor(_mousemode eMode, bool bZoomIn);
+    /// The key-frame animation plug-in takes the camera over while it animates: the mouse then
+    /// leaves the camera alone.
+    void setKFAnimating(bool bOn) { m_bKFAnimating = bOn; }
+    bool isKFAnimating() const { return m_bKFAnimating; }
+    void setKFRecording(bool bOn) { m_bKFRecording = bOn; }
+    bool isKFRecording() const { return m_bKFRecording; }
+    /// Only while the scene's auto-rotation is on: the speed changes by a tenth and the spin
+    /// restarts.
+    void onChangeAutoRotationVelocity(bool bFaster);
+    /// Whether the scene's auto-rotation is switched on; never in the plain view.
+    virtual bool isAutoRotationOn() { return false; }
+    /// The camera's text overlays' font (the 3D text size preference + 1 points).
+    const QFont& overlayFont() const { return m_oFont; }
     CameraTool getCurrentCameraTool() const { return m_eCameraTool; }
     void setCurrentTool(C3DToolBase* pTool) { m_pCurrentTool = pTool; }
     C3DToolBase* getCurrentTool() const { return m_pCurrentTool; }
@@ -97,12 +141,17 @@ public:
     float getPlaneMaxPosition(axis eAxis) const;
     float getPlaneCurrPosition(axis eAxis) const;
     void setPlaneCurrPosition(axis eAxis, float fPosition);
+    /// Stops the spin, moves the plane of axis 1, 2 or 4 and announces the three positions.
+    void positionSlicePlane(axis eAxis, float fPosition);
     void setPlaneRange(axis eAxis, float fMin, float fMax);
     /// The box of the shown objects (scene units).
     Coord3d getBoxMin() const { return m_oBoxMin; }
     Coord3d getBoxMax() const { return m_oBoxMax; }
     void setBox(const Coord3d& oMin, const Coord3d& oMax);
     Coord3d getCenter() const;
+    /// The smallest box holding the boxes of the valid objects; false, leaving the box as it was,
+    /// without any.
+    static bool unionOfBoxes(const QList<C3DObject*>& objects, Coord3d& oMin, Coord3d& oMax);
     double getGridSize() const { return m_dGridSize; }
     double getGridStep() const { return m_dGridStep; }
 
@@ -132,18 +181,40 @@ public:
     void drawGrid();
     void makeGrid();
     void drawBBox();
+    /// The three slice planes across the box: outline and translucent fill.
+    void drawPlanes();
     void makeAxis();
     void drawAxis();
     /// glViewport recorded in the process-wide record.
     void createGlViewport(int x, int y, int nWidth, int nHeight);
     /// glOrtho on an identity projection, recorded, then an identity modelview.
     static void createGlOrtho(float fLeft, float fRight, float fBottom, float fTop, float fNear, float fFar);
+    // ---- Text overlays (C3DViewOverlays.cpp) --------------------------------------------------
+    void displayHelp();
+    void displayHint();
+    void displaySyncStatus();
+    void displayFPS();
+    void displayOGLInfo();
+    /// The lines of the help panel as drawn now: text and whether it is a heading.
+    QList<QPair<QString, bool>> helpLines() const;
+    /// The measured frame rate ("%1Hz"), empty while none was measured.
+    QString lastFPSText() const { return m_strFPS; }
+    QString getDrawModeAsText() const;
+    QString getShadeModeAsText() const;
+    QString getViewModeAsText() const;
     int glWidth() const { return m_iWidth; }
     int glHeight() const { return m_iHeight; }
     unsigned int gridList() const { return m_nGridList; }
 
 signals:
+    void planeDistanceChanged(axis curAxis, const double& distance);
+    void showDistanceLine(bool bShow);
+    void updateAxialSlicePosition(Coord3d oPosition);
     void update3DToolButtons();
+    void update3DPlaneSliders();
+    void boundingBoxChanged(const Coord3d& oMin, const Coord3d& oMax);
+    void mouseClicked(QString strView);
+    void updateROIToolsTab3DSyncCheckbox();
 
 public slots:
     /// Recomputes the box of the shown objects, its centre and the grid; with \a bResetView
@@ -152,12 +223,26 @@ public slots:
     void updateBBox() { updateBBox(true); }
     /// Stops the animation timer and disarms the animation.
     void stopAnimation();
+    void startAnimation();
+    /// Arms the spin (only with 3D objects in the scene) with a simulated drag of the rotation
+    /// velocity and starts it; false stops and disarms it.
+    void startAutoRotate(bool bStart);
 
 protected:
     void initializeGL() override;
     void resizeGL(int nWidth, int nHeight) override;
     void paintGL() override {}
     void timerEvent(QTimerEvent* pEvent) override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
+    void mousePressEvent(QMouseEvent* pEvent) override;
+    void mouseMoveEvent(QMouseEvent* pEvent) override;
+    void mouseReleaseEvent(QMouseEvent* pEvent) override;
+    void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
+    void wheelEvent(QWheelEvent* pEvent) override;
+    void showEvent(QShowEvent* pEvent) override;
+    void hideEvent(QHideEvent* pEvent) override;
+    /// Fills the context menu before it pops up (right + Alt); empty here.
+    virtual void aboutToShowClickMenu() {}
     /// The objects whose boxes make the view's box; none in the plain view.
     virtual QList<C3DObject*> boxObjects() const { return {}; }
     void translate();
@@ -165,9 +250,20 @@ protected:
 
 private:
     static int axisIndex(axis eAxis);
-    /// The orientation of the fixed view \a nIndex (0..5) as a unit quaternion (w, x, y, z).
-    static void fixedViewQuaternion(int nIndex, double q[4]);
-    static void multQuaternion(const double q[4]);
+    void fillKeyTable();
+    /// The merged box of the valid pasted objects; unchanged without any.
+    void pastedObjectsBox(Coord3d& oMin, Coord3d& oMax) const;
+    /// The camera for picking: setupView, the camera and the box centre.
+    void setupPickingTransform();
+    /// One auto-rotation tick: the last drag step once more.
+    void updateAnimation();
+    void resetCursor();
+    /// A plane moved by key: clamped to the box, announced.
+    void movePlaneByKey(int nIndex, float fDelta);
+    /// The pixel projection of the overlays over the whole widget (not recorded).
+    void pixelProjection();
+    /// The orientation of the fixed view \a nIndex (0..5).
+    static unitquaternion fixedViewQuaternion(int nIndex);
 
     QPointer<C3DSGManager> m_pManager;
     bool m_bGrid = false;
@@ -179,7 +275,7 @@ private:
     int m_nViewDirection = kResetDirection; ///< a new view looks through the perspective camera
     Vec3f m_oTranslation;
     double m_dRotationVelocity = 0.05;
-    CameraTool m_eCameraTool = ZoomTool;
+    CameraTool m_eCameraTool = NoCameraTool;
     QPointer<C3DToolBase> m_pCurrentTool;
     bool m_bMeasureVoxelTool = false;
     bool m_bTransformTool = false;
@@ -189,12 +285,29 @@ private:
     float m_fPlaneCurr[3] = {0.0f, 0.0f, 0.0f};
     Coord3d m_oBoxMin;
     Coord3d m_oBoxMax;
-    bool m_bAnimating = false;
+    bool m_bAnimating = false; ///< the spin is armed
     QBasicTimer m_oAnimationTimer;
     int m_nModeChanges = 0;
     bool m_bShowHelp = true;
     bool m_bHelpExpanded = false;
-    double m_dOrientation[4] = {0.92387953251128674, 0.38268343236508978, 0.0, 0.0};
+    /// A new view looks at the scene tilted by 45 degrees about x.
+    C3DTrackball m_oTrackball{0.8, unitquaternion(0.92387953251128674, 0.38268343236508978, 0.0, 0.0)};
+    bool m_bHasSlicePlanes = false;
+    bool m_bShowFPS = false;
+    bool m_bShowOGLInfo = false;
+    bool m_bKFAnimating = false;
+    bool m_bKFRecording = false;
+    bool m_bDragging = false;
+    _mousemode m_eMouseMode = MOUSE_SELECT;
+    CameraTool m_eSavedCameraTool = NoCameraTool;
+    int m_iLastMousePos[2] = {0, 0};
+    QMap<int, keyaction> m_oKeyTable;
+    QMenu* m_pClickMenu = nullptr;
+    QFont m_oFont;
+    QElapsedTimer m_oFrameTime;
+    int m_nFrameCount = 0;
+    float m_fFPS = 1.0f;
+    QString m_strFPS;
     float m_fScale = 1.0f;
     int m_iWidth = 0;
     int m_iHeight = 0;

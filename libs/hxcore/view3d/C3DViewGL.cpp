@@ -20,35 +20,6 @@ namespace {
 /// GLEW is initialised once in the process, by the first view that gets a context.
 bool g_bGlewInitialised = false;
 
-/// Column-major rotation matrix of the unit quaternion (w, x, y, z).
-void quaternionMatrix(const double q[4], double m[16])
-{
-    const double w = q[0], x = q[1], y = q[2], z = q[3];
-    m[0] = 1.0 - 2.0 * (y * y + z * z);
-    m[1] = 2.0 * (x * y + w * z);
-    m[2] = 2.0 * (x * z - w * y);
-    m[3] = 0.0;
-    m[4] = 2.0 * (x * y - w * z);
-    m[5] = 1.0 - 2.0 * (x * x + z * z);
-    m[6] = 2.0 * (y * z + w * x);
-    m[7] = 0.0;
-    m[8] = 2.0 * (x * z + w * y);
-    m[9] = 2.0 * (y * z - w * x);
-    m[10] = 1.0 - 2.0 * (x * x + y * y);
-    m[11] = 0.0;
-    m[12] = m[13] = m[14] = 0.0;
-    m[15] = 1.0;
-}
-
-/// a x b (Hamilton product), into out.
-void quaternionProduct(const double a[4], const double b[4], double out[4])
-{
-    out[0] = a[0] * b[0] - a[1] * b[1] - a[2] * b[2] - a[3] * b[3];
-    out[1] = a[0] * b[1] + a[1] * b[0] + a[2] * b[3] - a[3] * b[2];
-    out[2] = a[0] * b[2] - a[1] * b[3] + a[2] * b[0] + a[3] * b[1];
-    out[3] = a[0] * b[3] + a[1] * b[2] - a[2] * b[1] + a[3] * b[0];
-}
-
 void glColour(const QColor& oColour)
 {
     glColor4f(float(oColour.red()) / 255.0f, float(oColour.green()) / 255.0f, float(oColour.blue()) / 255.0f,
@@ -84,23 +55,19 @@ void C3DView::resizeGL(int nWidth, int nHeight)
 {
     m_iWidth = nWidth;
     m_iHeight = nHeight;
+    m_oTrackball.m_dWidth = nWidth;
+    m_oTrackball.m_dHeight = nHeight;
     update();
 }
 
 void C3DView::createGlViewport(int x, int y, int nWidth, int nHeight)
 {
-    glViewport(x, y, nWidth, nHeight);
-    Singleton::getInstance()->glViewport(x, y, nWidth, nHeight);
+    hxgl::setRecordedViewport(x, y, nWidth, nHeight);
 }
 
 void C3DView::createGlOrtho(float fLeft, float fRight, float fBottom, float fTop, float fNear, float fFar)
 {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(fLeft, fRight, fBottom, fTop, fNear, fFar);
-    Singleton::getInstance()->glOrtho(fLeft, fRight, fBottom, fTop, fNear, fFar);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    hxgl::setRecordedOrtho(fLeft, fRight, fBottom, fTop, fNear, fFar);
 }
 
 void C3DView::beginPaintGL()
@@ -137,13 +104,24 @@ void C3DView::beginPaintGL()
 
 void C3DView::endPaintGL()
 {
+    if (m_bSlicePlanes && m_bHasSlicePlanes) {
+        glEnable(GL_DEPTH_TEST);
+        drawPlanes();
+    }
     glPopAttrib();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
     // What an (empty) text leaves behind: the recorded viewport and projection, identity modelview.
     hxgl::restoreRecordedViewportAndProjection();
+    if (m_bShowFPS)
+        displayFPS();
     if (m_bDrawAxis)
         drawAxis();
+    if (m_bShowHelp)
+        displayHelp();
+    if (m_bTransformTool)
+        displayHint();
+    displaySyncStatus();
     glFlush();
 }
 
@@ -154,6 +132,7 @@ void C3DView::paintBackground()
     const QColor oTop = prefs.m_bBkgColorType ? prefs.m_oBkgSolidColor : prefs.m_oBkgGradientTopColor;
     const QColor oBottom = prefs.m_bBkgColorType ? prefs.m_oBkgSolidColor : prefs.m_oBkgGradientBottomColor;
 
+    m_oFont.setPointSize(std::max(1, prefs.m_n3DTextSize + 1));
     createGlViewport(0, 0, m_iWidth, m_iHeight);
     createGlOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 1.0f);
     glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT);
@@ -170,6 +149,16 @@ void C3DView::paintBackground()
     glVertex2f(0.0f, 1.0f);
     glEnd();
     glPopAttrib();
+    if (m_bShowOGLInfo)
+        displayOGLInfo();
+    if (m_bDrawAxis) {
+        // The name of the view at the bottom left, in the text colour.
+        pixelProjection();
+        QColor oText = prefs.m_o3DViewTextColor;
+        oText.setAlpha(255);
+        glColour(oText);
+        renderText(5.0, 5.0, 0.0, getViewModeAsText(), m_oFont);
+    }
 }
 
 void C3DView::setupView()
@@ -268,15 +257,13 @@ void C3DView::translate()
 void C3DView::rotate()
 {
     if (m_nViewDirection == kResetDirection) {
-        multQuaternion(m_dOrientation);
+        m_oTrackball.rotate();
         return;
     }
-    double q[4];
-    fixedViewQuaternion(m_nViewDirection, q);
-    multQuaternion(q);
+    glMultMatrixd(fixedViewQuaternion(m_nViewDirection).getRotMatrix().m);
 }
 
-void C3DView::fixedViewQuaternion(int nIndex, double q[4])
+unitquaternion C3DView::fixedViewQuaternion(int nIndex)
 {
     // Half angles about z, y and x of the six fixed views (top, bottom, front, back, left, right).
     static const double kHalf[6][3] = {{0.0, 0.0, 0.0},
@@ -286,22 +273,10 @@ void C3DView::fixedViewQuaternion(int nIndex, double q[4])
                                        {3.0 * M_PI / 4.0, 0.0, M_PI / 4.0},
                                        {M_PI / 4.0, 0.0, M_PI / 4.0}};
     const int i = std::min(std::max(nIndex, 0), 5);
-    const double qz[4] = {std::cos(kHalf[i][0]), 0.0, 0.0, std::sin(kHalf[i][0])};
-    const double qy[4] = {std::cos(kHalf[i][1]), 0.0, std::sin(kHalf[i][1]), 0.0};
-    const double qx[4] = {std::cos(kHalf[i][2]), std::sin(kHalf[i][2]), 0.0, 0.0};
-    double qzy[4];
-    quaternionProduct(qz, qy, qzy);
-    quaternionProduct(qzy, qx, q);
-    const double n = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
-    for (int k = 0; k < 4; ++k)
-        q[k] /= n;
-}
-
-void C3DView::multQuaternion(const double q[4])
-{
-    double m[16];
-    quaternionMatrix(q, m);
-    glMultMatrixd(m);
+    const unitquaternion qz = unitquaternion::fromHalfAngle(kHalf[i][0], Vec3f(0.0, 0.0, 1.0));
+    const unitquaternion qy = unitquaternion::fromHalfAngle(kHalf[i][1], Vec3f(0.0, 1.0, 0.0));
+    const unitquaternion qx = unitquaternion::fromHalfAngle(kHalf[i][2], Vec3f(1.0, 0.0, 0.0));
+    return (qz * qy * qx).normalised();
 }
 
 void C3DView::makeGrid()
@@ -378,6 +353,45 @@ void C3DView::drawBBox()
     glEnd();
 }
 
+void C3DView::drawPlanes()
+{
+    const float x0 = float(m_oBoxMin.x), y0 = float(m_oBoxMin.y), z0 = float(m_oBoxMin.z);
+    const float x1 = float(m_oBoxMax.x), y1 = float(m_oBoxMax.y), z1 = float(m_oBoxMax.z);
+    // Per plane: its axis, colour and the rectangle across the box (the plane's own coordinate 0).
+    const struct {
+        float r, g, b;
+        float t[3];
+        float corners[4][3];
+    } planes[3] = {
+        {0.0f, 0.0f, 1.0f, {m_fPlaneCurr[0], 0.0f, 0.0f},
+         {{0.0f, y0, z0}, {0.0f, y0, z1}, {0.0f, y1, z1}, {0.0f, y1, z0}}},
+        {0.0f, 1.0f, 0.0f, {0.0f, m_fPlaneCurr[1], 0.0f},
+         {{x0, 0.0f, z1}, {x1, 0.0f, z1}, {x1, 0.0f, z0}, {x0, 0.0f, z0}}},
+        {1.0f, 0.0f, 0.0f, {0.0f, 0.0f, m_fPlaneCurr[2]},
+         {{x0, y0, 0.0f}, {x1, y0, 0.0f}, {x1, y1, 0.0f}, {x0, y1, 0.0f}}},
+    };
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glLineWidth(1.0f);
+    glMatrixMode(GL_MODELVIEW);
+    for (const auto& plane : planes) {
+        glPushMatrix();
+        glTranslatef(plane.t[0], plane.t[1], plane.t[2]);
+        glColor4f(plane.r, plane.g, plane.b, 1.0f);
+        glBegin(GL_LINE_LOOP);
+        for (const auto& c : plane.corners)
+            glVertex3fv(c);
+        glEnd();
+        glColor4f(plane.r, plane.g, plane.b, 0.25f);
+        glBegin(GL_QUADS);
+        for (const auto& c : plane.corners)
+            glVertex3fv(c);
+        glEnd();
+        glPopMatrix();
+    }
+    glDisable(GL_BLEND);
+}
+
 void C3DView::makeAxis()
 {
     glLineWidth(1.0f);
@@ -431,8 +445,6 @@ void C3DView::drawAxis()
 
     S3DViewSettings prefs;
     CHXPreference::get3DViewPreferences(prefs);
-    QFont oFont = QApplication::font();
-    oFont.setPointSize(std::max(1, prefs.m_n3DTextSize + 1));
     const struct {
         const char* text;
         double x, y, z;
@@ -440,7 +452,7 @@ void C3DView::drawAxis()
     for (const auto& label : labels) {
         glColour(prefs.m_o3DViewTextColor);
         rotate();
-        renderText(label.x, label.y, label.z, QString::fromLatin1(label.text), oFont);
+        renderText(label.x, label.y, label.z, QString::fromLatin1(label.text), m_oFont);
     }
     glColor3f(1.0f, 0.0f, 0.0f);
     glMatrixMode(GL_MODELVIEW);

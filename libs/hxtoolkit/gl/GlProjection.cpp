@@ -46,4 +46,20 @@ void restoreRecordedViewportAndProjection()
     glLoadIdentity();
 }
 
+void setRecordedViewport(int x, int y, int width, int height)
+{
+    glViewport(x, y, width, height);
+    Singleton::getInstance()->glViewport(x, y, width, height);
+}
+
+void setRecordedOrtho(double left, double right, double bottom, double top, double zNear, double zFar)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(left, right, bottom, top, zNear, zFar);
+    Singleton::getInstance()->glOrtho(left, right, bottom, top, zNear, zFar);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
 } // namespace hxgl

@@ -24,4 +24,12 @@ HXTOOLKIT_EXPORT bool project(double x, double y, double z, const double* modelv
 /// context, with identity modelview. Needs a current compatibility context.
 HXTOOLKIT_EXPORT void restoreRecordedViewportAndProjection();
 
+/// glViewport, recorded in Singleton so that the state can be put back after text drawing.
+HXTOOLKIT_EXPORT void setRecordedViewport(int x, int y, int width, int height);
+
+/// An orthographic projection on the identity, recorded in Singleton, then an identity
+/// modelview (the current matrix mode is the modelview afterwards).
+HXTOOLKIT_EXPORT void setRecordedOrtho(double left, double right, double bottom, double top, double zNear = -1.0,
+                                       double zFar = 1.0);
+
 } // namespace hxgl

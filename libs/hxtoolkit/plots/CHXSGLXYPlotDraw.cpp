@@ -3,7 +3,6 @@
 #include "hxtoolkit/plots/CHXSGLXYPlot.h"
 
 #include "hxtoolkit/gl/GlProjection.h"
-#include "hxtoolkit/gl/Singleton.h"
 #include "hxtoolkit/plots/PlotRules.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
 
@@ -55,18 +54,12 @@ void CHXSGLXYPlot::resizeGL(int w, int h)
 
 void CHXSGLXYPlot::createGlViewport(int x, int y, int width, int height)
 {
-    glViewport(x, y, width, height);
-    Singleton::getInstance()->glViewport(x, y, width, height);
+    hxgl::setRecordedViewport(x, y, width, height);
 }
 
 void CHXSGLXYPlot::createGlOrtho(float left, float right, float bottom, float top)
 {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(left, right, bottom, top, -1.0, 1.0);
-    Singleton::getInstance()->glOrtho(left, right, bottom, top, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    hxgl::setRecordedOrtho(left, right, bottom, top);
 }
 
 void CHXSGLXYPlot::createOrthosettings()

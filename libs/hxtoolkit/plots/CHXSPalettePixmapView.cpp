@@ -1,6 +1,6 @@
 #include "hxtoolkit/plots/CHXSPalettePixmapView.h"
 
-#include "hxtoolkit/gl/Singleton.h"
+#include "hxtoolkit/gl/GlProjection.h"
 
 #include <GL/gl.h>
 
@@ -29,18 +29,12 @@ void CHXSPalettePixmapView::setPaletteCTReverse(bool reversed)
 
 void CHXSPalettePixmapView::createGlViewport(int x, int y, int width, int height)
 {
-    glViewport(x, y, width, height);
-    Singleton::getInstance()->glViewport(x, y, width, height);
+    hxgl::setRecordedViewport(x, y, width, height);
 }
 
 void CHXSPalettePixmapView::createGlOrtho(float left, float right, float bottom, float top)
 {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(left, right, bottom, top, -1.0, 1.0);
-    Singleton::getInstance()->glOrtho(left, right, bottom, top, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    hxgl::setRecordedOrtho(left, right, bottom, top);
 }
 
 void CHXSPalettePixmapView::resizeGL(int width, int height)

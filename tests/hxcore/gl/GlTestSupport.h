@@ -19,9 +19,21 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace hxgltest {
+
+/// Pixels of \a frame inside \a rect (widget coordinates, y from the top) that satisfy \a test.
+inline int countPixels(const QImage& frame, const QRect& rect, const std::function<bool(const QColor&)>& test)
+{
+    int n = 0;
+    const QRect r = rect.intersected(frame.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += test(frame.pixelColor(x, y)) ? 1 : 0;
+    return n;
+}
 
 /// The colour of the frame's pixel at window position (wx, wy) (y from the bottom).
 inline QColor windowPixel(const QImage& frame, double wx, double wy)

@@ -25,17 +25,6 @@ const QColor kTop(0, 0, 200);
 const QColor kBottom(0, 200, 0);
 const QColor kText(255, 255, 0);
 
-/// Pixels of \a frame inside \a rect (widget coordinates, y from the top) that satisfy \a test.
-int countPixels(const QImage& frame, const QRect& rect, const std::function<bool(const QColor&)>& test)
-{
-    int n = 0;
-    const QRect r = rect.intersected(frame.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            n += test(frame.pixelColor(x, y)) ? 1 : 0;
-    return n;
-}
-
 bool isWhite(const QColor& c)
 {
     return c.red() > 230 && c.green() > 230 && c.blue() > 230;
@@ -147,8 +136,12 @@ TEST_F(PlotView3D, Paint_HelpExpandedOrHiddenMesh_NoColourBar)
     plot.setHelpExpanded(true);
     const QImage expanded = plot.getImage();
     keeper.keep(QStringLiteral("expanded"), expanded);
-    // The relief is drawn under the bar's place; the bar's grey ramp and caption are gone.
-    EXPECT_EQ(countPixels(expanded, QRect(300, 0, 100, 300), [](const QColor& c) { return c == kText; }), 0);
+    // The expanded help panel (14 lines high in a view without slice planes) takes the top right;
+    // below it the bar's grey ramp and caption are gone.
+    const int fh = QFontMetrics(plot.overlayFont()).height();
+    const auto text = [](const QColor& c) { return c == kText; };
+    EXPECT_GT(countPixels(expanded, QRect(235, 0, 165, 14 * fh), text), 20);
+    EXPECT_EQ(countPixels(expanded, QRect(300, 14 * fh + 1, 100, 300 - 14 * fh - 1), text), 0);
     plot.setHelpExpanded(false);
     mesh->show(false);
     const QImage hidden = plot.getImage();
@@ -211,7 +204,7 @@ TEST_F(PlotView3D, ViewModes_ChangeThePicture_BoxOnlyInPerspective)
     plot.setBoundingBoxShown(true);
     ASSERT_TRUE(showAndWait(plot));
     // The first reset turned the tilted start orientation to the identity.
-    EXPECT_NEAR(plot.getCurrentQuaternion()[0], 1.0, 1e-12);
+    EXPECT_NEAR(plot.getCurrentQuaternion().w, 1.0, 1e-12);
     const QImage perspective = plot.getImage();
     keeper.keep(QStringLiteral("perspective"), perspective);
     const QRect scene(60, 0, 340, 220);

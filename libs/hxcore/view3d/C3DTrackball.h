@@ -1,0 +1,104 @@
+#pragma once
+/// \brief The camera orientation of a 3D view driven by mouse drags and keys (`C3DTrackball`), and
+/// the unit quaternion it keeps the orientation in (`unitquaternion`).
+///
+/// A drag maps the pointer onto a virtual ball (a sphere with a hyperbolic sheet outside it, or a
+/// plain sphere in sphere mode) and turns the orientation by the rotation between successive ball
+/// points; a drag can be constrained to one axis of the camera or of the object. The last drag
+/// step is kept so that auto-rotation can repeat it. The trackball handles no events itself: its
+/// view feeds it the window size, pointer positions and keys. Plain value type; rotate() needs a
+/// current GL context.
+
+#include "hxcore_export.h"
+#include "hxcore/scene3d/3DMath.h"
+
+#include <QMap>
+
+/// A rotation as a unit quaternion: scalar part w and vector part (x, y, z).
+class HXCORE_EXPORT unitquaternion {
+public:
+    unitquaternion() = default;
+    unitquaternion(double dW, double dX, double dY, double dZ) : w(dW), x(dX), y(dY), z(dZ) {}
+    /// The rotation of angle 2h about \a oAxis (normalised here): (cos h, sin h axis).
+    static unitquaternion fromHalfAngle(double dHalfAngle, const Vec3f& oAxis);
+    /// Hamilton product, this x b.
+    unitquaternion operator*(const unitquaternion& b) const;
+    unitquaternion& operator*=(const unitquaternion& b) { return *this = *this * b; }
+    unitquaternion normalised() const;
+    /// The rotation matrix, column-major as OpenGL takes it.
+    matrix getRotMatrix() const;
+
+    double w = 1.0;
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+};
+
+class HXCORE_EXPORT C3DTrackball {
+public:
+    /// Key actions: 0..5 rotate by the key step, 6 identity, 7 sphere mode, 9 next constraint axis.
+    enum keyaction { ROT_Y_NEG = 0, ROT_Y_POS = 1, ROT_X_NEG = 2, ROT_X_POS = 3, ROT_Z_POS = 4, ROT_Z_NEG = 5,
+                     RESET = 6, SPHERE_MODE = 7, UNUSED = 8, NEXT_AXIS = 9 };
+
+    /// The radius is clamped to [0.1, 1].
+    explicit C3DTrackball(double dRadius);
+    C3DTrackball(double dRadius, const unitquaternion& oStart);
+    virtual ~C3DTrackball() = default;
+    C3DTrackball(const C3DTrackball& o) { *this = o; }
+    /// Copies the orientations, radius and window size; everything else starts afresh.
+    C3DTrackball& operator=(const C3DTrackball& o);
+
+    void init();
+    /// Pixel positions, origin at the window's top left.
+    void mouseDown(int x, int y);
+    void mouseMove(int x, int y);
+    void mouseUp(int x, int y);
+    /// Applies the key's action; keys without an entry are ignored.
+    void keyPressed(int nKey);
+    bool hasKey(int nKey) const { return m_oKeyMap.contains(nKey); }
+    /// The current orientation becomes the current orientation x the last drag step.
+    void incrementMove();
+    /// Back to the reset orientation (the identity), then what mouseUp does.
+    void undoTrackball();
+    /// Multiplies the current GL matrix by the current orientation.
+    void rotate() const;
+
+    unitquaternion getSavedQuaternion() const { return m_oSavedRotation; }
+    unitquaternion getCurrentQuaternion() const { return m_oCurrentRotation; }
+    void setCurrentQuaternion(const unitquaternion& q) { m_oCurrentRotation = q; }
+
+    // ---- The ball's geometry (normalised window coordinates) ---------------------------------
+    void projectOnSphere(Vec3f& v) const;
+    Vec3f constrainToAxis(const Vec3f& v, const Vec3f& a) const;
+    int nearestConstraintAxis(const Vec3f& v) const;
+    unitquaternion rotationFromMove(const Vec3f& u, const Vec3f& w) const;
+    /// The axes of the active constraint set, null for none.
+    const Vec3f* getUsedAxisSet() const;
+
+    bool m_bShowConstraints = false;
+    matrix m_oRotationMatrix;
+    int m_iKeyStep = 5;
+    bool m_bSphereMode = false;
+    bool m_bShowBall = false;
+    unitquaternion m_oCurrentRotation;
+    unitquaternion m_oDragStartRotation;
+    unitquaternion m_oResetRotation;
+    unitquaternion m_oIncrementRotation;
+    unitquaternion m_oSavedRotation;
+    double m_dRadius = 0.8;
+    double m_dWidth = 0.0;
+    double m_dHeight = 0.0;
+    double m_dLastX = 0.0;
+    double m_dLastY = 0.0;
+    bool m_bDragging = false;
+    int m_iAxisSet = 0;
+    int m_iAxisIndex = 0;
+    Vec3f m_oCameraAxes[3];
+    Vec3f m_oObjectAxes[3];
+    QMap<int, keyaction> m_oKeyMap;
+
+private:
+    /// Pixel position to (-1..1, -1..1), y upwards; (0, 0) while the window size is unknown.
+    void normalise(int x, int y, double& nx, double& ny) const;
+    void refreshRotationMatrix();
+};
