@@ -160,8 +160,9 @@ TEST_F(SequenceWindowRequests, DefaultColourTables_ReachTheSequenceAndItsVolume)
     EXPECT_EQ(source.nColorTable, 5);
     EXPECT_TRUE(source.bReversed);
     EXPECT_TRUE(sequence->getUseCurrentColor());
-    if (auto* usePrevious = window->findChild<QCheckBox*>(QStringLiteral("m_pUsePrevColorChkBox")))
+    if (auto* usePrevious = window->findChild<QCheckBox*>(QStringLiteral("m_pUsePrevColorChkBox"))) {
         EXPECT_FALSE(usePrevious->isChecked());
+    }
 }
 
 TEST_F(SequenceWindowRequests, ApplyToAll_ShowsTheActiveSequenceWindowsPalettesAgain)
