@@ -50,20 +50,10 @@ protected:
 
     static CHXSMainMenu* menu() { return getApp()->getMainMenu(); }
 
-    /// A built sequence of one generated (luminescent) acquisition, its window active.
+    /// A built sequence of one generated acquisition, its window active.
     CHXSSequenceWindow* sequenceWindow()
     {
-        hxacqgen::AcquisitionSpec spec;
-        spec.strClickNumber = QStringLiteral("MSHA00000000000001");
-        spec.nSize = 16;
-        const QString click = hxacqgen::writeAcquisition(m_dir.path(), spec) + QStringLiteral("/ClickInfo.txt");
-        if (!menu()->createSequence({click}, false, QString()))
-            return nullptr;
-        const QList<CHXSSequenceDataset*> sequences = CHXSSequenceDataset::loadedSequences();
-        CHXSSequenceWindow* window = sequences.isEmpty() ? nullptr : CHXSSequenceWindow::getSequenceWindow(sequences.first());
-        if (window)
-            CHXSChildWindow::setActiveChildWnd(window);
-        return window;
+        return apptest::openGeneratedSequence(m_dir.path(), QStringLiteral("MSHA00000000000001"));
     }
 
     /// Asks the workspace for the movie settings as the window's export does, answering the
