@@ -224,7 +224,7 @@ constexpr Qt::WindowFlags kBrowserFlags = Qt::WindowMinimizeButtonHint | Qt::Win
 CHXSBrowseDlg* CHXSApplication::getBrowseDialog()
 {
     if (!m_pBrowseDlg) {
-        m_pBrowseDlg = new CHXSBrowseDlg(getWorkSpace(), "CHXSBrowseDlg", false, kBrowserFlags);
+        m_pBrowseDlg = new CHXSBrowseDlg(getWorkSpace(), "Helvix Browser", false, kBrowserFlags);
         connect(this, SIGNAL(updateAppClosingStatus(bool)), m_pBrowseDlg, SLOT(onAppClosing(bool)));
     }
     return m_pBrowseDlg;
@@ -240,7 +240,7 @@ CHXSBrowseDlgBase* CHXSApplication::browserIfMade(bool bBatch) const
 CHXSSpumBrowseDlg* CHXSApplication::getSpumBrowseDialog()
 {
     if (!m_pSpumBrowseDlg) {
-        m_pSpumBrowseDlg = new CHXSSpumBrowseDlg(getWorkSpace(), "CHXSSpumBrowseDlg", false, kBrowserFlags);
+        m_pSpumBrowseDlg = new CHXSSpumBrowseDlg(getWorkSpace(), "Helvix Browser", false, kBrowserFlags);
         connect(this, SIGNAL(updateAppClosingStatus(bool)), m_pSpumBrowseDlg, SLOT(onAppClosing(bool)));
     }
     return m_pSpumBrowseDlg;

@@ -27,6 +27,7 @@ class CHXSChildWindow;
 class CHXSDataset;
 class CHXSSequenceDataset;
 class CHXSWorkSpace;
+struct SDefaultColorbar;
 class QCloseEvent;
 class QMenu;
 class QPluginLoader;
@@ -273,6 +274,9 @@ private:
     /// Disables the commands whose dialogs and windows the program does not have yet (they stay
     /// registered, so that the tool bar and the plug-ins find them).
     void disableAbsentCommands();
+    /// Brings a loaded sequence's images and 3D volume to the default colour tables when they
+    /// differ, through its window (a sequence without window keeps its settings).
+    void updateSequenceColorDefaults(CHXSSequenceDataset* pSequence, const SDefaultColorbar& oDefaults);
     ESTATUS loadOneGroupDataset(CHXSSequenceDataset* pSequence, const QString& strPath, bool bLoadAsGroup,
                                 int nLoaded);
     void showStatus(ESTATUS eStatus);

@@ -6,6 +6,7 @@
 #include "application/HXSApplication.h"
 #include "application/HXSProgram.h"
 #include "workspace/HXSWorkSpace.h"
+#include "browse/HXSBrowseDlgBase.h"
 #include "graphs/HXS3DPlotWindow.h"
 #include "graphs/HXSHistogramWindow.h"
 #include "graphs/HXSKineticPlotWindow.h"
@@ -205,6 +206,12 @@ void CHXSMainMenu::copy()
     if (strName.isEmpty())
         strName = m_strHoveredWindowName;
     CHXSApplication* pApp = getApp();
+    if (strName.compare(QLatin1String("Helvix Browser"), Qt::CaseInsensitive) == 0) {
+        // The dataset browser and the batch browser copy their selection themselves.
+        if (auto* pBrowser = qobject_cast<CHXSBrowseDlgBase*>(pWindow))
+            pBrowser->onClickCopyButton();
+        return;
+    }
     if (strName.compare(QLatin1String("ROI Measurements Window"), Qt::CaseInsensitive) == 0) {
         if (auto* pMeasurements = qobject_cast<CHXSROIMeasurementsDlg*>(pWindow))
             pMeasurements->onClickCopySelected();

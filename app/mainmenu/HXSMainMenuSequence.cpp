@@ -31,6 +31,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTemporaryDir>
 
 namespace hxapp {
@@ -91,6 +92,35 @@ QDateTime sequenceTime()
 }
 
 } // namespace hxapp
+
+namespace {
+
+/// Keeps one window from drawing until released (or destroyed); the window is drawn again then.
+class HeldWindowUpdates {
+public:
+    HeldWindowUpdates() = default;
+    ~HeldWindowUpdates() { release(); }
+    HeldWindowUpdates(const HeldWindowUpdates&) = delete;
+    HeldWindowUpdates& operator=(const HeldWindowUpdates&) = delete;
+    void hold(QWidget* pWindow)
+    {
+        if (!pWindow || m_pWindow || !pWindow->updatesEnabled())
+            return;
+        m_pWindow = pWindow;
+        pWindow->setUpdatesEnabled(false);
+    }
+    void release()
+    {
+        if (m_pWindow)
+            m_pWindow->setUpdatesEnabled(true);
+        m_pWindow = nullptr;
+    }
+
+private:
+    QPointer<QWidget> m_pWindow;
+};
+
+} // namespace
 
 namespace {
 
@@ -184,6 +214,9 @@ ESTATUS CHXSMainMenu::loadSequenceContinuosly(QString strPath, bool bShow, downl
         const QString strLabel = pSequence->getSequenceName();
         bool bAborted = false;
         bool bSkipped = false;
+        // The sequence window is drawn once its members are in: redrawing every thumbnail after
+        // each member would make the load quadratic in the member count.
+        HeldWindowUpdates oHeld;
         for (int i = 0; i < nDatasets; ++i) {
             oProgress.setActivityText(strLabel + strCount);
             oProgress.setProgress(lstProgress.at(i));
@@ -195,6 +228,7 @@ ESTATUS CHXSMainMenu::loadSequenceContinuosly(QString strPath, bool bShow, downl
                 break;
             }
             eStatus = doSequenceLoading(1, pSequence->getDatasetPath(i), pSequence, nullptr);
+            oHeld.hold(CHXSSequenceWindow::getSequenceWindow(pSequence));
             if (eStatus == HXS_NO_CLICKINFO_SECTIONS) {
                 bSkipped = true;
                 continue;
@@ -207,6 +241,7 @@ ESTATUS CHXSMainMenu::loadSequenceContinuosly(QString strPath, bool bShow, downl
                 return eStatus;
             }
         }
+        oHeld.release();
         oProgress.setActivityText(strLabel + tr(": Updating Color Bar Settings"));
         oProgress.setProgress(lstProgress.last());
         QApplication::processEvents();

@@ -6,12 +6,14 @@
 #include "application/HXSApplication.h"
 #include "application/HXSProgram.h"
 #include "measurements/HXSRoiMeasurementsDlg.h"
+#include "toolpalette/HXSToolPalette.h"
 #include "workspace/HXSWorkSpace.h"
 
 #include "hxformats/constants/PLConstants.h"
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/dataset/HXSImageDetails.h"
 #include "hxcore/dataset/HXSImageList.h"
+#include "hxcore/plugin/HXSToolInfo.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
@@ -144,7 +146,7 @@ void CHXSMainMenu::setMeasurmentsForChildren(int nState)
             CHXSSequenceDataset* pSequence = pSequenceWindow->getSequenceDataset();
             if (pSequence && pSequence->isFluorescentSequence() && pSequence->isPhotoReusedSequence())
                 pSequenceWindow->updateCorrectionsFiltersToolsStates();
-            // The sequence window's palette refresh comes with its tool palettes.
+            pSequenceWindow->showToolPalettes();
         }
     }
 }
@@ -200,9 +202,9 @@ void CHXSMainMenu::onActiveImageOrUnitChangeOnChild(EIMAGETYPE, EDISPLAYUNIT, bo
 
 void CHXSMainMenu::updateApplicationColorBarSettings()
 {
-    // Sequences take the defaults through their windows' colour controls, which the sequence
-    // window does not have yet; single datasets take them here.
     const SDefaultColorbar oDefaults = CHXPreference::getDefaultColorBar();
+    for (CHXSSequenceDataset* pSequence : CHXSSequenceDataset::loadedSequences())
+        updateSequenceColorDefaults(pSequence, oDefaults);
     QList<CHXSDataset*> lstDatasets;
     CHXSDataset::getAllLoadedDatasets(lstDatasets);
     for (CHXSDataset* pDataset : lstDatasets) {
@@ -239,6 +241,50 @@ void CHXSMainMenu::updateApplicationColorBarSettings()
             pWindow->onSelChangeCLUTComboBox(nTable);
             pWindow->onClickReverseCheckBox(bReversed);
         }
+    }
+}
+
+void CHXSMainMenu::updateSequenceColorDefaults(CHXSSequenceDataset* pSequence, const SDefaultColorbar& oDefaults)
+{
+    if (!pSequence)
+        return;
+    // The images: fluorescent and luminescent sequences follow their defaults.
+    const SImageAdjust* pAdjust = pSequence->getImageAdjust();
+    bool bImagesOutOfStep = false;
+    int nTable = pAdjust->nColorTable;
+    bool bReversed = pAdjust->bReverse;
+    if (pSequence->isFluorescentSequence()) {
+        nTable = oDefaults.m_nFluorTableType;
+        bReversed = oDefaults.m_bFluorTableReverse;
+        bImagesOutOfStep = true;
+    } else if (pSequence->isLuminescentSequence()) {
+        nTable = oDefaults.m_nLuminTableType;
+        bReversed = oDefaults.m_bLuminTableReverse;
+        bImagesOutOfStep = true;
+    }
+    bImagesOutOfStep = bImagesOutOfStep && (pAdjust->nColorTable != nTable || pAdjust->bReverse != bReversed);
+    // The 3D volume of the current source follows the volume defaults.
+    S3DControls* pControls = pSequence->getToolInfo()->get3DControls();
+    S3DSourceControls& oSource = pControls->m_oSourceControls[pControls->m_strCurrentSource];
+    const bool bVolumeOutOfStep = oSource.nColorTable != oDefaults.m_nVolumeTableType
+                                  || oSource.bReversed != oDefaults.m_bVolumeTableReverse;
+    CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
+    if (!pWindow)
+        return;
+    if (bImagesOutOfStep) {
+        pWindow->updateColorSettingsToSequence(nTable, bReversed, true);
+        if (!pSequence->getUseCurrentColor()) {
+            if (auto* pUsePrevious = pWindow->findChild<QCheckBox*>(QStringLiteral("m_pUsePrevColorChkBox")))
+                pUsePrevious->setChecked(false);
+            pWindow->onClickUsePrevColorChkBox();
+        }
+    }
+    if (bVolumeOutOfStep) {
+        pWindow->onSelChangeColorTableCombo(oDefaults.m_nVolumeTableType, 0.0f, 1.0f);
+        pWindow->onClickReverseColorMapCheck(oDefaults.m_bVolumeTableReverse);
+        CHXSApplication* pApp = getApp();
+        if (CHXSToolPalette* pPalette = pApp ? pApp->getToolPalette() : nullptr)
+            pPalette->update3DVolumeColorTableGroupBox(pControls);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "application/HXSApplication.h"
 #include "application/HXSMainWindow.h"
 #include "application/HXSProgram.h"
+#include "dialogs/CHXSMovieSettingsDlg.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
@@ -217,4 +218,11 @@ void CHXSWorkSpace::createSeqEditDlg(CHXSSequenceWindow*, CHXSSequenceDataset* p
         pApp->onSignalAskToSaveExistingResults();
 }
 
-void CHXSWorkSpace::createMovieSettingsDlg(CHXSSequenceWindow*, CHXSSequenceDataset*) {}
+void CHXSWorkSpace::createMovieSettingsDlg(CHXSSequenceWindow* pWindow, CHXSSequenceDataset*)
+{
+    // The dialog writes its answer into the window; the export reads it when this returns.
+    CHXSMovieSettingsDlg oDialog(pWindow, "Movie Settings", true, Qt::Dialog);
+    oDialog.setWindowTitle(QStringLiteral("Movie Settings"));
+    oDialog.setWindowIcon(windowIcon());
+    oDialog.exec();
+}

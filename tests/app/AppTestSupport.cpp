@@ -9,6 +9,7 @@
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxformats/common/PLPlatform.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
@@ -184,6 +185,22 @@ QString programPath()
 #else
     return QString();
 #endif
+}
+
+CHXSSequenceWindow* openGeneratedSequence(const QString& strParent, const QString& strClick)
+{
+    hxacqgen::AcquisitionSpec spec;
+    spec.strClickNumber = strClick;
+    spec.nSize = 16;
+    const QString strRecord = hxacqgen::writeAcquisition(strParent, spec) + QStringLiteral("/ClickInfo.txt");
+    if (!getApp()->getMainMenu()->createSequence({strRecord}, false, QString()))
+        return nullptr;
+    const QList<CHXSSequenceDataset*> lstSequences = CHXSSequenceDataset::loadedSequences();
+    CHXSSequenceWindow* pWindow =
+        lstSequences.isEmpty() ? nullptr : CHXSSequenceWindow::getSequenceWindow(lstSequences.first());
+    if (pWindow)
+        CHXSChildWindow::setActiveChildWnd(pWindow);
+    return pWindow;
 }
 
 CHXSImageWindow* openGeneratedAcquisition(const QString& strParent, const QString& strClick, int nSize, bool bShow)

@@ -11,6 +11,7 @@
 #include <ostream>
 
 class CHXSImageWindow;
+class CHXSSequenceWindow;
 class QWidget;
 
 /// Readable QString values in failure messages.
@@ -41,6 +42,10 @@ void answerNextMessageBox(int nStandard, QString* pText = nullptr);
 /// through File > Open's dispatch, shown or not. Fails the running test when the load fails;
 /// the acquisition's image window, or null.
 CHXSImageWindow* openGeneratedAcquisition(const QString& strParent, const QString& strClick, int nSize, bool bShow);
+
+/// Writes a generated 16 x 16 acquisition \a strClick into \a strParent, builds a sequence of it
+/// through the main menu and makes the sequence's window the active one; null when that failed.
+CHXSSequenceWindow* openGeneratedSequence(const QString& strParent, const QString& strClick);
 
 /// Processes events until \a condition holds or \a nTimeoutMs passed; whether it held.
 bool waitFor(const std::function<bool()>& condition, int nTimeoutMs = 5000);

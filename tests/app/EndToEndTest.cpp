@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kStartLimitMs = 90000;
 constexpr int kStepLimitMs = 30000;
+constexpr int kRetryLimitMs = 10000;
 
 QStringList lastLines(const QByteArray& text, int count)
 {
@@ -44,8 +45,11 @@ TEST(EndToEndTest, Program_LogInOpenAcquisitionAndExit_WindowShownAndCleanEnd)
     const unsigned long login = ProgramProcess::waitForWindow(QStringLiteral("^Select/Add User ID$"), kStartLimitMs,
                                                               first->processId());
     ASSERT_NE(login, 0u) << "the log-in did not come up";
-    // The only user has no password: Return logs on.
+    // The only user has no password: Return logs on. Keys for the main window wait until the
+    // log-in has gone, since a modal log-in would swallow them.
     ASSERT_TRUE(ProgramProcess::keys(login, QStringLiteral("Return")));
+    ASSERT_TRUE(ProgramProcess::waitForWindowGone(QStringLiteral("^Select/Add User ID$"), kStepLimitMs, first->processId()))
+        << "the log-in did not close";
     const unsigned long main = ProgramProcess::waitForWindow(QStringLiteral("^Helvix"), kStepLimitMs, first->processId());
     ASSERT_NE(main, 0u) << "the main window did not come up";
 
@@ -60,13 +64,29 @@ TEST(EndToEndTest, Program_LogInOpenAcquisitionAndExit_WindowShownAndCleanEnd)
     ASSERT_NE(dialog, 0u) << "File > Open did not ask for a file";
     ASSERT_TRUE(ProgramProcess::type(dialog, folder + QStringLiteral("/ClickInfo.txt")));
     ASSERT_TRUE(ProgramProcess::keys(dialog, QStringLiteral("Return")));
+    // A Return that a completion list of the dialog took leaves the dialog open: press it again.
+    for (int i = 0; i < 2 && !ProgramProcess::waitForWindowGone(QStringLiteral("^Choose a file to open$"), kRetryLimitMs,
+                                                               first->processId());
+         ++i)
+        ProgramProcess::keys(dialog, QStringLiteral("Return"));
     const unsigned long window = ProgramProcess::waitForWindow(QStringLiteral("^") + spec.strClickNumber + QStringLiteral("$"),
                                                                kStepLimitMs, first->processId());
     EXPECT_NE(window, 0u) << "the image window of the acquisition did not come up";
 
-    ASSERT_TRUE(ProgramProcess::keys(main, QStringLiteral("alt+f")));
-    ASSERT_TRUE(ProgramProcess::keys(main, QStringLiteral("x")));
-    EXPECT_EQ(ProgramProcess::waitForExit(first, kStepLimitMs), 0);
+    // File > Exit. The "x" goes to the File menu only once the menu has come up (a window of its
+    // own that grabs the keyboard); a key that came too early is lost, so a try that did not end
+    // the program is made again once.
+    int exitCode = -1000;
+    for (int attempt = 0; attempt < 2 && exitCode == -1000; ++attempt) {
+        const int shown = ProgramProcess::visibleWindows(first->processId()).size();
+        ASSERT_TRUE(ProgramProcess::keys(main, QStringLiteral("alt+f")));
+        ProgramProcess::waitForMoreWindows(first->processId(), shown, kRetryLimitMs);
+        ASSERT_TRUE(ProgramProcess::rawKeys(QStringLiteral("x")));
+        exitCode = ProgramProcess::waitForExit(first, attempt == 0 ? kStepLimitMs : kStepLimitMs / 2);
+        if (exitCode == -1000)
+            ProgramProcess::rawKeys(QStringLiteral("Escape"));
+    }
+    EXPECT_EQ(exitCode, 0);
     // The run's closing lines: the log-out, the error and warning count, the closing rule.
     const QStringList closing = lastLines(hxtest::readFile(program.activityLog()), 3);
     ASSERT_EQ(closing.size(), 3) << program.activityLog().toStdString();

@@ -98,16 +98,10 @@ protected:
         return hxacqgen::writeAcquisition(m_dir.path(), spec) + QStringLiteral("/ClickInfo.txt");
     }
 
-    /// A built sequence of one acquisition, its window active.
+    /// A built sequence of one generated acquisition, its window active.
     CHXSSequenceWindow* sequenceWindow()
     {
-        if (!menu()->createSequence({acquisition(QStringLiteral("MSHA00000000000001"))}, false, QString()))
-            return nullptr;
-        const QList<CHXSSequenceDataset*> sequences = CHXSSequenceDataset::loadedSequences();
-        CHXSSequenceWindow* window = sequences.isEmpty() ? nullptr : CHXSSequenceWindow::getSequenceWindow(sequences.first());
-        if (window)
-            CHXSChildWindow::setActiveChildWnd(window);
-        return window;
+        return apptest::openGeneratedSequence(m_dir.path(), QStringLiteral("MSHA00000000000001"));
     }
 
     QTemporaryDir m_dir;

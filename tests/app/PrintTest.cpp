@@ -11,6 +11,8 @@
 #include "HXAcquisitionGenerator.h"
 
 #include "hxcore/dataset/HXSDataset.h"
+#include "browse/HXSBrowseDlg.h"
+#include "browse/HXSSpumBrowseDlg.h"
 #include "graphs/HXS3DPlotWindow.h"
 #include "graphs/HXSHistogramWindow.h"
 #include "graphs/HXSKineticPlotWindow.h"
@@ -25,6 +27,7 @@
 #include <QFile>
 #include <QPixmap>
 #include <QPrinter>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -117,6 +120,30 @@ TEST_F(Print, PrintResult_ActiveDataWindow_PrintedOrFalseWithoutWindow)
     CHXSChildWindow::setActiveChildWnd(nullptr);
     EXPECT_EQ(m_nAsked, 1);
     EXPECT_TRUE(pdf().startsWith("%PDF"));
+}
+
+TEST_F(Print, Copy_Browser_CopiesItsOwnSelection)
+{
+    const std::function<QWidget*()> browsers[] = {[] { return getApp()->getBrowseDialog(); },
+                                                  [] { return getApp()->getSpumBrowseDialog(); }};
+    for (const auto& make : browsers) {
+        auto* browser = qobject_cast<CHXSBrowseDlgBase*>(make());
+        ASSERT_NE(browser, nullptr);
+        EXPECT_EQ(browser->objectName(), QStringLiteral("Helvix Browser"));
+        browser->show();
+        QApplication::setActiveWindow(browser);
+        ASSERT_TRUE(apptest::waitFor([&] { return QApplication::activeWindow() == browser; }, 2000));
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        browser->onClickCopyButton();
+        const QString own = QGuiApplication::clipboard()->text();
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        QSignalSpy relayed(getApp(), SIGNAL(signalCopyToClipboard(QString)));
+        ASSERT_TRUE(QMetaObject::invokeMethod(getApp()->getMainMenu(), "copy", Qt::DirectConnection));
+        EXPECT_NE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), own);
+        EXPECT_EQ(relayed.count(), 0);
+        browser->hide();
+    }
 }
 
 TEST_F(Print, Copy_GraphWindow_PutsItsPrintPictureOnTheClipboard)

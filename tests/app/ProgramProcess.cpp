@@ -82,6 +82,46 @@ unsigned long ProgramProcess::waitForWindow(const QString& strPattern, int nTime
     return 0;
 }
 
+QStringList ProgramProcess::visibleWindows(qint64 nPid, const QString& strPattern)
+{
+    QProcess oSearch;
+    oSearch.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                              QStringLiteral("--all"), QStringLiteral("--pid"), QString::number(nPid),
+                                              QStringLiteral("--name"), strPattern});
+    if (!oSearch.waitForFinished(5000))
+        return {};
+    return QString::fromLatin1(oSearch.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+bool ProgramProcess::waitForWindowGone(const QString& strPattern, int nTimeoutMs, qint64 nPid)
+{
+    QElapsedTimer oClock;
+    oClock.start();
+    while (oClock.elapsed() < nTimeoutMs) {
+        if (visibleWindows(nPid, strPattern).isEmpty())
+            return true;
+        QThread::msleep(200);
+    }
+    return false;
+}
+
+bool ProgramProcess::waitForMoreWindows(qint64 nPid, int nCount, int nTimeoutMs)
+{
+    QElapsedTimer oClock;
+    oClock.start();
+    while (oClock.elapsed() < nTimeoutMs) {
+        if (visibleWindows(nPid).size() > nCount)
+            return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+bool ProgramProcess::rawKeys(const QString& strKeys)
+{
+    return xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), strKeys});
+}
+
 bool ProgramProcess::xdotool(const QStringList& lstArguments)
 {
     QProcess oTool;

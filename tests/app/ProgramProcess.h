@@ -36,6 +36,16 @@ public:
     /// The X window id of a window whose name matches \a strPattern (a regular expression), 0 when
     /// none came up within \a nTimeoutMs.
     static unsigned long waitForWindow(const QString& strPattern, int nTimeoutMs, qint64 nPid = 0);
+    /// The X window ids of the visible windows of process \a nPid whose names match \a strPattern.
+    static QStringList visibleWindows(qint64 nPid, const QString& strPattern = QStringLiteral(".*"));
+    /// Waits at most \a nTimeoutMs until no visible window of process \a nPid matches
+    /// \a strPattern; whether none was left.
+    static bool waitForWindowGone(const QString& strPattern, int nTimeoutMs, qint64 nPid);
+    /// Waits at most \a nTimeoutMs until process \a nPid shows more than \a nCount windows.
+    static bool waitForMoreWindows(qint64 nPid, int nCount, int nTimeoutMs);
+    /// Sends the key sequence \a strKeys to whatever window has the keyboard (a popup menu that
+    /// grabbed it included), without moving the focus.
+    static bool rawKeys(const QString& strKeys);
     /// Runs xdotool with the arguments; true when it succeeded.
     static bool xdotool(const QStringList& lstArguments);
     /// Gives the keyboard focus to \a nWindow and sends the key sequence \a strKeys (xdotool names).

@@ -1,7 +1,10 @@
 // Mesh files written and read back through the mesh's own writers and readers: the surface mesh
-// text, binary and ASCII STL, the DXF polyface mesh and VRML, with the size limits and the files
-// each reader refuses while keeping the mesh it had.
+// text, binary and ASCII STL, the DXF polyface mesh, VRML and the mesh elements of result XML
+// files, with the size limits and the files each reader refuses while keeping the mesh it had.
 
+#include "CorrectionTestSupport.h"
+
+#include "hxcore/plugin/PLResultXMLWrapper.h"
 #include "hxcore/scene3d/C3DMesh.h"
 
 #include <gtest/gtest.h>
@@ -290,4 +293,151 @@ TEST_F(MeshFiles, Vrml_WritesPointsAndFacesOrAnEmptyPointList)
     EXPECT_FALSE(emptyText.contains("coordIndex"));
 
     EXPECT_FALSE(original.export2VRML(name(path(QStringLiteral("no/such/folder/mesh.wrl"))).constData()));
+}
+
+namespace {
+
+// A result file whose root's first child holds the mesh element text \a mesh.
+QByteArray resultFile(const QByteArray& mesh)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE HX3.0.Analysis.Data>\n"
+           "<HX3.0.Analysis.Data Version=\"1.0\">\n<HX3.0.SLA.Data>\n" +
+           mesh + "\n</HX3.0.SLA.Data>\n</HX3.0.Analysis.Data>\n";
+}
+
+QByteArray vertexElement(const char* x, const char* y, const char* z)
+{
+    return QByteArray("<HX3.0.SLA.Mesh.Vertex x=\"") + x + "\" y=\"" + y + "\" z=\"" + z + "\"/>";
+}
+
+QByteArray triangleElement(int a, int b, int c)
+{
+    return "<HX3.0.SLA.Triangle.Data.Triangle Vertex1=\"" + QByteArray::number(a) + "\" Vertex2=\"" +
+           QByteArray::number(b) + "\" Vertex3=\"" + QByteArray::number(c) + "\"/>";
+}
+
+// The mesh element with \a nVertices announced over the given vertices and \a nTriangles over
+// the given triangles.
+QByteArray meshElement(int nVertices, const QByteArray& vertices, int nTriangles, const QByteArray& triangles)
+{
+    return "<HX3.0.SLA.Mesh.Data><HX3.0.SLA.Mesh.Vertex.Data No.of.Vertices=\"" + QByteArray::number(nVertices) +
+           "\">" + vertices + "</HX3.0.SLA.Mesh.Vertex.Data><HX3.0.SLA.Triangle.Data No.of.Triangles=\"" +
+           QByteArray::number(nTriangles) + "\">" + triangles + "</HX3.0.SLA.Triangle.Data></HX3.0.SLA.Mesh.Data>";
+}
+
+} // namespace
+
+TEST_F(MeshFiles, ResultXml_WrittenMeshReadsBackFromTheSavedFile)
+{
+    C3DMesh original(QStringLiteral("Original"));
+    makeTetrahedron(original);
+    // A second face set: the triangles are counted over both, in order.
+    const float more[] = {10.0f, 0.0f, 0.0f, 11.0f, 0.0f, 0.0f, 10.0f, 1.0f, 0.0f, 10.0f, 0.0f, 1.0f};
+    C3DMesh other(QStringLiteral("Other"));
+    ASSERT_TRUE(other.loadData(more, 4, kTriangles, 4, DiffColor{0.0f, 1.0f, 0.0f}));
+    const QString file = path(QStringLiteral("result.xml"));
+    {
+        CPLResultXMLWrapper writer;
+        ASSERT_TRUE(writer.createXMLFile(file, QStringLiteral("1.0")));
+        writer.writeOpenTag(QStringLiteral("HX3.0.SLA.Data"));
+        EXPECT_FALSE(original.export2XML(&writer)); // written, yet answered false
+        writer.closeOpenTag(QStringLiteral("HX3.0.SLA.Data"));
+        writer.closeOpenTag(QStringLiteral("HX3.0.Analysis.Data"));
+        ASSERT_TRUE(writer.close());
+    }
+    const QByteArray text = readFile(file);
+    EXPECT_TRUE(text.contains("<HX3.0.SLA.Mesh.Vertex.Data No.of.Vertices=\"4\">"));
+    EXPECT_TRUE(text.contains("<HX3.0.SLA.Mesh.Vertex x=\"3.75\" y=\"-1.25\" z=\"2\"/>"));
+    EXPECT_TRUE(text.contains("<HX3.0.SLA.Triangle.Data No.of.Triangles=\"4\">"));
+    EXPECT_TRUE(text.contains("<HX3.0.SLA.Triangle.Data.Triangle Vertex1=\"0\" Vertex2=\"2\" Vertex3=\"1\"/>"));
+
+    CPLResultXMLWrapper reader;
+    ASSERT_TRUE(reader.loadXMLFile(file));
+    C3DMesh loaded(QStringLiteral("Loaded"));
+    loaded.show(true);
+    ASSERT_TRUE(loaded.loadFromXML(&reader));
+    EXPECT_TRUE(loaded.isDisplayed());
+    EXPECT_EQ(loaded.getNumOfVertices(), 4u);
+    ASSERT_EQ(loaded.faceSets().size(), 1);
+    EXPECT_FLOAT_EQ(loaded.getFaceSetColor(0)[0], 0.6f);
+    EXPECT_GT(loaded.faceSets().first().nPrimitives, 0u);
+    EXPECT_EQ(cornersOf(loaded), cornersOf(original));
+    Coord3d low, high;
+    loaded.getBBox(low, high);
+    EXPECT_DOUBLE_EQ(low.y, -1.25);
+    EXPECT_DOUBLE_EQ(high.z, 6.5);
+
+    // Six significant digits are what the file keeps.
+    const float precise[] = {1.23456789f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+    const unsigned int one[] = {0, 1, 2};
+    ASSERT_TRUE(other.loadData(precise, 3, one, 1, DiffColor{0.0f, 1.0f, 0.0f}));
+    {
+        CPLResultXMLWrapper writer;
+        ASSERT_TRUE(writer.createXMLFile(file, QStringLiteral("1.0")));
+        writer.writeOpenTag(QStringLiteral("HX3.0.SLA.Data"));
+        other.export2XML(&writer);
+        writer.closeOpenTag(QStringLiteral("HX3.0.SLA.Data"));
+        writer.closeOpenTag(QStringLiteral("HX3.0.Analysis.Data"));
+        ASSERT_TRUE(writer.close());
+    }
+    EXPECT_TRUE(readFile(file).contains("x=\"1.23457\""));
+}
+
+TEST_F(MeshFiles, ResultXml_IncompleteFilesKeepTheMeshAndNaNCoordinatesAreLogged)
+{
+    const QByteArray v3 = vertexElement("0", "0", "0") + vertexElement("1", "0", "0") + vertexElement("0", "1", "0");
+    const QByteArray t1 = triangleElement(0, 1, 2);
+    struct Case {
+        const char* what;
+        QByteArray file;
+    };
+    const Case refused[] = {
+        {"a vertex short", resultFile(meshElement(4, v3, 1, t1))},
+        {"a triangle short", resultFile(meshElement(3, v3, 2, t1))},
+        {"an index outside the vertices", resultFile(meshElement(3, v3, 1, triangleElement(0, 1, 3)))},
+        {"a negative index", resultFile(meshElement(3, v3, 1, triangleElement(0, -1, 2)))},
+        {"no vertex count", resultFile(meshElement(0, v3, 1, t1))},
+        {"no triangle count", resultFile(meshElement(3, v3, 0, t1))},
+        {"no triangle element",
+         resultFile("<HX3.0.SLA.Mesh.Data><HX3.0.SLA.Mesh.Vertex.Data No.of.Vertices=\"3\">" + v3 +
+                    "</HX3.0.SLA.Mesh.Vertex.Data></HX3.0.SLA.Mesh.Data>")},
+        {"a foreign element among the vertices",
+         resultFile(meshElement(3, vertexElement("0", "0", "0") + "<Other/>" + vertexElement("1", "0", "0") +
+                                       vertexElement("0", "1", "0"),
+                                1, t1))},
+        {"the mesh outside the root's first child",
+         "<?xml version=\"1.0\"?>\n<HX3.0.Analysis.Data><Other/><HX3.0.SLA.Data>" + meshElement(3, v3, 1, t1) +
+             "</HX3.0.SLA.Data></HX3.0.Analysis.Data>"},
+    };
+    const QString file = path(QStringLiteral("result.xml"));
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        writeFile(file, c.file);
+        CPLResultXMLWrapper reader;
+        ASSERT_TRUE(reader.loadXMLFile(file));
+        C3DMesh mesh(QStringLiteral("Kept"));
+        makeTetrahedron(mesh);
+        mesh.show(true);
+        EXPECT_FALSE(mesh.loadFromXML(&reader));
+        EXPECT_EQ(mesh.getNumOfVertices(), 4u);
+        EXPECT_EQ(mesh.getNumOfTriangles(), 4u);
+        EXPECT_TRUE(mesh.isDisplayed());
+    }
+
+    // Names in another case are the same names; a coordinate that is no number loads with a warning.
+    corrtest::LogCapture log;
+    QByteArray lower = resultFile(meshElement(3, vertexElement("0", "0", "0") + vertexElement("nan", "0", "0") +
+                                                     vertexElement("0", "1", "0"),
+                                              1, t1))
+                           .replace("HX3.0.SLA.Mesh.Vertex ", "hx3.0.sla.mesh.vertex ");
+    writeFile(file, lower);
+    CPLResultXMLWrapper reader;
+    ASSERT_TRUE(reader.loadXMLFile(file));
+    C3DMesh mesh(QStringLiteral("Loaded"));
+    ASSERT_TRUE(mesh.loadFromXML(&reader));
+    EXPECT_EQ(mesh.getNumOfVertices(), 3u);
+    double x = 0.0, y = 0.0, z = 0.0;
+    mesh.getVertex(1, x, y, z);
+    EXPECT_TRUE(std::isnan(x));
+    EXPECT_TRUE(log.contains(QStringLiteral("C3DMesh: 1th vertex coordinates are invalid."), 2));
 }

@@ -29,6 +29,7 @@
 #include <vector>
 
 class C3DLineSet;
+class CPLResultXMLWrapper;
 
 /// One face set: its triangles, their diffuse colour and the render primitives built from them
 /// (triangle strips and fans, kinds 8193 and 8192, with their lengths and vertex indices one
@@ -167,6 +168,15 @@ public:
     bool loadFromASCIISTL(const QByteArray& oData);
     /// Not available yet: answers false.
     bool loadFromIV(const char* pszPath);
+    /// Writes the mesh's vertex and triangle elements into the result file that \a pWrapper is
+    /// writing, inside the element its caller has opened. Answers false even when written: the
+    /// callers do not use the answer.
+    bool export2XML(CPLResultXMLWrapper* pWrapper);
+    /// Reads the vertex and triangle elements of a loaded result file (the mesh element inside the
+    /// root's first child). A vertex or triangle that cannot be read, a count of 0 and an index
+    /// outside the vertices refuse the file and keep the mesh; a coordinate that is no number is
+    /// logged and kept. The mesh gets one grey face set.
+    bool loadFromXML(CPLResultXMLWrapper* pWrapper);
     /// The outline that a plane cuts from the mesh; null while sections are not available.
     C3DLineSet* get3DLineSet(double* pPlane);
     bool isPlaneSurfaceIntersected(double* pPlane);
@@ -175,7 +185,9 @@ private:
     void copyFrom(const C3DMesh& other);
     /// Replaces the mesh by read vertices and one grey face set and finishes it: normals (without
     /// zero normals), render primitives, bounding box, buffers out of date. Lock held.
-    void installLoadedMesh(std::vector<float>& vecVertices, std::vector<triangle>& vecTriangles);
+    /// Without \a bRemoveZeroNormals the normals are computed once and zero normals stay.
+    void installLoadedMesh(std::vector<float>& vecVertices, std::vector<triangle>& vecTriangles,
+                           bool bRemoveZeroNormals = true);
     void readAsciiStl(const QByteArray& oData);
     void computeBBox();
     void initColorImage();

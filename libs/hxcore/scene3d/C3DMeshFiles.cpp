@@ -1,10 +1,11 @@
 // Mesh files: the surface mesh text, binary and ASCII STL, the DXF polyface mesh (read and
-// written) and VRML 2.0 (written). Every reader reads and checks all of its data before it
+// written), VRML 2.0 (written) and the mesh elements of analysis-result XML files. Every reader reads and checks all of its data before it
 // replaces the mesh, so a refused file leaves the former mesh in place; a file above a reader's
 // size limit throws the int -1, which the load commands of the data windows catch.
 
 #include "hxcore/scene3d/C3DMesh.h"
 
+#include "hxcore/plugin/PLResultXMLWrapper.h"
 #include "hxtoolkit/log/CHXSLog.h"
 
 #include <QByteArray>
@@ -13,6 +14,7 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -194,7 +196,8 @@ double dxfNumber(const QByteArray& oText)
 
 } // namespace
 
-void C3DMesh::installLoadedMesh(std::vector<float>& vecVertices, std::vector<triangle>& vecTriangles)
+void C3DMesh::installLoadedMesh(std::vector<float>& vecVertices, std::vector<triangle>& vecTriangles,
+                                bool bRemoveZeroNormals)
 {
     clearMeshData();
     m_vecVertices.swap(vecVertices);
@@ -204,7 +207,7 @@ void C3DMesh::installLoadedMesh(std::vector<float>& vecVertices, std::vector<tri
     faceSet.vecTriangles.swap(vecTriangles);
     m_lstFaceSets.append(faceSet);
     computeNormals();
-    while (m_nZeroNormals != 0) {
+    while (bRemoveZeroNormals && m_nZeroNormals != 0) {
         try {
             removeZeroNormals();
         } catch (const std::runtime_error&) {
@@ -590,5 +593,89 @@ bool C3DMesh::export2VRML(const char* pszPath)
         printLine(QByteArray("cannot open file for VMRL export, the file name is: ") + pszPath);
         return false;
     }
+    return true;
+}
+
+// ---- Analysis-result XML -----------------------------------------------------------------------
+
+bool C3DMesh::export2XML(CPLResultXMLWrapper* pWrapper)
+{
+    if (!pWrapper)
+        return false;
+    QMutexLocker lock(&m_oMutex);
+    unsigned long nTriangles = 0;
+    for (const S3DMeshFaceSet& faceSet : qAsConst(m_lstFaceSets))
+        nTriangles += static_cast<unsigned long>(faceSet.vecTriangles.size());
+    pWrapper->writeOpenTag(QStringLiteral("HX3.0.SLA.Mesh.Data"));
+    const QString strVertexData = QStringLiteral("HX3.0.SLA.Mesh.Vertex.Data");
+    pWrapper->writeOpenTag(strVertexData, QStringLiteral("No.of.Vertices"), m_nVertexCount);
+    QStringList lstNames = {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")};
+    for (unsigned long v = 0; v < m_nVertexCount; ++v) {
+        QStringList lstValues;
+        for (unsigned long k = 0; k < 3; ++k)
+            lstValues << CPLResultXMLWrapper::numberText(double(m_vecVertices[3 * v + k]));
+        pWrapper->writeAtomTag(QStringLiteral("HX3.0.SLA.Mesh.Vertex"), lstNames, lstValues);
+    }
+    pWrapper->closeOpenTag(strVertexData);
+    const QString strTriangleData = QStringLiteral("HX3.0.SLA.Triangle.Data");
+    pWrapper->writeOpenTag(strTriangleData, QStringLiteral("No.of.Triangles"), nTriangles);
+    lstNames = QStringList{QStringLiteral("Vertex1"), QStringLiteral("Vertex2"), QStringLiteral("Vertex3")};
+    for (const S3DMeshFaceSet& faceSet : qAsConst(m_lstFaceSets)) {
+        for (const triangle& t : faceSet.vecTriangles) {
+            QStringList lstValues = {QString::number(t.v0), QString::number(t.v1), QString::number(t.v2)};
+            pWrapper->writeAtomTag(QStringLiteral("HX3.0.SLA.Triangle.Data.Triangle"), lstNames, lstValues);
+        }
+    }
+    pWrapper->closeOpenTag(strTriangleData);
+    pWrapper->closeOpenTag(QStringLiteral("HX3.0.SLA.Mesh.Data"));
+    return false;
+}
+
+bool C3DMesh::loadFromXML(CPLResultXMLWrapper* pWrapper)
+{
+    if (!pWrapper)
+        return false;
+    QMutexLocker lock(&m_oMutex);
+    HiddenWhileLoading hidden(this);
+    unsigned int nVertices = 0;
+    // A file without the vertex or triangle element or count is refused like a short one.
+    if (!pWrapper->getVertexCount(&nVertices) || nVertices == 0) {
+        printLine("not enough data in the file");
+        return false;
+    }
+    std::vector<float> vecVertices;
+    // The count comes from the file: memory grows with the elements actually read.
+    vecVertices.reserve(3 * size_t(std::min(nVertices, 1u << 16)));
+    for (unsigned int v = 0; v < nVertices; ++v) {
+        double x = 0.0, y = 0.0, z = 0.0;
+        if (!pWrapper->getvertexValues(&x, &y, &z, v == 0 ? 0 : 1)) {
+            printLine("not enough data in the file");
+            return false;
+        }
+        if (std::isnan(x) || std::isnan(y) || std::isnan(z))
+            postLogEntry(QStringLiteral("C3DMesh: %1th vertex coordinates are invalid.").arg(v), 2);
+        vecVertices.insert(vecVertices.end(), {float(x), float(y), float(z)});
+    }
+    unsigned int nTriangles = 0;
+    if (!pWrapper->getTriangleCount(&nTriangles) || nTriangles == 0) {
+        printLine("not enough indices in the file");
+        return false;
+    }
+    std::vector<triangle> vecTriangles;
+    vecTriangles.reserve(std::min(nTriangles, 1u << 16));
+    for (unsigned int t = 0; t < nTriangles; ++t) {
+        int a = 0, b = 0, c = 0;
+        if (!pWrapper->getTriangleVertices(&a, &b, &c, t == 0 ? 0 : 1)) {
+            printLine("not enough indices in the file");
+            return false;
+        }
+        const long long n = nVertices;
+        if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n) {
+            postLogEntry(QStringLiteral("Unexpected Data in the file"), 3);
+            return false;
+        }
+        vecTriangles.push_back(triangle{uint32_t(a), uint32_t(b), uint32_t(c)});
+    }
+    installLoadedMesh(vecVertices, vecTriangles, false);
     return true;
 }

@@ -194,6 +194,18 @@ void C3DVolume::segmentByThreshold(double dThreshold)
     for (size_t i = 0; i < m_vecVoxels.size(); ++i)
         if (double(m_vecVoxels[i].intensity) >= dThreshold)
             m_vecSegmented.push_back(static_cast<int>(i));
+    std::stable_sort(m_vecSegmented.begin(), m_vecSegmented.end(), [this](int a, int b) {
+        return m_vecVoxels[size_t(a)].intensity < m_vecVoxels[size_t(b)].intensity;
+    });
+}
+
+void C3DVolume::transferIntensityToColor(float fValue, float* pColor) const
+{
+    double r = 0.0, g = 0.0, b = 0.0, a = 0.0;
+    m_oPalette.GetRGBForImageValue(double(fValue), r, g, b, a);
+    pColor[0] = float(r / 255.0);
+    pColor[1] = float(g / 255.0);
+    pColor[2] = float(b / 255.0);
 }
 
 void C3DVolume::setColorTable(int nColorTable, float fLow, float fHigh)

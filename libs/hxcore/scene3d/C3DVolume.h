@@ -17,6 +17,7 @@
 
 #include <vector>
 
+class CPLResultXMLWrapper;
 struct s3DROIMeasurements;
 
 class HXCORE_EXPORT C3DVolume : public C3DObject {
@@ -69,7 +70,8 @@ public:
     /// count, centre of mass and intensity-weighted volume. \a oMatrix is not used; the depth is
     /// left to the caller.
     s3DROIMeasurements getVoxelMeasurements(Vec3f* pCorners, matrix oMatrix) const;
-    /// Rebuilds the list of voxels at or above the threshold.
+    /// Rebuilds segment 0: the voxels at or above the threshold (no voxel whose intensity is no
+    /// number), in ascending intensity order.
     void segmentByThreshold(double dThreshold);
     int getSegmentedVoxelCount() const { return static_cast<int>(m_vecSegmented.size()); }
 
@@ -115,6 +117,23 @@ public:
     /// written.
     bool saveData(const char* pszPath);
 
+    // ---- Analysis-result XML and Open Inventor -------------------------------------------------
+    /// Reads the voxels of analysis \a strAnalysis ("BTOM", ...) from a loaded result file: the
+    /// volume element "HX3.0.<analysis>.Volume.Data" inside "HX3.0.<analysis>.Data" with its
+    /// "Total.Voxels" and "Voxel.Size", then that many voxel elements. False (volume unchanged)
+    /// without those elements, with a negative count, a size not above 0 or a missing or foreign
+    /// voxel element; a count of 0 gives an empty volume and true.
+    bool loadFromXML(CPLResultXMLWrapper* pWrapper, const QString& strAnalysis);
+    /// The result writers write the volume elements themselves: writes nothing, answers false.
+    bool export2XML(CPLResultXMLWrapper* pWrapper, const QString& strAnalysis);
+    /// Appends the voxels of segment 0 to the Open Inventor text file at \a pszPath, after the
+    /// scene its caller wrote there: cubes, spheres or a point set by the voxel style, coloured
+    /// through the palette; sprites (style 3) write nothing. False with an empty segment or a file
+    /// that cannot be opened.
+    bool export2IV(const char* pszPath);
+    /// The palette colour of an intensity, each channel 0 to 1.
+    void transferIntensityToColor(float fValue, float* pColor) const;
+
     // ---- Sections of the 3D scene model (not available yet) ----------------------------------
     /// The voxels that a plane meets; finds none while sections are not available.
     void getSliceVoxelData(double* pPlane, double** ppX, double** ppY, double** ppZ, double** ppValue,
@@ -122,6 +141,9 @@ public:
 
 private:
     void copyState(const C3DVolume& other);
+    /// Takes over read voxels: value range and palette range from them, thresholding on at the
+    /// smallest intensity, segment 0 of every voxel.
+    void installLoadedVoxels(const std::vector<Voxel>& vecVoxels, float fVoxelSize);
     int indexOfId(long long nId) const;
 
     std::vector<Voxel> m_vecVoxels;
