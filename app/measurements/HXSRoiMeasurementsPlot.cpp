@@ -185,17 +185,21 @@ void CHXSROIMeasurementsDlg::updateKineticROIPlotList()
 void CHXSROIMeasurementsDlg::updateTreeWidget()
 {
     const QString strUnit = m_pPlotMeasurementsTypesCB->currentText();
+    // Acquisitions no longer listed leave the tree, also when none is listed any more.
+    for (int i = m_pTreeWidget->topLevelItemCount() - 1; i >= 0; --i) {
+        if (!m_oKineticPlotROIMap.contains(m_pTreeWidget->topLevelItem(i)->text(0)))
+            delete m_pTreeWidget->takeTopLevelItem(i);
+    }
     for (auto it = m_oKineticPlotROIMap.cbegin(); it != m_oKineticPlotROIMap.cend(); ++it) {
         const QString& strClick = it.key();
         CHXSDataset* pDataset = CHXSDataset::getDataset(strClick);
-        const bool bHidden = pDataset && !pDataset->getApplicableConvUnits().contains(strUnit);
-        for (int i = m_pTreeWidget->topLevelItemCount() - 1; i >= 0; --i) {
-            const QString strText = m_pTreeWidget->topLevelItem(i)->text(0);
-            if (!m_oKineticPlotROIMap.contains(strText) || (bHidden && strText == strClick))
-                delete m_pTreeWidget->takeTopLevelItem(i);
-        }
-        if (bHidden)
+        if (pDataset && !pDataset->getApplicableConvUnits().contains(strUnit)) {
+            for (int i = m_pTreeWidget->topLevelItemCount() - 1; i >= 0; --i) {
+                if (m_pTreeWidget->topLevelItem(i)->text(0) == strClick)
+                    delete m_pTreeWidget->takeTopLevelItem(i);
+            }
             continue;
+        }
         const QStringList lstNames = it->keys();
         QTreeWidgetItem* pTop = nullptr;
         bool bExact = false;

@@ -114,11 +114,11 @@ void CHXSROIMeasurementsDlg::updateMeasROIPlotList()
 
 void CHXSROIMeasurementsDlg::updateMeasROITreeWidget()
 {
+    for (int i = m_pTreeWidget_2->topLevelItemCount() - 1; i >= 0; --i) {
+        if (!m_oVexaTreeCheckMap.contains(m_pTreeWidget_2->topLevelItem(i)->text(0)))
+            delete m_pTreeWidget_2->takeTopLevelItem(i);
+    }
     for (auto it = m_oVexaTreeCheckMap.cbegin(); it != m_oVexaTreeCheckMap.cend(); ++it) {
-        for (int i = m_pTreeWidget_2->topLevelItemCount() - 1; i >= 0; --i) {
-            if (!m_oVexaTreeCheckMap.contains(m_pTreeWidget_2->topLevelItem(i)->text(0)))
-                delete m_pTreeWidget_2->takeTopLevelItem(i);
-        }
         QTreeWidgetItem* pTop = nullptr;
         bool bExact = false;
         for (int i = 0; i < m_pTreeWidget_2->topLevelItemCount(); ++i) {
