@@ -214,3 +214,46 @@ TEST_F(MeasurementKinetic, Refresh_OnTheKineticTabMeasuresTheFrameShown)
     ASSERT_EQ(table->rowCount(), 1);
     EXPECT_EQ(shownTotal(), before);
 }
+
+TEST_F(MeasurementKinetic, EmGain_TwoDTableReadsTheLoadedAcquisitionRecord)
+{
+    // A 2D row of the loaded acquisition and one of an acquisition that is not loaded.
+    CRoiMeasurementManager* store = CRoiMeasurementManager::getRoiMeasurementManager();
+    const QString other = QStringLiteral("EMG20250303140509");
+    auto* click = new CClickInfoRecForMeasurement;
+    click->m_strClickNumber = other;
+    store->addClickInfoForMeasurement(click, nullptr);
+    for (const QString& number : {kKinetic, other}) {
+        auto* rec = new CRoiMeasurementInfo;
+        rec->m_strROIName = QStringLiteral("Grid-free ") + number;
+        rec->m_strShape = QStringLiteral("Circle");
+        int index = -1;
+        store->addRoiMeasurementInfo(rec, &index);
+        auto* row = new CMeasurementInfoForDisplay;
+        row->m_strClickNumber = number;
+        row->m_strROIName = rec->m_strROIName;
+        row->m_iRoiMeasurementListIndex = index;
+        store->addMeasurementRecord(row, false);
+    }
+    CPLSection* lumin = (*m_dataset->getClickInfo())[PLConstants::LUMINESCENT_IMAGE_SECTION];
+    ASSERT_NE(lumin, nullptr);
+    lumin->addKeyValue(QStringLiteral("EM Gain"), QStringLiteral("250"));
+
+    TestWindow window;
+    window.setRoiMeasurementManager(store);
+    window.setMeasurementsDlg(QString());
+    gsRoiMeasurements[EM_GAIN].nSelected = 1;
+    window.updateMeasurementInfo();
+    QTableWidget* table = window.m_pROIMeasTW;
+    const int column = visualHeaders(table).indexOf(heading(EM_GAIN));
+    ASSERT_GT(column, 0);
+    const int logical = table->horizontalHeader()->logicalIndex(column);
+    QMap<QString, QString> gains;
+    for (int r = 0; r < table->rowCount(); ++r)
+        gains.insert(table->item(r, 0)->text(), table->item(r, logical)->text());
+    ASSERT_TRUE(gains.contains(kKinetic));
+    ASSERT_TRUE(gains.contains(other));
+    EXPECT_EQ(gains.value(kKinetic), "250");
+    EXPECT_EQ(gains.value(other), "") << "no loaded record, no gain";
+    store->onDatasetClose(other);
+}
