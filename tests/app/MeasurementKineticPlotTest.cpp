@@ -4,6 +4,7 @@
 // data kept as copies after the store frees its records, and copy and export of the plot.
 
 #include "AppTestSupport.h"
+#include "MeasurementKineticSupport.h"
 #include "MeasurementWindowSupport.h"
 
 #include "../hxcore/DatasetFixture.h"
@@ -42,53 +43,22 @@ protected:
     void SetUp() override
     {
         resetRoiMeasurementCatalogue();
-        CHXPreference::loadPreferences();
-        CPLPreferenceManager* users = CHXPreference::getPreferenceManager();
-        users->addUser(QStringLiteral("MPU"), QString());
-        users->setActiveUser(static_cast<unsigned int>(users->getUserIndex(QStringLiteral("MPU"))));
-        CHXPreference::getActiveUser()->getRoiFolderForUser(QStringLiteral("MPU"), &m_folder);
-        QDir().mkpath(QFileInfo(m_folder).absolutePath());
-        const QString path = hxtest::writeKineticFile(m_dir.filePath(QStringLiteral("KIP.dcm")), kClick, 12, 10, 4);
-        m_dataset = std::make_unique<CHXSDataset>();
-        ASSERT_EQ(m_dataset->loadDataset(path, nullptr, false, false), HXS_NO_PROBLEM);
-        m_dataset->setDatasetType(HXS_DATASET_DICOM);
-        ASSERT_TRUE(m_dataset->IsKineticData());
-        CHXSDataset::addDataset(m_dataset.get());
+        m_folder = kinetictest::logIn(QStringLiteral("MPU"));
+        m_dataset = kinetictest::loadKineticWithRoi(m_dir.filePath(QStringLiteral("KIP.dcm")), kClick);
+        ASSERT_NE(m_dataset, nullptr);
         // The whole stream, as the image window sets it on opening the acquisition.
         m_dataset->setKineticDurationSpan(1, 4);
-        CROIManager* rois = m_dataset->roiManager();
-        rois->loadROIData(QStringLiteral("ROI 1"), QStringLiteral("ROI Type=Measurement;Shape=Circle;Xc=6;Yc=5;Width=4;Height=4;"));
-        rois->createROIFromFile(rois->getCreatedROIInfoList(), false, false);
-        rois->clearROIInfoList();
-        ASSERT_TRUE(m_dataset->hasROIData());
+        // The loaded ROI counts as measured: its records of the four frames are in the store, as
+        // the kinetic measurement files them, and plotting reads them without measuring again.
         CROIBase* roi = nullptr;
-        rois->getROI(QStringLiteral("ROI 1"), roi);
+        m_dataset->roiManager()->getROI(QStringLiteral("ROI 1"), roi);
         ASSERT_NE(roi, nullptr);
         roi->setROIDirty(false);
         m_store = CRoiMeasurementManager::getRoiMeasurementManager();
-
-        // The loaded ROI counts as measured: its records of the four frames are in the store, as
-        // the kinetic measurement files them, and plotting reads them without measuring again.
-        auto* click = new CClickInfoRecForMeasurement;
-        click->m_strClickNumber = kClick;
-        m_store->addClickInfoForMeasurement(click, nullptr);
-        for (int f = 0; f < 4; ++f) {
-            auto* rec = new CRoiMeasurementInfo;
-            rec->m_strROIName = QStringLiteral("ROI 1");
-            rec->m_strShape = QStringLiteral("Circle");
-            rec->m_sStats.eUnit = 0;
-            rec->m_sStats.dTotal = 10.0 * (f + 1);
-            rec->m_sStats.dMean = 1.0 + f;
-            int index = -1;
-            m_store->addKineticRoiMeasurementInfo(rec, &index);
-            auto* row = new CMeasurementInfoForDisplay;
-            row->m_strClickNumber = kClick;
-            row->m_strROIName = QStringLiteral("ROI 1");
-            row->m_nFrameNumber = f;
-            row->m_dFrameTime = 0.5 * f;
-            row->m_iRoiMeasurementListIndex = index;
-            m_store->addKineticMeasurementRecord(row, false);
-        }
+        kinetictest::addFrameRecords(kClick, [](int f, _tagRoiMeasInfo& s) {
+            s.dTotal = 10.0 * (f + 1);
+            s.dMean = 1.0 + f;
+        });
     }
     void TearDown() override
     {
