@@ -138,22 +138,14 @@ void MeasAutoROISettingsWidget::onClickLoad()
 {
     const QString strName = m_pSavedMeasROISettingsCB->currentText().trimmed();
     const QString strTitle = tr("Loading Auto ROI parameters...");
-    if (strName.isEmpty()) {
-        tell(this, strTitle, tr("'Load' name is empty. Please select the name..."));
-        m_pSavedMeasROISettingsCB->setFocus();
+    if (!requireSetName(strName, strTitle, tr("'Load' name is empty. Please select the name...")))
         return;
-    }
     std::unique_ptr<CPLSettingsFileWrapper> pView(getSettingsFileLoaded(nullptr));
     if (!pView)
         return;
-    CPLSection* pSet = pView->getSectionByMenuName(strName);
-    if (!pSet) {
-        postLogEntry(QStringLiteral("Unable to find the specified section [%1] in user preferences ...")
-                         .arg(QString::fromLatin1(strName.toLatin1())),
-                     2);
-        tell(this, strTitle, tr("No information found for the selected item. See log for details"));
+    CPLSection* pSet = findSavedSet(pView.get(), strName, strTitle);
+    if (!pSet)
         return;
-    }
     tagAutoROIInfo oInfo;
     double dEdge = 50.0, dLower = 1.0, dMinSize = 20.0;
     pSet->getValue(PLConstants::USER_PREFS_MEAS_AUTO_ROI_ROIEDGE_KEY, &dEdge);
@@ -173,6 +165,29 @@ void MeasAutoROISettingsWidget::onClickLoad()
         QTimer::singleShot(0, this, &MeasAutoROISettingsWidget::shootCreateAutoROI);
 }
 
+bool MeasAutoROISettingsWidget::requireSetName(const QString& strName, const QString& strTitle,
+                                               const QString& strMessage)
+{
+    if (!strName.isEmpty())
+        return true;
+    tell(this, strTitle, strMessage);
+    m_pSavedMeasROISettingsCB->setFocus();
+    return false;
+}
+
+CPLSection* MeasAutoROISettingsWidget::findSavedSet(CPLSettingsFileWrapper* pView, const QString& strName,
+                                                    const QString& strTitle)
+{
+    CPLSection* pSet = pView->getSectionByMenuName(strName);
+    if (!pSet) {
+        postLogEntry(QStringLiteral("Unable to find the specified section [%1] in user preferences...")
+                         .arg(QString::fromLatin1(strName.toLatin1())),
+                     2);
+        tell(this, strTitle, tr("No information found for the selected item. See log for details"));
+    }
+    return pSet;
+}
+
 bool MeasAutoROISettingsWidget::saveUserPreferences(CPLPreferenceUser* pUser)
 {
     if (pUser->saveData() == HXS_NO_PROBLEM)
@@ -186,11 +201,8 @@ void MeasAutoROISettingsWidget::onClickSave()
 {
     const QString strName = m_pSavedMeasROISettingsCB->currentText().trimmed();
     const QString strTitle = tr("Saving Auto ROI parameters...");
-    if (strName.isEmpty()) {
-        tell(this, strTitle, tr("'Save As' name not specified. Please specify the same"));
-        m_pSavedMeasROISettingsCB->setFocus();
+    if (!requireSetName(strName, strTitle, tr("'Save As' name not specified. Please specify the same")))
         return;
-    }
     if (!isStorableName(strName)) {
         tell(this, strTitle, tr("The name may not hold '#' or characters outside Latin-1. Please specify another name"));
         m_pSavedMeasROISettingsCB->setFocus();
@@ -244,24 +256,15 @@ void MeasAutoROISettingsWidget::onClickDelete()
 {
     const QString strName = m_pSavedMeasROISettingsCB->currentText().trimmed();
     const QString strTitle = tr("Save/Load Auto ROI parameters...");
-    if (strName.isEmpty()) {
-        tell(this, strTitle, tr("'Delete item' name is empty. Please select the name..."));
-        m_pSavedMeasROISettingsCB->setFocus();
+    if (!requireSetName(strName, strTitle, tr("'Delete item' name is empty. Please select the name...")))
         return;
-    }
     std::unique_ptr<CPLSettingsFileWrapper> pView(getSettingsFileLoaded(nullptr));
     CPLPreferenceUser* pUser = getActiveUser(nullptr);
     if (!pView || !pUser)
         return;
-    CPLSection* pSet = pView->getSectionByMenuName(strName);
-    if (!pSet) {
-        postLogEntry(QStringLiteral("Unable to find the specified section [%1] in user preferences...")
-                         .arg(QString::fromLatin1(strName.toLatin1())),
-                     2);
-        tell(this, tr("Deleting saved auto ROI parameters..."),
-             tr("No information found for the selected item. See log for details"));
+    CPLSection* pSet = findSavedSet(pView.get(), strName, tr("Deleting saved auto ROI parameters..."));
+    if (!pSet)
         return;
-    }
     QString strKey;
     pSet->getSectionKey(&strKey);
     CPLSection* pOwn = nullptr;

@@ -20,6 +20,7 @@
 class CHXSResultsTabControl;
 class CHXSSliderSpinCombo;
 class CPLPreferenceUser;
+class CPLSection;
 class CPLSettingsFileWrapper;
 class QTimer;
 
@@ -87,6 +88,12 @@ protected:
 private:
     /// Writes the user's preference file after a change of the sets; false (logged, told) on failure.
     bool saveUserPreferences(CPLPreferenceUser* pUser);
+    /// False, after telling the user \a strMessage and returning the focus to the set chooser, for
+    /// an empty set name.
+    bool requireSetName(const QString& strName, const QString& strTitle, const QString& strMessage);
+    /// The saved set named \a strName in \a pView; null, logged and told under \a strTitle, when
+    /// there is none.
+    CPLSection* findSavedSet(CPLSettingsFileWrapper* pView, const QString& strName, const QString& strTitle);
 
     CHXSSliderSpinCombo* m_pROIEdgeCombo = nullptr;
     CHXSSliderSpinCombo* m_pLowerLimitCombo = nullptr;

@@ -81,10 +81,15 @@ int measLoadRows(QTableWidget* pTable, CRoiMeasurementManager* pManager, bool bM
     const int nColumns = std::min(pTable->columnCount(), lstIds.size());
     const bool bUpdates = pTable->updatesEnabled();
     pTable->setUpdatesEnabled(false);
-    pTable->clearContents();
+    // The cells of the previous fill are kept and given their new texts: allocating and freeing a
+    // hundred thousand cells costs more than the texts themselves.
     pTable->setRowCount(lstRows.size());
     SMeasTimeBase oTimeBase;
     const Qt::ItemFlags eFlags = QTableWidgetItem().flags() & ~Qt::ItemIsEditable;
+    // The view knows the new row count; the cells' own change notices (one per cell) would only
+    // ask it to repaint, which it does once below.
+    QAbstractItemModel* pModel = pTable->model();
+    const bool bBlocked = pModel->blockSignals(true);
     for (int r = 0; r < lstRows.size(); ++r) {
         const Row& row = lstRows.at(r);
         QString strEmGain;
@@ -99,13 +104,25 @@ int measLoadRows(QTableWidget* pTable, CRoiMeasurementManager* pManager, bool bM
             const QString strText = measCellText(nId, *row.pDisplay, row.pRecord, row.pClick, EMeasTable::Standard,
                                                  gsRoiMeasurements[nId].strColumnName, bHasEmGain ? &strEmGain : nullptr,
                                                  &oTimeBase);
-            auto* pItem = new CHXSRoiMeasTableItem(strText);
-            pItem->setFlags(eFlags);
+            QTableWidgetItem* pOld = pTable->takeItem(r, c);
+            auto* pItem = dynamic_cast<CHXSRoiMeasTableItem*>(pOld);
+            if (pItem) {
+                pItem->setText(strText);
+                pItem->setFlags(eFlags);
+            } else {
+                delete pOld;
+                pItem = new CHXSRoiMeasTableItem(strText);
+                pItem->setFlags(eFlags);
+            }
             pTable->setItem(r, c, pItem);
             lstCells[c] = pItem;
         }
+        for (int c = nColumns; c < pTable->columnCount(); ++c)
+            delete pTable->takeItem(r, c);
         CHXSRoiMeasTableItem::linkRow(lstCells);
     }
+    pModel->blockSignals(bBlocked);
+    pTable->viewport()->update();
     // Enabling sorting sorts by the header's indicator; when that already is the first column
     // ascending, a second sort by it would change nothing.
     QHeaderView* pHeader = pTable->horizontalHeader();

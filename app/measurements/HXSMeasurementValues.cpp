@@ -230,6 +230,39 @@ QList<QPointF> measClosedAngleSeries(const QList<QPointF>& lstPoints)
     return lstClosed;
 }
 
+int measPlotUnit(const QString& strUnit)
+{
+    static const char* const kUnits[] = {"Counts", "Radiance (Photons)", "Radiant Efficiency", "Efficiency"};
+    for (int n = 0; n < 4; ++n) {
+        if (strUnit.compare(QLatin1String(kUnits[n]), Qt::CaseInsensitive) == 0)
+            return n;
+    }
+    return -1;
+}
+
+float measPlotValue(const CRoiMeasurementInfo& oRecord, int nId)
+{
+    if (nId < TOTAL_COUNTS || nId >= TOTAL_DARK_CHARGE)
+        return 0.0f;
+    const int nUnit = (nId - TOTAL_COUNTS) / 5;
+    const _tagRoiMeasInfo& s = oRecord.m_sStats;
+    switch ((nId - TOTAL_COUNTS) % 5) {
+    case 0:
+        if (s.eUnit != nUnit)
+            return 0.0f;
+        // Radiance and radiant efficiency keep their total in the converted field.
+        return static_cast<float>(nUnit == 1 || nUnit == 2 ? s.dTotalFlux : s.dTotal);
+    case 1:
+        return static_cast<float>(s.dMean);
+    case 2:
+        return static_cast<float>(s.dStdDev);
+    case 3:
+        return static_cast<float>(s.dMin);
+    default:
+        return static_cast<float>(s.dMax);
+    }
+}
+
 bool measTypeRange(const QString& strType, int* pnFirst, int* pnLast, bool* pbUserListActive)
 {
     struct Range {

@@ -85,6 +85,15 @@ Qt::GlobalColor measPlotLineColour(int n);
 /// at angle 0 with a measured value (not -1) exists, a closing point at 360 with that value.
 QList<QPointF> measClosedAngleSeries(const QList<QPointF>& lstPoints);
 
+/// The unit value of a plot's unit text, compared ignoring case: "Counts" 0, "Radiance (Photons)"
+/// 1, "Radiant Efficiency" 2, "Efficiency" 3; -1 for any other text. The unit's five statistic
+/// columns are 14 + 5 × unit to 18 + 5 × unit.
+int measPlotUnit(const QString& strUnit);
+/// The value the plots draw for column \a nId of a record, narrowed to float: a total (14, 19, 24,
+/// 29) only for a record measured in that column's unit, else 0; average, deviation, minimum and
+/// maximum whatever the unit; 0 for any other column.
+float measPlotValue(const CRoiMeasurementInfo& oRecord, int nId);
+
 /// What a standard measurement type selects. \a pnFirst/\a pnLast give the selected statistics
 /// range (empty when \a pnFirst > \a pnLast). False for a text that is no standard type (a user
 /// list name). "NTF Efficiency" counts as "Efficiency".

@@ -75,6 +75,22 @@ CHXSROIMeasurementsDlg::CHXSROIMeasurementsDlg(QWidget* pParent, const char* psz
     connect(m_pKineticROINameCB, SIGNAL(textActivated(const QString&)), this, SLOT(onKineticROINameCBChanged(const QString&)));
     connect(m_pRefreshKineticDisplay, SIGNAL(clicked()), this, SLOT(onRefreshKineticMeasurementsClicked()));
     connect(m_pTabWidget, SIGNAL(currentChanged(int)), this, SLOT(onTabChanged(int)));
+    connect(m_pTreeWidget, SIGNAL(itemClicked(QTreeWidgetItem*, int)), this, SLOT(onTreeItemClicked(QTreeWidgetItem*, int)));
+    connect(m_pPlotROIButton, SIGNAL(clicked()), this, SLOT(onPlotROIButtonClicked()));
+    connect(m_pPlotMeasurementsTypesCB, SIGNAL(textActivated(const QString&)), this,
+            SLOT(onPlotMeasurmentsTypesComboActivate(const QString&)));
+    connect(m_pCopyButton, SIGNAL(clicked()), this, SLOT(onCopyROIPlotData()));
+    connect(m_pExportGraphicsButton, SIGNAL(clicked()), this, SLOT(onExportGraphicsROIPlotData()));
+    connect(m_pPlotMeasurementsTypesCB_2, SIGNAL(textActivated(const QString&)), this,
+            SLOT(onPlotMeasDataTabROIMeasComboActivate(const QString&)));
+    connect(m_pPlotROIButton_2, SIGNAL(clicked()), this, SLOT(onPlotMeasROIButtonClicked()));
+    // Any change of these three choosers (also by code) plots again, with the chosen item's text.
+    connect(m_pKineticROIMeasurementCombo_2, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this](int n) { onVexaPlotMeasTabXAxisComboIndexChange(m_pKineticROIMeasurementCombo_2->itemText(n)); });
+    connect(m_pPlotMeasurementsTypesCB_2, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this](int n) { onVexaPlotMeasTabMeasTypeComboIndexChange(m_pPlotMeasurementsTypesCB_2->itemText(n)); });
+    connect(m_pKineticROIMeasurementCombo_3, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this](int n) { onVexaPlotMeasTabROIMeasComboIndexChange(m_pKineticROIMeasurementCombo_3->itemText(n)); });
     connect(CHXPreference::getSignalHandler(), SIGNAL(activeUserChanged()), this, SLOT(onActiveUserChanged()));
 
     init();
@@ -327,7 +343,11 @@ void CHXSROIMeasurementsDlg::storeMeasurementType()
 
 void CHXSROIMeasurementsDlg::closeEvent(QCloseEvent* pEvent)
 {
-    m_pKineticROIMeasurementCombo_2->setCurrentIndex(0);
+    {
+        // Back to the first x axis without plotting (and so measuring) while the window closes.
+        const QSignalBlocker blocker(m_pKineticROIMeasurementCombo_2);
+        m_pKineticROIMeasurementCombo_2->setCurrentIndex(0);
+    }
 
     const int nCount = std::min(giMaxMeasurementColums, kMeasCatalogueRows);
     QHeaderView* pHeader = m_pROIMeasTW->horizontalHeader();

@@ -18,6 +18,8 @@
 
 #include "measconfig/HXSGenConfigurationPalette.h"
 
+#include "hxcore/roi/ROIMeasurementInfo.h"
+
 #include <QMainWindow>
 #include <QMap>
 #include <QPointer>
@@ -25,6 +27,7 @@
 #include <QString>
 
 class C3DROIMeasurementManager;
+class CHXSDataset;
 class CHXSGenConfigurationPalette;
 class CHXSSortingTable;
 class CHXSXYPlot;
@@ -32,6 +35,9 @@ class CRoiMeasurementInfo;
 class CRoiMeasurementManager;
 class QAction;
 class QSizeGrip;
+class QComboBox;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 class CHXSROIMeasurementsDlg : public QMainWindow, public Ui::CHXSROIMeasurementsDlg {
     Q_OBJECT
@@ -76,6 +82,12 @@ public:
     /// the choices shown before are taken up again.
     virtual void loadKineticROIDetails(bool bKeep);
     virtual void setDefaultColumns();
+    /// Rebuilds the kinetic plot's acquisition/ROI listing, drops plot data and lines of what is
+    /// gone, then brings the tree in line.
+    virtual void updateKineticROIPlotList();
+    /// Rebuilds the multi-view plot's sequence/ROI listing and its tree.
+    virtual void updateMeasROIPlotList();
+    virtual void updateMeasROITreeWidget();
 
 public slots:
     virtual void setRoiMeasurementManager(CRoiMeasurementManager* pManager);
@@ -127,6 +139,21 @@ public slots:
     virtual void onColumnCBChanged(const QString& strColumn);
     virtual void onMeasTypeCBForGridROIChanged(QString strType);
     void onGridClickAttributeCBChanged(QString strText);
+    // The kinetic plot tab.
+    virtual void onPlotMeasurmentsTypesComboActivate(const QString& strUnused);
+    virtual void onTreeItemClicked(QTreeWidgetItem* pItem, int nColumn);
+    virtual void onPlotROIButtonClicked();
+    virtual void onSelectPlotKineticROIData(QStringList lstKeys);
+    /// Copy and export of the plot of the current plot tab (kinetic or multi-view).
+    virtual void onCopyROIPlotData();
+    virtual void onExportGraphicsROIPlotData();
+    // The multi-view plot tab.
+    void onPlotMeasROIButtonClicked();
+    void onSelectPlotMeasROIData(QString strLineName, QStringList lstKeys);
+    void onPlotMeasDataTabROIMeasComboActivate(const QString& strUnused);
+    void onVexaPlotMeasTabMeasTypeComboIndexChange(const QString& strUnit);
+    void onVexaPlotMeasTabXAxisComboIndexChange(const QString& strUnused);
+    void onVexaPlotMeasTabROIMeasComboIndexChange(const QString& strUnused);
 
 protected slots:
     virtual void languageChange();
@@ -153,6 +180,16 @@ public:
     void loadKineticMeasurementInfo();
     /// The kinetic step of a refresh: the chosen kinetic dataset's ROIs measured again on the frame shown.
     void measureKineticOnRefresh();
+    /// Brings the kinetic plot tree in line with the listing and the unit chosen.
+    void updateTreeWidget();
+    /// The value the plots draw for column \a nId (14 to 33) of \a pRecord; 0 for a null record.
+    static float getROIMeasurementValue(const CRoiMeasurementInfo* pRecord, int nId);
+
+    /// The plot data: copies of the measured records, by "<click> , <ROI>" and abscissa.
+    using PlotSeries = QMap<double, CRoiMeasurementInfo>;
+    const QMap<QString, PlotSeries>& plotData() const { return m_oPlotDataMap; }
+    CHXSXYPlot* kineticPlot() const { return m_pKineticPlot; }
+    CHXSXYPlot* multiViewPlot() const { return m_pVexaPlot; }
 
     /// Paths of the active user's list files (empty before the first set-up with a user).
     QString userListFile() const { return m_strUserListFile; }
@@ -173,6 +210,10 @@ protected:
     virtual bool anyDatasetLoaded() const;
     /// Asks for the export file name; \a pstrFilter receives the chosen filter. Empty: cancelled.
     virtual QString askExportFileName(const QString& strStartFolder, QString* pstrFilter);
+    /// Asks for the file a plot is exported to (\a strFileName receives it); 0 when one was chosen.
+    virtual int askGraphicsFileName(QString& strFileName, const QStringList& lstFilters, const QStringList& lstExtensions);
+    /// Shows the failure \a nStatus of a plot export.
+    virtual void reportExportFailure(int nStatus);
 
 private:
     /// The current page of the tab widget.
@@ -182,6 +223,35 @@ private:
     CHXSSortingTable* currentCatalogueTable() const;
     /// Stores the type shown under "Measurement Type" of the list file (not the two unsaved texts).
     void storeMeasurementType();
+    /// Files the records a measurement put into \a oFresh into the plot data as copies; records the
+    /// measurement store does not hold belonged to \a oFresh and are freed.
+    void takePlotRecords(QMap<QString, QMap<double, CRoiMeasurementInfo*>>& oFresh);
+    /// The plottable ROI names of a kinetic dataset (as the kinetic ROI chooser lists them).
+    static QStringList kineticPlotRoiNames(CHXSDataset* pDataset);
+    /// Whether the cached series of \a strKey must be measured again before it is plotted in unit
+    /// \a nUnit (\a strUnit as chosen) for ROI \a strRoi of \a pDataset; drops the series when so.
+    bool dropStalePlotSeries(const QString& strKey, int nUnit, const QString& strUnit, CHXSDataset* pDataset,
+                             const QString& strRoi);
+    /// The copy and export buttons of the multi-view plot tab, made once with its layout.
+    void addPlotTabButtons();
+    /// The plot of the current plot tab.
+    CHXSXYPlot* currentPlot() const;
+    /// Refills a plot's statistic chooser with the five statistics of \a strUnit, keeping the one
+    /// chosen when it is offered again; false (chooser empty) for a text that is no plot unit.
+    static bool fillStatisticChooser(QComboBox* pChooser, const QString& strUnit);
+    /// The column id (14 to 33) of a plot statistic's name, ignoring case; -1 for none.
+    static int plotStatisticId(const QString& strStatistic);
+    /// Adds a line of two or more points, coloured by its place among the plot's lines.
+    static void addPlotLine(CHXSXYPlot* pPlot, const QString& strName, const QVector<float>& vecX,
+                            const QVector<float>& vecY, const QStringList* plstLabels);
+    /// Adds and removes the ticked-ROI children of a plot tree's top item to match \a lstNames;
+    /// children that stay keep their check state.
+    static void syncRoiChildren(QTreeWidgetItem* pTop, const QStringList& lstNames);
+    /// The ticked children of the last top item whose text equals \a strTop ignoring case.
+    static QStringList tickedRois(QTreeWidget* pTree, const QString& strTop);
+    /// When a plot measurement is running (not during an acquisition), stops it and asks for
+    /// \a pszRetrySlot again shortly; true when the caller must stop.
+    bool yieldToRunningMeasurement(const char* pszRetrySlot);
     void moveHeaderColumns(QTableWidget* pTable, int nFromLogical, const QString& strName, int nTarget,
                            bool bSimplified);
 
@@ -202,7 +272,7 @@ private:
     QMap<QString, QMap<QString, bool>> m_oVexaTreeCheckMap;
     QMap<QString, QSet<QString>> m_oVexaPlotROIMap;
     QSizeGrip* m_pSizeGrip = nullptr;
-    QMap<QString, QMap<double, CRoiMeasurementInfo*>> m_oPlotDataMap;
+    QMap<QString, PlotSeries> m_oPlotDataMap;
     QAction* m_pCopyAction = nullptr;
     QAction* m_pSelectAllAction = nullptr;
     QAction* m_p3DROICopyAction = nullptr;

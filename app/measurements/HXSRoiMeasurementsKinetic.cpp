@@ -16,6 +16,7 @@
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/plots/CHXSXYPlot.h"
 #include "hxtoolkit/widgets/CHXSSortingTable.h"
 
 #include <QCoreApplication>
@@ -54,6 +55,11 @@ QStringList kineticRoiNames(CHXSDataset* pDataset, bool bBackgroundFirst)
 
 } // namespace
 
+QStringList CHXSROIMeasurementsDlg::kineticPlotRoiNames(CHXSDataset* pDataset)
+{
+    return kineticRoiNames(pDataset, false);
+}
+
 void CHXSROIMeasurementsDlg::loadKineticROIDetails(bool bKeep)
 {
     const QString strClick = m_pKineticClickNoCB->currentText();
@@ -67,13 +73,20 @@ void CHXSROIMeasurementsDlg::loadKineticROIDetails(bool bKeep)
             m_pKineticClickNoCB->addItem(pDataset->getClickNumber());
     }
     if (m_pKineticClickNoCB->count() == 0) {
-        const int nIndex = m_pTabWidget->indexOf(m_pKineticROIMeas);
-        if (nIndex >= 0)
-            m_pTabWidget->removeTab(nIndex);
+        for (QWidget* pPage : {m_pKineticROIMeas, m_pKineticROIPlotData}) {
+            const int nIndex = m_pTabWidget->indexOf(pPage);
+            if (nIndex >= 0)
+                m_pTabWidget->removeTab(nIndex);
+        }
+        m_pKineticPlot->clear();
+        m_pKineticPlot->update();
+        updateKineticROIPlotList();
         return;
     }
     if (!isTabPresent(m_pKineticROIMeas))
         m_pTabWidget->addTab(m_pKineticROIMeas, tr("Kinetic ROI Measurements"));
+    if (!isTabPresent(m_pKineticROIPlotData))
+        m_pTabWidget->addTab(m_pKineticROIPlotData, tr("Plot Kinetic ROI Measurements"));
     if (bKeep) {
         const int nClick = m_pKineticClickNoCB->findText(strClick, Qt::MatchExactly | Qt::MatchCaseSensitive);
         m_pKineticClickNoCB->setCurrentIndex(nClick >= 0 ? nClick : 0);
@@ -89,6 +102,7 @@ void CHXSROIMeasurementsDlg::loadKineticROIDetails(bool bKeep)
         m_pKineticROINameCB->setCurrentIndex(0);
         onKineticClickNoCBChanged(0);
     }
+    updateKineticROIPlotList();
 }
 
 void CHXSROIMeasurementsDlg::onKineticClickNoCBChanged(int nIndex)
@@ -216,9 +230,12 @@ void CHXSROIMeasurementsDlg::measureKineticOnRefresh()
     CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
     if (pDataset && pDataset->IsKineticData()) {
         CHXUtilityFns::setCanClose(false);
-        if (!CHXProcess::isProcessInProgress(kKineticMeasurementKind))
+        if (!CHXProcess::isProcessInProgress(kKineticMeasurementKind)) {
+            QMap<QString, QMap<double, CRoiMeasurementInfo*>> oFresh;
             pDataset->MeasureKineticROIAndMakeMeasRecords(kineticRoiNames(pDataset, true), HXS_MEASURE_REFRESH_FRAME,
-                                                          QString(), &m_oPlotDataMap, HXS_UPDATE_CLICK_ALWAYS);
+                                                          QString(), &oFresh, HXS_UPDATE_CLICK_ALWAYS);
+            takePlotRecords(oFresh);
+        }
         CHXUtilityFns::setCanClose(true);
     }
     CHXUtilityFns::restoreCursor();
@@ -244,8 +261,10 @@ void CHXSROIMeasurementsDlg::refreshKineticMeasurements()
             CHXUtilityFns::setCanClose(false);
             const eMeasureKineticFrame eFrames = m_pMeasureKinFrameComboBox->currentIndex() == 0
                 ? eMeasureKineticFrame(0) : eMeasureKineticFrame(1);
-            pDataset->MeasureKineticROIAndMakeMeasRecords(kineticRoiNames(pDataset, true), eFrames, QString(),
-                                                          &m_oPlotDataMap, eUpdateClickCondition(1));
+            QMap<QString, QMap<double, CRoiMeasurementInfo*>> oFresh;
+            pDataset->MeasureKineticROIAndMakeMeasRecords(kineticRoiNames(pDataset, true), eFrames, QString(), &oFresh,
+                                                          eUpdateClickCondition(1));
+            takePlotRecords(oFresh);
             CHXUtilityFns::setCanClose(true);
         }
         CHXUtilityFns::restoreCursor();

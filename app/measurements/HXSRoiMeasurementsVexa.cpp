@@ -14,6 +14,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -69,10 +70,45 @@ void CHXSROIMeasurementsDlg::loadVexaMeasurementInfo()
             connect(pRefresh, SIGNAL(clicked()), this, SLOT(refreshMeasROIMeasurements()));
         }
     }
+    if (!isTabPresent(m_pPlotMeasurement)) {
+        m_pTabWidget->addTab(m_pPlotMeasurement, tr("Plot QRT-2 Measurement Data"));
+        if (!m_pPlotMeasurement->layout())
+            addPlotTabButtons();
+    }
     m_pVexaROIMeasTW->setSortingEnabled(false);
     loadMeasurementInfo(m_pVexaROIMeasTW);
     m_pVexaROIMeasTW->setSortingEnabled(true);
     m_pVexaROIMeasTW->resizeColumnsToContents();
+    updateMeasROIPlotList();
+}
+
+void CHXSROIMeasurementsDlg::addPlotTabButtons()
+{
+    auto* pLayout = new QHBoxLayout(m_pPlotMeasurement);
+    pLayout->setContentsMargins(5, 5, 5, 5);
+    pLayout->setSpacing(0);
+    pLayout->addStretch(200);
+    auto makeButton = [this, pLayout](const char* pszName, const char* pszIcon, const QSize& oMinimum) {
+        auto* pButton = new QToolButton(m_pPlotMeasurement);
+        pButton->setObjectName(QLatin1String(pszName));
+        pButton->setText(QStringLiteral("..."));
+        pButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        pButton->setAutoRaise(true);
+        pButton->setIconSize(QSize(20, 20));
+        pButton->setMinimumSize(oMinimum);
+        pButton->setIcon(QIcon(QLatin1String(pszIcon)));
+        pLayout->addWidget(pButton);
+        return pButton;
+    };
+    QToolButton* pCopy = makeButton("m_pVexaCopyButton", ":/Resource/filecopy_enabled.xpm", QSize(20, 20));
+    pCopy->setToolTip(tr("Copy"));
+    pCopy->setWhatsThis(m_pCopyButton->whatsThis());
+    QToolButton* pExport = makeButton("m_pVexaExportGraphicsButton", ":/Resource/export_graphics.xpm", QSize(24, 20));
+    pExport->setToolTip(tr("<b>Export Graphics</b> : Export QRT-2 ROI measurement plot as an image."));
+    pExport->setWhatsThis(tr("<b>Export</b> :Click this button to export the QRT-2 ROI measurement plot as an image."
+                             "<p >The (file) format for the exported image can be selected from the ensuing window.</p>"));
+    connect(pCopy, SIGNAL(clicked()), this, SLOT(onCopyROIPlotData()));
+    connect(pExport, SIGNAL(clicked()), this, SLOT(onExportGraphicsROIPlotData()));
 }
 
 int CHXSROIMeasurementsDlg::loadVexaMeasurementColumns()

@@ -233,3 +233,56 @@ TEST_F(MeasAutoRoiSavedSets, UserChange_ReplacesTheList)
     logIn(QStringLiteral("DSE"));
     EXPECT_EQ(entries(widget.m_pSavedMeasROISettingsCB), QStringList({"DSE_AUTO_MEAS_ROI_SET_1(new)"}));
 }
+
+TEST_F(MeasAutoRoiSavedSets, SaveThenReload_TheSetComesBackFromTheFileAndMistakesAreTold)
+{
+    CPLPreferenceUser* pUser = logIn(QStringLiteral("ASR"));
+    ASSERT_NE(pUser, nullptr);
+    {
+        MeasAutoROISettingsWidget widget;
+        CHXPreference::getSignalHandler()->signalUserChanged();
+        tagAutoROIInfo info;
+        info.dThresholdPercent = 42.0;
+        info.dLowerLimitMultiple = 2.5;
+        info.dMinSize = 12.0;
+        info.bUseBkgOffset = true;
+        widget.setMeasROISettings(&info);
+        saveAs(widget, QStringLiteral("Kept"));
+        ASSERT_TRUE(entries(widget.m_pSavedMeasROISettingsCB).contains(QStringLiteral("Kept"))) << entries(widget.m_pSavedMeasROISettingsCB).join("/").toStdString() << " sets " << sets(pUser).size();
+    }
+
+    // The user's preferences read again from the file, as at the next start, and a new panel.
+    ASSERT_EQ(pUser->loadData(pUser->getUserFilePath()), HXS_NO_PROBLEM);
+    MeasAutoROISettingsWidget widget;
+    CHXPreference::getSignalHandler()->signalUserChanged();
+    ASSERT_TRUE(entries(widget.m_pSavedMeasROISettingsCB).contains(QStringLiteral("Kept")));
+    choose(widget, QStringLiteral("Kept"));
+    widget.onClickLoad();
+    tagAutoROIInfo loaded;
+    widget.getMeasROISettings(&loaded);
+    EXPECT_DOUBLE_EQ(loaded.dThresholdPercent, 42.0);
+    EXPECT_NEAR(loaded.dLowerLimitMultiple, 2.5, 1e-6);
+    EXPECT_DOUBLE_EQ(loaded.dMinSize, 12.0);
+    EXPECT_TRUE(loaded.bUseBkgOffset);
+
+    // An empty name and an unknown set are told, and nothing changes.
+    struct Case {
+        QString name;
+        void (MeasAutoROISettingsWidget::*action)();
+        const char* told;
+    };
+    const Case cases[] = {
+        {QString(), &MeasAutoROISettingsWidget::onClickLoad, "'Load' name is empty"},
+        {QString(), &MeasAutoROISettingsWidget::onClickDelete, "'Delete item' name is empty"},
+        {QStringLiteral("Unknown"), &MeasAutoROISettingsWidget::onClickLoad, "No information found"},
+        {QStringLiteral("Unknown"), &MeasAutoROISettingsWidget::onClickDelete, "No information found"},
+    };
+    for (const Case& c : cases) {
+        QString text;
+        apptest::answerNextMessageBox(QMessageBox::Ok, &text);
+        choose(widget, c.name);
+        (widget.*c.action)();
+        EXPECT_TRUE(text.contains(QLatin1String(c.told))) << c.told << " / " << text.toStdString();
+    }
+    EXPECT_EQ(sets(pUser).size(), 1);
+}

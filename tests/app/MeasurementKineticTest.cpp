@@ -3,6 +3,7 @@
 // choosers, all frames or the current one, frame labels and the kinetic value texts.
 
 #include "AppTestSupport.h"
+#include "MeasurementKineticSupport.h"
 #include "MeasurementWindowSupport.h"
 
 #include "../hxcore/DatasetFixture.h"
@@ -36,46 +37,11 @@ protected:
     void SetUp() override
     {
         resetRoiMeasurementCatalogue();
-        // A user, so that the acquisition-attribute columns ("Frame Time" among them) exist.
-        CHXPreference::loadPreferences();
-        CPLPreferenceManager* users = CHXPreference::getPreferenceManager();
-        users->addUser(QStringLiteral("MKU"), QString());
-        users->setActiveUser(static_cast<unsigned int>(users->getUserIndex(QStringLiteral("MKU"))));
-        CHXPreference::getActiveUser()->getRoiFolderForUser(QStringLiteral("MKU"), &m_folder);
-        QDir().mkpath(QFileInfo(m_folder).absolutePath());
-        const QString path = hxtest::writeKineticFile(m_dir.filePath(QStringLiteral("KIN.dcm")), kKinetic, 12, 10, 4);
-        m_dataset = std::make_unique<CHXSDataset>();
-        ASSERT_EQ(m_dataset->loadDataset(path, nullptr, false, false), HXS_NO_PROBLEM);
-        m_dataset->setDatasetType(HXS_DATASET_DICOM);
-        ASSERT_TRUE(m_dataset->IsKineticData());
-        CHXSDataset::addDataset(m_dataset.get());
-        CROIManager* rois = m_dataset->roiManager();
-        rois->loadROIData(QStringLiteral("ROI 1"), QStringLiteral("ROI Type=Measurement;Shape=Circle;Xc=6;Yc=5;Width=4;Height=4;"));
-        rois->createROIFromFile(rois->getCreatedROIInfoList(), false, false);
-        rois->clearROIInfoList();
-        ASSERT_TRUE(m_dataset->hasROIData());
-
-        // One record per frame as the kinetic measurement makes them; frame 2 not measured.
-        CRoiMeasurementManager* store = CRoiMeasurementManager::getRoiMeasurementManager();
-        auto* click = new CClickInfoRecForMeasurement;
-        click->m_strClickNumber = kKinetic;
-        store->addClickInfoForMeasurement(click, nullptr);
-        for (int f = 0; f < 4; ++f) {
-            auto* rec = new CRoiMeasurementInfo;
-            rec->m_strROIName = QStringLiteral("ROI 1");
-            rec->m_strShape = QStringLiteral("Circle");
-            rec->m_sStats.eUnit = 0;
-            rec->m_sStats.dTotal = f == 2 ? -1.0 : 10.0 * (f + 1);
-            int index = -1;
-            store->addKineticRoiMeasurementInfo(rec, &index);
-            auto* row = new CMeasurementInfoForDisplay;
-            row->m_strClickNumber = kKinetic;
-            row->m_strROIName = QStringLiteral("ROI 1");
-            row->m_nFrameNumber = f;
-            row->m_dFrameTime = 0.5 * f;
-            row->m_iRoiMeasurementListIndex = index;
-            store->addKineticMeasurementRecord(row, false);
-        }
+        m_folder = kinetictest::logIn(QStringLiteral("MKU"));
+        m_dataset = kinetictest::loadKineticWithRoi(m_dir.filePath(QStringLiteral("KIN.dcm")), kKinetic);
+        ASSERT_NE(m_dataset, nullptr);
+        // Frame 2 not measured.
+        kinetictest::addFrameRecords(kKinetic, [](int f, _tagRoiMeasInfo& s) { s.dTotal = f == 2 ? -1.0 : 10.0 * (f + 1); });
     }
     void TearDown() override
     {
@@ -208,5 +174,52 @@ TEST_F(MeasurementKinetic, Refresh_OnTheKineticTabMeasuresTheFrameShown)
             EXPECT_TRUE(frames().contains(f)) << "frame " << f << " kept";
         }
     }
-    EXPECT_TRUE(table->rowCount() == 0 || shownTotal() != before) << "the shown frame was measured again";
+    // The frame cannot be measured in this set-up (no calibration): its old record stays shown
+    // rather than being removed with nothing in its place.
+    EXPECT_TRUE(frames().contains(shown));
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(shownTotal(), before);
+}
+
+TEST_F(MeasurementKinetic, EmGain_TwoDTableReadsTheLoadedAcquisitionRecord)
+{
+    // A 2D row of the loaded acquisition and one of an acquisition that is not loaded.
+    CRoiMeasurementManager* store = CRoiMeasurementManager::getRoiMeasurementManager();
+    const QString other = QStringLiteral("EMG20250303140509");
+    auto* click = new CClickInfoRecForMeasurement;
+    click->m_strClickNumber = other;
+    store->addClickInfoForMeasurement(click, nullptr);
+    for (const QString& number : {kKinetic, other}) {
+        auto* rec = new CRoiMeasurementInfo;
+        rec->m_strROIName = QStringLiteral("Grid-free ") + number;
+        rec->m_strShape = QStringLiteral("Circle");
+        int index = -1;
+        store->addRoiMeasurementInfo(rec, &index);
+        auto* row = new CMeasurementInfoForDisplay;
+        row->m_strClickNumber = number;
+        row->m_strROIName = rec->m_strROIName;
+        row->m_iRoiMeasurementListIndex = index;
+        store->addMeasurementRecord(row, false);
+    }
+    CPLSection* lumin = (*m_dataset->getClickInfo())[PLConstants::LUMINESCENT_IMAGE_SECTION];
+    ASSERT_NE(lumin, nullptr);
+    lumin->addKeyValue(QStringLiteral("EM Gain"), QStringLiteral("250"));
+
+    TestWindow window;
+    window.setRoiMeasurementManager(store);
+    window.setMeasurementsDlg(QString());
+    gsRoiMeasurements[EM_GAIN].nSelected = 1;
+    window.updateMeasurementInfo();
+    QTableWidget* table = window.m_pROIMeasTW;
+    const int column = visualHeaders(table).indexOf(heading(EM_GAIN));
+    ASSERT_GT(column, 0);
+    const int logical = table->horizontalHeader()->logicalIndex(column);
+    QMap<QString, QString> gains;
+    for (int r = 0; r < table->rowCount(); ++r)
+        gains.insert(table->item(r, 0)->text(), table->item(r, logical)->text());
+    ASSERT_TRUE(gains.contains(kKinetic));
+    ASSERT_TRUE(gains.contains(other));
+    EXPECT_EQ(gains.value(kKinetic), "250");
+    EXPECT_EQ(gains.value(other), "") << "no loaded record, no gain";
+    store->onDatasetClose(other);
 }

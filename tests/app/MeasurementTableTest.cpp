@@ -141,3 +141,46 @@ TEST_F(MeasurementTable, GridCells_ExactCellNamesOnly)
     EXPECT_TRUE(measGridCells(m_store, "MT_C2", "Grid 1", 0, 0, 14).isEmpty());
     EXPECT_EQ(measGridCells(nullptr, "MT_C2", "Grid 1", 1, 1, 14), QList<QStringList>({{"N/A"}}));
 }
+
+TEST_F(MeasurementTable, Refill_AfterSortAndChangesEqualsAFreshFill)
+{
+    addClick("MT_C2", false);
+    addClick("MT_C10", false);
+    addRoi("MT_C10", "ROI 2", 200.0);
+    addRoi("MT_C2", "ROI 10", 100.0);
+    addRoi("MT_C2", "ROI 9", 9.0);
+    gsRoiMeasurements[14].nSelected = 1;
+    auto texts = [](QTableWidget& t) {
+        QStringList lst;
+        for (int r = 0; r < t.rowCount(); ++r)
+            for (int c = 0; c < t.columnCount(); ++c)
+                lst << (t.item(r, c) ? t.item(r, c)->text() : QStringLiteral("<none>"));
+        return lst;
+    };
+    auto fresh = [&]() {
+        QTableWidget t;
+        measLoadColumns(&t);
+        measLoadRows(&t, m_store, false);
+        return texts(t);
+    };
+
+    // A table refilled after a sort by another column, after rows went and came, and with fewer
+    // columns shows what a new table filled once shows, and still sorts by its cells' new texts.
+    QTableWidget table;
+    measLoadColumns(&table);
+    measLoadRows(&table, m_store, false);
+    table.sortItems(3, Qt::DescendingOrder);
+    m_store->onDatasetClose("MT_C10");
+    addClick("MT_Q1", false);
+    addRoi("MT_Q1", "ROI 1", 7.0);
+    addRoi("MT_Q1", "ROI 3", 3.0);
+    measLoadRows(&table, m_store, false);
+    EXPECT_EQ(texts(table), fresh());
+    gsRoiMeasurements[14].nSelected = 0;
+    measLoadColumns(&table);
+    measLoadRows(&table, m_store, false);
+    EXPECT_EQ(texts(table), fresh());
+    table.sortItems(1, Qt::AscendingOrder);
+    EXPECT_EQ(table.item(0, 1)->text(), "ROI 1");
+    EXPECT_EQ(table.item(3, 1)->text(), "ROI 10");
+}

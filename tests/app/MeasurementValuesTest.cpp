@@ -207,3 +207,35 @@ TEST(MeasurementValues, PlotLines_TwelveVisibleColoursAndClosedAngles)
     EXPECT_EQ(measClosedAngleSeries({{0, -1}, {90, 6}}).size(), 2);
     EXPECT_EQ(measClosedAngleSeries({{90, 6}}).size(), 1);
 }
+
+TEST(MeasurementValues, PlotValues_TotalsOnlyInTheirUnit)
+{
+    EXPECT_EQ(measPlotUnit("Counts"), 0);
+    EXPECT_EQ(measPlotUnit("radiance (photons)"), 1);
+    EXPECT_EQ(measPlotUnit("Radiant Efficiency"), 2);
+    EXPECT_EQ(measPlotUnit("EFFICIENCY"), 3);
+    EXPECT_EQ(measPlotUnit("NTF Efficiency"), -1);
+    EXPECT_EQ(measPlotUnit(""), -1);
+
+    CRoiMeasurementInfo rec;
+    rec.m_sStats.dTotal = 11.0;
+    rec.m_sStats.dTotalFlux = 22.0;
+    rec.m_sStats.dMean = 3.0;
+    rec.m_sStats.dStdDev = 4.0;
+    rec.m_sStats.dMin = 5.0;
+    rec.m_sStats.dMax = 6.0;
+    struct Case {
+        int unit;
+        int id;
+        float value;
+    };
+    const Case cases[] = {
+        {0, 14, 11.0f}, {1, 14, 0.0f}, {1, 19, 22.0f}, {0, 19, 0.0f},  {2, 24, 22.0f}, {3, 24, 0.0f},
+        {3, 29, 11.0f}, {2, 29, 0.0f}, {1, 15, 3.0f},  {0, 20, 3.0f},  {3, 26, 4.0f},  {2, 32, 5.0f},
+        {0, 33, 6.0f},  {0, 13, 0.0f}, {0, 34, 0.0f},  {0, -1, 0.0f},
+    };
+    for (const Case& c : cases) {
+        rec.m_sStats.eUnit = c.unit;
+        EXPECT_EQ(measPlotValue(rec, c.id), c.value) << "unit " << c.unit << " id " << c.id;
+    }
+}

@@ -21,6 +21,10 @@ public:
     bool datasetsLoaded = true;
     QString exportName;
     QString exportFilter;
+    /// The plot export: the file chosen, the file dialog's status, the failures reported.
+    QString graphicsName;
+    int graphicsStatus = 0;
+    QList<int> exportFailures;
 
 protected:
     QString globalMeasurementUnit() const override { return unit; }
@@ -31,6 +35,12 @@ protected:
         *pstrFilter = exportFilter;
         return exportName;
     }
+    int askGraphicsFileName(QString& name, const QStringList&, const QStringList&) override
+    {
+        name = graphicsName;
+        return graphicsStatus;
+    }
+    void reportExportFailure(int status) override { exportFailures << status; }
 };
 
 /// The header texts of \a table in visual order, simplified.

@@ -32,6 +32,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
+#include <QToolButton>
 #include <QSizeGrip>
 #include <QTemporaryDir>
 
@@ -370,7 +371,7 @@ TEST_F(MeasurementWindow, TabChange_SharedControlsFollowTheTab)
 {
     TestWindow window;
     window.show();
-    window.m_pTabWidget->addTab(window.m_pKineticROIPlotData, QStringLiteral("Plot Kinetic ROI Measurements"));
+    window.m_pTabWidget->addTab(window.m_pPlotMeasurement, QStringLiteral("Plot QRT-2 Measurement Data"));
     window.m_pTabWidget->addTab(window.m_p3DROIMeasTab, QStringLiteral("3D ROI Measurements"));
     window.m_pRefresh->setEnabled(false);
 
@@ -381,8 +382,8 @@ TEST_F(MeasurementWindow, TabChange_SharedControlsFollowTheTab)
     EXPECT_TRUE(window.m_pExportBtn->isEnabled());
     EXPECT_FALSE(window.m_pRefresh->isEnabled());
 
-    window.m_pTabWidget->setCurrentWidget(window.m_pKineticROIPlotData);
-    EXPECT_EQ(window.m_pWidgetStack->currentWidget(), window.m_pKineticROIPlotPage);
+    window.m_pTabWidget->setCurrentWidget(window.m_pPlotMeasurement);
+    EXPECT_EQ(window.m_pWidgetStack->currentWidget(), window.m_pPlotMeasurementPage);
     EXPECT_TRUE(window.m_pCopyGroup->isHidden());
     for (QPushButton* button : {window.m_pRefresh, window.m_pConfigBtn, window.m_pExportBtn})
         EXPECT_FALSE(button->isEnabled());
@@ -482,8 +483,10 @@ TEST_F(MeasurementWindow, Tabs_FollowTheKindsOfRecords)
     addClick("MW_Q1", true);
     addRoi("MW_Q1", "ROI 1", 7.0);
     window.updateMeasurementInfo();
-    EXPECT_EQ(tabTitles(window.m_pTabWidget), QStringList({"QRT-2 Measurements"}));
+    EXPECT_EQ(tabTitles(window.m_pTabWidget), QStringList({"QRT-2 Measurements", "Plot QRT-2 Measurement Data"}));
     EXPECT_EQ(window.m_pVexaROIMeasTW->rowCount(), 1);
+    // The plot tab gets its copy and export buttons once.
+    EXPECT_EQ(window.m_pPlotMeasurement->findChildren<QToolButton*>().size(), 2);
     auto* refresh = window.m_pVexaROIMeas->findChild<QPushButton*>();
     ASSERT_NE(refresh, nullptr);
     EXPECT_EQ(refresh->toolTip(), "Refresh QRT-2 ROI details.");
@@ -494,8 +497,10 @@ TEST_F(MeasurementWindow, Tabs_FollowTheKindsOfRecords)
     addClick("MW_C10", false);
     addRoi("MW_C10", "ROI 2", 2.0);
     window.updateMeasurementInfo();
-    EXPECT_EQ(tabTitles(window.m_pTabWidget), QStringList({"ROI Measurements", "QRT-2 Measurements"}));
+    EXPECT_EQ(tabTitles(window.m_pTabWidget),
+              QStringList({"ROI Measurements", "QRT-2 Measurements", "Plot QRT-2 Measurement Data"}));
     EXPECT_EQ(window.m_pROIMeasTW->rowCount(), 1);
+    EXPECT_EQ(window.m_pPlotMeasurement->findChildren<QToolButton*>().size(), 2);
 }
 
 TEST(MeasurementWindowMenu, ViewCommand_ShowsAndHidesTheWindow)

@@ -206,6 +206,24 @@ int CHXSDataset::MeasureKineticROIAndMakeMeasRecords(QStringList lstNames, eMeas
     bool bAborted = false;
     int nStatus = HXS_NO_PROBLEM;
     int nFirstFailure = HXS_NO_PROBLEM;
+    // The stored records an ROI's new ones replace, by ROI name (-1: every frame). They are removed
+    // only when the ROI's first new record exists, so a measurement that fails keeps the old ones.
+    QMap<QString, QList<int>> mapReplaced;
+    bool bClickRecordReplaced = false;
+    auto replaceStored = [&](const QString& strName) {
+        if (bClickRecordReplaced) {
+            if (CClickInfoRecForMeasurement* pRecord = pManager->getClickRecordForClickNo(strClick, false, nullptr))
+                if (pManager->deleteClickInfoForMeasurement(pRecord) == 0)
+                    delete pRecord;
+            bClickRecordReplaced = false;
+        }
+        const auto it = mapReplaced.find(strName);
+        if (it == mapReplaced.end())
+            return;
+        for (int nFrame : qAsConst(*it))
+            pManager->deleteKineticMeasurementRecordForROIClick(strClick, strName, nFrame);
+        mapReplaced.erase(it);
+    };
     if (bNeeded) {
         if (bUpdate) {
             for (const QString& strName : QStringList(lstNames)) {
@@ -215,16 +233,14 @@ int CHXSDataset::MeasureKineticROIAndMakeMeasRecords(QStringList lstNames, eMeas
                 if (!p->isROIDirty()) {
                     lstNames.removeAll(strName);
                 } else if (bCurrent) {
-                    pManager->deleteKineticMeasurementRecordForROIClick(strClick, strName, s0 + nFirst);
+                    mapReplaced[strName] << s0 + nFirst;
                     if ((m_eActiveImage == HXS_IMAGE_READBIASONLY || m_eActiveImage == HXS_IMAGE_FL_BACKGROUND
                          || m_eActiveImage == HXS_IMAGE_FL_REFERENCE)
                         && !m_pROIManager->getKineticROIObjectList().contains(strName))
-                        pManager->deleteKineticMeasurementRecordForROIClick(strClick, strName, s0);
+                        mapReplaced[strName] << s0;
                 } else {
-                    if (CClickInfoRecForMeasurement* pRecord = pManager->getClickRecordForClickNo(strClick, false, nullptr))
-                        if (pManager->deleteClickInfoForMeasurement(pRecord) == 0)
-                            delete pRecord;
-                    pManager->deleteKineticMeasurementRecordForROIClick(strClick, strName, -1);
+                    bClickRecordReplaced = true;
+                    mapReplaced[strName] << -1;
                 }
             }
         }
@@ -418,6 +434,7 @@ int CHXSDataset::MeasureKineticROIAndMakeMeasRecords(QStringList lstNames, eMeas
                 const int nRowFrame = bStatic ? 0 : s0 + f;
                 const double dTime = bStatic ? 0.0 : frameTime(f);
                 if (bUpdate) {
+                    replaceStored(strName);
                     int nRecordIndex = -1, nClickIndex = -1;
                     pManager->addKineticRoiMeasurementInfo(pRecord, &nRecordIndex);
                     makeClickinfoRecordForMeasurement(&nClickIndex);

@@ -1,0 +1,241 @@
+// The ROI Measurements window's kinetic plot on a real kinetic DICOM file written by the DICOM
+// exporter and loaded as a dataset: the tree of acquisitions and ROIs, the unit and statistic,
+// measuring a ticked ROI over all frames through the real measurement, the drawn line, the plot
+// data kept as copies after the store frees its records, and copy and export of the plot.
+
+#include "AppTestSupport.h"
+#include "MeasurementKineticSupport.h"
+#include "MeasurementWindowSupport.h"
+
+#include "../hxcore/DatasetFixture.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/roi/ROIBase.h"
+#include "hxcore/roi/ROIManager.h"
+#include "hxcore/roi/ROIMeasurementManager.h"
+#include "hxtoolkit/plots/CHXSXYPlot.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/preferences/CPLPreferenceManager.h"
+#include "hxtoolkit/preferences/CPLPreferenceUser.h"
+#include "hxtoolkit/settings/CHXSSettings.h"
+#include "measurements/HXSMeasurementValues.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+const QString kClick = QStringLiteral("KIP20250303140509");
+const QString kKey = kClick + QStringLiteral(" , ROI 1");
+
+class MeasurementKineticPlot : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetRoiMeasurementCatalogue();
+        m_folder = kinetictest::logIn(QStringLiteral("MPU"));
+        m_dataset = kinetictest::loadKineticWithRoi(m_dir.filePath(QStringLiteral("KIP.dcm")), kClick);
+        ASSERT_NE(m_dataset, nullptr);
+        // The whole stream, as the image window sets it on opening the acquisition.
+        m_dataset->setKineticDurationSpan(1, 4);
+        // The loaded ROI counts as measured: its records of the four frames are in the store, as
+        // the kinetic measurement files them, and plotting reads them without measuring again.
+        CROIBase* roi = nullptr;
+        m_dataset->roiManager()->getROI(QStringLiteral("ROI 1"), roi);
+        ASSERT_NE(roi, nullptr);
+        roi->setROIDirty(false);
+        m_store = CRoiMeasurementManager::getRoiMeasurementManager();
+        kinetictest::addFrameRecords(kClick, [](int f, _tagRoiMeasInfo& s) {
+            s.dTotal = 10.0 * (f + 1);
+            s.dMean = 1.0 + f;
+        });
+    }
+    void TearDown() override
+    {
+        m_store->onDatasetClose(kClick);
+        if (m_dataset)
+            CHXSDataset::removeDataset(m_dataset.get());
+        CHXPreference::getPreferenceManager()->setActiveUserToNone();
+        QDir(m_folder).removeRecursively();
+        resetRoiMeasurementCatalogue();
+    }
+
+    /// A shown window with the kinetic tabs, "Counts" chosen on the plot page.
+    void open(TestWindow& window)
+    {
+        window.setRoiMeasurementManager(m_store);
+        window.setMeasurementsDlg(QString());
+        window.updateMeasurementInfo();
+        window.show();
+        chooseUnit(window, QStringLiteral("Counts"));
+    }
+    static void chooseUnit(TestWindow& window, const QString& unit)
+    {
+        const int index = window.m_pPlotMeasurementsTypesCB->findText(unit);
+        ASSERT_GE(index, 0) << unit.toStdString();
+        window.m_pPlotMeasurementsTypesCB->setCurrentIndex(index);
+        window.onPlotMeasurmentsTypesComboActivate(unit);
+    }
+    static QTreeWidgetItem* roiItem(TestWindow& window)
+    {
+        QTreeWidgetItem* top = window.m_pTreeWidget->topLevelItemCount() == 1 ? window.m_pTreeWidget->topLevelItem(0) : nullptr;
+        return top && top->childCount() == 1 ? top->child(0) : nullptr;
+    }
+
+    QString m_folder;
+    QTemporaryDir m_dir;
+    std::unique_ptr<CHXSDataset> m_dataset;
+    CRoiMeasurementManager* m_store = nullptr;
+};
+
+} // namespace
+
+TEST_F(MeasurementKineticPlot, Plot_TickedRoiMeasuredOverAllFramesAndDrawnFromCopies)
+{
+    TestWindow window;
+    open(window);
+    EXPECT_NE(window.m_pTabWidget->indexOf(window.m_pKineticROIPlotData), -1);
+    QStringList statistics;
+    for (int i = 0; i < window.m_pKineticROIMeasurementCombo->count(); ++i)
+        statistics << window.m_pKineticROIMeasurementCombo->itemText(i);
+    EXPECT_EQ(statistics, QStringList({heading(14), heading(15), heading(16), heading(17), heading(18)}));
+    QTreeWidgetItem* roi = roiItem(window);
+    ASSERT_NE(roi, nullptr);
+    EXPECT_EQ(roi->parent()->text(0), kClick);
+    EXPECT_EQ(roi->text(0), "ROI 1");
+    EXPECT_EQ(roi->checkState(0), Qt::Unchecked);
+
+    // Nothing ticked: nothing measured, nothing drawn.
+    window.m_pPlotROIButton->click();
+    EXPECT_EQ(window.kineticPlot()->getNumberOfPlots(), 0);
+    EXPECT_FALSE(window.plotData().contains(kKey));
+
+    // Ticked: every frame measured and one red line of four points against time.
+    roi->setCheckState(0, Qt::Checked);
+    window.m_pPlotROIButton->click();
+    ASSERT_EQ(window.kineticPlot()->getPlotList(), QStringList(kKey));
+    const CHXSROIMeasurementsDlg::PlotSeries series = window.plotData().value(kKey);
+    ASSERT_EQ(series.size(), 4);
+    DISPLAY_SETTINGS settings;
+    ASSERT_TRUE(window.kineticPlot()->getDisplaySettings(kKey, settings));
+    EXPECT_EQ(settings.m_oLineColor, QColor(Qt::red));
+    // The four frames against their times.
+    QList<double> times;
+    QList<float> totals;
+    for (auto it = series.cbegin(); it != series.cend(); ++it) {
+        times << it.key();
+        totals << measPlotValue(it.value(), 14);
+    }
+    EXPECT_EQ(times, QList<double>({0.0, 0.5, 1.0, 1.5}));
+    EXPECT_EQ(totals, QList<float>({10.0f, 20.0f, 30.0f, 40.0f}));
+
+    // Another statistic of the same data draws without measuring.
+    window.m_pKineticROIMeasurementCombo->setCurrentIndex(1);
+    window.onSelectPlotKineticROIData({kKey});
+    EXPECT_EQ(window.kineticPlot()->getPlotList(), QStringList(kKey));
+
+    // The store frees its records when the acquisition's measurements go; the plot data are copies
+    // and draw the same line again.
+    m_store->onDatasetClose(kClick);
+    window.onSelectPlotKineticROIData({kKey});
+    EXPECT_EQ(window.kineticPlot()->getPlotList(), QStringList(kKey));
+    EXPECT_EQ(window.plotData().value(kKey).first().m_sStats.dTotal, series.first().m_sStats.dTotal);
+
+    // Copy puts the plot's picture on the clipboard.
+    QApplication::clipboard()->clear();
+    window.m_pCopyButton->click();
+    EXPECT_FALSE(QApplication::clipboard()->image().isNull());
+
+    // Closing the acquisition drops its line, its data and its tree entry at the next list update.
+    CHXSDataset::removeDataset(m_dataset.get());
+    window.updateKineticROIPlotList();
+    EXPECT_EQ(window.kineticPlot()->getNumberOfPlots(), 0);
+    EXPECT_EQ(window.m_pTreeWidget->topLevelItemCount(), 0);
+    CHXSDataset::addDataset(m_dataset.get());
+}
+
+TEST_F(MeasurementKineticPlot, Tree_UnitsThatDoNotApplyHideTheAcquisitionAndTicksReset)
+{
+    TestWindow window;
+    open(window);
+    ASSERT_NE(roiItem(window), nullptr);
+    roiItem(window)->setCheckState(0, Qt::Checked);
+    // A rebuild keeps the tick while the ROI stays listed.
+    window.updateKineticROIPlotList();
+    ASSERT_NE(roiItem(window), nullptr);
+    EXPECT_EQ(roiItem(window)->checkState(0), Qt::Checked);
+
+    ASSERT_FALSE(m_dataset->getApplicableConvUnits().contains("Efficiency"));
+    chooseUnit(window, QStringLiteral("Efficiency"));
+    EXPECT_EQ(window.m_pTreeWidget->topLevelItemCount(), 0);
+    EXPECT_EQ(window.m_pKineticROIMeasurementCombo->currentText(), heading(29));
+    chooseUnit(window, QStringLiteral("Counts"));
+    ASSERT_NE(roiItem(window), nullptr);
+    EXPECT_EQ(roiItem(window)->checkState(0), Qt::Unchecked);
+    // The statistic chosen stays when the new unit offers it; else the first one.
+    window.m_pKineticROIMeasurementCombo->setCurrentIndex(3);
+    chooseUnit(window, QStringLiteral("Counts"));
+    EXPECT_EQ(window.m_pKineticROIMeasurementCombo->currentText(), heading(17));
+
+    // A click on an ROI selects its acquisition.
+    window.onTreeItemClicked(roiItem(window), 0);
+    EXPECT_TRUE(roiItem(window)->parent()->isSelected());
+}
+
+TEST_F(MeasurementKineticPlot, Plot_HiddenWindowMeasuresAndDrawsNothing)
+{
+    TestWindow window;
+    open(window);
+    ASSERT_NE(roiItem(window), nullptr);
+    roiItem(window)->setCheckState(0, Qt::Checked);
+    window.hide();
+    window.onPlotROIButtonClicked();
+    EXPECT_EQ(window.kineticPlot()->getNumberOfPlots(), 0);
+    EXPECT_FALSE(window.plotData().contains(kKey));
+}
+
+TEST_F(MeasurementKineticPlot, Export_WritesTheChosenFileAndReportsFailures)
+{
+    TestWindow window;
+    open(window);
+    ASSERT_NE(roiItem(window), nullptr);
+    roiItem(window)->setCheckState(0, Qt::Checked);
+    window.m_pPlotROIButton->click();
+    ASSERT_EQ(window.kineticPlot()->getNumberOfPlots(), 1);
+    CHXSSettings* settings = CHXPreference::getSettings();
+    const QString savedFormat = settings->getCustomizeInfo()->m_strImageExportFormat;
+
+    // A "." in a folder name is no format: the file's suffix is.
+    QTemporaryDir out;
+    ASSERT_TRUE(QDir(out.path()).mkpath("v1.2"));
+    window.graphicsName = out.filePath("v1.2/plot.png");
+    window.m_pExportGraphicsButton->click();
+    const QImage written(window.graphicsName);
+    EXPECT_FALSE(written.isNull());
+    EXPECT_EQ(settings->getCustomizeInfo()->m_strImageExportFormat, "png");
+    EXPECT_TRUE(window.exportFailures.isEmpty());
+
+    // Cancelled: nothing written, nothing reported.
+    window.graphicsName = out.filePath("cancelled.png");
+    window.graphicsStatus = 19;
+    window.onExportGraphicsROIPlotData();
+    EXPECT_FALSE(QFileInfo::exists(window.graphicsName));
+    EXPECT_TRUE(window.exportFailures.isEmpty());
+
+    // A file that cannot be written is reported.
+    window.graphicsStatus = 0;
+    window.graphicsName = out.filePath("missing/plot.png");
+    window.onExportGraphicsROIPlotData();
+    EXPECT_EQ(window.exportFailures.size(), 1);
+    settings->getCustomizeInfo()->m_strImageExportFormat = savedFormat;
+}
