@@ -7,6 +7,8 @@
 
 #include "application/HXSApplication.h"
 #include "application/HXSProgram.h"
+#include "browse/HXSBrowseColumnLists.h"
+#include "browse/HXSBrowseConfigurationDlg.h"
 #include "browse/HXSBrowseDlg.h"
 #include "browse/HXSSpumBrowseDlg.h"
 #include "browse/HXSThumbnailLoader.h"
@@ -22,6 +24,8 @@
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxformats/records/PLBrowseInfo.h"
 #include "hxtest/HxTest.h"
+#include "hxformats/records/PLSection.h"
+#include "hxtoolkit/app/CHXPreferenceSignal.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/browse/CHXSBrowseListItemModel.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
@@ -38,6 +42,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMap>
 #include <QProgressBar>
 #include <QPushButton>
@@ -512,6 +517,126 @@ TEST_F(BrowseDialog, SavedColumnList_InUseAgainAfterARestart)
     ASSERT_TRUE(apptest::waitFor([&]() { return oAgain.abortButton()->isHidden(); }));
     EXPECT_EQ(oAgain.form()->m_pUserSavedListCB->currentText(), QStringLiteral("Mine"));
     EXPECT_EQ(oAgain.shownColumns(), QStringList({QStringLiteral("Date and Time"), QStringLiteral("Binning")}));
+}
+
+TEST_F(BrowseDialog, ConfigureButton_ChosenColumnsSavedAndShownAgainAfterARestart)
+{
+    CHXPreference::loadPreferences();
+    CPLPreferenceManager* pUsers = CHXPreference::getPreferenceManager();
+    pUsers->addUser(QStringLiteral("BRC"), QString());
+    pUsers->setActiveUser(static_cast<unsigned>(pUsers->getUserIndex(QStringLiteral("BRC"))));
+    const QStringList lstChosen = {QStringLiteral("Binning"), QStringLiteral("Date and Time")};
+    {
+        CHXSBrowseDlg oDialog;
+        oDialog.show();
+        oDialog.browse(m_strRoot);
+        ASSERT_TRUE(apptest::waitFor([&]() { return oDialog.abortButton()->isHidden(); }));
+        ASSERT_TRUE(oDialog.form()->m_pConfigureButton->isEnabled());
+        oDialog.form()->m_pConfigureButton->click();
+        CHXSBrowseConfigurationDlg* pConfig = oDialog.configDialog();
+        ASSERT_NE(pConfig, nullptr);
+        EXPECT_TRUE(pConfig->isVisible());
+        EXPECT_EQ(pConfig->parent(), &oDialog);
+        // Filled from the browse list: what it shows, and the rest of its columns.
+        const QStringList lstShown = oDialog.shownColumns();
+        ASSERT_FALSE(lstShown.isEmpty());
+        QStringList lstSelected;
+        for (int n = 0; n < pConfig->m_pSelectListBox->count(); ++n)
+            lstSelected << pConfig->m_pSelectListBox->item(n)->text();
+        EXPECT_EQ(lstSelected, lstShown);
+        for (int n = 0; n < pConfig->m_pAvailableListBox->count(); ++n)
+            EXPECT_FALSE(lstShown.contains(pConfig->m_pAvailableListBox->item(n)->text()));
+
+        // Everything removed leaves the click-number column; two columns added, then swapped.
+        pConfig->m_pSelectListBox->selectAll();
+        pConfig->m_pRemoveButton->click();
+        EXPECT_TRUE(oDialog.shownColumns().isEmpty());
+        EXPECT_FALSE(oDialog.browseList()->isColumnHidden(0));
+        for (const QString& strLabel : {lstChosen.at(1), lstChosen.at(0)}) {
+            const auto lstFound = pConfig->m_pAvailableListBox->findItems(strLabel, Qt::MatchExactly);
+            ASSERT_EQ(lstFound.size(), 1) << strLabel.toStdString();
+            emit pConfig->m_pAvailableListBox->itemDoubleClicked(lstFound.first());
+        }
+        EXPECT_EQ(oDialog.shownColumns(), QStringList({lstChosen.at(1), lstChosen.at(0)}));
+        pConfig->m_pSelectListBox->clearSelection();
+        pConfig->m_pSelectListBox->item(1)->setSelected(true);
+        EXPECT_TRUE(pConfig->m_pMoveUpButton->isEnabled());
+        pConfig->m_pMoveUpButton->click();
+        EXPECT_EQ(oDialog.shownColumns(), lstChosen);
+
+        // Saved under a name: offered by the browser at once and in the preference file at once.
+        pConfig->m_pUserDefListNameTextEdit->setText(QStringLiteral("Mine"));
+        EXPECT_EQ(pConfig->m_pSaveButton->text(), QStringLiteral("Save"));
+        pConfig->m_pSaveButton->click();
+        EXPECT_EQ(oDialog.form()->m_pUserSavedListCB->currentText(), QStringLiteral("Mine"));
+        EXPECT_EQ(pConfig->m_pMeasurementTypesCB->currentText(), QStringLiteral("Mine"));
+        QFile oFile(CHXPreference::getActiveUser()->getUserFilePath());
+        ASSERT_TRUE(oFile.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(oFile.readAll().contains("User List Name 1:\tMine\nList 1:\t30,29\n"));
+
+        pConfig->m_pCloseButton->click();
+        EXPECT_FALSE(pConfig->isVisible());
+        EXPECT_EQ(oDialog.savedAvailableList().size(), pConfig->m_pAvailableListBox->count());
+        oDialog.close();
+        ASSERT_EQ(CHXPreference::getActiveUser()->saveData(), HXS_NO_PROBLEM);
+    }
+    pUsers->setActiveUserToNone();
+    CHXPreference::loadPreferences();
+    pUsers = CHXPreference::getPreferenceManager();
+    pUsers->setActiveUser(static_cast<unsigned>(pUsers->getUserIndex(QStringLiteral("BRC"))));
+    CHXSBrowseDlg oAgain;
+    oAgain.show();
+    oAgain.browse(m_strRoot);
+    ASSERT_TRUE(apptest::waitFor([&]() { return oAgain.abortButton()->isHidden(); }));
+    EXPECT_EQ(oAgain.form()->m_pUserSavedListCB->currentText(), QStringLiteral("Mine"));
+    EXPECT_EQ(oAgain.shownColumns(), lstChosen);
+    oAgain.form()->m_pConfigureButton->click();
+    CHXSBrowseConfigurationDlg* pConfig = oAgain.configDialog();
+    ASSERT_NE(pConfig, nullptr);
+    EXPECT_EQ(pConfig->m_pMeasurementTypesCB->currentText(), QStringLiteral("Mine"));
+    ASSERT_EQ(pConfig->m_pSelectListBox->count(), 2);
+    EXPECT_EQ(pConfig->m_pSelectListBox->item(0)->text(), lstChosen.at(0));
+    // Choosing "Default" in the configuration dialog gives the browsing arrangement back.
+    pConfig->onUserListTypeChange(QStringLiteral("Default"));
+    EXPECT_EQ(oAgain.form()->m_pUserSavedListCB->currentText(), QStringLiteral("Default"));
+    EXPECT_GT(oAgain.shownColumns().size(), 2);
+    pConfig->hide();
+}
+
+TEST_F(BrowseDialog, ActiveUserChange_IgnoredWhileHiddenFollowedWhileMinimised)
+{
+    CHXPreference::loadPreferences();
+    CPLPreferenceManager* pUsers = CHXPreference::getPreferenceManager();
+    const struct {
+        QString user, list, label;
+    } users[] = {{"BRX", "Alist", "Group"}, {"BRY", "Blist", "Experiment"}};
+    for (const auto& u : users) {
+        pUsers->addUser(u.user, QString());
+        pUsers->setActiveUser(static_cast<unsigned>(pUsers->getUserIndex(u.user)));
+        CPLPreferenceUser* pUser = CHXPreference::getActiveUser();
+        ASSERT_EQ(browsecolumns::saveList(pUser, {u.label}, u.list), HXS_NO_PROBLEM);
+        browsecolumns::savedListSection(pUser)->addKeyValue(QStringLiteral("User Saved Name"), u.list);
+    }
+    pUsers->setActiveUser(static_cast<unsigned>(pUsers->getUserIndex(users[0].user)));
+    CHXSBrowseDlg oDialog;
+    oDialog.show();
+    oDialog.browse(m_strRoot);
+    ASSERT_TRUE(apptest::waitFor([&]() { return oDialog.abortButton()->isHidden(); }));
+    EXPECT_EQ(oDialog.form()->m_pUserSavedListCB->currentText(), users[0].list);
+    EXPECT_EQ(oDialog.shownColumns(), QStringList({users[0].label}));
+
+    pUsers->setActiveUser(static_cast<unsigned>(pUsers->getUserIndex(users[1].user)));
+    oDialog.hide();
+    emit CHXPreference::getSignalHandler()->activeUserChanged();
+    EXPECT_EQ(oDialog.form()->m_pUserSavedListCB->currentText(), users[0].list);
+    EXPECT_EQ(oDialog.shownColumns(), QStringList({users[0].label}));
+
+    oDialog.showMinimized();
+    ASSERT_TRUE(oDialog.isMinimized());
+    emit CHXPreference::getSignalHandler()->activeUserChanged();
+    EXPECT_EQ(oDialog.form()->m_pUserSavedListCB->currentText(), users[1].list);
+    EXPECT_EQ(oDialog.shownColumns(), QStringList({users[1].label}));
+    EXPECT_FALSE(oDialog.form()->m_pUserSavedListCB->findText(users[0].list) >= 0);
 }
 
 } // namespace
