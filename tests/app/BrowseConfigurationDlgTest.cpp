@@ -3,6 +3,7 @@
 // button (choose columns, save, reopen after a restart: the columns shown).
 
 #include "AppTestSupport.h"
+#include "GraphTestSupport.h"
 
 #include "application/HXSApplication.h"
 #include "application/HXSProgram.h"
@@ -20,13 +21,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QFile>
 #include <QHeaderView>
-#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTreeView>
 
 namespace {
@@ -52,38 +50,6 @@ void selectRows(QListWidget* pList, std::initializer_list<int> lstRows)
     pList->clearSelection();
     for (int nRow : lstRows)
         pList->item(nRow)->setSelected(true);
-}
-
-/// Answers the next message box (not another modal dialog) with the button reading
-/// \a strButton and records its text; gives up after five seconds.
-void answerBox(const QString& strButton, QString* pText)
-{
-    auto* pTimer = new QTimer;
-    auto pTicks = std::make_shared<int>(0);
-    pTimer->setInterval(10);
-    QObject::connect(pTimer, &QTimer::timeout, [pTimer, strButton, pText, pTicks]() {
-        auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (pBox && pBox->isVisible()) {
-            pTimer->stop();
-            pTimer->deleteLater();
-            if (pText)
-                *pText = pBox->text();
-            for (QAbstractButton* pButton : pBox->buttons()) {
-                if (pButton->text() == strButton) {
-                    pButton->click();
-                    return;
-                }
-            }
-            ADD_FAILURE() << "no button " << strButton.toStdString();
-            pBox->buttons().first()->click();
-            return;
-        }
-        if (++*pTicks > 500) {
-            pTimer->stop();
-            pTimer->deleteLater();
-        }
-    });
-    pTimer->start();
 }
 
 /// A fresh user of the given name made the active one.
@@ -259,12 +225,16 @@ TEST_F(BrowseConfigurationDlg, Save_NameChecksTable)
             EXPECT_FALSE(oDialog.m_pSaveButton->isEnabled()) << "a fixed entry's name cannot be saved";
         }
         QString strShown;
-        if (!c.message.isEmpty())
-            answerBox(c.message.contains(QLatin1String("longer")) || c.message.contains(QLatin1String("cannot be \""))
-                          ? QStringLiteral("&Ok")
-                          : QStringLiteral("&OK"),
-                      &strShown);
-        oDialog.onUserDefinedListSave();
+        {
+            graphtest::ModalScript oScript;
+            if (!c.message.isEmpty())
+                oScript.answerBoxText(c.message.contains(QLatin1String("longer")) || c.message.contains(QLatin1String("cannot be \""))
+                                          ? QStringLiteral("&Ok")
+                                          : QStringLiteral("&OK"),
+                                      &strShown);
+            oDialog.onUserDefinedListSave();
+            EXPECT_TRUE(oScript.done()) << c.name.toStdString();
+        }
         EXPECT_EQ(strShown, c.message) << c.name.toStdString();
         if (c.message.isEmpty()) {
             ASSERT_EQ(oSaved.count(), 1) << c.name.toStdString();
@@ -290,14 +260,22 @@ TEST_F(BrowseConfigurationDlg, Save_ExistingNameInAnotherCaseAsksAndNoChangesNot
     oDialog.m_pUserDefListNameTextEdit->setText(QStringLiteral(" MOUSE"));
     EXPECT_EQ(oDialog.m_pSaveButton->text(), QStringLiteral("Save"));
     QString strAsked;
-    answerBox(QStringLiteral("&No"), &strAsked);
-    oDialog.onUserDefinedListSave();
+    {
+        graphtest::ModalScript oScript;
+        oScript.answerBoxText(QStringLiteral("&No"), &strAsked);
+        oDialog.onUserDefinedListSave();
+        EXPECT_TRUE(oScript.done());
+    }
     EXPECT_EQ(strAsked, QStringLiteral("A List with the following name already exists. \n Do you want to update?"));
     EXPECT_EQ(oSaved.count(), 0);
     EXPECT_EQ(selectorTexts(oDialog.m_pMeasurementTypesCB), QStringList({"Customized (Unsaved)", "Default", "Mouse"}));
 
-    answerBox(QStringLiteral("&Yes"), nullptr);
-    oDialog.onUserDefinedListSave();
+    {
+        graphtest::ModalScript oScript;
+        oScript.answerBoxText(QStringLiteral("&Yes"));
+        oDialog.onUserDefinedListSave();
+        EXPECT_TRUE(oScript.done());
+    }
     ASSERT_EQ(oSaved.count(), 1);
     EXPECT_EQ(oSaved.at(0).at(1).toString(), QStringLiteral("MOUSE"));
     EXPECT_EQ(oDialog.m_pMeasurementTypesCB->currentText(), QStringLiteral("Mouse"));

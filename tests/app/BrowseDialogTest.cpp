@@ -4,6 +4,7 @@
 // that is in use again after a restart.
 
 #include "AppTestSupport.h"
+#include "GraphTestSupport.h"
 
 #include "application/HXSApplication.h"
 #include "application/HXSProgram.h"
@@ -16,6 +17,7 @@
 #include "browse/model/PLBrowseEvents.h"
 #include "browse/model/PLBrowseManager.h"
 #include "mainmenu/HXSMainMenu.h"
+#include "workspace/HXSWorkSpace.h"
 
 #include "HXAcquisitionGenerator.h"
 
@@ -101,6 +103,17 @@ QStringList headerTexts(QStandardItemModel* pModel)
 int rowOf(QStandardItemModel* pModel, const QString& strText)
 {
     return columnTexts(pModel, 0).indexOf(strText);
+}
+
+/// The top-level row whose entry's record path is \a strPath (cleaned); -1 when none.
+int rowOfPath(QStandardItemModel* pModel, const QString& strPath)
+{
+    for (int nRow = 0; nRow < pModel->rowCount(); ++nRow) {
+        auto* pItem = static_cast<CHXSBrowseTreeItem*>(pModel->item(nRow, 0));
+        if (pItem && pItem->getBrowseInfo() && QDir::cleanPath(pItem->getBrowseInfo()->getDatasetPath()) == QDir::cleanPath(strPath))
+            return nRow;
+    }
+    return -1;
 }
 
 class BrowseDialog : public ::testing::Test {
@@ -441,6 +454,7 @@ public:
     explicit AbortOnFirstProgress(CHXSBrowseDlg* pDialog) : m_pDialog(pDialog) { pDialog->installEventFilter(this); }
     bool m_bPressed = false;
     bool m_bRemoveRefused = false;
+    bool m_bCloseRefused = false;
 
 protected:
     bool eventFilter(QObject*, QEvent* pEvent) override
@@ -453,6 +467,9 @@ protected:
         m_pDialog->onRemoveButtonClicked();
         m_bRemoveRefused = !m_pDialog->form()->m_pRemoveButton->isEnabled()
                            && m_pDialog->browseListModel()->rowCount() == nRows;
+        // Closing is refused too: the window stays while its scan runs.
+        m_pDialog->close();
+        m_bCloseRefused = m_pDialog->isVisible() && m_pDialog->isBrowsing();
         m_pDialog->abortButton()->click();
         m_bPressed = true;
         return false;
@@ -479,6 +496,7 @@ TEST_F(BrowseDialog, AbortMidScan_EndsEarlyAndTheDialogIsIdleAgain)
     ASSERT_TRUE(apptest::waitFor([&]() { return oDialog.abortButton()->isHidden(); }));
     EXPECT_TRUE(oAbort.m_bPressed);
     EXPECT_TRUE(oAbort.m_bRemoveRefused);
+    EXPECT_TRUE(oAbort.m_bCloseRefused);
     EXPECT_LT(oDialog.browseListModel()->rowCount(), kRecords);
     EXPECT_TRUE(oDialog.form()->m_pBrowseButton->isEnabled());
     EXPECT_TRUE(oDialog.form()->m_pRemoveButton->isEnabled());
@@ -637,6 +655,83 @@ TEST_F(BrowseDialog, ActiveUserChange_IgnoredWhileHiddenFollowedWhileMinimised)
     EXPECT_EQ(oDialog.form()->m_pUserSavedListCB->currentText(), users[1].list);
     EXPECT_EQ(oDialog.shownColumns(), QStringList({users[1].label}));
     EXPECT_FALSE(oDialog.form()->m_pUserSavedListCB->findText(users[0].list) >= 0);
+}
+
+TEST_F(BrowseDialog, DicomEntry_AnExportedAcquisitionIsListedLoadedAndMarked)
+{
+    // The program's own DICOM export of one generated acquisition, placed inside the tree.
+    const QString strClick = kGroupClicks.at(0);
+    ASSERT_EQ(getApp()->getMainMenu()->loadFile(m_strRoot + QStringLiteral("/Group1/") + strClick + QStringLiteral("/ClickInfo.txt"),
+                                                true, nullptr),
+              HXS_NO_PROBLEM);
+    const QString strTarget = m_strRoot + QStringLiteral("/Dicom");
+    ASSERT_TRUE(QDir().mkpath(strTarget));
+    {
+        graphtest::ModalScript oScript;
+        oScript.saveAs(strTarget, QString());
+        ASSERT_TRUE(QMetaObject::invokeMethod(getApp()->getMainMenu(), "exportDcm", Qt::DirectConnection));
+        EXPECT_TRUE(oScript.done());
+    }
+    const QString strFile = strTarget + QLatin1Char('/') + strClick + QLatin1Char('/') + strClick + QStringLiteral(".dcm");
+    ASSERT_TRUE(QFileInfo::exists(strFile));
+    apptest::closeAllDataWindows();
+
+    CHXSBrowseDlg* pDialog = browseFromMenu();
+    CHXSBrowseListItemModel* pModel = pDialog->browseListModel();
+    const int nDicom = rowOfPath(pModel, strFile);
+    ASSERT_GE(nDicom, 0) << columnTexts(pModel, 0).join(',').toStdString();
+    const QString strRecord = m_strRoot + QStringLiteral("/Group1/") + strClick + QStringLiteral("/ClickInfo.txt");
+    ASSERT_GE(rowOfPath(pModel, strRecord), 0);
+
+    pDialog->browseList()->selectionModel()->select(pModel->index(nDicom, 0),
+                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ASSERT_TRUE(pDialog->form()->m_pLoadButton->isEnabled());
+    pDialog->form()->m_pLoadButton->click();
+    QCoreApplication::processEvents();
+    CHXSDataset* pDataset = CHXSDataset::getDataset(strClick);
+    ASSERT_NE(pDataset, nullptr);
+    EXPECT_NE(CHXSImageWindow::getImageWindow(pDataset), nullptr);
+    // Only the DICOM row is marked: the folder record of the same acquisition is another file.
+    EXPECT_TRUE(pDialog->isRowMarked(pModel->item(rowOfPath(pModel, strFile), 0)));
+    EXPECT_FALSE(pDialog->isRowMarked(pModel->item(rowOfPath(pModel, strRecord), 0)));
+    pDialog->hide();
+}
+
+TEST_F(BrowseDialog, SaveAs_TheMarkMovesToTheSavedCopy)
+{
+    CHXSBrowseDlg* pDialog = browseFromMenu();
+    CHXSBrowseListItemModel* pModel = pDialog->browseListModel();
+    const QString strClick = kGroupClicks.at(1);
+    const QString strOld = m_strRoot + QStringLiteral("/Group1/") + strClick + QStringLiteral("/ClickInfo.txt");
+    ASSERT_EQ(pDialog->load(pModel->index(rowOfPath(pModel, strOld), 0)), HXS_NO_PROBLEM);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(pDialog->isRowMarked(pModel->item(rowOfPath(pModel, strOld), 0)));
+
+    const QString strTarget = m_strRoot + QStringLiteral("/Saved");
+    ASSERT_TRUE(QDir().mkpath(strTarget));
+    CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(strClick));
+    ASSERT_NE(pWindow, nullptr);
+    getApp()->getWorkSpace()->showWindow(pWindow, false);
+    {
+        graphtest::ModalScript oScript;
+        oScript.saveAs(strTarget, QString());
+        ASSERT_TRUE(QMetaObject::invokeMethod(getApp()->getMainMenu(), "saveAs", Qt::DirectConnection));
+        EXPECT_TRUE(oScript.done());
+    }
+    const QString strNew = strTarget + QLatin1Char('/') + strClick + QStringLiteral("/ClickInfo.txt");
+    ASSERT_TRUE(QFileInfo::exists(strNew));
+    // The listed row names the former place: its mark goes at once.
+    EXPECT_FALSE(pDialog->isRowMarked(pModel->item(rowOfPath(pModel, strOld), 0)));
+
+    // Browsed again, the saved copy is the marked one.
+    pDialog->form()->m_pBrowseButton->click();
+    ASSERT_TRUE(apptest::waitFor([pDialog]() { return !pDialog->isBrowsing() && pDialog->abortButton()->isHidden(); }));
+    QCoreApplication::processEvents();
+    ASSERT_GE(rowOfPath(pModel, strNew), 0);
+    ASSERT_GE(rowOfPath(pModel, strOld), 0);
+    EXPECT_TRUE(pDialog->isRowMarked(pModel->item(rowOfPath(pModel, strNew), 0)));
+    EXPECT_FALSE(pDialog->isRowMarked(pModel->item(rowOfPath(pModel, strOld), 0)));
+    pDialog->hide();
 }
 
 } // namespace

@@ -459,7 +459,6 @@ ESTATUS CPLBrowseManager::walk(const QString& strFolder, int nDepth)
                     {
                         QMutexLocker oLock(&m_oMutex);
                         m_oListedDatasets.append(strPath);
-                    m_oListedSet.insert(strPath);
                         m_oListedSet.insert(strPath);
                     }
                     postEntry(pClick);
