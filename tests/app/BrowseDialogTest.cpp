@@ -48,6 +48,7 @@
 #include <QMap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
@@ -732,6 +733,54 @@ TEST_F(BrowseDialog, SaveAs_TheMarkMovesToTheSavedCopy)
     EXPECT_TRUE(pDialog->isRowMarked(pModel->item(rowOfPath(pModel, strNew), 0)));
     EXPECT_FALSE(pDialog->isRowMarked(pModel->item(rowOfPath(pModel, strOld), 0)));
     pDialog->hide();
+}
+
+TEST_F(BrowseDialog, BatchBrowser_ListsSequencesOfTheChosenFiltersAndUnmixLoadsAndStarts)
+{
+    // A sequence of fluorescent acquisitions (excitation DsRed, emission GFP) beside the tree's
+    // luminescent one and its single acquisitions.
+    QList<hxacqgen::AcquisitionSpec> lstMembers;
+    for (const QString& strClick : {QStringLiteral("BRF20240104100000"), QStringLiteral("BRF20240104100500")}) {
+        hxacqgen::AcquisitionSpec oSpec = spec(strClick);
+        oSpec.bFluorescent = true;
+        lstMembers << oSpec;
+    }
+    const QString strFluo = hxacqgen::writeSequence(m_strRoot, QStringLiteral("BRFluo"), lstMembers);
+    appendLabels(strFluo + QStringLiteral("/SequenceInfo.txt"));
+    for (const auto& oMember : lstMembers)
+        appendLabels(strFluo + QLatin1Char('/') + oMember.strClickNumber + QStringLiteral("/ClickInfo.txt"));
+
+    // The unmixing plug-in's request: filters set, batch mode on, the batch browser browsing.
+    CHXSMainMenu* pMenu = getApp()->getMainMenu();
+    QSignalSpy oStarted(pMenu, SIGNAL(signalStartUnmixing()));
+    CHXUtilityFns::setSpumBatchProcessingCount(0);
+    pMenu->onLoadBrowseDlg({QStringLiteral("DsRed")}, {QStringLiteral("GFP")});
+    CHXSSpumBrowseDlg* pBatch = getApp()->getSpumBrowseDialog();
+    ASSERT_TRUE(apptest::waitFor([pBatch]() { return !pBatch->isBrowsing() && pBatch->abortButton()->isHidden(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(pBatch->isVisible());
+    EXPECT_TRUE(getApp()->getSpumBatchStatus());
+    CHXSBrowseListItemModel* pModel = pBatch->browseListModel();
+    EXPECT_EQ(columnTexts(pModel, 0), QStringList({QStringLiteral("BRFluo")}));
+    ASSERT_EQ(pModel->rowCount(), 1);
+
+    // Unmix loads the chosen sequence and starts the batch.
+    const int nSequences = CHXSSequenceDataset::loadedSequences().size();
+    pBatch->browseList()->selectionModel()->select(pModel->index(0, 0),
+                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    pBatch->form()->m_pUnmixButton->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(oStarted.count(), 1);
+    // The load ends batch mode; the count of Unmix runs stays for the next one.
+    EXPECT_FALSE(getApp()->getSpumBatchStatus());
+    EXPECT_EQ(CHXUtilityFns::getSpumBatchProcessingCount(), 1);
+    EXPECT_EQ(CHXSSequenceDataset::loadedSequences().size(), nSequences + 1);
+    EXPECT_TRUE(pBatch->isRowMarked(pModel->item(0, 0)));
+
+    pBatch->form()->m_pCloseButton->click();
+    EXPECT_FALSE(CHXUtilityFns::getSpumBatchStatus());
+    EXPECT_FALSE(getApp()->getSpumBatchStatus());
+    CHXUtilityFns::setSpumBatchProcessingCount(0);
 }
 
 } // namespace
