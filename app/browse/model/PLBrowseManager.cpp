@@ -416,7 +416,6 @@ ESTATUS CPLBrowseManager::walk(const QString& strFolder, int nDepth)
     auto* pProgress = new CHXSBrowseProgressEvent;
     pProgress->setProgressStatus(strFolder, 1, 1);
     post(pProgress);
-    QThread::yieldCurrentThread();
 
     ESTATUS status = HXS_NO_PROBLEM;
     const QString strAbsolute = QFileInfo(strFolder).absoluteFilePath();

@@ -78,6 +78,37 @@ QString valueOf(const QString& strText, const QString& strNeedle, bool bCutComme
     return valueAt(strText, nPos, strNeedle.size(), bCutComment);
 }
 
+void FoldedText::indexLineKeys() const
+{
+    m_bLineKeysIndexed = true;
+    const QStringView oLower(m_strLower);
+    for (int nFeed = oLower.indexOf(QLatin1Char('\n')); nFeed >= 0;) {
+        const int nNext = oLower.indexOf(QLatin1Char('\n'), nFeed + 1);
+        const int nLineEnd = nNext < 0 ? oLower.size() : nNext;
+        const int nColon = oLower.indexOf(QLatin1Char(':'), nFeed + 1);
+        if (nColon >= 0 && nColon < nLineEnd) {
+            const QStringView oKey = oLower.mid(nFeed + 1, nColon - nFeed);
+            if (!m_oLineKeys.contains(oKey))
+                m_oLineKeys.insert(oKey, nFeed);
+        }
+        nFeed = nNext;
+    }
+}
+
+int FoldedText::indexOf(const QString& strNeedle, int nFrom) const
+{
+    const QString strLower = strNeedle.toLower();
+    // "\n" + a key without line feeds or colons + ":": the first line that starts with that key.
+    const int nColon = strLower.indexOf(QLatin1Char(':'));
+    if (nFrom == 0 && strLower.size() > 1 && strLower.at(0) == QLatin1Char('\n') && nColon == strLower.size() - 1
+        && strLower.indexOf(QLatin1Char('\n'), 1) < 0) {
+        if (!m_bLineKeysIndexed)
+            indexLineKeys();
+        return m_oLineKeys.value(QStringView(strLower).mid(1), -1);
+    }
+    return m_strLower.indexOf(strLower, nFrom, Qt::CaseSensitive);
+}
+
 QString FoldedText::valueOf(const QString& strNeedle, bool bCutComment, int nFrom) const
 {
     const int nPos = indexOf(strNeedle, nFrom);

@@ -6,7 +6,9 @@
 /// "header key" K is "*** ", K and a colon. Keys are found without regard to case. These functions
 /// are the whole rule set, so every caller finds the same value for the same record.
 
+#include <QHash>
 #include <QString>
+#include <QStringView>
 #include <QStringList>
 
 namespace browsetext {
@@ -23,18 +25,22 @@ public:
     explicit FoldedText(const QString& strText) : m_strText(strText), m_strLower(strText.toLower()) {}
     const QString& text() const { return m_strText; }
     /// The first position of \a strNeedle from \a nFrom, found without regard to case; -1 when none.
-    int indexOf(const QString& strNeedle, int nFrom = 0) const
-    {
-        return m_strLower.indexOf(strNeedle.toLower(), nFrom, Qt::CaseSensitive);
-    }
+    /// A line key searched from the start is looked up in an index of the lines' keys, made once.
+    int indexOf(const QString& strNeedle, int nFrom = 0) const;
     /// The value of the first occurrence of \a strNeedle from \a nFrom (see valueOf).
     QString valueOf(const QString& strNeedle, bool bCutComment = true, int nFrom = 0) const;
     /// The section that starts at the header key of \a strKey (see sectionOf).
     QString sectionOf(const QString& strKey) const;
 
 private:
+    void indexLineKeys() const;
+
     QString m_strText;
     QString m_strLower;
+    /// The lowered "key:" that starts each line after a line feed (up to its first colon), with
+    /// the position of that line feed: its first occurrence only. Views into m_strLower.
+    mutable QHash<QStringView, int> m_oLineKeys;
+    mutable bool m_bLineKeysIndexed = false;
 };
 
 /// "\n" + key + ":".

@@ -84,6 +84,19 @@ TEST(BrowseText, FoldedSearch_FindsWhatACaseInsensitiveSearchFinds)
         }
     }
     EXPECT_EQ(folded.sectionOf(QStringLiteral("clicknumber")), browsetext::sectionOf(text, QStringLiteral("clicknumber")));
+
+    // Line keys: a key that stands first inside a line before it starts one, keys holding colons
+    // or line feeds, an empty key, the first line, the last line without a line feed.
+    const QString lines = QString::fromLatin1("Gain:\tfirst\nNote: Gain:\tinside\ngain:\t4\nA:b:\tc\n:\tnone\n"
+                                              "Filter\tno colon\nFilter:\t660\nLast:\tend");
+    const browsetext::FoldedText foldedLines(lines);
+    for (const QString& needle : {QStringLiteral("\ngain:"), QStringLiteral("\nGAIN:"), QStringLiteral("\nnote:"),
+                                  QStringLiteral("\na:"), QStringLiteral("\na:b:"), QStringLiteral("\n:"),
+                                  QStringLiteral("\nfilter:"), QStringLiteral("\nlast:"), QStringLiteral("\ngain:\n"),
+                                  QStringLiteral("\nnote: gain:"), QStringLiteral("\nabsent:"), QStringLiteral("\n")}) {
+        EXPECT_EQ(foldedLines.indexOf(needle), lines.indexOf(needle, 0, Qt::CaseInsensitive)) << needle.toStdString();
+        EXPECT_EQ(foldedLines.valueOf(needle), browsetext::valueOf(lines, needle, true, 0)) << needle.toStdString();
+    }
 }
 
 TEST(BrowseText, AcquisitionSeconds_ShownAsLocalTime)
