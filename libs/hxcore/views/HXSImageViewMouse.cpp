@@ -382,11 +382,7 @@ void CHXSImageView::mouseMoveEvent(QMouseEvent* pEvent)
     m_dPointerX = px;
     m_dPointerY = py;
     if (m_bZoomAreaDrawing) {
-        createGlOrtho(0.0f, W, 0.0f, H);
-        double qx = 0.0, qy = 0.0;
-        transformPoints(float(wx), float(wy), qx, qy);
-        m_zoomAreaRect.x2 = float(std::min<double>(W, std::max(0.0, qx)));
-        m_zoomAreaRect.y2 = float(std::min<double>(H, std::max(0.0, qy)));
+        stretchZoomAreaTo(wx, wy);
         visibleProjection();
     }
     const float dx = float(wx - m_nLastWindowX);
@@ -401,14 +397,7 @@ void CHXSImageView::mouseMoveEvent(QMouseEvent* pEvent)
         switch (m_nHeldHandle) {
         case PickDistanceA:
         case PickDistanceB:
-            if (strictlyInside(px, py, m_zoomRect)) {
-                if (m_nHeldHandle == PickDistanceA) {
-                    m_distanceLine.x1 = float(px);
-                    m_distanceLine.y1 = float(py);
-                } else {
-                    m_distanceLine.x2 = float(px);
-                    m_distanceLine.y2 = float(py);
-                }
+            if (moveDistanceEnd(m_nHeldHandle == PickDistanceA, px, py)) {
                 update();
                 bDistanceMoved = true;
             }
@@ -432,29 +421,12 @@ void CHXSImageView::mouseMoveEvent(QMouseEvent* pEvent)
             }
             break;
         case PickHorizontalProfile:
-            if (py > 0.0 && py < H) {
-                setHorizontalProfileLineCoord(py);
-                setProfileData(false);
-                update();
-            }
-            break;
         case PickVerticalProfile:
-            if (px > 0.0 && px <= W) {
-                setVerticalProfileLineCoord(px);
-                setProfileData(false);
-                update();
-            }
+            dragProfileLine(m_nHeldHandle == PickHorizontalProfile, px, py);
             break;
         case PickFreeProfileA:
         case PickFreeProfileB:
-            if (strictlyInside(px, py, m_zoomRect)) {
-                if (m_nHeldHandle == PickFreeProfileA) {
-                    m_distanceLine.x1 = float(px);
-                    m_distanceLine.y1 = float(py);
-                } else {
-                    m_distanceLine.x2 = float(px);
-                    m_distanceLine.y2 = float(py);
-                }
+            if (moveDistanceEnd(m_nHeldHandle == PickFreeProfileA, px, py)) {
                 setProfileData(true);
                 update();
             }
@@ -499,16 +471,9 @@ void CHXSImageView::mouseMoveEvent(QMouseEvent* pEvent)
                 break;
             }
             setCursor(CHXUtilityFns::getHXSCursor(HXS_CURSOR_FIST_CLOSED));
-            const int nIndex = m_nPickedTag - PickFirstTag;
-            if (bInsideView && nIndex >= 0 && nIndex < m_lstTags.count() && m_lstTags[nIndex]) {
-                tag_hxspt offset;
-                offset.x = float(px) - m_fTagDragX;
-                offset.y = float(py) - m_fTagDragY;
-                m_lstTags[nIndex]->calculateValues(offset);
-                if (m_lstTags[nIndex]->getModifyFlag() && m_pDataset)
+            if (CHXSTag* pTag = dragPickedTag(bInsideView, px, py))
+                if (pTag->getModifyFlag() && m_pDataset)
                     m_pDataset->setModified(true);
-                update();
-            }
             break;
         }
         default:
@@ -565,14 +530,9 @@ void CHXSImageView::mouseMoveEvent(QMouseEvent* pEvent)
                 if (strictlyInside(px, py, m_zoomRect)) {
                     setCursor(Qt::CrossCursor);
                     if (bLeftHeld) {
-                        m_bNewCrop = false;
-                        m_cropRect.x2 = float(px);
-                        m_cropRect.y2 = float(py);
-                        m_cropWindowRect.x2 = float(wx);
-                        m_cropWindowRect.y2 = float(wy);
+                        stretchNewCropTo(px, py, wx, wy);
                         if (m_pConvertCropItem)
                             m_pConvertCropItem->setEnabled(true);
-                        update();
                         bCropModified = true;
                     }
                 } else {
@@ -581,22 +541,7 @@ void CHXSImageView::mouseMoveEvent(QMouseEvent* pEvent)
             } else if (m_bCropMode && (isCurrentMousePosiitionOnCropRect(px, py) || m_bCropMoving)) {
                 setCursor(Qt::SizeAllCursor);
                 if (bLeftHeld && m_bLeftButton) {
-                    tag_hxscord& r = m_cropRect;
-                    if (std::min(r.x1, r.x2) + dx >= m_zoomRect.x1 && std::max(r.x1, r.x2) + dx <= m_zoomRect.x2) {
-                        r.x1 += dx;
-                        r.x2 += dx;
-                        m_cropWindowRect.x1 += dx;
-                        m_cropWindowRect.x2 += dx;
-                    }
-                    if (std::min(r.y1, r.y2) + dy >= m_zoomRect.y2 && std::max(r.y1, r.y2) + dy <= m_zoomRect.y1) {
-                        r.y1 += dy;
-                        r.y2 += dy;
-                        m_cropWindowRect.y1 += dy;
-                        m_cropWindowRect.y2 += dy;
-                    }
-                    m_bNewCrop = false;
-                    m_bCropCreating = false;
-                    update();
+                    dragCropBy(dx, dy);
                     bCropModified = true;
                 }
             } else if (m_pCommentEditor && m_pCommentEditor->isVisible() && !bLeftHeld) {
@@ -625,21 +570,7 @@ void CHXSImageView::mouseMoveEvent(QMouseEvent* pEvent)
         }
     }
     // Position read-out and ruler markers.
-    const float s = m_fScaleMargin;
-    createGlOrtho(0.0f, W - s, 0.0f, H - s);
-    double qx = 0.0, qy = 0.0;
-    transformPoints(float(wx), float(wy), qx, qy);
-    if (qx >= 0.0 && qx < W - s && qy >= 0.0 && qy < H - s) {
-        m_fRulerMarkerX = float(qx);
-        m_fRulerMarkerY = float(qy);
-        createGlOrtho(m_zoomRect.x1, m_zoomRect.x2, m_zoomRect.y2, m_zoomRect.y1);
-        double zx = 0.0, zy = 0.0;
-        transformPoints(float(wx), float(wy), zx, zy);
-        m_lastReadoutPos.x = float(zx);
-        m_lastReadoutPos.y = float(zy);
-        if (m_bDrawScale)
-            update();
-    }
+    followPointerWithRulerMarkers(wx, wy, m_lastReadoutPos.x, m_lastReadoutPos.y);
     updateScaleValues(m_lastReadoutPos);
     if (m_bEditorResizing && bLeftHeld)
         resizeEditor(int(std::lround(pEvent->localPos().x())), int(std::lround(pEvent->localPos().y())));
