@@ -155,6 +155,29 @@ protected:
         return pDialog;
     }
 
+    /// Makes \a strUser (added when new) the active user.
+    static void activateUser(const QString& strUser)
+    {
+        CPLPreferenceManager* pUsers = CHXPreference::getPreferenceManager();
+        if (pUsers->getUserIndex(strUser) < 0)
+            pUsers->addUser(strUser, QString());
+        pUsers->setActiveUser(static_cast<unsigned>(pUsers->getUserIndex(strUser)));
+    }
+    /// A restart: the preferences read again from disk, then \a strUser active again.
+    static void restartAs(const QString& strUser)
+    {
+        CHXPreference::getPreferenceManager()->setActiveUserToNone();
+        CHXPreference::loadPreferences();
+        activateUser(strUser);
+    }
+    /// Shows \a oDialog and browses the tree in it, waiting for the end of the scan.
+    void browseShown(CHXSBrowseDlgBase& oDialog)
+    {
+        oDialog.show();
+        oDialog.browse(m_strRoot);
+        ASSERT_TRUE(apptest::waitFor([&]() { return oDialog.abortButton()->isHidden(); }));
+    }
+
     QTemporaryDir m_oDir;
     QString m_strRoot;
 };
@@ -509,14 +532,10 @@ TEST_F(BrowseDialog, AbortMidScan_EndsEarlyAndTheDialogIsIdleAgain)
 TEST_F(BrowseDialog, SavedColumnList_InUseAgainAfterARestart)
 {
     CHXPreference::loadPreferences();
-    CPLPreferenceManager* pUsers = CHXPreference::getPreferenceManager();
-    pUsers->addUser(QStringLiteral("BRU"), QString());
-    pUsers->setActiveUser(static_cast<unsigned>(pUsers->getUserIndex(QStringLiteral("BRU"))));
+    activateUser(QStringLiteral("BRU"));
     {
         CHXSBrowseDlg oDialog;
-        oDialog.show();
-        oDialog.browse(m_strRoot);
-        ASSERT_TRUE(apptest::waitFor([&]() { return oDialog.abortButton()->isHidden(); }));
+        browseShown(oDialog);
         oDialog.onSaveConfigDlg({QStringLiteral("Date and Time"), QStringLiteral("Binning")}, QStringLiteral("Mine"));
         EXPECT_EQ(oDialog.form()->m_pUserSavedListCB->currentText(), QStringLiteral("Mine"));
         oDialog.onUserSavedListComboActivate(QStringLiteral("Mine"));
@@ -526,14 +545,9 @@ TEST_F(BrowseDialog, SavedColumnList_InUseAgainAfterARestart)
         ASSERT_EQ(CHXPreference::getActiveUser()->saveData(), HXS_NO_PROBLEM);
     }
     // A restart: the preferences read again from disk, a new dialog, a new browse.
-    pUsers->setActiveUserToNone();
-    CHXPreference::loadPreferences();
-    pUsers = CHXPreference::getPreferenceManager();
-    pUsers->setActiveUser(static_cast<unsigned>(pUsers->getUserIndex(QStringLiteral("BRU"))));
+    restartAs(QStringLiteral("BRU"));
     CHXSBrowseDlg oAgain;
-    oAgain.show();
-    oAgain.browse(m_strRoot);
-    ASSERT_TRUE(apptest::waitFor([&]() { return oAgain.abortButton()->isHidden(); }));
+    browseShown(oAgain);
     EXPECT_EQ(oAgain.form()->m_pUserSavedListCB->currentText(), QStringLiteral("Mine"));
     EXPECT_EQ(oAgain.shownColumns(), QStringList({QStringLiteral("Date and Time"), QStringLiteral("Binning")}));
 }
@@ -541,15 +555,11 @@ TEST_F(BrowseDialog, SavedColumnList_InUseAgainAfterARestart)
 TEST_F(BrowseDialog, ConfigureButton_ChosenColumnsSavedAndShownAgainAfterARestart)
 {
     CHXPreference::loadPreferences();
-    CPLPreferenceManager* pUsers = CHXPreference::getPreferenceManager();
-    pUsers->addUser(QStringLiteral("BRC"), QString());
-    pUsers->setActiveUser(static_cast<unsigned>(pUsers->getUserIndex(QStringLiteral("BRC"))));
+    activateUser(QStringLiteral("BRC"));
     const QStringList lstChosen = {QStringLiteral("Binning"), QStringLiteral("Date and Time")};
     {
         CHXSBrowseDlg oDialog;
-        oDialog.show();
-        oDialog.browse(m_strRoot);
-        ASSERT_TRUE(apptest::waitFor([&]() { return oDialog.abortButton()->isHidden(); }));
+        browseShown(oDialog);
         ASSERT_TRUE(oDialog.form()->m_pConfigureButton->isEnabled());
         oDialog.form()->m_pConfigureButton->click();
         CHXSBrowseConfigurationDlg* pConfig = oDialog.configDialog();
@@ -599,14 +609,9 @@ TEST_F(BrowseDialog, ConfigureButton_ChosenColumnsSavedAndShownAgainAfterARestar
         oDialog.close();
         ASSERT_EQ(CHXPreference::getActiveUser()->saveData(), HXS_NO_PROBLEM);
     }
-    pUsers->setActiveUserToNone();
-    CHXPreference::loadPreferences();
-    pUsers = CHXPreference::getPreferenceManager();
-    pUsers->setActiveUser(static_cast<unsigned>(pUsers->getUserIndex(QStringLiteral("BRC"))));
+    restartAs(QStringLiteral("BRC"));
     CHXSBrowseDlg oAgain;
-    oAgain.show();
-    oAgain.browse(m_strRoot);
-    ASSERT_TRUE(apptest::waitFor([&]() { return oAgain.abortButton()->isHidden(); }));
+    browseShown(oAgain);
     EXPECT_EQ(oAgain.form()->m_pUserSavedListCB->currentText(), QStringLiteral("Mine"));
     EXPECT_EQ(oAgain.shownColumns(), lstChosen);
     oAgain.form()->m_pConfigureButton->click();
@@ -625,26 +630,22 @@ TEST_F(BrowseDialog, ConfigureButton_ChosenColumnsSavedAndShownAgainAfterARestar
 TEST_F(BrowseDialog, ActiveUserChange_IgnoredWhileHiddenFollowedWhileMinimised)
 {
     CHXPreference::loadPreferences();
-    CPLPreferenceManager* pUsers = CHXPreference::getPreferenceManager();
     const struct {
         QString user, list, label;
     } users[] = {{"BRX", "Alist", "Group"}, {"BRY", "Blist", "Experiment"}};
     for (const auto& u : users) {
-        pUsers->addUser(u.user, QString());
-        pUsers->setActiveUser(static_cast<unsigned>(pUsers->getUserIndex(u.user)));
+        activateUser(u.user);
         CPLPreferenceUser* pUser = CHXPreference::getActiveUser();
         ASSERT_EQ(browsecolumns::saveList(pUser, {u.label}, u.list), HXS_NO_PROBLEM);
         browsecolumns::savedListSection(pUser)->addKeyValue(QStringLiteral("User Saved Name"), u.list);
     }
-    pUsers->setActiveUser(static_cast<unsigned>(pUsers->getUserIndex(users[0].user)));
+    activateUser(users[0].user);
     CHXSBrowseDlg oDialog;
-    oDialog.show();
-    oDialog.browse(m_strRoot);
-    ASSERT_TRUE(apptest::waitFor([&]() { return oDialog.abortButton()->isHidden(); }));
+    browseShown(oDialog);
     EXPECT_EQ(oDialog.form()->m_pUserSavedListCB->currentText(), users[0].list);
     EXPECT_EQ(oDialog.shownColumns(), QStringList({users[0].label}));
 
-    pUsers->setActiveUser(static_cast<unsigned>(pUsers->getUserIndex(users[1].user)));
+    activateUser(users[1].user);
     oDialog.hide();
     emit CHXPreference::getSignalHandler()->activeUserChanged();
     EXPECT_EQ(oDialog.form()->m_pUserSavedListCB->currentText(), users[0].list);
