@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <ctime>
 
 #include <sys/stat.h>
 
@@ -334,6 +335,8 @@ void CPLBrowseManager::postEntry(CPLBrowseInfo* pInfo)
 ESTATUS CPLBrowseManager::loadData(QString strFolder, bool bAccumulate)
 {
     post(new CHXSBrowseStartEvent(QStringLiteral("Searching...")));
+    // The records' dates are shown in local time: the zone is loaded once for the whole scan.
+    tzset();
     if (bAccumulate) {
         QMutexLocker oLock(&m_oMutex);
         m_pLoadedDatasetsInBrowselist->clear();

@@ -6,10 +6,11 @@
 /// "header key" K is "*** ", K and a colon. Keys are found without regard to case. These functions
 /// are the whole rule set, so every caller finds the same value for the same record.
 
-#include <QHash>
 #include <QString>
 #include <QStringView>
 #include <QStringList>
+
+#include <vector>
 
 namespace browsetext {
 
@@ -22,10 +23,11 @@ QString fixedNameIn(const QStringList& lstNames, const QString& strName);
 /// lowering once makes each later search a plain one.
 class FoldedText {
 public:
-    explicit FoldedText(const QString& strText) : m_strText(strText), m_strLower(strText.toLower()) {}
+    explicit FoldedText(const QString& strText);
     const QString& text() const { return m_strText; }
     /// The first position of \a strNeedle from \a nFrom, found without regard to case; -1 when none.
-    /// A line key searched from the start is looked up in an index of the lines' keys, made once.
+    /// A needle that ends in a colon (line keys, header keys, labels) is only compared where the
+    /// text has a colon.
     int indexOf(const QString& strNeedle, int nFrom = 0) const;
     /// The value of the first occurrence of \a strNeedle from \a nFrom (see valueOf).
     QString valueOf(const QString& strNeedle, bool bCutComment = true, int nFrom = 0) const;
@@ -33,14 +35,13 @@ public:
     QString sectionOf(const QString& strKey) const;
 
 private:
-    void indexLineKeys() const;
+    int indexOfColonKey(const QString& strLower, int nFrom) const;
 
     QString m_strText;
     QString m_strLower;
-    /// The lowered "key:" that starts each line after a line feed (up to its first colon), with
-    /// the position of that line feed: its first occurrence only. Views into m_strLower.
-    mutable QHash<QStringView, int> m_oLineKeys;
-    mutable bool m_bLineKeysIndexed = false;
+    /// The positions of the colons in the text, ascending, made on the first colon-ended search.
+    mutable std::vector<int> m_oColons;
+    mutable bool m_bColonsIndexed = false;
 };
 
 /// "\n" + key + ":".
@@ -67,7 +68,8 @@ QString valueOf(const QString& strText, const QString& strNeedle, bool bCutComme
 QString sectionOf(const QString& strText, const QString& strKey);
 
 /// The record's acquisition time ("Acquisition Seconds": seconds since 1904-01-01) shown in local
-/// time as "MM/dd/yyyy hh:mm:ss". Text that is not a number counts as 0.
+/// time as "MM/dd/yyyy hh:mm:ss". Text that is not a number counts as 0. The local zone is the one
+/// the C library last loaded: a scan loads it once (tzset) at its start.
 QString formatAcquisitionSeconds(const QString& strSeconds);
 
 } // namespace browsetext

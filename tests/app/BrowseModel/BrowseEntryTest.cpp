@@ -97,6 +97,17 @@ TEST(BrowseText, FoldedSearch_FindsWhatACaseInsensitiveSearchFinds)
         EXPECT_EQ(foldedLines.indexOf(needle), lines.indexOf(needle, 0, Qt::CaseInsensitive)) << needle.toStdString();
         EXPECT_EQ(foldedLines.valueOf(needle), browsetext::valueOf(lines, needle, true, 0)) << needle.toStdString();
     }
+
+    // Needles that end in a colon, from every start: inside a line, holding colons, a lone colon,
+    // one that would start before the start position, one longer than the rest of the text.
+    for (const QString& needle : {QStringLiteral("gain:"), QStringLiteral("NOTE: GAIN:"), QStringLiteral("b:"),
+                                  QStringLiteral("a:b:"), QStringLiteral(":"), QStringLiteral("ast:"),
+                                  QStringLiteral("filter:"), QStringLiteral("absent:"), QStringLiteral("last:\tend:")}) {
+        for (int from = 0; from <= lines.size() + 1; ++from) {
+            EXPECT_EQ(foldedLines.indexOf(needle, from), lines.indexOf(needle, from, Qt::CaseInsensitive))
+                << needle.toStdString() << " from " << from;
+        }
+    }
 }
 
 TEST(BrowseText, AcquisitionSeconds_ShownAsLocalTime)
