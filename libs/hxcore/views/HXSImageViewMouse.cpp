@@ -12,6 +12,8 @@
 #include "hxtoolkit/status/CHXSMessageBox.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
 
+#include "ViewMouse_p.h"
+
 #include <QAction>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -24,26 +26,6 @@
 using namespace hxviews;
 
 namespace {
-bool strictlyInside(double x, double y, const tag_hxscord& z)
-{
-    return x > z.x1 && x < z.x2 && y > z.y2 && y < z.y1;
-}
-
-void moveCropHandle(int nHandle, float x, float y, tag_hxscord& rect)
-{
-    switch (nHandle) {
-    case 8: rect.x1 = x; rect.y1 = y; break;
-    case 9: rect.y1 = y; rect.x2 = x; break;
-    case 10: rect.x2 = x; rect.y2 = y; break;
-    case 11: rect.x1 = x; rect.y2 = y; break;
-    case 12: rect.y1 = y; break;
-    case 13: rect.x2 = x; break;
-    case 14: rect.y2 = y; break;
-    case 15: rect.x1 = x; break;
-    default: break;
-    }
-}
-
 void information(QWidget* pParent, const QString& strText)
 {
     CHXSMessageBox::information(pParent, CHXUtilityFns::getAppName(), strText, QMessageBox::Ok);
@@ -153,21 +135,9 @@ void CHXSImageView::mousePressEvent(QMouseEvent* pEvent)
     m_bAuto1CreatePressed = false;
     m_bAuto1DonePressed = false;
     int wx = 0, wy = 0;
-    eventWindowPos(pEvent, wx, wy);
-    m_nLastWindowX = wx;
-    m_nLastWindowY = wy;
-    const float W = m_fViewWidth, H = m_fViewHeight;
-    createGlViewport(int(m_imageViewport.x1), int(m_imageViewport.y1), int(m_imageViewport.x2),
-                     int(m_imageViewport.y2));
-    if (m_nLastPick == PickTag)
-        createGlOrtho(0.0f, W, 0.0f, H);
-    else
-        createGlOrtho(m_zoomRect.x1, m_zoomRect.x2, m_zoomRect.y2, m_zoomRect.y1);
     double px = 0.0, py = 0.0;
-    transformPoints(float(wx), float(wy), px, py);
-    m_fPressX = float(px);
-    m_fPressY = float(py);
-    m_nHeldHandle = 0;
+    pressPosition(pEvent, wx, wy, px, py);
+    const float W = m_fViewWidth, H = m_fViewHeight;
     const bool bLeft = pEvent->button() == Qt::LeftButton;
     bool bDistanceGrabbed = false;
     int h = 0;
@@ -193,16 +163,8 @@ void CHXSImageView::mousePressEvent(QMouseEvent* pEvent)
         switch (h) {
         case PickDistanceA:
         case PickDistanceB:
-            if (strictlyInside(px, py, m_zoomRect)) {
-                if (h == PickDistanceA) {
-                    m_distanceLine.x1 = float(px);
-                    m_distanceLine.y1 = float(py);
-                } else {
-                    m_distanceLine.x2 = float(px);
-                    m_distanceLine.y2 = float(py);
-                }
+            if (moveDistanceEnd(h == PickDistanceA, px, py))
                 bDistanceGrabbed = true;
-            }
             break;
         case PickDistanceLine:
             if (strictlyInside(px, py, m_zoomRect)) {
@@ -219,15 +181,7 @@ void CHXSImageView::mousePressEvent(QMouseEvent* pEvent)
             break;
         case PickFreeProfileA:
         case PickFreeProfileB:
-            if (strictlyInside(px, py, m_zoomRect)) {
-                if (h == PickFreeProfileA) {
-                    m_distanceLine.x1 = float(px);
-                    m_distanceLine.y1 = float(py);
-                } else {
-                    m_distanceLine.x2 = float(px);
-                    m_distanceLine.y2 = float(py);
-                }
-            }
+            moveDistanceEnd(h == PickFreeProfileA, px, py);
             break;
         case PickSeedDisk:
             setCursor(CHXUtilityFns::getHXSCursor(HXS_CURSOR_FIST_CLOSED));
@@ -270,29 +224,11 @@ void CHXSImageView::mousePressEvent(QMouseEvent* pEvent)
             bROIHit = true;
         }
         m_bCropMode = switchCropBox();
-        if (m_bCropMode && !bROIHit && !switchDistance() && bLeft) {
-            const bool bOnOutline = isCurrentMousePosiitionOnCropRect(px, py);
-            if (!bOnOutline) {
-                m_bNewCrop = true;
-                m_bCropShown = false;
-            }
-            if (m_bNewCrop && strictlyInside(px, py, m_zoomRect)) {
-                m_bNewCrop = false;
-                m_bCropShown = true;
-                m_bCropMoving = false;
-                if (!bOnOutline) {
-                    m_cropRect = tag_hxscord{float(px), float(py), float(px), float(py)};
-                    m_cropWindowRect = tag_hxscord{float(wx), float(wy), float(wx), float(wy)};
-                    m_bCropCreating = true;
-                    if (m_pConvertCropItem)
-                        m_pConvertCropItem->setEnabled(false);
-                }
-                update();
-                updateDistanceOrCropCoords();
-                bSkipPanAndZoom = true;
-            } else if (bOnOutline) {
-                m_bCropMoving = true;
-            }
+        if (m_bCropMode && !bROIHit && !switchDistance() && bLeft && pressCropBox(px, py, wx, wy)) {
+            // A new box cannot be converted until it has been drawn.
+            if (m_bCropCreating && m_pConvertCropItem)
+                m_pConvertCropItem->setEnabled(false);
+            bSkipPanAndZoom = true;
         }
         if (!bSkipPanAndZoom) {
             if (bLeft && toolPan() && !bROIHit)
@@ -332,19 +268,8 @@ void CHXSImageView::mousePressEvent(QMouseEvent* pEvent)
         emit updateCropButtonState(false);
         emit ClickZoomByRect(false);
     }
-    if (!bROIHit && !bSkipPanAndZoom && toolZoomByRect() && bLeft) {
-        createGlOrtho(0.0f, W, 0.0f, H);
-        double qx = 0.0, qy = 0.0;
-        transformPoints(float(wx), float(wy), qx, qy);
-        if (qx >= 0.0 && qx <= W && qy >= 0.0 && qy <= H) {
-            m_zoomAreaRect = tag_hxscord{float(qx), float(qy), float(qx), float(qy)};
-            m_bZoomAreaDrawing = true;
-            m_bZoomAreaShown = true;
-            m_nHeldHandle = PickZoomArea;
-            m_bZoomed = true;
-            update();
-        }
-    }
+    if (!bROIHit && !bSkipPanAndZoom && toolZoomByRect() && bLeft)
+        startZoomAreaAt(wx, wy);
     if (pEvent->button() == Qt::RightButton) {
         tag_hxspt press;
         press.x = float(px);

@@ -228,6 +228,13 @@ protected:
     void releaseHeldHandle();
     // Crop handles 8..15 show a resize cursor; false for any other pick name.
     bool setCropHandleCursor(long lName);
+    // Steps shared by both views' mouse presses. The press position in window and view
+    // coordinates, with the projection of the last pick set; clears the held handle.
+    void pressPosition(const QMouseEvent* pEvent, int& wx, int& wy, double& px, double& py);
+    // A left press in crop mode starts a new box or grabs its outline; true when a box starts.
+    bool pressCropBox(double px, double py, int wx, int wy);
+    // Starts a zoom-area drag at the pointer when it lies within the view.
+    void startZoomAreaAt(int wx, int wy);
     // Steps shared by both views' mouse moves; px/py are view coordinates, wx/wy window ones.
     // Stretches the zoom-area rectangle to the pointer; leaves the whole-view projection set.
     void stretchZoomAreaTo(int wx, int wy);

@@ -15,15 +15,9 @@
 #include <cmath>
 
 #include "GLSelection_p.h"
+#include "ViewMouse_p.h"
 
 using namespace hxviews;
-
-namespace {
-bool strictlyInside(double x, double y, const tag_hxscord& zoom)
-{
-    return x > zoom.x1 && x < zoom.x2 && y > zoom.y2 && y < zoom.y1;
-}
-} // namespace
 
 // ---- Context menu --------------------------------------------------------------------------------
 
@@ -204,24 +198,6 @@ void CHXSSimpleImageView::changeMouseCursor(long lName)
 
 // ---- Mouse ----------------------------------------------------------------------------------------
 
-namespace {
-// Moves one crop corner or edge (handles 8 to 15) to a point.
-void moveCropHandle(int nHandle, float x, float y, tag_hxscord& rect)
-{
-    switch (nHandle) {
-    case 8: rect.x1 = x; rect.y1 = y; break;
-    case 9: rect.y1 = y; rect.x2 = x; break;
-    case 10: rect.x2 = x; rect.y2 = y; break;
-    case 11: rect.x1 = x; rect.y2 = y; break;
-    case 12: rect.y1 = y; break;
-    case 13: rect.x2 = x; break;
-    case 14: rect.y2 = y; break;
-    case 15: rect.x1 = x; break;
-    default: break;
-    }
-}
-} // namespace
-
 void CHXSSimpleImageView::mousePressEvent(QMouseEvent* pEvent)
 {
     if (!m_pImage)
@@ -229,20 +205,8 @@ void CHXSSimpleImageView::mousePressEvent(QMouseEvent* pEvent)
     m_bTagDrag = false;
     makeCurrent();
     int wx = 0, wy = 0;
-    eventWindowPos(pEvent, wx, wy);
-    m_nLastWindowX = wx;
-    m_nLastWindowY = wy;
-    createGlViewport(int(m_imageViewport.x1), int(m_imageViewport.y1), int(m_imageViewport.x2),
-                     int(m_imageViewport.y2));
-    if (m_nLastPick == PickTag)
-        createGlOrtho(0.0f, m_fViewWidth, 0.0f, m_fViewHeight);
-    else
-        createGlOrtho(m_zoomRect.x1, m_zoomRect.x2, m_zoomRect.y2, m_zoomRect.y1);
     double px = 0.0, py = 0.0;
-    transformPoints(float(wx), float(wy), px, py);
-    m_fPressX = float(px);
-    m_fPressY = float(py);
-    m_nHeldHandle = 0;
+    pressPosition(pEvent, wx, wy, px, py);
     bool bDistanceMoved = false;
     int nPick = 0;
     if (pEvent->button() == Qt::LeftButton) {
@@ -254,16 +218,8 @@ void CHXSSimpleImageView::mousePressEvent(QMouseEvent* pEvent)
         switch (nPick) {
         case PickDistanceA:
         case PickDistanceB:
-            if (strictlyInside(px, py, m_zoomRect)) {
-                if (nPick == PickDistanceA) {
-                    m_distanceLine.x1 = float(px);
-                    m_distanceLine.y1 = float(py);
-                } else {
-                    m_distanceLine.x2 = float(px);
-                    m_distanceLine.y2 = float(py);
-                }
+            if (moveDistanceEnd(nPick == PickDistanceA, px, py))
                 bDistanceMoved = true;
-            }
             break;
         case PickHorizontalProfile:
             setHorizontalProfileLineCoord(py);
@@ -291,45 +247,13 @@ void CHXSSimpleImageView::mousePressEvent(QMouseEvent* pEvent)
     }
     if (nPick == 0 && pEvent->button() == Qt::LeftButton) {
         bool bSkipTools = false;
-        if (m_bCropMode && !m_bDistance) {
-            const bool bOnOutline = isCurrentMousePosiitionOnCropRect(m_dPointerX, m_dPointerY);
-            if (!bOnOutline) {
-                m_bNewCrop = true;
-                m_bCropShown = false;
-            }
-            if (m_bNewCrop && strictlyInside(m_dPointerX, m_dPointerY, m_zoomRect)) {
-                m_bNewCrop = false;
-                m_bCropShown = true;
-                m_bCropMoving = false;
-                if (!bOnOutline) {
-                    m_cropRect = tag_hxscord{float(m_dPointerX), float(m_dPointerY), float(m_dPointerX),
-                                             float(m_dPointerY)};
-                    m_cropWindowRect = tag_hxscord{float(wx), float(wy), float(wx), float(wy)};
-                    m_bCropCreating = true;
-                }
-                update();
-                updateDistanceOrCropCoords();
-                bSkipTools = true;
-            } else if (bOnOutline) {
-                m_bCropMoving = true;
-            }
-        }
+        if (m_bCropMode && !m_bDistance)
+            bSkipTools = pressCropBox(m_dPointerX, m_dPointerY, wx, wy);
         if (!bSkipTools) {
             if (m_bPanMode)
                 setCursor(Qt::SizeAllCursor);
-            if (m_bAreaZoom) {
-                createGlOrtho(0.0f, m_fViewWidth, 0.0f, m_fViewHeight);
-                double qx = 0.0, qy = 0.0;
-                transformPoints(float(wx), float(wy), qx, qy);
-                if (qx >= 0.0 && qx <= m_fViewWidth && qy >= 0.0 && qy <= m_fViewHeight) {
-                    m_zoomAreaRect = tag_hxscord{float(qx), float(qy), float(qx), float(qy)};
-                    m_bZoomAreaDrawing = true;
-                    m_bZoomAreaShown = true;
-                    m_nHeldHandle = PickZoomArea;
-                    m_bZoomed = true;
-                    update();
-                }
-            }
+            if (m_bAreaZoom)
+                startZoomAreaAt(wx, wy);
         }
     }
     if (pEvent->button() == Qt::RightButton && m_bContextMenu) {
@@ -693,3 +617,61 @@ void CHXSSimpleImageView::followPointerWithRulerMarkers(int wx, int wy, float& f
     if (m_bDrawScale)
         update();
 }
+
+void CHXSSimpleImageView::pressPosition(const QMouseEvent* pEvent, int& wx, int& wy, double& px, double& py)
+{
+    eventWindowPos(pEvent, wx, wy);
+    m_nLastWindowX = wx;
+    m_nLastWindowY = wy;
+    createGlViewport(int(m_imageViewport.x1), int(m_imageViewport.y1), int(m_imageViewport.x2),
+                     int(m_imageViewport.y2));
+    if (m_nLastPick == PickTag)
+        createGlOrtho(0.0f, m_fViewWidth, 0.0f, m_fViewHeight);
+    else
+        createGlOrtho(m_zoomRect.x1, m_zoomRect.x2, m_zoomRect.y2, m_zoomRect.y1);
+    transformPoints(float(wx), float(wy), px, py);
+    m_fPressX = float(px);
+    m_fPressY = float(py);
+    m_nHeldHandle = 0;
+}
+
+bool CHXSSimpleImageView::pressCropBox(double px, double py, int wx, int wy)
+{
+    const bool bOnOutline = isCurrentMousePosiitionOnCropRect(px, py);
+    if (!bOnOutline) {
+        m_bNewCrop = true;
+        m_bCropShown = false;
+    }
+    if (m_bNewCrop && strictlyInside(px, py, m_zoomRect)) {
+        m_bNewCrop = false;
+        m_bCropShown = true;
+        m_bCropMoving = false;
+        if (!bOnOutline) {
+            m_cropRect = tag_hxscord{float(px), float(py), float(px), float(py)};
+            m_cropWindowRect = tag_hxscord{float(wx), float(wy), float(wx), float(wy)};
+            m_bCropCreating = true;
+        }
+        update();
+        updateDistanceOrCropCoords();
+        return true;
+    }
+    if (bOnOutline)
+        m_bCropMoving = true;
+    return false;
+}
+
+void CHXSSimpleImageView::startZoomAreaAt(int wx, int wy)
+{
+    createGlOrtho(0.0f, m_fViewWidth, 0.0f, m_fViewHeight);
+    double qx = 0.0, qy = 0.0;
+    transformPoints(float(wx), float(wy), qx, qy);
+    if (qx < 0.0 || qx > m_fViewWidth || qy < 0.0 || qy > m_fViewHeight)
+        return;
+    m_zoomAreaRect = tag_hxscord{float(qx), float(qy), float(qx), float(qy)};
+    m_bZoomAreaDrawing = true;
+    m_bZoomAreaShown = true;
+    m_nHeldHandle = PickZoomArea;
+    m_bZoomed = true;
+    update();
+}
+
