@@ -4,6 +4,8 @@
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/preferences/CPLPreferenceUser.h"
 
+#include <QPair>
+
 namespace browsecolumns {
 
 namespace {
@@ -110,6 +112,20 @@ QStringList savedNames(CPLPreferenceUser* pUser)
     return lstNames;
 }
 
+namespace {
+
+ESTATUS writeUser(CPLPreferenceUser* pUser, const QString& strWhat)
+{
+    const ESTATUS status = pUser->saveData();
+    if (status != HXS_NO_PROBLEM) {
+        if (CHXSLog* pLog = getLogObject())
+            pLog->log(strWhat, QString(), 0, QString(), 3, false);
+    }
+    return status;
+}
+
+} // namespace
+
 ESTATUS saveList(CPLPreferenceUser* pUser, const QStringList& lstLabels, const QString& strName)
 {
     if (!pUser)
@@ -138,13 +154,51 @@ ESTATUS saveList(CPLPreferenceUser* pUser, const QStringList& lstLabels, const Q
         nEntry = n;
     pSection->addKeyValue(nameKey(nEntry), strName);
     pSection->addKeyValue(listKey(nEntry), strListText);
-    const ESTATUS status = pUser->saveData();
-    if (status != HXS_NO_PROBLEM) {
-        if (CHXSLog* pLog = getLogObject())
-            pLog->log(QStringLiteral("The saved browse list \"%1\" could not be written to the user's preferences").arg(strName),
-                      QString(), 0, QString(), 3, false);
+    return writeUser(pUser, QStringLiteral("The saved browse list \"%1\" could not be written to the user's preferences").arg(strName));
+}
+
+int removeList(CPLPreferenceUser* pUser, const QString& strName, ESTATUS* pWrite)
+{
+    if (pWrite)
+        *pWrite = HXS_NO_PROBLEM;
+    CPLSection* pSection = savedListSection(pUser);
+    if (!pSection)
+        return 0;
+    QList<QPair<QString, QString>> lstKept;
+    int nBefore = 0;
+    for (int n = 1; pSection->isKeyPresent(nameKey(n)); ++n) {
+        QString strStored;
+        QString strList;
+        pSection->getValue(nameKey(n), &strStored);
+        pSection->getValue(listKey(n), &strList);
+        if (strStored.compare(strName, Qt::CaseInsensitive) == 0)
+            nBefore = n - 1;
+        else
+            lstKept.append(qMakePair(strStored.trimmed(), strList.trimmed()));
     }
-    return status;
+    pSection->clearKeyValuePairs();
+    for (int n = 0; n < lstKept.size(); ++n) {
+        pSection->addKeyValue(nameKey(n + 1), lstKept.at(n).first);
+        pSection->addKeyValue(listKey(n + 1), lstKept.at(n).second);
+    }
+    const ESTATUS status =
+        writeUser(pUser, QStringLiteral("The removal of the browse list \"%1\" could not be written to the user's preferences").arg(strName));
+    if (pWrite)
+        *pWrite = status;
+    return nBefore;
+}
+
+QString listTextOfEntry(CPLPreferenceUser* pUser, int n)
+{
+    QString strList;
+    if (CPLSection* pSection = savedListSection(pUser))
+        pSection->getValue(listKey(n), &strList);
+    return strList;
+}
+
+bool fitsPreferenceFile(const QString& strName)
+{
+    return QString::fromLatin1(strName.toLatin1()) == strName;
 }
 
 QString newListNameProblem(const QString& strName)
@@ -162,7 +216,7 @@ QString newListNameProblem(const QString& strName)
         || strTrimmed.compare(QLatin1String("Default"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("List name cannot be \"%1\".").arg(strTrimmed);
     // The preference file is Latin-1: a name it cannot hold would come back changed.
-    if (QString::fromLatin1(strTrimmed.toLatin1()) != strTrimmed)
+    if (!fitsPreferenceFile(strTrimmed))
         return QStringLiteral("The list name can hold only Western European characters.");
     return QString();
 }

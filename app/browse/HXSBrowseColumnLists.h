@@ -41,6 +41,16 @@ QStringList savedNames(CPLPreferenceUser* pUser);
 /// the write status otherwise (the list stays stored in memory).
 ESTATUS saveList(CPLPreferenceUser* pUser, const QStringList& lstLabels, const QString& strName);
 
+/// Removes every stored list named \a strName (ignoring case), numbers the others 1, 2, ... again
+/// and writes the user's preference file. The entry number just before the last removed one (0
+/// when none was removed or it was the first); \a pWrite gets the write status.
+int removeList(CPLPreferenceUser* pUser, const QString& strName, ESTATUS* pWrite = nullptr);
+/// The list text stored as entry \a n; empty when absent.
+QString listTextOfEntry(CPLPreferenceUser* pUser, int n);
+
+/// Whether the user's Latin-1 preference file can hold \a strName unchanged.
+bool fitsPreferenceFile(const QString& strName);
+
 /// The configuration dialog's check of a new list name: empty text when acceptable, else the
 /// warning to show. Names longer than 30 characters, with '/', '\\' or '#', the fixed entries and
 /// names that the user's Latin-1 preference file cannot hold are refused.

@@ -22,6 +22,7 @@
 
 #include <functional>
 
+class CHXSBrowseConfigurationDlg;
 class CHXSBrowseListItemModel;
 class CHXSBrowseTreeItem;
 class CHXSDataset;
@@ -109,11 +110,16 @@ public:
     QStringList shownColumns() const;
     /// The model column whose header text is \a strText (exact); -1 when none.
     int getColumnIndexForText(const QString& strText) const;
-    /// Stores the labels under a name in the user's preferences and selects it.
-    void onSaveConfigDlg(const QStringList& lstLabels, const QString& strName);
+    /// All column labels the browse manager's label sets give, "Click Number" left out.
+    QStringList allColumns() const;
+    /// The column configuration dialog; null until Configure is first pressed.
+    CHXSBrowseConfigurationDlg* configDialog() const { return m_pConfigDlg; }
+    /// The available list the configuration dialog sent when it was last closed.
+    QStringList savedAvailableList() const { return m_oAvailableList; }
 
 signals:
     void shootBrowse();
+    void signalSaveDefaultlist(QString strList);
     void refreshListView();
 
 public slots:
@@ -138,6 +144,17 @@ public slots:
     virtual void updateUserPreferenceChange();
     virtual void onClickCopyButton();
     virtual void onClickProperties();
+    /// Stores the labels under a name in the user's preferences and selects it.
+    virtual void onSaveConfigDlg(QStringList lstLabels, QString strName);
+    /// Shows the column labelled \a strLabel (created empty when the list lacks it) as the last.
+    virtual void onAddColumn(QString strLabel);
+    /// Hides the first column labelled \a strLabel.
+    virtual void onRemoveColumn(QString strLabel);
+    /// Moves the column labelled \a strFirst to where the one labelled \a strSecond stands.
+    virtual void onRepositionColumn(QString strFirst, QString strSecond);
+    virtual void onSignalSaveAvailableList(QStringList lstAvailable);
+    virtual void onSignalUserListSelectionChanged(QString strName);
+    virtual void onRemoveUserList(QString strName);
 
 protected slots:
     virtual void languageChange() = 0;
@@ -199,6 +216,9 @@ protected:
     void resizeEvent(QResizeEvent* pEvent) override;
 
     void updateComboBox();
+    /// Fills the configuration dialog with the shown columns, all columns, the stored columns of
+    /// the list in use and the default lists.
+    void refillConfigDialog(bool bSelector, bool bDefaults);
     void repaintColumns();
     void onNewColumnAdded(int nColumn);
     void createPopupMenu();
@@ -231,6 +251,7 @@ protected:
     QProgressBar* m_BrowseProgressBar = nullptr;
     QPushButton* m_pAbort = nullptr;
     QMenu* m_pPopupMenu = nullptr;
+    CHXSBrowseConfigurationDlg* m_pConfigDlg = nullptr;
     QString m_strBrowsePath;
     QStringList m_oRetainedPathList;
     QList<int> m_oColumnList;

@@ -4,6 +4,7 @@
 #include "browse/HXSBrowseDlgBase.h"
 
 #include "browse/HXSBrowseColumnLists.h"
+#include "browse/HXSBrowseConfigurationDlg.h"
 #include "browse/model/PLBrowseManager.h"
 
 #include "hxformats/records/PLSection.h"
@@ -98,8 +99,10 @@ void CHXSBrowseDlgBase::onRearrangeColumnsAccordingToUserList(QString strListTex
         ++nPlaced;
         pHeader->moveSection(pHeader->visualIndex(nFound), nPlaced);
     }
-    if (bRefresh)
+    if (bRefresh) {
         m_pLBrowseList->viewport()->update();
+        refillConfigDialog(false, false);
+    }
 }
 
 void CHXSBrowseDlgBase::onNewColumnAdded(int nColumn)
@@ -161,11 +164,12 @@ void CHXSBrowseDlgBase::updateUserSavedListFromPrefernce()
 void CHXSBrowseDlgBase::updateDefaultList()
 {
     updateBrowseListBox();
+    refillConfigDialog(true, true);
     highlightLoadedDatasets();
     m_pLBrowseList->viewport()->update();
 }
 
-void CHXSBrowseDlgBase::onSaveConfigDlg(const QStringList& lstLabels, const QString& strName)
+void CHXSBrowseDlgBase::onSaveConfigDlg(QStringList lstLabels, QString strName)
 {
     CPLPreferenceUser* pUser = CHXPreference::getActiveUser();
     if (!pUser)
@@ -198,8 +202,130 @@ void CHXSBrowseDlgBase::updateUserPreferenceChange()
     highlightLoadedDatasets();
 }
 
+QStringList CHXSBrowseDlgBase::allColumns() const
+{
+    QStringList lstAll;
+    m_pBrowseManager->getDisplayData(&lstAll);
+    for (int n = 0; n < lstAll.size(); ++n) {
+        if (lstAll.at(n).compare(kClickNumber, Qt::CaseInsensitive) == 0) {
+            lstAll.removeAt(n);
+            break;
+        }
+    }
+    return lstAll;
+}
+
+void CHXSBrowseDlgBase::refillConfigDialog(bool bSelector, bool bDefaults)
+{
+    if (!m_pConfigDlg)
+        return;
+    const QString strInUse = m_pUserSavedListCB->currentText();
+    const QStringList lstShown = shownColumns();
+    if (bSelector)
+        m_pConfigDlg->setConfigDlg(strInUse);
+    m_pConfigDlg->populateSelectedListBox(lstShown, getColumnNamesForSavedListName(strInUse));
+    m_pConfigDlg->populateAvailableListBox(allColumns(), lstShown);
+    if (bDefaults)
+        m_pConfigDlg->setDefaultList(m_oDefaultAvailableList, m_oDefaultSelectedList);
+}
+
 void CHXSBrowseDlgBase::onClickConfigButton()
 {
-    // The column configuration dialog is not part of the program yet; the saved lists are chosen
-    // in the "View:" selector.
+    if (!m_pConfigDlg) {
+        m_pConfigDlg = new CHXSBrowseConfigurationDlg(this, "", false, Qt::WindowFlags());
+        connect(m_pConfigDlg, SIGNAL(signalRepositionColumn(QString, QString)), this,
+                SLOT(onRepositionColumn(QString, QString)));
+        connect(m_pConfigDlg, SIGNAL(signalRearrangeColumnsAccordingToUserList(QString, bool)), this,
+                SLOT(onRearrangeColumnsAccordingToUserList(QString, bool)));
+        connect(m_pConfigDlg, SIGNAL(signalSaveConfigDlg(QStringList, QString)), this,
+                SLOT(onSaveConfigDlg(QStringList, QString)));
+        connect(m_pConfigDlg, SIGNAL(signalAddColumn(QString)), this, SLOT(onAddColumn(QString)));
+        connect(m_pConfigDlg, SIGNAL(signalRemoveColumn(QString)), this, SLOT(onRemoveColumn(QString)));
+        connect(m_pConfigDlg, SIGNAL(signalSaveAvailableList(QStringList)), this,
+                SLOT(onSignalSaveAvailableList(QStringList)));
+        connect(m_pConfigDlg, SIGNAL(userListSelectionChanged(QString)), this,
+                SLOT(onSignalUserListSelectionChanged(QString)));
+        connect(m_pConfigDlg, SIGNAL(removedUserList(QString)), this, SLOT(onRemoveUserList(QString)));
+        connect(m_pConfigDlg, SIGNAL(defaultListChanged()), this, SLOT(updateDefaultList()));
+    }
+    if (!m_pConfigDlg->isVisible())
+        refillConfigDialog(true, true);
+    m_pConfigDlg->show();
+}
+
+namespace {
+
+/// The header text of logical column \a nLogical; empty when the column has no header item.
+QString headerText(QStandardItemModel* pModel, int nLogical)
+{
+    QStandardItem* pItem = pModel->horizontalHeaderItem(nLogical);
+    return pItem ? pItem->text() : QString();
+}
+
+} // namespace
+
+void CHXSBrowseDlgBase::onAddColumn(QString strLabel)
+{
+    QHeaderView* pHeader = m_pLBrowseList->header();
+    const int nCount = m_pBrowseListModel->columnCount();
+    int nFound = -1;
+    for (int nVisual = 0; nVisual < pHeader->count() && nFound < 0; ++nVisual) {
+        const int nLogical = pHeader->logicalIndex(nVisual);
+        if (headerText(m_pBrowseListModel, nLogical).compare(strLabel, Qt::CaseInsensitive) == 0)
+            nFound = nLogical;
+    }
+    if (nFound >= 0) {
+        pHeader->showSection(nFound);
+        pHeader->moveSection(pHeader->visualIndex(nFound), pHeader->count() - 1);
+    } else {
+        m_pBrowseListModel->setHorizontalHeaderItem(nCount, new QStandardItem(strLabel));
+        onNewColumnAdded(nCount);
+        pHeader->showSection(nCount);
+    }
+    m_pLBrowseList->viewport()->update();
+}
+
+void CHXSBrowseDlgBase::onRemoveColumn(QString strLabel)
+{
+    for (int nLogical = 0; nLogical < m_pBrowseListModel->columnCount(); ++nLogical) {
+        if (headerText(m_pBrowseListModel, nLogical).compare(strLabel, Qt::CaseInsensitive) == 0) {
+            m_pLBrowseList->hideColumn(nLogical);
+            break;
+        }
+    }
+    m_pLBrowseList->viewport()->update();
+}
+
+void CHXSBrowseDlgBase::onRepositionColumn(QString strFirst, QString strSecond)
+{
+    QHeaderView* pHeader = m_pLBrowseList->header();
+    int nFirst = -1;
+    int nSecond = -1;
+    for (int nVisual = 1; nVisual < pHeader->count(); ++nVisual) {
+        const QString strText = headerText(m_pBrowseListModel, pHeader->logicalIndex(nVisual));
+        if (strText.compare(strFirst, Qt::CaseInsensitive) == 0)
+            nFirst = nVisual;
+        if (strText.compare(strSecond, Qt::CaseInsensitive) == 0)
+            nSecond = nVisual;
+    }
+    if (nFirst >= 0 && nSecond >= 0)
+        pHeader->moveSection(nFirst, nSecond);
+    m_pLBrowseList->viewport()->update();
+}
+
+void CHXSBrowseDlgBase::onSignalSaveAvailableList(QStringList lstAvailable)
+{
+    m_oAvailableList = lstAvailable;
+}
+
+void CHXSBrowseDlgBase::onSignalUserListSelectionChanged(QString strName)
+{
+    m_pUserSavedListCB->setCurrentIndex(m_pUserSavedListCB->findText(strName));
+}
+
+void CHXSBrowseDlgBase::onRemoveUserList(QString strName)
+{
+    const int nIndex = m_pUserSavedListCB->findText(strName, Qt::MatchFixedString);
+    if (nIndex >= 0)
+        m_pUserSavedListCB->removeItem(nIndex);
 }

@@ -7,6 +7,43 @@
 #include <QImageReader>
 #include <QMutexLocker>
 
+namespace {
+
+/// Buffers larger than this are not kept for the next picture.
+constexpr qsizetype kKeptBufferBytes = 16 * 1024 * 1024;
+
+/// Writes the picture into \a pTexture as the preview's texture wants it: RGBA bytes, bottom row
+/// first (what converting to RGBA8888 and mirroring gives). Done row by row into a reused buffer:
+/// QImage's own conversion of a picture this size goes through the global thread pool and a
+/// fresh buffer each time, both slow on a busy machine. False when no buffer could be had.
+bool makeTexture(const QImage& oPicture, QImage* pTexture)
+{
+    QImage oSource = oPicture;
+    const bool bOpaque = oSource.format() == QImage::Format_RGB32;
+    if (!bOpaque && oSource.format() != QImage::Format_ARGB32)
+        oSource = oSource.convertToFormat(QImage::Format_ARGB32);
+    const int nWidth = oSource.width();
+    const int nHeight = oSource.height();
+    if (pTexture->size() != oSource.size() || pTexture->format() != QImage::Format_RGBA8888)
+        *pTexture = QImage(nWidth, nHeight, QImage::Format_RGBA8888);
+    if (pTexture->isNull())
+        return false;
+    for (int y = 0; y < nHeight; ++y) {
+        const auto* pSource = reinterpret_cast<const QRgb*>(oSource.constScanLine(y));
+        uchar* pTarget = pTexture->scanLine(nHeight - 1 - y);
+        for (int x = 0; x < nWidth; ++x) {
+            const QRgb nPixel = pSource[x];
+            pTarget[4 * x] = static_cast<uchar>(qRed(nPixel));
+            pTarget[4 * x + 1] = static_cast<uchar>(qGreen(nPixel));
+            pTarget[4 * x + 2] = static_cast<uchar>(qBlue(nPixel));
+            pTarget[4 * x + 3] = bOpaque ? uchar(255) : static_cast<uchar>(qAlpha(nPixel));
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 CHXSThumbnailLoader::CHXSThumbnailLoader()
     : QThread(nullptr)
 {
@@ -135,10 +172,15 @@ sThumbnailInfo* CHXSThumbnailLoader::getThumbnailInfo(QString strFolder)
     const QSize oSize = oReader.size();
     if (oSize.isValid() && (oSize.width() > kMaxSide || oSize.height() > kMaxSide))
         return m_pThumbnailInfo;
-    QImage oImage;
-    if (!oReader.read(&oImage) || oImage.isNull() || oImage.width() > kMaxSide || oImage.height() > kMaxSide)
-        return m_pThumbnailInfo;
-    m_pThumbnailInfo->m_pImage = new QImage(oImage.convertToFormat(QImage::Format_RGBA8888).mirrored());
+    // The reader fills a buffer of the right size and format in place.
+    const bool bRead = oReader.read(&m_oDecoded);
+    if (bRead && !m_oDecoded.isNull() && m_oDecoded.width() <= kMaxSide && m_oDecoded.height() <= kMaxSide
+        && makeTexture(m_oDecoded, &m_oTexture))
+        m_pThumbnailInfo->m_pImage = new QImage(m_oTexture);
+    if (!bRead || m_oDecoded.sizeInBytes() > kKeptBufferBytes)
+        m_oDecoded = QImage();
+    if (m_oTexture.sizeInBytes() > kKeptBufferBytes)
+        m_oTexture = QImage();
     return m_pThumbnailInfo;
 }
 

@@ -71,4 +71,8 @@ private:
     std::atomic<bool> m_bEmitFirstThumb {true};
     std::atomic<bool> m_bCancel {false};
     sThumbnailInfo* m_pThumbnailInfo = nullptr;
+    /// The decoding and texture buffers of the last picture, reused by the next one of the same
+    /// size (GUI thread only): a fresh pair per picture costs more in page faults than decoding.
+    QImage m_oDecoded;
+    QImage m_oTexture;
 };

@@ -4,9 +4,12 @@
 // that is in use again after a restart.
 
 #include "AppTestSupport.h"
+#include "GraphTestSupport.h"
 
 #include "application/HXSApplication.h"
 #include "application/HXSProgram.h"
+#include "browse/HXSBrowseColumnLists.h"
+#include "browse/HXSBrowseConfigurationDlg.h"
 #include "browse/HXSBrowseDlg.h"
 #include "browse/HXSSpumBrowseDlg.h"
 #include "browse/HXSThumbnailLoader.h"
@@ -14,6 +17,7 @@
 #include "browse/model/PLBrowseEvents.h"
 #include "browse/model/PLBrowseManager.h"
 #include "mainmenu/HXSMainMenu.h"
+#include "workspace/HXSWorkSpace.h"
 
 #include "HXAcquisitionGenerator.h"
 
@@ -22,6 +26,8 @@
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxformats/records/PLBrowseInfo.h"
 #include "hxtest/HxTest.h"
+#include "hxformats/records/PLSection.h"
+#include "hxtoolkit/app/CHXPreferenceSignal.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/browse/CHXSBrowseListItemModel.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
@@ -38,9 +44,11 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
@@ -98,6 +106,17 @@ int rowOf(QStandardItemModel* pModel, const QString& strText)
     return columnTexts(pModel, 0).indexOf(strText);
 }
 
+/// The top-level row whose entry's record path is \a strPath (cleaned); -1 when none.
+int rowOfPath(QStandardItemModel* pModel, const QString& strPath)
+{
+    for (int nRow = 0; nRow < pModel->rowCount(); ++nRow) {
+        auto* pItem = static_cast<CHXSBrowseTreeItem*>(pModel->item(nRow, 0));
+        if (pItem && pItem->getBrowseInfo() && QDir::cleanPath(pItem->getBrowseInfo()->getDatasetPath()) == QDir::cleanPath(strPath))
+            return nRow;
+    }
+    return -1;
+}
+
 class BrowseDialog : public ::testing::Test {
 protected:
     void SetUp() override
@@ -134,6 +153,29 @@ protected:
         EXPECT_TRUE(apptest::waitFor([pDialog]() { return !pDialog->isBrowsing() && pDialog->abortButton()->isHidden(); }));
         QCoreApplication::processEvents();
         return pDialog;
+    }
+
+    /// Makes \a strUser (added when new) the active user.
+    static void activateUser(const QString& strUser)
+    {
+        CPLPreferenceManager* pUsers = CHXPreference::getPreferenceManager();
+        if (pUsers->getUserIndex(strUser) < 0)
+            pUsers->addUser(strUser, QString());
+        pUsers->setActiveUser(static_cast<unsigned>(pUsers->getUserIndex(strUser)));
+    }
+    /// A restart: the preferences read again from disk, then \a strUser active again.
+    static void restartAs(const QString& strUser)
+    {
+        CHXPreference::getPreferenceManager()->setActiveUserToNone();
+        CHXPreference::loadPreferences();
+        activateUser(strUser);
+    }
+    /// Shows \a oDialog and browses the tree in it, waiting for the end of the scan.
+    void browseShown(CHXSBrowseDlgBase& oDialog)
+    {
+        oDialog.show();
+        oDialog.browse(m_strRoot);
+        ASSERT_TRUE(apptest::waitFor([&]() { return oDialog.abortButton()->isHidden(); }));
     }
 
     QTemporaryDir m_oDir;
@@ -451,6 +493,7 @@ public:
     explicit AbortOnFirstProgress(CHXSBrowseDlg* pDialog) : m_pDialog(pDialog) { pDialog->installEventFilter(this); }
     bool m_bPressed = false;
     bool m_bRemoveRefused = false;
+    bool m_bCloseRefused = false;
 
 protected:
     bool eventFilter(QObject*, QEvent* pEvent) override
@@ -463,6 +506,9 @@ protected:
         m_pDialog->onRemoveButtonClicked();
         m_bRemoveRefused = !m_pDialog->form()->m_pRemoveButton->isEnabled()
                            && m_pDialog->browseListModel()->rowCount() == nRows;
+        // Closing is refused too: the window stays while its scan runs.
+        m_pDialog->close();
+        m_bCloseRefused = m_pDialog->isVisible() && m_pDialog->isBrowsing();
         m_pDialog->abortButton()->click();
         m_bPressed = true;
         return false;
@@ -489,6 +535,7 @@ TEST_F(BrowseDialog, AbortMidScan_EndsEarlyAndTheDialogIsIdleAgain)
     ASSERT_TRUE(apptest::waitFor([&]() { return oDialog.abortButton()->isHidden(); }));
     EXPECT_TRUE(oAbort.m_bPressed);
     EXPECT_TRUE(oAbort.m_bRemoveRefused);
+    EXPECT_TRUE(oAbort.m_bCloseRefused);
     EXPECT_LT(oDialog.browseListModel()->rowCount(), kRecords);
     EXPECT_TRUE(oDialog.form()->m_pBrowseButton->isEnabled());
     EXPECT_TRUE(oDialog.form()->m_pRemoveButton->isEnabled());
@@ -500,14 +547,10 @@ TEST_F(BrowseDialog, AbortMidScan_EndsEarlyAndTheDialogIsIdleAgain)
 TEST_F(BrowseDialog, SavedColumnList_InUseAgainAfterARestart)
 {
     CHXPreference::loadPreferences();
-    CPLPreferenceManager* pUsers = CHXPreference::getPreferenceManager();
-    pUsers->addUser(QStringLiteral("BRU"), QString());
-    pUsers->setActiveUser(static_cast<unsigned>(pUsers->getUserIndex(QStringLiteral("BRU"))));
+    activateUser(QStringLiteral("BRU"));
     {
         CHXSBrowseDlg oDialog;
-        oDialog.show();
-        oDialog.browse(m_strRoot);
-        ASSERT_TRUE(apptest::waitFor([&]() { return oDialog.abortButton()->isHidden(); }));
+        browseShown(oDialog);
         oDialog.onSaveConfigDlg({QStringLiteral("Date and Time"), QStringLiteral("Binning")}, QStringLiteral("Mine"));
         EXPECT_EQ(oDialog.form()->m_pUserSavedListCB->currentText(), QStringLiteral("Mine"));
         oDialog.onUserSavedListComboActivate(QStringLiteral("Mine"));
@@ -517,16 +560,243 @@ TEST_F(BrowseDialog, SavedColumnList_InUseAgainAfterARestart)
         ASSERT_EQ(CHXPreference::getActiveUser()->saveData(), HXS_NO_PROBLEM);
     }
     // A restart: the preferences read again from disk, a new dialog, a new browse.
-    pUsers->setActiveUserToNone();
-    CHXPreference::loadPreferences();
-    pUsers = CHXPreference::getPreferenceManager();
-    pUsers->setActiveUser(static_cast<unsigned>(pUsers->getUserIndex(QStringLiteral("BRU"))));
+    restartAs(QStringLiteral("BRU"));
     CHXSBrowseDlg oAgain;
-    oAgain.show();
-    oAgain.browse(m_strRoot);
-    ASSERT_TRUE(apptest::waitFor([&]() { return oAgain.abortButton()->isHidden(); }));
+    browseShown(oAgain);
     EXPECT_EQ(oAgain.form()->m_pUserSavedListCB->currentText(), QStringLiteral("Mine"));
     EXPECT_EQ(oAgain.shownColumns(), QStringList({QStringLiteral("Date and Time"), QStringLiteral("Binning")}));
+}
+
+TEST_F(BrowseDialog, ConfigureButton_ChosenColumnsSavedAndShownAgainAfterARestart)
+{
+    CHXPreference::loadPreferences();
+    activateUser(QStringLiteral("BRC"));
+    const QStringList lstChosen = {QStringLiteral("Binning"), QStringLiteral("Date and Time")};
+    {
+        CHXSBrowseDlg oDialog;
+        browseShown(oDialog);
+        ASSERT_TRUE(oDialog.form()->m_pConfigureButton->isEnabled());
+        oDialog.form()->m_pConfigureButton->click();
+        CHXSBrowseConfigurationDlg* pConfig = oDialog.configDialog();
+        ASSERT_NE(pConfig, nullptr);
+        EXPECT_TRUE(pConfig->isVisible());
+        EXPECT_EQ(pConfig->parent(), &oDialog);
+        // Filled from the browse list: what it shows, and the rest of its columns.
+        const QStringList lstShown = oDialog.shownColumns();
+        ASSERT_FALSE(lstShown.isEmpty());
+        QStringList lstSelected;
+        for (int n = 0; n < pConfig->m_pSelectListBox->count(); ++n)
+            lstSelected << pConfig->m_pSelectListBox->item(n)->text();
+        EXPECT_EQ(lstSelected, lstShown);
+        for (int n = 0; n < pConfig->m_pAvailableListBox->count(); ++n)
+            EXPECT_FALSE(lstShown.contains(pConfig->m_pAvailableListBox->item(n)->text()));
+
+        // Everything removed leaves the click-number column; two columns added, then swapped.
+        pConfig->m_pSelectListBox->selectAll();
+        pConfig->m_pRemoveButton->click();
+        EXPECT_TRUE(oDialog.shownColumns().isEmpty());
+        EXPECT_FALSE(oDialog.browseList()->isColumnHidden(0));
+        for (const QString& strLabel : {lstChosen.at(1), lstChosen.at(0)}) {
+            const auto lstFound = pConfig->m_pAvailableListBox->findItems(strLabel, Qt::MatchExactly);
+            ASSERT_EQ(lstFound.size(), 1) << strLabel.toStdString();
+            emit pConfig->m_pAvailableListBox->itemDoubleClicked(lstFound.first());
+        }
+        EXPECT_EQ(oDialog.shownColumns(), QStringList({lstChosen.at(1), lstChosen.at(0)}));
+        pConfig->m_pSelectListBox->clearSelection();
+        pConfig->m_pSelectListBox->item(1)->setSelected(true);
+        EXPECT_TRUE(pConfig->m_pMoveUpButton->isEnabled());
+        pConfig->m_pMoveUpButton->click();
+        EXPECT_EQ(oDialog.shownColumns(), lstChosen);
+
+        // Saved under a name: offered by the browser at once and in the preference file at once.
+        pConfig->m_pUserDefListNameTextEdit->setText(QStringLiteral("Mine"));
+        EXPECT_EQ(pConfig->m_pSaveButton->text(), QStringLiteral("Save"));
+        pConfig->m_pSaveButton->click();
+        EXPECT_EQ(oDialog.form()->m_pUserSavedListCB->currentText(), QStringLiteral("Mine"));
+        EXPECT_EQ(pConfig->m_pMeasurementTypesCB->currentText(), QStringLiteral("Mine"));
+        QFile oFile(CHXPreference::getActiveUser()->getUserFilePath());
+        ASSERT_TRUE(oFile.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(oFile.readAll().contains("User List Name 1:\tMine\nList 1:\t30,29\n"));
+
+        pConfig->m_pCloseButton->click();
+        EXPECT_FALSE(pConfig->isVisible());
+        EXPECT_EQ(oDialog.savedAvailableList().size(), pConfig->m_pAvailableListBox->count());
+        oDialog.close();
+        ASSERT_EQ(CHXPreference::getActiveUser()->saveData(), HXS_NO_PROBLEM);
+    }
+    restartAs(QStringLiteral("BRC"));
+    CHXSBrowseDlg oAgain;
+    browseShown(oAgain);
+    EXPECT_EQ(oAgain.form()->m_pUserSavedListCB->currentText(), QStringLiteral("Mine"));
+    EXPECT_EQ(oAgain.shownColumns(), lstChosen);
+    oAgain.form()->m_pConfigureButton->click();
+    CHXSBrowseConfigurationDlg* pConfig = oAgain.configDialog();
+    ASSERT_NE(pConfig, nullptr);
+    EXPECT_EQ(pConfig->m_pMeasurementTypesCB->currentText(), QStringLiteral("Mine"));
+    ASSERT_EQ(pConfig->m_pSelectListBox->count(), 2);
+    EXPECT_EQ(pConfig->m_pSelectListBox->item(0)->text(), lstChosen.at(0));
+    // Choosing "Default" in the configuration dialog gives the browsing arrangement back.
+    pConfig->onUserListTypeChange(QStringLiteral("Default"));
+    EXPECT_EQ(oAgain.form()->m_pUserSavedListCB->currentText(), QStringLiteral("Default"));
+    EXPECT_GT(oAgain.shownColumns().size(), 2);
+    pConfig->hide();
+}
+
+TEST_F(BrowseDialog, ActiveUserChange_IgnoredWhileHiddenFollowedWhileMinimised)
+{
+    CHXPreference::loadPreferences();
+    const struct {
+        QString user, list, label;
+    } users[] = {{"BRX", "Alist", "Group"}, {"BRY", "Blist", "Experiment"}};
+    for (const auto& u : users) {
+        activateUser(u.user);
+        CPLPreferenceUser* pUser = CHXPreference::getActiveUser();
+        ASSERT_EQ(browsecolumns::saveList(pUser, {u.label}, u.list), HXS_NO_PROBLEM);
+        browsecolumns::savedListSection(pUser)->addKeyValue(QStringLiteral("User Saved Name"), u.list);
+    }
+    activateUser(users[0].user);
+    CHXSBrowseDlg oDialog;
+    browseShown(oDialog);
+    EXPECT_EQ(oDialog.form()->m_pUserSavedListCB->currentText(), users[0].list);
+    EXPECT_EQ(oDialog.shownColumns(), QStringList({users[0].label}));
+
+    activateUser(users[1].user);
+    oDialog.hide();
+    emit CHXPreference::getSignalHandler()->activeUserChanged();
+    EXPECT_EQ(oDialog.form()->m_pUserSavedListCB->currentText(), users[0].list);
+    EXPECT_EQ(oDialog.shownColumns(), QStringList({users[0].label}));
+
+    oDialog.showMinimized();
+    ASSERT_TRUE(oDialog.isMinimized());
+    emit CHXPreference::getSignalHandler()->activeUserChanged();
+    EXPECT_EQ(oDialog.form()->m_pUserSavedListCB->currentText(), users[1].list);
+    EXPECT_EQ(oDialog.shownColumns(), QStringList({users[1].label}));
+    EXPECT_FALSE(oDialog.form()->m_pUserSavedListCB->findText(users[0].list) >= 0);
+}
+
+TEST_F(BrowseDialog, DicomEntry_AnExportedAcquisitionIsListedLoadedAndMarked)
+{
+    // The program's own DICOM export of one generated acquisition, placed inside the tree.
+    const QString strClick = kGroupClicks.at(0);
+    ASSERT_EQ(getApp()->getMainMenu()->loadFile(m_strRoot + QStringLiteral("/Group1/") + strClick + QStringLiteral("/ClickInfo.txt"),
+                                                true, nullptr),
+              HXS_NO_PROBLEM);
+    const QString strTarget = m_strRoot + QStringLiteral("/Dicom");
+    ASSERT_TRUE(QDir().mkpath(strTarget));
+    {
+        graphtest::ModalScript oScript;
+        oScript.saveAs(strTarget, QString());
+        ASSERT_TRUE(QMetaObject::invokeMethod(getApp()->getMainMenu(), "exportDcm", Qt::DirectConnection));
+        EXPECT_TRUE(oScript.done());
+    }
+    const QString strFile = strTarget + QLatin1Char('/') + strClick + QLatin1Char('/') + strClick + QStringLiteral(".dcm");
+    ASSERT_TRUE(QFileInfo::exists(strFile));
+    apptest::closeAllDataWindows();
+
+    CHXSBrowseDlg* pDialog = browseFromMenu();
+    CHXSBrowseListItemModel* pModel = pDialog->browseListModel();
+    const int nDicom = rowOfPath(pModel, strFile);
+    ASSERT_GE(nDicom, 0) << columnTexts(pModel, 0).join(',').toStdString();
+    const QString strRecord = m_strRoot + QStringLiteral("/Group1/") + strClick + QStringLiteral("/ClickInfo.txt");
+    ASSERT_GE(rowOfPath(pModel, strRecord), 0);
+
+    pDialog->browseList()->selectionModel()->select(pModel->index(nDicom, 0),
+                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ASSERT_TRUE(pDialog->form()->m_pLoadButton->isEnabled());
+    pDialog->form()->m_pLoadButton->click();
+    QCoreApplication::processEvents();
+    CHXSDataset* pDataset = CHXSDataset::getDataset(strClick);
+    ASSERT_NE(pDataset, nullptr);
+    EXPECT_NE(CHXSImageWindow::getImageWindow(pDataset), nullptr);
+    // Only the DICOM row is marked: the folder record of the same acquisition is another file.
+    EXPECT_TRUE(pDialog->isRowMarked(pModel->item(rowOfPath(pModel, strFile), 0)));
+    EXPECT_FALSE(pDialog->isRowMarked(pModel->item(rowOfPath(pModel, strRecord), 0)));
+    pDialog->hide();
+}
+
+TEST_F(BrowseDialog, SaveAs_TheMarkMovesToTheSavedCopy)
+{
+    CHXSBrowseDlg* pDialog = browseFromMenu();
+    CHXSBrowseListItemModel* pModel = pDialog->browseListModel();
+    const QString strClick = kGroupClicks.at(1);
+    const QString strOld = m_strRoot + QStringLiteral("/Group1/") + strClick + QStringLiteral("/ClickInfo.txt");
+    ASSERT_EQ(pDialog->load(pModel->index(rowOfPath(pModel, strOld), 0)), HXS_NO_PROBLEM);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(pDialog->isRowMarked(pModel->item(rowOfPath(pModel, strOld), 0)));
+
+    const QString strTarget = m_strRoot + QStringLiteral("/Saved");
+    ASSERT_TRUE(QDir().mkpath(strTarget));
+    CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(strClick));
+    ASSERT_NE(pWindow, nullptr);
+    getApp()->getWorkSpace()->showWindow(pWindow, false);
+    {
+        graphtest::ModalScript oScript;
+        oScript.saveAs(strTarget, QString());
+        ASSERT_TRUE(QMetaObject::invokeMethod(getApp()->getMainMenu(), "saveAs", Qt::DirectConnection));
+        EXPECT_TRUE(oScript.done());
+    }
+    const QString strNew = strTarget + QLatin1Char('/') + strClick + QStringLiteral("/ClickInfo.txt");
+    ASSERT_TRUE(QFileInfo::exists(strNew));
+    // The listed row names the former place: its mark goes at once.
+    EXPECT_FALSE(pDialog->isRowMarked(pModel->item(rowOfPath(pModel, strOld), 0)));
+
+    // Browsed again, the saved copy is the marked one.
+    pDialog->form()->m_pBrowseButton->click();
+    ASSERT_TRUE(apptest::waitFor([pDialog]() { return !pDialog->isBrowsing() && pDialog->abortButton()->isHidden(); }));
+    QCoreApplication::processEvents();
+    ASSERT_GE(rowOfPath(pModel, strNew), 0);
+    ASSERT_GE(rowOfPath(pModel, strOld), 0);
+    EXPECT_TRUE(pDialog->isRowMarked(pModel->item(rowOfPath(pModel, strNew), 0)));
+    EXPECT_FALSE(pDialog->isRowMarked(pModel->item(rowOfPath(pModel, strOld), 0)));
+    pDialog->hide();
+}
+
+TEST_F(BrowseDialog, BatchBrowser_ListsSequencesOfTheChosenFiltersAndUnmixLoadsAndStarts)
+{
+    // A sequence of fluorescent acquisitions (excitation DsRed, emission GFP) beside the tree's
+    // luminescent one and its single acquisitions.
+    QList<hxacqgen::AcquisitionSpec> lstMembers;
+    for (const QString& strClick : {QStringLiteral("BRF20240104100000"), QStringLiteral("BRF20240104100500")}) {
+        hxacqgen::AcquisitionSpec oSpec = spec(strClick);
+        oSpec.bFluorescent = true;
+        lstMembers << oSpec;
+    }
+    const QString strFluo = hxacqgen::writeSequence(m_strRoot, QStringLiteral("BRFluo"), lstMembers);
+    appendLabels(strFluo + QStringLiteral("/SequenceInfo.txt"));
+    for (const auto& oMember : lstMembers)
+        appendLabels(strFluo + QLatin1Char('/') + oMember.strClickNumber + QStringLiteral("/ClickInfo.txt"));
+
+    // The unmixing plug-in's request: filters set, batch mode on, the batch browser browsing.
+    CHXSMainMenu* pMenu = getApp()->getMainMenu();
+    QSignalSpy oStarted(pMenu, SIGNAL(signalStartUnmixing()));
+    CHXUtilityFns::setSpumBatchProcessingCount(0);
+    pMenu->onLoadBrowseDlg({QStringLiteral("DsRed")}, {QStringLiteral("GFP")});
+    CHXSSpumBrowseDlg* pBatch = getApp()->getSpumBrowseDialog();
+    ASSERT_TRUE(apptest::waitFor([pBatch]() { return !pBatch->isBrowsing() && pBatch->abortButton()->isHidden(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(pBatch->isVisible());
+    EXPECT_TRUE(getApp()->getSpumBatchStatus());
+    CHXSBrowseListItemModel* pModel = pBatch->browseListModel();
+    EXPECT_EQ(columnTexts(pModel, 0), QStringList({QStringLiteral("BRFluo")}));
+    ASSERT_EQ(pModel->rowCount(), 1);
+
+    // Unmix loads the chosen sequence and starts the batch.
+    const int nSequences = CHXSSequenceDataset::loadedSequences().size();
+    pBatch->browseList()->selectionModel()->select(pModel->index(0, 0),
+                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    pBatch->form()->m_pUnmixButton->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(oStarted.count(), 1);
+    // The load ends batch mode; the count of Unmix runs stays for the next one.
+    EXPECT_FALSE(getApp()->getSpumBatchStatus());
+    EXPECT_EQ(CHXUtilityFns::getSpumBatchProcessingCount(), 1);
+    EXPECT_EQ(CHXSSequenceDataset::loadedSequences().size(), nSequences + 1);
+    EXPECT_TRUE(pBatch->isRowMarked(pModel->item(0, 0)));
+
+    pBatch->form()->m_pCloseButton->click();
+    EXPECT_FALSE(CHXUtilityFns::getSpumBatchStatus());
+    EXPECT_FALSE(getApp()->getSpumBatchStatus());
+    CHXUtilityFns::setSpumBatchProcessingCount(0);
 }
 
 } // namespace

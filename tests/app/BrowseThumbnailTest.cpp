@@ -132,3 +132,49 @@ TEST(BrowseThumbnail, Queueing_NoFolderLostAndDestroyPrunes)
     loader.stop();
     EXPECT_TRUE(waitIdle(loader));
 }
+
+TEST(BrowseThumbnail, Texture_SameBytesAsConvertingAndMirroringWhateverThePictureFormat)
+{
+    // Pictures of the formats PNG files decode to, with varied pixels; two of the same size in a
+    // row (the buffers are reused) and a picture kept while the next one is read.
+    QTemporaryDir dir;
+    auto pattern = [](QImage::Format format, int width, int height) {
+        QImage image(width, height, QImage::Format_ARGB32);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                image.setPixel(x, y, qRgba(x * 37 % 256, y * 53 % 256, (x * y) % 256, (x + 3 * y) % 256));
+        return image.convertToFormat(format);
+    };
+    const struct {
+        const char* name;
+        QImage::Format format;
+        int width, height;
+    } cases[] = {
+        {"rgb", QImage::Format_RGB32, 33, 17},
+        {"rgb2", QImage::Format_RGB32, 33, 17},
+        {"alpha", QImage::Format_ARGB32, 33, 17},
+        {"grey", QImage::Format_Grayscale8, 20, 9},
+        {"palette", QImage::Format_Indexed8, 20, 9},
+        {"wide", QImage::Format_RGB888, 40, 3},
+    };
+    CHXSThumbnailLoader loader;
+    QImage kept;
+    for (const auto& c : cases) {
+        const QString folder = dir.filePath(c.name);
+        QDir().mkpath(folder);
+        const QString file = folder + "/" + c.name + ".PNG";
+        ASSERT_TRUE(pattern(c.format, c.width, c.height).save(file, "PNG")) << c.name;
+        loader.loadThumbnail(folder);
+        sThumbnailInfo* info = loader.getThumbnailInfo(folder);
+        ASSERT_NE(info, nullptr);
+        ASSERT_NE(info->m_pImage, nullptr) << c.name;
+        const QImage expected = QImage(file).convertToFormat(QImage::Format_RGBA8888).mirrored();
+        EXPECT_EQ(info->m_pImage->format(), QImage::Format_RGBA8888) << c.name;
+        EXPECT_EQ(*info->m_pImage, expected) << c.name;
+        if (kept.isNull()) {
+            kept = *info->m_pImage;
+        }
+    }
+    // A copy taken earlier is not overwritten by later pictures.
+    EXPECT_EQ(kept, QImage(dir.filePath("rgb/rgb.PNG")).convertToFormat(QImage::Format_RGBA8888).mirrored());
+}

@@ -85,9 +85,9 @@ ESTATUS CPLBrowseClickInfo::readTexts(QString* pstrText, QString* pstrAnalysed, 
     return HXS_NO_PROBLEM;
 }
 
-void CPLBrowseClickInfo::readValues(const QString& strText)
+void CPLBrowseClickInfo::readValues(const FoldedText& oText)
 {
-    const FoldedText oText(strText);
+    const QString& strText = oText.text();
     m_strClickNumber = oText.valueOf(headerKey(PLConstants::CLICKNUMBER_KEY));
     m_strUserID = oText.valueOf(lineKey(PLConstants::USERID_KEY));
 
@@ -154,8 +154,9 @@ ESTATUS CPLBrowseClickInfo::loadBrowseClickInfo(QString strSequenceID, unsigned*
         m_strSequenceID = QStringLiteral("");
         return HXS_OPEN_FAILED;
     }
-    strText = normalizeLineEnds(strText);
-    readValues(strText);
+    // The record is lowered and indexed once for both its values and its labels.
+    const FoldedText oText(normalizeLineEnds(strText));
+    readValues(oText);
 
     if (!bHasAnalysed) {
         const int nSlash = m_strDatasetPath.lastIndexOf(QLatin1Char('/'));
@@ -174,16 +175,16 @@ ESTATUS CPLBrowseClickInfo::loadBrowseClickInfo(QString strSequenceID, unsigned*
     unsigned nIndex = 0;
     ESTATUS status = HXS_NO_PROBLEM;
     if (!bHasAnalysed) {
-        status = loadLabelSection(&strText, &nIndex);
+        status = loadLabelSection(oText, &nIndex);
     } else {
         strAnalysed = normalizeLineEnds(strAnalysed.trimmed());
         const QString strKey = lineKey(PLConstants::USERID_KEY);
         const int nUser = strAnalysed.indexOf(strKey, 0, Qt::CaseInsensitive);
         if (nUser >= 0)
             m_strUserID = valueAt(strAnalysed, nUser, strKey.size(), false);
-        status = loadLabelSection(&strAnalysed, &nIndex);
+        status = loadLabelSection(FoldedText(strAnalysed), &nIndex);
         if (status == HXS_SECTION_NOT_FOUND) {
-            loadLabelSection(&strText, &nIndex);
+            loadLabelSection(oText, &nIndex);
             status = HXS_NO_PROBLEM;
         }
         readSaturation(strAnalysed);
@@ -201,13 +202,19 @@ ESTATUS CPLBrowseClickInfo::loadBrowseClickInfo(QString strSequenceID, unsigned*
 
 ESTATUS CPLBrowseClickInfo::loadLabelSection(QString* pstrText, unsigned* pnLabelSetIndex)
 {
-    unsigned nIndex = 0;
     if (pnLabelSetIndex)
         *pnLabelSetIndex = 0;
     if (!pstrText)
         return HXS_INVALID_POINTER;
-    const QString& strText = *pstrText;
-    const FoldedText oText(strText);
+    return loadLabelSection(FoldedText(*pstrText), pnLabelSetIndex);
+}
+
+ESTATUS CPLBrowseClickInfo::loadLabelSection(const FoldedText& oText, unsigned* pnLabelSetIndex)
+{
+    unsigned nIndex = 0;
+    if (pnLabelSetIndex)
+        *pnLabelSetIndex = 0;
+    const QString& strText = oText.text();
     const QString strHeader = headerKey(PLConstants::USERLABELSET_SECTION_KEY);
     const int nHeader = oText.indexOf(strHeader);
     if (nHeader < 0)

@@ -8,6 +8,7 @@
 /// set in the registry of the manager it was made for. Record texts are Latin-1, as written; a
 /// record file above 32 MiB is not read.
 
+#include "browse/model/PLBrowseText.h"
 #include "hxformats/records/PLBrowseInfo.h"
 
 #include <QStringList>
@@ -48,7 +49,8 @@ public:
 
 private:
     ESTATUS readTexts(QString* pstrText, QString* pstrAnalysed, bool* pbHasAnalysed);
-    void readValues(const QString& strText);
+    void readValues(const browsetext::FoldedText& oText);
+    ESTATUS loadLabelSection(const browsetext::FoldedText& oText, unsigned* pnLabelSetIndex);
     void readSaturation(const QString& strAnalysed);
 
     QString m_strClickNumber;

@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <ctime>
 
 #include <sys/stat.h>
 
@@ -334,6 +335,8 @@ void CPLBrowseManager::postEntry(CPLBrowseInfo* pInfo)
 ESTATUS CPLBrowseManager::loadData(QString strFolder, bool bAccumulate)
 {
     post(new CHXSBrowseStartEvent(QStringLiteral("Searching...")));
+    // The records' dates are shown in local time: the zone is loaded once for the whole scan.
+    tzset();
     if (bAccumulate) {
         QMutexLocker oLock(&m_oMutex);
         m_pLoadedDatasetsInBrowselist->clear();
@@ -416,7 +419,6 @@ ESTATUS CPLBrowseManager::walk(const QString& strFolder, int nDepth)
     auto* pProgress = new CHXSBrowseProgressEvent;
     pProgress->setProgressStatus(strFolder, 1, 1);
     post(pProgress);
-    QThread::yieldCurrentThread();
 
     ESTATUS status = HXS_NO_PROBLEM;
     const QString strAbsolute = QFileInfo(strFolder).absoluteFilePath();
@@ -459,7 +461,6 @@ ESTATUS CPLBrowseManager::walk(const QString& strFolder, int nDepth)
                     {
                         QMutexLocker oLock(&m_oMutex);
                         m_oListedDatasets.append(strPath);
-                    m_oListedSet.insert(strPath);
                         m_oListedSet.insert(strPath);
                     }
                     postEntry(pClick);

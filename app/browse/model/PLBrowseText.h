@@ -7,7 +7,10 @@
 /// are the whole rule set, so every caller finds the same value for the same record.
 
 #include <QString>
+#include <QStringView>
 #include <QStringList>
+
+#include <vector>
 
 namespace browsetext {
 
@@ -20,21 +23,25 @@ QString fixedNameIn(const QStringList& lstNames, const QString& strName);
 /// lowering once makes each later search a plain one.
 class FoldedText {
 public:
-    explicit FoldedText(const QString& strText) : m_strText(strText), m_strLower(strText.toLower()) {}
+    explicit FoldedText(const QString& strText);
     const QString& text() const { return m_strText; }
     /// The first position of \a strNeedle from \a nFrom, found without regard to case; -1 when none.
-    int indexOf(const QString& strNeedle, int nFrom = 0) const
-    {
-        return m_strLower.indexOf(strNeedle.toLower(), nFrom, Qt::CaseSensitive);
-    }
+    /// A needle that ends in a colon (line keys, header keys, labels) is only compared where the
+    /// text has a colon.
+    int indexOf(const QString& strNeedle, int nFrom = 0) const;
     /// The value of the first occurrence of \a strNeedle from \a nFrom (see valueOf).
     QString valueOf(const QString& strNeedle, bool bCutComment = true, int nFrom = 0) const;
     /// The section that starts at the header key of \a strKey (see sectionOf).
     QString sectionOf(const QString& strKey) const;
 
 private:
+    int indexOfColonKey(const QString& strLower, int nFrom) const;
+
     QString m_strText;
     QString m_strLower;
+    /// The positions of the colons in the text, ascending, made on the first colon-ended search.
+    mutable std::vector<int> m_oColons;
+    mutable bool m_bColonsIndexed = false;
 };
 
 /// "\n" + key + ":".
@@ -61,7 +68,8 @@ QString valueOf(const QString& strText, const QString& strNeedle, bool bCutComme
 QString sectionOf(const QString& strText, const QString& strKey);
 
 /// The record's acquisition time ("Acquisition Seconds": seconds since 1904-01-01) shown in local
-/// time as "MM/dd/yyyy hh:mm:ss". Text that is not a number counts as 0.
+/// time as "MM/dd/yyyy hh:mm:ss". Text that is not a number counts as 0. The local zone is the one
+/// the C library last loaded: a scan loads it once (tzset) at its start.
 QString formatAcquisitionSeconds(const QString& strSeconds);
 
 } // namespace browsetext

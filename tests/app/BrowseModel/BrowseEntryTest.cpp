@@ -84,6 +84,30 @@ TEST(BrowseText, FoldedSearch_FindsWhatACaseInsensitiveSearchFinds)
         }
     }
     EXPECT_EQ(folded.sectionOf(QStringLiteral("clicknumber")), browsetext::sectionOf(text, QStringLiteral("clicknumber")));
+
+    // Line keys: a key that stands first inside a line before it starts one, keys holding colons
+    // or line feeds, an empty key, the first line, the last line without a line feed.
+    const QString lines = QString::fromLatin1("Gain:\tfirst\nNote: Gain:\tinside\ngain:\t4\nA:b:\tc\n:\tnone\n"
+                                              "Filter\tno colon\nFilter:\t660\nLast:\tend");
+    const browsetext::FoldedText foldedLines(lines);
+    for (const QString& needle : {QStringLiteral("\ngain:"), QStringLiteral("\nGAIN:"), QStringLiteral("\nnote:"),
+                                  QStringLiteral("\na:"), QStringLiteral("\na:b:"), QStringLiteral("\n:"),
+                                  QStringLiteral("\nfilter:"), QStringLiteral("\nlast:"), QStringLiteral("\ngain:\n"),
+                                  QStringLiteral("\nnote: gain:"), QStringLiteral("\nabsent:"), QStringLiteral("\n")}) {
+        EXPECT_EQ(foldedLines.indexOf(needle), lines.indexOf(needle, 0, Qt::CaseInsensitive)) << needle.toStdString();
+        EXPECT_EQ(foldedLines.valueOf(needle), browsetext::valueOf(lines, needle, true, 0)) << needle.toStdString();
+    }
+
+    // Needles that end in a colon, from every start: inside a line, holding colons, a lone colon,
+    // one that would start before the start position, one longer than the rest of the text.
+    for (const QString& needle : {QStringLiteral("gain:"), QStringLiteral("NOTE: GAIN:"), QStringLiteral("b:"),
+                                  QStringLiteral("a:b:"), QStringLiteral(":"), QStringLiteral("ast:"),
+                                  QStringLiteral("filter:"), QStringLiteral("absent:"), QStringLiteral("last:\tend:")}) {
+        for (int from = 0; from <= lines.size() + 1; ++from) {
+            EXPECT_EQ(foldedLines.indexOf(needle, from), lines.indexOf(needle, from, Qt::CaseInsensitive))
+                << needle.toStdString() << " from " << from;
+        }
+    }
 }
 
 TEST(BrowseText, AcquisitionSeconds_ShownAsLocalTime)
