@@ -201,6 +201,8 @@ QWidget* CHXSSequenceWindow::createSequenceViewToolBar()
     connect(m_pLayoutMenu, SIGNAL(triggered(QAction*)), this, SLOT(onSelChangeLayoutType(QAction*)));
     connect(m_pSortMenu, SIGNAL(triggered(QAction*)), this, SLOT(onSelChangeSortType(QAction*)));
     connect(m_pMovieButton, SIGNAL(clicked()), this, SLOT(onClickExportSpinMovie()));
+    connect(m_pImportIDsButton, SIGNAL(clicked()), this, SLOT(onClickImportScannedChipIDButton()));
+    connect(m_pAutoSubjectROIsButton, SIGNAL(clicked()), this, SLOT(onClickAutoSubjectROIsButton()));
     populateExportMenu();
     return pStrip;
 }
