@@ -165,6 +165,19 @@ public:
     CHXSTextTag* getUnitsTag() const { return m_pUnitsTag; }
     CHXSTextTag* getMinMaxTag() const { return m_pMinMaxTag; }
     QString getThumbnailSortType() const { return m_strThumbnailSortType; }
+    /// Whether the thumbnails, as shown, already run in ascending acquisition time.
+    bool isTimeSortedSequenceLoaded() const { return m_bTimeOrdered; }
+
+    // ---- Labels (HXSSequenceWindowLabels.cpp) -------------------------------------------------------
+    /// Refreshes fonts, colours, the label table and the details of the label strip; \a bReset
+    /// takes the chosen labels again from the record's choices.
+    void showImageLable(bool bReset) override;
+    /// The labels chosen for the strip, in the order they were added.
+    QStringList getSelectedLabels() const { return m_lstSelectedLabels; }
+    QMenu* getLabelsMenu() const { return m_pLabelsMenu; }
+    QMenu* getDisplayMenu() const { return m_pDisplayMenu; }
+    /// The click numbers of the thumbnails, sorted when they belong to several users.
+    QStringList createUserIdSortedClickNumbersList();
 
     // ---- Colour scale (HXSSequenceWindowDisplay.cpp) ------------------------------------------------
     /// The common range over the thumbnails: luminescent and gray (x-ray) pairs, 0 and 0 for a
@@ -349,7 +362,16 @@ public slots:
     void onClickHideButton();
     void displayChildWindow(CHXSImageWindow* pWindow);
     void onClickUsePrevColorChkBox();
+    /// Shows (true) or hides the label strip; hiding writes the edited labels back.
     void onShowDetails(bool bShow);
+    void onAboutToShowLabelMenu();
+    void selectAllLabelItems();
+    void clearLabelSelection();
+    void onLabelSelectionChanged(QAction* pAction);
+    void onAboutToShowDisplayLabelMenu();
+    void selectAllLabelDisplay();
+    void clearLabelDisplaySelection();
+    void onDisplayLabelSelectionChanged(QAction* pAction);
     void updateThumbnail();
     void updateAllThumbnails();
     /// Labels the subject ROIs of every dataset with the scanned chip IDs, when there are enough.
@@ -427,6 +449,11 @@ private:
     ESTATUS chooseTargetFolder(int nKind, QString& strTarget);
     /// Asks before unsaved work is lost; false when the close is refused (Cancel, failed save).
     bool askToSaveBeforeClose();
+    /// The dataset of the first click number, whose records give the labels; null without one.
+    CHXSDataset* labelSourceDataset() const;
+    void applyLabelSelection(bool bExplicit);
+    static QStringList checkedTexts(QMenu* pMenu);
+    void showThumbnailInfoLabels(const QStringList& lstLabels);
     /// The ROI manager of the active thumbnail's dataset, or null.
     CROIManager* activeROIManager() const;
     /// The sequence's datasets that exist, in order.
@@ -483,4 +510,6 @@ private:
     bool m_bUnitsUpdating = false;
     bool m_bLoading = true;
     QString m_strExportFolder;
+    QStringList m_lstSelectedLabels;
+    bool m_bLabelsMenuFilled = false;
 };

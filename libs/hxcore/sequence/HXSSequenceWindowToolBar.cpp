@@ -179,10 +179,13 @@ QWidget* CHXSSequenceWindow::createSequenceViewToolBar()
         }
     }
     m_pDisplayMenu->addSeparator();
-    m_pDisplayMenu->addAction(QStringLiteral("Select All"));
-    m_pDisplayMenu->addAction(QStringLiteral("Clear All"));
+    m_pDisplayMenu->addAction(QStringLiteral("Select All"), this, SLOT(selectAllLabelDisplay()));
+    m_pDisplayMenu->addAction(QStringLiteral("Clear All"), this, SLOT(clearLabelDisplaySelection()));
     m_pLabelsMenu = m_pOptionsMenu->addMenu(QStringLiteral("Labels"));
     m_pLabelsMenu->setObjectName(QStringLiteral("Labels"));
+    connect(m_pLabelsMenu, SIGNAL(aboutToShow()), this, SLOT(onAboutToShowLabelMenu()));
+    connect(m_pDisplayMenu, SIGNAL(aboutToShow()), this, SLOT(onAboutToShowDisplayLabelMenu()));
+    connect(m_pDisplayMenu, SIGNAL(triggered(QAction*)), this, SLOT(onDisplayLabelSelectionChanged(QAction*)));
     updateForVexaDataset();
 
     pVertical->addLayout(pRow);
@@ -336,8 +339,9 @@ void CHXSSequenceWindow::onSelChangeLayoutType(QAction* pAction)
 QStringList CHXSSequenceWindow::createTimeSortedClickNumbersList()
 {
     QList<hxsequence::STimedClick> lstClicks;
-    if (!m_pSequenceView)
-        return {};
+    // Without thumbnails the order and its flag stay as they were.
+    if (!m_pSequenceView || m_pSequenceView->getImageCount() == 0)
+        return m_lstTimeSortedClicks;
     for (int i = 0; i < m_pSequenceView->getImageCount(); ++i) {
         tagSThumbnailImage* pRecord = m_pSequenceView->getThumbnailImage(i);
         if (!pRecord || !pRecord->pDataset)
@@ -360,22 +364,6 @@ QStringList CHXSSequenceWindow::createTimeSortedClickNumbersList()
         lstClicks.append(click);
     }
     return hxsequence::timeSortedClicks(lstClicks, &m_bTimeOrdered);
-}
-
-void CHXSSequenceWindow::onSelChangeSortType(QAction* pAction)
-{
-    if (!m_pSequenceView)
-        return;
-    if (pAction) {
-        for (QAction* p : m_pSortMenu->actions())
-            p->setChecked(false);
-        pAction->setChecked(true);
-        m_strThumbnailSortType = pAction->text();
-    }
-    m_lstTimeSortedClicks = createTimeSortedClickNumbersList();
-    updateSortedClickNumbersList();
-    m_pSequenceView->onSortTypeChanged(m_strThumbnailSortType);
-    m_pSequenceView->update();
 }
 
 // ---- Buttons --------------------------------------------------------------------------------------------
@@ -412,14 +400,6 @@ void CHXSSequenceWindow::updateForVexaDataset()
     m_bVexa = isVexaDataset(m_pSequence->getDataset(0));
     if (m_bVexa && m_pQRTAngleAction)
         m_pQRTAngleAction->setVisible(true);
-}
-
-void CHXSSequenceWindow::onShowDetails(bool bShow)
-{
-    if (m_pSeqInfoBox)
-        m_pSeqInfoBox->setVisible(bShow);
-    if (m_pSeqLabelEdit)
-        m_pSeqLabelEdit->setVisible(bShow);
 }
 
 // ---- Snapshots -------------------------------------------------------------------------------------------
