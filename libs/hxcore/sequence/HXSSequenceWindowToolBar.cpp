@@ -268,53 +268,6 @@ void CHXSSequenceWindow::changeSeqWindowUnit(tag_edisplayunit eUnit)
     onSelChangeUnitType(m_pUnitsCombo->currentIndex());
 }
 
-void CHXSSequenceWindow::onSelChangeUnitType(int nIndex)
-{
-    if (!m_pSequence || !m_pUnitsCombo || nIndex < 0 || nIndex >= m_pUnitsCombo->count())
-        return;
-    CHXWaitCursor wait;
-    const int nUnit = mapTextToUnitType(m_pUnitsCombo->itemText(nIndex));
-    SImageAdjust* pAdjust = m_pSequence->getImageAdjust();
-    for (CHXSDataset* pDataset : m_pSequence->getDatasets()) {
-        if (!pDataset)
-            continue;
-        if (pDataset->roiManager() && pDataset->roiManager()->roiCount() > 0 && int(pDataset->getUnit()) != nUnit)
-            pDataset->roiManager()->setMeasurementInvalid(static_cast<CROIBase*>(nullptr));
-        if (nUnit >= 0)
-            pDataset->setUnit(tag_edisplayunit(nUnit));
-        if (CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(pDataset))
-            pWindow->updateViewForUnitChange(nIndex);
-        pDataset->reCalibrateLuminImage(false);
-    }
-    m_pSequence->setActiveUnit(tag_edisplayunit(nIndex));
-    if (m_pSequenceView) {
-        m_pSequenceView->m_bIntegerRange = nIndex == 0;
-        m_pSequenceView->m_bExponentRange = nIndex != 0;
-    }
-    pAdjust->bFloatData = nIndex != 0;
-    if (pAdjust->bManualScale) {
-        pAdjust->bManualScale = false;
-        pAdjust->bFullScale = false;
-        pAdjust->bAutoScale = true;
-    }
-    // The thumbnails take the ranges of the new unit.
-    if (!CHXPreference::isSequenceLoading(m_pSequence)) {
-        updateCurrentSettingsToAllImages(false);
-        updateSequenceView();
-    }
-    if (pAdjust->bIndividualScale) {
-        pAdjust->dScaleMin = 0.0;
-        pAdjust->dScaleMax = 0.0;
-    }
-    pAdjust->dDataMax = pAdjust->dScaleMax;
-    pAdjust->dDataMin = pAdjust->dScaleMin;
-    setColorBarAndMinMaxTagPositons();
-    if (CHXSChildWindow::getActiveChildWnd() == this)
-        emit updateAdjustTools(pAdjust);
-    emit signalUpdateMeasurmentsCombobox(m_pUnitsCombo->currentText());
-    emit updateROITools(m_pSequence->getToolInfo()->getRoiToolsControl());
-}
-
 // ---- Layout and sort order ---------------------------------------------------------------------------
 
 void CHXSSequenceWindow::onSelChangeLayoutType(QAction* pAction)
