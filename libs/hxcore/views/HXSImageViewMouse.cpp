@@ -12,6 +12,8 @@
 #include "hxtoolkit/status/CHXSMessageBox.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
 
+#include "ViewMouse_p.h"
+
 #include <QAction>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -24,26 +26,6 @@
 using namespace hxviews;
 
 namespace {
-bool strictlyInside(double x, double y, const tag_hxscord& z)
-{
-    return x > z.x1 && x < z.x2 && y > z.y2 && y < z.y1;
-}
-
-void moveCropHandle(int nHandle, float x, float y, tag_hxscord& rect)
-{
-    switch (nHandle) {
-    case 8: rect.x1 = x; rect.y1 = y; break;
-    case 9: rect.y1 = y; rect.x2 = x; break;
-    case 10: rect.x2 = x; rect.y2 = y; break;
-    case 11: rect.x1 = x; rect.y2 = y; break;
-    case 12: rect.y1 = y; break;
-    case 13: rect.x2 = x; break;
-    case 14: rect.y2 = y; break;
-    case 15: rect.x1 = x; break;
-    default: break;
-    }
-}
-
 void information(QWidget* pParent, const QString& strText)
 {
     CHXSMessageBox::information(pParent, CHXUtilityFns::getAppName(), strText, QMessageBox::Ok);
@@ -153,21 +135,9 @@ void CHXSImageView::mousePressEvent(QMouseEvent* pEvent)
     m_bAuto1CreatePressed = false;
     m_bAuto1DonePressed = false;
     int wx = 0, wy = 0;
-    eventWindowPos(pEvent, wx, wy);
-    m_nLastWindowX = wx;
-    m_nLastWindowY = wy;
-    const float W = m_fViewWidth, H = m_fViewHeight;
-    createGlViewport(int(m_imageViewport.x1), int(m_imageViewport.y1), int(m_imageViewport.x2),
-                     int(m_imageViewport.y2));
-    if (m_nLastPick == PickTag)
-        createGlOrtho(0.0f, W, 0.0f, H);
-    else
-        createGlOrtho(m_zoomRect.x1, m_zoomRect.x2, m_zoomRect.y2, m_zoomRect.y1);
     double px = 0.0, py = 0.0;
-    transformPoints(float(wx), float(wy), px, py);
-    m_fPressX = float(px);
-    m_fPressY = float(py);
-    m_nHeldHandle = 0;
+    pressPosition(pEvent, wx, wy, px, py);
+    const float W = m_fViewWidth, H = m_fViewHeight;
     const bool bLeft = pEvent->button() == Qt::LeftButton;
     bool bDistanceGrabbed = false;
     int h = 0;
@@ -193,16 +163,8 @@ void CHXSImageView::mousePressEvent(QMouseEvent* pEvent)
         switch (h) {
         case PickDistanceA:
         case PickDistanceB:
-            if (strictlyInside(px, py, m_zoomRect)) {
-                if (h == PickDistanceA) {
-                    m_distanceLine.x1 = float(px);
-                    m_distanceLine.y1 = float(py);
-                } else {
-                    m_distanceLine.x2 = float(px);
-                    m_distanceLine.y2 = float(py);
-                }
+            if (moveDistanceEnd(h == PickDistanceA, px, py))
                 bDistanceGrabbed = true;
-            }
             break;
         case PickDistanceLine:
             if (strictlyInside(px, py, m_zoomRect)) {
@@ -219,15 +181,7 @@ void CHXSImageView::mousePressEvent(QMouseEvent* pEvent)
             break;
         case PickFreeProfileA:
         case PickFreeProfileB:
-            if (strictlyInside(px, py, m_zoomRect)) {
-                if (h == PickFreeProfileA) {
-                    m_distanceLine.x1 = float(px);
-                    m_distanceLine.y1 = float(py);
-                } else {
-                    m_distanceLine.x2 = float(px);
-                    m_distanceLine.y2 = float(py);
-                }
-            }
+            moveDistanceEnd(h == PickFreeProfileA, px, py);
             break;
         case PickSeedDisk:
             setCursor(CHXUtilityFns::getHXSCursor(HXS_CURSOR_FIST_CLOSED));
@@ -270,29 +224,11 @@ void CHXSImageView::mousePressEvent(QMouseEvent* pEvent)
             bROIHit = true;
         }
         m_bCropMode = switchCropBox();
-        if (m_bCropMode && !bROIHit && !switchDistance() && bLeft) {
-            const bool bOnOutline = isCurrentMousePosiitionOnCropRect(px, py);
-            if (!bOnOutline) {
-                m_bNewCrop = true;
-                m_bCropShown = false;
-            }
-            if (m_bNewCrop && strictlyInside(px, py, m_zoomRect)) {
-                m_bNewCrop = false;
-                m_bCropShown = true;
-                m_bCropMoving = false;
-                if (!bOnOutline) {
-                    m_cropRect = tag_hxscord{float(px), float(py), float(px), float(py)};
-                    m_cropWindowRect = tag_hxscord{float(wx), float(wy), float(wx), float(wy)};
-                    m_bCropCreating = true;
-                    if (m_pConvertCropItem)
-                        m_pConvertCropItem->setEnabled(false);
-                }
-                update();
-                updateDistanceOrCropCoords();
-                bSkipPanAndZoom = true;
-            } else if (bOnOutline) {
-                m_bCropMoving = true;
-            }
+        if (m_bCropMode && !bROIHit && !switchDistance() && bLeft && pressCropBox(px, py, wx, wy)) {
+            // A new box cannot be converted until it has been drawn.
+            if (m_bCropCreating && m_pConvertCropItem)
+                m_pConvertCropItem->setEnabled(false);
+            bSkipPanAndZoom = true;
         }
         if (!bSkipPanAndZoom) {
             if (bLeft && toolPan() && !bROIHit)
@@ -332,19 +268,8 @@ void CHXSImageView::mousePressEvent(QMouseEvent* pEvent)
         emit updateCropButtonState(false);
         emit ClickZoomByRect(false);
     }
-    if (!bROIHit && !bSkipPanAndZoom && toolZoomByRect() && bLeft) {
-        createGlOrtho(0.0f, W, 0.0f, H);
-        double qx = 0.0, qy = 0.0;
-        transformPoints(float(wx), float(wy), qx, qy);
-        if (qx >= 0.0 && qx <= W && qy >= 0.0 && qy <= H) {
-            m_zoomAreaRect = tag_hxscord{float(qx), float(qy), float(qx), float(qy)};
-            m_bZoomAreaDrawing = true;
-            m_bZoomAreaShown = true;
-            m_nHeldHandle = PickZoomArea;
-            m_bZoomed = true;
-            update();
-        }
-    }
+    if (!bROIHit && !bSkipPanAndZoom && toolZoomByRect() && bLeft)
+        startZoomAreaAt(wx, wy);
     if (pEvent->button() == Qt::RightButton) {
         tag_hxspt press;
         press.x = float(px);
@@ -382,11 +307,7 @@ void CHXSImageView::mouseMoveEvent(QMouseEvent* pEvent)
     m_dPointerX = px;
     m_dPointerY = py;
     if (m_bZoomAreaDrawing) {
-        createGlOrtho(0.0f, W, 0.0f, H);
-        double qx = 0.0, qy = 0.0;
-        transformPoints(float(wx), float(wy), qx, qy);
-        m_zoomAreaRect.x2 = float(std::min<double>(W, std::max(0.0, qx)));
-        m_zoomAreaRect.y2 = float(std::min<double>(H, std::max(0.0, qy)));
+        stretchZoomAreaTo(wx, wy);
         visibleProjection();
     }
     const float dx = float(wx - m_nLastWindowX);
@@ -401,14 +322,7 @@ void CHXSImageView::mouseMoveEvent(QMouseEvent* pEvent)
         switch (m_nHeldHandle) {
         case PickDistanceA:
         case PickDistanceB:
-            if (strictlyInside(px, py, m_zoomRect)) {
-                if (m_nHeldHandle == PickDistanceA) {
-                    m_distanceLine.x1 = float(px);
-                    m_distanceLine.y1 = float(py);
-                } else {
-                    m_distanceLine.x2 = float(px);
-                    m_distanceLine.y2 = float(py);
-                }
+            if (moveDistanceEnd(m_nHeldHandle == PickDistanceA, px, py)) {
                 update();
                 bDistanceMoved = true;
             }
@@ -432,29 +346,12 @@ void CHXSImageView::mouseMoveEvent(QMouseEvent* pEvent)
             }
             break;
         case PickHorizontalProfile:
-            if (py > 0.0 && py < H) {
-                setHorizontalProfileLineCoord(py);
-                setProfileData(false);
-                update();
-            }
-            break;
         case PickVerticalProfile:
-            if (px > 0.0 && px <= W) {
-                setVerticalProfileLineCoord(px);
-                setProfileData(false);
-                update();
-            }
+            dragProfileLine(m_nHeldHandle == PickHorizontalProfile, px, py);
             break;
         case PickFreeProfileA:
         case PickFreeProfileB:
-            if (strictlyInside(px, py, m_zoomRect)) {
-                if (m_nHeldHandle == PickFreeProfileA) {
-                    m_distanceLine.x1 = float(px);
-                    m_distanceLine.y1 = float(py);
-                } else {
-                    m_distanceLine.x2 = float(px);
-                    m_distanceLine.y2 = float(py);
-                }
+            if (moveDistanceEnd(m_nHeldHandle == PickFreeProfileA, px, py)) {
                 setProfileData(true);
                 update();
             }
@@ -499,16 +396,9 @@ void CHXSImageView::mouseMoveEvent(QMouseEvent* pEvent)
                 break;
             }
             setCursor(CHXUtilityFns::getHXSCursor(HXS_CURSOR_FIST_CLOSED));
-            const int nIndex = m_nPickedTag - PickFirstTag;
-            if (bInsideView && nIndex >= 0 && nIndex < m_lstTags.count() && m_lstTags[nIndex]) {
-                tag_hxspt offset;
-                offset.x = float(px) - m_fTagDragX;
-                offset.y = float(py) - m_fTagDragY;
-                m_lstTags[nIndex]->calculateValues(offset);
-                if (m_lstTags[nIndex]->getModifyFlag() && m_pDataset)
+            if (CHXSTag* pTag = dragPickedTag(bInsideView, px, py))
+                if (pTag->getModifyFlag() && m_pDataset)
                     m_pDataset->setModified(true);
-                update();
-            }
             break;
         }
         default:
@@ -565,14 +455,9 @@ void CHXSImageView::mouseMoveEvent(QMouseEvent* pEvent)
                 if (strictlyInside(px, py, m_zoomRect)) {
                     setCursor(Qt::CrossCursor);
                     if (bLeftHeld) {
-                        m_bNewCrop = false;
-                        m_cropRect.x2 = float(px);
-                        m_cropRect.y2 = float(py);
-                        m_cropWindowRect.x2 = float(wx);
-                        m_cropWindowRect.y2 = float(wy);
+                        stretchNewCropTo(px, py, wx, wy);
                         if (m_pConvertCropItem)
                             m_pConvertCropItem->setEnabled(true);
-                        update();
                         bCropModified = true;
                     }
                 } else {
@@ -581,22 +466,7 @@ void CHXSImageView::mouseMoveEvent(QMouseEvent* pEvent)
             } else if (m_bCropMode && (isCurrentMousePosiitionOnCropRect(px, py) || m_bCropMoving)) {
                 setCursor(Qt::SizeAllCursor);
                 if (bLeftHeld && m_bLeftButton) {
-                    tag_hxscord& r = m_cropRect;
-                    if (std::min(r.x1, r.x2) + dx >= m_zoomRect.x1 && std::max(r.x1, r.x2) + dx <= m_zoomRect.x2) {
-                        r.x1 += dx;
-                        r.x2 += dx;
-                        m_cropWindowRect.x1 += dx;
-                        m_cropWindowRect.x2 += dx;
-                    }
-                    if (std::min(r.y1, r.y2) + dy >= m_zoomRect.y2 && std::max(r.y1, r.y2) + dy <= m_zoomRect.y1) {
-                        r.y1 += dy;
-                        r.y2 += dy;
-                        m_cropWindowRect.y1 += dy;
-                        m_cropWindowRect.y2 += dy;
-                    }
-                    m_bNewCrop = false;
-                    m_bCropCreating = false;
-                    update();
+                    dragCropBy(dx, dy);
                     bCropModified = true;
                 }
             } else if (m_pCommentEditor && m_pCommentEditor->isVisible() && !bLeftHeld) {
@@ -625,21 +495,7 @@ void CHXSImageView::mouseMoveEvent(QMouseEvent* pEvent)
         }
     }
     // Position read-out and ruler markers.
-    const float s = m_fScaleMargin;
-    createGlOrtho(0.0f, W - s, 0.0f, H - s);
-    double qx = 0.0, qy = 0.0;
-    transformPoints(float(wx), float(wy), qx, qy);
-    if (qx >= 0.0 && qx < W - s && qy >= 0.0 && qy < H - s) {
-        m_fRulerMarkerX = float(qx);
-        m_fRulerMarkerY = float(qy);
-        createGlOrtho(m_zoomRect.x1, m_zoomRect.x2, m_zoomRect.y2, m_zoomRect.y1);
-        double zx = 0.0, zy = 0.0;
-        transformPoints(float(wx), float(wy), zx, zy);
-        m_lastReadoutPos.x = float(zx);
-        m_lastReadoutPos.y = float(zy);
-        if (m_bDrawScale)
-            update();
-    }
+    followPointerWithRulerMarkers(wx, wy, m_lastReadoutPos.x, m_lastReadoutPos.y);
     updateScaleValues(m_lastReadoutPos);
     if (m_bEditorResizing && bLeftHeld)
         resizeEditor(int(std::lround(pEvent->localPos().x())), int(std::lround(pEvent->localPos().y())));

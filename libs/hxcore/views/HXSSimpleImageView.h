@@ -228,6 +228,28 @@ protected:
     void releaseHeldHandle();
     // Crop handles 8..15 show a resize cursor; false for any other pick name.
     bool setCropHandleCursor(long lName);
+    // Steps shared by both views' mouse presses. The press position in window and view
+    // coordinates, with the projection of the last pick set; clears the held handle.
+    void pressPosition(const QMouseEvent* pEvent, int& wx, int& wy, double& px, double& py);
+    // A left press in crop mode starts a new box or grabs its outline; true when a box starts.
+    bool pressCropBox(double px, double py, int wx, int wy);
+    // Starts a zoom-area drag at the pointer when it lies within the view.
+    void startZoomAreaAt(int wx, int wy);
+    // Steps shared by both views' mouse moves; px/py are view coordinates, wx/wy window ones.
+    // Stretches the zoom-area rectangle to the pointer; leaves the whole-view projection set.
+    void stretchZoomAreaTo(int wx, int wy);
+    // Moves one end of the distance line when the point lies inside the visible image.
+    bool moveDistanceEnd(bool bFirstEnd, double px, double py);
+    // Moves the horizontal or vertical profile line while the point lies within the view.
+    void dragProfileLine(bool bHorizontal, double px, double py);
+    // Moves the picked tag by the pointer's offset; the moved tag, or null.
+    CHXSTag* dragPickedTag(bool bInsideView, double px, double py);
+    // The free corner of a crop box being drawn follows the pointer.
+    void stretchNewCropTo(double px, double py, int wx, int wy);
+    // Moves the crop box by the pointer's step on each axis where it stays in the visible image.
+    void dragCropBy(float dx, float dy);
+    // The ruler markers follow the pointer; fZoomX/fZoomY get its position in the visible image.
+    void followPointerWithRulerMarkers(int wx, int wy, float& fZoomX, float& fZoomY);
     void initializeGL() override;
     void resizeGL(int w, int h) override;
     void paintGL() override;

@@ -15,15 +15,9 @@
 #include <cmath>
 
 #include "GLSelection_p.h"
+#include "ViewMouse_p.h"
 
 using namespace hxviews;
-
-namespace {
-bool strictlyInside(double x, double y, const tag_hxscord& zoom)
-{
-    return x > zoom.x1 && x < zoom.x2 && y > zoom.y2 && y < zoom.y1;
-}
-} // namespace
 
 // ---- Context menu --------------------------------------------------------------------------------
 
@@ -204,24 +198,6 @@ void CHXSSimpleImageView::changeMouseCursor(long lName)
 
 // ---- Mouse ----------------------------------------------------------------------------------------
 
-namespace {
-// Moves one crop corner or edge (handles 8 to 15) to a point.
-void moveCropHandle(int nHandle, float x, float y, tag_hxscord& rect)
-{
-    switch (nHandle) {
-    case 8: rect.x1 = x; rect.y1 = y; break;
-    case 9: rect.y1 = y; rect.x2 = x; break;
-    case 10: rect.x2 = x; rect.y2 = y; break;
-    case 11: rect.x1 = x; rect.y2 = y; break;
-    case 12: rect.y1 = y; break;
-    case 13: rect.x2 = x; break;
-    case 14: rect.y2 = y; break;
-    case 15: rect.x1 = x; break;
-    default: break;
-    }
-}
-} // namespace
-
 void CHXSSimpleImageView::mousePressEvent(QMouseEvent* pEvent)
 {
     if (!m_pImage)
@@ -229,20 +205,8 @@ void CHXSSimpleImageView::mousePressEvent(QMouseEvent* pEvent)
     m_bTagDrag = false;
     makeCurrent();
     int wx = 0, wy = 0;
-    eventWindowPos(pEvent, wx, wy);
-    m_nLastWindowX = wx;
-    m_nLastWindowY = wy;
-    createGlViewport(int(m_imageViewport.x1), int(m_imageViewport.y1), int(m_imageViewport.x2),
-                     int(m_imageViewport.y2));
-    if (m_nLastPick == PickTag)
-        createGlOrtho(0.0f, m_fViewWidth, 0.0f, m_fViewHeight);
-    else
-        createGlOrtho(m_zoomRect.x1, m_zoomRect.x2, m_zoomRect.y2, m_zoomRect.y1);
     double px = 0.0, py = 0.0;
-    transformPoints(float(wx), float(wy), px, py);
-    m_fPressX = float(px);
-    m_fPressY = float(py);
-    m_nHeldHandle = 0;
+    pressPosition(pEvent, wx, wy, px, py);
     bool bDistanceMoved = false;
     int nPick = 0;
     if (pEvent->button() == Qt::LeftButton) {
@@ -254,16 +218,8 @@ void CHXSSimpleImageView::mousePressEvent(QMouseEvent* pEvent)
         switch (nPick) {
         case PickDistanceA:
         case PickDistanceB:
-            if (strictlyInside(px, py, m_zoomRect)) {
-                if (nPick == PickDistanceA) {
-                    m_distanceLine.x1 = float(px);
-                    m_distanceLine.y1 = float(py);
-                } else {
-                    m_distanceLine.x2 = float(px);
-                    m_distanceLine.y2 = float(py);
-                }
+            if (moveDistanceEnd(nPick == PickDistanceA, px, py))
                 bDistanceMoved = true;
-            }
             break;
         case PickHorizontalProfile:
             setHorizontalProfileLineCoord(py);
@@ -291,45 +247,13 @@ void CHXSSimpleImageView::mousePressEvent(QMouseEvent* pEvent)
     }
     if (nPick == 0 && pEvent->button() == Qt::LeftButton) {
         bool bSkipTools = false;
-        if (m_bCropMode && !m_bDistance) {
-            const bool bOnOutline = isCurrentMousePosiitionOnCropRect(m_dPointerX, m_dPointerY);
-            if (!bOnOutline) {
-                m_bNewCrop = true;
-                m_bCropShown = false;
-            }
-            if (m_bNewCrop && strictlyInside(m_dPointerX, m_dPointerY, m_zoomRect)) {
-                m_bNewCrop = false;
-                m_bCropShown = true;
-                m_bCropMoving = false;
-                if (!bOnOutline) {
-                    m_cropRect = tag_hxscord{float(m_dPointerX), float(m_dPointerY), float(m_dPointerX),
-                                             float(m_dPointerY)};
-                    m_cropWindowRect = tag_hxscord{float(wx), float(wy), float(wx), float(wy)};
-                    m_bCropCreating = true;
-                }
-                update();
-                updateDistanceOrCropCoords();
-                bSkipTools = true;
-            } else if (bOnOutline) {
-                m_bCropMoving = true;
-            }
-        }
+        if (m_bCropMode && !m_bDistance)
+            bSkipTools = pressCropBox(m_dPointerX, m_dPointerY, wx, wy);
         if (!bSkipTools) {
             if (m_bPanMode)
                 setCursor(Qt::SizeAllCursor);
-            if (m_bAreaZoom) {
-                createGlOrtho(0.0f, m_fViewWidth, 0.0f, m_fViewHeight);
-                double qx = 0.0, qy = 0.0;
-                transformPoints(float(wx), float(wy), qx, qy);
-                if (qx >= 0.0 && qx <= m_fViewWidth && qy >= 0.0 && qy <= m_fViewHeight) {
-                    m_zoomAreaRect = tag_hxscord{float(qx), float(qy), float(qx), float(qy)};
-                    m_bZoomAreaDrawing = true;
-                    m_bZoomAreaShown = true;
-                    m_nHeldHandle = PickZoomArea;
-                    m_bZoomed = true;
-                    update();
-                }
-            }
+            if (m_bAreaZoom)
+                startZoomAreaAt(wx, wy);
         }
     }
     if (pEvent->button() == Qt::RightButton && m_bContextMenu) {
@@ -374,11 +298,7 @@ void CHXSSimpleImageView::mouseMoveEvent(QMouseEvent* pEvent)
     m_dPointerX = px;
     m_dPointerY = py;
     if (m_bZoomAreaDrawing) {
-        createGlOrtho(0.0f, m_fViewWidth, 0.0f, m_fViewHeight);
-        double qx = 0.0, qy = 0.0;
-        transformPoints(float(mx), float(wy), qx, qy);
-        m_zoomAreaRect.x2 = float(std::min<double>(m_fViewWidth, std::max(0.0, qx)));
-        m_zoomAreaRect.y2 = float(std::min<double>(m_fViewHeight, std::max(0.0, qy)));
+        stretchZoomAreaTo(mx, wy);
         createGlOrtho(m_zoomRect.x1, m_zoomRect.x2, m_zoomRect.y2, m_zoomRect.y1);
     }
     bool bCropModified = false;
@@ -390,31 +310,14 @@ void CHXSSimpleImageView::mouseMoveEvent(QMouseEvent* pEvent)
         switch (m_nHeldHandle) {
         case PickDistanceA:
         case PickDistanceB:
-            if (strictlyInside(px, py, m_zoomRect)) {
-                if (m_nHeldHandle == PickDistanceA) {
-                    m_distanceLine.x1 = float(px);
-                    m_distanceLine.y1 = float(py);
-                } else {
-                    m_distanceLine.x2 = float(px);
-                    m_distanceLine.y2 = float(py);
-                }
+            if (moveDistanceEnd(m_nHeldHandle == PickDistanceA, px, py)) {
                 update();
                 bDistanceMoved = true;
             }
             break;
         case PickHorizontalProfile:
-            if (py > 0.0 && py < m_fViewHeight) {
-                setHorizontalProfileLineCoord(py);
-                setProfileData(false);
-                update();
-            }
-            break;
         case PickVerticalProfile:
-            if (px > 0.0 && px <= m_fViewWidth) {
-                setVerticalProfileLineCoord(px);
-                setProfileData(false);
-                update();
-            }
+            dragProfileLine(m_nHeldHandle == PickHorizontalProfile, px, py);
             break;
         case PickZoomArea:
             if (m_bZoomAreaShown) {
@@ -425,14 +328,7 @@ void CHXSSimpleImageView::mouseMoveEvent(QMouseEvent* pEvent)
         case PickTag: {
             setCursor(CHXUtilityFns::getHXSCursor(HXS_CURSOR_FIST_CLOSED));
             m_bOverTag = true;
-            const int nIndex = m_nPickedTag - PickFirstTag;
-            if (bInsideView && nIndex >= 0 && nIndex < m_lstTags.count() && m_lstTags[nIndex]) {
-                tag_hxspt offset;
-                offset.x = float(px) - m_fTagDragX;
-                offset.y = float(py) - m_fTagDragY;
-                m_lstTags[nIndex]->calculateValues(offset);
-                update();
-            }
+            dragPickedTag(bInsideView, px, py);
             break;
         }
         default:
@@ -461,12 +357,7 @@ void CHXSSimpleImageView::mouseMoveEvent(QMouseEvent* pEvent)
             if (!m_bCropMoving && m_bCropCreating) {
                 if (strictlyInside(px, py, m_zoomRect)) {
                     if (pEvent->buttons() & Qt::LeftButton) {
-                        m_bNewCrop = false;
-                        m_cropRect.x2 = float(px);
-                        m_cropRect.y2 = float(py);
-                        m_cropWindowRect.x2 = float(mx);
-                        m_cropWindowRect.y2 = float(wy);
-                        update();
+                        stretchNewCropTo(px, py, mx, wy);
                         bCropModified = true;
                     }
                 } else {
@@ -475,22 +366,7 @@ void CHXSSimpleImageView::mouseMoveEvent(QMouseEvent* pEvent)
             } else if ((isCurrentMousePosiitionOnCropRect(px, py) || m_bCropMoving) && nHover == 0) {
                 setCursor(Qt::SizeAllCursor);
                 if (m_bLeftButton) {
-                    tag_hxscord& r = m_cropRect;
-                    if (std::min(r.x1, r.x2) + dx >= m_zoomRect.x1 && std::max(r.x1, r.x2) + dx <= m_zoomRect.x2) {
-                        r.x1 += dx;
-                        r.x2 += dx;
-                        m_cropWindowRect.x1 += dx;
-                        m_cropWindowRect.x2 += dx;
-                    }
-                    if (std::min(r.y1, r.y2) + dy >= m_zoomRect.y2 && std::max(r.y1, r.y2) + dy <= m_zoomRect.y1) {
-                        r.y1 += dy;
-                        r.y2 += dy;
-                        m_cropWindowRect.y1 += dy;
-                        m_cropWindowRect.y2 += dy;
-                    }
-                    m_bNewCrop = false;
-                    m_bCropCreating = false;
-                    update();
+                    dragCropBy(dx, dy);
                     bCropModified = true;
                 }
             } else {
@@ -511,22 +387,7 @@ void CHXSSimpleImageView::mouseMoveEvent(QMouseEvent* pEvent)
             setCursor(m_oViewCursor);
         }
     }
-    // Ruler markers follow the pointer.
-    const float s = m_fScaleMargin;
-    createGlOrtho(0.0f, m_fViewWidth - s, 0.0f, m_fViewHeight - s);
-    double qx = 0.0, qy = 0.0;
-    transformPoints(float(mx), float(wy), qx, qy);
-    if (qx >= 0.0 && qx < m_fViewWidth - s && qy >= 0.0 && qy < m_fViewHeight - s) {
-        m_fRulerMarkerX = float(qx);
-        m_fRulerMarkerY = float(qy);
-        createGlOrtho(m_zoomRect.x1, m_zoomRect.x2, m_zoomRect.y2, m_zoomRect.y1);
-        double zx = 0.0, zy = 0.0;
-        transformPoints(float(mx), float(wy), zx, zy);
-        m_fPointerZoomX = float(zx);
-        m_fPointerZoomY = float(zy);
-        if (m_bDrawScale)
-            update();
-    }
+    followPointerWithRulerMarkers(mx, wy, m_fPointerZoomX, m_fPointerZoomY);
     m_nLastWindowX = mx;
     m_nLastWindowY = wy;
     if (bCropModified) {
@@ -656,3 +517,161 @@ void CHXSSimpleImageView::keyReleaseEvent(QKeyEvent* pEvent)
     m_bControl = false;
     QOpenGLWidget::keyReleaseEvent(pEvent);
 }
+
+void CHXSSimpleImageView::stretchZoomAreaTo(int wx, int wy)
+{
+    createGlOrtho(0.0f, m_fViewWidth, 0.0f, m_fViewHeight);
+    double qx = 0.0, qy = 0.0;
+    transformPoints(float(wx), float(wy), qx, qy);
+    m_zoomAreaRect.x2 = float(std::min<double>(m_fViewWidth, std::max(0.0, qx)));
+    m_zoomAreaRect.y2 = float(std::min<double>(m_fViewHeight, std::max(0.0, qy)));
+}
+
+bool CHXSSimpleImageView::moveDistanceEnd(bool bFirstEnd, double px, double py)
+{
+    if (!strictlyInside(px, py, m_zoomRect))
+        return false;
+    if (bFirstEnd) {
+        m_distanceLine.x1 = float(px);
+        m_distanceLine.y1 = float(py);
+    } else {
+        m_distanceLine.x2 = float(px);
+        m_distanceLine.y2 = float(py);
+    }
+    return true;
+}
+
+void CHXSSimpleImageView::dragProfileLine(bool bHorizontal, double px, double py)
+{
+    if (bHorizontal) {
+        if (py <= 0.0 || py >= m_fViewHeight)
+            return;
+        setHorizontalProfileLineCoord(py);
+    } else {
+        if (px <= 0.0 || px > m_fViewWidth)
+            return;
+        setVerticalProfileLineCoord(px);
+    }
+    setProfileData(false);
+    update();
+}
+
+CHXSTag* CHXSSimpleImageView::dragPickedTag(bool bInsideView, double px, double py)
+{
+    const int nIndex = m_nPickedTag - PickFirstTag;
+    if (!bInsideView || nIndex < 0 || nIndex >= m_lstTags.count() || !m_lstTags[nIndex])
+        return nullptr;
+    tag_hxspt offset;
+    offset.x = float(px) - m_fTagDragX;
+    offset.y = float(py) - m_fTagDragY;
+    m_lstTags[nIndex]->calculateValues(offset);
+    update();
+    return m_lstTags[nIndex];
+}
+
+void CHXSSimpleImageView::stretchNewCropTo(double px, double py, int wx, int wy)
+{
+    m_bNewCrop = false;
+    m_cropRect.x2 = float(px);
+    m_cropRect.y2 = float(py);
+    m_cropWindowRect.x2 = float(wx);
+    m_cropWindowRect.y2 = float(wy);
+    update();
+}
+
+void CHXSSimpleImageView::dragCropBy(float dx, float dy)
+{
+    tag_hxscord& r = m_cropRect;
+    if (std::min(r.x1, r.x2) + dx >= m_zoomRect.x1 && std::max(r.x1, r.x2) + dx <= m_zoomRect.x2) {
+        r.x1 += dx;
+        r.x2 += dx;
+        m_cropWindowRect.x1 += dx;
+        m_cropWindowRect.x2 += dx;
+    }
+    if (std::min(r.y1, r.y2) + dy >= m_zoomRect.y2 && std::max(r.y1, r.y2) + dy <= m_zoomRect.y1) {
+        r.y1 += dy;
+        r.y2 += dy;
+        m_cropWindowRect.y1 += dy;
+        m_cropWindowRect.y2 += dy;
+    }
+    m_bNewCrop = false;
+    m_bCropCreating = false;
+    update();
+}
+
+void CHXSSimpleImageView::followPointerWithRulerMarkers(int wx, int wy, float& fZoomX, float& fZoomY)
+{
+    const float s = m_fScaleMargin;
+    createGlOrtho(0.0f, m_fViewWidth - s, 0.0f, m_fViewHeight - s);
+    double qx = 0.0, qy = 0.0;
+    transformPoints(float(wx), float(wy), qx, qy);
+    if (qx < 0.0 || qx >= m_fViewWidth - s || qy < 0.0 || qy >= m_fViewHeight - s)
+        return;
+    m_fRulerMarkerX = float(qx);
+    m_fRulerMarkerY = float(qy);
+    createGlOrtho(m_zoomRect.x1, m_zoomRect.x2, m_zoomRect.y2, m_zoomRect.y1);
+    double zx = 0.0, zy = 0.0;
+    transformPoints(float(wx), float(wy), zx, zy);
+    fZoomX = float(zx);
+    fZoomY = float(zy);
+    if (m_bDrawScale)
+        update();
+}
+
+void CHXSSimpleImageView::pressPosition(const QMouseEvent* pEvent, int& wx, int& wy, double& px, double& py)
+{
+    eventWindowPos(pEvent, wx, wy);
+    m_nLastWindowX = wx;
+    m_nLastWindowY = wy;
+    createGlViewport(int(m_imageViewport.x1), int(m_imageViewport.y1), int(m_imageViewport.x2),
+                     int(m_imageViewport.y2));
+    if (m_nLastPick == PickTag)
+        createGlOrtho(0.0f, m_fViewWidth, 0.0f, m_fViewHeight);
+    else
+        createGlOrtho(m_zoomRect.x1, m_zoomRect.x2, m_zoomRect.y2, m_zoomRect.y1);
+    transformPoints(float(wx), float(wy), px, py);
+    m_fPressX = float(px);
+    m_fPressY = float(py);
+    m_nHeldHandle = 0;
+}
+
+bool CHXSSimpleImageView::pressCropBox(double px, double py, int wx, int wy)
+{
+    const bool bOnOutline = isCurrentMousePosiitionOnCropRect(px, py);
+    if (!bOnOutline) {
+        m_bNewCrop = true;
+        m_bCropShown = false;
+    }
+    if (m_bNewCrop && strictlyInside(px, py, m_zoomRect)) {
+        m_bNewCrop = false;
+        m_bCropShown = true;
+        m_bCropMoving = false;
+        if (!bOnOutline) {
+            m_cropRect = tag_hxscord{float(px), float(py), float(px), float(py)};
+            m_cropWindowRect = tag_hxscord{float(wx), float(wy), float(wx), float(wy)};
+            m_bCropCreating = true;
+        }
+        update();
+        updateDistanceOrCropCoords();
+        return true;
+    }
+    if (bOnOutline)
+        m_bCropMoving = true;
+    return false;
+}
+
+void CHXSSimpleImageView::startZoomAreaAt(int wx, int wy)
+{
+    createGlOrtho(0.0f, m_fViewWidth, 0.0f, m_fViewHeight);
+    double qx = 0.0, qy = 0.0;
+    transformPoints(float(wx), float(wy), qx, qy);
+    if (qx < 0.0 || qx > m_fViewWidth || qy < 0.0 || qy > m_fViewHeight)
+        return;
+    m_zoomAreaRect = tag_hxscord{float(qx), float(qy), float(qx), float(qy)};
+    m_bZoomAreaDrawing = true;
+    m_bZoomAreaShown = true;
+    m_nHeldHandle = PickZoomArea;
+    m_bZoomed = true;
+    update();
+}
+

@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 using namespace Window3D;
 
@@ -285,34 +286,65 @@ void CHXSChildWindow::onToggle3DPDMapThresholding(bool bOn)
 
 // ---- Slice-plane distances and lines ------------------------------------------------------------
 
+namespace {
+
+// Records a slice plane's distance in the 3D controls; returns them for the notice, or null.
+S3DControls* storeSliceDistance(S3DControls* pControls, double S3DControls::*pDistance, double dDistance,
+                                const QString& strUnit)
+{
+    if (pControls) {
+        pControls->*pDistance = dDistance;
+        pControls->m_strDistanceUnit = strUnit;
+    }
+    return pControls;
+}
+
+// The points where the mesh surface meets a slice plane (empty when it does not).
+struct SPlanePoints {
+    std::vector<double> x, y, z;
+};
+
+SPlanePoints meshPointsOnPlane(C3DMesh* pMesh, C3DSlice* pSlice)
+{
+    SPlanePoints points;
+    double plane[4] = {};
+    pSlice->getPlane(plane);
+    C3DLineSet* pLines = pMesh->get3DLineSet(plane);
+    if (!pLines)
+        return points;
+    double *pX = nullptr, *pY = nullptr, *pZ = nullptr;
+    unsigned long n = 0;
+    pLines->getPlotData(&pX, &pY, &pZ, nullptr, n, nullptr);
+    if (pX && pY && pZ && n > 0) {
+        points.x.assign(pX, pX + n);
+        points.y.assign(pY, pY + n);
+        points.z.assign(pZ, pZ + n);
+    }
+    std::free(pX);
+    std::free(pY);
+    std::free(pZ);
+    return points;
+}
+
+} // namespace
+
 void CHXSChildWindow::updateCoronalDistance(double dDistance, QString strUnit)
 {
-    S3DControls* pControls = controls3D();
-    if (!pControls)
-        return;
-    pControls->m_dCoronalDistance = dDistance;
-    pControls->m_strDistanceUnit = strUnit;
-    emit updateCoronalDistanceSignal(pControls);
+    if (S3DControls* p = storeSliceDistance(controls3D(), &S3DControls::m_dCoronalDistance, dDistance, strUnit))
+        emit updateCoronalDistanceSignal(p);
 }
 
 void CHXSChildWindow::updateSagittalDistance(double dDistance, QString strUnit)
 {
-    S3DControls* pControls = controls3D();
-    if (!pControls)
-        return;
-    pControls->m_dSagittalDistance = dDistance;
-    pControls->m_strDistanceUnit = strUnit;
-    emit updateSagittalDistanceSignal(pControls);
+    if (S3DControls* p = storeSliceDistance(controls3D(), &S3DControls::m_dSagittalDistance, dDistance, strUnit))
+        emit updateSagittalDistanceSignal(p);
 }
 
 void CHXSChildWindow::updateTransaxialDistance(double dDistance, QString strUnit)
 {
-    S3DControls* pControls = controls3D();
-    if (!pControls)
-        return;
-    pControls->m_dTransaxialDistance = dDistance;
-    pControls->m_strDistanceUnit = strUnit;
-    emit updateTransaxialDistanceSignal(pControls);
+    if (S3DControls* p =
+            storeSliceDistance(controls3D(), &S3DControls::m_dTransaxialDistance, dDistance, strUnit))
+        emit updateTransaxialDistanceSignal(p);
 }
 
 void CHXSChildWindow::setDistanceLineOnCOMChanged()
@@ -338,57 +370,39 @@ void CHXSChildWindow::setDistanceLineOnCOMChanged()
         }
         if (C3DMesh* pMesh = get3DMesh()) {
             if (C3DSlice* pTrans = m_p3DScene->get3DSliceView(C3DScene::TRANSAXIAL_VIEW)) {
-                double plane[4] = {};
-                pTrans->getPlane(plane);
-                if (C3DLineSet* pLines = pMesh->get3DLineSet(plane)) {
-                    double *pX = nullptr, *pY = nullptr, *pZ = nullptr;
-                    unsigned long n = 0;
-                    pLines->getPlotData(&pX, &pY, &pZ, nullptr, n, nullptr);
-                    if (pX && pZ && n > 0) {
-                        double dBestX = c[0], dBestZ = 0.0;
-                        float fBest = std::fabs(c[2]);
-                        for (unsigned long i = 0; i < n; ++i) {
-                            const double z = std::max(pZ[i], 0.0);
-                            const float fDistance = std::hypot(float(pX[i] - c[0]), float(z - c[2]));
-                            if (fDistance < fBest) {
-                                fBest = fDistance;
-                                dBestX = pX[i];
-                                dBestZ = z;
-                            }
+                const SPlanePoints pts = meshPointsOnPlane(pMesh, pTrans);
+                if (!pts.x.empty()) {
+                    double dBestX = c[0], dBestZ = 0.0;
+                    float fBest = std::fabs(c[2]);
+                    for (size_t i = 0; i < pts.x.size(); ++i) {
+                        const double z = std::max(pts.z[i], 0.0);
+                        const float fDistance = std::hypot(float(pts.x[i] - c[0]), float(z - c[2]));
+                        if (fDistance < fBest) {
+                            fBest = fDistance;
+                            dBestX = pts.x[i];
+                            dBestZ = z;
                         }
-                        pTrans->setStartPt(dBestX, dBestZ);
-                        pTrans->setEndPt(c[0], c[2]);
                     }
-                    std::free(pX);
-                    std::free(pY);
-                    std::free(pZ);
+                    pTrans->setStartPt(dBestX, dBestZ);
+                    pTrans->setEndPt(c[0], c[2]);
                 }
             }
             if (C3DSlice* pCoronal = m_p3DScene->get3DSliceView(C3DScene::CORONAL_VIEW)) {
-                double plane[4] = {};
-                pCoronal->getPlane(plane);
-                if (C3DLineSet* pLines = pMesh->get3DLineSet(plane)) {
-                    double *pX = nullptr, *pY = nullptr, *pZ = nullptr;
-                    unsigned long n = 0;
-                    pLines->getPlotData(&pX, &pY, &pZ, nullptr, n, nullptr);
-                    if (pX && pY && n > 0) {
-                        float fBound = float(std::fabs(pCoronal->getLeftEdge()) + pCoronal->getRightEdge());
-                        // With no point within the bound the line starts at the centre itself.
-                        double dBestX = c[0], dBestY = c[1];
-                        for (unsigned long i = 0; i < n; ++i) {
-                            const float fDistance = std::hypot(float(pX[i] - c[0]), float(pY[i] - c[1]));
-                            if (fDistance < fBound) {
-                                fBound = fDistance;
-                                dBestX = pX[i];
-                                dBestY = pY[i];
-                            }
+                const SPlanePoints pts = meshPointsOnPlane(pMesh, pCoronal);
+                if (!pts.x.empty()) {
+                    float fBound = float(std::fabs(pCoronal->getLeftEdge()) + pCoronal->getRightEdge());
+                    // With no point within the bound the line starts at the centre itself.
+                    double dBestX = c[0], dBestY = c[1];
+                    for (size_t i = 0; i < pts.x.size(); ++i) {
+                        const float fDistance = std::hypot(float(pts.x[i] - c[0]), float(pts.y[i] - c[1]));
+                        if (fDistance < fBound) {
+                            fBound = fDistance;
+                            dBestX = pts.x[i];
+                            dBestY = pts.y[i];
                         }
-                        pCoronal->setStartPt(dBestX, dBestY);
-                        pCoronal->setEndPt(c[0], c[1]);
                     }
-                    std::free(pX);
-                    std::free(pY);
-                    std::free(pZ);
+                    pCoronal->setStartPt(dBestX, dBestY);
+                    pCoronal->setEndPt(c[0], c[1]);
                 }
             }
         }
