@@ -108,6 +108,7 @@ private:
 } // namespace hxtest
 
 #include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequence/HXSSequenceView.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 
@@ -178,5 +179,20 @@ private:
     QList<ESTATUS> m_lstStatus;
     QStringList m_lstJoined;
 };
+
+/// A widget point inside thumbnail \a nIndex of a laid-out view (the middle of the points that
+/// map to it); (-1, -1) when none does.
+inline QPoint pointOnThumbnail(CHXSSequenceView* pView, int nIndex)
+{
+    long sx = 0, sy = 0, n = 0;
+    for (int y = 0; y < pView->height(); y += 3)
+        for (int x = 0; x < pView->width(); x += 3)
+            if (pView->imageIndexAtPosition(x, y) == nIndex) {
+                sx += x;
+                sy += y;
+                ++n;
+            }
+    return n ? QPoint(int(sx / n), int(sy / n)) : QPoint(-1, -1);
+}
 
 } // namespace hxtest

@@ -5,7 +5,10 @@
 
 #include "hxcore/sequence/HXSSequenceView.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/views/HXSOverlayImage.h"
 #include "hxcore/views/HXSTextTag.h"
+#include "hximage/CILImage.h"
+#include "hximage/CILPalette.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +118,49 @@ TEST(SequenceWindowControls, UnitChange_SelectsItemManualBecomesAutomatic_TagFol
     EXPECT_EQ(units->currentIndex(), 0);
     EXPECT_EQ(opened.pSequence->getActiveUnit(), HXS_UNIT_COUNTS);
     EXPECT_FALSE(adjust->bFloatData);
+}
+
+TEST(SequenceWindowControls, UnitChange_EveryThumbnailTakesItsCoreImageInTheNewUnit)
+{
+    QTemporaryDir dir;
+    OpenedSequence opened;
+    ASSERT_EQ(opened.open(writeSequenceFolder(dir.path(), timedClicks(QStringLiteral("CTRLU"), {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}))),
+              HXS_NO_PROBLEM);
+    CHXSSequenceWindow* window = opened.pWindow;
+    SImageAdjust* adjust = opened.pSequence->getImageAdjust();
+    adjust->bIndividualScale = false;
+    adjust->bFullScale = true;
+    adjust->bAutoScale = false;
+    adjust->bManualScale = false;
+    SCorrections* corrections = opened.pSequence->getToolInfo()->getCorrection();
+    corrections->bFLBkgPairEnabled = true;
+    CHXSSequenceView* view = window->getSequenceView();
+    ASSERT_EQ(view->getImageCount(), 3);
+
+    for (tag_edisplayunit unit : {HXS_UNIT_RADIANCE, HXS_UNIT_COUNTS}) {
+        SCOPED_TRACE(int(unit));
+        window->changeSeqWindowUnit(unit);
+        double low = 0.0, high = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            tagSThumbnailImage* record = view->getThumbnailImage(i);
+            ASSERT_NE(record, nullptr);
+            auto* overlay = dynamic_cast<CHXSOverlayImage*>(record->pImage);
+            ASSERT_NE(overlay, nullptr);
+            CILImage* shown = overlay->getForegroundImage();
+            CILImage* core = record->pDataset->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT);
+            ASSERT_TRUE(shown && core);
+            // The thumbnail holds the core image's values in the new unit, over its full range.
+            EXPECT_DOUBLE_EQ(shown->Max(), core->Max()) << i;
+            EXPECT_DOUBLE_EQ(shown->Min(), core->Min()) << i;
+            EXPECT_DOUBLE_EQ(shown->getPalette()->GetImageMax(), core->Max()) << i;
+            low = i == 0 ? core->Min() : std::min(low, core->Min());
+            high = i == 0 ? core->Max() : std::max(high, core->Max());
+        }
+        EXPECT_NEAR(adjust->dScaleMin, low, std::abs(low) * 1e-5);
+        EXPECT_NEAR(adjust->dScaleMax, high, std::abs(high) * 1e-5);
+    }
+    window->updateCorrectionsFiltersToolsStates();
+    EXPECT_FALSE(corrections->bFLBkgPairEnabled);
 }
 
 TEST(SequenceWindowControls, LayoutAndSortMenus_ViewFollows)

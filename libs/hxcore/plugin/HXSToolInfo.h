@@ -59,6 +59,7 @@ typedef struct tag_scorrections {
     bool bKineticBusy;
     bool bEmissionFilterFitted; ///< the acquisition used an emission filter
     bool bPhotographPresent;   ///< the dataset holds a photograph
+    bool bFLBkgPairEnabled = false; ///< the fluorescent background pair control available
 } SCorrections;
 
 /// Image information palette state.

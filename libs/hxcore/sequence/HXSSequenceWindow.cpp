@@ -266,5 +266,7 @@ void CHXSSequenceWindow::updateSequenceView()
     updateForVexaDataset();
     if (m_pMovieButton && m_bVexa)
         m_pMovieButton->show();
+    updateForScannedIDDataset();
+    updateAutoSubjectROIButton();
 }
 

@@ -12,6 +12,7 @@
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxcore/plugin/HXSToolInfo.h"
 #include "hxformats/common/HXSTypes.h"
+#include "hxtoolkit/utility/Coord2d.h"
 
 #include <QIcon>
 
@@ -19,12 +20,14 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class CHXImageInfoEdit;
 class CHXSDataset;
 class CHXSImageWindow;
 class CHXSImageView;
 class CROIBase;
+class CROIManager;
 class CHXSSequenceDataset;
 class CHXSSequenceView;
 class CHXSTextTag;
@@ -162,6 +165,19 @@ public:
     CHXSTextTag* getUnitsTag() const { return m_pUnitsTag; }
     CHXSTextTag* getMinMaxTag() const { return m_pMinMaxTag; }
     QString getThumbnailSortType() const { return m_strThumbnailSortType; }
+    /// Whether the thumbnails, as shown, already run in ascending acquisition time.
+    bool isTimeSortedSequenceLoaded() const { return m_bTimeOrdered; }
+
+    // ---- Labels (HXSSequenceWindowLabels.cpp) -------------------------------------------------------
+    /// Refreshes fonts, colours, the label table and the details of the label strip; \a bReset
+    /// takes the chosen labels again from the record's choices.
+    void showImageLable(bool bReset) override;
+    /// The labels chosen for the strip, in the order they were added.
+    QStringList getSelectedLabels() const { return m_lstSelectedLabels; }
+    QMenu* getLabelsMenu() const { return m_pLabelsMenu; }
+    QMenu* getDisplayMenu() const { return m_pDisplayMenu; }
+    /// The click numbers of the thumbnails, sorted when they belong to several users.
+    QStringList createUserIdSortedClickNumbersList();
 
     // ---- Colour scale (HXSSequenceWindowDisplay.cpp) ------------------------------------------------
     /// The common range over the thumbnails: luminescent and gray (x-ray) pairs, 0 and 0 for a
@@ -282,6 +298,57 @@ public:
     void exportSubjectROI(QMap<QString, QImage>* pImages, QString strROIName);
     QString getExportFolder() const { return m_strExportFolder; }
 
+    // ---- ROIs (HXSSequenceWindowROI.cpp) ---------------------------------------------------------------
+    // The ROI tools and the ROI Properties window act on the dataset of the active thumbnail (the one
+    // last pressed); without one they do nothing. Removal, creation and the mirror photo mask act on
+    // every dataset of the sequence.
+    void updateLabelText(QString strText) override;
+    void updateRotationAngle(double dValue) override;
+    void updateLockPosition(bool bLock) override;
+    void updateLockSize(bool bLock) override;
+    void updateCenterXPosition(double dValue) override;
+    void updateCenterYPosition(double dValue) override;
+    void updateWidth(double dValue) override;
+    void updateHeight(double dValue) override;
+    void updateLineWidth(double dValue) override;
+    void updateLineColor(QColor oColor) override;
+    void updateSubClickNumber(QString& strValue) override;
+    void updateSubROI(QString& strValue) override;
+    void updateSubROIID(QString& strValue) override;
+    void updateAssociatedSubROIID(QString& strValue) override;
+    void updateSubLabel(QString& strValue) override;
+    void updateBkgClickNumber(QString& strValue) override;
+    void updateBkgROI(QString& strValue) override;
+    void selectROIObject(QString strName) override;
+    bool getROISelectionStatus() override;
+    QString getSelectedROILabelText() override;
+    QString getSelectedROIsAssociatedSubID() override;
+    void getSubjectROIDetails(QString strName, QString& strFirst, QString& strSecond) override;
+    /// Whether any dataset of the sequence has a selected ROI.
+    bool getROISelStatusInSequence() override;
+    /// Removes the named (or, with \a bSelected, the selected) ROIs from every dataset.
+    void removeROIObjects(QString* pName, bool bSelected) override;
+    /// Empties every dataset's ROI lists; one deletion notice for the sequence.
+    void removeAllROIObjects() override;
+    /// Removes the ROIs of one type code from every dataset; one deletion notice.
+    void removeAllSpecificROIs(long lType) override;
+    /// Makes \a nCount ROIs of a type in every dataset, inside the thumbnail square; mirror ROIs of a
+    /// fluorescent sequence share the first dataset's photo mask.
+    void createROIObjects(long lType, int nCount) override;
+    /// Switches the mirror-ROI photo mask of every dataset; a mask that cannot be had switches it
+    /// off for the whole sequence.
+    void onMirrorROIPhotoMaskToggled(bool bOn) override;
+    /// The units box follows the measurement state: 0 enables it for a sequence with units of its
+    /// own and applies its unit when the text fits; 2 also selects the given unit.
+    void setMeasurments(QString strUnit, QString strImageType, int nState, bool bEnable) override;
+    /// The import button: enabled by subject ROIs, shown on an acquisition machine for tray data of
+    /// the instrument that scans chips (the last dataset decides).
+    void updateForScannedIDDataset();
+    /// The automatic subject-ROI button: enabled with datasets, a photograph and no subject ROI.
+    void updateAutoSubjectROIButton();
+    QToolButton* getImportIDsButton() const { return m_pImportIDsButton; }
+    QToolButton* getAutoSubjectROIsButton() const { return m_pAutoSubjectROIsButton; }
+
 public slots:
     /// The picture of one member as its own window draws it at \a oSize (a temporary window).
     QImage getMovieExportImage(CHXSDataset* pDataset, QSize oSize);
@@ -295,9 +362,23 @@ public slots:
     void onClickHideButton();
     void displayChildWindow(CHXSImageWindow* pWindow);
     void onClickUsePrevColorChkBox();
+    /// Shows (true) or hides the label strip; hiding writes the edited labels back.
     void onShowDetails(bool bShow);
+    void onAboutToShowLabelMenu();
+    void selectAllLabelItems();
+    void clearLabelSelection();
+    void onLabelSelectionChanged(QAction* pAction);
+    void onAboutToShowDisplayLabelMenu();
+    void selectAllLabelDisplay();
+    void clearLabelDisplaySelection();
+    void onDisplayLabelSelectionChanged(QAction* pAction);
     void updateThumbnail();
     void updateAllThumbnails();
+    /// Labels the subject ROIs of every dataset with the scanned chip IDs, when there are enough.
+    void onClickImportScannedChipIDButton();
+    void onReceivedScannedChipID();
+    /// Subject ROIs from the tray's fiducial marks in each photograph; "Auto All" when none shows them.
+    void onClickAutoSubjectROIsButton();
 
 signals:
     void updateAdjustTools(SImageAdjust* pAdjust);
@@ -306,6 +387,7 @@ signals:
     void updateCorrectionTools(SCorrections* pCorrections);
     void signalBinningChanged(bool bChanged);
     void signalSeqWndAutoSubjectROIClicked();
+    void signalSeqWndCreateSubjectROIsFromFiducials(std::vector<Coord2d> vecFiducials, CHXSDataset* pDataset);
     void showPalettes(bool bShow, bool bAll);
     void updateToolPalette();
     void exportGraphics();
@@ -367,6 +449,20 @@ private:
     ESTATUS chooseTargetFolder(int nKind, QString& strTarget);
     /// Asks before unsaved work is lost; false when the close is refused (Cancel, failed save).
     bool askToSaveBeforeClose();
+    /// The dataset of the first click number, whose records give the labels; null without one.
+    CHXSDataset* labelSourceDataset() const;
+    void applyLabelSelection(bool bExplicit);
+    static QStringList checkedTexts(QMenu* pMenu);
+    void showThumbnailInfoLabels(const QStringList& lstLabels);
+    /// The ROI manager of the active thumbnail's dataset, or null.
+    CROIManager* activeROIManager() const;
+    /// The sequence's datasets that exist, in order.
+    QList<CHXSDataset*> existingDatasets() const;
+    void refreshSequenceView();
+    void removeROIsInEveryDataset(const std::function<void(CROIManager*)>& remove);
+    /// Gives every dataset the first dataset's mirror photo mask (none when \a bOn is false) and
+    /// the mask-on flag; \a bInvalidate also marks them modified with mirror measurements invalid.
+    void shareMirrorPhotoMask(CHXSDataset* pFirst, bool bOn, bool bInvalidate);
 
     CHXSSequenceDataset* m_pSequence = nullptr;
     CHXSSequenceView* m_pSequenceView = nullptr;
@@ -414,4 +510,6 @@ private:
     bool m_bUnitsUpdating = false;
     bool m_bLoading = true;
     QString m_strExportFolder;
+    QStringList m_lstSelectedLabels;
+    bool m_bLabelsMenuFilled = false;
 };

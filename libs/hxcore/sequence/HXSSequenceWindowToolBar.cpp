@@ -179,10 +179,13 @@ QWidget* CHXSSequenceWindow::createSequenceViewToolBar()
         }
     }
     m_pDisplayMenu->addSeparator();
-    m_pDisplayMenu->addAction(QStringLiteral("Select All"));
-    m_pDisplayMenu->addAction(QStringLiteral("Clear All"));
+    m_pDisplayMenu->addAction(QStringLiteral("Select All"), this, SLOT(selectAllLabelDisplay()));
+    m_pDisplayMenu->addAction(QStringLiteral("Clear All"), this, SLOT(clearLabelDisplaySelection()));
     m_pLabelsMenu = m_pOptionsMenu->addMenu(QStringLiteral("Labels"));
     m_pLabelsMenu->setObjectName(QStringLiteral("Labels"));
+    connect(m_pLabelsMenu, SIGNAL(aboutToShow()), this, SLOT(onAboutToShowLabelMenu()));
+    connect(m_pDisplayMenu, SIGNAL(aboutToShow()), this, SLOT(onAboutToShowDisplayLabelMenu()));
+    connect(m_pDisplayMenu, SIGNAL(triggered(QAction*)), this, SLOT(onDisplayLabelSelectionChanged(QAction*)));
     updateForVexaDataset();
 
     pVertical->addLayout(pRow);
@@ -201,6 +204,8 @@ QWidget* CHXSSequenceWindow::createSequenceViewToolBar()
     connect(m_pLayoutMenu, SIGNAL(triggered(QAction*)), this, SLOT(onSelChangeLayoutType(QAction*)));
     connect(m_pSortMenu, SIGNAL(triggered(QAction*)), this, SLOT(onSelChangeSortType(QAction*)));
     connect(m_pMovieButton, SIGNAL(clicked()), this, SLOT(onClickExportSpinMovie()));
+    connect(m_pImportIDsButton, SIGNAL(clicked()), this, SLOT(onClickImportScannedChipIDButton()));
+    connect(m_pAutoSubjectROIsButton, SIGNAL(clicked()), this, SLOT(onClickAutoSubjectROIsButton()));
     populateExportMenu();
     return pStrip;
 }
@@ -263,53 +268,6 @@ void CHXSSequenceWindow::changeSeqWindowUnit(tag_edisplayunit eUnit)
     onSelChangeUnitType(m_pUnitsCombo->currentIndex());
 }
 
-void CHXSSequenceWindow::onSelChangeUnitType(int nIndex)
-{
-    if (!m_pSequence || !m_pUnitsCombo || nIndex < 0 || nIndex >= m_pUnitsCombo->count())
-        return;
-    CHXWaitCursor wait;
-    const int nUnit = mapTextToUnitType(m_pUnitsCombo->itemText(nIndex));
-    SImageAdjust* pAdjust = m_pSequence->getImageAdjust();
-    for (CHXSDataset* pDataset : m_pSequence->getDatasets()) {
-        if (!pDataset)
-            continue;
-        if (pDataset->roiManager() && pDataset->roiManager()->roiCount() > 0 && int(pDataset->getUnit()) != nUnit)
-            pDataset->roiManager()->setMeasurementInvalid(static_cast<CROIBase*>(nullptr));
-        if (nUnit >= 0)
-            pDataset->setUnit(tag_edisplayunit(nUnit));
-        if (CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(pDataset))
-            pWindow->updateViewForUnitChange(nIndex);
-        pDataset->reCalibrateLuminImage(false);
-    }
-    m_pSequence->setActiveUnit(tag_edisplayunit(nIndex));
-    if (m_pSequenceView) {
-        m_pSequenceView->m_bIntegerRange = nIndex == 0;
-        m_pSequenceView->m_bExponentRange = nIndex != 0;
-    }
-    pAdjust->bFloatData = nIndex != 0;
-    if (pAdjust->bManualScale) {
-        pAdjust->bManualScale = false;
-        pAdjust->bFullScale = false;
-        pAdjust->bAutoScale = true;
-    }
-    // The thumbnails take the ranges of the new unit.
-    if (!CHXPreference::isSequenceLoading(m_pSequence)) {
-        updateCurrentSettingsToAllImages(false);
-        updateSequenceView();
-    }
-    if (pAdjust->bIndividualScale) {
-        pAdjust->dScaleMin = 0.0;
-        pAdjust->dScaleMax = 0.0;
-    }
-    pAdjust->dDataMax = pAdjust->dScaleMax;
-    pAdjust->dDataMin = pAdjust->dScaleMin;
-    setColorBarAndMinMaxTagPositons();
-    if (CHXSChildWindow::getActiveChildWnd() == this)
-        emit updateAdjustTools(pAdjust);
-    emit signalUpdateMeasurmentsCombobox(m_pUnitsCombo->currentText());
-    emit updateROITools(m_pSequence->getToolInfo()->getRoiToolsControl());
-}
-
 // ---- Layout and sort order ---------------------------------------------------------------------------
 
 void CHXSSequenceWindow::onSelChangeLayoutType(QAction* pAction)
@@ -334,8 +292,9 @@ void CHXSSequenceWindow::onSelChangeLayoutType(QAction* pAction)
 QStringList CHXSSequenceWindow::createTimeSortedClickNumbersList()
 {
     QList<hxsequence::STimedClick> lstClicks;
-    if (!m_pSequenceView)
-        return {};
+    // Without thumbnails the order and its flag stay as they were.
+    if (!m_pSequenceView || m_pSequenceView->getImageCount() == 0)
+        return m_lstTimeSortedClicks;
     for (int i = 0; i < m_pSequenceView->getImageCount(); ++i) {
         tagSThumbnailImage* pRecord = m_pSequenceView->getThumbnailImage(i);
         if (!pRecord || !pRecord->pDataset)
@@ -358,22 +317,6 @@ QStringList CHXSSequenceWindow::createTimeSortedClickNumbersList()
         lstClicks.append(click);
     }
     return hxsequence::timeSortedClicks(lstClicks, &m_bTimeOrdered);
-}
-
-void CHXSSequenceWindow::onSelChangeSortType(QAction* pAction)
-{
-    if (!m_pSequenceView)
-        return;
-    if (pAction) {
-        for (QAction* p : m_pSortMenu->actions())
-            p->setChecked(false);
-        pAction->setChecked(true);
-        m_strThumbnailSortType = pAction->text();
-    }
-    m_lstTimeSortedClicks = createTimeSortedClickNumbersList();
-    updateSortedClickNumbersList();
-    m_pSequenceView->onSortTypeChanged(m_strThumbnailSortType);
-    m_pSequenceView->update();
 }
 
 // ---- Buttons --------------------------------------------------------------------------------------------
@@ -410,14 +353,6 @@ void CHXSSequenceWindow::updateForVexaDataset()
     m_bVexa = isVexaDataset(m_pSequence->getDataset(0));
     if (m_bVexa && m_pQRTAngleAction)
         m_pQRTAngleAction->setVisible(true);
-}
-
-void CHXSSequenceWindow::onShowDetails(bool bShow)
-{
-    if (m_pSeqInfoBox)
-        m_pSeqInfoBox->setVisible(bShow);
-    if (m_pSeqLabelEdit)
-        m_pSeqLabelEdit->setVisible(bShow);
 }
 
 // ---- Snapshots -------------------------------------------------------------------------------------------

@@ -23,6 +23,22 @@
 #include <memory>
 #include <vector>
 
+namespace {
+
+/// A member takes the sequence's automatic and full flags; manual mode becomes automatic.
+void takeSequenceScaleFlags(const SImageAdjust& sSequence, CHXSDataset* pDataset)
+{
+    SImageAdjust* pOwn = pDataset->getToolInfo()->getImageAdjust();
+    pOwn->bAutoScale = sSequence.bAutoScale;
+    pOwn->bFullScale = sSequence.bFullScale;
+    if (sSequence.bManualScale) {
+        pOwn->bManualScale = false;
+        pOwn->bAutoScale = true;
+    }
+}
+
+} // namespace
+
 void CHXSSequenceWindow::thumbnailRangesForUnit(bool bFull, bool bOverlayLuminescent, float& fLow, float& fHigh)
 {
     std::vector<float> lows, highs;
@@ -93,13 +109,7 @@ void CHXSSequenceWindow::onSelChangeUnitType(int nIndex, CHXSDataset* pDataset)
                                 ? m_pUnitsCombo->itemText(nIndex)
                                 : HXSGlobalConstants::g_strDisplayUnit[qBound(0, nIndex, 3)];
     const int nUnit = mapTextToUnitType(strItem);
-    SImageAdjust* pOwn = pDataset->getToolInfo()->getImageAdjust();
-    pOwn->bAutoScale = pAdjust->bAutoScale;
-    pOwn->bFullScale = pAdjust->bFullScale;
-    if (pAdjust->bManualScale) {
-        pOwn->bManualScale = false;
-        pOwn->bAutoScale = true;
-    }
+    takeSequenceScaleFlags(*pAdjust, pDataset);
     if (nUnit >= 0)
         pDataset->setUnit(tag_edisplayunit(nUnit));
     pDataset->updateCorrectionStatusForActiveImage();
@@ -139,6 +149,95 @@ void CHXSSequenceWindow::onSelChangeUnitType(int nIndex, CHXSDataset* pDataset)
     showToolPalettes();
 }
 
+void CHXSSequenceWindow::onSelChangeUnitType(int nIndex)
+{
+    if (!m_pSequence || !m_pUnitsCombo || nIndex < 0 || nIndex >= m_pUnitsCombo->count())
+        return;
+    CHXWaitCursor wait;
+    const int nUnit = mapTextToUnitType(m_pUnitsCombo->itemText(nIndex));
+    SImageAdjust* pAdjust = m_pSequence->getImageAdjust();
+    for (CHXSDataset* pDataset : m_pSequence->getDatasets()) {
+        if (!pDataset)
+            continue;
+        takeSequenceScaleFlags(*pAdjust, pDataset);
+        if (pDataset->roiManager() && pDataset->roiManager()->roiCount() > 0 && int(pDataset->getUnit()) != nUnit)
+            pDataset->roiManager()->setMeasurementInvalid(static_cast<CROIBase*>(nullptr));
+        if (nUnit >= 0)
+            pDataset->setUnit(tag_edisplayunit(nUnit));
+        if (CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(pDataset)) {
+            if (!pWindow->is3DViewVisible()) {
+                // The member's window shows what its thumbnail shows.
+                tagSThumbnailImage* pRecord = m_pSequenceView ? m_pSequenceView->getThumbnailImage(pDataset) : nullptr;
+                if (pRecord) {
+                    pDataset->setActiveImage(pRecord->eImageType);
+                    if (pRecord->eImageType == HXS_IMAGE_OVERLAY)
+                        pWindow->changeForeground(pDataset->isFluorescentDataset() ? QStringLiteral("Fluorescent")
+                                                                                    : QStringLiteral("Luminescent"));
+                }
+                pDataset->updateCorrectionStatusForActiveImage();
+            }
+            pWindow->setBlockToolpaletteUpdate(true);
+            pWindow->updateViewForUnitChange(nIndex);
+            pWindow->setBlockToolpaletteUpdate(false);
+        }
+        pDataset->reCalibrateLuminImage(false);
+    }
+
+    // Every thumbnail takes its dataset's core image in the new unit.
+    float fLow = 0.0f, fHigh = 0.0f;
+    thumbnailRangesForUnit(pAdjust->bFullScale, false, fLow, fHigh);
+    m_pSequence->setActiveUnit(tag_edisplayunit(nIndex));
+    const bool bCommon = !pAdjust->bIndividualScale;
+    const bool bImageMath = m_pSequence->isImageMathResultSequence();
+    if (m_pSequenceView) {
+        if (bCommon && !bImageMath) {
+            m_pSequenceView->applyMinMax(fLow, fHigh);
+            m_pSequenceView->updateColorBar(fLow, fHigh, m_pSequence->getActiveUnit());
+        }
+        if (!m_bUnitsUpdating)
+            m_pSequenceView->doOverlayForAll(pAdjust, false);
+        m_pSequenceView->m_bIntegerRange = nIndex == 0;
+        m_pSequenceView->m_bExponentRange = nIndex != 0;
+    }
+    if (!CHXPreference::isSequenceLoading(m_pSequence))
+        updateSequenceView();
+    pAdjust->bFloatData = nIndex != 0;
+    if (pAdjust->bManualScale) {
+        pAdjust->bManualScale = false;
+        pAdjust->bFullScale = false;
+        pAdjust->bAutoScale = true;
+    }
+    if (!bCommon) {
+        pAdjust->dScaleMin = 0.0;
+        pAdjust->dScaleMax = 0.0;
+    } else {
+        pAdjust->dScaleMin = fLow;
+        pAdjust->dScaleMax = fHigh;
+        double dMin = 0.0, dMax = 0.0;
+        if (getAggregateMinMax(dMin, dMax)) {
+            pAdjust->dScaleMin = dMin;
+            pAdjust->dScaleMax = dMax;
+        }
+        float fLuminMin = 0.0f, fLuminMax = 0.0f, fGrayMin = 0.0f, fGrayMax = 0.0f;
+        if (bImageMath && m_pSequenceView
+            && getAggregateMinMax(&fLuminMin, &fLuminMax, pAdjust->bFullScale, &fGrayMin, &fGrayMax) == HXS_NO_PROBLEM) {
+            m_pSequenceView->applyMinMax(fLuminMin, fLuminMax);
+            m_pSequenceView->updateColorBar(fLuminMin, fLuminMax, m_pSequence->getActiveUnit());
+        }
+    }
+    pAdjust->dDataMax = pAdjust->dScaleMax;
+    pAdjust->dDataMin = pAdjust->dScaleMin;
+    setColorBarAndMinMaxTagPositons();
+    const bool bActive = CHXSChildWindow::getActiveChildWnd() == this;
+    if (bActive)
+        emit updateAdjustTools(pAdjust);
+    emit signalUpdateMeasurmentsCombobox(m_pUnitsCombo->currentText());
+    emit updateROITools(m_pSequence->getToolInfo()->getRoiToolsControl());
+    if (bActive)
+        updateCorrectionsFiltersToolsStates();
+    showToolPalettes();
+}
+
 // ---- Tool states ---------------------------------------------------------------------------------------
 
 void CHXSSequenceWindow::updateCorrectionsFiltersToolsStates()
@@ -154,6 +253,7 @@ void CHXSSequenceWindow::updateCorrectionsFiltersToolsStates()
     pCorrections->bFlatFieldEnabled = pCorrections->bFlatFieldShown = false;
     pCorrections->bCosmicEnabled = pCorrections->bCosmicShown = false;
     pCorrections->bXRayAbsorptionEnabled = pCorrections->bXRayAbsorptionShown = false;
+    pCorrections->bFLBkgPairEnabled = false;
     pCorrections->nFLBkgState = 0;
     pCorrections->bRotationShown = pCorrections->bRotationEnabled = false;
     pCorrections->bFNUShown = false;

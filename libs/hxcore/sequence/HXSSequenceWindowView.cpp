@@ -123,13 +123,7 @@ void CHXSSequenceWindow::updateSortedClickNumbersList()
 {
     if (!m_pSequence || !m_pSequenceView)
         return;
-    QStringList lstClicks;
-    for (int i = 0; i < m_pSequenceView->getImageCount(); ++i) {
-        tagSThumbnailImage* pRecord = m_pSequenceView->getThumbnailImage(i);
-        if (pRecord && pRecord->pDataset)
-            lstClicks.append(pRecord->pDataset->getClickNumber());
-    }
-    m_lstUserIdSortedClicks = hxsequence::userIdSortedClicks(lstClicks, &m_bUserIdOrdered);
+    createUserIdSortedClickNumbersList();
     if (m_strThumbnailSortType == QLatin1String("Time Stamp")) {
         m_pSequence->setSortedClickNumbersList(m_lstTimeSortedClicks);
         m_pSequenceView->setSortedDatasetList(m_lstTimeSortedClicks);

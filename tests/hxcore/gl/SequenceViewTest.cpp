@@ -33,20 +33,6 @@ SequenceSpec threeClicks(const QString& strID, QList<QPair<QString, QString>> ls
     return spec;
 }
 
-// A widget point inside thumbnail \a nIndex (the middle of the points that map to it).
-QPoint pointOnThumbnail(CHXSSequenceView* pView, int nIndex)
-{
-    long sx = 0, sy = 0, n = 0;
-    for (int y = 0; y < pView->height(); y += 3)
-        for (int x = 0; x < pView->width(); x += 3)
-            if (pView->imageIndexAtPosition(x, y) == nIndex) {
-                sx += x;
-                sy += y;
-                ++n;
-            }
-    return n ? QPoint(int(sx / n), int(sy / n)) : QPoint(-1, -1);
-}
-
 // A widget point on no thumbnail.
 QPoint pointOffThumbnails(CHXSSequenceView* pView)
 {
