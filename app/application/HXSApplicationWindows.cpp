@@ -578,6 +578,10 @@ void CHXSApplication::onCloseDataset(CHXSSequenceDataset* pSeqDataset)
 {
     if (!pSeqDataset)
         return;
+    // The closed sequence's 3D ROI records go, and the measurements window drops their rows.
+    deleteAll3DROIMeasurements(pSeqDataset->getSequenceID());
+    if (m_pMeasurementsWnd)
+        m_pMeasurementsWnd->load3DROIMeasurements(false);
     CHXSSequenceDataset::removeDataset(pSeqDataset);
     if (m_pRoiPropertiesWnd)
         m_pRoiPropertiesWnd->onAddDeleteDataset();

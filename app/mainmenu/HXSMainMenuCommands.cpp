@@ -149,6 +149,7 @@ void CHXSMainMenu::measurementsWindow()
         pWindow->setMeasurementsDlg(pApp->getGlobalMesUnits());
         pApp->makeMeasurements(true, true);
         pApp->make3DROIMeasurements();
+        pWindow->load3DROIMeasurements(true);
         pWindow->showNormal();
         pWindow->move(0, 70);
         pAction->setChecked(true);

@@ -222,6 +222,13 @@ EListFile ensure3DListFile(const QString& strPath, bool bSourceVoxels)
         }
         eResult = EListFile::Repaired;
     }
+    return write3DListFile(strPath, bSourceVoxels) ? eResult : EListFile::Failed;
+}
+
+bool write3DListFile(const QString& strPath, bool bSourceVoxels)
+{
+    const auto lists = default3DLists(bSourceVoxels);
+    const int nMaxColumns = bSourceVoxels ? 30 : 24;
     CPLClickInfo oDefaults;
     for (int k = 0; k < lists.size(); ++k) {
         CPLSection* pSection = newSection(listSectionKey(k + 1));
@@ -238,9 +245,38 @@ EListFile ensure3DListFile(const QString& strPath, bool bSourceVoxels)
     addSection(oDefaults, pInfo);
     if (oDefaults.saveClickInfo(strPath) != HXS_NO_PROBLEM) {
         logWarning(QStringLiteral("The column list file %1 could not be written").arg(strPath));
-        return EListFile::Failed;
+        return false;
     }
-    return eResult;
+    return true;
+}
+
+QList<QPair<QString, QString>> read3DLists(const QString& strPath)
+{
+    QList<QPair<QString, QString>> lists;
+    CPLClickInfo oRecord;
+    if (strPath.isEmpty() || oRecord.loadClickInfo(strPath, false) != HXS_NO_PROBLEM)
+        return lists;
+    int nSections = 0;
+    oRecord.getSectionCount(&nSections);
+    // One past the section count: "Column Info" counts as a section, so a file whose list numbers
+    // skip one still has its last list read.
+    for (int k = 1; k <= nSections + 1; ++k) {
+        QString strName;
+        if (oRecord.getValue(listSectionKey(k), kName, &strName) != HXS_NO_PROBLEM)
+            continue;
+        QString strList;
+        oRecord.getValue(listSectionKey(k), kList, &strList);
+        lists.append({strName, strList});
+    }
+    return lists;
+}
+
+QList<int> parse3DIds(const QString& strList)
+{
+    QList<int> lstIds;
+    for (const QString& strPart : strList.split(QLatin1Char(','), Qt::KeepEmptyParts))
+        lstIds << strPart.trimmed().toInt();
+    return lstIds;
 }
 
 QStringList listNames(const QString& strPath)

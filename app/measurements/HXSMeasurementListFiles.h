@@ -46,6 +46,15 @@ QList<QPair<QString, QList<int>>> default3DLists(bool bSourceVoxels);
 /// with "Max Columns" 24 (volumetric) or 30 (source voxels). A file failing that is copied to
 /// "<name>.bak" and rewritten with the defaults; an unreadable file is left alone.
 EListFile ensure3DListFile(const QString& strPath, bool bSourceVoxels);
+/// Writes the default 3D list file, replacing what the file held; false (logged) when it could
+/// not be written.
+bool write3DListFile(const QString& strPath, bool bSourceVoxels);
+/// The (name, "List" text) of every "User List N" of a 3D list file that has a name, N from 1 to
+/// one past the file's section count; empty when the file cannot be read.
+QList<QPair<QString, QString>> read3DLists(const QString& strPath);
+/// The ids of a 3D "List" text: split at "," keeping empty parts, each converted to a number
+/// (a part that is no number gives 0).
+QList<int> parse3DIds(const QString& strList);
 
 /// The list names of the file, "User List 1" onward up to its section count; empty when the file
 /// cannot be read.

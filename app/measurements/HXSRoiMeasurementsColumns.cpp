@@ -612,6 +612,7 @@ void CHXSROIMeasurementsDlg::updateMeasurementInfo()
     loadKineticROIDetails(true);
     loadVexaMeasurementInfo();
     loadKineticMeasurementInfo();
+    load3DROIMeasurements(false);
     rearrangeColumnsAccordingToConfigDlg(strOrder);
     m_pROIMeasTW->setColumnWidth(1, 60);
     m_pKineticROIMeasTW->setColumnWidth(1, 60);

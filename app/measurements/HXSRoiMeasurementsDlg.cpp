@@ -92,6 +92,11 @@ CHXSROIMeasurementsDlg::CHXSROIMeasurementsDlg(QWidget* pParent, const char* psz
     connect(m_pKineticROIMeasurementCombo_3, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             [this](int n) { onVexaPlotMeasTabROIMeasComboIndexChange(m_pKineticROIMeasurementCombo_3->itemText(n)); });
     connect(CHXPreference::getSignalHandler(), SIGNAL(activeUserChanged()), this, SLOT(onActiveUserChanged()));
+    connect(m_pRefresh3DROI, SIGNAL(clicked()), this, SLOT(onClickRefresh3DROIMeasurements()));
+    connect(m_p3DROIDataTypesCB, SIGNAL(currentIndexChanged(const QString&)), this,
+            SLOT(on3DROIDataTypesCBChanged(const QString&)));
+    connect(m_p3DROIMeasurementsTypesCB, SIGNAL(textActivated(const QString&)), this,
+            SLOT(on3DROIMeasurementTypesCBChanged(const QString&)));
 
     init();
 }
@@ -270,6 +275,7 @@ void CHXSROIMeasurementsDlg::onTabChanged(int)
         loadMeasurementInfo(m_pROIMeasTW);
     } else if (pPage == m_p3DROIMeasTab) {
         m_pWidgetStack->setCurrentWidget(m_p3DROIMeasPage);
+        load3DROIMeasurements(false);
     }
 
     if (pPage == m_pKineticROIPlotData || pPage == m_pPlotMeasurement) {

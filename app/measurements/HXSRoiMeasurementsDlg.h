@@ -27,6 +27,8 @@
 #include <QString>
 
 class C3DROIMeasurementManager;
+struct C3DROIMeasurementRecord;
+class QCloseEvent;
 class CHXSDataset;
 class CHXSGenConfigurationPalette;
 class CHXSSortingTable;
@@ -128,6 +130,18 @@ public slots:
     virtual void onGridROIDimensionCBChanged(QString strUnit);
     virtual void refreshMeasROIMeasurements();
     void on3DROICopySelectedClicked();
+    // The 3D ROI tab and its column lists.
+    virtual void onClickRefresh3DROIMeasurements();
+    virtual void on3DROIChanged();
+    void on3DROIDataTypesCBChanged(const QString& strUnused);
+    void on3DROIMeasurementTypesCBChanged(const QString& strUnused);
+    void onClose3DROIConfigDlg(QCloseEvent* pEvent, QString strListName);
+    void onChangeUserList3DROIConfigDlg(QString strListName, QString strUnused);
+    void onAddNew3DROIUserList(QString strName);
+    void onRemove3DROIUserList(QString strName);
+    void on3DROIUserListNameChange(QString strName);
+    void on3DROIColumnSelectionChanged(QString strNames);
+    void on3DROIColumnPositionChanged(QString strNames);
     void on3DROIMenuCopySelectedClicked();
     void on3DROIMenuSelectAllClicked();
     virtual void refreshKineticMeasurements();
@@ -170,6 +184,20 @@ public:
     void hideIfNoDatasetLoaded();
     /// 0 volumetric data, 1 source voxels, -1 when the data-type chooser is empty.
     int get3DROIDataType() const;
+    /// Rebuilds the 3D tab from the bound 3D record manager; with \a bReselect the columns are
+    /// first selected from the current column list. Shows the tab while the manager holds records.
+    void load3DROIMeasurements(bool bReselect);
+    /// Rebuilds the 3D table's columns from id 3 on from the current data type's catalogue.
+    void load3DROISelectedColumns();
+    /// The text of the 3D cell of column \a nId for a record of data type \a nDataType.
+    static QString cell3DText(const C3DROIMeasurementRecord& record, int nDataType, int nId);
+    void writeDefaultVolumetricDataMeasTypes(QString strPath);
+    void writeDefaultSourceVoxelsMeasTypes(QString strPath);
+    /// Refills the 3D column-list chooser with the list names of \a strPath.
+    void load3DROIMeasurementTypesFromFile(QString strPath);
+    void select3DROIColumns(QString strListName);
+    void set3DROIDefaultColumns();
+    void rearrange3DROIColumns(QString strListName);
     /// Re-derives the default columns and reloads the tables, keeping the column order.
     void updateMeasurementInfo();
     /// Refills \a pTable (the 2D or the multi-view table) from the measurement store.
@@ -214,11 +242,15 @@ protected:
     virtual int askGraphicsFileName(QString& strFileName, const QStringList& lstFilters, const QStringList& lstExtensions);
     /// Shows the failure \a nStatus of a plot export.
     virtual void reportExportFailure(int nStatus);
+    /// Asks the application to measure the 3D ROIs of the loaded sequences.
+    virtual void request3DMeasurements();
 
 private:
     /// The current page of the tab widget.
     QWidget* currentTabPage() const;
     bool isTabPresent(QWidget* pPage) const;
+    /// The 3D list file of the current data type; empty for none.
+    QString current3DListFile() const;
     /// The table of the 2D, kinetic or multi-view tab when one of them is current, else the 2D one.
     CHXSSortingTable* currentCatalogueTable() const;
     /// Stores the type shown under "Measurement Type" of the list file (not the two unsaved texts).

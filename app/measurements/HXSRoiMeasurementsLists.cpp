@@ -83,6 +83,8 @@ void CHXSROIMeasurementsDlg::setMeasurementsDlg(const QString&)
     if (!strFolder.isEmpty()) {
         measlists::ensure3DListFile(m_strVolumetricListFile, false);
         measlists::ensure3DListFile(m_strSourceVoxelsListFile, true);
+        load3DROIMeasurementTypesFromFile(current3DListFile());
+        load3DROIMeasurements(true);
     }
     if (!strFolder.isEmpty()) {
         m_pMeasurementsTypesCB->clear();
