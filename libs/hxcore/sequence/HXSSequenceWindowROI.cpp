@@ -10,6 +10,7 @@
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceView.h"
+#include "hxcore/windows/HXSScannedChipIDs.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 
@@ -17,6 +18,7 @@
 #include <QScopeGuard>
 #include <QToolButton>
 
+#include <algorithm>
 #include <list>
 #include <string>
 #include <vector>
@@ -272,27 +274,15 @@ void CHXSSequenceWindow::setMeasurments(QString strUnit, QString strImageType, i
 
 void CHXSSequenceWindow::onClickImportScannedChipIDButton()
 {
-    const QList<QByteArray> lstScanned = CHXUtilityFns::getScannedChipIDs();
-    const QString strOk = QStringLiteral("OK");
-    if (lstScanned.isEmpty()) {
-        CHXSMessageBox::warning(this, CHXUtilityFns::getAppName(),
-                                QStringLiteral("There is no scanned ID available. Please scan IDs using reader."), strOk);
-        return;
-    }
     const QList<CHXSDataset*> lstDatasets = existingDatasets();
-    for (CHXSDataset* pDataset : lstDatasets) {
-        if (pDataset->roiManager() && pDataset->roiManager()->getSubjectROICount() > lstScanned.count()) {
-            CHXSMessageBox::warning(this, CHXUtilityFns::getAppName(),
-                                    QStringLiteral("The number of scanned IDs available is fewer than the number of "
-                                                   "subject ROIs. No IDs will be imported."),
-                                    strOk);
-            return;
-        }
-    }
+    int nSubjectROIs = 0;
+    for (CHXSDataset* pDataset : lstDatasets)
+        if (pDataset->roiManager())
+            nSubjectROIs = std::max(nSubjectROIs, pDataset->roiManager()->getSubjectROICount());
     // Every dataset labels its subjects from the first identifier on; the list is not used up.
-    std::list<std::string> lstIDs;
-    for (const QByteArray& oID : lstScanned)
-        lstIDs.push_back(oID.toStdString());
+    std::list<std::string> lstIDs = scannedChipIDsForSubjects(this, nSubjectROIs);
+    if (lstIDs.empty())
+        return;
     for (CHXSDataset* pDataset : lstDatasets) {
         if (pDataset->roiManager())
             pDataset->roiManager()->labelSubjectROIsWithImportedScannedChipIDs(lstIDs);

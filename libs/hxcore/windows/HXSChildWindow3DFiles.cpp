@@ -353,25 +353,12 @@ bool CHXSChildWindow::onClickLoadVolumeButton()
         if (!(pOwn && pOwn->isValid()) && !(pMesh && pMesh->isValid())) {
             // Frame the camera on the pasted objects.
             Coord3d oMin, oMax;
-            bool bFirst = true;
             QList<C3DObject*> lstPasted;
             if (C3DSGNode* pPasted = pManager->getNode(PLConstants::_3DCB_OBJECTS))
                 for (C3DSGNode* pChild : pPasted->getChildren())
                     if (auto* pObject = qobject_cast<C3DObject*>(pChild))
-                        if (pObject->isValid())
-                            lstPasted.append(pObject);
-            for (C3DObject* pObject : lstPasted) {
-                Coord3d a, b;
-                pObject->getBBox(a, b);
-                if (bFirst) {
-                    oMin = a;
-                    oMax = b;
-                    bFirst = false;
-                } else {
-                    oMin = Coord3d{std::min(oMin.x, a.x), std::min(oMin.y, a.y), std::min(oMin.z, a.z)};
-                    oMax = Coord3d{std::max(oMax.x, b.x), std::max(oMax.y, b.y), std::max(oMax.z, b.z)};
-                }
-            }
+                        lstPasted.append(pObject);
+            C3DView::unionOfBoxes(lstPasted, oMin, oMax);
             const Vec3f v = Vec3f((oMin.x + oMax.x) * 0.5 - oMax.x, (oMin.y + oMax.y) * 0.5 - oMax.y,
                                   (oMin.z + oMax.z) * 0.5 - oMax.z);
             m_p3DScene->setTranslationVector(Vec3f(0.0, 0.0, -3.0 * v.length()));

@@ -7,6 +7,7 @@
 #include "hxcore/corrections/CKestrune.h"
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/roi/ROIManager.h"
+#include "hxcore/windows/HXSScannedChipIDs.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 
@@ -17,26 +18,11 @@
 
 void CHXSImageWindow::onClickImportScannedChipIDButton()
 {
-    const QList<QByteArray> lstScanned = CHXUtilityFns::getScannedChipIDs();
-    const QString strOk = QStringLiteral("OK");
-    if (lstScanned.isEmpty()) {
-        CHXSMessageBox::warning(this, CHXUtilityFns::getAppName(),
-                                QStringLiteral("There is no scanned ID available. Please scan IDs using reader."), strOk);
-        return;
-    }
     CROIManager* pManager = m_pDataset->roiManager();
-    if (!pManager)
+    std::list<std::string> lstIDs =
+        scannedChipIDsForSubjects(this, pManager ? pManager->getSubjectROICount() : 0);
+    if (lstIDs.empty() || !pManager)
         return;
-    if (lstScanned.count() < pManager->getSubjectROICount()) {
-        CHXSMessageBox::warning(this, CHXUtilityFns::getAppName(),
-                                QStringLiteral("The number of scanned IDs available is fewer than the number of subject "
-                                               "ROIs. No IDs will be imported."),
-                                strOk);
-        return;
-    }
-    std::list<std::string> lstIDs;
-    for (const QByteArray& oID : lstScanned)
-        lstIDs.push_back(oID.toStdString());
     pManager->labelSubjectROIsWithImportedScannedChipIDs(lstIDs);
     m_pDataset->setModified(true);
     if (m_pImportIDsButton)
