@@ -301,16 +301,14 @@ QStringList CHXSSequenceWindow::createTimeSortedClickNumbersList()
             continue;
         hxsequence::STimedClick click;
         click.strClickNumber = pRecord->pDataset->getClickNumber();
-        tag_eimagetype eType = pRecord->eImageType;
-        if (eType == HXS_IMAGE_OVERLAY || eType == HXS_IMAGE_WORKING_LUMINESCENT)
-            eType = HXS_IMAGE_LUMINESCENT;
-        CHXSImageDetails* pImage = pRecord->pDataset->getImage(eType);
-        if (!pImage)
-            pImage = pRecord->pDataset->getImage(HXS_IMAGE_PHOTOGRAPHIC);
-        CPLSection* pSection = pImage ? pImage->getImageInfoForType(pImage == pRecord->pDataset->getImage(eType)
-                                                                            ? eType
-                                                                            : HXS_IMAGE_PHOTOGRAPHIC)
-                                      : nullptr;
+        // The time is that of the image the thumbnail shows: an overlay's analysed layer, the
+        // luminescent image for its working forms, the photograph for its masks and maps.
+        const int nShown = pRecord->eImageType == HXS_IMAGE_OVERLAY
+                               ? pRecord->pDataset->getImageTypeForAnalysis(HXS_IMAGE_OVERLAY, false, false)
+                               : int(pRecord->eImageType);
+        const tag_eimagetype eType = tag_eimagetype(hxsequence::timeSortImageType(nShown));
+        CHXSImageDetails* pImage = nShown < 0 ? nullptr : pRecord->pDataset->getImage(eType);
+        CPLSection* pSection = pImage ? pImage->getImageInfoForType(eType) : nullptr;
         click.bHasSection = pSection != nullptr;
         if (pSection)
             pSection->getValue(QStringLiteral("Acquisition Seconds"), &click.strSeconds);
