@@ -5,10 +5,7 @@
 
 #include "AppTestSupport.h"
 
-#include "application/HXSApplication.h"
-#include "application/HXSProgram.h"
-#include "mainmenu/HXSMainMenu.h"
-#include "workspace/HXSWorkSpace.h"
+#include "SequenceProgramSupport.h"
 
 #include "../hxcore/SequenceFixture.h"
 
@@ -41,12 +38,7 @@ protected:
     }
     void TearDown() override
     {
-        for (CHXSSequenceDataset* pSequence : CHXSSequenceDataset::loadedSequences()) {
-            pSequence->setModified(false);
-            for (CHXSDataset* pDataset : pSequence->getDatasets())
-                if (pDataset)
-                    pDataset->setModified(false);
-        }
+        apptest::discardSequenceChanges();
         apptest::closeAllDataWindows();
     }
     QTemporaryDir m_dir;
@@ -61,15 +53,9 @@ TEST_F(SequenceAutoSubjectRois, FiducialsInOnePhotograph_ThatMemberGetsSubjectsB
     spec.lstClicks = {hxtest::trayClick(QStringLiteral("ASR01")), hxtest::trayClick(QStringLiteral("ASR02"))};
     const QString strFolder = hxtest::writeSequenceFolder(m_dir.path(), spec);
     ASSERT_TRUE(hxtest::writeTrayPhotograph(strFolder + QStringLiteral("ASR02/photograph.TIF")));
-    ASSERT_EQ(getApp()->getMainMenu()->loadFile(strFolder + QStringLiteral("SequenceInfo.txt"), false, nullptr),
-              HXS_NO_PROBLEM);
-    ASSERT_EQ(CHXSSequenceDataset::loadedSequences().size(), 1);
-    CHXSSequenceDataset* pSequence = CHXSSequenceDataset::loadedSequences().first();
-    CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
+    CHXSSequenceWindow* pWindow = apptest::openSequenceWindow(strFolder + QStringLiteral("SequenceInfo.txt"));
     ASSERT_NE(pWindow, nullptr);
-    pWindow->showNormal();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow));
-    getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
+    CHXSSequenceDataset* pSequence = pWindow->getSequenceDataset();
     CHXSDataset* pPlain = pSequence->getDataset(QStringLiteral("ASR01"));
     CHXSDataset* pTray = pSequence->getDataset(QStringLiteral("ASR02"));
     ASSERT_NE(pPlain, nullptr);

@@ -7,10 +7,7 @@
 #include "AppTestSupport.h"
 #include "HXAcquisitionGenerator.h"
 
-#include "application/HXSApplication.h"
-#include "application/HXSProgram.h"
-#include "mainmenu/HXSMainMenu.h"
-#include "workspace/HXSWorkSpace.h"
+#include "SequenceProgramSupport.h"
 
 #include "../hxcore/gl/WindowTestSupport.h"
 
@@ -72,15 +69,9 @@ protected:
         }
         const QString strFolder = hxacqgen::writeSequence(m_data.path(), QStringLiteral("SEQSUBJEXP"), specs);
         ASSERT_FALSE(strFolder.isEmpty());
-        ASSERT_EQ(getApp()->getMainMenu()->loadFile(strFolder + QStringLiteral("/SequenceInfo.txt"), false, nullptr),
-                  HXS_NO_PROBLEM);
-        ASSERT_EQ(CHXSSequenceDataset::loadedSequences().size(), 1);
-        m_pSequence = CHXSSequenceDataset::loadedSequences().first();
-        m_pWindow = CHXSSequenceWindow::getSequenceWindow(m_pSequence);
+        m_pWindow = apptest::openSequenceWindow(strFolder + QStringLiteral("/SequenceInfo.txt"));
         ASSERT_NE(m_pWindow, nullptr);
-        m_pWindow->showNormal();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow));
-        getApp()->getWorkSpace()->setActiveChildWindow(m_pWindow);
+        m_pSequence = m_pWindow->getSequenceDataset();
 
         // The same subject ROI drawn on each member by hand (this member only each time).
         for (CHXSDataset* pDataset : m_pSequence->getDatasets()) {
@@ -100,12 +91,7 @@ protected:
     void TearDown() override
     {
         CHXSFileDialog::setExistingDirectoryAnswer(nullptr);
-        for (CHXSSequenceDataset* pSequence : CHXSSequenceDataset::loadedSequences()) {
-            pSequence->setModified(false);
-            for (CHXSDataset* pDataset : pSequence->getDatasets())
-                if (pDataset)
-                    pDataset->setModified(false);
-        }
+        apptest::discardSequenceChanges();
         apptest::closeAllDataWindows();
     }
     // Chooses the subject ROI's entry of the export menu.
