@@ -15,6 +15,7 @@
 #include "hxcore/sequence/HXSSequenceWindowRules.h"
 #include "hxcore/sequence/VideoEncoderMAC.h"
 #include "hxcore/views/HXSImageExporter.h"
+#include "hxcore/view3d/C3DScene.h"
 #include "hxcore/views/HXSImageView.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxformats/common/PLPlatform.h"
@@ -134,7 +135,6 @@ QImage CHXSSequenceWindow::getPrintImage(bool bCut)
     const QString strTab = getCurrentTabName();
     SSequenceTab* pTab = m_mapTabs.value(strTab, nullptr);
     const QString strLower = strTab.toLower();
-    const bool bDetails = m_pInfoButton && m_pInfoButton->isChecked();
     if (strLower == QLatin1String("sequence view") || strLower == QLatin1String("3d view")) {
         if (!pTab)
             return QImage();
@@ -142,20 +142,24 @@ QImage CHXSSequenceWindow::getPrintImage(bool bCut)
             QWidget* pCurrent = m_pTabWidget ? m_pTabWidget->currentWidget() : nullptr;
             return pCurrent ? pCurrent->grab().toImage() : QImage();
         }
-        if (strLower == QLatin1String("3d view"))
-            return pTab->pView->grab().toImage();
-        // A size change makes the view lay its thumbnails out again before it is drawn.
-        const QSize oSize = size();
-        resize(oSize.width() + 1, oSize.height() + 1);
-        resize(oSize);
+        const bool b3DTab = strLower == QLatin1String("3d view");
         QImage oView;
-        if (m_pSequenceView)
-            m_pSequenceView->getImageByRender(oView, QString());
-        if (!bDetails)
+        if (b3DTab) {
+            oView = m_p3DScene ? m_p3DScene->getImage() : pTab->pView->grab().toImage();
+        } else {
+            // A size change makes the view lay its thumbnails out again before it is drawn.
+            const QSize oSize = size();
+            resize(oSize.width() + 1, oSize.height() + 1);
+            resize(oSize);
+            if (m_pSequenceView)
+                m_pSequenceView->getImageByRender(oView, QString());
+        }
+        // The details above the view when its tab shows them.
+        const SLabelStrip strip = labelStripInUse();
+        if (strip.b3D != b3DTab || !strip.pDetailsButton || !strip.pDetailsButton->isChecked() || !strip.pInfoBox
+            || !strip.pLabelEdit)
             return oView;
-        const QImage oInfo = m_pSeqInfoBox ? m_pSeqInfoBox->grab().toImage() : QImage();
-        const QImage oLabels = m_pSeqLabelEdit ? m_pSeqLabelEdit->grab().toImage() : QImage();
-        return composeDetails(oInfo, oLabels, oView);
+        return composeDetails(strip.pInfoBox->grab().toImage(), strip.pLabelEdit->grab().toImage(), oView);
     }
     // Tabs of the plug-ins.
     const QSize oSize = size();
