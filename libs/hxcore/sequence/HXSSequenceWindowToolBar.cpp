@@ -302,13 +302,14 @@ QStringList CHXSSequenceWindow::createTimeSortedClickNumbersList()
         hxsequence::STimedClick click;
         click.strClickNumber = pRecord->pDataset->getClickNumber();
         // The time is that of the image the thumbnail shows: an overlay's analysed layer, the
-        // luminescent image for its working forms, the photograph for its masks and maps.
+        // luminescent image for the saturation map and working image, the photograph for the
+        // height map and photo mask.
         const int nShown = pRecord->eImageType == HXS_IMAGE_OVERLAY
                                ? pRecord->pDataset->getImageTypeForAnalysis(HXS_IMAGE_OVERLAY, false, false)
                                : int(pRecord->eImageType);
-        const tag_eimagetype eType = tag_eimagetype(hxsequence::timeSortImageType(nShown));
-        CHXSImageDetails* pImage = nShown < 0 ? nullptr : pRecord->pDataset->getImage(eType);
-        CPLSection* pSection = pImage ? pImage->getImageInfoForType(eType) : nullptr;
+        const int nKind = hxsequence::timeSortImageType(nShown);
+        CHXSImageDetails* pImage = nKind < 0 ? nullptr : pRecord->pDataset->getImage(tag_eimagetype(nKind));
+        CPLSection* pSection = pImage ? pImage->getImageInfoForType(tag_eimagetype(nKind)) : nullptr;
         click.bHasSection = pSection != nullptr;
         if (pSection)
             pSection->getValue(QStringLiteral("Acquisition Seconds"), &click.strSeconds);
