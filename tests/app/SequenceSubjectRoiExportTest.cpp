@@ -13,6 +13,7 @@
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/plugin/HXSExportOptionDialog.h"
+#include "hxcore/roi/ROIBase.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
@@ -229,4 +230,20 @@ TEST_F(SequenceSubjectRoiExport, TakenFolderOverwriteAndFailedSave_AsAnsweredAnd
     EXPECT_FALSE(QFileInfo::exists(strFresh + fileOf(1)));
     EXPECT_TRUE(log.messages().contains(QStringLiteral("Exporting ") + m_strROI + QStringLiteral(" failed.")));
     EXPECT_EQ(log.messages().count(strDone), nDone) << "no success is reported";
+}
+
+TEST_F(SequenceSubjectRoiExport, RoiOutsideThePicture_ThatMemberIsLeftOut)
+{
+    QList<CROIBase*> lstROIs;
+    m_pSequence->getDatasets().at(1)->roiManager()->getROIs(QStringList{m_strROI}, lstROIs);
+    ASSERT_EQ(lstROIs.size(), 1);
+    lstROIs.first()->moveObject(2000.0, 0.0);
+    m_lstFolders << m_target.path();
+    {
+        ModalScript script;
+        script.then(exportOptions(true));
+        exportRoi();
+        EXPECT_EQ(script.unused(), 0);
+    }
+    EXPECT_EQ(filesIn(m_target.path() + QStringLiteral("/SEQSUBJEXP/")), QStringList{fileOf(0)});
 }
