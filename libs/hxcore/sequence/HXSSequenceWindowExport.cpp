@@ -414,20 +414,23 @@ void CHXSSequenceWindow::exportSubjectROI(QMap<QString, QImage>* pImages, QStrin
     if (!pImages || pImages->isEmpty() || !m_pSequence)
         return;
     const QString strName = m_pSequence->getSequenceName();
+    const QString strFailed = QStringLiteral("Exporting ") + strROIName + QStringLiteral(" failed.");
+    const QString strCancelled = QStringLiteral("Exporting of ") + strROIName + QStringLiteral(" cancelled.");
+    // Ends the export before anything is written: the next export asks for a folder again.
+    auto giveUp = [this](const QString& strLog) {
+        if (!strLog.isEmpty())
+            postLogEntry(strLog, 1);
+        m_strExportFolder.clear();
+    };
     while (m_strExportFolder.isEmpty() || !QFileInfo(m_strExportFolder).isDir()) {
         CHXSSettings* pSettings = CHXPreference::getSettings();
         const QString strChosen = CHXSFileDialog::getExistingDirectory(
             this, QStringLiteral("Export ROI ") + strROIName + QStringLiteral(" where ?"),
             pSettings ? pSettings->getRecentFilePath() : QString());
-        if (strChosen.isEmpty()) {
-            m_strExportFolder.clear();
-            return;
-        }
-        if (!QFileInfo(strChosen).isWritable() || !hxformats::isSafePathComponent(strName)) {
-            postLogEntry(QStringLiteral("Exporting ") + strROIName + QStringLiteral(" failed."), 1);
-            m_strExportFolder.clear();
-            return;
-        }
+        if (strChosen.isEmpty())
+            return giveUp(QString());
+        if (!QFileInfo(strChosen).isWritable() || !hxformats::isSafePathComponent(strName))
+            return giveUp(strFailed);
         if (pSettings)
             pSettings->setRecentFilePath(strChosen);
         const QString strFolder = strChosen + QLatin1Char('/') + strName + QLatin1Char('/');
@@ -439,15 +442,10 @@ void CHXSSequenceWindow::exportSubjectROI(QMap<QString, QImage>* pImages, QStrin
                 QMessageBox::Yes | QMessageBox::Default, QMessageBox::No | QMessageBox::Escape);
             if (nAnswer == QMessageBox::Yes)
                 continue;
-            postLogEntry(QStringLiteral("Exporting of ") + strROIName + QStringLiteral(" cancelled."), 1);
-            m_strExportFolder.clear();
-            return;
+            return giveUp(strCancelled);
         }
-        if (!QDir().mkpath(strFolder)) {
-            postLogEntry(QStringLiteral("Exporting ") + strROIName + QStringLiteral(" failed."), 1);
-            m_strExportFolder.clear();
-            return;
-        }
+        if (!QDir().mkpath(strFolder))
+            return giveUp(strFailed);
         m_strExportFolder = strFolder;
     }
     const QString strFirst = m_strExportFolder + pImages->firstKey();
@@ -463,7 +461,7 @@ void CHXSSequenceWindow::exportSubjectROI(QMap<QString, QImage>* pImages, QStrin
             return;
         }
         if (nAnswer != QMessageBox::Yes) {
-            postLogEntry(QStringLiteral("Exporting of ") + strROIName + QStringLiteral(" cancelled."), 1);
+            postLogEntry(strCancelled, 1);
             return;
         }
     }
@@ -474,7 +472,7 @@ void CHXSSequenceWindow::exportSubjectROI(QMap<QString, QImage>* pImages, QStrin
         QImage oImage = it.value();
         CHXSImageExporter oWriter;
         if (!hxformats::isSafePathComponent(it.key()) || oWriter.saveImage(oImage, strFile) != HXS_NO_PROBLEM) {
-            postLogEntry(QStringLiteral("Exporting ") + strROIName + QStringLiteral(" failed."), 16);
+            postLogEntry(strFailed, 16);
             return;
         }
         strLast = strFile;
