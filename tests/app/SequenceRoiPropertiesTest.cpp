@@ -2,6 +2,7 @@
 // the pressed thumbnail's dataset, selects one there, and its edits reach that dataset's ROI only.
 
 #include "AppTestSupport.h"
+#include "SequenceProgramSupport.h"
 #include "HXAcquisitionGenerator.h"
 
 #include "application/HXSApplication.h"
@@ -77,12 +78,7 @@ protected:
     {
         if (CHXSROIPropertiesDlg* pWindow = getApp()->getRoiPropertiesWnd())
             pWindow->hide();
-        for (CHXSSequenceDataset* pSequence : CHXSSequenceDataset::loadedSequences()) {
-            pSequence->setModified(false);
-            for (CHXSDataset* pDataset : pSequence->getDatasets())
-                if (pDataset)
-                    pDataset->setModified(false);
-        }
+        apptest::discardSequenceChanges();
         apptest::closeAllDataWindows();
     }
     QTemporaryDir m_dir;
@@ -101,12 +97,9 @@ TEST_F(SequenceRoiProperties, PressedThumbnail_ListedSelectedAndEditedAlone)
     }
     const QString strFolder = hxacqgen::writeSequence(m_dir.path(), QStringLiteral("SEQROIPROPS"), specs);
     ASSERT_FALSE(strFolder.isEmpty());
-    ASSERT_EQ(getApp()->getMainMenu()->loadFile(strFolder + QStringLiteral("/SequenceInfo.txt"), false, nullptr),
-              HXS_NO_PROBLEM);
-    ASSERT_EQ(CHXSSequenceDataset::loadedSequences().size(), 1);
-    CHXSSequenceDataset* pSequence = CHXSSequenceDataset::loadedSequences().first();
-    CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
+    CHXSSequenceWindow* pWindow = apptest::openSequenceWindow(strFolder + QStringLiteral("/SequenceInfo.txt"));
     ASSERT_NE(pWindow, nullptr);
+    CHXSSequenceDataset* pSequence = pWindow->getSequenceDataset();
     CHXSDataset* pFirst = pSequence->getDataset(0);
     CHXSDataset* pSecond = pSequence->getDataset(1);
     const QString strRecord = QStringLiteral("ROI Type=Measurement;Shape=Square;Xc=16;Yc=16;Width=8;Height=8;Label=%1;");
@@ -114,9 +107,6 @@ TEST_F(SequenceRoiProperties, PressedThumbnail_ListedSelectedAndEditedAlone)
     addRoi(pSecond, QStringLiteral("ROI 1"), strRecord.arg(QStringLiteral("Second")));
     addRoi(pSecond, QStringLiteral("ROI 2"), strRecord.arg(QStringLiteral("Other")));
 
-    pWindow->showNormal();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow));
-    getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
     CHXSSequenceView* pView = pWindow->getSequenceView();
     ASSERT_NE(pView, nullptr);
     ASSERT_TRUE(apptest::waitFor([pView] { return thumbnailPoint(pView, 1).x() >= 0; }));

@@ -195,4 +195,31 @@ inline QPoint pointOnThumbnail(CHXSSequenceView* pView, int nIndex)
     return n ? QPoint(int(sx / n), int(sy / n)) : QPoint(-1, -1);
 }
 
+/// A click whose only image is a 720 x 300 photograph (binning 4, 24 cm field of view), the size
+/// at which the fiducial finder looks for the subject tray's marks.
+inline ClickSpec trayClick(const QString& strClickNumber)
+{
+    ClickSpec click;
+    click.strClickNumber = strClickNumber;
+    ClickImage photo = simpleImage(HXS_IMAGE_PHOTOGRAPHIC, QStringLiteral("photograph.TIF"), 0, 100);
+    photo.nWidth = 720;
+    photo.nHeight = 300;
+    photo.nBinning = 4;
+    photo.lstKeys = {{QStringLiteral("Field of View"), QStringLiteral("24")}};
+    click.lstImages = {photo};
+    return click;
+}
+
+/// Overwrites a tray click's photograph with one that shows the tray's six fiducial marks at row
+/// 239 (the marks 120 pixels apart), as the finder expects them; false when it was not written.
+inline bool writeTrayPhotograph(const QString& strFile)
+{
+    CILImage photo = makeImage(720, 300, 100, 0, 4.0f);
+    for (int k = 0; k < 6; ++k)
+        for (long y = 238; y <= 241; ++y)
+            for (long x = 60 + 120 * k; x < 64 + 120 * k; ++x)
+                photo.setValue(y, x, 10000.0);
+    return photo.saveAsTIFF(strFile);
+}
+
 } // namespace hxtest

@@ -38,8 +38,13 @@ QStringList actionTexts(QMenu* pMenu)
     return lst;
 }
 
-// Gives a generated click record the user's label choices and label values.
-void addUserLabels(const QString& strPath, const QString& strChoices)
+const KeyList kClickLabels = {{QStringLiteral("Strain"), QStringLiteral("nude")},
+                               {QStringLiteral("Cage"), QStringLiteral("A+B")},
+                               {QStringLiteral("Note"), QStringLiteral("fasted")},
+                               {QStringLiteral("Extra"), QStringLiteral("none")}};
+
+// Gives a generated click or sequence record the user's label choices and label values.
+void addUserLabels(const QString& strPath, const QString& strChoices, const KeyList& lstLabels = kClickLabels)
 {
     QFile file(strPath);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -50,11 +55,7 @@ void addUserLabels(const QString& strPath, const QString& strChoices)
     ASSERT_TRUE(text.contains(plain));
     text.replace(plain, sectionText(QStringLiteral("User Input"), QString(),
                                     user + KeyList{{QStringLiteral("Displayed Key Choices"), strChoices}}));
-    text += sectionText(QStringLiteral("User Label Name Set"), QString(),
-                        {{QStringLiteral("Strain"), QStringLiteral("nude")},
-                         {QStringLiteral("Cage"), QStringLiteral("A+B")},
-                         {QStringLiteral("Note"), QStringLiteral("fasted")},
-                         {QStringLiteral("Extra"), QStringLiteral("none")}});
+    text += sectionText(QStringLiteral("User Label Name Set"), QString(), lstLabels);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(text);
 }
@@ -186,6 +187,50 @@ TEST_F(SequenceLabels, Choices_Table_NamesAsSplit)
             labelledSequence(QStringLiteral("CHOICES%1").arg(++n), {QStringLiteral("CHO%1").arg(n)}), QLatin1String(c.choices));
         pWindow->showImageLable(false);
         EXPECT_EQ(shownLabels().first, c.names);
+    }
+}
+
+TEST_F(SequenceLabels, LabelSources_AnalysedRecordWithoutChoicesFallsBack_SceneOnlyReadsTheSequence)
+{
+    struct Case {
+        const char* name;
+        bool bAnalysedWithoutChoices; ///< an analysed record with "User Input" but no choices
+        bool bSceneOnly;              ///< a 3D-scene-only sequence with labels of its own
+        QStringList keys;
+        QStringList values;
+    } cases[] = {
+        {"acquisition record", false, false, {"Strain", "Cage"}, {"nude", "A\nB"}},
+        {"analysed record without choices", true, false, {"Strain", "Cage"}, {"nude", "A\nB"}},
+        {"3D scene only", false, true, {"Organ"}, {"liver"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_opened.close();
+        ++n;
+        const SequenceSpec spec = labelledSequence(QStringLiteral("SOURCE%1").arg(n), {QStringLiteral("SRC%1").arg(n)});
+        const QString strFolder = writeSequenceFolder(m_dir.path(), spec);
+        const QString strClick = strFolder + spec.lstClicks.first().strClickNumber + QLatin1Char('/');
+        addUserLabels(strClick + QStringLiteral("ClickInfo.txt"), QStringLiteral("Strain;Cage"));
+        if (c.bAnalysedWithoutChoices)
+            writeFile(strClick + QStringLiteral("AnalyzedClickInfo.txt"),
+                      sectionText(QStringLiteral("User Input"), QString(),
+                                  {{QStringLiteral("Displayed Key Choices"), QString()}})
+                          + sectionText(QStringLiteral("User Label Name Set"), QString(),
+                                        {{QStringLiteral("Strain"), QStringLiteral("analysed")}}));
+        addUserLabels(strFolder + QStringLiteral("SequenceInfo.txt"), QStringLiteral("Organ"),
+                      {{QStringLiteral("Organ"), QStringLiteral("liver")}});
+        ASSERT_EQ(m_opened.open(strFolder), HXS_NO_PROBLEM);
+        if (c.bAnalysedWithoutChoices) {
+            ASSERT_NE((*m_opened.pSequence->getDataset(0)->getAnalyzedClickInfo())[QStringLiteral("User Label Name Set")],
+                      nullptr);
+        }
+        m_opened.pSequence->set3DSceneOnlySequence(c.bSceneOnly);
+        m_opened.pWindow->showImageLable(false);
+        EXPECT_EQ(shownLabels().first, c.keys);
+        EXPECT_EQ(shownLabels().second, c.values);
+        // The details still come from the first click's records.
+        EXPECT_TRUE(infoBox()->toPlainText().contains(QStringLiteral("Tuesday, March 04, 2025, 10:11:12")));
     }
 }
 

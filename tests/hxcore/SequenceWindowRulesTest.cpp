@@ -1,6 +1,7 @@
 // The pure rules of the sequence window and its thumbnail view, each from a table of cases.
 
 #include "hxcore/sequence/HXSSequenceWindowRules.h"
+#include "hxformats/common/HXSTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,18 @@ TEST(SequenceWindowRules, TimeSort_Table)
         EXPECT_EQ(timeSortedClicks(c.clicks, &asLoaded), c.sorted) << c.name;
         EXPECT_EQ(asLoaded, c.asLoaded) << c.name;
     }
+}
+
+TEST(SequenceWindowRules, TimeSortImageKind_Table)
+{
+    const std::pair<int, int> kinds[] = {
+        {HXS_IMAGE_SATURATION_MAP, HXS_IMAGE_LUMINESCENT}, {HXS_IMAGE_WORKING_LUMINESCENT, HXS_IMAGE_LUMINESCENT},
+        {HXS_IMAGE_HEIGHT_MAP, HXS_IMAGE_PHOTOGRAPHIC},    {HXS_IMAGE_PHOTO_MASK, HXS_IMAGE_PHOTOGRAPHIC},
+        {HXS_IMAGE_LUMINESCENT, HXS_IMAGE_LUMINESCENT},    {HXS_IMAGE_XRAY, HXS_IMAGE_XRAY},
+        {-1, -1},
+    };
+    for (const auto& k : kinds)
+        EXPECT_EQ(timeSortImageType(k.first), k.second) << k.first;
 }
 
 TEST(SequenceWindowRules, UserIdSort_Table)

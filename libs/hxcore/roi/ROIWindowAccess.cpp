@@ -4,6 +4,7 @@
 #include "hxcore/plugin/HXSToolInfo.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/roi/ROIViewAccess_p.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
 
@@ -23,7 +24,8 @@ void updateImageWindowButtons(CHXSDataset* pDataset)
 
 void rebuildSequenceExportMenu(CHXSSequenceDataset* pSequence)
 {
-    Q_UNUSED(pSequence)
+    if (CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence))
+        pWindow->populateExportMenu();
 }
 
 bool isActiveWindowSequence()

@@ -451,6 +451,15 @@ private:
     bool askToSaveBeforeClose();
     /// The dataset of the first click number, whose records give the labels; null without one.
     CHXSDataset* labelSourceDataset() const;
+    /// A label strip: the label editor, the details box and the button that shows them.
+    struct SLabelStrip {
+        CHXImageInfoEdit* pLabelEdit = nullptr;
+        QTextBrowser* pInfoBox = nullptr;
+        QPushButton* pDetailsButton = nullptr;
+        bool b3D = false;
+    };
+    /// The 3D view's strip when that tab is current and has its scene, else the sequence view's.
+    SLabelStrip labelStripInUse() const;
     void applyLabelSelection(bool bExplicit);
     static QStringList checkedTexts(QMenu* pMenu);
     void showThumbnailInfoLabels(const QStringList& lstLabels);

@@ -15,6 +15,7 @@
 #include "hxcore/sequence/HXSSequenceWindowRules.h"
 #include "hxcore/sequence/VideoEncoderMAC.h"
 #include "hxcore/views/HXSImageExporter.h"
+#include "hxcore/view3d/C3DScene.h"
 #include "hxcore/views/HXSImageView.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxformats/common/PLPlatform.h"
@@ -134,7 +135,6 @@ QImage CHXSSequenceWindow::getPrintImage(bool bCut)
     const QString strTab = getCurrentTabName();
     SSequenceTab* pTab = m_mapTabs.value(strTab, nullptr);
     const QString strLower = strTab.toLower();
-    const bool bDetails = m_pInfoButton && m_pInfoButton->isChecked();
     if (strLower == QLatin1String("sequence view") || strLower == QLatin1String("3d view")) {
         if (!pTab)
             return QImage();
@@ -142,20 +142,24 @@ QImage CHXSSequenceWindow::getPrintImage(bool bCut)
             QWidget* pCurrent = m_pTabWidget ? m_pTabWidget->currentWidget() : nullptr;
             return pCurrent ? pCurrent->grab().toImage() : QImage();
         }
-        if (strLower == QLatin1String("3d view"))
-            return pTab->pView->grab().toImage();
-        // A size change makes the view lay its thumbnails out again before it is drawn.
-        const QSize oSize = size();
-        resize(oSize.width() + 1, oSize.height() + 1);
-        resize(oSize);
+        const bool b3DTab = strLower == QLatin1String("3d view");
         QImage oView;
-        if (m_pSequenceView)
-            m_pSequenceView->getImageByRender(oView, QString());
-        if (!bDetails)
+        if (b3DTab) {
+            oView = m_p3DScene ? m_p3DScene->getImage() : pTab->pView->grab().toImage();
+        } else {
+            // A size change makes the view lay its thumbnails out again before it is drawn.
+            const QSize oSize = size();
+            resize(oSize.width() + 1, oSize.height() + 1);
+            resize(oSize);
+            if (m_pSequenceView)
+                m_pSequenceView->getImageByRender(oView, QString());
+        }
+        // The details above the view when its tab shows them.
+        const SLabelStrip strip = labelStripInUse();
+        if (strip.b3D != b3DTab || !strip.pDetailsButton || !strip.pDetailsButton->isChecked() || !strip.pInfoBox
+            || !strip.pLabelEdit)
             return oView;
-        const QImage oInfo = m_pSeqInfoBox ? m_pSeqInfoBox->grab().toImage() : QImage();
-        const QImage oLabels = m_pSeqLabelEdit ? m_pSeqLabelEdit->grab().toImage() : QImage();
-        return composeDetails(oInfo, oLabels, oView);
+        return composeDetails(strip.pInfoBox->grab().toImage(), strip.pLabelEdit->grab().toImage(), oView);
     }
     // Tabs of the plug-ins.
     const QSize oSize = size();
@@ -410,20 +414,23 @@ void CHXSSequenceWindow::exportSubjectROI(QMap<QString, QImage>* pImages, QStrin
     if (!pImages || pImages->isEmpty() || !m_pSequence)
         return;
     const QString strName = m_pSequence->getSequenceName();
+    const QString strFailed = QStringLiteral("Exporting ") + strROIName + QStringLiteral(" failed.");
+    const QString strCancelled = QStringLiteral("Exporting of ") + strROIName + QStringLiteral(" cancelled.");
+    // Ends the export before anything is written: the next export asks for a folder again.
+    auto giveUp = [this](const QString& strLog) {
+        if (!strLog.isEmpty())
+            postLogEntry(strLog, 1);
+        m_strExportFolder.clear();
+    };
     while (m_strExportFolder.isEmpty() || !QFileInfo(m_strExportFolder).isDir()) {
         CHXSSettings* pSettings = CHXPreference::getSettings();
         const QString strChosen = CHXSFileDialog::getExistingDirectory(
             this, QStringLiteral("Export ROI ") + strROIName + QStringLiteral(" where ?"),
             pSettings ? pSettings->getRecentFilePath() : QString());
-        if (strChosen.isEmpty()) {
-            m_strExportFolder.clear();
-            return;
-        }
-        if (!QFileInfo(strChosen).isWritable() || !hxformats::isSafePathComponent(strName)) {
-            postLogEntry(QStringLiteral("Exporting ") + strROIName + QStringLiteral(" failed."), 1);
-            m_strExportFolder.clear();
-            return;
-        }
+        if (strChosen.isEmpty())
+            return giveUp(QString());
+        if (!QFileInfo(strChosen).isWritable() || !hxformats::isSafePathComponent(strName))
+            return giveUp(strFailed);
         if (pSettings)
             pSettings->setRecentFilePath(strChosen);
         const QString strFolder = strChosen + QLatin1Char('/') + strName + QLatin1Char('/');
@@ -435,15 +442,10 @@ void CHXSSequenceWindow::exportSubjectROI(QMap<QString, QImage>* pImages, QStrin
                 QMessageBox::Yes | QMessageBox::Default, QMessageBox::No | QMessageBox::Escape);
             if (nAnswer == QMessageBox::Yes)
                 continue;
-            postLogEntry(QStringLiteral("Exporting of ") + strROIName + QStringLiteral(" cancelled."), 1);
-            m_strExportFolder.clear();
-            return;
+            return giveUp(strCancelled);
         }
-        if (!QDir().mkpath(strFolder)) {
-            postLogEntry(QStringLiteral("Exporting ") + strROIName + QStringLiteral(" failed."), 1);
-            m_strExportFolder.clear();
-            return;
-        }
+        if (!QDir().mkpath(strFolder))
+            return giveUp(strFailed);
         m_strExportFolder = strFolder;
     }
     const QString strFirst = m_strExportFolder + pImages->firstKey();
@@ -459,7 +461,7 @@ void CHXSSequenceWindow::exportSubjectROI(QMap<QString, QImage>* pImages, QStrin
             return;
         }
         if (nAnswer != QMessageBox::Yes) {
-            postLogEntry(QStringLiteral("Exporting of ") + strROIName + QStringLiteral(" cancelled."), 1);
+            postLogEntry(strCancelled, 1);
             return;
         }
     }
@@ -470,7 +472,7 @@ void CHXSSequenceWindow::exportSubjectROI(QMap<QString, QImage>* pImages, QStrin
         QImage oImage = it.value();
         CHXSImageExporter oWriter;
         if (!hxformats::isSafePathComponent(it.key()) || oWriter.saveImage(oImage, strFile) != HXS_NO_PROBLEM) {
-            postLogEntry(QStringLiteral("Exporting ") + strROIName + QStringLiteral(" failed."), 16);
+            postLogEntry(strFailed, 16);
             return;
         }
         strLast = strFile;

@@ -80,6 +80,19 @@ CHXSDataset* CHXSSequenceWindow::labelSourceDataset() const
     return lstClicks.isEmpty() ? nullptr : m_pSequence->getDataset(lstClicks.first());
 }
 
+CHXSSequenceWindow::SLabelStrip CHXSSequenceWindow::labelStripInUse() const
+{
+    // The 3D view's strip while its tab is current; the widgets carry the names the 3D tab gives
+    // them.
+    if (m_p3DScene && getCurrentTabName() == QLatin1String("3D View")) {
+        auto* pEdit = findChild<CHXImageInfoEdit*>(QStringLiteral("m_p3DLabelEdit"));
+        auto* pInfo = findChild<QTextBrowser*>(QStringLiteral("m_p3DInfoBox"));
+        if (pEdit && pInfo)
+            return {pEdit, pInfo, findChild<QPushButton*>(QStringLiteral("m_p3DInfoButton")), true};
+    }
+    return {m_pSeqLabelEdit, m_pSeqInfoBox, m_pInfoButton, false};
+}
+
 void CHXSSequenceWindow::showImageLable(bool bReset)
 {
     CHXSDataset* pFirst = labelSourceDataset();
@@ -87,19 +100,27 @@ void CHXSSequenceWindow::showImageLable(bool bReset)
         return;
     S3DViewSettings prefs;
     CHXPreference::get3DViewPreferences(prefs);
-    // The strip of the sequence view (the 3D view's strip comes with that view).
-    QColor oText = prefs.m_o2DViewTextColor;
+    const SLabelStrip strip = labelStripInUse();
+    CHXImageInfoEdit* pEdit = strip.pLabelEdit;
+    QTextBrowser* pInfoBox = strip.pInfoBox;
+    QColor oText = strip.b3D ? prefs.m_o3DViewTextColor : prefs.m_o2DViewTextColor;
     oText.setAlpha(255);
-    for (QWidget* pWidget : {static_cast<QWidget*>(m_pSeqLabelEdit), static_cast<QWidget*>(m_pSeqInfoBox)}) {
+    const int nTextSize = strip.b3D ? prefs.m_n3DTextSize : prefs.m_n2DTextSize;
+    const QColor oBackground = !strip.b3D             ? prefs.m_o2DViewBkgColor
+                               : prefs.m_bBkgColorType ? prefs.m_oBkgSolidColor
+                                                       : prefs.m_oBkgGradientTopColor;
+    for (QWidget* pWidget : {static_cast<QWidget*>(pEdit), static_cast<QWidget*>(pInfoBox)}) {
         QFont oFont = pWidget->font();
-        oFont.setPointSize(prefs.m_n2DTextSize);
+        oFont.setPointSize(nTextSize);
         pWidget->setFont(oFont);
     }
-    m_pSeqLabelEdit->setFontSize(prefs.m_n2DTextSize);
-    m_pSeqLabelEdit->setFontColor(oText);
-    m_pSeqInfoBox->setTextColor(oText);
-    m_pSeqLabelEdit->updateStyleSheet(prefs.m_o2DViewBkgColor);
+    pEdit->setFontSize(nTextSize);
+    pEdit->setFontColor(oText);
+    pInfoBox->setTextColor(oText);
+    pEdit->updateStyleSheet(oBackground);
     m_pSeqInfoBox->setStyleSheet(infoBoxStyle(prefs.m_o2DViewBkgColor));
+    if (strip.b3D)
+        pInfoBox->setStyleSheet(infoBoxStyle(oBackground));
 
     SLabelSources s = labelSources(pFirst, false);
     if (m_pSequence->is3DSceneOnlySequence()) {
@@ -126,7 +147,7 @@ void CHXSSequenceWindow::showImageLable(bool bReset)
                     const QSignalBlocker block(pAction);
                     pAction->setChecked(bChosen);
                 }
-                m_pSeqLabelEdit->setImageEditLabels(m_lstSelectedLabels, false);
+                pEdit->setImageEditLabels(m_lstSelectedLabels, false);
             }
             lstKeys = m_lstSelectedLabels;
         }
@@ -135,7 +156,7 @@ void CHXSSequenceWindow::showImageLable(bool bReset)
             s.pLabels->getRawValue(strName, &strRaw);
             lstValues << hxsequence::labelValueText(strRaw);
         }
-        m_pSeqLabelEdit->setKeyValuePairs(lstKeys, lstValues);
+        pEdit->setKeyValuePairs(lstKeys, lstValues);
     }
 
     // The details: sequence, acquisition date and time, program version, camera.
@@ -154,7 +175,7 @@ void CHXSSequenceWindow::showImageLable(bool bReset)
     if (CPLSection* pCamera = (*pFirst->getClickInfo())[QStringLiteral("Camera System Info")])
         strInfo += QStringLiteral(": ") + valueOf(pCamera, QStringLiteral("Camera System alias")) + QStringLiteral(", ")
                    + valueOf(pCamera, QStringLiteral("Camera Type"));
-    m_pSeqInfoBox->setPlainText(strInfo);
+    pInfoBox->setPlainText(strInfo);
 }
 
 void CHXSSequenceWindow::onShowDetails(bool bShow)

@@ -1,6 +1,7 @@
 #include "hxcore/sequence/HXSSequenceWindowRules.h"
 #include "hxcore/sequence/HXSSequenceTextRules.h"
 
+#include "hxformats/common/HXSTypes.h"
 #include "hxformats/constants/HXSGlobalConstants.h"
 #include "hxformats/constants/PLConstants.h"
 
@@ -83,6 +84,20 @@ QStringList timeSortedClicks(const QList<STimedClick>& lstClicks, bool* pbSorted
                 *pbSortedAsLoaded = false;
     }
     return mapByTime.values();
+}
+
+int timeSortImageType(int nImageType)
+{
+    switch (nImageType) {
+    case HXS_IMAGE_SATURATION_MAP:
+    case HXS_IMAGE_WORKING_LUMINESCENT:
+        return HXS_IMAGE_LUMINESCENT;
+    case HXS_IMAGE_HEIGHT_MAP:
+    case HXS_IMAGE_PHOTO_MASK:
+        return HXS_IMAGE_PHOTOGRAPHIC;
+    default:
+        return nImageType;
+    }
 }
 
 QStringList userIdSortedClicks(const QStringList& lstClickNumbers, bool* pbSameUser)

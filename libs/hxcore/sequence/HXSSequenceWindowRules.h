@@ -62,6 +62,11 @@ struct STimedClick {
 /// \a pbSortedAsLoaded tells whether the view order already ascends.
 HXCORE_EXPORT QStringList timeSortedClicks(const QList<STimedClick>& lstClicks, bool* pbSortedAsLoaded);
 
+/// The image kind whose record gives a thumbnail's acquisition time: the saturation map and the
+/// working luminescent image count as luminescent, the height map and photo mask as the
+/// photograph; other kinds (also a negative "none") stay.
+HXCORE_EXPORT int timeSortImageType(int nImageType);
+
 /// The click numbers sorted by string when they come from more than one user (first three
 /// characters differ), else in view order; \a pbSameUser receives which.
 HXCORE_EXPORT QStringList userIdSortedClicks(const QStringList& lstClickNumbers, bool* pbSameUser);

@@ -23,6 +23,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <functional>
+
 namespace {
 
 /// The folder the user last chose for a save or export in this run.
@@ -294,20 +296,34 @@ std::unique_ptr<CHXSProgressBar> dicomProgress()
     return pProgress;
 }
 
-/// Shows member i of n on the DICOM progress dialog and advances it by nStep. False, with
-/// strAborted logged, once the user has closed the dialog.
-bool nextDicomMember(CHXSProgressBar& progress, const QString& strSequence, int i, int n, int& nProgress,
-                     int nStep, const QString& strAborted)
+/// Exports every member in order under the DICOM progress dialog: each step shows member i of n
+/// and advances the dialog; once the user has closed it, strAborted is logged and the members
+/// left are not exported. \a exportOne writes one member and logs its own outcome. The first
+/// failing status of the members, else \a eResult.
+ESTATUS exportMembersAsDicom(CHXSProgressBar& progress, const QString& strSequence, const QList<CHXSDataset*>& lstDatasets,
+                             const QString& strAborted, ESTATUS eResult,
+                             const std::function<ESTATUS(CHXSDataset*)>& exportOne)
 {
-    progress.setActivityText(strSequence + QString::asprintf(": %d of %d", i + 1, n));
-    progress.setProgress(nProgress);
-    QApplication::processEvents();
-    if (!progress.isVisible()) {
-        logInfo(strAborted);
-        return false;
+    const int n = lstDatasets.size();
+    const int nStep = hxsequence::dicomProgressStep(n);
+    int nProgress = 0;
+    for (int i = 0; i < n; ++i) {
+        progress.setActivityText(strSequence + QString::asprintf(": %d of %d", i + 1, n));
+        progress.setProgress(nProgress);
+        QApplication::processEvents();
+        if (!progress.isVisible()) {
+            logInfo(strAborted);
+            break;
+        }
+        nProgress += nStep;
+        CHXSDataset* pDataset = lstDatasets.at(i);
+        if (!pDataset)
+            continue;
+        const ESTATUS eDataset = exportOne(pDataset);
+        if (eDataset != HXS_NO_PROBLEM && eResult == HXS_NO_PROBLEM)
+            eResult = eDataset;
     }
-    nProgress += nStep;
-    return true;
+    return eResult;
 }
 
 } // namespace
@@ -320,9 +336,6 @@ ESTATUS CHXSSequenceWindow::exportDicom()
     const ESTATUS eChosen = chooseTargetFolder(DicomTarget, strTarget);
     if (eChosen != HXS_NO_PROBLEM)
         return eChosen;
-    const QList<CHXSDataset*> lstDatasets = m_pSequence->getDatasets();
-    const int n = lstDatasets.size();
-    const int nStep = hxsequence::dicomProgressStep(n);
     std::unique_ptr<CHXSProgressBar> pProgress = dicomProgress();
 
     m_pSequence->overwriteGraphControlsSection();
@@ -330,23 +343,17 @@ ESTATUS CHXSSequenceWindow::exportDicom()
     ESTATUS eResult = m_pSequence->getSequenceInfo()->saveFile(strTarget + QStringLiteral("SequenceInfo.txt"));
     if (eResult != HXS_NO_PROBLEM)
         logInfo(QStringLiteral("Exporting as DICOM ") + m_pSequence->getSequenceID() + QStringLiteral(" failed."));
-    int nProgress = 0;
-    for (int i = 0; i < n; ++i) {
-        if (!nextDicomMember(*pProgress, m_pSequence->getSequenceName(), i, n, nProgress, nStep,
-                             QStringLiteral("Generating DICOM for sequence aborted.")))
-            break;
-        CHXSDataset* pDataset = lstDatasets.at(i);
-        if (!pDataset)
-            continue;
-        pDataset->overwriteGraphSection();
-        pDataset->updateClickNumberSection();
-        const ESTATUS eDataset = pDataset->exportDICOM(strTarget);
-        if (eDataset != HXS_NO_PROBLEM) {
-            logInfo(QStringLiteral("Exporting as DICOM ") + pDataset->getClickNumber() + QStringLiteral(" failed."));
-            if (eResult == HXS_NO_PROBLEM)
-                eResult = eDataset;
-        }
-    }
+    eResult = exportMembersAsDicom(*pProgress, m_pSequence->getSequenceName(), m_pSequence->getDatasets(),
+                                   QStringLiteral("Generating DICOM for sequence aborted."), eResult,
+                                   [&strTarget](CHXSDataset* pDataset) {
+                                       pDataset->overwriteGraphSection();
+                                       pDataset->updateClickNumberSection();
+                                       const ESTATUS eDataset = pDataset->exportDICOM(strTarget);
+                                       if (eDataset != HXS_NO_PROBLEM)
+                                           logInfo(QStringLiteral("Exporting as DICOM ") + pDataset->getClickNumber()
+                                                   + QStringLiteral(" failed."));
+                                       return eDataset;
+                                   });
     const QString strSource = m_pSequence->getSequenceInfoPath();
     if (!strSource.isEmpty()
         && !copyResultFolder(strSource, strTarget, QStringLiteral("CT Data"), true,
@@ -372,34 +379,22 @@ ESTATUS CHXSSequenceWindow::overlayDicom()
         return eChosen;
     // The output paths are computed here; the sequence and its members keep their folders, so a
     // later save never writes into the export folder.
-    const QList<CHXSDataset*> lstDatasets = m_pSequence->getDatasets();
-    const int n = lstDatasets.size();
-    const int nStep = hxsequence::dicomProgressStep(n);
     std::unique_ptr<CHXSProgressBar> pProgress = dicomProgress();
-    ESTATUS eResult = HXS_NO_PROBLEM;
-    int nProgress = 0;
-    for (int i = 0; i < n; ++i) {
-        if (!nextDicomMember(*pProgress, m_pSequence->getSequenceName(), i, n, nProgress, nStep,
-                             QStringLiteral("Generating DICOM for Sequential aborted.")))
-            break;
-        CHXSDataset* pDataset = lstDatasets.at(i);
-        if (!pDataset)
-            continue;
-        const QString strClick = pDataset->getClickNumber();
-        const QString strFile = strTarget + strClick + QStringLiteral("Overlay.dcm");
-        ESTATUS eStatus = HXS_INVALID_CHARACTERS;
-        if (hxformats::isSafePathComponent(strClick + QStringLiteral("Overlay.dcm"))) {
-            CDicomExporter oExporter(strFile, false, 0, 0);
-            eStatus = oExporter.writeDicomOverlay(pDataset);
-        }
-        if (eStatus != HXS_NO_PROBLEM) {
-            logInfo(QStringLiteral("Exporting as DICOM ") + m_pSequence->getSequenceID() + QStringLiteral(" failed."));
-            if (eResult == HXS_NO_PROBLEM)
-                eResult = eStatus;
-        } else {
-            logInfo(QStringLiteral("Exporting as DICOM ") + m_pSequence->getSequenceID());
-        }
-    }
+    const QString strID = m_pSequence->getSequenceID();
+    const ESTATUS eResult = exportMembersAsDicom(
+        *pProgress, m_pSequence->getSequenceName(), m_pSequence->getDatasets(),
+        QStringLiteral("Generating DICOM for Sequential aborted."), HXS_NO_PROBLEM,
+        [&strTarget, &strID](CHXSDataset* pDataset) {
+            const QString strName = pDataset->getClickNumber() + QStringLiteral("Overlay.dcm");
+            ESTATUS eStatus = HXS_INVALID_CHARACTERS;
+            if (hxformats::isSafePathComponent(strName)) {
+                CDicomExporter oExporter(strTarget + strName, false, 0, 0);
+                eStatus = oExporter.writeDicomOverlay(pDataset);
+            }
+            logInfo(QStringLiteral("Exporting as DICOM ") + strID
+                    + (eStatus != HXS_NO_PROBLEM ? QStringLiteral(" failed.") : QString()));
+            return eStatus;
+        });
     pProgress->close();
     unsetCursor();
     return eResult;

@@ -301,16 +301,15 @@ QStringList CHXSSequenceWindow::createTimeSortedClickNumbersList()
             continue;
         hxsequence::STimedClick click;
         click.strClickNumber = pRecord->pDataset->getClickNumber();
-        tag_eimagetype eType = pRecord->eImageType;
-        if (eType == HXS_IMAGE_OVERLAY || eType == HXS_IMAGE_WORKING_LUMINESCENT)
-            eType = HXS_IMAGE_LUMINESCENT;
-        CHXSImageDetails* pImage = pRecord->pDataset->getImage(eType);
-        if (!pImage)
-            pImage = pRecord->pDataset->getImage(HXS_IMAGE_PHOTOGRAPHIC);
-        CPLSection* pSection = pImage ? pImage->getImageInfoForType(pImage == pRecord->pDataset->getImage(eType)
-                                                                            ? eType
-                                                                            : HXS_IMAGE_PHOTOGRAPHIC)
-                                      : nullptr;
+        // The time is that of the image the thumbnail shows: an overlay's analysed layer, the
+        // luminescent image for the saturation map and working image, the photograph for the
+        // height map and photo mask.
+        const int nShown = pRecord->eImageType == HXS_IMAGE_OVERLAY
+                               ? pRecord->pDataset->getImageTypeForAnalysis(HXS_IMAGE_OVERLAY, false, false)
+                               : int(pRecord->eImageType);
+        const int nKind = hxsequence::timeSortImageType(nShown);
+        CHXSImageDetails* pImage = nKind < 0 ? nullptr : pRecord->pDataset->getImage(tag_eimagetype(nKind));
+        CPLSection* pSection = pImage ? pImage->getImageInfoForType(tag_eimagetype(nKind)) : nullptr;
         click.bHasSection = pSection != nullptr;
         if (pSection)
             pSection->getValue(QStringLiteral("Acquisition Seconds"), &click.strSeconds);

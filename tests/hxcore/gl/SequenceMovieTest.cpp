@@ -21,6 +21,8 @@ extern "C" {
 #include <gtest/gtest.h>
 
 #include <QImageReader>
+#include <QPushButton>
+#include <QTextBrowser>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -255,4 +257,25 @@ TEST_F(SequenceMovie, PrintImage_WrittenAsPngAndAsDicom)
     file.getDataset()->findAndGetUint16(DCM_Columns, columns);
     EXPECT_EQ(int(rows), picture.height());
     EXPECT_EQ(int(columns), picture.width());
+
+    // With the details shown, the information box and the label editor side by side sit on top of
+    // the thumbnails' picture.
+    auto* pInfo = m_pWindow->findChild<QPushButton*>(QStringLiteral("m_pInfoButton"));
+    auto* pInfoBox = m_pWindow->findChild<QTextBrowser*>(QStringLiteral("m_pSeqInfoBox"));
+    auto* pLabels = m_pWindow->findChild<QWidget*>(QStringLiteral("m_pSeqLabelEdit"));
+    ASSERT_TRUE(pInfo && pInfoBox && pLabels);
+    pInfo->setEnabled(true);
+    pInfo->setChecked(true);
+    QApplication::processEvents();
+    const QImage detailed = m_pWindow->getPrintImage(false).convertToFormat(QImage::Format_RGB32);
+    const QImage info = pInfoBox->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage labels = pLabels->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QSize view = m_pWindow->getSequenceView()->size() * m_pWindow->getSequenceView()->devicePixelRatioF();
+    const int top = std::max(info.height(), labels.height());
+    ASSERT_FALSE(info.isNull());
+    EXPECT_EQ(detailed.width(), std::max(info.width() + labels.width(), view.width()));
+    EXPECT_EQ(detailed.height(), top + view.height());
+    EXPECT_EQ(detailed.copy(QRect(QPoint(0, 0), info.size())), info);
+    EXPECT_EQ(detailed.copy(QRect(QPoint(info.width(), 0), labels.size())), labels);
+    pInfo->setChecked(false);
 }

@@ -80,25 +80,13 @@ QStringList namesOf(CHXSDataset* pDataset)
     return lst;
 }
 
-// A photograph of the subject tray with its six fiducial marks at row 239 (binning 4, 24 cm across
-// 720 pixels: the marks 120 pixels apart), as the finder expects them.
-void writeTrayPhotograph(const QString& strFile)
-{
-    CILImage photo = makeImage(720, 300, 100, 0, 4.0f);
-    for (int k = 0; k < 6; ++k)
-        for (long y = 238; y <= 241; ++y)
-            for (long x = 60 + 120 * k; x < 64 + 120 * k; ++x)
-                photo.setValue(y, x, 10000.0);
-    ASSERT_TRUE(photo.saveAsTIFF(strFile));
-}
-
 class SequenceRois : public ::testing::Test {
 protected:
     void open(const SequenceSpec& spec)
     {
         m_strFolder = writeSequenceFolder(m_dir.path(), spec);
         for (const QString& strClick : m_lstTrayClicks)
-            writeTrayPhotograph(m_strFolder + strClick + QStringLiteral("/photograph.TIF"));
+            ASSERT_TRUE(writeTrayPhotograph(m_strFolder + strClick + QStringLiteral("/photograph.TIF")));
         ASSERT_EQ(m_opened.open(m_strFolder), HXS_NO_PROBLEM);
         m_pWindow = m_opened.pWindow;
         m_pView = m_pWindow->getSequenceView();
@@ -341,17 +329,8 @@ TEST_F(SequenceRois, AutoSubjectROIs_FiducialsWhereFound_AutoAllWhenNowhere)
         SCOPED_TRACE(c.name);
         SequenceSpec spec;
         spec.strID = QStringLiteral("FIDSEQ") + QString::number(&c - cases);
-        for (const char* pszClick : {"FID01", "FID02"}) {
-            ClickSpec click;
-            click.strClickNumber = QLatin1String(pszClick);
-            ClickImage photo = simpleImage(HXS_IMAGE_PHOTOGRAPHIC, QStringLiteral("photograph.TIF"), 0, 100);
-            photo.nWidth = 720;
-            photo.nHeight = 300;
-            photo.nBinning = 4;
-            photo.lstKeys = {{QStringLiteral("Field of View"), QStringLiteral("24")}};
-            click.lstImages = {photo};
-            spec.lstClicks.append(click);
-        }
+        for (const char* pszClick : {"FID01", "FID02"})
+            spec.lstClicks.append(trayClick(QLatin1String(pszClick)));
         m_lstTrayClicks = c.trays;
         TearDown();
         m_opened.close();
