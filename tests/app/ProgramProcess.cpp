@@ -21,7 +21,8 @@ QString startServer(QProcess& oServer)
     oServer.setStandardErrorFile(QProcess::nullDevice());
     oServer.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                            QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                                           QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                                           QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                           QStringLiteral("-noreset")});
     if (!oServer.waitForStarted(10000))
         return QString();
     QByteArray number;
