@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QThread>
 
 #include <algorithm>
 
@@ -97,11 +98,6 @@ TEST(EndToEndTest, Program_LogInOpenAcquisitionAndExit_WindowShownAndCleanEnd)
     const unsigned long main = program.waitForWindow(QStringLiteral("^Helvix"), kStepLimitMs, pid);
     ASSERT_NE(main, 0u) << "the main window did not come up";
 
-    // A second start hands its message to the running program and ends with 0.
-    QProcess* second = program.start();
-    EXPECT_EQ(ProgramProcess::waitForExit(second, kStepLimitMs), 0);
-    EXPECT_EQ(first->state(), QProcess::Running);
-
     // Ctrl+O; a key that reached the main window before it could take it is pressed again.
     unsigned long dialog = 0;
     for (int i = 0; i < 3 && dialog == 0; ++i) {
@@ -130,6 +126,27 @@ TEST(EndToEndTest, Program_LogInOpenAcquisitionAndExit_WindowShownAndCleanEnd)
         EXPECT_GE(shown.nOverlayRows, 10) << "no colour map over the photograph in the image window";
         EXPECT_GE(shown.nDark, 1000) << "no photograph background in the image window";
     }
+
+    // A second start hands its message to the running program and ends with 0; the message
+    // brings the main window back to the front from the image window. The X server refuses a
+    // focus change whose time lies before the last one, and the program asks with the time of
+    // the last event it saw: the pointer moves over the program after the image window took the
+    // focus, as a user's would.
+    if (window != 0) {
+        ASSERT_TRUE(program.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window)}));
+        ASSERT_EQ(program.focusedWindow(), window);
+        for (const char* position : {"5", "9"})
+            program.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(main),
+                             QLatin1String(position), QLatin1String(position)});
+    }
+    QProcess* second = program.start();
+    EXPECT_EQ(ProgramProcess::waitForExit(second, kStepLimitMs), 0);
+    EXPECT_EQ(first->state(), QProcess::Running);
+    QElapsedTimer activation;
+    activation.start();
+    while (program.focusedWindow() != main && activation.elapsed() < kRetryLimitMs)
+        QThread::msleep(100);
+    EXPECT_EQ(program.focusedWindow(), main) << "the message of the second start did not activate the main window";
 
     // File > Exit. The "x" goes to the File menu only once the menu has come up (a window of its
     // own that grabs the keyboard); a key that came too early is lost, so a try that did not end

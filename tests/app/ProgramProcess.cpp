@@ -190,6 +190,16 @@ bool ProgramProcess::keys(unsigned long nWindow, const QString& strKeys) const
     return xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), strKeys});
 }
 
+unsigned long ProgramProcess::focusedWindow() const
+{
+    QProcess oTool;
+    oTool.setProcessEnvironment(displayEnvironment());
+    oTool.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
+    if (!oTool.waitForFinished(10000) || oTool.exitCode() != 0)
+        return 0;
+    return QString::fromLatin1(oTool.readAllStandardOutput()).trimmed().toULong();
+}
+
 bool ProgramProcess::type(unsigned long nWindow, const QString& strText) const
 {
     const QString strId = QString::number(nWindow);

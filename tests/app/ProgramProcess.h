@@ -59,6 +59,8 @@ public:
     bool xdotool(const QStringList& lstArguments) const;
     /// Gives the keyboard focus to \a nWindow and sends the key sequence \a strKeys (xdotool names).
     bool keys(unsigned long nWindow, const QString& strKeys) const;
+    /// The X window id of the window that has the keyboard focus, 0 when none can be read.
+    unsigned long focusedWindow() const;
     /// Types \a strText into \a nWindow.
     bool type(unsigned long nWindow, const QString& strText) const;
     /// The picture of window \a nWindow as the display shows it; null when it cannot be taken.
