@@ -46,7 +46,8 @@ ProgramProcess::ProgramProcess()
     QFile::setPermissions(runtimeFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     m_pServer = std::make_unique<QProcess>();
     m_strDisplay = startServer(*m_pServer);
-    if (m_strDisplay.isEmpty()) {
+    m_bOwnServer = !m_strDisplay.isEmpty();
+    if (!m_bOwnServer) {
         m_pServer->kill();
         m_pServer->waitForFinished(5000);
         m_strDisplay = QString::fromLocal8Bit(qgetenv("DISPLAY"));
@@ -75,7 +76,9 @@ QProcessEnvironment ProgramProcess::displayEnvironment() const
 {
     QProcessEnvironment oEnvironment = QProcessEnvironment::systemEnvironment();
     oEnvironment.insert(QStringLiteral("DISPLAY"), m_strDisplay);
-    oEnvironment.remove(QStringLiteral("XAUTHORITY"));
+    // The own server takes every local client; the test's display may want its cookie.
+    if (m_bOwnServer)
+        oEnvironment.remove(QStringLiteral("XAUTHORITY"));
     oEnvironment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     return oEnvironment;
 }
@@ -112,7 +115,7 @@ int ProgramProcess::waitForExit(QProcess* pProcess, int nTimeoutMs)
 
 unsigned long ProgramProcess::waitForWindow(const QString& strPattern, int nTimeoutMs, qint64 nPid) const
 {
-    // Other test programs share the X server: with a process ID only that program's windows count.
+    // A second start shares the server: with a process ID only that program's windows count.
     QStringList lstArguments = {QStringLiteral("search"), QStringLiteral("--onlyvisible")};
     if (nPid > 0)
         lstArguments << QStringLiteral("--all") << QStringLiteral("--pid") << QString::number(nPid);
@@ -120,14 +123,9 @@ unsigned long ProgramProcess::waitForWindow(const QString& strPattern, int nTime
     QElapsedTimer oClock;
     oClock.start();
     while (oClock.elapsed() < nTimeoutMs) {
-        QProcess oSearch;
-        oSearch.setProcessEnvironment(displayEnvironment());
-        oSearch.start(QStringLiteral("xdotool"), lstArguments);
-        if (oSearch.waitForFinished(5000)) {
-            const QStringList lstIds = QString::fromLatin1(oSearch.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-            if (!lstIds.isEmpty())
-                return lstIds.last().toULong();
-        }
+        const QStringList lstIds = xdotoolOutput(lstArguments).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (!lstIds.isEmpty())
+            return lstIds.last().toULong();
         QThread::msleep(200);
     }
     return 0;
@@ -135,14 +133,9 @@ unsigned long ProgramProcess::waitForWindow(const QString& strPattern, int nTime
 
 QStringList ProgramProcess::visibleWindows(qint64 nPid, const QString& strPattern) const
 {
-    QProcess oSearch;
-    oSearch.setProcessEnvironment(displayEnvironment());
-    oSearch.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                              QStringLiteral("--all"), QStringLiteral("--pid"), QString::number(nPid),
-                                              QStringLiteral("--name"), strPattern});
-    if (!oSearch.waitForFinished(5000))
-        return {};
-    return QString::fromLatin1(oSearch.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return xdotoolOutput({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--all"),
+                          QStringLiteral("--pid"), QString::number(nPid), QStringLiteral("--name"), strPattern})
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 bool ProgramProcess::waitForWindowGone(const QString& strPattern, int nTimeoutMs, qint64 nPid) const
@@ -174,12 +167,22 @@ bool ProgramProcess::rawKeys(const QString& strKeys) const
     return xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), strKeys});
 }
 
-bool ProgramProcess::xdotool(const QStringList& lstArguments) const
+QString ProgramProcess::xdotoolOutput(const QStringList& lstArguments, bool* pbSucceeded) const
 {
     QProcess oTool;
     oTool.setProcessEnvironment(displayEnvironment());
     oTool.start(QStringLiteral("xdotool"), lstArguments);
-    return oTool.waitForFinished(10000) && oTool.exitCode() == 0;
+    const bool bSucceeded = oTool.waitForFinished(10000) && oTool.exitCode() == 0;
+    if (pbSucceeded)
+        *pbSucceeded = bSucceeded;
+    return bSucceeded ? QString::fromLatin1(oTool.readAllStandardOutput()) : QString();
+}
+
+bool ProgramProcess::xdotool(const QStringList& lstArguments) const
+{
+    bool bSucceeded = false;
+    xdotoolOutput(lstArguments, &bSucceeded);
+    return bSucceeded;
 }
 
 bool ProgramProcess::keys(unsigned long nWindow, const QString& strKeys) const
@@ -192,12 +195,7 @@ bool ProgramProcess::keys(unsigned long nWindow, const QString& strKeys) const
 
 unsigned long ProgramProcess::focusedWindow() const
 {
-    QProcess oTool;
-    oTool.setProcessEnvironment(displayEnvironment());
-    oTool.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
-    if (!oTool.waitForFinished(10000) || oTool.exitCode() != 0)
-        return 0;
-    return QString::fromLatin1(oTool.readAllStandardOutput()).trimmed().toULong();
+    return xdotoolOutput({QStringLiteral("getwindowfocus")}).trimmed().toULong();
 }
 
 bool ProgramProcess::type(unsigned long nWindow, const QString& strText) const

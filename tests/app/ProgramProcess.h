@@ -68,10 +68,13 @@ public:
 
 private:
     QProcessEnvironment displayEnvironment() const;
+    /// Runs xdotool with the arguments; its output, empty when it failed (\a pbSucceeded tells).
+    QString xdotoolOutput(const QStringList& lstArguments, bool* pbSucceeded = nullptr) const;
 
     QTemporaryDir m_oHome;
     std::unique_ptr<QProcess> m_pServer;
     QString m_strDisplay;
+    bool m_bOwnServer = false;
     QList<QProcess*> m_lstProcesses;
 };
 
