@@ -163,7 +163,9 @@ ESTATUS CHXSApplication::initInstance()
     signalAdvancedOptionChanged(CHXPreference::getActiveUser() && pSettings && pSettings->isAdvancedOptionChecked());
     connect(pSignals, SIGNAL(printImage(QPixmap,bool)), m_pMainMenu, SLOT(printResult(QPixmap,bool)));
     pSignals->signalROILineColorChange();
+    // The screen count changes when a screen comes or goes.
     connect(QGuiApplication::instance(), SIGNAL(screenAdded(QScreen*)), this, SLOT(updateDualMonitorToolButton()));
+    connect(QGuiApplication::instance(), SIGNAL(screenRemoved(QScreen*)), this, SLOT(updateDualMonitorToolButton()));
     updateDualMonitorToolButton();
     m_pMainMenu->connectPreferenceTabs();
     m_pMainMenu->abouToShowToolPluginMenuItem();

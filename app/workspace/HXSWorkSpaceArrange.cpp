@@ -210,12 +210,11 @@ void CHXSWorkSpace::onVisibleGLViewUpdate()
     }
 }
 
-void CHXSWorkSpace::createSeqEditDlg(CHXSSequenceWindow*, CHXSSequenceDataset* pSequence)
+void CHXSWorkSpace::createSeqEditDlg(CHXSSequenceWindow*, CHXSSequenceDataset*)
 {
-    if (!pSequence)
-        return;
-    if (CHXSApplication* pApp = getApp())
-        pApp->onSignalAskToSaveExistingResults();
+    // The sequence edit dialog joins here once the program has it: the palettes' questions about
+    // unsaved results come first, then the dialog. Without the dialog nothing is asked, since no
+    // edit follows.
 }
 
 void CHXSWorkSpace::createMovieSettingsDlg(CHXSSequenceWindow* pWindow, CHXSSequenceDataset*)

@@ -7,15 +7,51 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QThread>
 
 namespace apptest {
+
+namespace {
+
+/// Starts an X server that picks a free display itself and writes its number to its standard
+/// output once it takes connections; the display (":N"), empty when none came up.
+QString startServer(QProcess& oServer)
+{
+    oServer.setStandardErrorFile(QProcess::nullDevice());
+    oServer.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                           QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                                           QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                           QStringLiteral("-noreset")});
+    if (!oServer.waitForStarted(10000))
+        return QString();
+    QByteArray number;
+    QElapsedTimer oClock;
+    oClock.start();
+    while (!number.contains('\n') && oClock.elapsed() < 30000 && oServer.state() == QProcess::Running) {
+        if (oServer.waitForReadyRead(1000))
+            number += oServer.readAllStandardOutput();
+    }
+    bool bNumber = false;
+    const int nDisplay = number.trimmed().toInt(&bNumber);
+    return bNumber ? QStringLiteral(":%1").arg(nDisplay) : QString();
+}
+
+} // namespace
 
 ProgramProcess::ProgramProcess()
 {
     QDir().mkpath(dataHome());
     QDir().mkpath(runtimeFolder());
     QFile::setPermissions(runtimeFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    m_pServer = std::make_unique<QProcess>();
+    m_strDisplay = startServer(*m_pServer);
+    m_bOwnServer = !m_strDisplay.isEmpty();
+    if (!m_bOwnServer) {
+        m_pServer->kill();
+        m_pServer->waitForFinished(5000);
+        m_strDisplay = QString::fromLocal8Bit(qgetenv("DISPLAY"));
+    }
 }
 
 ProgramProcess::~ProgramProcess()
@@ -27,6 +63,24 @@ ProgramProcess::~ProgramProcess()
         }
         delete pProcess;
     }
+    if (m_pServer->state() != QProcess::NotRunning) {
+        m_pServer->terminate();
+        if (!m_pServer->waitForFinished(5000)) {
+            m_pServer->kill();
+            m_pServer->waitForFinished(5000);
+        }
+    }
+}
+
+QProcessEnvironment ProgramProcess::displayEnvironment() const
+{
+    QProcessEnvironment oEnvironment = QProcessEnvironment::systemEnvironment();
+    oEnvironment.insert(QStringLiteral("DISPLAY"), m_strDisplay);
+    // The own server takes every local client; the test's display may want its cookie.
+    if (m_bOwnServer)
+        oEnvironment.remove(QStringLiteral("XAUTHORITY"));
+    oEnvironment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    return oEnvironment;
 }
 
 void ProgramProcess::addUser(const QString& strID)
@@ -38,11 +92,10 @@ void ProgramProcess::addUser(const QString& strID)
 QProcess* ProgramProcess::start(const QStringList& lstArguments)
 {
     auto* pProcess = new QProcess;
-    QProcessEnvironment oEnvironment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment oEnvironment = displayEnvironment();
     oEnvironment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome());
     oEnvironment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder());
     oEnvironment.insert(QStringLiteral("HOME"), home());
-    oEnvironment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     oEnvironment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     pProcess->setProcessEnvironment(oEnvironment);
     pProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -60,9 +113,9 @@ int ProgramProcess::waitForExit(QProcess* pProcess, int nTimeoutMs)
     return pProcess->exitStatus() == QProcess::NormalExit ? pProcess->exitCode() : -2000;
 }
 
-unsigned long ProgramProcess::waitForWindow(const QString& strPattern, int nTimeoutMs, qint64 nPid)
+unsigned long ProgramProcess::waitForWindow(const QString& strPattern, int nTimeoutMs, qint64 nPid) const
 {
-    // Other test programs share the X server: with a process ID only that program's windows count.
+    // A second start shares the server: with a process ID only that program's windows count.
     QStringList lstArguments = {QStringLiteral("search"), QStringLiteral("--onlyvisible")};
     if (nPid > 0)
         lstArguments << QStringLiteral("--all") << QStringLiteral("--pid") << QString::number(nPid);
@@ -70,30 +123,22 @@ unsigned long ProgramProcess::waitForWindow(const QString& strPattern, int nTime
     QElapsedTimer oClock;
     oClock.start();
     while (oClock.elapsed() < nTimeoutMs) {
-        QProcess oSearch;
-        oSearch.start(QStringLiteral("xdotool"), lstArguments);
-        if (oSearch.waitForFinished(5000)) {
-            const QStringList lstIds = QString::fromLatin1(oSearch.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-            if (!lstIds.isEmpty())
-                return lstIds.last().toULong();
-        }
+        const QStringList lstIds = xdotoolOutput(lstArguments).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (!lstIds.isEmpty())
+            return lstIds.last().toULong();
         QThread::msleep(200);
     }
     return 0;
 }
 
-QStringList ProgramProcess::visibleWindows(qint64 nPid, const QString& strPattern)
+QStringList ProgramProcess::visibleWindows(qint64 nPid, const QString& strPattern) const
 {
-    QProcess oSearch;
-    oSearch.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                              QStringLiteral("--all"), QStringLiteral("--pid"), QString::number(nPid),
-                                              QStringLiteral("--name"), strPattern});
-    if (!oSearch.waitForFinished(5000))
-        return {};
-    return QString::fromLatin1(oSearch.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return xdotoolOutput({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--all"),
+                          QStringLiteral("--pid"), QString::number(nPid), QStringLiteral("--name"), strPattern})
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-bool ProgramProcess::waitForWindowGone(const QString& strPattern, int nTimeoutMs, qint64 nPid)
+bool ProgramProcess::waitForWindowGone(const QString& strPattern, int nTimeoutMs, qint64 nPid) const
 {
     QElapsedTimer oClock;
     oClock.start();
@@ -105,7 +150,7 @@ bool ProgramProcess::waitForWindowGone(const QString& strPattern, int nTimeoutMs
     return false;
 }
 
-bool ProgramProcess::waitForMoreWindows(qint64 nPid, int nCount, int nTimeoutMs)
+bool ProgramProcess::waitForMoreWindows(qint64 nPid, int nCount, int nTimeoutMs) const
 {
     QElapsedTimer oClock;
     oClock.start();
@@ -117,19 +162,30 @@ bool ProgramProcess::waitForMoreWindows(qint64 nPid, int nCount, int nTimeoutMs)
     return false;
 }
 
-bool ProgramProcess::rawKeys(const QString& strKeys)
+bool ProgramProcess::rawKeys(const QString& strKeys) const
 {
     return xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), strKeys});
 }
 
-bool ProgramProcess::xdotool(const QStringList& lstArguments)
+QString ProgramProcess::xdotoolOutput(const QStringList& lstArguments, bool* pbSucceeded) const
 {
     QProcess oTool;
+    oTool.setProcessEnvironment(displayEnvironment());
     oTool.start(QStringLiteral("xdotool"), lstArguments);
-    return oTool.waitForFinished(10000) && oTool.exitCode() == 0;
+    const bool bSucceeded = oTool.waitForFinished(10000) && oTool.exitCode() == 0;
+    if (pbSucceeded)
+        *pbSucceeded = bSucceeded;
+    return bSucceeded ? QString::fromLatin1(oTool.readAllStandardOutput()) : QString();
 }
 
-bool ProgramProcess::keys(unsigned long nWindow, const QString& strKeys)
+bool ProgramProcess::xdotool(const QStringList& lstArguments) const
+{
+    bool bSucceeded = false;
+    xdotoolOutput(lstArguments, &bSucceeded);
+    return bSucceeded;
+}
+
+bool ProgramProcess::keys(unsigned long nWindow, const QString& strKeys) const
 {
     const QString strId = QString::number(nWindow);
     xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), strId, QStringLiteral("5"), QStringLiteral("5")});
@@ -137,11 +193,36 @@ bool ProgramProcess::keys(unsigned long nWindow, const QString& strKeys)
     return xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), strKeys});
 }
 
-bool ProgramProcess::type(unsigned long nWindow, const QString& strText)
+unsigned long ProgramProcess::focusedWindow() const
+{
+    return xdotoolOutput({QStringLiteral("getwindowfocus")}).trimmed().toULong();
+}
+
+bool ProgramProcess::type(unsigned long nWindow, const QString& strText) const
 {
     const QString strId = QString::number(nWindow);
     xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), strId});
     return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), strText});
+}
+
+QImage ProgramProcess::grab(unsigned long nWindow) const
+{
+#ifdef HX_GRAB_WINDOW_PATH
+    // The test's own connection is to another display: a small program on this display takes
+    // the picture.
+    const QString strFile = m_oHome.path() + QStringLiteral("/grab.png");
+    QFile::remove(strFile);
+    QProcess oGrab;
+    oGrab.setProcessEnvironment(displayEnvironment());
+    oGrab.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    oGrab.start(QStringLiteral(HX_GRAB_WINDOW_PATH), {QString::number(nWindow), strFile});
+    if (!oGrab.waitForFinished(30000) || oGrab.exitCode() != 0)
+        return QImage();
+    return QImage(strFile);
+#else
+    (void)nWindow;
+    return QImage();
+#endif
 }
 
 } // namespace apptest

@@ -1,7 +1,11 @@
 #pragma once
-// The real program started as a process on the test's X server with a fresh account of its own
-// (data, runtime and home folders in a temporary folder), and xdotool to drive it. Every wait has
-// a limit.
+// The real program started as a process with a fresh account of its own (data, runtime and home
+// folders in a temporary folder) on an X server of its own, and xdotool to drive it. Every wait
+// has a limit.
+//
+// The keys xdotool sends go to whichever window has the keyboard focus. On the X server that the
+// whole suite shares, the windows of other tests running beside this one take the focus at any
+// moment and keys get lost, so the program gets a server that nothing else uses.
 
 #include <QProcess>
 #include <QString>
@@ -9,6 +13,8 @@
 #include <QTemporaryDir>
 
 #include <memory>
+
+class QImage;
 
 namespace apptest {
 
@@ -24,6 +30,9 @@ public:
     QString programData() const { return dataHome() + QStringLiteral("/Morvane/Helvix"); }
     /// The activity log of this account.
     QString activityLog() const { return dataHome() + QStringLiteral("/Morvane/log/hxactivity.log"); }
+    /// The X display the program and xdotool use: a server of its own, or the test's display when
+    /// no server could be started.
+    QString display() const { return m_strDisplay; }
 
     /// A user with an empty password, as a profile file the program finds at start.
     void addUser(const QString& strID);
@@ -35,26 +44,37 @@ public:
 
     /// The X window id of a window whose name matches \a strPattern (a regular expression), 0 when
     /// none came up within \a nTimeoutMs.
-    static unsigned long waitForWindow(const QString& strPattern, int nTimeoutMs, qint64 nPid = 0);
+    unsigned long waitForWindow(const QString& strPattern, int nTimeoutMs, qint64 nPid = 0) const;
     /// The X window ids of the visible windows of process \a nPid whose names match \a strPattern.
-    static QStringList visibleWindows(qint64 nPid, const QString& strPattern = QStringLiteral(".*"));
+    QStringList visibleWindows(qint64 nPid, const QString& strPattern = QStringLiteral(".*")) const;
     /// Waits at most \a nTimeoutMs until no visible window of process \a nPid matches
     /// \a strPattern; whether none was left.
-    static bool waitForWindowGone(const QString& strPattern, int nTimeoutMs, qint64 nPid);
+    bool waitForWindowGone(const QString& strPattern, int nTimeoutMs, qint64 nPid) const;
     /// Waits at most \a nTimeoutMs until process \a nPid shows more than \a nCount windows.
-    static bool waitForMoreWindows(qint64 nPid, int nCount, int nTimeoutMs);
+    bool waitForMoreWindows(qint64 nPid, int nCount, int nTimeoutMs) const;
     /// Sends the key sequence \a strKeys to whatever window has the keyboard (a popup menu that
     /// grabbed it included), without moving the focus.
-    static bool rawKeys(const QString& strKeys);
+    bool rawKeys(const QString& strKeys) const;
     /// Runs xdotool with the arguments; true when it succeeded.
-    static bool xdotool(const QStringList& lstArguments);
+    bool xdotool(const QStringList& lstArguments) const;
     /// Gives the keyboard focus to \a nWindow and sends the key sequence \a strKeys (xdotool names).
-    static bool keys(unsigned long nWindow, const QString& strKeys);
+    bool keys(unsigned long nWindow, const QString& strKeys) const;
+    /// The X window id of the window that has the keyboard focus, 0 when none can be read.
+    unsigned long focusedWindow() const;
     /// Types \a strText into \a nWindow.
-    static bool type(unsigned long nWindow, const QString& strText);
+    bool type(unsigned long nWindow, const QString& strText) const;
+    /// The picture of window \a nWindow as the display shows it; null when it cannot be taken.
+    QImage grab(unsigned long nWindow) const;
 
 private:
+    QProcessEnvironment displayEnvironment() const;
+    /// Runs xdotool with the arguments; its output, empty when it failed (\a pbSucceeded tells).
+    QString xdotoolOutput(const QStringList& lstArguments, bool* pbSucceeded = nullptr) const;
+
     QTemporaryDir m_oHome;
+    std::unique_ptr<QProcess> m_pServer;
+    QString m_strDisplay;
+    bool m_bOwnServer = false;
     QList<QProcess*> m_lstProcesses;
 };
 

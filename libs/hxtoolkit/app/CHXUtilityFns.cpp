@@ -114,7 +114,17 @@ QString CHXUtilityFns::getAppName()
 
 QIcon CHXUtilityFns::appIcon()
 {
-    return QIcon(QStringLiteral(":/Resource/HXSApp.ico"));
+    // Reading the icon file decodes every size it holds, and every window asks for the icon: it is
+    // read once, the first time the pictures are there. The copy is never destroyed, so none of
+    // its pictures outlives the application at exit.
+    static QIcon* s_pIcon = nullptr;
+    if (!s_pIcon) {
+        const QIcon oIcon(QStringLiteral(":/Resource/HXSApp.ico"));
+        if (oIcon.isNull())
+            return oIcon;
+        s_pIcon = new QIcon(oIcon);
+    }
+    return *s_pIcon;
 }
 
 QString CHXUtilityFns::normalizeActionName(const QString& name)
