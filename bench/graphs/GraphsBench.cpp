@@ -2,7 +2,8 @@
 //  - line profile during a drag: CILImage::lineProfile, the profile window's setProfileData (same
 //    image, so the limits stay) and one grab, against lineProfile alone (2048 x 2048 floats, a
 //    free line of 2048 points, width 10);
-//  - histogram: CILImage::Histogram, the chart's new values and one grab, against Histogram alone,
+//  - histogram: CILImage::Histogram, the histogram window's setSignalHistgramData and one grab of
+//    its chart, against Histogram alone,
 //    for the whole image at 512 and 65535 bins and inside 10 circle ROIs at 512 bins;
 //  - 3D surface: the body of the 3D plot worker with the mesh build, against a plain write of the
 //    3 MB vertex array of a 512 x 512 grid: (a) 512 x 512 at binning 4, (b) 2048 x 2048 at binning
@@ -12,13 +13,14 @@
 #include "HxBench.h"
 
 #include "graphs/HXS3DPlotMesh.h"
-#include "graphs/HXSAnalyseView1.h"
+#include "graphs/HXSHistogramWindow.h"
 #include "graphs/HXSProfileWindow.h"
 
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/roi/ROIShapes.h"
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/windows/HXSHistogramDataInfo.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/settings/CHXSSettings.h"
 
@@ -135,27 +137,18 @@ void BM_HistogramBaseline(benchmark::State& state)
     record(state, "histogram baseline " + std::to_string(bins), total);
 }
 
-/// The histogram as the window shows it: counts into the chart and one grab.
-void showHistogram(CHXSAnalyseView1& view, const CILHistogram& h)
-{
-    const long n = h.MaxBins();
-    std::vector<long> counts(static_cast<size_t>(n));
-    h.getData(HXS_DT_INT64, counts.data());
-    double yMax = h.Max(), yMin = 0;
-    view.setXRange(1100, 0);
-    view.setPlotData(static_cast<unsigned long>(n), counts.data(), yMax, yMin);
-    benchmark::DoNotOptimize(view.grab());
-}
-
 void BM_HistogramWindowUpdate(benchmark::State& state)
 {
     const long bins = state.range(0);
     const bool rois = state.range(1) != 0;
-    CHXSAnalyseView1 view(nullptr, "histview");
-    view.initInstance();
-    view.resize(900, 250);
-    view.show();
+    CHXSHistogramWindow window(nullptr, "HistogramWindow", Qt::WindowFlags());
+    window.initInstance();
+    window.resize(900, 400);
+    window.show();
     QApplication::processEvents();
+    SHistogramDataInfo info;
+    info.strDataName = QStringLiteral("BENCH : Luminescent");
+    info.eDisplayUnit = 0;
     std::vector<std::unique_ptr<CROICircle>> circles;
     for (int i = 0; i < 10; ++i) {
         auto c = std::make_unique<CROICircle>();
@@ -184,7 +177,9 @@ void BM_HistogramWindowUpdate(benchmark::State& state)
             } else {
                 bigImage().Histogram(h);
             }
-            showHistogram(view, h);
+            h.setRelatedData(&info);
+            window.setSignalHistgramData(&h);
+            benchmark::DoNotOptimize(window.histogramView()->grab());
         });
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
