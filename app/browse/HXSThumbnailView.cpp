@@ -1,13 +1,12 @@
 #include "browse/HXSThumbnailView.h"
 
 #include "hxtoolkit/gl/GlProjection.h"
-#include "hxtoolkit/gl/Singleton.h"
+#include "hxtoolkit/gl/GlText.h"
 
 #include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
 
 #include <GL/gl.h>
 
@@ -66,18 +65,12 @@ void CHXSThumbnailView::pictureLayout(int nViewWidth, int nViewHeight, int nImag
 
 void CHXSThumbnailView::createGlViewport(int x, int y, int width, int height)
 {
-    glViewport(x, y, width, height);
-    Singleton::getInstance()->glViewport(x, y, width, height);
+    hxgl::setRecordedViewport(x, y, width, height);
 }
 
 void CHXSThumbnailView::createGlOrtho(double left, double right, double bottom, double top)
 {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(left, right, bottom, top, -1.0, 1.0);
-    Singleton::getInstance()->glOrtho(left, right, bottom, top, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    hxgl::setRecordedOrtho(left, right, bottom, top);
 }
 
 void CHXSThumbnailView::initializeGL()
@@ -145,28 +138,10 @@ void CHXSThumbnailView::paintGL()
 
 void CHXSThumbnailView::renderText(int x, int y, const QString& strText, const QFont& oFont)
 {
-    double adModelview[16];
-    double adProjection[16];
-    int anViewport[4];
-    glGetDoublev(GL_MODELVIEW_MATRIX, adModelview);
-    glGetDoublev(GL_PROJECTION_MATRIX, adProjection);
-    glGetIntegerv(GL_VIEWPORT, anViewport);
     double dWinX = 0.0;
     double dWinY = 0.0;
-    double dWinZ = 0.0;
-    if (!hxgl::project(x, y, 0.0, adModelview, adProjection, anViewport, &dWinX, &dWinY, &dWinZ))
-        return;
-    dWinY = height() - dWinY;
-    float afColour[4] = {0.f, 0.f, 0.f, 1.f};
-    glGetFloatv(GL_CURRENT_COLOR, afColour);
-    {
-        QPainter oPainter(this);
-        oPainter.setPen(QColor(int(afColour[0] * 255), int(afColour[1] * 255), int(afColour[2] * 255),
-                               int(afColour[3] * 255)));
-        oPainter.setFont(oFont);
-        oPainter.drawText(int(dWinX), int(dWinY), strText);
-    }
-    hxgl::restoreRecordedViewportAndProjection();
+    if (hxgl::widgetPosition(x, y, 0.0, height(), &dWinX, &dWinY))
+        hxgl::paintTextInCurrentColour(this, int(dWinX), int(dWinY), strText, oFont);
 }
 
 void CHXSThumbnailView::mouseDoubleClickEvent(QMouseEvent* pEvent)

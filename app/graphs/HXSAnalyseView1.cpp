@@ -222,10 +222,22 @@ void CHXSAnalyseView1::refreshView()
         plotData();
 }
 
+void CHXSAnalyseView1::releaseRebuilds()
+{
+    if (m_nRebuildHolds > 0 && --m_nRebuildHolds == 0 && m_bRebuildPending) {
+        m_bRebuildPending = false;
+        plotData();
+    }
+}
+
 void CHXSAnalyseView1::plotData()
 {
     if (!isVisible() || m_nValueCount == 0 || !m_pValues)
         return;
+    if (m_nRebuildHolds > 0) {
+        m_bRebuildPending = true;
+        return;
+    }
     const bool log = m_eLogGraphMode == eLogGraph || m_eLogGraphMode == eLogGraphAlt;
     QXYSeries* series = nullptr;
     if (m_nPlotMode == 0)

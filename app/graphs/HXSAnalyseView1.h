@@ -68,6 +68,11 @@ public:
     void refreshView();
     /// Rebuilds the chart (only while visible with values).
     void plotData();
+    /// While a hold lasts, rebuilds asked for are put off; the release of the last hold rebuilds
+    /// once with the state as it then is. For an owner that changes several settings and values in
+    /// one update, each of which would rebuild the whole chart.
+    void holdRebuilds() { ++m_nRebuildHolds; }
+    void releaseRebuilds();
     /// Copies min(n, value count) values as doubles; 0 without values or output.
     unsigned long getGraphData(double* out, unsigned long n) const;
     QImage getPrintImage();
@@ -129,4 +134,30 @@ private:
     QString m_strXUnits = QStringLiteral("pixels");
     QString m_strYUnits;
     ValuesDisplayMode m_eDisplayMode = eCountsDisplay;
+    int m_nRebuildHolds = 0;
+    bool m_bRebuildPending = false;
 };
+
+namespace hxgraph {
+
+/// Holds the rebuilds of a chart view for its own lifetime (CHXSAnalyseView1::holdRebuilds).
+class ChartRebuildHold {
+public:
+    explicit ChartRebuildHold(CHXSAnalyseView1* view) : m_pView(view)
+    {
+        if (m_pView)
+            m_pView->holdRebuilds();
+    }
+    ~ChartRebuildHold()
+    {
+        if (m_pView)
+            m_pView->releaseRebuilds();
+    }
+    ChartRebuildHold(const ChartRebuildHold&) = delete;
+    ChartRebuildHold& operator=(const ChartRebuildHold&) = delete;
+
+private:
+    CHXSAnalyseView1* m_pView;
+};
+
+} // namespace hxgraph

@@ -292,6 +292,9 @@ void CHXSHistogramWindow::setHistogramData(CILHistogram* pHistogram)
 {
     if (!pHistogram || !m_pHistogramView)
         return;
+    // The values, the title, the limits and the refreshes below would each rebuild the chart: it
+    // is rebuilt once, at the end, from the final state.
+    const hxgraph::ChartRebuildHold hold(m_pHistogramView);
     updateHistogramWithinROI(pHistogram);
     const long n = pHistogram->MaxBins();
     std::vector<long> counts;

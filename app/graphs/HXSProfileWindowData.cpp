@@ -56,6 +56,9 @@ void CHXSProfileWindow::setProfileData(CILLineProfile* oProfData, bool bReload)
 {
     if (!oProfData || !m_pProfileView)
         return;
+    // The limits, the values, the title and the refreshes below would each rebuild the chart:
+    // it is rebuilt once, at the end, from the final state.
+    const hxgraph::ChartRebuildHold hold(m_pProfileView);
     *m_pProfileData = *oProfData;
     unsigned long n = static_cast<unsigned long>(std::max(0L, oProfData->numPoints()));
     const double dx = double(oProfData->x1()) - oProfData->x2();

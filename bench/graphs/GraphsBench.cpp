@@ -2,8 +2,9 @@
 //  - line profile during a drag: CILImage::lineProfile, the profile window's setProfileData (same
 //    image, so the limits stay) and one grab, against lineProfile alone (2048 x 2048 floats, a
 //    free line of 2048 points, width 10);
-//  - histogram: CILImage::Histogram, the chart's new values and one grab, against Histogram alone,
-//    for the whole image at 512 and 65535 bins and inside 10 circle ROIs at 512 bins;
+//  - histogram: CILImage::Histogram, the histogram window's setSignalHistgramData and one grab of
+//    its chart, against Histogram alone, for the whole image at 512 and 65535 bins and, through
+//    the window's region step, inside 10 circle ROIs of an acquisition at 512 bins;
 //  - 3D surface: the body of the 3D plot worker with the mesh build, against a plain write of the
 //    3 MB vertex array of a 512 x 512 grid: (a) 512 x 512 at binning 4, (b) 2048 x 2048 at binning
 //    1 down-sampled to 512 x 512, (c) (a) reusing the mesh, (d) (a) inside one 48 x 32 grid ROI.
@@ -12,22 +13,26 @@
 #include "HxBench.h"
 
 #include "graphs/HXS3DPlotMesh.h"
-#include "graphs/HXSAnalyseView1.h"
+#include "graphs/HXSHistogramWindow.h"
 #include "graphs/HXSProfileWindow.h"
 
+#include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/roi/ROIShapes.h"
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/windows/HXSHistogramDataInfo.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/settings/CHXSSettings.h"
 
 #include "hximage/CILHistogram.h"
 #include "hximage/CILImage.h"
 #include "hximage/CILLineProfile.h"
-#include "hximage/CILROIObject.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
+
+#include "../../tools/hxacqgen/HXAcquisitionGenerator.h"
 
 #include <chrono>
 #include <clocale>
@@ -135,34 +140,45 @@ void BM_HistogramBaseline(benchmark::State& state)
     record(state, "histogram baseline " + std::to_string(bins), total);
 }
 
-/// The histogram as the window shows it: counts into the chart and one grab.
-void showHistogram(CHXSAnalyseView1& view, const CILHistogram& h)
-{
-    const long n = h.MaxBins();
-    std::vector<long> counts(static_cast<size_t>(n));
-    h.getData(HXS_DT_INT64, counts.data());
-    double yMax = h.Max(), yMin = 0;
-    view.setXRange(1100, 0);
-    view.setPlotData(static_cast<unsigned long>(n), counts.data(), yMax, yMin);
-    benchmark::DoNotOptimize(view.grab());
-}
-
 void BM_HistogramWindowUpdate(benchmark::State& state)
 {
     const long bins = state.range(0);
     const bool rois = state.range(1) != 0;
-    CHXSAnalyseView1 view(nullptr, "histview");
-    view.initInstance();
-    view.resize(900, 250);
-    view.show();
+    CHXSHistogramWindow window(nullptr, "HistogramWindow", Qt::WindowFlags());
+    window.initInstance();
+    window.resize(900, 400);
+    window.show();
     QApplication::processEvents();
-    std::vector<std::unique_ptr<CROICircle>> circles;
-    for (int i = 0; i < 10; ++i) {
-        auto c = std::make_unique<CROICircle>();
-        c->setObjectType(0x10000001L);
-        c->setCenterPos(200.0 + 170.0 * i, 300.0 + 140.0 * i);
-        c->setSize(120, 120);
-        circles.push_back(std::move(c));
+    SHistogramDataInfo info;
+    info.strDataName = QStringLiteral("BENCH : Luminescent");
+    info.eDisplayUnit = 0;
+    // For the ROI case: an acquisition of the 2048 x 2048 picture with 10 circle ROIs, so that the
+    // window's own region step runs on it.
+    QTemporaryDir dir;
+    CHXSDataset dataset;
+    if (rois) {
+        hxacqgen::AcquisitionSpec spec;
+        spec.nSize = 2048;
+        const QString folder = hxacqgen::writeAcquisition(dir.path(), spec);
+        CILImage* core = nullptr;
+        if (!folder.isEmpty()
+            && dataset.loadDataset(folder + QStringLiteral("/ClickInfo.txt"), nullptr, false, false) == HXS_NO_PROBLEM) {
+            dataset.setActiveImage(HXS_IMAGE_LUMINESCENT);
+            core = dataset.getCoreImage(tag_eimagetype(17));
+        }
+        if (!core) {
+            state.SkipWithError("the acquisition could not be made");
+            return;
+        }
+        *core = bigImage();
+        for (int i = 0; i < 10; ++i) {
+            CROICircle c;
+            c.setObjectType(0x10000001L);
+            c.setROIName(QStringLiteral("ROI %1").arg(i + 1).toLatin1().constData());
+            c.setCenterPos(200.0 + 170.0 * i, 300.0 + 140.0 * i);
+            c.setSize(120, 120);
+            dataset.roiManager()->createROI(&c);
+        }
     }
     double total = 0;
     for (auto _ : state) {
@@ -171,20 +187,13 @@ void BM_HistogramWindowUpdate(benchmark::State& state)
             h.setMaxBins(bins);
             h.setImageMin(0);
             h.setImageMax(1100);
-            if (rois) {
-                // The region step: the image limited to the ROIs, counted only inside them.
-                CILImage copy(bigImage());
-                auto* mask = new CILROIObject();
-                mask->initMask(1, 2048, 2048, 0);
-                for (auto& c : circles)
-                    CROIManager::setROIMaskImage_Core_tmpl<uint8_t>(c.get(), mask->getMaskData(), 2048, 2048);
-                copy.setStatsMask(mask);
-                copy.RefreshImageStats();
-                copy.Histogram(h);
-            } else {
+            if (rois)
+                hxgraph::histogramWithinRegion(&dataset, QStringLiteral("All ROIs"), h); // the region step
+            else
                 bigImage().Histogram(h);
-            }
-            showHistogram(view, h);
+            h.setRelatedData(&info);
+            window.setSignalHistgramData(&h);
+            benchmark::DoNotOptimize(window.histogramView()->grab());
         });
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

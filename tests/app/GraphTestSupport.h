@@ -15,11 +15,27 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTimer>
+#include <QtCharts/QChart>
 
 #include <deque>
 #include <functional>
 
 namespace graphtest {
+
+/// Counts the charts that the event loop deletes while it is installed: a chart view gives up its
+/// old chart with deleteLater on every rebuild.
+class DeletedCharts : public QObject {
+public:
+    DeletedCharts() { QCoreApplication::instance()->installEventFilter(this); }
+    ~DeletedCharts() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int count = 0;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::DeferredDelete && qobject_cast<QtCharts::QChart*>(o))
+            ++count;
+        return false;
+    }
+};
 
 class ModalScript {
 public:

@@ -14,6 +14,7 @@
 #include "hximage/CILImage.h"
 
 #include "../../tools/hxacqgen/HXAcquisitionGenerator.h"
+#include "GraphTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QtCharts/QXYSeries>
 
 #include <cmath>
 
@@ -74,6 +76,26 @@ TEST(HistogramWindow, CountsHistogram_LimitsStepsAndChart)
     EXPECT_EQ(f.window.m_pNumBinsSpinBox->value(), 100);
     EXPECT_EQ(f.window.histogramView()->valueCount(), 100u);
     EXPECT_EQ(f.window.histogramView()->getDatasetName(), QStringLiteral("ABC : Luminescent"));
+}
+
+TEST(HistogramWindow, NewHistogram_ChartRebuiltOnceWithItsBinsAndTitle)
+{
+    HistogramFixture f;
+    SentHistogram first(10, 900, 100, 0);
+    f.window.setSignalHistgramData(&first.histogram);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    graphtest::DeletedCharts deleted;
+    SentHistogram second(0, 500, 50, 0, QStringLiteral("DEF : Luminescent"));
+    f.window.setSignalHistgramData(&second.histogram);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(deleted.count, 1); // only the chart shown before
+    QtCharts::QChart* chart = f.window.histogramView()->chart();
+    ASSERT_NE(chart, nullptr);
+    EXPECT_TRUE(chart->title().contains(QStringLiteral("DEF : Luminescent")));
+    ASSERT_EQ(chart->series().size(), 1);
+    const auto* series = qobject_cast<QtCharts::QXYSeries*>(chart->series().first());
+    ASSERT_NE(series, nullptr);
+    EXPECT_EQ(series->count(), 50);
 }
 
 TEST(HistogramWindow, EfficiencyHistogram_ScientificWithFifteenDecimals)

@@ -23,6 +23,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QtCharts/QXYSeries>
 
 #include <memory>
 #include <vector>
@@ -228,3 +229,30 @@ TEST(ProfileWindow, Export_ThroughTheDialog_FileByteExact)
 }
 
 } // namespace
+
+TEST(ProfileWindow, DragUpdate_ChartRebuiltOnceFromTheFinalState)
+{
+    ProfileFixture f;
+    sAdditionalProfileData first = ProfileFixture::counts(QStringLiteral("A : Luminescent"));
+    f.send(ramp(30, 0, 5), first, true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QtCharts::QChart* before = f.window.profileView()->chart();
+
+    // Every chart given up during the update is deleted by the event loop: count them.
+    graphtest::DeletedCharts deleted;
+    sAdditionalProfileData second = ProfileFixture::counts(QStringLiteral("B : Luminescent"));
+    f.send(ramp(40, 2, 9), second, true); // limits reset, values, title and refreshes
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QtCharts::QChart* after = f.window.profileView()->chart();
+    ASSERT_NE(after, before);
+    EXPECT_EQ(deleted.count, 1); // only the chart shown before the update
+    // The one new chart holds the new title and all 40 points.
+    EXPECT_TRUE(after->title().contains(QStringLiteral("B : Luminescent")));
+    ASSERT_EQ(after->series().size(), 1);
+    const auto* series = qobject_cast<QtCharts::QXYSeries*>(after->series().first());
+    ASSERT_NE(series, nullptr);
+    ASSERT_EQ(series->count(), 40);
+    EXPECT_DOUBLE_EQ(series->at(0).y(), 2.0);
+    EXPECT_DOUBLE_EQ(series->at(39).y(), 9.0);
+}

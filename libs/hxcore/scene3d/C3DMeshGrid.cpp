@@ -7,6 +7,7 @@
 
 #include <QMutexLocker>
 
+#include <atomic>
 #include <cfloat>
 #include <stdexcept>
 
@@ -15,6 +16,29 @@ namespace {
 constexpr int kBuilt = 1;
 constexpr int kMemoryLimit = 34;
 constexpr int kStopped = 46;
+
+/// The stop request and the memory limit, looked at on the first call and then on every
+/// kInterval-th: the build loops call it per element, and the memory query is a call into the
+/// toolkit. 0 while the build may go on, else the status to return.
+class StopCheck {
+public:
+    explicit StopCheck(const std::atomic<bool>& terminate) : m_terminate(terminate) {}
+    int operator()()
+    {
+        if (m_nCalls++ % kInterval != 0)
+            return 0;
+        if (CHXUtilityFns::isMemoryLoadLimit())
+            return kMemoryLimit;
+        if (m_terminate)
+            return kStopped;
+        return 0;
+    }
+
+private:
+    static constexpr unsigned kInterval = 256;
+    const std::atomic<bool>& m_terminate;
+    unsigned m_nCalls = 0;
+};
 
 } // namespace
 
@@ -80,13 +104,7 @@ int C3DMesh::createMesh(S3DMeshFaceSet& faceSet)
 {
     if (faceSet.vecTriangles.empty())
         return kBuilt;
-    auto stopped = [this]() {
-        if (CHXUtilityFns::isMemoryLoadLimit())
-            return kMemoryLimit;
-        if (m_bTerminate)
-            return kStopped;
-        return 0;
-    };
+    StopCheck stopped(m_bTerminate);
     C3DMesher mesher;
     mesher.Parami(C3DMesher::kKeepOrientation, 1);
     mesher.BeginInput();
@@ -133,13 +151,7 @@ int C3DMesh::createMesh(S3DMeshFaceSet& faceSet)
 
 int C3DMesh::buildFromGrid(const float (*pPoints)[3], int W, int H)
 {
-    auto stopped = [this]() {
-        if (CHXUtilityFns::isMemoryLoadLimit())
-            return kMemoryLimit;
-        if (m_bTerminate)
-            return kStopped;
-        return 0;
-    };
+    StopCheck stopped(m_bTerminate);
     // A hole is a point whose height is exactly the smallest normal float.
     auto hole = [&](long i, long j) {
         if (i < 0 || j < 0 || i >= H || j >= W)

@@ -181,20 +181,23 @@ int C3DMesher::AddTriangle(uint32_t a, uint32_t b, uint32_t c)
     if (!m_bInput)
         return fail(kDuringInput);
     const uint32_t corners[3] = {a, b, c};
+    Vertex* records[3] = {nullptr, nullptr, nullptr}; // a record never moves while it lives
     uint32_t created[3] = {0, 0, 0};
     int nCreated = 0;
     try {
-        for (uint32_t n : corners) {
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t n = corners[k];
             Vertex* v = find(n);
             if (!v) {
                 v = insert(n);
                 created[nCreated++] = n;
             }
             ++v->valence;
+            records[k] = v;
         }
         // Directed edges a->b (third c), b->c (third a), c->a (third b).
         for (int k = 0; k < 3; ++k) {
-            Vertex* from = find(corners[k]);
+            Vertex* from = records[k];
             const uint32_t to = corners[(k + 1) % 3];
             Edge* edge = findEdge(from, to);
             if (!edge) {
@@ -214,8 +217,8 @@ int C3DMesher::AddTriangle(uint32_t a, uint32_t b, uint32_t c)
             erase(created[i]);
         return fail(kNoMemory);
     }
-    for (uint32_t n : corners)
-        m_nHighestValence = std::max(m_nHighestValence, find(n)->valence);
+    for (const Vertex* v : records)
+        m_nHighestValence = std::max(m_nHighestValence, v->valence);
     return 0;
 }
 
@@ -336,9 +339,11 @@ int C3DMesher::StartNextPrim(uint32_t* first, uint32_t* second)
 bool C3DMesher::removeTriangle(uint32_t a, uint32_t b, uint32_t c)
 {
     const uint32_t corners[3] = {a, b, c};
+    // The edge pass erases no record, so each corner's record is looked up once for it.
+    Vertex* const records[3] = {find(a), find(b), find(c)};
     bool consistent = true;
     for (int k = 0; k < 3; ++k) {
-        Vertex* from = find(corners[k]);
+        Vertex* from = records[k];
         Edge* edge = findEdge(from, corners[(k + 1) % 3]);
         if (!edge) {
             consistent = false;

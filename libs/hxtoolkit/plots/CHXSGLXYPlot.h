@@ -144,8 +144,9 @@ protected:
     void paintGL() override;
 
     /// Draws \a text with its baseline-left point at the window projection of (x, y, z), in the
-    /// current GL colour, then restores the recorded viewport and projection, the colour, the
-    /// depth test and blending. \a listBase is not used.
+    /// current GL colour, then restores the recorded viewport and projection, and the colour,
+    /// line width, point size, depth test and blending as they were (hxgl::paintTextInCurrentColour).
+    /// \a listBase is not used.
     virtual void renderText(double x, double y, double z, const QString& text, const QFont& font, int listBase = 2000);
     /// The same at a window pixel (origin top-left, y downward).
     void renderWindowText(int x, int y, const QString& text, const QFont& font);

@@ -3,11 +3,11 @@
 #include "hxtoolkit/plots/CHXSGLXYPlot.h"
 
 #include "hxtoolkit/gl/GlProjection.h"
+#include "hxtoolkit/gl/GlText.h"
 #include "hxtoolkit/plots/PlotRules.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
 
 #include <QApplication>
-#include <QPainter>
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -108,40 +108,14 @@ void CHXSGLXYPlot::transformPoint(double* out, const double* matrix, const doubl
 
 void CHXSGLXYPlot::renderText(double x, double y, double z, const QString& text, const QFont& font, int)
 {
-    GLdouble modelview[16];
-    GLdouble projection[16];
-    GLint viewport[4];
-    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    double wx = 0.0, wy = 0.0, wz = 0.0;
-    project(x, y, z, modelview, projection, viewport, &wx, &wy, &wz);
-    renderWindowText(truncated(wx), truncated(m_nHeight - wy), text, font);
+    double wx = 0.0, wy = m_nHeight;
+    hxgl::widgetPosition(x, y, z, m_nHeight, &wx, &wy);
+    renderWindowText(truncated(wx), truncated(wy), text, font);
 }
 
 void CHXSGLXYPlot::renderWindowText(int x, int y, const QString& text, const QFont& font)
 {
-    GLfloat colour[4];
-    GLfloat lineWidth = 1.f;
-    GLfloat pointSize = 1.f;
-    glGetFloatv(GL_CURRENT_COLOR, colour);
-    glGetFloatv(GL_LINE_WIDTH, &lineWidth);
-    glGetFloatv(GL_POINT_SIZE, &pointSize);
-    {
-        QPainter painter(this);
-        painter.setPen(QColor(int(colour[0] * 255), int(colour[1] * 255), int(colour[2] * 255), int(colour[3] * 255)));
-        painter.setFont(font);
-        painter.drawText(x, y, text);
-    }
-    // The painter changed the viewport, the matrices and the switches the plot relies on.
-    hxgl::restoreRecordedViewportAndProjection();
-    glColor4fv(colour);
-    glLineWidth(lineWidth);
-    glPointSize(pointSize);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    hxgl::paintTextInCurrentColour(this, x, y, text, font);
 }
 
 // ---------------------------------------------------------------------------------------------
