@@ -147,8 +147,8 @@ endfunction()
 
 # hx_add_test(<name> [GUI|GL] [LINKS ...] [SOURCES_DIR dir])
 # One test executable test_<name> from every *.cpp of the folder (not its sub-folders).
-# GUI tests get a QApplication on the offscreen platform, GL tests one on the X server that the test
-# command starts; the others a QCoreApplication.
+# GUI tests get a QApplication on the offscreen platform, GL tests one on an X server of their own (started
+# for each test program); the others a QCoreApplication.
 function(hx_add_test name)
   cmake_parse_arguments(ARG "GUI;GL" "SOURCES_DIR" "LINKS" ${ARGN})
   if(ARG_SOURCES_DIR)
@@ -169,6 +169,9 @@ function(hx_add_test name)
   _hx_refresh_autogen(${exe})
   if(ARG_GL)
     target_link_libraries(${exe} PRIVATE hxtest_gl)
+    # Each test of windows gets an X server of its own (see scripts/with-display), so tests that
+    # run side by side cannot take each other's keyboard focus.
+    set_target_properties(${exe} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/scripts/with-display")
   elseif(ARG_GUI)
     target_link_libraries(${exe} PRIVATE hxtest_gui)
   else()
