@@ -13,17 +13,9 @@ CHXS3DROIConfigurationDialog::CHXS3DROIConfigurationDialog(QWidget* pParent, con
     : CHXSColumnConfigDialogBase(pParent, flags)
 {
     setupUi(this);
-    SForm form;
+    SForm form = formButtons(static_cast<const Ui_CHXS3DROIConfigurationDialog&>(*this));
     form.pLists = m_pUserListsCB;
     form.pName = m_pUserListNameLE;
-    form.pSave = m_pSaveButton;
-    form.pDelete = m_pDeleteButton;
-    form.pClose = m_pCloseButton;
-    form.pCustomize = m_pCustomizePB;
-    form.pAdd = m_pAddButton;
-    form.pRemove = m_pRemoveButton;
-    form.pMoveUp = m_pMoveUpButton;
-    form.pMoveDown = m_pMoveDownButton;
     form.pSelected = m_pSelectedLW;
     form.pAvailable = m_pAvailableLW;
     init(form);

@@ -97,6 +97,22 @@ protected:
     enum class EKind { Customized, Predefined, UserList };
 
     CHXSColumnConfigDialogBase(QWidget* pParent, Qt::WindowFlags flags);
+    /// The buttons both forms name alike; the lists, the list choice and the name field are added
+    /// by the dialog.
+    template <class Form>
+    static SForm formButtons(const Form& form)
+    {
+        SForm oForm;
+        oForm.pSave = form.m_pSaveButton;
+        oForm.pDelete = form.m_pDeleteButton;
+        oForm.pClose = form.m_pCloseButton;
+        oForm.pCustomize = form.m_pCustomizePB;
+        oForm.pAdd = form.m_pAddButton;
+        oForm.pRemove = form.m_pRemoveButton;
+        oForm.pMoveUp = form.m_pMoveUpButton;
+        oForm.pMoveDown = form.m_pMoveDownButton;
+        return oForm;
+    }
     /// Binds the widgets of the form set up on the dialog, then sets the starting state.
     void init(const SForm& form);
 

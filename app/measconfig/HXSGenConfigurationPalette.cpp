@@ -8,17 +8,9 @@ CHXSGenConfigurationPalette::CHXSGenConfigurationPalette(QWidget* pParent, const
     : CHXSColumnConfigDialogBase(pParent, flags)
 {
     setupUi(this);
-    SForm form;
+    SForm form = formButtons(static_cast<const Ui::CHXSGenConfigurationPalette&>(*this));
     form.pLists = m_pMeasurementTypesCB;
     form.pName = m_pUserDefListNameTextEdit;
-    form.pSave = m_pSaveButton;
-    form.pDelete = m_pDeleteButton;
-    form.pClose = m_pCloseButton;
-    form.pCustomize = m_pCustomizePB;
-    form.pAdd = m_pAddButton;
-    form.pRemove = m_pRemoveButton;
-    form.pMoveUp = m_pMoveUpButton;
-    form.pMoveDown = m_pMoveDownButton;
     form.pSelected = m_pSelectListBox;
     form.pAvailable = m_pAvailableListBox;
     init(form);

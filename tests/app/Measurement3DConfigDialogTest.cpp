@@ -29,22 +29,6 @@ namespace {
 
 const QString kPmolM = QString::fromUtf8("pmol M-\xC2\xB9 cm-\xC2\xB9");
 
-QStringList items(const QListWidget* list)
-{
-    QStringList texts;
-    for (int i = 0; i < list->count(); ++i)
-        texts << list->item(i)->text();
-    return texts;
-}
-
-QStringList items(const QComboBox* box)
-{
-    QStringList texts;
-    for (int i = 0; i < box->count(); ++i)
-        texts << box->itemText(i);
-    return texts;
-}
-
 QStringList names(const sColumnInfo* table, int first, int last)
 {
     QStringList texts;
@@ -72,12 +56,7 @@ protected:
     {
         resetRoiMeasurementCatalogue();
         reset3DColumnCatalogue();
-        CHXPreference::loadPreferences();
-        CPLPreferenceManager* users = CHXPreference::getPreferenceManager();
-        users->addUser(QStringLiteral("M3C"), QString());
-        users->setActiveUser(static_cast<unsigned int>(users->getUserIndex(QStringLiteral("M3C"))));
-        CHXPreference::getActiveUser()->getRoiFolderForUser(QStringLiteral("M3C"), &m_folder);
-        QDir().mkpath(QFileInfo(m_folder).absolutePath());
+        m_folder = makeActiveMeasurementUser(QStringLiteral("M3C"));
         m_store = C3DROIMeasurementManager::get3DROIMeasurementManager();
         auto* record = new C3DROIMeasurementRecord;
         record->sInfo.strSequenceID = QStringLiteral("SEQ_C");
