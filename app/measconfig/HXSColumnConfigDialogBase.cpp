@@ -93,6 +93,18 @@ void CHXSColumnConfigDialogBase::selectQuietly(int nIndex)
     m_form.pLists->setCurrentIndex(nIndex);
 }
 
+void CHXSColumnConfigDialogBase::showPredefinedMode(const QString& strName)
+{
+    m_form.pName->setEnabled(false);
+    selectQuietly(m_form.pLists->findText(strName, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    m_form.pName->setText(strName);
+    m_form.pSave->setText(tr("Update"));
+    m_form.pSave->setEnabled(false);
+    setDefaultItem(false, true);
+    m_form.pDelete->setEnabled(false);
+    m_form.pCustomize->setEnabled(true);
+}
+
 void CHXSColumnConfigDialogBase::setUpLists(const QString& strPath, const QString& strCurrent)
 {
     if (!strPath.isEmpty()) {
@@ -115,14 +127,7 @@ void CHXSColumnConfigDialogBase::setUpLists(const QString& strPath, const QStrin
         m_form.pCustomize->setEnabled(false);
         break;
     case EKind::Predefined:
-        m_form.pName->setEnabled(false);
-        selectQuietly(m_form.pLists->findText(strCurrent, Qt::MatchExactly | Qt::MatchCaseSensitive));
-        m_form.pName->setText(strCurrent);
-        m_form.pSave->setText(tr("Update"));
-        m_form.pSave->setEnabled(false);
-        setDefaultItem(false, true);
-        m_form.pDelete->setEnabled(false);
-        m_form.pCustomize->setEnabled(true);
+        showPredefinedMode(strCurrent);
         break;
     case EKind::UserList:
         m_form.pName->setEnabled(true);
@@ -206,14 +211,7 @@ void CHXSColumnConfigDialogBase::onUserListTypeChange(QString usrList)
         onSortListButton();
         return;
     case EKind::Predefined:
-        m_form.pName->setEnabled(false);
-        selectQuietly(m_form.pLists->findText(usrList, Qt::MatchExactly | Qt::MatchCaseSensitive));
-        m_form.pName->setText(usrList);
-        m_form.pSave->setText(tr("Update"));
-        m_form.pSave->setEnabled(false);
-        setDefaultItem(false, true);
-        m_form.pDelete->setEnabled(false);
-        m_form.pCustomize->setEnabled(true);
+        showPredefinedMode(usrList);
         for (int id = ranges().nClearedForPredefined; id < n; ++id)
             setColumnSelected(id, false);
         break;

@@ -168,5 +168,7 @@ private:
     bool listTypeStep(bool bDoubleClick);
     void refreshStep(bool bRebuild = true);
     void selectQuietly(int nIndex);
+    /// The read-only mode of a predefined list \a strName: its name shown, nothing to save or delete.
+    void showPredefinedMode(const QString& strName);
     void warn(const QString& strText, const QString& strButton = QStringLiteral("&Ok"));
 };
