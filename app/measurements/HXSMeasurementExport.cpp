@@ -1,6 +1,7 @@
 #include "measurements/HXSMeasurementExport.h"
 
 #include "measconfig/HXSMeasConfigCatalogue.h"
+#include "measurements/HXSRoiMeasItems.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -78,8 +79,10 @@ bool tableRow(QTableWidget* pTable, int v, QStringList* plstRow, bool bSelectedO
                 *plstRow << QStringLiteral("");
             continue;
         }
-        if (!bSelectedOnly || pItem->isSelected())
-            *plstRow << pItem->text();
+        if (!bSelectedOnly || pItem->isSelected()) {
+            const auto* pCell = dynamic_cast<const CHXSRoiMeasTableItem*>(pItem);
+            *plstRow << (pCell ? pCell->cellText() : pItem->text());
+        }
     }
     return true;
 }

@@ -126,11 +126,18 @@ QString CHXSRoiMeasTableItem::getDateTimeFormatOfString(QString strText) const
     return measDateTimeFormatOfString(strText);
 }
 
+void CHXSRoiMeasTableItem::setData(int nRole, const QVariant& value)
+{
+    QTableWidgetItem::setData(nRole, value);
+    if (nRole == Qt::DisplayRole || nRole == Qt::EditRole)
+        m_bKeysValid = false;
+}
+
 const CHXSRoiMeasTableItem::Keys& CHXSRoiMeasTableItem::keys() const
 {
-    const QString strText = text();
-    if (m_bKeysValid && m_oKeys.text == strText)
+    if (m_bKeysValid)
         return m_oKeys;
+    const QString strText = text();
     Keys k;
     k.text = strText;
     k.firstBlank = strText.indexOf(QLatin1Char(' '));
@@ -206,7 +213,7 @@ bool CHXSRoiMeasTableItem::operator<(const QTableWidgetItem& other) const
                 continue;
             const CHXSRoiMeasTableItem* pMine = i < m_pRow->cells.size() ? m_pRow->cells.at(i) : nullptr;
             const CHXSRoiMeasTableItem* pTheirs = i < pOther->m_pRow->cells.size() ? pOther->m_pRow->cells.at(i) : nullptr;
-            if (!pMine || !pTheirs || pMine->text() == pTheirs->text())
+            if (!pMine || !pTheirs || pMine->cellText() == pTheirs->cellText())
                 continue;
             return *pMine < *pTheirs;
         }

@@ -69,10 +69,14 @@ TEST_F(MeasurementExport, CatalogueLayout_WorkedExampleInBothFormats)
     ASSERT_TRUE(measTableRows(&table, &rows));
     EXPECT_TRUE(measCatalogueLayout(measCatalogueHeaders(&table), rows, ",")
                     .startsWith("\"ROI Label\",\"Image Number\",\"ROI\",\"Total Flux [p/s]\"\n\"left, upper\",C1,"));
-    // The table's own text, built row by row as it is read, is the same layout byte for byte.
+    // The table's own text, built row by row as it is read, is the same layout byte for byte,
+    // also for a cell whose text changed after it was made.
+    table.item(1, 3)->setText("far \"right\"");
+    ASSERT_TRUE(measTableRows(&table, &rows));
     QString streamed;
     ASSERT_TRUE(measCatalogueText(&table, ",", &streamed));
     EXPECT_EQ(streamed, measCatalogueLayout(measCatalogueHeaders(&table), rows, ","));
+    EXPECT_TRUE(streamed.endsWith("\"far \"\"right\"\"\",C1,ROI 2,2.000e+05\n")) << streamed.toStdString();
     // A cell without an item ends the export.
     delete table.takeItem(1, 2);
     EXPECT_FALSE(measTableRows(&table, &rows));
