@@ -164,7 +164,8 @@ void CHXSROIMeasurementsDlg::open3DConfigDialog()
     if (nItems == 0 || m_p3DROIMeasurementsTypesCB->itemText(nItems - 1).compare(kCustomized, Qt::CaseInsensitive) != 0)
         m_p3DROIMeasurementsTypesCB->addItem(kCustomized);
     const int nType = get3DROIDataType();
-    if (nType == VOLUMETRIC_DATA || nType == SOURCE_VOXELS)
+    // A dialog already shown keeps its lists (the list choice would otherwise be filled twice).
+    if ((nType == VOLUMETRIC_DATA || nType == SOURCE_VOXELS) && !m_p3DConfigDialog->isVisible())
         m_p3DConfigDialog->setConfigDilg(current3DListFile(), strCurrent, nColumns, static_cast<DATA_TYPE>(nType));
     m_p3DConfigDialog->show();
 }

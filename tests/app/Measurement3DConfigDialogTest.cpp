@@ -151,6 +151,7 @@ TEST_F(Measurement3DConfigDialog, Open_OnAPredefinedList_ModesAndLists)
     m_window->m_pConfigBtn->click();
     EXPECT_EQ(m_window->configuration3DDialog(), dialog);
     EXPECT_EQ(items(chooser).count("Customized (Unsaved)"), 1);
+    EXPECT_EQ(items(dialog->m_pUserListsCB).size(), 4);
 
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(dialog, &escape);
