@@ -90,6 +90,7 @@ protected:
     /// presses Configure.
     CHXS3DROIConfigurationDialog* open(int type, const QString& list)
     {
+        m_window->m_pTabWidget->setCurrentWidget(m_window->m_p3DROIMeasTab);
         m_window->m_p3DROIDataTypesCB->setCurrentIndex(type);
         m_window->m_p3DROIMeasurementsTypesCB->setCurrentIndex(m_window->m_p3DROIMeasurementsTypesCB->findText(list));
         m_window->on3DROIMeasurementTypesCBChanged(list);
@@ -335,4 +336,56 @@ TEST_F(Measurement3DConfigDialog, NoDataType_ListWorkChangesNothing)
     EXPECT_EQ(dialog.m_pSelectedLW->count(), 0);
     EXPECT_FALSE(oVolumetricDataColumnInfo[4].bSelected);
     EXPECT_FALSE(oSourceVoxelsColumnInfo[4].bSelected);
+}
+
+TEST_F(Measurement3DConfigDialog, Remove_TwoAdjacentRowsGoTogetherAndTheTableFollows)
+{
+    const QString file = m_window->volumetricListFile();
+    ASSERT_EQ(measlists::addUserList(file, QStringLiteral("Three"), {4, 5, 21}).status, HXS_NO_PROBLEM);
+    m_window->load3DROIMeasurementTypesFromFile(file);
+    CHXS3DROIConfigurationDialog* dialog = open(VOLUMETRIC_DATA, QStringLiteral("Three"));
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(items(dialog->m_pSelectedLW), QStringList({"Total Counts", "Average Counts", "ROI Width [mm]"}));
+    QSignalSpy edits(dialog, SIGNAL(columnSelectionChanged(QString)));
+
+    dialog->m_pSelectedLW->item(0)->setSelected(true);
+    dialog->m_pSelectedLW->item(1)->setSelected(true);
+    ASSERT_TRUE(dialog->m_pRemoveButton->isEnabled());
+    EXPECT_FALSE(dialog->m_pMoveUpButton->isEnabled()) << "two rows selected";
+    dialog->m_pRemoveButton->click();
+    EXPECT_EQ(items(dialog->m_pSelectedLW), QStringList({"ROI Width [mm]"}));
+    ASSERT_EQ(edits.count(), 1);
+    EXPECT_EQ(edits.first().first().toString(), "ROI Width [mm],");
+    EXPECT_FALSE(oVolumetricDataColumnInfo[4].bSelected);
+    EXPECT_FALSE(oVolumetricDataColumnInfo[5].bSelected);
+    EXPECT_TRUE(items(dialog->m_pAvailableLW).contains("Average Counts"));
+    EXPECT_TRUE(sortedIgnoringCase(items(dialog->m_pAvailableLW)));
+    EXPECT_FALSE(dialog->m_pRemoveButton->isEnabled());
+    const QStringList headers = visualHeaders(m_window->m_p3DROIMeasTW);
+    EXPECT_FALSE(headers.contains("Total Counts"));
+    EXPECT_TRUE(headers.contains("ROI Width [mm]"));
+
+    // Update writes the columns shown into the list.
+    EXPECT_EQ(dialog->m_pSaveButton->text(), "Update");
+    dialog->m_pSaveButton->click();
+    EXPECT_EQ(measlists::listIds(file, QStringLiteral("Three"), kVolumetricColumnCount), QList<int>({21}));
+}
+
+TEST_F(Measurement3DConfigDialog, WhileThe2DDialogIsOpen_The3DOneOpensAndClosesOnItsOwn)
+{
+    m_window->m_pTabWidget->setCurrentWidget(m_window->m_pStandardROIMeas);
+    m_window->m_pConfigBtn->click();
+    CHXSGenConfigurationPalette* twoD = m_window->configurationDialog();
+    ASSERT_NE(twoD, nullptr);
+    ASSERT_TRUE(twoD->isVisible());
+
+    CHXS3DROIConfigurationDialog* threeD = open(VOLUMETRIC_DATA, QStringLiteral("Counts"));
+    ASSERT_NE(threeD, nullptr);
+    EXPECT_EQ(m_window->configurationDialog(), twoD);
+    EXPECT_EQ(items(threeD->m_pSelectedLW), names(oVolumetricDataColumnInfo, 3, 8));
+    threeD->m_pCloseButton->click();
+    EXPECT_TRUE(apptest::waitFor([&] { return m_window->configuration3DDialog() == nullptr; }));
+    EXPECT_EQ(m_window->configurationDialog(), twoD);
+    EXPECT_TRUE(twoD->isVisible());
+    twoD->close();
 }
