@@ -83,9 +83,15 @@ QString CHXS3DROIConfigurationDialog::storedNameForLookup(const QString& strStor
     return strStored;
 }
 
+bool CHXS3DROIConfigurationDialog::isShownAsAnother(const QString& strName) const
+{
+    // Every list name holding "pmol M" is shown as the predefined molar list.
+    return strName.contains(QLatin1String("pmol M"));
+}
+
 QString CHXS3DROIConfigurationDialog::shownListName(const QString& strStored) const
 {
-    return strStored.contains(QLatin1String("pmol M")) ? kMolarName : strStored;
+    return isShownAsAnother(strStored) ? kMolarName : strStored;
 }
 
 void CHXS3DROIConfigurationDialog::announceColumns(bool bMoved)

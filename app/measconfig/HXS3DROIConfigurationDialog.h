@@ -50,6 +50,7 @@ protected:
     QStringList predefinedNames() const override;
     QStringList reservedNames() const override;
     QString storedNameForLookup(const QString& strStored, EKind eKind) const override;
+    bool isShownAsAnother(const QString& strName) const override;
     QString shownListName(const QString& strStored) const override;
     void announceColumns(bool bMoved) override;
     bool rebuildsAfterDoubleClickRemove() const override { return false; }

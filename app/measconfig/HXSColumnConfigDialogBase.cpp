@@ -300,7 +300,7 @@ bool CHXSColumnConfigDialogBase::performUserNameChecks(QString strName)
         m_form.pName->setFocus();
         return true;
     }
-    if (sameText(strName, kCustomized) || isReserved(strName)) {
+    if (sameText(strName, kCustomized) || isReserved(strName) || isShownAsAnother(strName)) {
         warn(tr("List name cannot be \"%1\".").arg(strName));
         m_form.pName->clear();
         return true;

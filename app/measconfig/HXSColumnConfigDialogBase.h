@@ -133,6 +133,8 @@ protected:
     virtual QStringList reservedNames() const { return predefinedNames(); }
     /// A stored "User List Name" as compared with the list chosen (of kind \a eKind).
     virtual QString storedNameForLookup(const QString& strStored, EKind) const { return strStored; }
+    /// Whether a list of this name would be shown under another name (such names are refused).
+    virtual bool isShownAsAnother(const QString&) const { return false; }
     /// A stored "User List Name" as the list choice shows it.
     virtual QString shownListName(const QString& strStored) const { return strStored; }
     /// Announces an edit of the selected list: a move (\a bMoved) or an add or remove.

@@ -299,7 +299,7 @@ TEST_F(Measurement3DConfigDialog, SourceVoxels_MolarListFoundByItsStem_NewListNu
     EXPECT_EQ(name, "Molar");
 }
 
-TEST_F(Measurement3DConfigDialog, NameChecks_TheStandardNamesOfBothDataTypesAreRefused)
+TEST_F(Measurement3DConfigDialog, NameChecks_StandardNamesOfBothDataTypesAndMolarLookalikesAreRefused)
 {
     CHXS3DROIConfigurationDialog* dialog = open(VOLUMETRIC_DATA, QStringLiteral("Counts"));
     ASSERT_NE(dialog, nullptr);
@@ -309,6 +309,8 @@ TEST_F(Measurement3DConfigDialog, NameChecks_TheStandardNamesOfBothDataTypesAreR
     } cases[] = {
         {"cells", true}, {"PMOL", true}, {kPmolM, true}, {"hounsfield", true},
         {"Customized (unsaved)", true}, {"a/b", true}, {QString(31, QLatin1Char('x')), true},
+        // A name holding "pmol M" would be shown and found as the molar list.
+        {"my pmol M list", true}, {"pmol m 2", false},
         {"cells 2", false}, {QString(30, QLatin1Char('x')), false},
     };
     for (const auto& c : cases) {
