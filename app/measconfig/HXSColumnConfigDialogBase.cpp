@@ -501,8 +501,12 @@ void CHXSColumnConfigDialogBase::onRemoveButtonClicked()
             continue;
         }
         const QString strText = pItem->text();
-        if (strText.isEmpty())
-            return;
+        // A row without a name is passed over: the rest of the press and the refresh still run,
+        // so the table and the lists never disagree.
+        if (strText.isEmpty()) {
+            ++row;
+            continue;
+        }
         bool bMatched = false;
         for (int id = nFirst; id < n; ++id) {
             if (columnName(id) == strText) {

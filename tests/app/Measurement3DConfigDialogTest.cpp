@@ -340,7 +340,7 @@ TEST_F(Measurement3DConfigDialog, NoDataType_ListWorkChangesNothing)
     EXPECT_FALSE(oSourceVoxelsColumnInfo[4].bSelected);
 }
 
-TEST_F(Measurement3DConfigDialog, Remove_TwoAdjacentRowsGoTogetherAndTheTableFollows)
+TEST_F(Measurement3DConfigDialog, Remove_AdjacentRowsGoTogetherPastANamelessRowAndTheTableFollows)
 {
     const QString file = m_window->volumetricListFile();
     ASSERT_EQ(measlists::addUserList(file, QStringLiteral("Three"), {4, 5, 21}).status, HXS_NO_PROBLEM);
@@ -350,14 +350,18 @@ TEST_F(Measurement3DConfigDialog, Remove_TwoAdjacentRowsGoTogetherAndTheTableFol
     ASSERT_EQ(items(dialog->m_pSelectedLW), QStringList({"Total Counts", "Average Counts", "ROI Width [mm]"}));
     QSignalSpy edits(dialog, SIGNAL(columnSelectionChanged(QString)));
 
-    dialog->m_pSelectedLW->item(0)->setSelected(true);
-    dialog->m_pSelectedLW->item(1)->setSelected(true);
+    // A selected row without a name between them is passed over; the press still ends with the
+    // refresh that tells the window.
+    dialog->m_pSelectedLW->insertItem(1, QString());
+    for (int row = 0; row < 3; ++row)
+        dialog->m_pSelectedLW->item(row)->setSelected(true);
     ASSERT_TRUE(dialog->m_pRemoveButton->isEnabled());
-    EXPECT_FALSE(dialog->m_pMoveUpButton->isEnabled()) << "two rows selected";
+    EXPECT_FALSE(dialog->m_pMoveUpButton->isEnabled()) << "several rows selected";
     dialog->m_pRemoveButton->click();
-    EXPECT_EQ(items(dialog->m_pSelectedLW), QStringList({"ROI Width [mm]"}));
+    EXPECT_EQ(items(dialog->m_pSelectedLW), QStringList({"", "ROI Width [mm]"}));
+    delete dialog->m_pSelectedLW->takeItem(0);
     ASSERT_EQ(edits.count(), 1);
-    EXPECT_EQ(edits.first().first().toString(), "ROI Width [mm],");
+    EXPECT_EQ(edits.first().first().toString(), ",ROI Width [mm],");
     EXPECT_FALSE(oVolumetricDataColumnInfo[4].bSelected);
     EXPECT_FALSE(oVolumetricDataColumnInfo[5].bSelected);
     EXPECT_TRUE(items(dialog->m_pAvailableLW).contains("Average Counts"));
