@@ -80,7 +80,7 @@ bool tableRow(QTableWidget* pTable, int v, QStringList* plstRow, bool bSelectedO
             continue;
         }
         if (!bSelectedOnly || pItem->isSelected()) {
-            const auto* pCell = dynamic_cast<const CHXSRoiMeasTableItem*>(pItem);
+            const CHXSRoiMeasTableItem* pCell = CHXSRoiMeasTableItem::cast(pItem);
             *plstRow << (pCell ? pCell->cellText() : pItem->text());
         }
     }

@@ -97,9 +97,23 @@ QString measDateTimeFormatOfString(const QString& strText)
 }
 
 CHXSRoiMeasTableItem::CHXSRoiMeasTableItem(const QString& strText)
-    : QTableWidgetItem(strText, 0)
+    : QTableWidgetItem(strText, kType)
 {
     keys();
+}
+
+CHXSRoiMeasTableItem::CHXSRoiMeasTableItem(const CHXSRoiMeasTableItem& other)
+    : QTableWidgetItem(kType)
+    , m_oKeys(other.m_oKeys)
+    , m_bKeysValid(other.m_bKeysValid)
+{
+    // The base copy would make a plain item's type; its assignment takes the roles and flags.
+    QTableWidgetItem::operator=(other);
+}
+
+QTableWidgetItem* CHXSRoiMeasTableItem::clone() const
+{
+    return new CHXSRoiMeasTableItem(*this);
 }
 
 CHXSRoiMeasTableItem::~CHXSRoiMeasTableItem()
@@ -182,7 +196,7 @@ int CHXSRoiMeasTableItem::compareByHeading(const QString& strHeading, const Keys
 
 bool CHXSRoiMeasTableItem::operator<(const QTableWidgetItem& other) const
 {
-    const auto* pOther = dynamic_cast<const CHXSRoiMeasTableItem*>(&other);
+    const CHXSRoiMeasTableItem* pOther = cast(&other);
     const bool bLinked = pOther && m_pRow && pOther->m_pRow && pOther->m_nColumn >= 0;
     const int nColumn = bLinked ? pOther->m_nColumn : other.column();
     QTableWidget* pTable = tableWidget();

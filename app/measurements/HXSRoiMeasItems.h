@@ -23,8 +23,26 @@
 
 class CHXSRoiMeasTableItem : public QTableWidgetItem {
 public:
+    /// The item type of these cells (QTableWidgetItem::type()).
+    static constexpr int kType = QTableWidgetItem::UserType + 1;
+
     explicit CHXSRoiMeasTableItem(const QString& strText);
+    /// A copy of the cell's text, roles and keys, linked to no row.
+    CHXSRoiMeasTableItem(const CHXSRoiMeasTableItem& other);
+    CHXSRoiMeasTableItem& operator=(const CHXSRoiMeasTableItem&) = delete;
     ~CHXSRoiMeasTableItem() override;
+
+    QTableWidgetItem* clone() const override;
+
+    /// \a pItem as a measurement cell, or null when it is another kind of item.
+    static CHXSRoiMeasTableItem* cast(QTableWidgetItem* pItem)
+    {
+        return pItem && pItem->type() == kType ? static_cast<CHXSRoiMeasTableItem*>(pItem) : nullptr;
+    }
+    static const CHXSRoiMeasTableItem* cast(const QTableWidgetItem* pItem)
+    {
+        return pItem && pItem->type() == kType ? static_cast<const CHXSRoiMeasTableItem*>(pItem) : nullptr;
+    }
 
     bool operator<(const QTableWidgetItem& other) const override;
     /// Keeps the sort keys in step with the text.
