@@ -1,6 +1,7 @@
 #include "measurements/HXSMeasurementExport.h"
 
 #include "measconfig/HXSMeasConfigCatalogue.h"
+#include "measurements/HXSRoiMeasItems.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,24 +14,77 @@ namespace {
 /// Appends \a strField to \a strOut as quoteMeasField gives it, without a copy of the field.
 void appendMeasField(QString& strOut, const QString& strField, const QString& strSeparator)
 {
-    const QChar cSeparator = strSeparator.size() == 1 ? strSeparator.at(0) : QChar(u',');
+    const ushort cSeparator = strSeparator.size() == 1 ? strSeparator.at(0).unicode() : ushort(',');
     bool bQuote = strSeparator.size() > 1 && strField.contains(strSeparator);
-    for (int i = 0; !bQuote && i < strField.size(); ++i) {
-        const QChar c = strField.at(i);
-        bQuote = c == cSeparator || c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\n')
-            || c == QLatin1Char('\r');
+    const QChar* pChars = strField.constData();
+    const int nSize = strField.size();
+    for (int i = 0; !bQuote && i < nSize; ++i) {
+        const ushort c = pChars[i].unicode();
+        bQuote = c == cSeparator || c == ',' || c == '"' || c == '\n' || c == '\r';
     }
     if (!bQuote) {
-        strOut += strField;
+        strOut.append(pChars, nSize);
         return;
     }
     strOut += QLatin1Char('"');
-    for (const QChar c : strField) {
-        if (c == QLatin1Char('"'))
+    for (int i = 0; i < nSize; ++i) {
+        if (pChars[i] == QLatin1Char('"'))
             strOut += QLatin1Char('"');
-        strOut += c;
+        strOut += pChars[i];
     }
     strOut += QLatin1Char('"');
+}
+
+/// The header line of the catalogue layout: each name quoted, inner quotes doubled.
+void appendCatalogueHeader(QString& strText, const QStringList& lstHeaders, const QString& strSeparator)
+{
+    for (int l = 0; l < lstHeaders.size(); ++l) {
+        QString strName = lstHeaders.at(l).simplified();
+        strName.replace(QLatin1String("\""), QLatin1String("\"\""));
+        strText += QLatin1Char('"');
+        strText += strName;
+        strText += QLatin1Char('"');
+        if (l + 1 < lstHeaders.size())
+            strText += strSeparator;
+        else
+            strText += QLatin1Char('\n');
+    }
+}
+
+/// One line of the catalogue layout.
+void appendCatalogueRow(QString& strText, const QStringList& lstRow, const QString& strSeparator)
+{
+    for (int c = 0; c < lstRow.size(); ++c) {
+        appendMeasField(strText, lstRow.at(c), strSeparator);
+        if (c + 1 < lstRow.size())
+            strText += strSeparator;
+        else
+            strText += QLatin1Char('\n');
+    }
+}
+
+/// The cells of visual row \a v of \a pTable in visual column order (see measTableRows); false
+/// for a missing cell unless \a bMissingAsEmpty.
+bool tableRow(QTableWidget* pTable, int v, QStringList* plstRow, bool bSelectedOnly, bool bMissingAsEmpty)
+{
+    QHeaderView* pHeader = pTable->horizontalHeader();
+    const int r = pTable->verticalHeader()->logicalIndex(v);
+    plstRow->clear();
+    for (int j = 0; j < pTable->columnCount(); ++j) {
+        const QTableWidgetItem* pItem = pTable->item(r, pHeader->logicalIndex(j));
+        if (!pItem) {
+            if (!bMissingAsEmpty)
+                return false;
+            if (!bSelectedOnly)
+                *plstRow << QStringLiteral("");
+            continue;
+        }
+        if (!bSelectedOnly || pItem->isSelected()) {
+            const CHXSRoiMeasTableItem* pCell = CHXSRoiMeasTableItem::cast(pItem);
+            *plstRow << (pCell ? pCell->cellText() : pItem->text());
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -75,27 +129,32 @@ QString measCatalogueLayout(const QStringList& lstHeaders, const QList<QStringLi
             nSize += strCell.size() + strSeparator.size();
     }
     strText.reserve(nSize + nSize / 16 + 64 * (lstHeaders.size() + 1));
-    for (int l = 0; l < lstHeaders.size(); ++l) {
-        QString strName = lstHeaders.at(l).simplified();
-        strName.replace(QLatin1String("\""), QLatin1String("\"\""));
-        strText += QLatin1Char('"');
-        strText += strName;
-        strText += QLatin1Char('"');
-        if (l + 1 < lstHeaders.size())
-            strText += strSeparator;
-        else
-            strText += QLatin1Char('\n');
-    }
-    for (const QStringList& lstRow : lstRows) {
-        for (int c = 0; c < lstRow.size(); ++c) {
-            appendMeasField(strText, lstRow.at(c), strSeparator);
-            if (c + 1 < lstRow.size())
-                strText += strSeparator;
-            else
-                strText += QLatin1Char('\n');
-        }
-    }
+    appendCatalogueHeader(strText, lstHeaders, strSeparator);
+    for (const QStringList& lstRow : lstRows)
+        appendCatalogueRow(strText, lstRow, strSeparator);
     return strText;
+}
+
+bool measCatalogueText(QTableWidget* pTable, const QString& strSeparator, QString* pstrText)
+{
+    pstrText->clear();
+    if (!pTable)
+        return false;
+    appendCatalogueHeader(*pstrText, measCatalogueHeaders(pTable), strSeparator);
+    // Each row is laid out as soon as it is read, while its cells are still at hand; the text
+    // grows by the size of the rows read so far.
+    QStringList lstRow;
+    const int nRows = pTable->rowCount();
+    for (int v = 0; v < nRows; ++v) {
+        if (!tableRow(pTable, v, &lstRow, false, false)) {
+            pstrText->clear();
+            return false;
+        }
+        appendCatalogueRow(*pstrText, lstRow, strSeparator);
+        if (v == 0)
+            pstrText->reserve(pstrText->size() * (nRows + 1) + pstrText->size() / 8);
+    }
+    return true;
 }
 
 QString meas3DLayout(const QStringList& lstHeaders, const QList<QStringList>& lstRows, const QString& strSeparator)
@@ -174,24 +233,10 @@ bool measTableRows(QTableWidget* pTable, QList<QStringList>* plstRows, bool bSel
     if (!pTable)
         return false;
     plstRows->reserve(pTable->rowCount());
-    QHeaderView* pHeader = pTable->horizontalHeader();
-    QHeaderView* pRows = pTable->verticalHeader();
+    QStringList lstRow;
     for (int v = 0; v < pTable->rowCount(); ++v) {
-        const int r = pRows->logicalIndex(v);
-        QStringList lstRow;
-        lstRow.reserve(pTable->columnCount());
-        for (int j = 0; j < pTable->columnCount(); ++j) {
-            const QTableWidgetItem* pItem = pTable->item(r, pHeader->logicalIndex(j));
-            if (!pItem) {
-                if (!bMissingAsEmpty)
-                    return false;
-                if (!bSelectedOnly)
-                    lstRow << QStringLiteral("");
-                continue;
-            }
-            if (!bSelectedOnly || pItem->isSelected())
-                lstRow << pItem->text();
-        }
+        if (!tableRow(pTable, v, &lstRow, bSelectedOnly, bMissingAsEmpty))
+            return false;
         if (!bSelectedOnly || !lstRow.isEmpty())
             plstRows->append(lstRow);
     }
@@ -224,10 +269,8 @@ ESTATUS measExportTable(QTableWidget* pTable, EMeasLayout eLayout, const QString
     if (pTable && pTable->rowCount() > 0 && pTable->columnCount() > 0) {
         QList<QStringList> lstRows;
         if (eLayout == EMeasLayout::Catalogue) {
-            const QStringList lstHeaders = measCatalogueHeaders(pTable);
-            if (!measTableRows(pTable, &lstRows))
+            if (!measCatalogueText(pTable, strSeparator, &strText))
                 return HXS_INVALID_INPUT;
-            strText = measCatalogueLayout(lstHeaders, lstRows, strSeparator);
         } else {
             measTableRows(pTable, &lstRows, false, true);
             QStringList lstHeaders;

@@ -28,6 +28,9 @@ QString measExportSeparator(const QString& strFileName);
 
 /// Catalogue layout: header names (already simplified) quoted, then one line per row.
 QString measCatalogueLayout(const QStringList& lstHeaders, const QList<QStringList>& lstRows, const QString& strSeparator);
+/// The catalogue layout of \a pTable as measCatalogueHeaders and measTableRows read it, built row by
+/// row; false (and an empty text) when a cell has no item.
+bool measCatalogueText(QTableWidget* pTable, const QString& strSeparator, QString* pstrText);
 /// 3D layout: header and rows with a separator after every field, then one empty line.
 QString meas3DLayout(const QStringList& lstHeaders, const QList<QStringList>& lstRows, const QString& strSeparator);
 /// Grid layout: the three label lines, a column line "Column n", one "Row n" line per row. A null

@@ -105,7 +105,7 @@ int measLoadRows(QTableWidget* pTable, CRoiMeasurementManager* pManager, bool bM
                                                  gsRoiMeasurements[nId].strColumnName, bHasEmGain ? &strEmGain : nullptr,
                                                  &oTimeBase);
             QTableWidgetItem* pOld = pTable->takeItem(r, c);
-            auto* pItem = dynamic_cast<CHXSRoiMeasTableItem*>(pOld);
+            CHXSRoiMeasTableItem* pItem = CHXSRoiMeasTableItem::cast(pOld);
             if (pItem) {
                 pItem->setText(strText);
                 pItem->setFlags(eFlags);

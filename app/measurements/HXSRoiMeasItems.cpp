@@ -97,9 +97,23 @@ QString measDateTimeFormatOfString(const QString& strText)
 }
 
 CHXSRoiMeasTableItem::CHXSRoiMeasTableItem(const QString& strText)
-    : QTableWidgetItem(strText, 0)
+    : QTableWidgetItem(strText, kType)
 {
     keys();
+}
+
+CHXSRoiMeasTableItem::CHXSRoiMeasTableItem(const CHXSRoiMeasTableItem& other)
+    : QTableWidgetItem(kType)
+    , m_oKeys(other.m_oKeys)
+    , m_bKeysValid(other.m_bKeysValid)
+{
+    // The base copy would make a plain item's type; its assignment takes the roles and flags.
+    QTableWidgetItem::operator=(other);
+}
+
+QTableWidgetItem* CHXSRoiMeasTableItem::clone() const
+{
+    return new CHXSRoiMeasTableItem(*this);
 }
 
 CHXSRoiMeasTableItem::~CHXSRoiMeasTableItem()
@@ -126,11 +140,18 @@ QString CHXSRoiMeasTableItem::getDateTimeFormatOfString(QString strText) const
     return measDateTimeFormatOfString(strText);
 }
 
+void CHXSRoiMeasTableItem::setData(int nRole, const QVariant& value)
+{
+    QTableWidgetItem::setData(nRole, value);
+    if (nRole == Qt::DisplayRole || nRole == Qt::EditRole)
+        m_bKeysValid = false;
+}
+
 const CHXSRoiMeasTableItem::Keys& CHXSRoiMeasTableItem::keys() const
 {
-    const QString strText = text();
-    if (m_bKeysValid && m_oKeys.text == strText)
+    if (m_bKeysValid)
         return m_oKeys;
+    const QString strText = text();
     Keys k;
     k.text = strText;
     k.firstBlank = strText.indexOf(QLatin1Char(' '));
@@ -175,7 +196,7 @@ int CHXSRoiMeasTableItem::compareByHeading(const QString& strHeading, const Keys
 
 bool CHXSRoiMeasTableItem::operator<(const QTableWidgetItem& other) const
 {
-    const auto* pOther = dynamic_cast<const CHXSRoiMeasTableItem*>(&other);
+    const CHXSRoiMeasTableItem* pOther = cast(&other);
     const bool bLinked = pOther && m_pRow && pOther->m_pRow && pOther->m_nColumn >= 0;
     const int nColumn = bLinked ? pOther->m_nColumn : other.column();
     QTableWidget* pTable = tableWidget();
@@ -206,7 +227,7 @@ bool CHXSRoiMeasTableItem::operator<(const QTableWidgetItem& other) const
                 continue;
             const CHXSRoiMeasTableItem* pMine = i < m_pRow->cells.size() ? m_pRow->cells.at(i) : nullptr;
             const CHXSRoiMeasTableItem* pTheirs = i < pOther->m_pRow->cells.size() ? pOther->m_pRow->cells.at(i) : nullptr;
-            if (!pMine || !pTheirs || pMine->text() == pTheirs->text())
+            if (!pMine || !pTheirs || pMine->cellText() == pTheirs->cellText())
                 continue;
             return *pMine < *pTheirs;
         }

@@ -10,7 +10,8 @@
 ///
 /// A filled row links its cells (linkRow): each cell then knows its column and the other cells of
 /// its row without asking the table, whose own lookup searches every cell once a sort has moved
-/// them. Unlinked cells (a plain fill) ask the table as before.
+/// them. Unlinked cells (a plain fill) ask the table as before. A change of the text through
+/// setData (setText included) renews the keys.
 
 #include <QDateTime>
 #include <QString>
@@ -22,10 +23,33 @@
 
 class CHXSRoiMeasTableItem : public QTableWidgetItem {
 public:
+    /// The item type of these cells (QTableWidgetItem::type()).
+    static constexpr int kType = QTableWidgetItem::UserType + 1;
+
     explicit CHXSRoiMeasTableItem(const QString& strText);
+    /// A copy of the cell's text, roles and keys, linked to no row.
+    CHXSRoiMeasTableItem(const CHXSRoiMeasTableItem& other);
+    CHXSRoiMeasTableItem& operator=(const CHXSRoiMeasTableItem&) = delete;
     ~CHXSRoiMeasTableItem() override;
 
+    QTableWidgetItem* clone() const override;
+
+    /// \a pItem as a measurement cell, or null when it is another kind of item.
+    static CHXSRoiMeasTableItem* cast(QTableWidgetItem* pItem)
+    {
+        return pItem && pItem->type() == kType ? static_cast<CHXSRoiMeasTableItem*>(pItem) : nullptr;
+    }
+    static const CHXSRoiMeasTableItem* cast(const QTableWidgetItem* pItem)
+    {
+        return pItem && pItem->type() == kType ? static_cast<const CHXSRoiMeasTableItem*>(pItem) : nullptr;
+    }
+
     bool operator<(const QTableWidgetItem& other) const override;
+    /// Keeps the sort keys in step with the text.
+    void setData(int nRole, const QVariant& value) override;
+    /// The cell's text as its sort keys hold it (the same as text(), without a copy through the
+    /// item's value store).
+    const QString& cellText() const { return keys().text; }
     /// Links the cells of one table row, placed at the columns of their positions in \a lstCells
     /// (null entries for empty cells). Call after the cells are set in the row.
     static void linkRow(const QVector<CHXSRoiMeasTableItem*>& lstCells);

@@ -65,12 +65,10 @@ bool CHXSROIMeasurementsDlg::writeMeasurmentsToFileFunction(QString strSeparator
     } else if (pPage == m_pStandardROIMeas || pPage == m_pKineticROIMeas || pPage == m_pVexaROIMeas) {
         CHXSSortingTable* pTable = currentCatalogueTable();
         if (pTable->rowCount() > 0 && pTable->columnCount() > 0) {
-            const QStringList lstHeaders = measCatalogueHeaders(pTable);
-            if (!measTableRows(pTable, &lstRows)) {
+            if (!measCatalogueText(pTable, strSeparator, &strText)) {
                 CHXSErrorHandler::errorMessage(this, HXS_INVALID_INPUT, QString());
                 return false;
             }
-            strText = measCatalogueLayout(lstHeaders, lstRows, strSeparator);
         }
     } else if (pPage == m_p3DROIMeasTab) {
         if (m_p3DROIMeasTW->rowCount() > 0 && m_p3DROIMeasTW->columnCount() > 0) {

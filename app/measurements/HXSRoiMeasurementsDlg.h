@@ -16,6 +16,7 @@
 
 #include "ui_HXSRoiMeasurementsDlg.h"
 
+#include "measconfig/HXS3DROIConfigurationDialog.h"
 #include "measconfig/HXSGenConfigurationPalette.h"
 
 #include "hxcore/roi/ROIMeasurementInfo.h"
@@ -227,6 +228,8 @@ public:
     bool userListColumn(int nId) const;
     /// The open column configuration dialog, null when none.
     CHXSGenConfigurationPalette* configurationDialog() const;
+    /// The open 3D column configuration dialog, null when none.
+    CHXS3DROIConfigurationDialog* configuration3DDialog() const;
 
 protected:
     // Seams to the application: overridden by tests, forwarding to the application by default.
@@ -249,6 +252,9 @@ private:
     /// The current page of the tab widget.
     QWidget* currentTabPage() const;
     bool isTabPresent(QWidget* pPage) const;
+    /// Opens the 3D column configuration dialog for the data type and list shown (the configure
+    /// button on the 3D tab).
+    void open3DConfigDialog();
     /// The 3D list file of the current data type; empty for none.
     QString current3DListFile() const;
     /// The table of the 2D, kinetic or multi-view tab when one of them is current, else the 2D one.
@@ -293,7 +299,7 @@ private:
     QString m_strVolumetricListFile;
     QString m_strSourceVoxelsListFile;
     QPointer<CHXSGenConfigurationPalette> m_pGenConfigPalette;
-    QPointer<QWidget> m_p3DConfigDialog;
+    QPointer<CHXS3DROIConfigurationDialog> m_p3DConfigDialog;
     CRoiMeasurementManager* m_pRoiMeasurementManager = nullptr;
     C3DROIMeasurementManager* m_p3DROIMeasurementManager = nullptr;
     bool m_bRefreshing = false;

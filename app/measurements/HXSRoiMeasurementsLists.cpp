@@ -138,11 +138,44 @@ CHXSGenConfigurationPalette* CHXSROIMeasurementsDlg::configurationDialog() const
     return m_pGenConfigPalette;
 }
 
+CHXS3DROIConfigurationDialog* CHXSROIMeasurementsDlg::configuration3DDialog() const
+{
+    return m_p3DConfigDialog;
+}
+
+void CHXSROIMeasurementsDlg::open3DConfigDialog()
+{
+    if (!m_p3DConfigDialog) {
+        auto* pDialog = new CHXS3DROIConfigurationDialog(this, "", false, Qt::WindowFlags());
+        pDialog->setAttribute(Qt::WA_DeleteOnClose);
+        m_p3DConfigDialog = pDialog;
+        connect(pDialog, SIGNAL(aboutToClose(QCloseEvent*, QString)), this, SLOT(onClose3DROIConfigDlg(QCloseEvent*, QString)));
+        connect(pDialog, SIGNAL(userListSelectionChanged(QString, QString)), this,
+                SLOT(onChangeUserList3DROIConfigDlg(QString, QString)));
+        connect(pDialog, SIGNAL(addNewUserList(QString)), this, SLOT(onAddNew3DROIUserList(QString)));
+        connect(pDialog, SIGNAL(userListNameChanged(QString)), this, SLOT(on3DROIUserListNameChange(QString)));
+        connect(pDialog, SIGNAL(removeUserList(QString)), this, SLOT(onRemove3DROIUserList(QString)));
+        connect(pDialog, SIGNAL(columnPositionChanged(QString)), this, SLOT(on3DROIColumnPositionChanged(QString)));
+        connect(pDialog, SIGNAL(columnSelectionChanged(QString)), this, SLOT(on3DROIColumnSelectionChanged(QString)));
+    }
+    const int nColumns = m_p3DROIMeasTW->columnCount();
+    const QString strCurrent = m_p3DROIMeasurementsTypesCB->currentText();
+    const int nItems = m_p3DROIMeasurementsTypesCB->count();
+    if (nItems == 0 || m_p3DROIMeasurementsTypesCB->itemText(nItems - 1).compare(kCustomized, Qt::CaseInsensitive) != 0)
+        m_p3DROIMeasurementsTypesCB->addItem(kCustomized);
+    const int nType = get3DROIDataType();
+    // A dialog already shown keeps its lists (the list choice would otherwise be filled twice).
+    if ((nType == VOLUMETRIC_DATA || nType == SOURCE_VOXELS) && !m_p3DConfigDialog->isVisible())
+        m_p3DConfigDialog->setConfigDilg(current3DListFile(), strCurrent, nColumns, static_cast<DATA_TYPE>(nType));
+    m_p3DConfigDialog->show();
+}
+
 void CHXSROIMeasurementsDlg::onClickConfigBtn()
 {
-    // The 3D columns have a dialog of their own, opened from the 3D tab; not offered here.
-    if (currentTabPage() == m_p3DROIMeasTab)
+    if (currentTabPage() == m_p3DROIMeasTab) {
+        open3DConfigDialog();
         return;
+    }
     if (!m_pGenConfigPalette) {
         auto* pDialog = new CHXSGenConfigurationPalette(this, "", false, Qt::WindowFlags());
         pDialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -333,11 +333,7 @@ void BM_Export(benchmark::State& state)
     QTemporaryDir dir;
     double total = 0;
     for (auto _ : state) {
-        total += timed([&] {
-            QList<QStringList> rows;
-            measTableRows(&table, &rows);
-            writeMeasurementText(dir.filePath("results.csv"), measCatalogueLayout(measCatalogueHeaders(&table), rows, ","));
-        });
+        total += timed([&] { measExportTable(&table, EMeasLayout::Catalogue, dir.filePath("results"), "Csv(*.csv)"); });
     }
     record(state, "export", total);
 }

@@ -24,33 +24,12 @@
 
 namespace {
 
-QStringList items(const QListWidget* list)
-{
-    QStringList texts;
-    for (int i = 0; i < list->count(); ++i)
-        texts << list->item(i)->text();
-    return texts;
-}
-
-QStringList items(const QComboBox* box)
-{
-    QStringList texts;
-    for (int i = 0; i < box->count(); ++i)
-        texts << box->itemText(i);
-    return texts;
-}
-
 class MeasConfigDialog : public ::testing::Test {
 protected:
     void SetUp() override
     {
         resetRoiMeasurementCatalogue();
-        CHXPreference::loadPreferences();
-        CPLPreferenceManager* users = CHXPreference::getPreferenceManager();
-        users->addUser(QStringLiteral("MCD"), QString());
-        users->setActiveUser(static_cast<unsigned int>(users->getUserIndex(QStringLiteral("MCD"))));
-        CHXPreference::getActiveUser()->getRoiFolderForUser(QStringLiteral("MCD"), &m_folder);
-        QDir().mkpath(QFileInfo(m_folder).absolutePath());
+        m_folder = makeActiveMeasurementUser(QStringLiteral("MCD"));
         m_window = std::make_unique<TestWindow>();
         m_window->setMeasurementsDlg(QString());
         m_window->show();

@@ -67,12 +67,7 @@ protected:
     {
         resetRoiMeasurementCatalogue();
         reset3DColumnCatalogue();
-        CHXPreference::loadPreferences();
-        CPLPreferenceManager* users = CHXPreference::getPreferenceManager();
-        users->addUser(QStringLiteral("M3U"), QString());
-        users->setActiveUser(static_cast<unsigned int>(users->getUserIndex(QStringLiteral("M3U"))));
-        CHXPreference::getActiveUser()->getRoiFolderForUser(QStringLiteral("M3U"), &m_folder);
-        QDir().mkpath(QFileInfo(m_folder).absolutePath());
+        m_folder = makeActiveMeasurementUser(QStringLiteral("M3U"));
         m_store = C3DROIMeasurementManager::get3DROIMeasurementManager();
     }
     void TearDown() override
@@ -99,14 +94,6 @@ protected:
         C3DROIMeasurementRecord* source = makeRecord("SEQ_B", 1, "Box 1", 5e6);
         source->sInfo.strUnit = QStringLiteral("photons/sec");
         m_store->add3DROIMeasurementRecord(source);
-    }
-
-    static QStringList chooserItems(QComboBox* box)
-    {
-        QStringList items;
-        for (int i = 0; i < box->count(); ++i)
-            items << box->itemText(i);
-        return items;
     }
 
     static QStringList column(QTableWidget* table, int logical)
@@ -218,7 +205,7 @@ TEST_F(Measurement3D, Tab_RecordsInChosenColumns_SortedCopiedAndExportedAsCsv)
     window.setMeasurementsDlg(QString());
 
     ASSERT_TRUE(tabTitles(window.m_pTabWidget).contains("3D ROI Measurements"));
-    EXPECT_EQ(chooserItems(window.m_p3DROIMeasurementsTypesCB), QStringList({"Counts", "Absorption", "Hounsfield"}));
+    EXPECT_EQ(items(window.m_p3DROIMeasurementsTypesCB), QStringList({"Counts", "Absorption", "Hounsfield"}));
     EXPECT_EQ(window.m_p3DROIMeasurementsTypesCB->currentText(), "Absorption");
     QTableWidget* table = window.m_p3DROIMeasTW;
     EXPECT_EQ(visualHeaders(table), QStringList({"Sequence Number", "ROI", "Voxels", "Threshold Value", "Total Value",
@@ -274,7 +261,7 @@ TEST_F(Measurement3D, DataType_SourceVoxelsListsAndRows_TabFollowsTheRecords)
     window.setMeasurementsDlg(QString());
     window.m_p3DROIDataTypesCB->setCurrentIndex(1);
 
-    EXPECT_EQ(chooserItems(window.m_p3DROIMeasurementsTypesCB), QStringList({"photons/sec", "cells", kPmolM, "pmol"}));
+    EXPECT_EQ(items(window.m_p3DROIMeasurementsTypesCB), QStringList({"photons/sec", "cells", kPmolM, "pmol"}));
     EXPECT_EQ(window.m_p3DROIMeasurementsTypesCB->currentText(), "photons/sec");
     QTableWidget* table = window.m_p3DROIMeasTW;
     EXPECT_EQ(table->rowCount(), 0) << "volume records only: an empty source table";
@@ -320,7 +307,7 @@ TEST_F(Measurement3D, UserLists_SelectAndOrderColumns)
     // A standard list's edited order decides the order only: its members stay the fixed range.
     ASSERT_EQ(measlists::updateUserList(file, QStringLiteral("Counts"), {8, 4}).status, HXS_NO_PROBLEM);
     window.load3DROIMeasurementTypesFromFile(file);
-    EXPECT_EQ(chooserItems(window.m_p3DROIMeasurementsTypesCB),
+    EXPECT_EQ(items(window.m_p3DROIMeasurementsTypesCB),
               QStringList({"Counts", "Absorption", "Hounsfield", "Edges first", "Gaps"}));
 
     QTableWidget* table = window.m_p3DROIMeasTW;
@@ -361,7 +348,7 @@ TEST_F(Measurement3D, ConfigurationDialogHandlers_KeepTheChooserInStep)
     EXPECT_TRUE(visualHeaders(window.m_p3DROIMeasTW).contains("ROI Height [mm]"));
     chooser->setCurrentText(QStringLiteral("Hounsfield"));
     window.on3DROIMeasurementTypesCBChanged(QStringLiteral("Hounsfield"));
-    EXPECT_FALSE(chooserItems(chooser).contains(CHXSROIMeasurementsDlg::kCustomized));
+    EXPECT_FALSE(items(chooser).contains(CHXSROIMeasurementsDlg::kCustomized));
     EXPECT_EQ(visualHeaders(window.m_p3DROIMeasTW).at(3), "Threshold Hounsfield");
 
     window.onAddNew3DROIUserList(QStringLiteral("Mine"));
@@ -370,14 +357,14 @@ TEST_F(Measurement3D, ConfigurationDialogHandlers_KeepTheChooserInStep)
     EXPECT_EQ(chooser->currentText(), "Counts");
     window.onRemove3DROIUserList(QStringLiteral("mine"));
     window.onRemove3DROIUserList(QStringLiteral("No such list"));
-    EXPECT_EQ(chooserItems(chooser), QStringList({"Counts", "Absorption", "Hounsfield"}));
+    EXPECT_EQ(items(chooser), QStringList({"Counts", "Absorption", "Hounsfield"}));
 
     chooser->addItem(CHXSROIMeasurementsDlg::kCustomized);
     QCloseEvent event;
     event.ignore();
     window.onClose3DROIConfigDlg(&event, QStringLiteral("absorption"));
     EXPECT_TRUE(event.isAccepted());
-    EXPECT_FALSE(chooserItems(chooser).contains(CHXSROIMeasurementsDlg::kCustomized));
+    EXPECT_FALSE(items(chooser).contains(CHXSROIMeasurementsDlg::kCustomized));
     EXPECT_EQ(chooser->currentText(), "Absorption");
 
     window.onChangeUserList3DROIConfigDlg(QStringLiteral("Hounsfield"), QString());
@@ -413,6 +400,6 @@ TEST_F(Measurement3D, ListFiles_DefaultsWrittenAndGappedNumbersRead)
     window.m_p3DROIDataTypesCB->blockSignals(true);
     window.m_p3DROIDataTypesCB->setCurrentIndex(1);
     window.load3DROIMeasurementTypesFromFile(path);
-    EXPECT_EQ(chooserItems(window.m_p3DROIMeasurementsTypesCB), QStringList({"Counts", kPmolM}));
+    EXPECT_EQ(items(window.m_p3DROIMeasurementsTypesCB), QStringList({"Counts", kPmolM}));
     EXPECT_EQ(measlists::parse3DIds(QStringLiteral("3,,x,5")), QList<int>({3, 0, 0, 5}));
 }

@@ -69,9 +69,19 @@ TEST_F(MeasurementExport, CatalogueLayout_WorkedExampleInBothFormats)
     ASSERT_TRUE(measTableRows(&table, &rows));
     EXPECT_TRUE(measCatalogueLayout(measCatalogueHeaders(&table), rows, ",")
                     .startsWith("\"ROI Label\",\"Image Number\",\"ROI\",\"Total Flux [p/s]\"\n\"left, upper\",C1,"));
+    // The table's own text, built row by row as it is read, is the same layout byte for byte,
+    // also for a cell whose text changed after it was made.
+    table.item(1, 3)->setText("far \"right\"");
+    ASSERT_TRUE(measTableRows(&table, &rows));
+    QString streamed;
+    ASSERT_TRUE(measCatalogueText(&table, ",", &streamed));
+    EXPECT_EQ(streamed, measCatalogueLayout(measCatalogueHeaders(&table), rows, ","));
+    EXPECT_TRUE(streamed.endsWith("\"far \"\"right\"\"\",C1,ROI 2,2.000e+05\n")) << streamed.toStdString();
     // A cell without an item ends the export.
     delete table.takeItem(1, 2);
     EXPECT_FALSE(measTableRows(&table, &rows));
+    EXPECT_FALSE(measCatalogueText(&table, ",", &streamed));
+    EXPECT_TRUE(streamed.isEmpty());
 }
 
 TEST_F(MeasurementExport, Quoting_CellsSpreadsheetsReadBack)
@@ -162,7 +172,9 @@ TEST_F(MeasurementExport, ExportTable_WholeChainToFiles)
     QString final;
     ASSERT_EQ(measExportTable(&table, EMeasLayout::Catalogue, dir.filePath("results"), "Csv(*.csv)", &final), HXS_NO_PROBLEM);
     EXPECT_EQ(final, dir.filePath("results.csv"));
-    EXPECT_TRUE(hxtest::readFile(final).startsWith("\"Image Number\",\"ROI\",\"Total Flux [p/s]\""));
+    EXPECT_EQ(hxtest::readFile(final), QByteArray("\"Image Number\",\"ROI\",\"Total Flux [p/s]\",\"ROI Label\"\n"
+                                                  "C1,ROI 1,1.000e+05,\"left, upper\"\n"
+                                                  "C1,ROI 2,2.000e+05,right\n"));
     ASSERT_EQ(measExportTable(&table, EMeasLayout::Catalogue, dir.filePath("results.TXT"), "Csv(*.csv)", &final), HXS_NO_PROBLEM);
     EXPECT_EQ(final, dir.filePath("results.TXT"));
     EXPECT_TRUE(hxtest::readFile(final).contains("C1\tROI 1\t"));

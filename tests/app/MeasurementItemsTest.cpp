@@ -117,6 +117,30 @@ TEST(MeasurementItems, LinkedRows_TieBreakFollowsTheRowsThroughSorts)
     }
 }
 
+TEST(MeasurementItems, Clone_AMeasurementCellOrderedByItsOwnRulesAndInNoRow)
+{
+    // A table that makes cells from a prototype clones it: the copies are cells of the same kind.
+    QTableWidget table(2, 2);
+    table.setHorizontalHeaderItem(0, new QTableWidgetItem("ROI"));
+    table.setHorizontalHeaderItem(1, new QTableWidgetItem("Total Counts"));
+    QVector<CHXSRoiMeasTableItem*> cells {new CHXSRoiMeasTableItem("ROI 10"), new CHXSRoiMeasTableItem("5")};
+    table.setItem(0, 0, cells.at(0));
+    table.setItem(0, 1, cells.at(1));
+    CHXSRoiMeasTableItem::linkRow(cells);
+    QTableWidgetItem* copy = cells.at(0)->clone();
+    ASSERT_NE(CHXSRoiMeasTableItem::cast(copy), nullptr);
+    EXPECT_EQ(CHXSRoiMeasTableItem::cast(copy)->cellText(), "ROI 10");
+    copy->setText("ROI 9");
+    table.setItem(1, 0, copy);
+    table.setItem(1, 1, new CHXSRoiMeasTableItem("7"));
+    table.sortItems(0, Qt::AscendingOrder);
+    EXPECT_EQ(table.item(0, 0)->text(), "ROI 9") << "ROI numbers, not text order";
+    EXPECT_EQ(table.item(1, 1)->text(), "5");
+    // A plain item is no measurement cell.
+    QTableWidgetItem plain("ROI 1");
+    EXPECT_EQ(CHXSRoiMeasTableItem::cast(&plain), nullptr);
+}
+
 TEST(MeasurementItems, DateTimePattern_Table)
 {
     const char* cases[][2] = {

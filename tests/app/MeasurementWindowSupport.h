@@ -5,8 +5,16 @@
 #include "measconfig/HXSMeasConfigCatalogue.h"
 #include "measurements/HXSRoiMeasurementsDlg.h"
 
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/preferences/CPLPreferenceManager.h"
+#include "hxtoolkit/preferences/CPLPreferenceUser.h"
+
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QStringList>
 #include <QTableWidget>
 
@@ -72,3 +80,35 @@ inline QByteArray readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+
+/// The texts of a list widget, top to bottom.
+inline QStringList items(const QListWidget* list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
+/// The texts of a combo box, top to bottom.
+inline QStringList items(const QComboBox* box)
+{
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i)
+        texts << box->itemText(i);
+    return texts;
+}
+
+/// Adds user \a name, makes it the active user and creates the parent of its ROI folder; returns
+/// the ROI folder.
+inline QString makeActiveMeasurementUser(const QString& name)
+{
+    CHXPreference::loadPreferences();
+    CPLPreferenceManager* users = CHXPreference::getPreferenceManager();
+    users->addUser(name, QString());
+    users->setActiveUser(static_cast<unsigned int>(users->getUserIndex(name)));
+    QString folder;
+    CHXPreference::getActiveUser()->getRoiFolderForUser(name, &folder);
+    QDir().mkpath(QFileInfo(folder).absolutePath());
+    return folder;
+}

@@ -45,12 +45,7 @@ protected:
     void SetUp() override
     {
         resetRoiMeasurementCatalogue();
-        CHXPreference::loadPreferences();
-        CPLPreferenceManager* users = CHXPreference::getPreferenceManager();
-        users->addUser(QStringLiteral("MWU"), QString());
-        users->setActiveUser(static_cast<unsigned int>(users->getUserIndex(QStringLiteral("MWU"))));
-        CHXPreference::getActiveUser()->getRoiFolderForUser(QStringLiteral("MWU"), &m_folder);
-        QDir().mkpath(QFileInfo(m_folder).absolutePath());
+        m_folder = makeActiveMeasurementUser(QStringLiteral("MWU"));
         m_store = CRoiMeasurementManager::getRoiMeasurementManager();
     }
     void TearDown() override
