@@ -59,9 +59,10 @@ struct Device {
     std::unique_ptr<unsigned char[]> staging;
 };
 
-/// Writes of at least this many bytes go through the staging memory when their bytes lie at
-/// another place within a page than their place in the file.
+/// Writes of at least this many bytes go through the staging memory when their address and their
+/// place in the file are not the same multiple of WriteAlignBytes apart.
 constexpr std::size_t StagedWriteBytes = std::size_t(64) << 10;
+constexpr std::size_t WriteAlignBytes = 16;
 /// Bytes staged per system call.
 constexpr std::size_t StagingBytes = std::size_t(1) << 20;
 constexpr std::size_t PageBytes = 4096;
@@ -85,15 +86,16 @@ bool writeAll(Device* d, const unsigned char* p, std::size_t size)
 }
 
 /// Writes \a size bytes at the descriptor's position. The kernel copies bytes into the file's
-/// pages about two and a half times slower when the bytes sit at another place within a page than
-/// in the file (measured with the pixels of a TIFF file, which start 8 bytes into the file while
-/// the library's pixel buffers start on a page). Such a large write is staged, one piece at a time,
-/// in memory placed at the file's offset within a page: the extra copy stays in the processor's
-/// cache and costs far less. The bytes written are the same either way.
+/// pages up to three times slower when their address and their place in the file are not a
+/// multiple of 16 bytes apart (measured with the pixels of a TIFF file, which start 8 bytes into
+/// the file while the library's pixel buffers start on a 16-byte boundary or a page; 16 or 64 bytes
+/// apart cost nothing). Such a large write is staged, one piece at a time, in memory placed at the
+/// file's offset within a page: the extra copy stays in the processor's cache and costs far less.
+/// The bytes written are the same either way.
 bool writeAt(Device* d, const unsigned char* p, std::size_t size)
 {
     const std::size_t shift = static_cast<std::size_t>(d->pos) % PageBytes;
-    if (size < StagedWriteBytes || reinterpret_cast<std::uintptr_t>(p) % PageBytes == shift)
+    if (size < StagedWriteBytes || (reinterpret_cast<std::uintptr_t>(p) - shift) % WriteAlignBytes == 0)
         return writeAll(d, p, size);
     if (!d->staging) {
         d->staging.reset(new (std::nothrow) unsigned char[StagingBytes + 2 * PageBytes]);
