@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <chrono>
 #include <cmath>
@@ -231,6 +232,27 @@ std::vector<Entry> entries()
                          f.write(static_cast<const char*>(a.get_data()), static_cast<qint64>(a.getDataSize()));
                      }
                  }});
+    e.push_back({"file write renamed (reference)", [](benchmark::State& s, HXSDataTypes t, long n) {
+                     // The same bytes written as a save does (into a temporary file beside the
+                     // target, given the target's permissions, then renamed over it): what a TIFF
+                     // write costs beyond the plain write without a byte of its own.
+                     QTemporaryDir dir;
+                     const QString path = dir.filePath("bench.raw");
+                     const CILImage a = picture(t, n);
+                     for (auto _ : s) {
+                         s.PauseTiming();
+                         QFile::remove(path);
+                         s.ResumeTiming();
+                         QTemporaryFile f(path + QStringLiteral(".XXXXXX"));
+                         f.open();
+                         f.write(static_cast<const char*>(a.get_data()), static_cast<qint64>(a.getDataSize()));
+                         f.flush();
+                         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                          | QFileDevice::ReadOther);
+                         std::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(path).constData());
+                         f.setAutoRemove(false);
+                     }
+                 }, Baseline::FileWrite});
     e.push_back({"file read (reference)", [](benchmark::State& s, HXSDataTypes t, long n) {
                      // The same bytes read back into a buffer of the image's size (from the page cache).
                      QTemporaryDir dir;
@@ -365,7 +387,8 @@ int main(int argc, char** argv)
         std::printf("\n");
     }
     std::printf("Baselines: copy of the input; ChangeType the copy of its output type; upSample the copy of its\n"
-                "four times larger output; TIFF write and read the plain file write and read of the same bytes.\n");
+                "four times larger output; TIFF write and read the plain file write and read of the same bytes (the\n"
+                "renamed write shows what a save through a temporary file costs beyond it).\n");
     benchmark::Shutdown();
     return 0;
 }

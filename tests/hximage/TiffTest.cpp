@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <functional>
+#include <vector>
 
 using namespace hximagetest;
 
@@ -92,6 +93,46 @@ TEST_F(TiffFiles, SaveAndLoad_EveryTypeBitExact)
         EXPECT_FLOAT_EQ(back.getYResolution(), 36.f);
         EXPECT_EQ(back.getImageCount(), 1);
         EXPECT_FALSE(back.isColorImage());
+    }
+}
+
+TEST_F(TiffFiles, SaveAndLoad_LargeWritesInPiecesBitExact)
+{
+    // Sizes around the ways a write reaches the file: below the staged size, one staged piece per
+    // strip, strips of rows longer than a staged piece (several pieces, a short last one), and a
+    // buffer that starts on a page (the large ones).
+    const struct {
+        HXSDataTypes type;
+        long w, h;
+    } cases[] = {
+        {HXS_DT_UINT16, 61, 37}, {HXS_DT_UINT16, 301, 151}, {HXS_DT_FLOAT, 1031, 613},
+        {HXS_DT_FLOAT, 300007, 3}, {HXS_DT_UINT16, 1501, 1499},
+    };
+    for (const auto& c : cases) {
+        CILImage img;
+        ASSERT_TRUE(img.InitWithType(c.type, c.w, c.h));
+        for (long y = 0; y < c.h; ++y)
+            for (long x = 0; x < c.w; ++x)
+                img.setValue(y, x, double((x * 131 + y * 7919) % 65521));
+        const QByteArray file = path("pieces.tif");
+        ASSERT_TRUE(img.saveAsTIFF(file.constData())) << c.w;
+        // libtiff reads the strips back on its own: every byte is where the directory says.
+        TIFF* t = TIFFOpen(file.constData(), "r");
+        ASSERT_NE(t, nullptr);
+        std::vector<unsigned char> read(img.getDataSize());
+        tmsize_t at = 0;
+        for (uint32_t s = 0; s < TIFFNumberOfStrips(t); ++s) {
+            const tmsize_t n = TIFFReadEncodedStrip(t, s, read.data() + at, static_cast<tmsize_t>(read.size()) - at);
+            ASSERT_GT(n, 0) << c.w;
+            at += n;
+        }
+        TIFFClose(t);
+        ASSERT_EQ(static_cast<std::size_t>(at), read.size()) << c.w;
+        EXPECT_EQ(std::memcmp(read.data(), img.get_data(), read.size()), 0) << c.w;
+        CILImage back;
+        ASSERT_TRUE(back.LoadFromTIFFFile(file.constData(), 0)) << c.w;
+        ASSERT_EQ(back.getDataSize(), img.getDataSize());
+        EXPECT_EQ(std::memcmp(back.get_data(), img.get_data(), img.getDataSize()), 0) << c.w;
     }
 }
 

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -53,7 +54,65 @@ struct Device {
     /// Reaches \a file through its descriptor when it has one; \a file stays open and owned by
     /// the caller, and nothing goes through its own buffer from here on.
     explicit Device(QFile& file) : io(&file), fd(file.handle()), end(file.size()) {}
+
+    /// Staging memory of writes (see writeAt), made on the first write that needs it.
+    std::unique_ptr<unsigned char[]> staging;
 };
+
+/// Writes of at least this many bytes go through the staging memory when their address and their
+/// place in the file are not the same multiple of WriteAlignBytes apart.
+constexpr std::size_t StagedWriteBytes = std::size_t(64) << 10;
+constexpr std::size_t WriteAlignBytes = 16;
+/// Bytes staged per system call.
+constexpr std::size_t StagingBytes = std::size_t(1) << 20;
+constexpr std::size_t PageBytes = 4096;
+
+/// Writes \a size bytes at the descriptor's position in as many system calls as it takes; false
+/// on an error.
+bool writeAll(Device* d, const unsigned char* p, std::size_t size)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pwrite(d->fd, p + done, size - done, static_cast<off_t>(d->pos));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+        d->pos += n;
+        d->end = std::max(d->end, d->pos);
+    }
+    return true;
+}
+
+/// Writes \a size bytes at the descriptor's position. The kernel copies bytes into the file's
+/// pages up to three times slower when their address and their place in the file are not a
+/// multiple of 16 bytes apart (measured with the pixels of a TIFF file, which start 8 bytes into
+/// the file while the library's pixel buffers start on a 16-byte boundary or a page; 16 or 64 bytes
+/// apart cost nothing). Such a large write is staged, one piece at a time, in memory placed at the
+/// file's offset within a page: the extra copy stays in the processor's cache and costs far less.
+/// The bytes written are the same either way.
+bool writeAt(Device* d, const unsigned char* p, std::size_t size)
+{
+    const std::size_t shift = static_cast<std::size_t>(d->pos) % PageBytes;
+    if (size < StagedWriteBytes || (reinterpret_cast<std::uintptr_t>(p) - shift) % WriteAlignBytes == 0)
+        return writeAll(d, p, size);
+    if (!d->staging) {
+        d->staging.reset(new (std::nothrow) unsigned char[StagingBytes + 2 * PageBytes]);
+        if (!d->staging)
+            return writeAll(d, p, size);
+    }
+    const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(d->staging.get());
+    unsigned char* stage = d->staging.get() + ((PageBytes - base % PageBytes) % PageBytes + shift);
+    for (std::size_t done = 0; done < size;) {
+        const std::size_t n = std::min(StagingBytes, size - done);
+        std::memcpy(stage, p + done, n);
+        if (!writeAll(d, stage, n))
+            return false;
+        done += n;
+    }
+    return true;
+}
 
 tmsize_t readProc(thandle_t h, void* buf, tmsize_t size)
 {
@@ -87,21 +146,11 @@ tmsize_t writeProc(thandle_t h, void* buf, tmsize_t size)
             d->failed = true;
         return n < 0 ? tmsize_t(-1) : static_cast<tmsize_t>(n);
     }
-    tmsize_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pwrite(d->fd, static_cast<const char*>(buf) + done, static_cast<size_t>(size - done),
-                                   static_cast<off_t>(d->pos));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            d->failed = true;
-            return tmsize_t(-1);
-        }
-        done += n;
-        d->pos += n;
-        d->end = std::max(d->end, d->pos);
+    if (size < 0 || !writeAt(d, static_cast<const unsigned char*>(buf), static_cast<std::size_t>(size))) {
+        d->failed = true;
+        return tmsize_t(-1);
     }
-    return done;
+    return size;
 }
 
 toff_t seekProc(thandle_t h, toff_t off, int whence)
