@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -303,6 +305,48 @@ TEST(BrowseManager, Walk_LinkLoopsEndAndLinksAreNotEntered)
     CPLBrowseManager manager(&receiver);
     runBrowse(manager, receiver, root, false);
     EXPECT_EQ(receiver.entries(), QStringList({clickPath(root, "a"), clickPath(root, "a/b")}));
+}
+
+TEST(BrowseManager, Walk_UnreadableFolderSkippedAndTheWalkGoesOn)
+{
+    // Mode 000 does not stop root: as root the case runs again in a child of this program that
+    // runs as nobody.
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("HX_BROWSE_TEST_UNPRIVILEGED")) {
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        if (setpriv.isEmpty())
+            GTEST_SKIP() << "running as root without setpriv";
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HX_BROWSE_TEST_UNPRIVILEGED"), QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                              QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
+                              QStringLiteral("--gtest_filter=BrowseManager.Walk_UnreadableFolderSkippedAndTheWalkGoesOn")});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QByteArray output = child.readAll();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.constData();
+        EXPECT_EQ(child.exitCode(), 0) << output.constData();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
+        return;
+    }
+    ASSERT_NE(::geteuid(), 0u);
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/tree";
+    writeClickFolder(root, "a", "A");
+    writeClickFolder(root, "b/locked", "L");
+    writeClickFolder(root, "b/open", "O");
+    writeClickFolder(root, "c", "C");
+    // A record that cannot be read, in a folder that can.
+    writeClickFolder(root, "d", "D");
+    ASSERT_TRUE(QFile::setPermissions(root + "/d/ClickInfo.txt", QFileDevice::Permissions()));
+    ASSERT_TRUE(QFile::setPermissions(root + "/b/locked", QFileDevice::Permissions()));
+    Receiver receiver;
+    CPLBrowseManager manager(&receiver);
+    runBrowse(manager, receiver, root, false);
+    QFile::setPermissions(root + "/b/locked", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(receiver.entries(), QStringList({clickPath(root, "a"), clickPath(root, "b/open"), clickPath(root, "c")}));
+    EXPECT_TRUE(receiver.events.last().text.isNull());
 }
 
 TEST(BrowseManager, Walk_DicomSeriesReadOnceAndBatchRules)
