@@ -40,6 +40,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
@@ -800,3 +802,104 @@ TEST_F(BrowseDialog, BatchBrowser_ListsSequencesOfTheChosenFiltersAndUnmixLoadsA
 }
 
 } // namespace
+
+namespace {
+
+/// A bare acquisition record of label set \a strSet with the given label lines and, optionally,
+/// the filter and illumination lines of its luminescent section.
+QByteArray labelledRecord(const QString& strClick, const QString& strSet, const QStringList& lstLabels, bool bFilters)
+{
+    QString strText = QStringLiteral("*** ClickNumber:\t%1\n\n*** User Input:\t\nUser ID:\tRB\n\n"
+                                     "*** User Label Name Set:\t%2\n").arg(strClick, strSet);
+    for (const QString& strLine : lstLabels)
+        strText += strLine + QLatin1Char('\n');
+    strText += QStringLiteral("\n*** luminescent image:\t\nAcquisition Seconds:\t3660681600\nBinning Factor:\t4\n");
+    if (bFilters)
+        strText += QStringLiteral("Emission filter:\t660\nExcitation filter:\t605\nImage Subtype:\tFL x-spot\n");
+    return strText.toLatin1();
+}
+
+void writeRecord(const QString& strPath, const QByteArray& oBytes)
+{
+    QDir().mkpath(QFileInfo(strPath).path());
+    QFile oFile(strPath);
+    ASSERT_TRUE(oFile.open(QIODevice::WriteOnly));
+    oFile.write(oBytes);
+}
+
+/// Header texts in the order the view shows them, hidden columns left out.
+QStringList visibleHeaders(QTreeView* pView, QStandardItemModel* pModel)
+{
+    QStringList lstTexts;
+    QHeaderView* pHeader = pView->header();
+    for (int nVisual = 0; nVisual < pHeader->count(); ++nVisual) {
+        const int nLogical = pHeader->logicalIndex(nVisual);
+        if (!pHeader->isSectionHidden(nLogical))
+            lstTexts << pModel->horizontalHeaderItem(nLogical)->text();
+    }
+    return lstTexts;
+}
+
+} // namespace
+
+TEST_F(BrowseDialog, Rebuild_EmptyColumnsSweptFiltersForwardRepeatedLabelsStarred)
+{
+    // Three label sets that each name a "User" label; only set A has a (blank) "Comment"; one
+    // record of set C carries the filter and illumination lines.
+    const QString strRoot = m_oDir.path() + QStringLiteral("/labelled");
+    writeRecord(strRoot + QStringLiteral("/a/ClickInfo.txt"),
+                labelledRecord(QStringLiteral("RBA"), QStringLiteral("Set A"),
+                               {QStringLiteral("User:\tua"), QStringLiteral("Comment:\t ")}, false));
+    writeRecord(strRoot + QStringLiteral("/b/ClickInfo.txt"),
+                labelledRecord(QStringLiteral("RBB"), QStringLiteral("Set B"),
+                               {QStringLiteral("Mouse:\tm1"), QStringLiteral("User:\tub")}, false));
+    writeRecord(strRoot + QStringLiteral("/c/ClickInfo.txt"),
+                labelledRecord(QStringLiteral("RBC"), QStringLiteral("Set C"), {QStringLiteral("User:\tuc")}, true));
+
+    CHXSBrowseDlg oDialog;
+    oDialog.show();
+    oDialog.browse(strRoot);
+    ASSERT_TRUE(apptest::waitFor([&]() { return oDialog.abortButton()->isHidden(); }));
+    CHXSBrowseListItemModel* pModel = oDialog.browseListModel();
+    ASSERT_EQ(pModel->rowCount(), 3);
+    QComboBox* pLabels = oDialog.form()->m_pLabelCombo;
+    ASSERT_EQ(pLabels->currentText(), QStringLiteral("All"));
+
+    const QStringList lstHeaders = visibleHeaders(oDialog.browseList(), pModel);
+    // The filter and illumination columns stand right after the click number.
+    ASSERT_GE(lstHeaders.size(), 4);
+    EXPECT_EQ(lstHeaders.mid(0, 4), QStringList({QStringLiteral("Click Number"), QStringLiteral("EX Filter"),
+                                                 QStringLiteral("EM Filter"), QStringLiteral("Illumination Mode")}))
+        << lstHeaders.join(',').toStdString();
+    // Each set's "User" has a column of its own, told apart by stars.
+    EXPECT_EQ(lstHeaders.filter(QRegularExpression(QStringLiteral("^User\\**$"))),
+              QStringList({QStringLiteral("User"), QStringLiteral("User*"), QStringLiteral("User**")}))
+        << lstHeaders.join(',').toStdString();
+    // A label that no entry fills is swept away; one an entry fills stays.
+    EXPECT_FALSE(lstHeaders.contains(QStringLiteral("Comment")));
+    EXPECT_TRUE(lstHeaders.contains(QStringLiteral("Mouse")));
+    EXPECT_FALSE(lstHeaders.contains(QStringLiteral("Sequence ID")));
+    // The values stand under their own headers.
+    const int nRow = rowOf(pModel, QStringLiteral("RBC"));
+    ASSERT_GE(nRow, 0);
+    const int nIllumination = headerTexts(pModel).indexOf(QStringLiteral("Illumination Mode"));
+    ASSERT_GE(nIllumination, 0);
+    EXPECT_EQ(pModel->item(nRow, nIllumination)->text().trimmed(), QStringLiteral("Transillumination"));
+    const int nUserB = headerTexts(pModel).indexOf(QStringLiteral("User*"));
+    ASSERT_GE(nUserB, 0);
+    EXPECT_EQ(pModel->item(rowOf(pModel, QStringLiteral("RBB")), nUserB)->text().trimmed(), QStringLiteral("ub"));
+
+    // One label set chosen: its entry and columns only, no stars.
+    const int nSetB = pLabels->findText(QStringLiteral("Set B"));
+    ASSERT_GT(nSetB, 0);
+    pLabels->setCurrentIndex(nSetB);
+    QMetaObject::invokeMethod(pLabels, "activated", Qt::DirectConnection, Q_ARG(int, nSetB));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(columnTexts(pModel, 0), QStringList({QStringLiteral("RBB")}));
+    const QStringList lstSetB = visibleHeaders(oDialog.browseList(), pModel);
+    EXPECT_TRUE(lstSetB.contains(QStringLiteral("User"))) << lstSetB.join(',').toStdString();
+    EXPECT_TRUE(lstSetB.contains(QStringLiteral("Mouse")));
+    EXPECT_FALSE(lstSetB.contains(QStringLiteral("User*")));
+    EXPECT_FALSE(lstSetB.contains(QStringLiteral("EX Filter")));
+    oDialog.close();
+}
