@@ -15,6 +15,7 @@
 #include "browse/HXSThumbnailLoader.h"
 #include "browse/HXSThumbnailView.h"
 #include "browse/model/PLBrowseEvents.h"
+#include "browse/model/PLBrowseLabelSet.h"
 #include "browse/model/PLBrowseManager.h"
 #include "mainmenu/HXSMainMenu.h"
 #include "workspace/HXSWorkSpace.h"
@@ -902,4 +903,53 @@ TEST_F(BrowseDialog, Rebuild_EmptyColumnsSweptFiltersForwardRepeatedLabelsStarre
     EXPECT_FALSE(lstSetB.contains(QStringLiteral("User*")));
     EXPECT_FALSE(lstSetB.contains(QStringLiteral("EX Filter")));
     oDialog.close();
+}
+
+TEST_F(BrowseDialog, LoadSequenceWithItsMembersSelected_LoadedOnceThenRemoveAllResetsTheLabelSets)
+{
+    CHXSBrowseDlg* pDialog = browseFromMenu();
+    CHXSBrowseListItemModel* pModel = pDialog->browseListModel();
+    QItemSelectionModel* pSelection = pDialog->browseList()->selectionModel();
+    const int nSequenceRow = rowOf(pModel, QStringLiteral("BRSeq"));
+    ASSERT_GE(nSequenceRow, 0);
+    QStandardItem* pSequence = pModel->item(nSequenceRow, 0);
+    ASSERT_EQ(pSequence->rowCount(), 2);
+    pDialog->browseList()->expand(pSequence->index());
+
+    // The sequence row and both member rows: the sequence is loaded once, its members not alone.
+    pSelection->clearSelection();
+    for (const QModelIndex& index : {pSequence->index(), pSequence->child(0, 0)->index(), pSequence->child(1, 0)->index()})
+        pSelection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const int nSequences = CHXSSequenceDataset::loadedSequences().size();
+    QList<CHXSDataset*> lstBefore;
+    CHXSDataset::getAllLoadedDatasets(lstBefore);
+    pDialog->form()->m_pLoadButton->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CHXSSequenceDataset::loadedSequences().size(), nSequences + 1);
+    QList<CHXSDataset*> lstAfter;
+    CHXSDataset::getAllLoadedDatasets(lstAfter);
+    EXPECT_EQ(lstAfter.size(), lstBefore.size() + 2);
+    for (CHXSDataset* pDataset : qAsConst(lstAfter)) {
+        if (!lstBefore.contains(pDataset)) {
+            EXPECT_TRUE(pDataset->isPartOfSequence()) << pDataset->getClickNumber().toStdString();
+        }
+    }
+    EXPECT_TRUE(pDialog->isRowMarked(pModel->item(rowOf(pModel, QStringLiteral("BRSeq")), 0)));
+    apptest::closeAllDataWindows();
+    QCoreApplication::processEvents();
+
+    // Every row removed while "All" is shown: the label sets start again and cannot be chosen.
+    pSelection->clearSelection();
+    for (int nRow = 0; nRow < pModel->rowCount(); ++nRow)
+        pSelection->select(pModel->index(nRow, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ASSERT_EQ(pDialog->form()->m_pLabelCombo->currentText(), QStringLiteral("All"));
+    pDialog->form()->m_pRemoveButton->click();
+    EXPECT_EQ(pModel->rowCount(), 0);
+    EXPECT_FALSE(pDialog->form()->m_pLabelCombo->isEnabled());
+    EXPECT_FALSE(pDialog->form()->m_pLoadButton->isEnabled());
+    EXPECT_FALSE(pDialog->form()->m_pConfigureButton->isEnabled());
+    EXPECT_EQ(pDialog->browseManager()->getDataSetCount(), 1u);
+    EXPECT_EQ(pDialog->browseManager()->operator[](0)->getCount(), 0);
+    EXPECT_TRUE(pDialog->getBrowsedClicks().isEmpty());
+    pDialog->hide();
 }
