@@ -953,3 +953,81 @@ TEST_F(BrowseDialog, LoadSequenceWithItsMembersSelected_LoadedOnceThenRemoveAllR
     EXPECT_TRUE(pDialog->getBrowsedClicks().isEmpty());
     pDialog->hide();
 }
+
+TEST_F(BrowseDialog, PreviewKeysWalkTheRowsAndWrap_PropertiesDescribeTheSequence)
+{
+    CHXSBrowseDlg* pDialog = browseFromMenu();
+    CHXSBrowseListItemModel* pModel = pDialog->browseListModel();
+    QTreeView* pList = pDialog->browseList();
+    QItemSelectionModel* pSelection = pList->selectionModel();
+    const int nRows = pModel->rowCount();
+    ASSERT_EQ(nRows, 4);
+    // Put the sequence in the middle, so that the wrap and the expanded row are told apart.
+    pList->header()->setSortIndicator(0, Qt::AscendingOrder);
+    const int nSequence = rowOf(pModel, QStringLiteral("BRSeq"));
+    ASSERT_EQ(nSequence, 3) << "the sequence sorts after the acquisitions";
+    QStandardItem* pSequence = pModel->item(nSequence, 0);
+    ASSERT_EQ(pSequence->rowCount(), 2);
+
+    auto press = [&](int nKey) {
+        QKeyEvent oKey(QEvent::KeyPress, nKey, Qt::NoModifier);
+        QCoreApplication::sendEvent(pDialog->thumbnailView(), &oKey);
+    };
+    auto current = [&]() { return pModel->itemFromIndex(pList->currentIndex().siblingAtColumn(0)); };
+    auto selected = [&](QStandardItem* pItem) { return pSelection->isSelected(pItem->index()); };
+
+    // No current row: the first row becomes current, then Up wraps to the last (collapsed) row.
+    pList->collapseAll();
+    pSelection->clearSelection();
+    pList->setCurrentIndex(QModelIndex());
+    pSelection->clearSelection();
+    press(Qt::Key_Up);
+    EXPECT_EQ(current(), pSequence);
+    EXPECT_TRUE(selected(pSequence));
+    EXPECT_FALSE(selected(pModel->item(0, 0)));
+    // Down from the last row wraps to the first.
+    press(Qt::Key_Down);
+    EXPECT_EQ(current(), pModel->item(0, 0));
+    EXPECT_FALSE(selected(pSequence));
+
+    // An expanded sequence is walked through its members.
+    pList->expand(pSequence->index());
+    press(Qt::Key_Up);
+    EXPECT_EQ(current(), pSequence->child(1, 0)) << "up from the first row lands on the last member";
+    press(Qt::Key_Up);
+    EXPECT_EQ(current(), pSequence->child(0, 0));
+    press(Qt::Key_Up);
+    EXPECT_EQ(current(), pSequence);
+    press(Qt::Key_Down);
+    EXPECT_EQ(current(), pSequence->child(0, 0));
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    EXPECT_EQ(current(), pModel->item(0, 0)) << "down after the last member wraps to the first row";
+    EXPECT_TRUE(selected(pModel->item(0, 0)));
+    // Another key is left to the dialog: nothing moves.
+    press(Qt::Key_Left);
+    EXPECT_EQ(current(), pModel->item(0, 0));
+
+    // Properties of the sequence: name, kind, member count and record path.
+    pList->setCurrentIndex(pSequence->index());
+    QString strText;
+    apptest::answerNextMessageBox(0, &strText);
+    pDialog->onClickProperties();
+    EXPECT_EQ(strText, QStringLiteral("Click No\t: BRSeq\nDataset Type\t: Sequence Dataset.\nNo.of clicks\t: 2\nLocation\t: ")
+                           + static_cast<CHXSBrowseTreeItem*>(pSequence)->getBrowseInfo()->getDatasetPath()
+                           + QLatin1Char('\n'));
+
+    // With the preview closed, a selection change names the folder but shows no new picture.
+    pDialog->form()->m_pPreviewButton->click();
+    ASSERT_TRUE(pDialog->form()->m_pPreviewButton->isChecked());
+    pDialog->thumbnailView()->showMessage(QStringLiteral("unchanged"));
+    pList->setCurrentIndex(pModel->index(0, 0));
+    pSelection->select(pModel->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_EQ(pDialog->form()->m_pDatasetLabel->text(), pModel->item(0, 0)->text().trimmed());
+    EXPECT_EQ(pDialog->thumbnailView()->message(), QStringLiteral("unchanged"));
+    pDialog->form()->m_pPreviewButton->click();
+    EXPECT_FALSE(pDialog->thumbnailView()->isShowingMessage()
+                 && pDialog->thumbnailView()->message() == QStringLiteral("unchanged"))
+        << "opening the preview shows the selected row's picture";
+    pDialog->hide();
+}
