@@ -1031,3 +1031,39 @@ TEST_F(BrowseDialog, PreviewKeysWalkTheRowsAndWrap_PropertiesDescribeTheSequence
         << "opening the preview shows the selected row's picture";
     pDialog->hide();
 }
+
+TEST_F(BrowseDialog, FreshBrowse_ASequenceWithALoadedMemberStaysWhole)
+{
+    CHXSBrowseDlg* pDialog = browseFromMenu();
+    CHXSBrowseListItemModel* pModel = pDialog->browseListModel();
+    QStandardItem* pSequence = pModel->item(rowOf(pModel, QStringLiteral("BRSeq")), 0);
+    ASSERT_NE(pSequence, nullptr);
+    ASSERT_EQ(pSequence->rowCount(), 2);
+    // One member loaded on its own: its child row is marked, the sequence row is not.
+    ASSERT_EQ(pDialog->load(pSequence->child(1, 0)->index()), HXS_NO_PROBLEM);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(pDialog->isRowMarked(pSequence->child(1, 0)));
+    EXPECT_FALSE(pDialog->isRowMarked(pSequence));
+
+    // Browse a folder that holds none of the listed entries.
+    QTemporaryDir oOther;
+    appendLabels(hxacqgen::writeAcquisition(oOther.path(), spec(QStringLiteral("BRO20240105090000")))
+                 + QStringLiteral("/ClickInfo.txt"));
+    const QString strOther = oOther.path();
+    CHXSBrowseDlgBase::setFolderChooser([strOther](QWidget*, const QString&, const QString&) { return strOther; });
+    pDialog->form()->m_pBrowseButton->click();
+    ASSERT_TRUE(apptest::waitFor([pDialog]() { return !pDialog->isBrowsing() && pDialog->abortButton()->isHidden(); }));
+    QCoreApplication::processEvents();
+
+    // The sequence stays with both members, the loaded one still marked; the others are gone.
+    QStringList lstRows = columnTexts(pModel, 0);
+    std::sort(lstRows.begin(), lstRows.end());
+    EXPECT_EQ(lstRows, QStringList({QStringLiteral("BRO20240105090000"), QStringLiteral("BRSeq")}));
+    pSequence = pModel->item(rowOf(pModel, QStringLiteral("BRSeq")), 0);
+    ASSERT_NE(pSequence, nullptr);
+    ASSERT_EQ(pSequence->rowCount(), 2);
+    EXPECT_EQ(pSequence->child(1, 0)->text().trimmed(), kSequenceClicks.at(1));
+    EXPECT_TRUE(pDialog->isRowMarked(pSequence->child(1, 0)));
+    EXPECT_FALSE(pDialog->isRowMarked(pSequence->child(0, 0)));
+    pDialog->hide();
+}
