@@ -51,6 +51,7 @@
 #include <QMap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -1066,4 +1067,58 @@ TEST_F(BrowseDialog, FreshBrowse_ASequenceWithALoadedMemberStaysWhole)
     EXPECT_TRUE(pDialog->isRowMarked(pSequence->child(1, 0)));
     EXPECT_FALSE(pDialog->isRowMarked(pSequence->child(0, 0)));
     pDialog->hide();
+}
+
+TEST_F(BrowseDialog, HeaderClickFarRight_JumpsLeftAndBackAfterAMoment)
+{
+    CHXSBrowseDlg oDialog;
+    browseShown(oDialog);
+    QTreeView* pList = oDialog.browseList();
+    QHeaderView* pHeader = pList->header();
+    for (int nColumn = 0; nColumn < pHeader->count(); ++nColumn)
+        pHeader->resizeSection(nColumn, 400);
+    QCoreApplication::processEvents();
+    QScrollBar* pBar = pList->horizontalScrollBar();
+    ASSERT_GT(pBar->maximum(), 1000);
+    auto click = [&](int nLogical) { QMetaObject::invokeMethod(pHeader, "sectionClicked", Q_ARG(int, nLogical)); };
+
+    // Scrolled a little: nothing moves.
+    pBar->setSliderPosition(100);
+    click(2);
+    EXPECT_EQ(pBar->sliderPosition(), 100);
+    // Scrolled far: a click on the first column moves nothing, on another one jumps to the left
+    // edge and, a moment later, back.
+    const int nFar = pBar->maximum() - 10;
+    pBar->setSliderPosition(nFar);
+    ASSERT_LE(pList->columnViewportPosition(0), -150);
+    click(0);
+    EXPECT_EQ(pBar->sliderPosition(), nFar);
+    click(2);
+    EXPECT_EQ(pBar->sliderPosition(), 0);
+    EXPECT_TRUE(apptest::waitFor([&]() { return pBar->sliderPosition() == nFar; }));
+    oDialog.close();
+}
+
+TEST_F(BrowseDialog, SavedListsSharedByBothBrowsers_OfferedAfterTheOthersNextBrowse)
+{
+    CHXPreference::loadPreferences();
+    activateUser(QStringLiteral("BRS"));
+    CHXSBrowseDlg oPlain;
+    CHXSSpumBrowseDlg oBatch;
+    browseShown(oPlain);
+    browseShown(oBatch);
+    oPlain.onSaveConfigDlg({QStringLiteral("Binning")}, QStringLiteral("From Plain"));
+    EXPECT_LT(oBatch.form()->m_pUserSavedListCB->findText(QStringLiteral("From Plain")), 0);
+    browseShown(oBatch);
+    EXPECT_GE(oBatch.form()->m_pUserSavedListCB->findText(QStringLiteral("From Plain")), 0);
+
+    oBatch.onSaveConfigDlg({QStringLiteral("Exposure")}, QStringLiteral("From Batch"));
+    EXPECT_LT(oPlain.form()->m_pUserSavedListCB->findText(QStringLiteral("From Batch")), 0);
+    browseShown(oPlain);
+    EXPECT_GE(oPlain.form()->m_pUserSavedListCB->findText(QStringLiteral("From Batch")), 0);
+    EXPECT_EQ(oPlain.getColumnNamesForSavedListName(QStringLiteral("From Batch")), QStringList({QStringLiteral("Exposure")}));
+    oPlain.close();
+    oBatch.close();
+    CHXUtilityFns::setSpumBatchStatus(false);
+    getApp()->setSpumBatchStatus(false);
 }
