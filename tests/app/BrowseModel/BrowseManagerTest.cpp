@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace browsetest;
@@ -347,6 +348,22 @@ TEST(BrowseManager, Walk_UnreadableFolderSkippedAndTheWalkGoesOn)
     QFile::setPermissions(root + "/b/locked", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(receiver.entries(), QStringList({clickPath(root, "a"), clickPath(root, "b/open"), clickPath(root, "c")}));
     EXPECT_TRUE(receiver.events.last().text.isNull());
+}
+
+TEST(BrowseManager, Walk_NamedPipesAreNeverOpened)
+{
+    // Opening a pipe would wait for a writer and the walk would never end nor answer Abort.
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/tree";
+    writeClickFolder(root, "a", "A");
+    QDir().mkpath(root + "/pipes");
+    for (const char* name : {"/pipes/ClickInfo.txt", "/pipes/x.dcm", "/pipes/SequenceInfo.txt"})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(root + QLatin1String(name)).constData(), 0644), 0);
+    writeClickFolder(root, "pipes/below", "B");
+    Receiver receiver;
+    CPLBrowseManager manager(&receiver);
+    runBrowse(manager, receiver, root, false);
+    EXPECT_EQ(receiver.entries(), QStringList({clickPath(root, "a"), clickPath(root, "pipes/below")}));
 }
 
 TEST(BrowseManager, Walk_DicomSeriesReadOnceAndBatchRules)
