@@ -366,6 +366,23 @@ TEST(BrowseManager, Walk_NamedPipesAreNeverOpened)
     EXPECT_EQ(receiver.entries(), QStringList({clickPath(root, "a"), clickPath(root, "pipes/below")}));
 }
 
+TEST(BrowseManager, Walk_StopsDescendingAtTheDepthLimit)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/tree";
+    QString rel = QStringLiteral("d");
+    for (int depth = 2; depth <= CPLBrowseManager::kMaxDepth; ++depth)
+        rel += QStringLiteral("/d");
+    // A record at the deepest level walked, and one just below it.
+    writeClickFolder(root, rel, "DEEPEST");
+    writeClickFolder(root, rel + "/d", "TOODEEP");
+    Receiver receiver;
+    CPLBrowseManager manager(&receiver);
+    runBrowse(manager, receiver, root, false);
+    EXPECT_EQ(receiver.entries(), QStringList({clickPath(root, rel)}));
+    EXPECT_TRUE(receiver.events.last().text.isNull());
+}
+
 TEST(BrowseManager, Walk_DicomSeriesReadOnceAndBatchRules)
 {
     QTemporaryDir dir;
