@@ -174,6 +174,20 @@ protected:
         CHXPreference::loadPreferences();
         activateUser(strUser);
     }
+    /// Browses, through the Browse button, another folder that holds only the acquisition
+    /// \a strClick; gives the first-column texts of the rows afterwards, sorted.
+    QStringList browseOtherFolder(CHXSBrowseDlg* pDialog, const QString& strClick)
+    {
+        appendLabels(hxacqgen::writeAcquisition(m_oOther.path(), spec(strClick)) + QStringLiteral("/ClickInfo.txt"));
+        const QString strOther = m_oOther.path();
+        CHXSBrowseDlgBase::setFolderChooser([strOther](QWidget*, const QString&, const QString&) { return strOther; });
+        pDialog->form()->m_pBrowseButton->click();
+        EXPECT_TRUE(apptest::waitFor([pDialog]() { return !pDialog->isBrowsing() && pDialog->abortButton()->isHidden(); }));
+        QCoreApplication::processEvents();
+        QStringList lstRows = columnTexts(pDialog->browseListModel(), 0);
+        std::sort(lstRows.begin(), lstRows.end());
+        return lstRows;
+    }
     /// Shows \a oDialog and browses the tree in it, waiting for the end of the scan.
     void browseShown(CHXSBrowseDlgBase& oDialog)
     {
@@ -183,6 +197,7 @@ protected:
     }
 
     QTemporaryDir m_oDir;
+    QTemporaryDir m_oOther;
     QString m_strRoot;
 };
 
@@ -408,17 +423,8 @@ TEST_F(BrowseDialog, FreshBrowse_KeepsTheLoadedEntryAndDropsTheOthers)
     QCoreApplication::processEvents();
 
     // Browse a folder that holds none of the listed entries: only the loaded one stays.
-    QTemporaryDir oOther;
-    appendLabels(hxacqgen::writeAcquisition(oOther.path(), spec(QStringLiteral("BRO20240103090000")))
-                 + QStringLiteral("/ClickInfo.txt"));
-    const QString strOther = oOther.path();
-    CHXSBrowseDlgBase::setFolderChooser([strOther](QWidget*, const QString&, const QString&) { return strOther; });
-    pDialog->form()->m_pBrowseButton->click();
-    ASSERT_TRUE(apptest::waitFor([pDialog]() { return !pDialog->isBrowsing() && pDialog->abortButton()->isHidden(); }));
-    QCoreApplication::processEvents();
-    QStringList lstRows = columnTexts(pModel, 0);
-    std::sort(lstRows.begin(), lstRows.end());
-    EXPECT_EQ(lstRows, QStringList({QStringLiteral("BRD20240101120500"), QStringLiteral("BRO20240103090000")}));
+    EXPECT_EQ(browseOtherFolder(pDialog, QStringLiteral("BRO20240103090000")),
+              QStringList({QStringLiteral("BRD20240101120500"), QStringLiteral("BRO20240103090000")}));
     EXPECT_TRUE(pDialog->isRowMarked(pModel->item(rowOf(pModel, kGroupClicks.at(1)), 0)));
     pDialog->hide();
 }
@@ -859,6 +865,7 @@ TEST_F(BrowseDialog, Rebuild_EmptyColumnsSweptFiltersForwardRepeatedLabelsStarre
                 labelledRecord(QStringLiteral("RBC"), QStringLiteral("Set C"), {QStringLiteral("User:\tuc")}, true));
 
     CHXSBrowseDlg oDialog;
+    EXPECT_EQ(oDialog.getColumnIndexForText(QStringLiteral("Click Number")), -1) << "an empty list has no columns";
     oDialog.show();
     oDialog.browse(strRoot);
     ASSERT_TRUE(apptest::waitFor([&]() { return oDialog.abortButton()->isHidden(); }));
@@ -881,6 +888,10 @@ TEST_F(BrowseDialog, Rebuild_EmptyColumnsSweptFiltersForwardRepeatedLabelsStarre
     EXPECT_FALSE(lstHeaders.contains(QStringLiteral("Comment")));
     EXPECT_TRUE(lstHeaders.contains(QStringLiteral("Mouse")));
     EXPECT_FALSE(lstHeaders.contains(QStringLiteral("Sequence ID")));
+    // Columns are found by their exact header text.
+    EXPECT_EQ(oDialog.getColumnIndexForText(QStringLiteral("Click Number")), 0);
+    EXPECT_EQ(oDialog.getColumnIndexForText(QStringLiteral("click number")), -1);
+    EXPECT_EQ(oDialog.getColumnIndexForText(QStringLiteral("User*")), headerTexts(pModel).indexOf(QStringLiteral("User*")));
     // The values stand under their own headers.
     const int nRow = rowOf(pModel, QStringLiteral("RBC"));
     ASSERT_GE(nRow, 0);
@@ -1046,20 +1057,10 @@ TEST_F(BrowseDialog, FreshBrowse_ASequenceWithALoadedMemberStaysWhole)
     EXPECT_TRUE(pDialog->isRowMarked(pSequence->child(1, 0)));
     EXPECT_FALSE(pDialog->isRowMarked(pSequence));
 
-    // Browse a folder that holds none of the listed entries.
-    QTemporaryDir oOther;
-    appendLabels(hxacqgen::writeAcquisition(oOther.path(), spec(QStringLiteral("BRO20240105090000")))
-                 + QStringLiteral("/ClickInfo.txt"));
-    const QString strOther = oOther.path();
-    CHXSBrowseDlgBase::setFolderChooser([strOther](QWidget*, const QString&, const QString&) { return strOther; });
-    pDialog->form()->m_pBrowseButton->click();
-    ASSERT_TRUE(apptest::waitFor([pDialog]() { return !pDialog->isBrowsing() && pDialog->abortButton()->isHidden(); }));
-    QCoreApplication::processEvents();
-
-    // The sequence stays with both members, the loaded one still marked; the others are gone.
-    QStringList lstRows = columnTexts(pModel, 0);
-    std::sort(lstRows.begin(), lstRows.end());
-    EXPECT_EQ(lstRows, QStringList({QStringLiteral("BRO20240105090000"), QStringLiteral("BRSeq")}));
+    // Browse a folder that holds none of the listed entries: the sequence stays with both
+    // members, the loaded one still marked; the others are gone.
+    EXPECT_EQ(browseOtherFolder(pDialog, QStringLiteral("BRO20240105090000")),
+              QStringList({QStringLiteral("BRO20240105090000"), QStringLiteral("BRSeq")}));
     pSequence = pModel->item(rowOf(pModel, QStringLiteral("BRSeq")), 0);
     ASSERT_NE(pSequence, nullptr);
     ASSERT_EQ(pSequence->rowCount(), 2);
