@@ -27,6 +27,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -208,6 +209,8 @@ void CHXSBrowseDlgBase::destroy()
         delete m_pBrowseManager;
         m_pBrowseManager = nullptr;
     }
+    // A scan whose end event will never be handled here.
+    setCanCloseGuarded(true);
     if (m_pThumbnailLoader) {
         if (m_pThumbnailLoader->isRunning())
             m_pThumbnailLoader->stop();
@@ -231,7 +234,14 @@ bool CHXSBrowseDlgBase::isBrowsing() const
 
 void CHXSBrowseDlgBase::setCanCloseGuarded(bool bCanClose)
 {
+    if (bCanClose == !m_bScanGuardTaken)
+        return;
+    m_bScanGuardTaken = !bCanClose;
     CHXUtilityFns::setCanClose(bCanClose);
+    if (bCanClose)
+        CHXUtilityFns::restoreCursor();
+    else
+        CHXUtilityFns::setCursor(QCursor(Qt::BusyCursor));
 }
 
 // ---- Starting a browse ---------------------------------------------------------------------------

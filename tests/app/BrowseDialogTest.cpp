@@ -37,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -254,11 +255,31 @@ TEST(BrowseDialogEvents, ProgressKeysAndEmptyLoad)
     EXPECT_TRUE(oDialog.statusLabel()->text().startsWith(QStringLiteral("Searching ")));
     EXPECT_FALSE(oDialog.form()->m_pBrowseButton->isEnabled());
     EXPECT_FALSE(CHXUtilityFns::canClose());
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
     CHXSBrowseEndEvent oEnd(QString{});
     QCoreApplication::sendEvent(&oDialog, &oEnd);
     EXPECT_TRUE(CHXUtilityFns::canClose());
     EXPECT_TRUE(oDialog.form()->m_pBrowseButton->isEnabled());
     EXPECT_TRUE(oDialog.progressBar()->isHidden());
+
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // The busy cursor and the closing block are taken once per scan, and a dialog that goes
+    // before its scan's end gives both back.
+    {
+        auto* pGone = new CHXSBrowseDlg;
+        for (int n = 0; n < 2; ++n) {
+            CHXSBrowseStartEvent oAgain(QString{});
+            QCoreApplication::sendEvent(pGone, &oAgain);
+        }
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+        EXPECT_FALSE(CHXUtilityFns::canClose());
+        delete pGone;
+        EXPECT_TRUE(CHXUtilityFns::canClose());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
 
     // Escape never closes the dialog; Shift switches multi-column sorting on, its release off.
     QKeyEvent oEscape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
