@@ -202,11 +202,9 @@ void CHXSBrowseDlgBase::init()
 void CHXSBrowseDlgBase::destroy()
 {
     if (m_pBrowseManager) {
-        if (m_pBrowseManager->isRunning()) {
-            m_pBrowseManager->stop();
-            m_pBrowseManager->wait();
-        }
-        delete m_pBrowseManager;
+        // A walk that does not answer within 10 s (a folder that hangs) ends on its own.
+        if (!m_pBrowseManager->isRunning() || m_pBrowseManager->stopAndRelease(10000))
+            delete m_pBrowseManager;
         m_pBrowseManager = nullptr;
     }
     // A scan whose end event will never be handled here.

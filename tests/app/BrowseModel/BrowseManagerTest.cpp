@@ -17,10 +17,15 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtTest/QTest>
+
+#include <atomic>
+#include <memory>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -292,6 +297,53 @@ TEST(BrowseManager, Stop_EndsTheWalkAndSaysSo)
     EXPECT_TRUE(receiver.entries().isEmpty());
     EXPECT_EQ(receiver.count(BROWSE_PROGRESS_EVENT), 0);
     EXPECT_EQ(receiver.events.last().text, "Browsing aborted. ");
+}
+
+TEST(BrowseManager, StopAndRelease_AWalkThatHangsLetsGoOfItsReceiverAndEndsOnItsOwn)
+{
+    // The walk hangs on its first entry (as on a folder that does not answer) until released.
+    class Hanging : public CPLBrowseManager {
+    public:
+        using CPLBrowseManager::CPLBrowseManager;
+        std::atomic<bool> hanging {false};
+        std::atomic<bool> release {false};
+
+    protected:
+        void post(QEvent* e) override
+        {
+            if (e->type() == static_cast<QEvent::Type>(BROWSE_ONE_FILE_EVENT) && !hanging.exchange(true)) {
+                while (!release.load())
+                    QThread::msleep(5);
+            }
+            CPLBrowseManager::post(e);
+        }
+    };
+
+    QTemporaryDir dir;
+    writeClickFolder(dir.path(), "a", "A");
+    writeClickFolder(dir.path(), "b", "B");
+    auto receiver = std::make_unique<Receiver>();
+    auto* manager = new Hanging(receiver.get());
+    QPointer<Hanging> alive(manager);
+    manager->setBrowseData(dir.path(), false);
+    manager->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->hanging.load(); }, 10000));
+    EXPECT_FALSE(manager->stopAndRelease(50));
+    // The receiver goes; the walk ends later without reaching it and the manager deletes itself.
+    QCoreApplication::sendPostedEvents(receiver.get());
+    const int before = receiver->events.size();
+    receiver.reset();
+    manager->release.store(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 10000));
+
+    // A walk that ends in time is simply waited for.
+    Receiver second;
+    CPLBrowseManager quick(&second);
+    quick.setBrowseData(dir.path(), false);
+    quick.start();
+    EXPECT_TRUE(quick.stopAndRelease(10000));
+    EXPECT_TRUE(quick.isFinished());
+    EXPECT_GE(before, 1) << "the start event came before the hang";
 }
 
 TEST(BrowseManager, Walk_LinkLoopsEndAndLinksAreNotEntered)
