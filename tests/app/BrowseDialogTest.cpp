@@ -1144,3 +1144,32 @@ TEST_F(BrowseDialog, SavedListsSharedByBothBrowsers_OfferedAfterTheOthersNextBro
     CHXUtilityFns::setSpumBatchStatus(false);
     getApp()->setSpumBatchStatus(false);
 }
+
+TEST_F(BrowseDialog, RemoveDuringALoad_RefusedUntilTheLoadEnds)
+{
+    CHXSBrowseDlg* pDialog = browseFromMenu();
+    CHXSBrowseListItemModel* pModel = pDialog->browseListModel();
+    QItemSelectionModel* pSelection = pDialog->browseList()->selectionModel();
+    pSelection->clearSelection();
+    for (int n : {0, 1})
+        pSelection->select(pModel->index(rowOf(pModel, kGroupClicks.at(n)), 0),
+                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    // A Remove that arrives while Load is still going through its rows (it processes events
+    // between them) changes nothing; both chosen acquisitions are loaded.
+    const int nRows = pModel->rowCount();
+    int nRowsAfterRemove = -1;
+    bool bDuringLoad = false;
+    QTimer::singleShot(0, pDialog, [&]() {
+        bDuringLoad = !CHXUtilityFns::canClose();
+        pDialog->onRemoveButtonClicked();
+        nRowsAfterRemove = pModel->rowCount();
+    });
+    pDialog->form()->m_pLoadButton->click();
+    EXPECT_TRUE(bDuringLoad) << "the Remove came while Load went through its rows";
+    EXPECT_EQ(nRowsAfterRemove, nRows);
+    EXPECT_NE(CHXSDataset::getDataset(kGroupClicks.at(0)), nullptr);
+    EXPECT_NE(CHXSDataset::getDataset(kGroupClicks.at(1)), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(pDialog->isRowMarked(pModel->item(rowOf(pModel, kGroupClicks.at(1)), 0)));
+    pDialog->hide();
+}
