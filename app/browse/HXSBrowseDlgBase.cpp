@@ -27,6 +27,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -201,13 +202,13 @@ void CHXSBrowseDlgBase::init()
 void CHXSBrowseDlgBase::destroy()
 {
     if (m_pBrowseManager) {
-        if (m_pBrowseManager->isRunning()) {
-            m_pBrowseManager->stop();
-            m_pBrowseManager->wait();
-        }
-        delete m_pBrowseManager;
+        // A walk that does not answer within 10 s (a folder that hangs) ends on its own.
+        if (!m_pBrowseManager->isRunning() || m_pBrowseManager->stopAndRelease(10000))
+            delete m_pBrowseManager;
         m_pBrowseManager = nullptr;
     }
+    // A scan whose end event will never be handled here.
+    setCanCloseGuarded(true);
     if (m_pThumbnailLoader) {
         if (m_pThumbnailLoader->isRunning())
             m_pThumbnailLoader->stop();
@@ -231,7 +232,14 @@ bool CHXSBrowseDlgBase::isBrowsing() const
 
 void CHXSBrowseDlgBase::setCanCloseGuarded(bool bCanClose)
 {
+    if (bCanClose == !m_bScanGuardTaken)
+        return;
+    m_bScanGuardTaken = !bCanClose;
     CHXUtilityFns::setCanClose(bCanClose);
+    if (bCanClose)
+        CHXUtilityFns::restoreCursor();
+    else
+        CHXUtilityFns::setCursor(QCursor(Qt::BusyCursor));
 }
 
 // ---- Starting a browse ---------------------------------------------------------------------------

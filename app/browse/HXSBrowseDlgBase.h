@@ -273,11 +273,15 @@ private:
     void remark(const CHXSDataset* pClosing, const CHXSSequenceDataset* pClosingSequence);
     bool isPathLoaded(CPLBrowseInfo* pInfo, const CHXSDataset* pClosing, const CHXSSequenceDataset* pClosingSequence);
     void setRowMarked(QStandardItem* pFirst, bool bMarked);
+    /// From a scan's start event to its end event the application may not close and shows the
+    /// busy cursor: taken once however the events arrive, and given back by destroy() when the
+    /// end event never came.
     void setCanCloseGuarded(bool bCanClose);
     /// Whether \a strPath is a DICOM file of a kinetic acquisition; a DICOM file whose record
     /// cannot be read counts as kinetic when \a bUnreadableCounts is set.
     bool isKineticDicom(const QString& strPath, bool bUnreadableCounts = false);
 
     bool m_bBatch = false;
+    bool m_bScanGuardTaken = false;
     static FolderChooser s_oFolderChooser;
 };

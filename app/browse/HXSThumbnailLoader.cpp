@@ -61,11 +61,14 @@ QString CHXSThumbnailLoader::key(const QString& strFolder)
 
 QString CHXSThumbnailLoader::findPicture(const QString& strFolder)
 {
-    const QString strName = QFileInfo(strFolder).fileName();
-    QString strPicture = hxformats::findFixedName(strFolder, strName + QStringLiteral(".PNG"));
-    if (strPicture.isEmpty())
-        strPicture = hxformats::findFixedName(strFolder, QStringLiteral("Composite.PNG"));
-    return strPicture.isEmpty() ? QString() : strPicture;
+    // Only regular files count: opening a named pipe of that name would wait for a writer, and
+    // the picture is opened on the GUI thread.
+    auto find = [&strFolder](const QString& strName) {
+        const QString strPath = hxformats::findFixedName(strFolder, strName);
+        return !strPath.isEmpty() && QFileInfo(strPath).isFile() ? strPath : QString();
+    };
+    const QString strPicture = find(QFileInfo(strFolder).fileName() + QStringLiteral(".PNG"));
+    return strPicture.isEmpty() ? find(QStringLiteral("Composite.PNG")) : strPicture;
 }
 
 void CHXSThumbnailLoader::loadThumbnail(QString strFolder)

@@ -10,6 +10,8 @@
 
 #include <GL/gl.h>
 
+#include <cstring>
+
 CHXSThumbnailView::CHXSThumbnailView(QWidget* parent) : QOpenGLWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
@@ -27,8 +29,12 @@ void CHXSThumbnailView::setImage(QImage* pImage)
         const QImage oRgba = m_pImage->format() == QImage::Format_RGBA8888
                                  ? *m_pImage
                                  : m_pImage->convertToFormat(QImage::Format_RGBA8888);
-        // Rows of 4-byte pixels are already 4-aligned: one copy of the whole buffer.
-        m_oPixels = QByteArray(reinterpret_cast<const char*>(oRgba.constBits()), int(oRgba.sizeInBytes()));
+        // Rows of 4-byte pixels are already 4-aligned: one copy of the whole buffer, into the
+        // buffer of the last picture when it fits (a fresh one per picture costs page faults).
+        const int nBytes = int(oRgba.sizeInBytes());
+        if (m_oPixels.size() != nBytes)
+            m_oPixels.resize(nBytes);
+        std::memcpy(m_oPixels.data(), oRgba.constBits(), size_t(nBytes));
     }
     update();
 }

@@ -4,7 +4,8 @@
 //    its end event delivered to a receiver, against a QDirIterator walk that reads each
 //    ClickInfo.txt of the same tree;
 //  - thumbnails of 200 clicks (320 x 240 PNG files, half "<folder>.PNG", half "Composite.PNG"):
-//    the loader's pass plus getThumbnailInfo for each, against plain QImage loading of the files;
+//    the loader's pass plus getThumbnailInfo and the preview's setImage for each, against plain
+//    QImage loading of the files;
 //  - a table of 10,000 rows (100 clicks x 100 ROIs, about 20 columns) filled from the store and
 //    sorted, against building the same cell strings by the value rule; sorting by "Date and Time"
 //    against sorting by a numeric column; CSV export against writing the same bytes through
@@ -14,6 +15,7 @@
 #include "HxBench.h"
 
 #include "browse/HXSThumbnailLoader.h"
+#include "browse/HXSThumbnailView.h"
 #include "browse/model/PLBrowseEvents.h"
 #include "browse/model/PLBrowseManager.h"
 #include "measconfig/HXSMeasConfigCatalogue.h"
@@ -187,6 +189,8 @@ void BM_Thumbs(benchmark::State& state)
 {
     QStringList folders;
     thumbTree(&folders);
+    // The preview takes each picture as the dialog hands it over (it is not shown: no drawing).
+    CHXSThumbnailView view;
     double total = 0;
     for (auto _ : state) {
         CHXSThumbnailLoader loader;
@@ -195,6 +199,8 @@ void BM_Thumbs(benchmark::State& state)
             loader.wait();
             for (const QString& folder : folders) {
                 sThumbnailInfo* info = loader.getThumbnailInfo(folder);
+                if (info && info->m_pImage)
+                    view.setImage(info->m_pImage);
                 benchmark::DoNotOptimize(info);
             }
         });

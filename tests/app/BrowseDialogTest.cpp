@@ -15,6 +15,7 @@
 #include "browse/HXSThumbnailLoader.h"
 #include "browse/HXSThumbnailView.h"
 #include "browse/model/PLBrowseEvents.h"
+#include "browse/model/PLBrowseLabelSet.h"
 #include "browse/model/PLBrowseManager.h"
 #include "mainmenu/HXSMainMenu.h"
 #include "workspace/HXSWorkSpace.h"
@@ -36,10 +37,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
@@ -48,6 +52,7 @@
 #include <QMap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -170,6 +175,20 @@ protected:
         CHXPreference::loadPreferences();
         activateUser(strUser);
     }
+    /// Browses, through the Browse button, another folder that holds only the acquisition
+    /// \a strClick; gives the first-column texts of the rows afterwards, sorted.
+    QStringList browseOtherFolder(CHXSBrowseDlg* pDialog, const QString& strClick)
+    {
+        appendLabels(hxacqgen::writeAcquisition(m_oOther.path(), spec(strClick)) + QStringLiteral("/ClickInfo.txt"));
+        const QString strOther = m_oOther.path();
+        CHXSBrowseDlgBase::setFolderChooser([strOther](QWidget*, const QString&, const QString&) { return strOther; });
+        pDialog->form()->m_pBrowseButton->click();
+        EXPECT_TRUE(apptest::waitFor([pDialog]() { return !pDialog->isBrowsing() && pDialog->abortButton()->isHidden(); }));
+        QCoreApplication::processEvents();
+        QStringList lstRows = columnTexts(pDialog->browseListModel(), 0);
+        std::sort(lstRows.begin(), lstRows.end());
+        return lstRows;
+    }
     /// Shows \a oDialog and browses the tree in it, waiting for the end of the scan.
     void browseShown(CHXSBrowseDlgBase& oDialog)
     {
@@ -179,6 +198,7 @@ protected:
     }
 
     QTemporaryDir m_oDir;
+    QTemporaryDir m_oOther;
     QString m_strRoot;
 };
 
@@ -235,11 +255,31 @@ TEST(BrowseDialogEvents, ProgressKeysAndEmptyLoad)
     EXPECT_TRUE(oDialog.statusLabel()->text().startsWith(QStringLiteral("Searching ")));
     EXPECT_FALSE(oDialog.form()->m_pBrowseButton->isEnabled());
     EXPECT_FALSE(CHXUtilityFns::canClose());
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
     CHXSBrowseEndEvent oEnd(QString{});
     QCoreApplication::sendEvent(&oDialog, &oEnd);
     EXPECT_TRUE(CHXUtilityFns::canClose());
     EXPECT_TRUE(oDialog.form()->m_pBrowseButton->isEnabled());
     EXPECT_TRUE(oDialog.progressBar()->isHidden());
+
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // The busy cursor and the closing block are taken once per scan, and a dialog that goes
+    // before its scan's end gives both back.
+    {
+        auto* pGone = new CHXSBrowseDlg;
+        for (int n = 0; n < 2; ++n) {
+            CHXSBrowseStartEvent oAgain(QString{});
+            QCoreApplication::sendEvent(pGone, &oAgain);
+        }
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+        EXPECT_FALSE(CHXUtilityFns::canClose());
+        delete pGone;
+        EXPECT_TRUE(CHXUtilityFns::canClose());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
 
     // Escape never closes the dialog; Shift switches multi-column sorting on, its release off.
     QKeyEvent oEscape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -404,17 +444,8 @@ TEST_F(BrowseDialog, FreshBrowse_KeepsTheLoadedEntryAndDropsTheOthers)
     QCoreApplication::processEvents();
 
     // Browse a folder that holds none of the listed entries: only the loaded one stays.
-    QTemporaryDir oOther;
-    appendLabels(hxacqgen::writeAcquisition(oOther.path(), spec(QStringLiteral("BRO20240103090000")))
-                 + QStringLiteral("/ClickInfo.txt"));
-    const QString strOther = oOther.path();
-    CHXSBrowseDlgBase::setFolderChooser([strOther](QWidget*, const QString&, const QString&) { return strOther; });
-    pDialog->form()->m_pBrowseButton->click();
-    ASSERT_TRUE(apptest::waitFor([pDialog]() { return !pDialog->isBrowsing() && pDialog->abortButton()->isHidden(); }));
-    QCoreApplication::processEvents();
-    QStringList lstRows = columnTexts(pModel, 0);
-    std::sort(lstRows.begin(), lstRows.end());
-    EXPECT_EQ(lstRows, QStringList({QStringLiteral("BRD20240101120500"), QStringLiteral("BRO20240103090000")}));
+    EXPECT_EQ(browseOtherFolder(pDialog, QStringLiteral("BRO20240103090000")),
+              QStringList({QStringLiteral("BRD20240101120500"), QStringLiteral("BRO20240103090000")}));
     EXPECT_TRUE(pDialog->isRowMarked(pModel->item(rowOf(pModel, kGroupClicks.at(1)), 0)));
     pDialog->hide();
 }
@@ -800,3 +831,345 @@ TEST_F(BrowseDialog, BatchBrowser_ListsSequencesOfTheChosenFiltersAndUnmixLoadsA
 }
 
 } // namespace
+
+namespace {
+
+/// A bare acquisition record of label set \a strSet with the given label lines and, optionally,
+/// the filter and illumination lines of its luminescent section.
+QByteArray labelledRecord(const QString& strClick, const QString& strSet, const QStringList& lstLabels, bool bFilters)
+{
+    QString strText = QStringLiteral("*** ClickNumber:\t%1\n\n*** User Input:\t\nUser ID:\tRB\n\n"
+                                     "*** User Label Name Set:\t%2\n").arg(strClick, strSet);
+    for (const QString& strLine : lstLabels)
+        strText += strLine + QLatin1Char('\n');
+    strText += QStringLiteral("\n*** luminescent image:\t\nAcquisition Seconds:\t3660681600\nBinning Factor:\t4\n");
+    if (bFilters)
+        strText += QStringLiteral("Emission filter:\t660\nExcitation filter:\t605\nImage Subtype:\tFL x-spot\n");
+    return strText.toLatin1();
+}
+
+void writeRecord(const QString& strPath, const QByteArray& oBytes)
+{
+    QDir().mkpath(QFileInfo(strPath).path());
+    QFile oFile(strPath);
+    ASSERT_TRUE(oFile.open(QIODevice::WriteOnly));
+    oFile.write(oBytes);
+}
+
+/// Header texts in the order the view shows them, hidden columns left out.
+QStringList visibleHeaders(QTreeView* pView, QStandardItemModel* pModel)
+{
+    QStringList lstTexts;
+    QHeaderView* pHeader = pView->header();
+    for (int nVisual = 0; nVisual < pHeader->count(); ++nVisual) {
+        const int nLogical = pHeader->logicalIndex(nVisual);
+        if (!pHeader->isSectionHidden(nLogical))
+            lstTexts << pModel->horizontalHeaderItem(nLogical)->text();
+    }
+    return lstTexts;
+}
+
+} // namespace
+
+TEST_F(BrowseDialog, Rebuild_EmptyColumnsSweptFiltersForwardRepeatedLabelsStarred)
+{
+    // Three label sets that each name a "User" label; only set A has a (blank) "Comment"; one
+    // record of set C carries the filter and illumination lines.
+    const QString strRoot = m_oDir.path() + QStringLiteral("/labelled");
+    writeRecord(strRoot + QStringLiteral("/a/ClickInfo.txt"),
+                labelledRecord(QStringLiteral("RBA"), QStringLiteral("Set A"),
+                               {QStringLiteral("User:\tua"), QStringLiteral("Comment:\t ")}, false));
+    writeRecord(strRoot + QStringLiteral("/b/ClickInfo.txt"),
+                labelledRecord(QStringLiteral("RBB"), QStringLiteral("Set B"),
+                               {QStringLiteral("Mouse:\tm1"), QStringLiteral("User:\tub")}, false));
+    writeRecord(strRoot + QStringLiteral("/c/ClickInfo.txt"),
+                labelledRecord(QStringLiteral("RBC"), QStringLiteral("Set C"), {QStringLiteral("User:\tuc")}, true));
+
+    CHXSBrowseDlg oDialog;
+    EXPECT_EQ(oDialog.getColumnIndexForText(QStringLiteral("Click Number")), -1) << "an empty list has no columns";
+    oDialog.show();
+    oDialog.browse(strRoot);
+    ASSERT_TRUE(apptest::waitFor([&]() { return oDialog.abortButton()->isHidden(); }));
+    CHXSBrowseListItemModel* pModel = oDialog.browseListModel();
+    ASSERT_EQ(pModel->rowCount(), 3);
+    QComboBox* pLabels = oDialog.form()->m_pLabelCombo;
+    ASSERT_EQ(pLabels->currentText(), QStringLiteral("All"));
+
+    const QStringList lstHeaders = visibleHeaders(oDialog.browseList(), pModel);
+    // The filter and illumination columns stand right after the click number.
+    ASSERT_GE(lstHeaders.size(), 4);
+    EXPECT_EQ(lstHeaders.mid(0, 4), QStringList({QStringLiteral("Click Number"), QStringLiteral("EX Filter"),
+                                                 QStringLiteral("EM Filter"), QStringLiteral("Illumination Mode")}))
+        << lstHeaders.join(',').toStdString();
+    // Each set's "User" has a column of its own, told apart by stars.
+    EXPECT_EQ(lstHeaders.filter(QRegularExpression(QStringLiteral("^User\\**$"))),
+              QStringList({QStringLiteral("User"), QStringLiteral("User*"), QStringLiteral("User**")}))
+        << lstHeaders.join(',').toStdString();
+    // A label that no entry fills is swept away; one an entry fills stays.
+    EXPECT_FALSE(lstHeaders.contains(QStringLiteral("Comment")));
+    EXPECT_TRUE(lstHeaders.contains(QStringLiteral("Mouse")));
+    EXPECT_FALSE(lstHeaders.contains(QStringLiteral("Sequence ID")));
+    // Columns are found by their exact header text.
+    EXPECT_EQ(oDialog.getColumnIndexForText(QStringLiteral("Click Number")), 0);
+    EXPECT_EQ(oDialog.getColumnIndexForText(QStringLiteral("click number")), -1);
+    EXPECT_EQ(oDialog.getColumnIndexForText(QStringLiteral("User*")), headerTexts(pModel).indexOf(QStringLiteral("User*")));
+    // The values stand under their own headers.
+    const int nRow = rowOf(pModel, QStringLiteral("RBC"));
+    ASSERT_GE(nRow, 0);
+    const int nIllumination = headerTexts(pModel).indexOf(QStringLiteral("Illumination Mode"));
+    ASSERT_GE(nIllumination, 0);
+    EXPECT_EQ(pModel->item(nRow, nIllumination)->text().trimmed(), QStringLiteral("Transillumination"));
+    const int nUserB = headerTexts(pModel).indexOf(QStringLiteral("User*"));
+    ASSERT_GE(nUserB, 0);
+    EXPECT_EQ(pModel->item(rowOf(pModel, QStringLiteral("RBB")), nUserB)->text().trimmed(), QStringLiteral("ub"));
+
+    // One label set chosen: its entry and columns only, no stars.
+    const int nSetB = pLabels->findText(QStringLiteral("Set B"));
+    ASSERT_GT(nSetB, 0);
+    pLabels->setCurrentIndex(nSetB);
+    QMetaObject::invokeMethod(pLabels, "activated", Qt::DirectConnection, Q_ARG(int, nSetB));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(columnTexts(pModel, 0), QStringList({QStringLiteral("RBB")}));
+    const QStringList lstSetB = visibleHeaders(oDialog.browseList(), pModel);
+    EXPECT_TRUE(lstSetB.contains(QStringLiteral("User"))) << lstSetB.join(',').toStdString();
+    EXPECT_TRUE(lstSetB.contains(QStringLiteral("Mouse")));
+    EXPECT_FALSE(lstSetB.contains(QStringLiteral("User*")));
+    EXPECT_FALSE(lstSetB.contains(QStringLiteral("EX Filter")));
+    oDialog.close();
+}
+
+TEST_F(BrowseDialog, LoadSequenceWithItsMembersSelected_LoadedOnceThenRemoveAllResetsTheLabelSets)
+{
+    CHXSBrowseDlg* pDialog = browseFromMenu();
+    CHXSBrowseListItemModel* pModel = pDialog->browseListModel();
+    QItemSelectionModel* pSelection = pDialog->browseList()->selectionModel();
+    const int nSequenceRow = rowOf(pModel, QStringLiteral("BRSeq"));
+    ASSERT_GE(nSequenceRow, 0);
+    QStandardItem* pSequence = pModel->item(nSequenceRow, 0);
+    ASSERT_EQ(pSequence->rowCount(), 2);
+    pDialog->browseList()->expand(pSequence->index());
+
+    // The sequence row and both member rows: the sequence is loaded once, its members not alone.
+    pSelection->clearSelection();
+    for (const QModelIndex& index : {pSequence->index(), pSequence->child(0, 0)->index(), pSequence->child(1, 0)->index()})
+        pSelection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const int nSequences = CHXSSequenceDataset::loadedSequences().size();
+    QList<CHXSDataset*> lstBefore;
+    CHXSDataset::getAllLoadedDatasets(lstBefore);
+    pDialog->form()->m_pLoadButton->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CHXSSequenceDataset::loadedSequences().size(), nSequences + 1);
+    QList<CHXSDataset*> lstAfter;
+    CHXSDataset::getAllLoadedDatasets(lstAfter);
+    EXPECT_EQ(lstAfter.size(), lstBefore.size() + 2);
+    for (CHXSDataset* pDataset : qAsConst(lstAfter)) {
+        if (!lstBefore.contains(pDataset)) {
+            EXPECT_TRUE(pDataset->isPartOfSequence()) << pDataset->getClickNumber().toStdString();
+        }
+    }
+    EXPECT_TRUE(pDialog->isRowMarked(pModel->item(rowOf(pModel, QStringLiteral("BRSeq")), 0)));
+    apptest::closeAllDataWindows();
+    QCoreApplication::processEvents();
+
+    // Every row removed while "All" is shown: the label sets start again and cannot be chosen.
+    pSelection->clearSelection();
+    for (int nRow = 0; nRow < pModel->rowCount(); ++nRow)
+        pSelection->select(pModel->index(nRow, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ASSERT_EQ(pDialog->form()->m_pLabelCombo->currentText(), QStringLiteral("All"));
+    pDialog->form()->m_pRemoveButton->click();
+    EXPECT_EQ(pModel->rowCount(), 0);
+    EXPECT_FALSE(pDialog->form()->m_pLabelCombo->isEnabled());
+    EXPECT_FALSE(pDialog->form()->m_pLoadButton->isEnabled());
+    EXPECT_FALSE(pDialog->form()->m_pConfigureButton->isEnabled());
+    EXPECT_EQ(pDialog->browseManager()->getDataSetCount(), 1u);
+    EXPECT_EQ(pDialog->browseManager()->operator[](0)->getCount(), 0);
+    EXPECT_TRUE(pDialog->getBrowsedClicks().isEmpty());
+    pDialog->hide();
+}
+
+TEST_F(BrowseDialog, PreviewKeysWalkTheRowsAndWrap_PropertiesDescribeTheSequence)
+{
+    CHXSBrowseDlg* pDialog = browseFromMenu();
+    CHXSBrowseListItemModel* pModel = pDialog->browseListModel();
+    QTreeView* pList = pDialog->browseList();
+    QItemSelectionModel* pSelection = pList->selectionModel();
+    const int nRows = pModel->rowCount();
+    ASSERT_EQ(nRows, 4);
+    // Put the sequence in the middle, so that the wrap and the expanded row are told apart.
+    pList->header()->setSortIndicator(0, Qt::AscendingOrder);
+    const int nSequence = rowOf(pModel, QStringLiteral("BRSeq"));
+    ASSERT_EQ(nSequence, 3) << "the sequence sorts after the acquisitions";
+    QStandardItem* pSequence = pModel->item(nSequence, 0);
+    ASSERT_EQ(pSequence->rowCount(), 2);
+
+    auto press = [&](int nKey) {
+        QKeyEvent oKey(QEvent::KeyPress, nKey, Qt::NoModifier);
+        QCoreApplication::sendEvent(pDialog->thumbnailView(), &oKey);
+    };
+    auto current = [&]() { return pModel->itemFromIndex(pList->currentIndex().siblingAtColumn(0)); };
+    auto selected = [&](QStandardItem* pItem) { return pSelection->isSelected(pItem->index()); };
+
+    // No current row: the first row becomes current, then Up wraps to the last (collapsed) row.
+    pList->collapseAll();
+    pSelection->clearSelection();
+    pList->setCurrentIndex(QModelIndex());
+    pSelection->clearSelection();
+    press(Qt::Key_Up);
+    EXPECT_EQ(current(), pSequence);
+    EXPECT_TRUE(selected(pSequence));
+    EXPECT_FALSE(selected(pModel->item(0, 0)));
+    // Down from the last row wraps to the first.
+    press(Qt::Key_Down);
+    EXPECT_EQ(current(), pModel->item(0, 0));
+    EXPECT_FALSE(selected(pSequence));
+
+    // An expanded sequence is walked through its members.
+    pList->expand(pSequence->index());
+    press(Qt::Key_Up);
+    EXPECT_EQ(current(), pSequence->child(1, 0)) << "up from the first row lands on the last member";
+    press(Qt::Key_Up);
+    EXPECT_EQ(current(), pSequence->child(0, 0));
+    press(Qt::Key_Up);
+    EXPECT_EQ(current(), pSequence);
+    press(Qt::Key_Down);
+    EXPECT_EQ(current(), pSequence->child(0, 0));
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    EXPECT_EQ(current(), pModel->item(0, 0)) << "down after the last member wraps to the first row";
+    EXPECT_TRUE(selected(pModel->item(0, 0)));
+    // Another key is left to the dialog: nothing moves.
+    press(Qt::Key_Left);
+    EXPECT_EQ(current(), pModel->item(0, 0));
+
+    // Properties of the sequence: name, kind, member count and record path.
+    pList->setCurrentIndex(pSequence->index());
+    QString strText;
+    apptest::answerNextMessageBox(0, &strText);
+    pDialog->onClickProperties();
+    EXPECT_EQ(strText, QStringLiteral("Click No\t: BRSeq\nDataset Type\t: Sequence Dataset.\nNo.of clicks\t: 2\nLocation\t: ")
+                           + static_cast<CHXSBrowseTreeItem*>(pSequence)->getBrowseInfo()->getDatasetPath()
+                           + QLatin1Char('\n'));
+
+    // With the preview closed, a selection change names the folder but shows no new picture.
+    pDialog->form()->m_pPreviewButton->click();
+    ASSERT_TRUE(pDialog->form()->m_pPreviewButton->isChecked());
+    pDialog->thumbnailView()->showMessage(QStringLiteral("unchanged"));
+    pList->setCurrentIndex(pModel->index(0, 0));
+    pSelection->select(pModel->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_EQ(pDialog->form()->m_pDatasetLabel->text(), pModel->item(0, 0)->text().trimmed());
+    EXPECT_EQ(pDialog->thumbnailView()->message(), QStringLiteral("unchanged"));
+    pDialog->form()->m_pPreviewButton->click();
+    EXPECT_FALSE(pDialog->thumbnailView()->isShowingMessage()
+                 && pDialog->thumbnailView()->message() == QStringLiteral("unchanged"))
+        << "opening the preview shows the selected row's picture";
+    pDialog->hide();
+}
+
+TEST_F(BrowseDialog, FreshBrowse_ASequenceWithALoadedMemberStaysWhole)
+{
+    CHXSBrowseDlg* pDialog = browseFromMenu();
+    CHXSBrowseListItemModel* pModel = pDialog->browseListModel();
+    QStandardItem* pSequence = pModel->item(rowOf(pModel, QStringLiteral("BRSeq")), 0);
+    ASSERT_NE(pSequence, nullptr);
+    ASSERT_EQ(pSequence->rowCount(), 2);
+    // One member loaded on its own: its child row is marked, the sequence row is not.
+    ASSERT_EQ(pDialog->load(pSequence->child(1, 0)->index()), HXS_NO_PROBLEM);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(pDialog->isRowMarked(pSequence->child(1, 0)));
+    EXPECT_FALSE(pDialog->isRowMarked(pSequence));
+
+    // Browse a folder that holds none of the listed entries: the sequence stays with both
+    // members, the loaded one still marked; the others are gone.
+    EXPECT_EQ(browseOtherFolder(pDialog, QStringLiteral("BRO20240105090000")),
+              QStringList({QStringLiteral("BRO20240105090000"), QStringLiteral("BRSeq")}));
+    pSequence = pModel->item(rowOf(pModel, QStringLiteral("BRSeq")), 0);
+    ASSERT_NE(pSequence, nullptr);
+    ASSERT_EQ(pSequence->rowCount(), 2);
+    EXPECT_EQ(pSequence->child(1, 0)->text().trimmed(), kSequenceClicks.at(1));
+    EXPECT_TRUE(pDialog->isRowMarked(pSequence->child(1, 0)));
+    EXPECT_FALSE(pDialog->isRowMarked(pSequence->child(0, 0)));
+    pDialog->hide();
+}
+
+TEST_F(BrowseDialog, HeaderClickFarRight_JumpsLeftAndBackAfterAMoment)
+{
+    CHXSBrowseDlg oDialog;
+    browseShown(oDialog);
+    QTreeView* pList = oDialog.browseList();
+    QHeaderView* pHeader = pList->header();
+    for (int nColumn = 0; nColumn < pHeader->count(); ++nColumn)
+        pHeader->resizeSection(nColumn, 400);
+    QCoreApplication::processEvents();
+    QScrollBar* pBar = pList->horizontalScrollBar();
+    ASSERT_GT(pBar->maximum(), 1000);
+    auto click = [&](int nLogical) { QMetaObject::invokeMethod(pHeader, "sectionClicked", Q_ARG(int, nLogical)); };
+
+    // Scrolled a little: nothing moves.
+    pBar->setSliderPosition(100);
+    click(2);
+    EXPECT_EQ(pBar->sliderPosition(), 100);
+    // Scrolled far: a click on the first column moves nothing, on another one jumps to the left
+    // edge and, a moment later, back.
+    const int nFar = pBar->maximum() - 10;
+    pBar->setSliderPosition(nFar);
+    ASSERT_LE(pList->columnViewportPosition(0), -150);
+    click(0);
+    EXPECT_EQ(pBar->sliderPosition(), nFar);
+    click(2);
+    EXPECT_EQ(pBar->sliderPosition(), 0);
+    EXPECT_TRUE(apptest::waitFor([&]() { return pBar->sliderPosition() == nFar; }));
+    oDialog.close();
+}
+
+TEST_F(BrowseDialog, SavedListsSharedByBothBrowsers_OfferedAfterTheOthersNextBrowse)
+{
+    CHXPreference::loadPreferences();
+    activateUser(QStringLiteral("BRS"));
+    CHXSBrowseDlg oPlain;
+    CHXSSpumBrowseDlg oBatch;
+    browseShown(oPlain);
+    browseShown(oBatch);
+    oPlain.onSaveConfigDlg({QStringLiteral("Binning")}, QStringLiteral("From Plain"));
+    EXPECT_LT(oBatch.form()->m_pUserSavedListCB->findText(QStringLiteral("From Plain")), 0);
+    browseShown(oBatch);
+    EXPECT_GE(oBatch.form()->m_pUserSavedListCB->findText(QStringLiteral("From Plain")), 0);
+
+    oBatch.onSaveConfigDlg({QStringLiteral("Exposure")}, QStringLiteral("From Batch"));
+    EXPECT_LT(oPlain.form()->m_pUserSavedListCB->findText(QStringLiteral("From Batch")), 0);
+    browseShown(oPlain);
+    EXPECT_GE(oPlain.form()->m_pUserSavedListCB->findText(QStringLiteral("From Batch")), 0);
+    EXPECT_EQ(oPlain.getColumnNamesForSavedListName(QStringLiteral("From Batch")), QStringList({QStringLiteral("Exposure")}));
+    oPlain.close();
+    oBatch.close();
+    CHXUtilityFns::setSpumBatchStatus(false);
+    getApp()->setSpumBatchStatus(false);
+}
+
+TEST_F(BrowseDialog, RemoveDuringALoad_RefusedUntilTheLoadEnds)
+{
+    CHXSBrowseDlg* pDialog = browseFromMenu();
+    CHXSBrowseListItemModel* pModel = pDialog->browseListModel();
+    QItemSelectionModel* pSelection = pDialog->browseList()->selectionModel();
+    pSelection->clearSelection();
+    for (int n : {0, 1})
+        pSelection->select(pModel->index(rowOf(pModel, kGroupClicks.at(n)), 0),
+                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    // A Remove that arrives while Load is still going through its rows (it processes events
+    // between them) changes nothing; both chosen acquisitions are loaded.
+    const int nRows = pModel->rowCount();
+    int nRowsAfterRemove = -1;
+    bool bDuringLoad = false;
+    QTimer::singleShot(0, pDialog, [&]() {
+        bDuringLoad = !CHXUtilityFns::canClose();
+        pDialog->onRemoveButtonClicked();
+        nRowsAfterRemove = pModel->rowCount();
+    });
+    pDialog->form()->m_pLoadButton->click();
+    EXPECT_TRUE(bDuringLoad) << "the Remove came while Load went through its rows";
+    EXPECT_EQ(nRowsAfterRemove, nRows);
+    EXPECT_NE(CHXSDataset::getDataset(kGroupClicks.at(0)), nullptr);
+    EXPECT_NE(CHXSDataset::getDataset(kGroupClicks.at(1)), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(pDialog->isRowMarked(pModel->item(rowOf(pModel, kGroupClicks.at(1)), 0)));
+    pDialog->hide();
+}

@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 namespace {
 
 void writePng(const QString& path, int width, int height, QRgb colour)
@@ -87,6 +89,22 @@ TEST(BrowseThumbnail, BadPictures_NoPreview)
     loader.loadThumbnail(huge);
     EXPECT_EQ(loader.getThumbnailInfo(corrupt)->m_pImage, nullptr);
     EXPECT_EQ(loader.getThumbnailInfo(huge)->m_pImage, nullptr);
+
+    // Named pipes bearing a picture's name are never opened (that would wait for a writer): the
+    // own-name pipe gives way to the composite picture, a composite pipe means no picture.
+    const QString pipe = dir.filePath("pipe");
+    const QString pipeOnly = dir.filePath("pipeonly");
+    writePng(pipe + "/Composite.PNG", 3, 2, qRgb(0, 0, 255));
+    QDir().mkpath(pipeOnly);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe + "/pipe.PNG").constData(), 0644), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipeOnly + "/Composite.PNG").constData(), 0644), 0);
+    loader.loadThumbnail(pipe);
+    loader.loadThumbnail(pipeOnly);
+    EXPECT_EQ(loader.cachedPicture(pipe), QDir::cleanPath(pipe + "/Composite.PNG"));
+    ASSERT_NE(loader.getThumbnailInfo(pipe)->m_pImage, nullptr);
+    EXPECT_EQ(loader.getThumbnailInfo(pipe)->m_pImage->width(), 3);
+    EXPECT_TRUE(loader.cachedPicture(pipeOnly).isNull());
+    EXPECT_EQ(loader.getThumbnailInfo(pipeOnly)->m_pImage, nullptr);
 }
 
 TEST(BrowseThumbnail, Queueing_NoFolderLostAndDestroyPrunes)

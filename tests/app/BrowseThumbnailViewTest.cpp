@@ -64,6 +64,16 @@ TEST(BrowseThumbnailView, Paint_PictureInsideABlackOutlineOnWhite)
         outline = outline || glPixel(frame, x, 100) == qRgb(0, 0, 0);
     EXPECT_TRUE(outline);
     EXPECT_EQ(glPixel(frame, 290, 100), qRgb(255, 255, 255));
+
+    // The next pictures, of the same size and of another size, replace it whole.
+    for (const QSize& size : {QSize(400, 300), QSize(200, 300)}) {
+        QImage next(size, QImage::Format_RGBA8888);
+        next.fill(QColor(0, 0, 255));
+        view.setImage(&next);
+        next.fill(QColor(0, 255, 0)); // the view keeps its own copy
+        const QImage again = view.grabFramebuffer();
+        EXPECT_EQ(glPixel(again, 150, 100), qRgb(0, 0, 255)) << size.width();
+    }
 }
 
 TEST(BrowseThumbnailView, Paint_MessageCentredInBlackAndNoDoubleClickSignal)

@@ -314,6 +314,25 @@ void CPLBrowseManager::stop()
     m_bStopBrowsing.store(true);
 }
 
+bool CPLBrowseManager::stopAndRelease(unsigned long nMsecs)
+{
+    stop();
+    if (wait(nMsecs))
+        return true;
+    {
+        QMutexLocker oLock(&m_oReceiverMutex);
+        m_pEventReceiver = nullptr;
+    }
+    if (CHXSLog* pLog = getLogObject())
+        pLog->log(QStringLiteral("Browse: the folder search did not stop in time; it ends on its own"), QString(), 0,
+                  QString(), 2, false);
+    connect(this, &QThread::finished, this, &QObject::deleteLater);
+    // It may have ended before the connection: asking twice for deletion is harmless.
+    if (isFinished())
+        deleteLater();
+    return false;
+}
+
 void CPLBrowseManager::run()
 {
     loadData(m_strBrowseFolder, m_bAccumulate);
@@ -321,6 +340,7 @@ void CPLBrowseManager::run()
 
 void CPLBrowseManager::post(QEvent* pEvent)
 {
+    QMutexLocker oLock(&m_oReceiverMutex);
     if (m_pEventReceiver)
         QCoreApplication::postEvent(m_pEventReceiver, pEvent);
     else

@@ -20,6 +20,7 @@
 #include "hxformats/common/HXSTypes.h"
 
 #include <QList>
+#include <QMutex>
 #include <QRecursiveMutex>
 #include <QSet>
 #include <QStringList>
@@ -77,6 +78,11 @@ public:
     QStringList loadedDatasets();
 
     void stop();
+    /// Stops the walk and waits up to \a nMsecs for the thread. True when it has ended: the
+    /// caller deletes the manager as usual. Otherwise the manager lets go of its receiver, posts
+    /// nothing more, and deletes itself once the thread ends (logged); the caller forgets it. The
+    /// thread is never terminated.
+    bool stopAndRelease(unsigned long nMsecs);
     bool isStopRequested() const { return m_bStopBrowsing.load(); }
     bool isBatchMode() const { return m_bBatch; }
 
@@ -111,6 +117,8 @@ private:
 
     QStringList* m_pLoadedDatasetsInBrowselist;
     QObject* m_pEventReceiver;
+    /// Held while an event is handed to the receiver and while the receiver is let go.
+    QMutex m_oReceiverMutex;
     QRecursiveMutex m_oMutex;
     std::atomic<bool> m_bStopBrowsing {false};
     QString m_strBrowseFolder;

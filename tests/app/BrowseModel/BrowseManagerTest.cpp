@@ -17,9 +17,17 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtTest/QTest>
 
+#include <atomic>
+#include <memory>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace browsetest;
@@ -291,6 +299,53 @@ TEST(BrowseManager, Stop_EndsTheWalkAndSaysSo)
     EXPECT_EQ(receiver.events.last().text, "Browsing aborted. ");
 }
 
+TEST(BrowseManager, StopAndRelease_AWalkThatHangsLetsGoOfItsReceiverAndEndsOnItsOwn)
+{
+    // The walk hangs on its first entry (as on a folder that does not answer) until released.
+    class Hanging : public CPLBrowseManager {
+    public:
+        using CPLBrowseManager::CPLBrowseManager;
+        std::atomic<bool> hanging {false};
+        std::atomic<bool> release {false};
+
+    protected:
+        void post(QEvent* e) override
+        {
+            if (e->type() == static_cast<QEvent::Type>(BROWSE_ONE_FILE_EVENT) && !hanging.exchange(true)) {
+                while (!release.load())
+                    QThread::msleep(5);
+            }
+            CPLBrowseManager::post(e);
+        }
+    };
+
+    QTemporaryDir dir;
+    writeClickFolder(dir.path(), "a", "A");
+    writeClickFolder(dir.path(), "b", "B");
+    auto receiver = std::make_unique<Receiver>();
+    auto* manager = new Hanging(receiver.get());
+    QPointer<Hanging> alive(manager);
+    manager->setBrowseData(dir.path(), false);
+    manager->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->hanging.load(); }, 10000));
+    EXPECT_FALSE(manager->stopAndRelease(50));
+    // The receiver goes; the walk ends later without reaching it and the manager deletes itself.
+    QCoreApplication::sendPostedEvents(receiver.get());
+    const int before = receiver->events.size();
+    receiver.reset();
+    manager->release.store(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 10000));
+
+    // A walk that ends in time is simply waited for.
+    Receiver second;
+    CPLBrowseManager quick(&second);
+    quick.setBrowseData(dir.path(), false);
+    quick.start();
+    EXPECT_TRUE(quick.stopAndRelease(10000));
+    EXPECT_TRUE(quick.isFinished());
+    EXPECT_GE(before, 1) << "the start event came before the hang";
+}
+
 TEST(BrowseManager, Walk_LinkLoopsEndAndLinksAreNotEntered)
 {
     QTemporaryDir dir;
@@ -303,6 +358,81 @@ TEST(BrowseManager, Walk_LinkLoopsEndAndLinksAreNotEntered)
     CPLBrowseManager manager(&receiver);
     runBrowse(manager, receiver, root, false);
     EXPECT_EQ(receiver.entries(), QStringList({clickPath(root, "a"), clickPath(root, "a/b")}));
+}
+
+TEST(BrowseManager, Walk_UnreadableFolderSkippedAndTheWalkGoesOn)
+{
+    // Mode 000 does not stop root: as root the case runs again in a child of this program that
+    // runs as nobody.
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("HX_BROWSE_TEST_UNPRIVILEGED")) {
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        if (setpriv.isEmpty())
+            GTEST_SKIP() << "running as root without setpriv";
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HX_BROWSE_TEST_UNPRIVILEGED"), QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                              QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
+                              QStringLiteral("--gtest_filter=BrowseManager.Walk_UnreadableFolderSkippedAndTheWalkGoesOn")});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QByteArray output = child.readAll();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.constData();
+        EXPECT_EQ(child.exitCode(), 0) << output.constData();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
+        return;
+    }
+    ASSERT_NE(::geteuid(), 0u);
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/tree";
+    writeClickFolder(root, "a", "A");
+    writeClickFolder(root, "b/locked", "L");
+    writeClickFolder(root, "b/open", "O");
+    writeClickFolder(root, "c", "C");
+    // A record that cannot be read, in a folder that can.
+    writeClickFolder(root, "d", "D");
+    ASSERT_TRUE(QFile::setPermissions(root + "/d/ClickInfo.txt", QFileDevice::Permissions()));
+    ASSERT_TRUE(QFile::setPermissions(root + "/b/locked", QFileDevice::Permissions()));
+    Receiver receiver;
+    CPLBrowseManager manager(&receiver);
+    runBrowse(manager, receiver, root, false);
+    QFile::setPermissions(root + "/b/locked", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(receiver.entries(), QStringList({clickPath(root, "a"), clickPath(root, "b/open"), clickPath(root, "c")}));
+    EXPECT_TRUE(receiver.events.last().text.isNull());
+}
+
+TEST(BrowseManager, Walk_NamedPipesAreNeverOpened)
+{
+    // Opening a pipe would wait for a writer and the walk would never end nor answer Abort.
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/tree";
+    writeClickFolder(root, "a", "A");
+    QDir().mkpath(root + "/pipes");
+    for (const char* name : {"/pipes/ClickInfo.txt", "/pipes/x.dcm", "/pipes/SequenceInfo.txt"})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(root + QLatin1String(name)).constData(), 0644), 0);
+    writeClickFolder(root, "pipes/below", "B");
+    Receiver receiver;
+    CPLBrowseManager manager(&receiver);
+    runBrowse(manager, receiver, root, false);
+    EXPECT_EQ(receiver.entries(), QStringList({clickPath(root, "a"), clickPath(root, "pipes/below")}));
+}
+
+TEST(BrowseManager, Walk_StopsDescendingAtTheDepthLimit)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/tree";
+    QString rel = QStringLiteral("d");
+    for (int depth = 2; depth <= CPLBrowseManager::kMaxDepth; ++depth)
+        rel += QStringLiteral("/d");
+    // A record at the deepest level walked, and one just below it.
+    writeClickFolder(root, rel, "DEEPEST");
+    writeClickFolder(root, rel + "/d", "TOODEEP");
+    Receiver receiver;
+    CPLBrowseManager manager(&receiver);
+    runBrowse(manager, receiver, root, false);
+    EXPECT_EQ(receiver.entries(), QStringList({clickPath(root, rel)}));
+    EXPECT_TRUE(receiver.events.last().text.isNull());
 }
 
 TEST(BrowseManager, Walk_DicomSeriesReadOnceAndBatchRules)
