@@ -77,6 +77,13 @@ CHXSSequenceWindow::CHXSSequenceWindow(CHXSSequenceDataset* pSequence, QWidget* 
 
     languageChange();
     resize(QSize(522, 449).expandedTo(minimumSizeHint()));
+    setHideButtonStatus();
+    init3DVolumeValues();
+    initInstance();
+    // Applied at the first show.
+    int nWidth = 0, nHeight = 0;
+    CHXPreference::getWindowsPreferredSize(nWidth, nHeight, true);
+    m_oPreferredSize = QSize(nWidth, nHeight);
     updateSequenceView();
     if (m_pImportIDsButton)
         m_pImportIDsButton->setVisible(CHXUtilityFns::isAcquisitionMachine());

@@ -520,12 +520,20 @@ private:
     ESTATUS measureLuminescentRange(tagSThumbnailImage* pRecord, CILImage* pImage, double& dMin, double& dMax);
     ESTATUS applyRangePass(bool bGrayPass, float fMin, float fMax, bool bCommon, bool bFull);
     void reblendOverlays(bool bProgress);
+    /// The common range (when \a bCommon; measured with \a bMeasureFull, else both pairs 0), the
+    /// gray and luminescent range passes with \a bPassFull and, when the luminescent pass succeeds,
+    /// the overlays blended again: true then.
+    bool scaleModePasses(bool bCommon, bool bMeasureFull, bool bPassFull, float& fLMin, float& fLMax, float& fGMin,
+                         float& fGMax);
     void changeAdjustment(const std::function<bool(const SImageAdjust&)>& isChange,
                           const std::function<void(SImageAdjust&)>& apply);
     /// Refills the units box keeping the chosen unit; a unit no longer offered falls to counts.
     void refillUnitsKeepingSelection();
     void updateColorBarText();
     void setColorBarAndTagsShown(bool bColorBar, bool bMinMax);
+    /// The colour-bar or min/max switch of the layout record (\a pFlag), shown at once with a
+    /// common scale.
+    void switchColorScaleItem(bool SLayoutControl::*pFlag, bool bShow);
     bool isTransIlluminationLocationShown() const;
     QStringList createTimeSortedClickNumbersList();
     /// The folder dialog and the checks shared by save as and the exports: the target folder
@@ -597,6 +605,8 @@ private:
     QString m_strExportFolder;
     QStringList m_lstSelectedLabels;
     bool m_bLabelsMenuFilled = false;
+    /// The window size the preferences ask for, applied at the first show.
+    QSize m_oPreferredSize;
 
     // 3D view (HXSSequenceWindow3D.cpp)
     /// Gives the other visible 3D views this view's camera.

@@ -226,6 +226,8 @@ void CHXSSequenceWindow::onInitialUpdate()
     initSignals();
     set3DToolsStates();
     setLayoutToolsStates();
+    if (m_oPreferredSize.width() > 0 && m_oPreferredSize.height() > 0)
+        resize(m_oPreferredSize);
 }
 
 void CHXSSequenceWindow::setLayoutToolsStates()
