@@ -3,9 +3,10 @@
 // printed at the end.
 // 1. Opening 20 clicks with the window (record, members with thumbnails, the loader's end steps,
 //    the settings pass) and the first paint, against loading the 20 click folders one by one.
-// 2. The film strip: 20 thumbnails added, the settings pass and one paint; then a change of the
+// 2. The film strip: 20 thumbnails added (as the loader adds them), the settings pass and one
+//    paint; then a change of the
 //    scale's maximum on that strip; both against copying the thumbnails' pixels.
-// 3. The common colour range over 24 float thumbnails against a plain min/max over their pixels.
+// 3. The common colour range over 24 float (radiance) thumbnails against a plain min/max over their pixels.
 // 4. The movie (SequenceMovieBench.cpp).
 
 #include "HxBench.h"
@@ -15,6 +16,7 @@
 #include "hxcore/sequence/HXSSequenceView.h"
 #include "hxcore/views/HXSOverlayImage.h"
 #include "hximage/CILImage.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
 
 #include "SequenceFixture.h"
 
@@ -82,12 +84,13 @@ void BM_OpenSequenceWithWindow(benchmark::State& state)
             return;
         }
         const qint64 nOpen = timer.nsecsElapsed();
+        // One paint: the view renders into its frame buffer as it is shown.
         opened->pWindow->show();
-        QApplication::processEvents();
         paint(opened->pWindow);
         dOpen += double(nOpen);
         dPaint += double(timer.nsecsElapsed() - nOpen);
         state.PauseTiming();
+        QApplication::processEvents();
         opened.reset();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
@@ -120,10 +123,13 @@ void BM_LoadClicksBaseline(benchmark::State& state)
 
 /// One opened sequence kept across the iterations of a benchmark.
 struct StripFixture {
-    explicit StripFixture(int nClicks)
+    /// With \a bRadiance the thumbnails show radiance (float pixels).
+    explicit StripFixture(int nClicks, bool bRadiance = false)
     {
         if (opened.open(sequenceFolder(nClicks)) != HXS_NO_PROBLEM)
             return;
+        if (bRadiance)
+            opened.pWindow->changeSeqWindowUnit(HXS_UNIT_RADIANCE);
         opened.pWindow->show();
         QApplication::processEvents();
         ok = true;
@@ -163,8 +169,11 @@ void BM_FilmStripBuild(benchmark::State& state)
         state.PauseTiming();
         fixture.view()->removeAllImages();
         state.ResumeTiming();
+        // Added as the loader adds them, under the loading mark; one settings pass follows.
+        CHXPreference::setIsSequenceLoading(true, fixture.opened.pSequence);
         for (CHXSDataset* pDataset : members)
             pWindow->addThumbnailImage(pDataset);
+        CHXPreference::setIsSequenceLoading(false, nullptr);
         pWindow->updateCurrentSettingsToAllImages(false);
         paint(pWindow);
     }
@@ -209,7 +218,7 @@ void BM_ThumbnailCopyBaseline(benchmark::State& state)
 
 void BM_AggregateMinMax(benchmark::State& state)
 {
-    StripFixture fixture(24);
+    StripFixture fixture(24, true);
     if (!fixture.ok) {
         state.SkipWithError("sequence not opened");
         return;
@@ -228,7 +237,7 @@ void BM_AggregateMinMax(benchmark::State& state)
 
 void BM_PlainMinMaxBaseline(benchmark::State& state)
 {
-    StripFixture fixture(24);
+    StripFixture fixture(24, true);
     if (!fixture.ok) {
         state.SkipWithError("sequence not opened");
         return;

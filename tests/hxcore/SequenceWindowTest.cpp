@@ -154,3 +154,61 @@ TEST(SequenceWindow, RemovingOwnSequenceViewTab_FreesItsWidgets)
     EXPECT_EQ(window->getTabWidget()->count(), 0);
     window->updateSequenceView(); // nothing left to fill, nothing to crash
 }
+
+TEST(SequenceWindow, SignalsAndSlots_EverySignatureConnectsByText)
+{
+    // The workspace and the plug-ins connect the window by these textual signatures.
+    QTemporaryDir dir;
+    OpenedSequence opened;
+    ASSERT_EQ(opened.open(writeSequenceFolder(dir.path(), twoClicks())), HXS_NO_PROBLEM);
+    const QMetaObject* pMeta = opened.pWindow->metaObject();
+    const char* signalTable[] = {
+        "updateAdjustTools(SImageAdjust*)",
+        "setActive(CHXSChildWindow*)",
+        "signalSeqWndDatasetChanged(CHXSSequenceDataset*)",
+        "signalSeqWndDatasetRemoved(CHXSSequenceDataset*)",
+        "signalOnCloseSeqWndDataset(CHXSSequenceDataset*)",
+        "hideImgWnd(CHXSDataset*)",
+        "clickMesurementWndRefreshButton()",
+        "signalCreateSeqEditDlg(CHXSSequenceWindow*,CHXSSequenceDataset*)",
+        "signalCreateMovieSettingsDlg(CHXSSequenceWindow*,CHXSSequenceDataset*)",
+        "signalChangeUIControlsStatus(bool)",
+        "signalCreateChildWindow(CHXSDataset*)",
+        "signalShowImgWindow(CHXSChildWindow*,bool)",
+        "updateROITools(SRoiToolsControl*)",
+        "updateCorrectionTools(SCorrections*)",
+        "signalUpdateDatabase()",
+        "updateToolPalette()",
+        "updatePluginPalette(QString)",
+        "update3DToolsPalette(SSpKeyFrameAttributes,bool)",
+        "mouseClickedOn(QString)",
+        "mouseDblClickedOn()",
+        "signalBinningChanged(bool)",
+        "signalSeqWndAutoSubjectROIClicked()",
+        "signalSeqWndCreateSubjectROIsFromFiducials(std::vector<Coord2d>,CHXSDataset*)",
+        "update3DToolButtonsStates(S3DControls*)",
+    };
+    for (const char* pszSignal : signalTable)
+        EXPECT_GE(pMeta->indexOfSignal(QMetaObject::normalizedSignature(pszSignal)), 0) << pszSignal;
+    const char* slotTable[] = {
+        "onTabChanged(int)", "onSelChangeUnitType(int)", "onClickExportButton()", "onClickEditButton()",
+        "onClickDisplayButton()", "onCheckTransIlluminationDisplay()", "onClickExportSpinMovie()",
+        "onSelChangeLayoutType(QAction*)", "onSelChangeSortType(QAction*)", "onDisplayLabelSelectionChanged(QAction*)",
+        "clearLabelDisplaySelection()", "selectAllLabelDisplay()", "onClick3DViewDisplayButton()",
+        "onClick3DViewHideButton()", "updateThumbnail()", "updateAllThumbnails()", "languageChange()",
+        "onClickHideButton()", "displayChildWindow(CHXSImageWindow*)", "onClickUsePrevColorChkBox()",
+        "setMouseTracking(bool)", "onShowDetails(bool)", "onClick3DViewInfoButton(bool)",
+        "onSelectCamToolPopup(QAction*)", "onAxisButtonClicked()", "onDrawPlanesButtonClicked()",
+        "onDrawBBoxButtonClicked()", "onDrawGridButtonClicked()", "onAutoRotateButtonClicked()",
+        "onMeasCursorsButtonClicked()", "onMeasureVoxelButtonToggled(bool)", "update3DToolButtonsStates(S3DControls*)",
+        "onSelectSourceTransferPopup(QAction*)", "onShowSourceTransferPopup()", "setAnimationStatus(bool)",
+        "isAutoRotationOn()", "onClickTransIllumOverviewButton()", "onAboutToShowLabelMenu()",
+        "onAboutToShowDisplayLabelMenu()", "selectAllLabelItems()", "clearLabelSelection()",
+        "onLabelSelectionChanged(QAction*)", "onToggle3DAutoRotate()", "onSignalUpdatePreferenceFonts()",
+        "onTransformObjectChanged(QString)", "onMenuApply3DViewtoAllClicked()", "onMenuReset3DViewClicked()",
+        "onMenuSynchronize3DViewClicked()", "signalExportGraphics(QAction*)", "onClickExportGraphics()",
+        "onClickImportScannedChipIDButton()", "onClickAutoSubjectROIsButton()", "onReceivedScannedChipID()",
+    };
+    for (const char* pszSlot : slotTable)
+        EXPECT_GE(pMeta->indexOfSlot(QMetaObject::normalizedSignature(pszSlot)), 0) << pszSlot;
+}

@@ -101,8 +101,12 @@ public:
     C3DMesh* get3DMesh() override;
     C3DVolume* get3DVolume() override;
     QString getWindowCaption();
-    void set3DSceneOnlySequence(bool bOnly) { m_b3DSceneOnly = bOnly; }
-    bool is3DSceneOnlySequence() const { return m_b3DSceneOnly; }
+    /// The sequence's flag (false without a sequence).
+    void set3DSceneOnlySequence(bool bOnly);
+    bool is3DSceneOnlySequence() const;
+    void enableUnits(bool bEnable) override;
+    void setCurrentQuantification(QString strName) { m_strCurrentQuantification = strName; }
+    QString getCurrentQuantification() const { return m_strCurrentQuantification; }
     // ---- Tabs ---------------------------------------------------------------------------------
     /// Adds a tab showing \a pView (or \a pToolWidget in the stacked widget when given) with
     /// \a pTabPage as its control strip, at \a nIndex (negative: at the end). Tab and page
@@ -266,6 +270,8 @@ public:
     void signalUpdate3DToolsPalette(SSpKeyFrameAttributes oAttributes, bool bFlag);
     void setOriginalVoxels(C3DVolume& oVolume);
     void setInterpolatedVoxels(C3DVolume& oVolume);
+    C3DVolume* getOriginalVoxles();
+    C3DVolume* getInterpolatedVoxels();
     void set3DSourcePowerBkp(QList<C3DObject*> lstSources);
     float get3DSourcePower(QString& strKey);
     /// Smoothing or binning for the sequence and every member that differs; the thumbnails follow.
@@ -598,7 +604,7 @@ private:
     QTabWidget* m_pTabWidget = nullptr;
     QStackedWidget* m_pStackedWidget = nullptr;
     QMap<QString, SSequenceTab*> m_mapTabs;
-    bool m_b3DSceneOnly = false;
+    QString m_strCurrentQuantification;
     bool m_bUIControlsDisabled = false;
     bool m_bUnitsUpdating = false;
     bool m_bLoading = true;

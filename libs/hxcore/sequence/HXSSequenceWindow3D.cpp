@@ -83,6 +83,27 @@ C3DVolume* CHXSSequenceWindow::get3DVolume()
     return m_pSequence ? m_pSequence->get3DVolume() : nullptr;
 }
 
+void CHXSSequenceWindow::set3DSceneOnlySequence(bool bOnly)
+{
+    if (m_pSequence)
+        m_pSequence->set3DSceneOnlySequence(bOnly);
+}
+
+bool CHXSSequenceWindow::is3DSceneOnlySequence() const
+{
+    return m_pSequence && m_pSequence->is3DSceneOnlySequence();
+}
+
+C3DVolume* CHXSSequenceWindow::getOriginalVoxles()
+{
+    return m_pSequence ? m_pSequence->getOriginalVoxles() : nullptr;
+}
+
+C3DVolume* CHXSSequenceWindow::getInterpolatedVoxels()
+{
+    return m_pSequence ? m_pSequence->getInterpolatedVoxels() : nullptr;
+}
+
 QString CHXSSequenceWindow::getDatasetPath()
 {
     return m_pSequence ? m_pSequence->getSequenceInfoPath() : QString();
