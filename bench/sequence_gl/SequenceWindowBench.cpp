@@ -135,6 +135,13 @@ struct StripFixture {
         ok = true;
     }
     CHXSSequenceView* view() const { return opened.pWindow->getSequenceView(); }
+    /// False (the benchmark marked skipped) when the sequence did not open.
+    bool ready(benchmark::State& state) const
+    {
+        if (!ok)
+            state.SkipWithError("sequence not opened");
+        return ok;
+    }
     hxtest::OpenedSequence opened;
     bool ok = false;
 };
@@ -158,10 +165,8 @@ std::vector<const CILImage*> thumbnailImages(CHXSSequenceView* pView)
 void BM_FilmStripBuild(benchmark::State& state)
 {
     StripFixture fixture(20);
-    if (!fixture.ok) {
-        state.SkipWithError("sequence not opened");
+    if (!fixture.ready(state))
         return;
-    }
     CHXSSequenceWindow* pWindow = fixture.opened.pWindow;
     fixture.view()->setLayout(CHXSMultiImageView::LAYOUT_FILMSTRIP);
     const QList<CHXSDataset*> members = fixture.opened.pSequence->getDatasets();
@@ -182,10 +187,8 @@ void BM_FilmStripBuild(benchmark::State& state)
 void BM_FilmStripMaxSpinBox(benchmark::State& state)
 {
     StripFixture fixture(20);
-    if (!fixture.ok) {
-        state.SkipWithError("sequence not opened");
+    if (!fixture.ready(state))
         return;
-    }
     CHXSSequenceWindow* pWindow = fixture.opened.pWindow;
     fixture.view()->setLayout(CHXSMultiImageView::LAYOUT_FILMSTRIP);
     pWindow->onClickManualOption(true);
@@ -200,10 +203,8 @@ void BM_FilmStripMaxSpinBox(benchmark::State& state)
 void BM_ThumbnailCopyBaseline(benchmark::State& state)
 {
     StripFixture fixture(20);
-    if (!fixture.ok) {
-        state.SkipWithError("sequence not opened");
+    if (!fixture.ready(state))
         return;
-    }
     const std::vector<const CILImage*> images = thumbnailImages(fixture.view());
     for (auto _ : state) {
         std::vector<std::vector<char>> copies;
@@ -219,10 +220,8 @@ void BM_ThumbnailCopyBaseline(benchmark::State& state)
 void BM_AggregateMinMax(benchmark::State& state)
 {
     StripFixture fixture(24, true);
-    if (!fixture.ok) {
-        state.SkipWithError("sequence not opened");
+    if (!fixture.ready(state))
         return;
-    }
     CHXSSequenceWindow* pWindow = fixture.opened.pWindow;
     for (auto _ : state) {
         float fLMin = 0, fLMax = 0, fGMin = 0, fGMax = 0;
@@ -238,10 +237,8 @@ void BM_AggregateMinMax(benchmark::State& state)
 void BM_PlainMinMaxBaseline(benchmark::State& state)
 {
     StripFixture fixture(24, true);
-    if (!fixture.ok) {
-        state.SkipWithError("sequence not opened");
+    if (!fixture.ready(state))
         return;
-    }
     // The luminescent layers the common range is taken over.
     std::vector<const CILImage*> layers;
     for (int i = 0; i < fixture.view()->getImageCount(); ++i)

@@ -620,6 +620,9 @@ private:
     /// The label strip above a view: information box, then label editor (both hidden).
     QHBoxLayout* createLabelStrip(QWidget* pParent, CHXImageInfoEdit** ppEdit, QTextBrowser** ppBox,
                                   const QString& strEditName, const QString& strBoxName);
+    /// Binning (\a bBinning) or smoothing for the sequence and every member whose own value
+    /// differs; the thumbnails and the palettes follow.
+    void spreadFilterValue(bool bBinning, int nValue);
     /// Deletes the 3D frame with its scene (before the sequence's scene graph goes).
     void release3DView();
     /// The frame built by create3DView and the tab built once from it.

@@ -9,6 +9,7 @@
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DObject.h"
+#include "hxcore/scene3d/C3DSGNode.h"
 #include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/view3d/C3DSGManager.h"
@@ -620,6 +621,17 @@ void CHXSSequenceWindow::onSelectSourceTransferPopup(QAction* pAction)
         pManager->pasteObjectsFromClipboard();
         m_p3DScene->updateScene();
         set3DToolsStates();
+    } else if (strText == QLatin1String("Clear pasted sources") || strText == QLatin1String("Clear imported sources")) {
+        // Imported sources carry "-Import:" in their names, pasted ones do not.
+        const bool bImported = strText == QLatin1String("Clear imported sources");
+        if (C3DSGNode* pGroup = pManager->getNode(PLConstants::_3DCB_OBJECTS)) {
+            const QList<C3DSGNode*> lstChildren = pGroup->getChildren();
+            for (C3DSGNode* pChild : lstChildren)
+                if (pChild->getName().contains(QLatin1String("-Import:")) == bImported)
+                    pManager->removeChild(pGroup, pChild);
+        }
+        m_p3DScene->updateScene();
+        set3DToolsStates();
     }
 }
 
@@ -727,48 +739,49 @@ float CHXSSequenceWindow::get3DSourcePower(QString& strKey)
 
 void CHXSSequenceWindow::onSmoothingValueChanged(int nValue)
 {
-    if (!m_pSequence)
-        return;
-    m_pSequence->getImageAdjust()->nSmoothing = nValue;
-    for (CHXSDataset* pDataset : existingDatasets()) {
-        if (pDataset->getToolInfo()->getImageAdjust()->nSmoothing == nValue)
-            continue;
-        // An open member window applies and redraws it itself.
-        if (CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(pDataset)) {
-            pWindow->onSmoothingValueChanged(nValue);
-            continue;
-        }
-        pDataset->getToolInfo()->getImageAdjust()->nSmoothing = nValue;
-        pDataset->onSmoothingChange(nValue);
-        if (CROIManager* pManager = pDataset->roiManager())
-            pManager->setMeasurementInvalid(static_cast<CROIBase*>(nullptr));
-    }
-    updateCurrentSettingsToAllImages(false);
-    m_pSequence->signalUpdateSequenceInPalettes();
-    updateSequenceView();
+    if (m_pSequence)
+        spreadFilterValue(false, nValue);
 }
 
 void CHXSSequenceWindow::onBinningValueChanged(int nValue)
 {
-    if (!m_pSequence)
-        return;
+    if (m_pSequence)
+        spreadFilterValue(true, nValue);
+}
+
+void CHXSSequenceWindow::spreadFilterValue(bool bBinning, int nValue)
+{
+    int SImageAdjust::*pField = bBinning ? &SImageAdjust::nBinning : &SImageAdjust::nSmoothing;
     SImageAdjust* pAdjust = m_pSequence->getImageAdjust();
-    pAdjust->nBinning = nValue;
-    pAdjust->bBinningListSet = true;
+    pAdjust->*pField = nValue;
+    if (bBinning)
+        pAdjust->bBinningListSet = true;
     for (CHXSDataset* pDataset : existingDatasets()) {
-        if (pDataset->getToolInfo()->getImageAdjust()->nBinning == nValue)
+        SImageAdjust* pOwn = pDataset->getToolInfo()->getImageAdjust();
+        if (pOwn->*pField == nValue)
             continue;
+        // An open member window applies and redraws it itself.
         if (CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(pDataset)) {
-            pWindow->onBinningValueChanged(nValue);
+            if (bBinning)
+                pWindow->onBinningValueChanged(nValue);
+            else
+                pWindow->onSmoothingValueChanged(nValue);
             continue;
         }
-        // The measurements are stale before the new binning is in.
-        if (CROIManager* pManager = pDataset->roiManager())
+        // Binning makes the measurements stale before the new value is in, smoothing after.
+        CROIManager* pManager = pDataset->roiManager();
+        if (bBinning && pManager)
             pManager->setMeasurementInvalid(static_cast<CROIBase*>(nullptr));
-        pDataset->getToolInfo()->getImageAdjust()->nBinning = nValue;
-        pDataset->onBinningChange(nValue);
+        pOwn->*pField = nValue;
+        if (bBinning)
+            pDataset->onBinningChange(nValue);
+        else
+            pDataset->onSmoothingChange(nValue);
+        if (!bBinning && pManager)
+            pManager->setMeasurementInvalid(static_cast<CROIBase*>(nullptr));
     }
-    emit signalBinningChanged(true);
+    if (bBinning)
+        emit signalBinningChanged(true);
     updateCurrentSettingsToAllImages(false);
     m_pSequence->signalUpdateSequenceInPalettes();
     updateSequenceView();

@@ -211,7 +211,15 @@ TEST_F(Sequence3DView, SourceTransferMenu_PasteHiddenInTheCopyingSequenceOnly)
     // Pasting into the second sequence adds the copy there.
     QMenu* pSecondMenu = button(pSecond, "m_pSourceTransferButton")->menu();
     pSecond->onSelectSourceTransferPopup(pSecondMenu->actions().at(2));
-    EXPECT_EQ(pSecond->getSequenceDataset()->get3DSGManager()->getNumberOfPastedSources(), 1);
+    C3DSGManager* pTarget = pSecond->getSequenceDataset()->get3DSGManager();
+    EXPECT_EQ(pTarget->getNumberOfPastedSources(), 1);
+    pSecond->onShowSourceTransferPopup();
+    EXPECT_TRUE(pSecondMenu->actions().at(3)->isVisible()); // "Clear pasted sources"
+    EXPECT_FALSE(pSecondMenu->actions().at(4)->isVisible()); // nothing imported
+    pSecond->onSelectSourceTransferPopup(pSecondMenu->actions().at(4)); // "Clear imported sources"
+    EXPECT_EQ(pTarget->getNumberOfPastedSources(), 1);
+    pSecond->onSelectSourceTransferPopup(pSecondMenu->actions().at(3));
+    EXPECT_EQ(pTarget->getNumberOfPastedSources(), 0);
     C3DSGManager::copyObjectsToClipboard({}, QString(), nullptr);
 }
 
