@@ -8,6 +8,7 @@
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/process/CHXProcess.h"
 
 #include "../SequenceFixture.h"
@@ -16,6 +17,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -159,6 +161,8 @@ TEST_F(Sequence3DView, Synchronisation_ChecksEveryShownViewAndTakesTheCamera)
     const QList<CHXSSequenceWindow*> lstActive = CHXSSequenceWindow::getSequenceWindowListWithVisible3DView(false);
     ASSERT_EQ(lstActive.size(), 1);
     EXPECT_EQ(lstActive.first(), pSecond);
+    CHXSChildWindow::setActiveChildWnd(nullptr);
+    EXPECT_TRUE(CHXSSequenceWindow::getSequenceWindowListWithVisible3DView(false).isEmpty());
 }
 
 TEST_F(Sequence3DView, KeyFrameAnimation_RefusesAutoRotationAndTheClose)
@@ -295,4 +299,19 @@ TEST_F(Sequence3DView, KeyFrameAttributes_ReachTheSignalAsACopy)
     EXPECT_TRUE(oReceived.mapVisibility.value(QStringLiteral("Liver")));
     EXPECT_TRUE(oReceived.oControls.m_bGridShown);
     EXPECT_DOUBLE_EQ(oReceived.oTranslation.z, 3.0);
+}
+
+TEST_F(Sequence3DView, OverviewButton_TriggersTheRegisteredToolOnly)
+{
+    CHXSSequenceWindow* pWindow = open(QStringLiteral("OVERVIEW"));
+    auto* pButton = pWindow->findChild<QPushButton*>(QStringLiteral("m_pOverviewButton"));
+    ASSERT_NE(pButton, nullptr);
+    // Without the overview tool nothing happens.
+    pButton->click();
+    QAction oTool(QStringLiteral("Transillumination Overview"), nullptr);
+    int nTriggered = 0;
+    QObject::connect(&oTool, &QAction::triggered, [&] { ++nTriggered; });
+    ASSERT_TRUE(CHXUtilityFns::addAction(QStringLiteral("Tools"), &oTool));
+    pButton->click();
+    EXPECT_EQ(nTriggered, 1);
 }
