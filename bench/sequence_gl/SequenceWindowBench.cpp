@@ -74,7 +74,7 @@ void paint(CHXSSequenceWindow* pWindow)
 void BM_OpenSequenceWithWindow(benchmark::State& state)
 {
     const QString folder = sequenceFolder(20);
-    double dOpen = 0.0, dPaint = 0.0;
+    double dOpen = 0.0, dShow = 0.0, dPaint = 0.0;
     for (auto _ : state) {
         auto opened = std::make_unique<hxtest::OpenedSequence>();
         QElapsedTimer timer;
@@ -86,9 +86,11 @@ void BM_OpenSequenceWithWindow(benchmark::State& state)
         const qint64 nOpen = timer.nsecsElapsed();
         // One paint: the view renders into its frame buffer as it is shown.
         opened->pWindow->show();
+        const qint64 nShown = timer.nsecsElapsed();
         paint(opened->pWindow);
         dOpen += double(nOpen);
-        dPaint += double(timer.nsecsElapsed() - nOpen);
+        dShow += double(nShown - nOpen);
+        dPaint += double(timer.nsecsElapsed() - nShown);
         state.PauseTiming();
         QApplication::processEvents();
         opened.reset();
@@ -97,7 +99,8 @@ void BM_OpenSequenceWithWindow(benchmark::State& state)
     }
     const double n = double(state.iterations());
     state.counters["open_ms"] = dOpen / n / 1e6;
-    state.counters["show_paint_ms"] = dPaint / n / 1e6;
+    state.counters["show_ms"] = dShow / n / 1e6;
+    state.counters["paint_ms"] = dPaint / n / 1e6;
 }
 
 void BM_LoadClicksBaseline(benchmark::State& state)
