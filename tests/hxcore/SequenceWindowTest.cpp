@@ -5,6 +5,9 @@
 #include "SequenceFixture.h"
 
 #include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/views/HXSTextTag.h"
+#include "hxtoolkit/app/CHXPreferenceSignal.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
 
 #include <gtest/gtest.h>
 
@@ -211,4 +214,24 @@ TEST(SequenceWindow, SignalsAndSlots_EverySignatureConnectsByText)
     };
     for (const char* pszSlot : slotTable)
         EXPECT_GE(pMeta->indexOfSlot(QMetaObject::normalizedSignature(pszSlot)), 0) << pszSlot;
+}
+
+TEST(SequenceWindow, PreferenceFonts_BothTagsFollowTheTextSize)
+{
+    QTemporaryDir dir;
+    OpenedSequence opened;
+    ASSERT_EQ(opened.open(writeSequenceFolder(dir.path(), twoClicks())), HXS_NO_PROBLEM);
+    const S3DViewSettings saved = CHXPreference::getDefault3DViewSettings();
+    const auto tagHeightsAt = [&](int nSize) {
+        S3DViewSettings settings = saved;
+        settings.m_n2DTextSize = nSize;
+        CHXPreference::setDefault3DViewSettings(settings);
+        emit CHXPreference::getSignalHandler()->updatePreferenceSetting();
+        return std::make_pair(opened.pWindow->getUnitsTag()->m_nHeight, opened.pWindow->getMinMaxTag()->m_nHeight);
+    };
+    const auto small = tagHeightsAt(8);
+    const auto large = tagHeightsAt(24);
+    CHXPreference::setDefault3DViewSettings(saved);
+    EXPECT_GT(large.first, small.first);
+    EXPECT_GT(large.second, small.second);
 }
