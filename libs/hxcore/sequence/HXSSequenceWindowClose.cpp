@@ -75,6 +75,7 @@ void CHXSSequenceWindow::closeEvent(QCloseEvent* pEvent)
     }
     if (!m_pSequence) {
         pEvent->accept();
+        CHXSChildWindow::closeEvent(pEvent);
         return;
     }
     if (!m_bDisplayAll && CHXProcess::isProcessInProgress(HXS_LONGPROCESS_ANY)) {
@@ -150,5 +151,6 @@ void CHXSSequenceWindow::closeEvent(QCloseEvent* pEvent)
         deleteFolderTree(QDir(strFolderToDelete));
     CHXUtilityFns::restoreCursor();
     pEvent->accept();
+    CHXSChildWindow::closeEvent(pEvent);
     emit updateActiveChildWnd();
 }
