@@ -59,9 +59,12 @@ TEST_F(SequenceClose, Modified_AnswersDecide)
 {
     m_oOpened.pSequence->setModified(true);
     const auto before = folderSnapshot(m_strFolder);
+    // Only an accepted close sends the window's dialogs away.
+    QSignalSpy removeDialogs(m_oOpened.pWindow, SIGNAL(signalRemoveDialogs()));
     {
         ModalBoxCloser cancel; // closing the question is its Cancel
         EXPECT_FALSE(m_oOpened.closeWindow());
+        EXPECT_EQ(removeDialogs.count(), 0);
         ASSERT_EQ(cancel.texts(), QStringList{QStringLiteral("Save sequence dataset \"CLOSE_SEQ\" ?")});
     }
     ASSERT_NE(m_oOpened.pSequence, nullptr);
@@ -71,6 +74,7 @@ TEST_F(SequenceClose, Modified_AnswersDecide)
     ModalBoxCloser no(QMessageBox::No);
     EXPECT_TRUE(m_oOpened.closeWindow());
     EXPECT_EQ(no.texts().size(), 1);
+    EXPECT_EQ(removeDialogs.count(), 1);
     EXPECT_EQ(folderSnapshot(m_strFolder), before) << "No writes nothing";
 }
 

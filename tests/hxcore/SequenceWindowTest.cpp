@@ -5,6 +5,9 @@
 #include "SequenceFixture.h"
 
 #include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/views/HXSTextTag.h"
+#include "hxtoolkit/app/CHXPreferenceSignal.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
 
 #include <gtest/gtest.h>
 
@@ -153,4 +156,82 @@ TEST(SequenceWindow, RemovingOwnSequenceViewTab_FreesItsWidgets)
     EXPECT_TRUE(view.isNull()) << "the window's own list is freed, not left without owner";
     EXPECT_EQ(window->getTabWidget()->count(), 0);
     window->updateSequenceView(); // nothing left to fill, nothing to crash
+}
+
+TEST(SequenceWindow, SignalsAndSlots_EverySignatureConnectsByText)
+{
+    // The workspace and the plug-ins connect the window by these textual signatures.
+    QTemporaryDir dir;
+    OpenedSequence opened;
+    ASSERT_EQ(opened.open(writeSequenceFolder(dir.path(), twoClicks())), HXS_NO_PROBLEM);
+    const QMetaObject* pMeta = opened.pWindow->metaObject();
+    const char* signalTable[] = {
+        "updateAdjustTools(SImageAdjust*)",
+        "setActive(CHXSChildWindow*)",
+        "signalSeqWndDatasetChanged(CHXSSequenceDataset*)",
+        "signalSeqWndDatasetRemoved(CHXSSequenceDataset*)",
+        "signalOnCloseSeqWndDataset(CHXSSequenceDataset*)",
+        "hideImgWnd(CHXSDataset*)",
+        "clickMesurementWndRefreshButton()",
+        "signalCreateSeqEditDlg(CHXSSequenceWindow*,CHXSSequenceDataset*)",
+        "signalCreateMovieSettingsDlg(CHXSSequenceWindow*,CHXSSequenceDataset*)",
+        "signalChangeUIControlsStatus(bool)",
+        "signalCreateChildWindow(CHXSDataset*)",
+        "signalShowImgWindow(CHXSChildWindow*,bool)",
+        "updateROITools(SRoiToolsControl*)",
+        "updateCorrectionTools(SCorrections*)",
+        "signalUpdateDatabase()",
+        "updateToolPalette()",
+        "updatePluginPalette(QString)",
+        "update3DToolsPalette(SSpKeyFrameAttributes,bool)",
+        "mouseClickedOn(QString)",
+        "mouseDblClickedOn()",
+        "signalBinningChanged(bool)",
+        "signalSeqWndAutoSubjectROIClicked()",
+        "signalSeqWndCreateSubjectROIsFromFiducials(std::vector<Coord2d>,CHXSDataset*)",
+        "update3DToolButtonsStates(S3DControls*)",
+    };
+    for (const char* pszSignal : signalTable)
+        EXPECT_GE(pMeta->indexOfSignal(QMetaObject::normalizedSignature(pszSignal)), 0) << pszSignal;
+    const char* slotTable[] = {
+        "onTabChanged(int)", "onSelChangeUnitType(int)", "onClickExportButton()", "onClickEditButton()",
+        "onClickDisplayButton()", "onCheckTransIlluminationDisplay()", "onClickExportSpinMovie()",
+        "onSelChangeLayoutType(QAction*)", "onSelChangeSortType(QAction*)", "onDisplayLabelSelectionChanged(QAction*)",
+        "clearLabelDisplaySelection()", "selectAllLabelDisplay()", "onClick3DViewDisplayButton()",
+        "onClick3DViewHideButton()", "updateThumbnail()", "updateAllThumbnails()", "languageChange()",
+        "onClickHideButton()", "displayChildWindow(CHXSImageWindow*)", "onClickUsePrevColorChkBox()",
+        "setMouseTracking(bool)", "onShowDetails(bool)", "onClick3DViewInfoButton(bool)",
+        "onSelectCamToolPopup(QAction*)", "onAxisButtonClicked()", "onDrawPlanesButtonClicked()",
+        "onDrawBBoxButtonClicked()", "onDrawGridButtonClicked()", "onAutoRotateButtonClicked()",
+        "onMeasCursorsButtonClicked()", "onMeasureVoxelButtonToggled(bool)", "update3DToolButtonsStates(S3DControls*)",
+        "onSelectSourceTransferPopup(QAction*)", "onShowSourceTransferPopup()", "setAnimationStatus(bool)",
+        "isAutoRotationOn()", "onClickTransIllumOverviewButton()", "onAboutToShowLabelMenu()",
+        "onAboutToShowDisplayLabelMenu()", "selectAllLabelItems()", "clearLabelSelection()",
+        "onLabelSelectionChanged(QAction*)", "onToggle3DAutoRotate()", "onSignalUpdatePreferenceFonts()",
+        "onTransformObjectChanged(QString)", "onMenuApply3DViewtoAllClicked()", "onMenuReset3DViewClicked()",
+        "onMenuSynchronize3DViewClicked()", "signalExportGraphics(QAction*)", "onClickExportGraphics()",
+        "onClickImportScannedChipIDButton()", "onClickAutoSubjectROIsButton()", "onReceivedScannedChipID()",
+    };
+    for (const char* pszSlot : slotTable)
+        EXPECT_GE(pMeta->indexOfSlot(QMetaObject::normalizedSignature(pszSlot)), 0) << pszSlot;
+}
+
+TEST(SequenceWindow, PreferenceFonts_BothTagsFollowTheTextSize)
+{
+    QTemporaryDir dir;
+    OpenedSequence opened;
+    ASSERT_EQ(opened.open(writeSequenceFolder(dir.path(), twoClicks())), HXS_NO_PROBLEM);
+    const S3DViewSettings saved = CHXPreference::getDefault3DViewSettings();
+    const auto tagHeightsAt = [&](int nSize) {
+        S3DViewSettings settings = saved;
+        settings.m_n2DTextSize = nSize;
+        CHXPreference::setDefault3DViewSettings(settings);
+        emit CHXPreference::getSignalHandler()->updatePreferenceSetting();
+        return std::make_pair(opened.pWindow->getUnitsTag()->m_nHeight, opened.pWindow->getMinMaxTag()->m_nHeight);
+    };
+    const auto small = tagHeightsAt(8);
+    const auto large = tagHeightsAt(24);
+    CHXPreference::setDefault3DViewSettings(saved);
+    EXPECT_GT(large.first, small.first);
+    EXPECT_GT(large.second, small.second);
 }

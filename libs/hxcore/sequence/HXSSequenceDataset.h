@@ -25,10 +25,23 @@
 class C3DMesh;
 class C3DObject;
 class C3DSGManager;
+class C3DSource;
 class C3DVolume;
 class CHXSDataset;
 class CILImage;
 struct S3DSceneState;
+
+/// The well-plate quantification settings of a sequence, filled and read by the fluorescence
+/// tomography palette; the sequence only holds them.
+struct CWPQuantData {
+    QString WellPlateName;
+    QString SequenceName;
+    QString MeasureType;
+    QString ExWavelength;
+    QString EmWavelength;
+    QString ExtinctionCoeff;
+    QString QuantificationFactor;
+};
 
 /// One registration matrix of a view angle: 16 single-precision numbers in stored order.
 struct _SFMatrix {
@@ -178,6 +191,15 @@ public:
     C3DVolume* getInterpolatedVoxels();
     C3DVolume* getOriginalVoxles() { return getOriginalVoxels(); }
     QList<C3DObject*> get3DSource();
+    /// The given sources become the ones shown in 3D (the scene graph owns them afterwards).
+    void update3DSource(QList<C3DSource*>& lstSources);
+    /// Empties the source power backup, then keeps each source's power under its name (a later
+    /// source of the same name replaces the earlier value).
+    void set3DSourcePowerBkp(QList<C3DObject*> lstSources);
+    /// The power kept under \a strKey; 0 when none.
+    float get3DSourcePower(QString& strKey) const;
+    /// The well-plate quantification settings (read and written by the tomography palette).
+    CWPQuantData m_oWPQuantData;
 
     // ---- Registration matrices (HXSSequenceDatasetRegistration.cpp) --------------------------
     int getRegistrationMatrixCount() const { return m_mapRegistration.count(); }

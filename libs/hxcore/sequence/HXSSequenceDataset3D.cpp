@@ -5,10 +5,12 @@
 
 #include "hxcore/scene3d/3DMath.h"
 #include "hxcore/scene3d/C3DMesh.h"
+#include "hxcore/scene3d/C3DSource.h"
 #include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/view3d/C3DSGManager.h"
 #include "hxtoolkit/log/CHXSLog.h"
 
+#include <QHash>
 #include <QList>
 
 struct S3DSceneState {
@@ -16,6 +18,8 @@ struct S3DSceneState {
     std::unique_ptr<C3DMesh> pBackMesh;
     std::unique_ptr<C3DVolume> pOriginalVoxels;
     std::unique_ptr<C3DVolume> pInterpolatedVoxels;
+    /// The power of each reconstructed source by the source's name.
+    QHash<QString, float> mapSourcePower;
 };
 
 C3DSGManager* CHXSSequenceDataset::get3DSGManager()
@@ -117,4 +121,24 @@ C3DVolume* CHXSSequenceDataset::getInterpolatedVoxels()
 QList<C3DObject*> CHXSSequenceDataset::get3DSource()
 {
     return get3DSGManager()->get3DSource();
+}
+
+void CHXSSequenceDataset::update3DSource(QList<C3DSource*>& lstSources)
+{
+    QList<C3DSource*> lstCopy = lstSources;
+    get3DSGManager()->updateAnalysisResultin3D(lstCopy);
+}
+
+void CHXSSequenceDataset::set3DSourcePowerBkp(QList<C3DObject*> lstSources)
+{
+    get3DSGManager();
+    m_p3DState->mapSourcePower.clear();
+    for (C3DObject* pObject : lstSources)
+        if (auto* pSource = qobject_cast<C3DSource*>(pObject))
+            m_p3DState->mapSourcePower.insert(pSource->getName(), pSource->getSourcePower());
+}
+
+float CHXSSequenceDataset::get3DSourcePower(QString& strKey) const
+{
+    return m_p3DState ? m_p3DState->mapSourcePower.value(strKey, 0.0f) : 0.0f;
 }

@@ -7,6 +7,7 @@
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/sequence/HXSSequenceTextRules.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/windows/HXSImageWindow.h"
 #include "hxcore/view3d/C3DSGManager.h"
 #include "hxformats/common/PLPlatform.h"
 #include "hxformats/constants/PLConstants.h"
@@ -17,6 +18,7 @@
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
 
@@ -102,8 +104,17 @@ ESTATUS CHXSSequenceDataset::loadDatasetsToSequenceWindow(QString& strClickNumbe
     bool bAdopted = false;
     if (bAlreadyLoaded) {
         CHXSDataset* pLoaded = CHXSDataset::getDataset(strAdapted);
-        if (pLoaded && !pLoaded->isPartOfSequence()) {
+        const bool bStandAlone = pLoaded && !pLoaded->isPartOfSequence();
+        if (bStandAlone)
             CHXSDataset::removeDataset(pLoaded);
+        // Its shown window goes back to the default overlay layers, quietly for the palettes.
+        CHXSImageWindow* pOwnWindow = pLoaded ? CHXSImageWindow::getImageWindow(pLoaded) : nullptr;
+        if (pOwnWindow && pOwnWindow->isVisible()) {
+            pOwnWindow->setBlockToolpaletteUpdate(true);
+            pOwnWindow->resetOverlayToDefaultTypes();
+            pOwnWindow->setBlockToolpaletteUpdate(false);
+        }
+        if (bStandAlone) {
             pDataset = pLoaded; // adopted without reading it again
             bAdopted = true;
         }
@@ -131,6 +142,8 @@ ESTATUS CHXSSequenceDataset::loadDatasetsToSequenceWindow(QString& strClickNumbe
     pDataset->setBelongsToSequence(this);
     addDataset(pDataset);
     if (CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(this)) {
+        if (QCheckBox* pTransIllum = pWindow->getTransIllumCheckBox())
+            pDataset->setShowTransIllumSource(pTransIllum->isChecked());
         const ESTATUS eThumb = pWindow->addThumbnailImage(pDataset);
         if (eThumb != HXS_NO_PROBLEM) {
             pDataset->setBelongsToSequence(nullptr);

@@ -5,7 +5,10 @@
 #include "hxcore/sequence/HXSSequenceView.h"
 #include "hxcore/views/HXSTextTag.h"
 #include "hximage/CILPalette.h"
+#include "hxcore/view3d/C3DScene.h"
 #include "hxcore/windows/HXSImageWindow.h"
+#include "hxformats/constants/HXSGlobalConstants.h"
+#include "hxtoolkit/app/CHXPreferenceSignal.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 
@@ -13,12 +16,14 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStackedWidget>
 #include <QComboBox>
 #include <QMenu>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -38,6 +43,13 @@ CHXSSequenceWindow::CHXSSequenceWindow(CHXSSequenceDataset* pSequence, QWidget* 
     m_pUnitsTag = new CHXSTextTag;
     m_pUnitsTag->showBorder(false);
 
+    // The window's texts run two points smaller than the application's.
+    QFont oFont = font();
+    if (oFont.pointSize() > 2) {
+        oFont.setPointSize(oFont.pointSize() - 2);
+        setFont(oFont);
+    }
+
     // One tool bar holding the tab widget; the stacked widget shows the view of the current tab.
     m_pToolBar = new QToolBar(QStringLiteral("ToolBar"), this);
     m_pToolBar->setObjectName(QStringLiteral("ToolBar"));
@@ -49,6 +61,7 @@ CHXSSequenceWindow::CHXSSequenceWindow(CHXSSequenceDataset* pSequence, QWidget* 
     m_pTabWidget->setGeometry(1, 0, 513, 87);
     m_pTabWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_pTabWidget->setContentsMargins(0, 0, 0, 0);
+    m_pTabWidget->tabBar()->setStyleSheet(HXSGlobalConstants::g_strTabStyleSheet);
     m_pToolBar->addWidget(m_pTabWidget);
     m_pStackedWidget = new QStackedWidget(this);
     setCentralWidget(m_pStackedWidget);
@@ -64,9 +77,19 @@ CHXSSequenceWindow::CHXSSequenceWindow(CHXSSequenceDataset* pSequence, QWidget* 
 
     languageChange();
     resize(QSize(522, 449).expandedTo(minimumSizeHint()));
+    setHideButtonStatus();
+    init3DVolumeValues();
+    initInstance();
+    // Applied at the first show.
+    int nWidth = 0, nHeight = 0;
+    CHXPreference::getWindowsPreferredSize(nWidth, nHeight, true);
+    m_oPreferredSize = QSize(nWidth, nHeight);
     updateSequenceView();
     if (m_pImportIDsButton)
         m_pImportIDsButton->setVisible(CHXUtilityFns::isAcquisitionMachine());
+    if (CHXPreferenceSignal* pPreferences = CHXPreference::getSignalHandler())
+        connect(pPreferences, &CHXPreferenceSignal::updatePreferenceSetting, this,
+                &CHXSSequenceWindow::onSignalUpdatePreferenceFonts);
 }
 
 CHXSSequenceWindow::~CHXSSequenceWindow()
@@ -84,6 +107,9 @@ CHXSSequenceWindow::~CHXSSequenceWindow()
     m_pUnitsTag = nullptr;
     qDeleteAll(m_mapTabs);
     m_mapTabs.clear();
+    release3DView();
+    delete m_p3DToolBar;
+    m_p3DToolBar = nullptr;
     // Never leave the map pointing at a destroyed window.
     for (auto it = m_oSeqDatasetWindowMap.begin(); it != m_oSeqDatasetWindowMap.end();) {
         if (it.value() == this)
@@ -91,6 +117,33 @@ CHXSSequenceWindow::~CHXSSequenceWindow()
         else
             ++it;
     }
+    // With one 3D view left there is nothing to keep in step.
+    if (m_b3DCounted && --m_n3DViewSequenceCount == 1)
+        setSynchronizationButtonEnable(false);
+}
+
+void CHXSSequenceWindow::release3DView()
+{
+    // The frame holds the splitter and the scene, which draws the sequence's scene graph.
+    delete m_p3DViewFrame;
+    m_p3DViewFrame = nullptr;
+    m_p3DScene = nullptr;
+    m_p3DSplitter = nullptr;
+    m_p3DLabelEdit = nullptr;
+    m_p3DInfoBox = nullptr;
+}
+
+void CHXSSequenceWindow::onSignalUpdatePreferenceFonts()
+{
+    if (m_pMinMaxTag)
+        m_pMinMaxTag->updateFontByPreference();
+    if (m_pUnitsTag)
+        m_pUnitsTag->updateFontByPreference();
+    if (m_pSequenceView)
+        m_pSequenceView->onLayoutChange();
+    showImageLable(false);
+    if (m_pSequenceView)
+        m_pSequenceView->update();
 }
 
 CHXSSequenceWindow* CHXSSequenceWindow::getSequenceWindow(CHXSSequenceDataset* pSequence)
@@ -217,6 +270,16 @@ void CHXSSequenceWindow::onTabChanged(int nIndex)
         emit updatePluginPalette(getCurrentTabName());
     if (m_pSequence)
         emit updateROITools(m_pSequence->getToolInfo()->getRoiToolsControl());
+}
+
+void CHXSSequenceWindow::keyPressEvent(QKeyEvent* pEvent)
+{
+    // The shown 3D view takes the keys; the thumbnails take none from the window.
+    if (m_p3DScene && m_p3DScene->isVisible()) {
+        QCoreApplication::sendEvent(m_p3DScene, pEvent);
+        return;
+    }
+    pEvent->ignore();
 }
 
 void CHXSSequenceWindow::resizeEvent(QResizeEvent* pEvent)

@@ -11,6 +11,7 @@
 #include "hxcore_export.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/view3d/C3DTrackball.h"
 #include "hxformats/common/HXSTypes.h"
 #include "hxtoolkit/utility/Coord2d.h"
 
@@ -35,6 +36,7 @@ class CILImage;
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -53,6 +55,25 @@ struct SSequenceTab {
     QWidget* pTabPage = nullptr;
     QWidget* pToolWidget = nullptr;
 };
+
+/// The 3D state of one key frame of a 3D animation: camera rotation and translation, the key
+/// frame's value, a flag, the visibility of objects by name, the 3D controls and one more value;
+/// copied member by member.
+struct SSpKeyFrameAttributes {
+    SSpKeyFrameAttributes() = default;
+    SSpKeyFrameAttributes(const SSpKeyFrameAttributes&) = default;
+    SSpKeyFrameAttributes& operator=(const SSpKeyFrameAttributes&) = default;
+    virtual ~SSpKeyFrameAttributes() = default;
+
+    unitquaternion oRotation;
+    Vec3f oTranslation;
+    double dKeyFrameValue = 0.0;
+    bool bFlag = false;
+    QMap<QString, bool> mapVisibility;
+    tag_s3Dcontrols oControls;
+    double dExtra = 0.0;
+};
+Q_DECLARE_METATYPE(SSpKeyFrameAttributes)
 
 class HXCORE_EXPORT CHXSSequenceWindow : public CHXSChildWindow {
     Q_OBJECT
@@ -80,8 +101,12 @@ public:
     C3DMesh* get3DMesh() override;
     C3DVolume* get3DVolume() override;
     QString getWindowCaption();
-    void set3DSceneOnlySequence(bool bOnly) { m_b3DSceneOnly = bOnly; }
-    bool is3DSceneOnlySequence() const { return m_b3DSceneOnly; }
+    /// The sequence's flag (false without a sequence).
+    void set3DSceneOnlySequence(bool bOnly);
+    bool is3DSceneOnlySequence() const;
+    void enableUnits(bool bEnable) override;
+    void setCurrentQuantification(QString strName) { m_strCurrentQuantification = strName; }
+    QString getCurrentQuantification() const { return m_strCurrentQuantification; }
     // ---- Tabs ---------------------------------------------------------------------------------
     /// Adds a tab showing \a pView (or \a pToolWidget in the stacked widget when given) with
     /// \a pTabPage as its control strip, at \a nIndex (negative: at the end). Tab and page
@@ -99,7 +124,6 @@ public:
     QTabWidget* getTabWidget() const { return m_pTabWidget; }
     QStackedWidget* getStackedWidget() const { return m_pStackedWidget; }
     QToolBar* getToolBar() const { return m_pToolBar; }
-    void show3DView() {}
     void updateForVexaDataset();
     /// Rebuilds the export button's menu: "Complete Images" and one entry per subject ROI name of
     /// the members; no menu (a click exports the graphics) in the film-strip layout or without
@@ -216,6 +240,44 @@ public:
     /// graph windows are hidden too.
     void setHideButtonStatus();
     void set3DViewHideButtonStatus() {}
+
+    // ---- 3D view (HXSSequenceWindow3D.cpp) ----------------------------------------------------
+    // The "3D View" tab is built once, with its tool bar and scene, by the first create3DScene or
+    // show3DView; queries never build it.
+    /// Builds the "3D View" tab (not made current); the scene, or null without a sequence.
+    C3DScene* create3DScene() override;
+    /// Builds the tab when missing and makes it current.
+    void show3DView() override;
+    void update3DView() override;
+    /// Whether the "3D View" tab is current and has its scene.
+    bool is3DViewVisible() override;
+    QString getDatasetPath() override;
+    /// The 3D tool bar (the tab's page); counts the window among those with a 3D view.
+    QWidget* create3DViewToolBar();
+    /// The frame of the 3D tab: label strip and the splitter with the scene.
+    QWidget* create3DView(QWidget* pParent);
+    /// Sequence windows that have built a 3D tool bar.
+    static int get3DViewSequenceCount() { return m_n3DViewSequenceCount; }
+    /// Enables the synchronisation buttons of every sequence window that has one; the
+    /// apply-to-all buttons only when enabling and not synchronised.
+    static void setSynchronizationButtonEnable(bool bEnable);
+    /// The sequence windows with a scene whose 3D view is shown (\a bAll), or only the active
+    /// data window when it is such a window.
+    static QList<CHXSSequenceWindow*> getSequenceWindowListWithVisible3DView(bool bAll);
+    QMap<QString, bool> getOrgansVisibilityMap() const { return m_mapOrgansVisibility; }
+    void setOrgansVisibilityMap(QMap<QString, bool> mapVisibility) { m_mapOrgansVisibility = mapVisibility; }
+    /// Emits update3DToolsPalette with a copy of the attributes.
+    void signalUpdate3DToolsPalette(SSpKeyFrameAttributes oAttributes, bool bFlag);
+    void setOriginalVoxels(C3DVolume& oVolume);
+    void setInterpolatedVoxels(C3DVolume& oVolume);
+    C3DVolume* getOriginalVoxles();
+    C3DVolume* getInterpolatedVoxels();
+    void set3DSourcePowerBkp(QList<C3DObject*> lstSources);
+    float get3DSourcePower(QString& strKey);
+    /// Smoothing or binning for the sequence and every member that differs; the thumbnails follow.
+    void onSmoothingValueChanged(int nValue) override;
+    void onBinningValueChanged(int nValue) override;
+    QToolButton* get3DToolButton(const QString& strName) const;
     // ---- Control strip, units, layout and order (HXSSequenceWindowToolBar.cpp) --------------------
     /// The control strip of the "Sequence View" tab (the tab's page).
     QWidget* createSequenceViewToolBar();
@@ -379,6 +441,34 @@ public slots:
     void onReceivedScannedChipID();
     /// Subject ROIs from the tray's fiducial marks in each photograph; "Auto All" when none shows them.
     void onClickAutoSubjectROIsButton();
+    // 3D view tool bar (HXSSequenceWindow3D.cpp)
+    void onClick3DViewInfoButton(bool bShow);
+    void onSelectCamToolPopup(QAction* pAction);
+    void onAxisButtonClicked();
+    void onDrawPlanesButtonClicked();
+    void onDrawBBoxButtonClicked();
+    void onDrawGridButtonClicked();
+    void onAutoRotateButtonClicked();
+    void onMeasCursorsButtonClicked();
+    void onMeasureVoxelButtonToggled(bool bOn);
+    void onSelectViewModePopup(QAction* pAction);
+    void update3DToolButtonsStates(S3DControls* pControls);
+    void onSelectSourceTransferPopup(QAction* pAction);
+    void onShowSourceTransferPopup();
+    /// Checks or unchecks the auto-rotate button without running its handler.
+    void setAnimationStatus(bool bOn);
+    bool isAutoRotationOn();
+    void onToggle3DAutoRotate();
+    void onMenuSynchronize3DViewClicked();
+    void onMenuApply3DViewtoAllClicked();
+    void onMenuReset3DViewClicked();
+    void onClick3DViewDisplayButton();
+    void onClick3DViewHideButton();
+    void onClickTransIllumOverviewButton();
+    void setMouseTracking(bool bOn) override;
+    void onTransformObjectChanged(QString strObject) override;
+    /// The thumbnail view's text tags take the preference fonts; labels and layout follow.
+    void onSignalUpdatePreferenceFonts();
 
 signals:
     void updateAdjustTools(SImageAdjust* pAdjust);
@@ -407,6 +497,7 @@ signals:
     void removeWindow(CHXSChildWindow* pWindow);
     void updateActiveChildWnd();
     void updateROITools(SRoiToolsControl* pRoiTools);
+    void update3DToolsPalette(SSpKeyFrameAttributes oAttributes, bool bFlag);
 
 protected slots:
     void onTabChanged(int nIndex);
@@ -435,12 +526,20 @@ private:
     ESTATUS measureLuminescentRange(tagSThumbnailImage* pRecord, CILImage* pImage, double& dMin, double& dMax);
     ESTATUS applyRangePass(bool bGrayPass, float fMin, float fMax, bool bCommon, bool bFull);
     void reblendOverlays(bool bProgress);
+    /// The common range (when \a bCommon; measured with \a bMeasureFull, else both pairs 0), the
+    /// gray and luminescent range passes with \a bPassFull and, when the luminescent pass succeeds,
+    /// the overlays blended again: true then.
+    bool scaleModePasses(bool bCommon, bool bMeasureFull, bool bPassFull, float& fLMin, float& fLMax, float& fGMin,
+                         float& fGMax);
     void changeAdjustment(const std::function<bool(const SImageAdjust&)>& isChange,
                           const std::function<void(SImageAdjust&)>& apply);
     /// Refills the units box keeping the chosen unit; a unit no longer offered falls to counts.
     void refillUnitsKeepingSelection();
     void updateColorBarText();
     void setColorBarAndTagsShown(bool bColorBar, bool bMinMax);
+    /// The colour-bar or min/max switch of the layout record (\a pFlag), shown at once with a
+    /// common scale.
+    void switchColorScaleItem(bool SLayoutControl::*pFlag, bool bShow);
     bool isTransIlluminationLocationShown() const;
     QStringList createTimeSortedClickNumbersList();
     /// The folder dialog and the checks shared by save as and the exports: the target folder
@@ -514,11 +613,50 @@ private:
     QTabWidget* m_pTabWidget = nullptr;
     QStackedWidget* m_pStackedWidget = nullptr;
     QMap<QString, SSequenceTab*> m_mapTabs;
-    bool m_b3DSceneOnly = false;
+    QString m_strCurrentQuantification;
     bool m_bUIControlsDisabled = false;
     bool m_bUnitsUpdating = false;
     bool m_bLoading = true;
     QString m_strExportFolder;
     QStringList m_lstSelectedLabels;
     bool m_bLabelsMenuFilled = false;
+    /// The window size the preferences ask for, applied at the first show.
+    QSize m_oPreferredSize;
+
+    // 3D view (HXSSequenceWindow3D.cpp)
+    /// Gives the other visible 3D views this view's camera.
+    void apply3DCameraToOthers();
+    /// The label strip above a view: information box, then label editor (both hidden).
+    QHBoxLayout* createLabelStrip(QWidget* pParent, CHXImageInfoEdit** ppEdit, QTextBrowser** ppBox,
+                                  const QString& strEditName, const QString& strBoxName);
+    /// Binning (\a bBinning) or smoothing for the sequence and every member whose own value
+    /// differs; the thumbnails and the palettes follow.
+    void spreadFilterValue(bool bBinning, int nValue);
+    /// Deletes the 3D frame with its scene (before the sequence's scene graph goes).
+    void release3DView();
+    /// The frame built by create3DView and the tab built once from it.
+    void build3DTab(bool bMakeCurrent);
+    static int m_n3DViewSequenceCount;
+    bool m_b3DCounted = false;
+    QWidget* m_p3DToolBar = nullptr;
+    QWidget* m_p3DViewFrame = nullptr;
+    CHXImageInfoEdit* m_p3DLabelEdit = nullptr;
+    QTextBrowser* m_p3DInfoBox = nullptr;
+    QPushButton* m_p3DInfoButton = nullptr;
+    QToolButton* m_pCamToolsButton = nullptr;
+    QToolButton* m_pAxisButton = nullptr;
+    QToolButton* m_pDrawPlanesButton = nullptr;
+    QToolButton* m_pDrawBBoxButton = nullptr;
+    QToolButton* m_pDrawGridButton = nullptr;
+    QToolButton* m_pViewTypeButton = nullptr;
+    QToolButton* m_pAutoRotateButton = nullptr;
+    QToolButton* m_pApplyCurrent3DViewToAll = nullptr;
+    QToolButton* m_pMeasCursorsButton = nullptr;
+    QToolButton* m_pMeasureVoxelButton = nullptr;
+    QToolButton* m_pSourceTransferButton = nullptr;
+    QToolButton* m_p3DExportButton = nullptr;
+    QMenu* m_pCamToolMenu = nullptr;
+    QMenu* m_pViewModeMenu = nullptr;
+    QMenu* m_pSourceTransferMenu = nullptr;
+    QMap<QString, bool> m_mapOrgansVisibility;
 };

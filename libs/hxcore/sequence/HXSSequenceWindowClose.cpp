@@ -6,6 +6,7 @@
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/view3d/C3DScene.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
@@ -66,12 +67,15 @@ void CHXSSequenceWindow::closeEvent(QCloseEvent* pEvent)
 {
     if (CHXSChildWindow::getActiveChildWnd() != this)
         activateWindow();
-    if (m_bUIControlsDisabled || CHXPreference::isSequenceLoading(m_pSequence)) {
+    // A playing key-frame animation holds the window open (a window without scene plays none).
+    if (m_bUIControlsDisabled || CHXPreference::isSequenceLoading(m_pSequence)
+        || (m_p3DScene && m_p3DScene->isKFAnimating())) {
         pEvent->ignore();
         return;
     }
     if (!m_pSequence) {
         pEvent->accept();
+        CHXSChildWindow::closeEvent(pEvent);
         return;
     }
     if (!m_bDisplayAll && CHXProcess::isProcessInProgress(HXS_LONGPROCESS_ANY)) {
@@ -111,6 +115,9 @@ void CHXSSequenceWindow::closeEvent(QCloseEvent* pEvent)
         if (pDataset)
             pDataset->setSequenceClosing(true);
     CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
+    // The members' OpenGL resources are freed in the shown 3D view's context.
+    if (m_p3DScene && m_p3DScene->isVisible())
+        m_p3DScene->makeCurrent();
     for (CHXSDataset* pDataset : lstMembers) {
         if (CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(pDataset)) {
             pWindow->setIsClosing(true);
@@ -137,10 +144,13 @@ void CHXSSequenceWindow::closeEvent(QCloseEvent* pEvent)
     emit signalOnCloseSeqWndDataset(pSequence);
     CHXSSequenceDataset::removeDataset(pSequence);
     m_pSequence = nullptr;
+    // The scene draws the sequence's scene graph: it goes first.
+    release3DView();
     delete pSequence;
     if (bStillAcquired && !strFolderToDelete.isEmpty() && QFileInfo::exists(strFolderToDelete))
         deleteFolderTree(QDir(strFolderToDelete));
     CHXUtilityFns::restoreCursor();
     pEvent->accept();
+    CHXSChildWindow::closeEvent(pEvent);
     emit updateActiveChildWnd();
 }

@@ -348,6 +348,19 @@ void CHXSSequenceWindow::setColorBarAndTagsShown(bool bColorBar, bool bMinMax)
 
 // ---- Range modes -------------------------------------------------------------------------------------
 
+bool CHXSSequenceWindow::scaleModePasses(bool bCommon, bool bMeasureFull, bool bPassFull, float& fLMin, float& fLMax,
+                                         float& fGMin, float& fGMax)
+{
+    fLMin = fLMax = fGMin = fGMax = 0.0f;
+    if (bCommon)
+        getAggregateMinMax(&fLMin, &fLMax, bMeasureFull, &fGMin, &fGMax);
+    doAutoGrayMinMax(fGMin, fGMax, bCommon, bPassFull);
+    if (doAutoLuminescentMinMax(fLMin, fLMax, bCommon, bPassFull) != HXS_NO_PROBLEM)
+        return false;
+    reblendOverlays(false);
+    return true;
+}
+
 void CHXSSequenceWindow::onClickFullOption(bool bFull)
 {
     if (!m_pSequence)
@@ -357,12 +370,7 @@ void CHXSSequenceWindow::onClickFullOption(bool bFull)
         return;
     CHXWaitCursor wait;
     float fLMin = 0, fLMax = 0, fGMin = 0, fGMax = 0;
-    const bool bCommon = !pAdjust->bIndividualScale;
-    if (bCommon)
-        getAggregateMinMax(&fLMin, &fLMax, bFull, &fGMin, &fGMax);
-    doAutoGrayMinMax(fGMin, fGMax, bCommon, true);
-    if (doAutoLuminescentMinMax(fLMin, fLMax, bCommon, true) == HXS_NO_PROBLEM) {
-        reblendOverlays(false);
+    if (scaleModePasses(!pAdjust->bIndividualScale, bFull, true, fLMin, fLMax, fGMin, fGMax)) {
         pAdjust->bFullScale = bFull;
         pAdjust->bAutoScale = !bFull;
         pAdjust->bManualScale = !bFull;
@@ -384,11 +392,7 @@ void CHXSSequenceWindow::onClickAutoOption(bool bAuto)
         CHXWaitCursor wait;
         float fLMin = 0, fLMax = 0, fGMin = 0, fGMax = 0;
         const bool bCommon = !pAdjust->bIndividualScale;
-        if (bCommon)
-            getAggregateMinMax(&fLMin, &fLMax, false, &fGMin, &fGMax);
-        doAutoGrayMinMax(fGMin, fGMax, bCommon, false);
-        if (doAutoLuminescentMinMax(fLMin, fLMax, bCommon, false) == HXS_NO_PROBLEM) {
-            reblendOverlays(false);
+        if (scaleModePasses(bCommon, false, false, fLMin, fLMax, fGMin, fGMax)) {
             if (bCommon) {
                 hxsequence::shownRange(fLMin, fLMax, fGMin, fGMax, pAdjust->dScaleMin, pAdjust->dScaleMax);
             } else {
@@ -533,25 +537,25 @@ void CHXSSequenceWindow::onSelChangeCLUTComboBox(int nIndex)
 
 void CHXSSequenceWindow::onCheckColorBar(bool bShow)
 {
-    if (!m_pSequence)
-        return;
-    SLayoutControl* pLayout = m_pSequence->getToolInfo()->getLayout();
-    pLayout->bColorBar = bShow;
-    if (m_pSequence->getImageAdjust()->bIndividualScale)
-        return;
-    setColorBarAndTagsShown(bShow, m_pMinMaxTag && m_pMinMaxTag->m_bVisible);
-    updateSequenceView();
+    switchColorScaleItem(&SLayoutControl::bColorBar, bShow);
 }
 
 void CHXSSequenceWindow::onCheckColorMinMax(bool bShow)
 {
+    switchColorScaleItem(&SLayoutControl::bScaleMinMax, bShow);
+}
+
+void CHXSSequenceWindow::switchColorScaleItem(bool SLayoutControl::*pFlag, bool bShow)
+{
     if (!m_pSequence)
         return;
-    SLayoutControl* pLayout = m_pSequence->getToolInfo()->getLayout();
-    pLayout->bScaleMinMax = bShow;
+    m_pSequence->getToolInfo()->getLayout()->*pFlag = bShow;
+    // Individual scales show no common colour bar or tags; the choice waits in the record.
     if (m_pSequence->getImageAdjust()->bIndividualScale)
         return;
-    setColorBarAndTagsShown(m_pColorBar && m_pColorBar->bVisible, bShow);
+    const bool bColorBar = pFlag == &SLayoutControl::bColorBar ? bShow : (m_pColorBar && m_pColorBar->bVisible);
+    const bool bMinMax = pFlag == &SLayoutControl::bScaleMinMax ? bShow : (m_pMinMaxTag && m_pMinMaxTag->m_bVisible);
+    setColorBarAndTagsShown(bColorBar, bMinMax);
     updateSequenceView();
 }
 

@@ -6,6 +6,8 @@
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceView.h"
+#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/view3d/C3DScene.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/log/CHXSLog.h"
@@ -224,6 +226,8 @@ void CHXSSequenceWindow::onInitialUpdate()
     initSignals();
     set3DToolsStates();
     setLayoutToolsStates();
+    if (m_oPreferredSize.width() > 0 && m_oPreferredSize.height() > 0)
+        resize(m_oPreferredSize);
 }
 
 void CHXSSequenceWindow::setLayoutToolsStates()
@@ -250,15 +254,27 @@ void CHXSSequenceWindow::onActivate()
     CHXSChildWindow::onActivate();
     if (CHXUtilityFns::isPlugin())
         return;
+    if (!m_bLoading && CHXUtilityFns::isAppLoaded() && m_pSequence && m_p3DScene && m_p3DScene->isVisible())
+        m_p3DScene->makeCurrent();
     if (!m_bLoading && CHXUtilityFns::isAppLoaded() && m_pSequenceView && m_pSequence) {
-        if (!CHXPreference::isSequenceLoading(m_pSequence))
+        if (!CHXPreference::isSequenceLoading(m_pSequence)) {
+            // Only the active sequence's surfaces keep their vertex buffers.
+            for (CHXSSequenceDataset* pOther : m_oSeqDatasetWindowMap.keys())
+                if (pOther != m_pSequence)
+                    disableAllSurfaceVBOs(pOther, true);
+            for (CHXSDataset* pDataset : CHXSImageWindow::getDatasetWndMap()->keys())
+                disableAllSurfaceVBOs(pDataset, true);
+            disableAllSurfaceVBOs(m_pSequence, false);
             emit signalSeqWndDatasetChanged(m_pSequence);
+        }
         set3DToolsStates();
         setLayoutToolsStates();
         updateCorrectionsFiltersToolsStates();
         emit updateROITools(m_pSequence->getToolInfo()->getRoiToolsControl());
         showToolPalettes();
         emit signalUpdateDatabase();
+        if (m_p3DScene && getCurrentTabName() == QLatin1String("3D View"))
+            m_pSequence->get3DSGManager()->update3DROIPropertiesDlg();
     }
     if (QAction* pSave = CHXUtilityFns::getAction(QStringLiteral("Save"))) {
         bool bModified = m_pSequence && m_pSequence->isModified();
@@ -270,12 +286,6 @@ void CHXSSequenceWindow::onActivate()
     }
     if (m_pUnitsCombo)
         emit signalUpdateMeasurmentsCombobox(m_pUnitsCombo->currentText());
-}
-
-void CHXSSequenceWindow::keyPressEvent(QKeyEvent* pEvent)
-{
-    // The thumbnails take no keys from the window; the 3D view has its own.
-    pEvent->ignore();
 }
 
 // ---- Units of image-math results and recent files ---------------------------------------------------------

@@ -320,11 +320,7 @@ void CHXSSequenceWindow::onClickIndividualOption(bool bIndividual)
         return;
     }
     float fLMin = 0, fLMax = 0, fGMin = 0, fGMax = 0;
-    if (!bIndividual)
-        getAggregateMinMax(&fLMin, &fLMax, pAdjust->bFullScale, &fGMin, &fGMax);
-    doAutoGrayMinMax(fGMin, fGMax, !bIndividual, pAdjust->bFullScale);
-    if (doAutoLuminescentMinMax(fLMin, fLMax, !bIndividual, pAdjust->bFullScale) == HXS_NO_PROBLEM) {
-        reblendOverlays(false);
+    if (scaleModePasses(!bIndividual, pAdjust->bFullScale, pAdjust->bFullScale, fLMin, fLMax, fGMin, fGMax)) {
         if (bIndividual) {
             setColorBarAndTagsShown(false, false);
             pAdjust->bManualScale = false;

@@ -200,6 +200,7 @@ QWidget* CHXSSequenceWindow::createSequenceViewToolBar()
     connect(m_pEditButton, SIGNAL(clicked()), this, SLOT(onClickEditButton()));
     connect(m_pUsePrevColorChkBox, SIGNAL(clicked()), this, SLOT(onClickUsePrevColorChkBox()));
     connect(m_pTransIllumCheckBox, SIGNAL(clicked()), this, SLOT(onCheckTransIlluminationDisplay()));
+    connect(m_pOverviewButton, SIGNAL(clicked()), this, SLOT(onClickTransIllumOverviewButton()));
     connect(m_pUnitsCombo, SIGNAL(activated(int)), this, SLOT(onSelChangeUnitType(int)));
     connect(m_pLayoutMenu, SIGNAL(triggered(QAction*)), this, SLOT(onSelChangeLayoutType(QAction*)));
     connect(m_pSortMenu, SIGNAL(triggered(QAction*)), this, SLOT(onSelChangeSortType(QAction*)));

@@ -390,3 +390,9 @@ bool CHXSSequenceWindow::isVexaDataset(CHXSDataset* pDataset)
     }
     return false;
 }
+
+void CHXSSequenceWindow::enableUnits(bool bEnable)
+{
+    if (m_pUnitsCombo)
+        m_pUnitsCombo->setEnabled(bEnable);
+}

@@ -34,35 +34,44 @@ void styleInfoWidget(QWidget* pWidget)
 }
 } // namespace
 
+QHBoxLayout* CHXSSequenceWindow::createLabelStrip(QWidget* pParent, CHXImageInfoEdit** ppEdit, QTextBrowser** ppBox,
+                                                  const QString& strEditName, const QString& strBoxName)
+{
+    auto* pStrip = new QHBoxLayout;
+    pStrip->setSpacing(0);
+    auto* pEdit = new CHXImageInfoEdit(pParent);
+    pEdit->setObjectName(strEditName);
+    pEdit->setFrameShape(QFrame::NoFrame);
+    styleInfoWidget(pEdit);
+    QPalette palette = pEdit->palette();
+    palette.setBrush(QPalette::Active, QPalette::Base, QBrush(Qt::white));
+    palette.setBrush(QPalette::Active, QPalette::Window, QBrush(Qt::white));
+    pEdit->setPalette(palette);
+    pEdit->setChildWnd(this);
+
+    auto* pBox = new QTextBrowser(pParent);
+    pBox->setObjectName(strBoxName);
+    pBox->setFrameShape(QFrame::NoFrame);
+    pBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    styleInfoWidget(pBox);
+
+    pStrip->addWidget(pBox);
+    pStrip->addWidget(pEdit);
+    *ppEdit = pEdit;
+    *ppBox = pBox;
+    return pStrip;
+}
+
 QWidget* CHXSSequenceWindow::createSequenceView(QWidget* pParent)
 {
     if (m_pSequenceView)
         return m_pViewContainer;
     m_pViewContainer = new QWidget(pParent);
     auto* pGrid = new QGridLayout(m_pViewContainer);
-    auto* pBox = new QHBoxLayout;
-    pBox->setSpacing(0);
-
-    m_pSeqLabelEdit = new CHXImageInfoEdit(m_pViewContainer);
-    m_pSeqLabelEdit->setObjectName(QStringLiteral("m_pSeqLabelEdit"));
-    m_pSeqLabelEdit->setFrameShape(QFrame::NoFrame);
-    styleInfoWidget(m_pSeqLabelEdit);
-    QPalette palette = m_pSeqLabelEdit->palette();
-    palette.setBrush(QPalette::Active, QPalette::Base, QBrush(Qt::white));
-    palette.setBrush(QPalette::Active, QPalette::Window, QBrush(Qt::white));
-    m_pSeqLabelEdit->setPalette(palette);
-    m_pSeqLabelEdit->setChildWnd(this);
-
-    m_pSeqInfoBox = new QTextBrowser(m_pViewContainer);
-    m_pSeqInfoBox->setObjectName(QStringLiteral("m_pSeqInfoBox"));
-    m_pSeqInfoBox->setFrameShape(QFrame::NoFrame);
-    m_pSeqInfoBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_pSeqInfoBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    styleInfoWidget(m_pSeqInfoBox);
-
-    pBox->addWidget(m_pSeqInfoBox);
-    pBox->addWidget(m_pSeqLabelEdit);
-    pGrid->addLayout(pBox, 0, 0);
+    pGrid->addLayout(createLabelStrip(m_pViewContainer, &m_pSeqLabelEdit, &m_pSeqInfoBox,
+                                      QStringLiteral("m_pSeqLabelEdit"), QStringLiteral("m_pSeqInfoBox")),
+                     0, 0);
     pGrid->setContentsMargins(0, 0, 0, 0);
     pGrid->setVerticalSpacing(0);
 

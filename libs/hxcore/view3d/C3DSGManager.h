@@ -27,6 +27,7 @@ class C3DMesh;
 class C3DObject;
 class C3DROI;
 class C3DSGNode;
+class C3DSource;
 class C3DVolume;
 class CPLClickInfo;
 class CPLSection;
@@ -140,9 +141,20 @@ public:
     void save3DROIData(CPLSequenceInfo* pRecord);
     void get3DROIInfoSection(CPLClickInfo* pRecord);
 
+    // ---- Sources and tool notices (C3DSGManagerSources.cpp) -----------------------------------
+    /// Makes the given sources the children of "3DSource" (the graph owns them afterwards); the
+    /// former sources not in the list are deleted.
+    void updateAnalysisResultin3D(QList<C3DSource*>& lstSources);
+    /// Tells the 3D tools that the object under the transform tool is now \a strObject.
+    void informTransformObjectChanged(QString strObject);
+    /// Asks the 3D ROI properties window to show the manager's boxes again.
+    void update3DROIPropertiesDlg();
+
 signals:
     /// Asks the 3D views to redraw.
     void update3DView();
+    void transformObjectChanged(QString strObject);
+    void signalUpdate3DROIPropertiesDlg();
 
 private:
     using DensityMaps = QMap<QString, std::vector<float>>;

@@ -1,0 +1,317 @@
+// The "3D View" tab of sequence windows drawn under the X server: built once (also by a query for
+// the scene) and counted once, synchronisation enabled only with two 3D views and kept in step
+// across windows, automatic rotation refused during a key-frame animation, the source-transfer
+// menu's paste entry, the camera-tool choice, binning for every member, and closing with the tab.
+
+#include "hxcore/scene3d/C3DSource.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/view3d/C3DScene.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/process/CHXProcess.h"
+
+#include "../SequenceFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace hxtest;
+
+namespace {
+
+class Sequence3DView : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        CHXProcess::set3DViewSynchronizedInAllDisplayed3DSequences(false);
+        CHXSChildWindow::setActiveChildWnd(nullptr);
+    }
+    /// A shown window over a generated two-click sequence.
+    CHXSSequenceWindow* open(const QString& strID)
+    {
+        SequenceSpec spec;
+        spec.strID = strID;
+        for (int i = 1; i <= 2; ++i)
+            spec.lstClicks.append(makeClick(DatasetKind::LuminescentWithPhoto, strID + QStringLiteral("0%1").arg(i)));
+        auto opened = std::make_unique<OpenedSequence>();
+        EXPECT_EQ(opened->open(writeSequenceFolder(m_dir.path(), spec)), HXS_NO_PROBLEM);
+        CHXSSequenceWindow* pWindow = opened->pWindow;
+        pWindow->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(pWindow));
+        m_lstOpened.push_back(std::move(opened));
+        return pWindow;
+    }
+    static QToolButton* button(CHXSSequenceWindow* pWindow, const char* pszName)
+    {
+        return pWindow->get3DToolButton(QLatin1String(pszName));
+    }
+
+    QTemporaryDir m_dir;
+    std::vector<std::unique_ptr<OpenedSequence>> m_lstOpened;
+};
+
+} // namespace
+
+TEST_F(Sequence3DView, QueriedScene_GetsItsTabOnceAndCountsOnce)
+{
+    CHXSSequenceWindow* pWindow = open(QStringLiteral("TABS"));
+    const int nCount = CHXSSequenceWindow::get3DViewSequenceCount();
+    // Queries build nothing.
+    EXPECT_FALSE(pWindow->is3DViewVisible());
+    EXPECT_TRUE(CHXSSequenceWindow::getSequenceWindowListWithVisible3DView(true).isEmpty());
+    EXPECT_FALSE(pWindow->isTabPresent(QStringLiteral("3D View")));
+    EXPECT_EQ(CHXSSequenceWindow::get3DViewSequenceCount(), nCount);
+
+    C3DScene* pScene = pWindow->create3DScene();
+    ASSERT_NE(pScene, nullptr);
+    EXPECT_EQ(pWindow->create3DScene(), pScene);
+    EXPECT_EQ(pWindow->get3DScene(), pScene);
+    EXPECT_EQ(pWindow->getTabWidget()->count(), 2);
+    EXPECT_EQ(pWindow->getTabWidget()->tabText(1), QStringLiteral("3D View"));
+    EXPECT_EQ(pWindow->getCurrentTabName(), QStringLiteral("Sequence View"));
+    EXPECT_FALSE(pWindow->is3DViewVisible());
+    EXPECT_EQ(CHXSSequenceWindow::get3DViewSequenceCount(), nCount + 1);
+    EXPECT_EQ(pWindow->getStackedWidget()->count(), pWindow->getTabWidget()->count());
+
+    // Showing only selects the tab built before.
+    pWindow->show3DView();
+    QApplication::processEvents();
+    EXPECT_EQ(pWindow->getCurrentTabName(), QStringLiteral("3D View"));
+    EXPECT_TRUE(pWindow->is3DViewVisible());
+    EXPECT_TRUE(pScene->isVisible());
+    EXPECT_EQ(pWindow->getTabWidget()->count(), 2);
+    EXPECT_EQ(CHXSSequenceWindow::get3DViewSequenceCount(), nCount + 1);
+    EXPECT_TRUE(pWindow->getStackedWidget()->currentWidget()->isAncestorOf(pScene));
+    // Only one window with a 3D view: nothing to synchronise.
+    EXPECT_FALSE(button(pWindow, "m_pSynchronizationButton")->isEnabled());
+}
+
+TEST_F(Sequence3DView, SecondWindow_EnablesSynchronisationInBoth_ClosingOneDisablesIt)
+{
+    CHXSSequenceWindow* pFirst = open(QStringLiteral("SYNCA"));
+    CHXSSequenceWindow* pSecond = open(QStringLiteral("SYNCB"));
+    pFirst->show3DView();
+    EXPECT_FALSE(button(pFirst, "m_pSynchronizationButton")->isEnabled());
+    pSecond->show3DView();
+    for (CHXSSequenceWindow* pWindow : {pFirst, pSecond}) {
+        EXPECT_TRUE(button(pWindow, "m_pSynchronizationButton")->isEnabled());
+        EXPECT_TRUE(button(pWindow, "m_pApplyCurrent3DViewToAll")->isEnabled());
+    }
+    m_lstOpened.back()->close();
+    EXPECT_FALSE(button(pFirst, "m_pSynchronizationButton")->isEnabled());
+    EXPECT_FALSE(button(pFirst, "m_pApplyCurrent3DViewToAll")->isEnabled());
+}
+
+TEST_F(Sequence3DView, Synchronisation_ChecksEveryShownViewAndTakesTheCamera)
+{
+    CHXSSequenceWindow* pFirst = open(QStringLiteral("CAMA"));
+    CHXSSequenceWindow* pSecond = open(QStringLiteral("CAMB"));
+    pFirst->show3DView();
+    pSecond->show3DView();
+    QApplication::processEvents();
+    ASSERT_EQ(CHXSSequenceWindow::getSequenceWindowListWithVisible3DView(true).size(), 2);
+
+    unitquaternion oTurn;
+    oTurn.w = 0.5;
+    oTurn.x = 0.5;
+    oTurn.y = 0.5;
+    oTurn.z = 0.5;
+    pFirst->get3DScene()->setCurrentQuaternion(oTurn);
+    pFirst->get3DScene()->setTranslationVector(Vec3f(1.0, 2.0, -30.0));
+    pFirst->get3DScene()->setViewDirection(2);
+
+    button(pFirst, "m_pSynchronizationButton")->click();
+    EXPECT_TRUE(CHXProcess::is3DViewSynchronizedInAllDisplayed3DSequences());
+    for (CHXSSequenceWindow* pWindow : {pFirst, pSecond}) {
+        EXPECT_TRUE(button(pWindow, "m_pSynchronizationButton")->isChecked());
+        EXPECT_FALSE(button(pWindow, "m_pApplyCurrent3DViewToAll")->isEnabled());
+    }
+    C3DScene* pOther = pSecond->get3DScene();
+    EXPECT_DOUBLE_EQ(pOther->getCurrentQuaternion().x, 0.5);
+    EXPECT_DOUBLE_EQ(pOther->getTranslationVector().z, -30.0);
+    EXPECT_EQ(pOther->getViewDirection(), 2);
+
+    button(pFirst, "m_pSynchronizationButton")->click();
+    EXPECT_FALSE(CHXProcess::is3DViewSynchronizedInAllDisplayed3DSequences());
+    for (CHXSSequenceWindow* pWindow : {pFirst, pSecond}) {
+        EXPECT_FALSE(button(pWindow, "m_pSynchronizationButton")->isChecked());
+        EXPECT_TRUE(button(pWindow, "m_pApplyCurrent3DViewToAll")->isEnabled());
+    }
+
+    // Apply to all once, the flag unchanged.
+    pSecond->get3DScene()->setTranslationVector(Vec3f(0.0, 0.0, -5.0));
+    button(pFirst, "m_pApplyCurrent3DViewToAll")->click();
+    EXPECT_DOUBLE_EQ(pOther->getTranslationVector().z, -30.0);
+    EXPECT_FALSE(CHXProcess::is3DViewSynchronizedInAllDisplayed3DSequences());
+
+    // The active data window alone, when its 3D view is shown.
+    CHXSChildWindow::setActiveChildWnd(pSecond);
+    const QList<CHXSSequenceWindow*> lstActive = CHXSSequenceWindow::getSequenceWindowListWithVisible3DView(false);
+    ASSERT_EQ(lstActive.size(), 1);
+    EXPECT_EQ(lstActive.first(), pSecond);
+    CHXSChildWindow::setActiveChildWnd(nullptr);
+    EXPECT_TRUE(CHXSSequenceWindow::getSequenceWindowListWithVisible3DView(false).isEmpty());
+}
+
+TEST_F(Sequence3DView, KeyFrameAnimation_RefusesAutoRotationAndTheClose)
+{
+    CHXSSequenceWindow* pWindow = open(QStringLiteral("ANIM"));
+    pWindow->show3DView();
+    C3DScene* pScene = pWindow->get3DScene();
+    pScene->setKFAnimating(true);
+    QToolButton* pRotate = button(pWindow, "m_pAutoRotateButton");
+    pRotate->click();
+    EXPECT_FALSE(pRotate->isChecked());
+    EXPECT_FALSE(pWindow->isAutoRotationOn());
+    EXPECT_FALSE(m_lstOpened.back()->closeWindow());
+    EXPECT_TRUE(pWindow->isVisible());
+
+    // Without the animation the button turns rotation on, and the status setter runs no handler.
+    pScene->setKFAnimating(false);
+    pRotate->click();
+    EXPECT_TRUE(pWindow->isAutoRotationOn());
+    pWindow->setAnimationStatus(false);
+    EXPECT_FALSE(pRotate->isChecked());
+}
+
+TEST_F(Sequence3DView, SourceTransferMenu_PasteHiddenInTheCopyingSequenceOnly)
+{
+    CHXSSequenceWindow* pFirst = open(QStringLiteral("COPYA"));
+    CHXSSequenceWindow* pSecond = open(QStringLiteral("COPYB"));
+    pFirst->show3DView();
+    pSecond->show3DView();
+    QList<C3DSource*> lstSources{new C3DSource(QStringLiteral("Source 1"))};
+    pFirst->getSequenceDataset()->update3DSource(lstSources);
+    ASSERT_EQ(pFirst->getSequenceDataset()->get3DSource().size(), 1);
+
+    QMenu* pMenu = button(pFirst, "m_pSourceTransferButton")->menu();
+    ASSERT_NE(pMenu, nullptr);
+    pFirst->onSelectSourceTransferPopup(pMenu->actions().at(1)); // "Copy source surface"
+    EXPECT_EQ(C3DSGManager::getClipboardContentType(), QStringLiteral("COPYA:SourceSurface"));
+
+    const auto pasteShown = [](CHXSSequenceWindow* pWindow) {
+        pWindow->onShowSourceTransferPopup();
+        QAction* pPaste = pWindow->get3DToolButton(QStringLiteral("m_pSourceTransferButton"))->menu()->actions().at(2);
+        EXPECT_EQ(pPaste->text(), QStringLiteral("Paste source results"));
+        return pPaste->isVisible();
+    };
+    EXPECT_FALSE(pasteShown(pFirst));
+    EXPECT_TRUE(pasteShown(pSecond));
+    EXPECT_TRUE(pMenu->actions().at(1)->isVisible()); // the first source is shown
+    EXPECT_FALSE(pMenu->actions().at(0)->isVisible()); // no valid volume to copy
+
+    // Pasting into the second sequence adds the copy there.
+    QMenu* pSecondMenu = button(pSecond, "m_pSourceTransferButton")->menu();
+    pSecond->onSelectSourceTransferPopup(pSecondMenu->actions().at(2));
+    C3DSGManager* pTarget = pSecond->getSequenceDataset()->get3DSGManager();
+    EXPECT_EQ(pTarget->getNumberOfPastedSources(), 1);
+    pSecond->onShowSourceTransferPopup();
+    EXPECT_TRUE(pSecondMenu->actions().at(3)->isVisible()); // "Clear pasted sources"
+    EXPECT_FALSE(pSecondMenu->actions().at(4)->isVisible()); // nothing imported
+    pSecond->onSelectSourceTransferPopup(pSecondMenu->actions().at(4)); // "Clear imported sources"
+    EXPECT_EQ(pTarget->getNumberOfPastedSources(), 1);
+    pSecond->onSelectSourceTransferPopup(pSecondMenu->actions().at(3));
+    EXPECT_EQ(pTarget->getNumberOfPastedSources(), 0);
+    C3DSGManager::copyObjectsToClipboard({}, QString(), nullptr);
+}
+
+TEST_F(Sequence3DView, CameraToolMenu_ByObjectName)
+{
+    CHXSSequenceWindow* pWindow = open(QStringLiteral("TOOLS"));
+    pWindow->show3DView();
+    C3DScene* pScene = pWindow->get3DScene();
+    const struct {
+        const char* pszName;
+        C3DView::CameraTool eTool;
+    } cases[] = {{"Zoom_Tool", C3DView::ZoomTool}, {"Pan_Tool", C3DView::PanTool},
+                 {"No_Tool", C3DView::NoCameraTool}, {"Something_Else", C3DView::RotateTool}};
+    for (const auto& c : cases) {
+        QAction oAction(nullptr);
+        oAction.setObjectName(QLatin1String(c.pszName));
+        pWindow->onSelectCamToolPopup(&oAction);
+        EXPECT_EQ(pScene->getCurrentCameraTool(), c.eTool) << c.pszName;
+    }
+    pWindow->onSelectCamToolPopup(nullptr);
+    EXPECT_EQ(pScene->getCurrentCameraTool(), C3DView::RotateTool);
+}
+
+TEST_F(Sequence3DView, Binning_EveryMemberFollows_SameValueStillSignals)
+{
+    CHXSSequenceWindow* pWindow = open(QStringLiteral("BINS"));
+    CHXSSequenceDataset* pSequence = pWindow->getSequenceDataset();
+    QSignalSpy spy(pWindow, &CHXSSequenceWindow::signalBinningChanged);
+    ASSERT_NE(pSequence->getDatasets().first()->getToolInfo()->getImageAdjust()->nBinning, 2);
+    for (int nBinning : {2, 2}) {
+        spy.clear();
+        pWindow->onBinningValueChanged(nBinning);
+        ASSERT_EQ(spy.count(), 1);
+        EXPECT_TRUE(spy.first().first().toBool());
+        EXPECT_EQ(pSequence->getImageAdjust()->nBinning, nBinning);
+        for (CHXSDataset* pDataset : pSequence->getDatasets())
+            EXPECT_EQ(pDataset->getToolInfo()->getImageAdjust()->nBinning, nBinning);
+    }
+    pWindow->onSmoothingValueChanged(3);
+    for (CHXSDataset* pDataset : pSequence->getDatasets())
+        EXPECT_EQ(pDataset->getToolInfo()->getImageAdjust()->nSmoothing, 3);
+}
+
+TEST_F(Sequence3DView, Close_WithTheShownTab_FreesSceneBeforeSequence)
+{
+    CHXSSequenceWindow* pWindow = open(QStringLiteral("CLOSE"));
+    pWindow->show3DView();
+    QApplication::processEvents();
+    EXPECT_TRUE(m_lstOpened.back()->closeWindow());
+    EXPECT_EQ(pWindow->getSequenceDataset(), nullptr);
+    // Paint events after the close reach no scene.
+    QApplication::processEvents();
+}
+
+TEST_F(Sequence3DView, KeyFrameAttributes_ReachTheSignalAsACopy)
+{
+    CHXSSequenceWindow* pWindow = open(QStringLiteral("KEYS"));
+    SSpKeyFrameAttributes oReceived;
+    bool bFlag = false;
+    QObject::connect(pWindow, &CHXSSequenceWindow::update3DToolsPalette, pWindow,
+                     [&](SSpKeyFrameAttributes oAttributes, bool bOn) {
+                         oReceived = oAttributes;
+                         bFlag = bOn;
+                     });
+    SSpKeyFrameAttributes oSent;
+    oSent.dKeyFrameValue = 2.5;
+    oSent.mapVisibility.insert(QStringLiteral("Liver"), true);
+    oSent.oControls.m_bGridShown = true;
+    oSent.oTranslation = Vec3f(1.0, 2.0, 3.0);
+    pWindow->signalUpdate3DToolsPalette(oSent, true);
+    EXPECT_TRUE(bFlag);
+    EXPECT_DOUBLE_EQ(oReceived.dKeyFrameValue, 2.5);
+    EXPECT_TRUE(oReceived.mapVisibility.value(QStringLiteral("Liver")));
+    EXPECT_TRUE(oReceived.oControls.m_bGridShown);
+    EXPECT_DOUBLE_EQ(oReceived.oTranslation.z, 3.0);
+}
+
+TEST_F(Sequence3DView, OverviewButton_TriggersTheRegisteredToolOnly)
+{
+    CHXSSequenceWindow* pWindow = open(QStringLiteral("OVERVIEW"));
+    auto* pButton = pWindow->findChild<QPushButton*>(QStringLiteral("m_pOverviewButton"));
+    ASSERT_NE(pButton, nullptr);
+    // Without the overview tool nothing happens.
+    pButton->click();
+    QAction oTool(QStringLiteral("Transillumination Overview"), nullptr);
+    int nTriggered = 0;
+    QObject::connect(&oTool, &QAction::triggered, [&] { ++nTriggered; });
+    ASSERT_TRUE(CHXUtilityFns::addAction(QStringLiteral("Tools"), &oTool));
+    pButton->click();
+    EXPECT_EQ(nTriggered, 1);
+}
