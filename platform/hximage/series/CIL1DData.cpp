@@ -166,14 +166,46 @@ bool CILHistogram::filter(const double* kernel, int length)
         return true;
     std::vector<double> out(static_cast<std::size_t>(n));
     const long centre = length / 2;
-    for (long i = 0; i < n; ++i) {
+    // Bins whose window reaches past an end repeat the end bin; the others read their window
+    // without the clamp. Every output adds its terms in the same order either way.
+    const long interiorBegin = std::min(n, centre), interiorEnd = std::max(interiorBegin, n - (length - 1 - centre));
+    const auto edgeBin = [&](long i) {
         double acc = 0.0;
         for (long k = 0; k < length; ++k) {
             const long j = std::clamp(i + k - centre, 0L, n - 1);
             acc += kernel[k] * m_values[static_cast<std::size_t>(j)];
         }
         out[static_cast<std::size_t>(i)] = acc;
+    };
+    for (long i = 0; i < interiorBegin; ++i)
+        edgeBin(i);
+    long i = interiorBegin;
+    // Four neighbouring bins at a time, each with its own sum, for independent additions.
+    for (; i + 4 <= interiorEnd; i += 4) {
+        const double* window = m_values.data() + (i - centre);
+        double acc0 = 0.0, acc1 = 0.0, acc2 = 0.0, acc3 = 0.0;
+        for (long k = 0; k < length; ++k) {
+            const double w = kernel[k];
+            acc0 += w * window[k];
+            acc1 += w * window[k + 1];
+            acc2 += w * window[k + 2];
+            acc3 += w * window[k + 3];
+        }
+        double* o = out.data() + i;
+        o[0] = acc0;
+        o[1] = acc1;
+        o[2] = acc2;
+        o[3] = acc3;
     }
+    for (; i < interiorEnd; ++i) {
+        const double* window = m_values.data() + (i - centre);
+        double acc = 0.0;
+        for (long k = 0; k < length; ++k)
+            acc += kernel[k] * window[k];
+        out[static_cast<std::size_t>(i)] = acc;
+    }
+    for (long i = interiorEnd; i < n; ++i)
+        edgeBin(i);
     m_values = std::move(out);
     return true;
 }
