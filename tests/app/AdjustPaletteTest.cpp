@@ -145,3 +145,59 @@ TEST_F(AdjustPalette, WheelOnTheMaximumPastTheMinimum_StopsJustAboveIt)
     EXPECT_EQ(pAdjust->dScaleMax, dMin + 1.0);
     EXPECT_EQ(adjust()->maxSpinBox()->value(), dMin + 1.0);
 }
+
+// A record shown on the palette sets the colour-limit controls: the maximum's range from the data
+// (Auto) or spanning the scale too (Manual), its step a tenth of the maximum from 100 on and 1
+// below; the minimum's range up to the maximum, its step a tenth of the minimum; float maxima
+// reach 6.6e17 below 100 and 2e38 above. Each record is shown twice, as the scale mode the record
+// sets decides the ranges of the next showing.
+TEST_F(AdjustPalette, SetStatus_LimitControlsFollowTheRecord)
+{
+    CHXSImageWindow* pWindow = open(QStringLiteral("ADJP00000000000010"), false);
+    ASSERT_NE(pWindow, nullptr);
+    const SImageAdjust original = *pWindow->getDataset()->getToolInfo()->getImageAdjust();
+    const struct {
+        bool bFloat, bAuto;
+        double dScaleMin, dScaleMax;
+        double dComboMin, dComboMax, dComboValue; ///< the maximum's combo
+        double dMaxTop, dMaxStep;                 ///< the maximum's spin box
+        double dMinBottom, dMinTop, dMinStep;     ///< the minimum's spin box
+    } kCases[] = {
+        {false, true, 100, 3000, 0, 4000, 3000, 2.147483e9, 300, -2.147483e9, 3000, 10},
+        {false, false, 100, 5000, 0, 5000, 5000, 2.147483e9, 500, -2.147483e9, 5000, 10},
+        {false, false, 5, 50, 0, 4000, 50, 2.147483e9, 1, -2.147483e9, 50, 1},
+        {true, false, 0, 50, 0, 4000, 50, 6.6e17, 1, -2e38, 50, 0.01},
+        {true, false, 100, 5e8, 0, 5e8, 5e8, 2e38, 5e7, -2e38, 5e8, 10},
+    };
+    for (const auto& c : kCases) {
+        SImageAdjust r = original;
+        r.bFloatData = c.bFloat;
+        r.dDataMin = 0;
+        r.dDataMax = 4000;
+        r.dScaleMin = c.dScaleMin;
+        r.dScaleMax = c.dScaleMax;
+        r.bAutoScale = c.bAuto;
+        r.bManualScale = !c.bAuto;
+        r.bFullScale = false;
+        adjust()->setStatus(&r, true);
+        adjust()->setStatus(&r, true);
+        const std::string label = (c.bFloat ? "float " : "integer ") + std::to_string(c.dScaleMax);
+        CHXSColorBarSliderSpin* pMax = adjust()->getMaxSSCombo();
+        if (c.bFloat) {
+            EXPECT_FLOAT_EQ(pMax->floatMinimum(), float(c.dComboMin)) << label;
+            EXPECT_FLOAT_EQ(pMax->floatMaximum(), float(c.dComboMax)) << label;
+            EXPECT_FLOAT_EQ(pMax->floatValue(), float(c.dComboValue)) << label;
+        } else {
+            EXPECT_EQ(pMax->intMinimum(), int(c.dComboMin)) << label;
+            EXPECT_EQ(pMax->intMaximum(), int(c.dComboMax)) << label;
+            EXPECT_EQ(pMax->intValue(), int(c.dComboValue)) << label;
+        }
+        EXPECT_DOUBLE_EQ(adjust()->maxSpinBox()->maximum(), c.dMaxTop) << label;
+        EXPECT_DOUBLE_EQ(adjust()->maxSpinBox()->singleStep(), c.dMaxStep) << label;
+        EXPECT_DOUBLE_EQ(adjust()->minSpinBox()->minimum(), c.dMinBottom) << label;
+        EXPECT_DOUBLE_EQ(adjust()->minSpinBox()->maximum(), c.dMinTop) << label;
+        EXPECT_DOUBLE_EQ(adjust()->minSpinBox()->singleStep(), c.dMinStep) << label;
+    }
+    SImageAdjust restore = original;
+    adjust()->setStatus(&restore, true);
+}
