@@ -19,6 +19,11 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QTest>
+#include <QSignalBlocker>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QWheelEvent>
@@ -200,4 +205,63 @@ TEST_F(AdjustPalette, SetStatus_LimitControlsFollowTheRecord)
     }
     SImageAdjust restore = original;
     adjust()->setStatus(&restore, true);
+}
+
+// Return in a maximum's box is announced once. A typed maximum beyond the combo's range widens
+// it only past the active image's data maximum (800 here): 700 is out of range and ignored, the
+// slider's value coming back; 1500 widens the range and is sent. The combo here drives its own
+// slider and box, so no window echo redraws the range between the steps.
+TEST_F(AdjustPalette, TypedMaximumBeyondTheRange_WidensOnlyPastTheDataMaximum)
+{
+    CHXSImageWindow* pWindow = open(QStringLiteral("ADJP00000000000011"), false);
+    ASSERT_NE(pWindow, nullptr);
+    SImageAdjust* pRecord = pWindow->getDataset()->getToolInfo()->getImageAdjust();
+    pRecord->dDataMin = 0;
+    pRecord->dDataMax = 800;
+    QWidget host;
+    auto* pSlider = new QSlider(Qt::Horizontal, &host);
+    auto* pSpin = new QDoubleSpinBoxEx(&host);
+    pSpin->setObjectName(QStringLiteral("m_pMaxSpinBox"));
+    pSpin->setRange(-2.147483e9, 2.147483e9);
+    pSpin->setDecimals(2);
+    pSpin->setKeyboardTracking(false);
+    CHXSColorBarSliderSpin combo;
+    combo.setSliderControl(pSlider, true);
+    combo.setSpinBoxControl(pSpin);
+    pSpin->installEventFilter(&combo);
+    host.show();
+    auto* pEdit = pSpin->findChild<QLineEdit*>();
+    ASSERT_NE(pEdit, nullptr);
+    QSignalSpy returns(&combo, &CHXSSliderSpinCombo::returnPressSignal);
+    QSignalSpy sent(&combo, &CHXSSliderSpinCombo::intValueChanged);
+
+    const struct {
+        const char* pszTyped;
+        int nRangeMax; ///< the combo's maximum afterwards
+        int nSent;     ///< the value sent, -1 for none
+    } kCases[] = {{"700", 600, -1}, {"1500", 1500, 1500}};
+    for (const auto& c : kCases) {
+        {
+            const QSignalBlocker blocker(&combo);
+            combo.setIntRangeWithUpdate(0, 600, true);
+            combo.setIntValue(500);
+        }
+        returns.clear();
+        sent.clear();
+        pEdit->selectAll();
+        QTest::keyClicks(pEdit, QString::fromLatin1(c.pszTyped));
+        QTest::keyClick(pEdit, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(returns.count(), 1) << c.pszTyped;
+        EXPECT_EQ(combo.intMaximum(), c.nRangeMax) << c.pszTyped;
+        if (c.nSent < 0) {
+            // The slider's position (one of its hundred steps) gives the value back.
+            EXPECT_NEAR(combo.intValue(), 500, 6) << c.pszTyped;
+            EXPECT_NEAR(pSpin->value(), combo.intValue(), 0.5) << "the box shows the slider's value again";
+        } else {
+            ASSERT_FALSE(sent.isEmpty()) << c.pszTyped;
+            EXPECT_EQ(sent.last().at(0).toInt(), c.nSent) << c.pszTyped;
+            EXPECT_EQ(combo.intValue(), c.nSent) << c.pszTyped;
+        }
+    }
 }
