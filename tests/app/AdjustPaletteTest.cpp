@@ -265,3 +265,32 @@ TEST_F(AdjustPalette, TypedMaximumBeyondTheRange_WidensOnlyPastTheDataMaximum)
         }
     }
 }
+
+// The binning choices offered for an acquisition binning: the powers of two up to half of it,
+// then it (marked) and its doublings up to ten times it; nothing for 0 or less. Shown in the box,
+// an entry is found again by its number, marked or not.
+TEST_F(AdjustPalette, BinningChoices_ByAcquisitionBinning)
+{
+    const struct {
+        int nBinning;
+        QStringList lstExpected;
+    } kCases[] = {
+        {1, {"1 (*)", "2", "4", "8"}},
+        {3, {"1", "3 (*)", "6", "12", "24"}},
+        {4, {"1", "2", "4 (*)", "8", "16", "32"}},
+        {8, {"1", "2", "4", "8 (*)", "16", "32", "64"}},
+        {0, {}},
+        {-2, {}},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(adjust()->getApplicableBinningValues(c.nBinning), c.lstExpected) << c.nBinning;
+        adjust()->setApplicableBinningValuesToCB(c.nBinning);
+        EXPECT_EQ(adjust()->binningComboBox()->count(), c.lstExpected.size()) << c.nBinning;
+        if (c.nBinning > 0) {
+            const QString strMarked = QString::number(c.nBinning) + QStringLiteral(" (*)");
+            EXPECT_EQ(adjust()->mapBinningValueToCBIndex(c.nBinning, false), c.lstExpected.indexOf(strMarked));
+            EXPECT_EQ(adjust()->mapBinningValueToCBIndex(2 * c.nBinning, false),
+                      c.lstExpected.indexOf(QString::number(2 * c.nBinning)));
+        }
+    }
+}
