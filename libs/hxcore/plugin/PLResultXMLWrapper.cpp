@@ -74,7 +74,7 @@ protected:
         if (m_bFailed)
             return -1;
         if (m_oBuffer.isEmpty() && nLength >= kFlushBytes / 2) {
-            // A large block (the writer hands over its own blocks of nearly 64 KiB) goes on
+            // A large block (the writer hands over blocks of nearly half a megabyte) goes on
             // without a copy.
             if (!m_pTarget->isOpen() || m_pTarget->write(pData, nLength) != nLength) {
                 m_bFailed = true;

@@ -204,7 +204,7 @@ bool CILHistogram::filter(const double* kernel, int length)
             acc += kernel[k] * window[k];
         out[static_cast<std::size_t>(i)] = acc;
     }
-    for (long i = interiorEnd; i < n; ++i)
+    for (; i < n; ++i)
         edgeBin(i);
     m_values = std::move(out);
     return true;
