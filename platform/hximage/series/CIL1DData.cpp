@@ -180,22 +180,19 @@ bool CILHistogram::filter(const double* kernel, int length)
     for (long i = 0; i < interiorBegin; ++i)
         edgeBin(i);
     long i = interiorBegin;
-    // Four neighbouring bins at a time, each with its own sum, for independent additions.
-    for (; i + 4 <= interiorEnd; i += 4) {
+    // Blocks of neighbouring bins, each with its own sum: the kernel loop runs outside, so the
+    // additions of a block are independent of each other (and vectorise).
+    constexpr long kBlock = 32;
+    for (; i + kBlock <= interiorEnd; i += kBlock) {
         const double* window = m_values.data() + (i - centre);
-        double acc0 = 0.0, acc1 = 0.0, acc2 = 0.0, acc3 = 0.0;
+        double acc[kBlock] = {};
         for (long k = 0; k < length; ++k) {
             const double w = kernel[k];
-            acc0 += w * window[k];
-            acc1 += w * window[k + 1];
-            acc2 += w * window[k + 2];
-            acc3 += w * window[k + 3];
+            const double* src = window + k;
+            for (long j = 0; j < kBlock; ++j)
+                acc[j] += w * src[j];
         }
-        double* o = out.data() + i;
-        o[0] = acc0;
-        o[1] = acc1;
-        o[2] = acc2;
-        o[3] = acc3;
+        std::copy(acc, acc + kBlock, out.data() + i);
     }
     for (; i < interiorEnd; ++i) {
         const double* window = m_values.data() + (i - centre);
