@@ -9,6 +9,7 @@
 #include "workspace/HXSWorkSpace.h"
 
 #include "AppTestSupport.h"
+#include "ProgramWindowsTest.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/plugin/HXSToolInfo.h"
@@ -32,16 +33,8 @@
 
 namespace {
 
-class AdjustPalette : public ::testing::Test {
+class AdjustPalette : public apptest::ProgramWindowsTest {
 protected:
-    void SetUp() override
-    {
-        apptest::ensureProgramWindows();
-        apptest::closeAllDataWindows();
-        ASSERT_TRUE(m_oDir.isValid());
-    }
-    void TearDown() override { apptest::closeAllDataWindows(); }
-
     /// Opens a generated acquisition, makes its window active and, with \a bCalibrated, shows it
     /// in the first calibrated unit of its Units box (float limits).
     CHXSImageWindow* open(const QString& strClick, bool bCalibrated)
@@ -72,8 +65,6 @@ protected:
         QCoreApplication::sendEvent(pSlider, &event);
         QCoreApplication::processEvents();
     }
-
-    QTemporaryDir m_oDir;
 };
 
 /// The value one wheel notch gives, as the slider computes it (values of 1 and more).

@@ -10,6 +10,7 @@
 
 #include "AppTestSupport.h"
 #include "HXAcquisitionGenerator.h"
+#include "ProgramWindowsTest.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/plugin/HXSToolInfo.h"
@@ -69,16 +70,8 @@ QString writeCorrectableAcquisition(const QString& strParent, const QString& str
     return folder;
 }
 
-class CorrectionPalette : public ::testing::Test {
+class CorrectionPalette : public apptest::ProgramWindowsTest {
 protected:
-    void SetUp() override
-    {
-        apptest::ensureProgramWindows();
-        apptest::closeAllDataWindows();
-        ASSERT_TRUE(m_oDir.isValid());
-    }
-    void TearDown() override { apptest::closeAllDataWindows(); }
-
     CHXSImageWindow* open(const QString& strClick, bool bFlatField)
     {
         const QString folder = writeCorrectableAcquisition(m_oDir.path(), strClick, bFlatField);
@@ -107,8 +100,6 @@ protected:
         pImage->RefreshImageStats();
         return pImage->Min();
     }
-
-    QTemporaryDir m_oDir;
 };
 
 } // namespace

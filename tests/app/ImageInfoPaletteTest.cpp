@@ -9,6 +9,7 @@
 #include "workspace/HXSWorkSpace.h"
 
 #include "AppTestSupport.h"
+#include "ProgramWindowsTest.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/plugin/HXSToolInfo.h"
@@ -22,19 +23,9 @@
 
 namespace {
 
-class ImageInfoPalette : public ::testing::Test {
+class ImageInfoPalette : public apptest::ProgramWindowsTest {
 protected:
-    void SetUp() override
-    {
-        apptest::ensureProgramWindows();
-        apptest::closeAllDataWindows();
-        ASSERT_TRUE(m_oDir.isValid());
-    }
-    void TearDown() override { apptest::closeAllDataWindows(); }
-
     static CHXSImageInfoPalette* info() { return getApp()->getToolPalette()->getImageInfoPalette(); }
-
-    QTemporaryDir m_oDir;
 };
 
 } // namespace
