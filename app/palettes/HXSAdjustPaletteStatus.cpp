@@ -40,6 +40,32 @@ int truncToInt(double d)
     return static_cast<int>(std::max(-2147483648.0, std::min(2147483647.0, d)));
 }
 
+/// Shows a colour limit on its combo, with the combo's signals blocked: the mode, live update, the
+/// range (the data's under Auto, \a dLow to \a dHigh otherwise) and the value. The maximum's
+/// range waits while the user holds its slider (\a bWhileHeld false); the minimum's does not.
+void showLimit(CHXSColorBarSliderSpin* pCombo, const SImageAdjust& r, bool bAuto, double dLow, double dHigh,
+               double dValue, bool bTakeRange, bool bWhileHeld)
+{
+    const double dMin = bAuto ? r.dDataMin : dLow;
+    const double dMax = bAuto ? r.dDataMax : dHigh;
+    pCombo->setUsageMode(r.bFloatData ? HXS_USERMODE_FLOAT : HXS_USERMODE_INT);
+    const QSignalBlocker blocker(pCombo);
+    pCombo->setUpdateView(true);
+    if (r.bFloatData) {
+        if (bWhileHeld)
+            pCombo->setFloatRangeWithUpdate(float(dMin), float(dMax), bTakeRange);
+        else
+            pCombo->setFloatRangeWithUpdateStats(float(dMin), float(dMax), bTakeRange);
+        pCombo->setFloatValue(float(dValue));
+    } else {
+        if (bWhileHeld)
+            pCombo->setIntRangeWithUpdate(truncToInt(dMin), truncToInt(dMax), bTakeRange);
+        else
+            pCombo->setIntRangeWithUpdateStats(truncToInt(dMin), truncToInt(dMax), bTakeRange);
+        pCombo->setIntValue(roundToInt(dValue));
+    }
+}
+
 } // namespace
 
 int CHXSAdjustPalette::displayDecimals() const
@@ -65,29 +91,15 @@ void CHXSAdjustPalette::setMaximumStatus(const SImageAdjust& r, bool bTakeRange,
                                   bSmall ? 6.6e17 : 2e38);
         if (nDecimals > 0)
             u.m_pMaxSpinBox->setDecimals(nDecimals);
-        m_pMaxSSCombo->setUsageMode(HXS_USERMODE_FLOAT);
-        const QSignalBlocker blocker(m_pMaxSSCombo);
-        m_pMaxSSCombo->setUpdateView(true);
-        if (bAuto)
-            m_pMaxSSCombo->setFloatRangeWithUpdateStats(float(r.dDataMin), float(r.dDataMax), bTakeRange);
-        else
-            m_pMaxSSCombo->setFloatRangeWithUpdateStats(float(std::min(r.dScaleMin, r.dDataMin)),
-                                                        float(std::max(r.dScaleMax, r.dDataMax)), bTakeRange);
-        m_pMaxSSCombo->setFloatValue(float(std::max(r.dScaleMin, r.dScaleMax)));
     } else {
         u.m_pMaxSpinBox->setFloatDomain(false);
         u.m_pMaxSpinBox->setMinimum(std::min(r.dDataMin, r.dScaleMin));
         u.m_pMaxSpinBox->setMaximum(2.147483e9);
-        m_pMaxSSCombo->setUsageMode(HXS_USERMODE_INT);
-        const QSignalBlocker blocker(m_pMaxSSCombo);
-        m_pMaxSSCombo->setUpdateView(true);
-        if (bAuto)
-            m_pMaxSSCombo->setIntRangeWithUpdateStats(truncToInt(r.dDataMin), truncToInt(r.dDataMax), bTakeRange);
-        else
-            m_pMaxSSCombo->setIntRangeWithUpdateStats(truncToInt(std::min(r.dDataMin, r.dScaleMin)),
-                                                      truncToInt(std::max(r.dScaleMax, r.dDataMax)), bTakeRange);
-        m_pMaxSSCombo->setIntValue(roundToInt(std::max(r.dScaleMin, r.dScaleMax)));
     }
+    // (The operand order of the lower end decides which one a NaN limit gives.)
+    const double dLow = r.bFloatData ? std::min(r.dScaleMin, r.dDataMin) : std::min(r.dDataMin, r.dScaleMin);
+    showLimit(m_pMaxSSCombo, r, bAuto, dLow, std::max(r.dScaleMax, r.dDataMax), std::max(r.dScaleMin, r.dScaleMax),
+              bTakeRange, false);
     if (bSmall) {
         u.m_pMaxSpinBox->setSingleStep(1.0);
         m_pMaxColorSlider->setPageStep(1);
@@ -117,16 +129,6 @@ void CHXSAdjustPalette::setMinimumStatus(const SImageAdjust& r, bool bTakeRange,
         } else if (nDecimals > 0) {
             u.m_pMinSpinBox->setDecimals(4);
         }
-        m_pMinSSCombo->setUsageMode(HXS_USERMODE_FLOAT);
-        const QSignalBlocker blocker(m_pMinSSCombo);
-        m_pMinSSCombo->setUpdateView(true);
-        if (bAuto)
-            m_pMinSSCombo->setFloatRangeWithUpdate(float(r.dDataMin), float(r.dDataMax), bTakeRange);
-        else
-            m_pMinSSCombo->setFloatRangeWithUpdate(float(std::min(r.dDataMin, r.dScaleMin)), float(r.dScaleMax),
-                                                   bTakeRange);
-        m_pMinSSCombo->setFloatValue(float(r.dScaleMin));
-        u.m_pMinSpinBox->setFloatDomain(true);
     } else {
         u.m_pMinSpinBox->setFloatDomain(false);
         u.m_pMinSpinBox->setMinimum(-2.147483e9);
@@ -135,16 +137,10 @@ void CHXSAdjustPalette::setMinimumStatus(const SImageAdjust& r, bool bTakeRange,
         u.m_pMinSpinBox->setSingleStep(nTenth == 0 ? 1.0 : std::fabs(0.1 * r.dScaleMin));
         const int nPage = truncToInt(0.1 * m_pMinColorSlider->value());
         m_pMinColorSlider->setPageStep(nPage == 0 ? 1 : nPage);
-        m_pMinSSCombo->setUsageMode(HXS_USERMODE_INT);
-        const QSignalBlocker blocker(m_pMinSSCombo);
-        m_pMinSSCombo->setUpdateView(true);
-        if (bAuto)
-            m_pMinSSCombo->setIntRangeWithUpdate(truncToInt(r.dDataMin), truncToInt(r.dDataMax), bTakeRange);
-        else
-            m_pMinSSCombo->setIntRangeWithUpdate(truncToInt(std::min(r.dDataMin, r.dScaleMin)), truncToInt(r.dScaleMax),
-                                                 bTakeRange);
-        m_pMinSSCombo->setIntValue(roundToInt(r.dScaleMin));
     }
+    showLimit(m_pMinSSCombo, r, bAuto, std::min(r.dDataMin, r.dScaleMin), r.dScaleMax, r.dScaleMin, bTakeRange, true);
+    if (r.bFloatData)
+        u.m_pMinSpinBox->setFloatDomain(true);
 }
 
 bool CHXSAdjustPalette::setStatus(SImageAdjust* pAdjust, bool bTakeRange)

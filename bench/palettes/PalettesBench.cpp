@@ -6,8 +6,8 @@
 // - photo mask at 2048 x 2048, 16 bit: a slider step (threshold, 3 x 3 erode and dilate, hole
 //   closing), an automatic step with Otsu's threshold, the bimodal threshold and the composite,
 //   against a copy of the photograph;
-// - one keystroke in the label editor of a sequence of 50 datasets with 20 labels, against
-//   writing the same values into the records directly.
+// - one keystroke in the label editor of a sequence of 50 datasets with 20 labels (a letter typed,
+//   then taken back with Backspace), against writing the same values into the records directly.
 // The ratios are printed after the run.
 
 #include "HxBench.h"
@@ -323,9 +323,14 @@ void BM_LabelWriteBaseline(benchmark::State& state)
 {
     LabelledSequence s;
     const QStringList lstLabels = allLabels();
+    // The keystrokes alternate between typing a letter and taking it back, so the value stays a
+    // label's length however many steps run.
     QString strTail;
     for (auto _ : state) {
-        strTail += QLatin1Char('x');
+        if (strTail.isEmpty())
+            strTail += QLatin1Char('x');
+        else
+            strTail.chop(1);
         for (auto& p : s.datasets) {
             CPLSection* pLabels = (*p->getAnalyzedClickInfo())[QStringLiteral("User Label Name Set")];
             CPLSection* pInput = (*p->getAnalyzedClickInfo())[QStringLiteral("User Input")];
@@ -360,8 +365,11 @@ void BM_LabelKeystroke(benchmark::State& state)
     editor.setKeyValuePairs(names, values);
     editor.show();
     editor.setTextCursor(editor.table()->cellAt(0, 1).lastCursorPosition());
-    for (auto _ : state)
-        QTest::keyClick(&editor, Qt::Key_X);
+    bool bTyped = false;
+    for (auto _ : state) {
+        QTest::keyClick(&editor, bTyped ? Qt::Key_Backspace : Qt::Key_X);
+        bTyped = !bTyped;
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "workspace/HXSWorkSpace.h"
 
 #include "AppTestSupport.h"
+#include "ProgramWindowsTest.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/plugin/HXSToolInfo.h"
@@ -19,6 +20,11 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QTest>
+#include <QSignalBlocker>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QWheelEvent>
@@ -27,16 +33,8 @@
 
 namespace {
 
-class AdjustPalette : public ::testing::Test {
+class AdjustPalette : public apptest::ProgramWindowsTest {
 protected:
-    void SetUp() override
-    {
-        apptest::ensureProgramWindows();
-        apptest::closeAllDataWindows();
-        ASSERT_TRUE(m_oDir.isValid());
-    }
-    void TearDown() override { apptest::closeAllDataWindows(); }
-
     /// Opens a generated acquisition, makes its window active and, with \a bCalibrated, shows it
     /// in the first calibrated unit of its Units box (float limits).
     CHXSImageWindow* open(const QString& strClick, bool bCalibrated)
@@ -67,8 +65,6 @@ protected:
         QCoreApplication::sendEvent(pSlider, &event);
         QCoreApplication::processEvents();
     }
-
-    QTemporaryDir m_oDir;
 };
 
 /// The value one wheel notch gives, as the slider computes it (values of 1 and more).
@@ -144,4 +140,148 @@ TEST_F(AdjustPalette, WheelOnTheMaximumPastTheMinimum_StopsJustAboveIt)
     EXPECT_EQ(pAdjust->dScaleMin, dMin);
     EXPECT_EQ(pAdjust->dScaleMax, dMin + 1.0);
     EXPECT_EQ(adjust()->maxSpinBox()->value(), dMin + 1.0);
+}
+
+// A record shown on the palette sets the colour-limit controls: the maximum's range from the data
+// (Auto) or spanning the scale too (Manual), its step a tenth of the maximum from 100 on and 1
+// below; the minimum's range up to the maximum, its step a tenth of the minimum; float maxima
+// reach 6.6e17 below 100 and 2e38 above. Each record is shown twice, as the scale mode the record
+// sets decides the ranges of the next showing.
+TEST_F(AdjustPalette, SetStatus_LimitControlsFollowTheRecord)
+{
+    CHXSImageWindow* pWindow = open(QStringLiteral("ADJP00000000000010"), false);
+    ASSERT_NE(pWindow, nullptr);
+    const SImageAdjust original = *pWindow->getDataset()->getToolInfo()->getImageAdjust();
+    const struct {
+        bool bFloat, bAuto;
+        double dScaleMin, dScaleMax;
+        double dComboMin, dComboMax, dComboValue; ///< the maximum's combo
+        double dMaxTop, dMaxStep;                 ///< the maximum's spin box
+        double dMinBottom, dMinTop, dMinStep;     ///< the minimum's spin box
+    } kCases[] = {
+        {false, true, 100, 3000, 0, 4000, 3000, 2.147483e9, 300, -2.147483e9, 3000, 10},
+        {false, false, 100, 5000, 0, 5000, 5000, 2.147483e9, 500, -2.147483e9, 5000, 10},
+        {false, false, 5, 50, 0, 4000, 50, 2.147483e9, 1, -2.147483e9, 50, 1},
+        {true, false, 0, 50, 0, 4000, 50, 6.6e17, 1, -2e38, 50, 0.01},
+        {true, false, 100, 5e8, 0, 5e8, 5e8, 2e38, 5e7, -2e38, 5e8, 10},
+    };
+    for (const auto& c : kCases) {
+        SImageAdjust r = original;
+        r.bFloatData = c.bFloat;
+        r.dDataMin = 0;
+        r.dDataMax = 4000;
+        r.dScaleMin = c.dScaleMin;
+        r.dScaleMax = c.dScaleMax;
+        r.bAutoScale = c.bAuto;
+        r.bManualScale = !c.bAuto;
+        r.bFullScale = false;
+        adjust()->setStatus(&r, true);
+        adjust()->setStatus(&r, true);
+        const std::string label = (c.bFloat ? "float " : "integer ") + std::to_string(c.dScaleMax);
+        CHXSColorBarSliderSpin* pMax = adjust()->getMaxSSCombo();
+        if (c.bFloat) {
+            EXPECT_FLOAT_EQ(pMax->floatMinimum(), float(c.dComboMin)) << label;
+            EXPECT_FLOAT_EQ(pMax->floatMaximum(), float(c.dComboMax)) << label;
+            EXPECT_FLOAT_EQ(pMax->floatValue(), float(c.dComboValue)) << label;
+        } else {
+            EXPECT_EQ(pMax->intMinimum(), int(c.dComboMin)) << label;
+            EXPECT_EQ(pMax->intMaximum(), int(c.dComboMax)) << label;
+            EXPECT_EQ(pMax->intValue(), int(c.dComboValue)) << label;
+        }
+        EXPECT_DOUBLE_EQ(adjust()->maxSpinBox()->maximum(), c.dMaxTop) << label;
+        EXPECT_DOUBLE_EQ(adjust()->maxSpinBox()->singleStep(), c.dMaxStep) << label;
+        EXPECT_DOUBLE_EQ(adjust()->minSpinBox()->minimum(), c.dMinBottom) << label;
+        EXPECT_DOUBLE_EQ(adjust()->minSpinBox()->maximum(), c.dMinTop) << label;
+        EXPECT_DOUBLE_EQ(adjust()->minSpinBox()->singleStep(), c.dMinStep) << label;
+    }
+    SImageAdjust restore = original;
+    adjust()->setStatus(&restore, true);
+}
+
+// Return in a maximum's box is announced once. A typed maximum beyond the combo's range widens
+// it only past the active image's data maximum (800 here): 700 is out of range and ignored, the
+// slider's value coming back; 1500 widens the range and is sent. The combo here drives its own
+// slider and box, so no window echo redraws the range between the steps.
+TEST_F(AdjustPalette, TypedMaximumBeyondTheRange_WidensOnlyPastTheDataMaximum)
+{
+    CHXSImageWindow* pWindow = open(QStringLiteral("ADJP00000000000011"), false);
+    ASSERT_NE(pWindow, nullptr);
+    SImageAdjust* pRecord = pWindow->getDataset()->getToolInfo()->getImageAdjust();
+    pRecord->dDataMin = 0;
+    pRecord->dDataMax = 800;
+    QWidget host;
+    auto* pSlider = new QSlider(Qt::Horizontal, &host);
+    auto* pSpin = new QDoubleSpinBoxEx(&host);
+    pSpin->setObjectName(QStringLiteral("m_pMaxSpinBox"));
+    pSpin->setRange(-2.147483e9, 2.147483e9);
+    pSpin->setDecimals(2);
+    pSpin->setKeyboardTracking(false);
+    CHXSColorBarSliderSpin combo;
+    combo.setSliderControl(pSlider, true);
+    combo.setSpinBoxControl(pSpin);
+    pSpin->installEventFilter(&combo);
+    host.show();
+    auto* pEdit = pSpin->findChild<QLineEdit*>();
+    ASSERT_NE(pEdit, nullptr);
+    QSignalSpy returns(&combo, &CHXSSliderSpinCombo::returnPressSignal);
+    QSignalSpy sent(&combo, &CHXSSliderSpinCombo::intValueChanged);
+
+    const struct {
+        const char* pszTyped;
+        int nRangeMax; ///< the combo's maximum afterwards
+        int nSent;     ///< the value sent, -1 for none
+    } kCases[] = {{"700", 600, -1}, {"1500", 1500, 1500}};
+    for (const auto& c : kCases) {
+        {
+            const QSignalBlocker blocker(&combo);
+            combo.setIntRangeWithUpdate(0, 600, true);
+            combo.setIntValue(500);
+        }
+        returns.clear();
+        sent.clear();
+        pEdit->selectAll();
+        QTest::keyClicks(pEdit, QString::fromLatin1(c.pszTyped));
+        QTest::keyClick(pEdit, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(returns.count(), 1) << c.pszTyped;
+        EXPECT_EQ(combo.intMaximum(), c.nRangeMax) << c.pszTyped;
+        if (c.nSent < 0) {
+            // The slider's position (one of its hundred steps) gives the value back.
+            EXPECT_NEAR(combo.intValue(), 500, 6) << c.pszTyped;
+            EXPECT_NEAR(pSpin->value(), combo.intValue(), 0.5) << "the box shows the slider's value again";
+        } else {
+            ASSERT_FALSE(sent.isEmpty()) << c.pszTyped;
+            EXPECT_EQ(sent.last().at(0).toInt(), c.nSent) << c.pszTyped;
+            EXPECT_EQ(combo.intValue(), c.nSent) << c.pszTyped;
+        }
+    }
+}
+
+// The binning choices offered for an acquisition binning: the powers of two up to half of it,
+// then it (marked) and its doublings up to ten times it; nothing for 0 or less. Shown in the box,
+// an entry is found again by its number, marked or not.
+TEST_F(AdjustPalette, BinningChoices_ByAcquisitionBinning)
+{
+    const struct {
+        int nBinning;
+        QStringList lstExpected;
+    } kCases[] = {
+        {1, {"1 (*)", "2", "4", "8"}},
+        {3, {"1", "3 (*)", "6", "12", "24"}},
+        {4, {"1", "2", "4 (*)", "8", "16", "32"}},
+        {8, {"1", "2", "4", "8 (*)", "16", "32", "64"}},
+        {0, {}},
+        {-2, {}},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(adjust()->getApplicableBinningValues(c.nBinning), c.lstExpected) << c.nBinning;
+        adjust()->setApplicableBinningValuesToCB(c.nBinning);
+        EXPECT_EQ(adjust()->binningComboBox()->count(), c.lstExpected.size()) << c.nBinning;
+        if (c.nBinning > 0) {
+            const QString strMarked = QString::number(c.nBinning) + QStringLiteral(" (*)");
+            EXPECT_EQ(adjust()->mapBinningValueToCBIndex(c.nBinning, false), c.lstExpected.indexOf(strMarked));
+            EXPECT_EQ(adjust()->mapBinningValueToCBIndex(2 * c.nBinning, false),
+                      c.lstExpected.indexOf(QString::number(2 * c.nBinning)));
+        }
+    }
 }

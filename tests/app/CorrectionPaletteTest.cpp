@@ -10,6 +10,7 @@
 
 #include "AppTestSupport.h"
 #include "HXAcquisitionGenerator.h"
+#include "ProgramWindowsTest.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/plugin/HXSToolInfo.h"
@@ -20,8 +21,10 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -67,16 +70,8 @@ QString writeCorrectableAcquisition(const QString& strParent, const QString& str
     return folder;
 }
 
-class CorrectionPalette : public ::testing::Test {
+class CorrectionPalette : public apptest::ProgramWindowsTest {
 protected:
-    void SetUp() override
-    {
-        apptest::ensureProgramWindows();
-        apptest::closeAllDataWindows();
-        ASSERT_TRUE(m_oDir.isValid());
-    }
-    void TearDown() override { apptest::closeAllDataWindows(); }
-
     CHXSImageWindow* open(const QString& strClick, bool bFlatField)
     {
         const QString folder = writeCorrectableAcquisition(m_oDir.path(), strClick, bFlatField);
@@ -105,8 +100,6 @@ protected:
         pImage->RefreshImageStats();
         return pImage->Min();
     }
-
-    QTemporaryDir m_oDir;
 };
 
 } // namespace
@@ -180,4 +173,121 @@ TEST_F(CorrectionPalette, NoCalibration_FlatFieldDisabledAndUnticked)
     EXPECT_FALSE(box("m_pFieldCorrectionCheckBox")->isChecked());
     EXPECT_TRUE(box("m_pSubtractionCheckBox")->isEnabled());
     EXPECT_NEAR(luminescentMinimum(pWindow), 10.0, 0.05);
+}
+
+// A record shown on the palette sets texts, visibility, checks and the slider as it says, and
+// leaves alone what it does not touch; showing it calls nothing back, so the dataset stays
+// unmodified. The window's own record is copied and altered step by step.
+TEST_F(CorrectionPalette, SetStatus_ShowsTheRecordAndCallsNothingBack)
+{
+    CHXSImageWindow* pWindow = open(QStringLiteral("CORR00000000000004"), false);
+    ASSERT_NE(pWindow, nullptr);
+    CHXSDataset* pDataset = pWindow->getDataset();
+    pDataset->setModified(false);
+    SCorrections record = *pDataset->getToolInfo()->getCorrection();
+    QCheckBox* pSubtraction = box("m_pSubtractionCheckBox");
+    QCheckBox* pFluorescent = box("m_pFLBkgSubChkBox");
+
+    const struct {
+        int nKind;
+        const char* pszText;
+    } kKinds[] = {{0, "Read Bias Subtraction"}, {1, "Dark Background Subtraction"},
+                  {2, "No background image available"}, {-1, "No background image available"}};
+    for (const auto& k : kKinds) {
+        record.nBackgroundKind = k.nKind;
+        corrections()->setStatus(&record);
+        EXPECT_EQ(pSubtraction->text(), QString::fromLatin1(k.pszText)) << "kind " << k.nKind;
+    }
+
+    // The fluorescent background word: hidden without the top bits; with them and 1 in bits 4-7
+    // checked from bits 0-3; with another value there shown, its check left as it was, enabled
+    // only because the subtraction box is ticked (which also enables the hidden box).
+    record.bBackground = true;
+    record.bBackgroundEnabled = false;
+    const struct {
+        quint32 nState;
+        bool bShown, bChecked, bEnabled;
+    } kStates[] = {{0x00000011u, false, false, true},
+                   {0xF0000011u, true, true, true},
+                   {0xF0000021u, true, true, true},
+                   {0xF0000010u, true, false, true},
+                   {0xF0000021u, true, false, true}};
+    for (const auto& s : kStates) {
+        record.nFLBkgState = static_cast<int>(s.nState);
+        corrections()->setStatus(&record);
+        EXPECT_EQ(!pFluorescent->isHidden(), s.bShown) << std::hex << s.nState;
+        EXPECT_EQ(pFluorescent->isChecked(), s.bChecked) << std::hex << s.nState;
+        EXPECT_EQ(pFluorescent->isEnabled(), s.bEnabled) << std::hex << s.nState;
+    }
+    // Subtraction unticked and not enabled by the record: the checked fluorescent box keeps the
+    // subtraction box enabled, and is itself disabled.
+    record.nFLBkgState = static_cast<int>(0xF0000011u);
+    record.bBackground = false;
+    corrections()->setStatus(&record);
+    EXPECT_TRUE(pSubtraction->isEnabled());
+    EXPECT_FALSE(pFluorescent->isEnabled());
+
+    // The X-ray resizing slider takes the whole part of the scale, within its range, quietly.
+    const struct {
+        float fScale;
+        int nSlider;
+    } kScales[] = {{1.9f, 1}, {15.0f, 15}, {45.0f, 30}};
+    for (const auto& s : kScales) {
+        record.fXRayScale = s.fScale;
+        corrections()->setStatus(&record);
+        EXPECT_EQ(corrections()->xrayResizingSlider()->value(), s.nSlider) << s.fScale;
+    }
+
+    // A blemish map named only "Blemish-photo.tif" shows the box, fixed; without a map it is hidden.
+    QCheckBox* pBlemish = box("m_pBlemishCheckBox");
+    corrections()->setStatus(&record);
+    EXPECT_TRUE(pBlemish->isHidden());
+    const QString strMap = QDir(pDataset->getFolderPath()).filePath(QStringLiteral("Blemish-photo.tif"));
+    {
+        QFile map(strMap);
+        ASSERT_TRUE(map.open(QIODevice::WriteOnly));
+        map.write("map");
+    }
+    record.bBlemish = true;
+    corrections()->setStatus(&record);
+    EXPECT_FALSE(pBlemish->isHidden());
+    EXPECT_TRUE(pBlemish->isChecked());
+    EXPECT_FALSE(pBlemish->isEnabled());
+    ASSERT_TRUE(QFile::remove(strMap));
+
+    // A disabled palette greys out everything.
+    record.bPaletteDisabled = true;
+    corrections()->setStatus(&record);
+    EXPECT_FALSE(corrections()->isEnabled());
+    record.bPaletteDisabled = false;
+    corrections()->setStatus(&record);
+    EXPECT_TRUE(corrections()->isEnabled());
+
+    EXPECT_FALSE(pDataset->isModified()) << "showing a record calls no window operation";
+    corrections()->setStatus(pDataset->getToolInfo()->getCorrection());
+}
+
+// Return in the threshold edit sends an acceptable number to the window, which stores it; a
+// number above 60000 cannot be confirmed. Escape never closes the palette.
+TEST_F(CorrectionPalette, ThresholdReturn_ReachesTheWindowUpTo60000)
+{
+    CHXSImageWindow* pWindow = open(QStringLiteral("CORR00000000000005"), false);
+    ASSERT_NE(pWindow, nullptr);
+    SCorrections* pRecord = pWindow->getDataset()->getToolInfo()->getCorrection();
+    QLineEdit* pEdit = corrections()->normalizationEdit();
+    const struct {
+        const char* pszText;
+        int nStored;
+    } kCases[] = {{"60000", 60000}, {"250", 250}, {"60001", 250}, {"", 250}};
+    for (const auto& c : kCases) {
+        pEdit->setText(QString::fromLatin1(c.pszText));
+        QTest::keyClick(pEdit, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(pRecord->nNormThreshold, c.nStored) << "typed " << c.pszText;
+    }
+    const bool bShown = corrections()->isVisible();
+    QTest::keyClick(corrections(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(corrections()->isVisible(), bShown);
+    EXPECT_EQ(corrections()->result(), 0);
 }

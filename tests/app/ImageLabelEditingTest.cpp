@@ -8,6 +8,7 @@
 
 #include "AppTestSupport.h"
 #include "HXAcquisitionGenerator.h"
+#include "ProgramWindowsTest.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/plugin/HXImageInfoEdit.h"
@@ -25,16 +26,8 @@
 
 namespace {
 
-class ImageLabelEditing : public ::testing::Test {
+class ImageLabelEditing : public apptest::ProgramWindowsTest {
 protected:
-    void SetUp() override
-    {
-        apptest::ensureProgramWindows();
-        apptest::closeAllDataWindows();
-        ASSERT_TRUE(m_oDir.isValid());
-    }
-    void TearDown() override { apptest::closeAllDataWindows(); }
-
     /// A generated acquisition whose record names the labels Subject and Notes, Subject shown.
     QString writeLabelledAcquisition(const QString& strClick)
     {
@@ -79,8 +72,6 @@ protected:
             pSection->getRawValue(QString::fromLatin1(pszKey), &strValue);
         return strValue;
     }
-
-    QTemporaryDir m_oDir;
 };
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include "AppTestSupport.h"
 #include "HXAcquisitionGenerator.h"
+#include "ProgramWindowsTest.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/plugin/HXSPalette.h"
@@ -44,16 +45,8 @@
 
 namespace {
 
-class PaletteWiring : public ::testing::Test {
+class PaletteWiring : public apptest::ProgramWindowsTest {
 protected:
-    void SetUp() override
-    {
-        apptest::ensureProgramWindows();
-        apptest::closeAllDataWindows();
-        ASSERT_TRUE(m_oDir.isValid());
-    }
-    void TearDown() override { apptest::closeAllDataWindows(); }
-
     /// Opens a generated acquisition through File > Open's dispatch and makes its window active.
     CHXSImageWindow* open(const QString& strClick)
     {
@@ -65,8 +58,6 @@ protected:
 
     static CHXSToolPalette* palette() { return getApp()->getToolPalette(); }
     static QAction* action(const char* pszName) { return CHXUtilityFns::getAction(QString::fromLatin1(pszName)); }
-
-    QTemporaryDir m_oDir;
 };
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QTextCodec>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -122,6 +123,54 @@ TEST(XMLWriter, Utf8AndLongFiles_ByteExact)
         expectedMany += "    <E n=\"" + (QString::number(i) + strWide).toUtf8() + "\"/>\n";
     expectedMany += "</L>\n";
     EXPECT_EQ(many, expectedMany);
+}
+
+// writeTag gives the bytes of the ordered attribute map for every kind of value: the escaped
+// characters and their neighbours ('#', '=', ...) at each place of a text, characters outside
+// ASCII among plain ones, empty and long texts, repeated names, open and empty tags, with and
+// without line ends, across many internal flushes.
+TEST(XMLWriter, WriteTag_SameBytesAsTheAttributeMap)
+{
+    const QString alphabet = QStringLiteral("0.-e+9&<>\"'#$%=;?@AZaz ") + QChar(0xe9) + QChar(0x6c34);
+    std::vector<QString> texts = {QString(), QStringLiteral("12345678901234567")};
+    for (int n = 0; n < 80000; ++n) {
+        QString t;
+        for (int k = 0, v = n; k < 1 + n % 11; ++k, v = (v * 7 + 3) % 100003)
+            t += alphabet.at(v % alphabet.size());
+        texts.push_back(t);
+    }
+    const QString names[] = {QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("a"), QStringLiteral("b")};
+    for (const bool bNewLines : {true, false}) {
+        const auto writeAll = [&](bool bByMap) {
+            return written(
+                [&](CPLXMLWriter& w) {
+                    w.writeOpenTag(QStringLiteral("Root"));
+                    for (size_t i = 0; i + 4 <= texts.size(); i += 3) {
+                        const QString* ppNames[] = {&names[0], &names[1], &names[2], &names[3]};
+                        const QString* ppValues[] = {&texts[i], &texts[i + 1], &texts[i + 2], &texts[i + 3]};
+                        const int nCount = 1 + static_cast<int>(i % 4);
+                        const bool bOpen = i % 5 == 0;
+                        AttrMap map;
+                        for (int k = 0; k < nCount; ++k)
+                            map.insert(*ppNames[k], *ppValues[k]);
+                        if (!bByMap)
+                            w.writeTag(texts[i].isEmpty() ? QStringLiteral("E") : QStringLiteral("T.x"), ppNames,
+                                       ppValues, nCount, bOpen);
+                        else if (bOpen)
+                            w.writeOpenTag(texts[i].isEmpty() ? QStringLiteral("E") : QStringLiteral("T.x"), map);
+                        else
+                            w.writeAtomTag(texts[i].isEmpty() ? QStringLiteral("E") : QStringLiteral("T.x"), map);
+                        if (bOpen)
+                            w.writeCloseTag(QStringLiteral("T.x"));
+                    }
+                    w.writeCloseTag(QStringLiteral("Root"));
+                },
+                bNewLines);
+        };
+        const QByteArray expected = writeAll(true);
+        ASSERT_GT(expected.size(), 1100000) << "the file crosses internal flushes";
+        EXPECT_EQ(writeAll(false), expected) << "line ends " << bNewLines;
+    }
 }
 
 TEST(XMLWriter, HasWriteError_ReportsAFailedDevice)

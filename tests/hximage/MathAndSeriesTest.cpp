@@ -6,7 +6,9 @@
 #include "hximage/CILMathFns.h"
 #include "hximage/getNiceRangeForDisplay.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace hximagetest;
 
@@ -134,6 +136,37 @@ TEST(Series, HistogramFilterMaxPosAndIntegrateIntoTarget)
     EXPECT_EQ(cumulative.values(), (std::vector<double>{1, 3, 6}));
     EXPECT_EQ(h.values(), (std::vector<double>{1, 2, 3}));
     EXPECT_FALSE(h.filter(nullptr, 3));
+}
+
+// The filter against the plain definition (every bin the kernel-weighted sum of its window, in
+// kernel order, bins past an end repeating the end bin), bit for bit: histograms shorter and
+// longer than the kernel, odd and even kernel lengths.
+TEST(Series, HistogramFilter_SameBitsAsTheClampedSum)
+{
+    for (const long n : {1L, 2L, 3L, 5L, 9L, 16L, 37L, 250L}) {
+        for (const int length : {1, 2, 3, 4, 7, 10, 100}) {
+            std::vector<double> values(static_cast<std::size_t>(n)), kernel(static_cast<std::size_t>(length));
+            for (long i = 0; i < n; ++i)
+                values[static_cast<std::size_t>(i)] = std::sin(i * 1.7 + length) * 1000.0 + (i % 3) * 0.1;
+            for (int k = 0; k < length; ++k)
+                kernel[static_cast<std::size_t>(k)] = 0.01 + 0.003 * ((k * 5) % 7);
+            std::vector<double> expected(static_cast<std::size_t>(n));
+            for (long i = 0; i < n; ++i) {
+                double acc = 0.0;
+                for (long k = 0; k < length; ++k)
+                    acc += kernel[static_cast<std::size_t>(k)]
+                           * values[static_cast<std::size_t>(std::clamp(i + k - length / 2, 0L, n - 1))];
+                expected[static_cast<std::size_t>(i)] = acc;
+            }
+            CILHistogram h;
+            h.setMaxBins(n);
+            h.values() = values;
+            ASSERT_TRUE(h.filter(kernel.data(), length));
+            ASSERT_EQ(h.values().size(), expected.size());
+            for (std::size_t i = 0; i < expected.size(); ++i)
+                EXPECT_EQ(h.values()[i], expected[i]) << "bins " << n << ", kernel " << length << ", bin " << i;
+        }
+    }
 }
 
 TEST(LineProfile, RowColumnAndFreeLine)

@@ -612,7 +612,10 @@ ESTATUS CSLComposite::generateCompositeImage()
         // pass then computes mask x structure + (1 - mask) x reference with the same operations
         // in the same order as the image arithmetic, without the work and product images.
         m_pMaskImage->ChangeType(HXS_DT_DOUBLE);
-        *m_pCompositeImage = *m_pMaskImage;
+        // Every pixel is written below: the copy of the mask's settings takes no copy of its
+        // pixels, and the threads touch the fresh memory in parallel.
+        *m_pCompositeImage = CILImage(*m_pMaskImage, CILImage::UninitialisedPixels{});
+        const auto* pMask = static_cast<const double*>(m_pMaskImage->get_data());
         auto* pOut = static_cast<double*>(m_pCompositeImage->get_data());
         const auto* pStructure = static_cast<const double*>(m_pSLImage->get_data());
         const auto* pReference = static_cast<const double*>(m_pSLRefImage->get_data());
@@ -622,7 +625,7 @@ ESTATUS CSLComposite::generateCompositeImage()
         ILRuntime::runBands(nBands, [&](size_t b) {
             const size_t nEnd = n * (b + 1) / nBands;
             for (size_t i = n * b / nBands; i < nEnd; ++i) {
-                const double m = pOut[i];
+                const double m = pMask[i];
                 const double inside = m * pStructure[i];
                 const double outside = (1.0 - m) * pReference[i];
                 pOut[i] = inside + outside;

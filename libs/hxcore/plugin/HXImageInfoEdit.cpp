@@ -15,7 +15,9 @@
 #include <QDragEnterEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPair>
 #include <QTextTable>
+#include <QVector>
 
 namespace {
 
@@ -98,14 +100,15 @@ void CHXImageInfoEdit::createTable()
     m_pTable = (m_nRows > 0 && m_nColumns > 0) ? m_oCursor.insertTable(m_nRows, m_nColumns, oFormat) : nullptr;
 }
 
-QString CHXImageInfoEdit::cellText(int nRow, int nColumn) const
+QString CHXImageInfoEdit::cellText(const QString& strRaw, int nRow, int nColumn) const
 {
     if (!m_pTable)
         return QString();
+    // The document's characters from the cell's first to its last position, as a selection of
+    // the cell gives them; positions need no cursor, whose column would ask for a layout.
     const QTextTableCell oCell = m_pTable->cellAt(nRow, nColumn);
-    QTextCursor oCursor = oCell.firstCursorPosition();
-    oCursor.setPosition(oCell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
-    return plainLines(oCursor.selectedText());
+    const int nFirst = oCell.firstPosition();
+    return plainLines(strRaw.mid(nFirst, oCell.lastPosition() - nFirst));
 }
 
 void CHXImageInfoEdit::getKeyValuePairs(QStringList& lstNames, QStringList& lstValues)
@@ -114,9 +117,10 @@ void CHXImageInfoEdit::getKeyValuePairs(QStringList& lstNames, QStringList& lstV
     lstValues.clear();
     if (!m_pTable)
         return;
+    const QString strRaw = document()->toRawText();
     for (int r = 0; r < m_pTable->rows(); ++r) {
-        const QString strName = cellText(r, 0).section(QLatin1Char('\n'), 0, 0);
-        const QString strValue = cellText(r, 1);
+        const QString strName = cellText(strRaw, r, 0).section(QLatin1Char('\n'), 0, 0);
+        const QString strValue = cellText(strRaw, r, 1);
         lstNames << strName;
         lstValues << strValue;
         m_mapLabelValues.insert(strName, strValue);
@@ -280,21 +284,31 @@ void CHXImageInfoEdit::updateSequenceInfo(CHXSSequenceDataset* pSequence)
             pSequenceLabels = (*pRecord)[kLabelSection];
         }
     }
+    // The labels with their values and the choices text are the same for every dataset: they are
+    // put together at the first dataset that holds the sections.
+    QVector<QPair<QString, QString>> vecLabels;
+    QString strChoices;
+    bool bGathered = false;
     const QList<CHXSDataset*> lstDatasets = pSequence->getDatasets();
     for (CHXSDataset* pDataset : lstDatasets) {
         CPLSection* pLabels = nullptr;
         CPLSection* pInput = nullptr;
         if (!pDataset || !labelSections(pDataset, &pLabels, &pInput))
             continue;
-        if (m_lstDisplayedLabels.isEmpty() && !m_bExplicitLabels)
-            fillDisplayedLabelsFromKeys();
-        QString strChoices;
-        for (const QString& strLabel : qAsConst(m_lstDisplayedLabels)) {
-            const QString strValue = storedValue(strLabel);
+        if (!bGathered) {
+            if (m_lstDisplayedLabels.isEmpty() && !m_bExplicitLabels)
+                fillDisplayedLabelsFromKeys();
+            vecLabels.reserve(m_lstDisplayedLabels.size());
+            for (const QString& strLabel : qAsConst(m_lstDisplayedLabels)) {
+                vecLabels.append(qMakePair(strLabel, storedValue(strLabel)));
+                strChoices += strLabel + QLatin1Char(';');
+            }
+            bGathered = true;
+        }
+        for (const auto& label : qAsConst(vecLabels)) {
             if (pSequenceLabels)
-                pSequenceLabels->addKeyValue(strLabel, strValue);
-            pLabels->addKeyValue(strLabel, strValue);
-            strChoices += strLabel + QLatin1Char(';');
+                pSequenceLabels->addKeyValue(label.first, label.second);
+            pLabels->addKeyValue(label.first, label.second);
         }
         pInput->addKeyValue(kChoicesKey, strChoices);
         pDataset->setModified(true);
@@ -320,7 +334,7 @@ void CHXImageInfoEdit::updateKeyListBasedonSelection(QStringList& lstNames, QStr
 bool CHXImageInfoEdit::inNameCell(int nPosition, int nRow) const
 {
     const QTextTableCell oCell = m_pTable->cellAt(nRow, 0);
-    return nPosition >= oCell.firstCursorPosition().position() && nPosition <= oCell.lastCursorPosition().position();
+    return nPosition >= oCell.firstPosition() && nPosition <= oCell.lastPosition();
 }
 
 void CHXImageInfoEdit::keyPressEvent(QKeyEvent* pEvent)
@@ -333,8 +347,8 @@ void CHXImageInfoEdit::keyPressEvent(QKeyEvent* pEvent)
         return;
     const int nKey = pEvent->key();
     const int nPosition = textCursor().position();
-    const int nTableStart = m_pTable->cellAt(0, 0).firstCursorPosition().position();
-    const int nTableEnd = m_pTable->lastCursorPosition().position();
+    const int nTableStart = m_pTable->cellAt(0, 0).firstPosition();
+    const int nTableEnd = m_pTable->lastPosition();
     const bool bDeleting = nKey == Qt::Key_Backspace || nKey == Qt::Key_Delete;
     for (int r = 0; r < m_pTable->rows(); ++r) {
         // A selection that starts in a name is moved away from it first.
@@ -344,7 +358,7 @@ void CHXImageInfoEdit::keyPressEvent(QKeyEvent* pEvent)
             setTextCursor(oCursor);
         }
         if (bDeleting) {
-            const int nNameEnd = m_pTable->cellAt(r, 0).lastCursorPosition().position();
+            const int nNameEnd = m_pTable->cellAt(r, 0).lastPosition();
             if (inNameCell(nPosition, r) || nNameEnd < 2 || nNameEnd > nTableEnd
                 || inNameCell(textCursor().selectionStart(), r))
                 return;
@@ -368,7 +382,7 @@ void CHXImageInfoEdit::keyPressEvent(QKeyEvent* pEvent)
         if (!inNameCell(nPosition, r))
             continue;
         // Names cannot be typed over; at the very end of a name the caret steps on instead.
-        if (nPosition == m_pTable->cellAt(r, 0).lastCursorPosition().position()) {
+        if (nPosition == m_pTable->cellAt(r, 0).lastPosition()) {
             QKeyEvent oRight(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
             QTextEdit::keyPressEvent(&oRight);
         }
@@ -393,9 +407,10 @@ void CHXImageInfoEdit::onCopyOutputTriggered()
     int nFirstRow = -1, nRows = 0, nFirstColumn = -1, nColumns = 0;
     if (m_pTable)
         textCursor().selectedTableCells(&nFirstRow, &nRows, &nFirstColumn, &nColumns);
+    const QString strRaw = document()->toRawText();
     for (int r = nFirstRow; nFirstRow >= 0 && r < nFirstRow + nRows; ++r) {
-        strText += cellText(r, 0).section(QLatin1Char('\n'), 0, 0);
-        const QStringList lstLines = cellText(r, 1).split(QLatin1Char('\n'));
+        strText += cellText(strRaw, r, 0).section(QLatin1Char('\n'), 0, 0);
+        const QStringList lstLines = cellText(strRaw, r, 1).split(QLatin1Char('\n'));
         for (const QString& strLine : lstLines)
             strText += strLine + QLatin1Char('\n');
     }

@@ -91,7 +91,8 @@ private:
     QString storedValue(const QString& strLabel) const;
     /// Fills the displayed labels from the table's names, colons removed.
     void fillDisplayedLabelsFromKeys();
-    QString cellText(int nRow, int nColumn) const;
+    /// The text of a cell, read from the document's raw text \a strRaw, line breaks as "\n".
+    QString cellText(const QString& strRaw, int nRow, int nColumn) const;
     bool inNameCell(int nPosition, int nRow) const;
 
     QTextCursor m_oCursor;

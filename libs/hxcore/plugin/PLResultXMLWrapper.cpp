@@ -73,6 +73,15 @@ protected:
     {
         if (m_bFailed)
             return -1;
+        if (m_oBuffer.isEmpty() && nLength >= kFlushBytes / 2) {
+            // A large block (the writer hands over blocks of nearly half a megabyte) goes on
+            // without a copy.
+            if (!m_pTarget->isOpen() || m_pTarget->write(pData, nLength) != nLength) {
+                m_bFailed = true;
+                return -1;
+            }
+            return nLength;
+        }
         m_oBuffer.append(pData, static_cast<int>(nLength));
         if (m_oBuffer.size() >= kFlushBytes && !flushAll())
             return -1;

@@ -10,7 +10,7 @@ namespace {
 
 // Bytes held before they go to the device (a single longer text grows the buffer to its size):
 // memory stays bounded however long the file.
-constexpr std::size_t kFlushBytes = 64 * 1024;
+constexpr std::size_t kFlushBytes = 512 * 1024;
 
 // The entity of an ASCII character that XML text must escape, null for the others; one comparison
 // lets most characters through, as all five lie at or below '>'.
@@ -32,6 +32,51 @@ inline const char* entityOf(ushort u)
     default:
         return nullptr;
     }
+}
+
+// The five characters that XML text must escape, as bits of their codes (all lie below 64).
+constexpr quint64 kEscapedBits = (quint64(1) << '&') | (quint64(1) << '<') | (quint64(1) << '>')
+                                 | (quint64(1) << '"') | (quint64(1) << '\'');
+
+// Copies \a n characters of pure ASCII text to \a pOut, each escaped character as its entity
+// when \a bEscape; returns the end of the copy, or null at the first character outside ASCII
+// (the caller then writes the text the general way).
+inline char* copyAscii(char* pOut, const QChar* p, int n, bool bEscape)
+{
+    int i = 0;
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    // Four characters at a time while they are ASCII and (when escaping) none lies in 34..39 or
+    // 60..62, the ranges of the escaped ones; other blocks go through the loop below.
+    constexpr quint64 kLanes = 0x0001000100010001ull, kHigh = 0x8000800080008000ull;
+    for (; i + 4 <= n; i += 4) {
+        quint64 v;
+        std::memcpy(&v, p + i, sizeof v);
+        if ((v & 0xFF80FF80FF80FF80ull) != 0)
+            break;
+        if (bEscape) {
+            // Each 16-bit lane holds c < 128: adding 0x8000 - k sets its top bit exactly when c >= k.
+            const auto atLeast = [v](quint64 k) { return v + (0x8000 - k) * kLanes; };
+            if ((((atLeast(34) & ~atLeast(40)) | (atLeast(60) & ~atLeast(63))) & kHigh) != 0)
+                break;
+        }
+        const quint64 b = (v & 0xFFu) | ((v >> 8) & 0xFF00u) | ((v >> 16) & 0xFF0000u) | ((v >> 24) & 0xFF000000u);
+        const quint32 w = static_cast<quint32>(b);
+        std::memcpy(pOut, &w, sizeof w);
+        pOut += 4;
+    }
+#endif
+    for (; i < n; ++i) {
+        const ushort u = p[i].unicode();
+        if (u >= 0x80)
+            return nullptr;
+        if (bEscape && u < 64 && ((kEscapedBits >> u) & 1u) != 0) {
+            for (const char* pEntity = entityOf(u); *pEntity; ++pEntity)
+                *pOut++ = *pEntity;
+            continue;
+        }
+        *pOut++ = static_cast<char>(u);
+    }
+    return pOut;
 }
 
 } // namespace
@@ -256,13 +301,13 @@ void CPLXMLWriter::writeTag(QString const& strName, const QString* const* ppName
         int at = order.size();
         bool bReplace = false;
         while (at > 0) {
-            const QString& previous = *ppNames[order[at - 1]];
-            if (previous == *ppNames[i]) {
+            const int nOrder = QString::compare(*ppNames[order[at - 1]], *ppNames[i]);
+            if (nOrder == 0) {
                 bReplace = true;
                 --at;
                 break;
             }
-            if (previous < *ppNames[i])
+            if (nOrder < 0)
                 break;
             --at;
         }
@@ -272,6 +317,8 @@ void CPLXMLWriter::writeTag(QString const& strName, const QString* const* ppName
         }
         order.insert(at, i);
     }
+    if (m_bUtf8 && writeAsciiTag(strName, ppNames, ppValues, order.constData(), order.size(), bOpen))
+        return;
     writePendingIndent();
     if (m_bUtf8) {
         // Straight into the UTF-8 bytes, values escaped on the way.
@@ -307,6 +354,47 @@ void CPLXMLWriter::writeTag(QString const& strName, const QString* const* ppName
         indentText += QString(int(indentStep), QLatin1Char(' '));
     if (autoNewLine)
         newLine();
+}
+
+bool CPLXMLWriter::writeAsciiTag(QString const& strName, const QString* const* ppNames,
+                                 const QString* const* ppValues, const int* pOrder, int nCount, bool bOpen)
+{
+    // Room for the longest form: every value character escaped (at most 6 bytes), the pending
+    // indent, the brackets, the separators and the line end.
+    std::size_t nNeed = static_cast<std::size_t>(indentText.size() + strName.size()) + 4;
+    for (int k = 0; k < nCount; ++k)
+        nNeed += 4 + static_cast<std::size_t>(ppNames[pOrder[k]]->size())
+                 + 6 * static_cast<std::size_t>(ppValues[pOrder[k]]->size());
+    char* const pStart = room(nNeed);
+    char* p = pStart;
+    if (atLineStart && !(p = copyAscii(p, indentText.constData(), indentText.size(), false)))
+        return false;
+    *p++ = '<';
+    if (!(p = copyAscii(p, strName.constData(), strName.size(), false)))
+        return false;
+    for (int k = 0; k < nCount; ++k) {
+        const QString& strAttribute = *ppNames[pOrder[k]];
+        const QString& strValue = *ppValues[pOrder[k]];
+        *p++ = ' ';
+        if (!(p = copyAscii(p, strAttribute.constData(), strAttribute.size(), false)))
+            return false;
+        *p++ = '=';
+        *p++ = '"';
+        if (!(p = copyAscii(p, strValue.constData(), strValue.size(), true)))
+            return false;
+        *p++ = '"';
+    }
+    if (!bOpen)
+        *p++ = '/';
+    *p++ = '>';
+    if (autoNewLine)
+        *p++ = '\n';
+    // Nothing outside ASCII: the bytes stand as written.
+    m_nUsed += static_cast<std::size_t>(p - pStart);
+    atLineStart = autoNewLine;
+    if (bOpen)
+        indentText += QString(int(indentStep), QLatin1Char(' '));
+    return true;
 }
 
 bool CPLXMLWriter::hasWriteError()

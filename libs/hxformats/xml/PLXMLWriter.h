@@ -74,6 +74,11 @@ private:
     /// the device first when it would not fit); commit what was written with m_nUsed.
     Q_DECL_HIDDEN char* room(std::size_t nBytes);
     Q_DECL_HIDDEN void appendBytes(const char* p, std::size_t n);
+    /// writeTag for a tag whose texts are all ASCII (nearly every tag of a result file), the
+    /// attributes in the order \a pOrder gives: the whole tag, its indent and its line end go
+    /// into the buffer at once. False, with nothing written, when a text holds other characters.
+    Q_DECL_HIDDEN bool writeAsciiTag(QString const& strName, const QString* const* ppNames,
+                                     const QString* const* ppValues, const int* pOrder, int nCount, bool bOpen);
     /// Hands the buffered UTF-8 bytes to the device; false once a write failed.
     Q_DECL_HIDDEN bool flushBytes();
 

@@ -166,14 +166,43 @@ bool CILHistogram::filter(const double* kernel, int length)
         return true;
     std::vector<double> out(static_cast<std::size_t>(n));
     const long centre = length / 2;
-    for (long i = 0; i < n; ++i) {
+    // Bins whose window reaches past an end repeat the end bin; the others read their window
+    // without the clamp. Every output adds its terms in the same order either way.
+    const long interiorBegin = std::min(n, centre), interiorEnd = std::max(interiorBegin, n - (length - 1 - centre));
+    const auto edgeBin = [&](long i) {
         double acc = 0.0;
         for (long k = 0; k < length; ++k) {
             const long j = std::clamp(i + k - centre, 0L, n - 1);
             acc += kernel[k] * m_values[static_cast<std::size_t>(j)];
         }
         out[static_cast<std::size_t>(i)] = acc;
+    };
+    for (long i = 0; i < interiorBegin; ++i)
+        edgeBin(i);
+    long i = interiorBegin;
+    // Blocks of neighbouring bins, each with its own sum: the kernel loop runs outside, so the
+    // additions of a block are independent of each other (and vectorise).
+    constexpr long kBlock = 32;
+    for (; i + kBlock <= interiorEnd; i += kBlock) {
+        const double* window = m_values.data() + (i - centre);
+        double acc[kBlock] = {};
+        for (long k = 0; k < length; ++k) {
+            const double w = kernel[k];
+            const double* src = window + k;
+            for (long j = 0; j < kBlock; ++j)
+                acc[j] += w * src[j];
+        }
+        std::copy(acc, acc + kBlock, out.data() + i);
     }
+    for (; i < interiorEnd; ++i) {
+        const double* window = m_values.data() + (i - centre);
+        double acc = 0.0;
+        for (long k = 0; k < length; ++k)
+            acc += kernel[k] * window[k];
+        out[static_cast<std::size_t>(i)] = acc;
+    }
+    for (; i < n; ++i)
+        edgeBin(i);
     m_values = std::move(out);
     return true;
 }
