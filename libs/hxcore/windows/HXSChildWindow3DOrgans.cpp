@@ -288,15 +288,15 @@ void CHXSChildWindow::onToggle3DPDMapThresholding(bool bOn)
 
 namespace {
 
-// Records a slice plane's distance in the 3D controls; returns them for the notice, or null.
-S3DControls* storeSliceDistance(S3DControls* pControls, double S3DControls::*pDistance, double dDistance,
-                                const QString& strUnit)
+// Records a slice plane's distance in the 3D controls and sends the plane's notice with them.
+void noteSliceDistance(CHXSChildWindow* pWindow, S3DControls* pControls, double S3DControls::*pDistance,
+                       void (CHXSChildWindow::*pNotice)(S3DControls*), double dDistance, const QString& strUnit)
 {
-    if (pControls) {
-        pControls->*pDistance = dDistance;
-        pControls->m_strDistanceUnit = strUnit;
-    }
-    return pControls;
+    if (!pControls)
+        return;
+    pControls->*pDistance = dDistance;
+    pControls->m_strDistanceUnit = strUnit;
+    emit(pWindow->*pNotice)(pControls);
 }
 
 // The points where the mesh surface meets a slice plane (empty when it does not).
@@ -330,21 +330,20 @@ SPlanePoints meshPointsOnPlane(C3DMesh* pMesh, C3DSlice* pSlice)
 
 void CHXSChildWindow::updateCoronalDistance(double dDistance, QString strUnit)
 {
-    if (S3DControls* p = storeSliceDistance(controls3D(), &S3DControls::m_dCoronalDistance, dDistance, strUnit))
-        emit updateCoronalDistanceSignal(p);
+    noteSliceDistance(this, controls3D(), &S3DControls::m_dCoronalDistance,
+                      &CHXSChildWindow::updateCoronalDistanceSignal, dDistance, strUnit);
 }
 
 void CHXSChildWindow::updateSagittalDistance(double dDistance, QString strUnit)
 {
-    if (S3DControls* p = storeSliceDistance(controls3D(), &S3DControls::m_dSagittalDistance, dDistance, strUnit))
-        emit updateSagittalDistanceSignal(p);
+    noteSliceDistance(this, controls3D(), &S3DControls::m_dSagittalDistance,
+                      &CHXSChildWindow::updateSagittalDistanceSignal, dDistance, strUnit);
 }
 
 void CHXSChildWindow::updateTransaxialDistance(double dDistance, QString strUnit)
 {
-    if (S3DControls* p =
-            storeSliceDistance(controls3D(), &S3DControls::m_dTransaxialDistance, dDistance, strUnit))
-        emit updateTransaxialDistanceSignal(p);
+    noteSliceDistance(this, controls3D(), &S3DControls::m_dTransaxialDistance,
+                      &CHXSChildWindow::updateTransaxialDistanceSignal, dDistance, strUnit);
 }
 
 void CHXSChildWindow::setDistanceLineOnCOMChanged()
