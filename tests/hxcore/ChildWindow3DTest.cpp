@@ -1,6 +1,7 @@
 // The 3D tool operations of a data window over a sequence's scene: the slider and value maps of
 // the source volume's threshold, colour floor and opacity, the mesh opacity, the palette reset,
-// the photon-density map choices and the slice-plane cuts while nothing is cut.
+// the photon-density map choices, the slice-plane cuts while nothing is cut and the slice-plane
+// distances.
 
 #include "hxcore/plugin/HXSToolInfo.h"
 #include "hxcore/scene3d/C3DMesh.h"
