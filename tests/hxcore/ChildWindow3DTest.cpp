@@ -1,6 +1,7 @@
 // The 3D tool operations of a data window over a sequence's scene: the slider and value maps of
 // the source volume's threshold, colour floor and opacity, the mesh opacity, the palette reset,
-// the photon-density map choices and the slice-plane cuts while nothing is cut.
+// the photon-density map choices, the slice-plane cuts while nothing is cut and the slice-plane
+// distances.
 
 #include "hxcore/plugin/HXSToolInfo.h"
 #include "hxcore/scene3d/C3DMesh.h"
@@ -152,5 +153,60 @@ TEST(ChildWindow3D, SlicePlanes_NothingCutGivesZeroAndEmptyLists)
         window.getSlicePlaneVoxelData(nView, &lstFirst, &lstSecond, &lstValues, n, 0.0f);
         EXPECT_EQ(n, 0u) << nView;
         EXPECT_TRUE(lstValues.isEmpty());
+    }
+}
+
+TEST(ChildWindow3D, SliceDistance_EachPlaneStoresItsDistanceAndUnitAndSendsItsOwnNotice)
+{
+    CHXSSequenceDataset sequence;
+    SceneWindow window(&sequence);
+    S3DControls* pControls = window.controls();
+    ASSERT_NE(pControls, nullptr);
+    using Slot = void (CHXSChildWindow::*)(double, QString);
+    using Notice = void (CHXSChildWindow::*)(S3DControls*);
+    const struct {
+        const char* name;
+        Slot pSlot;
+        Notice pNotice;
+        double S3DControls::*pDistance;
+    } cases[] = {
+        {"coronal", &CHXSChildWindow::updateCoronalDistance, &CHXSChildWindow::updateCoronalDistanceSignal,
+         &S3DControls::m_dCoronalDistance},
+        {"sagittal", &CHXSChildWindow::updateSagittalDistance, &CHXSChildWindow::updateSagittalDistanceSignal,
+         &S3DControls::m_dSagittalDistance},
+        {"transaxial", &CHXSChildWindow::updateTransaxialDistance, &CHXSChildWindow::updateTransaxialDistanceSignal,
+         &S3DControls::m_dTransaxialDistance},
+    };
+    double dDistance = 1.5;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSignalSpy spyCoronal(&window, &CHXSChildWindow::updateCoronalDistanceSignal);
+        QSignalSpy spySagittal(&window, &CHXSChildWindow::updateSagittalDistanceSignal);
+        QSignalSpy spyTransaxial(&window, &CHXSChildWindow::updateTransaxialDistanceSignal);
+        const double dOthers[] = {pControls->m_dCoronalDistance, pControls->m_dSagittalDistance,
+                                  pControls->m_dTransaxialDistance};
+        dDistance += 1.0;
+        const QString strUnit = QStringLiteral("mm ") + QLatin1String(c.name);
+        (window.*c.pSlot)(dDistance, strUnit);
+        EXPECT_DOUBLE_EQ(pControls->*c.pDistance, dDistance);
+        EXPECT_EQ(pControls->m_strDistanceUnit, strUnit);
+        // Only this plane's distance changes, and only its own notice goes out, with the controls.
+        const double dNow[] = {pControls->m_dCoronalDistance, pControls->m_dSagittalDistance,
+                               pControls->m_dTransaxialDistance};
+        int nChanged = 0;
+        for (int i = 0; i < 3; ++i)
+            nChanged += dNow[i] != dOthers[i] ? 1 : 0;
+        EXPECT_EQ(nChanged, 1);
+        QSignalSpy* pSpies[] = {&spyCoronal, &spySagittal, &spyTransaxial};
+        const Notice pNotices[] = {&CHXSChildWindow::updateCoronalDistanceSignal,
+                                   &CHXSChildWindow::updateSagittalDistanceSignal,
+                                   &CHXSChildWindow::updateTransaxialDistanceSignal};
+        for (int i = 0; i < 3; ++i) {
+            const bool bOwn = pNotices[i] == c.pNotice;
+            ASSERT_EQ(pSpies[i]->count(), bOwn ? 1 : 0) << i;
+            if (bOwn) {
+                EXPECT_EQ(pSpies[i]->first().first().value<S3DControls*>(), pControls);
+            }
+        }
     }
 }

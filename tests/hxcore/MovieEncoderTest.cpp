@@ -5,10 +5,7 @@
 #include "hxcore/sequence/CHXSMovieExporter.h"
 #include "hxcore/sequence/VideoEncoderMAC.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
+#include "MovieTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -23,16 +20,8 @@ extern "C" {
 
 namespace {
 
-struct MovieProbe {
-    bool opened = false;
-    int videoStreams = 0;
-    int width = 0;
-    int height = 0;
-    int frames = 0;
-    double durationSeconds = 0.0;
-    std::vector<double> frameStarts; ///< presentation times in seconds, ascending
-    std::vector<QColor> centres;     ///< the centre pixel of each decoded frame, in decoding order
-    QString codec;
+struct MovieProbe : movietest::DecodedMovie {
+    std::vector<QColor> centres; ///< the centre pixel of each decoded frame, in decoding order
 };
 
 // The centre pixel of a decoded 4:2:0 frame as RGB (ITU-R BT.601, limited range); invalid for
@@ -54,57 +43,8 @@ QColor centreColour(const AVFrame* pFrame)
 MovieProbe probeMovie(const QString& path)
 {
     MovieProbe probe;
-    AVFormatContext* pContext = nullptr;
-    const QByteArray name = path.toUtf8();
-    if (avformat_open_input(&pContext, name.constData(), nullptr, nullptr) < 0)
-        return probe;
-    probe.opened = true;
-    avformat_find_stream_info(pContext, nullptr);
-    int videoIndex = -1;
-    for (unsigned i = 0; i < pContext->nb_streams; ++i) {
-        if (pContext->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
-            ++probe.videoStreams;
-            videoIndex = static_cast<int>(i);
-        }
-    }
-    if (videoIndex >= 0) {
-        AVStream* pStream = pContext->streams[videoIndex];
-        probe.width = pStream->codecpar->width;
-        probe.height = pStream->codecpar->height;
-        probe.codec = QString::fromLatin1(avcodec_get_name(pStream->codecpar->codec_id));
-        // Frames are decoded, so that their times are the presentation times the player uses.
-        const AVCodec* pDecoder = avcodec_find_decoder(pStream->codecpar->codec_id);
-        AVCodecContext* pCodec = avcodec_alloc_context3(pDecoder);
-        avcodec_parameters_to_context(pCodec, pStream->codecpar);
-        avcodec_open2(pCodec, pDecoder, nullptr);
-        AVPacket* pPacket = av_packet_alloc();
-        AVFrame* pFrame = av_frame_alloc();
-        auto drain = [&]() {
-            while (avcodec_receive_frame(pCodec, pFrame) >= 0) {
-                ++probe.frames;
-                probe.centres.push_back(centreColour(pFrame));
-                if (pFrame->best_effort_timestamp != AV_NOPTS_VALUE)
-                    probe.frameStarts.push_back(pFrame->best_effort_timestamp * av_q2d(pStream->time_base));
-                av_frame_unref(pFrame);
-            }
-        };
-        while (av_read_frame(pContext, pPacket) >= 0) {
-            if (pPacket->stream_index == videoIndex && avcodec_send_packet(pCodec, pPacket) >= 0)
-                drain();
-            av_packet_unref(pPacket);
-        }
-        avcodec_send_packet(pCodec, nullptr);
-        drain();
-        av_frame_free(&pFrame);
-        av_packet_free(&pPacket);
-        avcodec_free_context(&pCodec);
-        std::sort(probe.frameStarts.begin(), probe.frameStarts.end());
-        if (pStream->duration != AV_NOPTS_VALUE && pStream->duration > 0)
-            probe.durationSeconds = pStream->duration * av_q2d(pStream->time_base);
-        else if (pContext->duration != AV_NOPTS_VALUE)
-            probe.durationSeconds = pContext->duration / double(AV_TIME_BASE);
-    }
-    avformat_close_input(&pContext);
+    static_cast<movietest::DecodedMovie&>(probe) = movietest::decodeMovie(
+        path, [&probe](const AVFrame* pFrame) { probe.centres.push_back(centreColour(pFrame)); });
     return probe;
 }
 

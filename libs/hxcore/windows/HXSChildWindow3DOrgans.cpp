@@ -288,15 +288,15 @@ void CHXSChildWindow::onToggle3DPDMapThresholding(bool bOn)
 
 namespace {
 
-// Records a slice plane's distance in the 3D controls; returns them for the notice, or null.
-S3DControls* storeSliceDistance(S3DControls* pControls, double S3DControls::*pDistance, double dDistance,
-                                const QString& strUnit)
+// Records a slice plane's distance in the 3D controls and sends the plane's notice with them.
+void noteSliceDistance(CHXSChildWindow* pWindow, S3DControls* pControls, double S3DControls::*pDistance,
+                       void (CHXSChildWindow::*pNotice)(S3DControls*), double dDistance, const QString& strUnit)
 {
-    if (pControls) {
-        pControls->*pDistance = dDistance;
-        pControls->m_strDistanceUnit = strUnit;
-    }
-    return pControls;
+    if (!pControls)
+        return;
+    pControls->*pDistance = dDistance;
+    pControls->m_strDistanceUnit = strUnit;
+    emit(pWindow->*pNotice)(pControls);
 }
 
 // The points where the mesh surface meets a slice plane (empty when it does not).
@@ -330,21 +330,20 @@ SPlanePoints meshPointsOnPlane(C3DMesh* pMesh, C3DSlice* pSlice)
 
 void CHXSChildWindow::updateCoronalDistance(double dDistance, QString strUnit)
 {
-    if (S3DControls* p = storeSliceDistance(controls3D(), &S3DControls::m_dCoronalDistance, dDistance, strUnit))
-        emit updateCoronalDistanceSignal(p);
+    noteSliceDistance(this, controls3D(), &S3DControls::m_dCoronalDistance,
+                      &CHXSChildWindow::updateCoronalDistanceSignal, dDistance, strUnit);
 }
 
 void CHXSChildWindow::updateSagittalDistance(double dDistance, QString strUnit)
 {
-    if (S3DControls* p = storeSliceDistance(controls3D(), &S3DControls::m_dSagittalDistance, dDistance, strUnit))
-        emit updateSagittalDistanceSignal(p);
+    noteSliceDistance(this, controls3D(), &S3DControls::m_dSagittalDistance,
+                      &CHXSChildWindow::updateSagittalDistanceSignal, dDistance, strUnit);
 }
 
 void CHXSChildWindow::updateTransaxialDistance(double dDistance, QString strUnit)
 {
-    if (S3DControls* p =
-            storeSliceDistance(controls3D(), &S3DControls::m_dTransaxialDistance, dDistance, strUnit))
-        emit updateTransaxialDistanceSignal(p);
+    noteSliceDistance(this, controls3D(), &S3DControls::m_dTransaxialDistance,
+                      &CHXSChildWindow::updateTransaxialDistanceSignal, dDistance, strUnit);
 }
 
 void CHXSChildWindow::setDistanceLineOnCOMChanged()
@@ -438,6 +437,34 @@ void fillByView(int nView, const QList<double>& lstX, const QList<double>& lstY,
     }
 }
 
+// Appends the points of one cut to the coordinate lists and, where pCounts is given, its polyline
+// lengths while they stay within the points read so far. n counts the points of every cut read so
+// far and nSum the lengths listed so far.
+void appendCut(C3DLineSet* pLines, QList<double>& lstX, QList<double>& lstY, QList<double>& lstZ,
+               QList<unsigned long>* pCounts, unsigned long& n, unsigned long& nSum)
+{
+    double *pX = nullptr, *pY = nullptr, *pZ = nullptr;
+    unsigned long* pPolyCounts = nullptr;
+    unsigned long nPoints = 0;
+    pLines->getPlotData(&pX, &pY, &pZ, nullptr, nPoints, &pPolyCounts);
+    if (pX && pY && pZ)
+        for (unsigned long i = 0; i < nPoints; ++i) {
+            lstX.append(pX[i]);
+            lstY.append(pY[i]);
+            lstZ.append(pZ[i]);
+        }
+    n += nPoints;
+    if (pPolyCounts && pCounts)
+        for (int k = 0; k < pLines->polylineCount() && (k == 0 || nSum < n); ++k) {
+            pCounts->append(pPolyCounts[k]);
+            nSum += pPolyCounts[k];
+        }
+    std::free(pX);
+    std::free(pY);
+    std::free(pZ);
+    std::free(pPolyCounts);
+}
+
 } // namespace
 
 void CHXSChildWindow::getSlicePlaneMeshCoordinates(int nView, QList<double>* pFirst, QList<double>* pSecond,
@@ -449,41 +476,15 @@ void CHXSChildWindow::getSlicePlaneMeshCoordinates(int nView, QList<double>* pFi
         return;
     C3DSlice* pSlice = m_p3DScene->get3DSliceView(static_cast<C3DScene::slice_view>(nView));
     QList<double> lstX, lstY, lstZ;
-    bool bCut = false;
     C3DMesh* pMesh = get3DMesh();
     if (pMesh && pSlice) {
         double plane[4] = {};
         pSlice->getPlane(plane);
         C3DLineSet* pLines = pMesh->get3DLineSet(plane);
-        if (pLines && pMesh->isPlaneSurfaceIntersected(plane)) {
-            double *pX = nullptr, *pY = nullptr, *pZ = nullptr;
-            unsigned long* pPolyCounts = nullptr;
-            unsigned long nPoints = 0;
-            pLines->getPlotData(&pX, &pY, &pZ, nullptr, nPoints, &pPolyCounts);
-            n = nPoints;
-            bCut = true;
-            if (pX && pY && pZ)
-                for (unsigned long i = 0; i < n; ++i) {
-                    lstX.append(pX[i]);
-                    lstY.append(pY[i]);
-                    lstZ.append(pZ[i]);
-                }
-            if (pPolyCounts && pCounts) {
-                unsigned long nSum = 0;
-                for (int k = 0; k < pLines->polylineCount() && (k == 0 || nSum < n); ++k) {
-                    pCounts->append(pPolyCounts[k]);
-                    nSum += pPolyCounts[k];
-                }
-            }
-            std::free(pX);
-            std::free(pY);
-            std::free(pZ);
-            std::free(pPolyCounts);
-        }
+        unsigned long nSum = 0;
+        if (pLines && pMesh->isPlaneSurfaceIntersected(plane))
+            appendCut(pLines, lstX, lstY, lstZ, pCounts, n, nSum);
     }
-    // Nothing cut: the count is 0 and the lists are empty.
-    if (!bCut)
-        n = 0;
     fillByView(nView, lstX, lstY, lstZ, pFirst, pSecond);
 }
 
@@ -506,28 +507,8 @@ void CHXSChildWindow::getSlicePlaneSourceSurfCoordinates(int nView, QList<double
             if (!pSurface || !pSurface->isPlaneSurfaceIntersected(plane))
                 continue;
             C3DLineSet* pLines = pSurface->get3DLineSet(plane);
-            if (!pLines)
-                continue;
-            double *pX = nullptr, *pY = nullptr, *pZ = nullptr;
-            unsigned long* pPolyCounts = nullptr;
-            unsigned long nPoints = 0;
-            pLines->getPlotData(&pX, &pY, &pZ, nullptr, nPoints, &pPolyCounts);
-            if (pX && pY && pZ)
-                for (unsigned long i = 0; i < nPoints; ++i) {
-                    lstX.append(pX[i]);
-                    lstY.append(pY[i]);
-                    lstZ.append(pZ[i]);
-                }
-            n += nPoints;
-            if (pPolyCounts && pCounts)
-                for (int k = 0; k < pLines->polylineCount() && (k == 0 || nSum < n); ++k) {
-                    pCounts->append(pPolyCounts[k]);
-                    nSum += pPolyCounts[k];
-                }
-            std::free(pX);
-            std::free(pY);
-            std::free(pZ);
-            std::free(pPolyCounts);
+            if (pLines)
+                appendCut(pLines, lstX, lstY, lstZ, pCounts, n, nSum);
         }
     }
     fillByView(nView, lstX, lstY, lstZ, pFirst, pSecond);

@@ -106,12 +106,15 @@ TEST(ImageWindowLists, TextToPosition_LuminescentFindsFluorescentAndUnknownIsMin
         windowtest::loadDataset(clickFolder(dir.path(), hxtest::DatasetKind::Fluorescent, QStringLiteral("F1")));
     ASSERT_NE(pDataset, nullptr);
     OpenWindow window(pDataset);
-    EXPECT_EQ(window->mapTextToIndex(QStringLiteral("LUMINESCENT")), 2);
-    EXPECT_EQ(window->mapTextToIndex(QStringLiteral("fluorescent")), 2);
-    EXPECT_EQ(window->mapTextToIndex(QStringLiteral("Photograph")), 1);
-    EXPECT_EQ(window->mapTextToIndex(QStringLiteral("X-Ray")), -1);
-    EXPECT_EQ(window->mapTextTo3DVizType(QStringLiteral("3d view")), 0);
-    EXPECT_EQ(window->mapTextTo3DVizType(QStringLiteral("Overlay")), -1);
+    const struct {
+        const char* text;
+        int nIndex;
+    } display[] = {{"LUMINESCENT", 2}, {"fluorescent", 2}, {"Photograph", 1}, {"X-Ray", -1}},
+      views3D[] = {{"3d view", 0}, {"Overlay", -1}};
+    for (const auto& c : display)
+        EXPECT_EQ(window->mapTextToIndex(QLatin1String(c.text)), c.nIndex) << c.text;
+    for (const auto& c : views3D)
+        EXPECT_EQ(window->mapTextTo3DVizType(QLatin1String(c.text)), c.nIndex) << c.text;
 }
 
 TEST(ImageWindowLists, ZeroExposure_OffersCountsAloneAndKeepsTheUnit)

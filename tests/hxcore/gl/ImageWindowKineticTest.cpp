@@ -32,6 +32,7 @@
 #include <memory>
 #include <vector>
 
+using windowtest::loadKinetic;
 using windowtest::ModalScript;
 using windowtest::OpenWindow;
 
@@ -62,23 +63,6 @@ private:
 void waitForIdle()
 {
     ASSERT_TRUE(windowtest::waitFor([]() { return !CHXProcess::isProcessInProgress(HXS_LONGPROCESS_ANY); }));
-}
-
-// A kinetic dataset of \a nFrames frames of 24 x 18 pixels; frame f holds 100 x (f + 1) plus i % 7.
-CHXSDataset* loadKinetic(const QString& strFolder, const QString& strClick, int nFrames)
-{
-    const QString strPath =
-        hxtest::writeKineticFile(strFolder + QLatin1Char('/') + strClick + QStringLiteral(".dcm"), strClick, 24, 18, nFrames);
-    auto* pDataset = new CHXSDataset;
-    const ESTATUS eStatus = pDataset->loadDataset(strPath, nullptr, false, false);
-    EXPECT_EQ(eStatus, HXS_NO_PROBLEM);
-    if (eStatus != HXS_NO_PROBLEM) {
-        delete pDataset;
-        return nullptr;
-    }
-    pDataset->setDatasetType(HXS_DATASET_DICOM);
-    CHXSDataset::addDataset(pDataset);
-    return pDataset;
 }
 
 double pixel(CHXSDataset& dataset, int nFrame)

@@ -7,13 +7,9 @@
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
 
+#include "../MovieTestSupport.h"
 #include "../SequenceFixture.h"
 #include "WindowTestSupport.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
 
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
@@ -31,64 +27,23 @@ using namespace hxtest;
 
 namespace {
 
-struct DecodedMovie {
-    bool opened = false;
-    int videoStreams = 0;
-    int width = 0;
-    int height = 0;
-    double frameRate = 0.0;
-    double duration = 0.0;
+struct DecodedMovie : movietest::DecodedMovie {
+    double duration = 0.0;   ///< the frames decoded at the stream's frame rate
     QList<double> lumaMeans; ///< mean of the luma plane of every decoded frame, in order
 };
 
 DecodedMovie decodeMovie(const QString& path)
 {
     DecodedMovie movie;
-    AVFormatContext* pContext = nullptr;
-    if (avformat_open_input(&pContext, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
-        return movie;
-    movie.opened = true;
-    avformat_find_stream_info(pContext, nullptr);
-    int videoIndex = -1;
-    for (unsigned i = 0; i < pContext->nb_streams; ++i)
-        if (pContext->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
-            ++movie.videoStreams;
-            videoIndex = int(i);
-        }
-    if (videoIndex >= 0) {
-        AVStream* pStream = pContext->streams[videoIndex];
-        movie.width = pStream->codecpar->width;
-        movie.height = pStream->codecpar->height;
-        movie.frameRate = av_q2d(pStream->avg_frame_rate);
-        const AVCodec* pDecoder = avcodec_find_decoder(pStream->codecpar->codec_id);
-        AVCodecContext* pCodec = avcodec_alloc_context3(pDecoder);
-        avcodec_parameters_to_context(pCodec, pStream->codecpar);
-        avcodec_open2(pCodec, pDecoder, nullptr);
-        AVPacket* pPacket = av_packet_alloc();
-        AVFrame* pFrame = av_frame_alloc();
-        auto drain = [&]() {
-            while (avcodec_receive_frame(pCodec, pFrame) >= 0) {
-                double sum = 0.0;
-                for (int y = 0; y < pFrame->height; ++y)
-                    for (int x = 0; x < pFrame->width; ++x)
-                        sum += pFrame->data[0][y * pFrame->linesize[0] + x];
-                movie.lumaMeans.append(sum / (double(pFrame->width) * pFrame->height));
-                av_frame_unref(pFrame);
-            }
-        };
-        while (av_read_frame(pContext, pPacket) >= 0) {
-            if (pPacket->stream_index == videoIndex && avcodec_send_packet(pCodec, pPacket) >= 0)
-                drain();
-            av_packet_unref(pPacket);
-        }
-        avcodec_send_packet(pCodec, nullptr);
-        drain();
+    static_cast<movietest::DecodedMovie&>(movie) = movietest::decodeMovie(path, [&movie](const AVFrame* pFrame) {
+        double sum = 0.0;
+        for (int y = 0; y < pFrame->height; ++y)
+            for (int x = 0; x < pFrame->width; ++x)
+                sum += pFrame->data[0][y * pFrame->linesize[0] + x];
+        movie.lumaMeans.append(sum / (double(pFrame->width) * pFrame->height));
+    });
+    if (movie.videoStreams > 0)
         movie.duration = movie.lumaMeans.size() / (movie.frameRate > 0 ? movie.frameRate : 1.0);
-        av_frame_free(&pFrame);
-        av_packet_free(&pPacket);
-        avcodec_free_context(&pCodec);
-    }
-    avformat_close_input(&pContext);
     return movie;
 }
 

@@ -119,6 +119,25 @@ inline CHXSDataset* loadDataset(const QString& strFolder)
     return pDataset;
 }
 
+/// A kinetic dataset of \a nFrames luminescent frames of 24 x 18 pixels (frame f holds 100 x (f + 1)
+/// plus i % 7), loaded from the DICOM file strFolder/strClick.dcm written by the system's own
+/// exporter; null (and a test failure) when it does not load.
+inline CHXSDataset* loadKinetic(const QString& strFolder, const QString& strClick, int nFrames)
+{
+    const QString strPath = hxtest::writeKineticFile(strFolder + QLatin1Char('/') + strClick + QStringLiteral(".dcm"),
+                                                     strClick, 24, 18, nFrames);
+    auto* pDataset = new CHXSDataset;
+    const ESTATUS eStatus = pDataset->loadDataset(strPath, nullptr, false, false);
+    EXPECT_EQ(eStatus, HXS_NO_PROBLEM);
+    if (eStatus != HXS_NO_PROBLEM) {
+        delete pDataset;
+        return nullptr;
+    }
+    pDataset->setDatasetType(HXS_DATASET_DICOM);
+    CHXSDataset::addDataset(pDataset);
+    return pDataset;
+}
+
 /// An image window as the workspace makes it: registered in the window map, set up, deleted
 /// when it closes. The window owns the dataset; the holder closes a window still open.
 class OpenWindow {
