@@ -175,8 +175,15 @@ namespace {
 /// box keeps what was typed so far.
 void typeLimit(QDoubleSpinBoxEx* pBox, const QString& strText, const double* pRecord, double dRecordBefore)
 {
-    // Focus moves (Tab, leaving the box) only inside the active window.
-    QApplication::setActiveWindow(pBox->window());
+    // Focus moves (Tab, leaving the box) only inside the active window. The window opened just
+    // before gets the X server's focus a little later: let that arrive first, then make the
+    // palette active on the server too, so no late focus change takes the box's focus (and
+    // commits its text) in the middle of the typing.
+    QWidget* pWindow = pBox->window();
+    QTest::qWait(50);
+    pWindow->activateWindow();
+    QApplication::setActiveWindow(pWindow);
+    static_cast<void>(QTest::qWaitForWindowActive(pWindow, 5000));
     pBox->setFocus();
     pBox->selectAll();
     QString strTyped;
