@@ -19,6 +19,8 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 
+#include <vector>
+
 namespace {
 
 CILImage* smallImage(int w = 8, int h = 8)
@@ -223,6 +225,108 @@ TEST(MultiImageView, DisplaySettings_RangeBrightnessTable_Targets)
     EXPECT_EQ(pLumin->getPalette()->colorTableType(), HXS_CT_BLUEHOT);
     EXPECT_EQ(pPhoto->getPalette()->colorTableType(), HXS_CT_GRAYS);
     EXPECT_FLOAT_EQ(pLumin->getPalette()->colorTableScale(), 1.0f / 128.0f);
+}
+
+namespace {
+
+// An overlay thumbnail: an 8-bit grey ramp under a 16-bit rainbow foreground that is transparent
+// in its left half.
+CHXSOverlayImage* overlayThumbnail()
+{
+    auto* pPhoto = new CILImage;
+    pPhoto->InitWithType(HXS_DT_UINT8, 16, 16);
+    auto* pLumin = new CILImage;
+    pLumin->InitWithType(HXS_DT_UINT16, 16, 16);
+    for (long y = 0; y < 16; ++y)
+        for (long x = 0; x < 16; ++x) {
+            pPhoto->setValue(y, x, static_cast<unsigned char>(12 * x + y));
+            pLumin->setValue(y, x, static_cast<unsigned short>(x < 8 ? 0 : 60 * y + x));
+        }
+    pPhoto->RefreshImageStats();
+    pLumin->RefreshImageStats();
+    CILPalette grey;
+    grey.SetColorTable(HXS_CT_GRAYS, 0.0, 255.0);
+    pPhoto->setPalette(grey);
+    pPhoto->setGLFormat(HX_GL_RGB);
+    CILPalette rainbow;
+    rainbow.SetColorTable(HXS_CT_RAINBOW, 0.0, 1000.0);
+    rainbow.setAlphaMode(1, 1.0);
+    pLumin->setPalette(rainbow);
+    pLumin->setGLFormat(HX_GL_RGBA);
+    auto* pOverlay = new CHXSOverlayImage;
+    EXPECT_TRUE(pOverlay->setForeground(pLumin, HXS_IMAGE_WORKING_LUMINESCENT));
+    pOverlay->setBackground(pPhoto, HXS_IMAGE_PHOTOGRAPHIC);
+    return pOverlay;
+}
+
+// The display settings a sequence window gives a thumbnail.
+void applySettings(CHXSMultiImageView& view, tagSThumbnailImage* pRecord)
+{
+    view.setBrightness(pRecord, 100);
+    view.setGamma(pRecord, 1.5f);
+    view.setColorTable(pRecord, 3);
+    view.setReversed(pRecord, false);
+    view.setLogScale(pRecord, false);
+    view.setMinMax(pRecord, 0.0f, 1000.0f);
+}
+
+std::vector<unsigned char> blended(CHXSMultiImageView& view, tagSThumbnailImage* pRecord)
+{
+    view.doOverlay(pRecord, 0.8f);
+    const unsigned char* pPixels = pRecord->pImage->getPixelsForGL(0);
+    return pPixels ? std::vector<unsigned char>(pPixels, pPixels + 16 * 16 * 3) : std::vector<unsigned char>();
+}
+
+} // namespace
+
+TEST(MultiImageView, DisplaySettings_AppliedAgain_OverlayKeptAndEveryChangeRedrawsIt)
+{
+    // The same settings again leave the blended thumbnail as it is.
+    {
+        ProbeMultiView view;
+        view.addImage(overlayThumbnail(), true, QStringLiteral("o"), 0);
+        tagSThumbnailImage* pRecord = view.getThumbnailImage(0);
+        applySettings(view, pRecord);
+        const std::vector<unsigned char> picture = blended(view, pRecord);
+        ASSERT_FALSE(picture.empty());
+        EXPECT_FALSE(pRecord->pImage->isGLBufferDirty());
+        applySettings(view, pRecord);
+        view.setColorTable(3);
+        view.applyMinMax(0.0f, 1000.0f);
+        EXPECT_FALSE(pRecord->pImage->isGLBufferDirty());
+        EXPECT_EQ(blended(view, pRecord), picture);
+    }
+    // Each real change draws the thumbnail again, as a thumbnail given the changed settings
+    // from the start shows it.
+    const struct {
+        const char* pszName;
+        void (*change)(CHXSMultiImageView&, tagSThumbnailImage*);
+    } changes[] = {
+        {"brightness", [](CHXSMultiImageView& v, tagSThumbnailImage* r) { v.setBrightness(r, 200); }},
+        {"gamma", [](CHXSMultiImageView& v, tagSThumbnailImage* r) { v.setGamma(r, 2.5f); }},
+        {"colour table", [](CHXSMultiImageView& v, tagSThumbnailImage* r) { v.setColorTable(r, 0); }},
+        {"reversed", [](CHXSMultiImageView& v, tagSThumbnailImage* r) { v.setReversed(r, true); }},
+        {"log scale", [](CHXSMultiImageView& v, tagSThumbnailImage* r) { v.setLogScale(r, true); }},
+        {"range", [](CHXSMultiImageView& v, tagSThumbnailImage* r) { v.setMinMax(r, 0.0f, 400.0f); }},
+    };
+    for (const auto& c : changes) {
+        ProbeMultiView view;
+        view.addImage(overlayThumbnail(), true, QStringLiteral("o"), 0);
+        tagSThumbnailImage* pRecord = view.getThumbnailImage(0);
+        applySettings(view, pRecord);
+        const std::vector<unsigned char> before = blended(view, pRecord);
+        c.change(view, pRecord);
+        EXPECT_TRUE(pRecord->pImage->isGLBufferDirty()) << c.pszName;
+        const std::vector<unsigned char> after = blended(view, pRecord);
+        EXPECT_NE(after, before) << c.pszName;
+
+        ProbeMultiView fresh;
+        fresh.addImage(overlayThumbnail(), true, QStringLiteral("f"), 0);
+        tagSThumbnailImage* pFresh = fresh.getThumbnailImage(0);
+        applySettings(fresh, pFresh);
+        c.change(fresh, pFresh);
+        EXPECT_EQ(blended(fresh, pFresh), after) << c.pszName;
+    }
 }
 
 TEST(MultiImageView, UpdateColorBar_UnitsAndValues_TextTagLines)

@@ -29,6 +29,7 @@
 
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "GLText_p.h"
@@ -46,6 +47,34 @@ QFont labelFont(int nPoints)
     QFont font = QApplication::font();
     font.setPointSize(std::max(1, nPoints));
     return font;
+}
+
+bool sameColour(const IL_PALRGB& a, const IL_PALRGB& b)
+{
+    return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
+}
+
+// Whether two palettes map every value to the same colour with the same settings.
+bool drawsAlike(const CILPalette& a, const CILPalette& b)
+{
+    if (a.colorTableType() != b.colorTableType() || a.getColorTableLow() != b.getColorTableLow()
+        || a.getColorTableHigh() != b.getColorTableHigh() || a.colorTableScale() != b.colorTableScale()
+        || a.getDisplayMin() != b.getDisplayMin() || a.getDisplayMax() != b.getDisplayMax()
+        || a.isMinExplicit() != b.isMinExplicit() || a.reversed() != b.reversed() || a.logScale() != b.logScale()
+        || a.alphaMode() != b.alphaMode() || a.alpha() != b.alpha() || a.isCustomColorTable() != b.isCustomColorTable()
+        || a.hasColorForBelowMin() != b.hasColorForBelowMin()
+        || (a.hasColorForBelowMin() && !sameColour(a.colorForBelowMin(), b.colorForBelowMin()))
+        || a.getColorCount() != b.getColorCount())
+        return false;
+    return std::equal(a.getColorEntries(), a.getColorEntries() + a.getColorCount(), b.getColorEntries(), sameColour);
+}
+
+// Gives the image the palette. An equal palette keeps the image's display buffer (and the
+// overlays drawn from it) as it is, so settings applied again redraw nothing.
+void applyPalette(CILImage* pTarget, const CILPalette& palette)
+{
+    if (!drawsAlike(*pTarget->getPalette(), palette))
+        pTarget->setPalette(palette);
 }
 
 // The sequence holds X-ray acquisitions and neither luminescent nor fluorescent ones.
@@ -495,7 +524,7 @@ void CHXSMultiImageView::setMinMax(tagSThumbnailImage* pRecord, float fMin, floa
         return;
     CILPalette palette = *pTarget->getPalette();
     palette.SetImageMinMax(fMin, fMax);
-    pTarget->setPalette(palette);
+    applyPalette(pTarget, palette);
 }
 
 void CHXSMultiImageView::applyMinMax(float fMin, float fMax)
@@ -530,7 +559,7 @@ void CHXSMultiImageView::setBrightness(tagSThumbnailImage* pRecord, int nPercent
     }
     CILPalette palette = *pTarget->getPalette();
     palette.SetImageMinMax(dMin, dMin + (dMax - dMin) / (nPercent / 100.0));
-    pTarget->setPalette(palette);
+    applyPalette(pTarget, palette);
 }
 
 void CHXSMultiImageView::setBrightness(int nPercent)
@@ -550,7 +579,7 @@ void CHXSMultiImageView::setGamma(tagSThumbnailImage* pRecord, float fGamma)
     else if (t == HXS_IMAGE_OVERLAY)
         if (auto* pOverlay = dynamic_cast<CHXSOverlayImage*>(pRecord->pImage))
             pTarget = pOverlay->getBackgroundImage();
-    if (!pTarget)
+    if (!pTarget || pTarget->getGamma() == fGamma)
         return;
     pTarget->setGamma(fGamma);
     pTarget->setGLBufferDirty();
@@ -580,8 +609,9 @@ CILImage* foregroundTarget(tagSThumbnailImage* pRecord)
 void CHXSMultiImageView::setReversed(tagSThumbnailImage* pRecord, bool bReversed)
 {
     if (CILImage* pTarget = foregroundTarget(pRecord)) {
-        pTarget->getPalette()->setReversed(bReversed ? 1 : 0);
-        pTarget->setPalette(*pTarget->getPalette());
+        CILPalette palette = *pTarget->getPalette();
+        palette.setReversed(bReversed ? 1 : 0);
+        applyPalette(pTarget, palette);
     }
 }
 
@@ -594,8 +624,9 @@ void CHXSMultiImageView::setReversed(bool bReversed)
 void CHXSMultiImageView::setLogScale(tagSThumbnailImage* pRecord, bool bLog)
 {
     if (CILImage* pTarget = foregroundTarget(pRecord)) {
-        pTarget->getPalette()->setLogScale(bLog ? 1 : 0);
-        pTarget->setPalette(*pTarget->getPalette());
+        CILPalette palette = *pTarget->getPalette();
+        palette.setLogScale(bLog ? 1 : 0);
+        applyPalette(pTarget, palette);
     }
 }
 
@@ -638,12 +669,12 @@ void CHXSMultiImageView::setColorTable(tagSThumbnailImage* pRecord, int nTable)
     const int t = pRecord->eImageType;
     if (t == HXS_IMAGE_PHOTOGRAPHIC || t == HXS_IMAGE_REFERENCE || t == HXS_IMAGE_STRUCTURE)
         nUsed = 0;
-    CILPalette* pPalette = pTarget->getPalette();
-    pPalette->setColorTableType(HXS_COLORTABLE_TYPES(getCTTypeForCLUT(tag_ecolortable(nUsed))),
-                                pPalette->getColorTableLow(), pPalette->getColorTableHigh());
-    pPalette->setColorTableScale(1.0f / 128.0f);
-    pPalette->setCLUTinfo();
-    pTarget->setPalette(*pPalette);
+    CILPalette palette = *pTarget->getPalette();
+    palette.setColorTableType(HXS_COLORTABLE_TYPES(getCTTypeForCLUT(tag_ecolortable(nUsed))),
+                              palette.getColorTableLow(), palette.getColorTableHigh());
+    palette.setColorTableScale(1.0f / 128.0f);
+    palette.setCLUTinfo();
+    applyPalette(pTarget, palette);
     if (!m_lstColorbars.isEmpty() && m_lstColorbars.first() && m_lstColorbars.first()->pPalette) {
         CILPalette* pBar = m_lstColorbars.first()->pPalette;
         pBar->setColorTableType(HXS_COLORTABLE_TYPES(nTable), pBar->getColorTableLow(), pBar->getColorTableHigh());
