@@ -474,6 +474,31 @@ TEST(BrowseManager, Walk_DicomSeriesReadOnceAndBatchRules)
     EXPECT_EQ(receiver.entries(), QStringList({QDir(root).absolutePath() + "/batch/clickonly/seqbelow/SequenceInfo.txt"}));
 }
 
+TEST(BrowseManager, Walk_DicomAcquisitionsListedWhateverTheFileIsNamed)
+{
+    // A DICOM acquisition is read through the importer, also when the file carries the record
+    // file's name; a record file is still read as text.
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    ClickRecord record;
+    record.clickNumber = QStringLiteral("DCM1");
+    ASSERT_TRUE(writeDicomAcquisition(root + "/a/DCM1.dcm", clickInfoText(record)));
+    record.clickNumber = QStringLiteral("NAMED");
+    ASSERT_TRUE(writeDicomAcquisition(root + "/b/ClickInfo.txt", clickInfoText(record)));
+    writeClickFolder(root, "c", "TEXT");
+    Receiver receiver;
+    CPLBrowseManager manager(&receiver);
+    runBrowse(manager, receiver, root, false);
+    const QString base = QDir(root).absolutePath();
+    ASSERT_EQ(receiver.entries(), QStringList({base + "/a/DCM1.dcm", clickPath(root, "b"), clickPath(root, "c")}));
+    QStringList names;
+    for (const Receiver::Event& e : qAsConst(receiver.events)) {
+        if (e.info)
+            names << e.info->getDatasetName();
+    }
+    EXPECT_EQ(names, QStringList({"DCM1", "NAMED", "TEXT"}));
+}
+
 TEST(BrowseManager, RetainedEntries_ListedFirstWhileStillLoaded)
 {
     class Retaining : public CPLBrowseManager {
