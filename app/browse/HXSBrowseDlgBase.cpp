@@ -5,6 +5,7 @@
 #include "browse/HXSThumbnailView.h"
 #include "browse/model/PLBrowseEvents.h"
 #include "browse/model/PLBrowseManager.h"
+#include "browse/model/PLThreadRelease.h"
 #include "hxformats/records/PLBrowseInfo.h"
 
 #include "application/HXSApplication.h"
@@ -201,18 +202,17 @@ void CHXSBrowseDlgBase::init()
 
 void CHXSBrowseDlgBase::destroy()
 {
+    // A thread that does not answer within the limit (a folder that hangs) ends on its own.
     if (m_pBrowseManager) {
-        // A walk that does not answer within 10 s (a folder that hangs) ends on its own.
-        if (!m_pBrowseManager->isRunning() || m_pBrowseManager->stopAndRelease(10000))
+        if (!m_pBrowseManager->isRunning() || m_pBrowseManager->stopAndRelease(browsethread::kTeardownMsecs))
             delete m_pBrowseManager;
         m_pBrowseManager = nullptr;
     }
     // A scan whose end event will never be handled here.
     setCanCloseGuarded(true);
     if (m_pThumbnailLoader) {
-        if (m_pThumbnailLoader->isRunning())
-            m_pThumbnailLoader->stop();
-        delete m_pThumbnailLoader;
+        if (!m_pThumbnailLoader->isRunning() || m_pThumbnailLoader->stopAndRelease(browsethread::kTeardownMsecs))
+            delete m_pThumbnailLoader;
         m_pThumbnailLoader = nullptr;
     }
     if (m_pLBrowseList)

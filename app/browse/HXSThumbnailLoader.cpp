@@ -1,5 +1,7 @@
 #include "browse/HXSThumbnailLoader.h"
 
+#include "browse/model/PLThreadRelease.h"
+
 #include "hxformats/common/PLPlatform.h"
 
 #include <QDir>
@@ -187,14 +189,24 @@ sThumbnailInfo* CHXSThumbnailLoader::getThumbnailInfo(QString strFolder)
     return m_pThumbnailInfo;
 }
 
-void CHXSThumbnailLoader::destroy(QStringList lstKeep)
+void CHXSThumbnailLoader::cancel()
 {
     m_bCancel.store(true);
     m_bEmitFirstThumb.store(false);
-    {
-        QMutexLocker oLock(&m_oMutex);
-        m_oWake.wakeAll();
-    }
+    QMutexLocker oLock(&m_oMutex);
+    m_oWake.wakeAll();
+}
+
+bool CHXSThumbnailLoader::stopAndRelease(unsigned long nMsecs)
+{
+    cancel();
+    return browsethread::waitOrRelease(this, nMsecs,
+                                       QStringLiteral("Browse: the preview search did not stop in time; it ends on its own"));
+}
+
+void CHXSThumbnailLoader::destroy(QStringList lstKeep)
+{
+    cancel();
     wait();
     {
         QMutexLocker oLock(&m_oMutex);

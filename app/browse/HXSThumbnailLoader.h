@@ -11,7 +11,8 @@
 /// handed over while a pass runs are queued and examined by that thread; otherwise the finished
 /// thread is started again, so no folder is lost. An idle thread that still holds a first-picture
 /// request waits on a condition woken by new folders, `stop` and `destroy`. The thread is never
-/// terminated: `destroy` cancels it at the next folder and waits for it.
+/// terminated: `destroy` cancels it at the next folder and waits for it; a closing browser waits
+/// with a time limit (`stopAndRelease`).
 
 #include <QHash>
 #include <QImage>
@@ -47,8 +48,12 @@ public:
     /// Stops the thread, waits for it and keeps only the cached pictures of the folders of the
     /// given record paths (an empty list empties the cache).
     void destroy(QStringList lstKeep = QStringList());
+    /// Cancels the pass at the next folder and waits up to \a nMsecs for the thread. True when it
+    /// has ended: the caller deletes the loader as usual. Otherwise the loader deletes itself once
+    /// the thread ends (logged); the caller forgets it.
+    bool stopAndRelease(unsigned long nMsecs);
     /// Examines one folder (on the calling thread).
-    void loadThumbnail(QString strFolder);
+    virtual void loadThumbnail(QString strFolder);
     /// The cached picture path of a folder: null when it has none; \a pbKnown tells whether cached.
     QString cachedPicture(const QString& strFolder, bool* pbKnown = nullptr);
 
@@ -59,6 +64,8 @@ protected:
     void run() override;
 
 private:
+    /// Ends the pass at the next folder and drops the first-picture request.
+    void cancel();
     static QString key(const QString& strFolder);
     static QString findPicture(const QString& strFolder);
 

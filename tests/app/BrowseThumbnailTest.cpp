@@ -11,7 +11,11 @@
 #include <QDir>
 #include <QImage>
 #include <QSignalSpy>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
 
 #include <sys/stat.h>
 
@@ -149,6 +153,64 @@ TEST(BrowseThumbnail, Queueing_NoFolderLostAndDestroyPrunes)
     loader.addDatasetFolders({});
     loader.stop();
     EXPECT_TRUE(waitIdle(loader));
+}
+
+TEST(BrowseThumbnail, StopAndRelease_APassThatHangsEndsOnItsOwnAndTheLoaderDeletesItself)
+{
+    // The pass hangs in its first folder (as on a folder that does not answer) until released.
+    struct Progress {
+        std::atomic<bool> hanging {false};
+        std::atomic<bool> release {false};
+        std::atomic<int> examined {0};
+    };
+    class Hanging : public CHXSThumbnailLoader {
+    public:
+        explicit Hanging(Progress* progress) : m_progress(progress) {}
+        void loadThumbnail(QString folder) override
+        {
+            if (QThread::currentThread() == this) {
+                ++m_progress->examined;
+                if (!m_progress->hanging.exchange(true)) {
+                    while (!m_progress->release.load())
+                        QThread::msleep(5);
+                }
+            }
+            CHXSThumbnailLoader::loadThumbnail(folder);
+        }
+
+    private:
+        Progress* m_progress;
+    };
+
+    QTemporaryDir dir;
+    QStringList folders;
+    for (int i = 0; i < 3; ++i) {
+        folders << dir.filePath(QStringLiteral("c%1").arg(i));
+        writePng(folders.last() + "/Composite.PNG", 2, 2, qRgb(i, 0, 0));
+    }
+    Progress progress;
+    auto* loader = new Hanging(&progress);
+    QPointer<Hanging> alive(loader);
+    loader->addDatasetFolders(folders);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return progress.hanging.load(); }, 10000));
+    EXPECT_FALSE(loader->stopAndRelease(50));
+    EXPECT_FALSE(alive.isNull()) << "still running: not deleted under the thread";
+    progress.release.store(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 10000));
+    EXPECT_EQ(progress.examined.load(), 1) << "the pass ends at the next folder";
+
+    // A loader that ends in time, idle or holding a first-picture request with nothing queued, is
+    // simply waited for.
+    for (bool holdsRequest : {false, true}) {
+        SCOPED_TRACE(holdsRequest ? "holding a request" : "pass done");
+        CHXSThumbnailLoader quick;
+        quick.addDatasetFolders(holdsRequest ? QStringList() : folders);
+        if (!holdsRequest) {
+            ASSERT_TRUE(waitIdle(quick));
+        }
+        EXPECT_TRUE(quick.stopAndRelease(10000));
+        EXPECT_TRUE(quick.isFinished());
+    }
 }
 
 TEST(BrowseThumbnail, Texture_SameBytesAsConvertingAndMirroringWhateverThePictureFormat)

@@ -9,12 +9,24 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 
 using namespace fixtures;
 using namespace hxdicom;
 
 namespace {
+
+/// The DICOM test on the whole file's bytes, as a caller that has read the file already makes it.
+bool startSaysDicom(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = f.readAll();
+    return CDicomReader::isDicomStart(bytes, bytes.size());
+}
 
 class ReaderHeader : public ::testing::Test {
 protected:
@@ -196,6 +208,7 @@ TEST_F(ReaderHeader, RawParse_EncodingsOfOtherWriters)
         const QString file = path(QString::fromLatin1(c.name) + ".dcm");
         writeDcmtkImage(file, image);
         EXPECT_TRUE(CDicomReader::isDicom(file));
+        EXPECT_TRUE(startSaysDicom(file));
         CDicomReader reader(file);
         ASSERT_EQ(reader.loadDicomInfo(file), c.status);
         if (c.status != 0)
@@ -222,6 +235,28 @@ TEST_F(ReaderHeader, IsDicom_TellsDicomFromOtherFiles)
     EXPECT_TRUE(CDicomReader::isDicom(dicom));
     EXPECT_FALSE(CDicomReader::isDicom(text));
     EXPECT_FALSE(CDicomReader::isDicom(path("missing.dcm")));
+    // The test on bytes already read answers as the test on the file, also for a file whose
+    // first element claims more bytes than it holds and one too short to hold an element.
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } others[] = {
+        {"claims.bin", QByteArray("\x08\x00\x05\x00\x40\x00\x00\x00", 8) + QByteArray(20, 'x')},
+        {"fits.bin", QByteArray("\x08\x00\x05\x00\x10\x00\x00\x00", 8) + QByteArray(20, 'x')},
+        {"tiny.bin", QByteArray("\x08\x00", 2)},
+    };
+    QStringList files {dicom, text};
+    for (const auto& other : others) {
+        files << path(other.name);
+        QFile f(files.last());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(other.bytes);
+    }
+    EXPECT_TRUE(CDicomReader::isDicom(path("fits.bin")));
+    EXPECT_FALSE(CDicomReader::isDicom(path("claims.bin")));
+    for (const QString& file : qAsConst(files))
+        EXPECT_EQ(startSaysDicom(file), CDicomReader::isDicom(file)) << file.toStdString();
+    EXPECT_FALSE(CDicomReader::isDicomStart(QByteArray(), 0));
     EXPECT_FALSE(CDicomReader::isDicom(QString()));
 
     CDicomReader reader(text);

@@ -37,15 +37,24 @@ bool readEmbedded(CDicomImporter& oImporter, int nSize, qint64 nFileSize, bool b
 
 } // namespace
 
-bool readBrowseRecordText(const QString& strPath, QString* pstrText, qint64 nMaxBytes)
+bool readBrowseRecordBytes(const QString& strPath, QByteArray* pBytes, qint64 nMaxBytes)
 {
     QFile oFile(strPath);
     const QFileInfo oInfo(strPath);
     if (!oInfo.isFile() || oInfo.size() > nMaxBytes || !oFile.open(QIODevice::ReadOnly))
         return false;
     // Read what the file holds (a record is a few kilobytes), never more than the limit allows.
-    const QByteArray oBytes = oFile.read(std::min(oInfo.size(), nMaxBytes) + 1);
+    QByteArray oBytes = oFile.read(std::min(oInfo.size(), nMaxBytes) + 1);
     if (oBytes.size() > nMaxBytes)
+        return false;
+    *pBytes = std::move(oBytes);
+    return true;
+}
+
+bool readBrowseRecordText(const QString& strPath, QString* pstrText, qint64 nMaxBytes)
+{
+    QByteArray oBytes;
+    if (!readBrowseRecordBytes(strPath, &oBytes, nMaxBytes))
         return false;
     *pstrText = QString::fromLatin1(oBytes);
     return true;
@@ -68,20 +77,26 @@ QString CPLBrowseClickInfo::getImageValue(int nColumn) const
 ESTATUS CPLBrowseClickInfo::readTexts(QString* pstrText, QString* pstrAnalysed, bool* pbHasAnalysed)
 {
     *pbHasAnalysed = false;
-    if (CDicomImporter::isDicom(m_strDatasetPath)) {
+    // A record file is opened once: the DICOM test looks at the bytes read. Any other file (and a
+    // record file too large to read) goes to the importer, whose own test tells DICOM from the
+    // rest; neither opens what is not a regular file (a named pipe would wait for a writer).
+    QByteArray oBytes;
+    const bool bRead = m_strDatasetPath.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive)
+        && readBrowseRecordBytes(m_strDatasetPath, &oBytes, kMaxRecordBytes);
+    if (!bRead || CDicomImporter::isDicomStart(oBytes, oBytes.size())) {
         CDicomImporter oImporter;
-        const qint64 nFileSize = QFileInfo(m_strDatasetPath).size();
         // The records are only known once the file's information is loaded: sizes before that
         // mean nothing.
-        if (oImporter.initDicomImporter(m_strDatasetPath) != 0 || !oImporter.isDicom(true)
-            || !readEmbedded(oImporter, oImporter.getClickInfoSize(), nFileSize, false, pstrText))
+        if (oImporter.initDicomImporter(m_strDatasetPath) != 0 || !oImporter.isDicom(true))
+            return HXS_OPEN_FAILED;
+        const qint64 nFileSize = oImporter.getFileSize();
+        if (!readEmbedded(oImporter, oImporter.getClickInfoSize(), nFileSize, false, pstrText))
             return HXS_OPEN_FAILED;
         if (oImporter.getAnalyzeInfoSize() > 0)
             *pbHasAnalysed = readEmbedded(oImporter, oImporter.getAnalyzeInfoSize(), nFileSize, true, pstrAnalysed);
         return HXS_NO_PROBLEM;
     }
-    if (!m_strDatasetPath.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive) || !readBrowseRecordText(m_strDatasetPath, pstrText, kMaxRecordBytes))
-        return HXS_OPEN_FAILED;
+    *pstrText = QString::fromLatin1(oBytes);
     return HXS_NO_PROBLEM;
 }
 

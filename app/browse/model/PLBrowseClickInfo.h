@@ -65,6 +65,9 @@ private:
     CPLBrowseManager* m_pManager;
 };
 
+/// Reads a whole record file's bytes; false when it does not open, is not a regular file or is
+/// larger than \a nMaxBytes.
+bool readBrowseRecordBytes(const QString& strPath, QByteArray* pBytes, qint64 nMaxBytes);
 /// Reads a whole record file as Latin-1 text; false when it does not open, is not a regular file
 /// or is larger than \a nMaxBytes.
 bool readBrowseRecordText(const QString& strPath, QString* pstrText, qint64 nMaxBytes);

@@ -5,6 +5,7 @@
 #include "browse/model/PLBrowseEvents.h"
 #include "browse/model/PLBrowseLabelSet.h"
 #include "browse/model/PLBrowseSequenceInfo.h"
+#include "browse/model/PLThreadRelease.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
@@ -25,8 +26,7 @@
 
 namespace {
 
-/// The entry of \a lstNames that stands for the fixed name \a strName: the exact name, else the
-/// first in name order that matches without regard to case; empty when none does.
+/// The device and inode of a folder; false when it cannot be examined.
 bool folderIdentity(const QString& strFolder, QPair<quint64, quint64>* pId)
 {
     struct stat oStat {};
@@ -317,20 +317,11 @@ void CPLBrowseManager::stop()
 bool CPLBrowseManager::stopAndRelease(unsigned long nMsecs)
 {
     stop();
-    if (wait(nMsecs))
-        return true;
-    {
-        QMutexLocker oLock(&m_oReceiverMutex);
-        m_pEventReceiver = nullptr;
-    }
-    if (CHXSLog* pLog = getLogObject())
-        pLog->log(QStringLiteral("Browse: the folder search did not stop in time; it ends on its own"), QString(), 0,
-                  QString(), 2, false);
-    connect(this, &QThread::finished, this, &QObject::deleteLater);
-    // It may have ended before the connection: asking twice for deletion is harmless.
-    if (isFinished())
-        deleteLater();
-    return false;
+    return browsethread::waitOrRelease(
+        this, nMsecs, QStringLiteral("Browse: the folder search did not stop in time; it ends on its own"), [this] {
+            QMutexLocker oLock(&m_oReceiverMutex);
+            m_pEventReceiver = nullptr;
+        });
 }
 
 void CPLBrowseManager::run()

@@ -47,14 +47,10 @@ struct FileStart {
     bool explicitVr = true;   ///< for files without preamble: the first element's encoding
 };
 
-FileStart inspectStart(QFile& file)
+/// \a b holds the first \a n bytes of a file of \a size bytes.
+FileStart inspectBytes(const char* b, qint64 n, qint64 size)
 {
     FileStart result;
-    char b[132];
-    const qint64 size = file.size();
-    if (!file.seek(0))
-        return result;
-    const qint64 n = file.read(b, qMin<qint64>(size, sizeof b));
     if (n >= 132 && std::memcmp(b + 128, "DICM", 4) == 0) {
         result.hasPreamble = true;
         return result;
@@ -69,6 +65,15 @@ FileStart inspectStart(QFile& file)
         }
     }
     return result;
+}
+
+FileStart inspectStart(QFile& file)
+{
+    char b[132];
+    const qint64 size = file.size();
+    if (!file.seek(0))
+        return FileStart();
+    return inspectBytes(b, file.read(b, qMin<qint64>(size, sizeof b)), size);
 }
 
 int statusOf(HeaderResult r)
@@ -178,6 +183,12 @@ bool CDicomReader::isDicom(const QString& path)
         return false;
     const FileStart start = inspectStart(file);
     return start.hasPreamble || start.plausible;
+}
+
+bool CDicomReader::isDicomStart(const QByteArray& start, qint64 fileSize)
+{
+    const FileStart result = inspectBytes(start.constData(), qMin<qint64>(start.size(), 132), fileSize);
+    return result.hasPreamble || result.plausible;
 }
 
 bool CDicomReader::isDicom(bool load)

@@ -23,6 +23,7 @@
 
 #include "hxdicom/common/SGroupElemInfo.h"
 
+#include <QByteArray>
 #include <QPair>
 #include <QString>
 #include <QtGlobal>
@@ -57,6 +58,9 @@ public:
     static bool isDicom(const QString& path);
     /// A byte path would silently pick isDicom(bool): paths are QString.
     static bool isDicom(const char* path) = delete;
+    /// The same test on bytes already read: \a start holds the file's first bytes (132 of them, or
+    /// the whole file when it is shorter) and \a fileSize is the file's size.
+    static bool isDicomStart(const QByteArray& start, qint64 fileSize);
 
     /// Without \a load: whether the reader's file is DICOM. With \a load: loads the information
     /// (`loadDicomInfo`) unless it is loaded already and answers whether that succeeded; success

@@ -2,12 +2,17 @@
 
 #include "hxtest/HxTest.h"
 
+#include "hxcore/dataset/HXSDicomExporter.h"
+#include "hxformats/records/PLClickInfo.h"
+
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dctk.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <vector>
 
 namespace browsetest {
 
@@ -65,6 +70,19 @@ bool writePlainDicom(const QString& path)
     const Uint16 pixels[4] = {1, 2, 3, 4};
     data->putAndInsertUint16Array(DCM_PixelData, pixels, 4);
     return file.saveFile(QFile::encodeName(path).constData(), EXS_LittleEndianExplicit).good();
+}
+
+bool writeDicomAcquisition(const QString& path, const QByteArray& record)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    constexpr int kSize = 4;
+    CDicomExporter exporter;
+    exporter.initDicomFile(path, true, kSize, kSize, 0, 2);
+    std::vector<unsigned short> pixels(size_t(kSize) * size_t(kSize), 100);
+    exporter.addFrameToDICOM(pixels.data(), kSize, kSize);
+    CPLClickInfo info;
+    info.loadTextBuffer(QString::fromLatin1(record));
+    return exporter.SaveClickInfo(&info) == HXS_NO_PROBLEM;
 }
 
 } // namespace browsetest

@@ -30,5 +30,7 @@ QByteArray sequenceInfoText(const QString& name, const QStringList& clickNumbers
 void write(const QString& path, const QByteArray& bytes);
 /// Writes a DICOM file without an acquisition record (a plain series image) through DCMTK.
 bool writePlainDicom(const QString& path);
+/// Writes a one-frame DICOM acquisition that embeds \a record, through the system's own exporter.
+bool writeDicomAcquisition(const QString& path, const QByteArray& record);
 
 } // namespace browsetest

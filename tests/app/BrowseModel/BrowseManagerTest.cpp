@@ -407,15 +407,22 @@ TEST(BrowseManager, Walk_NamedPipesAreNeverOpened)
     // Opening a pipe would wait for a writer and the walk would never end nor answer Abort.
     QTemporaryDir dir;
     const QString root = dir.path() + "/tree";
+    // Each pipe in a folder of its own, so that no other record of the folder hides it; a pipe
+    // beside a real record takes the place of its analysed record.
     writeClickFolder(root, "a", "A");
-    QDir().mkpath(root + "/pipes");
-    for (const char* name : {"/pipes/ClickInfo.txt", "/pipes/x.dcm", "/pipes/SequenceInfo.txt"})
+    writeClickFolder(root, "analysed", "AN");
+    for (const char* name : {"/pipes/ClickInfo.txt", "/dicom/x.dcm", "/sequence/SequenceInfo.txt",
+                             "/analysed/AnalyzedClickInfo.txt"}) {
+        QDir().mkpath(QFileInfo(root + QLatin1String(name)).path());
         ASSERT_EQ(::mkfifo(QFile::encodeName(root + QLatin1String(name)).constData(), 0644), 0);
+    }
     writeClickFolder(root, "pipes/below", "B");
+    writeClickFolder(root, "dicom/below", "D");
     Receiver receiver;
     CPLBrowseManager manager(&receiver);
     runBrowse(manager, receiver, root, false);
-    EXPECT_EQ(receiver.entries(), QStringList({clickPath(root, "a"), clickPath(root, "pipes/below")}));
+    EXPECT_EQ(receiver.entries(), QStringList({clickPath(root, "a"), clickPath(root, "analysed"),
+                                               clickPath(root, "dicom/below"), clickPath(root, "pipes/below")}));
 }
 
 TEST(BrowseManager, Walk_StopsDescendingAtTheDepthLimit)
@@ -465,6 +472,31 @@ TEST(BrowseManager, Walk_DicomSeriesReadOnceAndBatchRules)
 
     runBrowse(manager, receiver, root + "/batch", false, true, {"605"}, {"660"});
     EXPECT_EQ(receiver.entries(), QStringList({QDir(root).absolutePath() + "/batch/clickonly/seqbelow/SequenceInfo.txt"}));
+}
+
+TEST(BrowseManager, Walk_DicomAcquisitionsListedWhateverTheFileIsNamed)
+{
+    // A DICOM acquisition is read through the importer, also when the file carries the record
+    // file's name; a record file is still read as text.
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    ClickRecord record;
+    record.clickNumber = QStringLiteral("DCM1");
+    ASSERT_TRUE(writeDicomAcquisition(root + "/a/DCM1.dcm", clickInfoText(record)));
+    record.clickNumber = QStringLiteral("NAMED");
+    ASSERT_TRUE(writeDicomAcquisition(root + "/b/ClickInfo.txt", clickInfoText(record)));
+    writeClickFolder(root, "c", "TEXT");
+    Receiver receiver;
+    CPLBrowseManager manager(&receiver);
+    runBrowse(manager, receiver, root, false);
+    const QString base = QDir(root).absolutePath();
+    ASSERT_EQ(receiver.entries(), QStringList({base + "/a/DCM1.dcm", clickPath(root, "b"), clickPath(root, "c")}));
+    QStringList names;
+    for (const Receiver::Event& e : qAsConst(receiver.events)) {
+        if (e.info)
+            names << e.info->getDatasetName();
+    }
+    EXPECT_EQ(names, QStringList({"DCM1", "NAMED", "TEXT"}));
 }
 
 TEST(BrowseManager, RetainedEntries_ListedFirstWhileStillLoaded)
