@@ -12,6 +12,7 @@
 #include "hxcore/roi/ROIManager.h"
 #include "hximage/CILImage.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequence/HXSSequenceView.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxcore/windows/HXSWindowRules.h"
 #include "hxformats/constants/HXSGlobalConstants.h"
@@ -254,9 +255,9 @@ void CHXSImageWindow::updateCurrentSettingsTo(CHXSDataset* pDataset)
     CHXSImageWindow* pWindow = getImageWindow(pDataset);
     int nAnalysisType = 0;
     if (pWindow) {
-        // The thumbnail of the sequence view chooses the type; the sequence view comes with the
-        // sequence window, so the photograph is taken until then.
-        const tag_eimagetype eType = HXS_IMAGE_PHOTOGRAPHIC;
+        // The dataset shows what its thumbnail in the sequence view shows.
+        tagSThumbnailImage* pThumbnail = m_pParentSeqView ? m_pParentSeqView->getThumbnailImage(pDataset) : nullptr;
+        const tag_eimagetype eType = pThumbnail ? pThumbnail->eImageType : HXS_IMAGE_PHOTOGRAPHIC;
         pDataset->setActiveImage(eType);
         nAnalysisType = pDataset->getImageTypeForAnalysis(eType, false, false);
         pDataset->setUnit(pSequence->getActiveUnit());
