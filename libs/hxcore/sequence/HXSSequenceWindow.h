@@ -264,6 +264,10 @@ public:
     /// The sequence windows with a scene whose 3D view is shown (\a bAll), or only the active
     /// data window when it is such a window.
     static QList<CHXSSequenceWindow*> getSequenceWindowListWithVisible3DView(bool bAll);
+    /// The transform tool's box colour (red, green and blue from 0 to 255, owned by the tool) when
+    /// the active sequence window shows its 3D view and the scene's current tool is the transform
+    /// tool; null otherwise.
+    static const Vec3f* getTransformtoolRGBColor();
     QMap<QString, bool> getOrgansVisibilityMap() const { return m_mapOrgansVisibility; }
     void setOrgansVisibilityMap(QMap<QString, bool> mapVisibility) { m_mapOrgansVisibility = mapVisibility; }
     /// Emits update3DToolsPalette with a copy of the attributes.

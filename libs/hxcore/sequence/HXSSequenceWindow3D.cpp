@@ -14,6 +14,7 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/view3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
+#include "hxcore/view3d/C3DTransformTool.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxformats/constants/PLConstants.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
@@ -400,6 +401,19 @@ QList<CHXSSequenceWindow*> CHXSSequenceWindow::getSequenceWindowListWithVisible3
         && pWindow->m_p3DScene->isVisible())
         lst.append(pWindow);
     return lst;
+}
+
+const Vec3f* CHXSSequenceWindow::getTransformtoolRGBColor()
+{
+    const QList<CHXSSequenceWindow*> lstWindows = getSequenceWindowListWithVisible3DView(false);
+    if (lstWindows.isEmpty())
+        return nullptr;
+    C3DToolBase* pTool = lstWindows.first()->m_p3DScene->getCurrentTool();
+    if (!pTool || pTool->getToolMode() != C3DToolBase::TransformTool)
+        return nullptr;
+    // The cropping tool shares the kind; only the transform tool has a colour.
+    const auto* pTransformTool = qobject_cast<const C3DTransformTool*>(pTool);
+    return pTransformTool ? pTransformTool->getToolColorRGB255() : nullptr;
 }
 
 void CHXSSequenceWindow::apply3DCameraToOthers()

@@ -1,13 +1,15 @@
 // The "3D View" tab of sequence windows drawn under the X server: built once (also by a query for
 // the scene) and counted once, synchronisation enabled only with two 3D views and kept in step
 // across windows, automatic rotation refused during a key-frame animation, the source-transfer
-// menu's paste entry, the camera-tool choice, binning for every member, and closing with the tab.
+// menu's paste entry, the camera-tool choice, the transform tool's colour, binning for every member,
+// and closing with the tab.
 
 #include "hxcore/scene3d/C3DSource.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
+#include "hxcore/view3d/C3DTransformTool.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/process/CHXProcess.h"
 
@@ -245,6 +247,69 @@ TEST_F(Sequence3DView, CameraToolMenu_ByObjectName)
     }
     pWindow->onSelectCamToolPopup(nullptr);
     EXPECT_EQ(pScene->getCurrentCameraTool(), C3DView::RotateTool);
+}
+
+TEST_F(Sequence3DView, TransformToolColor_OnlyForTheTransformToolOfTheActiveShownView)
+{
+    EXPECT_EQ(CHXSSequenceWindow::getTransformtoolRGBColor(), nullptr); // no sequence window
+    CHXSSequenceWindow* pWindow = open(QStringLiteral("COLOUR"));
+    CHXSChildWindow::setActiveChildWnd(pWindow);
+    EXPECT_EQ(CHXSSequenceWindow::getTransformtoolRGBColor(), nullptr); // no 3D view
+    pWindow->show3DView();
+    QApplication::processEvents();
+    CHXSChildWindow::setActiveChildWnd(pWindow);
+    C3DScene* pScene = pWindow->get3DScene();
+    ASSERT_NE(pScene, nullptr);
+    EXPECT_EQ(CHXSSequenceWindow::getTransformtoolRGBColor(), nullptr); // no current tool
+
+    // Other tools give no colour, also the cropping tool that shares the transform kind.
+    C3DToolBase oSelection(C3DToolBase::SelectionTool, pScene);
+    C3DToolBase oCropping(C3DToolBase::TransformTool, pScene);
+    for (C3DToolBase* pTool : {&oSelection, &oCropping}) {
+        pScene->setCurrentTool(pTool);
+        EXPECT_EQ(CHXSSequenceWindow::getTransformtoolRGBColor(), nullptr) << pTool->getToolMode();
+    }
+
+    auto* pTransform = new C3DTransformTool(pScene);
+    EXPECT_EQ(pTransform->getToolMode(), C3DToolBase::TransformTool);
+    EXPECT_EQ(pTransform->parent(), pScene);
+    pScene->setCurrentTool(pTransform);
+    const Vec3f* pColor = CHXSSequenceWindow::getTransformtoolRGBColor();
+    ASSERT_NE(pColor, nullptr);
+    EXPECT_EQ(*pColor, Vec3f(0.0, 0.0, 255.0));
+    const double* pdColor = pTransform->getToolColorRGB();
+    EXPECT_EQ(Vec3f(pdColor[0], pdColor[1], pdColor[2]), Vec3f(0.0, 0.0, 1.0));
+    const double* pdHighlight = pTransform->getToolHighlightColorRGB();
+    EXPECT_EQ(Vec3f(pdHighlight[0], pdHighlight[1], pdHighlight[2]), Vec3f(1.0, 1.0, 0.0));
+
+    // A set colour reaches the pointer handed out before; the highlight colour is apart.
+    const double adRed[3] = {1.0, 0.5, 0.0};
+    pTransform->setToolColorRGB(adRed);
+    const double adGreen[3] = {0.0, 1.0, 0.0};
+    pTransform->setToolHighlightColorRGB(adGreen);
+    EXPECT_EQ(CHXSSequenceWindow::getTransformtoolRGBColor(), pColor);
+    EXPECT_EQ(*pColor, Vec3f(255.0, 127.5, 0.0));
+    EXPECT_DOUBLE_EQ(pTransform->getToolColorRGB()[1], 0.5);
+    EXPECT_DOUBLE_EQ(pTransform->getToolHighlightColorRGB()[1], 1.0);
+    pTransform->setToolColorRGB(nullptr);
+    EXPECT_EQ(*pColor, Vec3f(255.0, 127.5, 0.0));
+
+    // Not for a window that is not active or whose 3D tab is not current.
+    CHXSChildWindow::setActiveChildWnd(nullptr);
+    EXPECT_EQ(CHXSSequenceWindow::getTransformtoolRGBColor(), nullptr);
+    CHXSChildWindow::setActiveChildWnd(pWindow);
+    pWindow->getTabWidget()->setCurrentIndex(0);
+    QApplication::processEvents();
+    CHXSChildWindow::setActiveChildWnd(pWindow);
+    EXPECT_EQ(CHXSSequenceWindow::getTransformtoolRGBColor(), nullptr);
+    pWindow->show3DView();
+    QApplication::processEvents();
+    CHXSChildWindow::setActiveChildWnd(pWindow);
+    EXPECT_EQ(CHXSSequenceWindow::getTransformtoolRGBColor(), pColor);
+
+    // A tool that is gone is no longer current.
+    delete pTransform;
+    EXPECT_EQ(CHXSSequenceWindow::getTransformtoolRGBColor(), nullptr);
 }
 
 TEST_F(Sequence3DView, Binning_EveryMemberFollows_SameValueStillSignals)
