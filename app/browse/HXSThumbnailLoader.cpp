@@ -53,6 +53,8 @@ CHXSThumbnailLoader::CHXSThumbnailLoader()
 
 CHXSThumbnailLoader::~CHXSThumbnailLoader()
 {
+    cancel();
+    wait();
     destroy();
 }
 
@@ -76,14 +78,19 @@ QString CHXSThumbnailLoader::findPicture(const QString& strFolder)
 void CHXSThumbnailLoader::loadThumbnail(QString strFolder)
 {
     const QString strKey = key(strFolder);
+    quint64 nGeneration = 0;
     {
         QMutexLocker oLock(&m_oMutex);
         if (m_oThumbnailHash.contains(strKey))
             return;
+        // The pass's list may have been dropped just before this folder was begun.
+        nGeneration = QThread::currentThread() == this ? m_nPassGeneration : m_nGeneration.load();
     }
     const QString strPicture = findPicture(strKey);
     QMutexLocker oLock(&m_oMutex);
-    m_oThumbnailHash.insert(strKey, strPicture);
+    // A folder examined across a destroy belongs to the list that was dropped.
+    if (m_nGeneration.load() == nGeneration)
+        m_oThumbnailHash.insert(strKey, strPicture);
 }
 
 QString CHXSThumbnailLoader::cachedPicture(const QString& strFolder, bool* pbKnown)
@@ -151,13 +158,16 @@ void CHXSThumbnailLoader::run()
             }
             lstWork = m_oFolderList;
             m_oFolderList.clear();
+            m_nPassGeneration = m_nGeneration.load();
         }
+        // A destroy drops the rest of the list: the pass goes on with what was queued since.
+        auto dropped = [this] { return m_bCancel.load() || m_nGeneration.load() != m_nPassGeneration; };
         for (int i = 0; i < lstWork.size(); ++i) {
-            if (m_bCancel.load())
+            if (dropped())
                 break;
             loadThumbnail(lstWork.at(i));
             bool bExpected = true;
-            if (i == 0 && m_bEmitFirstThumb.compare_exchange_strong(bExpected, false))
+            if (i == 0 && !dropped() && m_bEmitFirstThumb.compare_exchange_strong(bExpected, false))
                 emit loaded(key(lstWork.at(i)));
         }
     }
@@ -206,13 +216,15 @@ bool CHXSThumbnailLoader::stopAndRelease(unsigned long nMsecs)
 
 void CHXSThumbnailLoader::destroy(QStringList lstKeep)
 {
-    cancel();
-    wait();
+    // The running pass is not waited for (it may hang in a folder that does not answer): it drops
+    // its list at the next folder, and what it finds in the folder at hand is not cached.
+    m_bEmitFirstThumb.store(false);
     {
         QMutexLocker oLock(&m_oMutex);
-        m_bPassRunning = false;
+        ++m_nGeneration;
         m_oFolderList.clear();
         m_oPendingFolderList.clear();
+        m_oWake.wakeAll();
     }
     delete m_pThumbnailInfo;
     m_pThumbnailInfo = nullptr;
@@ -226,5 +238,4 @@ void CHXSThumbnailLoader::destroy(QStringList lstKeep)
     }
     QMutexLocker oLock(&m_oMutex);
     m_oThumbnailHash = oKept;
-    m_bCancel.store(false);
 }

@@ -11,8 +11,9 @@
 /// handed over while a pass runs are queued and examined by that thread; otherwise the finished
 /// thread is started again, so no folder is lost. An idle thread that still holds a first-picture
 /// request waits on a condition woken by new folders, `stop` and `destroy`. The thread is never
-/// terminated: `destroy` cancels it at the next folder and waits for it; a closing browser waits
-/// with a time limit (`stopAndRelease`).
+/// terminated: `destroy` drops its list at the next folder without waiting for it (a destroy bumps
+/// a generation; what an older list finds is not cached); a closing browser waits with a time limit
+/// (`stopAndRelease`).
 
 #include <QHash>
 #include <QImage>
@@ -45,8 +46,9 @@ public:
     /// The picture of a folder (absolute path); null when the folder is not in the cache. Valid
     /// until the next call or the next destroy.
     sThumbnailInfo* getThumbnailInfo(QString strFolder);
-    /// Stops the thread, waits for it and keeps only the cached pictures of the folders of the
-    /// given record paths (an empty list empties the cache).
+    /// Drops the queued folders (the running pass ends its list at the next folder; not waited
+    /// for) and keeps only the cached pictures of the folders of the given record paths (an empty
+    /// list empties the cache).
     void destroy(QStringList lstKeep = QStringList());
     /// Cancels the pass at the next folder and waits up to \a nMsecs for the thread. True when it
     /// has ended: the caller deletes the loader as usual. Otherwise the loader deletes itself once
@@ -77,6 +79,10 @@ private:
     bool m_bPassRunning = false;
     std::atomic<bool> m_bEmitFirstThumb {true};
     std::atomic<bool> m_bCancel {false};
+    /// Bumped by each destroy (under the mutex): the folder lists of older generations are dropped.
+    std::atomic<quint64> m_nGeneration {0};
+    /// The generation of the list the pass is examining (worker thread only).
+    quint64 m_nPassGeneration = 0;
     sThumbnailInfo* m_pThumbnailInfo = nullptr;
     /// The decoding and texture buffers of the last picture, reused by the next one of the same
     /// size (GUI thread only): a fresh pair per picture costs more in page faults than decoding.

@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -34,6 +35,31 @@ bool waitIdle(CHXSThumbnailLoader& loader)
 {
     return apptest::waitFor([&] { return loader.isFinished() || !loader.isRunning(); }, 10000);
 }
+
+/// The pass hangs in its first folder (as on a folder that does not answer) until released.
+struct Progress {
+    std::atomic<bool> hanging {false};
+    std::atomic<bool> release {false};
+    std::atomic<int> examined {0};
+};
+class Hanging : public CHXSThumbnailLoader {
+public:
+    explicit Hanging(Progress* progress) : m_progress(progress) {}
+    void loadThumbnail(QString folder) override
+    {
+        if (QThread::currentThread() == this) {
+            ++m_progress->examined;
+            if (!m_progress->hanging.exchange(true)) {
+                while (!m_progress->release.load())
+                    QThread::msleep(5);
+            }
+        }
+        CHXSThumbnailLoader::loadThumbnail(folder);
+    }
+
+private:
+    Progress* m_progress;
+};
 
 } // namespace
 
@@ -140,13 +166,17 @@ TEST(BrowseThumbnail, Queueing_NoFolderLostAndDestroyPrunes)
     loader.cachedPicture(first.at(4), &known);
     EXPECT_FALSE(known);
 
-    // Destroy while a pass runs ends with an empty cache and a stopped thread.
+    // Destroy while a pass runs ends with an empty cache, also once the thread has stopped.
     loader.emitFirstThumb();
     loader.addDatasetFolders(first + second);
     loader.destroy();
-    EXPECT_TRUE(loader.isFinished() || !loader.isRunning());
     loader.cachedPicture(first.at(0), &known);
     EXPECT_FALSE(known);
+    EXPECT_TRUE(waitIdle(loader));
+    for (const QString& folder : first + second) {
+        loader.cachedPicture(folder, &known);
+        EXPECT_FALSE(known) << folder.toStdString();
+    }
 
     // A first-picture request waits for folders; stop lets the thread end.
     loader.emitFirstThumb();
@@ -157,31 +187,6 @@ TEST(BrowseThumbnail, Queueing_NoFolderLostAndDestroyPrunes)
 
 TEST(BrowseThumbnail, StopAndRelease_APassThatHangsEndsOnItsOwnAndTheLoaderDeletesItself)
 {
-    // The pass hangs in its first folder (as on a folder that does not answer) until released.
-    struct Progress {
-        std::atomic<bool> hanging {false};
-        std::atomic<bool> release {false};
-        std::atomic<int> examined {0};
-    };
-    class Hanging : public CHXSThumbnailLoader {
-    public:
-        explicit Hanging(Progress* progress) : m_progress(progress) {}
-        void loadThumbnail(QString folder) override
-        {
-            if (QThread::currentThread() == this) {
-                ++m_progress->examined;
-                if (!m_progress->hanging.exchange(true)) {
-                    while (!m_progress->release.load())
-                        QThread::msleep(5);
-                }
-            }
-            CHXSThumbnailLoader::loadThumbnail(folder);
-        }
-
-    private:
-        Progress* m_progress;
-    };
-
     QTemporaryDir dir;
     QStringList folders;
     for (int i = 0; i < 3; ++i) {
@@ -211,6 +216,57 @@ TEST(BrowseThumbnail, StopAndRelease_APassThatHangsEndsOnItsOwnAndTheLoaderDelet
         EXPECT_TRUE(quick.stopAndRelease(10000));
         EXPECT_TRUE(quick.isFinished());
     }
+}
+
+TEST(BrowseThumbnail, Destroy_APassThatHangsIsNotWaitedForAndLeavesOnlyTheKeptPictures)
+{
+    QTemporaryDir dir;
+    QStringList folders;
+    for (int i = 0; i < 4; ++i) {
+        folders << dir.filePath(QStringLiteral("c%1").arg(i));
+        writePng(folders.last() + "/Composite.PNG", 2, 2, qRgb(i, 0, 0));
+    }
+    Progress progress;
+    Hanging loader(&progress);
+    loader.addDatasetFolders(folders.mid(0, 3));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return progress.hanging.load(); }, 10000));
+
+    // Should destroy wait for the pass, the watchdog releases it and the test fails instead of hanging.
+    std::atomic<bool> destroyed {false};
+    std::atomic<bool> watchdogFired {false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 2000 && !destroyed.load(); ++i)
+            QThread::msleep(5);
+        if (!destroyed.load()) {
+            watchdogFired.store(true);
+            progress.release.store(true);
+        }
+    });
+    loader.destroy({folders.at(2) + "/ClickInfo.txt"});
+    destroyed.store(true);
+    watchdog.join();
+    EXPECT_FALSE(watchdogFired.load()) << "destroy waited for the hanging pass";
+    EXPECT_TRUE(loader.isRunning());
+
+    // A browse started while the old pass still hangs: its folders are examined once it goes on.
+    loader.addDatasetFolders({folders.at(3)});
+    progress.release.store(true);
+    ASSERT_TRUE(waitIdle(loader));
+    EXPECT_EQ(progress.examined.load(), 2) << "the dropped list ends at the next folder";
+    const struct {
+        int folder;
+        bool known;
+    } cases[] = {{0, false}, {1, false}, {2, true}, {3, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        bool known = false;
+        const QString picture = loader.cachedPicture(folders.at(c.folder), &known);
+        EXPECT_EQ(known, c.known) << "the folder the pass hung in was dropped with its list";
+        EXPECT_EQ(picture.isNull(), !c.known);
+    }
+    sThumbnailInfo* info = loader.getThumbnailInfo(folders.at(2));
+    ASSERT_NE(info, nullptr);
+    EXPECT_NE(info->m_pImage, nullptr);
 }
 
 TEST(BrowseThumbnail, Texture_SameBytesAsConvertingAndMirroringWhateverThePictureFormat)
