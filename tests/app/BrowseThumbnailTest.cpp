@@ -30,6 +30,17 @@ void writePng(const QString& path, int width, int height, QRgb colour)
     ASSERT_TRUE(image.save(path, "PNG"));
 }
 
+/// Folders c0 … c<count − 1> in \a dir, each with a 2 × 2 "Composite.PNG" of its own colour.
+QStringList compositeFolders(const QTemporaryDir& dir, int count)
+{
+    QStringList folders;
+    for (int i = 0; i < count; ++i) {
+        folders << dir.filePath(QStringLiteral("c%1").arg(i));
+        writePng(folders.last() + "/Composite.PNG", 2, 2, qRgb(i, 0, 0));
+    }
+    return folders;
+}
+
 /// Waits (processing events) until the loader's thread has ended.
 bool waitIdle(CHXSThumbnailLoader& loader)
 {
@@ -188,11 +199,7 @@ TEST(BrowseThumbnail, Queueing_NoFolderLostAndDestroyPrunes)
 TEST(BrowseThumbnail, StopAndRelease_APassThatHangsEndsOnItsOwnAndTheLoaderDeletesItself)
 {
     QTemporaryDir dir;
-    QStringList folders;
-    for (int i = 0; i < 3; ++i) {
-        folders << dir.filePath(QStringLiteral("c%1").arg(i));
-        writePng(folders.last() + "/Composite.PNG", 2, 2, qRgb(i, 0, 0));
-    }
+    const QStringList folders = compositeFolders(dir, 3);
     Progress progress;
     auto* loader = new Hanging(&progress);
     QPointer<Hanging> alive(loader);
@@ -221,11 +228,7 @@ TEST(BrowseThumbnail, StopAndRelease_APassThatHangsEndsOnItsOwnAndTheLoaderDelet
 TEST(BrowseThumbnail, Destroy_APassThatHangsIsNotWaitedForAndLeavesOnlyTheKeptPictures)
 {
     QTemporaryDir dir;
-    QStringList folders;
-    for (int i = 0; i < 4; ++i) {
-        folders << dir.filePath(QStringLiteral("c%1").arg(i));
-        writePng(folders.last() + "/Composite.PNG", 2, 2, qRgb(i, 0, 0));
-    }
+    const QStringList folders = compositeFolders(dir, 4);
     Progress progress;
     Hanging loader(&progress);
     loader.addDatasetFolders(folders.mid(0, 3));

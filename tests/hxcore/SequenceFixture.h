@@ -110,9 +110,28 @@ private:
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceView.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/windows/HXSImageWindow.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 
+#include <functional>
+
 namespace hxtest {
+
+/// Plays the workspace's side of a sequence window's member windows: an image window is made and
+/// registered for a dataset on request (after \a onCreate, when given, has seen the dataset) and
+/// shown on request. The test frees the windows it got.
+inline void serveMemberWindows(CHXSSequenceWindow* pWindow, std::function<void(CHXSDataset*)> onCreate = {})
+{
+    QObject::connect(pWindow, &CHXSSequenceWindow::signalCreateChildWindow, pWindow, [onCreate](CHXSDataset* pDataset) {
+        if (onCreate)
+            onCreate(pDataset);
+        auto* pMember = new CHXSImageWindow(pDataset, nullptr, "ImageWindow", Qt::Window);
+        pMember->initInstance();
+        CHXSImageWindow::m_oDatasetWindowMap.insert(pDataset, pMember);
+    });
+    QObject::connect(pWindow, &CHXSSequenceWindow::signalShowImgWindow, pWindow,
+                     [](CHXSChildWindow* pMember, bool) { pMember->show(); });
+}
 
 /// A sequence opened the way the application's loader opens one: record, registry, window,
 /// each listed click under the loading mark, then the end steps. The harness owns the sequence,

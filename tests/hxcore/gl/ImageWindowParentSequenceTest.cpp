@@ -31,13 +31,7 @@ protected:
         m_pWindow = m_opened.pWindow;
         m_pView = m_pWindow->getSequenceView();
         ASSERT_NE(m_pView, nullptr);
-        QObject::connect(m_pWindow, &CHXSSequenceWindow::signalCreateChildWindow, m_pWindow, [](CHXSDataset* pDataset) {
-            auto* pWindow = new CHXSImageWindow(pDataset, nullptr, "ImageWindow", Qt::Window);
-            pWindow->initInstance();
-            CHXSImageWindow::m_oDatasetWindowMap.insert(pDataset, pWindow);
-        });
-        QObject::connect(m_pWindow, &CHXSSequenceWindow::signalShowImgWindow, m_pWindow,
-                         [](CHXSChildWindow* pWindow, bool) { pWindow->show(); });
+        serveMemberWindows(m_pWindow);
         m_pWindow->resize(700, 500);
         ASSERT_TRUE(hxgltest::showAndWait(*m_pWindow));
     }

@@ -42,14 +42,7 @@ protected:
         ASSERT_EQ(m_opened.open(writeSequenceFolder(m_dir.path(), spec)), HXS_NO_PROBLEM);
         m_pWindow = m_opened.pWindow;
         // The workspace's side: make, show and hide member windows on request.
-        QObject::connect(m_pWindow, &CHXSSequenceWindow::signalCreateChildWindow, m_pWindow, [this](CHXSDataset* pDataset) {
-            m_lstCreated.append(pDataset->getClickNumber());
-            auto* pWindow = new CHXSImageWindow(pDataset, nullptr, "ImageWindow", Qt::Window);
-            pWindow->initInstance();
-            CHXSImageWindow::m_oDatasetWindowMap.insert(pDataset, pWindow);
-        });
-        QObject::connect(m_pWindow, &CHXSSequenceWindow::signalShowImgWindow, m_pWindow,
-                         [](CHXSChildWindow* pWindow, bool) { pWindow->show(); });
+        serveMemberWindows(m_pWindow, [this](CHXSDataset* pDataset) { m_lstCreated.append(pDataset->getClickNumber()); });
         QObject::connect(m_pWindow, &CHXSSequenceWindow::hideImgWnd, m_pWindow, [](CHXSDataset* pDataset) {
             if (CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(pDataset))
                 pWindow->hide();
