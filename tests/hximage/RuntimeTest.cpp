@@ -8,6 +8,7 @@
 #include "hximage/ILRuntime.h"
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -165,6 +166,32 @@ TEST(Runtime, RunBands_FromSeveralThreadsAtOnce_EveryLoopCompletes)
     for (std::thread& t : callers)
         t.join();
     EXPECT_EQ(total.load(), long(Callers) * Rounds * 13);
+}
+
+TEST(Runtime, RunBands_AfterTheWorkersFellAsleep_WorkersWakeAndTheCallerIsWokenAtTheEnd)
+{
+    // Each loop starts after a pause longer than the workers wait before they sleep, and its
+    // bands outlast the caller's wait, so the loop has to wake sleeping workers and the last band
+    // has to wake the sleeping caller.
+    const ThreadLimit limit(4);
+    const std::thread::id self = std::this_thread::get_id();
+    int elsewhere = 0;
+    for (int round = 0; round < 12; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::vector<std::atomic<int>> runs(6);
+        std::atomic<int> notHere{0};
+        ILRuntime::runBands(runs.size(), [&](std::size_t b) {
+            runs[b].fetch_add(1);
+            if (std::this_thread::get_id() != self)
+                notHere.fetch_add(1);
+            if (b > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        });
+        for (std::size_t b = 0; b < runs.size(); ++b)
+            EXPECT_EQ(runs[b].load(), 1) << "round " << round << ", band " << b;
+        elsewhere += notHere.load();
+    }
+    EXPECT_GT(elsewhere, 0);
 }
 
 TEST(Runtime, BandedKernels_OneThreadAndMany_GiveTheSameBytes)

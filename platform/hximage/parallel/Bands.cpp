@@ -13,9 +13,14 @@
 #include <mutex>
 #include <thread>
 
+#include <limits>
+
 #if defined(__linux__)
+#include <linux/futex.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -31,12 +36,57 @@ struct BandDepth {
 };
 
 /// How long a thread that waits for work (a worker between loops, a caller for the last bands)
-/// keeps checking before it sleeps: kernels of a chain follow each other within this time, and
-/// waking a sleeping thread costs far more (an interrupt to another processor).
-constexpr auto SpinTime = std::chrono::microseconds(100);
+/// keeps checking before it sleeps: the kernels of a chain or of a dataset load follow each other
+/// within this time, with the steps between them (a file read, a small image) in between, and
+/// waking a sleeping thread costs far more (an interrupt to another processor, and on a virtual
+/// machine a trip through the host to start that processor again). Measured with the benchmarks:
+/// at 100 microseconds the workers of back-to-back 1024 x 1024 histograms were asleep at half the
+/// loops and joined 55 microseconds late on average; at 1 millisecond 11 microseconds late. A
+/// waiting thread gives its processor to any other thread that wants it between checks.
+constexpr auto SpinTime = std::chrono::microseconds(1000);
+
+/// A 32-bit word that threads can sleep on until it changes: the futex of Linux, elsewhere a
+/// mutex and condition variable. No lock is taken on the way in or out of a loop: the word
+/// itself is atomic, and the sleep only happens when the word still holds the value a thread
+/// saw (so a change made just before the sleep is never missed).
+class WaitWord
+{
+public:
+    std::atomic<uint32_t> value{0};
+
+    /// Sleeps while the word holds \a seen (may return early; callers check again).
+    void waitWhile(uint32_t seen)
+    {
+#if defined(__linux__)
+        static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t), "futex word");
+        ::syscall(SYS_futex, reinterpret_cast<uint32_t*>(&value), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
+#else
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return value.load(std::memory_order_seq_cst) != seen; });
+#endif
+    }
+
+    /// Wakes up to \a count threads sleeping on the word (after it was changed).
+    void wake(int count)
+    {
+#if defined(__linux__)
+        ::syscall(SYS_futex, reinterpret_cast<uint32_t*>(&value), FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
+#else
+        (void)count;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_changed.notify_all();
+#endif
+    }
+
+private:
+#if !defined(__linux__)
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+#endif
+};
 
 /// Waits until \a ready() holds: checks it for SpinTime, giving the processor to other threads
-/// between checks, then calls \a sleep() (which blocks until ready).
+/// between checks, then calls \a sleep() (which returns when ready() may hold; checked again).
 template <typename Ready, typename Sleep>
 void spinThenSleep(Ready ready, Sleep sleep)
 {
@@ -53,7 +103,8 @@ void spinThenSleep(Ready ready, Sleep sleep)
             std::this_thread::yield();
         }
     }
-    sleep();
+    while (!ready())
+        sleep();
 }
 
 /// One loop's bands. Threads take the next band until none is left; the caller waits until every
@@ -61,22 +112,19 @@ void spinThenSleep(Ready ready, Sleep sleep)
 /// belongs to the caller.
 struct BandJob {
     const std::function<void(std::size_t)>* fn = nullptr;
-    std::size_t bands = 0;
+    uint32_t bands = 0;
     int helpers = 0;             ///< workers that may join
-    bool wake = true;            ///< sleeping workers are woken to join
     std::atomic<int> joined{0};  ///< workers that asked to join
-    std::atomic<std::size_t> next{0};
-    std::atomic<std::size_t> done{0};
-    std::atomic<bool> sleeping{false}; ///< the caller sleeps on \a finished
-    std::mutex mutex;
-    std::condition_variable finished;
+    std::atomic<uint32_t> next{0};
+    WaitWord done;               ///< bands finished
+    std::atomic<bool> sleeping{false}; ///< the caller sleeps on \a done
 
     void work()
     {
         const BandDepth depth;
-        std::size_t mine = 0;
+        uint32_t mine = 0;
         for (;;) {
-            const std::size_t b = next.fetch_add(1, std::memory_order_relaxed);
+            const uint32_t b = next.fetch_add(1, std::memory_order_relaxed);
             if (b >= bands)
                 break;
             (*fn)(b);
@@ -84,26 +132,21 @@ struct BandJob {
         }
         // The count and the caller's flag are written by one side and read by the other
         // (sequentially consistent on both sides): either this thread sees the caller asleep, or
-        // the caller sees every band done before it sleeps. With weaker orders the caller's flag
-        // could still wait in its processor's store buffer while it reads an old count, and the
-        // last band's thread would then leave it asleep for ever.
-        if (mine > 0 && done.fetch_add(mine, std::memory_order_seq_cst) + mine == bands
-            && sleeping.load(std::memory_order_seq_cst)) {
-            // Taking the lock orders the notification after the caller's last check of the count.
-            std::lock_guard<std::mutex> lock(mutex);
-            finished.notify_all();
-        }
+        // the caller sees every band done before it sleeps (and the kernel, which compares the
+        // count before it puts the caller to sleep, does not let it sleep on an old count).
+        if (mine > 0 && done.value.fetch_add(mine, std::memory_order_seq_cst) + mine == bands
+            && sleeping.load(std::memory_order_seq_cst))
+            done.wake(1);
     }
-
-    bool finishedAll() const { return done.load(std::memory_order_seq_cst) == bands; }
 
     void wait()
     {
-        spinThenSleep([this] { return finishedAll(); },
+        spinThenSleep([this] { return done.value.load(std::memory_order_seq_cst) == bands; },
                       [this] {
-                          std::unique_lock<std::mutex> lock(mutex);
                           sleeping.store(true, std::memory_order_seq_cst);
-                          finished.wait(lock, [this] { return finishedAll(); });
+                          const uint32_t seen = done.value.load(std::memory_order_seq_cst);
+                          if (seen != bands)
+                              done.waitWhile(seen);
                       });
     }
 };
@@ -113,6 +156,11 @@ struct BandJob {
 /// they are taken runs on its own thread. The pool is never destroyed, so that a kernel running
 /// while the program ends (or a worker still waking) never meets a destroyed pool; its threads
 /// end with the process.
+///
+/// Starting a loop takes no lock: the loop is published, the generation word advanced, and the
+/// workers asleep on it are woken in one call, all at once (a lock shared with the workers, or a
+/// chain where each woken worker wakes the next, made the caller wait on threads that a virtual
+/// machine had not yet given a processor).
 class WorkerPool {
 public:
     static WorkerPool& instance()
@@ -125,28 +173,27 @@ public:
     /// false and every worker sleeps.
     bool run(std::size_t bands, const std::function<void(std::size_t)>& fn, int threads, bool wake)
     {
+        if (bands > std::numeric_limits<uint32_t>::max())
+            return false;
         if (!wake && m_spinning.load(std::memory_order_relaxed) == 0)
             return false;
         if (m_taken.exchange(true, std::memory_order_acquire))
             return false;
         auto job = std::make_shared<BandJob>();
         job->fn = &fn;
-        job->bands = bands;
-        job->wake = wake;
+        job->bands = static_cast<uint32_t>(bands);
         job->helpers = static_cast<int>(std::min<std::size_t>(bands - 1, static_cast<std::size_t>(threads - 1)));
         std::atomic_store_explicit(&m_job, job, std::memory_order_release);
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            while (m_started < job->helpers) {
-                std::thread(&WorkerPool::loop, this).detach();
-                ++m_started;
-            }
-            m_generation.fetch_add(1, std::memory_order_release);
-            // One sleeping worker is woken here; each worker that joins wakes the next, so the
-            // caller starts on its bands at once.
-            if (wake && m_sleeping > 0)
-                m_wake.notify_one();
+        // Only the owner of the workers starts threads, so no lock guards the count.
+        while (m_started < job->helpers) {
+            std::thread(&WorkerPool::loop, this).detach();
+            ++m_started;
         }
+        m_generation.value.fetch_add(1, std::memory_order_seq_cst);
+        // A worker counts itself asleep before it compares the generation (both sequentially
+        // consistent): it either sees the new generation or is counted here and woken.
+        if (wake && m_sleeping.load(std::memory_order_seq_cst) > 0)
+            m_generation.wake(job->helpers);
         job->work();
         std::atomic_store_explicit(&m_job, std::shared_ptr<BandJob>(), std::memory_order_release);
         job->wait();
@@ -157,47 +204,37 @@ public:
 private:
     WorkerPool() = default;
 
-    bool newGeneration(uint64_t seen) const { return m_generation.load(std::memory_order_acquire) != seen; }
-
     void loop()
     {
 #if defined(__linux__)
         pthread_setname_np(pthread_self(), "hximage band");
 #endif
-        uint64_t seen = 0;
+        uint32_t seen = 0;
         for (;;) {
             m_spinning.fetch_add(1, std::memory_order_relaxed);
-            spinThenSleep([&] { return newGeneration(seen); },
+            spinThenSleep([&] { return m_generation.value.load(std::memory_order_acquire) != seen; },
                           [&] {
-                              std::unique_lock<std::mutex> lock(m_mutex);
                               m_spinning.fetch_sub(1, std::memory_order_relaxed);
-                              ++m_sleeping;
-                              m_wake.wait(lock, [&] { return newGeneration(seen); });
-                              --m_sleeping;
+                              m_sleeping.fetch_add(1, std::memory_order_seq_cst);
+                              m_generation.waitWhile(seen);
+                              m_sleeping.fetch_sub(1, std::memory_order_seq_cst);
                               m_spinning.fetch_add(1, std::memory_order_relaxed);
                           });
             m_spinning.fetch_sub(1, std::memory_order_relaxed);
-            seen = m_generation.load(std::memory_order_acquire);
+            seen = m_generation.value.load(std::memory_order_acquire);
             std::shared_ptr<BandJob> job = std::atomic_load_explicit(&m_job, std::memory_order_acquire);
             if (!job || job->joined.fetch_add(1, std::memory_order_relaxed) >= job->helpers)
                 continue;
-            if (job->wake && job->joined.load(std::memory_order_relaxed) < job->helpers) {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                if (m_sleeping > 0)
-                    m_wake.notify_one();
-            }
             job->work();
         }
     }
 
     std::atomic<bool> m_taken{false};
     std::shared_ptr<BandJob> m_job; ///< the running loop (atomic access only), null between loops
-    std::atomic<uint64_t> m_generation{0};
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
+    WaitWord m_generation;          ///< advanced by every loop started
     std::atomic<int> m_spinning{0}; ///< workers awake and waiting for a loop
-    int m_sleeping = 0; ///< workers asleep on m_wake (guarded by m_mutex)
-    int m_started = 0;  ///< guarded by m_mutex
+    std::atomic<int> m_sleeping{0}; ///< workers asleep on m_generation, or about to sleep
+    int m_started = 0;              ///< touched only by the owner of the workers
 };
 
 std::atomic<int> g_threadLimit{0};
