@@ -61,7 +61,7 @@ struct Device {
     /// open and owned by the caller, and nothing goes through its own buffer from here on.
     Device(QFile& file, qint64 size) : io(&file), fd(file.handle()), end(size) {}
 
-    /// Gathering of a save (see gatherSave): the writes into the first PixelOffset bytes of the
+    /// Gathering of a save (see saveWrite): the writes into the first PixelOffset bytes of the
     /// file are kept in head, and writes of the image's own pixels (pixels, pixelBytes: memory
     /// that stays as it is until the save ends) that continue one another in memory and in the
     /// file are kept as one span, the pending one.
@@ -73,6 +73,13 @@ struct Device {
     const unsigned char* pending = nullptr;
     std::size_t pendingBytes = 0;
     alignas(64) unsigned char head[PixelOffset] = {};
+
+    /// Small reads of a load (the header, directories, short strips) are served from one block of
+    /// the file read at a time: libtiff reads a directory in three or more pieces.
+    bool caching = false;
+    qint64 cacheAt = 0;
+    std::size_t cacheBytes = 0;
+    alignas(64) unsigned char cache[4096];
 };
 
 /// Writes the \a count pieces of \a iov one after the other at \a at, in as many system calls
@@ -172,6 +179,25 @@ tmsize_t readProc(thandle_t h, void* buf, tmsize_t size)
     }
     if (d->gathering && !flushGathered(d))
         return tmsize_t(-1);
+    if (d->caching && size >= 0 && static_cast<std::size_t>(size) < sizeof d->cache) {
+        qint64 off = d->pos - d->cacheAt;
+        if (off < 0 || static_cast<std::size_t>(off) + static_cast<std::size_t>(size) > d->cacheBytes) {
+            ssize_t n;
+            do
+                n = ::pread(d->fd, d->cache, sizeof d->cache, static_cast<off_t>(d->pos));
+            while (n < 0 && errno == EINTR);
+            if (n < 0)
+                return tmsize_t(-1);
+            d->cacheAt = d->pos;
+            d->cacheBytes = static_cast<std::size_t>(n);
+            off = 0;
+        }
+        // Short only at the end of the file.
+        const std::size_t n = std::min(static_cast<std::size_t>(size), d->cacheBytes - static_cast<std::size_t>(off));
+        std::memcpy(buf, d->cache + off, n);
+        d->pos += static_cast<qint64>(n);
+        return static_cast<tmsize_t>(n);
+    }
     tmsize_t done = 0;
     while (done < size) {
         const ssize_t n = ::pread(d->fd, static_cast<char*>(buf) + done, static_cast<size_t>(size - done),
@@ -508,6 +534,7 @@ bool loadPage(const QString& path, int page, bool decodePixels, LoadResult& resu
     if (fileSize < 8)
         return false;
     Device dev(file, static_cast<qint64>(fileSize));
+    dev.caching = true;
     // "c": an uncompressed page stored as one strip is read as that one strip, straight into the
     // pixels (one read), instead of being cut into strips of 8 KiB read one system call each.
     TiffPtr t = openTiff(dev, "rmc");
