@@ -343,6 +343,37 @@ TEST_F(TiffFiles, OtherSampleFormats_LoadIntoWiderTypes)
     EXPECT_EQ(pixels(img), (std::vector<double>{255, 0}));
 }
 
+// Files of other writers with one row per strip: rows just below, at and above the block the
+// loader reads small pieces in (4096 bytes), on every page of a stack, read back value for value.
+TEST_F(TiffFiles, RowStrips_AroundTheReadBlock_LoadEveryValueOfEveryPage)
+{
+    const struct {
+        uint32_t w;
+        uint16_t bits;
+    } cases[] = {{2047, 8}, {2048, 16}, {4095, 8}, {4097, 8}, {1500, 16}, {1023, 32}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.w << " x " << c.bits << " bits");
+        const QByteArray file = path("rows.tif");
+        const uint32_t h = 5;
+        const uint16_t format = c.bits == 32 ? SAMPLEFORMAT_IEEEFP : SAMPLEFORMAT_UINT;
+        const auto value = [&](int p, uint32_t x, uint32_t y, uint16_t) { return double((x * 3 + y * 41 + p * 97) % 251); };
+        writeRaw(file, c.w, h, c.bits, 1, format, PHOTOMETRIC_MINISBLACK, 3, value);
+        for (int page : {2, 0, 1}) {
+            CILImage img;
+            ASSERT_TRUE(img.LoadFromTIFFFile(file.constData(), page)) << page;
+            EXPECT_EQ(img.getImageCount(), 3);
+            ASSERT_EQ(img.getWidth(), static_cast<long>(c.w));
+            ASSERT_EQ(img.getHeight(), static_cast<long>(h));
+            const std::vector<double> got = pixels(img);
+            std::size_t wrong = 0;
+            for (uint32_t y = 0; y < h; ++y)
+                for (uint32_t x = 0; x < c.w; ++x)
+                    wrong += got[y * c.w + x] != value(page, x, y, 0);
+            EXPECT_EQ(wrong, 0u) << page;
+        }
+    }
+}
+
 TEST_F(TiffFiles, BadFiles_FailWithoutCrashOrGiantAllocation)
 {
     CILImage good = makeImage(HXS_DT_UINT16, 64, 64);
