@@ -160,6 +160,12 @@ bool saveWrite(Device* d, const unsigned char* p, std::size_t size)
             d->end = std::max(d->end, d->pos);
             return true;
         }
+        // A write that reaches into the first page also goes into head, which is written again
+        // whole if anything lands there later.
+        if (d->pos < PixelOffset) {
+            std::memcpy(d->head + d->pos, p, static_cast<std::size_t>(PixelOffset - d->pos));
+            d->headWritten = true;
+        }
         if (!flushGathered(d))
             return false;
     }
