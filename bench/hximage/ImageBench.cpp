@@ -254,7 +254,9 @@ std::vector<Entry> entries()
                      }
                  }, Baseline::FileWrite});
     e.push_back({"file read (reference)", [](benchmark::State& s, HXSDataTypes t, long n) {
-                     // The same bytes read back into a buffer of the image's size (from the page cache).
+                     // The same bytes read back (from the page cache) into the pixels of an image of
+                     // the same size and type: memory placed as the loader's. (Where a buffer lies
+                     // within a page changes the system's copy by up to 12x; see PixelBuffer.cpp.)
                      QTemporaryDir dir;
                      const QString path = dir.filePath("bench.raw");
                      const CILImage a = picture(t, n);
@@ -263,12 +265,14 @@ std::vector<Entry> entries()
                          f.open(QIODevice::WriteOnly);
                          f.write(static_cast<const char*>(a.get_data()), static_cast<qint64>(a.getDataSize()));
                      }
-                     std::vector<char> buffer(a.getDataSize());
+                     CILImage b;
+                     b.InitWithType(t, n, n);
+                     char* buffer = static_cast<char*>(b.get_data());
                      for (auto _ : s) {
                          QFile f(path);
                          f.open(QIODevice::ReadOnly);
-                         f.read(buffer.data(), static_cast<qint64>(buffer.size()));
-                         benchmark::DoNotOptimize(buffer.data());
+                         f.read(buffer, static_cast<qint64>(b.getDataSize()));
+                         benchmark::DoNotOptimize(buffer);
                      }
                  }});
     e.push_back({"TIFF write", [](benchmark::State& s, HXSDataTypes t, long n) {

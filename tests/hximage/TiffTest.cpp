@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <tiffio.h>
@@ -98,9 +99,9 @@ TEST_F(TiffFiles, SaveAndLoad_EveryTypeBitExact)
 
 TEST_F(TiffFiles, SaveAndLoad_LargeWritesInPiecesBitExact)
 {
-    // Sizes around the ways a write reaches the file: below the staged size, one staged piece per
-    // strip, strips of rows longer than a staged piece (several pieces, a short last one), and a
-    // buffer that starts on a page (the large ones).
+    // Sizes around the ways a write reaches the file: pixels right after the header, pixels on a
+    // page written with the first page in one call (one strip, several, strips of rows longer than
+    // 1 MiB), and a buffer that starts on a huge page (the large ones).
     const struct {
         HXSDataTypes type;
         long w, h;
@@ -134,6 +135,97 @@ TEST_F(TiffFiles, SaveAndLoad_LargeWritesInPiecesBitExact)
         ASSERT_EQ(back.getDataSize(), img.getDataSize());
         EXPECT_EQ(std::memcmp(back.get_data(), img.get_data(), img.getDataSize()), 0) << c.w;
     }
+}
+
+// Saved files hold their pixels on a page once there are enough of them: the strips follow one
+// another from offset 4096, the bytes between the header and the first strip are zeros, and both
+// libtiff's own strip reader and the loader give back every pixel bit for bit. Small images keep
+// their pixels right after the header. Odd sizes, every type, one strip and several.
+TEST_F(TiffFiles, Save_PixelsOnAPage_ReadBackBitExactByLibtiffAndLoader)
+{
+    const struct {
+        HXSDataTypes type;
+        long w, h;
+        bool paged;
+    } cases[] = {
+        {HXS_DT_UINT8, 37, 11, false},    {HXS_DT_UINT16, 181, 181, false}, {HXS_DT_UINT8, 256, 256, true},
+        {HXS_DT_UINT16, 301, 151, true},  {HXS_DT_INT64, 257, 129, true},   {HXS_DT_FLOAT, 1031, 613, true},
+        {HXS_DT_DOUBLE, 513, 517, true},  {HXS_DT_UINT16, 1501, 1499, true}, {HXS_DT_FLOAT, 300007, 3, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.type << " " << c.w << " x " << c.h);
+        CILImage img = makeImageFn(c.type, c.w, c.h, [&](long x, long y) {
+            const double v = double((x * 131 + y * 7919) % 65521);
+            return c.type == HXS_DT_UINT8 ? double((x * 7 + y * 3) % 256) : c.type == HXS_DT_INT64 ? v * 1e9 - x : v;
+        });
+        img.setResolution(300.f, 150.f);
+        const QByteArray file = path("paged.tif");
+        ASSERT_TRUE(img.saveAsTIFF(file.constData()));
+        const QByteArray bytes = hxtest::readFile(QString::fromLatin1(file));
+
+        TIFF* t = TIFFOpen(file.constData(), "r");
+        ASSERT_NE(t, nullptr);
+        std::vector<unsigned char> read(img.getDataSize());
+        const uint32_t strips = TIFFNumberOfStrips(t);
+        const uint64_t first = TIFFGetStrileOffset(t, 0);
+        EXPECT_EQ(first, c.paged ? 4096u : 8u);
+        uint64_t next = first;
+        tmsize_t at = 0;
+        for (uint32_t s = 0; s < strips; ++s) {
+            EXPECT_EQ(TIFFGetStrileOffset(t, s), next) << s; // strip after strip, no gaps
+            next += TIFFGetStrileByteCount(t, s);
+            const tmsize_t n = TIFFReadEncodedStrip(t, s, read.data() + at, static_cast<tmsize_t>(read.size()) - at);
+            ASSERT_GT(n, 0) << s;
+            at += n;
+        }
+        float xres = 0.f;
+        EXPECT_TRUE(TIFFGetField(t, TIFFTAG_XRESOLUTION, &xres));
+        EXPECT_FLOAT_EQ(xres, 300.f);
+        TIFFClose(t);
+        ASSERT_EQ(static_cast<std::size_t>(at), read.size());
+        EXPECT_EQ(std::memcmp(read.data(), img.get_data(), read.size()), 0);
+        ASSERT_GE(static_cast<uint64_t>(bytes.size()), next);
+        EXPECT_EQ(bytes.mid(8, static_cast<int>(first) - 8), QByteArray(static_cast<int>(first) - 8, '\0'));
+        EXPECT_EQ(std::memcmp(bytes.constData() + first, img.get_data(), img.getDataSize()), 0);
+
+        CILImage back;
+        ASSERT_TRUE(back.LoadFromTIFFFile(file.constData(), 0));
+        EXPECT_EQ(back.getDataType(), c.type);
+        EXPECT_EQ(back.getWidth(), c.w);
+        EXPECT_EQ(back.getHeight(), c.h);
+        ASSERT_EQ(back.getDataSize(), img.getDataSize());
+        EXPECT_EQ(std::memcmp(back.get_data(), img.get_data(), img.getDataSize()), 0);
+        EXPECT_FLOAT_EQ(back.getYResolution(), 150.f);
+    }
+}
+
+// A save puts the whole file in place and nothing else: a new name, a name that is taken (the old
+// file is replaced), and a name taken by a folder (the save fails, the folder stays as it was).
+// No temporary file stays beside the target, and the file is readable by all (0644).
+TEST_F(TiffFiles, Save_NewOrTakenName_LeavesOnlyTheWholeTarget)
+{
+    QDir folder(dir.path());
+    const QString file = dir.filePath(QStringLiteral("one.tif"));
+    CILImage a = makeImage(HXS_DT_UINT16, 300, 300);
+    a.setConstData(11L);
+    CILImage b = makeImage(HXS_DT_FLOAT, 5, 3);
+    b.setConstData(2.5);
+    for (const CILImage* img : {&a, &b, &a}) {
+        ASSERT_TRUE(img->saveAsTIFF(file));
+        EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("one.tif")});
+        EXPECT_EQ(QFile::permissions(file) & 0x7777,
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser
+                      | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        CILImage back;
+        ASSERT_TRUE(back.LoadFromTIFFFile(file));
+        EXPECT_EQ(back.getDataType(), img->getDataType());
+        ASSERT_EQ(back.getDataSize(), img->getDataSize());
+        EXPECT_EQ(std::memcmp(back.get_data(), img->get_data(), img->getDataSize()), 0);
+    }
+    ASSERT_TRUE(folder.mkdir(QStringLiteral("taken.tif")));
+    EXPECT_FALSE(a.saveAsTIFF(dir.filePath(QStringLiteral("taken.tif"))));
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("taken.tif"))).isDir());
+    EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("one.tif")});
 }
 
 TEST_F(TiffFiles, Save_ReplacesExistingFileAndKeepsBinningOnLoad)
@@ -249,6 +341,37 @@ TEST_F(TiffFiles, OtherSampleFormats_LoadIntoWiderTypes)
              [](int, uint32_t x, uint32_t, uint16_t) { return x == 0 ? 0 : 255; });
     ASSERT_TRUE(img.LoadFromTIFFFile(white.constData()));
     EXPECT_EQ(pixels(img), (std::vector<double>{255, 0}));
+}
+
+// Files of other writers with one row per strip: rows just below, at and above the block the
+// loader reads small pieces in (4096 bytes), on every page of a stack, read back value for value.
+TEST_F(TiffFiles, RowStrips_AroundTheReadBlock_LoadEveryValueOfEveryPage)
+{
+    const struct {
+        uint32_t w;
+        uint16_t bits;
+    } cases[] = {{2047, 8}, {2048, 16}, {4095, 8}, {4097, 8}, {1500, 16}, {1023, 32}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.w << " x " << c.bits << " bits");
+        const QByteArray file = path("rows.tif");
+        const uint32_t h = 5;
+        const uint16_t format = c.bits == 32 ? SAMPLEFORMAT_IEEEFP : SAMPLEFORMAT_UINT;
+        const auto value = [&](int p, uint32_t x, uint32_t y, uint16_t) { return double((x * 3 + y * 41 + p * 97) % 251); };
+        writeRaw(file, c.w, h, c.bits, 1, format, PHOTOMETRIC_MINISBLACK, 3, value);
+        for (int page : {2, 0, 1}) {
+            CILImage img;
+            ASSERT_TRUE(img.LoadFromTIFFFile(file.constData(), page)) << page;
+            EXPECT_EQ(img.getImageCount(), 3);
+            ASSERT_EQ(img.getWidth(), static_cast<long>(c.w));
+            ASSERT_EQ(img.getHeight(), static_cast<long>(h));
+            const std::vector<double> got = pixels(img);
+            std::size_t wrong = 0;
+            for (uint32_t y = 0; y < h; ++y)
+                for (uint32_t x = 0; x < c.w; ++x)
+                    wrong += got[y * c.w + x] != value(page, x, y, 0);
+            EXPECT_EQ(wrong, 0u) << page;
+        }
+    }
 }
 
 TEST_F(TiffFiles, BadFiles_FailWithoutCrashOrGiantAllocation)

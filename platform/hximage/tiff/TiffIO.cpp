@@ -10,12 +10,15 @@
 #include "core/PixelBuffer_p.h"
 #include "core/PixelDispatch_p.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <QTemporaryFile>
 #include <QString>
 
 #include <tiffio.h>
 
+#include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,7 +28,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <vector>
 
 using namespace hximage_impl;
@@ -41,6 +43,10 @@ constexpr uint64_t MaxCompressionRatio = 1100;
 /// Largest single allocation libtiff itself may make while decoding.
 constexpr tmsize_t MaxLibtiffAlloc = tmsize_t(256) << 20;
 
+/// Offset of the first strip of a saved image of at least PagedPixelBytes pixel bytes.
+constexpr qint64 PixelOffset = 4096;
+constexpr uint64_t PagedPixelBytes = uint64_t(64) << 10;
+
 /// The file libtiff reads or writes. A regular file is reached through its descriptor at a
 /// position kept here: libtiff seeks before nearly every read and write, and a seek then costs no
 /// system call (a seek on the Qt device calls the system and drops its buffer every time).
@@ -48,69 +54,125 @@ struct Device {
     QIODevice* io = nullptr;
     int fd = -1;     ///< the file's descriptor, or -1 to go through io
     qint64 pos = 0;  ///< position of the next read or write on fd
-    qint64 end = 0;  ///< size of the file on fd
+    qint64 end = 0;  ///< size of the file on fd, with the gathered bytes
     bool failed = false;
 
-    /// Reaches \a file through its descriptor when it has one; \a file stays open and owned by
-    /// the caller, and nothing goes through its own buffer from here on.
-    explicit Device(QFile& file) : io(&file), fd(file.handle()), end(file.size()) {}
+    /// Reaches \a file, of \a size bytes, through its descriptor when it has one; \a file stays
+    /// open and owned by the caller, and nothing goes through its own buffer from here on.
+    Device(QFile& file, qint64 size) : io(&file), fd(file.handle()), end(size) {}
 
-    /// Staging memory of writes (see writeAt), made on the first write that needs it.
-    std::unique_ptr<unsigned char[]> staging;
+    /// Gathering of a save (see saveWrite): the writes into the first PixelOffset bytes of the
+    /// file are kept in head, and writes of the image's own pixels (pixels, pixelBytes: memory
+    /// that stays as it is until the save ends) that continue one another in memory and in the
+    /// file are kept as one span, the pending one.
+    bool gathering = false;
+    bool headWritten = false;
+    const unsigned char* pixels = nullptr;
+    std::size_t pixelBytes = 0;
+    qint64 pendingAt = 0;
+    const unsigned char* pending = nullptr;
+    std::size_t pendingBytes = 0;
+    alignas(64) unsigned char head[PixelOffset] = {};
+
+    /// Small reads of a load (the header, directories, short strips) are served from one block of
+    /// the file read at a time: libtiff reads a directory in three or more pieces.
+    bool caching = false;
+    qint64 cacheAt = 0;
+    std::size_t cacheBytes = 0;
+    alignas(64) unsigned char cache[4096];
 };
 
-/// Writes of at least this many bytes go through the staging memory when their address and their
-/// place in the file are not the same multiple of WriteAlignBytes apart.
-constexpr std::size_t StagedWriteBytes = std::size_t(64) << 10;
-constexpr std::size_t WriteAlignBytes = 16;
-/// Bytes staged per system call.
-constexpr std::size_t StagingBytes = std::size_t(1) << 20;
-constexpr std::size_t PageBytes = 4096;
-
-/// Writes \a size bytes at the descriptor's position in as many system calls as it takes; false
-/// on an error.
-bool writeAll(Device* d, const unsigned char* p, std::size_t size)
+/// Writes the \a count pieces of \a iov one after the other at \a at, in as many system calls
+/// as it takes; false on an error. \a iov is used up.
+bool writeVec(Device* d, iovec* iov, int count, qint64 at)
 {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pwrite(d->fd, p + done, size - done, static_cast<off_t>(d->pos));
+    while (count > 0) {
+        if (iov->iov_len == 0) {
+            ++iov, --count;
+            continue;
+        }
+        const ssize_t n = ::pwritev(d->fd, iov, count, static_cast<off_t>(at));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return false;
-        done += static_cast<std::size_t>(n);
-        d->pos += n;
-        d->end = std::max(d->end, d->pos);
+        at += n;
+        d->end = std::max(d->end, at);
+        std::size_t left = static_cast<std::size_t>(n);
+        for (; count > 0 && left >= iov->iov_len; ++iov, --count)
+            left -= iov->iov_len;
+        if (count > 0) {
+            iov->iov_base = static_cast<char*>(iov->iov_base) + left;
+            iov->iov_len -= left;
+        }
     }
     return true;
 }
 
-/// Writes \a size bytes at the descriptor's position. The kernel copies bytes into the file's
-/// pages up to three times slower when their address and their place in the file are not a
-/// multiple of 16 bytes apart (measured with the pixels of a TIFF file, which start 8 bytes into
-/// the file while the library's pixel buffers start on a 16-byte boundary or a page; 16 or 64 bytes
-/// apart cost nothing). Such a large write is staged, one piece at a time, in memory placed at the
-/// file's offset within a page: the extra copy stays in the processor's cache and costs far less.
-/// The bytes written are the same either way.
-bool writeAt(Device* d, const unsigned char* p, std::size_t size)
+/// Writes what a save gathered: the first page (the header and zeros up to the pixels) and the
+/// pending pixels, in one call when they follow one another. False on an error.
+bool flushGathered(Device* d)
 {
-    const std::size_t shift = static_cast<std::size_t>(d->pos) % PageBytes;
-    if (size < StagedWriteBytes || (reinterpret_cast<std::uintptr_t>(p) - shift) % WriteAlignBytes == 0)
-        return writeAll(d, p, size);
-    if (!d->staging) {
-        d->staging.reset(new (std::nothrow) unsigned char[StagingBytes + 2 * PageBytes]);
-        if (!d->staging)
-            return writeAll(d, p, size);
+    iovec iov[2];
+    int count = 0;
+    qint64 at = d->pendingAt;
+    if (d->headWritten) {
+        iov[count++] = {d->head, static_cast<std::size_t>(PixelOffset)};
+        d->headWritten = false;
+        if (d->pendingBytes > 0 && d->pendingAt != PixelOffset) {
+            if (!writeVec(d, iov, 1, 0))
+                return false;
+            count = 0;
+        } else {
+            at = 0;
+        }
     }
-    const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(d->staging.get());
-    unsigned char* stage = d->staging.get() + ((PageBytes - base % PageBytes) % PageBytes + shift);
-    for (std::size_t done = 0; done < size;) {
-        const std::size_t n = std::min(StagingBytes, size - done);
-        std::memcpy(stage, p + done, n);
-        if (!writeAll(d, stage, n))
+    if (d->pendingBytes > 0)
+        iov[count++] = {const_cast<unsigned char*>(d->pending), d->pendingBytes};
+    d->pendingBytes = 0;
+    return writeVec(d, iov, count, at);
+}
+
+/// A write of libtiff during a save: gathered when it falls into the first page or continues the
+/// pending pixels, otherwise written at once after what was gathered. False on an error.
+bool saveWrite(Device* d, const unsigned char* p, std::size_t size)
+{
+    if (d->gathering) {
+        if (d->pos + static_cast<qint64>(size) <= PixelOffset) {
+            std::memcpy(d->head + d->pos, p, size);
+            d->headWritten = true;
+            d->pos += static_cast<qint64>(size);
+            d->end = std::max(d->end, d->pos);
+            return true;
+        }
+        const std::uintptr_t from = reinterpret_cast<std::uintptr_t>(p) - reinterpret_cast<std::uintptr_t>(d->pixels);
+        if (from <= d->pixelBytes && size <= d->pixelBytes - from) {
+            const bool continues = d->pendingBytes > 0 && p == d->pending + d->pendingBytes
+                                   && d->pos == d->pendingAt + static_cast<qint64>(d->pendingBytes);
+            if (!continues) {
+                if (d->pendingBytes > 0 && !flushGathered(d))
+                    return false;
+                d->pending = p;
+                d->pendingAt = d->pos;
+            }
+            d->pendingBytes += size;
+            d->pos += static_cast<qint64>(size);
+            d->end = std::max(d->end, d->pos);
+            return true;
+        }
+        // A write that reaches into the first page also goes into head, which is written again
+        // whole if anything lands there later.
+        if (d->pos < PixelOffset) {
+            std::memcpy(d->head + d->pos, p, static_cast<std::size_t>(PixelOffset - d->pos));
+            d->headWritten = true;
+        }
+        if (!flushGathered(d))
             return false;
-        done += n;
     }
+    iovec one{const_cast<unsigned char*>(p), size};
+    if (!writeVec(d, &one, 1, d->pos))
+        return false;
+    d->pos += static_cast<qint64>(size);
     return true;
 }
 
@@ -120,6 +182,27 @@ tmsize_t readProc(thandle_t h, void* buf, tmsize_t size)
     if (d->fd < 0) {
         const qint64 n = d->io->read(static_cast<char*>(buf), size);
         return n < 0 ? tmsize_t(-1) : static_cast<tmsize_t>(n);
+    }
+    if (d->gathering && !flushGathered(d))
+        return tmsize_t(-1);
+    if (d->caching && size >= 0 && static_cast<std::size_t>(size) < sizeof d->cache) {
+        qint64 off = d->pos - d->cacheAt;
+        if (off < 0 || static_cast<std::size_t>(off) + static_cast<std::size_t>(size) > d->cacheBytes) {
+            ssize_t n;
+            do
+                n = ::pread(d->fd, d->cache, sizeof d->cache, static_cast<off_t>(d->pos));
+            while (n < 0 && errno == EINTR);
+            if (n < 0)
+                return tmsize_t(-1);
+            d->cacheAt = d->pos;
+            d->cacheBytes = static_cast<std::size_t>(n);
+            off = 0;
+        }
+        // Short only at the end of the file.
+        const std::size_t n = std::min(static_cast<std::size_t>(size), d->cacheBytes - static_cast<std::size_t>(off));
+        std::memcpy(buf, d->cache + off, n);
+        d->pos += static_cast<qint64>(n);
+        return static_cast<tmsize_t>(n);
     }
     tmsize_t done = 0;
     while (done < size) {
@@ -146,7 +229,7 @@ tmsize_t writeProc(thandle_t h, void* buf, tmsize_t size)
             d->failed = true;
         return n < 0 ? tmsize_t(-1) : static_cast<tmsize_t>(n);
     }
-    if (size < 0 || !writeAt(d, static_cast<const unsigned char*>(buf), static_cast<std::size_t>(size))) {
+    if (size < 0 || !saveWrite(d, static_cast<const unsigned char*>(buf), static_cast<std::size_t>(size))) {
         d->failed = true;
         return tmsize_t(-1);
     }
@@ -456,17 +539,29 @@ bool loadPage(const QString& path, int page, bool decodePixels, LoadResult& resu
     const uint64_t fileSize = static_cast<uint64_t>(file.size());
     if (fileSize < 8)
         return false;
-    Device dev(file);
+    Device dev(file, static_cast<qint64>(fileSize));
+    dev.caching = true;
     // "c": an uncompressed page stored as one strip is read as that one strip, straight into the
     // pixels (one read), instead of being cut into strips of 8 KiB read one system call each.
     TiffPtr t = openTiff(dev, "rmc");
     if (!t)
         return false;
     int pages = 0;
-    do {
+    bool onLast = false; // the pages were counted up to the last one, which is the current page
+    for (;;) {
         ++pages;
-    } while (pages < MaxPages && TIFFReadDirectory(t.get()));
-    if (page >= pages || !TIFFSetDirectory(t.get(), static_cast<tdir_t>(page)))
+        if (TIFFLastDirectory(t.get())) {
+            onLast = true;
+            break;
+        }
+        if (pages >= MaxPages || !TIFFReadDirectory(t.get()))
+            break;
+    }
+    if (page >= pages)
+        return false;
+    // The last page (the only one of most files) was read while counting and is not read again.
+    const bool current = onLast && page == pages - 1 && TIFFCurrentDirectory(t.get()) == static_cast<tdir_t>(page);
+    if (!current && !TIFFSetDirectory(t.get(), static_cast<tdir_t>(page)))
         return false;
     PageInfo info;
     if (!inspect(t.get(), fileSize, info))
@@ -487,6 +582,25 @@ bool loadPage(const QString& path, int page, bool decodePixels, LoadResult& resu
             return false;
     }
     result.pixels = std::move(out);
+    return true;
+}
+
+/// Puts the written temporary \a file in the place of \a target. Where no file has the target's
+/// name, the file is linked there in one step (the temporary file has no name of its own, or keeps
+/// it until it is removed); otherwise, or where that fails, the file takes a name beside the
+/// target and is renamed over it. Either way the target is the old file or the whole new one.
+bool publish(QTemporaryFile& file, const QString& target)
+{
+    const QByteArray to = QFile::encodeName(target);
+#if defined(__linux__)
+    const QByteArray self = QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(file.handle());
+    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, to.constData(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+#endif
+    const QByteArray from = QFile::encodeName(file.fileName());
+    if (std::rename(from.constData(), to.constData()) != 0)
+        return false;
+    file.setAutoRemove(false);
     return true;
 }
 
@@ -567,17 +681,32 @@ bool CILImage::saveAsTIFF(const QString& target) const
     case HXS_DT_DOUBLE: bits = 64; format = SAMPLEFORMAT_IEEEFP; break;
     default: return false;
     }
-    // A temporary file beside the target, renamed over it only when every byte was written: a
+    // A temporary file beside the target, put in its place only when every byte was written: a
     // failed save never leaves a truncated file, and an existing file is replaced in one step.
     QTemporaryFile file(target + QStringLiteral(".XXXXXX"));
     if (!file.open())
         return false;
-    Device dev(file);
+    const uint64_t rowBytes = static_cast<uint64_t>(m_width) * (bits / 8);
+    const uint64_t pixelBytes = rowBytes * static_cast<uint64_t>(m_height);
+    Device dev(file, 0);
+    // The strips follow one another from the end of the file, and the first one starts on a page
+    // when there are enough pixels to matter: the pixels then have the same place within a page in
+    // the file as in memory, which lets the system copy them at full speed (see PixelBuffer.cpp;
+    // 8 bytes after the header, 2048 x 2048 pixels of 16 bits are written about 3x slower). The
+    // first page (the header, then zeros) and the pixels are gathered and written in one call
+    // from the start of the file: the system then caches them in a few large pieces instead of
+    // many small ones from every strip's start (a fixed cost of about 20 us per file, and 5 % at
+    // 2048 x 2048 with strips of 1 MiB). The directory follows as libtiff writes it.
+    if (dev.fd >= 0 && pixelBytes >= PagedPixelBytes) {
+        dev.gathering = true;
+        dev.pixels = m_data.get();
+        dev.pixelBytes = static_cast<std::size_t>(pixelBytes);
+        dev.end = PixelOffset;
+    }
     {
         TiffPtr t = openTiff(dev, "w");
         if (!t)
             return false;
-        const uint64_t rowBytes = static_cast<uint64_t>(m_width) * (bits / 8);
         const uint32_t rps = static_cast<uint32_t>(std::max<uint64_t>(1, (uint64_t(1) << 20) / rowBytes));
         TIFFSetField(t.get(), TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(m_width));
         TIFFSetField(t.get(), TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(m_height));
@@ -606,13 +735,8 @@ bool CILImage::saveAsTIFF(const QString& target) const
         if (!TIFFWriteDirectory(t.get()) || dev.failed)
             return false;
     }
-    if (dev.failed || !file.flush())
+    if (dev.failed || !flushGathered(&dev) || !file.flush())
         return false;
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    const QByteArray from = QFile::encodeName(file.fileName());
-    const QByteArray to = QFile::encodeName(target);
-    if (std::rename(from.constData(), to.constData()) != 0)
-        return false;
-    file.setAutoRemove(false);
-    return true;
+    return publish(file, target);
 }
