@@ -267,25 +267,11 @@ inline void countByTable(const uint16_t* q, const unsigned char* mk, std::size_t
 /// table i % ValueTables, whose tables all wait on the counters of one run of equal values.
 constexpr std::size_t ValueTables = 4;
 
-/// How countValues gives a pixel its counter.
-enum class ValueCount {
-    Slots,    ///< a slot pass: value - lo, or the extra slot for a value outside or an unselected pixel
-    Held,     ///< no mask and every value in [lo, lo + span): value - lo straight from the pixels
-    AllValues ///< no mask: one counter for every 16-bit value, straight from the pixels; the
-              ///< counters of [lo, lo + span) are kept
-};
-
-/// Images without a mask of at least this many counted pixels are counted with a counter for
-/// every 16-bit value (ValueCount::AllValues) when their values are not known to lie in the range:
-/// zeroing and folding the larger tables then costs far less than the slot pass it saves.
-constexpr std::size_t AllValuesMinPixels = std::size_t(1) << 20;
-
 /// Counters per table of countValues for \a span values and the slot of the pixels that do not
-/// count (or for every 16-bit value), rounded up to whole cache lines with one line between tables.
-inline std::size_t valueStride(uint32_t span, ValueCount how)
+/// count, rounded up to whole cache lines with one line between tables.
+inline std::size_t valueStride(uint32_t span)
 {
-    const std::size_t counters = how == ValueCount::AllValues ? 65536 : static_cast<std::size_t>(span) + 1;
-    return (counters + 15) / 16 * 16 + 16;
+    return (static_cast<std::size_t>(span) + 1 + 15) / 16 * 16 + 16;
 }
 
 /// The counter slots of \a m 16-bit pixels into \a idx: value - lo for a selected pixel in
@@ -321,58 +307,26 @@ inline std::size_t valueSlots(const uint16_t* q, const unsigned char* mk, std::s
     return out;
 }
 
-/// Counts \a m 16-bit pixels from \a q, none below \a lo, into counter value - lo of the ValueTables
-/// tables from \a c0 (\a stride counters apart, each long enough for every value counted), without
-/// slots: eight pixels are read in two 64-bit words and pixel i goes to table i % ValueTables. With
-/// no slot pass, no compare and fewer memory accesses per pixel, measured about 1.5 times as fast
-/// as the slot pass and the consecutive parts, on smooth, noisy and constant images alike.
-inline void countHeldValues(const uint16_t* q, std::size_t m, uint32_t lo, uint32_t* c0, std::size_t stride)
-{
-    uint32_t* c1 = c0 + stride;
-    uint32_t* c2 = c1 + stride;
-    uint32_t* c3 = c2 + stride;
-    const auto at = [lo](uint64_t word, int shift) { return static_cast<uint32_t>((word >> shift) & 0xFFFFu) - lo; };
-    std::size_t i = 0;
-    for (; i + 8 <= m; i += 8) {
-        uint64_t a, b;
-        std::memcpy(&a, q + i, sizeof a);
-        std::memcpy(&b, q + i + 4, sizeof b);
-        ++c0[at(a, 0)];
-        ++c1[at(a, 16)];
-        ++c2[at(a, 32)];
-        ++c3[at(a, 48)];
-        ++c0[at(b, 0)];
-        ++c1[at(b, 16)];
-        ++c2[at(b, 32)];
-        ++c3[at(b, 48)];
-    }
-    for (; i < m; ++i)
-        ++c0[static_cast<uint32_t>(q[i]) - lo];
-}
-
 /// Counts 16-bit pixels [begin, end) of \a runs by value into \a sums (span entries, one per value of
 /// lo .. lo + span - 1): ValueTables tables of one counter per value (and one for every other
 /// value and unselected pixels), folded into \a sums. A vectorised pass gives each run of pixels its slots,
 /// then the counters are added to without a compare. Cheaper per pixel than a bin lookup when the
 /// range of values is small enough for the counters to stay in the cache. \a c is the band's
-/// scratch of ValueTables x valueStride(span, how) counters and \a sums its span totals, allocated
-/// before the run; the band zeroes both first. Without a mask the pixels go straight to their
-/// counters (countHeldValues, see ValueCount).
+/// scratch of ValueTables x valueStride(span) counters and \a sums its span totals, allocated
+/// before the run; the band zeroes both first.
 inline void countValues(const uint16_t* p, const unsigned char* mask, const PixelRuns& runs, std::size_t begin,
-                        std::size_t end, uint32_t lo, uint32_t span, ValueCount how, uint32_t* c, uint64_t* sums)
+                        std::size_t end, uint32_t lo, uint32_t span, uint32_t* c, uint64_t* sums)
 {
-    const std::size_t stride = valueStride(span, how);
+    const std::size_t stride = valueStride(span);
     uint32_t* c0 = c;
     uint32_t* c1 = c0 + stride;
     uint32_t* c2 = c1 + stride;
     uint32_t* c3 = c2 + stride;
-    // The counter of value lo + k is counter k, or counter lo + k with one for every value.
-    const uint32_t first = how == ValueCount::AllValues ? lo : 0;
     std::fill(c, c + ValueTables * stride, 0u);
     std::fill(sums, sums + span, uint64_t(0));
     auto fold = [&] {
         for (uint32_t k = 0; k < span; ++k)
-            sums[k] += uint64_t(c0[first + k]) + c1[first + k] + c2[first + k] + c3[first + k];
+            sums[k] += uint64_t(c0[k]) + c1[k] + c2[k] + c3[k];
         std::fill(c, c + ValueTables * stride, 0u);
     };
     uint16_t idx[CountChunk];
@@ -380,15 +334,6 @@ inline void countValues(const uint16_t* p, const unsigned char* mask, const Pixe
     runs.forEach(begin, end, [&](std::size_t offset, std::size_t length) {
         for (std::size_t start = offset; start < offset + length; start += CountChunk) {
             const std::size_t m = std::min(CountChunk, offset + length - start);
-            if (how != ValueCount::Slots) {
-                countHeldValues(p + start, m, lo - first, c0, stride);
-                sinceFold += m;
-                if (sinceFold >= FoldEvery) {
-                    fold();
-                    sinceFold = 0;
-                }
-                continue;
-            }
             const std::size_t k = valueSlots(p + start, mask ? mask + start : nullptr, m, static_cast<uint16_t>(lo),
                                              static_cast<uint16_t>(span), idx);
             const std::size_t part = k / ValueTables;
@@ -561,17 +506,14 @@ void countBins(const T* p, std::size_t pixels, const PixelRuns& runs, std::size_
             // against that range; other values count nowhere.
             double first = std::max(0.0, std::ceil(min));
             double last = std::min(65535.0, std::floor(max));
-            // Every pixel of the image lies in [first, last] (known from the values it holds).
-            bool held = false;
             if (first <= last && last - first >= ValueCountLimit) {
                 // A range far wider than a counter table per value (as a display range over the
                 // whole 16-bit scale is found) shrinks to the values the image holds: no pixel
                 // lies outside, so the counts stay the same and the counters fit in the cache. The
                 // values of the whole image bound those of any part of it.
-                const std::pair<uint16_t, uint16_t> values = valueBounds(p, pixels);
-                held = first <= values.first && values.second <= last;
-                first = std::max(first, static_cast<double>(values.first));
-                last = std::min(last, static_cast<double>(values.second));
+                const std::pair<uint16_t, uint16_t> held = valueBounds(p, pixels);
+                first = std::max(first, static_cast<double>(held.first));
+                last = std::min(last, static_cast<double>(held.second));
             }
             const uint32_t lo = first <= last ? static_cast<uint32_t>(first) : 1;
             const uint32_t span = first <= last ? static_cast<uint32_t>(last) - lo + 1 : 0;
@@ -585,12 +527,7 @@ void countBins(const T* p, std::size_t pixels, const PixelRuns& runs, std::size_
                 if (span <= ValueCountLimit) {
                     // Each band counts by value; the values' counts go to their bins once, after
                     // the bands are added up.
-                    ValueCount how = ValueCount::Slots;
-                    if (!mask && held)
-                        how = ValueCount::Held;
-                    else if (!mask && n >= AllValuesMinPixels)
-                        how = ValueCount::AllValues;
-                    const std::size_t counters = ValueTables * valueStride(span, how);
+                    const std::size_t counters = ValueTables * valueStride(span);
                     const std::size_t valueBands =
                         bandsFor(span * sizeof(uint64_t) + counters * sizeof(uint32_t), counters + span);
                     const std::size_t totalWords = BandScratch::wordsFor64(span);
@@ -598,8 +535,7 @@ void countBins(const T* p, std::size_t pixels, const PixelRuns& runs, std::size_
                     BandScratch scratch(valueBands * perBand);
                     runBands(valueBands, [&](std::size_t b) {
                         countValues(p, mask, runs, bandStart(b, valueBands, n), bandStart(b + 1, valueBands, n), lo,
-                                    span, how, scratch.counters(b * perBand + totalWords),
-                                    scratch.words(b * perBand));
+                                    span, scratch.counters(b * perBand + totalWords), scratch.words(b * perBand));
                     });
                     for (std::size_t b = 0; b < valueBands; ++b) {
                         const uint64_t* totals = scratch.words(b * perBand);
