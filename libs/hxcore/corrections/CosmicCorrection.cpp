@@ -30,6 +30,10 @@ namespace {
 
 constexpr float CosmicOffset = 20.0f;  ///< added to |median| so that dark pixels are not flagged
 constexpr float CosmicRatio = 1.3f;    ///< value / (|median| + offset) above this is a hit
+/// A value at most this times |median| + offset (rounded in single precision) is no hit: the
+/// quotient is then at most 1.25 (1 + 2^-24), whose rounding stays below CosmicRatio. The vector
+/// kernels divide only where a pixel of the group lies above it.
+constexpr float CosmicBound = 1.25f;
 
 template <typename R>
 inline R median3(R a, R b, R c)
@@ -106,6 +110,7 @@ __attribute__((target("avx2"))) void correctRowAvx2(const float* above, const fl
     const __m256 offset = _mm256_set1_ps(CosmicOffset);
     const __m256 limit = _mm256_set1_ps(CosmicRatio);
     const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+    const __m256 bound = _mm256_set1_ps(CosmicBound);
     for (x = 0; x + 8 <= width; x += 8) {
         const __m256 maxOfMins = max8(max8(_mm256_loadu_ps(lo + x), _mm256_loadu_ps(lo + x + 1)), _mm256_loadu_ps(lo + x + 2));
         const __m256 minOfMaxs = min8(min8(_mm256_loadu_ps(hi + x), _mm256_loadu_ps(hi + x + 1)), _mm256_loadu_ps(hi + x + 2));
@@ -113,7 +118,12 @@ __attribute__((target("avx2"))) void correctRowAvx2(const float* above, const fl
             median8(_mm256_loadu_ps(mid + x), _mm256_loadu_ps(mid + x + 1), _mm256_loadu_ps(mid + x + 2)), maxOfMins,
             minOfMaxs);
         const __m256 v = _mm256_loadu_ps(here + x + 1);
-        const __m256 ratio = _mm256_div_ps(v, _mm256_add_ps(_mm256_and_ps(median, magnitude), offset));
+        const __m256 divisor = _mm256_add_ps(_mm256_and_ps(median, magnitude), offset);
+        if (_mm256_movemask_ps(_mm256_cmp_ps(v, _mm256_mul_ps(divisor, bound), _CMP_GT_OQ)) == 0) {
+            _mm256_storeu_ps(out + x, v);
+            continue;
+        }
+        const __m256 ratio = _mm256_div_ps(v, divisor);
         _mm256_storeu_ps(out + x, _mm256_blendv_ps(v, median, _mm256_cmp_ps(ratio, limit, _CMP_GT_OQ)));
     }
     replaceHitsPlain(here, lo, mid, hi, out, x, width);
@@ -158,6 +168,7 @@ __attribute__((target("avx2"))) void correctRowAvx2(const uint16_t* above, const
     sortColumnsPlain(above, here, below, lo, mid, hi, x, width + 2);
     const __m256 offset = _mm256_set1_ps(CosmicOffset);
     const __m256 limit = _mm256_set1_ps(CosmicRatio);
+    const __m256 bound = _mm256_set1_ps(CosmicBound);
     for (x = 0; x + 8 <= width; x += 8) {
         const __m128i maxOfMins = _mm_max_epu16(_mm_max_epu16(load8(lo + x), load8(lo + x + 1)), load8(lo + x + 2));
         const __m128i minOfMaxs = _mm_min_epu16(_mm_min_epu16(load8(hi + x), load8(hi + x + 1)), load8(hi + x + 2));
@@ -166,8 +177,13 @@ __attribute__((target("avx2"))) void correctRowAvx2(const uint16_t* above, const
         const __m128i value = load8(here + x + 1);
         const __m256i median32 = _mm256_cvtepu16_epi32(median);
         const __m256i value32 = _mm256_cvtepu16_epi32(value);
-        const __m256 ratio = _mm256_div_ps(_mm256_cvtepi32_ps(value32),
-                                           _mm256_add_ps(_mm256_cvtepi32_ps(median32), offset));
+        const __m256 v = _mm256_cvtepi32_ps(value32);
+        const __m256 divisor = _mm256_add_ps(_mm256_cvtepi32_ps(median32), offset);
+        if (_mm256_movemask_ps(_mm256_cmp_ps(v, _mm256_mul_ps(divisor, bound), _CMP_GT_OQ)) == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), value);
+            continue;
+        }
+        const __m256 ratio = _mm256_div_ps(v, divisor);
         const __m256i hit = _mm256_castps_si256(_mm256_cmp_ps(ratio, limit, _CMP_GT_OQ));
         const __m256i chosen = _mm256_blendv_epi8(value32, median32, hit);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
@@ -247,6 +263,59 @@ void replaceHitsInBand(T* pixels, long width, long height, long y0, long y1, con
     }
 }
 
+/// Working memory of replaceHits (the band edges and the band scratch), kept by the calling thread
+/// between calls up to KeptBytes: the corrections of one load (and of a chain run again) then
+/// reuse memory that is already mapped instead of faulting in and zeroing fresh pages on every
+/// call. The memory leaves the thread's store while in use, so that a nested call gets its own.
+class KeptScratch
+{
+public:
+    /// At least \a bytes bytes, aligned for any pixel type; throws std::bad_alloc without memory.
+    explicit KeptScratch(std::size_t bytes) : m_kept(std::move(store()))
+    {
+        if (m_kept.bytes < bytes) {
+            m_kept.data.reset();
+            m_kept.data.reset(new double[(bytes + sizeof(double) - 1) / sizeof(double)]);
+            m_kept.bytes = bytes;
+        }
+    }
+    ~KeptScratch()
+    {
+        if (m_kept.bytes <= KeptBytes && store().bytes < m_kept.bytes)
+            store() = std::move(m_kept);
+    }
+    KeptScratch(const KeptScratch&) = delete;
+    KeptScratch& operator=(const KeptScratch&) = delete;
+
+    template <typename V>
+    V* at(std::size_t byteOffset)
+    {
+        return reinterpret_cast<V*>(reinterpret_cast<unsigned char*>(m_kept.data.get()) + byteOffset);
+    }
+
+private:
+    static constexpr std::size_t KeptBytes = std::size_t(64) << 20;
+    struct Kept {
+        std::unique_ptr<double[]> data;
+        std::size_t bytes = 0;
+        Kept() = default;
+        Kept(Kept&& other) noexcept : data(std::move(other.data)), bytes(other.bytes) { other.bytes = 0; }
+        Kept& operator=(Kept&& other) noexcept
+        {
+            data = std::move(other.data);
+            bytes = other.bytes;
+            other.bytes = 0;
+            return *this;
+        }
+    };
+    static Kept& store()
+    {
+        thread_local Kept kept;
+        return kept;
+    }
+    Kept m_kept;
+};
+
 /// Replaces the hits of an image in place; a large image in bands of rows, on the worker threads
 /// (the result depends neither on the banding nor on the threads). All memory is taken before
 /// the first pixel is written: without memory it throws std::bad_alloc with the image unchanged.
@@ -256,23 +325,26 @@ void replaceHits(T* pixels, long width, long height)
     const std::size_t w = static_cast<std::size_t>(width);
     const long bandRows = width * height >= hxcorr::ParallelPixels ? 32 : height;
     const long bands = (height + bandRows - 1) / bandRows;
-    // The original rows just outside every band, taken before any band is corrected.
-    const std::unique_ptr<T[]> edges(new T[2 * static_cast<std::size_t>(bands) * w]);
-    // Every value of the scratch is written before it is read: it is not zeroed first.
-    const std::unique_ptr<RowValue<T>[]> scratch(new RowValue<T>[static_cast<std::size_t>(bands) * bandScratchValues(w)]);
+    // The original rows just outside every band, taken before any band is corrected, then the
+    // scratch of every band; every value is written before it is read.
+    const std::size_t edgeValues = 2 * static_cast<std::size_t>(bands) * w;
+    const std::size_t edgeBytes = (edgeValues * sizeof(T) + 63) / 64 * 64;
+    KeptScratch memory(edgeBytes + static_cast<std::size_t>(bands) * bandScratchValues(w) * sizeof(RowValue<T>));
+    T* const edges = memory.at<T>(0);
+    RowValue<T>* const scratch = memory.at<RowValue<T>>(edgeBytes);
     for (long b = 0; b < bands; ++b) {
         const long y0 = b * bandRows, y1 = std::min(height, y0 + bandRows);
         const T* first = pixels + static_cast<std::size_t>(std::max(y0 - 1, 0L)) * w;
         const T* last = pixels + static_cast<std::size_t>(std::min(y1, height - 1)) * w;
-        std::copy(first, first + w, edges.get() + 2 * static_cast<std::size_t>(b) * w);
-        std::copy(last, last + w, edges.get() + (2 * static_cast<std::size_t>(b) + 1) * w);
+        std::copy(first, first + w, edges + 2 * static_cast<std::size_t>(b) * w);
+        std::copy(last, last + w, edges + (2 * static_cast<std::size_t>(b) + 1) * w);
     }
     hxcorr::forRuns(bands, 1, width * height, [&](long first, long last) {
         for (long b = first; b < last; ++b) {
             const long y0 = b * bandRows, y1 = std::min(height, y0 + bandRows);
-            replaceHitsInBand(pixels, width, height, y0, y1, edges.get() + 2 * static_cast<std::size_t>(b) * w,
-                              edges.get() + (2 * static_cast<std::size_t>(b) + 1) * w,
-                              scratch.get() + static_cast<std::size_t>(b) * bandScratchValues(w));
+            replaceHitsInBand(pixels, width, height, y0, y1, edges + 2 * static_cast<std::size_t>(b) * w,
+                              edges + (2 * static_cast<std::size_t>(b) + 1) * w,
+                              scratch + static_cast<std::size_t>(b) * bandScratchValues(w));
         }
     });
 }
