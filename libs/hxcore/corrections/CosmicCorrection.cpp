@@ -20,7 +20,6 @@
 #include <memory>
 #include <new>
 #include <type_traits>
-#include <vector>
 
 #if HXCORR_HAVE_AVX2_KERNELS
 #include <immintrin.h>
@@ -241,8 +240,7 @@ void replaceHitsInBand(T* pixels, long width, long height, long y0, long y1, con
         const T* src = y < y0 ? before
                      : y >= y1 ? after
                                : pixels + static_cast<std::size_t>(std::clamp(y, 0L, height - 1)) * w;
-        for (std::size_t x = 0; x < w; ++x)
-            row[x + 1] = static_cast<R>(src[x]);
+        std::copy(src, src + w, row + 1);
         row[0] = row[1];
         row[w + 1] = row[w];
     };
@@ -263,59 +261,6 @@ void replaceHitsInBand(T* pixels, long width, long height, long y0, long y1, con
     }
 }
 
-/// Working memory of replaceHits (the band edges and the band scratch), kept by the calling thread
-/// between calls up to KeptBytes: the corrections of one load (and of a chain run again) then
-/// reuse memory that is already mapped instead of faulting in and zeroing fresh pages on every
-/// call. The memory leaves the thread's store while in use, so that a nested call gets its own.
-class KeptScratch
-{
-public:
-    /// At least \a bytes bytes, aligned for any pixel type; throws std::bad_alloc without memory.
-    explicit KeptScratch(std::size_t bytes) : m_kept(std::move(store()))
-    {
-        if (m_kept.bytes < bytes) {
-            m_kept.data.reset();
-            m_kept.data.reset(new double[(bytes + sizeof(double) - 1) / sizeof(double)]);
-            m_kept.bytes = bytes;
-        }
-    }
-    ~KeptScratch()
-    {
-        if (m_kept.bytes <= KeptBytes && store().bytes < m_kept.bytes)
-            store() = std::move(m_kept);
-    }
-    KeptScratch(const KeptScratch&) = delete;
-    KeptScratch& operator=(const KeptScratch&) = delete;
-
-    template <typename V>
-    V* at(std::size_t byteOffset)
-    {
-        return reinterpret_cast<V*>(reinterpret_cast<unsigned char*>(m_kept.data.get()) + byteOffset);
-    }
-
-private:
-    static constexpr std::size_t KeptBytes = std::size_t(64) << 20;
-    struct Kept {
-        std::unique_ptr<double[]> data;
-        std::size_t bytes = 0;
-        Kept() = default;
-        Kept(Kept&& other) noexcept : data(std::move(other.data)), bytes(other.bytes) { other.bytes = 0; }
-        Kept& operator=(Kept&& other) noexcept
-        {
-            data = std::move(other.data);
-            bytes = other.bytes;
-            other.bytes = 0;
-            return *this;
-        }
-    };
-    static Kept& store()
-    {
-        thread_local Kept kept;
-        return kept;
-    }
-    Kept m_kept;
-};
-
 /// Replaces the hits of an image in place; a large image in bands of rows, on the worker threads
 /// (the result depends neither on the banding nor on the threads). All memory is taken before
 /// the first pixel is written: without memory it throws std::bad_alloc with the image unchanged.
@@ -325,13 +270,12 @@ void replaceHits(T* pixels, long width, long height)
     const std::size_t w = static_cast<std::size_t>(width);
     const long bandRows = width * height >= hxcorr::ParallelPixels ? 32 : height;
     const long bands = (height + bandRows - 1) / bandRows;
-    // The original rows just outside every band, taken before any band is corrected, then the
-    // scratch of every band; every value is written before it is read.
-    const std::size_t edgeValues = 2 * static_cast<std::size_t>(bands) * w;
-    const std::size_t edgeBytes = (edgeValues * sizeof(T) + 63) / 64 * 64;
-    KeptScratch memory(edgeBytes + static_cast<std::size_t>(bands) * bandScratchValues(w) * sizeof(RowValue<T>));
-    T* const edges = memory.at<T>(0);
-    RowValue<T>* const scratch = memory.at<RowValue<T>>(edgeBytes);
+    // The original rows just outside every band, taken before any band is corrected, and the
+    // scratch of every band. Every value of both is written before it is read: neither is zeroed.
+    const std::unique_ptr<T[]> edgeRows(new T[2 * static_cast<std::size_t>(bands) * w]);
+    const std::unique_ptr<RowValue<T>[]> bandScratch(new RowValue<T>[static_cast<std::size_t>(bands) * bandScratchValues(w)]);
+    T* const edges = edgeRows.get();
+    RowValue<T>* const scratch = bandScratch.get();
     for (long b = 0; b < bands; ++b) {
         const long y0 = b * bandRows, y1 = std::min(height, y0 + bandRows);
         const T* first = pixels + static_cast<std::size_t>(std::max(y0 - 1, 0L)) * w;
