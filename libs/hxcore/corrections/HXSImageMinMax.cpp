@@ -135,6 +135,90 @@ void rectangleStatsOf(const CILImage& image, long x1, long y1, long x2, long y2,
     }
 }
 
+/// An inclusive rectangle of pixels.
+struct Rect {
+    long x1, y1, x2, y2;
+};
+
+/// Minimum and maximum of the pixels that are numbers in the rectangle \a outer and in \a inner, a
+/// rectangle inside it, in one pass over the outer one: the extremes rectangleStats gives for each
+/// (0 where no pixel counts). The rows of the inner rectangle are reduced in three pieces, the
+/// inner one counting for both; extremes do not depend on how the pixels are grouped.
+template <typename T>
+void nestedExtremes(const T* p, long width, const Rect& outer, const Rect& inner, double (&outerRange)[2],
+                    double (&innerRange)[2])
+{
+    const long rowCount = outer.y2 - outer.y1 + 1;
+    std::vector<RowStats> outerRows(static_cast<std::size_t>(rowCount));
+    std::vector<RowStats> innerRows(static_cast<std::size_t>(rowCount));
+    auto reduce = [](const T* q, long n, RowStats& out) {
+        out = RowStats();
+        if (n <= 0)
+            return;
+        if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, uint16_t>)
+            rowStatsWhole(q, n, out);
+        else
+            rowStats(q, n, out);
+    };
+    auto add = [](RowStats& to, const RowStats& from) {
+        if (from.count == 0)
+            return;
+        to.min = to.count ? std::min(to.min, from.min) : from.min;
+        to.max = to.count ? std::max(to.max, from.max) : from.max;
+        to.count += from.count;
+    };
+    hxcorr::forRuns(rowCount, 32, rowCount * (outer.x2 - outer.x1 + 1), [&](long first, long last) {
+        for (long y = outer.y1 + first; y < outer.y1 + last; ++y) {
+            const T* row = p + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+            RowStats& o = outerRows[static_cast<std::size_t>(y - outer.y1)];
+            if (y < inner.y1 || y > inner.y2) {
+                reduce(row + outer.x1, outer.x2 - outer.x1 + 1, o);
+                continue;
+            }
+            RowStats& i = innerRows[static_cast<std::size_t>(y - outer.y1)];
+            RowStats left, right;
+            reduce(row + inner.x1, inner.x2 - inner.x1 + 1, i);
+            reduce(row + outer.x1, inner.x1 - outer.x1, left);
+            reduce(row + inner.x2 + 1, outer.x2 - inner.x2, right);
+            add(o, left);
+            add(o, i);
+            add(o, right);
+        }
+    });
+    auto combine = [](const std::vector<RowStats>& rows, double (&range)[2]) {
+        double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+        long count = 0;
+        for (const RowStats& r : rows) {
+            if (r.count == 0)
+                continue;
+            lo = std::min(lo, r.min);
+            hi = std::max(hi, r.max);
+            count += r.count;
+        }
+        range[0] = count ? lo : 0.0;
+        range[1] = count ? hi : 0.0;
+    };
+    combine(outerRows, outerRange);
+    combine(innerRows, innerRange);
+}
+
+/// nestedExtremes over the pixels of \a image; false for an image of another type (nothing is
+/// read then).
+bool nestedExtremesOf(const CILImage& image, const Rect& outer, const Rect& inner, double (&outerRange)[2],
+                      double (&innerRange)[2])
+{
+    const long w = image.getWidth();
+    const void* data = image.get_data();
+    switch (image.getDataType()) {
+    case HXS_DT_UINT8: nestedExtremes(static_cast<const uint8_t*>(data), w, outer, inner, outerRange, innerRange); return true;
+    case HXS_DT_UINT16: nestedExtremes(static_cast<const uint16_t*>(data), w, outer, inner, outerRange, innerRange); return true;
+    case HXS_DT_INT64: nestedExtremes(static_cast<const int64_t*>(data), w, outer, inner, outerRange, innerRange); return true;
+    case HXS_DT_FLOAT: nestedExtremes(static_cast<const float*>(data), w, outer, inner, outerRange, innerRange); return true;
+    case HXS_DT_DOUBLE: nestedExtremes(static_cast<const double*>(data), w, outer, inner, outerRange, innerRange); return true;
+    default: return false;
+    }
+}
+
 /// Edges of the noise peak of a histogram at half its height; -1 for a missing edge.
 struct PeakWidth {
     long peak = 0;
@@ -228,8 +312,23 @@ ESTATUS HX_GrayMinMax(CILImage* pImage, double* pdMin, double* pdMax, double* pd
 {
     if (!pImage)
         return HXS_INVALID_POINTER;
+    const long w = pImage->getWidth();
+    const long h = pImage->getHeight();
+    // The plain range leaves out a border of 1/30 of the image, the histogram one of two pixels:
+    // when the first lies inside the second (and no mask of the image's own chooses the plain
+    // range), both ranges come from one pass over the larger rectangle.
+    const Rect plain{w / 30, h / 30, w - w / 30 - 1, h - h / 30 - 1};
+    const Rect inside{2, 2, w - 3, h - 3};
+    double outerRange[2] = {0.0, 0.0}, innerRange[2] = {0.0, 0.0};
+    const bool onePass = w > 4 && h > 4 && plain.x1 >= inside.x1 && plain.y1 >= inside.y1 && pImage->hasData()
+                         && !pImage->getStatsMask() && nestedExtremesOf(*pImage, inside, plain, outerRange, innerRange);
     double dMin = 0.0, dMax = 0.0;
-    HX_MaskedImageMinMax(pImage, &dMin, &dMax);
+    if (onePass) {
+        dMin = innerRange[0];
+        dMax = innerRange[1];
+    } else {
+        HX_MaskedImageMinMax(pImage, &dMin, &dMax);
+    }
     if (pdMin)
         *pdMin = dMin;
     if (pdMax)
@@ -237,15 +336,14 @@ ESTATUS HX_GrayMinMax(CILImage* pImage, double* pdMin, double* pdMax, double* pd
     if (pdFullMax)
         *pdFullMax = dMax;
 
-    const long w = pImage->getWidth();
-    const long h = pImage->getHeight();
     if (w <= 4 || h <= 4)
         return HXS_NO_PROBLEM;
 
     // The range and the histogram of the image without a border of two pixels, both read from
     // that rectangle directly (neither a mask nor the image's statistics are touched).
-    double lower = 0.0, upper = 0.0, mean = 0.0;
-    rectangleStatsOf(*pImage, 2, 2, w - 3, h - 3, lower, upper, mean);
+    double lower = outerRange[0], upper = outerRange[1], mean = 0.0;
+    if (!onePass)
+        rectangleStatsOf(*pImage, inside.x1, inside.y1, inside.x2, inside.y2, lower, upper, mean);
     constexpr int Bins = 1000;
     CILHistogram histogram;
     histogram.setMaxBins(Bins);
