@@ -82,6 +82,38 @@ HXCORR_VECTOR_CLONES void rowStatsWhole(const T* p, long n, RowStats& out)
     out.count = n > 0 ? n : 0;
 }
 
+/// rowStats of \a n pixels, in whole numbers for 8- and 16-bit pixels; nothing counts for n < 1.
+template <typename T>
+void reduceRow(const T* p, long n, RowStats& out)
+{
+    out = RowStats();
+    if (n < 1)
+        return;
+    if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, uint16_t>)
+        rowStatsWhole(p, n, out);
+    else
+        rowStats(p, n, out);
+}
+
+/// The rows' statistics combined in row order (rows where nothing counts left out); extremes of
+/// +/- infinity when no pixel counts.
+RowStats combineRows(const RowStats* rows, std::size_t n)
+{
+    RowStats total;
+    total.min = std::numeric_limits<double>::infinity();
+    total.max = -total.min;
+    for (std::size_t k = 0; k < n; ++k) {
+        const RowStats& r = rows[k];
+        if (r.count == 0)
+            continue;
+        total.min = std::min(total.min, r.min);
+        total.max = std::max(total.max, r.max);
+        total.sum += r.sum;
+        total.count += r.count;
+    }
+    return total;
+}
+
 /// Minimum, maximum and mean of the pixels that are numbers in the inclusive rectangle (x1, y1) -
 /// (x2, y2) of the image; all 0 when no pixel counts. The rows are reduced in parallel and their
 /// results combined in row order, so that the mean does not depend on the thread count.
@@ -95,24 +127,14 @@ void rectangleStats(const T* p, long width, long x1, long y1, long x2, long y2, 
     hxcorr::forRuns(rowCount, 32, rowCount * columns, [&](long first, long last) {
         for (long y = y1 + first; y < y1 + last; ++y) {
             const T* row = p + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x1);
-            if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, uint16_t>)
-                rowStatsWhole(row, columns, rows[static_cast<std::size_t>(y - y1)]);
-            else
-                rowStats(row, columns, rows[static_cast<std::size_t>(y - y1)]);
+            reduceRow(row, columns, rows[static_cast<std::size_t>(y - y1)]);
         }
     });
-    double lo = std::numeric_limits<double>::infinity(), hi = -lo, sum = 0.0;
-    long count = 0;
-    for (const RowStats& r : rows) {
-        if (r.count == 0)
-            continue;
-        lo = std::min(lo, r.min);
-        hi = std::max(hi, r.max);
-        sum += r.sum;
-        count += r.count;
-    }
-    min = count ? lo : 0.0;
-    max = count ? hi : 0.0;
+    const RowStats total = combineRows(rows.data(), rows.size());
+    const long count = total.count;
+    const double sum = total.sum;
+    min = count ? total.min : 0.0;
+    max = count ? total.max : 0.0;
     mean = count ? sum / static_cast<double>(count) : 0.0;
 }
 
@@ -151,55 +173,29 @@ void nestedExtremes(const T* p, long width, const Rect& outer, const Rect& inner
     const long rowCount = outer.y2 - outer.y1 + 1;
     std::vector<RowStats> outerRows(static_cast<std::size_t>(rowCount));
     std::vector<RowStats> innerRows(static_cast<std::size_t>(rowCount));
-    auto reduce = [](const T* q, long n, RowStats& out) {
-        out = RowStats();
-        if (n <= 0)
-            return;
-        if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, uint16_t>)
-            rowStatsWhole(q, n, out);
-        else
-            rowStats(q, n, out);
-    };
-    auto add = [](RowStats& to, const RowStats& from) {
-        if (from.count == 0)
-            return;
-        to.min = to.count ? std::min(to.min, from.min) : from.min;
-        to.max = to.count ? std::max(to.max, from.max) : from.max;
-        to.count += from.count;
-    };
     hxcorr::forRuns(rowCount, 32, rowCount * (outer.x2 - outer.x1 + 1), [&](long first, long last) {
         for (long y = outer.y1 + first; y < outer.y1 + last; ++y) {
             const T* row = p + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
             RowStats& o = outerRows[static_cast<std::size_t>(y - outer.y1)];
             if (y < inner.y1 || y > inner.y2) {
-                reduce(row + outer.x1, outer.x2 - outer.x1 + 1, o);
+                reduceRow(row + outer.x1, outer.x2 - outer.x1 + 1, o);
                 continue;
             }
             RowStats& i = innerRows[static_cast<std::size_t>(y - outer.y1)];
-            RowStats left, right;
-            reduce(row + inner.x1, inner.x2 - inner.x1 + 1, i);
-            reduce(row + outer.x1, inner.x1 - outer.x1, left);
-            reduce(row + inner.x2 + 1, outer.x2 - inner.x2, right);
-            add(o, left);
-            add(o, i);
-            add(o, right);
+            RowStats pieces[3];
+            reduceRow(row + outer.x1, inner.x1 - outer.x1, pieces[0]);
+            reduceRow(row + inner.x1, inner.x2 - inner.x1 + 1, i);
+            pieces[1] = i;
+            reduceRow(row + inner.x2 + 1, outer.x2 - inner.x2, pieces[2]);
+            o = combineRows(pieces, 3);
         }
     });
-    auto combine = [](const std::vector<RowStats>& rows, double (&range)[2]) {
-        double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-        long count = 0;
-        for (const RowStats& r : rows) {
-            if (r.count == 0)
-                continue;
-            lo = std::min(lo, r.min);
-            hi = std::max(hi, r.max);
-            count += r.count;
-        }
-        range[0] = count ? lo : 0.0;
-        range[1] = count ? hi : 0.0;
-    };
-    combine(outerRows, outerRange);
-    combine(innerRows, innerRange);
+    const RowStats outerTotal = combineRows(outerRows.data(), outerRows.size());
+    const RowStats innerTotal = combineRows(innerRows.data(), innerRows.size());
+    outerRange[0] = outerTotal.count ? outerTotal.min : 0.0;
+    outerRange[1] = outerTotal.count ? outerTotal.max : 0.0;
+    innerRange[0] = innerTotal.count ? innerTotal.min : 0.0;
+    innerRange[1] = innerTotal.count ? innerTotal.max : 0.0;
 }
 
 /// nestedExtremes over the pixels of \a image; false for an image of another type (nothing is
