@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 using corrtest::at;
 using corrtest::filledImage;
@@ -64,6 +67,35 @@ TEST(CosmicCorrection, MissingImage_Table_Status16)
     EXPECT_EQ(doCosmicCorrection(&empty), 16);
 }
 
+namespace {
+
+/// Corrects a copy of \a image and checks every pixel against the rule in single precision: a
+/// pixel whose value / (|3 x 3 median| + 20) exceeds 1.3 takes the median of the image library's
+/// median filter, the others keep their value. Returns the number of pixels replaced.
+long expectFloatRule(const CILImage& image)
+{
+    const long w = image.getWidth(), h = image.getHeight();
+    CILImage original(image);
+    EXPECT_TRUE(original.ChangeType(HXS_DT_FLOAT));
+    CILImage median(original);
+    EXPECT_EQ(median.medianFilter(3), 0);
+    CILImage corrected(image);
+    EXPECT_EQ(doCosmicCorrection(&corrected), 0);
+    EXPECT_EQ(corrected.getDataType(), image.getDataType());
+    const auto* in = static_cast<const float*>(original.get_data());
+    const auto* med = static_cast<const float*>(median.get_data());
+    long replaced = 0, wrong = 0;
+    for (long i = 0; i < w * h; ++i) {
+        const bool hit = in[i] / (std::fabs(med[i]) + 20.0f) > 1.3f;
+        replaced += hit ? 1 : 0;
+        wrong += at(corrected, i % w, i / w) == (hit ? med[i] : in[i]) ? 0 : 1;
+    }
+    EXPECT_EQ(wrong, 0);
+    return replaced;
+}
+
+} // namespace
+
 TEST(CosmicCorrection, RandomImage_Table_SameAsMedianRuleOfImageLibrary)
 {
     // Every pixel whose value / (|3 x 3 median| + 20) exceeds 1.3 takes the median of the image
@@ -94,22 +126,65 @@ TEST(CosmicCorrection, RandomImage_Table_SameAsMedianRuleOfImageLibrary)
                 image.setValue(y, x, c.type == HXS_DT_FLOAT ? v : std::floor(v));
             }
         image.RefreshImageStats();
-        CILImage original(image);
-        ASSERT_TRUE(original.ChangeType(HXS_DT_FLOAT));
-        CILImage median(original);
-        ASSERT_EQ(median.medianFilter(3), 0);
-        CILImage corrected(image);
-        ASSERT_EQ(doCosmicCorrection(&corrected), 0);
-        ASSERT_EQ(corrected.getDataType(), c.type);
-        const auto* in = static_cast<const float*>(original.get_data());
-        const auto* med = static_cast<const float*>(median.get_data());
-        long replaced = 0, wrong = 0;
-        for (long i = 0; i < c.w * c.h; ++i) {
-            const bool hit = in[i] / (std::fabs(med[i]) + 20.0f) > 1.3f;
-            replaced += hit ? 1 : 0;
-            wrong += at(corrected, i % c.w, i / c.w) == (hit ? med[i] : in[i]) ? 0 : 1;
+        EXPECT_GT(expectFloatRule(image), c.w * c.h / 40);
+    }
+}
+
+TEST(CosmicCorrection, ValuesAtTheRatio_Table_SameAsFloatRule)
+{
+    // Lone pixels on a flat ground of value m, their values on either side of 1.3 (m + 20) and of
+    // 1.25 (m + 20), where the vector kernels decide without dividing: every one must follow the
+    // rule as the quotient rounds in single precision. Candidates sit on even rows and columns, so
+    // that each 3 x 3 neighbourhood holds one of them and eight ground pixels (median m); the width
+    // leaves a remainder after the vector lanes. 16-bit grounds cover the scale up to 65535 - 20;
+    // float grounds include negative, fractional and large values.
+    for (HXSDataTypes type : {HXS_DT_UINT16, HXS_DT_FLOAT}) {
+        SCOPED_TRACE("type " + std::to_string(type));
+        std::vector<double> grounds;
+        if (type == HXS_DT_UINT16) {
+            for (double m : {0.0, 1.0, 7.0, 20.0, 33.0, 100.0, 999.0, 4095.0, 12345.0, 40000.0, 50396.0})
+                grounds.push_back(m);
+        } else {
+            for (double m : {-35.5, -3.0, 0.0, 0.1, 17.25, 333.3, 1234.567, 65000.0, 1.0e6, 3.3e7})
+                grounds.push_back(m);
         }
-        EXPECT_EQ(wrong, 0);
-        EXPECT_GT(replaced, c.w * c.h / 40);
+        // Each ground gets one block of rows; candidates step through the values around both limits.
+        const long w = 2 * 45 + 1;
+        const long blockRows = 2 * 4;
+        CILImage image;
+        ASSERT_TRUE(image.InitWithType(type, w, blockRows * static_cast<long>(grounds.size())));
+        long candidates = 0;
+        for (std::size_t g = 0; g < grounds.size(); ++g) {
+            const double m = grounds[g];
+            const float divisor = std::fabs(static_cast<float>(m)) + 20.0f;
+            std::vector<double> values;
+            for (float limit : {1.3f, 1.25f}) {
+                const float centre = divisor * limit;
+                float below = centre, above = centre;
+                values.push_back(centre);
+                for (int k = 0; k < 40; ++k) {
+                    below = type == HXS_DT_FLOAT ? std::nextafter(below, -1.0e30f) : std::floor(below) - (k == 0 ? 0 : 1);
+                    above = type == HXS_DT_FLOAT ? std::nextafter(above, 1.0e30f) : std::ceil(above) + (k == 0 ? 0 : 1);
+                    values.push_back(below);
+                    values.push_back(above);
+                }
+            }
+            std::size_t next = 0;
+            for (long r = 0; r < blockRows; ++r) {
+                const long y = static_cast<long>(g) * blockRows + r;
+                for (long x = 0; x < w; ++x) {
+                    double v = m;
+                    if (r % 2 == 0 && x % 2 == 0 && next < values.size()) {
+                        v = values[next++];
+                        ++candidates;
+                    }
+                    if (type == HXS_DT_UINT16)
+                        v = std::clamp(std::round(v), 0.0, 65535.0);
+                    image.setValue(y, x, v);
+                }
+            }
+        }
+        image.RefreshImageStats();
+        EXPECT_GT(expectFloatRule(image), candidates / 8);
     }
 }

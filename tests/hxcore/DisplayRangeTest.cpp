@@ -10,7 +10,9 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 using corrtest::at;
 using corrtest::filledImage;
@@ -144,6 +146,56 @@ TEST(DisplayRange, GrayMinMax_TwoPixelBorderOutsideTheHistogramRange)
         EXPECT_DOUBLE_EQ(full, 960.0) << type;
         EXPECT_NEAR(max, 20.0 + 999 * 0.95, 1e-9) << type;
         EXPECT_EQ(image.getStatsMask(), nullptr) << type;
+    }
+}
+
+TEST(DisplayRange, GrayMinMax_Table_ExtremesAtTheEdgesOfBothRectangles)
+{
+    // 97 x 83 of 500 (1/30 borders of 3 and 2 pixels) with one low and one high pixel where the
+    // plain range (inside the 1/30 border) and the histogram range (inside the two-pixel border)
+    // begin and end, beside the plain rectangle in its rows, in the rows above and below it, and
+    // in the two-pixel border, where neither range may see them; a NaN beside them counts nowhere.
+    // The plain range is that of HX_ImageMinMax; the clipped maximum falls in the bin of 500 of
+    // 1000 bins over the histogram range (the maximum in the last).
+    struct Case {
+        const char* name;
+        long lowX, lowY, highX, highY;
+    };
+    const long w = 97, h = 83;
+    const long px1 = w / 30, py1 = h / 30, px2 = w - w / 30 - 1, py2 = h - h / 30 - 1;
+    const Case cases[] = {
+        {"corners of the plain rectangle", px1, py1, px2, py2},
+        {"beside the plain rectangle in its rows", px1 - 1, h / 2, px2 + 1, h / 2},
+        {"first and last columns of the histogram range", 2, py1, w - 3, py2},
+        {"rows above and below the plain rectangle", w / 2, 2, w / 3, h - 3},
+        {"low in the two-pixel border", 1, h / 2, px2, h / 2},
+        {"high in the two-pixel border", px1, h / 2, w - 2, py2},
+    };
+    const double fill = 500.0, low = 5.0, high = 9000.0;
+    auto inside = [&](long x, long y) { return x >= 2 && y >= 2 && x <= w - 3 && y <= h - 3; };
+    for (HXSDataTypes type : {HXS_DT_UINT16, HXS_DT_FLOAT}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", type " + std::to_string(type));
+            CILImage image = filledImage(type, w, h, fill);
+            image.setValue(c.lowY, c.lowX, low);
+            image.setValue(c.highY, c.highX, high);
+            if (type == HXS_DT_FLOAT) {
+                image.setValue(c.lowY, c.lowX + 1, std::nan(""));
+                image.setValue(h / 2 + 1, px2 + 1, std::nan(""));
+            }
+            image.RefreshImageStats();
+            double plainMin = -1, plainMax = -1;
+            ASSERT_EQ(HX_ImageMinMax(&image, &plainMin, &plainMax, nullptr), 0);
+            const double lower = inside(c.lowX, c.lowY) ? low : fill;
+            const double upper = inside(c.highX, c.highY) ? high : fill;
+            const double step = (upper - lower) / 1000.0;
+            const double clipped = lower + std::min(999.0, std::floor((fill - lower) / step)) * step;
+            double min = -1, max = -1, full = -1;
+            ASSERT_EQ(HX_GrayMinMax(&image, &min, &max, &full), 0);
+            EXPECT_DOUBLE_EQ(min, plainMin);
+            EXPECT_DOUBLE_EQ(full, plainMax);
+            EXPECT_NEAR(max, clipped, 1e-9);
+        }
     }
 }
 

@@ -82,6 +82,38 @@ HXCORR_VECTOR_CLONES void rowStatsWhole(const T* p, long n, RowStats& out)
     out.count = n > 0 ? n : 0;
 }
 
+/// rowStats of \a n pixels, in whole numbers for 8- and 16-bit pixels; nothing counts for n < 1.
+template <typename T>
+void reduceRow(const T* p, long n, RowStats& out)
+{
+    out = RowStats();
+    if (n < 1)
+        return;
+    if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, uint16_t>)
+        rowStatsWhole(p, n, out);
+    else
+        rowStats(p, n, out);
+}
+
+/// The rows' statistics combined in row order (rows where nothing counts left out); extremes of
+/// +/- infinity when no pixel counts.
+RowStats combineRows(const RowStats* rows, std::size_t n)
+{
+    RowStats total;
+    total.min = std::numeric_limits<double>::infinity();
+    total.max = -total.min;
+    for (std::size_t k = 0; k < n; ++k) {
+        const RowStats& r = rows[k];
+        if (r.count == 0)
+            continue;
+        total.min = std::min(total.min, r.min);
+        total.max = std::max(total.max, r.max);
+        total.sum += r.sum;
+        total.count += r.count;
+    }
+    return total;
+}
+
 /// Minimum, maximum and mean of the pixels that are numbers in the inclusive rectangle (x1, y1) -
 /// (x2, y2) of the image; all 0 when no pixel counts. The rows are reduced in parallel and their
 /// results combined in row order, so that the mean does not depend on the thread count.
@@ -95,24 +127,14 @@ void rectangleStats(const T* p, long width, long x1, long y1, long x2, long y2, 
     hxcorr::forRuns(rowCount, 32, rowCount * columns, [&](long first, long last) {
         for (long y = y1 + first; y < y1 + last; ++y) {
             const T* row = p + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x1);
-            if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, uint16_t>)
-                rowStatsWhole(row, columns, rows[static_cast<std::size_t>(y - y1)]);
-            else
-                rowStats(row, columns, rows[static_cast<std::size_t>(y - y1)]);
+            reduceRow(row, columns, rows[static_cast<std::size_t>(y - y1)]);
         }
     });
-    double lo = std::numeric_limits<double>::infinity(), hi = -lo, sum = 0.0;
-    long count = 0;
-    for (const RowStats& r : rows) {
-        if (r.count == 0)
-            continue;
-        lo = std::min(lo, r.min);
-        hi = std::max(hi, r.max);
-        sum += r.sum;
-        count += r.count;
-    }
-    min = count ? lo : 0.0;
-    max = count ? hi : 0.0;
+    const RowStats total = combineRows(rows.data(), rows.size());
+    const long count = total.count;
+    const double sum = total.sum;
+    min = count ? total.min : 0.0;
+    max = count ? total.max : 0.0;
     mean = count ? sum / static_cast<double>(count) : 0.0;
 }
 
@@ -132,6 +154,64 @@ void rectangleStatsOf(const CILImage& image, long x1, long y1, long x2, long y2,
     case HXS_DT_FLOAT: rectangleStats(static_cast<const float*>(data), w, x1, y1, x2, y2, min, max, mean); break;
     case HXS_DT_DOUBLE: rectangleStats(static_cast<const double*>(data), w, x1, y1, x2, y2, min, max, mean); break;
     default: break;
+    }
+}
+
+/// An inclusive rectangle of pixels.
+struct Rect {
+    long x1, y1, x2, y2;
+};
+
+/// Minimum and maximum of the pixels that are numbers in the rectangle \a outer and in \a inner, a
+/// rectangle inside it, in one pass over the outer one: the extremes rectangleStats gives for each
+/// (0 where no pixel counts). The rows of the inner rectangle are reduced in three pieces, the
+/// inner one counting for both; extremes do not depend on how the pixels are grouped.
+template <typename T>
+void nestedExtremes(const T* p, long width, const Rect& outer, const Rect& inner, double (&outerRange)[2],
+                    double (&innerRange)[2])
+{
+    const long rowCount = outer.y2 - outer.y1 + 1;
+    std::vector<RowStats> outerRows(static_cast<std::size_t>(rowCount));
+    std::vector<RowStats> innerRows(static_cast<std::size_t>(rowCount));
+    hxcorr::forRuns(rowCount, 32, rowCount * (outer.x2 - outer.x1 + 1), [&](long first, long last) {
+        for (long y = outer.y1 + first; y < outer.y1 + last; ++y) {
+            const T* row = p + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+            RowStats& o = outerRows[static_cast<std::size_t>(y - outer.y1)];
+            if (y < inner.y1 || y > inner.y2) {
+                reduceRow(row + outer.x1, outer.x2 - outer.x1 + 1, o);
+                continue;
+            }
+            RowStats& i = innerRows[static_cast<std::size_t>(y - outer.y1)];
+            RowStats pieces[3];
+            reduceRow(row + outer.x1, inner.x1 - outer.x1, pieces[0]);
+            reduceRow(row + inner.x1, inner.x2 - inner.x1 + 1, i);
+            pieces[1] = i;
+            reduceRow(row + inner.x2 + 1, outer.x2 - inner.x2, pieces[2]);
+            o = combineRows(pieces, 3);
+        }
+    });
+    const RowStats outerTotal = combineRows(outerRows.data(), outerRows.size());
+    const RowStats innerTotal = combineRows(innerRows.data(), innerRows.size());
+    outerRange[0] = outerTotal.count ? outerTotal.min : 0.0;
+    outerRange[1] = outerTotal.count ? outerTotal.max : 0.0;
+    innerRange[0] = innerTotal.count ? innerTotal.min : 0.0;
+    innerRange[1] = innerTotal.count ? innerTotal.max : 0.0;
+}
+
+/// nestedExtremes over the pixels of \a image; false for an image of another type (nothing is
+/// read then).
+bool nestedExtremesOf(const CILImage& image, const Rect& outer, const Rect& inner, double (&outerRange)[2],
+                      double (&innerRange)[2])
+{
+    const long w = image.getWidth();
+    const void* data = image.get_data();
+    switch (image.getDataType()) {
+    case HXS_DT_UINT8: nestedExtremes(static_cast<const uint8_t*>(data), w, outer, inner, outerRange, innerRange); return true;
+    case HXS_DT_UINT16: nestedExtremes(static_cast<const uint16_t*>(data), w, outer, inner, outerRange, innerRange); return true;
+    case HXS_DT_INT64: nestedExtremes(static_cast<const int64_t*>(data), w, outer, inner, outerRange, innerRange); return true;
+    case HXS_DT_FLOAT: nestedExtremes(static_cast<const float*>(data), w, outer, inner, outerRange, innerRange); return true;
+    case HXS_DT_DOUBLE: nestedExtremes(static_cast<const double*>(data), w, outer, inner, outerRange, innerRange); return true;
+    default: return false;
     }
 }
 
@@ -228,8 +308,23 @@ ESTATUS HX_GrayMinMax(CILImage* pImage, double* pdMin, double* pdMax, double* pd
 {
     if (!pImage)
         return HXS_INVALID_POINTER;
+    const long w = pImage->getWidth();
+    const long h = pImage->getHeight();
+    // The plain range leaves out a border of 1/30 of the image, the histogram one of two pixels:
+    // when the first lies inside the second (and no mask of the image's own chooses the plain
+    // range), both ranges come from one pass over the larger rectangle.
+    const Rect plain{w / 30, h / 30, w - w / 30 - 1, h - h / 30 - 1};
+    const Rect inside{2, 2, w - 3, h - 3};
+    double outerRange[2] = {0.0, 0.0}, innerRange[2] = {0.0, 0.0};
+    const bool onePass = w > 4 && h > 4 && plain.x1 >= inside.x1 && plain.y1 >= inside.y1 && pImage->hasData()
+                         && !pImage->getStatsMask() && nestedExtremesOf(*pImage, inside, plain, outerRange, innerRange);
     double dMin = 0.0, dMax = 0.0;
-    HX_MaskedImageMinMax(pImage, &dMin, &dMax);
+    if (onePass) {
+        dMin = innerRange[0];
+        dMax = innerRange[1];
+    } else {
+        HX_MaskedImageMinMax(pImage, &dMin, &dMax);
+    }
     if (pdMin)
         *pdMin = dMin;
     if (pdMax)
@@ -237,15 +332,14 @@ ESTATUS HX_GrayMinMax(CILImage* pImage, double* pdMin, double* pdMax, double* pd
     if (pdFullMax)
         *pdFullMax = dMax;
 
-    const long w = pImage->getWidth();
-    const long h = pImage->getHeight();
     if (w <= 4 || h <= 4)
         return HXS_NO_PROBLEM;
 
     // The range and the histogram of the image without a border of two pixels, both read from
     // that rectangle directly (neither a mask nor the image's statistics are touched).
-    double lower = 0.0, upper = 0.0, mean = 0.0;
-    rectangleStatsOf(*pImage, 2, 2, w - 3, h - 3, lower, upper, mean);
+    double lower = outerRange[0], upper = outerRange[1], mean = 0.0;
+    if (!onePass)
+        rectangleStatsOf(*pImage, inside.x1, inside.y1, inside.x2, inside.y2, lower, upper, mean);
     constexpr int Bins = 1000;
     CILHistogram histogram;
     histogram.setMaxBins(Bins);
