@@ -65,10 +65,14 @@ QString makeClickFolder(const QString& name, bool bCorrections)
     QDir().mkpath(folder);
     QByteArray text = "*** ClickNumber:\t" + name.toLatin1() + "\r\nClickInfoType:\tSingleClick\n\n"
                       "*** User Input:\t\r\nUser ID:\tABC\n\n"
-                      "*** Camera System Info:\t\r\nCamera Model:\tBench\n\n";
+                      "*** Camera System Info:\t\r\nCamera Model:\tBench\n"
+                      // The flat field of the field of view below (shelf B, f/2), so that the
+                      // default corrections run whole: without it the correction stops at the
+                      // flat field and the rest of the load is left out.
+                      "Shelf Position B FOV:\t12.5\nShelf Position B FF5 f/2 Coefs:\t1,0,0,0,0,0\n\n";
     for (const ImageFile& f : kImages) {
         text += QByteArray("*** ") + f.section + ":\t" + f.file + "\r\nBinning Factor:\t" + QByteArray::number(f.binning)
-                + "\nField of View:\t12.5\nLuminescent Exposure (Seconds):\t1\n\n";
+                + "\nField of View:\t12.5\nf Number:\t2\nLuminescent Exposure (Seconds):\t1\n\n";
         picture(f.base).saveAsTIFF(QString(folder + QLatin1String(f.file)).toLatin1().constData());
     }
     if (!bCorrections)
