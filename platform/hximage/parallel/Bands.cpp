@@ -114,7 +114,6 @@ struct BandJob {
     const std::function<void(std::size_t)>* fn = nullptr;
     uint32_t bands = 0;
     int helpers = 0;             ///< workers that may join
-    bool wake = true;            ///< sleeping workers are woken to join
     std::atomic<int> joined{0};  ///< workers that asked to join
     std::atomic<uint32_t> next{0};
     WaitWord done;               ///< bands finished
@@ -184,7 +183,6 @@ public:
         job->fn = &fn;
         job->bands = static_cast<uint32_t>(bands);
         job->helpers = static_cast<int>(std::min<std::size_t>(bands - 1, static_cast<std::size_t>(threads - 1)));
-        job->wake = wake;
         std::atomic_store_explicit(&m_job, job, std::memory_order_release);
         // Only the owner of the workers starts threads, so no lock guards the count.
         while (m_started < job->helpers) {
@@ -195,7 +193,7 @@ public:
         // A worker counts itself asleep before it compares the generation (both sequentially
         // consistent): it either sees the new generation or is counted here and woken.
         if (wake && m_sleeping.load(std::memory_order_seq_cst) > 0)
-            m_generation.wake(1);
+            m_generation.wake(job->helpers);
         job->work();
         std::atomic_store_explicit(&m_job, std::shared_ptr<BandJob>(), std::memory_order_release);
         job->wait();
@@ -225,15 +223,8 @@ private:
             m_spinning.fetch_sub(1, std::memory_order_relaxed);
             seen = m_generation.value.load(std::memory_order_acquire);
             std::shared_ptr<BandJob> job = std::atomic_load_explicit(&m_job, std::memory_order_acquire);
-            if (!job)
+            if (!job || job->joined.fetch_add(1, std::memory_order_relaxed) >= job->helpers)
                 continue;
-            const int joined = job->joined.fetch_add(1, std::memory_order_relaxed);
-            if (joined >= job->helpers)
-                continue;
-            // Sleeping workers are woken as a tree: each one woken wakes up to two more while the
-            // loop wants helpers, so that no thread pays for more than a few wake-ups.
-            if (job->wake && joined + 1 < job->helpers && m_sleeping.load(std::memory_order_seq_cst) > 0)
-                m_generation.wake(std::min(2, job->helpers - joined - 1));
             job->work();
         }
     }

@@ -32,8 +32,8 @@ constexpr std::size_t ComputeMinWork = std::size_t(1) << 20;
 /// from the previous loop join (a chain of passes runs on all of them); after a pause the pass runs
 /// on the calling thread alone. Measured with the benchmarks: at 1024 x 1024 an element-wise pass
 /// of 16-bit pixels takes a few tens of microseconds on one thread, while workers that are awake
-/// make it three times faster; on a virtual machine, waking a sleeping worker cost the waker about
-/// 200 microseconds and the worker joined 250 to 400 microseconds later, so that a 2048 x 2048
+/// make it three times faster; on a virtual machine, waking the sleeping workers cost the waker 0.2
+/// to 0.9 ms and the workers joined 250 to 400 microseconds later, so that a 2048 x 2048
 /// conversion after a pause took 1.3 to 2 ms on woken workers against 0.6 to 0.9 ms on the calling
 /// thread alone.
 constexpr std::size_t StreamingWakeWork = std::size_t(1) << 24;
