@@ -74,6 +74,24 @@ Body onFreshCopy(Op op)
     };
 }
 
+/// A body that times \a write(image, path) of the test picture to a path whose file was removed
+/// first (the removal is not timed).
+template <typename Write>
+Body freshWrites(Write write)
+{
+    return [write](benchmark::State& s, HXSDataTypes t, long n) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("bench.out"));
+        const CILImage a = picture(t, n);
+        for (auto _ : s) {
+            s.PauseTiming();
+            QFile::remove(path);
+            s.ResumeTiming();
+            write(a, path);
+        }
+    };
+}
+
 /// What a benchmark's time is compared with: the copy of its input, of its output (another type
 /// or four times the size) or a plain file write or read of the same bytes.
 enum class Baseline { Copy, CopyOutput, CopyX4, FileWrite, FileRead };
@@ -219,40 +237,24 @@ std::vector<Entry> entries()
                  }});
     // Files are written fresh each time: replacing an existing file makes ext4 flush the old one,
     // which costs the same for any writer and is not the library's work.
-    e.push_back({"file write (reference)", [](benchmark::State& s, HXSDataTypes t, long n) {
-                     QTemporaryDir dir;
-                     const QString path = dir.filePath("bench.raw");
-                     const CILImage a = picture(t, n);
-                     for (auto _ : s) {
-                         s.PauseTiming();
-                         QFile::remove(path);
-                         s.ResumeTiming();
-                         QFile f(path);
-                         f.open(QIODevice::WriteOnly);
-                         f.write(static_cast<const char*>(a.get_data()), static_cast<qint64>(a.getDataSize()));
-                     }
-                 }});
-    e.push_back({"file write renamed (reference)", [](benchmark::State& s, HXSDataTypes t, long n) {
+    e.push_back({"file write (reference)", freshWrites([](const CILImage& a, const QString& path) {
+                     QFile f(path);
+                     f.open(QIODevice::WriteOnly);
+                     f.write(static_cast<const char*>(a.get_data()), static_cast<qint64>(a.getDataSize()));
+                 })});
+    e.push_back({"file write renamed (reference)", freshWrites([](const CILImage& a, const QString& path) {
                      // The same bytes written as a save does (into a temporary file beside the
                      // target, given the target's permissions, then renamed over it): what a TIFF
                      // write costs beyond the plain write without a byte of its own.
-                     QTemporaryDir dir;
-                     const QString path = dir.filePath("bench.raw");
-                     const CILImage a = picture(t, n);
-                     for (auto _ : s) {
-                         s.PauseTiming();
-                         QFile::remove(path);
-                         s.ResumeTiming();
-                         QTemporaryFile f(path + QStringLiteral(".XXXXXX"));
-                         f.open();
-                         f.write(static_cast<const char*>(a.get_data()), static_cast<qint64>(a.getDataSize()));
-                         f.flush();
-                         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                          | QFileDevice::ReadOther);
-                         std::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(path).constData());
-                         f.setAutoRemove(false);
-                     }
-                 }, Baseline::FileWrite});
+                     QTemporaryFile f(path + QStringLiteral(".XXXXXX"));
+                     f.open();
+                     f.write(static_cast<const char*>(a.get_data()), static_cast<qint64>(a.getDataSize()));
+                     f.flush();
+                     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                      | QFileDevice::ReadOther);
+                     std::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(path).constData());
+                     f.setAutoRemove(false);
+                 }), Baseline::FileWrite});
     e.push_back({"file read (reference)", [](benchmark::State& s, HXSDataTypes t, long n) {
                      // The same bytes read back (from the page cache) into the pixels of an image of
                      // the same size and type: memory placed as the loader's. (Where a buffer lies
@@ -275,17 +277,8 @@ std::vector<Entry> entries()
                          benchmark::DoNotOptimize(buffer);
                      }
                  }});
-    e.push_back({"TIFF write", [](benchmark::State& s, HXSDataTypes t, long n) {
-                     QTemporaryDir dir;
-                     const QByteArray path = dir.filePath("bench.tif").toLatin1();
-                     const CILImage a = picture(t, n);
-                     for (auto _ : s) {
-                         s.PauseTiming();
-                         QFile::remove(QString::fromLatin1(path));
-                         s.ResumeTiming();
-                         a.saveAsTIFF(path.constData());
-                     }
-                 }, Baseline::FileWrite});
+    e.push_back({"TIFF write", freshWrites([](const CILImage& a, const QString& path) { a.saveAsTIFF(path); }),
+                 Baseline::FileWrite});
     e.push_back({"TIFF read", [](benchmark::State& s, HXSDataTypes t, long n) {
                      QTemporaryDir dir;
                      const QByteArray path = dir.filePath("bench.tif").toLatin1();

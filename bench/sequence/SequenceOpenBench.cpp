@@ -3,6 +3,7 @@
 // click joining under the loading mark, the end steps), against loading the same 20 click folders
 // with CHXSDataset::loadDataset one by one, all kept, in the same run. The ratio is printed.
 
+#include "ClickLoadBench.h"
 #include "HxBench.h"
 
 #include "hxcore/dataset/HXSDataset.h"
@@ -119,21 +120,10 @@ void BM_OpenSequenceModel(benchmark::State& state)
 void BM_LoadClicksBaseline(benchmark::State& state)
 {
     const QString folder = sequenceFolder();
-    for (auto _ : state) {
-        std::vector<std::unique_ptr<CHXSDataset>> kept;
-        for (int i = 0; i < kClicks; ++i) {
-            kept.push_back(std::make_unique<CHXSDataset>());
-            if (kept.back()->loadDataset(folder + clickName(i) + QStringLiteral("/ClickInfo.txt"), nullptr, false, false)
-                != HXS_NO_PROBLEM) {
-                state.SkipWithError("click not loaded");
-                return;
-            }
-        }
-        benchmark::DoNotOptimize(kept.size());
-        state.PauseTiming();
-        kept.clear();
-        state.ResumeTiming();
-    }
+    QStringList records;
+    for (int i = 0; i < kClicks; ++i)
+        records << folder + clickName(i) + QStringLiteral("/ClickInfo.txt");
+    hxbench::loadClicksKept(state, records);
 }
 
 class Collector : public benchmark::ConsoleReporter {

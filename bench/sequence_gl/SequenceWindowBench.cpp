@@ -9,6 +9,7 @@
 // 3. The common colour range over 24 float (radiance) thumbnails against a plain min/max over their pixels.
 // 4. The movie (SequenceMovieBench.cpp).
 
+#include "ClickLoadBench.h"
 #include "HxBench.h"
 #include "SequenceBench.h"
 
@@ -106,22 +107,10 @@ void BM_OpenSequenceWithWindow(benchmark::State& state)
 void BM_LoadClicksBaseline(benchmark::State& state)
 {
     const QString folder = sequenceFolder(20);
-    const QStringList clicks = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    for (auto _ : state) {
-        std::vector<std::unique_ptr<CHXSDataset>> kept;
-        for (const QString& click : clicks) {
-            kept.push_back(std::make_unique<CHXSDataset>());
-            if (kept.back()->loadDataset(folder + click + QStringLiteral("/ClickInfo.txt"), nullptr, false, false)
-                != HXS_NO_PROBLEM) {
-                state.SkipWithError("click not loaded");
-                return;
-            }
-        }
-        benchmark::DoNotOptimize(kept.size());
-        state.PauseTiming();
-        kept.clear();
-        state.ResumeTiming();
-    }
+    QStringList records;
+    for (const QString& click : QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        records << folder + click + QStringLiteral("/ClickInfo.txt");
+    hxbench::loadClicksKept(state, records);
 }
 
 /// One opened sequence kept across the iterations of a benchmark.
