@@ -99,20 +99,50 @@ function(hx_add_library name)
   endif()
 endfunction()
 
-# hx_add_plugin(<name> [LINKS ...])
-# Builds the Qt plug-in lib<name>.so from the folder of the calling CMakeLists.txt into plugins/.
+# hx_add_plugin(<name> [ROOT <stem>] [OUTPUT_NAME <file name>] [SUBFOLDER <folder>] [LINKS ...])
+# Builds the Qt plug-in lib<name>.so from the folder of the calling CMakeLists.txt into plugins/
+# (or plugins/<SUBFOLDER>, for plug-ins that another plug-in loads by itself).
+# With ROOT, the files <stem>.cpp/<stem>.h hold the plug-in's root class and every other source goes
+# into the static, position-independent library <name>_core, which the module links and which the
+# plug-in's tests (tests/<name>) link too, so they reach the classes without loading the module.
 function(hx_add_plugin name)
-  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "ROOT;OUTPUT_NAME;SUBFOLDER" "LINKS" ${ARGN})
   set(dir "${CMAKE_CURRENT_SOURCE_DIR}")
   _hx_collect_sources(srcs "${dir}")
-  add_library(${name} MODULE ${srcs})
+  _hx_existing_links(links ${name} ${ARG_LINKS})
+  set(module_srcs ${srcs})
+  if(ARG_ROOT)
+    set(root_srcs ${srcs})
+    list(FILTER root_srcs INCLUDE REGEX "/${ARG_ROOT}\\.(cpp|h)$")
+    if(NOT root_srcs)
+      message(FATAL_ERROR "${name}: ROOT ${ARG_ROOT} names no source of ${dir}")
+    endif()
+    set(core_srcs ${srcs})
+    list(FILTER core_srcs EXCLUDE REGEX "/${ARG_ROOT}\\.(cpp|h)$")
+    add_library(${name}_core STATIC ${core_srcs})
+    set_target_properties(${name}_core PROPERTIES POSITION_INDEPENDENT_CODE ON HX_SOURCE_DIR "${dir}")
+    target_include_directories(${name}_core PUBLIC "${dir}")
+    target_link_libraries(${name}_core PUBLIC ${links})
+    _hx_ui_search_paths(${name}_core "${dir}")
+    _hx_refresh_autogen(${name}_core)
+    set(module_srcs ${root_srcs})
+    set(links ${name}_core)
+  endif()
+  add_library(${name} MODULE ${module_srcs})
   target_include_directories(${name} PRIVATE "${dir}")
-  target_link_libraries(${name} PRIVATE ${ARG_LINKS})
+  target_link_libraries(${name} PRIVATE ${links})
   _hx_ui_search_paths(${name} "${dir}")
   _hx_refresh_autogen(${name})
+  set(out "${HELVIX_PLUGIN_OUTPUT_DIRECTORY}")
+  if(ARG_SUBFOLDER)
+    set(out "${out}/${ARG_SUBFOLDER}")
+  endif()
   set_target_properties(${name} PROPERTIES
-    LIBRARY_OUTPUT_DIRECTORY "${HELVIX_PLUGIN_OUTPUT_DIRECTORY}"
+    LIBRARY_OUTPUT_DIRECTORY "${out}"
     HX_SOURCE_DIR "${dir}")
+  if(ARG_OUTPUT_NAME)
+    set_target_properties(${name} PROPERTIES OUTPUT_NAME "${ARG_OUTPUT_NAME}")
+  endif()
 endfunction()
 
 # hx_header_test(<library>)
