@@ -2,6 +2,7 @@
 // slots, full mode, region list, copy, print and export.
 
 #include "graphs/HXSHistogramWindow.h"
+#include "platform/HXSWindowKeys.h"
 
 #include "application/HXSApplication.h"
 #include "application/HXSProgram.h"
@@ -124,6 +125,8 @@ CHXSHistogramWindow::CHXSHistogramWindow(QWidget* parent, const char* name, Qt::
     setObjectName(QString::fromUtf8(name ? name : ""));
     setWindowTitle(QStringLiteral("Histogram Window"));
     setMinimumSize(900, 250);
+    // Its Copy and Print keys stay its own while it is active.
+    CHXSOwnKeysFilter::install(this);
 }
 
 CHXSHistogramWindow::~CHXSHistogramWindow() = default;

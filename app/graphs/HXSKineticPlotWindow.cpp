@@ -2,6 +2,7 @@
 // edit span markers, frame picking, copy and print.
 
 #include "graphs/HXSKineticPlotWindow.h"
+#include "platform/HXSWindowKeys.h"
 
 #include "application/HXSApplication.h"
 #include "application/HXSProgram.h"
@@ -59,6 +60,8 @@ CHXSKineticPlotWindow::CHXSKineticPlotWindow(QWidget* parent, const char* name, 
     setObjectName(QString::fromUtf8(name ? name : ""));
     setWindowTitle(QStringLiteral("Kinetic Plot Window"));
     setMinimumSize(500, 200);
+    // Its Copy and Print keys stay its own while it is active.
+    CHXSOwnKeysFilter::install(this);
 }
 
 CHXSKineticPlotWindow::~CHXSKineticPlotWindow() = default;

@@ -18,6 +18,7 @@
 #include <QIcon>
 #include <QMenu>
 #include <QPluginLoader>
+#include <QSet>
 
 CHXSMainMenu::CHXSMainMenu(QWidget* pParent)
     : QMenuBar(pParent)
@@ -249,10 +250,36 @@ int CHXSMainMenu::createMenu()
     connect(this, SIGNAL(shootPrintSignal()), this, SLOT(print()));
     connect(this, SIGNAL(shootUserSelect()), this, SLOT(doUserSelection()));
 
+    useApplicationShortcuts();
+
     QPalette oPalette = palette();
     oPalette.setColor(QPalette::Inactive, QPalette::ButtonText, oPalette.color(QPalette::Active, QPalette::ButtonText));
     setPalette(oPalette);
     return 0;
+}
+
+void CHXSMainMenu::useApplicationShortcuts()
+{
+    // The data windows, palettes and graph windows are windows of their own; the menu keys must
+    // reach the menu commands from each of them, not only while the main window is active.
+    QList<QMenu*> lstMenus = findChildren<QMenu*>();
+    for (QAction* pAction : actions()) {
+        if (QMenu* pMenu = pAction->menu())
+            lstMenus.append(pMenu);
+    }
+    QSet<QMenu*> oSeen;
+    while (!lstMenus.isEmpty()) {
+        QMenu* pMenu = lstMenus.takeFirst();
+        if (!pMenu || oSeen.contains(pMenu))
+            continue;
+        oSeen.insert(pMenu);
+        for (QAction* pAction : pMenu->actions()) {
+            if (!pAction->shortcuts().isEmpty())
+                pAction->setShortcutContext(Qt::ApplicationShortcut);
+            if (pAction->menu())
+                lstMenus.append(pAction->menu());
+        }
+    }
 }
 
 void CHXSMainMenu::enableMenuItemCopy(bool bEnable)

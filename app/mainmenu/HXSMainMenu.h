@@ -289,6 +289,15 @@ private:
     bool placeColonForm(QObject* pRoot, QString& strItem, const QString& strBefore, QAction* pAction,
                         const char* pszSlot);
     void registerAction(QAction* pAction);
+    /// Gives every menu command with a key the context of the whole program.
+    void useApplicationShortcuts();
+    /// The window Print and Copy act on: the active window (the window remembered at the last
+    /// hover when the active window has no title). The main window, which holds the menu bar and
+    /// the tool bars and so becomes active when they are used, stands for the data window that
+    /// was activated last; null when there is no window at all.
+    QWidget* commandWindow() const;
+    /// Whether the image adjust palette's Image Crop tool is on.
+    bool isImageCropChecked() const;
     QAction* addEntry(QMenu* pMenu, const QString& strText, const QObject* pReceiver, const char* pszSlot);
 
     bool m_bLoadAllowed = true;

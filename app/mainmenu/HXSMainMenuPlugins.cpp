@@ -72,6 +72,7 @@ void CHXSMainMenu::loadPlugins()
         m_oPluginLoaders.append(pLoader);
         m_oLoadedPluginFiles.append(strName);
     }
+    useApplicationShortcuts();
 }
 
 namespace {

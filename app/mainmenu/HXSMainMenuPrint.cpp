@@ -4,6 +4,7 @@
 #include "mainmenu/HXSPrintLayout.h"
 
 #include "application/HXSApplication.h"
+#include "application/HXSMainWindow.h"
 #include "application/HXSProgram.h"
 #include "workspace/HXSWorkSpace.h"
 #include "browse/HXSBrowseDlgBase.h"
@@ -12,6 +13,8 @@
 #include "graphs/HXSKineticPlotWindow.h"
 #include "graphs/HXSProfileWindow.h"
 #include "measurements/HXSRoiMeasurementsDlg.h"
+#include "palettes/HXSAdjustPalette.h"
+#include "toolpalette/HXSToolPalette.h"
 
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
@@ -19,6 +22,7 @@
 #include "hxtoolkit/status/CHXSErrorHandler.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -64,19 +68,28 @@ void setPrintDialogRunner(PrintDialogRunner runner)
 
 } // namespace hxapp
 
-namespace {
-
-/// The window a command acts on: the active window, or the one remembered at the last hover when
-/// the active window has no title.
-QWidget* commandWindow(const QPointer<QWidget>& pHovered)
+QWidget* CHXSMainMenu::commandWindow() const
 {
     QWidget* pWindow = QApplication::activeWindow();
-    if (pWindow && pWindow->windowTitle().isEmpty() && pHovered)
-        pWindow = pHovered.data();
+    if (pWindow && pWindow->windowTitle().isEmpty() && m_pHoveredWindow)
+        pWindow = m_pHoveredWindow.data();
+    CHXSApplication* pApp = getApp();
+    const bool bTopBar = !pWindow || (pApp && pWindow == pApp->getMacToolBarFrame());
+    if (bTopBar) {
+        if (CHXSChildWindow* pActive = getActiveChildWindow())
+            return pActive;
+    }
     return pWindow;
 }
 
-} // namespace
+bool CHXSMainMenu::isImageCropChecked() const
+{
+    CHXSApplication* pApp = getApp();
+    CHXSToolPalette* pPalette = pApp ? pApp->getToolPalette() : nullptr;
+    CHXSAdjustPalette* pAdjust = pPalette ? pPalette->getImageAdjustPalette() : nullptr;
+    auto* pCrop = pAdjust ? pAdjust->findChild<QAbstractButton*>(QStringLiteral("m_pCropButton")) : nullptr;
+    return pCrop && pCrop->isChecked();
+}
 
 void CHXSMainMenu::onHovered()
 {
@@ -150,7 +163,7 @@ void CHXSMainMenu::print()
 {
     if (CHXProcess::getDisableUserInteraction() || (m_pToolsMenu && !m_pToolsMenu->isEnabled()))
         return;
-    QWidget* pWindow = commandWindow(m_pHoveredWindow);
+    QWidget* pWindow = commandWindow();
     if (pWindow && pWindow->objectName() == QLatin1String("Spectral Unmixing Results")) {
         emit printSignal();
         return;
@@ -199,7 +212,7 @@ void CHXSMainMenu::copy()
 {
     if (CHXProcess::getDisableUserInteraction())
         return;
-    QWidget* pWindow = commandWindow(m_pHoveredWindow);
+    QWidget* pWindow = commandWindow();
     if (!pWindow)
         return;
     QString strName = pWindow->objectName();
@@ -257,10 +270,20 @@ void CHXSMainMenu::copy()
     CHXSChildWindow* pActive = getActiveChildWindow();
     if (!pActive)
         return;
-    const QImage oImage = pActive->grab().toImage();
+    const QString strTab = pActive->getIsSequenceWindow() ? pActive->getCurrentTabName() : QString();
+    if (strTab.compare(QLatin1String("Unmixing"), Qt::CaseInsensitive) == 0) {
+        if (pApp)
+            pApp->signalCopyToClipboard(strTab);
+        return;
+    }
+    // A size change makes the window lay out its view before the picture is taken.
+    const QSize oSize = pActive->size();
+    pActive->resize(oSize.width() + 1, oSize.height());
+    pActive->resize(oSize);
+    const QImage oImage = pActive->getPrintImage(isImageCropChecked());
     if (oImage.isNull()) {
         if (pApp)
-            pApp->signalCopyToClipboard(QString());
+            pApp->signalCopyToClipboard(strTab);
         return;
     }
     QGuiApplication::clipboard()->setImage(oImage, QClipboard::Clipboard);

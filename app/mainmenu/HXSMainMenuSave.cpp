@@ -391,13 +391,7 @@ void CHXSMainMenu::exportGraphics()
     ESTATUS eStatus = HXS_NO_PROBLEM;
     {
         CloseBlock oBlock;
-        bool bCut = false;
-        CHXSToolPalette* pPalette = getApp() ? getApp()->getToolPalette() : nullptr;
-        if (CHXSAdjustPalette* pAdjust = pPalette ? pPalette->getImageAdjustPalette() : nullptr) {
-            if (auto* pCrop = pAdjust->findChild<QAbstractButton*>(QStringLiteral("m_pCropButton")))
-                bCut = pCrop->isChecked();
-        }
-        eStatus = pActive->exportActiveImage(strFileName, bCut);
+        eStatus = pActive->exportActiveImage(strFileName, isImageCropChecked());
     }
     const QString strFormatText = oName.strFormat.toLower();
     const bool bMovie = strFormatText == QLatin1String("mov") || strFormatText == QLatin1String("mp4")

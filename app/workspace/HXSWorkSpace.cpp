@@ -301,8 +301,7 @@ void CHXSWorkSpace::showWindow(CHXSChildWindow* pWindow, bool bPlace)
     int nPreferredWidth = 0;
     int nPreferredHeight = 0;
     CHXPreference::getWindowsPreferredSize(nPreferredWidth, nPreferredHeight, pWindow->getIsSequenceWindow());
-    CHXSApplication* pApp = getApp();
-    const int nBar = pApp && pApp->getMacToolBarFrame() ? pApp->getMacToolBarFrame()->frameGeometry().height() : 0;
+    const int nBar = getToolBarBand(0);
     if (count(false) <= 1) {
         const QRect oArea = getWorkSpaceRect();
         m_iNextWndX = oArea.left();
@@ -365,14 +364,26 @@ void CHXSWorkSpace::onActivate(QWidget* pWidget)
         return;
     const QString strName = pWidget->objectName();
     CHXSChildWindow* pActive = CHXSChildWindow::getActiveChildWnd();
+    if (pActive)
+        pActive->onDeactivate();
+    if (strName == QLatin1String("Spectral Unmix Results")) {
+        CHXSApplication* pApp = getApp();
+        if (CHXSToolPalette* pPalette = pApp ? pApp->getToolPalette() : nullptr)
+            pPalette->adjustToolPaletteSize();
+    }
     if (strName == QLatin1String("ImageWindow") || strName == QLatin1String("SequenceWindow")) {
         auto* pWindow = qobject_cast<CHXSChildWindow*>(pWidget);
         if (!pWindow || pWindow->isClosing())
             return;
         showToolPalette();
         m_bToolPaletteShown = true;
-        if (pWindow != pActive)
+        // The window that becomes the active data window sets the palettes, tools and units to
+        // its own state (an image window after a sequence window, and the other way round).
+        if (pWindow != pActive) {
             CHXSChildWindow::setActiveChildWnd(pWindow);
+            pWindow->onActivate();
+        }
+        pWindow->setActivated();
         // The activation list keeps the last activated window at its end.
         dropFromActivation(pWindow);
         m_lstActivation.append(pWindow);

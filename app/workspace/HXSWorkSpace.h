@@ -62,6 +62,10 @@ public:
     // ---- Arrangement ---------------------------------------------------------------------------
     static QRect getWorkSpaceRect();
     static int getWorkSpaceHeight();
+    /// How far the main window (menu bar and tool bars) reaches down into the work area: from the
+    /// work area's top to the bottom of the main window's frame, its window decorations included;
+    /// \a nWithout when there is no main window.
+    static int getToolBarBand(int nWithout);
     static int getWorkSpaceWidth();
     /// Rows and columns of a tile grid for \a nWindows windows.
     static void tileGrid(int nWindows, int& nRows, int& nColumns);

@@ -56,8 +56,7 @@ QList<CHXSChildWindow*> windowsToArrange(const CHXSWorkSpace* pWorkSpace)
 /// Height of the application's tool-bar frame; 30 without one.
 int toolBarHeight()
 {
-    CHXSApplication* pApp = getApp();
-    return pApp && pApp->getMacToolBarFrame() ? pApp->getMacToolBarFrame()->frameGeometry().height() : 30;
+    return CHXSWorkSpace::getToolBarBand(30);
 }
 
 void prepareForPlacing(QWidget* pWindow)
@@ -72,6 +71,17 @@ void prepareForPlacing(QWidget* pWindow)
 QRect CHXSWorkSpace::getWorkSpaceRect()
 {
     return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+int CHXSWorkSpace::getToolBarBand(int nWithout)
+{
+    CHXSApplication* pApp = getApp();
+    QWidget* pFrame = pApp ? pApp->getMacToolBarFrame() : nullptr;
+    if (!pFrame)
+        return nWithout;
+    // A window manager puts its title bar above the window's own area: the whole frame counts.
+    const QRect oFrame = pFrame->frameGeometry();
+    return qMax(oFrame.height(), oFrame.bottom() + 1 - getWorkSpaceRect().top());
 }
 
 int CHXSWorkSpace::getWorkSpaceHeight()

@@ -73,6 +73,8 @@ hxacqgen::AcquisitionSpec spec(const QString& strClick)
     oSpec.strClickNumber = strClick;
     oSpec.nSize = 32;
     oSpec.strUserID = QStringLiteral("BRD");
+    // The tests give each record the label set of their own.
+    oSpec.bLabelSet = false;
     return oSpec;
 }
 
@@ -364,6 +366,43 @@ TEST_F(BrowseDialog, BrowseFromMenu_ListsTheTreeSortsLoadsAndMarksTheLoadedRow)
     QCoreApplication::processEvents();
     EXPECT_FALSE(pDialog->isRowMarked(pModel->item(rowOf(pModel, kGroupClicks.at(0)), 0)));
     pDialog->hide();
+}
+
+TEST_F(BrowseDialog, GeneratedSamples_ListedWithTheLabelsTheGeneratorWrites)
+{
+    // The samples a newcomer generates, as hxacqgen writes them: no label set added by the test.
+    hxacqgen::AcquisitionSpec oLumin;
+    oLumin.strClickNumber = QStringLiteral("SMP20250101090000");
+    hxacqgen::AcquisitionSpec oFluor = oLumin;
+    oFluor.strClickNumber = QStringLiteral("SMP20250101090500");
+    oFluor.bFluorescent = true;
+    ASSERT_FALSE(hxacqgen::writeAcquisition(m_oOther.path(), oLumin).isEmpty());
+    ASSERT_FALSE(hxacqgen::writeAcquisition(m_oOther.path(), oFluor).isEmpty());
+    ASSERT_FALSE(hxacqgen::writeMultiViewSequence(m_oOther.path(), QStringLiteral("SMPTurn"), oLumin, 3).isEmpty());
+
+    CHXSBrowseDlg* pDialog = browseFromMenu();
+    const QString strOther = m_oOther.path();
+    CHXSBrowseDlgBase::setFolderChooser([strOther](QWidget*, const QString&, const QString&) { return strOther; });
+    pDialog->form()->m_pBrowseButton->click();
+    ASSERT_TRUE(apptest::waitFor([pDialog]() { return !pDialog->isBrowsing() && pDialog->abortButton()->isHidden(); }));
+    QCoreApplication::processEvents();
+    CHXSBrowseListItemModel* pModel = pDialog->browseListModel();
+    QStringList lstRows = columnTexts(pModel, 0);
+    std::sort(lstRows.begin(), lstRows.end());
+    EXPECT_EQ(lstRows, (QStringList{QStringLiteral("SMP20250101090000"), QStringLiteral("SMP20250101090500"),
+                                    QStringLiteral("SMPTurn")}));
+    const int nSequence = rowOf(pModel, QStringLiteral("SMPTurn"));
+    ASSERT_GE(nSequence, 0);
+    EXPECT_EQ(pModel->item(nSequence, 0)->rowCount(), 3) << "every view of the multi-view sequence";
+    // The label set the generator writes is offered, with the user's entries in its columns.
+    bool bOffered = false;
+    for (int i = 0; i < pDialog->form()->m_pLabelCombo->count(); ++i)
+        bOffered = bOffered || pDialog->form()->m_pLabelCombo->itemText(i) == QLatin1String("Helvix Universal");
+    EXPECT_TRUE(bOffered);
+    const int nExperiment = headerTexts(pModel).indexOf(QStringLiteral("Experiment"));
+    ASSERT_GE(nExperiment, 0) << headerTexts(pModel).join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(columnTexts(pModel, nExperiment).value(rowOf(pModel, QStringLiteral("SMP20250101090000"))),
+              QStringLiteral("Generated sample"));
 }
 
 TEST_F(BrowseDialog, Selection_ShowsTheFolderPictureOrNoPreview)

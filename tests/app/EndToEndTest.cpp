@@ -1,6 +1,6 @@
 // The real program on an X server of its own, driven as a user drives it: log in, File > Open of
-// a generated acquisition's record, the image window and its picture, a second start, and
-// File > Exit.
+// a generated acquisition's record, the image window and its picture, a second start, Ctrl+S in
+// the image window, and File > Exit.
 
 #include "ProgramProcess.h"
 
@@ -70,6 +70,80 @@ OverlayPicture overlayPicture(const QImage& picture)
     return found;
 }
 
+/// The windows of a started program that logged in and opened an acquisition.
+struct OpenedAcquisition {
+    unsigned long main = 0;
+    unsigned long window = 0;
+};
+
+/// Logs the only user in, and opens \a strRecord with Ctrl+O in the main window, as a user does.
+/// Fails the running test (main or window 0) when a step does not come.
+OpenedAcquisition logInAndOpen(ProgramProcess& program, qint64 pid, const QString& strRecord, const QString& strClick)
+{
+    OpenedAcquisition opened;
+    const unsigned long login = program.waitForWindow(QStringLiteral("^Select/Add User ID$"), kStartLimitMs, pid);
+    if (login == 0) {
+        ADD_FAILURE() << "the log-in did not come up";
+        return opened;
+    }
+    // The only user has no password: Return logs on. Keys for the main window wait until the
+    // log-in has gone, since a modal log-in would swallow them. A Return that came before the
+    // dialog took the keyboard is lost: press it again.
+    EXPECT_TRUE(program.keys(login, QStringLiteral("Return")));
+    bool loginGone = false;
+    for (int i = 0; i < 3 && !(loginGone = program.waitForWindowGone(QStringLiteral("^Select/Add User ID$"), kRetryLimitMs, pid));
+         ++i)
+        program.keys(login, QStringLiteral("Return"));
+    if (!loginGone) {
+        ADD_FAILURE() << "the log-in did not close";
+        return opened;
+    }
+    opened.main = program.waitForWindow(QStringLiteral("^Helvix"), kStepLimitMs, pid);
+    if (opened.main == 0) {
+        ADD_FAILURE() << "the main window did not come up";
+        return opened;
+    }
+
+    // Ctrl+O; a key that reached the main window before it could take it is pressed again.
+    unsigned long dialog = 0;
+    for (int i = 0; i < 3 && dialog == 0; ++i) {
+        EXPECT_TRUE(program.keys(opened.main, QStringLiteral("ctrl+o")));
+        dialog = program.waitForWindow(QStringLiteral("^Choose a file to open$"), kRetryLimitMs, pid);
+    }
+    if (dialog == 0) {
+        ADD_FAILURE() << "File > Open did not ask for a file";
+        return opened;
+    }
+    EXPECT_TRUE(program.type(dialog, strRecord));
+    EXPECT_TRUE(program.keys(dialog, QStringLiteral("Return")));
+    // A Return that a completion list of the dialog took leaves the dialog open: press it again.
+    for (int i = 0; i < 2 && !program.waitForWindowGone(QStringLiteral("^Choose a file to open$"), kRetryLimitMs, pid); ++i)
+        program.keys(dialog, QStringLiteral("Return"));
+    opened.window = program.waitForWindow(QStringLiteral("^") + strClick + QStringLiteral("$"), kStepLimitMs, pid);
+    EXPECT_NE(opened.window, 0u) << "the image window of the acquisition did not come up";
+    return opened;
+}
+
+/// File > Exit from the main window; the program's exit code (-1000 when it did not end). The
+/// "x" goes to the File menu only once the menu has come up (a window of its own that grabs the
+/// keyboard); a key that came too early is lost, so a try that did not end the program is made
+/// again once.
+int exitFromTheMenu(ProgramProcess& program, QProcess* process, unsigned long main)
+{
+    const qint64 pid = process->processId();
+    int exitCode = -1000;
+    for (int attempt = 0; attempt < 2 && exitCode == -1000; ++attempt) {
+        const int shown = program.visibleWindows(pid).size();
+        EXPECT_TRUE(program.keys(main, QStringLiteral("alt+f")));
+        program.waitForMoreWindows(pid, shown, kRetryLimitMs);
+        EXPECT_TRUE(program.rawKeys(QStringLiteral("x")));
+        exitCode = ProgramProcess::waitForExit(process, attempt == 0 ? kStepLimitMs : kStepLimitMs / 2);
+        if (exitCode == -1000)
+            program.rawKeys(QStringLiteral("Escape"));
+    }
+    return exitCode;
+}
+
 } // namespace
 
 TEST(EndToEndTest, Program_LogInOpenAcquisitionAndExit_WindowShownAndCleanEnd)
@@ -84,35 +158,10 @@ TEST(EndToEndTest, Program_LogInOpenAcquisitionAndExit_WindowShownAndCleanEnd)
 
     QProcess* first = program.start();
     const qint64 pid = first->processId();
-    const unsigned long login = program.waitForWindow(QStringLiteral("^Select/Add User ID$"), kStartLimitMs, pid);
-    ASSERT_NE(login, 0u) << "the log-in did not come up";
-    // The only user has no password: Return logs on. Keys for the main window wait until the
-    // log-in has gone, since a modal log-in would swallow them. A Return that came before the
-    // dialog took the keyboard is lost: press it again.
-    ASSERT_TRUE(program.keys(login, QStringLiteral("Return")));
-    bool loginGone = false;
-    for (int i = 0; i < 3 && !(loginGone = program.waitForWindowGone(QStringLiteral("^Select/Add User ID$"), kRetryLimitMs, pid));
-         ++i)
-        program.keys(login, QStringLiteral("Return"));
-    ASSERT_TRUE(loginGone) << "the log-in did not close";
-    const unsigned long main = program.waitForWindow(QStringLiteral("^Helvix"), kStepLimitMs, pid);
-    ASSERT_NE(main, 0u) << "the main window did not come up";
-
-    // Ctrl+O; a key that reached the main window before it could take it is pressed again.
-    unsigned long dialog = 0;
-    for (int i = 0; i < 3 && dialog == 0; ++i) {
-        ASSERT_TRUE(program.keys(main, QStringLiteral("ctrl+o")));
-        dialog = program.waitForWindow(QStringLiteral("^Choose a file to open$"), kRetryLimitMs, pid);
-    }
-    ASSERT_NE(dialog, 0u) << "File > Open did not ask for a file";
-    ASSERT_TRUE(program.type(dialog, folder + QStringLiteral("/ClickInfo.txt")));
-    ASSERT_TRUE(program.keys(dialog, QStringLiteral("Return")));
-    // A Return that a completion list of the dialog took leaves the dialog open: press it again.
-    for (int i = 0; i < 2 && !program.waitForWindowGone(QStringLiteral("^Choose a file to open$"), kRetryLimitMs, pid); ++i)
-        program.keys(dialog, QStringLiteral("Return"));
-    const unsigned long window =
-        program.waitForWindow(QStringLiteral("^") + spec.strClickNumber + QStringLiteral("$"), kStepLimitMs, pid);
-    EXPECT_NE(window, 0u) << "the image window of the acquisition did not come up";
+    const OpenedAcquisition opened = logInAndOpen(program, pid, folder + QStringLiteral("/ClickInfo.txt"), spec.strClickNumber);
+    const unsigned long main = opened.main;
+    const unsigned long window = opened.window;
+    ASSERT_NE(main, 0u);
 
     // The window shows the luminescent overlay's colour map over the grey photograph. The view
     // draws after the window maps: wait until the picture shows it.
@@ -148,19 +197,8 @@ TEST(EndToEndTest, Program_LogInOpenAcquisitionAndExit_WindowShownAndCleanEnd)
         QThread::msleep(100);
     EXPECT_EQ(program.focusedWindow(), main) << "the message of the second start did not activate the main window";
 
-    // File > Exit. The "x" goes to the File menu only once the menu has come up (a window of its
-    // own that grabs the keyboard); a key that came too early is lost, so a try that did not end
-    // the program is made again once.
-    int exitCode = -1000;
-    for (int attempt = 0; attempt < 2 && exitCode == -1000; ++attempt) {
-        const int shown = program.visibleWindows(pid).size();
-        ASSERT_TRUE(program.keys(main, QStringLiteral("alt+f")));
-        program.waitForMoreWindows(pid, shown, kRetryLimitMs);
-        ASSERT_TRUE(program.rawKeys(QStringLiteral("x")));
-        exitCode = ProgramProcess::waitForExit(first, attempt == 0 ? kStepLimitMs : kStepLimitMs / 2);
-        if (exitCode == -1000)
-            program.rawKeys(QStringLiteral("Escape"));
-    }
+    // File > Exit.
+    const int exitCode = exitFromTheMenu(program, first, main);
     EXPECT_EQ(exitCode, 0);
     // The run's closing lines: the log-out, the error and warning count, the closing rule.
     const QStringList closing = lastLines(hxtest::readFile(program.activityLog()), 3);
@@ -168,4 +206,46 @@ TEST(EndToEndTest, Program_LogInOpenAcquisitionAndExit_WindowShownAndCleanEnd)
     EXPECT_TRUE(closing.at(0).contains(QLatin1String(">>ABC Logged OUT<< Session Lasted:"))) << closing.join('\n').toStdString();
     EXPECT_TRUE(closing.at(1).startsWith(QLatin1String("Found "))) << closing.join('\n').toStdString();
     EXPECT_EQ(closing.at(2), QString(84, QLatin1Char('=')));
+}
+
+TEST(EndToEndTest, Program_CtrlSInTheImageWindow_TheModifiedDatasetIsSaved)
+{
+    // The menu keys work from the window the scientist works in, not only from the main window.
+    ASSERT_FALSE(apptest::programPath().isEmpty());
+    ProgramProcess program;
+    program.addUser(QStringLiteral("ABC"));
+    hxacqgen::AcquisitionSpec spec;
+    spec.strClickNumber = QStringLiteral("ABC20250303150000");
+    const QString folder = hxacqgen::writeAcquisition(program.home() + QStringLiteral("/acquisitions"), spec);
+    ASSERT_FALSE(folder.isEmpty());
+    QProcess* process = program.start();
+    const qint64 pid = process->processId();
+    const OpenedAcquisition opened = logInAndOpen(program, pid, folder + QStringLiteral("/ClickInfo.txt"), spec.strClickNumber);
+    ASSERT_NE(opened.window, 0u);
+
+    // A change to save: a tag put on the image through the view's context menu (its first item).
+    ASSERT_TRUE(program.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(opened.window)}));
+    const QString saved = folder + QLatin1Char('/') + spec.strClickNumber + QStringLiteral(".PNG");
+    bool savedFile = false;
+    for (int attempt = 0; attempt < 3 && !savedFile; ++attempt) {
+        const int shown = program.visibleWindows(pid).size();
+        program.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(opened.window),
+                         QStringLiteral("150"), QStringLiteral("200"), QStringLiteral("click"), QStringLiteral("3")});
+        if (program.waitForMoreWindows(pid, shown, kRetryLimitMs)) {
+            program.rawKeys(QStringLiteral("Down"));
+            program.rawKeys(QStringLiteral("Return"));
+            program.waitForWindowGone(QStringLiteral("^$"), 2000, pid);
+        }
+        // Ctrl+S with the image window active saves the dataset: its record and its thumbnail.
+        ASSERT_TRUE(program.keys(opened.window, QStringLiteral("ctrl+s")));
+        QElapsedTimer clock;
+        clock.start();
+        while (!(savedFile = QFileInfo::exists(saved)) && clock.elapsed() < kRetryLimitMs)
+            QThread::msleep(100);
+    }
+    EXPECT_TRUE(savedFile) << "Ctrl+S in the image window did not save the dataset";
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/AnalyzedClickInfo.txt")));
+
+    // Saved: the exit asks nothing and ends cleanly.
+    EXPECT_EQ(exitFromTheMenu(program, process, opened.main), 0);
 }

@@ -29,6 +29,7 @@
 #include <QPrinter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <functional>
 
@@ -174,5 +175,40 @@ TEST_F(Print, Copy_GraphWindow_PutsItsPrintPictureOnTheClipboard)
         EXPECT_FALSE(copied.isNull());
         EXPECT_EQ(copied.size(), c.picture());
         window->hide();
+    }
+}
+
+TEST_F(Print, Copy_FromTheTopBarOrTheImageWindow_PutsTheActiveDataWindowsPrintImageOnTheClipboard)
+{
+    hxacqgen::AcquisitionSpec spec;
+    spec.strClickNumber = QStringLiteral("COPY0000000000001");
+    spec.nSize = 32;
+    const QString folder = hxacqgen::writeAcquisition(m_oDir.path(), spec);
+    ASSERT_EQ(getApp()->getMainMenu()->loadFile(folder + QStringLiteral("/ClickInfo.txt"), true, nullptr),
+              HXS_NO_PROBLEM);
+    CHXSImageWindow* window = CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(spec.strClickNumber));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 5000));
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(apptest::waitFor([&] { return QApplication::activeWindow() == window; }, 2000));
+    ASSERT_EQ(getApp()->getActiveChildWindow(), window) << "the activated window is the active data window";
+    const QSize expected = window->getPrintImage(false).size();
+    ASSERT_FALSE(expected.isEmpty());
+
+    // Edit > Copy and the tool bar's Copy: the main window holding them is the active window then.
+    // Ctrl+C in the image window: the image window is.
+    QWidget* topBar = getApp()->getMacToolBarFrame();
+    for (QWidget* active : {topBar, static_cast<QWidget*>(window)}) {
+        SCOPED_TRACE(active->objectName().toStdString());
+        active->show();
+        QApplication::setActiveWindow(active);
+        ASSERT_TRUE(apptest::waitFor([&] { return QApplication::activeWindow() == active; }, 2000));
+        QGuiApplication::clipboard()->clear();
+        QSignalSpy relayed(getApp(), SIGNAL(signalCopyToClipboard(QString)));
+        ASSERT_TRUE(QMetaObject::invokeMethod(getApp()->getMainMenu(), "copy", Qt::DirectConnection));
+        const QImage copied = QGuiApplication::clipboard()->image();
+        EXPECT_FALSE(copied.isNull()) << "nothing reached the clipboard";
+        EXPECT_EQ(copied.size(), expected);
+        EXPECT_EQ(relayed.count(), 0) << "the plug-ins were asked instead";
     }
 }

@@ -137,6 +137,26 @@ TEST_F(WorkSpace, ShowWindow_Sequence_CascadeStepsAndWrapsPerAxis)
     EXPECT_EQ(third->pos(), next);
 }
 
+TEST_F(WorkSpace, ShowWindow_MainWindowBelowTheTopOfTheScreen_FirstWindowBelowItsWholeFrame)
+{
+    // A window manager puts the main window's title bar at the top of the screen and the window
+    // below it: the first data window goes below the bottom of the main window's frame, not
+    // one frame height below the top of the screen.
+    QWidget* frame = getApp()->getMacToolBarFrame();
+    const QPoint saved = frame->pos();
+    const QRect area = CHXSWorkSpace::getWorkSpaceRect();
+    frame->move(area.left(), area.top() + 40);
+    QCoreApplication::processEvents();
+    const int bottom = frame->frameGeometry().bottom() + 1;
+    ASSERT_GT(bottom, area.top() + frame->frameGeometry().height());
+    EXPECT_EQ(CHXSWorkSpace::getToolBarBand(0), bottom - area.top());
+    CHXSImageWindow* first = loadHidden(QStringLiteral("WSBAND000000000000"));
+    workspace()->showWindow(first, true);
+    EXPECT_EQ(first->pos(), QPoint(area.left(), bottom));
+    frame->move(saved);
+    QCoreApplication::processEvents();
+}
+
 TEST_F(WorkSpace, GetNextPossibleChildWindow_ActivationOrder_ImageBeforeSequenceWrapAround)
 {
     CHXSImageWindow* b = loadHidden(QStringLiteral("WSNEXTB00000000001"));

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -191,4 +192,61 @@ TEST(MovieExporter, OffersMovMp4MpgAndNeverAvi)
     EXPECT_EQ(exporter.getFFMpegExporter(), nullptr);
     const sMovieTypes types = CHXSMovieExporter::populateMovieTypes();
     EXPECT_FALSE(types.lstExtensions.contains(QStringLiteral("avi")));
+}
+
+TEST(MovieFileBeside, FinishedMovie_ReplacesTheEarlierFileAndLeavesNoTemporaryFile)
+{
+    QTemporaryDir dir;
+    const QString target = dir.path() + QStringLiteral("/spin.mp4");
+    QFile earlier(target);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier movie");
+    earlier.close();
+
+    QString work;
+    {
+        CMovieFileBeside file(target);
+        work = file.workPath();
+        ASSERT_FALSE(work.isEmpty());
+        EXPECT_TRUE(work.endsWith(QLatin1String(".mp4"))) << "the container follows the extension";
+        VideoEncoderMAC encoder;
+        ASSERT_TRUE(encoder.createMovieFile(work, 32, 32, 1000000, 20, 25));
+        QImage frame(32, 32, QImage::Format_RGB32);
+        frame.fill(Qt::red);
+        encoder.encodeImage(frame);
+        ASSERT_TRUE(encoder.close());
+        // The earlier movie stays whole until the new one is finished.
+        QFile still(target);
+        ASSERT_TRUE(still.open(QIODevice::ReadOnly));
+        EXPECT_EQ(still.readAll(), QByteArray("earlier movie"));
+        still.close();
+        ASSERT_TRUE(file.commit());
+    }
+    EXPECT_FALSE(QFile::exists(work));
+    EXPECT_EQ(movietest::decodeMovie(target).frames, 1);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST(MovieFileBeside, FailedOrCancelledMovie_EarlierFileKeptTemporaryFileRemoved)
+{
+    QTemporaryDir dir;
+    const QString target = dir.path() + QStringLiteral("/spin.mov");
+    QFile earlier(target);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier movie");
+    earlier.close();
+    for (bool explicitDiscard : {true, false}) {
+        CMovieFileBeside file(target);
+        ASSERT_FALSE(file.workPath().isEmpty());
+        VideoEncoderMAC encoder;
+        ASSERT_TRUE(encoder.createMovieFile(file.workPath(), 32, 32, 1000000, 20, 25));
+        encoder.close();
+        if (explicitDiscard)
+            file.discard();
+        // Otherwise the file goes out of scope without a commit.
+    }
+    QFile kept(target);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("earlier movie"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("spin.mov")});
 }

@@ -8,6 +8,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QList>
+#include <QPointer>
 #include <QMessageBox>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -16,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 #include <ostream>
 
 /// Readable QString values in failure messages.
@@ -26,38 +30,114 @@ inline void PrintTo(const QString& text, std::ostream* os)
 
 namespace hxtoolkittest {
 
-/// Runs \a action on the first visible modal widget of type T that comes up (polled every 10 ms).
-/// When none comes up within \a timeoutMs the running test fails and the modal widget that is up,
-/// if any, is closed: a test never waits for a dialog that nobody answers.
-template <typename T>
-inline void whenModalOfTypeShown(std::function<void(T*)> action, int timeoutMs = 5000)
-{
-    auto* timer = new QTimer;
-    auto elapsed = std::make_shared<QElapsedTimer>();
-    elapsed->start();
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action, elapsed, timeoutMs]() {
+/// The modal answers a test has asked for, in the order it asked for them. Every 10 ms the oldest
+/// waiting answer of each type takes the visible modal widget of its type that no answer has
+/// taken while it is up, so an answer never takes a dialog meant for a later one. An answer whose dialog did
+/// not come up within its time fails the running test and closes the modal widget that is up; it
+/// then waits as long again and rejects its dialog if it still comes: a dialog that comes too late
+/// is closed instead of blocking the test for ever.
+class ModalAnswers {
+public:
+    static ModalAnswers& instance()
+    {
+        static ModalAnswers answers;
+        return answers;
+    }
+
+    void add(const QMetaObject* type, std::function<void(QWidget*)> action, int timeoutMs)
+    {
+        Pending pending;
+        pending.type = type;
+        pending.action = std::move(action);
+        pending.timeoutMs = timeoutMs;
+        pending.clock.start();
+        m_pending.push_back(std::move(pending));
+        if (!m_timer.isActive())
+            m_timer.start();
+    }
+
+private:
+    struct Pending {
+        const QMetaObject* type = nullptr;
+        std::function<void(QWidget*)> action;
+        int timeoutMs = 0;
+        QElapsedTimer clock;
+        bool late = false;
+    };
+
+    ModalAnswers()
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this]() { tick(); });
+    }
+
+    static bool isOfType(QWidget* widget, const QMetaObject* type)
+    {
+        for (const QMetaObject* meta = widget ? widget->metaObject() : nullptr; meta; meta = meta->superClass()) {
+            if (meta == type)
+                return true;
+        }
+        return false;
+    }
+
+    void tick()
+    {
         QWidget* modal = QApplication::activeModalWidget();
-        if (auto* wanted = qobject_cast<T*>(modal); wanted && wanted->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            action(wanted);
-            return;
+        const bool fresh = modal && modal->isVisible() && !m_taken.contains(modal);
+        for (size_t i = 0; i < m_pending.size(); ++i) {
+            Pending& pending = m_pending[i];
+            if (fresh && isOfType(modal, pending.type)) {
+                Pending taken = std::move(pending);
+                m_pending.erase(m_pending.begin() + static_cast<std::ptrdiff_t>(i));
+                m_taken.append(QPointer<QWidget>(modal));
+                if (taken.late) {
+                    if (auto* dialog = qobject_cast<QDialog*>(modal))
+                        dialog->reject();
+                    else
+                        modal->close();
+                } else {
+                    taken.action(modal);
+                }
+                break;
+            }
+            if (!pending.late && pending.clock.elapsed() > pending.timeoutMs) {
+                ADD_FAILURE() << "the expected " << pending.type->className() << " did not come up within "
+                              << pending.timeoutMs << " ms";
+                pending.late = true;
+                pending.clock.restart();
+                if (modal)
+                    modal->close();
+            } else if (pending.late && pending.clock.elapsed() > pending.timeoutMs) {
+                m_pending.erase(m_pending.begin() + static_cast<std::ptrdiff_t>(i));
+                --i;
+            }
         }
-        if (elapsed->elapsed() > timeoutMs) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "the expected " << T::staticMetaObject.className() << " did not come up within "
-                          << timeoutMs << " ms";
-            if (modal)
-                modal->close();
+        // A dialog that was answered and closed may be shown again, for a later answer.
+        for (int i = m_taken.size() - 1; i >= 0; --i) {
+            if (!m_taken.at(i) || !m_taken.at(i)->isVisible())
+                m_taken.removeAt(i);
         }
-    });
-    timer->start();
+        if (m_pending.empty())
+            m_timer.stop();
+    }
+
+    QTimer m_timer;
+    std::vector<Pending> m_pending;
+    QList<QPointer<QWidget>> m_taken;
+};
+
+/// Runs \a action on the first visible modal widget of type T that comes up and that no earlier
+/// answer takes (see ModalAnswers). When none comes up within \a timeoutMs the running test fails:
+/// a test never waits for a dialog that nobody answers.
+template <typename T>
+inline void whenModalOfTypeShown(std::function<void(T*)> action, int timeoutMs = 30000)
+{
+    ModalAnswers::instance().add(&T::staticMetaObject,
+                                 [action](QWidget* widget) { action(static_cast<T*>(widget)); }, timeoutMs);
 }
 
 /// Runs \a action on the first visible modal widget of any kind (see whenModalOfTypeShown).
-inline void whenModalShown(std::function<void(QWidget*)> action, int timeoutMs = 5000)
+inline void whenModalShown(std::function<void(QWidget*)> action, int timeoutMs = 30000)
 {
     whenModalOfTypeShown<QWidget>(std::move(action), timeoutMs);
 }

@@ -1,5 +1,7 @@
 #include "HXAcquisitionGenerator.h"
 
+#include "hxcore/dataset/HXSDicomExporter.h"
+#include "hxformats/records/PLClickInfo.h"
 #include "hximage/CILImage.h"
 
 #include <QDir>
@@ -8,12 +10,17 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace hxacqgen {
 
 namespace {
 
-QByteArray section(const QString& strKey, const QString& strName, const QList<QPair<QString, QString>>& lstKeys)
+using KeyList = QList<QPair<QString, QString>>;
+
+constexpr double kPi = 3.14159265358979323846;
+
+QByteArray section(const QString& strKey, const QString& strName, const KeyList& lstKeys)
 {
     QByteArray oText = "*** " + strKey.toLatin1() + ":\t" + strName.toLatin1() + "\r\n";
     for (const auto& oKey : lstKeys)
@@ -29,62 +36,160 @@ bool writeBytes(const QString& strPath, const QByteArray& oBytes)
     return oFile.commit();
 }
 
-/// A 16-bit image: a background level, a round subject and, with \a nSpot, a bright spot.
-bool writeImage(const QString& strPath, int nSize, bool bPhotograph, uint16_t nSpot)
+/// The pictures an acquisition folder holds.
+enum class Picture { Photograph, Luminescent, ReadBias, FluorescentReference };
+
+/// The level of the luminescent background: the camera's read bias.
+constexpr double kReadBias = 100.0;
+
+double pixelValue(Picture ePicture, int x, int y, int nSize, double dSpot)
+{
+    const double dCentre = (nSize - 1) / 2.0;
+    const double dDistance = std::hypot(x - dCentre, y - dCentre);
+    switch (ePicture) {
+    case Picture::Photograph:
+        return 800.0 + 4.0 * x + (dDistance < nSize * 0.35 ? 2500.0 : 0.0);
+    case Picture::Luminescent: {
+        const double dRadius = nSize * 0.12;
+        return kReadBias + (dDistance < dRadius ? dSpot * (1.0 - 0.5 * dDistance / dRadius) : 0.0);
+    }
+    case Picture::ReadBias:
+        return kReadBias + ((x * 7 + y * 13) % 5) - 2;
+    case Picture::FluorescentReference:
+        // The excitation light over the stage: brightest in the middle.
+        return 20000.0 - 40.0 * dDistance;
+    }
+    return 0.0;
+}
+
+/// A 16-bit picture of the acquisition; \a dSpot is the luminescent spot's brightness.
+bool writeImage(const QString& strPath, int nSize, Picture ePicture, double dSpot)
 {
     CILImage oImage;
     if (!oImage.InitWithType(HXS_DT_UINT16, nSize, nSize))
         return false;
     auto* pPixels = static_cast<uint16_t*>(oImage.get_data());
-    const double dCentre = (nSize - 1) / 2.0;
-    const double dSubject = nSize * 0.35;
-    const double dSpot = nSize * 0.12;
-    for (int y = 0; y < nSize; ++y) {
-        for (int x = 0; x < nSize; ++x) {
-            const double dDistance = std::hypot(x - dCentre, y - dCentre);
-            double dValue = 0.0;
-            if (bPhotograph)
-                dValue = 800.0 + 4.0 * x + (dDistance < dSubject ? 2500.0 : 0.0);
-            else
-                dValue = 100.0 + (dDistance < dSpot ? nSpot * (1.0 - 0.5 * dDistance / dSpot) : 0.0);
-            pPixels[y * nSize + x] = static_cast<uint16_t>(std::min(65535.0, dValue));
-        }
-    }
+    for (int y = 0; y < nSize; ++y)
+        for (int x = 0; x < nSize; ++x)
+            pPixels[y * nSize + x] =
+                static_cast<uint16_t>(std::min(65535.0, std::max(0.0, pixelValue(ePicture, x, y, nSize, dSpot))));
     oImage.RefreshImageStats();
     return oImage.saveAsTIFF(QFile::encodeName(strPath).constData());
+}
+
+double spotOf(const AcquisitionSpec& oSpec)
+{
+    return oSpec.bSaturated ? 60000.0 : 9000.0;
+}
+
+bool isFluorescent(const AcquisitionSpec& oSpec)
+{
+    return oSpec.bFluorescent || oSpec.bTransFluorescent;
+}
+
+/// The keys every image section of the generated camera shares: one field of view, f-number,
+/// binning and exposure, which the camera record below calibrates.
+KeyList opticsKeys()
+{
+    return {{QStringLiteral("Binning Factor"), QStringLiteral("1")},
+            {QStringLiteral("Field of View"), QStringLiteral("12.5")},
+            {QStringLiteral("f Number"), QStringLiteral("1")},
+            {QStringLiteral("Luminescent Exposure (Seconds)"), QStringLiteral("1")}};
+}
+
+/// The label set the dataset browser lists an acquisition by, with the user's entries.
+QByteArray labelSetSection(const AcquisitionSpec& oSpec)
+{
+    static const char* const kLabels[] = {"User",          "Group",        "Experiment",   "Comment1",
+                                          "Comment2",      "Time Point",   "Animal Number", "Animal Strain",
+                                          "Animal Model",  "Sex",          "View",         "Cell Line",
+                                          "Reporter",      "Treatment",    "Luc Injection Time", "IACUC Number"};
+    KeyList lstKeys;
+    for (const char* pszLabel : kLabels) {
+        const QString strLabel = QString::fromLatin1(pszLabel);
+        QString strValue;
+        if (strLabel == QLatin1String("User"))
+            strValue = oSpec.strUserID;
+        else if (strLabel == QLatin1String("Experiment"))
+            strValue = QStringLiteral("Generated sample");
+        else if (strLabel == QLatin1String("Comment1"))
+            strValue = isFluorescent(oSpec) ? QStringLiteral("Fluorescent") : QStringLiteral("Luminescent");
+        else if (strLabel == QLatin1String("View") && oSpec.nViewAngle >= 0)
+            strValue = QString::number(oSpec.nViewAngle);
+        lstKeys << qMakePair(strLabel, strValue);
+    }
+    return section(QStringLiteral("User Label Name Set"), QStringLiteral("Helvix Universal"), lstKeys);
+}
+
+/// The camera record of the generated instrument: the field of view of shelf B, its flat field
+/// (flat: the images are left as they are), the calibration coefficient of that field of view
+/// and f-number, the read bias limits and, for fluorescence, the ND factor of the excitation
+/// filter.
+QByteArray cameraSection(const AcquisitionSpec& oSpec)
+{
+    KeyList lstCamera = {{QStringLiteral("Camera Model"), QStringLiteral("Generated")},
+                         {QStringLiteral("Shelf Position B FOV"), QStringLiteral("12.5")},
+                         {QStringLiteral("Shelf Position B FF5 f/1 Coefs"), QStringLiteral("1,0,0,0,0,0")},
+                         {QStringLiteral("Coef C-ccd at FOV 12.5, f1"), QString::number(kCalibrationCoefficient, 'g', 10)},
+                         {QStringLiteral("Read Bias Lower Limit"), QStringLiteral("50")},
+                         {QStringLiteral("Read Bias Upper Limit"), QStringLiteral("200")}};
+    if (oSpec.nViewAngle >= 0)
+        lstCamera << qMakePair(QStringLiteral("System Configuration"), QStringLiteral("MultiView"))
+                  << qMakePair(QStringLiteral("MV Flat Field f/1 Coefs"), QStringLiteral("1,0,0,0,0,0"));
+    if (isFluorescent(oSpec))
+        lstCamera << qMakePair(QStringLiteral("ND factor for DsRed"), QString::number(kNDFactor));
+    if (oSpec.bSaturated)
+        lstCamera << qMakePair(QStringLiteral("CCD Saturation Level"), QStringLiteral("20000"));
+    return section(QStringLiteral("Camera System Info"), QString(), lstCamera);
+}
+
+QByteArray luminescentSection(const AcquisitionSpec& oSpec, const QString& strFile)
+{
+    KeyList lstLumin = opticsKeys();
+    lstLumin << qMakePair(QStringLiteral("Read Bias Level"), QString::number(kReadBias));
+    if (isFluorescent(oSpec)) {
+        lstLumin << qMakePair(QStringLiteral("Image Subtype"), QStringLiteral("Fluorescent"))
+                 << qMakePair(QStringLiteral("Emission filter"), QStringLiteral("GFP"))
+                 << qMakePair(QStringLiteral("Excitation filter"), QStringLiteral("DsRed"));
+    } else {
+        lstLumin << qMakePair(QStringLiteral("Filter"), QStringLiteral("Open"));
+    }
+    if (oSpec.bTransFluorescent)
+        lstLumin << qMakePair(QStringLiteral("FL x-spot"), QStringLiteral("1.5"))
+                 << qMakePair(QStringLiteral("FL y-spot"), QStringLiteral("2.5"));
+    if (oSpec.nViewAngle >= 0)
+        lstLumin << qMakePair(QStringLiteral("Imaging Angle"), QString::number(oSpec.nViewAngle))
+                 << qMakePair(QStringLiteral("Vexa Angle"), QString::number(oSpec.nViewAngle));
+    return section(QStringLiteral("luminescent image"), strFile, lstLumin);
+}
+
+/// The record's opening: click number, user input, label set and camera.
+QByteArray recordHead(const AcquisitionSpec& oSpec, const QString& strType)
+{
+    QByteArray oText = section(QStringLiteral("ClickNumber"), oSpec.strClickNumber,
+                               {{QStringLiteral("ClickInfoType"), strType},
+                                {QStringLiteral("Helvix Version"), QStringLiteral("4.8.4")}});
+    oText += section(QStringLiteral("User Input"), QString(), {{QStringLiteral("User ID"), oSpec.strUserID}});
+    if (oSpec.bLabelSet)
+        oText += labelSetSection(oSpec);
+    oText += cameraSection(oSpec);
+    return oText;
 }
 
 } // namespace
 
 QByteArray clickInfoText(const AcquisitionSpec& oSpec)
 {
-    QByteArray oText = section(QStringLiteral("ClickNumber"), oSpec.strClickNumber,
-                               {{QStringLiteral("ClickInfoType"), QStringLiteral("SingleClick")},
-                                {QStringLiteral("Helvix Version"), QStringLiteral("4.8.4")}});
-    oText += section(QStringLiteral("User Input"), QString(), {{QStringLiteral("User ID"), oSpec.strUserID}});
-    QList<QPair<QString, QString>> lstCamera = {{QStringLiteral("Camera Model"), QStringLiteral("Generated")}};
-    if (oSpec.bSaturated)
-        lstCamera << qMakePair(QStringLiteral("CCD Saturation Level"), QStringLiteral("20000"));
-    oText += section(QStringLiteral("Camera System Info"), QString(), lstCamera);
+    QByteArray oText = recordHead(oSpec, QStringLiteral("SingleClick"));
     oText += section(QStringLiteral("photographic image"), QStringLiteral("photograph.tif"),
                      {{QStringLiteral("Binning Factor"), QStringLiteral("1")},
                       {QStringLiteral("Field of View"), QStringLiteral("12.5")}});
     if (oSpec.bLuminescent) {
-        QList<QPair<QString, QString>> lstLumin = {{QStringLiteral("Binning Factor"), QStringLiteral("1")},
-                                                    {QStringLiteral("Field of View"), QStringLiteral("12.5")},
-                                                    {QStringLiteral("Luminescent Exposure (Seconds)"), QStringLiteral("1")},
-                                                    {QStringLiteral("f Number"), QStringLiteral("1")}};
-        if (oSpec.bFluorescent || oSpec.bTransFluorescent) {
-            lstLumin << qMakePair(QStringLiteral("Image Subtype"), QStringLiteral("Fluorescent"))
-                     << qMakePair(QStringLiteral("Emission filter"), QStringLiteral("GFP"))
-                     << qMakePair(QStringLiteral("Excitation filter"), QStringLiteral("DsRed"));
-        } else {
-            lstLumin << qMakePair(QStringLiteral("Filter"), QStringLiteral("Open"));
-        }
-        if (oSpec.bTransFluorescent)
-            lstLumin << qMakePair(QStringLiteral("FL x-spot"), QStringLiteral("1.5"))
-                     << qMakePair(QStringLiteral("FL y-spot"), QStringLiteral("2.5"));
-        oText += section(QStringLiteral("luminescent image"), QStringLiteral("luminescent.tif"), lstLumin);
+        oText += luminescentSection(oSpec, QStringLiteral("luminescent.tif"));
+        oText += section(QStringLiteral("readbias image"), QStringLiteral("readbias.tif"), opticsKeys());
+        if (isFluorescent(oSpec))
+            oText += section(QStringLiteral("fluorescent reference image"), QStringLiteral("flreference.tif"),
+                             opticsKeys());
     }
     return oText;
 }
@@ -96,11 +201,15 @@ QString writeAcquisition(const QString& strParent, const AcquisitionSpec& oSpec)
         return QString();
     if (!writeBytes(strFolder + QStringLiteral("/ClickInfo.txt"), clickInfoText(oSpec)))
         return QString();
-    if (!writeImage(strFolder + QStringLiteral("/photograph.tif"), oSpec.nSize, true, 0))
+    const auto write = [&](const char* pszName, Picture ePicture) {
+        return writeImage(strFolder + QLatin1Char('/') + QLatin1String(pszName), oSpec.nSize, ePicture, spotOf(oSpec));
+    };
+    if (!write("photograph.tif", Picture::Photograph))
         return QString();
     if (oSpec.bLuminescent) {
-        const uint16_t nSpot = oSpec.bSaturated ? 60000 : 9000;
-        if (!writeImage(strFolder + QStringLiteral("/luminescent.tif"), oSpec.nSize, false, nSpot))
+        if (!write("luminescent.tif", Picture::Luminescent) || !write("readbias.tif", Picture::ReadBias))
+            return QString();
+        if (isFluorescent(oSpec) && !write("flreference.tif", Picture::FluorescentReference))
             return QString();
     }
     return strFolder;
@@ -111,7 +220,7 @@ QString writeSequence(const QString& strParent, const QString& strName, const QL
     const QString strFolder = strParent + QLatin1Char('/') + strName;
     if (!QDir().mkpath(strFolder))
         return QString();
-    QList<QPair<QString, QString>> lstClicks;
+    KeyList lstClicks;
     int nIndex = 1;
     for (const AcquisitionSpec& oSpec : lstSpecs) {
         if (writeAcquisition(strFolder, oSpec).isEmpty())
@@ -124,6 +233,51 @@ QString writeSequence(const QString& strParent, const QString& strName, const QL
     if (!writeBytes(strFolder + QStringLiteral("/SequenceInfo.txt"), oText))
         return QString();
     return strFolder;
+}
+
+QString writeMultiViewSequence(const QString& strParent, const QString& strName, const AcquisitionSpec& oSpec,
+                               int nViews)
+{
+    if (nViews < 2)
+        return QString();
+    QList<AcquisitionSpec> lstViews;
+    for (int i = 0; i < nViews; ++i) {
+        AcquisitionSpec oView = oSpec;
+        oView.strClickNumber = QStringLiteral("%1_%2").arg(oSpec.strClickNumber).arg(i + 1);
+        oView.nViewAngle = i * 360 / nViews;
+        lstViews << oView;
+    }
+    return writeSequence(strParent, strName, lstViews);
+}
+
+QString writeKineticAcquisition(const QString& strParent, const AcquisitionSpec& oSpec, int nFrames)
+{
+    if (nFrames < 1 || !QDir().mkpath(strParent))
+        return QString();
+    const QString strPath = strParent + QLatin1Char('/') + oSpec.strClickNumber + QStringLiteral(".dcm");
+    const int nSize = oSpec.nSize;
+    CDicomExporter oExporter;
+    if (oExporter.initDicomFile(strPath, true, nSize, nSize, 0, 2) != 0)
+        return QString();
+    std::vector<unsigned short> vPixels(static_cast<size_t>(nSize) * static_cast<size_t>(nSize));
+    for (int f = 0; f < nFrames; ++f) {
+        // The signal rises to its peak in the middle of the acquisition and falls again.
+        const double dSpot = spotOf(oSpec) * std::sin(kPi * (f + 1) / (nFrames + 1));
+        for (int y = 0; y < nSize; ++y)
+            for (int x = 0; x < nSize; ++x)
+                vPixels[static_cast<size_t>(y) * nSize + x] = static_cast<unsigned short>(
+                    std::min(65535.0, pixelValue(Picture::Luminescent, x, y, nSize, dSpot)));
+        if (oExporter.addFrameToDICOM(vPixels.data(), nSize, nSize) != 0)
+            return QString();
+    }
+    QByteArray oText = recordHead(oSpec, QStringLiteral("Kinetic"));
+    oText += luminescentSection(oSpec, QString());
+    CPLClickInfo oRecord;
+    oRecord.loadTextBuffer(QString::fromLatin1(oText));
+    oRecord.setClickNumber(oSpec.strClickNumber);
+    if (oExporter.SaveClickInfo(&oRecord) != HXS_NO_PROBLEM)
+        return QString();
+    return strPath;
 }
 
 } // namespace hxacqgen

@@ -4,8 +4,14 @@
 ///
 /// An acquisition folder holds a "ClickInfo.txt" record and 16-bit TIFF images: a grey photograph
 /// (a smooth gradient with a round subject) and a luminescent image (a dim background with a
-/// bright spot over the subject), optionally fluorescent, trans-fluorescent or saturated. A
-/// sequence folder holds a "SequenceInfo.txt" record that lists its acquisition folders.
+/// bright spot over the subject), optionally fluorescent, trans-fluorescent or saturated. The
+/// record is complete as an instrument writes it: the label set the browser lists acquisitions
+/// by, and a camera record (field of view to shelf position, flat field, the calibration
+/// coefficient of the f-number and field of view, read bias) with which the acquisition opens
+/// without warnings and offers counts and radiance, and for a fluorescent acquisition (with its
+/// fluorescent reference image) radiant efficiency and efficiency too. A sequence folder holds a
+/// "SequenceInfo.txt" record that lists its acquisition folders; a multi-view sequence holds one
+/// acquisition per imaging angle. A kinetic acquisition is one DICOM file of luminescent frames.
 
 #include <QList>
 #include <QString>
@@ -20,7 +26,19 @@ struct AcquisitionSpec {
     bool bSaturated = false;         ///< the luminescent spot reaches the camera's saturation level
     bool bLuminescent = true;        ///< write the luminescent image at all
     QString strUserID = QStringLiteral("ABC");
+    /// The imaging angle in degrees of one view of a multi-view acquisition; negative for an
+    /// acquisition of one view.
+    int nViewAngle = -1;
+    /// Write the label set that the dataset browser lists acquisitions by (a test that writes a
+    /// label set of its own leaves it out).
+    bool bLabelSet = true;
 };
+
+/// The calibration coefficient the camera record gives for the field of view and f-number of
+/// the generated images: radiance = counts x coefficient / (exposure x binning squared).
+constexpr double kCalibrationCoefficient = 2.0e6;
+/// The ND factor the camera record gives for the excitation filter of a fluorescent acquisition.
+constexpr double kNDFactor = 10.0;
 
 /// Writes \a oSpec into \a strParent/<click number>/ and returns that folder (without a trailing
 /// "/"); an empty text when something could not be written.
@@ -32,5 +50,16 @@ QByteArray clickInfoText(const AcquisitionSpec& oSpec);
 /// Writes a sequence folder \a strParent/<name>/ with a "SequenceInfo.txt" that lists the
 /// acquisitions, each written into the sequence folder; returns the folder, empty on failure.
 QString writeSequence(const QString& strParent, const QString& strName, const QList<AcquisitionSpec>& lstSpecs);
+
+/// Writes a multi-view sequence \a strParent/<name>/ of \a nViews views of one subject, taken at
+/// equal steps around it (0, 360 / n, ...), from \a oSpec; returns the folder, empty on failure
+/// or for fewer than two views.
+QString writeMultiViewSequence(const QString& strParent, const QString& strName, const AcquisitionSpec& oSpec,
+                               int nViews);
+
+/// Writes a kinetic acquisition of \a nFrames luminescent frames of oSpec.nSize pixels square as
+/// the DICOM file \a strParent/<click number>.dcm and returns its path, empty on failure. Frame f
+/// (from 0) holds the spot at a brightness that rises and falls over the acquisition.
+QString writeKineticAcquisition(const QString& strParent, const AcquisitionSpec& oSpec, int nFrames);
 
 } // namespace hxacqgen

@@ -279,6 +279,9 @@ bool CHXSSequenceWindow::exportSpinMovie()
         return false;
 
     CHXWaitCursor wait;
+    // The movie goes into a file beside the chosen one first: an earlier movie of that name stays
+    // until the new one is finished.
+    CMovieFileBeside oMovieFile(strFile);
     VideoEncoderMAC oEncoder;
     std::sort(lstClicks.begin(), lstClicks.end());
     QMessageBox oProgress(QMessageBox::NoIcon, CHXUtilityFns::getAppName(),
@@ -308,8 +311,9 @@ bool CHXSSequenceWindow::exportSpinMovie()
         oImage = oImage.scaled(oFrame, Qt::IgnoreAspectRatio, Qt::FastTransformation);
         for (int nRepeat = 0; nRepeat < 6 && bMovieSuffix && !bOpenFailed; ++nRepeat) {
             if (!oEncoder.isOpen()
-                && !oEncoder.createMovieFile(strFile, unsigned(oFrame.width()), unsigned(oFrame.height()), 1000000,
-                                             20, 25)) {
+                && (oMovieFile.workPath().isEmpty()
+                    || !oEncoder.createMovieFile(oMovieFile.workPath(), unsigned(oFrame.width()),
+                                                 unsigned(oFrame.height()), 1000000, 20, 25))) {
                 bOpenFailed = true;
                 break;
             }
@@ -322,9 +326,10 @@ bool CHXSSequenceWindow::exportSpinMovie()
     oProgress.hide();
     QApplication::processEvents();
     // Success only for a finished file that holds every frame.
-    if (bOpenFailed || !bClosed || nFrames != hxsequence::movieFrameCount(lstImages.size())) {
+    if (bOpenFailed || !bClosed || nFrames != hxsequence::movieFrameCount(lstImages.size())
+        || !oMovieFile.commit()) {
         postLogEntry(QStringLiteral("Exporting aborted..!"), 16);
-        QFile::remove(strFile);
+        oMovieFile.discard();
         return false;
     }
     CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(), QStringLiteral("Movie exported successfully..!"),

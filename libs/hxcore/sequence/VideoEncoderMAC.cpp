@@ -8,6 +8,12 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "hxformats/common/PLPlatform.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
 #include <climits>
 #include <cstdio>
 
@@ -255,4 +261,43 @@ void VideoEncoderMAC::free()
     m_pStream = nullptr;
     m_pOutputFormat = nullptr;
     m_bHeaderWritten = false;
+}
+
+CMovieFileBeside::CMovieFileBeside(const QString& strTarget)
+    : m_strTarget(strTarget)
+{
+    const QFileInfo oTarget(strTarget);
+    const QString strSuffix = oTarget.suffix();
+    QTemporaryFile oWork(oTarget.absolutePath() + QStringLiteral("/.") + oTarget.completeBaseName()
+                         + QStringLiteral(".XXXXXX") + (strSuffix.isEmpty() ? QString() : QLatin1Char('.') + strSuffix));
+    oWork.setAutoRemove(false);
+    if (oWork.open()) {
+        m_strWork = oWork.fileName();
+        oWork.close();
+    }
+}
+
+CMovieFileBeside::~CMovieFileBeside()
+{
+    discard();
+}
+
+bool CMovieFileBeside::commit()
+{
+    if (m_strWork.isEmpty())
+        return false;
+    if (std::rename(QFile::encodeName(m_strWork).constData(), QFile::encodeName(m_strTarget).constData()) != 0) {
+        discard();
+        return false;
+    }
+    m_strWork.clear();
+    hxformats::applyStandardPermissions(m_strTarget);
+    return true;
+}
+
+void CMovieFileBeside::discard()
+{
+    if (!m_strWork.isEmpty())
+        QFile::remove(m_strWork);
+    m_strWork.clear();
 }

@@ -73,3 +73,30 @@ private:
     int m_nWidth = 0;
     int m_nHeight = 0;
 };
+
+/// \brief The file a movie export encodes into: a temporary file beside the chosen target, with
+/// the target's extension (the container follows it), that takes the target's place only when the
+/// movie is finished.
+///
+/// A failed or cancelled export removes the temporary file and leaves whatever the target held
+/// before, an earlier movie of that name included. The destructor removes a temporary file that
+/// was not committed.
+class HXCORE_EXPORT CMovieFileBeside {
+public:
+    explicit CMovieFileBeside(const QString& strTarget);
+    ~CMovieFileBeside();
+    CMovieFileBeside(const CMovieFileBeside&) = delete;
+    CMovieFileBeside& operator=(const CMovieFileBeside&) = delete;
+
+    /// The path to encode into; empty when no file could be made beside the target.
+    QString workPath() const { return m_strWork; }
+    /// Puts the finished movie in the target's place in one step (an earlier file of that name is
+    /// replaced); false, with the temporary file removed and the target untouched, when it fails.
+    bool commit();
+    /// Removes the temporary file; the target stays as it was.
+    void discard();
+
+private:
+    QString m_strTarget;
+    QString m_strWork;
+};

@@ -133,6 +133,10 @@ void C3DPlot::drawBackgroundTexture()
     glColor3f(1.0f, 1.0f, 1.0f);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, m_nBackgroundTexture);
+    // The picture lies in the plane of the surface's lowest points: pushed back in depth, the
+    // surface's flat base always wins over it instead of both showing through each other.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.0f, 4.0f);
     glBegin(GL_QUADS);
     glTexCoord2f(1.0f, 1.0f);
     glVertex3f(x1, y1, z);

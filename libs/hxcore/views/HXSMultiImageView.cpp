@@ -821,9 +821,10 @@ void CHXSMultiImageView::getImageByWindowId(QImage& image)
 
 void CHXSMultiImageView::getImageByRender(QImage& image, QString)
 {
-    // The view's own picture, taken at once.
-    update();
-    image = grab().toImage();
+    // The view's picture as it shows it: drawn again into its own frame buffer, with the text
+    // painted over the thumbnails (numbers, colour-bar ticks, units, ROI tags). A picture of the
+    // widget taken from outside would lose that text, on the picture and on the screen.
+    getImage(image);
 }
 
 // ---- Coordinates and GL state ---------------------------------------------------------------------------

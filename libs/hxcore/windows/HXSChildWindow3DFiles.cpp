@@ -26,6 +26,7 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <cstdio>
 
 using namespace Window3D;
 
@@ -55,14 +56,11 @@ QString temporaryPathBeside(const QString& strTarget)
     return strPath;
 }
 
-// Moves the finished temporary file over the target.
+// Moves the finished temporary file over the target in one step: the target is replaced by the
+// new file or, when that fails, stays as it was.
 bool commitTemporary(const QString& strTemporary, const QString& strTarget)
 {
-    if (QFile::exists(strTarget) && !QFile::remove(strTarget)) {
-        QFile::remove(strTemporary);
-        return false;
-    }
-    if (!QFile::rename(strTemporary, strTarget)) {
+    if (std::rename(QFile::encodeName(strTemporary).constData(), QFile::encodeName(strTarget).constData()) != 0) {
         QFile::remove(strTemporary);
         return false;
     }

@@ -103,7 +103,9 @@ ESTATUS CHXSImageWindow::recordKineticMovie(const QString& strFileName)
         postLogEntry(QStringLiteral("Unable to Export as Movie. Another process is in progress."), 3);
         return HXS_PROCESS_ABORTED;
     }
-    const bool bExistedBefore = QFile::exists(strFileName);
+    // The movie goes into a file beside the chosen one first: an earlier movie of that name stays
+    // until the new one is finished.
+    CMovieFileBeside oMovieFile(strFileName);
     setPreviewButtonOn(true, true);
     const bool bWasBlocked = blockFrameControlSignals(true);
     setDisableKineticControls(true);
@@ -149,7 +151,8 @@ ESTATUS CHXSImageWindow::recordKineticMovie(const QString& strFileName)
                                   .scaled(nWidth, nHeight, Qt::KeepAspectRatioByExpanding, Qt::FastTransformation);
         if (isMovieExtension(strExtension)) {
             if (!oEncoder.isOpen() && nWritten == 0
-                && !oEncoder.createMovieFile(strFileName, nWidth, nHeight, 1000000, 20, 25)) {
+                && (oMovieFile.workPath().isEmpty()
+                    || !oEncoder.createMovieFile(oMovieFile.workPath(), nWidth, nHeight, 1000000, 20, 25))) {
                 eStatus = HXS_MOVIE_CREATE_FAILED;
                 bReachedEnd = false;
                 break;
@@ -167,12 +170,14 @@ ESTATUS CHXSImageWindow::recordKineticMovie(const QString& strFileName)
     setPreviewButtonOn(false, false);
 
     if (bReachedEnd && bClosed && nWritten > 0) {
-        postLogEntry(QStringLiteral("File exported successfully..!"), 16);
-        return HXS_NO_PROBLEM;
+        if (oMovieFile.commit()) {
+            postLogEntry(QStringLiteral("File exported successfully..!"), 16);
+            return HXS_NO_PROBLEM;
+        }
+        eStatus = HXS_MOVIE_CREATE_FAILED;
     }
-    // Nothing partial stays on disk.
-    if (nWritten > 0 || (!bExistedBefore && QFile::exists(strFileName)))
-        QFile::remove(strFileName);
+    // Nothing partial stays on disk, and the file the name held before is kept.
+    oMovieFile.discard();
     if (eStatus == HXS_ABORTED_BY_USER)
         postLogEntry(QStringLiteral("Exporting aborted..!"), 16);
     else

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 using windowtest::OpenWindow;
@@ -60,4 +61,44 @@ TEST(ImageWindowMovie, AviOrAnotherRunningProcess_RefusedAndNothingWritten)
     QString strAvi = dir.path() + QStringLiteral("/run.avi");
     EXPECT_EQ(window->exportActiveImage(strAvi, false), HXS_NOT_SUPPORTED);
     EXPECT_FALSE(QFile::exists(strAvi));
+}
+
+TEST(ImageWindowMovie, ExportOverAnEarlierMovie_CancelKeepsItAFinishedExportReplacesIt)
+{
+    QTemporaryDir dir;
+    CHXSDataset* pDataset = windowtest::loadKinetic(dir.path(), QStringLiteral("KM"), 4);
+    ASSERT_NE(pDataset, nullptr);
+    // Cancelling goes through the application's status progress bar.
+    QWidget statusHolder;
+    auto* pBar = new CHXSStatusProgressBar(&statusHolder);
+    CHXProcess::setProgressBar(pBar);
+    struct Unregister {
+        ~Unregister() { CHXProcess::setProgressBar(nullptr); }
+    } unregister;
+    OpenWindow window(pDataset);
+    ASSERT_TRUE(windowtest::waitFor([]() { return !CHXProcess::isProcessInProgress(HXS_LONGPROCESS_ANY); }));
+    QString strMovie = dir.path() + QStringLiteral("/run.mp4");
+    {
+        QFile earlier(strMovie);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier movie");
+    }
+    const auto movieFolderFiles = [&dir]() {
+        return QDir(dir.path()).entryList({QStringLiteral("*.mp4")}, QDir::Files | QDir::Hidden);
+    };
+
+    // Cancel at the first frame: the earlier movie stays as it was, nothing else is left.
+    QTimer::singleShot(0, []() { CHXProcess::abortProcess(); });
+    EXPECT_EQ(window->exportActiveImage(strMovie, false), HXS_ABORTED_BY_USER);
+    {
+        QFile kept(strMovie);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("earlier movie"));
+    }
+    EXPECT_EQ(movieFolderFiles(), QStringList{QStringLiteral("run.mp4")});
+
+    // A finished export takes the earlier movie's place.
+    ASSERT_EQ(window->exportActiveImage(strMovie, false), HXS_NO_PROBLEM);
+    EXPECT_EQ(movietest::decodeMovie(strMovie).frames, 4);
+    EXPECT_EQ(movieFolderFiles(), QStringList{QStringLiteral("run.mp4")});
 }

@@ -179,6 +179,30 @@ TEST_F(PlotView3D, Paint_BackgroundPicture_TexturedUnderTheBox)
     EXPECT_GT(windowPixel(plot.getImage(), 200, 150).green(), 80);
 }
 
+TEST_F(PlotView3D, Paint_FlatReliefOverTheBackgroundPicture_ReliefWinsEverywhere)
+{
+    // The relief's base lies in the plane of the background picture. Pure red texels show through
+    // a grey relief only where the depth test gives the picture the pixel (speckle): never.
+    loadRelief();
+    std::vector<unsigned char> picture(3 * 2 * 2, 0);
+    for (size_t i = 0; i < picture.size(); i += 3)
+        picture[i] = 255;
+    plot.addBackgroundTexture(picture.data(), 2, 2);
+    plot.setDrawBGTexture(true);
+    auto red = [](const QColor& c) { return c.red() > 150 && c.green() < 60 && c.blue() < 60; };
+    for (int view : {0, 1}) {
+        plot.setViewMode(view);
+        ASSERT_TRUE(showAndWait(plot));
+        const QImage frame = plot.getImage();
+        keeper.keep(QStringLiteral("zfight%1").arg(view), frame);
+        EXPECT_EQ(countPixels(frame, QRect(0, 0, 300, 300), red), 0) << "view " << view;
+    }
+    // Without the relief the picture is there: the count above looked at the right place.
+    mesh->show(false);
+    plot.setViewMode(0);
+    EXPECT_GT(countPixels(plot.getImage(), QRect(0, 0, 300, 300), red), 1000);
+}
+
 TEST_F(PlotView3D, FixedViews_FlatBoxSide_ReliefStillDrawn)
 {
     // The relief is flat: seen from the front or the left its box has no height. The view keeps

@@ -234,3 +234,31 @@ TEST_F(SequenceMovie, PrintImage_WrittenAsPngAndAsDicom)
     EXPECT_EQ(detailed.copy(QRect(QPoint(info.width(), 0), labels.size())), labels);
     pInfo->setChecked(false);
 }
+
+TEST_F(SequenceMovie, PrintImage_CarriesTheTextDrawnOverTheThumbnails)
+{
+    // The thumbnails' labels and the text tags (colour scale values, unit) are painted over the
+    // GL picture. The print picture and the PNG export hold them: with them switched off the
+    // picture differs exactly there.
+    CHXSSequenceView* pView = m_pWindow->getSequenceView();
+    pView->m_bShowLabels = true;
+    pView->m_bDrawTextTags = true;
+    const QImage withText = m_pWindow->getPrintImage(false).convertToFormat(QImage::Format_RGB32);
+    pView->m_bShowLabels = false;
+    pView->m_bDrawTextTags = false;
+    const QImage without = m_pWindow->getPrintImage(false).convertToFormat(QImage::Format_RGB32);
+    pView->m_bShowLabels = true;
+    pView->m_bDrawTextTags = true;
+    ASSERT_EQ(withText.size(), without.size());
+    int nDiffering = 0;
+    for (int y = 0; y < withText.height(); ++y)
+        for (int x = 0; x < withText.width(); ++x)
+            nDiffering += withText.pixel(x, y) != without.pixel(x, y) ? 1 : 0;
+    EXPECT_GT(nDiffering, 100) << "no text on the print picture";
+
+    QString png = m_dir.path() + QStringLiteral("/text.png");
+    ASSERT_EQ(m_pWindow->exportActiveImage(png, false), HXS_NO_PROBLEM);
+    EXPECT_EQ(QImage(png).convertToFormat(QImage::Format_RGB32), withText);
+    // Taking the picture leaves the text on the screen: the view's next frame still has it.
+    EXPECT_EQ(pView->grabFramebuffer().convertToFormat(QImage::Format_RGB32), withText);
+}

@@ -1,0 +1,202 @@
+// The samples hxacqgen writes for a newcomer: its command line (usage, refusals), and each mode's
+// output opened in the program as File > Open does: no warning in the activity log, the
+// calibrated units offered, the radiance the camera record's coefficient gives, the multi-view
+// sequence with its angles and the kinetic acquisition with its frames.
+
+#include "AppTestSupport.h"
+
+#include "HXAcquisitionGenerator.h"
+
+#include "application/HXSApplication.h"
+#include "application/HXSProgram.h"
+#include "mainmenu/HXSMainMenu.h"
+
+#include "hxcore/corrections/HXSIntensityCalibration.h"
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxformats/constants/PLConstants.h"
+#include "hxformats/records/PLClickInfo.h"
+#include "hxformats/records/PLSection.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+QString generatorPath()
+{
+#ifdef HX_ACQGEN_PATH
+    return QStringLiteral(HX_ACQGEN_PATH);
+#else
+    return QString();
+#endif
+}
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run runGenerator(const QStringList& lstArguments, const QString& strFolder)
+{
+    QProcess oProcess;
+    oProcess.setWorkingDirectory(strFolder);
+    oProcess.start(generatorPath(), lstArguments);
+    Run oRun;
+    if (!oProcess.waitForFinished(60000)) {
+        oProcess.kill();
+        oProcess.waitForFinished(5000);
+        return oRun;
+    }
+    oRun.exitCode = oProcess.exitStatus() == QProcess::NormalExit ? oProcess.exitCode() : -1;
+    oRun.out = QString::fromLocal8Bit(oProcess.readAllStandardOutput());
+    oRun.err = QString::fromLocal8Bit(oProcess.readAllStandardError());
+    return oRun;
+}
+
+class SampleGenerator : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        apptest::ensureProgramWindows();
+        apptest::closeAllDataWindows();
+        ASSERT_TRUE(m_dir.isValid());
+    }
+    void TearDown() override { apptest::closeAllDataWindows(); }
+
+    /// Opens \a strRecord through File > Open's dispatch (no window shown) and returns the
+    /// warnings and errors the load logged.
+    QStringList openAndComplaints(const QString& strRecord)
+    {
+        apptest::LogCapture oLog;
+        EXPECT_EQ(getApp()->getMainMenu()->loadFile(strRecord, false, nullptr), HXS_NO_PROBLEM) << strRecord.toStdString();
+        QCoreApplication::processEvents();
+        return oLog.messages(QStringLiteral("Warning")) + oLog.messages(QStringLiteral("Error"));
+    }
+
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST_F(SampleGenerator, CommandLine_UsageOnHelpRefusalsExitTwoAndWriteNothing)
+{
+    ASSERT_FALSE(generatorPath().isEmpty());
+    for (const char* pszHelp : {"--help", "-h"}) {
+        const Run oRun = runGenerator({QLatin1String(pszHelp)}, m_dir.path());
+        EXPECT_EQ(oRun.exitCode, 0) << pszHelp;
+        EXPECT_TRUE(oRun.out.startsWith(QLatin1String("usage: hxacqgen"))) << oRun.out.toStdString();
+        EXPECT_TRUE(oRun.out.contains(QLatin1String("--kinetic"))) << oRun.out.toStdString();
+    }
+    const struct {
+        QStringList arguments;
+        const char* message;
+    } refusals[] = {
+        {{}, "no parent folder"},
+        {{QStringLiteral("-x")}, "must come first"},
+        {{QStringLiteral("--size"), QStringLiteral("64")}, "must come first"},
+        {{QStringLiteral("out"), QStringLiteral("--bogus")}, "unknown option --bogus"},
+        {{QStringLiteral("out"), QStringLiteral("--size")}, "--size needs"},
+        {{QStringLiteral("out"), QStringLiteral("--size"), QStringLiteral("4")}, "--size needs"},
+        {{QStringLiteral("out"), QStringLiteral("--size"), QStringLiteral("big")}, "--size needs"},
+        {{QStringLiteral("out"), QStringLiteral("--sequence"), QStringLiteral("S")}, "--sequence needs"},
+        {{QStringLiteral("out"), QStringLiteral("--sequence"), QStringLiteral("-S"), QStringLiteral("2")},
+         "must not be empty"},
+        {{QStringLiteral("out"), QStringLiteral("--multiview"), QStringLiteral("M"), QStringLiteral("1")}, "2 to 36"},
+        {{QStringLiteral("out"), QStringLiteral("--kinetic"), QStringLiteral("0")}, "--kinetic needs"},
+        {{QStringLiteral("out"), QStringLiteral("--kinetic"), QStringLiteral("3"), QStringLiteral("--sequence"),
+          QStringLiteral("S"), QStringLiteral("2")},
+         "choose one of"},
+        {{QStringLiteral("out"), QStringLiteral("A1"), QStringLiteral("B2")}, "unexpected argument B2"},
+    };
+    for (const auto& oCase : refusals) {
+        const Run oRun = runGenerator(oCase.arguments, m_dir.path());
+        const std::string strCase = oCase.arguments.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(oRun.exitCode, 2) << strCase;
+        EXPECT_TRUE(oRun.err.contains(QLatin1String(oCase.message))) << strCase << ": " << oRun.err.toStdString();
+        EXPECT_TRUE(oRun.err.contains(QLatin1String("usage: hxacqgen"))) << strCase;
+    }
+    // Nothing was written for any refusal: no folder named after an option either.
+    EXPECT_TRUE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
+        << QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(QLatin1Char(' ')).toStdString();
+
+    // A good call prints the record to open.
+    const Run oRun = runGenerator({QStringLiteral("out"), QStringLiteral("GEN01"), QStringLiteral("--size"),
+                                   QStringLiteral("16")},
+                                  m_dir.path());
+    EXPECT_EQ(oRun.exitCode, 0) << oRun.err.toStdString();
+    EXPECT_EQ(oRun.out.trimmed(), QStringLiteral("out/GEN01/ClickInfo.txt"));
+    EXPECT_TRUE(QFileInfo::exists(m_dir.path() + QStringLiteral("/out/GEN01/ClickInfo.txt")));
+}
+
+TEST_F(SampleGenerator, Acquisitions_OpenWithoutWarningsAndOfferTheCalibratedUnits)
+{
+    const QString& strCounts = PLConstants::strIntensityCalibrationValues[HXS_UNIT_COUNTS];
+    const QString& strRadiance = PLConstants::strIntensityCalibrationValues[HXS_UNIT_RADIANCE];
+    const struct {
+        const char* click;
+        bool fluorescent;
+        QStringList units;
+    } cases[] = {
+        {"SMPL20250101100000", false, {QStringLiteral("Counts"), QStringLiteral("Radiance")}},
+        {"SMPF20250101100000", true,
+         {QStringLiteral("Counts"), QStringLiteral("Radiance"), QStringLiteral("Radiant Efficiency"),
+          QStringLiteral("Efficiency")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.click);
+        hxacqgen::AcquisitionSpec oSpec;
+        oSpec.strClickNumber = QLatin1String(c.click);
+        oSpec.nSize = 32;
+        oSpec.bFluorescent = c.fluorescent;
+        const QString strFolder = hxacqgen::writeAcquisition(m_dir.path(), oSpec);
+        ASSERT_FALSE(strFolder.isEmpty());
+        EXPECT_EQ(openAndComplaints(strFolder + QStringLiteral("/ClickInfo.txt")), QStringList());
+        CHXSDataset* pDataset = CHXSDataset::getDataset(oSpec.strClickNumber);
+        ASSERT_NE(pDataset, nullptr);
+        QStringList lstUnits = pDataset->getApplicableConvUnits();
+        for (QString& strUnit : lstUnits)
+            strUnit = strUnit.trimmed();
+        EXPECT_EQ(lstUnits, c.units);
+        // One count is the coefficient in radiance: exposure 1 s, binning 1.
+        EXPECT_DOUBLE_EQ(HX_getIntensityCalibrationRatio(HXS_IMAGE_LUMINESCENT, pDataset, strCounts, strRadiance),
+                         hxacqgen::kCalibrationCoefficient);
+    }
+}
+
+TEST_F(SampleGenerator, MultiViewAndKinetic_OpenWithTheirViewsAndFrames)
+{
+    hxacqgen::AcquisitionSpec oSpec;
+    oSpec.strClickNumber = QStringLiteral("SMPMV");
+    oSpec.nSize = 16;
+    const QString strSequence = hxacqgen::writeMultiViewSequence(m_dir.path(), QStringLiteral("Turn"), oSpec, 4);
+    ASSERT_FALSE(strSequence.isEmpty());
+    EXPECT_TRUE(hxacqgen::writeMultiViewSequence(m_dir.path(), QStringLiteral("One"), oSpec, 1).isEmpty());
+    EXPECT_EQ(openAndComplaints(strSequence + QStringLiteral("/SequenceInfo.txt")), QStringList());
+    CHXSSequenceDataset* pSequence = CHXSSequenceDataset::getSequenceDataset(QStringLiteral("Turn"));
+    ASSERT_NE(pSequence, nullptr);
+    EXPECT_EQ(pSequence->getDatasets().size(), 4);
+    EXPECT_TRUE(pSequence->isMultiViewSequence());
+    QStringList lstAngles;
+    for (CHXSDataset* pView : pSequence->getDatasets()) {
+        CPLSection* pLumin = (*pView->getClickInfo())[PLConstants::LUMINESCENT_IMAGE_SECTION];
+        ASSERT_NE(pLumin, nullptr);
+        lstAngles << (*pLumin)[QStringLiteral("Imaging Angle")];
+    }
+    lstAngles.sort();
+    EXPECT_EQ(lstAngles, (QStringList{QStringLiteral("0"), QStringLiteral("180"), QStringLiteral("270"), QStringLiteral("90")}));
+
+    oSpec.strClickNumber = QStringLiteral("SMPKIN");
+    const QString strKinetic = hxacqgen::writeKineticAcquisition(m_dir.path(), oSpec, 5);
+    ASSERT_EQ(strKinetic, m_dir.path() + QStringLiteral("/SMPKIN.dcm"));
+    EXPECT_EQ(openAndComplaints(strKinetic), QStringList());
+    CHXSDataset* pKinetic = CHXSDataset::getDataset(QStringLiteral("SMPKIN"));
+    ASSERT_NE(pKinetic, nullptr);
+    EXPECT_TRUE(pKinetic->IsKineticData());
+    EXPECT_EQ(pKinetic->getTotalLuminKineticFrames(true), 5);
+}
