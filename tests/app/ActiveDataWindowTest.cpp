@@ -15,6 +15,8 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
+#include "hxtoolkit/app/CHXPreferenceSignal.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +35,15 @@ protected:
         apptest::ensureProgramWindows();
         apptest::closeAllDataWindows();
         ASSERT_TRUE(m_dir.isValid());
+        // The program has started: windows that become active set the palettes.
+        m_bWasLoaded = CHXUtilityFns::isAppLoaded();
+        CHXUtilityFns::getHXPrefenceSignal()->setAppLoadingStatus(true);
     }
-    void TearDown() override { apptest::closeAllDataWindows(); }
+    void TearDown() override
+    {
+        apptest::closeAllDataWindows();
+        CHXUtilityFns::getHXPrefenceSignal()->setAppLoadingStatus(m_bWasLoaded);
+    }
 
     static CHXSAdjustPalette* adjust() { return getApp()->getToolPalette()->getImageAdjustPalette(); }
     static QString colourScaleTitle()
@@ -52,6 +61,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    bool m_bWasLoaded = false;
 };
 
 } // namespace

@@ -38,6 +38,8 @@ QString writeCorrectableAcquisition(const QString& strParent, const QString& str
     hxacqgen::AcquisitionSpec spec;
     spec.strClickNumber = strClick;
     spec.nSize = 32;
+    // The camera's calibration is what these tests set themselves.
+    spec.bCameraCalibration = false;
     const QString folder = hxacqgen::writeAcquisition(strParent, spec);
     if (folder.isEmpty())
         return QString();

@@ -34,6 +34,8 @@ protected:
         hxacqgen::AcquisitionSpec spec;
         spec.strClickNumber = strClick;
         spec.nSize = 32;
+        // The label set is the test's own.
+        spec.bLabelSet = false;
         const QString folder = hxacqgen::writeAcquisition(m_oDir.path(), spec);
         QFile record(folder + QStringLiteral("/ClickInfo.txt"));
         if (folder.isEmpty() || !record.open(QIODevice::ReadOnly))

@@ -23,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QIcon>
+#include <QImage>
 #include <QDir>
 #include <QMenu>
 #include <QMessageBox>
@@ -135,6 +137,8 @@ TEST_F(MainMenu, Menus_TitlesEntriesShortcutsAndNames)
     for (const auto& s : shortcuts) {
         ASSERT_NE(action(s.name), nullptr) << s.name;
         EXPECT_EQ(action(s.name)->shortcut(), s.keys) << s.name;
+        // The menu bar is the program's only one: its keys work from every window.
+        EXPECT_EQ(action(s.name)->shortcutContext(), Qt::ApplicationShortcut) << s.name;
     }
 
     // One name, however it is written.
@@ -279,4 +283,25 @@ TEST_F(MainMenu, WindowMenu_SequencesFirstThenImageCaptionsInCodeOrder)
     QMenu* window = menu()->getMenu(QStringLiteral("Window"));
     EXPECT_TRUE(window->actions().at(6)->isChecked());
     EXPECT_FALSE(window->actions().at(7)->isChecked());
+}
+
+TEST_F(MainMenu, ToolBarIcons_EachCommandHasAPictureOfItsOwn)
+{
+    // The pictures of the tool bar's commands: drawn, and no two alike (a user tells Open from
+    // Save by its picture).
+    QList<QImage> lstPictures;
+    for (const char* pszName : {"Open", "Browse", "Save", "Copy", "Image Labels", "Print Preview", "Print", "Logout",
+                                "User settings"}) {
+        ASSERT_NE(action(pszName), nullptr) << pszName;
+        const QImage oPicture = action(pszName)->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(oPicture.isNull()) << pszName;
+        int nDrawn = 0;
+        for (int y = 0; y < oPicture.height(); ++y)
+            for (int x = 0; x < oPicture.width(); ++x)
+                nDrawn += qAlpha(oPicture.pixel(x, y)) > 0 ? 1 : 0;
+        EXPECT_GT(nDrawn, 20) << pszName;
+        for (int i = 0; i < lstPictures.size(); ++i)
+            EXPECT_NE(lstPictures.at(i), oPicture) << pszName << " looks like an earlier command's picture";
+        lstPictures.append(oPicture);
+    }
 }

@@ -5,6 +5,7 @@
 #include "mainmenu/HXSPrintLayout.h"
 
 #include "application/HXSApplication.h"
+#include "application/HXSMainWindow.h"
 #include "application/HXSProgram.h"
 
 #include "AppTestSupport.h"

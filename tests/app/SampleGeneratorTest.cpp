@@ -36,18 +36,18 @@ QString generatorPath()
 #endif
 }
 
-struct Run {
+struct GeneratorRun {
     int exitCode = -1;
     QString out;
     QString err;
 };
 
-Run runGenerator(const QStringList& lstArguments, const QString& strFolder)
+GeneratorRun runGenerator(const QStringList& lstArguments, const QString& strFolder)
 {
     QProcess oProcess;
     oProcess.setWorkingDirectory(strFolder);
     oProcess.start(generatorPath(), lstArguments);
-    Run oRun;
+    GeneratorRun oRun;
     if (!oProcess.waitForFinished(60000)) {
         oProcess.kill();
         oProcess.waitForFinished(5000);
@@ -88,7 +88,7 @@ TEST_F(SampleGenerator, CommandLine_UsageOnHelpRefusalsExitTwoAndWriteNothing)
 {
     ASSERT_FALSE(generatorPath().isEmpty());
     for (const char* pszHelp : {"--help", "-h"}) {
-        const Run oRun = runGenerator({QLatin1String(pszHelp)}, m_dir.path());
+        const GeneratorRun oRun = runGenerator({QLatin1String(pszHelp)}, m_dir.path());
         EXPECT_EQ(oRun.exitCode, 0) << pszHelp;
         EXPECT_TRUE(oRun.out.startsWith(QLatin1String("usage: hxacqgen"))) << oRun.out.toStdString();
         EXPECT_TRUE(oRun.out.contains(QLatin1String("--kinetic"))) << oRun.out.toStdString();
@@ -115,7 +115,7 @@ TEST_F(SampleGenerator, CommandLine_UsageOnHelpRefusalsExitTwoAndWriteNothing)
         {{QStringLiteral("out"), QStringLiteral("A1"), QStringLiteral("B2")}, "unexpected argument B2"},
     };
     for (const auto& oCase : refusals) {
-        const Run oRun = runGenerator(oCase.arguments, m_dir.path());
+        const GeneratorRun oRun = runGenerator(oCase.arguments, m_dir.path());
         const std::string strCase = oCase.arguments.join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(oRun.exitCode, 2) << strCase;
         EXPECT_TRUE(oRun.err.contains(QLatin1String(oCase.message))) << strCase << ": " << oRun.err.toStdString();
@@ -126,7 +126,7 @@ TEST_F(SampleGenerator, CommandLine_UsageOnHelpRefusalsExitTwoAndWriteNothing)
         << QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(QLatin1Char(' ')).toStdString();
 
     // A good call prints the record to open.
-    const Run oRun = runGenerator({QStringLiteral("out"), QStringLiteral("GEN01"), QStringLiteral("--size"),
+    const GeneratorRun oRun = runGenerator({QStringLiteral("out"), QStringLiteral("GEN01"), QStringLiteral("--size"),
                                    QStringLiteral("16")},
                                   m_dir.path());
     EXPECT_EQ(oRun.exitCode, 0) << oRun.err.toStdString();
@@ -143,9 +143,9 @@ TEST_F(SampleGenerator, Acquisitions_OpenWithoutWarningsAndOfferTheCalibratedUni
         bool fluorescent;
         QStringList units;
     } cases[] = {
-        {"SMPL20250101100000", false, {QStringLiteral("Counts"), QStringLiteral("Radiance")}},
+        {"SMPL20250101100000", false, {QStringLiteral("Counts"), QStringLiteral("Radiance (Photons)")}},
         {"SMPF20250101100000", true,
-         {QStringLiteral("Counts"), QStringLiteral("Radiance"), QStringLiteral("Radiant Efficiency"),
+         {QStringLiteral("Counts"), QStringLiteral("Radiance (Photons)"), QStringLiteral("Radiant Efficiency"),
           QStringLiteral("Efficiency")}},
     };
     for (const auto& c : cases) {

@@ -127,17 +127,20 @@ QByteArray labelSetSection(const AcquisitionSpec& oSpec)
 /// filter.
 QByteArray cameraSection(const AcquisitionSpec& oSpec)
 {
-    KeyList lstCamera = {{QStringLiteral("Camera Model"), QStringLiteral("Generated")},
-                         {QStringLiteral("Shelf Position B FOV"), QStringLiteral("12.5")},
-                         {QStringLiteral("Shelf Position B FF5 f/1 Coefs"), QStringLiteral("1,0,0,0,0,0")},
-                         {QStringLiteral("Coef C-ccd at FOV 12.5, f1"), QString::number(kCalibrationCoefficient, 'g', 10)},
-                         {QStringLiteral("Read Bias Lower Limit"), QStringLiteral("50")},
-                         {QStringLiteral("Read Bias Upper Limit"), QStringLiteral("200")}};
+    KeyList lstCamera = {{QStringLiteral("Camera Model"), QStringLiteral("Generated")}};
+    if (oSpec.bCameraCalibration) {
+        lstCamera << qMakePair(QStringLiteral("Shelf Position B FOV"), QStringLiteral("12.5"))
+                  << qMakePair(QStringLiteral("Shelf Position B FF5 f/1 Coefs"), QStringLiteral("1,0,0,0,0,0"))
+                  << qMakePair(QStringLiteral("Coef C-ccd at FOV 12.5, f1"), QString::number(kCalibrationCoefficient, 'g', 10))
+                  << qMakePair(QStringLiteral("Read Bias Lower Limit"), QStringLiteral("50"))
+                  << qMakePair(QStringLiteral("Read Bias Upper Limit"), QStringLiteral("200"));
+        if (oSpec.nViewAngle >= 0)
+            lstCamera << qMakePair(QStringLiteral("MV Flat Field f/1 Coefs"), QStringLiteral("1,0,0,0,0,0"));
+        if (isFluorescent(oSpec))
+            lstCamera << qMakePair(QStringLiteral("ND factor for DsRed"), QString::number(kNDFactor));
+    }
     if (oSpec.nViewAngle >= 0)
-        lstCamera << qMakePair(QStringLiteral("System Configuration"), QStringLiteral("MultiView"))
-                  << qMakePair(QStringLiteral("MV Flat Field f/1 Coefs"), QStringLiteral("1,0,0,0,0,0"));
-    if (isFluorescent(oSpec))
-        lstCamera << qMakePair(QStringLiteral("ND factor for DsRed"), QString::number(kNDFactor));
+        lstCamera << qMakePair(QStringLiteral("System Configuration"), QStringLiteral("MultiView"));
     if (oSpec.bSaturated)
         lstCamera << qMakePair(QStringLiteral("CCD Saturation Level"), QStringLiteral("20000"));
     return section(QStringLiteral("Camera System Info"), QString(), lstCamera);

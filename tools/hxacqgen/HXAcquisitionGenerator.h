@@ -32,6 +32,9 @@ struct AcquisitionSpec {
     /// Write the label set that the dataset browser lists acquisitions by (a test that writes a
     /// label set of its own leaves it out).
     bool bLabelSet = true;
+    /// Write the camera's calibration (the shelf of the field of view, its flat field, the
+    /// calibration coefficient, the ND factor); a test of an uncalibrated camera leaves it out.
+    bool bCameraCalibration = true;
 };
 
 /// The calibration coefficient the camera record gives for the field of view and f-number of

@@ -190,17 +190,19 @@ TEST_F(PlotView3D, Paint_FlatReliefOverTheBackgroundPicture_ReliefWinsEverywhere
     plot.addBackgroundTexture(picture.data(), 2, 2);
     plot.setDrawBGTexture(true);
     auto red = [](const QColor& c) { return c.red() > 150 && c.green() < 60 && c.blue() < 60; };
+    // The box's area from above, clear of the axis gizmo (bottom left) and the colour bar.
+    const QRect box(60, 5, 235, 220);
     for (int view : {0, 1}) {
         plot.setViewMode(view);
         ASSERT_TRUE(showAndWait(plot));
         const QImage frame = plot.getImage();
         keeper.keep(QStringLiteral("zfight%1").arg(view), frame);
-        EXPECT_EQ(countPixels(frame, QRect(0, 0, 300, 300), red), 0) << "view " << view;
+        EXPECT_EQ(countPixels(frame, box, red), 0) << "view " << view;
     }
     // Without the relief the picture is there: the count above looked at the right place.
     mesh->show(false);
     plot.setViewMode(0);
-    EXPECT_GT(countPixels(plot.getImage(), QRect(0, 0, 300, 300), red), 1000);
+    EXPECT_GT(countPixels(plot.getImage(), box, red), 1000);
 }
 
 TEST_F(PlotView3D, FixedViews_FlatBoxSide_ReliefStillDrawn)
