@@ -26,7 +26,7 @@ IA2D::matrix<int> matrixOf(const std::vector<const char*>& rows)
     IA2D::matrix<int> m(static_cast<int>(strlen(rows[0])), static_cast<int>(rows.size()), 0);
     for (int r = 0; r < m.height(); ++r)
         for (int c = 0; c < m.width(); ++c)
-            m(r, c) = rows[static_cast<size_t>(r)][c] == '#' ? 1 : 0;
+            m.at(r, c) = rows[static_cast<size_t>(r)][c] == '#' ? 1 : 0;
     return m;
 }
 
@@ -71,9 +71,9 @@ TEST(RoiMask, Labelling_RunsJoinWhereTheyTouch)
     IA2D::matrix<int> line = matrixOf({"..#", ".##", ".#.", ".#."});
     IA2D::matrix<int> labels;
     EXPECT_EQ(IA2D::label(line, labels, true), 1);
-    EXPECT_EQ(labels(0, 2), 1);
+    EXPECT_EQ(labels.at(0, 2), 1);
     EXPECT_EQ(labels(3, 1), 1);
-    EXPECT_EQ(labels(0, 0), 0);
+    EXPECT_EQ(labels.at(0, 0), 0);
     // Diagonal neighbours join under the wide rule only, on both diagonals.
     IA2D::matrix<int> diagonal = matrixOf({"#...#", ".#.#.", "..#.."});
     EXPECT_EQ(IA2D::label(diagonal, labels, true), 5);
@@ -120,9 +120,9 @@ TEST(RoiMask, HoleClosing_RingsGapsDiagonalsAndBorder)
         IA2D::binary_close_holes(plain);
         EXPECT_EQ(padded(c.filledRow, c.filledCol) != 0, c.bFilled);
         EXPECT_EQ(plain(c.filledRow, c.filledCol) != 0, c.bFilled);
-        for (size_t i = 0; i < before.values().size(); ++i) {
-            if (before.values()[i]) {
-                EXPECT_NE(padded.values()[i], 0);
+        for (size_t i = 0; i < before.data.size(); ++i) {
+            if (before.data[i]) {
+                EXPECT_NE(padded.data[i], 0);
             }
         }
     }
