@@ -182,7 +182,7 @@ double mesh_transform::calc_C()
     return sum;
 }
 
-VTNT::Vector<float> mesh_transform::calc_C(const VTNT::Vector<float>& p)
+void mesh_transform::apply_trial(const VTNT::Vector<float>& p)
 {
     if (p.dim() != n_params || n_params + first_param > 9) {
         std::cout << "parameter size is wrong\n";
@@ -196,6 +196,11 @@ VTNT::Vector<float> mesh_transform::calc_C(const VTNT::Vector<float>& p)
         at[0] = at[1] = at[2] = 1.0;
     make_matrices();
     calc_all_points();
+}
+
+VTNT::Vector<float> mesh_transform::calc_C(const VTNT::Vector<float>& p)
+{
+    apply_trial(p);
     const std::size_t n = target->points.size(), m = transformed.points.size();
     if (n > std::numeric_limits<std::size_t>::max() - m)
         throw std::runtime_error(errors::too_many_points);

@@ -53,12 +53,15 @@ public:
     /// transformed atlas point with a compatible normal (dot product at least 0.01), then per
     /// transformed atlas point the same towards the target; an entry without such a partner takes
     /// the plain nearest squared distance. Throws the int -1 for a wrong parameter count.
-    VTNT::Vector<float> calc_C(const VTNT::Vector<float>& p);
+    virtual VTNT::Vector<float> calc_C(const VTNT::Vector<float>& p);
     /// With \a fast the size-only estimate, otherwise the least-squares search. False, `at`
     /// unchanged, for a parameter count other than 0, 6, 7, 9 or a search that fails (empty
     /// meshes, residuals that cannot be evaluated).
     bool find(bool fast);
     void find_fast();
+    /// Turns the target mesh about the origin so that its points spread widest along y (largest
+    /// sum of y^2), by conjugate gradients over three angles (ftol 0.1, numerical gradient).
+    void find_max_Y();
     /// The status of the last search (see the fitter's status list).
     int last_status() const { return m_status; }
 
@@ -72,8 +75,21 @@ public:
     atlas_fit* fitter = nullptr;
     int64_t first_param = 0;
 
+protected:
+    /// Writes the trial parameters into `at` (checking their count) and maps the atlas.
+    void apply_trial(const VTNT::Vector<float>& p);
+
 private:
     int m_status = 0;
 };
+
+/// The mesh whose rotation search runs on the calling thread.
+extern HXMESHVOLUME_EXPORT thread_local mesh* g_mesh;
+/// Minus the spread along y of the mesh behind g_mesh turned by p[1..3] (z, y, x angles).
+HXMESHVOLUME_EXPORT double mesh_nr_f(double p[]);
+/// The gradient of mesh_nr_f at p[1..3] into g[1..3] (steps of 0.1 from the turned mesh).
+HXMESHVOLUME_EXPORT void mesh_nr_g(double p[], double g[], double unused[]);
+/// mesh_nr_f and mesh_nr_g with zero-based arrays; returns 0.
+HXMESHVOLUME_EXPORT int mesh_tnc2(double x[], double* f, double g[], void* state);
 
 } // namespace IA3D

@@ -1,5 +1,6 @@
 #include "hxmeshvolume/mesh/mesh_decimate.h"
 
+#include "hxmeshvolume/mesh/TriangleLists_p.h"
 #include "hxmeshvolume/mesh/errors.h"
 
 #include <algorithm>
@@ -57,14 +58,8 @@ void mesh_decimate::find_neighbours()
     const std::size_t N = surface.triangles.size();
     if (N >= (std::size_t(1) << 31))
         throw std::runtime_error(errors::too_many_triangles);
-    triangles_by_t1.resize(N);
-    std::iota(triangles_by_t1.begin(), triangles_by_t1.end(), 0);
-    triangles_by_t2 = triangles_by_t1;
-    triangles_by_t3 = triangles_by_t1;
+    detail::sort_triangles_by_corners(surface, triangles_by_t1, triangles_by_t2, triangles_by_t3);
     const auto& tr = surface.triangles;
-    std::stable_sort(triangles_by_t1.begin(), triangles_by_t1.end(), [&](int a, int b) { return tr[static_cast<std::size_t>(a)].t1 < tr[static_cast<std::size_t>(b)].t1; });
-    std::stable_sort(triangles_by_t2.begin(), triangles_by_t2.end(), [&](int a, int b) { return tr[static_cast<std::size_t>(a)].t2 < tr[static_cast<std::size_t>(b)].t2; });
-    std::stable_sort(triangles_by_t3.begin(), triangles_by_t3.end(), [&](int a, int b) { return tr[static_cast<std::size_t>(a)].t3 < tr[static_cast<std::size_t>(b)].t3; });
     point_data.resize(surface.points.size());
     // The sorted lists are walked once each: the run of point i in a list follows the runs of the
     // smaller indices.

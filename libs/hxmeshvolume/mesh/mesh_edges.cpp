@@ -1,50 +1,17 @@
 #include "hxmeshvolume/mesh/mesh_edges.h"
 
+#include "hxmeshvolume/mesh/TriangleLists_p.h"
+
 #include <algorithm>
 #include <numeric>
 
 namespace IA3D {
 
-namespace {
-int32_t cornerAt(const mesh::_Triangle& t, int k) { return k == 0 ? t.t1 : (k == 1 ? t.t2 : t.t3); }
-} // namespace
-
 mesh_edges::mesh_edges(const mesh& bound) : m(bound) {}
 
-void mesh_edges::find_all_edges()
-{
-    std::vector<edge> all;
-    all.reserve(3 * m.triangles.size());
-    for (std::size_t i = 0; i < m.triangles.size(); ++i) {
-        const mesh::_Triangle& t = m.triangles[i];
-        const int32_t ti = static_cast<int32_t>(i);
-        all.push_back(edge{std::min(t.t1, t.t2), std::max(t.t1, t.t2), ti, -1});
-        all.push_back(edge{std::min(t.t2, t.t3), std::max(t.t2, t.t3), ti, -1});
-        all.push_back(edge{std::min(t.t1, t.t3), std::max(t.t1, t.t3), ti, -1});
-    }
-    std::stable_sort(all.begin(), all.end());
-    edge_list.clear();
-    for (const edge& e : all) {
-        if (!edge_list.empty() && edge_list.back().first_point == e.first_point &&
-            edge_list.back().second_point == e.second_point)
-            edge_list.back().second_triangle = e.first_triangle;
-        else
-            edge_list.push_back(e);
-    }
-}
+void mesh_edges::find_all_edges() { detail::build_edge_list(m, edge_list); }
 
-void mesh_edges::sort_triangles()
-{
-    const std::size_t T = m.triangles.size();
-    by_t1.resize(T);
-    std::iota(by_t1.begin(), by_t1.end(), 0);
-    by_t2 = by_t1;
-    by_t3 = by_t1;
-    const auto& tr = m.triangles;
-    std::stable_sort(by_t1.begin(), by_t1.end(), [&](int32_t a, int32_t b) { return tr[static_cast<std::size_t>(a)].t1 < tr[static_cast<std::size_t>(b)].t1; });
-    std::stable_sort(by_t2.begin(), by_t2.end(), [&](int32_t a, int32_t b) { return tr[static_cast<std::size_t>(a)].t2 < tr[static_cast<std::size_t>(b)].t2; });
-    std::stable_sort(by_t3.begin(), by_t3.end(), [&](int32_t a, int32_t b) { return tr[static_cast<std::size_t>(a)].t3 < tr[static_cast<std::size_t>(b)].t3; });
-}
+void mesh_edges::sort_triangles() { detail::sort_triangles_by_corners(m, by_t1, by_t2, by_t3); }
 
 void mesh_edges::make_triangle_graph()
 {
@@ -53,26 +20,7 @@ void mesh_edges::make_triangle_graph()
     const std::vector<int32_t>* lists[3] = {&by_t1, &by_t2, &by_t3};
     for (std::size_t i = 0; i < T; ++i) {
         nodes[i].index = static_cast<int32_t>(i);
-        const mesh::_Triangle& ti = m.triangles[i];
-        for (int pv = 0; pv < 3; ++pv) {
-            const int32_t v = cornerAt(ti, pv);
-            const int32_t o1 = cornerAt(ti, (pv + 1) % 3), o2 = cornerAt(ti, (pv + 2) % 3);
-            for (int li = 0; li < 3; ++li) {
-                const std::vector<int32_t>& list = *lists[li];
-                if (list.size() != T)
-                    continue;
-                auto key = [&](int32_t j) { return cornerAt(m.triangles[static_cast<std::size_t>(j)], li); };
-                auto it = std::partition_point(list.begin(), list.end(), [&](int32_t j) { return key(j) < v; });
-                for (; it != list.end() && key(*it) == v; ++it) {
-                    if (static_cast<std::size_t>(*it) == i)
-                        continue;
-                    const mesh::_Triangle& tj = m.triangles[static_cast<std::size_t>(*it)];
-                    const int32_t q1 = cornerAt(tj, (li + 1) % 3), q2 = cornerAt(tj, (li + 2) % 3);
-                    if (o1 == q1 || o1 == q2 || o2 == q1 || o2 == q2)
-                        nodes[i].neighbours.add(*it);
-                }
-            }
-        }
+        detail::edge_neighbours(m, i, lists, [&](int32_t j) { nodes[i].neighbours.add(j); });
     }
 }
 

@@ -1,5 +1,7 @@
 #include "hxmeshvolume/mesh/mesh_erode.h"
 
+#include "hxmeshvolume/mesh/TriangleLists_p.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -164,15 +166,11 @@ void mesh_erode::convolution(double r)
 void mesh_erode::find_neighbours()
 {
     const std::size_t K = opposed.size();
-    by_t1.resize(K);
-    std::iota(by_t1.begin(), by_t1.end(), 0);
-    by_t2 = by_t1;
-    by_t3 = by_t1;
     const auto& tr = surface.triangles;
     auto tri = [&](int32_t pos) -> const mesh::_Triangle& { return tr[opposed[static_cast<std::size_t>(pos)]]; };
-    std::stable_sort(by_t1.begin(), by_t1.end(), [&](int32_t a, int32_t b) { return tri(a).t1 < tri(b).t1; });
-    std::stable_sort(by_t2.begin(), by_t2.end(), [&](int32_t a, int32_t b) { return tri(a).t2 < tri(b).t2; });
-    std::stable_sort(by_t3.begin(), by_t3.end(), [&](int32_t a, int32_t b) { return tri(a).t3 < tri(b).t3; });
+    detail::sort_by_corner(K, 0, tri, by_t1);
+    detail::sort_by_corner(K, 1, tri, by_t2);
+    detail::sort_by_corner(K, 2, tri, by_t3);
     point_data.assign(opposed_points.size(), _PointData());
     for (std::size_t e = 0; e < opposed_points.size(); ++e)
         point_data[e].point = opposed_points[e];

@@ -2,7 +2,8 @@
 #include "hxmeshvolume/mesh/errors.h"
 #include "hxmeshvolume/mesh/mesh_utils.h"
 
-#include "PointGrid_p.h"
+#include "hxmeshvolume/mesh/PointGrid_p.h"
+#include "hxmeshvolume/mesh/TriangleLists_p.h"
 
 #include <algorithm>
 #include <limits>
@@ -14,28 +15,7 @@ namespace IA3D {
 
 bool less_size(const std::vector<int32_t>& a, const std::vector<int32_t>& b) { return a.size() < b.size(); }
 
-void mesh_utils::find_all_edges()
-{
-    std::vector<edge> all;
-    all.reserve(m.triangles.size() * 3);
-    for (std::size_t i = 0; i < m.triangles.size(); ++i) {
-        const mesh::_Triangle& t = m.triangles[i];
-        const int32_t ti = static_cast<int32_t>(i);
-        all.push_back(edge{std::min(t.t1, t.t2), std::max(t.t1, t.t2), ti, -1});
-        all.push_back(edge{std::min(t.t2, t.t3), std::max(t.t2, t.t3), ti, -1});
-        all.push_back(edge{std::min(t.t1, t.t3), std::max(t.t1, t.t3), ti, -1});
-    }
-    // Equal edges keep the order of their triangles, so the first and last of a run are fixed.
-    std::stable_sort(all.begin(), all.end());
-    edges.clear();
-    for (std::size_t k = 0; k < all.size(); ++k) {
-        if (k > 0 && !edges.empty() && edges.back().first_point == all[k].first_point &&
-            edges.back().second_point == all[k].second_point)
-            edges.back().second_triangle = all[k].first_triangle;
-        else
-            edges.push_back(all[k]);
-    }
-}
+void mesh_utils::find_all_edges() { detail::build_edge_list(m, edges); }
 
 void mesh_utils::find_edges_around_holes()
 {
@@ -153,27 +133,7 @@ void mesh_utils::close_holes()
     m.triangles.swap(kept);
 }
 
-void mesh_utils::sort_triangles()
-{
-    const std::size_t T = m.triangles.size();
-    triangles_by_t1.resize(T);
-    std::iota(triangles_by_t1.begin(), triangles_by_t1.end(), 0);
-    triangles_by_t2 = triangles_by_t1;
-    triangles_by_t3 = triangles_by_t1;
-    const auto& tr = m.triangles;
-    std::stable_sort(triangles_by_t1.begin(), triangles_by_t1.end(),
-                     [&](int32_t a, int32_t b) { return tr[static_cast<std::size_t>(a)].t1 < tr[static_cast<std::size_t>(b)].t1; });
-    std::stable_sort(triangles_by_t2.begin(), triangles_by_t2.end(),
-                     [&](int32_t a, int32_t b) { return tr[static_cast<std::size_t>(a)].t2 < tr[static_cast<std::size_t>(b)].t2; });
-    std::stable_sort(triangles_by_t3.begin(), triangles_by_t3.end(),
-                     [&](int32_t a, int32_t b) { return tr[static_cast<std::size_t>(a)].t3 < tr[static_cast<std::size_t>(b)].t3; });
-}
-
-namespace {
-
-int32_t cornerAt(const mesh::_Triangle& t, int k) { return k == 0 ? t.t1 : (k == 1 ? t.t2 : t.t3); }
-
-} // namespace
+void mesh_utils::sort_triangles() { detail::sort_triangles_by_corners(m, triangles_by_t1, triangles_by_t2, triangles_by_t3); }
 
 void mesh_utils::fill_triangle_graph()
 {
@@ -183,35 +143,17 @@ void mesh_utils::fill_triangle_graph()
     for (std::size_t i = 0; i < T; ++i) {
         triangle_node& node = triangle_graph[i];
         node.triangle_index = static_cast<uint32_t>(i);
-        const mesh::_Triangle& ti = m.triangles[i];
-        for (int pv = 0; pv < 3; ++pv) {
-            const int32_t v = cornerAt(ti, pv);
-            const int32_t o1 = cornerAt(ti, (pv + 1) % 3), o2 = cornerAt(ti, (pv + 2) % 3);
-            for (int li = 0; li < 3; ++li) {
-                const std::vector<int32_t>& list = *lists[li];
-                if (list.size() != T)
-                    continue;
-                auto key = [&](int32_t j) { return cornerAt(m.triangles[static_cast<std::size_t>(j)], li); };
-                auto lo = std::partition_point(list.begin(), list.end(), [&](int32_t j) { return key(j) < v; });
-                for (auto it = lo; it != list.end() && key(*it) == v; ++it) {
-                    const int32_t j = *it;
-                    if (static_cast<std::size_t>(j) == i)
-                        continue;
-                    const mesh::_Triangle& tj = m.triangles[static_cast<std::size_t>(j)];
-                    const int32_t q1 = cornerAt(tj, (li + 1) % 3), q2 = cornerAt(tj, (li + 2) % 3);
-                    if (o1 == q1 || o1 == q2 || o2 == q1 || o2 == q2) {
-                        std::vector<int32_t>& s = node.neighbours;
-                        if (s[0] == -1)
-                            s[0] = j;
-                        else if (s[1] == -1) {
-                            if (j != s[0])
-                                s[1] = j;
-                        } else if (j != s[0] && j != s[1])
-                            s[2] = j;
-                    }
-                }
-            }
-        }
+        detail::edge_neighbours(m, i, lists, [&](int32_t j) {
+            // Slots fill in order; a third slot already set is overwritten by a later neighbour.
+            std::vector<int32_t>& s = node.neighbours;
+            if (s[0] == -1)
+                s[0] = j;
+            else if (s[1] == -1) {
+                if (j != s[0])
+                    s[1] = j;
+            } else if (j != s[0] && j != s[1])
+                s[2] = j;
+        });
     }
 }
 
