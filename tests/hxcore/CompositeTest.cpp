@@ -237,8 +237,8 @@ std::vector<unsigned char> cleanedPixelByPixel(const CILImage& oMask)
     const int W = static_cast<int>(oMask.getWidth()), H = static_cast<int>(oMask.getHeight());
     const auto* p = static_cast<const unsigned char*>(oMask.get_data());
     IA2D::matrix<int> m(W, H, 0);
-    for (size_t i = 0; i < m.values().size(); ++i)
-        m.values()[i] = p[i] != 0 ? 1 : 0;
+    for (size_t i = 0; i < m.data.size(); ++i)
+        m.data[i] = p[i] != 0 ? 1 : 0;
     IA2D::workspace work;
     IA2D::binary_close_holes(m, work);
     IA2D::map_area_in_place(m, work);
@@ -256,7 +256,7 @@ std::vector<unsigned char> cleanedPixelByPixel(const CILImage& oMask)
     const long minArea = A > n / 2 ? B / 4 : A > 8 * B ? A / 4 : B / 8;
     std::vector<unsigned char> out(static_cast<size_t>(n));
     for (size_t i = 0; i < out.size(); ++i)
-        out[i] = m.values()[i] > 0 && m.values()[i] >= minArea ? 1 : 0;
+        out[i] = m.data[i] > 0 && m.data[i] >= minArea ? 1 : 0;
     return out;
 }
 

@@ -14,7 +14,7 @@ namespace {
 IA2D::matrix<int> matrixOf(int nWidth, int nHeight, std::initializer_list<int> values)
 {
     IA2D::matrix<int> m(nWidth, nHeight, 0);
-    std::copy(values.begin(), values.end(), m.values().begin());
+    std::copy(values.begin(), values.end(), m.data.begin());
     return m;
 }
 
@@ -42,14 +42,14 @@ TEST(LabelArea, MapLabelToArea_LabelledRegions_EachElementHoldsItsRegionsArea)
     ASSERT_EQ(IA2D::label(input, labels, true), 2);
     IA2D::matrix<int> area; // another size: takes the labels' size
     IA2D::map_label_to_area(labels, area);
-    ASSERT_EQ(area.width(), 5);
-    ASSERT_EQ(area.height(), 3);
-    EXPECT_EQ(area.values(), (std::vector<int>{3, 3, 0, 0, 4, //
+    ASSERT_EQ(area.get_width(), 5u);
+    ASSERT_EQ(area.get_height(), 3u);
+    EXPECT_EQ(area.data, (std::vector<int>{3, 3, 0, 0, 4, //
                                                3, 0, 0, 4, 4, //
                                                0, 0, 0, 0, 4}));
     // In place over the input, as the mask cleaning does.
     IA2D::map_label_to_area(labels, input);
-    EXPECT_EQ(input.values(), area.values());
+    EXPECT_EQ(input.data, area.data);
 }
 
 namespace {
@@ -58,24 +58,24 @@ namespace {
 // 1 those whose region meets no border.
 void referenceCloseHoles(IA2D::matrix<int>& m)
 {
-    const int W = m.width(), H = m.height();
+    const int W = static_cast<int>(m.get_width()), H = static_cast<int>(m.get_height());
     IA2D::matrix<int> inverse(W, H, 0);
-    for (size_t i = 0; i < m.values().size(); ++i)
-        inverse.values()[i] = m.values()[i] == 0 ? 1 : 0;
+    for (size_t i = 0; i < m.data.size(); ++i)
+        inverse.data[i] = m.data[i] == 0 ? 1 : 0;
     IA2D::matrix<int> labels(W, H, 0);
     std::vector<char> border(static_cast<size_t>(IA2D::label(inverse, labels, true)) + 1, 0);
     for (int r = 0; r < H; ++r) {
-        border[static_cast<size_t>(labels(r, 0))] = 1;
-        border[static_cast<size_t>(labels(r, W - 1))] = 1;
+        border[static_cast<size_t>(labels.at(r, 0))] = 1;
+        border[static_cast<size_t>(labels.at(r, W - 1))] = 1;
     }
     for (int c = 0; c < W; ++c) {
-        border[static_cast<size_t>(labels(0, c))] = 1;
-        border[static_cast<size_t>(labels(H - 1, c))] = 1;
+        border[static_cast<size_t>(labels.at(0, c))] = 1;
+        border[static_cast<size_t>(labels.at(H - 1, c))] = 1;
     }
     for (int r = 0; r < H; ++r)
         for (int c = 0; c < W; ++c)
-            if (m(r, c) == 0 && !border[static_cast<size_t>(labels(r, c))])
-                m(r, c) = 1;
+            if (m.at(r, c) == 0 && !border[static_cast<size_t>(labels.at(r, c))])
+                m.at(r, c) = 1;
 }
 
 // Random masks of several shapes and densities, some with blobs, rings and noise.
@@ -87,7 +87,7 @@ IA2D::matrix<int> randomMask(int W, int H, int nDensity, unsigned nSeed)
         for (int c = 0; c < W; ++c) {
             s = s * 1664525u + 1013904223u;
             const bool bRing = (nSeed % 3 == 0) && std::abs(std::hypot(c - W / 2.0, r - H / 2.0) - W / 4.0) < 1.0;
-            m(r, c) = bRing || static_cast<int>((s >> 16) % 100) < nDensity ? 1 : 0;
+            m.at(r, c) = bRing || static_cast<int>((s >> 16) % 100) < nDensity ? 1 : 0;
         }
     return m;
 }
@@ -112,10 +112,10 @@ TEST(LabelArea, CloseHolesAndAreaInPlace_SameAsLabelling)
             referenceCloseHoles(expected);
             IA2D::matrix<int> closed = mask;
             IA2D::binary_close_holes(closed, work);
-            ASSERT_EQ(closed.values(), expected.values());
+            ASSERT_EQ(closed.data, expected.data);
             IA2D::matrix<int> plain = mask;
             IA2D::binary_close_holes(plain);
-            ASSERT_EQ(plain.values(), expected.values());
+            ASSERT_EQ(plain.data, expected.data);
 
             IA2D::matrix<int> labels(size.W, size.H, 0);
             IA2D::label(closed, labels, true);
@@ -123,12 +123,12 @@ TEST(LabelArea, CloseHolesAndAreaInPlace_SameAsLabelling)
             IA2D::map_label_to_area(labels, expectedArea);
             IA2D::matrix<int> area = closed;
             IA2D::map_area_in_place(area, work);
-            ASSERT_EQ(area.values(), expectedArea.values());
+            ASSERT_EQ(area.data, expectedArea.data);
             long nLargest = 0;
             for (long a : work.area)
                 nLargest = std::max(nLargest, a);
             long nExpectedLargest = 0;
-            for (int a : expectedArea.values())
+            for (int a : expectedArea.data)
                 nExpectedLargest = std::max(nExpectedLargest, static_cast<long>(a));
             EXPECT_EQ(nLargest, nExpectedLargest);
         }

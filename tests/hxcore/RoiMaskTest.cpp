@@ -24,9 +24,9 @@ namespace {
 IA2D::matrix<int> matrixOf(const std::vector<const char*>& rows)
 {
     IA2D::matrix<int> m(static_cast<int>(strlen(rows[0])), static_cast<int>(rows.size()), 0);
-    for (int r = 0; r < m.height(); ++r)
-        for (int c = 0; c < m.width(); ++c)
-            m(r, c) = rows[static_cast<size_t>(r)][c] == '#' ? 1 : 0;
+    for (int r = 0; r < static_cast<int>(m.get_height()); ++r)
+        for (int c = 0; c < static_cast<int>(m.get_width()); ++c)
+            m.at(r, c) = rows[static_cast<size_t>(r)][c] == '#' ? 1 : 0;
     return m;
 }
 
@@ -71,9 +71,9 @@ TEST(RoiMask, Labelling_RunsJoinWhereTheyTouch)
     IA2D::matrix<int> line = matrixOf({"..#", ".##", ".#.", ".#."});
     IA2D::matrix<int> labels;
     EXPECT_EQ(IA2D::label(line, labels, true), 1);
-    EXPECT_EQ(labels(0, 2), 1);
-    EXPECT_EQ(labels(3, 1), 1);
-    EXPECT_EQ(labels(0, 0), 0);
+    EXPECT_EQ(labels.at(0, 2), 1);
+    EXPECT_EQ(labels.at(3, 1), 1);
+    EXPECT_EQ(labels.at(0, 0), 0);
     // Diagonal neighbours join under the wide rule only, on both diagonals.
     IA2D::matrix<int> diagonal = matrixOf({"#...#", ".#.#.", "..#.."});
     EXPECT_EQ(IA2D::label(diagonal, labels, true), 5);
@@ -93,10 +93,10 @@ TEST(RoiMask, Labelling_RunsJoinWhereTheyTouch)
     IA2D::matrix<int> dots(400, 400, 0);
     for (int r = 0; r < 400; r += 2)
         for (int c = 0; c < 400; c += 2)
-            dots(r, c) = 1;
+            dots.at(r, c) = 1;
     IA2D::matrix<int> many;
     EXPECT_EQ(IA2D::label(dots, many, true), 40000);
-    EXPECT_EQ(many(398, 398), 40000);
+    EXPECT_EQ(many.at(398, 398), 40000);
 }
 
 TEST(RoiMask, HoleClosing_RingsGapsDiagonalsAndBorder)
@@ -118,11 +118,11 @@ TEST(RoiMask, HoleClosing_RingsGapsDiagonalsAndBorder)
         const IA2D::matrix<int> before = matrixOf(c.rows);
         IA2D::binary_close_holes_with_Zero_Padding(padded);
         IA2D::binary_close_holes(plain);
-        EXPECT_EQ(padded(c.filledRow, c.filledCol) != 0, c.bFilled);
-        EXPECT_EQ(plain(c.filledRow, c.filledCol) != 0, c.bFilled);
-        for (size_t i = 0; i < before.values().size(); ++i) {
-            if (before.values()[i]) {
-                EXPECT_NE(padded.values()[i], 0);
+        EXPECT_EQ(padded.at(c.filledRow, c.filledCol) != 0, c.bFilled);
+        EXPECT_EQ(plain.at(c.filledRow, c.filledCol) != 0, c.bFilled);
+        for (size_t i = 0; i < before.data.size(); ++i) {
+            if (before.data[i]) {
+                EXPECT_NE(padded.data[i], 0);
             }
         }
     }

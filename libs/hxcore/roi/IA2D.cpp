@@ -1,6 +1,7 @@
 #include "hxcore/roi/IA2D.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -69,9 +70,9 @@ int find_label(int nFirst, int nLast, RunBoundaries& vecPrevious, int& nNext, st
 
 int label(const matrix<int>& oInput, matrix<int>& oLabels, bool bNarrow)
 {
-    const int W = oInput.width(), H = oInput.height();
-    if (oLabels.width() != W || oLabels.height() != H)
-        oLabels = matrix<int>(W, H, 0);
+    const int W = static_cast<int>(oInput.get_width()), H = static_cast<int>(oInput.get_height());
+    if (oLabels.get_width() != oInput.get_width() || oLabels.get_height() != oInput.get_height())
+        oLabels = matrix<int>(oInput.get_width(), oInput.get_height(), 0);
     std::vector<int> table(1024);
     for (size_t i = 0; i < table.size(); ++i)
         table[i] = static_cast<int>(i);
@@ -83,18 +84,18 @@ int label(const matrix<int>& oInput, matrix<int>& oLabels, bool bNarrow)
         current.clear();
         int c = 0;
         while (c < W) {
-            if (oInput(r, c) == 0) {
+            if (oInput.at(r, c) == 0) {
                 ++c;
                 continue;
             }
             const int s = c;
-            while (c < W && oInput(r, c) != 0)
+            while (c < W && oInput.at(r, c) != 0)
                 ++c;
             const int e = c - 1;
             const int n = bNarrow ? find_label(s, e, previous, nNext, table)
                                   : find_label(std::max(0, s - 1), e + 1, previous, nNext, table);
             for (int x = s; x <= e; ++x)
-                oLabels(r, x) = n;
+                oLabels.at(r, x) = n;
             current.emplace_back(s, n);
             current.emplace_back(e, n);
         }
@@ -111,34 +112,34 @@ int label(const matrix<int>& oInput, matrix<int>& oLabels, bool bNarrow)
     }
     for (int r = 0; r < H; ++r)
         for (int x = 0; x < W; ++x)
-            if (oInput(r, x) != 0)
-                oLabels(r, x) = number[static_cast<size_t>(oLabels(r, x))];
+            if (oInput.at(r, x) != 0)
+                oLabels.at(r, x) = number[static_cast<size_t>(oLabels.at(r, x))];
     return k;
 }
 
 void binary_close_holes_with_Zero_Padding(matrix<int>& m)
 {
-    const int W = m.width(), H = m.height();
+    const int W = static_cast<int>(m.get_width()), H = static_cast<int>(m.get_height());
     if (W == 0 || H == 0)
         return;
-    matrix<int> inverse(W + 4, H + 4, 1);
+    matrix<int> inverse(static_cast<size_t>(W + 4), static_cast<size_t>(H + 4), 1);
     for (int r = 0; r < H; ++r)
         for (int c = 0; c < W; ++c)
-            inverse(r + 2, c + 2) = m(r, c) == 0 ? 1 : 0;
-    matrix<int> labels(W + 4, H + 4, 0);
+            inverse.at(r + 2, c + 2) = m.at(r, c) == 0 ? 1 : 0;
+    matrix<int> labels(static_cast<size_t>(W + 4), static_cast<size_t>(H + 4), 0);
     std::vector<char> border(static_cast<size_t>(label(inverse, labels, true)) + 1, 0);
     for (int r = 0; r < H + 4; ++r) {
-        border[static_cast<size_t>(labels(r, 0))] = 1;
-        border[static_cast<size_t>(labels(r, W + 3))] = 1;
+        border[static_cast<size_t>(labels.at(r, 0))] = 1;
+        border[static_cast<size_t>(labels.at(r, W + 3))] = 1;
     }
     for (int c = 1; c <= W + 2; ++c) {
-        border[static_cast<size_t>(labels(0, c))] = 1;
-        border[static_cast<size_t>(labels(H + 3, c))] = 1;
+        border[static_cast<size_t>(labels.at(0, c))] = 1;
+        border[static_cast<size_t>(labels.at(H + 3, c))] = 1;
     }
     for (int r = 0; r < H; ++r)
         for (int c = 0; c < W; ++c)
-            if (m(r, c) == 0 && !border[static_cast<size_t>(labels(r + 2, c + 2))])
-                m(r, c) = 1;
+            if (m.at(r, c) == 0 && !border[static_cast<size_t>(labels.at(r + 2, c + 2))])
+                m.at(r, c) = 1;
 }
 
 void binary_close_holes(matrix<int>& m)
@@ -149,13 +150,13 @@ void binary_close_holes(matrix<int>& m)
 
 void binary_close_holes(matrix<int>& m, workspace& w)
 {
-    const long W = m.width(), H = m.height();
+    const long W = static_cast<long>(m.get_width()), H = static_cast<long>(m.get_height());
     if (W == 0 || H == 0)
         return;
     // Zero elements joined to the border are marked, by a flood fill from the border; the zero
     // elements left unmarked are the holes.
     constexpr int kOutside = std::numeric_limits<int>::min();
-    int* p = m.data();
+    int* p = m.data.data();
     std::vector<int>& stack = w.stack;
     stack.clear();
     auto visit = [&](long i) {
@@ -196,10 +197,10 @@ void binary_close_holes(matrix<int>& m, workspace& w)
 
 void map_area_in_place(matrix<int>& m, workspace& w)
 {
-    const long W = m.width(), H = m.height();
+    const long W = static_cast<long>(m.get_width()), H = static_cast<long>(m.get_height());
     std::vector<int>& parent = w.parent;
     parent.assign(1, 0);
-    int* p = m.data();
+    int* p = m.data.data();
     // Foreground elements are first marked -1, then labelled row by row; a label joins the
     // labels of the element above and the element to the left.
     const long n = W * H;
@@ -245,10 +246,10 @@ void map_area_in_place(matrix<int>& m, workspace& w)
 void histogram(const matrix<int>& oLabels, std::vector<int>& vecCounts)
 {
     int nLargest = -1;
-    for (int v : oLabels.values())
+    for (int v : oLabels.data)
         nLargest = std::max(nLargest, v);
     vecCounts.assign(static_cast<std::size_t>(nLargest + 1), 0);
-    for (int v : oLabels.values())
+    for (int v : oLabels.data)
         if (v >= 0)
             ++vecCounts[static_cast<std::size_t>(v)];
 }
@@ -257,12 +258,62 @@ void map_label_to_area(const matrix<int>& oLabels, matrix<int>& oArea)
 {
     std::vector<int> vecCounts;
     histogram(oLabels, vecCounts);
-    if (oArea.width() != oLabels.width() || oArea.height() != oLabels.height())
-        oArea = matrix<int>(oLabels.width(), oLabels.height(), 0);
-    const std::vector<int>& vecLabels = oLabels.values();
-    std::vector<int>& vecArea = oArea.values();
+    if (oArea.get_width() != oLabels.get_width() || oArea.get_height() != oLabels.get_height())
+        oArea = matrix<int>(oLabels.get_width(), oLabels.get_height(), 0);
+    const std::vector<int>& vecLabels = oLabels.data;
+    std::vector<int>& vecArea = oArea.data;
     for (std::size_t i = 0; i < vecLabels.size(); ++i)
         vecArea[i] = vecLabels[i] > 0 ? vecCounts[static_cast<std::size_t>(vecLabels[i])] : 0;
+}
+
+bool nr_gauss_jordan(matrix<double>& a)
+{
+    const std::size_t n = a.width;
+    if (n == 0)
+        return true;
+    std::vector<std::size_t> indxc(n), indxr(n);
+    std::vector<int> ipiv(n, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        double big = 0.0;
+        std::size_t irow = 0, icol = 0;
+        for (std::size_t j = 0; j < n; ++j) {
+            if (ipiv[j] == 1)
+                continue;
+            for (std::size_t k = 0; k < n; ++k) {
+                if (ipiv[k] == 0 && std::fabs(a.at(j, k)) >= big) {
+                    big = std::fabs(a.at(j, k));
+                    irow = j;
+                    icol = k;
+                }
+            }
+        }
+        ++ipiv[icol];
+        if (irow != icol)
+            for (std::size_t l = 0; l < n; ++l)
+                std::swap(a.at(irow, l), a.at(icol, l));
+        indxr[i] = irow;
+        indxc[i] = icol;
+        if (a.at(icol, icol) == 0.0)
+            return false;
+        const double pivinv = 1.0 / a.at(icol, icol);
+        a.at(icol, icol) = 1.0;
+        for (std::size_t l = 0; l < n; ++l)
+            a.at(icol, l) *= pivinv;
+        for (std::size_t ll = 0; ll < n; ++ll) {
+            if (ll == icol)
+                continue;
+            const double dum = a.at(ll, icol);
+            a.at(ll, icol) = 0.0;
+            for (std::size_t l = 0; l < n; ++l)
+                a.at(ll, l) -= a.at(icol, l) * dum;
+        }
+    }
+    for (std::size_t l = n; l-- > 0;) {
+        if (indxr[l] != indxc[l])
+            for (std::size_t k = 0; k < n; ++k)
+                std::swap(a.at(k, indxr[l]), a.at(k, indxc[l]));
+    }
+    return true;
 }
 
 } // namespace IA2D

@@ -1,5 +1,6 @@
 #pragma once
-/// \brief Two-dimensional integer matrices and the run-based labelling of their regions (`IA2D`).
+/// \brief Two-dimensional matrices, their products and inverse, and the run-based labelling of
+/// integer regions (`IA2D`).
 ///
 /// `IA2D::matrix` holds a row-major matrix (element (row r, column c) at r x width + c). The
 /// labelling cuts every row into runs of non-zero elements and gives each run the label of the
@@ -14,41 +15,106 @@
 #include "hxcore_export.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <cstddef>
 #include <utility>
 #include <vector>
 
 namespace IA2D {
 
+/// Dense row-major matrix: element (row r, column c) is data[r x width + c]. With T = double it
+/// carries the small transformation matrices and linear systems of the mesh toolkit, with int and
+/// unsigned char the label images, masks and rasters. `at` does not check its indices.
 template <typename T>
 class matrix {
 public:
+    typedef T _Type;
+
     matrix() = default;
-    matrix(int nWidth, int nHeight, T value = T())
-        : m_values(static_cast<std::size_t>(nWidth > 0 && nHeight > 0 ? nWidth * static_cast<std::size_t>(nHeight) : 0), value)
-        , m_nWidth(nWidth > 0 && nHeight > 0 ? nWidth : 0)
-        , m_nHeight(nWidth > 0 && nHeight > 0 ? nHeight : 0)
+    matrix(std::size_t nWidth, std::size_t nHeight, T value = T())
+        : data(nWidth * nHeight, value), width(nWidth), height(nHeight)
     {
     }
-
-    int width() const { return m_nWidth; }   ///< columns
-    int height() const { return m_nHeight; } ///< rows
-    T& operator()(int nRow, int nColumn) { return m_values[static_cast<std::size_t>(nRow) * m_nWidth + nColumn]; }
-    const T& operator()(int nRow, int nColumn) const
+    matrix(const matrix&) = default;
+    matrix& operator=(const matrix& other)
     {
-        return m_values[static_cast<std::size_t>(nRow) * m_nWidth + nColumn];
+        if (this != &other) {
+            data = other.data;
+            width = other.width;
+            height = other.height;
+        }
+        return *this;
     }
-    T* data() { return m_values.data(); }
-    const T* data() const { return m_values.data(); }
-    std::vector<T>& values() { return m_values; }
-    const std::vector<T>& values() const { return m_values; }
-    void fill(T value) { std::fill(m_values.begin(), m_values.end(), value); }
+    matrix(matrix&&) noexcept = default;
+    matrix& operator=(matrix&&) noexcept = default;
 
-private:
-    std::vector<T> m_values;
-    int m_nWidth = 0;
-    int m_nHeight = 0;
+    /// New sizes with every element 0. The sizes are stored first: a zero size throws with the
+    /// elements left as they were.
+    void resize(std::size_t nWidth, std::size_t nHeight)
+    {
+        width = nWidth;
+        height = nHeight;
+        if (nWidth == 0 || nHeight == 0)
+            throw std::runtime_error("Use clear() instead of resize() to set the matrix's width and height to zero.");
+        data.assign(nWidth * nHeight, T());
+    }
+    void clear()
+    {
+        data.clear();
+        width = 0;
+        height = 0;
+    }
+    void clear_buffer() { std::fill(data.begin(), data.end(), T()); }
+    void set(T value) { std::fill(data.begin(), data.end(), value); }
+    T& at(std::size_t r, std::size_t c) { return data[r * width + c]; }
+    const T& at(std::size_t r, std::size_t c) const { return data[r * width + c]; }
+    std::size_t get_width() const { return width; }   ///< columns
+    std::size_t get_height() const { return height; } ///< rows
+    /// Every element 0, then (i, i) = 1 for i below the smaller size.
+    void identity()
+    {
+        clear_buffer();
+        const std::size_t n = std::min(width, height);
+        for (std::size_t i = 0; i < n; ++i)
+            at(i, i) = T(1);
+    }
+
+    std::vector<T> data;
+    std::size_t width = 0;  ///< columns
+    std::size_t height = 0; ///< rows
 };
+
+/// b becomes the transpose of a (a.height columns, a.width rows).
+template <class M>
+void transpose(const M& a, M& b)
+{
+    b.resize(a.height, a.width);
+    for (std::size_t i = 0; i < a.height; ++i)
+        for (std::size_t j = 0; j < a.width; ++j)
+            b.at(j, i) = a.at(i, j);
+}
+
+/// c = a x b; false with c untouched when a's width differs from b's height. c must be another
+/// object than a and b.
+template <class M>
+bool product(const M& a, const M& b, M& c)
+{
+    if (a.width != b.height)
+        return false;
+    c.resize(b.width, a.height);
+    for (std::size_t i = 0; i < a.height; ++i)
+        for (std::size_t j = 0; j < b.width; ++j) {
+            typename M::_Type sum = typename M::_Type();
+            for (std::size_t k = 0; k < a.width; ++k)
+                sum += a.at(i, k) * b.at(k, j);
+            c.at(i, j) = sum;
+        }
+    return true;
+}
+
+/// Inverts the square matrix in place by Gauss-Jordan elimination with full pivoting; false when
+/// a pivot is exactly 0 (the contents then have no meaning).
+HXCORE_EXPORT bool nr_gauss_jordan(matrix<double>& a);
 
 /// Boundaries of the runs of one row: for each run (first column, label) and (last column,
 /// label), in increasing column order.

@@ -1,0 +1,294 @@
+// Decimation, refinement and thin-part erosion, each against its literal reading where it is
+// searched through an index.
+#include "LiteralForms.h"
+#include "MeshFixtures.h"
+
+#include "hxmeshvolume/mesh/mesh_decimate.h"
+#include "hxmeshvolume/mesh/mesh_erode.h"
+#include "hxmeshvolume/mesh/mesh_refine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using IA3D::mesh;
+using P = mesh::_Point;
+
+void decimate(mesh& m, double t, int n, bool noise = false)
+{
+    IA3D::mesh_decimate md(m, noise);
+    md.find_neighbours();
+    md.calculateQ();
+    md.select_pairs(t);
+    md.decimate(n);
+}
+
+void expectSame(const mesh& a, const mesh& b)
+{
+    ASSERT_EQ(a.points.size(), b.points.size());
+    for (std::size_t i = 0; i < a.points.size(); ++i) {
+        ASSERT_EQ(a.points[i].x, b.points[i].x) << i;
+        ASSERT_EQ(a.points[i].y, b.points[i].y) << i;
+        ASSERT_EQ(a.points[i].z, b.points[i].z) << i;
+    }
+    ASSERT_EQ(a.triangles.size(), b.triangles.size());
+    for (std::size_t i = 0; i < a.triangles.size(); ++i) {
+        ASSERT_EQ(a.triangles[i].t1, b.triangles[i].t1) << i;
+        ASSERT_EQ(a.triangles[i].t2, b.triangles[i].t2) << i;
+        ASSERT_EQ(a.triangles[i].t3, b.triangles[i].t3) << i;
+    }
+}
+
+TEST(Decimate, IndexedAgainstLiteral_SameMesh)
+{
+    for (double t : {0.0, 0.8}) {
+        mesh a = meshfixtures::mouse(1200), b = a;
+        decimate(a, t, 300);
+        literal::decimate(b, t, 300);
+        expectSame(a, b);
+    }
+}
+
+TEST(Decimate, EmptyCountsAndExhaustion_NothingOrStops)
+{
+    mesh empty;
+    decimate(empty, 0.0, 5);
+    EXPECT_TRUE(empty.points.empty());
+    mesh m = meshfixtures::unitCube(), before = m;
+    decimate(m, 0.0, 0);
+    expectSame(m, before);
+    decimate(m, 0.0, -3);
+    expectSame(m, before);
+    mesh all = meshfixtures::unitCube();
+    IA3D::mesh_decimate md(all, false);
+    md.find_neighbours();
+    md.calculateQ();
+    md.select_pairs(0.0);
+    md.decimate(1000);
+    for (const auto& p : md.pairs)
+        EXPECT_TRUE(p.removed);
+    EXPECT_EQ(all.points.size(), 8u); // the decimator never removes entries
+    all.remove_degenerate_triangles();
+    EXPECT_TRUE(all.triangles.empty());
+}
+
+TEST(Decimate, CoincidentUnconnectedPoints_PairedOnlyByDistance)
+{
+    auto twoTriangles = [] {
+        mesh m;
+        for (P p : {P(0, 0, 0), P(1, 0, 0), P(0, 1, 0), P(0, 0, 0), P(-1, 0, 0), P(0, -1, 0)})
+            m.add_point(p);
+        m.add_triangle(mesh::_Triangle(0, 1, 2));
+        m.add_triangle(mesh::_Triangle(3, 4, 5));
+        return m;
+    };
+    mesh m = twoTriangles();
+    IA3D::mesh_decimate md(m, false);
+    md.find_neighbours();
+    md.calculateQ();
+    md.select_pairs(0.0);
+    for (const auto& p : md.pairs)
+        EXPECT_FALSE(p.p1 == 0 && p.p2 == 3);
+    mesh n = twoTriangles();
+    IA3D::mesh_decimate mt(n, false);
+    mt.find_neighbours();
+    mt.calculateQ();
+    mt.select_pairs(0.1);
+    bool found = false;
+    for (const auto& p : mt.pairs)
+        found = found || (p.p1 == 0 && p.p2 == 3);
+    EXPECT_TRUE(found);
+}
+
+TEST(Decimate, TiesAndCollinear_EarliestPairMidpointNothingAdded)
+{
+    mesh flat = meshfixtures::sheet(0, 0, 2, 2, 0.0);
+    IA3D::mesh_decimate md(flat, false);
+    md.find_neighbours();
+    md.calculateQ();
+    md.select_pairs(0.0);
+    // every pair of a flat sheet has cost 0 for all three candidates: the midpoint wins
+    const auto first = md.pairs.front();
+    EXPECT_EQ(first.new_position.x, (flat.points[static_cast<std::size_t>(first.p1)].x + flat.points[static_cast<std::size_t>(first.p2)].x) / 2);
+    md.decimate(1);
+    EXPECT_TRUE(md.pairs.front().removed); // the earliest of the equal pairs
+    mesh line;
+    for (P p : {P(0, 0, 0), P(1, 0, 0), P(2, 0, 0)})
+        line.add_point(p);
+    line.add_triangle(mesh::_Triangle(0, 1, 2));
+    IA3D::mesh_decimate ml(line, false);
+    ml.find_neighbours();
+    ml.calculateQ();
+    for (const auto& pd : ml.point_data)
+        for (double q : pd.Q)
+            EXPECT_EQ(q, 0.0);
+}
+
+TEST(Decimate, Noise_UntouchedPointsKeepTheirPlace)
+{
+    mesh m = meshfixtures::mouse(2000), before = m;
+    decimate(m, 0.0, 100, true);
+    std::size_t same = 0, moved = 0;
+    for (std::size_t i = 0; i < m.points.size(); ++i) {
+        if (m.points[i].x == before.points[i].x && m.points[i].y == before.points[i].y && m.points[i].z == before.points[i].z)
+            ++same;
+        else {
+            ++moved;
+            EXPECT_LT(std::fabs(m.points[i].z - before.points[i].z), 10.0);
+        }
+    }
+    EXPECT_GT(moved, 100u);
+    EXPECT_GT(same, m.points.size() / 2);
+}
+
+TEST(Decimate, SixtyPercent_CleansToAClosedSurface)
+{
+    mesh m = meshfixtures::mouse(4000);
+    const int remove = static_cast<int>(m.points.size() * 0.4);
+    decimate(m, 0.0, remove);
+    m.remove_invalid_triangles();
+    m.remove_unused_points();
+    m.remove_same_points();
+    m.remove_degenerate_triangles();
+    m.remove_not_connected_triangles();
+    EXPECT_LT(m.triangles.size(), 2600u);
+    EXPECT_GT(m.triangles.size(), 2000u);
+}
+
+TEST(Refine, Midpoints_ClosedMeshAndZeroPasses)
+{
+    mesh m = meshfixtures::ellipsoid(3, 4, 5, 6, 8);
+    const std::size_t V = m.points.size(), F = m.triangles.size(), E = meshfixtures::edgeUse(m).size();
+    IA3D::mesh_refine_iteration(m).refine(1L);
+    EXPECT_EQ(m.points.size(), V + E);
+    EXPECT_EQ(m.triangles.size(), 4 * F);
+    EXPECT_TRUE(meshfixtures::isClosed(m));
+    EXPECT_EQ(m.normals.size(), m.triangles.size());
+    mesh n = meshfixtures::unitCube(), before = n;
+    IA3D::mesh_refine_iteration(n).refine(0L);
+    IA3D::mesh_refine_iteration(n).refine(-2L);
+    EXPECT_EQ(n.points.size(), before.points.size());
+    EXPECT_EQ(n.triangles.size(), before.triangles.size());
+}
+
+mesh triangleOfArea(double area, bool vertical)
+{
+    mesh m;
+    const double s = std::sqrt(2.0 * area);
+    m.add_point(P(0, 0, 0));
+    if (vertical) {
+        m.add_point(P(s, 0, 0));
+        m.add_point(P(0, 0, s));
+    } else {
+        // right-handed (P2 - P1) x (P3 - P2) along +z
+        m.add_point(P(s, 0, 0));
+        m.add_point(P(0, s, 0));
+    }
+    m.add_triangle(mesh::_Triangle(0, 1, 2));
+    return m;
+}
+
+TEST(Refine, Area_ThreeLevelsVerticalAndBadLimits)
+{
+    mesh m = triangleOfArea(10.0, false);
+    IA3D::mesh_refine_Area r(m);
+    r.refine(1.0, 1.2217304763960306);
+    EXPECT_EQ(m.triangles.size(), 27u);
+    EXPECT_EQ(m.points.size(), 3u + 13u);
+    mesh big = triangleOfArea(10.0, false);
+    IA3D::mesh_refine_Area(big).refine(10.5, 1.2217304763960306);
+    EXPECT_EQ(big.triangles.size(), 1u);
+    mesh wall = triangleOfArea(10.0, true);
+    IA3D::mesh_refine_Area(wall).refine(1.0, 1.2217304763960306);
+    EXPECT_EQ(wall.triangles.size(), 1u);
+    for (double limit : {0.0, -1.0, std::nan("")}) {
+        mesh t = triangleOfArea(10.0, false);
+        IA3D::mesh_refine_Area(t).refine(limit, 1.2217304763960306);
+        EXPECT_EQ(t.triangles.size(), 1u);
+        EXPECT_EQ(t.normals.size(), 1u);
+    }
+}
+
+mesh facingTriangles(double gap)
+{
+    mesh m;
+    for (P p : {P(0, 0, 0), P(1, 0, 0), P(0, 1, 0), P(0, 0, gap), P(1, 0, gap), P(0, 1, gap)})
+        m.add_point(p);
+    m.add_triangle(mesh::_Triangle(0, 1, 2));
+    m.add_triangle(mesh::_Triangle(3, 5, 4));
+    m.calculate_normals();
+    return m;
+}
+
+TEST(Erode, FacingTriangles_TwoRegionsImploded)
+{
+    mesh m = facingTriangles(0.5);
+    IA3D::mesh_erode e(m);
+    e.find_centroids();
+    e.find_opposed_triangles(2.0, -0.4);
+    EXPECT_EQ(e.opposed, (std::vector<std::size_t>{0, 1}));
+    e.find_neighbours();
+    EXPECT_EQ(e.find_connected_regions(), 2);
+    e.implode_connected_regions();
+    EXPECT_EQ(m.triangles[0].t1, m.triangles[0].t2);
+    EXPECT_EQ(m.triangles[0].t2, m.triangles[0].t3);
+    EXPECT_EQ(m.triangles[1].t1, m.triangles[1].t3);
+}
+
+TEST(Erode, StrictLimits_DistanceAndCosine)
+{
+    mesh m = facingTriangles(0.5);
+    IA3D::mesh_erode at(m);
+    at.find_centroids();
+    at.find_opposed_triangles(0.5, -0.4); // centroid distance exactly 0.5
+    EXPECT_TRUE(at.opposed.empty());
+    at.find_opposed_triangles(2.0, -1.0); // dot product exactly -1
+    EXPECT_TRUE(at.opposed.empty());
+    at.find_neighbours();
+    EXPECT_EQ(at.find_connected_regions(), 0);
+    mesh again = facingTriangles(0.5);
+    IA3D::mesh_erode twice(again);
+    twice.find_centroids();
+    twice.find_opposed_triangles(2.0, -0.4);
+    twice.find_neighbours();
+    EXPECT_EQ(twice.find_connected_regions(), 2);
+    EXPECT_EQ(twice.find_connected_regions(), 0); // states are not reset
+}
+
+TEST(Erode, PartnerTwice_ListedTwiceKeptOnce)
+{
+    mesh m = facingTriangles(0.5);
+    m.add_point(P(0, 0, -0.5));
+    m.add_point(P(1, 0, -0.5));
+    m.add_point(P(0, 1, -0.5));
+    m.add_triangle(mesh::_Triangle(6, 8, 7));
+    m.calculate_normals();
+    IA3D::mesh_erode e(m);
+    e.find_centroids();
+    e.find_opposed_triangles(2.0, -0.4);
+    EXPECT_EQ(std::count(e.opposed.begin(), e.opposed.end(), 0u), 2);
+    mesh copy = m;
+    IA3D::mesh_erode keepOpp(copy);
+    keepOpp.opposed = e.opposed;
+    keepOpp.make_mesh_from_opposed_triangles();
+    EXPECT_EQ(copy.triangles.size(), e.opposed.size());
+    IA3D::mesh_erode keepRest(m);
+    keepRest.opposed = e.opposed;
+    keepRest.make_mesh_from_not_opposed_triangles();
+    EXPECT_TRUE(m.triangles.empty());
+    EXPECT_EQ(keepRest.opposed, (std::vector<std::size_t>{0, 1, 2}));
+}
+
+TEST(Erode, Torus_IndexedAgainstLiteral)
+{
+    mesh t = meshfixtures::torus(3, 0.4, 60, 24);
+    IA3D::mesh_erode e(t);
+    e.find_centroids();
+    e.find_opposed_triangles(1.0, -0.4);
+    EXPECT_FALSE(e.opposed.empty());
+    EXPECT_EQ(e.opposed, literal::opposed(t, 1.0, -0.4));
+}
+
+} // namespace
