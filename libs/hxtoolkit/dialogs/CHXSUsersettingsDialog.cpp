@@ -196,6 +196,7 @@ void CHXSUsersettingsDialog::init()
     u.m_pTabWidget->setCurrentIndex(0);
     u.m_pEnterMasterPassLabel_1->hide();
     u.m_pEnterMasterPassLabel_2->hide();
+    u.m_pNewUserNameLineEdit_0->setFocus();
 }
 
 QString CHXSUsersettingsDialog::masterFilePath() const
