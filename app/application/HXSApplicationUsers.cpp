@@ -6,6 +6,8 @@
 #include "mainmenu/HXSMainMenu.h"
 
 #include "hxtoolkit/app/CHXPreferenceSignal.h"
+#include "hxtoolkit/dialogs/CHXSPreference.h"
+#include "hxtoolkit/dialogs/CHXSUsersettingsDialog.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/preferences/CPLPreferenceManager.h"
@@ -46,6 +48,11 @@ void CHXSApplication::logOut()
         pUser->restartSessionTime();
     if (!CHXPreference::getActiveUserName().isEmpty()) {
         CHXPreference::initialize3DViewPreferences();
+        // The hidden preferences dialog shows the new user's choices and pushes them to the views.
+        if (CHXSPreference* pPreferences = m_pMainMenu ? m_pMainMenu->getPreferenceDlg() : nullptr) {
+            pPreferences->loadUserPreferences(CHXPreference::getActiveUserName());
+            pPreferences->onClickApplyButton();
+        }
         if (m_pMainMenu)
             m_pMainMenu->updateApplicationColorBarSettings();
     }
@@ -68,7 +75,9 @@ void CHXSApplication::onClickUserSettings()
         postLogEntry(tr("Please stop all the running processes to change user settings."), 3);
         return;
     }
-    // The user settings dialog joins here once it exists (its entry stays disabled until then).
+    CHXSUsersettingsDialog oDialog(activeWindow(), true, Qt::WindowFlags());
+    connect(&oDialog, SIGNAL(userRemoved(QString)), this, SLOT(onUserRemoved(QString)));
+    oDialog.exec();
 }
 
 void CHXSApplication::updateROILineColorChoices()

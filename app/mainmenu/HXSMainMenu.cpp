@@ -6,6 +6,7 @@
 #include "application/HXSApplication.h"
 #include "application/HXSProgram.h"
 #include "workspace/HXSWorkSpace.h"
+#include "dialogs/CHXSPrintPreview.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
@@ -31,6 +32,7 @@ CHXSMainMenu::~CHXSMainMenu()
 {
     delete m_pTissuePropsDlg.data();
     delete m_pPreferenceDlg.data();
+    delete m_pPrintPreview;
 }
 
 int CHXSMainMenu::initInstance()
@@ -306,8 +308,7 @@ void CHXSMainMenu::showChildMenu(bool bShow)
 
 void CHXSMainMenu::disableAbsentCommands()
 {
-    for (const char* pszName : {"Print Preview", "Image Labels", "User settings", "Preferences",
-                                "3D ROI Properties"}) {
+    for (const char* pszName : {"Image Labels", "3D ROI Properties"}) {
         if (QAction* pAction = CHXUtilityFns::getAction(QString::fromLatin1(pszName)))
             pAction->setEnabled(false);
     }

@@ -19,7 +19,14 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
+#include "browse/HXSBrowseDlg.h"
+#include "dialogs/CHXSUserPrefsTissuePropsWidget.h"
+#include "browse/HXSSpumBrowseDlg.h"
+
 #include "hxtoolkit/app/CHXPreferenceSignal.h"
+#include "hxtoolkit/dialogs/CHXSPreference.h"
+#include "hxtoolkit/preferences/CPLPreferenceUser.h"
+#include "hxtoolkit/settings/CHXSSettings.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/preferences/CPLPreferenceManager.h"
@@ -29,6 +36,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QTabWidget>
 #include <QTimer>
 
 // The splash screen is up (start-up); the user chooser waits for it to go.
@@ -38,12 +46,17 @@ extern bool m_bIsSplashVisible;
 
 CHXSPreference* CHXSMainMenu::getPreferenceDlg()
 {
-    return nullptr;
+    if (!m_pPreferenceDlg)
+        m_pPreferenceDlg = new CHXSPreference(this, "CHXSPreferences", true, Qt::Dialog);
+    return qobject_cast<CHXSPreference*>(m_pPreferenceDlg.data());
 }
 
 CHXSUserPrefsTissuePropsWidget* CHXSMainMenu::getTissuePropertyDlg()
 {
-    return nullptr;
+    // The page lives inside the preferences dialog; without the dialog there is no page.
+    if (!m_pTissuePropsDlg && m_pPreferenceDlg)
+        m_pTissuePropsDlg = new CHXSUserPrefsTissuePropsWidget(qobject_cast<QWidget*>(m_pPreferenceDlg.data()));
+    return qobject_cast<CHXSUserPrefsTissuePropsWidget*>(m_pTissuePropsDlg.data());
 }
 
 CHXSImageInfoDialog* CHXSMainMenu::getImageInfoDlg()
@@ -51,7 +64,49 @@ CHXSImageInfoDialog* CHXSMainMenu::getImageInfoDlg()
     return nullptr;
 }
 
-void CHXSMainMenu::showPreferences() {}
+void CHXSMainMenu::showPreferences()
+{
+    if (CHXProcess::getDisableUserInteraction())
+        return;
+    QAction* pItem = CHXUtilityFns::getAction(QStringLiteral("Preferences"));
+    if (pItem)
+        pItem->setEnabled(false);
+    CHXUtilityFns::setCanClose(false);
+    QString strBefore;
+    if (CPLPreferenceUser* pUser = CHXPreference::getActiveUser())
+        pUser->getUserName(&strBefore);
+    CHXSPreference* pDialog = getPreferenceDlg();
+    pDialog->update();
+    pDialog->getMainTabWidget()->setCurrentWidget(pDialog->generalPage());
+    CHXPreference::getSettings()->writeUserTxtFile();
+    pDialog->loadUserPreferences(CHXPreference::getActiveUserName());
+    const int nResult = pDialog->exec();
+    CHXUtilityFns::setCanClose(true);
+    CHXSApplication* pApp = getApp();
+    if (nResult == QDialog::Accepted) {
+        pDialog->close();
+        if (pApp)
+            pApp->signalUserChanged(true);
+        QString strAfter;
+        if (CPLPreferenceUser* pUser = CHXPreference::getActiveUser())
+            pUser->getUserName(&strAfter);
+        if (pApp && strAfter.toLower() != strBefore.toLower()) {
+            if (pApp->getSpumBatchStatus()) {
+                if (CHXSBrowseDlgBase* pBrowser = pApp->getSpumBrowseDialog())
+                    pBrowser->updateUserPreferenceChange();
+            } else if (CHXSBrowseDlgBase* pBrowser = pApp->getBrowseDialog()) {
+                pBrowser->updateUserPreferenceChange();
+            }
+        }
+    }
+    int nUsers = 0;
+    if (CPLPreferenceManager* pManager = CHXPreference::getPreferenceManager())
+        pManager->getUserCount(&nUsers);
+    if (nUsers == 0)
+        emit shootUserSelect();
+    if (pItem)
+        pItem->setEnabled(true);
+}
 
 void CHXSMainMenu::toolBar()
 {

@@ -7,12 +7,15 @@
 #include "application/HXSProgram.h"
 #include "plugins/HXPluginDialog.h"
 #include "plugins/HXSPluginFiles.h"
+#include "toolpalette/HXSToolPalette.h"
 
 #include "hxcore/plugin/CHXToolPalettePluginBase.h"
 #include "hxcore/plugin/CHXToolPluginBase.h"
 #include "hxcore/plugin/HXSPluginConnections.h"
 
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "dialogs/CHXSUserPrefsTissuePropsWidget.h"
+#include "hxtoolkit/dialogs/CHXSPreference.h"
 #include "hxtoolkit/log/CHXSLog.h"
 
 #include <QAction>
@@ -306,9 +309,29 @@ void CHXSMainMenu::showPluginDialog()
 
 void CHXSMainMenu::connectPreferenceTabs()
 {
-    // The preference pages of tool plug-ins come from the bound plug-ins' root objects; no file is
-    // loaded for this. They join the preferences dialog once the program has it.
-    m_bPluginPreferencePages = false;
+    CHXSPreference* pDialog = getPreferenceDlg();
+    if (m_bPluginPreferencePages) {
+        // The pages of tool plug-ins come from the bound plug-ins' root objects: a loader for a
+        // file that is already loaded yields its existing root object.
+        QDir oFolder(pluginFolder());
+        QStringList lstFiles = oFolder.entryList(QDir::Files);
+        lstFiles.sort();
+        for (const QString& strFile : lstFiles) {
+            QPluginLoader oLoader(oFolder.absoluteFilePath(strFile));
+            auto* pTool = qobject_cast<CHXToolPluginBase*>(oLoader.instance());
+            if (pTool && pTool->hasPreferenceWidget() && pDialog)
+                pDialog->addPreferenceTab(QStringLiteral("Tessaly"), pTool->getPreferenceWidget());
+        }
+        m_bPluginPreferencePages = false;
+    }
+    if (!pDialog)
+        return;
+    pDialog->insertPreferenceTab(3, tr("Optical Properties"), getTissuePropertyDlg());
+    CHXSApplication* pApp = getApp();
+    if (pApp && pApp->getToolPalette())
+        connect(pDialog, SIGNAL(advancedOptionChanged(bool)), pApp->getToolPalette(), SLOT(onAdvancedOptionChanged(bool)));
+    if (pApp)
+        connect(pDialog, SIGNAL(advancedOptionChanged(bool)), pApp, SLOT(signalAdvancedOptionChanged(bool)));
 }
 
 void CHXSMainMenu::aboutKaltraReagent()

@@ -13,6 +13,7 @@
 #include "graphs/HXSKineticPlotWindow.h"
 #include "graphs/HXSProfileWindow.h"
 #include "measurements/HXSRoiMeasurementsDlg.h"
+#include "dialogs/CHXSPrintPreview.h"
 #include "palettes/HXSAdjustPalette.h"
 #include "toolpalette/HXSToolPalette.h"
 
@@ -67,6 +68,13 @@ void setPrintDialogRunner(PrintDialogRunner runner)
 }
 
 } // namespace hxapp
+
+namespace {
+
+/// Set when a plug-in answered the print-preview request with its own picture.
+bool g_bPreviewAnswered = false;
+
+} // namespace
 
 QWidget* CHXSMainMenu::commandWindow() const
 {
@@ -194,17 +202,51 @@ void CHXSMainMenu::printPreview()
     if (!pActive)
         return;
     pActive->move(0, 70);
+    // A plug-in may answer with its own picture (the emission is synchronous); without an answer
+    // the preview shows the active window's print image.
+    g_bPreviewAnswered = false;
     if (CHXSApplication* pApp = getApp())
         pApp->signalGetPrintPixmap(true);
+    if (!g_bPreviewAnswered) {
+        QPixmap oNone;
+        onSignalPrintPreview(oNone, false);
+    }
 }
 
-void CHXSMainMenu::onSignalPrintPreview(QPixmap&, bool)
+void CHXSMainMenu::onSignalPrintPreview(QPixmap& oPicture, bool bUsePicture)
 {
-    // The print preview dialog joins here once the program has it.
+    if (bUsePicture)
+        g_bPreviewAnswered = true;
+    CHXSPrintPreview* pPreview = getPrintViewObject();
+    if (!pPreview) {
+        CHXSErrorHandler::errorMessage(this, HXS_OUT_OF_MEMORY, QString());
+        return;
+    }
+    CHXSChildWindow* pActive = getActiveChildWindow();
+    if (bUsePicture) {
+        pPreview->setPixmap(oPicture);
+    } else {
+        if (!pActive)
+            return;
+        const QImage oImage = pActive->getPrintImage(isImageCropChecked());
+        if (oImage.isNull())
+            return;
+        pPreview->setPixmap(QPixmap::fromImage(oImage));
+    }
+    const QString strCaption = pActive ? pActive->getWindowCaption() : QString();
+    pPreview->setWindowTitle(strCaption + QStringLiteral(" - Print preview"));
+    pPreview->updatePreview();
+    pPreview->positionDialog();
+    if (pPreview->exec() == QDialog::Accepted) {
+        pPreview->updatePreview();
+        printImage(pPreview->getPixmap(), HXS_PRINT_FIT_TO_PAGE);
+    }
 }
 
 CHXSPrintPreview* CHXSMainMenu::getPrintViewObject()
 {
+    if (!m_pPrintPreview)
+        m_pPrintPreview = new CHXSPrintPreview(nullptr, nullptr, true, Qt::Dialog);
     return m_pPrintPreview;
 }
 

@@ -11,6 +11,7 @@
 
 #include "hxformats/common/HXSTypes.h"
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
 
@@ -45,4 +46,10 @@ public:
     static QString getExistingDirectory(QWidget* parent, const QString& caption, const QString& startFolder);
     using FolderAnswer = std::function<QString(const QString& caption)>;
     static void setExistingDirectoryAnswer(FolderAnswer answer);
+
+    /// Asks for a colour with the standard colour dialog, starting at \a initial; an invalid
+    /// colour when the user cancelled. While an answer function is set (tests), it answers.
+    static QColor getColor(const QColor& initial, QWidget* parent, const QString& caption);
+    using ColorAnswer = std::function<QColor(const QColor& initial, const QString& caption)>;
+    static void setColorAnswer(ColorAnswer answer);
 };

@@ -82,6 +82,22 @@ bool verifyPassword(const QString& password, const QString& storedDigest)
     return constantTimeEquals(derive(password, salt, iterations), key);
 }
 
+bool isWellFormedPasswordDigest(const QString& storedDigest)
+{
+    if (isLegacyMd5(storedDigest))
+        return true;
+    const QStringList parts = storedDigest.split(QLatin1Char('$'));
+    if (parts.size() != 4 || parts.at(0) != kScheme)
+        return false;
+    bool ok = false;
+    const int iterations = parts.at(1).toInt(&ok);
+    if (!ok || iterations < kMinStoredIterations || iterations > kMaxStoredIterations)
+        return false;
+    const QByteArray salt = QByteArray::fromHex(parts.at(2).toLatin1());
+    const QByteArray key = QByteArray::fromHex(parts.at(3).toLatin1());
+    return !salt.isEmpty() && key.size() == kKeyBytes;
+}
+
 bool isLegacyPasswordDigest(const QString& storedDigest)
 {
     return !storedDigest.startsWith(kScheme + QLatin1Char('$'));

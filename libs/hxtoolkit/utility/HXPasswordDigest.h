@@ -23,6 +23,10 @@ HXTOOLKIT_EXPORT QString makePasswordDigest(const QString& password);
 /// True when \a password matches \a storedDigest (salted form, legacy MD5 form, or empty).
 HXTOOLKIT_EXPORT bool verifyPassword(const QString& password, const QString& storedDigest);
 
+/// True when \a storedDigest is a digest this program can verify: a legacy 32-hex MD5 digest or a
+/// salted digest whose iteration count lies in the accepted band.
+HXTOOLKIT_EXPORT bool isWellFormedPasswordDigest(const QString& storedDigest);
+
 /// True when \a storedDigest is not in the salted form and should be replaced after a
 /// successful verification (legacy MD5 digests and the empty value).
 HXTOOLKIT_EXPORT bool isLegacyPasswordDigest(const QString& storedDigest);
