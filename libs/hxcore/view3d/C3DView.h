@@ -291,7 +291,7 @@ private:
     bool m_bShowHelp = true;
     bool m_bHelpExpanded = false;
     /// A new view looks at the scene tilted by 45 degrees about x.
-    C3DTrackball m_oTrackball{0.8, unitquaternion(0.92387953251128674, 0.38268343236508978, 0.0, 0.0)};
+    C3DTrackball m_oTrackball{0.8, unitquaternion(Vec3f(0.38268343236508978, 0.0, 0.0), 0.92387953251128674)};
     bool m_bHasSlicePlanes = false;
     bool m_bShowFPS = false;
     bool m_bShowOGLInfo = false;
