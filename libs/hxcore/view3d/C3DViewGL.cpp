@@ -119,7 +119,7 @@ void C3DView::endPaintGL()
         drawAxis();
     if (m_bShowHelp)
         displayHelp();
-    if (m_bTransformTool)
+    if (isTransformToolShown())
         displayHint();
     displaySyncStatus();
     glFlush();
