@@ -354,8 +354,13 @@ bool C3DMesh::loadFromSTL(const QByteArray& oData, bool bIsFromDbFileReader)
         nCount = quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
     }
     const qint64 nExpected = 84 + qint64(kStlFacetSize) * qint64(nCount);
+    const bool bText = oData.contains("facet");
+    // A binary-shaped file (whole facets after the header) announcing more facets than a mesh
+    // may hold stops the load before reading.
+    if (bHasHeader && !bText && nCount > kStlTriangleLimit && (oData.size() - 84) % kStlFacetSize == 0)
+        throw -1;
     if (!bHasHeader || nExpected != qint64(oData.size())) {
-        if (oData.contains("facet"))
+        if (bText)
             return readAsciiStl(oData);
         if (bHasHeader && nExpected > qint64(oData.size()))
             postLogEntry(QStringLiteral("The STL file is shorter than its %1 facets.").arg(nCount), 3);
