@@ -217,7 +217,7 @@ CHXSSequenceDataset* volumeSequence()
         auto* node = new C3DVolumeData(QStringLiteral("GLVolume"));
         float extents[3] = {kVolumeSide, kVolumeSide, kVolumeSide};
         node->loadVolume(volumeBytes().data(), kVolumeSide, kVolumeSide, kVolumeSide, 255, 0, extents);
-        seq->get3DSGManager()->addNode(nullptr, node);
+        seq->get3DSGManager()->addChild(seq->get3DSGManager()->getRootNode(), node);
         const double h = kVolumeSide / 4.0;
         for (int i = 0; i < kBoxes; ++i) {
             auto* box = new C3DROI(QStringLiteral("ROI %1").arg(i + 1));
@@ -233,7 +233,7 @@ CHXSSequenceDataset* volumeSequence()
             m(1, 3) = cy;
             m(2, 3) = cz;
             box->setTransformation(m);
-            seq->get3DSGManager()->addNode(nullptr, box);
+            seq->get3DSGManager()->addChild(seq->get3DSGManager()->getRootNode(), box);
         }
         return seq;
     }();

@@ -97,7 +97,7 @@ public:
         std::vector<unsigned char> block(64, byte);
         float extents[3] = {4.0f, 4.0f, 4.0f};
         node->loadVolume(block.data(), 4, 4, 4, 255, 0, extents);
-        scene()->addNode(nullptr, node);
+        scene()->addChild(scene()->getRootNode(), node);
         return node;
     }
 
@@ -108,7 +108,7 @@ public:
             auto* box = new C3DROI(QStringLiteral("ROI %1").arg(i));
             box->setObjectIndex(i);
             box->setBBox(Coord3d{-2, -2, -2}, Coord3d{2, 2, 2});
-            scene()->addNode(nullptr, box);
+            scene()->addChild(scene()->getRootNode(), box);
         }
     }
 
@@ -310,7 +310,7 @@ TEST_F(Roi3DRun, NothingToMeasure_AndAnUnreadableVolumeEndsTheRun)
 
     // An imported volume whose voxels are neither in memory nor in a raw file.
     Sequence3D unreadable(QStringLiteral("RUN3D_D2"));
-    unreadable.scene()->addNode(nullptr, new C3DVolumeData(QStringLiteral("GLVolume")));
+    unreadable.scene()->addChild(scene()->getRootNode(), new C3DVolumeData(QStringLiteral("GLVolume")));
     unreadable.addBoxes(1);
     apptest::LogCapture log;
     run();

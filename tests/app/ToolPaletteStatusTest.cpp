@@ -87,7 +87,7 @@ TEST_F(ToolPaletteStatus, Value5_OnlyACTSequenceWithSourcesHidesTheSurfaceAndPas
         m_box->setChecked(true);
         CHXSSequenceWindow* window = activeSequence(QString::fromLatin1(c.name), c.ct);
         ASSERT_NE(window, nullptr);
-        window->get3DSGManager()->addNode(nullptr, new C3DVolume(QString::fromLatin1(c.object)));
+        window->get3DSGManager()->addChild(window->get3DSGManager()->getRootNode(), new C3DVolume(QString::fromLatin1(c.object)));
         QSignalSpy spy(getApp(), &CHXSApplication::toolPalettePluginStatusModified);
         getApp()->onToolPalettePluginStatusModified(static_cast<ETOOLPALETTE_PLUGIN_STATUS_MODIFIER>(5));
         EXPECT_EQ(!m_box->isChecked(), c.hidden);

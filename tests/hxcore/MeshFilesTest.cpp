@@ -236,10 +236,53 @@ TEST_F(MeshFiles, AsciiStl_TabsExponentsAndLongLinesAreRead)
     EXPECT_DOUBLE_EQ(corners[4][0], 1.0);
     EXPECT_DOUBLE_EQ(corners[5][2], 1.0);
 
-    // Garbage that is not binary-sized is taken as ASCII and gives an empty mesh.
+    // Garbage that is neither binary nor text is refused and the mesh kept.
     C3DMesh garbage(QStringLiteral("Garbage"));
-    EXPECT_TRUE(garbage.loadFromSTL(QByteArray(85, 'x')));
-    EXPECT_EQ(garbage.getNumOfTriangles(), 0u);
+    makeTetrahedron(garbage);
+    EXPECT_FALSE(garbage.loadFromSTL(QByteArray(85, 'x')));
+    EXPECT_EQ(garbage.getNumOfTriangles(), 4u);
+}
+
+TEST_F(MeshFiles, Stl_ClassificationByLengthAndContent)
+{
+    C3DMesh original(QStringLiteral("Original"));
+    makeTetrahedron(original);
+    const QString file = path(QStringLiteral("mesh.stl"));
+    ASSERT_TRUE(original.export2STL(name(file).constData()));
+    const QByteArray binary = readFile(file);
+
+    auto facet = [](const char* a, const char* b, const char* c) {
+        return QByteArray("solid s\nfacet normal 0 0 1\nouter loop\nvertex ") + a + "\nvertex " + b + "\nvertex " + c +
+               "\nendloop\nendfacet\nendsolid s\n";
+    };
+    // An ASCII file whose length fits the binary layout is still read as text.
+    QByteArray ascii = facet("0 0 0", "1 0 0", "0 1 0");
+    while ((ascii.size() - 84) % 50 != 0)
+        ascii.insert(8, ' ');
+    const struct {
+        const char* what;
+        QByteArray data;
+        bool read;
+        unsigned long triangles;
+    } cases[] = {
+        {"empty binary of 84 bytes", QByteArray(84, '\0'), true, 0},
+        {"binary", binary, true, 4},
+        {"ASCII of binary length", ascii, true, 1},
+        {"85 bytes of garbage", QByteArray(85, 'x'), false, 4},
+        {"binary cut short", binary.left(binary.size() - 50), false, 4},
+        {"ASCII with an infinite coordinate", facet("0 0 0", "inf 0 0", "0 1 0"), false, 4},
+        {"ASCII with written zeros", facet("-0 0 0", "1 0.0e0 0", "0 1 -0.0"), true, 1},
+        {"text without a complete facet", QByteArray("solid s\nfacet normal 0 0 1\nendsolid\n"), false, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        C3DMesh mesh(QStringLiteral("m"));
+        makeTetrahedron(mesh);
+        mesh.show(true);
+        EXPECT_EQ(mesh.loadFromSTL(c.data), c.read);
+        EXPECT_EQ(mesh.getNumOfTriangles(), c.triangles);
+        EXPECT_TRUE(mesh.isDisplayed());
+    }
 }
 
 TEST_F(MeshFiles, Dxf_OnlyTheWrittenLayoutIsRead)

@@ -176,7 +176,7 @@ TEST(SequenceLoading, ThreeDROIFile_WrittenAndReadBack)
     hi.y = 12;
     hi.z = 13.5;
     roi->setBBox(lo, hi);
-    seq.get3DSGManager()->addNode(nullptr, roi);
+    seq.get3DSGManager()->addChild(seq.get3DSGManager()->getRootNode(), roi);
     EXPECT_EQ(C3DSGManager::get3DROIRecordText(roi),
               QStringLiteral("MinX=1;MinY=2;MinZ=3;MaxX=11.3;MaxY=12;MaxZ=13.5;XAngle=0;YAngle=0;ZAngle=0;"
                              "TransformMatrix=1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;"));
@@ -184,7 +184,7 @@ TEST(SequenceLoading, ThreeDROIFile_WrittenAndReadBack)
     second->setObjectIndex(10);
     second->setBBox(lo, lo);
     second->set3DROIRotationAngles(10, 20, 30.5);
-    seq.get3DSGManager()->addNode(nullptr, second);
+    seq.get3DSGManager()->addChild(seq.get3DSGManager()->getRootNode(), second);
 
     QString path = dir.path() + QStringLiteral("/rois.txt");
     ASSERT_EQ(seq.save3DROIsToFile(path), HXS_NO_PROBLEM);

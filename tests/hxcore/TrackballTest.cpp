@@ -13,10 +13,10 @@ namespace {
 
 void expectRotation(const unitquaternion& q, double w, double x, double y, double z, const char* where)
 {
-    EXPECT_NEAR(q.w, w, 1e-12) << where;
-    EXPECT_NEAR(q.x, x, 1e-12) << where;
-    EXPECT_NEAR(q.y, y, 1e-12) << where;
-    EXPECT_NEAR(q.z, z, 1e-12) << where;
+    EXPECT_NEAR(q.w(), w, 1e-12) << where;
+    EXPECT_NEAR(q.x(), x, 1e-12) << where;
+    EXPECT_NEAR(q.y(), y, 1e-12) << where;
+    EXPECT_NEAR(q.z(), z, 1e-12) << where;
 }
 
 } // namespace
@@ -25,7 +25,7 @@ TEST(Trackball, Radius_ClampedAndStartOrientationNotTheReset)
 {
     EXPECT_DOUBLE_EQ(C3DTrackball(0.05).m_dRadius, 0.1);
     EXPECT_DOUBLE_EQ(C3DTrackball(2.0).m_dRadius, 1.0);
-    C3DTrackball ball(0.8, unitquaternion(0.0, 1.0, 0.0, 0.0));
+    C3DTrackball ball(0.8, unitquaternion(Vec3f(1.0, 0.0, 0.0), 0.0));
     expectRotation(ball.getCurrentQuaternion(), 0.0, 1.0, 0.0, 0.0, "start");
     ball.undoTrackball();
     expectRotation(ball.getCurrentQuaternion(), 1.0, 0.0, 0.0, 0.0, "after undo");
@@ -67,15 +67,15 @@ TEST(Trackball, Moves_SamePointIsTheIdentity_DragTurnsAboutTheVerticalAxis)
     EXPECT_DOUBLE_EQ(ball.m_dLastY, 0.0);
     ball.mouseMove(480, 300);
     const unitquaternion q = ball.getCurrentQuaternion();
-    EXPECT_LT(q.w, 1.0);
-    EXPECT_NEAR(q.x, 0.0, 1e-12);
-    EXPECT_NEAR(q.z, 0.0, 1e-12);
-    EXPECT_GT(std::fabs(q.y), 0.01);
+    EXPECT_LT(q.w(), 1.0);
+    EXPECT_NEAR(q.x(), 0.0, 1e-12);
+    EXPECT_NEAR(q.z(), 0.0, 1e-12);
+    EXPECT_GT(std::fabs(q.y()), 0.01);
     // The increment repeats the step.
     ball.mouseUp(480, 300);
     ball.incrementMove();
     const unitquaternion q2 = ball.getCurrentQuaternion();
-    EXPECT_NEAR(std::atan2(q2.y, q2.w), 2.0 * std::atan2(q.y, q.w), 1e-9);
+    EXPECT_NEAR(std::atan2(q2.y(), q2.w()), 2.0 * std::atan2(q.y(), q.w()), 1e-9);
     // Pixel (0, 0) is the top-left corner.
     ball.mouseDown(0, 0);
     EXPECT_DOUBLE_EQ(ball.m_dLastX, -1.0);

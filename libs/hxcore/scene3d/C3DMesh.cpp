@@ -1,5 +1,7 @@
 #include "hxcore/scene3d/C3DMesh.h"
 
+#include "hxcore/scene3d/C3DLineSet.h"
+#include "hxreconmath/linalg/Det4.h"
 #include "hxtoolkit/log/CHXSLog.h"
 
 #include <QMutexLocker>
@@ -17,12 +19,14 @@ constexpr unsigned int kGLRgba = 0x1908;
 
 C3DMesh::C3DMesh(const QString& strName)
     : C3DObject(strName)
+    , m_pLineSet(new C3DLineSet)
 {
     initColorImage();
 }
 
 C3DMesh::C3DMesh(const C3DMesh& other)
     : C3DObject(other)
+    , m_pLineSet(new C3DLineSet)
 {
     initColorImage();
     copyFrom(other);
@@ -32,6 +36,7 @@ C3DMesh& C3DMesh::operator=(const C3DMesh& other)
 {
     if (this != &other) {
         clearMeshData();
+        m_pLineSet->reset();
         copyFrom(other);
     }
     return *this;
@@ -105,6 +110,8 @@ bool C3DMesh::loadData(const float* pVertices, unsigned long nVertices, const un
         faceSet.vecTriangles[t] = triangle{pTriangles[3 * t], pTriangles[3 * t + 1], pTriangles[3 * t + 2]};
     m_lstFaceSets.append(faceSet);
     const bool bNormals = computeNormals();
+    if (bNormals)
+        createMesh(m_lstFaceSets.last());
     computeBBox();
     show(bDisplayed);
     return bNormals;
@@ -121,6 +128,8 @@ void C3DMesh::clearMeshData()
     m_nVertexCount = 0;
     m_nZeroNormals = 0;
     m_bShowPhotonDensity = false;
+    m_fResolution = -1.0f;
+    m_bChanged = true;
 }
 
 bool C3DMesh::computeNormals()
@@ -156,8 +165,6 @@ bool C3DMesh::computeNormals()
     m_nZeroNormals = 0;
     for (unsigned long v = 0; v < m_nVertexCount; ++v) {
         double x = sums[3 * v], y = sums[3 * v + 1], z = sums[3 * v + 2];
-        if (x == 0.0 && y == 0.0 && z == 0.0)
-            ++m_nZeroNormals;
         if (counts[v] != 0) {
             x /= counts[v];
             y /= counts[v];
@@ -169,6 +176,10 @@ bool C3DMesh::computeNormals()
             m_vecNormals[3 * v + 1] = float(y) / fLength;
             m_vecNormals[3 * v + 2] = float(z) / fLength;
         }
+        // Counted by the stored normal, the test removeZeroNormals drops vertices by: a sum too
+        // small for single precision is a zero normal too.
+        if (m_vecNormals[3 * v] == 0.0f && m_vecNormals[3 * v + 1] == 0.0f && m_vecNormals[3 * v + 2] == 0.0f)
+            ++m_nZeroNormals;
     }
     return true;
 }
@@ -247,13 +258,112 @@ float C3DMesh::cal_volume() const
             const float* p0 = &m_vecVertices[3 * t.v0];
             const float* p1 = &m_vecVertices[3 * t.v1];
             const float* p2 = &m_vecVertices[3 * t.v2];
-            // The determinant of the rows (p0, 1), (p1, 1), (p2, 1), (0, 0, 0, 1).
-            const float fDet = p0[0] * (p1[1] * p2[2] - p1[2] * p2[1]) - p0[1] * (p1[0] * p2[2] - p1[2] * p2[0])
-                               + p0[2] * (p1[0] * p2[1] - p1[1] * p2[0]);
-            fVolume += fDet / 6.0f;
+            const float m[4][4] = {{p0[0], p0[1], p0[2], 1.0f},
+                                   {p1[0], p1[1], p1[2], 1.0f},
+                                   {p2[0], p2[1], p2[2], 1.0f},
+                                   {0.0f, 0.0f, 0.0f, 1.0f}};
+            fVolume += det4(m) / 6.0f;
         }
     }
     return fVolume;
+}
+
+bool C3DMesh::updateMesh()
+{
+    const bool bNormals = computeNormals();
+    computeBBox();
+    return bNormals;
+}
+
+void C3DMesh::updateVertexInfo(const float* pVertices, unsigned long nCount)
+{
+    QMutexLocker lock(&m_oMutex);
+    if (!pVertices || nCount != m_nVertexCount)
+        return;
+    const bool bDisplayed = isDisplayed();
+    show(false);
+    std::copy(pVertices, pVertices + 3 * nCount, m_vecVertices.begin());
+    computeNormals();
+    computeBBox();
+    m_bChanged = true;
+    show(bDisplayed);
+}
+
+void C3DMesh::laplacian_smoothing(int nAxisMode, int nIterations, int nKeepMode, float fFactor)
+{
+    QMutexLocker lock(&m_oMutex);
+    const bool bDisplayed = isDisplayed();
+    show(false);
+    const unsigned long n = m_nVertexCount;
+    std::vector<std::vector<uint32_t>> neighbours(n);
+    for (const S3DMeshFaceSet& faceSet : qAsConst(m_lstFaceSets))
+        for (const triangle& t : faceSet.vecTriangles) {
+            neighbours[t.v0].push_back(t.v1);
+            neighbours[t.v0].push_back(t.v2);
+            neighbours[t.v1].push_back(t.v0);
+            neighbours[t.v1].push_back(t.v2);
+            neighbours[t.v2].push_back(t.v0);
+            neighbours[t.v2].push_back(t.v1);
+        }
+    const Coord3d c = getCentroid();
+    const Coord3d oldMax = m_oBBoxMax;
+    float fV0 = 0.0f;
+    if (nKeepMode == 1) {
+        for (unsigned long j = 0; j < n; ++j) {
+            m_vecVertices[3 * j] -= float(c.x);
+            m_vecVertices[3 * j + 1] -= float(c.y);
+            m_vecVertices[3 * j + 2] -= float(c.z);
+        }
+        fV0 = cal_volume();
+    }
+    const bool bX = nAxisMode == 1 || nAxisMode == 4 || nAxisMode == 6 || nAxisMode == 9;
+    const bool bY = nAxisMode == 3 || nAxisMode == 4 || nAxisMode == 8 || nAxisMode == 9;
+    const bool bZ = nAxisMode == 6 || nAxisMode == 8 || nAxisMode == 9;
+    float fLambda = fFactor;
+    for (int it = 0; it < nIterations; ++it) {
+        for (unsigned long j = 0; j < n; ++j) {
+            const auto& nb = neighbours[j];
+            if (nb.empty())
+                continue;
+            float* v = &m_vecVertices[3 * j];
+            float s[3] = {0.0f, 0.0f, 0.0f};
+            for (uint32_t k : nb)
+                for (int a = 0; a < 3; ++a)
+                    s[a] += m_vecVertices[3 * k + a] - v[a];
+            const float fCount = float(nb.size());
+            if (fLambda <= 0.0f)
+                fLambda = fCount / (fCount + 1.0f);
+            const float f = fLambda / fCount;
+            if (bX)
+                v[0] += f * s[0];
+            if (bY)
+                v[1] += f * s[1];
+            if (bZ || (nAxisMode == 5 && v[2] > 0.0f && m_vecNormals.size() == 3 * n && m_vecNormals[3 * j + 2] <= 0.0f))
+                v[2] += f * s[2];
+        }
+    }
+    if (nKeepMode == 1) {
+        const float fV1 = cal_volume();
+        // A vanished or turned-over volume has no scale that restores it: the mesh only moves back.
+        const bool bScale = std::fabs(fV1) >= 1e-12f && fV0 / fV1 > 0.0f;
+        const float fScale = bScale ? std::pow(fV0 / fV1, 0.33333334f) : 1.0f;
+        for (unsigned long j = 0; j < n; ++j) {
+            m_vecVertices[3 * j] = fScale * m_vecVertices[3 * j] + float(c.x);
+            m_vecVertices[3 * j + 1] = fScale * m_vecVertices[3 * j + 1] + float(c.y);
+            m_vecVertices[3 * j + 2] = fScale * m_vecVertices[3 * j + 2] + float(c.z);
+        }
+    } else if (nKeepMode == 2) {
+        computeBBox();
+        float d = std::fabs(float(m_oBBoxMax.z) - float(oldMax.z));
+        d = std::min(d, 0.01f * std::fabs(float(oldMax.z)));
+        for (unsigned long j = 0; j < n; ++j)
+            if (m_vecVertices[3 * j + 2] > 0.0f)
+                m_vecVertices[3 * j + 2] -= d;
+    }
+    computeNormals();
+    computeBBox();
+    m_bChanged = true;
+    show(bDisplayed);
 }
 
 QList<Coord3d> C3DMesh::getVerticesOnSurfaceAlongZ(float fX, float fY) const
@@ -367,19 +477,3 @@ bool C3DMesh::getPDImageMinMax(double& dMin, double& dMax)
     return true;
 }
 
-// Open Inventor files are read with the Inventor node tree of the scene model, which is not
-// available yet.
-bool C3DMesh::loadFromIV(const char*)
-{
-    return false;
-}
-
-C3DLineSet* C3DMesh::get3DLineSet(double*)
-{
-    return nullptr;
-}
-
-bool C3DMesh::isPlaneSurfaceIntersected(double*)
-{
-    return false;
-}

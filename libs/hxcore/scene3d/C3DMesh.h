@@ -6,14 +6,14 @@
 /// The subject surface, organ meshes and reconstructed source surfaces are meshes. The mesh
 /// computes its centroid, triangle count, enclosed volume and the surface points above a position.
 /// The mesh reads and writes the surface mesh text, binary STL and DXF polyface files, reads ASCII
-/// STL and writes VRML 2.0 (C3DMeshFiles.cpp). Open Inventor files and plane sections come with
-/// the 3D scene model; until then loadFromIV answers false and the sections null, and callers
-/// report that as the failure it is.
+/// STL, Open Inventor files (C3DMeshInventor.cpp) and writes VRML 2.0 (C3DMeshFiles.cpp); it cuts
+/// itself with a plane for the slice views (C3DMeshSections.cpp).
 ///
 /// The scene-graph manager owns the meshes. The mutex serialises every change, which other threads
 /// may run (the 3D plot worker builds its mesh off the GUI thread): loadData, loadDataToMesh,
-/// setPhotonDensityMapping and updateColorData take it, and drawing only tries it, skipping a
-/// mesh that is busy or hidden, so a view that repaints continuously never waits for a build.
+/// setPhotonDensityMapping, updateColorData, updateVertexInfo, laplacian_smoothing, the transformed
+/// queries and getMeshRes take it, and drawing only tries it, skipping a mesh that is busy or
+/// hidden, so a view that repaints continuously never waits for a build.
 
 #include "hxcore_export.h"
 #include "hxcore/scene3d/C3DObject.h"
@@ -23,6 +23,8 @@
 #include <QByteArray>
 #include <QList>
 #include <QMutex>
+
+#include <memory>
 
 #include <atomic>
 #include <cstdint>
@@ -53,6 +55,8 @@ public:
     ~C3DMesh() override;
 
     void getBBox(Coord3d& oMin, Coord3d& oMax) override;
+    /// The box of the vertices moved by the transformations of the mesh and its ancestors.
+    void getTransformedBBox(Coord3d& oMin, Coord3d& oMax) override;
     /// Vertices and at least one face set.
     bool isValid() override;
     C3DObject* clone() const override { return new C3DMesh(*this); }
@@ -83,6 +87,15 @@ public:
     /// (setTerminate). The mesh is not drawn while it loads; after 34 or 46 it stays hidden and the
     /// caller clears it.
     int loadDataToMesh(const float (*pPoints)[3], int nRowLength, int nRows, bool bReuse);
+    /// Replaces the coordinates of all vertices (three floats each); nothing when \a nCount is not
+    /// the vertex count. Normals and box follow.
+    void updateVertexInfo(const float* pVertices, unsigned long nCount);
+    /// computeNormals, then the bounding box; the result of computeNormals.
+    bool updateMesh();
+    /// Laplacian smoothing: \a nAxisMode selects the moved components (1 x, 3 y, 4 x y, 5 z of
+    /// downward-facing upper vertices, 6 x z, 8 y z, 9 x y z, others none); \a nKeepMode 1 keeps the
+    /// enclosed volume, 2 the top height; \a fFactor <= 0 takes n / (n + 1) of the first vertex.
+    void laplacian_smoothing(int nAxisMode, int nIterations, int nKeepMode, float fFactor);
     /// The mutex that serialises changes of the mesh; callers that change it with operations that
     /// do not lock themselves (clearMeshData, show, showPhotonDensity) from another thread hold it.
     QMutex& meshMutex() { return m_oMutex; }
@@ -97,8 +110,15 @@ public:
     // ---- Drawing (GUI thread, the view's context current) ---------------------------------------
     /// Draws the mesh by its drawing and shading modes from client arrays; skips a mesh that is
     /// hidden or being changed. \a mode is GL_RENDER or a picking mode.
-    void render(unsigned int mode);
-    void render(bool bDirty, unsigned int mode);
+    using C3DObject::render;
+    /// With something to draw: the transformation applied, then render(true, mode).
+    void render(GLenum mode) override;
+    /// Draws the geometry by the drawing and shading modes (without \a bDirty only the lighting
+    /// choice and the mark).
+    void render(bool bDirty, GLenum mode) override;
+    /// Cuts the transformed mesh with the plane and draws the section: lines for the subject
+    /// surface ("3DMesh"), a filled polygon through the lent tessellator for the others.
+    void renderSlice(GLdouble* pPlane, GLuint nMode) override;
     unsigned long getNumOfVertices() const { return m_nVertexCount; }
     unsigned long getNumOfTriangles() const;
     bool getVertex(unsigned long nIndex, double& dX, double& dY, double& dZ) const;
@@ -161,13 +181,25 @@ public:
     bool loadFromASCII(const char* pszPath);
     bool loadFromDXF(const char* pszPath);
     bool loadFromDXF(const QByteArray& oData);
-    /// Binary STL, or ASCII STL when the data's length does not fit the binary layout.
+    /// Binary STL when the header's facet count fits the length exactly (84 + 50 per facet),
+    /// ASCII STL when the data holds facets; anything else, a cut-off binary file included, is
+    /// refused.
     bool loadFromSTL(const char* pszPath);
     bool loadFromSTL(const QByteArray& oData, bool bIsFromDbFileReader = false);
     bool loadFromASCIISTL(const char* pszPath);
     bool loadFromASCIISTL(const QByteArray& oData);
-    /// Not available yet: answers false.
+    /// Reads an Open Inventor 2.1 file: every Coordinate3 appends its vertices and the face sets
+    /// after it index past the vertices before it; a Material of several colours gives
+    /// per-vertex colours, of one colour the face sets' colour; a MatrixTransform becomes the
+    /// transformation. False (mesh unchanged) when the file does not parse, holds no triangle or
+    /// an index beyond its vertices; above 200000 vertices throws -1.
     bool loadFromIV(const char* pszPath);
+    /// Replaces the vertex list (face sets stay); normals and box follow.
+    void setVertexInfo(std::vector<Coord3d>& vecVertices);
+    /// Per-vertex colours, one per vertex, shown instead of the face-set colours.
+    void setMaterialProp(std::vector<DiffColor>& vecColors);
+    /// Appends one face set of \a vecFaces in the colour \a pColor (three floats), primitives built.
+    void addFaceSet(std::vector<triangle>& vecFaces, const float* pColor);
     /// Writes the mesh's vertex and triangle elements into the result file that \a pWrapper is
     /// writing, inside the element its caller has opened. Answers false even when written: the
     /// callers do not use the answer.
@@ -177,9 +209,22 @@ public:
     /// outside the vertices refuse the file and keep the mesh; a coordinate that is no number is
     /// logged and kept. The mesh gets one grey face set.
     bool loadFromXML(CPLResultXMLWrapper* pWrapper);
-    /// The outline that a plane cuts from the mesh; null while sections are not available.
+    /// Cuts the transformed mesh with the plane into the mesh's line set and returns it (as it was
+    /// when the plane misses the box); null for a hidden or empty mesh or without a tessellator.
     C3DLineSet* get3DLineSet(double* pPlane);
+    /// Whether the plane passes through the transformed box (false when hidden, empty or without
+    /// a lent tessellator).
     bool isPlaneSurfaceIntersected(double* pPlane);
+    /// Writes the \a nCount vertices of \a pSource (three floats each) moved by the transformations
+    /// of the mesh and its ancestors into \a pDestination, and their box.
+    void getTransformedVertices(unsigned long nCount, const float* pSource, float* pDestination, Coord3d& oMin,
+                                Coord3d& oMax);
+    /// The mesh resolution: the largest x or y extent of a randomly chosen triangle (cached);
+    /// 0 without triangles.
+    float getMeshRes();
+    /// Creates and fills the vertex, normal and colour buffer objects (the drawing itself uses
+    /// the client-side arrays); false when a buffer did not take its data.
+    bool BuildVBOs();
 
 private:
     void copyFrom(const C3DMesh& other);
@@ -188,7 +233,9 @@ private:
     /// Without \a bRemoveZeroNormals the normals are computed once and zero normals stay.
     void installLoadedMesh(std::vector<float>& vecVertices, std::vector<triangle>& vecTriangles,
                            bool bRemoveZeroNormals = true);
-    void readAsciiStl(const QByteArray& oData);
+    /// False (mesh kept) when the text holds no complete facet or a coordinate that is not 0 or
+    /// a normal float.
+    bool readAsciiStl(const QByteArray& oData);
     void computeBBox();
     void initColorImage();
     void updateColorDataUnlocked(const CILPalette* pPalette);
@@ -196,8 +243,16 @@ private:
     static long colourRowLength(long nCount);
     /// The triangulation and vertex selection of a grid build; 1, 34 or 46.
     int buildFromGrid(const float (*pPoints)[3], int nRowLength, int nRows);
-    void renderMesh();
-    void renderSolid();
+    /// Cuts every face set's primitives with the plane; with \a bDraw each face set's section is
+    /// drawn after it is cut. Returns false when the plane misses the transformed box.
+    bool cutSections(const double* pPlane, bool bDraw);
+    void drawSection(const double* pPlane, const S3DMeshFaceSet& faceSet);
+
+protected:
+    virtual void renderMesh();
+    virtual void renderSolid();
+
+private:
 
     Coord3d m_oBBoxMin;
     Coord3d m_oBBoxMax;
@@ -221,4 +276,6 @@ private:
     float m_fResolution = -1.0f;
     bool m_bChanged = false;
     unsigned int m_nDensityTexture = 0;
+    std::unique_ptr<C3DLineSet> m_pLineSet;
+    GLuint m_nBuffers[3] = {0, 0, 0};
 };

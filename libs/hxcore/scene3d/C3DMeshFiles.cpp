@@ -345,20 +345,35 @@ bool C3DMesh::loadFromSTL(const QByteArray& oData, bool bIsFromDbFileReader)
     Q_UNUSED(bIsFromDbFileReader)
     QMutexLocker lock(&m_oMutex);
     HiddenWhileLoading hidden(this);
-    if ((oData.size() - 84) % kStlFacetSize != 0) {
-        readAsciiStl(oData);
-        return true;
+    // Binary when the facet count of the header fits the length exactly; text when it holds
+    // facets; anything else (garbage, a cut-off binary file) is refused and the mesh kept.
+    quint32 nCount = 0;
+    const bool bHasHeader = oData.size() >= 84;
+    if (bHasHeader) {
+        const auto* p = reinterpret_cast<const unsigned char*>(oData.constData() + kStlHeaderSize);
+        nCount = quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
     }
+    const qint64 nExpected = 84 + qint64(kStlFacetSize) * qint64(nCount);
+    const bool bText = oData.contains("facet");
+    // A binary-shaped file (whole facets after the header) announcing more facets than a mesh
+    // may hold stops the load before reading.
+    if (bHasHeader && !bText && nCount > kStlTriangleLimit && (oData.size() - 84) % kStlFacetSize == 0)
+        throw -1;
+    if (!bHasHeader || nExpected != qint64(oData.size())) {
+        if (bText)
+            return readAsciiStl(oData);
+        if (bHasHeader && nExpected > qint64(oData.size()))
+            postLogEntry(QStringLiteral("The STL file is shorter than its %1 facets.").arg(nCount), 3);
+        else
+            postLogEntry(QStringLiteral("Unexpected Data in the file"), 3);
+        return false;
+    }
+    if (nCount > kStlTriangleLimit)
+        throw -1;
     QDataStream in(oData);
     in.setByteOrder(QDataStream::LittleEndian);
     in.setFloatingPointPrecision(QDataStream::SinglePrecision);
-    in.skipRawData(kStlHeaderSize);
-    quint32 nCount = 0;
-    in >> nCount;
-    if (in.status() != QDataStream::Ok)
-        nCount = 0;
-    if (nCount > kStlTriangleLimit)
-        throw -1;
+    in.skipRawData(kStlHeaderSize + 4);
     std::vector<float> vecVertices;
     std::vector<triangle> vecTriangles;
     vecVertices.reserve(size_t(9) * nCount);
@@ -366,11 +381,8 @@ bool C3DMesh::loadFromSTL(const QByteArray& oData, bool bIsFromDbFileReader)
     for (quint32 k = 0; k < nCount; ++k) {
         float aValues[12] = {};
         quint16 nAttribute = 0;
-        for (float& fValue : aValues) {
+        for (float& fValue : aValues)
             in >> fValue;
-            if (in.status() != QDataStream::Ok)
-                fValue = 0.0f;
-        }
         in >> nAttribute;
         for (int i = 3; i < 12; ++i) {
             if (!isStlCoordinate(aValues[i])) {
@@ -392,18 +404,18 @@ bool C3DMesh::loadFromASCIISTL(const char* pszPath)
         return false;
     const QByteArray oData = file.readAll();
     QMutexLocker lock(&m_oMutex);
-    readAsciiStl(oData);
-    return true;
+    HiddenWhileLoading hidden(this);
+    return readAsciiStl(oData);
 }
 
 bool C3DMesh::loadFromASCIISTL(const QByteArray& oData)
 {
     QMutexLocker lock(&m_oMutex);
-    readAsciiStl(oData);
-    return true;
+    HiddenWhileLoading hidden(this);
+    return readAsciiStl(oData);
 }
 
-void C3DMesh::readAsciiStl(const QByteArray& oData)
+bool C3DMesh::readAsciiStl(const QByteArray& oData)
 {
     // Only "facet normal", "vertex" and "endfacet" are looked for; a facet counts once its
     // "endfacet" block gave three vertices, so the triangles and vertices stay in step.
@@ -425,6 +437,11 @@ void C3DMesh::readAsciiStl(const QByteArray& oData)
             float aVertex[9] = {};
             if (!readAsciiStlFacet(oBlock, aVertex))
                 continue;
+            for (float f : aVertex)
+                if (!isStlCoordinate(f)) {
+                    postLogEntry(QStringLiteral("Unexpected Data in the file"), 3);
+                    return false;
+                }
             const uint32_t nFirst = uint32_t(vecVertices.size() / 3);
             vecVertices.insert(vecVertices.end(), aVertex, aVertex + 9);
             vecTriangles.push_back(triangle{nFirst, nFirst + 1, nFirst + 2});
@@ -432,7 +449,12 @@ void C3DMesh::readAsciiStl(const QByteArray& oData)
     }
     if (nFacetLines > kStlTriangleLimit)
         throw -1;
+    if (vecTriangles.empty()) {
+        postLogEntry(QStringLiteral("The STL file holds no complete facet."), 3);
+        return false;
+    }
     installLoadedMesh(vecVertices, vecTriangles);
+    return true;
 }
 
 // ---- DXF polyface mesh ---------------------------------------------------------------------------

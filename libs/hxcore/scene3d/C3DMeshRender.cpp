@@ -11,13 +11,42 @@ constexpr float kSelectionColour[3] = {0.0f, 1.0f, 1.0f};
 
 } // namespace
 
-void C3DMesh::render(unsigned int mode)
+bool C3DMesh::BuildVBOs()
 {
-    if (isValid())
-        render(true, mode);
+    const GLsizeiptr nVertexBytes = GLsizeiptr(m_nVertexCount) * 12;
+    const GLsizeiptr nColourBytes = GLsizeiptr(m_nVertexCount) * 4;
+    glGenBuffers(3, m_nBuffers);
+    const std::pair<const void*, GLsizeiptr> data[2] = {{m_vecVertices.data(), nVertexBytes},
+                                                        {m_vecNormals.data(), nVertexBytes}};
+    for (int b = 0; b < 2; ++b) {
+        glBindBuffer(GL_ARRAY_BUFFER, m_nBuffers[b]);
+        glBufferData(GL_ARRAY_BUFFER, data[b].second, data[b].first, GL_STATIC_DRAW);
+        GLint nSize = 0;
+        glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &nSize);
+        if (nSize > 0 && nSize != data[b].second) {
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+            return false;
+        }
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, m_nBuffers[2]);
+    const bool bColours = m_vecColors.size() == 4 * m_nVertexCount;
+    glBufferData(GL_ARRAY_BUFFER, bColours ? nColourBytes : 0, bColours ? m_vecColors.data() : nullptr,
+                 GL_STATIC_DRAW);
+    GLint nSize = 0;
+    glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &nSize);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    return nSize == 0 || nSize == nColourBytes;
 }
 
-void C3DMesh::render(bool bDirty, unsigned int mode)
+void C3DMesh::render(GLenum mode)
+{
+    if (!isValid())
+        return;
+    applyTransform();
+    render(true, mode);
+}
+
+void C3DMesh::render(bool bDirty, GLenum mode)
 {
     // A mesh being built or recoloured on another thread is skipped, never waited for.
     if (!m_oMutex.tryLock())

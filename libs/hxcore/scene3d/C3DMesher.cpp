@@ -3,11 +3,17 @@
 #include <algorithm>
 #include <new>
 
-C3DMesher::C3DMesher() = default;
+C3DMesher::C3DMesher()
+    : m_pLargeNumbers(tableNew())
+{
+    if (!m_pLargeNumbers)
+        throw std::bad_alloc();
+}
 
 C3DMesher::~C3DMesher()
 {
     MakeEmpty();
+    tableFree(m_pLargeNumbers);
 }
 
 int C3DMesher::fail(int code)
@@ -27,8 +33,8 @@ C3DMesher::Vertex* C3DMesher::find(uint32_t number) const
 {
     if (number < kTableLimit)
         return number < m_oTable.size() ? m_oTable[number] : nullptr;
-    const auto it = m_oLargeNumbers.find(number);
-    return it == m_oLargeNumbers.end() ? nullptr : it->second;
+    void* p = nullptr;
+    return tableRetrieve(number, m_pLargeNumbers, &p) ? static_cast<Vertex*>(p) : nullptr;
 }
 
 C3DMesher::Vertex* C3DMesher::insert(uint32_t number)
@@ -41,11 +47,9 @@ C3DMesher::Vertex* C3DMesher::insert(uint32_t number)
     if (number < kTableLimit) {
         m_oTable[number] = v;
     } else {
-        try {
-            m_oLargeNumbers.emplace(number, v);
-        } catch (...) {
+        if (!tableInsert(number, m_pLargeNumbers, v)) {
             m_oRecords.pop_back();
-            throw;
+            throw std::bad_alloc();
         }
     }
     ++m_nLive;
@@ -62,7 +66,7 @@ void C3DMesher::erase(uint32_t number)
     if (number < kTableLimit)
         m_oTable[number] = nullptr;
     else
-        m_oLargeNumbers.erase(number);
+        tableRemove(number, m_pLargeNumbers, nullptr);
     --m_nLive;
 }
 
@@ -277,8 +281,11 @@ int C3DMesher::BeginOutput()
         v->prev = v->next = nullptr;
         pushFront(v);
     }
-    for (auto& entry : m_oLargeNumbers) {
-        Vertex* v = entry.second;
+    TableIterator it;
+    tableResetIterator(&it);
+    void* p = nullptr;
+    while (tableIterate(m_pLargeNumbers, &it, nullptr, &p)) {
+        Vertex* v = static_cast<Vertex*>(p);
         v->prev = v->next = nullptr;
         pushFront(v);
     }
@@ -439,11 +446,104 @@ void C3DMesher::MakeEmpty()
 {
     m_oTable.clear();
     m_oTable.shrink_to_fit();
-    m_oLargeNumbers.clear();
+    tableDelete(m_pLargeNumbers, [](void*) {});
     m_oRecords.clear();
     m_nLive = 0;
     m_oBuckets.clear();
     m_bInput = false;
     m_bOutput = false;
     m_nKind = -1;
+}
+
+int C3DMesher::TrianglesToPrimitives(unsigned long nTriangles, const uint32_t* pTriangles, int* pKinds,
+                                     int* pLengths, uint32_t* pVertices, unsigned long nBatch)
+{
+    if (m_bInput)
+        return fail(kDuringInput);
+    if (m_bOutput)
+        return fail(kDuringOutput);
+    MakeEmpty();
+    BeginInput();
+    int nPrimitives = 0;
+    size_t nWritten = 0;
+    bool bEmptiedBefore = false;
+    unsigned long nInBatch = 0;
+    // Takes every primitive of the batch out, after those of the earlier batches.
+    auto convert = [&]() -> int {
+        EndInput();
+        BeginOutput();
+        const int nBefore = nPrimitives;
+        for (;;) {
+            uint32_t a = 0, b = 0;
+            const int nKind = StartNextPrim(&a, &b);
+            if (nKind == kNoPrimitiveLeft)
+                break;
+            if (nKind < 0)
+                return nKind;
+            pKinds[nPrimitives] = nKind;
+            pVertices[nWritten++] = a;
+            pVertices[nWritten++] = b;
+            int nLength = 2;
+            uint32_t next = 0;
+            int nStep = 0;
+            while ((nStep = GetNextVert(&next)) == 0) {
+                pVertices[nWritten++] = next;
+                ++nLength;
+            }
+            if (nStep != kPrimitiveComplete)
+                return nStep;
+            pLengths[nPrimitives++] = nLength;
+        }
+        EndOutput();
+        BeginInput();
+        nInBatch = 0;
+        return nPrimitives - nBefore;
+    };
+    for (unsigned long t = 0; t < nTriangles; ++t) {
+        const uint32_t* tri = pTriangles + 3 * t;
+        int nAdded = AddTriangle(tri[0], tri[1], tri[2]);
+        if (nAdded == 0)
+            ++nInBatch;
+        const bool bLast = t + 1 == nTriangles;
+        if (nAdded == kNoMemory && !bLast) {
+            const int nMade = convert();
+            if (nMade < 0)
+                return fail(nMade);
+            if (nMade == 0) {
+                if (bEmptiedBefore)
+                    return fail(kNoMemory);
+                bEmptiedBefore = true;
+                MakeEmpty();
+                BeginInput();
+            }
+            nAdded = AddTriangle(tri[0], tri[1], tri[2]);
+            if (nAdded == 0)
+                ++nInBatch;
+        }
+        if (nAdded < 0 && nInBatch < nBatch)
+            return fail(nAdded);
+        if (nInBatch >= nBatch || (bLast && nAdded == 0)) {
+            const int nMade = convert();
+            if (nMade < 0)
+                return fail(nMade);
+        }
+    }
+    EndInput();
+    MakeEmpty();
+    return nPrimitives;
+}
+
+int C3DMesher::GetMemoryAllocation(uint64_t* pBytes) const
+{
+    uint64_t nBytes = 128;
+    uint64_t nTable = 0;
+    tableGetStats(m_pLargeNumbers, &nTable, nullptr, nullptr);
+    nBytes += nTable;
+    for (const Vertex& v : m_oRecords)
+        for (const Edge& e : v.edges)
+            nBytes += 24 + 8 * e.thirds.size();
+    nBytes += 40 * m_oTable.size();
+    if (pBytes)
+        *pBytes = nBytes;
+    return 0;
 }

@@ -7,16 +7,16 @@
 /// pending triangle across each edge. Output: primitives are taken out one at a time, a strip
 /// starting at a vertex of lowest valence (a fan at one of highest valence once the fan threshold
 /// is reached), growing while a pending triangle continues it. Vertex records are found through a
-/// per-vertex index (a table by vertex number, an ordered map for numbers beyond it) and taken in
+/// per-vertex index (a table by vertex number, a sparse TableRoot for numbers beyond it) and taken in
 /// vertex-number order; within a valence bucket the record put in last comes first. One builder serves one face
 /// set (C3DMesh::createMesh); it is used on one thread at a time.
 
 #include "hxcore_export.h"
+#include "hxcore/scene3d/TableRoot.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <vector>
 
 class HXCORE_EXPORT C3DMesher {
@@ -57,6 +57,14 @@ public:
     int EndOutput();
     /// Forgets every vertex and leaves both phases.
     void MakeEmpty();
+    /// Converts all \a nTriangles (three vertex numbers each) in batches of at most \a nBatch:
+    /// primitive i's kind into pKinds[i], its vertex count into pLengths[i], its vertices one
+    /// after another into pVertices (room for one kind and length and three vertices per
+    /// triangle). The number of primitives, or a negative code.
+    int TrianglesToPrimitives(unsigned long nTriangles, const uint32_t* pTriangles, int* pKinds, int* pLengths,
+                              uint32_t* pVertices, unsigned long nBatch);
+    /// An estimate of the bytes held; returns 0.
+    int GetMemoryAllocation(uint64_t* pBytes) const;
 
     /// Sets a parameter (refused during input or output, and out-of-range values with kBadValue).
     int Parami(int code, int value);
@@ -76,6 +84,7 @@ private:
         uint32_t* begin() { return m_bOnHeap ? m_vecHeap.data() : m_inline; }
         uint32_t* end() { return begin() + m_nCount; }
         bool empty() const { return m_nCount == 0; }
+        uint32_t size() const { return m_nCount; }
         uint32_t& back() { return begin()[m_nCount - 1]; }
         void push_back(uint32_t v)
         {
@@ -132,7 +141,7 @@ private:
 
     std::deque<Vertex> m_oRecords;               ///< every record made since the last MakeEmpty
     std::vector<Vertex*> m_oTable;               ///< live records by number below kTableLimit
-    std::map<uint32_t, Vertex*> m_oLargeNumbers; ///< live records of larger numbers
+    TableRoot* m_pLargeNumbers = nullptr;         ///< live records of larger numbers
     size_t m_nLive = 0;
     std::vector<Vertex*> m_oBuckets;
     int m_nHighestValence = 0;

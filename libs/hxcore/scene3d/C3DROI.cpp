@@ -1,5 +1,8 @@
+#include <GL/glew.h>
+
 #include "hxcore/scene3d/C3DROI.h"
 
+#include "hxcore/scene3d/C3DLineSet.h"
 #include "hxcore/scene3d/TransformChain_p.h"
 
 C3DROI::C3DROI(const QString& strName)
@@ -74,4 +77,66 @@ void C3DROI::set3DROIRotationAngles(double dX, double dY, double dZ)
 void C3DROI::setTransformationChanged(bool bChanged, bool bUpdate3DROIPropertiesDlg)
 {
     emit signal3DROITransformationChanged(bChanged, bUpdate3DROIPropertiesDlg);
+}
+
+void C3DROI::render(GLenum mode)
+{
+    if (!isValid())
+        return;
+    applyTransform();
+    render(true, mode);
+}
+
+void C3DROI::render(bool bDirty, GLenum mode)
+{
+    if (bDirty && isDisplayed())
+        drawEdge(m_oColor, mode);
+}
+
+void C3DROI::renderInColor(const QColor& oColor, GLenum mode)
+{
+    if (!isValid())
+        return;
+    applyTransform();
+    if (isDisplayed())
+        drawEdge(oColor, mode);
+}
+
+void C3DROI::drawEdge(const QColor& oColor, GLenum mode)
+{
+    if (mode == GL_SELECT)
+        glLoadName(GLuint(getNodeID()));
+    glColor4f(oColor.red() / 255.0f, oColor.green() / 255.0f, oColor.blue() / 255.0f, oColor.alpha() / 255.0f);
+    const float x[2] = {float(m_oMin.x), float(m_oMax.x)};
+    const float y[2] = {float(m_oMin.y), float(m_oMax.y)};
+    const float z[2] = {float(m_oMin.z), float(m_oMax.z)};
+    static const int kLoop[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int k = 0; k < 2; ++k) {
+        glBegin(GL_LINE_LOOP);
+        for (const auto& c : kLoop)
+            glVertex3f(x[c[0]], y[c[1]], z[k]);
+        glEnd();
+    }
+    glBegin(GL_LINES);
+    for (const auto& c : kLoop) {
+        glVertex3f(x[c[0]], y[c[1]], z[0]);
+        glVertex3f(x[c[0]], y[c[1]], z[1]);
+    }
+    glEnd();
+}
+
+void C3DROI::renderSlice(GLdouble* pPlane, GLuint)
+{
+    if (!pPlane || !isDisplayed() || !isValid())
+        return;
+    C3DLineSet oLines;
+    oLines.reset();
+    Vec3f c[8];
+    getTransformedBBoxCorners(c);
+    static const int kTriangles[12][3] = {{0, 1, 2}, {0, 2, 3}, {4, 5, 6}, {4, 6, 7}, {0, 4, 7}, {0, 7, 3},
+                                          {3, 7, 6}, {3, 6, 2}, {2, 6, 5}, {2, 5, 1}, {1, 5, 4}, {1, 4, 0}};
+    for (const auto& t : kTriangles)
+        oLines.clipTriangle(pPlane, c[t[0]], c[t[1]], c[t[2]]);
+    glColor3f(m_oColor.red() / 255.0f, m_oColor.green() / 255.0f, m_oColor.blue() / 255.0f);
+    oLines.render();
 }

@@ -1,16 +1,16 @@
 #include "hxcore/scene3d/C3DSGNode.h"
 
-long C3DSGNode::m_nObjectCount = 10000;
+std::atomic<long> C3DSGNode::m_nObjectCount{10000};
 
 C3DSGNode::C3DSGNode()
     : QObject(nullptr)
-    , m_nId(m_nObjectCount++)
+    , m_nId(m_nObjectCount.fetch_add(1))
 {
 }
 
 C3DSGNode::C3DSGNode(const QString& strName)
     : QObject(nullptr)
-    , m_nId(m_nObjectCount++)
+    , m_nId(m_nObjectCount.fetch_add(1))
     , m_strName(strName)
 {
 }
@@ -18,7 +18,7 @@ C3DSGNode::C3DSGNode(const QString& strName)
 C3DSGNode::C3DSGNode(const C3DSGNode& other)
     : QObject(nullptr)
     , m_pParent(other.m_pParent)
-    , m_nId(m_nObjectCount++)
+    , m_nId(m_nObjectCount.fetch_add(1))
 {
 }
 

@@ -3,7 +3,8 @@
 /// list of child nodes and a weak link to its parent.
 ///
 /// The scene-graph manager owns the nodes it registers; a node owns neither its children nor its
-/// parent, and deleting a node deletes none of them. GUI thread only (the id counter has no lock).
+/// parent, and deleting a node deletes none of them. GUI thread only, except the id counter, which
+/// is atomic: worker threads that read source volumes take voxel ids from it too.
 
 #include "hxcore_export.h"
 
@@ -11,6 +12,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+
+#include <atomic>
 
 class HXCORE_EXPORT C3DSGNode : public QObject {
     Q_OBJECT
@@ -40,7 +43,7 @@ public:
     C3DSGNode* getParent() const;
     void removeAllChildren() { m_lstChildren.clear(); }
     /// The next id; the counter moves on as with a construction.
-    static long getObjectCount() { return m_nObjectCount++; }
+    static long getObjectCount() { return m_nObjectCount.fetch_add(1); }
 
 private:
     QList<C3DSGNode*> m_lstChildren;
@@ -48,5 +51,5 @@ private:
     long m_nId;
     QString m_strName;
 
-    static long m_nObjectCount;
+    static std::atomic<long> m_nObjectCount;
 };

@@ -1,3 +1,5 @@
+#include <GL/glew.h>
+
 #include "hxcore/scene3d/C3DSource.h"
 
 C3DSource::C3DSource(const QString& strName)
@@ -13,3 +15,10 @@ C3DSource::C3DSource(const C3DSource& other)
 }
 
 C3DSource::~C3DSource() = default;
+
+void C3DSource::renderSolid()
+{
+    glEnable(GL_LIGHT1);
+    C3DMesh::renderSolid();
+    glDisable(GL_LIGHT1);
+}

@@ -3,7 +3,7 @@
 /// and source power.
 ///
 /// The tomography reconstructions make them and put them below the scene graph's "3DSource" node;
-/// the data windows sum the power of the selected ones.
+/// the data windows sum the power of the selected ones. A source is drawn with the second light on.
 
 #include "hxcore_export.h"
 #include "hxcore/scene3d/C3DMesh.h"
@@ -22,6 +22,10 @@ public:
     int getReconType() const { return m_nReconType; }
     void setSourcePower(float fPower) { m_fSourcePower = fPower; }
     float getSourcePower() const { return m_fSourcePower; }
+
+protected:
+    /// The mesh's drawing with GL_LIGHT1 on.
+    void renderSolid() override;
 
 private:
     int m_nReconType = 0;

@@ -1,6 +1,10 @@
 #include "hxcore/scene3d/C3DVolume.h"
 
+#include <QMutexLocker>
+
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -28,8 +32,10 @@ C3DVolume::C3DVolume(const C3DVolume& other)
 
 C3DVolume& C3DVolume::operator=(const C3DVolume& other)
 {
-    if (this != &other)
+    if (this != &other) {
+        QMutexLocker lock(&m_oMutex);
         copyState(other);
+    }
     return *this;
 }
 
@@ -56,16 +62,29 @@ void C3DVolume::copyState(const C3DVolume& other)
     m_oPalette = other.m_oPalette;
     m_nAnalysisType = other.m_nAnalysisType;
     m_bResultLoaded = other.m_bResultLoaded;
+    m_oBBoxMin = other.m_oBBoxMin;
+    m_oBBoxMax = other.m_oBBoxMax;
+    // A copy builds its own sprite texture at its first draw.
+    m_bDataLoaded = !m_vecVoxels.empty();
 }
 
 void C3DVolume::getBBox(Coord3d& oMin, Coord3d& oMax)
 {
-    oMin = Coord3d();
-    oMax = Coord3d();
+    oMin = m_oBBoxMin;
+    oMax = m_oBBoxMax;
+}
+
+void C3DVolume::getTransformedBBox(Coord3d& oMin, Coord3d& oMax)
+{
+    getBBox(oMin, oMax);
+}
+
+void C3DVolume::computeBoundingBox()
+{
     if (m_vecVoxels.empty())
         return;
-    oMin = Coord3d{m_vecVoxels.front().x, m_vecVoxels.front().y, m_vecVoxels.front().z};
-    oMax = oMin;
+    Coord3d oMin{m_vecVoxels.front().x, m_vecVoxels.front().y, m_vecVoxels.front().z};
+    Coord3d oMax = oMin;
     for (const Voxel& v : m_vecVoxels) {
         oMin.x = std::min<double>(oMin.x, v.x);
         oMin.y = std::min<double>(oMin.y, v.y);
@@ -74,9 +93,36 @@ void C3DVolume::getBBox(Coord3d& oMin, Coord3d& oMax)
         oMax.y = std::max<double>(oMax.y, v.y);
         oMax.z = std::max<double>(oMax.z, v.z);
     }
+    const double h = m_fVoxelSize / 2.0;
+    m_oBBoxMin = Coord3d{oMin.x - h, oMin.y - h, oMin.z - h};
+    m_oBBoxMax = Coord3d{oMax.x + h, oMax.y + h, oMax.z + h};
 }
 
 void C3DVolume::setVoxels(const std::vector<Voxel>& vecVoxels, float fVoxelSize)
+{
+    QMutexLocker lock(&m_oMutex);
+    setVoxelsUnlocked(vecVoxels, fVoxelSize);
+}
+
+bool C3DVolume::loadVoxelData(float fVoxelSize, unsigned long nCount, const Voxel* pVoxels, float fMin, float fMax)
+{
+    if (!pVoxels || !(fVoxelSize > 0.0f) || nCount == 0)
+        return false;
+    std::vector<Voxel> vecCopy(pVoxels, pVoxels + nCount);
+    QMutexLocker lock(&m_oMutex);
+    clear();
+    setVoxelsUnlocked(vecCopy, fVoxelSize);
+    m_fAttribMin = fMin;
+    m_fAttribMax = fMax;
+    m_oPalette.SetImageMinMax(fMin, fMax);
+    setAllDefaultThreshold();
+    m_bThresholdTransfer = true;
+    m_fThreshold = m_fAttribMin;
+    segmentByThreshold(m_fThreshold);
+    return true;
+}
+
+void C3DVolume::setVoxelsUnlocked(const std::vector<Voxel>& vecVoxels, float fVoxelSize)
 {
     m_vecVoxels = vecVoxels;
     m_vecSegmented.clear();
@@ -91,6 +137,8 @@ void C3DVolume::setVoxels(const std::vector<Voxel>& vecVoxels, float fVoxelSize)
         }
     }
     m_oPalette.SetImageMinMax(m_fAttribMin, m_fAttribMax);
+    computeBoundingBox();
+    m_bDataLoaded = !m_vecVoxels.empty();
 }
 
 void C3DVolume::clear()
@@ -98,6 +146,9 @@ void C3DVolume::clear()
     m_vecVoxels.clear();
     m_vecSegmented.clear();
     m_lstSelected.clear();
+    m_fVoxelSize = 0.0f;
+    m_fAttribMin = m_fAttribMax = 0.0f;
+    m_fThreshold = 0.0f;
 }
 
 int C3DVolume::indexOfId(long long nId) const
@@ -217,7 +268,28 @@ void C3DVolume::setColorTable(int nColorTable, float fLow, float fHigh)
     m_oPalette.setCLUTinfo();
 }
 
-void C3DVolume::getSliceVoxelData(double*, double**, double**, double**, double**, unsigned long& nCount, float)
+void C3DVolume::getSliceVoxelData(double* pPlane, double** ppX, double** ppY, double** ppZ, double** ppValue,
+                                  unsigned long& nCount, float)
 {
     nCount = 0;
+    if (m_vecVoxels.empty() || !pPlane)
+        return;
+    double** targets[4] = {ppX, ppY, ppZ, ppValue};
+    double* arrays[4] = {nullptr, nullptr, nullptr, nullptr};
+    for (int t = 0; t < 4; ++t)
+        if (targets[t]) {
+            *targets[t] = static_cast<double*>(std::realloc(*targets[t], m_vecVoxels.size() * sizeof(double)));
+            arrays[t] = *targets[t];
+        }
+    const float fHalf = m_fVoxelSize / 2.0f;
+    for (const Voxel& v : m_vecVoxels) {
+        const double d = pPlane[0] * v.x + pPlane[1] * v.y + pPlane[2] * v.z - pPlane[3];
+        if (!(std::fabs(float(d)) <= fHalf))
+            continue;
+        const double values[4] = {v.x, v.y, v.z, v.intensity};
+        for (int t = 0; t < 4; ++t)
+            if (arrays[t])
+                arrays[t][nCount] = values[t];
+        ++nCount;
+    }
 }

@@ -4,9 +4,12 @@
 /// opacity ramp, voxel style, maximum-intensity projection).
 ///
 /// The volume computes the flux, volume and centre of mass of its selected voxels, and reads and
-/// writes the source-volume text file (C3DVolumeFiles.cpp). Its drawing and plane sections come
-/// with the 3D scene model; until then getSliceVoxelData finds no voxel. The scene-graph manager owns the
-/// volumes. GUI thread only.
+/// writes the source-volume text file (C3DVolumeFiles.cpp); it draws its shown voxels as cubes,
+/// spheres, points or sprites, optionally as a layered maximum-intensity projection, and their
+/// sections in the slice views (C3DVolumeRender.cpp). The scene-graph manager owns the volumes.
+///
+/// Loads may run on a worker thread: they hold the volume's mutex while they replace the voxels,
+/// and drawing only tries it, skipping a volume that is being replaced (it never waits).
 
 #include "hxcore_export.h"
 #include "hxcore/scene3d/C3DObject.h"
@@ -14,6 +17,7 @@
 #include "hximage/CILPalette.h"
 
 #include <QList>
+#include <QMutex>
 
 #include <vector>
 
@@ -38,13 +42,35 @@ public:
     C3DVolume& operator=(const C3DVolume& other);
     ~C3DVolume() override;
 
+    /// The box around all voxel cubes: the centre extremes widened by half the voxel size.
     void getBBox(Coord3d& oMin, Coord3d& oMax) override;
+    /// The same box: voxels are drawn at their scene coordinates.
+    void getTransformedBBox(Coord3d& oMin, Coord3d& oMax) override;
     /// The volume holds voxels.
     bool isValid() override { return !m_vecVoxels.empty(); }
     C3DObject* clone() const override { return new C3DVolume(*this); }
 
     /// Replaces the voxels; the value range becomes the smallest and largest intensity.
     void setVoxels(const std::vector<Voxel>& vecVoxels, float fVoxelSize);
+    /// Replaces the voxels by a copy of \a pVoxels (their ids kept) with the given intensity range;
+    /// thresholding on at the smallest intensity. False for no voxels or a size not above 0.
+    bool loadVoxelData(float fVoxelSize, unsigned long nCount, const Voxel* pVoxels, float fMin, float fMax);
+    /// The box from the voxel centres, widened by half the voxel size.
+    void computeBoundingBox();
+
+    // ---- Drawing (GUI thread, the view's context current) ---------------------------------------
+    using C3DObject::render;
+    /// Draws the shown voxels unless a load holds the volume.
+    void render(GLenum mode) override;
+    /// Draws segment 0 by the voxel style: a depth pre-pass, then the blended (or MIP) pass.
+    void render(bool bDirty, GLenum mode) override;
+    /// The voxels the plane meets, as squares of a voxel's size.
+    void renderSlice(GLdouble* pPlane, GLuint nMode) override;
+    /// The opacity ramp: 0 at the threshold (or the smallest intensity) rising to 1 at the given
+    /// fraction of the range.
+    float transferIntensityToOpacity(float fValue) const;
+    /// The colour of selected voxels (cyan).
+    static const float m_voxelSelColor[3];
     const std::vector<Voxel>& voxels() const { return m_vecVoxels; }
     /// The voxel array, null when the volume is empty.
     const Voxel* getVoxelData() const { return m_vecVoxels.empty() ? nullptr : m_vecVoxels.data(); }
@@ -56,6 +82,18 @@ public:
     // ---- Selection and measurements -----------------------------------------------------------
     void clearAllVoxelSelection() { m_lstSelected.clear(); }
     void selectVoxel(long long nId) { m_lstSelected.append(nId); }
+    /// Selects the voxel unless it is selected already.
+    void addToVoxelSelection(long long nId)
+    {
+        if (!m_lstSelected.contains(nId))
+            m_lstSelected.append(nId);
+    }
+    void removeFromVoxelSelection(long long nId) { m_lstSelected.removeAll(nId); }
+    /// Voxel \a n of the array, null outside it.
+    const Voxel* getVoxelByNum(int n) const
+    {
+        return n < 0 || size_t(n) >= m_vecVoxels.size() ? nullptr : &m_vecVoxels[size_t(n)];
+    }
     QList<long long> getSelectedVoxelIDList() const { return m_lstSelected; }
     int getNumberOfSelectedVoxels() const { return m_lstSelected.count(); }
     /// Sum of the selected voxels' intensities, or of the positive intensities of all voxels.
@@ -134,12 +172,20 @@ public:
     /// The palette colour of an intensity, each channel 0 to 1.
     void transferIntensityToColor(float fValue, float* pColor) const;
 
-    // ---- Sections of the 3D scene model (not available yet) ----------------------------------
-    /// The voxels that a plane meets; finds none while sections are not available.
+    // ---- Sections --------------------------------------------------------------------------------
+    /// Resizes (realloc) each given array to the voxel count and fills x, y, z and the intensity
+    /// of the voxels whose centre lies within half a voxel of the plane; \a nCount their number.
     void getSliceVoxelData(double* pPlane, double** ppX, double** ppY, double** ppZ, double** ppValue,
                            unsigned long& nCount, float fThreshold);
 
 private:
+    enum VoxelForm { CUBES = 0, SPHERES = 1, POINTS = 2, SPRITES = 3 };
+    void renderVoxels(VoxelForm eForm, GLenum mode);
+    void renderSliceAsCubes(const double* pPlane);
+    void createVoxelTexture();
+    /// Whether the voxel is drawn in the current pass, and its colour and alpha.
+    bool voxelColour(const Voxel& v, bool bSelected, float* pRGBA) const;
+    void setVoxelsUnlocked(const std::vector<Voxel>& vecVoxels, float fVoxelSize);
     void copyState(const C3DVolume& other);
     /// Takes over read voxels: value range and palette range from them, thresholding on at the
     /// smallest intensity, segment 0 of every voxel.
@@ -165,4 +211,17 @@ private:
     CILPalette m_oPalette;
     int m_nAnalysisType = 0;
     bool m_bResultLoaded = false;
+    Coord3d m_oBBoxMin;
+    Coord3d m_oBBoxMax;
+    QMutex m_oMutex;
+    bool m_bDataLoaded = false;
+    bool m_bTextureBuilt = false;
+    unsigned int m_nTexture = 0;
+    // Pass state of a draw.
+    bool m_bPrePass = false;
+    bool m_bMIPActive = false;
+    int m_nMIPPass = 0;
+    bool m_bMIPSupported = false;
+    float m_fMIPLow = 0.0f;
+    float m_fMIPHigh = 0.0f;
 };

@@ -136,6 +136,16 @@ void C3DVolumeData::getBBox(Coord3d& oMin, Coord3d& oMax)
     oMax = m_oMax;
 }
 
+void C3DVolumeData::render(GLenum)
+{
+    // Specified to draw nothing: the plug-in's renderer draws the block.
+}
+
+void C3DVolumeData::render(bool, GLenum)
+{
+    // Drawn by the volume visualisation plug-in's renderer, which overrides this.
+}
+
 void C3DVolumeData::getTransformedBBox(Coord3d& oMin, Coord3d& oMax)
 {
     oMin = m_oMin;

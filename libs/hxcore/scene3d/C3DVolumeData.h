@@ -60,7 +60,12 @@ public:
     void setBBox(Coord3d& oMin, Coord3d& oMax);
     void getBBox(Coord3d& oMin, Coord3d& oMax) override;
     /// The two stored corners moved by the node's and its ancestors' transformations.
-    void getTransformedBBox(Coord3d& oMin, Coord3d& oMax);
+    void getTransformedBBox(Coord3d& oMin, Coord3d& oMax) override;
+    /// The node draws nothing itself: the volume renderer of the volume visualisation plug-in
+    /// derives from it and draws the block.
+    void render(GLenum mode) override;
+    void render(bool bDirty, GLenum mode) override;
+    using C3DObject::render;
     /// New spacing; the box becomes centred on the origin.
     void setThickness(Coord3d oSpacing);
     Coord3d getThickness() const { return m_oSpacing; }

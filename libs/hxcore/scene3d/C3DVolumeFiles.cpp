@@ -5,6 +5,8 @@
 
 #include "hxcore/scene3d/C3DVolume.h"
 
+#include <QMutexLocker>
+
 #include "hxcore/plugin/PLResultXMLWrapper.h"
 #include "hxcore/scene3d/C3DSGNode.h"
 
@@ -101,8 +103,9 @@ bool C3DVolume::loadData(const char* pszPath)
 
 void C3DVolume::installLoadedVoxels(const std::vector<Voxel>& vecVoxels, float fVoxelSize)
 {
+    QMutexLocker lock(&m_oMutex);
     clear();
-    setVoxels(vecVoxels, fVoxelSize);
+    setVoxelsUnlocked(vecVoxels, fVoxelSize);
     setAllDefaultThreshold();
     m_bThresholdTransfer = true;
     m_fThreshold = m_fAttribMin;

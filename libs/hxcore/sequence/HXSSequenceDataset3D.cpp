@@ -36,12 +36,12 @@ bool CHXSSequenceDataset::has3DROI() const
 
 C3DMesh* CHXSSequenceDataset::get3DMesh()
 {
-    return get3DSGManager()->getSubjectMesh();
+    return get3DSGManager()->get3DMesh();
 }
 
 C3DVolume* CHXSSequenceDataset::get3DVolume()
 {
-    return get3DSGManager()->getVolume();
+    return get3DSGManager()->get3DVolume();
 }
 
 void CHXSSequenceDataset::update3DMesh(C3DMesh& oMesh)
@@ -83,10 +83,10 @@ C3DVolume* CHXSSequenceDataset::getOriginalVoxels()
 void CHXSSequenceDataset::clearSLA_BTOM_AnalysisResults()
 {
     C3DSGManager* pManager = get3DSGManager();
-    if (C3DMesh* pMesh = pManager->getSubjectMesh())
+    if (C3DMesh* pMesh = pManager->get3DMesh())
         pMesh->clearMeshData();
     m_mapRegistration.clear();
-    if (C3DVolume* pVolume = pManager->getVolume())
+    if (C3DVolume* pVolume = pManager->get3DVolume())
         pVolume->clear();
     pManager->setSimulatedPhotonDensityMapping({});
     pManager->setMeasuredPhotonDensityMapping({});

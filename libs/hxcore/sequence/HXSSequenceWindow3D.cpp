@@ -53,16 +53,6 @@ QFrame* verticalLine(QWidget* pParent)
     return pLine;
 }
 
-/// Whether the source-transfer menu offers pasting: content copied from another sequence, or from
-/// this one into what it lacks (no valid volume for voxels, no source for a surface).
-bool canPasteSources(const QString& strContent, const QString& strOwnPrefix, bool bHasValidVolume, bool bHasSource)
-{
-    if (!strContent.contains(strOwnPrefix))
-        return true;
-    if (strContent.contains(QLatin1String("SourceVoxels")) && !bHasValidVolume)
-        return true;
-    return strContent.contains(QLatin1String("SourceSurface")) && !bHasSource;
-}
 } // namespace
 
 CHXSToolInfo* CHXSSequenceWindow::getToolInfo()
@@ -304,7 +294,7 @@ QWidget* CHXSSequenceWindow::create3DView(QWidget* pParent)
         m_p3DScene->addToScene(m_pSequence->get3DMesh());
         m_p3DScene->createSliceDisplayLists();
         init3DSceneSignals();
-        connect(m_pSequence->get3DSGManager(), &C3DSGManager::transformObjectChanged, this,
+        connect(m_pSequence->get3DSGManager(), &C3DSGManager::signalInformTransformObjectChanged, this,
                 &CHXSSequenceWindow::onTransformObjectChanged, Qt::UniqueConnection);
     }
     pGrid->addWidget(m_p3DSplitter, 1, 0);
@@ -409,7 +399,7 @@ const Vec3f* CHXSSequenceWindow::getTransformtoolRGBColor()
     if (lstWindows.isEmpty())
         return nullptr;
     C3DToolBase* pTool = lstWindows.first()->m_p3DScene->getCurrentTool();
-    if (!pTool || pTool->getToolMode() != C3DToolBase::TransformTool)
+    if (!pTool || pTool->getToolType() != C3DToolBase::TransformTool)
         return nullptr;
     // The cropping tool shares the kind; only the transform tool has a colour.
     const auto* pTransformTool = qobject_cast<const C3DTransformTool*>(pTool);
@@ -418,16 +408,8 @@ const Vec3f* CHXSSequenceWindow::getTransformtoolRGBColor()
 
 void CHXSSequenceWindow::apply3DCameraToOthers()
 {
-    if (!m_p3DScene)
-        return;
-    for (CHXSSequenceWindow* pWindow : getSequenceWindowListWithVisible3DView(true)) {
-        if (pWindow == this)
-            continue;
-        C3DScene* pScene = pWindow->m_p3DScene;
-        pScene->setCurrentQuaternion(m_p3DScene->getCurrentQuaternion());
-        pScene->setTranslationVector(m_p3DScene->getTranslationVector());
-        pScene->refresh();
-    }
+    if (m_p3DScene)
+        m_p3DScene->on3DViewSynchronize(true);
 }
 
 void CHXSSequenceWindow::onMenuSynchronize3DViewClicked()
@@ -460,16 +442,8 @@ void CHXSSequenceWindow::onMenuApply3DViewtoAllClicked()
 void CHXSSequenceWindow::onMenuReset3DViewClicked()
 {
     // Synchronised: every shown 3D view goes back to its default camera; else this one.
-    QList<CHXSSequenceWindow*> lstWindows;
-    if (CHXProcess::is3DViewSynchronizedInAllDisplayed3DSequences())
-        lstWindows = getSequenceWindowListWithVisible3DView(true);
-    else if (m_p3DScene)
-        lstWindows.append(this);
-    for (CHXSSequenceWindow* pWindow : lstWindows) {
-        pWindow->m_p3DScene->setViewDirection(C3DView::kResetDirection);
-        pWindow->m_p3DScene->resetView();
-        pWindow->m_p3DScene->refresh();
-    }
+    if (m_p3DScene)
+        m_p3DScene->onResetAll3DView();
 }
 
 // ---- Tool bar ---------------------------------------------------------------------------------------
@@ -596,57 +570,28 @@ void CHXSSequenceWindow::update3DToolButtonsStates(S3DControls* pControls)
 
 void CHXSSequenceWindow::onShowSourceTransferPopup()
 {
-    if (!m_pSourceTransferMenu || !m_pSequence)
+    // The scene decides which source actions apply; the tool-bar menu shows the same ones.
+    if (!m_pSourceTransferMenu || !m_p3DScene)
         return;
-    const QList<QAction*> lstActions = m_pSourceTransferMenu->actions();
-    if (lstActions.size() < 5)
-        return;
-    C3DSGManager* pManager = m_pSequence->get3DSGManager();
-    C3DVolume* pVolume = pManager->getVolume();
-    const bool bValidVolume = pVolume && pVolume->isValid();
-    const QList<C3DObject*> lstSources = pManager->get3DSource();
-    lstActions[0]->setVisible(bValidVolume && pVolume->isDisplayed());
-    lstActions[1]->setVisible(!lstSources.isEmpty() && lstSources.first()->isDisplayed());
-    lstActions[3]->setVisible(pManager->getNumberOfPastedSources() > 0);
-    lstActions[4]->setVisible(pManager->getNumberOfImportedSources() > 0);
-    const bool bPaste = canPasteSources(C3DSGManager::getClipboardContentType(),
-                                        m_pSequence->getSequenceID() + QLatin1Char(':'), bValidVolume,
-                                        !lstSources.isEmpty());
-    lstActions[2]->setVisible(bPaste && !C3DSGManager::getObjectsFromClipboard().isEmpty());
+    m_p3DScene->aboutToShowClickMenu();
+    for (QAction* pAction : m_pSourceTransferMenu->actions())
+        for (QAction* pSceneAction : m_p3DScene->sourceActions())
+            if (pSceneAction->text() == pAction->text())
+                pAction->setVisible(pSceneAction->isVisible());
 }
 
 void CHXSSequenceWindow::onSelectSourceTransferPopup(QAction* pAction)
 {
-    // Copy and paste through the scene graph's clipboard; the clipboard names the copying
-    // sequence and the kind of content.
-    if (!pAction || !m_p3DScene || !m_pSequence)
+    // Copy and paste through the scene graph's clipboard, carried out by the scene.
+    if (!pAction || !m_p3DScene)
         return;
-    C3DSGManager* pManager = m_pSequence->get3DSGManager();
-    const QString strText = pAction->text();
-    const QString strPrefix = m_pSequence->getSequenceID() + QLatin1Char(':');
-    if (strText == QLatin1String("Copy source voxels")) {
-        if (C3DVolume* pVolume = pManager->getVolume())
-            C3DSGManager::copyObjectsToClipboard({pVolume}, strPrefix + QStringLiteral("SourceVoxels"),
-                                                 currentSourceControls());
-    } else if (strText == QLatin1String("Copy source surface")) {
-        C3DSGManager::copyObjectsToClipboard(pManager->get3DSource(), strPrefix + QStringLiteral("SourceSurface"),
-                                             currentSourceControls());
-    } else if (strText == QLatin1String("Paste source results")) {
-        pManager->pasteObjectsFromClipboard();
-        m_p3DScene->updateScene();
-        set3DToolsStates();
-    } else if (strText == QLatin1String("Clear pasted sources") || strText == QLatin1String("Clear imported sources")) {
-        // Imported sources carry "-Import:" in their names, pasted ones do not.
-        const bool bImported = strText == QLatin1String("Clear imported sources");
-        if (C3DSGNode* pGroup = pManager->getNode(PLConstants::_3DCB_OBJECTS)) {
-            const QList<C3DSGNode*> lstChildren = pGroup->getChildren();
-            for (C3DSGNode* pChild : lstChildren)
-                if (pChild->getName().contains(QLatin1String("-Import:")) == bImported)
-                    pManager->removeChild(pGroup, pChild);
+    for (QAction* pSceneAction : m_p3DScene->sourceActions())
+        if (pSceneAction->text() == pAction->text()) {
+            m_p3DScene->onRightClickMenu(pSceneAction);
+            break;
         }
-        m_p3DScene->updateScene();
-        set3DToolsStates();
-    }
+    m_p3DScene->updateScene();
+    set3DToolsStates();
 }
 
 // ---- Automatic rotation and key-frame animation ------------------------------------------------------
@@ -673,13 +618,9 @@ void CHXSSequenceWindow::onToggle3DAutoRotate()
         setAnimationStatus(false);
         return;
     }
-    const bool bOn = m_pAutoRotateButton->isChecked();
-    pScene->startAutoRotate(bOn);
+    pScene->startAutoRotate(m_pAutoRotateButton->isChecked());
     // The other synchronised windows show the same rotation state.
-    if (CHXProcess::is3DViewSynchronizedInAllDisplayed3DSequences())
-        for (CHXSSequenceWindow* pWindow : getSequenceWindowListWithVisible3DView(true))
-            if (pWindow != this)
-                pWindow->setAnimationStatus(bOn);
+    pScene->updateSynchronizedAutoRotateBtnUIState();
 }
 
 void CHXSSequenceWindow::signalUpdate3DToolsPalette(SSpKeyFrameAttributes oAttributes, bool bFlag)

@@ -1,248 +1,397 @@
+// The scene-graph manager's tree: its group nodes, the name and id tables, removal, sorted
+// rendering, the display modes per kind of object and the object under the transform tool.
+
+#include <GL/glew.h>
+
 #include "hxcore/view3d/C3DSGManager.h"
 
-#include "hxcore/scene3d/C3DROI.h"
-
 #include "hxcore/scene3d/C3DMesh.h"
+#include "hxcore/scene3d/C3DROI.h"
 #include "hxcore/scene3d/C3DVolume.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxformats/constants/PLConstants.h"
 
-#include <memory>
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
 
 namespace {
 
-// The process-wide 3D clipboard: copies of objects, the content name and its source controls.
-struct Clipboard {
-    std::vector<std::unique_ptr<C3DObject>> objects;
-    QString strContent;
-    std::unique_ptr<tag_s3DSourceControls> pControls;
-};
+const QString kGLVolume = QStringLiteral("GLVolume");
 
-Clipboard& clipboard()
+QString namePrefix(const QString& strName)
 {
-    static Clipboard s_clipboard;
-    return s_clipboard;
-}
-
-void collectObjects(C3DSGNode* pNode, QList<C3DObject*>& lstObjects)
-{
-    for (C3DSGNode* pChild : pNode->getChildren()) {
-        if (auto* pObject = qobject_cast<C3DObject*>(pChild))
-            lstObjects.append(pObject);
-        collectObjects(pChild, lstObjects);
-    }
-}
-
-C3DSGNode* findNode(C3DSGNode* pNode, const QString& strName)
-{
-    if (pNode->getName() == strName)
-        return pNode;
-    for (C3DSGNode* pChild : pNode->getChildren())
-        if (C3DSGNode* pFound = findNode(pChild, strName))
-            return pFound;
-    return nullptr;
-}
-
-QString organKey(const QString& strName)
-{
-    return strName.section(QLatin1Char(':'), 0, 0);
+    const int nColon = strName.indexOf(QLatin1Char(':'));
+    return nColon < 0 ? strName : strName.left(nColon);
 }
 
 } // namespace
 
 C3DSGManager::C3DSGManager()
 {
-    m_pRoot = new C3DSGNode(QStringLiteral("Root"));
-    m_lstOwned.append(m_pRoot);
-    addNode(m_pRoot, new C3DMesh(PLConstants::_3DMESH));
-    addNode(m_pRoot, new C3DVolume(PLConstants::_3DVOLUME));
-    addNode(m_pRoot, new C3DSGNode(PLConstants::_3DSOURCE));
-    addNode(m_pRoot, new C3DSGNode(PLConstants::_3DORGANS));
-    addNode(m_pRoot, new C3DSGNode(PLConstants::_3DCB_OBJECTS));
-    for (const QString& strKind : {PLConstants::_3DMESH, PLConstants::_3DSOURCE, PLConstants::_3DORGANS}) {
-        m_mapDrawModes.insert(strKind, DRAW_SOLID);
-        m_mapShadeModes.insert(strKind, SHADE_SMOOTH_LIT);
-    }
+    create3DObjectSceneGraph();
 }
 
 C3DSGManager::~C3DSGManager()
 {
-    qDeleteAll(m_lstOwned);
+    destroy3DObjectSceneGraph();
 }
 
-C3DSGNode* C3DSGManager::getNode(const QString& strName) const
+void C3DSGManager::create3DObjectSceneGraph()
 {
-    return findNode(m_pRoot, strName);
+    auto* pMesh = new C3DMesh(PLConstants::_3DMESH);
+    auto* pVolume = new C3DVolume(PLConstants::_3DVOLUME);
+    auto* pSource = new C3DMesh(PLConstants::_3DSOURCE);
+    auto* pPasted = new C3DMesh(PLConstants::_3DCB_OBJECTS);
+    pSource->show(false);
+    setRootNode(pVolume);
+    addChild(pVolume, pMesh);
+    addChild(pMesh, pSource);
+    addChild(pVolume, pPasted);
 }
 
-void C3DSGManager::addNode(C3DSGNode* pParent, C3DSGNode* pChild)
+void C3DSGManager::destroy3DObjectSceneGraph()
 {
-    if (!pChild)
-        return;
-    (pParent ? pParent : m_pRoot)->addChild(pChild);
-    if (!m_lstOwned.contains(pChild))
-        m_lstOwned.append(pChild);
+    // Deleting a node deletes none of its children, so every registered node goes exactly once;
+    // one deleted elsewhere reads as absent. The id table also holds nodes a second registration
+    // under the same name pushed out of the name table.
+    QList<QPointer<C3DSGNode>> lstNodes = m_oNodeIdMap.values();
+    for (const QPointer<C3DSGNode>& p : qAsConst(m_oNodeNameMap))
+        if (!lstNodes.contains(p))
+            lstNodes.append(p);
+    m_oNodeNameMap.clear();
+    m_oNodeIdMap.clear();
+    m_o3DROIList.clear();
+    for (const QPointer<C3DSGNode>& p : qAsConst(lstNodes))
+        delete p.data();
 }
 
-bool C3DSGManager::removeChild(C3DSGNode* pParent, C3DSGNode* pChild)
+void C3DSGManager::registerNode(C3DSGNode* pNode)
 {
-    if (!pParent || !pChild || !pParent->removeChild(pChild))
+    m_oNodeNameMap.insert(pNode->getName(), pNode);
+    m_oNodeIdMap.insert(pNode->getNodeID(), pNode);
+    // A box hung into the tree without create3DROI still counts among the window's boxes.
+    if (auto* pROI = qobject_cast<C3DROI*>(pNode))
+        if (!m_o3DROIList.contains(pROI))
+            adopt3DROI(pROI);
+}
+
+void C3DSGManager::setRootNode(C3DSGNode* pNode)
+{
+    m_pRootNode = pNode;
+    if (pNode)
+        registerNode(pNode);
+}
+
+bool C3DSGManager::addChild(C3DSGNode* pParent, C3DSGNode* pChild)
+{
+    if (!pParent || !pChild)
         return false;
-    if (m_lstOwned.removeAll(pChild) > 0) {
-        // Its own children stay owned and are deleted with the manager.
+    pParent->addChild(pChild);
+    registerNode(pChild);
+    return true;
+}
+
+bool C3DSGManager::addChild(const QString& strParent, C3DSGNode* pChild)
+{
+    return addChild(getNode(strParent), pChild);
+}
+
+bool C3DSGManager::detachAndDelete(C3DSGNode* pParent, C3DSGNode* pChild, bool bDropName)
+{
+    const QString strName = pChild->getName();
+    if (!pParent->removeChild(pChild))
+        return false;
+    if (bDropName && m_oNodeNameMap.value(strName) == pChild)
+        m_oNodeNameMap.remove(strName);
+    if (m_oNodeIdMap.value(pChild->getNodeID()) == pChild) {
+        m_oNodeIdMap.remove(pChild->getNodeID());
+        if (C3DSGNode* pRoot = getRootNode())
+            pRoot->removeChild(pChild);
+        if (auto* pROI = qobject_cast<C3DROI*>(pChild))
+            m_o3DROIList.removeAll(pROI);
         delete pChild;
     }
     return true;
 }
 
-void C3DSGManager::renderSceneGraph(unsigned int mode)
+bool C3DSGManager::removeChild(C3DSGNode* pParent, C3DSGNode* pChild)
 {
-    const QList<C3DObject*> objects = getAll3DObjects();
-    for (C3DObject* pObject : objects) {
-        if (auto* pMesh = qobject_cast<C3DMesh*>(pObject))
-            pMesh->render(mode);
+    if (!pParent || !pChild)
+        return false;
+    return detachAndDelete(pParent, pChild, true);
+}
+
+bool C3DSGManager::removeChild(const QString& strParent, const QString& strPrefix)
+{
+    C3DSGNode* pParent = getNode(strParent);
+    if (!pParent)
+        return false;
+    bool bResult = false;
+    QStringList lstRemoved;
+    const auto entries = m_oNodeNameMap; // the walk deletes nodes
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+        C3DSGNode* pNode = it.value().data();
+        if (!pNode || namePrefix(it.key()) != strPrefix)
+            continue;
+        bResult = detachAndDelete(pParent, pNode, false);
+        if (bResult)
+            lstRemoved.append(it.key());
     }
+    for (const QString& strName : qAsConst(lstRemoved))
+        if (!m_oNodeNameMap.value(strName))
+            m_oNodeNameMap.remove(strName);
+    return bResult;
+}
+
+C3DSGNode* C3DSGManager::getNode(const QString& strName) const
+{
+    return m_oNodeNameMap.value(strName).data();
+}
+
+C3DSGNode* C3DSGManager::getNode(long nId) const
+{
+    return m_oNodeIdMap.value(nId).data();
 }
 
 QList<C3DObject*> C3DSGManager::getAll3DObjects() const
 {
     QList<C3DObject*> lst;
-    collectObjects(m_pRoot, lst);
+    for (const QPointer<C3DSGNode>& p : m_oNodeNameMap)
+        if (auto* pObject = qobject_cast<C3DObject*>(p.data()))
+            lst.append(pObject);
     return lst;
 }
 
-QList<C3DROI*> C3DSGManager::get3DROIList() const
-{
-    QList<C3DROI*> lst;
-    for (C3DObject* pObject : getAll3DObjects())
-        if (auto* pROI = qobject_cast<C3DROI*>(pObject))
-            lst.append(pROI);
-    return lst;
-}
-
-QList<C3DObject*> C3DSGManager::get3DSource() const
-{
-    QList<C3DObject*> lst;
-    if (C3DSGNode* pNode = getNode(PLConstants::_3DSOURCE))
-        for (C3DSGNode* pChild : pNode->getChildren())
-            if (auto* pObject = qobject_cast<C3DObject*>(pChild))
-                lst.append(pObject);
-    return lst;
-}
-
-C3DMesh* C3DSGManager::getSubjectMesh() const
+C3DMesh* C3DSGManager::get3DMesh() const
 {
     return qobject_cast<C3DMesh*>(getNode(PLConstants::_3DMESH));
 }
 
-C3DVolume* C3DSGManager::getVolume() const
+C3DVolume* C3DSGManager::get3DVolume() const
 {
     return qobject_cast<C3DVolume*>(getNode(PLConstants::_3DVOLUME));
 }
 
-QList<C3DObject*> C3DSGManager::objectsOfKind(const QString& strKind) const
+void C3DSGManager::getAllChildrenNodeList(QList<C3DSGNode*>& lstNodes, C3DSGNode* pNode) const
 {
-    QList<C3DObject*> lst;
-    if (strKind == PLConstants::_3DMESH) {
-        if (C3DMesh* pMesh = getSubjectMesh())
-            lst.append(pMesh);
-    } else if (strKind == PLConstants::_3DSOURCE) {
-        lst = get3DSource();
-    } else if (strKind == PLConstants::_3DORGANS) {
-        for (C3DMesh* pOrgan : getLoadedOrgans())
-            lst.append(pOrgan);
-    }
-    return lst;
+    if (!pNode)
+        return;
+    const QList<C3DSGNode*> lstChildren = pNode->getChildren();
+    for (C3DSGNode* pChild : lstChildren)
+        if (pChild)
+            lstNodes.append(pChild);
+    for (C3DSGNode* pChild : lstChildren)
+        if (pChild)
+            getAllChildrenNodeList(lstNodes, pChild);
 }
+
+// ---- Rendering ------------------------------------------------------------------------------------
+
+QList<C3DObject*> C3DSGManager::sortObjects() const
+{
+    QList<C3DSGNode*> lstNodes;
+    getAllChildrenNodeList(lstNodes, getRootNode());
+    QList<C3DObject*> lstObjects;
+    QList<double> lstMaxZ;
+    for (C3DSGNode* pNode : qAsConst(lstNodes)) {
+        if (auto* pObject = qobject_cast<C3DObject*>(pNode)) {
+            lstObjects.append(pObject);
+            lstMaxZ.append(pObject->getMax().z);
+        }
+    }
+    // Ascending maximum z, equal values in tree order; a box without a number goes last.
+    QList<int> lstOrder;
+    for (int i = 0; i < lstObjects.size(); ++i)
+        lstOrder.append(i);
+    std::stable_sort(lstOrder.begin(), lstOrder.end(), [&lstMaxZ](int a, int b) {
+        const double za = lstMaxZ.at(a), zb = lstMaxZ.at(b);
+        if (std::isnan(za) || std::isnan(zb))
+            return !std::isnan(za) && std::isnan(zb);
+        return float(za) < float(zb);
+    });
+    QList<C3DObject*> lstSorted;
+    for (int i : qAsConst(lstOrder))
+        lstSorted.append(lstObjects.at(i));
+    return lstSorted;
+}
+
+void C3DSGManager::renderSceneGraph(unsigned int mode)
+{
+    C3DSGNode* pRoot = getRootNode();
+    if (!pRoot)
+        return;
+    QList<C3DObject*> lstObjects = sortObjects();
+    GLint nAlphaFunc = 0;
+    glGetIntegerv(GL_ALPHA_TEST_FUNC, &nAlphaFunc);
+    if (nAlphaFunc == GL_LESS) {
+        // The translucent pass draws the subject surface last.
+        for (int i = 0; i < lstObjects.size(); ++i) {
+            if (lstObjects.at(i)->getName().compare(PLConstants::_3DMESH, Qt::CaseInsensitive) == 0) {
+                lstObjects.append(lstObjects.takeAt(i));
+                break;
+            }
+        }
+    }
+    if (getNode(kGLVolume))
+        glDisable(GL_ALPHA_TEST);
+    glPushMatrix();
+    if (auto* pRootObject = qobject_cast<C3DObject*>(pRoot))
+        pRootObject->render(mode);
+    C3DROI* pTransformedROI = getTransformed3DROI();
+    for (C3DObject* pObject : qAsConst(lstObjects)) {
+        if (!pObject)
+            continue;
+        glPushMatrix();
+        const Vec3f* pColor = nullptr;
+        if (pTransformedROI && pObject->getName() == m_strTransformObject)
+            pColor = CHXSSequenceWindow::getTransformtoolRGBColor();
+        if (pColor)
+            pTransformedROI->renderInColor(QColor(int(pColor->x), int(pColor->y), int(pColor->z), 255), mode);
+        else
+            pObject->render(mode);
+        glPopMatrix();
+    }
+    glPopMatrix();
+}
+
+void C3DSGManager::render(C3DSGNode* pNode, unsigned int mode)
+{
+    if (!pNode)
+        return;
+    if (auto* pObject = qobject_cast<C3DObject*>(pNode))
+        pObject->render(mode);
+    for (C3DSGNode* pChild : pNode->getChildren()) {
+        if (!pChild)
+            continue;
+        glPushMatrix();
+        render(pChild, mode);
+        glPopMatrix();
+    }
+}
+
+void C3DSGManager::renderSlices(double* pPlane, unsigned int mode)
+{
+    renderSlice(getRootNode(), pPlane, mode);
+}
+
+void C3DSGManager::renderSlice(C3DSGNode* pNode, double* pPlane, unsigned int mode)
+{
+    if (!pNode)
+        return;
+    if (auto* pObject = qobject_cast<C3DObject*>(pNode))
+        pObject->renderSlice(pPlane, mode);
+    for (C3DSGNode* pChild : pNode->getChildren()) {
+        if (!pChild)
+            continue;
+        glPushMatrix();
+        renderSlice(pChild, pPlane, mode);
+        glPopMatrix();
+    }
+}
+
+// ---- Display modes ----------------------------------------------------------------------------------
+
+namespace {
+
+enum class Kind { Mesh, Source, Organ, All, Other };
+
+Kind kindOf(const QString& strKind)
+{
+    const QString s = strKind.toLower();
+    if (s == PLConstants::_3DMESH.toLower())
+        return Kind::Mesh;
+    if (s == PLConstants::_3DSOURCE.toLower())
+        return Kind::Source;
+    if (s == PLConstants::_3DORGANS.toLower())
+        return Kind::Organ;
+    if (s == QLatin1String("all surfaces"))
+        return Kind::All;
+    return Kind::Other;
+}
+
+} // namespace
 
 drawmode C3DSGManager::getDrawingMode(const QString& strKind) const
 {
-    return static_cast<drawmode>(m_mapDrawModes.value(strKind, DRAW_SOLID));
+    switch (kindOf(strKind)) {
+    case Kind::Source:
+        return m_eSourceDrawMode;
+    case Kind::Organ:
+        return m_eOrganDrawMode;
+    default:
+        return m_eMeshDrawMode;
+    }
 }
 
 shademode C3DSGManager::getShadingMode(const QString& strKind) const
 {
-    return static_cast<shademode>(m_mapShadeModes.value(strKind, SHADE_SMOOTH_LIT));
+    switch (kindOf(strKind)) {
+    case Kind::Source:
+        return m_eSourceShadeMode;
+    case Kind::Organ:
+        return m_eOrganShadeMode;
+    default:
+        return m_eMeshShadeMode;
+    }
 }
 
 void C3DSGManager::setDrawingMode(drawmode eMode, const QString& strKind)
 {
-    if (!m_mapDrawModes.contains(strKind))
+    QList<C3DObject*> lstObjects;
+    switch (kindOf(strKind)) {
+    case Kind::Mesh:
+        m_eMeshDrawMode = eMode;
+        if (C3DMesh* pMesh = get3DMesh())
+            lstObjects.append(pMesh);
+        break;
+    case Kind::Source:
+        m_eSourceDrawMode = eMode;
+        lstObjects = get3DSource();
+        break;
+    case Kind::Organ:
+        m_eOrganDrawMode = eMode;
+        for (C3DMesh* pOrgan : getLoadedOrgans())
+            lstObjects.append(pOrgan);
+        break;
+    case Kind::All:
+        m_eMeshDrawMode = m_eSourceDrawMode = m_eOrganDrawMode = eMode;
+        lstObjects = getAll3DObjects();
+        break;
+    case Kind::Other:
         return;
-    m_mapDrawModes[strKind] = eMode;
-    for (C3DObject* pObject : objectsOfKind(strKind))
+    }
+    for (C3DObject* pObject : qAsConst(lstObjects))
         pObject->setDrawMode(eMode);
 }
 
 void C3DSGManager::setShadingMode(shademode eMode, const QString& strKind)
 {
-    if (!m_mapShadeModes.contains(strKind))
+    QList<C3DObject*> lstObjects;
+    switch (kindOf(strKind)) {
+    case Kind::Mesh:
+        m_eMeshShadeMode = eMode;
+        if (C3DMesh* pMesh = get3DMesh())
+            lstObjects.append(pMesh);
+        break;
+    case Kind::Source:
+        m_eSourceShadeMode = eMode;
+        lstObjects = get3DSource();
+        break;
+    case Kind::Organ:
+        m_eOrganShadeMode = eMode;
+        for (C3DMesh* pOrgan : getLoadedOrgans())
+            lstObjects.append(pOrgan);
+        break;
+    case Kind::All:
+        m_eMeshShadeMode = m_eSourceShadeMode = m_eOrganShadeMode = eMode;
+        lstObjects = getAll3DObjects();
+        break;
+    case Kind::Other:
         return;
-    m_mapShadeModes[strKind] = eMode;
-    for (C3DObject* pObject : objectsOfKind(strKind))
+    }
+    for (C3DObject* pObject : qAsConst(lstObjects))
         pObject->setShadeMode(eMode);
-}
-
-C3DSGNode* C3DSGManager::organsNode() const
-{
-    return getNode(PLConstants::_3DORGANS);
-}
-
-void C3DSGManager::addOrgan(C3DMesh* pOrgan)
-{
-    addNode(organsNode(), pOrgan);
-    if (pOrgan)
-        pOrgan->setOpacity(m_fOrganOpacity);
-}
-
-QList<C3DMesh*> C3DSGManager::getLoadedOrgans() const
-{
-    QList<C3DMesh*> lst;
-    if (C3DSGNode* pNode = organsNode())
-        for (C3DSGNode* pChild : pNode->getChildren())
-            if (auto* pMesh = qobject_cast<C3DMesh*>(pChild))
-                lst.append(pMesh);
-    return lst;
-}
-
-QList<C3DMesh*> C3DSGManager::getOrgans(const QString& strKey) const
-{
-    QList<C3DMesh*> lst;
-    for (C3DMesh* pOrgan : getLoadedOrgans())
-        if (organKey(pOrgan->getName()) == strKey)
-            lst.append(pOrgan);
-    return lst;
-}
-
-bool C3DSGManager::isOrganLoaded(const QString& strKey) const
-{
-    const QList<C3DMesh*> lst = getOrgans(strKey);
-    return !lst.isEmpty() && lst.first()->getCheckFlag();
-}
-
-bool C3DSGManager::updateMeshVisibility(const QString& strKey, bool bShow)
-{
-    const QList<C3DMesh*> lst = getOrgans(strKey);
-    for (C3DMesh* pOrgan : lst)
-        pOrgan->show(bShow);
-    return !lst.isEmpty();
-}
-
-bool C3DSGManager::areOrgansTransformed() const
-{
-    for (C3DMesh* pOrgan : getLoadedOrgans())
-        if (!pOrgan->getTransformation().isIdentity())
-            return true;
-    return false;
-}
-
-void C3DSGManager::removeAllOrgans()
-{
-    C3DSGNode* pNode = organsNode();
-    if (!pNode)
-        return;
-    const QList<C3DSGNode*> lstChildren = pNode->getChildren();
-    for (C3DSGNode* pChild : lstChildren)
-        removeChild(pNode, pChild);
 }
 
 void C3DSGManager::setOrganOpacity(float fOpacity)
@@ -252,136 +401,87 @@ void C3DSGManager::setOrganOpacity(float fOpacity)
         pOrgan->setOpacity(fOpacity);
 }
 
-ESTATUS C3DSGManager::loadToSceneFromIVFile(QMap<QString, bool> mapOrgans, QString strDatabase)
+// ---- Transform object ---------------------------------------------------------------------------------
+
+void C3DSGManager::setTransformObjectName(const QString& strName)
 {
-    Q_UNUSED(mapOrgans)
-    Q_UNUSED(strDatabase)
-    return HXS_NOT_SUPPORTED;
+    m_strTransformObject = strName.isEmpty() ? QStringLiteral("organs") : strName;
 }
 
-void C3DSGManager::setTransformedObject(const QString& strName, const matrix& oTransformation)
-{
-    m_strTransformedObject = strName;
-    m_oTransformation = oTransformation;
-}
-
-int C3DSGManager::getNumberOfPastedSources() const
-{
-    int n = 0;
-    if (C3DSGNode* pNode = getNode(PLConstants::_3DCB_OBJECTS))
-        for (C3DSGNode* pChild : pNode->getChildren())
-            if (!pChild->getName().contains(QStringLiteral("-Import:")))
-                ++n;
-    return n;
-}
-
-int C3DSGManager::getNumberOfImportedSources() const
-{
-    int n = 0;
-    if (C3DSGNode* pNode = getNode(PLConstants::_3DCB_OBJECTS))
-        for (C3DSGNode* pChild : pNode->getChildren())
-            if (pChild->getName().contains(QStringLiteral("-Import:")))
-                ++n;
-    return n;
-}
-
-void C3DSGManager::copyObjectsToClipboard(QList<C3DObject*> lstObjects, QString strContent,
-                                          tag_s3DSourceControls* pControls)
-{
-    Clipboard& cb = clipboard();
-    cb.objects.clear();
-    cb.strContent = strContent;
-    cb.pControls.reset(pControls ? new tag_s3DSourceControls(*pControls) : nullptr);
-    for (C3DObject* pObject : lstObjects)
-        if (pObject)
-            cb.objects.emplace_back(pObject->clone());
-}
-
-void C3DSGManager::pasteObjectsFromClipboard()
-{
-    Clipboard& cb = clipboard();
-    C3DSGNode* pPasted = getNode(PLConstants::_3DCB_OBJECTS);
-    if (!pPasted || cb.objects.empty())
-        return;
-    const bool bVoxels = cb.strContent.contains(QStringLiteral("SourceVoxels"));
-    C3DSGNode* pGroup = nullptr;
-    if (!bVoxels) {
-        pGroup = new C3DSGNode(cb.strContent);
-        addNode(pPasted, pGroup);
-    }
-    for (const std::unique_ptr<C3DObject>& pObject : cb.objects) {
-        C3DObject* pCopy = pObject->clone();
-        if (bVoxels) {
-            pCopy->setName(cb.strContent);
-            addNode(pPasted, pCopy);
-        } else {
-            addNode(pGroup, pCopy);
-        }
-    }
-}
-
-QList<C3DObject*> C3DSGManager::getObjectsFromClipboard()
+QList<C3DObject*> C3DSGManager::getTransformedObjects() const
 {
     QList<C3DObject*> lst;
-    for (const std::unique_ptr<C3DObject>& pObject : clipboard().objects)
-        lst.append(pObject.get());
+    if (m_strTransformObject.compare(QLatin1String("organs"), Qt::CaseInsensitive) == 0) {
+        for (C3DMesh* pOrgan : getLoadedOrgans())
+            lst.append(pOrgan);
+    } else if (auto* pObject = qobject_cast<C3DObject*>(getNode(m_strTransformObject))) {
+        lst.append(pObject);
+    }
     return lst;
 }
 
-QString C3DSGManager::getClipboardContentType()
+C3DROI* C3DSGManager::getTransformed3DROI() const
 {
-    return clipboard().strContent;
+    C3DROI* pFound = nullptr;
+    for (C3DObject* pObject : getTransformedObjects())
+        if (pObject && pObject->getName().contains(QLatin1String("ROI")))
+            if (auto* pROI = qobject_cast<C3DROI*>(pObject))
+                pFound = pROI;
+    return pFound;
 }
 
-tag_s3DSourceControls* C3DSGManager::getClipboardSourceControls()
+matrix C3DSGManager::getTransformedObjectTransformation() const
 {
-    return clipboard().pControls.get();
+    if (m_strTransformObject.compare(QLatin1String("organs"), Qt::CaseInsensitive) == 0)
+        return getOrganTransformation();
+    if (auto* pObject = qobject_cast<C3DObject*>(getNode(m_strTransformObject)))
+        return pObject->getTransformation();
+    return matrix();
 }
 
-bool C3DSGManager::keepDensities(DensityMaps& target, const QMap<QString, float*>& mapDensities)
+void C3DSGManager::getBoundingBoxCorners(Vec3f oMin, Vec3f oMax, Vec3f* pCorners)
 {
-    C3DMesh* pMesh = getSubjectMesh();
-    if (!pMesh)
-        return false;
-    target.clear();
-    const unsigned long n = pMesh->getNumOfVertices();
-    for (auto it = mapDensities.cbegin(); it != mapDensities.cend(); ++it) {
-        if (!it.value())
+    if (!pCorners)
+        return;
+    pCorners[0] = Vec3f(oMin.x, oMin.y, oMin.z);
+    pCorners[1] = Vec3f(oMax.x, oMin.y, oMin.z);
+    pCorners[2] = Vec3f(oMax.x, oMax.y, oMin.z);
+    pCorners[3] = Vec3f(oMin.x, oMax.y, oMin.z);
+    pCorners[4] = Vec3f(oMin.x, oMin.y, oMax.z);
+    pCorners[5] = Vec3f(oMax.x, oMin.y, oMax.z);
+    pCorners[6] = Vec3f(oMax.x, oMax.y, oMax.z);
+    pCorners[7] = Vec3f(oMin.x, oMax.y, oMax.z);
+}
+
+void C3DSGManager::getTransformedObjectBoundingBox(Vec3f* pCorners, bool bTransformed) const
+{
+    if (!pCorners)
+        return;
+    Vec3f oMin, oMax;
+    matrix oFirst;
+    bool bFirst = true;
+    for (C3DObject* pObject : getTransformedObjects()) {
+        if (!pObject)
             continue;
-        target.insert(it.key(), std::vector<float>(it.value(), it.value() + n));
+        Coord3d a, b;
+        pObject->getBBox(a, b);
+        if (bFirst) {
+            oMin = Vec3f(a.x, a.y, a.z);
+            oMax = Vec3f(b.x, b.y, b.z);
+            oFirst = pObject->getTransformation();
+            bFirst = false;
+            continue;
+        }
+        oMin = Vec3f(std::min(oMin.x, a.x), std::min(oMin.y, a.y), std::min(oMin.z, a.z));
+        oMax = Vec3f(std::max(oMax.x, b.x), std::max(oMax.y, b.y), std::max(oMax.z, b.z));
     }
-    return true;
+    getBoundingBoxCorners(oMin, oMax, pCorners);
+    if (bTransformed && !bFirst)
+        for (int i = 0; i < 8; ++i)
+            pCorners[i] = pCorners[i] * oFirst;
 }
 
-bool C3DSGManager::setSimulatedPhotonDensityMapping(const QMap<QString, float*>& mapDensities)
+void C3DSGManager::informTransformObjectChanged(QString strObject)
 {
-    return keepDensities(m_mapSimulated, mapDensities);
-}
-
-bool C3DSGManager::setMeasuredPhotonDensityMapping(const QMap<QString, float*>& mapDensities)
-{
-    return keepDensities(m_mapMeasured, mapDensities);
-}
-
-bool C3DSGManager::applyPhotonDensityMapto3DMesh(bool bMeasured, QString strName)
-{
-    C3DMesh* pMesh = getSubjectMesh();
-    const DensityMaps& maps = bMeasured ? m_mapMeasured : m_mapSimulated;
-    if (!pMesh || !maps.contains(strName) || maps.value(strName).size() != pMesh->getNumOfVertices())
-        return false;
-    // The first map takes its range from its densities; later maps keep the surface's palette.
-    const bool bKeepPalette = pMesh->isPhotonDensityMappingValid();
-    const CILPalette oPalette = *pMesh->getColorPalette();
-    pMesh->setPhotonDensityMapping(maps[strName].data(), bKeepPalette ? &oPalette : nullptr);
-    return true;
-}
-
-QStringList C3DSGManager::photonDensityMapNames(bool bMeasured) const
-{
-    return (bMeasured ? m_mapMeasured : m_mapSimulated).keys();
-}
-
-bool C3DSGManager::exportToIVFile(const char*)
-{
-    return false;
+    emit signalInformTransformObjectChanged(strObject);
 }

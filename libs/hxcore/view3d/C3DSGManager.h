@@ -1,32 +1,45 @@
 #pragma once
-/// \brief The scene graph of one sequence's 3D scene (`C3DSGManager`): the subject surface
-/// ("3DMesh"), the source volume ("3DVolume"), the reconstructed sources ("3DSource"), the organs
-/// of an atlas ("Organ Surface") and the pasted and imported objects ("Clipboard Pasted Objects"),
-/// with the drawing and shading mode of each object kind, the 3D clipboard shared by all scenes
-/// and the photon-density maps of the subject surface.
+/// \brief The scene graph of one data window's 3D scene (`C3DSGManager`).
 ///
-/// The manager owns every node it holds and deletes a node it removes. The clipboard is
-/// process-wide and owns its copies. Loading organs from an atlas and writing the scene as an
-/// Open Inventor file come with the 3D scene model; until then they answer status 30 and false.
-/// GUI thread only.
+/// The tree: the root "3DVolume" (the window's source volume, a `C3DVolume`); below it
+/// "3DMesh" (the subject surface, parent of the organs and of the hidden "3DSource" group of
+/// reconstructed source surfaces), "Clipboard Pasted Objects" (pasted and imported sources) and
+/// the 3D ROI boxes. Every registered node is found by name and by id through guarded pointers
+/// (a node deleted elsewhere reads as absent) and belongs to the manager, which deletes it when
+/// it is removed or when the manager goes. Deleting a node never deletes its children, so
+/// removals take the children first.
+///
+/// The manager keeps the drawing and shading modes of three kinds of objects (the subject mesh,
+/// the sources, the organs), renders the tree sorted by maximum z, knows the object under the
+/// transform tool, loads organ atlases, writes the scene as an Open Inventor file, holds the
+/// photon-density maps of the subject surface, the process-wide 3D clipboard, and the window's
+/// 3D ROI boxes with their stored record. GUI thread only; rendering with the view's context
+/// current.
 
 #include "hxcore_export.h"
 #include "hxcore/plugin/HXSToolInfo.h"
 #include "hxcore/scene3d/3DMath.h"
+#include "hxcore/scene3d/C3DSGNode.h"
 #include "hxformats/common/HXSTypes.h"
 
+#include <QColor>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
-#include <memory>
 #include <vector>
+
+// The OpenGL names of the signatures, without pulling GL into every user (the same typedefs as
+// the GL headers).
+typedef float GLfloat;
 
 class C3DMesh;
 class C3DObject;
 class C3DROI;
-class C3DSGNode;
+class C3DSceneNode;
 class C3DSource;
 class C3DVolume;
 class CPLClickInfo;
@@ -42,6 +55,9 @@ struct S3DROIInfo {
     matrix oTransformMatrix;
 };
 
+/// The ordering of 3D ROI names by the first number in them ("ROI 2" before "ROI 10").
+HXCORE_EXPORT bool lessThanForROINames(const QString& a, const QString& b);
+
 class HXCORE_EXPORT C3DSGManager : public QObject {
     Q_OBJECT
 
@@ -49,127 +65,191 @@ public:
     C3DSGManager();
     ~C3DSGManager() override;
 
-    /// The node of that name anywhere in the graph, null when none.
-    C3DSGNode* getNode(const QString& strName) const;
-    /// Hangs \a pChild below \a pParent (the root for null); the manager owns it afterwards.
-    void addNode(C3DSGNode* pParent, C3DSGNode* pChild);
-    /// Takes \a pChild out of \a pParent and deletes it; false when it was not a child there.
+    // ---- The tree and its tables ----------------------------------------------------------------
+    /// Builds the four group nodes ("3DVolume", "3DMesh", hidden "3DSource",
+    /// "Clipboard Pasted Objects").
+    void create3DObjectSceneGraph();
+    /// Deletes every registered node that still exists, once.
+    void destroy3DObjectSceneGraph();
+    void setRootNode(C3DSGNode* pNode);
+    C3DSGNode* getRootNode() const { return m_pRootNode.data(); }
+    /// Appends the child and registers it by name and id; false, doing nothing, for a null node.
+    bool addChild(C3DSGNode* pParent, C3DSGNode* pChild);
+    /// The same with the parent looked up by name; false when no live node has that name.
+    bool addChild(const QString& strParent, C3DSGNode* pChild);
+    /// Removes and deletes one child; false when the parent did not hold it.
     bool removeChild(C3DSGNode* pParent, C3DSGNode* pChild);
-    /// The root of the graph; its children are the top-level nodes.
-    C3DSGNode* getRootNode() const { return m_pRoot; }
-    /// The 3D ROI boxes of the graph in tree order.
-    QList<C3DROI*> get3DROIList() const;
-    /// Every 3D object of the graph in tree order.
+    /// Removes and deletes every registered node whose name prefix (up to the first ":") is
+    /// \a strPrefix from the named parent.
+    bool removeChild(const QString& strParent, const QString& strPrefix);
+    C3DSGNode* getNode(const QString& strName) const;
+    C3DSGNode* getNode(long nId) const;
+    /// Every live registered object, in no defined order.
     QList<C3DObject*> getAll3DObjects() const;
-    /// Draws every object of the scene graph that can draw itself (the meshes) in \a mode
-    /// (GL_RENDER or a picking mode), each skipping itself while hidden or being changed. GUI
-    /// thread, with the view's context current.
-    void renderSceneGraph(unsigned int mode);
-    /// The reconstructed sources: the objects below "3DSource".
-    QList<C3DObject*> get3DSource() const;
-    C3DMesh* getSubjectMesh() const;
-    C3DVolume* getVolume() const;
+    C3DMesh* get3DMesh() const;
+    C3DVolume* get3DVolume() const;
+    /// Appends the node's descendants: its children in order, then each child's descendants.
+    void getAllChildrenNodeList(QList<C3DSGNode*>& lstNodes, C3DSGNode* pNode) const;
 
-    // ---- Drawing and shading modes per kind ("3DMesh", "3DSource", "Organ Surface") -----------
+    // ---- Rendering --------------------------------------------------------------------------------
+    /// Renders the tree sorted by maximum z (GL_RENDER to draw, GL_SELECT to pick).
+    void renderSceneGraph(unsigned int mode);
+    /// The root's descendants ordered by ascending maximum z (stable; a NaN maximum goes last).
+    QList<C3DObject*> sortObjects() const;
+    void render(C3DSGNode* pNode, unsigned int mode);
+    /// Draws the section of every object with the plane a x + b y + c z = d, in tree order.
+    void renderSlices(double* pPlane, unsigned int mode);
+    void renderSlice(C3DSGNode* pNode, double* pPlane, unsigned int mode);
+
+    // ---- Drawing and shading modes per kind ("3DMesh", "3DSource", "Organ Surface",
+    //      "All Surfaces"; any letter case) --------------------------------------------------------
     drawmode getDrawingMode(const QString& strKind) const;
     shademode getShadingMode(const QString& strKind) const;
-    /// Stores the mode of the kind and applies it to the kind's objects.
     void setDrawingMode(drawmode eMode, const QString& strKind);
     void setShadingMode(shademode eMode, const QString& strKind);
-
-    // ---- Organs -------------------------------------------------------------------------------
-    /// Adds an organ mesh, named by its key (atlas name, "/", file name), ":" and the organ name.
-    void addOrgan(C3DMesh* pOrgan);
-    QList<C3DMesh*> getLoadedOrgans() const;
-    /// The organs whose key (the name before the first ":") equals \a strKey.
-    QList<C3DMesh*> getOrgans(const QString& strKey) const;
-    /// The remembered display flag of the first organ of that key; false when none.
-    bool isOrganLoaded(const QString& strKey) const;
-    /// Shows or hides the organs of the key; true when there was one.
-    bool updateMeshVisibility(const QString& strKey, bool bShow);
-    bool areOrgansTransformed() const;
-    void removeAllOrgans();
     void setOrganOpacity(float fOpacity);
     float getOrganOpacity() const { return m_fOrganOpacity; }
-    /// Loads the organs of an atlas; not available yet (status 30).
+
+    // ---- The object under the transform tool --------------------------------------------------------
+    /// An empty name stands for "organs"; "None" for no object.
+    void setTransformObjectName(const QString& strName);
+    QString getTransformedObjectName() const { return m_strTransformObject; }
+    /// The loaded organs for "organs" (any case), else the live object of that name; may be empty.
+    QList<C3DObject*> getTransformedObjects() const;
+    /// The last transformed object whose name contains "ROI", or null.
+    C3DROI* getTransformed3DROI() const;
+    matrix getTransformedObjectTransformation() const;
+    /// The eight corners of the union of the transformed objects' own boxes; with \a bTransformed
+    /// each corner is moved by the first object's transformation.
+    void getTransformedObjectBoundingBox(Vec3f* pCorners, bool bTransformed) const;
+    /// Corners in the order (x0,y0,z0), (x1,y0,z0), (x1,y1,z0), (x0,y1,z0), then z1 alike.
+    static void getBoundingBoxCorners(Vec3f oMin, Vec3f oMax, Vec3f* pCorners);
+    void informTransformObjectChanged(QString strObject);
+
+    // ---- Organs (C3DSGManagerOrgans.cpp) --------------------------------------------------------------
+    /// Loads the organs of the map (key to ticked) from an ".atlas" container: 0, 2 without
+    /// "implicit_mesh.xml", 16 when the container cannot be opened.
     ESTATUS loadToSceneFromIVFile(QMap<QString, bool> mapOrgans, QString strDatabase);
+    /// Turns one Inventor tree into an organ mesh below "3DMesh".
+    void traverseSceneGraphNodes(C3DSceneNode* pRoot, bool bTicked);
+    /// Frees an Inventor node tree; always true.
+    bool deleteNodes(C3DSceneNode* pRoot);
+    /// The children of "3DMesh" named "prefix:label", in child order.
+    QList<C3DMesh*> getLoadedOrgans() const;
+    /// Every live registered object whose name prefix equals \a strPrefix.
+    QList<C3DMesh*> getOrgans(const QString& strPrefix) const;
+    bool isOrganLoaded(const QString& strPrefix) const;
+    /// Sets the visibility of the first object of that prefix; true only when it changed.
+    bool updateMeshVisibility(const QString& strPrefix, bool bShow);
+    void removeAllOrgans();
+    void setOrganTransformation(const matrix& oMatrix);
+    matrix getOrganTransformation() const;
+    void resetOrganTransformation();
+    bool areOrgansTransformed() const;
+    /// Writes the shown scene as an Open Inventor 2.1 file, the source voxels appended; true only
+    /// when everything was written (a failed export leaves no file).
+    bool exportToIVFile(const char* pszPath);
+    /// The Inventor node tree of the export below \a pNode; null on failure or when empty.
+    C3DSceneNode* createSceneGraph(C3DSGNode* pNode, C3DSceneNode* pParent, bool bTop);
 
-    // ---- Transform tool -----------------------------------------------------------------------
-    QString getTransformedObjectName() const { return m_strTransformedObject; }
-    matrix getTransformedObjectTransformation() const { return m_oTransformation; }
-    void setTransformedObject(const QString& strName, const matrix& oTransformation);
-
-    // ---- Pasted and imported sources, clipboard -------------------------------------------------
+    // ---- Sources, photon densities, clipboard (C3DSGManagerSources.cpp) -------------------------------
+    QList<C3DObject*> get3DSource() const;
+    /// The sources of the list become the children of "3DSource" (owned from then on); the former
+    /// sources are deleted.
+    void updateAnalysisResultin3D(QList<C3DSource*>& lstSources);
+    void removeAllSources();
     int getNumberOfPastedSources() const;
     int getNumberOfImportedSources() const;
-    /// Keeps copies of the objects, the content name and the controls; an empty list without
-    /// controls empties the clipboard.
-    static void copyObjectsToClipboard(QList<C3DObject*> lstObjects, QString strContent,
-                                       tag_s3DSourceControls* pControls);
-    /// Adds copies of the clipboard under "Clipboard Pasted Objects": a volume copy carries the
-    /// content name, other copies hang below a node of that name.
-    void pasteObjectsFromClipboard();
-    static QList<C3DObject*> getObjectsFromClipboard();
-    static QString getClipboardContentType();
-    /// The controls stored with the clipboard, null when none.
-    static tag_s3DSourceControls* getClipboardSourceControls();
+    void removeAllPastedObjects();
+    void removeAllImportedObjects();
 
-    // ---- Photon densities of the subject surface ----------------------------------------------
-    /// Keep copies of one density per subject-surface vertex for each named map (the earlier
-    /// maps are dropped); false without a subject surface.
+    /// Replace the map of that kind with copies of the arrays (one value per "3DMesh" vertex).
     bool setSimulatedPhotonDensityMapping(const QMap<QString, float*>& mapDensities);
     bool setMeasuredPhotonDensityMapping(const QMap<QString, float*>& mapDensities);
-    /// Colours the subject surface with the named map.
+    bool setOriginalPhotonDensityMapping(const QMap<QString, float*>& mapDensities);
+    void clearSimulatedPhotonDensities() { m_oSimulatedPDMap.clear(); }
+    void clearMeasuredPhotonDensities() { m_oMeasuredPDMap.clear(); }
+    void clearOriginalPhotonDensities() { m_oOriginalPDMap.clear(); }
+    /// Colours "3DMesh" with the named map; false when the mesh or the map is absent or the map
+    /// was made for another vertex count.
     bool applyPhotonDensityMapto3DMesh(bool bMeasured, QString strName);
     QStringList photonDensityMapNames(bool bMeasured) const;
 
-    /// Writes the scene as an Open Inventor file; not available yet.
-    bool exportToIVFile(const char* pszPath);
+    static void copyObjectsToClipboard(QList<C3DObject*> lstObjects, QString strContent,
+                                       tag_s3DSourceControls* pControls);
+    void pasteObjectsFromClipboard();
+    static QList<C3DObject*> getObjectsFromClipboard();
+    static QString getClipboardContentType();
+    static tag_s3DSourceControls* getClipboardSourceControls();
 
-    // ---- 3D ROI records (C3DSGManager3DROIRecords.cpp) ----------------------------------------
-    /// The record text of a box: its corners, angles and row-by-row transformation.
-    static QString get3DROIRecordText(C3DROI* pROI);
-    /// Replaces the list's contents with the boxes' names in numeric order ("ROI 2" before "ROI 10").
+    // ---- 3D ROIs (C3DSGManager3DROIs.cpp) -------------------------------------------------------------
+    /// A box of 10 on each side around the centre (moved off equal boxes), not yet in the tree.
+    C3DROI* create3DROI(const Vec3f& oCenter, long nIndex);
+    C3DROI* create3DROI(const Coord3d& oFirst, const Coord3d& oSecond, long nIndex);
+    /// A box as the record says, with the first free index, not yet in the tree.
+    C3DROI* create3DROI(const S3DROIInfo* pInfo);
+    void offsetROIFromExisting3DROIs(Vec3f& oMin, Vec3f& oMax) const;
+    QList<C3DROI*> get3DROIList() const { return m_o3DROIList; }
     void get3DROINames(QStringList* plstNames) const;
-    /// Parses one stored key ("MinX=..;...;TransformMatrix=..;") into a pending record.
+    void chooseNextAvailableIndex(long& nIndex) const;
+    long generateNext3DROIIndex(bool bSynchronized) const;
+    bool delete3DROI(const QString& strName);
+    void deleteAll3DROIs();
+    /// The record text of a box: corners, angles and the row-by-row transformation.
+    static QString get3DROIRecordText(C3DROI* pROI);
     void update3DROIInfoList(QString strName, QString strValue);
-    /// Creates a box below the root for every pending record.
     void create3DROIFromInfoList();
     void clear3DROIInfoList() { m_o3DROIInfoList.clear(); }
     int get3DROIInfoCount() const { return m_o3DROIInfoList.count(); }
-    /// Writes the "ROIs" section (created when missing, emptied, then filled) into a record.
     void save3DROIData(CPLSequenceInfo* pRecord);
     void get3DROIInfoSection(CPLClickInfo* pRecord);
-
-    // ---- Sources and tool notices (C3DSGManagerSources.cpp) -----------------------------------
-    /// Makes the given sources the children of "3DSource" (the graph owns them afterwards); the
-    /// former sources not in the list are deleted.
-    void updateAnalysisResultin3D(QList<C3DSource*>& lstSources);
-    /// Tells the 3D tools that the object under the transform tool is now \a strObject.
-    void informTransformObjectChanged(QString strObject);
-    /// Asks the 3D ROI properties window to show the manager's boxes again.
+    void inform3DROIChanged();
+    void on3DROILeftDoubleClick(double x, double y);
+    void show3DROIPropertiesDialog();
     void update3DROIPropertiesDlg();
+    void update3DROIColor(const QColor& oColor);
 
 signals:
-    /// Asks the 3D views to redraw.
     void update3DView();
-    void transformObjectChanged(QString strObject);
+    void updatePixmap(QString strOrgan, GLfloat* pColor);
+    void signalInformTransformObjectChanged(QString strTransformObject);
+    void signalInform3DROIChanged();
+    void signalShow3DROIPropertiesDlg();
     void signalUpdate3DROIPropertiesDlg();
+    void signal3DROITransformationChanged(bool bChanged);
+
+public slots:
+    void onSignal3DROITransformationChanged(bool bChanged, bool b3DROIPropertiesDlg);
 
 private:
     using DensityMaps = QMap<QString, std::vector<float>>;
     bool keepDensities(DensityMaps& target, const QMap<QString, float*>& mapDensities);
-    QList<C3DObject*> objectsOfKind(const QString& strKind) const;
-    C3DSGNode* organsNode() const;
+    void registerNode(C3DSGNode* pNode);
+    /// Steps 2 to 4 of a removal without touching the name table's other entries.
+    bool detachAndDelete(C3DSGNode* pParent, C3DSGNode* pChild, bool bDropName);
+    C3DROI* adopt3DROI(C3DROI* pROI);
+    void loadOrganFile(const QString& strFile, const QString& strText, const QString& strAtlas,
+                       const QString& strKey, const QString& strFitName, QString& strReference, QString& strSkin,
+                       bool bTicked);
+    void loadInventorOrgan(const QString& strText, const QString& strTreeName, const QString& strKey,
+                           const QString& strFitName, QString& strReference, QString& strSkin, bool bTicked);
+    void placeOrgans(const QString& strReference, const QString& strSkin);
 
-    C3DSGNode* m_pRoot = nullptr;
-    QList<C3DSGNode*> m_lstOwned;
-    QMap<QString, int> m_mapDrawModes;
-    QMap<QString, int> m_mapShadeModes;
+    QPointer<C3DSGNode> m_pRootNode;
+    QHash<QString, QPointer<C3DSGNode>> m_oNodeNameMap;
+    QHash<long, QPointer<C3DSGNode>> m_oNodeIdMap;
+    drawmode m_eMeshDrawMode = DRAW_SOLID;
+    drawmode m_eSourceDrawMode = DRAW_SOLID;
+    drawmode m_eOrganDrawMode = DRAW_SOLID;
+    shademode m_eMeshShadeMode = SHADE_SMOOTH_LIT;
+    shademode m_eSourceShadeMode = SHADE_SMOOTH_LIT;
+    shademode m_eOrganShadeMode = SHADE_SMOOTH_LIT;
     float m_fOrganOpacity = 1.0f;
-    QString m_strTransformedObject;
-    matrix m_oTransformation;
-    DensityMaps m_mapSimulated;
-    DensityMaps m_mapMeasured;
+    DensityMaps m_oSimulatedPDMap;
+    DensityMaps m_oMeasuredPDMap;
+    DensityMaps m_oOriginalPDMap;
+    QString m_strTransformObject;
+    QList<C3DROI*> m_o3DROIList;
     QList<S3DROIInfo> m_o3DROIInfoList;
+    bool m_bExportFailed = false; ///< an export walk reached its object limit
 };

@@ -1,30 +1,49 @@
 #pragma once
-/// \brief An interaction tool of a 3D view (`C3DToolBase`): its kind and whether it is enabled.
+/// \brief The base of the interaction tools of a 3D scene (`C3DToolBase`): the scene it works
+/// in, its type and whether it is shown, and the virtual event handlers and drawing the scene
+/// calls.
 ///
-/// Kind 1 is the selection (voxel measuring) tool, kind 2 the transform and cropping tools. The
-/// tools' mouse handling and drawing come with the 3D views. The view that uses a tool does not
-/// own it.
+/// Type 1 is the selection tool, drawn after the whole scene; type 2 the transform tool, drawn
+/// between the scene's opaque and translucent passes; the cropping tool has a type of its own
+/// (3), drawn like type 2. A mouse handler returns true when it consumed the event; the view then
+/// leaves the camera alone. The base consumes nothing and draws nothing. The scene owns its tools.
+/// GUI thread only.
 
 #include "hxcore_export.h"
 
 #include <QObject>
 
+class C3DScene;
+class QKeyEvent;
+class QMouseEvent;
+
 class HXCORE_EXPORT C3DToolBase : public QObject {
     Q_OBJECT
 
 public:
-    enum ToolKind { SelectionTool = 1, TransformTool = 2 };
+    enum ToolKind { SelectionTool = 1, TransformTool = 2, CroppingTool = 3 };
 
-    explicit C3DToolBase(int nToolMode, QObject* pParent = nullptr);
+    explicit C3DToolBase(C3DScene* pScene);
     ~C3DToolBase() override;
 
-    int getToolMode() const { return m_nToolMode; }
-    bool isEnabled() const { return m_bEnabled; }
-    void setEnabled(bool bEnabled) { m_bEnabled = bEnabled; }
-    /// Brings the tool up to date with its view and objects.
-    virtual void updateTool();
+    C3DScene* getScene() const { return m_pScene; }
+    int getToolType() const { return m_nToolType; }
+    bool isShown() const { return m_bShow; }
+    void setShown(bool bShow) { m_bShow = bShow; }
 
-private:
-    int m_nToolMode;
-    bool m_bEnabled = true;
+    virtual bool mousePressEvent(QMouseEvent* pEvent);
+    virtual bool mouseMoveEvent(QMouseEvent* pEvent);
+    virtual bool mouseReleaseEvent(QMouseEvent* pEvent);
+    virtual void keyPressEvent(QKeyEvent* pEvent);
+    virtual void keyReleaseEvent(QKeyEvent* pEvent);
+    virtual bool isKeyHandled(int nKey);
+    virtual void draw();
+    virtual void reset();
+    virtual void updateTool();
+    virtual void setMode(int nMode);
+
+protected:
+    C3DScene* m_pScene;
+    int m_nToolType = 0;
+    bool m_bShow = true;
 };

@@ -17,41 +17,6 @@ constexpr double kDegree = 0.01745329251994;
 
 } // namespace
 
-unitquaternion unitquaternion::fromHalfAngle(double dHalfAngle, const Vec3f& oAxis)
-{
-    const double n = oAxis.length();
-    const Vec3f a = n > 0.0 ? oAxis * (1.0 / n) : kXAxis;
-    const double s = std::sin(dHalfAngle);
-    return unitquaternion(std::cos(dHalfAngle), s * a.x, s * a.y, s * a.z);
-}
-
-unitquaternion unitquaternion::operator*(const unitquaternion& b) const
-{
-    return unitquaternion(w * b.w - x * b.x - y * b.y - z * b.z, w * b.x + x * b.w + y * b.z - z * b.y,
-                          w * b.y - x * b.z + y * b.w + z * b.x, w * b.z + x * b.y - y * b.x + z * b.w);
-}
-
-unitquaternion unitquaternion::normalised() const
-{
-    const double n = std::sqrt(w * w + x * x + y * y + z * z);
-    return n > 0.0 ? unitquaternion(w / n, x / n, y / n, z / n) : unitquaternion();
-}
-
-matrix unitquaternion::getRotMatrix() const
-{
-    matrix m;
-    m.m[0] = 1.0 - 2.0 * (y * y + z * z);
-    m.m[1] = 2.0 * (x * y + w * z);
-    m.m[2] = 2.0 * (x * z - w * y);
-    m.m[4] = 2.0 * (x * y - w * z);
-    m.m[5] = 1.0 - 2.0 * (x * x + z * z);
-    m.m[6] = 2.0 * (y * z + w * x);
-    m.m[8] = 2.0 * (x * z + w * y);
-    m.m[9] = 2.0 * (y * z - w * x);
-    m.m[10] = 1.0 - 2.0 * (x * x + y * y);
-    return m;
-}
-
 C3DTrackball::C3DTrackball(double dRadius)
 {
     init();
@@ -85,7 +50,7 @@ void C3DTrackball::init()
     m_bSphereMode = false;
     m_bShowBall = false;
     m_oCurrentRotation = m_oDragStartRotation = m_oResetRotation = m_oSavedRotation = unitquaternion();
-    m_oIncrementRotation = unitquaternion::fromHalfAngle(5.0 * kDegree * 0.5, kYAxis);
+    m_oIncrementRotation = unitquaternion(5.0 * kDegree, kYAxis);
     m_dWidth = m_dHeight = 0.0;
     m_dLastX = m_dLastY = 0.0;
     m_bDragging = false;
@@ -168,25 +133,25 @@ void C3DTrackball::keyPressed(int nKey)
     const auto it = m_oKeyMap.constFind(nKey);
     if (it == m_oKeyMap.constEnd())
         return;
-    const double h = m_iKeyStep * kDegree * 0.5;
+    const double a = m_iKeyStep * kDegree;
     switch (it.value()) {
     case ROT_Y_NEG:
-        m_oCurrentRotation *= unitquaternion::fromHalfAngle(-h, kYAxis);
+        m_oCurrentRotation *= unitquaternion(-a, kYAxis);
         break;
     case ROT_Y_POS:
-        m_oCurrentRotation *= unitquaternion::fromHalfAngle(h, kYAxis);
+        m_oCurrentRotation *= unitquaternion(a, kYAxis);
         break;
     case ROT_X_NEG:
-        m_oCurrentRotation *= unitquaternion::fromHalfAngle(-h, kXAxis);
+        m_oCurrentRotation *= unitquaternion(-a, kXAxis);
         break;
     case ROT_X_POS:
-        m_oCurrentRotation *= unitquaternion::fromHalfAngle(h, kXAxis);
+        m_oCurrentRotation *= unitquaternion(a, kXAxis);
         break;
     case ROT_Z_POS:
-        m_oCurrentRotation *= unitquaternion::fromHalfAngle(h, kZAxis);
+        m_oCurrentRotation *= unitquaternion(a, kZAxis);
         break;
     case ROT_Z_NEG:
-        m_oCurrentRotation *= unitquaternion::fromHalfAngle(-h, kZAxis);
+        m_oCurrentRotation *= unitquaternion(-a, kZAxis);
         break;
     case RESET:
         m_oCurrentRotation = unitquaternion();
@@ -277,14 +242,14 @@ unitquaternion C3DTrackball::rotationFromMove(const Vec3f& u, const Vec3f& w) co
 {
     if (m_bSphereMode) {
         const Vec3f c = w ^ u;
-        return unitquaternion(u * w, c.x, c.y, c.z).normalised();
+        return unitquaternion(quaternion(u * w, c));
     }
     Vec3f oAxis = w ^ u;
     if (std::fabs(oAxis.x) < 1e-12 && std::fabs(oAxis.y) < 1e-12 && std::fabs(oAxis.z) < 1e-12)
         oAxis = kXAxis;
     const double t = std::min(std::max((u - w).length() / (2.0 * m_dRadius), -1.0), 1.0);
     const double dPhi = 2.0 * std::asin(t);
-    return unitquaternion::fromHalfAngle(dPhi / 2.0, oAxis);
+    return unitquaternion(dPhi, oAxis);
 }
 
 const Vec3f* C3DTrackball::getUsedAxisSet() const

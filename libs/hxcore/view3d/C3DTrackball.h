@@ -1,6 +1,6 @@
 #pragma once
-/// \brief The camera orientation of a 3D view driven by mouse drags and keys (`C3DTrackball`), and
-/// the unit quaternion it keeps the orientation in (`unitquaternion`).
+/// \brief The camera orientation of a 3D view driven by mouse drags and keys, kept as a
+/// `unitquaternion`.
 ///
 /// A drag maps the pointer onto a virtual ball (a sphere with a hyperbolic sheet outside it, or a
 /// plain sphere in sphere mode) and turns the orientation by the rotation between successive ball
@@ -13,26 +13,6 @@
 #include "hxcore/scene3d/3DMath.h"
 
 #include <QMap>
-
-/// A rotation as a unit quaternion: scalar part w and vector part (x, y, z).
-class HXCORE_EXPORT unitquaternion {
-public:
-    unitquaternion() = default;
-    unitquaternion(double dW, double dX, double dY, double dZ) : w(dW), x(dX), y(dY), z(dZ) {}
-    /// The rotation of angle 2h about \a oAxis (normalised here): (cos h, sin h axis).
-    static unitquaternion fromHalfAngle(double dHalfAngle, const Vec3f& oAxis);
-    /// Hamilton product, this x b.
-    unitquaternion operator*(const unitquaternion& b) const;
-    unitquaternion& operator*=(const unitquaternion& b) { return *this = *this * b; }
-    unitquaternion normalised() const;
-    /// The rotation matrix, column-major as OpenGL takes it.
-    matrix getRotMatrix() const;
-
-    double w = 1.0;
-    double x = 0.0;
-    double y = 0.0;
-    double z = 0.0;
-};
 
 class HXCORE_EXPORT C3DTrackball {
 public:

@@ -26,6 +26,7 @@ C3DView::C3DView(QWidget* pParent, C3DSGManager* pManager, bool bSlicePlanes)
     fillKeyTable();
     m_oFrameTime.start();
     m_pClickMenu = new QMenu(this);
+    connect(m_pClickMenu, SIGNAL(triggered(QAction*)), this, SLOT(onRightClickMenu(QAction*)));
     m_oFont = QApplication::font();
     S3DViewSettings prefs;
     CHXPreference::get3DViewPreferences(prefs);
@@ -94,7 +95,7 @@ void C3DView::updateBBox(bool bResetView)
         for (C3DObject* pObject : objects) {
             if (!pObject || !pObject->isValid())
                 continue;
-            pObject->getBBox(oMin, oMax);
+            pObject->getTransformedBBox(oMin, oMax);
             if (!bFirst) {
                 oMin = Coord3d{std::min(oMin.x, 0.0), std::min(oMin.y, 0.0), std::min(oMin.z, 0.0)};
                 oMax = Coord3d{std::max(oMax.x, 0.0), std::max(oMax.y, 0.0), std::max(oMax.z, 0.0)};
@@ -114,7 +115,7 @@ void C3DView::updateBBox(bool bResetView)
     const double dMax[3] = {oMax.x, oMax.y, oMax.z};
     float fCentre[3] = {float(std::floor((dMin[0] + dMax[0]) / 2.0)), float(std::floor((dMin[1] + dMax[1]) / 2.0)),
                         float(std::floor((dMin[2] + dMax[2]) / 2.0))};
-    if (C3DVolume* pVolume = m_pManager ? m_pManager->getVolume() : nullptr)
+    if (C3DVolume* pVolume = m_pManager ? m_pManager->get3DVolume() : nullptr)
         if (pVolume->isValid())
             pVolume->getCenterOfMassForVoxels(fCentre);
     for (int i = 0; i < 3; ++i) {
@@ -190,6 +191,8 @@ void C3DView::stopAnimation()
 void C3DView::setShowDistanceLine(bool bShow)
 {
     m_bDistanceLine = bShow;
+    emit showDistanceLine(bShow);
+    emit update3DToolButtons();
 }
 
 int C3DView::toggleView()
@@ -208,12 +211,6 @@ void C3DView::resetView()
     const Vec3f oCentre((m_oBoxMin.x + m_oBoxMax.x) / 2.0, (m_oBoxMin.y + m_oBoxMax.y) / 2.0,
                         (m_oBoxMin.z + m_oBoxMax.z) / 2.0);
     m_oTranslation = Vec3f(0.0, 0.0, -3.0 * (oCentre - oMax).length());
-}
-
-void C3DView::showTransformTool(bool bShow, const QString& strObject)
-{
-    m_bTransformTool = bShow;
-    m_strTransformObject = strObject;
 }
 
 drawmode C3DView::getDrawingMode(const QString& strKind) const

@@ -15,7 +15,10 @@
 #include "hxcore_export.h"
 #include "hxcore/scene3d/3DMath.h"
 #include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/view3d/C3DCroppingTool.h"
+#include "hxcore/view3d/C3DSelectionTool.h"
 #include "hxcore/view3d/C3DToolBase.h"
+#include "hxcore/view3d/C3DTransformTool.h"
 #include "hxcore/view3d/C3DTrackball.h"
 #include "hxcore/view3d/RenderTextWidget.h"
 
@@ -29,6 +32,8 @@
 #include <QList>
 
 class C3DObject;
+class QAction;
+class QMainWindow;
 class QMenu;
 
 class HXCORE_EXPORT C3DView : public RenderTextWidget {
@@ -125,8 +130,51 @@ public:
     C3DToolBase* getCurrentTool() const { return m_pCurrentTool; }
     void setCurrentMeasureVoxelTool(bool bOn) { m_bMeasureVoxelTool = bOn; }
     bool isMeasureVoxelTool() const { return m_bMeasureVoxelTool; }
+    /// No tool is current; with \a bShow the transform tool becomes current on the object (the
+    /// camera tool off), else the manager's transform object becomes "None". Repaints.
     void showTransformTool(bool bShow, const QString& strObject);
-    bool isTransformToolShown() const { return m_bTransformTool; }
+    bool isTransformToolShown() const;
+    /// The transform tool's updateTool.
+    void updateTransformTool();
+    /// The organs back to the identity; the transform tool follows.
+    void resetOrganTransformation();
+    C3DTransformTool* getTransformTool() const { return m_pTransformTool.data(); }
+    C3DCroppingTool* getCroppingTool() const { return m_pCroppingTool.data(); }
+    C3DSelectionTool* getSelectionTool() const { return m_pSelectionTool.data(); }
+    C3DSelectionTool* getHoverSelectionTool() const { return m_pHoverSelectionTool.data(); }
+    /// Shows the cropping tool (current, camera tool off) on the named object, or hides it.
+    void showCroppingTool(bool bShow, const QString& strObject);
+    void updateCroppingTool();
+    void setCroppingBoxOffset(Vec3f* pOffsets);
+    void setCroppingBBox(Vec3f* pCorners);
+    SCroppingBoxOffset getCroppingBoxOffset() const;
+
+    // ---- Picking (the tools and the scene) -----------------------------------------------------
+    /// Multiplies the current (projection) matrix by the view's projection: the perspective of
+    /// the free-rotation view, else the orthographic box of the fixed view (near -1, far 1000).
+    void setViewForPicking();
+    /// gluUnProject of the window point (depth 0 near, 1 far) with the current matrices.
+    bool transformWindowToObjectCoords(double winX, double winY, double winZ, double* pX, double* pY, double* pZ);
+    /// Free-rotation view, rotation undone, then update3DToolButtons.
+    void onResetViewToDefault();
+    /// Free-rotation view, rotation undone, velocity 0.05, translation (0, 0, -3 d).
+    void resetToSameSynchronizedScale(double d);
+    /// Makes \a q the trackball's current rotation.
+    void rotate(const unitquaternion& q) { m_oTrackball.setCurrentQuaternion(q); }
+    /// One step of the animation (one trackball increment).
+    void animateView();
+    /// The active sequence window's scene carries its camera to the other synchronised views.
+    static void synchronizeAllDisplayed3DViews();
+    void update3DVolumeMeasureToolpalette() { emit update3DVolumeMeasurements(); }
+    void signalTransformationChanged() { emit update3DOrgansTabControls(); }
+    QMenu* clickMenu() const { return m_pClickMenu; }
+    /// An imported CT volume's 8-bit value of the window's sequence as level, value and HU; the
+    /// outputs are written as far as the conversion gets (status 0 to 3), the text is "N/A",
+    /// the level, or "%1 (HU)".
+    void CTVoxelByteValueConverter(QMainWindow* pWindow, unsigned char byteValue, unsigned short* pLevel, float* pValue,
+                                   int* pHU, int* pStatus, QString* pText);
+    /// A Hounsfield value of the active sequence window's CT volume as value, level and byte.
+    void CTHUValueReverseToVoxelsConverter(int nHU, float* pValue, int* pLevel, int* pByteValue, int* pStatus);
 
     // ---- Modes per object kind ----------------------------------------------------------------
     drawmode getDrawingMode(const QString& strKind) const;
@@ -212,6 +260,8 @@ signals:
     void updateAxialSlicePosition(Coord3d oPosition);
     void update3DToolButtons();
     void update3DPlaneSliders();
+    void update3DVolumeMeasurements();
+    void update3DOrgansTabControls();
     void boundingBoxChanged(const Coord3d& oMin, const Coord3d& oMax);
     void mouseClicked(QString strView);
     void updateROIToolsTab3DSyncCheckbox();
@@ -227,6 +277,12 @@ public slots:
     /// Arms the spin (only with 3D objects in the scene) with a simulated drag of the rotation
     /// velocity and starts it; false stops and disarms it.
     void startAutoRotate(bool bStart);
+    void updateAxialSlicePosition();
+    /// Moves the planes of the bits of \a curAxis (sums allowed) to the point and announces them.
+    void updateAxialSliceView(axis curAxis, Coord3d position);
+    /// Handles a chosen action of the context menu; nothing here.
+    virtual void onRightClickMenu(QAction* pAction);
+    void setTranslation(double x, double y, double z);
 
 protected:
     void initializeGL() override;
@@ -243,6 +299,10 @@ protected:
     void hideEvent(QHideEvent* pEvent) override;
     /// Fills the context menu before it pops up (right + Alt); empty here.
     virtual void aboutToShowClickMenu() {}
+    QPointer<C3DTransformTool> m_pTransformTool;
+    QPointer<C3DCroppingTool> m_pCroppingTool;
+    QPointer<C3DSelectionTool> m_pSelectionTool;
+    QPointer<C3DSelectionTool> m_pHoverSelectionTool;
     /// The objects whose boxes make the view's box; none in the plain view.
     virtual QList<C3DObject*> boxObjects() const { return {}; }
     void translate();
@@ -278,8 +338,6 @@ private:
     CameraTool m_eCameraTool = NoCameraTool;
     QPointer<C3DToolBase> m_pCurrentTool;
     bool m_bMeasureVoxelTool = false;
-    bool m_bTransformTool = false;
-    QString m_strTransformObject;
     float m_fPlaneMin[3] = {0.0f, 0.0f, 0.0f};
     float m_fPlaneMax[3] = {0.0f, 0.0f, 0.0f};
     float m_fPlaneCurr[3] = {0.0f, 0.0f, 0.0f};
@@ -291,7 +349,7 @@ private:
     bool m_bShowHelp = true;
     bool m_bHelpExpanded = false;
     /// A new view looks at the scene tilted by 45 degrees about x.
-    C3DTrackball m_oTrackball{0.8, unitquaternion(0.92387953251128674, 0.38268343236508978, 0.0, 0.0)};
+    C3DTrackball m_oTrackball{0.8, unitquaternion(Vec3f(0.38268343236508978, 0.0, 0.0), 0.92387953251128674)};
     bool m_bHasSlicePlanes = false;
     bool m_bShowFPS = false;
     bool m_bShowOGLInfo = false;

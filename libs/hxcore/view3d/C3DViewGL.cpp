@@ -119,7 +119,7 @@ void C3DView::endPaintGL()
         drawAxis();
     if (m_bShowHelp)
         displayHelp();
-    if (m_bTransformTool)
+    if (isTransformToolShown())
         displayHint();
     displaySyncStatus();
     glFlush();
@@ -273,10 +273,10 @@ unitquaternion C3DView::fixedViewQuaternion(int nIndex)
                                        {3.0 * M_PI / 4.0, 0.0, M_PI / 4.0},
                                        {M_PI / 4.0, 0.0, M_PI / 4.0}};
     const int i = std::min(std::max(nIndex, 0), 5);
-    const unitquaternion qz = unitquaternion::fromHalfAngle(kHalf[i][0], Vec3f(0.0, 0.0, 1.0));
-    const unitquaternion qy = unitquaternion::fromHalfAngle(kHalf[i][1], Vec3f(0.0, 1.0, 0.0));
-    const unitquaternion qx = unitquaternion::fromHalfAngle(kHalf[i][2], Vec3f(1.0, 0.0, 0.0));
-    return (qz * qy * qx).normalised();
+    const unitquaternion qz(2.0 * kHalf[i][0], Z_AXIS);
+    const unitquaternion qy(2.0 * kHalf[i][1], Y_AXIS);
+    const unitquaternion qx(2.0 * kHalf[i][2], X_AXIS);
+    return unitquaternion(qz * qy * qx);
 }
 
 void C3DView::makeGrid()

@@ -5,6 +5,11 @@
 
 #include "hxcore/view3d/C3DView.h"
 
+#include "hxcore/scene3d/C3DObject.h"
+#include "hxcore/scene3d/C3DROI.h"
+#include "hxcore/view3d/C3DSelectionTool.h"
+#include "hxcore/view3d/C3DTransformTool.h"
+
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/process/CHXProcess.h"
 
@@ -98,6 +103,7 @@ void C3DView::updateAnimation()
     // The spin pauses (still armed) while the window is not the active one.
     if (parentWidget() && !parentWidget()->isActiveWindow())
         m_oAnimationTimer.stop();
+    synchronizeAllDisplayed3DViews();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -179,6 +185,13 @@ void C3DView::keyPressEvent(QKeyEvent* pEvent)
         fStep = e <= 10.0f ? e / 10.0f : 1.0f;
     }
     const int nKey = pEvent->key();
+    if (C3DToolBase* pTool = getCurrentTool()) {
+        if (pTool->isKeyHandled(nKey)) {
+            pTool->keyPressEvent(pEvent);
+            update();
+            return;
+        }
+    }
     const auto it = m_oKeyTable.constFind(nKey);
     if (it == m_oKeyTable.constEnd()) {
         if (m_oTrackball.hasKey(nKey)) {
@@ -252,8 +265,6 @@ void C3DView::keyPressEvent(QKeyEvent* pEvent)
             break;
         case KEY_DISTANCE:
             setShowDistanceLine(!m_bDistanceLine);
-            emit showDistanceLine(m_bDistanceLine);
-            emit update3DToolButtons();
             break;
         case KEY_FPS:
             m_bShowFPS = !m_bShowFPS;
@@ -289,11 +300,15 @@ void C3DView::mousePressEvent(QMouseEvent* pEvent)
     if (m_bKFAnimating)
         return;
     m_bDragging = true;
+    C3DObject::m_bUserInteraction = true;
     setFocus(Qt::OtherFocusReason);
     pEvent->accept();
     setupPickingTransform();
     if (m_oAnimationTimer.isActive())
         stopAnimation();
+    if (C3DToolBase* pTool = getCurrentTool())
+        if (pTool->mousePressEvent(pEvent))
+            return;
     if (m_nViewDirection != kResetDirection)
         return;
     CHXProcess::setFast3DRenderingMode(true);
@@ -350,6 +365,23 @@ void C3DView::mouseMoveEvent(QMouseEvent* pEvent)
     pEvent->accept();
     setupPickingTransform();
     const int x = pEvent->x(), y = pEvent->y();
+    if (pEvent->buttons() == Qt::NoButton && m_pHoverSelectionTool) {
+        QStringList lstROIs;
+        m_pManager->get3DROINames(&lstROIs);
+        if (!m_pManager->getLoadedOrgans().isEmpty() || !lstROIs.isEmpty())
+            m_pHoverSelectionTool->mouseMoveEvent(pEvent);
+    }
+    C3DROI* pROI = m_pManager->getTransformed3DROI();
+    Vec3f oAngles;
+    if (m_pTransformTool && getCurrentTool() == m_pTransformTool.data())
+        oAngles = m_pTransformTool->getAngles();
+    if (C3DToolBase* pTool = getCurrentTool()) {
+        if (pTool->mouseMoveEvent(pEvent)) {
+            if (pROI)
+                pROI->set3DROIRotationAngles(oAngles.x, oAngles.y, oAngles.z);
+            return;
+        }
+    }
     if (m_nViewDirection == kResetDirection && m_bDragging) {
         const int dx = x - m_iLastMousePos[0], dy = y - m_iLastMousePos[1];
         const double dWidth = std::max(m_iWidth, 1);
@@ -379,6 +411,7 @@ void C3DView::mouseMoveEvent(QMouseEvent* pEvent)
         default:
             break;
         }
+        synchronizeAllDisplayed3DViews();
     }
     m_iLastMousePos[0] = x;
     m_iLastMousePos[1] = y;
@@ -389,8 +422,18 @@ void C3DView::mouseReleaseEvent(QMouseEvent* pEvent)
     if (m_bKFAnimating)
         return;
     pEvent->accept();
-    setupPickingTransform();
     CHXProcess::setFast3DRenderingMode(false);
+    setupPickingTransform();
+    if (C3DToolBase* pTool = getCurrentTool()) {
+        if (pTool->mouseReleaseEvent(pEvent)) {
+            m_bDragging = false;
+            C3DObject::m_bUserInteraction = false;
+            m_iLastMousePos[0] = pEvent->x();
+            m_iLastMousePos[1] = pEvent->y();
+            update();
+            return;
+        }
+    }
     if (m_nViewDirection == kResetDirection && m_bDragging) {
         if (m_eMouseMode == MOUSE_ROTATE) {
             m_oTrackball.mouseUp(pEvent->x(), pEvent->y());
@@ -422,12 +465,15 @@ void C3DView::mouseReleaseEvent(QMouseEvent* pEvent)
     m_iLastMousePos[0] = pEvent->x();
     m_iLastMousePos[1] = pEvent->y();
     m_bDragging = false;
+    C3DObject::m_bUserInteraction = false;
     update();
 }
 
 void C3DView::mouseDoubleClickEvent(QMouseEvent* pEvent)
 {
     pEvent->accept();
+    if (pEvent->button() == Qt::LeftButton && m_pManager)
+        m_pManager->on3DROILeftDoubleClick(pEvent->x(), pEvent->y());
 }
 
 void C3DView::wheelEvent(QWheelEvent* pEvent)
@@ -446,6 +492,7 @@ void C3DView::wheelEvent(QWheelEvent* pEvent)
     else
         setCursor(Qt::ArrowCursor);
     update();
+    synchronizeAllDisplayed3DViews();
     QTimer::singleShot(1000, this, [this] { resetCursor(); });
 }
 

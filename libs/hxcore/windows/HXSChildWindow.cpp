@@ -70,7 +70,7 @@ void CHXSChildWindow::init3DSceneSignals()
             Qt::UniqueConnection);
     connect(pScene, &C3DScene::update3DPlaneSliders, this, &CHXSChildWindow::set3DPlaneSlidersStates,
             Qt::UniqueConnection);
-    connect(pScene, &C3DScene::update3DPlaneSliders, pScene, &C3DScene::updateAxialSlicePosition,
+    connect(pScene, &C3DScene::update3DPlaneSliders, pScene, qOverload<>(&C3DView::updateAxialSlicePosition),
             Qt::UniqueConnection);
     connect(pScene, &C3DScene::update3DVolumeMeasurements, this, &CHXSChildWindow::set3DVolumeMeasurementValues,
             Qt::UniqueConnection);

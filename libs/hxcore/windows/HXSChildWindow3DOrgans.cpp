@@ -53,8 +53,8 @@ ESTATUS CHXSChildWindow::onLoadMeshToScene(QMap<QString, bool> mapOrgans, QStrin
     }
     C3DToolBase* pDisabled = nullptr;
     if (C3DToolBase* pTool = m_p3DScene->getCurrentTool()) {
-        if (pTool->getToolMode() == C3DToolBase::TransformTool) {
-            pTool->setEnabled(false);
+        if (pTool->getToolType() == C3DToolBase::TransformTool) {
+            pTool->setShown(false);
             pDisabled = pTool;
             m_p3DScene->update();
         }
@@ -66,7 +66,7 @@ ESTATUS CHXSChildWindow::onLoadMeshToScene(QMap<QString, bool> mapOrgans, QStrin
     if (eStatus == HXS_NO_PROBLEM)
         setOrganFitCompleteStatus(false);
     if (pDisabled) {
-        pDisabled->setEnabled(true);
+        pDisabled->setShown(true);
         pDisabled->updateTool();
     }
     m_p3DScene->update();

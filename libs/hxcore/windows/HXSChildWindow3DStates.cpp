@@ -237,10 +237,10 @@ void CHXSChildWindow::set3DToolButtonsStates()
     pControls->m_bBoundingBoxEnabled = pControls->m_bGridEnabled = bExtent;
 
     if (C3DToolBase* pTool = pView->getCurrentTool()) {
-        pControls->m_bMeasureSourceOn = pTool->getToolMode() == C3DToolBase::SelectionTool;
+        pControls->m_bMeasureSourceOn = pTool->getToolType() == C3DToolBase::SelectionTool;
         if (pManager)
             pControls->m_bTransformOrgansOn =
-                pTool->getToolMode() == C3DToolBase::TransformTool
+                pTool->getToolType() == C3DToolBase::TransformTool
                 && pManager->getTransformedObjectName().compare(QLatin1String("organs"), Qt::CaseInsensitive) == 0;
     } else {
         pControls->m_bMeasureSourceOn = false;

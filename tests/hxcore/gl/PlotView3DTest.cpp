@@ -230,7 +230,7 @@ TEST_F(PlotView3D, ViewModes_ChangeThePicture_BoxOnlyInPerspective)
     plot.setBoundingBoxShown(true);
     ASSERT_TRUE(showAndWait(plot));
     // The first reset turned the tilted start orientation to the identity.
-    EXPECT_NEAR(plot.getCurrentQuaternion().w, 1.0, 1e-12);
+    EXPECT_NEAR(plot.getCurrentQuaternion().w(), 1.0, 1e-12);
     const QImage perspective = plot.getImage();
     keeper.keep(QStringLiteral("perspective"), perspective);
     const QRect scene(60, 0, 340, 220);

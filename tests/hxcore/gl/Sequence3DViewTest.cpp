@@ -125,11 +125,7 @@ TEST_F(Sequence3DView, Synchronisation_ChecksEveryShownViewAndTakesTheCamera)
     QApplication::processEvents();
     ASSERT_EQ(CHXSSequenceWindow::getSequenceWindowListWithVisible3DView(true).size(), 2);
 
-    unitquaternion oTurn;
-    oTurn.w = 0.5;
-    oTurn.x = 0.5;
-    oTurn.y = 0.5;
-    oTurn.z = 0.5;
+    const unitquaternion oTurn(Vec3f(0.5, 0.5, 0.5), 0.5);
     pFirst->get3DScene()->setCurrentQuaternion(oTurn);
     pFirst->get3DScene()->setTranslationVector(Vec3f(1.0, 2.0, -30.0));
     pFirst->get3DScene()->setViewDirection(2);
@@ -141,7 +137,7 @@ TEST_F(Sequence3DView, Synchronisation_ChecksEveryShownViewAndTakesTheCamera)
         EXPECT_FALSE(button(pWindow, "m_pApplyCurrent3DViewToAll")->isEnabled());
     }
     C3DScene* pOther = pSecond->get3DScene();
-    EXPECT_DOUBLE_EQ(pOther->getCurrentQuaternion().x, 0.5);
+    EXPECT_DOUBLE_EQ(pOther->getCurrentQuaternion().x(), 0.5);
     EXPECT_DOUBLE_EQ(pOther->getTranslationVector().z, -30.0);
     EXPECT_EQ(pOther->getViewDirection(), 2);
 

@@ -57,8 +57,8 @@ void wheel(QWidget& widget, int delta)
 
 bool sameRotation(const unitquaternion& a, const unitquaternion& b)
 {
-    return std::fabs(a.w - b.w) < 1e-12 && std::fabs(a.x - b.x) < 1e-12 && std::fabs(a.y - b.y) < 1e-12 &&
-           std::fabs(a.z - b.z) < 1e-12;
+    return std::fabs(a.w() - b.w()) < 1e-12 && std::fabs(a.x() - b.x()) < 1e-12 && std::fabs(a.y() - b.y()) < 1e-12 &&
+           std::fabs(a.z() - b.z()) < 1e-12;
 }
 
 class View3DInput : public ::testing::Test {
@@ -100,8 +100,8 @@ TEST_F(View3DInput, LeftDrag_TurnsTheCameraAndThePicture)
     EXPECT_EQ(plot.getMouseMode(), C3DView::MOUSE_NONE);
     // A horizontal drag turns about the vertical axis only.
     const unitquaternion q = plot.getCurrentQuaternion();
-    EXPECT_NEAR(q.x, 0.0, 1e-9);
-    EXPECT_NEAR(q.z, 0.0, 1e-9);
+    EXPECT_NEAR(q.x(), 0.0, 1e-9);
+    EXPECT_NEAR(q.z(), 0.0, 1e-9);
 }
 
 TEST_F(View3DInput, FastFlick_KeepsSpinningUntilWheelOrPress)
@@ -250,8 +250,8 @@ TEST_F(View3DInput, Keys_ViewsModesAndOverlays)
     EXPECT_EQ(plot.isSlicePlanesShown(), planes);
     pressKey(plot, Qt::Key_Right);
     const unitquaternion q = plot.getCurrentQuaternion();
-    EXPECT_NEAR(q.w, std::cos(2.5 * M_PI / 180.0), 1e-9);
-    EXPECT_NEAR(q.y, std::sin(2.5 * M_PI / 180.0), 1e-9);
+    EXPECT_NEAR(q.w(), std::cos(2.5 * M_PI / 180.0), 1e-9);
+    EXPECT_NEAR(q.y(), std::sin(2.5 * M_PI / 180.0), 1e-9);
 }
 
 TEST_F(View3DInput, PlusMinus_ChangeTheSpeedOnlyWhileTheSceneRotates)

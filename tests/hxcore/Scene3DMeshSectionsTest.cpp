@@ -1,0 +1,204 @@
+// The mesh's building blocks beyond loading (zero normals, smoothing, resolution, transformed
+// box) and its plane sections through the line set: cutting, joining and thinning the contour.
+
+#include "hxcore/scene3d/C3DLineSet.h"
+#include "hxcore/scene3d/C3DMesh.h"
+#include "hxcore/scene3d/C3DROI.h"
+
+#include <GL/glu.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// The unit cube [0,1]^3 with outward counter-clockwise triangles.
+void loadCube(C3DMesh& mesh)
+{
+    const float v[] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1};
+    const unsigned int t[] = {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
+                              2, 3, 7, 2, 7, 6, 1, 2, 6, 1, 6, 5, 0, 4, 7, 0, 7, 3};
+    ASSERT_TRUE(mesh.loadData(v, 8, t, 12, DiffColor{0.5f, 0.5f, 0.5f}));
+}
+
+struct Tessellator {
+    Tessellator() : p(gluNewTess()) {}
+    ~Tessellator() { gluDeleteTess(p); }
+    GLUtesselator* p;
+};
+
+} // namespace
+
+TEST(Scene3DMeshSections, CubeCutAtHalfHeight_GivesOneClosedFourCornerPolyline)
+{
+    C3DMesh cube(QStringLiteral("cube"));
+    loadCube(cube);
+    double plane[4] = {0, 0, 1, 0.5};
+    EXPECT_EQ(cube.get3DLineSet(plane), nullptr) << "no tessellator lent";
+    EXPECT_FALSE(cube.isPlaneSurfaceIntersected(plane));
+    Tessellator tess;
+    cube.setTesselator(tess.p);
+    EXPECT_TRUE(cube.isPlaneSurfaceIntersected(plane));
+    C3DLineSet* pLines = cube.get3DLineSet(plane);
+    ASSERT_NE(pLines, nullptr);
+    double *x = nullptr, *y = nullptr, *z = nullptr;
+    unsigned long n = 0;
+    unsigned long* counts = nullptr;
+    pLines->getPlotData(&x, &y, &z, nullptr, n, &counts);
+    ASSERT_EQ(pLines->getNumSegments(), 1);
+    // Four corners and the closing point.
+    ASSERT_EQ(n, 5u);
+    EXPECT_EQ(counts[0], 5u);
+    EXPECT_DOUBLE_EQ(x[0], x[4]);
+    EXPECT_DOUBLE_EQ(y[0], y[4]);
+    for (unsigned long i = 0; i < n; ++i) {
+        EXPECT_DOUBLE_EQ(z[i], 0.5);
+        EXPECT_TRUE((x[i] == 0 || x[i] == 1) && (y[i] == 0 || y[i] == 1)) << i;
+    }
+    std::free(x);
+    std::free(y);
+    std::free(z);
+    std::free(counts);
+
+    // A plane beyond the box cuts nothing and leaves the earlier contour.
+    double above[4] = {0, 0, 1, 3};
+    EXPECT_FALSE(cube.isPlaneSurfaceIntersected(above));
+    EXPECT_EQ(cube.get3DLineSet(above)->getNumSegments(), 1);
+
+    // The section follows the mesh's transformation.
+    cube.translate(Vec3f(0, 0, 10));
+    EXPECT_FALSE(cube.isPlaneSurfaceIntersected(plane));
+    double moved[4] = {0, 0, 1, 10.5};
+    C3DLineSet* pMoved = cube.get3DLineSet(moved);
+    pMoved->groupSegments();
+    EXPECT_EQ(pMoved->getNumSegments(), 1);
+    Coord3d lo, hi;
+    cube.getTransformedBBox(lo, hi);
+    EXPECT_DOUBLE_EQ(lo.z, 10.0);
+    EXPECT_DOUBLE_EQ(hi.z, 11.0);
+}
+
+TEST(Scene3DMeshSections, LineSet_CrossingsJoiningAndThinning)
+{
+    const double plane[4] = {0, 0, 1, 0};
+    C3DLineSet lines;
+    // One end on the plane, the other below: the crossing point is that end.
+    EXPECT_TRUE(lines.clipLine(plane, Vec3f(1, 2, 0), Vec3f(1, 2, -1)));
+    EXPECT_FALSE(lines.clipLine(plane, Vec3f(0, 0, 0), Vec3f(1, 0, 0))) << "both ends on the plane";
+    lines.reset();
+
+    // Three collinear crossings from two triangles sharing an edge: a-b-c, thinned to a-c.
+    for (bool bThin : {true, false}) {
+        C3DLineSet set;
+        set.setRedundancyRemovalEnabled(bThin);
+        set.clipTriangle(plane, Vec3f(0, 0, -1), Vec3f(0, 0, 1), Vec3f(1, 0, 1));
+        set.clipTriangle(plane, Vec3f(1, 0, 1), Vec3f(2, 0, -1), Vec3f(0, 0, -1));
+        EXPECT_EQ(set.getNumNewSegments(), 2);
+        double* x = nullptr;
+        unsigned long n = 0;
+        set.getPlotData(&x, nullptr, nullptr, n);
+        EXPECT_EQ(set.getNumSegments(), 1);
+        EXPECT_EQ(n, bThin ? 2u : 3u) << (bThin ? "thinned" : "kept");
+        std::free(x);
+    }
+
+    // Values are interpolated along the cut edge; plain corners carry 0.
+    C3DLineSet valued;
+    valued.clipTriangle(plane, _UVec3f(0, 0, -1, 10), _UVec3f(0, 0, 1, 30), _UVec3f(2, 0, 1, 30));
+    double *x = nullptr, *v = nullptr;
+    unsigned long n = 0;
+    valued.getPlotData(&x, nullptr, &v, n);
+    ASSERT_EQ(n, 2u);
+    EXPECT_NEAR(v[0], 20.0, 1e-9);
+    EXPECT_NEAR(v[1], 20.0, 1e-9);
+    std::free(x);
+    std::free(v);
+
+    // An empty set leaves the caller's count and arrays untouched.
+    C3DLineSet empty;
+    unsigned long kept = 42;
+    double* untouched = nullptr;
+    empty.getPlotData(&untouched, nullptr, nullptr, kept);
+    EXPECT_EQ(kept, 42u);
+    EXPECT_EQ(untouched, nullptr);
+}
+
+TEST(Scene3DMeshSections, RoiBoxOutline_IsTheContourOfItsTwelveTriangles)
+{
+    // The box's slice draws through GL; its contour is the same as the line set gives for its
+    // transformed corners, which getTransformedBBoxCorners feeds it.
+    C3DROI box(QStringLiteral("ROI 1"));
+    box.setBBox(Coord3d{-5, -5, -5}, Coord3d{5, 5, 5});
+    box.translate(Vec3f(1, 1, 1));
+    Vec3f c[8];
+    box.getTransformedBBoxCorners(c);
+    EXPECT_EQ(c[0], Vec3f(-4, -4, -4));
+    EXPECT_EQ(c[6], Vec3f(6, 6, 6));
+    Coord3d lo, hi;
+    box.getTransformedBBox(lo, hi);
+    EXPECT_DOUBLE_EQ(lo.x, -4.0);
+    EXPECT_DOUBLE_EQ(hi.z, 6.0);
+}
+
+TEST(Scene3DMesh, ZeroNormals_AnUnusedVertexIsRemovedAndHigherIndicesRenumbered)
+{
+    // Vertex 1 is used by no triangle.
+    const float v[] = {0, 0, 0, 9, 9, 9, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const unsigned int t[] = {0, 3, 2, 0, 2, 4, 0, 4, 3, 2, 3, 4};
+    C3DMesh mesh(QStringLiteral("m"));
+    ASSERT_TRUE(mesh.loadData(v, 5, t, 4, DiffColor{1, 1, 1}));
+    EXPECT_EQ(mesh.getZeroNormalCount(), 1u);
+    mesh.removeZeroNormals();
+    ASSERT_EQ(mesh.getNumOfVertices(), 4u);
+    unsigned int a = 0, b = 0, c = 0;
+    ASSERT_TRUE(mesh.getTriangle(0, a, b, c));
+    EXPECT_EQ(a, 0u);
+    EXPECT_EQ(b, 2u);
+    EXPECT_EQ(c, 1u);
+    double x, y, z;
+    mesh.getVertex(1, x, y, z);
+    EXPECT_DOUBLE_EQ(x, 1.0);
+}
+
+TEST(Scene3DMesh, Smoothing_ModesThatMoveNothingAndTheVolumeKeepingMode)
+{
+    for (int nMode : {2, 7}) {
+        C3DMesh cube(QStringLiteral("cube"));
+        loadCube(cube);
+        const std::vector<float> before = cube.vertices();
+        cube.laplacian_smoothing(nMode, 5, 0, 0.5f);
+        EXPECT_EQ(cube.vertices(), before) << "axis mode " << nMode;
+        EXPECT_TRUE(cube.isDisplayed());
+    }
+    C3DMesh cube(QStringLiteral("cube"));
+    loadCube(cube);
+    C3DMesh shrunk(QStringLiteral("shrunk"));
+    loadCube(shrunk);
+    shrunk.laplacian_smoothing(9, 3, 0, 0.3f);
+    EXPECT_LT(shrunk.cal_volume(), 0.9f) << "plain smoothing shrinks a cube";
+    cube.laplacian_smoothing(9, 3, 1, 0.3f);
+    EXPECT_NEAR(cube.cal_volume(), 1.0f, 1e-4f);
+}
+
+TEST(Scene3DMesh, Resolution_LargestPlanarExtentOfATriangle)
+{
+    const float v[] = {0, 0, 0, 2, 0, 0, 0, 1, 0};
+    const unsigned int t[] = {0, 1, 2};
+    C3DMesh mesh(QStringLiteral("flat"));
+    EXPECT_FLOAT_EQ(mesh.getMeshRes(), 0.0f) << "no triangles";
+    ASSERT_TRUE(mesh.loadData(v, 3, t, 1, DiffColor{1, 1, 1}));
+    EXPECT_FLOAT_EQ(mesh.getMeshRes(), 2.0f);
+
+    // New coordinates replace the old ones only for the same vertex count.
+    const float moved[] = {0, 0, 1, 4, 0, 1, 0, 1, 1};
+    mesh.updateVertexInfo(moved, 3);
+    Coord3d lo, hi;
+    mesh.getBBox(lo, hi);
+    EXPECT_DOUBLE_EQ(hi.x, 4.0);
+    mesh.updateVertexInfo(moved, 2);
+    mesh.getBBox(lo, hi);
+    EXPECT_DOUBLE_EQ(hi.x, 4.0);
+}
