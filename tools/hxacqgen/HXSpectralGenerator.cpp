@@ -102,25 +102,34 @@ double spectralValue(const SpectralSpec& oSpec, int k, double dEmission, int nBa
 
 bool spectralSubject(const SpectralSpec& oSpec, int x, int y)
 {
-    const double c = (oSpec.nSize - 1) / 2.0;
-    return std::hypot(x - c, y - c) <= 0.42 * oSpec.nSize;
+    for (int k = 0; k < clampedComponents(oSpec); ++k)
+        if (spectralAbundance(oSpec, k, x, y) > 0.0)
+            return true;
+    return false;
 }
 
 double spectralAbundance(const SpectralSpec& oSpec, int k, int x, int y)
 {
-    if (!spectralSubject(oSpec, x, y))
-        return 0.0;
+    // Component k is a round patch around a corner of a triangle about the image centre: a
+    // plateau that tapers smoothly (fourth power) to exactly 0 at its rim. The patches overlap
+    // between the corners and each keeps a pure part on its far side. The smooth rim keeps the
+    // images free of single-pixel steps that a cosmic-ray filter would take for hits.
     const int K = clampedComponents(oSpec);
-    const double c = (oSpec.nSize - 1) / 2.0;
-    const double r = std::hypot(x - c, y - c) / oSpec.nSize;
-    const double dAngle = std::atan2(y - c, x - c) + M_PI; // 0 .. 2π
-    if (r < 0.12) {
-        // The overlap: every component present, in varying shares.
-        return 0.45 + 0.25 * std::cos(dAngle - 2.0 * M_PI * k / K) * (r / 0.12);
-    }
-    // The pure sectors: component k alone, at a level of its own.
-    const int nSector = std::min(K - 1, static_cast<int>(dAngle / (2.0 * M_PI / K)));
-    return nSector == k ? 0.7 + 0.1 * k : 0.0;
+    const double n = oSpec.nSize;
+    const double c = (n - 1) / 2.0;
+    const double dAngle = M_PI / 2.0 + 2.0 * M_PI * k / K;
+    const double cx = c + 0.2 * n * std::cos(dAngle);
+    const double cy = c + 0.2 * n * std::sin(dAngle);
+    const double dRadius = 0.24 * n;
+    const double dTaper = 0.15 * n;
+    const double d = std::hypot(x - cx, y - cy);
+    if (d >= dRadius)
+        return 0.0;
+    const double dLevel = 0.7 + 0.1 * k;
+    if (d <= dRadius - dTaper)
+        return dLevel;
+    const double t = (dRadius - d) / dTaper;
+    return dLevel * t * t * t * t;
 }
 
 QString writeSpectralSequence(const QString& strParent, const SpectralSpec& oSpec)

@@ -42,7 +42,7 @@ QStringList spectralComponentNames(const SpectralSpec& oSpec);
 double spectralValue(const SpectralSpec& oSpec, int k, double dEmission, int nBand);
 /// Abundance of component k at pixel (x, y) of the full-resolution image.
 double spectralAbundance(const SpectralSpec& oSpec, int k, int x, int y);
-/// True inside the subject.
+/// True inside the subject (where any component is present).
 bool spectralSubject(const SpectralSpec& oSpec, int x, int y);
 
 /// Writes the sequence into \a strParent/<name>/ and returns that folder; empty on failure.

@@ -19,7 +19,11 @@
 
 namespace {
 
+// Statuses of a calibration that cannot give the image in the asked unit: the general "not
+// available" status, and the one the calibration gives when the acquisition has no coefficient
+// for a physical unit (the image then exists in counts only).
 constexpr int kStatusUnitNotAvailable = 16;
+constexpr int kStatusNoCoefficient = 30;
 
 // The unit below \a nUnit when an image is not available in it, with the warning to log; -1 at
 // counts, where nothing is lower.
@@ -100,7 +104,7 @@ bool CHXSSpumVyre::buildImageCube()
         CILImage oImage;
         const int nStatus = pDataset->getCalibratedLuminImage(static_cast<tag_edisplayunit>(nUnit), &oImage,
                                                               QStringLiteral("SpumVyre"));
-        if (nStatus == kStatusUnitNotAvailable) {
+        if (nStatus == kStatusUnitNotAvailable || nStatus == kStatusNoCoefficient) {
             QString strWarning;
             const int nLower = lowerUnit(nUnit, strWarning);
             if (nLower < 0) {
