@@ -149,6 +149,20 @@ TEST(EngineOnGeneratedSequence, AutomaticWithWizardMask_RecoversSpectraAndMaps)
                                         << " true " << vBest[static_cast<std::size_t>(k)] << " cols " << C.num_cols();
     }
     EXPECT_EQ(pEngine->m_lstSpectra.size(), 3);
+    // Lack of fit of the resolved factors against the noise-free cube.
+    const VTNT::Matrix<double>& D = pEngine->m_oImageCube.m_oData;
+    double dResidual = 0.0, dTotal = 0.0;
+    for (long p = 0; p < D.num_rows(); ++p)
+        for (int j = 0; j < 20; ++j) {
+            double v = 0.0;
+            for (int k = 0; k < 3; ++k)
+                v += C[k][p] * S[k][j];
+            dResidual += (D[p][j] - v) * (D[p][j] - v);
+            dTotal += D[p][j] * D[p][j];
+        }
+    EXPECT_LT(std::sqrt(dResidual / dTotal) * 100.0, 0.5);
+    EXPECT_TRUE(oData.diagnostics().find("Fit is good enough") != std::string::npos
+                || oData.diagnostics().find("Convergence is achieved!!!") != std::string::npos);
 }
 
 TEST(EngineOnGeneratedSequence, PcaRun_ThreeComponentsExplainTheData)
