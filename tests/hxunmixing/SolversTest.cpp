@@ -268,3 +268,20 @@ TEST(Mcr, StopFlagEndsTheRun)
     EXPECT_EQ(os.str().find("Iteration: 1"), std::string::npos);
 }
 
+
+TEST(DirectUnmixing, StopFlagEndsBetweenPixelBlocks)
+{
+    const Mixture m = mixture(20000, 10, 3);
+    VTNT::Matrix<double> D = m.D;
+    for (long i = 0; i < D.num_rows(); ++i)
+        D[i][0] = -50.0; // every pixel needs the non-negative fallback
+    VTNT::Matrix<double> R = m.S;
+    VTNT::Matrix<double> C;
+    std::atomic<bool> bStop{true};
+    EXPECT_EQ(DirectUnmixing(D, R, C, &bStop), 0);
+    long nNegative = 0;
+    for (long i = 0; i < C.num_rows(); ++i)
+        for (int k = 0; k < 3; ++k)
+            nNegative += C[i][k] < 0.0 ? 1 : 0;
+    EXPECT_GT(nNegative, 0) << "the fallback stopped at the first block";
+}

@@ -64,7 +64,7 @@ public:
     /// Keeps the name of the thread stop: sets the stop flag; the running computation returns at
     /// its next safe point. The thread is never killed.
     virtual void terminate();
-    /// True once terminate() was called for the current run.
+    /// True once terminate() was called after the last run was asked for.
     bool isStopRequested() const { return m_bStop.load(); }
     void setMethod(ESD_METHOD eMethod, bool bUseGivenSpectra);
     QList<ESD_METHOD> getSupportedMethods() const;

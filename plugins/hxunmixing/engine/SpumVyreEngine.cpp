@@ -89,7 +89,6 @@ void CHXSSpumVyre::setStatus(const QString& strText, LOGLEVEL eLevel)
 
 void CHXSSpumVyre::run()
 {
-    m_bStop = false;
     if (m_bRunPCA) {
         runPCA();
         return;
@@ -324,6 +323,7 @@ void CHXSSpumVyre::setMethod(ESD_METHOD eMethod, bool bUseGivenSpectra)
     if (!pWindow)
         return;
     pWindow->show();
+    m_bStop = false;
     m_eMethod = eMethod;
     m_bCubeValid = false;
     m_bUseMask = 0;
@@ -436,6 +436,7 @@ void CHXSSpumVyre::setPathForSpumSave(QString strPath, bool bFlag)
 void CHXSSpumVyre::onRunPCA()
 {
     takeWizardState();
+    m_bStop = false;
     m_bRunPCA = true;
     emit pcaRun();
 }

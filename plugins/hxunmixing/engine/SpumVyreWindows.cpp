@@ -181,6 +181,7 @@ void CHXSSpumVyre::onClickUnmixWizardFinished(int nResult)
             if (lstSuggested.size() == m_lstWizardProbes.size())
                 m_sMCRParams.m_lstConstraints = lstSuggested;
         }
+        m_bStop = false;
         emit readyToRun();
         getConsoleWnd()->m_bAskToSaveOnCancel = true;
     } else {
@@ -222,10 +223,12 @@ void CHXSSpumVyre::onClickDrawingFinished(int nResult)
     }
     if (m_bHasResults)
         m_eMethod = SD_METHOD_MANUAL;
-    if (nResult)
+    if (nResult) {
+        m_bStop = false;
         emit readyToRun();
-    else
+    } else {
         emit cancelRun();
+    }
 }
 
 void CHXSSpumVyre::onClickCompositeFinished(int)
@@ -411,34 +414,39 @@ bool CHXSSpumVyre::updateUIWithUnmixingResults(bool bMarkUnmodified)
 
 // ---- result services ---------------------------------------------------------------------------
 
+namespace {
+
+// The picture of the window whose tool bar holds the clicked button: the console's for
+// "ConsoleToolbar", the composite window's for "SpUnmixCompositeWndToolbar"; false for another
+// tool bar or a window that does not exist.
+bool pictureOfToolbar(QObject* pSender, SpumVyreConsoleWnd* pConsole, SpUnmixCompositeWnd* pComposite, QImage& oImage)
+{
+    auto* pButton = qobject_cast<QWidget*>(pSender);
+    if (!pButton || !pButton->parentWidget())
+        return false;
+    const QString strParent = pButton->parentWidget()->objectName();
+    if (strParent == QLatin1String("ConsoleToolbar") && pConsole)
+        oImage = pConsole->getPrintImage();
+    else if (strParent == QLatin1String("SpUnmixCompositeWndToolbar") && pComposite)
+        oImage = pComposite->getPrintImage();
+    else
+        return false;
+    return true;
+}
+
+} // namespace
+
 void CHXSSpumVyre::onClickPrintButtons()
 {
-    auto* pButton = qobject_cast<QWidget*>(sender());
-    if (!pButton || !pButton->parentWidget())
-        return;
-    const QString strParent = pButton->parentWidget()->objectName();
     QImage oImage;
-    if (strParent == QLatin1String("ConsoleToolbar") && m_pConsoleWnd)
-        oImage = m_pConsoleWnd->getPrintImage();
-    else if (strParent == QLatin1String("SpUnmixCompositeWndToolbar") && m_pCompositeWnd)
-        oImage = m_pCompositeWnd->getPrintImage();
-    else
-        return;
-    emit printPixmap(QPixmap::fromImage(oImage));
+    if (pictureOfToolbar(sender(), m_pConsoleWnd, m_pCompositeWnd, oImage))
+        emit printPixmap(QPixmap::fromImage(oImage));
 }
 
 void CHXSSpumVyre::onClickCopyToClipboard()
 {
-    auto* pButton = qobject_cast<QWidget*>(sender());
-    if (!pButton || !pButton->parentWidget())
-        return;
-    const QString strParent = pButton->parentWidget()->objectName();
     QImage oImage;
-    if (strParent == QLatin1String("ConsoleToolbar") && m_pConsoleWnd)
-        oImage = m_pConsoleWnd->getPrintImage();
-    else if (strParent == QLatin1String("SpUnmixCompositeWndToolbar") && m_pCompositeWnd)
-        oImage = m_pCompositeWnd->getPrintImage();
-    if (!oImage.isNull())
+    if (pictureOfToolbar(sender(), m_pConsoleWnd, m_pCompositeWnd, oImage) && !oImage.isNull())
         QApplication::clipboard()->setImage(oImage);
 }
 

@@ -53,6 +53,34 @@ long long readCount(const QDomElement& oElement, const QString& strName, long lo
     return n;
 }
 
+// One ROI record per child of a "ROIData" element.
+void readROIData(const QDomElement& oElement, QList<SSpecResultROIData>& lstROIs)
+{
+    for (QDomElement oROI = oElement.firstChildElement(); !oROI.isNull(); oROI = oROI.nextSiblingElement()) {
+        SSpecResultROIData sRecord;
+        sRecord.lstNames << oROI.tagName();
+        sRecord.lstRecords << oROI.attribute(QStringLiteral("value"));
+        sRecord.strComponent = oROI.attribute(QStringLiteral("ConcentrationMap"));
+        lstROIs.append(sRecord);
+    }
+}
+
+// The colour settings and one display range per child of an "ImageControl" element.
+void readImageControl(const QDomElement& oElement, int& nColorTable, bool& bReverse, bool& bLogScale,
+                      QList<SImageMinMaxControl>& lstRanges)
+{
+    nColorTable = oElement.attribute(QStringLiteral("ColorMap")).toInt();
+    bReverse = oElement.attribute(QStringLiteral("Reverse")).toInt() != 0;
+    bLogScale = oElement.attribute(QStringLiteral("Logscale")).toInt() != 0;
+    for (QDomElement oRatio = oElement.firstChildElement(); !oRatio.isNull(); oRatio = oRatio.nextSiblingElement()) {
+        SImageMinMaxControl sRange;
+        sRange.MinRatio = oRatio.attribute(QStringLiteral("MinRatio")).toDouble();
+        sRange.MaxRatio = oRatio.attribute(QStringLiteral("MaxRatio")).toDouble();
+        sRange.dThird = 1.0;
+        lstRanges.append(sRange);
+    }
+}
+
 } // namespace
 
 QString CHXSSpumVyre::getNewFileName()
@@ -343,24 +371,9 @@ bool CHXSSpumVyre::loadFromXML(QDomElement& oRoot)
             for (QDomElement oKey = oChild.firstChildElement(); !oKey.isNull(); oKey = oKey.nextSiblingElement())
                 m_lstResultKeys.append({oKey.tagName(), oKey.attribute(QStringLiteral("value"))});
         } else if (strName == QLatin1String("roidata")) {
-            for (QDomElement oROI = oChild.firstChildElement(); !oROI.isNull(); oROI = oROI.nextSiblingElement()) {
-                SSpecResultROIData sRecord;
-                sRecord.lstNames << oROI.tagName();
-                sRecord.lstRecords << oROI.attribute(QStringLiteral("value"));
-                sRecord.strComponent = oROI.attribute(QStringLiteral("ConcentrationMap"));
-                m_lstROIData.append(sRecord);
-            }
+            readROIData(oChild, m_lstROIData);
         } else if (strName == QLatin1String("imagecontrol")) {
-            m_nColorTable = oChild.attribute(QStringLiteral("ColorMap")).toInt();
-            m_bReverse = oChild.attribute(QStringLiteral("Reverse")).toInt() != 0;
-            m_bLogScale = oChild.attribute(QStringLiteral("Logscale")).toInt() != 0;
-            for (QDomElement oRatio = oChild.firstChildElement(); !oRatio.isNull(); oRatio = oRatio.nextSiblingElement()) {
-                SImageMinMaxControl sRange;
-                sRange.MinRatio = oRatio.attribute(QStringLiteral("MinRatio")).toDouble();
-                sRange.MaxRatio = oRatio.attribute(QStringLiteral("MaxRatio")).toDouble();
-                sRange.dThird = 1.0;
-                m_lstImageControls.append(sRange);
-            }
+            readImageControl(oChild, m_nColorTable, m_bReverse, m_bLogScale, m_lstImageControls);
         } else if (strName == QLatin1String("cherenkov_decay_correction") && m_bCherenkovData) {
             m_strRecordedIsotope = oChild.attribute(QStringLiteral("IsotopeName"));
             m_dRecordedHalfLife = oChild.attribute(QStringLiteral("HalfLife")).toDouble();
@@ -478,23 +491,9 @@ bool CHXSSpumVyre::loadUnmixingResultsFromXML(QDomElement& oRoot)
             }
             (strName == QLatin1String("concprofiles") ? m_sResults.oConcentrations : m_sResults.oSpectra) = oMatrix;
         } else if (strName == QLatin1String("roidata")) {
-            for (QDomElement oROI = oChild.firstChildElement(); !oROI.isNull(); oROI = oROI.nextSiblingElement()) {
-                SSpecResultROIData sRecord;
-                sRecord.lstNames << oROI.tagName();
-                sRecord.lstRecords << oROI.attribute(QStringLiteral("value"));
-                sRecord.strComponent = oROI.attribute(QStringLiteral("ConcentrationMap"));
-                m_lstROIData.append(sRecord);
-            }
+            readROIData(oChild, m_lstROIData);
         } else if (strName == QLatin1String("imagecontrol")) {
-            m_nColorTable = oChild.attribute(QStringLiteral("ColorMap")).toInt();
-            m_bReverse = oChild.attribute(QStringLiteral("Reverse")).toInt() != 0;
-            m_bLogScale = oChild.attribute(QStringLiteral("Logscale")).toInt() != 0;
-            for (QDomElement oRatio = oChild.firstChildElement(); !oRatio.isNull(); oRatio = oRatio.nextSiblingElement()) {
-                SImageMinMaxControl sRange;
-                sRange.MinRatio = oRatio.attribute(QStringLiteral("MinRatio")).toDouble();
-                sRange.MaxRatio = oRatio.attribute(QStringLiteral("MaxRatio")).toDouble();
-                m_lstImageControls.append(sRange);
-            }
+            readImageControl(oChild, m_nColorTable, m_bReverse, m_bLogScale, m_lstImageControls);
         }
     }
     const int nComponents = getComponentCount();

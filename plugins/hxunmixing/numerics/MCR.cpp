@@ -2,7 +2,6 @@
 
 #include "numerics/PerPixelUnmixing.h"
 
-#include "hxreconmath/nnls/nnls.h"
 #include "hxreconmath/stats/VtntStats.h"
 
 #include <algorithm>
@@ -41,11 +40,6 @@ int maxOf(const VTNT::Matrix<int>& M)
             bFirst = false;
         }
     return m;
-}
-
-bool hasNegative(const double* p, VTNT::Subscript n)
-{
-    return std::any_of(p, p + n, [](double v) { return v < 0.0; });
 }
 
 // Number of ones of row b of the table, over columns [c0, c1].
@@ -426,25 +420,7 @@ void MCR::cnonneg()
                     conc[i][c] = 0.0;
         }
     } else if (concNonNegMode == 2) {
-        const int m = static_cast<int>(nCols);
-        const int n = static_cast<int>(nComponents);
-        hxunmix::NnlsWork oWork;
-        oWork.size(m, n);
-        // S's row-major block is Sᵀ (channels × components) in column-major order.
-        const VTNT::Matrix<double> oPacked = spec.is_contiguous() ? spec : spec.copy();
-        for (std::int64_t i = 0; i < nRows; ++i) {
-            if ((i & 4095) == 0 && stopped())
-                return;
-            if (!hasNegative(conc[i], n))
-                continue;
-            std::copy(oPacked.data(), oPacked.data() + static_cast<std::size_t>(m) * n, oWork.a.begin());
-            std::copy(workData[i], workData[i] + m, oWork.b.begin());
-            double dNorm = 0.0;
-            int nMode = 0;
-            nnls(oWork.a.data(), m, m, n, oWork.b.data(), oWork.x.data(), &dNorm, oWork.w.data(), oWork.zz.data(),
-                 oWork.index.data(), &nMode);
-            std::copy(oWork.x.begin(), oWork.x.end(), conc[i]);
-        }
+        hxunmix::nnlsRows(spec, workData, conc, pStop);
     }
 }
 
@@ -459,35 +435,7 @@ void MCR::snonneg()
                     spec[c][j] = 0.0;
         }
     } else if (specNonNegMode == 2) {
-        const int m = static_cast<int>(nRows);
-        const int n = static_cast<int>(nComponents);
-        std::vector<double> vColumnMajor;
-        hxunmix::NnlsWork oWork;
-        for (std::int64_t j = 0; j < nCols; ++j) {
-            if (stopped())
-                return;
-            bool bNegative = false;
-            for (std::int64_t c = 0; c < nComponents; ++c)
-                bNegative = bNegative || spec[c][j] < 0.0;
-            if (!bNegative)
-                continue;
-            if (vColumnMajor.empty()) {
-                vColumnMajor.resize(static_cast<std::size_t>(m) * n);
-                for (int i = 0; i < m; ++i)
-                    for (int c = 0; c < n; ++c)
-                        vColumnMajor[static_cast<std::size_t>(c) * m + i] = conc[i][c];
-                oWork.size(m, n);
-            }
-            std::copy(vColumnMajor.begin(), vColumnMajor.end(), oWork.a.begin());
-            for (int i = 0; i < m; ++i)
-                oWork.b[static_cast<std::size_t>(i)] = workData[i][j];
-            double dNorm = 0.0;
-            int nMode = 0;
-            nnls(oWork.a.data(), m, m, n, oWork.b.data(), oWork.x.data(), &dNorm, oWork.w.data(), oWork.zz.data(),
-                 oWork.index.data(), &nMode);
-            for (int c = 0; c < n; ++c)
-                spec[c][j] = oWork.x[static_cast<std::size_t>(c)];
-        }
+        hxunmix::nnlsColumns(conc, workData, spec, pStop);
     }
 }
 
@@ -733,33 +681,7 @@ void MCR::recal(const VTNT::Matrix<double>& oBefore)
         VTNT::Matrix<double> X = VTNT::mldivide(Cfree, R);
         if (X.num_rows() != static_cast<VTNT::Subscript>(vFree.size()))
             continue;
-        const int m = static_cast<int>(nRows);
-        const int n = static_cast<int>(vFree.size());
-        std::vector<double> vColumnMajor;
-        hxunmix::NnlsWork oWork;
-        for (std::int64_t q = 0; q < g; ++q) {
-            bool bNegative = false;
-            for (int f = 0; f < n; ++f)
-                bNegative = bNegative || X[f][q] < 0.0;
-            if (!bNegative)
-                continue;
-            if (vColumnMajor.empty()) {
-                vColumnMajor.resize(static_cast<std::size_t>(m) * n);
-                for (int i = 0; i < m; ++i)
-                    for (int f = 0; f < n; ++f)
-                        vColumnMajor[static_cast<std::size_t>(f) * m + i] = Cfree[i][f];
-                oWork.size(m, n);
-            }
-            std::copy(vColumnMajor.begin(), vColumnMajor.end(), oWork.a.begin());
-            for (int i = 0; i < m; ++i)
-                oWork.b[static_cast<std::size_t>(i)] = R[i][q];
-            double dNorm = 0.0;
-            int nMode = 0;
-            nnls(oWork.a.data(), m, m, n, oWork.b.data(), oWork.x.data(), &dNorm, oWork.w.data(), oWork.zz.data(),
-                 oWork.index.data(), &nMode);
-            for (int f = 0; f < n; ++f)
-                X[f][q] = oWork.x[static_cast<std::size_t>(f)];
-        }
+        hxunmix::nnlsColumns(Cfree, R, X, pStop);
         for (std::size_t f = 0; f < vFree.size(); ++f)
             for (std::int64_t q = 0; q < g; ++q)
                 spec[vFree[f]][vGroup[static_cast<std::size_t>(q)]] = X[static_cast<VTNT::Subscript>(f)][q];

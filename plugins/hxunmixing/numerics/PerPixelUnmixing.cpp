@@ -30,7 +30,74 @@ bool stopped(const std::atomic<bool>* pStop)
     return pStop && pStop->load(std::memory_order_relaxed);
 }
 
+void solve(hxunmix::NnlsWork& oWork, int m, int n)
+{
+    double dNorm = 0.0;
+    int nMode = 0;
+    nnls(oWork.a.data(), m, m, n, oWork.b.data(), oWork.x.data(), &dNorm, oWork.w.data(), oWork.zz.data(),
+         oWork.index.data(), &nMode);
+}
+
 } // namespace
+
+namespace hxunmix {
+
+bool nnlsRows(const VTNT::Matrix<double>& R, const VTNT::Matrix<double>& D, VTNT::Matrix<double>& C,
+              const std::atomic<bool>* pStop)
+{
+    const int m = static_cast<int>(R.num_cols());
+    const int n = static_cast<int>(R.num_rows());
+    NnlsWork oWork;
+    oWork.size(m, n);
+    // R's row-major block is Rᵀ (channels × spectra) in column-major order.
+    const VTNT::Matrix<double> oPacked = R.is_contiguous() ? R : R.copy();
+    for (VTNT::Subscript i = 0; i < C.num_rows(); ++i) {
+        if (i % kBlock == 0 && stopped(pStop))
+            return false;
+        double* row = C[i];
+        if (std::none_of(row, row + n, [](double v) { return v < 0.0; }))
+            continue;
+        std::copy(oPacked.data(), oPacked.data() + static_cast<std::size_t>(m) * n, oWork.a.begin());
+        std::copy(D[i], D[i] + m, oWork.b.begin());
+        solve(oWork, m, n);
+        std::copy(oWork.x.begin(), oWork.x.end(), row);
+    }
+    return true;
+}
+
+bool nnlsColumns(const VTNT::Matrix<double>& A, const VTNT::Matrix<double>& B, VTNT::Matrix<double>& X,
+                 const std::atomic<bool>* pStop)
+{
+    const int m = static_cast<int>(A.num_rows());
+    const int n = static_cast<int>(A.num_cols());
+    std::vector<double> vColumnMajor;
+    NnlsWork oWork;
+    for (VTNT::Subscript q = 0; q < X.num_cols(); ++q) {
+        if (stopped(pStop))
+            return false;
+        bool bNegative = false;
+        for (int c = 0; c < n; ++c)
+            bNegative = bNegative || X[c][q] < 0.0;
+        if (!bNegative)
+            continue;
+        if (vColumnMajor.empty()) {
+            vColumnMajor.resize(static_cast<std::size_t>(m) * n);
+            for (int i = 0; i < m; ++i)
+                for (int c = 0; c < n; ++c)
+                    vColumnMajor[static_cast<std::size_t>(c) * m + i] = A[i][c];
+            oWork.size(m, n);
+        }
+        std::copy(vColumnMajor.begin(), vColumnMajor.end(), oWork.a.begin());
+        for (int i = 0; i < m; ++i)
+            oWork.b[static_cast<std::size_t>(i)] = B[i][q];
+        solve(oWork, m, n);
+        for (int c = 0; c < n; ++c)
+            X[c][q] = oWork.x[static_cast<std::size_t>(c)];
+    }
+    return true;
+}
+
+} // namespace hxunmix
 
 int DirectUnmixing(VTNT::Matrix<double>& D, VTNT::Matrix<double>& R, VTNT::Matrix<double>& C,
                    const std::atomic<bool>* pStop)
@@ -40,26 +107,7 @@ int DirectUnmixing(VTNT::Matrix<double>& D, VTNT::Matrix<double>& R, VTNT::Matri
     C = VTNT::mrdivide(D, R);
     if (C.num_rows() == 0 || C.num_cols() == 0)
         throw -2;
-    const int nChannels = static_cast<int>(R.num_cols());
-    const int nSpectra = static_cast<int>(R.num_rows());
-    hxunmix::NnlsWork oWork;
-    oWork.size(nChannels, nSpectra);
-    // R's row-major block is Rᵀ (channels × spectra) in column-major order.
-    const VTNT::Matrix<double> oPacked = R.is_contiguous() ? R : R.copy();
-    for (VTNT::Subscript i = 0; i < C.num_rows(); ++i) {
-        if (i % kBlock == 0 && stopped(pStop))
-            return 0;
-        double* row = C[i];
-        if (std::none_of(row, row + nSpectra, [](double v) { return v < 0.0; }))
-            continue;
-        std::copy(oPacked.data(), oPacked.data() + static_cast<std::size_t>(nChannels) * nSpectra, oWork.a.begin());
-        std::copy(D[i], D[i] + nChannels, oWork.b.begin());
-        double dNorm = 0.0;
-        int nMode = 0;
-        nnls(oWork.a.data(), nChannels, nChannels, nSpectra, oWork.b.data(), oWork.x.data(), &dNorm, oWork.w.data(),
-             oWork.zz.data(), oWork.index.data(), &nMode);
-        std::copy(oWork.x.begin(), oWork.x.end(), row);
-    }
+    hxunmix::nnlsRows(R, D, C, pStop);
     return 0;
 }
 

@@ -52,4 +52,15 @@ struct NnlsWork {
     void size(int m, int n);
 };
 
+/// For every row i of \a C (pixels × k) with a negative entry: row i becomes the non-negative
+/// least-squares solution x of Rᵀ·x = row i of \a D (R k × channels, D pixels × channels). Rows
+/// without a negative entry keep their values. False when \a pStop ended the loop early.
+bool nnlsRows(const VTNT::Matrix<double>& R, const VTNT::Matrix<double>& D, VTNT::Matrix<double>& C,
+              const std::atomic<bool>* pStop);
+
+/// For every column q of \a X (k × columns) with a negative entry: column q becomes the
+/// non-negative least-squares solution x of A·x = column q of \a B (A rows × k, B rows × columns).
+bool nnlsColumns(const VTNT::Matrix<double>& A, const VTNT::Matrix<double>& B, VTNT::Matrix<double>& X,
+                 const std::atomic<bool>* pStop);
+
 } // namespace hxunmix

@@ -215,3 +215,49 @@ TEST(EngineOnGeneratedSequence, SimplexUnmixingOfFloatCube_RecoversTheMixing)
         for (int k = 0; k < 3; ++k)
             EXPECT_NEAR(C[static_cast<long>(i)][k], hxacqgen::spectralAbundance(oData.spec(), k, vPixels[i] % 64, vPixels[i] / 64), 1e-6);
 }
+
+TEST(EngineOnGeneratedSequence, RunOutcomes_ManualWithoutSpectraMcrWithOneComponentWrongLength)
+{
+    hxacqgen::SpectralSpec oSpec = spec3();
+    oSpec.nChannels = 3;
+    oSpec.nComponents = 2;
+    oSpec.nSize = 32;
+    OpenedSpectral oData(oSpec);
+    ASSERT_TRUE(oData.ok());
+    CHXSSpumVyre* pEngine = oData.engine();
+    ASSERT_TRUE(pEngine->buildDatasetInfo());
+    pEngine->setMethod(SD_METHOD_MANUAL, false);
+    EXPECT_TRUE(oData.window()->isTabPresent(QStringLiteral("Unmixing")));
+    runThread(pEngine);
+    EXPECT_EQ(pEngine->m_nError, 3);
+    EXPECT_TRUE(pEngine->m_bHasResults);
+    EXPECT_EQ(pEngine->getResultKeys().at(3).second, QStringLiteral("Manual"));
+
+    // A spectrum scaled by its own largest value: 0.2, 0.5, 0.25 enter as 0.4, 1, 0.5.
+    SpectrumPlotParams oSpectrum;
+    oSpectrum.Ctrl.strName = QStringLiteral("A");
+    const double values[3] = {0.2, 0.5, 0.25};
+    ASSERT_EQ(pEngine->getSelectedList().size(), 3);
+    for (int j = 0; j < 3; ++j)
+        oSpectrum.Points.append(qMakePair(pEngine->getSelectedList().at(j), values[j]));
+    pEngine->m_lstSpectra = {oSpectrum};
+    runThread(pEngine);
+    EXPECT_EQ(pEngine->m_nError, 0);
+    EXPECT_NEAR(pEngine->m_sResults.oSpectra[0][0], 0.4, 1e-12);
+    EXPECT_NEAR(pEngine->m_sResults.oSpectra[0][1], 1.0, 1e-12);
+    EXPECT_NEAR(pEngine->m_sResults.oSpectra[0][2], 0.5, 1e-12);
+    oSpectrum.Points.removeLast();
+    pEngine->m_lstSpectra = {oSpectrum};
+    runThread(pEngine);
+    EXPECT_EQ(pEngine->m_nError, 3) << "a spectrum of another length";
+
+    pEngine->m_eMethod = SD_METHOD_AUTOMATIC;
+    pEngine->m_sMCRParams.m_lstConstraints = {SEditConstraintsParams()};
+    runThread(pEngine);
+    EXPECT_EQ(pEngine->m_nError, 6) << "one component is refused by the solver";
+    pEngine->m_sMCRParams.m_lstConstraints = {SEditConstraintsParams(), SEditConstraintsParams(), SEditConstraintsParams(),
+                                              SEditConstraintsParams()};
+    runThread(pEngine);
+    EXPECT_EQ(pEngine->m_nError, 6) << "four components over three channels: more than the columns";
+    EXPECT_EQ(pEngine->getErrorMsg(), QStringLiteral("No solution! Please adjust the setup!"));
+}
