@@ -93,22 +93,25 @@ void BM_Pca_Mode1(benchmark::State& state)
     }
 }
 
-void BM_Direct_NoNegative(benchmark::State& state)
+// A per-pixel solver over the cube with \a dNegativeShare of its pixels needing the fallback.
+template <class Solver>
+void runPerPixel(benchmark::State& state, double dNegativeShare, Solver solver)
 {
-    VTNT::Matrix<double> D = cube(pixelsOf(state), 0.0);
+    VTNT::Matrix<double> D = cube(pixelsOf(state), dNegativeShare);
     VTNT::Matrix<double> S = spectra();
     VTNT::Matrix<double> C;
     for (auto _ : state)
-        DirectUnmixing(D, S, C);
+        solver(D, S, C);
+}
+
+void BM_Direct_NoNegative(benchmark::State& state)
+{
+    runPerPixel(state, 0.0, [](auto& D, auto& S, auto& C) { DirectUnmixing(D, S, C); });
 }
 
 void BM_Direct_ThirtyPercentFallback(benchmark::State& state)
 {
-    VTNT::Matrix<double> D = cube(pixelsOf(state), 0.3);
-    VTNT::Matrix<double> S = spectra();
-    VTNT::Matrix<double> C;
-    for (auto _ : state)
-        DirectUnmixing(D, S, C);
+    runPerPixel(state, 0.3, [](auto& D, auto& S, auto& C) { DirectUnmixing(D, S, C); });
     state.counters["fallback_pixels"] = 0.3 * static_cast<double>(pixelsOf(state));
 }
 
@@ -143,11 +146,7 @@ void BM_Mcr_WholeRun(benchmark::State& state)
 
 void BM_Simplex_ThreeSpectra(benchmark::State& state)
 {
-    VTNT::Matrix<double> D = cube(pixelsOf(state), 0.0);
-    VTNT::Matrix<double> S = spectra();
-    VTNT::Matrix<double> C;
-    for (auto _ : state)
-        SimplexUnmixing(D, S, C);
+    runPerPixel(state, 0.0, [](auto& D, auto& S, auto& C) { SimplexUnmixing(D, S, C); });
 }
 
 void BM_ResultDocument_MillionPixelMask(benchmark::State& state)
