@@ -99,14 +99,16 @@ function(hx_add_library name)
   endif()
 endfunction()
 
-# hx_add_plugin(<name> [ROOT <stem>] [OUTPUT_NAME <file name>] [SUBFOLDER <folder>] [LINKS ...])
+# hx_add_plugin(<name> [ROOT <stem>] [CORE_ONLY] [OUTPUT_NAME <file name>] [SUBFOLDER <folder>] [LINKS ...])
 # Builds the Qt plug-in lib<name>.so from the folder of the calling CMakeLists.txt into plugins/
 # (or plugins/<SUBFOLDER>, for plug-ins that another plug-in loads by itself).
 # With ROOT, the files <stem>.cpp/<stem>.h hold the plug-in's root class and every other source goes
 # into the static, position-independent library <name>_core, which the module links and which the
 # plug-in's tests (tests/<name>) link too, so they reach the classes without loading the module.
+# CORE_ONLY (with ROOT) builds only <name>_core while the root class is not written yet, so that
+# no module without a plug-in object lands in plugins/.
 function(hx_add_plugin name)
-  cmake_parse_arguments(ARG "" "ROOT;OUTPUT_NAME;SUBFOLDER" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "CORE_ONLY" "ROOT;OUTPUT_NAME;SUBFOLDER" "LINKS" ${ARGN})
   set(dir "${CMAKE_CURRENT_SOURCE_DIR}")
   _hx_collect_sources(srcs "${dir}")
   _hx_existing_links(links ${name} ${ARG_LINKS})
@@ -114,7 +116,7 @@ function(hx_add_plugin name)
   if(ARG_ROOT)
     set(root_srcs ${srcs})
     list(FILTER root_srcs INCLUDE REGEX "/${ARG_ROOT}\\.(cpp|h)$")
-    if(NOT root_srcs)
+    if(NOT root_srcs AND NOT ARG_CORE_ONLY)
       message(FATAL_ERROR "${name}: ROOT ${ARG_ROOT} names no source of ${dir}")
     endif()
     set(core_srcs ${srcs})
@@ -125,6 +127,9 @@ function(hx_add_plugin name)
     target_link_libraries(${name}_core PUBLIC ${links})
     _hx_ui_search_paths(${name}_core "${dir}")
     _hx_refresh_autogen(${name}_core)
+    if(ARG_CORE_ONLY)
+      return()
+    endif()
     set(module_srcs ${root_srcs})
     set(links ${name}_core)
   endif()

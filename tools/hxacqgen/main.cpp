@@ -1,8 +1,10 @@
 // hxacqgen writes sample acquisitions that Helvix opens with File > Open and lists in File > Browse:
-// an acquisition folder, a sequence of them, a multi-view sequence or a kinetic acquisition. It
-// prints the path of the record to open. Run "hxacqgen --help" for the usage.
+// an acquisition folder, a sequence of them, a multi-view sequence, a kinetic acquisition or a
+// spectral-unmixing sequence. It prints the path of the record to open. Run "hxacqgen --help" for
+// the usage.
 
 #include "HXAcquisitionGenerator.h"
+#include "HXSpectralGenerator.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -25,6 +27,9 @@ const char kUsage[] =
     "  --sequence <name> <n>    a sequence of n acquisitions in <parent folder>/<name>/\n"
     "  --multiview <name> <n>   a multi-view sequence of n views (2 to 36) around one subject\n"
     "  --kinetic <n>            a kinetic acquisition of n frames (1 to 1000), one DICOM file\n"
+    "  --spectral <name>        a spectral-unmixing sequence with a known mixing; with it:\n"
+    "      [--channels 20] [--components 3] [--size N] [--noise <seed>] [--truth <folder>]\n"
+    "      [--temporal] [--excitations N] [--spots N]\n"
     "  -h, --help               this text\n";
 
 int usageError(const char* pszMessage)
@@ -43,6 +48,48 @@ bool readNumber(const QString& strText, int nMin, int nMax, int& nValue)
 
 enum class Mode { Acquisition, Sequence, MultiView, Kinetic };
 
+// The --spectral mode: a sample spectral-unmixing sequence with a known mixing.
+int runSpectral(const QString& strParent, const QStringList& lstArgs)
+{
+    hxacqgen::SpectralSpec oSpec;
+    for (int i = 0; i < lstArgs.size(); ++i) {
+        const QString& strArg = lstArgs.at(i);
+        const bool bValue = i + 1 < lstArgs.size();
+        if (strArg == QLatin1String("--spectral") && bValue)
+            oSpec.strName = lstArgs.at(++i);
+        else if (strArg == QLatin1String("--channels") && bValue)
+            oSpec.nChannels = lstArgs.at(++i).toInt();
+        else if (strArg == QLatin1String("--components") && bValue)
+            oSpec.nComponents = lstArgs.at(++i).toInt();
+        else if (strArg == QLatin1String("--size") && bValue)
+            oSpec.nSize = lstArgs.at(++i).toInt();
+        else if (strArg == QLatin1String("--noise") && bValue) {
+            oSpec.bNoise = true;
+            oSpec.nSeed = lstArgs.at(++i).toUInt();
+        } else if (strArg == QLatin1String("--truth") && bValue)
+            oSpec.strTruthFolder = lstArgs.at(++i);
+        else if (strArg == QLatin1String("--excitations") && bValue)
+            oSpec.nExcitations = lstArgs.at(++i).toInt();
+        else if (strArg == QLatin1String("--spots") && bValue)
+            oSpec.nSpots = lstArgs.at(++i).toInt();
+        else if (strArg == QLatin1String("--temporal"))
+            oSpec.bTemporal = true;
+    }
+    if (oSpec.nSize < 8 || oSpec.nSize > 4096 || oSpec.nChannels < 2 || oSpec.nChannels > 100
+        || oSpec.nComponents < 2 || oSpec.nComponents > 3 || oSpec.nExcitations < 1 || oSpec.nExcitations > 4
+        || oSpec.nSpots < 0 || oSpec.nSpots > 8 || oSpec.strName.isEmpty() || oSpec.strName.contains(QLatin1Char('/'))) {
+        return usageError("--spectral needs a name, 2 to 100 channels, 2 or 3 components, a size of 8 to 4096");
+    }
+    const QString strFolder = hxacqgen::writeSpectralSequence(strParent, oSpec);
+    if (strFolder.isEmpty()) {
+        std::fprintf(stderr, "hxacqgen: cannot write into %s\n", qPrintable(strParent));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(strFolder + QStringLiteral("/SequenceInfo.txt")));
+    return 0;
+}
+
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -60,6 +107,9 @@ int main(int argc, char** argv)
     const QString strParent = lstArgs.takeFirst();
     if (strParent.startsWith(QLatin1Char('-')))
         return usageError("the parent folder must come first (a name that starts with \"-\" is taken for an option)");
+
+    if (lstArgs.contains(QStringLiteral("--spectral")))
+        return runSpectral(strParent, lstArgs);
 
     hxacqgen::AcquisitionSpec oSpec;
     Mode eMode = Mode::Acquisition;

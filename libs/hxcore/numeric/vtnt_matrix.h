@@ -16,6 +16,8 @@
 
 #include "hxcore_export.h"
 
+#include <ostream>
+
 namespace VTNT {
 
 template <class T>
@@ -119,6 +121,56 @@ public:
         return result;
     }
 
+    /// Columns \a idx[0], idx[1], … of this matrix, in that order; every index must be a column.
+    Matrix col(const Vector<long>& idx) const
+    {
+        const Subscript M = this->num_rows();
+        const Subscript K = idx.dim();
+        for (Subscript k = 0; k < K; ++k)
+            detail::require(idx[k] >= 0 && idx[k] < this->num_cols(), "idx[k] >= 0 && idx[k] < this->num_cols()");
+        Matrix result(M, K);
+        for (Subscript r = 0; r < M; ++r)
+            for (Subscript k = 0; k < K; ++k)
+                result[r][k] = (*this)[r][idx[k]];
+        return result;
+    }
+
+    /// d = 0: the largest element of each column; d = 1: of each row; other d: empty.
+    Vector<T> Max(int d) const
+    {
+        return extreme(d, [](const T& a, const T& b) { return a > b; });
+    }
+
+    /// d = 0: the smallest element of each column; d = 1: of each row; other d: empty.
+    Vector<T> Min(int d) const
+    {
+        return extreme(d, [](const T& a, const T& b) { return a < b; });
+    }
+
+    /// Subtracts \a B element by element in place; the sizes must be equal.
+    Matrix& operator-=(const Matrix& B)
+    {
+        detail::require(this->num_rows() == B.num_rows() && this->num_cols() == B.num_cols(),
+                        "M == B.num_rows() && N == B.num_cols()");
+        for (Subscript i = 0; i < this->num_rows(); ++i) {
+            T* out = (*this)[i];
+            const T* in = B[i];
+            for (Subscript j = 0; j < this->num_cols(); ++j)
+                out[j] = static_cast<T>(out[j] - in[j]);
+        }
+        return *this;
+    }
+
+    /// 1 where the element minus \a value is positive, else 0.
+    Matrix<int> operator>(const T& value) const
+    {
+        Matrix<int> result(this->num_rows(), this->num_cols());
+        for (Subscript i = 0; i < this->num_rows(); ++i)
+            for (Subscript j = 0; j < this->num_cols(); ++j)
+                result[i][j] = ((*this)[i][j] - value) > T(0) ? 1 : 0;
+        return result;
+    }
+
     /// Each element minus \a s.
     Matrix operator-(const T& s) const
     {
@@ -129,6 +181,36 @@ public:
     Matrix operator+(const T& s) const
     {
         return map([&](const T& e) { return static_cast<T>(e + s); });
+    }
+
+    template <class Better>
+    Vector<T> extreme(int d, Better better) const
+    {
+        const Subscript M = this->num_rows();
+        const Subscript N = this->num_cols();
+        if (d == 0) {
+            Vector<T> result(N);
+            for (Subscript j = 0; j < N && M > 0; ++j) {
+                T e = (*this)[0][j];
+                for (Subscript i = 1; i < M; ++i)
+                    if (better((*this)[i][j], e))
+                        e = (*this)[i][j];
+                result[j] = e;
+            }
+            return result;
+        }
+        if (d == 1) {
+            Vector<T> result(M);
+            for (Subscript i = 0; i < M && N > 0; ++i) {
+                T e = (*this)[i][0];
+                for (Subscript j = 1; j < N; ++j)
+                    if (better((*this)[i][j], e))
+                        e = (*this)[i][j];
+                result[i] = e;
+            }
+            return result;
+        }
+        return Vector<T>();
     }
 
     /// A new matrix of the same size holding op(element).
@@ -206,6 +288,42 @@ Matrix<T> mult(const Matrix<T>& A, const Matrix<T>& B)
     }
 }
 
+/// Element-wise difference; both matrices must have the same size.
+template <class T>
+Matrix<T> minus(const Matrix<T>& A, const Matrix<T>& B)
+{
+    Matrix<T> result = A.copy();
+    result -= B;
+    return result;
+}
+
+/// Element-wise product of two matrices of equal size; 0 by 0 when the sizes differ.
+template <class T>
+Matrix<T> dotp(const Matrix<T>& A, const Matrix<T>& B)
+{
+    if (A.num_rows() != B.num_rows() || A.num_cols() != B.num_cols())
+        return Matrix<T>();
+    Matrix<T> result(A.num_rows(), A.num_cols());
+    for (Subscript i = 0; i < A.num_rows(); ++i)
+        for (Subscript j = 0; j < A.num_cols(); ++j)
+            result[i][j] = static_cast<T>(A[i][j] * B[i][j]);
+    return result;
+}
+
+/// The row count and the column count separated by a blank on one line, then one line per row
+/// with every value followed by a blank.
+template <class T>
+std::ostream& operator<<(std::ostream& os, const Matrix<T>& A)
+{
+    os << A.num_rows() << " " << A.num_cols() << "\n";
+    for (Subscript i = 0; i < A.num_rows(); ++i) {
+        for (Subscript j = 0; j < A.num_cols(); ++j)
+            os << A[i][j] << " ";
+        os << "\n";
+    }
+    return os;
+}
+
 template <class T>
 Matrix<T> operator*(const ColumnVector<T>& c, const RowVector<T>& r)
 {
@@ -237,6 +355,55 @@ HXCORE_EXPORT Matrix<double> lssolve(const Matrix<double>& A, const Matrix<doubl
 
 /// The inverse of a square A; 0 by 0 on a size mismatch or a singular A.
 HXCORE_EXPORT Matrix<double> inverse(const Matrix<double>& A);
+
+/// A \\ B: X with A·X = B, by `solve` when A is square, else by `lssolve`; 0 by 0 when they fail.
+HXCORE_EXPORT Matrix<double> mldivide(const Matrix<double>& A, const Matrix<double>& B);
+
+/// A / B: X with X·B = A in the least-squares sense, that is (Bᵀ \\ Aᵀ)ᵀ of minimum norm. B (k by n)
+/// is decomposed once and its pseudo-inverse (singular values at or below the machine precision
+/// times the largest one taken as 0, as in `lssolve`) applied to A (m by n) with one matrix
+/// product, so A may have millions of rows; 0 by 0 on a size mismatch or a LAPACK failure.
+HXCORE_EXPORT Matrix<double> mrdivide(const Matrix<double>& A, const Matrix<double>& B);
+
+namespace Linear_Algebra {
+
+template <class T>
+class SVD;
+
+/// \brief Thin singular value decomposition A = U · diag(s) · Vᵀ of an m by n matrix.
+///
+/// Decomposes a copy of A (the caller's matrix is untouched) with LAPACK's divide-and-conquer
+/// routine: with r = min(m, n), U is m by r, the r singular values descend and are not negative,
+/// V is n by r. No m by m matrix is ever formed, so tall image-cube matrices decompose in the
+/// memory of about two copies of themselves. `ok()` is false when LAPACK failed or A is empty;
+/// the results are then empty.
+template <>
+class HXCORE_EXPORT SVD<double>
+{
+public:
+    explicit SVD(const Matrix<double>& A);
+
+    bool ok() const { return m_bOk; }
+    /// U, m by r.
+    void getU(Matrix<double>& A) const { A = m_U; }
+    /// V, n by r.
+    void getV(Matrix<double>& A) const { A = m_V; }
+    /// The r by r diagonal matrix of the singular values.
+    void getS(Matrix<double>& A) const;
+    void getSingularValues(Vector<double>& x) const { x = m_s; }
+    /// The number of singular values above max(m, n) · s[0] · 2⁻⁵².
+    int rank() const;
+
+private:
+    Matrix<double> m_U;
+    Matrix<double> m_V;
+    Vector<double> m_s;
+    Subscript m_nRows = 0;
+    Subscript m_nCols = 0;
+    bool m_bOk = false;
+};
+
+} // namespace Linear_Algebra
 
 /// \brief Singular value decomposition X = U · diag(s) · Vt of a caller's matrix.
 ///

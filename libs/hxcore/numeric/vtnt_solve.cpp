@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace VTNT {
@@ -266,6 +267,62 @@ Matrix<double> inverse(const Matrix<double>& A)
         dgetri_(&n, T.data(), &n, pivots.data(), work.data(), &lwork, &info);
         lapack::check(info, "dgetri_");
         return T.Transpose();
+    } catch (const M_Exception& e) {
+        e.display();
+        return Matrix<double>();
+    }
+}
+
+Matrix<double> mldivide(const Matrix<double>& A, const Matrix<double>& B)
+{
+    if (A.num_rows() == A.num_cols())
+        return solve(A, B);
+    return lssolve(A, B);
+}
+
+// X = A · pinv(B). With B = U · diag(s) · Vᵀ (k by n), pinv(B) = V · diag(1/s) · Uᵀ (n by k).
+// A's block is the column-major image of Aᵀ (n by m), so one product Xᵀ = pinv(B)ᵀ · Aᵀ, written
+// into X's block, gives X row by row; pinv(B) stored row by row is pinv(B)ᵀ column by column.
+Matrix<double> mrdivide(const Matrix<double>& A, const Matrix<double>& B)
+{
+    try {
+        const Subscript m = A.num_rows();
+        const Subscript n = A.num_cols();
+        const Subscript k = B.num_rows();
+        if (n != B.num_cols() || m == 0 || n == 0 || k == 0)
+            throw M_Exception("size mismatch");
+        Linear_Algebra::SVD<double> oSvd(B);
+        if (!oSvd.ok())
+            throw M_Exception("SVD failed in mrdivide");
+        Matrix<double> U, V;
+        Vector<double> s;
+        oSvd.getU(U); // k by r
+        oSvd.getV(V); // n by r
+        oSvd.getSingularValues(s);
+        const Subscript r = s.dim();
+        const double tol = std::numeric_limits<double>::epsilon() * (r > 0 ? s[0] : 0.0);
+        Matrix<double> pinv(n, k);
+        for (Subscript q = 0; q < r; ++q) {
+            if (!(s[q] > tol))
+                continue;
+            const double inv = 1.0 / s[q];
+            for (Subscript i = 0; i < n; ++i) {
+                const double v = V[i][q] * inv;
+                double* out = pinv[i];
+                for (Subscript j = 0; j < k; ++j)
+                    out[j] += v * U[j][q];
+            }
+        }
+        Matrix<double> packed = A.is_contiguous() ? A : A.copy();
+        Matrix<double> X(m, k);
+        const int nk = lapack::toInt(k);
+        const int nm = lapack::toInt(m);
+        const int nn = lapack::toInt(n);
+        const char no = 'N';
+        const double one = 1.0;
+        const double zero = 0.0;
+        dgemm_(&no, &no, &nk, &nm, &nn, &one, pinv.data(), &nk, packed.data(), &nn, &zero, X.data(), &nk, 1, 1);
+        return X;
     } catch (const M_Exception& e) {
         e.display();
         return Matrix<double>();

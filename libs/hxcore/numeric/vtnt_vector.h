@@ -214,6 +214,33 @@ public:
         return result;
     }
 
+    /// Multiplies element by element in place; the lengths must be equal.
+    Vector& operator*=(const Vector& w)
+    {
+        detail::require(this->dim() == w.dim(), "this->n_ == w.n_");
+        for (Subscript i = 0; i < this->dim(); ++i)
+            (*this)[i] = static_cast<T>((*this)[i] * w[i]);
+        return *this;
+    }
+
+    /// Adds \a w element by element in place; the lengths must be equal.
+    Vector& operator+=(const Vector& w)
+    {
+        detail::require(this->dim() == w.dim(), "this->n_ == w.n_");
+        for (Subscript i = 0; i < this->dim(); ++i)
+            (*this)[i] = static_cast<T>((*this)[i] + w[i]);
+        return *this;
+    }
+
+    /// 1 where the element minus \a value is negative, else 0.
+    Vector<int> operator<(const T& value) const
+    {
+        Vector<int> result(this->dim());
+        for (Subscript i = 0; i < this->dim(); ++i)
+            result[i] = ((*this)[i] - value) < T(0) ? 1 : 0;
+        return result;
+    }
+
     /// Element p[k] of this vector at position k. Empty when a position is negative or not below
     /// the length.
     Vector index(const Array1D<long>& p) const
@@ -348,6 +375,19 @@ Vector<T> log(const Vector<T>& v)
     Vector<T> result(v.dim());
     for (Subscript i = 0; i < v.dim(); ++i)
         result[i] = v[i] > 0 ? static_cast<T>(std::log(v[i])) : T(0);
+    return result;
+}
+
+/// Running sums: element i is the sum of elements 0 to i.
+template <class T>
+Vector<T> cumsum(const Vector<T>& v)
+{
+    Vector<T> result(v.dim());
+    T total = T(0);
+    for (Subscript i = 0; i < v.dim(); ++i) {
+        total += v[i];
+        result[i] = total;
+    }
     return result;
 }
 

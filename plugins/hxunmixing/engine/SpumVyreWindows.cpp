@@ -1,0 +1,492 @@
+// The engine's windows: creating and wiring the wizard, the console and the composite window,
+// their finish handlers, and turning a finished solve into component and composite pictures.
+
+#include "engine/CHXSSpumVyre.h"
+
+#include "engine/SpumVyreLog_p.h"
+#include "windows/CHXSDistributionView.h"
+#include "windows/SpUnmixCompositeWnd.h"
+#include "windows/SpUnmixWizardWnd.h"
+#include "windows/SpumVyreConsoleWnd.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/dataset/HXSImageList.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/views/HXSOverlayImage.h"
+#include "hxcore/windows/AutoProgressUpdate.h"
+#include "hxcore/windows/HXSChildWindow.h"
+#include "hximage/CILImage.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/app/CHXPreferenceSignal.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <memory>
+
+namespace {
+
+/// Points the engine's progress pointer at \a pProgress for the life of the guard and restores
+/// the previous value afterwards, on every path.
+class ProgressScope {
+public:
+    ProgressScope(CAutoProgressUpdate*& pSlot, CAutoProgressUpdate* pProgress) : m_pSlot(pSlot), m_pPrevious(pSlot)
+    {
+        m_pSlot = pProgress;
+    }
+    ~ProgressScope() { m_pSlot = m_pPrevious; }
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+
+private:
+    CAutoProgressUpdate*& m_pSlot;
+    CAutoProgressUpdate* m_pPrevious;
+};
+
+} // namespace
+
+QWidget* CHXSSpumVyre::getUnmixWizardWnd()
+{
+    if (!m_pWizardWnd) {
+        m_pWizardWnd = new SpUnmixWizardWnd(CHXSChildWindow::getActiveChildWnd(), nullptr);
+        connect(m_pWizardWnd, SIGNAL(finished(int)), this, SLOT(onClickUnmixWizardFinished(int)));
+        connect(m_pWizardWnd, SIGNAL(runPCA()), this, SLOT(onRunPCA()));
+        m_pWizardWnd->setSequenceID(m_strSequenceID);
+    }
+    return m_pWizardWnd;
+}
+
+SpumVyreConsoleWnd* CHXSSpumVyre::getConsoleWnd()
+{
+    if (!m_pConsoleWnd) {
+        m_pConsoleWnd = new SpumVyreConsoleWnd(CHXSChildWindow::getActiveChildWnd(), nullptr, false, Qt::WindowFlags());
+        connect(m_pConsoleWnd, SIGNAL(individualScaleSignal(bool)), this, SLOT(onAutoScaleClicked(bool)));
+        connect(m_pConsoleWnd->getMultiImageView(), SIGNAL(imageDoubleClickedSignal(int)), this,
+                SLOT(onImageDoubleClicked(int)));
+        connect(m_pConsoleWnd, SIGNAL(finished(int)), this, SLOT(onClickDrawingFinished(int)));
+        connect(m_pConsoleWnd->m_pExportAsSequence, SIGNAL(clicked()), this, SLOT(onClickExportAsSequence()));
+        if (CHXPreferenceSignal* pSignals = CHXPreference::getSignalHandler())
+            connect(pSignals, SIGNAL(updatePreferenceSetting()), this, SLOT(onSignalUpdatePreference()));
+        connect(m_pConsoleWnd->m_pPrintButton, SIGNAL(clicked()), this, SLOT(onClickPrintButtons()));
+        connect(m_pConsoleWnd->m_pCopyToClipboardButton, SIGNAL(clicked()), this, SLOT(onClickCopyToClipboard()));
+        m_pConsoleWnd->setSequenceID(m_strSequenceID);
+    }
+    return m_pConsoleWnd;
+}
+
+SpUnmixCompositeWnd* CHXSSpumVyre::getCompositeWnd()
+{
+    if (!m_pCompositeWnd) {
+        m_pCompositeWnd = new SpUnmixCompositeWnd(CHXSChildWindow::getActiveChildWnd(), nullptr, false, Qt::WindowFlags());
+        connect(m_pCompositeWnd, SIGNAL(finished(int)), this, SLOT(onClickCompositeFinished(int)));
+        connect(m_pCompositeWnd, SIGNAL(updateImageCubeRGB()), this, SLOT(onUpdateImageCubeRGB()));
+        connect(m_pCompositeWnd->getPrintButton(), SIGNAL(clicked()), this, SLOT(onClickPrintButtons()));
+        connect(m_pCompositeWnd->m_pCopyToClipboardButton, SIGNAL(clicked()), this, SLOT(onClickCopyToClipboard()));
+    }
+    return m_pCompositeWnd;
+}
+
+void CHXSSpumVyre::takeWizardState()
+{
+    m_bRunHasWizard = !m_pWizardWnd.isNull();
+    m_pRunMask.reset();
+    m_bRunDecayCorrection = false;
+    m_dRunHalfLife = 0.0;
+    if (!m_pWizardWnd)
+        return;
+    if (CILImage* pMask = m_pWizardWnd->getMask())
+        m_pRunMask = std::make_unique<CILImage>(*pMask);
+    m_bRunDecayCorrection = m_pWizardWnd->m_bDecayCorrection;
+    m_dRunHalfLife = m_pWizardWnd->m_dHalfLifeSeconds;
+}
+
+bool CHXSSpumVyre::takeMaskPixels(CILImage* pMask)
+{
+    if (!pMask || pMask->getWidth() < 1 || m_nBinning < 1)
+        return false;
+    CILImage oFloat(*pMask);
+    oFloat.ChangeType(HXS_DT_FLOAT);
+    CILImage oBinned;
+    if (oFloat.changeBinning(m_nBinning, oBinned) != 0)
+        return false;
+    oBinned.ChangeType(HXS_DT_FLOAT);
+    if (oBinned.getWidth() != m_nImageWidth || oBinned.getHeight() != m_nImageHeight)
+        return false;
+    const auto* p = static_cast<const float*>(oBinned.get_data());
+    m_bUseMask = 1;
+    m_vMaskPixels.clear();
+    for (int i = 0; i < m_nImageWidth * m_nImageHeight; ++i)
+        if (p[i] > 0.0f)
+            m_vMaskPixels.push_back(i);
+    return true;
+}
+
+void CHXSSpumVyre::onClickUnmixWizardFinished(int nResult)
+{
+    CHXSSequenceWindow* pWindow = sequenceWindow();
+    bool bStoppedEarly = false;
+    if (nResult) {
+        CAutoProgressUpdate oProgress{QString()};
+        ProgressScope oScope(m_pProgress, &oProgress);
+        if (!createImageList()) {
+            setStatus(QStringLiteral("Unable to createImageList."), hxunmix::LogStatus);
+            if (m_pWizardWnd)
+                m_pWizardWnd->show();
+            return;
+        }
+        if (!setBinningAndSize(m_bRecomputeBinning)) {
+            setStatus(QStringLiteral("Unable to setBinningAndSize."), hxunmix::LogStatus);
+            if (m_pWizardWnd)
+                m_pWizardWnd->show();
+            QMessageBox::warning(nullptr, CHXUtilityFns::getAppName(),
+                                 QStringLiteral("Unable to set the binning factor and size for the image cube."));
+            return;
+        }
+        if (m_pWizardWnd)
+            m_pWizardWnd->hide();
+        takeWizardState();
+        if (createPseudoColorImage()) {
+            getConsoleWnd()->setImageCube(m_lstSelected, m_eAxis, &m_oImageCube);
+            getConsoleWnd()->setWizardMode(false);
+        }
+        if (pWindow) {
+            if (pWindow->isTabPresent(QStringLiteral("Auto Unmix")))
+                pWindow->removeTabWidget(QStringLiteral("Auto Unmix"));
+            if (pWindow->isTabPresent(QStringLiteral("Unmixing")))
+                pWindow->setActiveTab(QStringLiteral("Unmixing"));
+            else
+                addTab(getConsoleWnd(), getConsoleWnd()->m_pToolbar, QStringLiteral("Unmixing"));
+        }
+        m_bCubeValid = false;
+        if (!takeMaskPixels(m_pRunMask.get())) {
+            hxunmix::logEntry(QStringLiteral("SpumVyre: unable to get a valid photo mask!"), hxunmix::LogWarning);
+            return;
+        }
+        m_lstWizardProbes.clear();
+        QList<SEditConstraintsParams> lstDefaults;
+        if (m_pWizardWnd)
+            for (const SProbeInfo& oProbe : m_pWizardWnd->getProbeInfo()) {
+                m_lstWizardProbes.append(oProbe.strName.trimmed());
+                lstDefaults.append(SEditConstraintsParams());
+            }
+        m_sMCRParams.m_lstConstraints.clear();
+        if (m_eDataKind == 3 || !m_pWizardWnd || !m_pWizardWnd->getUseConstraints()) {
+            m_sMCRParams.m_lstConstraints = lstDefaults;
+        } else {
+            const QList<SEditConstraintsParams> lstSuggested = getSuggestedConstraints();
+            if (lstSuggested.size() == m_lstWizardProbes.size())
+                m_sMCRParams.m_lstConstraints = lstSuggested;
+        }
+        m_bStop = false;
+        emit readyToRun();
+        getConsoleWnd()->m_bAskToSaveOnCancel = true;
+    } else {
+        if (m_pWizardWnd)
+            m_pWizardWnd->hide();
+        if (pWindow && pWindow->isTabPresent(QStringLiteral("Auto Unmix")))
+            pWindow->removeTabWidget(QStringLiteral("Auto Unmix"));
+        emit cancelRun();
+    }
+    if (!bStoppedEarly && m_pWizardWnd && m_oImageCube.m_nSlices > 0) {
+        VTNT::Matrix<double> oColors;
+        getColorResponseMatrix(oColors);
+        if (m_oImageCube.renderColorImage(oColors))
+            getConsoleWnd()->setImageCubeImage(&m_oImageCube.m_oColorImage);
+    }
+}
+
+void CHXSSpumVyre::onClickDrawingFinished(int nResult)
+{
+    SpumVyreConsoleWnd* pConsole = getConsoleWnd();
+    if (nResult) {
+        m_lstSpectra = pConsole->getSpectrumList();
+        for (const SpectrumPlotParams& oSpectrum : qAsConst(m_lstSpectra)) {
+            if (oSpectrum.Ctrl.strName.isEmpty()) {
+                QMessageBox::warning(nullptr, CHXUtilityFns::getAppName(),
+                                     QStringLiteral("Please enter a name for each unmixing component"), QMessageBox::Ok);
+                return;
+            }
+        }
+        if (pConsole->isWizardMode()) {
+            pConsole->setWizardMode(false);
+            pConsole->setSpectrumList(m_lstSpectra);
+        }
+    } else {
+        if (CHXSSequenceWindow* pWindow = sequenceWindow())
+            if (pWindow->isTabPresent(QStringLiteral("Unmixing")))
+                pWindow->removeTabWidget(QStringLiteral("Unmixing"));
+        m_bHasResults = false;
+    }
+    if (m_bHasResults)
+        m_eMethod = SD_METHOD_MANUAL;
+    if (nResult) {
+        m_bStop = false;
+        emit readyToRun();
+    } else {
+        emit cancelRun();
+    }
+}
+
+void CHXSSpumVyre::onClickCompositeFinished(int)
+{
+    if (CHXSSequenceWindow* pWindow = sequenceWindow())
+        if (pWindow->isTabPresent(QStringLiteral("Composite")))
+            pWindow->removeTabWidget(QStringLiteral("Composite"));
+}
+
+void CHXSSpumVyre::updateUIWithUnmixingSpectra()
+{
+    if (m_eMethod == SD_METHOD_AUTOMATIC)
+        getConsoleWnd()->setSpectrumList(m_lstSpectra);
+}
+
+void CHXSSpumVyre::onAutoScaleClicked(bool bIndividual)
+{
+    m_bIndividualScale = bIndividual;
+    updateUIWithUnmixingResults(false);
+    getConsoleWnd()->getMultiImageView()->update();
+}
+
+bool CHXSSpumVyre::updateUIWithUnmixingResults(bool bMarkUnmodified)
+{
+    const VTNT::Matrix<double>& C = m_sResults.oConcentrations;
+    const int N = C.num_rows();
+    CHXSSequenceDataset* pSequence = sequence();
+    if (N == 0 || !pSequence)
+        return false;
+    const int V = m_lstTransSpots.size() >= 2 ? m_lstTransSpots.size() : 1;
+    const long P = m_bUseMask ? static_cast<long>(m_vMaskPixels.size()) : static_cast<long>(m_nImageWidth) * m_nImageHeight;
+    SpumVyreConsoleWnd* pConsole = getConsoleWnd();
+    pConsole->clearMultiImageView();
+    cleanupImageList();
+    CHXSDataset* pFirst = m_vClickList.isEmpty() ? nullptr : pSequence->getDataset(m_vClickList.at(0));
+    if (!pFirst) {
+        hxunmix::logEntry(QStringLiteral("SpumVyre: Unable to locate the required dataset. It looks like the first image "
+                                         "has been retired. Please close and restart. "),
+                          hxunmix::LogError);
+        return false;
+    }
+    // Result pictures need one concentration column per pixel of every image set, and mask
+    // entries inside the image: a damaged or edited result must not make them read elsewhere.
+    const long nPixels = static_cast<long>(m_nImageWidth) * m_nImageHeight;
+    if (C.num_cols() != V * P || nPixels <= 0)
+        return false;
+    if (m_bUseMask)
+        for (int p : m_vMaskPixels)
+            if (p < 0 || p >= nPixels)
+                return false;
+    if (!m_pPhotoImage)
+        return false;
+    auto* pBackground = new CILImage(*m_pPhotoImage);
+    m_lstImages.append(pBackground);
+    pBackground->setGLFormat(HX_GL_RGB);
+    pBackground->getPalette()->setAlphaMode(0, 0.0);
+    if (m_lstSpectra.isEmpty()) {
+        hxunmix::logEntry(QStringLiteral("Invalid xml file used.."), hxunmix::LogInformation);
+        return false;
+    }
+    double dCmin = 0.0;
+    double dCmax = 0.0;
+    for (VTNT::Subscript i = 0; i < C.num_rows(); ++i)
+        for (VTNT::Subscript j = 0; j < C.num_cols(); ++j) {
+            dCmin = (i == 0 && j == 0) ? C[i][j] : std::min(dCmin, C[i][j]);
+            dCmax = (i == 0 && j == 0) ? C[i][j] : std::max(dCmax, C[i][j]);
+        }
+    const double R = dCmax - dCmin;
+    double dLo = 0.0;
+    double dHi = 1.0;
+    pConsole->getDataRange(dLo, dHi);
+    m_nColorTable = pSequence->getImageAdjust()->nColorTable;
+    pConsole->setColorPalette(static_cast<tag_edisplayunit>(m_eUnit), m_eDataKind == 2,
+                              static_cast<HXS_COLORTABLE_TYPES>(m_nColorTable), dLo * R + dCmin, dHi * R + dCmin,
+                              m_bReverse, m_bLogScale);
+    pConsole->getMultiImageView()->setHideColorBar(m_bIndividualScale);
+    QList<SCompositeImageControl> lstControls;
+    for (int v = 0; v < V; ++v) {
+        auto* pComposite = new CHXSOverlayImage();
+        m_lstImages.append(pComposite);
+        pComposite->setBackground(pBackground);
+        CILImage* pAccumulated = pBackground;
+        lstControls.clear();
+        for (int i = 0; i < N; ++i) {
+            if (m_lstImageControls.size() < N) {
+                hxunmix::logEntry(QStringLiteral("Invalid xml file used.."), hxunmix::LogInformation);
+                return false;
+            }
+            auto* pComponent = new CILImage();
+            m_lstImages.append(pComponent);
+            pComponent->InitWithType(HXS_DT_DOUBLE, m_nImageWidth, m_nImageHeight);
+            auto* pValues = static_cast<double*>(pComponent->get_data());
+            for (long k = 0; k < P; ++k) {
+                const long p = m_bUseMask ? m_vMaskPixels[static_cast<std::size_t>(k)] : k;
+                pValues[p] = C[i][v * P + k];
+            }
+            pComponent->RefreshImageStats();
+            const double dMin = pComponent->Min();
+            const double r = pComponent->Max() - dMin;
+            const SImageMinMaxControl& sRange = m_lstImageControls.at(i);
+            const double lo = m_bIndividualScale ? sRange.MinRatio * r + dMin : dLo * R + dCmin;
+            const double hi = m_bIndividualScale ? sRange.MaxRatio * r + dMin : dHi * R + dCmin;
+            pComponent->setColorTable(static_cast<HXS_COLORTABLE_TYPES>(m_nColorTable), lo, hi);
+            pComponent->getPalette()->setReversed(m_bReverse);
+            pComponent->getPalette()->setLogScale(m_bLogScale);
+            pComponent->setGLFormat(HX_GL_RGBA);
+
+            auto* pPicture = new CHXSOverlayImage();
+            m_lstImages.append(pPicture);
+            pPicture->setBackground(pBackground);
+            pPicture->setForeground(pComponent);
+            pPicture->blend(static_cast<float>(m_nOverlayLevel / 100.0), 0);
+
+            const SpectrumPlotParams oSpectrum = m_lstSpectra.value(i);
+            SCompositeImageControl sControl;
+            sControl.MinRatio = sRange.MinRatio;
+            sControl.MaxRatio = sRange.MaxRatio;
+            sControl.dThird = sRange.dThird;
+            sControl.oColor = QColor(oSpectrum.Ctrl.strColor);
+            sControl.strName = oSpectrum.Ctrl.strName;
+            lstControls.append(sControl);
+            QColor oDraw = sControl.oColor;
+            if (oSpectrum.Ctrl.strName.contains(QLatin1String("TissueAF")) && oSpectrum.Ctrl.strColor == QLatin1String("lime"))
+                oDraw = QColor(0, 76, 0, 255);
+
+            // The composite layer: the component in its own colour, clipped to its own range.
+            auto* pLayer = new CILImage(*pComponent);
+            m_lstImages.append(pLayer);
+            const double loI = sRange.MinRatio * r + dMin;
+            const double hiI = sRange.MaxRatio * r + dMin;
+            auto* pLayerValues = static_cast<double*>(pLayer->get_data());
+            for (long p = 0; p < nPixels; ++p)
+                pLayerValues[p] = std::min(std::max(pLayerValues[p], loI), hiI) - loI;
+            pLayer->RefreshImageStats();
+            SColorTable sTable{};
+            sTable.nColors = 256;
+            for (int c = 0; c < 256; ++c) {
+                sTable.rgb[c][0] = static_cast<unsigned char>(oDraw.red() * c / 255);
+                sTable.rgb[c][1] = static_cast<unsigned char>(oDraw.green() * c / 255);
+                sTable.rgb[c][2] = static_cast<unsigned char>(oDraw.blue() * c / 255);
+            }
+            pLayer->setCustomColorTable(sTable);
+            pLayer->getPalette()->setReversed(0);
+            pLayer->getPalette()->setLogScale(0);
+            pLayer->setGLFormat(HX_GL_RGBA);
+            auto* pBlend = new CHXSOverlayImage();
+            m_lstImages.append(pBlend);
+            pBlend->setBackground(pAccumulated);
+            pBlend->setForeground(pLayer);
+            pBlend->blend(1.0f / static_cast<float>(i + 1), 0);
+            pAccumulated = pBlend;
+
+            const QString strName = V == 1 ? oSpectrum.Ctrl.strName
+                                           : oSpectrum.Ctrl.strName + QLatin1Char('_') + QString::number(1001 + v).right(3);
+            pConsole->addImageToMultiImageView(pPicture, strName);
+        }
+        auto* pPhotoLayer = new CILImage(*pBackground);
+        m_lstImages.append(pPhotoLayer);
+        pPhotoLayer->ChangeType(HXS_DT_DOUBLE);
+        pPhotoLayer->setGLFormat(HX_GL_RGBA);
+        pComposite->setBackground(pAccumulated);
+        pComposite->setForeground(pPhotoLayer);
+        pComposite->blend(static_cast<float>((m_nOverlayLevel + 1) * 0.15 / 100.0), 0);
+        pConsole->addImageToMultiImageView(pComposite, V == 1 ? QStringLiteral("Composite")
+                                                              : QStringLiteral("Composite_") + QString::number(1001 + v).right(3));
+        getCompositeWnd()->SetupImageList(m_pPhotoImage, m_sResults.oConcentrations, m_eUnit, m_vMaskPixels,
+                                          m_nImageWidth, m_nImageHeight, lstControls, V);
+        if (pFirst->getCoreImage(HXS_IMAGE_XRAY))
+            getCompositeWnd()->AddXray(pFirst->getCoreImage(HXS_IMAGE_XRAY));
+    }
+    if (CHXSSequenceWindow* pWindow = sequenceWindow())
+        if (!pWindow->isTabPresent(QStringLiteral("Unmixing")))
+            addTab(pConsole, pConsole->m_pToolbar, QStringLiteral("Unmixing"));
+    pConsole->getMultiImageView()->setColorTable(m_nColorTable);
+    pConsole->getMultiImageView()->setReversed(m_bReverse);
+    pConsole->setColorBarAndMinMaxTagPositons();
+    pConsole->getMultiImageView()->update();
+    pConsole->focusImageCubeTab(false);
+    if (bMarkUnmodified)
+        pConsole->setModified(false);
+    return true;
+}
+
+// ---- result services ---------------------------------------------------------------------------
+
+namespace {
+
+// The picture of the window whose tool bar holds the clicked button: the console's for
+// "ConsoleToolbar", the composite window's for "SpUnmixCompositeWndToolbar"; false for another
+// tool bar or a window that does not exist.
+bool pictureOfToolbar(QObject* pSender, SpumVyreConsoleWnd* pConsole, SpUnmixCompositeWnd* pComposite, QImage& oImage)
+{
+    auto* pButton = qobject_cast<QWidget*>(pSender);
+    if (!pButton || !pButton->parentWidget())
+        return false;
+    const QString strParent = pButton->parentWidget()->objectName();
+    if (strParent == QLatin1String("ConsoleToolbar") && pConsole)
+        oImage = pConsole->getPrintImage();
+    else if (strParent == QLatin1String("SpUnmixCompositeWndToolbar") && pComposite)
+        oImage = pComposite->getPrintImage();
+    else
+        return false;
+    return true;
+}
+
+} // namespace
+
+void CHXSSpumVyre::onClickPrintButtons()
+{
+    QImage oImage;
+    if (pictureOfToolbar(sender(), m_pConsoleWnd, m_pCompositeWnd, oImage))
+        emit printPixmap(QPixmap::fromImage(oImage));
+}
+
+void CHXSSpumVyre::onClickCopyToClipboard()
+{
+    QImage oImage;
+    if (pictureOfToolbar(sender(), m_pConsoleWnd, m_pCompositeWnd, oImage) && !oImage.isNull())
+        QApplication::clipboard()->setImage(oImage);
+}
+
+void CHXSSpumVyre::onSignalUpdatePreference()
+{
+    CHXSSequenceWindow* pWindow = sequenceWindow();
+    if (!pWindow || !pWindow->isTabPresent(QStringLiteral("Unmixing")))
+        return;
+    if (CHXSSequenceDataset* pSequence = sequence())
+        m_bReverse = pSequence->getImageAdjust()->bReverse;
+    updateUIWithUnmixingResults(false);
+    if (m_pConsoleWnd)
+        m_pConsoleWnd->getMultiImageView()->update();
+}
+
+void CHXSSpumVyre::updateConsoleWndCherenkovUIStatus()
+{
+    if (m_eMethod != SD_METHOD_AUTOMATIC || !m_bCherenkovData || !m_pWizardWnd)
+        return;
+    getConsoleWnd()->setCherenkovCorrectionStatus(m_pWizardWnd->getUserSelectedIsotope(), m_pWizardWnd->m_dHalfLifeSeconds,
+                                                  m_pWizardWnd->m_bDecayCorrection);
+}
+
+void CHXSSpumVyre::recordCherenkovSettingForSucessfulSpum()
+{
+    SpumVyreConsoleWnd* pConsole = getConsoleWnd();
+    m_bDecayCorrectionApplied = pConsole->isDecayCorrectionApplied();
+    m_dHalfLife = pConsole->getHalfLifeSeconds();
+    m_strIsotopeName = pConsole->getUserSelectedIsotope();
+}
+
+void CHXSSpumVyre::setROIsFromClosedDataset(QString strComponent, QStringList lstKeys, QStringList lstValues)
+{
+    SSpecResultROIData sRecord;
+    sRecord.lstNames = lstKeys;
+    sRecord.lstRecords = lstValues;
+    sRecord.strComponent = strComponent;
+    const int nComponent = strComponent.toInt();
+    for (int i = m_lstROIData.size() - 1; i >= 0; --i)
+        if (m_lstROIData.at(i).strComponent.toInt() == nComponent)
+            m_lstROIData.removeAt(i);
+    m_lstROIData.append(sRecord);
+}

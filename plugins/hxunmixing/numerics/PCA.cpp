@@ -1,0 +1,99 @@
+#include "numerics/PCA.h"
+
+#include <algorithm>
+#include <cmath>
+
+PCA::~PCA() = default;
+
+bool PCA::Initialize(const VTNT::Matrix<double>& D, int nMode)
+{
+    const VTNT::Subscript m = D.num_rows();
+    const VTNT::Subscript n = D.num_cols();
+    if (m == 0 || n == 0 || m < n)
+        return false;
+    VTNT::Matrix<double> X = D.copy();
+    if (nMode == 1 || nMode == 2) {
+        for (VTNT::Subscript j = 0; j < n; ++j) {
+            double dMean = 0.0;
+            for (VTNT::Subscript i = 0; i < m; ++i)
+                dMean += X[i][j];
+            dMean /= static_cast<double>(m);
+            double dDev = 1.0;
+            if (nMode == 1) {
+                double dSum = 0.0;
+                for (VTNT::Subscript i = 0; i < m; ++i)
+                    dSum += (X[i][j] - dMean) * (X[i][j] - dMean);
+                dDev = std::sqrt(dSum / static_cast<double>(m < 2 ? 1 : m - 1));
+            }
+            for (VTNT::Subscript i = 0; i < m; ++i) {
+                if (nMode == 2)
+                    X[i][j] -= dMean;
+                else
+                    X[i][j] = dDev > 0.0 ? (X[i][j] - dMean) / dDev : 0.0;
+            }
+        }
+    }
+    VTNT::Linear_Algebra::SVD<double> oSvd(X);
+    if (!oSvd.ok())
+        return false;
+    X = VTNT::Matrix<double>(); // the decomposition holds its own copy
+    oSvd.getU(uMatrix);
+    oSvd.getS(sMatrix);
+    oSvd.getV(vMatrix);
+    rank = oSvd.rank();
+    VTNT::Vector<double> s;
+    oSvd.getSingularValues(s);
+    const double dLast = s[std::min(m, n) - 1];
+    condition = dLast != 0.0 ? s[0] / dLast : HUGE_VAL;
+    return true;
+}
+
+VTNT::Matrix<double> PCA::GetPrincipalData(int c) const
+{
+    const VTNT::Subscript m = uMatrix.num_rows();
+    const VTNT::Subscript n = vMatrix.num_rows();
+    const int k = std::max(0, std::min(rank, c));
+    VTNT::Matrix<double> out(m, n);
+    if (k == 0)
+        return out;
+    // (U_k · S_k) · V_kᵀ, one row at a time.
+    std::vector<double> vScaledV(static_cast<std::size_t>(k) * n);
+    for (int q = 0; q < k; ++q)
+        for (VTNT::Subscript j = 0; j < n; ++j)
+            vScaledV[static_cast<std::size_t>(q) * n + j] = sMatrix[q][q] * vMatrix[j][q];
+    for (VTNT::Subscript i = 0; i < m; ++i) {
+        double* row = out[i];
+        const double* u = uMatrix[i];
+        for (int q = 0; q < k; ++q) {
+            const double uq = u[q];
+            const double* v = vScaledV.data() + static_cast<std::size_t>(q) * n;
+            for (VTNT::Subscript j = 0; j < n; ++j)
+                row[j] += uq * v[j];
+        }
+    }
+    return out;
+}
+
+VTNT::Vector<double> PCA::GetLatent() const
+{
+    const VTNT::Subscript n = sMatrix.num_cols();
+    VTNT::Vector<double> latent(n);
+    for (VTNT::Subscript i = 0; i < n; ++i)
+        latent[i] = sMatrix[i][i] * sMatrix[i][i];
+    return latent;
+}
+
+int PCA::var2ncomp(double dFraction) const
+{
+    const VTNT::Vector<double> latent = GetLatent();
+    if (latent.dim() == 0)
+        return rank;
+    const VTNT::Vector<double> cumulative = VTNT::cumsum(latent);
+    const double dTotal = cumulative[cumulative.dim() - 1];
+    if (dFraction > 1.0 || dFraction < 0.0 || dTotal == 0.0)
+        return rank;
+    for (VTNT::Subscript j = 0; j < cumulative.dim(); ++j)
+        if (cumulative[j] / dTotal >= dFraction)
+            return static_cast<int>(j) + 1;
+    return rank;
+}

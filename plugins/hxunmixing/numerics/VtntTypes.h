@@ -1,0 +1,5 @@
+#pragma once
+/// \brief The numeric templates as the unmixing code uses them (one include for the folder).
+
+#include "hxcore/numeric/vtnt_matrix.h"
+#include "hxcore/numeric/vtnt_vector.h"

@@ -1,0 +1,157 @@
+// The hexadecimal codec of result documents, the image-window note, spot texts and the spectrum
+// library files written and read back.
+
+#include "files/SpumVyreDatabase.h"
+#include "files/SpumVyreHexCodec.h"
+#include "files/SpumVyreNote.h"
+
+#include "hxformats/common/PLPlatform.h"
+#include "hxtest/HxTest.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+TEST(HexCodec, LittleEndianUpperCase_ReadsBothCases_RefusesBadText)
+{
+    const qint32 v = 258;
+    EXPECT_EQ(hxunmix::valueBufToTextBuf(&v, 1), QByteArray("02010000"));
+    qint32 out = 0;
+    ASSERT_TRUE(hxunmix::textBufToValueBuf("0201000A", 8, &out, 1));
+    EXPECT_EQ(out, 167772418);
+    ASSERT_TRUE(hxunmix::textBufToValueBuf("0201000a", 8, &out, 1));
+    EXPECT_EQ(out, 167772418);
+    EXPECT_FALSE(hxunmix::textBufToValueBuf("0201000", 7, &out, 1)) << "short text";
+    EXPECT_FALSE(hxunmix::textBufToValueBuf("0201000G", 8, &out, 1)) << "not a digit";
+    const double d[2] = {0.1, -3.5e200};
+    const QByteArray t = hxunmix::valueBufToTextBuf(d, 2);
+    EXPECT_EQ(t.size(), 32);
+    double back[2] = {0, 0};
+    ASSERT_TRUE(hxunmix::textBufToValueBuf(t.constData(), t.size(), back, 2));
+    EXPECT_EQ(back[0], 0.1);
+    EXPECT_EQ(back[1], -3.5e200);
+}
+
+TEST(ImageWindowNote, EditsAndSpotTexts)
+{
+    QString note = QStringLiteral("Sequence ID=S1;Binning Factor=4;");
+    hxunmix::removeKeyValPairFrmIWN(&note, QStringLiteral("Sequence ID"));
+    hxunmix::replaceKeyValInIWN(&note, QStringLiteral("Binning Factor"), QStringLiteral("8"));
+    hxunmix::addKeyValPairToIWN(&note, QStringLiteral("Folder On Disk"), QString());
+    EXPECT_EQ(note, QStringLiteral("Binning Factor=8;Folder On Disk=;"));
+    QString last = QStringLiteral("A=1;B=2");
+    hxunmix::removeKeyValPairFrmIWN(&last, QStringLiteral("B"));
+    EXPECT_EQ(last, QStringLiteral("A=1;B=2")) << "an entry without ';' stays";
+    struct Spot {
+        int n;
+        const char* suffix;
+    };
+    for (const Spot& s : {Spot{0, ""}, Spot{1, "_001"}, Spot{7, "_007"}, Spot{12, "_012"}, Spot{1000, "_000"}})
+        EXPECT_EQ(hxunmix::spotSuffix(s.n), QString::fromLatin1(s.suffix)) << s.n;
+    EXPECT_EQ(hxunmix::rescaleSpotValue("10;20;", 0.5f), QStringLiteral("5;10;"));
+    EXPECT_EQ(hxunmix::rescaleSpotValue("10;20", 0.5f), QStringLiteral("5;10;"));
+    EXPECT_EQ(hxunmix::rescaleSpotValue("30", 0.5f), QStringLiteral("15"));
+}
+
+class SpectrumLibrary : public ::testing::Test
+{
+protected:
+    void SetUp() override { hxformats::setApplicationSupportRoot(m_oRoot.path()); }
+    void TearDown() override { hxformats::setApplicationSupportRoot(QString()); }
+
+    static QList<SpectrumPlotParams> twoSpectra()
+    {
+        QList<SpectrumPlotParams> lst;
+        for (int i = 0; i < 2; ++i) {
+            SpectrumPlotParams s;
+            s.Ctrl.strName = i == 0 ? QStringLiteral("A") : QStringLiteral("B");
+            s.Ctrl.strColor = i == 0 ? QStringLiteral("lime") : QStringLiteral("red");
+            s.Ctrl.bSelected = i == 0;
+            s.Origin = i == 0 ? QStringLiteral("Library") : QStringLiteral("Guided");
+            for (int p = 0; p < 3; ++p)
+                s.Points.append(qMakePair(SSD_KeyPair("465", QString::number(500 + 20 * p)), (i + 1) * 0.000123457 * (p + 1)));
+            lst.append(s);
+        }
+        return lst;
+    }
+
+    QTemporaryDir m_oRoot;
+};
+
+TEST_F(SpectrumLibrary, WriteReadBack_NineLinesAndListing)
+{
+    SpumVyreDatabase db;
+    const QString strFolder = SpumVyreDatabase::libraryFolder();
+    ASSERT_FALSE(strFolder.isEmpty());
+    EXPECT_TRUE(db.getDatabaseNames().isEmpty());
+    ASSERT_TRUE(QDir().mkpath(strFolder));
+    QList<SpectrumPlotParams> lst = twoSpectra();
+    ASSERT_TRUE(db.addDatabase(strFolder + QStringLiteral("Mine.csv"), lst, QStringLiteral("test")));
+    const QList<QByteArray> lines = hxtest::readFile(strFolder + QStringLiteral("Mine.csv")).split('\n');
+    ASSERT_EQ(lines.size(), 10) << "nine lines and the final line end";
+    EXPECT_EQ(lines.at(0), QByteArray("$,Note,test"));
+    EXPECT_EQ(lines.at(1), QByteArray("$,NumSpec,2"));
+    EXPECT_EQ(lines.at(2), QByteArray("$,Color,lime,red"));
+    EXPECT_EQ(lines.at(3), QByteArray("$,Origin,Library,Guided"));
+    EXPECT_EQ(lines.at(4), QByteArray("$,Select,1,0"));
+    EXPECT_EQ(lines.at(5), QByteArray("Excitation,Emission,A,B"));
+    EXPECT_EQ(lines.at(6), QByteArray("465,500,0.000123457,0.000246914"));
+
+    QList<SpectrumPlotParams> back;
+    QString strNote;
+    ASSERT_TRUE(db.getDatabase(QStringLiteral("Mine"), back, strNote));
+    EXPECT_EQ(strNote, QStringLiteral("test"));
+    ASSERT_EQ(back.size(), 2);
+    EXPECT_EQ(back.at(1).Ctrl.strName, QStringLiteral("B"));
+    EXPECT_EQ(back.at(1).Ctrl.strColor, QStringLiteral("red"));
+    EXPECT_FALSE(back.at(1).Ctrl.bSelected);
+    EXPECT_EQ(back.at(0).Origin, QStringLiteral("Library"));
+    ASSERT_EQ(back.at(0).Points.size(), 3);
+    EXPECT_EQ(back.at(0).Points.at(2).first.second, QStringLiteral("540"));
+
+    hxtest::writeFile(strFolder + QStringLiteral("Other.CSV"), "$,NumSpec,1\n");
+    EXPECT_EQ(db.getDatabaseNames(), (QStringList{"Mine", "Other.CSV"}));
+}
+
+TEST_F(SpectrumLibrary, BadFilesRefused_BadPointLineSkipped)
+{
+    SpumVyreDatabase db;
+    const QString strFolder = SpumVyreDatabase::libraryFolder();
+    QDir().mkpath(strFolder);
+    struct Case {
+        const char* text;
+        bool ok;
+        int points;
+    };
+    const Case cases[] = {
+        {"$,numspec,0\n", false, 0},
+        {"$,NumSpec,2\n$,Color,lime\n", false, 0},
+        {"$,NumSpec,100000\n", false, 0},
+        {"$,Note,a,b\n", true, 0},
+        {"$,NumSpec,1\nexcitation,EMISSION,A\n465,500,1\n465,520,1,2\n465,540,3\n", true, 2},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        const QString strName = QStringLiteral("case%1").arg(i++);
+        hxtest::writeFile(strFolder + strName + QStringLiteral(".csv"), c.text);
+        QList<SpectrumPlotParams> lst;
+        QString strNote;
+        EXPECT_EQ(db.getDatabase(strName, lst, strNote), c.ok) << c.text;
+        if (c.ok && c.points > 0) {
+            ASSERT_EQ(lst.size(), 1);
+            EXPECT_EQ(lst.at(0).Points.size(), c.points);
+            EXPECT_EQ(lst.at(0).Ctrl.strName, QStringLiteral("A"));
+        }
+        if (QString::fromLatin1(c.text).startsWith(QLatin1String("$,Note"))) {
+            EXPECT_EQ(strNote, QStringLiteral("a"));
+        }
+    }
+    QList<SpectrumPlotParams> none;
+    QString strNote;
+    EXPECT_FALSE(db.addDatabase(strFolder + QStringLiteral("empty.csv"), none, strNote));
+    EXPECT_FALSE(db.getDatabase(QString(), none, strNote));
+    EXPECT_FALSE(db.getDatabase(QStringLiteral("../escape"), none, strNote));
+    QList<SpectrumPlotParams> lst = twoSpectra();
+    EXPECT_FALSE(db.addDatabase(m_oRoot.path() + QStringLiteral("/no/such/folder/x.csv"), lst, strNote));
+}

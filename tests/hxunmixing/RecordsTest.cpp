@@ -1,0 +1,210 @@
+// Spectrum records and their element, the spectrum row, and the image cube.
+
+#include "numerics/ImageCube.h"
+#include "records/SpectrumRecords.h"
+#include "records/SpumVyreSpectrumCtrl.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QMenu>
+#include <QToolButton>
+#include <QWidget>
+
+namespace {
+
+SpectrumPlotParams spectrumOf(const QList<QPair<SSD_KeyPair, double>>& lstPoints)
+{
+    SpectrumPlotParams s;
+    for (const auto& p : lstPoints)
+        s.Points.append(p);
+    return s;
+}
+
+} // namespace
+
+TEST(SpectrumRecord, KeysIgnoreCase_MissingKeyGivesEmptyData)
+{
+    const SpectrumPlotParams s = spectrumOf({{SSD_KeyPair("Open", "620"), 2.0}, {SSD_KeyPair("500", "640"), 3.0}});
+    const VTNT::Vector<double> v = s.getSpectrumData({SSD_KeyPair("open", "620")});
+    ASSERT_EQ(v.dim(), 1);
+    EXPECT_EQ(v[0], 2.0);
+    EXPECT_EQ(s.getSpectrumData({SSD_KeyPair("open", "620"), SSD_KeyPair("500", "660")}).dim(), 0);
+    EXPECT_EQ(s.getSpecInfo().at(3), QStringLiteral("WavelengthPairs: open,620;500,640;"));
+    EXPECT_TRUE(s.isCompatible({SSD_KeyPair("OPEN", "620")}));
+    EXPECT_FALSE(s.isCompatible({SSD_KeyPair("open", "621")}));
+}
+
+TEST(SpectrumRecord, SetSpectrumData_LengthMustMatch_ZeroSpectrumIsNotValid)
+{
+    SpectrumPlotParams s = spectrumOf({{SSD_KeyPair("a", "1"), 0.0}, {SSD_KeyPair("a", "2"), 0.0}});
+    EXPECT_FALSE(s.hasValidSpectrum());
+    EXPECT_FALSE(s.setSpectrumData(VTNT::Vector<double>(3, 1.0)));
+    EXPECT_EQ(s.Points.at(0).second, 0.0);
+    EXPECT_TRUE(s.setSpectrumData(VTNT::Vector<double>(2, 1.0)));
+    EXPECT_TRUE(s.hasValidSpectrum());
+}
+
+TEST(SpectrumRecord, XmlRoundTrip_AndRefusedElements)
+{
+    QDomDocument doc;
+    SpectrumPlotParams s = spectrumOf({{SSD_KeyPair("465", "500"), 0.125}, {SSD_KeyPair("465", "520"), 1.0 / 3.0}});
+    s.Ctrl.nIndex = 12;
+    s.Ctrl.strName = QStringLiteral("A");
+    s.Ctrl.strColor = QStringLiteral("red");
+    s.Axis = SD_AXIS_EXCITATION;
+    s.Origin = QStringLiteral("Library");
+    const QDomElement e = s.toXML(doc);
+    EXPECT_EQ(e.tagName(), QStringLiteral("Component12"));
+    EXPECT_EQ(e.attribute("Version"), QStringLiteral("1"));
+    EXPECT_EQ(e.attribute("Axis"), QStringLiteral("Excitation"));
+    SpectrumPlotParams r;
+    ASSERT_TRUE(r.fromXML(e));
+    EXPECT_EQ(r, s);
+    EXPECT_EQ(r.Ctrl.nIndex, 12);
+    EXPECT_EQ(r.Origin, QStringLiteral("Library"));
+
+    struct Case {
+        const char* tag;
+        const char* version;
+        const char* axis;
+        bool ok;
+        int axisValue;
+    };
+    const Case cases[] = {{"ComponentX", "1", "Emission", false, 0}, {"Component3", "2", "Emission", false, 0},
+                          {"Spectrum", "1", "Emission", false, 0},   {"Component3", "1", "TIME", true, 2},
+                          {"Component3", "1", "Wavelength", true, 0}};
+    for (const Case& c : cases) {
+        QDomElement x = doc.createElement(c.tag);
+        x.setAttribute("Version", c.version);
+        x.setAttribute("Axis", c.axis);
+        SpectrumPlotParams t;
+        EXPECT_EQ(t.fromXML(x), c.ok) << c.tag << " " << c.version;
+        if (c.ok) {
+            EXPECT_EQ(t.Axis, c.axisValue) << c.axis;
+        }
+    }
+    // Equality ignores the origin and the shape.
+    SpectrumPlotParams o = s;
+    o.Origin = QStringLiteral("elsewhere");
+    o.Ctrl.nShape = 2;
+    EXPECT_EQ(o, s);
+}
+
+TEST(SpectrumRow, PenActionsColoursAndState)
+{
+    QWidget parent;
+    SpumVyreSpectrumCtrl plain(&parent, false, true);
+    SpumVyreSpectrumCtrl withImport(&parent, true, false);
+    EXPECT_EQ(plain.m_pPenMenu->actions().size(), 3);
+    ASSERT_EQ(withImport.m_pPenMenu->actions().size(), 4);
+    EXPECT_EQ(withImport.m_pPenMenu->actions().last()->text(), QStringLiteral("Import"));
+    SSD_SpectrumCtrl c;
+    c.strColor = QStringLiteral("black");
+    c.nIndex = 4;
+    c.nShape = 2;
+    plain.updateControl(c);
+    EXPECT_EQ(plain.m_pColorBox->currentIndex(), 11);
+    c.strColor = QStringLiteral("Black");
+    plain.updateControl(c);
+    EXPECT_EQ(plain.m_pColorBox->currentIndex(), 0);
+    EXPECT_EQ(plain.getCurCtrl().nShape, 1) << "the shown state does not change the pen";
+    EXPECT_EQ(plain.getCurCtrl().nIndex, 4);
+
+    SpectrumPlotParams s = spectrumOf({{SSD_KeyPair("a", "1"), 0.0}});
+    s.setCtrlRef(&plain, false);
+    EXPECT_FALSE(plain.m_pSelectButton->isEnabled()) << "an all-zero spectrum keeps the row disabled";
+    s.setSpectrumData(VTNT::Vector<double>(1, 2.0));
+    EXPECT_TRUE(plain.m_pSelectButton->isEnabled());
+}
+
+TEST(ImageCube, MaskedFill_AndRefusedMasks)
+{
+    CImageCube cube;
+    ASSERT_TRUE(cube.setCube(4, 4, 1, 5, {9, 2, 5}));
+    EXPECT_EQ(cube.m_oData.num_rows(), 3);
+    EXPECT_EQ(cube.m_oData.num_cols(), 5);
+    VTNT::Vector<float> image(16);
+    for (int i = 0; i < 16; ++i)
+        image[i] = static_cast<float>(i);
+    image[5] = -3.0f;
+    ASSERT_TRUE(cube.fillData(0, 1, image));
+    EXPECT_EQ(cube.m_oData[0][1], 2.0);
+    EXPECT_EQ(cube.m_oData[1][1], 0.0) << "negative values enter as 0";
+    EXPECT_EQ(cube.m_oData[2][1], 9.0);
+    EXPECT_FALSE(cube.fillData(0, 5, image));
+    EXPECT_FALSE(cube.fillData(0, 0, VTNT::Vector<float>(15)));
+
+    for (const std::vector<int>& bad : {std::vector<int>{16}, std::vector<int>{-1, 3}, std::vector<int>{3, 3}}) {
+        CImageCube c;
+        EXPECT_FALSE(c.setCube(4, 4, 1, 5, bad));
+        EXPECT_FALSE(c.m_bValid);
+        EXPECT_EQ(c.m_nWidth, 0);
+        EXPECT_EQ(c.m_oData.num_rows(), 0);
+    }
+}
+
+TEST(ImageCube, TwoLayers_SliceMeanAverageFirstLayer_DecayRestores)
+{
+    CImageCube cube;
+    ASSERT_TRUE(cube.setCube(2, 1, 2, 2, {}));
+    VTNT::Vector<float> a(2), b(2);
+    a[0] = 10; a[1] = 20; b[0] = 30; b[1] = 40;
+    cube.fillData(0, 0, a);
+    cube.fillData(1, 0, b);
+    cube.fillData(0, 1, a);
+    cube.fillData(1, 1, b);
+    const QImage slice = cube.getSliceAsRGBImage(0);
+    ASSERT_FALSE(slice.isNull());
+    // Mean of the layers: 20 and 30 over the range 10 .. 40.
+    EXPECT_EQ(qRed(slice.pixel(0, 0)), static_cast<int>((20.0 - 10.0) / 30.0 * 255.0));
+    EXPECT_TRUE(cube.getSliceAsRGBImage(2).isNull());
+    std::vector<int> pixels = {1};
+    VTNT::Vector<double> avg;
+    ASSERT_TRUE(cube.getAverageSpectrum(pixels, avg));
+    EXPECT_EQ(avg[0], 20.0) << "first layer only, one pixel undivided";
+    std::vector<int> outside = {2};
+    EXPECT_FALSE(cube.getAverageSpectrum(outside, avg));
+
+    cube.m_oRawData = cube.m_oData.copy();
+    QVector<double> factors = {2.0, 3.0};
+    ASSERT_TRUE(cube.applyDecayCorrectionToCubeData(cube.m_oData, cube.m_oRawData, factors, true));
+    EXPECT_EQ(cube.m_oData[0][1], 30.0);
+    EXPECT_EQ(cube.m_oData[2][0], 60.0);
+    ASSERT_TRUE(cube.applyDecayCorrectionToCubeData(cube.m_oData, cube.m_oRawData, factors, false));
+    EXPECT_EQ(cube.m_oData[0][1], 10.0);
+    EXPECT_FALSE(cube.applyDecayCorrectionToCubeData(cube.m_oData, cube.m_oRawData, {2.0}, true))
+        << "fewer factors than slices are refused";
+    EXPECT_EQ(cube.m_oData[0][1], 10.0);
+}
+
+TEST(ImageCube, ScaleWhitensFromHalfTheMaximum_PseudoColourLevels)
+{
+    CImageCube cube;
+    ASSERT_TRUE(cube.setCube(3, 1, 1, 1, {}));
+    VTNT::Vector<float> v(3);
+    v[0] = 0; v[1] = 50; v[2] = 100;
+    cube.fillData(0, 0, v);
+    cube.m_dScale = 0.5;
+    const QImage img = cube.getSliceAsRGBImage(0);
+    EXPECT_EQ(qRed(img.pixel(1, 0)), 255);
+    EXPECT_EQ(qRed(img.pixel(2, 0)), 255);
+
+    // Masked cube (no background removal): levels 0.1, 0.5, 1.0 of the largest value.
+    CImageCube c;
+    ASSERT_TRUE(c.setCube(3, 1, 1, 1, {0, 1, 2}));
+    v[0] = 10; v[1] = 50; v[2] = 100;
+    c.fillData(0, 0, v);
+    VTNT::Matrix<double> response(1, 3, 1.0);
+    ASSERT_TRUE(c.renderColorImage(response));
+    EXPECT_EQ(qRed(c.m_oColorImage.pixel(0, 0)), 73);
+    EXPECT_EQ(qRed(c.m_oColorImage.pixel(1, 0)), 190);
+    EXPECT_EQ(qRed(c.m_oColorImage.pixel(2, 0)), 255);
+    EXPECT_FALSE(c.renderColorImage(VTNT::Matrix<double>(2, 3)));
+    // A cube without signal renders black instead of dividing by zero.
+    CImageCube z;
+    ASSERT_TRUE(z.setCube(2, 2, 1, 1, {}));
+    ASSERT_TRUE(z.renderColorImage(response));
+    EXPECT_EQ(z.m_oColorImage.pixel(0, 0), qRgb(0, 0, 0));
+}

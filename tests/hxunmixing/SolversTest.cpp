@@ -1,0 +1,287 @@
+// PCA, MCR and the per-pixel solvers on small matrices made in the tests.
+
+#include "numerics/MCR.h"
+#include "numerics/PCA.h"
+#include "numerics/PerPixelUnmixing.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <sstream>
+
+namespace {
+
+// D = C·S for a known non-negative C (rows) and S (3 × n Gaussian spectra), with pure rows.
+struct Mixture {
+    VTNT::Matrix<double> D, C, S;
+};
+
+Mixture mixture(long nRows, int nChannels, int nComponents, unsigned nSeed = 3)
+{
+    Mixture m;
+    m.S = VTNT::Matrix<double>(nComponents, nChannels);
+    for (int k = 0; k < nComponents; ++k)
+        for (int j = 0; j < nChannels; ++j) {
+            const double d = (j - (k + 0.5) * nChannels / nComponents) / (0.18 * nChannels);
+            m.S[k][j] = std::exp(-0.5 * d * d);
+        }
+    m.C = VTNT::Matrix<double>(nRows, nComponents);
+    std::mt19937 r(nSeed);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    for (long i = 0; i < nRows; ++i) {
+        const int nPure = static_cast<int>(i % (nComponents + 1));
+        for (int k = 0; k < nComponents; ++k)
+            m.C[i][k] = nPure < nComponents ? (k == nPure ? 0.5 + u(r) : 0.0) : u(r);
+    }
+    m.D = VTNT::mult(m.C, m.S);
+    return m;
+}
+
+} // namespace
+
+TEST(Pca, LatentIsSquaredSingularValues_Var2ncompEnds)
+{
+    VTNT::Matrix<double> D(4, 2);
+    D[0][0] = 3; D[1][1] = 2; D[2][0] = 0; D[3][1] = 0;
+    PCA pca;
+    ASSERT_TRUE(pca.Initialize(D, 0));
+    const VTNT::Vector<double> latent = pca.GetLatent();
+    ASSERT_EQ(latent.dim(), 2);
+    EXPECT_NEAR(latent[0], 9.0, 1e-12) << "no 1/(m-1) scaling";
+    EXPECT_NEAR(latent[1], 4.0, 1e-12);
+    EXPECT_EQ(pca.var2ncomp(1.0), 2);
+    EXPECT_EQ(pca.var2ncomp(0.0), 1);
+    EXPECT_EQ(pca.var2ncomp(9.0 / 13.0), 1);
+    EXPECT_EQ(pca.var2ncomp(1.5), pca.rank);
+    EXPECT_FALSE(pca.Initialize(VTNT::Matrix<double>(), 0));
+    EXPECT_FALSE(pca.Initialize(VTNT::Matrix<double>(2, 5), 0)) << "fewer rows than columns";
+}
+
+TEST(Pca, RankDeficientData_PrincipalDataUsesNoMoreThanTheRank)
+{
+    const Mixture m = mixture(40, 8, 2);
+    PCA pca;
+    ASSERT_TRUE(pca.Initialize(m.D, 0));
+    EXPECT_EQ(pca.rank, 2);
+    const VTNT::Matrix<double> P = pca.GetPrincipalData(6);
+    for (long i = 0; i < 40; ++i)
+        for (int j = 0; j < 8; ++j)
+            ASSERT_NEAR(P[i][j], m.D[i][j], 1e-9);
+    // Autoscaling: a column without spread becomes 0 instead of dividing by zero.
+    VTNT::Matrix<double> F(5, 2, 1.0);
+    for (int i = 0; i < 5; ++i)
+        F[i][1] = i;
+    ASSERT_TRUE(pca.Initialize(F, 1));
+    EXPECT_TRUE(std::isfinite(pca.GetLatent()[0]));
+}
+
+TEST(Pca, TallCubeDecomposesThinly)
+{
+    const Mixture m = mixture(262144 / 16, 20, 3);
+    PCA pca;
+    ASSERT_TRUE(pca.Initialize(m.D, 1));
+    EXPECT_EQ(pca.uMatrix.num_rows(), 262144 / 16);
+    EXPECT_EQ(pca.uMatrix.num_cols(), 20) << "U has one column per channel, not one per pixel";
+    EXPECT_EQ(pca.var2ncomp(0.999), 3);
+}
+
+TEST(DirectUnmixing, SizesThrow_NonNegativeRowsKept_NegativeRowsByNnls)
+{
+    VTNT::Matrix<double> R(2, 3);
+    R[0][0] = 1; R[0][1] = 1; R[0][2] = 0;
+    R[1][0] = 0; R[1][1] = 1; R[1][2] = 1;
+    VTNT::Matrix<double> C;
+    VTNT::Matrix<double> wrong(3, 4);
+    EXPECT_THROW(DirectUnmixing(wrong, R, C), int);
+    try {
+        DirectUnmixing(wrong, R, C);
+    } catch (int n) {
+        EXPECT_EQ(n, -1);
+    }
+    VTNT::Matrix<double> one(1, 3);
+    EXPECT_THROW(DirectUnmixing(one, R, C), int) << "fewer pixels than spectra";
+
+    VTNT::Matrix<double> D(2, 3);
+    D[0][0] = 2; D[0][1] = 5; D[0][2] = 3;    // 2·r0 + 3·r1
+    D[1][0] = 3; D[1][1] = 2; D[1][2] = -1;   // least squares gives a negative second value
+    ASSERT_EQ(DirectUnmixing(D, R, C), 0);
+    EXPECT_NEAR(C[0][0], 2.0, 1e-12);
+    EXPECT_NEAR(C[0][1], 3.0, 1e-12);
+    EXPECT_GE(C[1][0], 0.0);
+    EXPECT_GE(C[1][1], 0.0);
+    EXPECT_EQ(C[1][1], 0.0) << "the non-negative solution holds the negative component at 0";
+    EXPECT_NEAR(C[1][0], 2.5, 1e-12) << "and fits the other alone: (3 + 2) / 2";
+}
+
+TEST(Simplex, NegativeSpectrumGivesZero_EqualSpectrumGivesOne)
+{
+    VTNT::Matrix<double> R(1, 4);
+    for (int j = 0; j < 4; ++j)
+        R[0][j] = 1.0 + j;
+    VTNT::Vector<double> negative(4, -2.0);
+    VTNT::Vector<double> residual, coefficients;
+    ASSERT_EQ(SimplexSpectrumMath(negative, R, residual, coefficients, 0.0), 0);
+    EXPECT_EQ(coefficients[0], 0.0);
+    for (int j = 0; j < 4; ++j)
+        EXPECT_EQ(residual[j], 0.0);
+    ASSERT_EQ(SimplexSpectrumMath(R.row(0), R, residual, coefficients, 0.0), 0);
+    EXPECT_NEAR(coefficients[0], 1.0, 1e-12);
+    for (int j = 0; j < 4; ++j)
+        EXPECT_NEAR(residual[j], 0.0, 1e-12);
+    EXPECT_EQ(SimplexSpectrumMath(VTNT::Vector<double>(3), R, residual, coefficients, 0.0), 2);
+    VTNT::Matrix<double> C;
+    VTNT::Matrix<double> D(1, 3);
+    EXPECT_EQ(SimplexUnmixing(D, R, C), 1);
+}
+
+TEST(TimeText, Table)
+{
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    for (const Case& c : {Case{"86400", "00:00:00"}, Case{"-1", "23:59:59"}, Case{"abc", "00:00:00"}, Case{"3723", "01:02:03"}})
+        EXPECT_EQ(toTimeFormat(c.in), QString::fromLatin1(c.out)) << c.in;
+    EXPECT_EQ(toSeconds("01:02:03"), QStringLiteral("3723"));
+    EXPECT_EQ(toSeconds("nonsense"), QStringLiteral("0"));
+}
+
+TEST(Mcr, SetNumberComponents_Refusals)
+{
+    const Mixture m = mixture(60, 10, 3);
+    VTNT::Matrix<double> D = m.D;
+    MCR mcr;
+    ASSERT_TRUE(mcr.Initialize(D));
+    EXPECT_EQ(mcr.SetNumberComponents(1), 3);
+    EXPECT_EQ(mcr.SetNumberComponents(11), 1);
+    EXPECT_EQ(mcr.SetNumberComponents(4), 2);
+    EXPECT_EQ(mcr.errorCode, 2);
+    MCR fresh;
+    ASSERT_TRUE(fresh.Initialize(D));
+    ASSERT_EQ(fresh.SetNumberComponents(3), 0);
+    VTNT::Matrix<int> bad(1, 9, 1);
+    EXPECT_EQ(fresh.SetWavelengthTable(bad), 1);
+    EXPECT_EQ(fresh.SetWavelengthTable(VTNT::Matrix<int>(1, 10, 1)), 0);
+    MCR empty;
+    VTNT::Matrix<double> none;
+    EXPECT_FALSE(empty.Initialize(none));
+}
+
+TEST(Mcr, ZeroIterations_LimitReportedWithResiduals)
+{
+    const Mixture m = mixture(60, 10, 3);
+    VTNT::Matrix<double> D = m.D;
+    MCR mcr;
+    ASSERT_TRUE(mcr.Initialize(D));
+    ASSERT_EQ(mcr.SetNumberComponents(3), 0);
+    mcr.maxIterations = 0;
+    std::ostringstream os;
+    EXPECT_EQ(mcr.Run(os), 2);
+    EXPECT_NE(os.str().find("Maximum iteration number is reached!!!"), std::string::npos);
+    EXPECT_EQ(mcr.residualRaw.num_rows(), 60);
+    EXPECT_EQ(os.str().find("Iteration: 1"), std::string::npos);
+}
+
+TEST(Mcr, ConvergenceInTheLastAllowedIterationReturnsTwo)
+{
+    const Mixture m = mixture(80, 12, 3);
+    VTNT::Matrix<double> D = m.D;
+    MCR mcr;
+    ASSERT_TRUE(mcr.Initialize(D));
+    ASSERT_EQ(mcr.SetNumberComponents(3), 0);
+    std::ostringstream first;
+    ASSERT_EQ(mcr.Run(first), 0) << first.str();
+    EXPECT_LT(mcr.lackOfFitPCA, 0.5);
+    const int nIterations = mcr.iteration;
+    MCR again;
+    ASSERT_TRUE(again.Initialize(D));
+    ASSERT_EQ(again.SetNumberComponents(3), 0);
+    again.maxIterations = nIterations;
+    std::ostringstream os;
+    EXPECT_EQ(again.Run(os), 2);
+    EXPECT_NE(os.str().find("Maximum iteration number is reached!!!"), std::string::npos);
+    EXPECT_TRUE(os.str().find("Fit is good enough") != std::string::npos
+                || os.str().find("Convergence is achieved!!!") != std::string::npos);
+    // A second run on the same object continues the count and meets the limit at once.
+    std::ostringstream third;
+    EXPECT_EQ(again.Run(third), 2);
+}
+
+TEST(Mcr, UserGuessSwitchesSortingAndForcingOff_LockedSpectrumRestored)
+{
+    const Mixture m = mixture(80, 12, 3);
+    VTNT::Matrix<double> D = m.D;
+    MCR mcr;
+    ASSERT_TRUE(mcr.Initialize(D));
+    ASSERT_EQ(mcr.SetNumberComponents(3), 0);
+    EXPECT_FALSE(mcr.SetSpectralInitialGuess(0, VTNT::Vector<double>(5)));
+    ASSERT_TRUE(mcr.SetSpectralInitialGuess(1, m.S.row(1)));
+    EXPECT_FALSE(mcr.autoSorting);
+    EXPECT_FALSE(mcr.forceAF);
+    EXPECT_EQ(mcr.guessFlags[1], -1);
+    ASSERT_TRUE(mcr.SetLockConstraints(1, true));
+    mcr.SetNonnegConstraint(MCR_CONC, 2);
+    mcr.SetNonnegConstraint(MCR_SPEC, 2);
+    mcr.freeIterations = 0;
+    std::ostringstream os;
+    const int nResult = mcr.Run(os);
+    EXPECT_TRUE(nResult == 0 || nResult == 2);
+    // The locked spectrum keeps its shape (normalised to its maximum).
+    double dMax = 0.0;
+    for (int j = 0; j < 12; ++j)
+        dMax = std::max(dMax, m.S[1][j]);
+    for (int j = 0; j < 12; ++j)
+        EXPECT_NEAR(mcr.spec[1][j], m.S[1][j] / dMax, 1e-9);
+}
+
+TEST(Mcr, UnimodalityRepairs)
+{
+    // Type 1 cuts a second rise to 0; type 3 with a negative reference value cuts too.
+    VTNT::Matrix<double> M(5, 2);
+    const double a[5] = {0.1, 1.0, 0.4, 0.8, 0.2};
+    const double b[5] = {0.1, 1.0, -0.4, 0.8, 0.2};
+    for (int i = 0; i < 5; ++i) {
+        M[i][0] = a[i];
+        M[i][1] = b[i];
+    }
+    VTNT::Vector<int> types(2);
+    types[0] = 1;
+    types[1] = 3;
+    MCR::unimod(M, 1.0, types);
+    EXPECT_EQ(M[3][0], 0.0);
+    EXPECT_EQ(M[3][1], 0.0);
+    EXPECT_EQ(M[1][0], 1.0);
+}
+
+TEST(Mcr, StopFlagEndsTheRun)
+{
+    const Mixture m = mixture(200, 12, 3);
+    VTNT::Matrix<double> D = m.D;
+    MCR mcr;
+    ASSERT_TRUE(mcr.Initialize(D));
+    ASSERT_EQ(mcr.SetNumberComponents(3), 0);
+    std::atomic<bool> bStop{true};
+    mcr.pStop = &bStop;
+    std::ostringstream os;
+    EXPECT_EQ(mcr.Run(os), 3);
+    EXPECT_EQ(os.str().find("Iteration: 1"), std::string::npos);
+}
+
+
+TEST(DirectUnmixing, StopFlagEndsBetweenPixelBlocks)
+{
+    const Mixture m = mixture(20000, 10, 3);
+    VTNT::Matrix<double> D = m.D;
+    for (long i = 0; i < D.num_rows(); ++i)
+        D[i][0] = -50.0; // every pixel needs the non-negative fallback
+    VTNT::Matrix<double> R = m.S;
+    VTNT::Matrix<double> C;
+    std::atomic<bool> bStop{true};
+    EXPECT_EQ(DirectUnmixing(D, R, C, &bStop), 0);
+    long nNegative = 0;
+    for (long i = 0; i < C.num_rows(); ++i)
+        for (int k = 0; k < 3; ++k)
+            nNegative += C[i][k] < 0.0 ? 1 : 0;
+    EXPECT_GT(nNegative, 0) << "the fallback stopped at the first block";
+}

@@ -1,0 +1,219 @@
+// Results of a real run on a generated sequence: the component pictures, the result document
+// written and loaded back into a new engine, damaged documents refused, component datasets
+// written and read back, and the engine's textual connections.
+
+#include "UnmixingFixture.h"
+
+#include "files/SpumVyreHexCodec.h"
+#include "windows/CHXSDistributionView.h"
+#include "windows/SpUnmixCompositeWnd.h"
+#include "windows/SpumVyreConsoleWnd.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxformats/records/PLClickInfo.h"
+#include "hxformats/records/PLSection.h"
+
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+
+using namespace hxunmixtest;
+
+namespace {
+
+QStringList g_lstConnectWarnings;
+
+void catchConnectWarnings(QtMsgType, const QMessageLogContext&, const QString& strMessage)
+{
+    if (strMessage.contains(QLatin1String("QObject::connect")))
+        g_lstConnectWarnings << strMessage;
+}
+
+/// A finished Library unmixing with the true spectra, its pictures made and the console marked
+/// saved.
+void unmix(OpenedSpectral& oData)
+{
+    CHXSSpumVyre* pEngine = oData.engine();
+    ASSERT_TRUE(pEngine->buildDatasetInfo());
+    pEngine->setSpectrumList(oData.trueSpectra());
+    pEngine->setMethod(SD_METHOD_LIBRARY, true);
+    pEngine->start();
+    ASSERT_TRUE(pEngine->wait(120000));
+    ASSERT_EQ(pEngine->m_nError, 0);
+    ASSERT_TRUE(pEngine->updateUIWithUnmixingResults(true));
+}
+
+} // namespace
+
+TEST(UnmixingResults, Pictures_NamedPerComponentAndComposite)
+{
+    OpenedSpectral oData{hxacqgen::SpectralSpec()};
+    ASSERT_TRUE(oData.ok());
+    unmix(oData);
+    SpumVyreConsoleWnd* pConsole = oData.engine()->getConsoleWnd();
+    EXPECT_EQ(pConsole->getMultiImageNames(), (QStringList{"Dye560", "Dye680", "Dye800", "Composite"}));
+    EXPECT_EQ(pConsole->getMultiImageView()->getImageCount(), 4);
+    EXPECT_EQ(pConsole->currentTab(), 1);
+    EXPECT_FALSE(pConsole->isModified());
+    EXPECT_TRUE(oData.window()->isTabPresent(QStringLiteral("Unmixing")));
+    EXPECT_EQ(oData.engine()->getCompositeWnd()->getControls().size(), 3);
+    // Concentrations that do not fit the image size are refused, not read past.
+    oData.engine()->m_sResults.oConcentrations = VTNT::Matrix<double>(3, 10);
+    EXPECT_FALSE(oData.engine()->updateUIWithUnmixingResults(false));
+}
+
+TEST(UnmixingResults, ResultDocument_WrittenAndLoadedIntoANewEngine)
+{
+    OpenedSpectral oData{hxacqgen::SpectralSpec()};
+    ASSERT_TRUE(oData.ok());
+    unmix(oData);
+    CHXSSpumVyre* pEngine = oData.engine();
+    pEngine->m_lstImageControls[1].MinRatio = 0.25;
+    pEngine->getConsoleWnd()->setNote(QStringLiteral("first result"));
+    pEngine->m_bUseMask = 1;
+    pEngine->m_vMaskPixels = {258, 300, 301};
+    const QString strText = pEngine->getXMLForUnmixingResults();
+    ASSERT_TRUE(strText.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE HXS.SpectralUnmixingResults.Data>")));
+    EXPECT_TRUE(strText.contains(QStringLiteral("Text.Data=\"02010000")));
+    EXPECT_EQ(pEngine->getXMLForUnmixingResults(), strText) << "saving has no side effect";
+    pEngine->m_bUseMask = 0;
+    pEngine->m_vMaskPixels.clear();
+
+    CHXSSpumVyre oLoaded(oData.sequence()->getSequenceID());
+    ASSERT_TRUE(oLoaded.buildDatasetInfo());
+    QString strUnmasked = strText;
+    strUnmasked.replace(QRegularExpression(QStringLiteral("UseMask=\"1\"[^>]*>\\s*<Index[^>]*/>\\s*</DataMask>")),
+                        QStringLiteral("UseMask=\"0\"/>"));
+    ASSERT_TRUE(oLoaded.loadResults(strUnmasked));
+    EXPECT_EQ(oLoaded.getConsoleWnd()->getNote(), QStringLiteral("first result"));
+    ASSERT_EQ(oLoaded.m_lstSpectra.size(), 3);
+    EXPECT_EQ(oLoaded.m_lstSpectra.at(2).Ctrl.strName, QStringLiteral("Dye800"));
+    EXPECT_EQ(oLoaded.getResultKeys(), pEngine->getResultKeys());
+    ASSERT_EQ(oLoaded.m_lstImageControls.size(), 3);
+    EXPECT_EQ(oLoaded.m_lstImageControls.at(1).MinRatio, 0.25);
+    EXPECT_EQ(oLoaded.getSelectedList().size(), 20);
+    // The reload unmixes again with the stored spectra: the same maps.
+    const VTNT::Matrix<double>& A = pEngine->m_sResults.oConcentrations;
+    const VTNT::Matrix<double>& B = oLoaded.m_sResults.oConcentrations;
+    ASSERT_EQ(B.num_cols(), A.num_cols());
+    for (long p = 0; p < A.num_cols(); p += 97)
+        EXPECT_NEAR(A[1][p], B[1][p], 1e-9);
+}
+
+TEST(UnmixingResults, DamagedDocumentsRefusedBeforeAnythingIsSized)
+{
+    OpenedSpectral oData{hxacqgen::SpectralSpec()};
+    ASSERT_TRUE(oData.ok());
+    unmix(oData);
+    CHXSSpumVyre* pEngine = oData.engine();
+    pEngine->m_bUseMask = 1;
+    pEngine->m_vMaskPixels = {1, 2, 3};
+    const QString strGood = pEngine->getXMLForUnmixingResults();
+    const QString strSeq = oData.sequence()->getSequenceID();
+    struct Case {
+        const char* what;
+        QString text;
+    };
+    QString strHuge = strGood;
+    strHuge.replace(QStringLiteral("Pixels=\"3\""), QStringLiteral("Pixels=\"1000000000\""));
+    QString strShort = strGood;
+    strShort.replace(QStringLiteral("Pixels=\"3\""), QStringLiteral("Pixels=\"4\""));
+    QString strBadHex = strGood;
+    strBadHex.replace(QStringLiteral("Text.Data=\"01000000"), QStringLiteral("Text.Data=\"0100000X"));
+    QString strForeign = strGood;
+    strForeign.replace(QStringLiteral("id=\"") + strSeq + QStringLiteral("\""), QStringLiteral("id=\"Other\""));
+    QDomDocument oMaskDoc;
+    oMaskDoc.setContent(strGood);
+    oMaskDoc.documentElement().firstChildElement(QStringLiteral("DataMask")).setAttribute(QStringLiteral("Version"), QStringLiteral("1.5"));
+    const QString strMask = oMaskDoc.toString(1);
+    QString strOld = strGood;
+    strOld.replace(QStringLiteral("Version=\"2\""), QStringLiteral("Version=\"1.05\""));
+    QString strOutside = strGood;
+    const qint32 nOutside = 64 * 64;
+    strOutside.replace(QStringLiteral("Text.Data=\"01000000"),
+                       QStringLiteral("Text.Data=\"") + QString::fromLatin1(hxunmix::valueBufToTextBuf(&nOutside, 1)));
+    const Case cases[] = {{"not XML", QStringLiteral("no document")},
+                          {"no version", QStringLiteral("<SpectralUnmixingResults/>")},
+                          {"1.05", strOld},
+                          {"foreign sequence", strForeign},
+                          {"mask version 1.5", strMask},
+                          {"huge count", strHuge},
+                          {"count beyond the text", strShort},
+                          {"not hexadecimal", strBadHex},
+                          {"index outside the image", strOutside}};
+    ASSERT_NE(strGood, strHuge);
+    ASSERT_TRUE(strMask.contains(QStringLiteral("Version=\"1.5\"")));
+    ASSERT_NE(strGood, strBadHex);
+    ASSERT_NE(strGood, strOutside);
+    for (const Case& c : cases) {
+        CHXSSpumVyre oLoaded(strSeq);
+        ASSERT_TRUE(oLoaded.buildDatasetInfo());
+        EXPECT_FALSE(oLoaded.loadResults(c.text)) << c.what;
+        EXPECT_LE(oLoaded.m_vMaskPixels.size(), 3u) << c.what;
+    }
+}
+
+TEST(UnmixingResults, ComponentDataset_WrittenWithRecordAndRead)
+{
+    OpenedSpectral oData{hxacqgen::SpectralSpec()};
+    ASSERT_TRUE(oData.ok());
+    unmix(oData);
+    CHXSSpumVyre* pEngine = oData.engine();
+    QString strClick;
+    QString strPath;
+    EXPECT_FALSE(pEngine->generateSpumResultDataset(3, strClick, strPath)) << "picture 3 is the composite";
+    ASSERT_TRUE(pEngine->generateSpumResultDataset(1, strClick, strPath));
+    const QString strSeq = oData.sequence()->getSequenceID();
+    EXPECT_EQ(strClick, strSeq.left(strSeq.size() - 3) + QStringLiteral("UMX2"));
+    EXPECT_TRUE(strPath.endsWith(QStringLiteral("/Unmixed Result 2/ClickInfo.txt")));
+    EXPECT_TRUE(strPath.contains(QStringLiteral("/SPUM_")));
+    CHXSDataset oDataset;
+    ASSERT_EQ(oDataset.loadDataset(strPath, nullptr, false, false), HXS_NO_PROBLEM);
+    CPLSection* pLumin = (*oDataset.getClickInfo())[QStringLiteral("luminescent image")];
+    ASSERT_NE(pLumin, nullptr);
+    QString strValue;
+    pLumin->getValue(QStringLiteral("Unmixed Concentration"), &strValue);
+    EXPECT_EQ(strValue, QStringLiteral("1"));
+    pLumin->getValue(QStringLiteral("Spectral Unmix Seq Dataset"), &strValue);
+    EXPECT_EQ(strValue, strSeq);
+    pLumin->getValue(QStringLiteral("Intensity Calibration"), &strValue);
+    EXPECT_EQ(strValue, QStringLiteral("counts"));
+    // Counts: the image is the concentration over the spectrum's peak.
+    CILImage* pImage = oDataset.getCoreImage(HXS_IMAGE_LUMINESCENT);
+    ASSERT_NE(pImage, nullptr);
+    EXPECT_EQ(pImage->getWidth(), 64);
+    EXPECT_GT(pImage->Max(), 0.0);
+    // A spectrum without a positive peak makes no image.
+    for (int j = 0; j < pEngine->m_sResults.oSpectra.num_cols(); ++j)
+        pEngine->m_sResults.oSpectra[0][j] = 0.0;
+    EXPECT_FALSE(pEngine->generateSpumResultDataset(0, strClick, strPath));
+}
+
+TEST(UnmixingResults, TextualConnectionsAllHold_PrintRoutedByToolbarName)
+{
+    g_lstConnectWarnings.clear();
+    const QtMessageHandler pPrevious = qInstallMessageHandler(catchConnectWarnings);
+    OpenedSpectral oData{hxacqgen::SpectralSpec()};
+    ASSERT_TRUE(oData.ok());
+    CHXSSpumVyre* pEngine = oData.engine();
+    pEngine->getUnmixWizardWnd();
+    SpumVyreConsoleWnd* pConsole = pEngine->getConsoleWnd();
+    SpUnmixCompositeWnd* pComposite = pEngine->getCompositeWnd();
+    qInstallMessageHandler(pPrevious);
+    EXPECT_TRUE(g_lstConnectWarnings.isEmpty()) << g_lstConnectWarnings.join('\n').toStdString();
+
+    QSignalSpy oPrint(pEngine, &CHXSSpumVyre::printPixmap);
+    QImage oImage(4, 4, QImage::Format_RGB32);
+    oImage.fill(Qt::red);
+    pConsole->setImageCubeImage(&oImage);
+    pConsole->m_pPrintButton->click();
+    EXPECT_EQ(oPrint.count(), 1);
+    pComposite->setRGBImage(oImage);
+    pComposite->getPrintButton()->click();
+    EXPECT_EQ(oPrint.count(), 2);
+    QWidget oOtherBar;
+    auto* pStray = new QPushButton(QStringLiteral("x"), &oOtherBar);
+    QObject::connect(pStray, SIGNAL(clicked()), pEngine, SLOT(onClickPrintButtons()));
+    pStray->click();
+    EXPECT_EQ(oPrint.count(), 2) << "a button of another tool bar prints nothing";
+}

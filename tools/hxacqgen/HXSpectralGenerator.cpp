@@ -1,0 +1,270 @@
+#include "HXSpectralGenerator.h"
+
+#include "hximage/CILImage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QTextStream>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+
+namespace hxacqgen {
+
+namespace {
+
+using KeyList = QList<QPair<QString, QString>>;
+
+QByteArray sectionOf(const QString& strKey, const QString& strName, const KeyList& lstKeys)
+{
+    QByteArray oText = "*** " + strKey.toLatin1() + ":\t" + strName.toLatin1() + "\r\n";
+    for (const auto& oKey : lstKeys)
+        oText += oKey.first.toLatin1() + ":\t" + oKey.second.toLatin1() + "\r\n";
+    return oText + "\r\n";
+}
+
+bool saveText(const QString& strPath, const QByteArray& oBytes)
+{
+    QSaveFile oFile(strPath);
+    if (!oFile.open(QIODevice::WriteOnly) || oFile.write(oBytes) != oBytes.size())
+        return false;
+    return oFile.commit();
+}
+
+// Peaks and widths (nm) of the component spectra.
+const double kPeaks3[3] = {560.0, 680.0, 800.0};
+const double kPeaks2[2] = {580.0, 760.0};
+constexpr double kSigma = 55.0;
+
+int clampedComponents(const SpectralSpec& oSpec)
+{
+    return oSpec.nComponents <= 2 ? 2 : 3;
+}
+
+QString clickNumber(const SpectralSpec& oSpec, int nIndex)
+{
+    return QStringLiteral("%1C%2").arg(oSpec.strName).arg(nIndex + 1, 3, 10, QLatin1Char('0'));
+}
+
+bool writePhotograph(const QString& strPath, const SpectralSpec& oSpec, int nBinning)
+{
+    const int n = oSpec.nSize / nBinning;
+    CILImage oImage;
+    if (!oImage.InitWithType(HXS_DT_UINT16, n, n))
+        return false;
+    auto* p = static_cast<uint16_t*>(oImage.get_data());
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            p[y * n + x] = static_cast<uint16_t>(800 + 4 * x + (spectralSubject(oSpec, x * nBinning, y * nBinning) ? 2500 : 0));
+    oImage.setBinningFactor(static_cast<float>(nBinning));
+    oImage.RefreshImageStats();
+    return oImage.saveAsTIFF(strPath);
+}
+
+} // namespace
+
+QStringList spectralEmissions(const SpectralSpec& oSpec)
+{
+    QStringList lst;
+    const int nStep = oSpec.nExcitations > 1 ? 40 : 20;
+    for (int i = 0; i < oSpec.nChannels; ++i)
+        lst << QString::number(500 + nStep * i);
+    return lst;
+}
+
+QStringList spectralExcitations(const SpectralSpec& oSpec)
+{
+    QStringList lst;
+    for (int b = 0; b < std::max(1, oSpec.nExcitations); ++b)
+        lst << QString::number(465 + 35 * b);
+    return lst;
+}
+
+QStringList spectralComponentNames(const SpectralSpec& oSpec)
+{
+    const QStringList lstAll = {QStringLiteral("Dye560"), QStringLiteral("Dye680"), QStringLiteral("Dye800")};
+    if (clampedComponents(oSpec) == 2)
+        return {QStringLiteral("Dye580"), QStringLiteral("Dye760")};
+    return lstAll;
+}
+
+double spectralValue(const SpectralSpec& oSpec, int k, double dEmission, int nBand)
+{
+    const double dPeak = clampedComponents(oSpec) == 2 ? kPeaks2[k] : kPeaks3[k];
+    const double d = (dEmission - dPeak) / kSigma;
+    // Each excitation band excites the components differently, so a grid carries more than one
+    // band's worth of information.
+    const double dBand = nBand == 0 ? 1.0 : 0.35 + 0.25 * k;
+    return dBand * std::exp(-0.5 * d * d);
+}
+
+bool spectralSubject(const SpectralSpec& oSpec, int x, int y)
+{
+    for (int k = 0; k < clampedComponents(oSpec); ++k)
+        if (spectralAbundance(oSpec, k, x, y) > 0.0)
+            return true;
+    return false;
+}
+
+double spectralAbundance(const SpectralSpec& oSpec, int k, int x, int y)
+{
+    // Component k is a round patch around a corner of a triangle about the image centre: a
+    // plateau that tapers smoothly (fourth power) to exactly 0 at its rim. The patches overlap
+    // between the corners and each keeps a pure part on its far side. The smooth rim keeps the
+    // images free of single-pixel steps that a cosmic-ray filter would take for hits.
+    const int K = clampedComponents(oSpec);
+    const double n = oSpec.nSize;
+    const double c = (n - 1) / 2.0;
+    const double dAngle = M_PI / 2.0 + 2.0 * M_PI * k / K;
+    const double cx = c + 0.2 * n * std::cos(dAngle);
+    const double cy = c + 0.2 * n * std::sin(dAngle);
+    const double dRadius = 0.24 * n;
+    const double dTaper = 0.15 * n;
+    const double d = std::hypot(x - cx, y - cy);
+    if (d >= dRadius)
+        return 0.0;
+    const double dLevel = 0.7 + 0.1 * k;
+    if (d <= dRadius - dTaper)
+        return dLevel;
+    const double t = (dRadius - d) / dTaper;
+    return dLevel * t * t * t * t;
+}
+
+QString writeSpectralSequence(const QString& strParent, const SpectralSpec& oSpec)
+{
+    const QString strFolder = strParent + QLatin1Char('/') + oSpec.strName;
+    if (oSpec.nSize < 8 || oSpec.nChannels < 1 || !QDir().mkpath(strFolder))
+        return QString();
+    const QStringList lstEm = spectralEmissions(oSpec);
+    const QStringList lstEx = spectralExcitations(oSpec);
+    const int K = clampedComponents(oSpec);
+    const QStringList lstNames = spectralComponentNames(oSpec);
+    std::mt19937 oRandom(oSpec.nSeed);
+    KeyList lstClicks;
+    const int nSpots = std::max(1, oSpec.nSpots);
+    int nIndex = 0;
+    for (int s = 0; s < nSpots; ++s) {
+        for (int b = 0; b < lstEx.size(); ++b) {
+            for (int e = 0; e < lstEm.size(); ++e, ++nIndex) {
+                const QString strClick = clickNumber(oSpec, nIndex);
+                const QString strClickFolder = strFolder + QLatin1Char('/') + strClick;
+                if (!QDir().mkpath(strClickFolder))
+                    return QString();
+                const int nBinning = oSpec.lstBinnings.isEmpty() ? 1 : oSpec.lstBinnings.value(nIndex % oSpec.lstBinnings.size(), 1);
+                const int n = oSpec.nSize / nBinning;
+                CILImage oImage;
+                if (!oImage.InitWithType(HXS_DT_UINT16, n, n))
+                    return QString();
+                auto* p = static_cast<uint16_t*>(oImage.get_data());
+                const double dEm = lstEm.at(e).toDouble();
+                for (int y = 0; y < n; ++y) {
+                    for (int x = 0; x < n; ++x) {
+                        // A binned pixel sums the full-resolution pixels it covers.
+                        double dSum = 0.0;
+                        for (int yy = 0; yy < nBinning; ++yy)
+                            for (int xx = 0; xx < nBinning; ++xx)
+                                for (int k = 0; k < K; ++k)
+                                    dSum += spectralAbundance(oSpec, k, x * nBinning + xx, y * nBinning + yy)
+                                            * spectralValue(oSpec, k, dEm, b);
+                        double dCounts = oSpec.dGain * dSum;
+                        if (oSpec.bNoise && dCounts > 0.0)
+                            dCounts = static_cast<double>(std::poisson_distribution<long>(dCounts)(oRandom));
+                        p[y * n + x] = static_cast<uint16_t>(std::clamp(std::lround(dCounts), 0L, 65535L));
+                    }
+                }
+                oImage.setBinningFactor(static_cast<float>(nBinning));
+                oImage.RefreshImageStats();
+                if (!oImage.saveAsTIFF(strClickFolder + QStringLiteral("/luminescent.tif"))
+                    || !writePhotograph(strClickFolder + QStringLiteral("/photograph.tif"), oSpec, nBinning))
+                    return QString();
+                KeyList lstClickKeys = {{QStringLiteral("ClickInfoType"), QStringLiteral("SingleClick")},
+                                        {QStringLiteral("Helvix Version"), QStringLiteral("4.8.4")}};
+                if (oSpec.bTemporal)
+                    lstClickKeys << qMakePair(QStringLiteral("Vyre Time(s)"), QString::number(30.0 * nIndex + 0.5))
+                                 << qMakePair(QStringLiteral("Vyre Interval"), QStringLiteral("1"));
+                QByteArray oText = sectionOf(QStringLiteral("ClickNumber"), strClick, lstClickKeys);
+                oText += sectionOf(QStringLiteral("User Input"), QString(), {{QStringLiteral("User ID"), QStringLiteral("ABC")}});
+                oText += sectionOf(QStringLiteral("Camera System Info"), QString(), {{QStringLiteral("Camera Model"), QStringLiteral("Generated")}});
+                const QString strBinning = QString::number(nBinning);
+                oText += sectionOf(QStringLiteral("photographic image"), QStringLiteral("photograph.tif"),
+                                   {{QStringLiteral("Binning Factor"), strBinning}, {QStringLiteral("Field of View"), QStringLiteral("12.5")}});
+                KeyList lstLumin = {{QStringLiteral("Binning Factor"), strBinning},
+                                    {QStringLiteral("Field of View"), QStringLiteral("12.5")},
+                                    {QStringLiteral("Luminescent Exposure (Seconds)"), QStringLiteral("1")},
+                                    {QStringLiteral("f Number"), QStringLiteral("2")},
+                                    {QStringLiteral("Image Subtype"), QStringLiteral("Fluorescent")},
+                                    {QStringLiteral("Emission filter"), lstEm.at(e)},
+                                    {QStringLiteral("Excitation filter"), lstEx.at(b)},
+                                    {QStringLiteral("Probe"), lstNames.join(QLatin1Char(','))},
+                                    {QStringLiteral("Subject Type"), QStringLiteral("Mouse")},
+                                    {QStringLiteral("Acquisition Seconds"), QString::number(100 + 10 * nIndex)}};
+                if (oSpec.nSpots > 0)
+                    lstLumin << qMakePair(QStringLiteral("FL x-spot"), QString::number(1.5 + s))
+                             << qMakePair(QStringLiteral("FL y-spot"), QString::number(2.5));
+                oText += sectionOf(QStringLiteral("luminescent image"), QStringLiteral("luminescent.tif"), lstLumin);
+                if (!saveText(strClickFolder + QStringLiteral("/ClickInfo.txt"), oText))
+                    return QString();
+                lstClicks << qMakePair(QStringLiteral("ClickNumber %1").arg(nIndex + 1), strClick);
+            }
+        }
+    }
+    KeyList lstSequenceKeys;
+    if (oSpec.bTemporal)
+        lstSequenceKeys << qMakePair(QStringLiteral("Sequence Type"), QStringLiteral("VYRE"));
+    QByteArray oText = sectionOf(QStringLiteral("Sequence"), oSpec.strName, lstSequenceKeys);
+    oText += sectionOf(QStringLiteral("ClickNumbers"), QString(), lstClicks);
+    oText += sectionOf(QStringLiteral("User Input"), QString(), {{QStringLiteral("User ID"), QStringLiteral("ABC")}});
+    if (!saveText(strFolder + QStringLiteral("/SequenceInfo.txt"), oText))
+        return QString();
+
+    if (!oSpec.strTruthFolder.isEmpty()) {
+        if (!QDir().mkpath(oSpec.strTruthFolder))
+            return QString();
+        for (int k = 0; k < K; ++k) {
+            CILImage oMap;
+            oMap.InitWithType(HXS_DT_FLOAT, oSpec.nSize, oSpec.nSize);
+            auto* p = static_cast<float*>(oMap.get_data());
+            for (int y = 0; y < oSpec.nSize; ++y)
+                for (int x = 0; x < oSpec.nSize; ++x)
+                    p[y * oSpec.nSize + x] = static_cast<float>(spectralAbundance(oSpec, k, x, y));
+            oMap.RefreshImageStats();
+            if (!oMap.saveAsTIFF(oSpec.strTruthFolder + QStringLiteral("/abundance_%1.tif").arg(lstNames.at(k))))
+                return QString();
+        }
+        QByteArray oCsv = "Excitation,Emission";
+        QByteArray oLibrary = "$,Note,generated truth\n$,NumSpec," + QByteArray::number(K) + "\n$,Color";
+        const QStringList lstColors = {QStringLiteral("lime"), QStringLiteral("red"), QStringLiteral("blue")};
+        for (int k = 0; k < K; ++k)
+            oLibrary += "," + lstColors.at(k).toLatin1();
+        oLibrary += "\n$,Origin";
+        for (int k = 0; k < K; ++k)
+            oLibrary += ",Library";
+        oLibrary += "\n$,Select";
+        for (int k = 0; k < K; ++k)
+            oLibrary += ",1";
+        oLibrary += "\nExcitation,Emission";
+        for (int k = 0; k < K; ++k) {
+            oCsv += "," + lstNames.at(k).toLatin1();
+            oLibrary += "," + lstNames.at(k).toLatin1();
+        }
+        oCsv += "\n";
+        oLibrary += "\n";
+        for (int b = 0; b < lstEx.size(); ++b) {
+            for (const QString& strEm : lstEm) {
+                QByteArray oLine = lstEx.at(b).toLatin1() + "," + strEm.toLatin1();
+                for (int k = 0; k < K; ++k)
+                    oLine += "," + QByteArray::number(spectralValue(oSpec, k, strEm.toDouble(), b), 'g', 6);
+                oCsv += oLine + "\n";
+                oLibrary += oLine + "\n";
+            }
+        }
+        if (!saveText(oSpec.strTruthFolder + QStringLiteral("/spectra.csv"), oCsv)
+            || !saveText(oSpec.strTruthFolder + QStringLiteral("/") + oSpec.strName + QStringLiteral("-truth.csv"), oLibrary))
+            return QString();
+    }
+    return strFolder;
+}
+
+} // namespace hxacqgen
