@@ -658,9 +658,15 @@ void CHXSApplication::onCloseDataset(CHXSSequenceDataset* pSeqDataset)
     deleteAll3DROIMeasurements(pSeqDataset->getSequenceID());
     if (m_pMeasurementsWnd)
         m_pMeasurementsWnd->load3DROIMeasurements(false);
+    // (The records of its acquisitions went when the window let them go.)
     CHXSSequenceDataset::removeDataset(pSeqDataset);
     if (m_pRoiPropertiesWnd)
         m_pRoiPropertiesWnd->onAddDeleteDataset();
+    if (m_pMeasurementsWnd) {
+        m_pMeasurementsWnd->updateMeasurementInfo();
+        m_pMeasurementsWnd->refreshMeasROIMeasurements();
+        m_pMeasurementsWnd->hideIfNoDatasetLoaded();
+    }
 }
 
 void CHXSApplication::updateMeasurmentsCombobox(QString strUnit)

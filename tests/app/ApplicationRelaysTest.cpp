@@ -385,3 +385,24 @@ TEST_F(ApplicationRelays, RecordNamesMissingImage_SectionAndFileLogged)
         apptest::closeAllDataWindows();
     }
 }
+
+// Closing a sequence takes the measurement rows of its acquisitions away too.
+TEST_F(ApplicationRelays, SequenceClosed_ItsAcquisitionsRowsGo)
+{
+    QPointer<CHXSSequenceWindow> pWindow =
+        apptest::openGeneratedSequence(m_oDir.path(), QStringLiteral("RELAY0000000000009"));
+    ASSERT_FALSE(pWindow.isNull());
+    CHXSSequenceDataset* pSequence = pWindow->getSequenceDataset();
+    ASSERT_GT(pSequence->getDatasetCount(), 0);
+    CHXSDataset* pMember = pSequence->getDataset(0);
+    const QString strClick = pMember->getClickNumber();
+    pMember->roiManager()->createFreeHandCircleRectROI(kMeasurementCircle, 100, 100, 160, 160);
+    QApplication::processEvents();
+    getApp()->makeMeasurements(true, false);
+    CRoiMeasurementManager* pRecords = CRoiMeasurementManager::getRoiMeasurementManager();
+    ASSERT_FALSE(pRecords->getMeasermentInfoByClickNumber(strClick).isEmpty());
+
+    apptest::closeAllDataWindows();
+    EXPECT_TRUE(pWindow.isNull());
+    EXPECT_TRUE(pRecords->getMeasermentInfoByClickNumber(strClick).isEmpty());
+}
