@@ -251,15 +251,19 @@ TEST(RoiMeasurement, FailedRemeasurement_PreviousRecordsUnchangedAndStillDirty)
 
 // The all-records measurement starts every ROI from cleared statistics: an ROI that measures
 // nothing never carries the numbers of the ROI measured before it.
-TEST(RoiMeasurement, AllRecords_RoiMeasuringNothing_NoNumbersOfThePreviousRoi)
+TEST(RoiMeasurement, AllRecords_ContourWithoutPoints_NoNumbersOfThePreviousRoi)
 {
     corrtest::AcquisitionFolder folder(QStringLiteral("MEAS7"));
     auto d = calibratedDataset(folder);
     CROIManager* m = d->roiManager();
     setWorking(*d, 0, 0, 16, 1000);
     CROIBase* pFirst = pixelSquare(m, kMeasRect, 2, 2, 4);
-    CROIBase* pEmpty = pixelSquare(m, kMeasRect, 8, 8, 4);
-    pEmpty->moveObject(5000, 5000);
+    // A contour without any point: the measurement leaves the statistics as they were.
+    CROIContour contour;
+    contour.setObjectType(kMeasContour);
+    contour.setROIName("ROI 9");
+    ASSERT_TRUE(m->createROI(&contour));
+    CROIBase* pEmpty = m->getROIObjectList().last();
     d->MeasureROIAndMakeAllMeasROIRecords(true, HXS_COLUMN_IMAGE_NUMBER, nullptr, QString());
     CRoiMeasurementInfo* r = recordOf(*d, pFirst->getROIName());
     ASSERT_NE(r, nullptr);
