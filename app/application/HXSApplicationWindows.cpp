@@ -18,6 +18,7 @@
 #include "palettes/HXSAdjustPalette.h"
 #include "palettes/HXSImageInfoPalette.h"
 #include "palettes/HXSPaletteApp.h"
+#include "roitools/HXSROIToolsMain.h"
 #include "toolpalette/HXSToolPalette.h"
 #include "workspace/HXSWindowConnections.h"
 #include "workspace/HXSWorkSpace.h"
@@ -275,14 +276,36 @@ void CHXSApplication::onSignalChildWindowClosed()
         m_p3DPlotWnd->updateVisibilityStatus();
 }
 
-void CHXSApplication::histogramCloseEvent() {}
+namespace {
+
+// Every image window of the workspace, hidden ones included, each once.
+QList<CHXSImageWindow*> allImageWindows(CHXSWorkSpace* pWorkSpace)
+{
+    QList<CHXSImageWindow*> lstWindows;
+    if (pWorkSpace) {
+        for (CHXSImageWindow* pWindow : pWorkSpace->getImageWindowList())
+            if (pWindow && !lstWindows.contains(pWindow))
+                lstWindows.append(pWindow);
+    }
+    return lstWindows;
+}
+
+} // namespace
+
+void CHXSApplication::histogramCloseEvent()
+{
+    for (CHXSImageWindow* pWindow : allImageWindows(m_pWorkSpace))
+        pWindow->histogramCloseEvent();
+    if (CHXSToolPalette* pPalette = getToolPalette()) {
+        if (CHXSImageInfoPalette* pInfo = pPalette->getImageInfoPalette())
+            pInfo->setHistBtnState(false);
+    }
+}
 
 void CHXSApplication::kineticPlotCloseEvent()
 {
-    for (CHXSDataset* pDataset : CHXSDataset::loadedDatasets()) {
-        if (CHXSImageWindow* pWindow = pDataset ? CHXSImageWindow::getImageWindow(pDataset) : nullptr)
-            pWindow->kineticPlotCloseEvent();
-    }
+    for (CHXSImageWindow* pWindow : allImageWindows(m_pWorkSpace))
+        pWindow->kineticPlotCloseEvent();
     if (CHXSToolPalette* pPalette = getToolPalette()) {
         if (CHXSAdjustPalette* pAdjust = pPalette->getImageAdjustPalette())
             pAdjust->setKineticPlotBtn2State(false);
@@ -293,19 +316,26 @@ void CHXSApplication::kineticPlotCloseEvent()
 
 void CHXSApplication::on3DPlotWindowCloseEvent()
 {
-    for (CHXSDataset* pDataset : CHXSDataset::loadedDatasets()) {
-        if (CHXSImageWindow* pWindow = pDataset ? CHXSImageWindow::getImageWindow(pDataset) : nullptr)
-            pWindow->on3DPlotWindowCloseEvent();
-    }
+    for (CHXSImageWindow* pWindow : allImageWindows(m_pWorkSpace))
+        pWindow->on3DPlotWindowCloseEvent();
     if (CHXSToolPalette* pPalette = getToolPalette()) {
         if (CHXSImageInfoPalette* pInfo = pPalette->getImageInfoPalette())
             pInfo->set3DPlotBtnState(false);
     }
 }
 
-void CHXSApplication::profileCloseEvent() {}
+void CHXSApplication::profileCloseEvent()
+{
+    // Each window drops its line-profile flag, redraws without the line and updates its tools.
+    for (CHXSImageWindow* pWindow : allImageWindows(m_pWorkSpace))
+        pWindow->profileCloseEvent();
+}
 
-void CHXSApplication::roiPropsWindowCloseEvent() {}
+void CHXSApplication::roiPropsWindowCloseEvent()
+{
+    for (CHXSImageWindow* pWindow : allImageWindows(m_pWorkSpace))
+        pWindow->roiPropsWindowCloseEvent();
+}
 
 // ---- Graph-window slots -------------------------------------------------------------------------------
 
@@ -355,16 +385,27 @@ void CHXSApplication::on3DPlotClick(bool bOn)
 
 void CHXSApplication::onLineProfileClick(bool bOn)
 {
-    if (!getActiveChildWindow())
-        return;
-    if (CHXSProfileWindow* pWindow = getProfileWnd()) {
-        if (bOn) {
-            pWindow->updateWindow();
-            pWindow->showNormal();
-            pWindow->move(0, 70);
-        } else {
-            pWindow->close();
+    CHXSChildWindow* pActive = getActiveChildWindow();
+    CHXSProfileWindow* pWindow = pActive ? getProfileWnd() : nullptr;
+    if (pWindow && !bOn)
+        pWindow->close();
+    // Every image window follows the state, the active one or not: the profile line replaces a
+    // distance measurement and starts again from the middle. This comes before the active window
+    // computes its profile, so that the profile is the one of the line the window draws.
+    for (CHXSImageWindow* pImageWindow : allImageWindows(m_pWorkSpace)) {
+        CHXSDataset* pDataset = pImageWindow->getDataset();
+        SLayoutControl* pLayout = pDataset ? pDataset->getToolInfo()->getLayout() : nullptr;
+        if (bOn && pLayout && pLayout->bDistance) {
+            pLayout->bDistance = false;
+            pImageWindow->measureDistance(false);
         }
+        pImageWindow->onProfileClick(bOn);
+    }
+    if (pWindow && bOn) {
+        pWindow->updateWindow();
+        pWindow->showNormal();
+        pWindow->move(0, 70);
+        pActive->displayProfile();
     }
 }
 
@@ -387,11 +428,23 @@ void CHXSApplication::onHistogramClick(bool bOn)
     pWindow->updateROIListCB();
 }
 
-void CHXSApplication::onValueChangeWidthSpinBox(int) {}
+void CHXSApplication::onValueChangeWidthSpinBox(int nNewValue)
+{
+    if (CHXSChildWindow* pWindow = getActiveChildWindow())
+        pWindow->onValueChangeWidthSpinBox(nNewValue);
+}
 
-void CHXSApplication::setProfileOrientation(bool) {}
+void CHXSApplication::setProfileOrientation(bool bHorz)
+{
+    if (CHXSChildWindow* pWindow = getActiveChildWindow())
+        pWindow->setProfileOrientation(bHorz);
+}
 
-void CHXSApplication::setProfileOrientation(int) {}
+void CHXSApplication::setProfileOrientation(int nOrient)
+{
+    if (CHXSChildWindow* pWindow = getActiveChildWindow())
+        pWindow->setProfileOrientation(nOrient);
+}
 
 void CHXSApplication::updateKineticPlot()
 {
@@ -553,25 +606,48 @@ void CHXSApplication::makeMeasurements(bool bAll, bool bDisplayMeasurementDlg)
     CHXSROIMeasurementsDlg* pWindow = getMeasurementsWnd();
     if (!pWindow)
         return;
-    if (pWindow->isVisible())
+    const bool bWasVisible = pWindow->isVisible();
+    if (bWasVisible)
         pWindow->updateMeasurementInfo();
     else
         pWindow->setMeasurementsDlg(strUnits);
     pWindow->showNormal();
     pWindow->move(0, 70);
+    // A window opened now shows the unit the data window shows, not the one it showed last:
+    // unit changes made while it was hidden never reached it.
+    if (!bWasVisible && !strUnits.isEmpty())
+        pWindow->setMeasurementWndUnit(strUnits);
 }
 
-void CHXSApplication::onDeleteROI(QStringList*, const QString*)
+void CHXSApplication::onDeleteROI(QStringList* pListOfAvailableRois, const QString* pstrClickNo)
 {
+    // The rows of the ROIs that are gone leave the records, the window and every export.
+    if (CRoiMeasurementManager* pManager = CRoiMeasurementManager::getRoiMeasurementManager())
+        pManager->updateMeasInfoOnRoiDelete(pListOfAvailableRois, pstrClickNo);
+    if (!CHXUtilityFns::isROIMeasurementsBlocked() && m_pMeasurementsWnd)
+        m_pMeasurementsWnd->updateMeasurementInfo();
+    if (CHXSToolPalette* pPalette = getToolPalette()) {
+        if (CHXSROIToolsMain* pRoiTools = pPalette->getROIToolPalette())
+            pRoiTools->setEnableSave(pListOfAvailableRois && !pListOfAvailableRois->isEmpty());
+    }
     signalROIChanged();
 }
 
 void CHXSApplication::onCloseDataset(CHXSDataset* pDataset)
 {
-    if (pDataset && !pDataset->isPartOfSequence())
-        CHXSDataset::removeDataset(pDataset);
+    if (pDataset) {
+        // The closed acquisition's records go, so that no row and no background answers from it.
+        if (CRoiMeasurementManager* pManager = CRoiMeasurementManager::getRoiMeasurementManager())
+            pManager->onDatasetClose(pDataset->getClickNumber());
+        if (!pDataset->isPartOfSequence())
+            CHXSDataset::removeDataset(pDataset);
+    }
+    if (m_pMeasurementsWnd)
+        m_pMeasurementsWnd->updateMeasurementInfo();
     if (m_pRoiPropertiesWnd)
         m_pRoiPropertiesWnd->onAddDeleteDataset();
+    if (m_pMeasurementsWnd)
+        m_pMeasurementsWnd->hideIfNoDatasetLoaded();
 }
 
 void CHXSApplication::onCloseDataset(CHXSSequenceDataset* pSeqDataset)
@@ -582,9 +658,15 @@ void CHXSApplication::onCloseDataset(CHXSSequenceDataset* pSeqDataset)
     deleteAll3DROIMeasurements(pSeqDataset->getSequenceID());
     if (m_pMeasurementsWnd)
         m_pMeasurementsWnd->load3DROIMeasurements(false);
+    // (The records of its acquisitions went when the window let them go.)
     CHXSSequenceDataset::removeDataset(pSeqDataset);
     if (m_pRoiPropertiesWnd)
         m_pRoiPropertiesWnd->onAddDeleteDataset();
+    if (m_pMeasurementsWnd) {
+        m_pMeasurementsWnd->updateMeasurementInfo();
+        m_pMeasurementsWnd->refreshMeasROIMeasurements();
+        m_pMeasurementsWnd->hideIfNoDatasetLoaded();
+    }
 }
 
 void CHXSApplication::updateMeasurmentsCombobox(QString strUnit)
@@ -612,9 +694,19 @@ void CHXSApplication::onHideGlobalUnitsSettings()
 {
     if (m_pUnitsToolBar)
         m_pUnitsToolBar->hide();
+    // With no data window left to measure in, the measurements window goes too.
+    const bool bDataWindowLeft = m_pWorkSpace
+                                 && (m_pWorkSpace->getImageWindowCount(true) > 0
+                                     || m_pWorkSpace->getSequenceWindowCount() > 0);
+    if (!bDataWindowLeft && m_pMeasurementsWnd)
+        m_pMeasurementsWnd->hide();
 }
 
-void CHXSApplication::onSignalRoiMeasWndGlobalUnitsChanged(const QString&, bool) {}
+void CHXSApplication::onSignalRoiMeasWndGlobalUnitsChanged(const QString& strCurntUnits, bool bApplyToAll)
+{
+    if (CHXSROIMeasurementsDlg* pWindow = getMeasurementsWnd())
+        pWindow->onGlobalUnitsChanged(strCurntUnits, bApplyToAll);
+}
 
 void CHXSApplication::changeSeqWindowUnit(const QString& strSeqId, EDISPLAYUNIT eUnit)
 {
@@ -628,7 +720,11 @@ void CHXSApplication::switchToBackgroundAcquisition()
     emit signalStartBackgroundAcquisition(false);
 }
 
-void CHXSApplication::refreshROIMeasurementTable() {}
+void CHXSApplication::refreshROIMeasurementTable()
+{
+    if (CHXSROIMeasurementsDlg* pWindow = getMeasurementsWnd())
+        pWindow->onRefreshButtonClicked();
+}
 
 // ---- Requests of palettes and plug-ins ----------------------------------------------------------------------
 
@@ -772,14 +868,36 @@ void CHXSApplication::onSignalAcquisitionStopped()
         pLabels->setEnabled(m_pWorkSpace && m_pWorkSpace->count(false) != 0);
 }
 
-void CHXSApplication::onSignalloadingFailed() {}
+void CHXSApplication::onSignalloadingFailed()
+{
+    // A palette plug-in could not load its data: the two tomography reconstruction palettes go.
+    CHXSToolPalette* pPalette = getToolPalette();
+    CHXSScrollView* pStack = pPalette ? pPalette->getScrollView() : nullptr;
+    if (!pStack)
+        return;
+    const QString strQuantitative = QStringLiteral("QTOM 3D Reconstruction").toLower();
+    const QString strBioluminescent = QStringLiteral("BTOM 3D Reconstruction").toLower();
+    for (CHXSPalette* pChild : pStack->getChildList()) {
+        if (!pChild)
+            continue;
+        const QString strCaption = pChild->getCaptionText().toLower();
+        if (strCaption == strQuantitative || strCaption == strBioluminescent)
+            pChild->hide();
+    }
+}
 
 void CHXSApplication::onSignal3DViewShown()
 {
     emit toolPaletteROITools3DSyncROIStatusChanged();
 }
 
-void CHXSApplication::updateToolPalette() {}
+void CHXSApplication::updateToolPalette()
+{
+    if (CHXSToolPalette* pPalette = getToolPalette()) {
+        pPalette->hide();
+        pPalette->show();
+    }
+}
 
 void CHXSApplication::setUseDualMonitors(bool) {}
 

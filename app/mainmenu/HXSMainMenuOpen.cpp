@@ -15,6 +15,7 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
+#include "hxformats/constants/HXSGlobalConstants.h"
 #include "hximage/CILImage.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/log/CHXSLog.h"
@@ -329,8 +330,17 @@ ESTATUS CHXSMainMenu::loadClickInfo(QString strPath, bool bShow, downloaded_save
     if (CHXSROIPropertiesDlg* pRoiProperties = pApp ? pApp->getRoiPropertiesWnd() : nullptr)
         pRoiProperties->onAddDeleteDataset();
     if (pWindow && pDataset->isFluorescentDataset()) {
-        // Fluorescent data open in their efficiency unit.
-        pDataset->setUnit(pDataset->isTransFluorescentDataset() ? HXS_UNIT_EFFICIENCY : HXS_UNIT_RADIANT_EFFICIENCY);
+        // Fluorescent data open in their efficiency unit when the window offers it; the window
+        // changes unit as the user's choice does, so that its Units box, its picture and the
+        // dataset agree. A unit the window does not offer is left alone.
+        const QString strNtf = QStringLiteral("NTF Efficiency");
+        const QString strRadiant = HXSGlobalConstants::g_strDisplayUnit[HXS_UNIT_RADIANT_EFFICIENCY];
+        if (pDataset->isTransFluorescentDataset() && pWindow->checkUnitsTypes(strNtf)) {
+            if (pWindow->getUnitsType() != strNtf)
+                pWindow->changeImageWindowUnit(HXS_UNIT_EFFICIENCY);
+        } else if (pWindow->checkUnitsTypes(strRadiant) && pWindow->getUnitsType() != strRadiant) {
+            pWindow->changeImageWindowUnit(HXS_UNIT_RADIANT_EFFICIENCY);
+        }
     }
     if (pDataset->isLuminescentImageSaturated()) {
         const QString strKind = pDataset->isFluorescentDataset() ? tr("Fluorescent") : tr("Luminescent");

@@ -9,6 +9,7 @@
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/dataset/HXSDicomImporter.h"
+#include "hxcore/roi/ROIManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
@@ -528,7 +529,16 @@ void CHXSMainMenu::removeObsoleteSpImAndBTOMResultsFilesAndFolders(CHXSSequenceD
     }
 }
 
-void CHXSMainMenu::updateROILineColor(CHXSSequenceDataset*) {}
+void CHXSMainMenu::updateROILineColor(CHXSSequenceDataset* pSequence)
+{
+    if (!pSequence)
+        return;
+    for (int i = 0; i < pSequence->getDatasetCount(); ++i) {
+        CHXSDataset* pDataset = pSequence->getDataset(i);
+        if (pDataset && pDataset->roiManager())
+            pDataset->roiManager()->updateROILineColor();
+    }
+}
 
 // ---- Building sequences from loaded datasets -----------------------------------------------------------------
 

@@ -181,22 +181,34 @@ TEST_F(OpenLoad, LoadClickInfo_SameAcquisitionTwice_NoKeepsYesReopensMaximized)
 
 TEST_F(OpenLoad, LoadClickInfo_FluorescentAndSaturated_UnitsAndMessageEachTime)
 {
+    // Fluorescent data open in their efficiency unit when the window offers it ("NTF Efficiency"
+    // for trans-fluorescent data, else "Radiant Efficiency"); the dataset's unit is always the one
+    // the window's Units box shows.
     const struct {
         const char* click;
         bool fluorescent;
         bool trans;
-        EDISPLAYUNIT unit;
     } cases[] = {
-        {"FLUOR0000000000001", true, false, HXS_UNIT_RADIANT_EFFICIENCY},
-        {"TRANS0000000000001", true, true, HXS_UNIT_EFFICIENCY},
-        {"LUMIN0000000000001", false, false, HXS_UNIT_COUNTS},
+        {"FLUOR0000000000001", true, false},
+        {"TRANS0000000000001", true, true},
+        {"LUMIN0000000000001", false, false},
     };
     for (const auto& c : cases) {
         const QString record = acquisition(QString::fromLatin1(c.click), c.fluorescent, c.trans) + QStringLiteral("/ClickInfo.txt");
         ASSERT_EQ(menu()->loadFile(record, true, nullptr), HXS_NO_PROBLEM) << c.click;
         CHXSDataset* dataset = CHXSDataset::getDataset(QString::fromLatin1(c.click));
         ASSERT_NE(dataset, nullptr) << c.click;
-        EXPECT_EQ(dataset->getUnit(), c.unit) << c.click;
+        CHXSImageWindow* window = windowOf(QString::fromLatin1(c.click));
+        ASSERT_NE(window, nullptr) << c.click;
+        int nExpected = window->mapTextToUnitType(window->getUnitsType());
+        if (c.fluorescent && c.trans && window->checkUnitsTypes(QStringLiteral("NTF Efficiency")))
+            nExpected = HXS_UNIT_EFFICIENCY;
+        else if (c.fluorescent && window->checkUnitsTypes(QStringLiteral("Radiant Efficiency")))
+            nExpected = HXS_UNIT_RADIANT_EFFICIENCY;
+        else if (!c.fluorescent)
+            nExpected = HXS_UNIT_COUNTS;
+        EXPECT_EQ(int(dataset->getUnit()), nExpected) << c.click;
+        EXPECT_EQ(window->mapTextToUnitType(window->getUnitsType()), int(dataset->getUnit())) << c.click;
     }
     const QString saturated = acquisition(QStringLiteral("SATUR0000000000001"), false, false, true) + QStringLiteral("/ClickInfo.txt");
     for (int attempt = 0; attempt < 2; ++attempt) {

@@ -5,6 +5,8 @@
 #include "hxcore/dataset/HXSImageList.h"
 #include "hxcore/roi/ROIBase.h"
 #include "hxcore/roi/ROIManager.h"
+#include "hxformats/records/PLClickInfo.h"
+#include "hxformats/records/PLSection.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/settings/CHXSSettings.h"
 
@@ -131,6 +133,50 @@ TEST(DatasetSave, SaveThenReload_EqualRecordsRoisAndImages)
     EXPECT_NEAR(h1, h0, 1e-9);
     for (tag_eimagetype eType : {HXS_IMAGE_PHOTOGRAPHIC, HXS_IMAGE_LUMINESCENT, HXS_IMAGE_READBIAS})
         EXPECT_TRUE(samePixels(first.getCoreImage(eType), second.getCoreImage(eType))) << eType;
+}
+
+// The display settings the user saved come back when the acquisition is opened again: colour
+// table, reversed and logarithmic colour scale; the colour-scale limits are stored with them.
+// Both a first save (no analysed graph controls yet) and a save over an analysed record that
+// already holds older graph controls are tried.
+TEST(DatasetSave, SaveThenReopen_GraphControlsComeBack)
+{
+    FloatCorrectedSetting setting(false);
+    for (bool bOlderAnalysed : {false, true}) {
+        SCOPED_TRACE(bOlderAnalysed ? "older analysed graph controls" : "first save");
+        QTemporaryDir dir;
+        const QString folder = hxtest::writeClickFolder(
+            dir.path(), hxtest::makeClick(hxtest::DatasetKind::LuminescentWithPhoto, QStringLiteral("SG1")));
+        if (bOlderAnalysed) {
+            QFile analysed(folder + QStringLiteral("AnalyzedClickInfo.txt"));
+            ASSERT_TRUE(analysed.open(QIODevice::WriteOnly));
+            analysed.write("*** ClickNumber:\tSG1\r\nClickInfoType:\tSingleClickAnalysis\r\n\r\n"
+                           "*** Graph Controls:\t\r\nColor Table:\tRainbow\r\nReversed:\t0\r\n"
+                           "ColorTableIsLog:\t0\r\n\r\n");
+        }
+        CHXSDataset first;
+        ASSERT_EQ(first.loadDataset(clickInfo(folder), nullptr, false, false), HXS_NO_PROBLEM);
+        first.setColorTable(HXS_CLUT_BLUEHOT);
+        SImageAdjust* pAdjust = first.getToolInfo()->getImageAdjust();
+        pAdjust->bLogScale = true;
+        pAdjust->bReverse = true;
+        first.setModified(true);
+        ASSERT_EQ(first.saveDataset(), HXS_NO_PROBLEM);
+
+        CPLClickInfo written;
+        ASSERT_EQ(written.loadClickInfo(folder + QStringLiteral("AnalyzedClickInfo.txt"), false), HXS_NO_PROBLEM);
+        CPLSection* pGraph = written[QStringLiteral("Graph Controls")];
+        ASSERT_NE(pGraph, nullptr) << "the analysed record carries the graph controls";
+        EXPECT_EQ((*pGraph)[QStringLiteral("Color Table")], QStringLiteral("BlueHot"));
+        EXPECT_TRUE(pGraph->isKeyPresent(QStringLiteral("Color Table Min")));
+        EXPECT_TRUE(pGraph->isKeyPresent(QStringLiteral("Color Table Max")));
+
+        CHXSDataset second;
+        ASSERT_EQ(second.loadDataset(clickInfo(folder), nullptr, false, false), HXS_NO_PROBLEM);
+        EXPECT_EQ(second.getColorTable(), HXS_CLUT_BLUEHOT);
+        EXPECT_TRUE(second.getToolInfo()->getImageAdjust()->bLogScale);
+        EXPECT_TRUE(second.getToolInfo()->getImageAdjust()->bReverse);
+    }
 }
 
 TEST(DatasetSave, FloatCorrectedSave_WritesNeutralKeysAndKeepsRealOnesInMemory)

@@ -70,6 +70,24 @@ void setWorking(CHXSDataset& d, int x0, int y0, int n, double value)
     p->RefreshImageStats();
 }
 
+// A measurement ROI over pixels [2, 6) of 1000 counts whose background ROI lies over pixels
+// [12, 16) of 200 counts, and a 2 x 2 mirror ROI at (6, 10).
+struct BackgroundAndMirror {
+    explicit BackgroundAndMirror(CHXSDataset& d)
+    {
+        CROIManager* m = d.roiManager();
+        setWorking(d, 0, 0, 16, 1000);
+        setWorking(d, 12, 12, 4, 200);
+        pROI = pixelSquare(m, kMeasRect, 2, 2, 4);
+        pBkg = pixelSquare(m, kBkgRect, 12, 12, 4);
+        m->setBkgAssociation(pROI, d.getClickNumber(), pBkg->getROIName());
+        pMirror = pixelSquare(m, kMirrorRect, 6, 10, 2);
+    }
+    CROIBase* pROI = nullptr;
+    CROIBase* pBkg = nullptr;
+    CROIBase* pMirror = nullptr;
+};
+
 } // namespace
 
 TEST(RoiMeasurement, Counts_WorkedNumbersAndMeasuredText)
@@ -132,12 +150,9 @@ TEST(RoiMeasurement, GridBackgroundAndMirror_RecordsCorrected)
     corrtest::AcquisitionFolder folder(QStringLiteral("MEAS3"));
     auto d = calibratedDataset(folder, {"Mirror Reflectance 600=0.5", "Side View Solid Angle Factor=0.9"});
     CROIManager* m = d->roiManager();
-    setWorking(*d, 0, 0, 16, 1000);
-    setWorking(*d, 12, 12, 4, 200);
-    CROIBase* pROI = pixelSquare(m, kMeasRect, 2, 2, 4);
-    CROIBase* pBkg = pixelSquare(m, kBkgRect, 12, 12, 4);
-    m->setBkgAssociation(pROI, d->getClickNumber(), pBkg->getROIName());
-    CROIBase* pMirror = pixelSquare(m, kMirrorRect, 6, 10, 2);
+    const BackgroundAndMirror rois(*d);
+    CROIBase* pROI = rois.pROI;
+    CROIBase* pMirror = rois.pMirror;
     // A 3 x 2 grid over the pixels [0, 6) x [8, 14): record pixels at binning 4.
     auto* pGrid = static_cast<CROIGrid*>(
         addRecord(m, QStringLiteral("ROI 7"), QStringLiteral("ROI Type=Measurement;Shape=3 x 2 Grid;Xc=12;Yc=44;Width=24;"
@@ -191,6 +206,74 @@ TEST(RoiMeasurement, GridBackgroundAndMirror_RecordsCorrected)
     CHXSDataset::removeDataset(d3.get());
     CHXSDataset::removeDataset(d.get());
     CHXSDataset::removeDataset(d2.get());
+}
+
+// An ROI that cannot be measured again (moved off the image) keeps the record of its last
+// measurement as it was and stays dirty: the background is not subtracted a second time and the
+// mirror value is not divided again, however often the measurement is repeated.
+TEST(RoiMeasurement, FailedRemeasurement_PreviousRecordsUnchangedAndStillDirty)
+{
+    corrtest::AcquisitionFolder folder(QStringLiteral("MEAS6"));
+    auto d = calibratedDataset(folder, {"Mirror Reflectance 600=0.5", "Side View Solid Angle Factor=0.9"});
+    const BackgroundAndMirror rois(*d);
+    CROIBase* pROI = rois.pROI;
+    CROIBase* pMirror = rois.pMirror;
+    ASSERT_EQ(d->MeasureROIAndMakeMeasRecords(true), HXS_NO_PROBLEM);
+    const double dReflectance = 0.5f * 0.9f;
+    ASSERT_DOUBLE_EQ(recordOf(*d, pROI->getROIName())->m_sStats.dMean, 800);
+    ASSERT_NEAR(recordOf(*d, pMirror->getROIName())->m_sStats.dMean, 1000 / dReflectance, 1e-9);
+    const QString strText = pROI->getMeasuredString();
+    const QString strMirrorText = pMirror->getMeasuredString();
+
+    // Both move off the image; the background stays where it was.
+    for (CROIBase* p : {pROI, pMirror}) {
+        p->moveObject(5000, 5000);
+        p->setROIDirty(true);
+    }
+    for (int nRun = 1; nRun <= 2; ++nRun) {
+        SCOPED_TRACE(nRun);
+        EXPECT_NE(d->MeasureROIAndMakeMeasRecords(true), HXS_NO_PROBLEM);
+        CRoiMeasurementInfo* r = recordOf(*d, pROI->getROIName());
+        ASSERT_NE(r, nullptr);
+        EXPECT_DOUBLE_EQ(r->m_sStats.dMean, 800);
+        EXPECT_DOUBLE_EQ(r->m_sStats.dTotal, 16000 - 200 * 16);
+        CRoiMeasurementInfo* rm = recordOf(*d, pMirror->getROIName());
+        ASSERT_NE(rm, nullptr);
+        EXPECT_NEAR(rm->m_sStats.dMean, 1000 / dReflectance, 1e-9);
+        EXPECT_NEAR(rm->m_sStats.dTotal, 4000 / dReflectance, 1e-9);
+        EXPECT_TRUE(pROI->isROIDirty());
+        EXPECT_TRUE(pMirror->isROIDirty());
+        EXPECT_EQ(pROI->getMeasuredString(), strText);
+        EXPECT_EQ(pMirror->getMeasuredString(), strMirrorText);
+    }
+    CHXSDataset::removeDataset(d.get());
+}
+
+// The all-records measurement starts every ROI from cleared statistics: an ROI that measures
+// nothing never carries the numbers of the ROI measured before it.
+TEST(RoiMeasurement, AllRecords_ContourWithoutPoints_NoNumbersOfThePreviousRoi)
+{
+    corrtest::AcquisitionFolder folder(QStringLiteral("MEAS7"));
+    auto d = calibratedDataset(folder);
+    CROIManager* m = d->roiManager();
+    setWorking(*d, 0, 0, 16, 1000);
+    CROIBase* pFirst = pixelSquare(m, kMeasRect, 2, 2, 4);
+    // A contour without any point: the measurement leaves the statistics as they were.
+    CROIContour contour;
+    contour.setObjectType(kMeasContour);
+    contour.setROIName("ROI 9");
+    ASSERT_TRUE(m->createROI(&contour));
+    CROIBase* pEmpty = m->getROIObjectList().last();
+    d->MeasureROIAndMakeAllMeasROIRecords(true, HXS_COLUMN_IMAGE_NUMBER, nullptr, QString());
+    CRoiMeasurementInfo* r = recordOf(*d, pFirst->getROIName());
+    ASSERT_NE(r, nullptr);
+    EXPECT_DOUBLE_EQ(r->m_sStats.dMean, 1000);
+    CRoiMeasurementInfo* rEmpty = recordOf(*d, pEmpty->getROIName());
+    if (rEmpty) {
+        EXPECT_NE(rEmpty->m_sStats.dMean, 1000);
+        EXPECT_NE(rEmpty->m_sStats.nPixels, 16u);
+    }
+    CHXSDataset::removeDataset(d.get());
 }
 
 TEST(RoiMeasurement, AcquisitionDatesAndNumberFormat)
@@ -345,6 +428,43 @@ TEST(RoiKineticMeasurement, AllFrames_TimesValuesAndBackgroundPerFrame)
     EXPECT_EQ(nRows, 3);
     EXPECT_FALSE(pROI->isROIDirty());
     EXPECT_FALSE(k.d.isKineticMeasurementInProcess());
+    store()->onDatasetClose(k.strClick);
+}
+
+// A kinetic ROI that fails on a later measurement keeps the background-subtracted values of its
+// last one in the caller's results: the background is not subtracted again, and it stays dirty.
+TEST(RoiKineticMeasurement, FailedRemeasurement_ResultsUnchangedAndStillDirty)
+{
+    KineticFixture k;
+    ASSERT_EQ(k.status, HXS_NO_PROBLEM);
+    CROIBase* pROI = k.pixels(kMeasRect, 0, 0, 7, 2);
+    CROIBase* pBkg = k.pixels(kBkgRect, 0, 5, 7, 2);
+    k.d.roiManager()->setBkgAssociation(pROI, k.d.getClickNumber(), pBkg->getROIName());
+    const QStringList lstNames{pBkg->getROIName(), pROI->getROIName()};
+    QMap<QString, QMap<double, CRoiMeasurementInfo*>> results;
+    ASSERT_EQ(k.d.MeasureKineticROIAndMakeMeasRecords(lstNames, HXS_MEASURE_ALL_FRAMES, QString(), &results,
+                                                      HXS_UPDATE_CLICK_ALWAYS),
+              HXS_NO_PROBLEM);
+    const QString strKey = k.strClick + QStringLiteral(" , ROI 1");
+    QMap<double, double> before;
+    for (auto it = results.value(strKey).cbegin(); it != results.value(strKey).cend(); ++it)
+        before.insert(it.key(), it.value()->m_sStats.dMean);
+    ASSERT_EQ(before.size(), 3);
+
+    pROI->moveObject(5000, 5000);
+    for (int nRun = 1; nRun <= 2; ++nRun) {
+        SCOPED_TRACE(nRun);
+        pROI->setROIDirty(true);
+        pBkg->setROIDirty(true);
+        EXPECT_NE(k.d.MeasureKineticROIAndMakeMeasRecords(lstNames, HXS_MEASURE_ALL_FRAMES, QString(), &results,
+                                                          HXS_UPDATE_CLICK_ALWAYS),
+                  HXS_NO_PROBLEM);
+        const QMap<double, CRoiMeasurementInfo*> frames = results.value(strKey);
+        ASSERT_EQ(frames.size(), 3);
+        for (auto it = frames.cbegin(); it != frames.cend(); ++it)
+            EXPECT_DOUBLE_EQ(it.value()->m_sStats.dMean, before.value(it.key())) << it.key();
+        EXPECT_TRUE(pROI->isROIDirty());
+    }
     store()->onDatasetClose(k.strClick);
 }
 

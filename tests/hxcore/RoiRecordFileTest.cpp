@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
@@ -317,7 +319,12 @@ TEST(RoiRecordFile, KineticROI_FramesWrittenAndFilledOnLoad)
     CROIBase* pEmpty = frameROI(100, 1);
     pEmpty->setSize(0, 0);
     m->setKineticROIsFor(QStringLiteral("ROI 1"), {{0, frameROI(100, 1)}, {1, pEmpty}, {2, frameROI(200, 1)}});
-    ASSERT_TRUE(m->createROI(frameROI(100, 1)) || true);
+    // The list ROI of the kinetic ROI: the manager keeps a copy under the kinetic ROI's name.
+    const std::unique_ptr<CROIBase> pFirstFrame(frameROI(100, 1));
+    ASSERT_TRUE(m->createROI(pFirstFrame.get()));
+    ASSERT_EQ(m->roiCount(), 1);
+    EXPECT_EQ(m->getROIObjectList().first()->getROIName(), QStringLiteral("ROI 1"));
+    EXPECT_NE(m->getROIObjectList().first(), pFirstFrame.get());
     CROIBase* pShown = frameROI(150, 1);
     m->createROI(pShown);
     delete pShown;

@@ -6,6 +6,8 @@
 #include "SequenceFixture.h"
 
 #include "hxcore/dataset/HXSImageDetails.h"
+#include "hxcore/roi/ROIBase.h"
+#include "hxcore/roi/ROIManager.h"
 #include "hxcore/sequence/HXSSequenceView.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/views/HXSOverlayImage.h"
@@ -16,6 +18,9 @@
 #include "hximage/CILPalette.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 #include <QCheckBox>
 #include <QSignalSpy>
@@ -324,6 +329,77 @@ TEST(SequenceSettings, MemberUnitChange_BinningBaseFourAndPaletteToldWhenInactiv
     adjustSpy.clear();
     opened.pWindow->changeDatasetUnit(tag_edisplayunit(7), member);
     EXPECT_EQ(adjustSpy.count(), 0);
+}
+
+// The sequence window and a member's image window give a member the same display settings from
+// the sequence's record, in common and in individual scale.
+TEST(SequenceSettings, MemberSettings_BothCallersGiveTheSameSettings)
+{
+    QTemporaryDir dir;
+    OpenedSequence opened;
+    ASSERT_EQ(opened.open(writeSequenceFolder(dir.path(), clicksOf(QStringLiteral("MBC"), DatasetKind::LuminescentWithPhoto, 2))),
+              HXS_NO_PROBLEM);
+    CHXSDataset* member = opened.pSequence->getDataset(0);
+    CHXSImageWindow other(opened.pSequence->getDataset(1), nullptr, "ImageWindow", Qt::Window);
+    other.setParentSeqDataset(opened.pSequence);
+    struct Caller {
+        const char* name;
+        std::function<void()> apply;
+    } callers[] = {{"sequence window", [&] { opened.pWindow->updateCurrentSettingsTo(member); }},
+                   {"image window", [&] { other.updateCurrentSettingsTo(member); }}};
+    for (bool bIndividual : {false, true}) {
+        for (const Caller& caller : callers) {
+            SCOPED_TRACE(std::string(caller.name) + (bIndividual ? ", individual scale" : ", common scale"));
+            SImageAdjust* adjust = opened.pSequence->getImageAdjust();
+            adjust->nBrightness = 130;
+            adjust->fContrast = 2.0f;
+            adjust->nOpacity = 20;
+            adjust->nOpacityMin = 0;
+            adjust->nOpacityMax = 80;
+            adjust->bIndividualScale = bIndividual;
+            adjust->bAutoScale = true;
+            adjust->bFullScale = false;
+            SImageAdjust* own = member->getToolInfo()->getImageAdjust();
+            own->nBrightness = 0;
+            own->fContrast = 0.0f;
+            own->nOpacity = 0;
+            own->bManualScale = !bIndividual;
+            own->bAutoScale = false;
+            member->setBlendFraction(0.0f);
+            caller.apply();
+            EXPECT_EQ(own->nBrightness, 130);
+            EXPECT_FLOAT_EQ(own->fContrast, 2.0f);
+            EXPECT_EQ(own->nOpacity, 20);
+            EXPECT_FLOAT_EQ(member->getBlendFraction(), 0.25f);
+            EXPECT_EQ(own->bManualScale, !bIndividual);
+            if (bIndividual)
+                EXPECT_TRUE(own->bAutoScale);
+        }
+    }
+}
+
+// A member's own unit change invalidates its ROI measurements when the unit really changes, as a
+// change of the whole sequence does; choosing the unit it already has keeps them.
+TEST(SequenceSettings, MemberUnitChange_OtherUnit_MeasurementsInvalid)
+{
+    QTemporaryDir dir;
+    OpenedSequence opened;
+    ASSERT_EQ(opened.open(writeSequenceFolder(dir.path(), clicksOf(QStringLiteral("UNM"), DatasetKind::LuminescentWithPhoto, 2))),
+              HXS_NO_PROBLEM);
+    ActiveWindowScope active(nullptr);
+    CHXSDataset* member = opened.pSequence->getDataset(1);
+    ASSERT_NE(member, nullptr);
+    CROIManager* pRois = member->roiManager();
+    pRois->createFreeHandCircleRectROI(0x10000002L, 100, 100, 160, 160);
+    ASSERT_EQ(pRois->roiCount(), 1);
+    CROIBase* pRoi = pRois->getROIObjectList().first();
+    member->setUnit(HXS_UNIT_COUNTS);
+    pRoi->setROIDirty(false);
+
+    opened.pWindow->changeDatasetUnit(HXS_UNIT_COUNTS, member);
+    EXPECT_FALSE(pRoi->isROIDirty()) << "the same unit keeps the measurement";
+    opened.pWindow->changeDatasetUnit(HXS_UNIT_RADIANCE, member);
+    EXPECT_TRUE(pRoi->isROIDirty());
 }
 
 // ---- Tool states ---------------------------------------------------------------------------------------

@@ -210,6 +210,10 @@ int CHXSDataset::MeasureKineticROIAndMakeMeasRecords(QStringList lstNames, eMeas
     // only when the ROI's first new record exists, so a measurement that fails keeps the old ones.
     QMap<QString, QList<int>> mapReplaced;
     bool bClickRecordReplaced = false;
+    // The records this call made, and the ROIs (lower-case names) that got one: the second phase
+    // corrects only these, so the records of an ROI that failed stay as they were.
+    QSet<const CRoiMeasurementInfo*> setFresh;
+    QSet<QString> setFreshNames;
     auto replaceStored = [&](const QString& strName) {
         if (bClickRecordReplaced) {
             if (CClickInfoRecForMeasurement* pRecord = pManager->getClickRecordForClickNo(strClick, false, nullptr))
@@ -430,6 +434,8 @@ int CHXSDataset::MeasureKineticROIAndMakeMeasRecords(QStringList lstNames, eMeas
                 sStats.eUnit = nUnit;
                 deriveTotals(sStats, nUnit, dArea, K, T, G);
                 pRecord->m_sStats = sStats;
+                setFresh.insert(pRecord);
+                setFreshNames.insert(strName.toLower());
 
                 const int nRowFrame = bStatic ? 0 : s0 + f;
                 const double dTime = bStatic ? 0.0 : frameTime(f);
@@ -505,6 +511,8 @@ int CHXSDataset::MeasureKineticROIAndMakeMeasRecords(QStringList lstNames, eMeas
         if (pResults && pResults->contains(strKey)) {
             const QMap<double, CRoiMeasurementInfo*> inner = pResults->value(strKey);
             for (auto it = inner.cbegin(); it != inner.cend(); ++it) {
+                if (!setFresh.contains(it.value()))
+                    continue;
                 if (!bCurrent || it.key() == dCurrentTime || (inner.size() == 1 && it.key() == 0.0)) {
                     lstWorked.append(it.value());
                     lstTimes.append(it.key());
@@ -548,7 +556,7 @@ int CHXSDataset::MeasureKineticROIAndMakeMeasRecords(QStringList lstNames, eMeas
     if (!bCurrent && bUpdate) {
         for (const QString& strName : qAsConst(lstNames))
             if (CROIBase* p = ownROI(strName))
-                if (!isGridShape(p->getObjectType()))
+                if (!isGridShape(p->getObjectType()) && setFreshNames.contains(strName.toLower()))
                     p->setROIDirty(false);
     }
     nStatus = nFirstFailure;

@@ -290,7 +290,8 @@ int CHXSDataset::measureROIRecords(bool bAll, bool bAllRecords, int nXAxis,
     auto isGrid = [](CROIBase* p) { return (p->getObjectType() & 0xF) == 3; };
     auto isSubject = [](CROIBase* p) { return ((p->getObjectType() >> 24) & 0xF) == 1; };
     auto isMirror = [](CROIBase* p) { return ((p->getObjectType() >> 12) & 0xF) == 1; };
-    // The choice of 6.113: dirty, selected unless all are asked for, grids only in a kinetic dataset.
+    // An ROI is measured when it is dirty and selected (or all are asked for); a kinetic dataset
+    // measures only its grids here.
     auto isChosen = [&](CROIBase* p) {
         return p->isROIDirty() && (bAll || p->isSelected()) && (!m_bKinetic || isGrid(p));
     };
@@ -333,6 +334,9 @@ int CHXSDataset::measureROIRecords(bool bAll, bool bAllRecords, int nXAxis,
     const bool bStatsFlag = bAllRecords || !isPhotoOnlyDataset() || m_eUnit == HXS_UNIT_COUNTS;
     int nFirstFailure = HXS_NO_PROBLEM;
     bool bBkgStatus = false, bSubStatus = false;
+    // The ROIs (lower-case names) whose record this call made; only those are corrected in the
+    // second pass, so an ROI that failed keeps its earlier record as it was.
+    QSet<QString> setMeasured;
 
     for (CROIBase* pCopy : qAsConst(lstCopies)) {
         if (!isMeasured(pCopy))
@@ -345,8 +349,9 @@ int CHXSDataset::measureROIRecords(bool bAll, bool bAllRecords, int nXAxis,
         if (isGrid(pCopy))
             static_cast<CROIGrid*>(pCopy)->getGridSize(nColumns, nRows);
         std::vector<_tagRoiMeasInfo> cells(static_cast<size_t>(std::max(0, nColumns * nRows)));
-        if (!bAllRecords)
-            sStats.clear();
+        // Every ROI starts from cleared statistics: one that measures nothing never shows the
+        // numbers of the ROI before it.
+        sStats.clear();
         sStats.bStatsFlag = bStatsFlag ? 1 : 0;
         // A mirror ROI in radiant efficiency or efficiency is measured on the radiance image.
         CILImage* pMeasured = pImage;
@@ -486,6 +491,8 @@ int CHXSDataset::measureROIRecords(bool bAll, bool bAllRecords, int nXAxis,
                     (*pPlotMap)[strClick + QStringLiteral(" , ") + strName].insert(dKey, pRecord);
             }
         }
+        if (!bGrid && pLastRecord)
+            setMeasured.insert(pCopy->getROIName().toLower());
         if (pPlotMap && bAllRecords && bGrid && pLastRow && pLastRecord)
             (*pPlotMap)[strClick + QStringLiteral(" , ") + pLastRow->m_strROIName].insert(pLastRow->m_dPlotPosition,
                                                                                           pLastRecord);
@@ -512,6 +519,8 @@ int CHXSDataset::measureROIRecords(bool bAll, bool bAllRecords, int nXAxis,
         if (!isChosen(pCopy) || isSubject(pCopy))
             continue;
         const QString strName = pCopy->getROIName();
+        if (!setMeasured.contains(strName.toLower()))
+            continue;
         CMeasurementInfoForDisplay* pRow = pManager->findMeasInfoForId(strClick, strName);
         CRoiMeasurementInfo* pRecord =
             pRow ? pManager->getRoiMeasInfoList().value(pRow->m_iRoiMeasurementListIndex, nullptr) : nullptr;

@@ -299,8 +299,11 @@ ESTATUS CHXSDataset::writeAdaptiveBackground(const QString& strFolder, bool bDel
 ESTATUS CHXSDataset::saveDataset()
 {
     const QString strFolder = m_strFolderPath;
-    // 1, 2. Graph controls, ROIs, tags and comments.
+    // 1, 2. Graph controls, ROIs, tags and comments. The graph controls also go into the
+    // analysed record, which is written at every save and read first when the dataset is opened
+    // again; the acquisition record reaches its file only in the cases below.
     overwriteGraphSection();
+    copyToAnalysedClickInfo(kGraph, true);
     m_pROIManager->saveROIData(&m_oAnalyzedClickInfo);
     saveTagAndCommentToAnalysedClickInfo();
 
@@ -386,8 +389,9 @@ ESTATUS CHXSDataset::saveDatasetAs(QString strFolder)
         refreshSavedCorrectedSection(m_oClickInfo, m_oAnalyzedClickInfo);
     }
 
-    // 2. Graph controls and click number.
+    // 2. Graph controls (into both records) and click number.
     overwriteGraphSection();
+    copyToAnalysedClickInfo(kGraph, true);
     updateClickNumberSection();
 
     // 3. "ClickInfo.txt" with neutral correction keys and the new image file names. When the

@@ -281,9 +281,19 @@ int CHXSDataset::updateDatasetToolInfo()
         else
             m_eColorTable = static_cast<tag_ecolortable>(colorbar.m_nLuminTableType);
     }
+    // A graph control saved with the analysed record wins over the acquisition record's.
+    CPLSection* pAnalysedGraph = m_oAnalyzedClickInfo[kGraph];
+    CPLSection* pGraph = m_oClickInfo[kGraph];
+    auto graphSectionFor = [&](const QString& strKey) -> CPLSection* {
+        if (pAnalysedGraph && pAnalysedGraph->isKeyPresent(strKey))
+            return pAnalysedGraph;
+        return pGraph;
+    };
     int nReversed = 1;
-    if (m_oClickInfo.isSectionPresent(kGraph))
-        nReversed = recordValue(&m_oClickInfo, kGraph, PLConstants::strGraphSectionKeys[1]).toInt();
+    if (pGraph || pAnalysedGraph) {
+        CPLSection* pSection = graphSectionFor(PLConstants::strGraphSectionKeys[1]);
+        nReversed = pSection ? (*pSection)[PLConstants::strGraphSectionKeys[1]].toInt() : 0;
+    }
     if (bOverride) {
         if (m_oClickInfo.isSectionPresent(kLumin))
             nReversed = (bFluorescentSubtype ? colorbar.m_bFluorTableReverse : colorbar.m_bLuminTableReverse) ? 1 : 0;
@@ -292,16 +302,18 @@ int CHXSDataset::updateDatasetToolInfo()
     }
     pAdjust->bReverse = nReversed != 0;
     pAdjust->nColorTable = m_eColorTable;
-    if (CPLSection* pGraph = m_oClickInfo[kGraph]) {
-        auto intOr = [pGraph](const QString& strKey, int nDefault) {
-            if (!pGraph->isKeyPresent(strKey))
+    if (pGraph || pAnalysedGraph) {
+        auto intOr = [&](const QString& strKey, int nDefault) {
+            CPLSection* pSection = graphSectionFor(strKey);
+            if (!pSection || !pSection->isKeyPresent(strKey))
                 return nDefault;
-            return (*pGraph)[strKey].toInt(); // a text that is no integer reads 0
+            return (*pSection)[strKey].toInt(); // a text that is no integer reads 0
         };
         pAdjust->bLogScale = intOr(PLConstants::strGraphSectionKeys[3], 0) != 0;
         pAdjust->nBrightness = intOr(PLConstants::strGraphSectionKeys[6], 100);
-        pAdjust->fContrast = pGraph->isKeyPresent(PLConstants::strGraphSectionKeys[7])
-                                 ? (*pGraph)[PLConstants::strGraphSectionKeys[7]].toFloat()
+        CPLSection* pGamma = graphSectionFor(PLConstants::strGraphSectionKeys[7]);
+        pAdjust->fContrast = pGamma && pGamma->isKeyPresent(PLConstants::strGraphSectionKeys[7])
+                                 ? (*pGamma)[PLConstants::strGraphSectionKeys[7]].toFloat()
                                  : 1.5f;
         pAdjust->nOpacity = intOr(PLConstants::strGraphSectionKeys[8], 100);
     } else {

@@ -52,10 +52,16 @@ bool skipReadBiasOnly(const CHXSImageList* list, tag_eimagetype type)
     return dark && dark->isLoaded();
 }
 
-void logMissing(int type)
+// Names the section and the file the record gave for it, so that the user can find what is gone.
+void logMissing(int type, CPLSection* pSection)
 {
-    postLogEntry(QStringLiteral("Possibly corrupt or missing - ") + hxdataset::imageSection(tag_eimagetype(type)).toUpper(),
-                 hxdataset::kLogInfo);
+    QString strFile;
+    if (pSection)
+        pSection->getSectionName(&strFile, false);
+    QString strText = QStringLiteral("Possibly corrupt or missing - ") + hxdataset::imageSection(tag_eimagetype(type)).toUpper();
+    if (!strFile.isEmpty())
+        strText += QStringLiteral(" (file \"%1\")").arg(strFile);
+    postLogEntry(strText, hxdataset::kLogInfo);
 }
 
 // "Imaging Angle" of the type's section, else of the luminescent image section; 0 when neither
@@ -340,7 +346,7 @@ ESTATUS CHXSImageList::buildImageList(QString strPath, bool bReload)
                     postLogEntry(QStringLiteral("Incorrect CameraInfo Setting for Xray Resizing"), hxdataset::kLogWarning);
             }
         } else if (status == HXS_FILE_NOT_FOUND) {
-            logMissing(t);
+            logMissing(t, section);
             deleteRecord(details);
             previousMissing = true;
         } else {
@@ -375,7 +381,7 @@ ESTATUS CHXSImageList::buildImageList(QString strPath, bool bReload)
                 }
                 checkRotationAngle(type, details, analysed);
             } else if (status == HXS_FILE_NOT_FOUND) {
-                logMissing(t);
+                logMissing(t, section);
                 deleteRecord(details);
             } else {
                 deleteRecord(details);

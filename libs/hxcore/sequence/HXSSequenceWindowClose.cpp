@@ -2,6 +2,8 @@
 // the members and the sequence go, and an acquisition folder that nobody saved is removed.
 
 #include "hxcore/sequence/HXSSequenceWindow.h"
+
+#include "hxcore/roi/ROIMeasurementManager.h"
 #include "hxcore/sequence/HXSSequenceView.h"
 
 #include "hxcore/dataset/HXSDataset.h"
@@ -129,9 +131,14 @@ void CHXSSequenceWindow::closeEvent(QCloseEvent* pEvent)
     // while the window closes reaches a freed dataset.
     if (m_pSequenceView)
         m_pSequenceView->removeAllImages();
+    // The members' measurement records go with them: no row of a closed sequence is shown,
+    // exported or taken as a background afterwards.
+    CRoiMeasurementManager* pRecords = CRoiMeasurementManager::getRoiMeasurementManager();
     for (CHXSDataset* pDataset : lstMembers) {
         if (!pDataset)
             continue;
+        if (pRecords)
+            pRecords->onDatasetClose(pDataset->getClickNumber());
         m_pSequence->removeDataset(pDataset);
         delete pDataset;
     }

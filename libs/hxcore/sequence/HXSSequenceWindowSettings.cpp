@@ -10,6 +10,7 @@
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceView.h"
+#include "hxcore/sequence/HXSMemberSettings.h"
 #include "hxcore/sequence/HXSSequenceWindowRules.h"
 #include "hxcore/views/HXSImageView.h"
 #include "hxcore/views/HXSOverlayImage.h"
@@ -243,46 +244,22 @@ void CHXSSequenceWindow::applySettingsToMemberWindow(CHXSDataset* pDataset, CHXS
             pView->callToUpdateImageInfo();
         }
     }
-    pDataset->onChangeImgBrightness(pSeqAdjust->nBrightness);
-    pDataset->onGammaChange(pSeqAdjust->fContrast);
-    pDataset->setBlendFraction(
-        float(hxsequence::blendFraction(pSeqAdjust->nOpacity, pSeqAdjust->nOpacityMin, pSeqAdjust->nOpacityMax)));
     const bool bXraySequence = m_pSequence->isXraySequence() && !m_pSequence->isFluorescentSequence()
                                && !m_pSequence->isLuminescentSequence();
-    if (isLuminescentKind(nAnalysisType) || (nAnalysisType == HXS_IMAGE_XRAY && bXraySequence)) {
-        if (CHXSImageDetails* pDetails = pDataset->getActiveImageDetails())
-            pDetails->setColorTable(tag_ecolortable(pSeqAdjust->nColorTable));
-        pDataset->onChangeCTReverse(pSeqAdjust->bReverse);
-        pDataset->onChangeCTLog(pSeqAdjust->bLogScale);
-        pAdjust->nColorTable = pSeqAdjust->nColorTable;
-        pAdjust->bReverse = pSeqAdjust->bReverse;
-        pAdjust->bLogScale = pSeqAdjust->bLogScale;
-    }
-    pAdjust->nBrightness = pSeqAdjust->nBrightness;
-    pAdjust->fContrast = pSeqAdjust->fContrast;
-    pAdjust->nOpacity = pSeqAdjust->nOpacity;
-    if (pSeqAdjust->bIndividualScale) {
-        pDataset->doAutoLuminescentMinMax(pSeqAdjust->bFullScale, false);
-        pAdjust->bManualScale = false;
-        pAdjust->bAutoScale = pSeqAdjust->bAutoScale;
-        pAdjust->bFullScale = pSeqAdjust->bFullScale;
-    } else {
-        pAdjust->bManualScale = true;
-        CHXSImageList* pList = pDataset->getImageList();
-        const bool bLuminescent = pList
-                                  && (pList->isPresent(HXS_IMAGE_WORKING_LUMINESCENT, false)
-                                      || pList->isPresent(HXS_IMAGE_LUMINESCENT, false));
-        const bool bButton = bExpanded || (pWindow && pWindow->isLuminButtonSelected());
-        if (bButton && bLuminescent) {
-            pAdjust->bAutoScale = false;
-            pAdjust->bFullScale = false;
-            pDataset->onChangeImgMinMax(pSeqAdjust->dScaleMin, pSeqAdjust->dScaleMax);
-            pAdjust->dScaleMin = pSeqAdjust->dScaleMin;
-            pAdjust->dScaleMax = pSeqAdjust->dScaleMax;
-        }
-    }
-    if (CHXSImageDetails* pDetails = pDataset->getActiveImageDetails())
-        pDetails->init4Display(0.0f);
+    const bool bColours = isLuminescentKind(nAnalysisType) || (nAnalysisType == HXS_IMAGE_XRAY && bXraySequence);
+    // The common range goes to a luminescent member only while its window shows the luminescent
+    // layer (an expanded window always does); the image window's own rule also lets X-ray
+    // members take it.
+    CHXSImageList* pList = pDataset->getImageList();
+    const bool bLuminescent = pList
+                              && (pList->isPresent(HXS_IMAGE_WORKING_LUMINESCENT, false)
+                                  || pList->isPresent(HXS_IMAGE_LUMINESCENT, false));
+    const bool bButton = bExpanded || (pWindow && pWindow->isLuminButtonSelected());
+    // The opacity rule of the sequence: an empty opacity range blends fully (the image window's
+    // rule gives 0 there).
+    const float fBlend =
+        float(hxsequence::blendFraction(pSeqAdjust->nOpacity, pSeqAdjust->nOpacityMin, pSeqAdjust->nOpacityMax));
+    hxsequence::applySequenceDisplaySettings(pDataset, *pSeqAdjust, fBlend, bColours, bButton && bLuminescent);
     if (pWindow) {
         pWindow->refreshImageView();
         emit updateAdjustTools(pAdjust);

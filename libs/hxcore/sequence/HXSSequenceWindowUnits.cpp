@@ -110,6 +110,10 @@ void CHXSSequenceWindow::onSelChangeUnitType(int nIndex, CHXSDataset* pDataset)
                                 : HXSGlobalConstants::g_strDisplayUnit[qBound(0, nIndex, 3)];
     const int nUnit = mapTextToUnitType(strItem);
     takeSequenceScaleFlags(*pAdjust, pDataset);
+    // Measurements made in the old unit no longer hold, as for a change of the whole sequence.
+    if (pDataset->roiManager() && pDataset->roiManager()->roiCount() > 0 && nUnit >= 0
+        && int(pDataset->getUnit()) != nUnit)
+        pDataset->roiManager()->setMeasurementInvalid(static_cast<CROIBase*>(nullptr));
     if (nUnit >= 0)
         pDataset->setUnit(tag_edisplayunit(nUnit));
     pDataset->updateCorrectionStatusForActiveImage();

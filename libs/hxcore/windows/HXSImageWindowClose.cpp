@@ -11,6 +11,7 @@
 #include "hxcore/roi/ROIBase.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hximage/CILImage.h"
+#include "hxcore/sequence/HXSMemberSettings.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceView.h"
 #include "hxcore/view3d/C3DScene.h"
@@ -271,50 +272,24 @@ void CHXSImageWindow::updateCurrentSettingsTo(CHXSDataset* pDataset)
             ImageWindowView::callToUpdateImageInfo(pWindow->m_pImageView);
         }
     }
-    pDataset->onChangeImgBrightness(pSeqAdjust->nBrightness);
-    pDataset->onGammaChange(pSeqAdjust->fContrast);
-    pDataset->setBlendFraction(
-        HXSWindowRules::sliderFraction(pSeqAdjust->nOpacity, pSeqAdjust->nOpacityMin, pSeqAdjust->nOpacityMax));
     const bool bAnyXray = anyMember(pSequence, &CHXSDataset::isXrayDataset);
     const bool bXraySequence = bAnyXray && !anyMember(pSequence, &CHXSDataset::isFluorescentDataset)
                                && !anyMember(pSequence, &CHXSDataset::isLuminescentDataset);
-    if (nAnalysisType == HXS_IMAGE_LUMINESCENT || nAnalysisType == HXS_IMAGE_WORKING_LUMINESCENT
-        || (nAnalysisType == HXS_IMAGE_XRAY && bXraySequence)) {
-        if (CHXSImageDetails* pDetails = pDataset->getActiveImageDetails())
-            pDetails->setColorTable(static_cast<tag_ecolortable>(pSeqAdjust->nColorTable));
-        pDataset->onChangeCTReverse(pSeqAdjust->bReverse);
-        pDataset->onChangeCTLog(pSeqAdjust->bLogScale);
-        pAdjust->nColorTable = pSeqAdjust->nColorTable;
-        pAdjust->bReverse = pSeqAdjust->bReverse;
-        pAdjust->bLogScale = pSeqAdjust->bLogScale;
-    }
-    pAdjust->nBrightness = pSeqAdjust->nBrightness;
-    pAdjust->fContrast = pSeqAdjust->fContrast;
-    pAdjust->nOpacity = pSeqAdjust->nOpacity;
-    if (pSeqAdjust->bIndividualScale) {
-        pDataset->doAutoLuminescentMinMax(pSeqAdjust->bFullScale, false);
-        pAdjust->bManualScale = false;
-        pAdjust->bAutoScale = pSeqAdjust->bAutoScale;
-        pAdjust->bFullScale = pSeqAdjust->bFullScale;
-    } else {
-        pAdjust->bManualScale = true;
-        CHXSImageList* pList = pDataset->getImageList();
-        const QString strSelected = SelectedDisplayButton();
-        const bool bLuminescent = pList
-                                  && (pList->isPresent(HXS_IMAGE_WORKING_LUMINESCENT, false)
-                                      || pList->isPresent(HXS_IMAGE_LUMINESCENT, false))
-                                  && (strSelected == QLatin1String("Luminescent") || strSelected == QLatin1String("Fluorescent"));
-        const bool bXray = bAnyXray && strSelected != QLatin1String("X-Ray");
-        if (bLuminescent || bXray) {
-            pAdjust->bAutoScale = false;
-            pAdjust->bFullScale = false;
-            pDataset->onChangeImgMinMax(pSeqAdjust->dScaleMin, pSeqAdjust->dScaleMax);
-            pAdjust->dScaleMin = pSeqAdjust->dScaleMin;
-            pAdjust->dScaleMax = pSeqAdjust->dScaleMax;
-        }
-    }
-    if (CHXSImageDetails* pDetails = pDataset->getActiveImageDetails())
-        pDetails->init4Display(0.0f);
+    const bool bColours = nAnalysisType == HXS_IMAGE_LUMINESCENT || nAnalysisType == HXS_IMAGE_WORKING_LUMINESCENT
+                          || (nAnalysisType == HXS_IMAGE_XRAY && bXraySequence);
+    // This window's rule for the common range: its layer button shows the luminescent image, or
+    // the sequence holds X-ray images and the button does not show the X-ray one.
+    CHXSImageList* pList = pDataset->getImageList();
+    const QString strSelected = SelectedDisplayButton();
+    const bool bLuminescent = pList
+                              && (pList->isPresent(HXS_IMAGE_WORKING_LUMINESCENT, false)
+                                  || pList->isPresent(HXS_IMAGE_LUMINESCENT, false))
+                              && (strSelected == QLatin1String("Luminescent") || strSelected == QLatin1String("Fluorescent"));
+    const bool bXray = bAnyXray && strSelected != QLatin1String("X-Ray");
+    // The slider rule of the image window: an empty opacity range gives 0.
+    const float fBlend =
+        HXSWindowRules::sliderFraction(pSeqAdjust->nOpacity, pSeqAdjust->nOpacityMin, pSeqAdjust->nOpacityMax);
+    hxsequence::applySequenceDisplaySettings(pDataset, *pSeqAdjust, fBlend, bColours, bLuminescent || bXray);
     if (pWindow)
         pWindow->refreshImageView();
     emit updateAdjustTools(pAdjust);

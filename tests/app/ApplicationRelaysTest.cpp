@@ -1,0 +1,408 @@
+// The application's relays reached the way the program reaches them: the ROI manager's delete
+// signal, an image window closing, a new ROI with the measurements window open, the line-profile
+// button and the profile window's controls, the graph windows closing, a palette plug-in that
+// could not load, a sequence window asking for its tool palette, and the units tool bar going.
+
+#include "AppTestSupport.h"
+#include "HXAcquisitionGenerator.h"
+
+#include "application/HXSApplication.h"
+#include "application/HXSProgram.h"
+#include "graphs/HXSHistogramWindow.h"
+#include "graphs/HXSProfileWindow.h"
+#include "mainmenu/HXSMainMenu.h"
+#include "measurements/HXSRoiMeasurementsDlg.h"
+#include "palettes/HXSAdjustPalette.h"
+#include "palettes/HXSImageInfoPalette.h"
+#include "roitools/HXSROIToolsMain.h"
+#include "toolpalette/HXSToolPalette.h"
+#include "workspace/HXSWorkSpace.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/plugin/HXSPalette.h"
+#include "hxcore/plugin/HXSScrollView.h"
+#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/roi/ROIBase.h"
+#include "hxcore/roi/ROIManager.h"
+#include "hxcore/roi/ROIMeasurementManager.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxcore/views/HXSImageView.h"
+#include "hxcore/windows/HXSImageWindow.h"
+#include "hximage/CILLineProfile.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QPointer>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+namespace {
+
+constexpr long kMeasurementCircle = 0x10000001L;
+
+class ApplicationRelays : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        apptest::ensureProgramWindows();
+        apptest::closeAllDataWindows();
+        ASSERT_TRUE(m_oDir.isValid());
+    }
+    void TearDown() override
+    {
+        if (CHXSROIMeasurementsDlg* pWindow = getApp()->getMeasurementsWnd())
+            pWindow->hide();
+        if (CHXSProfileWindow* pWindow = getApp()->getProfileWnd())
+            pWindow->hide();
+        apptest::closeAllDataWindows();
+    }
+
+    CHXSImageWindow* open(const QString& strClick, int nSize = 64)
+    {
+        CHXSImageWindow* pWindow = apptest::openGeneratedAcquisition(m_oDir.path(), strClick, nSize, true);
+        if (pWindow)
+            getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
+        QApplication::processEvents();
+        return pWindow;
+    }
+
+    /// Draws a measurement circle as the mouse does, in view units of the 362-wide view.
+    static CROIBase* draw(CHXSImageWindow* pWindow, double x, double y)
+    {
+        CROIManager* pManager = pWindow->getDataset()->roiManager();
+        pManager->createFreeHandCircleRectROI(kMeasurementCircle, x - 20, y - 20, x + 20, y + 20);
+        QApplication::processEvents();
+        return pManager->getROIObjectList().isEmpty() ? nullptr : pManager->getROIObjectList().last();
+    }
+
+    /// The ROI names the measurements window's table lists for \a strClick.
+    static QStringList tableRows(CHXSROIMeasurementsDlg* pWindow, const QString& strClick)
+    {
+        QStringList lstNames;
+        QTableWidget* pTable = pWindow->m_pROIMeasTW;
+        for (int r = 0; r < pTable->rowCount(); ++r) {
+            QTableWidgetItem* pClick = pTable->item(r, 0);
+            QTableWidgetItem* pRoi = pTable->item(r, 1);
+            if (pClick && pRoi && pClick->text() == strClick)
+                lstNames << pRoi->text();
+        }
+        return lstNames;
+    }
+
+    static CHXSAdjustPalette* adjustPalette() { return getApp()->getToolPalette()->getImageAdjustPalette(); }
+
+    static QToolButton* button(QWidget* pPalette, const char* pszName)
+    {
+        return pPalette ? pPalette->findChild<QToolButton*>(QString::fromLatin1(pszName)) : nullptr;
+    }
+
+    QTemporaryDir m_oDir;
+};
+
+} // namespace
+
+// Deleting an ROI takes its row out of the records and of the open measurements window at once;
+// a new ROI appears there without Refresh; closing the acquisition takes all its rows away and,
+// with nothing loaded, the window goes.
+TEST_F(ApplicationRelays, RoiDeletedAddedAndAcquisitionClosed_MeasurementsFollow)
+{
+    const QString strClick = QStringLiteral("RELAY0000000000001");
+    QPointer<CHXSImageWindow> pWindow = open(strClick);
+    ASSERT_FALSE(pWindow.isNull());
+    CROIBase* pFirst = draw(pWindow, 120, 180);
+    CROIBase* pSecond = draw(pWindow, 240, 180);
+    ASSERT_NE(pFirst, nullptr);
+    ASSERT_NE(pSecond, nullptr);
+    const QString strFirst = pFirst->getROIName();
+    const QString strSecond = pSecond->getROIName();
+    ASSERT_NE(strFirst, strSecond);
+
+    getApp()->makeMeasurements(true);
+    QApplication::processEvents();
+    CHXSROIMeasurementsDlg* pMeasurements = getApp()->getMeasurementsWnd();
+    ASSERT_NE(pMeasurements, nullptr);
+    ASSERT_TRUE(pMeasurements->isVisible());
+    CRoiMeasurementManager* pRecords = CRoiMeasurementManager::getRoiMeasurementManager();
+    ASSERT_NE(pRecords->findMeasInfoForId(strClick, strFirst), nullptr);
+    ASSERT_EQ(tableRows(pMeasurements, strClick), (QStringList{strFirst, strSecond}));
+
+    // The user deletes the first ROI (the view's Delete): its row goes, the other stays, and the
+    // palette's save button stays on while an ROI is left.
+    CROIManager* pManager = pWindow->getDataset()->roiManager();
+    pManager->deselectAllObjects();
+    pManager->selectROI(pFirst, false);
+    pManager->removeROIObject();
+    QApplication::processEvents();
+    EXPECT_EQ(pRecords->findMeasInfoForId(strClick, strFirst), nullptr);
+    EXPECT_NE(pRecords->findMeasInfoForId(strClick, strSecond), nullptr);
+    EXPECT_EQ(tableRows(pMeasurements, strClick), QStringList{strSecond});
+    EXPECT_TRUE(getApp()->getToolPalette()->getROIToolPalette()->isSaveEnabled());
+
+    // A new ROI is measured and listed while the window is open.
+    CROIBase* pThird = draw(pWindow, 180, 100);
+    ASSERT_NE(pThird, nullptr);
+    EXPECT_NE(pRecords->findMeasInfoForId(strClick, pThird->getROIName()), nullptr);
+    EXPECT_TRUE(tableRows(pMeasurements, strClick).contains(pThird->getROIName()));
+    EXPECT_FALSE(pThird->getMeasuredString().isEmpty());
+
+    // Closing the acquisition's window (its ROIs discarded): no row and no record of it is left,
+    // and the window hides.
+    pWindow->getDataset()->setModified(false);
+    ASSERT_TRUE(pWindow->close());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_EQ(pRecords->findMeasInfoForId(strClick, strSecond), nullptr);
+    EXPECT_TRUE(pRecords->getMeasermentInfoByClickNumber(strClick).isEmpty());
+    EXPECT_TRUE(tableRows(pMeasurements, strClick).isEmpty());
+    EXPECT_FALSE(pMeasurements->isVisible());
+}
+
+// Closing one of two acquisitions leaves the other's rows, and the window stays open.
+TEST_F(ApplicationRelays, OneOfTwoAcquisitionsClosed_OtherRowsStay)
+{
+    const QString strGone = QStringLiteral("RELAY0000000000002");
+    const QString strKept = QStringLiteral("RELAY0000000000003");
+    QPointer<CHXSImageWindow> pGone = open(strGone);
+    ASSERT_FALSE(pGone.isNull());
+    ASSERT_NE(draw(pGone, 180, 180), nullptr);
+    CHXSImageWindow* pKept = open(strKept);
+    ASSERT_NE(pKept, nullptr);
+    CROIBase* pKeptRoi = draw(pKept, 180, 180);
+    ASSERT_NE(pKeptRoi, nullptr);
+    getApp()->makeMeasurements(true);
+    QApplication::processEvents();
+    CHXSROIMeasurementsDlg* pMeasurements = getApp()->getMeasurementsWnd();
+    ASSERT_FALSE(tableRows(pMeasurements, strGone).isEmpty());
+
+    pGone->getDataset()->setModified(false);
+    ASSERT_TRUE(pGone->close());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_TRUE(tableRows(pMeasurements, strGone).isEmpty());
+    EXPECT_EQ(tableRows(pMeasurements, strKept), QStringList{pKeptRoi->getROIName()});
+    EXPECT_TRUE(pMeasurements->isVisible());
+
+    // Deleting the last ROI left: its row goes and the palette's save button goes off.
+    CROIManager* pManager = pKept->getDataset()->roiManager();
+    pManager->selectROI(pKeptRoi, false);
+    pManager->removeROIObject();
+    QApplication::processEvents();
+    EXPECT_TRUE(tableRows(pMeasurements, strKept).isEmpty());
+    EXPECT_FALSE(getApp()->getToolPalette()->getROIToolPalette()->isSaveEnabled());
+}
+
+// Image Adjust > LP on an acquisition already open: the profile window shows the middle row at
+// once; the orientation box and the width box change the profile the window shows; closing the
+// window switches the line off and the palette's button with it.
+TEST_F(ApplicationRelays, LineProfileButton_ProfileAtOnce_OrientationAndWidthFollow)
+{
+    CHXSImageWindow* pWindow = open(QStringLiteral("RELAY0000000000004"), 64);
+    ASSERT_NE(pWindow, nullptr);
+    QToolButton* pLP = button(adjustPalette(), "m_pProfileButton");
+    ASSERT_NE(pLP, nullptr);
+    ASSERT_TRUE(pLP->isEnabled()) << "LP is offered for an acquisition with a luminescent image";
+    pLP->click();
+    QApplication::processEvents();
+
+    CHXSProfileWindow* pProfile = getApp()->getProfileWnd();
+    ASSERT_NE(pProfile, nullptr);
+    EXPECT_TRUE(pProfile->isVisible());
+    EXPECT_TRUE(pWindow->getDataset()->getToolInfo()->getLayout()->bLineProfile);
+    auto* pData = dynamic_cast<CILLineProfile*>(pProfile->getProfileData());
+    ASSERT_NE(pData, nullptr) << "the profile arrives without a later click";
+    EXPECT_EQ(pData->lineType(), int(CILLineProfile::RowLine));
+    EXPECT_EQ(pData->lineNumber(), 32);
+    EXPECT_EQ(pProfile->profileView()->valueCount(), 64u);
+    EXPECT_FALSE(pProfile->m_pPosLabel->text().contains(QStringLiteral("9999")));
+
+    // Vertical, as the user picks it in the box.
+    pProfile->m_pOrienCombo->setCurrentIndex(1);
+    emit pProfile->m_pOrienCombo->activated(1);
+    QApplication::processEvents();
+    CHXSImageView* pView = pWindow->getImageView();
+    ASSERT_NE(pView, nullptr);
+    EXPECT_EQ(pView->getProfileType(), 1);
+    pData = dynamic_cast<CILLineProfile*>(pProfile->getProfileData());
+    ASSERT_NE(pData, nullptr);
+    EXPECT_EQ(pData->lineType(), int(CILLineProfile::ColumnLine));
+
+    // The width the box shows is the width the profile is computed with.
+    pProfile->m_pWidthSpinBox->setValue(5);
+    QApplication::processEvents();
+    EXPECT_EQ(pView->getProfileLineWidth(), 5);
+    pData = dynamic_cast<CILLineProfile*>(pProfile->getProfileData());
+    ASSERT_NE(pData, nullptr);
+    EXPECT_EQ(pData->lineWidth(), 5);
+
+    // The user closes the profile window.
+    pProfile->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(pWindow->getDataset()->getToolInfo()->getLayout()->bLineProfile);
+    EXPECT_FALSE(pLP->isChecked());
+}
+
+// The histogram window closing sets the palette's histogram button off.
+TEST_F(ApplicationRelays, HistogramWindowClosed_PaletteButtonOff)
+{
+    ASSERT_NE(open(QStringLiteral("RELAY0000000000005")), nullptr);
+    CHXSImageInfoPalette* pInfo = getApp()->getToolPalette()->getImageInfoPalette();
+    QToolButton* pHistogram = button(pInfo, "m_pHistogramButton");
+    ASSERT_NE(pHistogram, nullptr);
+    pInfo->setHistBtnState(true);
+    getApp()->onHistogramClick(true);
+    CHXSHistogramWindow* pWindow = getApp()->getHistogramWnd();
+    ASSERT_NE(pWindow, nullptr);
+    ASSERT_TRUE(pHistogram->isChecked());
+    emit pWindow->preClose();
+    QApplication::processEvents();
+    EXPECT_FALSE(pHistogram->isChecked());
+    pWindow->hide();
+}
+
+// A palette plug-in that could not load its data: the two tomography reconstruction palettes
+// go, in any letter case, and a palette whose caption only begins with such a name stays.
+TEST_F(ApplicationRelays, LoadingFailed_TomographyPalettesHidden)
+{
+    CHXSScrollView* pStack = getApp()->getToolPalette()->getScrollView();
+    ASSERT_NE(pStack, nullptr);
+    struct Case {
+        const char* caption;
+        bool hidden;
+    } cases[] = {{"QTOM 3D Reconstruction", true},
+                 {"btom 3d reconstruction", true},
+                 {"QTOM 3D Reconstruction Results", false}};
+    QList<QWidget*> lstContents;
+    QList<CHXSPalette*> lstFrames;
+    for (const Case& c : cases) {
+        auto* pContent = new QWidget;
+        ASSERT_EQ(pStack->insertPalette(pContent, QString::fromLatin1(c.caption), 0), HXS_NO_PROBLEM);
+        CHXSPalette* pFrame = nullptr;
+        for (QWidget* pParent = pContent->parentWidget(); pParent && !pFrame; pParent = pParent->parentWidget())
+            pFrame = qobject_cast<CHXSPalette*>(pParent);
+        ASSERT_NE(pFrame, nullptr) << c.caption;
+        ASSERT_TRUE(pStack->getChildList().contains(pFrame)) << c.caption;
+        pFrame->show();
+        lstContents << pContent;
+        lstFrames << pFrame;
+    }
+    ASSERT_TRUE(QMetaObject::invokeMethod(getApp(), "onSignalloadingFailed"));
+    for (int i = 0; i < lstFrames.size(); ++i)
+        EXPECT_EQ(lstFrames.at(i)->isHidden(), cases[i].hidden) << cases[i].caption;
+    for (int i = 0; i < lstFrames.size(); ++i) {
+        pStack->removePalette(lstContents.at(i));
+        delete lstContents.at(i);
+        delete lstFrames.at(i);
+    }
+}
+
+// A sequence window asking for its tool palette: the palette ends shown.
+TEST_F(ApplicationRelays, SequenceWindowUpdateToolPalette_PaletteShown)
+{
+    CHXSSequenceWindow* pSequence = apptest::openGeneratedSequence(m_oDir.path(), QStringLiteral("RELAY0000000000006"));
+    ASSERT_NE(pSequence, nullptr);
+    CHXSToolPalette* pPalette = getApp()->getToolPalette();
+    pPalette->hide();
+    ASSERT_TRUE(QMetaObject::invokeMethod(pSequence, "updateToolPalette"));
+    QApplication::processEvents();
+    EXPECT_TRUE(pPalette->isVisible());
+}
+
+// When the units tool bar goes with no data window left, the measurements window goes too; with
+// a data window open it stays.
+TEST_F(ApplicationRelays, HideGlobalUnits_MeasurementsWindowOnlyWithoutDataWindows)
+{
+    CHXSImageWindow* pWindow = open(QStringLiteral("RELAY0000000000007"));
+    ASSERT_NE(pWindow, nullptr);
+    CHXSROIMeasurementsDlg* pMeasurements = getApp()->getMeasurementsWnd();
+    pMeasurements->show();
+    emit getApp()->getMainMenu()->disableGlobalUnitsSettings();
+    EXPECT_TRUE(pMeasurements->isVisible());
+    apptest::closeAllDataWindows();
+    pMeasurements->show();
+    emit getApp()->getMainMenu()->disableGlobalUnitsSettings();
+    EXPECT_FALSE(pMeasurements->isVisible());
+}
+
+// The main menu's line-colour update for a sequence gives every member's ROIs the preferred
+// ROI line colour.
+TEST_F(ApplicationRelays, UpdateRoiLineColorOfSequence_MembersTakePreferredColour)
+{
+    CHXSSequenceWindow* pWindow = apptest::openGeneratedSequence(m_oDir.path(), QStringLiteral("RELAY0000000000008"));
+    ASSERT_NE(pWindow, nullptr);
+    CHXSSequenceDataset* pSequence = pWindow->getSequenceDataset();
+    ASSERT_NE(pSequence, nullptr);
+    ASSERT_GT(pSequence->getDatasetCount(), 0);
+    CROIManager* pManager = pSequence->getDataset(0)->roiManager();
+    pManager->createFreeHandCircleRectROI(kMeasurementCircle, 100, 100, 160, 160);
+    ASSERT_GT(pManager->roiCount(), 0);
+    CROIBase* pRoi = pManager->getROIObjectList().last();
+    pRoi->setColor(0.25, 0.5, 0.75);
+
+    getApp()->getMainMenu()->updateROILineColor(pSequence);
+    QColor oPreferred;
+    CHXPreference::getPreferredROILineColor(pSequence->getDataset(0)->isFluorescentDataset(), oPreferred);
+    double r = 0, g = 0, b = 0;
+    pRoi->getColor(r, g, b);
+    EXPECT_NEAR(r, oPreferred.red() / 255.0, 1e-9);
+    EXPECT_NEAR(g, oPreferred.green() / 255.0, 1e-9);
+    EXPECT_NEAR(b, oPreferred.blue() / 255.0, 1e-9);
+}
+
+// An acquisition whose record names an image file that is not there: the load tells which
+// section and which file could not be read, in the activity log.
+TEST_F(ApplicationRelays, RecordNamesMissingImage_SectionAndFileLogged)
+{
+    struct Case {
+        const char* file;
+        const char* section;
+    } cases[] = {{"photograph.tif", "photographic image"}, {"luminescent.tif", "luminescent image"}};
+    int nCase = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        hxacqgen::AcquisitionSpec spec;
+        spec.strClickNumber = QStringLiteral("RELAYMISSING00000%1").arg(++nCase);
+        const QString strFolder = hxacqgen::writeAcquisition(m_oDir.path(), spec);
+        ASSERT_FALSE(strFolder.isEmpty());
+        ASSERT_TRUE(QFile::remove(strFolder + QLatin1Char('/') + QLatin1String(c.file)));
+        apptest::LogCapture log;
+        // The other image is still there: the acquisition opens with what it has.
+        EXPECT_EQ(getApp()->getMainMenu()->loadFile(strFolder + QStringLiteral("/ClickInfo.txt"), true, nullptr),
+                  HXS_NO_PROBLEM);
+        QApplication::processEvents();
+        QString strEntry;
+        for (const QString& strMessage : log.messages())
+            if (strMessage.contains(QLatin1String(c.section), Qt::CaseInsensitive))
+                strEntry = strMessage;
+        EXPECT_FALSE(strEntry.isEmpty()) << "the section is named";
+        EXPECT_TRUE(strEntry.contains(QLatin1String(c.file), Qt::CaseInsensitive)) << strEntry.toStdString();
+        apptest::closeAllDataWindows();
+    }
+}
+
+// Closing a sequence takes the measurement rows of its acquisitions away too.
+TEST_F(ApplicationRelays, SequenceClosed_ItsAcquisitionsRowsGo)
+{
+    QPointer<CHXSSequenceWindow> pWindow =
+        apptest::openGeneratedSequence(m_oDir.path(), QStringLiteral("RELAY0000000000009"));
+    ASSERT_FALSE(pWindow.isNull());
+    CHXSSequenceDataset* pSequence = pWindow->getSequenceDataset();
+    ASSERT_GT(pSequence->getDatasetCount(), 0);
+    CHXSDataset* pMember = pSequence->getDataset(0);
+    const QString strClick = pMember->getClickNumber();
+    pMember->roiManager()->createFreeHandCircleRectROI(kMeasurementCircle, 100, 100, 160, 160);
+    QApplication::processEvents();
+    getApp()->makeMeasurements(true, false);
+    CRoiMeasurementManager* pRecords = CRoiMeasurementManager::getRoiMeasurementManager();
+    ASSERT_FALSE(pRecords->getMeasermentInfoByClickNumber(strClick).isEmpty());
+
+    apptest::closeAllDataWindows();
+    EXPECT_TRUE(pWindow.isNull());
+    EXPECT_TRUE(pRecords->getMeasermentInfoByClickNumber(strClick).isEmpty());
+}

@@ -1,0 +1,195 @@
+// The display unit a scientist sees agrees everywhere from the first picture on: the image
+// window's Units box, the dataset's unit, the colour bar's unit label, and the unit of the first
+// measurement and of the measurements window, for a fluorescent and a luminescent acquisition,
+// at first show and after Display > Fluorescent.
+
+#include "AppTestSupport.h"
+#include "HXAcquisitionGenerator.h"
+
+#include "application/HXSApplication.h"
+#include "application/HXSProgram.h"
+#include "mainmenu/HXSMainMenu.h"
+#include "measurements/HXSRoiMeasurementsDlg.h"
+#include "workspace/HXSWorkSpace.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/roi/ROIBase.h"
+#include "hxcore/roi/ROIManager.h"
+#include "hxcore/roi/ROIMeasurementManager.h"
+#include "hxcore/views/HXSImageView.h"
+#include "hxcore/windows/HXSImageWindow.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/preferences/CPLPreferenceManager.h"
+#include "hxtoolkit/preferences/CPLPreferenceUser.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+class FirstPictureUnits : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        apptest::ensureProgramWindows();
+        apptest::closeAllDataWindows();
+        ASSERT_TRUE(m_oDir.isValid());
+        // A logged-in user, whose measurement types the measurements window offers.
+        m_pRoot = std::make_unique<apptest::ScopedSupportRoot>();
+        CHXPreference::loadPreferences();
+        CPLPreferenceManager* pUsers = CHXPreference::getPreferenceManager();
+        pUsers->addUser(QStringLiteral("UNT"), QString());
+        pUsers->setActiveUser(static_cast<unsigned int>(pUsers->getUserIndex(QStringLiteral("UNT"))));
+        if (CPLPreferenceUser* pUser = CHXPreference::getActiveUser()) {
+            QString strFolder;
+            pUser->getRoiFolderForUser(QStringLiteral("UNT"), &strFolder);
+            QDir().mkpath(strFolder);
+        }
+    }
+    void TearDown() override
+    {
+        if (CHXSROIMeasurementsDlg* pWindow = getApp()->getMeasurementsWnd())
+            pWindow->hide();
+        apptest::closeAllDataWindows();
+        CHXPreference::getPreferenceManager()->setActiveUserToNone();
+        m_pRoot.reset();
+    }
+
+    /// Opens a generated acquisition; \a bCalibrated adds the camera's calibration coefficient for
+    /// its field of view and f-number, so that radiance can be shown.
+    CHXSImageWindow* open(const QString& strClick, bool bFluorescent, bool bCalibrated = false)
+    {
+        hxacqgen::AcquisitionSpec spec;
+        spec.strClickNumber = strClick;
+        spec.nSize = 64;
+        spec.bFluorescent = bFluorescent;
+        const QString strFolder = hxacqgen::writeAcquisition(m_oDir.path(), spec);
+        EXPECT_FALSE(strFolder.isEmpty());
+        if (bCalibrated) {
+            QFile record(strFolder + QStringLiteral("/ClickInfo.txt"));
+            EXPECT_TRUE(record.open(QIODevice::ReadOnly));
+            QByteArray text = record.readAll();
+            record.close();
+            text.replace("Camera Model:\tGenerated\r\n",
+                         "Camera Model:\tGenerated\r\nCoef C-ccd at FOV 12.5, f1:\t3200000\r\n");
+            EXPECT_TRUE(record.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            record.write(text);
+        }
+        const ESTATUS eStatus = getApp()->getMainMenu()->loadFile(strFolder + QStringLiteral("/ClickInfo.txt"), true, nullptr);
+        EXPECT_EQ(eStatus, HXS_NO_PROBLEM);
+        CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(strClick));
+        if (pWindow)
+            getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
+        QApplication::processEvents();
+        return pWindow;
+    }
+
+    /// The Units box, the dataset and the colour bar's label tell the same unit.
+    static void expectOneUnit(CHXSImageWindow* pWindow)
+    {
+        QComboBox* pUnits = pWindow->getUnitsBox();
+        ASSERT_NE(pUnits, nullptr);
+        const QString strBox = pUnits->currentText();
+        EXPECT_FALSE(strBox.isEmpty()) << "the Units box shows a unit";
+        EXPECT_EQ(pWindow->mapTextToUnitType(strBox), int(pWindow->getDataset()->getUnit())) << strBox.toStdString();
+        CHXSImageView* pView = pWindow->getImageView();
+        ASSERT_NE(pView, nullptr);
+        const QStringList lstLabel = pView->imageUnitTexts();
+        ASSERT_FALSE(lstLabel.isEmpty());
+        EXPECT_TRUE(strBox.startsWith(lstLabel.first())) << "label " << lstLabel.first().toStdString() << ", box "
+                                                         << strBox.toStdString();
+    }
+
+    QTemporaryDir m_oDir;
+    std::unique_ptr<apptest::ScopedSupportRoot> m_pRoot;
+};
+
+/// The same, once for a fluorescent (true) and once for a luminescent acquisition.
+class FirstPictureUnitsOfKind : public FirstPictureUnits, public ::testing::WithParamInterface<bool> {};
+
+} // namespace
+
+TEST_P(FirstPictureUnitsOfKind, FirstShowDisplayChoiceAndFirstMeasurement_OneUnit)
+{
+    const bool bFluorescent = GetParam();
+    const QString strClick = bFluorescent ? QStringLiteral("UNITF0000000000001") : QStringLiteral("UNITL0000000000001");
+    CHXSImageWindow* pWindow = open(strClick, bFluorescent);
+    ASSERT_NE(pWindow, nullptr);
+    {
+        SCOPED_TRACE("first show");
+        expectOneUnit(pWindow);
+    }
+
+    // Display > Fluorescent (or Luminescent), as the user chooses it in the Display box.
+    QComboBox* pDisplay = pWindow->getDisplayBox();
+    ASSERT_NE(pDisplay, nullptr);
+    const int nLayer = pDisplay->findText(bFluorescent ? QStringLiteral("Fluorescent") : QStringLiteral("Luminescent"));
+    ASSERT_GE(nLayer, 0);
+    pDisplay->setCurrentIndex(nLayer);
+    emit pDisplay->activated(nLayer);
+    QApplication::processEvents();
+    {
+        SCOPED_TRACE("after the Display choice");
+        expectOneUnit(pWindow);
+    }
+
+    // The first Measure: the record is in the unit the box shows, and so is the window.
+    CROIManager* pManager = pWindow->getDataset()->roiManager();
+    pManager->createFreeHandCircleRectROI(0x10000001L, 150, 150, 210, 210);
+    QApplication::processEvents();
+    ASSERT_GT(pManager->roiCount(), 0);
+    getApp()->makeMeasurements(true);
+    QApplication::processEvents();
+    CRoiMeasurementManager* pRecords = CRoiMeasurementManager::getRoiMeasurementManager();
+    const QString strRoi = pManager->getROIObjectList().last()->getROIName();
+    CMeasurementInfoForDisplay* pRow = pRecords->findMeasInfoForId(strClick, strRoi);
+    ASSERT_NE(pRow, nullptr);
+    CRoiMeasurementInfo* pRecord = pRecords->getRoiMeasInfoList().value(pRow->m_iRoiMeasurementListIndex, nullptr);
+    ASSERT_NE(pRecord, nullptr);
+    const QString strBox = pWindow->getUnitsBox()->currentText();
+    EXPECT_EQ(pRecord->m_sStats.eUnit, pWindow->mapTextToUnitType(strBox));
+    CHXSROIMeasurementsDlg* pMeasurements = getApp()->getMeasurementsWnd();
+    ASSERT_NE(pMeasurements, nullptr);
+    EXPECT_EQ(pWindow->mapTextToUnitType(pMeasurements->m_pMeasurementsTypesCB->currentText()),
+              pWindow->mapTextToUnitType(strBox))
+        << pMeasurements->m_pMeasurementsTypesCB->currentText().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Acquisitions, FirstPictureUnitsOfKind, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("Fluorescent") : std::string("Luminescent");
+                         });
+
+// The measurements window opened after the image was switched to another unit shows that unit.
+TEST_F(FirstPictureUnits, MeasurementsWindowOpenedAfterUnitChange_ShowsTheImagesUnit)
+{
+    CHXSImageWindow* pWindow = open(QStringLiteral("UNITL0000000000002"), false, true);
+    ASSERT_NE(pWindow, nullptr);
+    QComboBox* pUnits = pWindow->getUnitsBox();
+    const int nRadiance = pUnits->findText(QStringLiteral("Radiance (Photons)"));
+    ASSERT_GE(nRadiance, 0);
+    pUnits->setCurrentIndex(nRadiance);
+    emit pUnits->activated(nRadiance);
+    QApplication::processEvents();
+    ASSERT_EQ(pWindow->getDataset()->getUnit(), HXS_UNIT_RADIANCE);
+    CROIManager* pManager = pWindow->getDataset()->roiManager();
+    pManager->createFreeHandCircleRectROI(0x10000001L, 150, 150, 210, 210);
+    QApplication::processEvents();
+
+    getApp()->makeMeasurements(true);
+    QApplication::processEvents();
+    CHXSROIMeasurementsDlg* pMeasurements = getApp()->getMeasurementsWnd();
+    ASSERT_TRUE(pMeasurements->isVisible());
+    QStringList lstTypes;
+    for (int i = 0; i < pMeasurements->m_pMeasurementsTypesCB->count(); ++i)
+        lstTypes << pMeasurements->m_pMeasurementsTypesCB->itemText(i);
+    EXPECT_EQ(pMeasurements->m_pMeasurementsTypesCB->currentText().toLower(), QStringLiteral("radiance (photons)"))
+        << lstTypes.join(QLatin1Char('|')).toStdString();
+}
