@@ -21,17 +21,46 @@ inline int32_t corner(const mesh::_Triangle& t, int k) { return k == 0 ? t.t1 : 
 template <class Edge>
 void build_edge_list(const mesh& m, std::vector<Edge>& out)
 {
+    // A counting sort by the smaller point keeps the triangle order; each point's few edges are
+    // then ordered by the larger point, ties by triangle: the order of a stable sort by pair.
+    std::size_t np = 0;
+    for (const mesh::_Triangle& t : m.triangles)
+        np = std::max({np, static_cast<std::size_t>(std::max({t.t1, t.t2, t.t3})) + 1});
+    std::vector<std::size_t> start(np + 1, 0);
+    auto each = [&m](auto&& f) {
+        for (std::size_t i = 0; i < m.triangles.size(); ++i) {
+            const mesh::_Triangle& t = m.triangles[i];
+            const int32_t ti = static_cast<int32_t>(i);
+            f(Edge{std::min(t.t1, t.t2), std::max(t.t1, t.t2), ti, -1});
+            f(Edge{std::min(t.t2, t.t3), std::max(t.t2, t.t3), ti, -1});
+            f(Edge{std::min(t.t1, t.t3), std::max(t.t1, t.t3), ti, -1});
+        }
+    };
+    bool negative = false;
+    each([&](const Edge& e) {
+        if (e.first_point < 0)
+            negative = true;
+        else
+            ++start[static_cast<std::size_t>(e.first_point) + 1];
+    });
     std::vector<Edge> all;
-    all.reserve(3 * m.triangles.size());
-    for (std::size_t i = 0; i < m.triangles.size(); ++i) {
-        const mesh::_Triangle& t = m.triangles[i];
-        const int32_t ti = static_cast<int32_t>(i);
-        all.push_back(Edge{std::min(t.t1, t.t2), std::max(t.t1, t.t2), ti, -1});
-        all.push_back(Edge{std::min(t.t2, t.t3), std::max(t.t2, t.t3), ti, -1});
-        all.push_back(Edge{std::min(t.t1, t.t3), std::max(t.t1, t.t3), ti, -1});
+    if (negative) {
+        // Indices outside the point range: the plain stable sort.
+        all.reserve(3 * m.triangles.size());
+        each([&](const Edge& e) { all.push_back(e); });
+        std::stable_sort(all.begin(), all.end());
+    } else {
+        for (std::size_t p = 0; p < np; ++p)
+            start[p + 1] += start[p];
+        all.resize(start[np]);
+        std::vector<std::size_t> fill(start.begin(), start.end() - 1);
+        each([&](const Edge& e) { all[fill[static_cast<std::size_t>(e.first_point)]++] = e; });
+        for (std::size_t p = 0; p < np; ++p)
+            std::stable_sort(all.begin() + static_cast<std::ptrdiff_t>(start[p]), all.begin() + static_cast<std::ptrdiff_t>(start[p + 1]),
+                             [](const Edge& a, const Edge& b) { return a.second_point < b.second_point; });
     }
-    std::stable_sort(all.begin(), all.end());
     out.clear();
+    out.reserve(all.size() / 2 + 1);
     for (const Edge& e : all) {
         if (!out.empty() && out.back().first_point == e.first_point && out.back().second_point == e.second_point)
             out.back().second_triangle = e.first_triangle;

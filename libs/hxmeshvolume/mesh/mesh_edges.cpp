@@ -91,16 +91,25 @@ void mesh_edges::slice_y(double c, std::vector<curve>& curves) const
 {
     const std::size_t T = std::min(nodes.size(), m.triangles.size());
     std::vector<char> flag(T, 0);
-    std::vector<std::size_t> candidates;
+    std::vector<int32_t> candidates;
     for (std::size_t i = 0; i < T; ++i) {
         const mesh::_Triangle& t = m.triangles[i];
         const double y1 = m.points[static_cast<std::size_t>(t.t1)].y, y2 = m.points[static_cast<std::size_t>(t.t2)].y,
                      y3 = m.points[static_cast<std::size_t>(t.t3)].y;
-        if (std::min({y1, y2, y3}) <= c && c <= std::max({y1, y2, y3})) {
-            flag[i] = 1;
-            candidates.push_back(i);
-        }
+        if (std::min({y1, y2, y3}) <= c && c <= std::max({y1, y2, y3}))
+            candidates.push_back(static_cast<int32_t>(i));
     }
+    slice_y(c, candidates, flag, curves);
+}
+
+void mesh_edges::slice_y(double c, const std::vector<int32_t>& candidates, std::vector<char>& flag, std::vector<curve>& curves) const
+{
+    const std::size_t T = std::min(nodes.size(), m.triangles.size());
+    if (flag.size() < T)
+        flag.assign(T, 0);
+    for (int32_t i : candidates)
+        if (static_cast<std::size_t>(i) < T)
+            flag[static_cast<std::size_t>(i)] = 1;
     auto walk = [&](std::size_t start, int32_t entry, curve& out, bool forward) {
         std::size_t current = start;
         for (;;) {
@@ -141,8 +150,9 @@ void mesh_edges::slice_y(double c, std::vector<curve>& curves) const
             current = static_cast<std::size_t>(next);
         }
     };
-    for (std::size_t start : candidates) {
-        if (!flag[start])
+    for (int32_t si : candidates) {
+        const std::size_t start = static_cast<std::size_t>(si);
+        if (start >= T || !flag[start])
             continue;
         const triangle_node& node = nodes[start];
         std::pair<double, double> A{0.0, 0.0}, B{0.0, 0.0}, xz;

@@ -64,6 +64,10 @@ public:
     bool intersects(const edge& e, double c, std::pair<double, double>& xz) const;
     /// Appends one curve per piece of the section with the plane y = c.
     void slice_y(double c, std::vector<curve>& curves) const;
+    /// The same cut when the caller already knows the candidate triangles of the plane (those
+    /// whose y range holds c, ascending); \a flags is a work buffer of one entry per triangle,
+    /// all 0 on entry and on return.
+    void slice_y(double c, const std::vector<int32_t>& candidates, std::vector<char>& flags, std::vector<curve>& curves) const;
 
     const mesh& m;
     std::vector<edge> edge_list;

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
+#include <cstdint>
+#include <vector>
 
 namespace IA3D {
 
@@ -67,29 +68,73 @@ void mesh_refine_Area::refine(double A, double alpha)
     surface.calculate_bounding_box();
 }
 
+namespace {
+
+// Midpoints of one pass keyed by their edge (smaller and larger point index), open addressing.
+class MidpointTable {
+public:
+    void reset(std::size_t edges)
+    {
+        std::size_t cap = 16;
+        while (cap < 2 * edges + 16)
+            cap <<= 1;
+        m_keys.assign(cap, kEmpty);
+        m_values.assign(cap, 0);
+        m_mask = cap - 1;
+    }
+    // The slot of the key: its value when found, or the slot to fill.
+    bool find(uint64_t key, std::size_t& slot) const
+    {
+        std::size_t h = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 17) & m_mask;
+        while (m_keys[h] != kEmpty) {
+            if (m_keys[h] == key) {
+                slot = h;
+                return true;
+            }
+            h = (h + 1) & m_mask;
+        }
+        slot = h;
+        return false;
+    }
+    void put(std::size_t slot, uint64_t key, int value)
+    {
+        m_keys[slot] = key;
+        m_values[slot] = value;
+    }
+    int value(std::size_t slot) const { return m_values[slot]; }
+
+private:
+    static constexpr uint64_t kEmpty = ~uint64_t(0);
+    std::vector<uint64_t> m_keys;
+    std::vector<int> m_values;
+    std::size_t m_mask = 0;
+};
+
+} // namespace
+
 void mesh_refine_iteration::refine(long passes)
 {
-    std::deque<mesh::_Point> pts(surface.points.begin(), surface.points.end());
-    std::deque<mesh::_Triangle> tris(surface.triangles.begin(), surface.triangles.end());
-    std::unordered_map<uint64_t, _Middle_point> table;
+    std::vector<mesh::_Point> pts = surface.points;
+    std::vector<mesh::_Triangle> tris = surface.triangles;
+    MidpointTable table;
     for (long pass = 0; pass < passes; ++pass) {
-        table.clear();
-        table.reserve(tris.size() * 2);
         const std::size_t count = tris.size();
+        table.reset(3 * count);
+        pts.reserve(pts.size() + 3 * count / 2 + 16);
+        tris.reserve(4 * count);
         auto midpoint = [&](int32_t p, int32_t q) {
             const int32_t lo = std::min(p, q), hi = std::max(p, q);
             const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(lo)) << 32) | static_cast<uint32_t>(hi);
-            auto it = table.find(key);
-            if (it != table.end())
-                return it->second.index;
+            std::size_t slot;
+            if (table.find(key, slot))
+                return table.value(slot);
             const mesh::_Point& a = pts[static_cast<std::size_t>(p)];
             const mesh::_Point& b = pts[static_cast<std::size_t>(q)];
-            _Middle_point mp;
-            mp.point = mesh::_Point((a.x + b.x) / 2.0, (a.y + b.y) / 2.0, (a.z + b.z) / 2.0);
-            pts.push_back(mp.point);
-            mp.index = static_cast<int>(pts.size() - 1);
-            table.emplace(key, mp);
-            return mp.index;
+            const mesh::_Point mp((a.x + b.x) / 2.0, (a.y + b.y) / 2.0, (a.z + b.z) / 2.0);
+            pts.push_back(mp);
+            const int index = static_cast<int>(pts.size() - 1);
+            table.put(slot, key, index);
+            return index;
         };
         for (std::size_t k = 0; k < count; ++k) {
             const mesh::_Triangle t = tris[k];
@@ -100,8 +145,8 @@ void mesh_refine_iteration::refine(long passes)
             tris[k] = mesh::_Triangle(t.t1, m12, m31);
         }
     }
-    surface.points.assign(pts.begin(), pts.end());
-    surface.triangles.assign(tris.begin(), tris.end());
+    surface.points.swap(pts);
+    surface.triangles.swap(tris);
     surface.calculate_normals();
     surface.calculate_bounding_box();
 }

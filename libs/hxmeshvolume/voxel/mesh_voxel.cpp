@@ -95,11 +95,31 @@ void mesh_voxel::make_voxels(double xs, double ys, double zs, unsigned extra, in
     voxels.resize(cols, rows, slices);
     mesh_edges edges(m);
     edges.build_all();
+    // The candidate triangles of every plane, found once: a triangle is a candidate of the planes
+    // whose y lies in its y range (the same test as a plane's own scan, in triangle order).
+    std::vector<std::vector<int32_t>> candidates(slices);
+    for (std::size_t i = 0; i < m.triangles.size(); ++i) {
+        const mesh::_Triangle& t = m.triangles[i];
+        const double y1 = m.points[static_cast<std::size_t>(t.t1)].y, y2 = m.points[static_cast<std::size_t>(t.t2)].y,
+                     y3 = m.points[static_cast<std::size_t>(t.t3)].y;
+        const double lo = std::min({y1, y2, y3}), hi = std::max({y1, y2, y3});
+        const double q0 = std::floor((lo - y_origin) / y_step) - 1.0, q1 = std::floor((hi - y_origin) / y_step) + 1.0;
+        if (!(q1 >= 0.0) || !(q0 < static_cast<double>(slices)))
+            continue;
+        const std::size_t s0 = q0 > 0.0 ? static_cast<std::size_t>(q0) : 0;
+        const std::size_t s1 = std::min(slices - 1, static_cast<std::size_t>(q1));
+        for (std::size_t s = s0; s <= s1; ++s) {
+            const double c = static_cast<double>(s) * y_step + y_origin;
+            if (lo <= c && c <= hi)
+                candidates[s].push_back(static_cast<int32_t>(i));
+        }
+    }
+    std::vector<char> flags(m.triangles.size(), 0);
     IA2D::matrix<unsigned char> raster(cols, rows, 0);
     std::vector<contour> curves;
     for (std::size_t s = 0; s < slices; ++s) {
         curves.clear();
-        edges.slice_y(static_cast<double>(s) * y_step + y_origin, curves);
+        edges.slice_y(static_cast<double>(s) * y_step + y_origin, candidates[s], flags, curves);
         if (curves.empty())
             continue;
         mesh_slice section(curves);
