@@ -11,13 +11,15 @@ namespace hxapp {
 
 namespace {
 
-void greyPixels(QImage& oImage)
+/// Greys every pixel with (30 r + 59 g + 11 b) / 100 and alpha 255; with \a bInvert the colours
+/// are inverted first, in the same pass.
+void greyPixels(QImage& oImage, bool bInvert)
 {
     const int nWidth = oImage.width();
     for (int y = 0; y < oImage.height(); ++y) {
         auto* pLine = reinterpret_cast<QRgb*>(oImage.scanLine(y));
         for (int x = 0; x < nWidth; ++x) {
-            const QRgb c = pLine[x];
+            const QRgb c = bInvert ? pLine[x] ^ 0x00FFFFFFu : pLine[x];
             const int d = (30 * qRed(c) + 59 * qGreen(c) + 11 * qBlue(c)) / 100;
             pLine[x] = qRgba(d, d, d, 255);
         }
@@ -33,16 +35,19 @@ QImage printPreviewImage(const QImage& oSource, const SPrintPreviewOps& oOps)
     // Work on straight (not premultiplied) 32-bit pixels, so that inverting and greying see the
     // real colour values.
     QImage oImage = oSource.convertToFormat(oSource.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (oOps.bInvert)
+    // Inverting and greying are per pixel and commute with the moves: greying inverts in its own
+    // pass, which gives the same pixels as inverting first.
+    if (oOps.bInvert && !oOps.bGray)
         oImage.invertPixels(QImage::InvertRgb);
     if (oOps.bMirror || oOps.bFlip)
         oImage = oImage.mirrored(oOps.bMirror, oOps.bFlip);
     if (oOps.bGray)
-        greyPixels(oImage);
-    // Quarter turns map pixels exactly; the left turn sends (x, y) to (y, w - 1 - x).
-    if (oOps.bRotateLeft)
+        greyPixels(oImage, oOps.bInvert);
+    // Quarter turns map pixels exactly; the left turn sends (x, y) to (y, w - 1 - x). A left and a
+    // right turn together give the picture back unchanged.
+    if (oOps.bRotateLeft && !oOps.bRotateRight)
         oImage = oImage.transformed(QTransform().rotate(-90));
-    if (oOps.bRotateRight)
+    if (oOps.bRotateRight && !oOps.bRotateLeft)
         oImage = oImage.transformed(QTransform().rotate(90));
     if (oImage.width() > kPrintPreviewLimit || oImage.height() > kPrintPreviewLimit)
         oImage = oImage.scaled(kPrintPreviewLimit, kPrintPreviewLimit, Qt::KeepAspectRatio, Qt::SmoothTransformation);

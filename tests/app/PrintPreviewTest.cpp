@@ -88,6 +88,9 @@ TEST(PrintPreviewChain, PrintPreviewImage_QuarterTurns_CornersMoveExactly)
     ASSERT_EQ(oRight.size(), QSize(200, 300));
     EXPECT_EQ(oRight.pixel(199, 0), qRgb(255, 0, 0)) << "top-left goes to the top-right";
     EXPECT_EQ(oRight.pixel(0, 0), qRgb(0, 0, 255)) << "bottom-left goes to the top-left";
+    // Both turns together (the chain allows it) give the picture back.
+    EXPECT_EQ(hxapp::printPreviewImage(oSource, ops(false, false, false, false, true, true)),
+              hxapp::printPreviewImage(oSource, SPrintPreviewOps()));
     // The pixel mapping of the left turn holds everywhere: (x, y) goes to (y, w - 1 - x).
     QImage oNoise(7, 5, QImage::Format_RGB32);
     for (int y = 0; y < 5; ++y)
