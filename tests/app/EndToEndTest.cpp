@@ -70,6 +70,14 @@ OverlayPicture overlayPicture(const QImage& picture)
     return found;
 }
 
+/// The account's only user, ABC without a password, and the acquisition \a spec in its home;
+/// the acquisition's folder, empty when it could not be written.
+QString userWithAcquisition(ProgramProcess& program, const hxacqgen::AcquisitionSpec& spec)
+{
+    program.addUser(QStringLiteral("ABC"));
+    return hxacqgen::writeAcquisition(program.home() + QStringLiteral("/acquisitions"), spec);
+}
+
 /// The windows of a started program that logged in and opened an acquisition.
 struct OpenedAcquisition {
     unsigned long main = 0;
@@ -150,10 +158,9 @@ TEST(EndToEndTest, Program_LogInOpenAcquisitionAndExit_WindowShownAndCleanEnd)
 {
     ASSERT_FALSE(apptest::programPath().isEmpty());
     ProgramProcess program;
-    program.addUser(QStringLiteral("ABC"));
     hxacqgen::AcquisitionSpec spec;
     spec.strClickNumber = QStringLiteral("ABC20250303140509");
-    const QString folder = hxacqgen::writeAcquisition(program.home() + QStringLiteral("/acquisitions"), spec);
+    const QString folder = userWithAcquisition(program, spec);
     ASSERT_FALSE(folder.isEmpty());
 
     QProcess* first = program.start();
@@ -213,10 +220,9 @@ TEST(EndToEndTest, Program_CtrlSInTheImageWindow_TheModifiedDatasetIsSaved)
     // The menu keys work from the window the scientist works in, not only from the main window.
     ASSERT_FALSE(apptest::programPath().isEmpty());
     ProgramProcess program;
-    program.addUser(QStringLiteral("ABC"));
     hxacqgen::AcquisitionSpec spec;
     spec.strClickNumber = QStringLiteral("ABC20250303150000");
-    const QString folder = hxacqgen::writeAcquisition(program.home() + QStringLiteral("/acquisitions"), spec);
+    const QString folder = userWithAcquisition(program, spec);
     ASSERT_FALSE(folder.isEmpty());
     QProcess* process = program.start();
     const qint64 pid = process->processId();

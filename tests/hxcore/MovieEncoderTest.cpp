@@ -194,14 +194,28 @@ TEST(MovieExporter, OffersMovMp4MpgAndNeverAvi)
     EXPECT_FALSE(types.lstExtensions.contains(QStringLiteral("avi")));
 }
 
+namespace {
+
+/// A file of that name as an earlier export left it.
+bool writeEarlierMovie(const QString& path)
+{
+    QFile earlier(path);
+    return earlier.open(QIODevice::WriteOnly) && earlier.write("earlier movie") == 13;
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
 TEST(MovieFileBeside, FinishedMovie_ReplacesTheEarlierFileAndLeavesNoTemporaryFile)
 {
     QTemporaryDir dir;
     const QString target = dir.path() + QStringLiteral("/spin.mp4");
-    QFile earlier(target);
-    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
-    earlier.write("earlier movie");
-    earlier.close();
+    ASSERT_TRUE(writeEarlierMovie(target));
 
     QString work;
     {
@@ -216,10 +230,7 @@ TEST(MovieFileBeside, FinishedMovie_ReplacesTheEarlierFileAndLeavesNoTemporaryFi
         encoder.encodeImage(frame);
         ASSERT_TRUE(encoder.close());
         // The earlier movie stays whole until the new one is finished.
-        QFile still(target);
-        ASSERT_TRUE(still.open(QIODevice::ReadOnly));
-        EXPECT_EQ(still.readAll(), QByteArray("earlier movie"));
-        still.close();
+        EXPECT_EQ(contentOf(target), QByteArray("earlier movie"));
         ASSERT_TRUE(file.commit());
     }
     EXPECT_FALSE(QFile::exists(work));
@@ -231,10 +242,7 @@ TEST(MovieFileBeside, FailedOrCancelledMovie_EarlierFileKeptTemporaryFileRemoved
 {
     QTemporaryDir dir;
     const QString target = dir.path() + QStringLiteral("/spin.mov");
-    QFile earlier(target);
-    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
-    earlier.write("earlier movie");
-    earlier.close();
+    ASSERT_TRUE(writeEarlierMovie(target));
     for (bool explicitDiscard : {true, false}) {
         CMovieFileBeside file(target);
         ASSERT_FALSE(file.workPath().isEmpty());
@@ -245,8 +253,6 @@ TEST(MovieFileBeside, FailedOrCancelledMovie_EarlierFileKeptTemporaryFileRemoved
             file.discard();
         // Otherwise the file goes out of scope without a commit.
     }
-    QFile kept(target);
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), QByteArray("earlier movie"));
+    EXPECT_EQ(contentOf(target), QByteArray("earlier movie"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("spin.mov")});
 }

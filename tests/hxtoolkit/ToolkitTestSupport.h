@@ -52,8 +52,7 @@ public:
         pending.timeoutMs = timeoutMs;
         pending.clock.start();
         m_pending.push_back(std::move(pending));
-        if (!m_timer.isActive())
-            m_timer.start();
+        schedule();
     }
 
 private:
@@ -65,10 +64,20 @@ private:
         bool late = false;
     };
 
-    ModalAnswers()
+    ModalAnswers() = default;
+
+    /// The next look in 10 ms. Each look is a timer of its own: an answer that opens a further
+    /// dialog waits in that dialog's event loop, where the next look still comes (Qt does not
+    /// enter a timer's handler again while it runs).
+    void schedule()
     {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this]() { tick(); });
+        if (m_bScheduled)
+            return;
+        m_bScheduled = true;
+        QTimer::singleShot(10, &m_anchor, [this]() {
+            m_bScheduled = false;
+            tick();
+        });
     }
 
     static bool isOfType(QWidget* widget, const QMetaObject* type)
@@ -82,6 +91,8 @@ private:
 
     void tick()
     {
+        if (!m_pending.empty())
+            schedule();
         QWidget* modal = QApplication::activeModalWidget();
         const bool fresh = modal && modal->isVisible() && !m_taken.contains(modal);
         for (size_t i = 0; i < m_pending.size(); ++i) {
@@ -117,11 +128,10 @@ private:
             if (!m_taken.at(i) || !m_taken.at(i)->isVisible())
                 m_taken.removeAt(i);
         }
-        if (m_pending.empty())
-            m_timer.stop();
     }
 
-    QTimer m_timer;
+    QObject m_anchor;
+    bool m_bScheduled = false;
     std::vector<Pending> m_pending;
     QList<QPointer<QWidget>> m_taken;
 };

@@ -149,7 +149,8 @@ QByteArray cameraSection(const AcquisitionSpec& oSpec)
 QByteArray luminescentSection(const AcquisitionSpec& oSpec, const QString& strFile)
 {
     KeyList lstLumin = opticsKeys();
-    lstLumin << qMakePair(QStringLiteral("Read Bias Level"), QString::number(kReadBias));
+    if (oSpec.bCameraCalibration)
+        lstLumin << qMakePair(QStringLiteral("Read Bias Level"), QString::number(kReadBias));
     if (isFluorescent(oSpec)) {
         lstLumin << qMakePair(QStringLiteral("Image Subtype"), QStringLiteral("Fluorescent"))
                  << qMakePair(QStringLiteral("Emission filter"), QStringLiteral("GFP"))
@@ -189,7 +190,8 @@ QByteArray clickInfoText(const AcquisitionSpec& oSpec)
                       {QStringLiteral("Field of View"), QStringLiteral("12.5")}});
     if (oSpec.bLuminescent) {
         oText += luminescentSection(oSpec, QStringLiteral("luminescent.tif"));
-        oText += section(QStringLiteral("readbias image"), QStringLiteral("readbias.tif"), opticsKeys());
+        if (oSpec.bCameraCalibration)
+            oText += section(QStringLiteral("readbias image"), QStringLiteral("readbias.tif"), opticsKeys());
         if (isFluorescent(oSpec))
             oText += section(QStringLiteral("fluorescent reference image"), QStringLiteral("flreference.tif"),
                              opticsKeys());

@@ -33,7 +33,8 @@ struct AcquisitionSpec {
     /// label set of its own leaves it out).
     bool bLabelSet = true;
     /// Write the camera's calibration (the shelf of the field of view, its flat field, the
-    /// calibration coefficient, the ND factor); a test of an uncalibrated camera leaves it out.
+    /// calibration coefficient, the ND factor, the read bias and its image); a test of an
+    /// uncalibrated camera leaves it out.
     bool bCameraCalibration = true;
 };
 

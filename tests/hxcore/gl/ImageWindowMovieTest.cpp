@@ -20,6 +20,17 @@
 
 using windowtest::OpenWindow;
 
+namespace {
+
+/// The application's status progress bar for the life of the object.
+struct StatusBar {
+    StatusBar() { CHXProcess::setProgressBar(new CHXSStatusProgressBar(&holder)); }
+    ~StatusBar() { CHXProcess::setProgressBar(nullptr); }
+    QWidget holder;
+};
+
+} // namespace
+
 TEST(ImageWindowMovie, UpperCaseMp4_RecordsEveryFrameOfTheSpanAt25FramesASecond)
 {
     QTemporaryDir dir;
@@ -27,12 +38,7 @@ TEST(ImageWindowMovie, UpperCaseMp4_RecordsEveryFrameOfTheSpanAt25FramesASecond)
     ASSERT_NE(pDataset, nullptr);
     ASSERT_TRUE(pDataset->IsKineticData());
     // Long work reports through the application's status progress bar.
-    QWidget statusHolder;
-    auto* pBar = new CHXSStatusProgressBar(&statusHolder);
-    CHXProcess::setProgressBar(pBar);
-    struct Unregister {
-        ~Unregister() { CHXProcess::setProgressBar(nullptr); }
-    } unregister;
+    StatusBar statusBar;
     OpenWindow window(pDataset);
     // The window computes the kinetic profile when it opens; the export waits for it, as a user
     // would.
@@ -69,12 +75,7 @@ TEST(ImageWindowMovie, ExportOverAnEarlierMovie_CancelKeepsItAFinishedExportRepl
     CHXSDataset* pDataset = windowtest::loadKinetic(dir.path(), QStringLiteral("KM"), 4);
     ASSERT_NE(pDataset, nullptr);
     // Cancelling goes through the application's status progress bar.
-    QWidget statusHolder;
-    auto* pBar = new CHXSStatusProgressBar(&statusHolder);
-    CHXProcess::setProgressBar(pBar);
-    struct Unregister {
-        ~Unregister() { CHXProcess::setProgressBar(nullptr); }
-    } unregister;
+    StatusBar statusBar;
     OpenWindow window(pDataset);
     ASSERT_TRUE(windowtest::waitFor([]() { return !CHXProcess::isProcessInProgress(HXS_LONGPROCESS_ANY); }));
     QString strMovie = dir.path() + QStringLiteral("/run.mp4");

@@ -190,9 +190,10 @@ TEST_F(PlotView3D, Paint_FlatReliefOverTheBackgroundPicture_ReliefWinsEverywhere
     plot.addBackgroundTexture(picture.data(), 2, 2);
     plot.setDrawBGTexture(true);
     auto red = [](const QColor& c) { return c.red() > 150 && c.green() < 60 && c.blue() < 60; };
-    // The box's area from above, clear of the axis gizmo (bottom left) and the colour bar.
+    // The box's area, clear of the axis gizmo (bottom left) and the colour bar; from above and
+    // through the tilted perspective camera.
     const QRect box(60, 5, 235, 220);
-    for (int view : {0, 1}) {
+    for (int view : {0, C3DView::kResetDirection}) {
         plot.setViewMode(view);
         ASSERT_TRUE(showAndWait(plot));
         const QImage frame = plot.getImage();
