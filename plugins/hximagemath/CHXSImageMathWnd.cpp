@@ -180,6 +180,8 @@ bool CHXSImageMathWnd::initWindow(QString strSequenceID)
     m_pOperationCB->setCurrentIndex(1);
     m_pWithPhotoChkBox->setChecked(true);
     updatePhotoSelection();
+    // The factor is what the user types first.
+    m_pKLineEdit->setFocus(Qt::OtherFocusReason);
     return true;
 }
 

@@ -3,6 +3,8 @@
 
 #include "CHXSImageMathWnd.h"
 
+#include "HXImageMathRules.h"
+
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hximage/CILPalette.h"
@@ -30,11 +32,6 @@ const QString kPhotoSection = HXSGlobalConstants::g_strImageSections[HXS_IMAGE_P
 const QString kNoteKey = QStringLiteral("Igor Wave Note");
 const QString kDateKey = QStringLiteral("Acquisition Date");
 const QString kBinningKey = QStringLiteral("Binning Factor");
-
-/// The names the tool writes into a working folder; only these are removed before a new result.
-const QStringList kResultFiles = {QStringLiteral("ClickInfo.txt"),    QStringLiteral("AnalyzedClickInfo.txt"),
-                                  QStringLiteral("luminescent.tif"),  QStringLiteral("luminescentA.TIF"),
-                                  QStringLiteral("luminescentB.TIF"), QStringLiteral("photograph.tif")};
 
 QString unitText(tag_edisplayunit eUnit)
 {
@@ -101,28 +98,11 @@ bool copyIfPresent(const QString& strSourceFolder, const QString& strName, const
 
 ESTATUS CHXSImageMathWnd::createNewFolder()
 {
-    // The result's click number comes from record text: it must name exactly one folder inside
-    // the company folder before anything there is made or removed.
-    const QString strCompany = hxformats::companyFolder();
-    if (!hxformats::isSafePathComponent(m_strResultClickNumber))
-        return HXS_UNKNOWN_ERROR;
-    const QString strPath = strCompany + QLatin1Char('/') + m_strResultClickNumber;
-    if (!hxformats::isPathInside(strPath, strCompany))
-        return HXS_UNKNOWN_ERROR;
-    QDir oFolder(strPath);
-    if (!oFolder.exists() && !QDir().mkpath(strPath))
-        return HXS_UNKNOWN_ERROR;
-    for (const QString& strName : kResultFiles) {
-        for (;;) {
-            const QString strFound = hxformats::findFixedName(strPath, strName);
-            if (strFound.isEmpty() || !QFileInfo(strFound).isFile())
-                break;
-            if (!QFile::remove(strFound))
-                return HXS_UNKNOWN_ERROR;
-        }
-    }
-    m_strResultFolder = strPath + QLatin1Char('/');
-    return HXS_NO_PROBLEM;
+    QString strFolder;
+    const ESTATUS eStatus = hximagemath::prepareResultFolder(hxformats::companyFolder(), m_strResultClickNumber, &strFolder);
+    if (eStatus == HXS_NO_PROBLEM)
+        m_strResultFolder = strFolder;
+    return eStatus;
 }
 
 ESTATUS CHXSImageMathWnd::checkRotationAngles(QString strPathA, QString strPathB)

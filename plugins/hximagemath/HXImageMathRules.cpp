@@ -1,6 +1,11 @@
 #include "HXImageMathRules.h"
 
 #include "hximage/CILImage.h"
+#include "hxformats/common/PLPlatform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <QRegularExpression>
 
@@ -82,6 +87,37 @@ QString generateUniqueClickNumber(const QString& strClickNumber, const std::func
         ++nValue;
     }
     return QString();
+}
+
+QStringList resultFileNames()
+{
+    return {QStringLiteral("ClickInfo.txt"),    QStringLiteral("AnalyzedClickInfo.txt"), QStringLiteral("luminescent.tif"),
+            QStringLiteral("luminescentA.TIF"), QStringLiteral("luminescentB.TIF"),      QStringLiteral("photograph.tif")};
+}
+
+ESTATUS prepareResultFolder(const QString& strCompany, const QString& strClickNumber, QString* pstrFolder)
+{
+    // The click number comes from record text: it must name exactly one folder inside the
+    // company folder before anything there is made or removed.
+    if (!hxformats::isSafePathComponent(strClickNumber) || strCompany.isEmpty())
+        return HXS_UNKNOWN_ERROR;
+    const QString strPath = strCompany + QLatin1Char('/') + strClickNumber;
+    if (!hxformats::isPathInside(strPath, strCompany) || QFileInfo(strPath).isSymLink())
+        return HXS_UNKNOWN_ERROR;
+    if (!QDir(strPath).exists() && !QDir().mkpath(strPath))
+        return HXS_UNKNOWN_ERROR;
+    for (const QString& strName : resultFileNames()) {
+        for (;;) {
+            const QString strFound = hxformats::findFixedName(strPath, strName);
+            if (strFound.isEmpty() || !QFileInfo(strFound).isFile())
+                break;
+            if (!QFile::remove(strFound))
+                return HXS_UNKNOWN_ERROR;
+        }
+    }
+    if (pstrFolder)
+        *pstrFolder = strPath + QLatin1Char('/');
+    return HXS_NO_PROBLEM;
 }
 
 void adjustExpValue(QString& strText)

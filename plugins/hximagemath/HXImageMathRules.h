@@ -33,6 +33,15 @@ QString clickNumberSuffix(int nValue);
 /// answers an empty text.
 QString generateUniqueClickNumber(const QString& strClickNumber, const std::function<bool(const QString&)>& isLoaded);
 
+/// The names the tool writes into a result's working folder.
+QStringList resultFileNames();
+/// Prepares the working folder \a strClickNumber of \a strCompany: the click number must be one
+/// path component naming a folder inside the company folder; the folder is made when missing and
+/// the files of resultFileNames() are removed from it (nothing else). 0 with the folder (ending
+/// in "/") in \a pstrFolder; 31 when the name is refused, the folder cannot be made or a file
+/// cannot be removed.
+ESTATUS prepareResultFolder(const QString& strCompany, const QString& strClickNumber, QString* pstrFolder);
+
 /// Shortens the exponent of a number text in place ("1.23e+05" -> "1.23e5", "0.00e+00" -> "0.00").
 void adjustExpValue(QString& strText);
 /// The text of a typed k after clamping to [dMin, dMax]: "%.2e" (shortened) outside [-10, -1] and

@@ -4,10 +4,15 @@
 #include "HXImageMathRules.h"
 
 #include "hximage/CILImage.h"
+#include "hxtest/HxTest.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <cmath>
 
@@ -245,4 +250,41 @@ TEST(ImageMathRulesTest, PhotographMask_BrightSubject_MaskOfTheTargetSize)
     EXPECT_EQ(pixel(mask, 1, 1), 0.0f);
     CILImage none;
     EXPECT_FALSE(photographMask(CILImage(), 50.0f, 32, 32, none));
+}
+
+TEST(ImageMathRulesTest, PrepareResultFolder_NamesFromRecordText_OnlyOneFolderInsideAndOnlyOwnFiles)
+{
+    QTemporaryDir root;
+    const QString company = root.path() + QStringLiteral("/Morvane");
+    ASSERT_TRUE(QDir().mkpath(company));
+    const QString outside = root.path() + QStringLiteral("/AB_M1");
+    ASSERT_TRUE(QDir().mkpath(outside));
+    hxtest::writeFile(outside + QStringLiteral("/ClickInfo.txt"), "kept");
+    for (const char* name : {"../../AB1", "../AB_M1", "", ".", "..", "a/b"}) {
+        QString folder = QStringLiteral("unchanged");
+        EXPECT_EQ(prepareResultFolder(company, QString::fromLatin1(name), &folder), HXS_UNKNOWN_ERROR) << name;
+        EXPECT_EQ(folder, QStringLiteral("unchanged")) << name;
+    }
+    EXPECT_TRUE(QFile::exists(outside + QStringLiteral("/ClickInfo.txt"))) << "nothing outside is removed";
+    EXPECT_EQ(QDir(company).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList()) << "the company folder untouched";
+
+    // A working folder of the same name keeps everything but the tool's own files.
+    const QString work = company + QStringLiteral("/PQR_M1");
+    ASSERT_TRUE(QDir().mkpath(work + QStringLiteral("/sub")));
+    for (const char* name : {"/ClickInfo.txt", "/LUMINESCENT.TIF", "/notes.txt", "/.hidden"})
+        hxtest::writeFile(work + QLatin1String(name), "x");
+    QString folder;
+    ASSERT_EQ(prepareResultFolder(company, QStringLiteral("PQR_M1"), &folder), HXS_NO_PROBLEM);
+    EXPECT_EQ(folder, work + QLatin1Char('/'));
+    EXPECT_EQ(QDir(work).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden, QDir::Name),
+              (QStringList{QStringLiteral(".hidden"), QStringLiteral("notes.txt"), QStringLiteral("sub")}));
+    // A new one is made.
+    ASSERT_EQ(prepareResultFolder(company, QStringLiteral("PQR_N1"), &folder), HXS_NO_PROBLEM);
+    EXPECT_TRUE(QFileInfo(company + QStringLiteral("/PQR_N1")).isDir());
+    // A file of the tool's that cannot be removed fails the folder.
+    hxtest::writeFile(work + QStringLiteral("/photograph.tif"), "x");
+    {
+        hxtest::ReadOnlyFolder readOnly(work);
+        EXPECT_EQ(prepareResultFolder(company, QStringLiteral("PQR_M1"), &folder), HXS_UNKNOWN_ERROR);
+    }
 }

@@ -1,0 +1,145 @@
+// The image tool plug-ins in the real program on an X server of its own, reached as a user
+// reaches them: log in, File > Open of a generated sequence, the tool from the Tools menu, the
+// tool's own controls by keyboard, and the files the tool leaves, checked against the same
+// computation made here on the same clicks.
+
+#include "ProgramProcess.h"
+
+#include "AppTestSupport.h"
+
+#include "HXAcquisitionGenerator.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hximage/CILImage.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <cmath>
+
+using apptest::ProgramProcess;
+
+namespace {
+
+constexpr int kStartLimitMs = 90000;
+constexpr int kStepLimitMs = 30000;
+constexpr int kRetryLimitMs = 10000;
+
+/// Logs the only user (no password) in; the main window's id, 0 when it did not come up.
+unsigned long logIn(ProgramProcess& program, qint64 pid)
+{
+    const unsigned long login = program.waitForWindow(QStringLiteral("^Select/Add User ID$"), kStartLimitMs, pid);
+    if (login == 0)
+        return 0;
+    program.keys(login, QStringLiteral("Return"));
+    bool gone = false;
+    for (int i = 0; i < 3 && !(gone = program.waitForWindowGone(QStringLiteral("^Select/Add User ID$"), kRetryLimitMs, pid)); ++i)
+        program.keys(login, QStringLiteral("Return"));
+    return gone ? program.waitForWindow(QStringLiteral("^Helvix"), kStepLimitMs, pid) : 0;
+}
+
+/// File > Open of \a path; true once the dialog took it.
+bool openFile(ProgramProcess& program, unsigned long main, qint64 pid, const QString& path)
+{
+    unsigned long dialog = 0;
+    for (int i = 0; i < 3 && dialog == 0; ++i) {
+        program.keys(main, QStringLiteral("ctrl+o"));
+        dialog = program.waitForWindow(QStringLiteral("^Choose a file to open$"), kRetryLimitMs, pid);
+    }
+    if (dialog == 0 || !program.type(dialog, path) || !program.keys(dialog, QStringLiteral("Return")))
+        return false;
+    for (int i = 0; i < 2 && !program.waitForWindowGone(QStringLiteral("^Choose a file to open$"), kRetryLimitMs, pid); ++i)
+        program.keys(dialog, QStringLiteral("Return"));
+    return program.waitForWindowGone(QStringLiteral("^Choose a file to open$"), kRetryLimitMs, pid);
+}
+
+/// Opens the Tools menu from \a window and chooses its item \a nItem (0 the first) by keys; the
+/// id of the window named \a strPattern that came up, 0 when none did.
+unsigned long chooseToolsItem(ProgramProcess& program, unsigned long window, qint64 pid, int nItem,
+                              const QString& strPattern)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int shown = program.visibleWindows(pid).size();
+        program.keys(window, QStringLiteral("alt+t"));
+        program.waitForMoreWindows(pid, shown, kRetryLimitMs);
+        QStringList keys;
+        for (int i = 0; i <= nItem; ++i)
+            keys << QStringLiteral("Down");
+        keys << QStringLiteral("Return");
+        program.rawKeys(keys.join(QLatin1Char(' ')));
+        if (const unsigned long tool = program.waitForWindow(strPattern, kRetryLimitMs, pid))
+            return tool;
+        program.rawKeys(QStringLiteral("Escape"));
+    }
+    return 0;
+}
+
+/// The luminescent image of a click folder in counts, as the program calibrates it.
+CILImage countsOf(const QString& folder)
+{
+    CHXSDataset dataset;
+    CILImage image;
+    if (dataset.loadDataset(folder + QStringLiteral("/ClickInfo.txt"), nullptr, false, false) == HXS_NO_PROBLEM)
+        dataset.getCalibratedLuminImage(HXS_UNIT_COUNTS, &image, QStringLiteral("Image Math"));
+    image.ChangeType(HXS_DT_FLOAT);
+    return image;
+}
+
+} // namespace
+
+TEST(ImageToolsEndToEndTest, ImageMath_SequenceKAndDisplay_ResultClickOfTheCombination)
+{
+    ASSERT_FALSE(apptest::programPath().isEmpty());
+    ProgramProcess program;
+    program.addUser(QStringLiteral("ABC"));
+    hxacqgen::AcquisitionSpec first;
+    first.strClickNumber = QStringLiteral("ABC20250303140509");
+    hxacqgen::AcquisitionSpec second;
+    second.strClickNumber = QStringLiteral("ABC20250303141012");
+    const QString sequence = hxacqgen::writeSequence(program.home() + QStringLiteral("/acquisitions"),
+                                                     QStringLiteral("ABC20250303_SEQ"), {first, second});
+    ASSERT_FALSE(sequence.isEmpty());
+
+    QProcess* process = program.start();
+    const qint64 pid = process->processId();
+    const unsigned long main = logIn(program, pid);
+    ASSERT_NE(main, 0u) << "the main window did not come up";
+    ASSERT_TRUE(openFile(program, main, pid, sequence + QStringLiteral("/SequenceInfo.txt")));
+    const unsigned long window = program.waitForWindow(QStringLiteral("^ABC20250303_SEQ$"), kStepLimitMs, pid);
+    ASSERT_NE(window, 0u) << "the sequence window did not come up";
+
+    // Tools > Image Math (the only item of Tools in this build) opens the tool on the sequence;
+    // the factor field has the keyboard.
+    const unsigned long tool = chooseToolsItem(program, window, pid, 0, QStringLiteral("^Image Math Window$"));
+    ASSERT_NE(tool, 0u) << "Tools > Image Math did not open the tool";
+    ASSERT_TRUE(program.type(tool, QStringLiteral("0.5")));
+    ASSERT_TRUE(program.keys(tool, QStringLiteral("Return")));
+    // "Display Result For Measuring" follows the factor in the tab order.
+    ASSERT_TRUE(program.keys(tool, QStringLiteral("Tab space")));
+    const unsigned long result = program.waitForWindow(QStringLiteral("^ABC_M20250303140509$"), kStepLimitMs, pid);
+    EXPECT_NE(result, 0u) << "the result click's window did not come up";
+
+    // The result click's image is A - 0.5 B of the two clicks in counts.
+    const QString written = program.dataHome() + QStringLiteral("/Morvane/ABC_M20250303140509/luminescent.tif");
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(written) && clock.elapsed() < kRetryLimitMs)
+        QThread::msleep(100);
+    CILImage image;
+    ASSERT_TRUE(image.LoadFromTIFFFile(written)) << written.toStdString();
+    image.ChangeType(HXS_DT_FLOAT);
+    const CILImage a = countsOf(sequence + QLatin1Char('/') + first.strClickNumber);
+    const CILImage b = countsOf(sequence + QLatin1Char('/') + second.strClickNumber);
+    ASSERT_EQ(image.getWidth(), a.getWidth());
+    ASSERT_EQ(image.getHeight(), a.getHeight());
+    const auto* pResult = static_cast<const float*>(image.get_data());
+    const auto* pA = static_cast<const float*>(a.get_data());
+    const auto* pB = static_cast<const float*>(b.get_data());
+    for (long i = 0; i < image.getWidth() * image.getHeight(); ++i) {
+        const float expected = pA[i] - 0.5f * pB[i];
+        ASSERT_NEAR(pResult[i], expected, 1e-5f * std::max(1.0f, std::abs(expected))) << "pixel " << i;
+    }
+}
