@@ -11,6 +11,8 @@
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hximage/CILImage.h"
+#include "hxformats/constants/PLConstants.h"
+#include "hxformats/records/PLClickInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -77,13 +79,13 @@ unsigned long chooseToolsItem(ProgramProcess& program, unsigned long window, qin
     return 0;
 }
 
-/// The luminescent image of a click folder in counts, as the program calibrates it.
-CILImage countsOf(const QString& folder)
+/// The luminescent image of a click folder in \a eUnit, as the program calibrates it.
+CILImage calibratedOf(const QString& folder, tag_edisplayunit eUnit)
 {
     CHXSDataset dataset;
     CILImage image;
     if (dataset.loadDataset(folder + QStringLiteral("/ClickInfo.txt"), nullptr, false, false) == HXS_NO_PROBLEM)
-        dataset.getCalibratedLuminImage(HXS_UNIT_COUNTS, &image, QStringLiteral("Image Math"));
+        dataset.getCalibratedLuminImage(eUnit, &image, QStringLiteral("Image Math"));
     image.ChangeType(HXS_DT_FLOAT);
     return image;
 }
@@ -122,8 +124,10 @@ TEST(ImageToolsEndToEndTest, ImageMath_SequenceKAndDisplay_ResultClickOfTheCombi
     const unsigned long result = program.waitForWindow(QStringLiteral("^ABC_M20250303140509$"), kStepLimitMs, pid);
     EXPECT_NE(result, 0u) << "the result click's window did not come up";
 
-    // The result click's image is A - 0.5 B of the two clicks in counts.
-    const QString written = program.dataHome() + QStringLiteral("/Morvane/ABC_M20250303140509/luminescent.tif");
+    // The result click's image is A - 0.5 B of the two clicks in the sequence's unit, which its
+    // record names (counts for a generated sequence).
+    const QString resultFolder = program.dataHome() + QStringLiteral("/Morvane/ABC_M20250303140509");
+    const QString written = resultFolder + QStringLiteral("/luminescent.tif");
     QElapsedTimer clock;
     clock.start();
     while (!QFile::exists(written) && clock.elapsed() < kRetryLimitMs)
@@ -131,8 +135,17 @@ TEST(ImageToolsEndToEndTest, ImageMath_SequenceKAndDisplay_ResultClickOfTheCombi
     CILImage image;
     ASSERT_TRUE(image.LoadFromTIFFFile(written)) << written.toStdString();
     image.ChangeType(HXS_DT_FLOAT);
-    const CILImage a = countsOf(sequence + QLatin1Char('/') + first.strClickNumber);
-    const CILImage b = countsOf(sequence + QLatin1Char('/') + second.strClickNumber);
+    CPLClickInfo record;
+    ASSERT_EQ(record.loadClickInfo(resultFolder + QStringLiteral("/ClickInfo.txt"), false), HXS_NO_PROBLEM);
+    QString unitText;
+    record.getValue(QStringLiteral("Graph Controls"), QStringLiteral("Intensity Calibration"), &unitText);
+    EXPECT_EQ(unitText, QStringLiteral("counts"));
+    tag_edisplayunit unit = HXS_UNIT_COUNTS;
+    for (int i = 0; i < 4; ++i)
+        if (unitText == PLConstants::strIntensityCalibrationValues[i])
+            unit = static_cast<tag_edisplayunit>(i);
+    const CILImage a = calibratedOf(sequence + QLatin1Char('/') + first.strClickNumber, unit);
+    const CILImage b = calibratedOf(sequence + QLatin1Char('/') + second.strClickNumber, unit);
     ASSERT_EQ(image.getWidth(), a.getWidth());
     ASSERT_EQ(image.getHeight(), a.getHeight());
     const auto* pResult = static_cast<const float*>(image.get_data());
