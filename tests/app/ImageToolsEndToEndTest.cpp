@@ -58,8 +58,9 @@ bool openFile(ProgramProcess& program, unsigned long main, qint64 pid, const QSt
     return program.waitForWindowGone(QStringLiteral("^Choose a file to open$"), kRetryLimitMs, pid);
 }
 
-/// Opens the Tools menu from \a window and chooses its item \a nItem (0 the first) by keys; the
-/// id of the window named \a strPattern that came up, 0 when none did.
+/// Opens the Tools menu from the main window \a window (its menu bar takes the keys there) and
+/// chooses the item \a nItem (0 the first) by keys; the id of the window named \a strPattern that
+/// came up, 0 when none did.
 unsigned long chooseToolsItem(ProgramProcess& program, unsigned long window, qint64 pid, int nItem,
                               const QString& strPattern)
 {
@@ -113,9 +114,9 @@ TEST(ImageToolsEndToEndTest, ImageMath_SequenceKAndDisplay_ResultClickOfTheCombi
     const unsigned long window = program.waitForWindow(QStringLiteral("^ABC20250303_SEQ$"), kStepLimitMs, pid);
     ASSERT_NE(window, 0u) << "the sequence window did not come up";
 
-    // Tools > Image Math (the only item of Tools in this build) opens the tool on the sequence;
-    // the factor field has the keyboard.
-    const unsigned long tool = chooseToolsItem(program, window, pid, 0, QStringLiteral("^Image Math Window$"));
+    // Tools > Image Math (the only item of Tools in this build) opens the tool on the sequence of
+    // the active data window; the factor field has the keyboard.
+    const unsigned long tool = chooseToolsItem(program, main, pid, 0, QStringLiteral("^Image Math Window$"));
     ASSERT_NE(tool, 0u) << "Tools > Image Math did not open the tool";
     ASSERT_TRUE(program.type(tool, QStringLiteral("0.5")));
     ASSERT_TRUE(program.keys(tool, QStringLiteral("Return")));
