@@ -211,3 +211,8 @@ void CHXImageMathPlugin::onSignalLoadImageMathResult(QString strPath, bool bFlag
 {
     emit signalLoadFile(strPath, bFlag, pStatus, nullptr);
 }
+
+CHXSImageMathWnd* CHXImageMathPlugin::getImageMathWnd() const
+{
+    return m_pImageMathWnd;
+}

@@ -31,7 +31,7 @@ public:
 
     bool createImageMathWnd();
     CHXSImageMathWnd* initImageMathWnd();
-    CHXSImageMathWnd* getImageMathWnd() const { return m_pImageMathWnd; }
+    CHXSImageMathWnd* getImageMathWnd() const;
 
 public slots:
     void onSignalDatasetChanged(CHXSDataset* pDataset) override;

@@ -127,7 +127,7 @@ void CHXSImageMathWnd::calculateKForROI(QString strClickNumber, QString strROINa
         return;
     if (strROIName == kNone) {
         m_fK = 1.0f;
-        m_pKLineEdit->setText(QString::number(static_cast<double>(m_fK), 'g'));
+        m_pKLineEdit->setText(QString::number(static_cast<double>(m_fK), 'g', 6));
         calculateResultForChange();
         return;
     }
@@ -194,7 +194,7 @@ void CHXSImageMathWnd::calculateKForROI(QString strClickNumber, QString strROINa
         return;
     const double dK = dB == 0.0 ? 1.0 : dA / dB;
     m_fK = static_cast<float>(dK);
-    m_pKLineEdit->setText(QString("%1").arg(static_cast<double>(m_fK), 0, 'g'));
+    m_pKLineEdit->setText(QString("%1").arg(static_cast<double>(m_fK), 0, 'g', 6));
     calculateResultForChange();
 }
 
