@@ -68,11 +68,10 @@ unsigned long chooseToolsItem(ProgramProcess& program, unsigned long window, qin
         const int shown = program.visibleWindows(pid).size();
         program.keys(window, QStringLiteral("alt+t"));
         program.waitForMoreWindows(pid, shown, kRetryLimitMs);
-        QStringList keys;
+        // One key at a time: xdotool takes one key name per argument.
         for (int i = 0; i <= nItem; ++i)
-            keys << QStringLiteral("Down");
-        keys << QStringLiteral("Return");
-        program.rawKeys(keys.join(QLatin1Char(' ')));
+            program.rawKeys(QStringLiteral("Down"));
+        program.rawKeys(QStringLiteral("Return"));
         if (const unsigned long tool = program.waitForWindow(strPattern, kRetryLimitMs, pid))
             return tool;
         program.rawKeys(QStringLiteral("Escape"));
@@ -118,10 +117,13 @@ TEST(ImageToolsEndToEndTest, ImageMath_SequenceKAndDisplay_ResultClickOfTheCombi
     // the active data window; the factor field has the keyboard.
     const unsigned long tool = chooseToolsItem(program, main, pid, 0, QStringLiteral("^Image Math Window$"));
     ASSERT_NE(tool, 0u) << "Tools > Image Math did not open the tool";
+    // The field shows the last k: select it and type over it.
+    ASSERT_TRUE(program.keys(tool, QStringLiteral("ctrl+a")));
     ASSERT_TRUE(program.type(tool, QStringLiteral("0.5")));
     ASSERT_TRUE(program.keys(tool, QStringLiteral("Return")));
     // "Display Result For Measuring" follows the factor in the tab order.
-    ASSERT_TRUE(program.keys(tool, QStringLiteral("Tab space")));
+    ASSERT_TRUE(program.keys(tool, QStringLiteral("Tab")));
+    ASSERT_TRUE(program.rawKeys(QStringLiteral("space")));
     const unsigned long result = program.waitForWindow(QStringLiteral("^ABC_M20250303140509$"), kStepLimitMs, pid);
     EXPECT_NE(result, 0u) << "the result click's window did not come up";
 
@@ -141,6 +143,9 @@ TEST(ImageToolsEndToEndTest, ImageMath_SequenceKAndDisplay_ResultClickOfTheCombi
     QString unitText;
     record.getValue(QStringLiteral("Graph Controls"), QStringLiteral("Intensity Calibration"), &unitText);
     EXPECT_EQ(unitText, QStringLiteral("counts"));
+    QString kText;
+    record.getValue(QStringLiteral("luminescent image"), QStringLiteral("Image Math k"), &kText);
+    EXPECT_EQ(kText, QStringLiteral("5.00e-1"));
     tag_edisplayunit unit = HXS_UNIT_COUNTS;
     for (int i = 0; i < 4; ++i)
         if (unitText == PLConstants::strIntensityCalibrationValues[i])
