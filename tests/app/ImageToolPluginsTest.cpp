@@ -56,6 +56,15 @@ TEST(ImageToolPluginsTest, Modules_ProgramPluginFolder_MetadataBindingAndConnect
           QStringLiteral("onSignalCopyToClipboard(QString)"),
           QStringLiteral("onSignalLoadImageMathResult(QString,bool,ESTATUS*,downloaded_save_data*)"),
           QStringLiteral("onSignalLoadImageMathResult(QString,bool,ESTATUS*)")}},
+        {"libhxtransillum.so", "okx.helvix.hxtransoverview", "CHXTransIllumOverviewPlugin", 0, "Transillumination Overview",
+         "Image Math",
+         {QStringLiteral("onSignalDatasetChanged(CHXSDataset*)"), QStringLiteral("onSignalSequenceChanged(CHXSSequenceDataset*)"),
+          QStringLiteral("onSignalDatasetRemoved(CHXSDataset*)"), QStringLiteral("onSignalSequenceAdded(CHXSSequenceDataset*)"),
+          QStringLiteral("onSignalSequenceRemoved(CHXSSequenceDataset*)"), QStringLiteral("onSignalROIModified(QString)"),
+          QStringLiteral("onSignalROIDeleted()"), QStringLiteral("onSignalupdateROIList()"),
+          QStringLiteral("signalAddWidgetToWorkspace(QWidget*)"),
+          QStringLiteral("onSignalLoadTransIllumOverviewResult(QString,bool,ESTATUS*,downloaded_save_data*)"),
+          QStringLiteral("onSignalLoadTransIllumOverviewResult(QString,bool,ESTATUS*)")}},
     };
     for (const ToolPluginCase& c : cases) {
         QPluginLoader loader(QStringLiteral(HX_PROGRAM_PLUGIN_DIR "/") + QLatin1String(c.file));

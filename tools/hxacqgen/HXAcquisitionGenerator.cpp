@@ -54,6 +54,29 @@ bool writeImage(const QString& strPath, int nSize, bool bPhotograph, uint16_t nS
     return oImage.saveAsTIFF(QFile::encodeName(strPath).constData());
 }
 
+/// The keys of the image tools: filters and spot positions of the luminescent section, replacing
+/// the defaults written before them.
+void addImageToolKeys(const AcquisitionSpec& oSpec, QList<QPair<QString, QString>>& lstLumin)
+{
+    const auto put = [&lstLumin](const QString& strKey, const QString& strValue) {
+        for (auto& oKey : lstLumin) {
+            if (oKey.first == strKey) {
+                oKey.second = strValue;
+                return;
+            }
+        }
+        lstLumin << qMakePair(strKey, strValue);
+    };
+    if (!oSpec.strExcitationFilter.isEmpty() || !oSpec.strEmissionFilter.isEmpty()) {
+        put(QStringLiteral("Excitation filter"), oSpec.strExcitationFilter);
+        put(QStringLiteral("Emission filter"), oSpec.strEmissionFilter);
+    }
+    if (oSpec.dSpotX >= 0.0)
+        put(QStringLiteral("FL x-spot"), QString::number(oSpec.dSpotX));
+    if (oSpec.dSpotY >= 0.0)
+        put(QStringLiteral("FL y-spot"), QString::number(oSpec.dSpotY));
+}
+
 } // namespace
 
 QByteArray clickInfoText(const AcquisitionSpec& oSpec)
@@ -65,6 +88,8 @@ QByteArray clickInfoText(const AcquisitionSpec& oSpec)
     QList<QPair<QString, QString>> lstCamera = {{QStringLiteral("Camera Model"), QStringLiteral("Generated")}};
     if (oSpec.bSaturated)
         lstCamera << qMakePair(QStringLiteral("CCD Saturation Level"), QStringLiteral("20000"));
+    if (!oSpec.strCalibrationCoefficient.isEmpty())
+        lstCamera << qMakePair(QStringLiteral("Coef C-ccd at FOV 12.5, f1"), oSpec.strCalibrationCoefficient);
     oText += section(QStringLiteral("Camera System Info"), QString(), lstCamera);
     oText += section(QStringLiteral("photographic image"), QStringLiteral("photograph.tif"),
                      {{QStringLiteral("Binning Factor"), QStringLiteral("1")},
@@ -84,6 +109,7 @@ QByteArray clickInfoText(const AcquisitionSpec& oSpec)
         if (oSpec.bTransFluorescent)
             lstLumin << qMakePair(QStringLiteral("FL x-spot"), QStringLiteral("1.5"))
                      << qMakePair(QStringLiteral("FL y-spot"), QStringLiteral("2.5"));
+        addImageToolKeys(oSpec, lstLumin);
         oText += section(QStringLiteral("luminescent image"), QStringLiteral("luminescent.tif"), lstLumin);
     }
     return oText;

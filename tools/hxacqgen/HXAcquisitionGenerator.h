@@ -20,6 +20,12 @@ struct AcquisitionSpec {
     bool bSaturated = false;         ///< the luminescent spot reaches the camera's saturation level
     bool bLuminescent = true;        ///< write the luminescent image at all
     QString strUserID = QStringLiteral("ABC");
+    /// Keys of the image tools' acquisitions (empty: not written, or the defaults above).
+    QString strExcitationFilter;          ///< with strEmissionFilter, replaces the fluorescent defaults
+    QString strEmissionFilter;
+    double dSpotX = -1.0;                 ///< "FL x-spot" / "FL y-spot" (negative: the trans-fluorescent defaults)
+    double dSpotY = -1.0;
+    QString strCalibrationCoefficient;    ///< "Coef C-ccd at FOV 12.5, f1" of the camera record
 };
 
 /// Writes \a oSpec into \a strParent/<click number>/ and returns that folder (without a trailing
