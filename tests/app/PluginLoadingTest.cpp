@@ -353,6 +353,7 @@ TEST(PluginLoadingTest, PalettePlugin_InTheToolPalette_ValidityShowsOrHidesAndRe
 
 TEST(PluginLoadingTest, Placement_BeforeTextRegisteredLater_ItemMovedRightBeforeIt)
 {
+    apptest::ensureProgramWindows();
     qApp->setProperty("apptest.tool.menu", 0);
     // Bound first, its before-text names an item that no plug-in has registered yet: it lands at
     // the end of Tools.
