@@ -262,3 +262,27 @@ TEST_F(TransIllumOverviewTest, Build_PairWithoutCalibration_GroupSkippedNoImageW
     ASSERT_EQ(m_lstImages.size(), 1);
     EXPECT_TRUE(std::isfinite(m_lstImages.first().getMax()));
 }
+
+TEST_F(TransIllumOverviewTest, Build_SumAboveTheCeiling_ImageAndExposureScaledDown)
+{
+    // Two spots of 60000 counts sum to 120000: the image and its exposure are halved.
+    open({transClick(QStringLiteral("ABC20190101120000"), QStringLiteral("640"), QStringLiteral("700"), 32, 4, 10, 12, 60000),
+          transClick(QStringLiteral("ABC20190101120100"), QStringLiteral("640"), QStringLiteral("700"), 32, 4, 20, 22, 60000)});
+    m_oBuilder.createOverViewSequence();
+    ASSERT_EQ(m_lstClickRecords.size(), 1);
+    ASSERT_EQ(m_lstImages.size(), 1);
+    const double scale = (60000.0 + 60000.0) / 60000.0;
+    EXPECT_NEAR(m_lstImages.first().getMax(), 120000.0 / scale, 1.0);
+    EXPECT_EQ(m_lstClickRecords.first().value(QStringLiteral("Luminescent Exposure (Seconds)")), QStringLiteral("0.5"));
+}
+
+TEST_F(TransIllumOverviewTest, Build_SumBelowTheCeiling_ExposureTextKept)
+{
+    open({transClick(QStringLiteral("ABC20190101120000"), QStringLiteral("640"), QStringLiteral("700"), 32, 4, 10, 12, 20000),
+          transClick(QStringLiteral("ABC20190101120100"), QStringLiteral("640"), QStringLiteral("700"), 32, 4, 20, 22, 20000)});
+    m_oBuilder.createOverViewSequence();
+    ASSERT_EQ(m_lstClickRecords.size(), 1);
+    EXPECT_EQ(m_lstClickRecords.first().value(QStringLiteral("Luminescent Exposure (Seconds)")), QStringLiteral("1"));
+    ASSERT_EQ(m_lstImages.size(), 1);
+    EXPECT_NEAR(m_lstImages.first().getMax(), 40000.0, 1.0);
+}
