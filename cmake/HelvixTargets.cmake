@@ -123,7 +123,9 @@ function(hx_add_plugin name)
     list(FILTER core_srcs EXCLUDE REGEX "/${ARG_ROOT}\\.(cpp|h)$")
     add_library(${name}_core STATIC ${core_srcs})
     set_target_properties(${name}_core PROPERTIES POSITION_INDEPENDENT_CODE ON HX_SOURCE_DIR "${dir}")
-    target_include_directories(${name}_core PUBLIC "${dir}")
+    # The classes' headers may include their forms' generated headers: the module and the tests
+    # find them in the core's autogen folder.
+    target_include_directories(${name}_core PUBLIC "${dir}" "${CMAKE_CURRENT_BINARY_DIR}/${name}_core_autogen/include")
     target_link_libraries(${name}_core PUBLIC ${links})
     _hx_ui_search_paths(${name}_core "${dir}")
     _hx_refresh_autogen(${name}_core)

@@ -24,11 +24,14 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QPluginLoader>
+#include <QPointer>
 #include <QSettings>
 #include <QTreeWidget>
 #include <QUrl>
 
 #include "hxformats/common/PLPlatform.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -36,6 +39,48 @@ QString& pluginFolderOverride()
 {
     static QString folder;
     return folder;
+}
+
+/// The tool plug-in items bound so far whose before-text names an action of their own menu, with
+/// that text as the plug-in gave it at binding.
+QList<QPair<QPointer<QAction>, QString>>& itemsPlacedBefore()
+{
+    static QList<QPair<QPointer<QAction>, QString>> lstItems;
+    return lstItems;
+}
+
+/// Plug-ins are bound in file-name order, and an item whose before-text names an action that is
+/// registered only later lands at the end of its menu. Once every plug-in is bound, each tool
+/// plug-in item whose before-text names a registered action of the same menu is moved right
+/// before that action, round after round until nothing moves (at most one round per such item).
+void placeBeforeRegisteredItems()
+{
+    QList<QPair<QPointer<QAction>, QString>>& lstItems = itemsPlacedBefore();
+    lstItems.erase(std::remove_if(lstItems.begin(), lstItems.end(), [](const auto& oItem) { return oItem.first.isNull(); }),
+                   lstItems.end());
+    for (int nRound = 0; nRound < lstItems.size(); ++nRound) {
+        bool bMoved = false;
+        for (const auto& oItem : lstItems) {
+            QAction* pAction = oItem.first;
+            QAction* pAnchor = CHXUtilityFns::getAction(oItem.second);
+            if (!pAction || !pAnchor || pAnchor == pAction)
+                continue;
+            for (QWidget* pWidget : pAction->associatedWidgets()) {
+                auto* pMenu = qobject_cast<QMenu*>(pWidget);
+                if (!pMenu)
+                    continue;
+                const QList<QAction*> lstActions = pMenu->actions();
+                const int nAnchor = lstActions.indexOf(pAnchor);
+                if (nAnchor < 0 || lstActions.indexOf(pAction) == nAnchor - 1)
+                    continue;
+                pMenu->removeAction(pAction);
+                pMenu->insertAction(pAnchor, pAction);
+                bMoved = true;
+            }
+        }
+        if (!bMoved)
+            break;
+    }
 }
 
 } // namespace
@@ -75,6 +120,7 @@ void CHXSMainMenu::loadPlugins()
         m_oPluginLoaders.append(pLoader);
         m_oLoadedPluginFiles.append(strName);
     }
+    placeBeforeRegisteredItems();
     useApplicationShortcuts();
 }
 
@@ -115,6 +161,8 @@ void CHXSMainMenu::populatePlugins(QObject* pRoot)
         const QIcon oIcon = pTool->pluginIcon();
         const QString strBefore = pTool->MenuItemBefore();
         QAction* pAction = pTool->pluginAction();
+        if (pAction && !strBefore.isEmpty() && !strBefore.contains(QLatin1Char(':')) && !strItem.contains(QLatin1Char(':')))
+            itemsPlacedBefore().append(qMakePair(QPointer<QAction>(pAction), strBefore));
         addToMenu(pRoot, strItem, static_cast<EMenus>(nMenu), oIcon, strBefore, pAction, "executePlugin()");
         return;
     }

@@ -350,3 +350,37 @@ TEST(PluginLoadingTest, PalettePlugin_InTheToolPalette_ValidityShowsOrHidesAndRe
     for (CHXSPalette* rest : stack->getChildList())
         EXPECT_NE(rest->getContent(), nullptr);
 }
+
+TEST(PluginLoadingTest, Placement_BeforeTextRegisteredLater_ItemMovedRightBeforeIt)
+{
+    apptest::ensureProgramWindows();
+    qApp->setProperty("apptest.tool.menu", 0);
+    // Bound first, its before-text names an item that no plug-in has registered yet: it lands at
+    // the end of Tools.
+    qApp->setProperty("apptest.tool.item", QStringLiteral("Late Placed Item"));
+    qApp->setProperty("apptest.tool.before", QStringLiteral("Early Placed Item"));
+    QMenu* tools = menu()->getMenu(QStringLiteral("Tools"));
+    ASSERT_NE(tools, nullptr);
+    {
+        PluginFolder folder({{builtPlugin("hxapptesttool"), QStringLiteral("libLatePlaced.so")}});
+        menu()->loadPlugins();
+    }
+    QAction* late = CHXUtilityFns::getAction(QStringLiteral("Late Placed Item"));
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(tools->actions().last(), late);
+    // The named item comes with a later plug-in file: after binding, the first item stands right
+    // before it, and a further load moves nothing.
+    qApp->setProperty("apptest.tool.item", QStringLiteral("Early Placed Item"));
+    qApp->setProperty("apptest.tool.before", QString());
+    {
+        PluginFolder folder({{builtPlugin("hxapptesttool"), QStringLiteral("libEarlyPlaced.so")}});
+        menu()->loadPlugins();
+        QAction* early = CHXUtilityFns::getAction(QStringLiteral("Early Placed Item"));
+        ASSERT_NE(early, nullptr);
+        const QList<QAction*> actions = tools->actions();
+        ASSERT_GE(actions.indexOf(early), 1);
+        EXPECT_EQ(actions.indexOf(late), actions.indexOf(early) - 1);
+        menu()->loadPlugins();
+        EXPECT_EQ(tools->actions(), actions);
+    }
+}

@@ -131,7 +131,9 @@ QByteArray cameraSection(const AcquisitionSpec& oSpec)
     if (oSpec.bCameraCalibration) {
         lstCamera << qMakePair(QStringLiteral("Shelf Position B FOV"), QStringLiteral("12.5"))
                   << qMakePair(QStringLiteral("Shelf Position B FF5 f/1 Coefs"), QStringLiteral("1,0,0,0,0,0"))
-                  << qMakePair(QStringLiteral("Coef C-ccd at FOV 12.5, f1"), QString::number(kCalibrationCoefficient, 'g', 10))
+                  << qMakePair(QStringLiteral("Coef C-ccd at FOV 12.5, f1"), oSpec.strCalibrationCoefficient.isEmpty()
+                                         ? QString::number(kCalibrationCoefficient, 'g', 10)
+                                         : oSpec.strCalibrationCoefficient)
                   << qMakePair(QStringLiteral("Read Bias Lower Limit"), QStringLiteral("50"))
                   << qMakePair(QStringLiteral("Read Bias Upper Limit"), QStringLiteral("200"));
         if (oSpec.nViewAngle >= 0)
@@ -144,6 +146,29 @@ QByteArray cameraSection(const AcquisitionSpec& oSpec)
     if (oSpec.bSaturated)
         lstCamera << qMakePair(QStringLiteral("CCD Saturation Level"), QStringLiteral("20000"));
     return section(QStringLiteral("Camera System Info"), QString(), lstCamera);
+}
+
+/// The keys of the image tools: filters and spot positions of the luminescent section, replacing
+/// the defaults written before them.
+void addImageToolKeys(const AcquisitionSpec& oSpec, KeyList& lstLumin)
+{
+    const auto put = [&lstLumin](const QString& strKey, const QString& strValue) {
+        for (auto& oKey : lstLumin) {
+            if (oKey.first == strKey) {
+                oKey.second = strValue;
+                return;
+            }
+        }
+        lstLumin << qMakePair(strKey, strValue);
+    };
+    if (!oSpec.strExcitationFilter.isEmpty() || !oSpec.strEmissionFilter.isEmpty()) {
+        put(QStringLiteral("Excitation filter"), oSpec.strExcitationFilter);
+        put(QStringLiteral("Emission filter"), oSpec.strEmissionFilter);
+    }
+    if (oSpec.dSpotX >= 0.0)
+        put(QStringLiteral("FL x-spot"), QString::number(oSpec.dSpotX));
+    if (oSpec.dSpotY >= 0.0)
+        put(QStringLiteral("FL y-spot"), QString::number(oSpec.dSpotY));
 }
 
 QByteArray luminescentSection(const AcquisitionSpec& oSpec, const QString& strFile)
@@ -164,6 +189,7 @@ QByteArray luminescentSection(const AcquisitionSpec& oSpec, const QString& strFi
     if (oSpec.nViewAngle >= 0)
         lstLumin << qMakePair(QStringLiteral("Imaging Angle"), QString::number(oSpec.nViewAngle))
                  << qMakePair(QStringLiteral("Vexa Angle"), QString::number(oSpec.nViewAngle));
+    addImageToolKeys(oSpec, lstLumin);
     return section(QStringLiteral("luminescent image"), strFile, lstLumin);
 }
 

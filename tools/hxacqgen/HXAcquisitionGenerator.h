@@ -36,6 +36,12 @@ struct AcquisitionSpec {
     /// calibration coefficient, the ND factor, the read bias and its image); a test of an
     /// uncalibrated camera leaves it out.
     bool bCameraCalibration = true;
+    /// Keys of the image tools' acquisitions (empty: not written, or the defaults above).
+    QString strExcitationFilter;          ///< with strEmissionFilter, replaces the fluorescent defaults
+    QString strEmissionFilter;
+    double dSpotX = -1.0;                 ///< "FL x-spot" / "FL y-spot" (negative: the trans-fluorescent defaults)
+    double dSpotY = -1.0;
+    QString strCalibrationCoefficient;    ///< "Coef C-ccd at FOV 12.5, f1" of the camera record (empty: the default)
 };
 
 /// The calibration coefficient the camera record gives for the field of view and f-number of

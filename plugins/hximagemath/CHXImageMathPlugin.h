@@ -1,0 +1,53 @@
+#pragma once
+/// \brief The image math tool plug-in: the Tools menu item "Image Math", one image math window
+/// for a loaded sequence, and the hand-over of the window's load request to the host.
+
+#include "hxcore/plugin/CHXToolPluginBase.h"
+
+#include <QPointer>
+
+class CHXSImageMathWnd;
+
+class CHXImageMathPlugin : public CHXToolPluginBase {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID "okx.helvix.hximagemath")
+    Q_INTERFACES(CHXToolPluginBase)
+
+public:
+    CHXImageMathPlugin();
+    ~CHXImageMathPlugin() override;
+
+    int pluginMenu() override;
+    QAction* pluginAction() override;
+    QIcon pluginIcon() override;
+    QString PluginMenuItem() override;
+    QString MenuItemBefore() override;
+    void init() override;
+    void show() override;
+    bool createObject() override;
+    bool isVisible() override;
+    void signalAddWidgetToWorkspace(QWidget* pWidget) override;
+    void signalUpdateToolPluginValidity(QAction* pAction, bool bEnabled, bool bSequenceText) override;
+
+    bool createImageMathWnd();
+    CHXSImageMathWnd* initImageMathWnd();
+    CHXSImageMathWnd* getImageMathWnd() const;
+
+public slots:
+    void onSignalDatasetChanged(CHXSDataset* pDataset) override;
+    void onSignalSequenceChanged(CHXSSequenceDataset* pSequence) override;
+    void onSignalDatasetRemoved(CHXSDataset* pDataset) override;
+    void onSignalSequenceAdded(CHXSSequenceDataset* pSequence) override;
+    void onSignalSequenceRemoved(CHXSSequenceDataset* pSequence) override;
+    void onSignalROIModified(QString strROIName) override;
+    void onSignalROIDeleted() override;
+    void onSignalupdateROIList() override;
+    void onSignalCopyToClipboard(QString strObjectName) override;
+    void onSignalLoadImageMathResult(QString strPath, bool bFlag, ESTATUS* pStatus,
+                                     downloaded_save_data* pDownloadData = nullptr);
+
+private:
+    bool m_bVisible = false;
+    QAction* m_pAction = nullptr;
+    QPointer<CHXSImageMathWnd> m_pImageMathWnd;
+};

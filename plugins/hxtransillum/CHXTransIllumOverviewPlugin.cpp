@@ -1,0 +1,163 @@
+#include "CHXTransIllumOverviewPlugin.h"
+
+#include "CHXTransIllumOverview.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/windows/HXSChildWindow.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/status/CHXSMessageBox.h"
+
+#include <QAction>
+#include <QMessageBox>
+
+namespace {
+const QString kItem = QStringLiteral("Transillumination Overview");
+} // namespace
+
+CHXTransIllumOverviewPlugin::CHXTransIllumOverviewPlugin() = default;
+
+// The builder has no parent and lives until the program ends.
+CHXTransIllumOverviewPlugin::~CHXTransIllumOverviewPlugin() = default;
+
+int CHXTransIllumOverviewPlugin::pluginMenu()
+{
+    return 0;
+}
+
+QAction* CHXTransIllumOverviewPlugin::pluginAction()
+{
+    if (!m_pAction && pluginMenu() != 5) {
+        m_pAction = new QAction(kItem, this);
+        m_pAction->setObjectName(kItem);
+    }
+    return m_pAction;
+}
+
+QIcon CHXTransIllumOverviewPlugin::pluginIcon()
+{
+    return QIcon();
+}
+
+QString CHXTransIllumOverviewPlugin::PluginMenuItem()
+{
+    return kItem;
+}
+
+QString CHXTransIllumOverviewPlugin::MenuItemBefore()
+{
+    return QStringLiteral("Image Math");
+}
+
+void CHXTransIllumOverviewPlugin::init()
+{
+    m_pBuilder = nullptr;
+    m_bVisible = false;
+}
+
+// The overview opens through the host's loading; there is no window of the tool's own to show.
+void CHXTransIllumOverviewPlugin::show() {}
+
+bool CHXTransIllumOverviewPlugin::isVisible()
+{
+    return m_bVisible;
+}
+
+void CHXTransIllumOverviewPlugin::signalAddWidgetToWorkspace(QWidget* pWidget)
+{
+    emit addWidgetToWorkspace(pWidget);
+}
+
+void CHXTransIllumOverviewPlugin::signalUpdateToolPluginValidity(QAction* pAction, bool bEnabled, bool bSequenceText)
+{
+    emit updateToolPluginValidity(pAction, bEnabled, bSequenceText);
+}
+
+CHXTransIllumOverview* CHXTransIllumOverviewPlugin::builder() const
+{
+    return m_pBuilder;
+}
+
+bool CHXTransIllumOverviewPlugin::qualifies(CHXSSequenceDataset* pSequence)
+{
+    return pSequence && pSequence->isTransIlluminationSequence() && !pSequence->isLoadedAsAGroup()
+        && !pSequence->isTransIllumOverviewResultSequence();
+}
+
+bool CHXTransIllumOverviewPlugin::createObject()
+{
+    CHXSChildWindow* pActive = CHXSChildWindow::getActiveChildWnd();
+    if (!pActive)
+        return false;
+    CHXSSequenceDataset* pSequence = pActive->getIsSequenceWindow() ? pActive->getSequenceDataset() : nullptr;
+    if (pSequence) {
+        if (CHXPreference::isSequenceLoading(pSequence)) {
+            CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(),
+                                        tr("This sequence dataset is being loaded and therefore not ready for "
+                                           "'Transillumination Overview'. Please try again when the dataset is fully loaded."),
+                                        QString(), QString(), QString(), 0, -1);
+            return false;
+        }
+        if (pSequence->getSequenceInfoPath().isEmpty()) {
+            const int nAnswer = CHXSMessageBox::warning(
+                nullptr, CHXUtilityFns::getAppName(),
+                tr("This sequence dataset need to be saved to the disk before using 'Transillumination Overview' on "
+                   "it.\nDo you want to save and continue?"),
+                QMessageBox::Yes, QMessageBox::No);
+            if (nAnswer != QMessageBox::Yes || pActive->saveDatasetAs() != HXS_NO_PROBLEM)
+                return false;
+        }
+    }
+    if (!m_pBuilder) {
+        m_pBuilder = new CHXTransIllumOverview();
+        connect(m_pBuilder, SIGNAL(signalTransIllumOverviewLoadFile(QString, bool, ESTATUS*, downloaded_save_data*)), this,
+                SLOT(onSignalLoadTransIllumOverviewResult(QString, bool, ESTATUS*, downloaded_save_data*)));
+    }
+    if (!m_pBuilder)
+        return false;
+    m_pBuilder->createOverViewSequence();
+    return true;
+}
+
+void CHXTransIllumOverviewPlugin::updateMenuVisibility(CHXSSequenceDataset* pSequence)
+{
+    QAction* pAction = CHXUtilityFns::getAction(kItem);
+    if (!pAction)
+        return;
+    pAction->setVisible(false);
+    if (qualifies(pSequence))
+        pAction->setVisible(true);
+}
+
+void CHXTransIllumOverviewPlugin::onSignalDatasetChanged(CHXSDataset* pDataset)
+{
+    updateMenuVisibility(pDataset ? pDataset->getSequenceDataset() : nullptr);
+}
+
+void CHXTransIllumOverviewPlugin::onSignalSequenceChanged(CHXSSequenceDataset* pSequence)
+{
+    updateMenuVisibility(pSequence);
+    signalUpdateToolPluginValidity(pluginAction(), true, true);
+}
+
+void CHXTransIllumOverviewPlugin::onSignalDatasetRemoved(CHXSDataset*) {}
+
+void CHXTransIllumOverviewPlugin::onSignalSequenceAdded(CHXSSequenceDataset* pSequence)
+{
+    onSignalSequenceChanged(pSequence);
+}
+
+void CHXTransIllumOverviewPlugin::onSignalSequenceRemoved(CHXSSequenceDataset*) {}
+
+void CHXTransIllumOverviewPlugin::onSignalROIModified(QString) {}
+
+void CHXTransIllumOverviewPlugin::onSignalROIDeleted() {}
+
+void CHXTransIllumOverviewPlugin::onSignalupdateROIList() {}
+
+void CHXTransIllumOverviewPlugin::onSignalLoadTransIllumOverviewResult(QString strPath, bool bShow, ESTATUS* pStatus,
+                                                                       downloaded_save_data*)
+{
+    emit signalLoadFile(strPath, bShow, pStatus, nullptr);
+}

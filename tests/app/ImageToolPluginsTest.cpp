@@ -1,0 +1,95 @@
+// The image tool plug-ins as the program finds them in its plug-in folder: each real module's
+// metadata, its root object behind the tool interface, what it answers the binding, its own
+// slots in their order, and every row of the tool connections made without a refusal.
+
+#include "mainmenu/HXSMainMenu.h"
+
+#include "application/HXSApplication.h"
+#include "application/HXSProgram.h"
+
+#include "AppTestSupport.h"
+
+#include "hxcore/plugin/CHXToolPluginBase.h"
+#include "hxcore/plugin/HXSPluginConnections.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QJsonObject>
+#include <QMetaMethod>
+#include <QPluginLoader>
+
+namespace {
+
+struct ToolPluginCase {
+    const char* file;
+    const char* iid;
+    const char* className;
+    int menu;
+    const char* item;
+    const char* before;
+    QStringList ownSlots; ///< the root class's own slots, in meta-object order
+};
+
+QStringList ownSlots(const QMetaObject* pMeta)
+{
+    QStringList lstSlots;
+    for (int i = pMeta->methodOffset(); i < pMeta->methodCount(); ++i) {
+        const QMetaMethod oMethod = pMeta->method(i);
+        if (oMethod.methodType() == QMetaMethod::Slot)
+            lstSlots << QString::fromLatin1(oMethod.methodSignature());
+    }
+    return lstSlots;
+}
+
+} // namespace
+
+TEST(ImageToolPluginsTest, Modules_ProgramPluginFolder_MetadataBindingAndConnections)
+{
+    apptest::ensureProgramWindows();
+    const ToolPluginCase cases[] = {
+        {"libhximagemath.so", "okx.helvix.hximagemath", "CHXImageMathPlugin", 0, "Image Math", "Image Overlay",
+         {QStringLiteral("onSignalDatasetChanged(CHXSDataset*)"), QStringLiteral("onSignalSequenceChanged(CHXSSequenceDataset*)"),
+          QStringLiteral("onSignalDatasetRemoved(CHXSDataset*)"), QStringLiteral("onSignalSequenceAdded(CHXSSequenceDataset*)"),
+          QStringLiteral("onSignalSequenceRemoved(CHXSSequenceDataset*)"), QStringLiteral("onSignalROIModified(QString)"),
+          QStringLiteral("onSignalROIDeleted()"), QStringLiteral("onSignalupdateROIList()"),
+          QStringLiteral("onSignalCopyToClipboard(QString)"),
+          QStringLiteral("onSignalLoadImageMathResult(QString,bool,ESTATUS*,downloaded_save_data*)"),
+          QStringLiteral("onSignalLoadImageMathResult(QString,bool,ESTATUS*)")}},
+        {"libhxtransillum.so", "okx.helvix.hxtransoverview", "CHXTransIllumOverviewPlugin", 0, "Transillumination Overview",
+         "Image Math",
+         {QStringLiteral("onSignalDatasetChanged(CHXSDataset*)"), QStringLiteral("onSignalSequenceChanged(CHXSSequenceDataset*)"),
+          QStringLiteral("onSignalDatasetRemoved(CHXSDataset*)"), QStringLiteral("onSignalSequenceAdded(CHXSSequenceDataset*)"),
+          QStringLiteral("onSignalSequenceRemoved(CHXSSequenceDataset*)"), QStringLiteral("onSignalROIModified(QString)"),
+          QStringLiteral("onSignalROIDeleted()"), QStringLiteral("onSignalupdateROIList()"),
+          QStringLiteral("signalAddWidgetToWorkspace(QWidget*)"),
+          QStringLiteral("onSignalLoadTransIllumOverviewResult(QString,bool,ESTATUS*,downloaded_save_data*)"),
+          QStringLiteral("onSignalLoadTransIllumOverviewResult(QString,bool,ESTATUS*)")}},
+    };
+    for (const ToolPluginCase& c : cases) {
+        QPluginLoader loader(QStringLiteral(HX_PROGRAM_PLUGIN_DIR "/") + QLatin1String(c.file));
+        const QJsonObject metaData = loader.metaData();
+        EXPECT_EQ(metaData.value(QStringLiteral("IID")).toString(), QLatin1String(c.iid)) << c.file;
+        EXPECT_EQ(metaData.value(QStringLiteral("className")).toString(), QLatin1String(c.className)) << c.file;
+        QObject* root = loader.instance();
+        ASSERT_NE(root, nullptr) << c.file << ": " << loader.errorString().toStdString();
+        EXPECT_EQ(loader.instance(), root) << "one root object per process";
+        auto* tool = qobject_cast<CHXToolPluginBase*>(root);
+        ASSERT_NE(tool, nullptr) << c.file;
+        EXPECT_EQ(tool->pluginMenu(), c.menu) << c.file;
+        EXPECT_EQ(tool->PluginMenuItem(), QLatin1String(c.item)) << c.file;
+        EXPECT_EQ(tool->MenuItemBefore(), QLatin1String(c.before)) << c.file;
+        EXPECT_TRUE(tool->pluginIcon().isNull()) << c.file;
+        QAction* action = tool->pluginAction();
+        ASSERT_NE(action, nullptr) << c.file;
+        EXPECT_EQ(tool->pluginAction(), action) << "made once";
+        EXPECT_EQ(action->text(), QLatin1String(c.item));
+        EXPECT_EQ(action->objectName(), QLatin1String(c.item));
+        EXPECT_EQ(action->parent(), root);
+        EXPECT_EQ(ownSlots(root->metaObject()), c.ownSlots) << c.file;
+        for (const hxplugin::SPluginConnection& row : hxplugin::kToolPluginConnections)
+            EXPECT_EQ(hxplugin::connectPluginRow(row, root, getApp(), getApp()->getMainMenu()),
+                      hxplugin::EConnectResult::Connected)
+                << c.file << ": " << row.pszSignal << " -> " << row.pszSlot;
+    }
+}

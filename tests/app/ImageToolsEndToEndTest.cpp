@@ -1,0 +1,262 @@
+// The image tool plug-ins in the real program on an X server of its own, reached as a user
+// reaches them: log in, File > Open of a generated sequence, the tool from the Tools menu, the
+// tool's own controls by keyboard, and the files the tool leaves, checked against the same
+// computation made here on the same clicks.
+
+#include "ProgramProcess.h"
+
+#include "AppTestSupport.h"
+
+#include "HXAcquisitionGenerator.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hximage/CILImage.h"
+#include "hxformats/common/PLPlatform.h"
+#include "hxformats/constants/PLConstants.h"
+#include "hxformats/records/PLClickInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <cmath>
+
+using apptest::ProgramProcess;
+
+namespace {
+
+constexpr int kStartLimitMs = 90000;
+constexpr int kStepLimitMs = 30000;
+constexpr int kRetryLimitMs = 10000;
+
+/// The last lines of a text file, for failure messages.
+QString lastLines(const QString& path, int count)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    while (lines.size() > count)
+        lines.removeFirst();
+    return lines.join(QLatin1Char('\n'));
+}
+
+/// Logs the only user (no password) in; the main window's id, 0 when it did not come up.
+unsigned long logIn(ProgramProcess& program, qint64 pid)
+{
+    const unsigned long login = program.waitForWindow(QStringLiteral("^Select/Add User ID$"), kStartLimitMs, pid);
+    if (login == 0)
+        return 0;
+    program.keys(login, QStringLiteral("Return"));
+    bool gone = false;
+    for (int i = 0; i < 3 && !(gone = program.waitForWindowGone(QStringLiteral("^Select/Add User ID$"), kRetryLimitMs, pid)); ++i)
+        program.keys(login, QStringLiteral("Return"));
+    return gone ? program.waitForWindow(QStringLiteral("^Helvix"), kStepLimitMs, pid) : 0;
+}
+
+/// File > Open of \a path; true once the dialog took it.
+bool openFile(ProgramProcess& program, unsigned long main, qint64 pid, const QString& path)
+{
+    unsigned long dialog = 0;
+    for (int i = 0; i < 3 && dialog == 0; ++i) {
+        program.keys(main, QStringLiteral("ctrl+o"));
+        dialog = program.waitForWindow(QStringLiteral("^Choose a file to open$"), kRetryLimitMs, pid);
+    }
+    if (dialog == 0 || !program.type(dialog, path) || !program.keys(dialog, QStringLiteral("Return")))
+        return false;
+    for (int i = 0; i < 2 && !program.waitForWindowGone(QStringLiteral("^Choose a file to open$"), kRetryLimitMs, pid); ++i)
+        program.keys(dialog, QStringLiteral("Return"));
+    return program.waitForWindowGone(QStringLiteral("^Choose a file to open$"), kRetryLimitMs, pid);
+}
+
+/// Opens the Tools menu from the main window \a window (its menu bar takes the keys there) and
+/// chooses the item \a nItem (0 the first) by keys; the id of the window named \a strPattern that
+/// came up, 0 when none did.
+unsigned long chooseToolsItem(ProgramProcess& program, unsigned long window, qint64 pid, int nItem,
+                              const QString& strPattern)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int shown = program.visibleWindows(pid).size();
+        program.keys(window, QStringLiteral("alt+t"));
+        program.waitForMoreWindows(pid, shown, kRetryLimitMs);
+        // A menu opened by its key shows its first item active. One key at a time: xdotool takes
+        // one key name per argument.
+        for (int i = 0; i < nItem; ++i)
+            program.rawKeys(QStringLiteral("Down"));
+        program.rawKeys(QStringLiteral("Return"));
+        if (const unsigned long tool = program.waitForWindow(strPattern, kRetryLimitMs, pid))
+            return tool;
+        program.rawKeys(QStringLiteral("Escape"));
+    }
+    return 0;
+}
+
+/// The luminescent image of a click folder in \a eUnit, as the program calibrates it.
+CILImage calibratedOf(const QString& folder, tag_edisplayunit eUnit)
+{
+    CHXSDataset dataset;
+    CILImage image;
+    if (dataset.loadDataset(folder + QStringLiteral("/ClickInfo.txt"), nullptr, false, false) == HXS_NO_PROBLEM)
+        dataset.getCalibratedLuminImage(eUnit, &image, QStringLiteral("Image Math"));
+    image.ChangeType(HXS_DT_FLOAT);
+    return image;
+}
+
+} // namespace
+
+TEST(ImageToolsEndToEndTest, ImageMath_SequenceKAndDisplay_ResultClickOfTheCombination)
+{
+    ASSERT_FALSE(apptest::programPath().isEmpty());
+    ProgramProcess program;
+    program.addUser(QStringLiteral("ABC"));
+    hxacqgen::AcquisitionSpec first;
+    first.strClickNumber = QStringLiteral("ABC20250303140509");
+    hxacqgen::AcquisitionSpec second;
+    second.strClickNumber = QStringLiteral("ABC20250303141012");
+    const QString sequence = hxacqgen::writeSequence(program.home() + QStringLiteral("/acquisitions"),
+                                                     QStringLiteral("ABC20250303_SEQ"), {first, second});
+    ASSERT_FALSE(sequence.isEmpty());
+
+    QProcess* process = program.start();
+    const qint64 pid = process->processId();
+    const unsigned long main = logIn(program, pid);
+    ASSERT_NE(main, 0u) << "the main window did not come up";
+    ASSERT_TRUE(openFile(program, main, pid, sequence + QStringLiteral("/SequenceInfo.txt")));
+    const unsigned long window = program.waitForWindow(QStringLiteral("^ABC20250303_SEQ$"), kStepLimitMs, pid);
+    ASSERT_NE(window, 0u) << "the sequence window did not come up";
+
+    // Tools > Image Math (the first item offered for a sequence without trans-illumination) opens
+    // the tool on the sequence of the active data window; the factor field has the keyboard.
+    const unsigned long tool = chooseToolsItem(program, main, pid, 0, QStringLiteral("^Image Math Window$"));
+    ASSERT_NE(tool, 0u) << "Tools > Image Math did not open the tool";
+    // The field shows the last k: select it and type over it.
+    ASSERT_TRUE(program.keys(tool, QStringLiteral("ctrl+a")));
+    ASSERT_TRUE(program.type(tool, QStringLiteral("0.5")));
+    ASSERT_TRUE(program.keys(tool, QStringLiteral("Return")));
+    // "Display Result For Measuring" follows the factor in the tab order.
+    ASSERT_TRUE(program.keys(tool, QStringLiteral("Tab")));
+    ASSERT_TRUE(program.rawKeys(QStringLiteral("space")));
+    const unsigned long result = program.waitForWindow(QStringLiteral("^ABC_M20250303140509$"), kStepLimitMs, pid);
+    EXPECT_NE(result, 0u) << "the result click's window did not come up";
+
+    // The result click's image is A - 0.5 B of the two clicks in the sequence's unit, which its
+    // record names (counts for a generated sequence).
+    const QString resultFolder = program.dataHome() + QStringLiteral("/Morvane/ABC_M20250303140509");
+    const QString written = resultFolder + QStringLiteral("/luminescent.tif");
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(written) && clock.elapsed() < kRetryLimitMs)
+        QThread::msleep(100);
+    CILImage image;
+    ASSERT_TRUE(image.LoadFromTIFFFile(written)) << written.toStdString();
+    image.ChangeType(HXS_DT_FLOAT);
+    CPLClickInfo record;
+    ASSERT_EQ(record.loadClickInfo(resultFolder + QStringLiteral("/ClickInfo.txt"), false), HXS_NO_PROBLEM);
+    QString unitText;
+    record.getValue(QStringLiteral("Graph Controls"), QStringLiteral("Intensity Calibration"), &unitText);
+    EXPECT_EQ(unitText, QStringLiteral("counts"));
+    QString kText;
+    record.getValue(QStringLiteral("luminescent image"), QStringLiteral("Image Math k"), &kText);
+    EXPECT_EQ(kText, QStringLiteral("5.00e-1"));
+    tag_edisplayunit unit = HXS_UNIT_COUNTS;
+    for (int i = 0; i < 4; ++i)
+        if (unitText == PLConstants::strIntensityCalibrationValues[i])
+            unit = static_cast<tag_edisplayunit>(i);
+    const CILImage a = calibratedOf(sequence + QLatin1Char('/') + first.strClickNumber, unit);
+    const CILImage b = calibratedOf(sequence + QLatin1Char('/') + second.strClickNumber, unit);
+    ASSERT_EQ(image.getWidth(), a.getWidth());
+    ASSERT_EQ(image.getHeight(), a.getHeight());
+    const auto* pResult = static_cast<const float*>(image.get_data());
+    const auto* pA = static_cast<const float*>(a.get_data());
+    const auto* pB = static_cast<const float*>(b.get_data());
+    for (long i = 0; i < image.getWidth() * image.getHeight(); ++i) {
+        const float expected = pA[i] - 0.5f * pB[i];
+        ASSERT_NEAR(pResult[i], expected, 1e-5f * std::max(1.0f, std::abs(expected))) << "pixel " << i;
+    }
+}
+
+TEST(ImageToolsEndToEndTest, TransIllumination_TwoFilterPairs_OverviewSequenceOfSummedCountsSavedAs)
+{
+    ASSERT_FALSE(apptest::programPath().isEmpty());
+    ProgramProcess program;
+    program.addUser(QStringLiteral("ABC"));
+    QList<hxacqgen::AcquisitionSpec> clicks;
+    const char* const filters[4][2] = {{"640", "700"}, {"640", "700"}, {"535", "600"}, {"535", "600"}};
+    for (int i = 0; i < 4; ++i) {
+        hxacqgen::AcquisitionSpec spec;
+        spec.strClickNumber = QStringLiteral("ABC2025040412%1").arg(i * 5, 2, 10, QLatin1Char('0')) + QStringLiteral("00");
+        spec.bTransFluorescent = true;
+        spec.strExcitationFilter = QLatin1String(filters[i][0]);
+        spec.strEmissionFilter = QLatin1String(filters[i][1]);
+        spec.dSpotX = 10.0 + i;
+        spec.dSpotY = 20.0 + i;
+        spec.strCalibrationCoefficient = QStringLiteral("3200000");
+        clicks << spec;
+    }
+    const QString sequence =
+        hxacqgen::writeSequence(program.home() + QStringLiteral("/acquisitions"), QStringLiteral("ABC20250404_SEQ"), clicks);
+    ASSERT_FALSE(sequence.isEmpty());
+
+    QProcess* process = program.start();
+    const qint64 pid = process->processId();
+    const unsigned long main = logIn(program, pid);
+    ASSERT_NE(main, 0u) << "the main window did not come up";
+    ASSERT_TRUE(openFile(program, main, pid, sequence + QStringLiteral("/SequenceInfo.txt")));
+    ASSERT_NE(program.waitForWindow(QStringLiteral("^ABC20250404_SEQ$"), kStepLimitMs, pid), 0u);
+
+    // Tools > Transillumination Overview stands first for a trans-illumination sequence; the
+    // overview sequence of one click per filter pair opens unsaved.
+    const unsigned long overview =
+        chooseToolsItem(program, main, pid, 0, QStringLiteral("^Overview_ABC20250404_SEQ$"));
+    ASSERT_NE(overview, 0u) << "no overview sequence came up";
+
+    // File > Save As of the overview sequence into a folder typed into the folder dialog.
+    const QString target = program.home() + QStringLiteral("/saved");
+    ASSERT_TRUE(QDir().mkpath(target));
+    unsigned long dialog = 0;
+    for (int attempt = 0; attempt < 3 && dialog == 0; ++attempt) {
+        const int shown = program.visibleWindows(pid).size();
+        program.keys(main, QStringLiteral("alt+f"));
+        program.waitForMoreWindows(pid, shown, kRetryLimitMs);
+        program.rawKeys(QStringLiteral("a"));
+        dialog = program.waitForWindow(QStringLiteral("^Save Overview_ABC20250404_SEQ where \\?$"), kRetryLimitMs, pid);
+        if (dialog == 0)
+            program.rawKeys(QStringLiteral("Escape"));
+    }
+    ASSERT_NE(dialog, 0u) << "File > Save As did not ask for a folder";
+    ASSERT_TRUE(program.type(dialog, target));
+    ASSERT_TRUE(program.keys(dialog, QStringLiteral("Return")));
+    for (int i = 0; i < 2 && !program.waitForWindowGone(QStringLiteral("where \\?$"), kRetryLimitMs, pid); ++i)
+        program.keys(dialog, QStringLiteral("Return"));
+
+    // Each saved click's image is the sum of its pair's clicks in counts.
+    for (int pair = 0; pair < 2; ++pair) {
+        const QString folder = target + QStringLiteral("/Overview_ABC20250404_SEQ/Overview_ABC20250404_00%1").arg(pair + 1);
+        QString written;
+        QElapsedTimer clock;
+        clock.start();
+        while ((written = hxformats::findFixedName(folder, QStringLiteral("luminescent.tif"))).isEmpty()
+               && clock.elapsed() < kStepLimitMs)
+            QThread::msleep(200);
+        CILImage image;
+        QStringList saved;
+        for (QDirIterator it(target, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories); it.hasNext();)
+            saved << it.next().mid(target.size());
+        ASSERT_TRUE(image.LoadFromTIFFFile(written)) << written.toStdString() << "\nsaved: " << saved.join(QLatin1Char(' ')).toStdString()
+                                                    << "\nlog: " << lastLines(program.activityLog(), 12).toStdString();
+        image.ChangeType(HXS_DT_FLOAT);
+        const CILImage first = calibratedOf(sequence + QLatin1Char('/') + clicks.at(2 * pair).strClickNumber, HXS_UNIT_COUNTS);
+        const CILImage second = calibratedOf(sequence + QLatin1Char('/') + clicks.at(2 * pair + 1).strClickNumber, HXS_UNIT_COUNTS);
+        ASSERT_EQ(image.getWidth(), first.getWidth());
+        const auto* pImage = static_cast<const float*>(image.get_data());
+        const auto* pFirst = static_cast<const float*>(first.get_data());
+        const auto* pSecond = static_cast<const float*>(second.get_data());
+        for (long i = 0; i < image.getWidth() * image.getHeight(); ++i) {
+            const float expected = pFirst[i] + pSecond[i];
+            ASSERT_NEAR(pImage[i], expected, 1e-5f * std::max(1.0f, std::abs(expected))) << "pair " << pair << " pixel " << i;
+        }
+    }
+}

@@ -1,0 +1,257 @@
+// The image math window over a generated two-click sequence opened as the program opens one:
+// the lists, the combination with the calibrated images, k typed, the result written as a new
+// acquisition (records, images, working folder) and the load request with its answers.
+
+#include "CHXSImageMathWnd.h"
+
+#include "CorrectionTestSupport.h"
+#include "SequenceFixture.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxformats/common/PLPlatform.h"
+#include "hxformats/records/PLClickInfo.h"
+#include "hxformats/records/PLSection.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace hxtest;
+
+namespace {
+
+const QString kClickA = QStringLiteral("ABC20250101120000");
+const QString kClickB = QStringLiteral("ABC20250101120500");
+
+class ImageMathWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SequenceSpec spec;
+        spec.strID = QStringLiteral("ABC20250101_SEQ");
+        ClickSpec a = makeClick(DatasetKind::LuminescentWithPhoto, kClickA, 32);
+        ClickSpec b = makeClick(DatasetKind::LuminescentWithPhoto, kClickB, 32);
+        b.lstImages[1].nSpot = 2000;
+        b.lstImages[1].nBase = 300;
+        spec.lstClicks = {a, b};
+        m_strFolder = writeSequenceFolder(m_oDir.path(), spec);
+        ASSERT_EQ(m_oSequence.open(m_strFolder), HXS_NO_PROBLEM);
+        ASSERT_EQ(m_oSequence.pSequence->getDatasets().size(), 2);
+        m_oWindow = std::make_unique<CHXSImageMathWnd>(nullptr, "Image Math Window");
+        ASSERT_TRUE(m_oWindow->initWindow(m_oSequence.pSequence->getSequenceID()));
+        m_oWindow->show();
+    }
+    void TearDown() override
+    {
+        m_oWindow.reset();
+        for (CHXSDataset* pDataset : m_oSequence.pSequence ? m_oSequence.pSequence->getDatasets() : QList<CHXSDataset*>())
+            pDataset->setModified(false);
+        for (CHXSDataset* pDataset : CHXSDataset::loadedDatasets()) {
+            CHXSDataset::removeDataset(pDataset);
+            delete pDataset;
+        }
+    }
+    /// The luminescent image of a click calibrated as the window calibrates it.
+    CILImage calibrated(const QString& strClick)
+    {
+        CILImage oImage;
+        CHXSDataset* pDataset = m_oSequence.pSequence->getDataset(strClick);
+        EXPECT_NE(pDataset, nullptr);
+        if (pDataset) {
+            EXPECT_EQ(pDataset->getCalibratedLuminImage(m_oSequence.pSequence->getActiveUnit(), &oImage,
+                                                        QStringLiteral("Image Math")),
+                      HXS_NO_PROBLEM);
+        }
+        oImage.ChangeType(HXS_DT_FLOAT);
+        return oImage;
+    }
+    void typeK(const QString& strText)
+    {
+        m_oWindow->m_pKLineEdit->setText(strText);
+        m_oWindow->onChangeValueK();
+    }
+    /// Connects the load request to an answer of \a eStatus; the requested paths are kept.
+    void answerLoads(ESTATUS eStatus)
+    {
+        QObject::connect(m_oWindow.get(), &CHXSImageMathWnd::signalLoadImageMathReuslt,
+                         [this, eStatus](QString strPath, bool, ESTATUS* pStatus, downloaded_save_data*) {
+                             m_lstRequests << strPath;
+                             *pStatus = eStatus;
+                         });
+    }
+
+    corrtest::LogCapture m_oLog; // also the program-data root of the result folders
+    QTemporaryDir m_oDir;
+    QString m_strFolder;
+    OpenedSequence m_oSequence;
+    std::unique_ptr<CHXSImageMathWnd> m_oWindow;
+    QStringList m_lstRequests;
+};
+
+float pixel(const CILImage& oImage, long i)
+{
+    return static_cast<const float*>(oImage.get_data())[i];
+}
+
+} // namespace
+
+TEST_F(ImageMathWindowTest, InitWindow_TwoClicks_ListedInOrderAndFirstPairCombined)
+{
+    ASSERT_EQ(m_oWindow->m_pListBoxA->count(), 2);
+    EXPECT_EQ(m_oWindow->m_pListBoxA->item(0)->text(), kClickA);
+    EXPECT_EQ(m_oWindow->m_pListBoxB->item(1)->text(), kClickB);
+    EXPECT_EQ(m_oWindow->m_pListBoxA->currentRow(), 0);
+    EXPECT_EQ(m_oWindow->m_pListBoxB->currentRow(), 1);
+    EXPECT_EQ(m_oWindow->m_pOperationCB->currentIndex(), 1);
+    EXPECT_EQ(m_oWindow->m_pPhotoFromCB->count(), 2);
+    EXPECT_TRUE(m_oWindow->m_pDisplayBtn->isEnabled());
+    EXPECT_FALSE(m_oWindow->cannotCombine());
+    ASSERT_EQ(m_oWindow->images().size(), 3);
+    EXPECT_NE(m_oWindow->images().at(2), nullptr);
+}
+
+TEST_F(ImageMathWindowTest, Combine_TypedKAndOperations_ResultOfTheCalibratedImages)
+{
+    typeK(QStringLiteral("0.5"));
+    EXPECT_EQ(m_oWindow->m_pKLineEdit->text(), QStringLiteral("5.00e-1"));
+    EXPECT_FLOAT_EQ(m_oWindow->kValue(), 0.5f);
+    const CILImage a = calibrated(kClickA);
+    const CILImage b = calibrated(kClickB);
+    const CILImage& result = m_oWindow->resultImage();
+    ASSERT_EQ(result.getWidth(), a.getWidth());
+    const long nCount = a.getWidth() * a.getHeight();
+    for (long i = 0; i < nCount; ++i)
+        ASSERT_NEAR(pixel(result, i), pixel(a, i) - 0.5f * pixel(b, i), 1e-3f * std::abs(pixel(a, i)) + 1e-3f) << i;
+    // A + B * k, picked from the list.
+    m_oWindow->m_pOperationCB->setCurrentIndex(0);
+    m_oWindow->onChangeMathOperation(0);
+    for (long i = 0; i < nCount; i += 37)
+        ASSERT_NEAR(pixel(m_oWindow->resultImage(), i), pixel(a, i) + 0.5f * pixel(b, i), 1e-3f * std::abs(pixel(a, i)) + 1e-3f);
+    // The same click in both lists with k 1: all zero.
+    m_oWindow->m_pOperationCB->setCurrentIndex(1);
+    typeK(QStringLiteral("1"));
+    m_oWindow->m_pListBoxB->setCurrentRow(0);
+    EXPECT_EQ(m_oWindow->resultImage().getMin(), 0.0f);
+    EXPECT_EQ(m_oWindow->resultImage().getMax(), 0.0f);
+}
+
+TEST_F(ImageMathWindowTest, Display_AnsweredLoad_ResultFolderWithRecordsAndImages)
+{
+    answerLoads(HXS_NO_PROBLEM);
+    typeK(QStringLiteral("0.5"));
+    m_oWindow->onClickDisplayResultForMeasuring();
+    const QString click = QStringLiteral("ABC_M20250101120000");
+    EXPECT_EQ(m_oWindow->resultClickNumber(), click);
+    const QString folder = hxformats::companyFolder() + QLatin1Char('/') + click + QLatin1Char('/');
+    ASSERT_EQ(m_lstRequests, QStringList{folder + QStringLiteral("ClickInfo.txt")});
+    for (const char* name : {"ClickInfo.txt", "AnalyzedClickInfo.txt", "luminescent.tif", "luminescentA.TIF",
+                             "luminescentB.TIF", "photograph.tif"})
+        EXPECT_TRUE(QFile::exists(folder + QLatin1String(name))) << name;
+    EXPECT_FALSE(m_oLog.contains(QStringLiteral("Loading Failed"), 3));
+
+    // The result image as written.
+    CILImage written;
+    ASSERT_TRUE(written.LoadFromTIFFFile(folder + QStringLiteral("luminescent.tif")));
+    written.ChangeType(HXS_DT_FLOAT);
+    ASSERT_EQ(written.getWidth(), m_oWindow->resultImage().getWidth());
+    for (long i = 0; i < written.getWidth() * written.getHeight(); i += 11)
+        ASSERT_FLOAT_EQ(pixel(written, i), pixel(m_oWindow->resultImage(), i)) << i;
+
+    // The acquisition record: sections in order, the operation's keys, A's values.
+    CPLClickInfo record;
+    ASSERT_EQ(record.loadClickInfo(folder + QStringLiteral("ClickInfo.txt"), false), HXS_NO_PROBLEM);
+    QStringList sections;
+    int nCount = 0;
+    record.getSectionCount(&nCount);
+    for (int i = 0; i < nCount; ++i) {
+        QString key;
+        record[i]->getSectionKey(&key);
+        sections << key;
+    }
+    EXPECT_EQ(sections, (QStringList{QStringLiteral("ClickNumber"), QStringLiteral("User Input"),
+                                     QStringLiteral("Analysis User Input"), QStringLiteral("luminescent image"),
+                                     QStringLiteral("User Label Name Set"), QStringLiteral("photographic image"),
+                                     QStringLiteral("Camera System Info"), QStringLiteral("Graph Controls")}));
+    QString value;
+    record.getClickNumber(&value);
+    EXPECT_EQ(value, click);
+    const QList<QPair<const char*, const char*>> keys = {{"Image Math Operation", "A - B * k"},
+                                                         {"Image Math k", "5.00e-1"},
+                                                         {"Binning Factor", "4"},
+                                                         {"Saturated", "0"},
+                                                         {"Filter", "Open"}};
+    for (const auto& key : keys) {
+        ASSERT_EQ(record.getValue(QStringLiteral("luminescent image"), QLatin1String(key.first), &value), HXS_NO_PROBLEM)
+            << key.first;
+        EXPECT_EQ(value, QLatin1String(key.second)) << key.first;
+    }
+    record.getValue(QStringLiteral("luminescent image"), QStringLiteral("Image Math A ClickNumber"), &value);
+    EXPECT_EQ(value, kClickA);
+    record.getValue(QStringLiteral("luminescent image"), QStringLiteral("Image Math B ClickNumber"), &value);
+    EXPECT_EQ(value, kClickB);
+    record.getValue(QStringLiteral("luminescent image"), QStringLiteral("Image Math Photo ClickNumber"), &value);
+    EXPECT_EQ(value, kClickA);
+    record.getValue(QStringLiteral("Graph Controls"), QStringLiteral("Intensity Calibration"), &value);
+    EXPECT_EQ(value, QStringLiteral("counts"));
+
+    // The analysed record: its sections in order, the operands' sections named by their files.
+    CPLClickInfo analysed;
+    ASSERT_EQ(analysed.loadClickInfo(folder + QStringLiteral("AnalyzedClickInfo.txt"), false), HXS_NO_PROBLEM);
+    sections.clear();
+    analysed.getSectionCount(&nCount);
+    for (int i = 0; i < nCount; ++i) {
+        QString key;
+        analysed[i]->getSectionKey(&key);
+        sections << key;
+    }
+    EXPECT_EQ(sections, (QStringList{QStringLiteral("ClickNumber"), QStringLiteral("User Input"),
+                                     QStringLiteral("Analysis User Input"), QStringLiteral("photographic image"),
+                                     QStringLiteral("User Label Name Set"), QStringLiteral("luminescent image"),
+                                     QStringLiteral("luminescent A image"), QStringLiteral("luminescent B image"),
+                                     QStringLiteral("Graph Controls"), QStringLiteral("ROIs")}));
+    QString name;
+    analysed[QStringLiteral("luminescent B image")]->getSectionName(&name, false);
+    EXPECT_EQ(name, QStringLiteral("luminescentB.TIF"));
+    EXPECT_EQ(analysed[QStringLiteral("ROIs")]->count(), 0);
+
+    // A second press makes the next result once the first one is loaded; here nothing loaded it,
+    // so the same working folder is refilled.
+    m_oWindow->onClickDisplayResultForMeasuring();
+    EXPECT_EQ(m_oWindow->resultClickNumber(), click);
+    EXPECT_EQ(m_lstRequests.size(), 2);
+}
+
+TEST_F(ImageMathWindowTest, Display_NoReceiverOrLocked_NotReportedAsLoaded)
+{
+    // No one answers the request: the preset failure is logged, not taken as loaded.
+    m_oWindow->onClickDisplayResultForMeasuring();
+    EXPECT_TRUE(m_oLog.contains(QStringLiteral("Loading Failed"), 3));
+
+    // A working folder whose old files cannot be removed: nothing is written or requested.
+    answerLoads(HXS_NO_PROBLEM);
+    m_oLog.clear();
+    const QString folder = hxformats::companyFolder() + QStringLiteral("/ABC_M20250101120000");
+    {
+        ReadOnlyFolder readOnly(folder);
+        m_oWindow->onClickDisplayResultForMeasuring();
+    }
+    EXPECT_TRUE(m_oLog.contains(QStringLiteral("ClickInfo creation failed"), 3));
+    EXPECT_TRUE(m_lstRequests.isEmpty());
+}
+
+TEST_F(ImageMathWindowTest, Combine_DifferentFieldOfView_RefusedWithTheMessages)
+{
+    CHXSDataset* b = m_oSequence.pSequence->getDataset(kClickB);
+    ASSERT_NE(b, nullptr);
+    b->getClickInfo()->setValue(QStringLiteral("luminescent image"), QStringLiteral("Field of View"), QStringLiteral("6.5"));
+    m_oWindow->calculateResultForChange();
+    EXPECT_TRUE(m_oWindow->cannotCombine());
+    EXPECT_EQ(m_oWindow->messages(), (QStringList{QStringLiteral("Can't combine images"), QStringLiteral("having different FOV.")}));
+    EXPECT_FALSE(m_oWindow->m_pDisplayBtn->isEnabled());
+    EXPECT_EQ(m_oWindow->images().at(2), nullptr);
+    EXPECT_NE(m_oWindow->images().at(0), nullptr) << "A and B are still shown";
+}
