@@ -792,7 +792,9 @@ void CHXSApplication::onToolPalettePluginStatusModified(ETOOLPALETTE_PLUGIN_STAT
     if (!pManager)
         return;
     for (C3DObject* pObject : pManager->getAll3DObjects()) {
-        if (pObject && pObject->getName().contains(QLatin1String("3DSource"))) {
+        // The group node "3DSource" of every scene is not a source itself.
+        if (pObject && pObject->getName() != QLatin1String("3DSource") &&
+            pObject->getName().contains(QLatin1String("3DSource"))) {
             setSubjectSurfaceShown(false);
             signalToolPalettePluginStatusModified(eStatusModifier);
             return;

@@ -310,7 +310,7 @@ TEST_F(Roi3DRun, NothingToMeasure_AndAnUnreadableVolumeEndsTheRun)
 
     // An imported volume whose voxels are neither in memory nor in a raw file.
     Sequence3D unreadable(QStringLiteral("RUN3D_D2"));
-    unreadable.scene()->addChild(scene()->getRootNode(), new C3DVolumeData(QStringLiteral("GLVolume")));
+    unreadable.scene()->addChild(unreadable.scene()->getRootNode(), new C3DVolumeData(QStringLiteral("GLVolume")));
     unreadable.addBoxes(1);
     apptest::LogCapture log;
     run();

@@ -202,3 +202,18 @@ TEST(Scene3DMesh, Resolution_LargestPlanarExtentOfATriangle)
     mesh.getBBox(lo, hi);
     EXPECT_DOUBLE_EQ(hi.x, 4.0);
 }
+
+TEST(Scene3DMesh, LoadData_NormalsThatCannotBeComputedKeepTheFormerMesh)
+{
+    C3DMesh cube(QStringLiteral("cube"));
+    loadCube(cube);
+    // A triangle whose edge product is not zero yet far too short to normalise.
+    const float tiny[] = {0, 0, 0, 1e-7f, 0, 0, 0, 1e-7f, 0};
+    const unsigned int t[] = {0, 1, 2};
+    cube.show(true);
+    EXPECT_FALSE(cube.loadData(tiny, 3, t, 1, DiffColor{1, 0, 0}));
+    EXPECT_EQ(cube.getNumOfVertices(), 8u);
+    EXPECT_EQ(cube.getNumOfTriangles(), 12u);
+    EXPECT_TRUE(cube.isDisplayed());
+    EXPECT_NEAR(cube.cal_volume(), 1.0f, 1e-6f);
+}

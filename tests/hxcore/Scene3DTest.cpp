@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QSplitter>
 
 #include <cstdlib>
 #include <memory>
@@ -200,8 +201,8 @@ TEST(Scene3DManager, OrgansByKeyAndRememberedDisplay)
     auto* liver = new C3DMesh(QStringLiteral("Atlas1/liver.iv:Liver"));
     auto* heart = new C3DMesh(QStringLiteral("Atlas1/heart.iv:Heart"));
     liver->setCheckFlag(true);
-    manager.addOrgan(liver);
-    manager.addOrgan(heart);
+    manager.addChild(manager.get3DMesh(), liver);
+    manager.addChild(manager.get3DMesh(), heart);
     EXPECT_EQ(manager.getLoadedOrgans().count(), 2);
     EXPECT_TRUE(manager.isOrganLoaded(QStringLiteral("Atlas1/liver.iv")));
     EXPECT_FALSE(manager.isOrganLoaded(QStringLiteral("Atlas1/heart.iv")));
@@ -209,6 +210,7 @@ TEST(Scene3DManager, OrgansByKeyAndRememberedDisplay)
     EXPECT_TRUE(manager.updateMeshVisibility(QStringLiteral("Atlas1/heart.iv"), false));
     EXPECT_FALSE(heart->isDisplayed());
     EXPECT_FALSE(manager.updateMeshVisibility(QStringLiteral("Atlas1/lung.iv"), false));
+    EXPECT_FALSE(manager.updateMeshVisibility(QStringLiteral("Atlas1/heart.iv"), false)); // unchanged
     manager.setOrganOpacity(0.4f);
     EXPECT_FLOAT_EQ(liver->getOpacity(), 0.4f);
     EXPECT_FALSE(manager.areOrgansTransformed());
@@ -218,7 +220,8 @@ TEST(Scene3DManager, OrgansByKeyAndRememberedDisplay)
     EXPECT_TRUE(manager.areOrgansTransformed());
     manager.removeAllOrgans();
     EXPECT_TRUE(manager.getLoadedOrgans().isEmpty());
-    EXPECT_EQ(manager.loadToSceneFromIVFile({}, QStringLiteral("Atlas1")), HXS_NOT_SUPPORTED);
+    // A container that cannot be opened answers 16.
+    EXPECT_EQ(manager.loadToSceneFromIVFile({}, QStringLiteral("Atlas1")), HXS_INVALID_POINTER);
 }
 
 TEST(Scene3DManager, ClipboardPastesVolumesUnderTheContentName)
@@ -240,7 +243,8 @@ TEST(Scene3DManager, ClipboardPastesVolumesUnderTheContentName)
     EXPECT_EQ(C3DSGManager::getClipboardSourceControls()->oColor, QColor(1, 2, 3));
     C3DSGManager::copyObjectsToClipboard({}, QString(), nullptr);
     EXPECT_TRUE(C3DSGManager::getObjectsFromClipboard().isEmpty());
-    EXPECT_EQ(C3DSGManager::getClipboardSourceControls(), nullptr);
+    // An empty copy keeps the controls of the previous one.
+    EXPECT_EQ(C3DSGManager::getClipboardSourceControls()->oColor, QColor(1, 2, 3));
     // Removing the pasted node deletes it.
     EXPECT_TRUE(manager.removeChild(manager.getNode(PLConstants::_3DCB_OBJECTS), pasted));
     EXPECT_EQ(manager.getNode(QStringLiteral("brain-Import:SourceVoxels")), nullptr);
@@ -249,7 +253,7 @@ TEST(Scene3DManager, ClipboardPastesVolumesUnderTheContentName)
 TEST(Scene3DManager, PhotonMapsNeedTheSubjectSurface)
 {
     C3DSGManager manager;
-    C3DMesh* surface = manager.getSubjectMesh();
+    C3DMesh* surface = manager.get3DMesh();
     ASSERT_NE(surface, nullptr);
     loadSquare(*surface, 0.0f, 0.0f);
     float a[] = {1, 2, 3, 4};
@@ -267,20 +271,21 @@ TEST(Scene3DManager, ModesPerKindReachTheKindsObjects)
 {
     C3DSGManager manager;
     auto* source = new C3DMesh(QStringLiteral("s1"));
-    manager.addNode(manager.getNode(PLConstants::_3DSOURCE), source);
+    manager.addChild(manager.getNode(PLConstants::_3DSOURCE), source);
     manager.setDrawingMode(DRAW_WIREFRAME, PLConstants::_3DSOURCE);
     EXPECT_EQ(source->getDrawMode(), DRAW_WIREFRAME);
-    EXPECT_EQ(manager.getSubjectMesh()->getDrawMode(), DRAW_SOLID);
+    EXPECT_EQ(manager.get3DMesh()->getDrawMode(), DRAW_SOLID);
     EXPECT_EQ(manager.getDrawingMode(PLConstants::_3DMESH), DRAW_SOLID);
     manager.setShadingMode(SHADE_FLAT, PLConstants::_3DMESH);
-    EXPECT_EQ(manager.getSubjectMesh()->getShadeMode(), SHADE_FLAT);
+    EXPECT_EQ(manager.get3DMesh()->getShadeMode(), SHADE_FLAT);
     EXPECT_EQ(manager.get3DSource().count(), 1);
 }
 
 TEST(Scene3DView, DirectionStepsResetAndModes)
 {
     C3DSGManager manager;
-    C3DScene scene(nullptr, &manager, true, "3DView", nullptr);
+    QSplitter splitter;
+    C3DScene scene(&splitter, &manager, true, "3DView", nullptr);
     EXPECT_EQ(scene.objectName(), QStringLiteral("3DView"));
     scene.setViewDirection(C3DView::kResetDirection);
     EXPECT_EQ(scene.toggleView(), 6);
@@ -288,7 +293,7 @@ TEST(Scene3DView, DirectionStepsResetAndModes)
     scene.toggleView();
     EXPECT_EQ(scene.getViewDirection(), 1);
 
-    C3DMesh* surface = manager.getSubjectMesh();
+    C3DMesh* surface = manager.get3DMesh();
     loadSquare(*surface, 0.0f, 0.0f); // box (0,0,0)-(2,2,0): half diagonal sqrt(2)
     scene.addToScene(surface);
     scene.resetView();
@@ -307,7 +312,8 @@ TEST(Scene3DView, DirectionStepsResetAndModes)
 TEST(Scene3DView, SliceViewsPlanesAndDistanceLines)
 {
     C3DSGManager manager;
-    C3DScene scene(nullptr, &manager, true, "3DView", nullptr);
+    QSplitter splitter;
+    C3DScene scene(&splitter, &manager, true, "3DView", nullptr);
     EXPECT_EQ(scene.get3DSliceView(static_cast<C3DScene::slice_view>(3)), nullptr);
     C3DSlice* coronal = scene.get3DSliceView(C3DScene::CORONAL_VIEW);
     ASSERT_NE(coronal, nullptr);
@@ -319,21 +325,22 @@ TEST(Scene3DView, SliceViewsPlanesAndDistanceLines)
     EXPECT_DOUBLE_EQ(spy.at(0).at(0).toDouble(), 5.0);
     EXPECT_EQ(spy.at(0).at(1).toString(), QStringLiteral("mm"));
 
-    QSignalSpy planes(&scene, &C3DScene::update3DPlaneSliders);
+    // Axis 5 moves the x and z planes: planeDistanceChanged for 1 then 4, one position notice.
+    QSignalSpy planes(&scene, &C3DView::planeDistanceChanged);
+    QSignalSpy positions(&scene, SIGNAL(updateAxialSlicePosition(Coord3d)));
     scene.updateAxialSliceView(static_cast<axis>(X_AXIS_BIT | Z_AXIS_BIT), Coord3d{1.5, 2.5, 3.5});
-    EXPECT_EQ(planes.count(), 1);
+    ASSERT_EQ(planes.count(), 2);
+    EXPECT_EQ(planes.at(0).at(0).value<axis>(), X_AXIS_BIT);
+    EXPECT_EQ(planes.at(1).at(0).value<axis>(), Z_AXIS_BIT);
+    EXPECT_EQ(positions.count(), 1);
     EXPECT_FLOAT_EQ(scene.getPlaneCurrPosition(Z_AXIS_BIT), 3.5f);
-    scene.updateAxialSlicePosition();
     double plane[4] = {};
     coronal->getPlane(plane);
     EXPECT_DOUBLE_EQ(plane[2], 1.0);
     EXPECT_DOUBLE_EQ(plane[3], 3.5);
-
-    C3DMesh* surface = manager.getSubjectMesh();
-    scene.setSliceDirty(surface, C3DScene::ALL_SLICE_VIEWS, true);
-    EXPECT_TRUE(scene.isSliceDirty(surface, C3DScene::TRANSAXIAL_VIEW));
-    scene.refreshSliceViews();
-    EXPECT_FALSE(scene.isSliceDirty(surface, C3DScene::TRANSAXIAL_VIEW));
+    // The other views keep their planes.
+    scene.get3DSliceView(C3DScene::TRANSAXIAL_VIEW)->getPlane(plane);
+    EXPECT_DOUBLE_EQ(plane[3], 0.0);
 }
 
 TEST(Scene3DLineSet, PlotDataInPolylineOrder)

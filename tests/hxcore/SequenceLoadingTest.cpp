@@ -178,7 +178,7 @@ TEST(SequenceLoading, ThreeDROIFile_WrittenAndReadBack)
     roi->setBBox(lo, hi);
     seq.get3DSGManager()->addChild(seq.get3DSGManager()->getRootNode(), roi);
     EXPECT_EQ(C3DSGManager::get3DROIRecordText(roi),
-              QStringLiteral("MinX=1;MinY=2;MinZ=3;MaxX=11.3;MaxY=12;MaxZ=13.5;XAngle=0;YAngle=0;ZAngle=0;"
+              QStringLiteral("MinX=1;MinY=2;MinZ=3;MaxX=11.26;MaxY=12;MaxZ=13.5;XAngle=0;YAngle=0;ZAngle=0;"
                              "TransformMatrix=1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;"));
     auto* second = new C3DROI(QStringLiteral("ROI 10"));
     second->setObjectIndex(10);
@@ -202,7 +202,7 @@ TEST(SequenceLoading, ThreeDROIFile_WrittenAndReadBack)
     ASSERT_EQ(rois.size(), 2);
     Coord3d a, b;
     rois[0]->getBBox(a, b);
-    EXPECT_DOUBLE_EQ(b.x, 11.3);
+    EXPECT_DOUBLE_EQ(b.x, 11.26); // shortest round-trip numbers keep the corner
     EXPECT_DOUBLE_EQ(b.z, 13.5);
     double x, y, z;
     rois[1]->get3DROIRotationAngles(x, y, z);

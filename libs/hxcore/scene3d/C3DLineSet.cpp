@@ -308,32 +308,7 @@ void C3DLineSet::renderAsPolygon(const double* pPlane, GLUtesselator* pTess)
 
 void C3DLineSet::getPlotData(double** ppX, double** ppY, double** ppValue, unsigned long& nPoints)
 {
-    if (!m_lstNew.isEmpty())
-        groupSegments();
-    if (m_lstGrouped.isEmpty())
-        return;
-    unsigned long n = 0;
-    for (const C3DLineSegment* pSegment : qAsConst(m_lstGrouped))
-        n += pSegment->points().size();
-    nPoints = n;
-    double** targets[3] = {ppX, ppY, ppValue};
-    double* arrays[3] = {nullptr, nullptr, nullptr};
-    for (int t = 0; t < 3; ++t)
-        if (targets[t]) {
-            *targets[t] = static_cast<double*>(std::realloc(*targets[t], n * sizeof(double)));
-            arrays[t] = *targets[t];
-        }
-    unsigned long i = 0;
-    for (const C3DLineSegment* pSegment : qAsConst(m_lstGrouped))
-        for (const _UVec3f& p : pSegment->points()) {
-            if (arrays[0])
-                arrays[0][i] = p.x;
-            if (arrays[1])
-                arrays[1][i] = p.y;
-            if (arrays[2])
-                arrays[2][i] = p.value;
-            ++i;
-        }
+    getPlotData(ppX, ppY, nullptr, ppValue, nPoints, nullptr);
 }
 
 void C3DLineSet::getPlotData(double** ppX, double** ppY, double** ppZ, double** ppValue, unsigned long& nPoints,

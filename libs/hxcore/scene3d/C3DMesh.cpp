@@ -100,21 +100,30 @@ bool C3DMesh::loadData(const float* pVertices, unsigned long nVertices, const un
         if (std::isnan(pVertices[3 * i]) || std::isnan(pVertices[3 * i + 1]) || std::isnan(pVertices[3 * i + 2]))
             postLogEntry(QStringLiteral("C3DMesh: %1th vertex coordinates are invalid.").arg(i), 2);
     }
-    clearMeshData();
-    m_vecVertices.assign(pVertices, pVertices + 3 * nVertices);
-    m_nVertexCount = nVertices;
+    // Built aside: a mesh whose normals cannot be computed leaves the former one in place.
+    C3DMesh oBuilt(getName());
+    oBuilt.m_vecVertices.assign(pVertices, pVertices + 3 * nVertices);
+    oBuilt.m_nVertexCount = nVertices;
     S3DMeshFaceSet faceSet;
     faceSet.oColor = oColor;
     faceSet.vecTriangles.resize(nTriangles);
     for (unsigned long t = 0; t < nTriangles; ++t)
         faceSet.vecTriangles[t] = triangle{pTriangles[3 * t], pTriangles[3 * t + 1], pTriangles[3 * t + 2]};
-    m_lstFaceSets.append(faceSet);
-    const bool bNormals = computeNormals();
-    if (bNormals)
-        createMesh(m_lstFaceSets.last());
+    oBuilt.m_lstFaceSets.append(faceSet);
+    if (!oBuilt.computeNormals()) {
+        show(bDisplayed);
+        return false;
+    }
+    oBuilt.createMesh(oBuilt.m_lstFaceSets.last());
+    clearMeshData();
+    m_vecVertices.swap(oBuilt.m_vecVertices);
+    m_vecNormals.swap(oBuilt.m_vecNormals);
+    m_lstFaceSets.swap(oBuilt.m_lstFaceSets);
+    m_nVertexCount = nVertices;
+    m_nZeroNormals = oBuilt.m_nZeroNormals;
     computeBBox();
     show(bDisplayed);
-    return bNormals;
+    return true;
 }
 
 void C3DMesh::clearMeshData()

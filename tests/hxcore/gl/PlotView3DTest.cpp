@@ -214,13 +214,25 @@ TEST_F(PlotView3D, FixedViews_FlatBoxSide_ReliefStillDrawn)
     loadRelief();
     plot.setDrawingMode(DRAW_WIREFRAME, QStringLiteral("3DMesh"));
     ASSERT_TRUE(showAndWait(plot));
-    // The gradient background has no red; the grey relief, smoothed into it, has.
-    auto relief = [](const QColor& c) { return c.red() > 20; };
+    // Seen from the left the relief turns its unlit side to the viewer (the fixed views turn by
+    // the inverse of their quaternion's rotation), so the line is told by comparing the frame
+    // with the relief hidden rather than by its colour.
+    const QRect band(20, 130, 270, 40);
     for (int view : {2, 4}) {
         plot.setViewMode(view);
         const QImage frame = plot.getImage();
         keeper.keep(QStringLiteral("view%1").arg(view), frame);
-        EXPECT_GT(countPixels(frame, QRect(20, 130, 270, 40), relief), 50) << "view " << view;
+        mesh->show(false);
+        const QImage bare = plot.getImage();
+        mesh->show(true);
+        int nChanged = 0;
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            for (int x = band.left(); x <= band.right(); ++x) {
+                const QColor a = frame.pixelColor(x, y), b = bare.pixelColor(x, y);
+                if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 30)
+                    ++nChanged;
+            }
+        EXPECT_GT(nChanged, 50) << "view " << view;
     }
 }
 

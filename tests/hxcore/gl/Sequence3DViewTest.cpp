@@ -9,6 +9,8 @@
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
+#include "hxcore/view3d/C3DCroppingTool.h"
+#include "hxcore/view3d/C3DSelectionTool.h"
 #include "hxcore/view3d/C3DTransformTool.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/process/CHXProcess.h"
@@ -130,6 +132,8 @@ TEST_F(Sequence3DView, Synchronisation_ChecksEveryShownViewAndTakesTheCamera)
     pFirst->get3DScene()->setTranslationVector(Vec3f(1.0, 2.0, -30.0));
     pFirst->get3DScene()->setViewDirection(2);
 
+    // The camera goes from the active window to the others.
+    CHXSChildWindow::setActiveChildWnd(pFirst);
     button(pFirst, "m_pSynchronizationButton")->click();
     EXPECT_TRUE(CHXProcess::is3DViewSynchronizedInAllDisplayed3DSequences());
     for (CHXSSequenceWindow* pWindow : {pFirst, pSecond}) {
@@ -190,16 +194,19 @@ TEST_F(Sequence3DView, SourceTransferMenu_PasteHiddenInTheCopyingSequenceOnly)
     CHXSSequenceWindow* pSecond = open(QStringLiteral("COPYB"));
     pFirst->show3DView();
     pSecond->show3DView();
-    QList<C3DSource*> lstSources{new C3DSource(QStringLiteral("Source 1"))};
+    // Sources are copied by the "SRC" in their names; the actions act on the active window.
+    QList<C3DSource*> lstSources{new C3DSource(QStringLiteral("SRC 1"))};
     pFirst->getSequenceDataset()->update3DSource(lstSources);
     ASSERT_EQ(pFirst->getSequenceDataset()->get3DSource().size(), 1);
 
     QMenu* pMenu = button(pFirst, "m_pSourceTransferButton")->menu();
     ASSERT_NE(pMenu, nullptr);
+    CHXSChildWindow::setActiveChildWnd(pFirst);
     pFirst->onSelectSourceTransferPopup(pMenu->actions().at(1)); // "Copy source surface"
     EXPECT_EQ(C3DSGManager::getClipboardContentType(), QStringLiteral("COPYA:SourceSurface"));
 
     const auto pasteShown = [](CHXSSequenceWindow* pWindow) {
+        CHXSChildWindow::setActiveChildWnd(pWindow);
         pWindow->onShowSourceTransferPopup();
         QAction* pPaste = pWindow->get3DToolButton(QStringLiteral("m_pSourceTransferButton"))->menu()->actions().at(2);
         EXPECT_EQ(pPaste->text(), QStringLiteral("Paste source results"));
@@ -207,11 +214,14 @@ TEST_F(Sequence3DView, SourceTransferMenu_PasteHiddenInTheCopyingSequenceOnly)
     };
     EXPECT_FALSE(pasteShown(pFirst));
     EXPECT_TRUE(pasteShown(pSecond));
+    CHXSChildWindow::setActiveChildWnd(pFirst);
+    pFirst->onShowSourceTransferPopup();
     EXPECT_TRUE(pMenu->actions().at(1)->isVisible()); // the first source is shown
     EXPECT_FALSE(pMenu->actions().at(0)->isVisible()); // no valid volume to copy
 
     // Pasting into the second sequence adds the copy there.
     QMenu* pSecondMenu = button(pSecond, "m_pSourceTransferButton")->menu();
+    CHXSChildWindow::setActiveChildWnd(pSecond);
     pSecond->onSelectSourceTransferPopup(pSecondMenu->actions().at(2));
     C3DSGManager* pTarget = pSecond->getSequenceDataset()->get3DSGManager();
     EXPECT_EQ(pTarget->getNumberOfPastedSources(), 1);
@@ -258,17 +268,19 @@ TEST_F(Sequence3DView, TransformToolColor_OnlyForTheTransformToolOfTheActiveShow
     ASSERT_NE(pScene, nullptr);
     EXPECT_EQ(CHXSSequenceWindow::getTransformtoolRGBColor(), nullptr); // no current tool
 
-    // Other tools give no colour, also the cropping tool that shares the transform kind.
-    C3DToolBase oSelection(C3DToolBase::SelectionTool, pScene);
-    C3DToolBase oCropping(C3DToolBase::TransformTool, pScene);
-    for (C3DToolBase* pTool : {&oSelection, &oCropping}) {
+    // Other tools give no colour: the selection tool and the cropping tool (a type of its own).
+    C3DSelectionTool oSelection(pScene);
+    C3DCroppingTool oCropping(pScene);
+    EXPECT_EQ(oCropping.getToolType(), C3DToolBase::CroppingTool);
+    for (C3DToolBase* pTool : {static_cast<C3DToolBase*>(&oSelection), static_cast<C3DToolBase*>(&oCropping)}) {
         pScene->setCurrentTool(pTool);
-        EXPECT_EQ(CHXSSequenceWindow::getTransformtoolRGBColor(), nullptr) << pTool->getToolMode();
+        EXPECT_EQ(CHXSSequenceWindow::getTransformtoolRGBColor(), nullptr) << pTool->getToolType();
     }
 
-    auto* pTransform = new C3DTransformTool(pScene);
-    EXPECT_EQ(pTransform->getToolMode(), C3DToolBase::TransformTool);
-    EXPECT_EQ(pTransform->parent(), pScene);
+    // The scene's own transform tool, owned by the scene.
+    C3DTransformTool* pTransform = pScene->getTransformTool();
+    ASSERT_NE(pTransform, nullptr);
+    EXPECT_EQ(pTransform->getToolType(), C3DToolBase::TransformTool);
     pScene->setCurrentTool(pTransform);
     const Vec3f* pColor = CHXSSequenceWindow::getTransformtoolRGBColor();
     ASSERT_NE(pColor, nullptr);

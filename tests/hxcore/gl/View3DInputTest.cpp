@@ -355,6 +355,8 @@ TEST_F(SceneInput, ArrowKeys_MovePlanesByTheStepWithinTheBox)
 
 TEST_F(SceneInput, Paint_SceneAndSlicePlanesDrawn)
 {
+    // A scene starts with its axis gizmo and view caption; they would light the corner.
+    scene.setDrawAxis(false);
     scene.updateBBox(true);
     ASSERT_TRUE(showAndWait(scene));
     const QImage surface = scene.getImage();
