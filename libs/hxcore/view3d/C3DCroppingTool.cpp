@@ -226,34 +226,7 @@ void C3DCroppingTool::getPlane(long nFace, Vec3f* pPlane) const
 
 long C3DCroppingTool::doSelection(int x, int y)
 {
-    if (!m_pScene)
-        return 0;
-    GLuint buffer[64] = {};
-    glPushAttrib(GL_COLOR_BUFFER_BIT);
-    glSelectBuffer(64, buffer);
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glRenderMode(GL_SELECT);
-    glLoadIdentity();
-    gluPickMatrix(x, y, 10.0, 10.0, viewport);
-    m_pScene->setViewForPicking();
-    glMatrixMode(GL_MODELVIEW);
-    glInitNames();
-    glPushName(0);
-    glPushMatrix();
-    drawFaceHandles(GL_SELECT);
-    const GLint nHits = glRenderMode(GL_RENDER);
-    glPopMatrix();
-    glPopName();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopAttrib();
-    if (nHits <= 0 || buffer[0] == 0 || buffer[3] == 0)
-        return nHits;
-    return long(buffer[3]);
+    return pickFirstName(x, y, 10.0, [this] { drawFaceHandles(GL_SELECT); });
 }
 
 void C3DCroppingTool::getPositionOnPlane(Vec3f* pPlane, int x, int y, Vec3f* pOut)

@@ -1,4 +1,7 @@
+#include <GL/glew.h>
+#include <GL/glu.h>
 #include "hxcore/view3d/C3DToolBase.h"
+#include "hxcore/view3d/C3DScene.h"
 
 C3DToolBase::C3DToolBase(C3DScene* pScene)
     : m_pScene(pScene)
@@ -41,3 +44,36 @@ void C3DToolBase::reset() {}
 void C3DToolBase::updateTool() {}
 
 void C3DToolBase::setMode(int) {}
+
+long C3DToolBase::pickFirstName(int x, int y, double dBox, const std::function<void()>& drawPickables)
+{
+    if (!m_pScene)
+        return 0;
+    GLuint buffer[64] = {};
+    glPushAttrib(GL_COLOR_BUFFER_BIT);
+    glSelectBuffer(64, buffer);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glRenderMode(GL_SELECT);
+    glLoadIdentity();
+    gluPickMatrix(x, y, dBox, dBox, viewport);
+    m_pScene->setViewForPicking();
+    glMatrixMode(GL_MODELVIEW);
+    glInitNames();
+    glPushName(0);
+    glPushMatrix();
+    drawPickables();
+    const GLint nHits = glRenderMode(GL_RENDER);
+    glPopMatrix();
+    glPopName();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopAttrib();
+    // The first record's first name: the first pickable item drawn under the box.
+    if (nHits > 0 && buffer[0] > 0 && buffer[3] != 0)
+        return long(buffer[3]);
+    return nHits;
+}

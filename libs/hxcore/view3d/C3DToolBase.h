@@ -13,6 +13,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class C3DScene;
 class QKeyEvent;
 class QMouseEvent;
@@ -43,6 +45,11 @@ public:
     virtual void setMode(int nMode);
 
 protected:
+    /// Draws \a drawPickables in selection mode through a \a dBox-pixel pick box around window
+    /// point (x, y) of the scene and returns the first name of the first hit record; without a
+    /// named hit, the hit count (0 or less).
+    long pickFirstName(int x, int y, double dBox, const std::function<void()>& drawPickables);
+
     C3DScene* m_pScene;
     int m_nToolType = 0;
     bool m_bShow = true;

@@ -207,41 +207,15 @@ void C3DTransformTool::setToolColorRGB(const double rgb[3])
 
 long C3DTransformTool::doSelection(int x, int y)
 {
-    if (!m_pScene)
-        return 0;
-    GLuint buffer[64] = {};
-    glPushAttrib(GL_COLOR_BUFFER_BIT);
-    glSelectBuffer(64, buffer);
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glRenderMode(GL_SELECT);
-    glLoadIdentity();
     const double dBox = m_eMode == TRANSLATE ? 1.0 : 5.0;
-    gluPickMatrix(x, y, dBox, dBox, viewport);
-    m_pScene->setViewForPicking();
-    glMatrixMode(GL_MODELVIEW);
-    glInitNames();
-    glPushName(0);
-    glPushMatrix();
-    if (m_eMode == ROTATE)
-        drawRotationTool(GL_SELECT);
-    else if (m_eMode == SCALE)
-        drawSelectionHandles(GL_SELECT);
-    else
-        drawSelectionFaces(GL_SELECT);
-    const GLint nHits = glRenderMode(GL_RENDER);
-    glPopMatrix();
-    glPopName();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopAttrib();
-    // The first record's first name: the first pickable item drawn under the box.
-    if (nHits > 0 && buffer[0] > 0 && buffer[3] != 0)
-        return long(buffer[3]);
-    return nHits;
+    return pickFirstName(x, y, dBox, [this] {
+        if (m_eMode == ROTATE)
+            drawRotationTool(GL_SELECT);
+        else if (m_eMode == SCALE)
+            drawSelectionHandles(GL_SELECT);
+        else
+            drawSelectionFaces(GL_SELECT);
+    });
 }
 
 void C3DTransformTool::getPositionOnPlane(Vec3f* pPlane, int x, int y, Vec3f* pOut)
