@@ -20,6 +20,10 @@
 
 #include <memory>
 
+namespace hxprefs {
+struct SColorPreset;
+}
+
 class CHXSPalettePixmapView;
 class CPLPreferenceUser;
 class QKeyEvent;
@@ -139,6 +143,10 @@ private:
     void markPreset();
     /// Opens the colour chooser on \a pSwatch; true when a colour was chosen (and painted).
     bool chooseSwatchColor(QLabel* pSwatch, const QString& strCaption);
+    /// Opens the colour chooser on \a pSwatch and marks the preset customised when the chosen
+    /// colour differs from the current preset's colour \a pPresetColor.
+    void choosePresetSwatchColor(QLabel* pSwatch, const QString& strCaption,
+                                 QColor hxprefs::SColorPreset::*pPresetColor);
     /// Selects \a strText in the size box, or puts it on the current item.
     static void selectTextSize(class QComboBox* pCombo, int nSize);
 

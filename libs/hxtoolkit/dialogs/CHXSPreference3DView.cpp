@@ -182,40 +182,34 @@ void CHXSPreference::onClickSolidColorButton()
     chooseSwatchColor(m_pUi->m_pSolidColorLabel, tr("Select Solid Color"));
 }
 
-void CHXSPreference::onClickGradientTopColorButton()
+void CHXSPreference::choosePresetSwatchColor(QLabel* pSwatch, const QString& strCaption,
+                                             QColor hxprefs::SColorPreset::*pPresetColor)
 {
     hxprefs::SColorPreset oPreset;
-    if (chooseSwatchColor(m_pUi->m_pGradientTopColorLabel, tr("Select Gradient Top Color"))
+    if (chooseSwatchColor(pSwatch, strCaption)
         && hxprefs::colorPreset(m_pUi->m_p3DPresetColorsCB->currentIndex(), &oPreset)
-        && swatchColor(m_pUi->m_pGradientTopColorLabel) != oPreset.oGradientTop)
+        && swatchColor(pSwatch) != oPreset.*pPresetColor)
         markPreset();
+}
+
+void CHXSPreference::onClickGradientTopColorButton()
+{
+    choosePresetSwatchColor(m_pUi->m_pGradientTopColorLabel, tr("Select Gradient Top Color"), &hxprefs::SColorPreset::oGradientTop);
 }
 
 void CHXSPreference::onClickGradientBottomColorButton()
 {
-    hxprefs::SColorPreset oPreset;
-    if (chooseSwatchColor(m_pUi->m_pGradientBottomColorLabel, tr("Select Gradient Bottom Color"))
-        && hxprefs::colorPreset(m_pUi->m_p3DPresetColorsCB->currentIndex(), &oPreset)
-        && swatchColor(m_pUi->m_pGradientBottomColorLabel) != oPreset.oGradientBottom)
-        markPreset();
+    choosePresetSwatchColor(m_pUi->m_pGradientBottomColorLabel, tr("Select Gradient Bottom Color"), &hxprefs::SColorPreset::oGradientBottom);
 }
 
 void CHXSPreference::onClick3DTextColorButton()
 {
-    hxprefs::SColorPreset oPreset;
-    if (chooseSwatchColor(m_pUi->m_p3DTextColorLabel, tr("Select Solid Color"))
-        && hxprefs::colorPreset(m_pUi->m_p3DPresetColorsCB->currentIndex(), &oPreset)
-        && swatchColor(m_pUi->m_p3DTextColorLabel) != oPreset.oTextColor)
-        markPreset();
+    choosePresetSwatchColor(m_pUi->m_p3DTextColorLabel, tr("Select Solid Color"), &hxprefs::SColorPreset::oTextColor);
 }
 
 void CHXSPreference::onClick3DSurfaceColorButton()
 {
-    hxprefs::SColorPreset oPreset;
-    if (chooseSwatchColor(m_pUi->m_p3DSurfaceColorLabel, tr("Select Solid Color"))
-        && hxprefs::colorPreset(m_pUi->m_p3DPresetColorsCB->currentIndex(), &oPreset)
-        && swatchColor(m_pUi->m_p3DSurfaceColorLabel) != oPreset.oSurface)
-        markPreset();
+    choosePresetSwatchColor(m_pUi->m_p3DSurfaceColorLabel, tr("Select Solid Color"), &hxprefs::SColorPreset::oSurface);
 }
 
 void CHXSPreference::onClickLoadDefaultsButton()
