@@ -256,7 +256,7 @@ bool MCR::SetBandPass(int nEdge, int nComponent, int nFilter, int /*nUnused*/)
     return true;
 }
 
-bool MCR::SetMaskConstraints(int nComponent, const VTNT::Vector<int>& vPixels)
+bool MCR::prepareConcentrationConstraints(int nComponent, const VTNT::Vector<int>& vPixels)
 {
     if (nComponent < 0 || nComponent >= nComponents)
         return false;
@@ -267,6 +267,13 @@ bool MCR::SetMaskConstraints(int nComponent, const VTNT::Vector<int>& vPixels)
         concEqualityTypes = VTNT::Matrix<int>(nRows, nComponents);
         concEqualityValues = VTNT::Matrix<double>(nRows, nComponents);
     }
+    return true;
+}
+
+bool MCR::SetMaskConstraints(int nComponent, const VTNT::Vector<int>& vPixels)
+{
+    if (!prepareConcentrationConstraints(nComponent, vPixels))
+        return false;
     std::vector<char> vListed(static_cast<std::size_t>(nRows), 0);
     for (VTNT::Subscript i = 0; i < vPixels.dim(); ++i)
         vListed[static_cast<std::size_t>(vPixels[i])] = 1;
@@ -280,15 +287,8 @@ bool MCR::SetMaskConstraints(int nComponent, const VTNT::Vector<int>& vPixels)
 
 bool MCR::SetPureConstraints(int nComponent, const VTNT::Vector<int>& vPixels)
 {
-    if (nComponent < 0 || nComponent >= nComponents)
+    if (!prepareConcentrationConstraints(nComponent, vPixels))
         return false;
-    for (VTNT::Subscript i = 0; i < vPixels.dim(); ++i)
-        if (vPixels[i] < 0 || vPixels[i] >= nRows)
-            return false;
-    if (concEqualityTypes.num_rows() == 0) {
-        concEqualityTypes = VTNT::Matrix<int>(nRows, nComponents);
-        concEqualityValues = VTNT::Matrix<double>(nRows, nComponents);
-    }
     for (VTNT::Subscript i = 0; i < vPixels.dim(); ++i)
         for (std::int64_t c = 0; c < nComponents; ++c)
             if (c != nComponent) {

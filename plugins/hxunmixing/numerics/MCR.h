@@ -102,6 +102,9 @@ public:
     static void unimod(VTNT::Matrix<double>& M, double dTol, const VTNT::Vector<int>& vTypes);
 
 private:
+    /// Checks \a nComponent and the pixel indices of \a vPixels, and sizes the concentration
+    /// constraint tables on first use; false when an index is out of range.
+    bool prepareConcentrationConstraints(int nComponent, const VTNT::Vector<int>& vPixels);
     void checkconstraints();
     void GenInitSpecGuess(int nFlag);
     bool snormalize();
