@@ -1,0 +1,10 @@
+#include "hxrecon3d/solver/ReconstructionBase.h"
+
+bool ReconstructionBase::mapPhotonDensity()
+{
+    return false;
+}
+
+void ReconstructionBase::getSourceVolume(C3DVolume&)
+{
+}
