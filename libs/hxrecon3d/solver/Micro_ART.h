@@ -16,6 +16,7 @@
 
 #include "hxcore/numeric/vtnt_matrix.h"
 #include "hxcore/numeric/vtnt_vector.h"
+#include "hxcore/numeric/vtnt_volume.h"
 
 #include <QObject>
 
@@ -43,6 +44,19 @@ public:
     virtual VTNT::Vector<long> getAccessOrder();
     /// Deletes the voxel grid.
     virtual void cleanup();
+
+    /// Writes x into the grid's active voxels (as far as both reach) and shows the grid as the
+    /// window's source volume: the scene is changed on the window's thread, from a copy.
+    void update3Dview(CHXSSequenceWindow* window, const VTNT::Vector<float>& x);
+    /// A copy of the grid keeping the voxels above 0, cropped to those above 1 % of the maximum.
+    void getSourceVolume(fVolumeGrid& out);
+    /// out = a copy of the grid with the volume's values (slice k, row i, column j → voxel
+    /// (i, j, k)); false when the sizes differ.
+    bool convertFromVTNT(VTNT::Volume<float>& volume, fVolumeGrid& out);
+    /// The grid's active values into nz slices of nx × ny (zeros elsewhere).
+    void convertToVTNT(fVolumeGrid& grid, VTNT::Volume<float>& volume);
+    /// The core's voxel grid (owned).
+    fVolumeGrid* volumeGrid() { return m_pVolumeGrid; }
 
     float getChi2() const { return m_fChi2; }
     float getDampReduction() const { return m_fDampReduction; }

@@ -16,6 +16,7 @@
 
 #include "hxcore/numeric/vtnt_array1d.h"
 #include "hxformats/common/HXSTypes.h"
+#include "hxmeshvolume/grid/fVolumeGrid.h"
 #include "hxmeshvolume/mesh/mesh.h"
 
 #include <QDialog>
@@ -95,6 +96,7 @@ public:
     std::vector<std::vector<float>> m_vWorkingSet5;
     bool m_bWorkingFlag = true;
     std::unique_ptr<QList<int>> m_pWorkingList;
+    fVolumeGrid m_oResultGrid; ///< the widgets copy the core's result into it
     float m_fChi2 = 0.0f;
     float m_fDampReduction = 100.0f;
     int32_t m_nReserved = 0;
