@@ -1,0 +1,296 @@
+// Dense and sparse NNLS at the tomography shapes, and the forward matrix.
+//
+// Fixture: damped augmented systems of (rows + n) × n: the emission kernel between the vertices
+// of a generated ellipsoid surface and voxel centres inside it, b = G·x_true (a two-voxel point
+// source) with 1 % noise, below it the damping rows 10⁻³·(largest column norm)·I; fixed seed. The
+// matrix is rounded to single precision (what the solvers are handed) and written once as raw
+// doubles to nnls-<rows>x<n>.bin (m, n as two int32, then A column-major, then b) in the folder
+// given by --hx_fixture_dir (default: the working folder), so bench/anchors/nnls_scipy.py can
+// solve the identical problem.
+//
+// Baselines in the same run, same OpenBLAS threads: one dgemm forming AᵀA of the same A
+// (BM_Gram). The solvers' ratio to it is R_ours; the anchor script reports R_ref the same way.
+// Forward matrix: BTOM_build_G for 800 samples × 25,000 voxels on one thread against filling the
+// same matrix with e^(−μeff·r)/r over the same loops (BM_PlainKernelFill).
+
+#include "HxBench.h"
+
+#include "hxnnls/dense/NNLSSolver.h"
+#include "hxnnls/sparse/TSNNLSSolver.h"
+#include "hxrecon3d/model/GreenFunctionCalculation.h"
+
+#include "hxmeshvolume/grid/fVolumeGrid.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+extern "C" void dgemm_(const char*, const char*, const int*, const int*, const int*, const double*, const double*,
+                       const int*, const double*, const int*, const double*, double*, const int*, std::size_t,
+                       std::size_t);
+extern "C" void openblas_set_num_threads(int);
+
+namespace {
+
+std::string g_fixtureDir = ".";
+
+struct Fixture {
+    int m = 0, n = 0;
+    std::vector<double> a; // column-major, values exactly representable in float
+    std::vector<double> b;
+    VTNT::Matrix<float> A;
+    VTNT::Vector<float> bf;
+};
+
+// Ellipsoid semi-axes (mm) of the generated subject.
+constexpr double kAx = 12.0, kAy = 9.0, kAz = 8.0;
+
+Recon3DInfo ellipsoidSurface(int vertices)
+{
+    Recon3DInfo info;
+    info.m_fReflectionCoef = 0.493478f;
+    info.m_mapWavelengths["620"] = WavelengthParams{0.02f, 1.0f, 1.0f};
+    // Upper half of the ellipsoid (the camera's side), on a golden-angle spiral.
+    const double golden = M_PI * (3.0 - std::sqrt(5.0));
+    for (int i = 0; i < vertices; ++i) {
+        const double z = 1.0 - (i + 0.5) / vertices; // cos θ in (0, 1]
+        const double r = std::sqrt(1.0 - z * z);
+        const double phi = golden * i;
+        const double x = r * std::cos(phi), y = r * std::sin(phi);
+        info.m_oMesh.points.push_back(IA3D::mesh::_Point(kAx * x, kAy * y, kAz * z));
+        // Outward normal ∝ (x/a, y/b, z/c); the mesh stores point normals pointing inwards.
+        double nx = x / kAx, ny = y / kAy, nz = z / kAz;
+        const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
+        info.m_oMesh.point_normals.push_back(IA3D::mesh::_Vector(-nx / len, -ny / len, -nz / len));
+    }
+    return info;
+}
+
+std::vector<IA3D::mesh::_Point> interiorVoxels(int count, std::mt19937& gen)
+{
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    std::vector<IA3D::mesh::_Point> pts;
+    while (static_cast<int>(pts.size()) < count) {
+        const double x = u(gen), y = u(gen), z = 0.5 * (u(gen) + 1.0);
+        if (x * x + y * y + z * z < 0.8)
+            pts.push_back(IA3D::mesh::_Point(kAx * x, kAy * y, kAz * z));
+    }
+    return pts;
+}
+
+std::string fixturePath(int rows, int n)
+{
+    return g_fixtureDir + "/nnls-" + std::to_string(rows + n) + "x" + std::to_string(n) + ".bin";
+}
+
+const Fixture& fixture(int rows, int n)
+{
+    static std::map<std::pair<int, int>, Fixture> cache;
+    auto it = cache.find({rows, n});
+    if (it != cache.end())
+        return it->second;
+    Fixture& f = cache[{rows, n}];
+    std::mt19937 gen(20251219);
+    Recon3DInfo info = ellipsoidSurface(rows);
+    const std::vector<IA3D::mesh::_Point> voxels = interiorVoxels(n, gen);
+    GreenFunctionCalculation::InitilizeLookupTable(0.1f, 0.002f, 100000);
+    VTNT::Matrix<float> G;
+    std::vector<unsigned long> all;
+    GreenFunctionCalculation::get_emission_G(G, info, "620", voxels, all);
+    f.m = rows + n;
+    f.n = n;
+    f.a.assign(static_cast<std::size_t>(f.m) * n, 0.0);
+    double maxNorm = 0.0;
+    for (int j = 0; j < n; ++j) {
+        double s = 0.0;
+        for (int i = 0; i < rows; ++i) {
+            const double v = G[i][j];
+            f.a[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * f.m] = v;
+            s += v * v;
+        }
+        maxNorm = std::max(maxNorm, std::sqrt(s));
+    }
+    const float damping = static_cast<float>(1e-3 * maxNorm);
+    for (int j = 0; j < n; ++j)
+        f.a[static_cast<std::size_t>(rows + j) + static_cast<std::size_t>(j) * f.m] = damping;
+    std::vector<double> xTrue(static_cast<std::size_t>(n), 0.0);
+    xTrue[static_cast<std::size_t>(n / 3)] = 1.0;
+    xTrue[static_cast<std::size_t>(n / 3 + 1)] = 0.8;
+    std::normal_distribution<double> noise(0.0, 1.0);
+    f.b.assign(static_cast<std::size_t>(f.m), 0.0);
+    for (int i = 0; i < rows; ++i) {
+        double v = 0.0;
+        for (int j = 0; j < n; ++j)
+            v += f.a[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * f.m] * xTrue[static_cast<std::size_t>(j)];
+        f.b[static_cast<std::size_t>(i)] = static_cast<float>(v * (1.0 + 0.01 * noise(gen)));
+    }
+    f.A = VTNT::Matrix<float>(f.m, n, 0.0f);
+    f.bf = VTNT::Vector<float>(f.m, 0.0f);
+    for (int i = 0; i < f.m; ++i) {
+        f.bf[i] = static_cast<float>(f.b[static_cast<std::size_t>(i)]);
+        for (int j = 0; j < n; ++j)
+            f.A[i][j] = static_cast<float>(f.a[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * f.m]);
+    }
+    std::ofstream out(fixturePath(rows, n), std::ios::binary);
+    const int32_t dims[2] = {f.m, f.n};
+    out.write(reinterpret_cast<const char*>(dims), sizeof dims);
+    out.write(reinterpret_cast<const char*>(f.a.data()), static_cast<std::streamsize>(f.a.size() * sizeof(double)));
+    out.write(reinterpret_cast<const char*>(f.b.data()), static_cast<std::streamsize>(f.b.size() * sizeof(double)));
+    return f;
+}
+
+// Writes x to the fixture's solution file, for the anchor's comparison.
+void writeSolution(int rows, int n, const char* tag, const std::vector<double>& x)
+{
+    std::ofstream out(fixturePath(rows, n) + "." + tag + ".x", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(x.data()), static_cast<std::streamsize>(x.size() * sizeof(double)));
+}
+
+void BM_Gram(benchmark::State& state)
+{
+    const Fixture& f = fixture(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    std::vector<double> c(static_cast<std::size_t>(f.n) * f.n);
+    const double one = 1.0, zero = 0.0;
+    for (auto _ : state) {
+        dgemm_("T", "N", &f.n, &f.n, &f.m, &one, f.a.data(), &f.m, f.a.data(), &f.m, &zero, c.data(), &f.n, 1, 1);
+        benchmark::DoNotOptimize(c.data());
+    }
+}
+
+void BM_DenseNnls(benchmark::State& state)
+{
+    const int rows = static_cast<int>(state.range(0));
+    const int n = static_cast<int>(state.range(1));
+    Fixture& f = const_cast<Fixture&>(fixture(rows, n));
+    std::vector<double> x;
+    for (auto _ : state) {
+        NNLSSolverSingle solver(f.A, f.bf, 0);
+        if (!solver.solve())
+            state.SkipWithError("solve failed");
+        const VTNT::Vector<float> r = solver.getResult();
+        x.assign(r.data(), r.data() + r.dim());
+    }
+    writeSolution(rows, n, "dense", x);
+}
+
+void BM_SparseNnls(benchmark::State& state)
+{
+    const int rows = static_cast<int>(state.range(0));
+    const int n = static_cast<int>(state.range(1));
+    Fixture& f = const_cast<Fixture&>(fixture(rows, n));
+    std::vector<double> x;
+    for (auto _ : state) {
+        TSNNLS::NNLSSolverSingle solver(f.A, f.bf, 0);
+        if (!solver.solve() || solver.getResult().dim() != n)
+            state.SkipWithError("sparse solve failed");
+        const VTNT::Vector<float> r = solver.getResult();
+        x.assign(r.data(), r.data() + r.dim());
+    }
+    writeSolution(rows, n, "sparse", x);
+}
+
+// The forward matrix: 800 samples × 25,000 voxels, one thread.
+struct ForwardFixture {
+    Recon3DInfo info;
+    fVolumeGrid grid;
+    std::vector<std::vector<unsigned long>> samples;
+};
+
+ForwardFixture& forwardFixture()
+{
+    static ForwardFixture f = [] {
+        ForwardFixture out;
+        out.info = ellipsoidSurface(800);
+        out.grid = fVolumeGrid(50, 50, 10);
+        out.grid.xGridsize = out.grid.yGridsize = out.grid.zGridsize = 0.4;
+        out.grid.xOrigin = -10.0;
+        out.grid.yOrigin = -10.0;
+        out.grid.zOrigin = 0.2;
+        for (auto& plane : out.grid.values)
+            for (auto& row : plane)
+                for (double& v : row)
+                    v = 1.0;
+        out.grid.maxValue = 1.0;
+        out.grid.update(0.0);
+        std::vector<unsigned long> all(800);
+        for (unsigned long i = 0; i < 800; ++i)
+            all[i] = i;
+        out.samples = {all};
+        GreenFunctionCalculation::InitilizeLookupTable(0.1f, 0.002f, 100000);
+        return out;
+    }();
+    return f;
+}
+
+void BM_BuildForwardMatrix(benchmark::State& state)
+{
+    openblas_set_num_threads(1);
+    ForwardFixture& f = forwardFixture();
+    VTNT::Matrix<float> G;
+    for (auto _ : state) {
+        GreenFunctionCalculation::BTOM_build_G(G, f.info, f.samples, f.grid);
+        benchmark::DoNotOptimize(G[0]);
+    }
+    state.counters["voxels"] = G.num_cols();
+    openblas_set_num_threads(0);
+}
+
+void BM_PlainKernelFill(benchmark::State& state)
+{
+    ForwardFixture& f = forwardFixture();
+    const std::vector<IA3D::mesh::_Point> points = f.grid.getActiveVoxelCenters();
+    const float mueff = std::sqrt(3.0f * 0.02f * 1.02f);
+    VTNT::Matrix<float> G;
+    for (auto _ : state) {
+        G = VTNT::Matrix<float>(800, static_cast<int>(points.size()), 0.0f);
+        for (int i = 0; i < 800; ++i) {
+            const IA3D::mesh::_Point& P = f.info.m_oMesh.points[static_cast<std::size_t>(i)];
+            float* row = G[i];
+            for (std::size_t j = 0; j < points.size(); ++j) {
+                const double dx = P.x - points[j].x, dy = P.y - points[j].y, dz = P.z - points[j].z;
+                const float r = std::sqrt(static_cast<float>(dx * dx + dy * dy + dz * dz));
+                row[j] = std::exp(-mueff * r) / r;
+            }
+        }
+        benchmark::DoNotOptimize(G[0]);
+    }
+}
+
+void shapes(benchmark::internal::Benchmark* b)
+{
+    b->Args({800, 800})->Args({4000, 2000})->Args({6000, 5400});
+    b->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+}
+
+} // namespace
+
+BENCHMARK(BM_Gram)->Apply(shapes);
+BENCHMARK(BM_DenseNnls)->Apply(shapes);
+BENCHMARK(BM_SparseNnls)->Apply(shapes);
+BENCHMARK(BM_BuildForwardMatrix)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PlainKernelFill)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+int main(int argc, char** argv)
+{
+    int out = 0;
+    for (int i = 0; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--hx_fixture_dir=", 0) == 0)
+            g_fixtureDir = arg.substr(17);
+        else
+            argv[out++] = argv[i];
+    }
+    argc = out;
+    const auto load = hxbench::takeBusyOption(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

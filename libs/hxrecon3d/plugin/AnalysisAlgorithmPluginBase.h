@@ -1,0 +1,42 @@
+#pragma once
+/// \brief Interface of a reconstruction-method plug-in of the tomography palettes.
+///
+/// A solver plug-in's root object derives from this class. The palette loads the plug-in from
+/// the "Analysismethods" folder, casts its root object by the interface identifier below, keeps
+/// it when it is visible and names the palette's module, lists its method name and places its
+/// solver widget (`getAnalysisPointer`) in a stacked widget. The plug-in creates the widget once,
+/// in `init`, and keeps it; the palette re-parents it and never deletes it.
+
+#include "hxrecon3d_export.h"
+
+#include <QObject>
+#include <QString>
+#include <QtPlugin>
+
+class ReconstructionBase;
+
+#define AnalysisAlgorithmPluginBase_iid "com.Brennock.Helvix.AnalysisAlgorithmPluginBase/1.0"
+
+class HXRECON3D_EXPORT AnalysisAlgorithmPluginBase : public QObject {
+    Q_OBJECT
+public:
+    AnalysisAlgorithmPluginBase();
+    ~AnalysisAlgorithmPluginBase() override;
+
+    /// Creates the solver widget without a parent and gives it the method name.
+    virtual void init() = 0;
+    /// The name in the palette's method list ("NNLS", "ART").
+    virtual QString getMethodName() = 0;
+    /// The palette the plug-in belongs to ("BTOM_Palette", "QTOM_Palette").
+    virtual QString getPaletteModuleName() = 0;
+    /// Whether the palette offers the method; true unless a plug-in says otherwise.
+    virtual bool defaultVisibilityForPluggin();
+    /// Plug-ins whose visibility is fixed ignore this.
+    virtual void setDefaultVisibilityforPlugin(bool bVisible);
+    /// Whether the palette selects this method first; false unless a plug-in says otherwise.
+    virtual bool defaultPluginMethod();
+    /// The plug-in's solver widget; null until a plug-in provides one.
+    virtual ReconstructionBase* getAnalysisPointer();
+};
+
+Q_DECLARE_INTERFACE(AnalysisAlgorithmPluginBase, AnalysisAlgorithmPluginBase_iid)
