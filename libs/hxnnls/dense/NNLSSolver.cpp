@@ -1,0 +1,100 @@
+#include "hxnnls/dense/NNLSSolver.h"
+
+#include "hxreconmath/nnls/nnls.h"
+
+#include <climits>
+#include <cmath>
+#include <cstddef>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+template <class T>
+bool usable(const VTNT::Matrix<T>& A, const VTNT::Vector<T>& b)
+{
+    const long m = A.num_rows();
+    const long n = A.num_cols();
+    return n > 0 && b.dim() > 0 && m >= n && b.dim() == m;
+}
+
+// Solves on double copies; false when A or b holds a value that is not finite.
+template <class T>
+bool denseSolve(const VTNT::Matrix<T>& A, const VTNT::Vector<T>& b, std::vector<double>& x, double& rnorm)
+{
+    const long long m = A.num_rows();
+    const long long n = A.num_cols();
+    if (m > INT_MAX || n > INT_MAX)
+        throw std::runtime_error("matrix is too large for nnls solver.");
+    const std::size_t rows = static_cast<std::size_t>(m);
+    const std::size_t cols = static_cast<std::size_t>(n);
+    std::vector<double> a(rows * cols);
+    for (std::size_t i = 0; i < rows; ++i) {
+        const T* row = A[static_cast<int>(i)];
+        for (std::size_t j = 0; j < cols; ++j) {
+            const double v = static_cast<double>(row[j]);
+            if (!std::isfinite(v))
+                return false;
+            a[i + j * rows] = v;
+        }
+    }
+    std::vector<double> rhs(rows);
+    for (std::size_t i = 0; i < rows; ++i) {
+        rhs[i] = static_cast<double>(b[static_cast<int>(i)]);
+        if (!std::isfinite(rhs[i]))
+            return false;
+    }
+    x.assign(cols, 0.0);
+    std::vector<double> w(cols);
+    std::vector<double> zz(rows);
+    std::vector<int> index(cols + 1);
+    int mode = 0;
+    rnorm = 0.0;
+    nnls(a.data(), static_cast<int>(m), static_cast<int>(m), static_cast<int>(n), rhs.data(), x.data(), &rnorm,
+         w.data(), zz.data(), index.data(), &mode);
+    return true;
+}
+
+} // namespace
+
+NNLSSolverSingle::NNLSSolverSingle(VTNT::Matrix<float>& A, VTNT::Vector<float>& b, char flag)
+    : NNLSSolverSingleBase(A, b, flag)
+{
+}
+
+bool NNLSSolverSingle::solve()
+{
+    if (!usable(m_rA, m_rB))
+        return false;
+    std::vector<double> x;
+    double rnorm = 0.0;
+    if (!denseSolve(m_rA, m_rB, x, rnorm))
+        return false;
+    VTNT::Vector<float> result(static_cast<int>(x.size()));
+    for (std::size_t j = 0; j < x.size(); ++j)
+        result[static_cast<int>(j)] = static_cast<float>(x[j]);
+    m_vResult = result;
+    m_fChi2 = static_cast<float>(rnorm);
+    return true;
+}
+
+NNLSSolverDouble::NNLSSolverDouble(VTNT::Matrix<double>& A, VTNT::Vector<double>& b, char flag)
+    : NNLSSolverDoubleBase(A, b, flag)
+{
+}
+
+bool NNLSSolverDouble::solve()
+{
+    if (!usable(m_rA, m_rB))
+        return false;
+    std::vector<double> x;
+    double rnorm = 0.0;
+    if (!denseSolve(m_rA, m_rB, x, rnorm))
+        return false;
+    VTNT::Vector<double> result(static_cast<int>(x.size()));
+    for (std::size_t j = 0; j < x.size(); ++j)
+        result[static_cast<int>(j)] = x[j];
+    m_vResult = result;
+    m_dChi2 = rnorm;
+    return true;
+}

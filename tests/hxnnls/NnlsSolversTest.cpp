@@ -1,0 +1,490 @@
+// The dense and sparse NNLS solvers and the sparse layer beneath them, on one table of problems,
+// and the blocked routine against the loop-by-loop oracle.
+
+#include "ReferenceNnls.h"
+
+#include "hxnnls/dense/NNLSSolver.h"
+#include "hxnnls/sparse/CompressedColumns.h"
+#include "hxnnls/sparse/TSNNLSSolver.h"
+#include "hxreconmath/nnls/nnls.h"
+#include "tsnnls/tsnnls.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Problem {
+    const char* name;
+    std::vector<std::vector<double>> A; // rows
+    std::vector<double> b;              // empty: b = A·x
+    std::vector<double> x;
+    double rnorm;
+};
+
+const std::vector<Problem>& problems()
+{
+    static const std::vector<Problem> table = {
+        {"duplicated rows", {{1, 0}, {1, 0}, {0, 1}}, {2, 1, 1}, {1.5, 1}, 0.70710678},
+        {"all negative", {{1, 0}, {1, 0}, {0, 1}}, {-1, -1, -1}, {0, 0}, 1.7320508},
+        {"one bound active", {{2, 1}, {1, 3}, {1, 1}}, {3, -1, 1}, {1, 0}, 2.2360680},
+        {"zero solution", {{1, 2}, {3, 4}, {5, 6}}, {1, 0, -1}, {0, 0}, 1.4142136},
+        {"square exact", {{1, .5, 0}, {.2, 1, .3}, {0, .4, 1}}, {}, {1, 2, .5}, 0.0},
+    };
+    return table;
+}
+
+template <class T>
+VTNT::Matrix<T> matrixOf(const Problem& p)
+{
+    VTNT::Matrix<T> A(static_cast<int>(p.A.size()), static_cast<int>(p.A[0].size()));
+    for (std::size_t i = 0; i < p.A.size(); ++i)
+        for (std::size_t j = 0; j < p.A[i].size(); ++j)
+            A[static_cast<int>(i)][static_cast<int>(j)] = static_cast<T>(p.A[i][j]);
+    return A;
+}
+
+template <class T>
+VTNT::Vector<T> rhsOf(const Problem& p)
+{
+    VTNT::Vector<T> b(static_cast<int>(p.A.size()));
+    for (std::size_t i = 0; i < p.A.size(); ++i) {
+        double v = 0.0;
+        if (p.b.empty()) {
+            for (std::size_t j = 0; j < p.x.size(); ++j)
+                v += p.A[i][j] * p.x[j];
+        } else {
+            v = p.b[i];
+        }
+        b[static_cast<int>(i)] = static_cast<T>(v);
+    }
+    return b;
+}
+
+// Column-major copy of a row-major matrix.
+std::vector<double> columnMajor(const std::vector<std::vector<double>>& rows)
+{
+    const std::size_t m = rows.size();
+    const std::size_t n = rows[0].size();
+    std::vector<double> a(m * n);
+    for (std::size_t i = 0; i < m; ++i)
+        for (std::size_t j = 0; j < n; ++j)
+            a[i + j * m] = rows[i][j];
+    return a;
+}
+
+struct Solution {
+    std::vector<double> x, w, a, b;
+    std::vector<int> index;
+    double rnorm = 0.0;
+    int mode = 0;
+};
+
+template <class Routine>
+Solution runRoutine(Routine routine, std::vector<double> a, int mda, int m, int n, std::vector<double> b)
+{
+    Solution s;
+    s.x.assign(static_cast<std::size_t>(n), -1.0);
+    s.w.assign(static_cast<std::size_t>(n), -1.0);
+    std::vector<double> zz(static_cast<std::size_t>(m));
+    s.index.assign(static_cast<std::size_t>(n) + 1, 0);
+    routine(a.data(), mda, m, n, b.data(), s.x.data(), &s.rnorm, s.w.data(), zz.data(), s.index.data(), &s.mode);
+    s.a = a;
+    s.b = b;
+    return s;
+}
+
+// Lawson–Hanson on the table's problem, in double, for the dual vector.
+Solution denseRoutine(const Problem& p)
+{
+    const VTNT::Vector<double> b = rhsOf<double>(p);
+    std::vector<double> rhs(b.data(), b.data() + b.dim());
+    const int m = static_cast<int>(p.A.size());
+    const int n = static_cast<int>(p.A[0].size());
+    return runRoutine(nnls, columnMajor(p.A), m, m, n, rhs);
+}
+
+double relativeDifference(const std::vector<double>& a, const std::vector<double>& b)
+{
+    double scale = 0.0;
+    double diff = 0.0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        scale = std::max(scale, std::fabs(b[i]));
+        diff = std::max(diff, std::fabs(a[i] - b[i]));
+    }
+    return scale > 0.0 ? diff / scale : diff;
+}
+
+// A Green-like kernel: e^(−μ r)/r between points on a sphere's cap and points inside, which
+// makes a smooth, ill-conditioned matrix; then damped rows α·I below it.
+void greenProblem(int rows, int cols, double damping, std::vector<double>& a, std::vector<double>& b,
+                  std::vector<double>& xTrue)
+{
+    std::mt19937 gen(5);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    const int m = rows + cols;
+    a.assign(static_cast<std::size_t>(m) * static_cast<std::size_t>(cols), 0.0);
+    std::vector<double> sx(static_cast<std::size_t>(rows)), sy(sx), sz(sx);
+    for (int i = 0; i < rows; ++i) {
+        const double th = 1.2 * u(gen);
+        const double ph = 6.283185307 * u(gen);
+        sx[static_cast<std::size_t>(i)] = 10 * std::sin(th) * std::cos(ph);
+        sy[static_cast<std::size_t>(i)] = 10 * std::sin(th) * std::sin(ph);
+        sz[static_cast<std::size_t>(i)] = 10 * std::cos(th);
+    }
+    for (int j = 0; j < cols; ++j) {
+        const double px = 8 * (u(gen) - 0.5);
+        const double py = 8 * (u(gen) - 0.5);
+        const double pz = 8 * (u(gen) - 0.5);
+        for (int i = 0; i < rows; ++i) {
+            const double dx = sx[static_cast<std::size_t>(i)] - px;
+            const double dy = sy[static_cast<std::size_t>(i)] - py;
+            const double dz = sz[static_cast<std::size_t>(i)] - pz;
+            const double r = std::sqrt(dx * dx + dy * dy + dz * dz);
+            a[static_cast<std::size_t>(i + j * m)] = std::exp(-0.25 * r) / r;
+        }
+        a[static_cast<std::size_t>(rows + j + j * m)] = damping;
+    }
+    xTrue.assign(static_cast<std::size_t>(cols), 0.0);
+    xTrue[3] = 1.0;
+    xTrue[static_cast<std::size_t>(cols / 2)] = 0.5;
+    b.assign(static_cast<std::size_t>(m), 0.0);
+    for (int i = 0; i < rows; ++i) {
+        double v = 0.0;
+        for (int j = 0; j < cols; ++j)
+            v += a[static_cast<std::size_t>(i + j * m)] * xTrue[static_cast<std::size_t>(j)];
+        b[static_cast<std::size_t>(i)] = v * (1.0 + 0.01 * (u(gen) - 0.5));
+    }
+}
+
+// Calls the sparse layer on a column-major dense matrix.
+std::unique_ptr<double, decltype(&std::free)> sparseSolve(const std::vector<double>& a, int m, int n,
+                                                          std::vector<double> b, double& residual)
+{
+    VTNT::Matrix<float> unused;
+    std::vector<int> colptr(static_cast<std::size_t>(n) + 1);
+    std::vector<int> rowind;
+    std::vector<double> values;
+    for (int j = 0; j < n; ++j) {
+        colptr[static_cast<std::size_t>(j)] = static_cast<int>(values.size());
+        for (int i = 0; i < m; ++i) {
+            const double v = a[static_cast<std::size_t>(i + j * m)];
+            if (v != 0.0) {
+                rowind.push_back(i);
+                values.push_back(v);
+            }
+        }
+    }
+    colptr[static_cast<std::size_t>(n)] = static_cast<int>(values.size());
+    ccs record{n, m, TSNNLS_DOUBLE, colptr.data(), rowind.data(), values.data()};
+    return {t_snnls_pjv(&record, b.data(), &residual, -1.0, 0), &std::free};
+}
+
+// y = Aᵀ(A x − b) for a column-major m × n matrix.
+std::vector<double> gradient(const std::vector<double>& a, int m, int n, const std::vector<double>& x,
+                             const std::vector<double>& b)
+{
+    std::vector<double> r(b);
+    for (int i = 0; i < m; ++i) {
+        double v = -b[static_cast<std::size_t>(i)];
+        for (int j = 0; j < n; ++j)
+            v += a[static_cast<std::size_t>(i + j * m)] * x[static_cast<std::size_t>(j)];
+        r[static_cast<std::size_t>(i)] = v;
+    }
+    std::vector<double> y(static_cast<std::size_t>(n), 0.0);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < m; ++i)
+            y[static_cast<std::size_t>(j)] += a[static_cast<std::size_t>(i + j * m)] * r[static_cast<std::size_t>(i)];
+    return y;
+}
+
+} // namespace
+
+TEST(NnlsSolvers, Solve_TableOfProblems_EverySolverAgrees)
+{
+    for (const Problem& p : problems()) {
+        SCOPED_TRACE(p.name);
+        const std::size_t n = p.x.size();
+
+        VTNT::Matrix<float> Af = matrixOf<float>(p);
+        VTNT::Vector<float> bf = rhsOf<float>(p);
+        NNLSSolverSingle single(Af, bf, 0);
+        ASSERT_TRUE(single.solve());
+        TSNNLS::NNLSSolverSingle sparse(Af, bf, 0);
+        ASSERT_TRUE(sparse.solve());
+        VTNT::Matrix<double> Ad = matrixOf<double>(p);
+        VTNT::Vector<double> bd = rhsOf<double>(p);
+        NNLSSolverDouble dbl(Ad, bd, 0);
+        ASSERT_TRUE(dbl.solve());
+
+        const VTNT::Vector<float> xs = single.getResult();
+        const VTNT::Vector<float> xt = sparse.getResult();
+        const VTNT::Vector<double> xd = dbl.getResult();
+        ASSERT_EQ(static_cast<std::size_t>(xs.dim()), n);
+        ASSERT_EQ(static_cast<std::size_t>(xt.dim()), n);
+        ASSERT_EQ(static_cast<std::size_t>(xd.dim()), n);
+        for (std::size_t j = 0; j < n; ++j) {
+            EXPECT_NEAR(xs[static_cast<int>(j)], p.x[j], 1e-6) << j;
+            EXPECT_NEAR(xt[static_cast<int>(j)], p.x[j], 1e-6) << j;
+            EXPECT_NEAR(xd[static_cast<int>(j)], p.x[j], 1e-12) << j;
+            // Outside the positive set a value is exactly 0.
+            if (p.x[j] == 0.0) {
+                EXPECT_EQ(xs[static_cast<int>(j)], 0.0f);
+                EXPECT_EQ(xt[static_cast<int>(j)], 0.0f);
+            }
+        }
+        EXPECT_NEAR(single.getChi2(), p.rnorm, 1e-6);
+        EXPECT_NEAR(sparse.getChi2(), p.rnorm, 1e-6);
+        EXPECT_NEAR(dbl.getChi2(), p.rnorm, 1e-7);
+
+        const Solution s = denseRoutine(p);
+        EXPECT_EQ(s.mode, 1);
+        if (p.b.empty()) {
+            // The positive set reached m columns: no residual and a zero dual vector.
+            EXPECT_EQ(s.rnorm, 0.0);
+            for (const double wj : s.w)
+                EXPECT_EQ(wj, 0.0);
+        }
+    }
+}
+
+TEST(NnlsSolvers, Solve_BadDimensionsOrData_FalseAndResultUntouched)
+{
+    // A previous good solve leaves a result that a refused solve must not touch.
+    const Problem& good = problems()[0];
+    struct Case {
+        const char* name;
+        int m, n, blen;
+        float poison;
+    } cases[] = {
+        {"fewer rows than columns", 2, 3, 2, 0.0f},
+        {"empty b", 3, 2, 0, 0.0f},
+        {"b length differs", 3, 2, 4, 0.0f},
+        {"NaN in A", 3, 2, 3, std::numeric_limits<float>::quiet_NaN()},
+        {"infinity in A", 3, 2, 3, std::numeric_limits<float>::infinity()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VTNT::Matrix<float> A = matrixOf<float>(good);
+        VTNT::Vector<float> b = rhsOf<float>(good);
+        NNLSSolverSingle single(A, b, 0);
+        ASSERT_TRUE(single.solve());
+        VTNT::Matrix<float> bad(c.m, c.n, 1.0f);
+        if (c.poison != 0.0f)
+            bad[1][1] = c.poison;
+        VTNT::Vector<float> badB(c.blen, 1.0f);
+        NNLSSolverSingle refused(bad, badB, 0);
+        EXPECT_FALSE(refused.solve());
+        EXPECT_EQ(refused.getResult().dim(), 0);
+        EXPECT_EQ(refused.getChi2(), 0.0f);
+        if (c.poison == 0.0f) {
+            TSNNLS::NNLSSolverSingle sparse(bad, badB, 0);
+            EXPECT_FALSE(sparse.solve());
+            EXPECT_EQ(sparse.getResult().dim(), 0);
+        }
+        VTNT::Matrix<double> badD(c.m, c.n, 1.0);
+        if (c.poison != 0.0f)
+            badD[1][1] = c.poison;
+        VTNT::Vector<double> badBD(c.blen, 1.0);
+        NNLSSolverDouble dbl(badD, badBD, 0);
+        EXPECT_FALSE(dbl.solve());
+        EXPECT_EQ(dbl.getResult().dim(), 0);
+    }
+    // The routine itself: no rows writes nothing but mode 2.
+    double x[2] = {7, 7}, w[2] = {7, 7}, rnorm = 7, a[2] = {1, 1}, b[1] = {1}, zz[1] = {0};
+    int index[3] = {9, 9, 9}, mode = 0;
+    nnls(a, 1, 0, 2, b, x, &rnorm, w, zz, index, &mode);
+    EXPECT_EQ(mode, 2);
+    EXPECT_EQ(x[0], 7.0);
+    EXPECT_EQ(rnorm, 7.0);
+    EXPECT_EQ(index[0], 9);
+}
+
+TEST(NnlsSolvers, DoubleSolve_LeavesCallersMatrixAndVectorUnchanged)
+{
+    const Problem& p = problems()[2];
+    VTNT::Matrix<double> A = matrixOf<double>(p);
+    VTNT::Vector<double> b = rhsOf<double>(p);
+    const VTNT::Matrix<double> A0 = A.copy();
+    const VTNT::Vector<double> b0 = b.copy();
+    NNLSSolverDouble solver(A, b, 0);
+    ASSERT_TRUE(solver.solve());
+    for (int i = 0; i < A.num_rows(); ++i) {
+        EXPECT_EQ(b[i], b0[i]);
+        for (int j = 0; j < A.num_cols(); ++j)
+            EXPECT_EQ(A[i][j], A0[i][j]);
+    }
+    // A second solve recomputes the same answer.
+    ASSERT_TRUE(solver.solve());
+    EXPECT_NEAR(solver.getResult()[0], 1.0, 1e-12);
+}
+
+TEST(Nnls, BlockedRoutine_MatchesReferenceOnRandomProblems)
+{
+    std::mt19937 gen(2024);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    for (int trial = 0; trial < 6; ++trial) {
+        SCOPED_TRACE(trial);
+        const int m = 200;
+        const int n = 80;
+        const int mda = trial % 2 == 0 ? m : m + 3; // also a padded leading dimension
+        std::vector<double> a(static_cast<std::size_t>(mda) * n, 0.0);
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < mda; ++i)
+                a[static_cast<std::size_t>(i + j * mda)] = i < m ? normal(gen) : 99.0;
+        std::vector<double> b(static_cast<std::size_t>(m));
+        for (double& v : b)
+            v = normal(gen) * (trial < 3 ? 1.0 : 5.0);
+        const Solution fast = runRoutine(nnls, a, mda, m, n, b);
+        const Solution ref = runRoutine(referenceNnls, a, mda, m, n, b);
+        EXPECT_EQ(fast.mode, ref.mode);
+        EXPECT_EQ(fast.index, ref.index);
+        EXPECT_LE(relativeDifference(fast.x, ref.x), 1e-12);
+        EXPECT_LE(relativeDifference(fast.w, ref.w), 1e-12);
+        EXPECT_NEAR(fast.rnorm, ref.rnorm, 1e-12 * ref.rnorm);
+        // Q·A comes back in the caller's column order; the padding rows are untouched.
+        EXPECT_LE(relativeDifference(fast.a, ref.a), 1e-11);
+        for (int j = 0; j < n; ++j)
+            for (int i = m; i < mda; ++i)
+                EXPECT_EQ(fast.a[static_cast<std::size_t>(i + j * mda)], 99.0);
+    }
+}
+
+TEST(Nnls, ConcurrentCalls_GiveTheSameAnswers)
+{
+    std::vector<double> a, b, xTrue;
+    greenProblem(60, 30, 1e-3, a, b, xTrue);
+    const int m = 90;
+    const Solution expected = runRoutine(nnls, a, m, m, 30, b);
+    std::vector<Solution> results(4);
+    std::vector<std::thread> threads;
+    for (auto& r : results)
+        threads.emplace_back([&] { r = runRoutine(nnls, a, m, m, 30, b); });
+    for (auto& t : threads)
+        t.join();
+    for (const Solution& r : results)
+        EXPECT_EQ(r.x, expected.x);
+}
+
+TEST(CompressedColumns, Construction_StoresNonZerosColumnByColumn)
+{
+    VTNT::Matrix<float> A(3, 2, 0.0f);
+    A[0][0] = 1;
+    A[1][1] = 2;
+    A[2][0] = 3;
+    const TSNNLS::CompressedColumns c(A, 0);
+    EXPECT_EQ(c.columns(), 2);
+    EXPECT_EQ(c.rows(), 3);
+    ASSERT_EQ(c.stored(), 3);
+    EXPECT_EQ(std::vector<int>(c.columnStarts(), c.columnStarts() + 3), (std::vector<int>{0, 2, 3}));
+    EXPECT_EQ(std::vector<int>(c.rowIndexes(), c.rowIndexes() + 3), (std::vector<int>{0, 2, 1}));
+    EXPECT_EQ(std::vector<double>(c.values(), c.values() + 3), (std::vector<double>{1, 3, 2}));
+
+    // Transposed: the rows become the compressed columns.
+    const TSNNLS::CompressedColumns t(A, 'T');
+    EXPECT_EQ(t.columns(), 3);
+    EXPECT_EQ(t.rows(), 2);
+    EXPECT_EQ(std::vector<int>(t.columnStarts(), t.columnStarts() + 4), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(std::vector<int>(t.rowIndexes(), t.rowIndexes() + 3), (std::vector<int>{0, 1, 0}));
+
+    // A NaN counts as stored.
+    A[0][1] = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(TSNNLS::CompressedColumns(A, 0).stored(), 4);
+}
+
+TEST(SparseNnls, FrontEnd_TransposeFlagAndDoubleClass)
+{
+    VTNT::Matrix<float> A(3, 3, 0.0f);
+    A[0][0] = 2;
+    A[1][1] = 1;
+    A[2][2] = 4;
+    A[0][2] = 1;
+    VTNT::Vector<float> b(3, 1.0f);
+    TSNNLS::NNLSSolverSingle transposed(A, b, 'T');
+    ASSERT_TRUE(transposed.solve());
+    EXPECT_EQ(transposed.getResult().dim(), 3); // one value per row of A
+
+    VTNT::Matrix<double> Ad(3, 2, 1.0);
+    VTNT::Vector<double> bd(3, 1.0);
+    TSNNLS::NNLSSolverDouble dbl(Ad, bd, 0);
+    EXPECT_FALSE(dbl.solve());
+    EXPECT_EQ(dbl.getResult().dim(), 0);
+}
+
+TEST(SparseNnls, RankDeficientOrNotFinite_SolveTrueResultEmpty)
+{
+    // Two equal columns.
+    VTNT::Matrix<float> A(3, 2, 0.0f);
+    for (int i = 0; i < 3; ++i)
+        A[i][0] = A[i][1] = static_cast<float>(i + 1);
+    VTNT::Vector<float> b(3, 1.0f);
+    TSNNLS::NNLSSolverSingle solver(A, b, 0);
+    EXPECT_TRUE(solver.solve());
+    EXPECT_EQ(solver.getResult().dim(), 0);
+
+    A[0][1] = std::numeric_limits<float>::quiet_NaN();
+    TSNNLS::NNLSSolverSingle nan(A, b, 0);
+    EXPECT_TRUE(nan.solve());
+    EXPECT_EQ(nan.getResult().dim(), 0);
+}
+
+TEST(SparseNnls, Layer_MatchesLawsonHansonAndKuhnTuckerOnGreenMatrices)
+{
+    for (const double damping : {1e-3, 1e-5}) {
+        SCOPED_TRACE(damping);
+        const int rows = 120;
+        const int cols = 60;
+        const int m = rows + cols;
+        std::vector<double> a, b, xTrue;
+        greenProblem(rows, cols, damping, a, b, xTrue);
+        const Solution lh = runRoutine(nnls, a, m, m, cols, b);
+        double residual = -1.0;
+        auto x = sparseSolve(a, m, cols, b, residual);
+        ASSERT_NE(x, nullptr);
+        std::vector<double> xs(x.get(), x.get() + cols);
+        double scale = 0.0;
+        for (const double v : lh.x)
+            scale = std::max(scale, v);
+        for (int j = 0; j < cols; ++j)
+            EXPECT_NEAR(xs[static_cast<std::size_t>(j)], lh.x[static_cast<std::size_t>(j)], 1e-6 * scale) << j;
+        EXPECT_NEAR(residual, lh.rnorm, 1e-8 * (1.0 + lh.rnorm));
+        // Kuhn–Tucker: x ≥ 0, gradient ≥ 0, and zero gradient where x > 0.
+        const std::vector<double> y = gradient(a, m, cols, xs, b);
+        double gscale = 0.0;
+        for (int j = 0; j < cols; ++j) {
+            double s = 0.0;
+            for (int i = 0; i < m; ++i)
+                s += std::fabs(a[static_cast<std::size_t>(i + j * m)] * b[static_cast<std::size_t>(i)]);
+            gscale = std::max(gscale, s);
+        }
+        for (int j = 0; j < cols; ++j) {
+            EXPECT_GE(xs[static_cast<std::size_t>(j)], 0.0);
+            EXPECT_GE(y[static_cast<std::size_t>(j)], -1e-8 * gscale);
+            if (xs[static_cast<std::size_t>(j)] > 0.0) {
+                EXPECT_LE(std::fabs(y[static_cast<std::size_t>(j)]), 1e-8 * gscale);
+            }
+        }
+    }
+}
+
+TEST(SparseNnls, Layer_BadRecordOrData_NullWithResidual)
+{
+    std::vector<double> a = columnMajor({{1, 0}, {0, 1}, {1, 1}});
+    double residual = -1.0;
+    std::vector<double> b{1, 2, std::numeric_limits<double>::infinity()};
+    EXPECT_EQ(sparseSolve(a, 3, 2, b, residual), nullptr);
+    EXPECT_EQ(t_snnls_pjv(nullptr, b.data(), &residual, -1.0, 0), nullptr);
+    int colptr[3] = {0, 1, 2};
+    int rowind[2] = {0, 7}; // row beyond the matrix
+    double values[2] = {1, 1};
+    ccs bad{2, 3, TSNNLS_DOUBLE, colptr, rowind, values};
+    std::vector<double> ok{1, 1, 1};
+    EXPECT_EQ(t_snnls_pjv(&bad, ok.data(), &residual, -1.0, 0), nullptr);
+}
