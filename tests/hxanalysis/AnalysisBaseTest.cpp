@@ -8,9 +8,12 @@
 
 #include "HXAcquisitionGenerator.h"
 
+#include "hxanalysis/palette/HXSBasePalette.h"
 #include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/plugin/PLResultXMLWrapper.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DSGManager.h"
+#include "hxmeshvolume/surface/VolumeSurfaceConversion.h"
 
 #include "hximage/CILImage.h"
 
@@ -276,7 +279,7 @@ TEST(AnalysisBase, Get3DMesh_SolverSurfaceOnceTheSceneMeshIsGone)
     SolverWidget oWidget;
     auto* pMesh = new C3DMesh(QStringLiteral("3DMesh"));
     makeMesh(*pMesh);
-    ASSERT_TRUE(oWidget.set3DMesh(pMesh));
+    ASSERT_TRUE(VolumeSurfaceConversion::convert(*pMesh, oWidget.m_oIAMesh));
     Driver oDriver;
     QMap<int, _SFMatrix> mapMatrices;
     ASSERT_TRUE(oDriver.loadData(pMesh, &mapMatrices, QStringLiteral("T"), QStringLiteral("S")));
@@ -377,4 +380,80 @@ TEST_F(SceneFixture, ApplyAnalysisResults_RestoredResult_KeepsTheVolumeTheCaller
     ASSERT_TRUE(oDriver.applyAnalysisResults(sequence(), window(), false, 0));
     EXPECT_EQ(pVolume->voxels().size(), 3u);
     EXPECT_EQ(m_oLog.count(QStringLiteral("Updating source volume..."), 16), 0);
+}
+
+TEST_F(SceneFixture, RegisteredSurfaces_SavedFromTheActiveWindowAndReadBackIntoItsOrgans)
+{
+    C3DSGManager* pManager = window()->get3DSGManager();
+    auto* pOrgan = new C3DMesh(QStringLiteral("Atlas/Liver:Liver"));
+    makeMesh(*pOrgan);
+    ASSERT_TRUE(pManager->addChild(sequence()->get3DMesh(), pOrgan));
+    CHXSChildWindow::setActiveChildWnd(window());
+    CHXSBasePalette oPalette(nullptr, "", false, Qt::WindowFlags());
+    const QString strPath = m_oLog.folder() + QStringLiteral("/organs.xml");
+    {
+        CPLResultXMLWrapper w;
+        ASSERT_TRUE(w.createXMLFile(strPath, QStringLiteral("1.0")));
+        oPalette.saveRegisteredSurface(w);
+        w.closeOpenTag(QStringLiteral("HX3.0.Analysis.Data"));
+        ASSERT_TRUE(w.close());
+    }
+    const QByteArray oText = analysistest::readAll(strPath);
+    EXPECT_TRUE(oText.contains(QStringLiteral("<HX.3.0.Registered.Surfaces Count=\"%1\" Name=\"Atlas\">")
+                                   .arg(pManager->getAll3DObjects().size() - 2)
+                                   .toUtf8()));
+    EXPECT_TRUE(oText.contains("<Liver Text.Data=\"")) << oText.constData();
+
+    // The organ moved since: reading puts the saved vertices back.
+    std::vector<float> vecMoved(kVertices, kVertices + 12);
+    for (float& f : vecMoved)
+        f += 3.0f;
+    pOrgan->updateVertexInfo(vecMoved.data(), 4);
+    CPLResultXMLWrapper r;
+    ASSERT_TRUE(r.loadXMLFile(strPath));
+    oPalette.ReadRegisteredSurface(r);
+    EXPECT_EQ(pOrgan->vertices(), std::vector<float>(kVertices, kVertices + 12));
+    CHXSChildWindow::setActiveChildWnd(nullptr);
+}
+
+TEST_F(SceneFixture, ExportVoxels2CSV_SevenLinesWithCentreAndNearestOrgan)
+{
+    Driver oDriver;
+    const QString strEmpty = m_oLog.folder() + QStringLiteral("/empty.csv");
+    sequence()->get3DVolume()->setVoxels({}, 1.0f);
+    ASSERT_TRUE(oDriver.exportVoxels2CSV(window(), strEmpty, QStringLiteral("Total flux [p/s]")));
+    EXPECT_EQ(analysistest::readAll(strEmpty), QByteArray("Voxels measurements:\nTotal flux [p/s],0\n# of voxels measured,0\n"
+                                                          "Center of Mass Coordinates\nx,y,z\n0,0,0\nOrgan,Unknown"));
+
+    // Two voxels weighted 1 : 3 and two organs equally near the centre: the first visited wins.
+    std::vector<C3DVolume::Voxel> vecVoxels(2);
+    vecVoxels[0].x = 0.0f;
+    vecVoxels[0].intensity = 1.0f;
+    vecVoxels[0].id = 1;
+    vecVoxels[1].x = 4.0f;
+    vecVoxels[1].intensity = 3.0f;
+    vecVoxels[1].id = 2;
+    sequence()->get3DVolume()->setVoxels(vecVoxels, 1.0f);
+    for (const char* pszName : {"Atlas/Heart:Heart", "Atlas/Lung:Lung"}) {
+        auto* pOrgan = new C3DMesh(QString::fromLatin1(pszName));
+        const float afPoint[] = {3.0f, 0.0f, 1.0f, 9.0f, 9.0f, 9.0f, 9.0f, 8.0f, 9.0f};
+        const unsigned int anTriangle[] = {0, 1, 2};
+        ASSERT_TRUE(pOrgan->loadData(afPoint, 3, anTriangle, 1, DiffColor{}));
+        ASSERT_TRUE(window()->get3DSGManager()->addChild(sequence()->get3DMesh(), pOrgan));
+    }
+    const QString strPath = m_oLog.folder() + QStringLiteral("/voxels.csv");
+    ASSERT_TRUE(oDriver.exportVoxels2CSV(window(), strPath, QStringLiteral("Total flux [p/s]")));
+    const QList<QByteArray> lstLines = analysistest::readAll(strPath).split('\n');
+    ASSERT_EQ(lstLines.size(), 7);
+    EXPECT_EQ(lstLines[1], QByteArray("Total flux [p/s],4"));
+    EXPECT_EQ(lstLines[2], QByteArray("# of voxels measured,2"));
+    EXPECT_EQ(lstLines[5], QByteArray("3,0,0"));
+    const QByteArray oFirst = window()->get3DSGManager()->getLoadedOrgans().first()->getName().section(':', 1).toLatin1();
+    EXPECT_EQ(lstLines[6], "Organ," + oFirst);
+
+    // A folder that is no file: logged, false.
+    m_oLog.clear();
+    EXPECT_FALSE(oDriver.exportVoxels2CSV(window(), m_oLog.folder(), QStringLiteral("x")));
+    EXPECT_EQ(m_oLog.count(QStringLiteral("Unable to open a file for saving photon density mapping."), 3), 1);
+    EXPECT_FALSE(oDriver.exportVoxels2CSV(nullptr, strPath, QStringLiteral("x")));
 }

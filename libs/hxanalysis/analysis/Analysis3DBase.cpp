@@ -9,6 +9,7 @@
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DSGManager.h"
 #include "hxformats/constants/PLConstants.h"
+#include "hxmeshvolume/surface/VolumeSurfaceConversion.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/log/CHXSLog.h"
@@ -34,6 +35,15 @@ const QString g_strOriginal = QStringLiteral("Original");
 void logError(const QString& strText)
 {
     postLogEntry(strText, 3);
+}
+
+/// The solver's surface becomes the restored scene mesh (the solver widget's own conversion of a
+/// scene mesh).
+void giveSolverTheMesh(ReconstructionBase* pRecon, C3DMesh* pMesh)
+{
+    pRecon->m_oIAMesh = IA3D::mesh();
+    if (pMesh)
+        VolumeSurfaceConversion::convert(*pMesh, pRecon->m_oIAMesh);
 }
 
 } // namespace
@@ -112,7 +122,7 @@ void CAnalysis3DBase::loadAnalysisResults(SAnalysisBase* pRecord, C3DMesh* pMesh
     m_strResultNames = pRecord->m_oResultNames;
     m_strResultValues = pRecord->m_oResultValues;
     if (m_p3DRecon)
-        m_p3DRecon->set3DMesh(m_p3DMesh.data());
+        giveSolverTheMesh(m_p3DRecon, m_p3DMesh.data());
     m_oDataPreviewParams = pRecord->m_oPreviewParams;
 
     // Maps: one per image, sized to the mesh; only maps the record really holds, and only those
@@ -150,7 +160,7 @@ void CAnalysis3DBase::loadAnalysisResults(C3DMesh* pMesh, float** ppMeasured, fl
     m_strResultNames = lstResultNames;
     m_strResultValues = lstResultValues;
     if (m_p3DRecon)
-        m_p3DRecon->set3DMesh(pMesh);
+        giveSolverTheMesh(m_p3DRecon, pMesh);
     const size_t nVertices = pMesh->getNumOfVertices();
     m_oMeasuredMaps.assign(size_t(nCount), std::vector<float>());
     m_oSimulatedMaps.assign(size_t(nCount), std::vector<float>());
@@ -178,24 +188,7 @@ bool CAnalysis3DBase::get3DMesh(C3DMesh& oMesh)
     }
     if (!m_p3DRecon)
         return false;
-    // The solver's surface as a scene mesh: its points and one grey face set.
-    const IA3D::mesh& oSurface = m_p3DRecon->m_oIAMesh;
-    std::vector<float> vecVertices;
-    vecVertices.reserve(oSurface.points.size() * 3);
-    for (const auto& p : oSurface.points) {
-        vecVertices.push_back(float(p.x));
-        vecVertices.push_back(float(p.y));
-        vecVertices.push_back(float(p.z));
-    }
-    std::vector<unsigned int> vecTriangles;
-    vecTriangles.reserve(oSurface.triangles.size() * 3);
-    for (const auto& t : oSurface.triangles) {
-        vecTriangles.push_back(unsigned(t.t1));
-        vecTriangles.push_back(unsigned(t.t2));
-        vecTriangles.push_back(unsigned(t.t3));
-    }
-    oMesh.loadData(vecVertices.data(), oSurface.points.size(), vecTriangles.data(), oSurface.triangles.size(),
-                   DiffColor{0.6f, 0.6f, 0.6f});
+    VolumeSurfaceConversion::convert(m_p3DRecon->m_oIAMesh, oMesh);
     return true;
 }
 
@@ -294,14 +287,7 @@ bool CAnalysis3DBase::applyAnalysisResults(CHXSSequenceDataset* pSequence, CHXSS
 
     // The scene mesh as a toolkit mesh and the front view that bounds the refined voxels.
     IA3D::mesh oSurface;
-    const std::vector<float>& vecVertices = pMesh->vertices();
-    for (size_t i = 0; i + 2 < vecVertices.size(); i += 3)
-        oSurface.points.emplace_back(vecVertices[i], vecVertices[i + 1], vecVertices[i + 2]);
-    for (unsigned long t = 0; t < pMesh->getNumOfTriangles(); ++t) {
-        unsigned a = 0, b = 0, c = 0;
-        if (pMesh->getTriangle(t, a, b, c))
-            oSurface.triangles.emplace_back(int32_t(a), int32_t(b), int32_t(c));
-    }
+    VolumeSurfaceConversion::convert(*pMesh, oSurface);
     IA3D::mesh_utils::viewinfo oView;
     oView.orthographic = true;
     oView.field_of_view = 136.0;

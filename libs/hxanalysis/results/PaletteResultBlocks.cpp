@@ -258,7 +258,10 @@ bool CHXSBasePalette::readSourceMeshes(CPLResultXMLWrapper& oWrapper, SAnalysisB
         return true;
     for (int i = 1; i <= nSources; ++i) {
         const QString strTag = tagOf(strType, ".Source.") + QString::number(i);
-        QStringList lstNames, lstValues;
+        QStringList lstNames{QStringLiteral("Total.Vertices"), QStringLiteral("Total.Triangles"), QStringLiteral("Red"),
+                             QStringLiteral("Green"),          QStringLiteral("Blue"),            QStringLiteral("Power"),
+                             QStringLiteral("ReconType")};
+        QStringList lstValues;
         if (!oWrapper.Read3rdTagKeyValues(strData, strGroup, strTag, lstNames, lstValues, i - 1)) {
             setStatusHint(g_strMeshHint);
             return false;
@@ -408,16 +411,15 @@ void CHXSBasePalette::ReadRegisteredSurface(CPLResultXMLWrapper& oWrapper)
     const int nCount = strCount.trimmed().toInt();
     for (int i = 0; i < nCount; ++i) {
         QString strTag;
-        QStringList lstNames, lstValues;
+        QStringList lstNames{QStringLiteral("Total.Vertices"), QStringLiteral("Text.Data")};
+        QStringList lstValues;
         if (!oWrapper.ReadCurrentName_Properity(i == 0 ? 0 : 1, strTag, lstNames, lstValues))
             break;
-        const int nV = lstNames.indexOf(QStringLiteral("Total.Vertices"));
-        const int nText = lstNames.indexOf(QStringLiteral("Text.Data"));
         qulonglong nVertices = 0;
-        if (nV < 0 || nText < 0 || !readCount(lstValues.at(nV), g_nMaxVertices, nVertices) || nVertices == 0)
+        if (lstValues.size() != 2 || !readCount(lstValues.at(0), g_nMaxVertices, nVertices) || nVertices == 0)
             continue;
         std::vector<float> vecVertices;
-        if (!HXHexText::decode(lstValues.at(nText), nVertices * 3, vecVertices))
+        if (!HXHexText::decode(lstValues.at(1), nVertices * 3, vecVertices))
             continue;
         auto* pMesh = qobject_cast<C3DMesh*>(pManager->getNode(strName + QLatin1Char('/') + strTag + QLatin1Char(':') + strTag));
         if (pMesh)
