@@ -183,8 +183,8 @@ typedef struct tag_s3DVolMeasurement {
 
 /// Display controls of one 3D source.
 typedef struct tag_s3DSourceControls {
-    QColor oColor;
-    // Surface drawing of the source volume's surface: one draw mode and one shade mode chosen.
+    QColor oColor;                ///< colour of the source surface (invalid at start)
+    // Surface drawing of the source: one of the four draw flags and one of the four shade flags.
     bool bDrawVertices = false;
     bool bDrawWireFrame = false;
     bool bDrawSolid = false;
@@ -193,55 +193,53 @@ typedef struct tag_s3DSourceControls {
     bool bShadeSmoothSolid = false;
     bool bShadeLIT = false;
     bool bShadeSmoothLIT = false;
-    int nDrawMode = 2;            ///< draw mode of the surface (solid)
-    int nShadeMode = 3;           ///< shade mode of the surface (smooth lit)
-    // Volume and surface groups.
-    bool bVolumePresent = false;  ///< the source holds a volume
-    bool bVolumeValid = false;
-    bool bVolumeValid2 = false;
-    bool bVolumeGroup = false;
-    bool bVolumeEnabled1 = false;
-    bool bVolumeEnabled2 = false;
-    bool bVolumeShown = false;
-    bool bSurfaceGroupEnabled = false;
-    bool bSurfaceShown = false;
-    bool bMIP = false;            ///< maximum-intensity projection
-    int nOpacityRamp = 0;
+    bool bVolumePresent = false;  ///< the window found a volume node for the source
+    bool bVolumeValid = false;    ///< the volume node holds valid data
+    int nOpacityRamp = 0;         ///< volume opacity in percent
     int nOpacityRampMin = 0;
     int nOpacityRampMax = 100;
-    int nSurfaceOpacity = 0;
+    int nSurfaceOpacity = 0;      ///< source-surface opacity in percent
     int nSurfaceOpacityMin = 0;
     int nSurfaceOpacityMax = 100;
-    double dVoxelSize = 0.0;
-    int nSmoothing = 0;
-    bool bVoxelSizeEnabled = false;
-    bool bSmoothingEnabled = false;
-    int nVoxelStyle = 0;
-    // Threshold of the displayed voxels.
+    bool bSurfaceGroupEnabled = false;
+    bool bSurfaceShown = false;   ///< the source surface is shown (group checked)
+    bool bMIP = false;            ///< maximum-intensity projection
+    double dVoxelSize = 0.0;      ///< voxel size chosen for the display
+    int nSmoothing = 0;           ///< 0 none, 1 3 x 3, 2 5 x 5, 3 7 x 7
+    bool bVoxelSizeEnabled = false;  ///< only for the source "Original"
+    bool bSmoothingEnabled = false;  ///< only for the source "Original"
+    // Enabled states of the remaining source widgets; the last is the colour-table list.
     bool bThresholdSliderEnabled = false;
     bool bThresholdSpinEnabled = false;
-    bool bThresholdTransfer = false;
-    int nThresholdSlider = 0;
+    bool bVolumeEnabled1 = false;
+    bool bVolumeEnabled2 = false;
+    bool bVolumeValid2 = false;
+    bool bColorTableListEnabled = false;
+    bool bVolumeGroup = false;    ///< the source has volume data
+    bool bThresholdTransfer = false; ///< threshold mode as the volume node reports it
+    bool bLogScale = false;       ///< the colour scale is logarithmic
+    bool bVolumeShown = false;    ///< the volume is shown and valid
+    int nThresholdSlider = 0;     ///< (threshold - minimum) / step
     int nThresholdSliderMin = 0;
     int nThresholdSliderMax = 100;
-    double dThreshold = 0.0;
-    double dValueMin = 0.0;
-    double dValueMax = 100.0;
-    double dValueStep = 0.0;
-    double dColorScaleFloor = 0.0;
-    int nColorScaleFloorPercent = 0;
-    // Colour scale of the volume.
+    double dThreshold = 0.0;      ///< current threshold intensity
+    double dValueMin = 0.0;       ///< smallest voxel intensity
+    double dValueMax = 100.0;     ///< largest voxel intensity
+    double dValueStep = 0.0;      ///< (maximum - minimum) / 100
+    double dColorScaleFloor = 0.0;   ///< lowest intensity of the voxels drawn
+    int nColorScaleFloorPercent = 0; ///< that floor / maximum x 100, truncated
     double dPaletteMin = 0.0;
     double dPaletteMax = 100.0;
-    bool bColorTableListEnabled = false;
+    int nVoxelStyle = 0;          ///< how the voxels are drawn, as the volume node reports it
     bool bReverseEnabled = false;
     bool bReversed = false;
     bool bLogEnabled = false;
-    bool bLogScale = false;
     int nColorTable = 0;
-    float fColorLow = 0.0f;
-    float fColorHigh = 0.0f;
+    float fColorLow = 0.0f;       ///< colour span, low end
+    float fColorHigh = 100.0f;    ///< colour span, high end
     S3DVolMeasurement sVolMeasurement;
+    int nDrawMode = 2;            ///< index of the set draw flag (solid)
+    int nShadeMode = 3;           ///< index of the set shade flag (smooth lit)
 } S3DSourceControls;
 
 /// Colour-scale change of the photon-density map sent by the 3D palette.

@@ -11,6 +11,7 @@ C3DSource::C3DSource(const C3DSource& other)
     : C3DMesh(other)
     , m_nReconType(other.m_nReconType)
     , m_fSourcePower(other.m_fSourcePower)
+    , m_strLabelText(other.m_strLabelText)
 {
 }
 

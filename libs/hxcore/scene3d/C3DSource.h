@@ -22,6 +22,9 @@ public:
     int getReconType() const { return m_nReconType; }
     void setSourcePower(float fPower) { m_fSourcePower = fPower; }
     float getSourcePower() const { return m_fSourcePower; }
+    /// The text shown for the source in lists ("Reconstructed Source 1").
+    void setLabelText(const QString& strText) { m_strLabelText = strText; }
+    QString getLabelText() const { return m_strLabelText; }
 
 protected:
     /// The mesh's drawing with GL_LIGHT1 on.
@@ -30,4 +33,5 @@ protected:
 private:
     int m_nReconType = 0;
     float m_fSourcePower = 0.0f;
+    QString m_strLabelText;
 };

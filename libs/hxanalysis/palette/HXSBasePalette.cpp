@@ -1,0 +1,123 @@
+#include "hxanalysis/palette/HXSBasePalette.h"
+
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/view3d/C3DScene.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/log/CHXSLog.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QThread>
+
+QSemaphore g_askSaveResultsSem(5);
+
+CHXSBasePalette::CHXSBasePalette(QWidget* pParent, const char* /*pszName*/, bool /*bModal*/, Qt::WindowFlags oFlags)
+    : QDialog(pParent, oFlags)
+{
+}
+
+CHXSBasePalette::~CHXSBasePalette() = default;
+
+void CHXSBasePalette::loadOrganToScene(QString& /*strOrganSet*/) {}
+
+void CHXSBasePalette::cleanupStatusHint()
+{
+    m_strStatusHint.clear();
+}
+
+void CHXSBasePalette::setStatusHint(const QString& strHint)
+{
+    if (strHint.isEmpty()) {
+        cleanupStatusHint();
+        return;
+    }
+    m_strStatusHint = strHint;
+    postLogEntry(strHint, 16);
+}
+
+void CHXSBasePalette::lockAnalysisData(bool bLock)
+{
+    m_bAnalysisLocked = bLock;
+    CHXUtilityFns::setCanClose(!bLock);
+    if (bLock)
+        CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
+    else
+        CHXUtilityFns::restoreCursor();
+}
+
+QString CHXSBasePalette::getNewFileName(QString strPrefix)
+{
+    return getNewFileName(strPrefix, QDateTime::currentDateTime());
+}
+
+QString CHXSBasePalette::getNewFileName(const QString& strPrefix, const QDateTime& oMoment)
+{
+    const QDate d = oMoment.date();
+    const QTime t = oMoment.time();
+    return QString::asprintf("%s-%02d%02d%02d-%02d%02d%02d", strPrefix.toUtf8().constData(), d.year(), d.month(),
+                             d.day(), t.hour(), t.minute(), t.second());
+}
+
+void CHXSBasePalette::update3DScene()
+{
+    CHXSSequenceDataset* pSequence = CHXSSequenceDataset::getSequenceDataset(m_strSequenceId);
+    if (!pSequence)
+        return;
+    CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
+    if (!pWindow)
+        return;
+    // get3DScene creates the window's scene when it has none yet.
+    if (C3DScene* pScene = pWindow->get3DScene())
+        pScene->update();
+}
+
+bool CHXSBasePalette::saveResultsForSequence(QString /*strSequenceId*/, QString /*strPath*/)
+{
+    return true;
+}
+
+bool CHXSBasePalette::loadAnalysis(SGABTOMAnalysis* /*pRecord*/)
+{
+    return false;
+}
+
+bool CHXSBasePalette::getAnalysis(SGABTOMAnalysis* /*pRecord*/)
+{
+    return false;
+}
+
+QStringList CHXSBasePalette::notSuggestedImagesFromDatasets(QString& /*strSequenceId*/)
+{
+    return QStringList();
+}
+
+// The palette's own state is built and torn down by the derived palettes.
+void CHXSBasePalette::updateWavelengths() {}
+void CHXSBasePalette::updateImageSets() {}
+void CHXSBasePalette::init() {}
+void CHXSBasePalette::destroy() {}
+void CHXSBasePalette::onClickRun() {}
+void CHXSBasePalette::onClickGetConfigTab() {}
+void CHXSBasePalette::onDatasetChanged(CHXSDataset* /*pDataset*/) {}
+void CHXSBasePalette::onSequenceChanged(CHXSSequenceDataset* /*pSequenceDataset*/) {}
+void CHXSBasePalette::onDatasetRemoved(CHXSDataset* /*pDataset*/) {}
+void CHXSBasePalette::onSequenceAdded(CHXSSequenceDataset* /*pSeqDataset*/) {}
+void CHXSBasePalette::onSequenceRemoved(CHXSSequenceDataset* /*pSeqDataset*/) {}
+void CHXSBasePalette::onClickResultsSave() {}
+void CHXSBasePalette::onClickResultsLoad() {}
+void CHXSBasePalette::onClickResultsDelete() {}
+
+bool CHXSBasePalette::lockAskSavingResults(int n)
+{
+    // The GUI thread never waits for a permit: a holder may need the event loop to let go.
+    if (QThread::currentThread() == qApp->thread())
+        return g_askSaveResultsSem.tryAcquire(n);
+    g_askSaveResultsSem.acquire(n);
+    return true;
+}
+
+void CHXSBasePalette::unlockAskSavingResults(int n)
+{
+    g_askSaveResultsSem.release(n);
+}
