@@ -1,6 +1,7 @@
 // The application object: construction, single instance, custom events and small accessors.
 
 #include "application/HXSApplication.h"
+#include "controls3d/HXS3DROIPropertiesDlg.h"
 #include "browse/HXSBrowseDlg.h"
 #include "browse/HXSSpumBrowseDlg.h"
 
@@ -97,6 +98,7 @@ CHXSApplication::~CHXSApplication()
     delete m_pToolBarFrame;
     delete m_pMeasurementsWnd;
     delete m_pRoiPropertiesWnd;
+    delete m_p3DROIPropertiesDlg;
     delete m_pBrowseDlg;
     delete m_pSpumBrowseDlg;
 }

@@ -371,6 +371,7 @@ private:
     CHXSProfileWindow* m_pProfileWnd = nullptr;
     QPointer<CHXSROIMeasurementsDlg> m_pMeasurementsWnd;
     QPointer<CHXSROIPropertiesDlg> m_pRoiPropertiesWnd;
+    QPointer<CHXS3DROIPropertiesDlg> m_p3DROIPropertiesDlg;
     // The dataset browser and the batch browser, made on first use.
     QPointer<CHXSBrowseDlg> m_pBrowseDlg;
     QPointer<CHXSSpumBrowseDlg> m_pSpumBrowseDlg;

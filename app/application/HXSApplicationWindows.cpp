@@ -15,6 +15,7 @@
 #include "mainmenu/HXSMainMenu.h"
 #include "clickinfo/HXSClickPalette.h"
 #include "controls3d/HXS3DCtrlsPalette.h"
+#include "controls3d/HXS3DROIPropertiesDlg.h"
 #include "palettes/HXSAdjustPalette.h"
 #include "palettes/HXSImageInfoPalette.h"
 #include "palettes/HXSPaletteApp.h"
@@ -193,7 +194,13 @@ CHXSROIPropertiesDlg* CHXSApplication::getRoiPropertiesWnd()
 
 CHXS3DROIPropertiesDlg* CHXSApplication::get3DROIPropertiesDlg()
 {
-    return nullptr;
+    if (!m_p3DROIPropertiesDlg) {
+        auto* pDialog = new CHXS3DROIPropertiesDlg(nullptr, "3D ROI Properties Window", Qt::Window);
+        pDialog->setWindowFlags((pDialog->windowFlags() | Qt::CustomizeWindowHint) & ~Qt::WindowMaximizeButtonHint);
+        addWidgetToWorkSpace(pDialog);
+        m_p3DROIPropertiesDlg = pDialog;
+    }
+    return m_p3DROIPropertiesDlg;
 }
 
 CHXSROIMeasurementsDlg* CHXSApplication::getMeasurementsWnd()

@@ -308,7 +308,7 @@ void CHXSMainMenu::showChildMenu(bool bShow)
 
 void CHXSMainMenu::disableAbsentCommands()
 {
-    for (const char* pszName : {"Image Labels", "3D ROI Properties"}) {
+    for (const char* pszName : {"Image Labels"}) {
         if (QAction* pAction = CHXUtilityFns::getAction(QString::fromLatin1(pszName)))
             pAction->setEnabled(false);
     }

@@ -17,6 +17,8 @@
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/view3d/C3DSGManager.h"
+#include "controls3d/HXS3DROIPropertiesDlg.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "browse/HXSBrowseDlg.h"
@@ -250,7 +252,20 @@ void CHXSMainMenu::roiProperties()
     pAction->setChecked(true);
 }
 
-void CHXSMainMenu::onSlect3DROIProperties() {}
+void CHXSMainMenu::onSlect3DROIProperties()
+{
+    CHXSApplication* pApp = getApp();
+    QAction* pAction = CHXUtilityFns::getAction(QStringLiteral("3D ROI Properties"));
+    CHXSChildWindow* pActive = pApp ? pApp->getActiveChildWindow() : nullptr;
+    if (pAction && pAction->isCheckable() && !pAction->isChecked()) {
+        if (CHXS3DROIPropertiesDlg* pDialog = pApp ? pApp->get3DROIPropertiesDlg() : nullptr)
+            pDialog->hide();
+        return;
+    }
+    C3DSGManager* pManager = pActive && pActive->getIsSequenceWindow() ? pActive->get3DSGManager() : nullptr;
+    if (pManager && pManager->getTransformed3DROI())
+        pManager->show3DROIPropertiesDialog();
+}
 
 // ---- 3D import and export ------------------------------------------------------------------------------
 

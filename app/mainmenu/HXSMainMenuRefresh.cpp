@@ -15,6 +15,8 @@
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/view3d/C3DSGManager.h"
+#include "controls3d/HXS3DROIPropertiesDlg.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
@@ -61,6 +63,16 @@ bool roiPropertiesItemState(CHXSChildWindow* pActive, QWidget* pPropertiesWnd)
     }
     setEnabledByName("ROI Properties", bRois);
     return bRois && pPropertiesWnd && pPropertiesWnd->isVisible();
+}
+
+/// The scene-graph manager of the active sequence window when it shows its "3D View" tab with a
+/// 3D ROI under the transform tool; null otherwise.
+C3DSGManager* managerWith3DROIUnderTool(CHXSChildWindow* pActive)
+{
+    if (!pActive || !pActive->getIsSequenceWindow() || pActive->getCurrentTabName() != QLatin1String("3D View"))
+        return nullptr;
+    C3DSGManager* pManager = pActive->get3DSGManager();
+    return pManager && pManager->getTransformed3DROI() ? pManager : nullptr;
 }
 
 /// A checkable item of the View menu, checked as given.
@@ -176,11 +188,14 @@ void CHXSMainMenu::onShowViewMenu()
     setEnabledByName("ROI Measurements", bDataWindow);
     setViewItem("ROI Properties", roiPropertiesItemState(pApp ? pApp->getActiveChildWindow() : nullptr,
                                                          pApp ? pApp->getRoiPropertiesWnd() : nullptr));
-    setViewItem("3D ROI Properties", false);
+    const bool b3DRoi = managerWith3DROIUnderTool(pApp ? pApp->getActiveChildWindow() : nullptr) != nullptr;
+    CHXS3DROIPropertiesDlg* p3DRoiDialog = b3DRoi ? pApp->get3DROIPropertiesDlg() : nullptr;
+    setViewItem("3D ROI Properties", p3DRoiDialog && p3DRoiDialog->isVisible());
     const bool bWindow = pApp && pApp->getActiveChildWindow();
     if (!bWindow)
         setViewItem("Tool Palette", false);
     disableAbsentCommands();
+    setEnabledByName("3D ROI Properties", b3DRoi);
     setEnabledByName("Tool Palette", bWindow);
     abouToShowToolPluginMenuItem();
 }

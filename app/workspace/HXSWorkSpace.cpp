@@ -32,6 +32,7 @@
 #include "palettes/HXSAdjustPalette.h"
 #include "roitools/HXSROIToolsMain.h"
 #include "controls3d/HXS3DCtrlsPalette.h"
+#include "controls3d/HXS3DROIPropertiesDlg.h"
 #include "toolpalette/HXSToolPalette.h"
 #include "hxcore/plugin/HXSScrollView.h"
 
@@ -73,6 +74,8 @@ QObject* hxapp::programObject(int nRole)
         return pApp->get3DPlotWnd();
     case kRoleRoiPropertiesWindow:
         return pApp->getRoiPropertiesWnd();
+    case kRole3DRoiPropertiesDialog:
+        return pApp->get3DROIPropertiesDlg();
     default:
         // The ROI windows join the tables once the program has them.
         return nullptr;

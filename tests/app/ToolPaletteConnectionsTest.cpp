@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QSet>
 
 TEST(ToolPaletteConnections, WindowTables_RowsNamingThePalettes_ResolveOnTheRealObjects)
 {
@@ -39,27 +38,17 @@ TEST(ToolPaletteConnections, WindowTables_RowsNamingThePalettes_ResolveOnTheReal
             return nullptr;
         }
     };
-    // The 3D optical tools draw nothing yet: their loading, picture, key-frame and map rows wait for
-    // them.
-    const QSet<QString> waiting3D{QStringLiteral("updateLoadingStatus(CHXSSortingTable *, QString)"),
-                                  QStringLiteral("updatePixmap(QString, GLfloat*)"),
-                                  QStringLiteral("onSignalUpdate3DToolsPalette(SSpKeyFrameAttributes, bool)"),
-                                  QStringLiteral("update3DPDMapStatus (const S3DToolsPDMapData*)")};
     int nRows = 0;
     for (const QList<hxapp::SConnectionRow>* pTable :
          {&hxapp::imageWindowConnections(), &hxapp::sequenceWindowConnections(), &hxapp::roiManagerConnections(),
           &hxapp::childWindowConnections()}) {
         for (const hxapp::SConnectionRow& row : *pTable) {
             if (QObject* pSender = objectOf(row.nSender)) {
-                if (row.nSender == hxapp::kRole3DControlsPalette && waiting3D.contains(QLatin1String(row.pszSignal)))
-                    continue;
                 ++nRows;
                 EXPECT_TRUE(hxapp::declaresMethod(pSender, row.pszSignal, false))
                     << pSender->metaObject()->className() << " lacks signal " << row.pszSignal;
             }
             if (QObject* pReceiver = objectOf(row.nReceiver)) {
-                if (row.nReceiver == hxapp::kRole3DControlsPalette && waiting3D.contains(QLatin1String(row.pszSlot)))
-                    continue;
                 ++nRows;
                 EXPECT_TRUE(hxapp::declaresMethod(pReceiver, row.pszSlot, true))
                     << pReceiver->metaObject()->className() << " lacks slot " << row.pszSlot;

@@ -56,22 +56,40 @@ struct SSequenceTab {
     QWidget* pToolWidget = nullptr;
 };
 
-/// The 3D state of one key frame of a 3D animation: camera rotation and translation, the key
-/// frame's value, a flag, the visibility of objects by name, the 3D controls and one more value;
-/// copied member by member.
+/// Additional state kept with one frame of a 3D animation.
+struct SAddnFrameAttributes {
+    bool m_bVolumeShown = false; ///< the multimodality volume node "GLVolume" is displayed
+    bool m_bExtraFlag = false;   ///< copied with the frame, read by nothing
+    int m_iExtraValue = 0;       ///< copied with the frame, read by nothing
+};
+
+/// One frame of a key-frame animation of the 3D view: camera rotation and translation, the time
+/// of the frame, whether it is a key frame, the organs' visibility by name, the window's complete
+/// 3D controls and the additional state; copied member by member.
 struct SSpKeyFrameAttributes {
     SSpKeyFrameAttributes() = default;
+    /// Copies the rotation, translation, time, controls and additional state (null pointers give
+    /// the defaults); not a key frame, no organ visibility.
+    SSpKeyFrameAttributes(unitquaternion oRotation, Vec3f oTranslation, double dTimeStamp,
+                          tag_s3Dcontrols* pControls, SAddnFrameAttributes* pAddn)
+        : m_oRotation(oRotation), m_oTranslation(oTranslation), m_dTimeStamp(dTimeStamp)
+    {
+        if (pControls)
+            m_s3DControls = *pControls;
+        if (pAddn)
+            m_sAddnAttributes = *pAddn;
+    }
     SSpKeyFrameAttributes(const SSpKeyFrameAttributes&) = default;
     SSpKeyFrameAttributes& operator=(const SSpKeyFrameAttributes&) = default;
     virtual ~SSpKeyFrameAttributes() = default;
 
-    unitquaternion oRotation;
-    Vec3f oTranslation;
-    double dKeyFrameValue = 0.0;
-    bool bFlag = false;
-    QMap<QString, bool> mapVisibility;
-    tag_s3Dcontrols oControls;
-    double dExtra = 0.0;
+    unitquaternion m_oRotation;
+    Vec3f m_oTranslation;
+    double m_dTimeStamp = 0.0;
+    bool m_bKeyFrame = false;
+    QMap<QString, bool> m_oOrgansVisibility;
+    tag_s3Dcontrols m_s3DControls;
+    SAddnFrameAttributes m_sAddnAttributes;
 };
 Q_DECLARE_METATYPE(SSpKeyFrameAttributes)
 

@@ -362,16 +362,16 @@ TEST_F(Sequence3DView, KeyFrameAttributes_ReachTheSignalAsACopy)
                          bFlag = bOn;
                      });
     SSpKeyFrameAttributes oSent;
-    oSent.dKeyFrameValue = 2.5;
-    oSent.mapVisibility.insert(QStringLiteral("Liver"), true);
-    oSent.oControls.m_bGridShown = true;
-    oSent.oTranslation = Vec3f(1.0, 2.0, 3.0);
+    oSent.m_dTimeStamp = 2.5;
+    oSent.m_oOrgansVisibility.insert(QStringLiteral("Liver"), true);
+    oSent.m_s3DControls.m_bGridShown = true;
+    oSent.m_oTranslation = Vec3f(1.0, 2.0, 3.0);
     pWindow->signalUpdate3DToolsPalette(oSent, true);
     EXPECT_TRUE(bFlag);
-    EXPECT_DOUBLE_EQ(oReceived.dKeyFrameValue, 2.5);
-    EXPECT_TRUE(oReceived.mapVisibility.value(QStringLiteral("Liver")));
-    EXPECT_TRUE(oReceived.oControls.m_bGridShown);
-    EXPECT_DOUBLE_EQ(oReceived.oTranslation.z, 3.0);
+    EXPECT_DOUBLE_EQ(oReceived.m_dTimeStamp, 2.5);
+    EXPECT_TRUE(oReceived.m_oOrgansVisibility.value(QStringLiteral("Liver")));
+    EXPECT_TRUE(oReceived.m_s3DControls.m_bGridShown);
+    EXPECT_DOUBLE_EQ(oReceived.m_oTranslation.z, 3.0);
 }
 
 TEST_F(Sequence3DView, OverviewButton_TriggersTheRegisteredToolOnly)

@@ -1,0 +1,452 @@
+// The "3D Optical Tools" palette as the program builds it: its form and every connection, the
+// refresh from a 3D controls record (which reaches no handler), the slider and spin-box pairs,
+// the photon-density map group, the measured-sources table and its files, the organ atlases
+// found on disk and asked for by plug-ins, the key-frame slot and the organ-folder maintenance.
+
+#include "controls3d/HXS3DCtrlsPalette.h"
+
+#include "AppTestSupport.h"
+
+#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxformats/util/PLPaths.h"
+#include "hxtoolkit/datalibrary/HXSDatabaseFileReaderWriter.h"
+#include "hxtoolkit/plots/CHXSPalettePixmapView.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/widgets/CHXSSortingTable.h"
+
+#include "hxspinbox/QDoubleSpinBoxEx.h"
+#include "hxspinbox/QSpanSlider.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+namespace {
+
+/// Collects the warnings Qt prints while it lives.
+class WarningCapture {
+public:
+    WarningCapture()
+    {
+        s_pCurrent = this;
+        m_pPrevious = qInstallMessageHandler(&WarningCapture::handler);
+    }
+    ~WarningCapture()
+    {
+        qInstallMessageHandler(m_pPrevious);
+        s_pCurrent = nullptr;
+    }
+    QStringList connectWarnings() const { return m_oConnect; }
+
+private:
+    static void handler(QtMsgType eType, const QMessageLogContext& oContext, const QString& strText)
+    {
+        if (s_pCurrent && strText.contains(QLatin1String("QObject::connect")))
+            s_pCurrent->m_oConnect << strText;
+        if (s_pCurrent && s_pCurrent->m_pPrevious)
+            s_pCurrent->m_pPrevious(eType, oContext, strText);
+    }
+    static WarningCapture* s_pCurrent;
+    QtMessageHandler m_pPrevious = nullptr;
+    QStringList m_oConnect;
+};
+WarningCapture* WarningCapture::s_pCurrent = nullptr;
+
+/// The palette with the handlers a refresh must never reach counted.
+class CountingPalette : public CHXS3DCtrlsPalette {
+public:
+    int nCalls = 0;
+    void onSurfaceOpacitySliderChanged(int) override { ++nCalls; }
+    void onChangeIntensitySliderValue(int) override { ++nCalls; }
+    void onSelChangeColorTableCombo(int) override { ++nCalls; }
+    void onReleaseIntensitySpinBox(double) override { ++nCalls; }
+    void onChangeColorBarMinSliderValue(int) override { ++nCalls; }
+    void onReleaseColorBarMinSpinBox(double) override { ++nCalls; }
+    void onReleasePaletteMaxSpinBox(double) override { ++nCalls; }
+    void onReleasePaletteMinSpinBox(double) override { ++nCalls; }
+    void onVolumeMIPButtonToggled(bool) override { ++nCalls; }
+    void onVolumeButtonGroupToggled(bool) override { ++nCalls; }
+    void onSourceSurfaceButtonToggled(bool) override { ++nCalls; }
+    void onMeshButtonGroupToggled(bool) override { ++nCalls; }
+    void onChangePDMapMaxSlider(int) override { ++nCalls; }
+    void onChangePDMapMaxSB(double) override { ++nCalls; }
+    void onChangeOrganOpacitySlider(int) override { ++nCalls; }
+    void onOrgansButtonGroupToggled(bool) override { ++nCalls; }
+    void sourceColorspanSliderChanged(int, int) override { ++nCalls; }
+    void surfacePDColorspanSliderChanged(int, int) override { ++nCalls; }
+    void onSourceOpacitySliderChanged(int) override { ++nCalls; }
+    void onSourceSurfaceOpacitySliderChanged(int) override { ++nCalls; }
+    void onVoxelSizeChanged(const QString&) override { ++nCalls; }
+    void onSmoothingValueChanged(const QString&) override { ++nCalls; }
+    void onCurrentSourceChanged(const QString&) override { ++nCalls; }
+    void onPhDensityGroupToggled(bool) override { ++nCalls; }
+};
+
+class Controls3DPalette : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        apptest::ensureProgramWindows();
+        apptest::closeAllDataWindows();
+    }
+    void TearDown() override { apptest::closeAllDataWindows(); }
+
+    /// A record as a tool info initialises it, with the current source's controls filled in.
+    static S3DControls record()
+    {
+        CHXSToolInfo oInfo;
+        oInfo.init3DControls();
+        S3DControls oRecord = *oInfo.get3DControls();
+        tag_s3DSourceControls& S = oRecord.m_oSourceControls[oRecord.m_strCurrentSource];
+        S.dValueMin = 2.0;
+        S.dValueMax = 4.0;
+        S.dValueStep = 0.02;
+        S.dThreshold = 3.0;
+        S.dVoxelSize = 2.0;
+        S.nColorTable = 3;
+        S.bVolumeGroup = true;
+        S.fColorLow = 0.25f;
+        S.fColorHigh = 0.75f;
+        oRecord.m_nMeshOpacity = 40;
+        oRecord.m_nMeshOpacityMax = 100;
+        oRecord.m_nOrganOpacity = 60;
+        return oRecord;
+    }
+
+    /// Writes an atlas container with the given entries (files made in \a strScratch).
+    static void writeAtlas(const QString& strPath, const QString& strScratch, const QStringList& oEntries)
+    {
+        CHXSDatabaseFileWriter oWriter;
+        for (const QString& strEntry : oEntries) {
+            QFile oFile(strScratch + QLatin1Char('/') + strEntry);
+            ASSERT_TRUE(oFile.open(QIODevice::WriteOnly));
+            oFile.write("solid x\nendsolid x\n");
+            oFile.close();
+            oWriter.addFile(oFile.fileName());
+        }
+        ASSERT_TRUE(oWriter.openFile(strPath));
+        ASSERT_TRUE(oWriter.writeCompressedBuffers());
+        ASSERT_TRUE(oWriter.closeFile());
+    }
+};
+
+} // namespace
+
+TEST_F(Controls3DPalette, Construction_FormAndEveryConnection_MadeWithoutAWarning)
+{
+    WarningCapture oWarnings;
+    CHXS3DCtrlsPalette oPalette(nullptr, nullptr);
+    EXPECT_TRUE(oWarnings.connectWarnings().isEmpty()) << oWarnings.connectWarnings().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(oPalette.objectName(), QStringLiteral("CHXS3DCtrlsPalette"));
+    EXPECT_EQ(CHXS3DCtrlsPalette(nullptr, "Named").objectName(), QStringLiteral("Named"));
+
+    EXPECT_EQ(oPalette.m_pTabWidget->count(), 3);
+    EXPECT_EQ(oPalette.m_pTabWidget->currentWidget(), oPalette.m_pSurfaceTab);
+    EXPECT_FALSE(oPalette.m_pPhDensityGroup->isChecked());
+    for (QGroupBox* pBox : {oPalette.m_pMeshButtonGroup, oPalette.m_pSourceSurfaceGroupBox, oPalette.m_pVolumeButtonGroup,
+                            oPalette.m_pOrgansGroupBox})
+        EXPECT_TRUE(pBox->isChecked()) << pBox->objectName().toStdString();
+    EXPECT_TRUE(oPalette.m_pLoadBtn->isHidden());
+    EXPECT_FALSE(oPalette.m_pVoxelExportBtn->isEnabled());
+    EXPECT_FALSE(oPalette.m_pCenterOfMassButton->isEnabled());
+    EXPECT_EQ(oPalette.m_pColorTableCombo->count(), 13);
+    EXPECT_EQ(oPalette.m_pColorTableCombo->currentText(), QStringLiteral("Jet"));
+    EXPECT_EQ(oPalette.m_pPDMapCTblCombo->count(), 11);
+    EXPECT_EQ(oPalette.m_pPDMapCTblCombo->currentText(), QStringLiteral("Grays"));
+    EXPECT_EQ(oPalette.m_pVoxelTypeCombo->currentText(), QStringLiteral("Cubes"));
+    EXPECT_EQ(oPalette.m_pSmoothingComboBox->count(), 4);
+    EXPECT_EQ(oPalette.m_pSmoothingComboBox->currentText(), QStringLiteral("None"));
+    EXPECT_EQ(oPalette.m_pPhotonMapTypeCB->currentText(), QStringLiteral("Simulated"));
+    EXPECT_EQ(oPalette.m_pOrganOpacitySB->maximum(), 100);
+    EXPECT_NE(oPalette.colorBarView(), nullptr);
+    EXPECT_NE(oPalette.pdColorBarView(), nullptr);
+    QStringList oActions;
+    for (QAction* pAction : oPalette.m_pMeasuredSourcesTW->actions())
+        oActions << pAction->text();
+    EXPECT_EQ(oActions, (QStringList{QStringLiteral("Copy"), QStringLiteral("Select All"), QStringLiteral("Export Results")}));
+    EXPECT_EQ(oPalette.m_pMeasuredSourcesTW->contextMenuPolicy(), Qt::ActionsContextMenu);
+    for (QToolButton* pButton : {oPalette.m_pDrawSurfaceStyleButton, oPalette.m_pShadeSourceStyleButton,
+                                 oPalette.m_pDrawOrganStyleButton, oPalette.m_pShadeOrganStyleButton})
+        ASSERT_NE(pButton->menu(), nullptr) << pButton->objectName().toStdString();
+    EXPECT_EQ(oPalette.m_pShadeOrganStyleButton->menu()->actions().size(), 4);
+
+    // A second retranslation changes texts only.
+    oPalette.m_pIntensitySlider->setValue(30);
+    oPalette.retranslateUi(&oPalette);
+    EXPECT_EQ(oPalette.m_pIntensitySlider->value(), 30);
+    EXPECT_EQ(oPalette.m_pMinIntensityLabel->text(), QStringLiteral("0.0000"));
+}
+
+TEST_F(Controls3DPalette, SetStatus_FullRecord_ShowsItWithoutReachingAHandler)
+{
+    CountingPalette oPalette;
+    S3DControls oRecord = record();
+    oRecord.m_oSourceControls[QStringLiteral("Pasted 2")] = tag_s3DSourceControls();
+    oRecord.m_sPDMapData.m_oMapTypes = QStringList{QStringLiteral("Simulated"), QStringLiteral("Measured")};
+    oRecord.m_sPDMapData.m_oWavelengths = QStringList{QStringLiteral("600"), QStringLiteral("660")};
+    oRecord.m_sPDMapData.m_strWavelength = QStringLiteral("660");
+    oRecord.m_sPDMapData.m_bShown = true;
+    oRecord.m_sPDMapData.m_nUnitKind = 3;
+    oRecord.m_bOrgansVisible = false;
+    oPalette.nCalls = 0;
+    EXPECT_TRUE(oPalette.setStatus(&oRecord));
+    EXPECT_EQ(oPalette.nCalls, 0);
+
+    EXPECT_EQ(oPalette.m_pOpacitySlider->value(), 40);
+    EXPECT_EQ(oPalette.m_pOpacitySpinBox->value(), 40);
+    EXPECT_EQ(oPalette.m_pCurrentSource->itemText(0), QStringLiteral("Original"));
+    EXPECT_EQ(oPalette.m_pCurrentSource->count(), 2);
+    EXPECT_FALSE(oPalette.m_pDeleteSourceButton->isEnabled());
+    QStringList oSizes;
+    for (int i = 0; i < oPalette.m_pVoxelSizeComboBox->count(); ++i)
+        oSizes << oPalette.m_pVoxelSizeComboBox->itemText(i);
+    EXPECT_EQ(oSizes, (QStringList{QStringLiteral("2.00(*)"), QStringLiteral("1.00"), QStringLiteral("0.5")}));
+    EXPECT_EQ(oPalette.m_pVoxelSizeComboBox->currentIndex(), 0);
+    EXPECT_DOUBLE_EQ(oPalette.m_pIntensitySpinBox->minimum(), 2.0);
+    EXPECT_DOUBLE_EQ(oPalette.m_pIntensitySpinBox->value(), 3.0);
+    EXPECT_EQ(oPalette.m_pIntensitySpinBox->decimals(), 4);
+    EXPECT_EQ(oPalette.m_pColorTableCombo->currentIndex(), 3);
+    EXPECT_EQ(oPalette.m_pSourceColorTableSlider->lowerValue(), 25);
+    EXPECT_EQ(oPalette.m_pSourceColorTableSlider->upperValue(), 75);
+    EXPECT_EQ(oPalette.m_pResultWavelengthsCB->currentText(), QStringLiteral("660"));
+    EXPECT_TRUE(oPalette.m_pPhDensityGroup->isChecked());
+    EXPECT_EQ(oPalette.m_pPhDensityGroup->title(), QStringLiteral("Display NTF Efficiency Map"));
+    EXPECT_FALSE(oPalette.m_pOrgansGroupBox->isChecked());
+    EXPECT_EQ(oPalette.m_pOrganOpacitySlider->value(), 60);
+    EXPECT_EQ(oPalette.m_pMeasuredSourcesTW->topLevelItemCount(), 5);
+    EXPECT_EQ(oPalette.m_pMeasuredSourcesTW->topLevelItem(4)->text(1), QStringLiteral("Unknown"));
+
+    // A pasted source as current: it can be deleted, and a range of 0.00005 … 10 is scientific.
+    oRecord.m_strCurrentSource = QStringLiteral("Pasted 2");
+    tag_s3DSourceControls& S = oRecord.m_oSourceControls[oRecord.m_strCurrentSource];
+    S.dValueMin = 0.00005;
+    S.dValueMax = 10.0;
+    S.nColorTable = 13;
+    oPalette.setStatus(&oRecord);
+    EXPECT_EQ(oPalette.nCalls, 0);
+    EXPECT_TRUE(oPalette.m_pDeleteSourceButton->isEnabled());
+    EXPECT_EQ(oPalette.m_pCurrentSource->currentText(), QStringLiteral("Pasted 2"));
+    EXPECT_EQ(oPalette.m_pIntensitySpinBox->decimals(), 15);
+    EXPECT_EQ(oPalette.colorBarView()->getPalette().colorTableType(), static_cast<HXS_COLORTABLE_TYPES>(8));
+}
+
+TEST_F(Controls3DPalette, SliderSpinPairs_MovingTheSlider_SetsTheSpinWithoutItsSignal)
+{
+    CHXS3DCtrlsPalette oPalette;
+    oPalette.m_pIntensitySpinBox->setRange(2.0, 4.0);
+    QSignalSpy oSpin(oPalette.m_pIntensitySpinBox, SIGNAL(valueChanged(double)));
+    oPalette.m_pIntensitySlider->setValue(50);
+    EXPECT_DOUBLE_EQ(oPalette.m_pIntensitySpinBox->value(), 3.0);
+    EXPECT_EQ(oSpin.count(), 0);
+
+    oPalette.m_pPDMapMaxSpinBox->setDecimals(4);
+    oPalette.m_pPDMapMaxSpinBox->setRange(1.0, 5.0);
+    oPalette.m_pPDMapMaxSlider->setRange(0, 100);
+    oPalette.m_pPDMapMaxSlider->setValue(25);
+    EXPECT_DOUBLE_EQ(oPalette.m_pPDMapMaxSpinBox->value(), 2.0);
+    oPalette.m_pPDMapMaxSpinBox->setValue(4.0);
+    EXPECT_EQ(oPalette.m_pPDMapMaxSlider->value(), 75);
+
+    // The opacity pairs follow each other.
+    oPalette.m_pOrganOpacitySlider->setValue(33);
+    EXPECT_EQ(oPalette.m_pOrganOpacitySB->value(), 33);
+    oPalette.m_pVOpacitySpinBox->setValue(12);
+    EXPECT_EQ(oPalette.m_pVOpacitySlider->value(), 12);
+
+    // A map record with an empty spin range steps by 1.
+    S3DToolsPDMapData oMap;
+    oMap.m_fMin = 0.0f;
+    oMap.m_fMax = 0.0f;
+    oMap.m_oWavelengths = QStringList{QStringLiteral("600"), QStringLiteral("700")};
+    oMap.m_strWavelength = QStringLiteral("800");
+    oPalette.update3DPDMapStatus(&oMap);
+    EXPECT_DOUBLE_EQ(oPalette.m_pPDMapMaxSpinBox->singleStep(), 1.0);
+    EXPECT_EQ(oPalette.m_pResultWavelengthsCB->currentText(), QStringLiteral("600"));
+
+    SPDMapPaletteData oData;
+    EXPECT_FALSE(oPalette.getPDMapClrBarData(nullptr));
+    oPalette.m_pSurfaceColorTableSlider->setSpan(10, 90);
+    EXPECT_TRUE(oPalette.getPDMapClrBarData(&oData));
+    EXPECT_EQ(oData.nColorBarLower, 10);
+    EXPECT_EQ(oData.nColorBarUpper, 90);
+}
+
+TEST_F(Controls3DPalette, MeasuredSources_CopyAndFiles_HaveTheTableLayout)
+{
+    CHXS3DCtrlsPalette oPalette;
+    S3DVolMeasurement oMeasurement;
+    oMeasurement.fQuantity = 1234.5f;
+    oMeasurement.strPowerUnit = QStringLiteral("photons/sec");
+    oMeasurement.fVolume = 2.0f;
+    oMeasurement.strVolumeUnit = QStringLiteral("mm^3");
+    oMeasurement.nVoxels = 12;
+    oPalette.update3DVolumeMeasurementStatus(&oMeasurement);
+    ASSERT_EQ(oPalette.m_pMeasuredSourcesTW->topLevelItemCount(), 4); // no host organ row
+
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    oPalette.m_pMeasuredSourcesTW->actions().at(0)->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
+    oPalette.m_pMeasuredSourcesTW->topLevelItem(3)->setSelected(true);
+    oPalette.m_pMeasuredSourcesTW->actions().at(0)->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QStringLiteral("Key\tValue\t\nCenter of Mass\t0.00, 0.00, 0.00\t\n# of voxels measured 12 \n"));
+
+    QTemporaryDir oDir;
+    const QString strFile = oDir.filePath(QStringLiteral("sources.csv"));
+    ASSERT_TRUE(oPalette.writeMeasuredSourcesToFile(QStringLiteral(","), strFile));
+    QFile oFile(strFile);
+    ASSERT_TRUE(oFile.open(QIODevice::ReadOnly));
+    const QList<QByteArray> oLines = oFile.readAll().split('\n');
+    ASSERT_EQ(oLines.size(), 7);
+    EXPECT_EQ(oLines[0], QByteArray("Key,Value,"));
+    EXPECT_EQ(oLines[1], QByteArray("Quantification,1234.5000 photons/sec,"));
+    EXPECT_EQ(oLines[5], QByteArray("# of voxels measured 12 "));
+    // A file that cannot be written reports it.
+    EXPECT_FALSE(oPalette.writeMeasuredSourcesToFile(QStringLiteral(","), oDir.filePath(QStringLiteral("no/such/x.csv"))));
+}
+
+TEST_F(Controls3DPalette, OrganAtlases_FoundSelectedAndRequested_ListAsTheFilesSay)
+{
+    apptest::ScopedSupportRoot oRoot;
+    const QString strOrgans = getHXPath(HX_ORGAN_PATH, false);
+    ASSERT_TRUE(QDir().mkpath(strOrgans));
+    QTemporaryDir oScratch;
+    writeAtlas(strOrgans + QStringLiteral("/Mouse Atlas.atlas"), oScratch.path(),
+               {QStringLiteral("Heart.iv"), QStringLiteral("Lung.dxf"), QStringLiteral("Liver.stl"), QStringLiteral("readme.txt")});
+    writeAtlas(strOrgans + QStringLiteral("/a.atlas.bak"), oScratch.path(), {QStringLiteral("Heart.iv")});
+
+    CHXS3DCtrlsPalette oPalette;
+    QStringList oItems;
+    for (int i = 0; i < oPalette.m_pOrganDBCB->count(); ++i)
+        oItems << oPalette.m_pOrganDBCB->itemText(i);
+    EXPECT_EQ(oItems, (QStringList{QStringLiteral("None"), QStringLiteral("Mouse Atlas"), QStringLiteral("a.atlas")}));
+
+    QSignalSpy oLoading(&oPalette, SIGNAL(updateLoadingStatus(CHXSSortingTable*, QString)));
+    oPalette.onSelectOrganDatabase(1);
+    QStringList oRows;
+    for (int i = 0; i < oPalette.m_pOrganFilesLV->rowCount(); ++i) {
+        oRows << oPalette.m_pOrganFilesLV->item(i, 0)->text();
+        EXPECT_EQ(oPalette.m_pOrganFilesLV->item(i, 0)->checkState(), Qt::Checked);
+    }
+    oRows.sort();
+    EXPECT_EQ(oRows, (QStringList{QStringLiteral("Heart"), QStringLiteral("Liver"), QStringLiteral("Lung")}));
+    EXPECT_GE(oLoading.count(), 1);
+
+    // A colour report of the scene gives the organ its swatch.
+    GLfloat oRed[3] = {1.0f, 0.0f, 0.0f};
+    oPalette.updatePixmap(QStringLiteral("Liver"), oRed);
+    for (int i = 0; i < oPalette.m_pOrganFilesLV->rowCount(); ++i)
+        if (oPalette.m_pOrganFilesLV->item(i, 0)->text() == QLatin1String("Liver")) {
+            EXPECT_EQ(oPalette.m_pOrganFilesLV->item(i, 0)->icon().pixmap(13, 13).toImage().pixelColor(6, 6), QColor(Qt::red));
+        }
+
+    // A plug-in's request, in other letter case, selects the database and always releases.
+    oPalette.m_pOrganDBCB->setCurrentIndex(0);
+    QMutex oMutex;
+    oMutex.lock();
+    QString strName = QStringLiteral("mouse atlas");
+    oPalette.onSelectOrganDatabase(strName, oMutex);
+    EXPECT_EQ(oPalette.m_pOrganDBCB->currentText(), QStringLiteral("Mouse Atlas"));
+    EXPECT_TRUE(oMutex.tryLock());
+    QString strMissing = QStringLiteral("Rat");
+    oPalette.onSelectOrganDatabase(strMissing, oMutex);
+    EXPECT_TRUE(oMutex.tryLock());
+    oMutex.unlock();
+
+    // Choosing "None" empties the table; the end of a key-frame play then leaves the fit off.
+    oPalette.m_pOrganDBCB->setCurrentIndex(0);
+    oPalette.onSelectOrganDatabase(0);
+    EXPECT_EQ(oPalette.m_pOrganFilesLV->rowCount(), 0);
+    oPalette.m_pOrganrigidFitBtn->setEnabled(true);
+    oPalette.onSignalUpdate3DToolsPalette(SSpKeyFrameAttributes(), true);
+    EXPECT_FALSE(oPalette.m_pOrganrigidFitBtn->isEnabled());
+    EXPECT_FALSE(oPalette.m_pTransformToolButton->isEnabled());
+}
+
+TEST_F(Controls3DPalette, KeyFrame_DuringPlay_ShowsTheFramesControls)
+{
+    CountingPalette oPalette;
+    S3DControls oControls = record();
+    oControls.m_nMeshOpacity = 70;
+    SSpKeyFrameAttributes oFrame(unitquaternion(), Vec3f(1.0, 2.0, 3.0), 1.5, &oControls, nullptr);
+    EXPECT_FALSE(oFrame.m_bKeyFrame);
+    EXPECT_TRUE(oFrame.m_oOrgansVisibility.isEmpty());
+    EXPECT_FALSE(oFrame.m_sAddnAttributes.m_bVolumeShown);
+    // The frame holds its own copy of the controls.
+    oControls.m_nMeshOpacity = 10;
+    EXPECT_EQ(oFrame.m_s3DControls.m_nMeshOpacity, 70);
+    oPalette.onSignalUpdate3DToolsPalette(oFrame, false);
+    EXPECT_EQ(oPalette.m_pOpacitySlider->value(), 70);
+    EXPECT_EQ(oPalette.nCalls, 0);
+}
+
+TEST_F(Controls3DPalette, Archive_SafeAndUnsafeEntries_OnlySafeOnesWrittenInside)
+{
+    CHXS3DCtrlsPalette oPalette;
+    QTemporaryDir oDir;
+    const QString strTarget = oDir.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(strTarget));
+    auto archive = [&](const QByteArray& oBlock, const QByteArray& oMagic, const QString& strName) {
+        QByteArray oHeader(24, '\0');
+        oHeader.replace(0, oMagic.size(), oMagic);
+        oHeader.replace(16, 1, "0");
+        const QString strPath = oDir.filePath(strName);
+        QFile oFile(strPath);
+        EXPECT_TRUE(oFile.open(QIODevice::WriteOnly));
+        oFile.write(oHeader + qCompress(oBlock));
+        return strPath;
+    };
+    auto entry = [](const QByteArray& oName, const QByteArray& oBytes) {
+        return oName + '\0' + QByteArray::number(oBytes.size()) + '\0' + oBytes;
+    };
+    const QString strGood =
+        archive(entry("Heart.stl", "heart") + entry("../evil.stl", "x") + entry("Lung.iv", "lung"), "HXZ", QStringLiteral("a.hxz"));
+    EXPECT_FALSE(oPalette.extractAllFiles(strGood, strTarget)); // one entry refused
+    QFile oHeart(strTarget + QStringLiteral("/Heart.stl"));
+    ASSERT_TRUE(oHeart.open(QIODevice::ReadOnly));
+    EXPECT_EQ(oHeart.readAll(), QByteArray("heart"));
+    EXPECT_TRUE(QFile::exists(strTarget + QStringLiteral("/Lung.iv")));
+    EXPECT_FALSE(QFile::exists(oDir.filePath(QStringLiteral("evil.stl"))));
+
+    // A size beyond the data and a wrong magic are refused with a message, nothing written.
+    const QString strLong = archive(QByteArray("Big.stl") + '\0' + "999" + '\0' + "abc", "HXZ", QStringLiteral("b.hxz"));
+    QString strText;
+    apptest::answerNextMessageBox(0, &strText);
+    EXPECT_FALSE(oPalette.extractAllFiles(strLong, strTarget));
+    EXPECT_TRUE(strText.contains(QLatin1String("corrupted")));
+    EXPECT_FALSE(QFile::exists(strTarget + QStringLiteral("/Big.stl")));
+    const QString strBad = archive(entry("Kidney.stl", "k"), "XYZ", QStringLiteral("c.hxz"));
+    apptest::answerNextMessageBox(0, &strText);
+    EXPECT_FALSE(oPalette.extractAllFiles(strBad, strTarget));
+    EXPECT_FALSE(QFile::exists(strTarget + QStringLiteral("/Kidney.stl")));
+    apptest::answerNextMessageBox(0, &strText);
+    EXPECT_FALSE(oPalette.extractAllFiles(oDir.filePath(QStringLiteral("x.zip")), strTarget));
+    EXPECT_EQ(strText, QStringLiteral("Invalid compressed database file!"));
+}
+
+TEST_F(Controls3DPalette, RemoveOrganFolders_LinkedFolder_IsNeverFollowed)
+{
+    apptest::ScopedSupportRoot oRoot;
+    CHXS3DCtrlsPalette oPalette;
+    const QString strOrgans = CHXPreference::getProgramDataPath() + QStringLiteral("/organs");
+    QDir().rmpath(strOrgans);
+    if (QDir(strOrgans).exists())
+        QDir(strOrgans).removeRecursively();
+    EXPECT_FALSE(oPalette.removeOrganFolders());
+    ASSERT_TRUE(QDir().mkpath(strOrgans + QStringLiteral("/Mouse")));
+    QFile(strOrgans + QStringLiteral("/Mouse/Heart.stl")).open(QIODevice::WriteOnly);
+    QTemporaryDir oOutside;
+    QFile(oOutside.filePath(QStringLiteral("keep.txt"))).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::link(oOutside.path(), strOrgans + QStringLiteral("/Link")));
+    EXPECT_TRUE(oPalette.removeOrganFolders());
+    EXPECT_FALSE(QDir(strOrgans + QStringLiteral("/Mouse")).exists());
+    EXPECT_TRUE(QFile::exists(oOutside.filePath(QStringLiteral("keep.txt"))));
+}
