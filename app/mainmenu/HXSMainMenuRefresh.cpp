@@ -14,6 +14,8 @@
 #include "workspace/HXSWorkSpace.h"
 
 #include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/scene3d/C3DMesh.h"
+#include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/view3d/C3DSGManager.h"
 #include "controls3d/HXS3DROIPropertiesDlg.h"
@@ -114,16 +116,35 @@ void CHXSMainMenu::onShowFileMenu()
     }
     setEnabledByName("Save", bSave);
     setEnabledByName("Save As", pActive && noSequenceLoading());
-    // The 3D items need a window with a 3D scene; none has one yet.
-    for (const char* pszMenu : {"Import", "Export"}) {
-        if (QMenu* pMenu = getMenu(QString::fromLatin1(pszMenu))) {
-            for (QAction* pAction : pMenu->actions()) {
-                if (pAction->text().contains(QLatin1String("3D Surface"), Qt::CaseInsensitive)
-                    || pAction->text().contains(QLatin1String("3D Voxels"), Qt::CaseInsensitive))
-                    pAction->setEnabled(false);
-            }
+    // The 3D items act on a window whose sequence has a 3D scene: a structured-light sequence, a
+    // 3D-scene sequence or a CT sequence.
+    bool b3D = false;
+    if (pActive) {
+        CHXSSequenceDataset* pSequence = pActive->getIsSequenceWindow() ? pActive->getSequenceDataset() : nullptr;
+        CHXSDataset* pDataset = pActive->getIsSequenceWindow() ? nullptr : pActive->getDataset();
+        if (pDataset && pDataset->isPartOfSequence())
+            pSequence = pDataset->getSequenceDataset();
+        if (pSequence) {
+            CHXSSequenceWindow* pSequenceWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
+            b3D = pSequence->isSLASequence() || (pSequenceWindow && pSequenceWindow->is3DSceneOnlySequence())
+                  || pSequence->isCTSequence(false);
         }
     }
+    C3DMesh* pMesh = pActive ? pActive->get3DMesh() : nullptr;
+    C3DVolume* pVolume = pActive ? pActive->get3DVolume() : nullptr;
+    const bool bIdle = noSequenceLoading();
+    const auto setItems = [&](const char* pszMenu, bool bSurface, bool bVoxels) {
+        if (QMenu* pMenu = getMenu(QString::fromLatin1(pszMenu))) {
+            for (QAction* pAction : pMenu->actions()) {
+                if (pAction->text().contains(QLatin1String("3D Surface"), Qt::CaseInsensitive))
+                    pAction->setEnabled(bSurface);
+                else if (pAction->text().contains(QLatin1String("3D Voxels"), Qt::CaseInsensitive))
+                    pAction->setEnabled(bVoxels);
+            }
+        }
+    };
+    setItems("Import", b3D && pMesh && bIdle, b3D && pVolume && bIdle);
+    setItems("Export", b3D && pMesh && pMesh->isValid() && bIdle, b3D && pVolume && pVolume->isValid() && bIdle);
     disableAbsentCommands();
     abouToShowToolPluginMenuItem();
 }

@@ -1,6 +1,7 @@
 // The real program on an X server of its own, driven as a user drives it: log in, File > Open of
 // a generated acquisition's record, the image window and its picture, a second start, Ctrl+S in
-// the image window, and File > Exit.
+// the image window, and File > Exit; a 3D-scene sequence that imports an Inventor surface
+// through File > Import, turns it with the mouse and exports it through File > Export.
 
 #include "ProgramProcess.h"
 
@@ -8,16 +9,21 @@
 
 #include "HXAcquisitionGenerator.h"
 
+#include "hxcore/scene3d/C3DMesh.h"
 #include "hxtest/HxTest.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QThread>
 
 #include <algorithm>
+#include <cmath>
+#include <set>
+#include <tuple>
 
 using apptest::ProgramProcess;
 
@@ -254,4 +260,169 @@ TEST(EndToEndTest, Program_CtrlSInTheImageWindow_TheModifiedDatasetIsSaved)
 
     // Saved: the exit asks nothing and ends cleanly.
     EXPECT_EQ(exitFromTheMenu(program, process, opened.main), 0);
+}
+
+namespace {
+
+/// A user whose settings have the advanced options on, which show the 3D items of the File menu.
+void advancedUser(ProgramProcess& program, const QString& strID)
+{
+    hxtest::writeFile(program.programData() + QStringLiteral("/profiles/") + strID + QStringLiteral(".txt"),
+                      "*** User Input:\r\nUser ID:\t" + strID.toLatin1()
+                          + "\r\n\r\n*** General User Setting:\t\r\nShow Activity Bar:\tWarnings / Errors\r\n"
+                            "Advanced Option:\tYes\r\nImageExportFormat:\tpng\r\n\r\n");
+}
+
+/// A closed box of 20 mm around the origin in one Material colour, as an Inventor file.
+QByteArray inventorBox()
+{
+    return "#Inventor V2.1 ascii\n\nSeparator {\n"
+           "  Material { diffuseColor 0.9 0.1 0.8 }\n"
+           "  Coordinate3 { point [ -10 -10 -10, 10 -10 -10, 10 10 -10, -10 10 -10,\n"
+           "                        -10 -10 10, 10 -10 10, 10 10 10, -10 10 10 ] }\n"
+           "  IndexedFaceSet { coordIndex [ 0, 2, 1, -1, 0, 3, 2, -1, 4, 5, 6, -1, 4, 6, 7, -1,\n"
+           "    0, 1, 5, -1, 0, 5, 4, -1, 1, 2, 6, -1, 1, 6, 5, -1, 2, 3, 7, -1, 2, 7, 6, -1,\n"
+           "    3, 0, 4, -1, 3, 4, 7, -1 ] }\n}\n";
+}
+
+/// The box's pixels in a window picture: its magenta hue, whatever the lighting does to it.
+struct BoxPixels {
+    int nCount = 0;
+    QRect oBounds;
+    QPoint centre() const { return oBounds.center(); }
+};
+
+BoxPixels boxPixels(const QImage& picture, const QRect& area = QRect())
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    const QRect rect = area.isNull() ? rgb.rect() : area.intersected(rgb.rect());
+    BoxPixels found;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QRgb c = line[x];
+            if (qRed(c) > qGreen(c) + 40 && qBlue(c) > qGreen(c) + 40) {
+                ++found.nCount;
+                found.oBounds |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return found;
+}
+
+/// Chooses the first item of a File sub-menu (\a strMnemonic opens it) from the main window; true
+/// once a window named \a strPattern came up, whose id goes to \a pnWindow.
+bool chooseFileSubItem(ProgramProcess& program, unsigned long main, qint64 pid, const QString& strMnemonic,
+                       const QString& strPattern, unsigned long* pnWindow)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int shown = program.visibleWindows(pid).size();
+        program.keys(main, QStringLiteral("alt+f"));
+        program.waitForMoreWindows(pid, shown, kRetryLimitMs);
+        shown = program.visibleWindows(pid).size();
+        program.rawKeys(strMnemonic);
+        program.waitForMoreWindows(pid, shown, kRetryLimitMs);
+        program.rawKeys(QStringLiteral("Return"));
+        if ((*pnWindow = program.waitForWindow(strPattern, kRetryLimitMs, pid)) != 0)
+            return true;
+        program.rawKeys(QStringLiteral("Escape"));
+        program.rawKeys(QStringLiteral("Escape"));
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(EndToEndTest, Program_ImportInventorSurfaceTurnItAndExport_FileReadsBackTheSame)
+{
+    ASSERT_FALSE(apptest::programPath().isEmpty());
+    ProgramProcess program;
+    advancedUser(program, QStringLiteral("ABC"));
+    const QString folder =
+        hxacqgen::write3DSceneSequence(program.home() + QStringLiteral("/acquisitions"), QStringLiteral("ABC20250505_SEQ"));
+    ASSERT_FALSE(folder.isEmpty());
+    const QString surface = program.home() + QStringLiteral("/box.iv");
+    hxtest::writeFile(surface, inventorBox());
+
+    QProcess* process = program.start();
+    const qint64 pid = process->processId();
+    const OpenedAcquisition opened =
+        logInAndOpen(program, pid, folder + QStringLiteral("/SequenceInfo.txt"), QStringLiteral("ABC20250505_SEQ.*"));
+    ASSERT_NE(opened.window, 0u);
+    const unsigned long window = opened.window;
+
+    // File > Import > 3D Surface... of the Inventor box.
+    unsigned long dialog = 0;
+    ASSERT_TRUE(chooseFileSubItem(program, opened.main, pid, QStringLiteral("i"),
+                                  QStringLiteral("^Choose a mesh file to open$"), &dialog))
+        << "File > Import > 3D Surface did not ask for a mesh file";
+    ASSERT_TRUE(program.type(dialog, surface));
+    ASSERT_TRUE(program.keys(dialog, QStringLiteral("Return")));
+    for (int i = 0; i < 2 && !program.waitForWindowGone(QStringLiteral("^Choose a mesh file to open$"), kRetryLimitMs, pid); ++i)
+        program.keys(dialog, QStringLiteral("Return"));
+
+    // The "3D View" shows the box in its colour; the slice views beside it show its sections.
+    BoxPixels box;
+    QImage shown;
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        shown = program.grab(window);
+        box = boxPixels(shown);
+    } while (box.nCount < 400 && clock.elapsed() < kStepLimitMs);
+    shown.save(QStringLiteral("/tmp/h26b_e2e_imported.png"));
+    ASSERT_GE(box.nCount, 400) << "the imported box does not show in the 3D view";
+
+    // A horizontal drag over the box turns the picture and keeps the box under the centre.
+    const QPoint from = box.centre();
+    ASSERT_TRUE(program.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
+                                 QString::number(from.x()), QString::number(from.y()), QStringLiteral("mousedown"),
+                                 QStringLiteral("1")}));
+    for (int step = 1; step <= 6; ++step)
+        program.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
+                         QString::number(from.x() + 8 * step), QString::number(from.y())});
+    program.xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    QImage turned;
+    int nChanged = 0;
+    clock.restart();
+    do {
+        QThread::msleep(200);
+        turned = program.grab(window);
+        nChanged = 0;
+        if (turned.size() == shown.size())
+            for (int y = box.oBounds.top(); y <= box.oBounds.bottom(); ++y)
+                for (int x = box.oBounds.left(); x <= box.oBounds.right(); ++x)
+                    nChanged += turned.pixel(x, y) != shown.pixel(x, y) ? 1 : 0;
+    } while (nChanged < 100 && clock.elapsed() < kRetryLimitMs);
+    turned.save(QStringLiteral("/tmp/h26b_e2e_turned.png"));
+    EXPECT_GE(nChanged, 100) << "the drag did not turn the scene";
+    const BoxPixels after = boxPixels(turned, box.oBounds.adjusted(-40, -40, 40, 40));
+    EXPECT_GE(after.nCount, 200);
+    EXPECT_LT((after.centre() - box.centre()).manhattanLength(), 30) << "the box left the centre";
+
+    // File > Export > 3D Surface.... as Inventor; the file reads back with the same box.
+    const QString exported = program.home() + QStringLiteral("/exported.iv");
+    ASSERT_TRUE(chooseFileSubItem(program, opened.main, pid, QStringLiteral("e"), QStringLiteral("^Save Mesh$"), &dialog))
+        << "File > Export > 3D Surface did not ask for a file";
+    ASSERT_TRUE(program.type(dialog, exported));
+    ASSERT_TRUE(program.keys(dialog, QStringLiteral("Return")));
+    clock.restart();
+    while (!QFileInfo::exists(exported) && clock.elapsed() < kStepLimitMs)
+        QThread::msleep(100);
+    ASSERT_TRUE(QFileInfo::exists(exported)) << "nothing was exported";
+    QThread::msleep(500);
+    EXPECT_TRUE(hxtest::readFile(exported).startsWith("#Inventor V2.1 ascii"));
+    C3DMesh back{QString()};
+    ASSERT_TRUE(back.loadFromIV(QFile::encodeName(exported).constData()));
+    EXPECT_EQ(back.getNumOfTriangles(), 12u);
+    ASSERT_EQ(back.getNumOfVertices(), 8u);
+    std::set<std::tuple<long, long, long>> corners;
+    for (unsigned long v = 0; v < back.getNumOfVertices(); ++v) {
+        double x = 0, y = 0, z = 0;
+        back.getVertex(v, x, y, z);
+        corners.insert({std::lround(x), std::lround(y), std::lround(z)});
+    }
+    EXPECT_EQ(corners.size(), 8u);
+    for (const auto& c : corners)
+        EXPECT_TRUE(std::abs(std::get<0>(c)) == 10 && std::abs(std::get<1>(c)) == 10 && std::abs(std::get<2>(c)) == 10);
 }

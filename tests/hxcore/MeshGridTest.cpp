@@ -14,6 +14,10 @@
 #include <algorithm>
 #include <array>
 #include <cfloat>
+#include <cmath>
+#include <map>
+#include <random>
+#include <string>
 #include <set>
 #include <vector>
 
@@ -336,5 +340,120 @@ TEST(MeshGrid, PhotonDensityColours_SameAsOneRowThroughThePalette)
         double dMin = 0.0, dMax = 0.0;
         ASSERT_TRUE(mesh.getPDImageMinMax(dMin, dMax));
         EXPECT_DOUBLE_EQ(dMin, -50.0);
+    }
+}
+
+namespace {
+
+/// Directed edge counts of all triangles; a closed, consistently wound surface has every edge
+/// as often as its reverse.
+bool closedAndConsistent(const std::vector<Tri>& tris, std::string* pWhy)
+{
+    std::map<std::pair<unsigned, unsigned>, int> count;
+    for (const Tri& t : tris)
+        for (int k = 0; k < 3; ++k)
+            ++count[{t[k], t[(k + 1) % 3]}];
+    for (const auto& [edge, n] : count) {
+        const auto it = count.find({edge.second, edge.first});
+        if (it == count.end() || it->second != n) {
+            *pWhy = std::to_string(edge.first) + "->" + std::to_string(edge.second);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(MeshGrid, LoadOrderedPointCloud_ClosedGrids_BaseWallsAndVolume)
+{
+    struct Case {
+        const char* name;
+        int w, h;
+        std::vector<int> holes;
+        unsigned topVertices;
+        std::vector<Tri> top;
+        unsigned closedTriangles;
+        float area;
+    };
+    const Case cases[] = {
+        {"3x2 full", 3, 2, {}, 6, {{0, 1, 4}, {0, 4, 3}, {1, 2, 5}, {1, 5, 4}}, 20, 2.0f},
+        {"3x3 middle hole", 3, 3, {4}, 8, {{0, 1, 3}, {1, 2, 4}, {3, 6, 5}, {4, 7, 6}}, 32, 2.0f},
+        {"4x3 corner hole", 4, 3, {0}, 11, {}, 0, 5.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Grid g = grid(c.w, c.h);
+        for (auto& p : g)
+            p[2] = 1.0f; // a flat top one unit above the base
+        for (int k : c.holes)
+            g[size_t(k)][2] = 0.0f;
+        C3DMesh open(QStringLiteral("3DMesh"));
+        open.loadOrderedPointCloud(points(g), c.w, c.h, false, 123.0, 0.25);
+        EXPECT_EQ(open.getNumOfVertices(), c.topVertices);
+        if (!c.top.empty()) {
+            EXPECT_EQ(trianglesOf(open), c.top);
+        }
+        EXPECT_FLOAT_EQ(open.getMeshRes(), 0.25f) << "the last argument is the resolution";
+        EXPECT_TRUE(open.isDisplayed());
+
+        C3DMesh closed(QStringLiteral("3DMesh"));
+        closed.loadOrderedPointCloud(points(g), c.w, c.h, true, 0.0, 0.25);
+        EXPECT_EQ(closed.getNumOfVertices(), 2 * c.topVertices);
+        const std::vector<Tri> tris = trianglesOf(closed);
+        if (c.closedTriangles) {
+            EXPECT_EQ(tris.size(), c.closedTriangles);
+        }
+        std::string why;
+        EXPECT_TRUE(closedAndConsistent(tris, &why)) << why;
+        EXPECT_NEAR(std::fabs(closed.cal_volume()), c.area, 1e-4);
+        double x = 0, y = 0, z = 0;
+        ASSERT_TRUE(closed.getVertex(c.topVertices, x, y, z));
+        EXPECT_EQ(z, 0.0) << "the base copies stand on z = 0";
+        // The primitives cover the whole solid.
+        EXPECT_EQ(primitiveTriangles(closed.faceSets().first()).size(), tris.size());
+    }
+    // The first closed case's base: the top triangles reversed onto the copies.
+    Grid g = grid(3, 2);
+    for (auto& p : g)
+        p[2] = 1.0f;
+    C3DMesh closed(QStringLiteral("3DMesh"));
+    closed.loadOrderedPointCloud(points(g), 3, 2, true, 0.0, 1.0);
+    const std::vector<Tri> tris = trianglesOf(closed);
+    ASSERT_GE(tris.size(), 8u);
+    EXPECT_EQ(std::vector<Tri>(tris.begin() + 4, tris.begin() + 8),
+              (std::vector<Tri>{{6, 10, 7}, {6, 9, 10}, {7, 11, 8}, {7, 10, 11}}));
+}
+
+TEST(MeshGrid, LoadOrderedPointCloud_HolesMarkedByZeroAndRaggedEdges_StaysClosed)
+{
+    // A zero height is the hole here and the smallest normal float is data.
+    Grid g = grid(2, 2);
+    for (auto& p : g)
+        p[2] = 0.0f;
+    g[0][2] = FLT_MIN;
+    C3DMesh mesh(QStringLiteral("3DMesh"));
+    mesh.show(false);
+    mesh.loadOrderedPointCloud(points(g), 2, 2, false, 0.0, 1.0);
+    EXPECT_EQ(mesh.getNumOfVertices(), 0u) << "three holes leave no triangle";
+    EXPECT_FALSE(mesh.isDisplayed()) << "the displayed flag is put back as it was";
+
+    // Ragged holes, including points that only diagonal neighbours join, still close into one
+    // consistently wound solid.
+    std::mt19937 random(7);
+    std::bernoulli_distribution isHole(0.2);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        Grid r = grid(9, 7);
+        for (auto& p : r)
+            p[2] = isHole(random) ? 0.0f : 2.0f;
+        C3DMesh solid(QStringLiteral("3DMesh"));
+        solid.loadOrderedPointCloud(points(r), 9, 7, true, 0.0, 1.0);
+        std::string why;
+        EXPECT_TRUE(closedAndConsistent(trianglesOf(solid), &why)) << why;
+        C3DMesh top(QStringLiteral("3DMesh"));
+        top.loadOrderedPointCloud(points(r), 9, 7, false, 0.0, 1.0);
+        const double area = 0.5 * double(trianglesOf(top).size()); // unit cells, half a cell per triangle
+        EXPECT_NEAR(std::fabs(solid.cal_volume()), 2.0 * area, 1e-3);
     }
 }

@@ -266,6 +266,19 @@ QString writeSequence(const QString& strParent, const QString& strName, const QL
     return strFolder;
 }
 
+QString write3DSceneSequence(const QString& strParent, const QString& strName)
+{
+    const QString strFolder = strParent + QLatin1Char('/') + strName;
+    if (!QDir().mkpath(strFolder))
+        return QString();
+    QByteArray oText = section(QStringLiteral("Sequence"), strName, {});
+    oText += section(QStringLiteral("User Input"), QString(), {{QStringLiteral("User ID"), QStringLiteral("ABC")}});
+    oText += section(QStringLiteral("Graph Controls"), QString(), {{QStringLiteral("Empty Sequence"), QStringLiteral("1")}});
+    if (!writeBytes(strFolder + QStringLiteral("/SequenceInfo.txt"), oText))
+        return QString();
+    return strFolder;
+}
+
 QString writeMultiViewSequence(const QString& strParent, const QString& strName, const AcquisitionSpec& oSpec,
                                int nViews)
 {

@@ -61,6 +61,11 @@ QByteArray clickInfoText(const AcquisitionSpec& oSpec);
 /// acquisitions, each written into the sequence folder; returns the folder, empty on failure.
 QString writeSequence(const QString& strParent, const QString& strName, const QList<AcquisitionSpec>& lstSpecs);
 
+/// Writes a 3D-scene sequence \a strParent/<name>/: a "SequenceInfo.txt" without acquisitions
+/// whose graph controls mark it empty, as the program saves a sequence made only for a 3D scene;
+/// returns the folder, empty on failure.
+QString write3DSceneSequence(const QString& strParent, const QString& strName);
+
 /// Writes a multi-view sequence \a strParent/<name>/ of \a nViews views of one subject, taken at
 /// equal steps around it (0, 360 / n, ...), from \a oSpec; returns the folder, empty on failure
 /// or for fewer than two views.

@@ -87,6 +87,13 @@ public:
     /// (setTerminate). The mesh is not drawn while it loads; after 34 or 46 it stays hidden and the
     /// caller clears it.
     int loadDataToMesh(const float (*pPoints)[3], int nRowLength, int nRows, bool bReuse);
+    /// Builds the mesh from a grid of \a nRows x \a nRowLength points as loadDataToMesh does, a
+    /// point at height 0 being a hole; with \a bClose the surface is closed into a solid standing
+    /// on z = 0 (a base of reversed triangles and walls along the boundary). \a dResolution
+    /// becomes the mesh resolution; the other double is not used. Not interrupted by a stop
+    /// request; the mesh is hidden while it builds and shown as before.
+    void loadOrderedPointCloud(const float (*pPoints)[3], int nRowLength, int nRows, bool bClose, double dUnused,
+                               double dResolution);
     /// Replaces the coordinates of all vertices (three floats each); nothing when \a nCount is not
     /// the vertex count. Normals and box follow.
     void updateVertexInfo(const float* pVertices, unsigned long nCount);
@@ -242,7 +249,12 @@ private:
     /// The row length of the density image for \a nCount vertices.
     static long colourRowLength(long nCount);
     /// The triangulation and vertex selection of a grid build; 1, 34 or 46.
-    int buildFromGrid(const float (*pPoints)[3], int nRowLength, int nRows);
+    /// Points whose height equals \a fHole are holes; \a pVertexOf receives the vertex number of
+    /// every grid point (-1 for none).
+    int buildFromGrid(const float (*pPoints)[3], int nRowLength, int nRows, float fHole, bool bCheckStops,
+                      std::vector<int64_t>* pVertexOf);
+    /// Doubles the vertices onto z = 0, adds the reversed base and the boundary walls.
+    void closeGridSurface(const std::vector<int64_t>& vecVertexOf, int nRowLength, int nRows);
     /// Cuts every face set's primitives with the plane; with \a bDraw each face set's section is
     /// drawn after it is cut. Returns false when the plane misses the transformed box.
     bool cutSections(const double* pPlane, bool bDraw);

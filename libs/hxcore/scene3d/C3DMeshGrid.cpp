@@ -149,14 +149,16 @@ int C3DMesh::createMesh(S3DMeshFaceSet& faceSet)
     return kBuilt;
 }
 
-int C3DMesh::buildFromGrid(const float (*pPoints)[3], int W, int H)
+int C3DMesh::buildFromGrid(const float (*pPoints)[3], int W, int H, float fHole, bool bCheckStops,
+                           std::vector<int64_t>* pVertexOf)
 {
-    StopCheck stopped(m_bTerminate);
-    // A hole is a point whose height is exactly the smallest normal float.
+    StopCheck checkStop(m_bTerminate);
+    auto stopped = [&]() { return bCheckStops ? checkStop() : 0; };
+    // A hole is a point whose height is exactly the marker; positions outside the grid are holes.
     auto hole = [&](long i, long j) {
         if (i < 0 || j < 0 || i >= H || j >= W)
             return true;
-        return pPoints[i * W + j][2] == FLT_MIN;
+        return pPoints[i * W + j][2] == fHole;
     };
     auto index = [W](long i, long j) { return uint32_t(i * W + j); };
     S3DMeshFaceSet faceSet;
@@ -219,6 +221,8 @@ int C3DMesh::buildFromGrid(const float (*pPoints)[3], int W, int H)
             return status;
     }
     m_lstFaceSets.append(faceSet);
+    if (pVertexOf)
+        pVertexOf->swap(vertexOf);
     return kBuilt;
 }
 
@@ -238,13 +242,14 @@ int C3DMesh::loadDataToMesh(const float (*pPoints)[3], int nRowLength, int nRows
         show(true);
         return kBuilt;
     }
-    m_fResolution = 0.0f;
     clearMeshData();
+    // Set after the clean-up, which forgets the resolution.
+    m_fResolution = 0.0f;
     if (!pPoints || points == 0) {
         show(true);
         return kBuilt;
     }
-    const int status = buildFromGrid(pPoints, nRowLength, nRows);
+    const int status = buildFromGrid(pPoints, nRowLength, nRows, FLT_MIN, true, nullptr);
     if (status != kBuilt)
         return status;
     if (m_nVertexCount == 0) {
@@ -262,4 +267,104 @@ int C3DMesh::loadDataToMesh(const float (*pPoints)[3], int nRowLength, int nRows
     computeBBox();
     show(true);
     return kBuilt;
+}
+
+void C3DMesh::closeGridSurface(const std::vector<int64_t>& vecVertexOf, int W, int H)
+{
+    S3DMeshFaceSet& faceSet = m_lstFaceSets.last();
+    std::vector<triangle>& tris = faceSet.vecTriangles;
+    const uint32_t n = uint32_t(m_nVertexCount);
+    // The base: a copy of every vertex on z = 0 and every top triangle reversed.
+    m_vecVertices.resize(6 * size_t(n));
+    for (size_t k = 0; k < n; ++k) {
+        m_vecVertices[3 * (k + n)] = m_vecVertices[3 * k];
+        m_vecVertices[3 * (k + n) + 1] = m_vecVertices[3 * k + 1];
+        m_vecVertices[3 * (k + n) + 2] = 0.0f;
+    }
+    m_nVertexCount = 2 * size_t(n);
+    const size_t nTop = tris.size();
+    for (size_t t = 0; t < nTop; ++t) {
+        const triangle top = tris[t];
+        tris.push_back(triangle{top.v0 + n, top.v2 + n, top.v1 + n});
+    }
+    // The walls, walked over the grid positions and one ring around them.
+    constexpr int64_t kNone = -1;
+    auto V = [&](long r, long c) -> int64_t {
+        if (r < 0 || c < 0 || r >= H || c >= W)
+            return kNone;
+        return vecVertexOf[size_t(r) * size_t(W) + size_t(c)];
+    };
+    auto quad = [&](int64_t P, int64_t Q) {
+        const uint32_t p = uint32_t(P), q = uint32_t(Q);
+        tris.push_back(triangle{p, q, q + n});
+        tris.push_back(triangle{p, q + n, p + n});
+    };
+    for (long r = -1; r <= H; ++r) {
+        for (long c = -1; c <= W; ++c) {
+            if (r != -1) {
+                if (V(r, c) != kNone)
+                    continue;
+                const int64_t R = V(r, c + 1);
+                if (R == kNone) {
+                    if (r > 0 && c >= 0 && c + 1 < W && V(r - 1, c + 1) != kNone && V(r - 1, c) != kNone)
+                        quad(V(r - 1, c), V(r - 1, c + 1));
+                } else {
+                    if (c >= 0 && V(r + 1, c) != kNone)
+                        quad(R, V(r + 1, c));
+                    else if (V(r + 1, c + 1) != kNone)
+                        quad(R, V(r + 1, c + 1));
+                    if (r > 0 && c >= 0 && c < W && V(r - 1, c) != kNone)
+                        quad(V(r - 1, c), R);
+                }
+                const int64_t L = r < H && c > 0 ? V(r, c - 1) : kNone;
+                if (L != kNone) {
+                    if (c < W && V(r + 1, c) != kNone)
+                        quad(V(r + 1, c), L);
+                    else if (V(r + 1, c - 1) != kNone)
+                        quad(V(r + 1, c - 1), L);
+                    if (r > 0 && c < W && V(r - 1, c) != kNone)
+                        quad(L, V(r - 1, c));
+                    continue;
+                }
+            }
+            if (r + 1 < H && c > 0 && c < W && V(r + 1, c - 1) != kNone && V(r + 1, c) != kNone)
+                quad(V(r + 1, c), V(r + 1, c - 1));
+        }
+    }
+}
+
+void C3DMesh::loadOrderedPointCloud(const float (*pPoints)[3], int nRowLength, int nRows, bool bClose,
+                                    double /*dUnused*/, double dResolution)
+{
+    QMutexLocker lock(&m_oMutex);
+    const bool bShown = isDisplayed();
+    show(false);
+    clearMeshData();
+    // Set after the clean-up, which forgets the resolution.
+    m_fResolution = float(dResolution);
+    const size_t points = nRowLength > 0 && nRows > 0 ? size_t(nRowLength) * size_t(nRows) : 0;
+    std::vector<int64_t> vecVertexOf;
+    if (pPoints && points != 0) {
+        // A hole is a point at height 0; no stop request or memory check interrupts this build.
+        buildFromGrid(pPoints, nRowLength, nRows, 0.0f, false, &vecVertexOf);
+    } else {
+        S3DMeshFaceSet faceSet;
+        faceSet.oColor = DiffColor{0.6f, 0.6f, 0.6f};
+        m_lstFaceSets.append(faceSet);
+    }
+    // The grid indices belong to the top vertices only; a point cloud keeps none.
+    m_vecGridIndices.clear();
+    if (bClose && m_nVertexCount != 0)
+        closeGridSurface(vecVertexOf, nRowLength, nRows);
+    if (m_nVertexCount != 0) {
+        computeNormals();
+        while (m_nZeroNormals != 0) {
+            removeZeroNormals();
+            computeNormals();
+        }
+        createMesh(m_lstFaceSets.first());
+    }
+    computeBBox();
+    m_bChanged = true;
+    show(bShown);
 }

@@ -226,7 +226,7 @@ void C3DCroppingTool::getPlane(long nFace, Vec3f* pPlane) const
 
 long C3DCroppingTool::doSelection(int x, int y)
 {
-    return pickFirstName(x, y, 10.0, [this] { drawFaceHandles(GL_SELECT); });
+    return pickFirstName(x, y, 10.0, [this] { drawSelectionCropHandles(GL_SELECT); });
 }
 
 void C3DCroppingTool::getPositionOnPlane(Vec3f* pPlane, int x, int y, Vec3f* pOut)
@@ -409,47 +409,130 @@ void C3DCroppingTool::keyPressEvent(QKeyEvent* pEvent)
 
 // ---- Drawing ----------------------------------------------------------------------------------------------
 
-void C3DCroppingTool::drawFaceHandles(unsigned int nMode)
+namespace {
+
+/// The colour of a face: z faces red, x faces blue, y faces green.
+void faceColour(long nFace, float fAlpha)
 {
-    const bool bSelect = nMode == GL_SELECT;
-    for (const FaceRow& row : kFaces) {
-        if (bSelect) {
-            glLoadName(GLuint(row.nName));
-        } else {
-            const bool bZ = row.nName == FACE_ZMAX || row.nName == FACE_ZMIN;
-            const bool bX = row.nName == FACE_XMIN || row.nName == FACE_XMAX;
-            const float fAlpha = (row.nName == m_nHover || row.nName == m_nGrabbedFace) ? 0.35f : 0.12f;
-            glColor4f(bZ ? 1.0f : 0.0f, bZ || bX ? 0.0f : 1.0f, bX ? 1.0f : 0.0f, fAlpha);
-        }
-        glBegin(GL_QUADS);
-        for (int k : row.outline)
-            glVertex3d(m_oWorld[k].x, m_oWorld[k].y, m_oWorld[k].z);
+    const bool bZ = nFace == C3DCroppingTool::FACE_ZMAX || nFace == C3DCroppingTool::FACE_ZMIN;
+    const bool bX = nFace == C3DCroppingTool::FACE_XMIN || nFace == C3DCroppingTool::FACE_XMAX;
+    glColor4f(bZ ? 1.0f : 0.0f, bZ || bX ? 0.0f : 1.0f, bX ? 1.0f : 0.0f, fAlpha);
+}
+
+} // namespace
+
+void C3DCroppingTool::drawSelectionCropHandles(unsigned int nMode)
+{
+    // One point per face at its centre, in this order; picking reports the face's name.
+    static const long kOrder[6] = {FACE_YMIN, FACE_XMAX, FACE_YMAX, FACE_XMIN, FACE_ZMAX, FACE_ZMIN};
+    glEnable(GL_POINT_SMOOTH);
+    glPointSize(15.0f);
+    for (long nFace : kOrder) {
+        faceColour(nFace, 1.0f);
+        if (nMode == GL_SELECT)
+            glLoadName(GLuint(nFace));
+        const Vec3f m = faceCentre(nFace);
+        glBegin(GL_POINTS);
+        glVertex3d(m.x, m.y, m.z);
         glEnd();
     }
+    glPointSize(2.0f);
+}
+
+void C3DCroppingTool::drawEdges()
+{
+    static const int kEdges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {0, 4}, {1, 5},
+                                      {2, 6}, {3, 7}, {4, 5}, {5, 6}, {6, 7}, {7, 4}};
+    glColor3d(m_adToolColor[0], m_adToolColor[1], m_adToolColor[2]);
+    for (int e = 0; e < 12; ++e) {
+        glLineWidth(m_abEdgeHighlight[e] ? 2.0f : 1.2f);
+        glBegin(GL_LINES);
+        for (int k : kEdges[e])
+            glVertex3f(float(m_oWorld[k].x), float(m_oWorld[k].y), float(m_oWorld[k].z));
+        glEnd();
+    }
+}
+
+void C3DCroppingTool::drawFaceSurface()
+{
+    glLineWidth(2.0f);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glColor4d(m_adToolColor[0], m_adToolColor[1], m_adToolColor[2], 0.2);
+    glPushMatrix();
+    const long nFace = m_nPickedFace > 0 ? m_nPickedFace : m_nHover;
+    if (const FaceRow* pRow = rowOf(nFace)) {
+        const Vec3f& a = m_oWorld[pRow->outline[0]];
+        const Vec3f& b = m_oWorld[pRow->outline[1]];
+        const Vec3f& c = m_oWorld[pRow->outline[2]];
+        const Vec3f& d = m_oWorld[pRow->outline[3]];
+        faceColour(nFace, 0.2f);
+        // Two quads, each degenerate to a triangle, that together fill the face.
+        glBegin(GL_QUADS);
+        for (const Vec3f* p : {&a, &b, &b, &c, &c, &d, &d, &a})
+            glVertex3d(p->x, p->y, p->z);
+        glEnd();
+        faceColour(nFace, 1.0f);
+        glBegin(GL_LINE_LOOP);
+        for (const Vec3f* p : {&a, &b, &c, &d})
+            glVertex3d(p->x, p->y, p->z);
+        glEnd();
+    }
+    glPopMatrix();
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_DEPTH_TEST);
+}
+
+void C3DCroppingTool::drawTranslationArrows(long nFace)
+{
+    // Face centre from two opposite corners and two edge vectors of the face.
+    struct Cross {
+        long nFace;
+        int centre[2];
+        int u[2];
+        int v[2];
+    };
+    static const Cross kCross[6] = {{FACE_ZMAX, {4, 6}, {5, 4}, {7, 4}}, {FACE_ZMIN, {0, 2}, {1, 0}, {3, 0}},
+                                    {FACE_XMIN, {0, 7}, {0, 3}, {7, 3}}, {FACE_XMAX, {1, 6}, {2, 1}, {5, 1}},
+                                    {FACE_YMIN, {0, 5}, {1, 0}, {4, 0}}, {FACE_YMAX, {2, 7}, {3, 2}, {6, 2}}};
+    const Cross* pRow = nullptr;
+    for (const Cross& row : kCross)
+        if (row.nFace == nFace)
+            pRow = &row;
+    if (!pRow)
+        return;
+    glColor3d(m_adHighlightColor[0], m_adHighlightColor[1], m_adHighlightColor[2]);
+    const Vec3f m = mean(m_oWorld[pRow->centre[0]], m_oWorld[pRow->centre[1]]);
+    Vec3f u = m_oWorld[pRow->u[0]] - m_oWorld[pRow->u[1]];
+    Vec3f v = m_oWorld[pRow->v[0]] - m_oWorld[pRow->v[1]];
+    const double h = 0.5 * 0.75 * std::min(u.length(), v.length());
+    u.normalize();
+    v.normalize();
+    glLineWidth(1.0f);
+    glBegin(GL_LINES);
+    for (const Vec3f& p : {m - u * h, m + u * h, m - v * h, m + v * h})
+        glVertex3d(p.x, p.y, p.z);
+    glEnd();
 }
 
 void C3DCroppingTool::draw()
 {
     if (!m_bShow)
         return;
-    static const int kEdges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {0, 4}, {1, 5},
-                                      {2, 6}, {3, 7}, {4, 5}, {5, 6}, {6, 7}, {7, 4}};
-    glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_CURRENT_BIT | GL_POLYGON_BIT);
+    glColor3f(1.0f, 0.0f, 0.0f);
+    glPushAttrib(GL_ENABLE_BIT);
+    glEnable(GL_LINE_SMOOTH);
+    glHint(GL_LINE_SMOOTH_HINT, GL_DONT_CARE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_LINE_SMOOTH);
-    for (int e = 0; e < 12; ++e) {
-        const double* c = m_abEdgeHighlight[e] ? m_adHighlightColor : m_adToolColor;
-        glColor3d(c[0], c[1], c[2]);
-        glLineWidth(m_abEdgeHighlight[e] ? 2.0f : 1.2f);
-        glBegin(GL_LINES);
-        for (int k : kEdges[e])
-            glVertex3d(m_oWorld[k].x, m_oWorld[k].y, m_oWorld[k].z);
-        glEnd();
-    }
-    glDepthMask(GL_FALSE);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    drawFaceHandles(GL_RENDER);
-    glDepthMask(GL_TRUE);
+    if (m_bFaceGrabbed)
+        drawTranslationArrows(m_nGrabbedFace);
+    drawSelectionCropHandles(GL_RENDER);
+    drawEdges();
+    drawFaceSurface();
+    glDisable(GL_LINE_SMOOTH);
+    glDisable(GL_BLEND);
     glPopAttrib();
 }

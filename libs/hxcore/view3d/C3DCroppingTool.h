@@ -68,9 +68,19 @@ public:
     void translateBBoxFace(long nFace, Vec3f oDelta, bool bSnap);
 
     // ---- Drawing ----------------------------------------------------------------------------------
+    /// Nothing while hidden; else the cross of a grabbed face, the handles, the edges and the
+    /// surface of the picked or hovered face.
     void draw() override;
-    /// The face quads under their names (select mode) or filled translucent in their colours.
-    void drawFaceHandles(unsigned int nMode);
+    /// One point per face at its centre in the face's colour; in GL_SELECT mode each under the
+    /// face's name.
+    void drawSelectionCropHandles(unsigned int nMode);
+    /// The twelve edges in the tool colour, the highlighted ones wider.
+    void drawEdges();
+    /// The picked face (else the hovered one) filled translucent with an opaque outline.
+    void drawFaceSurface();
+    /// A cross in the plane of \a nFace at its centre, arms 0.75 of the shorter face edge.
+    void drawTranslationArrows(long nFace);
+    long getHoverFace() const { return m_nHover; }
 
 private:
     QList<C3DObject*> transformedObjects() const;

@@ -1,6 +1,7 @@
 #include "hxcore/view3d/C3DTrackball.h"
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 
 #include <Qt>
 
@@ -49,6 +50,7 @@ void C3DTrackball::init()
     m_iKeyStep = 5;
     m_bSphereMode = false;
     m_bShowBall = false;
+    m_iDisplayList = 0;
     m_oCurrentRotation = m_oDragStartRotation = m_oResetRotation = m_oSavedRotation = unitquaternion();
     m_oIncrementRotation = unitquaternion(5.0 * kDegree, kYAxis);
     m_dWidth = m_dHeight = 0.0;
@@ -184,6 +186,79 @@ void C3DTrackball::undoTrackball()
 void C3DTrackball::rotate() const
 {
     glMultMatrixd(m_oCurrentRotation.getRotMatrix().m);
+}
+
+void C3DTrackball::setupDisplayLists()
+{
+    const GLuint nList = glGenLists(1);
+    if (nList == 0)
+        return;
+    m_iDisplayList = nList;
+    GLUquadric* pQuadric = gluNewQuadric();
+    gluQuadricDrawStyle(pQuadric, GLU_LINE);
+    gluQuadricNormals(pQuadric, GLU_NONE);
+    glNewList(nList, GL_COMPILE);
+    gluDisk(pQuadric, m_dRadius, m_dRadius, 24, 1);
+    glEndList();
+    gluDeleteQuadric(pQuadric);
+}
+
+void C3DTrackball::drawBallLimit()
+{
+    glColor3d(0.0, 0.0, 1.0);
+    if (m_iDisplayList != 0)
+        glCallList(m_iDisplayList);
+}
+
+void C3DTrackball::drawConstraints()
+{
+    glColor3d(0.0, 0.75, 0.0);
+    const double r = m_dRadius;
+    if (m_iAxisSet == 1) {
+        if (m_iDisplayList != 0)
+            glCallList(m_iDisplayList);
+        glBegin(GL_LINES);
+        glVertex3d(-r, 0.0, 0.0);
+        glVertex3d(r, 0.0, 0.0);
+        glVertex3d(0.0, -r, 0.0);
+        glVertex3d(0.0, r, 0.0);
+        glEnd();
+    } else if (m_iAxisSet == 2) {
+        glPushMatrix();
+        glMultMatrixd(m_oRotationMatrix.m);
+        if (m_iDisplayList != 0) {
+            glCallList(m_iDisplayList);
+            glRotated(90.0, 1.0, 0.0, 0.0);
+            glCallList(m_iDisplayList);
+            glRotated(90.0, 0.0, 1.0, 0.0);
+            glCallList(m_iDisplayList);
+        }
+        glPopMatrix();
+    }
+}
+
+void C3DTrackball::drawBall()
+{
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    if (m_iDisplayList == 0)
+        setupDisplayLists();
+    glPushAttrib(GL_ENABLE_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    if (m_bShowConstraints && m_iAxisSet != 0)
+        drawConstraints();
+    else if (m_bShowBall)
+        drawBallLimit();
+    glPopAttrib();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
 }
 
 void C3DTrackball::projectOnSphere(Vec3f& v) const

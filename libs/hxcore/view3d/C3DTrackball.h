@@ -55,11 +55,25 @@ public:
     /// The axes of the active constraint set, null for none.
     const Vec3f* getUsedAxisSet() const;
 
+    // ---- Drawing (a current GL context) ---------------------------------------------------------
+    /// Compiles the rim circle (radius at this moment, 24 segments) into a new display list;
+    /// nothing when no list is given.
+    void setupDisplayLists();
+    /// The rim in blue.
+    void drawBallLimit();
+    /// The constraint guides in green: the rim and two axis lines for the camera axes, three
+    /// perpendicular circles turned with the orientation for the object axes.
+    void drawConstraints();
+    /// In normalised window space, without lighting or depth test: the constraint guides while
+    /// shown with an axis set, else the rim while the ball shows. Both matrices are restored.
+    void drawBall();
+
     bool m_bShowConstraints = false;
     matrix m_oRotationMatrix;
     int m_iKeyStep = 5;
     bool m_bSphereMode = false;
     bool m_bShowBall = false;
+    unsigned int m_iDisplayList = 0;
     unitquaternion m_oCurrentRotation;
     unitquaternion m_oDragStartRotation;
     unitquaternion m_oResetRotation;

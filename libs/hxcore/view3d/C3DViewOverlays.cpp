@@ -155,7 +155,21 @@ void C3DView::displayHint()
     glDisable(GL_LIGHTING);
     translucentBackground(b, c, 0.35f);
     setColour(textColour());
-    renderText(25.0, c - fh, 0.0, QStringLiteral("Use \"Tab\" key to switch between transformation tools"), m_oFont);
+    C3DToolBase* pCurrent = getCurrentTool();
+    const bool bCropping = pCurrent && pCurrent == m_pCroppingTool.data();
+    renderText(25.0, c - fh, 0.0,
+               bCropping ? QStringLiteral("Use \"Tab\" key to enable/disable cropping feature.")
+                         : QStringLiteral("Use \"Tab\" key to switch between transformation tools"),
+               m_oFont);
+    // The scaling line wins while the transform tool stays in its scaling mode, even under the crop box.
+    if (m_pTransformTool && m_pTransformTool->getMode() == 1)
+        renderText(25.0, c - 2 * fh, 0.0,
+                   QStringLiteral("Scaling On: %1").arg(m_pTransformTool->getScalingComponent().toUpper()), m_oFont);
+    else if (bCropping)
+        renderText(25.0, c - 2 * fh, 0.0,
+                   m_pCroppingTool->getCropStatus() ? QStringLiteral("Current crop tool status : ON")
+                                                    : QStringLiteral("Current crop tool status : OFF"),
+                   m_oFont);
     glPopAttrib();
 }
 
