@@ -30,6 +30,7 @@ CHXSMainMenu::CHXSMainMenu(QWidget* pParent)
 
 CHXSMainMenu::~CHXSMainMenu()
 {
+    delete m_pImageInfoDlg.data();
     delete m_pTissuePropsDlg.data();
     delete m_pPreferenceDlg.data();
     delete m_pPrintPreview;
@@ -308,10 +309,8 @@ void CHXSMainMenu::showChildMenu(bool bShow)
 
 void CHXSMainMenu::disableAbsentCommands()
 {
-    for (const char* pszName : {"Image Labels", "3D ROI Properties"}) {
-        if (QAction* pAction = CHXUtilityFns::getAction(QString::fromLatin1(pszName)))
-            pAction->setEnabled(false);
-    }
+    if (QAction* pAction = CHXUtilityFns::getAction(QStringLiteral("3D ROI Properties")))
+        pAction->setEnabled(false);
 }
 
 bool CHXSMainMenu::isActiveWindowBeingAcquired()
