@@ -30,6 +30,7 @@ CHXSMainMenu::CHXSMainMenu(QWidget* pParent)
 
 CHXSMainMenu::~CHXSMainMenu()
 {
+    delete m_pImageInfoDlg.data();
     delete m_pTissuePropsDlg.data();
     delete m_pPreferenceDlg.data();
     delete m_pPrintPreview;
@@ -301,17 +302,8 @@ void CHXSMainMenu::showChildMenu(bool bShow)
     }
     if (QAction* pLabels = CHXUtilityFns::getAction(QStringLiteral("Image Labels")))
         pLabels->setEnabled(bShow && !isActiveWindowBeingAcquired());
-    disableAbsentCommands();
     if (!getActiveChildWindow())
         emit disableGlobalUnitsSettings();
-}
-
-void CHXSMainMenu::disableAbsentCommands()
-{
-    for (const char* pszName : {"Image Labels"}) {
-        if (QAction* pAction = CHXUtilityFns::getAction(QString::fromLatin1(pszName)))
-            pAction->setEnabled(false);
-    }
 }
 
 bool CHXSMainMenu::isActiveWindowBeingAcquired()

@@ -271,9 +271,6 @@ protected:
     void closeEvent(QCloseEvent* pEvent) override;
 
 private:
-    /// Disables the commands whose dialogs and windows the program does not have yet (they stay
-    /// registered, so that the tool bar and the plug-ins find them).
-    void disableAbsentCommands();
     /// Brings a loaded sequence's images and 3D volume to the default colour tables when they
     /// differ, through its window (a sequence without window keeps its settings).
     void updateSequenceColorDefaults(CHXSSequenceDataset* pSequence, const SDefaultColorbar& oDefaults);

@@ -22,6 +22,7 @@
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "browse/HXSBrowseDlg.h"
+#include "dialogs/CHXSImageInfoDialog.h"
 #include "dialogs/CHXSUserPrefsTissuePropsWidget.h"
 #include "browse/HXSSpumBrowseDlg.h"
 
@@ -63,7 +64,7 @@ CHXSUserPrefsTissuePropsWidget* CHXSMainMenu::getTissuePropertyDlg()
 
 CHXSImageInfoDialog* CHXSMainMenu::getImageInfoDlg()
 {
-    return nullptr;
+    return qobject_cast<CHXSImageInfoDialog*>(m_pImageInfoDlg.data());
 }
 
 void CHXSMainMenu::showPreferences()
@@ -123,7 +124,69 @@ void CHXSMainMenu::toolBar()
     pItem->setChecked(pToolBar->isVisible());
 }
 
-void CHXSMainMenu::imageInfo(bool, bool, QString, int) {}
+void CHXSMainMenu::imageInfo(bool bIsAcquired, bool bAcqComplete, QString strClicknumber, int nDelay)
+{
+    if (CHXProcess::getDisableUserInteraction())
+        return;
+    if (!m_pImageInfoDlg)
+        m_pImageInfoDlg = new CHXSImageInfoDialog(nullptr, nullptr, true, Qt::Dialog);
+    CHXSImageInfoDialog* pDialog = getImageInfoDlg();
+    if (!pDialog)
+        return;
+    const bool bRunning = bIsAcquired && !bAcqComplete;
+    pDialog->setAcqInProcess(bRunning);
+    // One acquisition is labelled at a time.
+    if (bRunning && pDialog->isDialogInSession())
+        return;
+    allowLoad(false);
+    pDialog->imageAcquired(bIsAcquired);
+    int nStatus = HXS_NO_PROBLEM;
+    if (!pDialog->isDialogInSession()) {
+        CHXSApplication* pApp = getApp();
+        CHXSChildWindow* pActive = pApp ? pApp->getActiveChildWindow() : nullptr;
+        if (strClicknumber.isEmpty() && pActive) {
+            if (pActive->getIsSequenceWindow()) {
+                CHXSSequenceDataset* pSequence = pActive->getSequenceDataset();
+                if (!pSequence || pSequence->getDatasets().isEmpty())
+                    nStatus = HXS_INVALID_POINTER;
+                else if (CHXSDataset* pFirst = pSequence->getDatasets().first())
+                    strClicknumber = pFirst->getClickNumber();
+            } else if (CHXSDataset* pDataset = pActive->getDataset()) {
+                strClicknumber = pDataset->getClickNumber();
+            } else {
+                nStatus = HXS_INVALID_POINTER;
+            }
+        }
+        if (nStatus == HXS_NO_PROBLEM)
+            nStatus = pDialog->initDialog(strClicknumber);
+    }
+    pDialog->setDialogInSession(true);
+    if (nStatus != HXS_NO_PROBLEM) {
+        pDialog->setDialogInSession(false);
+    } else {
+        CHXUtilityFns::setCanClose(false);
+        if (!bIsAcquired)
+            pDialog->setModal(true);
+        else if (!bAcqComplete)
+            pDialog->setModal(false);
+        if (!bIsAcquired || !bAcqComplete) {
+            pDialog->setResult(QDialog::Accepted);
+            QTimer::singleShot(nDelay, pDialog, SLOT(show()));
+        } else if (!pDialog->isVisible() && pDialog->dialogAlreadyDisplayed()) {
+            pDialog->onUpdateImageInfo();
+        } else if (pDialog->verifyCurrentActiveWindow()) {
+            pDialog->hide();
+            pDialog->setResult(QDialog::Accepted);
+            pDialog->setModal(true);
+            pDialog->show();
+        } else {
+            pDialog->reject();
+            pDialog->setDialogInSession(false);
+        }
+        CHXUtilityFns::setCanClose(true);
+    }
+    allowLoad(true);
+}
 
 void CHXSMainMenu::imageMath(bool) {}
 

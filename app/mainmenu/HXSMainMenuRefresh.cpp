@@ -145,7 +145,6 @@ void CHXSMainMenu::onShowFileMenu()
     };
     setItems("Import", b3D && pMesh && bIdle, b3D && pVolume && bIdle);
     setItems("Export", b3D && pMesh && pMesh->isValid() && bIdle, b3D && pVolume && pVolume->isValid() && bIdle);
-    disableAbsentCommands();
     abouToShowToolPluginMenuItem();
 }
 
@@ -190,7 +189,6 @@ void CHXSMainMenu::onShowEditMenu()
     CHXSWorkSpace* pWorkSpace = getWorkSpace();
     const bool bLabels = pWorkSpace && pWorkSpace->count(false) > 0 && pApp && pApp->getActiveChildWindow();
     setEnabledByName("Image Labels", bLabels && CHXUtilityFns::canClose() && !isActiveWindowBeingAcquired());
-    disableAbsentCommands();
 }
 
 void CHXSMainMenu::onShowViewMenu()
@@ -215,7 +213,6 @@ void CHXSMainMenu::onShowViewMenu()
     const bool bWindow = pApp && pApp->getActiveChildWindow();
     if (!bWindow)
         setViewItem("Tool Palette", false);
-    disableAbsentCommands();
     setEnabledByName("3D ROI Properties", b3DRoi);
     setEnabledByName("Tool Palette", bWindow);
     abouToShowToolPluginMenuItem();

@@ -7,6 +7,8 @@
 #include "application/HXSMainWindow.h"
 #include "application/HXSProgram.h"
 #include "dialogs/CHXSMovieSettingsDlg.h"
+#include "dialogs/CHXSSequenceEditDlg.h"
+#include "measurements/HXSRoiMeasurementsDlg.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
@@ -15,6 +17,7 @@
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/status/CHXSMessageBox.h"
 
 #include <QCoreApplication>
 #include <QGLWidget>
@@ -220,11 +223,28 @@ void CHXSWorkSpace::onVisibleGLViewUpdate()
     }
 }
 
-void CHXSWorkSpace::createSeqEditDlg(CHXSSequenceWindow*, CHXSSequenceDataset*)
+void CHXSWorkSpace::createSeqEditDlg(CHXSSequenceWindow* pWindow, CHXSSequenceDataset* pSequence)
 {
-    // The sequence edit dialog joins here once the program has it: the palettes' questions about
-    // unsaved results come first, then the dialog. Without the dialog nothing is asked, since no
-    // edit follows.
+    if (!pSequence)
+        return;
+    CHXSSequenceEditDlg oDialog(pWindow, "Edit Sequence", true, Qt::Dialog);
+    oDialog.setWindowTitle(QStringLiteral("Edit Sequence"));
+    oDialog.setSequenceDataset(pSequence);
+    // Open analyses may save their results first; a cancelled question ends the edit.
+    pSequence->signalSaveExistingAnalysisReult();
+    if (CHXSApplication* pApp = getApp())
+        pApp->onSignalAskToSaveExistingResults();
+    if (CHXSMessageBox::isCancelClicked()) {
+        CHXSMessageBox::setCancelClicked(false);
+        return;
+    }
+    oDialog.setWindowIcon(windowIcon());
+    oDialog.initializeLists();
+    oDialog.exec();
+    if (CHXSApplication* pApp = getApp()) {
+        if (CHXSROIMeasurementsDlg* pMeasurements = pApp->getMeasurementsWnd())
+            pMeasurements->refreshMeasROIMeasurements();
+    }
 }
 
 void CHXSWorkSpace::createMovieSettingsDlg(CHXSSequenceWindow* pWindow, CHXSSequenceDataset*)
