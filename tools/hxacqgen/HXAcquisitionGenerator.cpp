@@ -1,6 +1,7 @@
 #include "HXAcquisitionGenerator.h"
 
 #include "hxcore/dataset/HXSDicomExporter.h"
+#include "hxformats/constants/PLConstants.h"
 #include "hxformats/records/PLClickInfo.h"
 #include "hximage/CILImage.h"
 
@@ -87,14 +88,19 @@ bool isFluorescent(const AcquisitionSpec& oSpec)
     return oSpec.bFluorescent || oSpec.bTransFluorescent;
 }
 
+QString fieldOfView(const AcquisitionSpec& oSpec)
+{
+    return oSpec.strFieldOfView.isEmpty() ? QStringLiteral("12.5") : oSpec.strFieldOfView;
+}
+
 /// The keys every image section of the generated camera shares: one field of view, f-number,
 /// binning and exposure, which the camera record below calibrates.
-KeyList opticsKeys()
+KeyList opticsKeys(const AcquisitionSpec& oSpec)
 {
-    return {{QStringLiteral("Binning Factor"), QStringLiteral("1")},
-            {QStringLiteral("Field of View"), QStringLiteral("12.5")},
+    return {{QStringLiteral("Binning Factor"), QString::number(oSpec.nBinning)},
+            {QStringLiteral("Field of View"), fieldOfView(oSpec)},
             {QStringLiteral("f Number"), QStringLiteral("1")},
-            {QStringLiteral("Luminescent Exposure (Seconds)"), QStringLiteral("1")}};
+            {QStringLiteral("Luminescent Exposure (Seconds)"), QString::number(oSpec.dExposure, 'g', 10)}};
 }
 
 /// The label set the dataset browser lists an acquisition by, with the user's entries.
@@ -169,11 +175,13 @@ void addImageToolKeys(const AcquisitionSpec& oSpec, KeyList& lstLumin)
         put(QStringLiteral("FL x-spot"), QString::number(oSpec.dSpotX));
     if (oSpec.dSpotY >= 0.0)
         put(QStringLiteral("FL y-spot"), QString::number(oSpec.dSpotY));
+    if (!oSpec.strFluorescenceLevel.isEmpty())
+        put(QStringLiteral("Fluorescence level string"), oSpec.strFluorescenceLevel);
 }
 
 QByteArray luminescentSection(const AcquisitionSpec& oSpec, const QString& strFile)
 {
-    KeyList lstLumin = opticsKeys();
+    KeyList lstLumin = opticsKeys(oSpec);
     if (oSpec.bCameraCalibration)
         lstLumin << qMakePair(QStringLiteral("Read Bias Level"), QString::number(kReadBias));
     if (isFluorescent(oSpec)) {
@@ -213,14 +221,14 @@ QByteArray clickInfoText(const AcquisitionSpec& oSpec)
     QByteArray oText = recordHead(oSpec, QStringLiteral("SingleClick"));
     oText += section(QStringLiteral("photographic image"), QStringLiteral("photograph.tif"),
                      {{QStringLiteral("Binning Factor"), QStringLiteral("1")},
-                      {QStringLiteral("Field of View"), QStringLiteral("12.5")}});
+                      {QStringLiteral("Field of View"), fieldOfView(oSpec)}});
     if (oSpec.bLuminescent) {
         oText += luminescentSection(oSpec, QStringLiteral("luminescent.tif"));
         if (oSpec.bCameraCalibration)
-            oText += section(QStringLiteral("readbias image"), QStringLiteral("readbias.tif"), opticsKeys());
-        if (isFluorescent(oSpec))
+            oText += section(QStringLiteral("readbias image"), QStringLiteral("readbias.tif"), opticsKeys(oSpec));
+        if (isFluorescent(oSpec) && oSpec.bFluorescentReference)
             oText += section(QStringLiteral("fluorescent reference image"), QStringLiteral("flreference.tif"),
-                             opticsKeys());
+                             opticsKeys(oSpec));
     }
     return oText;
 }
@@ -240,13 +248,15 @@ QString writeAcquisition(const QString& strParent, const AcquisitionSpec& oSpec)
     if (oSpec.bLuminescent) {
         if (!write("luminescent.tif", Picture::Luminescent) || !write("readbias.tif", Picture::ReadBias))
             return QString();
-        if (isFluorescent(oSpec) && !write("flreference.tif", Picture::FluorescentReference))
+        if (isFluorescent(oSpec) && oSpec.bFluorescentReference
+            && !write("flreference.tif", Picture::FluorescentReference))
             return QString();
     }
     return strFolder;
 }
 
-QString writeSequence(const QString& strParent, const QString& strName, const QList<AcquisitionSpec>& lstSpecs)
+QString writeSequence(const QString& strParent, const QString& strName, const QList<AcquisitionSpec>& lstSpecs,
+                      const SequenceSpec& oSequence)
 {
     const QString strFolder = strParent + QLatin1Char('/') + strName;
     if (!QDir().mkpath(strFolder))
@@ -261,6 +271,9 @@ QString writeSequence(const QString& strParent, const QString& strName, const QL
     QByteArray oText = section(QStringLiteral("Sequence"), strName, {});
     oText += section(QStringLiteral("ClickNumbers"), QString(), lstClicks);
     oText += section(QStringLiteral("User Input"), QString(), {{QStringLiteral("User ID"), QStringLiteral("ABC")}});
+    if (!oSequence.strGraphUnit.isEmpty())
+        oText += section(PLConstants::GRAPHCONTROLS_SECTION_KEY, QString(),
+                         {{PLConstants::strSeqGraphSectionKeys[8], oSequence.strGraphUnit}});
     if (!writeBytes(strFolder + QStringLiteral("/SequenceInfo.txt"), oText))
         return QString();
     return strFolder;

@@ -42,6 +42,18 @@ struct AcquisitionSpec {
     double dSpotX = -1.0;                 ///< "FL x-spot" / "FL y-spot" (negative: the trans-fluorescent defaults)
     double dSpotY = -1.0;
     QString strCalibrationCoefficient;    ///< "Coef C-ccd at FOV 12.5, f1" of the camera record (empty: the default)
+    int nBinning = 1;                     ///< "Binning Factor" of the luminescent images (the photograph stays at 1)
+    QString strFieldOfView;               ///< "Field of View" of every image (empty: 12.5)
+    double dExposure = 1.0;               ///< "Luminescent Exposure (Seconds)" of the luminescent images
+    QString strFluorescenceLevel;         ///< "Fluorescence level string" (empty: not written)
+    bool bFluorescentReference = true;    ///< write a fluorescent acquisition's reference image
+};
+
+/// The sequence-wide keys of a generated sequence.
+struct SequenceSpec {
+    /// The display unit of the record's "Graph Controls" section ("counts", "Radiance (Photons)",
+    /// ...); empty: the section is left out.
+    QString strGraphUnit;
 };
 
 /// The calibration coefficient the camera record gives for the field of view and f-number of
@@ -59,7 +71,8 @@ QByteArray clickInfoText(const AcquisitionSpec& oSpec);
 
 /// Writes a sequence folder \a strParent/<name>/ with a "SequenceInfo.txt" that lists the
 /// acquisitions, each written into the sequence folder; returns the folder, empty on failure.
-QString writeSequence(const QString& strParent, const QString& strName, const QList<AcquisitionSpec>& lstSpecs);
+QString writeSequence(const QString& strParent, const QString& strName, const QList<AcquisitionSpec>& lstSpecs,
+                      const SequenceSpec& oSequence = SequenceSpec());
 
 /// Writes a 3D-scene sequence \a strParent/<name>/: a "SequenceInfo.txt" without acquisitions
 /// whose graph controls mark it empty, as the program saves a sequence made only for a 3D scene;

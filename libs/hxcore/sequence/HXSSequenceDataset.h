@@ -121,6 +121,10 @@ public:
     /// Spectral unmixing; a dynamic-contrast series counts as one too.
     bool isSpecUnmixSequence() const;
     bool isTransIlluminationSequence() const { return m_bTransIllumination; }
+    /// At least two members with a luminescent image carry a filter wavelength (an emission or
+    /// excitation filter text of three or more digits), and not every member comes from a
+    /// multi-view system.
+    bool isMultiWavelengthSequence() const { return m_bMultiWavelength; }
     bool isTransFluorescentSequence() const { return m_bTransFluorescent; }
     bool isImageMathResultSequence() const { return m_bImageMathResult; }
     /// No member holds a "luminescent image" or "x-ray image" section.
@@ -333,6 +337,7 @@ private:
     bool m_bXray = false;
     bool m_bSpecUnmix = false;
     bool m_bTransIllumination = false;
+    bool m_bMultiWavelength = false;
     bool m_bTransFluorescent = false;
     bool m_bImageMathResult = false;
     bool m_bPhotoOnly = false;

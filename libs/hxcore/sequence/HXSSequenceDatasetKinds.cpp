@@ -34,6 +34,16 @@ bool equalsIgnoringCase(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+/// True when the filter text holds three or more digits (a wavelength such as "520nm").
+bool namesWavelength(const QString& strFilter)
+{
+    int nDigits = 0;
+    for (const QChar c : strFilter)
+        if (c.isDigit())
+            ++nDigits;
+    return nDigits >= 3;
+}
+
 } // namespace
 
 void CHXSSequenceDataset::updateSequenceType()
@@ -50,6 +60,7 @@ void CHXSSequenceDataset::updateSequenceType()
     m_bXray = false;
     m_bSpecUnmix = false;
     m_bTransIllumination = false;
+    m_bMultiWavelength = false;
     m_bTransFluorescent = false;
     m_bImageMathResult = false;
     m_bPhotoOnly = true;
@@ -60,6 +71,7 @@ void CHXSSequenceDataset::updateSequenceType()
     m_bMouseTray = false;
 
     int nSpectralFilters = 0;
+    int nWavelengths = 0;
     int nReuseEntries = 0;
     QString strReusedClick;
     for (CHXSDataset* pDataset : qAsConst(m_lstDatasets)) {
@@ -80,6 +92,8 @@ void CHXSSequenceDataset::updateSequenceType()
                     m_bTransFluorescent = true;
             }
             m_bMouseTray = pDataset->isMouseTrayEnabled();
+            if (namesWavelength(pDataset->getEmissionFilter()) || namesWavelength(pDataset->getExcitationFilter()))
+                ++nWavelengths;
         }
         const bool bPhoto = pRecord->isSectionPresent(strPhoto);
         if (bPhoto)
@@ -114,6 +128,8 @@ void CHXSSequenceDataset::updateSequenceType()
         m_bPhotoReused = false;
     if (nSpectralFilters >= 2 && !m_bMultiView)
         m_bSpecUnmix = true;
+    if (nWavelengths >= 2 && !m_bMultiView)
+        m_bMultiWavelength = true;
     if (m_bLuminescent && m_bFluorescent)
         m_bFluorescent = m_bLuminescent = m_bXray = m_bSpecUnmix = false;
 

@@ -15,7 +15,7 @@ int CHXSFileDialog::getOpenFileName(QWidget* parent, const QString& caption, QSt
     CHXSSettings* settings = CHXPreference::getSettings();
     const QString filterText = filters.join(QStringLiteral(";;"));
     const QString start = setUpFile ? settings->getSetUpFilePath() : settings->getOpenPath();
-    fileName = QFileDialog::getOpenFileName(parent, caption, start, filterText);
+    fileName = getOpenFileNameRaw(parent, caption, start, filterText);
     if (fileName.isEmpty())
         return HXS_INVALID_ARGUMENT;
     if (!QFileInfo(fileName).isReadable()) {
@@ -36,7 +36,7 @@ int CHXSFileDialog::getOpenFileNames(QWidget* parent, const QString& caption, QS
     QString filterText;
     for (const QString& filter : filters)
         filterText += filter + QStringLiteral(";;");
-    fileNames = QFileDialog::getOpenFileNames(parent, caption, settings->getOpenPath(), filterText);
+    fileNames = getOpenFileNamesRaw(parent, caption, settings->getOpenPath(), filterText);
     if (fileNames.isEmpty())
         return HXS_INVALID_ARGUMENT;
     settings->setOpenPath(getFolderPath(fileNames.first()));
@@ -58,8 +58,8 @@ int CHXSFileDialog::getSaveFileName(QWidget* parent, const QString& caption, QSt
     }
     const QString filterText = filters.join(QStringLiteral(";;"));
     QString selectedFilter;
-    QString answer = QFileDialog::getSaveFileName(parent, caption, start, filterText, &selectedFilter,
-                                                  QFileDialog::DontConfirmOverwrite);
+    QString answer = getSaveFileNameRaw(parent, caption, start, filterText, &selectedFilter,
+                                        QFileDialog::DontConfirmOverwrite);
     fileName = answer;
     if (answer.isEmpty())
         return HXS_INVALID_ARGUMENT;
@@ -69,16 +69,10 @@ int CHXSFileDialog::getSaveFileName(QWidget* parent, const QString& caption, QSt
     }
     settings->setRecentFilePath(answer.left(answer.lastIndexOf(QLatin1Char('/'))));
 
-    QString namePart = answer.mid(answer.lastIndexOf(QLatin1Char('/')) + 1);
-    const int dot = namePart.lastIndexOf(QLatin1Char('.'));
-    const QString suffix = dot < 0 ? QString() : namePart.mid(dot + 1).toLower();
-    if (suffix.isEmpty() && answer.endsWith(QLatin1Char('.')))
-        answer.chop(1);
-    if (!isKnownExtension(extensions, suffix))
-        answer += QLatin1Char('.') + getSelectedFilter(filters, extensions, selectedFilter);
+    answer = completeExtension(answer, extensions, getSelectedFilter(filters, extensions, selectedFilter));
     fileName = answer;
 
-    namePart = answer.mid(answer.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString namePart = answer.mid(answer.lastIndexOf(QLatin1Char('/')) + 1);
     if (namePart.size() > kMaxFileNameLength) {
         const int half = namePart.size() / 2;
         const QString text = QStringLiteral("The path you entered, \n'") + namePart.left(half) + QLatin1Char('\n')
@@ -99,6 +93,18 @@ QString CHXSFileDialog::getFolderPath(const QString& path)
     if (QFileInfo(trimmed).isDir())
         return trimmed;
     return trimmed.left(trimmed.lastIndexOf(QLatin1Char('/')));
+}
+
+QString CHXSFileDialog::completeExtension(QString fileName, const QStringList& knownExtensions, const QString& extension)
+{
+    const QString namePart = fileName.mid(fileName.lastIndexOf(QLatin1Char('/')) + 1);
+    const int dot = namePart.lastIndexOf(QLatin1Char('.'));
+    const QString suffix = dot < 0 ? QString() : namePart.mid(dot + 1).toLower();
+    if (suffix.isEmpty() && fileName.endsWith(QLatin1Char('.')))
+        fileName.chop(1);
+    if (!isKnownExtension(knownExtensions, suffix) && !extension.isEmpty())
+        fileName += QLatin1Char('.') + extension;
+    return fileName;
 }
 
 bool CHXSFileDialog::isKnownExtension(const QStringList& extensions, const QString& suffix)

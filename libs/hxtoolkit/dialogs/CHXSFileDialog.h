@@ -12,11 +12,14 @@
 #include "hxformats/common/HXSTypes.h"
 
 #include <QColor>
+#include <QFileDialog>
+#include <QFont>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
+class QPrinter;
 class QWidget;
 
 class HXTOOLKIT_EXPORT CHXSFileDialog {
@@ -37,6 +40,9 @@ public:
     static int getSaveFileName(QWidget* parent, const QString& caption, QString& fileName,
                                const QStringList& filters, const QStringList& extensions);
     static QString getFolderPath(const QString& path);
+    /// \a fileName with a trailing '.' (and no suffix) dropped and ".<extension>" appended when
+    /// its suffix is none of \a knownExtensions (compared without case) and \a extension is set.
+    static QString completeExtension(QString fileName, const QStringList& knownExtensions, const QString& extension);
     static bool isKnownExtension(const QStringList& extensions, const QString& suffix);
     static QString getSelectedFilter(const QStringList& filters, const QStringList& extensions,
                                      const QString& selectedFilter);
@@ -60,4 +66,45 @@ public:
     static QColor getColor(const QColor& initial, QWidget* parent, const QString& caption);
     using ColorAnswer = std::function<QColor(const QColor& initial, const QString& caption)>;
     static void setColorAnswer(ColorAnswer answer);
+
+    // ---- Plain choosers ------------------------------------------------------------------------
+    // Each passes straight to the standard dialog unless a test has set its answer function,
+    // which then answers in its place with the same meaning of the result. The wrapped
+    // operations above ask through these, so one answer serves both.
+
+    /// The standard open dialog for one file; empty when cancelled.
+    static QString getOpenFileNameRaw(QWidget* parent, const QString& caption, const QString& startFolder,
+                                      const QString& filter, QString* selectedFilter = nullptr);
+    using OpenAnswer = std::function<QString(const QString& caption, const QString& filter, QString* selectedFilter)>;
+    static void setOpenFileAnswer(OpenAnswer answer);
+
+    /// The standard open dialog for several files; empty when cancelled.
+    static QStringList getOpenFileNamesRaw(QWidget* parent, const QString& caption, const QString& startFolder,
+                                           const QString& filter);
+    using OpenFilesAnswer = std::function<QStringList(const QString& caption, const QString& filter)>;
+    static void setOpenFilesAnswer(OpenFilesAnswer answer);
+
+    /// The standard save dialog: no extension completed, no check made; empty when cancelled.
+    ///  selectedFilter receives the filter the user chose.
+    static QString getSaveFileNameRaw(QWidget* parent, const QString& caption, const QString& start,
+                                      const QString& filter, QString* selectedFilter,
+                                      QFileDialog::Options options = QFileDialog::Options());
+    using SaveAnswer = std::function<QString(const QString& caption, const QString& filter, QString* selectedFilter)>;
+    static void setSaveFileAnswer(SaveAnswer answer);
+
+    /// The standard print dialog on  printer; true when the user chose to print.
+    static bool execPrintDialog(QPrinter* printer, QWidget* parent);
+    using PrintAnswer = std::function<bool(QPrinter* printer)>;
+    static void setPrintAnswer(PrintAnswer answer);
+
+    /// The standard font dialog starting at  initial;  ok false when cancelled.
+    static QFont getFont(bool* ok, const QFont& initial, QWidget* parent, const QString& caption);
+    using FontAnswer = std::function<QFont(bool* ok, const QFont& initial, const QString& caption)>;
+    static void setFontAnswer(FontAnswer answer);
+
+    /// The standard item chooser;  ok false when cancelled.
+    static QString getItem(QWidget* parent, const QString& title, const QString& label, const QStringList& items,
+                           int current, bool editable, bool* ok);
+    using ItemAnswer = std::function<QString(const QString& title, const QStringList& items, bool* ok)>;
+    static void setItemAnswer(ItemAnswer answer);
 };

@@ -1,0 +1,93 @@
+// The colour rendering window's outputs: the view's picture copied or handed on for printing,
+// and the composite exported to a file.
+
+#include "CHXSColorRenderingWindow.h"
+
+#include "HXColorizeRules.h"
+
+#include "hxcore/views/HXSImageExporter.h"
+#include "hxcore/views/HXSQImageView.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/dialogs/CHXSFileDialog.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/settings/CHXSSettings.h"
+#include "hxtoolkit/status/CHXSErrorHandler.h"
+#include "hxtoolkit/status/CHXSMessageBox.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QMessageBox>
+
+QImage CHXSColorRenderingWindow::grabView()
+{
+    m_pView->makeCurrent();
+    m_pView->update();
+    return m_pView->grabFramebuffer();
+}
+
+void CHXSColorRenderingWindow::onClickCopy()
+{
+    QApplication::clipboard()->setImage(grabView(), QClipboard::Clipboard);
+}
+
+void CHXSColorRenderingWindow::onClickPrint()
+{
+    emit signalPrintImage(QPixmap::fromImage(grabView()));
+}
+
+void CHXSColorRenderingWindow::onClickExport()
+{
+    // "No" to the overwrite question and OK to the too-long message ask again for a name.
+    while (!exportOnce()) {
+    }
+}
+
+bool CHXSColorRenderingWindow::exportOnce()
+{
+    if (!m_pImage || m_pImage->isNull())
+        return true;
+    CHXSSettings* pSettings = CHXPreference::getSettings();
+    const QString strStart = pSettings ? pSettings->getRecentFilePath() : QString();
+    QString strFilters = hxcolorize::exportFilters().join(QStringLiteral(";;"));
+    CHXPreference::modifySaveFilterByPreference(strFilters);
+    QString strSelected;
+    QString strName = CHXSFileDialog::getSaveFileNameRaw(nullptr, QStringLiteral("Export Active View As"), strStart,
+                                                         strFilters, &strSelected, QFileDialog::DontConfirmOverwrite);
+    if (strName.isEmpty())
+        return true;
+    const int nDot = strSelected.indexOf(QLatin1Char('.'));
+    CHXPreference::setUsersPreferredFormat(strSelected.mid(nDot + 1).remove(QLatin1Char(')')));
+    if (!QFileInfo(CHXSFileDialog::getFolderPath(strName)).isWritable()) {
+        CHXSErrorHandler::errorMessage(QApplication::activeWindow(), HXS_NO_WRITE_PERMISSION, QString());
+        return true;
+    }
+    if (pSettings)
+        pSettings->setRecentFilePath(strName.left(strName.lastIndexOf(QLatin1Char('/'))));
+    strName = hxcolorize::completeExportName(strName, strSelected);
+    const QFileInfo oTarget(strName);
+    const QString strFile = oTarget.fileName();
+    if (strFile.size() > CHXSFileDialog::kMaxFileNameLength) {
+        const int nAnswer = CHXSMessageBox::information(
+            this, CHXUtilityFns::getAppName(),
+            QStringLiteral("The path you entered:\n \" ") + strFile + QStringLiteral(" \" \nis too long.\n Enter a shorter path"),
+            QMessageBox::Ok | QMessageBox::Default);
+        return nAnswer != QMessageBox::Ok;
+    }
+    if (oTarget.exists()) {
+        const int nAnswer = CHXSMessageBox::information(
+            this, CHXUtilityFns::getAppName(),
+            QStringLiteral("File: ") + strFile + QStringLiteral(" exists in the specified path.\nOverwrite existing file?"),
+            QMessageBox::Yes, QMessageBox::No | QMessageBox::Default, QMessageBox::Cancel | QMessageBox::Escape);
+        if (nAnswer == QMessageBox::No)
+            return false;
+        if (nAnswer != QMessageBox::Yes)
+            return true;
+    }
+    QImage oPicture = *m_pImage;
+    CHXSImageExporter oExporter;
+    const ESTATUS eStatus = oExporter.saveImage(oPicture, strName);
+    if (eStatus != HXS_NO_PROBLEM)
+        CHXSErrorHandler::errorMessage(QApplication::activeWindow(), eStatus, QString());
+    return true;
+}

@@ -1,0 +1,201 @@
+#include "CHXSeqOverlayPlugin.h"
+
+#include "CHXSSeqOverlayImageWnd.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/windows/HXSChildWindow.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/status/CHXSErrorHandler.h"
+#include "hxtoolkit/status/CHXSMessageBox.h"
+
+#include <QAction>
+#include <QApplication>
+
+namespace {
+const QString kItem = QStringLiteral("Image Overlay");
+const QString kWindowName = QStringLiteral("Image Overlay Window");
+} // namespace
+
+CHXSeqOverlayPlugin::CHXSeqOverlayPlugin() = default;
+
+CHXSeqOverlayPlugin::~CHXSeqOverlayPlugin()
+{
+    delete m_pOverlayWnd.data();
+}
+
+int CHXSeqOverlayPlugin::pluginMenu()
+{
+    return 0;
+}
+
+QAction* CHXSeqOverlayPlugin::pluginAction()
+{
+    if (!m_pAction) {
+        m_pAction = new QAction(kItem, this);
+        m_pAction->setObjectName(kItem);
+    }
+    return m_pAction;
+}
+
+QIcon CHXSeqOverlayPlugin::pluginIcon()
+{
+    return QIcon();
+}
+
+QString CHXSeqOverlayPlugin::PluginMenuItem()
+{
+    return kItem;
+}
+
+QString CHXSeqOverlayPlugin::MenuItemBefore()
+{
+    return QStringLiteral("Colorize");
+}
+
+void CHXSeqOverlayPlugin::init()
+{
+    m_pOverlayWnd = nullptr;
+    m_bVisible = false;
+}
+
+void CHXSeqOverlayPlugin::show()
+{
+    if (!m_pOverlayWnd)
+        return;
+    m_pOverlayWnd->showNormal();
+    m_pOverlayWnd->move(0, 70);
+}
+
+bool CHXSeqOverlayPlugin::createObject()
+{
+    return createSeqOverlayWnd();
+}
+
+bool CHXSeqOverlayPlugin::isVisible()
+{
+    return m_bVisible;
+}
+
+void CHXSeqOverlayPlugin::signalAddWidgetToWorkspace(QWidget* pWidget)
+{
+    emit addWidgetToWorkspace(pWidget);
+}
+
+void CHXSeqOverlayPlugin::signalUpdateToolPluginValidity(QAction* pAction, bool bEnabled, bool bSequenceText)
+{
+    emit updateToolPluginValidity(pAction, bEnabled, bSequenceText);
+}
+
+void CHXSeqOverlayPlugin::updateValidity(bool bValid)
+{
+    signalUpdateToolPluginValidity(pluginAction(), bValid, true);
+}
+
+bool CHXSeqOverlayPlugin::createSeqOverlayWnd()
+{
+    CHXSChildWindow* pActive = CHXSChildWindow::getActiveChildWnd();
+    if (!pActive)
+        return false;
+    CHXSSequenceDataset* pSequence = nullptr;
+    if (pActive->getIsSequenceWindow())
+        pSequence = pActive->getSequenceDataset();
+    else if (CHXSDataset* pDataset = pActive->getDataset())
+        pSequence = pDataset->getSequenceDataset();
+    if (!pSequence)
+        return true;
+    if (CHXPreference::isSequenceLoading(pSequence)) {
+        CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(),
+                                    tr("This sequence dataset is being loaded and therefore not ready for 'Image Overlay'. "
+                                       "Please try again when the dataset is fully loaded."),
+                                    QString(), QString(), QString(), 0, -1);
+        return false;
+    }
+    const QString strSequenceID = pSequence->getSequenceID();
+    const QStringList lstClickNumbers = pSequence->getClickNumbers();
+    int nLoaded = 0;
+    for (int i = 0; i < lstClickNumbers.size(); ++i)
+        if ((*pSequence)[static_cast<unsigned int>(i)])
+            ++nLoaded;
+    if (nLoaded <= 1) {
+        CHXSMessageBox::warning(nullptr, CHXUtilityFns::getAppName(),
+                                strSequenceID + tr(" contains only one image.\n")
+                                    + tr("Need at least two image sets to use Image Overlay.\n"),
+                                tr("&OK"), QString(), QString(), 0, -1);
+        return false;
+    }
+    if (m_pOverlayWnd) {
+        if (m_pOverlayWnd->getSequenceID() == strSequenceID && m_pOverlayWnd->isVisible()) {
+            m_pOverlayWnd->setWindowState(m_pOverlayWnd->windowState() | Qt::WindowActive);
+            m_pOverlayWnd->setFocus(Qt::ActiveWindowFocusReason);
+            return true;
+        }
+        m_pOverlayWnd->close();
+        delete m_pOverlayWnd.data();
+    }
+    CHXSSeqOverlayImageWnd* pWindow = initSeqOverlayWnd();
+    if (!pWindow) {
+        CHXSErrorHandler::errorMessage(nullptr, HXS_OUT_OF_MEMORY, QString());
+        return false;
+    }
+    pWindow->initWindow(strSequenceID);
+    m_pOverlayWnd = pWindow;
+    m_bVisible = true;
+    return true;
+}
+
+CHXSSeqOverlayImageWnd* CHXSeqOverlayPlugin::initSeqOverlayWnd()
+{
+    m_pOverlayWnd = new CHXSSeqOverlayImageWnd(nullptr, "Image Overlay Window",
+                                               Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                                                   | Qt::WindowMinimizeButtonHint);
+    m_pOverlayWnd->setWindowTitle(kWindowName);
+    m_pOverlayWnd->move(100, 100);
+    m_pOverlayWnd->hide();
+    signalAddWidgetToWorkspace(m_pOverlayWnd);
+    if (m_pOverlayWnd)
+        m_pOverlayWnd->setObjectName(kWindowName);
+    return m_pOverlayWnd;
+}
+
+CHXSSeqOverlayImageWnd* CHXSeqOverlayPlugin::getSeqOverlayWnd() const
+{
+    return m_pOverlayWnd;
+}
+
+void CHXSeqOverlayPlugin::onSignalSequenceChanged(CHXSSequenceDataset* pSequence)
+{
+    CHXSSequenceWindow* pWindow = pSequence ? CHXSSequenceWindow::getSequenceWindow(pSequence) : nullptr;
+    updateValidity(!(pWindow && pWindow->is3DSceneOnlySequence()));
+}
+
+void CHXSeqOverlayPlugin::onSignalSequenceAdded(CHXSSequenceDataset*)
+{
+    updateValidity(true);
+}
+
+void CHXSeqOverlayPlugin::onSignalSequenceRemoved(CHXSSequenceDataset* pSequence)
+{
+    if (!m_pOverlayWnd || !pSequence)
+        return;
+    if (m_pOverlayWnd->getSequenceID() == pSequence->getSequenceID()
+        && (m_pOverlayWnd->isVisible() || m_pOverlayWnd->isMinimized())) {
+        m_pOverlayWnd->close();
+        m_bVisible = false;
+    }
+}
+
+void CHXSeqOverlayPlugin::onSignalDatasetRemoved(CHXSDataset*) {}
+
+void CHXSeqOverlayPlugin::onSignalDatasetChanged(CHXSDataset* pDataset)
+{
+    updateValidity(pDataset && pDataset->getSequenceDataset());
+}
+
+void CHXSeqOverlayPlugin::onSignalCopyToClipboard(QString strObjectName)
+{
+    if (m_pOverlayWnd && m_pOverlayWnd->objectName().toLower() == strObjectName.toLower())
+        m_pOverlayWnd->onClickCopyToClipboardButton();
+}

@@ -1,0 +1,50 @@
+#pragma once
+/// \brief The image overlay tool plug-in: the Tools menu item "Image Overlay", one overlay window
+/// for the sequence of the active data window, and the host's copy request for that window.
+
+#include "hxcore/plugin/CHXToolPluginBase.h"
+
+#include <QPointer>
+
+class CHXSSeqOverlayImageWnd;
+
+class CHXSeqOverlayPlugin : public CHXToolPluginBase {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID "okx.helvix.hximageoverlay")
+    Q_INTERFACES(CHXToolPluginBase)
+
+public:
+    CHXSeqOverlayPlugin();
+    ~CHXSeqOverlayPlugin() override;
+
+    int pluginMenu() override;
+    QAction* pluginAction() override;
+    QIcon pluginIcon() override;
+    QString PluginMenuItem() override;
+    QString MenuItemBefore() override;
+    void init() override;
+    void show() override;
+    bool createObject() override;
+    bool isVisible() override;
+    void signalUpdateToolPluginValidity(QAction* pAction, bool bEnabled, bool bSequenceText) override;
+
+    bool createSeqOverlayWnd();
+    CHXSSeqOverlayImageWnd* initSeqOverlayWnd();
+    CHXSSeqOverlayImageWnd* getSeqOverlayWnd() const;
+
+public slots:
+    void onSignalSequenceChanged(CHXSSequenceDataset* pSequence) override;
+    void onSignalSequenceAdded(CHXSSequenceDataset* pSequence) override;
+    void onSignalSequenceRemoved(CHXSSequenceDataset* pSequence) override;
+    void onSignalDatasetRemoved(CHXSDataset* pDataset) override;
+    void signalAddWidgetToWorkspace(QWidget* pWidget) override;
+    void onSignalDatasetChanged(CHXSDataset* pDataset) override;
+    void onSignalCopyToClipboard(QString strObjectName) override;
+
+private:
+    void updateValidity(bool bValid);
+
+    bool m_bVisible = false;
+    QAction* m_pAction = nullptr;
+    QPointer<CHXSSeqOverlayImageWnd> m_pOverlayWnd;
+};

@@ -1,0 +1,223 @@
+// The "Colorize View" page over generated multi-filter sequences opened as the program opens
+// them, with the default colour-sensor tables installed: its controls after construction, the
+// composite against the same rendering of the clicks' radiance images, the user's colour range
+// kept over the deferred refreshes, pairing and sizes of the images, export and copy.
+
+#include "CHXSColorRenderingWindow.h"
+#include "HXColorizeRules.h"
+
+#include "AcquisitionTestSupport.h"
+#include "CorrectionTestSupport.h"
+#include "HXAcquisitionGenerator.h"
+#include "SequenceFixture.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/views/HXSQImageView.h"
+#include "hxspinbox/QSpanSlider.h"
+#include "hxtoolkit/acquisition/HXDatabase.h"
+#include "hxtoolkit/dialogs/CHXSFileDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QImageReader>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+using namespace hxtest;
+
+namespace {
+
+hxacqgen::AcquisitionSpec filterClick(int nIndex, const QString& strEmission, int nSize = 32)
+{
+    hxacqgen::AcquisitionSpec spec;
+    spec.strClickNumber = QStringLiteral("ABC2025060610%1").arg(nIndex * 5, 2, 10, QLatin1Char('0')) + QStringLiteral("00");
+    spec.bFluorescent = true;
+    spec.strExcitationFilter = QStringLiteral("465");
+    spec.strEmissionFilter = strEmission;
+    spec.nSize = nSize;
+    return spec;
+}
+
+/// Waits while the event loop runs, so that the 100 ms refreshes come due.
+void settle(int nMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < nMs)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+class ColorRenderingWindowTest : public ::testing::Test {
+protected:
+    void open(const QList<hxacqgen::AcquisitionSpec>& lstClicks)
+    {
+        m_lstClicks = lstClicks;
+        acquisitiontest::installDefaultLibrary();
+        const QString folder =
+            hxacqgen::writeSequence(m_oDir.path(), QStringLiteral("ABC20250606_SEQ"), lstClicks);
+        ASSERT_FALSE(folder.isEmpty());
+        ASSERT_EQ(m_oSequence.open(folder + QLatin1Char('/')), HXS_NO_PROBLEM);
+        m_pWindow = new CHXSColorRenderingWindow(m_oSequence.pWindow);
+        m_pWindow->resize(400, 300);
+        m_pWindow->show();
+        settle(50);
+    }
+    void TearDown() override
+    {
+        CHXSFileDialog::setSaveFileAnswer(nullptr);
+        delete m_pWindow;
+    }
+    /// The composite made here from the clicks' radiance images and the first sensor's table.
+    QImage expectedComposite(const hxcolorize::RenderSettings& oSettings)
+    {
+        sColorSensorRGBspecFileParameters table;
+        EXPECT_EQ(CHXDatabase::readColorResponse(CHXDatabase::getColorSensorList().first(), &table), HXS_NO_PROBLEM);
+        QList<CILImage> images;
+        QList<double> wavelengths;
+        for (const hxacqgen::AcquisitionSpec& spec : m_lstClicks) {
+            CILImage image;
+            if (m_oSequence.pSequence->getDataset(spec.strClickNumber)->getCalibratedLuminImage(HXS_UNIT_RADIANCE, &image, "t")
+                != 0)
+                continue;
+            images << image;
+            wavelengths << spec.strEmissionFilter.toDouble();
+        }
+        QList<hxcolorize::WavelengthImage> list;
+        for (int i = 0; i < images.size(); ++i)
+            list << hxcolorize::WavelengthImage{&images[i], wavelengths[i]};
+        return hxcolorize::renderComposite(list, int(images.first().getWidth()), int(images.first().getHeight()), table,
+                                           oSettings);
+    }
+    hxcolorize::RenderSettings currentSettings() const
+    {
+        return {m_pWindow->colorRangeSlider()->lowerValue(), m_pWindow->colorRangeSlider()->upperValue(),
+                m_pWindow->filterRangeSlider()->lowerValue(), m_pWindow->filterRangeSlider()->upperValue(),
+                m_pWindow->realColorCheck()->isChecked(), m_pWindow->logScaleCheck()->isChecked()};
+    }
+
+    corrtest::LogCapture m_oLog; // also the support root of the default library
+    QTemporaryDir m_oDir;
+    OpenedSequence m_oSequence;
+    QList<hxacqgen::AcquisitionSpec> m_lstClicks;
+    CHXSColorRenderingWindow* m_pWindow = nullptr;
+};
+
+} // namespace
+
+TEST_F(ColorRenderingWindowTest, Construct_ThreeFilters_ControlsAndCompositeOfTheRadianceImages)
+{
+    open({filterClick(0, QStringLiteral("520")), filterClick(1, QStringLiteral("600")), filterClick(2, QStringLiteral("680"))});
+    EXPECT_TRUE(m_oSequence.pSequence->isMultiWavelengthSequence());
+    EXPECT_EQ(m_pWindow->getCaption(), QStringLiteral("Colorize View"));
+    EXPECT_EQ(m_pWindow->sensorCombo()->count(), CHXDatabase::getColorSensorList().size());
+    EXPECT_EQ(m_pWindow->lowerLimitLabel()->text(), QStringLiteral("520"));
+    EXPECT_EQ(m_pWindow->upperLimitLabel()->text(), QStringLiteral("680"));
+    EXPECT_EQ(m_pWindow->filterRangeSlider()->lowerValue(), 520);
+    EXPECT_EQ(m_pWindow->filterRangeSlider()->upperValue(), 680);
+    const sColorSensorRGBspecFileParameters& table = m_pWindow->sensorTable();
+    ASSERT_GT(table.m_nCount, 1);
+    EXPECT_EQ(m_pWindow->colorRangeSlider()->lowerValue(), int(table.m_pdWavelength[0]));
+    EXPECT_EQ(m_pWindow->colorRangeSlider()->upperValue(), int(table.m_pdWavelength[table.m_nCount - 1]));
+    ASSERT_NE(m_pWindow->composite(), nullptr);
+    EXPECT_EQ(m_pWindow->composite()->size(), QSize(32, 32));
+    EXPECT_TRUE(m_pWindow->exportButton()->isEnabled());
+    EXPECT_EQ(*m_pWindow->composite(), expectedComposite(currentSettings()));
+    // The colour bar shows the grabbed palette.
+    EXPECT_FALSE(m_pWindow->colorBarLabel()->pixmap(Qt::ReturnByValue).isNull());
+
+    // Real colour and log scale render again with the options.
+    m_pWindow->realColorCheck()->setChecked(true);
+    EXPECT_EQ(*m_pWindow->composite(), expectedComposite(currentSettings()));
+    m_pWindow->logScaleCheck()->setChecked(true);
+    EXPECT_EQ(*m_pWindow->composite(), expectedComposite(currentSettings()));
+    // A filter range that leaves out the 520 nm click.
+    m_pWindow->filterRangeSlider()->setSpan(600, 680);
+    EXPECT_EQ(*m_pWindow->composite(), expectedComposite(currentSettings()));
+}
+
+TEST_F(ColorRenderingWindowTest, DeferredRefresh_EnterAndLeave_KeepsTheChosenColourRange)
+{
+    open({filterClick(0, QStringLiteral("520")), filterClick(1, QStringLiteral("600")), filterClick(2, QStringLiteral("680"))});
+    const int nFull = m_pWindow->colorRangeSlider()->maximum();
+    const int nLow = m_pWindow->colorRangeSlider()->minimum() + 30;
+    m_pWindow->colorRangeSlider()->setSpan(nLow, nFull - 30);
+    const QImage chosen = *m_pWindow->composite();
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(m_pWindow, &enter);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(m_pWindow, &leave);
+    m_pWindow->resize(420, 310);
+    settle(300);
+    EXPECT_EQ(m_pWindow->colorRangeSlider()->lowerValue(), nLow);
+    EXPECT_EQ(m_pWindow->colorRangeSlider()->upperValue(), nFull - 30);
+    EXPECT_EQ(*m_pWindow->composite(), chosen);
+    // Choosing a sensor puts the range back to that sensor's full range.
+    m_pWindow->setColorSensorType(m_pWindow->sensorCombo()->currentText());
+    EXPECT_EQ(m_pWindow->colorRangeSlider()->lowerValue(), m_pWindow->colorRangeSlider()->minimum());
+    EXPECT_EQ(m_pWindow->colorRangeSlider()->upperValue(), nFull);
+}
+
+TEST_F(ColorRenderingWindowTest, ScaledImages_MissingImageAndLargerImage_PairedAndBroughtToOneSize)
+{
+    // The second click has no luminescent image; the fourth is larger at the same binning.
+    hxacqgen::AcquisitionSpec none = filterClick(1, QStringLiteral("560"));
+    none.bLuminescent = false;
+    open({filterClick(0, QStringLiteral("520")), none, filterClick(2, QStringLiteral("640")),
+          filterClick(3, QStringLiteral("700"), 40)});
+    ASSERT_EQ(m_pWindow->scaledImageCount(), 3);
+    const double wavelengths[3] = {520, 640, 700};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(m_pWindow->scaledWavelength(i), wavelengths[i]) << i;
+        EXPECT_EQ(m_pWindow->scaledImage(i)->getWidth(), 32) << i;
+        EXPECT_EQ(m_pWindow->scaledImage(i)->getHeight(), 32) << i;
+    }
+    EXPECT_EQ(m_pWindow->composite()->size(), QSize(32, 32));
+}
+
+TEST_F(ColorRenderingWindowTest, ExportAndCopy_PngAndClipboard_CompositeAndViewPicture)
+{
+    open({filterClick(0, QStringLiteral("520")), filterClick(1, QStringLiteral("600"))});
+    QTemporaryDir out;
+    int nAsked = 0;
+    QStringList names = {out.path() + QStringLiteral("/picture")};
+    CHXSFileDialog::setSaveFileAnswer([&](const QString&, const QString&, QString* pSelected) {
+        *pSelected = QStringLiteral("PNG Image (*.png)");
+        return nAsked < names.size() ? names.at(nAsked++) : QString();
+    });
+    m_pWindow->onClickExport();
+    QImageReader reader(out.path() + QStringLiteral("/picture.png"));
+    const QImage written = reader.read().convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(written.isNull()) << reader.errorString().toStdString();
+    EXPECT_EQ(written, *m_pWindow->composite());
+
+    // A name of 186 characters: the message, then the dialog again (cancelled here).
+    {
+        ModalBoxCloser closer(QMessageBox::Ok);
+        nAsked = 0;
+        names = QStringList{out.path() + QLatin1Char('/') + QString(182, QLatin1Char('p')) + QStringLiteral(".png")};
+        m_pWindow->onClickExport();
+        ASSERT_EQ(closer.texts().size(), 1);
+        EXPECT_TRUE(closer.texts().at(0).startsWith(QStringLiteral("The path you entered:")));
+        EXPECT_EQ(nAsked, 1);
+    }
+
+    m_pWindow->onClickCopy();
+    const QImage copied = QApplication::clipboard()->image();
+    EXPECT_EQ(copied.size(), m_pWindow->getView()->size() * m_pWindow->getView()->devicePixelRatio());
+}
+
+TEST_F(ColorRenderingWindowTest, MultiWavelength_OneFilterOrOpen_NotSet)
+{
+    hxacqgen::AcquisitionSpec open1;
+    open1.strClickNumber = QStringLiteral("ABC20250606100000");
+    hxacqgen::AcquisitionSpec open2 = open1;
+    open2.strClickNumber = QStringLiteral("ABC20250606100500");
+    open({open1, filterClick(1, QStringLiteral("600"))});
+    EXPECT_FALSE(m_oSequence.pSequence->isMultiWavelengthSequence());
+}
