@@ -120,6 +120,8 @@ public:
     bool isXraySequence() const { return m_bXray; }
     /// Spectral unmixing; a dynamic-contrast series counts as one too.
     bool isSpecUnmixSequence() const;
+    /// Sets or clears the spectral flag (a sequence found unfit for unmixing loses it).
+    void setSpecUnmixSequence(bool bSpectral) { m_bSpecUnmix = bSpectral; }
     bool isTransIlluminationSequence() const { return m_bTransIllumination; }
     bool isTransFluorescentSequence() const { return m_bTransFluorescent; }
     bool isImageMathResultSequence() const { return m_bImageMathResult; }

@@ -52,4 +52,12 @@ public:
     static QColor getColor(const QColor& initial, QWidget* parent, const QString& caption);
     using ColorAnswer = std::function<QColor(const QColor& initial, const QString& caption)>;
     static void setColorAnswer(ColorAnswer answer);
+
+    /// Asks for a file to write with the standard save dialog, starting at \a startPath, offering
+    /// \a filter (";;"-separated); \a selectedFilter receives the filter chosen. Empty when the user
+    /// cancelled. While an answer function is set (tests), it answers instead of the dialog.
+    static QString getSaveFileNameWithFilter(QWidget* parent, const QString& caption, const QString& startPath,
+                                             const QString& filter, QString* selectedFilter);
+    using SaveAnswer = std::function<QString(const QString& caption, QString* selectedFilter)>;
+    static void setSaveFileAnswer(SaveAnswer answer);
 };

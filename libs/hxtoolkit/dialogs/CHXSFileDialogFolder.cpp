@@ -1,4 +1,4 @@
-// The shared folder chooser: the standard dialog, or the answer a test has set.
+// The shared folder and save-file choosers: the standard dialogs, or the answers a test has set.
 
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 
@@ -9,6 +9,12 @@ namespace {
 CHXSFileDialog::FolderAnswer& folderAnswer()
 {
     static CHXSFileDialog::FolderAnswer answer;
+    return answer;
+}
+
+CHXSFileDialog::SaveAnswer& saveAnswer()
+{
+    static CHXSFileDialog::SaveAnswer answer;
     return answer;
 }
 
@@ -24,4 +30,17 @@ QString CHXSFileDialog::getExistingDirectory(QWidget* parent, const QString& cap
 void CHXSFileDialog::setExistingDirectoryAnswer(FolderAnswer answer)
 {
     folderAnswer() = std::move(answer);
+}
+
+QString CHXSFileDialog::getSaveFileNameWithFilter(QWidget* parent, const QString& caption, const QString& startPath,
+                                                  const QString& filter, QString* selectedFilter)
+{
+    if (saveAnswer())
+        return saveAnswer()(caption, selectedFilter);
+    return QFileDialog::getSaveFileName(parent, caption, startPath, filter, selectedFilter);
+}
+
+void CHXSFileDialog::setSaveFileAnswer(SaveAnswer answer)
+{
+    saveAnswer() = std::move(answer);
 }
