@@ -3,6 +3,7 @@
 // the same OpenBLAS threads; the solvers are reported as ratios to it by their names' counters.
 
 #include "files/SpumVyreHexCodec.h"
+#include "files/SpumVyreXmlReader.h"
 #include "numerics/MCR.h"
 #include "numerics/PCA.h"
 #include "numerics/PerPixelUnmixing.h"
@@ -160,7 +161,7 @@ void BM_ResultDocument_MillionPixelMask(benchmark::State& state)
         root.setAttribute("Text.Data", QString::fromLatin1(hxunmix::valueBufToTextBuf(vPixels.data(), 1000000)));
         doc.appendChild(root);
         QDomDocument parsed;
-        parsed.setContent(doc.toString());
+        hxunmix::readXmlDocument(doc.toString(), parsed);
         const QByteArray text = parsed.documentElement().attribute("Text.Data").toLatin1();
         std::vector<qint32> back(1000000);
         hxunmix::textBufToValueBuf(text.constData(), text.size(), back.data(), 1000000);

@@ -4,6 +4,7 @@
 #include "files/SpumVyreDatabase.h"
 #include "files/SpumVyreHexCodec.h"
 #include "files/SpumVyreNote.h"
+#include "files/SpumVyreXmlReader.h"
 
 #include "hxformats/common/PLPlatform.h"
 #include "hxtest/HxTest.h"
@@ -31,6 +32,32 @@ TEST(HexCodec, LittleEndianUpperCase_ReadsBothCases_RefusesBadText)
     ASSERT_TRUE(hxunmix::textBufToValueBuf(t.constData(), t.size(), back, 2));
     EXPECT_EQ(back[0], 0.1);
     EXPECT_EQ(back[1], -3.5e200);
+}
+
+TEST(ResultDocumentReader, KeepsTreeAndLongValues_RefusesBrokenText)
+{
+    const QString strLong(200000, QLatin1Char('A'));
+    const QString strText = QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE R>\n<R Version=\"2\">\n"
+                                           "  <!-- note -->\n  <Mask Text.Data=\"%1\" Pixels=\"3\"/>\n"
+                                           "  <Note>a &amp; b</Note>\n  <Empty/>\n</R>\n")
+                                .arg(strLong);
+    QDomDocument oDoc;
+    ASSERT_TRUE(hxunmix::readXmlDocument(strText, oDoc));
+    const QDomElement oRoot = oDoc.documentElement();
+    EXPECT_EQ(oRoot.tagName(), QStringLiteral("R"));
+    EXPECT_EQ(oRoot.attribute(QStringLiteral("Version")), QStringLiteral("2"));
+    EXPECT_EQ(oRoot.firstChildElement(QStringLiteral("Mask")).attribute(QStringLiteral("Text.Data")), strLong);
+    EXPECT_EQ(oRoot.firstChildElement(QStringLiteral("Note")).text(), QStringLiteral("a & b"));
+    EXPECT_EQ(oRoot.childNodes().count(), 3) << "comments and layout white space are not nodes";
+    EXPECT_FALSE(oRoot.firstChildElement(QStringLiteral("Empty")).isNull());
+
+    for (const QString& strBad : {QStringLiteral("not xml"), QStringLiteral("<R><A></R>"), QString(),
+                                  QStringLiteral("<R a=\"1\" a=\"2\"/>")}) {
+        QString strError;
+        EXPECT_FALSE(hxunmix::readXmlDocument(strBad, oDoc, &strError)) << strBad.toStdString();
+        EXPECT_TRUE(oDoc.documentElement().isNull());
+        EXPECT_FALSE(strError.isEmpty());
+    }
 }
 
 TEST(ImageWindowNote, EditsAndSpotTexts)

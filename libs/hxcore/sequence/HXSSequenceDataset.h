@@ -120,6 +120,8 @@ public:
     bool isXraySequence() const { return m_bXray; }
     /// Spectral unmixing; a dynamic-contrast series counts as one too.
     bool isSpecUnmixSequence() const;
+    /// Sets or clears the spectral flag (a sequence found unfit for unmixing loses it).
+    void setSpecUnmixSequence(bool bSpectral) { m_bSpecUnmix = bSpectral; }
     bool isTransIlluminationSequence() const { return m_bTransIllumination; }
     /// At least two members with a luminescent image carry a filter wavelength (an emission or
     /// excitation filter text of three or more digits), and not every member comes from a

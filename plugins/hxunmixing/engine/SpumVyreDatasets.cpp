@@ -13,6 +13,7 @@
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/windows/HXSImageWindow.h"
 #include "hxformats/records/PLClickInfo.h"
 #include "hxformats/records/PLSection.h"
 #include "hximage/CILImage.h"
@@ -23,6 +24,7 @@
 #include <QIcon>
 #include <QInputDialog>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -53,6 +55,24 @@ bool folderInUse(const QString& strFolder)
             return true;
     }
     return false;
+}
+
+// Closes the image window of the stand-alone acquisition loaded from \a strFolder, when there is
+// one and \a bSequenceWindowOpen holds.
+void closeStandaloneWindowOf(const QString& strFolder, bool bSequenceWindowOpen)
+{
+    if (!QFileInfo::exists(strFolder))
+        return;
+    bool bPartOfSequence = false;
+    QString strClickNumber;
+    if (!CHXSDataset::isLoadedClickInfo(strFolder, bPartOfSequence, &strClickNumber) || bPartOfSequence
+        || !bSequenceWindowOpen)
+        return;
+    CHXSDataset* pDataset = CHXSDataset::getDataset(strClickNumber);
+    if (!pDataset || pDataset->isPartOfSequence())
+        return;
+    if (CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(pDataset))
+        pWindow->close();
 }
 
 bool copyImageTo(CHXSDataset* pSource, tag_eimagetype eType, const QString& strPath)
@@ -97,6 +117,9 @@ bool CHXSSpumVyre::generateSpumResultDataset(int nPicture, QString& strClickNumb
     if (m_lstTransSpots.size() >= 2)
         strName += QString::number(j + 1001).right(3);
     QString strFolder = strBase + QLatin1Char('/') + strName;
+    // The same picture opened before: its stand-alone image window is closed (while the sequence
+    // window is open), so that the folder can be written again.
+    closeStandaloneWindowOf(strFolder, sequenceWindow() != nullptr);
     // A folder that a loaded dataset still reads is left alone: the new result gets the next free name.
     for (int k = 2; folderInUse(strFolder); ++k)
         strFolder = strBase + QLatin1Char('/') + strName + QStringLiteral(" (%1)").arg(k);
@@ -278,6 +301,24 @@ void CHXSSpumVyre::onImageDoubleClicked(int nImgIndex)
         return;
     pDataset->setFolderPath(QString());
     pDataset->setModified(true);
+    CHXSImageWindow* pImageWindow = CHXSImageWindow::getImageWindow(pDataset);
+    if (pImageWindow) {
+        // The window shows the component as the console does.
+        pImageWindow->activateWindow();
+        pImageWindow->onClickManualOption(true);
+        pImageWindow->onValueChangeOpacity(m_nOverlayLevel);
+        pImageWindow->onSelChangeCLUTComboBox(m_nColorTable);
+        pImageWindow->onClickReverseCheckBox(m_bReverse);
+        pImageWindow->onClickLogCheckBox(m_bLogScale);
+        if (CILImage* pWorking = pDataset->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT)) {
+            pWorking->RefreshImageStats();
+            const double dMin = pWorking->Min();
+            const double r = pWorking->Max() - dMin;
+            const SImageMinMaxControl sRange = m_lstImageControls.value(c);
+            pImageWindow->applyMinMaxChange(static_cast<float>(sRange.MinRatio * r + dMin),
+                                            static_cast<float>(sRange.MaxRatio * r + dMin));
+        }
+    }
     if (!m_lstROIData.isEmpty() && pDataset->roiManager()) {
         CROIManager* pROIs = pDataset->roiManager();
         pROIs->clearAllLists();
@@ -290,13 +331,19 @@ void CHXSSpumVyre::onImageDoubleClicked(int nImgIndex)
         }
         pROIs->createROIFromFile(pROIs->getCreatedROIInfoList(), false, false);
         pROIs->clearROIInfoList();
+        pDataset->updateActiveImage();
     }
     if (m_bBatchMode && !m_strSpumSavePath.isEmpty()) {
         const QString strFolder = m_strSpumSavePath + safeComponent(strClickNumber);
         if (!QDir().mkpath(strFolder))
             hxunmix::logEntry(QStringLiteral("Failed to create %1 folder.").arg(strFolder), hxunmix::LogError);
-        else
+        else {
             pDataset->saveDatasetAs(strFolder + QLatin1Char('/'));
+            if (pImageWindow) {
+                pImageWindow->updateThumnailViewForSpumBatchProcessing(strFolder + QLatin1Char('/'));
+                QTimer::singleShot(0, pImageWindow, &QWidget::hide);
+            }
+        }
     }
 }
 

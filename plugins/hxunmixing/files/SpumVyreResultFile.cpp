@@ -5,6 +5,7 @@
 
 #include "engine/SpumVyreLog_p.h"
 #include "files/SpumVyreHexCodec.h"
+#include "files/SpumVyreXmlReader.h"
 #include "windows/SpumVyreConsoleWnd.h"
 
 #include "hxcore/dataset/HXSDataset.h"
@@ -236,7 +237,7 @@ bool CHXSSpumVyre::loadResults(QString strText)
 {
     m_vMaskPixels.clear();
     QDomDocument oDoc;
-    oDoc.setContent(strText);
+    hxunmix::readXmlDocument(strText, oDoc);
     QDomElement oRoot = oDoc.documentElement();
     bool bOk = false;
     double dVersion = oRoot.attribute(QStringLiteral("Version")).toDouble(&bOk);

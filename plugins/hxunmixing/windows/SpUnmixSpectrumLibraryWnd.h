@@ -1,17 +1,25 @@
 #pragma once
-/// \brief The spectrum library dialog as the engine sees it: the data's keys and the chosen spectra.
+/// \brief The spectrum library window: the user picks reference spectra out of the libraries.
 ///
-/// The dialog lists the spectrum libraries, marks the spectra that fit the current selection of
-/// keys (`setWavelengths`) and, once accepted, hands over copies of the chosen spectra
-/// (`getSpectrumList`). Here it keeps that state; its lists and buttons come with the palette's
-/// work on the dialog.
+/// The window lists the spectrum libraries (CSV files of the library folder), shows the spectra of
+/// the library the user clicks (a row each and a curve for each ticked one), can hide the
+/// libraries that do not fit the current data's keys ("show qualified only"), and hands back copies
+/// of the spectra the user ticked (`getSpectrumList`). For batch unmixing it also reads the
+/// library's excitation and emission filter columns. Apply accepts the window; Cancel, Escape and
+/// the close box reject it and turn the batch-unmixing status off.
 
 #include "records/SpectrumRecords.h"
 
+#include "ui_SpUnmixSpectrumLibraryWnd.h"
+
 #include <QDialog>
 #include <QList>
+#include <QStringList>
 
-class SpUnmixSpectrumLibraryWnd : public QDialog
+class CHXSGLXYPlot1;
+class SpumVyreSpectrumCtrl;
+
+class SpUnmixSpectrumLibraryWnd : public QDialog, public Ui::SpUnmixSpectrumLibraryWnd
 {
     Q_OBJECT
 public:
@@ -19,19 +27,48 @@ public:
                               Qt::WindowFlags eFlags = Qt::WindowFlags());
     ~SpUnmixSpectrumLibraryWnd() override;
 
+    virtual void init();
+    virtual void destroy();
+
+    void refreshSpectrumLibraryList();
     void setWavelengths(const QList<SSD_KeyPair>& lstKeys, ESD_AXIS eAxis);
-    QList<SSD_KeyPair> getWavelengths() const { return m_lstKeys; }
+    QList<SSD_KeyPair> getWavelengths() const { return m_oKeyPairList; }
     ESD_AXIS getAxis() const { return m_eAxis; }
-    /// The chosen spectra that hold data, detached from any row widget.
-    QList<SpectrumPlotParams> getSpectrumList() const;
-    void setChosenSpectra(const QList<SpectrumPlotParams>& lstSpectra) { m_lstChosen = lstSpectra; }
-    void setAppendMode(bool bAppend) { m_bAppendMode = bAppend; }
-    void setMultiSelection(bool bMulti) { m_bMultiSelection = bMulti; }
+    void setMultiSelection(bool bMulti);
+    void setAppendMode(bool bAppend);
+    void setCurrentLibrary(bool bFlag, QString strName);
+    void setSpectrumList(QList<SpectrumPlotParams>& lstSpectra);
+    /// The ticked spectra that hold data, as the user left them, detached from their rows.
+    QList<SpectrumPlotParams> getSpectrumList();
+    /// Ticks exactly the shown spectra whose names are listed (a chooser for callers and tests).
+    void setChosenSpectra(const QStringList& lstNames);
+    void setFiltterListForSpumBatchProcessing(QString strName);
+    CHXSGLXYPlot1* plot() const { return m_pSpectrumPlot; }
+    QList<SpumVyreSpectrumCtrl*> rows() const { return m_oRowCtrlList; }
+
+    QStringList m_oExcitationFilterList;
+    QStringList m_oEmissionFilterList;
+
+public slots:
+    void updateSpectrumPlot();
+    void onToggleShowLegendCheckBox();
+    void onUpdateCurrentLibrary();
+    void onCheckQualified(int state);
+    void onClickNext();
+    void onClickCancel();
+
+protected:
+    void keyPressEvent(QKeyEvent* pEvent) override;
+    void closeEvent(QCloseEvent* pEvent) override;
 
 private:
-    QList<SSD_KeyPair> m_lstKeys;
+    CHXSGLXYPlot1* m_pSpectrumPlot = nullptr;
+    QList<SpumVyreSpectrumCtrl*> m_oRowCtrlList;
+    QList<SpectrumPlotParams> m_oSpectrumList;
+    QList<SSD_KeyPair> m_oKeyPairList;
     ESD_AXIS m_eAxis = SD_AXIS_EMISSION;
-    QList<SpectrumPlotParams> m_lstChosen;
-    bool m_bAppendMode = false;
     bool m_bMultiSelection = true;
+    bool m_bCurrentLibraryFlag = false;
+    QString m_strCurrentLibrary;
+    bool m_bClosing = false;
 };

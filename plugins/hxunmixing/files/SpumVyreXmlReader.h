@@ -1,0 +1,19 @@
+#pragma once
+/// \brief Reads a result document into a DOM tree with a streaming parser.
+///
+/// Result documents carry their masks and matrices as long hexadecimal attribute values (8 MB of
+/// text for a 10⁶-pixel mask). The DOM parser handles such values character by character; the
+/// streaming reader hands them over whole, so building the tree this way costs little more than
+/// copying the text. Elements, attributes, text and CDATA are kept; comments, processing
+/// instructions and the document type are dropped (the readers never look at them).
+
+#include <QDomDocument>
+#include <QString>
+
+namespace hxunmix {
+
+/// Builds \a oDoc from \a strText. False (and \a oDoc empty) for text that is not well-formed XML
+/// or holds no root element; \a pstrError then receives the parser's message.
+bool readXmlDocument(const QString& strText, QDomDocument& oDoc, QString* pstrError = nullptr);
+
+} // namespace hxunmix

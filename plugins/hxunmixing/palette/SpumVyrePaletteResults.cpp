@@ -1,0 +1,637 @@
+// The unmixing palette's saved results: the result folder "XML" beside the sequence with its index
+// "SPUM.txt" and result files in "SpecUnmix", saving, loading, renaming and deleting, the batch
+// result folder, the results list and the question whether to save an unsaved result.
+
+#include "palette/CHXSSpumVyrePalette.h"
+
+#include "engine/CHXSSpumVyre.h"
+#include "engine/SpumVyreLog_p.h"
+#include "files/SpumVyreXmlReader.h"
+#include "windows/SpumVyreConsoleWnd.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/plugin/HXSResultsTabControl.h"
+#include "hxcore/roi/ROIManager.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/windows/AutoProgressUpdate.h"
+#include "hxcore/windows/HXSChildWindow.h"
+#include "hxformats/constants/PLConstants.h"
+#include "hxformats/records/PLClickInfo.h"
+#include "hxformats/records/PLSection.h"
+#include "hxformats/records/PLSettingsFileWrapper.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/status/CHXSMessageBox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QTextCodec>
+
+namespace {
+
+const QString kIndexName = QStringLiteral("SPUM.txt");
+const QString kFilesFolder = QStringLiteral("SpecUnmix");
+
+void setUpIndex(CPLSettingsFileWrapper& oIndex, const QString& strPath)
+{
+    oIndex.setAutoMenuNameTag(QStringLiteral("SPUM_"));
+    oIndex.setMenuNameTag(QStringLiteral("MenuName"));
+    oIndex.setFileNameTag(QStringLiteral("FileName"));
+    oIndex.setSettingsFileName(strPath);
+}
+
+// The "SPUM" section whose menu name equals \a strName ignoring case (null: none).
+CPLSection* sectionOfName(CPLSettingsFileWrapper& oIndex, const QString& strName)
+{
+    for (CPLSection* pSection : oIndex.getSections(QStringLiteral("SPUM"))) {
+        QString strMenu;
+        if (pSection->getValue(QStringLiteral("MenuName"), &strMenu) == HXS_NO_PROBLEM
+            && strMenu.compare(strName, Qt::CaseInsensitive) == 0)
+            return pSection;
+    }
+    return nullptr;
+}
+
+QString storedFileName(CPLSection* pSection)
+{
+    QString strFile;
+    if (pSection)
+        pSection->getValue(QStringLiteral("FileName"), &strFile);
+    return strFile;
+}
+
+// The information box of result handling: the palette as parent, no title, no button texts.
+void infoBox(QWidget* pParent, const QString& strText)
+{
+    CHXSMessageBox::information(pParent, QString(), strText, QString());
+}
+
+bool ensureFile(const QString& strPath)
+{
+    if (QFileInfo::exists(strPath))
+        return true;
+    QFile oFile(strPath);
+    return oFile.open(QIODevice::WriteOnly);
+}
+
+} // namespace
+
+QString normalisedResultFileName(const QString& strStoredFileName)
+{
+    QString strName = strStoredFileName;
+    strName.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const int nAt = strName.lastIndexOf(kFilesFolder, -1, Qt::CaseInsensitive);
+    if (nAt < 0)
+        return QString();
+    strName = strName.mid(nAt);
+    const QStringList lstParts = strName.split(QLatin1Char('/'));
+    if (lstParts.size() != 2 || lstParts.at(1).isEmpty() || lstParts.at(1) == QLatin1String(".")
+        || lstParts.at(1) == QLatin1String(".."))
+        return QString();
+    return lstParts.at(0) + QLatin1Char('/') + lstParts.at(1);
+}
+
+QString CHXSSpumVyrePalette::resultFolder() const
+{
+    CHXSSequenceDataset* pSequence = currentSequence();
+    if (!pSequence || pSequence->getSequenceInfoPath().isEmpty())
+        return QString();
+    return pSequence->getSequenceInfoPath() + QStringLiteral("XML");
+}
+
+QString CHXSSpumVyrePalette::resultFilePath(const QString& strStoredFileName) const
+{
+    const QString strName = normalisedResultFileName(strStoredFileName);
+    const QString strFolder = resultFolder();
+    if (strName.isEmpty() || strFolder.isEmpty())
+        return QString();
+    // The file must stay inside the result folder even when "SpecUnmix" is a link elsewhere.
+    const QString strFolderCanonical = QFileInfo(strFolder).canonicalFilePath();
+    const QString strSubFolder = strFolder + QLatin1Char('/') + strName.section(QLatin1Char('/'), 0, 0);
+    const QString strSubCanonical = QFileInfo(strSubFolder).canonicalFilePath();
+    if (strFolderCanonical.isEmpty() || strSubCanonical.isEmpty()
+        || !strSubCanonical.startsWith(strFolderCanonical + QLatin1Char('/')))
+        return QString();
+    return strSubCanonical + QLatin1Char('/') + strName.section(QLatin1Char('/'), 1);
+}
+
+void CHXSSpumVyrePalette::setStatusHint(const QString& strText)
+{
+    hxunmix::logEntry(strText, hxunmix::LogStatus);
+}
+
+void CHXSSpumVyrePalette::refillSavedResults(const QString& strSequenceID)
+{
+    m_pResultsTabControl->updateSavedResultsForSelSeqId(strSequenceID);
+}
+
+void CHXSSpumVyrePalette::updateResults()
+{
+    m_pSPUnResultsLV->clear();
+    if (!m_pSpumVyre)
+        return;
+    for (const QPair<QString, QString>& oKey : m_pSpumVyre->getResultKeys()) {
+        auto* pItem = new QTreeWidgetItem(m_pSPUnResultsLV);
+        pItem->setText(0, oKey.first);
+        pItem->setText(1, oKey.second);
+    }
+    if (m_pSPUnResultsLV->topLevelItemCount() > 0)
+        m_pSPUnResultsLV->scrollToItem(m_pSPUnResultsLV->topLevelItem(0));
+}
+
+void CHXSSpumVyrePalette::onTabChange(int nIndex)
+{
+    if (nIndex != 1 || !m_pSpumVyre)
+        return;
+    CHXSSequenceDataset* pSequence = currentSequence();
+    if (pSequence && !CHXPreference::isSequenceLoading(nullptr))
+        refillSavedResults(m_pSpumVyre->getSequenceID());
+}
+
+// ---- saving ---------------------------------------------------------------------------------------
+
+namespace {
+
+// The result document and its index in one result folder: the shared part of the interactive and
+// the batch save. Returns true when the file and the index were written.
+struct SaveTarget {
+    QString strFolder;          ///< the result folder ("…/XML" or "…/SPUM<batch>")
+    QString strBatchFileName;   ///< the fixed FileName of a batch save; empty: from the clock
+};
+
+QString freshFileName(const SaveTarget& oTarget)
+{
+    return oTarget.strBatchFileName.isEmpty()
+               ? kFilesFolder + QLatin1Char('/') + CHXSSpumVyre::getNewFileName() + QStringLiteral(".xml")
+               : oTarget.strBatchFileName;
+}
+
+} // namespace
+
+bool CHXSSpumVyrePalette::onClickSaveResults()
+{
+    if (!m_pSpumVyre)
+        return false;
+    const QString strType = m_pSpumVyre->getUnmixingTypeStr();
+    const QString strID = m_pSpumVyre->getSequenceID();
+    if (CHXProcess::isProcessInProgress(HXS_LONGPROCESS_BATCH)) {
+        hxunmix::logEntry(QStringLiteral("Unable to proceed with saving %1 results for sequence [%2] as acquisition is in "
+                                         "progress, please try again later.")
+                              .arg(strType, strID),
+                          hxunmix::LogWarning);
+        return false;
+    }
+    const QString strText = m_pSpumVyre->getXMLForUnmixingResults();
+    CHXSSequenceDataset* pSequence = currentSequence();
+    if (!pSequence)
+        return false;
+    if (pSequence->getSequenceInfoPath().isEmpty()) {
+        CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
+        if (!pWindow || pWindow->saveDatasetAs() != HXS_NO_PROBLEM || pSequence->getSequenceInfoPath().isEmpty())
+            return false;
+    }
+    SaveTarget oTarget;
+    oTarget.strFolder = pSequence->getSequenceInfoPath() + QStringLiteral("XML");
+    if (m_bBatchProcessing) {
+        oTarget.strFolder = pSequence->getSequenceInfoPath() + QStringLiteral("SPUM") + m_strBatchName;
+        oTarget.strBatchFileName = kFilesFolder + QStringLiteral("/SPUM-XML") + m_strBatchName + QStringLiteral(".xml");
+    }
+    if (!QDir().mkpath(oTarget.strFolder)) {
+        hxunmix::logEntry(QStringLiteral("Failed to create XML folder."), hxunmix::LogError);
+        return false;
+    }
+    const QString strIndexPath = oTarget.strFolder + QLatin1Char('/') + kIndexName;
+    if (!ensureFile(strIndexPath) || !QDir().mkpath(oTarget.strFolder + QLatin1Char('/') + kFilesFolder)) {
+        hxunmix::logEntry(QStringLiteral("Unable to create Directory to save the Results"), hxunmix::LogError);
+        return false;
+    }
+    QString strFileName = freshFileName(oTarget);
+    CPLSettingsFileWrapper oIndex;
+    setUpIndex(oIndex, strIndexPath);
+    if (oIndex.load() != HXS_NO_PROBLEM) {
+        hxunmix::logEntry(QStringLiteral("SPUM.txt file could not be loaded..."), hxunmix::LogInformation);
+        infoBox(this, tr("Unable to save Specturm Unmixing analysis data"));
+        return false;
+    }
+    QString strName = m_bAutoSave ? m_strDefaultResultName : m_pSavedResultsCB->currentText();
+    if (strName.endsWith(QLatin1String("(new)")))
+        strName.remove(QStringLiteral("(new)"));
+    bool bOverwrite = false;
+    const QStringList lstNames = oIndex.getMenuNames(QStringLiteral("SPUM"));
+    for (const QString& strEntry : lstNames) {
+        if (strEntry == strName) {
+            if (m_bAutoSave) {
+                strName = oIndex.getNextAutoMenuName();
+            } else {
+                const int nAnswer = QMessageBox::warning(nullptr, CHXUtilityFns::getAppName(),
+                                                         strType + QStringLiteral(" results are present under \"") + strName
+                                                             + QStringLiteral("\".\n Do you want to overwrite?"),
+                                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+                if (nAnswer != QMessageBox::Yes)
+                    return false;
+                bOverwrite = true;
+            }
+        }
+    }
+    // A new file name never names a stored result's file, nor a file already on disk (two saves
+    // within one second): a counter is added until it is free.
+    auto taken = [&](const QString& strCandidate) {
+        if (QFileInfo::exists(oTarget.strFolder + QLatin1Char('/') + strCandidate) && oTarget.strBatchFileName.isEmpty())
+            return true;
+        for (CPLSection* pSection : oIndex.getSections(QStringLiteral("SPUM")))
+            if (normalisedResultFileName(storedFileName(pSection)).compare(strCandidate, Qt::CaseInsensitive) == 0)
+                return oTarget.strBatchFileName.isEmpty();
+        return false;
+    };
+    for (int n = 2; taken(strFileName); ++n)
+        strFileName = freshFileName(oTarget).chopped(4) + QStringLiteral("-%1.xml").arg(n);
+
+    const QString strFailure = tr("Unable to save %1 analysis data for sequence [%2].").arg(strType, strID);
+    if (bOverwrite) {
+        if (oIndex.setFileNameForMenuName(strName, strFileName) != HXS_NO_PROBLEM) {
+            hxunmix::logEntry(QStringLiteral("Unable to add file name for menu name in SPUM.txt file"), hxunmix::LogInformation);
+            infoBox(this, strFailure);
+            return false;
+        }
+    } else if (oIndex.addSection(QStringLiteral("SPUM"), strName, strFileName) != HXS_NO_PROBLEM) {
+        hxunmix::logEntry(QStringLiteral("Unable to add new section to SPUM.txt file"), hxunmix::LogInformation);
+        infoBox(this, strFailure);
+        return false;
+    }
+    // The result file first, atomically; the index names it only once it is complete.
+    QSaveFile oFile(oTarget.strFolder + QLatin1Char('/') + strFileName);
+    const QByteArray oBytes = strText.toUtf8();
+    if (!oFile.open(QIODevice::WriteOnly) || oFile.write(oBytes) != oBytes.size() || !oFile.commit()) {
+        hxunmix::logEntry(QStringLiteral("Unable to write %1").arg(oFile.fileName()), hxunmix::LogError);
+        infoBox(this, strFailure);
+        return false;
+    }
+    if (oIndex.save() != HXS_NO_PROBLEM) {
+        hxunmix::logEntry(QStringLiteral("Unable to save SPUM.txt file"), hxunmix::LogInformation);
+        infoBox(this, strFailure);
+        return false;
+    }
+    setResultModified(false);
+    refillSavedResults(pSequence->getSequenceName());
+    m_pSpumVyre->getConsoleWnd()->m_bAskToSaveOnCancel = false;
+    m_pSpumVyre->getConsoleWnd()->setModified(false);
+    return true;
+}
+
+void CHXSSpumVyrePalette::saveBatchProcessingResult()
+{
+    if (CHXUtilityFns::getSpumBatchProcessingCount() >= 2 && CHXUtilityFns::getSpumBatchNewFolderStatus()) {
+        m_strBatchName = getNewBatchFilename();
+        CHXUtilityFns::setSpumBatchNewFolderStatus(false);
+    }
+    const bool bBatch = m_bBatchProcessing;
+    m_bBatchProcessing = true;
+    onClickSaveResults();
+    m_bBatchProcessing = bBatch;
+}
+
+// ---- asking to save -------------------------------------------------------------------------------
+
+bool CHXSSpumVyrePalette::askToSaveResults(bool bAllowCancel)
+{
+    if (m_bBatchProcessing)
+        return true;
+    if (!m_pSpumVyre)
+        return false;
+    CHXSSequenceDataset* pSequence = currentSequence();
+    const bool bAsk = m_pSPUnResultsLV->topLevelItemCount() > 0 && m_bResultModified && !m_bLoadedResult && pSequence;
+    if (bAsk) {
+        if (!CHXUtilityFns::getNoToAllClicked()) {
+            int nThird = QMessageBox::NoButton;
+            if (bAllowCancel)
+                nThird = QMessageBox::Cancel;
+            else if (CHXUtilityFns::getCloseAllClicked())
+                nThird = QMessageBox::NoToAll;
+            const int nAnswer = CHXSMessageBox::warning(
+                CHXSChildWindow::getActiveChildWnd(), CHXUtilityFns::getAppName(),
+                tr("Save %1 results for sequence [%2]?").arg(m_pSpumVyre->getUnmixingTypeStr(), pSequence->getSequenceName()),
+                QMessageBox::Yes, QMessageBox::No | QMessageBox::Default, nThird);
+            if (nAnswer == QMessageBox::Yes) {
+                setResultModified(false);
+                m_bAutoSave = true;
+                if (!onClickSaveResults()) {
+                    // The result is still unsaved: whatever was to follow does not go on.
+                    setResultModified(true);
+                    return false;
+                }
+            } else if (nAnswer == QMessageBox::NoToAll) {
+                setResultModified(false);
+                CHXUtilityFns::setNoToAllClicked(true);
+            } else if (nAnswer == QMessageBox::No || nThird == QMessageBox::NoButton) {
+                setResultModified(false);
+            } else {
+                CHXSMessageBox::setCancelClicked(true);
+                return false;
+            }
+        }
+        m_pSPUnResultsLV->clear();
+        refillSavedResults(pSequence->getSequenceName());
+    }
+    m_bLoadedResult = false;
+    m_pSPUnResultsLV->clear();
+    return true;
+}
+
+void CHXSSpumVyrePalette::askToSaveExistingResults()
+{
+    askToSaveResults(false);
+}
+
+// ---- loading --------------------------------------------------------------------------------------
+
+void CHXSSpumVyrePalette::onClickLoadResults()
+{
+    if (!m_pSpumVyre)
+        return;
+    const QString strType = m_pSpumVyre->getUnmixingTypeStr();
+    const QString strID = m_pSpumVyre->getSequenceID();
+    if (CHXProcess::isProcessInProgress(HXS_LONGPROCESS_BATCH)) {
+        hxunmix::logEntry(QStringLiteral("Unable to proceed with loading %1 results for sequence [%2] as acquisition is in "
+                                         "progress, please try again later.")
+                              .arg(strType, strID),
+                          hxunmix::LogWarning);
+        return;
+    }
+    CHXSSequenceDataset* pSequence = currentSequence();
+    if (!pSequence)
+        return;
+    CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
+    if (pWindow) {
+        if (pWindow->isMinimized())
+            pWindow->showNormal();
+        pWindow->move(0, 70);
+    }
+    const QString strName = m_pSavedResultsCB->currentText();
+    if (!askToSaveResults(true)) {
+        CHXSMessageBox::setCancelClicked(false);
+        return;
+    }
+    setStatusHint(tr("Loading Spectrum Unmixing results..."));
+    if (!pSequence->getSequenceLoadSuccess()) {
+        hxunmix::logEntry(QStringLiteral("Unable to load Spectrum Unmixing results into a partially loaded sequence."),
+                          hxunmix::LogError);
+        return;
+    }
+    const QString strFailure = tr("Unable to load %1 data for sequence [%2]").arg(strType, strID);
+    CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
+    auto fail = [&](const QString& strLog, long nLevel) {
+        if (!strLog.isEmpty())
+            hxunmix::logEntry(strLog, nLevel);
+        CHXUtilityFns::restoreCursor();
+        infoBox(this, strFailure);
+    };
+    CPLSettingsFileWrapper oIndex;
+    setUpIndex(oIndex, resultFolder() + QLatin1Char('/') + kIndexName);
+    if (oIndex.load() != HXS_NO_PROBLEM)
+        return fail(QStringLiteral("Unable to load SPUM.txt file"), hxunmix::LogInformation);
+    CPLSection* pSection = sectionOfName(oIndex, strName);
+    if (!pSection)
+        return fail(QStringLiteral("No results exists with this name."), hxunmix::LogError);
+    const QString strStored = storedFileName(pSection);
+    if (strStored.isEmpty())
+        return fail(QStringLiteral("No result file exist for this result: %1").arg(strName), hxunmix::LogError);
+    const QString strPath = resultFilePath(strStored);
+    if (strPath.isEmpty()) {
+        setStatusHint(tr("The result file of %1 lies outside the result folder; it is not read.").arg(strName));
+        return fail(QString(), 0);
+    }
+    QString strText;
+    if (QFileInfo::exists(strPath)) {
+        QFile oFile(strPath);
+        QDomDocument oDoc(QStringLiteral("HXS.SpectralUnmixingResults.Data"));
+        if (!oFile.open(QIODevice::ReadOnly) || !hxunmix::readXmlDocument(QString::fromUtf8(oFile.readAll()), oDoc))
+            return fail(QString(), 0);
+        strText = oDoc.toString(1);
+    }
+    setEnabled(false);
+    bool bLoaded = false;
+    {
+        CAutoProgressUpdate oProgress{QString()};
+        CHXProcess::startLongProcess(0, HXS_LONGPROCESS_GENERAL, false, QStringLiteral("Aborting..."));
+        QCoreApplication::processEvents();
+        oProgress.start();
+        bLoaded = m_pSpumVyre && m_pSpumVyre->loadResults(strText);
+        setEnabled(true);
+        oProgress.stop();
+    }
+    if (bLoaded) {
+        const QString strDone = tr("%1 Results loaded successfully for sequence [%2].").arg(strType, strID);
+        setStatusHint(strDone);
+        CHXProcess::endLongProcess(strDone, 1000, HXS_LONGPROCESS_GENERAL);
+        m_lstSelected = m_pSpumVyre->getSelectedList();
+        m_eAxis = m_pSpumVyre->m_eAxis;
+        updateUI();
+        updateResults();
+        setResultModified(false);
+        refillSavedResults(pSequence->getSequenceName());
+        CHXUtilityFns::restoreCursor();
+        m_bLoadedResult = true;
+        if (pWindow)
+            pWindow->activateWindow();
+    } else {
+        setStatusHint(tr("Loading Failed!"));
+        CHXProcess::endLongProcess(QStringLiteral("Loading Failed!"), 1000, HXS_LONGPROCESS_GENERAL);
+        CHXUtilityFns::restoreCursor();
+    }
+}
+
+// ---- deleting and renaming ------------------------------------------------------------------------
+
+void CHXSSpumVyrePalette::onClickDeleteResults()
+{
+    if (!m_pSpumVyre)
+        return;
+    const QString strName = m_pSavedResultsCB->currentText();
+    if (CHXSMessageBox::warning(nullptr, CHXUtilityFns::getAppName(),
+                                tr("Are you sure you want to delete the results for %1?").arg(strName), QMessageBox::Yes,
+                                QMessageBox::No | QMessageBox::Default, QMessageBox::NoButton)
+        != QMessageBox::Yes)
+        return;
+    bool bListed = false;
+    for (const QString& strEntry : m_pResultsTabControl->getMenuNames())
+        bListed = bListed || strEntry.compare(strName, Qt::CaseInsensitive) == 0;
+    if (!bListed) {
+        hxunmix::logEntry(QStringLiteral("File not found."), hxunmix::LogError);
+        return;
+    }
+    CHXSSequenceDataset* pSequence = currentSequence();
+    if (!pSequence)
+        return;
+    CPLSettingsFileWrapper oIndex;
+    setUpIndex(oIndex, resultFolder() + QLatin1Char('/') + kIndexName);
+    if (oIndex.load() != HXS_NO_PROBLEM)
+        return;
+    // The exact name first; otherwise a single entry that matches ignoring case.
+    CPLSection* pSection = nullptr;
+    int nMatches = 0;
+    for (CPLSection* pCandidate : oIndex.getSections(QStringLiteral("SPUM"))) {
+        QString strMenu;
+        if (pCandidate->getValue(QStringLiteral("MenuName"), &strMenu) != HXS_NO_PROBLEM)
+            continue;
+        if (strMenu == strName) {
+            pSection = pCandidate;
+            nMatches = 1;
+            break;
+        }
+        if (strMenu.compare(strName, Qt::CaseInsensitive) == 0) {
+            pSection = pCandidate;
+            ++nMatches;
+        }
+    }
+    if (!pSection || nMatches != 1) {
+        hxunmix::logEntry(QStringLiteral("File not found."), hxunmix::LogError);
+        return;
+    }
+    const QString strFilesFolder = resultFolder() + QLatin1Char('/') + kFilesFolder;
+    if (!QFileInfo(strFilesFolder).isDir()) {
+        hxunmix::logEntry(QStringLiteral("Folder not found."), hxunmix::LogError);
+        return;
+    }
+    const QString strStored = storedFileName(pSection);
+    const QString strPath = resultFilePath(strStored);
+    if (strPath.isEmpty() && !strStored.isEmpty()) {
+        setStatusHint(tr("The result file of %1 lies outside the result folder; it is not deleted.").arg(strName));
+        return;
+    }
+    const QString strFile = strStored.section(QLatin1Char('/'), -1);
+    const QDir oFolder(QFileInfo(strPath).absolutePath());
+    for (const QString& strEntry : oFolder.entryList(QDir::Files | QDir::NoSymLinks, QDir::Unsorted)) {
+        if (strEntry.compare(strFile, Qt::CaseInsensitive) != 0)
+            continue;
+        if (!QFile::remove(oFolder.filePath(strEntry))) {
+            hxunmix::logEntry(QStringLiteral("File could not be removed."), hxunmix::LogError);
+            return;
+        }
+        break;
+    }
+    QString strKey;
+    pSection->getSectionKey(&strKey);
+    oIndex.removeSection(strKey);
+    if (oIndex.save() == HXS_NO_PROBLEM)
+        refillSavedResults(pSequence->getSequenceName());
+}
+
+void CHXSSpumVyrePalette::onChangeResultsName(QString)
+{
+    m_nEditStartIndex = m_pSavedResultsCB->currentIndex();
+    m_bNameEdit = true;
+    m_bAutoSave = false;
+}
+
+void CHXSSpumVyrePalette::keyPressEvent(QKeyEvent* event)
+{
+    if (!event || !m_bNameEdit)
+        return;
+    if (event->key() == Qt::Key_Escape) {
+        m_pSavedResultsCB->setCurrentIndex(m_nEditStartIndex);
+        m_bNameEdit = false;
+    } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        const QString strText = m_pSavedResultsCB->currentText();
+        if (strText.trimmed().isEmpty()) {
+            if (m_pSpumVyre)
+                refillSavedResults(m_pSpumVyre->getSequenceID());
+        } else if (strText.compare(m_pSavedResultsCB->itemText(m_nEditStartIndex), Qt::CaseInsensitive) != 0) {
+            if (!renameSelectedResult()) {
+                if (m_pSpumVyre)
+                    setStatusHint(tr("Unable to rename %1 analysis results for sequence [%2]...")
+                                      .arg(m_pSpumVyre->getUnmixingTypeStr(), m_pSpumVyre->getSequenceID()));
+                m_pSavedResultsCB->setCurrentIndex(m_nEditStartIndex);
+            }
+        }
+        m_bNameEdit = false;
+    }
+}
+
+bool CHXSSpumVyrePalette::renameSelectedResult()
+{
+    if (!m_pSpumVyre)
+        return false;
+    const QString strOld = m_pSavedResultsCB->itemText(m_nEditStartIndex);
+    const QString strNew = m_pSavedResultsCB->currentText();
+    CHXSSequenceDataset* pSequence = currentSequence();
+    if (!pSequence)
+        return false;
+    CPLSettingsFileWrapper oIndex;
+    setUpIndex(oIndex, resultFolder() + QLatin1Char('/') + kIndexName);
+    if (oIndex.load() != HXS_NO_PROBLEM) {
+        hxunmix::logEntry(QStringLiteral("Unable to load SPUM.txt file"), hxunmix::LogInformation);
+        infoBox(this,
+                                    tr("Unable to load %1 analysis data for sequence [%2].")
+                                        .arg(m_pSpumVyre->getUnmixingTypeStr(), m_pSpumVyre->getSequenceID()));
+        return false;
+    }
+    CPLSection* pOld = sectionOfName(oIndex, strOld);
+    if (sectionOfName(oIndex, strNew)) {
+        infoBox(this,
+                                    QStringLiteral("Result \"") + strNew
+                                        + QStringLiteral("\" already exist. Please choose a different name."));
+        return true;
+    }
+    const QString strFile = normalisedResultFileName(storedFileName(pOld));
+    if (!pOld || strFile.isEmpty())
+        return false;
+    pOld->setValue(QStringLiteral("MenuName"), strNew);
+    pOld->setValue(QStringLiteral("FileName"), strFile);
+    if (oIndex.save() != HXS_NO_PROBLEM)
+        return false;
+    refillSavedResults(pSequence->getSequenceName());
+    setStatusHint(tr("%1 analysis results renamed for sequence [%2]...?")
+                      .arg(m_pSpumVyre->getUnmixingTypeStr(), m_pSpumVyre->getSequenceID()));
+    return true;
+}
+
+// ---- sequences and result datasets closing --------------------------------------------------------
+
+void CHXSSpumVyrePalette::onCloseSequenceDataset(CHXSSequenceDataset* pSeqDataset)
+{
+    if (!pSeqDataset)
+        return;
+    const QString strID = pSeqDataset->getSequenceID();
+    CHXSSpumVyre* pEngine = m_mapSpumVyre.value(strID);
+    if (!pEngine)
+        return;
+    if (m_pSpumVyre && m_pSpumVyre->getSequenceID().compare(strID, Qt::CaseInsensitive) == 0) {
+        askToSaveResults(false);
+        setResultModified(false);
+        refillSavedResults(strID);
+        m_pResultsTabControl->setStatusOfButtons(true, true, false);
+    }
+    // The current engine is forgotten whenever it is the one that goes.
+    deleteEngine(pEngine);
+}
+
+void CHXSSpumVyrePalette::saveROIsFromClosingResultDataset(CHXSDataset* pDataset)
+{
+    if (!pDataset || !pDataset->isSpecUnmixResultDataset() || !pDataset->getClickInfo())
+        return;
+    QString strComponent;
+    QString strSequenceID;
+    pDataset->getClickInfo()->getValue(QStringLiteral("luminescent image"), QStringLiteral("Unmixed Concentration"),
+                                       &strComponent);
+    pDataset->getClickInfo()->getValue(QStringLiteral("luminescent image"), PLConstants::SPEC_UNMIX_SEQUENCE_KEY,
+                                       &strSequenceID);
+    CHXSSpumVyre* pEngine = m_mapSpumVyre.value(strSequenceID);
+    if (!pEngine || !pDataset->roiManager())
+        return;
+    CPLClickInfo oRecord;
+    pDataset->roiManager()->saveROIData(&oRecord);
+    QStringList lstKeys;
+    QStringList lstValues;
+    if (CPLSection* pROIs = oRecord[QStringLiteral("ROIs")]) {
+        pROIs->getKeyList(&lstKeys);
+        pROIs->getValueList(&lstValues);
+    }
+    pEngine->setROIsFromClosedDataset(strComponent, lstKeys, lstValues);
+}
