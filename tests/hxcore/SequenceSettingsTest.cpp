@@ -372,8 +372,9 @@ TEST(SequenceSettings, MemberSettings_BothCallersGiveTheSameSettings)
             EXPECT_EQ(own->nOpacity, 20);
             EXPECT_FLOAT_EQ(member->getBlendFraction(), 0.25f);
             EXPECT_EQ(own->bManualScale, !bIndividual);
-            if (bIndividual)
+            if (bIndividual) {
                 EXPECT_TRUE(own->bAutoScale);
+            }
         }
     }
 }
