@@ -18,7 +18,10 @@
 #include "hxmeshvolume/volume/ScalarVolume.h"
 #include "hxmeshvolume/volume/VolumeSmoothing.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
+#include <thread>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -59,17 +62,23 @@ void BM_SumBytes256(benchmark::State& state)
     }
 }
 
+/// The march on a worker thread, as the CT surface worker runs it: the real abort query there
+/// reads the ending state the GUI thread recorded.
 void marchRaw(benchmark::State& state, const std::vector<unsigned char>& v, uint64_t nx, uint64_t ny, uint64_t nz,
               bool realAbort)
 {
     for (auto _ : state) {
         IA3D::mesh m;
-        CIsoSurface iso(m);
-        IA3D::mesh::_Point origin(0, 0, 0);
-        if (realAbort)
-            iso.GenerateSurface(v.data(), nx - 1, ny - 1, nz - 1, 1.0f, 1.0f, 1.0f, origin, 120);
-        else
-            iso.GenerateSurface(v.data(), nx - 1, ny - 1, nz - 1, 1.0f, 1.0f, 1.0f, origin, 120, [] { return false; });
+        std::thread worker([&] {
+            CIsoSurface iso(m);
+            IA3D::mesh::_Point origin(0, 0, 0);
+            if (realAbort)
+                iso.GenerateSurface(v.data(), nx - 1, ny - 1, nz - 1, 1.0f, 1.0f, 1.0f, origin, 120);
+            else
+                iso.GenerateSurface(v.data(), nx - 1, ny - 1, nz - 1, 1.0f, 1.0f, 1.0f, origin, 120,
+                                    [] { return false; });
+        });
+        worker.join();
         benchmark::DoNotOptimize(m.points.data());
     }
 }
@@ -296,6 +305,7 @@ void BM_MedianW7(benchmark::State& state)
 int main(int argc, char** argv)
 {
     auto busy = hxbench::takeBusyOption(argc, argv);
+    QCoreApplication app(argc, argv);
     const hxbench::RatioEntry entries[] = {
         {"SumBytes256", BM_SumBytes256, nullptr, 0},
         {"March256", BM_March256, "SumBytes256", 40},
