@@ -9,6 +9,7 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/view3d/C3DSGManager.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
+#include "hxtoolkit/process/CHXProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -225,6 +226,20 @@ TEST(ScriptKernel, ThreadRun_DownSampleMaskAndFailures)
     ASSERT_TRUE(kernel.onClickRun());
     EXPECT_EQ(bytes(kernel.m_oVolume), bytes(raw));
     EXPECT_FALSE(kernel.m_bVolumeResampled);
+
+    // An abort recorded by the GUI thread ends the thread run before its first operation: the
+    // run fails and the node is untouched.
+    const std::vector<unsigned char> shown(scene.node->getVolumeData(), scene.node->getVolumeData() + raw.size());
+    ScriptManagerKernel stopped(nullptr);
+    stopped.m_pSequenceDataset = &scene.sequence;
+    stopped.setScript({"invert", "threshold:>,1"});
+    CHXProcess::setProcessEndingState(1);
+    stopped.start();
+    ASSERT_TRUE(stopped.wait(20000));
+    CHXProcess::setProcessEndingState(-1);
+    EXPECT_EQ(bytes(stopped.m_oVolume), bytes(raw)); // taken, never inverted
+    EXPECT_EQ(std::vector<unsigned char>(scene.node->getVolumeData(), scene.node->getVolumeData() + raw.size()),
+              shown);
 
     // No node: the run cannot take a volume.
     ScriptManagerKernel lonely(nullptr);

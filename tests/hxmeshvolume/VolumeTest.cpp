@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <deque>
 #include <random>
 #include <vector>
@@ -172,6 +173,17 @@ TEST(GridSmoothing, Average_TotalKeptStatisticsRefreshedFactorFollows)
     fVolumeGrid zero(3, 3, 3);
     EXPECT_TRUE(VolumeSmoothingAverage(zero).process(3));
     EXPECT_DOUBLE_EQ(zero.factor, 1.0);
+    // Stale statistics with a sum but only non-positive values: nothing is scaled by 1 / 0.
+    fVolumeGrid stale(3, 3, 3);
+    stale.values[1][1][1] = -2.0;
+    stale.sumValue = 5.0;
+    stale.maxValue = 2.0;
+    EXPECT_TRUE(VolumeSmoothingAverage(stale).process(3));
+    for (const auto& row : stale.values)
+        for (const auto& col : row)
+            for (double v : col)
+                EXPECT_TRUE(std::isfinite(v));
+    EXPECT_TRUE(std::isfinite(stale.factor));
 }
 
 TEST(GridSmoothing, MedianAndGaussian_RefusalsRescaleAndBorders)

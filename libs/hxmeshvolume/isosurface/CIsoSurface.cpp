@@ -3,6 +3,7 @@
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/process/CHXProcess.h"
 
+#include <QCoreApplication>
 #include <QThread>
 
 #include <cmath>
@@ -257,6 +258,12 @@ void CIsoSurface::GenerateSurface(fVolumeGrid& grid, double iso)
 bool CIsoSurface::GenerateSurface(const unsigned char* samples, uint64_t cx, uint64_t cy, uint64_t cz, float lx,
                                   float ly, float lz, IA3D::mesh::_Point& origin, unsigned char iso)
 {
+    // Off the GUI thread the abort query only reads the recorded ending state: asked once per
+    // cell, it is read directly instead of through the whole query.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread())
+        return GenerateSurface(samples, cx, cy, cz, lx, ly, lz, origin, iso,
+                               [] { return CHXProcess::isProcessEnding(); });
     return GenerateSurface(samples, cx, cy, cz, lx, ly, lz, origin, iso, [] { return CHXProcess::isProcessAborted(); });
 }
 

@@ -59,11 +59,9 @@ public:
 
     volume copy() const
     {
-        volume result;
-        result.data = data.copy();
-        result.nx = nx;
-        result.ny = ny;
-        result.nz = nz;
+        volume result(nx, ny, nz);
+        if (result.size() > 0)
+            std::copy(ptr(), ptr() + size(), result.ptr());
         return result;
     }
 

@@ -61,7 +61,9 @@ bool VolumeSmoothingAverage::process(long width)
                 g.values[size_t(i)][size_t(j)][size_t(k)] = double(sum / count);
             }
     g.update(0.0);
-    const float ratio = s0 / float(g.sumValue);
+    // Without a positive new sum there is nothing to rescale (no division by 0).
+    const float s1 = float(g.sumValue);
+    const float ratio = s1 > 0.0f ? s0 / s1 : 0.0f;
     if (ratio > 0.0f && ratio != 1.0f) {
         for (auto& row : g.values)
             for (auto& col : row)
