@@ -164,36 +164,32 @@ void BM_Gram(benchmark::State& state)
     }
 }
 
-void BM_DenseNnls(benchmark::State& state)
+// One solve per iteration with the solver type; its solution goes beside the fixture.
+template <class Solver>
+void solveFixture(benchmark::State& state, const char* tag)
 {
     const int rows = static_cast<int>(state.range(0));
     const int n = static_cast<int>(state.range(1));
     Fixture& f = const_cast<Fixture&>(fixture(rows, n));
     std::vector<double> x;
     for (auto _ : state) {
-        NNLSSolverSingle solver(f.A, f.bf, 0);
-        if (!solver.solve())
+        Solver solver(f.A, f.bf, 0);
+        if (!solver.solve() || solver.getResult().dim() != n)
             state.SkipWithError("solve failed");
         const VTNT::Vector<float> r = solver.getResult();
         x.assign(r.data(), r.data() + r.dim());
     }
-    writeSolution(rows, n, "dense", x);
+    writeSolution(rows, n, tag, x);
+}
+
+void BM_DenseNnls(benchmark::State& state)
+{
+    solveFixture<NNLSSolverSingle>(state, "dense");
 }
 
 void BM_SparseNnls(benchmark::State& state)
 {
-    const int rows = static_cast<int>(state.range(0));
-    const int n = static_cast<int>(state.range(1));
-    Fixture& f = const_cast<Fixture&>(fixture(rows, n));
-    std::vector<double> x;
-    for (auto _ : state) {
-        TSNNLS::NNLSSolverSingle solver(f.A, f.bf, 0);
-        if (!solver.solve() || solver.getResult().dim() != n)
-            state.SkipWithError("sparse solve failed");
-        const VTNT::Vector<float> r = solver.getResult();
-        x.assign(r.data(), r.data() + r.dim());
-    }
-    writeSolution(rows, n, "sparse", x);
+    solveFixture<TSNNLS::NNLSSolverSingle>(state, "sparse");
 }
 
 // The forward matrix: 800 samples × 25,000 voxels, one thread.
