@@ -14,6 +14,7 @@
 // same matrix with e^(−μeff·r)/r over the same loops (BM_PlainKernelFill).
 
 #include "HxBench.h"
+#include "ReferenceNnls.h"
 
 #include "hxnnls/dense/NNLSSolver.h"
 #include "hxnnls/sparse/TSNNLSSolver.h"
@@ -192,6 +193,21 @@ void BM_SparseNnls(benchmark::State& state)
     solveFixture<TSNNLS::NNLSSolverSingle>(state, "sparse");
 }
 
+// The loop-by-loop Lawson–Hanson on a double copy, as the dense solver hands it over.
+void BM_ReferenceNnls(benchmark::State& state)
+{
+    const Fixture& f = fixture(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    std::vector<double> x(static_cast<std::size_t>(f.n)), w(x), zz(static_cast<std::size_t>(f.m));
+    std::vector<int> index(static_cast<std::size_t>(f.n) + 1);
+    for (auto _ : state) {
+        std::vector<double> a = f.a;
+        std::vector<double> b = f.b;
+        double rnorm = 0.0;
+        int mode = 0;
+        referenceNnls(a.data(), f.m, f.m, f.n, b.data(), x.data(), &rnorm, w.data(), zz.data(), index.data(), &mode);
+    }
+}
+
 // The forward matrix: 800 samples × 25,000 voxels, one thread.
 struct ForwardFixture {
     Recon3DInfo info;
@@ -270,6 +286,7 @@ void shapes(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_Gram)->Apply(shapes);
 BENCHMARK(BM_DenseNnls)->Apply(shapes);
 BENCHMARK(BM_SparseNnls)->Apply(shapes);
+BENCHMARK(BM_ReferenceNnls)->Args({800, 800})->Args({4000, 2000})->Args({6000, 5400})->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_BuildForwardMatrix)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PlainKernelFill)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -358,6 +358,20 @@ TEST(Nnls, BlockedRoutine_MatchesReferenceOnRandomProblems)
     }
 }
 
+TEST(Nnls, BlockedRoutine_LargeBlockSweptByWorkers_MatchesReference)
+{
+    // 1500 × 400 values: the zero set is swept by several threads.
+    std::vector<double> a, b, xTrue;
+    greenProblem(1100, 400, 1e-3, a, b, xTrue);
+    const int m = 1500;
+    const Solution fast = runRoutine(nnls, a, m, m, 400, b);
+    const Solution ref = runRoutine(referenceNnls, a, m, m, 400, b);
+    EXPECT_EQ(fast.mode, ref.mode);
+    EXPECT_EQ(fast.index, ref.index);
+    EXPECT_LE(relativeDifference(fast.x, ref.x), 1e-12);
+    EXPECT_NEAR(fast.rnorm, ref.rnorm, 1e-12 * ref.rnorm);
+}
+
 TEST(Nnls, ConcurrentCalls_GiveTheSameAnswers)
 {
     std::vector<double> a, b, xTrue;
