@@ -1,6 +1,7 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Anchor of the dense NNLS benchmark: SciPy's Lawson-Hanson on the fixtures bench_nnls wrote.
 
+Run with the system interpreter (Debian's python3-scipy, which scripts/setup installs).
 For each nnls-<m>x<n>.bin in the folder given (default: the working folder) it times
 scipy.optimize.nnls and one dgemm forming AᵀA of the same A (scipy.linalg.blas.dgemm), prints
 R_ref = t(nnls) / t(dgemm), and, when bench_nnls left its solutions beside the fixture, the

@@ -14,6 +14,7 @@
 // same matrix with e^(−μeff·r)/r over the same loops (BM_PlainKernelFill).
 
 #include "HxBench.h"
+#include "ReferenceNnls.h"
 
 #include "hxnnls/dense/NNLSSolver.h"
 #include "hxnnls/sparse/TSNNLSSolver.h"
@@ -164,36 +165,47 @@ void BM_Gram(benchmark::State& state)
     }
 }
 
-void BM_DenseNnls(benchmark::State& state)
+// One solve per iteration with the solver type; its solution goes beside the fixture.
+template <class Solver>
+void solveFixture(benchmark::State& state, const char* tag)
 {
     const int rows = static_cast<int>(state.range(0));
     const int n = static_cast<int>(state.range(1));
     Fixture& f = const_cast<Fixture&>(fixture(rows, n));
     std::vector<double> x;
     for (auto _ : state) {
-        NNLSSolverSingle solver(f.A, f.bf, 0);
-        if (!solver.solve())
+        Solver solver(f.A, f.bf, 0);
+        if (!solver.solve() || solver.getResult().dim() != n)
             state.SkipWithError("solve failed");
         const VTNT::Vector<float> r = solver.getResult();
         x.assign(r.data(), r.data() + r.dim());
     }
-    writeSolution(rows, n, "dense", x);
+    writeSolution(rows, n, tag, x);
+}
+
+void BM_DenseNnls(benchmark::State& state)
+{
+    solveFixture<NNLSSolverSingle>(state, "dense");
 }
 
 void BM_SparseNnls(benchmark::State& state)
 {
-    const int rows = static_cast<int>(state.range(0));
-    const int n = static_cast<int>(state.range(1));
-    Fixture& f = const_cast<Fixture&>(fixture(rows, n));
-    std::vector<double> x;
+    solveFixture<TSNNLS::NNLSSolverSingle>(state, "sparse");
+}
+
+// The loop-by-loop Lawson–Hanson on a double copy, as the dense solver hands it over.
+void BM_ReferenceNnls(benchmark::State& state)
+{
+    const Fixture& f = fixture(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    std::vector<double> x(static_cast<std::size_t>(f.n)), w(x), zz(static_cast<std::size_t>(f.m));
+    std::vector<int> index(static_cast<std::size_t>(f.n) + 1);
     for (auto _ : state) {
-        TSNNLS::NNLSSolverSingle solver(f.A, f.bf, 0);
-        if (!solver.solve() || solver.getResult().dim() != n)
-            state.SkipWithError("sparse solve failed");
-        const VTNT::Vector<float> r = solver.getResult();
-        x.assign(r.data(), r.data() + r.dim());
+        std::vector<double> a = f.a;
+        std::vector<double> b = f.b;
+        double rnorm = 0.0;
+        int mode = 0;
+        referenceNnls(a.data(), f.m, f.m, f.n, b.data(), x.data(), &rnorm, w.data(), zz.data(), index.data(), &mode);
     }
-    writeSolution(rows, n, "sparse", x);
 }
 
 // The forward matrix: 800 samples × 25,000 voxels, one thread.
@@ -274,6 +286,7 @@ void shapes(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_Gram)->Apply(shapes);
 BENCHMARK(BM_DenseNnls)->Apply(shapes);
 BENCHMARK(BM_SparseNnls)->Apply(shapes);
+BENCHMARK(BM_ReferenceNnls)->Args({800, 800})->Args({4000, 2000})->Args({6000, 5400})->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_BuildForwardMatrix)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PlainKernelFill)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -38,7 +38,10 @@ namespace {
 using Index = std::ptrdiff_t;
 
 // Below this reciprocal condition number the normal equations of a passive set are solved by QR.
-constexpr double kCholeskyRcond = 1e-10;
+constexpr double kCholeskyRcond = 1e-13;
+// A Cholesky factor of AᵀA whose smallest diagonal falls below this fraction of its largest
+// marks a matrix whose rank is checked by QR.
+constexpr double kCholeskyRankRatio = 1e-7;
 // A passive set whose R has a diagonal below this fraction of its largest is rank deficient.
 constexpr double kRankTolerance = 1e-12;
 constexpr double kDefaultTolerance = 1e-12;
@@ -114,15 +117,29 @@ bool Problem::densify()
     return true;
 }
 
-// A has full column rank when QR of A leaves no negligible diagonal in R.
+// A has full column rank when the Cholesky factor of AᵀA has no small diagonal, or else when QR
+// of A leaves no negligible diagonal in R.
 bool Problem::fullRank()
 {
+    const int n = m_n;
+    std::vector<double> R(m_AtA);
+    int info = 0;
+    dpotrf_("U", &n, R.data(), &n, &info, 1);
+    if (info == 0) {
+        double smallest = std::fabs(R[0]);
+        double largest = smallest;
+        for (Index j = 0; j < n; ++j) {
+            const double d = std::fabs(R[static_cast<std::size_t>(j + j * n)]);
+            smallest = std::min(smallest, d);
+            largest = std::max(largest, d);
+        }
+        if (smallest > kCholeskyRankRatio * largest)
+            return true;
+    }
     std::vector<int> all(static_cast<std::size_t>(m_n));
     for (int j = 0; j < m_n; ++j)
         all[static_cast<std::size_t>(j)] = j;
     std::vector<double> ignored;
-    if (solveByCholesky(all, ignored))
-        return true;
     return solveByQR(all, ignored);
 }
 

@@ -16,6 +16,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -357,6 +358,20 @@ TEST(Nnls, BlockedRoutine_MatchesReferenceOnRandomProblems)
     }
 }
 
+TEST(Nnls, BlockedRoutine_LargeBlockSweptByWorkers_MatchesReference)
+{
+    // 1500 × 400 values: the zero set is swept by several threads.
+    std::vector<double> a, b, xTrue;
+    greenProblem(1100, 400, 1e-3, a, b, xTrue);
+    const int m = 1500;
+    const Solution fast = runRoutine(nnls, a, m, m, 400, b);
+    const Solution ref = runRoutine(referenceNnls, a, m, m, 400, b);
+    EXPECT_EQ(fast.mode, ref.mode);
+    EXPECT_EQ(fast.index, ref.index);
+    EXPECT_LE(relativeDifference(fast.x, ref.x), 1e-12);
+    EXPECT_NEAR(fast.rnorm, ref.rnorm, 1e-12 * ref.rnorm);
+}
+
 TEST(Nnls, ConcurrentCalls_GiveTheSameAnswers)
 {
     std::vector<double> a, b, xTrue;
@@ -487,4 +502,39 @@ TEST(SparseNnls, Layer_BadRecordOrData_NullWithResidual)
     ccs bad{2, 3, TSNNLS_DOUBLE, colptr, rowind, values};
     std::vector<double> ok{1, 1, 1};
     EXPECT_EQ(t_snnls_pjv(&bad, ok.data(), &residual, -1.0, 0), nullptr);
+}
+
+TEST(Nnls, IterationLimit_PrintsTheLineAndKeepsTheLastIterate)
+{
+    // Columns scaled from 1e-14 to 1e17: the active set cycles until the limit of 3·n passes.
+    const std::vector<double> a{1.1135183534526129e-08,7.9100047887435832e-09,8.2671708402655065e-09,5.4700330574665567e-09,1.0798845254240393e-08,-1.927871531924606e-09,2.0548779815396949e-09,1467320.1538882442,227635651.66337457,34671362.196367443,-78835868.830557182,73344911.910122663,-25712287.872416127,-58606021.476439141,-86950188511911360,38276180186150024,1.1096510063945901e+17,62328841391283304,1.0069185409050902e+17,1.0975399054005558e+17,1.1153095211055899e+17,1.3741572831733682e+17,-1.5763699893397168e+17,-18322460122250688,52604504099661120,7467782254547049,54327885359359288,85322726543337616,4869871879796.7109,-6778311263512.167,9374151438335.0781,3209665720347.9805,1584993901662.2561,-2672148803788.2847,9167008740199.1621,-5.3351026828799064e-14,-1.0019132825605744e-13,-1.1343513344918393e-13,1.6869614587676398e-13,8.0855900895091012e-14,-1.5251293758625426e-13,-2.7077182542998658e-14};
+    const std::vector<double> b{0.61686715135071368,-0.13570481377481411,0.51998000422795132,-0.069620444435311041,1.848336377478726,-0.38989697792130074,-0.40541853514804849};
+    const int m = 7;
+    const int n = 6;
+    testing::internal::CaptureStdout();
+    const Solution ref = runRoutine(referenceNnls, a, m, m, n, b);
+    const std::string refOut = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(ref.mode, 3);
+    EXPECT_EQ(refOut, "\n NNLS quitting on iteration count.\n");
+    testing::internal::CaptureStdout();
+    const Solution fast = runRoutine(nnls, a, m, m, n, b);
+    const std::string fastOut = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(fast.mode, 3);
+    EXPECT_EQ(fastOut, refOut);
+
+    // The solver still succeeds and stores the last iterate.
+    VTNT::Matrix<double> A(m, n);
+    VTNT::Vector<double> rhs(m);
+    for (int i = 0; i < m; ++i) {
+        rhs[i] = b[static_cast<std::size_t>(i)];
+        for (int j = 0; j < n; ++j)
+            A[i][j] = a[static_cast<std::size_t>(i + j * m)];
+    }
+    NNLSSolverDouble solver(A, rhs, 0);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(solver.solve());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), refOut);
+    ASSERT_EQ(solver.getResult().dim(), n);
+    for (int j = 0; j < n; ++j)
+        EXPECT_EQ(solver.getResult()[j], fast.x[static_cast<std::size_t>(j)]);
 }

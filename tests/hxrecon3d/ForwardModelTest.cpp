@@ -270,3 +270,60 @@ TEST(GreenFunction, LookupTable_BuiltOnceUnderConcurrentCalls)
         EXPECT_NEAR(r, 1.257655e-2f, 1e-4f * 1.257655e-2f);
     GreenFunctionCalculation::InitilizeLookupTable(0.1f, 0.002f, 100000);
 }
+
+TEST(GreenFunction, Fluorescence_ExcitationAmplitudeAndTransmissionNormalisation)
+{
+    GreenFunctionCalculation::InitilizeLookupTable(0.1f, 0.002f, 100000);
+    // A flat square surface at z = 0 facing up (+z), the source 10 mm below its centre.
+    Recon3DInfoQTOM info;
+    info.m_oMesh.add_point(IA3D::mesh::_Point(-10, -10, 0));
+    info.m_oMesh.add_point(IA3D::mesh::_Point(10, -10, 0));
+    info.m_oMesh.add_point(IA3D::mesh::_Point(10, 10, 0));
+    info.m_oMesh.add_point(IA3D::mesh::_Point(-10, 10, 0));
+    info.m_oMesh.add_point(IA3D::mesh::_Point(0, 0, 0));
+    info.m_oMesh.add_triangle(IA3D::mesh::_Triangle(0, 1, 4));
+    info.m_oMesh.add_triangle(IA3D::mesh::_Triangle(1, 2, 4));
+    info.m_oMesh.add_triangle(IA3D::mesh::_Triangle(2, 3, 4));
+    info.m_oMesh.add_triangle(IA3D::mesh::_Triangle(3, 0, 4));
+    info.m_oMesh.calculate_normals();
+    info.m_oMesh.calculate_bounding_box();
+    info.m_fReflectionCoef = 0.493478f;
+    info.m_mapWavelengths["700"] = WavelengthParams{0.02f, 1.0f, 1.0f};
+    info.m_mapExcitation["640"] = WavelengthParams{0.03f, 1.2f, 0.0f};
+    info.m_mapImageScale["700"] = 1.0f;
+    QTOMImageInfo image;
+    image.m_strEmissionFilter = "700";
+    image.m_strExcitationFilter = "640";
+    image.m_listSources.append(TransilluminationPositionParams{0.0, 0.0, -10.0, 1.0f});
+    info.m_vecImages.append(image);
+
+    const std::vector<IA3D::mesh::_Point> points{{0, 0, -3}, {2, 1, -4}};
+    VTNT::Vector<float> X(2, 0.0f);
+    ASSERT_TRUE(GreenFunctionCalculation::get_excitation_values(X, info, points, 0));
+    EXPECT_EQ(info.m_mapExcitation["640"].m_fAmplitude, 1.0f); // 0 is used as 1 and stays 1
+    EXPECT_TRUE(std::isfinite(X[0]));
+    VTNT::Vector<float> wrongLength(3, 0.0f);
+    EXPECT_FALSE(GreenFunctionCalculation::get_excitation_values(wrongLength, info, points, 0));
+
+    fVolumeGrid grid = activeGrid(2, 1, 1, IA3D::mesh::_Point(0, 0, -3));
+    std::vector<std::vector<unsigned long>> samples{{0, 4}};
+    info.m_bNormalizeByTransmission = 0;
+    VTNT::Matrix<float> plain;
+    ASSERT_TRUE(GreenFunctionCalculation::QTOM_build_G(plain, info, samples, grid));
+    ASSERT_EQ(plain.num_rows(), 2);
+    // With normalisation every row is divided by its sample's transmission, or zeroed without it.
+    info.m_bNormalizeByTransmission = 1;
+    VTNT::Matrix<float> normalised;
+    ASSERT_TRUE(GreenFunctionCalculation::QTOM_build_G(normalised, info, samples, grid));
+    std::vector<unsigned long> indices{0, 4};
+    VTNT::Vector<float> T(2, 0.0f);
+    ASSERT_TRUE(GreenFunctionCalculation::get_transmission_values(T, info, 0, indices));
+    for (int i = 0; i < 2; ++i) {
+        for (int j = 0; j < 2; ++j) {
+            if (T[i] > 0.0f)
+                EXPECT_NEAR(normalised[i][j], plain[i][j] / T[i], 1e-6f * std::fabs(plain[i][j] / T[i]));
+            else
+                EXPECT_EQ(normalised[i][j], 0.0f);
+        }
+    }
+}

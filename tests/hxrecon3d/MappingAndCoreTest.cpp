@@ -9,6 +9,7 @@
 #include "hxcore/scene3d/C3DVolume.h"
 #include "hximage/CILImage.h"
 #include "hxmeshvolume/grid/fVolumeGrid.h"
+#include "hxmeshvolume/isosurface/CIsoSurface.h"
 
 #include <gtest/gtest.h>
 
@@ -340,4 +341,25 @@ TEST(ReconstructionBase, GetSourceVolume_EmptyGridLeavesVolume)
     w.m_oResultGrid = countingGrid();
     w.getSourceVolume(volume);
     EXPECT_EQ(volume.voxels().size(), 12u);
+}
+
+TEST(ReconstructionBase, InitKernalVoxel_FillsSmoothingAndStructuringKernels)
+{
+    PlainWidget w;
+    w.initKernalVoxel();
+    const fVolumeGrid& k1 = CIsoSurface::kernal1;
+    ASSERT_EQ(k1.valuesX(), 3u);
+    EXPECT_EQ(k1.values[1][1][1], 1.0);
+    EXPECT_EQ(k1.values[0][1][1], static_cast<double>(0.367879f));
+    EXPECT_EQ(k1.values[0][0][1], static_cast<double>(0.135335f));
+    EXPECT_EQ(k1.values[0][0][0], static_cast<double>(0.049787f));
+    const bVolumeGrid& k2 = CIsoSurface::kernal2;
+    int on = 0;
+    for (uint64_t i = 0; i < 3; ++i)
+        for (uint64_t j = 0; j < 3; ++j)
+            for (uint64_t k = 0; k < 3; ++k)
+                on += k2.isOn(i, j, k) ? 1 : 0;
+    EXPECT_EQ(on, 7);
+    EXPECT_TRUE(k2.isOn(1, 1, 0));
+    EXPECT_FALSE(k2.isOn(0, 0, 1));
 }

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QProcess>
+
 #include <cmath>
 
 namespace {
@@ -128,4 +131,17 @@ TEST(AnalysisAlgorithmPluginBase, Defaults_VisibleNotDefaultNoWidgetAndCastByIid
     EXPECT_NE(plugin.qt_metacast("com.Brennock.Helvix.AnalysisAlgorithmPluginBase/1.0"), nullptr);
     // No signals or slots of its own.
     EXPECT_EQ(AnalysisAlgorithmPluginBase::staticMetaObject.methodCount(), QObject::staticMetaObject.methodCount());
+}
+
+TEST(LinkLines, Recon3d_NeedsItsBasesNotTheLibrariesAboveIt)
+{
+    const QString path = QCoreApplication::applicationDirPath() + "/../lib/libhxrecon3d.so";
+    QProcess readelf;
+    readelf.start("readelf", {"-d", path});
+    ASSERT_TRUE(readelf.waitForFinished(30000));
+    const QString text = QString::fromLocal8Bit(readelf.readAllStandardOutput());
+    for (const char* needed : {"libhxcore.so", "libhxtoolkit.so", "libhxmeshvolume.so", "libhxreconmath.so"})
+        EXPECT_TRUE(text.contains(needed)) << needed;
+    for (const char* absent : {"libhxanalysis.so", "libhxnnls.so", "libtsnnls.so"})
+        EXPECT_FALSE(text.contains(absent)) << absent;
 }

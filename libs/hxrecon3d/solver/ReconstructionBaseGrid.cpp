@@ -6,6 +6,7 @@
 
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DVolume.h"
+#include "hxmeshvolume/isosurface/CIsoSurface.h"
 #include "hxmeshvolume/surface/VolumeSurfaceConversion.h"
 
 #include <cmath>
@@ -79,4 +80,23 @@ void ReconstructionBase::getSourceVolume(C3DVolume& volume)
 {
     if (m_oResultGrid.getXsize() > 0 && m_oResultGrid.getYsize() > 0 && m_oResultGrid.getZsize() > 0)
         VolumeSurfaceConversion::convert(m_oResultGrid, volume, false);
+}
+
+void ReconstructionBase::initKernalVoxel()
+{
+    // exp(−d²) of the number d² of non-zero offsets from the centre, in single precision.
+    const float weights[4] = {1.0f, 0.367879f, 0.135335f, 0.049787f};
+    fVolumeGrid& smoothing = CIsoSurface::kernal1;
+    smoothing.resize(3, 3, 3);
+    bVolumeGrid& element = CIsoSurface::kernal2;
+    element.resize(3, 3, 3);
+    for (uint64_t i = 0; i < 3; ++i) {
+        for (uint64_t j = 0; j < 3; ++j) {
+            for (uint64_t k = 0; k < 3; ++k) {
+                const int offsets = (i != 1) + (j != 1) + (k != 1);
+                smoothing.values[i][j][k] = weights[offsets];
+                element.setOn(i, j, k, offsets <= 1);
+            }
+        }
+    }
 }

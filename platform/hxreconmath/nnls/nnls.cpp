@@ -1,37 +1,130 @@
 // Lawson–Hanson NNLS with its Householder (H12) and Givens (G1) helpers.
 //
 // `nnls` makes the pivot choices of the published algorithm, but holds the working matrix so
-// that the level-2 BLAS can do its work: the columns are kept physically in the order of the
-// index array (positive set first, then the zero set), so the zero set is one contiguous block.
-// Each Householder reflector is applied to that block with one dgemv and one dger, the dual
-// vector is one dgemv, the triangular solve one dtrsv and the row rotations drot. The caller's
-// column order is restored before returning. Positions are 64-bit throughout.
+// that each pass over it is one sweep: the columns are kept physically in the order of the index
+// array (positive set first, then the zero set), so the zero set is one contiguous block. Each
+// Householder reflector is applied to that block column by column in one pass that also forms
+// the next dual value of the column while it is in cache (valid unless a coefficient leaves the
+// positive set before the next pass, when the dual vector is formed again); large blocks are
+// split over worker threads by columns. The caller's column order is restored before returning.
+// Positions are 64-bit.
 
 #include "hxreconmath/nnls/nnls.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
-
-extern "C" {
-void dgemv_(const char* trans, const int* m, const int* n, const double* alpha, const double* a, const int* lda,
-            const double* x, const int* incx, const double* beta, double* y, const int* incy,
-            std::size_t transLength);
-void dger_(const int* m, const int* n, const double* alpha, const double* x, const int* incx, const double* y,
-           const int* incy, double* a, const int* lda);
-void dtrsv_(const char* uplo, const char* trans, const char* diag, const int* n, const double* a, const int* lda,
-            double* x, const int* incx, std::size_t uploLength, std::size_t transLength, std::size_t diagLength);
-void drot_(const int* n, double* x, const int* incx, double* y, const int* incy, const double* c, const double* s);
-}
 
 namespace {
 
 constexpr double kFactor = 0.01;
 
 using Index = std::ptrdiff_t;
+
+// Blocks of fewer values than this are swept on the calling thread.
+constexpr Index kParallelValues = Index(1) << 18;
+
+// Σ x[i]·y[i], i < n.
+inline double dot(const double* x, const double* y, Index n)
+{
+    double s = 0.0;
+#pragma omp simd reduction(+ : s)
+    for (Index i = 0; i < n; ++i)
+        s += x[i] * y[i];
+    return s;
+}
+
+// Workers that run one column range each of a sweep; the calling thread takes the first range.
+class ColumnWorkers {
+public:
+    explicit ColumnWorkers(unsigned count)
+    {
+        for (unsigned t = 1; t < count; ++t)
+            m_threads.emplace_back([this, t] { loop(t); });
+        m_count = count;
+    }
+    ~ColumnWorkers()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+            ++m_generation;
+        }
+        m_wake.notify_all();
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+    unsigned count() const { return m_count; }
+
+    // Runs task(begin, end) over [0, n) split into one range per worker, and waits.
+    void run(Index n, const std::function<void(Index, Index)>& task)
+    {
+        if (m_count <= 1) {
+            task(0, n);
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_task = &task;
+            m_n = n;
+            m_pending = m_count - 1;
+            ++m_generation;
+        }
+        m_wake.notify_all();
+        const auto range = rangeOf(0, n);
+        task(range.first, range.second);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_done.wait(lock, [this] { return m_pending == 0; });
+        m_task = nullptr;
+    }
+
+private:
+    std::pair<Index, Index> rangeOf(unsigned t, Index n) const
+    {
+        const Index chunk = (n + m_count - 1) / m_count;
+        const Index begin = std::min(n, chunk * t);
+        return {begin, std::min(n, begin + chunk)};
+    }
+    void loop(unsigned t)
+    {
+        unsigned long seen = 0;
+        for (;;) {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_wake.wait(lock, [&] { return m_generation != seen; });
+            seen = m_generation;
+            if (m_stop)
+                return;
+            const std::function<void(Index, Index)>* task = m_task;
+            const auto range = rangeOf(t, m_n);
+            lock.unlock();
+            if (task && range.first < range.second)
+                (*task)(range.first, range.second);
+            lock.lock();
+            if (--m_pending == 0)
+                m_done.notify_one();
+        }
+    }
+
+    std::vector<std::thread> m_threads;
+    unsigned m_count = 1;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    const std::function<void(Index, Index)>* m_task = nullptr;
+    Index m_n = 0;
+    unsigned m_pending = 0;
+    unsigned long m_generation = 0;
+    bool m_stop = false;
+};
 
 } // namespace
 
@@ -123,8 +216,12 @@ class BlockedNnls {
 public:
     BlockedNnls(double* a, int mda, int m, int n, double* b, double* x, double* w, double* zz, int* index)
         : m_a(a), m_mda(mda), m_m(m), m_n(n), m_b(b), m_x(x), m_w(w), m_zz(zz), m_index(index),
-          m_work(static_cast<std::size_t>(std::max(m, n)) + 1), m_column(static_cast<std::size_t>(m))
+          m_column(static_cast<std::size_t>(m))
     {
+        // Threads only pay off when a sweep over the zero set is large.
+        const Index values = static_cast<Index>(m) * n;
+        const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+        m_workers = std::make_unique<ColumnWorkers>(values >= 2 * kParallelValues ? std::min(hw, 16u) : 1u);
     }
 
     int run(double* rnorm);
@@ -157,69 +254,90 @@ private:
     Index m_iz1 = 1;
     Index m_nsetp = 0;
     Index m_npp1 = 1;
-    std::vector<double> m_work;
+    bool m_bDualValid = false;
     std::vector<double> m_column;
+    std::unique_ptr<ColumnWorkers> m_workers;
 };
 
-// w(j) = Σ over rows npp1..m of a(l, j)·b(l) for every j in the zero set, in one dgemv.
+// w(j) = Σ over rows npp1..m of a(l, j)·b(l) for every j in the zero set.
 void BlockedNnls::computeDual()
 {
-    const int rows = static_cast<int>(m_m - m_npp1 + 1);
-    const int cols = static_cast<int>(m_n - m_iz1 + 1);
+    const Index first = m_iz1;
+    const Index cols = m_n - first + 1;
     if (cols <= 0)
         return;
-    double* wz = m_work.data();
-    if (rows <= 0) {
-        std::fill(wz, wz + cols, 0.0);
-    } else {
-        const double one = 1.0;
-        const double zero = 0.0;
-        const int inc = 1;
-        dgemv_("T", &rows, &cols, &one, &A(m_npp1, m_iz1), &m_mda, &B(m_npp1), &inc, &zero, wz, &inc, 1);
-    }
-    for (Index p = m_iz1; p <= m_n; ++p)
-        W(I(p)) = wz[p - m_iz1];
+    const Index rows = m_m - m_npp1 + 1;
+    const double* b = m_b + (m_npp1 - 1);
+    auto sweep = [&](Index begin, Index end) {
+        for (Index k = begin; k < end; ++k) {
+            const Index p = first + k;
+            W(I(p)) = rows > 0 ? dot(col(p) + (m_npp1 - 1), b, rows) : 0.0;
+        }
+    };
+    if (cols * std::max<Index>(rows, 1) >= kParallelValues)
+        m_workers->run(cols, sweep);
+    else
+        sweep(0, cols);
+    m_bDualValid = true;
 }
 
 // Applies the reflector stored in the column at pivotPosition (pivot row nsetp, u in rows
-// npp1..m, up its first component) to every column of the zero set.
+// npp1..m, up its first component) to every column of the zero set, and forms each column's
+// next dual value over rows npp1..m with the current b.
 void BlockedNnls::applyReflector(Index pivotPosition, double up)
 {
+    m_bDualValid = false;
     const Index pivot = m_nsetp;
     const double* u = col(pivotPosition);
-    // As H12: nothing to do without rows below the pivot.
-    if (m_npp1 > m_m || std::fabs(u[pivot - 1]) <= 0.0)
+    const Index first = m_iz1;
+    const Index cols = m_n - first + 1;
+    if (cols <= 0)
         return;
-    const double bb = up * u[pivot - 1];
-    if (bb >= 0.0)
-        return;
-    const int cols = static_cast<int>(m_n - m_iz1 + 1);
-    const int rows = static_cast<int>(m_m - pivot + 1);
-    if (cols <= 0 || rows <= 0)
-        return;
-    // v = (up, u(npp1..m)) over rows pivot..m.
-    double* v = m_column.data();
-    v[0] = up;
-    std::copy(u + pivot, u + m_m, v + 1);
-    double* s = m_work.data();
-    const double one = 1.0;
-    const double zero = 0.0;
-    const int inc = 1;
-    dgemv_("T", &rows, &cols, &one, &A(pivot, m_iz1), &m_mda, v, &inc, &zero, s, &inc, 1);
-    const double binv = 1.0 / bb;
-    for (int k = 0; k < cols; ++k)
-        s[k] *= binv;
-    dger_(&rows, &cols, &one, v, &inc, s, &inc, &A(pivot, m_iz1), &m_mda);
+    // As H12: nothing to apply without rows below the pivot or without a reflector.
+    const bool apply = m_npp1 <= m_m && std::fabs(u[pivot - 1]) > 0.0 && up * u[pivot - 1] < 0.0;
+    const double binv = apply ? 1.0 / (up * u[pivot - 1]) : 0.0;
+    const Index rows = m_m - m_npp1 + 1;
+    const double* ul = u + (m_npp1 - 1);
+    const double* b = m_b + (m_npp1 - 1);
+    auto sweep = [&](Index begin, Index end) {
+        for (Index k = begin; k < end; ++k) {
+            const Index p = first + k;
+            double* c = col(p);
+            double* cl = c + (m_npp1 - 1);
+            if (apply) {
+                double sm = c[pivot - 1] * up + dot(cl, ul, rows);
+                if (sm != 0.0) {
+                    sm *= binv;
+                    c[pivot - 1] += sm * up;
+#pragma omp simd
+                    for (Index i = 0; i < rows; ++i)
+                        cl[i] += sm * ul[i];
+                }
+            }
+            W(I(p)) = rows > 0 ? dot(cl, b, rows) : 0.0;
+        }
+    };
+    if (cols * std::max<Index>(rows, 1) >= kParallelValues)
+        m_workers->run(cols, sweep);
+    else
+        sweep(0, cols);
+    m_bDualValid = true;
 }
 
-// Back substitution of the triangular system of the positive set into zz.
+// Back substitution of the triangular system of the positive set into zz, column by column
+// (the columns of the positive set are the first nsetp physical columns).
 void BlockedNnls::solveTriangular()
 {
-    if (m_nsetp <= 0)
-        return;
-    const int n = static_cast<int>(m_nsetp);
-    const int inc = 1;
-    dtrsv_("U", "N", "N", &n, m_a, &m_mda, m_zz, &inc, 1, 1, 1);
+    for (Index ip = m_nsetp; ip >= 1; --ip) {
+        if (ip != m_nsetp) {
+            const double z = Z(ip + 1);
+            const double* c = col(ip + 1);
+#pragma omp simd
+            for (Index ii = 0; ii < ip; ++ii)
+                m_zz[ii] -= c[ii] * z;
+        }
+        Z(ip) /= A(ip, ip);
+    }
 }
 
 void BlockedNnls::swapColumns(Index p, Index q)
@@ -233,6 +351,7 @@ void BlockedNnls::swapColumns(Index p, Index q)
 // triangular form with Givens rotations of rows jpos − 1 and jpos.
 void BlockedNnls::removeFromSet(Index jj)
 {
+    m_bDualValid = false;
     const int removed = I(jj);
     X(removed) = 0.0;
     for (Index jpos = jj + 1; jpos <= m_nsetp; ++jpos) {
@@ -244,12 +363,16 @@ void BlockedNnls::removeFromSet(Index jj)
         pivotColumn[jpos - 1] = 0.0;
         // Only the removed column and the columns after jpos hold entries in these two rows;
         // the columns already shifted are zero there.
-        const int inc = m_mda;
-        const int one = 1;
-        drot_(&one, &A(jpos - 1, jj), &inc, &A(jpos, jj), &inc, &cc, &ss);
-        const int rest = static_cast<int>(m_n - jpos);
-        if (rest > 0)
-            drot_(&rest, &A(jpos - 1, jpos + 1), &inc, &A(jpos, jpos + 1), &inc, &cc, &ss);
+        auto rotate = [&](Index p) {
+            double& top = A(jpos - 1, p);
+            double& bottom = A(jpos, p);
+            const double temp = top;
+            top = cc * temp + ss * bottom;
+            bottom = -ss * temp + cc * bottom;
+        };
+        rotate(jj);
+        for (Index p = jpos + 1; p <= m_n; ++p)
+            rotate(p);
         const double temp = B(jpos - 1);
         B(jpos - 1) = cc * temp + ss * B(jpos);
         B(jpos) = -ss * temp + cc * B(jpos);
@@ -304,7 +427,8 @@ int BlockedNnls::run(double* rnorm)
     int mode = 1;
     bool quit = false;
     while (!quit && m_iz1 <= n && m_nsetp < m) {
-        computeDual();
+        if (!m_bDualValid)
+            computeDual();
         Index izmax = 0;
         int j = 0;
         double up = 0.0;
@@ -358,6 +482,8 @@ int BlockedNnls::run(double* rnorm)
         ++m_npp1;
         if (m_iz1 <= n)
             applyReflector(jpos, up);
+        else
+            m_bDualValid = false;
         if (m_nsetp != m) {
             double* cj = col(jpos);
             std::fill(cj + m_npp1 - 1, cj + m, 0.0);
