@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 
@@ -238,4 +239,32 @@ TEST_F(ProcessTest, AbortAndCancelCaption_NotInProgress_NoAbort)
     EXPECT_EQ(m_bar->cancelCaption(), QStringLiteral("Stop"));
     m_bar->languageChange();
     EXPECT_EQ(m_bar->cancelCaption(), QStringLiteral("Abort"));
+}
+
+TEST_F(ProcessTest, IsProcessAborted_WorkerThread_ReadsEndingStateWithoutEvents)
+{
+    ASSERT_TRUE(CHXProcess::startLongProcess(5, HXS_LONGPROCESS_GENERAL, true, QString()));
+    EXPECT_FALSE(CHXProcess::isProcessAborted());
+    // A worker asks while the process runs, then after the cancel button was pressed but before
+    // the GUI thread looked: only what the GUI thread recorded counts, and no event is processed.
+    int posted = 0;
+    QObject receiver;
+    auto askFromWorker = [&]() {
+        bool answer = true;
+        std::unique_ptr<QThread> worker(QThread::create([&answer, &receiver, &posted] {
+            QMetaObject::invokeMethod(&receiver, [&posted] { ++posted; }, Qt::QueuedConnection);
+            answer = CHXProcess::isProcessAborted();
+        }));
+        worker->start();
+        EXPECT_TRUE(worker->wait(5000));
+        return answer;
+    };
+    EXPECT_FALSE(askFromWorker());
+    QTest::mouseClick(cancel(), Qt::LeftButton);
+    EXPECT_FALSE(askFromWorker());
+    EXPECT_EQ(posted, 0); // the worker processed none of the GUI thread's events
+    EXPECT_TRUE(CHXProcess::isProcessAborted());
+    EXPECT_TRUE(askFromWorker());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(posted, 3);
 }

@@ -11,6 +11,8 @@
 #include "hxcore/numeric/vtnt_i_refvec.h"
 
 #include <algorithm>
+#include <type_traits>
+#include <vector>
 
 namespace VTNT {
 
@@ -89,6 +91,26 @@ public:
         view.n_ = i1 - i0 + 1;
         view.data_ = data_ + i0;
         return view;
+    }
+
+    /// The median of the elements (0 for an empty array), from a heap-sorted copy: the middle
+    /// element of an odd count; of an even count the mean of the two middle ones, in integer
+    /// arithmetic (remainder dropped) for integer elements. The array is not changed; \a index is
+    /// not used.
+    T Median(int* index = nullptr) const
+    {
+        (void)index;
+        if (n_ <= 0)
+            return T(0);
+        std::vector<T> sorted(data_, data_ + n_);
+        std::make_heap(sorted.begin(), sorted.end());
+        std::sort_heap(sorted.begin(), sorted.end());
+        const size_t h = size_t(n_ / 2);
+        if (n_ % 2 == 1)
+            return sorted[h];
+        if (std::is_integral<T>::value)
+            return T(((long long)(sorted[h - 1]) + (long long)(sorted[h])) / 2);
+        return T((sorted[h - 1] + sorted[h]) * 0.5);
     }
 
     /// Number of arrays sharing the storage (0 when empty).

@@ -47,6 +47,14 @@ public:
     using FolderAnswer = std::function<QString(const QString& caption)>;
     static void setExistingDirectoryAnswer(FolderAnswer answer);
 
+    /// Asks for a file to open (or, with \a forSaving, a name to save under) in \a startFolder
+    /// with one filter, nothing remembered and no check made; empty when none was chosen. While
+    /// an answer function is set (tests), it answers instead of the dialog.
+    static QString getFileNameInFolder(QWidget* parent, const QString& caption, const QString& startFolder,
+                                       const QString& filter, bool forSaving);
+    using FileNameAnswer = std::function<QString(const QString& caption, bool forSaving)>;
+    static void setFileNameInFolderAnswer(FileNameAnswer answer);
+
     /// Asks for a colour with the standard colour dialog, starting at \a initial; an invalid
     /// colour when the user cancelled. While an answer function is set (tests), it answers.
     static QColor getColor(const QColor& initial, QWidget* parent, const QString& caption);

@@ -4,12 +4,16 @@
 #include "hxtoolkit/process/CHXSStatusProgressBar.h"
 
 #include <QCoreApplication>
+#include <QThread>
+
+#include <atomic>
 
 namespace {
 
 struct ProcessState {
     int longProcessIds = 0;
-    int endingState = 0;
+    // Atomic: worker threads read it to learn that the long process was aborted.
+    std::atomic<int> endingState{0};
     bool disableUserInteraction = false;
     QPointer<CHXSStatusProgressBar> bar;
     QCoreApplication* app = nullptr;
@@ -145,6 +149,11 @@ bool CHXProcess::testAborted(bool processEvents)
 
 bool CHXProcess::isProcessAborted()
 {
+    // Off the GUI thread no events are processed and no widget is touched: the answer is the
+    // ending state that the GUI thread last recorded.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread())
+        return state().endingState.load() == 1;
     return testAborted(true);
 }
 

@@ -5,7 +5,8 @@
 /// aborted while it runs, and unregisters its kind when it ends. The bracket drives the status
 /// progress bar that the application registers, asks the application to refuse user input while
 /// certain kinds run, and keeps a few process-wide switches of the 3D views. All state is static
-/// and used on the GUI thread only; worker threads post progress events instead.
+/// and used on the GUI thread only; worker threads post progress events instead. The one query
+/// a worker may make is isProcessAborted, which off the GUI thread only reads the ending state.
 
 #include "hxtoolkit_export.h"
 

@@ -1,0 +1,52 @@
+#pragma once
+/// \brief `ScriptManagerGUI`: the interactive form of the script kernel. It shows every
+/// registered operation with its controls and a button that runs it on the displayed volume,
+/// keeps the script these clicks build in a list, and loads, saves, resets and runs scripts, all
+/// on the GUI thread, putting each result back into the volume node "GLVolume".
+
+#include "hxmeshvolume_export.h"
+
+#include "hxmeshvolume/script/ScriptManagerKernel.h"
+
+#include <QHash>
+
+class QListWidget;
+class QPushButton;
+
+class HXMESHVOLUME_EXPORT ScriptManagerGUI : public ScriptManagerKernel {
+    Q_OBJECT
+
+public:
+    explicit ScriptManagerGUI(QWidget* parent);
+    ~ScriptManagerGUI() override;
+
+    void AttachOpListGUIItems(QWidget* parent);
+    bool loadScriptFile(QString fileName) override;
+    bool getCropBox(long* box) override;
+    bool updateVolumeDataCrop(VTNT::volume<unsigned char>& v) override;
+    virtual bool getVolumeDataCopy() const { return false; }
+
+    bool getVolumeData(VTNT::volume<unsigned char>& out, bool crop, bool restoreRaw);
+    void update3DView(VTNT::volume<unsigned char>& v, bool pasteIntoCrop, bool stretch);
+    void onRunScript(QStringList lines, bool stretch);
+
+    QWidget* m_pProcessTab = nullptr;
+    QListWidget* m_pScriptList = nullptr;
+    bool m_bUseWidgetParameters = false;
+
+public slots:
+    void onClickOperation();
+    void onClickReset() override;
+    bool onClickRun() override;
+    void onClickLoad();
+    void onClickSave();
+
+private:
+    /// Runs \a lines on the displayed volume; false when the volume could not be taken or an
+    /// operation failed (then \a reason tells which).
+    bool runLines(const QStringList& lines, bool stretch, bool& noVolume);
+    bool execute(volume_operation* op, VTNT::volume<unsigned char>& work, const QString& parameters,
+                 const QString& line);
+
+    QHash<QPushButton*, volume_operation*> m_oButtons;
+};

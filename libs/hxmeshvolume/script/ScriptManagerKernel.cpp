@@ -1,0 +1,381 @@
+#include "hxmeshvolume/script/ScriptManagerKernel.h"
+
+#include "hxcore/scene3d/C3DVolumeData.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/view3d/C3DScene.h"
+#include "hxtoolkit/log/CHXSLog.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/process/CHXProcess.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <new>
+
+ScriptLine ScriptLine::split(const QString& line)
+{
+    ScriptLine s;
+    const QStringList pieces = line.split(QLatin1Char(':'));
+    s.name = pieces.value(0);
+    if (pieces.size() > 1)
+        s.parameters = pieces[1];
+    return s;
+}
+
+ScriptManagerKernel::ScriptManagerKernel(QWidget* parent) : QThread(nullptr)
+{
+    const QList<volume_operation*> ops{new erode_3d(parent),     new dilate_3d(parent), new threshold_3d(parent),
+                                       new open_3d(parent),      new close_3d(parent),  new invert_3d(parent),
+                                       new label_3d(parent),     new close_hole_3d(parent),
+                                       new downsample_3d(parent), new smoothing_3d(parent)};
+    for (volume_operation* op : ops)
+        m_oOperations.insert(op->getOpName(), op);
+}
+
+ScriptManagerKernel::~ScriptManagerKernel()
+{
+    qDeleteAll(m_oOperations);
+}
+
+QString ScriptManagerKernel::scriptFolder()
+{
+    return CHXPreference::getProgramDataPath() + QLatin1Char('/') + QStringLiteral("script");
+}
+
+void ScriptManagerKernel::report(const QString& text, long type, bool standardOutput)
+{
+    if (standardOutput) {
+        std::fputs(text.toLocal8Bit().constData(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    }
+    if (type > 0)
+        if (CHXSLog* log = getLogObject())
+            log->log(text, QString(), 0, QString(), type, false);
+}
+
+void ScriptManagerKernel::run()
+{
+    onClickRun();
+}
+
+void ScriptManagerKernel::terminate()
+{
+    requestInterruption();
+}
+
+bool ScriptManagerKernel::aborted() const
+{
+    return isInterruptionRequested() || CHXProcess::isProcessAborted();
+}
+
+bool ScriptManagerKernel::loadScriptFile(QString fileName)
+{
+    QFile file(scriptFolder() + QDir::separator() + fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        report(QStringLiteral("ScriptManagerKernel: Unable to open the file to load."), 2, false);
+        return false;
+    }
+    QStringList lines;
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        if (!line.isEmpty())
+            lines.append(line);
+    }
+    m_oScript = lines;
+    return true;
+}
+
+C3DVolumeData* ScriptManagerKernel::volumeNode() const
+{
+    if (!m_pSequenceDataset)
+        return nullptr;
+    C3DSGManager* manager = m_pSequenceDataset->get3DSGManager();
+    if (!manager)
+        return nullptr;
+    auto* node = dynamic_cast<C3DVolumeData*>(manager->getNode(QStringLiteral("GLVolume")));
+    return node && node->isValid() ? node : nullptr;
+}
+
+bool ScriptManagerKernel::applyCrop(VTNT::volume<unsigned char>& v)
+{
+    const long* b = m_nCropBox;
+    if (b[0] == b[1] || b[2] == b[3] || b[4] == b[5] || b[0] > b[1] || b[2] > b[3] || b[4] > b[5] || b[0] < 0 ||
+        b[2] < 0 || b[4] < 0) {
+        report(QStringLiteral("Volume Operation: Invalid crop!"), 2, false);
+        return false;
+    }
+    VTNT::volume<unsigned char> cropped =
+        v.getCrop(uint64_t(b[0]), uint64_t(b[1] - 1), uint64_t(b[2]), uint64_t(b[3] - 1), uint64_t(b[4]),
+                  uint64_t(b[5] - 1));
+    if (cropped.size() == 0) {
+        report(QStringLiteral("Volume Operation: Invalid crop!"), 2, false);
+        return false;
+    }
+    v = cropped;
+    return true;
+}
+
+bool ScriptManagerKernel::getVolumeData(bool crop)
+{
+    C3DVolumeData* node = volumeNode();
+    if (!node)
+        return false;
+    int w = 0, h = 0, d = 0;
+    node->getRAWDimensions(w, h, d);
+    if (w <= 0 || h <= 0 || d <= 0)
+        return false;
+    VTNT::volume<unsigned char> raw;
+    try {
+        raw = VTNT::volume<unsigned char>(uint64_t(w), uint64_t(h), uint64_t(d));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (!node->getRAWVoxelData(raw.ptr(), qint64(raw.size())))
+        return false;
+    m_oVolume = raw;
+    m_nSourceSize[0] = uint64_t(w);
+    m_nSourceSize[1] = uint64_t(h);
+    m_nSourceSize[2] = uint64_t(d);
+    m_bVolumeResampled = false;
+    const Coord3d thickness = node->getThickness();
+    m_dVoxelSize[0] = double(node->getWidth()) * thickness.x / double(w);
+    m_dVoxelSize[1] = double(node->getHeight()) * thickness.y / double(h);
+    m_dVoxelSize[2] = double(node->getDepth()) * thickness.z / double(d);
+    if (!crop)
+        return true;
+    if (!getCropBox(m_nCropBox))
+        return true;
+    return applyCrop(m_oVolume);
+}
+
+bool ScriptManagerKernel::getCropBox(long* box)
+{
+    if (!(m_dVoxelSize[0] > 0.0 && m_dVoxelSize[1] > 0.0 && m_dVoxelSize[2] > 0.0))
+        return false;
+    C3DVolumeData* node = volumeNode();
+    if (!node || !m_pSequenceWnd || !m_p3DScene || m_oVolume.size() == 0)
+        return false;
+    Coord3d lo, hi;
+    node->getBBox(lo, hi);
+    const double c[3] = {(lo.x + hi.x) * 0.5, (lo.y + hi.y) * 0.5, (lo.z + hi.z) * 0.5};
+    const double mins[3] = {lo.x, lo.y, lo.z}, maxs[3] = {hi.x, hi.y, hi.z};
+    const SCroppingBoxOffset offsets = m_p3DScene->getCroppingBoxOffset();
+    const double low[3] = {offsets.aOffsets[0].x, offsets.aOffsets[0].y, offsets.aOffsets[0].z};
+    const double up[3] = {offsets.aOffsets[6].x, offsets.aOffsets[6].y, offsets.aOffsets[6].z};
+    const uint64_t n[3] = {m_oVolume.nx, m_oVolume.ny, m_oVolume.nz};
+    for (int a = 0; a < 3; ++a) {
+        long first = long(std::fabs((c[a] - mins[a]) * low[a]) / m_dVoxelSize[a]);
+        long last = long(n[a]) - long(std::fabs((maxs[a] - c[a]) * up[a]) / m_dVoxelSize[a]);
+        first -= first % 4;
+        last -= last % 4;
+        box[2 * a] = first;
+        box[2 * a + 1] = last;
+    }
+    report(QStringLiteral("Crop = [%1,%2,%3,%4,%5,%6]")
+               .arg(box[0]).arg(box[1]).arg(box[2]).arg(box[3]).arg(box[4]).arg(box[5]),
+           1, false);
+    return true;
+}
+
+bool ScriptManagerKernel::updateVolumeDataCrop(VTNT::volume<unsigned char>& v)
+{
+    long* b = m_nCropBox;
+    // A processed extent of 0 has no binning factor.
+    if (v.nx == 0 || v.ny == 0 || v.nz == 0) {
+        report(QStringLiteral("Volume Operation: updateVolumeDataCrop() incorrect binning!"), 3, false);
+        return false;
+    }
+    const long e = (b[1] - b[0]) / long(v.nx), f = (b[3] - b[2]) / long(v.ny), g = (b[5] - b[4]) / long(v.nz);
+    if (e < 1 || f < 1 || g < 1) {
+        report(QStringLiteral("Volume Operation: updateVolumeDataCrop() incorrect binning!"), 3, false);
+        return false;
+    }
+    VTNT::volume<unsigned char> target;
+    if (e == 1 && f == 1 && g == 1) {
+        target = VTNT::volume<unsigned char>(m_nSourceSize[0], m_nSourceSize[1], m_nSourceSize[2]);
+    } else {
+        target = VTNT::volume<unsigned char>(m_nSourceSize[0] / uint64_t(e), m_nSourceSize[1] / uint64_t(f),
+                                             m_nSourceSize[2] / uint64_t(g));
+        b[0] /= e;
+        b[1] /= e;
+        b[2] /= f;
+        b[3] /= f;
+        b[4] /= g;
+        b[5] /= g;
+    }
+    if (!target.setCrop(uint64_t(b[0]), uint64_t(b[0]) + v.nx - 1, uint64_t(b[2]), uint64_t(b[2]) + v.ny - 1,
+                        uint64_t(b[4]), uint64_t(b[4]) + v.nz - 1, v)) {
+        report(QStringLiteral("Volume Operation: updateVolumeDataCrop() unable to update crop!"), 3, false);
+        return false;
+    }
+    v = target;
+    return true;
+}
+
+bool ScriptManagerKernel::onClickRun()
+{
+    if (!getVolumeData(m_bCropToBox)) {
+        report(QStringLiteral("Volume Operations: unable to get the volume data from the existing crop."), 3, true);
+        return false;
+    }
+    VTNT::volume<unsigned char> work = m_oVolume.copy();
+    int t = 0;
+    volume_operation* downsample = nullptr;
+    QString downsampleParameters;
+    for (const QString& line : m_oScript) {
+        const double started = double(std::clock()) / 1000000.0;
+        const ScriptLine parts = ScriptLine::split(line);
+        report(QStringLiteral("Volume Operations: %1").arg(line), 0, true);
+        volume_operation* op = m_oOperations.value(parts.name, nullptr);
+        // A name that no operation carries fails the run: it never reaches a null operation.
+        if (!op) {
+            report(QStringLiteral("Volume Operations: %1 execution failed").arg(line), 3, true);
+            return false;
+        }
+        if (line.contains(QLatin1String("downsample"))) {
+            downsample = op;
+            downsampleParameters = parts.parameters;
+        }
+        if (line.contains(QLatin1String("threshold"))) {
+            const QStringList items = parts.parameters.split(QLatin1Char(','));
+            if (items.size() >= 2)
+                t = items[1].toInt();
+        }
+        if (work.size() > 0) {
+            if (aborted())
+                return false;
+            bool executed = false;
+            try {
+                executed = op->Execute(work, parts.parameters);
+            } catch (...) {
+                executed = false;
+            }
+            if (!executed) {
+                report(QStringLiteral("Volume Operations: %1 execution failed").arg(line), 3, true);
+                return false;
+            }
+        }
+        const double elapsed = double(std::clock()) / 1000000.0 - started;
+        report(QStringLiteral("Execution time %1 : %2").arg(parts.name, QString::asprintf("%g", elapsed)), 1, true);
+    }
+    if (aborted())
+        return false;
+    if (m_bCropToBox && !updateVolumeDataCrop(work))
+        return false;
+    if (!getVolumeData(false)) {
+        report(QStringLiteral("Volume Operations: unable to get the volume data from the existing crop."), 3, true);
+        return false;
+    }
+    if (downsample) {
+        bool ok = false;
+        try {
+            ok = downsample->Execute(m_oVolume, downsampleParameters);
+        } catch (...) {
+            ok = false;
+        }
+        if (!ok) {
+            report(QStringLiteral("Volume processing failed!"), 3, false);
+            return false;
+        }
+    }
+    const uint64_t extents[3] = {work.nx, work.ny, work.nz};
+    if (extents[0] != m_nSourceSize[0] || extents[1] != m_nSourceSize[1] || extents[2] != m_nSourceSize[2]) {
+        for (int a = 0; a < 3; ++a)
+            if (extents[a] > 0)
+                m_dVoxelSize[a] *= double(m_nSourceSize[a] / extents[a]);
+        m_bVolumeResampled = true;
+    }
+    if (m_oVolume.nx == work.nx && m_oVolume.ny == work.ny && m_oVolume.nz == work.nz && work.nz > 0) {
+        // The run's threshold is an 8-bit value: clamped, never wrapped.
+        const int floor = std::max(0, std::min(255, t));
+        unsigned char* out = m_oVolume.ptr();
+        const unsigned char* mask = work.ptr();
+        for (uint64_t n = 0; n < work.size(); ++n)
+            out[n] = mask[n] == 0 ? 0 : static_cast<unsigned char>(std::max(floor, int(out[n])));
+    }
+    return !aborted();
+}
+
+void ScriptManagerKernel::onClickReset()
+{
+    m_oScript.clear();
+}
+
+void ScriptManagerKernel::setManualParameters(QHash<QString, QString>& values)
+{
+    for (QString& line : m_oScript) {
+        const ScriptLine parts = ScriptLine::split(line);
+        if (!values.contains(parts.name))
+            continue;
+        const QString first = parts.parameters.split(QLatin1Char(',')).value(0);
+        line = parts.name + QLatin1Char(':') + first + QLatin1Char(',') + values.value(QStringLiteral("threshold"));
+        return;
+    }
+}
+
+void ScriptManagerKernel::setThreshold(int value)
+{
+    volume_operation* op = m_oOperations.value(QStringLiteral("threshold"), nullptr);
+    if (!op || op->items().size() < 3)
+        return;
+    if (auto* edit = qobject_cast<QLineEdit*>(op->items()[2].data()))
+        edit->setText(QString::number(value));
+}
+
+int ScriptManagerKernel::getThreshold()
+{
+    volume_operation* op = m_oOperations.value(QStringLiteral("threshold"), nullptr);
+    if (!op || op->items().size() < 3)
+        return 0;
+    auto* edit = qobject_cast<QLineEdit*>(op->items()[2].data());
+    return edit ? edit->text().toInt() : 0;
+}
+
+void ScriptManagerKernel::setDownsampleBinning(unsigned long x, unsigned long y, unsigned long z)
+{
+    volume_operation* op = m_oOperations.value(QStringLiteral("downsample"), nullptr);
+    if (!op || op->items().size() < 4)
+        return;
+    const QString texts[3] = {QStringLiteral("X%1").arg(x), QStringLiteral("Y%1").arg(y), QStringLiteral("Z%1").arg(z)};
+    for (int a = 0; a < 3; ++a)
+        if (auto* box = qobject_cast<QComboBox*>(op->items()[a + 1].data()))
+            box->setCurrentIndex(box->findText(texts[a], Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
+
+void ScriptManagerKernel::update3DVolumeWithoutChange3Dview(VTNT::volume<unsigned char>& v, bool pasteIntoCrop,
+                                                            bool stretch)
+{
+    C3DVolumeData* node = volumeNode();
+    if (!node)
+        return;
+    Coord3d lo, hi;
+    node->getBBox(lo, hi);
+    float extent[3] = {float(hi.x - lo.x), float(hi.y - lo.y), float(hi.z - lo.z)};
+    if (stretch && v.size() > 0) {
+        unsigned char* p = v.ptr();
+        const int m = *std::max_element(p, p + v.size());
+        const int k = m == 0 ? 1 : 255 / m;
+        for (uint64_t n = 0; n < v.size(); ++n)
+            p[n] = static_cast<unsigned char>(std::min(255, int(p[n]) * k));
+    }
+    if (pasteIntoCrop && !updateVolumeDataCrop(v))
+        return;
+    unsigned long lowest = 0, highest = 0;
+    if (v.size() > 0) {
+        const unsigned char* p = v.ptr();
+        lowest = *std::min_element(p, p + v.size());
+        highest = *std::max_element(p, p + v.size());
+    }
+    node->loadVolumeNotUpdate3DView(v.ptr(), unsigned(v.nx), unsigned(v.ny), unsigned(v.nz), highest, lowest, extent,
+                                    false);
+}

@@ -1,0 +1,87 @@
+#pragma once
+/// \brief `ScriptManagerKernel`: the registry of volume-script operations, the ".srt" script
+/// reader and the run of a script on the volume node "GLVolume" of a sequence's 3D scene, as the
+/// body of its own thread. Callers poll it from the GUI thread and read the result after it ended.
+
+#include "hxmeshvolume_export.h"
+
+#include "hxmeshvolume/script/VolumeOperations.h"
+#include "hxmeshvolume/script/VtntVolume.h"
+
+#include <QHash>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+class C3DScene;
+class C3DVolumeData;
+class CHXSSequenceDataset;
+class CHXSSequenceWindow;
+
+/// A script line split at its first colon: the operation name and its parameter text (null
+/// without a colon; pieces after a second colon are ignored).
+struct HXMESHVOLUME_EXPORT ScriptLine {
+    QString name;
+    QString parameters;
+    static ScriptLine split(const QString& line);
+};
+
+class HXMESHVOLUME_EXPORT ScriptManagerKernel : public QThread {
+    Q_OBJECT
+
+public:
+    explicit ScriptManagerKernel(QWidget* parent);
+    ~ScriptManagerKernel() override;
+
+    void run() override;
+    virtual bool loadScriptFile(QString fileName);
+    virtual bool getCropBox(long* box);
+    virtual bool updateVolumeDataCrop(VTNT::volume<unsigned char>& v);
+    /// Asks the run to stop before its next operation (threads are never killed).
+    virtual void terminate();
+
+    bool getVolumeData(bool crop);
+    void setManualParameters(QHash<QString, QString>& values);
+    void setThreshold(int value);
+    int getThreshold();
+    void setDownsampleBinning(unsigned long x, unsigned long y, unsigned long z);
+    void onVolumeLoadReset() { m_bVolumeResampled = false; }
+    void update3DVolumeWithoutChange3Dview(VTNT::volume<unsigned char>& v, bool pasteIntoCrop, bool stretch);
+
+    const QMap<QString, volume_operation*>& operations() const { return m_oOperations; }
+    const QStringList& script() const { return m_oScript; }
+    void setScript(const QStringList& lines) { m_oScript = lines; }
+    /// The folder of the named scripts: program data + "/script".
+    static QString scriptFolder();
+
+public slots:
+    virtual bool onClickRun();
+    virtual void onClickReset();
+
+public:
+    CHXSSequenceDataset* m_pSequenceDataset = nullptr;
+    CHXSSequenceWindow* m_pSequenceWnd = nullptr;
+    C3DScene* m_p3DScene = nullptr;
+
+protected:
+    /// The node "GLVolume" of the sequence's scene when it is valid, else null.
+    C3DVolumeData* volumeNode() const;
+    /// Crops \a v by m_nCropBox (upper bounds exclusive); false with a warning for an empty or
+    /// reversed box.
+    bool applyCrop(VTNT::volume<unsigned char>& v);
+    bool aborted() const;
+    static void report(const QString& text, long type, bool standardOutput);
+
+    QMap<QString, volume_operation*> m_oOperations;
+    QStringList m_oScript;
+
+public:
+    QString m_strSequenceID;
+    long m_nCropBox[6] = {0, 0, 0, 0, 0, 0};
+    bool m_bCropToBox = false;
+    bool m_bVolumeResampled = false;
+    uint64_t m_nSourceSize[3] = {0, 0, 0};
+    double m_dVoxelSize[3] = {0.0, 0.0, 0.0};
+    VTNT::volume<unsigned char> m_oVolume;
+};

@@ -1,0 +1,287 @@
+#include "hxmeshvolume/volume/VolumeSmoothing.h"
+
+#include "hxmeshvolume/grid/fVolumeGrid.h"
+#include "hxmeshvolume/volume/ScalarVolume.h"
+
+#include "hxcore/numeric/vtnt_array1d.h"
+#include "hxcore/numeric/vtnt_volume.h"
+#include "hxtoolkit/process/CHXProcess.h"
+
+#include <QThread>
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <vector>
+
+VolumeSmoothingBase::~VolumeSmoothingBase() = default;
+ScalarFieldSmoothingBase::~ScalarFieldSmoothingBase() = default;
+ScalarFieldDownSample::~ScalarFieldDownSample() = default;
+
+namespace {
+
+const double kFwhmDivisor = 4.709640090061899;
+
+inline int64_t lowEnd(int64_t c, int64_t r) { return std::max<int64_t>(0, c - r); }
+inline int64_t highEnd(int64_t c, int64_t r, int64_t n) { return std::min<int64_t>(n - 1, c + r); }
+
+/// Rescales a new value array so that its peak P becomes the grid's previous maximum M; the
+/// recorded maximum becomes P; the array replaces the grid's values.
+void installRescaled(fVolumeGrid& g, fVolumeGrid::Values& fresh, double peak)
+{
+    const double scale = g.maxValue / peak;
+    for (auto& row : fresh)
+        for (auto& col : row)
+            for (double& v : col)
+                v *= scale;
+    g.maxValue = peak;
+    g.values.swap(fresh);
+}
+
+} // namespace
+
+bool VolumeSmoothingAverage::process(long width)
+{
+    fVolumeGrid& g = m_grid;
+    const fVolumeGrid::Values copy = g.values;
+    const float s0 = float(g.sumValue);
+    const double m0 = g.maxValue;
+    const int64_t r = width / 2;
+    const int64_t nx = int64_t(g.valuesX()), ny = int64_t(g.valuesY()), nz = int64_t(g.valuesZ());
+    for (int64_t i = 0; i < nx; ++i)
+        for (int64_t j = 0; j < ny; ++j)
+            for (int64_t k = 0; k < nz; ++k) {
+                float sum = 0.0f, count = 0.0f;
+                for (int64_t a = lowEnd(i, r); a <= highEnd(i, r, nx); ++a)
+                    for (int64_t b = lowEnd(j, r); b <= highEnd(j, r, ny); ++b)
+                        for (int64_t c = lowEnd(k, r); c <= highEnd(k, r, nz); ++c) {
+                            sum += float(copy[size_t(a)][size_t(b)][size_t(c)]);
+                            count += 1.0f;
+                        }
+                g.values[size_t(i)][size_t(j)][size_t(k)] = double(sum / count);
+            }
+    g.update(0.0);
+    const float ratio = s0 / float(g.sumValue);
+    if (ratio > 0.0f && ratio != 1.0f) {
+        for (auto& row : g.values)
+            for (auto& col : row)
+                for (double& v : col)
+                    v *= double(ratio);
+        g.maxValue *= double(ratio);
+        g.minValue *= double(ratio);
+        g.sumValue = double(s0);
+    }
+    // Without a previous maximum there is no ratio to apply: the factor stays.
+    if (float(m0) != 0.0f)
+        g.factor *= g.maxValue / double(float(m0));
+    return true;
+}
+
+bool VolumeSmoothingMedian::process(long width)
+{
+    fVolumeGrid& g = m_grid;
+    const int64_t nx = int64_t(g.valuesX()), ny = int64_t(g.valuesY()), nz = int64_t(g.valuesZ());
+    if (width >= nx || width >= ny || width >= nz)
+        return false;
+    const int64_t r = width / 2;
+    fVolumeGrid::Values fresh = fVolumeGrid::makeValues(uint64_t(nx), uint64_t(ny), uint64_t(nz));
+    double peak = 0.0;
+    std::vector<double> window;
+    for (int64_t i = 0; i < nx; ++i)
+        for (int64_t j = 0; j < ny; ++j)
+            for (int64_t k = 0; k < nz; ++k) {
+                window.clear();
+                for (int64_t a = lowEnd(i, r); a <= highEnd(i, r, nx); ++a)
+                    for (int64_t b = lowEnd(j, r); b <= highEnd(j, r, ny); ++b)
+                        for (int64_t c = lowEnd(k, r); c <= highEnd(k, r, nz); ++c)
+                            window.push_back(g.values[size_t(a)][size_t(b)][size_t(c)]);
+                VTNT::Array1D<double> values(VTNT::Subscript(window.size()));
+                std::copy(window.begin(), window.end(), values.data());
+                const double median = values.Median(nullptr);
+                fresh[size_t(i)][size_t(j)][size_t(k)] = median;
+                peak = std::max(peak, median);
+            }
+    if (peak == 0.0)
+        return false;
+    installRescaled(g, fresh, peak);
+    return true;
+}
+
+bool VolumeSmoothingGaussian::process(long width)
+{
+    fVolumeGrid& g = m_grid;
+    const int64_t e = width | 1;
+    const int64_t r = width / 2;
+    const int64_t nx = int64_t(g.valuesX()), ny = int64_t(g.valuesY()), nz = int64_t(g.valuesZ());
+    // A kernel wider than any extent cannot be placed (the interior would run backwards).
+    if (e > nx || e > ny || e > nz)
+        return false;
+    VTNT::Volume<double> kernel(e, e, e);
+    const double sigma = double(e) / kFwhmDivisor;
+    double total = 0.0;
+    for (int64_t a = -r; a <= r; ++a)
+        for (int64_t b = -r; b <= r; ++b)
+            for (int64_t c = -r; c <= r; ++c) {
+                const double w = std::exp(-double(a * a + b * b + c * c) / (2.0 * sigma * sigma));
+                kernel[c + r][a + r][b + r] = w;
+                total += w;
+            }
+    fVolumeGrid::Values fresh = fVolumeGrid::makeValues(uint64_t(nx), uint64_t(ny), uint64_t(nz));
+    double peak = 0.0;
+    for (int64_t i = r; i < nx - r; ++i)
+        for (int64_t j = r; j < ny - r; ++j)
+            for (int64_t k = r; k < nz - r; ++k) {
+                double sum = 0.0;
+                for (int64_t a = -r; a <= r; ++a)
+                    for (int64_t b = -r; b <= r; ++b)
+                        for (int64_t c = -r; c <= r; ++c)
+                            sum += g.values[size_t(i + a)][size_t(j + b)][size_t(k + c)] *
+                                   (kernel[c + r][a + r][b + r] / total);
+                fresh[size_t(i)][size_t(j)][size_t(k)] = sum;
+                peak = std::max(peak, sum);
+            }
+    if (peak == 0.0)
+        return false;
+    installRescaled(g, fresh, peak);
+    return true;
+}
+
+namespace {
+
+bool copyBlock(const ScalarVolume& v, std::vector<unsigned char>& copy)
+{
+    try {
+        copy.assign(v.data, v.data + v.nx * v.ny * v.nz);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ScalarFieldSmoothingAverage::process(long width, bool)
+{
+    ScalarVolume& v = m_volume;
+    std::vector<unsigned char> copy;
+    if (!copyBlock(v, copy))
+        return false;
+    const int64_t r = width / 2;
+    const int64_t nx = int64_t(v.nx), ny = int64_t(v.ny), nz = int64_t(v.nz);
+    for (int64_t z = 0; z < nz; ++z)
+        for (int64_t y = 0; y < ny; ++y)
+            for (int64_t x = 0; x < nx; ++x) {
+                float sum = 0.0f, count = 0.0f;
+                for (int64_t c = lowEnd(z, r); c <= highEnd(z, r, nz); ++c)
+                    for (int64_t b = lowEnd(y, r); b <= highEnd(y, r, ny); ++b)
+                        for (int64_t a = lowEnd(x, r); a <= highEnd(x, r, nx); ++a) {
+                            sum += float(copy[size_t(a + nx * (b + ny * c))]);
+                            count += 1.0f;
+                        }
+                v.data[x + nx * (y + ny * z)] = static_cast<unsigned char>(sum / count);
+            }
+    return true;
+}
+
+bool ScalarFieldSmoothingMedian::process(long width, bool)
+{
+    ScalarVolume& v = m_volume;
+    std::vector<unsigned char> copy;
+    if (!copyBlock(v, copy))
+        return false;
+    const int64_t r = width / 2;
+    const int64_t nx = int64_t(v.nx), ny = int64_t(v.ny), nz = int64_t(v.nz);
+    const int64_t total = nx * ny * nz;
+    const int64_t yieldEvery = total / 10 + 1;
+    std::vector<unsigned char> window;
+    for (int64_t n = 0; n < total; ++n) {
+        if (CHXProcess::isProcessAborted())
+            continue;
+        if (n % yieldEvery == 0)
+            QThread::yieldCurrentThread();
+        const int64_t x = n % nx, y = (n / nx) % ny, z = n / (nx * ny);
+        window.clear();
+        for (int64_t a = lowEnd(x, r); a <= highEnd(x, r, nx); ++a)
+            for (int64_t b = lowEnd(y, r); b <= highEnd(y, r, ny); ++b)
+                for (int64_t c = lowEnd(z, r); c <= highEnd(z, r, nz); ++c)
+                    window.push_back(copy[size_t(a + nx * (b + ny * c))]);
+        VTNT::Array1D<unsigned char> values(VTNT::Subscript(window.size()));
+        std::copy(window.begin(), window.end(), values.data());
+        v.data[n] = values.Median(nullptr);
+    }
+    return !CHXProcess::isProcessAborted();
+}
+
+bool ScalarFieldSmoothingGaussian::process(long width, bool)
+{
+    ScalarVolume& v = m_volume;
+    const int64_t e = width | 1;
+    const int64_t r = width / 2;
+    VTNT::Volume<float> kernel(e, e, e);
+    const float sigma = float(double(e) / kFwhmDivisor);
+    const float sigma2 = sigma * sigma;
+    float total = 0.0f;
+    for (int64_t a = -r; a <= r; ++a)
+        for (int64_t b = -r; b <= r; ++b)
+            for (int64_t c = -r; c <= r; ++c) {
+                const float w = float(std::exp(-double(a * a + b * b + c * c) / (2.0 * double(sigma2))));
+                kernel[c + r][a + r][b + r] = w;
+                total += w;
+            }
+    std::vector<float> weights;
+    weights.reserve(size_t(e * e * e));
+    for (int64_t c = -r; c <= r; ++c)
+        for (int64_t b = -r; b <= r; ++b)
+            for (int64_t a = -r; a <= r; ++a)
+                weights.push_back(kernel[c + r][a + r][b + r] / total);
+    std::vector<unsigned char> copy;
+    if (!copyBlock(v, copy))
+        return false;
+    const int64_t nx = int64_t(v.nx), ny = int64_t(v.ny), nz = int64_t(v.nz);
+    for (int64_t z = 0; z < nz; ++z)
+        for (int64_t y = 0; y < ny; ++y)
+            for (int64_t x = 0; x < nx; ++x) {
+                float sum = 0.0f;
+                size_t w = 0;
+                for (int64_t c = -r; c <= r; ++c)
+                    for (int64_t b = -r; b <= r; ++b)
+                        for (int64_t a = -r; a <= r; ++a, ++w) {
+                            const int64_t px = x + a, py = y + b, pz = z + c;
+                            if (px < 0 || py < 0 || pz < 0 || px >= nx || py >= ny || pz >= nz)
+                                continue;
+                            sum += float(copy[size_t(px + nx * (py + ny * pz))]) * weights[w];
+                        }
+                v.data[x + nx * (y + ny * z)] = static_cast<unsigned char>(sum);
+            }
+    return true;
+}
+
+bool ScalarFieldDownSample::downSample(unsigned long fx, unsigned long fy, unsigned long fz)
+{
+    ScalarVolume& v = m_volume;
+    if (fx == 0 || fy == 0 || fz == 0)
+        return false;
+    const uint64_t nx = v.nx / fx, ny = v.ny / fy, nz = v.nz / fz;
+    unsigned char* block = new (std::nothrow) unsigned char[nx * ny * nz];
+    if (!block)
+        return false;
+    const float count = float(fx * fy * fz);
+    for (uint64_t z = 0; z < nz; ++z)
+        for (uint64_t y = 0; y < ny; ++y)
+            for (uint64_t x = 0; x < nx; ++x) {
+                float sum = 0.0f;
+                for (uint64_t c = 0; c < fz; ++c)
+                    for (uint64_t b = 0; b < fy; ++b)
+                        for (uint64_t a = 0; a < fx; ++a)
+                            sum += float(v.data[(x * fx + a) + v.nx * ((y * fy + b) + v.ny * (z * fz + c))]);
+                block[x + nx * (y + ny * z)] = static_cast<unsigned char>(sum / count);
+            }
+    v.nx = nx;
+    v.ny = ny;
+    v.nz = nz;
+    v.dx *= double(fx);
+    v.dy *= double(fy);
+    v.dz *= double(fz);
+    v.data = block;
+    return true;
+}

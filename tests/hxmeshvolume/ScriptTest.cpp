@@ -1,0 +1,317 @@
+// Volume-script operations (parsing and execution), ".srt" files, the script kernel's thread run
+// on a real "GLVolume" node of a sequence's scene graph, and the interactive script widget.
+
+#include "hxmeshvolume/script/ScriptManagerGUI.h"
+#include "hxmeshvolume/script/ScriptManagerKernel.h"
+#include "hxmeshvolume/script/VolumeOperations.h"
+
+#include "hxcore/scene3d/C3DVolumeData.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/view3d/C3DSGManager.h"
+#include "hxtoolkit/dialogs/CHXSFileDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <memory>
+
+namespace {
+
+VTNT::volume<unsigned char> ramp(uint64_t nx, uint64_t ny, uint64_t nz)
+{
+    VTNT::volume<unsigned char> v(nx, ny, nz);
+    for (uint64_t z = 0; z < nz; ++z)
+        for (uint64_t y = 0; y < ny; ++y)
+            for (uint64_t x = 0; x < nx; ++x)
+                v.at(x, y, z) = static_cast<unsigned char>((x * 7 + y * 3 + z) % 200);
+    return v;
+}
+
+std::vector<unsigned char> bytes(const VTNT::volume<unsigned char>& v)
+{
+    return std::vector<unsigned char>(v.ptr(), v.ptr() + v.size());
+}
+
+/// A sequence whose scene holds a volume node "GLVolume" backed by a raw voxel file.
+class VolumeScene {
+public:
+    VolumeScene(const VTNT::volume<unsigned char>& voxels, const QString& folder)
+    {
+        const QString path = folder + QStringLiteral("/volume.raw");
+        QFile raw(path);
+        raw.open(QIODevice::WriteOnly);
+        raw.write(reinterpret_cast<const char*>(voxels.ptr()), qint64(voxels.size()));
+        raw.close();
+        node = new C3DVolumeData(QStringLiteral("GLVolume"));
+        node->setRAWVoxelFile(path);
+        node->setRAWDimensions(int(voxels.nx), int(voxels.ny), int(voxels.nz));
+        float extent[3] = {float(voxels.nx), float(voxels.ny), float(voxels.nz)};
+        VTNT::volume<unsigned char> copy = voxels.copy();
+        node->loadVolumeNotUpdate3DView(copy.ptr(), unsigned(voxels.nx), unsigned(voxels.ny), unsigned(voxels.nz),
+                                        255, 0, extent, true);
+        C3DSGManager* manager = sequence.get3DSGManager();
+        manager->addChild(manager->getRootNode(), node);
+    }
+    CHXSSequenceDataset sequence;
+    C3DVolumeData* node = nullptr;
+};
+
+} // namespace
+
+TEST(VolumeOperations, ParseTable_AcceptedAndRefusedTexts)
+{
+    struct Case {
+        const char* name;
+        const char* parameters;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"erode", "W3,disk", true},        {"erode", "w5,SQUARE", true},   {"erode", "W4,disk", false},
+        {"erode", "W3", false},            {"erode", "W3,average", false}, {"smoothing", "W5,median", true},
+        {"threshold", ">,50", true},       {"threshold", ">,50.9", true},  {"threshold", ">,abc", false},
+        {"threshold", "50", false},        {"threshold", "<,10", true},    {"threshold", "==,10", false},
+        {"invert", "", true},              {"invert", "x", false},         {"downsample", "X2,Y2,Z1", true},
+        {"downsample", "X2,Y2", false},    {"downsample", "x2,Y2,Z1", false}, {"downsample", "X0,Y1,Z1", false},
+        {"label", "", true},               {"close hole", "", true},       {"open", "W3,diamond", true},
+    };
+    ScriptManagerKernel kernel(nullptr);
+    for (const Case& c : cases) {
+        volume_operation* op = kernel.operations().value(QString::fromLatin1(c.name));
+        ASSERT_NE(op, nullptr) << c.name;
+        VTNT::volume<unsigned char> v = ramp(6, 5, 4);
+        const std::vector<unsigned char> before = bytes(v);
+        const bool ok = op->Execute(v, QString::fromLatin1(c.parameters));
+        EXPECT_EQ(ok, c.ok) << c.name << ":" << c.parameters;
+        if (!ok) {
+            EXPECT_EQ(bytes(v), before) << c.name << ":" << c.parameters;
+        }
+    }
+    EXPECT_EQ(kernel.operations().keys(),
+              (QStringList{"close", "close hole", "dilate", "downsample", "erode", "invert", "label", "open",
+                           "smoothing", "threshold"}));
+}
+
+TEST(VolumeOperations, Execute_ThresholdMorphologyDownSampleLabel)
+{
+    threshold_3d threshold(nullptr);
+    VTNT::volume<unsigned char> v(4, 1, 1);
+    v.at(0, 0, 0) = 49, v.at(1, 0, 0) = 50, v.at(2, 0, 0) = 51, v.at(3, 0, 0) = 255;
+    ASSERT_TRUE(threshold.Execute(v, ">,50.9"));
+    EXPECT_EQ(bytes(v), (std::vector<unsigned char>{0, 1, 1, 1}));
+    v.at(0, 0, 0) = 49, v.at(1, 0, 0) = 50, v.at(2, 0, 0) = 51, v.at(3, 0, 0) = 255;
+    ASSERT_TRUE(threshold.Execute(v, "<,50"));
+    EXPECT_EQ(bytes(v), (std::vector<unsigned char>{1, 0, 0, 0}));
+    // 300 is not 44: compared as an integer it sets no voxel.
+    v.at(0, 0, 0) = 44, v.at(3, 0, 0) = 255;
+    ASSERT_TRUE(threshold.Execute(v, ">,300"));
+    EXPECT_EQ(bytes(v), (std::vector<unsigned char>{0, 0, 0, 0}));
+
+    open_3d open(nullptr);
+    VTNT::volume<unsigned char> dot(5, 5, 5);
+    dot.at(2, 2, 2) = 1;
+    ASSERT_TRUE(open.Execute(dot, "W3,diamond"));
+    EXPECT_EQ(dot.at(2, 2, 2), 0);
+    close_3d close(nullptr);
+    VTNT::volume<unsigned char> gap(5, 1, 1);
+    gap.at(1, 0, 0) = 1, gap.at(3, 0, 0) = 1;
+    ASSERT_TRUE(close.Execute(gap, "W3,disk"));
+    EXPECT_EQ(gap.at(2, 0, 0), 1);
+
+    downsample_3d down(nullptr);
+    VTNT::volume<unsigned char> big = ramp(9, 9, 4);
+    ASSERT_TRUE(down.Execute(big, "X2,Y2,Z1"));
+    EXPECT_EQ(big.nx, 4u);
+    EXPECT_EQ(big.ny, 4u);
+    EXPECT_EQ(big.nz, 4u);
+
+    label_3d label(nullptr);
+    VTNT::volume<unsigned char> many(512, 1, 1);
+    for (uint64_t x = 0; x < 512; x += 2)
+        many.at(x, 0, 0) = 1; // 256 separate voxels
+    ASSERT_TRUE(label.Execute(many, ""));
+    EXPECT_EQ(many.at(0, 0, 0), 1);
+    EXPECT_EQ(many.at(510, 0, 0), 0); // label 256 keeps its low 8 bits
+}
+
+TEST(VolumeOperations, Controls_DefaultTextsAndRenamedButtons)
+{
+    QWidget parent;
+    ScriptManagerKernel kernel(&parent);
+    struct Expect {
+        const char* name;
+        const char* text;
+    };
+    for (const Expect& e : {Expect{"erode", "W3,disk"}, Expect{"smoothing", "W3,average"},
+                            Expect{"threshold", ">,50"}, Expect{"invert", ""}, Expect{"downsample", "X1,Y1,Z1"}}) {
+        volume_operation* op = kernel.operations().value(QString::fromLatin1(e.name));
+        EXPECT_EQ(op->GetCurGUIScript(), QString::fromLatin1(e.text)) << e.name;
+        auto* button = qobject_cast<QPushButton*>(op->items().value(0).data());
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), QString::fromLatin1(e.name));
+    }
+    kernel.setThreshold(120);
+    EXPECT_EQ(kernel.getThreshold(), 120);
+    kernel.setDownsampleBinning(2, 4, 8);
+    EXPECT_EQ(kernel.operations().value("downsample")->GetCurGUIScript(), QStringLiteral("X2,Y4,Z8"));
+    kernel.setDownsampleBinning(3, 3, 3);
+    EXPECT_EQ(qobject_cast<QComboBox*>(kernel.operations().value("downsample")->items()[1].data())->currentIndex(), -1);
+    ScriptManagerKernel bare(nullptr);
+    EXPECT_EQ(bare.getThreshold(), 0);
+}
+
+TEST(ScriptFiles, LoadByName_EmptyLinesDroppedSpacesKeptMissingFileKeepsScript)
+{
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+    QDir().mkpath(ScriptManagerKernel::scriptFolder());
+    QFile file(ScriptManagerKernel::scriptFolder() + QStringLiteral("/a.srt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("threshold:>,50\r\n\n   \nerode:W3,disk\n");
+    file.close();
+    ScriptManagerKernel kernel(nullptr);
+    ASSERT_TRUE(kernel.loadScriptFile(QStringLiteral("a.srt")));
+    EXPECT_EQ(kernel.script(), (QStringList{"threshold:>,50", "   ", "erode:W3,disk"}));
+    EXPECT_FALSE(kernel.loadScriptFile(QStringLiteral("missing.srt")));
+    EXPECT_EQ(kernel.script().size(), 3);
+
+    kernel.setScript({"threshold:>,50", "threshold:<,10"});
+    QHash<QString, QString> values{{"threshold", "120"}};
+    kernel.setManualParameters(values);
+    EXPECT_EQ(kernel.script(), (QStringList{"threshold:>,120", "threshold:<,10"}));
+
+    EXPECT_EQ(ScriptLine::split("threshold:>,50:extra").parameters, QStringLiteral(">,50"));
+    EXPECT_TRUE(ScriptLine::split("invert").parameters.isNull());
+}
+
+TEST(ScriptKernel, ThreadRun_DownSampleMaskAndFailures)
+{
+    QTemporaryDir folder;
+    VTNT::volume<unsigned char> raw(16, 16, 8);
+    for (uint64_t z = 2; z < 6; ++z)
+        for (uint64_t y = 4; y < 12; ++y)
+            for (uint64_t x = 4; x < 12; ++x)
+                raw.at(x, y, z) = static_cast<unsigned char>(60 + x);
+    VolumeScene scene(raw, folder.path());
+    ScriptManagerKernel kernel(nullptr);
+    kernel.m_pSequenceDataset = &scene.sequence;
+    kernel.setScript({"threshold:>,50", "downsample:X2,Y2,Z2"});
+    kernel.start();
+    ASSERT_TRUE(kernel.wait(20000));
+    EXPECT_EQ(kernel.m_oVolume.nx, 8u);
+    EXPECT_EQ(kernel.m_oVolume.nz, 4u);
+    EXPECT_TRUE(kernel.m_bVolumeResampled);
+    EXPECT_DOUBLE_EQ(kernel.m_dVoxelSize[0], 2.0);
+    EXPECT_EQ(kernel.m_oVolume.at(0, 0, 0), 0);       // masked outside the object
+    EXPECT_EQ(kernel.m_oVolume.at(3, 3, 1), 66);      // raw grey value at (6, 6, 2), above t
+    EXPECT_EQ(scene.node->getWidth(), 16); // the thread run leaves the node as it was
+
+    // A failing line, an unknown name and a wrong binning end the run as failed.
+    for (const QStringList& script : {QStringList{"erode:W4,disk"}, QStringList{"erode :W3,disk"},
+                                      QStringList{"threshold:>,50", "downsample:x2,Y2,Z2"}}) {
+        kernel.setScript(script);
+        EXPECT_FALSE(kernel.onClickRun()) << script.join('|').toStdString();
+    }
+
+    // An empty script reloads the raw volume and keeps it where it is set.
+    kernel.setScript({});
+    ASSERT_TRUE(kernel.onClickRun());
+    EXPECT_EQ(bytes(kernel.m_oVolume), bytes(raw));
+    EXPECT_FALSE(kernel.m_bVolumeResampled);
+
+    // No node: the run cannot take a volume.
+    ScriptManagerKernel lonely(nullptr);
+    lonely.setScript({"invert"});
+    EXPECT_FALSE(lonely.onClickRun());
+}
+
+TEST(ScriptKernel, CropPasteBack_ZeroBinningRefused)
+{
+    ScriptManagerKernel kernel(nullptr);
+    kernel.m_nSourceSize[0] = kernel.m_nSourceSize[1] = kernel.m_nSourceSize[2] = 255;
+    long box[6] = {0, 252, 0, 252, 0, 252};
+    std::copy(box, box + 6, kernel.m_nCropBox);
+    VTNT::volume<unsigned char> crop(252, 252, 252, 1);
+    ASSERT_TRUE(kernel.updateVolumeDataCrop(crop));
+    EXPECT_EQ(crop.nx, 255u);
+    EXPECT_EQ(crop.at(251, 251, 251), 1);
+    EXPECT_EQ(crop.at(252, 0, 0), 0);
+    EXPECT_EQ(crop.at(0, 0, 254), 0);
+    VTNT::volume<unsigned char> empty;
+    EXPECT_FALSE(kernel.updateVolumeDataCrop(empty)); // extent 0: no division, "incorrect binning!"
+}
+
+TEST(ScriptWidget, RowsClicksRunSaveLoadAndReset)
+{
+    QTemporaryDir folder;
+    VTNT::volume<unsigned char> raw(8, 8, 8);
+    for (uint64_t z = 2; z < 6; ++z)
+        for (uint64_t y = 2; y < 6; ++y)
+            for (uint64_t x = 2; x < 6; ++x)
+                raw.at(x, y, z) = 100;
+    VolumeScene scene(raw, folder.path());
+    QWidget palette;
+    ScriptManagerGUI gui(&palette);
+    gui.m_pSequenceDataset = &scene.sequence;
+    ASSERT_NE(gui.m_pProcessTab, nullptr);
+    EXPECT_EQ(gui.m_pProcessTab->objectName(), QStringLiteral("processTab"));
+
+    auto buttonOf = [&](const char* name) {
+        return qobject_cast<QPushButton*>(gui.operations().value(QString::fromLatin1(name))->items()[0].data());
+    };
+    // Two erode clicks build on each other and on the script.
+    buttonOf("threshold")->click();
+    buttonOf("erode")->click();
+    ASSERT_EQ(gui.m_pScriptList->count(), 2);
+    EXPECT_EQ(gui.m_pScriptList->item(1)->text(), QStringLiteral("erode:W3,disk"));
+    EXPECT_EQ(gui.script(), (QStringList{"threshold:>,50", "erode:W3,disk"}));
+    EXPECT_EQ(scene.node->getVolumeData()[3 + 8 * (3 + 8 * 3)], 255); // 1 stretched by 255
+    EXPECT_EQ(scene.node->getVolumeData()[2 + 8 * (2 + 8 * 2)], 0);
+
+    // Run restores the raw voxels first and applies both lines once.
+    ASSERT_TRUE(gui.onClickRun());
+    EXPECT_EQ(scene.node->getVolumeData()[3 + 8 * (3 + 8 * 3)], 255);
+    EXPECT_EQ(scene.node->getVolumeData()[2 + 8 * (2 + 8 * 2)], 0);
+
+    // With the widget's parameters the line runs with the controls' value.
+    gui.m_bUseWidgetParameters = true;
+    gui.setThreshold(120);
+    gui.setScript({"threshold:>,50"});
+    ASSERT_TRUE(gui.onClickRun());
+    EXPECT_EQ(gui.m_pScriptList->item(0)->text(), QStringLiteral("threshold:>,120"));
+    EXPECT_EQ(scene.node->getVolumeData()[3 + 8 * (3 + 8 * 3)], 0); // 100 is below 120
+    gui.m_bUseWidgetParameters = false;
+
+    // Save writes the lines; load shows them without touching the volume; a cancel changes nothing.
+    const QString path = folder.path() + QStringLiteral("/saved.srt");
+    gui.setScript({"threshold:>,50", "erode:W3,disk"});
+    CHXSFileDialog::setFileNameInFolderAnswer([&](const QString&, bool) { return path; });
+    gui.onClickSave();
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray("threshold:>,50\nerode:W3,disk\n"));
+    gui.setScript({});
+    const std::vector<unsigned char> shown(scene.node->getVolumeData(), scene.node->getVolumeData() + 512);
+    gui.onClickLoad();
+    EXPECT_EQ(gui.script().size(), 2);
+    EXPECT_EQ(gui.m_pScriptList->count(), 2);
+    EXPECT_EQ(std::vector<unsigned char>(scene.node->getVolumeData(), scene.node->getVolumeData() + 512), shown);
+    CHXSFileDialog::setFileNameInFolderAnswer([](const QString&, bool) { return QString(); });
+    gui.onClickLoad();
+    EXPECT_EQ(gui.script().size(), 2);
+    CHXSFileDialog::setFileNameInFolderAnswer(nullptr);
+
+    // Reset shows the raw voxels stretched (255 / 100 = 2) and clears the script.
+    gui.onClickReset();
+    EXPECT_EQ(scene.node->getVolumeData()[3 + 8 * (3 + 8 * 3)], 200);
+    EXPECT_TRUE(gui.script().isEmpty());
+    EXPECT_EQ(gui.m_pScriptList->count(), 0);
+    EXPECT_FALSE(gui.getVolumeDataCopy());
+}

@@ -1,0 +1,104 @@
+// The exported bound-constrained minimiser: its checks, return codes, messages and a bounded
+// Rosenbrock problem, reached through the library's plain C symbols.
+
+#include "hxmeshvolume/tnc/tnc.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+struct Counter {
+    int calls = 0;
+    int stopAt = 0; // non-zero: the call number that asks to stop
+};
+
+int rosenbrock(double x[], double* f, double g[], void* state)
+{
+    auto* c = static_cast<Counter*>(state);
+    ++c->calls;
+    const double a = x[1] - x[0] * x[0], b = 1.0 - x[0];
+    *f = 100.0 * a * a + b * b;
+    g[0] = -400.0 * x[0] * a - 2.0 * b;
+    g[1] = 200.0 * a;
+    return (c->stopAt != 0 && c->calls >= c->stopAt) ? 1 : 0;
+}
+
+int runTnc(int n, double* x, double* low, double* up, Counter& c, int maxnfeval, int* nfeval, int messages = 0)
+{
+    double f = 0.0, g[2] = {0, 0};
+    return tnc(n, x, &f, g, rosenbrock, &c, low, up, nullptr, messages, -1, maxnfeval, -1, 0, 0, 0, -1, -1, nfeval);
+}
+
+} // namespace
+
+TEST(Tnc, Checks_ReturnCodesBeforeAndAtFirstEvaluation)
+{
+    struct Case {
+        int n;
+        double low0, up0;
+        int maxnfeval, stopAt, expected, evaluations;
+    };
+    const Case cases[] = {
+        {0, -5, 5, 100, 0, 4, 0},   // nothing to minimise
+        {-1, -5, 5, 100, 0, -2, 0}, // invalid n
+        {2, 3, 2, 100, 0, -1, 0},   // low > up
+        {2, -5, 5, 0, 0, 2, 0},     // no evaluation allowed
+        {2, -5, 5, 100, 1, 6, 1},   // the callback stops at once
+        {2, 1, 1, 100, 0, 4, 1},    // every variable constant
+    };
+    for (const Case& c : cases) {
+        Counter counter;
+        counter.stopAt = c.stopAt;
+        double x[2] = {0.5, 0.5};
+        double low[2] = {c.low0, c.expected == 4 && c.n == 2 ? 0.5 : -5.0};
+        double up[2] = {c.up0, c.expected == 4 && c.n == 2 ? 0.5 : 5.0};
+        int nfeval = -7;
+        EXPECT_EQ(runTnc(c.n, x, low, up, counter, c.maxnfeval, &nfeval), c.expected) << c.expected;
+        EXPECT_EQ(counter.calls, c.evaluations) << c.expected;
+        EXPECT_EQ(nfeval, c.evaluations) << c.expected;
+        if (c.expected == -1) {
+            EXPECT_EQ(x[0], 0.5);
+        }
+    }
+}
+
+TEST(Tnc, BoundedRosenbrock_EndsOnTheBoundOptimum)
+{
+    Counter counter;
+    double x[2] = {-1.2, 1.0};
+    double low[2] = {-2.0, -1.0}, up[2] = {0.5, 2.0};
+    int nfeval = 0;
+    const int code = runTnc(2, x, low, up, counter, 2000, &nfeval);
+    EXPECT_TRUE(code == 0 || code == 1) << tnc_rc_string[code + 3];
+    EXPECT_NEAR(x[0], 0.5, 1e-6);
+    EXPECT_NEAR(x[1], 0.25, 1e-4);
+    EXPECT_EQ(nfeval, counter.calls);
+
+    Counter outside;
+    double start[2] = {5.0, 5.0}; // moved onto the nearest bound before the first evaluation
+    runTnc(2, start, low, up, outside, 2000, nullptr);
+    EXPECT_NEAR(start[0], 0.5, 1e-6);
+}
+
+TEST(Tnc, ExitMessageAndPlainSymbols)
+{
+    Counter counter;
+    double x[2] = {0.0, 0.0};
+    testing::internal::CaptureStderr();
+    runTnc(0, x, nullptr, nullptr, counter, 10, nullptr, 8);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "tnc: All lower bounds are equal to the upper bounds\n");
+    EXPECT_STREQ(tnc_rc_string[0], "Memory allocation failed");
+    EXPECT_STREQ(tnc_rc_string[9], "User requested end of minimization");
+
+    void* library = dlopen("libhxmeshvolume.so", RTLD_NOW | RTLD_NOLOAD);
+    if (!library)
+        library = dlopen(nullptr, RTLD_NOW);
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(dlsym(library, "tnc"), reinterpret_cast<void*>(&tnc));
+    EXPECT_NE(dlsym(library, "tnc_rc_string"), nullptr);
+}
