@@ -104,6 +104,16 @@ double rangeFactor(double dLow, double dHigh)
     return dHigh == dLow ? 1.0 : dHigh / (dHigh - dLow);
 }
 
+unsigned long binningFactor(int nIndex)
+{
+    return nIndex >= 1 && nIndex <= 3 ? 1UL << nIndex : 1UL;
+}
+
+long smoothingWidth(int nIndex)
+{
+    return nIndex >= 1 && nIndex <= 3 ? 2L * nIndex + 1L : 0L;
+}
+
 QString photonDensityGroupTitle(int nUnitKind)
 {
     const QString strUnit = nUnitKind == 3 ? QStringLiteral("NTF Efficiency")
