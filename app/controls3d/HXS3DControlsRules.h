@@ -56,4 +56,7 @@ QString photonDensityGroupTitle(int nUnitKind);
 /// The voxel measurement file "Volume-Measurement.csv" of a measurement, byte for byte.
 QByteArray volumeMeasurementCsv(const S3DVolMeasurement& oMeasurement);
 
+/// Posts an entry of the given type (3 error, 16 information) to the activity log.
+void logActivity(const QString& strMessage, long nType);
+
 } // namespace controls3d
