@@ -8,6 +8,7 @@
 #include "workspace/HXSWorkSpace.h"
 #include "dialogs/CHXSPrintPreview.h"
 
+#include "hxcore/view3d/C3DSGManager.h"
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/windows/HXSChildWindow.h"
@@ -311,6 +312,16 @@ void CHXSMainMenu::disableAbsentCommands()
     for (const char* pszName : {"Image Labels"}) {
         if (QAction* pAction = CHXUtilityFns::getAction(QString::fromLatin1(pszName)))
             pAction->setEnabled(false);
+    }
+    // "3D ROI Properties" is there while the active sequence window shows its 3D view with a
+    // 3D ROI under the transform tool.
+    if (QAction* pAction = CHXUtilityFns::getAction(QStringLiteral("3D ROI Properties"))) {
+        CHXSChildWindow* pActive = getActiveChildWindow();
+        C3DSGManager* pManager = pActive && pActive->getIsSequenceWindow() &&
+                                         pActive->getCurrentTabName() == QLatin1String("3D View")
+                                     ? pActive->get3DSGManager()
+                                     : nullptr;
+        pAction->setEnabled(pManager && pManager->getTransformed3DROI());
     }
 }
 

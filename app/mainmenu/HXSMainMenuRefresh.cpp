@@ -195,7 +195,6 @@ void CHXSMainMenu::onShowViewMenu()
     if (!bWindow)
         setViewItem("Tool Palette", false);
     disableAbsentCommands();
-    setEnabledByName("3D ROI Properties", b3DRoi);
     setEnabledByName("Tool Palette", bWindow);
     abouToShowToolPluginMenuItem();
 }
