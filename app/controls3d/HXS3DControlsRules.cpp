@@ -1,6 +1,9 @@
 #include "controls3d/HXS3DControlsRules.h"
 
+#include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
+
+#include <QDateTime>
 
 #include <charconv>
 #include <cmath>
@@ -104,6 +107,16 @@ double rangeFactor(double dLow, double dHigh)
     return dHigh == dLow ? 1.0 : dHigh / (dHigh - dLow);
 }
 
+unsigned long binningFactor(int nIndex)
+{
+    return nIndex >= 1 && nIndex <= 3 ? 1UL << nIndex : 1UL;
+}
+
+long smoothingWidth(int nIndex)
+{
+    return nIndex >= 1 && nIndex <= 3 ? 2L * nIndex + 1L : 0L;
+}
+
 QString photonDensityGroupTitle(int nUnitKind)
 {
     const QString strUnit = nUnitKind == 3 ? QStringLiteral("NTF Efficiency")
@@ -138,6 +151,12 @@ QByteArray volumeMeasurementCsv(const S3DVolMeasurement& m)
     // The organ text is written as it is, never used as a format.
     oText += "Organ," + m.strKind.toLatin1();
     return oText;
+}
+
+void logActivity(const QString& strMessage, long nType)
+{
+    if (CHXSLog* pLog = getLogObject())
+        pLog->log(strMessage, QString(), 0, QDateTime::currentDateTime().toString(), nType, false);
 }
 
 } // namespace controls3d

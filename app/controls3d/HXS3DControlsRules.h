@@ -45,10 +45,18 @@ int spinToSlider(double dValue, int nSliderMin, int nSliderMax, double dSpinMin,
 /// hi / (hi − lo), 1 for an empty range.
 double rangeFactor(double dLow, double dHigh);
 
+/// Refinement factor of a binning index: 2, 4, 8 for 1, 2, 3; 1 (nothing) otherwise.
+unsigned long binningFactor(int nIndex);
+/// Box-smoothing window of a smoothing index: 3, 5, 7 for 1, 2, 3; 0 (nothing) otherwise.
+long smoothingWidth(int nIndex);
+
 /// Title of the photon-density group for a unit kind.
 QString photonDensityGroupTitle(int nUnitKind);
 
 /// The voxel measurement file "Volume-Measurement.csv" of a measurement, byte for byte.
 QByteArray volumeMeasurementCsv(const S3DVolMeasurement& oMeasurement);
+
+/// Posts an entry of the given type (3 error, 16 information) to the activity log.
+void logActivity(const QString& strMessage, long nType);
 
 } // namespace controls3d

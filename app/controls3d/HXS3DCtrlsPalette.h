@@ -29,6 +29,8 @@
 
 #include <GL/gl.h>
 
+#include <functional>
+
 class C3DSGManager;
 class CHXSPalettePixmapView;
 class CHXSSequenceDataset;
@@ -201,6 +203,11 @@ private:
     void applyStyle(void (CHXSChildWindow::*pOperation)(bool, QString), const QString& strObject,
                     const char* pszIcon, QToolButton* pButton);
     void setPaletteColorBar(CHXSPalettePixmapView* pView, int nType, bool bReversed);
+    /// Appends a checkable row per organ entry of an atlas, checked as \a isChecked says.
+    void addOrganRows(const QStringList& oEntries, const std::function<bool(const QString&)>& isChecked);
+    /// Select All / Deselect All: every row checked or unchecked, and shown or hidden in the scene
+    /// when the listed organs are those in it.
+    void setAllOrgansShown(QToolButton* pOwnButton, bool bShow);
 
     CHXSSequenceWindow* m_pSequenceWindow = nullptr;
     QMap<QString, QString> m_oOrganDBPathMap;

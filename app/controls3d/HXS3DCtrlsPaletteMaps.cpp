@@ -24,16 +24,6 @@
 #include <QSaveFile>
 #include <QSignalBlocker>
 
-namespace {
-
-void logActivity(const QString& strMessage, long nType)
-{
-    if (CHXSLog* pLog = getLogObject())
-        pLog->log(strMessage, QString(), 0, QDateTime::currentDateTime().toString(), nType, false);
-}
-
-} // namespace
-
 void CHXS3DCtrlsPalette::update3DPDMapStatus(S3DControls* pControls)
 {
     if (pControls)
@@ -281,7 +271,7 @@ void CHXS3DCtrlsPalette::onClickExportMeasuredVoxels()
         return;
     const QFileInfo oFolder(strFolder);
     if (!oFolder.isDir() || !oFolder.isWritable()) {
-        logActivity(tr("Access denied. Unable to export Voxel Measurements."), 3);
+        controls3d::logActivity(tr("Access denied. Unable to export Voxel Measurements."), 3);
         QMessageBox::information(nullptr, strTitle,
                                  tr("Unable to export Voxel Measurements. Please check the permissions for the "
                                     "folder you selected."));
@@ -291,7 +281,7 @@ void CHXS3DCtrlsPalette::onClickExportMeasuredVoxels()
     QSaveFile oFile(strFolder + QStringLiteral("/Volume-Measurement.csv"));
     if (!oFile.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         oFile.write(controls3d::volumeMeasurementCsv(m_sVolMeasurement)) < 0 || !oFile.commit()) {
-        logActivity(tr("Unable to open a file for saving voxel measurements."), 3);
+        controls3d::logActivity(tr("Unable to open a file for saving voxel measurements."), 3);
         return;
     }
 }

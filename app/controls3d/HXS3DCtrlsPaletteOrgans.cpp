@@ -29,12 +29,6 @@
 
 namespace {
 
-void logActivity(const QString& strMessage, long nType)
-{
-    if (CHXSLog* pLog = getLogObject())
-        pLog->log(strMessage, QString(), 0, QDateTime::currentDateTime().toString(), nType, false);
-}
-
 QPixmap swatch(const QColor& oColor)
 {
     QPixmap oPixmap(13, 13);
@@ -197,21 +191,7 @@ void CHXS3DCtrlsPalette::onSelectOrganDatabase(int nIndex)
         m_pDeselectAll->setEnabled(false);
         return;
     }
-    const bool bSorting = m_pOrganFilesLV->isSortingEnabled();
-    m_pOrganFilesLV->QTableWidget::setSortingEnabled(false);
-    for (const QString& strEntry : oNames) {
-        const QString strOrgan = controls3d::organNameFromEntry(strEntry);
-        if (strOrgan.isEmpty())
-            continue;
-        auto* pItem = new QTableWidgetItem(strOrgan);
-        pItem->setIcon(QIcon(m_oOrganPixmapMap.value(strOrgan, swatch(Qt::white))));
-        pItem->setFlags((pItem->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable);
-        pItem->setCheckState(Qt::Checked);
-        const int nRow = m_pOrganFilesLV->rowCount();
-        m_pOrganFilesLV->insertRow(nRow);
-        m_pOrganFilesLV->setItem(nRow, 0, pItem);
-    }
-    m_pOrganFilesLV->QTableWidget::setSortingEnabled(bSorting);
+    addOrganRows(oNames, [](const QString&) { return true; });
     m_pOrganFilesLV->resizeRowsToContents();
     m_bOrgansLoaded = true;
     m_pSelectAll->setEnabled(m_pOrgansGroupBox->isChecked());
@@ -231,6 +211,25 @@ void CHXS3DCtrlsPalette::onSelectOrganDatabase(int nIndex)
     }
 }
 
+void CHXS3DCtrlsPalette::addOrganRows(const QStringList& oEntries, const std::function<bool(const QString&)>& isChecked)
+{
+    const bool bSorting = m_pOrganFilesLV->isSortingEnabled();
+    m_pOrganFilesLV->QTableWidget::setSortingEnabled(false);
+    for (const QString& strEntry : oEntries) {
+        const QString strOrgan = controls3d::organNameFromEntry(strEntry);
+        if (strOrgan.isEmpty())
+            continue;
+        auto* pItem = new QTableWidgetItem(strOrgan);
+        pItem->setIcon(QIcon(m_oOrganPixmapMap.value(strOrgan, swatch(Qt::white))));
+        pItem->setFlags((pItem->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable);
+        pItem->setCheckState(isChecked(strOrgan) ? Qt::Checked : Qt::Unchecked);
+        const int nRow = m_pOrganFilesLV->rowCount();
+        m_pOrganFilesLV->insertRow(nRow);
+        m_pOrganFilesLV->setItem(nRow, 0, pItem);
+    }
+    m_pOrganFilesLV->QTableWidget::setSortingEnabled(bSorting);
+}
+
 void CHXS3DCtrlsPalette::restoreOrganDatabaseList(int nIndex)
 {
     m_pOrganFilesLV->setRowCount(0);
@@ -244,18 +243,7 @@ void CHXS3DCtrlsPalette::restoreOrganDatabaseList(int nIndex)
     QStringList oNames;
     oReader.getFileNameList(oNames);
     oReader.closeFile();
-    for (const QString& strEntry : oNames) {
-        const QString strOrgan = controls3d::organNameFromEntry(strEntry);
-        if (strOrgan.isEmpty())
-            continue;
-        auto* pItem = new QTableWidgetItem(strOrgan);
-        pItem->setIcon(QIcon(m_oOrganPixmapMap.value(strOrgan, swatch(Qt::white))));
-        pItem->setFlags((pItem->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable);
-        pItem->setCheckState(m_oFitCheckedOrgans.contains(strOrgan) ? Qt::Checked : Qt::Unchecked);
-        const int nRow = m_pOrganFilesLV->rowCount();
-        m_pOrganFilesLV->insertRow(nRow);
-        m_pOrganFilesLV->setItem(nRow, 0, pItem);
-    }
+    addOrganRows(oNames, [this](const QString& strOrgan) { return m_oFitCheckedOrgans.contains(strOrgan); });
     m_bOrgansLoaded = true;
     if (m_strOrganDB == m_pOrganDBCB->currentText())
         m_pLoadBtn->setEnabled(false);
@@ -325,10 +313,10 @@ void CHXS3DCtrlsPalette::onSelectOrganMesh(QTableWidgetItem* pItem)
     CHXUtilityFns::restoreCursor();
 }
 
-void CHXS3DCtrlsPalette::onClickSelectAll()
+void CHXS3DCtrlsPalette::setAllOrgansShown(QToolButton* pOwnButton, bool bShow)
 {
     if (!m_bOrgansLoaded) {
-        m_pSelectAll->setEnabled(false);
+        pOwnButton->setEnabled(false);
         return;
     }
     m_pSelectAll->setEnabled(false);
@@ -338,12 +326,14 @@ void CHXS3DCtrlsPalette::onClickSelectAll()
     const bool bInScene = m_strOrganDB == m_pOrganDBCB->currentText() && pWindow;
     for (int nRow = 0; nRow < m_pOrganFilesLV->rowCount(); ++nRow)
         if (QTableWidgetItem* pItem = m_pOrganFilesLV->item(nRow, 0)) {
-            pItem->setCheckState(Qt::Checked);
+            pItem->setCheckState(bShow ? Qt::Checked : Qt::Unchecked);
             if (bInScene) {
-                pWindow->updateMeshVisibility(m_strOrganDB + QLatin1Char('/') + pItem->text(), true);
+                pWindow->updateMeshVisibility(m_strOrganDB + QLatin1Char('/') + pItem->text(), bShow);
                 QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             }
         }
+    if (!bShow)
+        onUpdateOrganVisibilityMap();
     if (bInScene) {
         pWindow->updateMeshCheckStatus();
         emit updateLoadingStatus(m_pOrganFilesLV, m_pOrganDBCB->currentText());
@@ -353,33 +343,14 @@ void CHXS3DCtrlsPalette::onClickSelectAll()
     CHXUtilityFns::restoreCursor();
 }
 
+void CHXS3DCtrlsPalette::onClickSelectAll()
+{
+    setAllOrgansShown(m_pSelectAll, true);
+}
+
 void CHXS3DCtrlsPalette::onClickDeselectAll()
 {
-    if (!m_bOrgansLoaded) {
-        m_pDeselectAll->setEnabled(false);
-        return;
-    }
-    m_pSelectAll->setEnabled(false);
-    m_pDeselectAll->setEnabled(false);
-    CHXUtilityFns::setCursor(Qt::WaitCursor);
-    CHXSChildWindow* pWindow = CHXSChildWindow::getActiveChildWnd();
-    const bool bInScene = m_strOrganDB == m_pOrganDBCB->currentText() && pWindow;
-    for (int nRow = 0; nRow < m_pOrganFilesLV->rowCount(); ++nRow)
-        if (QTableWidgetItem* pItem = m_pOrganFilesLV->item(nRow, 0)) {
-            pItem->setCheckState(Qt::Unchecked);
-            if (bInScene) {
-                pWindow->updateMeshVisibility(m_strOrganDB + QLatin1Char('/') + pItem->text(), false);
-                QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            }
-        }
-    onUpdateOrganVisibilityMap();
-    if (bInScene) {
-        pWindow->updateMeshCheckStatus();
-        emit updateLoadingStatus(m_pOrganFilesLV, m_pOrganDBCB->currentText());
-    }
-    m_pSelectAll->setEnabled(m_pOrgansGroupBox->isChecked());
-    m_pDeselectAll->setEnabled(m_pOrgansGroupBox->isChecked());
-    CHXUtilityFns::restoreCursor();
+    setAllOrgansShown(m_pDeselectAll, false);
 }
 
 void CHXS3DCtrlsPalette::onUpdateOrganVisibilityMap()
@@ -524,7 +495,7 @@ ESTATUS CHXS3DCtrlsPalette::fitMouseAtlas(int nFull)
     C3DSGManager* M = W ? W->get3DSGManager() : nullptr;
     if (!M)
         return HXS_ORGAN_FIT_FAILED;
-    logActivity(tr("Starting mouse atlas fit..."), 16);
+    controls3d::logActivity(tr("Starting mouse atlas fit..."), 16);
     if (CHXSToolInfo* pInfo = W->getToolInfo()) {
         S3DControls* R = pInfo->get3DControls();
         R->m_bOrganFitEnabled = false;
@@ -533,7 +504,7 @@ ESTATUS CHXS3DCtrlsPalette::fitMouseAtlas(int nFull)
     }
     const ESTATUS eStatus = fit3DMouseAtlas(M, nFull);
     if (eStatus != HXS_NO_PROBLEM || !W->get3DScene()) {
-        logActivity(tr("Mouse atlas fit failed."), 3);
+        controls3d::logActivity(tr("Mouse atlas fit failed."), 3);
         if (CHXSChildWindow* A = CHXSChildWindow::getActiveChildWnd()) {
             if (C3DSGManager* pManager = A->get3DSGManager()) {
                 A->onSignal3DViewChanged(false);
@@ -553,7 +524,7 @@ ESTATUS CHXS3DCtrlsPalette::fitMouseAtlas(int nFull)
         pScene->refresh();
         pScene->setAllOrganSlicesDirty(C3DScene::ALL_SLICE_VIEWS, true);
         pScene->refreshSliceViews();
-        logActivity(tr("Mouse atlas fit completed successfully."), 16);
+        controls3d::logActivity(tr("Mouse atlas fit completed successfully."), 16);
     }
     W->activateWindow();
     W->set3DToolButtonsStates();

@@ -17,6 +17,17 @@
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/process/CHXProcess.h"
 
+#include "hxmeshvolume/grid/bVolumeGrid.h"
+#include "hxmeshvolume/grid/fVolumeGrid.h"
+#include "hxmeshvolume/interp/VolumeInterp.h"
+#include "hxmeshvolume/isosurface/CIsoSurface.h"
+#include "hxmeshvolume/mesh/mesh_refine.h"
+#include "hxmeshvolume/surface/VolumeSurfaceConversion.h"
+#include "hxmeshvolume/volume/VolumeSmoothing.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/scene3d/C3DSource.h"
+
 #include "hxspinbox/QSpanSlider.h"
 
 #include <QApplication>
@@ -76,7 +87,7 @@ void CHXS3DCtrlsPalette::updateColorTable()
     }
 }
 
-void CHXS3DCtrlsPalette::processVoxels(int, int)
+void CHXS3DCtrlsPalette::processVoxels(int nBinning, int nSmoothing)
 {
     CHXSChildWindow* pWindow = CHXSChildWindow::getActiveChildWnd();
     m_pSequenceWindow = dynamic_cast<CHXSSequenceWindow*>(pWindow);
@@ -105,8 +116,49 @@ void CHXS3DCtrlsPalette::processVoxels(int, int)
         pVolume->setMIP(bMip);
         pVolume->setResultLoadedStatus(bLoaded);
     }
-    // Re-gridding at a coarser voxel size and smoothing need the volume grids of the voxel
-    // library; until they are there the original voxels are shown.
+    // 3. The grid of the voxels.
+    fVolumeGrid oGrid;
+    if (!VolumeSurfaceConversion::convert(*pVolume, oGrid))
+        return;
+    const bool bFlat = pVolume->getAttribMinValue() == pVolume->getAttribMaxValue();
+    // 4. Binning: a finer grid by trilinear refinement.
+    if (nBinning >= 1) {
+        oGrid.paddingVoxels(2);
+        const unsigned long nFactor = controls3d::binningFactor(nBinning);
+        if (nFactor > 1) {
+            VolumeInterp oInterp(oGrid, nullptr, 0.0);
+            oInterp.triLinearInterp(nFactor);
+        }
+        oGrid.update(bFlat ? 0.05 : 0.0);
+    }
+    // 5. Smoothing with a box average.
+    if (nSmoothing >= 1) {
+        oGrid.paddingVoxels(1);
+        const long nWidth = controls3d::smoothingWidth(nSmoothing);
+        if (nWidth > 0) {
+            VolumeSmoothingAverage oSmoothing(oGrid);
+            oSmoothing.process(nWidth);
+        }
+        oGrid.update(bFlat ? 0.125 : 0.0);
+    }
+    // 6-8. Back into the volume, limited to the inside of the subject surface when the
+    // sequence has images to see it through.
+    IA3D::mesh oSurface;
+    if (C3DMesh* pMesh = pWindow->get3DMesh())
+        VolumeSurfaceConversion::convert(*pMesh, oSurface);
+    CHXSDataset* pFirst = pSequence->getDataset(0);
+    if (pFirst) {
+        IA3D::mesh_utils::viewinfo oView;
+        oView.angle = 0.0;
+        oView.projection_distance = 0.0;
+        oView.mirror_offset = 0.0;
+        oView.resolution = 960;
+        pFirst->calculateFOV();
+        oView.field_of_view = pFirst->getImageFOV() * 10.0;
+        VolumeSurfaceConversion::convert(oGrid, *pVolume, oSurface, oView, bFlat);
+    } else {
+        VolumeSurfaceConversion::convert(oGrid, *pVolume, false);
+    }
     pVolume->show(true);
     if (m_pSequenceWindow)
         m_pSequenceWindow->setInterpolatedVoxels(*pVolume);
@@ -311,7 +363,51 @@ void CHXS3DCtrlsPalette::onSourceSurfaceButtonToggled(bool bOn)
     CHXSChildWindow* W = CHXSChildWindow::getActiveChildWnd();
     if (!W || !W->getIsSequenceWindow())
         return;
-    // Building the iso-surface of the original voxels needs the iso-surface of the voxel library;
-    // until it is there the window only shows or hides the source surface it has.
+    S3DControls* R = sequenceControls(W);
+    C3DVolume* V = W->get3DVolume();
+    C3DVolume* O = W->getSequenceDataset() ? W->getSequenceDataset()->getOriginalVoxles() : nullptr;
+    if (R && isOriginal(R->m_strCurrentSource) && V && V->isValid() && O && O->isValid() && V->getVoxelSize() > 0.0f &&
+        O->getVoxelSize() != 0.0f && bOn) {
+        CHXUtilityFns::setCursor(Qt::WaitCursor);
+        const QColor oColor = R->m_oSourceControls[R->m_strCurrentSource].oColor;
+        IA3D::mesh oMesh;
+        oMesh.set_color(oColor.red() / 255.0, oColor.green() / 255.0, oColor.blue() / 255.0, 1.0);
+        CIsoSurface oIso(oMesh);
+        fVolumeGrid oGrid;
+        VolumeSurfaceConversion::convert(*V, oGrid);
+        const float fMin = V->getAttribMinValue();
+        const float fMax = V->getAttribMaxValue();
+        oGrid.paddingVoxels(1);
+        if (fMin == fMax) {
+            bVolumeGrid oOccupied(oGrid, 0.0);
+            oIso.GenerateSurface(oOccupied);
+        } else {
+            oIso.GenerateSurface(oGrid, m_pColorBarMinSpinbox->value());
+        }
+        oMesh.remove_same_points();
+        oMesh.remove_invalid_triangles();
+        auto* pSource = new C3DSource(QStringLiteral("SRC%1").arg(1));
+        pSource->setAlias(QStringLiteral("Reconstructed Source %1").arg(1));
+        VolumeSurfaceConversion::convert(oMesh, *pSource);
+        pSource->laplacian_smoothing(9, 30, 0, 0.05f);
+        if (pSource->getNumOfVertices() < 500) {
+            VolumeSurfaceConversion::convert(*pSource, oMesh);
+            IA3D::mesh_refine_iteration oRefine(oMesh);
+            oRefine.refine(1L);
+            VolumeSurfaceConversion::convert(oMesh, *pSource);
+            pSource->laplacian_smoothing(9, 20, 1, 0.05f);
+        }
+        pSource->setReconType(V->getAnalysisType());
+        pSource->setSourcePower(static_cast<float>(oGrid.getSourceIntensity()));
+        QList<C3DSource*> oSources{pSource};
+        W->getSequenceDataset()->update3DSource(oSources);
+        onSourceSurfaceOpacitySliderChanged(m_pSourceSurfaceOpacitySlider->value());
+        if (m_pVolumeButtonGroup->isChecked()) {
+            W->onToggle3DVolumeDisplay(false);
+            const QSignalBlocker oBlock(m_pVolumeButtonGroup);
+            m_pVolumeButtonGroup->setChecked(false);
+        }
+        CHXUtilityFns::restoreCursor();
+    }
     W->onToggle3DSourceSurfaceDisplay(bOn);
 }

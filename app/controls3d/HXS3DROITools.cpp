@@ -45,6 +45,20 @@ C3DVolumeData* volumeNode(CHXSChildWindow* pWindow)
     return pManager ? dynamic_cast<C3DVolumeData*>(pManager->getNode(QStringLiteral("GLVolume"))) : nullptr;
 }
 
+/// The display text of a raw voxel byte of the window's imported volume ("N/A", a level or HU).
+QString thresholdText(CHXSSequenceWindow* pWindow, int nValue)
+{
+    unsigned short nLevel = 0;
+    float fValue = 0.0f;
+    int nHU = 0;
+    int nStatus = 0;
+    QString strText;
+    if (C3DScene* pScene = pWindow ? pWindow->get3DScene() : nullptr)
+        pScene->CTVoxelByteValueConverter(pWindow, static_cast<unsigned char>(qBound(0, nValue, 255)), &nLevel, &fValue,
+                                          &nHU, &nStatus, &strText);
+    return strText;
+}
+
 bool isSyncOn()
 {
     return CHXProcess::is3DROITransformToolSynchronizedInAllDisplayed3DSequences();
@@ -519,14 +533,7 @@ void CHXS3DROITools::onThresholdChanged(int nValue)
     if (!pNode)
         return;
     pNode->setVolumeMeasureThreshold(static_cast<unsigned char>(qBound(0, nValue, 255)));
-    unsigned short nLevel = 0;
-    float fValue = 0.0f;
-    int nHU = 0;
-    int nStatus = 0;
-    QString strText;
-    if (C3DScene* pScene = pWindow->get3DScene())
-        pScene->CTVoxelByteValueConverter(pWindow, static_cast<unsigned char>(qBound(0, nValue, 255)), &nLevel, &fValue,
-                                          &nHU, &nStatus, &strText);
+    const QString strText = thresholdText(pWindow, nValue);
     m_pVolumeMeasureThresholdLabel->setText(strText.contains(QLatin1String("(HU)")) ? strText : QString());
     m_pApplyVolumeMeasureThresholdCheckbox->setChecked(true);
     pNode->setApplyThresholdToVolumeMeasureFlag(true);
@@ -539,15 +546,7 @@ void CHXS3DROITools::onThresholdCkbClicked(bool bChecked)
     if (!pNode)
         return;
     pNode->setApplyThresholdToVolumeMeasureFlag(bChecked);
-    unsigned short nLevel = 0;
-    float fValue = 0.0f;
-    int nHU = 0;
-    int nStatus = 0;
-    QString strText;
-    if (C3DScene* pScene = pWindow->get3DScene())
-        pScene->CTVoxelByteValueConverter(pWindow, static_cast<unsigned char>(m_pVolumeMeasureThresholdSlider->value()),
-                                          &nLevel, &fValue, &nHU, &nStatus, &strText);
-    m_pVolumeMeasureThresholdLabel->setText(strText);
+    m_pVolumeMeasureThresholdLabel->setText(thresholdText(pWindow, m_pVolumeMeasureThresholdSlider->value()));
 }
 
 void CHXS3DROITools::onThresholdSpinBoxChanged(int)

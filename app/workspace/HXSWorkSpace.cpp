@@ -12,6 +12,7 @@
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/view3d/C3DSGManager.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/views/HXSImageView.h"
 #include "hxcore/windows/HXSImageWindow.h"
@@ -149,6 +150,9 @@ ESTATUS CHXSWorkSpace::createChildWindow(CHXSSequenceDataset* pSequence)
             return pWindow;
         case hxapp::kRoleSequence:
             return pSequence;
+        case hxapp::kRoleSceneManager:
+            // The sequence's scene graph carries the organ colours and the 3D ROI dialog requests.
+            return pSequence->get3DSGManager();
         default:
             return commonRole(nRole, this);
         }

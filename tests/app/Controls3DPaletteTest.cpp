@@ -7,6 +7,13 @@
 
 #include "AppTestSupport.h"
 
+#include "application/HXSApplication.h"
+#include "application/HXSProgram.h"
+#include "toolpalette/HXSToolPalette.h"
+
+#include "hxcore/scene3d/C3DVolume.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
+
 #include "hxcore/plugin/HXSToolInfo.h"
 #include "hxformats/util/PLPaths.h"
 #include "hxtoolkit/datalibrary/HXSDatabaseFileReaderWriter.h"
@@ -449,4 +456,46 @@ TEST_F(Controls3DPalette, RemoveOrganFolders_LinkedFolder_IsNeverFollowed)
     EXPECT_TRUE(oPalette.removeOrganFolders());
     EXPECT_FALSE(QDir(strOrgans + QStringLiteral("/Mouse")).exists());
     EXPECT_TRUE(QFile::exists(oOutside.filePath(QStringLiteral("keep.txt"))));
+}
+
+TEST_F(Controls3DPalette, ProcessVoxels_BinningThenCoarser_RestartsFromTheOriginalKeepingTheDisplay)
+{
+    QTemporaryDir oDir;
+    CHXSSequenceWindow* pWindow = apptest::openGeneratedSequence(oDir.path(), QStringLiteral("VOXELS"));
+    ASSERT_NE(pWindow, nullptr);
+    C3DVolume* pVolume = pWindow->get3DVolume();
+    ASSERT_NE(pVolume, nullptr);
+    // A 4 x 4 x 4 block of 1 mm voxels, brightest in the middle.
+    QString strText = QStringLiteral("64 1.0\n");
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            for (int k = 0; k < 4; ++k)
+                strText += QStringLiteral("%1 %2 %3 %4\n").arg(i).arg(j).arg(k).arg(10 + (i == 1 || i == 2 ? 40 : 0));
+    const QString strFile = oDir.filePath(QStringLiteral("voxels.txt"));
+    QFile oFile(strFile);
+    ASSERT_TRUE(oFile.open(QIODevice::WriteOnly));
+    oFile.write(strText.toLatin1());
+    oFile.close();
+    ASSERT_TRUE(pVolume->loadData(QFile::encodeName(strFile).constData()));
+    pWindow->setOriginalVoxels(*pVolume);
+    const size_t nOriginal = pVolume->voxels().size();
+    pVolume->setColorTable(5, 0.1f, 0.9f);
+    pVolume->setMIP(true);
+    pVolume->setResultLoadedStatus(true);
+
+    CHXS3DCtrlsPalette* pPalette = getApp()->getToolPalette()->get3DControlsPalette();
+    pPalette->processVoxels(2, 0); // x4
+    EXPECT_GT(pVolume->voxels().size(), nOriginal * 8);
+    EXPECT_NEAR(pVolume->getVoxelSize(), 0.25, 1e-6);
+    pPalette->processVoxels(1, 0); // x2, from the original again
+    EXPECT_NEAR(pVolume->getVoxelSize(), 0.5, 1e-6);
+    const size_t nHalf = pVolume->voxels().size();
+    EXPECT_GT(nHalf, nOriginal);
+    EXPECT_EQ(pVolume->getColorTable(), 5);
+    EXPECT_FLOAT_EQ(pVolume->getColorScaleLow(), 0.1f);
+    EXPECT_TRUE(pVolume->getMIP());
+    EXPECT_TRUE(pVolume->getResultLoadedStatus());
+    pPalette->processVoxels(0, 0); // the original voxels back
+    EXPECT_EQ(pVolume->voxels().size(), nOriginal);
+    EXPECT_NEAR(pVolume->getVoxelSize(), 1.0, 1e-6);
 }

@@ -68,6 +68,11 @@ TEST(Controls3DRules, NotationAndMaps_RangesIncludingEmptyOnes_GiveFiniteValues)
     EXPECT_EQ(spinToSlider(3.0, 0, 100, 2.0, 2.0), 0);
     EXPECT_DOUBLE_EQ(rangeFactor(3.0, 3.0), 1.0);
     EXPECT_DOUBLE_EQ(rangeFactor(0.0, 10.0), 1.0);
+    EXPECT_EQ(binningFactor(1), 2UL);
+    EXPECT_EQ(binningFactor(3), 8UL);
+    EXPECT_EQ(binningFactor(4), 1UL);
+    EXPECT_EQ(smoothingWidth(2), 5L);
+    EXPECT_EQ(smoothingWidth(0), 0L);
     EXPECT_EQ(photonDensityGroupTitle(1), QStringLiteral("Display Photon Density Map"));
     EXPECT_EQ(photonDensityGroupTitle(3), QStringLiteral("Display NTF Efficiency Map"));
     EXPECT_EQ(photonDensityGroupTitle(2), QStringLiteral("Display  Map"));

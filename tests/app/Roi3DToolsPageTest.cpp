@@ -1,0 +1,162 @@
+// The 3D page of the ROI tools palette and the "3D ROI Properties" dialog on a real sequence
+// window's 3D scene: the saved-set naming rule, the name combo, creating a box ROI, putting it
+// under the transform tool, moving and resizing it by typed values, and deleting it.
+
+#include "controls3d/HXS3DROIPropertiesDlg.h"
+#include "controls3d/HXS3DROITools.h"
+
+#include "application/HXSApplication.h"
+#include "application/HXSProgram.h"
+
+#include "AppTestSupport.h"
+
+#include "hxcore/scene3d/C3DROI.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/view3d/C3DScene.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/preferences/CPLPreferenceManager.h"
+#include "hxtoolkit/preferences/CPLPreferenceUser.h"
+
+#include <gtest/gtest.h>
+
+#include <QMenu>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+TEST(Roi3DToolsRules, NextSaveName_TakenNumbersOfEveryUser_GiveTheSmallestFree)
+{
+    const struct {
+        QStringList names;
+        const char* user;
+        const char* expected;
+    } cases[] = {
+        {{QStringLiteral("3D_ROI_1_abc"), QStringLiteral("3D_ROI_3_xyz")}, "abc", "3D_ROI_2_abc"},
+        {{QStringLiteral("3D_ROI_1_abc"), QStringLiteral("3D_ROI_2_xyz")}, "klm", "3D_ROI_3_klm"},
+        {{QStringLiteral("3D_ROI_901_q")}, "q", "3D_ROI_2_q"}, // 901 counts as 1
+        {{QStringLiteral("3D_ROI_x_abc"), QStringLiteral("mine")}, "abc", "3D_ROI_1_abc"},
+        {{QStringLiteral("set 3D_ROI_1")}, "u", "3D_ROI_2_u"},
+        {{}, "u", "3D_ROI_1_u"},
+    };
+    for (const auto& c : cases) {
+        QStringList names = c.names;
+        EXPECT_EQ(CHXS3DROITools::getNextAvailable3DROISaveName(QString::fromLatin1(c.user), names),
+                  QString::fromLatin1(c.expected));
+    }
+    QStringList all;
+    for (int i = 1; i < 900; ++i)
+        all << QStringLiteral("3D_ROI_%1_a").arg(i);
+    EXPECT_EQ(CHXS3DROITools::getNextAvailable3DROISaveName(QStringLiteral("a"), all), QStringLiteral("3D_ROI_1_a"));
+}
+
+namespace {
+
+class Roi3DToolsPage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        apptest::ensureProgramWindows();
+        apptest::closeAllDataWindows();
+    }
+    void TearDown() override
+    {
+        CHXPreference::getPreferenceManager()->setActiveUserToNone();
+        apptest::closeAllDataWindows();
+    }
+    QTemporaryDir m_oDir;
+};
+
+} // namespace
+
+TEST_F(Roi3DToolsPage, SavedNames_ActiveUser_ProposeANewNameAndTellOverwrite)
+{
+    apptest::ScopedSupportRoot oRoot;
+    CHXPreference::loadPreferences();
+    CPLPreferenceManager* pUsers = CHXPreference::getPreferenceManager();
+    pUsers->addUser(QStringLiteral("ABC"), QString());
+    pUsers->setActiveUser(static_cast<unsigned int>(pUsers->getUserIndex(QStringLiteral("ABC"))));
+    ASSERT_NE(CHXPreference::getActiveUser(), nullptr);
+    CHXS3DROITools oPage;
+    oPage.onActiveUserChange();
+    ASSERT_GE(oPage.m_pSaved3DROINamesCB->count(), 1);
+    EXPECT_EQ(oPage.m_pSaved3DROINamesCB->itemText(oPage.m_pSaved3DROINamesCB->count() - 1),
+              QStringLiteral("3D_ROI_1_ABC(new)"));
+    EXPECT_FALSE(oPage.m_pDelete3DROIPB->isEnabled());
+
+    // A saved name typed again in other case offers to overwrite.
+    oPage.m_pSaved3DROINamesCB->insertItem(0, QStringLiteral("Kidney set"));
+    oPage.setResultModifiedFlag(true);
+    oPage.m_pSaved3DROINamesCB->setEditText(QStringLiteral("KIDNEY SET"));
+    EXPECT_EQ(oPage.m_pSave3DROIPB->text(), QStringLiteral("Overwrite"));
+    EXPECT_TRUE(oPage.m_pDelete3DROIPB->isEnabled());
+    EXPECT_TRUE(oPage.m_pLoad3DROIPB->isEnabled());
+    oPage.m_pSaved3DROINamesCB->setEditText(QStringLiteral("other"));
+    EXPECT_EQ(oPage.m_pSave3DROIPB->text(), QStringLiteral("Save"));
+    EXPECT_FALSE(oPage.m_pDelete3DROIPB->isEnabled());
+    EXPECT_TRUE(oPage.m_pSave3DROIPB->isEnabled());
+}
+
+TEST_F(Roi3DToolsPage, CreateTransformEditDelete_OnTheSequencesScene_MoveTheBoxByTypedValues)
+{
+    CHXSSequenceWindow* pWindow = apptest::openGeneratedSequence(m_oDir.path(), QStringLiteral("ROI3D"));
+    ASSERT_NE(pWindow, nullptr);
+    pWindow->show3DView();
+    ASSERT_TRUE(apptest::waitFor([&] { return pWindow->getCurrentTabName() == QLatin1String("3D View"); }));
+    C3DSGManager* pManager = pWindow->get3DSGManager();
+    ASSERT_NE(pManager, nullptr);
+    CHXS3DROITools oPage;
+
+    oPage.m_p3DROITB->click();
+    QStringList oNames;
+    pManager->get3DROINames(&oNames);
+    ASSERT_EQ(oNames.size(), 1);
+    EXPECT_TRUE(oPage.resultModifiedFlag());
+
+    // A click cannot check the transform button; the menu puts the ROI under the tool.
+    oPage.m_p3DROITransformTB->click();
+    EXPECT_FALSE(oPage.m_p3DROITransformTB->isChecked());
+    oPage.on3DROITransformMenuAboutToShow();
+    ASSERT_EQ(oPage.transformMenu()->actions().size(), 1);
+    oPage.onSelect3DROITransformMenu(oPage.transformMenu()->actions().first());
+    EXPECT_TRUE(oPage.m_p3DROITransformTB->isChecked());
+    C3DROI* pRoi = pManager->getTransformed3DROI();
+    ASSERT_NE(pRoi, nullptr);
+
+    // The properties dialog shows the box and moves it by typed values.
+    CHXS3DROIPropertiesDlg* pDialog = getApp()->get3DROIPropertiesDlg();
+    ASSERT_NE(pDialog, nullptr);
+    EXPECT_EQ(pDialog, getApp()->get3DROIPropertiesDlg());
+    pManager->show3DROIPropertiesDialog();
+    ASSERT_TRUE(pDialog->isVisible());
+    EXPECT_TRUE(pDialog->isEnabled());
+    EXPECT_EQ(pDialog->m_pROINameLB->text(), oNames.first());
+    const double dX = pDialog->m_pXcSB->value();
+    pDialog->m_pXcSB->setValue(dX + 5.0);
+    pDialog->onUpdate3DROIPropertiesDlg();
+    EXPECT_NEAR(pDialog->m_pXcSB->value(), dX + 5.0, 0.01);
+    const double dDepth = pDialog->m_pDepthSB->value();
+    pDialog->m_pWidthSB->setValue(12.0);
+    pDialog->onUpdate3DROIPropertiesDlg();
+    EXPECT_NEAR(pDialog->m_pWidthSB->value(), 12.0, 0.01);
+    EXPECT_NEAR(pDialog->m_pDepthSB->value(), dDepth, 0.01);
+    static_cast<QDialog*>(pDialog)->reject();
+    EXPECT_TRUE(pDialog->isVisible()) << "Escape leaves the dialog open";
+    pDialog->m_pDonePB->click();
+    EXPECT_FALSE(pDialog->isVisible());
+
+    // Deleting the last ROI clears the modified state.
+    oPage.on3DROIDeleteMenuAboutToShow();
+    QAction* pRoiAction = nullptr;
+    for (QAction* pAction : oPage.deleteMenu()->actions())
+        if (pAction->text() == oNames.first())
+            pRoiAction = pAction;
+    ASSERT_NE(pRoiAction, nullptr);
+    oPage.onSelect3DROIDeleteMenu(pRoiAction);
+    oNames.clear();
+    pManager->get3DROINames(&oNames);
+    EXPECT_TRUE(oNames.isEmpty());
+    EXPECT_FALSE(oPage.resultModifiedFlag());
+    EXPECT_FALSE(oPage.m_p3DROITransformTB->isChecked());
+}
