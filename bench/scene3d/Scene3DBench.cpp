@@ -14,7 +14,7 @@
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/view3d/C3DSGManager.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -293,7 +293,10 @@ const hxbench::RatioEntry kEntries[] = {
 int main(int argc, char** argv)
 {
     auto busy = hxbench::takeBusyOption(argc, argv);
-    QCoreApplication app(argc, argv);
+    // The scene export shows a wait cursor: a GUI application, on no screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     return hxbench::runRatioBenchmarks(kEntries, argc, argv);
 }
