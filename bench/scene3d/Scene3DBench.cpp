@@ -23,6 +23,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -272,8 +273,13 @@ void BM_Section(benchmark::State& state)
     SectionCase& c = sectionCase();
     for (auto _ : state) {
         C3DLineSet* pSet = c.mesh.get3DLineSet(c.plane);
-        if (!pSet || pSet->getNumSegments() != 1)
-            state.SkipWithError("the section is not one closed polyline");
+        if (pSet)
+            pSet->groupSegments(); // joined into polylines and thinned, as the plot data asks
+        if (!pSet || pSet->getNumSegments() != 1) {
+            const std::string why = "the section is not one closed polyline: " +
+                                    std::to_string(pSet ? pSet->getNumSegments() : -1);
+            state.SkipWithError(why.c_str());
+        }
     }
 }
 
