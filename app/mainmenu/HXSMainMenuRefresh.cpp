@@ -98,24 +98,6 @@ void CHXSMainMenu::onShowFileMenu()
 {
     CHXSChildWindow* pActive = getActiveChildWindow();
     bool bSave = false;
-    if (pActive) {
-        CHXSSequenceDataset* pSequence = pActive->getIsSequenceWindow() ? pActive->getSequenceDataset() : nullptr;
-        CHXSDataset* pDataset = pActive->getIsSequenceWindow() ? nullptr : pActive->getDataset();
-        if (pDataset && pDataset->isPartOfSequence())
-            pSequence = pDataset->getSequenceDataset();
-        if (pSequence) {
-            for (CHXSDataset* pMember : pSequence->getDatasets()) {
-                if (pMember && pMember->isModified()) {
-                    bSave = true;
-                    break;
-                }
-            }
-        } else if (pDataset) {
-            bSave = pDataset->isModified();
-        }
-    }
-    setEnabledByName("Save", bSave);
-    setEnabledByName("Save As", pActive && noSequenceLoading());
     // The 3D items act on a window whose sequence has a 3D scene: a structured-light sequence, a
     // 3D-scene sequence or a CT sequence.
     bool b3D = false;
@@ -128,8 +110,18 @@ void CHXSMainMenu::onShowFileMenu()
             CHXSSequenceWindow* pSequenceWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
             b3D = pSequence->isSLASequence() || (pSequenceWindow && pSequenceWindow->is3DSceneOnlySequence())
                   || pSequence->isCTSequence(false);
+            for (CHXSDataset* pMember : pSequence->getDatasets()) {
+                if (pMember && pMember->isModified()) {
+                    bSave = true;
+                    break;
+                }
+            }
+        } else if (pDataset) {
+            bSave = pDataset->isModified();
         }
     }
+    setEnabledByName("Save", bSave);
+    setEnabledByName("Save As", pActive && noSequenceLoading());
     C3DMesh* pMesh = pActive ? pActive->get3DMesh() : nullptr;
     C3DVolume* pVolume = pActive ? pActive->get3DVolume() : nullptr;
     const bool bIdle = noSequenceLoading();

@@ -14,7 +14,7 @@
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/view3d/C3DSGManager.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -23,6 +23,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -272,8 +273,13 @@ void BM_Section(benchmark::State& state)
     SectionCase& c = sectionCase();
     for (auto _ : state) {
         C3DLineSet* pSet = c.mesh.get3DLineSet(c.plane);
-        if (!pSet || pSet->getNumSegments() != 1)
-            state.SkipWithError("the section is not one closed polyline");
+        if (pSet)
+            pSet->groupSegments(); // joined into polylines and thinned, as the plot data asks
+        if (!pSet || pSet->getNumSegments() != 1) {
+            const std::string why = "the section is not one closed polyline: " +
+                                    std::to_string(pSet ? pSet->getNumSegments() : -1);
+            state.SkipWithError(why.c_str());
+        }
     }
 }
 
@@ -293,7 +299,10 @@ const hxbench::RatioEntry kEntries[] = {
 int main(int argc, char** argv)
 {
     auto busy = hxbench::takeBusyOption(argc, argv);
-    QCoreApplication app(argc, argv);
+    // The scene export shows a wait cursor: a GUI application, on no screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     return hxbench::runRatioBenchmarks(kEntries, argc, argv);
 }

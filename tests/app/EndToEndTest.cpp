@@ -285,29 +285,50 @@ QByteArray inventorBox()
            "    3, 0, 4, -1, 3, 4, 7, -1 ] }\n}\n";
 }
 
-/// The box's pixels in a window picture: its magenta hue, whatever the lighting does to it.
-struct BoxPixels {
+/// The lit surface in a window picture: solid grey areas (the surface takes the preferences'
+/// grey), told from the thin grey outlines of the slice views by their grey neighbours three
+/// pixels away on every side, and from the light window chrome by their brightness.
+struct SurfacePixels {
     int nCount = 0;
     QRect oBounds;
     QPoint centre() const { return oBounds.center(); }
 };
 
-BoxPixels boxPixels(const QImage& picture, const QRect& area = QRect())
+bool isSurfaceGrey(QRgb c)
+{
+    const int hi = std::max({qRed(c), qGreen(c), qBlue(c)}), lo = std::min({qRed(c), qGreen(c), qBlue(c)});
+    return hi - lo <= 12 && lo >= 80 && hi <= 228;
+}
+
+SurfacePixels surfacePixels(const QImage& picture, const QRect& area = QRect())
 {
     const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
-    const QRect rect = area.isNull() ? rgb.rect() : area.intersected(rgb.rect());
-    BoxPixels found;
+    const QRect rect = (area.isNull() ? rgb.rect() : area).intersected(rgb.rect().adjusted(3, 3, -3, -3));
+    SurfacePixels found;
     for (int y = rect.top(); y <= rect.bottom(); ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
         for (int x = rect.left(); x <= rect.right(); ++x) {
-            const QRgb c = line[x];
-            if (qRed(c) > qGreen(c) + 40 && qBlue(c) > qGreen(c) + 40) {
+            if (isSurfaceGrey(rgb.pixel(x, y)) && isSurfaceGrey(rgb.pixel(x - 3, y)) && isSurfaceGrey(rgb.pixel(x + 3, y))
+                && isSurfaceGrey(rgb.pixel(x, y - 3)) && isSurfaceGrey(rgb.pixel(x, y + 3))) {
                 ++found.nCount;
                 found.oBounds |= QRect(x, y, 1, 1);
             }
         }
     }
     return found;
+}
+
+/// Pixels of \a area that differ between two pictures of the same size.
+int changedPixels(const QImage& a, const QImage& b, const QRect& area)
+{
+    if (a.size() != b.size())
+        return -1;
+    const QImage ra = a.convertToFormat(QImage::Format_RGB32), rb = b.convertToFormat(QImage::Format_RGB32);
+    const QRect rect = area.intersected(ra.rect());
+    int n = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            n += ra.pixel(x, y) != rb.pixel(x, y) ? 1 : 0;
+    return n;
 }
 
 /// Chooses the first item of a File sub-menu (\a strMnemonic opens it) from the main window; true
@@ -350,6 +371,10 @@ TEST(EndToEndTest, Program_ImportInventorSurfaceTurnItAndExport_FileReadsBackThe
         logInAndOpen(program, pid, folder + QStringLiteral("/SequenceInfo.txt"), QStringLiteral("ABC20250505_SEQ.*"));
     ASSERT_NE(opened.window, 0u);
     const unsigned long window = opened.window;
+    // The 3D-scene sequence opens on its "3D View" with the three slice views, still empty.
+    QThread::msleep(1000);
+    const QImage empty = program.grab(window);
+    ASSERT_FALSE(empty.isNull());
 
     // File > Import > 3D Surface... of the Inventor box.
     unsigned long dialog = 0;
@@ -361,17 +386,27 @@ TEST(EndToEndTest, Program_ImportInventorSurfaceTurnItAndExport_FileReadsBackThe
     for (int i = 0; i < 2 && !program.waitForWindowGone(QStringLiteral("^Choose a mesh file to open$"), kRetryLimitMs, pid); ++i)
         program.keys(dialog, QStringLiteral("Return"));
 
-    // The "3D View" shows the box in its colour; the slice views beside it show its sections.
-    BoxPixels box;
+    // The "3D View" shows the lit box right of the slice views, and each slice view (coronal and
+    // sagittal side by side above the transaxial one) shows its section.
+    SurfacePixels box;
     QImage shown;
     QElapsedTimer clock;
     clock.start();
     do {
         shown = program.grab(window);
-        box = boxPixels(shown);
-    } while (box.nCount < 400 && clock.elapsed() < kStepLimitMs);
-    shown.save(QStringLiteral("/tmp/h26b_e2e_imported.png"));
-    ASSERT_GE(box.nCount, 400) << "the imported box does not show in the 3D view";
+        box = surfacePixels(shown);
+    } while (box.nCount < 2000 && clock.elapsed() < kStepLimitMs);
+    ASSERT_GE(box.nCount, 2000) << "the imported box does not show in the 3D view";
+    const int left = box.oBounds.left() - 20;
+    const int top = shown.height() / 8, middle = (top + shown.height()) / 2;
+    ASSERT_GT(left, 100) << "no slice views left of the 3D view";
+    const QRect coronal(0, top, left / 2, middle - top), sagittal(left / 2, top, left - left / 2, middle - top),
+        transaxial(0, middle, left, shown.height() - middle);
+    for (const QRect& slice : {coronal, sagittal, transaxial})
+        EXPECT_GE(changedPixels(empty, shown, slice), 100) << "no section in the slice view at " << slice.x() << ","
+                                                            << slice.y();
+    EXPECT_EQ(surfacePixels(shown, QRect(0, top, left, shown.height() - top)).nCount, 0)
+        << "the slice views show outlines, not surfaces";
 
     // A horizontal drag over the box turns the picture and keeps the box under the centre.
     const QPoint from = box.centre();
@@ -388,16 +423,11 @@ TEST(EndToEndTest, Program_ImportInventorSurfaceTurnItAndExport_FileReadsBackThe
     do {
         QThread::msleep(200);
         turned = program.grab(window);
-        nChanged = 0;
-        if (turned.size() == shown.size())
-            for (int y = box.oBounds.top(); y <= box.oBounds.bottom(); ++y)
-                for (int x = box.oBounds.left(); x <= box.oBounds.right(); ++x)
-                    nChanged += turned.pixel(x, y) != shown.pixel(x, y) ? 1 : 0;
-    } while (nChanged < 100 && clock.elapsed() < kRetryLimitMs);
-    turned.save(QStringLiteral("/tmp/h26b_e2e_turned.png"));
-    EXPECT_GE(nChanged, 100) << "the drag did not turn the scene";
-    const BoxPixels after = boxPixels(turned, box.oBounds.adjusted(-40, -40, 40, 40));
-    EXPECT_GE(after.nCount, 200);
+        nChanged = changedPixels(shown, turned, box.oBounds);
+    } while (nChanged < 500 && clock.elapsed() < kRetryLimitMs);
+    EXPECT_GE(nChanged, 500) << "the drag did not turn the scene";
+    const SurfacePixels after = surfacePixels(turned, box.oBounds.adjusted(-60, -60, 60, 60));
+    EXPECT_GE(after.nCount, 2000);
     EXPECT_LT((after.centre() - box.centre()).manhattanLength(), 30) << "the box left the centre";
 
     // File > Export > 3D Surface.... as Inventor; the file reads back with the same box.

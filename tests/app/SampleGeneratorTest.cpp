@@ -13,7 +13,9 @@
 
 #include "hxcore/corrections/HXSIntensityCalibration.h"
 #include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxformats/constants/PLConstants.h"
 #include "hxformats/records/PLClickInfo.h"
 #include "hxformats/records/PLSection.h"
@@ -109,6 +111,8 @@ TEST_F(SampleGenerator, CommandLine_UsageOnHelpRefusalsExitTwoAndWriteNothing)
          "must not be empty"},
         {{QStringLiteral("out"), QStringLiteral("--multiview"), QStringLiteral("M"), QStringLiteral("1")}, "2 to 36"},
         {{QStringLiteral("out"), QStringLiteral("--kinetic"), QStringLiteral("0")}, "--kinetic needs"},
+        {{QStringLiteral("out"), QStringLiteral("--scene3d")}, "--scene3d needs"},
+        {{QStringLiteral("out"), QStringLiteral("--scene3d"), QStringLiteral("a/b")}, "must not be empty"},
         {{QStringLiteral("out"), QStringLiteral("--kinetic"), QStringLiteral("3"), QStringLiteral("--sequence"),
           QStringLiteral("S"), QStringLiteral("2")},
          "choose one of"},
@@ -199,4 +203,21 @@ TEST_F(SampleGenerator, MultiViewAndKinetic_OpenWithTheirViewsAndFrames)
     ASSERT_NE(pKinetic, nullptr);
     EXPECT_TRUE(pKinetic->IsKineticData());
     EXPECT_EQ(pKinetic->getTotalLuminKineticFrames(true), 5);
+}
+
+TEST_F(SampleGenerator, Scene3D_TheRecordOpensAsAnEmpty3DSceneSequence)
+{
+    ASSERT_FALSE(generatorPath().isEmpty());
+    const GeneratorRun oRun = runGenerator({QStringLiteral("out"), QStringLiteral("--scene3d"), QStringLiteral("SMP3D")},
+                                           m_dir.path());
+    EXPECT_EQ(oRun.exitCode, 0) << oRun.err.toStdString();
+    ASSERT_EQ(oRun.out.trimmed(), QStringLiteral("out/SMP3D/SequenceInfo.txt"));
+    EXPECT_EQ(openAndComplaints(m_dir.path() + QStringLiteral("/out/SMP3D/SequenceInfo.txt")), QStringList());
+    CHXSSequenceDataset* pSequence = CHXSSequenceDataset::getSequenceDataset(QStringLiteral("SMP3D"));
+    ASSERT_NE(pSequence, nullptr);
+    EXPECT_TRUE(pSequence->is3DSceneOnlySequence());
+    CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
+    ASSERT_NE(pWindow, nullptr);
+    EXPECT_TRUE(pWindow->is3DSceneOnlySequence());
+    EXPECT_NE(pWindow->get3DMesh(), nullptr) << "a surface can be imported into it";
 }

@@ -1,6 +1,6 @@
 // hxacqgen writes sample acquisitions that Helvix opens with File > Open and lists in File > Browse:
-// an acquisition folder, a sequence of them, a multi-view sequence, a kinetic acquisition or a
-// spectral-unmixing sequence. It prints the path of the record to open. Run "hxacqgen --help" for
+// an acquisition folder, a sequence of them, a multi-view sequence, a kinetic acquisition, a
+// 3D-scene sequence or a spectral-unmixing sequence. It prints the path of the record to open. Run "hxacqgen --help" for
 // the usage.
 
 #include "HXAcquisitionGenerator.h"
@@ -27,6 +27,8 @@ const char kUsage[] =
     "  --sequence <name> <n>    a sequence of n acquisitions in <parent folder>/<name>/\n"
     "  --multiview <name> <n>   a multi-view sequence of n views (2 to 36) around one subject\n"
     "  --kinetic <n>            a kinetic acquisition of n frames (1 to 1000), one DICOM file\n"
+    "  --scene3d <name>         an empty 3D-scene sequence in <parent folder>/<name>/, into which\n"
+    "                           File > Import > 3D Surface loads a surface\n"
     "  --spectral <name>        a spectral-unmixing sequence with a known mixing; with it:\n"
     "      [--channels 20] [--components 3] [--size N] [--noise <seed>] [--truth <folder>]\n"
     "      [--temporal] [--excitations N] [--spots N]\n"
@@ -46,7 +48,7 @@ bool readNumber(const QString& strText, int nMin, int nMax, int& nValue)
     return bOk && nValue >= nMin && nValue <= nMax;
 }
 
-enum class Mode { Acquisition, Sequence, MultiView, Kinetic };
+enum class Mode { Acquisition, Sequence, MultiView, Kinetic, Scene3D };
 
 // The --spectral mode: a sample spectral-unmixing sequence with a known mixing.
 int runSpectral(const QString& strParent, const QStringList& lstArgs)
@@ -141,6 +143,15 @@ int main(int argc, char** argv)
                 return usageError(bMultiView ? "a multi-view sequence has 2 to 36 views"
                                              : "a sequence has 1 to 1000 acquisitions");
             eMode = bMultiView ? Mode::MultiView : Mode::Sequence;
+        } else if (strArg == QLatin1String("--scene3d")) {
+            if (eMode != Mode::Acquisition)
+                return usageError("choose one of --sequence, --multiview and --kinetic");
+            if (!bHasValue)
+                return usageError("--scene3d needs a sequence name");
+            strName = lstArgs.at(++i);
+            if (strName.isEmpty() || strName.startsWith(QLatin1Char('-')) || strName.contains(QLatin1Char('/')))
+                return usageError("the sequence name must not be empty, start with \"-\" or hold \"/\"");
+            eMode = Mode::Scene3D;
         } else if (strArg == QLatin1String("--kinetic")) {
             if (eMode != Mode::Acquisition)
                 return usageError("choose one of --sequence, --multiview and --kinetic");
@@ -182,6 +193,12 @@ int main(int argc, char** argv)
     case Mode::Kinetic:
         strRecord = hxacqgen::writeKineticAcquisition(strParent, oSpec, nCount);
         break;
+    case Mode::Scene3D: {
+        const QString strFolder = hxacqgen::write3DSceneSequence(strParent, strName);
+        if (!strFolder.isEmpty())
+            strRecord = strFolder + QStringLiteral("/SequenceInfo.txt");
+        break;
+    }
     case Mode::Acquisition: {
         const QString strFolder = hxacqgen::writeAcquisition(strParent, oSpec);
         if (!strFolder.isEmpty())

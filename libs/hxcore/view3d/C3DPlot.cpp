@@ -50,6 +50,7 @@ void C3DPlot::updateScene(bool bResetView)
     updateBBox(bResetView);
     if (bResetView)
         ++m_nCameraResets;
+    update();
 }
 
 void C3DPlot::refresh()

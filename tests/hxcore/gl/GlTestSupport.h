@@ -4,6 +4,8 @@
 
 #include "../ViewTestSupport.h"
 
+#include "hxtoolkit/preferences/CHXPreference.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -143,6 +145,28 @@ public:
 private:
     QTimer m_timer;
     QStringList m_texts;
+};
+
+/// The 3D views draw on a solid black ground (and in \a oText, when given) while the object
+/// lives; the earlier 3D view preferences come back with it.
+class Black3DViewGround {
+public:
+    explicit Black3DViewGround(const QColor& oText = QColor())
+        : m_oSaved(CHXPreference::getDefault3DViewSettings())
+    {
+        S3DViewSettings settings = m_oSaved;
+        settings.m_bBkgColorType = true;
+        settings.m_oBkgSolidColor = QColor(0, 0, 0);
+        if (oText.isValid())
+            settings.m_o3DViewTextColor = oText;
+        CHXPreference::setDefault3DViewSettings(settings);
+    }
+    ~Black3DViewGround() { CHXPreference::setDefault3DViewSettings(m_oSaved); }
+    Black3DViewGround(const Black3DViewGround&) = delete;
+    Black3DViewGround& operator=(const Black3DViewGround&) = delete;
+
+private:
+    S3DViewSettings m_oSaved;
 };
 
 } // namespace hxgltest

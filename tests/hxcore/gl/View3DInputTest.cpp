@@ -270,20 +270,13 @@ class SceneInput : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_oSaved = CHXPreference::getDefault3DViewSettings();
-        S3DViewSettings settings = m_oSaved;
-        settings.m_bBkgColorType = true;
-        settings.m_oBkgSolidColor = QColor(0, 0, 0);
-        CHXPreference::setDefault3DViewSettings(settings);
         mesh = qobject_cast<C3DMesh*>(manager.getNode(kMesh));
         ASSERT_TRUE(mesh);
         loadSlope(*mesh);
         scene.resize(400, 300);
         scene.addToScene(mesh);
     }
-    void TearDown() override { CHXPreference::setDefault3DViewSettings(m_oSaved); }
-
-    S3DViewSettings m_oSaved;
+    Black3DViewGround ground;
     C3DSGManager manager;
     C3DScene scene{nullptr, &manager, true, "3DView", nullptr};
     C3DMesh* mesh = nullptr;

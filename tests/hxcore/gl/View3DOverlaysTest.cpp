@@ -43,20 +43,12 @@ class View3DOverlays : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_oSaved = CHXPreference::getDefault3DViewSettings();
-        S3DViewSettings settings = m_oSaved;
-        settings.m_bBkgColorType = true;
-        settings.m_oBkgSolidColor = QColor(0, 0, 0);
-        settings.m_o3DViewTextColor = kText;
-        CHXPreference::setDefault3DViewSettings(settings);
         plot.resize(400, 300);
         plot.setDrawAxis(false);
         ASSERT_TRUE(showAndWait(plot));
         fh = QFontMetrics(plot.overlayFont()).height();
     }
-    void TearDown() override { CHXPreference::setDefault3DViewSettings(m_oSaved); }
-
-    S3DViewSettings m_oSaved;
+    Black3DViewGround ground{kText};
     C3DSGManager manager;
     C3DPlot plot{nullptr, &manager, false, "3D Plot", nullptr};
     int fh = 0;

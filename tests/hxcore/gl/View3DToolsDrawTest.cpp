@@ -57,12 +57,6 @@ class CropBoxDrawing : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_oSaved = CHXPreference::getDefault3DViewSettings();
-        S3DViewSettings settings = m_oSaved;
-        settings.m_bBkgColorType = true;
-        settings.m_oBkgSolidColor = QColor(0, 0, 0);
-        settings.m_o3DViewTextColor = QColor(255, 255, 0);
-        CHXPreference::setDefault3DViewSettings(settings);
         loadBox(*manager.get3DMesh(), 20.0f);
         splitter.addWidget(&scene);
         scene.addToScene(manager.get3DVolume());
@@ -79,8 +73,6 @@ protected:
         tool = scene.getCroppingTool();
         ASSERT_TRUE(tool);
     }
-    void TearDown() override { CHXPreference::setDefault3DViewSettings(m_oSaved); }
-
     static constexpr int kWidth = 400;
     static constexpr int kHeight = 300;
     /// The GL window position (y from the bottom) of a scene point in the top view: the 40 mm
@@ -110,7 +102,7 @@ protected:
         return QRect(int(p.x()) - r, int(p.y()) - r, 2 * r + 1, 2 * r + 1);
     }
 
-    S3DViewSettings m_oSaved;
+    Black3DViewGround ground{QColor(255, 255, 0)};
     C3DSGManager manager;
     QSplitter splitter;
     C3DScene scene{&splitter, &manager, true, "Seq3DView", nullptr};
