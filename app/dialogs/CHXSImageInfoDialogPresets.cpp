@@ -39,15 +39,6 @@ void applyPresetSettings(CPLSettingsFileWrapper& oFile)
     oFile.setAutoMenuNameTag(kAutoTag);
 }
 
-/// The wait cursor of one preset operation, popped once whichever way the operation ends.
-class WaitCursor {
-public:
-    WaitCursor() { CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor)); }
-    ~WaitCursor() { CHXUtilityFns::restoreCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 } // namespace
 
 int CHXSImageInfoDialog::populateSavedPresetLabelSettings()
@@ -80,7 +71,7 @@ void CHXSImageInfoDialog::onClickSave()
         pNames->setFocus();
         return;
     }
-    WaitCursor oWait;
+    CHXWaitCursor oWait;
     if (!QFileInfo::exists(m_strPresetLabelsFile)) {
         QFile oNew(m_strPresetLabelsFile);
         if (oNew.open(QIODevice::WriteOnly))
