@@ -138,6 +138,8 @@ CHXSImageInfoDialog::CHXSImageInfoDialog(QWidget* pParent, const char* pszName, 
     setFont(getMACDefaultFont());
 
     m_pUi->m_pOKButton->setText(tr("OK"));
+    // Return in a label's box accepts the labels, as OK does.
+    m_pUi->m_pOKButton->setDefault(true);
     m_pUi->m_pCancelButton->setText(tr("Cancel"));
     m_pUi->m_pUserIDLabel->setText(tr("UserID:"));
     m_pUi->m_pLabelSetLabel->setText(tr("Label Set:"));

@@ -27,6 +27,7 @@ class CHXSDataset;
 class CHXSResultsTabControl;
 class CPLClickInfo;
 class CPLSection;
+class CPLSettingsFileWrapper;
 class QMenu;
 class QToolButton;
 
@@ -178,6 +179,11 @@ private:
     /// Copies the sequence's label sections from the analysed record when the active window shows
     /// a sequence that holds only a 3D scene.
     void copyLabelsToSceneSequence();
+    /// The preset named in the preset box, from \a oFile loaded afresh; null after telling the user
+    /// that the name is empty (\a strEmptyTitle, \a strEmptyText), the file unreadable or the
+    /// preset missing (\a strMissingTitle).
+    CPLSection* findPreset(CPLSettingsFileWrapper& oFile, const QString& strEmptyTitle, const QString& strEmptyText,
+                           const QString& strMissingTitle);
     void showCommentsMenu(const QString& strKey, QMenu* pMenu);
     void setCommentText(const QString& strKey);
 

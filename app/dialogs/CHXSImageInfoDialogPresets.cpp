@@ -39,15 +39,6 @@ void applyPresetSettings(CPLSettingsFileWrapper& oFile)
     oFile.setAutoMenuNameTag(kAutoTag);
 }
 
-/// The wait cursor of one preset operation, popped once whichever way the operation ends.
-class WaitCursor {
-public:
-    WaitCursor() { CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor)); }
-    ~WaitCursor() { CHXUtilityFns::restoreCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 } // namespace
 
 int CHXSImageInfoDialog::populateSavedPresetLabelSettings()
@@ -80,7 +71,7 @@ void CHXSImageInfoDialog::onClickSave()
         pNames->setFocus();
         return;
     }
-    WaitCursor oWait;
+    CHXWaitCursor oWait;
     if (!QFileInfo::exists(m_strPresetLabelsFile)) {
         QFile oNew(m_strPresetLabelsFile);
         if (oNew.open(QIODevice::WriteOnly))
@@ -140,31 +131,40 @@ void CHXSImageInfoDialog::onClickSave()
     m_pPresetLabelsControl->updateStatusOfButtons();
 }
 
-void CHXSImageInfoDialog::onClickLoad()
+CPLSection* CHXSImageInfoDialog::findPreset(CPLSettingsFileWrapper& oFile, const QString& strEmptyTitle,
+                                             const QString& strEmptyText, const QString& strMissingTitle)
 {
     QComboBox* pNames = m_pUi->m_pPresetLabelNamesCombo;
     const QString strName = pNames->currentText().trimmed();
     if (strName.isEmpty()) {
-        CHXSMessageBox::information(this, tr("Loading Preset label parameters..."),
-                                    tr("'Load' name is empty. Please select the name..."), QMessageBox::Ok);
+        CHXSMessageBox::information(this, strEmptyTitle, strEmptyText, QMessageBox::Ok);
         pNames->setFocus();
-        return;
+        return nullptr;
     }
-    CPLSettingsFileWrapper oFile;
     if (oFile.load(m_strPresetLabelsFile) != HXS_NO_PROBLEM) {
         logPreset(QStringLiteral("Unable to load PresetImageLabels.txt file"), 1);
         CHXSMessageBox::information(this, QString(), tr("Unable to load Preset Image Label data"), QMessageBox::Ok);
-        return;
+        return nullptr;
     }
     applyPresetSettings(oFile);
     CPLSection* pSection = oFile.getSectionByMenuName(strName);
     if (!pSection) {
         logPreset(QStringLiteral("Unable to find the specified section [%1] in Preset label file...").arg(strName), 2);
-        CHXSMessageBox::information(this, tr("Loading Preset Image label parameters..."),
+        CHXSMessageBox::information(this, strMissingTitle,
                                     tr("No information found for the selected item. See log for details"),
                                     QMessageBox::Ok);
-        return;
     }
+    return pSection;
+}
+
+void CHXSImageInfoDialog::onClickLoad()
+{
+    CPLSettingsFileWrapper oFile;
+    CPLSection* pSection = findPreset(oFile, tr("Loading Preset label parameters..."),
+                                      tr("'Load' name is empty. Please select the name..."),
+                                      tr("Loading Preset Image label parameters..."));
+    if (!pSection)
+        return;
     QString strShown;
     pSection->getValue(PLConstants::USERINPUT_MUST_KEY, &strShown);
     const QStringList lstShown = strShown.split(QLatin1Char(';'));
@@ -187,28 +187,12 @@ void CHXSImageInfoDialog::onClickLoad()
 void CHXSImageInfoDialog::onClickDelete()
 {
     QComboBox* pNames = m_pUi->m_pPresetLabelNamesCombo;
-    const QString strName = pNames->currentText().trimmed();
-    if (strName.isEmpty()) {
-        CHXSMessageBox::information(this, tr("Save/Load Preset Image Labels..."),
-                                    tr("'Delete item' name is empty. Please select the name..."), QMessageBox::Ok);
-        pNames->setFocus();
-        return;
-    }
     CPLSettingsFileWrapper oFile;
-    if (oFile.load(m_strPresetLabelsFile) != HXS_NO_PROBLEM) {
-        logPreset(QStringLiteral("Unable to load PresetImageLabels.txt file"), 1);
-        CHXSMessageBox::information(this, QString(), tr("Unable to load Preset Image Label data"), QMessageBox::Ok);
+    CPLSection* pSection = findPreset(oFile, tr("Save/Load Preset Image Labels..."),
+                                      tr("'Delete item' name is empty. Please select the name..."),
+                                      tr("Deleting saved Preset Image label parameters..."));
+    if (!pSection)
         return;
-    }
-    applyPresetSettings(oFile);
-    CPLSection* pSection = oFile.getSectionByMenuName(strName);
-    if (!pSection) {
-        logPreset(QStringLiteral("Unable to find the specified section [%1] in Preset label file...").arg(strName), 2);
-        CHXSMessageBox::information(this, tr("Deleting saved Preset Image label parameters..."),
-                                    tr("No information found for the selected item. See log for details"),
-                                    QMessageBox::Ok);
-        return;
-    }
     QString strKey;
     pSection->getSectionKey(&strKey);
     oFile.removeSection(strKey);

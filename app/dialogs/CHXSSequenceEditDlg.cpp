@@ -129,15 +129,6 @@ QStringList clickNumbersOf(CHXSSequenceDataset* pSequence)
     return lstClicks;
 }
 
-/// The wait cursor of one operation, popped once whichever way the operation ends.
-class WaitCursor {
-public:
-    WaitCursor() { CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor)); }
-    ~WaitCursor() { CHXUtilityFns::restoreCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 /// Marks the dialog busy for one operation.
 class BusyScope {
 public:
@@ -400,7 +391,7 @@ void CHXSSequenceEditDlg::OnCopyButtonClicked()
     if (m_bBusy || !m_pSequenceDataset)
         return;
     const BusyScope oBusy(m_bBusy);
-    const WaitCursor oWait;
+    const CHXWaitCursor oWait;
     QListWidgetItem* pItem = m_pUi->m_pBrowserClicksListBox->currentItem();
     QString strClick = pItem ? pItem->text() : QString();
     const QString strSequenceFolder = m_pSequenceDataset->getSequenceInfoPath();
@@ -454,7 +445,7 @@ void CHXSSequenceEditDlg::OnRetireButtonClicked()
             if (nAnswer != QMessageBox::Yes)
                 return;
         }
-        const WaitCursor oWait;
+        const CHXWaitCursor oWait;
         const int nRows = m_pUi->m_pSeqClicksListBox->count();
         QStringList lstClicks = textsOf(m_pUi->m_pSeqClicksListBox->selectedItems());
         if (lstClicks.size() == nRows && !lstClicks.isEmpty())
@@ -496,7 +487,7 @@ void CHXSSequenceEditDlg::OnReactivateButtonClicked()
     if (m_bBusy || !m_pSequenceDataset)
         return;
     const BusyScope oBusy(m_bBusy);
-    const WaitCursor oWait;
+    const CHXWaitCursor oWait;
     m_pUi->m_pReactivateButton->setEnabled(false);
     CHXSApplication* pApp = getApp();
     const QString strSequenceFolder = m_pSequenceDataset->getSequenceInfoPath();

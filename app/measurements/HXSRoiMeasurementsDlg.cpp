@@ -8,6 +8,7 @@
 
 #include "application/HXSApplication.h"
 #include "application/HXSProgram.h"
+#include "platform/HXSWindowKeys.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxformats/constants/HXSGlobalConstants.h"
@@ -65,6 +66,9 @@ CHXSROIMeasurementsDlg::CHXSROIMeasurementsDlg(QWidget* pParent, const char* psz
             SLOT(onMeasurmentsTypesComboActivate(const QString&)));
     connect(m_pCloseBtn, SIGNAL(clicked()), this, SLOT(close()));
     connect(m_pCopySelBtn, SIGNAL(clicked()), this, SLOT(onClickCopySelected()));
+    // Ctrl+C copies the selected rows while this window is active; elsewhere it is the menu's Copy.
+    m_pCopySelBtn->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    CHXSOwnKeysFilter::install(this);
     connect(m_pCopyAllBtn, SIGNAL(clicked()), this, SLOT(onClickCopyAll()));
     connect(m_pGridTable, SIGNAL(itemSelectionChanged()), this, SLOT(onClickTable()));
     connect(m_pClickNoCB, SIGNAL(activated(int)), this, SLOT(onClickNoCBChanged(int)));

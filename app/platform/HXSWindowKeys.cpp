@@ -1,6 +1,7 @@
 #include "platform/HXSWindowKeys.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -17,7 +18,10 @@ CHXSOwnKeysFilter* CHXSOwnKeysFilter::install(QWidget* pWindow)
     if (!pWindow)
         return nullptr;
     auto* pFilter = new CHXSOwnKeysFilter(pWindow);
-    pWindow->installEventFilter(pFilter);
+    // The filter sees the key where it arrives, at the focus widget: a child of the window that
+    // handles the key itself (a table copies its current cell on Ctrl+C) never gets it first.
+    if (QCoreApplication* pApp = QCoreApplication::instance())
+        pApp->installEventFilter(pFilter);
     return pFilter;
 }
 
@@ -38,8 +42,10 @@ QAbstractButton* CHXSOwnKeysFilter::buttonFor(QWidget* pWindow, const QKeyEvent*
 
 bool CHXSOwnKeysFilter::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
-    // Key events climb from the focus widget to the window; the window sees them here.
-    if (pWatched == m_pWindow && (pEvent->type() == QEvent::ShortcutOverride || pEvent->type() == QEvent::KeyPress)) {
+    if (pEvent->type() != QEvent::ShortcutOverride && pEvent->type() != QEvent::KeyPress)
+        return QObject::eventFilter(pWatched, pEvent);
+    auto* pWidget = qobject_cast<QWidget*>(pWatched);
+    if (pWidget && pWidget->window() == m_pWindow) {
         auto* pKey = static_cast<QKeyEvent*>(pEvent);
         if (QAbstractButton* pButton = buttonFor(m_pWindow, pKey)) {
             pKey->accept();

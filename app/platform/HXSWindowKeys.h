@@ -17,7 +17,7 @@ class CHXSOwnKeysFilter : public QObject {
     Q_OBJECT
 
 public:
-    /// Installs a filter on \a pWindow, owned by it.
+    /// Installs a filter for the keys of \a pWindow and its children, owned by the window.
     static CHXSOwnKeysFilter* install(QWidget* pWindow);
 
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;

@@ -10,6 +10,7 @@
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/views/HXSImageView.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxformats/common/PLPlatform.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
@@ -22,9 +23,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cmath>
 #include <memory>
 
 namespace apptest {
@@ -113,6 +116,28 @@ void answerNextMessageBox(int nStandard, QString* pText)
         if (pButton)
             pButton->click();
     });
+}
+
+QPoint viewPointToWidget(CHXSImageView* pView, double dX, double dY)
+{
+    const tag_hxscord zoom = pView->getZoomCoords();    // left, top, right, bottom
+    const tag_hxscord viewport = pView->getImageRect(); // x, y, width, height (GL, bottom up)
+    const double wx = viewport.x1 + (dX - zoom.x1) / (zoom.x2 - zoom.x1) * viewport.x2;
+    const double wy = viewport.y1 + (dY - zoom.y2) / (zoom.y1 - zoom.y2) * viewport.y2;
+    return QPoint(int(std::lround(wx)), pView->height() - int(std::lround(wy)));
+}
+
+QPoint imagePointToWidget(CHXSImageView* pView, double dX, double dY)
+{
+    return viewPointToWidget(pView, dX / pView->getImageWidth() * pView->getViewWidth(),
+                             (1.0 - dY / pView->getImageHeight()) * pView->getViewHeight());
+}
+
+void sendMouse(QWidget* pWidget, QEvent::Type eType, const QPoint& at, Qt::MouseButtons buttons)
+{
+    const Qt::MouseButton button = eType == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(eType, at, pWidget->mapToGlobal(at), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(pWidget, &event);
 }
 
 bool waitFor(const std::function<bool()>& condition, int nTimeoutMs)

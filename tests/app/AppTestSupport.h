@@ -2,6 +2,8 @@
 // Helpers shared by the program's tests: the suite's support root, the program's windows made
 // once, answering modal boxes, generated acquisitions and running the real program.
 
+#include <QEvent>
+#include <QPoint>
 #include <QString>
 #include <QList>
 #include <QPair>
@@ -10,6 +12,7 @@
 #include <functional>
 #include <ostream>
 
+class CHXSImageView;
 class CHXSImageWindow;
 class CHXSSequenceWindow;
 class QWidget;
@@ -46,6 +49,15 @@ CHXSImageWindow* openGeneratedAcquisition(const QString& strParent, const QStrin
 /// Writes a generated 16 x 16 acquisition \a strClick into \a strParent, builds a sequence of it
 /// through the main menu and makes the sequence's window the active one; null when that failed.
 CHXSSequenceWindow* openGeneratedSequence(const QString& strParent, const QString& strClick);
+
+/// The widget point of the image view \a pView that shows the point (\a dX, \a dY) of the view's
+/// own units (ROIs live in them; y grows upwards), through its zoom and image rectangle.
+QPoint viewPointToWidget(CHXSImageView* pView, double dX, double dY);
+/// The widget point that shows the image pixel position (\a dX, \a dY) (y grows downwards).
+QPoint imagePointToWidget(CHXSImageView* pView, double dX, double dY);
+/// Sends one mouse event of \a eType at \a at with \a buttons held, as a real mouse does (a move
+/// carries no button of its own).
+void sendMouse(QWidget* pWidget, QEvent::Type eType, const QPoint& at, Qt::MouseButtons buttons);
 
 /// Processes events until \a condition holds or \a nTimeoutMs passed; whether it held.
 bool waitFor(const std::function<bool()>& condition, int nTimeoutMs = 5000);

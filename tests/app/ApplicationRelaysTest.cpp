@@ -41,6 +41,8 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QMouseEvent>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -405,4 +407,58 @@ TEST_F(ApplicationRelays, SequenceClosed_ItsAcquisitionsRowsGo)
     apptest::closeAllDataWindows();
     EXPECT_TRUE(pWindow.isNull());
     EXPECT_TRUE(pRecords->getMeasermentInfoByClickNumber(strClick).isEmpty());
+}
+
+// Dragging an ROI with the mouse in the image view: once the button is released the open
+// measurements window shows the values of the ROI where it now lies, without Refresh.
+TEST_F(ApplicationRelays, RoiDraggedInView_MeasurementsWindowFollows)
+{
+    const QString strClick = QStringLiteral("RELAY0000000000009");
+    CHXSImageWindow* pWindow = open(strClick);
+    ASSERT_NE(pWindow, nullptr);
+    CHXSImageView* pView = pWindow->getImageView();
+    ASSERT_NE(pView, nullptr);
+    pWindow->resize(420, 420);
+    QTest::qWait(100);
+    // The ROI over the bright spot in the middle of the image.
+    ASSERT_GT(pView->getViewWidth(), 200.0f) << "the view is too small to drag in";
+    CROIBase* pRoi = draw(pWindow, 181, 181);
+    ASSERT_NE(pRoi, nullptr);
+    getApp()->makeMeasurements(true);
+    QApplication::processEvents();
+    CHXSROIMeasurementsDlg* pMeasurements = getApp()->getMeasurementsWnd();
+    ASSERT_NE(pMeasurements, nullptr);
+    const auto rowValues = [pMeasurements, &strClick]() {
+        QStringList lstValues;
+        QTableWidget* pTable = pMeasurements->m_pROIMeasTW;
+        for (int r = 0; r < pTable->rowCount(); ++r) {
+            if (!pTable->item(r, 0) || pTable->item(r, 0)->text() != strClick)
+                continue;
+            for (int c = 2; c < pTable->columnCount(); ++c)
+                lstValues << (pTable->item(r, c) ? pTable->item(r, c)->text() : QString());
+        }
+        return lstValues;
+    };
+    const QStringList before = rowValues();
+    ASSERT_FALSE(before.isEmpty());
+
+    // Press on the ROI's outline, drag it well off the spot, release. ROIs lie in object units,
+    // 362 across the image; the view shows the image in its own units.
+    double x0 = 0.0, y0 = 0.0;
+    pRoi->getCenterPos(x0, y0);
+    const double dScale = pView->getViewWidth() / 362.0;
+    const QPoint from = apptest::viewPointToWidget(pView, (x0 + 20) * dScale, y0 * dScale);
+    const QPoint to = apptest::viewPointToWidget(pView, (x0 + 120) * dScale, (y0 - 90) * dScale);
+    ASSERT_GT((to - from).manhattanLength(), 40);
+    pWindow->getDataset()->roiManager()->deselectAllObjects();
+    apptest::sendMouse(pView, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int i = 1; i <= 5; ++i)
+        apptest::sendMouse(pView, QEvent::MouseMove, from + (to - from) * i / 5, Qt::LeftButton);
+    apptest::sendMouse(pView, QEvent::MouseButtonRelease, to, Qt::NoButton);
+    double x1 = 0.0, y1 = 0.0;
+    pRoi->getCenterPos(x1, y1);
+    ASSERT_FALSE(x0 == x1 && y0 == y1) << "the drag did not move the ROI";
+    QApplication::processEvents();
+    EXPECT_NE(rowValues(), before) << "the measurements window still shows the values before the move";
+    EXPECT_FALSE(pRoi->isROIDirty());
 }

@@ -179,11 +179,10 @@ TEST_F(MainMenu, WindowDependentEntries_FollowTheOpenWindows)
     for (const char* name : {"Save As", "Print", "Copy", "Close", "Tile", "Import", "Export"})
         EXPECT_TRUE(action(name)->isEnabled()) << name;
     EXPECT_FALSE(action("Save")->isEnabled()) << "a freshly loaded acquisition has nothing to save";
-    for (const char* name : {"Print Preview", "User settings", "Preferences"})
+    for (const char* name : {"Print Preview", "User settings", "Preferences", "Image Labels"})
         EXPECT_TRUE(action(name)->isEnabled()) << name;
-    // Commands whose dialogs the program does not have yet stay off with a window open.
-    for (const char* name : {"Image Labels", "3D ROI Properties"})
-        EXPECT_FALSE(action(name)->isEnabled()) << name;
+    // A command whose dialog the program does not have yet stays off with a window open.
+    EXPECT_FALSE(action("3D ROI Properties")->isEnabled());
     EXPECT_TRUE(action("Browse")->isEnabled()) << "the dataset browser is there";
 
     apptest::closeAllDataWindows();

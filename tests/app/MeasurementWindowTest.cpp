@@ -33,8 +33,10 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
+#include <QSignalSpy>
 #include <QSizeGrip>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <algorithm>
 
@@ -539,4 +541,32 @@ TEST_F(MeasurementWindow, ThreeDCopy_SelectedRowsEndInATab)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "Sequence Number\tROI\tVoxels\t\nr1c0\tr1c1\tr1c2\t\n");
     window.m_pCopyAllBtn->click();
     EXPECT_EQ(table->selectedItems().size(), 6);
+}
+
+// Ctrl+C in the window copies its selected rows, also with the table focused and while the menu's
+// program-wide Copy owns the same key (the menu's Copy would copy a data window's picture).
+TEST_F(MeasurementWindow, CtrlC_InTheWindow_CopiesItsRowsNotTheMenusPicture)
+{
+    apptest::ensureProgramWindows();
+    QAction* pMenuCopy = CHXUtilityFns::getAction(QStringLiteral("Copy"));
+    ASSERT_NE(pMenuCopy, nullptr);
+    ASSERT_EQ(pMenuCopy->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
+    fillStore();
+    TestWindow window;
+    window.setRoiMeasurementManager(m_store);
+    window.setMeasurementsDlg(QString());
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(apptest::waitFor([&] { return window.isActiveWindow(); }));
+    window.m_pROIMeasTW->setFocus();
+    window.m_pROIMeasTW->setCurrentCell(0, 0);
+    window.m_pROIMeasTW->selectRow(0);
+    QGuiApplication::clipboard()->clear();
+    QSignalSpy menuCopy(pMenuCopy, &QAction::triggered);
+    QTest::keyClick(window.m_pROIMeasTW, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(apptest::waitFor([] { return !QGuiApplication::clipboard()->text().isEmpty(); }, 2000));
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(copied.startsWith(QStringLiteral("\"Image Number\"\t"))) << copied.toStdString();
+    EXPECT_TRUE(copied.contains(QStringLiteral("MW_C10"))) << copied.toStdString();
+    EXPECT_EQ(menuCopy.count(), 0);
 }

@@ -271,30 +271,6 @@ TEST_F(RoiToolsPalette, AutoOne_MakesOneRoiFromTheCrossHairsSeed)
     EXPECT_NEAR(centre.y(), 31.5, 3.0);
 }
 
-namespace {
-
-/// The widget point of image pixel position (\a dX, \a dY) in an image view that shows the whole
-/// image (view units run over the image width and, bottom up, its height).
-QPoint widgetPointOf(CHXSImageView* pView, double dX, double dY)
-{
-    const double X = dX / pView->getImageWidth() * pView->getViewWidth();
-    const double Y = (1.0 - dY / pView->getImageHeight()) * pView->getViewHeight();
-    const tag_hxscord zoom = pView->getZoomCoords();    // left, top, right, bottom
-    const tag_hxscord viewport = pView->getImageRect(); // x, y, width, height (GL, bottom up)
-    const double wx = viewport.x1 + (X - zoom.x1) / (zoom.x2 - zoom.x1) * viewport.x2;
-    const double wy = viewport.y1 + (Y - zoom.y2) / (zoom.y1 - zoom.y2) * viewport.y2;
-    return QPoint(int(std::lround(wx)), pView->height() - int(std::lround(wy)));
-}
-
-void sendMouse(QWidget* pWidget, QEvent::Type eType, const QPoint& at, Qt::MouseButtons buttons)
-{
-    const Qt::MouseButton button = eType == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(eType, at, pWidget->mapToGlobal(at), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(pWidget, &event);
-}
-
-} // namespace
-
 // A photograph with two spots: the cross-hair starts on the brighter one; dragged with the mouse
 // onto the dimmer one, "Auto 1" makes its ROI there, from the cross-hair's seed.
 TEST_F(RoiToolsPalette, AutoOne_CrossHairDraggedToTheSecondSpot_RoiOnThatSpot)
@@ -339,13 +315,13 @@ TEST_F(RoiToolsPalette, AutoOne_CrossHairDraggedToTheSecondSpot_RoiOnThatSpot)
     EXPECT_NEAR(dY, 20.0, 1.5);
 
     // Press on the cross-hair's disk, drag to the second spot, release.
-    const QPoint from = widgetPointOf(pView, dX, dY);
-    const QPoint to = widgetPointOf(pView, 46.0, 44.0);
+    const QPoint from = apptest::imagePointToWidget(pView, dX, dY);
+    const QPoint to = apptest::imagePointToWidget(pView, 46.0, 44.0);
     ASSERT_GT((to - from).manhattanLength(), 20) << "the view shows the image large enough to drag";
-    sendMouse(pView, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    apptest::sendMouse(pView, QEvent::MouseButtonPress, from, Qt::LeftButton);
     for (int step = 1; step <= 4; ++step)
-        sendMouse(pView, QEvent::MouseMove, from + (to - from) * step / 4, Qt::LeftButton);
-    sendMouse(pView, QEvent::MouseButtonRelease, to, Qt::NoButton);
+        apptest::sendMouse(pView, QEvent::MouseMove, from + (to - from) * step / 4, Qt::LeftButton);
+    apptest::sendMouse(pView, QEvent::MouseButtonRelease, to, Qt::NoButton);
     QCoreApplication::processEvents();
     ASSERT_TRUE(pView->getAuto1XcYc(dX, dY));
     EXPECT_NEAR(dX, 46.0, 1.5);

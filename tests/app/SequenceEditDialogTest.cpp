@@ -27,6 +27,7 @@
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 
@@ -280,6 +281,42 @@ TEST_F(SequenceEditDialog, UnsavedSequence_RemoveAsksAndRemoves)
     pForm->m_pRemoveButton->click();
     EXPECT_EQ(rows(pForm->m_pSeqClicksListBox), QStringList{QStringLiteral("EDU0000000000001")});
     EXPECT_EQ(pSequence->getDatasets().size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A browsed click whose number is no single folder name is refused and logged; a second Retire
+// pressed while the first one lets the window repaint does nothing, and one click stays.
+TEST_F(SequenceEditDialog, UnsafeCopyAndNestedRetire_Refused)
+{
+    const QStringList clicks{QStringLiteral("EDS0000000000001"), QStringLiteral("EDS0000000000002"),
+                             QStringLiteral("EDS0000000000003")};
+    CHXSSequenceWindow* pWindow = openSequence(clicks);
+    ASSERT_NE(pWindow, nullptr);
+    CHXSSequenceDataset* pSequence = pWindow->getSequenceDataset();
+    const QStringList before = QDir(m_strFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    apptest::LogCapture log;
+    ASSERT_TRUE(edit(pWindow, [&](CHXSSequenceEditDlg* pDialog) {
+        Ui::CHXSSequenceEditDlg* pForm = pDialog->form();
+        pForm->m_pBrowserClicksListBox->addItem(QStringLiteral("../EDS0000000000009"));
+        pForm->m_pBrowserClicksListBox->setCurrentRow(pForm->m_pBrowserClicksListBox->count() - 1);
+        pForm->m_pCopyButton->setEnabled(true);
+        pForm->m_pCopyButton->click();
+        EXPECT_EQ(rows(pForm->m_pSeqClicksListBox), clicks);
+
+        select(pForm->m_pSeqClicksListBox, clicks);
+        // The second press comes while the first retirement processes events.
+        QTimer::singleShot(0, pForm->m_pRetireButton, [pForm] { pForm->m_pRetireButton->click(); });
+        pForm->m_pRetireButton->click();
+    }));
+    EXPECT_EQ(QDir(m_strFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before) << "nothing was copied";
+    bool bLogged = false;
+    for (const QString& strMessage : log.messages())
+        bLogged = bLogged || strMessage.contains(QStringLiteral("../EDS0000000000009"));
+    EXPECT_TRUE(bLogged);
+    EXPECT_EQ(pSequence->getDatasets().size(), 1) << "one click stays in the sequence";
 }
 
 } // namespace

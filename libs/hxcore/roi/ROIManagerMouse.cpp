@@ -552,7 +552,11 @@ bool CROIManager::releaseAt(double x, double y, const ViewGeometry& g)
         }
         if (!g.bThumbnail || isThumbnailControlKeyPressed(g.pWidget))
             updateROIsInSequence();
+        const bool bChanged = m_bROIModified;
         signalROIModifiedEvent(true, true);
+        // A moved, resized or turned ROI is measured anew, and whoever lists ROI values follows.
+        if (bChanged)
+            emit signalInformROIChanged();
     }
     m_bROIRotated = false;
     return !m_bMouseDown;
