@@ -18,6 +18,7 @@ CHXSSpumVyrePalettePlugin::~CHXSSpumVyrePalettePlugin()
     delete m_pPalette.data();
 }
 
+// The palette pointer is guarded and the plug-in keeps no other state: nothing to reset.
 void CHXSSpumVyrePalettePlugin::init() {}
 
 QWidget* CHXSSpumVyrePalettePlugin::getPalette()
