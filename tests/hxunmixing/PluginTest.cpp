@@ -18,6 +18,7 @@
 #include <QTabWidget>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -46,10 +47,19 @@ void failOnConnectWarning(QtMsgType, const QMessageLogContext&, const QString& s
         ADD_FAILURE() << strMessage.toStdString();
 }
 
+/// The loaded module's root object; deleted (with its palette) at the end of the test, as the
+/// program releases its plug-in widgets while the application still exists.
 struct LoadedPlugin {
     std::unique_ptr<QPluginLoader> pLoader;
     QObject* pRoot = nullptr;
     CHXToolPalettePluginBase* pPalettePlugin = nullptr;
+    LoadedPlugin() = default;
+    LoadedPlugin(LoadedPlugin&& o) noexcept
+        : pLoader(std::move(o.pLoader)), pRoot(std::exchange(o.pRoot, nullptr)),
+          pPalettePlugin(std::exchange(o.pPalettePlugin, nullptr))
+    {
+    }
+    ~LoadedPlugin() { delete pRoot; }
 };
 
 LoadedPlugin loadPlugin()
