@@ -12,6 +12,7 @@
 #include "hxcore/plugin/CHXToolPalettePluginBase.h"
 #include "hxcore/plugin/CHXToolPluginBase.h"
 #include "hxcore/plugin/HXSPluginConnections.h"
+#include "hxcore/plugin/HXSScrollView.h"
 
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "dialogs/CHXSUserPrefsTissuePropsWidget.h"
@@ -120,6 +121,15 @@ void CHXSMainMenu::loadPlugins()
         m_oPluginLoaders.append(pLoader);
         m_oLoadedPluginFiles.append(strName);
     }
+    // The plug-in palettes filed under positions take their places, in position order, once all
+    // are in; each stays hidden until its plug-in reports it valid.
+    if (CHXSApplication* pApp = getApp())
+        if (CHXSToolPalette* pToolPalette = pApp->getToolPalette())
+            if (CHXSScrollView* pStack = pToolPalette->getScrollView()) {
+                pStack->placeWaitingPalettes();
+                for (const QPointer<QWidget>& pPalette : pApp->getPluginPalettes())
+                    pStack->hidePalette(pPalette);
+            }
     placeBeforeRegisteredItems();
     useApplicationShortcuts();
 }

@@ -12,6 +12,8 @@
 
 #include <QDomDocument>
 
+#include <sys/resource.h>
+
 #include <cmath>
 #include <random>
 #include <sstream>
@@ -21,6 +23,15 @@ extern "C" void dgemm_(const char*, const char*, const int*, const int*, const i
                        std::size_t);
 
 namespace {
+
+// The largest resident size of the process so far (run one benchmark per process to read the
+// peak of one case).
+double peakMegabytes()
+{
+    rusage sUsage{};
+    getrusage(RUSAGE_SELF, &sUsage);
+    return static_cast<double>(sUsage.ru_maxrss) / 1024.0;
+}
 
 constexpr int kChannels = 20;
 constexpr int kComponents = 3;
@@ -92,6 +103,7 @@ void BM_Pca_Mode1(benchmark::State& state)
         pca.Initialize(D, 1);
         benchmark::DoNotOptimize(pca.GetLatent());
     }
+    state.counters["peak_MB"] = peakMegabytes();
 }
 
 // A per-pixel solver over the cube with \a dNegativeShare of its pixels needing the fallback.
@@ -103,6 +115,7 @@ void runPerPixel(benchmark::State& state, double dNegativeShare, Solver solver)
     VTNT::Matrix<double> C;
     for (auto _ : state)
         solver(D, S, C);
+    state.counters["peak_MB"] = peakMegabytes();
 }
 
 void BM_Direct_NoNegative(benchmark::State& state)
@@ -133,6 +146,7 @@ void runMcr(benchmark::State& state, int nIterations)
     }
     state.counters["iterations"] = nLast;
     state.counters["outcome"] = nResult;
+    state.counters["peak_MB"] = peakMegabytes();
 }
 
 void BM_Mcr_OneIteration(benchmark::State& state)
@@ -158,10 +172,46 @@ void BM_ResultDocument_MillionPixelMask(benchmark::State& state)
     for (auto _ : state) {
         QDomDocument doc;
         QDomElement root = doc.createElement("Index");
-        root.setAttribute("Text.Data", QString::fromLatin1(hxunmix::valueBufToTextBuf(vPixels.data(), 1000000)));
+        root.setAttribute("Text.Data", hxunmix::hexBlockMarker());
         doc.appendChild(root);
+        const QString strText =
+            hxunmix::documentTextWithHexBlock(doc, 1, hxunmix::valueBufToTextBuf(vPixels.data(), 1000000));
         QDomDocument parsed;
-        hxunmix::readXmlDocument(doc.toString(), parsed);
+        hxunmix::readXmlDocument(strText, parsed);
+        const QByteArray text = parsed.documentElement().attribute("Text.Data").toLatin1();
+        std::vector<qint32> back(1000000);
+        hxunmix::textBufToValueBuf(text.constData(), text.size(), back.data(), 1000000);
+        benchmark::DoNotOptimize(back.data());
+    }
+}
+
+// The two halves of the document round trip: writing the text, and reading it back.
+void BM_ResultDocument_WriteHalf(benchmark::State& state)
+{
+    std::vector<qint32> vPixels(1000000);
+    for (int i = 0; i < 1000000; ++i)
+        vPixels[static_cast<std::size_t>(i)] = 3 * i;
+    for (auto _ : state) {
+        QDomDocument doc;
+        QDomElement root = doc.createElement("Index");
+        root.setAttribute("Text.Data", hxunmix::hexBlockMarker());
+        doc.appendChild(root);
+        benchmark::DoNotOptimize(
+            hxunmix::documentTextWithHexBlock(doc, 1, hxunmix::valueBufToTextBuf(vPixels.data(), 1000000)));
+    }
+}
+
+void BM_ResultDocument_ReadHalf(benchmark::State& state)
+{
+    std::vector<qint32> vPixels(1000000);
+    for (int i = 0; i < 1000000; ++i)
+        vPixels[static_cast<std::size_t>(i)] = 3 * i;
+    const QString strText = QStringLiteral("<Index Text.Data=\"")
+                            + QString::fromLatin1(hxunmix::valueBufToTextBuf(vPixels.data(), 1000000))
+                            + QStringLiteral("\"/>");
+    for (auto _ : state) {
+        QDomDocument parsed;
+        hxunmix::readXmlDocument(strText, parsed);
         const QByteArray text = parsed.documentElement().attribute("Text.Data").toLatin1();
         std::vector<qint32> back(1000000);
         hxunmix::textBufToValueBuf(text.constData(), text.size(), back.data(), 1000000);
@@ -187,6 +237,8 @@ BENCHMARK(BM_Mcr_OneIteration)->Arg(512)->Unit(benchmark::kMillisecond)->Iterati
 BENCHMARK(BM_Mcr_WholeRun)->Arg(512)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_Simplex_ThreeSpectra)->Arg(512)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_ResultDocument_MillionPixelMask)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_ResultDocument_WriteHalf)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_ResultDocument_ReadHalf)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_ResultDocument_BaselineToHex)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)

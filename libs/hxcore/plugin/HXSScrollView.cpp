@@ -142,6 +142,12 @@ void CHXSScrollView::flushWaiting()
 
 void CHXSScrollView::updatePalettes()
 {
+    placeWaitingPalettes();
+    hideAll(-1);
+}
+
+void CHXSScrollView::placeWaitingPalettes()
+{
     const int nSteps = m_nNextPosition + m_mapPalettes.size();
     for (int i = 0; i < nSteps; ++i) {
         CHXSPalette* pPalette = m_mapPalettes.value(m_nNextPosition, nullptr);
@@ -152,7 +158,6 @@ void CHXSScrollView::updatePalettes()
             ++m_nNextPosition;
         }
     }
-    hideAll(-1);
 }
 
 CHXSPalette* CHXSScrollView::paletteOf(QWidget* pContent) const

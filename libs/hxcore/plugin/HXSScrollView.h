@@ -40,6 +40,9 @@ public:
     /// position). 0, 16 for a null widget, 34 when the palette cannot be created.
     ESTATUS insertPalette(QWidget* pContent, const QString& strCaption, int nPosition);
     /// Places the palettes still waiting for their position (skipping gaps), then hides all.
+    /// Places the palettes still waiting for their position, in position order, leaving the shown
+    /// state of the others as it is.
+    void placeWaitingPalettes();
     void updatePalettes();
     /// Takes the palette of the widget out of the stack, placed or still waiting for its position
     /// (not deleted). 0, or 28 when unknown.

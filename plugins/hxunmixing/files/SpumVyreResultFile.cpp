@@ -95,6 +95,7 @@ QString CHXSSpumVyre::getNewFileName()
 
 QString CHXSSpumVyre::getXMLForUnmixingResults()
 {
+    QByteArray oHexBlock;
     QDomImplementation oImpl;
     QDomDocument oDoc(oImpl.createDocumentType(QStringLiteral("HXS.SpectralUnmixingResults.Data"), QString(), QString()));
     QDomElement oRoot = oDoc.createElement(QStringLiteral("SpectralUnmixingResults"));
@@ -139,8 +140,9 @@ QString CHXSSpumVyre::getXMLForUnmixingResults()
         oMask.setAttribute(QStringLiteral("Pixels"), static_cast<qlonglong>(m_vMaskPixels.size()));
         QDomElement oIndex = oDoc.createElement(QStringLiteral("Index"));
         std::vector<qint32> vPixels(m_vMaskPixels.begin(), m_vMaskPixels.end());
-        oIndex.setAttribute(QStringLiteral("Text.Data"),
-                            QString::fromLatin1(hxunmix::valueBufToTextBuf(vPixels.data(), static_cast<long long>(vPixels.size()))));
+        // The mask's text goes into the written text directly (8 MB for 10^6 pixels).
+        oHexBlock = hxunmix::valueBufToTextBuf(vPixels.data(), static_cast<long long>(vPixels.size()));
+        oIndex.setAttribute(QStringLiteral("Text.Data"), hxunmix::hexBlockMarker());
         oMask.appendChild(oIndex);
     }
 
@@ -230,7 +232,8 @@ QString CHXSSpumVyre::getXMLForUnmixingResults()
                             m_bDecayCorrectionApplied ? QStringLiteral("true") : QStringLiteral("false"));
         oRoot.appendChild(oDecay);
     }
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + oDoc.toString(1);
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n")
+           + hxunmix::documentTextWithHexBlock(oDoc, 1, oHexBlock);
 }
 
 bool CHXSSpumVyre::loadResults(QString strText)

@@ -43,4 +43,19 @@ bool readXmlDocument(const QString& strText, QDomDocument& oDoc, QString* pstrEr
     return true;
 }
 
+QString hexBlockMarker()
+{
+    return QStringLiteral("@@SPUM-HEX-BLOCK@@");
+}
+
+QString documentTextWithHexBlock(const QDomDocument& oDoc, int nIndent, const QByteArray& oHex)
+{
+    QString strText = oDoc.toString(nIndent);
+    const QString strMarker = hexBlockMarker();
+    const int nAt = strText.indexOf(strMarker);
+    if (nAt >= 0)
+        strText.replace(nAt, strMarker.size(), QString::fromLatin1(oHex));
+    return strText;
+}
+
 } // namespace hxunmix

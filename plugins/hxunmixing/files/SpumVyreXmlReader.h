@@ -1,5 +1,6 @@
 #pragma once
-/// \brief Reads a result document into a DOM tree with a streaming parser.
+/// \brief Reads a result document into a DOM tree with a streaming parser, and writes one whose
+/// long hexadecimal block goes into the text directly.
 ///
 /// Result documents carry their masks and matrices as long hexadecimal attribute values (8 MB of
 /// text for a 10⁶-pixel mask). The DOM parser handles such values character by character; the
@@ -15,5 +16,11 @@ namespace hxunmix {
 /// Builds \a oDoc from \a strText. False (and \a oDoc empty) for text that is not well-formed XML
 /// or holds no root element; \a pstrError then receives the parser's message.
 bool readXmlDocument(const QString& strText, QDomDocument& oDoc, QString* pstrError = nullptr);
+
+/// Stands for a long hexadecimal block in an attribute while a tree is written: the tree's own
+/// writer escapes text character by character, and hexadecimal text needs no escaping.
+QString hexBlockMarker();
+/// The tree's text (indented by \a nIndent) with the first marker replaced by \a oHex.
+QString documentTextWithHexBlock(const QDomDocument& oDoc, int nIndent, const QByteArray& oHex);
 
 } // namespace hxunmix

@@ -37,6 +37,18 @@ QCheckBox* boxAt(QTableWidget* pTable, int nRow, int nColumn)
 
 } // namespace
 
+bool isUnmixingPaletteTab(const QString& strName, bool bWithUnmixedImages)
+{
+    static const QStringList lstNames = {QStringLiteral("Sequence View"), QStringLiteral("3D View"),
+                                         QStringLiteral("Auto Unmix"), QStringLiteral("Composite"),
+                                         QStringLiteral("Unmixing"), QStringLiteral("Unmixed Images")};
+    const int nNames = bWithUnmixedImages ? 6 : 5;
+    for (int i = 0; i < nNames; ++i)
+        if (strName.toLower() == lstNames.at(i).toLower())
+            return true;
+    return false;
+}
+
 CHXSSpumVyrePalette::CHXSSpumVyrePalette(QWidget* pParent, Qt::WindowFlags eFlags) : QWidget(pParent, eFlags)
 {
     setupUi(this);

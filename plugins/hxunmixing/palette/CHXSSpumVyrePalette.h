@@ -184,3 +184,7 @@ QString resultsExportSeparator(const QString& strPath);
 /// The export file name: kept with a "txt" or "csv" suffix, else the chosen filter's extension
 /// appended (a final "." dropped first).
 QString resultsExportFileName(QString strName, const QString& strFilter);
+
+/// True when the tab or palette \a strName shows the unmixing palette (with five names when
+/// \a bWithUnmixedImages is false, six with "Unmixed Images" otherwise); case is ignored.
+bool isUnmixingPaletteTab(const QString& strName, bool bWithUnmixedImages);

@@ -8,18 +8,6 @@
 
 #include <QMetaType>
 
-bool isUnmixingPaletteTab(const QString& strName, bool bWithUnmixedImages)
-{
-    static const QStringList lstNames = {QStringLiteral("Sequence View"), QStringLiteral("3D View"),
-                                         QStringLiteral("Auto Unmix"), QStringLiteral("Composite"),
-                                         QStringLiteral("Unmixing"), QStringLiteral("Unmixed Images")};
-    const int nNames = bWithUnmixedImages ? 6 : 5;
-    for (int i = 0; i < nNames; ++i)
-        if (strName.toLower() == lstNames.at(i).toLower())
-            return true;
-    return false;
-}
-
 CHXSSpumVyrePalettePlugin::CHXSSpumVyrePalettePlugin()
 {
     qRegisterMetaType<QList<QString>>("QList<QString>");
@@ -30,6 +18,7 @@ CHXSSpumVyrePalettePlugin::~CHXSSpumVyrePalettePlugin()
     delete m_pPalette.data();
 }
 
+// The palette pointer is guarded and the plug-in keeps no other state: nothing to reset.
 void CHXSSpumVyrePalettePlugin::init() {}
 
 QWidget* CHXSSpumVyrePalettePlugin::getPalette()

@@ -20,10 +20,6 @@
 
 class CHXSSpumVyrePalette;
 
-/// True when the tab or palette \a strName shows the unmixing palette (with five names when
-/// \a bWithUnmixedImages is false, six with "Unmixed Images" otherwise); case is ignored.
-bool isUnmixingPaletteTab(const QString& strName, bool bWithUnmixedImages);
-
 class CHXSSpumVyrePalettePlugin : public CHXToolPalettePluginBase
 {
     Q_OBJECT

@@ -109,6 +109,8 @@ public slots:
 
 signals:
     void individualScaleSignal(bool bIndividual);
+    void askToSaveExistingResult();
+    void updateColorBarSize();
 
 private:
     QString m_strSequenceID;

@@ -1,0 +1,236 @@
+// Spectral unmixing in the real program on an X server of its own, reached as a user reaches it:
+// log in, File > Open of a generated spectral sequence, the tool palette's "Spectral Unmixing and
+// Vyre" with its emission table, Library → Start Unmixing with the generator's true spectra
+// picked in the library window, the unmixed components, Save and Load of the result, File > Exit.
+//
+// The palette and the library window are driven by pointer clicks at the places their forms put
+// the controls (the tool palette and the dialog come up at fixed places on the fresh account);
+// every click is checked by what it brings.
+
+#include "ProgramProcess.h"
+
+#include "AppTestSupport.h"
+
+#include "HXSpectralGenerator.h"
+
+#include "hxtest/HxTest.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDomDocument>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QLineF>
+#include <QThread>
+
+#include <algorithm>
+#include <functional>
+
+using apptest::ProgramProcess;
+
+namespace {
+
+constexpr int kStartLimitMs = 90000;
+constexpr int kStepLimitMs = 30000;
+constexpr int kRetryLimitMs = 10000;
+
+unsigned long logIn(ProgramProcess& program, qint64 pid)
+{
+    const unsigned long login = program.waitForWindow(QStringLiteral("^Select/Add User ID$"), kStartLimitMs, pid);
+    if (login == 0)
+        return 0;
+    program.keys(login, QStringLiteral("Return"));
+    bool gone = false;
+    for (int i = 0; i < 3 && !(gone = program.waitForWindowGone(QStringLiteral("^Select/Add User ID$"), kRetryLimitMs, pid)); ++i)
+        program.keys(login, QStringLiteral("Return"));
+    return gone ? program.waitForWindow(QStringLiteral("^Helvix"), kStepLimitMs, pid) : 0;
+}
+
+bool openWithCtrlO(ProgramProcess& program, qint64 pid, unsigned long main, const QString& path)
+{
+    unsigned long dialog = 0;
+    for (int i = 0; i < 3 && dialog == 0; ++i) {
+        program.keys(main, QStringLiteral("ctrl+o"));
+        dialog = program.waitForWindow(QStringLiteral("^Choose a file to open$"), kRetryLimitMs, pid);
+    }
+    if (dialog == 0 || !program.type(dialog, path) || !program.keys(dialog, QStringLiteral("Return")))
+        return false;
+    for (int i = 0; i < 2 && !program.waitForWindowGone(QStringLiteral("^Choose a file to open$"), kRetryLimitMs, pid); ++i)
+        program.keys(dialog, QStringLiteral("Return"));
+    return true;
+}
+
+bool clickIn(ProgramProcess& program, unsigned long window, int x, int y)
+{
+    return program.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
+                            QString::number(x), QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+/// Waits until \a condition holds, at most \a nLimitMs.
+template <class F>
+bool waitUntil(F condition, int nLimitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > nLimitMs)
+            return false;
+        QThread::msleep(200);
+    }
+    return true;
+}
+
+/// The pixels of a region of \a picture in the top colours of the colour table (blue to violet:
+/// the brightest part of a component picture) and their centre.
+struct BrightSpot {
+    long nPixels = 0;
+    QPointF oCentre;
+};
+
+BrightSpot brightSpot(const QImage& picture, const QRect& region)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    BrightSpot spot;
+    double sx = 0.0, sy = 0.0;
+    for (int y = std::max(0, region.top()); y <= std::min(rgb.height() - 1, region.bottom()); ++y)
+        for (int x = std::max(0, region.left()); x <= std::min(rgb.width() - 1, region.right()); ++x) {
+            const QRgb c = rgb.pixel(x, y);
+            if (qBlue(c) >= 200 && qGreen(c) < 80) {
+                ++spot.nPixels;
+                sx += x - region.left();
+                sy += y - region.top();
+            }
+        }
+    if (spot.nPixels > 0)
+        spot.oCentre = QPointF(sx / spot.nPixels, sy / spot.nPixels);
+    return spot;
+}
+
+QString fileText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+} // namespace
+
+TEST(UnmixingEndToEndTest, Program_LibraryUnmixingSaveAndLoad_ThreeComponentsStoredAndLoadedBack)
+{
+    ASSERT_FALSE(apptest::programPath().isEmpty());
+    ProgramProcess program;
+    program.addUser(QStringLiteral("ABC"));
+    hxacqgen::SpectralSpec spec;
+    spec.strName = QStringLiteral("Spec3");
+    spec.nSize = 128;
+    spec.strTruthFolder = program.home() + QStringLiteral("/truth");
+    const QString folder = hxacqgen::writeSpectralSequence(program.home() + QStringLiteral("/acquisitions"), spec);
+    ASSERT_FALSE(folder.isEmpty());
+    const QStringList truth = QDir(spec.strTruthFolder).entryList({QStringLiteral("*.csv")}, QDir::Files);
+    const auto library = std::find_if(truth.begin(), truth.end(), [](const QString& s) { return s.endsWith(QLatin1String("-truth.csv")); });
+    ASSERT_NE(library, truth.end()) << truth.join(',').toStdString();
+    const QString libraryFolder = program.dataHome() + QStringLiteral("/Morvane/database/Spum");
+    ASSERT_TRUE(QDir().mkpath(libraryFolder));
+    ASSERT_TRUE(QFile::copy(spec.strTruthFolder + QLatin1Char('/') + *library, libraryFolder + QStringLiteral("/Generated.csv")));
+
+    QProcess* process = program.start();
+    const qint64 pid = process->processId();
+    const unsigned long main = logIn(program, pid);
+    ASSERT_NE(main, 0u) << "no main window after the log-in";
+    ASSERT_TRUE(openWithCtrlO(program, pid, main, folder + QStringLiteral("/SequenceInfo.txt")));
+    const unsigned long window = program.waitForWindow(QStringLiteral("^Spec3$"), kStepLimitMs, pid);
+    ASSERT_NE(window, 0u) << "the sequence window did not come up";
+    const unsigned long palette = program.waitForWindow(QStringLiteral("^Tool Palette$"), kStepLimitMs, pid);
+    ASSERT_NE(palette, 0u);
+
+    // The palette's caption in the tool palette, below the four image palettes; a click opens it
+    // on its "Analyze" tab with the sequence's 20 emission rows under the excitation 465.
+    // The tool palette grows when the unmixing palette's caption joins the image palettes.
+    ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() >= 170; }, kStepLimitMs))
+        << "the unmixing palette did not come up in the tool palette";
+    QThread::msleep(1000);
+    ASSERT_TRUE(clickIn(program, palette, 119, 129));
+    ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() >= 400; }, kStepLimitMs))
+        << "the unmixing palette did not open";
+
+    // Library (the first method) → Start Unmixing brings the library window; "Generated" shows
+    // its three spectra, all ticked; Apply unmixes.
+    ASSERT_TRUE(clickIn(program, palette, 265, 479));
+    const unsigned long libraryWindow = program.waitForWindow(QStringLiteral("^Load Spectrum Library$"), kStepLimitMs, pid);
+    ASSERT_NE(libraryWindow, 0u) << "Start Unmixing did not open the library window";
+    QThread::msleep(500);
+    ASSERT_TRUE(clickIn(program, libraryWindow, 49, 49));
+    QThread::msleep(1500);
+    ASSERT_TRUE(clickIn(program, libraryWindow, 576, 471));
+    ASSERT_TRUE(program.waitForWindowGone(QStringLiteral("^Load Spectrum Library$"), kStepLimitMs, pid))
+        << "Apply did not close the library window";
+
+    // The "Unmixing" tab: three component pictures and the composite in a 2 × 2 grid, each
+    // component bright over its own region (three different places), the composite not.
+    const QList<QRect> pictures = {QRect(130, 95, 250, 250), QRect(387, 95, 250, 250), QRect(130, 352, 250, 250),
+                                   QRect(387, 352, 250, 250)};
+    QImage picture;
+    QList<BrightSpot> spots;
+    const bool shown = waitUntil(
+        [&] {
+            picture = program.grab(window);
+            spots.clear();
+            for (const QRect& region : pictures)
+                spots.append(brightSpot(picture, region));
+            return spots.at(0).nPixels > 200 && spots.at(1).nPixels > 200 && spots.at(2).nPixels > 200;
+        },
+        kStepLimitMs);
+    ASSERT_TRUE(shown) << "no component pictures in the sequence window";
+    EXPECT_LT(spots.at(3).nPixels, 50) << "the composite shows the colour table's top";
+    for (int a = 0; a < 3; ++a)
+        for (int b = a + 1; b < 3; ++b)
+            EXPECT_GT(QLineF(spots.at(a).oCentre, spots.at(b).oCentre).length(), 40.0)
+                << "components " << a + 1 << " and " << b + 1 << " are bright at the same place";
+
+    // Results → Save writes the index and the document of three components.
+    ASSERT_TRUE(clickIn(program, palette, 252, 424));
+    const QString index = folder + QStringLiteral("/XML/SPUM.txt");
+    ASSERT_TRUE(waitUntil([&] { return fileText(index).contains(QLatin1String("SpecUnmix/")); }, kStepLimitMs))
+        << "Save wrote no index entry";
+    const QString indexText = fileText(index);
+    EXPECT_TRUE(indexText.contains(QLatin1String("SPUM 1"))) << indexText.toStdString();
+    EXPECT_TRUE(indexText.contains(QLatin1String("MenuName:\tSPUM_1"))) << indexText.toStdString();
+    const QStringList documents = QDir(folder + QStringLiteral("/XML/SpecUnmix")).entryList({QStringLiteral("*.xml")}, QDir::Files);
+    ASSERT_EQ(documents.size(), 1);
+    QDomDocument document;
+    ASSERT_TRUE(document.setContent(fileText(folder + QStringLiteral("/XML/SpecUnmix/") + documents.first())));
+    int components = 0;
+    std::function<void(const QDomElement&)> count = [&](const QDomElement& element) {
+        for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+            if (child.tagName().startsWith(QLatin1String("Component")))
+                ++components;
+            count(child);
+        }
+    };
+    count(document.documentElement());
+    EXPECT_EQ(components, 3);
+
+    // Load brings the saved result back.
+    ASSERT_TRUE(clickIn(program, palette, 162, 424));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return fileText(program.activityLog())
+                .contains(QLatin1String("Spectral Unmixing Results loaded successfully for sequence [Spec3]."));
+        },
+        kStepLimitMs))
+        << "Load did not report the result loaded";
+
+    // File > Exit asks nothing (the shown result is the loaded one) and ends with 0.
+    int exitCode = -1000;
+    for (int attempt = 0; attempt < 2 && exitCode == -1000; ++attempt) {
+        const int windows = program.visibleWindows(pid).size();
+        program.keys(main, QStringLiteral("alt+f"));
+        program.waitForMoreWindows(pid, windows, kRetryLimitMs);
+        program.rawKeys(QStringLiteral("x"));
+        exitCode = ProgramProcess::waitForExit(process, kStepLimitMs);
+        if (exitCode == -1000)
+            program.rawKeys(QStringLiteral("Escape"));
+    }
+    EXPECT_EQ(exitCode, 0);
+}

@@ -1,0 +1,264 @@
+// The unmixing palette on generated sequences: the image table and methods of a spectral
+// sequence, the header handlers, one engine per sequence, a Library run through the library
+// window with its result saved beside the sequence, loaded back and deleted, and the rules that
+// keep result files inside the result folder.
+
+#include "UnmixingFixture.h"
+
+#include "files/SpumVyreDatabase.h"
+#include "records/SpumVyreSpectrumCtrl.h"
+#include "palette/CHXSSpumVyrePalette.h"
+#include "windows/SpUnmixSpectrumLibraryWnd.h"
+#include "windows/SpumVyrePCAWnd.h"
+
+#include "hxcore/plugin/HXSResultsTabControl.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTimer>
+
+using namespace hxunmixtest;
+
+namespace {
+
+int tickedBoxes(QTableWidget* pTable)
+{
+    int n = 0;
+    for (int r = 0; r < pTable->rowCount(); ++r)
+        for (int c = 0; c < pTable->columnCount(); ++c)
+            if (auto* pBox = qobject_cast<QCheckBox*>(pTable->cellWidget(r, c)))
+                n += pBox->isChecked() ? 1 : 0;
+    return n;
+}
+
+/// Answers the next library window: picks \a strLibrary, ticks all its spectra and applies.
+void answerLibraryWindow(const QString& strLibrary)
+{
+    auto* pTimer = new QTimer;
+    QObject::connect(pTimer, &QTimer::timeout, [pTimer, strLibrary] {
+        auto* pWindow = qobject_cast<SpUnmixSpectrumLibraryWnd*>(QApplication::activeModalWidget());
+        if (!pWindow)
+            return;
+        pTimer->stop();
+        pTimer->deleteLater();
+        const QList<QListWidgetItem*> lstItems = pWindow->m_pSpumLibraryList->findItems(strLibrary, Qt::MatchExactly);
+        if (lstItems.isEmpty()) {
+            pWindow->onClickCancel();
+            return;
+        }
+        pWindow->m_pSpumLibraryList->setCurrentItem(lstItems.first());
+        pWindow->onUpdateCurrentLibrary();
+        QStringList lstNames;
+        for (SpumVyreSpectrumCtrl* pRow : pWindow->rows())
+            lstNames << pRow->getCurCtrl().strName;
+        pWindow->setChosenSpectra(lstNames);
+        pWindow->m_pNextBtn->click();
+    });
+    pTimer->start(0);
+}
+
+} // namespace
+
+TEST(UnmixingPalette, SpectralSequence_EmissionTableMethodsAndHeaderToggles)
+{
+    OpenedSpectral oData{hxacqgen::SpectralSpec()};
+    ASSERT_TRUE(oData.ok());
+    CHXSSpumVyrePalette oPalette;
+    EXPECT_EQ(oPalette.tabWidget1->currentIndex(), 0);
+    EXPECT_FALSE(oPalette.m_pSpectrumAxisCMB->isEnabled());
+    EXPECT_EQ(oPalette.m_pSpectrumAxisCMB->count(), 3);
+    EXPECT_EQ(oPalette.m_pWaveLengthTable->rowCount(), 0);
+    EXPECT_EQ(oPalette.m_pUnmixingMethodsCMB->count(), 0);
+    EXPECT_FALSE(oPalette.getSequenceValidity());
+
+    oPalette.onSequenceChanged(oData.sequence());
+    EXPECT_TRUE(oPalette.getSequenceValidity());
+    ASSERT_EQ(oPalette.engineCount(), 1);
+    EXPECT_EQ(oPalette.m_pSpectrumAxisCMB->count(), 1);
+    EXPECT_EQ(oPalette.m_pSpectrumAxisCMB->itemText(0), QStringLiteral("Emission"));
+    EXPECT_FALSE(oPalette.m_pSpectrumAxisCMB->isEnabled());
+    ASSERT_EQ(oPalette.m_pWaveLengthTable->columnCount(), 1);
+    EXPECT_EQ(oPalette.m_pWaveLengthTable->horizontalHeaderItem(0)->text(), QStringLiteral("465"));
+    ASSERT_EQ(oPalette.m_pWaveLengthTable->rowCount(), 20);
+    EXPECT_EQ(oPalette.m_pWaveLengthTable->verticalHeaderItem(0)->text(), QStringLiteral("500"));
+    EXPECT_EQ(oPalette.m_pWaveLengthTable->verticalHeaderItem(19)->text(), QStringLiteral("880"));
+    EXPECT_EQ(tickedBoxes(oPalette.m_pWaveLengthTable), 20);
+    QStringList lstMethods;
+    for (int i = 0; i < oPalette.m_pUnmixingMethodsCMB->count(); ++i)
+        lstMethods << oPalette.m_pUnmixingMethodsCMB->itemText(i);
+    EXPECT_TRUE(lstMethods.contains(QStringLiteral("Library"))) << lstMethods.join(',').toStdString();
+    EXPECT_EQ(oPalette.m_pUnmixingMethodsCMB->currentIndex(), 0);
+
+    // A row header unticks its one box, a second click ticks it again; the selection follows.
+    oPalette.onClickVHeader(3);
+    EXPECT_EQ(tickedBoxes(oPalette.m_pWaveLengthTable), 19);
+    EXPECT_EQ(oPalette.getSelectedKeys().size(), 19);
+    EXPECT_FALSE(oPalette.getSelectedKeys().contains(SSD_KeyPair(QStringLiteral("465"), QStringLiteral("560"))));
+    oPalette.onClickVHeader(3);
+    EXPECT_EQ(oPalette.getSelectedKeys().size(), 20);
+    oPalette.onClickVHeader(-1);
+    EXPECT_EQ(oPalette.getSelectedKeys().size(), 20);
+    EXPECT_TRUE(oPalette.checkWaveLengthSelected());
+
+    // Unticking the only column leaves too few images: the box says so and the last selection
+    // comes back.
+    hxtest::ModalBoxCloser oBoxes(QMessageBox::Ok, true);
+    oPalette.onClickHHeader(0);
+    EXPECT_EQ(tickedBoxes(oPalette.m_pWaveLengthTable), 20);
+    EXPECT_TRUE(oBoxes.texts().contains(QStringLiteral("Invalid image selection. Will restore to the last used selection.")))
+        << oBoxes.texts().join('|').toStdString();
+}
+
+TEST(UnmixingPalette, TwoSequences_OneEngineEachAndReusedOnReturn)
+{
+    hxacqgen::SpectralSpec oSpecA;
+    oSpecA.nSize = 16;
+    oSpecA.nChannels = 4;
+    OpenedSpectral oA{oSpecA};
+    ASSERT_TRUE(oA.ok());
+    hxacqgen::SpectralSpec oSpecB = oSpecA;
+    oSpecB.strName = QStringLiteral("SpecB");
+    OpenedSpectral oB{oSpecB};
+    ASSERT_TRUE(oB.ok());
+    CHXSSpumVyrePalette oPalette;
+    oPalette.onSequenceChanged(oA.sequence());
+    CHXSSpumVyre* pEngineA = oPalette.getSpumVyre();
+    oPalette.onSequenceChanged(oB.sequence());
+    CHXSSpumVyre* pEngineB = oPalette.getSpumVyre();
+    oPalette.onSequenceChanged(oA.sequence());
+    EXPECT_EQ(oPalette.engineCount(), 2);
+    EXPECT_NE(pEngineA, pEngineB);
+    EXPECT_EQ(oPalette.getSpumVyre(), pEngineA);
+    EXPECT_EQ(oPalette.m_pWaveLengthTable->rowCount(), 4);
+
+    // The closing sequence's engine goes; the current one is forgotten with it.
+    oPalette.onCloseSequenceDataset(oA.sequence());
+    EXPECT_EQ(oPalette.engineCount(), 1);
+    EXPECT_EQ(oPalette.getSpumVyre(), nullptr);
+    EXPECT_EQ(oPalette.engineFor(oB.sequence()->getSequenceID()), pEngineB);
+}
+
+TEST(UnmixingPalette, LibraryRun_SavedTwiceLoadedAndDeleted)
+{
+    hxacqgen::SpectralSpec oSpec;
+    oSpec.nSize = 32;
+    oSpec.nChannels = 8;
+    OpenedSpectral oData{oSpec};
+    ASSERT_TRUE(oData.ok());
+    CHXSSpumVyrePalette oPalette;
+    oPalette.onSequenceChanged(oData.sequence());
+    ASSERT_NE(oPalette.getSpumVyre(), nullptr);
+    // The true spectra (over the keys of an engine of the fixture) as a library of the support root.
+    ASSERT_TRUE(oData.engine()->buildDatasetInfo());
+    QList<SpectrumPlotParams> lstTruth = oData.trueSpectra();
+    ASSERT_TRUE(QDir().mkpath(SpumVyreDatabase::libraryFolder()));
+    ASSERT_TRUE(SpumVyreDatabase().addDatabase(SpumVyreDatabase::libraryFolder() + QStringLiteral("Truth.csv"), lstTruth,
+                                               QStringLiteral("truth")));
+
+    answerLibraryWindow(QStringLiteral("Truth"));
+    oPalette.m_pUnmixingMethodsCMB->setCurrentText(QStringLiteral("Library"));
+    oPalette.onClickUnmixSpectra();
+    CHXSSpumVyre* pEngine = oPalette.getSpumVyre();
+    ASSERT_EQ(pEngine->m_nError, 0) << pEngine->getErrorMsg().toStdString();
+    EXPECT_EQ(pEngine->getComponentCount(), 3);
+    EXPECT_EQ(oPalette.tabWidget1->currentIndex(), 1) << "a finished run shows the Results tab";
+    EXPECT_TRUE(oPalette.isResultModified());
+    EXPECT_TRUE(oPalette.isEnabled());
+    EXPECT_TRUE(CHXUtilityFns::canClose()) << "the run released the closing guard";
+    EXPECT_GT(oPalette.m_pSPUnResultsLV->topLevelItemCount(), 0);
+    EXPECT_TRUE(oPalette.m_pSavedResultsCB->currentText().startsWith(QLatin1String("SPUM_1")))
+        << oPalette.m_pSavedResultsCB->currentText().toStdString();
+    EXPECT_EQ(pEngine->m_pProgress, nullptr);
+
+    // Saved under SPUM_1 (the "(new)" dropped), then again under another name within the same
+    // second: two index entries, two files.
+    ASSERT_TRUE(oPalette.onClickSaveResults());
+    EXPECT_FALSE(oPalette.isResultModified());
+    oPalette.m_pSavedResultsCB->setEditText(QStringLiteral("Second"));
+    ASSERT_TRUE(oPalette.onClickSaveResults());
+    const QString strXML = oData.sequence()->getSequenceInfoPath() + QStringLiteral("XML");
+    const QStringList lstFiles = QDir(strXML + QStringLiteral("/SpecUnmix")).entryList({QStringLiteral("*.xml")}, QDir::Files);
+    EXPECT_EQ(lstFiles.size(), 2) << lstFiles.join(',').toStdString();
+    EXPECT_EQ(oPalette.resultsTabControl()->getMenuNames(), (QStringList{QStringLiteral("SPUM_1"), QStringLiteral("Second")}));
+    QFile oFirst(strXML + QStringLiteral("/SpecUnmix/") + lstFiles.value(0));
+    ASSERT_TRUE(oFirst.open(QIODevice::ReadOnly));
+    QDomDocument oDoc;
+    ASSERT_TRUE(oDoc.setContent(oFirst.readAll()));
+
+    // Loading ignores the name's case.
+    oPalette.m_pSavedResultsCB->setEditText(QStringLiteral("spum_1"));
+    oPalette.onClickLoadResults();
+    EXPECT_GT(oPalette.m_pSPUnResultsLV->topLevelItemCount(), 0);
+    EXPECT_EQ(pEngine->getComponentCount(), 3);
+
+    // A result whose file was removed by hand still leaves the index when deleted.
+    QFile::remove(strXML + QStringLiteral("/SpecUnmix/") + lstFiles.value(1));
+    {
+        hxtest::ModalBoxCloser oYes(QMessageBox::Yes, true);
+        oPalette.m_pSavedResultsCB->setEditText(QStringLiteral("Second"));
+        oPalette.onClickDeleteResults();
+    }
+    EXPECT_EQ(oPalette.resultsTabControl()->getMenuNames(), QStringList{QStringLiteral("SPUM_1")});
+}
+
+TEST(UnmixingPalette, StoredFileNames_OnlyOneNameInsideSpecUnmix)
+{
+    struct Case {
+        const char* pszStored;
+        const char* pszExpected;
+    };
+    const Case aCases[] = {{"SpecUnmix/SPUM-1.xml", "SpecUnmix/SPUM-1.xml"},
+                           {"C:/old/XML/SpecUnmix/SPUM-x.xml", "SpecUnmix/SPUM-x.xml"},
+                           {"C:\\old\\XML\\specunmix\\SPUM-y.xml", "specunmix/SPUM-y.xml"},
+                           {"../x.xml", ""},
+                           {"/etc/passwd", ""},
+                           {"SpecUnmix/../../x.xml", ""},
+                           {"SpecUnmix/a/b.xml", ""},
+                           {"SpecUnmix/", ""},
+                           {"SpecUnmix/..", ""}};
+    for (const Case& c : aCases)
+        EXPECT_EQ(normalisedResultFileName(QString::fromLatin1(c.pszStored)), QString::fromLatin1(c.pszExpected))
+            << c.pszStored;
+}
+
+TEST(UnmixingPalette, ExportNamesAndVarianceTable)
+{
+    struct NameCase {
+        const char* pszName;
+        const char* pszFilter;
+        const char* pszFile;
+        const char* pszSep;
+    };
+    const NameCase aNames[] = {{"/d/results", "SpUnmix Results File (*.txt)", "/d/results.txt", " "},
+                               {"/d/results.", "CSv(*.csv)", "/d/results.csv", ","},
+                               {"/d/results.dat", "SpUnmix Results File (*.txt)", "/d/results.dat.txt", " "},
+                               {"/d/x.txt.d/out.csv", "SpUnmix Results File (*.txt)", "/d/x.txt.d/out.csv", ","}};
+    for (const NameCase& c : aNames) {
+        const QString strFile = resultsExportFileName(QString::fromLatin1(c.pszName), QString::fromLatin1(c.pszFilter));
+        EXPECT_EQ(strFile, QString::fromLatin1(c.pszFile));
+        EXPECT_EQ(resultsExportSeparator(strFile), QString::fromLatin1(c.pszSep)) << c.pszFile;
+    }
+
+    SpumVyrePCAWnd oWindow;
+    VTNT::Vector<double> vLatent(3);
+    vLatent[0] = 3.0;
+    vLatent[1] = 1.0;
+    vLatent[2] = 0.0;
+    oWindow.setVariance(vLatent);
+    EXPECT_DOUBLE_EQ(vLatent[0], 75.0);
+    EXPECT_DOUBLE_EQ(vLatent[1], 100.0);
+    EXPECT_DOUBLE_EQ(vLatent[2], 100.0);
+    EXPECT_EQ(oWindow.m_pNCompLabel->text(), QStringLiteral("2"));
+    EXPECT_EQ(oWindow.m_pVarianceLabel->text(), QStringLiteral("100"));
+    EXPECT_EQ(oWindow.m_pDataTable->rowCount(), 3);
+    SpumVyrePCAWnd oZeros;
+    VTNT::Vector<double> vZeros(3, 0.0);
+    oZeros.setVariance(vZeros);
+    EXPECT_EQ(oZeros.m_pNCompLabel->text(), QStringLiteral("N"));
+    EXPECT_EQ(oZeros.m_pDataTable->rowCount(), 0);
+}
