@@ -64,7 +64,7 @@ bool writeDome(const QString& strPath)
 /// plug-ins as its only plug-ins; the copy's path, empty when something could not be placed.
 QString programInPrefix(const QString& strPrefix)
 {
-#ifdef HX_TEST_ANALYSIS_PLUGIN_DIR
+#if defined(HX_TEST_ANALYSIS_PLUGIN_DIR) && defined(HX_TEST_PLUGIN_DIR)
     const QString strProgram = apptest::programPath();
     const QString strShare = QFileInfo(strProgram).absolutePath() + QStringLiteral("/../share");
     const QString strPlugins = QStringLiteral(HX_TEST_ANALYSIS_PLUGIN_DIR);
@@ -76,7 +76,10 @@ QString programInPrefix(const QString& strPrefix)
                          && QFile::copy(strPlugins + QStringLiteral("/libhxtestanalysispalette.so"),
                                         strPrefix + QStringLiteral("/plugins/libhxtestanalysispalette.so"))
                          && QFile::copy(strPlugins + QStringLiteral("/Analysismethods/libhxtestbtomsolver.so"),
-                                        strPrefix + QStringLiteral("/plugins/Analysismethods/libhxtestbtomsolver.so"));
+                                        strPrefix + QStringLiteral("/plugins/Analysismethods/libhxtestbtomsolver.so"))
+                         // A plug-in of another interface under a solver's name: not taken.
+                         && QFile::copy(QStringLiteral(HX_TEST_PLUGIN_DIR) + QStringLiteral("/libhxtestotherplugin.so"),
+                                        strPrefix + QStringLiteral("/plugins/Analysismethods/libbtomother.so"));
     return bPlaced ? strTarget : QString();
 #else
     Q_UNUSED(strPrefix);
@@ -198,11 +201,17 @@ TEST(AnalysisEndToEndTest, TestReconstruction_SolverFromAnalysismethods_Original
         ASSERT_NE(main, 0u) << "the main window did not come up";
         ASSERT_TRUE(waitForLog(program, QStringLiteral("Test Analysis: solver NNLS from libhxtestbtomsolver.so"), kStepLimitMs))
             << "the palette did not find its solver";
+        EXPECT_TRUE(logText(program).contains(QStringLiteral("Test Analysis: not a solver plug-in: libbtomother.so")));
         ASSERT_NE(openSequence(program, main, pid, strSequence + QStringLiteral("/SequenceInfo.txt"), QStringLiteral("ABC_TOM")), 0u)
             << "the sequence window did not come up";
         const QString strDone = nRun == 0 ? QStringLiteral("Test Analysis: saved ") : QStringLiteral("Test Analysis: loaded ");
         ASSERT_TRUE(runLastToolsItem(program, main, pid, strDone)) << logText(program).right(2000).toStdString();
 
+        // The palette notes the scene's source after the save or load: wait for this run's note.
+        QElapsedTimer oClock;
+        oClock.start();
+        while (logText(program).count(QStringLiteral("Test Analysis: Original ")) < nRun + 1 && oClock.elapsed() < kStepLimitMs)
+            QThread::msleep(200);
         const Original o = lastOriginal(program);
         EXPECT_GT(o.nVoxels, 0) << "run " << nRun;
         EXPECT_DOUBLE_EQ(o.dSize, 3.0);
