@@ -100,7 +100,7 @@ QProcess* ProgramProcess::start(const QStringList& lstArguments)
     pProcess->setProcessEnvironment(oEnvironment);
     pProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     pProcess->setStandardOutputFile(QProcess::nullDevice());
-    pProcess->start(programPath(), lstArguments);
+    pProcess->start(m_strProgram.isEmpty() ? programPath() : m_strProgram, lstArguments);
     pProcess->waitForStarted(10000);
     m_lstProcesses << pProcess;
     return pProcess;

@@ -37,6 +37,9 @@ public:
     /// A user with an empty password, as a profile file the program finds at start.
     void addUser(const QString& strID);
 
+    /// Starts \a strProgram instead of the built program from now on (a copy in a prefix of its
+    /// own, with a plug-in folder of its own).
+    void setProgram(const QString& strProgram) { m_strProgram = strProgram; }
     /// Starts the program (a second one may run beside the first).
     QProcess* start(const QStringList& lstArguments = {});
     /// Waits at most \a nTimeoutMs for \a pProcess to end; its exit code, -1000 on time-out.
@@ -74,6 +77,7 @@ private:
     QTemporaryDir m_oHome;
     std::unique_ptr<QProcess> m_pServer;
     QString m_strDisplay;
+    QString m_strProgram;
     bool m_bOwnServer = false;
     QList<QProcess*> m_lstProcesses;
 };

@@ -19,6 +19,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTimer>
+
 #include <stdexcept>
 
 using analysistest::Driver;
@@ -456,4 +463,61 @@ TEST_F(SceneFixture, ExportVoxels2CSV_SevenLinesWithCentreAndNearestOrgan)
     EXPECT_FALSE(oDriver.exportVoxels2CSV(window(), m_oLog.folder(), QStringLiteral("x")));
     EXPECT_EQ(m_oLog.count(QStringLiteral("Unable to open a file for saving photon density mapping."), 3), 1);
     EXPECT_FALSE(oDriver.exportVoxels2CSV(nullptr, strPath, QStringLiteral("x")));
+}
+
+namespace {
+
+/// Answers the next modal message box with \a eButton, looking again every 20 ms.
+void answerNextBox(QMessageBox::StandardButton eButton, int* pnAnswered)
+{
+    QTimer::singleShot(20, [eButton, pnAnswered] {
+        auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!pBox) {
+            answerNextBox(eButton, pnAnswered);
+            return;
+        }
+        ++*pnAnswered;
+        if (QAbstractButton* pButton = pBox->button(eButton))
+            pButton->click();
+        else
+            pBox->reject();
+    });
+}
+
+} // namespace
+
+TEST(AnalysisBase, SaveSourceVolume_WritesTheFileAndAsksBeforeReplacingIt)
+{
+    LogEntries oLog;
+    SolverWidget oWidget;
+    oWidget.m_vecResult = voxels(4, 2.0f);
+    Driver oDriver;
+    oDriver.setup3DreconPointer(&oWidget);
+    const QString strFile = oLog.folder() + QStringLiteral("/sourcevolume.xsc");
+    oDriver.saveSourceVolume(nullptr, oLog.folder());
+    EXPECT_FALSE(QFileInfo::exists(strFile)) << "nothing without computed results";
+
+    oDriver.start();
+    ASSERT_TRUE(oDriver.wait(10000));
+    oDriver.saveSourceVolume(nullptr, QString());
+    EXPECT_EQ(oLog.count(QStringLiteral("Unable to save source volume data in the selected folder."), 1), 1);
+    oDriver.saveSourceVolume(nullptr, oLog.folder());
+    const QByteArray oWritten = analysistest::readAll(strFile);
+    ASSERT_FALSE(oWritten.isEmpty());
+    C3DVolume oRead{QString()};
+    ASSERT_TRUE(oRead.loadData(QFile::encodeName(strFile).constData()));
+    EXPECT_EQ(oRead.voxels().size(), 4u);
+
+    ASSERT_TRUE(analysistest::writeAll(strFile, "kept"));
+    int nAnswered = 0;
+    answerNextBox(QMessageBox::No, &nAnswered);
+    oDriver.saveSourceVolume(nullptr, oLog.folder());
+    EXPECT_EQ(nAnswered, 1);
+    EXPECT_EQ(analysistest::readAll(strFile), QByteArray("kept"));
+    answerNextBox(QMessageBox::Yes, &nAnswered);
+    oDriver.saveSourceVolume(nullptr, oLog.folder());
+    EXPECT_EQ(nAnswered, 2);
+    EXPECT_EQ(analysistest::readAll(strFile), oWritten);
+    EXPECT_TRUE(QDir(oLog.folder()).entryList({QStringLiteral(".sourcevolume-*")}, QDir::Dirs | QDir::Hidden).isEmpty())
+        << "the working folder goes";
 }

@@ -23,6 +23,7 @@
 
 #include "hxanalysis_export.h"
 #include "hxanalysis/results/SAnalysisBase.h"
+#include "hxcore/plugin/CHXToolPalettePluginBase.h"
 
 #include "hximage/CILImage.h"
 
@@ -99,6 +100,18 @@ public:
     /// nothing is taken), elsewhere waiting for them. Release only what was taken.
     static bool lockAskSavingResults(int n);
     static void unlockAskSavingResults(int n);
+
+    /// The value at \a strWavelength (a whole wavelength in decimal) of the source spectrum as
+    /// measured through the tissue: the spectrum times e^(-0.5 x mueff); 0 when the source or the
+    /// tissue cannot be read or the wavelength is not in the spectrum. Kinds 1 and 4 read library
+    /// spectra. Results are cached per source and tissue.
+    static float ReadPredictedMeasurement(QString strWavelength, QString strSource, QString strTissue,
+                                          RECONTYPE eType);
+    /// The value of the source spectrum itself, cached per source and \a strSecond.
+    static float ReadNormalizedSpectrum(QString strWavelength, QString strSource, QString strSecond, RECONTYPE eType);
+
+    static QHash<QString, QHash<QString, QHash<QString, float> > > Pridicted_Specturm_Table;
+    static QHash<QString, QHash<QString, QHash<QString, float> > > Normalized_Spectrum_Table;
 
 signals:
     void ask3DPletteLoadOrgan(QString& strOrgan, QMutex& oMutex);

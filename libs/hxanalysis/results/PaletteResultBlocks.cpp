@@ -460,8 +460,10 @@ bool CHXSBasePalette::readWellPlateQuantification(CPLResultXMLWrapper& oWrapper,
         return false;
     CWPQuantData& q = pRecord->m_oWPQuantData;
     const QString strParameter = QStringLiteral("HX3.0.Analysis.WellPlateQuan.Parameter");
+    // The group element itself carries no attribute; reading it puts the cursor on it.
+    QString strUnused;
     bool bAll = oWrapper.Read2ndTagKeyValues(strData, QStringLiteral("HX3.0.Analysis.WellPlateQuan"),
-                                             QStringLiteral("WellPlateName"), q.WellPlateName)
+                                             QStringLiteral("WellPlateName"), strUnused)
                 && oWrapper.ReadCurrentKeyValues(QStringLiteral("HX3.0.Analysis.WellPlateQuan"), strParameter,
                                                  QStringLiteral("WellPlateName"), q.WellPlateName);
     if (!bAll)
