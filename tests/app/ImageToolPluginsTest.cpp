@@ -11,10 +11,15 @@
 
 #include "hxcore/plugin/CHXToolPluginBase.h"
 #include "hxcore/plugin/HXSPluginConnections.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
 #include <QJsonObject>
 #include <QMetaMethod>
 #include <QPluginLoader>
@@ -65,6 +70,20 @@ TEST(ImageToolPluginsTest, Modules_ProgramPluginFolder_MetadataBindingAndConnect
           QStringLiteral("signalAddWidgetToWorkspace(QWidget*)"),
           QStringLiteral("onSignalLoadTransIllumOverviewResult(QString,bool,ESTATUS*,downloaded_save_data*)"),
           QStringLiteral("onSignalLoadTransIllumOverviewResult(QString,bool,ESTATUS*)")}},
+        {"libhxcolorize.so", "okx.helvix.hxcolorize", "CHXRealColorPlugin", 0, "Colorize", "",
+         {QStringLiteral("onSignalDatasetChanged(CHXSDataset*)"), QStringLiteral("onSignalSequenceChanged(CHXSSequenceDataset*)"),
+          QStringLiteral("onSignalDatasetRemoved(CHXSDataset*)"), QStringLiteral("onSignalSequenceAdded(CHXSSequenceDataset*)"),
+          QStringLiteral("onSignalSequenceRemoved(CHXSSequenceDataset*)"), QStringLiteral("onSignalROIModified(QString)"),
+          QStringLiteral("onSignalROIDeleted()"), QStringLiteral("onSignalupdateROIList()"),
+          QStringLiteral("signalAddWidgetToWorkspace(QWidget*)"), QStringLiteral("onAdvancedOptionChanged(bool)"),
+          QStringLiteral("print(QPixmap)"), QStringLiteral("onSequencePropertyChanged(CHXSSequenceDataset*)"),
+          QStringLiteral("onSignalCopyToClipboard(QString)"), QStringLiteral("onSignalGetPrintPixmap(bool)"),
+          QStringLiteral("recreateOverlayWithWL()"), QStringLiteral("signalUpdateTabChanged(QString)")}},
+        {"libhxoverlay.so", "okx.helvix.hximageoverlay", "CHXSeqOverlayPlugin", 0, "Image Overlay", "Colorize",
+         {QStringLiteral("onSignalSequenceChanged(CHXSSequenceDataset*)"), QStringLiteral("onSignalSequenceAdded(CHXSSequenceDataset*)"),
+          QStringLiteral("onSignalSequenceRemoved(CHXSSequenceDataset*)"), QStringLiteral("onSignalDatasetRemoved(CHXSDataset*)"),
+          QStringLiteral("signalAddWidgetToWorkspace(QWidget*)"), QStringLiteral("onSignalDatasetChanged(CHXSDataset*)"),
+          QStringLiteral("onSignalCopyToClipboard(QString)")}},
     };
     for (const ToolPluginCase& c : cases) {
         QPluginLoader loader(QStringLiteral(HX_PROGRAM_PLUGIN_DIR "/") + QLatin1String(c.file));
@@ -92,4 +111,30 @@ TEST(ImageToolPluginsTest, Modules_ProgramPluginFolder_MetadataBindingAndConnect
                       hxplugin::EConnectResult::Connected)
                 << c.file << ": " << row.pszSignal << " -> " << row.pszSlot;
     }
+}
+
+TEST(ImageToolPluginsTest, LoadPlugins_ImageTools_ToolsMenuInTheirBeforeOrder)
+{
+    apptest::ensureProgramWindows();
+    QTemporaryDir folder;
+    // Loaded in file-name order (colorize, image math, overlay, trans-illumination), each item
+    // ends up right before the item it names.
+    for (const char* file : {"libhxcolorize.so", "libhximagemath.so", "libhxoverlay.so", "libhxtransillum.so"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(HX_PROGRAM_PLUGIN_DIR "/") + QLatin1String(file),
+                                folder.path() + QLatin1Char('/') + QLatin1String(file)));
+    CHXSMainMenu::setPluginFolder(folder.path());
+    getApp()->getMainMenu()->loadPlugins();
+    CHXSMainMenu::setPluginFolder(QString());
+    QMenu* tools = getApp()->getMainMenu()->getMenu(QStringLiteral("Tools"));
+    ASSERT_NE(tools, nullptr);
+    const QList<QAction*> actions = tools->actions();
+    int previous = -1;
+    for (const char* item : {"Transillumination Overview", "Image Math", "Image Overlay", "Colorize"}) {
+        QAction* action = CHXUtilityFns::getAction(QLatin1String(item));
+        ASSERT_NE(action, nullptr) << item;
+        const int index = actions.indexOf(action);
+        EXPECT_GT(index, previous) << item;
+        previous = index;
+    }
+    EXPECT_TRUE(CHXUtilityFns::getAction(QStringLiteral("Colorize"))->isCheckable());
 }

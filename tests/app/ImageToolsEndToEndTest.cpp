@@ -9,17 +9,22 @@
 
 #include "HXAcquisitionGenerator.h"
 
+#include "hxcore/corrections/HXSImageMinMax.h"
 #include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/views/HXSOverlayImage.h"
+#include "hximage/CILPalette.h"
 #include "hximage/CILImage.h"
 #include "hxformats/common/PLPlatform.h"
 #include "hxformats/constants/PLConstants.h"
 #include "hxformats/records/PLClickInfo.h"
+#include "hxtoolkit/datalibrary/SPITextFileReader.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QImageReader>
 #include <QThread>
 
 #include <cmath>
@@ -259,4 +264,220 @@ TEST(ImageToolsEndToEndTest, TransIllumination_TwoFilterPairs_OverviewSequenceOf
             ASSERT_NEAR(pImage[i], expected, 1e-5f * std::max(1.0f, std::abs(expected))) << "pair " << pair << " pixel " << i;
         }
     }
+}
+
+TEST(ImageToolsEndToEndTest, ImageOverlay_BothImagesTickedAndExported_FileShowsTheComposite)
+{
+    ASSERT_FALSE(apptest::programPath().isEmpty());
+    ProgramProcess program;
+    program.addUser(QStringLiteral("ABC"));
+    hxacqgen::AcquisitionSpec first;
+    first.strClickNumber = QStringLiteral("ABC20250505100000");
+    hxacqgen::AcquisitionSpec second;
+    second.strClickNumber = QStringLiteral("ABC20250505100500");
+    second.bSaturated = true;
+    const QString sequence = hxacqgen::writeSequence(program.home() + QStringLiteral("/acquisitions"),
+                                                     QStringLiteral("ABC20250505_SEQ"), {first, second});
+    ASSERT_FALSE(sequence.isEmpty());
+
+    QProcess* process = program.start();
+    const qint64 pid = process->processId();
+    const unsigned long main = logIn(program, pid);
+    ASSERT_NE(main, 0u) << "the main window did not come up";
+    ASSERT_TRUE(openFile(program, main, pid, sequence + QStringLiteral("/SequenceInfo.txt")));
+    ASSERT_NE(program.waitForWindow(QStringLiteral("^ABC20250505_SEQ$"), kStepLimitMs, pid), 0u);
+
+    // Tools > Image Overlay follows Image Math; its image list has the keyboard. Select All
+    // follows the list in the tab order and Export follows Select All.
+    const unsigned long tool = chooseToolsItem(program, main, pid, 1, QStringLiteral("^Image Overlay Window$"));
+    ASSERT_NE(tool, 0u) << "Tools > Image Overlay did not open the tool";
+    ASSERT_TRUE(program.keys(tool, QStringLiteral("Tab")));
+    ASSERT_TRUE(program.rawKeys(QStringLiteral("space")));
+    ASSERT_TRUE(program.rawKeys(QStringLiteral("Tab")));
+    ASSERT_TRUE(program.rawKeys(QStringLiteral("space")));
+    const unsigned long dialog = program.waitForWindow(QStringLiteral("^Export Active View As$"), kStepLimitMs, pid);
+    ASSERT_NE(dialog, 0u) << "Export did not ask for a file name";
+    const QString target = program.home() + QStringLiteral("/overlay.png");
+    ASSERT_TRUE(program.type(dialog, target));
+    ASSERT_TRUE(program.keys(dialog, QStringLiteral("Return")));
+    QElapsedTimer clock;
+    clock.start();
+    QImage written;
+    while (written.isNull() && clock.elapsed() < kStepLimitMs) {
+        QThread::msleep(200);
+        if (QFile::exists(target))
+            written = QImageReader(target).read();
+    }
+    ASSERT_FALSE(written.isNull()) << "log: " << lastLines(program.activityLog(), 12).toStdString();
+    written = written.convertToFormat(QImage::Format_RGB32);
+
+    // The same composite made here: the first click's photograph, then each click's image in
+    // counts in its colour table (Red, Green) over it at the default opacity 70 %.
+    CHXSDataset datasets[2];
+    CILImage lumins[2];
+    const HXS_COLORTABLE_TYPES tables[2] = {HXS_CT_RED, HXS_CT_GREEN};
+    for (int i = 0; i < 2; ++i) {
+        const QString folder = sequence + QLatin1Char('/') + (i == 0 ? first : second).strClickNumber;
+        ASSERT_EQ(datasets[i].loadDataset(folder + QStringLiteral("/ClickInfo.txt"), nullptr, false, false), HXS_NO_PROBLEM);
+        ASSERT_EQ(datasets[i].getCalibratedLuminImage(HXS_UNIT_COUNTS, &lumins[i], QStringLiteral("SeqOverlay")), 0);
+        CILImage rangeImage;
+        datasets[i].getCalibratedLuminImage(HXS_UNIT_COUNTS, &rangeImage, QStringLiteral("SeqOverlay"));
+        double dMin = 0.0, dMax = 0.0;
+        ASSERT_EQ(HX_LuminImageMinMax(&rangeImage, &dMin, &dMax, QStringLiteral("counts"), 1.0, 65000.0, 25000), HXS_NO_PROBLEM);
+        CILPalette* pPalette = lumins[i].getPalette();
+        pPalette->setColorTableType(tables[i], 0.2f, 1.0f);
+        pPalette->setCLUTinfo();
+        pPalette->setReversed(0);
+        pPalette->setLogScale(0);
+        pPalette->SetImageMinMax(float(dMin), float(dMax));
+        pPalette->setAlphaMode(1, 1.0);
+        lumins[i].setGLFormat(HX_GL_RGBA);
+        lumins[i].setGLBufferDirty();
+    }
+    CILImage* pPhoto = datasets[0].getCoreImage(HXS_IMAGE_PHOTOGRAPHIC);
+    ASSERT_NE(pPhoto, nullptr);
+    if (pPhoto->getGLFormat() != HX_GL_RGB)
+        pPhoto->setGLFormat(HX_GL_RGB);
+    CHXSOverlayImage firstBlend;
+    firstBlend.setBackground(pPhoto);
+    ASSERT_TRUE(firstBlend.setForeground(&lumins[0]));
+    ASSERT_TRUE(firstBlend.blend(0.7f, 1));
+    CHXSOverlayImage composite;
+    composite.setBackground(&firstBlend);
+    ASSERT_TRUE(composite.setForeground(&lumins[1]));
+    ASSERT_TRUE(composite.blend(0.7f, 1));
+    const int width = composite.getWidth();
+    const int height = composite.getHeight();
+    const unsigned char* pixels = composite.getPixelsForGL(1);
+    ASSERT_NE(pixels, nullptr);
+
+    // The file is the view: the composite stretched over the lower-left square, colour bars beside.
+    const int side = std::min(written.width(), written.height());
+    ASSERT_GT(side, 0);
+    for (int y = 0; y < height; y += 3) {
+        for (int x = 0; x < width; x += 3) {
+            const int fx = int((x + 0.5) * side / width);
+            const int fy = written.height() - 1 - int((height - 1 - y + 0.5) * side / height);
+            const QRgb got = written.pixel(fx, fy);
+            const unsigned char* e = pixels + (static_cast<long>(height - 1 - y) * width + x) * 3;
+            ASSERT_NEAR(qRed(got), e[0], 1) << x << "," << y;
+            ASSERT_NEAR(qGreen(got), e[1], 1) << x << "," << y;
+            ASSERT_NEAR(qBlue(got), e[2], 1) << x << "," << y;
+        }
+    }
+}
+
+TEST(ImageToolsEndToEndTest, Colorize_ThreeFilterSequence_PageShowsTheRealColourComposite)
+{
+    ASSERT_FALSE(apptest::programPath().isEmpty());
+    ProgramProcess program;
+    program.addUser(QStringLiteral("ABC"));
+    QList<hxacqgen::AcquisitionSpec> clicks;
+    const char* const filters[3] = {"520", "600", "680"};
+    for (int i = 0; i < 3; ++i) {
+        hxacqgen::AcquisitionSpec spec;
+        spec.strClickNumber = QStringLiteral("ABC2025070711%1").arg(i * 5, 2, 10, QLatin1Char('0')) + QStringLiteral("00");
+        spec.bFluorescent = true;
+        spec.strExcitationFilter = QStringLiteral("465");
+        spec.strEmissionFilter = QLatin1String(filters[i]);
+        spec.nSize = 32;
+        clicks << spec;
+    }
+    const QString sequence =
+        hxacqgen::writeSequence(program.home() + QStringLiteral("/acquisitions"), QStringLiteral("ABC20250707_SEQ"), clicks);
+    ASSERT_FALSE(sequence.isEmpty());
+
+    QProcess* process = program.start();
+    const qint64 pid = process->processId();
+    const unsigned long main = logIn(program, pid);
+    ASSERT_NE(main, 0u) << "the main window did not come up";
+    ASSERT_TRUE(openFile(program, main, pid, sequence + QStringLiteral("/SequenceInfo.txt")));
+    const unsigned long window = program.waitForWindow(QStringLiteral("^ABC20250707_SEQ$"), kStepLimitMs, pid);
+    ASSERT_NE(window, 0u);
+
+    // The composite made here: the clicks' radiance images through the first colour sensor of
+    // the library the program installed, over the sensor's full colour range.
+    hxformats::setApplicationSupportRoot(program.dataHome());
+    CSPITextFileReader library; // a reader of its own: the program's library, not one read before
+    const QStringList sensors = library.getColorSensorList();
+    sColorSensorRGBspecFileParameters table;
+    const ESTATUS read = sensors.isEmpty() ? HXS_FILE_NOT_FOUND
+                                           : library.readColorSensorFile(QStringLiteral("ColorSensor-") + sensors.first()
+                                                                             + QStringLiteral(".txt"),
+                                                                         &table);
+    hxformats::setApplicationSupportRoot(QString());
+    ASSERT_FALSE(sensors.isEmpty()) << "the program installed no colour-sensor tables";
+    ASSERT_EQ(read, HXS_NO_PROBLEM);
+    ASSERT_GT(table.m_nCount, 1);
+    const int low = int(table.m_pdWavelength[0]);
+    const int high = int(table.m_pdWavelength[table.m_nCount - 1]);
+    double sums[3] = {0, 0, 0};
+    double maximum = 0.0;
+    {
+        std::vector<double> red, green, blue;
+        for (int i = 0; i < 3; ++i) {
+            CHXSDataset dataset;
+            ASSERT_EQ(dataset.loadDataset(sequence + QLatin1Char('/') + clicks[i].strClickNumber + QStringLiteral("/ClickInfo.txt"),
+                                          nullptr, false, false),
+                      HXS_NO_PROBLEM);
+            CILImage image;
+            ASSERT_EQ(dataset.getCalibratedLuminImage(HXS_UNIT_RADIANCE, &image, QStringLiteral("Color Rendering")), 0);
+            image.ChangeType(HXS_DT_FLOAT);
+            const double w = (QString::fromLatin1(filters[i]).toDouble() - 520.0) * (high - low) / 160.0 + low;
+            double r = 0, g = 0, b = 0;
+            table.getRGBresponse(w, r, g, b);
+            const auto* pixels = static_cast<const float*>(image.get_data());
+            const long count = image.getWidth() * image.getHeight();
+            red.resize(size_t(count));
+            green.resize(size_t(count));
+            blue.resize(size_t(count));
+            for (long p = 0; p < count; ++p)
+                if (pixels[p] > 0) {
+                    red[size_t(p)] += pixels[p] * r;
+                    green[size_t(p)] += pixels[p] * g;
+                    blue[size_t(p)] += pixels[p] * b;
+                }
+        }
+        // The brightest pixel of the picture and its colour after the common normalisation.
+        size_t brightest = 0;
+        for (size_t p = 0; p < red.size(); ++p) {
+            maximum = std::max({maximum, red[p], green[p], blue[p]});
+            if (red[p] + green[p] + blue[p] > red[brightest] + green[brightest] + blue[brightest])
+                brightest = p;
+        }
+        sums[0] = red[brightest];
+        sums[1] = green[brightest];
+        sums[2] = blue[brightest];
+    }
+    ASSERT_GT(maximum, 0.0);
+    const QColor expected(int(sums[0] / maximum * 255), int(sums[1] / maximum * 255), int(sums[2] / maximum * 255));
+    const auto showsColour = [&expected](const QImage& picture) {
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                if (std::abs(c.red() - expected.red()) <= 3 && std::abs(c.green() - expected.green()) <= 3
+                    && std::abs(c.blue() - expected.blue()) <= 3)
+                    return true;
+            }
+        return false;
+    };
+    EXPECT_FALSE(showsColour(program.grab(window))) << "the colour shows before the page";
+
+    // Tools > Colorize, the third item for a multi-filter sequence: the sequence window gets the
+    // "Colorize View" page, which shows the composite.
+    bool shown = false;
+    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+        const int windows = program.visibleWindows(pid).size();
+        program.keys(main, QStringLiteral("alt+t"));
+        program.waitForMoreWindows(pid, windows, kRetryLimitMs);
+        program.rawKeys(QStringLiteral("Down"));
+        program.rawKeys(QStringLiteral("Down"));
+        program.rawKeys(QStringLiteral("Return"));
+        QElapsedTimer clock;
+        clock.start();
+        while (!(shown = showsColour(program.grab(window))) && clock.elapsed() < kRetryLimitMs)
+            QThread::msleep(300);
+    }
+    EXPECT_TRUE(shown) << "the sequence window does not show the real-colour picture (" << expected.name().toStdString()
+                       << ")";
 }

@@ -221,3 +221,54 @@ TEST_F(SampleGenerator, Scene3D_TheRecordOpensAsAnEmpty3DSceneSequence)
     EXPECT_TRUE(pWindow->is3DSceneOnlySequence());
     EXPECT_NE(pWindow->get3DMesh(), nullptr) << "a surface can be imported into it";
 }
+
+TEST(SampleGeneratorKeys, ImageToolKeys_BinningFieldExposureLevelReferenceAndUnit_ReadBackFromTheRecords)
+{
+    QTemporaryDir dir;
+    hxacqgen::AcquisitionSpec spec;
+    spec.bFluorescent = true;
+    spec.nBinning = 2;
+    spec.strFieldOfView = QStringLiteral("6.5");
+    spec.dExposure = 2.5;
+    spec.strFluorescenceLevel = QStringLiteral("High");
+    spec.bFluorescentReference = false;
+    hxacqgen::SequenceSpec sequence;
+    sequence.strGraphUnit = QStringLiteral("Radiance (Photons)");
+    const QString folder = hxacqgen::writeSequence(dir.path(), QStringLiteral("ABC_SEQ"), {spec}, sequence);
+    ASSERT_FALSE(folder.isEmpty());
+
+    CPLClickInfo record;
+    ASSERT_EQ(record.loadClickInfo(folder + QLatin1Char('/') + spec.strClickNumber + QStringLiteral("/ClickInfo.txt"), false),
+              HXS_NO_PROBLEM);
+    const auto value = [&record](const char* section, const char* key) {
+        QString text;
+        record.getValue(QLatin1String(section), QLatin1String(key), &text);
+        return text;
+    };
+    EXPECT_EQ(value("luminescent image", "Binning Factor"), QStringLiteral("2"));
+    EXPECT_EQ(value("photographic image", "Binning Factor"), QStringLiteral("1"));
+    EXPECT_EQ(value("luminescent image", "Field of View"), QStringLiteral("6.5"));
+    EXPECT_EQ(value("photographic image", "Field of View"), QStringLiteral("6.5"));
+    EXPECT_EQ(value("luminescent image", "Luminescent Exposure (Seconds)"), QStringLiteral("2.5"));
+    EXPECT_EQ(value("luminescent image", "Fluorescence level string"), QStringLiteral("High"));
+    EXPECT_FALSE(record.isSectionPresent(QStringLiteral("fluorescent reference image")));
+    EXPECT_FALSE(QFile::exists(folder + QLatin1Char('/') + spec.strClickNumber + QStringLiteral("/flreference.tif")));
+
+    CPLClickInfo sequenceRecord;
+    ASSERT_EQ(sequenceRecord.loadClickInfo(folder + QStringLiteral("/SequenceInfo.txt"), false), HXS_NO_PROBLEM);
+    QString unit;
+    sequenceRecord.getValue(PLConstants::GRAPHCONTROLS_SECTION_KEY, PLConstants::strSeqGraphSectionKeys[8], &unit);
+    EXPECT_EQ(unit, QStringLiteral("Radiance (Photons)"));
+
+    // The defaults leave the sequence without a unit and a fluorescent click with its reference.
+    hxacqgen::AcquisitionSpec plain;
+    plain.bFluorescent = true;
+    const QString second = hxacqgen::writeSequence(dir.path(), QStringLiteral("DEF_SEQ"), {plain});
+    CPLClickInfo plainRecord;
+    ASSERT_EQ(plainRecord.loadClickInfo(second + QLatin1Char('/') + plain.strClickNumber + QStringLiteral("/ClickInfo.txt"), false),
+              HXS_NO_PROBLEM);
+    EXPECT_TRUE(plainRecord.isSectionPresent(QStringLiteral("fluorescent reference image")));
+    CPLClickInfo plainSequence;
+    ASSERT_EQ(plainSequence.loadClickInfo(second + QStringLiteral("/SequenceInfo.txt"), false), HXS_NO_PROBLEM);
+    EXPECT_FALSE(plainSequence.isSectionPresent(PLConstants::GRAPHCONTROLS_SECTION_KEY));
+}

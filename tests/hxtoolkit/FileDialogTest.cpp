@@ -14,6 +14,7 @@
 
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPrinter>
 
 
 namespace {
@@ -193,4 +194,83 @@ TEST(FileDialogHelpersTest, Helpers_Tables_AsDefined)
     EXPECT_EQ(CHXSFileDialog::getSelectedFilter(kFilters, kExtensions, QString()), QStringLiteral("bmp"));
     EXPECT_EQ(CHXSFileDialog::getSelectedFilter(kFilters, kExtensions, QStringLiteral("TIFF")), QString());
     EXPECT_EQ(CHXSFileDialog::getSelectedFilter(QStringList(), kExtensions, QString()), QString());
+}
+
+TEST(FileDialogHelpersTest, CompleteExtension_NamesAndKnownExtensions_ExtensionAddedOnlyWhenUnknown)
+{
+    const struct {
+        const char* typed;
+        const char* extension;
+        const char* result;
+    } cases[] = {{"/d/scan", "png", "/d/scan.png"},          {"/d/scan.", "png", "/d/scan.png"},
+                 {"/d/scan.PNG", "png", "/d/scan.PNG"},      {"/d/scan.jpeg", "png", "/d/scan.jpeg.png"},
+                 {"/d.x/scan", "jpg", "/d.x/scan.jpg"},      {"/d/scan", "", "/d/scan"},
+                 {"/d/scan.bmp", "png", "/d/scan.bmp"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CHXSFileDialog::completeExtension(QString::fromLatin1(c.typed), kExtensions, QString::fromLatin1(c.extension)),
+                  QLatin1String(c.result))
+            << c.typed;
+}
+
+TEST_F(FileDialogTest, Answers_SetForEachChooser_AnswerInPlaceOfTheDialogsAndFeedTheWrappers)
+{
+    // The save answer serves the raw dialog and the completing wrapper alike.
+    QString offered;
+    CHXSFileDialog::setSaveFileAnswer([&](const QString&, const QString& filter, QString* selected) {
+        offered = filter;
+        if (selected)
+            *selected = kFilters.at(1);
+        return m_dir.path() + QStringLiteral("/answered");
+    });
+    QString selected;
+    EXPECT_EQ(CHXSFileDialog::getSaveFileNameRaw(nullptr, QStringLiteral("Save"), QString(), kFilters.join(";;"), &selected),
+              m_dir.path() + QStringLiteral("/answered"));
+    EXPECT_EQ(selected, kFilters.at(1));
+    QString name;
+    EXPECT_EQ(CHXSFileDialog::getSaveFileName(nullptr, QStringLiteral("Save"), name, kFilters, kExtensions), HXS_NO_PROBLEM);
+    EXPECT_EQ(name, m_dir.path() + QStringLiteral("/answered.jpg"));
+    EXPECT_EQ(offered, kFilters.join(QStringLiteral(";;")));
+    CHXSFileDialog::setSaveFileAnswer(nullptr);
+
+    const QString file = m_dir.path() + QStringLiteral("/open.txt");
+    hxtest::writeFile(file, "x");
+    CHXSFileDialog::setOpenFileAnswer([&](const QString&, const QString&, QString*) { return file; });
+    QString opened;
+    EXPECT_EQ(CHXSFileDialog::getOpenFileName(nullptr, QStringLiteral("Open"), opened, kFilters, false), HXS_NO_PROBLEM);
+    EXPECT_EQ(opened, file);
+    CHXSFileDialog::setOpenFileAnswer(nullptr);
+    CHXSFileDialog::setOpenFilesAnswer([&](const QString&, const QString&) { return QStringList{file, file}; });
+    QStringList many;
+    EXPECT_EQ(CHXSFileDialog::getOpenFileNames(nullptr, QStringLiteral("Open"), many, kFilters), HXS_NO_PROBLEM);
+    EXPECT_EQ(many.size(), 2);
+    CHXSFileDialog::setOpenFilesAnswer(nullptr);
+
+    // Print, font and item answers see what the caller passes and give back their answer.
+    QPrinter* seenPrinter = nullptr;
+    CHXSFileDialog::setPrintAnswer([&](QPrinter* printer) {
+        seenPrinter = printer;
+        return true;
+    });
+    QPrinter printer;
+    EXPECT_TRUE(CHXSFileDialog::execPrintDialog(&printer, nullptr));
+    EXPECT_EQ(seenPrinter, &printer);
+    EXPECT_FALSE(CHXSFileDialog::execPrintDialog(nullptr, nullptr));
+    CHXSFileDialog::setPrintAnswer(nullptr);
+    CHXSFileDialog::setFontAnswer([](bool* ok, const QFont& initial, const QString&) {
+        *ok = true;
+        QFont font = initial;
+        font.setPointSize(31);
+        return font;
+    });
+    bool ok = false;
+    EXPECT_EQ(CHXSFileDialog::getFont(&ok, QFont(), nullptr, QStringLiteral("Font")).pointSize(), 31);
+    EXPECT_TRUE(ok);
+    CHXSFileDialog::setFontAnswer(nullptr);
+    CHXSFileDialog::setItemAnswer([](const QString&, const QStringList& items, bool* pOk) {
+        *pOk = true;
+        return items.last();
+    });
+    EXPECT_EQ(CHXSFileDialog::getItem(nullptr, QStringLiteral("Pick"), QString(), kExtensions, 0, false, &ok),
+              QStringLiteral("png"));
+    CHXSFileDialog::setItemAnswer(nullptr);
 }
