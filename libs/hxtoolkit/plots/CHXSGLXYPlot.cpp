@@ -2,6 +2,7 @@
 
 #include "hxtoolkit/plots/CHXSGLXYPlot.h"
 
+#include "hxtoolkit/plots/PlotLines_p.h"
 #include "hxtoolkit/plots/PlotRules.h"
 
 #include <QAction>
@@ -350,17 +351,10 @@ namespace {
 
 std::vector<hxplot::ExportLine> exportLinesOf(const QHash<QString, CHXSGLXYPlot::DATALINE_INFO*>& map)
 {
-    std::vector<hxplot::ExportLine> lines;
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        const CHXSGLXYPlot::DATALINE_INFO* record = it.value();
-        hxplot::ExportLine line;
-        line.name = it.key();
-        line.values = hxplot::lineValuesOf(*record);
-        line.hasXErrors = record->m_nXErrorCount > 0;
-        line.hasYErrors = record->m_nYErrorCount > 0;
-        lines.push_back(line);
-    }
-    return lines;
+    return hxplot::exportLinesOf(map, [](const CHXSGLXYPlot::DATALINE_INFO& record, bool& hasX, bool& hasY) {
+        hasX = record.m_nXErrorCount > 0;
+        hasY = record.m_nYErrorCount > 0;
+    });
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "hxtoolkit/plots/CHXSGLXYPlot1.h"
 
+#include "hxtoolkit/plots/PlotLines_p.h"
 #include "hxtoolkit/plots/PlotRules.h"
 #include "hxtoolkit/widgets/ErrorDisplayGraphicsItem.h"
 
@@ -286,18 +287,11 @@ namespace {
 
 std::vector<hxplot::ExportLine> exportLinesOf(const QHash<QString, CHXSGLXYPlot1::DATALINE_INFO*>& map)
 {
-    std::vector<hxplot::ExportLine> lines;
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        const CHXSGLXYPlot1::DATALINE_INFO* record = it.value();
-        hxplot::ExportLine line;
-        line.name = it.key();
-        line.values = hxplot::lineValuesOf(*record);
+    return hxplot::exportLinesOf(map, [](const CHXSGLXYPlot1::DATALINE_INFO& record, bool& hasX, bool& hasY) {
         // The chart keeps a flag for each error array it was given; the OpenGL plot goes by the count.
-        line.hasXErrors = record->m_bHasXErrors;
-        line.hasYErrors = record->m_bHasYErrors;
-        lines.push_back(line);
-    }
-    return lines;
+        hasX = record.m_bHasXErrors;
+        hasY = record.m_bHasYErrors;
+    });
 }
 
 } // namespace
