@@ -222,6 +222,10 @@ public:
     void removeAll(bool bComments) { removeAllTagsOfKind(bComments); }
     void openEditor() { openEditorOnPickedTag(); }
     tag_hxscord& cropRect() { return m_cropRect; }
+    bool cropShown() const { return m_bCropShown; }
+    int heldHandle() const { return m_nHeldHandle; }
+    tag_hxscord zoomAreaRect() const { return m_zoomAreaRect; }
+    float panX() const { return m_fPanX; }
     void setCropShown(bool b) { m_bCropShown = b; }
     tag_hxscord& distanceLine() { return m_distanceLine; }
     tag_hxscord freeDrawRect() const { return tag_hxscord{float(m_dFreeDrawX1), float(m_dFreeDrawY1), float(m_dFreeDrawX2), float(m_dFreeDrawY2)}; }

@@ -171,6 +171,23 @@ TEST(ChartPlot, EmptyOrDegenerate_NoDataAvailableTitleAndNoAxes)
     EXPECT_FALSE(s.plot.setDisplaySettings(QStringLiteral("nothing"), d));
 }
 
+TEST(ChartPlot, SaveData_ErrorBars_ColumnsPerErrorArray)
+{
+    QTemporaryDir dir;
+    ShownChart s;
+    const double x[] = {1, 3};
+    const double y[] = {2, 4};
+    const double xe[] = {0.5, 0.25};
+    const double ye[] = {1};
+    s.plot.setTitle(QStringLiteral("T"));
+    s.plot.addDataLine(QStringLiteral("a"), x, y, 2);
+    ASSERT_TRUE(s.plot.addXErrorData(QStringLiteral("a"), xe, 2));
+    ASSERT_TRUE(s.plot.addYErrorData(QStringLiteral("a"), ye, 1));
+    const QString path = dir.filePath(QStringLiteral("e.txt"));
+    ASSERT_TRUE(s.plot.saveData(QFile::encodeName(path).constData(), false, ','));
+    EXPECT_EQ(hxtest::readFile(path), QByteArray("T: a\nX Values,Y Values,X Errors,Y Errors\n1,2,0.5,1\n3,4,0.25\n\n\n"));
+}
+
 TEST(ChartPlot, SaveData_PlainAndAppend_BlocksByteExact)
 {
     QTemporaryDir dir;

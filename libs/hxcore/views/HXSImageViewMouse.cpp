@@ -402,11 +402,10 @@ void CHXSImageView::mouseMoveEvent(QMouseEvent* pEvent)
             break;
         }
         default:
+            // Unlike the single-image view, a handle moves only while the pointer is inside the
+            // visible part of the image.
             if (m_nHeldHandle >= PickCropFirst && m_nHeldHandle <= PickCropLast && strictlyInside(px, py, m_zoomRect)) {
-                m_bNewCrop = false;
-                moveCropHandle(m_nHeldHandle, float(px), float(py), m_cropRect);
-                moveCropHandle(m_nHeldHandle, float(wx), float(wy), m_cropWindowRect);
-                update();
+                dragHeldCropHandle(px, py, wx, wy);
                 bCropModified = true;
             }
             break;
@@ -484,11 +483,7 @@ void CHXSImageView::mouseMoveEvent(QMouseEvent* pEvent)
         if (m_bAreaZoom && nCursorSet == 0 && !m_bPointClickMode)
             setCursor(bInsideView ? Qt::CrossCursor : Qt::ArrowCursor);
         if (bLeftHeld && toolPan() && !m_bCropMode && nCursorSet == 0 && !m_bPointClickMode) {
-            if (m_fZoomFactorX > 1.0f || m_fZoomFactorY > 1.0f) {
-                setCursor(Qt::SizeAllCursor);
-                panBy(dx, dy);
-                update();
-            }
+            panWhileZoomed(dx, dy);
         } else if (m_bPointClickMode && bLeftHeld && nCursorSet == 0 && !m_bCropMode && !m_bFreeDraw && !toolPan()
                    && bInsideView) {
             setCursor(m_oViewCursor);
@@ -627,12 +622,7 @@ void CHXSImageView::keyPressEvent(QKeyEvent* pEvent)
         }
         break;
     case Qt::Key_Escape:
-        if (m_bZoomAreaDrawing) {
-            m_bZoomAreaDrawing = false;
-            m_zoomAreaRect = tag_hxscord();
-            m_bZoomAreaCancelled = true;
-            update();
-        }
+        cancelZoomAreaDrawing();
         showHideAuto1CrossHair(false);
         break;
     case Qt::Key_Left:

@@ -248,6 +248,12 @@ protected:
     void stretchNewCropTo(double px, double py, int wx, int wy);
     // Moves the crop box by the pointer's step on each axis where it stays in the visible image.
     void dragCropBy(float dx, float dy);
+    // Moves the held crop corner or edge to the pointer, in view and in window coordinates.
+    void dragHeldCropHandle(double px, double py, int wx, int wy);
+    // Pans by the pointer's step with the move cursor while zoomed in; nothing at the whole view.
+    void panWhileZoomed(float dx, float dy);
+    // Escape during an area-zoom drag drops the rectangle without zooming.
+    void cancelZoomAreaDrawing();
     // The ruler markers follow the pointer; fZoomX/fZoomY get its position in the visible image.
     void followPointerWithRulerMarkers(int wx, int wy, float& fZoomX, float& fZoomY);
     void initializeGL() override;

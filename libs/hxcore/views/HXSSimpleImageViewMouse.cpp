@@ -332,11 +332,10 @@ void CHXSSimpleImageView::mouseMoveEvent(QMouseEvent* pEvent)
             break;
         }
         default:
+            // A handle follows the pointer anywhere in the view here; the dataset view keeps it inside
+            // the visible part of the image.
             if (m_nHeldHandle >= PickCropFirst && m_nHeldHandle <= PickCropLast && bInsideView) {
-                m_bNewCrop = false;
-                moveCropHandle(m_nHeldHandle, float(px), float(py), m_cropRect);
-                moveCropHandle(m_nHeldHandle, float(mx), float(wy), m_cropWindowRect);
-                update();
+                dragHeldCropHandle(px, py, mx, wy);
                 bCropModified = true;
             }
             break;
@@ -378,11 +377,7 @@ void CHXSSimpleImageView::mouseMoveEvent(QMouseEvent* pEvent)
         if (m_bAreaZoom) {
             setCursor(bInsideView ? Qt::CrossCursor : Qt::ArrowCursor);
         } else if (m_bLeftButton && m_bPanMode && !m_bCropMode && nHover == 0) {
-            if (m_fZoomFactorX > 1.0f || m_fZoomFactorY > 1.0f) {
-                setCursor(Qt::SizeAllCursor);
-                panBy(dx, dy);
-                update();
-            }
+            panWhileZoomed(dx, dy);
         } else if (!m_bCropMode && nHover == 0 && !m_bPanMode && bInsideView) {
             setCursor(m_oViewCursor);
         }
@@ -492,12 +487,7 @@ void CHXSSimpleImageView::keyPressEvent(QKeyEvent* pEvent)
     m_bControl = false;
     switch (pEvent->key()) {
     case Qt::Key_Escape:
-        if (m_bZoomAreaDrawing) {
-            m_bZoomAreaDrawing = false;
-            m_zoomAreaRect = tag_hxscord();
-            m_bZoomAreaCancelled = true;
-            update();
-        }
+        cancelZoomAreaDrawing();
         break;
     case Qt::Key_Shift:
         m_bShift = true;
@@ -577,6 +567,33 @@ void CHXSSimpleImageView::stretchNewCropTo(double px, double py, int wx, int wy)
     m_cropWindowRect.x2 = float(wx);
     m_cropWindowRect.y2 = float(wy);
     update();
+}
+
+void CHXSSimpleImageView::dragHeldCropHandle(double px, double py, int wx, int wy)
+{
+    m_bNewCrop = false;
+    moveCropHandle(m_nHeldHandle, float(px), float(py), m_cropRect);
+    moveCropHandle(m_nHeldHandle, float(wx), float(wy), m_cropWindowRect);
+    update();
+}
+
+void CHXSSimpleImageView::panWhileZoomed(float dx, float dy)
+{
+    if (m_fZoomFactorX > 1.0f || m_fZoomFactorY > 1.0f) {
+        setCursor(Qt::SizeAllCursor);
+        panBy(dx, dy);
+        update();
+    }
+}
+
+void CHXSSimpleImageView::cancelZoomAreaDrawing()
+{
+    if (m_bZoomAreaDrawing) {
+        m_bZoomAreaDrawing = false;
+        m_zoomAreaRect = tag_hxscord();
+        m_bZoomAreaCancelled = true;
+        update();
+    }
 }
 
 void CHXSSimpleImageView::dragCropBy(float dx, float dy)

@@ -2,6 +2,7 @@
 
 #include "hxtoolkit/plots/CHXSGLXYPlot.h"
 
+#include "hxtoolkit/plots/PlotLines_p.h"
 #include "hxtoolkit/plots/PlotRules.h"
 
 #include <QAction>
@@ -139,15 +140,7 @@ bool CHXSGLXYPlot::determineRanges()
     for (const DATALINE_INFO* record : qAsConst(m_oDataLineMap)) {
         if (!record)
             continue;
-        hxplot::LineValues line;
-        line.x = record->m_pdPointXData.data();
-        line.y = record->m_pdPointYData.data();
-        line.count = std::min<std::size_t>({record->m_nDataSize, record->m_pdPointXData.size(), record->m_pdPointYData.size()});
-        line.xErrors = record->m_pdXErrorData.data();
-        line.xErrorCount = std::min<std::size_t>(record->m_nXErrorCount, record->m_pdXErrorData.size());
-        line.yErrors = record->m_pdYErrorData.data();
-        line.yErrorCount = std::min<std::size_t>(record->m_nYErrorCount, record->m_pdYErrorData.size());
-        lines.push_back(line);
+        lines.push_back(hxplot::lineValuesOf(*record));
     }
     hxplot::DataExtent extent;
     tagHXSDisplayRange xRange = m_sXRange, yRange = m_sYRange;
@@ -358,23 +351,10 @@ namespace {
 
 std::vector<hxplot::ExportLine> exportLinesOf(const QHash<QString, CHXSGLXYPlot::DATALINE_INFO*>& map)
 {
-    std::vector<hxplot::ExportLine> lines;
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        const CHXSGLXYPlot::DATALINE_INFO* record = it.value();
-        hxplot::ExportLine line;
-        line.name = it.key();
-        line.values.x = record->m_pdPointXData.data();
-        line.values.y = record->m_pdPointYData.data();
-        line.values.count = std::min<std::size_t>({record->m_nDataSize, record->m_pdPointXData.size(), record->m_pdPointYData.size()});
-        line.values.xErrors = record->m_pdXErrorData.data();
-        line.values.xErrorCount = std::min<std::size_t>(record->m_nXErrorCount, record->m_pdXErrorData.size());
-        line.values.yErrors = record->m_pdYErrorData.data();
-        line.values.yErrorCount = std::min<std::size_t>(record->m_nYErrorCount, record->m_pdYErrorData.size());
-        line.hasXErrors = record->m_nXErrorCount > 0;
-        line.hasYErrors = record->m_nYErrorCount > 0;
-        lines.push_back(line);
-    }
-    return lines;
+    return hxplot::exportLinesOf(map, [](const CHXSGLXYPlot::DATALINE_INFO& record, bool& hasX, bool& hasY) {
+        hasX = record.m_nXErrorCount > 0;
+        hasY = record.m_nYErrorCount > 0;
+    });
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "hxtoolkit/plots/CHXSGLXYPlot1.h"
 
+#include "hxtoolkit/plots/PlotLines_p.h"
 #include "hxtoolkit/plots/PlotRules.h"
 #include "hxtoolkit/widgets/ErrorDisplayGraphicsItem.h"
 
@@ -141,15 +142,7 @@ bool CHXSGLXYPlot1::determineRanges()
         return false;
     std::vector<hxplot::LineValues> lines;
     for (const DATALINE_INFO* record : qAsConst(m_oDataLineMap)) {
-        hxplot::LineValues line;
-        line.x = record->m_pdPointXData.data();
-        line.y = record->m_pdPointYData.data();
-        line.count = std::min<std::size_t>({record->m_nDataSize, record->m_pdPointXData.size(), record->m_pdPointYData.size()});
-        line.xErrors = record->m_pdXErrorData.data();
-        line.xErrorCount = std::min<std::size_t>(record->m_nXErrorCount, record->m_pdXErrorData.size());
-        line.yErrors = record->m_pdYErrorData.data();
-        line.yErrorCount = std::min<std::size_t>(record->m_nYErrorCount, record->m_pdYErrorData.size());
-        lines.push_back(line);
+        lines.push_back(hxplot::lineValuesOf(*record));
     }
     hxplot::DataExtent extent;
     const hxplot::RangeOutcome outcome = hxplot::determineRanges(lines, false, 20, extent, m_sXRange, m_sYRange);
@@ -294,23 +287,11 @@ namespace {
 
 std::vector<hxplot::ExportLine> exportLinesOf(const QHash<QString, CHXSGLXYPlot1::DATALINE_INFO*>& map)
 {
-    std::vector<hxplot::ExportLine> lines;
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        const CHXSGLXYPlot1::DATALINE_INFO* record = it.value();
-        hxplot::ExportLine line;
-        line.name = it.key();
-        line.values.x = record->m_pdPointXData.data();
-        line.values.y = record->m_pdPointYData.data();
-        line.values.count = std::min<std::size_t>({record->m_nDataSize, record->m_pdPointXData.size(), record->m_pdPointYData.size()});
-        line.values.xErrors = record->m_pdXErrorData.data();
-        line.values.xErrorCount = std::min<std::size_t>(record->m_nXErrorCount, record->m_pdXErrorData.size());
-        line.values.yErrors = record->m_pdYErrorData.data();
-        line.values.yErrorCount = std::min<std::size_t>(record->m_nYErrorCount, record->m_pdYErrorData.size());
-        line.hasXErrors = record->m_bHasXErrors;
-        line.hasYErrors = record->m_bHasYErrors;
-        lines.push_back(line);
-    }
-    return lines;
+    return hxplot::exportLinesOf(map, [](const CHXSGLXYPlot1::DATALINE_INFO& record, bool& hasX, bool& hasY) {
+        // The chart keeps a flag for each error array it was given; the OpenGL plot goes by the count.
+        hasX = record.m_bHasXErrors;
+        hasY = record.m_bHasYErrors;
+    });
 }
 
 } // namespace

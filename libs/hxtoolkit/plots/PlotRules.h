@@ -13,6 +13,7 @@
 #include <QString>
 #include <QVector>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <vector>
@@ -30,6 +31,22 @@ struct LineValues {
     const double* yErrors = nullptr;
     std::size_t yErrorCount = 0;
 };
+
+/// The values of one line record of a plot (the point and error arrays with their counts); each
+/// count is bounded by the size of its array.
+template <class Record>
+LineValues lineValuesOf(const Record& record)
+{
+    LineValues line;
+    line.x = record.m_pdPointXData.data();
+    line.y = record.m_pdPointYData.data();
+    line.count = std::min<std::size_t>({record.m_nDataSize, record.m_pdPointXData.size(), record.m_pdPointYData.size()});
+    line.xErrors = record.m_pdXErrorData.data();
+    line.xErrorCount = std::min<std::size_t>(record.m_nXErrorCount, record.m_pdXErrorData.size());
+    line.yErrors = record.m_pdYErrorData.data();
+    line.yErrorCount = std::min<std::size_t>(record.m_nYErrorCount, record.m_pdYErrorData.size());
+    return line;
+}
 
 /// Smallest and largest x and y of all points of all lines, widened by their errors.
 struct DataExtent {

@@ -107,6 +107,25 @@ TEST(SimpleImageViewMouse, Press_CropCornerUnderTag_HandleWinsOverTag)
     EXPECT_EQ(s.view.lastPick(), 99);
 }
 
+TEST(SimpleImageViewMouse, Crop_DragCorner_CornerFollowsPointer)
+{
+    SquareView s;
+    s.view.action(QStringLiteral("Crop Area"))->setChecked(true);
+    drag(s.view, s.at(100, 100), s.at(200, 200));
+    ASSERT_TRUE(s.view.isCropShown());
+    s.view.grabFramebuffer();
+    sendMouse(s.view, QEvent::MouseMove, s.at(100, 100), Qt::NoButton, Qt::NoButton);
+    sendMouse(s.view, QEvent::MouseButtonPress, s.at(100, 100), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(s.view.heldHandle(), 8);
+    sendMouse(s.view, QEvent::MouseMove, s.at(120, 80), Qt::NoButton, Qt::LeftButton);
+    sendMouse(s.view, QEvent::MouseButtonRelease, s.at(120, 80), Qt::LeftButton, Qt::NoButton);
+    const tag_hxscord c = s.view.getCropRect();
+    EXPECT_NEAR(c.x1, 120, 0.6);
+    EXPECT_NEAR(c.y1, 80, 0.6);
+    EXPECT_NEAR(c.x2, 200, 0.6);
+    EXPECT_NEAR(c.y2, 200, 0.6);
+}
+
 TEST(SimpleImageViewMouse, DoTagSelection_OverlappingTags_LaterOnePicked)
 {
     SquareView s;

@@ -239,6 +239,23 @@ TEST(GLXYPlot, BadInput_FalseAndUnchanged)
     EXPECT_EQ(ox, 5);
 }
 
+TEST(GLXYPlot, SaveData_ErrorBars_ColumnsPerErrorArray)
+{
+    QTemporaryDir dir;
+    CHXSGLXYPlot plot(nullptr, "export");
+    const double x[] = {1, 3};
+    const double y[] = {2, 4};
+    const double xe[] = {0.5, 0.25};
+    const double ye[] = {1};
+    plot.setTitle(QStringLiteral("T"));
+    ASSERT_TRUE(plot.addDataLine(QStringLiteral("a"), x, y, 2));
+    ASSERT_TRUE(plot.addXErrorData(QStringLiteral("a"), xe, 2));
+    ASSERT_TRUE(plot.addYErrorData(QStringLiteral("a"), ye, 1));
+    const QString path = dir.filePath(QStringLiteral("e.txt"));
+    ASSERT_TRUE(plot.saveData(QFile::encodeName(path).constData(), false, ','));
+    EXPECT_EQ(hxtest::readFile(path), QByteArray("T: a\nX Values,Y Values,X Errors,Y Errors\n1,2,0.5,1\n3,4,0.25\n\n\n"));
+}
+
 TEST(GLXYPlot, SaveData_BlocksPlainAndAppend)
 {
     QTemporaryDir dir;

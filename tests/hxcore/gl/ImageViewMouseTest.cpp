@@ -1,0 +1,114 @@
+// The dataset view under the mouse with the Image Adjust tools: zooming to a dragged area and
+// cancelling it with Escape, panning while zoomed, and moving a corner of the crop rectangle.
+
+#include "GlTestSupport.h"
+
+#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/views/HXSImageView.h"
+
+using hxgltest::drag;
+using hxgltest::sendMouse;
+using hxviewtest::Acquisition;
+using hxviewtest::ProbeImageView;
+
+namespace {
+
+// A shown dataset view of a 64 x 64 acquisition; the tools are switched in its layout controls, as
+// the Tool Palette does.
+struct MouseScene {
+    MouseScene()
+        : acquisition(64, 64, [](int x, int y) { return 100 + x + y; }, [](int, int) { return 500; })
+    {
+        dataset = acquisition.dataset();
+        dataset->setActiveImage(HXS_IMAGE_LUMINESCENT);
+        view = std::make_unique<ProbeImageView>(dataset);
+        view->resize(260, 260);
+        view->setImageDetails(dataset->getImage(HXS_IMAGE_LUMINESCENT));
+        shown = hxgltest::showAndWait(*view);
+        if (shown)
+            view->grabFramebuffer();
+    }
+    bool ready() const { return acquisition.status() == HXS_NO_PROBLEM && shown; }
+    SLayoutControl* layout() const { return dataset->getToolInfo()->getLayout(); }
+    // Widget position (y from the top) of a point at fractions of the image's rectangle.
+    QPointF at(double fx, double fy) const
+    {
+        const tag_hxscord r = view->getImageRect();
+        return QPointF(r.x1 + fx * r.x2, view->height() - (r.y1 + fy * r.y2));
+    }
+    double imageWidth() const { return view->getImageRect().x2; }
+
+    hxviewtest::ViewPreferences prefs;
+    Acquisition acquisition;
+    CHXSDataset* dataset = nullptr;
+    std::unique_ptr<ProbeImageView> view;
+    bool shown = false;
+};
+
+} // namespace
+
+TEST(ImageViewMouse, ZoomArea_DragAndEscape_ZoomsOrCancels)
+{
+    MouseScene s;
+    ASSERT_TRUE(s.ready());
+    s.layout()->bZoomRect = true;
+    drag(*s.view, s.at(0.25, 0.25), s.at(0.5, 0.75));
+    EXPECT_GT(s.view->zoomX(), 1.5f);
+    EXPECT_FLOAT_EQ(s.view->zoomAreaRect().x2, 0.0f);
+
+    MouseScene c;
+    ASSERT_TRUE(c.ready());
+    c.layout()->bZoomRect = true;
+    const tag_hxscord before = c.view->zoomRect();
+    sendMouse(*c.view, QEvent::MouseMove, c.at(0.25, 0.25), Qt::NoButton, Qt::NoButton);
+    sendMouse(*c.view, QEvent::MouseButtonPress, c.at(0.25, 0.25), Qt::LeftButton, Qt::LeftButton);
+    sendMouse(*c.view, QEvent::MouseMove, c.at(0.5, 0.75), Qt::NoButton, Qt::LeftButton);
+    hxgltest::sendKey(*c.view, Qt::Key_Escape);
+    sendMouse(*c.view, QEvent::MouseButtonRelease, c.at(0.5, 0.75), Qt::LeftButton, Qt::NoButton);
+    EXPECT_FLOAT_EQ(c.view->zoomX(), 1.0f);
+    EXPECT_FLOAT_EQ(c.view->zoomRect().x2, before.x2);
+    EXPECT_FLOAT_EQ(c.view->zoomAreaRect().x2, 0.0f);
+}
+
+TEST(ImageViewMouse, Pan_DragWhileZoomedOrNot_MovesOnlyWhenZoomed)
+{
+    MouseScene s;
+    ASSERT_TRUE(s.ready());
+    s.layout()->bPan = true;
+    // At the whole image a drag pans nothing.
+    const tag_hxscord whole = s.view->zoomRect();
+    drag(*s.view, s.at(0.5, 0.5), s.at(0.6, 0.5), 1);
+    EXPECT_FLOAT_EQ(s.view->zoomRect().x1, whole.x1);
+    EXPECT_FLOAT_EQ(s.view->panX(), 0.0f);
+
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(s.view->onZoomIn());
+    s.view->grabFramebuffer();
+    const tag_hxscord before = s.view->zoomRect();
+    const float panBefore = s.view->panX();
+    drag(*s.view, QPointF(130, 130), QPointF(150, 130), 1);
+    EXPECT_NEAR(s.view->zoomRect().x1, before.x1 - 20 / s.view->zoomX(), 1e-3);
+    EXPECT_NEAR(s.view->panX(), panBefore + 20, 1e-3);
+}
+
+TEST(ImageViewMouse, Crop_DragCorner_CornerFollowsPointer)
+{
+    MouseScene s;
+    ASSERT_TRUE(s.ready());
+    s.layout()->bCrop = true;
+    drag(*s.view, s.at(0.25, 0.25), s.at(0.75, 0.75));
+    ASSERT_TRUE(s.view->cropShown());
+    s.view->grabFramebuffer();
+    const tag_hxscord before = s.view->cropRect();
+    // The first corner is the handle picked under the pointer; it follows the drag.
+    sendMouse(*s.view, QEvent::MouseMove, s.at(0.25, 0.25), Qt::NoButton, Qt::NoButton);
+    sendMouse(*s.view, QEvent::MouseButtonPress, s.at(0.25, 0.25), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(s.view->heldHandle(), 8);
+    sendMouse(*s.view, QEvent::MouseMove, s.at(0.35, 0.15), Qt::NoButton, Qt::LeftButton);
+    sendMouse(*s.view, QEvent::MouseButtonRelease, s.at(0.35, 0.15), Qt::LeftButton, Qt::NoButton);
+    const tag_hxscord after = s.view->cropRect();
+    EXPECT_NEAR(after.x1 - before.x1, 0.1 * s.imageWidth(), 1.0);
+    EXPECT_NEAR(after.y1 - before.y1, -0.1 * s.view->getImageRect().y2, 1.0);
+    EXPECT_FLOAT_EQ(after.x2, before.x2);
+    EXPECT_FLOAT_EQ(after.y2, before.y2);
+}
