@@ -251,11 +251,12 @@ TEST(Inventor, Writer_FixedLayoutAndRoundTrip)
 
 TEST(Inventor, Writer_NumbersReadAsPrintfWritesThem)
 {
-    // Coordinates, colours and indices are written as "%f" and "%u" write them in the C locale:
+    // Coordinates, colours and indices are written as QString::asprintf writes "%f" and "%u":
     // signs of values that round to zero, halves, large and tiny magnitudes, many lines.
     const double aValues[] = {0.0,       -0.0,      -4e-7,     4.9e-7,         0.0000005, 0.0000015,
                               -2.5e-6,   0.1234565, 123.4567895, -98765.4321, 1e17,     -3.4e38,
-                              1.0 / 3.0, 2.0 / 3.0, 1e-300,    4294967295.5};
+                              1.0 / 3.0, 2.0 / 3.0, 1e-300,    4294967295.5, -624.3828125, 0.9921875,
+                              -0.0078125, 9034698953755.9765625};
     const int nValues = int(sizeof aValues / sizeof aValues[0]);
     C3DSeparatorNode root;
     auto* pCoords = new C3DCoordinate3Node;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -617,10 +618,46 @@ public:
         std::memcpy(m_pNext, pszText, nLength);
         m_pNext += nLength;
     }
-    // As "%f" writes it in the C locale: six decimals.
+    // As QString::asprintf("%f") writes it: six decimals, a tie rounded away from zero, no sign
+    // on a negative zero, "nan" whatever the sign.
     void fixed(double dValue)
     {
-        m_pNext = std::to_chars(m_pNext, m_pNext + kNumberRoom, dValue, std::chars_format::fixed, 6).ptr;
+        char* p = m_pNext;
+        if (dValue == 0.0)
+            dValue = 0.0;
+        if (std::isnan(dValue)) {
+            text("nan", 3);
+            return;
+        }
+        const double d128 = dValue * 128.0;
+        if (!std::isfinite(d128) || std::floor(d128) != d128) {
+            // More than seven binary fraction digits: never exactly halfway at the sixth decimal.
+            m_pNext = std::to_chars(p, p + kNumberRoom, dValue, std::chars_format::fixed, 6).ptr;
+            return;
+        }
+        // The value is exact in seven decimals; a final 5 is a tie.
+        char* e = std::to_chars(p, p + kNumberRoom, dValue, std::chars_format::fixed, 7).ptr - 1;
+        if (*e == '5') {
+            char* q = e - 1;
+            for (;;) {
+                if (q < p || *q == '-') { // carried past the first digit
+                    std::memmove(q + 2, q + 1, size_t(e - (q + 1)));
+                    q[1] = '1';
+                    ++e;
+                    break;
+                }
+                if (*q == '.') {
+                    --q;
+                } else if (*q == '9') {
+                    *q = '0';
+                    --q;
+                } else {
+                    ++*q;
+                    break;
+                }
+            }
+        }
+        m_pNext = e;
     }
     void number(uint32_t nValue) { m_pNext = std::to_chars(m_pNext, m_pNext + 10, nValue).ptr; }
     // "        x y z,\n" as "%f %f %f" writes it.
