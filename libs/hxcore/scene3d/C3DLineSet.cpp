@@ -123,15 +123,18 @@ void C3DLineSegment::removeRedundancy()
     auto& p = m_vecPoints;
     if (p.size() < 3)
         return;
-    size_t k = 1;
-    while (k + 1 < p.size()) {
-        const bool bStraight = k + 2 < p.size() ? online(p[k - 1], p[k], p[k + 1], p[k + 2], kOnlineTolerance)
-                                                : online(p[k - 1], p[k], p[k + 1], kOnlineTolerance);
-        if (bStraight)
-            p.erase(p.begin() + long(k));
-        else
-            ++k;
+    // Each inner point is tested against the last point kept before it and the (untouched)
+    // points after it; the kept ones move down in place.
+    const size_t n = p.size();
+    size_t nKept = 1;
+    for (size_t k = 1; k + 1 < n; ++k) {
+        const bool bStraight = k + 2 < n ? online(p[nKept - 1], p[k], p[k + 1], p[k + 2], kOnlineTolerance)
+                                         : online(p[nKept - 1], p[k], p[k + 1], kOnlineTolerance);
+        if (!bStraight)
+            p[nKept++] = p[k];
     }
+    p[nKept++] = p[n - 1];
+    p.resize(nKept);
     refreshEnds();
     const float fEps = m_pSet ? m_pSet->getVertexCollapseDistance() : 0.0f;
     if (p.size() >= 3 && equals(m_oStart, m_oEnd, fEps) && online(p[1], p[0], p[p.size() - 2], kOnlineTolerance)) {
@@ -246,7 +249,8 @@ private:
     struct CellHash {
         size_t operator()(const Cell& c) const
         {
-            return size_t(c.x * 73856093LL) ^ size_t(c.y * 19349663LL) ^ size_t(c.z * 83492791LL);
+            return size_t(quint64(c.x) * 73856093u) ^ size_t(quint64(c.y) * 19349663u) ^
+                   size_t(quint64(c.z) * 83492791u);
         }
     };
     long long coordinate(double d, int nStep) const
