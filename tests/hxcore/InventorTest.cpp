@@ -249,6 +249,50 @@ TEST(Inventor, Writer_FixedLayoutAndRoundTrip)
     EXPECT_EQ(colours.size(), 2u);
 }
 
+TEST(Inventor, Writer_NumbersReadAsPrintfWritesThem)
+{
+    // Coordinates, colours and indices are written as QString::asprintf writes "%f" and "%u":
+    // signs of values that round to zero, halves, large and tiny magnitudes, many lines.
+    const double aValues[] = {0.0,       -0.0,      -4e-7,     4.9e-7,         0.0000005, 0.0000015,
+                              -2.5e-6,   0.1234565, 123.4567895, -98765.4321, 1e17,     -3.4e38,
+                              1.0 / 3.0, 2.0 / 3.0, 1e-300,    4294967295.5, -624.3828125, 0.9921875,
+                              -0.0078125, 9034698953755.9765625};
+    const int nValues = int(sizeof aValues / sizeof aValues[0]);
+    C3DSeparatorNode root;
+    auto* pCoords = new C3DCoordinate3Node;
+    QByteArray expected;
+    for (int i = 0; i < 3000; ++i) {
+        const double x = aValues[i % nValues] * (i / nValues + 1);
+        const double y = aValues[(i + 5) % nValues];
+        const double z = -aValues[(i + 11) % nValues] / (i + 1);
+        pCoords->addVertex(x, y, z);
+        expected += QString::asprintf("        %f %f %f,\n", x, y, z).toLatin1();
+    }
+    root.addChild(pCoords);
+    auto* pMaterial = new C3DMaterialNode;
+    pMaterial->setDiffuseColor(0.1f, 0.7f, 1.0f / 3.0f);
+    root.addChild(pMaterial);
+    auto* pFaces = new C3DIndexedFaceSetNode;
+    pFaces->addFace(0, 99, 4294967295u);
+    root.addChild(pFaces);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("numbers.iv"));
+    FILE* pFile = std::fopen(QFile::encodeName(path).constData(), "w");
+    ASSERT_TRUE(pFile);
+    EXPECT_TRUE(CPLIVParser().ivWrite(pFile, &root, true));
+    std::fclose(pFile);
+    root.deleteNodes();
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("    Coordinate3 {\n      point [\n" + expected + "      ]\n    }\n"));
+    EXPECT_TRUE(text.contains(QString::asprintf("        %f %f %f,\n", double(0.1f), double(0.7f), double(1.0f / 3.0f))
+                                  .toLatin1()));
+    EXPECT_TRUE(text.contains("      coordIndex [\n        0, 99, 4294967295, -1,\n      ]\n"));
+}
+
 TEST(Inventor, LoadFromIV_ColoursFaceSetsAndRefusals)
 {
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/Inventör-器官-XXXXXX"));

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <cstdlib>
 #include <memory>
 
@@ -124,6 +126,103 @@ TEST(Scene3DMeshSections, LineSet_CrossingsJoiningAndThinning)
     empty.getPlotData(&untouched, nullptr, nullptr, kept);
     EXPECT_EQ(kept, 42u);
     EXPECT_EQ(untouched, nullptr);
+}
+
+namespace {
+
+// Joining in plain list order: each polyline in turn tries every later one; after a join the
+// scan steps past the polyline that moved into the joined one's place, and a scan that joined
+// anything runs again.
+void scanJoin(QList<C3DLineSegment*>& lst, float fEps)
+{
+    int a = 0;
+    while (a < lst.count()) {
+        bool bMerged = false;
+        for (int i = a + 1; i < lst.count(); ++i)
+            if (lst[a]->connect(lst[i], fEps)) {
+                delete lst.takeAt(i);
+                bMerged = true;
+            }
+        if (!bMerged)
+            ++a;
+    }
+}
+
+std::vector<std::vector<double>> pointsOf(const QList<C3DLineSegment*>& lst)
+{
+    std::vector<std::vector<double>> out;
+    for (const C3DLineSegment* pSegment : lst) {
+        out.emplace_back();
+        for (const _UVec3f& p : pSegment->points())
+            out.back().insert(out.back().end(), {p.x, p.y, p.z, p.value});
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(Scene3DMeshSections, Grouping_SameJoinsAsTheListOrderScan)
+{
+    // Shuffled, reversed and slightly moved pieces of open chains, closed loops, branches where
+    // three pieces meet, repeated pieces and pieces of no length, with and without a collapse
+    // distance, and polylines grouped before: the polylines and their order match the scan's.
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        std::mt19937 random(seed);
+        const float fEps = seed % 4 == 0 ? 0.0f : (seed % 4 == 1 ? 1e-5f : 0.05f);
+        std::uniform_int_distribution<int> coin(0, 99);
+        std::uniform_real_distribution<double> jitter(-0.4, 0.4);
+        std::vector<std::pair<_UVec3f, _UVec3f>> pieces;
+        for (int chain = 0; chain < 12; ++chain) {
+            const int n = 2 + coin(random) % 30;
+            std::vector<_UVec3f> points;
+            for (int k = 0; k < n; ++k)
+                points.emplace_back(chain * 3.0 + std::cos(k * 0.4), std::sin(k * 0.4 + chain), 0.25 * (k % 3), k + chain);
+            if (chain % 3 == 0)
+                points.push_back(points.front()); // closed
+            for (size_t k = 0; k + 1 < points.size(); ++k) {
+                _UVec3f a = points[k], b = points[k + 1];
+                if (fEps > 0.0f && coin(random) < 30)
+                    b.x += jitter(random) * double(fEps) / 2; // within the collapse distance
+                if (coin(random) < 40)
+                    std::swap(a, b);
+                pieces.emplace_back(a, b);
+                if (coin(random) < 5)
+                    pieces.emplace_back(a, b); // the same piece twice
+                if (coin(random) < 5)
+                    pieces.emplace_back(a, _UVec3f(a.x, a.y + 1.0, a.z)); // a branch
+                if (coin(random) < 2)
+                    pieces.emplace_back(a, a); // no length
+            }
+        }
+        std::shuffle(pieces.begin(), pieces.end(), random);
+
+        C3DLineSet set;
+        set.setVertexCollapseDistance(fEps);
+        set.setRedundancyRemovalEnabled(false);
+        C3DLineSet owner;
+        owner.setVertexCollapseDistance(fEps);
+        QList<C3DLineSegment*> grouped, fresh;
+        const size_t nBefore = seed % 2 == 0 ? pieces.size() / 5 : 0;
+        for (size_t k = 0; k < pieces.size(); ++k) {
+            const _UVec3f& a = pieces[k].first;
+            const _UVec3f& b = pieces[k].second;
+            if (k < nBefore) {
+                set.addPolyline({Coord3d{a.x, a.y, a.z}, Coord3d{b.x, b.y, b.z}});
+                grouped.append(new C3DLineSegment(&owner, _UVec3f(a.x, a.y, a.z), _UVec3f(b.x, b.y, b.z)));
+            } else {
+                set.addSegment(a, b);
+                fresh.append(new C3DLineSegment(&owner, a, b));
+            }
+        }
+        set.groupSegments();
+        scanJoin(fresh, fEps);
+        grouped.append(fresh);
+        scanJoin(grouped, fEps);
+
+        EXPECT_LT(grouped.count(), int(pieces.size())) << "seed " << seed;
+        EXPECT_EQ(pointsOf(set.segments()), pointsOf(grouped)) << "seed " << seed << ", distance " << fEps;
+        qDeleteAll(grouped);
+    }
 }
 
 TEST(Scene3DMeshSections, RoiBoxOutline_IsTheContourOfItsTwelveTriangles)

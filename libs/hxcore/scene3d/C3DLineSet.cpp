@@ -6,6 +6,9 @@
 #include "hxtoolkit/log/CHXSLog.h"
 
 #include <algorithm>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
 
 #include <cmath>
 #include <cstdlib>
@@ -120,15 +123,18 @@ void C3DLineSegment::removeRedundancy()
     auto& p = m_vecPoints;
     if (p.size() < 3)
         return;
-    size_t k = 1;
-    while (k + 1 < p.size()) {
-        const bool bStraight = k + 2 < p.size() ? online(p[k - 1], p[k], p[k + 1], p[k + 2], kOnlineTolerance)
-                                                : online(p[k - 1], p[k], p[k + 1], kOnlineTolerance);
-        if (bStraight)
-            p.erase(p.begin() + long(k));
-        else
-            ++k;
+    // Each inner point is tested against the last point kept before it and the (untouched)
+    // points after it; the kept ones move down in place.
+    const size_t n = p.size();
+    size_t nKept = 1;
+    for (size_t k = 1; k + 1 < n; ++k) {
+        const bool bStraight = k + 2 < n ? online(p[nKept - 1], p[k], p[k + 1], p[k + 2], kOnlineTolerance)
+                                         : online(p[nKept - 1], p[k], p[k + 1], kOnlineTolerance);
+        if (!bStraight)
+            p[nKept++] = p[k];
     }
+    p[nKept++] = p[n - 1];
+    p.resize(nKept);
     refreshEnds();
     const float fEps = m_pSet ? m_pSet->getVertexCollapseDistance() : 0.0f;
     if (p.size() >= 3 && equals(m_oStart, m_oEnd, fEps) && online(p[1], p[0], p[p.size() - 2], kOnlineTolerance)) {
@@ -208,20 +214,138 @@ void C3DLineSet::addSegment(const _UVec3f& a, const _UVec3f& b)
     m_lstNew.append(new C3DLineSegment(this, a, b));
 }
 
+namespace {
+
+/// End points of polylines by grid cell: a cell as wide as the collapse distance, so points
+/// closer than it lie in the same or a neighbouring cell; without a distance, by exact point.
+class EndIndex {
+public:
+    explicit EndIndex(float fEps)
+        : m_dCell(std::fabs(double(fEps)))
+        , m_bFuzzy(m_dCell > 0.0)
+    {
+    }
+    void add(const _UVec3f& p, int nSegment) { m_mapCells[cellOf(p, 0, 0, 0)].push_back(nSegment); }
+    /// The segments with an end that may meet \a p.
+    template <typename F>
+    void near(const _UVec3f& p, F&& visit) const
+    {
+        const int n = m_bFuzzy ? 1 : 0;
+        for (int dx = -n; dx <= n; ++dx)
+            for (int dy = -n; dy <= n; ++dy)
+                for (int dz = -n; dz <= n; ++dz) {
+                    const auto it = m_mapCells.find(cellOf(p, dx, dy, dz));
+                    if (it != m_mapCells.end())
+                        for (int nSegment : it->second)
+                            visit(nSegment);
+                }
+    }
+
+private:
+    struct Cell {
+        long long x, y, z;
+        bool operator==(const Cell& o) const { return x == o.x && y == o.y && z == o.z; }
+    };
+    struct CellHash {
+        size_t operator()(const Cell& c) const
+        {
+            return size_t(quint64(c.x) * 73856093u) ^ size_t(quint64(c.y) * 19349663u) ^
+                   size_t(quint64(c.z) * 83492791u);
+        }
+    };
+    long long coordinate(double d, int nStep) const
+    {
+        if (!m_bFuzzy) {
+            const double dNormal = d + 0.0; // -0 and 0 are the same point
+            long long nBits = 0;
+            std::memcpy(&nBits, &dNormal, sizeof nBits);
+            return nBits;
+        }
+        double dCell = std::floor(d / m_dCell);
+        if (!(dCell > -1e15)) // NaN and far points share the outermost cells
+            dCell = -1e15;
+        else if (dCell > 1e15)
+            dCell = 1e15;
+        return (long long)dCell + nStep;
+    }
+    Cell cellOf(const _UVec3f& p, int dx, int dy, int dz) const
+    {
+        return Cell{coordinate(p.x, dx), coordinate(p.y, dy), coordinate(p.z, dz)};
+    }
+
+    double m_dCell;
+    bool m_bFuzzy;
+    std::unordered_map<Cell, std::vector<int>, CellHash> m_mapCells;
+};
+
+} // namespace
+
 void C3DLineSet::mergePass(QList<C3DLineSegment*>& lst)
 {
-    int a = 0;
-    while (a < lst.count()) {
-        bool bMerged = false;
-        for (int i = a + 1; i < lst.count(); ++i) {
-            if (lst[a]->connect(lst[i], m_fCollapse)) {
-                delete lst.takeAt(i);
+    // Each polyline in turn takes the later ones that meet it, in list order: after a join the
+    // scan goes on past the polyline that followed the joined one, and once a scan joined
+    // anything it starts again behind the taking polyline; a scan without a join moves to the
+    // next polyline. The index only finds the polylines that may meet; connect decides.
+    const int n = lst.count();
+    if (n < 2)
+        return;
+    std::vector<C3DLineSegment*> segments(lst.begin(), lst.end());
+    std::vector<int> next(size_t(n) + 1), prev(size_t(n) + 1);
+    for (int i = 0; i < n; ++i) {
+        next[size_t(i)] = i + 1;
+        prev[size_t(i)] = i - 1;
+    }
+    std::vector<char> alive(size_t(n), 1);
+    EndIndex index(m_fCollapse);
+    for (int i = 0; i < n; ++i) {
+        index.add(segments[size_t(i)]->start(), i);
+        index.add(segments[size_t(i)]->end(), i);
+    }
+    std::vector<int> candidates;
+    auto gather = [&](int a, int cursor) {
+        candidates.clear();
+        auto take = [&](int j) {
+            if (j > cursor && alive[size_t(j)])
+                candidates.push_back(j);
+        };
+        index.near(segments[size_t(a)]->start(), take);
+        index.near(segments[size_t(a)]->end(), take);
+        std::sort(candidates.begin(), candidates.end());
+        candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    };
+    for (int a = 0; a < n; a = next[size_t(a)]) {
+        bool bMerged = true;
+        while (bMerged) {
+            bMerged = false;
+            int cursor = a;
+            for (;;) {
+                gather(a, cursor);
+                int joined = -1;
+                for (int j : candidates)
+                    if (segments[size_t(a)]->connect(segments[size_t(j)], m_fCollapse)) {
+                        joined = j;
+                        break;
+                    }
+                if (joined < 0)
+                    break;
                 bMerged = true;
+                alive[size_t(joined)] = 0;
+                delete segments[size_t(joined)];
+                segments[size_t(joined)] = nullptr;
+                const int after = next[size_t(joined)];
+                next[size_t(prev[size_t(joined)])] = after;
+                if (after < n)
+                    prev[size_t(after)] = prev[size_t(joined)];
+                if (after >= n)
+                    break; // nothing left behind the skipped place
+                cursor = after; // the polyline that followed the joined one is passed over
             }
         }
-        if (!bMerged)
-            ++a;
     }
+    lst.clear();
+    for (C3DLineSegment* pSegment : segments)
+        if (pSegment)
+            lst.append(pSegment);
 }
 
 void C3DLineSet::groupSegments()

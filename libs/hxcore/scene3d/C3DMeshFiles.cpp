@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QDataStream>
 #include <QFile>
+#include <QtEndian>
 #include <QMutexLocker>
 #include <QRegularExpression>
 
@@ -370,20 +371,16 @@ bool C3DMesh::loadFromSTL(const QByteArray& oData, bool bIsFromDbFileReader)
     }
     if (nCount > kStlTriangleLimit)
         throw -1;
-    QDataStream in(oData);
-    in.setByteOrder(QDataStream::LittleEndian);
-    in.setFloatingPointPrecision(QDataStream::SinglePrecision);
-    in.skipRawData(kStlHeaderSize + 4);
+    // Facets are read straight from the bytes: twelve little-endian floats and an attribute word.
+    const char* pFacet = oData.constData() + kStlHeaderSize + 4;
     std::vector<float> vecVertices;
     std::vector<triangle> vecTriangles;
     vecVertices.reserve(size_t(9) * nCount);
     vecTriangles.reserve(nCount);
-    for (quint32 k = 0; k < nCount; ++k) {
-        float aValues[12] = {};
-        quint16 nAttribute = 0;
-        for (float& fValue : aValues)
-            in >> fValue;
-        in >> nAttribute;
+    for (quint32 k = 0; k < nCount; ++k, pFacet += kStlFacetSize) {
+        float aValues[12];
+        for (int i = 0; i < 12; ++i)
+            aValues[i] = qFromLittleEndian<float>(pFacet + 4 * i);
         for (int i = 3; i < 12; ++i) {
             if (!isStlCoordinate(aValues[i])) {
                 postLogEntry(QStringLiteral("Unexpected Data in the file"), 3);

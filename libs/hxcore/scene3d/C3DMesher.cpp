@@ -41,8 +41,7 @@ C3DMesher::Vertex* C3DMesher::insert(uint32_t number)
 {
     if (number < kTableLimit && number >= m_oTable.size())
         m_oTable.resize(std::min<size_t>(kTableLimit, std::max<size_t>(size_t(number) + 1, 2 * m_oTable.size())), nullptr);
-    m_oRecords.emplace_back();
-    Vertex* v = &m_oRecords.back();
+    Vertex* v = &m_oRecords.emplace_back();
     v->number = number;
     if (number < kTableLimit) {
         m_oTable[number] = v;
@@ -62,7 +61,7 @@ void C3DMesher::erase(uint32_t number)
     if (!v)
         return;
     // The record itself stays in the store until MakeEmpty; only its edges' memory goes now.
-    std::vector<Edge>().swap(v->edges);
+    v->edges.release();
     if (number < kTableLimit)
         m_oTable[number] = nullptr;
     else
@@ -205,9 +204,6 @@ int C3DMesher::AddTriangle(uint32_t a, uint32_t b, uint32_t c)
             const uint32_t to = corners[(k + 1) % 3];
             Edge* edge = findEdge(from, to);
             if (!edge) {
-                // A vertex of a grid mesh has up to six edges: room for them at once.
-                if (from->edges.capacity() == 0)
-                    from->edges.reserve(6);
                 from->edges.push_back(Edge{to, 0, {}});
                 edge = &from->edges.back();
             }
@@ -539,8 +535,8 @@ int C3DMesher::GetMemoryAllocation(uint64_t* pBytes) const
     uint64_t nTable = 0;
     tableGetStats(m_pLargeNumbers, &nTable, nullptr, nullptr);
     nBytes += nTable;
-    for (const Vertex& v : m_oRecords)
-        for (const Edge& e : v.edges)
+    for (size_t i = 0; i < m_oRecords.size(); ++i)
+        for (const Edge& e : m_oRecords[i].edges)
             nBytes += 24 + 8 * e.thirds.size();
     nBytes += 40 * m_oTable.size();
     if (pBytes)

@@ -16,7 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <vector>
 
 class HXCORE_EXPORT C3DMesher {
@@ -117,12 +117,90 @@ private:
         int uses = 0;
         Thirds thirds;
     };
+    /// The edges leaving a vertex, in the order of a vector. A vertex of a mesh of separate
+    /// triangles has one, kept in place; more move to the heap with room for the six of a grid.
+    class Edges {
+    public:
+        Edge* begin() { return m_bOnHeap ? m_vecHeap.data() : &m_inline; }
+        Edge* end() { return begin() + size(); }
+        const Edge* begin() const { return m_bOnHeap ? m_vecHeap.data() : &m_inline; }
+        const Edge* end() const { return begin() + size(); }
+        size_t size() const { return m_bOnHeap ? m_vecHeap.size() : (m_bInlineUsed ? 1 : 0); }
+        bool empty() const { return size() == 0; }
+        Edge& front() { return *begin(); }
+        Edge& back() { return end()[-1]; }
+        void push_back(Edge&& edge)
+        {
+            if (!m_bOnHeap && !m_bInlineUsed) {
+                m_inline = std::move(edge);
+                m_bInlineUsed = true;
+                return;
+            }
+            if (!m_bOnHeap) {
+                m_vecHeap.reserve(6);
+                m_vecHeap.push_back(std::move(m_inline));
+                m_inline = Edge();
+                m_bInlineUsed = false;
+                m_bOnHeap = true;
+            }
+            m_vecHeap.push_back(std::move(edge));
+        }
+        void pop_back()
+        {
+            if (m_bOnHeap) {
+                m_vecHeap.pop_back();
+            } else {
+                m_inline = Edge();
+                m_bInlineUsed = false;
+            }
+        }
+        /// Empties the list and gives its memory back.
+        void release()
+        {
+            std::vector<Edge>().swap(m_vecHeap);
+            m_inline = Edge();
+            m_bInlineUsed = false;
+            m_bOnHeap = false;
+        }
+
+    private:
+        Edge m_inline;
+        bool m_bInlineUsed = false;
+        bool m_bOnHeap = false;
+        std::vector<Edge> m_vecHeap;
+    };
     struct Vertex {
         uint32_t number = 0;
         int valence = 0;
         Vertex* prev = nullptr; ///< neighbours in the valence bucket
         Vertex* next = nullptr;
-        std::vector<Edge> edges;
+        Edges edges;
+    };
+    /// Vertex records in blocks: a record never moves while the store lives.
+    class Records {
+    public:
+        Vertex& emplace_back()
+        {
+            if (m_nCount == m_vecBlocks.size() * kBlock)
+                m_vecBlocks.emplace_back(new Vertex[kBlock]);
+            Vertex& v = (*this)[m_nCount++];
+            v = Vertex();
+            return v;
+        }
+        void pop_back() { (*this)[--m_nCount] = Vertex(); }
+        void clear()
+        {
+            m_vecBlocks.clear();
+            m_nCount = 0;
+        }
+        size_t size() const { return m_nCount; }
+        Vertex& operator[](size_t i) { return m_vecBlocks[i / kBlock][i % kBlock]; }
+        const Vertex& operator[](size_t i) const { return m_vecBlocks[i / kBlock][i % kBlock]; }
+
+    private:
+        static constexpr size_t kBlock = 4096;
+        std::vector<std::unique_ptr<Vertex[]>> m_vecBlocks;
+        size_t m_nCount = 0;
     };
 
     /// Numbers below this are indexed by a table; larger ones by the ordered map.
@@ -139,7 +217,7 @@ private:
     /// Removes the pending triangle (a, b, c); false when the records disagree.
     bool removeTriangle(uint32_t a, uint32_t b, uint32_t c);
 
-    std::deque<Vertex> m_oRecords;               ///< every record made since the last MakeEmpty
+    Records m_oRecords;                          ///< every record made since the last MakeEmpty
     std::vector<Vertex*> m_oTable;               ///< live records by number below kTableLimit
     TableRoot* m_pLargeNumbers = nullptr;         ///< live records of larger numbers
     size_t m_nLive = 0;

@@ -7,7 +7,10 @@
 #include <QHash>
 #include <QStringList>
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -588,6 +591,99 @@ C3DSeparatorNode* CPLIVParser::ivRead(const QString& strFileName, const QString&
 
 namespace {
 
+// Lines of numbers written straight into the text's own memory: room for a line is made before
+// it (growing the text by whole blocks), the unused rest cut off at the end.
+class LineWriter {
+public:
+    LineWriter(QByteArray& out, size_t nLineRoom)
+        : m_out(out)
+        , m_nLineRoom(nLineRoom)
+        , m_nUsed(size_t(out.size()))
+    {
+    }
+    ~LineWriter() { m_out.resize(int(m_pNext ? size_t(m_pNext - m_out.constData()) : m_nUsed)); }
+    LineWriter(const LineWriter&) = delete;
+    LineWriter& operator=(const LineWriter&) = delete;
+
+    /// Makes room for one more line; call before each.
+    void line()
+    {
+        m_nUsed = size_t(m_pNext ? m_pNext - m_out.constData() : m_out.size());
+        if (size_t(m_out.size()) - m_nUsed < m_nLineRoom)
+            m_out.resize(int(std::max(2 * m_nUsed, m_nUsed + 64 * m_nLineRoom)));
+        m_pNext = m_out.data() + m_nUsed;
+    }
+    void text(const char* pszText, size_t nLength)
+    {
+        std::memcpy(m_pNext, pszText, nLength);
+        m_pNext += nLength;
+    }
+    // As QString::asprintf("%f") writes it: six decimals, a tie rounded away from zero, no sign
+    // on a negative zero, "nan" whatever the sign.
+    void fixed(double dValue)
+    {
+        char* p = m_pNext;
+        if (dValue == 0.0)
+            dValue = 0.0;
+        if (std::isnan(dValue)) {
+            text("nan", 3);
+            return;
+        }
+        const double d128 = dValue * 128.0;
+        if (!std::isfinite(d128) || std::floor(d128) != d128) {
+            // More than seven binary fraction digits: never exactly halfway at the sixth decimal.
+            m_pNext = std::to_chars(p, p + kNumberRoom, dValue, std::chars_format::fixed, 6).ptr;
+            return;
+        }
+        // The value is exact in seven decimals; a final 5 is a tie.
+        char* e = std::to_chars(p, p + kNumberRoom, dValue, std::chars_format::fixed, 7).ptr - 1;
+        if (*e == '5') {
+            char* q = e - 1;
+            for (;;) {
+                if (q < p || *q == '-') { // carried past the first digit
+                    std::memmove(q + 2, q + 1, size_t(e - (q + 1)));
+                    q[1] = '1';
+                    ++e;
+                    break;
+                }
+                if (*q == '.') {
+                    --q;
+                } else if (*q == '9') {
+                    *q = '0';
+                    --q;
+                } else {
+                    ++*q;
+                    break;
+                }
+            }
+        }
+        m_pNext = e;
+    }
+    void number(uint32_t nValue) { m_pNext = std::to_chars(m_pNext, m_pNext + 10, nValue).ptr; }
+    // "        x y z,\n" as "%f %f %f" writes it.
+    void point(double x, double y, double z)
+    {
+        line();
+        text("        ", 8);
+        fixed(x);
+        text(" ", 1);
+        fixed(y);
+        text(" ", 1);
+        fixed(z);
+        text(",\n", 2);
+    }
+
+    /// Room for one number: the widest double with six decimals and its sign.
+    static constexpr size_t kNumberRoom = 330;
+    static constexpr size_t kPointRoom = 8 + 3 * kNumberRoom + 4;
+
+private:
+    QByteArray& m_out;
+    size_t m_nLineRoom;
+    size_t m_nUsed;
+    char* m_pNext = nullptr;
+};
+
 void writeChildren(QByteArray& out, C3DSceneNode* pNode, bool bTop)
 {
     if (bTop)
@@ -620,16 +716,21 @@ void writeChildren(QByteArray& out, C3DSceneNode* pNode, bool bTop)
             std::vector<Coord3d> vecVertices;
             pChild->getVertices(vecVertices);
             out += "    Coordinate3 {\n      point [\n";
-            for (const Coord3d& v : vecVertices)
-                out += QString::asprintf("        %f %f %f,\n", v.x, v.y, v.z).toLatin1();
+            {
+                LineWriter lines(out, LineWriter::kPointRoom);
+                for (const Coord3d& v : vecVertices)
+                    lines.point(v.x, v.y, v.z);
+            }
             out += "      ]\n    }\n";
         } else if (strId == QLatin1String("Material")) {
             std::vector<DiffColor> vecColors;
             pChild->getDiffuseColor(vecColors);
             out += "    Material {\n      diffuseColor [\n";
-            for (const DiffColor& c : vecColors)
-                out += QString::asprintf("        %f %f %f,\n", double(c.red), double(c.green), double(c.blue))
-                           .toLatin1();
+            {
+                LineWriter lines(out, LineWriter::kPointRoom);
+                for (const DiffColor& c : vecColors)
+                    lines.point(double(c.red), double(c.green), double(c.blue));
+            }
             out += "      ]\n    }\n";
             if (vecColors.size() > 1)
                 out += "    MaterialBinding {\n      value PER_VERTEX_INDEXED\n    }\n";
@@ -637,8 +738,19 @@ void writeChildren(QByteArray& out, C3DSceneNode* pNode, bool bTop)
             std::vector<triangle> vecFaces;
             pChild->getFaces(vecFaces);
             out += "    IndexedFaceSet {\n      coordIndex [\n";
-            for (const triangle& t : vecFaces)
-                out += QString::asprintf("        %u, %u, %u, -1,\n", t.v0, t.v1, t.v2).toLatin1();
+            {
+                LineWriter lines(out, 8 + 3 * 10 + 4 + 6);
+                for (const triangle& t : vecFaces) {
+                    lines.line();
+                    lines.text("        ", 8);
+                    lines.number(t.v0);
+                    lines.text(", ", 2);
+                    lines.number(t.v1);
+                    lines.text(", ", 2);
+                    lines.number(t.v2);
+                    lines.text(", -1,\n", 6);
+                }
+            }
             out += "      ]\n    }\n";
         }
     }
