@@ -303,6 +303,7 @@ void CHXSMainMenu::showChildMenu(bool bShow)
     }
     if (QAction* pLabels = CHXUtilityFns::getAction(QStringLiteral("Image Labels")))
         pLabels->setEnabled(bShow && !isActiveWindowBeingAcquired());
+    update3DROIPropertiesEntry();
     if (!getActiveChildWindow())
         emit disableGlobalUnitsSettings();
 }

@@ -76,6 +76,9 @@ public:
     void enableMenuItemCopy(bool bEnable);
     void showChildMenu(bool bShow);
     bool isActiveWindowBeingAcquired();
+    /// Enables "3D ROI Properties" only while the active sequence window shows its 3D view with a
+    /// 3D ROI under the transform tool.
+    void update3DROIPropertiesEntry();
     CHXSChildWindow* getActiveChildWindow() const;
     static CHXSWorkSpace* getWorkSpace();
     int exitInstance();

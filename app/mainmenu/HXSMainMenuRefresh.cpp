@@ -205,9 +205,18 @@ void CHXSMainMenu::onShowViewMenu()
     const bool bWindow = pApp && pApp->getActiveChildWindow();
     if (!bWindow)
         setViewItem("Tool Palette", false);
-    setEnabledByName("3D ROI Properties", b3DRoi);
+    update3DROIPropertiesEntry();
     setEnabledByName("Tool Palette", bWindow);
     abouToShowToolPluginMenuItem();
+}
+
+void CHXSMainMenu::update3DROIPropertiesEntry()
+{
+    // "3D ROI Properties" is there while the active sequence window shows its 3D view with a
+    // 3D ROI under the transform tool.
+    CHXSApplication* pApp = getApp();
+    setEnabledByName("3D ROI Properties",
+                     managerWith3DROIUnderTool(pApp ? pApp->getActiveChildWindow() : nullptr) != nullptr);
 }
 
 void CHXSMainMenu::onShowMRUMenu()

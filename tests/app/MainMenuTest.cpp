@@ -181,7 +181,7 @@ TEST_F(MainMenu, WindowDependentEntries_FollowTheOpenWindows)
     EXPECT_FALSE(action("Save")->isEnabled()) << "a freshly loaded acquisition has nothing to save";
     for (const char* name : {"Print Preview", "User settings", "Preferences", "Image Labels"})
         EXPECT_TRUE(action(name)->isEnabled()) << name;
-    // A command whose dialog the program does not have yet stays off with a window open.
+    // "3D ROI Properties" needs a 3D ROI under the transform tool of a sequence's 3D view.
     EXPECT_FALSE(action("3D ROI Properties")->isEnabled());
     EXPECT_TRUE(action("Browse")->isEnabled()) << "the dataset browser is there";
 
