@@ -163,25 +163,12 @@ void ScriptManagerGUI::update3DView(VTNT::volume<unsigned char>& v, bool pasteIn
         return;
     if (m_pProcessTab)
         m_pProcessTab->setEnabled(false);
-    Coord3d lo, hi;
-    node->getBBox(lo, hi);
-    float extent[3] = {float(hi.x - lo.x), float(hi.y - lo.y), float(hi.z - lo.z)};
-    if (stretch && v.size() > 0) {
-        unsigned char* p = v.ptr();
-        const int m = *std::max_element(p, p + v.size());
-        const int k = m == 0 ? 1 : 255 / m;
-        for (uint64_t n = 0; n < v.size(); ++n)
-            p[n] = static_cast<unsigned char>(std::min(255, int(p[n]) * k));
-    }
-    if (pasteIntoCrop && !updateVolumeDataCrop(v)) {
+    float extent[3];
+    unsigned long lowest = 0, highest = 0;
+    if (!prepareVolumeUpdate(node, v, pasteIntoCrop, stretch, extent, lowest, highest)) {
         if (m_pProcessTab)
             m_pProcessTab->setEnabled(true);
         return;
-    }
-    unsigned long lowest = 0, highest = 0;
-    if (v.size() > 0) {
-        lowest = *std::min_element(v.ptr(), v.ptr() + v.size());
-        highest = *std::max_element(v.ptr(), v.ptr() + v.size());
     }
     node->loadVolume(v.ptr(), unsigned(v.nx), unsigned(v.ny), unsigned(v.nz), highest, lowest, extent);
     if (m_pSequenceWnd && m_p3DScene) {

@@ -352,15 +352,15 @@ void ScriptManagerKernel::setDownsampleBinning(unsigned long x, unsigned long y,
             box->setCurrentIndex(box->findText(texts[a], Qt::MatchExactly | Qt::MatchCaseSensitive));
 }
 
-void ScriptManagerKernel::update3DVolumeWithoutChange3Dview(VTNT::volume<unsigned char>& v, bool pasteIntoCrop,
-                                                            bool stretch)
+bool ScriptManagerKernel::prepareVolumeUpdate(C3DVolumeData* node, VTNT::volume<unsigned char>& v, bool pasteIntoCrop,
+                                              bool stretch, float extent[3], unsigned long& lowest,
+                                              unsigned long& highest)
 {
-    C3DVolumeData* node = volumeNode();
-    if (!node)
-        return;
     Coord3d lo, hi;
     node->getBBox(lo, hi);
-    float extent[3] = {float(hi.x - lo.x), float(hi.y - lo.y), float(hi.z - lo.z)};
+    extent[0] = float(hi.x - lo.x);
+    extent[1] = float(hi.y - lo.y);
+    extent[2] = float(hi.z - lo.z);
     if (stretch && v.size() > 0) {
         unsigned char* p = v.ptr();
         const int m = *std::max_element(p, p + v.size());
@@ -369,13 +369,26 @@ void ScriptManagerKernel::update3DVolumeWithoutChange3Dview(VTNT::volume<unsigne
             p[n] = static_cast<unsigned char>(std::min(255, int(p[n]) * k));
     }
     if (pasteIntoCrop && !updateVolumeDataCrop(v))
-        return;
-    unsigned long lowest = 0, highest = 0;
+        return false;
+    lowest = highest = 0;
     if (v.size() > 0) {
         const unsigned char* p = v.ptr();
         lowest = *std::min_element(p, p + v.size());
         highest = *std::max_element(p, p + v.size());
     }
+    return true;
+}
+
+void ScriptManagerKernel::update3DVolumeWithoutChange3Dview(VTNT::volume<unsigned char>& v, bool pasteIntoCrop,
+                                                            bool stretch)
+{
+    C3DVolumeData* node = volumeNode();
+    if (!node)
+        return;
+    float extent[3];
+    unsigned long lowest = 0, highest = 0;
+    if (!prepareVolumeUpdate(node, v, pasteIntoCrop, stretch, extent, lowest, highest))
+        return;
     node->loadVolumeNotUpdate3DView(v.ptr(), unsigned(v.nx), unsigned(v.ny), unsigned(v.nz), highest, lowest, extent,
                                     false);
 }

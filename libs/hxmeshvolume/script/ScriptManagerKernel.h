@@ -67,6 +67,11 @@ public:
 protected:
     /// The node "GLVolume" of the sequence's scene when it is valid, else null.
     C3DVolumeData* volumeNode() const;
+    /// What both volume updates hand to \a node: the extents of its box, \a v stretched to 255
+    /// when asked and pasted into the crop when asked, and the lowest and highest voxel. False
+    /// when the paste failed.
+    bool prepareVolumeUpdate(C3DVolumeData* node, VTNT::volume<unsigned char>& v, bool pasteIntoCrop, bool stretch,
+                             float extent[3], unsigned long& lowest, unsigned long& highest);
     /// Crops \a v by m_nCropBox (upper bounds exclusive); false with a warning for an empty or
     /// reversed box.
     bool applyCrop(VTNT::volume<unsigned char>& v);
