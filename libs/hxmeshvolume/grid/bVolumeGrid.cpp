@@ -552,6 +552,11 @@ void bVolumeGrid::refineVolume()
                             for (int c = 0; c < 2; ++c)
                                 bits[2 * i + a][2 * j + b][2 * k + c] = true;
     occupancy.swap(bits);
+    takeHalvedCells();
+}
+
+void bVolumeGrid::takeHalvedCells()
+{
     xsize *= 2;
     ysize *= 2;
     zsize *= 2;

@@ -101,6 +101,8 @@ protected:
     typedef std::vector<std::vector<std::vector<bool>>> Bits;
     static Bits makeBits(uint64_t nx, uint64_t ny, uint64_t nz);
     void copyGeometry(const bVolumeGrid& other);
+    /// After a refinement: twice the cells per axis, each half as wide, eight times the count.
+    void takeHalvedCells();
     template <class Op>
     void combine(bVolumeGrid& other, Op op);
     void morphology(bVolumeGrid& element, bool grow);

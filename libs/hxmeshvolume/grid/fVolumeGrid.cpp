@@ -237,13 +237,7 @@ void fVolumeGrid::refineVolume()
     xOrigin -= xGridsize / 4.0;
     yOrigin -= yGridsize / 4.0;
     zOrigin -= zGridsize / 4.0;
-    xsize *= 2;
-    ysize *= 2;
-    zsize *= 2;
-    xGridsize /= 2.0;
-    yGridsize /= 2.0;
-    zGridsize /= 2.0;
-    numberSource *= 8;
+    takeHalvedCells();
 }
 
 void fVolumeGrid::decimateVolume()
