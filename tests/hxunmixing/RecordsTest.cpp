@@ -4,7 +4,13 @@
 #include "records/SpectrumRecords.h"
 #include "records/SpumVyreSpectrumCtrl.h"
 
+#include "hximage/CILImage.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <vector>
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -143,6 +149,50 @@ TEST(ImageCube, MaskedFill_AndRefusedMasks)
         EXPECT_EQ(c.m_nWidth, 0);
         EXPECT_EQ(c.m_oData.num_rows(), 0);
     }
+}
+
+TEST(ImageCube, FillLayer_MixedCountsAndFloatSlices_SameCubeAsSliceBySlice)
+{
+    // Slice 0 in instrument counts, slice 1 in floats with a negative and a NaN pixel.
+    CILImage counts;
+    std::vector<uint16_t> vCounts = {0, 7, 65535, 3};
+    counts.initWithData(HXS_DT_UINT16, 2, 2, vCounts.data());
+    CILImage floats;
+    std::vector<float> vFloats = {1.5f, -2.0f, std::numeric_limits<float>::quiet_NaN(), 4.25f};
+    floats.initWithData(HXS_DT_FLOAT, 2, 2, vFloats.data());
+
+    for (const std::vector<int>& mask : {std::vector<int>{}, std::vector<int>{3, 1}}) {
+        CImageCube byLayer;
+        CImageCube bySlice;
+        ASSERT_TRUE(byLayer.setCube(2, 2, 2, 2, mask));
+        ASSERT_TRUE(bySlice.setCube(2, 2, 2, 2, mask));
+        ASSERT_TRUE(byLayer.fillLayer(1, {&counts, &floats}));
+        VTNT::Vector<float> a(4), b(4);
+        for (int i = 0; i < 4; ++i) {
+            a[i] = static_cast<float>(vCounts[static_cast<std::size_t>(i)]);
+            b[i] = vFloats[static_cast<std::size_t>(i)];
+        }
+        ASSERT_TRUE(bySlice.fillData(1, 0, a));
+        ASSERT_TRUE(bySlice.fillData(1, 1, b));
+        ASSERT_EQ(byLayer.m_oData.num_rows(), bySlice.m_oData.num_rows());
+        for (VTNT::Subscript r = 0; r < byLayer.m_oData.num_rows(); ++r)
+            for (int c = 0; c < 2; ++c)
+                EXPECT_EQ(byLayer.m_oData[r][c], bySlice.m_oData[r][c]) << "row " << r << " slice " << c;
+    }
+
+    CImageCube cube;
+    ASSERT_TRUE(cube.setCube(2, 2, 1, 2, {}));
+    CILImage small;
+    small.initWithData(HXS_DT_FLOAT, 1, 2, vFloats.data());
+    CILImage bytes;
+    std::vector<uint8_t> vBytes(4, 1);
+    bytes.initWithData(HXS_DT_UINT8, 2, 2, vBytes.data());
+    EXPECT_FALSE(cube.fillLayer(0, {&counts})) << "one slice short";
+    EXPECT_FALSE(cube.fillLayer(0, {&counts, nullptr}));
+    EXPECT_FALSE(cube.fillLayer(0, {&counts, &small})) << "wrong size";
+    EXPECT_FALSE(cube.fillLayer(0, {&counts, &bytes})) << "neither floats nor counts";
+    EXPECT_FALSE(cube.fillLayer(1, {&counts, &floats})) << "no such layer";
+    EXPECT_EQ(cube.m_oData[0][0], 0.0);
 }
 
 TEST(ImageCube, TwoLayers_SliceMeanAverageFirstLayer_DecayRestores)

@@ -15,7 +15,9 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -76,7 +78,8 @@ bool CHXSSpumVyre::buildImageCube()
     // unit the result names; a slice that cannot give it lowers the unit and restarts the build.
     bool bUnitFixed = false;
     int nUnit = m_eUnit;
-    const int nPixels = m_nImageWidth * m_nImageHeight;
+    // The images of one layer are kept until its last slice is read, then copied in row order.
+    std::vector<std::unique_ptr<CILImage>> vLayer(static_cast<std::size_t>(n));
     for (int i = 0; i < N; ++i) {
         if (m_bStop.load()) {
             m_oImageCube.freeCube();
@@ -101,7 +104,9 @@ bool CHXSSpumVyre::buildImageCube()
             bUnitFixed = true;
             m_eUnit = nUnit;
         }
-        CILImage oImage;
+        std::unique_ptr<CILImage>& pImage = vLayer[static_cast<std::size_t>(i % n)];
+        pImage = std::make_unique<CILImage>();
+        CILImage& oImage = *pImage;
         const int nStatus = pDataset->getCalibratedLuminImage(static_cast<tag_edisplayunit>(nUnit), &oImage,
                                                               QStringLiteral("SpumVyre"));
         if (nStatus == kStatusUnitNotAvailable || nStatus == kStatusNoCoefficient) {
@@ -125,7 +130,11 @@ bool CHXSSpumVyre::buildImageCube()
             m_oImageCube.freeCube();
             return false;
         }
-        oImage.ChangeType(HXS_DT_FLOAT);
+        // Instrument counts of the right size go into the cube as they are; anything resampled is
+        // resampled in floating point.
+        const bool bSameSize = oImage.getWidth() == m_nImageWidth && oImage.getHeight() == m_nImageHeight;
+        if (!bSameSize || oImage.getDataType() != HXS_DT_UINT16)
+            oImage.ChangeType(HXS_DT_FLOAT);
         const int b = static_cast<int>(oImage.binningFactor());
         if (oImage.getWidth() != m_nImageWidth || oImage.getHeight() != m_nImageHeight) {
             if (nUnit != 0) {
@@ -146,16 +155,21 @@ bool CHXSSpumVyre::buildImageCube()
             }
         }
         if (oImage.getWidth() != m_nImageWidth || oImage.getHeight() != m_nImageHeight
-            || oImage.getDataType() != HXS_DT_FLOAT) {
+            || (oImage.getDataType() != HXS_DT_FLOAT && oImage.getDataType() != HXS_DT_UINT16)) {
             hxunmix::logEntry(QStringLiteral("SpumVyre: unable to change the binning in buildImageCube()!"),
                               hxunmix::LogWarning);
             m_oImageCube.freeCube();
             return false;
         }
-        VTNT::Vector<float> vPixels(nPixels);
-        const auto* pPixels = static_cast<const float*>(oImage.get_data());
-        std::copy(pPixels, pPixels + nPixels, vPixels.data());
-        m_oImageCube.fillData(i / n, i % n, vPixels);
+        if (i % n != n - 1)
+            continue;
+        std::vector<const CILImage*> vSlices;
+        vSlices.reserve(vLayer.size());
+        for (const std::unique_ptr<CILImage>& pSlice : vLayer)
+            vSlices.push_back(pSlice.get());
+        m_oImageCube.fillLayer(i / n, vSlices);
+        for (std::unique_ptr<CILImage>& pSlice : vLayer)
+            pSlice.reset();
     }
     if (m_bCherenkovData) {
         m_oImageCube.m_oRawData = m_oImageCube.m_oData.copy();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 CImageCube::~CImageCube() = default;
 
@@ -57,6 +58,41 @@ bool CImageCube::fillData(int nLayer, int nSlice, const VTNT::Vector<float>& vIm
         const long p = m_bMasked ? m_vMask[static_cast<std::size_t>(i)] : i;
         const float v = vImage[p];
         m_oData[nBase + i][nSlice] = (v > 0.0f) ? static_cast<double>(v) : 0.0;
+    }
+    return true;
+}
+
+bool CImageCube::fillLayer(int nLayer, const std::vector<const CILImage*>& vSlices)
+{
+    if (nLayer < 0 || nLayer >= m_nLayers || vSlices.size() != static_cast<std::size_t>(m_nSlices))
+        return false;
+    const int nSlices = m_nSlices;
+    std::vector<const float*> vFloat(static_cast<std::size_t>(nSlices), nullptr);
+    std::vector<const uint16_t*> vCounts(static_cast<std::size_t>(nSlices), nullptr);
+    for (int s = 0; s < nSlices; ++s) {
+        const CILImage* pSlice = vSlices[static_cast<std::size_t>(s)];
+        if (!pSlice || pSlice->getWidth() != m_nWidth || pSlice->getHeight() != m_nHeight || !pSlice->get_data())
+            return false;
+        if (pSlice->getDataType() == HXS_DT_FLOAT)
+            vFloat[static_cast<std::size_t>(s)] = static_cast<const float*>(pSlice->get_data());
+        else if (pSlice->getDataType() == HXS_DT_UINT16)
+            vCounts[static_cast<std::size_t>(s)] = static_cast<const uint16_t*>(pSlice->get_data());
+        else
+            return false;
+    }
+    const long nPerLayer = pixelsPerLayer();
+    const long nBase = static_cast<long>(nLayer) * nPerLayer;
+    double* pRow = m_oData.data() + nBase * nSlices;
+    for (long i = 0; i < nPerLayer; ++i, pRow += nSlices) {
+        const long p = m_bMasked ? m_vMask[static_cast<std::size_t>(i)] : i;
+        for (int s = 0; s < nSlices; ++s) {
+            if (const float* pFloat = vFloat[static_cast<std::size_t>(s)]) {
+                const float v = pFloat[p];
+                pRow[s] = (v > 0.0f) ? static_cast<double>(v) : 0.0;
+            } else {
+                pRow[s] = static_cast<double>(vCounts[static_cast<std::size_t>(s)][p]);
+            }
+        }
     }
     return true;
 }

@@ -16,6 +16,8 @@
 
 #include <vector>
 
+class CILImage;
+
 class CImageCube
 {
 public:
@@ -32,6 +34,11 @@ public:
     void freeCube();
     /// Copies one slice of one layer from a width × height image; false when something does not fit.
     bool fillData(int nLayer, int nSlice, const VTNT::Vector<float>& vImage);
+    /// Fills every slice of layer \a nLayer at once from \a vSlices (one float or 16-bit image of
+    /// width × height pixels per slice, in slice order), under the same rules as `fillData`.
+    /// Writing each cube row whole keeps the writes in order, where slice-by-slice filling strides
+    /// across the rows. False, with nothing written, for a missing, mis-sized or other-typed slice.
+    bool fillLayer(int nLayer, const std::vector<const CILImage*>& vSlices);
     /// Renders the pseudo-colour picture with one (red, green, blue) row per slice.
     bool renderColorImage(const VTNT::Matrix<double>& oResponse);
     /// Grey picture of the mean of one slice over all layers; null past the last slice.
