@@ -60,6 +60,36 @@ TEST(ResultDocumentReader, KeepsTreeAndLongValues_RefusesBrokenText)
     }
 }
 
+TEST(ResultDocumentReader, LongHexRunsAnywhere_SameValuesAsTheDomParser)
+{
+    const QString strHex = QString(5000, QLatin1Char('0')) + QStringLiteral("9aF");
+    const QString strOther = QString(4200, QLatin1Char('e'));
+    struct Case {
+        const char* name;
+        QString strText;
+    };
+    const Case aCases[] = {
+        {"two attributes and single quotes", QStringLiteral("<R a=\"%1\" b='%2'><C x=\"1\"/></R>").arg(strHex, strOther)},
+        {"quoted run in text", QStringLiteral("<R><T>say \"%1\" twice \"%2\"</T></R>").arg(strHex, strOther)},
+        {"runs back to back", QStringLiteral("<R><T>\"%1\"%2\"</T></R>").arg(strHex, strOther)},
+        {"run broken by a letter", QStringLiteral("<R a=\"%1g%2\"/>").arg(strHex, strOther)},
+        {"quote of the other kind inside", QStringLiteral("<R a='x\"%1\"y'/>").arg(strHex)},
+        {"marker text already there", QStringLiteral("<R a=\"@@SPUM-HEX-RUN-0@@\" b=\"%1\"/>").arg(strHex)},
+        {"CDATA", QStringLiteral("<R><![CDATA[\"%1\"]]></R>").arg(strHex)},
+    };
+    for (const Case& c : aCases) {
+        QDomDocument oOurs;
+        ASSERT_TRUE(hxunmix::readXmlDocument(c.strText, oOurs)) << c.name;
+        QDomDocument oDom;
+        ASSERT_TRUE(oDom.setContent(c.strText)) << c.name;
+        EXPECT_EQ(oOurs.toString(-1), oDom.toString(-1)) << c.name;
+    }
+    // A run in an unclosed value still makes the text refused.
+    QDomDocument oDoc;
+    EXPECT_FALSE(hxunmix::readXmlDocument(QStringLiteral("<R a=\"%1\"").arg(strHex), oDoc));
+    EXPECT_FALSE(hxunmix::readXmlDocument(QStringLiteral("<R a=\"%1/>").arg(strHex), oDoc));
+}
+
 TEST(ImageWindowNote, EditsAndSpotTexts)
 {
     QString note = QStringLiteral("Sequence ID=S1;Binning Factor=4;");

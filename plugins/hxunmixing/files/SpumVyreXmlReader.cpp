@@ -1,13 +1,87 @@
 #include "files/SpumVyreXmlReader.h"
 
 #include <QDomElement>
+#include <QStringList>
 #include <QXmlStreamReader>
 
 namespace hxunmix {
 
-bool readXmlDocument(const QString& strText, QDomDocument& oDoc, QString* pstrError)
+namespace {
+
+/// Quoted runs shorter than this are left to the parser.
+constexpr int kLongRun = 4096;
+
+bool isHexDigit(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
+}
+
+/// Stand-in for the long quoted hexadecimal run number \a nIndex.
+QString runMarker(int nIndex)
+{
+    return QStringLiteral("@@SPUM-HEX-RUN-%1@@").arg(nIndex);
+}
+
+/// \a strText with every long quoted run of hexadecimal digits replaced by a marker; the runs in
+/// \a lstRuns. The parser copies such a value character by character; a run of hexadecimal digits
+/// holds nothing it would change (no entity, no white space), so putting it back into the tree
+/// afterwards gives the very value the parser would have given. Nothing is replaced when the text
+/// already holds the marker's text.
+QString takeLongHexRuns(const QString& strText, QStringList& lstRuns)
+{
+    if (strText.size() < kLongRun || strText.contains(QLatin1String("@@SPUM-HEX-RUN-")))
+        return strText;
+    QString strOut;
+    int nCopied = 0;
+    const QChar* p = strText.constData();
+    const int n = strText.size();
+    for (int i = 0; i < n; ++i) {
+        const QChar q = p[i];
+        if (q != QLatin1Char('"') && q != QLatin1Char('\''))
+            continue;
+        int j = i + 1;
+        while (j < n && isHexDigit(p[j]))
+            ++j;
+        if (j < n && p[j] == q && j - i - 1 >= kLongRun) {
+            if (strOut.isEmpty())
+                strOut.reserve(n);
+            strOut.append(p + nCopied, i + 1 - nCopied);
+            strOut.append(runMarker(lstRuns.size()));
+            lstRuns << strText.mid(i + 1, j - i - 1);
+            nCopied = j;
+        }
+        // The closing quote may open the next value; a run that ended elsewhere is passed over.
+        i = j - 1;
+    }
+    if (lstRuns.isEmpty())
+        return strText;
+    strOut.append(p + nCopied, n - nCopied);
+    return strOut;
+}
+
+/// \a strValue with the markers of \a lstRuns put back.
+QString restoreRuns(QString strValue, const QStringList& lstRuns)
+{
+    if (lstRuns.isEmpty() || !strValue.contains(QLatin1String("@@SPUM-HEX-RUN-")))
+        return strValue;
+    if (strValue.size() < 40) {
+        for (int k = 0; k < lstRuns.size(); ++k)
+            if (strValue == runMarker(k))
+                return lstRuns.at(k);
+    }
+    for (int k = 0; k < lstRuns.size(); ++k)
+        strValue.replace(runMarker(k), lstRuns.at(k));
+    return strValue;
+}
+
+} // namespace
+
+bool readXmlDocument(const QString& strFullText, QDomDocument& oDoc, QString* pstrError)
 {
     oDoc = QDomDocument(QDomDocumentType());  // a document that nodes can be created in
+    QStringList lstRuns;
+    const QString strText = takeLongHexRuns(strFullText, lstRuns);
     QXmlStreamReader oReader(strText);
     QDomNode oCurrent = oDoc;
     bool bRoot = false;
@@ -16,7 +90,8 @@ bool readXmlDocument(const QString& strText, QDomDocument& oDoc, QString* pstrEr
         case QXmlStreamReader::StartElement: {
             QDomElement oElement = oDoc.createElement(oReader.qualifiedName().toString());
             for (const QXmlStreamAttribute& oAttribute : oReader.attributes())
-                oElement.setAttribute(oAttribute.qualifiedName().toString(), oAttribute.value().toString());
+                oElement.setAttribute(oAttribute.qualifiedName().toString(),
+                                      restoreRuns(oAttribute.value().toString(), lstRuns));
             oCurrent.appendChild(oElement);
             oCurrent = oElement;
             bRoot = true;
@@ -27,8 +102,10 @@ bool readXmlDocument(const QString& strText, QDomDocument& oDoc, QString* pstrEr
             break;
         case QXmlStreamReader::Characters:
             if (oCurrent.isElement() && !oReader.isWhitespace())
-                oCurrent.appendChild(oReader.isCDATA() ? static_cast<QDomNode>(oDoc.createCDATASection(oReader.text().toString()))
-                                                       : static_cast<QDomNode>(oDoc.createTextNode(oReader.text().toString())));
+                oCurrent.appendChild(
+                    oReader.isCDATA()
+                        ? static_cast<QDomNode>(oDoc.createCDATASection(restoreRuns(oReader.text().toString(), lstRuns)))
+                        : static_cast<QDomNode>(oDoc.createTextNode(restoreRuns(oReader.text().toString(), lstRuns))));
             break;
         default:
             break;
