@@ -4,20 +4,24 @@
 
 #include "controls3d/HXS3DControlsRules.h"
 #include "controls3d/HXS3DCtrlsPalette.h"
+#include "controls3d/MouseAtlasThread.h"
 
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/view3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
+#include "hxcore/windows/AutoProgressUpdate.h"
 #include "hxformats/util/PLPaths.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/datalibrary/HXSDatabaseFileReaderWriter.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/status/CHXSErrorHandler.h"
 #include "hxtoolkit/widgets/CHXSSortingTable.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
@@ -532,14 +536,53 @@ ESTATUS CHXS3DCtrlsPalette::fitMouseAtlas(int nFull)
     return eStatus;
 }
 
-ESTATUS CHXS3DCtrlsPalette::fit3DMouseAtlas(C3DSGManager*, int)
+ESTATUS CHXS3DCtrlsPalette::fit3DMouseAtlas(C3DSGManager* M, int nFull)
 {
     CHXSChildWindow* A = CHXSChildWindow::getActiveChildWnd();
     if (A && A->isOrganFitComplete())
         return HXS_NO_PROBLEM;
-    // The fit itself runs in the atlas-fit thread, which is not part of this program yet: until
-    // it is, the fit reports the standard failure and nothing in the scene is moved.
-    return HXS_ORGAN_FIT_FAILED;
+    if (!M)
+        return HXS_ORGAN_FIT_FAILED;
+    CMouseAtlasFitThread oFit(M);
+    CAutoProgressUpdate oProgress{QString()};
+    oFit.setProgressUpdateThread(&oProgress);
+    CHXProcess::startLongProcess(0, HXS_LONGPROCESS_ATLAS_FIT, true, tr("Aborting..."));
+    oFit.SetRigidRegistration(!nFull);
+    // The organs' own transformation goes into the fit; it lives until the thread has ended.
+    matrix oTransformation;
+    if (M->areOrgansTransformed())
+        oTransformation = M->getOrganTransformation();
+    oFit.setTransformation(&oTransformation);
+    oProgress.start(QThread::InheritPriority);
+    oFit.start(QThread::InheritPriority);
+    auto finish = [&]() {
+        oProgress.stop();
+        CHXProcess::endLongProcess(HXS_LONGPROCESS_ATLAS_FIT);
+        if (A)
+            A->setAtlasFitThreadStatus(false);
+    };
+    while (oFit.isRunning()) {
+        if (A)
+            A->setAtlasFitThreadStatus(true);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (CHXProcess::isProcessAborted()) {
+            // The fit is asked to stop at its next step and waited for; nothing of it is applied.
+            oFit.requestInterruption();
+            while (!oFit.wait(50))
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+            finish();
+            return HXS_PROCESS_ABORTED;
+        }
+        oFit.wait(10);
+    }
+    finish();
+    const int nStatus = oFit.getExitStatus();
+    if (nStatus == 0) {
+        oFit.applyFit();
+        if (A)
+            A->setOrganFitCompleteStatus(true);
+    }
+    return static_cast<ESTATUS>(nStatus);
 }
 
 // ---- Organ folder maintenance -------------------------------------------------------------------

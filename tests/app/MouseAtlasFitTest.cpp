@@ -1,0 +1,294 @@
+// Organ-atlas registration: the atlas skin read from a real atlas container, a rigid fit onto a
+// subject that is the skin scaled, turned and moved (so the organs' fitted place is known), a full
+// fit, and the fit thread's statuses and write-back on a real scene graph.
+
+#include "AppTestSupport.h"
+
+#include "controls3d/MouseAtlasFit.h"
+#include "controls3d/MouseAtlasThread.h"
+
+#include "hxcore/scene3d/C3DMesh.h"
+#include "hxcore/view3d/C3DSGManager.h"
+#include "hxmeshvolume/fit/mesh_fit.h"
+#include "hxmeshvolume/mesh/mesh.h"
+#include "hxtoolkit/datalibrary/HXSDatabaseFileReaderWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct Placement {
+    double dScale = 1.0;
+    double dAngleX = 0.0;
+    Coord3d oShift;
+};
+
+/// (x, y, z) scaled, turned about x, then moved.
+Coord3d place(const Placement& P, double x, double y, double z)
+{
+    const double c = std::cos(P.dAngleX), s = std::sin(P.dAngleX);
+    x *= P.dScale;
+    y *= P.dScale;
+    z *= P.dScale;
+    return Coord3d{x + P.oShift.x, c * y - s * z + P.oShift.y, s * y + c * z + P.oShift.z};
+}
+
+/// A closed ellipsoid of semi-axes \a a about \a centre, placed by \a P.
+IA3D::mesh ellipsoid(Coord3d a, Coord3d centre, const Placement& P = Placement(), int nRings = 14, int nSectors = 28)
+{
+    IA3D::mesh m;
+    auto add = [&](double x, double y, double z) {
+        const Coord3d q = place(P, centre.x + x, centre.y + y, centre.z + z);
+        m.add_point(IA3D::mesh::_Point(q.x, q.y, q.z));
+    };
+    add(0, 0, a.z);
+    for (int r = 1; r < nRings; ++r) {
+        const double t = kPi * r / nRings;
+        for (int k = 0; k < nSectors; ++k) {
+            const double f = 2.0 * kPi * k / nSectors;
+            add(a.x * std::sin(t) * std::cos(f), a.y * std::sin(t) * std::sin(f), a.z * std::cos(t));
+        }
+    }
+    add(0, 0, -a.z);
+    const int nLast = 1 + (nRings - 1) * nSectors;
+    auto ring = [nSectors](int r, int k) { return 1 + (r - 1) * nSectors + (k % nSectors); };
+    for (int k = 0; k < nSectors; ++k)
+        m.add_triangle(IA3D::mesh::_Triangle(0, ring(1, k), ring(1, k + 1)));
+    for (int r = 1; r < nRings - 1; ++r)
+        for (int k = 0; k < nSectors; ++k) {
+            m.add_triangle(IA3D::mesh::_Triangle(ring(r, k), ring(r + 1, k), ring(r + 1, k + 1)));
+            m.add_triangle(IA3D::mesh::_Triangle(ring(r, k), ring(r + 1, k + 1), ring(r, k + 1)));
+        }
+    for (int k = 0; k < nSectors; ++k)
+        m.add_triangle(IA3D::mesh::_Triangle(ring(nRings - 1, k + 1), ring(nRings - 1, k), nLast));
+    m.calculate_normals();
+    m.calculate_bounding_box();
+    return m;
+}
+
+void toScene(const IA3D::mesh& m, C3DMesh& out)
+{
+    ASSERT_TRUE(IA3D::convert(m, out));
+}
+
+/// The text of "implicit_mesh.xml" for \a skin with its fitted polynomial.
+QByteArray implicitXml(IA3D::mesh skin)
+{
+    IA3D::mesh_fit oFit(skin, 6, 4.0);
+    oFit.find_centroids();
+    oFit.make_M();
+    oFit.calculate_a();
+    QByteArray x = "<!DOCTYPE HX3D.Organ.Atlas.Data>\n<organ_atlas>\n <organ_set name=\"skin\"/>\n"
+                   " <adjustment_vector x=\"0\" y=\"0\" z=\"0\"/>\n <polynomial_coefficients>\n";
+    for (std::size_t i = 0; i < oFit.get_a().size(); ++i)
+        x += QString::asprintf("  <coefficient index=\"%zu\" value=\"%.17g\"/>\n", i, oFit.get_a()[i]).toLatin1();
+    x += " </polynomial_coefficients>\n <mesh_vertices>\n";
+    for (std::size_t i = 0; i < skin.points.size(); ++i)
+        x += QString::asprintf("  <vertices index=\"%zu\" x=\"%.17g\" y=\"%.17g\" z=\"%.17g\"/>\n", i, skin.points[i].x,
+                               skin.points[i].y, skin.points[i].z)
+                 .toLatin1();
+    x += " </mesh_vertices>\n <mesh_trangles>\n";
+    for (std::size_t i = 0; i < skin.triangles.size(); ++i)
+        x += QString::asprintf("  <trangles index=\"%zu\" tr.a=\"%d\" tr.b=\"%d\" tr.c=\"%d\"/>\n", i,
+                               skin.triangles[i].t1, skin.triangles[i].t2, skin.triangles[i].t3)
+                 .toLatin1();
+    x += " </mesh_trangles>\n</organ_atlas>\n";
+    return x;
+}
+
+/// An Inventor organ of the mesh's points and triangles.
+QByteArray inventorOrgan(const IA3D::mesh& m)
+{
+    QByteArray x = "#Inventor V2.1 ascii\n\nSeparator {\n  Material { diffuseColor 0.8 0.2 0.2 }\n  Coordinate3 { point [ ";
+    for (std::size_t i = 0; i < m.points.size(); ++i)
+        x += QString::asprintf("%s%.9g %.9g %.9g", i ? ", " : "", m.points[i].x, m.points[i].y, m.points[i].z).toLatin1();
+    x += " ] }\n  IndexedFaceSet { coordIndex [ ";
+    for (std::size_t i = 0; i < m.triangles.size(); ++i)
+        x += QString::asprintf("%s%d, %d, %d, -1", i ? ", " : "", m.triangles[i].t1, m.triangles[i].t2,
+                               m.triangles[i].t3)
+                 .toLatin1();
+    x += " ] }\n}\n";
+    return x;
+}
+
+QString writeContainer(const QTemporaryDir& dir, const QString& strName, const QList<QPair<QString, QByteArray>>& entries)
+{
+    const QString strFolder = dir.filePath(strName + QStringLiteral("_src"));
+    QDir().mkpath(strFolder);
+    CHXSDatabaseFileWriter oWriter;
+    for (const auto& entry : entries) {
+        QFile oFile(strFolder + QLatin1Char('/') + entry.first);
+        EXPECT_TRUE(oFile.open(QIODevice::WriteOnly));
+        oFile.write(entry.second);
+        oFile.close();
+        oWriter.addFile(oFile.fileName());
+    }
+    const QString strPath = dir.filePath(strName + QStringLiteral(".atlas"));
+    EXPECT_TRUE(oWriter.openFile(strPath));
+    EXPECT_TRUE(oWriter.writeCompressedBuffers());
+    EXPECT_TRUE(oWriter.closeFile());
+    return strPath;
+}
+
+Coord3d mean(const std::vector<Coord3d>& v)
+{
+    Coord3d c;
+    for (const Coord3d& p : v) {
+        c.x += p.x / double(v.size());
+        c.y += p.y / double(v.size());
+        c.z += p.z / double(v.size());
+    }
+    return c;
+}
+
+const Coord3d kSkinAxes{20.0, 10.0, 8.0};
+const Coord3d kOrganCentre{8.0, 4.0, 0.0};
+const Coord3d kOrganAxes{3.0, 3.0, 3.0};
+
+} // namespace
+
+TEST(MouseAtlasSkin, ReadFromTheXmlPart_ChildrenByPositionAndBadIndicesRefused)
+{
+    const QString strGood = QStringLiteral(
+        "<a><x/><y/><c><k index=\"9\" value=\"2.5\"/><k value=\"-1\"/></c>"
+        "<v><p x=\"1\" y=\"2\" z=\"3\"/><p x=\"4\"/><p x=\"0\" y=\"1\" z=\"0\"/></v>"
+        "<t><r tr.a=\"0\" tr.b=\"1\" tr.c=\"2\"/></t></a>");
+    matrix oShift;
+    oShift(0, 3) = 10.0;
+    IA3D::mesh skin;
+    std::vector<double> vCoefficients;
+    ASSERT_TRUE(IA3D::readAtlasSkin(strGood, &oShift, skin, vCoefficients));
+    EXPECT_EQ(vCoefficients, (std::vector<double>{2.5, -1.0})) << "child order, whatever the index says";
+    ASSERT_EQ(skin.get_num_points(), 3u);
+    EXPECT_DOUBLE_EQ(skin.points[0].x, 11.0);
+    EXPECT_DOUBLE_EQ(skin.points[1].y, 0.0) << "a missing attribute reads as 0";
+    EXPECT_EQ(skin.get_num_triangles(), 1u);
+
+    struct Bad {
+        const char* why;
+        const char* text;
+    };
+    const Bad aBad[] = {
+        {"not XML", "<a><x/>"},
+        {"no fourth child", "<a><x/><y/><c/></a>"},
+        {"no skin point", "<a><x/><y/><c><k value=\"1\"/></c><v/><t/></a>"},
+        {"index past the points", "<a><x/><y/><c/><v><p/><p/><p/></v><t><r tr.a=\"0\" tr.b=\"1\" tr.c=\"3\"/></t></a>"},
+        {"negative index", "<a><x/><y/><c/><v><p/><p/><p/></v><t><r tr.a=\"-1\" tr.b=\"1\" tr.c=\"2\"/></t></a>"},
+    };
+    for (const Bad& b : aBad) {
+        IA3D::mesh m;
+        std::vector<double> v = {7.0};
+        EXPECT_FALSE(IA3D::readAtlasSkin(QString::fromLatin1(b.text), nullptr, m, v)) << b.why;
+        EXPECT_TRUE(m.is_empty()) << b.why;
+        EXPECT_EQ(v, std::vector<double>{7.0}) << b.why;
+    }
+}
+
+TEST(MouseAtlasFit, RigidFit_OrganLandsWhereTheSubjectsSkinPutsIt)
+{
+    QTemporaryDir dir;
+    const IA3D::mesh oSkin = ellipsoid(kSkinAxes, Coord3d());
+    const QString strAtlas = writeContainer(dir, QStringLiteral("mouse"), {{QStringLiteral("implicit_mesh.xml"), implicitXml(oSkin)}});
+    Placement P;
+    P.dScale = 1.15;
+    P.dAngleX = 0.2;
+    P.oShift = Coord3d{30.0, 40.0, 10.0};
+    C3DMesh oSurface{QStringLiteral("surface")};
+    // The subject is turned about x, so that its poles do not lie in the slicing planes.
+    toScene(ellipsoid(kSkinAxes, Coord3d(), P, 20, 40), oSurface);
+    C3DMesh oOrgan{QStringLiteral("mouse/liver:liver")};
+    const IA3D::mesh oOrganMesh = ellipsoid(kOrganAxes, kOrganCentre, Placement(), 6, 10);
+    toScene(oOrganMesh, oOrgan);
+
+    IA3D::CMouseAtlasFit oFit;
+    oFit.SetRigidRegistration(true);
+    C3DMesh oTarget{QString()};
+    std::vector<double> vOffset = {5.0};
+    ASSERT_TRUE(oFit.GetPolynomialFittedTarget(oSurface, oTarget, vOffset));
+    EXPECT_EQ(vOffset, std::vector<double>(3, 0.0));
+    EXPECT_GT(oTarget.getNumOfTriangles(), 100u);
+    EXPECT_FALSE(oFit.SetPolynomialFittedAtlas(dir.filePath(QStringLiteral("missing.atlas")), nullptr));
+    ASSERT_TRUE(oFit.SetPolynomialFittedAtlas(strAtlas, nullptr));
+    ASSERT_TRUE(oFit.FindFit(oTarget, vOffset, nullptr));
+
+    std::vector<Coord3d> vFitted;
+    oFit.FitOrgan(oOrgan, vFitted, nullptr);
+    ASSERT_EQ(vFitted.size(), oOrgan.getNumOfVertices()) << "one fitted point per organ vertex";
+    const Coord3d oExpected = place(P, kOrganCentre.x, kOrganCentre.y, kOrganCentre.z);
+    const Coord3d oGot = mean(vFitted);
+    // The target is rebuilt from voxels and a polynomial: a few voxel steps (about 0.5 each) off.
+    EXPECT_NEAR(oGot.x, oExpected.x, 2.0);
+    EXPECT_NEAR(oGot.y, oExpected.y, 2.0);
+    EXPECT_NEAR(oGot.z, oExpected.z, 2.0);
+    double dExtent = 0.0;
+    for (const Coord3d& p : vFitted)
+        dExtent = std::max(dExtent, std::abs(p.x - oGot.x));
+    EXPECT_NEAR(dExtent / kOrganAxes.x, P.dScale, 0.2) << "the organ grows with the subject";
+    double x = 0, y = 0, z = 0;
+    oOrgan.getVertex(1, x, y, z);
+    EXPECT_NEAR(x, oOrganMesh.points[1].x, 1e-5) << "the organ itself is not changed";
+}
+
+TEST(MouseAtlasFitThread, Statuses_NoSurfaceNoOrgansAndAFullFitWrittenBack)
+{
+    apptest::ensureProgramWindows();
+    QTemporaryDir dir;
+    const IA3D::mesh oSkin = ellipsoid(kSkinAxes, Coord3d());
+    const IA3D::mesh oOrganMesh = ellipsoid(kOrganAxes, kOrganCentre, Placement(), 6, 10);
+    const QString strAtlas = writeContainer(dir, QStringLiteral("mouse"),
+                                            {{QStringLiteral("implicit_mesh.xml"), implicitXml(oSkin)},
+                                             {QStringLiteral("liver.iv"), inventorOrgan(oOrganMesh)}});
+    auto runFit = [](C3DSGManager& oManager, bool bRigid) {
+        CMouseAtlasFitThread oThread(&oManager);
+        oThread.SetRigidRegistration(bRigid);
+        matrix oIdentity;
+        oThread.setTransformation(&oIdentity);
+        oThread.start();
+        EXPECT_TRUE(apptest::waitFor([&oThread]() { return oThread.isFinished(); }, 300000));
+        oThread.wait();
+        const int nStatus = oThread.getExitStatus();
+        if (nStatus == 0) {
+            EXPECT_TRUE(oThread.applyFit());
+        }
+        return nStatus;
+    };
+
+    {
+        C3DSGManager oManager;
+        EXPECT_EQ(runFit(oManager, true), 73) << "no valid surface: nothing to fit";
+    }
+    {
+        C3DSGManager oManager;
+        Placement P;
+        P.dScale = 1.1;
+        toScene(ellipsoid(kSkinAxes, Coord3d(), P), *oManager.get3DMesh());
+        oManager.get3DMesh()->setOrganDBName(strAtlas);
+        EXPECT_EQ(runFit(oManager, true), 75) << "the surface and atlas prepared, but no organ loaded";
+    }
+    {
+        C3DSGManager oManager;
+        Placement P;
+        P.dScale = 1.1;
+        P.oShift = Coord3d{5.0, 0.0, 0.0};
+        toScene(ellipsoid(kSkinAxes, Coord3d(), P), *oManager.get3DMesh());
+        ASSERT_EQ(oManager.loadToSceneFromIVFile({{QStringLiteral("liver"), true}}, strAtlas), HXS_NO_PROBLEM);
+        ASSERT_EQ(oManager.getLoadedOrgans().size(), 1);
+        C3DMesh* pLiver = oManager.getLoadedOrgans().first();
+        const unsigned long nVertices = pLiver->getNumOfVertices();
+        EXPECT_EQ(runFit(oManager, false), 0);
+        ASSERT_EQ(oManager.getLoadedOrgans().size(), 1);
+        EXPECT_EQ(pLiver->getNumOfVertices(), nVertices);
+        EXPECT_FALSE(oManager.areOrgansTransformed()) << "the transformation is now part of the vertices";
+        const Coord3d c = pLiver->getCentroid();
+        EXPECT_TRUE(std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.z));
+        EXPECT_LT(std::abs(c.x - (5.0 + 1.1 * kOrganCentre.x)), 4.0) << "the organ follows the subject";
+    }
+}
