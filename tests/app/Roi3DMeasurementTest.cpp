@@ -331,6 +331,12 @@ TEST(Roi3DVolumeData, RawVoxelFile_ReadWithFirstBlockSize_BoundedByBuffer)
     ASSERT_TRUE(node.getRAWVoxelData(shortBuffer.data(), 5));
     EXPECT_EQ(shortBuffer[4], 5);
     EXPECT_EQ(shortBuffer[5], 0xee);
+
+    // The file loses its last bytes: the whole block can no longer be read.
+    ASSERT_TRUE(file.resize(2 * 3 * 4 - 1));
+    std::fill(buffer.begin(), buffer.end(), 0xee);
+    EXPECT_FALSE(node.getRAWVoxelData(buffer.data()));
+    ASSERT_TRUE(node.getRAWVoxelData(shortBuffer.data(), 5)) << "a part the file still holds is read";
 }
 
 TEST(Roi3DVolumeData, StoredRescaledAndHounsfieldValues)

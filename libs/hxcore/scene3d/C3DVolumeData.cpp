@@ -209,8 +209,10 @@ bool C3DVolumeData::getRAWVoxelData(unsigned char* pBuffer, qint64 nBufferSize)
     if (m_nRawWidth <= 0 || m_nRawHeight <= 0 || m_nRawDepth <= 0)
         return true;
     const qint64 nBytes = std::min(qint64(m_nRawWidth) * m_nRawHeight * m_nRawDepth, nBufferSize);
-    if (nBytes > 0)
-        oFile.read(reinterpret_cast<char*>(pBuffer), nBytes);
+    // A file shorter than the block it stands for (truncated, or replaced since) is refused
+    // rather than leaving the end of the buffer as it was.
+    if (nBytes > 0 && (oFile.size() < nBytes || oFile.read(reinterpret_cast<char*>(pBuffer), nBytes) != nBytes))
+        return false;
     return true;
 }
 

@@ -73,8 +73,8 @@ public:
     void getAxisOrientation(int& nX, int& nY, int& nZ) const;
 
     /// Reads the raw voxel file (raw-file width x height x depth bytes) into \a pBuffer, which
-    /// must be that large. False without a buffer, without a file path or when the file is
-    /// missing.
+    /// must be that large. False without a buffer, without a file path, when the file is
+    /// missing or when it is shorter than the bytes to read.
     bool getRAWVoxelData(unsigned char* pBuffer);
     /// The same, reading no more than \a nBufferSize bytes.
     bool getRAWVoxelData(unsigned char* pBuffer, qint64 nBufferSize);
