@@ -109,6 +109,9 @@ TEST(VolumeConversion, InsideSurface_OutsideVoxelsDroppedTotalKept)
     for (const auto& v : volume.voxels())
         total += v.intensity;
     EXPECT_NEAR(total, 12.0f, 1e-4f);
+    EXPECT_NE(g.factor, 1.0) << "four of the twelve cells were dropped";
+    EXPECT_FLOAT_EQ(volume.getMeasurementScaleFactor(), float(g.factor));
+    EXPECT_FLOAT_EQ(C3DVolume(volume).getMeasurementScaleFactor(), float(g.factor)) << "copies keep it";
 }
 
 TEST(VoxelSolutions, Compare_SameEmptyAndShifted)

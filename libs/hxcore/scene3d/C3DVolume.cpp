@@ -43,6 +43,7 @@ C3DVolume::~C3DVolume() = default;
 
 void C3DVolume::copyState(const C3DVolume& other)
 {
+    m_fMeasurementScaleFactor = other.m_fMeasurementScaleFactor;
     m_vecVoxels = other.m_vecVoxels;
     m_vecSegmented = other.m_vecSegmented;
     m_lstSelected = other.m_lstSelected;

@@ -57,6 +57,10 @@ public:
     bool loadVoxelData(float fVoxelSize, unsigned long nCount, const Voxel* pVoxels, float fMin, float fMax);
     /// The box from the voxel centres, widened by half the voxel size.
     void computeBoundingBox();
+    /// The factor the measured values are multiplied by: how much of the reconstructed total the
+    /// kept voxels stand for (1 unless voxels outside the subject were dropped).
+    float getMeasurementScaleFactor() const { return m_fMeasurementScaleFactor; }
+    void setMeasurementScaleFactor(float fFactor) { m_fMeasurementScaleFactor = fFactor; }
 
     // ---- Drawing (GUI thread, the view's context current) ---------------------------------------
     using C3DObject::render;
@@ -196,6 +200,7 @@ private:
     std::vector<int> m_vecSegmented;
     QList<long long> m_lstSelected;
     float m_fVoxelSize = 0.0f;
+    float m_fMeasurementScaleFactor = 1.0f;
     float m_fAttribMin = 0.0f;
     float m_fAttribMax = 0.0f;
     float m_fThreshold = 0.0f;

@@ -146,7 +146,9 @@ bool VolumeSurfaceConversion::convert(fVolumeGrid& source, C3DVolume& target, IA
     inside.m_oView = view;
     inside.constructLowHightMap();
     inside.removeVoxelsOutsideSurface(source, true, 1.0);
-    return convert(source, target, unitIntensities);
+    const bool bConverted = convert(source, target, unitIntensities);
+    target.setMeasurementScaleFactor(float(source.factor));
+    return bConverted;
 }
 
 bool compareVoxelSolutions(const std::vector<C3DVolume::Voxel>& first, const std::vector<C3DVolume::Voxel>& second,
