@@ -4,10 +4,17 @@
 
 #include "AppTestSupport.h"
 
+#include "application/HXSApplication.h"
+#include "application/HXSProgram.h"
+#include "controls3d/HXS3DCtrlsPalette.h"
 #include "controls3d/MouseAtlasFit.h"
 #include "controls3d/MouseAtlasThread.h"
 
+#include "toolpalette/HXSToolPalette.h"
+
 #include "hxcore/scene3d/C3DMesh.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxformats/util/PLPaths.h"
 #include "hxcore/view3d/C3DSGManager.h"
 #include "hxmeshvolume/fit/mesh_fit.h"
 #include "hxmeshvolume/mesh/mesh.h"
@@ -15,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -291,4 +299,59 @@ TEST(MouseAtlasFitThread, Statuses_NoSurfaceNoOrgansAndAFullFitWrittenBack)
         EXPECT_TRUE(std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.z));
         EXPECT_LT(std::abs(c.x - (5.0 + 1.1 * kOrganCentre.x)), 4.0) << "the organ follows the subject";
     }
+}
+
+TEST(MouseAtlasFitPalette, RigidButton_FitsTheOrgansLoadedIntoTheActiveSequence)
+{
+    apptest::ensureProgramWindows();
+    apptest::closeAllDataWindows();
+    apptest::ScopedSupportRoot oRoot;
+    const QString strOrgans = getHXPath(HX_ORGAN_PATH, false);
+    ASSERT_TRUE(QDir().mkpath(strOrgans));
+    QTemporaryDir oScratch;
+    // Atlases lie along y; loading turns them onto a subject that lies along x (x' = y, y' = -x),
+    // so this organ belongs at (8, 4, 0) of the subject's own skin.
+    const IA3D::mesh oOrganMesh = ellipsoid(kOrganAxes, Coord3d{-4.0, 8.0, 0.0}, Placement(), 6, 10);
+    const Coord3d oAtlasAxes{kSkinAxes.y, kSkinAxes.x, kSkinAxes.z};
+    const QString strAtlas = writeContainer(oScratch, QStringLiteral("Mouse"),
+                                            {{QStringLiteral("implicit_mesh.xml"), implicitXml(ellipsoid(oAtlasAxes, Coord3d()))},
+                                             {QStringLiteral("liver.iv"), inventorOrgan(oOrganMesh)}});
+    ASSERT_TRUE(QFile::copy(strAtlas, strOrgans + QStringLiteral("/Mouse.atlas")));
+
+    QTemporaryDir oDir;
+    CHXSSequenceWindow* pWindow = apptest::openGeneratedSequence(oDir.path(), QStringLiteral("ATLASFIT"));
+    ASSERT_NE(pWindow, nullptr);
+    pWindow->show3DView();
+    ASSERT_TRUE(apptest::waitFor([&] { return pWindow->getCurrentTabName() == QLatin1String("3D View"); }));
+    C3DSGManager* pManager = pWindow->get3DSGManager();
+    ASSERT_NE(pManager, nullptr);
+    Placement P;
+    P.dScale = 1.1;
+    P.oShift = Coord3d{5.0, 0.0, 0.0};
+    toScene(ellipsoid(kSkinAxes, Coord3d(), P), *pManager->get3DMesh());
+
+    CHXS3DCtrlsPalette* pPalette = getApp()->getToolPalette()->get3DControlsPalette();
+    ASSERT_NE(pPalette, nullptr);
+    pPalette->updateOrganDatabaseList(true);
+    const int nAtlas = pPalette->m_pOrganDBCB->findText(QStringLiteral("Mouse"));
+    ASSERT_GE(nAtlas, 0);
+    pPalette->m_pOrganDBCB->setCurrentIndex(nAtlas);
+    pPalette->onSelectOrganDatabase(nAtlas);
+    ASSERT_EQ(pPalette->m_pOrganFilesLV->rowCount(), 1);
+    ASSERT_EQ(CHXSChildWindow::getActiveChildWnd(), pWindow);
+    ASSERT_EQ(pPalette->onClickLoadToScene(), HXS_NO_PROBLEM);
+    ASSERT_EQ(pManager->getLoadedOrgans().size(), 1);
+    C3DMesh* pLiver = pManager->getLoadedOrgans().first();
+    const unsigned long nVertices = pLiver->getNumOfVertices();
+
+    pPalette->onClickRigidRegistration();
+    EXPECT_TRUE(pWindow->isOrganFitComplete());
+    ASSERT_EQ(pManager->getLoadedOrgans().size(), 1) << "a fit that failed removes the organs";
+    EXPECT_EQ(pLiver->getNumOfVertices(), nVertices);
+    EXPECT_FALSE(pManager->areOrgansTransformed());
+    const Coord3d c = pLiver->getCentroid();
+    EXPECT_NEAR(c.x, 5.0 + 1.1 * 8.0, 2.0) << "the organ follows the subject";
+    EXPECT_NEAR(c.y, 1.1 * 4.0, 2.0);
+    EXPECT_NEAR(c.z, 0.0, 2.0);
+    apptest::closeAllDataWindows();
 }
