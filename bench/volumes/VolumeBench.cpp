@@ -280,24 +280,30 @@ void BM_PlainPass128(benchmark::State& state)
     }
 }
 
-void BM_GaussianW9(benchmark::State& state)
+// The smoothers run on the script kernel's worker thread in the program, where the median's
+// abort query per voxel reads a flag; on the GUI thread the same query processes events.
+template <class Smoother>
+void smoothOnWorker(benchmark::State& state, long width)
 {
     for (auto _ : state) {
         std::vector<unsigned char> v = smoothInput();
-        ScalarVolume s(v.data(), 128, 128, 128, 1.0);
-        ScalarFieldSmoothingGaussian(s).process(9, false);
+        std::thread oWorker([&v, width]() {
+            ScalarVolume s(v.data(), 128, 128, 128, 1.0);
+            Smoother(s).process(width, false);
+        });
+        oWorker.join();
         benchmark::DoNotOptimize(v.data());
     }
 }
 
+void BM_GaussianW9(benchmark::State& state)
+{
+    smoothOnWorker<ScalarFieldSmoothingGaussian>(state, 9);
+}
+
 void BM_MedianW7(benchmark::State& state)
 {
-    for (auto _ : state) {
-        std::vector<unsigned char> v = smoothInput();
-        ScalarVolume s(v.data(), 128, 128, 128, 1.0);
-        ScalarFieldSmoothingMedian(s).process(7, false);
-        benchmark::DoNotOptimize(v.data());
-    }
+    smoothOnWorker<ScalarFieldSmoothingMedian>(state, 7);
 }
 
 } // namespace

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <string>
+
 #include <cmath>
 #include <deque>
 #include <random>
@@ -226,6 +230,98 @@ TEST(GridSmoothing, MedianAndGaussian_RefusalsRescaleAndBorders)
     const fVolumeGrid flatBefore(flat);
     EXPECT_FALSE(VolumeSmoothingGaussian(flat).process(5));
     EXPECT_EQ(flat.values, flatBefore.values);
+}
+
+namespace {
+
+/// The Gaussian smoother's definition: the full kernel exp(-(a² + b² + c²) / 2σ²) over its sum,
+/// taps outside the volume skipped, the sum truncated.
+std::vector<unsigned char> gaussianByDefinition(const std::vector<unsigned char>& in, int64_t nx, int64_t ny,
+                                                int64_t nz, long width)
+{
+    const int64_t e = width | 1, r = width / 2;
+    const double sigma = double(e) / 4.709640090061899;
+    double total = 0.0;
+    for (int64_t a = -r; a <= r; ++a)
+        for (int64_t b = -r; b <= r; ++b)
+            for (int64_t c = -r; c <= r; ++c)
+                total += std::exp(-double(a * a + b * b + c * c) / (2.0 * sigma * sigma));
+    std::vector<unsigned char> out(in.size());
+    for (int64_t z = 0; z < nz; ++z)
+        for (int64_t y = 0; y < ny; ++y)
+            for (int64_t x = 0; x < nx; ++x) {
+                double sum = 0.0;
+                for (int64_t c = -r; c <= r; ++c)
+                    for (int64_t b = -r; b <= r; ++b)
+                        for (int64_t a = -r; a <= r; ++a) {
+                            const int64_t px = x + a, py = y + b, pz = z + c;
+                            if (px < 0 || py < 0 || pz < 0 || px >= nx || py >= ny || pz >= nz)
+                                continue;
+                            sum += double(in[size_t(px + nx * (py + ny * pz))]) *
+                                   std::exp(-double(a * a + b * b + c * c) / (2.0 * sigma * sigma)) / total;
+                        }
+                out[size_t(x + nx * (y + ny * z))] = static_cast<unsigned char>(sum + 1e-9);
+            }
+    return out;
+}
+
+/// The median smoother's definition: the window sorted, the middle value (the truncated mean of
+/// the two middle values for an even count).
+std::vector<unsigned char> medianByDefinition(const std::vector<unsigned char>& in, int64_t nx, int64_t ny, int64_t nz,
+                                              long width)
+{
+    const int64_t r = width / 2;
+    std::vector<unsigned char> out(in.size());
+    for (int64_t z = 0; z < nz; ++z)
+        for (int64_t y = 0; y < ny; ++y)
+            for (int64_t x = 0; x < nx; ++x) {
+                std::vector<int> w;
+                for (int64_t c = std::max<int64_t>(0, z - r); c <= std::min(nz - 1, z + r); ++c)
+                    for (int64_t b = std::max<int64_t>(0, y - r); b <= std::min(ny - 1, y + r); ++b)
+                        for (int64_t a = std::max<int64_t>(0, x - r); a <= std::min(nx - 1, x + r); ++a)
+                            w.push_back(in[size_t(a + nx * (b + ny * c))]);
+                std::sort(w.begin(), w.end());
+                const size_t h = w.size() / 2;
+                out[size_t(x + nx * (y + ny * z))] =
+                    static_cast<unsigned char>(w.size() % 2 ? w[h] : (w[h - 1] + w[h]) / 2);
+            }
+    return out;
+}
+
+} // namespace
+
+TEST(ScalarSmoothing, GaussianAndMedian_SameAsTheirDefinitionOnRandomVolumes)
+{
+    struct Case {
+        int64_t nx, ny, nz;
+        long width;
+    };
+    const Case aCases[] = {{9, 7, 6, 3}, {11, 8, 13, 5}, {6, 5, 4, 7}, {10, 3, 9, 4}, {1, 1, 12, 3}};
+    std::mt19937 oRandom(7);
+    for (const Case& c : aCases) {
+        std::vector<unsigned char> in(size_t(c.nx * c.ny * c.nz));
+        for (unsigned char& b : in)
+            b = static_cast<unsigned char>(oRandom() % 256);
+        const std::string strCase = std::to_string(c.nx) + "x" + std::to_string(c.ny) + "x" + std::to_string(c.nz) +
+                                    " width " + std::to_string(c.width);
+
+        std::vector<unsigned char> g = in;
+        ScalarVolume gv(g.data(), uint64_t(c.nx), uint64_t(c.ny), uint64_t(c.nz), 1.0);
+        ASSERT_TRUE(ScalarFieldSmoothingGaussian(gv).process(c.width, false)) << strCase;
+        const std::vector<unsigned char> gRef = gaussianByDefinition(in, c.nx, c.ny, c.nz, c.width);
+        int nOff = 0;
+        for (size_t i = 0; i < g.size(); ++i) {
+            // Sums that land next to a whole number may truncate either way in single precision.
+            EXPECT_LE(std::abs(int(g[i]) - int(gRef[i])), 1) << strCase << " voxel " << i;
+            nOff += g[i] != gRef[i];
+        }
+        EXPECT_LE(nOff, int(g.size() / 50 + 1)) << strCase;
+
+        std::vector<unsigned char> m = in;
+        ScalarVolume mv(m.data(), uint64_t(c.nx), uint64_t(c.ny), uint64_t(c.nz), 1.0);
+        ASSERT_TRUE(ScalarFieldSmoothingMedian(mv).process(c.width, false)) << strCase;
+        EXPECT_EQ(m, medianByDefinition(in, c.nx, c.ny, c.nz, c.width)) << strCase;
+    }
 }
 
 TEST(ScalarSmoothing, AverageMedianGaussianAndDownSample)

@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -195,22 +196,52 @@ bool ScalarFieldSmoothingMedian::process(long width, bool)
     const int64_t nx = int64_t(v.nx), ny = int64_t(v.ny), nz = int64_t(v.nz);
     const int64_t total = nx * ny * nz;
     const int64_t yieldEvery = total / 10 + 1;
-    std::vector<unsigned char> window;
-    for (int64_t n = 0; n < total; ++n) {
-        if (CHXProcess::isProcessAborted())
-            continue;
-        if (n % yieldEvery == 0)
-            QThread::yieldCurrentThread();
-        const int64_t x = n % nx, y = (n / nx) % ny, z = n / (nx * ny);
-        window.clear();
-        for (int64_t a = lowEnd(x, r); a <= highEnd(x, r, nx); ++a)
-            for (int64_t b = lowEnd(y, r); b <= highEnd(y, r, ny); ++b)
-                for (int64_t c = lowEnd(z, r); c <= highEnd(z, r, nz); ++c)
-                    window.push_back(copy[size_t(a + nx * (b + ny * c))]);
-        VTNT::Array1D<unsigned char> values(VTNT::Subscript(window.size()));
-        std::copy(window.begin(), window.end(), values.data());
-        v.data[n] = values.Median(nullptr);
-    }
+    // The window's values are counted in a histogram that slides along each row: a step adds the
+    // column entering the window and removes the one leaving it. The median is that of the sorted
+    // window (for an even count the truncated mean of the two middle values), as sorting gives it.
+    std::array<int64_t, 256> histogram{};
+    int64_t count = 0;
+    for (int64_t z = 0; z < nz; ++z)
+        for (int64_t y = 0; y < ny; ++y) {
+            const int64_t b0 = lowEnd(y, r), b1 = highEnd(y, r, ny);
+            const int64_t c0 = lowEnd(z, r), c1 = highEnd(z, r, nz);
+            auto column = [&](int64_t a, int64_t nSign) {
+                for (int64_t c = c0; c <= c1; ++c)
+                    for (int64_t b = b0; b <= b1; ++b)
+                        histogram[copy[size_t(a + nx * (b + ny * c))]] += nSign;
+                count += nSign * (b1 - b0 + 1) * (c1 - c0 + 1);
+            };
+            histogram.fill(0);
+            count = 0;
+            for (int64_t a = 0; a <= highEnd(0, r, nx); ++a)
+                column(a, 1);
+            for (int64_t x = 0; x < nx; ++x) {
+                if (x > 0) {
+                    if (x + r < nx)
+                        column(x + r, 1);
+                    if (x - r - 1 >= 0)
+                        column(x - r - 1, -1);
+                }
+                const int64_t n = x + nx * (y + ny * z);
+                // Every voxel asks for an abort; an aborted run leaves the rest as it was.
+                if (CHXProcess::isProcessAborted())
+                    return false;
+                if (n % yieldEvery == 0)
+                    QThread::yieldCurrentThread();
+                const int64_t h = count / 2;
+                // The values of ranks h - 1 and h of the sorted window.
+                int nLow = -1, nHigh = -1;
+                int64_t seen = 0;
+                for (int k = 0; k < 256 && nHigh < 0; ++k) {
+                    seen += histogram[size_t(k)];
+                    if (nLow < 0 && seen > h - 1)
+                        nLow = k;
+                    if (seen > h)
+                        nHigh = k;
+                }
+                v.data[n] = static_cast<unsigned char>(count % 2 == 1 ? nHigh : (nLow + nHigh) / 2);
+            }
+        }
     return !CHXProcess::isProcessAborted();
 }
 
@@ -219,42 +250,74 @@ bool ScalarFieldSmoothingGaussian::process(long width, bool)
     ScalarVolume& v = m_volume;
     const int64_t e = width | 1;
     const int64_t r = width / 2;
-    VTNT::Volume<float> kernel(e, e, e);
-    const float sigma = float(double(e) / kFwhmDivisor);
-    const float sigma2 = sigma * sigma;
-    float total = 0.0f;
-    for (int64_t a = -r; a <= r; ++a)
-        for (int64_t b = -r; b <= r; ++b)
-            for (int64_t c = -r; c <= r; ++c) {
-                const float w = float(std::exp(-double(a * a + b * b + c * c) / (2.0 * double(sigma2))));
-                kernel[c + r][a + r][b + r] = w;
-                total += w;
-            }
-    std::vector<float> weights;
-    weights.reserve(size_t(e * e * e));
-    for (int64_t c = -r; c <= r; ++c)
-        for (int64_t b = -r; b <= r; ++b)
-            for (int64_t a = -r; a <= r; ++a)
-                weights.push_back(kernel[c + r][a + r][b + r] / total);
-    std::vector<unsigned char> copy;
-    if (!copyBlock(v, copy))
-        return false;
+    // The kernel exp(-(a² + b² + c²) / 2σ²) over its sum is the product of three normalised
+    // one-dimensional kernels, so the volume is filtered along x and y slice by slice and then
+    // along z. Taps outside the volume count as 0 in each pass, as they are skipped in the
+    // three-dimensional sum.
+    const double sigma = double(e) / kFwhmDivisor;
+    std::vector<float> g(size_t(2 * r + 1));
+    double sum = 0.0;
+    for (int64_t a = -r; a <= r; ++a) {
+        const double w = std::exp(-double(a * a) / (2.0 * sigma * sigma));
+        g[size_t(a + r)] = float(w);
+        sum += w;
+    }
+    for (float& w : g)
+        w = float(double(w) / sum);
     const int64_t nx = int64_t(v.nx), ny = int64_t(v.ny), nz = int64_t(v.nz);
-    for (int64_t z = 0; z < nz; ++z)
-        for (int64_t y = 0; y < ny; ++y)
-            for (int64_t x = 0; x < nx; ++x) {
-                float sum = 0.0f;
-                size_t w = 0;
-                for (int64_t c = -r; c <= r; ++c)
-                    for (int64_t b = -r; b <= r; ++b)
-                        for (int64_t a = -r; a <= r; ++a, ++w) {
-                            const int64_t px = x + a, py = y + b, pz = z + c;
-                            if (px < 0 || py < 0 || pz < 0 || px >= nx || py >= ny || pz >= nz)
-                                continue;
-                            sum += float(copy[size_t(px + nx * (py + ny * pz))]) * weights[w];
-                        }
-                v.data[x + nx * (y + ny * z)] = static_cast<unsigned char>(sum);
+    const int64_t S = nx * ny;
+    const int64_t nSlots = 2 * r + 1;
+    std::vector<float> ring, row, slice;
+    try {
+        ring.assign(size_t(nSlots * S), 0.0f);
+        row.assign(size_t(S), 0.0f);
+        slice.assign(size_t(S), 0.0f);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    // Slice zi filtered along x and y into its ring slot. A raw slice is read only here, before
+    // the output slices that overwrite it are written (output z needs slices up to z + r). Each
+    // pass adds one shifted, weighted copy per tap, so the inner loops run along whole rows.
+    auto filterSlice = [&](int64_t zi) {
+        const unsigned char* pRaw = v.data + zi * S;
+        std::fill(row.begin(), row.end(), 0.0f);
+        for (int64_t y = 0; y < ny; ++y) {
+            const unsigned char* pIn = pRaw + nx * y;
+            float* pAcc = row.data() + nx * y;
+            for (int64_t a = -r; a <= r; ++a) {
+                const float w = g[size_t(a + r)];
+                const int64_t x0 = std::max<int64_t>(0, -a), x1 = std::min<int64_t>(nx, nx - a);
+                for (int64_t x = x0; x < x1; ++x)
+                    pAcc[x] += w * float(pIn[x + a]);
             }
+        }
+        float* pOut = ring.data() + (zi % nSlots) * S;
+        std::fill(pOut, pOut + S, 0.0f);
+        for (int64_t y = 0; y < ny; ++y) {
+            float* pAcc = pOut + nx * y;
+            for (int64_t b = std::max<int64_t>(-r, -y); b <= std::min<int64_t>(r, ny - 1 - y); ++b) {
+                const float w = g[size_t(b + r)];
+                const float* pIn = row.data() + nx * (y + b);
+                for (int64_t x = 0; x < nx; ++x)
+                    pAcc[x] += w * pIn[x];
+            }
+        }
+    };
+    int64_t nFiltered = 0;
+    for (int64_t z = 0; z < nz; ++z) {
+        for (; nFiltered < nz && nFiltered <= z + r; ++nFiltered)
+            filterSlice(nFiltered);
+        std::fill(slice.begin(), slice.end(), 0.0f);
+        for (int64_t c = std::max<int64_t>(-r, -z); c <= std::min<int64_t>(r, nz - 1 - z); ++c) {
+            const float w = g[size_t(c + r)];
+            const float* pIn = ring.data() + ((z + c) % nSlots) * S;
+            for (int64_t i = 0; i < S; ++i)
+                slice[size_t(i)] += w * pIn[i];
+        }
+        unsigned char* pOut = v.data + z * S;
+        for (int64_t i = 0; i < S; ++i)
+            pOut[i] = static_cast<unsigned char>(slice[size_t(i)]);
+    }
     return true;
 }
 
