@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QtEndian>
 
+#include <array>
+#include <cstddef>
 #include <cstring>
 #include <type_traits>
 
@@ -22,16 +24,27 @@ inline void ascii2hex(char* pOut, unsigned char byte)
     pOut[1] = kDigits[byte & 0x0F];
 }
 
+/// The value of each character as a hexadecimal digit, -1 for a character that is none.
+inline const std::array<signed char, 256>& hexDigitTable()
+{
+    static const std::array<signed char, 256> kTable = [] {
+        std::array<signed char, 256> t{};
+        t.fill(-1);
+        for (int c = 0; c < 10; ++c)
+            t[static_cast<std::size_t>('0' + c)] = static_cast<signed char>(c);
+        for (int c = 0; c < 6; ++c) {
+            t[static_cast<std::size_t>('A' + c)] = static_cast<signed char>(10 + c);
+            t[static_cast<std::size_t>('a' + c)] = static_cast<signed char>(10 + c);
+        }
+        return t;
+    }();
+    return kTable;
+}
+
 /// The value of one hexadecimal digit, -1 for another character.
 inline int hexDigit(unsigned char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
+    return hexDigitTable()[c];
 }
 
 /// Stores the byte of the two digits in \a pOut; false (nothing stored) when either is no digit.
@@ -50,6 +63,13 @@ template <class T>
 QByteArray valueBufToTextBuf(const T* pValues, long long nCount)
 {
     static_assert(std::is_arithmetic<T>::value, "numbers only");
+    // The two digits of every byte value, looked up instead of computed.
+    static const std::array<std::array<char, 2>, 256> kPairs = [] {
+        std::array<std::array<char, 2>, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            ascii2hex(t[static_cast<std::size_t>(b)].data(), static_cast<unsigned char>(b));
+        return t;
+    }();
     QByteArray oText(static_cast<int>(nCount * static_cast<long long>(sizeof(T)) * 2), Qt::Uninitialized);
     char* pOut = oText.data();
     for (long long k = 0; k < nCount; ++k) {
@@ -57,7 +77,7 @@ QByteArray valueBufToTextBuf(const T* pValues, long long nCount)
         unsigned char bytes[sizeof(T)];
         std::memcpy(bytes, &v, sizeof(T));
         for (std::size_t b = 0; b < sizeof(T); ++b, pOut += 2)
-            ascii2hex(pOut, bytes[b]);
+            std::memcpy(pOut, kPairs[bytes[b]].data(), 2);
     }
     return oText;
 }
@@ -70,13 +90,19 @@ bool textBufToValueBuf(const char* pText, long long nLength, T* pOut, long long 
     static_assert(std::is_arithmetic<T>::value, "numbers only");
     if (nCount < 0 || nLength < nCount * static_cast<long long>(sizeof(T)) * 2)
         return false;
+    const signed char* pDigits = hexDigitTable().data();
     for (long long k = 0; k < nCount; ++k) {
         unsigned char bytes[sizeof(T)];
-        const char* p = pText + k * static_cast<long long>(sizeof(T)) * 2;
-        for (std::size_t b = 0; b < sizeof(T); ++b)
-            if (!hex2ascii(reinterpret_cast<char*>(&bytes[b]), static_cast<unsigned char>(p[2 * b]),
-                           static_cast<unsigned char>(p[2 * b + 1])))
-                return false;
+        const auto* p = reinterpret_cast<const unsigned char*>(pText) + k * static_cast<long long>(sizeof(T)) * 2;
+        int nBad = 0;
+        for (std::size_t b = 0; b < sizeof(T); ++b) {
+            const int h = pDigits[p[2 * b]];
+            const int l = pDigits[p[2 * b + 1]];
+            nBad |= h | l;
+            bytes[b] = static_cast<unsigned char>((static_cast<unsigned>(h) << 4) | (static_cast<unsigned>(l) & 0x0Fu));
+        }
+        if (nBad < 0)
+            return false;
         T v;
         std::memcpy(&v, bytes, sizeof(T));
         pOut[k] = qFromLittleEndian(v);

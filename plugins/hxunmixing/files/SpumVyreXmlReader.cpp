@@ -1,5 +1,7 @@
 #include "files/SpumVyreXmlReader.h"
 
+#include "files/SpumVyreHexCodec.h"
+
 #include <QDomElement>
 #include <QStringList>
 #include <QXmlStreamReader>
@@ -14,7 +16,7 @@ constexpr int kLongRun = 4096;
 bool isHexDigit(QChar c)
 {
     const ushort u = c.unicode();
-    return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
+    return u < 256 && hexDigitTable()[u] >= 0;
 }
 
 /// Stand-in for the long quoted hexadecimal run number \a nIndex.
