@@ -15,14 +15,18 @@
 #include "HXAcquisitionGenerator.h"
 #include "application/HXSApplication.h"
 #include "application/HXSProgram.h"
+#include "controls3d/HXS3DCtrlsPalette.h"
 #include "mainmenu/HXSMainMenu.h"
+#include "toolpalette/HXSToolPalette.h"
 #include "workspace/HXSWorkSpace.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/scene3d/C3DROI.h"
 #include "hxcore/scene3d/C3DROIMeasurementManager.h"
+#include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/scene3d/C3DVolumeData.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DSGManager.h"
 #include "hxformats/common/PLPlatform.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
@@ -249,6 +253,71 @@ void BM_3DROIRunPerBox(benchmark::State& state)
     state.counters["boxes"] = kBoxes;
 }
 
+// ---- Source voxels shown finer and smoothed ---------------------------------------------------------
+
+/// The opened sequence's window, its source a 30 x 30 x 90 mm block of 1 mm voxels (brightest
+/// along its axis) kept as the original voxels, as a reconstruction leaves it.
+CHXSSequenceWindow* voxelWindow()
+{
+    static CHXSSequenceWindow* pWindow = [] {
+        const QString path = sequenceFolder() + QStringLiteral("/SequenceInfo.txt");
+        if (getApp()->getMainMenu()->loadFile(path, false, nullptr) != HXS_NO_PROBLEM)
+            return static_cast<CHXSSequenceWindow*>(nullptr);
+        const QList<CHXSSequenceDataset*> sequences = CHXSSequenceDataset::loadedSequences();
+        if (sequences.isEmpty())
+            return static_cast<CHXSSequenceWindow*>(nullptr);
+        CHXSSequenceWindow* w = CHXSSequenceWindow::m_oSeqDatasetWindowMap.value(sequences.first());
+        if (!w || !w->get3DVolume())
+            return static_cast<CHXSSequenceWindow*>(nullptr);
+        w->activateWindow();
+        std::vector<C3DVolume::Voxel> voxels;
+        long long id = 0;
+        for (int i = 0; i < 30; ++i)
+            for (int j = 0; j < 30; ++j)
+                for (int k = 0; k < 90; ++k) {
+                    C3DVolume::Voxel v;
+                    v.x = float(i) + 0.5f;
+                    v.y = float(j) + 0.5f;
+                    v.z = float(k) + 0.5f;
+                    v.intensity = float(1.0 + 100.0 * std::exp(-((i - 15) * (i - 15) + (j - 15) * (j - 15)) / 50.0));
+                    v.id = id++;
+                    voxels.push_back(v);
+                }
+        w->get3DVolume()->setVoxels(voxels, 1.0f);
+        w->setOriginalVoxels(*w->get3DVolume());
+        return w;
+    }();
+    return pWindow;
+}
+
+void BM_ProcessVoxelsX4Smooth7(benchmark::State& state)
+{
+    CHXSSequenceWindow* w = voxelWindow();
+    if (!w) {
+        state.SkipWithError("the sequence did not open");
+        return;
+    }
+    CHXS3DCtrlsPalette* palette = getApp()->getToolPalette()->get3DControlsPalette();
+    for (auto _ : state)
+        palette->processVoxels(2, 3); // x4, then 7 x 7
+    state.counters["voxels"] = double(w->get3DVolume()->voxels().size());
+}
+
+void BM_CopyRefinedVoxels(benchmark::State& state)
+{
+    CHXSSequenceWindow* w = voxelWindow();
+    if (!w) {
+        state.SkipWithError("the sequence did not open");
+        return;
+    }
+    getApp()->getToolPalette()->get3DControlsPalette()->processVoxels(2, 3);
+    const std::vector<C3DVolume::Voxel> refined = w->get3DVolume()->voxels();
+    for (auto _ : state) {
+        std::vector<C3DVolume::Voxel> copy = refined;
+        benchmark::DoNotOptimize(copy.data());
+    }
+}
+
 void BM_PlainVolumePass(benchmark::State& state)
 {
     const std::vector<unsigned char>& bytes = volumeBytes();
@@ -434,6 +503,8 @@ int main(int argc, char** argv)
         ->MinTime(2.0);
     benchmark::RegisterBenchmark("3DROIRun", BM_3DROIRunPerBox)->Unit(benchmark::kMillisecond)->MinTime(2.0);
     benchmark::RegisterBenchmark("PlainVolumePass", BM_PlainVolumePass)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+    benchmark::RegisterBenchmark("ProcessVoxelsX4Smooth7", BM_ProcessVoxelsX4Smooth7)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("CopyRefinedVoxels", BM_CopyRefinedVoxels)->Unit(benchmark::kMillisecond)->MinTime(0.5);
     benchmark::RegisterBenchmark("StartUp21Plugins", BM_StartUp21Plugins)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
     benchmark::RegisterBenchmark("PluginLoaderBaseline", BM_PluginLoaderBaseline)
         ->Unit(benchmark::kMillisecond)
@@ -453,6 +524,7 @@ int main(int argc, char** argv)
     ratio("OpenSequence", "SequenceDatasetsBaseline", 1, "<= 1.3");
     ratio("3DROIRun", "PlainVolumePass", kBoxes, "<= 12 per box");
     ratio("StartUp21Plugins", "PluginLoaderBaseline", 1, "<= 2");
+    ratio("ProcessVoxelsX4Smooth7", "CopyRefinedVoxels", 1, "<= 12");
     std::printf("StartUpEmptyFolder: %.2f ms\n", reporter.times["StartUpEmptyFolder"]);
     // What the plug-ins add to the start-up, against loading them alone.
     const double share = reporter.times["StartUp21Plugins"] - reporter.times["StartUpEmptyFolder"];

@@ -190,6 +190,47 @@ TEST(GridSmoothing, Average_TotalKeptStatisticsRefreshedFactorFollows)
     EXPECT_TRUE(std::isfinite(stale.factor));
 }
 
+TEST(GridSmoothing, Average_EachCellTheMeanOfItsClippedWindowBeforeRescaling)
+{
+    std::mt19937 oRandom(3);
+    for (long width : {3L, 5L}) {
+        fVolumeGrid g(6, 5, 7);
+        for (auto& row : g.values)
+            for (auto& col : row)
+                for (double& v : col)
+                    v = (oRandom() % 3 == 0) ? 0.0 : double(oRandom() % 1000) / 10.0;
+        g.values[0][0][0] = 0.0;
+        g.update(0.0);
+        const fVolumeGrid::Values before = g.values;
+        const double total = g.sumValue;
+        ASSERT_TRUE(VolumeSmoothingAverage(g).process(width));
+        const long r = width / 2;
+        // The means, then one scale that restores the total.
+        fVolumeGrid::Values means = before;
+        double meanTotal = 0.0;
+        for (long i = 0; i < 6; ++i)
+            for (long j = 0; j < 5; ++j)
+                for (long k = 0; k < 7; ++k) {
+                    double sum = 0.0;
+                    int count = 0;
+                    for (long a = std::max(0L, i - r); a <= std::min(5L, i + r); ++a)
+                        for (long b = std::max(0L, j - r); b <= std::min(4L, j + r); ++b)
+                            for (long c = std::max(0L, k - r); c <= std::min(6L, k + r); ++c, ++count)
+                                sum += before[size_t(a)][size_t(b)][size_t(c)];
+                    means[size_t(i)][size_t(j)][size_t(k)] = sum / count;
+                    meanTotal += sum / count;
+                }
+        for (long i = 0; i < 6; ++i)
+            for (long j = 0; j < 5; ++j)
+                for (long k = 0; k < 7; ++k)
+                    EXPECT_NEAR(g.values[size_t(i)][size_t(j)][size_t(k)],
+                                means[size_t(i)][size_t(j)][size_t(k)] * total / meanTotal, 1e-4)
+                        << width << ": " << i << " " << j << " " << k;
+    }
+    fVolumeGrid empty;
+    EXPECT_TRUE(VolumeSmoothingAverage(empty).process(3));
+}
+
 TEST(GridSmoothing, MedianAndGaussian_RefusalsRescaleAndBorders)
 {
     fVolumeGrid g(4, 4, 4);

@@ -3,6 +3,7 @@
 #include "hxmeshvolume/surface/PointInMesh.h"
 #include "hxmeshvolume/surface/ValidPointInSurface.h"
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,14 @@ namespace {
 uint64_t firstNotBelow(double origin, double step, uint64_t count, double p)
 {
     uint64_t n = 0;
+    if (step > 0.0 && std::isfinite(p) && std::isfinite(origin)) {
+        // The coordinates grow with n: start from the computed index and correct it by the same
+        // comparison the scan makes, so rounding cannot move the answer.
+        const double q = std::ceil((p - origin) / step);
+        n = q <= 0.0 ? 0 : (q >= double(count) ? count : uint64_t(q));
+        while (n > 0 && !(origin + double(n - 1) * step < p))
+            --n;
+    }
     while (n < count && origin + double(n) * step < p)
         ++n;
     return n;
