@@ -123,8 +123,9 @@ TEST_F(IndexFixture, ReadOnlyResultsFolder_SaveFailsAndNothingChanges)
     const QString strResults = xml() + QStringLiteral("/QTOMResults");
     const QByteArray baIndex = readAll(index().indexPath());
     QFile::setPermissions(strResults, QFile::ReadOwner | QFile::ExeOwner);
-    if (!QFileInfo(strResults).isWritable())
+    if (!QFileInfo(strResults).isWritable()) {
         EXPECT_TRUE(save(QStringLiteral("B"), "b").isEmpty());
+    }
     QFile::setPermissions(strResults, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(readAll(index().indexPath()), baIndex);
 }
