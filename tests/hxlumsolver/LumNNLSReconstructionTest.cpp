@@ -20,12 +20,36 @@ namespace {
 
 constexpr double kStrength = 1e6;
 
+/// The photon density on the surface of a half-space with a Robin boundary, in double precision:
+/// the source and its mirror image minus the line of images beyond the mirror weighted by
+/// e^(−l/zb), integrated numerically, for a point source at depth \a depth and lateral distance
+/// \a rho (mm). Independent of the solvers' kernel.
+double exactRobin(const WavelengthParams& band, double R, double depth, double rho)
+{
+    const double mus = double(band.m_fMua) + double(band.m_fMusp);
+    const double D = 1.0 / (3.0 * mus);
+    const double mu = std::sqrt(3.0 * double(band.m_fMua) * mus);
+    const double zb = 2.0 / (3.0 * mus) * (1.0 + R) / (1.0 - R);
+    const auto g = [mu](double r) { return std::exp(-mu * r) / r; };
+    // Simpson's rule over l in [0, 40 zb]; the weight is below e^−40 beyond.
+    const int n = 4000;
+    const double h = 40.0 * zb / n;
+    double integral = 0.0;
+    for (int i = 0; i <= n; ++i) {
+        const double l = i * h;
+        const double f = std::exp(-l / zb) * g(std::hypot(rho, depth + l));
+        integral += f * (i == 0 || i == n ? 1.0 : (i % 2 ? 4.0 : 2.0));
+    }
+    integral *= h / 3.0;
+    return (2.0 * g(std::hypot(rho, depth)) - 2.0 / zb * integral) / (4.0 * M_PI * D);
+}
+
 struct PointSourceRun {
     IA3D::mesh mesh = slab::box(60, 40, 20, 2);
     IA3D::mesh::_Point source;
     BTOMNNLS widget;
 
-    PointSourceRun()
+    explicit PointSourceRun(bool bExactKernel = false)
     {
         Recon3DInfo info = slab::input(mesh);
         // The source sits at the centre of the starting grid's voxel nearest (0, 0, 15).
@@ -41,7 +65,15 @@ struct PointSourceRun {
         }
         const std::vector<unsigned long> top = slab::topVertices(mesh, 20.0);
         std::vector<std::vector<float>> measured(2, std::vector<float>(mesh.points.size(), 0.0f));
-        for (unsigned long k = 0; k < 2; ++k) {
+        const QStringList bands = info.m_mapWavelengths.keys();
+        for (unsigned long k = 0; k < 2 && bExactKernel; ++k)
+            for (const unsigned long v : top) {
+                const auto& p = mesh.points[v];
+                measured[k][v] = float(kStrength * exactRobin(info.m_mapWavelengths.value(bands[int(k)]),
+                                                              double(info.m_fReflectionCoef), p.z - source.z,
+                                                              std::hypot(p.x - source.x, p.y - source.y)));
+            }
+        for (unsigned long k = 0; k < 2 && !bExactKernel; ++k) {
             VTNT::Vector<float> strength(1, float(kStrength));
             std::vector<unsigned long> vertices = top;
             VTNT::Vector<float> values(int(top.size()), 0.0f);
@@ -106,6 +138,57 @@ TEST(LumNNLSReconstruction, PointSource_NoiseFree_FoundAtItsPositionWithItsStren
         error = std::max(error, std::fabs(double(simulated[0][v]) - measured));
     }
     EXPECT_LT(error, 0.1 * peak);
+}
+
+TEST(LumNNLSReconstruction, PointSource_ExactRobinData_FoundNearItsPosition)
+{
+    PointSourceRun run(true);
+    ASSERT_TRUE(run.widget.setupGUIParamsters());
+    ASSERT_EQ(run.widget.reconstruct(run.widget.m_vMeasuredPhotonDensity, nullptr), HXS_NO_PROBLEM);
+    const fVolumeGrid& grid = run.widget.m_oResultGrid;
+    const std::vector<IA3D::mesh::_Point> centres = grid.getActiveVoxelCenters();
+    const VTNT::Vector<float> x = grid.getActiveVoxelData();
+    ASSERT_FALSE(centres.empty());
+    double sum = 0.0, cx = 0.0, cy = 0.0, cz = 0.0;
+    for (size_t i = 0; i < centres.size(); ++i) {
+        sum += x[int(i)];
+        cx += x[int(i)] * centres[i].x;
+        cy += x[int(i)] * centres[i].y;
+        cz += x[int(i)] * centres[i].z;
+    }
+    cx /= sum;
+    cy /= sum;
+    cz /= sum;
+    EXPECT_LE(std::hypot(cx - run.source.x, cy - run.source.y), 1.25) << cx << " " << cy;
+    EXPECT_LE(std::fabs(cz - run.source.z), 2.5) << cz;
+    EXPECT_NEAR(sum, kStrength, 0.3 * kStrength);
+}
+
+TEST(BTOMCoreNNLS, Run_AllZeroFirstSolveFails)
+{
+    // Pass 0 is undamped: samples without light give x = 0 there, and without a fallback the run
+    // fails.
+    IA3D::mesh mesh = slab::box(20, 20, 10, 2);
+    Recon3DInfo info = slab::input(mesh);
+    std::vector<std::vector<float>> simulated(2, std::vector<float>(mesh.points.size(), 0.0f));
+    std::vector<std::vector<float>> measured = simulated;
+    std::vector<std::vector<SampledVertices>> samples(2);
+    const std::vector<unsigned long> top = slab::topVertices(mesh, 10.0);
+    for (auto& image : samples)
+        for (const unsigned long v : top) {
+            SampledVertices s;
+            s.m_nVertexIndex = int32_t(v);
+            image.push_back(s);
+        }
+    QMap<QString, ReconGUIParameter> table;
+    table[QStringLiteral("StartVsize")].m_strValue = QStringLiteral("5");
+    table[QStringLiteral("DampReduce")].m_strValue = QStringLiteral("100");
+    table[QStringLiteral("ShowOnlySampled")].m_strValue = QStringLiteral("0");
+    for (const int solver : {0, 1, 2}) {
+        BTOM_Core_NNLS core(info, simulated, measured, &table, samples);
+        core.setNNLSSolverMethod(solver);
+        EXPECT_FALSE(core.run_Reconstruction(nullptr)) << solver;
+    }
 }
 
 TEST(LumNNLSReconstruction, Solvers_EachTypeReconstructsUnknownTypeFails)
