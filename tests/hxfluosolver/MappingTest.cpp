@@ -53,10 +53,12 @@ TEST(QTOMViewMerge, ViewGeometry_MirrorSideBySign)
     for (size_t k = 0; k < m.points.size(); ++k) {
         const auto& p = m.points[k];
         const bool bTopInner = std::fabs(p.z - 20) < 1e-9 && std::fabs(p.x) < 29 && std::fabs(p.y) < 19;
-        if (bTopInner)
+        if (bTopInner) {
             EXPECT_NEAR(w[k], 1.0, 1e-9);
-        if (std::fabs(p.z) < 1e-9)
+        }
+        if (std::fabs(p.z) < 1e-9) {
             EXPECT_EQ(w[k], 0.0);
+        }
     }
 }
 

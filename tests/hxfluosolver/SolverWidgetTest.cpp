@@ -221,6 +221,9 @@ TEST(QTOMNNLSWidget, ParameterElement_RoundTripAndRefusals)
         edit(w, "ExcSkip")->setText(QStringLiteral("3"));
         w.findChild<QComboBox*>(QStringLiteral("SamplingMethod"))->setCurrentIndex(1);
         ASSERT_TRUE(w.validateGUIParameters());
+        // Texts the table refuses, as a damaged or foreign file may hold them.
+        w.m_mapParameters[QStringLiteral("NRefine")].m_strValue = QStringLiteral("7");
+        w.m_mapParameters[QStringLiteral("StartVsize")].m_strValue = QStringLiteral("abc");
         QFile oFile(strPath);
         ASSERT_TRUE(oFile.open(QIODevice::WriteOnly));
         CPLXMLWriter oWriter(&oFile);
@@ -241,6 +244,9 @@ TEST(QTOMNNLSWidget, ParameterElement_RoundTripAndRefusals)
     EXPECT_EQ(edit(r, "ExcSkip")->text(), QStringLiteral("3"));
     EXPECT_EQ(r.getGUIParameterValue(QStringLiteral("ExcSkip")), QStringLiteral("3"));
     EXPECT_EQ(r.findChild<QComboBox*>(QStringLiteral("SamplingMethod"))->currentIndex(), 1);
+    EXPECT_EQ(r.getGUIParameterValue(QStringLiteral("NRefine")), QStringLiteral("3"));
+    EXPECT_EQ(edit(r, "NRefine")->text(), QStringLiteral("3"));
+    EXPECT_EQ(r.getGUIParameterValue(QStringLiteral("StartVsize")), QStringLiteral("5"));
     EXPECT_FALSE(r.readAnalysisParamsFromXML(&oReader, QStringLiteral("BTOM")));
 }
 

@@ -8,8 +8,10 @@
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxformats/xml/PLXMLReader.h"
 #include "hxformats/xml/PLXMLWriter.h"
-#include "hxreconmath/integrate/Romberg.h"
 #include "hxtoolkit/log/CHXSLog.h"
+
+#include "tomosolver/SolverRun.h"
+#include "tomosolver/TomoParameters.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,36 +26,6 @@
 #include <cmath>
 
 namespace {
-
-int valueKind(const QString& strType)
-{
-    if (strType.contains(QLatin1String("int"), Qt::CaseInsensitive))
-        return ReconGUIParameter::IntegerValue;
-    if (strType.contains(QLatin1String("double"), Qt::CaseInsensitive))
-        return ReconGUIParameter::RealValue;
-    if (strType.contains(QLatin1String("string"), Qt::CaseInsensitive))
-        return ReconGUIParameter::TextValue;
-    return ReconGUIParameter::IntegerValue;
-}
-
-int widgetKind(const QString& strWidget)
-{
-    if (strWidget.contains(QLatin1String("checkbox"), Qt::CaseInsensitive))
-        return ReconGUIParameter::CheckBox;
-    if (strWidget.contains(QLatin1String("combobox"), Qt::CaseInsensitive))
-        return ReconGUIParameter::ComboBox;
-    return ReconGUIParameter::LineEdit;
-}
-
-QStringList comboItems(const QString& strRange)
-{
-    QString strItems = strRange;
-    strItems.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
-    QStringList lstItems = strItems.trimmed().split(QLatin1Char(','));
-    for (QString& s : lstItems)
-        s = s.trimmed();
-    return lstItems;
-}
 
 const QTOMParameterRow* defaultRow(const QString& strName)
 {
@@ -99,55 +71,22 @@ void QTOMNNLS::init()
     delete m_pReconInfo;
     m_pReconInfo = new Recon3DInfoQTOM();
     m_mapParameters.clear();
-    for (const QTOMParameterRow& row : kQTOMNNLSParameters) {
-        ReconGUIParameter p;
-        p.m_nValueType = valueKind(QLatin1String(row.type));
-        p.m_nWidgetKind = widgetKind(QLatin1String(row.widget));
-        p.m_strValue = QLatin1String(row.value);
-        p.m_strRange = QLatin1String(row.range);
-        p.m_strLabel = QLatin1String(row.label);
-        p.m_bFlag = QString::fromLatin1(row.hidden).toInt() == 1;
-        m_mapParameters.insert(QLatin1String(row.name), p);
-    }
+    std::vector<TomoSolver::ParameterRow> rows;
+    for (const QTOMParameterRow& row : kQTOMNNLSParameters)
+        rows.push_back({row.name, row.type, row.widget, row.value, row.range, row.label, row.hidden});
+    TomoSolver::fillParameterMap(m_mapParameters, rows);
     buildParameters();
 }
 
 void QTOMNNLS::buildParameters()
 {
     QGridLayout* pGrid = m_oUi.m_paramGrid;
-    int r = 0;
-    for (auto it = m_mapParameters.begin(); it != m_mapParameters.end(); ++it, ++r) {
-        ReconGUIParameter& p = it.value();
-        if (p.m_nWidgetKind == ReconGUIParameter::LineEdit) {
-            auto* pEdit = new QLineEdit(this);
-            pEdit->setObjectName(it.key());
-            pEdit->setText(p.m_strValue);
-            pGrid->addWidget(pEdit, r, 1);
-            connect(pEdit, &QLineEdit::editingFinished, this, &QTOMNNLS::validateGUIParameters);
-            p.m_pWidget = pEdit;
-        } else if (p.m_nWidgetKind == ReconGUIParameter::CheckBox) {
-            auto* pBox = new QCheckBox(this);
-            pBox->setObjectName(it.key());
-            pBox->setChecked(p.m_strValue.toInt() > 0);
-            pGrid->addWidget(pBox, r, 1);
-            connect(pBox, &QCheckBox::stateChanged, this, &QTOMNNLS::updateCheckedValue);
-            p.m_pWidget = pBox;
-        } else {
-            auto* pCombo = new QComboBox(this);
-            pCombo->setObjectName(it.key());
-            pCombo->addItems(comboItems(p.m_strRange));
-            pCombo->setCurrentIndex(p.m_strValue.toInt());
-            pGrid->addWidget(pCombo, r, 1);
-            if (it.key().contains(QLatin1String("DataRange")))
-                connect(pCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &QTOMNNLS::updateParameterValue);
-            p.m_pWidget = pCombo;
-        }
-        auto* pLabel = new QLabel(this);
-        pLabel->setObjectName(QStringLiteral("newLabel%1").arg(r));
-        pLabel->setText(QCoreApplication::translate("BTOMARTParams", p.m_strLabel.toUtf8().constData()));
-        pGrid->addWidget(pLabel, r, 0);
-        pGrid->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), r, 2);
-    }
+    TomoSolver::GridConnections oConnections;
+    oConnections.receiver = this;
+    oConnections.lineEditSlot = SLOT(validateGUIParameters());
+    oConnections.checkBoxSlot = SLOT(updateCheckedValue(int));
+    oConnections.dataRangeSlot = SLOT(updateParameterValue());
+    const int r = TomoSolver::buildParameterGrid(pGrid, this, m_mapParameters, oConnections);
     auto* pRestore = new QPushButton(QStringLiteral("Restore Defaults"), this);
     pRestore->setObjectName(QStringLiteral("RestoreDefaults"));
     pGrid->addWidget(pRestore, r, 1);
@@ -185,13 +124,10 @@ bool QTOMNNLS::validateGUIParameters()
 {
     bool bValid = true;
     onGuiThread([this, &bValid]() {
-        for (auto it = m_mapParameters.begin(); it != m_mapParameters.end(); ++it) {
-            if (!it.value().validate()) {
-                postLogEntry(it.value().m_strLabel + QStringLiteral("range:  ") + it.value().m_strRange, 3);
-                bValid = false;
-                return;
-            }
-        }
+        QString strFailure;
+        bValid = TomoSolver::validateParameters(m_mapParameters, &strFailure);
+        if (!bValid)
+            postLogEntry(strFailure, 3);
     });
     return bValid;
 }
@@ -209,52 +145,23 @@ void QTOMNNLS::updateCheckedValue(int nState)
 
 void QTOMNNLS::updateParameterValue()
 {
-    auto* pCombo = qobject_cast<QComboBox*>(sender());
-    if (!pCombo)
-        return;
-    for (auto it = m_mapParameters.begin(); it != m_mapParameters.end(); ++it) {
-        if (it.value().m_pWidget != pCombo || !it.key().contains(QLatin1String("DataRange")))
-            continue;
-        auto angle = m_mapParameters.find(QStringLiteral("AngleLimit"));
-        if (angle == m_mapParameters.end() || !angle.value().m_pWidget)
-            continue;
-        if (auto* pEdit = qobject_cast<QLineEdit*>(angle.value().m_pWidget))
-            pEdit->setText(pCombo->currentText().toLower().contains(QLatin1String("top view")) ? QStringLiteral("70")
-                                                                                              : QStringLiteral("60"));
-    }
+    TomoSolver::applyDataRangeRule(m_mapParameters, sender());
 }
 
 void QTOMNNLS::setSideViewsEnabled(bool bEnabled)
 {
-    for (auto it = m_mapParameters.begin(); it != m_mapParameters.end(); ++it) {
-        if (!it.key().contains(QLatin1String("DataRange")) || !it.value().m_pWidget)
-            continue;
-        if (auto* pCombo = qobject_cast<QComboBox*>(it.value().m_pWidget))
-            pCombo->setCurrentIndex(bEnabled ? 0 : 1);
-    }
-    auto angle = m_mapParameters.find(QStringLiteral("AngleLimit"));
-    if (angle != m_mapParameters.end() && angle.value().m_pWidget)
-        if (auto* pEdit = qobject_cast<QLineEdit*>(angle.value().m_pWidget))
-            pEdit->setText(bEnabled ? QStringLiteral("60") : QStringLiteral("70"));
+    TomoSolver::selectDataRange(m_mapParameters, bEnabled, true);
 }
 
 QString QTOMNNLS::getGUIParameterValue(const QString& strName) const
 {
-    const auto it = m_mapParameters.constFind(strName);
-    if (it == m_mapParameters.constEnd()) {
-        postLogEntry(QStringLiteral("QTOMNNLS: Unable to find parameter %1 !").arg(strName), 3);
-        return QString();
-    }
-    return it.value().m_strValue;
+    return TomoSolver::parameterValue(m_mapParameters, strName, QStringLiteral("QTOMNNLS"));
 }
 
 bool QTOMNNLS::setupGUIParamsters()
 {
     if (m_pReconInfo) {
-        const float n = m_pReconInfo->m_fIndexOfRefraction;
-        const float fPhi = float(qromb2p(Recon3DInfo::rphi_integrand, 0.0, double(float(M_PI / 2)), n));
-        const float fJ = float(qromb2p(Recon3DInfo::rj_integrand, 0.0, double(float(M_PI / 2)), n));
-        m_pReconInfo->m_fReflectionCoef = (fPhi + fJ) / (2.0f - fPhi + fJ);
+        m_pReconInfo->m_fReflectionCoef = TomoSolver::effectiveReflectionCoefficient(m_pReconInfo->m_fIndexOfRefraction);
     }
     return validateGUIParameters();
 }
@@ -285,7 +192,7 @@ ESTATUS QTOMNNLS::reconstruct(std::vector<std::vector<float>>& measured, std::ve
     VTNT::Stopwatch oWatch;
     oWatch.start();
     freeMemory();
-    m_bStop.store(false);
+    clearStopRequest();
     m_bRunning.store(true);
     struct RunningGuard {
         std::atomic<bool>& flag;
@@ -354,7 +261,7 @@ ESTATUS QTOMNNLS::reconstruct(std::vector<std::vector<float>>& measured, std::ve
                 : 0;
             oCore.setNNLSSolverMethod(nSolver);
             oCore.setLCurveMethod(nLCurve != 0);
-            oCore.setStopFlag(&m_bStop);
+            oCore.setStopFlag(stopFlag());
             bRun = oCore.run_Reconstruction(pWindow);
             oCore.getSourceVolume(m_oResultGrid);
             m_fChi2 = oCore.getChi2();
@@ -388,14 +295,7 @@ void QTOMNNLS::getResultsOutput(QStringList& lstNames, QStringList& lstValues)
               << QString::asprintf("%d", int(m_oResultGrid.getNumberSource())) << QString::asprintf("%.2e", double(m_fChi2))
               << QString::asprintf("%.2f", double(m_pReconInfo ? m_pReconInfo->m_fIndexOfRefraction : 0.0f))
               << QString::asprintf("%.2e", double(m_fDampReduction)) << QString::asprintf("%d", m_nReserved);
-    for (auto it = m_mapParameters.cbegin(); it != m_mapParameters.cend(); ++it) {
-        const ReconGUIParameter& p = it.value();
-        if (p.m_strLabel.contains(QLatin1String("# of samples")) || p.m_bFlag)
-            continue;
-        lstNames << p.m_strLabel;
-        auto* pCombo = p.m_nWidgetKind == ReconGUIParameter::ComboBox ? qobject_cast<QComboBox*>(p.m_pWidget) : nullptr;
-        lstValues << (pCombo ? pCombo->currentText() : p.m_strValue);
-    }
+    TomoSolver::appendParameterRows(m_mapParameters, lstNames, lstValues);
     lstNames << QStringLiteral("TransmissionNormalized");
     lstValues << (m_oSelectedSeqInfo.m_iUnit == 3 ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
 }
@@ -404,69 +304,36 @@ void QTOMNNLS::saveAnalysisParamsToXML(CPLXMLWriter* pWriter, const QString& str
 {
     if (!pWriter)
         return;
-    AttrMap oAttributes;
-    oAttributes.insert(QStringLiteral("Index.Of.Refraction"),
-                       QStringLiteral("%1").arg(double(m_pReconInfo ? m_pReconInfo->m_fIndexOfRefraction : 0.0f)));
-    oAttributes.insert(QStringLiteral("Median.Filter.Size"), m_oSelectedSeqInfo.m_bMedianFilter ? QStringLiteral("1") : QStringLiteral("0"));
-    oAttributes.insert(QStringLiteral("Data.Type"), QString::number(m_oSelectedSeqInfo.m_iUnit));
-    for (auto it = m_mapParameters.cbegin(); it != m_mapParameters.cend(); ++it)
-        if (!it.value().m_bFlag)
-            oAttributes.insert(it.key(), it.value().m_strValue);
-    pWriter->writeAtomTag(strTag, oAttributes);
+    TomoSolver::saveParameterElement(pWriter, strTag, TomoSolver::luminescenceAttributes(*m_pReconInfo, m_oSelectedSeqInfo),
+                                     m_mapParameters);
 }
 
 bool QTOMNNLS::readAnalysisParamsFromXML(CPLXMLReader* pReader, const QString& strType)
 {
     if (!pReader)
         return false;
-    const QString strData = QStringLiteral("HX3.0.") + strType + QStringLiteral(".Data");
-    const QString strParams = QStringLiteral("HX3.0.") + strType + QStringLiteral(".Parameters");
-    const QString strInput = QStringLiteral("HX3.0.") + strType + QStringLiteral(".Input.Parameters");
-    const QDomElement oRoot = pReader->getRootElement();
-    QDomElement oData;
-    QDomElement oChild = pReader->getFirstChild(oRoot);
-    for (int i = 0, n = pReader->getChildElementCount(oRoot); i < n && !oChild.isNull(); ++i) {
-        if (oChild.tagName().compare(strData, Qt::CaseInsensitive) == 0) {
-            oData = oChild;
-            break;
+    bool bRead = false;
+    onGuiThread([&]() {
+        bRead = TomoSolver::readParameterElement(pReader, strType, m_mapParameters);
+        if (!bRead)
+            return;
+        // A stored text that this table would refuse (an "NRefine" beyond the three passes the
+        // core has tables for, a word where a number belongs) keeps the default instead.
+        for (auto it = m_mapParameters.begin(); it != m_mapParameters.end(); ++it) {
+            ReconGUIParameter& p = it.value();
+            const QTOMParameterRow* pRow = defaultRow(it.key());
+            if (!pRow)
+                continue;
+            bool bValid = true;
+            if (p.m_nWidgetKind == ReconGUIParameter::LineEdit)
+                bValid = qtomParameterTextValid(p.m_strValue, p.m_nValueType, p.m_strRange);
+            else if (p.m_nWidgetKind == ReconGUIParameter::ComboBox)
+                bValid = p.m_strValue.toInt() >= 0 && p.m_strValue.toInt() < TomoSolver::comboItems(p.m_strRange).size();
+            if (!bValid) {
+                p.m_strValue = QString::fromLatin1(pRow->value);
+                TomoSolver::showValue(p);
+            }
         }
-        oChild = pReader->getNextSiblingElement(oChild);
-    }
-    if (oData.isNull())
-        return false;
-    QDomElement oEntry = pReader->getFirstChild(oData);
-    for (int i = 0, n = pReader->getChildElementCount(oData); i < n && !oEntry.isNull(); ++i) {
-        if (oEntry.tagName().compare(strParams, Qt::CaseInsensitive) == 0) {
-            const QDomElement oInput = pReader->getFirstChild(oEntry);
-            if (oInput.tagName().compare(strInput, Qt::CaseInsensitive) != 0)
-                return false;
-            onGuiThread([&]() {
-                for (auto it = m_mapParameters.begin(); it != m_mapParameters.end(); ++it) {
-                    QString strValue = pReader->getAttributeValue(oInput, it.key());
-                    if (strValue.isEmpty())
-                        continue;
-                    ReconGUIParameter& p = it.value();
-                    // A stored text that this table would refuse keeps the default instead.
-                    if (p.m_nWidgetKind == ReconGUIParameter::LineEdit
-                        && !qtomParameterTextValid(strValue, p.m_nValueType, p.m_strRange)) {
-                        const QTOMParameterRow* pRow = defaultRow(it.key());
-                        strValue = pRow ? QString::fromLatin1(pRow->value) : p.m_strValue;
-                    } else if (p.m_nWidgetKind == ReconGUIParameter::ComboBox) {
-                        const int nIndex = strValue.toInt();
-                        if (nIndex < 0 || nIndex >= comboItems(p.m_strRange).size())
-                            continue;
-                    }
-                    p.m_strValue = strValue;
-                    if (auto* pEdit = qobject_cast<QLineEdit*>(p.m_pWidget))
-                        pEdit->setText(strValue.trimmed());
-                    else if (auto* pBox = qobject_cast<QCheckBox*>(p.m_pWidget))
-                        pBox->setChecked(strValue.toInt() > 0);
-                    else if (auto* pCombo = qobject_cast<QComboBox*>(p.m_pWidget))
-                        pCombo->setCurrentIndex(strValue.toInt());
-                }
-            });
-        }
-        oEntry = pReader->getNextSiblingElement(oEntry);
-    }
-    return true;
+    });
+    return bRead;
 }

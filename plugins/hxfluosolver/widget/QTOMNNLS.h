@@ -58,8 +58,6 @@ public:
     bool convertRadianceToCounts(std::vector<std::vector<float>> radiance, std::vector<std::vector<float>>& counts);
     static void clearLayout(QLayout* pLayout, bool bDeleteWidgets);
 
-    /// Asks a running reconstruction to stop at its next check.
-    void requestStop() { m_bStop.store(true); }
     bool isRunning() const { return m_bRunning.load(); }
 
     Ui_BTOMARTParams m_oUi;
@@ -94,7 +92,6 @@ private:
     void onGuiThread(F f);
     void buildParameters();
 
-    std::atomic<bool> m_bStop{false};
     std::atomic<bool> m_bRunning{false};
     float m_fReducedChi2 = 0.0f;
     float m_fDampReductionResult = 0.0f;

@@ -1,30 +1,29 @@
 #include "QTOMNNLS.h"
 
-#include "sampling/QTOMSampling.h"
+#include <algorithm>
 
+#include "tomosolver/TomoSampling.h"
+
+#include "hxreconmath/sampling/Sampling.h"
 #include "hxtoolkit/log/CHXSLog.h"
 
 bool QTOMNNLS::getSamples(std::vector<std::vector<float>>& densities, bool bSameCount)
 {
     const int nMethod = getGUIParameterValue(QStringLiteral("SamplingMethod")).toInt();
-    QTOMSampler oSampler(1);
+    VTNT::setSeed(1);
     const size_t nImages = densities.size();
     for (auto& lst : m_vSampledVertices)
         lst.clear();
     m_vSampledVertices.resize(nImages);
     m_vSampleCounts.assign(nImages, 0);
-    std::vector<std::vector<int>> selections(nImages);
+    std::vector<std::vector<TomoSolver::SampleCandidate>> chosen(nImages);
     int nRequested = getGUIParameterValue(QStringLiteral("NumSamples")).toInt();
     if (nRequested == 0) {
         postLogEntry(QStringLiteral("QTOMNNLS: # of samples is not set. Use the system default 400!"), 2);
         nRequested = 400;
     }
-    std::vector<IA3D::mesh::_Point> positions(m_oIAMesh.points.begin(), m_oIAMesh.points.end());
     for (size_t i = 0; i < nImages; ++i) {
-        std::vector<std::pair<int, float>> pool;
-        for (size_t j = 0; j < m_oIAMesh.points.size() && j < densities[i].size(); ++j)
-            if (densities[i][j] > 0.0f)
-                pool.emplace_back(int(j), densities[i][j]);
+        std::vector<TomoSolver::SampleCandidate> pool = TomoSolver::candidatesFrom(densities[i], m_oIAMesh.points.size());
         if (pool.empty()) {
             postLogEntry(QStringLiteral("QTOMNNLS: There is no mapped photon density on the surface mesh"), 3);
             return false;
@@ -35,17 +34,22 @@ bool QTOMNNLS::getSamples(std::vector<std::vector<float>>& densities, bool bSame
             postLogEntry(QStringLiteral("QTOMNNLS: Not enough samples!"), 3);
             return false;
         }
-        selections[i] = qtomSelectSamples(pool, n, nMethod, positions, oSampler);
+        if (nMethod == 3) {
+            // The stride's picks are stored from the weakest to the strongest.
+            chosen[i] = TomoSolver::strideSelection(pool, n);
+            std::reverse(chosen[i].begin(), chosen[i].end());
+        } else if (nMethod == 2) {
+            chosen[i] = TomoSolver::geometricSelection(pool, m_oIAMesh, n);
+        } else {
+            chosen[i] = TomoSolver::atPositions(pool, TomoSolver::weightedPositions(pool, n, nMethod == 1));
+        }
     }
-    int nLargest = 0;
-    for (int n : m_vSampleCounts)
-        nLargest = std::max(nLargest, n);
     for (size_t i = 0; i < nImages; ++i) {
-        const int m = bSameCount ? nLargest : m_vSampleCounts[i];
-        const std::vector<int>& sel = selections[i];
+        const int m = TomoSolver::sampleCount(m_vSampleCounts, i, bSameCount);
+        const auto& sel = chosen[i];
         m_vSampledVertices[i].resize(size_t(m));
         for (int k = 0; k < m && !sel.empty(); ++k) {
-            const int v = sel[size_t(k) % sel.size()];
+            const int v = sel[size_t(k) % sel.size()].vertex;
             SampledVertices& s = m_vSampledVertices[i][size_t(k)];
             s.m_nVertexIndex = v;
             s.m_dPhotonDensity = densities[i][size_t(v)];
