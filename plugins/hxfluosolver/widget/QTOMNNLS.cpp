@@ -3,7 +3,6 @@
 #include "QTOMNNLSParameters.h"
 #include "core/QTOM_Core_NNLS.h"
 
-#include "hxcore/numeric/vtnt_stopwatch.h"
 #include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxformats/xml/PLXMLReader.h"
@@ -24,6 +23,7 @@
 #include <QThread>
 
 #include <cmath>
+#include <ctime>
 
 namespace {
 
@@ -189,8 +189,7 @@ void QTOMNNLS::keyPressEvent(QKeyEvent* pEvent)
 ESTATUS QTOMNNLS::reconstruct(std::vector<std::vector<float>>& measured, std::vector<std::vector<float>>& weights,
                               CHXSSequenceWindow* pWindow)
 {
-    VTNT::Stopwatch oWatch;
-    oWatch.start();
+    const clock_t tStart = clock();
     freeMemory();
     clearStopRequest();
     m_bRunning.store(true);
@@ -207,15 +206,9 @@ ESTATUS QTOMNNLS::reconstruct(std::vector<std::vector<float>>& measured, std::ve
         }
     } oEnable{this};
 
-    QMetaObject::Connection oOpacity;
-    if (pWindow) {
-        onGuiThread([pWindow]() {
-            if (C3DVolume* pVolume = pWindow->get3DVolume())
-                pVolume->clear();
-        });
-        oOpacity = connect(this, &ReconstructionBase::_changeOpacity, pWindow, &CHXSChildWindow::onValueChange3DOpacity);
+    QMetaObject::Connection oOpacity = TomoSolver::prepareWindow(this, pWindow);
+    if (pWindow)
         update3Dview();
-    }
     struct OpacityGuard {
         QMetaObject::Connection& c;
         ~OpacityGuard()
@@ -229,26 +222,14 @@ ESTATUS QTOMNNLS::reconstruct(std::vector<std::vector<float>>& measured, std::ve
     if (measured.empty()) {
         eStatus = ESTATUS(48);
     } else {
-        bool bSampled = false;
-        try {
-            bSampled = getSamples(measured, getGUIParameterValue(QStringLiteral("ReuseSamples")).toInt() != 0);
-        } catch (int nCode) {
-            postLogEntry(QStringLiteral("Sampling error... %1").arg(nCode == -100 ? QStringLiteral("Memory allocation failed")
-                                                                                : QString::number(nCode)),
-                         3);
-            return ESTATUS(nCode == -100 ? 34 : 48);
-        } catch (...) {
-            return ESTATUS(48);
-        }
-        if (!bSampled) {
-            postLogEntry(QStringLiteral("Sampling error... There may not be enough samples on the measurement! Please adjust "
-                                        "image selection, minRadiance or # of samples."),
-                         3);
-            return ESTATUS(48);
-        }
-        m_vSimulatedPhotonDensity.clear();
-        for (const auto& row : m_vMeasuredPhotonDensity)
-            m_vSimulatedPhotonDensity.emplace_back(row.size(), 0.0f);
+        const bool bReuse = getGUIParameterValue(QStringLiteral("ReuseSamples")).toInt() != 0;
+        const ESTATUS eSampled = TomoSolver::guardedSampling(
+            [&]() { return getSamples(measured, bReuse); },
+            QStringLiteral("Sampling error... There may not be enough samples on the measurement! Please adjust image "
+                           "selection, minRadiance or # of samples."));
+        if (eSampled != ESTATUS(0))
+            return eSampled;
+        TomoSolver::prepareSimulated(m_vSimulatedPhotonDensity, m_vMeasuredPhotonDensity, m_vMeasuredPhotonDensity);
         bool bRun = false;
         try {
             QTOM_Core_NNLS oCore(*m_pReconInfo, m_vSimulatedPhotonDensity, m_vMeasuredPhotonDensity, weights,
@@ -274,15 +255,12 @@ ESTATUS QTOMNNLS::reconstruct(std::vector<std::vector<float>>& measured, std::ve
             eStatus = ESTATUS(34);
         }
         if (eStatus == ESTATUS(0)) {
-            for (size_t i = 0; i < m_vSimulatedPhotonDensity.size() && i < m_vMeasuredPhotonDensity.size(); ++i)
-                for (size_t j = 0; j < m_vSimulatedPhotonDensity[i].size() && j < m_vMeasuredPhotonDensity[i].size(); ++j)
-                    if (m_vMeasuredPhotonDensity[i][j] <= 0.0f)
-                        m_vSimulatedPhotonDensity[i][j] = 0.0f;
+            TomoSolver::zeroUnmeasured(m_vSimulatedPhotonDensity, m_vMeasuredPhotonDensity);
             if (!bRun)
                 eStatus = ESTATUS(47);
         }
     }
-    postLogEntry(QStringLiteral("total run time %1").arg(oWatch.read()), 1);
+    TomoSolver::logRunTime(tStart);
     return eStatus;
 }
 
