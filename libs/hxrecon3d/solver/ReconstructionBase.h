@@ -23,6 +23,7 @@
 #include <QList>
 #include <QMap>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -75,6 +76,14 @@ public:
     /// Fills the iso-surface code's two shared 3 × 3 × 3 kernels.
     void initKernalVoxel();
 
+    /// Asks a running reconstruction to end early; any thread may call it. The solvers check it
+    /// between their passes and sweeps and end the run as failed; a new run clears it first.
+    void requestStop() { m_bStopRequested.store(true); }
+    void clearStopRequest() { m_bStopRequested.store(false); }
+    bool isStopRequested() const { return m_bStopRequested.load(); }
+    /// The flag itself, for numeric code that checks it without knowing the widget.
+    const std::atomic<bool>* stopFlag() const { return &m_bStopRequested; }
+
 signals:
     void _update3Dview();
     void _changeOpacity(int level);
@@ -101,4 +110,7 @@ public:
     float m_fDampReduction = 100.0f;
     int32_t m_nReserved = 0;
     QString m_strMethodName;
+
+private:
+    std::atomic<bool> m_bStopRequested{false};
 };

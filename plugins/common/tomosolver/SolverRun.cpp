@@ -1,0 +1,86 @@
+#include "tomosolver/SolverRun.h"
+
+#include "hxcore/scene3d/C3DVolume.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxrecon3d/solver/ReconstructionBase.h"
+#include "hxtoolkit/log/CHXSLog.h"
+
+#include <QThread>
+
+namespace TomoSolver {
+
+QMetaObject::Connection prepareWindow(ReconstructionBase* widget, CHXSSequenceWindow* window)
+{
+    QMetaObject::Connection connection;
+    if (!window || !widget)
+        return connection;
+    const auto step = [widget, window, &connection] {
+        if (C3DVolume* volume = window->get3DVolume())
+            volume->clear();
+        connection = QObject::connect(widget, SIGNAL(_changeOpacity(int)), window, SLOT(onValueChange3DOpacity(int)));
+    };
+    if (QThread::currentThread() == window->thread())
+        step();
+    else
+        QMetaObject::invokeMethod(window, step, Qt::BlockingQueuedConnection);
+    return connection;
+}
+
+void logRunTime(clock_t started)
+{
+    postLogEntry(QStringLiteral("total run time %1").arg(double(clock() - started) / CLOCKS_PER_SEC, 0, 'g', 6), 1);
+}
+
+ESTATUS guardedSampling(const std::function<bool()>& sample, const QString& failed)
+{
+    try {
+        if (sample())
+            return HXS_NO_PROBLEM;
+    } catch (int code) {
+        if (code == -100) {
+            postLogEntry(QStringLiteral("Memory allocation failed"), 3);
+            return HXS_OUT_OF_MEMORY;
+        }
+        return HXS_INVALID_INPUT;
+    } catch (...) {
+        return HXS_INVALID_INPUT;
+    }
+    postLogEntry(failed, 3);
+    return HXS_INVALID_INPUT;
+}
+
+AttrMap luminescenceAttributes(const Recon3DInfo& info, const SelectedSeqInfo& seq)
+{
+    AttrMap fixed;
+    fixed.insert(QStringLiteral("Index.Of.Refraction"), QString::number(double(info.m_fIndexOfRefraction), 'g', 6));
+    fixed.insert(QStringLiteral("Median.Filter.Size"), seq.m_bMedianFilter ? QStringLiteral("1") : QStringLiteral("0"));
+    fixed.insert(QStringLiteral("Data.Type"), QString::number(seq.m_iUnit));
+    return fixed;
+}
+
+std::vector<int> sampleCounts(const std::vector<std::vector<SampledVertices>>& samples)
+{
+    std::vector<int> counts;
+    counts.reserve(samples.size());
+    for (const auto& image : samples)
+        counts.push_back(int(image.size()));
+    return counts;
+}
+
+void prepareSimulated(std::vector<std::vector<float>>& simulated, const std::vector<std::vector<float>>& measured,
+                      const std::vector<std::vector<float>>& mapped)
+{
+    simulated.assign(measured.size(), {});
+    for (size_t i = 0; i < measured.size(); ++i)
+        simulated[i].assign(i < mapped.size() ? mapped[i].size() : measured[i].size(), 0.0f);
+}
+
+void zeroUnmeasured(std::vector<std::vector<float>>& simulated, const std::vector<std::vector<float>>& measured)
+{
+    for (size_t i = 0; i < simulated.size(); ++i)
+        for (size_t j = 0; j < simulated[i].size(); ++j)
+            if (!(i < measured.size() && j < measured[i].size() && measured[i][j] > 0.0f))
+                simulated[i][j] = 0.0f;
+}
+
+} // namespace TomoSolver

@@ -1,0 +1,33 @@
+#pragma once
+/// \brief Root object of the luminescence ART solver plug-in: offers the "ART" method to the
+/// luminescence palette and creates its parameter widget.
+///
+/// The widget is created once, with the root object; the palette re-parents it. A widget that no
+/// palette took goes with the root object. Unlike the NNLS method, the palette may hide this one.
+
+#include "hxrecon3d/plugin/AnalysisAlgorithmPluginBase.h"
+
+#include <QPointer>
+
+class BTOMART;
+
+class BTOMARTPlugin : public AnalysisAlgorithmPluginBase {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID "okx.helvix.btomart")
+    Q_INTERFACES(AnalysisAlgorithmPluginBase)
+public:
+    BTOMARTPlugin();
+    ~BTOMARTPlugin() override;
+
+    void init() override;
+    QString getMethodName() override;
+    QString getPaletteModuleName() override;
+    bool defaultVisibilityForPluggin() override;
+    void setDefaultVisibilityforPlugin(bool bVisible) override;
+    bool defaultPluginMethod() override;
+    ReconstructionBase* getAnalysisPointer() override;
+
+private:
+    QPointer<BTOMART> m_pWidget;
+    bool m_bDefaultVisibility = true;
+};

@@ -1,0 +1,31 @@
+#pragma once
+/// \brief Root object of the luminescence NNLS solver plug-in: offers the "NNLS" method to the
+/// luminescence palette and creates its parameter widget.
+///
+/// The widget is created once, when the root object is; the palette re-parents it into its
+/// method pages. A widget that no palette took (the palette refused the plug-in) goes with the
+/// root object.
+
+#include "hxrecon3d/plugin/AnalysisAlgorithmPluginBase.h"
+
+#include <QPointer>
+
+class BTOMNNLS;
+
+class BTOMNNLSPlugin : public AnalysisAlgorithmPluginBase {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID "okx.helvix.btomnnls")
+    Q_INTERFACES(AnalysisAlgorithmPluginBase)
+public:
+    BTOMNNLSPlugin();
+    ~BTOMNNLSPlugin() override;
+
+    void init() override;
+    QString getMethodName() override;
+    QString getPaletteModuleName() override;
+    bool defaultPluginMethod() override;
+    ReconstructionBase* getAnalysisPointer() override;
+
+private:
+    QPointer<BTOMNNLS> m_pWidget;
+};
