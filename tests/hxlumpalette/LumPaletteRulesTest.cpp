@@ -83,3 +83,50 @@ TEST(LumBatch, Folders_SequenceFoldersOfAParent)
     EXPECT_EQ(LumPalette::batchSequenceFolders(entries), (QStringList{"A_SEQ", "b_seq"}));
     EXPECT_EQ(LumPalette::batchSequenceFolders({"z_SEQ", "B_SEQ", "a_seq"}), (QStringList{"a_seq", "B_SEQ", "z_SEQ"}));
 }
+
+TEST(LumEntries, IndexOfRefraction_AcceptedRange)
+{
+    for (const char* ok : {"1", "1.4", "2", "2.000005"})
+        EXPECT_TRUE(LumPalette::isIndexOfRefractionAcceptable(QString::fromLatin1(ok))) << ok;
+    for (const char* bad : {"0.99999", "2.00001", "2.0001", "abc", ""})
+        EXPECT_FALSE(LumPalette::isIndexOfRefractionAcceptable(QString::fromLatin1(bad))) << bad;
+}
+
+TEST(LumEntries, RangedCells_AcceptedFormattedOthersMarked)
+{
+    struct Case { const char* text; double limit; bool ok; const char* cell; };
+    const Case radiance[] = {{"5", 1.2e4, true, "5.00e+00"},   {"0.5", 1.2e4, false, "0.5???"},
+                             {"0.5???", 1.2e4, false, "0.5???"}, {"7", 1.2e4, true, "7.00e+00"},
+                             {"abc", 1.2e4, false, "abc???"},   {"2e5", 1.2e4, false, "2e5???"}};
+    for (const Case& c : radiance) {
+        const LumPalette::RangedEntry e = LumPalette::minRadianceEntry(QString::fromLatin1(c.text), c.limit);
+        EXPECT_EQ(e.accepted, c.ok) << c.text;
+        EXPECT_EQ(e.cell, QString::fromLatin1(c.cell)) << c.text;
+        if (!c.ok) {
+            EXPECT_TRUE(e.hint.endsWith(QStringLiteral("1.20e+04"))) << e.hint.toStdString();
+        } else {
+            EXPECT_TRUE(e.hint.isEmpty());
+        }
+    }
+    const LumPalette::RangedEntry range = LumPalette::dynamicRangeEntry(QStringLiteral("12.34"), 3000.0);
+    EXPECT_TRUE(range.accepted);
+    EXPECT_EQ(range.cell, QStringLiteral("12.3"));
+    const LumPalette::RangedEntry high = LumPalette::dynamicRangeEntry(QStringLiteral("4000"), 3000.0);
+    EXPECT_EQ(high.cell, QStringLiteral("4000???"));
+    EXPECT_EQ(high.hint, QStringLiteral("Invalid dynamic range value entered - should be between 1.0 - 3000.0"));
+}
+
+TEST(LumFilterBand, Parse_CommaSeparatedInTheCLocale)
+{
+    struct Case { const char* text; int read; float v[3]; };
+    const Case cases[] = {{"580, 20, 0.9", 3, {580, 20, 0.9f}}, {"600,20,1", 3, {600, 20, 1}},
+                          {" 620 ,20,1", 1, {620, -1, -1}},     {"5.8e2, 2e1, .5", 3, {580, 20, 0.5f}},
+                          {"580; 20; 1", 1, {580, -1, -1}},     {"abc", 0, {-1, -1, -1}},
+                          {"640, 20", 2, {640, 20, -1}}};
+    for (const Case& c : cases) {
+        float v[3] = {-1, -1, -1};
+        EXPECT_EQ(LumPalette::parseFilterBand(QString::fromLatin1(c.text), v), c.read) << c.text;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_FLOAT_EQ(v[k], c.v[k]) << c.text << " " << k;
+    }
+}

@@ -1,5 +1,6 @@
 #include "rules/LumPaletteRules.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -91,6 +92,73 @@ QStringList batchSequenceFolders(const QStringList& entries)
     std::sort(folders.begin(), folders.end(),
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     return folders;
+}
+
+bool isIndexOfRefractionAcceptable(const QString& text)
+{
+    const float v = text.toFloat();
+    const float below = v - 1.0f;
+    const float above = v - 2.0f;
+    return !(double(below) < 0.0) && !(double(above) > 1e-5);
+}
+
+namespace {
+
+RangedEntry rangedEntry(const QString& text, double limit, char format, int precision, const QString& hint)
+{
+    RangedEntry entry;
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (ok && value >= 1.0 && value <= limit) {
+        entry.accepted = true;
+        entry.cell = QString::number(value, format, precision);
+        return entry;
+    }
+    const int mark = text.indexOf(QLatin1Char('?'));
+    entry.cell = (mark < 0 ? text : text.left(mark)) + QStringLiteral("???");
+    entry.hint = hint + QString::number(limit, format, precision);
+    return entry;
+}
+
+} // namespace
+
+int parseFilterBand(const QString& text, float values[3])
+{
+    // Like scanf: leading blanks before each number, a comma and blanks between them.
+    static const QRegularExpression number(QStringLiteral("^\\s*([-+]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][-+]?\\d+)?)"));
+    const QLocale c = QLocale::c();
+    int read = 0;
+    int position = 0;
+    for (int k = 0; k < 3; ++k) {
+        const QRegularExpressionMatch m = number.match(text.mid(position));
+        if (!m.hasMatch())
+            break;
+        bool ok = false;
+        const float v = c.toFloat(m.captured(1), &ok);
+        if (!ok)
+            break;
+        values[k] = v;
+        ++read;
+        position += m.capturedEnd(0);
+        if (k < 2) {
+            if (position >= text.size() || text.at(position) != QLatin1Char(','))
+                break;
+            ++position;
+        }
+    }
+    return read;
+}
+
+RangedEntry minRadianceEntry(const QString& text, double limit)
+{
+    return rangedEntry(text, limit, 'e', 2,
+                       QStringLiteral("Invalid minimal radiance value entered - should be between 1.0 - "));
+}
+
+RangedEntry dynamicRangeEntry(const QString& text, double limit)
+{
+    return rangedEntry(text, limit, 'f', 1,
+                       QStringLiteral("Invalid dynamic range value entered - should be between 1.0 - "));
 }
 
 } // namespace LumPalette

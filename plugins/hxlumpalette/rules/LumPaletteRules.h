@@ -43,4 +43,26 @@ bool isNotSuggested(double min, double max, const std::vector<double>& histogram
 /// without regard to case, sorted by name ignoring case.
 QStringList batchSequenceFolders(const QStringList& entries);
 
+/// Whether the index of refraction typed as \a text is used: v − 1 ≥ 0 and v − 2 ≤ 1e-5, both
+/// differences in single precision (an unreadable text reads as 0).
+bool isIndexOfRefractionAcceptable(const QString& text);
+
+/// An edited list cell holding a number between 1 and a limit.
+struct RangedEntry {
+    bool accepted = false;
+    QString cell; ///< the cell's new text
+    QString hint; ///< the status hint (empty when accepted)
+};
+
+/// A minimum radiance: accepted numbers in [1, limit] are written "%.2e"; anything else keeps the
+/// typed text up to its first "?" followed by "???", with the hint naming the limit ("%.2e").
+RangedEntry minRadianceEntry(const QString& text, double limit);
+
+/// A dynamic range: as the minimum radiance, written and named with one decimal.
+RangedEntry dynamicRangeEntry(const QString& text, double limit);
+
+/// Reads a filter band "centre, bandwidth, transmission" as the pattern "%f, %f, %f" in the C
+/// locale: the values read in order go to \a values (the others stay); gives how many were read.
+int parseFilterBand(const QString& text, float values[3]);
+
 } // namespace LumPalette
