@@ -1,0 +1,377 @@
+#include "QTOM_Core_NNLS.h"
+
+#include "QTOMNNLSRules.h"
+
+#include "hxcore/numeric/vtnt_stopwatch.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/view3d/C3DScene.h"
+#include "hxmeshvolume/grid/fVolumeGrid.h"
+#include "hxmeshvolume/interp/VolumeInterp.h"
+#include "hxrecon3d/model/GreenFunctionCalculation.h"
+#include "hxrecon3d/model/MathFunctionLibrary.h"
+#include "hxreconmath/volcorr/VolumeCorrelation.h"
+#include "hxtoolkit/log/CHXSLog.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+namespace {
+
+void info(const QString& strText)
+{
+    postLogEntry(strText, 1);
+}
+
+void error(const QString& strText)
+{
+    postLogEntry(strText, 3);
+}
+
+/// The window's scene, asked for on the window's thread.
+C3DScene* sceneOf(CHXSSequenceWindow* pWindow)
+{
+    if (!pWindow)
+        return nullptr;
+    if (QThread::currentThread() == pWindow->thread())
+        return pWindow->get3DScene();
+    C3DScene* pScene = nullptr;
+    QMetaObject::invokeMethod(
+        pWindow, [&pScene, pWindow]() { pScene = pWindow->get3DScene(); }, Qt::BlockingQueuedConnection);
+    return pScene;
+}
+
+/// Cuts a vector to the kept row indices.
+VTNT::Vector<float> cut(const VTNT::Vector<float>& v, const VTNT::Vector<long>& keep)
+{
+    VTNT::Vector<float> out(keep.dim(), 0.0f);
+    for (int i = 0; i < keep.dim(); ++i)
+        if (keep[i] >= 0 && keep[i] < v.dim())
+            out[i] = v[int(keep[i])];
+    return out;
+}
+
+} // namespace
+
+QTOM_Core_NNLS::QTOM_Core_NNLS(Recon3DInfo& info, std::vector<std::vector<float>>& simulated,
+                               std::vector<std::vector<float>>& measured, std::vector<std::vector<float>>& weights,
+                               QMap<QString, ReconGUIParameter>* pParams,
+                               std::vector<std::vector<SampledVertices>>& samples, bool& bApplyWeight)
+    : Micro_ART(info, simulated, measured, weights, samples, bApplyWeight)
+    , m_pParams(pParams)
+    , m_bApplyWeight(bApplyWeight)
+{
+}
+
+QTOM_Core_NNLS::~QTOM_Core_NNLS() = default;
+
+QString QTOM_Core_NNLS::getParameterValue(const QString& strName) const
+{
+    if (m_pParams && m_pParams->contains(strName))
+        return m_pParams->value(strName).m_strValue;
+    error(QStringLiteral("QTOMART: Unable to find parameter %1 !").arg(strName));
+    return QString();
+}
+
+bool QTOM_Core_NNLS::stopRequested()
+{
+    if (m_pStop && m_pStop->load())
+        m_bStopped = true;
+    return m_bStopped;
+}
+
+bool QTOM_Core_NNLS::run_Reconstruction(CHXSSequenceWindow* pWindow)
+{
+    VTNT::Stopwatch oWatch;
+    oWatch.start();
+    m_pWindow = pWindow;
+    m_nSolves = 0;
+    m_bStopped = false;
+    QMetaObject::Connection oScene;
+    if (C3DScene* pScene = sceneOf(pWindow))
+        oScene = connect(this, &Micro_ART::_update3Dview, pScene, &C3DScene::refresh);
+    auto disconnectScene = [&oScene]() {
+        if (oScene)
+            QObject::disconnect(oScene);
+    };
+
+    const double tVoxelSize = getParameterValue(QStringLiteral("StartVsize")).toDouble();
+    oWatch.start();
+
+    // The margin of the inside test: one transport length of the most scattering band.
+    float fMinMusp = FLT_MAX;
+    for (const WavelengthParams& p : m_pReconInfo->m_mapWavelengths)
+        fMinMusp = std::min(fMinMusp, p.m_fMusp);
+    auto* pInfo = dynamic_cast<Recon3DInfoQTOM*>(m_pReconInfo);
+    if (!pInfo) {
+        error(QStringLiteral("Sequence Data is not for QTOM reconstruction"));
+        disconnectScene();
+        return false;
+    }
+    for (const WavelengthParams& p : pInfo->m_mapExcitation)
+        fMinMusp = std::min(fMinMusp, p.m_fMusp);
+    const float fMargin = 1.0f / fMinMusp;
+
+    std::vector<IA3D::mesh::_Point> positions;
+    for (const QTOMImageInfo& oImage : pInfo->m_vecImages)
+        for (const TransilluminationPositionParams& p : oImage.m_listSources)
+            positions.emplace_back(p.m_dX, p.m_dY, p.m_dZ);
+    if (positions.empty()) {
+        error(QStringLiteral("No transillumination source position for QTOM reconstruction."));
+        disconnectScene();
+        return false;
+    }
+    std::vector<std::pair<double, double>> extPtsRange;
+    MathFunctionLibrary::getPointCloudsBounds(positions, extPtsRange);
+    extPtsRange[0].first -= 7.5;
+    extPtsRange[0].second += 7.5;
+    extPtsRange[1].first -= 7.5;
+    extPtsRange[1].second += 7.5;
+    IA3D::mesh& oMesh = m_pReconInfo->m_oMesh;
+    double dTop = -DBL_MAX;
+    for (const IA3D::mesh::_Point& p : oMesh.points)
+        dTop = std::max(dTop, p.z);
+    extPtsRange[2] = {0.0, dTop};
+
+    fVolumeGrid& grid = *m_pVolumeGrid;
+    if (!grid.generateVolumeGridwithinSurface(oMesh, float(tVoxelSize), fMargin, 0.0f, 1.0)) {
+        error(QStringLiteral("Cannot generate volume grid.."));
+        disconnectScene();
+        return false;
+    }
+    grid.set3DROI(extPtsRange);
+
+    float fReduce = getParameterValue(QStringLiteral("DampReduce")).toFloat();
+    if (fReduce == 100.0f && !m_bLCurve && !m_pReconInfo->m_mapWavelengths.isEmpty()) {
+        const WavelengthParams& p = m_pReconInfo->m_mapWavelengths.first();
+        fReduce = qtomAutomaticDampReduction(p.m_fMua, p.m_fMusp);
+    }
+    const float afReduce[3] = {fReduce, fReduce, fReduce};
+    const float afThreshold[3] = {0.01f, 0.01f, 0.01f};
+
+    const uint64_t N = m_pSamples->size();
+    std::vector<std::vector<uint64_t>> vSampledIndex(N);
+    uint64_t T = 0;
+    for (const auto& lst : *m_pSamples)
+        T += lst.size();
+    VTNT::Vector<float> b(int(T), 0.0f), w(int(T), 0.0f);
+    {
+        int t = 0;
+        for (uint64_t i = 0; i < N; ++i)
+            for (const SampledVertices& s : (*m_pSamples)[i]) {
+                vSampledIndex[i].push_back(uint64_t(std::max(0, s.m_nVertexIndex)));
+                b[t] = float(s.m_dPhotonDensity);
+                w[t] = float(s.m_dNormalizedDensity);
+                ++t;
+            }
+    }
+
+    GreenFunctionCalculation::InitilizeLookupTable(0.1f, 0.002f, 100000);
+    getParameterValue(QStringLiteral("ExcMethod"));
+    getParameterValue(QStringLiteral("TransMethod"));
+    const QTOMEnsembleCount oCount = qtomEnsembleCount(N, getParameterValue(QStringLiteral("ExcSkip")).toLongLong());
+    const uint64_t nSkip = oCount.skip;
+    const uint64_t nInEnsemble = oCount.ensembles;
+    VTNT::Matrix<uint64_t> ensList(int(nInEnsemble + 1), int(N), uint64_t(1));
+    VTNT::Vector<uint64_t> nEnsSampleTotal(int(nInEnsemble + 1), uint64_t(0));
+    VTNT::Volume<float> corravg(3, 3, 3);
+    const float correlThresh = getParameterValue(QStringLiteral("CorrThresh")).toFloat();
+    const float fDamp1st = getParameterValue(QStringLiteral("Damp1st")).toFloat();
+    qtomMakeEnsembleList(vSampledIndex, N, nSkip, ensList, nInEnsemble, nEnsSampleTotal);
+
+    const fVolumeGrid initialGrid(grid);
+    VTNT::Volume<float> vEns_prev(3, 3, 3);
+    fVolumeGrid corravgVol(initialGrid);
+    const int nrefine = std::max(1, std::min(3, getParameterValue(QStringLiteral("NRefine")).toInt()));
+    bool bMakeCorrVol = false;
+
+    for (uint64_t iEns = 0; iEns <= nInEnsemble; ++iEns) {
+        info(QStringLiteral("QTOMNNLS Ensemble run %1 of %2").arg(iEns).arg(nInEnsemble));
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (stopRequested()) {
+            disconnectScene();
+            return false;
+        }
+        const bool bLeaveOut = iEns < nInEnsemble;
+        fVolumeGrid prevGrid(3, 3, 3);
+        bool bEnsembleEnded = false;
+        for (int iter = 0; iter < nrefine && !bEnsembleEnded; ++iter) {
+            if (stopRequested()) {
+                disconnectScene();
+                return false;
+            }
+            if (iter == 0)
+                grid = initialGrid;
+            const bool bCorrPass = iEns == nInEnsemble && iter == nrefine - 1 && nSkip != 0;
+
+            VTNT::Matrix<float> G;
+            if (!GreenFunctionCalculation::QTOM_build_G(G, *pInfo, vSampledIndex, grid)) {
+                error(QStringLiteral("Forward model error!"));
+                disconnectScene();
+                return false;
+            }
+            if (G.num_cols() > G.num_rows()) {
+                if (prevGrid.getNumberSource() != 0) {
+                    grid = prevGrid;
+                    info(QStringLiteral("Solution adapted to coarse voxel resolution: number of data < number of parameter voxels"));
+                    break;
+                }
+                error(QStringLiteral("Too many initial unknown voxels!"));
+                disconnectScene();
+                return false;
+            }
+            const uint64_t n = nEnsSampleTotal[int(iEns)];
+            VTNT::Vector<float> bnow(int(n), 0.0f), wnow(int(n), 0.0f);
+            VTNT::Matrix<float> Gnow(int(n), G.num_cols(), 0.0f);
+            qtomSetupEnsembleProblem(N, iEns, ensList, vSampledIndex, b, G, w, m_bApplyWeight, bnow, Gnow, wnow);
+
+            Gnow = Gnow.copy();
+            const VTNT::Vector<long> keep = MathFunctionLibrary::removeEmptyRow(Gnow);
+            bnow = cut(bnow, keep);
+            if (m_bApplyWeight) {
+                VTNT::Vector<float> wkept = cut(wnow, keep);
+                qtomApplyWeight(Gnow, bnow, wkept);
+            }
+            const int V = Gnow.num_cols();
+            VTNT::Vector<float> dampVect(V, 0.0f);
+            const float damp = qtomCalculateDamp(Gnow, dampVect, afReduce[iter]);
+            if (iter > 0)
+                dampVect = VTNT::Vector<float>(V, 1.0f);
+
+            VTNT::Matrix<float> RegMat;
+            bool bUsable = qtomDampWeightsUsable(dampVect);
+            bool bCorrelation = bCorrPass;
+            if (bCorrPass && (corravg.dim1() != int(grid.getXsize()) || corravg.dim2() != int(grid.getYsize())
+                              || corravg.dim3() != int(grid.getZsize()))) {
+                // The leave-out runs did not reach the resolution of this pass: no correlation.
+                error(QStringLiteral("Voxel correlation volume does not cover the voxel grid; plain damping is used."));
+                bCorrelation = false;
+            }
+            if (bCorrelation) {
+                VTNT::Volume<float> corrCopy = corravg;
+                const VTNT::Vector<float> corrVect = qtomCorrelationOfVoxels(grid, corrCopy, V, tVoxelSize);
+                if (corrVect.dim() != V) {
+                    error(QStringLiteral("Voxel correlation vector %1 != num voxels %2").arg(corrVect.dim()).arg(G.num_cols()));
+                    disconnectScene();
+                    return false;
+                }
+                RegMat = qtomCorrDampMatrix(grid, corrVect, dampVect, damp, correlThresh, fDamp1st);
+            } else {
+                RegMat = qtomDampingMatrix(dampVect, damp);
+            }
+
+            VTNT::Vector<float> x(V, 0.0f);
+            bool bSolved = false;
+            if (bUsable) {
+                qtomAddRegularization(Gnow, bnow, RegMat);
+                oWatch.start();
+                ++m_nSolves;
+                bSolved = qtomSolve(Gnow, bnow, x, m_fChi2);
+            }
+            if (!bSolved) {
+                error(QStringLiteral("May not have enough memory to solve big matrix or the wrong matrix/sampled data"));
+                if (prevGrid.getNumberSource() != 0) {
+                    grid = prevGrid;
+                    break;
+                }
+                return false;
+            }
+
+            const int X = int(grid.getXsize()), Y = int(grid.getYsize()), Z = int(grid.getZsize());
+            bool bLastOfEnsemble = false;
+            if (iter == nrefine - 2 && bLeaveOut) {
+                VTNT::Volume<float> vEns_now = qtomVolumeOfSolution(grid, X, Y, Z, x);
+                if (iEns == 0) {
+                    vEns_prev = qtomVolumeOfSolution(grid, X, Y, Z, x);
+                    corravg = VTNT::Volume<float>(X, Y, Z);
+                } else {
+                    VTNT::Volume<float> corrVol = VTNT::correlateVolumes(vEns_prev, vEns_now);
+                    if (iEns == 1)
+                        corravg = corrVol;
+                    else
+                        corravg = VTNT::dotCorrVolumes(corravg, corrVol, correlThresh);
+                    if (iEns == nInEnsemble - 1) {
+                        bMakeCorrVol = convertFromVTNT(corravg, corravgVol);
+                    }
+                }
+                bLastOfEnsemble = true;
+            }
+            update3Dview(m_pWindow, x);
+            grid.update(0.0);
+            m_fChi2 = qtomReducedChi2(m_fChi2, uint64_t(G.num_rows()), grid.getNumberSource());
+            prevGrid = grid;
+            m_fDampReduction = afReduce[0];
+            m_nExcitationSkip = int32_t(nSkip);
+            if (bLastOfEnsemble)
+                break;
+            if (iter < nrefine - 1) {
+                VolumeInterp oInterp(grid, &oMesh, fMargin);
+                oInterp.triLinearInterp_1to27();
+                grid.update(double(afThreshold[iter]));
+                if (bMakeCorrVol && iter == nrefine - 2) {
+                    VolumeInterp oCorrInterp(corravgVol, &oMesh, fMargin);
+                    oCorrInterp.Interp_1to27();
+                    corravgVol.update(0.0);
+                    convertToVTNT(corravgVol, corravg);
+                }
+            }
+        }
+    }
+    info(QStringLiteral("run QTOM_Core time: %1").arg(oWatch.read()));
+    oWatch.start();
+    const bool bEvaluated = evaluateSimulated(vSampledIndex);
+    info(QStringLiteral("QTOM_G_Eval time: %1").arg(oWatch.read()));
+    disconnectScene();
+    return bEvaluated;
+}
+
+bool QTOM_Core_NNLS::evaluateSimulated(const std::vector<std::vector<uint64_t>>& sampled)
+{
+    auto* pInfo = dynamic_cast<Recon3DInfoQTOM*>(m_pReconInfo);
+    if (!pInfo)
+        return false;
+    fVolumeGrid& grid = *m_pVolumeGrid;
+    const std::vector<IA3D::mesh::_Point> centres = grid.getActiveVoxelCenters();
+    const VTNT::Vector<float> values = grid.getActiveVoxelData();
+    const bool bOnlySampled = getParameterValue(QStringLiteral("ShowOnlySampled")).toInt() != 0;
+    std::vector<std::vector<float>>& simulated = *m_pSimulated;
+    const std::vector<std::vector<float>>& measured = *m_pMeasured;
+    for (size_t s = 0; s < simulated.size() && s < size_t(pInfo->m_vecImages.size()); ++s) {
+        std::fill(simulated[s].begin(), simulated[s].end(), 0.0f);
+        if (centres.empty())
+            continue;
+        VTNT::Vector<float> excitation(int(centres.size()), 0.0f);
+        if (!GreenFunctionCalculation::get_excitation_values(excitation, *pInfo, centres, s))
+            continue;
+        for (int m = 0; m < excitation.dim() && m < values.dim(); ++m)
+            excitation[m] *= values[m];
+        std::vector<unsigned long> vertices;
+        if (bOnlySampled && s < sampled.size()) {
+            vertices.assign(sampled[s].begin(), sampled[s].end());
+        } else if (s < measured.size()) {
+            for (size_t k = 0; k < measured[s].size(); ++k)
+                if (measured[s][k] > 0.0f)
+                    vertices.push_back(k);
+        }
+        if (vertices.empty())
+            continue;
+        VTNT::Vector<float> emitted(int(vertices.size()), 0.0f);
+        if (!GreenFunctionCalculation::get_emission_values(emitted, *pInfo, pInfo->m_vecImages[int(s)].m_strEmissionFilter,
+                                                           centres, excitation, vertices))
+            continue;
+        if (pInfo->m_bNormalizeByTransmission == 1) {
+            VTNT::Vector<float> t(int(vertices.size()), 0.0f);
+            if (GreenFunctionCalculation::get_transmission_values(t, *pInfo, s, vertices)) {
+                for (int v = 0; v < emitted.dim(); ++v)
+                    emitted[v] = (v < t.dim() && t[v] > 0.0f) ? emitted[v] / t[v] : 0.0f;
+            }
+        }
+        for (size_t v = 0; v < vertices.size() && int(v) < emitted.dim(); ++v)
+            if (vertices[v] < simulated[s].size())
+                simulated[s][vertices[v]] = emitted[int(v)];
+    }
+    return true;
+}

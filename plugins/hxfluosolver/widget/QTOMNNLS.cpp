@@ -1,0 +1,339 @@
+#include "QTOMNNLS.h"
+
+#include "QTOMNNLSParameters.h"
+#include "core/QTOM_Core_NNLS.h"
+
+#include "hxcore/numeric/vtnt_stopwatch.h"
+#include "hxcore/scene3d/C3DVolume.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxformats/xml/PLXMLReader.h"
+#include "hxformats/xml/PLXMLWriter.h"
+#include "hxtoolkit/log/CHXSLog.h"
+
+#include "tomosolver/SolverRun.h"
+#include "tomosolver/TomoParameters.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QThread>
+
+#include <cmath>
+
+namespace {
+
+const QTOMParameterRow* defaultRow(const QString& strName)
+{
+    for (const QTOMParameterRow& row : kQTOMNNLSParameters)
+        if (strName == QLatin1String(row.name))
+            return &row;
+    return nullptr;
+}
+
+} // namespace
+
+template <class F>
+void QTOMNNLS::onGuiThread(F f)
+{
+    if (!qApp || QThread::currentThread() == thread())
+        f();
+    else
+        QMetaObject::invokeMethod(this, f, Qt::BlockingQueuedConnection);
+}
+
+QTOMNNLS::QTOMNNLS(QWidget* pParent, Qt::WindowFlags oFlags)
+    : ReconstructionBase(pParent, oFlags)
+{
+    m_oUi.setupUi(this);
+    m_strMethodName = QStringLiteral("NNLS");
+    init();
+}
+
+QTOMNNLS::~QTOMNNLS()
+{
+    delete m_pReconInfo;
+    m_pReconInfo = nullptr;
+}
+
+void QTOMNNLS::init()
+{
+    // The core reads the input and the table while a run lasts: a rebuild then would pull them
+    // away from under it.
+    if (m_bRunning.load()) {
+        postLogEntry(QStringLiteral("QTOMNNLS: the parameters cannot be restored while a reconstruction runs."), 2);
+        return;
+    }
+    delete m_pReconInfo;
+    m_pReconInfo = new Recon3DInfoQTOM();
+    m_mapParameters.clear();
+    std::vector<TomoSolver::ParameterRow> rows;
+    for (const QTOMParameterRow& row : kQTOMNNLSParameters)
+        rows.push_back({row.name, row.type, row.widget, row.value, row.range, row.label, row.hidden});
+    TomoSolver::fillParameterMap(m_mapParameters, rows);
+    buildParameters();
+}
+
+void QTOMNNLS::buildParameters()
+{
+    QGridLayout* pGrid = m_oUi.m_paramGrid;
+    TomoSolver::GridConnections oConnections;
+    oConnections.receiver = this;
+    oConnections.lineEditSlot = SLOT(validateGUIParameters());
+    oConnections.checkBoxSlot = SLOT(updateCheckedValue(int));
+    oConnections.dataRangeSlot = SLOT(updateParameterValue());
+    const int r = TomoSolver::buildParameterGrid(pGrid, this, m_mapParameters, oConnections);
+    auto* pRestore = new QPushButton(QStringLiteral("Restore Defaults"), this);
+    pRestore->setObjectName(QStringLiteral("RestoreDefaults"));
+    pGrid->addWidget(pRestore, r, 1);
+    connect(pRestore, &QPushButton::clicked, this, &QTOMNNLS::onRestoreDefaultBtnClicked);
+}
+
+void QTOMNNLS::clearLayout(QLayout* pLayout, bool bDeleteWidgets)
+{
+    if (!pLayout)
+        return;
+    while (QLayoutItem* pItem = pLayout->takeAt(0)) {
+        if (bDeleteWidgets) {
+            if (QWidget* pWidget = pItem->widget()) {
+                pWidget->hide();
+                pWidget->deleteLater();
+            }
+        }
+        if (QLayout* pChild = pItem->layout())
+            clearLayout(pChild, bDeleteWidgets);
+        delete pItem;
+    }
+}
+
+void QTOMNNLS::onRestoreDefaultBtnClicked()
+{
+    if (m_bRunning.load())
+        return;
+    for (ReconGUIParameter& p : m_mapParameters)
+        p.m_pWidget = nullptr;
+    clearLayout(m_oUi.m_paramGrid, true);
+    init();
+}
+
+bool QTOMNNLS::validateGUIParameters()
+{
+    bool bValid = true;
+    onGuiThread([this, &bValid]() {
+        QString strFailure;
+        bValid = TomoSolver::validateParameters(m_mapParameters, &strFailure);
+        if (!bValid)
+            postLogEntry(strFailure, 3);
+    });
+    return bValid;
+}
+
+void QTOMNNLS::updateCheckedValue(int nState)
+{
+    auto* pBox = qobject_cast<QCheckBox*>(sender());
+    if (!pBox)
+        return;
+    for (auto it = m_mapParameters.begin(); it != m_mapParameters.end(); ++it) {
+        if (it.value().m_pWidget == pBox && it.key().contains(QLatin1String("WeightIsAppliedToRecon")))
+            m_bWeightApplied = nState != 0;
+    }
+}
+
+void QTOMNNLS::updateParameterValue()
+{
+    TomoSolver::applyDataRangeRule(m_mapParameters, sender());
+}
+
+void QTOMNNLS::setSideViewsEnabled(bool bEnabled)
+{
+    TomoSolver::selectDataRange(m_mapParameters, bEnabled, true);
+}
+
+QString QTOMNNLS::getGUIParameterValue(const QString& strName) const
+{
+    return TomoSolver::parameterValue(m_mapParameters, strName, QStringLiteral("QTOMNNLS"));
+}
+
+bool QTOMNNLS::setupGUIParamsters()
+{
+    if (m_pReconInfo) {
+        m_pReconInfo->m_fReflectionCoef = TomoSolver::effectiveReflectionCoefficient(m_pReconInfo->m_fIndexOfRefraction);
+    }
+    return validateGUIParameters();
+}
+
+void QTOMNNLS::update3Dview()
+{
+    emit _changeOpacity(60);
+}
+
+void QTOMNNLS::getNumberofSampleNodeFromImage(std::vector<int>& counts)
+{
+    counts.resize(m_vSampledVertices.size());
+    for (size_t i = 0; i < m_vSampledVertices.size(); ++i)
+        counts[i] = int(m_vSampledVertices[i].size());
+}
+
+void QTOMNNLS::keyPressEvent(QKeyEvent* pEvent)
+{
+    if (pEvent->key() == Qt::Key_Escape)
+        pEvent->ignore();
+    else
+        pEvent->accept();
+}
+
+ESTATUS QTOMNNLS::reconstruct(std::vector<std::vector<float>>& measured, std::vector<std::vector<float>>& weights,
+                              CHXSSequenceWindow* pWindow)
+{
+    VTNT::Stopwatch oWatch;
+    oWatch.start();
+    freeMemory();
+    clearStopRequest();
+    m_bRunning.store(true);
+    struct RunningGuard {
+        std::atomic<bool>& flag;
+        ~RunningGuard() { flag.store(false); }
+    } oRunning{m_bRunning};
+    onGuiThread([this]() { setEnabled(false); });
+    struct EnableGuard {
+        QTOMNNLS* p;
+        ~EnableGuard()
+        {
+            p->onGuiThread([q = p]() { q->setEnabled(true); });
+        }
+    } oEnable{this};
+
+    QMetaObject::Connection oOpacity;
+    if (pWindow) {
+        onGuiThread([pWindow]() {
+            if (C3DVolume* pVolume = pWindow->get3DVolume())
+                pVolume->clear();
+        });
+        oOpacity = connect(this, &ReconstructionBase::_changeOpacity, pWindow, &CHXSChildWindow::onValueChange3DOpacity);
+        update3Dview();
+    }
+    struct OpacityGuard {
+        QMetaObject::Connection& c;
+        ~OpacityGuard()
+        {
+            if (c)
+                QObject::disconnect(c);
+        }
+    } oOpacityGuard{oOpacity};
+
+    ESTATUS eStatus = ESTATUS(0);
+    if (measured.empty()) {
+        eStatus = ESTATUS(48);
+    } else {
+        bool bSampled = false;
+        try {
+            bSampled = getSamples(measured, getGUIParameterValue(QStringLiteral("ReuseSamples")).toInt() != 0);
+        } catch (int nCode) {
+            postLogEntry(QStringLiteral("Sampling error... %1").arg(nCode == -100 ? QStringLiteral("Memory allocation failed")
+                                                                                : QString::number(nCode)),
+                         3);
+            return ESTATUS(nCode == -100 ? 34 : 48);
+        } catch (...) {
+            return ESTATUS(48);
+        }
+        if (!bSampled) {
+            postLogEntry(QStringLiteral("Sampling error... There may not be enough samples on the measurement! Please adjust "
+                                        "image selection, minRadiance or # of samples."),
+                         3);
+            return ESTATUS(48);
+        }
+        m_vSimulatedPhotonDensity.clear();
+        for (const auto& row : m_vMeasuredPhotonDensity)
+            m_vSimulatedPhotonDensity.emplace_back(row.size(), 0.0f);
+        bool bRun = false;
+        try {
+            QTOM_Core_NNLS oCore(*m_pReconInfo, m_vSimulatedPhotonDensity, m_vMeasuredPhotonDensity, weights,
+                                 &m_mapParameters, m_vSampledVertices, m_bWeightApplied);
+            const int nSolver = m_mapParameters.contains(QStringLiteral("NNLSSolver"))
+                ? getGUIParameterValue(QStringLiteral("NNLSSolver")).toInt()
+                : 1;
+            const int nLCurve = m_mapParameters.contains(QStringLiteral("LCURVE"))
+                ? getGUIParameterValue(QStringLiteral("LCURVE")).toInt()
+                : 0;
+            oCore.setNNLSSolverMethod(nSolver);
+            oCore.setLCurveMethod(nLCurve != 0);
+            oCore.setStopFlag(stopFlag());
+            bRun = oCore.run_Reconstruction(pWindow);
+            oCore.getSourceVolume(m_oResultGrid);
+            m_fChi2 = oCore.getChi2();
+            m_fDampReduction = oCore.getDampReduction();
+            m_nReserved = oCore.getExcitationSkip();
+            if (oCore.wasStopped())
+                eStatus = ESTATUS(47);
+        } catch (...) {
+            postLogEntry(QStringLiteral("NNLS QTOM runtime error"), 1);
+            eStatus = ESTATUS(34);
+        }
+        if (eStatus == ESTATUS(0)) {
+            for (size_t i = 0; i < m_vSimulatedPhotonDensity.size() && i < m_vMeasuredPhotonDensity.size(); ++i)
+                for (size_t j = 0; j < m_vSimulatedPhotonDensity[i].size() && j < m_vMeasuredPhotonDensity[i].size(); ++j)
+                    if (m_vMeasuredPhotonDensity[i][j] <= 0.0f)
+                        m_vSimulatedPhotonDensity[i][j] = 0.0f;
+            if (!bRun)
+                eStatus = ESTATUS(47);
+        }
+    }
+    postLogEntry(QStringLiteral("total run time %1").arg(oWatch.read()), 1);
+    return eStatus;
+}
+
+void QTOMNNLS::getResultsOutput(QStringList& lstNames, QStringList& lstValues)
+{
+    lstNames << QStringLiteral("Final voxel size (mm)") << QStringLiteral("Number of voxels")
+             << QStringLiteral("Reduced Chi2") << QStringLiteral("Index Of Refraction")
+             << QStringLiteral("Damp Reduce Final") << QStringLiteral("Exc Skip Final");
+    lstValues << QString::asprintf("%.2f", m_oResultGrid.getXGridsize())
+              << QString::asprintf("%d", int(m_oResultGrid.getNumberSource())) << QString::asprintf("%.2e", double(m_fChi2))
+              << QString::asprintf("%.2f", double(m_pReconInfo ? m_pReconInfo->m_fIndexOfRefraction : 0.0f))
+              << QString::asprintf("%.2e", double(m_fDampReduction)) << QString::asprintf("%d", m_nReserved);
+    TomoSolver::appendParameterRows(m_mapParameters, lstNames, lstValues);
+    lstNames << QStringLiteral("TransmissionNormalized");
+    lstValues << (m_oSelectedSeqInfo.m_iUnit == 3 ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+}
+
+void QTOMNNLS::saveAnalysisParamsToXML(CPLXMLWriter* pWriter, const QString& strTag)
+{
+    if (!pWriter)
+        return;
+    TomoSolver::saveParameterElement(pWriter, strTag, TomoSolver::luminescenceAttributes(*m_pReconInfo, m_oSelectedSeqInfo),
+                                     m_mapParameters);
+}
+
+bool QTOMNNLS::readAnalysisParamsFromXML(CPLXMLReader* pReader, const QString& strType)
+{
+    if (!pReader)
+        return false;
+    bool bRead = false;
+    onGuiThread([&]() {
+        bRead = TomoSolver::readParameterElement(pReader, strType, m_mapParameters);
+        if (!bRead)
+            return;
+        // A stored text that this table would refuse (an "NRefine" beyond the three passes the
+        // core has tables for, a word where a number belongs) keeps the default instead.
+        for (auto it = m_mapParameters.begin(); it != m_mapParameters.end(); ++it) {
+            ReconGUIParameter& p = it.value();
+            const QTOMParameterRow* pRow = defaultRow(it.key());
+            if (!pRow)
+                continue;
+            bool bValid = true;
+            if (p.m_nWidgetKind == ReconGUIParameter::LineEdit)
+                bValid = qtomParameterTextValid(p.m_strValue, p.m_nValueType, p.m_strRange);
+            else if (p.m_nWidgetKind == ReconGUIParameter::ComboBox)
+                bValid = p.m_strValue.toInt() >= 0 && p.m_strValue.toInt() < TomoSolver::comboItems(p.m_strRange).size();
+            if (!bValid) {
+                p.m_strValue = QString::fromLatin1(pRow->value);
+                TomoSolver::showValue(p);
+            }
+        }
+    });
+    return bRead;
+}

@@ -1,0 +1,190 @@
+#include "QTOMNNLS.h"
+
+#include "mapping/QTOMViewMerge.h"
+
+#include "hxrecon3d/mapping/GetReconInputFromData.h"
+#include "hxrecon3d/model/SelectedSeqInfo.h"
+#include "hxtoolkit/log/CHXSLog.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+bool QTOMNNLS::mapPhotonDensity()
+{
+    auto* pInfo = dynamic_cast<Recon3DInfoQTOM*>(m_pReconInfo);
+    if (!pInfo)
+        return false;
+    SelectedSeqInfo& seq = m_oSelectedSeqInfo;
+    std::map<int, int> counts;
+    for (auto it = seq.m_mapViews.cbegin(); it != seq.m_mapViews.cend(); ++it)
+        counts[it.key()] += seq.m_mapClicks.contains(it.value()) ? 1 : 0;
+    int nMin = -1, nMax = -1;
+    for (const auto& c : counts) {
+        nMin = nMin < 0 ? c.second : std::min(nMin, c.second);
+        nMax = std::max(nMax, c.second);
+    }
+    if (nMin != nMax)
+        return false;
+    const size_t M = size_t(std::max(0, nMax));
+    const size_t N = pInfo->m_oMesh.points.size();
+    m_vMeasuredPhotonDensity.assign(M, std::vector<float>(N, 0.0f));
+    if (M == 0)
+        return true;
+    if (m_bWeightApplied) {
+        m_vLuminCountImgs_Calibrated.clear();
+        m_vTransmissionCountImgs_Calibrated.clear();
+        m_vMeasurementWeight.assign(M, std::vector<float>(N, 0.0f));
+        m_vLuminCount_Calibrated.assign(M, std::vector<float>(N, 0.0f));
+        m_vTransmissionCount_Calibrated.assign(M, std::vector<float>(N, 0.0f));
+    }
+    const int nRange = getGUIParameterValue(QStringLiteral("DataRange")).toInt();
+    const float fMirror = getGUIParameterValue(QStringLiteral("MirrorXOffset")).toFloat();
+    seq.m_fMirrorXOffset = fMirror;
+    const double dCosine = std::cos(getGUIParameterValue(QStringLiteral("AngleLimit")).toDouble() * M_PI / 180.0);
+    const int nUnit = seq.m_iUnit;
+
+    std::vector<double> topWeights;
+    std::vector<std::vector<std::vector<float>>> sides;
+    std::vector<std::vector<double>> sideWeights;
+    for (const auto& c : counts) {
+        const int nAngle = c.first;
+        const bool bTop = nAngle == 0;
+        if ((nRange == 1 && !bTop) || (nRange != 0 && nRange != 1 && bTop))
+            continue;
+        QStringList lstClicks = seq.m_mapViews.values(nAngle);
+        std::sort(lstClicks.begin(), lstClicks.end());
+        std::vector<CILImage*> images;
+        if (m_bWeightApplied) {
+            m_vLuminCountImgs_Calibrated.clear();
+            m_vTransmissionCountImgs_Calibrated.clear();
+        }
+        for (const QString& strClick : lstClicks) {
+            DataClickInfo* pClick = seq.m_mapClicks.value(strClick, nullptr);
+            if (!pClick)
+                continue;
+            images.push_back(pClick->m_pImage);
+            if (m_bWeightApplied) {
+                auto* pQ = dynamic_cast<DataClickInfoQTOM*>(pClick);
+                m_vLuminCountImgs_Calibrated.push_back(pQ ? pQ->m_pOwnedImage : nullptr);
+                m_vTransmissionCountImgs_Calibrated.push_back(pQ ? pQ->m_pTransmissionImage : nullptr);
+            }
+        }
+        IA3D::mesh_utils::viewinfo oView = qtomView(nAngle, seq.m_bCTDataset, seq.m_fFieldOfView, seq.m_fBigL,
+                                                    seq.m_fShelfDistance, seq.m_fSubjectSize, seq.m_fStageOffset, fMirror);
+        if (images.size() != M) {
+            postLogEntry(QStringLiteral("mapPhotonDensity Error: m_vMeasuredPhotonDensity.size() %1 != vResultLuminImages.size() %2")
+                             .arg(M)
+                             .arg(images.size()),
+                         3);
+            return false;
+        }
+        if (!bTop)
+            sides.emplace_back(M, std::vector<float>(N, 0.0f));
+        std::vector<std::vector<float>>& target = bTop ? m_vMeasuredPhotonDensity : sides.back();
+        bool bDensity = true, bCounts = true;
+        if (nUnit == 3) {
+            pInfo->m_bNormalizeByTransmission = 1;
+            bDensity = GetReconInputFromData::mapNTFPhotonDensitytoSurface(*pInfo, target, images, oView, dCosine);
+            if (m_bWeightApplied) {
+                bCounts = GetReconInputFromData::mapNTFPhotonDensitytoSurface(*pInfo, m_vLuminCount_Calibrated,
+                                                                              m_vLuminCountImgs_Calibrated, oView, dCosine)
+                    && GetReconInputFromData::mapNTFPhotonDensitytoSurface(*pInfo, m_vTransmissionCount_Calibrated,
+                                                                           m_vTransmissionCountImgs_Calibrated, oView, dCosine);
+                calculateMeasurementWeightUsingRawPixelCount(EDISPLAYUNIT(3));
+            }
+        } else {
+            pInfo->m_bNormalizeByTransmission = 0;
+            bDensity = GetReconInputFromData::mapPhotonDensitytoSurface(*pInfo, target, images, oView, dCosine);
+            if (m_bWeightApplied) {
+                bCounts = GetReconInputFromData::mapNTFPhotonDensitytoSurface(*pInfo, m_vLuminCount_Calibrated,
+                                                                              m_vLuminCountImgs_Calibrated, oView, dCosine);
+                calculateMeasurementWeightUsingRawPixelCount(EDISPLAYUNIT(nUnit));
+            }
+        }
+        if (!bDensity) {
+            postLogEntry(QStringLiteral("mapPhotonDensity Error: mapNTFPhotonDensitytoSurface ret is false ret2=%1").arg(bCounts ? 1 : 0), 3);
+            return false;
+        }
+        if (!bCounts) {
+            postLogEntry(QStringLiteral("mapPhotonDensity Error: mapNTFPhotonDensitytoSurface ret2 is false ret=%1").arg(bDensity ? 1 : 0), 3);
+            return false;
+        }
+        std::vector<double> weights = qtomViewWeights(pInfo->m_oMesh, oView, dCosine);
+        if (bTop)
+            topWeights = std::move(weights);
+        else
+            sideWeights.push_back(std::move(weights));
+    }
+    qtomMergeViews(m_vMeasuredPhotonDensity, topWeights, sides, sideWeights);
+    for (size_t i = 0; i < M; ++i) {
+        const float fMax = m_vMeasuredPhotonDensity[i].empty()
+            ? 0.0f
+            : *std::max_element(m_vMeasuredPhotonDensity[i].begin(), m_vMeasuredPhotonDensity[i].end());
+        if (fMax <= 0.0f) {
+            postLogEntry(QStringLiteral("mapPhotonDensity Error: mapped positive signal error (*it=%1 i=%3) "
+                                        "m_vMeasuredPhotonDensity.size()=%2 m_vMeasuredPhotonDensity[%3].size()=%4")
+                             .arg(double(fMax))
+                             .arg(M)
+                             .arg(i)
+                             .arg(N),
+                         3);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool QTOMNNLS::calculateMeasurementWeightUsingRawPixelCount(EDISPLAYUNIT eUnit)
+{
+    auto* pInfo = dynamic_cast<Recon3DInfoQTOM*>(m_pReconInfo);
+    if (!pInfo || m_vWeightImages.size() < m_vLuminCount_Calibrated.size())
+        return false;
+    QTOMWeightParameters p;
+    p.countLowBound = getGUIParameterValue(QStringLiteral("Weight_CountLowbound")).toFloat();
+    p.normalisedInput = getGUIParameterValue(QStringLiteral("WeightIsCalculatedByNormalizedFLTR")).toInt() == 1;
+    p.scalePerImage = getGUIParameterValue(QStringLiteral("WeightIsNormalizedByEachImage")).toInt() == 1;
+    p.saturationCut = float(getGUIParameterValue(QStringLiteral("Weight_SATURATIONCUT_Percent")).toDouble() / 100.0);
+    p.topFraction = float(getGUIParameterValue(QStringLiteral("Weight_HighTopValueValidation_Percent")).toDouble() / 100.0);
+    p.start = float(getGUIParameterValue(QStringLiteral("Weight_START_Percent")).toDouble() / 100.0);
+    p.stop = float(getGUIParameterValue(QStringLiteral("Weight_STOP_Percent")).toDouble() / 100.0);
+    p.minimumWeight = getGUIParameterValue(QStringLiteral("Weight_Value_Minimum")).toFloat();
+    QTOMWeightInput in;
+    in.unit = int(eUnit);
+    in.fl = &m_vLuminCount_Calibrated;
+    in.tr = &m_vTransmissionCount_Calibrated;
+    in.ntf = &m_vMeasuredPhotonDensity;
+    for (const auto& pt : m_oIAMesh.points) {
+        in.vertexX.push_back(pt.x);
+        in.vertexY.push_back(pt.y);
+    }
+    for (const QTOMImageInfo& image : pInfo->m_vecImages)
+        for (const TransilluminationPositionParams& pos : image.m_listSources) {
+            in.sourceX.push_back(pos.m_dX);
+            in.sourceY.push_back(pos.m_dY);
+        }
+    in.images = m_vWeightImages;
+    if (m_pDynamicRanges)
+        for (int i = 0; i < m_pDynamicRanges->size() && size_t(i) < in.images.size(); ++i)
+            in.images[size_t(i)].dynamicRange = m_pDynamicRanges->at(i);
+    in.saturationLevel = m_fSaturationLevel;
+    return qtomMeasurementWeights(in, p, m_vMeasurementWeight);
+}
+
+bool QTOMNNLS::convertRadianceToCounts(std::vector<std::vector<float>> radiance, std::vector<std::vector<float>>& counts)
+{
+    if (m_vCountFactors.size() < radiance.size())
+        return false;
+    counts.resize(radiance.size());
+    for (size_t i = 0; i < radiance.size(); ++i) {
+        counts[i].assign(radiance[i].size(), 0.0f);
+        if (m_oSelectedSeqInfo.m_iUnit != 1)
+            continue;
+        for (size_t j = 0; j < radiance[i].size(); ++j)
+            if (radiance[i][j] > 0.0f)
+                counts[i][j] = radiance[i][j] * m_vCountFactors[i];
+    }
+    return true;
+}

@@ -1,0 +1,189 @@
+// The fluorescence tomography palette as the program gets it: the real module from the plug-in
+// folder, its palette with the solver found in "Analysismethods", the method and mode choices,
+// the key handling, the validity reports and the export of the result list.
+
+#include "palette/CHXSQTOMPalette.h"
+
+#include "hxcore/plugin/CHXToolPalettePluginBase.h"
+#include "hxrecon3d/solver/ReconstructionBase.h"
+#include "hxtoolkit/dialogs/CHXSFileDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDockWidget>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPluginLoader>
+#include <QPointer>
+#include <QTabWidget>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+
+namespace {
+
+QPluginLoader& loader()
+{
+    static QPluginLoader oLoader(QStringLiteral(HX_PROGRAM_PLUGIN_DIR) + QStringLiteral("/libhxfluopalette.so"));
+    return oLoader;
+}
+
+CHXToolPalettePluginBase* rootObject()
+{
+    return qobject_cast<CHXToolPalettePluginBase*>(loader().instance());
+}
+
+/// A palette of this test's own build of the classes (the module's palette is reached through
+/// its root object only), loading its solvers from the program's solver folder.
+CHXSQTOMPalette* palette()
+{
+    static QPointer<CHXSQTOMPalette> pPalette;
+    if (!pPalette)
+        pPalette = new CHXSQTOMPalette(nullptr, nullptr, false, Qt::WindowFlags());
+    return pPalette.data();
+}
+
+/// Releases the module's root object and palette, and this test's palette, while the
+/// application exists.
+class ReleaseModules : public ::testing::Environment {
+public:
+    void TearDown() override
+    {
+        delete palette();
+        if (loader().isLoaded())
+            loader().unload();
+    }
+};
+const ::testing::Environment* const g_pRelease = ::testing::AddGlobalTestEnvironment(new ReleaseModules);
+
+void press(QWidget* pWidget, int nKey)
+{
+    QKeyEvent oPress(QEvent::KeyPress, nKey, Qt::NoModifier);
+    QCoreApplication::sendEvent(pWidget, &oPress);
+}
+
+} // namespace
+
+TEST(QTOMPaletteModule, RootObject_NamePositionOnePaletteWithTheNNLSSolver)
+{
+    CHXToolPalettePluginBase* pRoot = rootObject();
+    ASSERT_NE(pRoot, nullptr);
+    EXPECT_EQ(pRoot->getPaletteName(), QStringLiteral("QTOM 3D Reconstruction"));
+    EXPECT_EQ(pRoot->getPaletteLocation(), 11);
+    QWidget* pModulePalette = pRoot->getPalette();
+    ASSERT_NE(pModulePalette, nullptr);
+    EXPECT_EQ(pRoot->getPalette(), pModulePalette);
+    EXPECT_STREQ(pModulePalette->metaObject()->className(), "CHXSQTOMPalette");
+    auto* pMethods = pModulePalette->findChild<QComboBox*>(QStringLiteral("m_QTOMmethod"));
+    ASSERT_NE(pMethods, nullptr);
+    ASSERT_EQ(pMethods->count(), 1);
+    EXPECT_EQ(pMethods->itemText(0), QStringLiteral("NNLS"));
+    CHXSQTOMPalette* p = palette();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->m_strAnalysisType, QStringLiteral("QTOM"));
+    ASSERT_EQ(p->m_QTOMmethod->count(), 1);
+    EXPECT_EQ(p->m_QTOMmethod->itemText(0), QStringLiteral("NNLS"));
+    ASSERT_NE(p->currentSolver(), nullptr);
+    EXPECT_EQ(p->m_algorithmStackedWidget->currentWidget(), p->currentSolver());
+    EXPECT_EQ(p->currentSolver()->parent(), p->m_algorithmStackedWidget);
+    EXPECT_LE(pModulePalette->findChild<QTabWidget*>(QStringLiteral("QTOMTabWidget"))->maximumWidth(), 270);
+    EXPECT_EQ(p->sizeHint().width(), 305);
+    // A name not in the table changes nothing.
+    p->UpdateReconMethod(QString());
+    EXPECT_EQ(p->m_QTOMmethod->currentText(), QStringLiteral("NNLS"));
+}
+
+TEST(QTOMPaletteModule, Form_ListsAfterInitAndAfterLanguageChange)
+{
+    CHXSQTOMPalette* p = palette();
+    ASSERT_NE(p, nullptr);
+    QTreeWidget* pList = p->m_pSeqWavelengthsLV;
+    ASSERT_EQ(pList->columnCount(), 5);
+    EXPECT_EQ(pList->headerItem()->text(0), QStringLiteral("#"));
+    EXPECT_EQ(pList->headerItem()->text(4), QStringLiteral("Threshold %"));
+    EXPECT_TRUE(pList->isColumnHidden(3));
+    EXPECT_EQ(p->m_pQTOMResultsLV->headerItem()->text(0), QStringLiteral("Key"));
+    EXPECT_EQ(p->m_pSelectedLabel->text(), QStringLiteral("Select Image Sources:"));
+    EXPECT_EQ(p->m_pQTOMStartBtn->text(), QStringLiteral("Reconstruct"));
+    EXPECT_FALSE(p->m_pExportResultsBtn->isEnabled());
+    p->languageChange();
+    EXPECT_EQ(pList->headerItem()->text(0), QStringLiteral("Source"));
+    EXPECT_EQ(p->m_pSelectedLabel->text(), QStringLiteral("Select Filters:"));
+    EXPECT_EQ(p->m_pBTOMResultsLbl->text(), QStringLiteral("BTOM/QTOM Results:"));
+    EXPECT_EQ(p->m_pQTOMResultsLV->headerItem()->text(0), QStringLiteral("Column 1"));
+    p->m_pQTOMResultsLV->setHeaderLabels({QStringLiteral("Key"), QStringLiteral("Value")});
+}
+
+TEST(QTOMPaletteModule, StartMenu_SwitchesModesAndKeys)
+{
+    CHXSQTOMPalette* p = palette();
+    ASSERT_NE(p, nullptr);
+    QList<QAction*> lstActions = p->m_pQTOMStartBtn->menu()->actions();
+    ASSERT_EQ(lstActions.size(), 2);
+    p->onClickStartRecon(lstActions.at(1));
+    EXPECT_TRUE(p->m_bManualRecon);
+    EXPECT_EQ(p->m_pQTOMStartBtn->text(), QStringLiteral("Manual Recon"));
+    EXPECT_TRUE(lstActions.at(1)->isChecked());
+    EXPECT_FALSE(lstActions.at(0)->isChecked());
+    p->onClickStartRecon(lstActions.at(0));
+    EXPECT_FALSE(p->m_bManualRecon);
+    EXPECT_EQ(p->m_pQTOMStartBtn->text(), QStringLiteral("Reconstruct"));
+    EXPECT_TRUE(p->m_pUseSaturationImagesCheckbox->isHidden());
+
+    // Alt shows the solver's parameters floating and hides them again; Escape does not close.
+    p->show();
+    press(p, Qt::Key_Alt);
+    EXPECT_TRUE(p->m_pAdvanceParamsdockWidget->isVisible());
+    EXPECT_TRUE(p->m_pAdvanceParamsdockWidget->isFloating());
+    press(p, Qt::Key_Alt);
+    EXPECT_FALSE(p->m_pAdvanceParamsdockWidget->isVisible());
+    press(p, Qt::Key_Escape);
+    EXPECT_TRUE(p->isVisible());
+    p->hide();
+}
+
+TEST(QTOMPaletteModule, Validity_NoDataOrOtherTabNotValid)
+{
+    CHXToolPalettePluginBase* pRoot = rootObject();
+    ASSERT_NE(pRoot, nullptr);
+    ASSERT_NE(pRoot->getPalette(), nullptr);
+    QSignalSpy oSpy(pRoot, &CHXToolPalettePluginBase::updatePluginValidity);
+    pRoot->onSignalDatasetChanged(nullptr);
+    pRoot->onSignalUpdatePluginPalette(QStringLiteral("Data Preview"));
+    pRoot->onSignalUpdatePluginPalette(QStringLiteral("Other"));
+    ASSERT_EQ(oSpy.count(), 3);
+    for (const QList<QVariant>& lstArgs : oSpy)
+        EXPECT_FALSE(lstArgs.at(1).toBool());
+}
+
+TEST(QTOMPaletteModule, ExportResults_ContextMenuTextAndButtonCsv)
+{
+    CHXSQTOMPalette* p = palette();
+    ASSERT_NE(p, nullptr);
+    p->m_pQTOMResultsLV->clear();
+    new QTreeWidgetItem(p->m_pQTOMResultsLV, QStringList{QStringLiteral("Center (mm)"), QStringLiteral("1.0, 2.0, 3.0")});
+    new QTreeWidgetItem(p->m_pQTOMResultsLV, QStringList{QStringLiteral("Number of voxels"), QStringLiteral("12")});
+    QTemporaryDir oDir;
+    const QString strBase = oDir.filePath(QStringLiteral("result"));
+    QString strFilterGiven;
+    CHXSFileDialog::setSaveFileAnswer([&](const QString&, const QString& strFilter, QString* pSelected) {
+        strFilterGiven = strFilter;
+        if (pSelected)
+            *pSelected = strFilter.section(QStringLiteral(";;"), 0, 0);
+        return strBase;
+    });
+    p->exportQTOMResults(false);
+    QFile oText(strBase + QStringLiteral(".txt"));
+    ASSERT_TRUE(oText.open(QIODevice::ReadOnly));
+    EXPECT_EQ(oText.readAll(), QByteArray("\"Key\" \"Value\"\n\"Center (mm)\" \"1.0, 2.0, 3.0\"\nNumber of voxels 12\n")
+                                   .replace("Number of voxels 12", "\"Number of voxels\" 12"));
+    EXPECT_EQ(strFilterGiven, QStringLiteral("QTOM Results File (*.txt);;CSv(*.csv)"));
+    p->onClickExportResultsButton();
+    QFile oCsv(strBase + QStringLiteral(".csv"));
+    ASSERT_TRUE(oCsv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(oCsv.readAll(), QByteArray("\"Key\",\"Value\"\nCenter (mm),\"1.0, 2.0, 3.0\"\nNumber of voxels,12\n"));
+    CHXSFileDialog::setSaveFileAnswer(nullptr);
+    p->m_pQTOMResultsLV->clear();
+}

@@ -1,0 +1,175 @@
+// The index of saved tomography results in a sequence's XML folder: saving, overwriting, loading,
+// renaming and deleting through the real index file, and the failures that must leave the old
+// file and the old index as they were.
+
+#include "tomopalette/TomoResultIndex.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray readAll(const QString& strPath)
+{
+    QFile oFile(strPath);
+    return oFile.open(QIODevice::ReadOnly) ? oFile.readAll() : QByteArray();
+}
+
+std::function<bool(const QString&)> writing(const QByteArray& baBody)
+{
+    return [baBody](const QString& strPath) {
+        QFile oFile(strPath);
+        return oFile.open(QIODevice::WriteOnly) && oFile.write(baBody) == baBody.size();
+    };
+}
+
+const QDateTime kMoment(QDate(2026, 12, 19), QTime(17, 5, 9));
+
+struct IndexFixture : ::testing::Test {
+    QTemporaryDir oDir;
+    QString xml() const { return oDir.filePath(QStringLiteral("Seq/XML")); }
+    CTomoResultIndex index() const { return CTomoResultIndex(xml(), QStringLiteral("QTOM")); }
+
+    QString save(const QString& strName, const QByteArray& baBody, bool bOnRequest = false, bool bYes = true)
+    {
+        CTomoResultIndex oIndex = index();
+        CTomoResultIndex::SavePlan oPlan;
+        QString strError, strFile;
+        if (!oIndex.planSave(strName, bOnRequest, [bYes](const QString&) { return bYes; }, oPlan, strError))
+            return QString();
+        if (!oIndex.commitSave(oPlan, writing(baBody), strFile, strError, kMoment))
+            return QString();
+        return strFile;
+    }
+};
+
+} // namespace
+
+TEST_F(IndexFixture, Save_NewEntryNamesFileAndRereadsByNameIgnoringCase)
+{
+    const QString strFile = save(QStringLiteral("QTOM_1(new)"), "one");
+    EXPECT_EQ(strFile, QStringLiteral("QTOMResults/QTOM-20261219-170509.xml"));
+    EXPECT_EQ(index().menuNames(), QStringList{QStringLiteral("QTOM_1")});
+    const QByteArray baIndex = readAll(xml() + QStringLiteral("/QTOM.txt"));
+    EXPECT_TRUE(baIndex.contains("*** QTOM 1:")) << baIndex.constData();
+    EXPECT_TRUE(baIndex.contains("QTOMResults/QTOM-20261219-170509.xml"));
+    QString strError;
+    const QString strPath = index().resultPath(QStringLiteral("qtom_1"), strError);
+    EXPECT_EQ(readAll(strPath), QByteArray("one"));
+    EXPECT_TRUE(index().resultPath(QStringLiteral("QTOM_2"), strError).isEmpty());
+    EXPECT_EQ(strError, QStringLiteral("Unable to load QTOM analysis data"));
+}
+
+TEST_F(IndexFixture, TwoSavesInOneSecond_TwoFiles)
+{
+    const QString strFirst = save(QStringLiteral("A"), "a");
+    const QString strSecond = save(QStringLiteral("B"), "b");
+    ASSERT_FALSE(strFirst.isEmpty());
+    ASSERT_FALSE(strSecond.isEmpty());
+    EXPECT_NE(strFirst, strSecond);
+    QString strError;
+    EXPECT_EQ(readAll(index().resultPath(QStringLiteral("A"), strError)), QByteArray("a"));
+    EXPECT_EQ(readAll(index().resultPath(QStringLiteral("B"), strError)), QByteArray("b"));
+}
+
+TEST_F(IndexFixture, SaveUnderExistingName_YesOverwritesNoKeepsOnRequestTakesNextAutoName)
+{
+    const QString strOld = save(QStringLiteral("Liver"), "old");
+    ASSERT_FALSE(strOld.isEmpty());
+    // Same name with other case: a second entry.
+    EXPECT_FALSE(save(QStringLiteral("liver"), "case").isEmpty());
+    EXPECT_EQ(index().menuNames().size(), 2);
+    // No: nothing changes.
+    const QByteArray baIndex = readAll(index().indexPath());
+    EXPECT_TRUE(save(QStringLiteral("Liver"), "declined", false, false).isEmpty());
+    EXPECT_EQ(readAll(index().indexPath()), baIndex);
+    // On request: the next automatic name, never a question.
+    EXPECT_FALSE(save(QStringLiteral("Liver"), "asked", true, false).isEmpty());
+    EXPECT_TRUE(index().menuNames().contains(QStringLiteral("QTOM_1")));
+    // Yes: the entry keeps its place and points at a new file; the old file goes.
+    const QString strNew = save(QStringLiteral("Liver"), "new");
+    ASSERT_FALSE(strNew.isEmpty());
+    EXPECT_NE(strNew, strOld);
+    EXPECT_FALSE(QFileInfo::exists(xml() + QLatin1Char('/') + strOld));
+    EXPECT_EQ(index().menuNames().first(), QStringLiteral("Liver"));
+    QString strError;
+    EXPECT_EQ(readAll(index().resultPath(QStringLiteral("Liver"), strError)), QByteArray("new"));
+}
+
+TEST_F(IndexFixture, FailedWrite_OldFileAndIndexByteIdentical)
+{
+    const QString strOld = save(QStringLiteral("Liver"), "old");
+    ASSERT_FALSE(strOld.isEmpty());
+    const QByteArray baIndex = readAll(index().indexPath());
+    CTomoResultIndex oIndex = index();
+    CTomoResultIndex::SavePlan oPlan;
+    QString strError, strFile;
+    ASSERT_TRUE(oIndex.planSave(QStringLiteral("Liver"), false, [](const QString&) { return true; }, oPlan, strError));
+    EXPECT_TRUE(oPlan.overwrite);
+    EXPECT_FALSE(oIndex.commitSave(oPlan, [](const QString&) { return false; }, strFile, strError, kMoment));
+    EXPECT_EQ(strError, QStringLiteral("QTOM Analysis saving failed."));
+    EXPECT_EQ(readAll(index().indexPath()), baIndex);
+    EXPECT_EQ(readAll(xml() + QLatin1Char('/') + strOld), QByteArray("old"));
+    EXPECT_EQ(QDir(xml() + QStringLiteral("/QTOMResults")).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(IndexFixture, ReadOnlyResultsFolder_SaveFailsAndNothingChanges)
+{
+    ASSERT_FALSE(save(QStringLiteral("A"), "a").isEmpty());
+    const QString strResults = xml() + QStringLiteral("/QTOMResults");
+    const QByteArray baIndex = readAll(index().indexPath());
+    QFile::setPermissions(strResults, QFile::ReadOwner | QFile::ExeOwner);
+    if (!QFileInfo(strResults).isWritable()) {
+        EXPECT_TRUE(save(QStringLiteral("B"), "b").isEmpty());
+    }
+    QFile::setPermissions(strResults, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(readAll(index().indexPath()), baIndex);
+}
+
+TEST_F(IndexFixture, StoredNamesOutsideTheResultsFolder_Refused)
+{
+    ASSERT_TRUE(QDir().mkpath(xml() + QStringLiteral("/QTOMResults")));
+    QFile oOutside(xml() + QStringLiteral("/x.xml"));
+    ASSERT_TRUE(oOutside.open(QIODevice::WriteOnly));
+    oOutside.close();
+    QFile oIndex(xml() + QStringLiteral("/QTOM.txt"));
+    ASSERT_TRUE(oIndex.open(QIODevice::WriteOnly));
+    oIndex.write("*** QTOM 1:\t\nMenuName:\tUp\nFileName:\tQTOMResults/../x.xml\n\n"
+                 "*** QTOM 2:\t\nMenuName:\tSide\nFileName:\tx.xml\n\n"
+                 "*** QTOM 3:\t\nMenuName:\tMissing\nFileName:\tQTOMResults/gone.xml\n\n");
+    oIndex.close();
+    const QByteArray baIndex = readAll(index().indexPath());
+    for (const char* pszName : {"Up", "Side", "Missing"}) {
+        QString strError;
+        EXPECT_TRUE(index().resultPath(QString::fromLatin1(pszName), strError).isEmpty()) << pszName;
+        EXPECT_EQ(strError, QStringLiteral("Unable to load QTOM analysis data"));
+    }
+    EXPECT_EQ(readAll(index().indexPath()), baIndex);
+    // Deleting the entry with a missing file still removes its section.
+    QString strError;
+    EXPECT_TRUE(index().remove(QStringLiteral("missing"), strError));
+    EXPECT_EQ(index().menuNames(), (QStringList{QStringLiteral("Up"), QStringLiteral("Side")}));
+    EXPECT_TRUE(QFileInfo::exists(xml() + QStringLiteral("/x.xml")));
+}
+
+TEST_F(IndexFixture, RenameAndDelete_ByNameIgnoringCase)
+{
+    const QString strFile = save(QStringLiteral("Liver"), "l");
+    ASSERT_FALSE(save(QStringLiteral("Kidney"), "k").isEmpty());
+    QString strError;
+    EXPECT_EQ(index().rename(QStringLiteral("LIVER"), QStringLiteral("kidney"), strError), CTomoResultIndex::NameTaken);
+    EXPECT_EQ(strError, QStringLiteral("Result \"kidney\" already exists. Please choose a different name."));
+    EXPECT_EQ(index().rename(QStringLiteral("Spleen"), QStringLiteral("X"), strError), CTomoResultIndex::RenameFailed);
+    EXPECT_EQ(index().rename(QStringLiteral("liver"), QStringLiteral("Heart"), strError), CTomoResultIndex::Renamed);
+    EXPECT_EQ(index().menuNames(), (QStringList{QStringLiteral("Heart"), QStringLiteral("Kidney")}));
+    EXPECT_EQ(readAll(index().resultPath(QStringLiteral("heart"), strError)), QByteArray("l"));
+    EXPECT_FALSE(index().remove(QStringLiteral("Liver"), strError));
+    EXPECT_EQ(strError, QStringLiteral("File not found."));
+    EXPECT_TRUE(index().remove(QStringLiteral("HEART"), strError));
+    EXPECT_FALSE(QFileInfo::exists(xml() + QLatin1Char('/') + strFile));
+    EXPECT_EQ(index().menuNames(), QStringList{QStringLiteral("Kidney")});
+}
