@@ -44,6 +44,26 @@ double exactRobin(const WavelengthParams& band, double R, double depth, double r
     return (2.0 * g(std::hypot(rho, depth)) - 2.0 / zb * integral) / (4.0 * M_PI * D);
 }
 
+/// The total and the intensity-weighted centre of the grid's active voxels; false without any.
+bool centreOfMass(const fVolumeGrid& grid, double& sum, double& cx, double& cy, double& cz)
+{
+    const std::vector<IA3D::mesh::_Point> centres = grid.getActiveVoxelCenters();
+    const VTNT::Vector<float> x = grid.getActiveVoxelData();
+    sum = cx = cy = cz = 0.0;
+    for (size_t i = 0; i < centres.size(); ++i) {
+        sum += x[int(i)];
+        cx += x[int(i)] * centres[i].x;
+        cy += x[int(i)] * centres[i].y;
+        cz += x[int(i)] * centres[i].z;
+    }
+    if (!(sum > 0.0))
+        return false;
+    cx /= sum;
+    cy /= sum;
+    cz /= sum;
+    return true;
+}
+
 struct PointSourceRun {
     IA3D::mesh mesh = slab::box(60, 40, 20, 2);
     IA3D::mesh::_Point source;
@@ -98,19 +118,8 @@ TEST(LumNNLSReconstruction, PointSource_NoiseFree_FoundAtItsPositionWithItsStren
 
     const fVolumeGrid& grid = run.widget.m_oResultGrid;
     EXPECT_DOUBLE_EQ(grid.xGridsize, 1.25);
-    const std::vector<IA3D::mesh::_Point> centres = grid.getActiveVoxelCenters();
-    const VTNT::Vector<float> x = grid.getActiveVoxelData();
-    ASSERT_FALSE(centres.empty());
     double sum = 0.0, cx = 0.0, cy = 0.0, cz = 0.0;
-    for (size_t i = 0; i < centres.size(); ++i) {
-        sum += x[int(i)];
-        cx += x[int(i)] * centres[i].x;
-        cy += x[int(i)] * centres[i].y;
-        cz += x[int(i)] * centres[i].z;
-    }
-    cx /= sum;
-    cy /= sum;
-    cz /= sum;
+    ASSERT_TRUE(centreOfMass(grid, sum, cx, cy, cz));
     const double distance = std::sqrt((cx - run.source.x) * (cx - run.source.x) + (cy - run.source.y) * (cy - run.source.y) +
                                       (cz - run.source.z) * (cz - run.source.z));
     EXPECT_LE(distance, 1.25) << "centre " << cx << " " << cy << " " << cz;
@@ -146,19 +155,8 @@ TEST(LumNNLSReconstruction, PointSource_ExactRobinData_FoundNearItsPosition)
     ASSERT_TRUE(run.widget.setupGUIParamsters());
     ASSERT_EQ(run.widget.reconstruct(run.widget.m_vMeasuredPhotonDensity, nullptr), HXS_NO_PROBLEM);
     const fVolumeGrid& grid = run.widget.m_oResultGrid;
-    const std::vector<IA3D::mesh::_Point> centres = grid.getActiveVoxelCenters();
-    const VTNT::Vector<float> x = grid.getActiveVoxelData();
-    ASSERT_FALSE(centres.empty());
     double sum = 0.0, cx = 0.0, cy = 0.0, cz = 0.0;
-    for (size_t i = 0; i < centres.size(); ++i) {
-        sum += x[int(i)];
-        cx += x[int(i)] * centres[i].x;
-        cy += x[int(i)] * centres[i].y;
-        cz += x[int(i)] * centres[i].z;
-    }
-    cx /= sum;
-    cy /= sum;
-    cz /= sum;
+    ASSERT_TRUE(centreOfMass(grid, sum, cx, cy, cz));
     EXPECT_LE(std::hypot(cx - run.source.x, cy - run.source.y), 1.25) << cx << " " << cy;
     EXPECT_LE(std::fabs(cz - run.source.z), 2.5) << cz;
     EXPECT_NEAR(sum, kStrength, 0.3 * kStrength);

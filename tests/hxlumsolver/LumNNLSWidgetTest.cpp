@@ -1,7 +1,10 @@
 // The NNLS parameter widget: its grid, validation, data-range rule, result rows, parameter element,
 // sampling and photon-density mapping inputs, and its failure statuses.
 
+#include "SlabFixture.h"
 #include "widget/BTOMNNLS.h"
+
+#include "hximage/CILImage.h"
 
 #include "hxformats/xml/PLXMLReader.h"
 #include "hxformats/xml/PLXMLWriter.h"
@@ -17,6 +20,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <set>
 
 namespace {
@@ -218,4 +222,52 @@ TEST(LumNNLSWidget, Map_ViewsWithDifferentImageCountsRefused)
     w.m_vMeasuredPhotonDensity = {{7.0f}};
     EXPECT_FALSE(w.mapPhotonDensity());
     EXPECT_EQ(w.m_vMeasuredPhotonDensity, (std::vector<std::vector<float>>{{7.0f}}));
+}
+
+TEST(LumNNLSWidget, Map_TopViewImagesOntoTheSlabTop)
+{
+    // Two wavelengths, one top-view click each, uniform radiance 1000 and 2000: every top vertex
+    // gets a positive density, the second image twice the first; the bottom stays 0.
+    BTOMNNLS w;
+    const IA3D::mesh mesh = slab::box(60, 40, 20, 4);
+    Recon3DInfo info = slab::input(mesh);
+    *w.m_pReconInfo = info;
+    w.m_oIAMesh = mesh;
+    SelectedSeqInfo& seq = w.m_oSelectedSeqInfo;
+    seq.m_fFieldOfView = 100.0f;
+    seq.m_fShelfDistance = 1000.0f;
+    seq.m_fBigL = 1000.0f;
+    const char* filters[2] = {"580", "620"};
+    for (int k = 0; k < 2; ++k) {
+        auto* click = new DataClickInfo;
+        click->m_strEmissionFilter = QString::fromLatin1(filters[k]);
+        click->m_pImage = new CILImage();
+        ASSERT_TRUE(click->m_pImage->InitWithType(HXS_DT_FLOAT, 64, 64));
+        for (long r = 0; r < 64; ++r)
+            for (long c = 0; c < 64; ++c)
+                click->m_pImage->setValue<float>(r, c, 1000.0f * float(k + 1));
+        seq.m_mapClicks.insert(QString::number(k + 1), click);
+        seq.m_mapViews.insert(0, QString::number(k + 1));
+    }
+    ASSERT_TRUE(w.setupGUIParamsters());
+    ASSERT_TRUE(w.mapPhotonDensity());
+    ASSERT_EQ(w.m_vMeasuredPhotonDensity.size(), 2u);
+    int topSeen = 0;
+    for (size_t v = 0; v < mesh.points.size(); ++v) {
+        const float a = w.m_vMeasuredPhotonDensity[0][v];
+        const float b = w.m_vMeasuredPhotonDensity[1][v];
+        if (std::fabs(mesh.points[v].z) < 1e-9) {
+            EXPECT_EQ(a, 0.0f) << v;
+        }
+        if (std::fabs(mesh.points[v].z - 20.0) < 1e-9 && std::fabs(mesh.points[v].x) < 25 &&
+            std::fabs(mesh.points[v].y) < 15) {
+            ++topSeen;
+            EXPECT_GT(a, 0.0f) << v;
+            EXPECT_NEAR(b, 2.0f * a, 1e-3f * b) << v;
+        }
+    }
+    EXPECT_GT(topSeen, 50);
+    // Only side views asked for: nothing was mapped, so the mapping fails.
+    w.parameters()[QStringLiteral("DataRange")].m_strValue = QStringLiteral("2");
+    EXPECT_FALSE(w.mapPhotonDensity());
 }

@@ -3,6 +3,8 @@
 #include "tomosolver/LuminescenceMapping.h"
 #include "tomosolver/SolverRun.h"
 
+#include "hximage/CILImage.h"
+
 #include <gtest/gtest.h>
 
 TEST(LuminescenceMapping, Combine_MeanOfPositiveValuesOverViews)
@@ -32,18 +34,19 @@ TEST(LuminescenceMapping, Images_FirstClickPerWavelengthInClickOrder)
     info.m_mapWavelengths[QStringLiteral("580")] = {};
     info.m_mapWavelengths[QStringLiteral("640")] = {};
     SelectedSeqInfo seq;
-    const auto add = [&seq](const char* click, const char* filter, CILImage* image) {
+    const auto add = [&seq](const char* click, const char* filter, bool bImage) {
         auto* c = new DataClickInfo;
         c->m_strEmissionFilter = QString::fromLatin1(filter);
-        c->m_pImage = nullptr;
+        c->m_pImage = bImage ? new CILImage() : nullptr;
         seq.m_mapClicks.insert(QString::fromLatin1(click), c);
-        return image;
+        return c->m_pImage;
     };
-    add("1", "600", nullptr);
-    add("2", "580", nullptr);
-    add("3", "580", nullptr);
-    // "640" has no click: the list is one short.
-    EXPECT_EQ(TomoSolver::viewImages(info, seq).size(), 2u);
+    CILImage* i600 = add("1", "600", true);
+    CILImage* i580 = add("2", "580nm", true);
+    add("3", "580", true);
+    add("4", "640", false);
+    // In wavelength order; "640" has an image-less click only, so the list is one short.
+    EXPECT_EQ(TomoSolver::viewImages(info, seq), (std::vector<CILImage*>{i580, i600}));
 
     // Views with different image counts are refused and the map is left alone.
     info.m_oMesh.points.emplace_back(0.0, 0.0, 0.0);

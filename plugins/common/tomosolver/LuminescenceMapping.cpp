@@ -23,7 +23,10 @@ std::vector<CILImage*> viewImages(const Recon3DInfo& info, const SelectedSeqInfo
     for (auto w = info.m_mapWavelengths.constBegin(); w != info.m_mapWavelengths.constEnd(); ++w) {
         for (auto c = seq.m_mapClicks.constBegin(); c != seq.m_mapClicks.constEnd(); ++c) {
             if (c.value() && c.value()->m_strEmissionFilter.contains(w.key())) {
-                images.push_back(c.value()->m_pImage);
+                // A click left without an image (its record lacked a section) adds nothing, so
+                // the views that would need it are skipped.
+                if (c.value()->m_pImage)
+                    images.push_back(c.value()->m_pImage);
                 break;
             }
         }

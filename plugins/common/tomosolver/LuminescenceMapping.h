@@ -17,7 +17,8 @@ namespace TomoSolver {
 bool dataRangeTakesView(int dataRange, int viewKey);
 
 /// The images of one view: for each wavelength name of the input, in ascending order, the image of
-/// the first click (ascending click number) whose emission filter contains the name.
+/// the first click (ascending click number) whose emission filter contains the name; nothing for
+/// a name whose first click has no image.
 std::vector<CILImage*> viewImages(const Recon3DInfo& info, const SelectedSeqInfo& seq);
 
 /// Fills \a mapped with one list of P values per image (P the input mesh's points). False, with

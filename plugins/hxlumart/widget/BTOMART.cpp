@@ -5,17 +5,9 @@
 
 #include "hxreconmath/sampling/Sampling.h"
 #include "hxtoolkit/log/CHXSLog.h"
-#include "tomosolver/LuminescenceMapping.h"
-#include "tomosolver/SolverRun.h"
 #include "tomosolver/TomoSampling.h"
 
-#include <QKeyEvent>
-
-namespace {
-
-const QString kOwner = QStringLiteral("BTOMART");
-
-} // namespace
+#include <memory>
 
 const std::vector<TomoSolver::ParameterRow>& BTOMART::parameterTable()
 {
@@ -38,68 +30,18 @@ const std::vector<TomoSolver::ParameterRow>& BTOMART::parameterTable()
 }
 
 BTOMART::BTOMART(QWidget* parent, Qt::WindowFlags flags)
-    : ReconstructionBase(parent, flags), m_pUi(std::make_unique<Ui::BTOMARTParams>())
+    : LumSolverWidget(parent, flags, QStringLiteral("BTOMART"), parameterTable(), false),
+      m_pUi(std::make_unique<Ui::BTOMARTParams>())
 {
     m_pUi->setupUi(this);
     init();
 }
 
-BTOMART::~BTOMART()
-{
-    delete m_pReconInfo;
-    m_pReconInfo = nullptr;
-}
+BTOMART::~BTOMART() = default;
 
 void BTOMART::init()
 {
-    delete m_pReconInfo;
-    m_pReconInfo = new Recon3DInfo();
-    TomoSolver::fillParameterMap(m_mapParameters, parameterTable());
-    TomoSolver::GridConnections connections;
-    connections.receiver = this;
-    connections.lineEditSlot = SLOT(validateGUIParameters());
-    connections.dataRangeSlot = SLOT(updateParameterValue());
-    TomoSolver::buildParameterGrid(m_pUi->m_paramGrid, this, m_mapParameters, connections);
-}
-
-bool BTOMART::validateGUIParameters()
-{
-    QString failure;
-    if (!TomoSolver::validateParameters(m_mapParameters, &failure)) {
-        postLogEntry(failure, 3);
-        return false;
-    }
-    return true;
-}
-
-void BTOMART::updateParameterValue()
-{
-    TomoSolver::applyDataRangeRule(m_mapParameters, sender());
-}
-
-void BTOMART::setSideViewsEnabled(bool bEnabled)
-{
-    // The angle limit follows through the box's own change signal, so only a real change moves it.
-    TomoSolver::selectDataRange(m_mapParameters, bEnabled, false);
-}
-
-bool BTOMART::setupGUIParamsters()
-{
-    m_pReconInfo->m_fReflectionCoef = TomoSolver::effectiveReflectionCoefficient(m_pReconInfo->m_fIndexOfRefraction);
-    return validateGUIParameters();
-}
-
-QString BTOMART::getGUIParameterValue(const QString& key) const
-{
-    return TomoSolver::parameterValue(m_mapParameters, key, kOwner);
-}
-
-bool BTOMART::mapPhotonDensity()
-{
-    return TomoSolver::mapLuminescencePhotonDensity(
-        *m_pReconInfo, m_oSelectedSeqInfo, getGUIParameterValue(QStringLiteral("DataRange")).toInt(),
-        getGUIParameterValue(QStringLiteral("MirrorXOffset")).toDouble(),
-        getGUIParameterValue(QStringLiteral("AngleLimit")).toDouble(), m_vMeasuredPhotonDensity);
+    buildGrid(m_pUi->m_paramGrid);
 }
 
 bool BTOMART::getSamples(std::vector<std::vector<float>>& density, int order, bool bReuse)
@@ -157,61 +99,21 @@ bool BTOMART::getSamples(std::vector<std::vector<float>>& density, int order, bo
     return true;
 }
 
-void BTOMART::update3Dview()
-{
-    emit _changeOpacity(60);
-}
-
-bool BTOMART::reconstruct(float**, float**, CHXSSequenceWindow*)
-{
-    return false;
-}
-
 ESTATUS BTOMART::reconstruct(std::vector<std::vector<float>>& measured, CHXSSequenceWindow* window)
 {
-    const clock_t started = clock();
-    freeMemory();
-    const QMetaObject::Connection opacity = TomoSolver::prepareWindow(this, window);
-    if (window)
-        update3Dview();
-    const auto release = [&opacity] {
-        if (opacity)
-            disconnect(opacity);
-    };
-    if (measured.empty()) {
-        release();
-        TomoSolver::logRunTime(started);
-        return HXS_INVALID_INPUT;
-    }
     const int order = getGUIParameterValue(QStringLiteral("OrderMethod")).toInt();
     const bool reuse = getGUIParameterValue(QStringLiteral("ReuseSamples")).toInt() != 0;
-    const ESTATUS sampling = TomoSolver::guardedSampling(
-        [&] { return getSamples(measured, order, reuse); },
-        QStringLiteral("Sampling error... There may not be enough samples on the measurement! Please adjust image "
-                       "selection, minRadiance or # of samples."));
-    if (sampling != HXS_NO_PROBLEM) {
-        release();
-        return sampling;
-    }
-    TomoSolver::prepareSimulated(m_vSimulatedPhotonDensity, measured, m_vMeasuredPhotonDensity);
-    ESTATUS status = HXS_NO_PROBLEM;
-    std::unique_ptr<BTOM_Core_ART> core;
-    try {
-        core = std::make_unique<BTOM_Core_ART>(*m_pReconInfo, m_vSimulatedPhotonDensity, m_vMeasuredPhotonDensity,
-                                               &m_mapParameters, m_vSampledVertices);
-        core->setStopFlag(stopFlag());
-        const bool ok = core->run_Reconstruction(window);
-        core->getSourceVolume(m_oResultGrid);
-        TomoSolver::zeroUnmeasured(m_vSimulatedPhotonDensity, measured);
-        status = ok ? HXS_NO_PROBLEM : HXS_PROCESS_FAILED;
-    } catch (...) {
-        postLogEntry(QStringLiteral("ART BTOM runntime error"), 1);
-        status = HXS_OUT_OF_MEMORY;
-    }
-    core.reset();
-    release();
-    TomoSolver::logRunTime(started);
-    return status;
+    return runReconstruction(
+        measured, window, [&] { return getSamples(measured, order, reuse); },
+        [&] {
+            auto core = std::make_unique<BTOM_Core_ART>(*m_pReconInfo, m_vSimulatedPhotonDensity,
+                                                        m_vMeasuredPhotonDensity, &m_mapParameters, m_vSampledVertices);
+            core->setStopFlag(stopFlag());
+            const bool ok = core->run_Reconstruction(window);
+            core->getSourceVolume(m_oResultGrid);
+            return ok;
+        },
+        QStringLiteral("ART BTOM runntime error"));
 }
 
 void BTOMART::getResultsOutput(QStringList& names, QStringList& values)
@@ -222,26 +124,4 @@ void BTOMART::getResultsOutput(QStringList& names, QStringList& values)
            << QString::asprintf("%d", int(m_oResultGrid.getActiveVoxelList()->size()))
            << QString::asprintf("%.2f", double(m_pReconInfo->m_fIndexOfRefraction));
     TomoSolver::appendParameterRows(m_mapParameters, names, values);
-}
-
-void BTOMART::saveAnalysisParamsToXML(CPLXMLWriter* writer, const QString& element)
-{
-    TomoSolver::saveParameterElement(writer, element,
-                                     TomoSolver::luminescenceAttributes(*m_pReconInfo, m_oSelectedSeqInfo), m_mapParameters);
-}
-
-bool BTOMART::readAnalysisParamsFromXML(CPLXMLReader* reader, const QString& type)
-{
-    return TomoSolver::readParameterElement(reader, type, m_mapParameters);
-}
-
-void BTOMART::getNumberofSampleNodeFromImage(std::vector<int>& counts)
-{
-    counts = TomoSolver::sampleCounts(m_vSampledVertices);
-}
-
-void BTOMART::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape)
-        event->ignore();
 }

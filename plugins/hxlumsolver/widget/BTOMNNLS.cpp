@@ -3,24 +3,11 @@
 #include "core/BTOM_Core_NNLS.h"
 #include "ui_BTOMARTParams.h"
 
-#include "hxcore/scene3d/C3DVolume.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxreconmath/sampling/Sampling.h"
-#include "tomosolver/LuminescenceMapping.h"
-#include "tomosolver/SolverRun.h"
 #include "tomosolver/TomoSampling.h"
 
-#include <QKeyEvent>
-#include <QThread>
-
-#include <ctime>
-
-namespace {
-
-const QString kOwner = QStringLiteral("BTOMNNLS");
-
-} // namespace
+#include <memory>
 
 const std::vector<TomoSolver::ParameterRow>& BTOMNNLS::parameterTable()
 {
@@ -42,73 +29,27 @@ const std::vector<TomoSolver::ParameterRow>& BTOMNNLS::parameterTable()
 }
 
 BTOMNNLS::BTOMNNLS(QWidget* parent, Qt::WindowFlags flags)
-    : ReconstructionBase(parent, flags), m_pUi(std::make_unique<Ui::BTOMARTParams>())
+    : LumSolverWidget(parent, flags, QStringLiteral("BTOMNNLS"), parameterTable(), true),
+      m_pUi(std::make_unique<Ui::BTOMARTParams>())
 {
     m_pUi->setupUi(this);
     init();
 }
 
-BTOMNNLS::~BTOMNNLS()
-{
-    delete m_pReconInfo;
-    m_pReconInfo = nullptr;
-}
+BTOMNNLS::~BTOMNNLS() = default;
 
 void BTOMNNLS::init()
 {
-    delete m_pReconInfo;
-    m_pReconInfo = new Recon3DInfo();
-    TomoSolver::fillParameterMap(m_mapParameters, parameterTable());
-    TomoSolver::GridConnections connections;
-    connections.receiver = this;
-    connections.lineEditSlot = SLOT(validateGUIParameters());
-    connections.dataRangeSlot = SLOT(updateParameterValue());
-    TomoSolver::buildParameterGrid(m_pUi->m_paramGrid, this, m_mapParameters, connections);
+    buildGrid(m_pUi->m_paramGrid);
 }
 
-bool BTOMNNLS::validateGUIParameters()
+bool BTOMNNLS::validateMore()
 {
-    QString failure;
-    if (!TomoSolver::validateParameters(m_mapParameters, &failure)) {
-        postLogEntry(failure, 3);
-        return false;
-    }
-    // A damping reduction of 0 would make the damping infinite.
     const ReconGUIParameter& damp = m_mapParameters[QStringLiteral("DampReduce")];
-    if (!(damp.m_strValue.toDouble() > 0.0)) {
-        postLogEntry(damp.m_strLabel + QStringLiteral("range:  ") + damp.m_strRange, 3);
-        return false;
-    }
-    return true;
-}
-
-void BTOMNNLS::updateParameterValue()
-{
-    TomoSolver::applyDataRangeRule(m_mapParameters, sender());
-}
-
-void BTOMNNLS::setSideViewsEnabled(bool bEnabled)
-{
-    TomoSolver::selectDataRange(m_mapParameters, bEnabled, true);
-}
-
-bool BTOMNNLS::setupGUIParamsters()
-{
-    m_pReconInfo->m_fReflectionCoef = TomoSolver::effectiveReflectionCoefficient(m_pReconInfo->m_fIndexOfRefraction);
-    return validateGUIParameters();
-}
-
-QString BTOMNNLS::getGUIParameterValue(const QString& key) const
-{
-    return TomoSolver::parameterValue(m_mapParameters, key, kOwner);
-}
-
-bool BTOMNNLS::mapPhotonDensity()
-{
-    return TomoSolver::mapLuminescencePhotonDensity(
-        *m_pReconInfo, m_oSelectedSeqInfo, getGUIParameterValue(QStringLiteral("DataRange")).toInt(),
-        getGUIParameterValue(QStringLiteral("MirrorXOffset")).toDouble(),
-        getGUIParameterValue(QStringLiteral("AngleLimit")).toDouble(), m_vMeasuredPhotonDensity);
+    if (damp.m_strValue.toDouble() > 0.0)
+        return true;
+    postLogEntry(damp.m_strLabel + QStringLiteral("range:  ") + damp.m_strRange, 3);
+    return false;
 }
 
 bool BTOMNNLS::getSamples(std::vector<std::vector<float>>& density, bool bReuse)
@@ -155,68 +96,28 @@ bool BTOMNNLS::getSamples(std::vector<std::vector<float>>& density, bool bReuse)
     return true;
 }
 
-void BTOMNNLS::update3Dview()
-{
-    emit _changeOpacity(60);
-}
-
-bool BTOMNNLS::reconstruct(float**, float**, CHXSSequenceWindow*)
-{
-    return false;
-}
-
 ESTATUS BTOMNNLS::reconstruct(std::vector<std::vector<float>>& measured, CHXSSequenceWindow* window)
 {
-    const clock_t started = clock();
-    freeMemory();
-    const QMetaObject::Connection opacity = TomoSolver::prepareWindow(this, window);
-    if (window)
-        update3Dview();
-    const auto release = [&opacity] {
-        if (opacity)
-            disconnect(opacity);
-    };
-    if (measured.empty()) {
-        release();
-        TomoSolver::logRunTime(started);
-        return HXS_INVALID_INPUT;
-    }
     const bool reuse = getGUIParameterValue(QStringLiteral("ReuseSamples")).toInt() != 0;
-    const ESTATUS sampling = TomoSolver::guardedSampling(
-        [&] { return getSamples(measured, reuse); },
-        QStringLiteral("Sampling error... There may not be enough samples on the measurement! Please adjust image "
-                       "selection, minRadiance or # of samples."));
-    if (sampling != HXS_NO_PROBLEM) {
-        release();
-        return sampling;
-    }
-    TomoSolver::prepareSimulated(m_vSimulatedPhotonDensity, measured, m_vMeasuredPhotonDensity);
-    ESTATUS status = HXS_NO_PROBLEM;
-    std::unique_ptr<BTOM_Core_NNLS> core;
-    try {
-        core = std::make_unique<BTOM_Core_NNLS>(*m_pReconInfo, m_vSimulatedPhotonDensity, m_vMeasuredPhotonDensity,
-                                                &m_mapParameters, m_vSampledVertices);
-        const QString solver = m_mapParameters.contains(QStringLiteral("NNLSSolver"))
-                                   ? getGUIParameterValue(QStringLiteral("NNLSSolver"))
-                                   : QStringLiteral("1");
-        core->setNNLSSolverMethod(solver.toInt());
-        core->setLCurveMethod(m_mapParameters.contains(QStringLiteral("LCURVE")) &&
-                              getGUIParameterValue(QStringLiteral("LCURVE")).toInt() != 0);
-        core->setStopFlag(stopFlag());
-        const bool ok = core->run_Reconstruction(window);
-        core->getSourceVolume(m_oResultGrid);
-        m_fChi2 = core->getChi2();
-        m_fDampReduction = core->getDampReduction();
-        TomoSolver::zeroUnmeasured(m_vSimulatedPhotonDensity, measured);
-        status = ok ? HXS_NO_PROBLEM : HXS_PROCESS_FAILED;
-    } catch (...) {
-        postLogEntry(QStringLiteral("NNLS BTOM runtime error"), 1);
-        status = HXS_OUT_OF_MEMORY;
-    }
-    core.reset();
-    release();
-    TomoSolver::logRunTime(started);
-    return status;
+    return runReconstruction(
+        measured, window, [&] { return getSamples(measured, reuse); },
+        [&] {
+            auto core = std::make_unique<BTOM_Core_NNLS>(*m_pReconInfo, m_vSimulatedPhotonDensity,
+                                                         m_vMeasuredPhotonDensity, &m_mapParameters, m_vSampledVertices);
+            const QString solver = m_mapParameters.contains(QStringLiteral("NNLSSolver"))
+                                       ? getGUIParameterValue(QStringLiteral("NNLSSolver"))
+                                       : QStringLiteral("1");
+            core->setNNLSSolverMethod(solver.toInt());
+            core->setLCurveMethod(m_mapParameters.contains(QStringLiteral("LCURVE")) &&
+                                  getGUIParameterValue(QStringLiteral("LCURVE")).toInt() != 0);
+            core->setStopFlag(stopFlag());
+            const bool ok = core->run_Reconstruction(window);
+            core->getSourceVolume(m_oResultGrid);
+            m_fChi2 = core->getChi2();
+            m_fDampReduction = core->getDampReduction();
+            return ok;
+        },
+        QStringLiteral("NNLS BTOM runtime error"));
 }
 
 void BTOMNNLS::getResultsOutput(QStringList& names, QStringList& values)
@@ -229,26 +130,4 @@ void BTOMNNLS::getResultsOutput(QStringList& names, QStringList& values)
            << QString::asprintf("%.2f", double(m_pReconInfo->m_fIndexOfRefraction))
            << QString::asprintf("%.2e", double(m_fDampReduction));
     TomoSolver::appendParameterRows(m_mapParameters, names, values);
-}
-
-void BTOMNNLS::saveAnalysisParamsToXML(CPLXMLWriter* writer, const QString& element)
-{
-    TomoSolver::saveParameterElement(writer, element,
-                                     TomoSolver::luminescenceAttributes(*m_pReconInfo, m_oSelectedSeqInfo), m_mapParameters);
-}
-
-bool BTOMNNLS::readAnalysisParamsFromXML(CPLXMLReader* reader, const QString& type)
-{
-    return TomoSolver::readParameterElement(reader, type, m_mapParameters);
-}
-
-void BTOMNNLS::getNumberofSampleNodeFromImage(std::vector<int>& counts)
-{
-    counts = TomoSolver::sampleCounts(m_vSampledVertices);
-}
-
-void BTOMNNLS::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape)
-        event->ignore();
 }

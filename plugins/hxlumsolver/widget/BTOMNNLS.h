@@ -1,14 +1,12 @@
 #pragma once
 /// \brief The parameter and control widget of the luminescence NNLS method.
 ///
-/// The plug-in creates one widget and the palette shows it on its method page. It holds the
-/// method's parameter grid, computes the boundary coefficient of the reconstruction input, maps
-/// the measured images onto the surface, samples surface points per image, runs the NNLS core on
-/// the analysis thread and reports its results and parameters. It owns its reconstruction input.
+/// The plug-in creates one widget and the palette shows it on its method page. Besides what all
+/// luminescence solver widgets share (grid, validation, mapping, parameter element), it samples
+/// surface points per image by one of four methods, runs the NNLS core on the analysis thread and
+/// reports its results. It owns its reconstruction input.
 
-#include "hxrecon3d/solver/ReconstructionBase.h"
-
-#include "tomosolver/TomoParameters.h"
+#include "tomosolver/LumSolverWidget.h"
 
 #include <memory>
 
@@ -16,7 +14,7 @@ namespace Ui {
 class BTOMARTParams;
 }
 
-class BTOMNNLS : public ReconstructionBase {
+class BTOMNNLS : public TomoSolver::LumSolverWidget {
     Q_OBJECT
 public:
     explicit BTOMNNLS(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
@@ -24,34 +22,18 @@ public:
 
     void init() override;
     ESTATUS reconstruct(std::vector<std::vector<float>>& measured, CHXSSequenceWindow* window) override;
-    bool mapPhotonDensity() override;
-    bool setupGUIParamsters() override;
+    using TomoSolver::LumSolverWidget::reconstruct;
     void getResultsOutput(QStringList& names, QStringList& values) override;
-    void saveAnalysisParamsToXML(CPLXMLWriter* writer, const QString& element) override;
-    bool readAnalysisParamsFromXML(CPLXMLReader* reader, const QString& type) override;
-    void getNumberofSampleNodeFromImage(std::vector<int>& counts) override;
-    void setSideViewsEnabled(bool bEnabled) override;
-    virtual bool reconstruct(float** first, float** second, CHXSSequenceWindow* window);
-    virtual void update3Dview();
 
-    QString getGUIParameterValue(const QString& key) const;
     bool getSamples(std::vector<std::vector<float>>& density, bool bReuse);
-
-    TomoSolver::ParameterMap& parameters() { return m_mapParameters; }
-    const std::vector<std::vector<SampledVertices>>& sampledVertices() const { return m_vSampledVertices; }
 
     /// The parameter table in declared order.
     static const std::vector<TomoSolver::ParameterRow>& parameterTable();
 
-public slots:
-    bool validateGUIParameters();
-    void updateParameterValue();
-
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    /// A damping reduction of 0 would make the damping infinite: only values above 0 pass.
+    bool validateMore() override;
 
 private:
     std::unique_ptr<Ui::BTOMARTParams> m_pUi;
-    TomoSolver::ParameterMap m_mapParameters;
-    std::vector<std::vector<SampledVertices>> m_vSampledVertices;
 };
