@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -375,6 +377,50 @@ TEST_F(SceneFixture, ApplyAnalysisResults_ComputedRun_VolumeShownAsOriginal)
     // A failing map loader stops before the opacity and palette steps.
     oDriver.bMapsLoad = false;
     EXPECT_FALSE(oDriver.applyAnalysisResults(sequence(), window(), true, 0));
+}
+
+TEST_F(SceneFixture, ApplyAnalysisResults_CoarseVoxels_ShownOnAFinerSmoothedGrid)
+{
+    struct Case {
+        float fVoxelSize;
+        float fShownSize;
+    };
+    // 1 mm and more is refined four times, 0.5 mm up to 1 mm twice, finer voxels not at all.
+    for (const Case& c : {Case{1.0f, 0.25f}, Case{0.5f, 0.25f}, Case{0.4f, 0.4f}}) {
+        SolverWidget oWidget;
+        std::vector<C3DVolume::Voxel> vBlock;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                for (int k = 0; k < 3; ++k) {
+                    C3DVolume::Voxel v;
+                    v.x = c.fVoxelSize * (float(i) + 0.5f);
+                    v.y = c.fVoxelSize * (float(j) + 0.5f);
+                    v.z = c.fVoxelSize * (float(k) + 0.5f);
+                    v.intensity = (i == 1 && j == 1 && k == 1) ? 80.0f : 10.0f;
+                    v.id = 100 + 9 * i + 3 * j + k;
+                    vBlock.push_back(v);
+                }
+        oWidget.m_vecResult = vBlock;
+        oWidget.m_fVoxelSize = c.fVoxelSize;
+        Driver oDriver;
+        oDriver.setup3DreconPointer(&oWidget);
+        oDriver.start();
+        ASSERT_TRUE(oDriver.wait(10000));
+        ASSERT_TRUE(oDriver.applyAnalysisResults(sequence(), window(), true, 0)) << c.fVoxelSize;
+        C3DVolume* pVolume = sequence()->get3DVolume();
+        EXPECT_NEAR(pVolume->getVoxelSize(), c.fShownSize, 1e-6) << c.fVoxelSize;
+        if (c.fShownSize < c.fVoxelSize) {
+            EXPECT_GT(pVolume->voxels().size(), 27u) << c.fVoxelSize;
+        } else {
+            EXPECT_EQ(pVolume->voxels().size(), 27u) << c.fVoxelSize;
+        }
+        float fPeak = 0.0f;
+        for (const C3DVolume::Voxel& v : pVolume->voxels()) {
+            EXPECT_TRUE(std::isfinite(v.intensity) && v.intensity >= 0.0f);
+            fPeak = std::max(fPeak, v.intensity);
+        }
+        EXPECT_GT(fPeak, 0.0f) << c.fVoxelSize;
+    }
 }
 
 TEST_F(SceneFixture, ApplyAnalysisResults_RestoredResult_KeepsTheVolumeTheCallerPrepared)

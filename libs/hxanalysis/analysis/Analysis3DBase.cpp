@@ -9,7 +9,10 @@
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DSGManager.h"
 #include "hxformats/constants/PLConstants.h"
+#include "hxmeshvolume/grid/fVolumeGrid.h"
+#include "hxmeshvolume/interp/VolumeInterp.h"
 #include "hxmeshvolume/surface/VolumeSurfaceConversion.h"
+#include "hxmeshvolume/volume/VolumeSmoothing.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/log/CHXSLog.h"
@@ -459,9 +462,24 @@ bool CAnalysis3DBase::exportVoxels2CSV(QWidget* pWindow, QString strPath, QStrin
     return true;
 }
 
-void CAnalysis3DBase::interpolateSourceVoxels(C3DVolume* /*pVolume*/, IA3D::mesh& /*oSurface*/,
-                                              IA3D::mesh_utils::viewinfo& /*oView*/, float /*fStep*/)
+void CAnalysis3DBase::interpolateSourceVoxels(C3DVolume* pVolume, IA3D::mesh& oSurface,
+                                              IA3D::mesh_utils::viewinfo& oView, float fStep)
 {
-    // Refinement needs the voxel grids of the volume library; until they exist the volume is
-    // shown at its reconstructed resolution.
+    if (!pVolume || !(fStep > 0.0f))
+        return;
+    fVolumeGrid oGrid;
+    if (!VolumeSurfaceConversion::convert(*pVolume, oGrid))
+        return;
+    oGrid.paddingVoxels(2);
+    const unsigned long nFactor = static_cast<unsigned long>(1.0f / fStep);
+    if (nFactor > 1) {
+        VolumeInterp oInterp(oGrid, nullptr, 0.0);
+        oInterp.triLinearInterp(nFactor);
+    }
+    oGrid.update(0.0);
+    VolumeSmoothingAverage(oGrid).process(5);
+    if (!oSurface.points.empty())
+        VolumeSurfaceConversion::convert(oGrid, *pVolume, oSurface, oView, false);
+    else
+        VolumeSurfaceConversion::convert(oGrid, *pVolume, false);
 }
