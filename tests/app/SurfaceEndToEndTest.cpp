@@ -117,6 +117,21 @@ bool showsThreeDView(const QImage& picture)
     return qBlue(c) > 180 && qRed(c) < 120;
 }
 
+/// The box of the surface's section in the coronal view (the upper left view): the pixels that
+/// are not the black ground, away from the view's texts and axes.
+QRect sectionBox(const QImage& picture)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    QRect box;
+    for (int y = 100; y < std::min(rgb.height(), 380); ++y)
+        for (int x = 40; x < std::min(rgb.width(), 185); ++x) {
+            const QRgb c = rgb.pixel(x, y);
+            if (qRed(c) > 60 && qGreen(c) > 60 && qBlue(c) > 60)
+                box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+
 /// The shown mesh's vertices of a result file.
 std::vector<float> savedVertices(const QString& path)
 {
@@ -272,7 +287,6 @@ TEST(SurfaceEndToEndTest, Program_GenerateSaveRestartLoad_DomeSurfaceStoredAndSh
     EXPECT_GT(heights.nChecked, 20);
     EXPECT_LE(heights.dP95, 0.25);
     EXPECT_LE(heights.dMax, 0.6);
-    const int shownPixels = surfacePixels(view);
 
     // File > Exit; a question about the sequence is answered No.
     const auto exitProgram = [&](QProcess* running, qint64 runningPid, unsigned long mainWindow) {
@@ -302,7 +316,34 @@ TEST(SurfaceEndToEndTest, Program_GenerateSaveRestartLoad_DomeSurfaceStoredAndSh
     ASSERT_NE(secondWindow, 0u);
     const unsigned long secondPalette = program.waitForWindow(QStringLiteral("^Tool Palette$"), kStepLimitMs, secondPid);
     ASSERT_NE(secondPalette, 0u);
-    QThread::msleep(2000);
-    shot(program, secondPalette, "second0");
+    ASSERT_TRUE(waitUntil([&] { return program.grab(secondPalette).height() >= 170; }, kStepLimitMs));
+    QThread::msleep(1000);
+    ASSERT_TRUE(clickIn(program, secondPalette, 90, 129));
+    ASSERT_TRUE(waitUntil([&] { return program.grab(secondPalette).height() >= 300; }, kStepLimitMs));
+    QThread::msleep(1000);
+    // The name field takes the saved result's name; Load reads it into the 3D view.
+    ASSERT_TRUE(clickIn(program, secondPalette, 70, 398));
+    program.rawKeys(QStringLiteral("ctrl+a"));
+    program.type(secondPalette, QStringLiteral("SURFACE_1"));
+    QThread::msleep(700);
+    shot(program, secondPalette, "second1");
+    ASSERT_TRUE(clickIn(program, secondPalette, 180, 398));
+    EXPECT_TRUE(waitUntil([&] { return fileText(program.activityLog()).contains(QLatin1String("Surface mesh loaded successfully.")); },
+                          kStepLimitMs))
+        << "Load did not report the surface loaded";
+    QImage loaded;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            loaded = program.grab(secondWindow);
+            return showsThreeDView(loaded) && surfacePixels(loaded) > 500;
+        },
+        kStepLimitMs))
+        << "the loaded surface does not show";
+    shot(program, secondWindow, "second2");
+    // The loaded surface's section in the coronal view has the extent of the generated one.
+    const QRect shownBox = sectionBox(view), loadedBox = sectionBox(loaded);
+    EXPECT_GT(shownBox.width(), 50);
+    EXPECT_NEAR(loadedBox.width(), shownBox.width(), 4);
+    EXPECT_NEAR(loadedBox.height(), shownBox.height(), 4);
     EXPECT_EQ(exitProgram(second, secondPid, secondMain), 0);
 }
