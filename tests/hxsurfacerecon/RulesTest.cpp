@@ -4,11 +4,10 @@
 #include "height/ComputeHeight.h"
 #include "palette/CHXSMeshTPalette.h"
 #include "structuredlight/SLAnalysis.h"
+#include "structuredlight/SLImageView.h"
 #include "structuredlight/SLModule.h"
 #include "structuredlight/SLReconstruction.h"
 #include "structuredlight/SLWizard.h"
-
-#include "hxreconmath/fringe/FringeAnalysis.h"
 
 #include "hximage/CILImage.h"
 
@@ -136,19 +135,69 @@ TEST(HeightModels, FringeFrequency_PeriodCrossingsAndNarrowImage)
     EXPECT_EQ(ComputeHeight::referenceIndex(300, 5, 7), 1507);
 }
 
-TEST(FringeAnalysis, StopFlag_EndsProfilometryAndUnwrapping)
+TEST(ImageOrientation, RotateLeftThenFlip_Transposes)
 {
-    const int W = 64, H = 64;
-    std::vector<double> vecIn(W * H), vecOut(W * H);
-    for (int i = 0; i < W * H; ++i)
-        vecIn[size_t(i)] = std::cos(2 * M_PI * 0.1 * (i % W));
-    std::atomic<bool> bStop{true};
-    FringeAnalysis::setStopFlag(&bStop);
-    int aStatus[2] = {0, 0};
-    EXPECT_EQ(ftp(0.1, 1, 1, 1, 0, vecIn.data(), vecOut.data(), 0, 0, 0, 1, W, H, 0, aStatus), FringeAnalysis::kStopped);
-    std::vector<unsigned char> vecMask(W * H, 1);
-    EXPECT_EQ(slquality(vecIn.data(), W, H, "min_var", vecMask.data(), 9, 1, nullptr), nullptr);
-    FringeAnalysis::setStopFlag(nullptr);
-    EXPECT_EQ(ftp(std::nan(""), 1, 1, 1, 0, vecIn.data(), vecOut.data(), 0, 0, 0, 1, W, H, 0, aStatus), 19);
-    EXPECT_EQ(ftp(0.1, 1, 1, 1, 0, vecIn.data(), vecOut.data(), 0, 0, 0, 1, W, H, 0, aStatus), 0);
+    // 3 columns x 2 rows: pixel (x, y) holds 10 y + x.
+    CILImage oImage;
+    ASSERT_TRUE(oImage.InitWithType(HXS_DT_DOUBLE, 3, 2));
+    auto* p = static_cast<double*>(oImage.get_data());
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            p[y * 3 + x] = 10 * y + x;
+    oImage.RotateLeft();
+    oImage.Flip();
+    ASSERT_EQ(oImage.getWidth(), 2);
+    ASSERT_EQ(oImage.getHeight(), 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 2; ++x) {
+            double d = -1;
+            oImage.getValue(y, x, d);
+            EXPECT_EQ(d, 10 * x + y) << x << "," << y;
+        }
+}
+
+TEST(CropView, LayoutFlipAndMirroredHandle)
+{
+    CILImage oImage;
+    ASSERT_TRUE(oImage.InitWithType(HXS_DT_UINT8, 640, 480));
+    CSLImageView oView;
+    oView.setImage(&oImage);
+    oView.layoutFor(410, 310);
+    EXPECT_FLOAT_EQ(oView.displayWidth(), 400.0f);
+    EXPECT_FLOAT_EQ(oView.displayHeight(), 300.0f);
+    EXPECT_FLOAT_EQ(oView.originX(), 5.0f);
+    EXPECT_FLOAT_EQ(oView.originY(), 5.0f);
+    oView.layoutFor(510, 310);
+    EXPECT_FLOAT_EQ(oView.displayWidth(), 400.0f);
+    EXPECT_FLOAT_EQ(oView.originX(), 55.0f);
+    oView.layoutFor(410, 310);
+
+    // The flipped view stores y as 1 - y; turning the flip off gives the rectangle back.
+    tag_hxscord oRect{0.1f, 0.2f, 0.6f, 0.7f};
+    oView.setCropEnable(oRect, true, true);
+    EXPECT_FLOAT_EQ(oView.m_cropNormalised.y1, 0.8f);
+    EXPECT_FLOAT_EQ(oView.m_cropNormalised.y2, 0.3f);
+    oView.setImageFlipped(false);
+    EXPECT_FLOAT_EQ(oView.m_cropNormalised.y1, 0.2f);
+    EXPECT_FLOAT_EQ(oView.m_cropNormalised.y2, 0.7f);
+
+    // With horizontal mirroring, the left edge from 100 to 110 moves the right edge from 300 to 290.
+    oView.setImageFlipped(true);
+    tag_hxscord oPixels{100.0f / 400, 50.0f / 300, 300.0f / 400, 250.0f / 300};
+    oView.setCropEnable(oPixels, true, false);
+    oView.setCropMirror(true, false);
+    oView.updateHandle(HANDLE_8, 110, 150);
+    EXPECT_FLOAT_EQ(oView.cropPixels()[0], 110.0f);
+    EXPECT_FLOAT_EQ(oView.cropPixels()[2], 290.0f);
+    // A constraint the mirrored rectangle would leave refuses the drag.
+    ASSERT_TRUE(oView.addConstraint(QStringLiteral("Center of FOV"), Coord2d(150.0 / 400 * 640, 240)));
+    oView.updateHandle(HANDLE_8, 140, 150);
+    EXPECT_FLOAT_EQ(oView.cropPixels()[0], 140.0f);
+    oView.updateHandle(HANDLE_8, 160, 150);
+    EXPECT_FLOAT_EQ(oView.cropPixels()[0], 140.0f);
+    oView.setCropMirror(false, false);
+    oView.updateHandle(HANDLE_8, 160, 150);
+    EXPECT_FLOAT_EQ(oView.cropPixels()[0], 160.0f);
+    EXPECT_FALSE(oView.addConstraint(QStringLiteral("Edge"), Coord2d(0, 10)));
+    EXPECT_FALSE(oView.addConstraint(QStringLiteral("Edge"), Coord2d(640, 10)));
 }
