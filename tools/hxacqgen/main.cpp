@@ -5,6 +5,7 @@
 
 #include "HXAcquisitionGenerator.h"
 #include "HXSpectralGenerator.h"
+#include "HXStructuredLightGenerator.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -32,6 +33,8 @@ const char kUsage[] =
     "  --spectral <name>        a spectral-unmixing sequence with a known mixing; with it:\n"
     "      [--channels 20] [--components 3] [--size N] [--noise <seed>] [--truth <folder>]\n"
     "      [--temporal] [--excitations N] [--spots N]\n"
+    "  --structuredlight <name> a single-view structured-light sequence of a known dome in\n"
+    "                           <parent folder>/<name>/, for the Surface Topography palette\n"
     "  -h, --help               this text\n";
 
 int usageError(const char* pszMessage)
@@ -46,6 +49,22 @@ bool readNumber(const QString& strText, int nMin, int nMax, int& nValue)
     bool bOk = false;
     nValue = strText.toInt(&bOk);
     return bOk && nValue >= nMin && nValue <= nMax;
+}
+
+// The --structuredlight mode: a single-view structured-light sequence of a known dome.
+int runStructuredLight(const QString& strParent, const QStringList& lstArgs)
+{
+    const int nAt = lstArgs.indexOf(QStringLiteral("--structuredlight"));
+    const QString strName = nAt + 1 < lstArgs.size() ? lstArgs.at(nAt + 1) : QString();
+    if (strName.isEmpty() || strName.startsWith(QLatin1Char('-')) || strName.contains(QLatin1Char('/')))
+        return usageError("--structuredlight needs a sequence name without \"/\"");
+    const QString strFolder = hxacqgen::writeStructuredLightSequence(strParent, strName, hxacqgen::StructuredLightSpec());
+    if (strFolder.isEmpty()) {
+        std::fprintf(stderr, "hxacqgen: cannot write into %s\n", qPrintable(strParent));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(strFolder + QStringLiteral("/SequenceInfo.txt")));
+    return 0;
 }
 
 enum class Mode { Acquisition, Sequence, MultiView, Kinetic, Scene3D };
@@ -112,6 +131,8 @@ int main(int argc, char** argv)
 
     if (lstArgs.contains(QStringLiteral("--spectral")))
         return runSpectral(strParent, lstArgs);
+    if (lstArgs.contains(QStringLiteral("--structuredlight")))
+        return runStructuredLight(strParent, lstArgs);
 
     hxacqgen::AcquisitionSpec oSpec;
     Mode eMode = Mode::Acquisition;

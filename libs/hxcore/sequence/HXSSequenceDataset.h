@@ -115,6 +115,9 @@ public:
     bool isMultiViewSequence() const { return m_bMultiView; }
     bool isKaltraOrvexSequence() const { return m_bKaltraOrvex; }
     bool isKaltraOrvexCTSequence() const { return m_bKaltraOrvexCT; }
+    /// Every dataset comes from the 3D instrument model (its "System Configuration" names
+    /// "Kaltra-3D"); false for a sequence without datasets.
+    bool isKaltra3DSequence() const { return m_bKaltra3D; }
     bool isFluorescentSequence() const { return m_bFluorescent; }
     bool isLuminescentSequence() const { return m_bLuminescent; }
     bool isXraySequence() const { return m_bXray; }
@@ -334,6 +337,7 @@ private:
     bool m_bMultiView = false;
     bool m_bKaltraOrvex = false;
     bool m_bKaltraOrvexCT = false;
+    bool m_bKaltra3D = false;
     bool m_bFluorescent = false;
     bool m_bLuminescent = false;
     bool m_bXray = false;

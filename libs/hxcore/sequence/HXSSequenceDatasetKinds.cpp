@@ -55,6 +55,7 @@ void CHXSSequenceDataset::updateSequenceType()
     m_bMultiView = true;
     m_bKaltraOrvex = true;
     m_bKaltraOrvexCT = false;
+    m_bKaltra3D = !m_lstDatasets.isEmpty();
     m_bFluorescent = false;
     m_bLuminescent = false;
     m_bXray = false;
@@ -120,6 +121,9 @@ void CHXSSequenceDataset::updateSequenceType()
             m_bMultiView = false;
         if (!pDataset->isKaltraOrvexDataset())
             m_bKaltraOrvex = false;
+        CPLSection* pCamera = (*pRecord)[QStringLiteral("Camera System Info")];
+        if (!pCamera || !(*pCamera)[QStringLiteral("System Configuration")].contains(QLatin1String("Kaltra-3D"), Qt::CaseInsensitive))
+            m_bKaltra3D = false;
     }
     if (m_oSequenceInfo.isSectionPresent(kCTSection))
         m_bKaltraOrvexCT = true;

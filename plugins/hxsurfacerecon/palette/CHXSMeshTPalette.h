@@ -1,0 +1,149 @@
+#pragma once
+/// \brief The "Surface Topography" palette (`CHXSMeshTPalette`): makes the subject's surface
+/// mesh of the current sequence from one structured-light view or from the sequence's CT volume,
+/// smooths, decimates and refines it, and saves, lists, loads, renames and deletes it as surface
+/// results ("SURFACE.txt" in the sequence's "XML" folder, one file per result in
+/// "SFMESHResults").
+///
+/// The palette works on one sequence at a time (`m_strSequenceID`, compared without regard to
+/// letter case). Surface generation and smoothing set the results tab control's result-modified
+/// flag; saving, loading and every answer to the save question clear it.
+
+#include "structuredlight/SLModule.h"
+
+#include "hxanalysis/palette/HXSBasePalette.h"
+
+#include "ui_CHXSMeshTPalette.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <list>
+#include <memory>
+
+class CHXSDataset;
+class CHXSSequenceDataset;
+class QKeyEvent;
+class VolumeThreshold;
+
+/// Per sequence: the CT thresholds of its subjects.
+typedef QHash<QString, VolumeThreshold*> VolumeThrsholdDataTable;
+/// Per sequence: the tracked 8-bit threshold and CT subject index.
+typedef QPair<int, int> DataStatusOnTrack;
+
+/// "Nude Mouse,Fur Mouse,Phantom" and "Dorsal,Ventral": the subject and orientation lists.
+extern const char* const Object_Type;
+extern const char* const Orientation;
+
+class CHXSMeshTPalette : public CHXSBasePalette, public Ui_CHXSMeshTPalette {
+    Q_OBJECT
+
+public:
+    CHXSMeshTPalette(QWidget* pParent = nullptr, const char* pszName = nullptr,
+                     Qt::WindowFlags oFlags = Qt::WindowFlags());
+    ~CHXSMeshTPalette() override;
+
+    void init() override;
+    virtual void updateStartButtonStatus(bool bEnable);
+    virtual void updateSurfacePalette(CHXSSequenceDataset* pSequence);
+    virtual bool askToSaveExistingResults(bool bOfferCancel);
+    virtual void clear_MeshResults();
+    virtual void disableResultsTab(bool) {}
+    virtual void setVolumeThresholdBar(int nValue);
+    virtual void lockSLMeshGenData(bool bLock);
+    virtual bool getSLMeshParams(SSLAParamsTabData& oParams);
+    virtual void setSLMeshParams(SSLAParamsTabData& oParams);
+    virtual void destory();
+    virtual bool saveResultsForSequence(QString strSequenceId);
+    virtual bool saveSLADataToXML(QString strPath);
+    virtual bool loadMeshDataFromXML(QString strPath);
+
+    /// The subject index of a subject text in `Object_Type`; 0 for a text not in the list.
+    static int subjectTypeOf(const QString& strText);
+    /// The path averaging size the spin box value stands for: 9 for "Auto" (1).
+    static int pathAveragingSize(int nSpinValue);
+    /// A new file name for "SFMESHResults" that no index entry and no file of \a strFolder uses:
+    /// "-2", "-3", ... go before ".xml" while the name is taken.
+    static QString uniqueResultFileName(const QString& strBase, const QStringList& lstTaken, const QString& strFolder);
+    /// The result file of an index entry: "SFMESHResults/<one plain name>" whose path stays inside
+    /// \a strXmlFolder; empty for any other text.
+    static QString safeResultPath(const QString& strXmlFolder, const QString& strFileName);
+
+    bool m_bResultNameEdited = false;
+    QStringList m_oResultNamesList;
+    bool m_bAutoResultName = false;
+    QString m_strSequenceID;
+    CSLModule m_oSLModule;
+    QString m_strSmoothIterations;
+    QString m_strSmoothFactor;
+    int m_iEditedResultIndex = 0;
+    int m_iLastKey = -1;
+    QHash<QString, VolumeThrsholdDataTable> m_oVolumeThresholdTables;
+    QHash<QString, DataStatusOnTrack> m_oDataStatusOnTrack;
+    unsigned char* m_pSavedVolumeColorTable = nullptr;
+    bool m_bThresholdSliderPressed = false;
+    bool m_bThresholdPreviewShown = false;
+    unsigned char* m_pSavedSliceColorTable = nullptr;
+    /// The sequence validity the plug-in reads to show or hide the palette.
+    bool m_bSequenceValid = false;
+    /// Mirrors the results tab control's result-modified flag, which has no reader.
+    bool m_bResultModified = false;
+    /// The script file of each CT subject item, in item order.
+    QStringList m_lstCTScripts;
+
+signals:
+    void signalDisplay3DSource();
+
+public slots:
+    virtual void onClickCreateMesh();
+    virtual void onClickVolumeDataIsoMesh();
+    virtual void onClickMeshSmoothing(int nLevel);
+    void onDatasetChanged(CHXSDataset* pDataset) override;
+    void onSequenceChanged(CHXSSequenceDataset* pSequenceDataset) override;
+    virtual void onClicksurfaceChxbox();
+    virtual void onSLAUnwrapSpinBoxvalueChanged(int iValue);
+    virtual void onClickRestoreMesh();
+    void onClickResultsSave() override;
+    virtual void onClickResultsDelete(bool bConfirm = true);
+    void onClickResultsLoad() override;
+    void onSequenceAdded(CHXSSequenceDataset* pSeqDataset) override;
+    void onSequenceRemoved(CHXSSequenceDataset* pSeqDataset) override;
+    virtual void showStructLightOpt(bool display);
+    virtual void updateSurfacePalette();
+    virtual void advanced_mode_options(bool opt);
+    virtual void onChangeResultsName(const QString& str);
+    void keyPressEvent(QKeyEvent* event) override;
+    bool renameSelectedResult();
+    virtual void onClickMeshDecimate();
+    virtual void onClickMeshRefine();
+    virtual void onAdvancdClicked();
+    virtual void setSequenceValidity(bool bValid);
+    virtual bool askToSaveExistingResults();
+    virtual void onThresholdBarChanged(int);
+    virtual void onThresholdSpinBoxChanged(int);
+    virtual void onCTsurfaceObjectChanged(int);
+    virtual void on3DVolumeThresholdChanged(int);
+    virtual void onThresholdSliderReleased();
+    virtual void onThresholdSliderPressed();
+    void leaveEvent(QEvent* levent) override;
+    virtual void onShowVolumeThresholdCheckboxClicked(bool bChecked);
+    virtual void onSurfaceThresholdReset();
+    virtual void onNeed3DMeshForReconstruction();
+    virtual void onRemoveInValid3DMesh(QString message);
+    virtual void updatePaletteValidity();
+
+protected slots:
+    virtual void languageChange();
+
+private:
+    void setResultModified(bool bModified);
+    void fillCTSubjects();
+    void applyAdvancedOption();
+    void preselectSubject(CHXSDataset* pDataset);
+    /// Puts a finished view's mesh into the sequence and runs the final step of the creation.
+    bool applyViewMesh(CSLModule& oModule, CHXSSequenceDataset* pSequence);
+    void finishCreation(CHXSSequenceDataset* pSequence, bool bMeshReplaced);
+    void announceSceneChange();
+    QString xmlFolderOf(CHXSSequenceDataset* pSequence) const;
+};

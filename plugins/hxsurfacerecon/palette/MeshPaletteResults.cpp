@@ -1,0 +1,763 @@
+// Surface results of the palette: saving the current surface as a result file and its line in
+// "SURFACE.txt", loading, deleting and renaming results, the save question, and the result file.
+
+#include "palette/CHXSMeshTPalette.h"
+
+#include "hxanalysis/results/AnalysisResultXMLWrapper.h"
+#include "hxanalysis/results/HexText.h"
+#include "hxcore/plugin/HXSResultsTabControl.h"
+#include "hxcore/scene3d/C3DMesh.h"
+#include "hxcore/scene3d/C3DVolume.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/windows/AutoProgressUpdate.h"
+#include "hxcore/windows/HXSChildWindow.h"
+#include "hxformats/records/PLSection.h"
+#include "hxformats/records/PLSettingsFileWrapper.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/log/CHXSLog.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/status/CHXSMessageBox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QThread>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Each waiting user of the palette's save question holds this; all five units taken and given
+// back at once wait until no question is pending.
+QSemaphore g_oPaletteAskSaveSem(5);
+
+const QString kIndexName = QStringLiteral("SURFACE.txt");
+const QString kResultsFolder = QStringLiteral("SFMESHResults");
+const QString kMenuKey = QStringLiteral("MenuName");
+const QString kFileKey = QStringLiteral("FileName");
+
+// Counts read from a file above these are refused before any buffer is made for them.
+const qulonglong kMaxVertices = 50000000ull;
+const qulonglong kMaxTriangles = 100000000ull;
+
+void logEntry(const QString& strText, long nType)
+{
+    postLogEntry(strText, nType);
+}
+
+void infoBox(QWidget* pParent, const QString& strText)
+{
+    CHXSMessageBox::information(pParent, QString(), strText, QString());
+}
+
+/// Restores the cursor when it leaves its scope.
+struct CursorScope {
+    CursorScope() { CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor)); }
+    ~CursorScope() { CHXUtilityFns::restoreCursor(); }
+};
+
+/// A progress thread and a long process of type 1 for the duration of a scope.
+struct LongProcessScope {
+    LongProcessScope(const QString& strHint, int nSteps, bool bAbortable)
+        : oProgress(strHint)
+    {
+        CHXProcess::startLongProcess(nSteps, HXS_LONGPROCESS_GENERAL, bAbortable, QStringLiteral("Aborting..."));
+        QCoreApplication::processEvents();
+        oProgress.start();
+    }
+    void end(const QString& strMessage = QString(), int nShowMs = 0)
+    {
+        if (bEnded)
+            return;
+        bEnded = true;
+        oProgress.stop();
+        if (strMessage.isEmpty())
+            CHXProcess::endLongProcess(HXS_LONGPROCESS_GENERAL);
+        else
+            CHXProcess::endLongProcess(strMessage, nShowMs, HXS_LONGPROCESS_GENERAL);
+    }
+    ~LongProcessScope() { end(); }
+    CAutoProgressUpdate oProgress;
+    bool bEnded = false;
+};
+
+std::vector<unsigned int> allTriangles(const C3DMesh& oMesh)
+{
+    std::vector<unsigned int> vecIndices;
+    for (const S3DMeshFaceSet& oSet : oMesh.faceSets())
+        for (const triangle& t : oSet.vecTriangles) {
+            vecIndices.push_back(t.v0);
+            vecIndices.push_back(t.v1);
+            vecIndices.push_back(t.v2);
+        }
+    return vecIndices;
+}
+
+bool readCount(const QString& strText, qulonglong nMax, qulonglong& nCount)
+{
+    bool bOk = false;
+    const qulonglong n = strText.trimmed().toULongLong(&bOk);
+    if (!bOk || n > nMax)
+        return false;
+    nCount = n;
+    return true;
+}
+
+/// One mesh read from a result file: decoded and checked, not yet in any scene.
+struct MeshTexts {
+    std::vector<float> vecVertices;
+    std::vector<unsigned int> vecTriangles;
+    qulonglong nVertices = 0, nTriangles = 0;
+};
+
+/// Decodes the two texts for the counts: the text lengths must match the counts before anything
+/// is allocated, and every triangle must name an existing vertex.
+bool decodeMesh(const QString& strVertices, qulonglong nV, const QString& strTriangles, qulonglong nT, MeshTexts& oOut)
+{
+    if (nV == 0 || nT == 0 || qulonglong(strVertices.size()) != nV * 24 || qulonglong(strTriangles.size()) != nT * 24)
+        return false;
+    if (!HXHexText::decode(strVertices, nV * 3, oOut.vecVertices)
+        || !HXHexText::decode(strTriangles, nT * 3, oOut.vecTriangles))
+        return false;
+    for (unsigned int i : oOut.vecTriangles)
+        if (i >= nV)
+            return false;
+    oOut.nVertices = nV;
+    oOut.nTriangles = nT;
+    return true;
+}
+
+QString sequenceFolder(CHXSSequenceDataset* pSequence)
+{
+    const QString strPath = pSequence->getSequenceInfoPath();
+    if (strPath.isEmpty())
+        return QString();
+    const QFileInfo oInfo(strPath);
+    return oInfo.isDir() ? oInfo.absoluteFilePath() : oInfo.absolutePath();
+}
+
+} // namespace
+
+QString CHXSMeshTPalette::xmlFolderOf(CHXSSequenceDataset* pSequence) const
+{
+    const QString strFolder = pSequence ? sequenceFolder(pSequence) : QString();
+    return strFolder.isEmpty() ? QString() : strFolder + QStringLiteral("/XML");
+}
+
+QString CHXSMeshTPalette::uniqueResultFileName(const QString& strBase, const QStringList& lstTaken, const QString& strFolder)
+{
+    const auto taken = [&](const QString& strName) {
+        const QString strEntry = kResultsFolder + QLatin1Char('/') + strName;
+        for (const QString& s : lstTaken)
+            if (s.compare(strEntry, Qt::CaseInsensitive) == 0)
+                return true;
+        return !strFolder.isEmpty() && QFileInfo::exists(strFolder + QLatin1Char('/') + strName);
+    };
+    QString strName = strBase + QStringLiteral(".xml");
+    for (int n = 2; taken(strName); ++n)
+        strName = strBase + QStringLiteral("-%1.xml").arg(n);
+    return strName;
+}
+
+QString CHXSMeshTPalette::safeResultPath(const QString& strXmlFolder, const QString& strFileName)
+{
+    const QStringList lstParts = strFileName.split(QLatin1Char('/'));
+    if (strXmlFolder.isEmpty() || lstParts.size() != 2 || lstParts[0] != kResultsFolder)
+        return QString();
+    const QString& strName = lstParts[1];
+    if (strName.isEmpty() || strName == QLatin1String(".") || strName == QLatin1String("..")
+        || strName.contains(QLatin1Char('\\')) || strName.contains(QChar(0)))
+        return QString();
+    const QString strPath = strXmlFolder + QLatin1Char('/') + strFileName;
+    const QString strRoot = QFileInfo(strXmlFolder).canonicalFilePath();
+    const QFileInfo oParent(QFileInfo(strPath).absolutePath());
+    const QString strCanonicalParent = oParent.canonicalFilePath();
+    if (strRoot.isEmpty() || (oParent.exists() && !strCanonicalParent.startsWith(strRoot + QLatin1Char('/'))))
+        return QString();
+    const QFileInfo oFile(strPath);
+    if (oFile.isSymLink() && !oFile.canonicalFilePath().startsWith(strRoot + QLatin1Char('/')))
+        return QString();
+    return strPath;
+}
+
+void CHXSMeshTPalette::announceSceneChange()
+{
+    emit _Signal3DSceneChanged(QStringLiteral("SURFACE RECON"));
+    QThread::yieldCurrentThread();
+    // Taking all five units waits until no save question of the palette is pending; they are
+    // given back at once, so no unit is held across a box.
+    if (g_oPaletteAskSaveSem.tryAcquire(5, 0) || g_oPaletteAskSaveSem.tryAcquire(5, 5000))
+        g_oPaletteAskSaveSem.release(5);
+}
+
+// ---- saving ---------------------------------------------------------------------------------------
+
+void CHXSMeshTPalette::onClickResultsSave()
+{
+    if (!saveResultsForSequence(m_strSequenceID))
+        return;
+    if (CHXSSequenceDataset* pSequence = CHXSSequenceDataset::getSequenceDataset(m_strSequenceID))
+        pSequence->setBTOMResultFilesModified(true);
+    setResultModified(false);
+    m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strSequenceID);
+}
+
+bool CHXSMeshTPalette::saveResultsForSequence(QString strSequenceId)
+{
+    CHXSSequenceDataset* pSequence = CHXSSequenceDataset::getSequenceDataset(strSequenceId);
+    if (!pSequence)
+        return false;
+    if (CHXProcess::isProcessInProgress(HXS_LONGPROCESS_BATCH) && pSequence->isDatasetAcquisitionInProgress()) {
+        logEntry(QStringLiteral("Unable to proceed with saving mesh surface as acquisition is in progress, please try "
+                                "again later."), 2);
+        return false;
+    }
+    CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
+    if (sequenceFolder(pSequence).isEmpty() && pWindow && pWindow->saveDatasetAs() != 0)
+        return false;
+    const QString strXml = xmlFolderOf(pSequence);
+    if (strXml.isEmpty()) {
+        // Without a folder there is nowhere to save to.
+        setStatusHint(QStringLiteral("Surface mesh saving failed."));
+        return false;
+    }
+    CursorScope oCursor;
+    if (!QDir().mkpath(strXml)) {
+        logEntry(QStringLiteral("Failed to create XML folder."), 3);
+        return false;
+    }
+    const QString strIndex = strXml + QLatin1Char('/') + kIndexName;
+    if (!QFileInfo::exists(strIndex)) {
+        QFile oEmpty(strIndex);
+        oEmpty.open(QIODevice::WriteOnly);
+    }
+    CPLSettingsFileWrapper oIndex(QStringLiteral("SURFACE"));
+    if (oIndex.load(strIndex) != 0) {
+        logEntry(QStringLiteral("SLA.txt file could not be loaded..."), 1);
+        infoBox(this, QStringLiteral("Unable to save BTOM analysis data"));
+        return false;
+    }
+    oIndex.setAutoMenuNameTag(QStringLiteral("SURFACE_"));
+    oIndex.setMenuNameTag(kMenuKey);
+    oIndex.setFileNameTag(kFileKey);
+
+    const QString strResults = strXml + QLatin1Char('/') + kResultsFolder;
+    QStringList lstTaken;
+    const QStringList lstNames = oIndex.getMenuNames();
+    for (const QString& strName : lstNames) {
+        const QString strStored = oIndex.getStoredFileNameForMenuName(strName);
+        lstTaken << (strStored.isEmpty() ? QStringLiteral("-") : strStored);
+    }
+    QString strNewFile = kResultsFolder + QLatin1Char('/')
+                         + uniqueResultFileName(getNewFileName(QStringLiteral("SURFACE")), lstTaken, strResults);
+
+    QString strResultName = m_bAutoResultName ? oIndex.getNextAutoMenuName() : m_pSavedResultsCB->currentText();
+    if (strResultName.endsWith(QStringLiteral("(new)")))
+        strResultName.chop(5);
+    bool bOverwrite = false;
+    QString strOldFile;
+    for (int i = 0; i < lstNames.size(); ++i) {
+        if (lstNames[i] == strResultName) {
+            if (m_bAutoResultName) {
+                strResultName = oIndex.getNextAutoMenuName();
+            } else {
+                const int nAnswer = CHXSMessageBox::warning(
+                    nullptr, CHXUtilityFns::getAppName(),
+                    QStringLiteral("Surface topography results are present under \"%1\".\n Do you want to overwrite?")
+                        .arg(strResultName),
+                    QMessageBox::Yes, QMessageBox::No | QMessageBox::Default);
+                if (nAnswer != QMessageBox::Yes)
+                    return false;
+                strOldFile = lstTaken[i];
+                bOverwrite = true;
+            }
+        }
+    }
+    if (bOverwrite) {
+        if (oIndex.setFileNameForMenuName(strResultName, strNewFile) != 0) {
+            logEntry(QStringLiteral("Unable to add to file name for menu name in SURFACE.txt file"), 1);
+            infoBox(nullptr, QStringLiteral("Unable to save SLA analysis data"));
+            return false;
+        }
+    } else if (oIndex.addSection(QStringLiteral("SURFACE"), strResultName, strNewFile) != 0) {
+        logEntry(QStringLiteral("Unable to add to new section to SURFACE.txt file"), 1);
+        infoBox(this, QStringLiteral("Unable to save Mesh analysis data"));
+        return false;
+    }
+    if (!QDir().mkpath(strResults)) {
+        logEntry(QStringLiteral("Unable to create seperate folder to save results."), 1);
+        infoBox(this, QStringLiteral("Unable to save Mesh analysis data"));
+        return false;
+    }
+    const QString strNewPath = strXml + QLatin1Char('/') + strNewFile;
+    bool bWritten = false;
+    {
+        LongProcessScope oProcess(statusHint(), 2, true);
+        bWritten = saveSLADataToXML(strNewPath);
+        oProcess.end();
+    }
+    if (!bWritten) {
+        QFile::remove(strNewPath);
+        CHXProcess::endLongProcess(QStringLiteral("Surface mesh saving failed."), 2000, HXS_LONGPROCESS_GENERAL);
+        setStatusHint(QStringLiteral("Surface mesh saving failed."));
+        infoBox(nullptr, QStringLiteral("Surface mesh saving failed."));
+        return false;
+    }
+    // The index is committed first; only then does an overwritten result lose its old file, so
+    // a failure leaves the old result listed and readable.
+    if (oIndex.save(strIndex) != 0) {
+        QFile::remove(strNewPath);
+        logEntry(QStringLiteral("Unable to save SURFACE.txt file"), 1);
+        infoBox(nullptr, QStringLiteral("Unable to save the surface mesh data"));
+        return false;
+    }
+    if (bOverwrite) {
+        const QString strOldPath = safeResultPath(strXml, strOldFile);
+        if (!strOldPath.isEmpty() && QFileInfo::exists(strOldPath)
+            && QFileInfo(strOldPath).absoluteFilePath() != QFileInfo(strNewPath).absoluteFilePath()
+            && !QFile::remove(strOldPath))
+            logEntry(QStringLiteral("Unable to remove currently existing XML file: ") + strOldFile, 3);
+    }
+    setStatusHint(QStringLiteral("Mesh Data saved successfully."));
+    CHXProcess::endLongProcess(QStringLiteral("Mesh Data saved successfully"), 1500, HXS_LONGPROCESS_GENERAL);
+    return true;
+}
+
+bool CHXSMeshTPalette::saveSLADataToXML(QString strPath)
+{
+    setStatusHint(QStringLiteral("Saving mesh data..."));
+    CHXSSequenceDataset* pSequence = CHXSSequenceDataset::getSequenceDataset(m_strSequenceID);
+    AnalysisResultXMLWrapper oWriter;
+    if (!pSequence || !oWriter.createXMLFile(strPath, QStringLiteral("2.0"))) {
+        logEntry(QStringLiteral("Unable to create xml file to save the surface analysis data."), 3);
+        return false;
+    }
+    saveVersionInformation(oWriter);
+    CHXProcess::setProcessMessage(QStringLiteral("Saving mesh data..."), 2, 9, nullptr);
+    oWriter.writeOpenTag(QStringLiteral("HX3.0.SLA.Data"));
+    C3DMesh* pShown = pSequence->get3DMesh();
+    C3DMesh* pBack = pSequence->getBackMesh();
+    C3DMesh oEmpty{QString()};
+    const C3DMesh& oShown = pShown ? *pShown : oEmpty;
+    const C3DMesh& oBack = pBack ? *pBack : oShown;
+    const std::vector<unsigned int> vecBackTriangles = allTriangles(oBack);
+    const std::vector<unsigned int> vecShownTriangles = allTriangles(oShown);
+    QStringList lstNames{QStringLiteral("Total.Vertices"), QStringLiteral("Total.Triangles"),
+                         QStringLiteral("Total.Vertices.Smooth"), QStringLiteral("Total.Triangles.Smooth")};
+    QStringList lstValues{QString::number(oBack.getNumOfVertices()), QString::number(vecBackTriangles.size() / 3),
+                          QString::number(oShown.getNumOfVertices()), QString::number(vecShownTriangles.size() / 3)};
+    oWriter.writeOpenTag(QStringLiteral("HX3.0.SLA.Mesh.Data"), lstNames, lstValues);
+    const auto text = [](const C3DMesh& oMesh, const std::vector<unsigned int>& vecTriangles, bool bVertices) {
+        if (oMesh.getNumOfVertices() == 0 || vecTriangles.empty())
+            return QString();
+        return QString::fromLatin1(bVertices ? HXHexText::encode(oMesh.vertices().data(), oMesh.getNumOfVertices() * 3)
+                                             : HXHexText::encode(vecTriangles.data(), vecTriangles.size()));
+    };
+    oWriter.writeAtomTag(QStringLiteral("HX3.0.SLA.Original.Mesh.Vertices"), QStringLiteral("Text.Data"),
+                         text(oBack, vecBackTriangles, true));
+    oWriter.writeAtomTag(QStringLiteral("HX3.0.SLA.Original.Mesh.Triangles"), QStringLiteral("Text.Data"),
+                         text(oBack, vecBackTriangles, false));
+    oWriter.writeAtomTag(QStringLiteral("HX3.0.SLA.Smooth.Mesh.Vertices"), QStringLiteral("Text.Data"),
+                         text(oShown, vecShownTriangles, true));
+    oWriter.writeAtomTag(QStringLiteral("HX3.0.SLA.Smooth.Mesh.Triangles"), QStringLiteral("Text.Data"),
+                         text(oShown, vecShownTriangles, false));
+    oWriter.closeOpenTag(QStringLiteral("HX3.0.SLA.Mesh.Data"));
+    oWriter.closeOpenTag(QStringLiteral("HX3.0.SLA.Data"));
+    oWriter.writeOpenTag(QStringLiteral("HX3.0.BTOM.Data"));
+    const QMap<int, _SFMatrix> mapMatrices = pSequence->getRegistrationMatrices();
+    QStringList lstMatNames{QStringLiteral("Total.Matrices"), QStringLiteral("Total.Mat.Elems")};
+    QStringList lstMatValues{QString::number(mapMatrices.size()), QStringLiteral("16")};
+    oWriter.writeOpenTag(QStringLiteral("HX3.0.BTOM.Reg.Mats"), lstMatNames, lstMatValues);
+    oWriter.setRegistrationMatrices(QStringLiteral("BTOM"), mapMatrices);
+    oWriter.closeOpenTag(QStringLiteral("HX3.0.BTOM.Reg.Mats"));
+    oWriter.closeOpenTag(QStringLiteral("HX3.0.BTOM.Data"));
+    oWriter.closeOpenTag(QStringLiteral("HX3.0.Analysis.Data"));
+    // The file is complete only when the container committed it (a full disk or a read-only
+    // folder answers false here).
+    return oWriter.close();
+}
+
+// ---- loading --------------------------------------------------------------------------------------
+
+bool CHXSMeshTPalette::loadMeshDataFromXML(QString strPath)
+{
+    CHXSSequenceDataset* pSequence = CHXSSequenceDataset::getSequenceDataset(m_strSequenceID);
+    if (!pSequence)
+        return false;
+    CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
+    CHXProcess::setProcessMessage(QStringLiteral("Loading Surface Analysis: Reading XML file..."), 1, 2, nullptr);
+    AnalysisResultXMLWrapper oReader;
+    if (!oReader.loadXMLFile(strPath)) {
+        setStatusHint(QStringLiteral("Unable to read analysis data."));
+        return false;
+    }
+    QString strVersion = oReader.getVersion().trimmed();
+    if (strVersion.isEmpty())
+        strVersion = QStringLiteral("1.0");
+    const bool bVersion1 = strVersion.compare(QStringLiteral("1.0"), Qt::CaseInsensitive) == 0;
+    if (!bVersion1 && strVersion.compare(QStringLiteral("2.0"), Qt::CaseInsensitive) != 0) {
+        setStatusHint(QStringLiteral("Unable to read analysis data."));
+        return false;
+    }
+    QString strProgramVersion;
+    readVersionInformation(oReader, strProgramVersion);
+    CHXProcess::setProcessMessage(QStringLiteral("Reading mesh surface..."), 2, 2, nullptr);
+    setStatusHint(QStringLiteral("Reading mesh surface..."));
+    C3DMesh* pMesh = pSequence->get3DMesh();
+    if (!pMesh)
+        return false;
+    if (bVersion1) {
+        // The older form is read whole into a mesh of its own, so a refusal leaves the scene.
+        C3DMesh oRead{QString()};
+        if (!oRead.loadFromXML(&oReader)) {
+            setStatusHint(QStringLiteral("Unable to read mesh information."));
+            return false;
+        }
+        *pMesh = oRead;
+        pSequence->setBackMesh();
+    } else {
+        QString aCounts[4];
+        const char* aNames[4] = {"Total.Vertices", "Total.Triangles", "Total.Vertices.Smooth", "Total.Triangles.Smooth"};
+        bool bBlock = true;
+        for (int i = 0; i < 4; ++i)
+            bBlock = oReader.Read2ndTagKeyValues(QStringLiteral("HX3.0.SLA.Data"), QStringLiteral("HX3.0.SLA.Mesh.Data"),
+                                                 QString::fromLatin1(aNames[i]), aCounts[i])
+                     && bBlock;
+        if (bBlock) {
+            qulonglong nV = 0, nT = 0, nVS = 0, nTS = 0;
+            const bool bCounts = readCount(aCounts[0], kMaxVertices, nV) && readCount(aCounts[1], kMaxTriangles, nT);
+            readCount(aCounts[2], kMaxVertices, nVS);
+            readCount(aCounts[3], kMaxTriangles, nTS);
+            if (nVS == 0)
+                nVS = nV;
+            if (nTS == 0)
+                nTS = nT;
+            QString strV, strT;
+            MeshTexts oOriginal;
+            oReader.Read2ndTagKeyValues(QStringLiteral("HX3.0.SLA.Data"), QStringLiteral("HX3.0.SLA.Mesh.Data"),
+                                        QString::fromLatin1(aNames[0]), aCounts[0]);
+            const bool bOriginal =
+                bCounts
+                && oReader.ReadCurrentKeyValues(0, QStringLiteral("HX3.0.SLA.Original.Mesh.Vertices"),
+                                                QStringLiteral("Text.Data"), strV)
+                && !strV.isEmpty()
+                && oReader.ReadCurrentKeyValues(1, QStringLiteral("HX3.0.SLA.Original.Mesh.Triangles"),
+                                                QStringLiteral("Text.Data"), strT)
+                && !strT.isEmpty() && decodeMesh(strV, nV, strT, nT, oOriginal);
+            if (!bOriginal) {
+                logEntry(QStringLiteral("Unable to read original mesh information."), 3);
+                return false;
+            }
+            QString strSV, strST;
+            const bool bSV = oReader.ReadCurrentKeyValues(1, QStringLiteral("HX3.0.SLA.Smooth.Mesh.Vertices"),
+                                                          QStringLiteral("Text.Data"), strSV)
+                             && !strSV.isEmpty();
+            if (!bSV)
+                logEntry(QStringLiteral("Unable to read mesh information. Use original surface mesh"), 2);
+            const bool bST = bSV
+                             && oReader.ReadCurrentKeyValues(1, QStringLiteral("HX3.0.SLA.Smooth.Mesh.Triangles"),
+                                                             QStringLiteral("Text.Data"), strST)
+                             && !strST.isEmpty();
+            if (!bST)
+                logEntry(QStringLiteral("Unable to read mesh information. Use original surface mesh"), 2);
+            MeshTexts oSmooth;
+            const bool bSmooth = bSV && bST;
+            if (bSmooth && !decodeMesh(strSV, nVS, strST, nTS, oSmooth)) {
+                setStatusHint(QStringLiteral(
+                    "Unable to read or process mesh information, the data may be corrupted or invalid."));
+                CHXProcess::abortProcess();
+                return false;
+            }
+            const DiffColor oGrey{0.6f, 0.6f, 0.6f};
+            C3DMesh oOriginalMesh{QString()};
+            if (!oOriginalMesh.loadData(oOriginal.vecVertices.data(), oOriginal.nVertices, oOriginal.vecTriangles.data(),
+                                        oOriginal.nTriangles, oGrey)) {
+                logEntry(QStringLiteral("Unable to read original mesh information."), 3);
+                return false;
+            }
+            C3DMesh oShownMesh{QString()};
+            if (bSmooth && !oShownMesh.loadData(oSmooth.vecVertices.data(), oSmooth.nVertices, oSmooth.vecTriangles.data(),
+                                                oSmooth.nTriangles, oGrey)) {
+                setStatusHint(QStringLiteral(
+                    "Unable to read or process mesh information, the data may be corrupted or invalid."));
+                CHXProcess::abortProcess();
+                return false;
+            }
+            // Everything was read and checked: only now does the scene change.
+            *pMesh = oOriginalMesh;
+            pSequence->setBackMesh();
+            if (bSmooth)
+                *pMesh = oShownMesh;
+        }
+    }
+    // Registration matrices come back from the file's own block for a sequence of the 3D model.
+    QMap<int, _SFMatrix> mapMatrices;
+    if (pSequence->isKaltra3DSequence() && oReader.getRegistrationMatrices(QStringLiteral("HX3.0.BTOM.Data"), &mapMatrices))
+        for (auto it = mapMatrices.cbegin(); it != mapMatrices.cend(); ++it)
+            pSequence->setRegistrationMatrix(it.key(), it.value());
+    if (pWindow)
+        pWindow->activateWindow();
+    return true;
+}
+
+void CHXSMeshTPalette::onClickResultsLoad()
+{
+    if (CHXProcess::isProcessInProgress(HXS_LONGPROCESS_BATCH)) {
+        logEntry(QStringLiteral("Unable to proceed with loading mesh surface as acquisition is in progress, please try "
+                                "again later."), 2);
+        return;
+    }
+    CHXSSequenceDataset* pSequence = CHXSSequenceDataset::getSequenceDataset(m_strSequenceID);
+    if (!pSequence)
+        return;
+    // An unsaved surface is offered for saving before a loaded one replaces it.
+    if (!askToSaveExistingResults(true))
+        return;
+    setStatusHint(QStringLiteral("Loading Surface Meshes..."));
+    setResultModified(false);
+    if (!pSequence->getSequenceLoadSuccess()) {
+        logEntry(QStringLiteral("Unable to load the mesh results into a partially loaded sequence."), 3);
+        return;
+    }
+    CursorScope oCursor;
+    const QString strXml = xmlFolderOf(pSequence);
+    CPLSettingsFileWrapper oIndex(QStringLiteral("SURFACE"));
+    if (strXml.isEmpty() || oIndex.load(strXml + QLatin1Char('/') + kIndexName) != 0) {
+        logEntry(QStringLiteral("Unable to load SURFACE.txt file"), 1);
+        infoBox(this, QStringLiteral("Unable to load Mesh data"));
+        return;
+    }
+    oIndex.setMenuNameTag(kMenuKey);
+    oIndex.setFileNameTag(kFileKey);
+    const QString strWanted = m_pSavedResultsCB->currentText();
+    QString strName;
+    for (const QString& s : oIndex.getMenuNames(QStringLiteral("SURFACE")))
+        if (s.compare(strWanted, Qt::CaseInsensitive) == 0) {
+            strName = s;
+            break;
+        }
+    if (strName.isEmpty()) {
+        logEntry(QStringLiteral("No results exist with this name."), 3);
+        infoBox(this, QStringLiteral("Unable to load Mesh data"));
+        return;
+    }
+    const QString strStored = oIndex.getStoredFileNameForMenuName(strName);
+    if (strStored.isEmpty()) {
+        logEntry(QString::asprintf("No file exists for this result: %s", strName.toLatin1().constData()), 3);
+        infoBox(this, QStringLiteral("Unable to load BTOM analysis data"));
+        return;
+    }
+    announceSceneChange();
+    bool bRead = false;
+    {
+        LongProcessScope oProcess(statusHint(), 15, false);
+        const QString strPath = safeResultPath(strXml, strStored);
+        bRead = !strPath.isEmpty() && loadMeshDataFromXML(strPath);
+        if (bRead) {
+            CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
+            if (pWindow) {
+                onShowVolumeThresholdCheckboxClicked(false);
+                m_pShowVolumeThresholdCheckbox->setChecked(false);
+                C3DMesh* pMesh = pSequence->get3DMesh();
+                if (pMesh) {
+                    S3DViewSettings oSettings;
+                    CHXPreference::get3DViewPreferences(oSettings);
+                    const float aColor[3] = {float(oSettings.m_o3DSurfaceColor.red() / 255.0),
+                                             float(oSettings.m_o3DSurfaceColor.green() / 255.0),
+                                             float(oSettings.m_o3DSurfaceColor.blue() / 255.0)};
+                    pMesh->setFaceSetColor(aColor);
+                    pMesh->setOpacity(1.0f);
+                    pMesh->setName(strName);
+                }
+                if (CHXSChildWindow* pActive = CHXSChildWindow::getActiveChildWnd())
+                    pActive->onSignalUpdatePreference();
+                if (C3DVolume* pVolume = pSequence->get3DVolume()) {
+                    pVolume->clear();
+                    pSequence->setOriginalVoxels(*pVolume);
+                }
+                if (C3DSGManager* pManager = pWindow->get3DSGManager())
+                    pManager->removeAllSources();
+                pWindow->update3DView();
+                pWindow->onSignal3DViewChanged(false);
+            }
+            if (pSequence->isCTSequence(false))
+                emit signalDisplay3DSource();
+            m_pMeshResotreBtn->setEnabled(true);
+            m_pMeshRefineBtn->setEnabled(true);
+            const bool bBlocked = m_pMeshsmoothspinBox->blockSignals(true);
+            m_pMeshsmoothspinBox->setValue(0);
+            m_pMeshsmoothspinBox->blockSignals(bBlocked);
+            setStatusHint(QStringLiteral("Surface mesh loaded successfully."));
+            setResultModified(false);
+            m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strSequenceID);
+            oProcess.end();
+        } else {
+            setStatusHint(QStringLiteral("Surface mesh loading failed."));
+            oProcess.end(QStringLiteral("Surface mesh loading failed"), 2000);
+        }
+    }
+    if (!bRead)
+        infoBox(nullptr, QStringLiteral("Surface mesh loading failed."));
+}
+
+// ---- deleting and renaming ------------------------------------------------------------------------
+
+void CHXSMeshTPalette::onClickResultsDelete(bool bConfirm)
+{
+    const QString strName = m_pSavedResultsCB->currentText();
+    if (bConfirm
+        && CHXSMessageBox::warning(nullptr, CHXUtilityFns::getAppName(),
+                                   QStringLiteral("Are you sure you want to delete the results for %1?").arg(strName),
+                                   QMessageBox::Yes, QMessageBox::No | QMessageBox::Default)
+               != QMessageBox::Yes)
+        return;
+    m_oResultNamesList = m_pResultsTabControl->getMenuNames();
+    QString strFound;
+    for (const QString& s : m_oResultNamesList)
+        if (s.compare(strName, Qt::CaseInsensitive) == 0)
+            strFound = s;
+    if (strFound.isEmpty()) {
+        logEntry(QStringLiteral("File not found."), 3);
+        return;
+    }
+    CHXSSequenceDataset* pSequence = CHXSSequenceDataset::getSequenceDataset(m_strSequenceID);
+    const QString strXml = xmlFolderOf(pSequence);
+    CPLSettingsFileWrapper oIndex(QStringLiteral("SURFACE"));
+    if (!pSequence || strXml.isEmpty() || oIndex.load(strXml + QLatin1Char('/') + kIndexName) != 0)
+        return;
+    oIndex.setMenuNameTag(kMenuKey);
+    oIndex.setFileNameTag(kFileKey);
+    const QString strStored = oIndex.getStoredFileNameForMenuName(strFound);
+    const QString strResults = strXml + QLatin1Char('/') + kResultsFolder;
+    if (!QFileInfo(strResults).isDir()) {
+        logEntry(QStringLiteral("Folder not found."), 3);
+        return;
+    }
+    // The entry goes first and the file only once the index without it was saved; an entry whose
+    // name is no plain file of the result folder removes no file at all.
+    CPLSection* pSection = oIndex.getSectionByMenuName(strFound);
+    QString strKey;
+    if (!pSection || pSection->getSectionKey(&strKey) != 0 || oIndex.removeSection(strKey) != 0 || oIndex.save() != 0)
+        return;
+    const QString strPath = safeResultPath(strXml, strStored);
+    if (!strPath.isEmpty()) {
+        const QString strFile = QFileInfo(strPath).fileName();
+        for (const QString& s : QDir(strResults).entryList(QDir::Files, QDir::Name))
+            if (s.compare(strFile, Qt::CaseInsensitive) == 0 && !QFile::remove(strResults + QLatin1Char('/') + s))
+                logEntry(QStringLiteral("File could not be removed."), 3);
+    }
+    m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strSequenceID);
+    pSequence->setBTOMResultFilesModified(true);
+}
+
+void CHXSMeshTPalette::onChangeResultsName(const QString&)
+{
+    m_iEditedResultIndex = m_pSavedResultsCB->currentIndex();
+    m_bResultNameEdited = true;
+}
+
+bool CHXSMeshTPalette::renameSelectedResult()
+{
+    const QString strNew = m_pSavedResultsCB->currentText().trimmed();
+    const QString strOld = m_pSavedResultsCB->itemText(m_iEditedResultIndex);
+    CHXSSequenceDataset* pSequence = CHXSSequenceDataset::getSequenceDataset(m_strSequenceID);
+    if (!pSequence)
+        return false;
+    const QString strXml = xmlFolderOf(pSequence);
+    CPLSettingsFileWrapper oIndex(QStringLiteral("SURFACE"));
+    if (strXml.isEmpty() || oIndex.load(strXml + QLatin1Char('/') + kIndexName) != 0) {
+        logEntry(QStringLiteral("Unable to load SURFACE.txt file"), 1);
+        infoBox(this, QStringLiteral("Unable to load Mesh data"));
+        return false;
+    }
+    oIndex.setMenuNameTag(kMenuKey);
+    oIndex.setFileNameTag(kFileKey);
+    const QStringList lstNames = oIndex.getMenuNames(QStringLiteral("SURFACE"));
+    QString strOldFound;
+    for (const QString& s : lstNames)
+        if (s.compare(strOld, Qt::CaseInsensitive) == 0)
+            strOldFound = s;
+    if (strOldFound.isEmpty())
+        return false;
+    for (const QString& s : lstNames)
+        if (s.compare(strNew, Qt::CaseInsensitive) == 0) {
+            infoBox(this, QStringLiteral("Result \"%1\" already exist. Please choose a different name.").arg(strNew));
+            return true;
+        }
+    CPLSection* pSection = oIndex.getSectionByMenuName(strOldFound);
+    if (!pSection || oIndex.getStoredFileNameForMenuName(strOldFound).isEmpty())
+        return false;
+    pSection->setValue(kMenuKey, strNew);
+    if (oIndex.save() != 0)
+        return false;
+    m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strSequenceID);
+    pSequence->setBTOMResultFilesModified(true);
+    setStatusHint(QStringLiteral("Surface Meshes results renamed..."));
+    return true;
+}
+
+// ---- the save question ----------------------------------------------------------------------------
+
+bool CHXSMeshTPalette::askToSaveExistingResults(bool bOfferCancel)
+{
+    if (!m_bResultModified)
+        return true;
+    const bool bDisabled = CHXProcess::getDisableUserInteraction();
+    CHXProcess::disableUserInteraction(false);
+    struct Restore {
+        bool b;
+        ~Restore() { CHXProcess::disableUserInteraction(b); }
+    } oRestore{bDisabled};
+    const QString strText = QStringLiteral("Save the Surface for sequence [%1]?").arg(m_strSequenceID);
+    const bool bClosing = CHXUtilityFns::getCloseAllClicked();
+    if (bClosing && CHXUtilityFns::getNoToAllClicked())
+        return true;
+    int nThird = QMessageBox::NoButton;
+    if (bOfferCancel)
+        nThird = QMessageBox::Cancel;
+    else if (bClosing)
+        nThird = QMessageBox::NoToAll;
+    const int nAnswer = CHXSMessageBox::warning(nullptr, CHXUtilityFns::getAppName(), strText, QMessageBox::Yes,
+                                                QMessageBox::No | QMessageBox::Default, nThird);
+    // The surface counts as saved only after No, No to All or a save that succeeded; Cancel and a
+    // failed save keep it unsaved.
+    if (nAnswer == QMessageBox::Yes) {
+        m_bAutoResultName = true;
+        const bool bSaved = saveResultsForSequence(m_strSequenceID);
+        m_bAutoResultName = false;
+        if (!bSaved)
+            return false;
+        if (CHXSSequenceDataset* pSequence = CHXSSequenceDataset::getSequenceDataset(m_strSequenceID))
+            pSequence->setBTOMResultFilesModified(true);
+        setResultModified(false);
+        m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strSequenceID);
+        return true;
+    }
+    if (nAnswer == QMessageBox::NoToAll) {
+        clear_MeshResults();
+        CHXUtilityFns::setNoToAllClicked(true);
+        return true;
+    }
+    if (nAnswer == QMessageBox::No || nThird == QMessageBox::NoButton) {
+        clear_MeshResults();
+        return true;
+    }
+    return false;
+}
+
+bool CHXSMeshTPalette::askToSaveExistingResults()
+{
+    return askToSaveExistingResults(false);
+}
+
+void CHXSMeshTPalette::clear_MeshResults()
+{
+    setResultModified(false);
+    m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strSequenceID);
+}

@@ -1,0 +1,349 @@
+// Surface topography in the real program on an X server of its own, reached as a user reaches
+// it: log in, File > Open of a generated structured-light sequence of a known dome, the tool
+// palette's "Surface Topography", Generate Surface, Finish in the wizard, the surface in the
+// sequence's "3D View", Save of the result (its heights checked against the dome), then a second
+// run that opens the sequence again and loads the result back, and File > Exit.
+
+#include "ProgramProcess.h"
+
+#include "AppTestSupport.h"
+
+#include "HXStructuredLightGenerator.h"
+
+#include "hxtest/HxTest.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDomDocument>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <algorithm>
+#include <cstring>
+#include <cmath>
+#include <vector>
+
+using apptest::ProgramProcess;
+
+namespace {
+
+constexpr int kStartLimitMs = 90000;
+constexpr int kStepLimitMs = 30000;
+constexpr int kRetryLimitMs = 10000;
+constexpr int kSurfaceLimitMs = 180000;
+
+unsigned long logIn(ProgramProcess& program, qint64 pid)
+{
+    const unsigned long login = program.waitForWindow(QStringLiteral("^Select/Add User ID$"), kStartLimitMs, pid);
+    if (login == 0)
+        return 0;
+    program.keys(login, QStringLiteral("Return"));
+    bool gone = false;
+    for (int i = 0; i < 3 && !(gone = program.waitForWindowGone(QStringLiteral("^Select/Add User ID$"), kRetryLimitMs, pid)); ++i)
+        program.keys(login, QStringLiteral("Return"));
+    return gone ? program.waitForWindow(QStringLiteral("^Helvix"), kStepLimitMs, pid) : 0;
+}
+
+bool openWithCtrlO(ProgramProcess& program, qint64 pid, unsigned long main, const QString& path)
+{
+    unsigned long dialog = 0;
+    for (int i = 0; i < 3 && dialog == 0; ++i) {
+        program.keys(main, QStringLiteral("ctrl+o"));
+        dialog = program.waitForWindow(QStringLiteral("^Choose a file to open$"), kRetryLimitMs, pid);
+    }
+    if (dialog == 0 || !program.type(dialog, path) || !program.keys(dialog, QStringLiteral("Return")))
+        return false;
+    for (int i = 0; i < 2 && !program.waitForWindowGone(QStringLiteral("^Choose a file to open$"), kRetryLimitMs, pid); ++i)
+        program.keys(dialog, QStringLiteral("Return"));
+    return true;
+}
+
+bool clickIn(ProgramProcess& program, unsigned long window, int x, int y)
+{
+    return program.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
+                            QString::number(x), QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+template <class F>
+bool waitUntil(F condition, int nLimitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > nLimitMs)
+            return false;
+        QThread::msleep(200);
+    }
+    return true;
+}
+
+QString fileText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void shot(ProgramProcess& program, unsigned long window, const char* pszName)
+{
+    if (qEnvironmentVariableIsSet("HX_SURFACE_SHOTS"))
+        program.grab(window).save(QStringLiteral("/tmp/h34/%1.png").arg(QString::fromLatin1(pszName)));
+}
+
+/// Pixels of the surface's section lines: light grey on the views' black ground.
+int surfacePixels(const QImage& picture)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int y = 80; y < rgb.height(); ++y)
+        for (int x = 0; x < std::min(rgb.width(), 380); ++x) {
+            const QRgb c = rgb.pixel(x, y);
+            if (qRed(c) > 120 && qRed(c) < 240 && std::abs(qRed(c) - qGreen(c)) < 12 && std::abs(qRed(c) - qBlue(c)) < 12)
+                ++n;
+        }
+    return n;
+}
+
+/// Whether the window's second tab, "3D View", is the current one (the current tab is drawn in
+/// the highlight colour).
+bool showsThreeDView(const QImage& picture)
+{
+    if (picture.width() < 200 || picture.height() < 30)
+        return false;
+    const QRgb c = picture.pixel(190, 8);
+    return qBlue(c) > 180 && qRed(c) < 120;
+}
+
+/// The box of the surface's section in the coronal view (the upper left view): the pixels that
+/// are not the black ground, away from the view's texts and axes.
+QRect sectionBox(const QImage& picture)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    QRect box;
+    for (int y = 100; y < std::min(rgb.height(), 380); ++y)
+        for (int x = 40; x < std::min(rgb.width(), 185); ++x) {
+            const QRgb c = rgb.pixel(x, y);
+            if (qRed(c) > 60 && qGreen(c) > 60 && qBlue(c) > 60)
+                box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+
+/// The shown mesh's vertices of a result file.
+std::vector<float> savedVertices(const QString& path)
+{
+    QDomDocument document;
+    if (!document.setContent(fileText(path)))
+        return {};
+    const QDomElement data = document.documentElement()
+                                 .firstChildElement(QStringLiteral("HX3.0.SLA.Data"))
+                                 .firstChildElement(QStringLiteral("HX3.0.SLA.Mesh.Data"));
+    const int count = data.attribute(QStringLiteral("Total.Vertices.Smooth")).toInt();
+    const QString text =
+        data.firstChildElement(QStringLiteral("HX3.0.SLA.Smooth.Mesh.Vertices")).attribute(QStringLiteral("Text.Data"));
+    std::vector<float> values;
+    if (count <= 0 || text.size() != count * 24)
+        return values;
+    // Eight hexadecimal digits per float, least significant byte first.
+    for (int i = 0; i < count * 3; ++i) {
+        quint32 bits = 0;
+        for (int b = 0; b < 4; ++b)
+            bits |= quint32(text.mid(i * 8 + b * 2, 2).toUInt(nullptr, 16)) << (8 * b);
+        float value = 0.0f;
+        std::memcpy(&value, &bits, sizeof value);
+        values.push_back(value);
+    }
+    return values;
+}
+
+struct HeightCheck {
+    int nChecked = 0;
+    double dP95 = 0.0;
+    double dMax = 0.0;
+};
+
+/// The vertices on the dome's top, inside its footprint less a 2 mm band at the rim, against the
+/// dome's height at their (x, y).
+HeightCheck checkHeights(const hxacqgen::StructuredLightSpec& spec, const std::vector<float>& vertices)
+{
+    std::vector<double> errors;
+    for (size_t i = 0; i + 2 < vertices.size(); i += 3) {
+        const double x = vertices[i], y = vertices[i + 1], z = vertices[i + 2];
+        const double a = spec.dDomeX - 2.0, b = spec.dDomeY - 2.0;
+        if ((x / a) * (x / a) + (y / b) * (y / b) >= 1.0 || z < 0.5 * hxacqgen::domeHeight(spec, x, y))
+            continue;
+        errors.push_back(std::fabs(z - hxacqgen::domeHeight(spec, x, y)));
+    }
+    HeightCheck check;
+    check.nChecked = int(errors.size());
+    if (errors.empty())
+        return check;
+    std::sort(errors.begin(), errors.end());
+    check.dMax = errors.back();
+    check.dP95 = errors[size_t(0.95 * (errors.size() - 1))];
+    return check;
+}
+
+} // namespace
+
+TEST(SurfaceEndToEndTest, Program_GenerateSaveRestartLoad_DomeSurfaceStoredAndShownAgain)
+{
+    ASSERT_FALSE(apptest::programPath().isEmpty());
+    ProgramProcess program;
+    program.addUser(QStringLiteral("ABC"));
+    const hxacqgen::StructuredLightSpec spec;
+    const QString folder =
+        hxacqgen::writeStructuredLightSequence(program.home() + QStringLiteral("/acquisitions"), QStringLiteral("Dome"), spec);
+    ASSERT_FALSE(folder.isEmpty());
+
+    QProcess* process = program.start();
+    const qint64 pid = process->processId();
+    const unsigned long main = logIn(program, pid);
+    ASSERT_NE(main, 0u) << "no main window after the log-in";
+    ASSERT_TRUE(openWithCtrlO(program, pid, main, folder + QStringLiteral("/SequenceInfo.txt")));
+    const unsigned long window = program.waitForWindow(QStringLiteral("^Dome$"), kStepLimitMs, pid);
+    ASSERT_NE(window, 0u) << "the sequence window did not come up";
+    const unsigned long palette = program.waitForWindow(QStringLiteral("^Tool Palette$"), kStepLimitMs, pid);
+    ASSERT_NE(palette, 0u);
+    ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() >= 170; }, kStepLimitMs))
+        << "the surface palette did not come up in the tool palette";
+    QThread::msleep(1000);
+    shot(program, palette, "palette0");
+    ASSERT_TRUE(clickIn(program, palette, 90, 129));
+    ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() >= 300; }, kStepLimitMs))
+        << "the surface palette did not open";
+    QThread::msleep(1000);
+    shot(program, palette, "palette1");
+
+    // Alt shows the advanced menu, where the surface type "Original" is chosen: the surface laid
+    // over the measured heights.
+    // The orientation box takes the keyboard focus (its list closed again); the palette sees the
+    // key that the box does not use.
+    ASSERT_TRUE(clickIn(program, palette, 196, 198));
+    QThread::msleep(700);
+    program.rawKeys(QStringLiteral("Escape"));
+    QThread::msleep(500);
+    program.rawKeys(QStringLiteral("Alt_L"));
+    QThread::msleep(1500);
+    shot(program, palette, "palette_alt");
+    const unsigned long advanced = program.waitForWindow(QStringLiteral("^Advanced Menu:$"), 3000, pid);
+    ASSERT_NE(advanced, 0u) << "Alt did not show the advanced menu";
+    QThread::msleep(1000);
+    shot(program, advanced, "advanced0");
+    ASSERT_TRUE(clickIn(program, advanced, 245, 132));
+    QThread::msleep(1000);
+    program.rawKeys(QStringLiteral("Home"));
+    QThread::msleep(300);
+    program.rawKeys(QStringLiteral("Return"));
+    QThread::msleep(700);
+    shot(program, advanced, "advanced1");
+    // Alt again hides the menu.
+    program.rawKeys(QStringLiteral("Alt_L"));
+    ASSERT_TRUE(program.waitForWindowGone(QStringLiteral("^Advanced Menu:$"), kStepLimitMs, pid));
+
+    // Generate Surface opens the wizard on its crop page with the proposed crop; Next shows the
+    // mask, Finish runs the analysis.
+    ASSERT_TRUE(clickIn(program, palette, 89, 259));
+    const unsigned long wizard =
+        program.waitForWindow(QStringLiteral("^Single View Surface Topography Analysis$"), kStepLimitMs, pid);
+    ASSERT_NE(wizard, 0u) << "Generate Surface did not open the wizard";
+    QThread::msleep(1500);
+    shot(program, wizard, "wizard0");
+    program.keys(wizard, QStringLiteral("alt+n"));
+    QThread::msleep(1500);
+    shot(program, wizard, "wizard1");
+    program.keys(wizard, QStringLiteral("alt+f"));
+    ASSERT_TRUE(program.waitForWindowGone(QStringLiteral("^Single View Surface Topography Analysis$"), kStepLimitMs, pid))
+        << "Finish did not close the wizard";
+    // The sequence window shows its "3D View" with the surface's sections over the black ground.
+    QImage view;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            view = program.grab(window);
+            return showsThreeDView(view) && surfacePixels(view) > 500;
+        },
+        kSurfaceLimitMs))
+        << "no surface in the 3D view";
+    QThread::msleep(1000);
+    shot(program, window, "window1");
+    shot(program, palette, "palette2");
+
+    // Save writes the index entry SURFACE_1 and its result file; the file holds the dome.
+    ASSERT_TRUE(clickIn(program, palette, 229, 326));
+    const QString index = folder + QStringLiteral("/XML/SURFACE.txt");
+    ASSERT_TRUE(waitUntil([&] { return fileText(index).contains(QLatin1String("SFMESHResults/SURFACE-")); }, kStepLimitMs))
+        << "Save wrote no index entry";
+    const QString indexText = fileText(index);
+    EXPECT_TRUE(indexText.contains(QLatin1String("MenuName:\tSURFACE_1"))) << indexText.toStdString();
+    const QRegularExpressionMatch fileName =
+        QRegularExpression(QStringLiteral("FileName:\t(SFMESHResults/SURFACE-[0-9-]+\\.xml)")).match(indexText);
+    ASSERT_TRUE(fileName.hasMatch()) << indexText.toStdString();
+    const std::vector<float> vertices = savedVertices(folder + QStringLiteral("/XML/") + fileName.captured(1));
+    ASSERT_GT(vertices.size(), 300u);
+    const HeightCheck heights = checkHeights(spec, vertices);
+    EXPECT_GT(heights.nChecked, 20);
+    EXPECT_LE(heights.dP95, 0.25);
+    EXPECT_LE(heights.dMax, 0.6);
+
+    // File > Exit; a question about the sequence is answered No.
+    const auto exitProgram = [&](QProcess* running, qint64 runningPid, unsigned long mainWindow) {
+        int code = -1000;
+        for (int attempt = 0; attempt < 3 && code == -1000; ++attempt) {
+            const int windows = program.visibleWindows(runningPid).size();
+            program.keys(mainWindow, QStringLiteral("alt+f"));
+            program.waitForMoreWindows(runningPid, windows, kRetryLimitMs);
+            program.rawKeys(QStringLiteral("x"));
+            code = ProgramProcess::waitForExit(running, 5000);
+            if (code == -1000) {
+                program.rawKeys(QStringLiteral("alt+n"));
+                code = ProgramProcess::waitForExit(running, kRetryLimitMs);
+            }
+        }
+        return code;
+    };
+    EXPECT_EQ(exitProgram(process, pid, main), 0);
+
+    // A second run opens the sequence again; Load of SURFACE_1 shows the saved surface.
+    QProcess* second = program.start();
+    const qint64 secondPid = second->processId();
+    const unsigned long secondMain = logIn(program, secondPid);
+    ASSERT_NE(secondMain, 0u);
+    ASSERT_TRUE(openWithCtrlO(program, secondPid, secondMain, folder + QStringLiteral("/SequenceInfo.txt")));
+    const unsigned long secondWindow = program.waitForWindow(QStringLiteral("^Dome$"), kStepLimitMs, secondPid);
+    ASSERT_NE(secondWindow, 0u);
+    const unsigned long secondPalette = program.waitForWindow(QStringLiteral("^Tool Palette$"), kStepLimitMs, secondPid);
+    ASSERT_NE(secondPalette, 0u);
+    ASSERT_TRUE(waitUntil([&] { return program.grab(secondPalette).height() >= 170; }, kStepLimitMs));
+    QThread::msleep(1000);
+    ASSERT_TRUE(clickIn(program, secondPalette, 90, 129));
+    ASSERT_TRUE(waitUntil([&] { return program.grab(secondPalette).height() >= 300; }, kStepLimitMs));
+    QThread::msleep(1000);
+    // The name field takes the saved result's name; Load reads it into the 3D view.
+    ASSERT_TRUE(clickIn(program, secondPalette, 70, 398));
+    program.rawKeys(QStringLiteral("ctrl+a"));
+    program.type(secondPalette, QStringLiteral("SURFACE_1"));
+    QThread::msleep(700);
+    shot(program, secondPalette, "second1");
+    ASSERT_TRUE(clickIn(program, secondPalette, 180, 398));
+    EXPECT_TRUE(waitUntil([&] { return fileText(program.activityLog()).contains(QLatin1String("Surface mesh loaded successfully.")); },
+                          kStepLimitMs))
+        << "Load did not report the surface loaded";
+    QImage loaded;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            loaded = program.grab(secondWindow);
+            return showsThreeDView(loaded) && surfacePixels(loaded) > 500;
+        },
+        kStepLimitMs))
+        << "the loaded surface does not show";
+    shot(program, secondWindow, "second2");
+    // The loaded surface's section in the coronal view has the extent of the generated one.
+    const QRect shownBox = sectionBox(view), loadedBox = sectionBox(loaded);
+    EXPECT_GT(shownBox.width(), 50);
+    EXPECT_NEAR(loadedBox.width(), shownBox.width(), 4);
+    EXPECT_NEAR(loadedBox.height(), shownBox.height(), 4);
+    EXPECT_EQ(exitProgram(second, secondPid, secondMain), 0);
+}

@@ -1,0 +1,362 @@
+// The surface palette on a generated structured-light sequence opened with its window: Generate
+// Surface through the wizard (answered on its pages), the surface in the sequence's scene, Save
+// into "SURFACE.txt" and "SFMESHResults", Load back, and the rules of overwriting, deleting and
+// the save question.
+
+#include "SequenceFixture.h"
+
+#include "HXStructuredLightGenerator.h"
+#include "palette/CHXSMeshTPalette.h"
+#include "structuredlight/SLWizard.h"
+
+#include "hxanalysis/results/HexText.h"
+#include "hxcore/plugin/HXSResultsTabControl.h"
+#include "hxcore/scene3d/C3DMesh.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxformats/common/PLPlatform.h"
+#include "hxformats/records/PLSettingsFileWrapper.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using hxacqgen::StructuredLightSpec;
+
+/// Finishes the wizard when it comes up: Next on the crop page, Finish on the threshold page; or
+/// cancels it. Message boxes are answered with \a eAnswer.
+class WizardAnswer {
+public:
+    explicit WizardAnswer(bool bFinish, QMessageBox::StandardButton eAnswer = QMessageBox::No)
+    {
+        QObject::connect(&m_oTimer, &QTimer::timeout, [this, bFinish, eAnswer] {
+            QWidget* pWidget = QApplication::activeModalWidget();
+            if (auto* pWizard = qobject_cast<CSLWizard*>(pWidget)) {
+                ++m_nWizards;
+                if (!bFinish) {
+                    pWizard->button(QWizard::CancelButton)->click();
+                } else if (pWizard->currentId() == 0) {
+                    m_bCropValid = pWizard->cropValid();
+                    pWizard->next();
+                } else {
+                    m_bFinishEnabled = pWizard->button(QWizard::FinishButton)->isEnabled();
+                    pWizard->button(QWizard::FinishButton)->click();
+                }
+            } else if (auto* pBox = qobject_cast<QMessageBox*>(pWidget)) {
+                m_lstBoxes << pBox->text();
+                if (pBox->button(eAnswer))
+                    pBox->button(eAnswer)->click();
+                else
+                    pBox->reject();
+            }
+        });
+        m_oTimer.start(0);
+    }
+    int m_nWizards = 0;
+    bool m_bCropValid = false;
+    bool m_bFinishEnabled = false;
+    QStringList m_lstBoxes;
+
+private:
+    QTimer m_oTimer;
+};
+
+class OpenedSurfaceSequence {
+public:
+    OpenedSurfaceSequence()
+    {
+        hxformats::setApplicationSupportRoot(m_oRoot.path() + QStringLiteral("/support"));
+        m_strFolder = hxacqgen::writeStructuredLightSequence(m_oRoot.path(), QStringLiteral("Dome"), m_oSpec);
+        if (!m_strFolder.isEmpty())
+            m_eStatus = m_oOpened.open(m_strFolder + QLatin1Char('/'));
+    }
+    ~OpenedSurfaceSequence()
+    {
+        m_oOpened.close();
+        hxformats::setApplicationSupportRoot(QString());
+    }
+    bool ok() const { return m_eStatus == HXS_NO_PROBLEM && m_oOpened.pSequence; }
+    CHXSSequenceDataset* sequence() const { return m_oOpened.pSequence; }
+    QString xml() const { return m_strFolder + QStringLiteral("/XML"); }
+    const StructuredLightSpec& spec() const { return m_oSpec; }
+
+private:
+    QTemporaryDir m_oRoot;
+    StructuredLightSpec m_oSpec;
+    QString m_strFolder;
+    ESTATUS m_eStatus = HXS_FILE_NOT_FOUND;
+    hxtest::OpenedSequence m_oOpened;
+};
+
+/// A palette configured for the sequence, surface type "Original".
+std::unique_ptr<CHXSMeshTPalette> paletteFor(CHXSSequenceDataset* pSequence)
+{
+    auto pPalette = std::make_unique<CHXSMeshTPalette>();
+    pPalette->onSequenceAdded(pSequence);
+    pPalette->onSequenceChanged(pSequence);
+    pPalette->m_pSurfaceTypeCB->setCurrentIndex(0);
+    return pPalette;
+}
+
+QString fileText(const QString& strPath)
+{
+    QFile oFile(strPath);
+    return oFile.open(QIODevice::ReadOnly) ? QString::fromUtf8(oFile.readAll()) : QString();
+}
+
+/// The index's result names and file names.
+QList<QPair<QString, QString>> indexEntries(const QString& strXml)
+{
+    CPLSettingsFileWrapper oIndex(QStringLiteral("SURFACE"));
+    QList<QPair<QString, QString>> lst;
+    if (oIndex.load(strXml + QStringLiteral("/SURFACE.txt")) != 0)
+        return lst;
+    for (const QString& strName : oIndex.getMenuNames(QStringLiteral("SURFACE")))
+        lst << qMakePair(strName, oIndex.getStoredFileNameForMenuName(strName));
+    return lst;
+}
+
+/// The vertices of the shown mesh of a result file.
+std::vector<float> savedVertices(const QString& strPath)
+{
+    QDomDocument oDocument;
+    if (!oDocument.setContent(fileText(strPath)))
+        return {};
+    const QDomElement oData = oDocument.documentElement().firstChildElement(QStringLiteral("HX3.0.SLA.Data"))
+                                  .firstChildElement(QStringLiteral("HX3.0.SLA.Mesh.Data"));
+    const qulonglong n = oData.attribute(QStringLiteral("Total.Vertices.Smooth")).toULongLong();
+    std::vector<float> vec;
+    HXHexText::decode(oData.firstChildElement(QStringLiteral("HX3.0.SLA.Smooth.Mesh.Vertices"))
+                          .attribute(QStringLiteral("Text.Data")),
+                      n * 3, vec);
+    return vec;
+}
+
+bool insideBand(const StructuredLightSpec& o, double x, double y, double dBand)
+{
+    const double a = o.dDomeX - dBand, b = o.dDomeY - dBand;
+    return (x / a) * (x / a) + (y / b) * (y / b) < 1.0;
+}
+
+} // namespace
+
+TEST(SurfacePaletteRoad, GenerateSaveLoad_DomeHeightsStoredAndLoadedBack)
+{
+    OpenedSurfaceSequence oData;
+    ASSERT_TRUE(oData.ok());
+    auto pPalette = paletteFor(oData.sequence());
+    EXPECT_TRUE(pPalette->m_bSequenceValid);
+    EXPECT_EQ(pPalette->m_pSystemStackedWidget->currentIndex(), 1);
+    ASSERT_EQ(pPalette->m_pSLAViewCB->count(), 1);
+    EXPECT_EQ(pPalette->m_pObjTypeCombox->currentText(), QStringLiteral("Nude Mouse"));
+
+    {
+        WizardAnswer oAnswer(true);
+        pPalette->onClickCreateMesh();
+        EXPECT_GE(oAnswer.m_nWizards, 2);
+        EXPECT_TRUE(oAnswer.m_bCropValid);
+        EXPECT_TRUE(oAnswer.m_bFinishEnabled);
+    }
+    C3DMesh* pMesh = oData.sequence()->get3DMesh();
+    ASSERT_TRUE(pMesh && pMesh->isValid());
+    const unsigned long nVertices = pMesh->getNumOfVertices();
+    EXPECT_GT(nVertices, 100u);
+    EXPECT_EQ(pMesh->getName(), QStringLiteral("Structure Light Surface"));
+    EXPECT_TRUE(pPalette->m_bResultModified);
+    EXPECT_TRUE(pPalette->m_pSavedResultsCB->currentText().startsWith(QStringLiteral("SURFACE_1")));
+
+    pPalette->onClickResultsSave();
+    EXPECT_FALSE(pPalette->m_bResultModified);
+    const auto lstEntries = indexEntries(oData.xml());
+    ASSERT_EQ(lstEntries.size(), 1);
+    EXPECT_EQ(lstEntries[0].first, QStringLiteral("SURFACE_1"));
+    EXPECT_TRUE(lstEntries[0].second.startsWith(QStringLiteral("SFMESHResults/SURFACE-")));
+    EXPECT_TRUE(lstEntries[0].second.endsWith(QStringLiteral(".xml")));
+
+    // The stored surface is the dome.
+    const std::vector<float> vecSaved = savedVertices(oData.xml() + QLatin1Char('/') + lstEntries[0].second);
+    ASSERT_EQ(vecSaved.size(), nVertices * 3);
+    std::vector<double> vecErrors;
+    for (size_t i = 0; i < vecSaved.size(); i += 3)
+        if (insideBand(oData.spec(), vecSaved[i], vecSaved[i + 1], 2.0) && vecSaved[i + 2] > 0)
+            vecErrors.push_back(std::fabs(vecSaved[i + 2] - hxacqgen::domeHeight(oData.spec(), vecSaved[i], vecSaved[i + 1])));
+    ASSERT_GT(vecErrors.size(), 20u);
+    std::sort(vecErrors.begin(), vecErrors.end());
+    EXPECT_LE(vecErrors[size_t(0.95 * (vecErrors.size() - 1))], 0.25);
+    EXPECT_LE(vecErrors.back(), 0.6);
+
+    // Another surface replaces the shown one; Load brings the saved one back.
+    const float aTriangle[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const unsigned int aIndices[3] = {0, 1, 2};
+    ASSERT_TRUE(pMesh->loadData(aTriangle, 3, aIndices, 1, DiffColor{1, 0, 0}));
+    pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("SURFACE_1"));
+    pPalette->onClickResultsLoad();
+    EXPECT_EQ(oData.sequence()->get3DMesh()->getNumOfVertices(), nVertices);
+    EXPECT_EQ(oData.sequence()->get3DMesh()->getName(), QStringLiteral("SURFACE_1"));
+    EXPECT_FALSE(pPalette->m_bResultModified);
+}
+
+TEST(SurfacePaletteRoad, CancelledWizard_LeavesSceneAndFlag)
+{
+    OpenedSurfaceSequence oData;
+    ASSERT_TRUE(oData.ok());
+    auto pPalette = paletteFor(oData.sequence());
+    {
+        WizardAnswer oAnswer(false);
+        pPalette->onClickCreateMesh();
+        EXPECT_EQ(oAnswer.m_nWizards, 1);
+    }
+    C3DMesh* pMesh = oData.sequence()->get3DMesh();
+    EXPECT_FALSE(pMesh && pMesh->isValid());
+    EXPECT_FALSE(pPalette->m_bResultModified);
+    EXPECT_EQ(pPalette->statusHint(), QStringLiteral("Surface Topography cancelled by user."));
+}
+
+TEST(SurfacePaletteRoad, SaveRules_OverwriteSameSecondUnsafeNamesAndTheQuestion)
+{
+    OpenedSurfaceSequence oData;
+    ASSERT_TRUE(oData.ok());
+    auto pPalette = paletteFor(oData.sequence());
+    C3DMesh* pMesh = oData.sequence()->get3DMesh();
+    const float aTriangle[9] = {0, 0, 0, 1, 0, 0, 0, 1, 1};
+    const unsigned int aIndices[3] = {0, 1, 2};
+    ASSERT_TRUE(pMesh->loadData(aTriangle, 3, aIndices, 1, DiffColor{1, 0, 0}));
+    oData.sequence()->setBackMesh();
+
+    // Two saves within one second get two files.
+    pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("First"));
+    ASSERT_TRUE(pPalette->saveResultsForSequence(pPalette->m_strSequenceID));
+    pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("Second"));
+    ASSERT_TRUE(pPalette->saveResultsForSequence(pPalette->m_strSequenceID));
+    auto lstEntries = indexEntries(oData.xml());
+    ASSERT_EQ(lstEntries.size(), 2);
+    EXPECT_NE(lstEntries[0].second, lstEntries[1].second);
+    EXPECT_EQ(QDir(oData.xml() + QStringLiteral("/SFMESHResults")).entryList(QDir::Files).size(), 2);
+
+    // Overwriting "First" with Yes keeps one entry; its old file is gone.
+    const QString strOld = lstEntries[0].second;
+    {
+        WizardAnswer oAnswer(true, QMessageBox::Yes);
+        pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("First"));
+        ASSERT_TRUE(pPalette->saveResultsForSequence(pPalette->m_strSequenceID));
+        ASSERT_EQ(oAnswer.m_lstBoxes.size(), 1);
+        EXPECT_TRUE(oAnswer.m_lstBoxes[0].contains(QStringLiteral("\"First\"")));
+    }
+    lstEntries = indexEntries(oData.xml());
+    ASSERT_EQ(lstEntries.size(), 2);
+    EXPECT_EQ(lstEntries[0].first, QStringLiteral("First"));
+    EXPECT_NE(lstEntries[0].second, strOld);
+    EXPECT_FALSE(QFileInfo::exists(oData.xml() + QLatin1Char('/') + strOld));
+    EXPECT_TRUE(QFileInfo::exists(oData.xml() + QLatin1Char('/') + lstEntries[0].second));
+
+    // A read-only "XML" folder: nothing is saved and nothing new is listed.
+    QFile::setPermissions(oData.xml(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const bool bReadOnly = !QFileInfo(oData.xml()).isWritable();
+    if (bReadOnly) {
+        WizardAnswer oAnswer(true);
+        pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("Third"));
+        EXPECT_FALSE(pPalette->saveResultsForSequence(pPalette->m_strSequenceID));
+        EXPECT_EQ(indexEntries(oData.xml()).size(), 2);
+    }
+    QFile::setPermissions(oData.xml(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    // An index entry whose file name leaves the folder deletes nothing outside it.
+    const QString strOutside = oData.xml() + QStringLiteral("/../x.xml");
+    {
+        QFile oFile(strOutside);
+        ASSERT_TRUE(oFile.open(QIODevice::WriteOnly));
+    }
+    {
+        CPLSettingsFileWrapper oIndex(QStringLiteral("SURFACE"));
+        ASSERT_EQ(oIndex.load(oData.xml() + QStringLiteral("/SURFACE.txt")), 0);
+        oIndex.addSection(QStringLiteral("SURFACE"), QStringLiteral("Unsafe"), QStringLiteral("../x.xml"));
+        ASSERT_EQ(oIndex.save(), 0);
+    }
+    pPalette->m_pResultsTabControl->updateSavedResultsForSelSeqId(pPalette->m_strSequenceID);
+    pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("Unsafe"));
+    pPalette->onClickResultsDelete(false);
+    EXPECT_TRUE(QFileInfo::exists(strOutside));
+    EXPECT_EQ(indexEntries(oData.xml()).size(), 2);
+    EXPECT_EQ(CHXSMeshTPalette::safeResultPath(oData.xml(), QStringLiteral("../x.xml")), QString());
+    EXPECT_EQ(CHXSMeshTPalette::safeResultPath(oData.xml(), QStringLiteral("SFMESHResults/../../x.xml")), QString());
+
+    // Cancel on the save question keeps the surface unsaved.
+    {
+        WizardAnswer oAnswer(true, QMessageBox::Cancel);
+        pPalette->m_bResultModified = true;
+        EXPECT_FALSE(pPalette->askToSaveExistingResults(true));
+        EXPECT_TRUE(pPalette->m_bResultModified);
+    }
+    {
+        WizardAnswer oAnswer(true, QMessageBox::No);
+        EXPECT_TRUE(pPalette->askToSaveExistingResults(true));
+        EXPECT_FALSE(pPalette->m_bResultModified);
+    }
+}
+
+TEST(SurfacePaletteRoad, CorruptResultFiles_LeaveSceneUnchanged)
+{
+    OpenedSurfaceSequence oData;
+    ASSERT_TRUE(oData.ok());
+    auto pPalette = paletteFor(oData.sequence());
+    C3DMesh* pMesh = oData.sequence()->get3DMesh();
+    const float aTriangle[9] = {0, 0, 0, 1, 0, 0, 0, 1, 1};
+    const unsigned int aIndices[3] = {0, 1, 2};
+    ASSERT_TRUE(pMesh->loadData(aTriangle, 3, aIndices, 1, DiffColor{1, 0, 0}));
+    QDir().mkpath(oData.xml());
+    const QString strPath = oData.xml() + QStringLiteral("/t.xml");
+    const auto write = [&](const QString& strRoot, const QString& strBody) {
+        QFile oFile(strPath);
+        oFile.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        oFile.write(("<?xml version=\"1.0\"?>\n<!DOCTYPE HX3.0.Analysis.Data>\n<HX3.0.Analysis.Data " + strRoot + ">"
+                     + strBody + "</HX3.0.Analysis.Data>\n").toUtf8());
+    };
+    const QString strV = QString::fromLatin1(HXHexText::encode(aTriangle, 9));
+    const unsigned int aOut[3] = {0, 1, 3};
+    const QString strT = QString::fromLatin1(HXHexText::encode(aIndices, 3));
+    const QString strBad = QString::fromLatin1(HXHexText::encode(aOut, 3));
+    const auto block = [](const QString& strFirst, const QString& strSecond, const QString& strV, const QString& strT) {
+        return QStringLiteral("<HX3.0.SLA.Data><HX3.0.SLA.Mesh.Data Total.Vertices=\"3\" Total.Triangles=\"1\" "
+                              "Total.Vertices.Smooth=\"3\" Total.Triangles.Smooth=\"1\"><%1 Text.Data=\"%3\"/>"
+                              "<%2 Text.Data=\"%4\"/></HX3.0.SLA.Mesh.Data></HX3.0.SLA.Data>")
+            .arg(strFirst, strSecond, strV, strT);
+    };
+    const QString strVertices = QStringLiteral("HX3.0.SLA.Original.Mesh.Vertices");
+    const QString strTriangles = QStringLiteral("HX3.0.SLA.Original.Mesh.Triangles");
+    struct Case {
+        const char* pszName;
+        QString strRoot, strBody;
+    };
+    const QList<Case> lstCases = {
+        {"version 3.0", QStringLiteral("Version=\"3.0\""), block(strVertices, strTriangles, strV, strT)},
+        {"elements out of order", QStringLiteral("Version=\"2.0\""), block(strTriangles, strVertices, strT, strV)},
+        {"short text", QStringLiteral("Version=\"2.0\""), block(strVertices, strTriangles, strV.left(20), strT)},
+        {"not hexadecimal", QStringLiteral("Version=\"2.0\""),
+         block(strVertices, strTriangles, QStringLiteral("G") + strV.mid(1), strT)},
+        {"index out of range", QStringLiteral("Version=\"2.0\""), block(strVertices, strTriangles, strV, strBad)},
+    };
+    for (const Case& c : lstCases) {
+        write(c.strRoot, c.strBody);
+        EXPECT_FALSE(pPalette->loadMeshDataFromXML(strPath)) << c.pszName;
+        EXPECT_EQ(pMesh->getNumOfVertices(), 3u) << c.pszName;
+        EXPECT_EQ(pMesh->vertices()[8], 1.0f) << c.pszName;
+    }
+    // A sound file reads, without the smoothed texts the shown mesh is the original one.
+    const float aOther[9] = {0, 0, 0, 2, 0, 0, 0, 2, 2};
+    write(QStringLiteral("Version=\"2.0\""), block(strVertices, strTriangles, QString::fromLatin1(HXHexText::encode(aOther, 9)), strT));
+    EXPECT_TRUE(pPalette->loadMeshDataFromXML(strPath));
+    EXPECT_EQ(pMesh->vertices()[8], 2.0f);
+}
