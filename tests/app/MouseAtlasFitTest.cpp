@@ -19,10 +19,15 @@
 #include "hxmeshvolume/fit/mesh_fit.h"
 #include "hxmeshvolume/mesh/mesh.h"
 #include "hxtoolkit/datalibrary/HXSDatabaseFileReaderWriter.h"
+#include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/process/CHXSStatusProgressBar.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QMessageBox>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -343,6 +348,39 @@ TEST(MouseAtlasFitPalette, RigidButton_FitsTheOrgansLoadedIntoTheActiveSequence)
     ASSERT_EQ(pManager->getLoadedOrgans().size(), 1);
     C3DMesh* pLiver = pManager->getLoadedOrgans().first();
     const unsigned long nVertices = pLiver->getNumOfVertices();
+
+    // Cancel as soon as the fit waits: nothing of it is applied, and the organs shown before are
+    // back in the scene.
+    const Coord3d oBefore = pLiver->getCentroid();
+    QString strBox;
+    apptest::answerNextMessageBox(QMessageBox::Ok, &strBox);
+    // The status bar's progress display, which holds the Cancel button.
+    QWidget oBarParent;
+    CHXProcess::setProgressBar(new CHXSStatusProgressBar(&oBarParent));
+    CHXProcess::setLongProcessIds(0);
+    const auto unsetBar = qScopeGuard([] {
+        CHXProcess::setLongProcessIds(0);
+        CHXProcess::setDisableUserInteraction(false);
+        CHXProcess::setProgressBar(nullptr);
+    });
+    QTimer oCancel;
+    oCancel.setInterval(20);
+    QObject::connect(&oCancel, &QTimer::timeout, [&oCancel]() {
+        if (CHXProcess::isProcessInProgress(HXS_LONGPROCESS_ATLAS_FIT)) {
+            CHXProcess::abortProcess();
+            oCancel.stop();
+        }
+    });
+    oCancel.start();
+    pPalette->onClickFullRegistration();
+    oCancel.stop();
+    EXPECT_FALSE(pWindow->isOrganFitComplete());
+    EXPECT_FALSE(CHXProcess::isProcessInProgress(HXS_LONGPROCESS_ATLAS_FIT));
+    EXPECT_FALSE(strBox.isEmpty()) << "the user is told the fit was aborted";
+    ASSERT_EQ(pManager->getLoadedOrgans().size(), 1);
+    pLiver = pManager->getLoadedOrgans().first();
+    EXPECT_NEAR(pLiver->getCentroid().x, oBefore.x, 1e-4);
+    EXPECT_NEAR(pLiver->getCentroid().y, oBefore.y, 1e-4);
 
     pPalette->onClickRigidRegistration();
     EXPECT_TRUE(pWindow->isOrganFitComplete());
