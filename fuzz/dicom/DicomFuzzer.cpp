@@ -1,8 +1,10 @@
 // libFuzzer entry for the DICOM reader: the raw parse and the raw accessors of the own layout
 // (image positioning, image rows, tag search), the header read through DCMTK with its getters and
-// entry map, and frame reads after either parse and after both.
+// entry map, frame reads after either parse and after both, and the image class of other makers'
+// files.
 #include "common_input.h"
 
+#include "hxdicom/image/CHXDcmImage.h"
 #include "hxdicom/reader/CDicomReader.h"
 #include "hximage/CILImage.h"
 #include "hxdicom/common/DicomTagNames.h"
@@ -74,6 +76,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         both.isDicom(true);
         both.loadEntireDicomInfo();
         readFrames(both);
+    }
+    {
+        // The image class of other makers' files: its load, header queries and frames.
+        CHXDcmImage::isDICOM(input);
+        CHXDcmImage image;
+        if (image.LoadFromDICOMFiles({input, input})) {
+            image.getGroupElementInfo();
+            image.getTagValue(QStringLiteral("0028"), QStringLiteral("0030"));
+            image.getHeaderTagSequence(0x0018, 0xA001);
+            CILImage frame;
+            const unsigned frames = unsigned(image.getFrameCount());
+            for (unsigned f : {1u, frames, frames + 1, CHXDcmImage::kFirstFrame})
+                image.getDicomImage(f, &frame);
+        }
     }
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "AppTestSupport.h"
 
 #include "HXAcquisitionGenerator.h"
+#include "HXCTSeriesGenerator.h"
 
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxtest/HxTest.h"
@@ -455,4 +456,87 @@ TEST(EndToEndTest, Program_ImportInventorSurfaceTurnItAndExport_FileReadsBackThe
     EXPECT_EQ(corners.size(), 8u);
     for (const auto& c : corners)
         EXPECT_TRUE(std::abs(std::get<0>(c)) == 10 && std::abs(std::get<1>(c)) == 10 && std::abs(std::get<2>(c)) == 10);
+}
+
+namespace {
+
+/// Chooses File > "Browse 3D Volumetric data..." (placed before "Save", after "Open..." and
+/// "Browse...") with the arrow keys; true once the folder chooser of the volume browser came up.
+bool chooseBrowseVolumes(ProgramProcess& program, unsigned long main, qint64 pid, unsigned long* pnChooser)
+{
+    for (int downs = 2; downs <= 4; ++downs) {
+        const int shown = program.visibleWindows(pid).size();
+        program.keys(main, QStringLiteral("alt+f"));
+        program.waitForMoreWindows(pid, shown, kRetryLimitMs);
+        for (int i = 0; i < downs; ++i)
+            program.rawKeys(QStringLiteral("Down"));
+        program.rawKeys(QStringLiteral("Return"));
+        if ((*pnChooser = program.waitForWindow(QStringLiteral("^Browse 3D Volumetric data$"), kRetryLimitMs, pid)) != 0)
+            return true;
+        program.rawKeys(QStringLiteral("Escape"));
+        program.rawKeys(QStringLiteral("Escape"));
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(EndToEndTest, Program_BrowseVolumeDataAndLoadACTSeries_TheVolumeShowsInThe3DView)
+{
+    ASSERT_FALSE(apptest::programPath().isEmpty());
+    ProgramProcess program;
+    advancedUser(program, QStringLiteral("ABC"));
+    const QString folder =
+        hxacqgen::write3DSceneSequence(program.home() + QStringLiteral("/acquisitions"), QStringLiteral("ABC20250505_SEQ"));
+    ASSERT_FALSE(folder.isEmpty());
+    hxacqgen::CTSeriesSpec ct;
+    ct.nSize = 48;
+    ct.nSlices = 50;
+    const QString series = program.home() + QStringLiteral("/ct/series");
+    ASSERT_EQ(hxacqgen::writeCTSeries(series, ct), 50);
+
+    QProcess* process = program.start();
+    const qint64 pid = process->processId();
+    const OpenedAcquisition opened =
+        logInAndOpen(program, pid, folder + QStringLiteral("/SequenceInfo.txt"), QStringLiteral("ABC20250505_SEQ.*"));
+    ASSERT_NE(opened.window, 0u);
+    QThread::msleep(1000);
+    const QImage empty = program.grab(opened.window);
+    ASSERT_FALSE(empty.isNull());
+
+    // File > Browse 3D Volumetric data... asks for a folder; the browser scans it.
+    unsigned long chooser = 0;
+    ASSERT_TRUE(chooseBrowseVolumes(program, opened.main, pid, &chooser))
+        << "File > Browse 3D Volumetric data... did not ask for a folder";
+    ASSERT_TRUE(program.type(chooser, series));
+    ASSERT_TRUE(program.keys(chooser, QStringLiteral("Return")));
+    for (int i = 0; i < 2 && !program.waitForWindowGone(QStringLiteral("^Browse 3D Volumetric data$"), kRetryLimitMs, pid); ++i)
+        program.keys(chooser, QStringLiteral("Return"));
+    const unsigned long browser = program.waitForWindow(QStringLiteral("^Multi Modality Browser$"), kStepLimitMs, pid);
+    ASSERT_NE(browser, 0u) << "the volume browser did not come up";
+
+    // The scan puts the keyboard on Load: a space loads the series into the sequence's 3D view.
+    QElapsedTimer clock;
+    clock.start();
+    bool loaded = false;
+    while (!loaded && clock.elapsed() < kStepLimitMs) {
+        QThread::msleep(1000);
+        program.keys(browser, QStringLiteral("space"));
+        for (int i = 0; i < 10 && !loaded; ++i) {
+            QThread::msleep(300);
+            loaded = hxtest::readFile(program.activityLog()).contains("Volume data loaded: 48 x 48 x 50 voxels");
+        }
+    }
+    ASSERT_TRUE(loaded) << "the CT series was not loaded";
+
+    // The volume is drawn: the 3D view's picture changes where the volume's box lies.
+    QImage shown;
+    int nChanged = 0;
+    clock.restart();
+    do {
+        QThread::msleep(300);
+        shown = program.grab(opened.window);
+        nChanged = changedPixels(empty, shown, shown.rect());
+    } while (nChanged < 500 && clock.elapsed() < kStepLimitMs);
+    EXPECT_GE(nChanged, 500) << "the volume does not show in the 3D view";
 }

@@ -4,10 +4,14 @@
 // the usage.
 
 #include "HXAcquisitionGenerator.h"
+#include "HXCTSeriesGenerator.h"
 #include "HXSpectralGenerator.h"
 #include "HXStructuredLightGenerator.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <clocale>
@@ -35,6 +39,8 @@ const char kUsage[] =
     "      [--temporal] [--excitations N] [--spots N]\n"
     "  --structuredlight <name> a single-view structured-light sequence of a known dome in\n"
     "                           <parent folder>/<name>/, for the Surface Topography palette\n"
+    "  --ctseries <name>        a CT series of DICOM slices in <parent folder>/<name>/, for\n"
+    "      File > Browse 3D Volumetric data...; with it: [--slices 60] [--size 64]\n"
     "  -h, --help               this text\n";
 
 int usageError(const char* pszMessage)
@@ -68,6 +74,38 @@ int runStructuredLight(const QString& strParent, const QStringList& lstArgs)
 }
 
 enum class Mode { Acquisition, Sequence, MultiView, Kinetic, Scene3D };
+
+// The --ctseries mode: a sample CT series, one DICOM file per slice.
+int runCTSeries(const QString& strParent, const QStringList& lstArgs)
+{
+    hxacqgen::CTSeriesSpec oSpec;
+    QString strName;
+    for (int i = 0; i < lstArgs.size(); ++i) {
+        const QString& strArg = lstArgs.at(i);
+        const bool bValue = i + 1 < lstArgs.size();
+        if (strArg == QLatin1String("--ctseries") && bValue)
+            strName = lstArgs.at(++i);
+        else if (strArg == QLatin1String("--slices") && bValue) {
+            if (!readNumber(lstArgs.at(++i), 1, 1000, oSpec.nSlices))
+                return usageError("--slices needs a number between 1 and 1000");
+        } else if (strArg == QLatin1String("--size") && bValue) {
+            if (!readNumber(lstArgs.at(++i), 8, 1024, oSpec.nSize))
+                return usageError("--size of a CT series is 8 to 1024");
+        } else
+            return usageError(qPrintable(QStringLiteral("unexpected argument %1").arg(strArg)));
+    }
+    if (strName.isEmpty() || strName.startsWith(QLatin1Char('-')) || strName.contains(QLatin1Char('/')))
+        return usageError("--ctseries needs a name that does not start with \"-\" or hold \"/\"");
+    const QString strFolder = QDir(strParent).absoluteFilePath(strName);
+    if (QFileInfo::exists(strFolder))
+        return usageError("the CT series folder exists already");
+    if (hxacqgen::writeCTSeries(strFolder, oSpec) != oSpec.nSlices) {
+        std::fprintf(stderr, "hxacqgen: the CT series could not be written\n");
+        return 1;
+    }
+    std::printf("%s\n", QFile::encodeName(QDir::toNativeSeparators(strFolder)).constData());
+    return 0;
+}
 
 // The --spectral mode: a sample spectral-unmixing sequence with a known mixing.
 int runSpectral(const QString& strParent, const QStringList& lstArgs)
@@ -133,6 +171,8 @@ int main(int argc, char** argv)
         return runSpectral(strParent, lstArgs);
     if (lstArgs.contains(QStringLiteral("--structuredlight")))
         return runStructuredLight(strParent, lstArgs);
+    if (lstArgs.contains(QStringLiteral("--ctseries")))
+        return runCTSeries(strParent, lstArgs);
 
     hxacqgen::AcquisitionSpec oSpec;
     Mode eMode = Mode::Acquisition;

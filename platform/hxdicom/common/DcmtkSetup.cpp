@@ -44,3 +44,14 @@ bool ensureDcmtk()
 }
 
 } // namespace hxdicom_p
+
+#include "common/DcmtkSetup.h"
+
+namespace hxdicom {
+
+bool setupDcmtk()
+{
+    return hxdicom_p::ensureDcmtk();
+}
+
+} // namespace hxdicom

@@ -4,6 +4,7 @@
 
 #include "reader/CDicomReaderDcmtk_p.h"
 
+#include "common/DcmtkEntries_p.h"
 #include "common/DcmtkSetup_p.h"
 #include "common/DicomParser_p.h"
 #include "common/DicomStatus.h"
@@ -23,61 +24,8 @@
 
 using namespace hxdicom;
 
-namespace {
-
-// Binary values longer than this are left out of the header entry map.
-constexpr unsigned long kMaxBinaryValueInMap = 64;
-
-QString textOf(const OFString& s)
-{
-    return QString::fromLatin1(hxdicom_p::withoutPadding(QByteArray(s.c_str(), int(s.length()))));
-}
-
-bool isBinaryVr(DcmEVR vr)
-{
-    switch (vr) {
-    case EVR_OB:
-    case EVR_OW:
-    case EVR_OF:
-    case EVR_OD:
-    case EVR_OL:
-    case EVR_OV:
-    case EVR_UN:
-    case EVR_ox:
-    case EVR_px:
-        return true;
-    default:
-        return false;
-    }
-}
-
-void addEntries(DcmItem* item, SGroupElemInfoMap& map)
-{
-    if (!item)
-        return;
-    for (unsigned long i = 0; i < item->card(); ++i) {
-        DcmElement* element = item->getElement(i);
-        if (!element)
-            continue;
-        DcmTag tag = element->getTag();
-        SGroupElemInfo info;
-        info.strGroup = QString::number(tag.getGroup(), 16).rightJustified(4, '0').toUpper();
-        info.strElement = QString::number(tag.getElement(), 16).rightJustified(4, '0').toUpper();
-        info.strInfo = QString::fromLatin1(DcmVR(element->getVR()).getVRName());
-        info.strName = systemTagName(QString::fromLatin1(tag.getTagName()));
-        const DcmEVR vr = element->ident();
-        const bool pixelData = tag.getGroup() == 0x7FE0;
-        const bool longBinary = isBinaryVr(vr) && element->getLength() > kMaxBinaryValueInMap;
-        if (vr != EVR_SQ && !pixelData && !longBinary) {
-            OFString value;
-            if (element->getOFStringArray(value).good())
-                info.strValue = textOf(value);
-        }
-        map.insert(info.strGroup + QStringLiteral(", ") + info.strElement, info);
-    }
-}
-
-} // namespace
+using hxdicom_p::addHeaderEntries;
+using hxdicom_p::textOf;
 
 int CDicomReader::loadEntireDicomInfo()
 {
@@ -207,8 +155,8 @@ SGroupElemInfoMap CDicomReader::getGroupElementInfo() const
 {
     SGroupElemInfoMap map;
     if (DcmFileFormat* file = HX_DCMTK_HEADER) {
-        addEntries(file->getMetaInfo(), map);
-        addEntries(file->getDataset(), map);
+        addHeaderEntries(file->getMetaInfo(), map);
+        addHeaderEntries(file->getDataset(), map);
     }
     return map;
 }

@@ -1,0 +1,37 @@
+#pragma once
+/// \brief Volumes from grey TIFF images: one multi-page file or a stack of single-page files
+/// (in the order given) become an 8-bit voxel block quantised over the range of all pages.
+
+#include "hxdicom/common/SGroupElemInfo.h"
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+class CVolumeTiff {
+public:
+    explicit CVolumeTiff(QWidget* pParent);
+    virtual ~CVolumeTiff();
+    CVolumeTiff(const CVolumeTiff&) = delete;
+    CVolumeTiff& operator=(const CVolumeTiff&) = delete;
+
+    /// Loads \a files; \a nFirst and \a nLast (from 0, both included, −1 for all) select pages of
+    /// a single multi-page file (a stack of files is taken whole). Colour images and images of another size than
+    /// the first are refused. True when the outputs hold a volume.
+    bool loadImages(const QStringList& files, int nFirst, int nLast);
+    SGroupElemInfoMap getDataInfo() const { return m_mapDataInfo; }
+
+    unsigned char* m_pVolumeBuffer = nullptr;
+    quint64 m_nWidth = 0;
+    quint64 m_nHeight = 0;
+    quint32 m_nDepth = 0;
+    float m_fVolumeSize[3] = {0, 0, 0};
+    quint64 m_nMinValue = 0;
+    quint64 m_nMaxValue = 0;
+    QStringList m_lstLoadedFiles;
+    SGroupElemInfoMap m_mapDataInfo;
+
+private:
+    QWidget* m_pParentWidget = nullptr;
+};

@@ -1,0 +1,92 @@
+#pragma once
+/// \brief The GPU volume node "GLVolume": a voxel block of a sequence's 3D scene drawn by
+/// texture-based direct volume rendering.
+///
+/// The box is cut by planes perpendicular to the viewing direction at the level of detail's
+/// spacing; the polygons are drawn farthest first and blended, each fragment coloured through the
+/// transfer function (the volume colour table), optionally lit by the local gradient. With maximum
+/// intensity projection the polygons are blended with the maximum equation instead. The node needs
+/// OpenGL 2.0 with GLSL and draws nothing without it; its setters work without a context. GL objects
+/// are released in the destructor, which must run with a context of the drawing group current.
+
+#include "rendering/VolumeGeometry.h"
+
+#include "hxcore/scene3d/C3DVolumeData.h"
+#include "hxcore/views/HXSGLProgram.h"
+
+#include <array>
+
+class CGLVolume : public C3DVolumeData {
+    Q_OBJECT
+
+public:
+    explicit CGLVolume(const QString& strName);
+    ~CGLVolume() override;
+
+    bool isValid() override;
+    void render(GLenum mode) override;
+    using C3DVolumeData::render;
+
+    /// Binds the voxel texture on unit 0, uploading the voxels first when they changed. 0 when
+    /// bound; GL_INVALID_OPERATION without voxels, GL_OUT_OF_MEMORY when the upload ran out.
+    GLenum bindVolumeTexture();
+    /// Builds the volume program (and the slice program once). Needs a current context.
+    void initShaders();
+    void setLightsIntensity(float fAmbient, float fDiffuse, float fSpecular);
+    void setMIP(bool bOn);
+    bool getMIP() const;
+    /// True when a 3D texture of that size can be created in the current context (any GL error,
+    /// a side above the largest 3D texture or too little free memory answers false).
+    static bool checkSystemResourceForData(int nWidth, int nHeight, int nDepth, unsigned int nTarget,
+                                           float fBytesPerVoxel);
+    /// The box corners with texture coordinates (after `recalculateGeometry`).
+    const std::array<CVector, 8>& corners() const { return m_oCorners; }
+    /// The quality (false) or performance (true) variant of the volume shader's source.
+    static QByteArray volumeShaderSource(bool bPerformance);
+
+    // Render settings, read and written by the palette and the dialogs.
+    int m_nLevelOfDetail = 100;
+    unsigned int m_nVolumeColorTableTexture = 0;
+    double m_dCropPlaneEquations[6][4] = {};
+    GLenum m_eBlendEquation;
+    unsigned int m_nVolumeTexture = 0;
+    unsigned int m_nVolumeDisplayList = 0;
+    bool m_bGeometryChanged = true;
+    int m_nCurrentLevelOfDetail = 100;
+    bool m_bShadersReady = false;
+    bool m_bLighting = false;
+    bool m_bVolumeTextureChanged = true;
+    float m_fAmbientLight[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+    float m_fDiffuseLight[4] = {0.8f, 0.8f, 0.8f, 1.0f};
+    float m_fSpecularLight[4] = {0.3f, 0.3f, 0.3f, 1.0f};
+    float m_fShininess = 6.0f;
+    float m_fEmissionLightCompensation = 0.06f;
+    float m_fGradientSmoothThreshold = 0.2f;
+    bool m_bMedianFilterDenoise = false;
+    bool m_bFilterDenoiseGradient = false;
+    bool m_bRenderInBestPerformance = false;
+    bool m_bEnableObjectCropping = true;
+    float m_fSliceMinIntensity = 0.0f;
+    float m_fSliceMaxIntensity = 100.0f;
+    float m_fRenderTimeFactor = 3.0f;
+    float m_fRenderTimeThreshold = 0.1f;
+    float m_fFrameTime = 1.0f / 30.0f;
+
+signals:
+    void onSignalCroppinEquationsChanged(bool bChanged);
+    void onSignalTransformationChanged(bool bChanged);
+
+public slots:
+    void render(bool bDirty, GLenum mode) override;
+    void recalculateGeometry();
+
+protected slots:
+    void resetVolumeStates();
+
+private:
+    void renderVolume();
+    void activateVolumeColorTableVariables();
+    void bindVolumeColorTableTexture();
+
+    std::array<CVector, 8> m_oCorners;
+};

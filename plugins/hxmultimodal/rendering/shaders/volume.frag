@@ -1,0 +1,124 @@
+#version 120
+// Direct volume rendering of one slice polygon: the voxel intensity through the transfer function,
+// optionally lit by the local gradient, with the opacity corrected for the slice spacing.
+// HX_PERFORMANCE is defined for the performance variant (one sample, plain gradient).
+//HX_VARIANT
+
+uniform sampler3D volumeData;
+uniform sampler1D colorTable;
+uniform vec3 viewVec;
+uniform vec3 voxelTextureSize_Normalized;
+uniform float sliceVoxelInterval;
+uniform bool bLighting;
+uniform float bFastRenderingMode;
+uniform float shininess;
+uniform float emissionlightCompensation;
+uniform float gradientsmooththreshold;
+uniform bool bMedianFilterDenoise;
+uniform bool bFilterDenoiseGradient;
+
+float intensityAt(vec3 p)
+{
+    return texture3D(volumeData, p).r;
+}
+
+vec3 centralDifference(vec3 p)
+{
+    vec3 h = voxelTextureSize_Normalized;
+    return vec3(intensityAt(p + vec3(h.x, 0.0, 0.0)) - intensityAt(p - vec3(h.x, 0.0, 0.0)),
+                intensityAt(p + vec3(0.0, h.y, 0.0)) - intensityAt(p - vec3(0.0, h.y, 0.0)),
+                intensityAt(p + vec3(0.0, 0.0, h.z)) - intensityAt(p - vec3(0.0, 0.0, h.z))) / 2.0;
+}
+
+vec3 signPattern(int i)
+{
+    if (i == 0) return vec3(-1.0, -1.0, -1.0);
+    if (i == 1) return vec3(1.0, 1.0, 1.0);
+    if (i == 2) return vec3(-1.0, 1.0, -1.0);
+    if (i == 3) return vec3(1.0, -1.0, 1.0);
+    if (i == 4) return vec3(-1.0, -1.0, 1.0);
+    if (i == 5) return vec3(1.0, 1.0, -1.0);
+    if (i == 6) return vec3(-1.0, 1.0, 1.0);
+    return vec3(1.0, -1.0, -1.0);
+}
+
+#ifndef HX_PERFORMANCE
+float medianIntensity(vec3 p)
+{
+    float v[9];
+    vec3 d = voxelTextureSize_Normalized / sliceVoxelInterval;
+    v[0] = intensityAt(p);
+    for (int i = 0; i < 8; ++i)
+        v[i + 1] = intensityAt(p + d * signPattern(i));
+    // The fifth smallest of nine by partial selection.
+    for (int i = 0; i < 5; ++i) {
+        int m = i;
+        for (int j = i + 1; j < 9; ++j) {
+            if (v[j] < v[m])
+                m = j;
+        }
+        float t = v[i];
+        v[i] = v[m];
+        v[m] = t;
+    }
+    return v[4];
+}
+
+vec3 smoothedGradient(vec3 p)
+{
+    vec3 g0 = centralDifference(p);
+    if (length(g0) > gradientsmooththreshold)
+        return g0;
+    vec3 sum = vec3(0.0);
+    for (int i = 0; i < 8; ++i) {
+        vec3 gi = centralDifference(p + 1.5 * voxelTextureSize_Normalized * signPattern(i));
+        if (length(gi) > gradientsmooththreshold)
+            gi = g0;
+        sum += gi;
+    }
+    return 0.1 * g0 + 0.9 * (sum / 8.0);
+}
+#endif
+
+void main()
+{
+    bool fast = bFastRenderingMode > 0.5;
+    float gradientThreshold = fast ? 0.01 : 0.001;
+    float opacityThreshold = fast ? 0.3 : 0.01;
+    vec3 p = gl_TexCoord[0].stp;
+
+    float v = intensityAt(p);
+#ifndef HX_PERFORMANCE
+    if (!fast && bMedianFilterDenoise)
+        v = medianIntensity(p);
+#endif
+    vec4 c = texture1D(colorTable, v);
+    vec3 colour = c.rgb;
+
+    if (bLighting && c.a > opacityThreshold) {
+        vec3 g;
+#ifndef HX_PERFORMANCE
+        if (!fast && bFilterDenoiseGradient)
+            g = smoothedGradient(p);
+        else
+            g = centralDifference(p);
+#else
+        g = centralDifference(p);
+#endif
+        if (length(g) > gradientThreshold) {
+            vec3 n = normalize(g);
+            vec3 l = normalize(viewVec);
+            float nl = dot(n, l);
+            colour = gl_LightSource[0].ambient.rgb * c.rgb + vec3(emissionlightCompensation) +
+                     abs(nl) * c.rgb * gl_LightSource[0].diffuse.rgb +
+                     pow(max(0.0, nl), shininess) * gl_LightSource[0].specular.rgb;
+        }
+    }
+
+    float alpha = (1.0 - pow(1.0 - c.a, sliceVoxelInterval)) * 255.0 / 256.0;
+#ifdef HX_PERFORMANCE
+    alpha = alpha / 3.0;
+#endif
+    gl_FragColor = vec4(colour, alpha);
+    gl_FragDepth = alpha < 0.1 ? 1.0 : gl_FragCoord.z;
+}

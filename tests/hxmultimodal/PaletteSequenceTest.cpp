@@ -1,0 +1,157 @@
+// The palette with real sequences (no windows): a DICOM series loaded into a sequence's scene as
+// the node "GLVolume" with its voxel copy, options kept per sequence, and a removed sequence that
+// leaves no dangling current sequence and no temporary folder.
+
+#include "VolumeFixtures.h"
+
+#include "palette/CHXVolumeVizPalette.h"
+#include "rendering/CGLVolume.h"
+
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/view3d/C3DSGManager.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace volumefixtures;
+
+namespace {
+
+std::unique_ptr<CHXSSequenceDataset> sequenceNamed(const QString& name)
+{
+    auto sequence = std::make_unique<CHXSSequenceDataset>();
+    sequence->getSequenceInfo()->setSeqDatasetName(name);
+    return sequence;
+}
+
+QStringList writeSeries(const QTemporaryDir& dir, int slices)
+{
+    QStringList files;
+    for (int z = 0; z < slices; ++z) {
+        CtSlice s;
+        const QByteArray position = "0\\0\\" + QByteArray::number(2 * z);
+        s.position = position.constData();
+        s.values.assign(size_t(s.rows * s.columns), 100 * z);
+        files << dir.filePath(QString("ct%1.dcm").arg(z));
+        if (!writeCt(files.last(), s))
+            return {};
+    }
+    return files;
+}
+
+} // namespace
+
+TEST(PaletteSequence, OnLoadVolumeData_DicomSeries_NodeAndVoxelFileOfTheSequence)
+{
+    QTemporaryDir dir;
+    const QStringList files = writeSeries(dir, 3);
+    ASSERT_EQ(files.size(), 3);
+    auto sequence = sequenceNamed("ABC20250505_SEQ");
+    CHXVolumeVizPalette palette(nullptr, "palette", false, Qt::WindowFlags());
+    palette.onSequenceAdded(sequence.get());
+    palette.onSequenceChanged(sequence.get());
+    ASSERT_TRUE(palette.isPaletteValid());
+    ASSERT_NE(palette.controls(), nullptr);
+    EXPECT_FALSE(palette.controls()->bResultsModified);
+
+    ASSERT_TRUE(palette.onLoadVolumeData(files, -1, -1));
+    CGLVolume* node = CHXVolumeVizPalette::volumeNode(sequence.get());
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->getWidth(), 5);
+    EXPECT_EQ(node->getHeight(), 4);
+    EXPECT_EQ(node->getDepth(), 3);
+    EXPECT_TRUE(palette.controls()->bResultsModified);
+    EXPECT_EQ(palette.controls()->lstVolumeFiles, files);
+    // The voxel copy holds exactly width × height × depth bytes, the same as the node.
+    const QString voxels = CHXVolumeVizPalette::tempFolderFor("ABC20250505_SEQ") + "/VolumeData.dat";
+    EXPECT_EQ(node->getRAWVoxelFile(), voxels);
+    QFile file(voxels);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_EQ(bytes.size(), 5 * 4 * 3);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(node->getVolumeData()), bytes.size()), bytes);
+    EXPECT_EQ(quint8(bytes[0]), 0);
+    EXPECT_EQ(quint8(bytes[5 * 4 * 2]), 255);
+
+    // A second load replaces the voxels in the same node.
+    const QStringList two = files.mid(0, 2);
+    ASSERT_TRUE(palette.onLoadVolumeData(two, -1, -1));
+    EXPECT_EQ(CHXVolumeVizPalette::volumeNode(sequence.get()), node);
+    EXPECT_EQ(node->getDepth(), 2);
+
+    // A failed load keeps the volume and its file list.
+    EXPECT_FALSE(palette.onLoadVolumeData({dir.filePath("missing.dcm")}, -1, -1));
+    EXPECT_EQ(node->getDepth(), 2);
+    EXPECT_EQ(palette.controls()->lstVolumeFiles, two);
+}
+
+TEST(PaletteSequence, Options_MIPAndLightingExcludeEachOtherPerSequence)
+{
+    QTemporaryDir dir;
+    const QStringList files = writeSeries(dir, 2);
+    auto first = sequenceNamed("FIRST");
+    auto second = sequenceNamed("SECOND");
+    CHXVolumeVizPalette palette(nullptr, "palette", false, Qt::WindowFlags());
+    palette.onSequenceChanged(first.get());
+    ASSERT_TRUE(palette.onLoadVolumeData(files, -1, -1));
+    CGLVolume* node = CHXVolumeVizPalette::volumeNode(first.get());
+    ASSERT_NE(node, nullptr);
+
+    palette.m_pLightingCheckBox->setChecked(true);
+    EXPECT_TRUE(node->m_bLighting);
+    palette.m_pMIPCheckBox->setChecked(true);
+    EXPECT_TRUE(node->getMIP());
+    EXPECT_FALSE(node->m_bLighting);
+    EXPECT_FALSE(palette.m_pLightingCheckBox->isChecked());
+    palette.m_pOpacitySlider->setValue(100);
+    EXPECT_EQ(node->getVolumeColorTable()[4 * 255 + 3], 255);
+
+    // Another sequence has its own options; coming back restores the first one's.
+    palette.onSequenceChanged(second.get());
+    EXPECT_FALSE(palette.m_pMIPCheckBox->isChecked());
+    EXPECT_EQ(palette.m_pOpacitySlider->value(), 40);
+    palette.onSequenceChanged(first.get());
+    EXPECT_TRUE(palette.m_pMIPCheckBox->isChecked());
+    EXPECT_EQ(palette.m_pOpacitySlider->value(), 100);
+}
+
+TEST(PaletteSequence, SequenceRemovedOrDeleted_NoDanglingCurrentSequenceAndNoTemporaryFolder)
+{
+    QTemporaryDir dir;
+    const QStringList files = writeSeries(dir, 2);
+    CHXVolumeVizPalette palette(nullptr, "palette", false, Qt::WindowFlags());
+    auto sequence = sequenceNamed("GONE");
+    palette.onSequenceChanged(sequence.get());
+    ASSERT_TRUE(palette.onLoadVolumeData(files, -1, -1));
+    const QString folder = CHXVolumeVizPalette::tempFolderFor("GONE");
+    ASSERT_TRUE(QFileInfo(folder).isDir());
+    palette.onSequenceRemoved(sequence.get());
+    EXPECT_FALSE(palette.isPaletteValid());
+    EXPECT_FALSE(QFileInfo(folder).exists());
+    EXPECT_FALSE(palette.onLoadVolumeData(files, -1, -1));
+
+    // A sequence deleted without notice is no longer current either.
+    auto other = sequenceNamed("OTHER");
+    palette.onSequenceChanged(other.get());
+    other.reset();
+    EXPECT_FALSE(palette.isPaletteValid());
+    EXPECT_EQ(palette.controls(), nullptr);
+
+    // An id that cannot be a folder loads nothing and removes nothing.
+    const QString outside = CHXVolumeVizPalette::tempRoot() + "/../keep.txt";
+    ASSERT_TRUE(QDir().mkpath(CHXVolumeVizPalette::tempRoot()));
+    QFile keep(outside);
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.close();
+    auto unsafe = sequenceNamed("..");
+    palette.onSequenceChanged(unsafe.get());
+    EXPECT_FALSE(palette.onLoadVolumeData(files, -1, -1));
+    palette.onSequenceRemoved(unsafe.get());
+    EXPECT_TRUE(QFileInfo::exists(outside));
+}

@@ -1,0 +1,106 @@
+// The plug-in module as the program loads it from the plug-in folder: its interface, palette,
+// menu item and action, the relay of validity, and the import dialog it opens.
+
+#include "VolumeFixtures.h"
+
+#include "hxcore/plugin/CHXToolPalettePluginBase.h"
+#include "hxtoolkit/dialogs/CHXSFileDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QPluginLoader>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+QString modulePath()
+{
+    return QDir(QStringLiteral(HX_PLUGIN_DIR)).filePath(QStringLiteral("libhxmultimodal.so"));
+}
+
+} // namespace
+
+TEST(PluginModule, Load_FromThePluginFolder_OffersThePaletteAndTheMenuItem)
+{
+    QPluginLoader loader(modulePath());
+    ASSERT_TRUE(loader.load()) << loader.errorString().toStdString();
+    EXPECT_EQ(loader.metaData().value("IID").toString(), "okx.helvix.hxvolumeviz");
+    EXPECT_EQ(loader.metaData().value("className").toString(), "CHXVolumeVizPlugin");
+    auto* plugin = qobject_cast<CHXToolPalettePluginBase*>(loader.instance());
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_EQ(plugin->getPaletteName(), "3D Multi-Modality Tools");
+    EXPECT_EQ(plugin->getPaletteLocation(), 8);
+    EXPECT_TRUE(plugin->hasMenuBasedAction());
+    EXPECT_EQ(plugin->pluginMenu(), 1);
+    EXPECT_EQ(plugin->PluginMenuItem(), "Browse 3D Volumetric data...");
+    EXPECT_EQ(plugin->MenuItemBefore(), "Save");
+    QAction* action = plugin->pluginAction();
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action, plugin->pluginAction());
+    EXPECT_EQ(action->text(), "Browse 3D Volumetric data...");
+    EXPECT_EQ(action->statusTip(), "Browse 3D Volumetric data");
+    EXPECT_FALSE(action->isCheckable());
+
+    QWidget* palette = plugin->getPalette();
+    ASSERT_NE(palette, nullptr);
+    EXPECT_EQ(palette, plugin->getPalette());
+    auto* tabs = palette->findChild<QTabWidget*>("VolumeVizTabWidget");
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_LE(tabs->maximumWidth(), 270);
+    EXPECT_EQ(tabs->tabText(0), "Volume");
+
+    // Validity by tab name: only the volume tabs, and only with a current sequence.
+    QSignalSpy validity(plugin, SIGNAL(updatePluginValidity(QWidget*, bool)));
+    plugin->onSignalUpdatePluginPalette("3D View");
+    plugin->onSignalUpdatePluginPalette("Image View");
+    ASSERT_EQ(validity.count(), 2);
+    EXPECT_FALSE(validity.at(0).at(1).toBool()); // no sequence yet
+    EXPECT_FALSE(validity.at(1).at(1).toBool());
+
+    // The menu item opens the import dialog once, which browses for a folder and lists the series
+    // found there; a second trigger shows the same dialog.
+    QTemporaryDir data;
+    for (int i = 0; i < 3; ++i) {
+        volumefixtures::CtSlice slice;
+        slice.values.assign(20, 100 * i);
+        ASSERT_TRUE(volumefixtures::writeCt(data.filePath(QString("ct%1.dcm").arg(i)), slice));
+    }
+    CHXSFileDialog::setExistingDirectoryAnswer([&](const QString&) { return data.path(); });
+    QSignalSpy workspace(plugin, SIGNAL(addWidgetToWorkspace(QWidget*)));
+    plugin->executePlugin();
+    QWidget* dialog = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == "Multi Modality Browser")
+            dialog = w;
+    }
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(workspace.count(), 1);
+    auto* list = dialog->findChild<QListWidget*>("m_pDataList");
+    ASSERT_NE(list, nullptr);
+    QElapsedTimer timer;
+    timer.start();
+    while (list->count() == 0 && timer.elapsed() < 20000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_TRUE(list->item(0)->text().endsWith("(3 images)"));
+    auto* load = dialog->findChild<QPushButton*>("m_LoadVolume");
+    ASSERT_NE(load, nullptr);
+    EXPECT_TRUE(load->isEnabled());
+    EXPECT_NE(dialog->findChild<QCheckBox*>("m_bLoadInNewWindow"), nullptr);
+    plugin->executePlugin();
+    EXPECT_EQ(workspace.count(), 1);
+    dialog->close();
+    CHXSFileDialog::setExistingDirectoryAnswer(nullptr);
+    delete loader.instance();
+}

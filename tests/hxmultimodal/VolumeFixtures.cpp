@@ -1,0 +1,97 @@
+#include "dcmtk/config/osconfig.h"
+
+#include "VolumeFixtures.h"
+
+#include "hximage/CILImage.h"
+
+#include "dcmtk/dcmdata/dcdeftag.h"
+#include "dcmtk/dcmdata/dcfilefo.h"
+#include "dcmtk/dcmdata/dcuid.h"
+
+#include <QFile>
+
+namespace volumefixtures {
+
+bool writeCt(const QString& path, const CtSlice& s)
+{
+    DcmFileFormat file;
+    DcmDataset* ds = file.getDataset();
+    char uid[100];
+    ds->putAndInsertString(DCM_SOPClassUID, UID_CTImageStorage);
+    ds->putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_INSTANCE_UID_ROOT));
+    ds->putAndInsertString(DCM_SeriesInstanceUID, s.seriesUid);
+    ds->putAndInsertString(DCM_Modality, "CT");
+    ds->putAndInsertString(DCM_Manufacturer, s.manufacturer);
+    ds->putAndInsertString(DCM_PatientName, "Phantom");
+    ds->putAndInsertString(DCM_PixelSpacing, s.spacing);
+    if (s.position)
+        ds->putAndInsertString(DCM_ImagePositionPatient, s.position);
+    if (s.orientation)
+        ds->putAndInsertString(DCM_ImageOrientationPatient, s.orientation);
+    ds->putAndInsertString(DCM_SliceThickness, "2");
+    ds->putAndInsertString(DCM_RescaleIntercept, QByteArray::number(s.intercept).constData());
+    ds->putAndInsertString(DCM_RescaleSlope, "1");
+    ds->putAndInsertUint16(DCM_SamplesPerPixel, 1);
+    ds->putAndInsertString(DCM_PhotometricInterpretation, s.photometric);
+    ds->putAndInsertUint16(DCM_Rows, Uint16(s.rows));
+    ds->putAndInsertUint16(DCM_Columns, Uint16(s.columns));
+    ds->putAndInsertUint16(DCM_BitsAllocated, 16);
+    ds->putAndInsertUint16(DCM_BitsStored, 16);
+    ds->putAndInsertUint16(DCM_HighBit, 15);
+    ds->putAndInsertUint16(DCM_PixelRepresentation, s.isSigned ? 1 : 0);
+    if (s.frames > 1)
+        ds->putAndInsertString(DCM_NumberOfFrames, QByteArray::number(s.frames).constData());
+    const size_t count = size_t(s.rows) * size_t(s.columns) * size_t(s.frames);
+    if (s.values.size() != count)
+        return false;
+    std::vector<Uint16> words(count);
+    for (size_t i = 0; i < count; ++i)
+        words[i] = Uint16(s.values[i]);
+    if (ds->putAndInsertUint16Array(DCM_PixelData, words.data(), static_cast<unsigned long>(count)).bad())
+        return false;
+    return file.saveFile(QFile::encodeName(path).constData(), EXS_LittleEndianExplicit).good();
+}
+
+bool writeTiff(const QString& path, int width, int height, const std::function<int(int)>& value)
+{
+    std::vector<quint16> pixels(size_t(width) * size_t(height));
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = quint16(value(int(i)));
+    CILImage image;
+    return image.initWithData(HXS_DT_UINT16, width, height, pixels.data()) && image.saveAsTIFF(path);
+}
+
+} // namespace volumefixtures
+
+#include "hxformats/common/PLPlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+// The palette empties its temporary folder below the application-support root: the tests give it
+// a root of their own.
+class TemporarySupportRoot : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        m_pDir = std::make_unique<QTemporaryDir>();
+        hxformats::setApplicationSupportRoot(m_pDir->path());
+    }
+    void TearDown() override
+    {
+        hxformats::setApplicationSupportRoot(QString());
+        m_pDir.reset();
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_pDir;
+};
+
+::testing::Environment* const g_pSupportRoot = ::testing::AddGlobalTestEnvironment(new TemporarySupportRoot);
+
+} // namespace

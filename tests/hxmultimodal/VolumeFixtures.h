@@ -1,0 +1,33 @@
+#pragma once
+/// \brief Volume files written by the tests: DICOM slices and multi-frame files through DCMTK,
+/// TIFF images through the image library.
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace volumefixtures {
+
+struct CtSlice {
+    int rows = 4;
+    int columns = 5;
+    int frames = 1;
+    bool isSigned = true;
+    double intercept = -1024;
+    const char* position = "0\\0\\0";    ///< null: no position
+    const char* orientation = "1\\0\\0\\0\\1\\0";
+    const char* photometric = "MONOCHROME2";
+    const char* manufacturer = "Test Maker";
+    const char* spacing = "0.5\\0.25";
+    const char* seriesUid = "1.2.3.4";
+    std::vector<int> values; ///< rows × columns × frames stored values
+};
+
+/// Writes \a slice as a DICOM file; false on any failure.
+bool writeCt(const QString& path, const CtSlice& slice);
+
+/// Writes a grey 16-bit TIFF of \a width × \a height whose pixel i is \a value(i).
+bool writeTiff(const QString& path, int width, int height, const std::function<int(int)>& value);
+
+} // namespace volumefixtures

@@ -1,0 +1,187 @@
+// The volume readers on files written by the tests: DICOM series (signed CT, shuffled, with a
+// scout, equal positions, non-monochrome files), multi-frame files with a frame range, TIFF stacks.
+
+#include "VolumeFixtures.h"
+
+#include "readers/CVolumeDicom.h"
+#include "readers/CVolumeTiff.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <cmath>
+
+using namespace volumefixtures;
+
+namespace {
+
+class Readers : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    QTemporaryDir m_dir;
+};
+
+/// A slice whose every pixel holds \a value.
+CtSlice flat(int value, const char* position)
+{
+    CtSlice s;
+    s.position = position;
+    s.values.assign(size_t(s.rows * s.columns), value);
+    return s;
+}
+
+int voxel(const CVolumeDicom& r, int x, int y, int z)
+{
+    return r.m_pVolumeBuffer[size_t(x) + size_t(y) * r.m_nWidth + size_t(z) * r.m_nWidth * r.m_nHeight];
+}
+
+} // namespace
+
+TEST_F(Readers, LoadImages_ShuffledSignedCTSeries_SortsByPositionAndFillsTheRangeWithoutWrap)
+{
+    // Slices at z 0, 2, 4, 6 with values -1024 (air) .. 3071, written in shuffled order, plus a
+    // scout of another size and a colour file that must be left out.
+    const struct {
+        const char* name;
+        int value;
+        const char* position;
+    } slices[] = {{"c.dcm", 1000, "0\\0\\4"}, {"a.dcm", -1024, "0\\0\\0"}, {"d.dcm", 3071, "0\\0\\6"}, {"b.dcm", 0, "0\\0\\2"}};
+    QStringList files;
+    for (const auto& s : slices) {
+        files << path(s.name);
+        ASSERT_TRUE(writeCt(files.last(), flat(s.value, s.position)));
+    }
+    CtSlice scout = flat(5, "0\\0\\3");
+    scout.rows = 8;
+    scout.values.assign(size_t(scout.rows * scout.columns), 5);
+    files << path("scout.dcm");
+    ASSERT_TRUE(writeCt(files.last(), scout));
+    CtSlice colour = flat(5, "0\\0\\8");
+    colour.photometric = "PALETTE COLOR";
+    files << path("colour.dcm");
+    ASSERT_TRUE(writeCt(files.last(), colour));
+
+    CVolumeDicom reader(nullptr);
+    ASSERT_TRUE(reader.loadImages(files, -1, -1, false));
+    EXPECT_EQ(reader.m_nWidth, 5u);
+    EXPECT_EQ(reader.m_nHeight, 4u);
+    EXPECT_EQ(reader.m_nDepth, 4u);
+    EXPECT_EQ(reader.m_lstLoadedFiles, (QStringList{path("a.dcm"), path("b.dcm"), path("c.dcm"), path("d.dcm")}));
+    // Stored values carry the bias of half the range: -1024 is 31744, 3071 is 35839.
+    EXPECT_EQ(reader.m_nMinValue, 31744u);
+    EXPECT_EQ(reader.m_nMaxValue, 35839u);
+    EXPECT_EQ(voxel(reader, 0, 0, 0), 0);
+    EXPECT_EQ(voxel(reader, 4, 3, 1), int(std::lround(1024.0 * 255 / 4095)));
+    EXPECT_EQ(voxel(reader, 2, 2, 2), int(std::lround(2024.0 * 255 / 4095)));
+    EXPECT_EQ(voxel(reader, 1, 1, 3), 255);
+    // Size in mm: columns × 0.25, slices × 2, rows × 0.5 (x, z, y).
+    EXPECT_FLOAT_EQ(reader.m_fVolumeSize[0], 5 * 0.25f);
+    EXPECT_FLOAT_EQ(reader.m_fVolumeSize[1], 4 * 2.0f);
+    EXPECT_FLOAT_EQ(reader.m_fVolumeSize[2], 4 * 0.5f);
+    EXPECT_EQ(reader.getManufacturerName(), "Test Maker");
+    EXPECT_EQ(reader.getDataInfo()["0028, 0008"].strValue, "4");
+    EXPECT_EQ(reader.getDataInfo()["0008, 0060"].strValue, "CT");
+}
+
+TEST_F(Readers, LoadImages_OrientationsAndEqualPositions_OrderAlongTheSliceNormal)
+{
+    struct Case {
+        const char* title;
+        const char* orientation;
+        const char* positions[3]; ///< of the files in the order given
+        int expectedOrder[3];     ///< index of the given file at slice 0, 1, 2
+    } cases[] = {
+        {"feet first: positions fall along z", "1\\0\\0\\0\\1\\0", {"0\\0\\-10", "0\\0\\-20", "0\\0\\-30"}, {2, 1, 0}},
+        {"sagittal: rows along y, columns along -z, normal -x", "0\\1\\0\\0\\0\\-1", {"1\\0\\0", "3\\0\\0", "2\\0\\0"}, {1, 2, 0}},
+        {"equal positions keep the files' order", "1\\0\\0\\0\\1\\0", {"0\\0\\5", "0\\0\\5", "0\\0\\5"}, {0, 1, 2}},
+    };
+    int folder = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        QStringList files;
+        for (int i = 0; i < 3; ++i) {
+            CtSlice s = flat(100 * (i + 1), c.positions[i]);
+            s.orientation = c.orientation;
+            files << path(QString("o%1_%2.dcm").arg(folder).arg(i));
+            ASSERT_TRUE(writeCt(files.last(), s));
+        }
+        ++folder;
+        CVolumeDicom reader(nullptr);
+        ASSERT_TRUE(reader.loadImages(files, -1, -1, false));
+        ASSERT_EQ(reader.m_nDepth, 3u);
+        for (int z = 0; z < 3; ++z)
+            EXPECT_EQ(reader.m_lstLoadedFiles[z], files[c.expectedOrder[z]]) << "slice " << z;
+        // The values rise with the given file index: the voxels follow the slice order.
+        EXPECT_EQ(voxel(reader, 0, 0, 0), int(std::floor(c.expectedOrder[0] * 127.5 + 0.5)));
+    }
+}
+
+TEST_F(Readers, LoadImages_MultiFrameWithRange_TakesThoseFramesOnly)
+{
+    CtSlice s;
+    s.frames = 30;
+    s.isSigned = false;
+    for (int f = 0; f < s.frames; ++f)
+        for (int i = 0; i < s.rows * s.columns; ++i)
+            s.values.push_back(f * 10);
+    const QString file = path("multi.dcm");
+    ASSERT_TRUE(writeCt(file, s));
+
+    CVolumeDicom reader(nullptr);
+    ASSERT_TRUE(reader.loadImages({file}, 10, 19, false));
+    EXPECT_EQ(reader.m_nDepth, 10u);
+    EXPECT_EQ(reader.m_nMinValue, 100u); // frame 11 (from 1) holds 100
+    EXPECT_EQ(reader.m_nMaxValue, 190u);
+    EXPECT_EQ(voxel(reader, 0, 0, 0), 0);
+    EXPECT_EQ(voxel(reader, 0, 0, 9), 255);
+    EXPECT_EQ(reader.m_lstLoadedFiles, QStringList{file});
+
+    CVolumeDicom all(nullptr);
+    ASSERT_TRUE(all.loadImages({file}, -1, -1, true));
+    EXPECT_EQ(all.m_nDepth, 30u);
+    EXPECT_EQ(all.m_nMinValue, 0u);
+    EXPECT_EQ(all.m_nMaxValue, 65535u);
+
+    CVolumeDicom outside(nullptr);
+    EXPECT_FALSE(outside.loadImages({file}, 20, 30, false));
+    EXPECT_FALSE(outside.loadImages({file}, 5, 4, false));
+}
+
+TEST_F(Readers, LoadImages_NothingUsable_Fails)
+{
+    CtSlice colour = flat(5, "0\\0\\0");
+    colour.photometric = "RGB";
+    ASSERT_TRUE(writeCt(path("rgb.dcm"), colour));
+    CVolumeDicom reader(nullptr);
+    EXPECT_FALSE(reader.loadImages({}, -1, -1, false));
+    EXPECT_FALSE(reader.loadImages({path("rgb.dcm")}, -1, -1, false));
+    EXPECT_FALSE(reader.loadImages({path("missing.dcm")}, -1, -1, false));
+    EXPECT_EQ(reader.m_pVolumeBuffer, nullptr);
+}
+
+TEST_F(Readers, TiffStack_FilesInOrder_QuantisedOverAllPages)
+{
+    QStringList files;
+    for (int k = 0; k < 3; ++k) {
+        files << path(QString("t%1.tif").arg(k));
+        ASSERT_TRUE(writeTiff(files.last(), 6, 2, [k](int i) { return 1000 * k + i; }));
+    }
+    CVolumeTiff reader(nullptr);
+    ASSERT_TRUE(reader.loadImages(files, 0, 2));
+    EXPECT_EQ(reader.m_nWidth, 6u);
+    EXPECT_EQ(reader.m_nHeight, 2u);
+    EXPECT_EQ(reader.m_nDepth, 3u);
+    EXPECT_EQ(reader.m_nMinValue, 0u);
+    EXPECT_EQ(reader.m_nMaxValue, 2011u);
+    EXPECT_EQ(reader.m_pVolumeBuffer[0], 0);
+    EXPECT_EQ(reader.m_pVolumeBuffer[6 * 2 * 2 + 11], 255);
+    EXPECT_EQ(reader.m_lstLoadedFiles, files);
+
+    // A stack of another size is refused.
+    ASSERT_TRUE(writeTiff(path("odd.tif"), 3, 3, [](int) { return 1; }));
+    CVolumeTiff mixed(nullptr);
+    EXPECT_FALSE(mixed.loadImages({files[0], path("odd.tif")}, -1, -1));
+    CVolumeTiff none(nullptr);
+    EXPECT_FALSE(none.loadImages({path("missing.tif")}, -1, -1));
+}

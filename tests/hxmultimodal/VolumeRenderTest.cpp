@@ -1,0 +1,181 @@
+// The volume node drawn into a frame buffer under the X server and read back: its pixels stay
+// inside the box's projection, maximum intensity projection shows the brightest voxel, another
+// pass's GL_EQUAL alpha test leaves it undrawn, and the resource probe refuses oversized blocks.
+
+#include "GlewSupport.h"
+
+#include "rendering/CGLVolume.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <qopengl.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kSize = 64;
+
+class VolumeRender : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        surface.create();
+        ASSERT_TRUE(context.create());
+        ASSERT_TRUE(context.makeCurrent(&surface));
+        ASSERT_TRUE(glewsupport::initInCurrentContext());
+        fbo = std::make_unique<QOpenGLFramebufferObject>(kSize, kSize, QOpenGLFramebufferObject::Depth);
+        ASSERT_TRUE(fbo->bind());
+        // A 16³ block, 1 mm voxels, of value 60 with a bright 4³ core of 250.
+        voxels.assign(16 * 16 * 16, 60);
+        for (int z = 6; z < 10; ++z)
+            for (int y = 6; y < 10; ++y)
+                for (int x = 6; x < 10; ++x)
+                    voxels[size_t(x + 16 * y + 256 * z)] = 250;
+        node = std::make_unique<CGLVolume>(QStringLiteral("GLVolume"));
+        float size[3] = {16, 16, 16};
+        ASSERT_TRUE(node->loadVolume(voxels.data(), 16, 16, 16, 255, 0, size));
+        // Grey ramp with opacity rising to 0.4.
+        unsigned char table[1024];
+        for (int i = 0; i < 256; ++i) {
+            table[4 * i] = table[4 * i + 1] = table[4 * i + 2] = static_cast<unsigned char>(i);
+            table[4 * i + 3] = static_cast<unsigned char>(i * 0.4);
+        }
+        node->setVolumeColorTable(table);
+    }
+    void TearDown() override
+    {
+        node.reset(); // with the context current
+        fbo.reset();
+        context.doneCurrent();
+    }
+    /// Draws the node looking down −z at a 40 × 40 mm window (the box spans −8..8).
+    QImage draw()
+    {
+        glViewport(0, 0, kSize, kSize);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-20, 20, -20, 20, -50, 50);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        // As the 3D view draws: faint fragments go to the far plane and still show.
+        glDepthFunc(GL_LEQUAL);
+        node->render(GLenum(GL_RENDER));
+        glFinish();
+        return fbo->toImage();
+    }
+    static int grey(const QImage& image, int x, int y) { return qRed(image.pixel(x, y)); }
+
+    QOffscreenSurface surface;
+    QOpenGLContext context;
+    std::unique_ptr<QOpenGLFramebufferObject> fbo;
+    std::vector<unsigned char> voxels;
+    std::unique_ptr<CGLVolume> node;
+};
+
+} // namespace
+
+TEST_F(VolumeRender, Render_Composited_PixelsOnlyInsideTheBoxProjection)
+{
+    const QImage image = draw();
+    EXPECT_TRUE(node->m_bShadersReady);
+    EXPECT_NE(node->m_nVolumeTexture, 0u);
+    // The box covers pixels 19..44 of 64 (−8..8 of −20..20).
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const bool inside = x >= 19 && x <= 44 && y >= 19 && y <= 44;
+            const bool outside = x <= 17 || x >= 46 || y <= 17 || y >= 46;
+            if (outside) {
+                EXPECT_EQ(grey(image, x, y), 0) << x << "," << y;
+            } else if (inside) {
+                EXPECT_GT(grey(image, x, y), 10) << x << "," << y;
+            }
+        }
+    }
+    // The bright core shows through the dimmer shell.
+    EXPECT_GT(grey(image, 32, 32), grey(image, 22, 22));
+}
+
+TEST_F(VolumeRender, Render_MaximumIntensityProjection_ShowsTheBrightestVoxelAlongEachRay)
+{
+    const QImage composited = draw();
+    node->setMIP(true);
+    EXPECT_TRUE(node->getMIP());
+    const QImage mip = draw();
+    // Along the core's rays the brightest voxel is 250, along the shell's 60: maximum blending of
+    // colour × colour factors gives at most the table's colour, order-free.
+    EXPECT_NEAR(grey(mip, 32, 32), 250, 6);
+    EXPECT_NEAR(grey(mip, 22, 22), 60, 6);
+    EXPECT_NE(grey(mip, 32, 32), grey(composited, 32, 32));
+    node->setMIP(false);
+    EXPECT_FALSE(node->getMIP());
+    const QImage again = draw();
+    EXPECT_EQ(grey(again, 32, 32), grey(composited, 32, 32));
+}
+
+TEST_F(VolumeRender, Render_EqualAlphaTestOrHidden_DrawsNothing)
+{
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_EQUAL, 1.0f);
+    QImage image = draw();
+    glDisable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_ALWAYS, 0.0f);
+    EXPECT_EQ(grey(image, 32, 32), 0);
+    node->show(false);
+    image = draw();
+    EXPECT_EQ(grey(image, 32, 32), 0);
+    node->show(true);
+    image = draw();
+    EXPECT_GT(grey(image, 32, 32), 0);
+}
+
+TEST_F(VolumeRender, NewVolume_ClearsCropPlanesAndReuploadsIntoTheSameTexture)
+{
+    draw();
+    const unsigned texture = node->m_nVolumeTexture;
+    node->m_dCropPlaneEquations[3][0] = -48;
+    node->m_dCropPlaneEquations[3][3] = 240;
+    std::vector<unsigned char> dark(8 * 8 * 8, 0);
+    float size[3] = {8, 8, 8};
+    ASSERT_TRUE(node->loadVolume(dark.data(), 8, 8, 8, 255, 0, size));
+    EXPECT_TRUE(node->m_bVolumeTextureChanged);
+    EXPECT_EQ(node->m_dCropPlaneEquations[3][0], 0.0);
+    const QImage image = draw();
+    EXPECT_EQ(node->m_nVolumeTexture, texture);
+    EXPECT_EQ(grey(image, 32, 32), 0);
+}
+
+TEST_F(VolumeRender, Settings_LightsAndGeometry_Table)
+{
+    node->setLightsIntensity(0.5f, 1.0f, 0.0f);
+    EXPECT_FLOAT_EQ(node->m_fAmbientLight[0], 0.5f);
+    EXPECT_FLOAT_EQ(node->m_fAmbientLight[3], 1.0f);
+    EXPECT_FLOAT_EQ(node->m_fDiffuseLight[2], 1.0f);
+    EXPECT_FLOAT_EQ(node->m_fSpecularLight[1], 0.0f);
+    // The box of a 16 mm cube centred on the origin.
+    EXPECT_DOUBLE_EQ(node->corners()[0].x, -8);
+    EXPECT_DOUBLE_EQ(node->corners()[6].z, 8);
+    CGLVolume empty(QStringLiteral("GLVolume"));
+    EXPECT_FALSE(empty.isValid());
+    EXPECT_TRUE(node->isValid());
+    // Lit rendering still draws inside the box.
+    node->m_bLighting = true;
+    EXPECT_GT(grey(draw(), 32, 32), 0);
+}
+
+TEST_F(VolumeRender, CheckSystemResourceForData_AboveTheLargestTexture_False)
+{
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_3D_TEXTURE_SIZE, &largest);
+    ASSERT_GT(largest, 64);
+    EXPECT_TRUE(CGLVolume::checkSystemResourceForData(32, 32, 16, GL_TEXTURE_3D, 1.8f));
+    EXPECT_FALSE(CGLVolume::checkSystemResourceForData(largest + 1, 4, 4, GL_TEXTURE_3D, 1.8f));
+    EXPECT_FALSE(CGLVolume::checkSystemResourceForData(0, 4, 4, GL_TEXTURE_3D, 1.8f));
+}
