@@ -236,6 +236,15 @@ bool CHXSWellPlateQuantWnd::initWindow(QString strID)
     connect(f.m_pQuantPlotClickCB, SIGNAL(currentIndexChanged(QString)), this, SLOT(onChangeQuantPlotClickCB(QString)));
     connect(f.m_pExportQuantPlotsTB, SIGNAL(clicked()), this, SLOT(onClickExportData()));
     connect(f.m_pCopyToClipboardTB, SIGNAL(clicked()), this, SLOT(onClickCopyToClipboard()));
+
+    // The keyboard follows the work: the plate type first, then the plate's cells (arrows move
+    // between cells, Tab leaves the plate), the samples' Set, Quantify and the two saves.
+    m_pPlateTable->setTabKeyNavigation(false);
+    setTabOrder(m_pPlateTable, f.m_pMeasPosTB);
+    setTabOrder(f.m_pMeasPosTB, f.m_pQuantifyPB);
+    setTabOrder(f.m_pQuantifyPB, f.m_pSaveResultsBtn);
+    setTabOrder(f.m_pSaveResultsBtn, f.m_pSaveDBResultsBtn);
+    f.m_pWPTypeTB->setFocus(Qt::OtherFocusReason);
     return true;
 }
 

@@ -75,6 +75,12 @@ void CHXSWellPlateQuantWnd::choosePlateType(int nLayout)
         m_oForm.m_pWellPlateTabW->setCurrentIndex(0);
     }
     resetMeasurementControls();
+    if (pGridDataset) {
+        // The image window came to the front for its grid; the amounts are typed here next.
+        activateWindow();
+        raise();
+        m_pPlateTable->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void CHXSWellPlateQuantWnd::resetMeasurementControls()
@@ -118,6 +124,8 @@ void CHXSWellPlateQuantWnd::setupWellPlateTable(int nRows, int nColumns)
             t->setItem(r, c, new QTableWidgetItem(QString()));
     t->resizeRowsToContents();
     t->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    if (nRows > 0 && nColumns > 0)
+        t->setCurrentCell(0, 0, QItemSelectionModel::NoUpdate);
 
     const int nWidth = nColumns > 0 ? t->columnWidth(0) * nColumns : 0;
     const int nHeight = nRows > 0 ? t->rowHeight(0) * nRows : 0;

@@ -163,11 +163,11 @@ bool CHXSWellPlateQuantWnd::quantifySingleImage()
         return false;
     if (!measureGrid(m_pDataset))
         return false;
-    m_oQuantResults.clear();
+    // A failed run keeps the results that are shown.
     SQuantifyInfo oInfo;
     if (!quantifyImage(m_pDataset, m_pDataset->isFluorescentDataset(), oInfo))
         return false;
-    m_oQuantResults.append(oInfo);
+    m_oQuantResults = {oInfo};
     updateQuantPlotClickCB();
     showQuantificationResult();
     return true;
@@ -196,7 +196,8 @@ bool CHXSWellPlateQuantWnd::quantifySequence()
     }
     if (!measureGrid(m_pDataset))
         return false;
-    // The run fills a list of its own: a failure on a later image keeps the earlier results.
+    // The run fills a list of its own: a failure on a later image keeps the results that are
+    // shown, so the list, the table and the plot never disagree.
     QList<SQuantifyInfo> results;
     CROIManager* pSource = m_pDataset->roiManager();
     for (CHXSDataset* pItem : m_pSequence->getDatasets()) {
@@ -208,10 +209,8 @@ bool CHXSWellPlateQuantWnd::quantifySequence()
             pItem->MeasureROIAndMakeMeasRecords(false);
         }
         SQuantifyInfo oInfo;
-        if (!quantifyImage(pItem, m_iQuantMode == 1, oInfo)) {
-            m_oQuantResults = results;
+        if (!quantifyImage(pItem, m_iQuantMode == 1, oInfo))
             return false;
-        }
         results.append(oInfo);
     }
     m_oQuantResults = results;

@@ -15,11 +15,14 @@
 #include "hxformats/common/PLPlatform.h"
 #include "hxformats/util/PLPaths.h"
 #include "hxtoolkit/datalibrary/HXSDatabaseFileReaderWriter.h"
+#include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/plots/CHXSXYPlot.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
@@ -27,7 +30,10 @@
 #include <QTimer>
 
 #include <cmath>
+#include <csignal>
 #include <memory>
+
+#include <sys/resource.h>
 
 // Reaches the window's plate state as the plate-type menu leaves it, without an image window.
 class WellPlateWindowAccess {
@@ -77,6 +83,34 @@ QByteArray readAll(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Limits the size of files this process writes for its lifetime; a write past it fails.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t nBytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = nBytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old {};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+QString firstFileOf(const QString& folder)
+{
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    return files.isEmpty() ? QString() : folder + QLatin1Char('/') + files.first();
 }
 
 class WellPlateWindowTest : public ::testing::Test {
@@ -246,15 +280,26 @@ TEST_F(WellPlateWindowTest, Quantify_SaveWithDataThenLoad_SameRecords)
     EXPECT_FALSE(readAll(xml + QStringLiteral("/WpQuant.txt")).contains("Run A"));
 }
 
-TEST_F(WellPlateWindowTest, Quantify_TwoSampleWells_RefusedWithoutResult)
+TEST_F(WellPlateWindowTest, Quantify_RefusedSeries_ShownResultsKept)
 {
     BoxAnswer answer(QMessageBox::Yes);
     quantify({QStringLiteral("1000"), QStringLiteral("2000")});
     EXPECT_TRUE(m_window->quantResults().isEmpty());
     EXPECT_TRUE(answer.texts().join(QStringLiteral("|")).contains(QStringLiteral("atleast 3 values")));
+
+    // After a good run, a refused one leaves the shown result and its list as they were.
+    m_window->plateTable()->item(0, 1)->setText(QString());
+    quantify({QStringLiteral("1000"), QStringLiteral("2000"), QStringLiteral("4000")});
+    ASSERT_EQ(m_window->quantResults().size(), 1);
+    const QVector<float> shown = m_window->quantResults().first().m_vecROIValues;
+    quantify({QStringLiteral("1000"), QStringLiteral("2000")});
+    ASSERT_EQ(m_window->quantResults().size(), 1);
+    EXPECT_EQ(m_window->quantResults().first().m_vecROIValues, shown);
+    EXPECT_EQ(m_window->form().m_pResultTW->rowCount(), 1);
+    EXPECT_TRUE(answer.texts().join(QStringLiteral("|")).contains(QStringLiteral("atleast 3 values")));
     // A sample cell holding "Bkg" or nothing reads as no amount.
     quantify({QStringLiteral("1000"), QString(), QStringLiteral("4000")});
-    EXPECT_TRUE(m_window->quantResults().isEmpty());
+    EXPECT_EQ(m_window->quantResults().size(), 1);
     EXPECT_TRUE(answer.texts().join(QStringLiteral("|")).contains(QStringLiteral("well concentration value")));
 }
 
@@ -308,4 +353,141 @@ TEST_F(WellPlateWindowTest, Archive_SaveLoadDelete_EntriesOfTheKind)
     reader.getFileNameList(names);
     reader.closeFile();
     EXPECT_TRUE(names.isEmpty());
+}
+
+TEST_F(WellPlateWindowTest, ResultTable_ExportAndCopy_HeaderAndRows)
+{
+    BoxAnswer answer(QMessageBox::Yes);
+    quantify({QStringLiteral("1000"), QStringLiteral("2000"), QStringLiteral("4000")});
+    ASSERT_EQ(m_window->quantResults().size(), 1);
+    QTableWidget* t = m_window->form().m_pResultTW;
+    const QString flux = t->item(0, 1)->text();
+    const QString emission = t->item(0, 0)->text();
+
+    // CSV: each header with its line break made a blank, every value followed by a comma.
+    QTemporaryDir out;
+    const QString folder = out.filePath(QStringLiteral("Résultats 结果"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    struct Case {
+        QString typed;
+        QString filter;
+        QString written;
+        QString sep;
+    } cases[] = {
+        {folder + "/plain", QStringLiteral("Csv(*.csv)"), folder + "/plain.csv", QStringLiteral(",")},
+        {folder + "/upper.TXT", QStringLiteral("Csv(*.csv)"), folder + "/upper.TXT", QStringLiteral(" ")},
+        {folder + "/other.dat", QStringLiteral("Csv(*.csv)"), QString(), QString()},
+    };
+    for (const Case& c : cases) {
+        CHXSFileDialog::setSaveFileAnswer([&c](const QString&, const QString&, QString* selected) {
+            if (selected)
+                *selected = c.filter;
+            return c.typed;
+        });
+        m_window->onMenuExportResultsClicked();
+        CHXSFileDialog::setSaveFileAnswer(nullptr);
+        if (c.written.isEmpty()) {
+            EXPECT_FALSE(QFile::exists(c.typed)) << c.typed.toStdString();
+            continue;
+        }
+        const QString expected = "Emission [nm]" + c.sep + "Total Flux/cell [p/s/cell]" + c.sep + "\n" + emission + c.sep
+            + flux + c.sep + "\n\n";
+        EXPECT_EQ(QString::fromUtf8(readAll(c.written)), expected) << c.written.toStdString();
+    }
+
+    // Copy after Select All: the tab-separated block with one empty line after it.
+    m_window->onMenuSelectAllClicked();
+    m_window->onMenuCopyClicked();
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              "Emission [nm]\tTotal Flux/cell [p/s/cell]\t\n" + emission + "\t" + flux + "\t\n\n");
+
+    // The plot's values to CSV: both lines with their points.
+    const QString plotFile = folder + QStringLiteral("/plot.csv");
+    CHXSFileDialog::setSaveFileAnswer([&plotFile](const QString&, const QString&, QString*) { return plotFile; });
+    m_window->onClickExportData();
+    CHXSFileDialog::setSaveFileAnswer(nullptr);
+    const QString plot = QString::fromUtf8(readAll(plotFile));
+    EXPECT_TRUE(plot.contains(QStringLiteral("ROI vs well-plate population, \nX Values, Y Values, \n1000, "))) << plot.toStdString();
+    EXPECT_TRUE(plot.contains(QStringLiteral("Linear Fit, "))) << plot.toStdString();
+    EXPECT_TRUE(m_window->form().m_pExportQuantPlotsTB->isEnabled());
+}
+
+TEST_F(WellPlateWindowTest, Close_UnsavedResults_SavedOrDeclined)
+{
+    {
+        BoxAnswer answer(QMessageBox::Yes);
+        quantify({QStringLiteral("1000"), QStringLiteral("2000"), QStringLiteral("4000")});
+    }
+    ASSERT_TRUE(m_window->resultsTabControl()->getResultModifiedFlag());
+    {
+        // Yes saves under the automatic name.
+        BoxAnswer answer(QMessageBox::Yes);
+        m_window->close();
+        EXPECT_EQ(answer.count(), 1);
+    }
+    EXPECT_FALSE(m_window->resultsTabControl()->getResultModifiedFlag());
+    EXPECT_TRUE(readAll(m_folder + QStringLiteral("/XML/WpQuant.txt")).contains("MenuName:\tWPQUANT_1"));
+
+    // No leaves the unsaved state cleared without a file.
+    m_window->show();
+    {
+        BoxAnswer answer(QMessageBox::Yes);
+        quantify({QStringLiteral("1000"), QStringLiteral("2000"), QStringLiteral("4000")});
+    }
+    ASSERT_TRUE(m_window->resultsTabControl()->getResultModifiedFlag());
+    {
+        BoxAnswer answer(QMessageBox::No);
+        m_window->close();
+    }
+    EXPECT_FALSE(m_window->resultsTabControl()->getResultModifiedFlag());
+    EXPECT_FALSE(readAll(m_folder + QStringLiteral("/XML/WpQuant.txt")).contains("WPQUANT_2"));
+}
+
+TEST_F(WellPlateWindowTest, Rename_ReturnAfterTyping_IndexOnly)
+{
+    BoxAnswer answer(QMessageBox::Yes);
+    quantify({QStringLiteral("1000"), QStringLiteral("2000"), QStringLiteral("4000")});
+    Ui_CHXSWellPlateQuantWnd& f = m_window->form();
+    f.m_pSavedResultsCB->setEditText(QStringLiteral("First"));
+    m_window->onClickSaveResultToSequence();
+    const int index = f.m_pSavedResultsCB->findText(QStringLiteral("First"));
+    ASSERT_GE(index, 0);
+    f.m_pSavedResultsCB->setCurrentIndex(index);
+    const QByteArray file = readAll(firstFileOf(m_folder + QStringLiteral("/XML/WpQuantResults")));
+    f.m_pSavedResultsCB->setEditText(QStringLiteral("Second"));
+    QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(m_window.get(), &ret);
+    const QByteArray index2 = readAll(m_folder + QStringLiteral("/XML/WpQuant.txt"));
+    EXPECT_TRUE(index2.contains("MenuName:\tSecond")) << index2.toStdString();
+    EXPECT_FALSE(index2.contains("First"));
+    // The result file keeps its name and its own result name.
+    EXPECT_EQ(readAll(firstFileOf(m_folder + QStringLiteral("/XML/WpQuantResults"))), file);
+    EXPECT_TRUE(file.contains("Measurement.Name=\"First\""));
+}
+
+TEST_F(WellPlateWindowTest, Archive_UnwritableArchive_LeftByteIdentical)
+{
+    BoxAnswer answer(QMessageBox::Yes);
+    quantify({QStringLiteral("1000"), QStringLiteral("2000"), QStringLiteral("4000")});
+    Ui_CHXSWellPlateQuantWnd& f = m_window->form();
+    f.m_pSavedDBResultsCB->setEditText(QStringLiteral("Kept"));
+    m_window->onClickSaveResultToDatabase();
+    const QString folder = getHXPath(HX_DATABASE_PATH, true);
+    const QString archive = folder + QStringLiteral("WPQuant.hxz");
+    const QByteArray before = readAll(archive);
+    ASSERT_FALSE(before.isEmpty());
+    // Files may not grow past the old archive's size: the entries unpack, the new archive does
+    // not fit (this holds for every user, unlike folder permissions).
+    int changes = 0;
+    QObject::connect(m_window.get(), &CHXSWellPlateQuantWnd::databaseChanged, [&changes] { ++changes; });
+    f.m_pSavedDBResultsCB->setEditText(QStringLiteral("Other"));
+    {
+        const FileSizeLimit limit(before.size());
+        m_window->onClickSaveResultToDatabase();
+    }
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(readAll(archive), before);
+    ASSERT_FALSE(answer.texts().isEmpty());
+    EXPECT_TRUE(answer.texts().last().contains(QStringLiteral("File open error"))) << answer.texts().last().toStdString();
+    EXPECT_EQ(m_window->dbResultsTabControl()->getSavedMenuNames(), QStringList({QStringLiteral("Kept")}));
 }
