@@ -7,6 +7,7 @@
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/roi/ROIManager.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
@@ -45,9 +46,16 @@ void CHXSWellPlateQuantWnd::choosePlateType(int nLayout)
     if (m_pSequence) {
         CHXSSequenceWindow* pSeqWindow = CHXSSequenceWindow::getSequenceWindow(m_pSequence);
         if (pSeqWindow) {
-            pSeqWindow->displayChildWindow(m_oForm.m_pClickNumCB->currentIndex(), false);
+            const int nIndex = m_oForm.m_pClickNumCB->currentIndex();
+            pSeqWindow->displayChildWindow(nIndex, false);
             CHXSChildWindow* pActive = CHXSChildWindow::getActiveChildWnd();
-            // The image opened becomes the active data window; without one nothing is made.
+            // The image opened becomes the active data window. Until the window system has
+            // activated it, the chosen image's own window stands in; without either, no grid.
+            const QList<CHXSDataset*> datasets = m_pSequence->getDatasets();
+            CHXSDataset* pChosen = nIndex >= 0 && nIndex < datasets.size() ? datasets[nIndex] : nullptr;
+            if ((!pActive || pActive->getIsSequenceWindow() || pActive->getDataset() != pChosen) && pChosen)
+                if (CHXSImageWindow* pImageWindow = CHXSImageWindow::getImageWindow(pChosen))
+                    pActive = pImageWindow;
             if (pActive && !pActive->getIsSequenceWindow() && pActive->getDataset()) {
                 pActive->createROIObjects(layout.lROIType, 1);
                 m_pDataset = pActive->getDataset();

@@ -110,6 +110,9 @@ void CHXSWellPlateQuantWnd::onClickQuantify()
     m_pDBResultsTabControl->setResultModifiedFlag(true);
     m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strTitleID);
     m_pDBResultsTabControl->updateDBResultCB(m_strTitleID);
+    // The results page is in front: the keyboard goes on to saving them.
+    if (f.m_pSaveResultsBtn->isEnabled())
+        f.m_pSaveResultsBtn->setFocus(Qt::OtherFocusReason);
 }
 
 bool CHXSWellPlateQuantWnd::switchUnits(CHXSDataset* pDataset, bool bSequence)

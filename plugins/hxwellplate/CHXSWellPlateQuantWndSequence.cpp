@@ -213,6 +213,8 @@ void CHXSWellPlateQuantWnd::onClickSaveResultToSequence()
     m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strTitleID);
     m_oForm.m_pResultTableTitleLB->setText(tr("Well Plate Quantification Results :"));
     logEntry(tr("Successfully saved the Quantification result to the ") + m_strDataKind, LogStatus);
+    if (m_oForm.m_pSaveDBResultsBtn->isEnabled() && m_oForm.m_pSaveResultsBtn->hasFocus())
+        m_oForm.m_pSaveDBResultsBtn->setFocus(Qt::OtherFocusReason);
 }
 
 namespace {

@@ -70,6 +70,17 @@ unsigned long chooseToolsItem(ProgramProcess& program, unsigned long window, qin
     return 0;
 }
 
+QString lastLines(const QString& path, int count)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    while (lines.size() > count)
+        lines.removeFirst();
+    return lines.join(QLatin1Char('\n'));
+}
+
 bool waitForFile(const QString& path, int nTimeoutMs)
 {
     QElapsedTimer clock;
@@ -141,7 +152,9 @@ TEST(WellPlateEndToEndTest, WellPlate_QuantifyAndSave_ResultWithSequenceAndInArc
     QThread::msleep(500);
     ASSERT_TRUE(program.keys(tool, QStringLiteral("space")));
     const QString xml = sequence + QStringLiteral("/XML");
-    ASSERT_TRUE(waitForFile(xml + QStringLiteral("/WpQuant.txt"), kStepLimitMs));
+    ASSERT_TRUE(waitForFile(xml + QStringLiteral("/WpQuant.txt"), kStepLimitMs))
+        << program.visibleWindows(pid).join(QStringLiteral(" | ")).toStdString() << "\n"
+        << lastLines(program.activityLog(), 12).toStdString();
     QFile index(xml + QStringLiteral("/WpQuant.txt"));
     ASSERT_TRUE(index.open(QIODevice::ReadOnly));
     const QByteArray indexText = index.readAll();
