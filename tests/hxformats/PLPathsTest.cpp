@@ -71,6 +71,17 @@ TEST_F(WellKnownFolders, GetHXPath_MakesTheFoldersBesideTheProgramData)
     EXPECT_FALSE(QFileInfo::exists(m_root + "/Morvane/Helvix/log"));
 }
 
+TEST_F(WellKnownFolders, GetHXPath_FolderThatCannotBeMade_Empty)
+{
+    // The maker's folder is taken by a plain file, so nothing can be made below it.
+    hxtest::writeFile(m_root + "/Morvane", "not a folder");
+    ASSERT_TRUE(QFileInfo(m_root + "/Morvane").isFile());
+    for (HX_PATH_TAGS tag : {HX_DATABASE_PATH, HX_LOG_PATH, HX_W9TEMP_PATH, HX_PHOTODENSITYMAP_PATH}) {
+        EXPECT_EQ(getHXPath(tag, true, nullptr), QString()) << int(tag);
+        EXPECT_EQ(getHXPath(tag, false, nullptr), QString()) << int(tag);
+    }
+}
+
 TEST_F(WellKnownFolders, CreateFolder_RefusesPathsAndMakesMissingRoot)
 {
     EXPECT_TRUE(createFolder("../outside").isEmpty());

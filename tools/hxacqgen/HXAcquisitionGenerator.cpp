@@ -64,16 +64,19 @@ double pixelValue(Picture ePicture, int x, int y, int nSize, double dSpot)
 }
 
 /// A 16-bit picture of the acquisition; \a dSpot is the luminescent spot's brightness.
-bool writeImage(const QString& strPath, int nSize, Picture ePicture, double dSpot)
+bool writeImage(const QString& strPath, int nSize, Picture ePicture, double dSpot, int nPlateColumns = 0)
 {
     CILImage oImage;
     if (!oImage.InitWithType(HXS_DT_UINT16, nSize, nSize))
         return false;
     auto* pPixels = static_cast<uint16_t*>(oImage.get_data());
+    const bool bPlate = ePicture == Picture::Luminescent && nPlateColumns > 0;
     for (int y = 0; y < nSize; ++y)
-        for (int x = 0; x < nSize; ++x)
-            pPixels[y * nSize + x] =
-                static_cast<uint16_t>(std::min(65535.0, std::max(0.0, pixelValue(ePicture, x, y, nSize, dSpot))));
+        for (int x = 0; x < nSize; ++x) {
+            const double dValue = bPlate ? kReadBias + kPlateBandCounts * (1 + x * nPlateColumns / nSize)
+                                         : pixelValue(ePicture, x, y, nSize, dSpot);
+            pPixels[y * nSize + x] = static_cast<uint16_t>(std::min(65535.0, std::max(0.0, dValue)));
+        }
     oImage.RefreshImageStats();
     return oImage.saveAsTIFF(QFile::encodeName(strPath).constData());
 }
@@ -241,7 +244,8 @@ QString writeAcquisition(const QString& strParent, const AcquisitionSpec& oSpec)
     if (!writeBytes(strFolder + QStringLiteral("/ClickInfo.txt"), clickInfoText(oSpec)))
         return QString();
     const auto write = [&](const char* pszName, Picture ePicture) {
-        return writeImage(strFolder + QLatin1Char('/') + QLatin1String(pszName), oSpec.nSize, ePicture, spotOf(oSpec));
+        return writeImage(strFolder + QLatin1Char('/') + QLatin1String(pszName), oSpec.nSize, ePicture, spotOf(oSpec),
+                          oSpec.nPlateColumns);
     };
     if (!write("photograph.tif", Picture::Photograph))
         return QString();

@@ -47,7 +47,14 @@ struct AcquisitionSpec {
     double dExposure = 1.0;               ///< "Luminescent Exposure (Seconds)" of the luminescent images
     QString strFluorescenceLevel;         ///< "Fluorescence level string" (empty: not written)
     bool bFluorescentReference = true;    ///< write a fluorescent acquisition's reference image
+    /// A well-plate image: the luminescent picture holds this many vertical bands in place of the
+    /// spot, band k (from 0, left to right) k + 1 times as bright as the first, as a dilution
+    /// series along a plate's columns (0: the spot).
+    int nPlateColumns = 0;
 };
+
+/// The light of band 0 of a well-plate image above the read bias, in counts per pixel.
+constexpr double kPlateBandCounts = 400.0;
 
 /// The sequence-wide keys of a generated sequence.
 struct SequenceSpec {

@@ -29,6 +29,8 @@ const char kUsage[] =
     "  --size N                 width and height of the images, 8 to 8192 (64)\n"
     "  --fluorescent            a fluorescent acquisition (counts, radiance, radiant efficiency)\n"
     "  --saturated              the luminescent spot reaches the camera's saturation level\n"
+    "  --plate N                a well-plate image: N bands of light, band k k+1 times the first,\n"
+    "                           a dilution series along the plate's columns\n"
     "  --sequence <name> <n>    a sequence of n acquisitions in <parent folder>/<name>/\n"
     "  --multiview <name> <n>   a multi-view sequence of n views (2 to 36) around one subject\n"
     "  --kinetic <n>            a kinetic acquisition of n frames (1 to 1000), one DICOM file\n"
@@ -190,6 +192,9 @@ int main(int argc, char** argv)
             oSpec.bFluorescent = true;
         } else if (strArg == QLatin1String("--saturated")) {
             oSpec.bSaturated = true;
+        } else if (strArg == QLatin1String("--plate")) {
+            if (!bHasValue || !readNumber(lstArgs.at(++i), 1, 24, oSpec.nPlateColumns))
+                return usageError("--plate needs a number of columns between 1 and 24");
         } else if (strArg == QLatin1String("--sequence") || strArg == QLatin1String("--multiview")) {
             const bool bMultiView = strArg == QLatin1String("--multiview");
             if (eMode != Mode::Acquisition)

@@ -34,6 +34,7 @@ public:
     void setTags(QString strAutoNameTag, QString strListTag);
     /// Set while the shown result is not saved.
     void setResultModifiedFlag(bool bModified) { m_bResultModified = bModified; }
+    bool getResultModifiedFlag() const { return m_bResultModified; }
     /// While set, the save button's text is left alone.
     void blockButtonTextChange(bool bBlock) { m_bButtonTextLocked = bBlock; }
     void setStatusOfButtons(bool bFirst, bool bSecond, bool bThird);

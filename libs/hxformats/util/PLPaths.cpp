@@ -67,6 +67,11 @@ QString getHXPath(HX_PATH_TAGS eTag, bool bTrailingSeparator, CPLCameraInfo* pCa
     default:
         break;
     }
+    // A folder made on demand that could not be made has no path, never the bare separator.
+    const bool bOnDemand = eTag == HX_DATABASE_PATH || eTag == HX_LOG_PATH || eTag == HX_W9TEMP_PATH
+        || eTag == HX_PHOTODENSITYMAP_PATH;
+    if (bOnDemand && path == QLatin1String("/"))
+        return QString();
     if (bTrailingSeparator && !path.endsWith(QLatin1Char('/')))
         path += QLatin1Char('/');
     return path;

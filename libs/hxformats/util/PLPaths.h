@@ -34,7 +34,7 @@ enum HX_PATH_TAGS {
 
 /// The path of the folder of \a eTag; with \a bTrailingSeparator it ends in exactly one "/". The
 /// camera description is consulted for tag 6 only and may be null. An unknown tag gives an empty
-/// text ("/" with the separator).
+/// text ("/" with the separator); a folder made on demand that cannot be made gives an empty text.
 HXFORMATS_EXPORT QString getHXPath(HX_PATH_TAGS eTag, bool bTrailingSeparator, CPLCameraInfo* pCameraInfo = nullptr);
 
 /// The program-data folder, without a trailing separator.

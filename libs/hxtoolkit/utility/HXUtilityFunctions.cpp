@@ -311,6 +311,26 @@ bool IsLittleEndian()
     return QSysInfo::ByteOrder == QSysInfo::LittleEndian;
 }
 
+void* SwapEndian(void* value, int size)
+{
+    thread_local unsigned char buffer[16] = {};
+    switch (size) {
+    case 2:
+    case 3:
+    case 4:
+    case 8:
+    case 16: {
+        const auto* bytes = static_cast<const unsigned char*>(value);
+        for (int i = 0; i < size; ++i)
+            buffer[i] = bytes[size - 1 - i];
+        break;
+    }
+    default:
+        break;
+    }
+    return buffer;
+}
+
 QFont getMACDefaultFont()
 {
     QFont font = QApplication::font();

@@ -89,6 +89,12 @@ HXTOOLKIT_EXPORT int sizeInBytes(HXSDataTypes type);
 /// True on this platform.
 HXTOOLKIT_EXPORT bool IsLittleEndian();
 
+/// The \a size bytes at \a value in reverse order, for sizes 2, 3, 4, 8 and 16, in a buffer of
+/// 16 bytes owned by the calling thread; any other size leaves the buffer as the previous call
+/// left it. The buffer's address is returned in every case and the next call on the same thread
+/// overwrites it, so the caller copies the value out at once.
+HXTOOLKIT_EXPORT void* SwapEndian(void* value, int size);
+
 /// The application's font with its point size lowered by 2. GUI thread only.
 HXTOOLKIT_EXPORT QFont getMACDefaultFont();
 

@@ -1,0 +1,246 @@
+#include "CHXWellPlateQuantPlugin.h"
+
+#include "CHXSWellPlateQuantWnd.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/windows/HXSChildWindow.h"
+#include "hxformats/records/PLClickInfo.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/status/CHXSErrorHandler.h"
+#include "hxtoolkit/status/CHXSMessageBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopWidget>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+const QString kItem = QStringLiteral("Well Plate Quantification");
+const QString kWindowName = QStringLiteral("Well Plate Quantification Window");
+
+QString clickNumberOf(CHXSDataset* pDataset)
+{
+    QString strClick;
+    if (pDataset)
+        pDataset->getClickInfo()->getClickNumber(&strClick);
+    return strClick;
+}
+} // namespace
+
+CHXWellPlateQuantPlugin::CHXWellPlateQuantPlugin() = default;
+
+CHXWellPlateQuantPlugin::~CHXWellPlateQuantPlugin()
+{
+    delete m_pWindow.data();
+}
+
+int CHXWellPlateQuantPlugin::pluginMenu()
+{
+    return 0;
+}
+
+QAction* CHXWellPlateQuantPlugin::pluginAction()
+{
+    if (!m_pAction && pluginMenu() != 5) {
+        m_pAction = new QAction(kItem, this);
+        m_pAction->setObjectName(kItem);
+    }
+    return m_pAction;
+}
+
+QIcon CHXWellPlateQuantPlugin::pluginIcon()
+{
+    return QIcon();
+}
+
+QString CHXWellPlateQuantPlugin::PluginMenuItem()
+{
+    return kItem;
+}
+
+QString CHXWellPlateQuantPlugin::MenuItemBefore()
+{
+    return QStringLiteral("Image Overlay");
+}
+
+void CHXWellPlateQuantPlugin::init()
+{
+    m_bVisible = false;
+    m_pWindow = nullptr;
+}
+
+void CHXWellPlateQuantPlugin::show()
+{
+    if (!m_pWindow)
+        return;
+    m_pWindow->showNormal();
+    m_pWindow->move(0, 70);
+}
+
+bool CHXWellPlateQuantPlugin::createObject()
+{
+    return createWellPlateQuantWnd();
+}
+
+bool CHXWellPlateQuantPlugin::isVisible()
+{
+    return m_bVisible;
+}
+
+CHXSWellPlateQuantWnd* CHXWellPlateQuantPlugin::getWellPlateQuantWnd() const
+{
+    return m_pWindow;
+}
+
+void CHXWellPlateQuantPlugin::setWellPlateQuantWnd(CHXSWellPlateQuantWnd* pWindow)
+{
+    if (pWindow)
+        m_pWindow = pWindow;
+}
+
+bool CHXWellPlateQuantPlugin::createWellPlateQuantWnd()
+{
+    m_bVisible = false;
+    CHXSChildWindow* pActive = CHXSChildWindow::getActiveChildWnd();
+    if (!pActive)
+        return false;
+    CHXSSequenceDataset* pSequence = nullptr;
+    QString strID;
+    if (pActive->getIsSequenceWindow()) {
+        pSequence = pActive->getSequenceDataset();
+        if (!pSequence)
+            return false;
+    } else {
+        CHXSDataset* pDataset = pActive->getDataset();
+        if (!pDataset)
+            return false;
+        pSequence = pDataset->getSequenceDataset();
+        if (!pSequence)
+            strID = clickNumberOf(pDataset);
+    }
+    if (pSequence) {
+        if (CHXPreference::isSequenceLoading(pSequence)) {
+            CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(),
+                                        tr("This sequence dataset is being loaded and therefore not ready for 'Well "
+                                           "Plate Quantification'. Please try again when the dataset is fully loaded."),
+                                        QString(), QString(), QString(), 0, -1);
+            return false;
+        }
+        strID = pSequence->getSequenceID();
+    }
+    if (m_pWindow) {
+        if (m_pWindow->getTitleID() == strID && m_pWindow->isVisible()) {
+            m_bVisible = true;
+            if (pSequence) {
+                m_pWindow->setFocus(Qt::OtherFocusReason);
+                m_pWindow->activateWindow();
+            }
+            return true;
+        }
+        // A window bound to other data (or closed) is replaced; closing it first lets it offer to
+        // save results not saved yet.
+        if (m_pWindow->isVisible())
+            m_pWindow->close();
+        m_pWindow->hide();
+        delete m_pWindow.data();
+    }
+    CHXSWellPlateQuantWnd* pWindow = initWellPlateQuantWnd();
+    if (!pWindow) {
+        CHXSErrorHandler::errorMessage(nullptr, HXS_OUT_OF_MEMORY, QString());
+        return false;
+    }
+    if (!pWindow->initWindow(strID)) {
+        // Refused data: the announced window goes at once; the workspace holds it guarded.
+        pWindow->deleteLater();
+        return false;
+    }
+    setWellPlateQuantWnd(pWindow);
+    m_bVisible = true;
+    return true;
+}
+
+CHXSWellPlateQuantWnd* CHXWellPlateQuantPlugin::initWellPlateQuantWnd()
+{
+    auto* pWindow = new CHXSWellPlateQuantWnd(QApplication::activeWindow(), "Well Plate Quantification Window",
+                                              Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                                                  | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+    pWindow->setWindowTitle(kWindowName);
+    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
+    const int nX = screen.center().x() - pWindow->width() / 2;
+    const int nY = screen.center().y() - pWindow->height() / 2;
+    pWindow->setObjectName(kWindowName);
+    connect(pWindow, SIGNAL(databaseChanged()), this, SLOT(signalDatabaseChanged()));
+    signalAddWidgetToWorkspace(pWindow);
+    pWindow->move(nX, nY);
+    return pWindow;
+}
+
+void CHXWellPlateQuantPlugin::signalAddWidgetToWorkspace(QWidget* pWidget)
+{
+    emit addWidgetToWorkspace(pWidget);
+}
+
+void CHXWellPlateQuantPlugin::signalUpdateToolPluginValidity(QAction* pAction, bool bEnabled, bool bSequenceText)
+{
+    emit updateToolPluginValidity(pAction, bEnabled, bSequenceText);
+}
+
+void CHXWellPlateQuantPlugin::signalDatabaseChanged()
+{
+    emit databaseChanged();
+}
+
+void CHXWellPlateQuantPlugin::onSignalDatasetChanged(CHXSDataset* pDataset)
+{
+    if (!pDataset)
+        return;
+    const bool bValid = !pDataset->IsKineticData() && (pDataset->isLuminescentDataset() || pDataset->isFluorescentDataset());
+    signalUpdateToolPluginValidity(pluginAction(), bValid, true);
+}
+
+void CHXWellPlateQuantPlugin::onSignalSequenceChanged(CHXSSequenceDataset* pSequence)
+{
+    const bool bValid = pSequence && (pSequence->isLuminescentSequence() || pSequence->isFluorescentSequence());
+    signalUpdateToolPluginValidity(pluginAction(), bValid, bValid);
+}
+
+void CHXWellPlateQuantPlugin::onSignalSequenceAdded(CHXSSequenceDataset* pSequence)
+{
+    onSignalSequenceChanged(pSequence);
+}
+
+void CHXWellPlateQuantPlugin::onSignalDatasetRemoved(CHXSDataset* pDataset)
+{
+    if (!m_pWindow || !pDataset)
+        return;
+    if (m_pWindow->getActiveDatasetClickNumber() == clickNumberOf(pDataset)
+        && (m_pWindow->isVisible() || m_pWindow->isMinimized())) {
+        m_pWindow->close();
+        m_bVisible = false;
+    }
+}
+
+void CHXWellPlateQuantPlugin::onSignalSequenceRemoved(CHXSSequenceDataset* pSequence)
+{
+    if (!m_pWindow || !pSequence)
+        return;
+    if (m_pWindow->getTitleID() == pSequence->getSequenceID() && (m_pWindow->isVisible() || m_pWindow->isMinimized())) {
+        m_pWindow->close();
+        m_bVisible = false;
+    }
+}
+
+void CHXWellPlateQuantPlugin::onSignalROIModified(QString) {}
+
+void CHXWellPlateQuantPlugin::onSignalROIDeleted() {}
+
+void CHXWellPlateQuantPlugin::onSignalupdateROIList() {}
+
+void CHXWellPlateQuantPlugin::onSignalCopyToClipboard(QString strObjectName)
+{
+    if (m_pWindow && m_pWindow->objectName().toLower() == strObjectName.toLower())
+        m_pWindow->onClickCopyToClipboard();
+}

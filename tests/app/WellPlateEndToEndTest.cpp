@@ -1,0 +1,194 @@
+// The well-plate tool in the real program on an X server of its own, reached as a user reaches
+// it: log in, File > Open of a generated plate sequence, Tools > Well Plate Quantification, a
+// plate type from the tool's menu, amounts typed into the plate, the samples set, Quantify, and
+// the result saved with the sequence and in the machine-wide archive.
+
+#include "ProgramProcess.h"
+
+#include "AppTestSupport.h"
+
+#include "HXAcquisitionGenerator.h"
+
+#include "hxtoolkit/datalibrary/HXSDatabaseFileReaderWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDomDocument>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+using apptest::ProgramProcess;
+
+namespace {
+
+constexpr int kStartLimitMs = 90000;
+constexpr int kStepLimitMs = 30000;
+constexpr int kRetryLimitMs = 10000;
+
+unsigned long logIn(ProgramProcess& program, qint64 pid)
+{
+    const unsigned long login = program.waitForWindow(QStringLiteral("^Select/Add User ID$"), kStartLimitMs, pid);
+    if (login == 0)
+        return 0;
+    program.keys(login, QStringLiteral("Return"));
+    bool gone = false;
+    for (int i = 0; i < 3 && !(gone = program.waitForWindowGone(QStringLiteral("^Select/Add User ID$"), kRetryLimitMs, pid)); ++i)
+        program.keys(login, QStringLiteral("Return"));
+    return gone ? program.waitForWindow(QStringLiteral("^Helvix"), kStepLimitMs, pid) : 0;
+}
+
+bool openFile(ProgramProcess& program, unsigned long main, qint64 pid, const QString& path)
+{
+    unsigned long dialog = 0;
+    for (int i = 0; i < 3 && dialog == 0; ++i) {
+        program.keys(main, QStringLiteral("ctrl+o"));
+        dialog = program.waitForWindow(QStringLiteral("^Choose a file to open$"), kRetryLimitMs, pid);
+    }
+    if (dialog == 0 || !program.type(dialog, path) || !program.keys(dialog, QStringLiteral("Return")))
+        return false;
+    for (int i = 0; i < 2 && !program.waitForWindowGone(QStringLiteral("^Choose a file to open$"), kRetryLimitMs, pid); ++i)
+        program.keys(dialog, QStringLiteral("Return"));
+    return program.waitForWindowGone(QStringLiteral("^Choose a file to open$"), kRetryLimitMs, pid);
+}
+
+unsigned long chooseToolsItem(ProgramProcess& program, unsigned long window, qint64 pid, int nItem,
+                              const QString& strPattern)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int shown = program.visibleWindows(pid).size();
+        program.keys(window, QStringLiteral("alt+t"));
+        program.waitForMoreWindows(pid, shown, kRetryLimitMs);
+        for (int i = 0; i < nItem; ++i)
+            program.rawKeys(QStringLiteral("Down"));
+        program.rawKeys(QStringLiteral("Return"));
+        if (const unsigned long tool = program.waitForWindow(strPattern, kRetryLimitMs, pid))
+            return tool;
+        program.rawKeys(QStringLiteral("Escape"));
+    }
+    return 0;
+}
+
+QString lastLines(const QString& path, int count)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    while (lines.size() > count)
+        lines.removeFirst();
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool waitForFile(const QString& path, int nTimeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(path) && clock.elapsed() < nTimeoutMs)
+        QThread::msleep(100);
+    return QFile::exists(path);
+}
+
+QString firstFile(const QString& folder)
+{
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    return files.isEmpty() ? QString() : folder + QLatin1Char('/') + files.first();
+}
+
+} // namespace
+
+TEST(WellPlateEndToEndTest, WellPlate_QuantifyAndSave_ResultWithSequenceAndInArchive)
+{
+    ASSERT_FALSE(apptest::programPath().isEmpty());
+    ProgramProcess program;
+    program.addUser(QStringLiteral("ABC"));
+    hxacqgen::AcquisitionSpec plate;
+    plate.strClickNumber = QStringLiteral("ABC20250606120000");
+    plate.nSize = 96;
+    plate.nPlateColumns = 6;
+    const QString sequence = hxacqgen::writeSequence(program.home() + QStringLiteral("/acquisitions"),
+                                                     QStringLiteral("ABC20250606_SEQ"), {plate});
+    ASSERT_FALSE(sequence.isEmpty());
+
+    QProcess* process = program.start();
+    const qint64 pid = process->processId();
+    const unsigned long main = logIn(program, pid);
+    ASSERT_NE(main, 0u) << "the main window did not come up";
+    ASSERT_TRUE(openFile(program, main, pid, sequence + QStringLiteral("/SequenceInfo.txt")));
+    ASSERT_NE(program.waitForWindow(QStringLiteral("^ABC20250606_SEQ$"), kStepLimitMs, pid), 0u);
+
+    // Tools > Well Plate Quantification stands after Image Math and before Image Overlay.
+    const unsigned long tool =
+        chooseToolsItem(program, main, pid, 1, QStringLiteral("^Well Plate Quantification Window$"));
+    ASSERT_NE(tool, 0u) << "Tools > Well Plate Quantification did not open the window";
+
+    // The plate-type button has the keyboard: its menu's second entry, "6 x 4", puts a grid on
+    // the image and a 4 x 6 plate into the window, whose first cell then has the keyboard.
+    ASSERT_TRUE(program.keys(tool, QStringLiteral("space")));
+    QThread::msleep(500);
+    program.rawKeys(QStringLiteral("Down"));
+    program.rawKeys(QStringLiteral("Down"));
+    program.rawKeys(QStringLiteral("Return"));
+    QThread::msleep(1500);
+
+    // Amounts 1000, 2000 and 3000 cells into A1 to A3, over the first bands of the plate image.
+    for (const char* amount : {"1000", "2000", "3000"}) {
+        ASSERT_TRUE(program.type(tool, QLatin1String(amount)));
+        ASSERT_TRUE(program.keys(tool, QStringLiteral("Return")));
+        ASSERT_TRUE(program.keys(tool, QStringLiteral("Right")));
+    }
+    // A1 : A3 selected, then Set (after the plate in the tab order) and Quantify (after Set),
+    // without background wells.
+    for (const char* key : {"Left", "Left", "Left", "shift+Right", "shift+Right", "Tab", "space", "Tab", "space"})
+        ASSERT_TRUE(program.keys(tool, QLatin1String(key)));
+    const unsigned long question = program.waitForWindow(QStringLiteral("^Well Plate Quantification$"), kStepLimitMs, pid);
+    ASSERT_NE(question, 0u) << "no question about background wells";
+    ASSERT_TRUE(program.keys(question, QStringLiteral("Return")));
+    ASSERT_TRUE(program.waitForWindowGone(QStringLiteral("^Well Plate Quantification$"), kStepLimitMs, pid));
+
+    // The results page comes forward and Save (after Quantify) takes the keyboard: the result is
+    // saved with the sequence under the automatic name, then in the archive.
+    QThread::msleep(500);
+    ASSERT_TRUE(program.keys(tool, QStringLiteral("space")));
+    const QString xml = sequence + QStringLiteral("/XML");
+    ASSERT_TRUE(waitForFile(xml + QStringLiteral("/WpQuant.txt"), kStepLimitMs))
+        << program.visibleWindows(pid).join(QStringLiteral(" | ")).toStdString() << "\n"
+        << lastLines(program.activityLog(), 12).toStdString();
+    QFile index(xml + QStringLiteral("/WpQuant.txt"));
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    const QByteArray indexText = index.readAll();
+    EXPECT_TRUE(indexText.contains("MenuName:\tWPQUANT_1")) << indexText.toStdString();
+    const QString resultFile = firstFile(xml + QStringLiteral("/WpQuantResults"));
+    ASSERT_FALSE(resultFile.isEmpty());
+    QFile result(resultFile);
+    ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(&result));
+    const QDomElement description = doc.documentElement().firstChildElement();
+    EXPECT_EQ(description.attribute(QStringLiteral("Measurement.Position")), QStringLiteral("A1 : A3"));
+    EXPECT_EQ(description.attribute(QStringLiteral("Measurement.Type")), QStringLiteral("Cells"));
+    const QDomElement click = description.nextSiblingElement().firstChildElement();
+    EXPECT_EQ(click.attribute(QStringLiteral("Click.Number")), plate.strClickNumber);
+    const QDomElement roi = click.firstChildElement();
+    EXPECT_EQ(roi.attribute(QStringLiteral("ROI.Shape")), QStringLiteral("6 x 4 Grid"));
+    // The bands grow to the right: the light per cell is positive.
+    const QDomElement fit = roi.nextSiblingElement();
+    EXPECT_GT(fit.attribute(QStringLiteral("Slope")).toDouble(), 0.0);
+
+    // Saving with the sequence hands the keyboard on to the archive's Save.
+    QThread::msleep(500);
+    ASSERT_TRUE(program.keys(tool, QStringLiteral("space")));
+    const QString archive = program.dataHome() + QStringLiteral("/Morvane/database/WPQuant.hxz");
+    ASSERT_TRUE(waitForFile(archive, kStepLimitMs));
+    QThread::msleep(500);
+    CHXSDatabaseFileReader reader;
+    ASSERT_TRUE(reader.openFile(archive));
+    QStringList names;
+    reader.getFileNameList(names);
+    EXPECT_EQ(names, QStringList({QStringLiteral("BL-WPQUANT_1.txt")}));
+    QString text;
+    reader.readFileBuffer(QStringLiteral("BL-WPQUANT_1.txt"), text);
+    reader.closeFile();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("@4.8.4\n#ABC20250606_SEQ\n$Cells\n"))) << text.toStdString();
+}

@@ -1,0 +1,493 @@
+// The well-plate window on a generated luminescent acquisition: a 6 x 4 grid measured through
+// the real ROI measurement, sample and background wells, the fit, the result table; then the
+// result saved with the data and loaded back, and saved in the archive and loaded back.
+
+#include "CHXSDBResultsTabControl.h"
+#include "CHXSTableWidget.h"
+#include "CHXSWellPlateQuantWnd.h"
+
+#include "HXAcquisitionGenerator.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/plugin/HXSResultsTabControl.h"
+#include "hxcore/roi/ROIManager.h"
+#include "hxcore/roi/ROIMeasurementManager.h"
+#include "hxformats/common/PLPlatform.h"
+#include "hxformats/util/PLPaths.h"
+#include "hxtoolkit/datalibrary/HXSDatabaseFileReaderWriter.h"
+#include "hxtoolkit/dialogs/CHXSFileDialog.h"
+#include "hxtoolkit/plots/CHXSXYPlot.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cmath>
+#include <csignal>
+#include <memory>
+
+#include <sys/resource.h>
+
+// Reaches the window's plate state as the plate-type menu leaves it, without an image window.
+class WellPlateWindowAccess {
+public:
+    static void setPlate(CHXSWellPlateQuantWnd& w, const QString& label, const QString& type, int orientation, int rows,
+                         int columns)
+    {
+        w.m_strGridROILabel = label;
+        w.m_strGridType = type;
+        w.m_iPlateOrientation = orientation;
+        w.setupWellPlateTable(rows, columns);
+    }
+};
+
+namespace {
+
+const QString kClick = QStringLiteral("WPQ20250303140509");
+
+// Answers every message box that comes up with \a button while the guard lives.
+class BoxAnswer {
+public:
+    explicit BoxAnswer(QMessageBox::StandardButton button)
+    {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, button] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                ++m_count;
+                m_texts << box->text();
+                if (QAbstractButton* b = box->button(button))
+                    b->click();
+                else
+                    box->reject();
+            }
+        });
+        m_timer.start();
+    }
+    int count() const { return m_count; }
+    QStringList texts() const { return m_texts; }
+
+private:
+    QTimer m_timer;
+    int m_count = 0;
+    QStringList m_texts;
+};
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Limits the size of files this process writes for its lifetime; a write past it fails.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t nBytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = nBytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old {};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+QString firstFileOf(const QString& folder)
+{
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    return files.isEmpty() ? QString() : folder + QLatin1Char('/') + files.first();
+}
+
+class WellPlateWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_root.isValid());
+        hxformats::setApplicationSupportRoot(m_root.path());
+        hxacqgen::AcquisitionSpec spec;
+        spec.strClickNumber = kClick;
+        spec.nSize = 64;
+        m_folder = hxacqgen::writeAcquisition(m_data.filePath(QStringLiteral("Données 实验")), spec);
+        ASSERT_FALSE(m_folder.isEmpty());
+        m_dataset = std::make_unique<CHXSDataset>();
+        ASSERT_EQ(m_dataset->loadDataset(m_folder + QStringLiteral("/ClickInfo.txt"), nullptr, false, false), HXS_NO_PROBLEM);
+        CHXSDataset::addDataset(m_dataset.get());
+        CROIManager* rois = m_dataset->roiManager();
+        // A 6 x 4 grid as the image window makes one: centred, 80 % of the visible width.
+        HXSCORD visible;
+        visible.x1 = 0;
+        visible.y1 = 362;
+        visible.x2 = 362;
+        visible.y2 = 0;
+        rois->createMultipleROI(0x10000033L, 1, {1, 1}, visible, 1.0, visible);
+        ASSERT_EQ(rois->roiCount(), 1);
+
+        m_window = std::make_unique<CHXSWellPlateQuantWnd>(nullptr, "Well Plate Quantification Window", Qt::Window);
+        ASSERT_TRUE(m_window->initWindow(kClick));
+        m_window->show();
+        WellPlateWindowAccess::setPlate(*m_window, QStringLiteral("ROI 1"), QStringLiteral("6 x 4 Grid"), 0, 4, 6);
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        CRoiMeasurementManager::getRoiMeasurementManager()->onDatasetClose(kClick);
+        if (m_dataset)
+            CHXSDataset::removeDataset(m_dataset.get());
+        hxformats::setApplicationSupportRoot(QString());
+    }
+
+    // Marks A1 : A3 as samples with the amounts, B1 : B3 as background, and quantifies.
+    void quantify(const QStringList& amounts)
+    {
+        Ui_CHXSWellPlateQuantWnd& f = m_window->form();
+        CHXSTableWidget* t = m_window->plateTable();
+        for (int c = 0; c < amounts.size(); ++c)
+            t->item(0, c)->setText(amounts[c]);
+        t->clearSelection();
+        t->setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, amounts.size() - 1), true);
+        m_window->onClickMeasSetPosition();
+        EXPECT_EQ(f.m_pMeaPositionLE->text(), QStringLiteral("A1 : A%1").arg(amounts.size()));
+        f.m_pBkgCorrCB->setChecked(true);
+        t->clearSelection();
+        t->setRangeSelected(QTableWidgetSelectionRange(1, 0, 1, 2), true);
+        m_window->onClickBkgCorrSetPosition();
+        EXPECT_EQ(f.m_pBkgCorrPosLE->text(), QStringLiteral("B1 : B3"));
+        EXPECT_EQ(t->item(1, 1)->text(), QStringLiteral("Bkg"));
+        m_window->onClickQuantify();
+    }
+
+    QTemporaryDir m_root;
+    QTemporaryDir m_data;
+    QString m_folder;
+    std::unique_ptr<CHXSDataset> m_dataset;
+    std::unique_ptr<CHXSWellPlateQuantWnd> m_window;
+};
+
+} // namespace
+
+TEST_F(WellPlateWindowTest, InitWindow_LuminescentImage_ModeAndControls)
+{
+    Ui_CHXSWellPlateQuantWnd& f = m_window->form();
+    EXPECT_EQ(m_window->quantMode(), 0);
+    EXPECT_EQ(m_window->getTitleID(), kClick);
+    EXPECT_FALSE(f.m_pFluorophoreTypeGB->isVisible());
+    EXPECT_FALSE(f.m_pApplyToSeqCB->isVisible());
+    EXPECT_EQ(f.m_pWPQSaveResultGB->title(), QStringLiteral("Image"));
+    EXPECT_EQ(f.m_pClickNumCB->count(), 1);
+    EXPECT_EQ(f.m_pClickNumCB->itemText(0), kClick);
+    EXPECT_EQ(f.m_pResultTW->columnCount(), 2);
+    EXPECT_EQ(f.m_pResultTW->horizontalHeaderItem(0)->text(), QStringLiteral("Emission\n[nm]"));
+    EXPECT_EQ(f.m_pSavedDBResultsCB->itemText(0), QStringLiteral("WPQUANT_1(new)"));
+    // Rows lettered A to D, columns numbered.
+    EXPECT_EQ(m_window->plateTable()->verticalHeaderItem(3)->text(), QStringLiteral("D"));
+    EXPECT_EQ(m_window->encodeRowColPos(3, 5), QStringLiteral("D6"));
+    EXPECT_FALSE(m_window->initWindow(QStringLiteral("NOSUCHCLICK")));
+
+    // Background wells over A1 to A3 with A2 holding 5; then over B1 to B3.
+    CHXSTableWidget* t = m_window->plateTable();
+    t->item(0, 1)->setText(QStringLiteral("5"));
+    t->setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, 5), true);
+    m_window->onClickMeasSetPosition();
+    f.m_pBkgCorrCB->setChecked(true);
+    t->clearSelection();
+    t->setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, 2), true);
+    m_window->onClickBkgCorrSetPosition();
+    EXPECT_EQ(t->item(0, 0)->text(), QStringLiteral("Bkg"));
+    EXPECT_EQ(t->item(0, 1)->text(), QStringLiteral("5"));
+    t->clearSelection();
+    t->setRangeSelected(QTableWidgetSelectionRange(1, 0, 1, 2), true);
+    m_window->onClickBkgCorrSetPosition();
+    EXPECT_EQ(t->item(0, 0)->text(), QString());
+    EXPECT_EQ(t->item(0, 2)->text(), QString());
+    EXPECT_EQ(t->item(1, 0)->text(), QStringLiteral("Bkg"));
+    EXPECT_EQ(t->item(0, 1)->text(), QStringLiteral("5"));
+    f.m_pBkgCorrCB->setChecked(false);
+    EXPECT_TRUE(f.m_pBkgCorrPosLE->text().isEmpty());
+    EXPECT_EQ(t->item(1, 0)->text(), QStringLiteral("Bkg"));
+}
+
+TEST_F(WellPlateWindowTest, Quantify_SaveWithDataThenLoad_SameRecords)
+{
+    BoxAnswer answer(QMessageBox::Yes);
+    quantify({QStringLiteral("1000"), QStringLiteral("2000"), QStringLiteral("4000")});
+    ASSERT_EQ(m_window->quantResults().size(), 1) << answer.texts().join(QStringLiteral(" | ")).toStdString();
+    const SQuantifyInfo first = m_window->quantResults().first();
+    EXPECT_EQ(first.m_strClickNumber, kClick);
+    EXPECT_EQ(first.m_strROIID, QStringLiteral("ROI 1"));
+    EXPECT_EQ(first.m_vecDilutionValues, QVector<float>({1000.0f, 2000.0f, 4000.0f}));
+    EXPECT_EQ(first.m_vecFitROIValues.size(), 3);
+    Ui_CHXSWellPlateQuantWnd& f = m_window->form();
+    EXPECT_EQ(f.m_pResultTW->rowCount(), 1);
+    EXPECT_EQ(f.m_pResultTableTitleLB->text(), QStringLiteral("Well Plate Quantification Results : (Unsaved)"));
+    EXPECT_TRUE(m_window->resultsTabControl()->getResultModifiedFlag());
+    EXPECT_EQ(m_window->quantPlot()->getNumberOfPlots(), 2);
+
+    // Save under a typed name: the index and the result file appear in the click's XML folder.
+    f.m_pSavedResultsCB->setEditText(QStringLiteral("Run A"));
+    m_window->onClickSaveResultToSequence();
+    const QString xml = m_folder + QStringLiteral("/XML");
+    const QByteArray index = readAll(xml + QStringLiteral("/WpQuant.txt"));
+    ASSERT_FALSE(index.isEmpty());
+    EXPECT_TRUE(index.contains("*** WPQUANT 1:")) << index.toStdString();
+    EXPECT_TRUE(index.contains("MenuName:\tRun A\nFileName:\tWpQuantResults/WpQuant--")) << index.toStdString();
+    const QStringList files = QDir(xml + QStringLiteral("/WpQuantResults")).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(files.first().startsWith(QStringLiteral("WpQuant--")));
+    EXPECT_FALSE(m_window->resultsTabControl()->getResultModifiedFlag());
+
+    // A second save under the same name in the same second overwrites into a new file name and
+    // removes the old file.
+    f.m_pSavedResultsCB->setEditText(QStringLiteral("run a"));
+    m_window->onClickSaveResultToSequence();
+    const QStringList after = QDir(xml + QStringLiteral("/WpQuantResults")).entryList(QDir::Files);
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_NE(after.first(), files.first());
+
+    // Load it back into a fresh window: the same records, four significant digits.
+    m_window->onMenuSelectAllClicked();
+    auto second = std::make_unique<CHXSWellPlateQuantWnd>(nullptr, "second", Qt::Window);
+    ASSERT_TRUE(second->initWindow(kClick));
+    second->form().m_pSavedResultsCB->setEditText(QStringLiteral("Run A"));
+    second->onClickLoadResultFromSequence();
+    ASSERT_EQ(second->quantResults().size(), 1) << answer.texts().join(QStringLiteral(" | ")).toStdString()
+                                                << readAll(xml + QStringLiteral("/WpQuant.txt")).toStdString();
+    const SQuantifyInfo back = second->quantResults().first();
+    EXPECT_EQ(back.m_strVersion, QStringLiteral("4.8.4"));
+    EXPECT_EQ(back.m_vecDilutionValues, first.m_vecDilutionValues);
+    ASSERT_EQ(back.m_vecROIValues.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(back.m_vecROIValues[i], first.m_vecROIValues[i], std::fabs(first.m_vecROIValues[i]) * 1e-3 + 1e-6);
+    EXPECT_EQ(second->form().m_pResultTW->item(0, 0)->text(), f.m_pResultTW->item(0, 0)->text());
+
+    // Delete: the index entry goes first, then the file.
+    second->onClickDeleteResultFromSequence();
+    EXPECT_TRUE(QDir(xml + QStringLiteral("/WpQuantResults")).entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(readAll(xml + QStringLiteral("/WpQuant.txt")).contains("Run A"));
+}
+
+TEST_F(WellPlateWindowTest, Quantify_RefusedSeries_ShownResultsKept)
+{
+    BoxAnswer answer(QMessageBox::Yes);
+    quantify({QStringLiteral("1000"), QStringLiteral("2000")});
+    EXPECT_TRUE(m_window->quantResults().isEmpty());
+    EXPECT_TRUE(answer.texts().join(QStringLiteral("|")).contains(QStringLiteral("atleast 3 values")));
+
+    // After a good run, a refused one leaves the shown result and its list as they were.
+    m_window->plateTable()->item(0, 1)->setText(QString());
+    quantify({QStringLiteral("1000"), QStringLiteral("2000"), QStringLiteral("4000")});
+    ASSERT_EQ(m_window->quantResults().size(), 1);
+    const QVector<float> shown = m_window->quantResults().first().m_vecROIValues;
+    quantify({QStringLiteral("1000"), QStringLiteral("2000")});
+    ASSERT_EQ(m_window->quantResults().size(), 1);
+    EXPECT_EQ(m_window->quantResults().first().m_vecROIValues, shown);
+    EXPECT_EQ(m_window->form().m_pResultTW->rowCount(), 1);
+    EXPECT_TRUE(answer.texts().join(QStringLiteral("|")).contains(QStringLiteral("atleast 3 values")));
+    // A sample cell holding "Bkg" or nothing reads as no amount.
+    quantify({QStringLiteral("1000"), QString(), QStringLiteral("4000")});
+    EXPECT_EQ(m_window->quantResults().size(), 1);
+    EXPECT_TRUE(answer.texts().join(QStringLiteral("|")).contains(QStringLiteral("well concentration value")));
+}
+
+TEST_F(WellPlateWindowTest, Archive_SaveLoadDelete_EntriesOfTheKind)
+{
+    BoxAnswer answer(QMessageBox::Yes);
+    quantify({QStringLiteral("1000"), QStringLiteral("2000"), QStringLiteral("4000")});
+    ASSERT_EQ(m_window->quantResults().size(), 1);
+    int changes = 0;
+    QObject::connect(m_window.get(), &CHXSWellPlateQuantWnd::databaseChanged, [&changes] { ++changes; });
+    Ui_CHXSWellPlateQuantWnd& f = m_window->form();
+    f.m_pSavedDBResultsCB->setEditText(QStringLiteral("Run1"));
+    m_window->onClickSaveResultToDatabase();
+    EXPECT_EQ(changes, 1);
+    const QString archive = getHXPath(HX_DATABASE_PATH, true) + QStringLiteral("WPQuant.hxz");
+    CHXSDatabaseFileReader reader;
+    ASSERT_TRUE(reader.openFile(archive));
+    QStringList names;
+    reader.getFileNameList(names);
+    EXPECT_EQ(names, QStringList({QStringLiteral("BL-Run1.txt")}));
+    QString text;
+    reader.readFileBuffer(QStringLiteral("BL-Run1.txt"), text);
+    reader.closeFile();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("@4.8.4\n#") + kClick + QStringLiteral("\n$Cells\nEm[nm]\tTotalFlux/cell\n")))
+        << text.toStdString();
+    EXPECT_EQ(m_window->dbResultsTabControl()->getSavedMenuNames(), QStringList({QStringLiteral("Run1")}));
+
+    // The exact-case lookup of Load misses "run1"; "Run1" loads the row back.
+    const QByteArray before = readAll(archive);
+    f.m_pSavedDBResultsCB->setEditText(QStringLiteral("run1"));
+    m_window->onClickLoadResultFromDatabase();
+    EXPECT_TRUE(answer.texts().last().startsWith(QStringLiteral("Unable to load")));
+    const QString shown = f.m_pResultTW->item(0, 1)->text();
+    f.m_pSavedDBResultsCB->setEditText(QStringLiteral("Run1"));
+    m_window->onClickLoadResultFromDatabase();
+    EXPECT_EQ(f.m_pResultTableTitleLB->text(), QStringLiteral("Database : Run1"));
+    ASSERT_EQ(f.m_pResultTW->rowCount(), 1);
+    EXPECT_EQ(f.m_pResultTW->item(0, 1)->text().toFloat(), shown.toFloat());
+    EXPECT_EQ(readAll(archive), before);
+
+    // A name with a path character is refused before any repack.
+    f.m_pSavedDBResultsCB->setEditText(QStringLiteral("a/b"));
+    m_window->onClickDeleteResultFromDatabase();
+    EXPECT_EQ(readAll(archive), before);
+
+    f.m_pSavedDBResultsCB->setEditText(QStringLiteral("Run1"));
+    m_window->onClickDeleteResultFromDatabase();
+    EXPECT_EQ(changes, 2);
+    ASSERT_TRUE(reader.openFile(archive));
+    names.clear();
+    reader.getFileNameList(names);
+    reader.closeFile();
+    EXPECT_TRUE(names.isEmpty());
+}
+
+TEST_F(WellPlateWindowTest, ResultTable_ExportAndCopy_HeaderAndRows)
+{
+    BoxAnswer answer(QMessageBox::Yes);
+    quantify({QStringLiteral("1000"), QStringLiteral("2000"), QStringLiteral("4000")});
+    ASSERT_EQ(m_window->quantResults().size(), 1);
+    QTableWidget* t = m_window->form().m_pResultTW;
+    const QString flux = t->item(0, 1)->text();
+    const QString emission = t->item(0, 0)->text();
+
+    // CSV: each header with its line break made a blank, every value followed by a comma.
+    QTemporaryDir out;
+    const QString folder = out.filePath(QStringLiteral("Résultats 结果"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    struct Case {
+        QString typed;
+        QString filter;
+        QString written;
+        QString sep;
+    } cases[] = {
+        {folder + "/plain", QStringLiteral("Csv(*.csv)"), folder + "/plain.csv", QStringLiteral(",")},
+        {folder + "/upper.TXT", QStringLiteral("Csv(*.csv)"), folder + "/upper.TXT", QStringLiteral(" ")},
+        {folder + "/other.dat", QStringLiteral("Csv(*.csv)"), QString(), QString()},
+    };
+    for (const Case& c : cases) {
+        CHXSFileDialog::setSaveFileAnswer([&c](const QString&, const QString&, QString* selected) {
+            if (selected)
+                *selected = c.filter;
+            return c.typed;
+        });
+        m_window->onMenuExportResultsClicked();
+        CHXSFileDialog::setSaveFileAnswer(nullptr);
+        if (c.written.isEmpty()) {
+            EXPECT_FALSE(QFile::exists(c.typed)) << c.typed.toStdString();
+            continue;
+        }
+        const QString expected = "Emission [nm]" + c.sep + "Total Flux/cell [p/s/cell]" + c.sep + "\n" + emission + c.sep
+            + flux + c.sep + "\n\n";
+        EXPECT_EQ(QString::fromUtf8(readAll(c.written)), expected) << c.written.toStdString();
+    }
+
+    // Copy after Select All: the tab-separated block with one empty line after it.
+    m_window->onMenuSelectAllClicked();
+    m_window->onMenuCopyClicked();
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              "Emission [nm]\tTotal Flux/cell [p/s/cell]\t\n" + emission + "\t" + flux + "\t\n\n");
+
+    // The plot's values to CSV: both lines with their points.
+    const QString plotFile = folder + QStringLiteral("/plot.csv");
+    CHXSFileDialog::setSaveFileAnswer([&plotFile](const QString&, const QString&, QString*) { return plotFile; });
+    m_window->onClickExportData();
+    CHXSFileDialog::setSaveFileAnswer(nullptr);
+    const QString plot = QString::fromUtf8(readAll(plotFile));
+    EXPECT_TRUE(plot.contains(QStringLiteral("ROI vs well-plate population, \nX Values, Y Values, \n1000, "))) << plot.toStdString();
+    EXPECT_TRUE(plot.contains(QStringLiteral("Linear Fit, "))) << plot.toStdString();
+    EXPECT_TRUE(m_window->form().m_pExportQuantPlotsTB->isEnabled());
+}
+
+TEST_F(WellPlateWindowTest, Close_UnsavedResults_SavedOrDeclined)
+{
+    {
+        BoxAnswer answer(QMessageBox::Yes);
+        quantify({QStringLiteral("1000"), QStringLiteral("2000"), QStringLiteral("4000")});
+    }
+    ASSERT_TRUE(m_window->resultsTabControl()->getResultModifiedFlag());
+    {
+        // Yes saves under the automatic name.
+        BoxAnswer answer(QMessageBox::Yes);
+        m_window->close();
+        EXPECT_EQ(answer.count(), 1);
+    }
+    EXPECT_FALSE(m_window->resultsTabControl()->getResultModifiedFlag());
+    EXPECT_TRUE(readAll(m_folder + QStringLiteral("/XML/WpQuant.txt")).contains("MenuName:\tWPQUANT_1"));
+
+    // No leaves the unsaved state cleared without a file.
+    m_window->show();
+    {
+        BoxAnswer answer(QMessageBox::Yes);
+        quantify({QStringLiteral("1000"), QStringLiteral("2000"), QStringLiteral("4000")});
+    }
+    ASSERT_TRUE(m_window->resultsTabControl()->getResultModifiedFlag());
+    {
+        BoxAnswer answer(QMessageBox::No);
+        m_window->close();
+    }
+    EXPECT_FALSE(m_window->resultsTabControl()->getResultModifiedFlag());
+    EXPECT_FALSE(readAll(m_folder + QStringLiteral("/XML/WpQuant.txt")).contains("WPQUANT_2"));
+}
+
+TEST_F(WellPlateWindowTest, Rename_ReturnAfterTyping_IndexOnly)
+{
+    BoxAnswer answer(QMessageBox::Yes);
+    quantify({QStringLiteral("1000"), QStringLiteral("2000"), QStringLiteral("4000")});
+    Ui_CHXSWellPlateQuantWnd& f = m_window->form();
+    f.m_pSavedResultsCB->setEditText(QStringLiteral("First"));
+    m_window->onClickSaveResultToSequence();
+    const int index = f.m_pSavedResultsCB->findText(QStringLiteral("First"));
+    ASSERT_GE(index, 0);
+    f.m_pSavedResultsCB->setCurrentIndex(index);
+    const QByteArray file = readAll(firstFileOf(m_folder + QStringLiteral("/XML/WpQuantResults")));
+    f.m_pSavedResultsCB->setEditText(QStringLiteral("Second"));
+    QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(m_window.get(), &ret);
+    const QByteArray index2 = readAll(m_folder + QStringLiteral("/XML/WpQuant.txt"));
+    EXPECT_TRUE(index2.contains("MenuName:\tSecond")) << index2.toStdString();
+    EXPECT_FALSE(index2.contains("First"));
+    // The result file keeps its name and its own result name.
+    EXPECT_EQ(readAll(firstFileOf(m_folder + QStringLiteral("/XML/WpQuantResults"))), file);
+    EXPECT_TRUE(file.contains("Measurement.Name=\"First\""));
+}
+
+TEST_F(WellPlateWindowTest, Archive_UnwritableArchive_LeftByteIdentical)
+{
+    BoxAnswer answer(QMessageBox::Yes);
+    quantify({QStringLiteral("1000"), QStringLiteral("2000"), QStringLiteral("4000")});
+    Ui_CHXSWellPlateQuantWnd& f = m_window->form();
+    f.m_pSavedDBResultsCB->setEditText(QStringLiteral("Kept"));
+    m_window->onClickSaveResultToDatabase();
+    const QString folder = getHXPath(HX_DATABASE_PATH, true);
+    const QString archive = folder + QStringLiteral("WPQuant.hxz");
+    const QByteArray before = readAll(archive);
+    ASSERT_FALSE(before.isEmpty());
+    // Files may not grow past the old archive's size: the entries unpack, the new archive does
+    // not fit (this holds for every user, unlike folder permissions).
+    int changes = 0;
+    QObject::connect(m_window.get(), &CHXSWellPlateQuantWnd::databaseChanged, [&changes] { ++changes; });
+    f.m_pSavedDBResultsCB->setEditText(QStringLiteral("Other"));
+    {
+        const FileSizeLimit limit(before.size());
+        m_window->onClickSaveResultToDatabase();
+    }
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(readAll(archive), before);
+    ASSERT_FALSE(answer.texts().isEmpty());
+    EXPECT_TRUE(answer.texts().last().contains(QStringLiteral("File open error"))) << answer.texts().last().toStdString();
+    EXPECT_EQ(m_window->dbResultsTabControl()->getSavedMenuNames(), QStringList({QStringLiteral("Kept")}));
+}
