@@ -123,9 +123,12 @@ void CHX3DAnimationDlg::setKeyFrameAttributesTo3DView(SSpKeyFrameAttributes oFra
     if (C3DMesh* pMesh = pWindow->get3DMesh()) {
         pMesh->setOpacity(float(c.m_nMeshOpacity) / 100.0f);
         pMesh->show(c.m_bMeshVisible);
-        float rgb[3];
-        colour(c.m_oMeshColor, rgb);
-        pMesh->setFaceSetColor(rgb);
+        // A colour never set leaves the mesh its own instead of turning it black.
+        if (c.m_oMeshColor.isValid()) {
+            float rgb[3];
+            colour(c.m_oMeshColor, rgb);
+            pMesh->setFaceSetColor(rgb);
+        }
         applyModes(pScene, PLConstants::_3DMESH,
                    {c.m_bMeshDrawVertices, c.m_bMeshDrawWireFrame, c.m_bMeshDrawSolid, c.m_bMeshDrawSolidWireFrame},
                    {c.m_bMeshShadeBox, c.m_bMeshShadeSmoothSolid, c.m_bMeshShadeLIT, c.m_bMeshShadeSmoothLIT});
@@ -171,9 +174,11 @@ void CHX3DAnimationDlg::setKeyFrameAttributesTo3DView(SSpKeyFrameAttributes oFra
                 pSurface->show(S.bSurfaceShown);
                 if (auto* pMesh = qobject_cast<C3DMesh*>(pSurface)) {
                     pMesh->setOpacity(float(S.nSurfaceOpacity) / 100.0f);
-                    float rgb[3];
-                    colour(S.oColor, rgb);
-                    pMesh->setFaceSetColor(rgb);
+                    if (S.oColor.isValid()) {
+                        float rgb[3];
+                        colour(S.oColor, rgb);
+                        pMesh->setFaceSetColor(rgb);
+                    }
                 }
                 pSurface->setDrawMode(static_cast<drawmode>(S.nDrawMode));
                 pSurface->setShadeMode(static_cast<shademode>(S.nShadeMode));
