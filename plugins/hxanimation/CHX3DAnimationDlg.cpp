@@ -16,14 +16,8 @@
 #include <QMetaType>
 #include <QPalette>
 
-static void initAnimationResources()
-{
-    Q_INIT_RESOURCE(hxanimation);
-}
-
 CHX3DAnimationDlg::CHX3DAnimationDlg(QWidget* pParent, Qt::WindowFlags flags) : QDialog(pParent, flags)
 {
-    initAnimationResources();
     qRegisterMetaType<SSpKeyFrameAttributes>("SSpKeyFrameAttributes");
     setupUi(this);
     init();

@@ -466,6 +466,15 @@ TEST_F(AnimationDialog, KeyFrameFile_SavedAndLoaded_ReplacesTheListOrKeepsItOnAF
 
 TEST_F(AnimationDialog, CloseAndEscape_HideOnlyWhenIdle)
 {
+    // From the preset list, ten Tab stops lead to Record (the program's end-to-end run goes so).
+    m_pDialog->activateWindow();
+    m_pDialog->m_pAnimationsCB->setFocus();
+    QApplication::processEvents();
+    for (int i = 0; i < 10; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), m_pDialog->m_pRecordButton)
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string());
+
     QTest::keyClick(m_pDialog.get(), Qt::Key_Escape);
     EXPECT_TRUE(m_pDialog->isVisible());
     m_pDialog->close();
