@@ -480,3 +480,31 @@ TEST_F(AnimationDialog, CloseAndEscape_HideOnlyWhenIdle)
     m_pDialog->close();
     EXPECT_FALSE(m_pDialog->isVisible());
 }
+
+TEST_F(AnimationDialog, Play_WindowClosedMeanwhile_EndsWithoutTouchingIt)
+{
+    CHXSSequenceWindow* pB = open(QStringLiteral("ANIMC"));
+    CHXSChildWindow::setActiveChildWnd(pB);
+    preset(QStringLiteral("Spin CCW on X-Axis"));
+    ASSERT_EQ(m_pDialog->getSequenceWindow(), pB);
+    int nTicks = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (++nTicks == 5 && !m_lstOpened.empty()) {
+            CHXSChildWindow::setActiveChildWnd(m_pA);
+            m_lstOpened.back()->close();
+            m_lstOpened.pop_back();
+        }
+    });
+    closer.start(0);
+    m_pDialog->onClickPlayButton();
+    closer.stop();
+    EXPECT_GE(nTicks, 5);
+    EXPECT_FALSE(m_pDialog->isAnimating());
+    EXPECT_EQ(m_pDialog->getSequenceWindow(), nullptr);
+    EXPECT_EQ(m_pDialog->m_pPlayButton->text(), QStringLiteral("   Play"));
+    // The dialog goes on working on another window.
+    CHXSChildWindow::setActiveChildWnd(m_pA);
+    m_pDialog->onClickAddKeyFrameButton();
+    EXPECT_EQ(m_pDialog->getSequenceWindow(), m_pA);
+}
