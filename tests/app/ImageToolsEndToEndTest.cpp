@@ -1,7 +1,8 @@
 // The image tool plug-ins in the real program on an X server of its own, reached as a user
 // reaches them: log in, File > Open of a generated sequence, the tool from the Tools menu, the
 // tool's own controls by keyboard, and the files the tool leaves, checked against the same
-// computation made here on the same clicks.
+// computation made here on the same clicks. The 3D animation tool goes the same way on a 3D-scene
+// sequence, and its movie is read back through libav.
 
 #include "ProgramProcess.h"
 
