@@ -90,6 +90,18 @@ CHXSSequenceWindow* CHX3DAnimationDlg::activeSequenceWindowWith3DScene()
     return pWindow;
 }
 
+C3DScene* CHX3DAnimationDlg::boundScene()
+{
+    CHXSSequenceWindow* pWindow = m_pSequenceWindow.data();
+    if (!pWindow)
+        return nullptr;
+    if (m_pSceneOwner.data() != pWindow) {
+        m_pSceneOwner = pWindow;
+        m_pBoundScene = pWindow->get3DScene();
+    }
+    return m_pBoundScene.data();
+}
+
 QString CHX3DAnimationDlg::boundSequenceID() const
 {
     CHXSSequenceWindow* pWindow = m_pSequenceWindow.data();
@@ -221,7 +233,7 @@ void CHX3DAnimationDlg::onActivateAnimationsCB()
     // The preset works on the active window, taken without storing or loading sequence states.
     m_pSequenceWindow = qobject_cast<CHXSSequenceWindow*>(CHXSChildWindow::getActiveChildWnd());
     CHXSSequenceWindow* pWindow = m_pSequenceWindow.data();
-    C3DScene* pScene = pWindow ? pWindow->get3DScene() : nullptr;
+    C3DScene* pScene = boundScene();
     if (!pScene)
         return;
     const QString strText = m_pAnimationsCB->currentText();

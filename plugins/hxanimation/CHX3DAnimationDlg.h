@@ -100,6 +100,9 @@ private:
     void init();
     /// The active data window when it is a sequence window with a 3D scene, else null.
     static CHXSSequenceWindow* activeSequenceWindowWith3DScene();
+    /// The bound window's 3D scene, held in a guarded pointer from the first time it is asked for:
+    /// null once that scene is gone, even while its window still exists.
+    C3DScene* boundScene();
     /// The bound window's sequence ID, empty without one.
     QString boundSequenceID() const;
     void storeBoundState();
@@ -111,6 +114,8 @@ private:
     bool m_bAnimating = false;
     bool m_bStopRequested = false;
     QPointer<CHXSSequenceWindow> m_pSequenceWindow;
+    QPointer<CHXSSequenceWindow> m_pSceneOwner;
+    QPointer<C3DScene> m_pBoundScene;
     QMap<QString, SSpKeyFrameAttributes> m_oKeyFrameMap;
     SSpKeyFrameAttributes m_sSaved3DViewState;
     QMap<QString, sSeqKeyFrameAttributes> m_oSeqAttributesMap;

@@ -14,7 +14,7 @@ SSpKeyFrameAttributes CHX3DAnimationDlg::getKeyFrameAttributesFromCurrent3DView(
 {
     SSpKeyFrameAttributes oFrame;
     CHXSSequenceWindow* pWindow = m_pSequenceWindow.data();
-    C3DScene* pScene = pWindow ? pWindow->get3DScene() : nullptr;
+    C3DScene* pScene = boundScene();
     if (!pScene)
         return oFrame;
     SAddnFrameAttributes oAddn;

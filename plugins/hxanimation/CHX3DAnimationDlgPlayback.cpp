@@ -108,7 +108,7 @@ void CHX3DAnimationDlg::setKeyFrameAttributesTo3DView(SSpKeyFrameAttributes oFra
     CHXSSequenceWindow* pWindow = m_pSequenceWindow.data();
     if (!pWindow || !CHXSChildWindow::getActiveChildWnd())
         return;
-    C3DScene* pScene = pWindow->get3DScene();
+    C3DScene* pScene = boundScene();
     if (!pScene || !pScene->isVisible())
         return;
     S3DControls* pPresent = pWindow->getToolInfo() ? pWindow->getToolInfo()->get3DControls() : nullptr;
@@ -258,8 +258,10 @@ void CHX3DAnimationDlg::playKeyFrameAnimation()
         bool bAborted = false;
         CHXProcess::setProcessMessage(tr("Playing [%1 of %2] frames.").arg(i + 1).arg(n), &bAborted);
         QApplication::processEvents();
-        C3DScene* pScene = pWindow ? pWindow->get3DScene() : nullptr;
-        if (CHXProcess::isProcessAborted() || shouldStopAnimation() || !pScene || !pScene->isVisible())
+        // The abort check processes events too: the scene is looked up only after it.
+        const bool bStop = CHXProcess::isProcessAborted() || shouldStopAnimation();
+        C3DScene* pScene = pWindow ? boundScene() : nullptr;
+        if (bStop || !pScene || !pScene->isVisible())
             break;
         const SSpKeyFrameAttributes& oFrame = m_oAnimationFrames.at(i);
         setKeyFrameAttributesTo3DView(oFrame, nMarked, false);

@@ -88,7 +88,7 @@ void CHX3DAnimationDlg::onClickRecordButton()
 ESTATUS CHX3DAnimationDlg::recordKeyFrameAnimationQT(const QString& strPath)
 {
     const QPointer<CHXSSequenceWindow> pWindow = m_pSequenceWindow;
-    QPointer<C3DScene> pScene = pWindow ? pWindow->get3DScene() : nullptr;
+    QPointer<C3DScene> pScene = boundScene();
     if (!pScene || !pScene->isVisible()) {
         postLogEntry(tr("Movie recording support is available only for 3D view."), kLogError);
         return HXS_NO_PROBLEM;
@@ -127,14 +127,21 @@ ESTATUS CHX3DAnimationDlg::recordKeyFrameAnimationQT(const QString& strPath)
             CHXProcess::setProcessMessage(tr("Playing and Recording [%1 of %2] frames.").arg(i + 1).arg(n), i + 1,
                                           &bAborted);
             QApplication::processEvents();
-            pScene = pWindow ? pWindow->get3DScene() : nullptr;
-            if (CHXProcess::isProcessAborted() || shouldStopAnimation() || !pScene || !pScene->isVisible()) {
+            // The abort check processes events too: the scene is looked up only after it.
+            const bool bStop = CHXProcess::isProcessAborted() || shouldStopAnimation();
+            pScene = pWindow ? boundScene() : nullptr;
+            if (bStop || !pScene || !pScene->isVisible()) {
                 postLogEntry(tr("Animation export aborted..."), kLogError);
                 bComplete = false;
                 break;
             }
             const SSpKeyFrameAttributes oFrame = m_oAnimationFrames.at(i);
             setKeyFrameAttributesTo3DView(oFrame, nMarked, false);
+            if (!pScene) {
+                postLogEntry(tr("Animation export aborted..."), kLogError);
+                bComplete = false;
+                break;
+            }
             pScene->makeCurrent();
             pScene->update();
             const QImage oGrabbed = pScene->grabFramebuffer().convertToFormat(QImage::Format_RGB32);

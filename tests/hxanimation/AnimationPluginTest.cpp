@@ -61,6 +61,7 @@ protected:
         m_pPlugin = qobject_cast<CHXToolPluginBase*>(m_pRoot);
         ASSERT_NE(m_pPlugin, nullptr) << m_pLoader->errorString().toStdString();
         m_pPlugin->init();
+        qRegisterMetaType<QAction*>("QAction*");
     }
     void TearDown() override
     {
