@@ -1,13 +1,15 @@
 // The image tool plug-ins in the real program on an X server of its own, reached as a user
 // reaches them: log in, File > Open of a generated sequence, the tool from the Tools menu, the
 // tool's own controls by keyboard, and the files the tool leaves, checked against the same
-// computation made here on the same clicks.
+// computation made here on the same clicks. The 3D animation tool goes the same way on a 3D-scene
+// sequence, and its movie is read back through libav.
 
 #include "ProgramProcess.h"
 
 #include "AppTestSupport.h"
 
 #include "HXAcquisitionGenerator.h"
+#include "../hxcore/MovieTestSupport.h"
 
 #include "hxcore/corrections/HXSImageMinMax.h"
 #include "hxcore/dataset/HXSDataset.h"
@@ -483,4 +485,76 @@ TEST(ImageToolsEndToEndTest, Colorize_ThreeFilterSequence_PageShowsTheRealColour
     }
     EXPECT_TRUE(shown) << "the sequence window does not show the real-colour picture (" << expected.name().toStdString()
                        << ")";
+}
+
+
+TEST(ImageToolsEndToEndTest, Animation_PresetSpinRecordedAsMP4_MovieOfTheSetDuration)
+{
+    ASSERT_FALSE(apptest::programPath().isEmpty());
+    ProgramProcess program;
+    program.addUser(QStringLiteral("ABC"));
+    const QString folder =
+        hxacqgen::write3DSceneSequence(program.home() + QStringLiteral("/acquisitions"), QStringLiteral("ABC20250606_SEQ"));
+    ASSERT_FALSE(folder.isEmpty());
+    QProcess* process = program.start();
+    const qint64 pid = process->processId();
+    const unsigned long main = logIn(program, pid);
+    ASSERT_NE(main, 0u);
+    ASSERT_TRUE(openFile(program, main, pid, folder + QStringLiteral("/SequenceInfo.txt")));
+    // The 3D-scene sequence opens on its "3D View".
+    ASSERT_NE(program.waitForWindow(QStringLiteral("^ABC20250606_SEQ"), kStepLimitMs, pid), 0u);
+    QThread::msleep(1000);
+
+    // Tools > 3D Animation, the last item: Up from the first goes round to it.
+    unsigned long dialog = 0;
+    for (int attempt = 0; attempt < 3 && dialog == 0; ++attempt) {
+        const int shown = program.visibleWindows(pid).size();
+        program.keys(main, QStringLiteral("alt+t"));
+        program.waitForMoreWindows(pid, shown, kRetryLimitMs);
+        program.rawKeys(QStringLiteral("Up"));
+        program.rawKeys(QStringLiteral("Return"));
+        dialog = program.waitForWindow(QStringLiteral("^3DAnimation$"), kRetryLimitMs, pid);
+        if (dialog == 0)
+            program.rawKeys(QStringLiteral("Escape"));
+    }
+    ASSERT_NE(dialog, 0u) << "Tools > 3D Animation did not open the dialog";
+    QThread::msleep(500);
+
+    // The preset list has the keyboard: "Spin CCW on Y-Axis" is its fourth item. The pick adds
+    // five key frames; Record, ten Tab stops on (frame factor, time scale, the key-frame list, its
+    // five buttons, Play), then asks for the movie's name.
+    unsigned long save = 0;
+    for (int attempt = 0; attempt < 3 && save == 0; ++attempt) {
+        program.keys(dialog, QStringLiteral("alt+Down"));
+        QThread::msleep(300);
+        for (int i = 0; i < 3; ++i)
+            program.rawKeys(QStringLiteral("Down"));
+        program.rawKeys(QStringLiteral("Return"));
+        QThread::msleep(500);
+        for (int i = 0; i < 10; ++i)
+            program.rawKeys(QStringLiteral("Tab"));
+        program.rawKeys(QStringLiteral("space"));
+        save = program.waitForWindow(QStringLiteral("^Record Animation$"), kRetryLimitMs, pid);
+        if (save == 0)
+            program.grab(dialog).save(program.home() + QStringLiteral("/dialog.png"));
+    }
+    ASSERT_NE(save, 0u) << "Record did not ask for a movie file";
+    const QString movie = program.home() + QStringLiteral("/spin.mp4");
+    ASSERT_TRUE(program.type(save, movie));
+    ASSERT_TRUE(program.keys(save, QStringLiteral("Return")));
+
+    // The movie takes the target's name once it is finished.
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFileInfo::exists(movie) && clock.elapsed() < 4 * kStepLimitMs)
+        QThread::msleep(200);
+    ASSERT_TRUE(QFileInfo::exists(movie)) << "no movie was recorded\nlog: "
+                                          << lastLines(program.activityLog(), 12).toStdString();
+    const movietest::DecodedMovie decoded = movietest::decodeMovie(movie);
+    ASSERT_TRUE(decoded.opened);
+    EXPECT_EQ(decoded.frames, 125);
+    EXPECT_NEAR(decoded.durationSeconds, 5.0, 0.05);
+    EXPECT_GT(decoded.width, 100);
+    EXPECT_EQ(decoded.width % 2, 0);
+    EXPECT_EQ(decoded.height % 2, 0);
 }

@@ -93,6 +93,27 @@ struct SSpKeyFrameAttributes {
 };
 Q_DECLARE_METATYPE(SSpKeyFrameAttributes)
 
+/// The key-frame animation state of one sequence: its key frames by name, the 3D view state
+/// saved before the first key frame, frames per second, duration in seconds, frame factor and
+/// the time-scale position in percent.
+struct sSeqKeyFrameAttributes {
+    sSeqKeyFrameAttributes() = default;
+    sSeqKeyFrameAttributes(const QMap<QString, SSpKeyFrameAttributes>& oKeyFrames,
+                           const SSpKeyFrameAttributes& sSaved3DViewState, int iFramesPerSecond, int iDuration,
+                           int iFrameFactor, int iTimeScale)
+        : m_oKeyFrames(oKeyFrames), m_sSaved3DViewState(sSaved3DViewState), m_iFramesPerSecond(iFramesPerSecond),
+          m_iDuration(iDuration), m_iFrameFactor(iFrameFactor), m_iTimeScale(iTimeScale)
+    {
+    }
+
+    QMap<QString, SSpKeyFrameAttributes> m_oKeyFrames;
+    SSpKeyFrameAttributes m_sSaved3DViewState;
+    int m_iFramesPerSecond = 10;
+    int m_iDuration = 5;
+    int m_iFrameFactor = 1;
+    int m_iTimeScale = 0;
+};
+
 class HXCORE_EXPORT CHXSSequenceWindow : public CHXSChildWindow {
     Q_OBJECT
 

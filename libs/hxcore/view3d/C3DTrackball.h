@@ -46,6 +46,8 @@ public:
     unitquaternion getSavedQuaternion() const { return m_oSavedRotation; }
     unitquaternion getCurrentQuaternion() const { return m_oCurrentRotation; }
     void setCurrentQuaternion(const unitquaternion& q) { m_oCurrentRotation = q; }
+    /// The current orientation becomes the saved one.
+    void saveRotationState() { m_oSavedRotation = m_oCurrentRotation; }
 
     // ---- The ball's geometry (normalised window coordinates) ---------------------------------
     void projectOnSphere(Vec3f& v) const;

@@ -101,6 +101,9 @@ public:
     unitquaternion getSavedQuaternion() const { return m_oTrackball.getSavedQuaternion(); }
     void setCurrentQuaternion(const unitquaternion& q) { m_oTrackball.setCurrentQuaternion(q); }
     C3DTrackball& trackball() { return m_oTrackball; }
+    /// The trackball's current rotation becomes its saved rotation (a recorded animation starts
+    /// from the pose it was recorded in).
+    void saveRotationState() { m_oTrackball.saveRotationState(); }
     Vec3f getTranslationVector() const { return m_oTranslation; }
     void setTranslationVector(const Vec3f& oTranslation) { m_oTranslation = oTranslation; }
     double getRotationVelocity() const { return m_dRotationVelocity; }

@@ -1,0 +1,55 @@
+#pragma once
+/// \brief The key-frame animation tool plug-in: the Tools menu item "3D Animation", enabled
+/// while the active sequence window shows its "3D View", and the one animation dialog it opens.
+
+#include "hxcore/plugin/CHXToolPluginBase.h"
+
+#include <QPointer>
+
+class CHX3DAnimationDlg;
+
+class CHX3DAnimationPlugin : public CHXToolPluginBase {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID "okx.helvix.hx3danimation")
+    Q_INTERFACES(CHXToolPluginBase)
+
+public:
+    CHX3DAnimationPlugin();
+    ~CHX3DAnimationPlugin() override;
+
+    int pluginMenu() override;
+    QAction* pluginAction() override;
+    QIcon pluginIcon() override;
+    QString PluginMenuItem() override;
+    QString MenuItemBefore() override;
+    void init() override;
+    void show() override;
+    bool createObject() override;
+    bool isVisible() override;
+    void signalUpdateToolPluginValidity(QAction* pAction, bool bEnabled, bool bSequenceText) override;
+
+    bool createAnimationDlg();
+    CHX3DAnimationDlg* getAnimationDlg() const;
+
+public slots:
+    void onSignalDatasetChanged(CHXSDataset* pDataset) override;
+    void onSignalSequenceChanged(CHXSSequenceDataset* pSequence) override;
+    void onSignalDatasetRemoved(CHXSDataset* pDataset) override;
+    void onSignalSequenceAdded(CHXSSequenceDataset* pSequence) override;
+    void onSignalSequenceRemoved(CHXSSequenceDataset* pSequence) override;
+    void onSignalROIModified(QString strROIName) override;
+    void onSignalROIDeleted() override;
+    void onSignalupdateROIList() override;
+    void signalAddWidgetToWorkspace(QWidget* pWidget) override;
+    virtual void onSignalUpdatePluginPalette(QString strTabName);
+    virtual void onSignalPlugin3DViewChanged(bool bChanged);
+
+private:
+    void updateValidity(bool bValid);
+    /// Hides the dialog when it is shown or minimised.
+    bool hideOpenDialog();
+
+    QPointer<CHX3DAnimationDlg> m_pAnimationDlg;
+    bool m_bVisible = false;
+    QAction* m_pAction = nullptr;
+};
