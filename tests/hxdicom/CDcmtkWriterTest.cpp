@@ -103,6 +103,7 @@ TEST(CDcmtkWriterTest, SaveDicomFileAs_SingleAndMultiFrame_DcmtkToolsReadAttribu
 
         const ToolRun dump = run(QStringLiteral("dcmdump"), {path});
         ASSERT_EQ(dump.code, 0) << dump.out.toStdString();
+        EXPECT_FALSE(dump.out.contains("W: ")) << "DCMTK warns about the file:\n" << dump.out.toStdString();
         for (const char* text : {"(0002,0013) SH [HXS3D_1]", "(0002,0010) UI =LittleEndianExplicit",
                                  "(0028,0004) CS [MONOCHROME2]", "(0028,0100) US 8", "(0010,0020) LO [20240305090703]",
                                  "(0010,0030) DA [20240305]", "(0010,0040) CS [O]", "(0020,0013) IS [7]",

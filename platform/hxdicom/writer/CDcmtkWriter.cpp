@@ -231,12 +231,14 @@ int CDcmtkWriter::saveDicomFileAs(const QString& path)
         return hxdicom::DicomWriteFailed;
 
     // DCMTK fills the meta information and would put its own version name there on save: the
-    // meta group is completed first, the name replaced, and the save told to leave it alone.
+    // meta group is completed first, the name replaced, the group's length computed again, and
+    // the save told to leave the group alone.
     const E_TransferSyntax eSyntax = EXS_LittleEndianExplicit;
     if (oFile.validateMetaInfo(eSyntax, EWM_updateMeta).bad())
         return hxdicom::DicomWriteFailed;
     DcmMetaInfo* pMeta = oFile.getMetaInfo();
-    if (!pMeta || !put(pMeta, DCM_ImplementationVersionName, implementationVersionName(d->strVersion)))
+    if (!pMeta || !put(pMeta, DCM_ImplementationVersionName, implementationVersionName(d->strVersion))
+        || pMeta->computeGroupLengthAndPadding(EGL_recalcGL, EPD_noChange, eSyntax, EET_ExplicitLength).bad())
         return hxdicom::DicomWriteFailed;
     if (pSet->computeGroupLengthAndPadding(EGL_recalcGL, EPD_noChange, eSyntax, EET_ExplicitLength).bad())
         return hxdicom::DicomWriteFailed;
