@@ -18,16 +18,21 @@
 
 namespace {
 
-/// Paints every buffer point that lies inside the image with \a nLevel.
+/// Paints every buffer point that lies inside the image with \a nLevel. The image spans the
+/// plane's extent, so a point of the object's far side can fall exactly on the width or height
+/// (a 20 mm cube at 6.4 pixels per mm ends at pixel 128 of 128): it belongs to the last pixel,
+/// else that side of the outline is lost and the outline never closes.
 void paintPoints(const std::vector<QPoint>& vecPoints, int nWidth, int nHeight, unsigned char nLevel, CILImage& oImage)
 {
     auto* pPixels = static_cast<unsigned char*>(oImage.get_data());
     if (!pPixels)
         return;
     for (const QPoint& p : vecPoints) {
-        if (p.x() < 0 || p.y() < 0 || p.x() >= nWidth || p.y() >= nHeight)
+        const int x = p.x() == nWidth ? nWidth - 1 : p.x();
+        const int y = p.y() == nHeight ? nHeight - 1 : p.y();
+        if (x < 0 || y < 0 || x >= nWidth || y >= nHeight)
             continue;
-        pPixels[size_t(p.y()) * size_t(nWidth) + size_t(p.x())] = nLevel;
+        pPixels[size_t(y) * size_t(nWidth) + size_t(x)] = nLevel;
     }
 }
 
