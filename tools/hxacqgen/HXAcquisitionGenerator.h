@@ -47,6 +47,9 @@ struct AcquisitionSpec {
     double dExposure = 1.0;               ///< "Luminescent Exposure (Seconds)" of the luminescent images
     QString strFluorescenceLevel;         ///< "Fluorescence level string" (empty: not written)
     bool bFluorescentReference = true;    ///< write a fluorescent acquisition's reference image
+    /// Write a structured-light acquisition's structure and reference images, so that its sequence
+    /// takes a 3D surface.
+    bool bStructuredLight = false;
 };
 
 /// The sequence-wide keys of a generated sequence.

@@ -23,6 +23,7 @@ const char kUsage[] =
     "options:\n"
     "  --size N                 width and height of the images, 8 to 8192 (64)\n"
     "  --fluorescent            a fluorescent acquisition (counts, radiance, radiant efficiency)\n"
+    "  --structured-light       with the structure and reference images that take a 3D surface\n"
     "  --saturated              the luminescent spot reaches the camera's saturation level\n"
     "  --sequence <name> <n>    a sequence of n acquisitions in <parent folder>/<name>/\n"
     "  --multiview <name> <n>   a multi-view sequence of n views (2 to 36) around one subject\n"
@@ -127,6 +128,8 @@ int main(int argc, char** argv)
                 return usageError("--size needs a number between 8 and 8192");
         } else if (strArg == QLatin1String("--fluorescent")) {
             oSpec.bFluorescent = true;
+        } else if (strArg == QLatin1String("--structured-light")) {
+            oSpec.bStructuredLight = true;
         } else if (strArg == QLatin1String("--saturated")) {
             oSpec.bSaturated = true;
         } else if (strArg == QLatin1String("--sequence") || strArg == QLatin1String("--multiview")) {
