@@ -76,10 +76,10 @@ QString atlasPath(const QString& strOrgansFolder, const QString& strTyped)
     if (strTyped.trimmed().isEmpty())
         return QString();
     const QString strName = atlasFileName(strTyped);
-    if (!isSafePathComponent(strName))
+    if (!hxformats::isSafePathComponent(strName))
         return QString();
     const QString strPath = strOrgansFolder + QLatin1Char('/') + strName;
-    if (!isPathInside(strPath, strOrgansFolder))
+    if (!hxformats::isPathInside(strPath, strOrgansFolder))
         return QString();
     return strPath;
 }

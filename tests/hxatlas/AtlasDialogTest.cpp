@@ -36,7 +36,7 @@ protected:
         QDir().mkpath(m_strMeshes);
         ASSERT_TRUE(atlastest::writeBinaryStl(m_strMeshes + QStringLiteral("/liver.stl"), atlastest::box(5.0f)));
         ASSERT_TRUE(atlastest::writeBinaryStl(m_strMeshes + QStringLiteral("/skin.stl"), atlastest::ellipsoid(50, 30, 20)));
-        m_lstChosen = {m_strMeshes + QStringLiteral("/liver.stl"), m_strMeshes + QStringLiteral("/skin.stl")};
+        m_lstChosen = QStringList{m_strMeshes + QStringLiteral("/liver.stl"), m_strMeshes + QStringLiteral("/skin.stl")};
         CHXSFileDialog::setOpenFilesAnswer([this](const QString&, const QString&) { return m_lstChosen; });
     }
     void TearDown() override
@@ -75,7 +75,7 @@ TEST_F(AtlasDialog, AddFiles_SkinPreselectedAndButtonsFollow)
     m_lstChosen.clear();
     dialog.onClickAddFiles();
     EXPECT_TRUE(dialog.m_pAddIVFilesButton->isEnabled()) << "a cancelled choice keeps Add";
-    m_lstChosen = {m_strMeshes + QStringLiteral("/Skin_a.stl"), m_strMeshes + QStringLiteral("/liver.stl"),
+    m_lstChosen = QStringList{m_strMeshes + QStringLiteral("/Skin_a.stl"), m_strMeshes + QStringLiteral("/liver.stl"),
                    m_strMeshes + QStringLiteral("/skin_b.stl")};
     dialog.onClickAddFiles();
     EXPECT_EQ(dialog.m_pSkinFileCB->currentText(), QStringLiteral("skin_b.stl")) << "the last skin name";

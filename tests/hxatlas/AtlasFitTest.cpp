@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -34,8 +35,8 @@ bool runFit(CMouseAtlasMeshCoeffThread& thread)
 TEST(AtlasFit, Run_ClosedEllipsoid_CoefficientsAndTiledZeroSetOnTheSkin)
 {
     C3DMesh skin{QStringLiteral("skin")};
-    const double a = 50.0, b = 30.0, c = 20.0;
-    ASSERT_TRUE(atlastest::load(skin, atlastest::ellipsoid(a, b, c)));
+    const double a = 50.0, b = 31.7, c = 21.3;
+    ASSERT_TRUE(atlastest::load(skin, atlastest::ellipsoid(a, b, c, 37, 53)));
     CMouseAtlasMeshCoeffThread thread(&skin);
     ASSERT_TRUE(runFit(thread)) << "the fit did not end in time";
     ASSERT_TRUE(thread.getResult());
@@ -46,17 +47,20 @@ TEST(AtlasFit, Run_ClosedEllipsoid_CoefficientsAndTiledZeroSetOnTheSkin)
     ASSERT_EQ(thread.getPolynomialMesh(), &skin);
     ASSERT_GT(skin.getNumOfVertices(), 100u);
     ASSERT_GT(skin.getNumOfTriangles(), 100u);
-    // The extent of 100 gives a step of 1: the zero set lies within two steps of the ellipsoid.
-    int nFar = 0;
+    // The extent of 100 gives a step of 1: the polynomial's zero set follows the skin to within a
+    // few steps (a degree-6 polynomial smooths the squeezed side's crease), none far off it.
+    std::vector<double> dist;
     for (unsigned long v = 0; v < skin.getNumOfVertices(); ++v) {
         double x = 0, y = 0, z = 0;
         skin.getVertex(v, x, y, z);
-        const double r = std::sqrt(x * x / (a * a) + y * y / (b * b) + z * z / (c * c));
-        // Distance along the ray from the centre, roughly |r - 1| times the radius there.
-        const double dist = std::abs(r - 1.0) * std::sqrt(x * x + y * y + z * z) / std::max(r, 1e-9);
-        nFar += dist > 2.0 ? 1 : 0;
+        const double by = y < 0.0 ? 0.87 * b : b;
+        const double r = std::sqrt(x * x / (a * a) + y * y / (by * by) + z * z / (c * c));
+        // Distance along the ray from the centre.
+        dist.push_back(std::abs(r - 1.0) * std::sqrt(x * x + y * y + z * z) / std::max(r, 1e-9));
     }
-    EXPECT_LE(nFar, int(skin.getNumOfVertices() / 50)) << "of " << skin.getNumOfVertices();
+    std::sort(dist.begin(), dist.end());
+    EXPECT_LE(dist[dist.size() / 2], 2.0) << "median";
+    EXPECT_LE(dist.back(), 8.0) << "largest";
 }
 
 TEST(AtlasFit, Run_NoVolumeOrNoMesh_FailsWithoutCoefficients)

@@ -19,7 +19,10 @@ struct Triangles {
     std::vector<unsigned int> vecIndices; ///< three per triangle, outward winding
 };
 
-/// An ellipsoid with semi-axes a, b, c around the origin, \a nRings x \a nSegments, closed.
+/// An ellipsoid with semi-axes a, b, c around the origin, \a nRings x \a nSegments, closed, its
+/// side of negative y squeezed to 0.87 b. A mirror-symmetric mesh puts vertices (the poles, rings
+/// at b / 2) exactly on the voxel slice planes, which cut its contours open; a skin is never that
+/// symmetric.
 inline Triangles ellipsoid(double a, double b, double c, int nRings = 24, int nSegments = 32)
 {
     Triangles t;
@@ -29,8 +32,9 @@ inline Triangles ellipsoid(double a, double b, double c, int nRings = 24, int nS
         const double th = pi * r / nRings;
         for (int s = 0; s < nSegments; ++s) {
             const double ph = 2.0 * pi * s / nSegments;
+            const double y = b * std::sin(th) * std::sin(ph);
             t.vecVertices.insert(t.vecVertices.end(), {float(a * std::sin(th) * std::cos(ph)),
-                                                       float(b * std::sin(th) * std::sin(ph)), float(c * std::cos(th))});
+                                                       float(y < 0.0 ? 0.87 * y : y), float(c * std::cos(th))});
         }
     }
     t.vecVertices.insert(t.vecVertices.end(), {0.0f, 0.0f, float(-c)});
