@@ -608,7 +608,10 @@ TEST(EndToEndTest, Program_OrganAtlasImportOfASavedStructuredLightSequence_Atlas
         const int rings = 16, segments = 24;
         const auto point = [&](int r, int s) {
             const double th = pi * r / rings, ph = 2.0 * pi * s / segments;
-            return std::array<double, 3>{a * std::sin(th) * std::cos(ph), b * std::sin(th) * std::sin(ph), c * std::cos(th)};
+            // The side of negative y squeezed: a mirror-symmetric mesh puts vertices exactly on
+            // the fit's voxel slice planes.
+            const double y = b * std::sin(th) * std::sin(ph);
+            return std::array<double, 3>{a * std::sin(th) * std::cos(ph), y < 0.0 ? 0.87 * y : y, c * std::cos(th)};
         };
         const auto facet = [&text](const std::array<double, 3>& p, const std::array<double, 3>& q, const std::array<double, 3>& r) {
             text += "facet normal 0 0 0\nouter loop\n";

@@ -172,3 +172,36 @@ TEST(DicomExportRules, FirstPixelPosition_FlippedAndCentredFrame)
     EXPECT_DOUBLE_EQ(u, 100.0 + (-4 + 0.5) * 2.0);
     EXPECT_DOUBLE_EQ(v, 50.0 + (12 + 0.5) * 2.0);
 }
+
+TEST(DicomExportRules, OrientationRows_AxesSlotsAndDirection)
+{
+    const struct {
+        const char* text;
+        int axis, view, slicing, u, v, positionSlot;
+        bool descending;
+    } cases[] = {
+        {"transaxial slice", 2, 2, 1, 0, 2, 2, false},
+        {"Coronal Slice", 4, 0, 2, 0, 1, 1, true},
+        {"SAGITTAL SLICE", 1, 1, 0, 2, 1, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const OrientationRow o = orientationRow(orientationOf(QLatin1String(c.text)));
+        EXPECT_EQ(o.nAxis, c.axis);
+        EXPECT_EQ(o.nSliceView, c.view);
+        EXPECT_EQ(o.nSlicing, c.slicing);
+        EXPECT_EQ(o.nU, c.u);
+        EXPECT_EQ(o.nV, c.v);
+        EXPECT_EQ(o.nPositionSlot, c.positionSlot);
+        EXPECT_EQ(o.bDescending, c.descending) << "coronal slices run from the top down";
+        // The in-plane slots are the two that the position leaves.
+        EXPECT_EQ(o.nUSlot + o.nVSlot + o.nPositionSlot, 3);
+    }
+    EXPECT_EQ(orientationRow(orientationOf(QStringLiteral("Oblique"))).nAxis, 0);
+    const OrientationRow t = orientationRow(Orientation::Transaxial);
+    EXPECT_EQ(t.adRow[0], -1.0);
+    EXPECT_EQ(t.adColumn[1], -1.0);
+    const OrientationRow s = orientationRow(Orientation::Sagittal);
+    EXPECT_EQ(s.adRow[1], 1.0);
+    EXPECT_EQ(s.adColumn[2], -1.0);
+}
