@@ -668,7 +668,11 @@ TEST(EndToEndTest, Program_OrganAtlasImportOfASavedStructuredLightSequence_Atlas
         chooser = program.waitForWindow(QStringLiteral("^Select Organ Files$"), kRetryLimitMs, pid);
     }
     ASSERT_NE(chooser, 0u) << "Add Organ Files did not ask for files";
-    ASSERT_TRUE(program.type(chooser, QStringLiteral("\"%1/liver.stl\" \"%1/skin.stl\"").arg(meshes)));
+    // The folder first (Return opens it), then both names in quotes.
+    ASSERT_TRUE(program.type(chooser, meshes + QLatin1Char('/')));
+    ASSERT_TRUE(program.keys(chooser, QStringLiteral("Return")));
+    QThread::msleep(500);
+    ASSERT_TRUE(program.type(chooser, QStringLiteral("\"liver.stl\" \"skin.stl\"")));
     ASSERT_TRUE(program.keys(chooser, QStringLiteral("Return")));
     ASSERT_TRUE(program.waitForWindowGone(QStringLiteral("^Select Organ Files$"), kStepLimitMs, pid));
 
