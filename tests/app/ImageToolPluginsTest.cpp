@@ -92,6 +92,13 @@ TEST(ImageToolPluginsTest, Modules_ProgramPluginFolder_MetadataBindingAndConnect
           QStringLiteral("onSignalSequenceAdded(CHXSSequenceDataset*)"), QStringLiteral("onAdvancedOptionChanged(bool)"),
           QStringLiteral("onSignalUpdatePluginMenu(QString)"), QStringLiteral("onSignalPlugin3DViewChanged(bool)")},
          "3D Scene as DICOM"},
+        {"libhxatlas.so", "okx.helvix.hxorganatlas", "CHXImportOrganAtlasPlugin", 1, "Import:Organ Atlas...",
+         "Import:DICOM",
+         {QStringLiteral("onSignalDatasetChanged(CHXSDataset*)"), QStringLiteral("onSignalSequenceAdded(CHXSSequenceDataset*)"),
+          QStringLiteral("signalAddWidgetToWorkspace(QWidget*)"),
+          QStringLiteral("onSignalSequenceChanged(CHXSSequenceDataset*)"),
+          QStringLiteral("onSignalSequenceRemoved(CHXSSequenceDataset*)"), QStringLiteral("onSignalUpdatePluginMenu(QString)")},
+         "Organ Atlas..."},
     };
     for (const ToolPluginCase& c : cases) {
         QPluginLoader loader(QStringLiteral(HX_PROGRAM_PLUGIN_DIR "/") + QLatin1String(c.file));

@@ -7,6 +7,7 @@
 
 #include "AtlasTestMeshes.h"
 
+#include "hxcore/plugin/CHXToolPluginBase.h"
 #include "hxtoolkit/datalibrary/HXSDatabaseFileReaderWriter.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <QDomDocument>
+#include <QPluginLoader>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -181,4 +184,36 @@ TEST_F(AtlasDialog, Save_FailuresLeaveTheOldAtlasAndUnsavedSequencesAreRefused)
     EXPECT_EQ(closer.texts(),
               QStringList{QStringLiteral("This sequence dataset need to be saved to the disk before using 'Import Organ Atlas' on it.")});
     CHXSChildWindow::setActiveChildWnd(nullptr);
+}
+
+TEST_F(AtlasDialog, PluginModule_RefusesWithoutASequenceWindowAndWhileLoading)
+{
+    static QPluginLoader loader(QStringLiteral(HX_PLUGIN_DIR "/libhxatlas.so"));
+    auto* pTool = qobject_cast<CHXToolPluginBase*>(loader.instance());
+    ASSERT_NE(pTool, nullptr) << loader.errorString().toStdString();
+    qRegisterMetaType<QAction*>();
+    QSignalSpy validity(pTool, SIGNAL(updateToolPluginValidity(QAction*, bool, bool)));
+    pTool->onSignalSequenceChanged(m_opened.pSequence);
+    ASSERT_EQ(validity.size(), 1);
+    EXPECT_FALSE(validity.at(0).at(1).toBool()) << "a luminescent sequence takes no atlas";
+    pTool->onSignalSequenceChanged(nullptr);
+    EXPECT_FALSE(validity.at(1).at(1).toBool());
+
+    CHXSChildWindow::setActiveChildWnd(nullptr);
+    EXPECT_FALSE(pTool->createObject());
+    CHXSChildWindow::setActiveChildWnd(m_opened.pWindow);
+    CHXPreference::setIsSequenceLoading(true, m_opened.pSequence);
+    {
+        ModalBoxCloser closer;
+        EXPECT_FALSE(pTool->createObject());
+        QTest::qWait(10);
+        EXPECT_EQ(closer.texts(), QStringList{QStringLiteral("This sequence dataset is being loaded and therefore not ready "
+                                                             "for 'Import Organ Atlas'. Please try again when the dataset "
+                                                             "is fully loaded.")});
+    }
+    CHXPreference::setIsSequenceLoading(false, nullptr);
+    // A chosen item runs the dialog modally; closing it (nothing added) asks nothing.
+    ModalBoxCloser closer;
+    EXPECT_TRUE(pTool->createObject());
+    EXPECT_EQ(closer.texts(), QStringList{QStringLiteral("Import Organ Atlas")});
 }
