@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDomDocument>
 #include <QPluginLoader>
 #include <QSignalSpy>
