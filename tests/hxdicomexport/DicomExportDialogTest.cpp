@@ -411,3 +411,25 @@ TEST_F(DicomExportDialog, Export_FolderCannotBeMade_ErrorAndNothingWritten)
     pDialog->onExportButtonClicked();
     EXPECT_EQ(closer.texts().size(), 1);
 }
+
+TEST(DicomExportMenu, CtSequence_DatasetChangeHidesSequenceChangeShows)
+{
+    QTemporaryDir dir;
+    SequenceSpec spec;
+    spec.strID = QStringLiteral("CT01");
+    spec.strCTName = QStringLiteral("ct.dcm");
+    spec.lstClicks = {makeClick(DatasetKind::LuminescentWithPhoto, QStringLiteral("CT0101"))};
+    OpenedSequence opened;
+    ASSERT_EQ(opened.open(writeSequenceFolder(dir.path(), spec)), HXS_NO_PROBLEM);
+    ASSERT_TRUE(opened.pSequence->isCTSequence(false));
+    loadCube(*opened.pSequence->get3DMesh(), 5.0f);
+    static QPluginLoader loader(QStringLiteral(HX_PLUGIN_DIR "/libhxdicomexport.so"));
+    auto* pTool = qobject_cast<CHXToolPluginBase*>(loader.instance());
+    ASSERT_NE(pTool, nullptr);
+    QAction* pAction = pTool->pluginAction();
+    CHXUtilityFns::addAction(QStringLiteral("File"), pAction);
+    pTool->onSignalDatasetChanged(opened.pSequence->getDataset(0));
+    EXPECT_FALSE(pAction->isVisible()) << "the member is no structured-light dataset";
+    pTool->onSignalSequenceChanged(opened.pSequence);
+    EXPECT_TRUE(pAction->isVisible());
+}
