@@ -1,7 +1,9 @@
 // The real program on an X server of its own, driven as a user drives it: log in, File > Open of
 // a generated acquisition's record, the image window and its picture, a second start, Ctrl+S in
 // the image window, and File > Exit; a 3D-scene sequence that imports an Inventor surface
-// through File > Import, turns it with the mouse and exports it through File > Export.
+// through File > Import, turns it with the mouse and exports it through File > Export; a
+// structured-light sequence whose imported surface File > Export > 3D Scene as DICOM writes as slices,
+// and whose organ meshes File > Import > Organ Atlas... packs into an atlas in its "organs" folder.
 
 #include "ProgramProcess.h"
 
@@ -11,17 +13,21 @@
 #include "HXCTSeriesGenerator.h"
 
 #include "hxcore/scene3d/C3DMesh.h"
+#include "hxtoolkit/datalibrary/HXSDatabaseFileReaderWriter.h"
 #include "hxtest/HxTest.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <set>
 #include <tuple>
@@ -456,6 +462,259 @@ TEST(EndToEndTest, Program_ImportInventorSurfaceTurnItAndExport_FileReadsBackThe
     EXPECT_EQ(corners.size(), 8u);
     for (const auto& c : corners)
         EXPECT_TRUE(std::abs(std::get<0>(c)) == 10 && std::abs(std::get<1>(c)) == 10 && std::abs(std::get<2>(c)) == 10);
+}
+
+/// The files of the first "dcm-" followed by 14 digits folder in \a strFolder, empty when none.
+static QStringList exportedDicomFiles(const QString& strFolder, QString* pstrName)
+{
+    const QRegularExpression oName(QStringLiteral("^dcm-\\d{14}$"));
+    for (const QString& strName : QDir(strFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (!oName.match(strName).hasMatch())
+            continue;
+        *pstrName = strName;
+        return QDir(strFolder + QLatin1Char('/') + strName).entryList({QStringLiteral("*.dcm")}, QDir::Files, QDir::Name);
+    }
+    return {};
+}
+
+TEST(EndToEndTest, Program_StructuredLightSurfaceExportedAs3DSceneDicom_DcmtkReadsTheCubeOutline)
+{
+    ASSERT_FALSE(apptest::programPath().isEmpty());
+    ProgramProcess program;
+    advancedUser(program, QStringLiteral("ABC"));
+    hxacqgen::AcquisitionSpec spec;
+    spec.bStructuredLight = true;
+    const QString folder =
+        hxacqgen::writeSequence(program.home() + QStringLiteral("/acquisitions"), QStringLiteral("ABC_SLA"), {spec});
+    ASSERT_FALSE(folder.isEmpty());
+    const QString surface = program.home() + QStringLiteral("/box.iv");
+    hxtest::writeFile(surface, inventorBox());
+    const QString target = program.home() + QStringLiteral("/out");
+    ASSERT_TRUE(QDir().mkpath(target));
+
+    QProcess* process = program.start();
+    const qint64 pid = process->processId();
+    const OpenedAcquisition opened =
+        logInAndOpen(program, pid, folder + QStringLiteral("/SequenceInfo.txt"), QStringLiteral("ABC_SLA.*"));
+    ASSERT_NE(opened.window, 0u);
+
+    // The surface comes in through File > Import > 3D Surface..., which shows the 3D view.
+    unsigned long dialog = 0;
+    ASSERT_TRUE(chooseFileSubItem(program, opened.main, pid, QStringLiteral("i"),
+                                  QStringLiteral("^Choose a mesh file to open$"), &dialog))
+        << "File > Import > 3D Surface did not ask for a mesh file";
+    ASSERT_TRUE(program.type(dialog, surface));
+    ASSERT_TRUE(program.keys(dialog, QStringLiteral("Return")));
+    for (int i = 0; i < 2 && !program.waitForWindowGone(QStringLiteral("^Choose a mesh file to open$"), kRetryLimitMs, pid); ++i)
+        program.keys(dialog, QStringLiteral("Return"));
+    QThread::msleep(1500);
+
+    // File > Export > 3D Scene as DICOM, the last item of the sub-menu.
+    unsigned long exporter = 0;
+    for (int attempt = 0; attempt < 3 && exporter == 0; ++attempt) {
+        int shown = program.visibleWindows(pid).size();
+        program.keys(opened.main, QStringLiteral("alt+f"));
+        program.waitForMoreWindows(pid, shown, kRetryLimitMs);
+        shown = program.visibleWindows(pid).size();
+        program.rawKeys(QStringLiteral("e"));
+        program.waitForMoreWindows(pid, shown, kRetryLimitMs);
+        program.rawKeys(QStringLiteral("Up"));
+        program.rawKeys(QStringLiteral("Return"));
+        exporter = program.waitForWindow(QStringLiteral("^3D Scene Exporter$"), kRetryLimitMs, pid);
+        if (exporter == 0) {
+            program.rawKeys(QStringLiteral("Escape"));
+            program.rawKeys(QStringLiteral("Escape"));
+        }
+    }
+    ASSERT_NE(exporter, 0u) << "File > Export > 3D Scene as DICOM did not open the exporter";
+
+    // Export: the file form, orientation and resolution boxes, the surface choice, then Export.
+    unsigned long where = 0;
+    for (int attempt = 0; attempt < 3 && where == 0; ++attempt) {
+        program.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(exporter)});
+        program.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(exporter)});
+        QThread::msleep(300);
+        program.rawKeys(QStringLiteral("Tab"));
+        program.rawKeys(QStringLiteral("shift+Tab"));
+        for (int i = 0; i < 4; ++i)
+            program.rawKeys(QStringLiteral("Tab"));
+        program.rawKeys(QStringLiteral("space"));
+        where = program.waitForWindow(QStringLiteral("^Export DICOM where \\?$"), kRetryLimitMs, pid);
+    }
+    ASSERT_NE(where, 0u) << "Export did not ask for a folder";
+    ASSERT_TRUE(program.type(where, target));
+    ASSERT_TRUE(program.keys(where, QStringLiteral("Return")));
+    for (int i = 0; i < 2 && !program.waitForWindowGone(QStringLiteral("^Export DICOM where \\?$"), kRetryLimitMs, pid); ++i)
+        program.keys(where, QStringLiteral("Return"));
+
+    // The exporter hides when the run is done; every file is DICOM that DCMTK reads.
+    EXPECT_TRUE(program.waitForWindowGone(QStringLiteral("^3D Scene Exporter$"), 120000, pid)) << "the export did not end";
+    QString name;
+    const QStringList files = exportedDicomFiles(target, &name);
+    ASSERT_FALSE(files.isEmpty()) << "no dcm-<stamp> folder with files in " << target.toStdString();
+    EXPECT_EQ(files.first(), name + QStringLiteral("-000.dcm"));
+    const QString dir = target + QLatin1Char('/') + name + QLatin1Char('/');
+    QProcess dump;
+    dump.start(QStringLiteral("dcmdump"), {dir + files.first()});
+    ASSERT_TRUE(dump.waitForFinished(kStepLimitMs));
+    EXPECT_EQ(dump.exitCode(), 0);
+    const QByteArray dumped = dump.readAllStandardOutput();
+    EXPECT_TRUE(dumped.contains("(0002,0013) SH [HXS3D_")) << dumped.toStdString();
+    // The middle slice cuts the box: its outline is at 255.
+    const QString pgm = program.home() + QStringLiteral("/middle.pgm");
+    QProcess convert;
+    convert.start(QStringLiteral("dcm2pnm"), {QStringLiteral("--write-raw-pnm"), QStringLiteral("--no-windowing"),
+                                              dir + files.at(files.size() / 2), pgm});
+    ASSERT_TRUE(convert.waitForFinished(kStepLimitMs));
+    ASSERT_EQ(convert.exitCode(), 0);
+    const QByteArray picture = hxtest::readFile(pgm);
+    EXPECT_GE(picture.count(char(255)), 100) << "no outline in the middle slice";
+    process->kill();
+    ProgramProcess::waitForExit(process, kStepLimitMs);
+}
+
+/// Clicks the organ-file list of the atlas dialog \a nDialog (a known place to start the keyboard
+/// focus from: list, skin box, Generate, name, Add, Save, Close, disabled buttons skipped).
+static void focusOrganList(ProgramProcess& program, unsigned long nDialog)
+{
+    program.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(nDialog),
+                     QStringLiteral("40"), QStringLiteral("120"), QStringLiteral("click"), QStringLiteral("1")});
+    QThread::msleep(300);
+}
+
+/// Answers the next message box of the program with Return; false when none came.
+static bool answerBox(ProgramProcess& program, qint64 pid, int nShown, int nTimeoutMs)
+{
+    if (!program.waitForMoreWindows(pid, nShown, nTimeoutMs))
+        return false;
+    QThread::msleep(300);
+    program.rawKeys(QStringLiteral("Return"));
+    return true;
+}
+
+TEST(EndToEndTest, Program_OrganAtlasImportOfASavedStructuredLightSequence_AtlasInTheOrgansFolder)
+{
+    ASSERT_FALSE(apptest::programPath().isEmpty());
+    ProgramProcess program;
+    advancedUser(program, QStringLiteral("ABC"));
+    hxacqgen::AcquisitionSpec spec;
+    spec.bStructuredLight = true;
+    const QString folder =
+        hxacqgen::writeSequence(program.home() + QStringLiteral("/acquisitions"), QStringLiteral("ABC_ATL"), {spec});
+    ASSERT_FALSE(folder.isEmpty());
+    // A skin (an ellipsoid, as the fit needs a body) and a liver as ASCII STL.
+    const auto stl = [](double a, double b, double c) {
+        const double pi = 3.14159265358979323846;
+        QByteArray text = "solid organ\n";
+        const int rings = 16, segments = 24;
+        const auto point = [&](int r, int s) {
+            const double th = pi * r / rings, ph = 2.0 * pi * s / segments;
+            // The side of negative y squeezed: a mirror-symmetric mesh puts vertices exactly on
+            // the fit's voxel slice planes.
+            const double y = b * std::sin(th) * std::sin(ph);
+            return std::array<double, 3>{a * std::sin(th) * std::cos(ph), y < 0.0 ? 0.87 * y : y, c * std::cos(th)};
+        };
+        const auto facet = [&text](const std::array<double, 3>& p, const std::array<double, 3>& q, const std::array<double, 3>& r) {
+            text += "facet normal 0 0 0\nouter loop\n";
+            for (const auto& v : {p, q, r})
+                text += QStringLiteral("vertex %1 %2 %3\n").arg(v[0], 0, 'f', 4).arg(v[1], 0, 'f', 4).arg(v[2], 0, 'f', 4).toLatin1();
+            text += "endloop\nendfacet\n";
+        };
+        for (int r = 0; r < rings; ++r)
+            for (int s = 0; s < segments; ++s) {
+                if (r > 0)
+                    facet(point(r, s), point(r + 1, s), point(r, s + 1));
+                if (r + 1 < rings)
+                    facet(point(r, s + 1), point(r + 1, s), point(r + 1, s + 1));
+            }
+        return text + "endsolid organ\n";
+    };
+    const QString meshes = program.home() + QStringLiteral("/meshes");
+    ASSERT_TRUE(QDir().mkpath(meshes));
+    hxtest::writeFile(meshes + QStringLiteral("/skin.stl"), stl(50, 30, 20));
+    hxtest::writeFile(meshes + QStringLiteral("/liver.stl"), stl(8, 6, 5));
+
+    QProcess* process = program.start();
+    const qint64 pid = process->processId();
+    const OpenedAcquisition opened =
+        logInAndOpen(program, pid, folder + QStringLiteral("/SequenceInfo.txt"), QStringLiteral("ABC_ATL.*"));
+    ASSERT_NE(opened.window, 0u);
+
+    // File > Import > Organ Atlas..., the last item of the sub-menu.
+    unsigned long dialog = 0;
+    for (int attempt = 0; attempt < 3 && dialog == 0; ++attempt) {
+        int shown = program.visibleWindows(pid).size();
+        program.keys(opened.main, QStringLiteral("alt+f"));
+        program.waitForMoreWindows(pid, shown, kRetryLimitMs);
+        shown = program.visibleWindows(pid).size();
+        program.rawKeys(QStringLiteral("i"));
+        program.waitForMoreWindows(pid, shown, kRetryLimitMs);
+        program.rawKeys(QStringLiteral("Up"));
+        program.rawKeys(QStringLiteral("Return"));
+        dialog = program.waitForWindow(QStringLiteral("^Import Organ Atlas$"), kRetryLimitMs, pid);
+        if (dialog == 0) {
+            program.rawKeys(QStringLiteral("Escape"));
+            program.rawKeys(QStringLiteral("Escape"));
+        }
+    }
+    ASSERT_NE(dialog, 0u) << "File > Import > Organ Atlas... did not open the dialog";
+
+    // Add Organ Files: both files typed into the file dialog.
+    unsigned long chooser = 0;
+    for (int attempt = 0; attempt < 3 && chooser == 0; ++attempt) {
+        focusOrganList(program, dialog);
+        for (int i = 0; i < 3; ++i)
+            program.rawKeys(QStringLiteral("Tab"));
+        program.rawKeys(QStringLiteral("space"));
+        chooser = program.waitForWindow(QStringLiteral("^Select Organ Files$"), kRetryLimitMs, pid);
+    }
+    ASSERT_NE(chooser, 0u) << "Add Organ Files did not ask for files";
+    // The folder first (Return opens it), then both names in quotes.
+    ASSERT_TRUE(program.type(chooser, meshes + QLatin1Char('/')));
+    ASSERT_TRUE(program.keys(chooser, QStringLiteral("Return")));
+    QThread::msleep(500);
+    ASSERT_TRUE(program.type(chooser, QStringLiteral("\"liver.stl\" \"skin.stl\"")));
+    ASSERT_TRUE(program.keys(chooser, QStringLiteral("Return")));
+    ASSERT_TRUE(program.waitForWindowGone(QStringLiteral("^Select Organ Files$"), kStepLimitMs, pid));
+
+    // Generate Mesh Co-efficients, then the success box.
+    const int shown = program.visibleWindows(pid).size();
+    focusOrganList(program, dialog);
+    program.rawKeys(QStringLiteral("Tab"));
+    program.rawKeys(QStringLiteral("Tab"));
+    program.rawKeys(QStringLiteral("space"));
+    ASSERT_TRUE(answerBox(program, pid, shown, 180000)) << "the generation gave no answer";
+    const QString implicit = meshes + QStringLiteral("/implicit_mesh.xml");
+    EXPECT_TRUE(QFileInfo::exists(implicit)) << "no implicit mesh beside the skin";
+    QThread::msleep(500);
+
+    // The name, then Save Organ Atlas and its information box.
+    focusOrganList(program, dialog);
+    program.rawKeys(QStringLiteral("Tab"));
+    program.rawKeys(QStringLiteral("Tab"));
+    ASSERT_TRUE(program.type(dialog, QStringLiteral("Mouse Atlas")));
+    const int before = program.visibleWindows(pid).size();
+    program.rawKeys(QStringLiteral("Tab"));
+    program.rawKeys(QStringLiteral("space"));
+    answerBox(program, pid, before, kStepLimitMs);
+    const QString atlas = folder + QStringLiteral("/organs/mouse atlas.atlas");
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFileInfo::exists(atlas) && clock.elapsed() < kStepLimitMs)
+        QThread::msleep(100);
+    ASSERT_TRUE(QFileInfo::exists(atlas)) << "no atlas in the organs folder";
+    EXPECT_TRUE(program.waitForWindowGone(QStringLiteral("^Import Organ Atlas$"), kStepLimitMs, pid))
+        << "a saved atlas closes the dialog";
+    CHXSDatabaseFileReader reader;
+    ASSERT_TRUE(reader.openFile(atlas));
+    QStringList names;
+    reader.getFileNameList(names);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("liver.stl"), QStringLiteral("skin.stl"), QStringLiteral("implicit_mesh.xml")}));
+    QString xml;
+    ASSERT_TRUE(reader.readFileBuffer(QStringLiteral("implicit_mesh.xml"), xml));
+    EXPECT_EQ(xml.count(QStringLiteral("<coefficient ")), 84);
+    process->kill();
+    ProgramProcess::waitForExit(process, kStepLimitMs);
 }
 
 namespace {

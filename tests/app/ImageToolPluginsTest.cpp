@@ -34,6 +34,7 @@ struct ToolPluginCase {
     const char* item;
     const char* before;
     QStringList ownSlots; ///< the root class's own slots, in meta-object order
+    const char* action = nullptr; ///< the action's text when the item names a sub-menu too
 };
 
 QStringList ownSlots(const QMetaObject* pMeta)
@@ -84,6 +85,20 @@ TEST(ImageToolPluginsTest, Modules_ProgramPluginFolder_MetadataBindingAndConnect
           QStringLiteral("onSignalSequenceRemoved(CHXSSequenceDataset*)"), QStringLiteral("onSignalDatasetRemoved(CHXSDataset*)"),
           QStringLiteral("signalAddWidgetToWorkspace(QWidget*)"), QStringLiteral("onSignalDatasetChanged(CHXSDataset*)"),
           QStringLiteral("onSignalCopyToClipboard(QString)")}},
+        {"libhxdicomexport.so", "okx.helvix.hxdcmexporter", "CHXDicom3DExporterPlugin", 1, "Export:3D Scene as DICOM",
+         "Export:DICOM",
+         {QStringLiteral("signalAddWidgetToWorkspace(QWidget*)"), QStringLiteral("onSignalDatasetChanged(CHXSDataset*)"),
+          QStringLiteral("onSignalSequenceChanged(CHXSSequenceDataset*)"),
+          QStringLiteral("onSignalSequenceAdded(CHXSSequenceDataset*)"), QStringLiteral("onAdvancedOptionChanged(bool)"),
+          QStringLiteral("onSignalUpdatePluginMenu(QString)"), QStringLiteral("onSignalPlugin3DViewChanged(bool)")},
+         "3D Scene as DICOM"},
+        {"libhxatlas.so", "okx.helvix.hxorganatlas", "CHXImportOrganAtlasPlugin", 1, "Import:Organ Atlas...",
+         "Import:DICOM",
+         {QStringLiteral("onSignalDatasetChanged(CHXSDataset*)"), QStringLiteral("onSignalSequenceAdded(CHXSSequenceDataset*)"),
+          QStringLiteral("signalAddWidgetToWorkspace(QWidget*)"),
+          QStringLiteral("onSignalSequenceChanged(CHXSSequenceDataset*)"),
+          QStringLiteral("onSignalSequenceRemoved(CHXSSequenceDataset*)"), QStringLiteral("onSignalUpdatePluginMenu(QString)")},
+         "Organ Atlas..."},
     };
     for (const ToolPluginCase& c : cases) {
         QPluginLoader loader(QStringLiteral(HX_PROGRAM_PLUGIN_DIR "/") + QLatin1String(c.file));
@@ -102,8 +117,8 @@ TEST(ImageToolPluginsTest, Modules_ProgramPluginFolder_MetadataBindingAndConnect
         QAction* action = tool->pluginAction();
         ASSERT_NE(action, nullptr) << c.file;
         EXPECT_EQ(tool->pluginAction(), action) << "made once";
-        EXPECT_EQ(action->text(), QLatin1String(c.item));
-        EXPECT_EQ(action->objectName(), QLatin1String(c.item));
+        EXPECT_EQ(action->text(), QLatin1String(c.action ? c.action : c.item));
+        EXPECT_EQ(action->objectName(), QLatin1String(c.action ? c.action : c.item));
         EXPECT_EQ(action->parent(), root);
         EXPECT_EQ(ownSlots(root->metaObject()), c.ownSlots) << c.file;
         for (const hxplugin::SPluginConnection& row : hxplugin::kToolPluginConnections)

@@ -233,6 +233,12 @@ QByteArray clickInfoText(const AcquisitionSpec& oSpec)
             oText += section(QStringLiteral("fluorescent reference image"), QStringLiteral("flreference.tif"),
                              opticsKeys(oSpec));
     }
+    if (oSpec.bStructuredLight) {
+        oText += section(QStringLiteral("structure image"), QStringLiteral("structure.tif"),
+                         {{QStringLiteral("Binning Factor"), QStringLiteral("1")}, {QStringLiteral("Field of View"), fieldOfView(oSpec)}});
+        oText += section(QStringLiteral("reference image"), QStringLiteral("reference.tif"),
+                         {{QStringLiteral("Binning Factor"), QStringLiteral("1")}, {QStringLiteral("Field of View"), fieldOfView(oSpec)}});
+    }
     return oText;
 }
 
@@ -256,6 +262,11 @@ QString writeAcquisition(const QString& strParent, const AcquisitionSpec& oSpec)
             && !write("flreference.tif", Picture::FluorescentReference))
             return QString();
     }
+    // The structured-light pictures: the subject's photograph pattern under the stripes and the
+    // flat reference.
+    if (oSpec.bStructuredLight
+        && (!write("structure.tif", Picture::Photograph) || !write("reference.tif", Picture::ReadBias)))
+        return QString();
     return strFolder;
 }
 

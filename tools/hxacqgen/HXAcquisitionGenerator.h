@@ -51,6 +51,9 @@ struct AcquisitionSpec {
     /// spot, band k (from 0, left to right) k + 1 times as bright as the first, as a dilution
     /// series along a plate's columns (0: the spot).
     int nPlateColumns = 0;
+    /// Write a structured-light acquisition's structure and reference images, so that its sequence
+    /// takes a 3D surface.
+    bool bStructuredLight = false;
 };
 
 /// The light of band 0 of a well-plate image above the read bias, in counts per pixel.

@@ -28,6 +28,7 @@ const char kUsage[] =
     "options:\n"
     "  --size N                 width and height of the images, 8 to 8192 (64)\n"
     "  --fluorescent            a fluorescent acquisition (counts, radiance, radiant efficiency)\n"
+    "  --structured-light       with the structure and reference images that take a 3D surface\n"
     "  --saturated              the luminescent spot reaches the camera's saturation level\n"
     "  --plate N                a well-plate image: N bands of light, band k k+1 times the first,\n"
     "                           a dilution series along the plate's columns\n"
@@ -190,6 +191,8 @@ int main(int argc, char** argv)
                 return usageError("--size needs a number between 8 and 8192");
         } else if (strArg == QLatin1String("--fluorescent")) {
             oSpec.bFluorescent = true;
+        } else if (strArg == QLatin1String("--structured-light")) {
+            oSpec.bStructuredLight = true;
         } else if (strArg == QLatin1String("--saturated")) {
             oSpec.bSaturated = true;
         } else if (strArg == QLatin1String("--plate")) {

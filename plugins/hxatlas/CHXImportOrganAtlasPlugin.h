@@ -1,0 +1,42 @@
+#pragma once
+/// \brief The organ-atlas import tool plug-in: the File > Import item "Organ Atlas...", enabled
+/// while a structured-light or CT sequence window is active, and the modal dialog it runs.
+
+#include "hxcore/plugin/CHXToolPluginBase.h"
+
+class CHXImportOrganAtlasPlugin : public CHXToolPluginBase {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID "okx.helvix.hxorganatlas")
+    Q_INTERFACES(CHXToolPluginBase)
+
+public:
+    CHXImportOrganAtlasPlugin();
+    ~CHXImportOrganAtlasPlugin() override;
+
+    int pluginMenu() override;
+    QAction* pluginAction() override;
+    QIcon pluginIcon() override;
+    QString PluginMenuItem() override;
+    QString MenuItemBefore() override;
+    void init() override;
+    void show() override;
+    bool createObject() override;
+    bool isVisible() override;
+    void signalUpdateToolPluginValidity(QAction* pAction, bool bEnabled, bool bSequenceText) override;
+
+    /// Structured-light or CT.
+    static bool qualifies(CHXSSequenceDataset* pSequence);
+
+public slots:
+    void onSignalDatasetChanged(CHXSDataset* pDataset) override;
+    void onSignalSequenceAdded(CHXSSequenceDataset* pSequence) override;
+    void signalAddWidgetToWorkspace(QWidget* pWidget) override;
+    void onSignalSequenceChanged(CHXSSequenceDataset* pSequence) override;
+    void onSignalSequenceRemoved(CHXSSequenceDataset* pSequence) override;
+    void onSignalUpdatePluginMenu(QString strPaletteName) override;
+
+private:
+    void setEnabledState(bool bEnabled);
+
+    QAction* m_pAction = nullptr;
+};

@@ -1,0 +1,191 @@
+#include "CHXDicom3DExporterPlugin.h"
+
+#include "CHX3DDicomExporterDialog.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/scene3d/C3DMesh.h"
+#include "hxcore/scene3d/C3DVolume.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/windows/HXSChildWindow.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/status/CHXSMessageBox.h"
+
+#include <QAction>
+
+namespace {
+const QString kItem = QStringLiteral("3D Scene as DICOM");
+} // namespace
+
+CHXDicom3DExporterPlugin::CHXDicom3DExporterPlugin() = default;
+
+CHXDicom3DExporterPlugin::~CHXDicom3DExporterPlugin()
+{
+    delete m_pDialog.data();
+    m_pDialog = nullptr;
+}
+
+int CHXDicom3DExporterPlugin::pluginMenu()
+{
+    return 1;
+}
+
+QAction* CHXDicom3DExporterPlugin::pluginAction()
+{
+    if (!m_pAction) {
+        m_pAction = new QAction(kItem, this);
+        signalUpdateToolPluginValidity(m_pAction, true, false);
+        m_pAction->setObjectName(kItem);
+    }
+    return m_pAction;
+}
+
+QIcon CHXDicom3DExporterPlugin::pluginIcon()
+{
+    return QIcon();
+}
+
+QString CHXDicom3DExporterPlugin::PluginMenuItem()
+{
+    return QStringLiteral("Export:") + kItem;
+}
+
+QString CHXDicom3DExporterPlugin::MenuItemBefore()
+{
+    return QStringLiteral("Export:DICOM");
+}
+
+void CHXDicom3DExporterPlugin::init()
+{
+    m_pDialog = nullptr;
+    m_bVisible = false;
+}
+
+void CHXDicom3DExporterPlugin::show()
+{
+    if (!m_pDialog)
+        return;
+    m_pDialog->setWindowModality(Qt::ApplicationModal);
+    m_pDialog->show();
+}
+
+bool CHXDicom3DExporterPlugin::isVisible()
+{
+    return m_bVisible;
+}
+
+void CHXDicom3DExporterPlugin::signalAddWidgetToWorkspace(QWidget* pWidget)
+{
+    emit addWidgetToWorkspace(pWidget);
+}
+
+void CHXDicom3DExporterPlugin::signalUpdateToolPluginValidity(QAction* pAction, bool bEnabled, bool)
+{
+    emit updateToolPluginValidity(pAction, bEnabled, false);
+}
+
+CHX3DDicomExporterDialog* CHXDicom3DExporterPlugin::get3DDicomExporterWnd() const
+{
+    return m_pDialog;
+}
+
+CHX3DDicomExporterDialog* CHXDicom3DExporterPlugin::init3DDicomExporterWnd()
+{
+    m_pDialog = new CHX3DDicomExporterDialog(nullptr, "3D DICOM Exporter", Qt::Dialog);
+    m_pDialog->setWindowTitle(tr("3D Scene Exporter"));
+    m_pDialog->hide();
+    return m_pDialog;
+}
+
+bool CHXDicom3DExporterPlugin::createObject()
+{
+    if (!m_pDialog) {
+        init3DDicomExporterWnd();
+        m_pDialog->hide();
+    }
+    return initializeDICOMExporterWnd();
+}
+
+CHXSSequenceDataset* CHXDicom3DExporterPlugin::activeSequence()
+{
+    CHXSChildWindow* pActive = CHXSChildWindow::getActiveChildWnd();
+    if (!pActive)
+        return nullptr;
+    if (pActive->getIsSequenceWindow())
+        return pActive->getSequenceDataset();
+    CHXSDataset* pDataset = pActive->getDataset();
+    return pDataset ? pDataset->getSequenceDataset() : nullptr;
+}
+
+bool CHXDicom3DExporterPlugin::initializeDICOMExporterWnd()
+{
+    if (!CHXSChildWindow::getActiveChildWnd())
+        return false;
+    CHXSSequenceDataset* pSequence = activeSequence();
+    // Without a sequence behind the window there is nothing to export: a dialog prepared for
+    // another sequence is not offered.
+    if (!pSequence)
+        return false;
+    const QString strID = pSequence->getSequenceID();
+    C3DMesh* pMesh = pSequence->get3DMesh();
+    C3DVolume* pVolume = pSequence->get3DVolume();
+    const bool bMesh = pMesh && pMesh->isValid() && pMesh->isDisplayed();
+    const bool bVolume = pVolume && pVolume->isValid() && pVolume->isDisplayed();
+    if (bMesh || bVolume) {
+        m_pDialog->setSequenceID(strID);
+        m_pDialog->initializeUIParams();
+        return true;
+    }
+    const QString strText = pMesh && pMesh->isValid() ? strID + tr(" does not contain any visible surface.\n")
+                                                      : strID + tr(" does not contain any valid surface.\n");
+    CHXSMessageBox::warning(nullptr, CHXUtilityFns::getAppName(), strText, tr("&OK"), QString(), QString(), 0, -1);
+    m_pDialog->close();
+    return false;
+}
+
+bool CHXDicom3DExporterPlugin::qualifies(CHXSSequenceDataset* pSequence)
+{
+    if (!pSequence || !(pSequence->isSLASequence() || pSequence->isCTSequence(false)))
+        return false;
+    C3DMesh* pMesh = pSequence->get3DMesh();
+    return pMesh && pMesh->isValid();
+}
+
+void CHXDicom3DExporterPlugin::setMenuVisible(bool bShow)
+{
+    QAction* pAction = CHXUtilityFns::getAction(QStringLiteral("3D Scene As DICOM..."));
+    if (!pAction)
+        return;
+    pAction->setVisible(false);
+    if (bShow)
+        pAction->setVisible(true);
+}
+
+void CHXDicom3DExporterPlugin::onSignalDatasetChanged(CHXSDataset* pDataset)
+{
+    setMenuVisible(pDataset && pDataset->isSLADataset() && qualifies(pDataset->getSequenceDataset()));
+    signalUpdateToolPluginValidity(pluginAction(), true, true);
+}
+
+void CHXDicom3DExporterPlugin::onSignalSequenceChanged(CHXSSequenceDataset* pSequence)
+{
+    setMenuVisible(qualifies(pSequence));
+    signalUpdateToolPluginValidity(pluginAction(), true, true);
+}
+
+void CHXDicom3DExporterPlugin::onSignalSequenceAdded(CHXSSequenceDataset* pSequence)
+{
+    onSignalSequenceChanged(pSequence);
+}
+
+// Specified to do nothing: the item does not depend on the advanced options.
+void CHXDicom3DExporterPlugin::onAdvancedOptionChanged(bool) {}
+
+void CHXDicom3DExporterPlugin::onSignalUpdatePluginMenu(QString)
+{
+    setMenuVisible(CHXSChildWindow::getActiveChildWnd() && qualifies(activeSequence()));
+}
+
+void CHXDicom3DExporterPlugin::onSignalPlugin3DViewChanged(bool)
+{
+    onSignalUpdatePluginMenu(QString());
+}
