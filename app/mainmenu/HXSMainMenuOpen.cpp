@@ -342,6 +342,9 @@ ESTATUS CHXSMainMenu::loadClickInfo(QString strPath, bool bShow, downloaded_save
             pWindow->changeImageWindowUnit(HXS_UNIT_RADIANT_EFFICIENCY);
         }
     }
+    // The display binning and manual colour range saved with the dataset, in the unit it opened in.
+    if (pWindow)
+        pWindow->restoreSavedDisplaySettings();
     if (pDataset->isLuminescentImageSaturated()) {
         const QString strKind = pDataset->isFluorescentDataset() ? tr("Fluorescent") : tr("Luminescent");
         InputEnabled oInput;

@@ -1,7 +1,9 @@
 // The preference and user dialogs through the real program, driven by keys as a user does: Edit >
-// Preferences opens on "General" and closes with Alt+C, and Edit > User settings adds a user with a
-// password; the new user's profile and the master password file hold salted digests only. Edit >
-// Image Labels on an opened acquisition takes a typed label, and Ctrl+S writes it to the record.
+// Preferences opens on "General" and closes with Alt+C; the most-recently-used count changed there
+// is in the user's file after File > Exit and is still what the restarted program shows. Edit >
+// User settings adds a user with a password and locks the accounts with a master password; the
+// new user's profile and the master password file hold salted digests only. Edit > Image Labels
+// on an opened acquisition takes a typed label, and Ctrl+S writes it to the record.
 
 #include "ProgramProcess.h"
 
@@ -10,10 +12,14 @@
 
 #include "hxtest/HxTest.h"
 
+#include "hxtoolkit/dialogs/CHXSUsersettingsDialog.h"
+#include "hxtoolkit/utility/HXPasswordDigest.h"
+
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QThread>
 
 using apptest::ProgramProcess;
@@ -53,9 +59,105 @@ unsigned long openFromEditMenu(ProgramProcess& program, unsigned long nMain, qin
     return nDialog;
 }
 
+/// File > Exit from the main window; the program's exit code, -1000 when it did not end. A key
+/// that reached the menu before it came up is lost, so a try that did not end it is made again.
+int exitFromTheMenu(ProgramProcess& program, QProcess* pProcess, unsigned long nMain)
+{
+    const qint64 nPid = pProcess->processId();
+    int nExit = -1000;
+    for (int i = 0; i < 2 && nExit == -1000; ++i) {
+        const int nShown = program.visibleWindows(nPid).size();
+        program.keys(nMain, QStringLiteral("alt+f"));
+        program.waitForMoreWindows(nPid, nShown, kRetryLimitMs);
+        program.rawKeys(QStringLiteral("x"));
+        nExit = ProgramProcess::waitForExit(pProcess, i == 0 ? kStepLimitMs : kStepLimitMs / 2);
+        if (nExit == -1000)
+            program.rawKeys(QStringLiteral("Escape"));
+    }
+    return nExit;
+}
+
+/// The value of \a strKey in the user file text \a text ("key:<tab>value" lines); empty when absent.
+QString storedValue(const QByteArray& text, const QString& strKey)
+{
+    const QRegularExpression oLine(QStringLiteral("(?:^|\\n)") + QRegularExpression::escape(strKey)
+                                   + QStringLiteral(":\\t([^\\r\\n]*)"));
+    const QRegularExpressionMatch oMatch = oLine.match(QString::fromLatin1(text));
+    return oMatch.hasMatch() ? oMatch.captured(1) : QString();
+}
+
+/// \a strText as a big-endian data stream writes a text's characters.
+QByteArray bigEndianUtf16(const QString& strText)
+{
+    QByteArray bytes;
+    for (const QChar c : strText) {
+        bytes.append(char(c.unicode() >> 8));
+        bytes.append(char(c.unicode() & 0xff));
+    }
+    return bytes;
+}
+
+// The dialog opens with the General page's tab focused; four Shift+Tabs back through the unit
+// boxes reach the most-recently-used count.
+constexpr int kBackTabsToMruCount = 4;
+
+/// Edit > Preferences; types \a strCount into the most-recently-used count, or, with an empty
+/// text, steps the count up and down again (it keeps its value and the dialog counts it as
+/// changed); then Alt+A applies and Alt+C closes (OK has no key of its own, and Return is
+/// swallowed by the dialog; Apply is the step OK runs before it closes). Whether it closed.
+bool setMruCountInPreferences(ProgramProcess& program, unsigned long nMain, qint64 nPid, const QString& strCount)
+{
+    const unsigned long nDialog =
+        openFromEditMenu(program, nMain, nPid, QStringLiteral("p"), QStringLiteral("^Preferences$"));
+    if (nDialog == 0)
+        return false;
+    for (int i = 0; i < kBackTabsToMruCount; ++i)
+        program.keys(nDialog, QStringLiteral("shift+Tab"));
+    if (!strCount.isEmpty()) {
+        program.keys(nDialog, QStringLiteral("ctrl+a"));
+        program.type(nDialog, strCount);
+    } else {
+        program.keys(nDialog, QStringLiteral("Up"));
+        program.keys(nDialog, QStringLiteral("Down"));
+    }
+    program.keys(nDialog, QStringLiteral("alt+a"));
+    program.keys(nDialog, QStringLiteral("alt+c"));
+    return program.waitForWindowGone(QStringLiteral("^Preferences$"), kStepLimitMs, nPid);
+}
+
 } // namespace
 
-TEST(DialogsEndToEndTest, Program_PreferencesAndUserSettings_OpenAndAddUserWithDigestsOnly)
+TEST(DialogsEndToEndTest, Program_PreferencesMruCountOkExitAndRestart_CountKept)
+{
+    ASSERT_FALSE(apptest::programPath().isEmpty());
+    ProgramProcess program;
+    program.addUser(QStringLiteral("ABC"));
+    const QString strUserFile = program.programData() + QStringLiteral("/profiles/ABC.txt");
+
+    QProcess* pFirst = program.start();
+    const qint64 nFirst = pFirst->processId();
+    const unsigned long nMain = logOn(program, nFirst);
+    ASSERT_NE(nMain, 0u) << "the main window did not come up";
+    ASSERT_TRUE(setMruCountInPreferences(program, nMain, nFirst, QStringLiteral("8"))) << "Preferences did not close";
+    EXPECT_EQ(storedValue(hxtest::readFile(strUserFile), QStringLiteral("MRU Size")), QStringLiteral("8"))
+        << "Apply did not store the count";
+    ASSERT_EQ(exitFromTheMenu(program, pFirst, nMain), 0);
+    EXPECT_EQ(storedValue(hxtest::readFile(strUserFile), QStringLiteral("MRU Size")), QStringLiteral("8"))
+        << "the exit lost the count";
+
+    // The restarted program shows the stored count: applying stores what the dialog shows,
+    // which would be the default 5 had the count not been read back.
+    QProcess* pSecond = program.start();
+    const qint64 nSecond = pSecond->processId();
+    const unsigned long nMainAgain = logOn(program, nSecond);
+    ASSERT_NE(nMainAgain, 0u) << "the restarted main window did not come up";
+    ASSERT_TRUE(setMruCountInPreferences(program, nMainAgain, nSecond, QString()));
+    EXPECT_EQ(exitFromTheMenu(program, pSecond, nMainAgain), 0);
+    EXPECT_EQ(storedValue(hxtest::readFile(strUserFile), QStringLiteral("MRU Size")), QStringLiteral("8"))
+        << "the restarted program did not show the stored count";
+}
+
+TEST(DialogsEndToEndTest, Program_PreferencesAndUserSettings_OpenAddUserAndLockWithDigestsOnly)
 {
     ASSERT_FALSE(apptest::programPath().isEmpty());
     ProgramProcess program;
@@ -97,6 +199,42 @@ TEST(DialogsEndToEndTest, Program_PreferencesAndUserSettings_OpenAndAddUserWithD
     EXPECT_TRUE(master.startsWith(QByteArray::fromHex("a0b0c0d000000064"))) << "the master file is made on first use";
     EXPECT_FALSE(master.contains(strPassword.toLatin1()));
     EXPECT_FALSE(hxtest::readFile(program.activityLog()).contains(strPassword.toLatin1())) << "the password was logged";
+
+    // Add leaves the focus on Close, outside the pages: Tab to the page tabs, Ctrl+Tab three
+    // times to "Security", Tab to "Lock User Accounts" and Space open the master password group;
+    // the password, its confirmation, Tab past Clear to Lock, Space.
+    const QString strMaster = QStringLiteral("Kestrel-19");
+    const QString strMasterFile = program.programData() + QStringLiteral("/Password.dat");
+    ASSERT_TRUE(program.keys(nUsers, QStringLiteral("Tab")));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(program.keys(nUsers, QStringLiteral("ctrl+Tab")));
+    for (const char* pszKey : {"Tab", "space", "Tab"})
+        ASSERT_TRUE(program.keys(nUsers, QLatin1String(pszKey)));
+    ASSERT_TRUE(program.type(nUsers, strMaster));
+    ASSERT_TRUE(program.keys(nUsers, QStringLiteral("Tab")));
+    ASSERT_TRUE(program.type(nUsers, strMaster));
+    for (const char* pszKey : {"Tab", "Tab", "space"})
+        ASSERT_TRUE(program.keys(nUsers, QLatin1String(pszKey)));
+    QString strMasterDigest;
+    oClock.restart();
+    while (oClock.elapsed() < kStepLimitMs) {
+        strMasterDigest.clear();
+        if (hxtoolkit::readMasterPasswordFile(strMasterFile, &strMasterDigest, nullptr)
+            && !hxtoolkit::verifyPassword(QString(), strMasterDigest))
+            break;
+        QThread::msleep(100);
+    }
+    EXPECT_TRUE(strMasterDigest.startsWith(QLatin1String("pbkdf2-sha256$"))) << strMasterDigest.toStdString();
+    EXPECT_TRUE(hxtoolkit::verifyPassword(strMaster, strMasterDigest)) << "the accounts are not locked with the typed password";
+    const QByteArray lockedFile = hxtest::readFile(strMasterFile);
+    for (const QString& strSecret : {strMaster, strPassword}) {
+        for (const QByteArray& clear : {strSecret.toLatin1(), bigEndianUtf16(strSecret)}) {
+            EXPECT_FALSE(lockedFile.contains(clear)) << "a typed password is in the master file";
+            EXPECT_FALSE(hxtest::readFile(program.activityLog()).contains(clear)) << "a typed password was logged";
+        }
+    }
+    EXPECT_EQ(QFileInfo(strMasterFile).permissions() & (QFile::WriteGroup | QFile::WriteOther), QFile::Permissions());
+    EXPECT_FALSE(hxtest::readFile(strProfile).contains(strMaster.toLatin1()));
     program.keys(nUsers, QStringLiteral("Escape"));
     EXPECT_TRUE(program.waitForWindowGone(QStringLiteral("^User Settings$"), kStepLimitMs, nPid));
 

@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -99,6 +101,11 @@ TEST(ImageToolPluginsTest, Modules_ProgramPluginFolder_MetadataBindingAndConnect
           QStringLiteral("onSignalSequenceChanged(CHXSSequenceDataset*)"),
           QStringLiteral("onSignalSequenceRemoved(CHXSSequenceDataset*)"), QStringLiteral("onSignalUpdatePluginMenu(QString)")},
          "Organ Atlas..."},
+        {"libhxlayout.so", "okx.helvix.hxImageLayout", "CHXImageLayoutPlugin", 3, "Image Layout Window", "",
+         {QStringLiteral("onSignalDatasetChanged(CHXSDataset*)"), QStringLiteral("onSignalSequenceChanged(CHXSSequenceDataset*)"),
+          QStringLiteral("onSignalDatasetRemoved(CHXSDataset*)"), QStringLiteral("onSignalSequenceAdded(CHXSSequenceDataset*)"),
+          QStringLiteral("onSignalSequenceRemoved(CHXSSequenceDataset*)"), QStringLiteral("signalAddWidgetToWorkspace(QWidget*)"),
+          QStringLiteral("onSignalCopyContentToClipBoard(QString)"), QStringLiteral("onSignalCopyToClipboard(QString)")}},
     };
     for (const ToolPluginCase& c : cases) {
         QPluginLoader loader(QStringLiteral(HX_PROGRAM_PLUGIN_DIR "/") + QLatin1String(c.file));
@@ -152,4 +159,41 @@ TEST(ImageToolPluginsTest, LoadPlugins_ImageTools_ToolsMenuInTheirBeforeOrder)
         previous = index;
     }
     EXPECT_TRUE(CHXUtilityFns::getAction(QStringLiteral("Colorize"))->isCheckable());
+}
+
+// The layout module's root object through the tool interface: one window, handed to the
+// workspace under its menu item's name; notices before the window exists change nothing; the
+// host's copy request for that name, in any case, copies the canvas and no other name does; the
+// window's request for another window's content goes on to the host.
+TEST(ImageToolPluginsTest, LayoutModule_OneWindowCopyRequestsAndRelay)
+{
+    apptest::ensureProgramWindows();
+    QPluginLoader loader(QStringLiteral(HX_PROGRAM_PLUGIN_DIR "/libhxlayout.so"));
+    auto* tool = qobject_cast<CHXToolPluginBase*>(loader.instance());
+    ASSERT_NE(tool, nullptr) << loader.errorString().toStdString();
+    tool->init();
+    tool->onSignalDatasetChanged(nullptr);
+    tool->onSignalSequenceRemoved(nullptr);
+    QList<QWidget*> handed;
+    QObject::connect(tool, &CHXToolPluginBase::addWidgetToWorkspace, [&handed](QWidget* w) { handed << w; });
+    EXPECT_TRUE(tool->createObject());
+    EXPECT_TRUE(tool->createObject());
+    ASSERT_EQ(handed.size(), 1) << "a second call makes no second window";
+    QWidget* window = handed.first();
+    EXPECT_EQ(window->objectName(), QStringLiteral("Image Layout Window"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Image Layout Window"));
+    EXPECT_TRUE(tool->isVisible());
+    EXPECT_TRUE(tool->defaultVisibilityForPluggin());
+
+    QApplication::clipboard()->setText(QStringLiteral("kept"));
+    tool->onSignalCopyToClipboard(QStringLiteral("Image Overlay Window"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("kept"));
+    tool->onSignalCopyToClipboard(QStringLiteral("image layout window"));
+    EXPECT_FALSE(QApplication::clipboard()->image().isNull()) << "the canvas was not copied";
+
+    QString asked;
+    QObject::connect(tool, &CHXToolPluginBase::shootCopyToClipBoard, [&asked](QString s) { asked = s; });
+    EXPECT_TRUE(QMetaObject::invokeMethod(window, "copyToClipBoard", Q_ARG(QString, QStringLiteral("Spectral Unmixing"))));
+    EXPECT_EQ(asked, QStringLiteral("Spectral Unmixing"));
+    window->close();
 }

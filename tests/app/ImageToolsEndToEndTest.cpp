@@ -558,3 +558,85 @@ TEST(ImageToolsEndToEndTest, Animation_PresetSpinRecordedAsMP4_MovieOfTheSetDura
     EXPECT_EQ(decoded.width % 2, 0);
     EXPECT_EQ(decoded.height % 2, 0);
 }
+
+// View > Image Layout Window (the View menu's last item) on an opened acquisition: the image
+// window's picture copied with Ctrl+C is pasted into the layout with Ctrl+V and printed with the
+// tool bar's Print button through Qt's own print dialog to its PDF file; ghostscript's rendering of the page shows
+// the pasted picture, not the canvas's white ground, inside the printed frame.
+TEST(ImageToolsEndToEndTest, ImageLayout_PastedPictureCopiedAndPrinted_PdfShowsThePicture)
+{
+    ASSERT_FALSE(apptest::programPath().isEmpty());
+    ProgramProcess program;
+    program.addUser(QStringLiteral("ABC"));
+    hxacqgen::AcquisitionSpec spec;
+    spec.strClickNumber = QStringLiteral("ABC20250606100000");
+    const QString folder = hxacqgen::writeAcquisition(program.home() + QStringLiteral("/acquisitions"), spec);
+    ASSERT_FALSE(folder.isEmpty());
+
+    QProcess* process = program.start();
+    const qint64 pid = process->processId();
+    const unsigned long main = logIn(program, pid);
+    ASSERT_NE(main, 0u) << "the main window did not come up";
+    ASSERT_TRUE(openFile(program, main, pid, folder + QStringLiteral("/ClickInfo.txt")));
+    const unsigned long image = program.waitForWindow(QStringLiteral("^ABC20250606100000$"), kStepLimitMs, pid);
+    ASSERT_NE(image, 0u);
+    ASSERT_TRUE(program.keys(image, QStringLiteral("ctrl+c")));
+
+    unsigned long layout = 0;
+    for (int attempt = 0; attempt < 3 && layout == 0; ++attempt) {
+        const int shown = program.visibleWindows(pid).size();
+        program.keys(main, QStringLiteral("alt+v"));
+        program.waitForMoreWindows(pid, shown, kRetryLimitMs);
+        program.rawKeys(QStringLiteral("Up"));
+        program.rawKeys(QStringLiteral("Return"));
+        layout = program.waitForWindow(QStringLiteral("^Image Layout Window$"), kRetryLimitMs, pid);
+        if (layout == 0)
+            program.rawKeys(QStringLiteral("Escape"));
+    }
+    ASSERT_NE(layout, 0u) << "View > Image Layout Window did not open the window";
+    ASSERT_TRUE(program.keys(layout, QStringLiteral("ctrl+v")));
+    QThread::msleep(500);
+
+    // The tool bar's Print button (the program's own Ctrl+P prints the active data window).
+    unsigned long print = 0;
+    for (int attempt = 0; attempt < 3 && print == 0; ++attempt) {
+        program.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(layout),
+                         QStringLiteral("421"), QStringLiteral("22"), QStringLiteral("click"), QStringLiteral("1")});
+        print = program.waitForWindow(QStringLiteral("^Print"), kRetryLimitMs, pid);
+    }
+    ASSERT_NE(print, 0u) << "Print did not open the print dialog";
+    // Without a printer the dialog prints to a PDF file named in its own field.
+    ASSERT_TRUE(program.keys(print, QStringLiteral("Return")));
+    QString pdf;
+    QElapsedTimer clock;
+    clock.start();
+    while (pdf.isEmpty() && clock.elapsed() < kStepLimitMs) {
+        QDirIterator it(program.home(), {QStringLiteral("*.pdf")}, QDir::Files, QDirIterator::Subdirectories);
+        if (it.hasNext())
+            pdf = it.next();
+        else
+            QThread::msleep(200);
+    }
+    ASSERT_FALSE(pdf.isEmpty()) << "no PDF was printed";
+    QThread::msleep(1000);
+    const QString png = program.home() + QStringLiteral("/page.png");
+    QProcess gs;
+    gs.start(QStringLiteral("gs"), {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+                                    QStringLiteral("-sDEVICE=png16m"), QStringLiteral("-r36"),
+                                    QStringLiteral("-sOutputFile=") + png, pdf});
+    ASSERT_TRUE(gs.waitForFinished(kStepLimitMs));
+    const QImage page(png);
+    ASSERT_FALSE(page.isNull()) << "ghostscript rendered nothing";
+    // The printed frame's inside: the pasted picture (the free-style area's middle) is not the
+    // canvas's white ground.
+    int nColoured = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (c.saturation() > 60 && c.value() > 40)
+                ++nColoured;
+        }
+    EXPECT_GT(nColoured, 20) << "the printed page shows no coloured picture";
+    process->kill();
+    ProgramProcess::waitForExit(process, kStepLimitMs);
+}

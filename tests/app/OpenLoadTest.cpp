@@ -13,8 +13,10 @@
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/windows/HXSImageWindow.h"
+#include "hximage/CILImage.h"
 #include "hxtest/HxTest.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
 
 #include "dcmtk/config/osconfig.h"
 #include "dcmtk/dcmdata/dctk.h"
@@ -233,4 +235,120 @@ TEST_F(OpenLoad, LoadClickInfo_FluorescentAndSaturated_UnitsAndMessageEachTime)
         EXPECT_EQ(menu()->loadFile(saturated, true, nullptr), HXS_NO_PROBLEM);
         EXPECT_EQ(title, QStringLiteral("Saturated Image")) << "open " << attempt + 1;
     }
+}
+
+// What the user set in the image window comes back when the saved acquisition is opened again:
+// colour table, logarithmic scale, a manual colour-scale range and the display binning. Both a
+// first save and a save over a record that already holds graph controls are tried, and a saved
+// automatic range stays automatic. The colour settings come back while the preferences use the
+// saved palette at load; otherwise the user's colour table and an automatic range are shown, and
+// the binning still comes back.
+TEST_F(OpenLoad, SaveCloseReopen_ColorTableLogManualRangeAndBinningComeBack)
+{
+    struct SavedPalette {
+        SavedPalette() : bOverride(CHXPreference::isOverrideLoadTimeColorSettings())
+        {
+            CHXPreference::setOverrideLoadTimeColorSettings(false);
+        }
+        ~SavedPalette() { CHXPreference::setOverrideLoadTimeColorSettings(bOverride); }
+        const bool bOverride;
+    } oSavedPalette;
+    const QString strClick = QStringLiteral("KEEP00000000000001");
+    const QString strRecord = acquisition(strClick) + QStringLiteral("/ClickInfo.txt");
+    struct Shown {
+        int nTable;
+        bool bLog;
+        bool bManual;
+        double dMin;
+        double dMax;
+        int nBinning;
+    };
+    auto shown = [&strClick]() {
+        CHXSDataset* pDataset = CHXSDataset::getDataset(strClick);
+        const SImageAdjust* pAdjust = pDataset->getToolInfo()->getImageAdjust();
+        CILImage* pWorking = pDataset->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT);
+        const CILPalette* pPalette = pWorking ? pWorking->getPalette() : nullptr;
+        return Shown{int(pDataset->getColorTable()), pAdjust->bLogScale, pAdjust->bManualScale,
+                     pPalette ? pPalette->getDisplayMin() : -1.0, pPalette ? pPalette->getDisplayMax() : -1.0,
+                     pAdjust->nBinning};
+    };
+    const struct {
+        int nTable;
+        bool bLog;
+        double dMin;
+        double dMax;
+        int nBinning;
+    } saves[] = {
+        {HXS_CLUT_BLUEHOT, true, 120.0, 2500.0, 2},
+        {HXS_CLUT_YELLOWHOT, false, 40.0, 900.0, 4},
+    };
+    for (const auto& c : saves) {
+        SCOPED_TRACE(c.nTable);
+        ASSERT_EQ(menu()->loadFile(strRecord, true, nullptr), HXS_NO_PROBLEM);
+        CHXSImageWindow* pWindow = windowOf(strClick);
+        ASSERT_NE(pWindow, nullptr);
+        // The image-adjust palette's controls call these.
+        pWindow->onSelChangeCLUTComboBox(c.nTable);
+        pWindow->onClickLogCheckBox(c.bLog);
+        pWindow->onBinningValueChanged(c.nBinning);
+        pWindow->onClickManualOption(true);
+        pWindow->onValueChangeMinSpinBox(float(c.dMin));
+        pWindow->onValueChangeMaxSpinBox(float(c.dMax));
+        const Shown before = shown();
+        ASSERT_EQ(before.dMin, c.dMin);
+        ASSERT_EQ(before.dMax, c.dMax);
+        CHXSDataset::getDataset(strClick)->setModified(true);
+        ASSERT_EQ(pWindow->saveDataset(), HXS_NO_PROBLEM);
+        apptest::closeAllDataWindows();
+        ASSERT_EQ(windowOf(strClick), nullptr);
+
+        ASSERT_EQ(menu()->loadFile(strRecord, true, nullptr), HXS_NO_PROBLEM);
+        ASSERT_NE(windowOf(strClick), nullptr);
+        const Shown after = shown();
+        EXPECT_EQ(after.nTable, c.nTable);
+        EXPECT_EQ(after.bLog, c.bLog);
+        EXPECT_TRUE(after.bManual) << "the manual range came back as automatic";
+        EXPECT_DOUBLE_EQ(after.dMin, c.dMin);
+        EXPECT_DOUBLE_EQ(after.dMax, c.dMax);
+        EXPECT_EQ(after.nBinning, c.nBinning);
+        const CILImage* pWorking = CHXSDataset::getDataset(strClick)->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT);
+        ASSERT_NE(pWorking, nullptr);
+        EXPECT_EQ(pWorking->getWidth(), 32 / c.nBinning) << "the picture is not shown at the saved binning";
+        apptest::closeAllDataWindows();
+    }
+
+    // Back to the automatic range: saved and reopened automatic.
+    ASSERT_EQ(menu()->loadFile(strRecord, true, nullptr), HXS_NO_PROBLEM);
+    CHXSImageWindow* pWindow = windowOf(strClick);
+    ASSERT_NE(pWindow, nullptr);
+    pWindow->onClickAutoOption(true);
+    pWindow->onBinningValueChanged(1);
+    CHXSDataset::getDataset(strClick)->setModified(true);
+    ASSERT_EQ(pWindow->saveDataset(), HXS_NO_PROBLEM);
+    apptest::closeAllDataWindows();
+    ASSERT_EQ(menu()->loadFile(strRecord, true, nullptr), HXS_NO_PROBLEM);
+    const Shown automatic = shown();
+    EXPECT_FALSE(automatic.bManual);
+    EXPECT_TRUE(CHXSDataset::getDataset(strClick)->getToolInfo()->getImageAdjust()->bAutoScale);
+    EXPECT_EQ(automatic.nBinning, 1);
+
+    // The user's palette overrides the saved one: table and range are the user's, the binning
+    // is the saved one.
+    pWindow = windowOf(strClick);
+    pWindow->onSelChangeCLUTComboBox(HXS_CLUT_BLUEHOT);
+    pWindow->onBinningValueChanged(2);
+    pWindow->onClickManualOption(true);
+    pWindow->onValueChangeMinSpinBox(150.0f);
+    pWindow->onValueChangeMaxSpinBox(700.0f);
+    CHXSDataset::getDataset(strClick)->setModified(true);
+    ASSERT_EQ(pWindow->saveDataset(), HXS_NO_PROBLEM);
+    apptest::closeAllDataWindows();
+    CHXPreference::setOverrideLoadTimeColorSettings(true);
+    ASSERT_EQ(menu()->loadFile(strRecord, true, nullptr), HXS_NO_PROBLEM);
+    const Shown overridden = shown();
+    EXPECT_EQ(overridden.nTable, CHXPreference::getDefaultColorBar().m_nLuminTableType);
+    EXPECT_FALSE(overridden.bManual);
+    EXPECT_NE(overridden.dMax, 700.0);
+    EXPECT_EQ(overridden.nBinning, 2);
+    EXPECT_FALSE(CHXSDataset::getDataset(strClick)->isModified()) << "opening marked the dataset modified";
 }

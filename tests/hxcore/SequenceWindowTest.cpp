@@ -86,6 +86,10 @@ TEST(SequenceWindow, Tabs_IndicesStayEqualAndRemovedWidgetsSurvive)
 
     ASSERT_TRUE(window->setActiveTab(QStringLiteral("last")));
     EXPECT_EQ(pages->currentWidget(), lastView);
+    // Callers that hold the window as a data window (the layout tool, the 3D controls) read the
+    // same tab.
+    CHXSChildWindow* asDataWindow = window;
+    EXPECT_EQ(asDataWindow->getCurrentTabName(), QStringLiteral("Last"));
     EXPECT_FALSE(window->setActiveTab(QStringLiteral("Nowhere")));
 
     window->removeTabWidget(QStringLiteral("LAST"));

@@ -262,6 +262,13 @@ public:
     void onChangeImgMinMax(double dMin, double dMax);
     int onChangeCTLog(bool bLog);
     int updateWithPrevSavedColors();
+    /// The display binning saved with the graph controls ("Display Binning"); 0 when none was
+    /// saved or the value cannot be a binning of the luminescent image.
+    int getSavedDisplayBinning();
+    /// Whether the graph controls saved a manual colour-scale range ("Color Range Mode" "manual")
+    /// that applies now: saved colour settings are used at load and the saved unit is the
+    /// dataset's unit. The range is stored in \a pdMin and \a pdMax.
+    bool getSavedManualRange(double* pdMin, double* pdMax);
     QStringList getApplicableConvUnits();
     QString getUnitFromGraphCtrlSec(int* pnUnit);
     void scaleValues(float fX, float fY, float fValue, float fUnused);

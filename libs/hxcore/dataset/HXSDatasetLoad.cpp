@@ -248,6 +248,9 @@ ESTATUS CHXSDataset::loadDataset(QString strPath, downloaded_save_data* pDownloa
     m_eActiveImage = getInitialImage();
     m_pImageList->setColorTable(m_eColorTable, m_eActiveImage);
     onChangeCTReverse(m_oToolInfo.getImageAdjust()->bReverse);
+    // The logarithmic scale read with the graph controls reaches the palettes the window shows
+    // (the window reads its log box back from them).
+    onChangeCTLog(m_oToolInfo.getImageAdjust()->bLogScale);
 
     // 26. ROIs from the records collected in step 20.
     if (!bSkipFiles)

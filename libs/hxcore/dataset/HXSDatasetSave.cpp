@@ -89,9 +89,7 @@ ESTATUS CHXSDataset::overwriteGraphSection()
         if (m_eColorTable >= HXS_CLUT_GRAYS && m_eColorTable <= HXS_CLUT_BLUE)
             pGraph->setValue(keys[2], HXSGlobalConstants::g_strColorTable[m_eColorTable]);
         pGraph->setValue(keys[3], pAdjust->bLogScale ? 1 : 0);
-        const QString strUnit = m_eUnit == HXS_UNIT_RADIANCE ? QStringLiteral("photons")
-                                                            : HXSGlobalConstants::g_strDisplayUnit[m_eUnit].toLower();
-        pGraph->setValue(keys[4], strUnit);
+        pGraph->setValue(keys[4], hxdataset::graphUnitText(m_eUnit));
         pGraph->setValue(keys[5], 1);
         pGraph->setValue(keys[6], pAdjust->nBrightness);
         pGraph->setValue(keys[7], pAdjust->fContrast);
@@ -110,6 +108,18 @@ ESTATUS CHXSDataset::overwriteGraphSection()
             pGraph->setValue(keys[15], static_cast<float>(pImage->Min()));
             pGraph->setValue(keys[16], static_cast<float>(pImage->Max()));
         }
+        // The range mode and the display binning, added when the section lacks them, so that the
+        // user's manual range and binning come back when the dataset is opened again.
+        auto setOrAdd = [pGraph](const QString& strKey, const QString& strValue) {
+            if (pGraph->isKeyPresent(strKey))
+                pGraph->setValue(strKey, strValue);
+            else
+                pGraph->addKeyValue(strKey, strValue);
+        };
+        setOrAdd(hxdataset::kColorRangeModeKey, pAdjust->bManualScale ? hxdataset::kManualRange
+                                                : pAdjust->bFullScale ? hxdataset::kFullRange
+                                                                      : hxdataset::kAutoRange);
+        setOrAdd(hxdataset::kDisplayBinningKey, QString::number(pAdjust->nBinning));
     }
     return HXS_NO_PROBLEM;
 }

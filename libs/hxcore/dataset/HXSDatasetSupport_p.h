@@ -77,4 +77,19 @@ constexpr NeutralKey kNeutralCorrectionKeys[6] = {
     {"Intensity Calibration", "counts"}, {"Adapative FL corrected", "0"},
 };
 
+/// Keys the dataset adds to its "Graph Controls" so that a saved colour-scale range mode and
+/// display binning come back at the next opening, and the texts of the three range modes.
+const QString kColorRangeModeKey = QStringLiteral("Color Range Mode");
+const QString kDisplayBinningKey = QStringLiteral("Display Binning");
+const QString kAutoRange = QStringLiteral("auto");
+const QString kFullRange = QStringLiteral("full");
+const QString kManualRange = QStringLiteral("manual");
+
+/// The text of "Intensity Calibration" in the graph controls for a display unit: the unit's name
+/// in lower case, the radiance unit written "photons".
+inline QString graphUnitText(tag_edisplayunit eUnit)
+{
+    return eUnit == HXS_UNIT_RADIANCE ? QStringLiteral("photons") : HXSGlobalConstants::g_strDisplayUnit[eUnit].toLower();
+}
+
 } // namespace hxdataset

@@ -10,6 +10,7 @@
 #include "hxcore/dataset/HXSImageDetails.h"
 #include "hxcore/dataset/HXSImageList.h"
 #include "hxcore/views/HXSOverlayImage.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxspinbox/QDoubleSpinBoxEx.h"
 #include "hximage/CILHistogram.h"
 #include "hximage/CILImage.h"
@@ -426,6 +427,61 @@ int CHXSDataset::updateWithPrevSavedColors()
         pDetails->init4Display(0.0f);
     emit updateImgAdjustTools(pAdjust);
     return 0;
+}
+
+namespace {
+
+/// The graph-control section a saved display setting is read from: the analysed record's when it
+/// holds \a strKey, else the acquisition record's.
+CPLSection* savedGraphSection(CPLClickInfo& oAnalysed, CPLClickInfo& oClickInfo, const QString& strKey)
+{
+    CPLSection* pAnalysed = oAnalysed[kGraph];
+    if (pAnalysed && pAnalysed->isKeyPresent(strKey))
+        return pAnalysed;
+    CPLSection* pGraph = oClickInfo[kGraph];
+    return pGraph && pGraph->isKeyPresent(strKey) ? pGraph : nullptr;
+}
+
+} // namespace
+
+int CHXSDataset::getSavedDisplayBinning()
+{
+    CPLSection* pGraph = savedGraphSection(m_oAnalyzedClickInfo, m_oClickInfo, hxdataset::kDisplayBinningKey);
+    if (!pGraph)
+        return 0;
+    bool bNumber = false;
+    const int nBinning = (*pGraph)[hxdataset::kDisplayBinningKey].toInt(&bNumber);
+    CILImage* pLumin = getCoreImage(HXS_IMAGE_LUMINESCENT);
+    if (!bNumber || nBinning < 1 || !pLumin)
+        return 0;
+    // A binning is a whole multiple of the acquired one that leaves at least one pixel.
+    const int nAcquired = qMax(1, static_cast<int>(pLumin->binningFactor()));
+    const int nFactor = nBinning / nAcquired;
+    if (nBinning % nAcquired != 0 || nFactor > pLumin->getWidth() || nFactor > pLumin->getHeight())
+        return 0;
+    return nBinning;
+}
+
+bool CHXSDataset::getSavedManualRange(double* pdMin, double* pdMax)
+{
+    if (!pdMin || !pdMax || CHXPreference::isOverrideLoadTimeColorSettings())
+        return false;
+    CPLSection* pMode = savedGraphSection(m_oAnalyzedClickInfo, m_oClickInfo, hxdataset::kColorRangeModeKey);
+    if (!pMode || (*pMode)[hxdataset::kColorRangeModeKey].compare(hxdataset::kManualRange, Qt::CaseInsensitive) != 0)
+        return false;
+    // The range was saved in the unit the graph controls name; another unit shows other values.
+    const QString strSavedUnit = (*pMode)[PLConstants::strGraphSectionKeys[4]];
+    if (strSavedUnit.compare(hxdataset::graphUnitText(m_eUnit), Qt::CaseInsensitive) != 0)
+        return false;
+    bool bMin = false;
+    bool bMax = false;
+    const double dMin = (*pMode)[PLConstants::strGraphSectionKeys[13]].toDouble(&bMin);
+    const double dMax = (*pMode)[PLConstants::strGraphSectionKeys[14]].toDouble(&bMax);
+    if (!bMin || !bMax || !(dMin < dMax))
+        return false;
+    *pdMin = dMin;
+    *pdMax = dMax;
+    return true;
 }
 
 QStringList CHXSDataset::getApplicableConvUnits()

@@ -154,6 +154,8 @@ public:
                       int nIndex, bool bMakeCurrent);
     /// Text of the current tab; a null text without tabs.
     QString getCurrentTabName() const;
+    /// The same for callers that hold the window as a data window.
+    QString getCurrentTabName() override { return static_cast<const CHXSSequenceWindow*>(this)->getCurrentTabName(); }
     /// Makes the first tab of that text (ignoring case) current; false when there is none.
     bool setActiveTab(QString strName);
     /// Takes the tab of that name out; its widgets are unparented, never deleted (their owner,

@@ -282,6 +282,13 @@ void CHXSImageView::mousePressEvent(QMouseEvent* pEvent)
 
 // ---- Move ------------------------------------------------------------------------------------------------
 
+// The single view's move handler (CHXSSimpleImageView::mouseMoveEvent) reads alike; the shared
+// rules (distance ends, profile lines, crop handles, panning, the zoom area) are steps of that
+// class both call. What stays here differs: the tools come from the tool palette, not the context
+// menu; the whole-view projection for a tag follows the last pick (the single view: the handle
+// held) and is kept after the zoom area stretches (the single view then projects onto its zoom
+// rectangle); and this view also drags the distance line, the free profile's ends, seed disks,
+// ROIs and free-hand contours.
 void CHXSImageView::mouseMoveEvent(QMouseEvent* pEvent)
 {
     makeCurrent();

@@ -277,6 +277,10 @@ void CHXSSimpleImageView::mousePressEvent(QMouseEvent* pEvent)
         updateDistanceOrCropCoords();
 }
 
+// The dataset view's move handler (CHXSImageView::mouseMoveEvent) reads alike and calls the same
+// steps for the rules both views share; it differs in where its tools come from, in choosing the
+// whole-view projection of a tag by its last pick rather than the handle held, and in the items
+// only it drags (distance line, free profile, seed disks, ROIs, free-hand contours).
 void CHXSSimpleImageView::mouseMoveEvent(QMouseEvent* pEvent)
 {
     m_bOverTag = false;

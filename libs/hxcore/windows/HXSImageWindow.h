@@ -223,6 +223,9 @@ public:
     ESTATUS displayHistogram(CILHistogram* pHistogram, bool bNew) override;
     ESTATUS displayProfile() override;
     void refreshHistogramView();
+    /// Shows the display binning and the manual colour-scale range saved with the dataset, as the
+    /// image-adjust controls would set them; the dataset stays unmodified.
+    void restoreSavedDisplaySettings();
     void startFreeDraw(long lKind) override;
     void update3DView() override;
     /// The histogram caption the window attached to the dataset's histogram, null before the

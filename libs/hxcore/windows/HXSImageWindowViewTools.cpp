@@ -418,6 +418,27 @@ void CHXSImageWindow::applyMinMaxChange(float fMin, float fMax)
     refresh3DPlot(false);
 }
 
+void CHXSImageWindow::restoreSavedDisplaySettings()
+{
+    if (!m_pDataset)
+        return;
+    const bool bModified = m_pDataset->isModified();
+    SImageAdjust* pAdjust = m_pDataset->getToolInfo()->getImageAdjust();
+    const int nBinning = m_pDataset->getSavedDisplayBinning();
+    if (nBinning > 0 && nBinning != pAdjust->nBinning)
+        onBinningValueChanged(nBinning);
+    double dMin = 0.0;
+    double dMax = 0.0;
+    if (m_pDataset->getSavedManualRange(&dMin, &dMax)) {
+        onClickManualOption(true);
+        pAdjust->dScaleMin = dMin;
+        pAdjust->dScaleMax = dMax;
+        applyMinMaxChange(float(dMin), float(dMax));
+        emit updateAdjustTools(pAdjust);
+    }
+    m_pDataset->setModified(bModified);
+}
+
 void CHXSImageWindow::onValueChangeBrightness(int nBrightness)
 {
     SImageAdjust* pAdjust = m_pDataset->getToolInfo()->getImageAdjust();
