@@ -189,7 +189,9 @@ TEST(UnmixingEndToEndTest, Program_LibraryUnmixingSaveAndLoad_ThreeComponentsSto
                 << "components " << a + 1 << " and " << b + 1 << " are bright at the same place";
 
     // Results → Save writes the index and the document of three components.
-    ASSERT_TRUE(clickIn(program, palette, 252, 424));
+    // The Save row sits 50 pixels above the palette's lower edge, however tall the palette is
+    // with the other tool palettes of the program.
+    ASSERT_TRUE(clickIn(program, palette, 252, program.grab(palette).height() - 50));
     const QString index = folder + QStringLiteral("/XML/SPUM.txt");
     ASSERT_TRUE(waitUntil([&] { return fileText(index).contains(QLatin1String("SpecUnmix/")); }, kStepLimitMs))
         << "Save wrote no index entry";
@@ -212,7 +214,7 @@ TEST(UnmixingEndToEndTest, Program_LibraryUnmixingSaveAndLoad_ThreeComponentsSto
     EXPECT_EQ(components, 3);
 
     // Load brings the saved result back.
-    ASSERT_TRUE(clickIn(program, palette, 162, 424));
+    ASSERT_TRUE(clickIn(program, palette, 162, program.grab(palette).height() - 50));
     EXPECT_TRUE(waitUntil(
         [&] {
             return fileText(program.activityLog())
