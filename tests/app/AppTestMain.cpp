@@ -15,9 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -42,11 +39,5 @@ int main(int argc, char** argv)
         Q_INIT_RESOURCE(IconResource);
     }
     hxtest::prepareRun();
-    const int nResult = RUN_ALL_TESTS();
-    // The application object stays alive to the end (the program's own exit is tested on the real
-    // program). The results are written by now: end here rather than in the process's exit
-    // handlers, which would tear down thread pools and the GL driver under an application that
-    // still owns windows, timers and threads.
-    std::fflush(nullptr);
-    std::_Exit(nResult);
+    return RUN_ALL_TESTS();
 }
