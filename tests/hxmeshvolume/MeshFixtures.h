@@ -47,6 +47,21 @@ inline mesh ellipsoid(double a, double b, double c, int stacks, int slices, mesh
     return m;
 }
 
+// The UV ellipsoid turned so that its poles lie on y and one ring of points lies exactly in the
+// plane y = 0 (as on a body with an even number of bands).
+inline mesh ringInPlane(double a, double b, double c, int stacks, int slices)
+{
+    mesh m = meshfixtures::ellipsoid(a, b, c, stacks, slices);
+    for (mesh::_Point& p : m.points) {
+        p = mesh::_Point(p.x, -p.z, p.y);
+        if (std::fabs(p.y) < 1e-9)
+            p.y = 0.0;
+    }
+    m.calculate_normals();
+    m.calculate_bounding_box();
+    return m;
+}
+
 /// About \a triangles triangles on the mouse-like ellipsoid, its poles on the long y axis and an
 /// odd number of bands, so that the planes y = c of the voxeliser's middle meet no point.
 inline mesh mouse(int triangles, mesh::_Point centre = mesh::_Point())

@@ -238,6 +238,41 @@ TEST(Slice, StripTriangleAndTorus_OpenCurvesAndTwoLoops)
     EXPECT_EQ(curves.size(), 2u);
 }
 
+TEST(Slice, PlaneThroughARingOfPoints_OneClosedCurveThroughThem)
+{
+    const int slices = 16;
+    mesh m = meshfixtures::ringInPlane(3, 5, 2, 12, slices);
+    IA3D::mesh_edges e(m);
+    e.build_all();
+    // A plane through the points of the ring, and planes just beside it, cut one closed curve
+    // around the body; the one through the ring passes through all its points.
+    for (double y : {0.0, 1e-7, -1e-7, 1.3}) {
+        std::vector<IA3D::mesh_edges::curve> curves;
+        e.slice_y(y, curves);
+        ASSERT_EQ(curves.size(), 1u) << y;
+        EXPECT_EQ(curves[0].front(), curves[0].back()) << y;
+        double length = 0.0;
+        for (std::size_t i = 1; i < curves[0].size(); ++i)
+            length += std::hypot(curves[0][i].first - curves[0][i - 1].first, curves[0][i].second - curves[0][i - 1].second);
+        if (y == 1.3)
+            continue;
+        // the polygon of the ring: 16 chords of the ellipse of radii 3 and 5 (the turn keeps x
+        // and moves y into z)
+        double ring = 0.0;
+        for (int j = 0; j < slices; ++j) {
+            const double p0 = 2 * M_PI * j / slices, p1 = 2 * M_PI * (j + 1) / slices;
+            ring += std::hypot(3 * (std::cos(p1) - std::cos(p0)), 5 * (std::sin(p1) - std::sin(p0)));
+        }
+        EXPECT_NEAR(length, ring, 1e-5) << y;
+    }
+    // A plane through a pole touches the body at one point: no section of any length.
+    std::vector<IA3D::mesh_edges::curve> curves;
+    e.slice_y(m.y_range.second, curves);
+    for (const auto& cv : curves)
+        for (const auto& p : cv)
+            EXPECT_EQ(p, cv.front());
+}
+
 TEST(Slice, FlatTriangleInPlane_NoCurve)
 {
     mesh m;

@@ -76,12 +76,16 @@ bool mesh_edges::intersects(const edge& e, double c, std::pair<double, double>& 
 {
     const mesh::_Point* L = &m.points[static_cast<std::size_t>(e.first_point)];
     const mesh::_Point* H = &m.points[static_cast<std::size_t>(e.second_point)];
-    if (L->y > H->y)
+    // A point lying in the plane counts as below it. Every edge then crosses the plane at most
+    // once and every triangle has either no crossing edge or exactly two, so the walk from
+    // triangle to triangle closes even where the plane passes through points of the mesh (a ring
+    // of a symmetric body): the two edges that meet at such a point would otherwise both cross
+    // there, and the walk would leave the section through the wrong one.
+    const bool firstAbove = L->y > c, secondAbove = H->y > c;
+    if (firstAbove == secondAbove)
+        return false;
+    if (firstAbove)
         std::swap(L, H);
-    if (L->y == H->y)
-        return false;
-    if (c < L->y || c > H->y)
-        return false;
     const double t = (c - L->y) / (H->y - L->y);
     xz = {L->x + t * (H->x - L->x), L->z + t * (H->z - L->z)};
     return true;
@@ -172,8 +176,8 @@ void mesh_edges::slice_y(double c, const std::vector<int32_t>& candidates, std::
             }
         }
         flag[start] = 0;
-        // A triangle with fewer than two crossings (lying in the plane, or touching it at a
-        // corner whose edges are level) starts no curve.
+        // A triangle that the plane does not cross (all its corners on one side, those lying in
+        // the plane counting as below) starts no curve.
         if (found < 2)
             continue;
         if (A.first > B.first) {

@@ -61,6 +61,8 @@ public:
     void make_triangle_graph_from_edge_list();
     void add_edges();
     void build_all();
+    /// Where the edge crosses the plane y = c; a point in the plane counts as below it, so an
+    /// edge lying in the plane, or touching it from below, does not cross.
     bool intersects(const edge& e, double c, std::pair<double, double>& xz) const;
     /// Appends one curve per piece of the section with the plane y = c.
     void slice_y(double c, std::vector<curve>& curves) const;
