@@ -5,11 +5,13 @@
 
 #include "readers/CVolumeDicom.h"
 #include "readers/CVolumeTiff.h"
+#include "readers/VolumeQuantize.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace volumefixtures;
@@ -82,6 +84,38 @@ TEST_F(Readers, LoadImages_ShuffledSignedCTSeries_SortsByPositionAndFillsTheRang
     EXPECT_EQ(reader.getManufacturerName(), "Test Maker");
     EXPECT_EQ(reader.getDataInfo()["0028, 0008"].strValue, "4");
     EXPECT_EQ(reader.getDataInfo()["0008, 0060"].strValue, "CT");
+}
+
+TEST_F(Readers, LoadImages_EveryPixelDifferent_EachVoxelQuantisedFromItsOwnValue)
+{
+    // Two slices of 7 x 3 pixels (not a multiple of eight), each pixel its own value, signed and
+    // unsigned: every voxel is the quantised stored value of the same pixel.
+    for (bool isSigned : {true, false}) {
+        QStringList files;
+        std::vector<int> stored;
+        for (int z = 0; z < 2; ++z) {
+            CtSlice s;
+            s.rows = 3;
+            s.columns = 7;
+            s.isSigned = isSigned;
+            s.position = z == 0 ? "0\\0\\0" : "0\\0\\2";
+            for (int i = 0; i < s.rows * s.columns; ++i) {
+                const int value = (i * 37 + z * 11) % 200 - (isSigned ? 100 : 0);
+                s.values.push_back(value);
+                stored.push_back(isSigned ? value + 32768 : value);
+            }
+            files << path(QStringLiteral("g%1%2.dcm").arg(int(isSigned)).arg(z));
+            ASSERT_TRUE(writeCt(files.last(), s));
+        }
+        CVolumeDicom reader(nullptr);
+        ASSERT_TRUE(reader.loadImages(files, -1, -1, false));
+        ASSERT_EQ(reader.m_nWidth * reader.m_nHeight * reader.m_nDepth, stored.size());
+        const auto range = std::minmax_element(stored.begin(), stored.end());
+        EXPECT_EQ(reader.m_nMinValue, quint64(*range.first));
+        EXPECT_EQ(reader.m_nMaxValue, quint64(*range.second));
+        for (size_t i = 0; i < stored.size(); ++i)
+            ASSERT_EQ(reader.m_pVolumeBuffer[i], quantize(stored[i], *range.first, *range.second)) << i << " signed " << isSigned;
+    }
 }
 
 TEST_F(Readers, LoadImages_OrientationsAndEqualPositions_OrderAlongTheSliceNormal)

@@ -121,6 +121,21 @@ T loadValue(const unsigned char* p)
     return value;
 }
 
+/// The stored values of \a count samples of \a In bytes as unsigned values of \a Out bytes:
+/// masked to the bits stored, signed ones moved up by half the range.
+template <typename In, typename Out>
+void convertSamples(const unsigned char* raw, qint64 count, quint32 mask, quint32 signBit, bool isSigned, unsigned char* out)
+{
+    for (qint64 i = 0; i < count; ++i) {
+        quint32 value = loadValue<In>(raw + i * qint64(sizeof(In)));
+        value &= mask;
+        if (isSigned)
+            value = (value ^ signBit) & mask;
+        const Out w = Out(value);
+        std::memcpy(out + i * qint64(sizeof(Out)), &w, sizeof(Out));
+    }
+}
+
 /// Stored values of a raw frame as unsigned values of \a outBytes bytes: masked to the bits stored,
 /// signed ones moved up by half the range.
 void convertFrame(const std::vector<unsigned char>& raw, const Description& d, int outBytes,
@@ -130,22 +145,30 @@ void convertFrame(const std::vector<unsigned char>& raw, const Description& d, i
     const int inBytes = d.bitsAllocated / 8;
     const quint32 mask = d.bitsStored >= 32 ? 0xFFFFFFFFu : ((1u << d.bitsStored) - 1u);
     const quint32 signBit = 1u << (d.bitsStored - 1);
-    out.assign(size_t(count) * size_t(outBytes), 0);
-    for (qint64 i = 0; i < count; ++i) {
-        const unsigned char* p = raw.data() + i * inBytes;
-        quint32 value = inBytes == 1 ? *p : inBytes == 2 ? loadValue<quint16>(p) : loadValue<quint32>(p);
-        value &= mask;
-        if (d.isSigned)
-            value = (value ^ signBit) & mask;
-        unsigned char* q = out.data() + i * outBytes;
-        if (outBytes == 1)
-            *q = quint8(value);
-        else if (outBytes == 2) {
-            const quint16 w = quint16(value);
-            std::memcpy(q, &w, 2);
-        } else {
-            std::memcpy(q, &value, 4);
-        }
+    // Every sample is written below.
+    out.resize(size_t(count) * size_t(outBytes));
+    const unsigned char* in = raw.data();
+    unsigned char* q = out.data();
+    const bool s = d.isSigned;
+    switch (inBytes * 8 + outBytes) {
+    case 9:
+        convertSamples<quint8, quint8>(in, count, mask, signBit, s, q);
+        break;
+    case 17:
+        convertSamples<quint16, quint8>(in, count, mask, signBit, s, q);
+        break;
+    case 18:
+        convertSamples<quint16, quint16>(in, count, mask, signBit, s, q);
+        break;
+    case 33:
+        convertSamples<quint32, quint8>(in, count, mask, signBit, s, q);
+        break;
+    case 34:
+        convertSamples<quint32, quint16>(in, count, mask, signBit, s, q);
+        break;
+    default:
+        convertSamples<quint32, quint32>(in, count, mask, signBit, s, q);
+        break;
     }
 }
 
@@ -337,12 +360,13 @@ bool CHXDcmImage::readFrame(unsigned int frame)
     if (pixels->getUncompressedFrameSize(ds, frameSize).bad() || qint64(frameSize) < d.frameBytes() ||
         qint64(frameSize) > kMaxFrameBytes)
         return false;
-    std::vector<unsigned char> raw(frameSize, 0);
+    // The buffer is kept from frame to frame: a series reads one frame of each file in turn.
+    m_raw.resize(frameSize);
     Uint32 startFragment = 0;
     OFString colourModel;
-    if (pixels->getUncompressedFrame(ds, Uint32(local), startFragment, raw.data(), frameSize, colourModel).bad())
+    if (pixels->getUncompressedFrame(ds, Uint32(local), startFragment, m_raw.data(), frameSize, colourModel).bad())
         return false;
-    convertFrame(raw, d, outputBytes(d.bitsStored), m_frame);
+    convertFrame(m_raw, d, outputBytes(d.bitsStored), m_frame);
     return true;
 }
 
@@ -353,6 +377,12 @@ const void* CHXDcmImage::get_data(unsigned int frame)
         return nullptr;
     }
     return m_frame.data();
+}
+
+void CHXDcmImage::releaseFrameBuffers()
+{
+    std::vector<unsigned char>().swap(m_frame);
+    std::vector<unsigned char>().swap(m_raw);
 }
 
 bool CHXDcmImage::getDicomImage(unsigned int frame, CILImage* image)

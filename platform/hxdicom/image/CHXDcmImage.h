@@ -69,6 +69,9 @@ public:
     /// `getBytesPerSample` bytes, row-major. Owned by the object and valid until the next call or
     /// load; null for a frame outside the image or one that cannot be read or decoded.
     const void* get_data(unsigned int frame);
+    /// Gives back the memory of the last frame read (its pixels from `get_data` become invalid).
+    /// A reader that keeps many images open, one per file, calls it when it has done with one.
+    void releaseFrameBuffers();
     /// Fills \a image with frame \a frame (numbered as in `get_data`): pixel type 8-bit for up to
     /// 8 bits stored, 16-bit for up to 16. False, with the image untouched, for deeper data or a
     /// frame that cannot be read.
@@ -108,6 +111,7 @@ private:
     int m_nBitsStored = 0;
     bool m_bSigned = false;
     std::vector<unsigned char> m_frame; ///< the last frame asked for, converted
+    std::vector<unsigned char> m_raw;   ///< its stored bytes, kept to be reused by the next frame
 };
 
 /// \a names (file names inside \a folder, which ends with '/') ordered by slice position: the

@@ -8,7 +8,9 @@
 #include <QVector>
 
 #include <algorithm>
+#include <vector>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -100,7 +102,7 @@ bool CVolumeDicom::loadSeries(const QStringList& files)
     double row[3] = {1, 0, 0}, column[3] = {0, 1, 0};
     for (const QString& path : files) {
         auto image = std::make_unique<CHXDcmImage>();
-        if (!CHXDcmImage::isDICOM(path) || !image->LoadFromDICOMFile(path)) {
+        if (!image->LoadFromDICOMFile(path)) {
             logWarning(QStringLiteral("DICOM volume: %1 is not a readable DICOM image - skipped.").arg(path));
             continue;
         }
@@ -195,7 +197,13 @@ bool CVolumeDicom::loadSeries(const QStringList& files)
 
     const size_t nDepth = slices.size();
     const int nBytes = slices.front().image->getBytesPerSample();
+    // One frame is held at a time: the previous file's buffers go back before the next is read,
+    // so that a long series does not hold two copies of every slice.
+    size_t nHeld = nDepth;
     auto frame = [&](size_t z) -> const void* {
+        if (nHeld < nDepth && nHeld != z)
+            slices[nHeld].image->releaseFrameBuffers();
+        nHeld = z;
         const void* data = slices[z].image->get_data(1);
         if (!data)
             logError(QStringLiteral("Unable to load volume data - the pixels of %1 cannot be read.").arg(slices[z].path));
@@ -267,6 +275,18 @@ bool CVolumeDicom::fillVolume(const std::function<const void*(size_t)>& frame, q
             const void* data = frame(z);
             if (!data)
                 return false;
+            if (nBytes == 2) {
+                // A plain loop over the samples, which the compiler turns into vector instructions.
+                const quint16* in = static_cast<const quint16*>(data);
+                quint16 lo = 0xFFFF, hi = 0;
+                for (quint64 i = 0; i < nPlane; ++i) {
+                    lo = in[i] < lo ? in[i] : lo;
+                    hi = in[i] > hi ? in[i] : hi;
+                }
+                nMin = std::min<quint64>(nMin, lo);
+                nMax = std::max<quint64>(nMax, hi);
+                continue;
+            }
             for (quint64 i = 0; i < nPlane; ++i) {
                 const quint64 v = valueAt(data, nBytes, size_t(i));
                 nMin = std::min(nMin, v);
@@ -277,10 +297,18 @@ bool CVolumeDicom::fillVolume(const std::function<const void*(size_t)>& frame, q
     if (nMax <= nMin)
         nMax = nMin + 1;
     releaseBuffer();
-    m_pVolumeBuffer = new (std::nothrow) unsigned char[size_t(nPlane * nDepth)]();
+    // Every byte is written below, or the buffer is released.
+    m_pVolumeBuffer = new (std::nothrow) unsigned char[size_t(nPlane * nDepth)];
     if (!m_pVolumeBuffer) {
         logError(QStringLiteral("Very low memory encountered - unable to load volume data."));
         return false;
+    }
+    // Samples of one or two bytes are quantised through a table of every value they can hold.
+    std::vector<unsigned char> table;
+    if (nBytes <= 2) {
+        table.resize(size_t(1) << (8 * nBytes));
+        for (size_t v = 0; v < table.size(); ++v)
+            table[v] = quantize(double(v), double(nMin), double(nMax));
     }
     for (size_t z = 0; z < nDepth; ++z) {
         const void* data = frame(z);
@@ -289,8 +317,29 @@ bool CVolumeDicom::fillVolume(const std::function<const void*(size_t)>& frame, q
             return false;
         }
         unsigned char* out = m_pVolumeBuffer + z * nPlane;
-        for (quint64 i = 0; i < nPlane; ++i)
-            out[i] = quantize(double(valueAt(data, nBytes, size_t(i))), double(nMin), double(nMax));
+        if (nBytes == 1) {
+            const quint8* in = static_cast<const quint8*>(data);
+            for (quint64 i = 0; i < nPlane; ++i)
+                out[i] = table[in[i]];
+        } else if (nBytes == 2) {
+            const quint16* in = static_cast<const quint16*>(data);
+            const unsigned char* t = table.data();
+            quint64 i = 0;
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+            // Eight samples are gathered into one word and stored at once.
+            for (; i + 8 <= nPlane; i += 8) {
+                quint64 word = 0;
+                for (int k = 7; k >= 0; --k)
+                    word = (word << 8) | t[in[i + quint64(k)]];
+                std::memcpy(out + i, &word, 8);
+            }
+#endif
+            for (; i < nPlane; ++i)
+                out[i] = t[in[i]];
+        } else {
+            for (quint64 i = 0; i < nPlane; ++i)
+                out[i] = quantize(double(valueAt(data, nBytes, size_t(i))), double(nMin), double(nMax));
+        }
     }
     m_nWidth = nWidth;
     m_nHeight = nHeight;
