@@ -120,6 +120,37 @@ TEST_F(VolumeRender, Render_MaximumIntensityProjection_ShowsTheBrightestVoxelAlo
     EXPECT_EQ(grey(again, 32, 32), grey(composited, 32, 32));
 }
 
+TEST_F(VolumeRender, Render_OptionsSwitchedBetweenFrames_NextFrameDrawnWithThem)
+{
+    // The program holds only the options that are on: an option switched between frames must give
+    // the picture of a node drawn with it from its first frame, and switching it off again the
+    // first picture.
+    const QImage plain = draw();
+    node->m_bLighting = true;
+    const QImage lit = draw();
+    EXPECT_NE(lit, plain);
+    node->m_bMedianFilterDenoise = true;
+    node->m_bFilterDenoiseGradient = true;
+    const QImage quality = draw();
+    EXPECT_TRUE(node->m_bShadersReady);
+    EXPECT_GT(grey(quality, 32, 32), 10);
+    node->m_bMedianFilterDenoise = false;
+    node->m_bFilterDenoiseGradient = false;
+    EXPECT_EQ(draw(), lit);
+    node->m_bLighting = false;
+    EXPECT_EQ(draw(), plain);
+
+    auto fresh = std::make_unique<CGLVolume>(QStringLiteral("GLVolume"));
+    float size[3] = {16, 16, 16};
+    ASSERT_TRUE(fresh->loadVolume(voxels.data(), 16, 16, 16, 255, 0, size));
+    std::vector<unsigned char> table(node->getVolumeColorTable(), node->getVolumeColorTable() + 1024);
+    fresh->setVolumeColorTable(table.data());
+    fresh->m_bLighting = true;
+    std::swap(node, fresh);
+    EXPECT_EQ(draw(), lit);
+    std::swap(node, fresh);
+}
+
 TEST_F(VolumeRender, Render_EqualAlphaTestOrHidden_DrawsNothing)
 {
     glEnable(GL_ALPHA_TEST);

@@ -116,22 +116,46 @@ bool CGLVolume::getMIP() const
 
 QByteArray CGLVolume::volumeShaderSource(bool bPerformance)
 {
+    return volumeShaderSource(bPerformance, true, true, true);
+}
+
+QByteArray CGLVolume::volumeShaderSource(bool bPerformance, bool bLighting, bool bMedian, bool bSmoothedGradient)
+{
     initMultimodalResources();
     QFile file(QStringLiteral(":/resource/shaders/volume.frag"));
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     QByteArray source = file.readAll();
-    source.replace("//HX_VARIANT", bPerformance ? "#define HX_PERFORMANCE 1" : "");
+    QByteArray defines;
+    if (bPerformance)
+        defines += "#define HX_PERFORMANCE 1\n";
+    if (bLighting)
+        defines += "#define HX_LIGHTING 1\n";
+    if (bMedian)
+        defines += "#define HX_MEDIAN 1\n";
+    if (bSmoothedGradient)
+        defines += "#define HX_SMOOTHED_GRADIENT 1\n";
+    source.replace("//HX_VARIANT", defines);
     return source;
+}
+
+int CGLVolume::shaderVariant() const
+{
+    // The fast mode leaves out the median and the smoothed gradient whatever their switches say.
+    const bool bFast = CHXProcess::isFast3DRenderingMode();
+    return (m_bRenderInBestPerformance ? 1 : 0) | (m_bLighting ? 2 : 0) | (m_bMedianFilterDenoise && !bFast ? 4 : 0) |
+           (m_bFilterDenoiseGradient && !bFast ? 8 : 0);
 }
 
 void CGLVolume::initShaders()
 {
     if (!hasGL2())
         return;
-    const QByteArray source = volumeShaderSource(m_bRenderInBestPerformance);
+    const int nVariant = shaderVariant();
+    const QByteArray source = volumeShaderSource(nVariant & 1, nVariant & 2, nVariant & 4, nVariant & 8);
     if (source.isEmpty() || !getProgram().updateShader_Source(FRAGMENT_SHADER, QStringLiteral("volume_fp"), source.constData()))
         return;
+    m_nShaderVariant = nVariant;
     m_bShadersReady = true;
 }
 
@@ -211,7 +235,7 @@ void CGLVolume::render(GLenum mode)
 {
     if (!hasGL2() || !isValid())
         return;
-    if (!m_bShadersReady)
+    if (!m_bShadersReady || m_nShaderVariant != shaderVariant())
         initShaders();
     if (mode != GL_RENDER)
         return;

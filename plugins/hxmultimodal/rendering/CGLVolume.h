@@ -41,8 +41,12 @@ public:
                                            float fBytesPerVoxel);
     /// The box corners with texture coordinates (after `recalculateGeometry`).
     const std::array<CVector, 8>& corners() const { return m_oCorners; }
-    /// The quality (false) or performance (true) variant of the volume shader's source.
+    /// The quality (false) or performance (true) variant of the volume shader's source, with every
+    /// option compiled in.
     static QByteArray volumeShaderSource(bool bPerformance);
+    /// The variant with only the options that are on compiled in: lighting, the median of nine
+    /// samples and the smoothed gradient.
+    static QByteArray volumeShaderSource(bool bPerformance, bool bLighting, bool bMedian, bool bSmoothedGradient);
 
     // Render settings, read and written by the palette and the dialogs.
     int m_nLevelOfDetail = 100;
@@ -88,5 +92,9 @@ private:
     void activateVolumeColorTableVariables();
     void bindVolumeColorTableTexture();
 
+    /// The options the volume program was built with (see `shaderVariant`); -1 before the first.
+    int shaderVariant() const;
+
     std::array<CVector, 8> m_oCorners;
+    int m_nShaderVariant = -1;
 };

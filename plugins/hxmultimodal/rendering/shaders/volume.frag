@@ -1,7 +1,10 @@
 #version 120
 // Direct volume rendering of one slice polygon: the voxel intensity through the transfer function,
 // optionally lit by the local gradient, with the opacity corrected for the slice spacing.
-// HX_PERFORMANCE is defined for the performance variant (one sample, plain gradient).
+// HX_PERFORMANCE is defined for the performance variant (one sample, plain gradient). The node
+// also compiles in only the options that are on: HX_LIGHTING, HX_MEDIAN (median of nine samples)
+// and HX_SMOOTHED_GRADIENT. Software renderers run both sides of a branch, so code behind an
+// option that is off would otherwise cost every fragment its full price.
 //HX_VARIANT
 
 uniform sampler3D volumeData;
@@ -42,7 +45,7 @@ vec3 signPattern(int i)
     return vec3(1.0, -1.0, -1.0);
 }
 
-#ifndef HX_PERFORMANCE
+#if !defined(HX_PERFORMANCE) && defined(HX_MEDIAN)
 float medianIntensity(vec3 p)
 {
     float v[9];
@@ -63,7 +66,9 @@ float medianIntensity(vec3 p)
     }
     return v[4];
 }
+#endif
 
+#if !defined(HX_PERFORMANCE) && defined(HX_SMOOTHED_GRADIENT)
 vec3 smoothedGradient(vec3 p)
 {
     vec3 g0 = centralDifference(p);
@@ -88,16 +93,17 @@ void main()
     vec3 p = gl_TexCoord[0].stp;
 
     float v = intensityAt(p);
-#ifndef HX_PERFORMANCE
+#if !defined(HX_PERFORMANCE) && defined(HX_MEDIAN)
     if (!fast && bMedianFilterDenoise)
         v = medianIntensity(p);
 #endif
     vec4 c = texture1D(colorTable, v);
     vec3 colour = c.rgb;
 
+#ifdef HX_LIGHTING
     if (bLighting && c.a > opacityThreshold) {
         vec3 g;
-#ifndef HX_PERFORMANCE
+#if !defined(HX_PERFORMANCE) && defined(HX_SMOOTHED_GRADIENT)
         if (!fast && bFilterDenoiseGradient)
             g = smoothedGradient(p);
         else
@@ -114,6 +120,7 @@ void main()
                      pow(max(0.0, nl), shininess) * gl_LightSource[0].specular.rgb;
         }
     }
+#endif
 
     float alpha = (1.0 - pow(1.0 - c.a, sliceVoxelInterval)) * 255.0 / 256.0;
 #ifdef HX_PERFORMANCE
