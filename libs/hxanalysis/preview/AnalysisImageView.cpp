@@ -465,11 +465,11 @@ int AnalysisImageView::doAutoLuminescentMinMax(QHash<QString, float>& oWanted, r
             }
             if (!oWanted.contains(strClick))
                 oWanted.insert(strClick, fComputed);
-            if (pUsed)
-                pUsed->insert(strClick, fComputed);
             // A wanted range of 0 or below is no range: the one computed here is used.
             const float fWanted = oWanted.value(strClick);
             const float fRange = fWanted > 0.0f ? fWanted : fComputed;
+            if (pUsed)
+                pUsed->insert(strClick, fRange);
             m_oSaveMin[strClick] = float(dAutoMin);
             m_oSaveThreshold[strClick] = float(dAutoMax / fRange);
             m_oSaveMax[strClick] = float(dAutoMax);
