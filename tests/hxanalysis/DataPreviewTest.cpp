@@ -716,6 +716,52 @@ TEST_F(PreviewFixture, QTOMInterface_OneImageIsEnoughWithARadianceSlot)
     EXPECT_FALSE(oInterface.radianceImages().contains(previewClickNumber(dataset(1))));
 }
 
+// ---- the point-source form ------------------------------------------------------------------------
+
+TEST_F(PreviewFixture, PTSInterface_TransmissionThumbnailsWithTheDefaultRangeOf20)
+{
+    CHXSAnalysisUserPTSInterface oInterface(window(), window());
+    ASSERT_NE(dynamic_cast<AnalysisImageViewPSF*>(oInterface.m_pImageView), nullptr);
+    ASSERT_NE(dynamic_cast<ActiveImageviewPSF*>(oInterface.activeView()), nullptr);
+    QMap<int, ImageData> oImages;
+    for (int i = 0; i < 2; ++i)
+        oImages.insert(i, ImageData(QString(), QString(), 0, 0, 0, 0, dataset(i), 0.0f, 0, QString()));
+    oInterface.setImageSelection(oImages, true);
+    oInterface.m_pMedianFilterchkBox->setChecked(false);
+    oInterface.onWavelgSelectionChanged(window());
+    ASSERT_EQ(oInterface.m_pImageView->getImageCount(), 2);
+    const QString strClick = previewClickNumber(dataset(0));
+    CILImage oTransmission;
+    ASSERT_EQ(CHXSAnalysisUserPTSInterface::getTransmissionImage(dataset(0), &oTransmission), 0);
+    AnalysisImageView* pView = oInterface.m_pImageView;
+    EXPECT_FLOAT_EQ(pView->m_oSaveMax.value(strClick), float(oTransmission.nonZeroMax()));
+    EXPECT_FLOAT_EQ(pView->m_oSaveThreshold.value(strClick), float(oTransmission.nonZeroMax()) / 20.0f);
+    EXPECT_EQ(CHXSAnalysisUserPTSInterface::getTransmissionImage(nullptr, &oTransmission), 40);
+    // Filter on: the kernel follows the image height, 5 for 64 rows.
+    oInterface.m_pMedianFilterchkBox->setChecked(true);
+    EXPECT_EQ(oInterface.reconParams().m_hashParams.value(strClick, -1), 5);
+}
+
+TEST(ActiveImageviewPSF, GetAggregateMinMax_SmallestMinimumLargestMaximum)
+{
+    ActiveImageviewPSF oView;
+    float fMin = -1, fMax = -1;
+    EXPECT_EQ(oView.getAggregateMinMax(&fMin, &fMax, RECON_FLUORESCENCE), 0);
+    EXPECT_FLOAT_EQ(fMin, 0.0f);
+    EXPECT_FLOAT_EQ(fMax, 0.0f);
+    for (const std::vector<float>& v : {std::vector<float>{0, 2, 10, 0}, std::vector<float>{1, 0, 7, 0}}) {
+        auto* p = new CILImage;
+        p->initWithData(HXS_DT_FLOAT, 2, 2, v.data());
+        oView.addImage(p, true, QString(), 0);
+        oView.setImageType(oView.getImageCount() - 1, HXS_IMAGE_LUMINESCENT);
+    }
+    EXPECT_EQ(oView.getAggregateMinMax(&fMin, &fMax, RECON_FLUORESCENCE), 0);
+    EXPECT_FLOAT_EQ(fMin, 1.0f);
+    EXPECT_FLOAT_EQ(fMax, 10.0f);
+    oView.addImage(nullptr, false, QString(), 0);
+    EXPECT_EQ(oView.getAggregateMinMax(&fMin, &fMax, RECON_FLUORESCENCE), 40);
+}
+
 // ---- connections by signature ---------------------------------------------------------------------
 
 namespace {

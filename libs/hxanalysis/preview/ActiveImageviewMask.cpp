@@ -25,11 +25,7 @@ namespace {
 /// The image a mask is drawn for: the thumbnail's image, or an overlay's foreground.
 CILImage* maskTarget(tagSThumbnailImage* pRecord)
 {
-    if (!pRecord)
-        return nullptr;
-    if (auto* pOverlay = dynamic_cast<CHXSOverlayImage*>(pRecord->pImage))
-        return pOverlay->getForegroundImage();
-    return pRecord->pImage;
+    return AnalysisImageView::foregroundImage(pRecord);
 }
 
 QPixmap cursorPixmap(bool bPen)

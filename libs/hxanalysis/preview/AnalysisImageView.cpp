@@ -52,6 +52,15 @@ CHXSSequenceDataset* AnalysisImageView::sequenceDataset() const
     return m_pParentSeqWnd ? m_pParentSeqWnd->getSequenceDataset() : nullptr;
 }
 
+CILImage* AnalysisImageView::foregroundImage(tagSThumbnailImage* pRecord)
+{
+    if (!pRecord)
+        return nullptr;
+    if (auto* pOverlay = dynamic_cast<CHXSOverlayImage*>(pRecord->pImage))
+        return pOverlay->getForegroundImage();
+    return pRecord->pImage;
+}
+
 CILImage* AnalysisImageView::shownImage(tagSThumbnailImage* pRecord)
 {
     if (!pRecord)
@@ -273,6 +282,8 @@ void AnalysisImageView::doOverlay(tagSThumbnailImage* pRecord, float fFraction)
         *pShown *= oGate;
         CHXSMultiImageView::doOverlay(pRecord, fFraction);
         *pShown = oKept;
+        // Drawn again now, so the gated picture blended above stays on screen.
+        pShown->getPixelsForGL(1);
         return;
     }
     CILPalette oPalette = *pShown->getPalette();
@@ -288,7 +299,7 @@ CILImage* AnalysisImageView::rangeSource(CHXSDataset* pDataset, const QString& s
     return m_pLumnImages ? m_pLumnImages->value(strClick, nullptr) : nullptr;
 }
 
-bool AnalysisImageView::cameraPeak(CHXSDataset* pDataset, CILImage& oSource, float& fPeak, float& fDynamicRange) const
+bool AnalysisImageView::cameraValues(CHXSDataset* pDataset, float& fCalibration, float& fExposure, float& fBinning)
 {
     CPLClickInfo* pInfo = pDataset ? pDataset->getClickInfo() : nullptr;
     const QString& strImage = HXSGlobalConstants::g_strImageSections[1];
@@ -297,16 +308,21 @@ bool AnalysisImageView::cameraPeak(CHXSDataset* pDataset, CILImage& oSource, flo
         return false;
     CPLSection* pImage = (*pInfo)[strImage];
     CPLSection* pCamera = (*pInfo)[strCamera];
-    QString strFNumber;
-    float fFov = 0.0f, fCalibration = 0.0f, fBinning = 0.0f, fExposure = 0.0f;
+    QString strFNumber, strKey;
+    float fFov = 0.0f;
     if (!pImage || !pCamera || pImage->getValue(QStringLiteral("f Number"), &strFNumber) != 0
         || pImage->getValue(QStringLiteral("Field of View"), &fFov) != 0)
         return false;
-    QString strKey;
     HX_getIntensityCalibrationKeyFromFNumAndFOV(strFNumber, fFov, strKey);
-    if (pCamera->getValue(strKey, &fCalibration) != 0
-        || pImage->getValue(QStringLiteral("Binning Factor"), &fBinning) != 0
-        || pImage->getValue(QStringLiteral("Luminescent Exposure (Seconds)"), &fExposure) != 0)
+    return pCamera->getValue(strKey, &fCalibration) == 0
+           && pImage->getValue(QStringLiteral("Binning Factor"), &fBinning) == 0
+           && pImage->getValue(QStringLiteral("Luminescent Exposure (Seconds)"), &fExposure) == 0;
+}
+
+bool AnalysisImageView::cameraPeak(CHXSDataset* pDataset, CILImage& oSource, float& fPeak, float& fDynamicRange) const
+{
+    float fCalibration = 0.0f, fExposure = 0.0f, fBinning = 0.0f;
+    if (!cameraValues(pDataset, fCalibration, fExposure, fBinning))
         return false;
     fDynamicRange = CAnalysis2DBase::computeDynamicRange(oSource, float(HX_getFilterTransmission(pDataset)),
                                                          fCalibration, fExposure, fBinning, 6.0f, fPeak);

@@ -51,6 +51,11 @@ public:
 
     /// The image a thumbnail shows: its own for luminescent kinds, an overlay's foreground, else null.
     static CILImage* shownImage(tagSThumbnailImage* pRecord);
+    /// An overlay's foreground, else the thumbnail's own image, whatever its kind.
+    static CILImage* foregroundImage(tagSThumbnailImage* pRecord);
+    /// The camera calibration, exposure and binning of a dataset's luminescent image (false when
+    /// a section or value is missing).
+    static bool cameraValues(CHXSDataset* pDataset, float& fCalibration, float& fExposure, float& fBinning);
     /// The text of the hover tool tip for a dataset (empty when none applies).
     QString toolTipTextFor(CHXSDataset* pDataset) const;
     /// The thumbnail records in list order.

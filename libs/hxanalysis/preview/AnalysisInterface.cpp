@@ -31,14 +31,9 @@ namespace {
 const QString kDataPreviewTab = QStringLiteral("Data Preview");
 const QString k3DViewTab = QStringLiteral("3D View");
 
-/// The image a thumbnail shows: an overlay's foreground, else the thumbnail's image.
 CILImage* thumbnailImage(tagSThumbnailImage* pRecord)
 {
-    if (!pRecord)
-        return nullptr;
-    if (auto* pOverlay = dynamic_cast<CHXSOverlayImage*>(pRecord->pImage))
-        return pOverlay->getForegroundImage();
-    return pRecord->pImage;
+    return AnalysisImageView::foregroundImage(pRecord);
 }
 
 bool usableMask(const CILImage* pMask)

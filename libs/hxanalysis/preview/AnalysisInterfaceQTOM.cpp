@@ -23,11 +23,7 @@
 namespace {
 CILImage* thumbnailImage(tagSThumbnailImage* pRecord)
 {
-    if (!pRecord)
-        return nullptr;
-    if (auto* pOverlay = dynamic_cast<CHXSOverlayImage*>(pRecord->pImage))
-        return pOverlay->getForegroundImage();
-    return pRecord->pImage;
+    return AnalysisImageView::foregroundImage(pRecord);
 }
 } // namespace
 
