@@ -427,6 +427,30 @@ TEST_F(PreviewFixture, UpdateSelectedImages_MaskBlanksUnmarkedPixelsAndNoMaskRes
     EXPECT_FLOAT_EQ(pixel(*shown(), 5, 5), pixel(oStored, 5, 5));
 }
 
+TEST_F(PreviewFixture, OnWavelgSelectionChanged_DrawnMaskBlanksTheRebuiltThumbnailsNotTheStoredCopies)
+{
+    auto p = openPreview();
+    ActiveImageview* pActive = p->activeView();
+    pActive->m_pFreeDrawImage = new CILImage;
+    std::vector<unsigned char> vecMask(32 * 32, 0);
+    for (int r = 8; r < 24; ++r)
+        for (int c = 8; c < 24; ++c)
+            vecMask[size_t(r * 32 + c)] = 5;
+    // Drawn at half the images' size: brought to 64² on the way.
+    pActive->m_pFreeDrawImage->initWithData(HXS_DT_UINT8, 32, 32, vecMask.data());
+    for (bool bMedian : {false, true}) {
+        p->m_pMedianFilterchkBox->setChecked(bMedian);
+        p->onWavelgSelectionChanged(window());
+        ASSERT_EQ(p->m_pImageView->getImageCount(), 2);
+        const CILImage* pShown =
+            dynamic_cast<CHXSOverlayImage*>(p->m_pImageView->getThumbnailImage(0)->pImage)->getForegroundImage();
+        const CILImage* pStored = p->storedImages().value(previewClickNumber(dataset(0)));
+        EXPECT_FLOAT_EQ(pixel(*pShown, 4, 4), 0.0f) << bMedian;
+        EXPECT_NE(pixel(*pStored, 4, 4), 0.0f) << bMedian;
+        EXPECT_FLOAT_EQ(pixel(*pShown, 32, 32), pixel(*pStored, 32, 32)) << bMedian;
+    }
+}
+
 TEST(DataPreview, ApplyMask_OtherSizesBroughtToTheImageInEitherDirection)
 {
     const struct {
@@ -692,6 +716,30 @@ TEST_F(PreviewFixture, DoAutoLuminescentMinMax_StoredValuesKeptUntilCleared)
     // Without a sequence window: 34 and nothing changes.
     AnalysisImageView oLone;
     EXPECT_EQ(oLone.doAutoLuminescentMinMax(oImage, RECON_LUMINESCENCE), 34);
+}
+
+TEST(AnalysisImageView, ToolTipTextFor_FiltersAndSpotPositionsOfTheAcquisition)
+{
+    LogEntries oLog;
+    hxacqgen::AcquisitionSpec oPlain;
+    oPlain.nSize = 32;
+    hxacqgen::AcquisitionSpec oTrans = oPlain;
+    oTrans.strClickNumber = QStringLiteral("ABC20250303140700");
+    oTrans.bFluorescent = true;
+    oTrans.bTransFluorescent = true;
+    const struct {
+        const hxacqgen::AcquisitionSpec* spec;
+        const char* text;
+    } cases[] = {{&oPlain, "EM:Open"}, {&oTrans, "EX:DsRed, EM:GFP\nFL Pos: 1.5, 2.5"}};
+    AnalysisImageView oView;
+    for (const auto& c : cases) {
+        const QString strFolder = hxacqgen::writeAcquisition(oLog.folder(), *c.spec);
+        ASSERT_FALSE(strFolder.isEmpty());
+        std::unique_ptr<CHXSDataset> pDataset = hxtest::loadClick(strFolder + QLatin1Char('/'));
+        ASSERT_TRUE(pDataset);
+        EXPECT_EQ(oView.toolTipTextFor(pDataset.get()), QString::fromLatin1(c.text));
+    }
+    EXPECT_TRUE(oView.toolTipTextFor(nullptr).isEmpty());
 }
 
 // ---- the fluorescence form ------------------------------------------------------------------------

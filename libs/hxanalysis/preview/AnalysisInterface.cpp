@@ -239,11 +239,7 @@ void CHXSAnalysisUserInterface::dressThumbnail(tagSThumbnailImage* pRecord, cons
 
 void CHXSAnalysisUserInterface::applySequenceColors()
 {
-    CHXSSequenceDataset* pSequence = m_pSeqWindow ? m_pSeqWindow->getSequenceDataset() : nullptr;
-    if (SImageAdjust* pAdjust = pSequence ? pSequence->getImageAdjust() : nullptr) {
-        m_nColorTable = pAdjust->nColorTable;
-        m_bReversed = pAdjust->bReverse;
-    }
+    readSequenceColors();
     m_pImageView->setColorTable(m_nColorTable);
     m_pImageView->setReversed(m_bReversed);
     m_pImageView->update();
@@ -323,17 +319,8 @@ void CHXSAnalysisUserInterface::onWavelgSelectionChanged(CHXSSequenceWindow* pWi
     m_pImageView->removeAllImages();
     clearHashedLumnImage();
     m_oMedianFilterSizes.clear();
-    if (SImageAdjust* pAdjust = pWindow->getSequenceDataset() ? pWindow->getSequenceDataset()->getImageAdjust() : nullptr) {
-        m_nColorTable = pAdjust->nColorTable;
-        m_bReversed = pAdjust->bReverse;
-    }
-    ActiveImageview* pActive = activeView();
-    std::unique_ptr<CILImage> pMask;
-    if (pActive && pActive->m_pFreeDrawImage && pActive->m_pFreeDrawImage->hasData()) {
-        pMask = std::make_unique<CILImage>(*pActive->m_pFreeDrawImage);
-        pMask->ChangeType(HXS_DT_FLOAT);
-        *pMask /= *pMask;
-    }
+    readSequenceColors();
+    std::unique_ptr<CILImage> pMask = workingMask();
     QHash<QString, float> oRun;
     for (auto it = m_oImageSelection.begin(); it != m_oImageSelection.end(); ++it) {
         CHXSDataset* pDataset = it.value().m_pDataset;
@@ -353,10 +340,36 @@ void CHXSAnalysisUserInterface::onWavelgSelectionChanged(CHXSSequenceWindow* pWi
                 applyMask(*pShown, *pMask);
         oRun.insert(strClick, it.value().m_fDynamicRange);
     }
+    finishRebuild(oRun, true);
+}
+
+void CHXSAnalysisUserInterface::readSequenceColors()
+{
+    CHXSSequenceDataset* pSequence = m_pSeqWindow ? m_pSeqWindow->getSequenceDataset() : nullptr;
+    if (SImageAdjust* pAdjust = pSequence ? pSequence->getImageAdjust() : nullptr) {
+        m_nColorTable = pAdjust->nColorTable;
+        m_bReversed = pAdjust->bReverse;
+    }
+}
+
+std::unique_ptr<CILImage> CHXSAnalysisUserInterface::workingMask()
+{
+    ActiveImageview* pActive = activeView();
+    std::unique_ptr<CILImage> pMask;
+    if (pActive && pActive->m_pFreeDrawImage && pActive->m_pFreeDrawImage->hasData()) {
+        pMask = std::make_unique<CILImage>(*pActive->m_pFreeDrawImage);
+        pMask->ChangeType(HXS_DT_FLOAT);
+        *pMask /= *pMask;
+    }
+    return pMask;
+}
+
+void CHXSAnalysisUserInterface::finishRebuild(QHash<QString, float>& oRun, bool bSelectFirst)
+{
     m_pImageView->clearSaveMinMaxThreshold();
     m_pImageView->m_pLumnImages = &m_oLumnImages;
     m_pImageView->doAutoLuminescentMinMax(oRun, m_eReconType, &m_oImageDynamicRanges);
-    if (pActive) {
+    if (ActiveImageview* pActive = activeView()) {
         pActive->m_pSaveThreshold = &m_pImageView->m_oSaveThreshold;
         pActive->m_pSaveMin = &m_pImageView->m_oSaveMin;
         pActive->m_pSaveMax = &m_pImageView->m_oSaveMax;
@@ -366,7 +379,8 @@ void CHXSAnalysisUserInterface::onWavelgSelectionChanged(CHXSSequenceWindow* pWi
     m_pImageView->setReversed(m_bReversed);
     m_pImageView->update();
     applyMedianFilter(m_pMedianFilterchkBox->isChecked());
-    m_pImageView->onMouseClickImage(0);
+    if (bSelectFirst || m_pImageView->getSelectedThumbnail().isEmpty())
+        m_pImageView->onMouseClickImage(0);
 }
 
 void CHXSAnalysisUserInterface::finishOneImage(CHXSDataset* pDataset, const QString& strClick, float fDynamicRange)

@@ -151,6 +151,13 @@ protected:
     virtual void largestImageSize(long& nWidth, long& nHeight);
     /// Dynamic range toggle, one-image range and deselection after one image changed.
     void finishOneImage(CHXSDataset* pDataset, const QString& strClick, float fDynamicRange);
+    /// The colour table and reversed flag of the sequence's image-adjust settings.
+    void readSequenceColors();
+    /// A 0/1 float copy of the drawn mask, null when none is drawn.
+    std::unique_ptr<CILImage> workingMask();
+    /// The common end of a rebuild: ranges, the adjustment view's tables, colours, the median
+    /// filter and the first thumbnail selected (with \a bSelectFirst false only when none is).
+    void finishRebuild(QHash<QString, float>& oRun, bool bSelectFirst);
     /// Wires or unwires the connections of `init` (the median check box stays).
     void wire(bool bConnect);
 

@@ -68,20 +68,11 @@ void CHXSAnalysisUserQTOMInterface::onWavelgSelectionChanged(CHXSSequenceWindow*
     if (!m_pSeqWindow || pWindow != m_pSeqWindow || m_oIndexedSelection.isEmpty())
         return;
     clearRadianceImages();
-    if (SImageAdjust* pAdjust = pWindow->getSequenceDataset() ? pWindow->getSequenceDataset()->getImageAdjust() : nullptr) {
-        m_nColorTable = pAdjust->nColorTable;
-        m_bReversed = pAdjust->bReverse;
-    }
+    readSequenceColors();
     m_pImageView->removeAllImages();
     clearHashedLumnImage();
     m_oMedianFilterSizes.clear();
-    ActiveImageview* pActive = activeView();
-    std::unique_ptr<CILImage> pMask;
-    if (pActive && pActive->m_pFreeDrawImage && pActive->m_pFreeDrawImage->hasData()) {
-        pMask = std::make_unique<CILImage>(*pActive->m_pFreeDrawImage);
-        pMask->ChangeType(HXS_DT_FLOAT);
-        *pMask /= *pMask;
-    }
+    std::unique_ptr<CILImage> pMask = workingMask();
     const tag_edisplayunit eUnit = m_pImageView->m_eDisplayUnit;
     QHash<QString, float> oRun;
     for (auto it = m_oIndexedSelection.begin(); it != m_oIndexedSelection.end(); ++it) {
@@ -104,21 +95,7 @@ void CHXSAnalysisUserQTOMInterface::onWavelgSelectionChanged(CHXSSequenceWindow*
         oRun.insert(strClick, it.value().m_fDynamicRange);
     }
     m_pImageView->m_pRadianceImages = &m_oRadianceImages;
-    m_pImageView->clearSaveMinMaxThreshold();
-    m_pImageView->m_pLumnImages = &m_oLumnImages;
-    m_pImageView->doAutoLuminescentMinMax(oRun, m_eReconType, &m_oImageDynamicRanges);
-    if (pActive) {
-        pActive->m_pSaveThreshold = &m_pImageView->m_oSaveThreshold;
-        pActive->m_pSaveMin = &m_pImageView->m_oSaveMin;
-        pActive->m_pSaveMax = &m_pImageView->m_oSaveMax;
-        pActive->m_oThresholdBackup = m_pImageView->m_oSaveThreshold;
-    }
-    m_pImageView->setColorTable(m_nColorTable);
-    m_pImageView->setReversed(m_bReversed);
-    m_pImageView->update();
-    applyMedianFilter(m_pMedianFilterchkBox->isChecked());
-    if (m_pImageView->getSelectedThumbnail().isEmpty())
-        m_pImageView->onMouseClickImage(0);
+    finishRebuild(oRun, false);
 }
 
 void CHXSAnalysisUserQTOMInterface::UpdateDataPreview(int nIndex, ImageData& oRecord)
@@ -224,20 +201,11 @@ void CHXSAnalysisUserPTSInterface::onWavelgSelectionChanged(CHXSSequenceWindow* 
     if (!pWindow || !m_pSeqWindow || pWindow != m_pSeqWindow || m_oIndexedSelection.isEmpty())
         return;
     clearRadianceImages();
-    if (SImageAdjust* pAdjust = pWindow->getSequenceDataset() ? pWindow->getSequenceDataset()->getImageAdjust() : nullptr) {
-        m_nColorTable = pAdjust->nColorTable;
-        m_bReversed = pAdjust->bReverse;
-    }
+    readSequenceColors();
     m_pImageView->removeAllImages();
     clearHashedLumnImage();
     m_oMedianFilterSizes.clear();
-    ActiveImageview* pActive = activeView();
-    std::unique_ptr<CILImage> pMask;
-    if (pActive && pActive->m_pFreeDrawImage && pActive->m_pFreeDrawImage->hasData()) {
-        pMask = std::make_unique<CILImage>(*pActive->m_pFreeDrawImage);
-        pMask->ChangeType(HXS_DT_FLOAT);
-        *pMask /= *pMask;
-    }
+    std::unique_ptr<CILImage> pMask = workingMask();
     QHash<QString, float> oRun;
     int nIndex = 0;
     for (auto it = m_oIndexedSelection.begin(); it != m_oIndexedSelection.end(); ++it) {
@@ -268,21 +236,7 @@ void CHXSAnalysisUserPTSInterface::onWavelgSelectionChanged(CHXSSequenceWindow* 
         oRun.insert(strClick, it.value().m_fDynamicRange);
     }
     m_pImageView->m_pRadianceImages = &m_oRadianceImages;
-    m_pImageView->m_pLumnImages = &m_oLumnImages;
-    m_pImageView->clearSaveMinMaxThreshold();
-    m_pImageView->doAutoLuminescentMinMax(oRun, m_eReconType, &m_oImageDynamicRanges);
-    if (pActive) {
-        pActive->m_pSaveThreshold = &m_pImageView->m_oSaveThreshold;
-        pActive->m_pSaveMin = &m_pImageView->m_oSaveMin;
-        pActive->m_pSaveMax = &m_pImageView->m_oSaveMax;
-        pActive->m_oThresholdBackup = m_pImageView->m_oSaveThreshold;
-    }
-    m_pImageView->setColorTable(m_nColorTable);
-    m_pImageView->setReversed(m_bReversed);
-    m_pImageView->update();
-    applyMedianFilter(m_pMedianFilterchkBox->isChecked());
-    if (m_pImageView->getSelectedThumbnail().isEmpty())
-        m_pImageView->onMouseClickImage(0);
+    finishRebuild(oRun, false);
 }
 
 void CHXSAnalysisUserPTSInterface::UpdateDataPreview(int nIndex, ImageData& oRecord)
