@@ -531,16 +531,20 @@ void CHXSAnalysisUserInterface::updateSelectedImages(CILImage* pMask)
     m_pImageView->update();
 }
 
+void CHXSAnalysisUserInterface::growToLuminescentImage(CHXSDataset* pDataset, long& nWidth, long& nHeight)
+{
+    if (CILImage* pLumin = pDataset ? pDataset->getCoreImage(HXS_IMAGE_LUMINESCENT) : nullptr) {
+        nWidth = std::max(nWidth, pLumin->getWidth());
+        nHeight = std::max(nHeight, pLumin->getHeight());
+    }
+}
+
 void CHXSAnalysisUserInterface::largestImageSize(long& nWidth, long& nHeight)
 {
     nWidth = 0;
     nHeight = 0;
     for (const ImageData& oRecord : qAsConst(m_oImageSelection)) {
-        CILImage* pLumin = oRecord.m_pDataset ? oRecord.m_pDataset->getCoreImage(HXS_IMAGE_LUMINESCENT) : nullptr;
-        if (!pLumin)
-            continue;
-        nWidth = std::max(nWidth, pLumin->getWidth());
-        nHeight = std::max(nHeight, pLumin->getHeight());
+        growToLuminescentImage(oRecord.m_pDataset, nWidth, nHeight);
     }
 }
 

@@ -147,6 +147,8 @@ protected:
     bool filterThumbnail(tagSThumbnailImage* pRecord, bool bOn);
     /// Walks the adjustment: the records of the selection in key order, by position.
     virtual void addAdjustmentRecords(CHXSDataset* pDataset);
+    /// Widens (w, h) to the dataset's luminescent image.
+    static void growToLuminescentImage(CHXSDataset* pDataset, long& nWidth, long& nHeight);
     /// The largest luminescent image size over the selection's datasets.
     virtual void largestImageSize(long& nWidth, long& nHeight);
     /// Dynamic range toggle, one-image range and deselection after one image changed.
@@ -204,6 +206,8 @@ protected:
     void addAdjustmentRecords(CHXSDataset* pDataset) override;
     void largestImageSize(long& nWidth, long& nHeight) override;
     void clearRadianceImages();
+    /// Takes one image out: its thumbnail, stored copy, radiance slot, record and median size.
+    void removeIndexedImage(int nIndex, CHXSDataset* pDataset);
 
     QMap<int, ImageData> m_oIndexedSelection;
     QHash<QString, CILImage*> m_oRadianceImages;

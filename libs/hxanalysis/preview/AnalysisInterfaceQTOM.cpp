@@ -106,11 +106,7 @@ void CHXSAnalysisUserQTOMInterface::UpdateDataPreview(int nIndex, ImageData& oRe
     const QString strClick = previewClickNumber(pDataset);
     float fDynamicRange = 0.0f;
     if (m_oIndexedSelection.contains(nIndex)) {
-        m_pImageView->removeThumbnailImage(pDataset);
-        delete m_oLumnImages.take(strClick);
-        delete m_oRadianceImages.take(strClick);
-        m_oIndexedSelection.remove(nIndex);
-        m_oMedianFilterSizes.remove(strClick);
+        removeIndexedImage(nIndex, pDataset);
     } else {
         CILImage oImage;
         if (calibratedImage(pDataset, m_pImageView->m_eDisplayUnit, oImage) == 0) {
@@ -127,6 +123,16 @@ void CHXSAnalysisUserQTOMInterface::UpdateDataPreview(int nIndex, ImageData& oRe
     }
     m_pImageView->m_pRadianceImages = &m_oRadianceImages;
     finishOneImage(pDataset, strClick, fDynamicRange);
+}
+
+void CHXSAnalysisUserQTOMInterface::removeIndexedImage(int nIndex, CHXSDataset* pDataset)
+{
+    const QString strClick = previewClickNumber(pDataset);
+    m_pImageView->removeThumbnailImage(pDataset);
+    delete m_oLumnImages.take(strClick);
+    delete m_oRadianceImages.take(strClick);
+    m_oIndexedSelection.remove(nIndex);
+    m_oMedianFilterSizes.remove(strClick);
 }
 
 void CHXSAnalysisUserQTOMInterface::addAdjustmentRecords(CHXSDataset* pDataset)
@@ -155,11 +161,7 @@ void CHXSAnalysisUserQTOMInterface::largestImageSize(long& nWidth, long& nHeight
     nWidth = 0;
     nHeight = 0;
     for (const ImageData& oRecord : qAsConst(m_oIndexedSelection)) {
-        CILImage* pLumin = oRecord.m_pDataset ? oRecord.m_pDataset->getCoreImage(HXS_IMAGE_LUMINESCENT) : nullptr;
-        if (!pLumin)
-            continue;
-        nWidth = std::max(nWidth, pLumin->getWidth());
-        nHeight = std::max(nHeight, pLumin->getHeight());
+        growToLuminescentImage(oRecord.m_pDataset, nWidth, nHeight);
     }
 }
 
@@ -247,11 +249,7 @@ void CHXSAnalysisUserPTSInterface::UpdateDataPreview(int nIndex, ImageData& oRec
     const QString strClick = previewClickNumber(pDataset);
     float fDynamicRange = 0.0f;
     if (m_oIndexedSelection.contains(nIndex)) {
-        m_pImageView->removeThumbnailImage(pDataset);
-        delete m_oLumnImages.take(strClick);
-        delete m_oRadianceImages.take(strClick);
-        m_oIndexedSelection.remove(nIndex);
-        m_oMedianFilterSizes.remove(strClick);
+        removeIndexedImage(nIndex, pDataset);
     } else {
         auto* pTransmission = new CILImage;
         if (getTransmissionImage(pDataset, pTransmission) != 0) {
