@@ -764,6 +764,42 @@ TEST_F(PreviewFixture, QTOMInterface_OneImageIsEnoughWithARadianceSlot)
     EXPECT_FALSE(oInterface.radianceImages().contains(previewClickNumber(dataset(1))));
 }
 
+TEST(DataPreviewEfficiency, QTOMInterface_EfficiencyThumbnailsFillTheirRadianceSlots)
+{
+    LogEntries oLog;
+    hxacqgen::AcquisitionSpec oSpec;
+    oSpec.nSize = 32;
+    oSpec.bFluorescent = true;
+    const QString strFolder = hxacqgen::writeSequence(oLog.folder(), QStringLiteral("Fluo"), {oSpec});
+    ASSERT_FALSE(strFolder.isEmpty());
+    hxtest::OpenedSequence oOpened;
+    ASSERT_EQ(oOpened.open(strFolder + QLatin1Char('/')), HXS_NO_PROBLEM);
+    CHXSDataset* pDataset = oOpened.pSequence->getDataset(0);
+    ASSERT_NE(pDataset, nullptr);
+    CILImage oEfficiency;
+    ASSERT_EQ(pDataset->getCalibratedLuminImage(HXS_UNIT_EFFICIENCY, &oEfficiency, QStringLiteral("3D Analysis")), 0);
+
+    CHXSAnalysisUserQTOMInterface oInterface(oOpened.pWindow, oOpened.pWindow);
+    oInterface.m_eReconType = RECON_FLUORESCENCE;
+    oInterface.setImageMeasurementType(HXS_UNIT_EFFICIENCY);
+    EXPECT_EQ(oInterface.activeView()->m_eDisplayUnit, HXS_UNIT_EFFICIENCY);
+    QMap<int, ImageData> oImages;
+    oImages.insert(0, ImageData(QStringLiteral("DsRed"), QStringLiteral("GFP"), 0, 0, 0, 0, pDataset, 10.0f, 0, QString()));
+    oInterface.setImageSelection(oImages, true);
+    oInterface.onWavelgSelectionChanged(oOpened.pWindow);
+    ASSERT_EQ(oInterface.m_pImageView->getImageCount(), 1);
+    const QString strClick = previewClickNumber(pDataset);
+    CILImage* pRadiance = oInterface.radianceImages().value(strClick, nullptr);
+    ASSERT_NE(pRadiance, nullptr) << "the thumbnail view fills the empty slot in efficiency";
+    CILImage oExpected;
+    ASSERT_EQ(pDataset->getCalibratedLuminImage(HXS_UNIT_RADIANCE, &oExpected, QStringLiteral("3D Analysis")), 0);
+    EXPECT_FLOAT_EQ(pixel(*pRadiance, 16, 16), pixel(oExpected, 16, 16));
+    // The threshold table keeps radiance values; the dataset's own filter size is 0 again.
+    EXPECT_GT(oInterface.m_pImageView->m_oSaveMax.value(strClick), 0.0f);
+    EXPECT_EQ(pDataset->getNTFMedianFilterSize(), 0);
+    EXPECT_EQ(oInterface.reconParams().m_hashParams.value(strClick, -1), 5);
+}
+
 // ---- the point-source form ------------------------------------------------------------------------
 
 TEST_F(PreviewFixture, PTSInterface_TransmissionThumbnailsWithTheDefaultRangeOf20)
