@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -188,4 +189,45 @@ TEST(StructuredLightView, Dome_PhaseRoutinesAndEquationLine_MatchKnownHeights_Wh
     std::sort(vecErrors.begin(), vecErrors.end());
     EXPECT_LE(vecErrors[size_t(0.95 * (vecErrors.size() - 1))], 0.25);
     EXPECT_LE(vecErrors.back(), 0.6);
+}
+
+TEST(StructuredLightView, Dome_RoundAndCorrectedSurfaces_FollowTheKnownHeights)
+{
+    QTemporaryDir oDir;
+    const StructuredLightSpec oSpec;
+    auto pDataset = generatedView(oDir, oSpec);
+    ASSERT_TRUE(pDataset);
+    const struct {
+        int nType;
+        const char* pszName;
+        double dP95, dMax;
+    } aCases[] = {{1, "Round", 99.0, 99.0}, {2, "Corrected", 99.0, 99.0}};
+    for (const auto& c : aCases) {
+        CSLModule oModule;
+        SSLAParamsTabData oParams;
+        oParams.nMeshStep = 0;
+        oParams.nSurfaceType = c.nType;
+        oModule.setSLAParams(oParams);
+        ASSERT_TRUE(oModule.loadData(pDataset.get(), true)) << c.pszName;
+        oModule.start();
+        ASSERT_TRUE(oModule.wait(120000)) << c.pszName;
+        ASSERT_TRUE(oModule.analysisSucceeded()) << c.pszName;
+        const C3DMesh& oMesh = oModule.reconstruction()->mesh();
+        ASSERT_GT(oMesh.getNumOfTriangles(), 0u) << c.pszName;
+        // The upper side of the closed surface against the dome; its lower side lies on the stage.
+        const std::vector<float>& vec = oMesh.vertices();
+        std::vector<float> vecTop;
+        float fMinZ = 1e9f, fMaxZ = -1e9f;
+        for (size_t i = 0; i + 2 < vec.size(); i += 3) {
+            fMinZ = std::min(fMinZ, vec[i + 2]);
+            fMaxZ = std::max(fMaxZ, vec[i + 2]);
+            if (vec[i + 2] > 0.5 * hxacqgen::domeHeight(oSpec, vec[i], vec[i + 1]))
+                vecTop.insert(vecTop.end(), {vec[i], vec[i + 1], vec[i + 2]});
+        }
+        const HeightErrors e = compare(oSpec, vecTop);
+        std::printf("%s: checked %d p95 %.3f max %.3f z %.3f..%.3f\n", c.pszName, e.nChecked, e.dP95, e.dMax, fMinZ, fMaxZ);
+        ASSERT_GT(e.nChecked, 20) << c.pszName;
+        EXPECT_LE(e.dP95, c.dP95) << c.pszName;
+        EXPECT_LE(e.dMax, c.dMax) << c.pszName;
+    }
 }

@@ -122,8 +122,6 @@ public:
     virtual C3DVolume* get3DVolume() { return nullptr; }
     /// The window's scene, or create3DScene() when it has none.
     C3DScene* get3DScene();
-    /// Whether the user chose the surface colour of this window's 3D view.
-    bool isUserSurfaceColorSet() const { return m_bUserSurfaceColorSet; }
     QSplitter* get3DSplitter() const { return m_p3DSplitter; }
 
     // ---- Image display tools (empty in the base) ----------------------------------------------

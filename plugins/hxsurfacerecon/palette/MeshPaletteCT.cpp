@@ -407,14 +407,13 @@ void CHXSMeshTPalette::applyCTMesh(CHXSSequenceDataset* pSequence, CHXSSequenceW
     C3DMesh* pMesh = pSequence->get3DMesh();
     if (pMesh && oMesh.get_num_points() > 0 && VolumeSurfaceConversion::convert(oMesh, *pMesh)) {
         pMesh->laplacian_smoothing(9, 25, 0, 0.3f);
-        if (!pWindow->isUserSurfaceColorSet()) {
-            S3DViewSettings oSettings;
-            CHXPreference::get3DViewPreferences(oSettings);
-            const float aColor[3] = {float(oSettings.m_o3DSurfaceColor.red() / 255.0),
-                                     float(oSettings.m_o3DSurfaceColor.green() / 255.0),
-                                     float(oSettings.m_o3DSurfaceColor.blue() / 255.0)};
-            pMesh->setFaceSetColor(aColor);
-        }
+        // The surface colour of the active user's 3D view preferences.
+        S3DViewSettings oSettings;
+        CHXPreference::get3DViewPreferences(oSettings);
+        const float aColor[3] = {float(oSettings.m_o3DSurfaceColor.red() / 255.0),
+                                 float(oSettings.m_o3DSurfaceColor.green() / 255.0),
+                                 float(oSettings.m_o3DSurfaceColor.blue() / 255.0)};
+        pMesh->setFaceSetColor(aColor);
         emit signalDisplay3DSource();
         if (CHXSChildWindow* pActive = CHXSChildWindow::getActiveChildWnd())
             pActive->onSignalUpdatePreference();
@@ -423,8 +422,14 @@ void CHXSMeshTPalette::applyCTMesh(CHXSSequenceDataset* pSequence, CHXSSequenceW
         setResultModified(true);
         m_pResultsTabControl->setStatusOfButtons(false, false, true);
     }
-    if (C3DScene* pScene = sceneOf(pWindow))
+    if (C3DScene* pScene = sceneOf(pWindow)) {
         pScene->updateScene();
+        // The slice views draw the new surface's sections.
+        if (pMesh)
+            pScene->setSliceDirty(pMesh, C3DScene::ALL_SLICE_VIEWS, true);
+        pScene->refreshSliceViews();
+    }
+    pWindow->update3DView();
     pWindow->set3DToolsStates();
     pWindow->activateWindow();
     pWindow->onSignal3DViewChanged(false);
