@@ -425,6 +425,7 @@ void CHXSMeshTPalette::applyCTMesh(CHXSSequenceDataset* pSequence, CHXSSequenceW
     if (C3DScene* pScene = sceneOf(pWindow)) {
         pScene->updateScene();
         // The slice views draw the new surface's sections.
+        pScene->createSliceDisplayLists();
         if (pMesh)
             pScene->setSliceDirty(pMesh, C3DScene::ALL_SLICE_VIEWS, true);
         pScene->refreshSliceViews();

@@ -247,6 +247,7 @@ TEST(SurfaceCTPage, GenerateSurface_BallSurfaceInTheScene)
     ASSERT_TRUE(pMesh && pMesh->isValid());
     EXPECT_EQ(pMesh->getName(), QStringLiteral("Reconstructed CT Surface"));
     EXPECT_GT(pMesh->getNumOfVertices(), 500u);
+    EXPECT_TRUE(pMesh->isDisplayed());
     // "Auto" keeps the 0.5 mm voxels.
     EXPECT_EQ(pPalette->m_pSliceResLabel->text(), QStringLiteral("0.50 mm"));
     EXPECT_EQ(pPalette->m_pHeightResLabel->text(), QStringLiteral("0.50 mm"));
