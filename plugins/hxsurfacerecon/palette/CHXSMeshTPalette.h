@@ -156,6 +156,9 @@ private:
     void saveVolumeColorTable(C3DVolumeData* pNode);
     void restorePreview(CHXSSequenceDataset* pSequence);
     void trackThreshold(int nValue);
+    /// A new threshold from the slider or the spin box: the preview is drawn, and ended again
+    /// unless "Show" is on.
+    void previewThreshold(int nValue);
     void restoreTrackedSubject(CHXSSequenceDataset* pSequence, C3DVolumeData* pNode);
     bool runSubjectScript(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow, int nThreshold,
                           std::vector<unsigned char>& vecVoxels, int aDims[3], double aSpacing[3]);

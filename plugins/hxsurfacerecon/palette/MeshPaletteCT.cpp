@@ -242,6 +242,22 @@ void CHXSMeshTPalette::restorePreview(CHXSSequenceDataset* pSequence)
     }
 }
 
+void CHXSMeshTPalette::previewThreshold(int nValue)
+{
+    CHXSSequenceDataset* pSequence = CHXSSequenceDataset::getSequenceDataset(m_strSequenceID);
+    C3DVolumeData* pNode = ctVolumeNode(pSequence);
+    if (!pSequence || !CHXSSequenceWindow::getSequenceWindow(pSequence) || !pNode || !pNode->isValid())
+        return;
+    hideMeshForPreview(pSequence);
+    saveVolumeColorTable(pNode);
+    on3DVolumeThresholdChanged(nValue);
+    QThread::yieldCurrentThread();
+    showMeshAfterPreview(pSequence);
+    // Without "Show" the views get their colours back at once.
+    if (!m_bThresholdPreviewShown)
+        restorePreview(pSequence);
+}
+
 void CHXSMeshTPalette::onThresholdBarChanged(int nValue)
 {
     trackThreshold(nValue);
@@ -252,17 +268,7 @@ void CHXSMeshTPalette::onThresholdBarChanged(int nValue)
         on3DVolumeThresholdChanged(nValue);
         return;
     }
-    CHXSSequenceDataset* pSequence = CHXSSequenceDataset::getSequenceDataset(m_strSequenceID);
-    C3DVolumeData* pNode = ctVolumeNode(pSequence);
-    if (!pSequence || !CHXSSequenceWindow::getSequenceWindow(pSequence) || !pNode || !pNode->isValid())
-        return;
-    hideMeshForPreview(pSequence);
-    saveVolumeColorTable(pNode);
-    on3DVolumeThresholdChanged(nValue);
-    QThread::yieldCurrentThread();
-    showMeshAfterPreview(pSequence);
-    if (!m_bThresholdPreviewShown)
-        restorePreview(pSequence);
+    previewThreshold(nValue);
 }
 
 void CHXSMeshTPalette::onThresholdSpinBoxChanged(int nValue)
@@ -271,17 +277,7 @@ void CHXSMeshTPalette::onThresholdSpinBoxChanged(int nValue)
     const bool b = m_pVolumeThresholdBar->blockSignals(true);
     m_pVolumeThresholdBar->setValue(nValue);
     m_pVolumeThresholdBar->blockSignals(b);
-    CHXSSequenceDataset* pSequence = CHXSSequenceDataset::getSequenceDataset(m_strSequenceID);
-    C3DVolumeData* pNode = ctVolumeNode(pSequence);
-    if (!pSequence || !CHXSSequenceWindow::getSequenceWindow(pSequence) || !pNode || !pNode->isValid())
-        return;
-    hideMeshForPreview(pSequence);
-    saveVolumeColorTable(pNode);
-    on3DVolumeThresholdChanged(nValue);
-    QThread::yieldCurrentThread();
-    showMeshAfterPreview(pSequence);
-    if (!m_bThresholdPreviewShown)
-        restorePreview(pSequence);
+    previewThreshold(nValue);
 }
 
 void CHXSMeshTPalette::onThresholdSliderPressed()
