@@ -321,3 +321,33 @@ TEST(SurfaceCTPage, GenerateSurface_DownsampledAndWithoutVolume)
     EXPECT_TRUE(CHXUtilityFns::canClose());
     EXPECT_EQ(oData.sequence()->get3DMesh()->getNumOfVertices(), nVertices);
 }
+
+TEST(SurfaceCTPage, GenerateSurface_SubjectScriptGetsTheThreshold)
+{
+    OpenedCTSequence oData(100, {QStringLiteral("Phantom")});
+    ASSERT_TRUE(oData.ok());
+    // The script reads the volume from the node's voxel file, as the volume loader leaves it.
+    QTemporaryDir oVoxels;
+    const QString strRaw = oVoxels.path() + QStringLiteral("/VolumeData.dat");
+    {
+        QFile oFile(strRaw);
+        ASSERT_TRUE(oFile.open(QIODevice::WriteOnly));
+        const qint64 nBytes = qint64(kSize) * kSize * kSize;
+        ASSERT_EQ(oFile.write(reinterpret_cast<const char*>(oData.node()->getVolumeData()), nBytes), nBytes);
+    }
+    oData.node()->setRAWVoxelFile(strRaw);
+    oData.node()->setRAWDimensions(kSize, kSize, kSize);
+    auto pPalette = paletteFor(oData.sequence());
+    ASSERT_EQ(pPalette->m_pSciptNameCbx->currentText(), QStringLiteral("Phantom"));
+    EXPECT_EQ(pPalette->m_pVolumeThresholdBar->value(), 100);
+    pPalette->m_pVolumeThresholdBar->setValue(110);
+    hxtest::ModalBoxCloser oCloser;
+    testing::internal::CaptureStdout();
+    pPalette->onClickVolumeDataIsoMesh();
+    const std::string strOut = testing::internal::GetCapturedStdout();
+    // The subject's script ran with the slider's value as its threshold.
+    EXPECT_NE(strOut.find("Volume Operations: threshold:>,110"), std::string::npos) << strOut;
+    C3DMesh* pMesh = oData.sequence()->get3DMesh();
+    ASSERT_TRUE(pMesh && pMesh->isValid());
+    EXPECT_GT(pMesh->getNumOfVertices(), 500u);
+}
