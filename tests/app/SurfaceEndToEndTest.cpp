@@ -8,6 +8,7 @@
 
 #include "AppTestSupport.h"
 
+#include "HXCTSeriesGenerator.h"
 #include "HXStructuredLightGenerator.h"
 
 #include "hxtest/HxTest.h"
@@ -187,6 +188,25 @@ HeightCheck checkHeights(const hxacqgen::StructuredLightSpec& spec, const std::v
     return check;
 }
 
+/// File > Exit; a question about the sequence is answered No. The exit code, -1000 when the
+/// program did not end.
+int exitProgram(ProgramProcess& program, QProcess* running, qint64 runningPid, unsigned long mainWindow)
+{
+    int code = -1000;
+    for (int attempt = 0; attempt < 3 && code == -1000; ++attempt) {
+        const int windows = program.visibleWindows(runningPid).size();
+        program.keys(mainWindow, QStringLiteral("alt+f"));
+        program.waitForMoreWindows(runningPid, windows, kRetryLimitMs);
+        program.rawKeys(QStringLiteral("x"));
+        code = ProgramProcess::waitForExit(running, 5000);
+        if (code == -1000) {
+            program.rawKeys(QStringLiteral("alt+n"));
+            code = ProgramProcess::waitForExit(running, kRetryLimitMs);
+        }
+    }
+    return code;
+}
+
 } // namespace
 
 TEST(SurfaceEndToEndTest, Program_GenerateSaveRestartLoad_DomeSurfaceStoredAndShownAgain)
@@ -288,23 +308,7 @@ TEST(SurfaceEndToEndTest, Program_GenerateSaveRestartLoad_DomeSurfaceStoredAndSh
     EXPECT_LE(heights.dP95, 0.25);
     EXPECT_LE(heights.dMax, 0.6);
 
-    // File > Exit; a question about the sequence is answered No.
-    const auto exitProgram = [&](QProcess* running, qint64 runningPid, unsigned long mainWindow) {
-        int code = -1000;
-        for (int attempt = 0; attempt < 3 && code == -1000; ++attempt) {
-            const int windows = program.visibleWindows(runningPid).size();
-            program.keys(mainWindow, QStringLiteral("alt+f"));
-            program.waitForMoreWindows(runningPid, windows, kRetryLimitMs);
-            program.rawKeys(QStringLiteral("x"));
-            code = ProgramProcess::waitForExit(running, 5000);
-            if (code == -1000) {
-                program.rawKeys(QStringLiteral("alt+n"));
-                code = ProgramProcess::waitForExit(running, kRetryLimitMs);
-            }
-        }
-        return code;
-    };
-    EXPECT_EQ(exitProgram(process, pid, main), 0);
+    EXPECT_EQ(exitProgram(program, process, pid, main), 0);
 
     // A second run opens the sequence again; Load of SURFACE_1 shows the saved surface.
     QProcess* second = program.start();
@@ -345,5 +349,106 @@ TEST(SurfaceEndToEndTest, Program_GenerateSaveRestartLoad_DomeSurfaceStoredAndSh
     EXPECT_GT(shownBox.width(), 50);
     EXPECT_NEAR(loadedBox.width(), shownBox.width(), 4);
     EXPECT_NEAR(loadedBox.height(), shownBox.height(), 4);
-    EXPECT_EQ(exitProgram(second, secondPid, secondMain), 0);
+    EXPECT_EQ(exitProgram(program, second, secondPid, secondMain), 0);
+}
+
+TEST(SurfaceEndToEndTest, Program_CTSequenceGenerateAndSave_SurfaceOfThePhantomStored)
+{
+    ASSERT_FALSE(apptest::programPath().isEmpty());
+    ProgramProcess program;
+    program.addUser(QStringLiteral("ABC"));
+    hxacqgen::CTSeriesSpec spec;
+    spec.nSize = 48;
+    spec.nSlices = 40;
+    const QString folder =
+        hxacqgen::writeCTSequence(program.home() + QStringLiteral("/acquisitions"), QStringLiteral("CTPhantom"), spec);
+    ASSERT_FALSE(folder.isEmpty());
+    // The subject's script keeps the voxels above the threshold.
+    const QString scripts = program.programData() + QStringLiteral("/script");
+    ASSERT_TRUE(QDir().mkpath(scripts));
+    {
+        QFile script(scripts + QStringLiteral("/SurfaceGeneration_Phantom.srt"));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("threshold:>,0\n");
+    }
+
+    QProcess* process = program.start();
+    const qint64 pid = process->processId();
+    const unsigned long main = logIn(program, pid);
+    ASSERT_NE(main, 0u) << "no main window after the log-in";
+    ASSERT_TRUE(openWithCtrlO(program, pid, main, folder + QStringLiteral("/SequenceInfo.txt")));
+    const unsigned long window = program.waitForWindow(QStringLiteral("^CTPhantom$"), kStepLimitMs, pid);
+    ASSERT_NE(window, 0u) << "the sequence window did not come up";
+    // Opening the sequence loads its CT data as the volume.
+    ASSERT_TRUE(waitUntil([&] { return fileText(program.activityLog()).contains(QLatin1String("Volume data loaded: 48 x 48 x 40")); },
+                          kStepLimitMs))
+        << "the sequence's CT data was not loaded";
+    const unsigned long palette = program.waitForWindow(QStringLiteral("^Tool Palette$"), kStepLimitMs, pid);
+    ASSERT_NE(palette, 0u);
+    QThread::msleep(2000);
+    shot(program, palette, "ct_palette0");
+    shot(program, window, "ct_window0");
+    // "Surface Topography" opens on its CT page.
+    ASSERT_TRUE(clickIn(program, palette, 90, 57));
+    ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() >= 250; }, kStepLimitMs))
+        << "the surface palette did not open";
+    QThread::msleep(1000);
+    shot(program, palette, "ct_palette1");
+
+    // The slider takes the keyboard: six pages up set the threshold 60, between air and water.
+    ASSERT_TRUE(clickIn(program, palette, 97, 180));
+    QThread::msleep(500);
+    program.rawKeys(QStringLiteral("Home"));
+    for (int i = 0; i < 6; ++i) {
+        program.rawKeys(QStringLiteral("Prior"));
+        QThread::msleep(150);
+    }
+    QThread::msleep(700);
+    shot(program, palette, "ct_palette2");
+
+    // Generate Surface: the subject script, the iso-surface and the clean-ups.
+    ASSERT_TRUE(clickIn(program, palette, 200, 138));
+    ASSERT_TRUE(waitUntil([&] { return fileText(program.activityLog()).contains(QLatin1String("Marching cube processing time")); },
+                          kSurfaceLimitMs))
+        << "Generate Surface made no iso-surface";
+    QImage view;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            view = program.grab(window);
+            return surfacePixels(view) > 500;
+        },
+        kStepLimitMs))
+        << "no surface in the 3D view";
+    QThread::msleep(1000);
+    shot(program, window, "ct_window1");
+    shot(program, palette, "ct_palette3");
+    if (qEnvironmentVariableIsSet("HX_SURFACE_SHOTS"))
+        QFile::copy(program.activityLog(), QStringLiteral("/tmp/h34/ct_activity.log"));
+    // The palette stays for the CT sequence, whose own volume is shown.
+    EXPECT_GE(program.grab(palette).height(), 250);
+
+    // Save writes the surface; its extent is the phantom's water ellipsoid (19.2, 14.4 and 18 mm).
+    ASSERT_TRUE(clickIn(program, palette, 229, 326));
+    const QString index = folder + QStringLiteral("/XML/SURFACE.txt");
+    ASSERT_TRUE(waitUntil([&] { return fileText(index).contains(QLatin1String("SFMESHResults/SURFACE-")); }, kStepLimitMs))
+        << "Save wrote no index entry";
+    const QRegularExpressionMatch fileName =
+        QRegularExpression(QStringLiteral("FileName:\t(SFMESHResults/SURFACE-[0-9-]+\\.xml)")).match(fileText(index));
+    ASSERT_TRUE(fileName.hasMatch());
+    const std::vector<float> vertices = savedVertices(folder + QStringLiteral("/XML/") + fileName.captured(1));
+    ASSERT_GT(vertices.size(), 300u);
+    std::vector<double> extents;
+    for (int axis = 0; axis < 3; ++axis) {
+        float low = 1e9f, high = -1e9f;
+        for (size_t i = size_t(axis); i < vertices.size(); i += 3) {
+            low = std::min(low, vertices[i]);
+            high = std::max(high, vertices[i]);
+        }
+        extents.push_back(double(high - low));
+    }
+    std::sort(extents.begin(), extents.end());
+    EXPECT_NEAR(extents[0], 14.4, 1.5);
+    EXPECT_NEAR(extents[1], 18.0, 1.5);
+    EXPECT_NEAR(extents[2], 19.2, 1.5);
+    EXPECT_EQ(exitProgram(program, process, pid, main), 0);
 }

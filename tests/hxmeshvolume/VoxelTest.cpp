@@ -10,6 +10,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -287,6 +288,77 @@ TEST(Contours, UpDownPoints_SortedOutlines)
     mesh_voxel::mesh_curve::get_up_down_points(c, up, down);
     EXPECT_EQ(down, (std::vector<std::pair<double, double>>{{0, -1}, {1, -2}, {2, 0}}));
     EXPECT_EQ(up, (std::vector<std::pair<double, double>>{{0, 1}, {1, 2}, {2, 0}}));
+}
+
+// A closed body of revolution about the y axis whose vertex rings lie at the given heights, with a
+// pole at each end: ring i at y = ys[i] with radius rs[i].
+mesh ringBody(const std::vector<double>& ys, const std::vector<double>& rs, double yLow, double yHigh, int k)
+{
+    mesh m;
+    m.add_point(P(0, yLow, 0));
+    for (size_t i = 0; i < ys.size(); ++i)
+        for (int j = 0; j < k; ++j)
+            m.add_point(P(rs[i] * std::cos(2 * M_PI * j / k), ys[i], rs[i] * std::sin(2 * M_PI * j / k)));
+    const int top = static_cast<int>(m.points.size());
+    m.add_point(P(0, yHigh, 0));
+    const int n = static_cast<int>(ys.size());
+    auto at = [&](int i, int j) { return 1 + i * k + ((j % k) + k) % k; };
+    for (int j = 0; j < k; ++j)
+        m.add_triangle(mesh::_Triangle(0, at(0, j + 1), at(0, j)));
+    for (int i = 0; i + 1 < n; ++i)
+        for (int j = 0; j < k; ++j) {
+            m.add_triangle(mesh::_Triangle(at(i, j), at(i, j + 1), at(i + 1, j)));
+            m.add_triangle(mesh::_Triangle(at(i, j + 1), at(i + 1, j + 1), at(i + 1, j)));
+        }
+    for (int j = 0; j < k; ++j)
+        m.add_triangle(mesh::_Triangle(top, at(n - 1, j), at(n - 1, j + 1)));
+    m.calculate_normals();
+    m.calculate_bounding_box();
+    return m;
+}
+
+/// The ellipsoid fixture turned so that its poles lie on the y axis.
+mesh polesOnY(double a, double b, double c, int stacks, int slices)
+{
+    mesh m = meshfixtures::ellipsoid(a, c, b, stacks, slices);
+    for (auto& p : m.points)
+        std::swap(p.y, p.z);
+    m.calculate_normals();
+    m.calculate_bounding_box();
+    return m;
+}
+
+TEST(Voxels, PlanesThroughVertexRings_EverySliceBetweenThePolesFilled)
+{
+    // A sphere of radius 5 whose rings lie on the planes y = -4 ... 4 of a 1 mm step, and a double
+    // cone whose only ring lies on the middle plane y = 0.
+    std::vector<double> ys, rs;
+    for (int y = -4; y <= 4; ++y) {
+        ys.push_back(y);
+        rs.push_back(std::sqrt(25.0 - y * y));
+    }
+    const struct {
+        const char* pszName;
+        mesh body;
+        std::size_t nFirst, nLast;
+    } aCases[] = {{"sphere", ringBody(ys, rs, -5.0, 5.0, 32), 1, 9},
+                  {"double cone", ringBody({0.0}, {5.0}, -5.0, 5.0, 32), 2, 8},
+                  // Poles on z: the middle plane y = 0 passes through both poles and a meridian.
+                  {"ellipsoid", meshfixtures::ellipsoid(8.0, 5.0, 4.0, 10, 16), 1, 9},
+                  // Poles on y: the end planes pass through the poles, the others between rings.
+                  {"ellipsoid on y", polesOnY(8.0, 5.0, 4.0, 10, 16), 1, 9},
+                  {"ellipsoid on y, odd", polesOnY(8.0, 5.0, 4.0, 9, 16), 1, 9}};
+    for (const auto& c : aCases) {
+        mesh_voxel v(c.body);
+        v.make_voxels(0.25, 1.0, 0.25, 0, 3, mesh_voxel::polyline);
+        ASSERT_EQ(v.voxels.size3, 13u) << c.pszName;
+        const std::pair<int, int> centre = v.to_grid({0.0, 0.0});
+        for (std::size_t s = c.nFirst; s <= c.nLast; ++s)
+            EXPECT_EQ(v.voxels.at(static_cast<std::size_t>(centre.second), static_cast<std::size_t>(centre.first), s), 2)
+                << c.pszName << " slice " << s;
+        EXPECT_LE(v.first_slice, static_cast<int64_t>(c.nFirst)) << c.pszName;
+        EXPECT_GE(v.last_slice, static_cast<int64_t>(c.nLast)) << c.pszName;
+    }
 }
 
 } // namespace

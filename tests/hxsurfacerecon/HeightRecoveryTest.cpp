@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -188,4 +189,67 @@ TEST(StructuredLightView, Dome_PhaseRoutinesAndEquationLine_MatchKnownHeights_Wh
     std::sort(vecErrors.begin(), vecErrors.end());
     EXPECT_LE(vecErrors[size_t(0.95 * (vecErrors.size() - 1))], 0.25);
     EXPECT_LE(vecErrors.back(), 0.6);
+}
+
+TEST(StructuredLightView, Dome_RoundAndCorrectedSurfaces_FollowTheKnownHeights)
+{
+    QTemporaryDir oDir;
+    const StructuredLightSpec oSpec;
+    auto pDataset = generatedView(oDir, oSpec);
+    ASSERT_TRUE(pDataset);
+    // The upper side of each closed surface against the dome, in its inner half (where the dome
+    // is flat enough to be measured from above) and over the whole footprint less the band.
+    struct Errors {
+        double dInnerP95 = 0.0, dInnerMean = 0.0, dP95 = 0.0, dTop = 0.0;
+        int nInner = 0;
+    };
+    const auto measure = [&](int nType, Errors& e) {
+        CSLModule oModule;
+        SSLAParamsTabData oParams;
+        oParams.nMeshStep = 0;
+        oParams.nSurfaceType = nType;
+        oModule.setSLAParams(oParams);
+        ASSERT_TRUE(oModule.loadData(pDataset.get(), true));
+        oModule.start();
+        ASSERT_TRUE(oModule.wait(120000));
+        ASSERT_TRUE(oModule.analysisSucceeded());
+        const C3DMesh& oMesh = oModule.reconstruction()->mesh();
+        ASSERT_GT(oMesh.getNumOfTriangles(), 100u);
+        const std::vector<float>& vec = oMesh.vertices();
+        std::vector<float> vecTop;
+        std::vector<double> vecInner;
+        double dSum = 0.0;
+        for (size_t i = 0; i + 2 < vec.size(); i += 3) {
+            const double x = vec[i], y = vec[i + 1], z = vec[i + 2], h = hxacqgen::domeHeight(oSpec, x, y);
+            e.dTop = std::max(e.dTop, z);
+            if (!(z > 0.5 * h))
+                continue;
+            vecTop.insert(vecTop.end(), {vec[i], vec[i + 1], vec[i + 2]});
+            if (insideBand(oSpec, 2.0 * x, 2.0 * y, 0.0)) {
+                vecInner.push_back(std::fabs(z - h));
+                dSum += z - h;
+            }
+        }
+        ASSERT_GT(vecInner.size(), 20u);
+        std::sort(vecInner.begin(), vecInner.end());
+        e.nInner = int(vecInner.size());
+        e.dInnerP95 = vecInner[size_t(0.95 * (vecInner.size() - 1))];
+        e.dInnerMean = dSum / double(vecInner.size());
+        const HeightErrors oAll = compare(oSpec, vecTop);
+        ASSERT_GT(oAll.nChecked, 100);
+        e.dP95 = oAll.dP95;
+    };
+    Errors oRound, oCorrected;
+    measure(1, oRound);
+    measure(2, oCorrected);
+    // Round: the apex keeps its height, the smoothed flanks lie a little low, most near the rim.
+    EXPECT_NEAR(oRound.dTop, oSpec.dDomeHeight, 0.3);
+    EXPECT_LE(oRound.dInnerP95, 0.6);
+    EXPECT_LE(oRound.dP95, 2.5);
+    // Corrected: the upward-facing vertices are put back on the measured heights, so more of
+    // them reach the inner half and they lie closer to the dome.
+    EXPECT_GT(oCorrected.nInner, oRound.nInner);
+    EXPECT_LE(oCorrected.dInnerP95, 0.45);
+    EXPECT_LT(std::fabs(oCorrected.dInnerMean), std::fabs(oRound.dInnerMean));
+    EXPECT_LE(oCorrected.dP95, oRound.dP95);
 }

@@ -8,10 +8,33 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 
 #include <vector>
 
 namespace hxacqgen {
+
+namespace {
+
+/// The stored values of slice \a z: the water ellipsoid with its bone cylinder, in air.
+void ctSlice(const CTSeriesSpec& s, int z, Uint16* pixels)
+{
+    const double c = (s.nSize - 1) / 2.0, cz = (s.nSlices - 1) / 2.0;
+    for (int y = 0; y < s.nSize; ++y) {
+        for (int x = 0; x < s.nSize; ++x) {
+            const double dx = (x - c) / (0.4 * s.nSize), dy = (y - c) / (0.3 * s.nSize), dz = (z - cz) / (0.45 * s.nSlices);
+            const double bx = (x - c) / (0.1 * s.nSize), by = (y - c) / (0.1 * s.nSize);
+            int hu = -1000;
+            if (dx * dx + dy * dy + dz * dz <= 1.0)
+                hu = bx * bx + by * by <= 1.0 ? 1000 : 0;
+            // Stored value = HU − intercept, as the bits of a signed 16-bit value.
+            pixels[size_t(y) * size_t(s.nSize) + size_t(x)] = Uint16(Sint16(hu + 1024));
+        }
+    }
+}
+
+} // namespace
 
 int writeCTSeries(const QString& strFolder, const CTSeriesSpec& s)
 {
@@ -21,20 +44,9 @@ int writeCTSeries(const QString& strFolder, const CTSeriesSpec& s)
     dcmGenerateUniqueIdentifier(study, SITE_STUDY_UID_ROOT);
     dcmGenerateUniqueIdentifier(series, SITE_SERIES_UID_ROOT);
     dcmGenerateUniqueIdentifier(frame, SITE_UID_ROOT);
-    const double c = (s.nSize - 1) / 2.0, cz = (s.nSlices - 1) / 2.0;
     std::vector<Uint16> pixels(size_t(s.nSize) * size_t(s.nSize));
     for (int z = 0; z < s.nSlices; ++z) {
-        for (int y = 0; y < s.nSize; ++y) {
-            for (int x = 0; x < s.nSize; ++x) {
-                const double dx = (x - c) / (0.4 * s.nSize), dy = (y - c) / (0.3 * s.nSize), dz = (z - cz) / (0.45 * s.nSlices);
-                const double bx = (x - c) / (0.1 * s.nSize), by = (y - c) / (0.1 * s.nSize);
-                int hu = -1000;
-                if (dx * dx + dy * dy + dz * dz <= 1.0)
-                    hu = bx * bx + by * by <= 1.0 ? 1000 : 0;
-                // Stored value = HU − intercept, as the bits of a signed 16-bit value.
-                pixels[size_t(y) * size_t(s.nSize) + size_t(x)] = Uint16(Sint16(hu + 1024));
-            }
-        }
+        ctSlice(s, z, pixels.data());
         DcmFileFormat file;
         DcmDataset* ds = file.getDataset();
         char instance[100];
@@ -76,6 +88,59 @@ int writeCTSeries(const QString& strFolder, const CTSeriesSpec& s)
             return 0;
     }
     return s.nSlices;
+}
+
+QString writeCTSequence(const QString& strParent, const QString& strName, const CTSeriesSpec& s)
+{
+    const QString strFolder = strParent + QLatin1Char('/') + strName;
+    if (s.nSize < 4 || s.nSlices < 2 || !(s.dPixel > 0) || !(s.dSpacing > 0) || QFileInfo::exists(strFolder)
+        || !QDir().mkpath(strFolder + QStringLiteral("/CT Data")))
+        return QString();
+    const QByteArray record = "*** Sequence:\t" + strName.toLatin1() + "\r\n\r\n"
+                              "*** User Input:\t\r\nUser ID:\tABC\r\n\r\n"
+                              "*** Graph Controls:\t\r\nEmpty Sequence:\t1\r\n\r\n"
+                              "*** CT Acquisition Parameters:\tCT.dcm\r\n"
+                              "Voxel size XY:\t" + QByteArray::number(s.dPixel) + "\r\n"
+                              "Voxel size Z:\t" + QByteArray::number(s.dSpacing) + "\r\n\r\n";
+    QSaveFile oRecord(strFolder + QStringLiteral("/SequenceInfo.txt"));
+    if (!oRecord.open(QIODevice::WriteOnly) || oRecord.write(record) != record.size() || !oRecord.commit())
+        return QString();
+
+    std::vector<Uint16> pixels(size_t(s.nSize) * size_t(s.nSize) * size_t(s.nSlices));
+    for (int z = 0; z < s.nSlices; ++z)
+        ctSlice(s, z, pixels.data() + size_t(z) * size_t(s.nSize) * size_t(s.nSize));
+    DcmFileFormat file;
+    DcmDataset* ds = file.getDataset();
+    char uid[100];
+    ds->putAndInsertString(DCM_SOPClassUID, UID_CTImageStorage);
+    ds->putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_INSTANCE_UID_ROOT));
+    ds->putAndInsertString(DCM_StudyInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_STUDY_UID_ROOT));
+    ds->putAndInsertString(DCM_SeriesInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_SERIES_UID_ROOT));
+    ds->putAndInsertString(DCM_Modality, "CT");
+    ds->putAndInsertString(DCM_Manufacturer, s.strManufacturer.toLatin1().constData());
+    ds->putAndInsertString(DCM_PatientName, "Phantom^CT");
+    ds->putAndInsertString(DCM_PatientID, "PHANTOM");
+    ds->putAndInsertString(DCM_PatientPosition, "HFS");
+    const QByteArray pixel = QByteArray::number(s.dPixel);
+    ds->putAndInsertString(DCM_PixelSpacing, (pixel + '\\' + pixel).constData());
+    ds->putAndInsertString(DCM_SliceThickness, QByteArray::number(s.dSpacing).constData());
+    ds->putAndInsertString(DCM_SpacingBetweenSlices, QByteArray::number(s.dSpacing).constData());
+    ds->putAndInsertString(DCM_NumberOfFrames, QByteArray::number(s.nSlices).constData());
+    ds->putAndInsertString(DCM_RescaleIntercept, "-1024");
+    ds->putAndInsertString(DCM_RescaleSlope, "1");
+    ds->putAndInsertUint16(DCM_SamplesPerPixel, 1);
+    ds->putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
+    ds->putAndInsertUint16(DCM_Rows, Uint16(s.nSize));
+    ds->putAndInsertUint16(DCM_Columns, Uint16(s.nSize));
+    ds->putAndInsertUint16(DCM_BitsAllocated, 16);
+    ds->putAndInsertUint16(DCM_BitsStored, 16);
+    ds->putAndInsertUint16(DCM_HighBit, 15);
+    ds->putAndInsertUint16(DCM_PixelRepresentation, 1);
+    const QString path = strFolder + QStringLiteral("/CT Data/CT.dcm");
+    if (ds->putAndInsertUint16Array(DCM_PixelData, pixels.data(), static_cast<unsigned long>(pixels.size())).bad()
+        || file.saveFile(QFile::encodeName(path).constData(), EXS_LittleEndianExplicit).bad())
+        return QString();
+    return strFolder;
 }
 
 } // namespace hxacqgen

@@ -19,4 +19,10 @@ struct CTSeriesSpec {
 /// UID, positions along +z. Returns the number of files written, 0 on failure.
 int writeCTSeries(const QString& strFolder, const CTSeriesSpec& oSpec = CTSeriesSpec());
 
+/// A CT sequence \a strParent/\a strName/: a record with the "CT Acquisition Parameters" section
+/// named "CT.dcm" and no acquisitions, and the same phantom as one multi-frame DICOM file
+/// "CT Data/CT.dcm", which opening the sequence loads as its volume. Returns the folder (without
+/// a closing "/"), empty on failure or when the folder exists.
+QString writeCTSequence(const QString& strParent, const QString& strName, const CTSeriesSpec& oSpec = CTSeriesSpec());
+
 } // namespace hxacqgen

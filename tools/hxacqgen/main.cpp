@@ -44,6 +44,9 @@ const char kUsage[] =
     "                           <parent folder>/<name>/, for the Surface Topography palette\n"
     "  --ctseries <name>        a CT series of DICOM slices in <parent folder>/<name>/, for\n"
     "      File > Browse 3D Volumetric data...; with it: [--slices 60] [--size 64]\n"
+    "  --ctsequence <name>      a CT sequence in <parent folder>/<name>/ whose volume (one\n"
+    "                           multi-frame file in \"CT Data\") loads when it opens, for the\n"
+    "                           Surface Topography palette's CT page; [--slices] [--size] as above\n"
     "  -h, --help               this text\n";
 
 int usageError(const char* pszMessage)
@@ -83,11 +86,16 @@ int runCTSeries(const QString& strParent, const QStringList& lstArgs)
 {
     hxacqgen::CTSeriesSpec oSpec;
     QString strName;
+    bool bSequence = false;
     for (int i = 0; i < lstArgs.size(); ++i) {
         const QString& strArg = lstArgs.at(i);
         const bool bValue = i + 1 < lstArgs.size();
         if (strArg == QLatin1String("--ctseries") && bValue)
             strName = lstArgs.at(++i);
+        else if (strArg == QLatin1String("--ctsequence") && bValue) {
+            strName = lstArgs.at(++i);
+            bSequence = true;
+        }
         else if (strArg == QLatin1String("--slices") && bValue) {
             if (!readNumber(lstArgs.at(++i), 1, 1000, oSpec.nSlices))
                 return usageError("--slices needs a number between 1 and 1000");
@@ -102,6 +110,14 @@ int runCTSeries(const QString& strParent, const QStringList& lstArgs)
     const QString strFolder = QDir(strParent).absoluteFilePath(strName);
     if (QFileInfo::exists(strFolder))
         return usageError("the CT series folder exists already");
+    if (bSequence) {
+        if (oSpec.nSlices < 2 || hxacqgen::writeCTSequence(QDir(strParent).absolutePath(), strName, oSpec).isEmpty()) {
+            std::fprintf(stderr, "hxacqgen: the CT sequence could not be written\n");
+            return 1;
+        }
+        std::printf("%s\n", QFile::encodeName(QDir::toNativeSeparators(strFolder + QStringLiteral("/SequenceInfo.txt"))).constData());
+        return 0;
+    }
     if (hxacqgen::writeCTSeries(strFolder, oSpec) != oSpec.nSlices) {
         std::fprintf(stderr, "hxacqgen: the CT series could not be written\n");
         return 1;
@@ -174,7 +190,7 @@ int main(int argc, char** argv)
         return runSpectral(strParent, lstArgs);
     if (lstArgs.contains(QStringLiteral("--structuredlight")))
         return runStructuredLight(strParent, lstArgs);
-    if (lstArgs.contains(QStringLiteral("--ctseries")))
+    if (lstArgs.contains(QStringLiteral("--ctseries")) || lstArgs.contains(QStringLiteral("--ctsequence")))
         return runCTSeries(strParent, lstArgs);
 
     hxacqgen::AcquisitionSpec oSpec;

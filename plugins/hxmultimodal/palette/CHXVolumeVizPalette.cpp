@@ -377,6 +377,7 @@ bool CHXVolumeVizPalette::onLoadVolumeData(QStringList files, int nMin, int nMax
     }
     pNode->setRAWVoxelFile(strVoxelFile);
     pNode->setRAWDimensions(int(nWidth), int(nHeight), int(nDepth));
+    pSequence->setLoadedVolumetricData(loaded);
 
     SVolVizControls& c = m_mapControls[strID];
     c.lstVolumeFiles = loaded;

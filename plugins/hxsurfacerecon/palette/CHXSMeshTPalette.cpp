@@ -8,6 +8,7 @@
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DObject.h"
 #include "hxcore/scene3d/C3DSGNode.h"
+#include "hxcore/scene3d/C3DVolumeData.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DSGManager.h"
@@ -215,8 +216,8 @@ void CHXSMeshTPalette::destory()
     delete m_pResultsTabControl;
     m_pResultsTabControl = nullptr;
     for (auto it = m_oVolumeThresholdTables.begin(); it != m_oVolumeThresholdTables.end(); ++it) {
-        qDeleteAll(it.value());
-        it.value().clear();
+        qDeleteAll(it.value().oThresholds);
+        it.value().oThresholds.clear();
     }
     delete[] m_pSavedVolumeColorTable;
     m_pSavedVolumeColorTable = nullptr;
@@ -394,7 +395,7 @@ void CHXSMeshTPalette::onSequenceRemoved(CHXSSequenceDataset* pSequence)
     }
     cleanupStatusHint();
     if (m_oVolumeThresholdTables.contains(strID)) {
-        qDeleteAll(m_oVolumeThresholdTables[strID]);
+        qDeleteAll(m_oVolumeThresholdTables[strID].oThresholds);
         m_oVolumeThresholdTables.remove(strID);
     }
     m_oDataStatusOnTrack.remove(strID);
@@ -436,6 +437,7 @@ void CHXSMeshTPalette::updateSurfacePalette(CHXSSequenceDataset* pSequence)
                 }
                 m_pSliceResLabel->clear();
                 m_pHeightResLabel->clear();
+                restoreTrackedSubject(pSequence, dynamic_cast<C3DVolumeData*>(pVolumeNode));
             } else {
                 setSequenceValidity(false);
             }

@@ -9,9 +9,11 @@
 /// letter case). Surface generation and smoothing set the results tab control's result-modified
 /// flag; saving, loading and every answer to the save question clear it.
 
+#include "ct/VolumeThreshold.h"
 #include "structuredlight/SLModule.h"
 
 #include "hxanalysis/palette/HXSBasePalette.h"
+#include "hxmeshvolume/mesh/mesh.h"
 
 #include "ui_CHXSMeshTPalette.h"
 
@@ -21,16 +23,13 @@
 
 #include <list>
 #include <memory>
+#include <vector>
 
 class CHXSDataset;
 class CHXSSequenceDataset;
+class CHXSSequenceWindow;
+class C3DVolumeData;
 class QKeyEvent;
-class VolumeThreshold;
-
-/// Per sequence: the CT thresholds of its subjects.
-typedef QHash<QString, VolumeThreshold*> VolumeThrsholdDataTable;
-/// Per sequence: the tracked 8-bit threshold and CT subject index.
-typedef QPair<int, int> DataStatusOnTrack;
 
 /// "Nude Mouse,Fur Mouse,Phantom" and "Dorsal,Ventral": the subject and orientation lists.
 extern const char* const Object_Type;
@@ -91,6 +90,9 @@ public:
     bool m_bResultModified = false;
     /// The script file of each CT subject item, in item order.
     QStringList m_lstCTScripts;
+    /// The subject surface's visibility before a threshold preview hid it, given back after it.
+    bool m_bMeshShownBeforePreview = true;
+    bool m_bMeshHiddenForPreview = false;
 
 signals:
     void signalDisplay3DSource();
@@ -146,4 +148,20 @@ private:
     void finishCreation(CHXSSequenceDataset* pSequence, bool bMeshReplaced);
     void announceSceneChange();
     QString xmlFolderOf(CHXSSequenceDataset* pSequence) const;
+    // The CT page (MeshPaletteCT.cpp).
+    C3DVolumeData* ctVolumeNode(CHXSSequenceDataset* pSequence) const;
+    void showHounsfieldText(CHXSSequenceDataset* pSequence, int nThreshold);
+    void hideMeshForPreview(CHXSSequenceDataset* pSequence);
+    void showMeshAfterPreview(CHXSSequenceDataset* pSequence);
+    void saveVolumeColorTable(C3DVolumeData* pNode);
+    void restorePreview(CHXSSequenceDataset* pSequence);
+    void trackThreshold(int nValue);
+    /// A new threshold from the slider or the spin box: the preview is drawn, and ended again
+    /// unless "Show" is on.
+    void previewThreshold(int nValue);
+    void restoreTrackedSubject(CHXSSequenceDataset* pSequence, C3DVolumeData* pNode);
+    bool runSubjectScript(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow, int nThreshold,
+                          std::vector<unsigned char>& vecVoxels, int aDims[3], double aSpacing[3]);
+    void applyCTMesh(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow, C3DVolumeData* pNode,
+                     IA3D::mesh& oMesh);
 };

@@ -302,11 +302,14 @@ bool SurfaceMeshCorretionWithImage::correct()
     const auto* pData = static_cast<const double*>(oImage.get_data());
     if (!pData)
         return false;
-    m_pMesh->calculate_point_normals();
+    // The point normals average the face normals, which a converted mesh does not carry yet.
+    m_pMesh->calculate_normals();
     const double dCos = 0.986143231562925;
     for (size_t i = 0; i < m_pMesh->points.size() && i < m_pMesh->point_normals.size(); ++i) {
         const auto& n = m_pMesh->point_normals[i];
-        if (!(-n.z > dCos))
+        // The upper side: the iso-surface's normals point out of the body, so the vertices whose
+        // normal lies within 1/6 radian of +z are those the heights were measured on.
+        if (!(n.z > dCos))
             continue;
         auto& p = m_pMesh->points[i];
         // The pixel grid the points were made from: pixel (i, j) at ((i - column + 0.5) x spacing, ...).

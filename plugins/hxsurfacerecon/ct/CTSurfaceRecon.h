@@ -1,0 +1,32 @@
+#pragma once
+/// \brief `CTSurfaceRecon`: the worker that turns an 8-bit CT volume into the subject's surface,
+/// one marching-cubes iso-surface in the volume's physical coordinates (voxel index times spacing
+/// plus the origin), followed on request by the mesh clean-ups. The caller sets the flags before
+/// `start()`, may set the stop flag at any time and reads the mesh after the thread ended.
+
+#include "hxmeshvolume/mesh/mesh.h"
+
+#include <QThread>
+
+#include <atomic>
+
+class ScalarVolume;
+
+class CTSurfaceRecon : public QThread {
+public:
+    CTSurfaceRecon(ScalarVolume& oVolume, IA3D::mesh::_Point& oOrigin, double dIsoValue);
+    ~CTSurfaceRecon() override;
+
+    void run() override;
+
+    /// The iso value as the marching cubes use it: truncated toward zero, its low eight bits.
+    static unsigned char isoLevel(double dIsoValue);
+
+    ScalarVolume& m_pVolume;
+    IA3D::mesh m_oMesh;
+    double m_dIsoValue = 0.0;
+    IA3D::mesh::_Point m_oOrigin;
+    bool m_bSingleSurface = false;
+    /// Written by the GUI thread, read by the worker between its steps and inside the marching.
+    std::atomic<bool> m_bAbort{false};
+};

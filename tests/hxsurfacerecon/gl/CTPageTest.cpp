@@ -1,0 +1,353 @@
+// The surface palette's CT page on a generated CT sequence opened with its window, whose scene
+// holds a volume node "GLVolume" with a ball: the subjects' default thresholds and Reset, the
+// magenta preview and its end, and Generate Surface, which puts the ball's surface into the scene.
+
+#include "SequenceFixture.h"
+
+#include "HXCTSeriesGenerator.h"
+#include "palette/CHXSMeshTPalette.h"
+
+#include "hxcore/plugin/HXSResultsTabControl.h"
+#include "hxcore/scene3d/C3DMesh.h"
+#include "hxcore/scene3d/C3DVolumeData.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/view3d/C3DSGManager.h"
+#include "hxformats/common/PLPlatform.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+
+#include <gtest/gtest.h>
+
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kSize = 40;
+constexpr double kRadius = 12.0;
+
+/// A CT sequence opened with its window; its scene's "GLVolume" holds a ball (value 200 on 20)
+/// of kSize³ voxels, spacing 0.5 mm, base threshold \a nBase; the program data's script folder
+/// lists the subjects of \a lstSubjects.
+class OpenedCTSequence {
+public:
+    explicit OpenedCTSequence(unsigned char nBase = 100, const QStringList& lstSubjects = {})
+    {
+        hxformats::setApplicationSupportRoot(m_oRoot.path() + QStringLiteral("/support"));
+        const QString strScripts = CHXPreference::getProgramDataPath() + QStringLiteral("/script");
+        QDir().mkpath(strScripts);
+        for (const QString& strSubject : lstSubjects) {
+            QFile oFile(strScripts + QStringLiteral("/SurfaceGeneration_") + strSubject + QStringLiteral(".srt"));
+            if (oFile.open(QIODevice::WriteOnly))
+                oFile.write("threshold:>,50\n");
+        }
+        hxacqgen::CTSeriesSpec oSpec;
+        oSpec.nSize = 8;
+        oSpec.nSlices = 4;
+        m_strFolder = hxacqgen::writeCTSequence(m_oRoot.path(), QStringLiteral("Phantom"), oSpec);
+        if (m_strFolder.isEmpty() || m_oOpened.open(m_strFolder + QLatin1Char('/')) != HXS_NO_PROBLEM)
+            return;
+        // The sequence's own CT data is its volume, as the volume loader records it.
+        sequence()->setLoadedVolumetricData({m_strFolder + QStringLiteral("/CT Data/CT.dcm")});
+        std::vector<unsigned char> vec(size_t(kSize) * kSize * kSize, 20);
+        const double c = (kSize - 1) / 2.0;
+        for (int z = 0; z < kSize; ++z)
+            for (int y = 0; y < kSize; ++y)
+                for (int x = 0; x < kSize; ++x)
+                    if ((x - c) * (x - c) + (y - c) * (y - c) + (z - c) * (z - c) <= kRadius * kRadius)
+                        vec[size_t(x) + size_t(kSize) * (size_t(y) + size_t(kSize) * size_t(z))] = 200;
+        m_pNode = new C3DVolumeData(QStringLiteral("GLVolume"));
+        float aExtents[3] = {kSize * 0.5f, kSize * 0.5f, kSize * 0.5f};
+        m_pNode->loadVolume(vec.data(), kSize, kSize, kSize, 255, 0, aExtents);
+        m_pNode->setVolumeMeasureThreshold(nBase);
+        unsigned char aTable[1024];
+        for (int i = 0; i < 1024; ++i)
+            aTable[i] = static_cast<unsigned char>(i % 200);
+        m_pNode->setVolumeColorTable(aTable);
+        m_pNode->setSliceColorTable(aTable, false, false);
+        C3DSGManager* pManager = sequence()->get3DSGManager();
+        if (!pManager->addChild(pManager->getRootNode(), m_pNode)) {
+            delete m_pNode;
+            m_pNode = nullptr;
+        }
+    }
+    ~OpenedCTSequence()
+    {
+        m_oOpened.close();
+        hxformats::setApplicationSupportRoot(QString());
+    }
+    bool ok() const { return m_oOpened.pSequence && m_pNode; }
+    CHXSSequenceDataset* sequence() const { return m_oOpened.pSequence; }
+    C3DVolumeData* node() const { return m_pNode; }
+
+private:
+    QTemporaryDir m_oRoot;
+    QString m_strFolder;
+    hxtest::OpenedSequence m_oOpened;
+    C3DVolumeData* m_pNode = nullptr;
+};
+
+std::unique_ptr<CHXSMeshTPalette> paletteFor(CHXSSequenceDataset* pSequence)
+{
+    auto pPalette = std::make_unique<CHXSMeshTPalette>();
+    pPalette->onSequenceAdded(pSequence);
+    pPalette->onSequenceChanged(pSequence);
+    return pPalette;
+}
+
+std::vector<unsigned char> tableOf(const unsigned char* p)
+{
+    return std::vector<unsigned char>(p, p + 1024);
+}
+
+} // namespace
+
+TEST(SurfaceCTPage, Subjects_DefaultThresholdsTrackedAndReset)
+{
+    OpenedCTSequence oData(100, {QStringLiteral("Nude Mouse"), QStringLiteral("Phantom")});
+    ASSERT_TRUE(oData.ok());
+    auto pPalette = paletteFor(oData.sequence());
+    EXPECT_TRUE(pPalette->m_bSequenceValid);
+    EXPECT_EQ(pPalette->m_pSystemStackedWidget->currentIndex(), 0);
+    ASSERT_EQ(pPalette->m_pSciptNameCbx->count(), 2);
+    // The sequence's first show chose the first subject: a mouse keeps 70 % of the base.
+    EXPECT_EQ(pPalette->m_pSciptNameCbx->currentText(), QStringLiteral("Nude Mouse"));
+    EXPECT_EQ(pPalette->m_pVolumeThresholdBar->value(), 71);
+    EXPECT_EQ(pPalette->m_pVolumeThresholdSpinBox->value(), 71);
+
+    pPalette->m_pSciptNameCbx->setCurrentIndex(1);
+    EXPECT_EQ(pPalette->m_pVolumeThresholdBar->value(), 100);
+    const QString strID = oData.sequence()->getSequenceID();
+    EXPECT_EQ(pPalette->m_oDataStatusOnTrack.value(strID).nSubjectIndex, 1);
+    EXPECT_EQ(int(pPalette->m_oDataStatusOnTrack.value(strID).nThreshold), 100);
+
+    // A moved slider is tracked; Reset puts the subject's value back. A later base threshold
+    // does not change the subjects already computed.
+    pPalette->m_pVolumeThresholdBar->setValue(140);
+    EXPECT_EQ(pPalette->m_pVolumeThresholdSpinBox->value(), 140);
+    EXPECT_EQ(int(pPalette->m_oDataStatusOnTrack.value(strID).nThreshold), 140);
+    oData.node()->setVolumeMeasureThreshold(10);
+    pPalette->onSurfaceThresholdReset();
+    EXPECT_EQ(pPalette->m_pVolumeThresholdBar->value(), 100);
+    EXPECT_EQ(int(pPalette->m_oDataStatusOnTrack.value(strID).nThreshold), 100);
+    pPalette->m_pSciptNameCbx->setCurrentIndex(0);
+    EXPECT_EQ(pPalette->m_pVolumeThresholdBar->value(), 71);
+
+    // Showing the sequence again brings back the tracked subject and threshold.
+    oData.node()->setVolumeMeasureThreshold(100);
+    pPalette->m_pSciptNameCbx->setCurrentIndex(1);
+    pPalette->m_pVolumeThresholdBar->setValue(120);
+    pPalette->updateSurfacePalette(oData.sequence());
+    EXPECT_EQ(pPalette->m_pSciptNameCbx->currentIndex(), 1);
+    EXPECT_EQ(pPalette->m_pVolumeThresholdBar->value(), 120);
+
+    // Closing the sequence drops its tables.
+    pPalette->onSequenceRemoved(oData.sequence());
+    EXPECT_FALSE(pPalette->m_oVolumeThresholdTables.contains(strID));
+    EXPECT_FALSE(pPalette->m_oDataStatusOnTrack.contains(strID));
+}
+
+TEST(SurfaceCTPage, Preview_ShowsMagentaAndEndsWithTheSavedColours)
+{
+    OpenedCTSequence oData(100, {QStringLiteral("Phantom")});
+    ASSERT_TRUE(oData.ok());
+    auto pPalette = paletteFor(oData.sequence());
+    pPalette->show();
+    QCoreApplication::processEvents();
+    C3DVolumeData* pNode = oData.node();
+    const std::vector<unsigned char> vecVolume = tableOf(pNode->getVolumeColorTable());
+    const std::vector<unsigned char> vecSlice = tableOf(pNode->getSliceColorTable());
+
+    // A keyboard change without "Show" leaves the colours as they were and hides no surface.
+    pPalette->m_pVolumeThresholdBar->setValue(37);
+    EXPECT_EQ(tableOf(pNode->getVolumeColorTable()), vecVolume);
+    EXPECT_EQ(pPalette->m_pSavedVolumeColorTable, nullptr);
+    EXPECT_EQ(pPalette->m_pSavedSliceColorTable, nullptr);
+    EXPECT_TRUE(oData.sequence()->get3DMesh()->isDisplayed());
+
+    // "Show" with the pointer over the palette: voxels from 37 on are magenta.
+    QCursor::setPos(pPalette->mapToGlobal(pPalette->rect().center()));
+    pPalette->m_pShowVolumeThresholdCheckbox->setChecked(true);
+    pPalette->onShowVolumeThresholdCheckboxClicked(true);
+    EXPECT_TRUE(pPalette->m_bThresholdPreviewShown);
+    EXPECT_FALSE(pPalette->m_bThresholdSliderPressed);
+    const unsigned char* pShown = pNode->getVolumeColorTable();
+    EXPECT_EQ(pShown[4 * 36 + 3], 0);
+    EXPECT_EQ(pShown[4 * 37 + 0], 255);
+    EXPECT_EQ(pShown[4 * 37 + 1], 0);
+    EXPECT_EQ(pShown[4 * 37 + 2], 255);
+    EXPECT_EQ(pShown[4 * 37 + 3], 4);
+    const unsigned char* pSlice = pNode->getSliceColorTable();
+    EXPECT_EQ(pSlice[4 * 36 + 0], vecSlice[4 * 36 + 0]);
+    EXPECT_EQ(pSlice[4 * 200 + 0], 255);
+    EXPECT_EQ(pSlice[4 * 200 + 1], 0);
+    EXPECT_EQ(pSlice[4 * 200 + 3], vecSlice[4 * 200 + 3]);
+    EXPECT_TRUE(pNode->isCustomSliceColorTable());
+    // The surface is hidden behind the preview.
+    EXPECT_FALSE(oData.sequence()->get3DMesh()->isDisplayed());
+
+    // While the preview is on, a new value redraws it from the saved slice colours.
+    pPalette->m_pVolumeThresholdBar->setValue(255);
+    EXPECT_EQ(pNode->getVolumeColorTable()[4 * 254 + 3], 0);
+    EXPECT_EQ(pNode->getVolumeColorTable()[4 * 255 + 3], 26);
+    EXPECT_EQ(pNode->getSliceColorTable()[4 * 200 + 0], vecSlice[4 * 200 + 0]);
+
+    // Switching off gives the volume and the slices their colours back, shows the surface again
+    // and drops the copies.
+    pPalette->m_pShowVolumeThresholdCheckbox->setChecked(false);
+    pPalette->onShowVolumeThresholdCheckboxClicked(false);
+    EXPECT_FALSE(pPalette->m_bThresholdPreviewShown);
+    EXPECT_TRUE(oData.sequence()->get3DMesh()->isDisplayed());
+    EXPECT_EQ(tableOf(pNode->getVolumeColorTable()), vecVolume);
+    EXPECT_EQ(tableOf(pNode->getSliceColorTable()), vecSlice);
+    EXPECT_FALSE(pNode->isCustomSliceColorTable());
+    EXPECT_FALSE(pNode->isSliceColorTableCurrent());
+    EXPECT_EQ(pPalette->m_pSavedVolumeColorTable, nullptr);
+    EXPECT_EQ(pPalette->m_pSavedSliceColorTable, nullptr);
+
+    // A drag shows the mask while the slider is held and ends it on release.
+    pPalette->onThresholdSliderPressed();
+    EXPECT_TRUE(pPalette->m_bThresholdSliderPressed);
+    pPalette->m_pVolumeThresholdBar->setValue(100);
+    EXPECT_EQ(pNode->getVolumeColorTable()[4 * 100 + 3], 11);
+    EXPECT_FALSE(oData.sequence()->get3DMesh()->isDisplayed());
+    pPalette->onThresholdSliderReleased();
+    EXPECT_EQ(tableOf(pNode->getVolumeColorTable()), vecVolume);
+    EXPECT_TRUE(oData.sequence()->get3DMesh()->isDisplayed());
+
+    // With the pointer away from the palette, "Show" does not switch on.
+    QCursor::setPos(pPalette->mapToGlobal(QPoint(-50, -50)));
+    pPalette->m_pShowVolumeThresholdCheckbox->setChecked(true);
+    pPalette->onShowVolumeThresholdCheckboxClicked(true);
+    EXPECT_FALSE(pPalette->m_pShowVolumeThresholdCheckbox->isChecked());
+    EXPECT_FALSE(pPalette->m_bThresholdPreviewShown);
+    EXPECT_EQ(tableOf(pNode->getVolumeColorTable()), vecVolume);
+}
+
+TEST(SurfaceCTPage, GenerateSurface_BallSurfaceInTheScene)
+{
+    // No subject script exists: the run warns and goes on with the volume as it is.
+    OpenedCTSequence oData(100);
+    ASSERT_TRUE(oData.ok());
+    auto pPalette = paletteFor(oData.sequence());
+    EXPECT_EQ(pPalette->m_pSliceDownsampleCbx->currentIndex(), 4);
+    pPalette->m_pVolumeThresholdBar->setValue(110);
+    hxtest::ModalBoxCloser oCloser;
+    pPalette->onClickVolumeDataIsoMesh();
+
+    C3DMesh* pMesh = oData.sequence()->get3DMesh();
+    ASSERT_TRUE(pMesh && pMesh->isValid());
+    EXPECT_EQ(pMesh->getName(), QStringLiteral("Reconstructed CT Surface"));
+    EXPECT_GT(pMesh->getNumOfVertices(), 500u);
+    EXPECT_TRUE(pMesh->isDisplayed());
+    // "Auto" keeps the 0.5 mm voxels.
+    EXPECT_EQ(pPalette->m_pSliceResLabel->text(), QStringLiteral("0.50 mm"));
+    EXPECT_EQ(pPalette->m_pHeightResLabel->text(), QStringLiteral("0.50 mm"));
+    // The ball's surface, centred where its voxels lie in the node's box.
+    Coord3d oMin, oMax;
+    oData.node()->getBBox(oMin, oMax);
+    const double c = (kSize - 1) / 2.0 * 0.5;
+    double dMin = 1e9, dMax = 0.0;
+    for (unsigned long i = 0; i < pMesh->getNumOfVertices(); ++i) {
+        double x = 0, y = 0, z = 0;
+        ASSERT_TRUE(pMesh->getVertex(i, x, y, z));
+        const double d = std::sqrt((x - oMin.x - c) * (x - oMin.x - c) + (y - oMin.y - c) * (y - oMin.y - c)
+                                   + (z - oMin.z - c) * (z - oMin.z - c));
+        dMin = std::min(dMin, d);
+        dMax = std::max(dMax, d);
+    }
+    // Smoothing draws the surface in a little; it stays within a voxel of the radius.
+    EXPECT_GT(dMin, (kRadius - 2.0) * 0.5);
+    EXPECT_LT(dMax, (kRadius + 1.0) * 0.5);
+    EXPECT_TRUE(pPalette->m_bResultModified);
+    ASSERT_TRUE(oData.sequence()->getBackMesh());
+    EXPECT_EQ(oData.sequence()->getBackMesh()->getNumOfVertices(), pMesh->getNumOfVertices());
+    EXPECT_TRUE(pPalette->m_pMeshRefineBtn->isEnabled());
+    EXPECT_TRUE(pPalette->isEnabled());
+    // The run gave the lock back.
+    EXPECT_TRUE(CHXUtilityFns::canClose());
+}
+
+TEST(SurfaceCTPage, GenerateSurface_DownsampledAndWithoutVolume)
+{
+    OpenedCTSequence oData(100);
+    ASSERT_TRUE(oData.ok());
+    auto pPalette = paletteFor(oData.sequence());
+    // "X 2" in both boxes: 1 mm voxels; the surface is the same ball.
+    pPalette->m_pSliceDownsampleCbx->setCurrentIndex(1);
+    pPalette->m_pHeightDownsampleCbx->setCurrentIndex(1);
+    pPalette->m_pAutoVolumeProcess->setChecked(false);
+    pPalette->m_pVolumeThresholdBar->setValue(110);
+    hxtest::ModalBoxCloser oCloser;
+    pPalette->onClickVolumeDataIsoMesh();
+    EXPECT_EQ(pPalette->m_pSliceResLabel->text(), QStringLiteral("1.00 mm"));
+    C3DMesh* pMesh = oData.sequence()->get3DMesh();
+    ASSERT_TRUE(pMesh && pMesh->isValid());
+    const unsigned long nVertices = pMesh->getNumOfVertices();
+    EXPECT_GT(nVertices, 100u);
+    Coord3d oMin, oMax;
+    oData.node()->getBBox(oMin, oMax);
+    const double c = (kSize - 1) / 2.0 * 0.5;
+    double aSum[3] = {0, 0, 0};
+    for (unsigned long i = 0; i < nVertices; ++i) {
+        double x = 0, y = 0, z = 0;
+        pMesh->getVertex(i, x, y, z);
+        aSum[0] += x - oMin.x;
+        aSum[1] += y - oMin.y;
+        aSum[2] += z - oMin.z;
+    }
+    // The moved origin keeps the coarser surface centred on the ball (a quarter millimetre off
+    // without it).
+    for (double d : aSum)
+        EXPECT_NEAR(d / nVertices, c, 0.08);
+
+    // A threshold that nothing crosses leaves the surface as it was.
+    pPalette->m_pVolumeThresholdBar->setValue(250);
+    pPalette->onClickVolumeDataIsoMesh();
+    EXPECT_EQ(oData.sequence()->get3DMesh()->getNumOfVertices(), nVertices);
+
+    // Without the volume node the run does nothing and unlocks.
+    C3DSGManager* pManager = oData.sequence()->get3DSGManager();
+    ASSERT_TRUE(pManager->removeChild(pManager->getRootNode(), oData.node()));
+    pPalette->onClickVolumeDataIsoMesh();
+    EXPECT_TRUE(CHXUtilityFns::canClose());
+    EXPECT_EQ(oData.sequence()->get3DMesh()->getNumOfVertices(), nVertices);
+}
+
+TEST(SurfaceCTPage, GenerateSurface_SubjectScriptGetsTheThreshold)
+{
+    OpenedCTSequence oData(100, {QStringLiteral("Phantom")});
+    ASSERT_TRUE(oData.ok());
+    // The script reads the volume from the node's voxel file, as the volume loader leaves it.
+    QTemporaryDir oVoxels;
+    const QString strRaw = oVoxels.path() + QStringLiteral("/VolumeData.dat");
+    {
+        QFile oFile(strRaw);
+        ASSERT_TRUE(oFile.open(QIODevice::WriteOnly));
+        const qint64 nBytes = qint64(kSize) * kSize * kSize;
+        ASSERT_EQ(oFile.write(reinterpret_cast<const char*>(oData.node()->getVolumeData()), nBytes), nBytes);
+    }
+    oData.node()->setRAWVoxelFile(strRaw);
+    oData.node()->setRAWDimensions(kSize, kSize, kSize);
+    auto pPalette = paletteFor(oData.sequence());
+    ASSERT_EQ(pPalette->m_pSciptNameCbx->currentText(), QStringLiteral("Phantom"));
+    EXPECT_EQ(pPalette->m_pVolumeThresholdBar->value(), 100);
+    pPalette->m_pVolumeThresholdBar->setValue(110);
+    hxtest::ModalBoxCloser oCloser;
+    testing::internal::CaptureStdout();
+    pPalette->onClickVolumeDataIsoMesh();
+    const std::string strOut = testing::internal::GetCapturedStdout();
+    // The subject's script ran with the slider's value as its threshold.
+    EXPECT_NE(strOut.find("Volume Operations: threshold:>,110"), std::string::npos) << strOut;
+    C3DMesh* pMesh = oData.sequence()->get3DMesh();
+    ASSERT_TRUE(pMesh && pMesh->isValid());
+    EXPECT_GT(pMesh->getNumOfVertices(), 500u);
+}
