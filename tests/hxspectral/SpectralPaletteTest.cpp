@@ -28,6 +28,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QMessageBox>
+#include <QMetaMethod>
 #include <QPluginLoader>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -92,6 +93,12 @@ private:
     void (*m_oldHandler)(int) = nullptr;
 };
 
+void failOnConnectWarning(QtMsgType, const QMessageLogContext&, const QString& strMessage)
+{
+    if (strMessage.contains(QLatin1String("QObject::connect")))
+        ADD_FAILURE() << strMessage.toStdString();
+}
+
 QByteArray readAll(const QString& path)
 {
     QFile file(path);
@@ -128,6 +135,7 @@ protected:
         }
         m_folder = hxacqgen::writeSequence(m_data.filePath(QStringLiteral("Données 実験")), QStringLiteral("SPISEQ"), members);
         ASSERT_FALSE(m_folder.isEmpty());
+
         ASSERT_EQ(m_opened.open(m_folder + QLatin1Char('/')), HXS_NO_PROBLEM);
         for (CHXSDataset* d : m_opened.pSequence->getDatasets())
             d->setUnit(HXS_UNIT_RADIANCE);
@@ -426,11 +434,45 @@ TEST(SpectralPlugin, Module_MetaDataInterfaceAndPalette)
     ASSERT_NE(plugin, nullptr);
     EXPECT_EQ(plugin->getPaletteName(), QStringLiteral("Planar Spectral Imaging"));
     EXPECT_EQ(plugin->getPaletteLocation(), 5);
+    // Every textual connection, the palette's to the plug-in included, is accepted.
+    const QtMessageHandler previous = qInstallMessageHandler(failOnConnectWarning);
     plugin->init();
     QWidget* palette = plugin->getPalette();
     ASSERT_NE(palette, nullptr);
     EXPECT_EQ(plugin->getPalette(), palette);
     EXPECT_EQ(palette->sizeHint().width(), 305);
+
+    // The slots the host connects by text, in the class's order, and the palette's connections.
+    QStringList slotList;
+    const QMetaObject* meta2 = loader.instance()->metaObject();
+    for (int i = meta2->methodOffset(); i < meta2->methodCount(); ++i)
+        if (meta2->method(i).methodType() == QMetaMethod::Slot)
+            slotList << QString::fromLatin1(meta2->method(i).methodSignature());
+    EXPECT_EQ(slotList,
+              QStringList({"onSignalDatasetChanged(CHXSDataset*)", "onSignalSequenceChanged(CHXSSequenceDataset*)",
+                           "onSignalDatasetRemoved(CHXSDataset*)", "onSignalSequenceAdded(CHXSSequenceDataset*)",
+                           "onSignalSequenceRemoved(CHXSSequenceDataset*)", "onSignalROIModified(QString)",
+                           "onSignalROIDeleted()", "onSignalupdateROIList()", "onSignalUpdatePluginPalette(QString)",
+                           "onSignalUpdateValidity(QWidget*,bool)", "onSignalAskToSaveResults()",
+                           "onSignalLoadFile(QString,bool,ESTATUS*,downloaded_save_data*)",
+                           "onSignalLoadFile(QString,bool,ESTATUS*)", "signalChangeSeqWndUnit(QString,EDISPLAYUNIT)",
+                           "signalCreateSequence(QStringList,bool)", "onSignalBinningChanged(bool)",
+                           "onSignalUpdateSPUMTools(SSpecUnmixControls*)", "onSignalAddWidgetToWorkspace(QWidget*)",
+                           "onSignalMakeMeasurement(bool,bool)", "onSignalCopyToClipboard(QString)",
+                           "onHideAllGraphWindows()", "onAdvancedOptionChanged(bool)"}));
+    QObject* root = loader.instance();
+    QSignalSpy workspace(root, SIGNAL(addWidgetToWorkspace(QWidget*)));
+    QSignalSpy measure(root, SIGNAL(makeMeasurement(bool,bool)));
+    // The module carries its own copy of the palette class: its signals are reached by name.
+    EXPECT_TRUE(QMetaObject::invokeMethod(palette, "addToWorkspace", Q_ARG(QWidget*, palette)));
+    EXPECT_TRUE(QMetaObject::invokeMethod(palette, "updateROIMeasurements", Q_ARG(bool, true), Q_ARG(bool, false)));
+    EXPECT_EQ(workspace.size(), 1);
+    ASSERT_EQ(measure.size(), 1);
+    EXPECT_TRUE(measure.at(0).at(0).toBool());
+    EXPECT_TRUE(QObject::connect(root, SIGNAL(updatePluginValidity(QWidget*,bool)), root,
+                                 SLOT(onSignalUpdateValidity(QWidget*,bool))));
+    QObject::disconnect(root, SIGNAL(updatePluginValidity(QWidget*,bool)), root, SLOT(onSignalUpdateValidity(QWidget*,bool)));
+    qInstallMessageHandler(previous);
     // The view-name rule of the announcements.
     QSignalSpy validity(plugin, SIGNAL(updatePluginValidity(QWidget*,bool)));
     plugin->onSignalUpdatePluginPalette(QStringLiteral("3d view"));
