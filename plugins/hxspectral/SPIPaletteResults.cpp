@@ -9,6 +9,7 @@
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/plugin/HXSResultsTabControl.h"
 #include "hxcore/roi/ROIManager.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
@@ -374,28 +375,78 @@ void CHXSSPIPalette::onMenuActivated()
     }
 }
 
+namespace {
+
+/// The ROI names an image offers for an analysis: every ROI but subject and mirror ROIs.
+QStringList analysableROINames(CHXSDataset* pDataset)
+{
+    QStringList lstNames;
+    if (!pDataset || !pDataset->roiManager())
+        return lstNames;
+    CROIManager* pManager = pDataset->roiManager();
+    pManager->getAllROINames(&lstNames);
+    QStringList lstKept;
+    for (const QString& strName : lstNames) {
+        CROIBase* pROI = nullptr;
+        pManager->getROI(strName, pROI);
+        if (pROI && !pManager->isSubjectROI(pROI) && !pManager->isMirrorROI(pROI))
+            lstKept.append(strName);
+    }
+    return lstKept;
+}
+
+} // namespace
+
 void CHXSSPIPalette::onShowROIListPopupMenu()
 {
     m_pROIListMenu->clear();
+    m_pROIListMenu->updateGeometry();
     CHXSChildWindow* pWindow = CHXSChildWindow::getActiveChildWnd();
-    CHXSDataset* pDataset = pWindow ? pWindow->getDataset() : nullptr;
-    if (!pDataset || !pDataset->roiManager())
+    if (!pWindow)
         return;
-    QStringList lstNames;
-    pDataset->roiManager()->getAllROINames(&lstNames);
-    m_pROIListMenu->addAction(QStringLiteral("All"), this, SLOT(onSelectROIListPopupMenu()))->setData(pDataset->getClickNumber());
-    for (const QString& strName : lstNames)
-        m_pROIListMenu->addAction(strName, this, SLOT(onSelectROIListPopupMenu()))->setData(pDataset->getClickNumber());
+    bool bAny = false;
+    auto addNames = [&](QMenu* pMenu, const QStringList& lstNames) {
+        if (lstNames.isEmpty())
+            return false;
+        pMenu->addAction(QStringLiteral("All"), this, SLOT(onSelectROIListPopupMenu()));
+        for (const QString& strName : lstNames)
+            pMenu->addAction(strName, this, SLOT(onSelectROIListPopupMenu()));
+        return true;
+    };
+    if (pWindow->getIsSequenceWindow()) {
+        CHXSSequenceDataset* pSequence = CHXSSequenceDataset::getSequenceDataset(m_strSequenceId);
+        for (const QString& strClick : pSequence ? pSequence->getClickNumbers() : QStringList()) {
+            auto* pSub = new QMenu(strClick, m_pROIListMenu);
+            if (addNames(pSub, analysableROINames(pSequence->getDataset(strClick)))) {
+                m_pROIListMenu->addMenu(pSub);
+                bAny = true;
+            } else {
+                delete pSub;
+            }
+        }
+    } else {
+        bAny = addNames(m_pROIListMenu, analysableROINames(pWindow->getDataset()));
+    }
+    if (!bAny)
+        m_pROIListMenu->addAction(QStringLiteral("_none_"));
 }
 
 void CHXSSPIPalette::onSelectROIListPopupMenu()
 {
     auto* pAction = qobject_cast<QAction*>(sender());
-    if (!pAction)
+    CHXSChildWindow* pWindow = CHXSChildWindow::getActiveChildWnd();
+    if (!pAction || !pWindow)
         return;
-    m_plblROI->setText(pAction->text().remove(QLatin1Char('&')));
-    m_pImageLabel->setText(QStringLiteral("Imageset : ") + pAction->data().toString());
     m_pAnalyzeROIBtn->setEnabled(true);
+    QString strImageSet;
+    if (pWindow->getIsSequenceWindow()) {
+        if (auto* pMenu = qobject_cast<QMenu*>(pAction->parent()))
+            strImageSet = pMenu->title();
+    } else if (CHXSDataset* pDataset = pWindow->getDataset()) {
+        strImageSet = pDataset->getClickNumber();
+    }
+    m_plblROI->setText(pAction->text().remove(QLatin1Char('&')));
+    m_pImageLabel->setText(QStringLiteral("Imageset : ") + strImageSet);
 }
 
 void CHXSSPIPalette::keyPressEvent(QKeyEvent* pEvent)

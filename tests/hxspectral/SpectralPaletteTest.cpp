@@ -44,6 +44,10 @@ namespace {
 
 constexpr long kMeasurementCircle = 0x10000001L;
 const QStringList kFilters = {"560", "580", "600", "620"};
+// An ROI as the program keeps it with an acquisition: centre and size in pixels of the 64-pixel
+// image, 12.5 cm wide.
+const QByteArray kStoredROI = "*** ROIs:\t\nROI 1:\tROI Type=Measurement;Shape=Circle;Xc=32;Yc=32;Width=16;Height=16;"
+                              "cm per pixel=0.1953125;Label=ROI 1;\n\n";
 
 // Answers every message box that comes up with \a button while the guard lives.
 class BoxAnswer {
@@ -135,6 +139,9 @@ protected:
         }
         m_folder = hxacqgen::writeSequence(m_data.filePath(QStringLiteral("Données 実験")), QStringLiteral("SPISEQ"), members);
         ASSERT_FALSE(m_folder.isEmpty());
+        if (storedROI())
+            hxtest::writeFile(m_folder + QLatin1Char('/') + members.first().strClickNumber + QStringLiteral("/AnalyzedClickInfo.txt"),
+                              kStoredROI);
 
         ASSERT_EQ(m_opened.open(m_folder + QLatin1Char('/')), HXS_NO_PROBLEM);
         for (CHXSDataset* d : m_opened.pSequence->getDatasets())
@@ -150,6 +157,8 @@ protected:
         m_palette->onSequenceAdded(m_opened.pSequence);
         m_palette->onSequenceChanged(m_opened.pSequence);
     }
+    virtual bool storedROI() const { return false; }
+
     void TearDown() override
     {
         m_palette.reset();
@@ -420,6 +429,28 @@ TEST_F(SpectralPaletteTest, PlotsAndExport_AnalysedROI_WindowsAndFiles)
     QApplication::processEvents();
     EXPECT_FALSE(fit->isVisible());
     EXPECT_FALSE(intensity->isVisible());
+}
+
+class SpectralStoredROITest : public SpectralPaletteTest {
+protected:
+    bool storedROI() const override { return true; }
+};
+
+TEST_F(SpectralStoredROITest, AnalyseROI_ROIStoredWithTheAcquisition_MeasuredInEveryFilterImage)
+{
+    ASSERT_EQ(member(0)->roiManager()->roiCount(), 1);
+    m_palette->m_plblROI->setText(QStringLiteral("ROI 1"));
+    m_palette->m_pImageLabel->setText(QStringLiteral("Imageset : ") + member(0)->getClickNumber());
+    m_palette->m_pSeqWavelengthsLV->selectAll();
+    analyse();
+    EXPECT_TRUE(m_boxTexts.isEmpty()) << m_boxTexts.join(QStringLiteral(" | ")).toStdString();
+    auto record = m_palette->getSpectralResultsManager()->getSpecInfoItem(m_opened.pSequence->getSequenceID(),
+                                                                          QStringLiteral("ROI 1"), nullptr, false);
+    ASSERT_TRUE(record);
+    EXPECT_GT(record->m_nROIPixels, 100);
+    EXPECT_EQ(record->m_nFitValues, 4);
+    EXPECT_EQ(member(0)->roiManager()->roiCount(), 1);
+    EXPECT_EQ(member(3)->roiManager()->roiCount(), 0);
 }
 
 TEST(SpectralPlugin, Module_MetaDataInterfaceAndPalette)
