@@ -16,6 +16,7 @@
 #include "hximage/CILPalette.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -26,6 +27,15 @@
 #include <memory>
 
 using namespace hxtest;
+
+// The click writer of the test helpers writes its record through this; the test library that
+// defines it is not part of a benchmark build.
+void hxtest::writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(bytes);
+}
 
 namespace {
 

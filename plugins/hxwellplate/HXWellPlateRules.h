@@ -5,6 +5,8 @@
 ///
 /// None of them keeps state; the window calls them on the GUI thread and the tests from tables.
 
+#include "hxtoolkit/utility/HXSafePaths.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -82,17 +84,9 @@ QString getNewFileName(const QString& strPrefix, const QDateTime& oMoment);
 /// The same for now.
 QString getNewFileName(const QString& strPrefix);
 
-/// \a strStem + \a strSuffix, or with "_2", "_3" ... before the suffix while \a taken says the
-/// name is used.
-QString uniqueName(const QString& strStem, const QString& strSuffix, const std::function<bool(const QString&)>& taken);
-
-/// A single plain path component: not empty, ".", "..", and without "/", "\", ":" or NUL.
-bool isPlainComponent(const QString& strName);
-
-/// \a strRelative below \a strFolder when it is made of plain components and its canonical
-/// path (or that of its folder, when it does not exist yet) stays inside the folder; empty
-/// otherwise.
-QString pathInside(const QString& strFolder, const QString& strRelative);
+using hxtoolkit::uniqueName;
+using hxtoolkit::isPlainComponent;
+using hxtoolkit::pathInside;
 
 /// The text of an archive entry: the version line, the "#" identifier line, the "$" kind line,
 /// the column line and one line per row, each cell followed by a tab.

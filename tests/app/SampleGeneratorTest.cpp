@@ -117,6 +117,12 @@ TEST_F(SampleGenerator, CommandLine_UsageOnHelpRefusalsExitTwoAndWriteNothing)
           QStringLiteral("S"), QStringLiteral("2")},
          "choose one of"},
         {{QStringLiteral("out"), QStringLiteral("A1"), QStringLiteral("B2")}, "unexpected argument B2"},
+        {{QStringLiteral("out"), QStringLiteral("--filters")}, "--filters needs"},
+        {{QStringLiteral("out"), QStringLiteral("--filters"), QStringLiteral("560,1000")}, "between 400 and 999"},
+        {{QStringLiteral("out"), QStringLiteral("--filters"), QStringLiteral("560,580")}, "one acquisition per filter"},
+        {{QStringLiteral("out"), QStringLiteral("--sequence"), QStringLiteral("S"), QStringLiteral("3"),
+          QStringLiteral("--filters"), QStringLiteral("560,580")},
+         "one acquisition per filter"},
     };
     for (const auto& oCase : refusals) {
         const GeneratorRun oRun = runGenerator(oCase.arguments, m_dir.path());
@@ -136,6 +142,18 @@ TEST_F(SampleGenerator, CommandLine_UsageOnHelpRefusalsExitTwoAndWriteNothing)
     EXPECT_EQ(oRun.exitCode, 0) << oRun.err.toStdString();
     EXPECT_EQ(oRun.out.trimmed(), QStringLiteral("out/GEN01/ClickInfo.txt"));
     EXPECT_TRUE(QFileInfo::exists(m_dir.path() + QStringLiteral("/out/GEN01/ClickInfo.txt")));
+
+    // A sequence through two emission filters: each member's filter with its passband entry.
+    const GeneratorRun oFilters = runGenerator({QStringLiteral("out"), QStringLiteral("SPI"), QStringLiteral("--size"),
+                                                QStringLiteral("16"), QStringLiteral("--sequence"), QStringLiteral("F2"),
+                                                QStringLiteral("2"), QStringLiteral("--filters"), QStringLiteral("560,620")},
+                                               m_dir.path());
+    EXPECT_EQ(oFilters.exitCode, 0) << oFilters.err.toStdString();
+    QFile oSecond(m_dir.path() + QStringLiteral("/out/F2/SPI_2/ClickInfo.txt"));
+    ASSERT_TRUE(oSecond.open(QIODevice::ReadOnly));
+    const QByteArray record = oSecond.readAll();
+    EXPECT_TRUE(record.contains("Filter:\t620nm")) << record.toStdString();
+    EXPECT_TRUE(record.contains("Spectral Imaging Filter 620nm:\t620,20,0.8")) << record.toStdString();
 }
 
 TEST_F(SampleGenerator, Acquisitions_OpenWithoutWarningsAndOfferTheCalibratedUnits)

@@ -152,6 +152,9 @@ QByteArray cameraSection(const AcquisitionSpec& oSpec)
     }
     if (oSpec.nViewAngle >= 0)
         lstCamera << qMakePair(QStringLiteral("System Configuration"), QStringLiteral("MultiView"));
+    if (!oSpec.strSpectralFilter.isEmpty())
+        lstCamera << qMakePair(QStringLiteral("Spectral Imaging Filter %1nm").arg(oSpec.strSpectralFilter),
+                               QStringLiteral("%1,20,0.8").arg(oSpec.strSpectralFilter));
     if (oSpec.bSaturated)
         lstCamera << qMakePair(QStringLiteral("CCD Saturation Level"), QStringLiteral("20000"));
     return section(QStringLiteral("Camera System Info"), QString(), lstCamera);
@@ -192,7 +195,9 @@ QByteArray luminescentSection(const AcquisitionSpec& oSpec, const QString& strFi
                  << qMakePair(QStringLiteral("Emission filter"), QStringLiteral("GFP"))
                  << qMakePair(QStringLiteral("Excitation filter"), QStringLiteral("DsRed"));
     } else {
-        lstLumin << qMakePair(QStringLiteral("Filter"), QStringLiteral("Open"));
+        lstLumin << qMakePair(QStringLiteral("Filter"), oSpec.strSpectralFilter.isEmpty()
+                                                            ? QStringLiteral("Open")
+                                                            : oSpec.strSpectralFilter + QStringLiteral("nm"));
     }
     if (oSpec.bTransFluorescent)
         lstLumin << qMakePair(QStringLiteral("FL x-spot"), QStringLiteral("1.5"))

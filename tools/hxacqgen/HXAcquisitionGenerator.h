@@ -54,6 +54,11 @@ struct AcquisitionSpec {
     /// Write a structured-light acquisition's structure and reference images, so that its sequence
     /// takes a 3D surface.
     bool bStructuredLight = false;
+    /// The emission filter of a luminescent acquisition taken for planar spectral imaging, as a
+    /// wavelength in nm ("600"): written as its "Filter" ("600nm") with the camera's passband
+    /// entry "Spectral Imaging Filter 600nm" (centre, 20 nm width, transmission 0.8); empty: an
+    /// open filter.
+    QString strSpectralFilter;
 };
 
 /// The light of band 0 of a well-plate image above the read bias, in counts per pixel.

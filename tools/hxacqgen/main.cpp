@@ -35,6 +35,9 @@ const char kUsage[] =
     "  --sequence <name> <n>    a sequence of n acquisitions in <parent folder>/<name>/\n"
     "  --multiview <name> <n>   a multi-view sequence of n views (2 to 36) around one subject\n"
     "  --kinetic <n>            a kinetic acquisition of n frames (1 to 1000), one DICOM file\n"
+    "  --filters <nm,nm,...>    with --sequence: member i is taken through the i-th emission filter\n"
+    "                           (400 to 999 nm, with its passband in the camera record), for the\n"
+    "                           Planar Spectral Imaging palette (Advanced Option)\n"
     "  --scene3d <name>         an empty 3D-scene sequence in <parent folder>/<name>/, into which\n"
     "                           File > Import > 3D Surface loads a surface\n"
     "  --spectral <name>        a spectral-unmixing sequence with a known mixing; with it:\n"
@@ -198,6 +201,7 @@ int main(int argc, char** argv)
     QString strName;
     int nCount = 0;
     bool bClickGiven = false;
+    QStringList lstFilters;
     for (int i = 0; i < lstArgs.size(); ++i) {
         const QString& strArg = lstArgs.at(i);
         const bool bHasValue = i + 1 < lstArgs.size();
@@ -243,6 +247,15 @@ int main(int argc, char** argv)
             if (!bHasValue || !readNumber(lstArgs.at(++i), 1, 1000, nCount))
                 return usageError("--kinetic needs a number of frames between 1 and 1000");
             eMode = Mode::Kinetic;
+        } else if (strArg == QLatin1String("--filters")) {
+            if (!bHasValue)
+                return usageError("--filters needs wavelengths such as 560,580,600,620");
+            lstFilters = lstArgs.at(++i).split(QLatin1Char(','));
+            for (const QString& strFilter : lstFilters) {
+                int nWavelength = 0;
+                if (!readNumber(strFilter, 400, 999, nWavelength))
+                    return usageError("--filters needs wavelengths between 400 and 999 nm");
+            }
         } else if (strArg.startsWith(QLatin1Char('-'))) {
             return usageError(qPrintable(QStringLiteral("unknown option %1").arg(strArg)));
         } else if (!bClickGiven && !strArg.contains(QLatin1Char('/'))) {
@@ -252,6 +265,8 @@ int main(int argc, char** argv)
             return usageError(qPrintable(QStringLiteral("unexpected argument %1").arg(strArg)));
         }
     }
+    if (!lstFilters.isEmpty() && (eMode != Mode::Sequence || nCount != lstFilters.size()))
+        return usageError("--filters needs --sequence with one acquisition per filter");
     if (eMode == Mode::Kinetic && oSpec.bFluorescent)
         return usageError("a kinetic acquisition is luminescent");
 
@@ -262,6 +277,7 @@ int main(int argc, char** argv)
         for (int i = 0; i < nCount; ++i) {
             hxacqgen::AcquisitionSpec oMember = oSpec;
             oMember.strClickNumber = QStringLiteral("%1_%2").arg(oSpec.strClickNumber).arg(i + 1);
+            oMember.strSpectralFilter = lstFilters.value(i);
             lstSpecs << oMember;
         }
         const QString strFolder = hxacqgen::writeSequence(strParent, strName, lstSpecs);

@@ -1,0 +1,515 @@
+// The palette on a generated four-filter luminescent sequence, with the real optical data
+// library, the real ROI measurement and real result files: the validity rule, the filter list,
+// Analyze on an ROI (depth and flux with deviations, the user's ROIs kept), the plots, Save,
+// Load, Delete and the table export, and the refusals that leave the folder as it was.
+
+#include "CHXSSPIPalette.h"
+#include "CHXSSPIPalettePlugin.h"
+#include "CHXSSpectralPlotsWindow.h"
+
+#include "HXAcquisitionGenerator.h"
+#include "SequenceFixture.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/plugin/HXSResultsTabControl.h"
+#include "hxcore/roi/ROIManager.h"
+#include "hxcore/roi/ROIMeasurementManager.h"
+#include "hxformats/common/PLPlatform.h"
+#include "hxtoolkit/datalibrary/HXSDatabaseFileReaderWriter.h"
+#include "hxtoolkit/dialogs/CHXSFileDialog.h"
+#include "hxtoolkit/plots/CHXSGLXYPlot1.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/settings/CHXSSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMessageBox>
+#include <QMetaMethod>
+#include <QPluginLoader>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cmath>
+#include <csignal>
+#include <memory>
+
+#include <sys/resource.h>
+
+namespace {
+
+constexpr long kMeasurementCircle = 0x10000001L;
+const QStringList kFilters = {"560", "580", "600", "620"};
+// An ROI as the program keeps it with an acquisition: centre and size in pixels of the 64-pixel
+// image, 12.5 cm wide.
+const QByteArray kStoredROI = "*** ROIs:\t\nROI 1:\tROI Type=Measurement;Shape=Circle;Xc=32;Yc=32;Width=16;Height=16;"
+                              "cm per pixel=0.1953125;Label=ROI 1;\n\n";
+
+// Answers every message box that comes up with \a button while the guard lives.
+class BoxAnswer {
+public:
+    explicit BoxAnswer(QMessageBox::StandardButton button)
+    {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, button] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                m_texts << box->text();
+                if (QAbstractButton* b = box->button(button))
+                    b->click();
+                else
+                    box->reject();
+            }
+        });
+        m_timer.start();
+    }
+    QStringList texts() const { return m_texts; }
+
+private:
+    QTimer m_timer;
+    QStringList m_texts;
+};
+
+// Limits the size of files this process writes while it lives; a write past it fails.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t nBytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = nBytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old {};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+void failOnConnectWarning(QtMsgType, const QMessageLogContext&, const QString& strMessage)
+{
+    if (strMessage.contains(QLatin1String("QObject::connect")))
+        ADD_FAILURE() << strMessage.toStdString();
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every file below \a folder with its bytes.
+QMap<QString, QByteArray> snapshot(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(path, readAll(path));
+    }
+    return files;
+}
+
+class SpectralPaletteTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_root.isValid() && m_data.isValid());
+        hxformats::setApplicationSupportRoot(m_root.path());
+        installLibrary();
+        CHXPreference::getSettings()->getCustomizeInfo()->m_bAdvancedOption = true;
+        QList<hxacqgen::AcquisitionSpec> members;
+        for (int i = 0; i < kFilters.size(); ++i) {
+            hxacqgen::AcquisitionSpec spec;
+            spec.strClickNumber = QStringLiteral("SPI2025030314050%1").arg(i);
+            spec.nSize = 64;
+            spec.strSpectralFilter = kFilters.at(i);
+            members << spec;
+        }
+        m_folder = hxacqgen::writeSequence(m_data.filePath(QStringLiteral("Données 実験")), QStringLiteral("SPISEQ"), members);
+        ASSERT_FALSE(m_folder.isEmpty());
+        if (storedROI())
+            hxtest::writeFile(m_folder + QLatin1Char('/') + members.first().strClickNumber + QStringLiteral("/AnalyzedClickInfo.txt"),
+                              kStoredROI);
+
+        ASSERT_EQ(m_opened.open(m_folder + QLatin1Char('/')), HXS_NO_PROBLEM);
+        for (CHXSDataset* d : m_opened.pSequence->getDatasets())
+            d->setUnit(HXS_UNIT_RADIANCE);
+        m_palette = std::make_unique<CHXSSPIPalette>(nullptr, nullptr, false, Qt::WindowFlags());
+        // The application's measurement of every loaded dataset, as the plug-in requests it.
+        QObject::connect(m_palette.get(), &CHXSSPIPalette::updateROIMeasurements, [this](bool bAll, bool) {
+            CRoiMeasurementManager::getRoiMeasurementManager()->startMeasurement();
+            for (CHXSDataset* d : m_opened.pSequence->getDatasets())
+                d->MeasureROIAndMakeMeasRecords(bAll);
+        });
+        m_palette->show();
+        m_palette->onSequenceAdded(m_opened.pSequence);
+        m_palette->onSequenceChanged(m_opened.pSequence);
+    }
+    virtual bool storedROI() const { return false; }
+
+    void TearDown() override
+    {
+        m_palette.reset();
+        for (CHXSDataset* d : m_opened.pSequence ? m_opened.pSequence->getDatasets() : QList<CHXSDataset*>())
+            CRoiMeasurementManager::getRoiMeasurementManager()->onDatasetClose(d->getClickNumber());
+        m_opened.close();
+        CHXSFileDialog::setFileNameInFolderAnswer({});
+        CHXPreference::getSettings()->getCustomizeInfo()->m_bAdvancedOption = false;
+        hxformats::setApplicationSupportRoot(QString());
+    }
+
+    // The shipped tissue and source tables of the library, packed as the program installs them.
+    void installLibrary()
+    {
+        const QString source = QStringLiteral(HX_TEST_SOURCE_DIR "/../../data/opticaldata/Optical_Spectral/");
+        CHXSDatabaseFileWriter writer;
+        for (const char* name : {"OptProp-Muscle.txt", "Spectrum-Firefly.txt"})
+            ASSERT_TRUE(writer.addFile(source + QLatin1String(name))) << name;
+        const QString library = hxformats::companyFolder() + QStringLiteral("/database/");
+        ASSERT_TRUE(QDir().mkpath(library));
+        ASSERT_TRUE(writer.openFile(library + QStringLiteral("Optical_Spectral.hxz")));
+        ASSERT_TRUE(writer.writeCompressedBuffers());
+        ASSERT_TRUE(writer.closeFile());
+    }
+
+    CHXSDataset* member(int i) { return m_opened.pSequence->getDataset(m_opened.pSequence->getClickNumbers().at(i)); }
+
+    // An ROI over the generated spot of the first member, chosen for the run with all filters.
+    void prepareRun()
+    {
+        CROIManager* rois = member(0)->roiManager();
+        rois->createFreeHandCircleRectROI(kMeasurementCircle, 131, 131, 231, 231);
+        ASSERT_EQ(rois->roiCount(), 1);
+        m_palette->m_plblROI->setText(QStringLiteral("ROI 1"));
+        m_palette->m_pImageLabel->setText(QStringLiteral("Imageset : ") + member(0)->getClickNumber());
+        m_palette->m_pSeqWavelengthsLV->selectAll();
+    }
+
+    void analyse()
+    {
+        BoxAnswer answer(QMessageBox::No);
+        m_palette->onClickAnalyseROI();
+        m_boxTexts = answer.texts();
+    }
+
+    QString xml() const { return m_folder + QStringLiteral("/XML"); }
+
+    QTemporaryDir m_root;
+    QTemporaryDir m_data;
+    QString m_folder;
+    hxtest::OpenedSequence m_opened;
+    std::unique_ptr<CHXSSPIPalette> m_palette;
+    QStringList m_boxTexts;
+};
+
+} // namespace
+
+TEST_F(SpectralPaletteTest, SequenceChanged_FourFilters_ValidWithAdvancedOptionAndListed)
+{
+    EXPECT_TRUE(m_palette->getSequenceValidity());
+    EXPECT_EQ(m_palette->m_pSeqWavelengthsLV->topLevelItemCount(), 4);
+    EXPECT_EQ(m_palette->m_pSeqWavelengthsLV->topLevelItem(0)->text(0).trimmed(), QStringLiteral("560"));
+    EXPECT_EQ(m_palette->m_strFilterClickNumbers, m_opened.pSequence->getClickNumbers());
+    EXPECT_EQ(m_palette->m_pTissuePropsCB->currentText(), QStringLiteral("Mouse Tissue"));
+    EXPECT_EQ(m_palette->m_pSourceModelCB->currentText(), QStringLiteral("Firefly"));
+
+    CHXPreference::getSettings()->getCustomizeInfo()->m_bAdvancedOption = false;
+    m_palette->showHideSPIPalette(m_opened.pSequence);
+    EXPECT_FALSE(m_palette->getSequenceValidity());
+}
+
+TEST_F(SpectralPaletteTest, AnalyseROI_FourFilters_DepthAndFluxWithDeviationsAndUserROIKept)
+{
+    prepareRun();
+    analyse();
+    EXPECT_TRUE(m_boxTexts.isEmpty()) << m_boxTexts.join(QStringLiteral(" | ")).toStdString();
+    ASSERT_EQ(m_palette->m_pSpectralResultsLV->topLevelItemCount(), 1);
+    QTreeWidgetItem* row = m_palette->m_pSpectralResultsLV->topLevelItem(0);
+    EXPECT_EQ(row->text(0), QStringLiteral("ROI 1"));
+    EXPECT_TRUE(row->text(1).contains(QLatin1String(" +/- "))) << row->text(1).toStdString();
+    EXPECT_EQ(row->text(11), QStringLiteral("Muscle"));
+    EXPECT_EQ(row->text(12), QStringLiteral("Firefly"));
+    EXPECT_EQ(m_palette->m_pSpectralResultsLbl->text(), QStringLiteral("Spectral Results: (Unsaved)"));
+
+    auto record = m_palette->getSpectralResultsManager()->getSpecInfoItem(m_opened.pSequence->getSequenceID(),
+                                                                          QStringLiteral("ROI 1"), nullptr, false);
+    ASSERT_TRUE(record);
+    EXPECT_GT(record->m_dTotalFlux, 0.0);
+    EXPECT_GT(record->m_dFluxStdDev, 0.0);
+    EXPECT_TRUE(std::isfinite(record->m_dAverageDepth));
+    EXPECT_GT(record->m_dDepthStdDev, 0.0);
+    EXPECT_EQ(record->m_nFitValues, 4);
+    // The stored attenuations are per centimetre and in reverse order of the filters: the first
+    // is the muscle table's effective attenuation at 620 nm, sqrt(3 mua (mua + mus')).
+    ASSERT_EQ(record->m_vecAttenuations.size(), 4);
+    EXPECT_NEAR(record->m_vecAttenuations.first(), std::sqrt(3.0 * 0.772 * (0.772 + 5.34)), 1e-3);
+    EXPECT_NEAR(record->m_vecAttenuations.last(), std::sqrt(3.0 * 13.81 * (13.81 + 7.115)), 1e-3);
+    // The user's ROI stays; the copies the run put into the other filter images are gone.
+    EXPECT_EQ(member(0)->roiManager()->roiCount(), 1);
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(member(i)->roiManager()->roiCount(), 0) << i;
+}
+
+TEST_F(SpectralPaletteTest, AnalyseROI_OtherImageHasTheUsersROI_ThatROIStays)
+{
+    // The user drew an ROI of the same name on the second image as well: the run measures it
+    // and leaves it there.
+    member(1)->roiManager()->createFreeHandCircleRectROI(kMeasurementCircle, 131, 131, 231, 231);
+    prepareRun();
+    analyse();
+    EXPECT_EQ(member(1)->roiManager()->roiCount(), 1);
+    EXPECT_EQ(member(2)->roiManager()->roiCount(), 0);
+}
+
+TEST_F(SpectralPaletteTest, AnalyseROI_OneFilterChosen_RefusedWithTheMessage)
+{
+    prepareRun();
+    m_palette->m_pSeqWavelengthsLV->clearSelection();
+    m_palette->m_pSeqWavelengthsLV->topLevelItem(0)->setSelected(true);
+    analyse();
+    EXPECT_EQ(m_boxTexts, QStringList({QStringLiteral("Please select two or more wavelengths.")}));
+    EXPECT_EQ(m_palette->m_pSpectralResultsLV->topLevelItemCount(), 0);
+}
+
+TEST_F(SpectralPaletteTest, SaveLoadDelete_Result_IndexAndFileRoundTrip)
+{
+    prepareRun();
+    analyse();
+    ASSERT_EQ(m_palette->m_pSpectralResultsLV->topLevelItemCount(), 1);
+    const QString shownDepth = m_palette->m_pSpectralResultsLV->topLevelItem(0)->text(1);
+    const QString shownFlux = m_palette->m_pSpectralResultsLV->topLevelItem(0)->text(2);
+
+    m_palette->m_pSPIResultsCB->setEditText(QStringLiteral("Tumour(new)"));
+    EXPECT_EQ(m_palette->onClickSaveResults(), HXS_NO_PROBLEM);
+    const QByteArray index = readAll(xml() + QStringLiteral("/SpIm.txt"));
+    EXPECT_TRUE(index.contains("MenuName:\tTumour\n")) << index.toStdString();
+    const QStringList files = QDir(xml() + QStringLiteral("/SpImResults")).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(files.first().startsWith(QLatin1String("SpIm--"))) << files.first().toStdString();
+    EXPECT_TRUE(m_opened.pSequence->areSpectralResultFilesModified());
+
+    // A second save within the same second under another name gets a file of its own.
+    m_palette->m_pSPIResultsCB->setEditText(QStringLiteral("Second"));
+    EXPECT_EQ(m_palette->onClickSaveResults(), HXS_NO_PROBLEM);
+    EXPECT_EQ(QDir(xml() + QStringLiteral("/SpImResults")).entryList(QDir::Files).size(), 2);
+
+    // Load shows the saved numbers again, marked as loaded.
+    m_palette->m_pSpectralResultsLV->clear();
+    m_palette->m_pSPIResultsCB->setEditText(QStringLiteral("tumour"));
+    {
+        BoxAnswer answer(QMessageBox::No);
+        EXPECT_EQ(m_palette->onClickLoadResults(), HXS_NO_PROBLEM);
+    }
+    ASSERT_EQ(m_palette->m_pSpectralResultsLV->topLevelItemCount(), 1);
+    EXPECT_EQ(m_palette->m_pSpectralResultsLV->topLevelItem(0)->text(1), shownDepth);
+    EXPECT_EQ(m_palette->m_pSpectralResultsLV->topLevelItem(0)->text(2), shownFlux);
+    EXPECT_EQ(m_palette->m_pSpectralResultsLbl->text(), QStringLiteral("Spectral Results: tumour (Loaded)"));
+    // A loaded result keeps no per-click filter data: saving it again is refused.
+    {
+        BoxAnswer answer(QMessageBox::Ok);
+        m_palette->m_pSPIResultsCB->setEditText(QStringLiteral("Third"));
+        EXPECT_EQ(static_cast<int>(m_palette->onClickSaveResults()), 16);
+        EXPECT_EQ(answer.texts(), QStringList({QStringLiteral(" The results cannot be saved. ")}));
+    }
+
+    // Delete: the entry leaves the index, then its file goes.
+    m_palette->updateSavedResultsForSelSeqId();
+    m_palette->m_pSPIResultsCB->setEditText(QStringLiteral("Tumour"));
+    {
+        BoxAnswer answer(QMessageBox::Yes);
+        EXPECT_EQ(m_palette->onClickDeleteSavedResults(), HXS_NO_PROBLEM);
+    }
+    EXPECT_FALSE(readAll(xml() + QStringLiteral("/SpIm.txt")).contains("Tumour"));
+    EXPECT_EQ(QDir(xml() + QStringLiteral("/SpImResults")).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(SpectralPaletteTest, LoadAndDelete_BadIndexEntries_RefusedAndNothingChanged)
+{
+    prepareRun();
+    analyse();
+    m_palette->m_pSPIResultsCB->setEditText(QStringLiteral("Good"));
+    ASSERT_EQ(m_palette->onClickSaveResults(), HXS_NO_PROBLEM);
+    // An index entry that points outside the folder, one whose file is missing, and a file that
+    // is no spectral result.
+    QFile index(xml() + QStringLiteral("/SpIm.txt"));
+    ASSERT_TRUE(index.open(QIODevice::Append));
+    index.write("\r\n*** SPIM 9:\t\r\nMenuName:\tEscape\nFileName:\t../../outside.xml\n"
+                "\r\n*** SPIM 10:\t\r\nMenuName:\tMissing\nFileName:\tSpImResults/none.xml\n");
+    index.close();
+    QFile outside(m_folder + QStringLiteral("/../outside.xml"));
+    ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+    outside.write("<x/>");
+    outside.close();
+    m_palette->updateSavedResultsForSelSeqId();
+    const QString shown = m_palette->m_pSpectralResultsLV->topLevelItem(0)->text(2);
+    const QMap<QString, QByteArray> before = snapshot(m_data.path());
+    const QPair<const char*, int> cases[] = {{"Escape", 2}, {"Missing", 11}};
+    for (const auto& [name, status] : cases) {
+        m_palette->m_pSPIResultsCB->setEditText(QString::fromLatin1(name));
+        BoxAnswer answer(QMessageBox::Ok);
+        EXPECT_EQ(static_cast<int>(m_palette->onClickLoadResults()), status) << name;
+        EXPECT_TRUE(answer.texts().contains(QStringLiteral("Error. Couldn't load file."))) << name;
+        // What was shown stays.
+        ASSERT_EQ(m_palette->m_pSpectralResultsLV->topLevelItemCount(), 1);
+        EXPECT_EQ(m_palette->m_pSpectralResultsLV->topLevelItem(0)->text(2), shown);
+    }
+    m_palette->m_pSPIResultsCB->setEditText(QStringLiteral("Escape"));
+    {
+        BoxAnswer answer(QMessageBox::Yes);
+        EXPECT_EQ(static_cast<int>(m_palette->onClickDeleteSavedResults()), 2);
+    }
+    EXPECT_TRUE(snapshot(m_data.path()) == before);
+}
+
+TEST_F(SpectralPaletteTest, Save_UnwritableResultsFolder_IndexAndFilesByteIdentical)
+{
+    prepareRun();
+    analyse();
+    m_palette->m_pSPIResultsCB->setEditText(QStringLiteral("First"));
+    ASSERT_EQ(m_palette->onClickSaveResults(), HXS_NO_PROBLEM);
+    const QMap<QString, QByteArray> before = snapshot(xml());
+    {
+        // The new result file cannot be written whole.
+        FileSizeLimit limit(512);
+        m_palette->m_pSPIResultsCB->setEditText(QStringLiteral("Second"));
+        EXPECT_NE(m_palette->onClickSaveResults(), HXS_NO_PROBLEM);
+    }
+    EXPECT_TRUE(snapshot(xml()) == before) << snapshot(xml()).keys().join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(SpectralPaletteTest, PlotsAndExport_AnalysedROI_WindowsAndFiles)
+{
+    prepareRun();
+    analyse();
+    m_palette->m_pSpectralResultsLV->topLevelItem(0)->setSelected(true);
+    m_palette->onClickPlotLinearFit();
+    CHXSSpectralPlotsWindow* fit = m_palette->linearFitPlotWindow();
+    ASSERT_NE(fit, nullptr);
+    EXPECT_EQ(fit->windowTitle(), QStringLiteral("Plot of Linear Fit Results"));
+    EXPECT_EQ(fit->plotView()->getNamesOfPlots().size(), 2);
+    m_palette->onClickPlotIntensity();
+    CHXSSpectralPlotsWindow* intensity = m_palette->intensityPlotWindow();
+    ASSERT_NE(intensity, nullptr);
+    EXPECT_EQ(intensity->plotView()->getNamesOfPlots(), QStringList({QStringLiteral("Source Spectrum")}));
+
+    // The plotted data as comma-separated text, the name completed with ".csv".
+    QTemporaryDir out;
+    const QString plotFile = out.filePath(QStringLiteral("fit"));
+    CHXSFileDialog::setFileNameInFolderAnswer([&](const QString&, bool) { return plotFile; });
+    intensity->onClickExportBtn();
+    const QByteArray plot = readAll(plotFile + QStringLiteral(".csv"));
+    EXPECT_TRUE(plot.startsWith("Intensity vs Lambda Plot for ROI 1: Source Spectrum\nX Values,Y Values\n")) << plot.toStdString();
+    EXPECT_TRUE(plot.contains("\n560,")) << plot.toStdString();
+
+    // The table as CSV: quoted headers, the flux cell as shown.
+    const QString tableFile = out.filePath(QStringLiteral("table.csv"));
+    CHXSFileDialog::setFileNameInFolderAnswer([&](const QString&, bool) { return tableFile; });
+    m_palette->exportSpectralResults();
+    const QList<QByteArray> lines = readAll(tableFile).split('\n');
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines.at(0).startsWith("\"ROI\",\"Depth(mm)\",\"Total Flux ( phot/s)\",")) << lines.at(0).toStdString();
+    EXPECT_TRUE(lines.at(1).startsWith("ROI 1,")) << lines.at(1).toStdString();
+    EXPECT_TRUE(lines.at(1).contains(m_palette->m_pSpectralResultsLV->topLevelItem(0)->text(2).toLatin1()));
+
+    // Hiding after the Advanced Option went off, through the plug-in's validity announcement.
+    CHXPreference::getSettings()->getCustomizeInfo()->m_bAdvancedOption = false;
+    m_palette->hidePlotWindows();
+    QApplication::processEvents();
+    EXPECT_FALSE(fit->isVisible());
+    EXPECT_FALSE(intensity->isVisible());
+}
+
+class SpectralStoredROITest : public SpectralPaletteTest {
+protected:
+    bool storedROI() const override { return true; }
+};
+
+TEST_F(SpectralStoredROITest, AnalyseROI_ROIStoredWithTheAcquisition_MeasuredInEveryFilterImage)
+{
+    ASSERT_EQ(member(0)->roiManager()->roiCount(), 1);
+    m_palette->m_plblROI->setText(QStringLiteral("ROI 1"));
+    m_palette->m_pImageLabel->setText(QStringLiteral("Imageset : ") + member(0)->getClickNumber());
+    m_palette->m_pSeqWavelengthsLV->selectAll();
+    analyse();
+    EXPECT_TRUE(m_boxTexts.isEmpty()) << m_boxTexts.join(QStringLiteral(" | ")).toStdString();
+    auto record = m_palette->getSpectralResultsManager()->getSpecInfoItem(m_opened.pSequence->getSequenceID(),
+                                                                          QStringLiteral("ROI 1"), nullptr, false);
+    ASSERT_TRUE(record);
+    EXPECT_GT(record->m_nROIPixels, 100);
+    EXPECT_EQ(record->m_nFitValues, 4);
+    EXPECT_EQ(member(0)->roiManager()->roiCount(), 1);
+    EXPECT_EQ(member(3)->roiManager()->roiCount(), 0);
+}
+
+TEST(SpectralPlugin, Module_MetaDataInterfaceAndPalette)
+{
+    QPluginLoader loader(QStringLiteral(HX_PROGRAM_PLUGIN_DIR "/libhxspectral.so"));
+    ASSERT_TRUE(loader.load()) << loader.errorString().toStdString();
+    const QJsonObject meta = loader.metaData();
+    EXPECT_EQ(meta.value(QStringLiteral("IID")).toString(), QStringLiteral("okx.helvix.hxspi"));
+    EXPECT_EQ(meta.value(QStringLiteral("className")).toString(), QStringLiteral("CHXSSPIPalettePlugin"));
+    EXPECT_TRUE(meta.value(QStringLiteral("MetaData")).toObject().isEmpty());
+    auto* plugin = qobject_cast<CHXToolPalettePluginBase*>(loader.instance());
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_EQ(plugin->getPaletteName(), QStringLiteral("Planar Spectral Imaging"));
+    EXPECT_EQ(plugin->getPaletteLocation(), 5);
+    // Every textual connection, the palette's to the plug-in included, is accepted.
+    const QtMessageHandler previous = qInstallMessageHandler(failOnConnectWarning);
+    plugin->init();
+    QWidget* palette = plugin->getPalette();
+    ASSERT_NE(palette, nullptr);
+    EXPECT_EQ(plugin->getPalette(), palette);
+    EXPECT_EQ(palette->sizeHint().width(), 305);
+
+    // The slots the host connects by text, in the class's order, and the palette's connections.
+    QStringList slotList;
+    const QMetaObject* meta2 = loader.instance()->metaObject();
+    for (int i = meta2->methodOffset(); i < meta2->methodCount(); ++i)
+        if (meta2->method(i).methodType() == QMetaMethod::Slot)
+            slotList << QString::fromLatin1(meta2->method(i).methodSignature());
+    EXPECT_EQ(slotList,
+              QStringList({"onSignalDatasetChanged(CHXSDataset*)", "onSignalSequenceChanged(CHXSSequenceDataset*)",
+                           "onSignalDatasetRemoved(CHXSDataset*)", "onSignalSequenceAdded(CHXSSequenceDataset*)",
+                           "onSignalSequenceRemoved(CHXSSequenceDataset*)", "onSignalROIModified(QString)",
+                           "onSignalROIDeleted()", "onSignalupdateROIList()", "onSignalUpdatePluginPalette(QString)",
+                           "onSignalUpdateValidity(QWidget*,bool)", "onSignalAskToSaveResults()",
+                           "onSignalLoadFile(QString,bool,ESTATUS*,downloaded_save_data*)",
+                           "onSignalLoadFile(QString,bool,ESTATUS*)", "signalChangeSeqWndUnit(QString,EDISPLAYUNIT)",
+                           "signalCreateSequence(QStringList,bool)", "onSignalBinningChanged(bool)",
+                           "onSignalUpdateSPUMTools(SSpecUnmixControls*)", "onSignalAddWidgetToWorkspace(QWidget*)",
+                           "onSignalMakeMeasurement(bool,bool)", "onSignalCopyToClipboard(QString)",
+                           "onHideAllGraphWindows()", "onAdvancedOptionChanged(bool)"}));
+    QObject* root = loader.instance();
+    QSignalSpy workspace(root, SIGNAL(addWidgetToWorkspace(QWidget*)));
+    QSignalSpy measure(root, SIGNAL(makeMeasurement(bool,bool)));
+    // The module carries its own copy of the palette class: its signals are reached by name.
+    EXPECT_TRUE(QMetaObject::invokeMethod(palette, "addToWorkspace", Q_ARG(QWidget*, palette)));
+    EXPECT_TRUE(QMetaObject::invokeMethod(palette, "updateROIMeasurements", Q_ARG(bool, true), Q_ARG(bool, false)));
+    EXPECT_EQ(workspace.size(), 1);
+    ASSERT_EQ(measure.size(), 1);
+    EXPECT_TRUE(measure.at(0).at(0).toBool());
+    EXPECT_TRUE(QObject::connect(root, SIGNAL(updatePluginValidity(QWidget*,bool)), root,
+                                 SLOT(onSignalUpdateValidity(QWidget*,bool))));
+    QObject::disconnect(root, SIGNAL(updatePluginValidity(QWidget*,bool)), root, SLOT(onSignalUpdateValidity(QWidget*,bool)));
+    qInstallMessageHandler(previous);
+    // The view-name rule of the announcements.
+    QSignalSpy validity(plugin, SIGNAL(updatePluginValidity(QWidget*,bool)));
+    plugin->onSignalUpdatePluginPalette(QStringLiteral("3d view"));
+    plugin->onSignalUpdatePluginPalette(QStringLiteral("Image View"));
+    ASSERT_EQ(validity.size(), 2);
+    EXPECT_FALSE(validity.at(1).at(1).toBool());
+    // The palette goes with the plug-in, before the application does.
+    EXPECT_TRUE(loader.unload());
+}
