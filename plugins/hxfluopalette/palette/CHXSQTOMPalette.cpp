@@ -35,6 +35,9 @@ CHXSQTOMPalette::CHXSQTOMPalette(QWidget* pParent, const char* pszName, bool bMo
     setupUi(this);
     connect(m_pDeleteResultsBtn, &QPushButton::clicked, this, &CHXSQTOMPalette::onClickResultsDelete);
     connect(m_pExportResultsBtn, &QPushButton::clicked, this, &CHXSQTOMPalette::onClickExportResultsButton);
+    connect(m_pQTOMStartBtn, &QToolButton::clicked, this, &CHXSQTOMPalette::onClickRun);
+    connect(m_pSaveResultsBtn, &QPushButton::clicked, this, &CHXSQTOMPalette::onClickResultsSave);
+    connect(m_pLoadResultsBtn, &QPushButton::clicked, this, &CHXSQTOMPalette::onClickResultsLoad);
     QTOMTabWidget->tabBar()->setStyleSheet(HXSGlobalConstants::g_strTabStyleSheet);
     init();
     // Connected after the first fill, so that filling the lists selects nothing by itself.
@@ -152,11 +155,18 @@ void CHXSQTOMPalette::init()
     m_strQuantResultText.clear();
     QTOMTabWidget->setAutoFillBackground(false);
     initWPQuantResultControls();
+    initOptProps();
     connect(m_pWPQuantResultPB, &QPushButton::clicked, this, &CHXSQTOMPalette::onClickQuantResultPB, Qt::UniqueConnection);
 }
 
 void CHXSQTOMPalette::destroy()
 {
+    // A run still under way is asked to end and waited for.
+    if (m_oQTOMAnalysis.isRunning()) {
+        if (m_pSolver)
+            m_pSolver->requestStop();
+        m_oQTOMAnalysis.wait();
+    }
     if (m_pReconMenu)
         disconnect(m_pReconMenu, nullptr, this, nullptr);
     delete m_pResultsTabControl;
@@ -246,7 +256,10 @@ void CHXSQTOMPalette::UpdateReconMethod(const QString& strName)
     m_QTOMmethod->blockSignals(false);
     if (oInfo.plugin)
         if (ReconstructionBase* pWidget = oInfo.plugin->getAnalysisPointer())
+        {
             m_pSolver = pWidget;
+            m_oQTOMAnalysis.setup3DreconPointer(pWidget);
+        }
 }
 
 void CHXSQTOMPalette::onClickStartRecon(QAction* pAction)
