@@ -167,6 +167,20 @@ void CHXSQTOMPalette::destroy()
             m_pSolver->requestStop();
         m_oQTOMAnalysis.wait();
     }
+    // The solver widgets belong to their plug-ins, which outlive this palette: they leave the
+    // stack before it goes with the palette.
+    if (m_algorithmStackedWidget)
+        for (const QString& strName : m_oSolvers.methodNames()) {
+            const AlgorithmInfo oInfo = m_oSolvers.info(strName);
+            ReconstructionBase* pWidget = oInfo.plugin ? oInfo.plugin->getAnalysisPointer() : nullptr;
+            if (pWidget && pWidget->parent() == m_algorithmStackedWidget) {
+                m_algorithmStackedWidget->removeWidget(pWidget);
+                pWidget->hide();
+                pWidget->setParent(nullptr);
+            }
+        }
+    m_pSolver = nullptr;
+    m_oQTOMAnalysis.m_p3DRecon = nullptr;
     if (m_pReconMenu)
         disconnect(m_pReconMenu, nullptr, this, nullptr);
     delete m_pResultsTabControl;
@@ -228,6 +242,8 @@ void CHXSQTOMPalette::loadPluginsFrom(const QString& strFolder)
     m_QTOMmethod->blockSignals(true);
     m_QTOMmethod->clear();
     m_oSolvers.load(strFolder, [this](AnalysisAlgorithmPluginBase* pSolver, int) {
+        if (!pSolver->getAnalysisPointer())
+            return -1;
         const int nIndex = m_algorithmStackedWidget->addWidget(pSolver->getAnalysisPointer());
         m_QTOMmethod->addItem(pSolver->getMethodName());
         return nIndex;
