@@ -16,7 +16,14 @@
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"
 
+#include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/process/CHXSStatusProgressBar.h"
+
 #include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QScopeGuard>
 
 #include <QFile>
 #include <QFileInfo>
@@ -166,6 +173,119 @@ TEST_F(QTOMReconstruction, RunSaveLoad_SourceNearTheFluorophore_RowsAndVoxelsCom
     const Centre again = centreOf(*m_oSequence.pSequence->get3DVolume());
     EXPECT_NEAR(again.x, c.x, 1e-3);
     EXPECT_NEAR(again.z, c.z, 1e-3);
-    // Saved again under its own name, the file is the same bytes.
     EXPECT_EQ(pAgain->m_pShownRecord->m_oMeasuredMaps.size(), size_t(9));
+
+    // Damaged files: nothing of them is applied, the shown volume stays.
+    struct Damage {
+        const char* name;
+        QByteArray from, to;
+        QString hint;
+    };
+    const Damage damages[] = {
+        {"a map text of the wrong length", "<HX3.0.QTOM.Measured.Photon.Density.Values Text.Data=\"", "<HX3.0.QTOM.Measured.Photon.Density.Values Text.Data=\"0000",
+         QStringLiteral("Data mismatch in no. of wavelengths")},
+        {"one click number too few", "<HX3.0.QTOM.ClickNumber Count=\"9\"", "<HX3.0.QTOM.ClickNumber Count=\"8\"",
+         QStringLiteral("Unable to get image number information.")},
+        {"an older format version", "Version=\"2.0\"", "Version=\"3.0\"", QStringLiteral("Unable to read analysis data.")},
+    };
+    for (const Damage& d : damages) {
+        QByteArray oDamaged = oSaved;
+        ASSERT_TRUE(oDamaged.contains(d.from)) << d.name;
+        oDamaged.replace(oDamaged.indexOf(d.from), d.from.size(), d.to);
+        QFile oWrite(strFile);
+        ASSERT_TRUE(oWrite.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        oWrite.write(oDamaged);
+        oWrite.close();
+        auto pDamaged = openPalette();
+        EXPECT_FALSE(pDamaged->loadResultsNamed(QStringLiteral("QTOM_1"))) << d.name;
+        EXPECT_EQ(pDamaged->statusHint(), d.hint) << d.name;
+        EXPECT_EQ(pDamaged->m_pQTOMResultsLV->topLevelItemCount(), 0) << d.name;
+        EXPECT_EQ(m_oSequence.pSequence->get3DVolume()->voxels().size(), nVoxels) << d.name;
+    }
+}
+
+TEST_F(QTOMReconstruction, CancelDuringTheRun_SolverStopsNothingShownLockReleased)
+{
+    auto pPalette = openPalette();
+    ASSERT_NE(pPalette->currentSolver(), nullptr);
+    QWidget oBarParent;
+    auto* pBar = new CHXSStatusProgressBar(&oBarParent);
+    CHXProcess::setProgressBar(pBar);
+    CHXProcess::setLongProcessIds(0);
+    const auto unsetBar = qScopeGuard([] {
+        CHXProcess::setLongProcessIds(0);
+        CHXProcess::setDisableUserInteraction(false);
+        CHXProcess::setProgressBar(nullptr);
+    });
+    // The status bar's Cancel, pressed once the analysis thread runs.
+    QTimer oCancel;
+    oCancel.setInterval(10);
+    QObject::connect(&oCancel, &QTimer::timeout, [&]() {
+        if (pPalette->m_oQTOMAnalysis.isRunning()) {
+            if (auto* pButton = pBar->findChild<QPushButton*>(QStringLiteral("m_pCancel")))
+                pButton->click();
+            CHXProcess::abortProcess();
+            oCancel.stop();
+        }
+    });
+    oCancel.start();
+    DataPreviewToReconParams oParams;
+    EXPECT_FALSE(pPalette->runReconstructionNow(oParams));
+    oCancel.stop();
+    EXPECT_FALSE(pPalette->m_oQTOMAnalysis.isRunning());
+    EXPECT_EQ(pPalette->statusHint(), QStringLiteral("QTOM reconstruction canceled."));
+    EXPECT_EQ(pPalette->m_pQTOMResultsLV->topLevelItemCount(), 0);
+    EXPECT_EQ(pPalette->m_nResultState, 0);
+    EXPECT_FALSE(pPalette->isAnalysisLocked());
+    EXPECT_TRUE(CHXUtilityFns::canClose());
+    ASSERT_NE(m_oSequence.pSequence->get3DVolume(), nullptr);
+    EXPECT_TRUE(m_oSequence.pSequence->get3DVolume()->voxels().empty());
+}
+
+TEST_F(QTOMReconstruction, RefusedStarts_NoThreadNoResult)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CHXSQTOMPalette&)> prepare;
+        QString hint;
+        QString row3;
+    };
+    const Case cases[] = {
+        {"one checked image",
+         [](CHXSQTOMPalette& p) {
+             for (int i = 1; i < p.m_pSeqWavelengthsLV->topLevelItemCount(); ++i)
+                 p.m_pSeqWavelengthsLV->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
+             p.onClickRun();
+         },
+         QString(), QString()},
+        {"minimum radiance that is no number",
+         [](CHXSQTOMPalette& p) {
+             p.m_pSeqWavelengthsLV->topLevelItem(2)->setText(3, QStringLiteral("abc"));
+             p.onClickRun();
+         },
+         QStringLiteral("Invalid dynamic range value encountered."), QStringLiteral("abc???")},
+        {"index of refraction out of range",
+         [](CHXSQTOMPalette& p) {
+             p.m_pRefractiveIndexTxt->blockSignals(true);
+             p.m_pRefractiveIndexTxt->setText(QStringLiteral("2.01"));
+             p.m_pRefractiveIndexTxt->blockSignals(false);
+             p.onClickRun();
+         },
+         QString(), QString()},
+    };
+    for (const Case& c : cases) {
+        auto pPalette = openPalette();
+        pPalette->setStatusHint(QString());
+        c.prepare(*pPalette);
+        EXPECT_EQ(pPalette->m_nResultState, 0) << c.name;
+        EXPECT_EQ(pPalette->m_pQTOMResultsLV->topLevelItemCount(), 0) << c.name;
+        EXPECT_FALSE(pPalette->isAnalysisLocked()) << c.name;
+        EXPECT_FALSE(pPalette->m_oQTOMAnalysis.isRunning()) << c.name;
+        if (!c.hint.isEmpty()) {
+            EXPECT_EQ(pPalette->statusHint(), c.hint) << c.name;
+        }
+        if (!c.row3.isEmpty()) {
+            EXPECT_EQ(pPalette->m_pSeqWavelengthsLV->topLevelItem(2)->text(3), c.row3) << c.name;
+        }
+    }
 }
