@@ -36,6 +36,7 @@ CHXSQTOMPalette::CHXSQTOMPalette(QWidget* pParent, const char* pszName, bool bMo
     connect(m_pDeleteResultsBtn, &QPushButton::clicked, this, &CHXSQTOMPalette::onClickResultsDelete);
     connect(m_pExportResultsBtn, &QPushButton::clicked, this, &CHXSQTOMPalette::onClickExportResultsButton);
     connect(m_pQTOMStartBtn, &QToolButton::clicked, this, &CHXSQTOMPalette::onClickRun);
+    connect(m_pPhotonDensityMapsBtn, &QPushButton::clicked, this, &CHXSQTOMPalette::onClickPhotonDensityMap);
     connect(m_pSaveResultsBtn, &QPushButton::clicked, this, &CHXSQTOMPalette::onClickResultsSave);
     connect(m_pLoadResultsBtn, &QPushButton::clicked, this, &CHXSQTOMPalette::onClickResultsLoad);
     QTOMTabWidget->tabBar()->setStyleSheet(HXSGlobalConstants::g_strTabStyleSheet);

@@ -21,7 +21,9 @@
 
 #include <memory>
 
+class CHXSOptPropsSelectionWrapper;
 class CHXSWPQuantResultWindow;
+class CHXSXYPlot;
 class QAction;
 class QMenu;
 class QStackedWidget;
@@ -98,6 +100,8 @@ public:
     bool readResultFile(const QString& strPath, QTOMResultRecord& oRecord, QString& strError);
 
     CQTOMAnalysis m_oQTOMAnalysis;
+    CHXSOptPropsSelectionWrapper* m_pOptHandler = nullptr;
+    CHXSXYPlot* m_pPropertiesPlot = nullptr;
     /// 0 no result, 1 a saved result is loaded, 2 a run's result not yet saved.
     int m_nResultState = 0;
     QHash<QString, bool> m_oMedianFilterFlags;
@@ -138,6 +142,7 @@ public slots:
     void onClickRun() override;
     void runReconstruction(DataPreviewToReconParams& oParams);
     void enableReconstruction(bool bEnable);
+    void onClickPhotonDensityMap();
     void onClickResultsSave() override;
     void onClickResultsLoad() override;
     void UpdateReconMethod(const QString& strName);

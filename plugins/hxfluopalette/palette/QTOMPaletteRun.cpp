@@ -5,7 +5,10 @@
 
 #include "analysis/QTOMAnalysisRules.h"
 
+#include "hxanalysis/pdmap/CDLWindow.h"
 #include "hxcore/dataset/HXSDataset.h"
+#include "hxformats/records/PLClickInfo.h"
+#include "hximage/CILImage.h"
 #include "hxcore/plugin/HXSResultsTabControl.h"
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DVolume.h"
@@ -321,4 +324,77 @@ bool CHXSQTOMPalette::runReconstructionNow(DataPreviewToReconParams& oParams)
         pVolume->setResultLoadedStatus(true);
     refillSavedResults();
     return true;
+}
+
+// ---- The photon density map window -----------------------------------------------------------
+
+void CHXSQTOMPalette::onClickPhotonDensityMap()
+{
+    C3DMesh* pMesh = m_oQTOMAnalysis.get3DMesh();
+    if (!pMesh)
+        return;
+    ReconstructionBase* pSolver = m_oQTOMAnalysis.m_p3DRecon;
+    if (!m_oQTOMAnalysis.m_bResultsLoaded && !pSolver)
+        return;
+    std::vector<std::vector<float>> measured = m_oQTOMAnalysis.measuredMaps();
+    std::vector<std::vector<float>> simulated = m_oQTOMAnalysis.simulatedMaps();
+    if (measured.empty())
+        return;
+    CDLWindow oWindow(nullptr, "Photon Maps", Qt::Dialog);
+    oWindow.setObjectName(QStringLiteral("Photon Maps"));
+    oWindow.setWindowIcon(CHXUtilityFns::appIcon());
+    const int nUnit = pSolver ? pSolver->m_oSelectedSeqInfo.m_iUnit : 1;
+    if (nUnit == 3) {
+        oWindow.setWindowTitle(QStringLiteral("NTF Efficiency Maps"));
+        m_pPhotonDensityMapsBtn->setToolTip(tr("Show NTF Efficiency Map."));
+    } else if (nUnit == 1) {
+        oWindow.setWindowTitle(QStringLiteral("Photon Density Maps"));
+        m_pPhotonDensityMapsBtn->setToolTip(tr("Show Photon Density Map."));
+    }
+    QStringList lstNames;
+    m_oQTOMAnalysis.getSelectedImgSourceNames(lstNames);
+    oWindow.loadSources(pMesh, &measured, &simulated, lstNames, static_cast<EDISPLAYUNIT>(nUnit));
+
+    // The spots as fractions of the surface's extent.
+    QHash<QString, QList<float>> hashX, hashY;
+    if (CHXSSequenceDataset* pSequence = currentSequence()) {
+        Coord3d oMin, oMax;
+        pMesh->getBBox(oMin, oMax);
+        const QList<CHXSDataset*> lstDatasets = pSequence->getDatasets();
+        for (const QString& strName : lstNames) {
+            CHXSDataset* pDataset = lstDatasets.value(strName.toInt() - 1, nullptr);
+            CILImage* pImage = pDataset ? pDataset->getCoreImage(static_cast<tag_eimagetype>(17)) : nullptr;
+            if (!pDataset)
+                continue;
+            QString strX, strY;
+            CPLClickInfo* pInfo = pDataset->getClickInfo();
+            double dFov = 0.0;
+            if (pInfo->getValue(QStringLiteral("luminescent image"), QStringLiteral("FL x-spot"), &strX) != 0
+                || pInfo->getValue(QStringLiteral("luminescent image"), QStringLiteral("FL y-spot"), &strY) != 0 || !pImage
+                || pInfo->getValue(QStringLiteral("luminescent image"), QStringLiteral("Field of View"), &dFov) != 0
+                || pImage->getWidth() <= 0 || pImage->getHeight() <= 0 || !(dFov > 0.0))
+                continue;
+            auto positions = [&](const QString& strText, long nPixels, double dMin, double dMax, bool bY) {
+                QList<float> lst;
+                for (const QString& strPiece : strText.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+                    bool bOk = false;
+                    const double dPixel = strPiece.trimmed().toDouble(&bOk);
+                    if (!bOk)
+                        continue;
+                    double dMm = (dPixel / double(nPixels) - 0.5) * dFov * 10.0;
+                    if (bY)
+                        dMm = -dMm;
+                    lst << float(dMax > dMin ? (dMm - dMin) / (dMax - dMin) : 0.0);
+                }
+                return lst;
+            };
+            hashX.insert(strName, positions(strX, pImage->getWidth(), oMin.x, oMax.x, false));
+            hashY.insert(strName, positions(strY, pImage->getHeight(), oMin.y, oMax.y, true));
+        }
+    }
+    oWindow.setTransIllumXPts(hashX);
+    oWindow.setTransIllumYPts(hashY);
+    CHXUtilityFns::setCanClose(false);
+    oWindow.exec();
+    CHXUtilityFns::setCanClose(true);
 }

@@ -5,7 +5,9 @@
 
 #include "analysis/QTOMAnalysisRules.h"
 
+#include "hxanalysis/optprops/HXSOptPropsSelectionWrapper.h"
 #include "hxcore/dataset/HXSDataset.h"
+#include "hxtoolkit/plots/CHXSXYPlot.h"
 #include "hxcore/plugin/HXSResultsTabControl.h"
 #include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
@@ -18,6 +20,7 @@
 
 #include <QLocale>
 #include <QTimer>
+#include <QVBoxLayout>
 
 void CHXSQTOMPalette::onDatasetChanged(CHXSDataset* pDataset)
 {
@@ -289,17 +292,41 @@ void CHXSQTOMPalette::onToggleUseSaturationImagesCheckbox(bool bChecked)
 
 void CHXSQTOMPalette::initOptProps()
 {
-    // The tissue choices of the fluorescence reconstruction; the optics library reads them under
-    // their library names.
+    if (!m_pPropertiesPlot) {
+        m_pPropertiesPlot = new CHXSXYPlot(m_pPlotDisplayFrame, "Plots Display Widget");
+        auto* pLayout = new QVBoxLayout(m_pPlotDisplayFrame);
+        pLayout->addWidget(m_pPropertiesPlot, 1);
+    }
+    for (QComboBox* pCombo : {m_pTissuePropsCB, m_pSourceModelCB}) {
+        pCombo->clear();
+        pCombo->addItem(QStringLiteral("<< Database not found >>"));
+    }
+    if (!m_pOptHandler) {
+        m_pOptHandler = new CHXSOptPropsSelectionWrapper(this, nullptr);
+        m_pOptHandler->setSourceSpectrumCombo(m_pSourceModelCB);
+        m_pOptHandler->setTissuePropsCombo(m_pTissuePropsCB);
+        m_pOptHandler->setIndexOfRefractionTextBox(m_pRefractiveIndexTxt);
+        m_pOptHandler->setPlotCombo(m_pPlotCB);
+        m_pOptHandler->setXYPlotWidget(m_pPropertiesPlot);
+        connect(m_pOptHandler, &CHXSOptPropsSelectionWrapper::optPropsSelectionChanged, this,
+                &CHXSQTOMPalette::onSelChangeOptProps);
+    }
+    m_pOptHandler->initInstance(QTOM);
+    m_lstTissueProps.clear();
+    for (int i = 0; i < m_pTissuePropsCB->count(); ++i)
+        m_lstTissueProps << m_pTissuePropsCB->itemText(i);
+    // The fluorescence reconstruction offers the two tissue choices the optics reader knows.
     m_pTissuePropsCB->blockSignals(true);
     m_pTissuePropsCB->clear();
     m_pTissuePropsCB->addItems({QStringLiteral("Mouse Tissue"), QStringLiteral("DHK-2/DQW-2")});
     m_pTissuePropsCB->blockSignals(false);
-    m_lstTissueProps = QStringList{QStringLiteral("Muscle"), QStringLiteral("DQW-2")};
-    m_pSourceModelCB->blockSignals(true);
-    m_pSourceModelCB->clear();
-    m_pSourceModelCB->addItems({QStringLiteral("Unknown"), QStringLiteral("Well Plate")});
-    m_pSourceModelCB->blockSignals(false);
+    // An unknown fluorophore weighs every band alike; the list offers it when the library lacks it.
+    if (m_pSourceModelCB->findText(QStringLiteral("Unknown")) < 0) {
+        if (m_pSourceModelCB->count() == 1 && m_pSourceModelCB->itemText(0).contains(QLatin1String("Database not found")))
+            m_pSourceModelCB->clear();
+        m_pSourceModelCB->insertItem(0, QStringLiteral("Unknown"));
+    }
+    m_pSourceModelCB->setCurrentIndex(m_pSourceModelCB->findText(QStringLiteral("Unknown")));
     if (m_pRefractiveIndexTxt->text().isEmpty())
         m_pRefractiveIndexTxt->setText(QStringLiteral("1.4"));
     connect(m_pTissuePropsCB, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &CHXSQTOMPalette::onSelChangeOptProps,
@@ -393,6 +420,8 @@ void CHXSQTOMPalette::updateProperties(CHXSSequenceDataset* pSequence)
         m_strSequenceId = pSequence->getSequenceID();
         m_pSequenceLabel->setText(QStringLiteral("Sequence: <i>%1</i>").arg(m_strSequenceId));
         m_pBTOMResultsLbl->setText(QStringLiteral("QTOM Result:"));
+        if (m_pOptHandler)
+            m_pOptHandler->updateWithClickInfoValues(pSequence);
         onSelChangeOptProps();
         validateInputs();
         updateWaveFilterAutoSelection();
