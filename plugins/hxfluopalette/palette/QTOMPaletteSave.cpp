@@ -401,6 +401,8 @@ bool CHXSQTOMPalette::loadResultsNamed(const QString& strName)
     m_pExportResultsBtn->setEnabled(true);
     m_pBTOMResultsLbl->setText(m_strAnalysisType + QStringLiteral(" Analysis Results: ") + strName);
     emit _Signal3DSceneChanged(QStringLiteral("QTOM"));
+    update3DScene();
+    pWindow->update3DView();
     setStatusHint(QStringLiteral("QTOM analysis results loaded..."));
     return true;
 }

@@ -119,6 +119,9 @@ void CHXSQTOMPalette::onSequenceRemoved(CHXSSequenceDataset* pSequence)
 
 void CHXSQTOMPalette::updateWaveFilterAutoSelection()
 {
+    // The analysis thread reads the table and the datasets while a run lasts.
+    if (isAnalysisLocked())
+        return;
     if (m_strSequenceId.isEmpty())
         return;
     CHXSSequenceDataset* pSequence = CHXSSequenceDataset::getSequenceDataset(m_strSequenceId);
@@ -266,12 +269,18 @@ void CHXSQTOMPalette::autoImageSelection(const QString& strUnit)
 
 void CHXSQTOMPalette::onImageUnitChange(const QString& strUnit)
 {
+    // The analysis thread reads the table and the datasets while a run lasts.
+    if (isAnalysisLocked())
+        return;
     m_oImageNameLists.remove(m_strSequenceId);
     autoImageSelection(strUnit);
 }
 
 void CHXSQTOMPalette::onToggleUseSaturationImagesCheckbox(bool bChecked)
 {
+    // The analysis thread reads the table and the datasets while a run lasts.
+    if (isAnalysisLocked())
+        return;
     CHXSSequenceDataset* pSequence = CHXSSequenceDataset::getSequenceDataset(m_strSequenceId);
     if (!pSequence)
         return;
