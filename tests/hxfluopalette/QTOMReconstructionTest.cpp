@@ -112,12 +112,12 @@ TEST_F(QTOMReconstruction, SequenceChange_NineSpotImages_ListedSuggestedAndValid
     EXPECT_TRUE(pPalette->m_pQTOMStartBtn->isEnabled());
     // Spots from the record: the middle acquisition's spot is the centre of the field of view.
     const ImageData d = pPalette->m_oQTOMAnalysis.m_imageDataMap.value(5);
-    EXPECT_NEAR(d.m_fX, 0.0f, 1e-3f);
-    EXPECT_NEAR(d.m_fY, 0.0f, 1e-3f);
-    EXPECT_NEAR(pPalette->m_oQTOMAnalysis.m_imageDataMap.value(1).m_fX, -10.0f, 1e-3f);
-    EXPECT_NEAR(pPalette->m_oQTOMAnalysis.m_imageDataMap.value(1).m_fY, -5.0f, 1e-3f);
+    EXPECT_NEAR(d.m_fSourceX, 0.0f, 1e-3f);
+    EXPECT_NEAR(d.m_fSourceY, 0.0f, 1e-3f);
+    EXPECT_NEAR(pPalette->m_oQTOMAnalysis.m_imageDataMap.value(1).m_fSourceX, -10.0f, 1e-3f);
+    EXPECT_NEAR(pPalette->m_oQTOMAnalysis.m_imageDataMap.value(1).m_fSourceY, -5.0f, 1e-3f);
     // 5 mW at 745 nm.
-    EXPECT_FLOAT_EQ(d.m_fSourceStrength, 0.005f / (1.989e-16f / 745.0f));
+    EXPECT_FLOAT_EQ(d.m_fSourcePhotons, 0.005f / (1.989e-16f / 745.0f));
 }
 
 TEST_F(QTOMReconstruction, RunSaveLoad_SourceNearTheFluorophore_RowsAndVoxelsComeBack)

@@ -108,16 +108,16 @@ bool CQTOMAnalysis::loadSequence(CHXSSequenceDataset* pSequence)
             break;
         }
         ImageData oEntry;
-        oEntry.m_strExcitationFilter = strExcitation;
-        oEntry.m_strEmissionFilter = strEmission;
+        oEntry.m_strExcitation = strExcitation;
+        oEntry.m_strEmission = strEmission;
         oEntry.m_pDataset = pDataset;
-        oEntry.m_strKind = QStringLiteral("Fluor-trans");
-        oEntry.m_fSourceStrength = fStrength;
+        oEntry.m_strImageKind = QStringLiteral("Fluor-trans");
+        oEntry.m_fSourcePhotons = fStrength;
         float fPeak = 0.0f;
         oEntry.m_fDynamicRange = computeDynamicRange(pDataset, fPeak);
         oEntry.m_fPeak = fPeak;
-        QTOMRules::spotPosition(fFov, nBinning, dPixels, fXs, fYs, oEntry.m_fX, oEntry.m_fY);
-        oEntry.m_fZ = 0.0f;
+        QTOMRules::spotPosition(fFov, nBinning, dPixels, fXs, fYs, oEntry.m_fSourceX, oEntry.m_fSourceY);
+        oEntry.m_fSourceZ = 0.0f;
         m_imageDataMap.insert(nPosition, oEntry);
     }
     if (m_p3DRecon)
@@ -165,8 +165,8 @@ int CQTOMAnalysis::getSelectedExcitationEmissionWaves(QStringList& lstExcitation
         lstEmission.clear();
         for (const ImageData& d : m_imageDataMap)
             if (d.m_bSelected) {
-                lstExcitation << d.m_strExcitationFilter;
-                lstEmission << d.m_strEmissionFilter;
+                lstExcitation << d.m_strExcitation;
+                lstEmission << d.m_strEmission;
             }
     }
     return lstEmission.size();
@@ -362,22 +362,22 @@ bool CQTOMAnalysis::loadImages(Recon3DInfoQTOM& oInput, SelectedSeqInfo& oSeq, Q
             }
         }
         pClick->m_fInvDynamicRange = d.m_fDynamicRange != 0.0f ? 1.0f / d.m_fDynamicRange : 0.0f;
-        pClick->m_strEmissionFilter = d.m_strEmissionFilter;
-        pClick->m_strExcitationFilter = d.m_strExcitationFilter;
+        pClick->m_strEmissionFilter = d.m_strEmission;
+        pClick->m_strExcitationFilter = d.m_strExcitation;
 
         QTOMImageInfo oImageInfo;
-        oImageInfo.m_strEmissionFilter = d.m_strEmissionFilter;
-        oImageInfo.m_strExcitationFilter = d.m_strExcitationFilter;
+        oImageInfo.m_strEmissionFilter = d.m_strEmission;
+        oImageInfo.m_strExcitationFilter = d.m_strExcitation;
         TransilluminationPositionParams oPosition;
-        oPosition.m_dX = d.m_fX;
-        oPosition.m_dY = d.m_fY;
-        oPosition.m_dZ = d.m_fZ;
-        oPosition.m_fWeight = d.m_fSourceStrength;
+        oPosition.m_dX = d.m_fSourceX;
+        oPosition.m_dY = d.m_fSourceY;
+        oPosition.m_dZ = d.m_fSourceZ;
+        oPosition.m_fWeight = d.m_fSourcePhotons;
         oImageInfo.m_listSources << oPosition;
         oInput.m_vecImages << oImageInfo;
 
         // Emission band.
-        const QString& strEm = d.m_strEmissionFilter;
+        const QString& strEm = d.m_strEmission;
         if (strEm.compare(QLatin1String("Open"), Qt::CaseInsensitive) == 0) {
             pClick->m_fEmissionCenter = pClick->m_fEmissionBandwidth = pClick->m_fEmissionParam3 = -1.0f;
         } else {
@@ -402,7 +402,7 @@ bool CQTOMAnalysis::loadImages(Recon3DInfoQTOM& oInput, SelectedSeqInfo& oSeq, Q
             logError(cameraKeyError(QStringLiteral("Spectral Imaging Filter ") + strEm));
             return false;
         }
-        const QString& strEx = d.m_strExcitationFilter;
+        const QString& strEx = d.m_strExcitation;
         if (strEx.compare(QLatin1String("Open"), Qt::CaseInsensitive) == 0 || strEx.compare(QLatin1String("Block"), Qt::CaseInsensitive) == 0) {
             pClick->m_fExcitationCenter = pClick->m_fExcitationBandwidth = pClick->m_fExcitationParam3 = -1.0f;
         } else {

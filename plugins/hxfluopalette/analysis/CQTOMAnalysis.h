@@ -10,7 +10,7 @@
 /// files. A saved result is brought back with `loadAnalysisResults` and `applyAnalysisResults`.
 
 #include "hxanalysis/analysis/Analysis3DBase.h"
-#include "hxanalysis/analysis/ImageData.h"
+#include "hxanalysis/preview/AnalysisData.h"
 
 #include <QHash>
 #include <QList>

@@ -162,7 +162,7 @@ void CHXSQTOMPalette::updateImageSets()
         int nRow = 0;
         for (auto it = m_oQTOMAnalysis.m_imageDataMap.cbegin(); it != m_oQTOMAnalysis.m_imageDataMap.cend(); ++it) {
             const ImageData& d = it.value();
-            if (d.m_strExcitationFilter.compare(d.m_strEmissionFilter, Qt::CaseInsensitive) == 0 || !d.m_pDataset)
+            if (d.m_strExcitation.compare(d.m_strEmission, Qt::CaseInsensitive) == 0 || !d.m_pDataset)
                 continue;
             if (!bNoReference && !d.m_pDataset->getCoreImage(static_cast<tag_eimagetype>(9))) {
                 bNoReference = true;
@@ -174,8 +174,8 @@ void CHXSQTOMPalette::updateImageSets()
             auto* pItem = new QTreeWidgetItem(m_pSeqWavelengthsLV);
             pItem->setText(0, QTOMRules::imageSourceName(it.key()));
             pItem->setFlags((pItem->flags() & ~Qt::ItemIsEditable) | Qt::ItemIsUserCheckable);
-            pItem->setText(1, d.m_strExcitationFilter);
-            pItem->setText(2, d.m_strEmissionFilter);
+            pItem->setText(1, d.m_strExcitation);
+            pItem->setText(2, d.m_strEmission);
             const double dRange = d.m_fDynamicRange;
             pItem->setText(3, dRange != 0.0 ? QString::asprintf("%.2e", double(d.m_fPeak) / dRange) : QStringLiteral("0.00e+00"));
             pItem->setText(4, dRange != 0.0 ? QString::asprintf("   %.1f", 100.0 / dRange) : QStringLiteral("   0.0"));
@@ -287,7 +287,7 @@ void CHXSQTOMPalette::onToggleUseSaturationImagesCheckbox(bool bChecked)
     pSequence->setProperty("qtomUseSaturatedImages", bChecked);
     int nRow = 0;
     for (const ImageData& d : m_oQTOMAnalysis.m_imageDataMap) {
-        if (d.m_strExcitationFilter.compare(d.m_strEmissionFilter, Qt::CaseInsensitive) == 0 || !d.m_pDataset)
+        if (d.m_strExcitation.compare(d.m_strEmission, Qt::CaseInsensitive) == 0 || !d.m_pDataset)
             continue;
         if (QTreeWidgetItem* pItem = m_pSeqWavelengthsLV->topLevelItem(nRow)) {
             const bool bSaturated = d.m_pDataset->isTransmissionImageSaturated() || d.m_pDataset->isLuminescentImageSaturated();
