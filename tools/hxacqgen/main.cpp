@@ -4,6 +4,7 @@
 // the usage.
 
 #include "HXAcquisitionGenerator.h"
+#include "HXFluoTomoGenerator.h"
 #include "HXCTSeriesGenerator.h"
 #include "HXSpectralGenerator.h"
 #include "HXStructuredLightGenerator.h"
@@ -45,6 +46,8 @@ const char kUsage[] =
     "      [--temporal] [--excitations N] [--spots N]\n"
     "  --structuredlight <name> a single-view structured-light sequence of a known dome in\n"
     "                           <parent folder>/<name>/, for the Surface Topography palette\n"
+    "  --fluorescence-tomography <name> [--views 1]  a transillumination fluorescence sequence of a\n"
+    "                           slab with one fluorophore, 3 x 3 spots, and its surface.xmh\n"
     "  --ctseries <name>        a CT series of DICOM slices in <parent folder>/<name>/, for\n"
     "      File > Browse 3D Volumetric data...; with it: [--slices 60] [--size 64]\n"
     "  --ctsequence <name>      a CT sequence in <parent folder>/<name>/ whose volume (one\n"
@@ -173,6 +176,26 @@ int runSpectral(const QString& strParent, const QStringList& lstArgs)
 
 } // namespace
 
+/// --fluorescence-tomography <name> [--views 1]: a transillumination fluorescence sequence of a
+/// slab with its surface "surface.xmh".
+int runFluorescenceTomography(const QString& strParent, const QStringList& lstArgs)
+{
+    const int nName = lstArgs.indexOf(QStringLiteral("--fluorescence-tomography")) + 1;
+    if (nName >= lstArgs.size() || lstArgs.at(nName).startsWith(QLatin1Char('-')) || lstArgs.at(nName).contains(QLatin1Char('/')))
+        return usageError("--fluorescence-tomography needs a sequence name");
+    hxacqgen::FluorescenceTomographySpec oSpec;
+    const int nViews = lstArgs.indexOf(QStringLiteral("--views"));
+    if (nViews >= 0 && (nViews + 1 >= lstArgs.size() || lstArgs.at(nViews + 1) != QLatin1String("1")))
+        return usageError("--views: only the top view (1) is modelled");
+    const QString strFolder = hxacqgen::writeFluorescenceTomography(strParent, lstArgs.at(nName), oSpec);
+    if (strFolder.isEmpty()) {
+        std::fprintf(stderr, "hxacqgen: cannot write into %s\n", qPrintable(strParent));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(strFolder + QStringLiteral("/SequenceInfo.txt")));
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -195,6 +218,8 @@ int main(int argc, char** argv)
         return runStructuredLight(strParent, lstArgs);
     if (lstArgs.contains(QStringLiteral("--ctseries")) || lstArgs.contains(QStringLiteral("--ctsequence")))
         return runCTSeries(strParent, lstArgs);
+    if (lstArgs.contains(QStringLiteral("--fluorescence-tomography")))
+        return runFluorescenceTomography(strParent, lstArgs);
 
     hxacqgen::AcquisitionSpec oSpec;
     Mode eMode = Mode::Acquisition;

@@ -35,6 +35,10 @@ CHXSQTOMPalette::CHXSQTOMPalette(QWidget* pParent, const char* pszName, bool bMo
     setupUi(this);
     connect(m_pDeleteResultsBtn, &QPushButton::clicked, this, &CHXSQTOMPalette::onClickResultsDelete);
     connect(m_pExportResultsBtn, &QPushButton::clicked, this, &CHXSQTOMPalette::onClickExportResultsButton);
+    connect(m_pQTOMStartBtn, &QToolButton::clicked, this, &CHXSQTOMPalette::onClickRun);
+    connect(m_pPhotonDensityMapsBtn, &QPushButton::clicked, this, &CHXSQTOMPalette::onClickPhotonDensityMap);
+    connect(m_pSaveResultsBtn, &QPushButton::clicked, this, &CHXSQTOMPalette::onClickResultsSave);
+    connect(m_pLoadResultsBtn, &QPushButton::clicked, this, &CHXSQTOMPalette::onClickResultsLoad);
     QTOMTabWidget->tabBar()->setStyleSheet(HXSGlobalConstants::g_strTabStyleSheet);
     init();
     // Connected after the first fill, so that filling the lists selects nothing by itself.
@@ -152,11 +156,32 @@ void CHXSQTOMPalette::init()
     m_strQuantResultText.clear();
     QTOMTabWidget->setAutoFillBackground(false);
     initWPQuantResultControls();
+    initOptProps();
     connect(m_pWPQuantResultPB, &QPushButton::clicked, this, &CHXSQTOMPalette::onClickQuantResultPB, Qt::UniqueConnection);
 }
 
 void CHXSQTOMPalette::destroy()
 {
+    // A run still under way is asked to end and waited for.
+    if (m_oQTOMAnalysis.isRunning()) {
+        if (m_pSolver)
+            m_pSolver->requestStop();
+        m_oQTOMAnalysis.wait();
+    }
+    // The solver widgets belong to their plug-ins, which outlive this palette: they leave the
+    // stack before it goes with the palette.
+    if (m_algorithmStackedWidget)
+        for (const QString& strName : m_oSolvers.methodNames()) {
+            const AlgorithmInfo oInfo = m_oSolvers.info(strName);
+            ReconstructionBase* pWidget = oInfo.plugin ? oInfo.plugin->getAnalysisPointer() : nullptr;
+            if (pWidget && pWidget->parent() == m_algorithmStackedWidget) {
+                m_algorithmStackedWidget->removeWidget(pWidget);
+                pWidget->hide();
+                pWidget->setParent(nullptr);
+            }
+        }
+    m_pSolver = nullptr;
+    m_oQTOMAnalysis.m_p3DRecon = nullptr;
     if (m_pReconMenu)
         disconnect(m_pReconMenu, nullptr, this, nullptr);
     delete m_pResultsTabControl;
@@ -218,6 +243,8 @@ void CHXSQTOMPalette::loadPluginsFrom(const QString& strFolder)
     m_QTOMmethod->blockSignals(true);
     m_QTOMmethod->clear();
     m_oSolvers.load(strFolder, [this](AnalysisAlgorithmPluginBase* pSolver, int) {
+        if (!pSolver->getAnalysisPointer())
+            return -1;
         const int nIndex = m_algorithmStackedWidget->addWidget(pSolver->getAnalysisPointer());
         m_QTOMmethod->addItem(pSolver->getMethodName());
         return nIndex;
@@ -246,7 +273,10 @@ void CHXSQTOMPalette::UpdateReconMethod(const QString& strName)
     m_QTOMmethod->blockSignals(false);
     if (oInfo.plugin)
         if (ReconstructionBase* pWidget = oInfo.plugin->getAnalysisPointer())
+        {
             m_pSolver = pWidget;
+            m_oQTOMAnalysis.setup3DreconPointer(pWidget);
+        }
 }
 
 void CHXSQTOMPalette::onClickStartRecon(QAction* pAction)

@@ -11,15 +11,31 @@
 
 #include "tomopalette/TomoSolverTable.h"
 
+#include "analysis/CQTOMAnalysis.h"
+#include "hxanalysis/results/AnalysisResultXMLWrapper.h"
+#include "hxrecon3d/preview/DataPreviewToReconParams.h"
+
 #include "hxanalysis/palette/HXSBasePalette.h"
 
 #include <QPointer>
 
+#include <memory>
+
+class CHXSOptPropsSelectionWrapper;
 class CHXSWPQuantResultWindow;
+class CHXSXYPlot;
 class QAction;
 class QMenu;
 class QStackedWidget;
 class ReconstructionBase;
+
+/// The shown result as a save writes it and a load reads it.
+class QTOMResultRecord : public SQTOMAnalysis {
+public:
+    QStringList m_lstEmission;
+    QStringList m_lstExcitation;
+    QString m_strPlugin;
+};
 
 class CHXSQTOMPalette : public CHXSBasePalette, public Ui::CHXSQTOMPalette {
     Q_OBJECT
@@ -46,6 +62,54 @@ public:
     /// The name of the saved result the index folder is read for ("XML" of the sequence folder).
     QString xmlFolder() const;
 
+    // Sequence tracking and the image list.
+    void updateImageSets() override;
+    QStringList notSuggestedImagesFromDatasets(QString& strSequenceId) override;
+    void autoImageSelection(const QString& strUnit);
+    void updateProperties(CHXSSequenceDataset* pSequence);
+
+    // Parameters.
+    void initOptProps();
+    bool validateInputs();
+    bool getQTOMParams(ParamsTabData& oParams);
+    void setQTOMParams(ParamsTabData& oParams);
+    static bool getParamsFromUserPreferences(ParamsTabData* pParams);
+
+    // The run.
+    void updateStartButtonStatus(bool bEnable);
+    void setStatusOfButtons(bool bDelete, bool bLoad, bool bSave);
+    void disableResultsTab(bool bDisable);
+    /// Runs the reconstruction with the data preview's parameters; false when it did not end
+    /// with a result.
+    bool runReconstructionNow(DataPreviewToReconParams& oParams);
+
+    // Results.
+    void updateResultsView(QStringList& lstNames, QStringList& lstValues);
+    void clearQTOM_AnalysisResults();
+    /// Asks whether the unsaved result of the current sequence is to be saved; false when the
+    /// user cancels.
+    bool askToSaveExistingResults(bool bAllowCancel);
+    /// Saves the shown result under \a strName; false (with the reason logged) on a failure.
+    bool saveResultsAs(const QString& strName, bool bOnRequest);
+    /// Loads the saved result \a strName into the window; false when it cannot be read.
+    bool loadResultsNamed(const QString& strName);
+    /// Writes the result file of the shown result to \a strPath.
+    bool writeResultFile(const QString& strPath);
+    /// Reads a result file into \a oRecord; false, with the reason in \a strError, when it is
+    /// damaged or does not fit.
+    bool readResultFile(const QString& strPath, QTOMResultRecord& oRecord, QString& strError);
+
+    CQTOMAnalysis m_oQTOMAnalysis;
+    CHXSOptPropsSelectionWrapper* m_pOptHandler = nullptr;
+    CHXSXYPlot* m_pPropertiesPlot = nullptr;
+    /// 0 no result, 1 a saved result is loaded, 2 a run's result not yet saved.
+    int m_nResultState = 0;
+    QHash<QString, bool> m_oMedianFilterFlags;
+    QPointer<CHXSSequenceWindow> m_pRunWindow;
+    QMap<int, _SFMatrix> m_oRunMatrices;
+    /// The record of the shown result (the last run's or the loaded one).
+    std::unique_ptr<QTOMResultRecord> m_pShownRecord;
+
     QMenu* m_pResultsMenu = nullptr;
     QStackedWidget* m_algorithmStackedWidget = nullptr;
     bool m_bAcceptSequenceChange = false;
@@ -66,6 +130,21 @@ signals:
     void restoreWindows(bool bValue);
 
 public slots:
+    void onDatasetChanged(CHXSDataset* pDataset) override;
+    void onSequenceChanged(CHXSSequenceDataset* pSequence) override;
+    void onSequenceAdded(CHXSSequenceDataset* pSequence) override;
+    void onSequenceRemoved(CHXSSequenceDataset* pSequence) override;
+    void updateWaveFilterAutoSelection();
+    void onImageUnitChange(const QString& strUnit);
+    void onToggleUseSaturationImagesCheckbox(bool bChecked);
+    void onSelChangeOptProps();
+    void onIndexOfRefractionTextChange(const QString& strText);
+    void onClickRun() override;
+    void runReconstruction(DataPreviewToReconParams& oParams);
+    void enableReconstruction(bool bEnable);
+    void onClickPhotonDensityMap();
+    void onClickResultsSave() override;
+    void onClickResultsLoad() override;
     void UpdateReconMethod(const QString& strName);
     virtual void onClickStartRecon(QAction* pAction);
     virtual void onDatabaseChanged();

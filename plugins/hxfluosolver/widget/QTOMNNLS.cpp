@@ -76,6 +76,8 @@ void QTOMNNLS::init()
         rows.push_back({row.name, row.type, row.widget, row.value, row.range, row.label, row.hidden});
     TomoSolver::fillParameterMap(m_mapParameters, rows);
     buildParameters();
+    m_bWeightApplied = getGUIParameterValue(QStringLiteral("WeightIsAppliedToRecon")).toInt() != 0;
+    setProperty("qtomWeightsApplied", m_bWeightApplied);
 }
 
 void QTOMNNLS::buildParameters()
@@ -141,6 +143,7 @@ void QTOMNNLS::updateCheckedValue(int nState)
         if (it.value().m_pWidget == pBox && it.key().contains(QLatin1String("WeightIsAppliedToRecon")))
             m_bWeightApplied = nState != 0;
     }
+    setProperty("qtomWeightsApplied", m_bWeightApplied);
 }
 
 void QTOMNNLS::updateParameterValue()

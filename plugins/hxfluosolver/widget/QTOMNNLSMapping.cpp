@@ -7,6 +7,7 @@
 #include "hxtoolkit/log/CHXSLog.h"
 
 #include <QStringList>
+#include <QVariant>
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +47,28 @@ bool QTOMNNLS::mapPhotonDensity()
     const double dCosine = std::cos(getGUIParameterValue(QStringLiteral("AngleLimit")).toDouble() * M_PI / 180.0);
     const int nUnit = seq.m_iUnit;
 
+    // What the weights need of each image, handed over by the palette on the GUI thread before
+    // the run, by click number: dynamic range and the two saturation flags.
+    if (m_bWeightApplied) {
+        const QVariantMap mapFacts = property("qtomImageFacts").toMap();
+        QStringList lstTop = seq.m_mapViews.values(0);
+        std::sort(lstTop.begin(), lstTop.end());
+        m_vWeightImages.clear();
+        for (const QString& strClick : lstTop) {
+            auto* pClick = seq.m_mapClicks.value(strClick, nullptr);
+            if (!pClick)
+                continue;
+            QTOMWeightImage oImage;
+            const QVariantList lstFacts = mapFacts.value(strClick).toList();
+            oImage.dynamicRange = pClick->m_fInvDynamicRange > 0.0f ? 1.0f / pClick->m_fInvDynamicRange : 1.0f;
+            if (lstFacts.size() >= 3) {
+                oImage.dynamicRange = lstFacts.at(0).toFloat();
+                oImage.luminescentSaturated = lstFacts.at(1).toBool();
+                oImage.transmissionSaturated = lstFacts.at(2).toBool();
+            }
+            m_vWeightImages.push_back(oImage);
+        }
+    }
     std::vector<double> topWeights;
     std::vector<std::vector<std::vector<float>>> sides;
     std::vector<std::vector<double>> sideWeights;

@@ -1,0 +1,400 @@
+// The palette's run: the start button, the reconstruction on the analysis thread with progress
+// and Cancel, and the result in the sequence window and the Results tab.
+
+#include "CHXSQTOMPalette.h"
+
+#include "analysis/QTOMAnalysisRules.h"
+
+#include "hxanalysis/pdmap/CDLWindow.h"
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxformats/records/PLClickInfo.h"
+#include "hximage/CILImage.h"
+#include "hxcore/plugin/HXSResultsTabControl.h"
+#include "hxcore/scene3d/C3DMesh.h"
+#include "hxcore/scene3d/C3DVolume.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/view3d/C3DScene.h"
+#include "hxcore/windows/AutoProgressUpdate.h"
+#include "hxrecon3d/model/Recon3DInfo.h"
+#include "hxrecon3d/solver/ReconstructionBase.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/log/CHXSLog.h"
+#include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/status/CHXSMessageBox.h"
+
+#include <QApplication>
+#include <QVariant>
+
+namespace {
+
+/// Unlocks the palette on every way out of a run.
+struct AnalysisLock {
+    explicit AnalysisLock(CHXSBasePalette* p)
+        : palette(p)
+    {
+        palette->lockAnalysisData(true);
+    }
+    ~AnalysisLock() { palette->lockAnalysisData(false); }
+    CHXSBasePalette* palette;
+};
+
+} // namespace
+
+void CHXSQTOMPalette::updateStartButtonStatus(bool bEnable)
+{
+    m_pQTOMStartBtn->setEnabled(bEnable && m_pSeqWavelengthsLV->topLevelItemCount() > 0);
+}
+
+void CHXSQTOMPalette::setStatusOfButtons(bool bDelete, bool bLoad, bool bSave)
+{
+    m_pDeleteResultsBtn->setEnabled(bDelete);
+    m_pLoadResultsBtn->setEnabled(bLoad);
+    m_pSaveResultsBtn->setEnabled(bSave);
+}
+
+void CHXSQTOMPalette::enableReconstruction(bool bEnable)
+{
+    m_pQTOMStartBtn->setEnabled(bEnable);
+}
+
+void CHXSQTOMPalette::disableResultsTab(bool bDisable)
+{
+    m_pPhotonDensityMapsBtn->setEnabled(!bDisable);
+    m_pSaveResultsBtn->setEnabled(!bDisable);
+}
+
+void CHXSQTOMPalette::onClickRun()
+{
+    if (isAnalysisLocked())
+        return;
+    if (CHXProcess::isProcessInProgress(4096)) {
+        postLogEntry(QStringLiteral("Unable to proceed with QTOM as acquisition is in progress, please try again later."), 2);
+        return;
+    }
+    CHXSSequenceDataset* pSequence = CHXSSequenceDataset::getSequenceDataset(m_strSequenceId);
+    if (!pSequence) {
+        setStatusHint(QStringLiteral("Invalid dataset-unable to continue."));
+        return;
+    }
+    CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
+    if (pSequence->isMultiViewSequence() && !pSequence->getRetiredClickList().isEmpty()) {
+        CHXSMessageBox::information(this, CHXUtilityFns::getAppName(),
+                                    QStringLiteral("Unable to continue multi-view Surface Topography Analysis,\none or more images of the Sequence dataset retired."),
+                                    QMessageBox::Ok);
+        setStatusHint(QStringLiteral("Unable to continue multi-view Surface Topography Analysis - one or more images of the Sequence dataset retired."));
+        return;
+    }
+    if (pWindow) {
+        C3DMesh* pMesh = pSequence->get3DMesh();
+        if (pMesh && !pMesh->isValid()) {
+            if (m_bManualRecon
+                && CHXSMessageBox::question(this, CHXUtilityFns::getAppName(),
+                                            QStringLiteral("No valid surface is available to perform this operation. Helvix will automatically generate a 3D surface for use with reconstruction, or you can cancel the reconstruction and manually load or generate a surface using the Surface Topography tools."),
+                                            QMessageBox::Ok | QMessageBox::Default, QMessageBox::Cancel)
+                    != QMessageBox::Ok) {
+                CHXProcess::setOneclick3DSurfaceGeneration(false);
+                return;
+            }
+            CHXProcess::setOneclick3DSurfaceGeneration(true);
+            emit pSequence->need3DMeshForReconstruction();
+        }
+    }
+    m_oSelectedWavelengths.clear();
+    int nChecked = 0;
+    for (int i = 0; QTreeWidgetItem* pItem = m_pSeqWavelengthsLV->topLevelItem(i); ++i)
+        if (pItem->checkState(0) == Qt::Checked) {
+            m_oSelectedWavelengths.insert(pItem->text(0), true);
+            ++nChecked;
+        }
+    if (nChecked < 2) {
+        emit _SignalCancelDataViewtab();
+        postLogEntry(QStringLiteral("At least two wavelengths should be selected for the reconstruction..."), 3);
+        return;
+    }
+    // Without the data preview the run starts at once with the preview's defaults (no median
+    // filter, no mask).
+    DataPreviewToReconParams oParams;
+    runReconstruction(oParams);
+}
+
+void CHXSQTOMPalette::runReconstruction(DataPreviewToReconParams& oParams)
+{
+    runReconstructionNow(oParams);
+}
+
+bool CHXSQTOMPalette::runReconstructionNow(DataPreviewToReconParams& oParams)
+{
+    if (isAnalysisLocked())
+        return false;
+    CHXSSequenceDataset* pSequence = CHXSSequenceDataset::getSequenceDataset(m_strSequenceId);
+    CHXSSequenceWindow* pWindow = pSequence ? CHXSSequenceWindow::getSequenceWindow(pSequence) : nullptr;
+    if (pSequence && !pWindow) {
+        postLogEntry(QStringLiteral("Sequence Data or Sequence Window does NOT exist..."), 2);
+        return false;
+    }
+    if (!askToSaveExistingResults(true)) {
+        CHXSMessageBox::setCancelClicked(false);
+        return false;
+    }
+    for (ImageData& d : m_oQTOMAnalysis.m_imageDataMap)
+        d.m_bSelected = false;
+    AnalysisLock oLock(this);
+    ParamsTabData oRunParams;
+    if (!getQTOMParams(oRunParams))
+        return false;
+    m_pRunWindow = pWindow;
+    m_oQTOMAnalysis.m_pSequenceWindow = pWindow;
+    ReconstructionBase* pSolver = m_pSolver;
+    m_oQTOMAnalysis.setup3DreconPointer(pSolver);
+    if (!pSolver) {
+        postLogEntry(QStringLiteral("No QTOM algorithm plug-ins loaded. QTOM palette is not available."), 3);
+        return false;
+    }
+    if (pSolver->m_pReconInfo)
+        pSolver->m_pReconInfo->m_fIndexOfRefraction = oRunParams.m_fIndexOfRefraction;
+    pSolver->setMappingImageType(static_cast<EDISPLAYUNIT>(oRunParams.m_nDataType));
+
+    // The chosen images with the minimum radiance of their rows.
+    for (int i = 0; QTreeWidgetItem* pItem = m_pSeqWavelengthsLV->topLevelItem(i); ++i) {
+        if (pItem->checkState(0) != Qt::Checked)
+            continue;
+        bool bKey = false;
+        const int nKey = pItem->text(0).toInt(&bKey, 10);
+        if (!bKey || !m_oQTOMAnalysis.m_imageDataMap.contains(nKey))
+            continue;
+        bool bRead = false;
+        const float fMin = pItem->text(3).toFloat(&bRead);
+        if (!bRead || !(fMin > 0.0f) || !std::isfinite(fMin)) {
+            pItem->setText(3, pItem->text(3) + QStringLiteral("???"));
+            setStatusHint(QStringLiteral("Invalid dynamic range value encountered."));
+            return false;
+        }
+        ImageData& d = m_oQTOMAnalysis.m_imageDataMap[nKey];
+        d.m_fDynamicRange = d.m_fPeak / fMin;
+        d.m_bSelected = true;
+    }
+    const QString strTissue = m_pTissuePropsCB->currentText();
+    const QString strSpectrum = m_pSourceModelCB->currentText() + QStringLiteral("Em");
+    m_oQTOMAnalysis.setParamsFromDatapreview(&oParams);
+    m_oMedianFilterFlags.insert(m_strSequenceId, m_oQTOMAnalysis.isMedianFilterOn());
+    if (!pSequence || !pWindow) {
+        m_pPhotonDensityMapsBtn->setEnabled(false);
+        m_pExportResultsBtn->setEnabled(false);
+        if (m_pResultsTabControl) {
+            m_pResultsTabControl->setResultModifiedFlag(false);
+            m_pResultsTabControl->setStatusOfButtons(false, false, false);
+        }
+        m_pQTOMResultsLV->clear();
+        return false;
+    }
+    pWindow->setActiveTab(QStringLiteral("3D View"));
+
+    // What the measurement weights need of each image, read here on the GUI thread.
+    QVariantMap mapFacts;
+    for (const ImageData& d : m_oQTOMAnalysis.m_imageDataMap)
+        if (d.m_bSelected && d.m_pDataset)
+            mapFacts.insert(d.m_pDataset->getClickNumber(),
+                            QVariantList{d.m_fDynamicRange, d.m_pDataset->isLuminescentImageSaturated(),
+                                         d.m_pDataset->isTransmissionImageSaturated()});
+    pSolver->setProperty("qtomImageFacts", mapFacts);
+
+    const QString strStatus = QStringLiteral("Performing ") + m_strAnalysisType + QStringLiteral(" reconstruction...");
+    CAutoProgressUpdate oProgress(strStatus);
+    setStatusHint(strStatus);
+    m_oRunMatrices = pSequence->getRegistrationMatrices();
+    if (!m_oQTOMAnalysis.loadData(pSequence->get3DMesh(), &m_oRunMatrices, strTissue, strSpectrum))
+        return false;
+    emit _Signal3DSceneChanged(QStringLiteral("QTOM"));
+    C3DMesh* pMesh = pSequence->get3DMesh();
+    if (pMesh && !pMesh->isValid()) {
+        QApplication::processEvents();
+        CHXSMessageBox::error(this, CHXUtilityFns::getAppName(),
+                                 QStringLiteral("Unable to automatically generate a valid surface. Please generate a surface manually, then try the reconstruction again."),
+                                 QMessageBox::Ok);
+        setStatusHint(QStringLiteral("Removing invalid surface."));
+        pSequence->signalRemoveInValid3DMesh(QString());
+        setStatusHint(m_strAnalysisType + QStringLiteral(" reconstruction failed."));
+        return false;
+    }
+    C3DScene* pScene = pWindow->get3DScene();
+    if (C3DSGManager* pManager = pSequence->get3DSGManager())
+        pManager->removeAllSources();
+    C3DVolume oEmpty{QString()};
+    pSequence->update3DVolume(oEmpty);
+    if (pScene) {
+        pScene->createSliceDisplayLists();
+        pScene->refreshSliceViews();
+        pScene->updateScene();
+    }
+    emit restoreWindows(false);
+    CHXProcess::startLongProcess(0, static_cast<tag_eLongProcessTypes>(0), true, QStringLiteral("Aborting..."));
+    QApplication::processEvents();
+    oProgress.start();
+    m_oQTOMAnalysis.m_bRunSucceeded = false;
+    m_oQTOMAnalysis.start();
+    setStatusHint(strStatus);
+
+    // The solver carries some of its steps out on this thread while the analysis thread waits,
+    // so events are processed until the thread has ended; Cancel asks the solver to stop.
+    bool bAborted = false;
+    while (!m_oQTOMAnalysis.wait(20)) {
+        QApplication::processEvents(QEventLoop::AllEvents, 30);
+        if (!bAborted && CHXProcess::isProcessAborted()) {
+            bAborted = true;
+            pSolver->requestStop();
+        }
+    }
+    QApplication::processEvents();
+    const bool bResult = !bAborted && m_oQTOMAnalysis.m_bRunSucceeded;
+    oProgress.stop();
+    emit restoreWindows(true);
+    CHXProcess::endLongProcess(static_cast<tag_eLongProcessTypes>(8));
+    if (bAborted) {
+        setStatusHint(m_strAnalysisType + QStringLiteral(" reconstruction canceled."));
+        clearQTOM_AnalysisResults();
+        m_oQTOMAnalysis.m_bResultsComputed = false;
+        if (C3DVolume* pVolume = pWindow->get3DVolume())
+            pVolume->clear();
+        pWindow->update3DView();
+        return false;
+    }
+    if (!bResult)
+        return false;
+
+    bool bMeasured = false;
+    const S3DToolsPDMapData& oMaps = pSequence->getToolInfo()->get3DControls()->m_sPDMapData;
+    if (!oMaps.m_oMapTypes.isEmpty())
+        bMeasured = oMaps.m_oMapTypes.value(oMaps.m_nMapType).compare(QLatin1String("Measured"), Qt::CaseInsensitive) == 0;
+    setStatusHint(QStringLiteral("Updating results view..."));
+    m_oQTOMAnalysis.applyAnalysisResults(pSequence, pWindow, bMeasured, 0);
+    if (C3DVolume* pVolume = pWindow->get3DVolume())
+        pWindow->setInterpolatedVoxels(*pVolume);
+    onChangeWPQuantResultCB(m_pWPQuantResultCB->currentText());
+    QStringList lstNames, lstValues;
+    const bool bRows = m_oQTOMAnalysis.resultRows(lstNames, lstValues);
+    lstNames << QStringLiteral("Quantification Selection:") << QStringLiteral("Sequence name:");
+    lstValues << m_pWPQuantResultCB->currentText() << m_strSequenceId;
+    if (bRows) {
+        updateResultsView(lstNames, lstValues);
+        m_oQTOMAnalysis.setDisplayedResultData(m_strSequenceId, lstNames, lstValues);
+    }
+
+    // The record that a save writes.
+    auto pRecord = std::make_unique<QTOMResultRecord>();
+    pRecord->m_strSequenceId = m_strSequenceId;
+    if (C3DMesh* pSceneMesh = pSequence->get3DMesh()) {
+        pRecord->m_oMesh = *pSceneMesh;
+        pRecord->m_nMeshVertices = int(pSceneMesh->getNumOfVertices());
+    }
+    m_oQTOMAnalysis.get3DVolume(pRecord->m_oVolume);
+    pRecord->m_oVolume.setResultLoadedStatus(true);
+    pRecord->m_oMeasuredMaps = m_oQTOMAnalysis.measuredMaps();
+    pRecord->m_oSimulatedMaps = m_oQTOMAnalysis.simulatedMaps();
+    m_oQTOMAnalysis.getSelectedClickNumbers(pRecord->m_oClickNumbers);
+    m_oQTOMAnalysis.getSelectedImgSourceNames(pRecord->m_oWaveFilterNames);
+    m_oQTOMAnalysis.getSelectedExcitationEmissionWaves(pRecord->m_lstExcitation, pRecord->m_lstEmission);
+    pRecord->m_strPlugin = pSolver->m_strMethodName;
+    m_oQTOMAnalysis.getSelectedDynamicRanges(pRecord->m_oDynamicRanges);
+    m_oQTOMAnalysis.getSelectedMinRadiance(pRecord->m_oMinRadiances);
+    pRecord->m_nImageCount = pRecord->m_oWaveFilterNames.size();
+    pRecord->m_strTissueName = strTissue;
+    pRecord->m_strSourceName = strSpectrum;
+    pRecord->m_oRegMatrices = m_oRunMatrices;
+    pRecord->m_oPreviewParams = oParams;
+    pRecord->m_oResultNames = lstNames;
+    pRecord->m_oResultValues = lstValues;
+    pRecord->m_oInputParams = oRunParams;
+    pRecord->m_oInputParams.m_bMedianFilter = m_oQTOMAnalysis.isMedianFilterOn();
+    pRecord->m_oWPQuantData = pSequence->m_oWPQuantData;
+    m_pShownRecord = std::move(pRecord);
+
+    QTOMTabWidget->setCurrentIndex(2);
+    m_pPhotonDensityMapsBtn->setEnabled(true);
+    m_pExportResultsBtn->setEnabled(true);
+    m_pSaveResultsBtn->setEnabled(true);
+    setStatusHint(m_strAnalysisType + QStringLiteral(" reconstruction successful."));
+    pWindow->activateWindow();
+    if (m_pResultsTabControl)
+        m_pResultsTabControl->setResultModifiedFlag(true);
+    m_pBTOMResultsLbl->setText(m_strAnalysisType + QStringLiteral(" Analysis Results: (Unsaved)"));
+    m_nResultState = 2;
+    if (C3DVolume* pVolume = pWindow->get3DVolume())
+        pVolume->setResultLoadedStatus(true);
+    refillSavedResults();
+    return true;
+}
+
+// ---- The photon density map window -----------------------------------------------------------
+
+void CHXSQTOMPalette::onClickPhotonDensityMap()
+{
+    C3DMesh* pMesh = m_oQTOMAnalysis.get3DMesh();
+    if (!pMesh)
+        return;
+    ReconstructionBase* pSolver = m_oQTOMAnalysis.m_p3DRecon;
+    if (!m_oQTOMAnalysis.m_bResultsLoaded && !pSolver)
+        return;
+    std::vector<std::vector<float>> measured = m_oQTOMAnalysis.measuredMaps();
+    std::vector<std::vector<float>> simulated = m_oQTOMAnalysis.simulatedMaps();
+    if (measured.empty())
+        return;
+    CDLWindow oWindow(nullptr, "Photon Maps", Qt::Dialog);
+    oWindow.setObjectName(QStringLiteral("Photon Maps"));
+    oWindow.setWindowIcon(CHXUtilityFns::appIcon());
+    const int nUnit = pSolver ? pSolver->m_oSelectedSeqInfo.m_iUnit : 1;
+    if (nUnit == 3) {
+        oWindow.setWindowTitle(QStringLiteral("NTF Efficiency Maps"));
+        m_pPhotonDensityMapsBtn->setToolTip(tr("Show NTF Efficiency Map."));
+    } else if (nUnit == 1) {
+        oWindow.setWindowTitle(QStringLiteral("Photon Density Maps"));
+        m_pPhotonDensityMapsBtn->setToolTip(tr("Show Photon Density Map."));
+    }
+    QStringList lstNames;
+    m_oQTOMAnalysis.getSelectedImgSourceNames(lstNames);
+    oWindow.loadSources(pMesh, &measured, &simulated, lstNames, static_cast<EDISPLAYUNIT>(nUnit));
+
+    // The spots as fractions of the surface's extent.
+    QHash<QString, QList<float>> hashX, hashY;
+    if (CHXSSequenceDataset* pSequence = currentSequence()) {
+        Coord3d oMin, oMax;
+        pMesh->getBBox(oMin, oMax);
+        const QList<CHXSDataset*> lstDatasets = pSequence->getDatasets();
+        for (const QString& strName : lstNames) {
+            CHXSDataset* pDataset = lstDatasets.value(strName.toInt() - 1, nullptr);
+            CILImage* pImage = pDataset ? pDataset->getCoreImage(static_cast<tag_eimagetype>(17)) : nullptr;
+            if (!pDataset)
+                continue;
+            QString strX, strY;
+            CPLClickInfo* pInfo = pDataset->getClickInfo();
+            double dFov = 0.0;
+            if (pInfo->getValue(QStringLiteral("luminescent image"), QStringLiteral("FL x-spot"), &strX) != 0
+                || pInfo->getValue(QStringLiteral("luminescent image"), QStringLiteral("FL y-spot"), &strY) != 0 || !pImage
+                || pInfo->getValue(QStringLiteral("luminescent image"), QStringLiteral("Field of View"), &dFov) != 0
+                || pImage->getWidth() <= 0 || pImage->getHeight() <= 0 || !(dFov > 0.0))
+                continue;
+            auto positions = [&](const QString& strText, long nPixels, double dMin, double dMax, bool bY) {
+                QList<float> lst;
+                for (const QString& strPiece : strText.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+                    bool bOk = false;
+                    const double dPixel = strPiece.trimmed().toDouble(&bOk);
+                    if (!bOk)
+                        continue;
+                    double dMm = (dPixel / double(nPixels) - 0.5) * dFov * 10.0;
+                    if (bY)
+                        dMm = -dMm;
+                    lst << float(dMax > dMin ? (dMm - dMin) / (dMax - dMin) : 0.0);
+                }
+                return lst;
+            };
+            hashX.insert(strName, positions(strX, pImage->getWidth(), oMin.x, oMax.x, false));
+            hashY.insert(strName, positions(strY, pImage->getHeight(), oMin.y, oMax.y, true));
+        }
+    }
+    oWindow.setTransIllumXPts(hashX);
+    oWindow.setTransIllumYPts(hashY);
+    CHXUtilityFns::setCanClose(false);
+    oWindow.exec();
+    CHXUtilityFns::setCanClose(true);
+}

@@ -1,0 +1,415 @@
+// The palette's result display, and the saved results: the result file of a reconstruction,
+// saving it with the sequence and loading it back.
+
+#include "CHXSQTOMPalette.h"
+
+#include "tomopalette/TomoResultIndex.h"
+
+#include "hxanalysis/results/HexText.h"
+#include "hxcore/plugin/HXSResultsTabControl.h"
+#include "hxcore/scene3d/C3DMesh.h"
+#include "hxcore/scene3d/C3DVolume.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/view3d/C3DSGManager.h"
+#include "hxformats/xml/PLXMLWriter.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxrecon3d/solver/ReconstructionBase.h"
+#include "hxtoolkit/log/CHXSLog.h"
+#include "hxtoolkit/status/CHXSMessageBox.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString kData = QStringLiteral("HX3.0.QTOM.Data");
+
+/// The first child element of \a oParent named \a strTag (any case).
+QDomElement child(const QDomElement& oParent, const QString& strTag)
+{
+    for (QDomElement e = oParent.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        if (e.tagName().compare(strTag, Qt::CaseInsensitive) == 0)
+            return e;
+    return QDomElement();
+}
+
+/// The values of attribute \a strName of the "Count" children of \a strBlock; false when the
+/// block, its count or one of its children is missing or misnamed.
+bool readList(const QDomElement& oData, const QString& strBlock, const QString& strChild, const QString& strName,
+              QStringList& lstValues)
+{
+    const QDomElement oBlock = child(oData, strBlock);
+    bool bOk = false;
+    const int nCount = oBlock.attribute(QStringLiteral("Count")).toInt(&bOk);
+    if (oBlock.isNull() || !bOk || nCount < 0)
+        return false;
+    QStringList lst;
+    QDomElement e = oBlock.firstChildElement();
+    for (int i = 0; i < nCount; ++i, e = e.nextSiblingElement()) {
+        if (e.isNull() || e.tagName().compare(strChild, Qt::CaseInsensitive) != 0 || !e.hasAttribute(strName))
+            return false;
+        lst << e.attribute(strName);
+    }
+    lstValues = lst;
+    return true;
+}
+
+void writeList(CPLResultXMLWrapper& oFile, const QString& strBlock, const QString& strChild, const QString& strName,
+               const QStringList& lstValues)
+{
+    oFile.writeOpenTag(strBlock, QStringLiteral("Count"), int(lstValues.size()));
+    for (const QString& s : lstValues)
+        oFile.writeAtomTag(strChild, strName, s);
+    oFile.closeOpenTag(strBlock);
+}
+
+void writeMaps(CPLResultXMLWrapper& oFile, const QString& strBlock, const QString& strChild,
+               const std::vector<std::vector<float>>& maps, int nImages, int nVertices)
+{
+    QStringList lstNames{QStringLiteral("Total.ImageSource"), QStringLiteral("Total.Vertices")};
+    std::vector<int> vecValues{nImages, nVertices};
+    oFile.writeOpenTag(strBlock, lstNames, vecValues);
+    std::vector<float> buffer(size_t(std::max(0, nVertices)), 0.0f);
+    for (int i = 0; i < nImages; ++i) {
+        std::fill(buffer.begin(), buffer.end(), 0.0f);
+        if (size_t(i) < maps.size())
+            std::copy_n(maps[size_t(i)].begin(), std::min(maps[size_t(i)].size(), buffer.size()), buffer.begin());
+        oFile.writeAtomTag(strChild, QStringLiteral("Text.Data"), QString::fromLatin1(HXHexText::encode(buffer.data(), buffer.size())));
+    }
+    oFile.closeOpenTag(strBlock);
+}
+
+/// Reads \a nImages maps of \a nVertices values; false when the block disagrees with the counts
+/// or a text does not hold exactly its values.
+bool readMaps(const QDomElement& oData, const QString& strBlock, const QString& strChild, int nImages, int nVertices,
+              std::vector<std::vector<float>>& maps)
+{
+    const QDomElement oBlock = child(oData, strBlock);
+    if (oBlock.isNull())
+        return false;
+    if (oBlock.attribute(QStringLiteral("Total.ImageSource")).toInt() != nImages
+        || oBlock.attribute(QStringLiteral("Total.Vertices")).toInt() != nVertices)
+        return false;
+    std::vector<std::vector<float>> out;
+    QDomElement e = oBlock.firstChildElement();
+    for (int i = 0; i < nImages; ++i, e = e.nextSiblingElement()) {
+        if (e.isNull() || e.tagName().compare(strChild, Qt::CaseInsensitive) != 0)
+            return false;
+        std::vector<float> values;
+        if (!HXHexText::decode(e.attribute(QStringLiteral("Text.Data")), size_t(nVertices), values))
+            return false;
+        out.push_back(std::move(values));
+    }
+    maps = std::move(out);
+    return true;
+}
+
+} // namespace
+
+// ---- The Results tab -------------------------------------------------------------------------
+
+void CHXSQTOMPalette::updateResultsView(QStringList& lstNames, QStringList& lstValues)
+{
+    m_pQTOMResultsLV->clear();
+    for (int i = 0; i < lstNames.size(); ++i) {
+        auto* pItem = new QTreeWidgetItem(m_pQTOMResultsLV);
+        pItem->setText(0, lstNames.at(i));
+        pItem->setText(1, lstValues.value(i));
+    }
+}
+
+void CHXSQTOMPalette::clearQTOM_AnalysisResults()
+{
+    m_pQTOMResultsLV->clear();
+    m_pPhotonDensityMapsBtn->setEnabled(false);
+    m_pExportResultsBtn->setEnabled(false);
+    m_pShownRecord.reset();
+    m_nResultState = 0;
+    if (m_pResultsTabControl)
+        m_pResultsTabControl->setResultModifiedFlag(false);
+}
+
+bool CHXSQTOMPalette::askToSaveExistingResults(bool bAllowCancel)
+{
+    if (m_nResultState != 2 || !m_pShownRecord || !m_pResultsTabControl || !m_pResultsTabControl->getResultModifiedFlag())
+        return true;
+    m_bAcceptSequenceChange = false;
+    const int nAnswer = CHXSMessageBox::question(
+        this, CHXUtilityFns::getAppName(),
+        QStringLiteral("Do you want to save the current QTOM analysis results?"), QMessageBox::Yes | QMessageBox::Default,
+        QMessageBox::No, bAllowCancel ? int(QMessageBox::Cancel | QMessageBox::Escape) : 0);
+    m_bAcceptSequenceChange = true;
+    if (nAnswer == QMessageBox::Cancel)
+        return false;
+    if (nAnswer == QMessageBox::Yes && !saveResultsAs(m_pSavedResultsCB->currentText(), true))
+        return false;
+    // The flag goes only once the question was answered.
+    m_pResultsTabControl->setResultModifiedFlag(false);
+    return true;
+}
+
+// ---- The result file -------------------------------------------------------------------------
+
+bool CHXSQTOMPalette::writeResultFile(const QString& strPath)
+{
+    QTOMResultRecord* r = m_pShownRecord.get();
+    if (!r) {
+        postLogEntry(QStringLiteral("Unable to get analysis data."), 3);
+        return false;
+    }
+    AnalysisResultXMLWrapper oFile;
+    if (!oFile.createXMLFile(strPath, QStringLiteral("2.0"), false)) {
+        postLogEntry(QStringLiteral("Unable to create xml file to save QTOM analysis data."), 3);
+        return false;
+    }
+    saveVersionInformation(oFile);
+    saveMesh(oFile, r);
+    saveMask(oFile, r);
+    oFile.writeOpenTag(kData);
+    oFile.writeOpenTag(QStringLiteral("HX3.0.QTOM.Parameters"), QStringLiteral("PluginName"),
+                       m_pSolver ? m_pSolver->m_strMethodName : QString());
+    // The run's own parameters, then the solver's.
+    QStringList lstParamNames{QStringLiteral("Index.Of.Refraction"), QStringLiteral("Median.Filter.Size"), QStringLiteral("Data.Type")};
+    QStringList lstParamValues{CPLResultXMLWrapper::numberText(r->m_oInputParams.m_fIndexOfRefraction),
+                               QString::number(r->m_oInputParams.m_bMedianFilter ? 1 : 0),
+                               QString::number(r->m_oInputParams.m_nDataType)};
+    oFile.writeAtomTag(QStringLiteral("HX3.0.QTOM.Input.Parameters"), lstParamNames, lstParamValues);
+    if (m_pSolver && oFile.m_pWriter)
+        m_pSolver->saveAnalysisParamsToXML(oFile.m_pWriter, QStringLiteral("HX3.0.QTOM.Solver.Parameters"));
+    oFile.closeOpenTag(QStringLiteral("HX3.0.QTOM.Parameters"));
+    oFile.writeOpenTag(QStringLiteral("HX3.0.QTOM.SequenceID"));
+    oFile.writeAtomTag(QStringLiteral("HX3.0.QTOM.SequenceID.Name"), QStringLiteral("SequenceID"), r->m_strSequenceId);
+    oFile.closeOpenTag(QStringLiteral("HX3.0.QTOM.SequenceID"));
+    QStringList lstThresholds;
+    writeList(oFile, QStringLiteral("HX3.0.QTOM.Imagesource"), QStringLiteral("HX3.0.QTOM.Imagesource.Name"), QStringLiteral("ImgSources"), r->m_oWaveFilterNames);
+    writeList(oFile, QStringLiteral("HX3.0.QTOM.EmmissionFilter"), QStringLiteral("HX3.0.QTOM.EmmissionFilter.Name"), QStringLiteral("EMFilter"), r->m_lstEmission);
+    writeList(oFile, QStringLiteral("HX3.0.QTOM.ExcitationFilter"), QStringLiteral("HX3.0.QTOM.ExcitationFilter.Name"), QStringLiteral("EXFilter"), r->m_lstExcitation);
+    for (float f : r->m_oDynamicRanges)
+        lstThresholds << CPLResultXMLWrapper::numberText(f != 0.0f ? 1.0f / f : 0.0f);
+    writeList(oFile, QStringLiteral("HX3.0.QTOM.Threshold.Data"), QStringLiteral("HX3.0.QTOM.Threshold"), QStringLiteral("Threshold"), lstThresholds);
+    writeList(oFile, QStringLiteral("HX3.0.QTOM.ClickNumber"), QStringLiteral("HX3.0.QTOM.ClickNumber.Name"), QStringLiteral("ClickNumber"), r->m_oClickNumbers);
+    oFile.writeOpenTag(QStringLiteral("HX3.0.QTOM.Optical.Properties"));
+    QStringList lstOptNames{QStringLiteral("Source.Database"), QStringLiteral("Tissue.Database")};
+    QStringList lstOptValues{r->m_strSourceName, r->m_strTissueName};
+    oFile.writeAtomTag(QStringLiteral("HX3.0.QTOM.Optical.Properties.Data"), lstOptNames, lstOptValues);
+    oFile.closeOpenTag(QStringLiteral("HX3.0.QTOM.Optical.Properties"));
+    if (!r->m_oWPQuantData.SequenceName.isEmpty())
+        saveWellPlateQuantification(oFile, r);
+    const int n = r->m_nImageCount;
+    writeMaps(oFile, QStringLiteral("HX3.0.QTOM.Simulated.Photon.Density.Data"), QStringLiteral("HX3.0.QTOM.Simulated.Photon.Density.Values"),
+              r->m_oSimulatedMaps, n, r->m_nMeshVertices);
+    writeMaps(oFile, QStringLiteral("HX3.0.QTOM.Measured.Photon.Density.Data"), QStringLiteral("HX3.0.QTOM.Measured.Photon.Density.Values"),
+              r->m_oMeasuredMaps, n, r->m_nMeshVertices);
+    QString strType = QStringLiteral("QTOM");
+    saveVolumeData(oFile, r, strType);
+    oFile.writeOpenTag(QStringLiteral("HX3.0.QTOM.Results"), QStringLiteral("Count"), int(r->m_oResultNames.size()));
+    for (int i = 0; i < r->m_oResultNames.size(); ++i) {
+        QStringList lstNames{QStringLiteral("Key"), QStringLiteral("Value")};
+        QStringList lstValues{r->m_oResultNames.at(i), r->m_oResultValues.value(i)};
+        oFile.writeAtomTag(QStringLiteral("HX.3.0.QTOM.Results"), lstNames, lstValues);
+    }
+    oFile.closeOpenTag(QStringLiteral("HX3.0.QTOM.Results"));
+    QStringList lstMatNames{QStringLiteral("Total.Matrices"), QStringLiteral("Total.Mat.Elems")};
+    std::vector<int> vecMat{int(r->m_oRegMatrices.size()), 16};
+    oFile.writeOpenTag(QStringLiteral("HX3.0.QTOM.Reg.Mats"), lstMatNames, vecMat);
+    oFile.setRegistrationMatrices(QStringLiteral("HX3.0.QTOM.Reg.Mats.Mat"), r->m_oRegMatrices);
+    oFile.closeOpenTag(QStringLiteral("HX3.0.QTOM.Reg.Mats"));
+    oFile.closeOpenTag(kData);
+    oFile.closeOpenTag(QStringLiteral("HX3.0.Analysis.Data"));
+    return oFile.close();
+}
+
+bool CHXSQTOMPalette::readResultFile(const QString& strPath, QTOMResultRecord& oRecord, QString& strError)
+{
+    strError = QStringLiteral("Unable to read analysis data.");
+    AnalysisResultXMLWrapper oFile;
+    if (!oFile.loadXMLFile(strPath))
+        return false;
+    if (oFile.getVersion().compare(QLatin1String("2.0"), Qt::CaseInsensitive) != 0)
+        return false;
+    QFile oRaw(strPath);
+    QDomDocument oDocument;
+    if (!oRaw.open(QIODevice::ReadOnly) || !oDocument.setContent(&oRaw))
+        return false;
+    const QDomElement oData = child(oDocument.documentElement(), kData);
+    if (oData.isNull())
+        return false;
+    strError = QStringLiteral("Unable to read mesh information.");
+    if (!readMesh(oFile, &oRecord))
+        return false;
+    const QDomElement oParams = child(child(oData, QStringLiteral("HX3.0.QTOM.Parameters")), QStringLiteral("HX3.0.QTOM.Input.Parameters"));
+    oRecord.m_oInputParams.m_fIndexOfRefraction = oParams.attribute(QStringLiteral("Index.Of.Refraction"), QStringLiteral("1.4")).toFloat();
+    oRecord.m_oInputParams.m_bMedianFilter = oParams.attribute(QStringLiteral("Median.Filter.Size")).toInt() != 0;
+    oRecord.m_oInputParams.m_nDataType = oParams.attribute(QStringLiteral("Data.Type"), QStringLiteral("1")).toInt();
+    oRecord.m_strPlugin = (child(oData, QStringLiteral("HX3.0.QTOM.Parameters")).attribute(QStringLiteral("PluginName")));
+    oRecord.m_strSequenceId = child(child(oData, QStringLiteral("HX3.0.QTOM.SequenceID")), QStringLiteral("HX3.0.QTOM.SequenceID.Name"))
+                                  .attribute(QStringLiteral("SequenceID"));
+    strError = QStringLiteral("Unable to read Image Source information.");
+    QStringList lstSources, lstEm, lstEx, lstThresholds;
+    if (!readList(oData, QStringLiteral("HX3.0.QTOM.Imagesource"), QStringLiteral("HX3.0.QTOM.Imagesource.Name"), QStringLiteral("ImgSources"), lstSources))
+        return false;
+    strError = QStringLiteral("Unable to read image source information.");
+    readList(oData, QStringLiteral("HX3.0.QTOM.EmmissionFilter"), QStringLiteral("HX3.0.QTOM.EmmissionFilter.Name"), QStringLiteral("EMFilter"), lstEm);
+    readList(oData, QStringLiteral("HX3.0.QTOM.ExcitationFilter"), QStringLiteral("HX3.0.QTOM.ExcitationFilter.Name"), QStringLiteral("EXFilter"), lstEx);
+    const int n = lstSources.size();
+    // Every per-image list holds one entry per image source.
+    if ((!lstEm.isEmpty() && lstEm.size() != n) || (!lstEx.isEmpty() && lstEx.size() != n))
+        return false;
+    strError = QStringLiteral("Unable to read dynamic range information.");
+    if (readList(oData, QStringLiteral("HX3.0.QTOM.Threshold.Data"), QStringLiteral("HX3.0.QTOM.Threshold"), QStringLiteral("Threshold"), lstThresholds)) {
+        if (lstThresholds.size() != n)
+            return false;
+        for (int i = 0; i < n; ++i) {
+            const float t = lstThresholds.at(i).toFloat();
+            const float fPeak = m_oQTOMAnalysis.m_imageDataMap.value(lstSources.at(i).toInt()).m_fPeak;
+            oRecord.m_oDynamicRanges << (t != 0.0f ? 1.0f / t : 0.0f);
+            oRecord.m_oMinRadiances << fPeak * t;
+        }
+    }
+    strError = QStringLiteral("Unable to get image number information.");
+    if (!readList(oData, QStringLiteral("HX3.0.QTOM.ClickNumber"), QStringLiteral("HX3.0.QTOM.ClickNumber.Name"), QStringLiteral("ClickNumber"), oRecord.m_oClickNumbers)
+        || oRecord.m_oClickNumbers.size() != n)
+        return false;
+    const QDomElement oOptics = child(child(oData, QStringLiteral("HX3.0.QTOM.Optical.Properties")), QStringLiteral("HX3.0.QTOM.Optical.Properties.Data"));
+    oRecord.m_strSourceName = oOptics.attribute(QStringLiteral("Source.Database"));
+    oRecord.m_strTissueName = oOptics.attribute(QStringLiteral("Tissue.Database"));
+    readWellPlateQuantification(oFile, &oRecord);
+    strError = QStringLiteral("Data mismatch in no. of wavelengths");
+    const int v = oRecord.m_nMeshVertices;
+    if (!readMaps(oData, QStringLiteral("HX3.0.QTOM.Simulated.Photon.Density.Data"), QStringLiteral("HX3.0.QTOM.Simulated.Photon.Density.Values"), n, v,
+                  oRecord.m_oSimulatedMaps)
+        || !readMaps(oData, QStringLiteral("HX3.0.QTOM.Measured.Photon.Density.Data"), QStringLiteral("HX3.0.QTOM.Measured.Photon.Density.Values"), n, v,
+                     oRecord.m_oMeasuredMaps))
+        return false;
+    strError = QStringLiteral("Unable to read source volume data.");
+    QString strType = QStringLiteral("QTOM");
+    if (!readVolumeData(oFile, &oRecord, strType))
+        return false;
+    strError = QStringLiteral("Unable to read QTOM results output.");
+    QStringList lstKeys, lstValues;
+    if (!readList(oData, QStringLiteral("HX3.0.QTOM.Results"), QStringLiteral("HX.3.0.QTOM.Results"), QStringLiteral("Key"), lstKeys)
+        || !readList(oData, QStringLiteral("HX3.0.QTOM.Results"), QStringLiteral("HX.3.0.QTOM.Results"), QStringLiteral("Value"), lstValues))
+        return false;
+    for (int i = 0; i < lstKeys.size(); ++i) {
+        if (lstKeys.at(i).contains(QLatin1String("Total fluorescence yield")))
+            continue;
+        QString strKey = lstKeys.at(i), strValue = lstValues.at(i);
+        strKey.replace(QStringLiteral("Dynamic Range"), QStringLiteral("Min Radiance"));
+        strValue.replace(QStringLiteral("Dynamic Range"), QStringLiteral("Min Radiance"));
+        oRecord.m_oResultNames << strKey;
+        oRecord.m_oResultValues << strValue;
+    }
+    // Matrices under either group name; the sequence's are replaced only by a non-empty map.
+    QMap<int, _SFMatrix> mapMatrices;
+    if (oFile.getRegistrationMatrices(kData, &mapMatrices))
+        oRecord.m_oRegMatrices = mapMatrices;
+    oRecord.m_oWaveFilterNames = lstSources;
+    oRecord.m_lstEmission = lstEm;
+    oRecord.m_lstExcitation = lstEx;
+    oRecord.m_nImageCount = n;
+    strError.clear();
+    return true;
+}
+
+// ---- Save and load ---------------------------------------------------------------------------
+
+bool CHXSQTOMPalette::saveResultsAs(const QString& strName, bool bOnRequest)
+{
+    CHXSSequenceDataset* pSequence = currentSequence();
+    if (!pSequence || !m_pShownRecord)
+        return false;
+    const QString strFolder = xmlFolder();
+    QDir().mkpath(strFolder);
+    CTomoResultIndex oIndex(strFolder, QStringLiteral("QTOM"));
+    CTomoResultIndex::SavePlan oPlan;
+    QString strError;
+    auto ask = [this](const QString& strExisting) {
+        return CHXSMessageBox::question(this, CHXUtilityFns::getAppName(),
+                                        QStringLiteral("Results named %1 already exist. Overwrite them?").arg(strExisting),
+                                        QMessageBox::Yes, QMessageBox::No | QMessageBox::Default)
+            == QMessageBox::Yes;
+    };
+    if (!oIndex.planSave(strName, bOnRequest, ask, oPlan, strError)) {
+        if (!strError.isEmpty())
+            setStatusHint(strError);
+        return false;
+    }
+    QString strFile;
+    if (!oIndex.commitSave(oPlan, [this](const QString& strPath) { return writeResultFile(strPath); }, strFile, strError)) {
+        setStatusHint(strError.isEmpty() ? QStringLiteral("Unable to save QTOM analysis results.") : strError);
+        return false;
+    }
+    if (m_pResultsTabControl)
+        m_pResultsTabControl->setResultModifiedFlag(false);
+    m_nResultState = 1;
+    pSequence->setBTOMResultFilesModified(true);
+    m_pBTOMResultsLbl->setText(m_strAnalysisType + QStringLiteral(" Analysis Results: ") + oPlan.name);
+    refillSavedResults();
+    m_pSavedResultsCB->setCurrentIndex(m_pSavedResultsCB->findText(oPlan.name));
+    setStatusHint(QStringLiteral("QTOM analysis results saved..."));
+    return true;
+}
+
+void CHXSQTOMPalette::onClickResultsSave()
+{
+    saveResultsAs(m_pSavedResultsCB->currentText(), false);
+}
+
+bool CHXSQTOMPalette::loadResultsNamed(const QString& strName)
+{
+    CHXSSequenceDataset* pSequence = currentSequence();
+    CHXSSequenceWindow* pWindow = pSequence ? CHXSSequenceWindow::getSequenceWindow(pSequence) : nullptr;
+    if (!pSequence || !pWindow || isAnalysisLocked())
+        return false;
+    QString strError;
+    const QString strPath = CTomoResultIndex(xmlFolder(), QStringLiteral("QTOM")).resultPath(strName, strError);
+    if (strPath.isEmpty()) {
+        setStatusHint(strError.isEmpty() ? QStringLiteral("Unable to load the QTOM analysis results.") : strError);
+        return false;
+    }
+    auto pRecord = std::make_unique<QTOMResultRecord>();
+    if (!readResultFile(strPath, *pRecord, strError)) {
+        setStatusHint(strError);
+        return false;
+    }
+    const QString strPlugin = pRecord->m_strPlugin;
+    if (m_oSolvers.contains(strPlugin.isEmpty() ? QStringLiteral("NNLS") : strPlugin))
+        UpdateReconMethod(strPlugin.isEmpty() ? QStringLiteral("NNLS") : strPlugin);
+    setQTOMParams(pRecord->m_oInputParams);
+    // The result's surface and views become the sequence's.
+    if (C3DMesh* pMesh = pSequence->get3DMesh())
+        *pMesh = pRecord->m_oMesh;
+    if (!pRecord->m_oRegMatrices.isEmpty())
+        pSequence->setProperty("qtomLoadedMatrices", true);
+    m_oQTOMAnalysis.loadAnalysisResults(pRecord.get(), pSequence->get3DMesh());
+    if (C3DVolume* pVolume = pSequence->get3DVolume()) {
+        *pVolume = pRecord->m_oVolume;
+        pVolume->setResultLoadedStatus(true);
+    }
+    m_oQTOMAnalysis.applyAnalysisResults(pSequence, pWindow, false, 0);
+    if (C3DVolume* pVolume = pWindow->get3DVolume())
+        pWindow->setInterpolatedVoxels(*pVolume);
+    updateResultsView(pRecord->m_oResultNames, pRecord->m_oResultValues);
+    m_oQTOMAnalysis.setDisplayedResultData(m_strSequenceId, pRecord->m_oResultNames, pRecord->m_oResultValues);
+    m_pShownRecord = std::move(pRecord);
+    m_nResultState = 1;
+    QTOMTabWidget->setCurrentIndex(2);
+    m_pPhotonDensityMapsBtn->setEnabled(true);
+    m_pExportResultsBtn->setEnabled(true);
+    m_pBTOMResultsLbl->setText(m_strAnalysisType + QStringLiteral(" Analysis Results: ") + strName);
+    emit _Signal3DSceneChanged(QStringLiteral("QTOM"));
+    update3DScene();
+    pWindow->update3DView();
+    setStatusHint(QStringLiteral("QTOM analysis results loaded..."));
+    return true;
+}
+
+void CHXSQTOMPalette::onClickResultsLoad()
+{
+    if (!askToSaveExistingResults(true))
+        return;
+    loadResultsNamed(m_pSavedResultsCB->currentText());
+}

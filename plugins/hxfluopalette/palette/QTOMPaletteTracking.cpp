@@ -1,0 +1,440 @@
+// The palette follows the current sequence: its candidate images in the image list, which of
+// them are suggested, the image unit, and the reconstruction parameters.
+
+#include "CHXSQTOMPalette.h"
+
+#include "analysis/QTOMAnalysisRules.h"
+
+#include "hxanalysis/optprops/HXSOptPropsSelectionWrapper.h"
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxtoolkit/plots/CHXSXYPlot.h"
+#include "hxcore/plugin/HXSResultsTabControl.h"
+#include "hxcore/scene3d/C3DVolume.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxrecon3d/solver/ReconstructionBase.h"
+#include "hxtoolkit/log/CHXSLog.h"
+#include "tomopalette/CHXSWPQuantResultWindow.h"
+
+#include "hximage/CILImage.h"
+
+#include <QLocale>
+#include <QTimer>
+#include <QVBoxLayout>
+
+void CHXSQTOMPalette::onDatasetChanged(CHXSDataset* pDataset)
+{
+    if (!pDataset)
+        return;
+    if (CHXSSequenceDataset* pSequence = pDataset->getSequenceDataset()) {
+        onSequenceChanged(pSequence);
+        return;
+    }
+    askToSaveExistingResults(false);
+    m_bValidData = false;
+    m_strSequenceId.clear();
+}
+
+void CHXSQTOMPalette::onSequenceChanged(CHXSSequenceDataset* pSequence)
+{
+    if (!m_bAcceptSequenceChange)
+        return;
+    if (!pSequence || isAnalysisLocked())
+        return;
+    m_pSequenceDataset = pSequence;
+    m_nResultState = 0;
+    if (m_strSequenceId.compare(pSequence->getSequenceID(), Qt::CaseInsensitive) == 0)
+        return;
+    askToSaveExistingResults(false);
+    updateProperties(pSequence);
+    if (CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence)) {
+        enableReconstruction(true);
+        C3DVolume* pVolume = pWindow->get3DVolume();
+        if (pVolume && pVolume->getResultLoadedStatus()) {
+            QStringList lstNames, lstValues;
+            m_oQTOMAnalysis.getDisplayedResultData(m_strSequenceId, lstNames, lstValues);
+            if (!lstNames.isEmpty() && !lstValues.isEmpty())
+                updateResultsView(lstNames, lstValues);
+        }
+    }
+    m_pUseSaturationImagesCheckbox->setChecked(pSequence->property("qtomUseSaturatedImages").isValid()
+                                                   ? pSequence->property("qtomUseSaturatedImages").toBool()
+                                                   : true);
+    const QList<CHXSDataset*> lstDatasets = pSequence->getDatasets();
+    if (!lstDatasets.isEmpty() && lstDatasets.first() && lstDatasets.first()->isFLRefImagePresent())
+        m_pImageTypecbBox->setEnabled(!m_pQTOMStartBtn->text().contains(QLatin1String("Reconstruct")));
+}
+
+void CHXSQTOMPalette::onSequenceAdded(CHXSSequenceDataset* pSequence)
+{
+    if (!pSequence)
+        return;
+    m_oQTOMAnalysis.setSequenceDataset(pSequence);
+    connect(pSequence, &CHXSSequenceDataset::updateOnChangeSequence, this, &CHXSQTOMPalette::updateWaveFilterAutoSelection,
+            Qt::UniqueConnection);
+    QTOMTabWidget->setCurrentIndex(0);
+}
+
+void CHXSQTOMPalette::onSequenceRemoved(CHXSSequenceDataset* pSequence)
+{
+    m_pSequenceDataset = nullptr;
+    m_pBTOMResultsLbl->setText(m_strAnalysisType + QStringLiteral(" Results: "));
+    if (pSequence) {
+        m_oMedianFilterFlags.remove(pSequence->getSequenceID());
+        if (pSequence->getSequenceID().compare(m_strSequenceId, Qt::CaseInsensitive) == 0) {
+            m_oQTOMAnalysis.setSequenceDataset(nullptr);
+            m_nResultState = 0;
+            m_pShownRecord.reset();
+            if (m_pResultsTabControl) {
+                m_pResultsTabControl->setResultModifiedFlag(false);
+                m_pResultsTabControl->setStatusOfButtons(false, false, false);
+            }
+            m_pSavedResultsCB->clear();
+            m_pSavedResultsCB->setEditText(QStringLiteral("<< No Data available >>"));
+            m_pQTOMResultsLV->clear();
+            m_pQTOMStartBtn->setEnabled(false);
+            m_pPhotonDensityMapsBtn->setEnabled(false);
+            m_pExportResultsBtn->setEnabled(false);
+            m_oImageNameLists.remove(m_strSequenceId);
+            m_strSequenceId.clear();
+            m_pSequenceLabel->setText(QStringLiteral("Sequence: &lt;<i>None</i>&gt;"));
+            // The table points at the sequence's datasets, which go with it.
+            m_oQTOMAnalysis.m_imageDataMap.clear();
+            m_oQTOMAnalysis.reset();
+            m_pSeqWavelengthsLV->clear();
+            m_bValidData = false;
+            disconnect(pSequence, &CHXSSequenceDataset::updateOnChangeSequence, this,
+                       &CHXSQTOMPalette::updateWaveFilterAutoSelection);
+            if (m_pQuantResultWindow)
+                QTimer::singleShot(0, m_pQuantResultWindow, [w = QPointer<QWidget>(m_pQuantResultWindow)]() {
+                    if (w)
+                        w->hide();
+                });
+        }
+    }
+    cleanupStatusHint();
+}
+
+// ---- The image list --------------------------------------------------------------------------
+
+void CHXSQTOMPalette::updateWaveFilterAutoSelection()
+{
+    // The analysis thread reads the table and the datasets while a run lasts.
+    if (isAnalysisLocked())
+        return;
+    if (m_strSequenceId.isEmpty())
+        return;
+    CHXSSequenceDataset* pSequence = CHXSSequenceDataset::getSequenceDataset(m_strSequenceId);
+    if (!pSequence || pSequence->isSLASequence() || pSequence->isCTSequence(false)) {
+        m_nResultState = 0;
+        updateImageSets();
+        autoImageSelection(m_pImageTypecbBox->currentText());
+        return;
+    }
+    m_bValidData = false;
+}
+
+void CHXSQTOMPalette::updateImageSets()
+{
+    CHXSSequenceDataset* pSequence = CHXSSequenceDataset::getSequenceDataset(m_strSequenceId);
+    if (!pSequence)
+        return;
+    QList<int> lstChecked;
+    for (int i = 0; i < m_pSeqWavelengthsLV->topLevelItemCount(); ++i)
+        if (m_pSeqWavelengthsLV->topLevelItem(i)->checkState(0) == Qt::Checked)
+            lstChecked << i;
+    m_pSeqWavelengthsLV->clear();
+    m_pImageTypecbBox->blockSignals(true);
+    m_pImageTypecbBox->setEnabled(true);
+    m_pImageTypecbBox->setCurrentIndex(1);
+    m_pImageTypecbBox->blockSignals(false);
+
+    const bool bUsable = (pSequence->isSLASequence() || pSequence->isCTSequence(false)) && pSequence->isFluorescentSequence()
+        && pSequence->isTransIlluminationSequence();
+    if (!bUsable || !m_oQTOMAnalysis.loadSequence(pSequence)) {
+        m_pSequenceLabel->setText(QStringLiteral("Sequence: &lt;<i>Invalid data to do this analysis</i>&gt;"));
+        updateStartButtonStatus(false);
+        m_bValidData = false;
+    } else {
+        // The list keeps its sort order while it is filled.
+        m_pSeqWavelengthsLV->setSortingEnabled(false);
+        bool bNoReference = false;
+        int nRow = 0;
+        for (auto it = m_oQTOMAnalysis.m_imageDataMap.cbegin(); it != m_oQTOMAnalysis.m_imageDataMap.cend(); ++it) {
+            const ImageData& d = it.value();
+            if (d.m_strExcitation.compare(d.m_strEmission, Qt::CaseInsensitive) == 0 || !d.m_pDataset)
+                continue;
+            if (!bNoReference && !d.m_pDataset->getCoreImage(static_cast<tag_eimagetype>(9))) {
+                bNoReference = true;
+                m_pImageTypecbBox->blockSignals(true);
+                m_pImageTypecbBox->setEnabled(false);
+                m_pImageTypecbBox->setCurrentIndex(0);
+                m_pImageTypecbBox->blockSignals(false);
+            }
+            auto* pItem = new QTreeWidgetItem(m_pSeqWavelengthsLV);
+            pItem->setText(0, QTOMRules::imageSourceName(it.key()));
+            pItem->setFlags((pItem->flags() & ~Qt::ItemIsEditable) | Qt::ItemIsUserCheckable);
+            pItem->setText(1, d.m_strExcitation);
+            pItem->setText(2, d.m_strEmission);
+            const double dRange = d.m_fDynamicRange;
+            pItem->setText(3, dRange != 0.0 ? QString::asprintf("%.2e", double(d.m_fPeak) / dRange) : QStringLiteral("0.00e+00"));
+            pItem->setText(4, dRange != 0.0 ? QString::asprintf("   %.1f", 100.0 / dRange) : QStringLiteral("   0.0"));
+            pItem->setCheckState(0, lstChecked.contains(nRow) ? Qt::Checked : Qt::Unchecked);
+            ++nRow;
+        }
+        m_pSeqWavelengthsLV->setSortingEnabled(true);
+        m_pSeqWavelengthsLV->sortByColumn(0, Qt::AscendingOrder);
+        m_pSeqWavelengthsLV->blockSignals(true);
+        m_pSeqWavelengthsLV->selectAll();
+        m_pSeqWavelengthsLV->blockSignals(false);
+        updateStartButtonStatus(true);
+        m_bValidData = pSequence->isValidDistinctTransilluminationCounts();
+    }
+    m_pSeqWavelengthsLV->setRootIsDecorated(true);
+    if (m_nResultState == 0) {
+        if (m_pResultsTabControl)
+            m_pResultsTabControl->setResultModifiedFlag(false);
+        m_pQTOMResultsLV->clear();
+        m_pPhotonDensityMapsBtn->setEnabled(false);
+        m_pExportResultsBtn->setEnabled(false);
+    }
+    refillSavedResults();
+}
+
+QStringList CHXSQTOMPalette::notSuggestedImagesFromDatasets(QString& strSequenceId)
+{
+    if (m_oImageNameLists.contains(strSequenceId))
+        return m_oImageNameLists.value(strSequenceId);
+    CHXSSequenceDataset* pSequence = CHXSSequenceDataset::getSequenceDataset(strSequenceId);
+    if (pSequence && !pSequence->isSLASequence() && !pSequence->isCTSequence(false))
+        return QStringList();
+    QStringList lstNot;
+    for (int i = 0; i < m_pSeqWavelengthsLV->topLevelItemCount(); ++i) {
+        const QString strText = m_pSeqWavelengthsLV->topLevelItem(i)->text(0);
+        bool bOk = false;
+        const int nKey = strText.toInt(&bOk, 10);
+        const ImageData d = m_oQTOMAnalysis.m_imageDataMap.value(nKey);
+        if (!bOk || !d.m_pDataset) {
+            lstNot << strText;
+            continue;
+        }
+        CILImage oCounts;
+        if (d.m_pDataset->getCalibratedLuminImage(static_cast<tag_edisplayunit>(0), &oCounts, QStringLiteral("QTOM")) == 0) {
+            if (oCounts.getMax() < 500.0f)
+                lstNot << strText;
+            continue;
+        }
+        if (m_pImageTypecbBox->currentIndex() == 1)
+            if (CILImage* pReference = d.m_pDataset->getCoreImage(static_cast<tag_eimagetype>(9)))
+                if (int(pReference->Max()) <= 499)
+                    lstNot << strText;
+    }
+    m_oImageNameLists.insert(strSequenceId, lstNot);
+    return lstNot;
+}
+
+void CHXSQTOMPalette::autoImageSelection(const QString& strUnit)
+{
+    m_pSeqWavelengthsLV->blockSignals(true);
+    m_oAutoSelection.clear();
+    QStringList lstNot = notSuggestedImagesFromDatasets(m_strSequenceId);
+    for (int i = 0; i < m_pSeqWavelengthsLV->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* pItem = m_pSeqWavelengthsLV->topLevelItem(i);
+        bool bOk = false;
+        const int nKey = pItem->text(0).toInt(&bOk, 10);
+        if (!bOk)
+            continue;
+        pItem->setSelected(true);
+        pItem->setCheckState(0, Qt::Checked);
+        m_oAutoSelection.insert(pItem->text(0), true);
+        const ImageData d = m_oQTOMAnalysis.m_imageDataMap.value(nKey);
+        if (!d.m_pDataset || d.m_pDataset->isLuminescentImageSaturated())
+            lstNot << pItem->text(0);
+        else if (strUnit.contains(QLatin1String("NTF")) && d.m_pDataset->isTransmissionImageSaturated())
+            lstNot << pItem->text(0);
+    }
+    for (int i = 0; i < m_pSeqWavelengthsLV->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* pItem = m_pSeqWavelengthsLV->topLevelItem(i);
+        if (lstNot.contains(pItem->text(0))) {
+            pItem->setSelected(false);
+            m_oAutoSelection.remove(pItem->text(0));
+        }
+    }
+    for (int i = 0; i < m_pSeqWavelengthsLV->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* pItem = m_pSeqWavelengthsLV->topLevelItem(i);
+        pItem->setCheckState(0, pItem->isSelected() ? Qt::Checked : Qt::Unchecked);
+    }
+    m_pSeqWavelengthsLV->blockSignals(false);
+}
+
+void CHXSQTOMPalette::onImageUnitChange(const QString& strUnit)
+{
+    // The analysis thread reads the table and the datasets while a run lasts.
+    if (isAnalysisLocked())
+        return;
+    m_oImageNameLists.remove(m_strSequenceId);
+    autoImageSelection(strUnit);
+}
+
+void CHXSQTOMPalette::onToggleUseSaturationImagesCheckbox(bool bChecked)
+{
+    // The analysis thread reads the table and the datasets while a run lasts.
+    if (isAnalysisLocked())
+        return;
+    CHXSSequenceDataset* pSequence = CHXSSequenceDataset::getSequenceDataset(m_strSequenceId);
+    if (!pSequence)
+        return;
+    pSequence->setProperty("qtomUseSaturatedImages", bChecked);
+    int nRow = 0;
+    for (const ImageData& d : m_oQTOMAnalysis.m_imageDataMap) {
+        if (d.m_strExcitation.compare(d.m_strEmission, Qt::CaseInsensitive) == 0 || !d.m_pDataset)
+            continue;
+        if (QTreeWidgetItem* pItem = m_pSeqWavelengthsLV->topLevelItem(nRow)) {
+            const bool bSaturated = d.m_pDataset->isTransmissionImageSaturated() || d.m_pDataset->isLuminescentImageSaturated();
+            pItem->setCheckState(0, bChecked || !bSaturated ? Qt::Checked : Qt::Unchecked);
+        }
+        ++nRow;
+    }
+}
+
+// ---- Parameters ------------------------------------------------------------------------------
+
+void CHXSQTOMPalette::initOptProps()
+{
+    if (!m_pPropertiesPlot) {
+        m_pPropertiesPlot = new CHXSXYPlot(m_pPlotDisplayFrame, "Plots Display Widget");
+        auto* pLayout = new QVBoxLayout(m_pPlotDisplayFrame);
+        pLayout->addWidget(m_pPropertiesPlot, 1);
+    }
+    for (QComboBox* pCombo : {m_pTissuePropsCB, m_pSourceModelCB}) {
+        pCombo->clear();
+        pCombo->addItem(QStringLiteral("<< Database not found >>"));
+    }
+    if (!m_pOptHandler) {
+        m_pOptHandler = new CHXSOptPropsSelectionWrapper(this, nullptr);
+        m_pOptHandler->setSourceSpectrumCombo(m_pSourceModelCB);
+        m_pOptHandler->setTissuePropsCombo(m_pTissuePropsCB);
+        m_pOptHandler->setIndexOfRefractionTextBox(m_pRefractiveIndexTxt);
+        m_pOptHandler->setPlotCombo(m_pPlotCB);
+        m_pOptHandler->setXYPlotWidget(m_pPropertiesPlot);
+        connect(m_pOptHandler, &CHXSOptPropsSelectionWrapper::optPropsSelectionChanged, this,
+                &CHXSQTOMPalette::onSelChangeOptProps);
+    }
+    m_pOptHandler->initInstance(QTOM);
+    m_lstTissueProps.clear();
+    for (int i = 0; i < m_pTissuePropsCB->count(); ++i)
+        m_lstTissueProps << m_pTissuePropsCB->itemText(i);
+    // The fluorescence reconstruction offers the two tissue choices the optics reader knows.
+    m_pTissuePropsCB->blockSignals(true);
+    m_pTissuePropsCB->clear();
+    m_pTissuePropsCB->addItems({QStringLiteral("Mouse Tissue"), QStringLiteral("DHK-2/DQW-2")});
+    m_pTissuePropsCB->blockSignals(false);
+    // An unknown fluorophore weighs every band alike; the list offers it when the library lacks it.
+    if (m_pSourceModelCB->findText(QStringLiteral("Unknown")) < 0) {
+        if (m_pSourceModelCB->count() == 1 && m_pSourceModelCB->itemText(0).contains(QLatin1String("Database not found")))
+            m_pSourceModelCB->clear();
+        m_pSourceModelCB->insertItem(0, QStringLiteral("Unknown"));
+    }
+    m_pSourceModelCB->setCurrentIndex(m_pSourceModelCB->findText(QStringLiteral("Unknown")));
+    if (m_pRefractiveIndexTxt->text().isEmpty())
+        m_pRefractiveIndexTxt->setText(QStringLiteral("1.4"));
+    connect(m_pTissuePropsCB, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &CHXSQTOMPalette::onSelChangeOptProps,
+            Qt::UniqueConnection);
+    connect(m_pRefractiveIndexTxt, &QLineEdit::textChanged, this, &CHXSQTOMPalette::onIndexOfRefractionTextChange,
+            Qt::UniqueConnection);
+    connect(m_pImageTypecbBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this](int nIndex) { onImageUnitChange(m_pImageTypecbBox->itemText(nIndex)); });
+    connect(m_pUseSaturationImagesCheckbox, &QCheckBox::toggled, this, &CHXSQTOMPalette::onToggleUseSaturationImagesCheckbox,
+            Qt::UniqueConnection);
+    onSelChangeOptProps();
+}
+
+void CHXSQTOMPalette::onSelChangeOptProps()
+{
+    const QString strSource = m_pSourceModelCB->currentText();
+    const QString strTissue = m_pTissuePropsCB->currentText();
+    m_plblSourceType->setText(strSource.isEmpty() || strSource.contains(QLatin1String("Database not found"), Qt::CaseInsensitive)
+                                  ? QStringLiteral("Source: N/A")
+                                  : QStringLiteral("Source: <i>%1</i>").arg(strSource));
+    m_plblTissueType->setText(strTissue.isEmpty() || strTissue.contains(QLatin1String("Database not found"), Qt::CaseInsensitive)
+                                  ? QStringLiteral("Tissue: N/A")
+                                  : QStringLiteral("Tissue: <i>%1</i>").arg(strTissue));
+}
+
+void CHXSQTOMPalette::onIndexOfRefractionTextChange(const QString& /*strText*/)
+{
+    validateInputs();
+}
+
+bool CHXSQTOMPalette::getParamsFromUserPreferences(ParamsTabData* pParams)
+{
+    if (pParams) {
+        pParams->m_fIndexOfRefraction = 1.4f;
+        pParams->m_bMedianFilter = true;
+        pParams->m_nDataType = 1;
+    }
+    return true;
+}
+
+bool CHXSQTOMPalette::validateInputs()
+{
+    const float x = m_pRefractiveIndexTxt->text().toFloat();
+    const bool bValid = (x - 1.0f) >= 0.0f && (x - 2.0f) <= 0.00001f;
+    if (!bValid) {
+        postLogEntry(QStringLiteral("Internal medium index of refraction value is wrong, using default."), 2);
+        ParamsTabData oDefaults;
+        getParamsFromUserPreferences(&oDefaults);
+        m_pRefractiveIndexTxt->blockSignals(true);
+        m_pRefractiveIndexTxt->setText(QStringLiteral("%1").arg(double(oDefaults.m_fIndexOfRefraction), 0, 'g'));
+        m_pRefractiveIndexTxt->blockSignals(false);
+    }
+    return bValid;
+}
+
+bool CHXSQTOMPalette::getQTOMParams(ParamsTabData& oParams)
+{
+    if (!validateInputs())
+        return false;
+    oParams.m_nDataType = m_pImageTypecbBox->currentIndex() == 0 ? 1 : 3;
+    oParams.m_fIndexOfRefraction = m_pRefractiveIndexTxt->text().toFloat();
+    return true;
+}
+
+void CHXSQTOMPalette::setQTOMParams(ParamsTabData& oParams)
+{
+    ReconstructionBase* pSolver = m_oQTOMAnalysis.m_p3DRecon;
+    if (oParams.m_nDataType == 3) {
+        m_pImageTypecbBox->setCurrentIndex(1);
+        if (pSolver)
+            pSolver->setMappingImageType(static_cast<EDISPLAYUNIT>(3));
+        m_pPhotonDensityMapsBtn->setText(tr("NTF Efficiency Maps"));
+        m_pPhotonDensityMapsBtn->setToolTip(tr("Show NTF Efficiency Map."));
+    } else {
+        m_pImageTypecbBox->setCurrentIndex(0);
+        if (pSolver)
+            pSolver->setMappingImageType(static_cast<EDISPLAYUNIT>(1));
+        m_pPhotonDensityMapsBtn->setText(tr("Photon Density Maps"));
+        m_pPhotonDensityMapsBtn->setToolTip(tr("Show Photon Density Map."));
+    }
+    m_pRefractiveIndexTxt->blockSignals(true);
+    m_pRefractiveIndexTxt->setText(QString::number(double(oParams.m_fIndexOfRefraction), 'g', 6));
+    m_pRefractiveIndexTxt->blockSignals(false);
+}
+
+void CHXSQTOMPalette::updateProperties(CHXSSequenceDataset* pSequence)
+{
+    if (pSequence && pSequence->getSequenceID().compare(m_strSequenceId, Qt::CaseInsensitive) != 0) {
+        m_oQTOMAnalysis.m_imageDataMap.clear();
+        m_oQTOMAnalysis.setSequenceDataset(pSequence);
+        m_strSequenceId = pSequence->getSequenceID();
+        m_pSequenceLabel->setText(QStringLiteral("Sequence: <i>%1</i>").arg(m_strSequenceId));
+        m_pBTOMResultsLbl->setText(QStringLiteral("QTOM Result:"));
+        if (m_pOptHandler)
+            m_pOptHandler->updateWithClickInfoValues(pSequence);
+        onSelChangeOptProps();
+        validateInputs();
+        updateWaveFilterAutoSelection();
+    }
+    if (m_pSeqWavelengthsLV->topLevelItemCount() <= 1)
+        m_bValidData = false;
+}

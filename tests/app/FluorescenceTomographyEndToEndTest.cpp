@@ -1,0 +1,214 @@
+// Fluorescence tomography in the real program on an X server of its own, reached as a user
+// reaches it: log in, File > Open of a generated transillumination fluorescence sequence, File >
+// Import > 3D Surface... of its slab, the tool palette's "QTOM 3D Reconstruction", Reconstruct,
+// the source in the 3D view, Save of "QTOM_1"; after a restart Load brings the same rows back.
+//
+// The palette is driven by pointer clicks at the places its form puts the controls (the tool
+// palette comes up at a fixed place on the fresh account); every click is checked by what it
+// brings.
+
+#include "ProgramProcess.h"
+
+#include "AppTestSupport.h"
+
+#include "HXFluoTomoGenerator.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPointF>
+#include <QThread>
+
+using apptest::ProgramProcess;
+
+namespace {
+
+constexpr int kStartLimitMs = 90000;
+constexpr int kStepLimitMs = 30000;
+constexpr int kRunLimitMs = 240000;
+constexpr int kRetryLimitMs = 10000;
+
+template <class F>
+bool waitUntil(F condition, int nLimitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > nLimitMs)
+            return false;
+        QThread::msleep(200);
+    }
+    return true;
+}
+
+QString fileText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+}
+
+bool clickAt(ProgramProcess& program, unsigned long window, const QPoint& at)
+{
+    return program.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
+                            QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+unsigned long logIn(ProgramProcess& program, qint64 pid)
+{
+    const unsigned long login = program.waitForWindow(QStringLiteral("^Select/Add User ID$"), kStartLimitMs, pid);
+    if (login == 0)
+        return 0;
+    program.keys(login, QStringLiteral("Return"));
+    bool gone = false;
+    for (int i = 0; i < 3 && !(gone = program.waitForWindowGone(QStringLiteral("^Select/Add User ID$"), kRetryLimitMs, pid)); ++i)
+        program.keys(login, QStringLiteral("Return"));
+    return gone ? program.waitForWindow(QStringLiteral("^Helvix"), kStepLimitMs, pid) : 0;
+}
+
+/// Types \a path into the file dialog titled \a strTitle that \a open brings up.
+template <class F>
+bool chooseFile(ProgramProcess& program, qint64 pid, const QString& strTitle, const QString& path, F open)
+{
+    unsigned long dialog = 0;
+    for (int i = 0; i < 3 && dialog == 0; ++i) {
+        open();
+        dialog = program.waitForWindow(strTitle, kRetryLimitMs, pid);
+    }
+    if (dialog == 0 || !program.type(dialog, path) || !program.keys(dialog, QStringLiteral("Return")))
+        return false;
+    for (int i = 0; i < 2 && !program.waitForWindowGone(strTitle, kRetryLimitMs, pid); ++i)
+        program.keys(dialog, QStringLiteral("Return"));
+    return true;
+}
+
+} // namespace
+
+TEST(FluorescenceTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_SourceShownAndRowsBack)
+{
+    ASSERT_FALSE(apptest::programPath().isEmpty());
+    ProgramProcess program;
+    // An advanced user: File > Import offers "3D Surface...".
+    QDir().mkpath(program.programData() + QStringLiteral("/profiles"));
+    QFile profile(program.programData() + QStringLiteral("/profiles/ABC.txt"));
+    ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
+    profile.write("*** User Input:\r\nUser ID:\tABC\r\n\r\n*** General User Setting:\t\r\nShow Activity Bar:\tWarnings / Errors\r\n"
+                  "Advanced Option:\tYes\r\n\r\n");
+    profile.close();
+    const QString folder =
+        hxacqgen::writeFluorescenceTomography(program.home() + QStringLiteral("/acquisitions"), QStringLiteral("QTOMSEQ"));
+    ASSERT_FALSE(folder.isEmpty());
+    const QString index = folder + QStringLiteral("/XML/QTOM.txt");
+
+    QString resultFile, savedBytes;
+    QPointF centres[2];
+    for (int nRun = 0; nRun < 2; ++nRun) {
+        QProcess* process = program.start();
+        const qint64 pid = process->processId();
+        const unsigned long main = logIn(program, pid);
+        ASSERT_NE(main, 0u) << "no main window after the log-in";
+        ASSERT_TRUE(chooseFile(program, pid, QStringLiteral("^Choose a file to open$"), folder + QStringLiteral("/SequenceInfo.txt"),
+                               [&] { program.keys(main, QStringLiteral("ctrl+o")); }))
+            << "File > Open did not ask for a file";
+        const QStringList lstWindows = program.visibleWindows(pid);
+        const unsigned long window = program.waitForWindow(QStringLiteral("QTOMSEQ"), kStepLimitMs, pid);
+        ASSERT_NE(window, 0u) << "the sequence window did not come up: " << lstWindows.join(QStringLiteral(" | ")).toStdString();
+        QThread::msleep(1000);
+        ASSERT_TRUE(chooseFile(program, pid, QStringLiteral("^Choose a mesh file to open$"), folder + QStringLiteral("/surface.xmh"), [&] {
+            int shown = program.visibleWindows(pid).size();
+            program.keys(main, QStringLiteral("alt+f"));
+            program.waitForMoreWindows(pid, shown, kRetryLimitMs);
+            shown = program.visibleWindows(pid).size();
+            program.rawKeys(QStringLiteral("i"));
+            program.waitForMoreWindows(pid, shown, kRetryLimitMs);
+            program.rawKeys(QStringLiteral("Return"));
+        })) << "File > Import > 3D Surface did not ask for a mesh file";
+        const unsigned long palette = program.waitForWindow(QStringLiteral("^Tool Palette$"), kStepLimitMs, pid);
+        ASSERT_NE(palette, 0u);
+
+        // "QTOM 3D Reconstruction" joins the tool palette below the image palettes; a click on its
+        // caption opens it with the nine images.
+        QThread::msleep(2000);
+        const int nClosed = program.grab(palette).height();
+        ASSERT_TRUE(clickAt(program, palette, QPoint(100, 129)));
+        ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() > nClosed + 200; }, kStepLimitMs))
+            << "the QTOM palette did not open";
+        QThread::msleep(1000);
+        if (nRun == 0) {
+            // Reconstruct: the run ends with the status "QTOM reconstruction successful.".
+            ASSERT_TRUE(clickAt(program, palette, QPoint(230, 484)));
+            ASSERT_TRUE(waitUntil([&] { return fileText(program.activityLog()).contains(QLatin1String("QTOM reconstruction successful.")); },
+                                  kRunLimitMs))
+                << fileText(program.activityLog()).right(3000).toStdString();
+        }
+        // The Results tab; on the first run Save stores "QTOM_1", on the second Load shows it.
+        ASSERT_TRUE(clickAt(program, palette, QPoint(190, 162)));
+        QThread::msleep(1000);
+        if (nRun == 0) {
+            ASSERT_TRUE(clickAt(program, palette, QPoint(229, 474)));
+            ASSERT_TRUE(waitUntil([&] { return fileText(index).contains(QLatin1String("QTOMResults/")); }, kStepLimitMs))
+                << "Save wrote no index entry";
+            EXPECT_TRUE(fileText(index).contains(QLatin1String("MenuName:\tQTOM_1"))) << fileText(index).toStdString();
+            const QStringList files = QDir(folder + QStringLiteral("/XML/QTOMResults")).entryList({QStringLiteral("*.xml")}, QDir::Files);
+            ASSERT_EQ(files.size(), 1);
+            resultFile = folder + QStringLiteral("/XML/QTOMResults/") + files.first();
+            savedBytes = fileText(resultFile);
+            ASSERT_FALSE(savedBytes.isEmpty());
+        } else {
+            ASSERT_TRUE(clickAt(program, palette, QPoint(154, 474)));
+            ASSERT_TRUE(waitUntil([&] { return fileText(program.activityLog()).contains(QLatin1String("QTOM analysis results loaded...")); },
+                                  kStepLimitMs))
+                << fileText(program.activityLog()).right(3000).toStdString();
+            EXPECT_EQ(fileText(resultFile), savedBytes) << "loading rewrote the result file";
+
+        }
+        QThread::msleep(1500);
+        // The source over the slab's centre in the 3D view: the colour table's warm end near the
+        // middle of the view.
+        long hot = 0;
+        double sx = 0.0, sy = 0.0;
+        int nWidth = 0;
+        const bool bShown = waitUntil(
+            [&] {
+                const QImage view = program.grab(window).convertToFormat(QImage::Format_RGB32);
+                nWidth = view.width();
+                hot = 0;
+                sx = sy = 0.0;
+                for (int y = view.height() / 4; y < view.height() * 4 / 5; ++y)
+                    for (int x = view.width() / 2; x < view.width(); ++x) {
+                        const QRgb c = view.pixel(x, y);
+                        if (qRed(c) > 180 && qBlue(c) < 120) {
+                            ++hot;
+                            sx += x;
+                            sy += y;
+                        }
+                    }
+                return hot > 5;
+            },
+            kStepLimitMs);
+        ASSERT_TRUE(bShown) << "no source colours in the 3D view (run " << nRun << ")";
+        centres[nRun] = QPointF(sx / hot, sy / hot);
+        // The 3D view fills the window's right half and looks at the slab's centre from above.
+        EXPECT_NEAR(centres[nRun].x(), nWidth * 0.75, nWidth * 0.06) << "run " << nRun;
+        // File > Exit ends the program with 0.
+        int exitCode = -1000;
+        for (int attempt = 0; attempt < 2 && exitCode == -1000; ++attempt) {
+            const int windows = program.visibleWindows(pid).size();
+            program.keys(main, QStringLiteral("alt+f"));
+            program.waitForMoreWindows(pid, windows, kRetryLimitMs);
+            program.rawKeys(QStringLiteral("x"));
+            exitCode = ProgramProcess::waitForExit(process, kStepLimitMs);
+            if (exitCode == -1000)
+                program.rawKeys(QStringLiteral("Escape"));
+        }
+        EXPECT_EQ(exitCode, 0) << "run " << nRun;
+        if (exitCode == -1000) {
+            process->kill();
+            ProgramProcess::waitForExit(process, kStepLimitMs);
+        }
+    }
+    // The loaded source stands where the reconstructed one stood.
+    EXPECT_LT((centres[0] - centres[1]).manhattanLength(), 12.0);
+}

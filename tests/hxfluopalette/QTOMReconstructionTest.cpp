@@ -1,0 +1,291 @@
+// The fluorescence tomography palette on a generated transillumination sequence of a slab with
+// one fluorophore: the image list, a reconstruction with the real NNLS solver on the analysis
+// thread, the source in the sequence's 3D volume and the result rows, then Save into the
+// sequence's "XML" folder and Load into a fresh palette, as after a restart of the program.
+
+#include "SequenceFixture.h"
+
+#include "HXFluoTomoGenerator.h"
+
+#include "palette/CHXSQTOMPalette.h"
+#include "tomopalette/TomoResultIndex.h"
+
+#include "hxcore/scene3d/C3DMesh.h"
+#include "hxcore/scene3d/C3DVolume.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxrecon3d/solver/ReconstructionBase.h"
+
+#include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/process/CHXSStatusProgressBar.h"
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QScopeGuard>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+struct Centre {
+    double x = 0, y = 0, z = 0, total = 0;
+    size_t count = 0;
+};
+
+Centre centreOf(const C3DVolume& oVolume)
+{
+    Centre c;
+    for (const C3DVolume::Voxel& v : oVolume.voxels()) {
+        if (!(v.intensity > 0.0f))
+            continue;
+        c.x += double(v.x) * v.intensity;
+        c.y += double(v.y) * v.intensity;
+        c.z += double(v.z) * v.intensity;
+        c.total += v.intensity;
+        ++c.count;
+    }
+    if (c.total > 0) {
+        c.x /= c.total;
+        c.y /= c.total;
+        c.z /= c.total;
+    }
+    return c;
+}
+
+QStringList column(QTreeWidget* pList, int nColumn)
+{
+    QStringList lst;
+    for (int i = 0; i < pList->topLevelItemCount(); ++i)
+        lst << pList->topLevelItem(i)->text(nColumn);
+    return lst;
+}
+
+class QTOMReconstruction : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_oDir.isValid());
+        m_strFolder = hxacqgen::writeFluorescenceTomography(m_oDir.path(), QStringLiteral("QTOMSEQ"));
+        ASSERT_FALSE(m_strFolder.isEmpty());
+        ASSERT_EQ(m_oSequence.open(m_strFolder + QLatin1Char('/')), HXS_NO_PROBLEM);
+        hxtest::serveMemberWindows(m_oSequence.pWindow);
+        C3DMesh oSurface(QStringLiteral("3DMesh"));
+        ASSERT_TRUE(oSurface.loadFromASCII(QFile::encodeName(m_strFolder + QStringLiteral("/surface.xmh")).constData()));
+        m_oSequence.pSequence->update3DMesh(oSurface);
+        ASSERT_NE(m_oSequence.pSequence->get3DMesh(), nullptr);
+    }
+
+    /// A palette as the program has it after the sequence came up.
+    std::unique_ptr<CHXSQTOMPalette> openPalette()
+    {
+        auto pPalette = std::make_unique<CHXSQTOMPalette>(nullptr, nullptr, false, Qt::WindowFlags());
+        pPalette->onSequenceAdded(m_oSequence.pSequence);
+        pPalette->onSequenceChanged(m_oSequence.pSequence);
+        return pPalette;
+    }
+
+    QTemporaryDir m_oDir;
+    QString m_strFolder;
+    hxtest::OpenedSequence m_oSequence;
+};
+
+} // namespace
+
+TEST_F(QTOMReconstruction, SequenceChange_NineSpotImages_ListedSuggestedAndValid)
+{
+    auto pPalette = openPalette();
+    ASSERT_NE(pPalette->currentSolver(), nullptr) << "the NNLS solver was not found";
+    QTreeWidget* pList = pPalette->m_pSeqWavelengthsLV;
+    EXPECT_EQ(column(pList, 0), (QStringList{"01", "02", "03", "04", "05", "06", "07", "08", "09"}));
+    EXPECT_EQ(column(pList, 1), QStringList(QVector<QString>(9, QStringLiteral("745")).toList()));
+    EXPECT_EQ(column(pList, 2), QStringList(QVector<QString>(9, QStringLiteral("800")).toList()));
+    for (int i = 0; i < pList->topLevelItemCount(); ++i)
+        EXPECT_EQ(pList->topLevelItem(i)->checkState(0), Qt::Checked) << i;
+    EXPECT_TRUE(pPalette->m_bValidData);
+    EXPECT_TRUE(pPalette->m_pQTOMStartBtn->isEnabled());
+    // Spots from the record: the middle acquisition's spot is the centre of the field of view.
+    const ImageData d = pPalette->m_oQTOMAnalysis.m_imageDataMap.value(5);
+    EXPECT_NEAR(d.m_fSourceX, 0.0f, 1e-3f);
+    EXPECT_NEAR(d.m_fSourceY, 0.0f, 1e-3f);
+    EXPECT_NEAR(pPalette->m_oQTOMAnalysis.m_imageDataMap.value(1).m_fSourceX, -10.0f, 1e-3f);
+    EXPECT_NEAR(pPalette->m_oQTOMAnalysis.m_imageDataMap.value(1).m_fSourceY, -5.0f, 1e-3f);
+    // 5 mW at 745 nm.
+    EXPECT_FLOAT_EQ(d.m_fSourcePhotons, 0.005f / (1.989e-16f / 745.0f));
+}
+
+TEST_F(QTOMReconstruction, RunSaveLoad_SourceNearTheFluorophore_RowsAndVoxelsComeBack)
+{
+    auto pPalette = openPalette();
+    ASSERT_NE(pPalette->currentSolver(), nullptr);
+    pPalette->m_pImageTypecbBox->setCurrentIndex(1); // "NTF Efficiency"
+    DataPreviewToReconParams oParams;
+    ASSERT_TRUE(pPalette->runReconstructionNow(oParams)) << pPalette->statusHint().toStdString();
+    EXPECT_FALSE(pPalette->isAnalysisLocked());
+    EXPECT_EQ(pPalette->m_nResultState, 2);
+    EXPECT_EQ(pPalette->statusHint(), QStringLiteral("QTOM reconstruction successful."));
+
+    const QStringList lstNames = column(pPalette->m_pQTOMResultsLV, 0);
+    const QStringList lstValues = column(pPalette->m_pQTOMResultsLV, 1);
+    ASSERT_TRUE(lstNames.contains(QStringLiteral("Final voxel size (mm)")));
+    EXPECT_EQ(lstValues.at(lstNames.indexOf(QStringLiteral("Final voxel size (mm)"))), QStringLiteral("1.25"));
+    EXPECT_EQ(lstValues.at(lstNames.indexOf(QStringLiteral("Sequence name:"))), QStringLiteral("QTOMSEQ"));
+    EXPECT_EQ(lstValues.at(lstNames.indexOf(QStringLiteral("Tissue Properties"))), QStringLiteral("Mouse Tissue"));
+
+    C3DVolume* pVolume = m_oSequence.pSequence->get3DVolume();
+    ASSERT_NE(pVolume, nullptr);
+    const Centre c = centreOf(*pVolume);
+    ASSERT_GT(c.count, 0u);
+    EXPECT_NEAR(c.x, 0.0, 2.5);
+    EXPECT_NEAR(c.y, 0.0, 2.5);
+    EXPECT_NEAR(c.z, 10.0, 5.0);
+    const size_t nVoxels = pVolume->voxels().size();
+
+    // Save: the index names "QTOM_1" and its file lies in "QTOMResults".
+    ASSERT_TRUE(pPalette->saveResultsAs(pPalette->m_pSavedResultsCB->currentText(), false)) << pPalette->statusHint().toStdString();
+    QFile oIndex(m_strFolder + QStringLiteral("/XML/QTOM.txt"));
+    ASSERT_TRUE(oIndex.open(QIODevice::ReadOnly));
+    const QString strIndex = QString::fromLatin1(oIndex.readAll());
+    EXPECT_TRUE(strIndex.contains(QStringLiteral("QTOM_1"))) << strIndex.toStdString();
+    QString strError;
+    const QString strFile = CTomoResultIndex(m_strFolder + QStringLiteral("/XML"), QStringLiteral("QTOM")).resultPath(QStringLiteral("QTOM_1"), strError);
+    ASSERT_TRUE(QFileInfo::exists(strFile)) << strError.toStdString();
+    EXPECT_TRUE(strFile.contains(QStringLiteral("/XML/QTOMResults/")));
+    QFile oResult(strFile);
+    ASSERT_TRUE(oResult.open(QIODevice::ReadOnly));
+    const QByteArray oSaved = oResult.readAll();
+    oResult.close();
+
+    // A fresh palette, as after a restart: Load shows the same rows and voxels.
+    pPalette.reset();
+    pVolume->clear();
+    auto pAgain = openPalette();
+    ASSERT_TRUE(pAgain->loadResultsNamed(QStringLiteral("QTOM_1"))) << pAgain->statusHint().toStdString();
+    EXPECT_EQ(column(pAgain->m_pQTOMResultsLV, 0), lstNames);
+    EXPECT_EQ(column(pAgain->m_pQTOMResultsLV, 1), lstValues);
+    EXPECT_EQ(m_oSequence.pSequence->get3DVolume()->voxels().size(), nVoxels);
+    const Centre again = centreOf(*m_oSequence.pSequence->get3DVolume());
+    EXPECT_NEAR(again.x, c.x, 1e-3);
+    EXPECT_NEAR(again.z, c.z, 1e-3);
+    EXPECT_EQ(pAgain->m_pShownRecord->m_oMeasuredMaps.size(), size_t(9));
+
+    // Damaged files: nothing of them is applied, the shown volume stays.
+    struct Damage {
+        const char* name;
+        QByteArray from, to;
+        QString hint;
+    };
+    const Damage damages[] = {
+        {"a map text of the wrong length", "<HX3.0.QTOM.Measured.Photon.Density.Values Text.Data=\"", "<HX3.0.QTOM.Measured.Photon.Density.Values Text.Data=\"0000",
+         QStringLiteral("Data mismatch in no. of wavelengths")},
+        {"one click number too few", "<HX3.0.QTOM.ClickNumber Count=\"9\"", "<HX3.0.QTOM.ClickNumber Count=\"8\"",
+         QStringLiteral("Unable to get image number information.")},
+        {"an older format version", "Version=\"2.0\"", "Version=\"3.0\"", QStringLiteral("Unable to read analysis data.")},
+    };
+    for (const Damage& d : damages) {
+        QByteArray oDamaged = oSaved;
+        ASSERT_TRUE(oDamaged.contains(d.from)) << d.name;
+        oDamaged.replace(oDamaged.indexOf(d.from), d.from.size(), d.to);
+        QFile oWrite(strFile);
+        ASSERT_TRUE(oWrite.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        oWrite.write(oDamaged);
+        oWrite.close();
+        auto pDamaged = openPalette();
+        EXPECT_FALSE(pDamaged->loadResultsNamed(QStringLiteral("QTOM_1"))) << d.name;
+        EXPECT_EQ(pDamaged->statusHint(), d.hint) << d.name;
+        EXPECT_EQ(pDamaged->m_pQTOMResultsLV->topLevelItemCount(), 0) << d.name;
+        EXPECT_EQ(m_oSequence.pSequence->get3DVolume()->voxels().size(), nVoxels) << d.name;
+    }
+}
+
+TEST_F(QTOMReconstruction, CancelDuringTheRun_SolverStopsNothingShownLockReleased)
+{
+    auto pPalette = openPalette();
+    ASSERT_NE(pPalette->currentSolver(), nullptr);
+    QWidget oBarParent;
+    auto* pBar = new CHXSStatusProgressBar(&oBarParent);
+    CHXProcess::setProgressBar(pBar);
+    CHXProcess::setLongProcessIds(0);
+    const auto unsetBar = qScopeGuard([] {
+        CHXProcess::setLongProcessIds(0);
+        CHXProcess::setDisableUserInteraction(false);
+        CHXProcess::setProgressBar(nullptr);
+    });
+    // The status bar's Cancel, pressed once the analysis thread runs.
+    QTimer oCancel;
+    oCancel.setInterval(10);
+    QObject::connect(&oCancel, &QTimer::timeout, [&]() {
+        if (pPalette->m_oQTOMAnalysis.isRunning()) {
+            if (auto* pButton = pBar->findChild<QPushButton*>(QStringLiteral("m_pCancel")))
+                pButton->click();
+            CHXProcess::abortProcess();
+            oCancel.stop();
+        }
+    });
+    oCancel.start();
+    DataPreviewToReconParams oParams;
+    EXPECT_FALSE(pPalette->runReconstructionNow(oParams));
+    oCancel.stop();
+    EXPECT_FALSE(pPalette->m_oQTOMAnalysis.isRunning());
+    EXPECT_EQ(pPalette->statusHint(), QStringLiteral("QTOM reconstruction canceled."));
+    EXPECT_EQ(pPalette->m_pQTOMResultsLV->topLevelItemCount(), 0);
+    EXPECT_EQ(pPalette->m_nResultState, 0);
+    EXPECT_FALSE(pPalette->isAnalysisLocked());
+    EXPECT_TRUE(CHXUtilityFns::canClose());
+    ASSERT_NE(m_oSequence.pSequence->get3DVolume(), nullptr);
+    EXPECT_TRUE(m_oSequence.pSequence->get3DVolume()->voxels().empty());
+}
+
+TEST_F(QTOMReconstruction, RefusedStarts_NoThreadNoResult)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CHXSQTOMPalette&)> prepare;
+        QString hint;
+        QString row3;
+    };
+    const Case cases[] = {
+        {"one checked image",
+         [](CHXSQTOMPalette& p) {
+             for (int i = 1; i < p.m_pSeqWavelengthsLV->topLevelItemCount(); ++i)
+                 p.m_pSeqWavelengthsLV->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
+             p.onClickRun();
+         },
+         QString(), QString()},
+        {"minimum radiance that is no number",
+         [](CHXSQTOMPalette& p) {
+             p.m_pSeqWavelengthsLV->topLevelItem(2)->setText(3, QStringLiteral("abc"));
+             p.onClickRun();
+         },
+         QStringLiteral("Invalid dynamic range value encountered."), QStringLiteral("abc???")},
+        {"index of refraction out of range",
+         [](CHXSQTOMPalette& p) {
+             p.m_pRefractiveIndexTxt->blockSignals(true);
+             p.m_pRefractiveIndexTxt->setText(QStringLiteral("2.01"));
+             p.m_pRefractiveIndexTxt->blockSignals(false);
+             p.onClickRun();
+         },
+         QString(), QString()},
+    };
+    for (const Case& c : cases) {
+        auto pPalette = openPalette();
+        pPalette->setStatusHint(QString());
+        c.prepare(*pPalette);
+        EXPECT_EQ(pPalette->m_nResultState, 0) << c.name;
+        EXPECT_EQ(pPalette->m_pQTOMResultsLV->topLevelItemCount(), 0) << c.name;
+        EXPECT_FALSE(pPalette->isAnalysisLocked()) << c.name;
+        EXPECT_FALSE(pPalette->m_oQTOMAnalysis.isRunning()) << c.name;
+        if (!c.hint.isEmpty()) {
+            EXPECT_EQ(pPalette->statusHint(), c.hint) << c.name;
+        }
+        if (!c.row3.isEmpty()) {
+            EXPECT_EQ(pPalette->m_pSeqWavelengthsLV->topLevelItem(2)->text(3), c.row3) << c.name;
+        }
+    }
+}

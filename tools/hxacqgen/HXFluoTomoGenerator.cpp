@@ -1,0 +1,251 @@
+#include "HXFluoTomoGenerator.h"
+
+#include "HXAcquisitionGenerator.h"
+
+#include "hxcore/scene3d/C3DMesh.h"
+#include "hximage/CILImage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace hxacqgen {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kFovCm = 12.5;
+constexpr int kBinning = 16;  ///< the images are 64 pixels of a 1024-pixel detector
+constexpr double kIndex = 1.4;
+constexpr double kExposure = 1.0;
+constexpr double kPeakCounts = 20000.0;
+
+/// μa and μs′ (mm⁻¹) of the "Mouse Tissue" table at the samples the reconstruction uses.
+struct Optics {
+    double mua, musp;
+};
+constexpr Optics kExcitation{0.02304, 0.3242}; // 740 nm sample, nearest to 745
+constexpr Optics kEmission{0.03117, 0.2602};   // 800 nm
+
+/// The effective reflection of light leaving a medium of index n (Groenhuis' fit).
+double effectiveReflection(double n)
+{
+    return -1.440 / (n * n) + 0.710 / n + 0.668 + 0.0636 * n;
+}
+
+/// Fluence of a unit point source at \a src in the slab 0 ≤ z ≤ d with extrapolated
+/// boundaries, at \a r: a series of mirrored source pairs.
+double slabGreen(const Optics& o, const double src[3], const double r[3], double d)
+{
+    const double D = 1.0 / (3.0 * (o.mua + o.musp));
+    const double mueff = std::sqrt(o.mua / D);
+    const double R = effectiveReflection(kIndex);
+    const double zb = 2.0 * D * (1.0 + R) / (1.0 - R);
+    const double L = d + 2.0 * zb;
+    double sum = 0.0;
+    const double dx = r[0] - src[0], dy = r[1] - src[1];
+    const double rho2 = dx * dx + dy * dy;
+    for (int m = -3; m <= 3; ++m) {
+        const double zPlus = 2.0 * m * L + src[2];
+        const double zMinus = 2.0 * m * L - 2.0 * zb - src[2];
+        const double rp = std::sqrt(rho2 + (r[2] - zPlus) * (r[2] - zPlus));
+        const double rm = std::sqrt(rho2 + (r[2] - zMinus) * (r[2] - zMinus));
+        sum += std::exp(-mueff * rp) / std::max(rp, 1e-3) - std::exp(-mueff * rm) / std::max(rm, 1e-3);
+    }
+    return std::max(0.0, sum / (4.0 * kPi * D));
+}
+
+/// The spot's light enters one transport length above the bottom face.
+void spotSource(double sx, double sy, const Optics& o, double out[3])
+{
+    out[0] = sx;
+    out[1] = sy;
+    out[2] = 1.0 / (o.mua + o.musp);
+}
+
+const double kSpots[9][2] = {{-10, -5}, {0, -5}, {10, -5}, {-10, 0}, {0, 0}, {10, 0}, {-10, 5}, {0, 5}, {10, 5}};
+
+bool insideTop(const FluorescenceTomographySpec& s, double x, double y)
+{
+    return std::fabs(x) <= s.dSlabX / 2.0 && std::fabs(y) <= s.dSlabY / 2.0;
+}
+
+/// The mm position of pixel (px, py) of the top view (row 0 at +y).
+void pixelPosition(int px, int py, int n, double& x, double& y)
+{
+    const double dPixel = kFovCm * 10.0 / n;
+    x = (px + 0.5) * dPixel - kFovCm * 5.0;
+    y = kFovCm * 5.0 - (py + 0.5) * dPixel;
+}
+
+bool writeImage(const QString& strPath, int n, const std::vector<double>& values)
+{
+    CILImage oImage;
+    if (!oImage.InitWithType(HXS_DT_UINT16, n, n))
+        return false;
+    auto* p = static_cast<uint16_t*>(oImage.get_data());
+    for (int i = 0; i < n * n; ++i)
+        p[i] = static_cast<uint16_t>(std::min(65535.0, std::max(0.0, std::round(values[size_t(i)]))));
+    oImage.RefreshImageStats();
+    return oImage.saveAsTIFF(QFile::encodeName(strPath).constData());
+}
+
+bool writeBytes(const QString& strPath, const QByteArray& oBytes)
+{
+    QSaveFile oFile(strPath);
+    return oFile.open(QIODevice::WriteOnly) && oFile.write(oBytes) == oBytes.size() && oFile.commit();
+}
+
+/// Inserts \a oLines after the head line of section \a strSection of a record text.
+QByteArray addToSection(QByteArray oText, const QByteArray& strSection, const QByteArray& oLines)
+{
+    const int nHead = oText.indexOf("*** " + strSection + ":");
+    if (nHead < 0)
+        return oText;
+    const int nEnd = oText.indexOf("\r\n", nHead);
+    return oText.insert(nEnd + 2, oLines);
+}
+
+} // namespace
+
+double modelFluorescence(const FluorescenceTomographySpec& s, double sx, double sy, double x, double y)
+{
+    double src[3];
+    spotSource(sx, sy, kExcitation, src);
+    const double phiX = slabGreen(kExcitation, src, s.adFluorophore, s.dSlabZ);
+    const double top[3] = {x, y, s.dSlabZ};
+    return phiX * slabGreen(kEmission, s.adFluorophore, top, s.dSlabZ);
+}
+
+double modelTransmission(const FluorescenceTomographySpec& s, double sx, double sy, double x, double y)
+{
+    double src[3];
+    spotSource(sx, sy, kEmission, src);
+    const double top[3] = {x, y, s.dSlabZ};
+    return slabGreen(kEmission, src, top, s.dSlabZ);
+}
+
+bool writeSlabSurface(const QString& strPath, double dX, double dY, double dZ)
+{
+    // Each face a grid of about 1 mm cells; shared edges are repeated, which the mapping accepts.
+    std::vector<float> v;
+    std::vector<unsigned int> t;
+    auto face = [&](const double o[3], const double a[3], const double b[3], int na, int nb) {
+        const unsigned int base = unsigned(v.size() / 3);
+        for (int j = 0; j <= nb; ++j)
+            for (int i = 0; i <= na; ++i)
+                for (int k = 0; k < 3; ++k)
+                    v.push_back(float(o[k] + a[k] * i / na + b[k] * j / nb));
+        for (int j = 0; j < nb; ++j)
+            for (int i = 0; i < na; ++i) {
+                const unsigned int p = base + unsigned(j * (na + 1) + i);
+                t.insert(t.end(), {p, p + 1, p + unsigned(na) + 2, p, p + unsigned(na) + 2, p + unsigned(na) + 1});
+            }
+    };
+    const double hx = dX / 2, hy = dY / 2;
+    const int nx = 30, ny = 20, nz = 10;
+    const double top[3] = {-hx, -hy, dZ}, ex[3] = {dX, 0, 0}, ey[3] = {0, dY, 0}, ez[3] = {0, 0, dZ};
+    const double bottom[3] = {-hx, hy, 0}, eyn[3] = {0, -dY, 0};
+    face(top, ex, ey, nx, ny);
+    face(bottom, ex, eyn, nx, ny);
+    const double front[3] = {-hx, -hy, 0}, back[3] = {hx, hy, 0}, exn[3] = {-dX, 0, 0};
+    face(front, ex, ez, nx, nz);
+    face(back, exn, ez, nx, nz);
+    const double left[3] = {-hx, hy, 0}, right[3] = {hx, -hy, 0};
+    face(left, eyn, ez, ny, nz);
+    face(right, ey, ez, ny, nz);
+    C3DMesh oMesh(QStringLiteral("surface"));
+    return oMesh.loadData(v.data(), v.size() / 3, t.data(), t.size() / 3, DiffColor{0.6f, 0.6f, 0.6f})
+           && oMesh.export2ASCII(QFile::encodeName(strPath).constData());
+}
+
+QString writeFluorescenceTomography(const QString& strParent, const QString& strName, const FluorescenceTomographySpec& s)
+{
+    const int n = s.nSize;
+    const double dDetector = double(n) * kBinning;
+    QList<AcquisitionSpec> lstSpecs;
+    for (int k = 0; k < 9; ++k) {
+        AcquisitionSpec a;
+        a.strClickNumber = QStringLiteral("QTM20250303%1").arg(140500 + k, 6, 10, QLatin1Char('0'));
+        a.nSize = n;
+        a.bTransFluorescent = true;
+        a.bStructuredLight = true;
+        a.strExcitationFilter = QStringLiteral("745");
+        a.strEmissionFilter = QStringLiteral("800");
+        // x = (xs·f·b/n − f/2)·10 solved for the spot pixel.
+        a.dSpotX = (kSpots[k][0] / 10.0 + kFovCm / 2.0) * dDetector / (kFovCm * kBinning);
+        a.dSpotY = (kSpots[k][1] / -10.0 + kFovCm / 2.0) * dDetector / (kFovCm * kBinning);
+        a.nBinning = kBinning;
+        a.dExposure = kExposure;
+        a.strFluorescenceLevel = QStringLiteral("High");
+        lstSpecs << a;
+    }
+    const QString strFolder = writeSequence(strParent, strName, lstSpecs);
+    if (strFolder.isEmpty())
+        return QString();
+
+    // One scale for all images of a kind, so that the brightest reaches kPeakCounts.
+    double dMaxF = 0.0, dMaxT = 0.0;
+    for (int k = 0; k < 9; ++k)
+        for (int py = 0; py < n; ++py)
+            for (int px = 0; px < n; ++px) {
+                double x, y;
+                pixelPosition(px, py, n, x, y);
+                if (!insideTop(s, x, y))
+                    continue;
+                dMaxF = std::max(dMaxF, modelFluorescence(s, kSpots[k][0], kSpots[k][1], x, y));
+                dMaxT = std::max(dMaxT, modelTransmission(s, kSpots[k][0], kSpots[k][1], x, y));
+            }
+    if (!(dMaxF > 0.0) || !(dMaxT > 0.0))
+        return QString();
+    const double dBias = 100.0;
+    for (int k = 0; k < 9; ++k) {
+        const QString strClick = strFolder + QLatin1Char('/') + lstSpecs[k].strClickNumber;
+        std::vector<double> fl(size_t(n * n), dBias), tr(size_t(n * n), dBias), photo(size_t(n * n), 800.0);
+        for (int py = 0; py < n; ++py)
+            for (int px = 0; px < n; ++px) {
+                double x, y;
+                pixelPosition(px, py, n, x, y);
+                if (!insideTop(s, x, y))
+                    continue;
+                const size_t i = size_t(py * n + px);
+                fl[i] += kPeakCounts * modelFluorescence(s, kSpots[k][0], kSpots[k][1], x, y) / dMaxF;
+                tr[i] += kPeakCounts * modelTransmission(s, kSpots[k][0], kSpots[k][1], x, y) / dMaxT;
+                photo[i] = 3500.0;
+            }
+        if (!writeImage(strClick + QStringLiteral("/luminescent.tif"), n, fl)
+            || !writeImage(strClick + QStringLiteral("/flreference.tif"), n, tr)
+            || !writeImage(strClick + QStringLiteral("/photograph.tif"), n, photo))
+            return QString();
+        QFile oRecord(strClick + QStringLiteral("/ClickInfo.txt"));
+        if (!oRecord.open(QIODevice::ReadOnly))
+            return QString();
+        QByteArray oText = oRecord.readAll();
+        oRecord.close();
+        oText = addToSection(oText, "Camera System Info",
+                             "Camera CCD Type:\tds934r\r\n"
+                             "Spectral Imaging Excitation 745:\t745.000000, 20.000000, 5000.000000, 2500.000000\r\n"
+                             "Spectral Imaging Excitation 640:\t640.000000, 20.000000, 1520.000000, 760.000000\r\n"
+                             "Spectral Imaging Filter 800nm:\t800.000000, 20.000000, 0.900000\r\n"
+                             "Spectral Imaging Filter 640:\t640.000000, 20.000000, 0.900000\r\n"
+                             "Mirror angle:\t45\r\n"
+                             "Mirror x-offset:\t37\r\n"
+                             "Stage offset:\t0\r\n"
+                             "Shelf Position B Galvo Distance:\t240\r\n"
+                             "Structured Light Big L B:\t300\r\n");
+        oText = addToSection(oText, "luminescent image",
+                             "Subject size:\t2.0\r\n"
+                             + QByteArray(s.nViews == 3 ? "Side View Mirror Enabled:\tyes\r\n" : "Side View Mirror Enabled:\tno\r\n"));
+        if (!writeBytes(strClick + QStringLiteral("/ClickInfo.txt"), oText))
+            return QString();
+    }
+    if (!writeSlabSurface(strFolder + QStringLiteral("/surface.xmh"), s.dSlabX, s.dSlabY, s.dSlabZ))
+        return QString();
+    return strFolder;
+}
+
+} // namespace hxacqgen

@@ -1,0 +1,35 @@
+#pragma once
+/// \brief Writes a transillumination fluorescence tomography sequence: a slab subject with its
+/// surface, one acquisition per transillumination spot of a 3 × 3 grid under it, and the
+/// fluorescence and transmission images of one point fluorophore inside it.
+///
+/// The light is modelled on its own here (not with the program's forward model): diffusion in a
+/// homogeneous slab with extrapolated boundaries, in double precision, excitation at 745 nm
+/// entering at the spot, emission at 800 nm leaving through the top face. The optics are those of
+/// the program's "Mouse Tissue" table at the two wavelengths.
+
+#include <QString>
+
+namespace hxacqgen {
+
+struct FluorescenceTomographySpec {
+    int nViews = 1;          ///< 1, or 3 (top and the two mirror views)
+    int nSize = 64;          ///< image width and height in pixels
+    double adFluorophore[3] = {0.0, 0.0, 10.0}; ///< mm
+    double dSlabX = 60.0, dSlabY = 40.0, dSlabZ = 20.0; ///< mm, bottom on the stage at z = 0
+};
+
+/// Writes the sequence \a strParent/<name>/ with its "SequenceInfo.txt", the acquisitions and the
+/// subject's surface "surface.xmh"; returns the folder, empty on failure.
+QString writeFluorescenceTomography(const QString& strParent, const QString& strName,
+                                    const FluorescenceTomographySpec& oSpec = FluorescenceTomographySpec());
+
+/// The slab surface as "surface.xmh" at \a strPath (a closed box of about 2,500 vertices).
+bool writeSlabSurface(const QString& strPath, double dX, double dY, double dZ);
+
+/// The light of the model: fluorescence and transmission at the top-face point (x, y) for the
+/// spot (sx, sy) on the bottom face; arbitrary but common units.
+double modelFluorescence(const FluorescenceTomographySpec& oSpec, double sx, double sy, double x, double y);
+double modelTransmission(const FluorescenceTomographySpec& oSpec, double sx, double sy, double x, double y);
+
+} // namespace hxacqgen
