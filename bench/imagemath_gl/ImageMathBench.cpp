@@ -35,8 +35,15 @@ void hxtest::writeFile(const QString& path, const QByteArray& bytes)
 
 namespace {
 
-const QString kClickA = QStringLiteral("BENCH20250101120000");
-const QString kClickB = QStringLiteral("BENCH20250101120500");
+/// The clicks of the fixture of side \a nSide (each size has a user of its own).
+QString clickA(int nSide)
+{
+    return (nSide == 1024 ? QStringLiteral("BEA") : QStringLiteral("BEB")) + QStringLiteral("20250101120000");
+}
+QString clickB(int nSide)
+{
+    return (nSide == 1024 ? QStringLiteral("BEA") : QStringLiteral("BEB")) + QStringLiteral("20250101120500");
+}
 
 struct Fixture {
     QTemporaryDir dir;
@@ -46,9 +53,9 @@ struct Fixture {
     explicit Fixture(int nSide)
     {
         SequenceSpec spec;
-        spec.strID = QStringLiteral("BENCH20250101_SEQ%1").arg(nSide);
-        ClickSpec a = makeClick(DatasetKind::LuminescentWithPhoto, kClickA, nSide);
-        ClickSpec b = makeClick(DatasetKind::LuminescentWithPhoto, kClickB, nSide);
+        spec.strID = clickA(nSide).left(11) + QStringLiteral("_SEQ");
+        ClickSpec a = makeClick(DatasetKind::LuminescentWithPhoto, clickA(nSide), nSide);
+        ClickSpec b = makeClick(DatasetKind::LuminescentWithPhoto, clickB(nSide), nSide);
         a.lstImages[1].nBinning = 1;
         // B's luminescent image and read bias at binning 2: half the pixels over the same field.
         for (int i : {1, 2}) {
@@ -57,7 +64,8 @@ struct Fixture {
         }
         b.lstImages[1].nSpot = 2000;
         spec.lstClicks = {a, b};
-        sequence.open(writeSequenceFolder(dir.path(), spec));
+        if (sequence.open(writeSequenceFolder(dir.path(), spec)) != HXS_NO_PROBLEM || !sequence.pSequence)
+            std::fprintf(stderr, "the %d² sequence did not open\n", nSide);
         window = std::make_unique<CHXSImageMathWnd>(nullptr, "Image Math Window");
         if (!window->initWindow(sequence.pSequence->getSequenceID()))
             std::fprintf(stderr, "the image math window did not open on the sequence\n");
@@ -96,8 +104,12 @@ void recompute(benchmark::State& state, int nSide, int nOperation)
 void calibrations(benchmark::State& state, int nSide)
 {
     Fixture& f = fixture(nSide);
-    CHXSDataset* pA = f.sequence.pSequence->getDataset(kClickA);
-    CHXSDataset* pB = f.sequence.pSequence->getDataset(kClickB);
+    CHXSDataset* pA = f.sequence.pSequence->getDataset(clickA(nSide));
+    CHXSDataset* pB = f.sequence.pSequence->getDataset(clickB(nSide));
+    if (!pA || !pB) {
+        state.SkipWithError("the clicks were not loaded");
+        return;
+    }
     const tag_edisplayunit eUnit = f.sequence.pSequence->getActiveUnit();
     for (auto _ : state) {
         CILImage a, b, counts;
