@@ -477,6 +477,92 @@ static QStringList exportedDicomFiles(const QString& strFolder, QString* pstrNam
     return {};
 }
 
+/// The pixels near white inside the dark square of the image view in a viewer's \a picture (the
+/// box around its pixels near black); -1 while no image is drawn.
+static int brightInsideTheImage(const QImage& picture)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    int x1 = rgb.width(), y1 = rgb.height(), x2 = -1, y2 = -1;
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x)
+            if (qGray(rgb.pixel(x, y)) <= 10) {
+                x1 = std::min(x1, x);
+                y1 = std::min(y1, y);
+                x2 = std::max(x2, x);
+                y2 = std::max(y2, y);
+            }
+    if (x2 - x1 < 40 || y2 - y1 < 40)
+        return -1;
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x)
+            n += qGray(rgb.pixel(x, y)) >= 200 ? 1 : 0;
+    return n;
+}
+
+/// View > Volume Data Viewer... (the item before Image Layout Window, the View menu's last), its
+/// open button, the folder \a strFolder and then its \a files typed into the chooser: the viewer
+/// window shows the volume's first slice. Fails the running test when a step does not come.
+static void openExportInTheViewer(ProgramProcess& program, unsigned long nMain, qint64 nPid, const QString& strFolder,
+                                  const QStringList& files)
+{
+    unsigned long viewer = 0;
+    for (int attempt = 0; attempt < 3 && viewer == 0; ++attempt) {
+        const int shown = program.visibleWindows(nPid).size();
+        program.keys(nMain, QStringLiteral("alt+v"));
+        program.waitForMoreWindows(nPid, shown, kRetryLimitMs);
+        program.rawKeys(QStringLiteral("Up"));
+        program.rawKeys(QStringLiteral("Up"));
+        program.rawKeys(QStringLiteral("Return"));
+        viewer = program.waitForWindow(QStringLiteral("^Volume Data Viewer$"), kRetryLimitMs, nPid);
+        if (viewer == 0)
+            program.rawKeys(QStringLiteral("Escape"));
+    }
+    ASSERT_NE(viewer, 0u) << "View > Volume Data Viewer... did not show the viewer";
+    QThread::msleep(500);
+
+    unsigned long chooser = 0;
+    for (int attempt = 0; attempt < 3 && chooser == 0; ++attempt) {
+        program.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(viewer),
+                         QString::number(14 + 6 * attempt), QStringLiteral("14"), QStringLiteral("click"), QStringLiteral("1")});
+        chooser = program.waitForWindow(QStringLiteral("^Open compatible Volume data$"), kRetryLimitMs, nPid);
+    }
+    ASSERT_NE(chooser, 0u) << "the viewer's open button did not ask for files";
+    ASSERT_TRUE(program.type(chooser, strFolder));
+    ASSERT_TRUE(program.keys(chooser, QStringLiteral("Return")));
+    QThread::msleep(800);
+    // Every file name in quotes, a few names per typing so that no single typing runs long.
+    program.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(chooser)});
+    for (int i = 0; i < files.size(); i += 4) {
+        QStringList quoted;
+        for (const QString& strName : files.mid(i, 4))
+            quoted << QLatin1Char('"') + strName + QStringLiteral("\" ");
+        ASSERT_TRUE(program.xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), quoted.join(QString())}));
+    }
+    ASSERT_TRUE(program.keys(chooser, QStringLiteral("Return")));
+    for (int i = 0; i < 2 && !program.waitForWindowGone(QStringLiteral("^Open compatible Volume data$"), kRetryLimitMs, nPid); ++i)
+        program.keys(chooser, QStringLiteral("Return"));
+    ASSERT_TRUE(program.waitForWindowGone(QStringLiteral("^Open compatible Volume data$"), kRetryLimitMs, nPid));
+
+    // The first slice is drawn; the slider's keys then step half way through the volume, where the
+    // slice cuts the box: its outline shows white inside the image.
+    QElapsedTimer clock;
+    clock.start();
+    QImage picture;
+    while (clock.elapsed() < kStepLimitMs && brightInsideTheImage(picture = program.grab(viewer)) < 0)
+        QThread::msleep(300);
+    ASSERT_GE(brightInsideTheImage(picture), 0) << "the viewer shows no image of the exported volume";
+    program.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(viewer), QStringLiteral("25"),
+                     QString::number(picture.height() - 24), QStringLiteral("click"), QStringLiteral("1")});
+    for (int i = 0; i < 5; ++i)
+        program.rawKeys(QStringLiteral("Page_Up"));
+    int nBright = 0;
+    clock.restart();
+    while (clock.elapsed() < kStepLimitMs && (nBright = brightInsideTheImage(program.grab(viewer))) < 50)
+        QThread::msleep(300);
+    EXPECT_GE(nBright, 50) << "the middle of the exported volume shows no outline in the viewer";
+}
+
 TEST(EndToEndTest, Program_StructuredLightSurfaceExportedAs3DSceneDicom_DcmtkReadsTheCubeOutline)
 {
     ASSERT_FALSE(apptest::programPath().isEmpty());
@@ -569,6 +655,9 @@ TEST(EndToEndTest, Program_StructuredLightSurfaceExportedAs3DSceneDicom_DcmtkRea
     ASSERT_EQ(convert.exitCode(), 0);
     const QByteArray picture = hxtest::readFile(pgm);
     EXPECT_GE(picture.count(char(255)), 100) << "no outline in the middle slice";
+
+    // The round trip: View > Volume Data Viewer..., the open button, the folder and all its files.
+    openExportInTheViewer(program, opened.main, pid, dir, files);
     process->kill();
     ProgramProcess::waitForExit(process, kStepLimitMs);
 }

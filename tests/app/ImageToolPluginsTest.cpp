@@ -106,6 +106,10 @@ TEST(ImageToolPluginsTest, Modules_ProgramPluginFolder_MetadataBindingAndConnect
           QStringLiteral("onSignalDatasetRemoved(CHXSDataset*)"), QStringLiteral("onSignalSequenceAdded(CHXSSequenceDataset*)"),
           QStringLiteral("onSignalSequenceRemoved(CHXSSequenceDataset*)"), QStringLiteral("signalAddWidgetToWorkspace(QWidget*)"),
           QStringLiteral("onSignalCopyContentToClipBoard(QString)"), QStringLiteral("onSignalCopyToClipboard(QString)")}},
+        {"libhxdicomview.so", "okx.helvix.hxdcmviewer", "CHXDicomViewerPlugin", 3, "Volume Data Viewer...",
+         "Image Layout Window",
+         {QStringLiteral("signalAddWidgetToWorkspace(QWidget*)"), QStringLiteral("onAdvancedOptionChanged(bool)")},
+         "Volume Data Viewer"},
     };
     for (const ToolPluginCase& c : cases) {
         QPluginLoader loader(QStringLiteral(HX_PROGRAM_PLUGIN_DIR "/") + QLatin1String(c.file));

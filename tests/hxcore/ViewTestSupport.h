@@ -64,6 +64,18 @@ public:
     tag_hxscord& cropRect() { return m_cropRect; }
     tag_hxscord& profileLine() { return m_profileLine; }
     tag_hxscord& distanceLine() { return m_distanceLine; }
+    /// Switches the distance line or the horizontal line profile on, as a view with those tools
+    /// does before it draws.
+    void showDistance(const tag_hxscord& line)
+    {
+        m_bDistance = true;
+        m_distanceLine = m_drawnDistanceLine = line;
+    }
+    void showHorizontalProfile(bool b)
+    {
+        m_bLineProfile = b;
+        m_nProfileType = 0;
+    }
     void setCropShown(bool b) { m_bCropShown = b; }
     void setNewCrop(bool b) { m_bNewCrop = b; }
     void setDrawScaleFlag(bool b) { m_bDrawScale = b; }
@@ -197,6 +209,8 @@ public:
         onLayoutChange();
     }
     tag_hxscord zoomRect() const { return m_zoomRect; }
+    tag_hxscord distanceLine() const { return m_distanceLine; }
+    tag_hxscord profileLine() const { return m_profileLine; }
     tag_hxscord colorBarViewport() const { return m_colorBarViewport; }
     bool colorBarPanel() const { return m_bColorBarPanel; }
     int unitTextWidth() const { return m_nUnitTextWidth; }

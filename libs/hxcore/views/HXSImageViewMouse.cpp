@@ -160,57 +160,45 @@ void CHXSImageView::mousePressEvent(QMouseEvent* pEvent)
                 emit updateClickPoints(image.x, image.y, true);
             }
         }
-        switch (h) {
-        case PickDistanceA:
-        case PickDistanceB:
-            if (moveDistanceEnd(h == PickDistanceA, px, py))
-                bDistanceGrabbed = true;
-            break;
-        case PickDistanceLine:
-            if (strictlyInside(px, py, m_zoomRect)) {
-                m_fDistanceAnchorX = float(px);
-                m_fDistanceAnchorY = float(py);
-                bDistanceGrabbed = true;
+        if (!pressSharedHandle(h, px, py, bDistanceGrabbed)) {
+            switch (h) {
+            case PickDistanceLine:
+                if (strictlyInside(px, py, m_zoomRect)) {
+                    m_fDistanceAnchorX = float(px);
+                    m_fDistanceAnchorY = float(py);
+                    bDistanceGrabbed = true;
+                }
+                break;
+            case PickFreeProfileA:
+            case PickFreeProfileB:
+                moveDistanceEnd(h == PickFreeProfileA, px, py);
+                break;
+            case PickSeedCreate:
+                m_bAuto1CreatePressed = true;
+                break;
+            case PickSeedDone:
+                m_bAuto1DonePressed = true;
+                break;
+            case PickTag:
+                m_bTagPressed = true;
+                m_nPressedTag = m_nPickedTag;
+                m_fTagDragX = float(px);
+                m_fTagDragY = float(py);
+                if (m_bOverTagBorder) {
+                    m_bTagResizing = true;
+                } else {
+                    setCursor(CHXUtilityFns::getHXSCursor(HXS_CURSOR_FIST_CLOSED));
+                    m_bTagDrag = true;
+                }
+                update();
+                break;
+            default:
+                if (h >= PickCropFirst && h <= PickCropLast) {
+                    moveCropHandle(h, float(px), float(py), m_cropRect);
+                    moveCropHandle(h, float(wx), float(wy), m_cropWindowRect);
+                }
+                break;
             }
-            break;
-        case PickHorizontalProfile:
-            setHorizontalProfileLineCoord(py);
-            break;
-        case PickVerticalProfile:
-            setVerticalProfileLineCoord(px);
-            break;
-        case PickFreeProfileA:
-        case PickFreeProfileB:
-            moveDistanceEnd(h == PickFreeProfileA, px, py);
-            break;
-        case PickSeedDisk:
-            setCursor(CHXUtilityFns::getHXSCursor(HXS_CURSOR_FIST_CLOSED));
-            break;
-        case PickSeedCreate:
-            m_bAuto1CreatePressed = true;
-            break;
-        case PickSeedDone:
-            m_bAuto1DonePressed = true;
-            break;
-        case PickTag:
-            m_bTagPressed = true;
-            m_nPressedTag = m_nPickedTag;
-            m_fTagDragX = float(px);
-            m_fTagDragY = float(py);
-            if (m_bOverTagBorder) {
-                m_bTagResizing = true;
-            } else {
-                setCursor(CHXUtilityFns::getHXSCursor(HXS_CURSOR_FIST_CLOSED));
-                m_bTagDrag = true;
-            }
-            update();
-            break;
-        default:
-            if (h >= PickCropFirst && h <= PickCropLast) {
-                moveCropHandle(h, float(px), float(py), m_cropRect);
-                moveCropHandle(h, float(wx), float(wy), m_cropWindowRect);
-            }
-            break;
         }
         m_nHeldHandle = h;
     }
@@ -326,96 +314,81 @@ void CHXSImageView::mouseMoveEvent(QMouseEvent* pEvent)
     const bool bInsideView = px > 0.0 && px <= W && py > 0.0 && py < H;
     if (m_nHeldHandle != 0) {
         changeMouseCursor(m_nHeldHandle);
-        switch (m_nHeldHandle) {
-        case PickDistanceA:
-        case PickDistanceB:
-            if (moveDistanceEnd(m_nHeldHandle == PickDistanceA, px, py)) {
-                update();
-                bDistanceMoved = true;
-            }
-            break;
-        case PickDistanceLine:
-            if (strictlyInside(px, py, m_zoomRect)) {
-                const float ox = float(px) - m_fDistanceAnchorX, oy = float(py) - m_fDistanceAnchorY;
-                tag_hxscord moved = m_distanceLine;
-                moved.x1 += ox;
-                moved.x2 += ox;
-                moved.y1 += oy;
-                moved.y2 += oy;
-                if (strictlyInside(moved.x1, moved.y1, m_zoomRect) && strictlyInside(moved.x2, moved.y2, m_zoomRect)) {
-                    m_distanceLine = moved;
-                    m_fDistanceAnchorX = float(px);
-                    m_fDistanceAnchorY = float(py);
-                    setProfileData(false);
-                    bDistanceMoved = true;
+        if (!dragSharedHandle(m_nHeldHandle, px, py, bDistanceMoved)) {
+            switch (m_nHeldHandle) {
+            case PickDistanceLine:
+                if (strictlyInside(px, py, m_zoomRect)) {
+                    const float ox = float(px) - m_fDistanceAnchorX, oy = float(py) - m_fDistanceAnchorY;
+                    tag_hxscord moved = m_distanceLine;
+                    moved.x1 += ox;
+                    moved.x2 += ox;
+                    moved.y1 += oy;
+                    moved.y2 += oy;
+                    if (strictlyInside(moved.x1, moved.y1, m_zoomRect) && strictlyInside(moved.x2, moved.y2, m_zoomRect)) {
+                        m_distanceLine = moved;
+                        m_fDistanceAnchorX = float(px);
+                        m_fDistanceAnchorY = float(py);
+                        setProfileData(false);
+                        bDistanceMoved = true;
+                    }
+                    update();
                 }
+                break;
+            case PickFreeProfileA:
+            case PickFreeProfileB:
+                if (moveDistanceEnd(m_nHeldHandle == PickFreeProfileA, px, py)) {
+                    setProfileData(true);
+                    update();
+                }
+                break;
+            case PickSeedDisk: {
+                const tag_hxscord& z = m_zoomRect;
+                float nx = (float(px) - m_fPressX) + m_fSeedX;
+                float ny = (float(py) - m_fPressY) + m_fSeedY;
+                bool bClampX = false, bClampY = false;
+                if (nx < z.x1) {
+                    nx = z.x1;
+                    bClampX = true;
+                } else if (nx > z.x2) {
+                    nx = z.x2 - (z.x2 - z.x1) / W;
+                    bClampX = true;
+                }
+                if (ny < z.y2) {
+                    ny = z.y2 + (z.y1 - z.y2) / H;
+                    bClampY = true;
+                } else if (ny > z.y1) {
+                    ny = z.y1;
+                    bClampY = true;
+                }
+                m_fSeedX = nx;
+                m_fSeedY = ny;
+                if (!bClampX)
+                    m_fPressX = float(px);
+                if (!bClampY)
+                    m_fPressY = float(py);
                 update();
-            }
-            break;
-        case PickHorizontalProfile:
-        case PickVerticalProfile:
-            dragProfileLine(m_nHeldHandle == PickHorizontalProfile, px, py);
-            break;
-        case PickFreeProfileA:
-        case PickFreeProfileB:
-            if (moveDistanceEnd(m_nHeldHandle == PickFreeProfileA, px, py)) {
-                setProfileData(true);
-                update();
-            }
-            break;
-        case PickZoomArea:
-            if (m_bZoomAreaShown) {
-                setCursor(Qt::CrossCursor);
-                update();
-            }
-            break;
-        case PickSeedDisk: {
-            const tag_hxscord& z = m_zoomRect;
-            float nx = (float(px) - m_fPressX) + m_fSeedX;
-            float ny = (float(py) - m_fPressY) + m_fSeedY;
-            bool bClampX = false, bClampY = false;
-            if (nx < z.x1) {
-                nx = z.x1;
-                bClampX = true;
-            } else if (nx > z.x2) {
-                nx = z.x2 - (z.x2 - z.x1) / W;
-                bClampX = true;
-            }
-            if (ny < z.y2) {
-                ny = z.y2 + (z.y1 - z.y2) / H;
-                bClampY = true;
-            } else if (ny > z.y1) {
-                ny = z.y1;
-                bClampY = true;
-            }
-            m_fSeedX = nx;
-            m_fSeedY = ny;
-            if (!bClampX)
-                m_fPressX = float(px);
-            if (!bClampY)
-                m_fPressY = float(py);
-            update();
-            break;
-        }
-        case PickTag: {
-            if (m_bTagResizing) {
-                resizePickedTag(bInsideView ? dx : 0.0f, bInsideView ? dy : 0.0f);
                 break;
             }
-            setCursor(CHXUtilityFns::getHXSCursor(HXS_CURSOR_FIST_CLOSED));
-            if (CHXSTag* pTag = dragPickedTag(bInsideView, px, py))
-                if (pTag->getModifyFlag() && m_pDataset)
-                    m_pDataset->setModified(true);
-            break;
-        }
-        default:
-            // Unlike the single-image view, a handle moves only while the pointer is inside the
-            // visible part of the image.
-            if (m_nHeldHandle >= PickCropFirst && m_nHeldHandle <= PickCropLast && strictlyInside(px, py, m_zoomRect)) {
-                dragHeldCropHandle(px, py, wx, wy);
-                bCropModified = true;
+            case PickTag: {
+                if (m_bTagResizing) {
+                    resizePickedTag(bInsideView ? dx : 0.0f, bInsideView ? dy : 0.0f);
+                    break;
+                }
+                setCursor(CHXUtilityFns::getHXSCursor(HXS_CURSOR_FIST_CLOSED));
+                if (CHXSTag* pTag = dragPickedTag(bInsideView, px, py))
+                    if (pTag->getModifyFlag() && m_pDataset)
+                        m_pDataset->setModified(true);
+                break;
             }
-            break;
+            default:
+                // Unlike the single-image view, a handle moves only while the pointer is inside the
+                // visible part of the image.
+                if (m_nHeldHandle >= PickCropFirst && m_nHeldHandle <= PickCropLast && strictlyInside(px, py, m_zoomRect)) {
+                    dragHeldCropHandle(px, py, wx, wy);
+                    bCropModified = true;
+                }
+                break;
+            }
         }
     } else {
         if (!m_bLeftButton) {

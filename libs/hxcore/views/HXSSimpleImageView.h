@@ -242,6 +242,13 @@ protected:
     bool moveDistanceEnd(bool bFirstEnd, double px, double py);
     // Moves the horizontal or vertical profile line while the point lies within the view.
     void dragProfileLine(bool bHorizontal, double px, double py);
+    // A press on a handle both views treat alike: a distance end jumps to the point, a profile
+    // line to its row or column, a seed disk shows the closed hand. False for any other pick;
+    // bDistanceMoved tells whether a distance end moved.
+    bool pressSharedHandle(int nPick, double px, double py, bool& bDistanceMoved);
+    // The drag of a held handle both views treat alike: a distance end, a profile line, the zoom
+    // area. False for any other handle; bDistanceMoved tells whether a distance end moved.
+    bool dragSharedHandle(int nHandle, double px, double py, bool& bDistanceMoved);
     // Moves the picked tag by the pointer's offset; the moved tag, or null.
     CHXSTag* dragPickedTag(bool bInsideView, double px, double py);
     // The free corner of a crop box being drawn follows the pointer.

@@ -215,33 +215,21 @@ void CHXSSimpleImageView::mousePressEvent(QMouseEvent* pEvent)
         if (nPick == 0)
             nPick = doTagSelection(pEvent);
         changeMouseCursor(nPick);
-        switch (nPick) {
-        case PickDistanceA:
-        case PickDistanceB:
-            if (moveDistanceEnd(nPick == PickDistanceA, px, py))
-                bDistanceMoved = true;
-            break;
-        case PickHorizontalProfile:
-            setHorizontalProfileLineCoord(py);
-            break;
-        case PickVerticalProfile:
-            setVerticalProfileLineCoord(px);
-            break;
-        case PickSeedDisk:
-            setCursor(CHXUtilityFns::getHXSCursor(HXS_CURSOR_FIST_CLOSED));
-            break;
-        case PickTag:
-            setCursor(CHXUtilityFns::getHXSCursor(HXS_CURSOR_FIST_CLOSED));
-            m_fTagDragX = float(px);
-            m_fTagDragY = float(py);
-            m_bTagDrag = true;
-            break;
-        default:
-            if (nPick >= PickCropFirst && nPick <= PickCropLast) {
-                moveCropHandle(nPick, float(px), float(py), m_cropRect);
-                moveCropHandle(nPick, float(wx), float(wy), m_cropWindowRect);
+        if (!pressSharedHandle(nPick, px, py, bDistanceMoved)) {
+            switch (nPick) {
+            case PickTag:
+                setCursor(CHXUtilityFns::getHXSCursor(HXS_CURSOR_FIST_CLOSED));
+                m_fTagDragX = float(px);
+                m_fTagDragY = float(py);
+                m_bTagDrag = true;
+                break;
+            default:
+                if (nPick >= PickCropFirst && nPick <= PickCropLast) {
+                    moveCropHandle(nPick, float(px), float(py), m_cropRect);
+                    moveCropHandle(nPick, float(wx), float(wy), m_cropWindowRect);
+                }
+                break;
             }
-            break;
         }
         m_nHeldHandle = nPick;
     }
@@ -311,38 +299,23 @@ void CHXSSimpleImageView::mouseMoveEvent(QMouseEvent* pEvent)
     const bool bInsideView = px > 0.0 && px <= m_fViewWidth && py > 0.0 && py < m_fViewHeight;
     if (m_nHeldHandle != 0) {
         changeMouseCursor(m_nHeldHandle);
-        switch (m_nHeldHandle) {
-        case PickDistanceA:
-        case PickDistanceB:
-            if (moveDistanceEnd(m_nHeldHandle == PickDistanceA, px, py)) {
-                update();
-                bDistanceMoved = true;
+        if (!dragSharedHandle(m_nHeldHandle, px, py, bDistanceMoved)) {
+            switch (m_nHeldHandle) {
+            case PickTag: {
+                setCursor(CHXUtilityFns::getHXSCursor(HXS_CURSOR_FIST_CLOSED));
+                m_bOverTag = true;
+                dragPickedTag(bInsideView, px, py);
+                break;
             }
-            break;
-        case PickHorizontalProfile:
-        case PickVerticalProfile:
-            dragProfileLine(m_nHeldHandle == PickHorizontalProfile, px, py);
-            break;
-        case PickZoomArea:
-            if (m_bZoomAreaShown) {
-                setCursor(Qt::CrossCursor);
-                update();
+            default:
+                // A handle follows the pointer anywhere in the view here; the dataset view keeps it inside
+                // the visible part of the image.
+                if (m_nHeldHandle >= PickCropFirst && m_nHeldHandle <= PickCropLast && bInsideView) {
+                    dragHeldCropHandle(px, py, mx, wy);
+                    bCropModified = true;
+                }
+                break;
             }
-            break;
-        case PickTag: {
-            setCursor(CHXUtilityFns::getHXSCursor(HXS_CURSOR_FIST_CLOSED));
-            m_bOverTag = true;
-            dragPickedTag(bInsideView, px, py);
-            break;
-        }
-        default:
-            // A handle follows the pointer anywhere in the view here; the dataset view keeps it inside
-            // the visible part of the image.
-            if (m_nHeldHandle >= PickCropFirst && m_nHeldHandle <= PickCropLast && bInsideView) {
-                dragHeldCropHandle(px, py, mx, wy);
-                bCropModified = true;
-            }
-            break;
         }
     } else {
         if (!m_bLeftButton) {
@@ -533,6 +506,53 @@ bool CHXSSimpleImageView::moveDistanceEnd(bool bFirstEnd, double px, double py)
         m_distanceLine.y2 = float(py);
     }
     return true;
+}
+
+bool CHXSSimpleImageView::pressSharedHandle(int nPick, double px, double py, bool& bDistanceMoved)
+{
+    switch (nPick) {
+    case PickDistanceA:
+    case PickDistanceB:
+        if (moveDistanceEnd(nPick == PickDistanceA, px, py))
+            bDistanceMoved = true;
+        return true;
+    case PickHorizontalProfile:
+        setHorizontalProfileLineCoord(py);
+        return true;
+    case PickVerticalProfile:
+        setVerticalProfileLineCoord(px);
+        return true;
+    case PickSeedDisk:
+        setCursor(CHXUtilityFns::getHXSCursor(HXS_CURSOR_FIST_CLOSED));
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CHXSSimpleImageView::dragSharedHandle(int nHandle, double px, double py, bool& bDistanceMoved)
+{
+    switch (nHandle) {
+    case PickDistanceA:
+    case PickDistanceB:
+        if (moveDistanceEnd(nHandle == PickDistanceA, px, py)) {
+            update();
+            bDistanceMoved = true;
+        }
+        return true;
+    case PickHorizontalProfile:
+    case PickVerticalProfile:
+        dragProfileLine(nHandle == PickHorizontalProfile, px, py);
+        return true;
+    case PickZoomArea:
+        if (m_bZoomAreaShown) {
+            setCursor(Qt::CrossCursor);
+            update();
+        }
+        return true;
+    default:
+        return false;
+    }
 }
 
 void CHXSSimpleImageView::dragProfileLine(bool bHorizontal, double px, double py)

@@ -112,3 +112,34 @@ TEST(ImageViewMouse, Crop_DragCorner_CornerFollowsPointer)
     EXPECT_FLOAT_EQ(after.x2, before.x2);
     EXPECT_FLOAT_EQ(after.y2, before.y2);
 }
+
+// The handles both views move alike (distance ends, profile lines) dragged in the dataset view;
+// SimpleImageViewMouse drags the same handles in the single view.
+TEST(ImageViewMouse, SharedHandles_DistanceEndAndProfileLine_FollowThePointer)
+{
+    MouseScene s;
+    ASSERT_TRUE(s.ready());
+    s.layout()->bDistance = true;
+    s.view->grabFramebuffer(); // the line is placed at its first drawing
+    const tag_hxscord before = s.view->distanceLine();
+    const tag_hxscord r = s.view->getImageRect();
+    ASSERT_GT(before.x2, before.x1);
+    // The first end sits a quarter across, half way up.
+    drag(*s.view, s.at(0.25, 0.5), s.at(0.4, 0.7));
+    tag_hxscord after = s.view->distanceLine();
+    EXPECT_NEAR(after.x1, 0.4 * r.x2, 1.0);
+    EXPECT_NEAR(after.y1, 0.7 * r.y2, 1.0);
+    EXPECT_FLOAT_EQ(after.x2, before.x2);
+    s.view->grabFramebuffer();
+    drag(*s.view, s.at(0.75, 0.5), s.at(0.6, 0.2));
+    after = s.view->distanceLine();
+    EXPECT_NEAR(after.x2, 0.6 * r.x2, 1.0);
+    EXPECT_NEAR(after.y2, 0.2 * r.y2, 1.0);
+
+    s.layout()->bDistance = false;
+    s.layout()->bLineProfile = true;
+    s.view->setHorizontalProfileLineCoord(0.5 * r.y2);
+    s.view->grabFramebuffer();
+    drag(*s.view, s.at(0.5, 0.5), s.at(0.5, 0.8));
+    EXPECT_NEAR(s.view->profileLine().y1, 0.8 * r.y2, 1.0);
+}

@@ -200,3 +200,29 @@ TEST(SimpleImageViewMouse, GetPrintImage_Crop_PartOfFrame)
     view.cropRect() = tag_hxscord{10, 20, 10, 120};
     EXPECT_EQ(view.getPrintImage(true).size(), frame.size());
 }
+
+// The handles both views move alike (distance ends, profile lines) dragged in the single view;
+// ImageViewMouse drags the same handles in the dataset view.
+TEST(SimpleImageViewMouse, SharedHandles_DistanceEndAndProfileLine_FollowThePointer)
+{
+    SquareView s;
+    s.view.showDistance(tag_hxscord{60.0f, 150.0f, 240.0f, 150.0f});
+    drag(s.view, s.at(60, 150), s.at(100, 200));
+    tag_hxscord line = s.view.distanceLine();
+    EXPECT_NEAR(line.x1, 100, 0.6);
+    EXPECT_NEAR(line.y1, 200, 0.6);
+    EXPECT_FLOAT_EQ(line.x2, 240.0f);
+    // The second end; a drag that leaves the view keeps the end where it last was inside.
+    drag(s.view, s.at(240, 150), s.at(200, 80));
+    line = s.view.distanceLine();
+    EXPECT_NEAR(line.x2, 200, 0.6);
+    EXPECT_NEAR(line.y2, 80, 0.6);
+    drag(s.view, s.at(200, 80), s.at(400, 80));
+    EXPECT_LT(s.view.distanceLine().x2, 296.5f);
+
+    SquareView p;
+    p.view.showHorizontalProfile(true);
+    p.view.profileLine() = tag_hxscord{0.0f, 100.0f, 296.0f, 100.0f};
+    drag(p.view, p.at(150, 100), p.at(150, 180));
+    EXPECT_NEAR(p.view.profileLine().y1, 180, 0.6);
+}

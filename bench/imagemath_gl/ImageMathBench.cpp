@@ -1,0 +1,154 @@
+// The image math recompute (calculateResultForChange): after a change of list, operation or k the
+// window calibrates A and B, brings B to A's binning, combines them and shows the three images.
+// Two clicks of N² (N 1024 and 2048), B at binning 2 and half the size; each operation 0 to 4
+// apart. Baseline in the same run: the three getCalibratedLuminImage calls of the recompute alone
+// (A and B in the sequence's unit, B in counts).
+
+#include "CHXSImageMathWnd.h"
+
+#include "HxBench.h"
+#include "SequenceFixture.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <clocale>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+using namespace hxtest;
+
+// The click writer of the test helpers writes its record through this; the test library that
+// defines it is not part of a benchmark build.
+void hxtest::writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(bytes);
+}
+
+namespace {
+
+/// The clicks of the fixture of side \a nSide (each size has a user of its own).
+QString clickA(int nSide)
+{
+    return (nSide == 1024 ? QStringLiteral("BEA") : QStringLiteral("BEB")) + QStringLiteral("20250101120000");
+}
+QString clickB(int nSide)
+{
+    return (nSide == 1024 ? QStringLiteral("BEA") : QStringLiteral("BEB")) + QStringLiteral("20250101120500");
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    OpenedSequence sequence;
+    std::unique_ptr<CHXSImageMathWnd> window;
+
+    explicit Fixture(int nSide)
+    {
+        SequenceSpec spec;
+        spec.strID = clickA(nSide).left(11) + QStringLiteral("_SEQ");
+        ClickSpec a = makeClick(DatasetKind::LuminescentWithPhoto, clickA(nSide), nSide);
+        ClickSpec b = makeClick(DatasetKind::LuminescentWithPhoto, clickB(nSide), nSide);
+        a.lstImages[1].nBinning = 1;
+        // B's luminescent image and read bias at binning 2: half the pixels over the same field.
+        for (int i : {1, 2}) {
+            b.lstImages[i].nWidth = b.lstImages[i].nHeight = nSide / 2;
+            b.lstImages[i].nBinning = 2;
+        }
+        b.lstImages[1].nSpot = 2000;
+        spec.lstClicks = {a, b};
+        if (sequence.open(writeSequenceFolder(dir.path(), spec)) != HXS_NO_PROBLEM || !sequence.pSequence)
+            std::fprintf(stderr, "the %d² sequence did not open\n", nSide);
+        window = std::make_unique<CHXSImageMathWnd>(nullptr, "Image Math Window");
+        if (!window->initWindow(sequence.pSequence->getSequenceID()))
+            std::fprintf(stderr, "the image math window did not open on the sequence\n");
+        window->resize(900, 700);
+        window->show();
+        QApplication::processEvents();
+    }
+};
+
+/// The fixtures by size, made at the first use; they go before the application does.
+std::map<int, std::unique_ptr<Fixture>> g_fixtures;
+
+Fixture& fixture(int nSide)
+{
+    auto& slot = g_fixtures[nSide];
+    if (!slot)
+        slot = std::make_unique<Fixture>(nSide);
+    return *slot;
+}
+
+void recompute(benchmark::State& state, int nSide, int nOperation)
+{
+    Fixture& f = fixture(nSide);
+    const bool bBlocked = f.window->m_pOperationCB->blockSignals(true);
+    f.window->m_pOperationCB->setCurrentIndex(nOperation);
+    f.window->m_pOperationCB->blockSignals(bBlocked);
+    for (auto _ : state) {
+        f.window->calculateResultForChange();
+        benchmark::DoNotOptimize(f.window->resultImage().get_data());
+    }
+    if (f.window->cannotCombine() || !f.window->resultImage().hasData())
+        state.SkipWithError("the two clicks were not combined");
+    QApplication::processEvents();
+}
+
+void calibrations(benchmark::State& state, int nSide)
+{
+    Fixture& f = fixture(nSide);
+    CHXSDataset* pA = f.sequence.pSequence->getDataset(clickA(nSide));
+    CHXSDataset* pB = f.sequence.pSequence->getDataset(clickB(nSide));
+    if (!pA || !pB) {
+        state.SkipWithError("the clicks were not loaded");
+        return;
+    }
+    const tag_edisplayunit eUnit = f.sequence.pSequence->getActiveUnit();
+    for (auto _ : state) {
+        CILImage a, b, counts;
+        pA->getCalibratedLuminImage(eUnit, &a, QStringLiteral("Image Math"));
+        pB->getCalibratedLuminImage(eUnit, &b, QStringLiteral("Image Math"));
+        pB->getCalibratedLuminImage(HXS_UNIT_COUNTS, &counts, QStringLiteral("Image Math"));
+        benchmark::DoNotOptimize(counts.get_data());
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    const auto busy = hxbench::takeBusyOption(argc, argv);
+    const auto ms = benchmark::kMillisecond;
+    for (int nSide : {1024, 2048}) {
+        const std::string size = std::to_string(nSide);
+        benchmark::RegisterBenchmark(("Calibrations_" + size).c_str(), calibrations, nSide)->Unit(ms)->MinTime(1.0);
+        for (int nOperation = 0; nOperation <= 4; ++nOperation)
+            benchmark::RegisterBenchmark(("Recompute_" + size + "_op" + std::to_string(nOperation)).c_str(), recompute,
+                                         nSide, nOperation)
+                ->Unit(ms)
+                ->MinTime(1.0);
+    }
+    benchmark::Initialize(&argc, argv);
+    hxbench::TimeCollector reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (int nSide : {1024, 2048}) {
+        const std::string size = std::to_string(nSide);
+        for (int nOperation = 0; nOperation <= 4; ++nOperation) {
+            const std::string name = "Recompute_" + size + "_op" + std::to_string(nOperation);
+            hxbench::printRatio(reporter.times, name.c_str(), name, "Calibrations_" + size, nOperation == 4 ? 2.0 : 1.3);
+        }
+    }
+    std::fflush(stdout);
+    benchmark::Shutdown();
+    g_fixtures.clear();
+    return 0;
+}

@@ -1,0 +1,116 @@
+#include "CHXDicomViewerPlugin.h"
+
+#include "CDicomViewerWindow.h"
+
+#include <QAction>
+
+namespace {
+const QString kItem = QStringLiteral("Volume Data Viewer");
+} // namespace
+
+CHXDicomViewerPlugin::CHXDicomViewerPlugin() = default;
+
+CHXDicomViewerPlugin::~CHXDicomViewerPlugin()
+{
+    delete m_pWindow.data();
+}
+
+int CHXDicomViewerPlugin::pluginMenu()
+{
+    return 3;
+}
+
+QAction* CHXDicomViewerPlugin::pluginAction()
+{
+    if (!m_pAction) {
+        m_pAction = new QAction(kItem, this);
+        m_pAction->setCheckable(true);
+        m_pAction->setChecked(false);
+        m_pAction->setObjectName(kItem);
+        signalUpdateToolPluginValidity(m_pAction, true, false);
+    }
+    return m_pAction;
+}
+
+QIcon CHXDicomViewerPlugin::pluginIcon()
+{
+    return QIcon();
+}
+
+QString CHXDicomViewerPlugin::PluginMenuItem()
+{
+    return QStringLiteral("Volume Data Viewer...");
+}
+
+QString CHXDicomViewerPlugin::MenuItemBefore()
+{
+    return QStringLiteral("Image Layout Window");
+}
+
+void CHXDicomViewerPlugin::init()
+{
+    m_pWindow = nullptr;
+    m_bVisible = false;
+}
+
+void CHXDicomViewerPlugin::show()
+{
+    if (!m_pWindow)
+        return;
+    if (m_pWindow->isVisible()) {
+        m_pWindow->hide();
+        if (m_pAction)
+            m_pAction->setChecked(false);
+    } else {
+        m_pWindow->showNormal();
+        m_pWindow->move(0, 70);
+        if (m_pAction)
+            m_pAction->setChecked(true);
+    }
+}
+
+CDicomViewerWindow* CHXDicomViewerPlugin::getDicomViewerWnd() const
+{
+    return m_pWindow.data();
+}
+
+CDicomViewerWindow* CHXDicomViewerPlugin::initDicomViewerWnd()
+{
+    m_pWindow = new CDicomViewerWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                                                    | Qt::WindowMinimizeButtonHint);
+    m_pWindow->setWindowTitle(tr("Volume Data Viewer"));
+    m_pWindow->setObjectName(QStringLiteral("Volume Data Viewer"));
+    signalAddWidgetToWorkspace(m_pWindow);
+    m_pWindow->hide();
+    return m_pWindow;
+}
+
+bool CHXDicomViewerPlugin::createObject()
+{
+    if (!m_pWindow)
+        initDicomViewerWnd();
+    return true;
+}
+
+bool CHXDicomViewerPlugin::isVisible()
+{
+    return m_bVisible;
+}
+
+bool CHXDicomViewerPlugin::defaultVisibilityForPluggin()
+{
+    return true;
+}
+
+void CHXDicomViewerPlugin::signalAddWidgetToWorkspace(QWidget* pWidget)
+{
+    emit addWidgetToWorkspace(pWidget);
+}
+
+void CHXDicomViewerPlugin::signalUpdateToolPluginValidity(QAction* pAction, bool bEnabled, bool)
+{
+    emit updateToolPluginValidity(pAction, bEnabled, false);
+}
+
+// Specified to do nothing: the viewer does not depend on the advanced options.
+void CHXDicomViewerPlugin::onAdvancedOptionChanged(bool) {}
