@@ -147,7 +147,7 @@ void CHXSSPIPalette::init()
     m_pOptHandler->setIndexOfRefractionTextBox(m_pIndexOfRefTxt);
     m_pOptHandler->setXYPlotWidget(m_pOptPropsPlot);
     m_pOptHandler->setPlotCombo(m_pPlotCB);
-    m_pOptHandler->initInstance(0);
+    m_pOptHandler->initInstance(BTOM);
     m_strAllTissueProperties.clear();
     for (int i = 0; i < m_pTissuePropsCB->count(); ++i)
         m_strAllTissueProperties.append(m_pTissuePropsCB->itemText(i));
@@ -475,8 +475,8 @@ QStringList CHXSSPIPalette::getSelectedWavelengths()
 
 bool CHXSSPIPalette::getOpticalProps(SOpticalPropsTabData* pData)
 {
-    pData->m_iTissueIndex = m_pTissuePropsCB->currentIndex();
-    pData->m_iSourceIndex = m_pSourceModelCB->currentIndex();
+    pData->m_nTissueIndex = m_pTissuePropsCB->currentIndex();
+    pData->m_nSourceIndex = m_pSourceModelCB->currentIndex();
     pData->m_strTissueName = m_pTissuePropsCB->currentText();
     pData->m_strSourceName = m_pSourceModelCB->currentText();
     return true;

@@ -75,6 +75,8 @@ public:
 
     /// The library name of a tissue entry (its alias resolved).
     QString libraryTissueName(const QString& strDisplayName) const;
+    /// Every display name with its table name (those not listed are their own table name).
+    const QHash<QString, QString>& tissueNameTable() const { return m_oTissueAliases; }
     /// The probe name of an acquisition record as the source list names it.
     static QString sourceNameOfProbe(QString strProbe);
     RECONTYPE reconType() const { return m_eOptReconType; }
