@@ -138,7 +138,7 @@ bool SpumVyreConsoleWnd::isSameSpectrumListContent(QList<SpectrumPlotParams>& ls
         SpectrumPlotParams oB = lstB.at(i);
         oA.getCurCtrl();
         oB.getCurCtrl();
-        if (!(oA == oB))
+        if (oA != oB)
             return false;
     }
     return true;

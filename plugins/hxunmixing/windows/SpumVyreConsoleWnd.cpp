@@ -58,6 +58,10 @@ SpumVyreConsoleWnd::SpumVyreConsoleWnd(QWidget* pParent, const char*, bool bModa
     m_ui.setupUi(this);
     setModal(bModal);
     m_ui.m_pImageTabWidget->tabBar()->setStyleSheet(QString::fromLatin1(kTabStyleSheet));
+    // The console follows the height of its tab: below 300 pixels it drops its left column
+    // instead of holding the tab at the column's height.
+    layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    setMinimumSize(0, 0);
     init();
 }
 
@@ -299,8 +303,10 @@ void SpumVyreConsoleWnd::setModified(bool bModified)
     if (!m_bModified && bModified)
         emit askToSaveExistingResult();
     m_bModified = bModified;
+    // The saved copy is detached from the rows: bound to them it would follow every later edit
+    // and never differ from the current spectra.
     if (!bModified)
-        m_savedSpectrumList = m_spectrumList;
+        m_savedSpectrumList = getAllSpectra();
     updateButtonStates();
     m_mutex.unlock();
 }
