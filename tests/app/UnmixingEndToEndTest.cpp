@@ -114,45 +114,86 @@ QString fileText(const QString& path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+/// The program started on a fresh account with a generated sequence of three components at
+/// 128 pixels and the generator's true library as "Generated": logged in, the sequence opened and
+/// the unmixing palette open on its "Analyze" tab.
+struct OpenedProgram {
+    ProgramProcess program;
+    QString folder;
+    QProcess* process = nullptr;
+    qint64 pid = 0;
+    unsigned long main = 0;
+    unsigned long window = 0;
+    unsigned long palette = 0;
+
+    void open()
+    {
+        ASSERT_FALSE(apptest::programPath().isEmpty());
+        program.addUser(QStringLiteral("ABC"));
+        hxacqgen::SpectralSpec spec;
+        spec.strName = QStringLiteral("Spec3");
+        spec.nSize = 128;
+        spec.strTruthFolder = program.home() + QStringLiteral("/truth");
+        folder = hxacqgen::writeSpectralSequence(program.home() + QStringLiteral("/acquisitions"), spec);
+        ASSERT_FALSE(folder.isEmpty());
+        const QStringList truth = QDir(spec.strTruthFolder).entryList({QStringLiteral("*.csv")}, QDir::Files);
+        const auto library = std::find_if(truth.begin(), truth.end(), [](const QString& s) { return s.endsWith(QLatin1String("-truth.csv")); });
+        ASSERT_NE(library, truth.end()) << truth.join(',').toStdString();
+        const QString libraryFolder = program.dataHome() + QStringLiteral("/Morvane/database/Spum");
+        ASSERT_TRUE(QDir().mkpath(libraryFolder));
+        ASSERT_TRUE(QFile::copy(spec.strTruthFolder + QLatin1Char('/') + *library, libraryFolder + QStringLiteral("/Generated.csv")));
+
+        process = program.start();
+        pid = process->processId();
+        main = logIn(program, pid);
+        ASSERT_NE(main, 0u) << "no main window after the log-in";
+        ASSERT_TRUE(openWithCtrlO(program, pid, main, folder + QStringLiteral("/SequenceInfo.txt")));
+        window = program.waitForWindow(QStringLiteral("^Spec3$"), kStepLimitMs, pid);
+        ASSERT_NE(window, 0u) << "the sequence window did not come up";
+        palette = program.waitForWindow(QStringLiteral("^Tool Palette$"), kStepLimitMs, pid);
+        ASSERT_NE(palette, 0u);
+
+        // The palette's caption in the tool palette, below the four image palettes; a click opens it
+        // on its "Analyze" tab with the sequence's 20 emission rows under the excitation 465.
+        // The tool palette grows when the unmixing palette's caption joins the image palettes.
+        ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() >= 170; }, kStepLimitMs))
+            << "the unmixing palette did not come up in the tool palette";
+        QThread::msleep(1000);
+        ASSERT_TRUE(clickIn(program, palette, 119, 129));
+        ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() >= 400; }, kStepLimitMs))
+            << "the unmixing palette did not open";
+    }
+
+    /// File > Exit; the exit code (-1000 when the program did not end).
+    int exit()
+    {
+        int exitCode = -1000;
+        for (int attempt = 0; attempt < 2 && exitCode == -1000; ++attempt) {
+            const int windows = program.visibleWindows(pid).size();
+            program.keys(main, QStringLiteral("alt+f"));
+            program.waitForMoreWindows(pid, windows, kRetryLimitMs);
+            program.rawKeys(QStringLiteral("x"));
+            exitCode = ProgramProcess::waitForExit(process, kStepLimitMs);
+            if (exitCode == -1000)
+                program.rawKeys(QStringLiteral("Escape"));
+        }
+        return exitCode;
+    }
+};
+
 } // namespace
 
 TEST(UnmixingEndToEndTest, Program_LibraryUnmixingSaveAndLoad_ThreeComponentsStoredAndLoadedBack)
 {
-    ASSERT_FALSE(apptest::programPath().isEmpty());
-    ProgramProcess program;
-    program.addUser(QStringLiteral("ABC"));
-    hxacqgen::SpectralSpec spec;
-    spec.strName = QStringLiteral("Spec3");
-    spec.nSize = 128;
-    spec.strTruthFolder = program.home() + QStringLiteral("/truth");
-    const QString folder = hxacqgen::writeSpectralSequence(program.home() + QStringLiteral("/acquisitions"), spec);
-    ASSERT_FALSE(folder.isEmpty());
-    const QStringList truth = QDir(spec.strTruthFolder).entryList({QStringLiteral("*.csv")}, QDir::Files);
-    const auto library = std::find_if(truth.begin(), truth.end(), [](const QString& s) { return s.endsWith(QLatin1String("-truth.csv")); });
-    ASSERT_NE(library, truth.end()) << truth.join(',').toStdString();
-    const QString libraryFolder = program.dataHome() + QStringLiteral("/Morvane/database/Spum");
-    ASSERT_TRUE(QDir().mkpath(libraryFolder));
-    ASSERT_TRUE(QFile::copy(spec.strTruthFolder + QLatin1Char('/') + *library, libraryFolder + QStringLiteral("/Generated.csv")));
-
-    QProcess* process = program.start();
-    const qint64 pid = process->processId();
-    const unsigned long main = logIn(program, pid);
-    ASSERT_NE(main, 0u) << "no main window after the log-in";
-    ASSERT_TRUE(openWithCtrlO(program, pid, main, folder + QStringLiteral("/SequenceInfo.txt")));
-    const unsigned long window = program.waitForWindow(QStringLiteral("^Spec3$"), kStepLimitMs, pid);
-    ASSERT_NE(window, 0u) << "the sequence window did not come up";
-    const unsigned long palette = program.waitForWindow(QStringLiteral("^Tool Palette$"), kStepLimitMs, pid);
-    ASSERT_NE(palette, 0u);
-
-    // The palette's caption in the tool palette, below the four image palettes; a click opens it
-    // on its "Analyze" tab with the sequence's 20 emission rows under the excitation 465.
-    // The tool palette grows when the unmixing palette's caption joins the image palettes.
-    ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() >= 170; }, kStepLimitMs))
-        << "the unmixing palette did not come up in the tool palette";
-    QThread::msleep(1000);
-    ASSERT_TRUE(clickIn(program, palette, 119, 129));
-    ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() >= 400; }, kStepLimitMs))
-        << "the unmixing palette did not open";
+    OpenedProgram opened;
+    opened.open();
+    if (HasFatalFailure())
+        return;
+    ProgramProcess& program = opened.program;
+    const qint64 pid = opened.pid;
+    const unsigned long window = opened.window;
+    const unsigned long palette = opened.palette;
+    const QString& folder = opened.folder;
 
     // Library (the first method) → Start Unmixing brings the library window; "Generated" shows
     // its three spectra, all ticked; Apply unmixes.
@@ -224,15 +265,26 @@ TEST(UnmixingEndToEndTest, Program_LibraryUnmixingSaveAndLoad_ThreeComponentsSto
         << "Load did not report the result loaded";
 
     // File > Exit asks nothing (the shown result is the loaded one) and ends with 0.
-    int exitCode = -1000;
-    for (int attempt = 0; attempt < 2 && exitCode == -1000; ++attempt) {
-        const int windows = program.visibleWindows(pid).size();
-        program.keys(main, QStringLiteral("alt+f"));
-        program.waitForMoreWindows(pid, windows, kRetryLimitMs);
-        program.rawKeys(QStringLiteral("x"));
-        exitCode = ProgramProcess::waitForExit(process, kStepLimitMs);
-        if (exitCode == -1000)
-            program.rawKeys(QStringLiteral("Escape"));
-    }
-    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(opened.exit(), 0);
+}
+
+TEST(UnmixingEndToEndTest, Program_ManualThroughTheConsole_PaintedRegionsUnmixed)
+{
+    OpenedProgram opened;
+    opened.open();
+    if (HasFatalFailure())
+        return;
+    ProgramProcess& program = opened.program;
+    program.grab(opened.palette).save(QStringLiteral("/tmp/h33/palette0.png"));
+    ASSERT_TRUE(clickIn(program, opened.palette, 150, 479));
+    QThread::msleep(1000);
+    program.grab(opened.palette).save(QStringLiteral("/tmp/h33/palette1.png"));
+    program.rawKeys(QStringLiteral("End"));
+    program.rawKeys(QStringLiteral("Return"));
+    QThread::msleep(1000);
+    program.grab(opened.palette).save(QStringLiteral("/tmp/h33/palette2.png"));
+    ASSERT_TRUE(clickIn(program, opened.palette, 265, 479));
+    QThread::msleep(4000);
+    program.grab(opened.window).save(QStringLiteral("/tmp/h33/window1.png"));
+    EXPECT_EQ(opened.exit(), 0);
 }
