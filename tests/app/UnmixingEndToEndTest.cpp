@@ -108,6 +108,28 @@ BrightSpot brightSpot(const QImage& picture, const QRect& region)
     return spot;
 }
 
+/// Where the console's "Unmixed" tab shows its 2 × 2 grid of three components and the composite
+/// in the sequence window of the fresh account.
+QList<QRect> unmixedPictures()
+{
+    return {QRect(340, 117, 205, 205), QRect(549, 117, 205, 205), QRect(340, 327, 205, 205), QRect(549, 327, 205, 205)};
+}
+
+/// The pixels of \a region whose colour is within \a tolerance of \a colour in every channel.
+long colourCount(const QImage& picture, const QRect& region, const QColor& colour, int tolerance)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    long n = 0;
+    for (int y = std::max(0, region.top()); y <= std::min(rgb.height() - 1, region.bottom()); ++y)
+        for (int x = std::max(0, region.left()); x <= std::min(rgb.width() - 1, region.right()); ++x) {
+            const QRgb c = rgb.pixel(x, y);
+            if (std::abs(qRed(c) - colour.red()) <= tolerance && std::abs(qGreen(c) - colour.green()) <= tolerance
+                && std::abs(qBlue(c) - colour.blue()) <= tolerance)
+                ++n;
+        }
+    return n;
+}
+
 QString fileText(const QString& path)
 {
     QFile file(path);
@@ -209,8 +231,7 @@ TEST(UnmixingEndToEndTest, Program_LibraryUnmixingSaveAndLoad_ThreeComponentsSto
 
     // The "Unmixing" tab: three component pictures and the composite in a 2 × 2 grid, each
     // component bright over its own region (three different places), the composite not.
-    const QList<QRect> pictures = {QRect(130, 95, 250, 250), QRect(387, 95, 250, 250), QRect(130, 352, 250, 250),
-                                   QRect(387, 352, 250, 250)};
+    const QList<QRect> pictures = unmixedPictures();
     QImage picture;
     QList<BrightSpot> spots;
     const bool shown = waitUntil(
@@ -219,7 +240,10 @@ TEST(UnmixingEndToEndTest, Program_LibraryUnmixingSaveAndLoad_ThreeComponentsSto
             spots.clear();
             for (const QRect& region : pictures)
                 spots.append(brightSpot(picture, region));
-            return spots.at(0).nPixels > 200 && spots.at(1).nPixels > 200 && spots.at(2).nPixels > 200;
+            // The sequence view's thumbnails are bright in all four places: the console's
+            // pictures are there when the fourth, the composite, is not.
+            return spots.at(0).nPixels > 200 && spots.at(1).nPixels > 200 && spots.at(2).nPixels > 200
+                   && spots.at(3).nPixels < 50;
         },
         kStepLimitMs);
     ASSERT_TRUE(shown) << "no component pictures in the sequence window";
@@ -268,23 +292,96 @@ TEST(UnmixingEndToEndTest, Program_LibraryUnmixingSaveAndLoad_ThreeComponentsSto
     EXPECT_EQ(opened.exit(), 0);
 }
 
-TEST(UnmixingEndToEndTest, Program_ManualThroughTheConsole_PaintedRegionsUnmixed)
+/// Drags the mouse with the left button held from (x1, y) to (x2, y) in \a window.
+static bool dragIn(ProgramProcess& program, unsigned long window, int x1, int x2, int y)
 {
-    OpenedProgram opened;
-    opened.open();
-    if (HasFatalFailure())
-        return;
-    ProgramProcess& program = opened.program;
-    program.grab(opened.palette).save(QStringLiteral("/tmp/h33/palette0.png"));
-    ASSERT_TRUE(clickIn(program, opened.palette, 150, 479));
-    QThread::msleep(1000);
-    program.grab(opened.palette).save(QStringLiteral("/tmp/h33/palette1.png"));
-    program.rawKeys(QStringLiteral("End"));
-    program.rawKeys(QStringLiteral("Return"));
-    QThread::msleep(1000);
-    program.grab(opened.palette).save(QStringLiteral("/tmp/h33/palette2.png"));
-    ASSERT_TRUE(clickIn(program, opened.palette, 265, 479));
-    QThread::msleep(4000);
-    program.grab(opened.window).save(QStringLiteral("/tmp/h33/window1.png"));
-    EXPECT_EQ(opened.exit(), 0);
+    if (!program.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
+                          QString::number(x1), QString::number(y), QStringLiteral("mousedown"), QStringLiteral("1")}))
+        return false;
+    for (int x = x1 + 4; x <= x2; x += 4)
+        program.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
+                         QString::number(x), QString::number(y)});
+    return program.xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
+TEST(UnmixingEndToEndTest, Program_ManualAndGuidedThroughTheConsole_PaintedRegionsUnmixedAndSaved)
+{
+    // The method list reads Library, Guided, Automatic, Manual: Manual is the last entry, Guided
+    // the one below Library.
+    struct Method {
+        const char* pszName;
+        const char* pszKey;
+    };
+    for (const Method& method : {Method{"Manual", "End"}, Method{"Guided", "Down"}}) {
+        SCOPED_TRACE(method.pszName);
+        OpenedProgram opened;
+        opened.open();
+        if (HasFatalFailure())
+            return;
+        ProgramProcess& program = opened.program;
+        const unsigned long window = opened.window;
+        ASSERT_TRUE(clickIn(program, opened.palette, 150, 479));
+        QThread::msleep(1000);
+        program.rawKeys(QLatin1String(method.pszKey));
+        program.rawKeys(QStringLiteral("Return"));
+        QThread::msleep(1000);
+        ASSERT_TRUE(clickIn(program, opened.palette, 265, 479));
+
+        // The console's "ImageCube" tab shows the cube's pseudo-colour picture (128 pixels drawn
+        // into a 400-pixel square): three coloured patches on black.
+        const QRect cube(347, 97, 400, 400);
+        ASSERT_TRUE(waitUntil([&] { return colourCount(program.grab(window), cube, Qt::black, 30) > 100000; }, kStepLimitMs))
+            << "the console did not show the image cube";
+        QThread::msleep(1000);
+        auto screenX = [&](double x) { return cube.left() + static_cast<int>((x + 0.5) * 400.0 / 128.0); };
+        auto screenY = [&](double y) { return cube.top() + static_cast<int>((y + 0.5) * 400.0 / 128.0); };
+        // The newest row (Dye800) draws at once; the rows' pens for Dye680 and Dye560 are
+        // clicked in turn. Each stroke crosses the plateau of that component alone.
+        ASSERT_TRUE(dragIn(program, window, screenX(82), screenX(89), screenY(50)));
+        QThread::msleep(800);
+        ASSERT_TRUE(clickIn(program, window, 279, 487));
+        QThread::msleep(500);
+        ASSERT_TRUE(dragIn(program, window, screenX(38), screenX(45), screenY(50)));
+        QThread::msleep(800);
+        ASSERT_TRUE(clickIn(program, window, 279, 462));
+        QThread::msleep(500);
+        ASSERT_TRUE(dragIn(program, window, screenX(60), screenX(67), screenY(89)));
+        // The plot shows the three painted spectra in their rows' colours.
+        const QRect plot(20, 115, 280, 190);
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const QImage picture = program.grab(window);
+                return colourCount(picture, plot, Qt::red, 60) > 20 && colourCount(picture, plot, Qt::blue, 60) > 20
+                       && colourCount(picture, plot, Qt::magenta, 60) > 20;
+            },
+            kStepLimitMs))
+            << "the painted regions gave no spectra";
+
+        // Unmix (Next in the guided console): three component pictures, each bright at its own
+        // place.
+        ASSERT_TRUE(clickIn(program, window, 633, 592));
+        QList<BrightSpot> spots;
+        const bool shown = waitUntil(
+            [&] {
+                const QImage picture = program.grab(window);
+                spots.clear();
+                for (const QRect& region : unmixedPictures())
+                    spots.append(brightSpot(picture, region));
+                return spots.at(0).nPixels > 200 && spots.at(1).nPixels > 200 && spots.at(2).nPixels > 200
+                       && spots.at(3).nPixels < 50;
+            },
+            kStepLimitMs);
+        ASSERT_TRUE(shown) << "no component pictures in the console";
+        for (int a = 0; a < 3; ++a)
+            for (int b = a + 1; b < 3; ++b)
+                EXPECT_GT(QLineF(spots.at(a).oCentre, spots.at(b).oCentre).length(), 40.0)
+                    << "components " << a + 1 << " and " << b + 1 << " are bright at the same place";
+
+        // Results → Save keeps the result, so that File > Exit asks nothing.
+        ASSERT_TRUE(clickIn(program, opened.palette, 252, program.grab(opened.palette).height() - 50));
+        const QString index = opened.folder + QStringLiteral("/XML/SPUM.txt");
+        ASSERT_TRUE(waitUntil([&] { return fileText(index).contains(QLatin1String("SpecUnmix/")); }, kStepLimitMs))
+            << "Save wrote no index entry";
+        EXPECT_EQ(opened.exit(), 0);
+    }
 }

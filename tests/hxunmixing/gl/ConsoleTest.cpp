@@ -5,6 +5,7 @@
 
 #include "UnmixingFixture.h"
 
+#include "files/SpumVyreDatabase.h"
 #include "records/SpumVyreSpectrumCtrl.h"
 #include "windows/CHXSDistributionView.h"
 #include "windows/SpumVyreConsoleWnd.h"
@@ -440,24 +441,14 @@ TEST(UnmixingConsole, SavedSpectra_WrittenAndReadBack)
     EXPECT_EQ(o.oConsole.getAllSpectra().size(), 2);
 }
 
-TEST(UnmixingConsoleOnGeneratedSequence, ManualMethod_PaintedPureRegionsUnmixIntoTheirMaps)
+namespace {
+
+/// Paints, row by row from row 1, the plateau pixels where only component k is present, as one
+/// left stroke per row.
+void paintPureRegions(SpumVyreConsoleWnd* pConsole, const hxacqgen::SpectralSpec& oSpec)
 {
-    OpenedSpectral oData{hxacqgen::SpectralSpec()};
-    ASSERT_TRUE(oData.ok());
-    CHXSSpumVyre* pEngine = oData.engine();
-    ASSERT_TRUE(pEngine->buildDatasetInfo());
-    QSignalSpy oReady(pEngine, &CHXSSpumVyre::readyToRun);
-    pEngine->setMethod(SD_METHOD_MANUAL, false);
-    ASSERT_TRUE(oData.window()->isTabPresent(QStringLiteral("Unmixing")));
-    SpumVyreConsoleWnd* pConsole = pEngine->getConsoleWnd();
-    QStringList lstNames;
-    for (const SpectrumPlotParams& s : pConsole->getAllSpectra())
-        lstNames << s.Ctrl.strName;
-    ASSERT_EQ(lstNames, (QStringList{"TissueAF", "Dye560", "Dye680", "Dye800"}));
-    const hxacqgen::SpectralSpec& oSpec = oData.spec();
     const int nSide = pConsole->getImageCubeImage().width();
     ASSERT_EQ(nSide, oSpec.nSize);
-    // Paint, row by row, the plateau pixels where only that component is present.
     for (int k = 0; k < 3; ++k) {
         pConsole->getRows().at(k + 1)->m_pDrawTool->setChecked(true);
         for (int y = 0; y < nSide; ++y)
@@ -471,26 +462,52 @@ TEST(UnmixingConsoleOnGeneratedSequence, ManualMethod_PaintedPureRegionsUnmixInt
         emit pConsole->getImageCubeView()->signalDrawComplete(1);
         ASSERT_TRUE(pConsole->getAllSpectra().at(k + 1).hasValidSpectrum()) << "component " << k << " has no pure pixel";
     }
-    ASSERT_TRUE(pConsole->form().m_pUnmixBtn->isEnabled());
-    pConsole->form().m_pUnmixBtn->click();
-    ASSERT_EQ(oReady.count(), 1);
-    ASSERT_EQ(pEngine->m_lstSpectra.size(), 3) << "TissueAF holds no data and is not unmixed";
-    pEngine->start();
-    ASSERT_TRUE(pEngine->wait(120000));
-    ASSERT_EQ(pEngine->m_nError, 0) << pEngine->getErrorMsg().toStdString();
-    const VTNT::Matrix<double>& C = pEngine->m_sResults.oConcentrations;
-    ASSERT_EQ(C.num_rows(), 3);
-    for (int k = 0; k < 3; ++k) {
-        const MapFit oFit = fitMap(C, k, oSpec, k, {});
-        EXPECT_LT(oFit.dRmsError, 0.02) << "component " << k;
+}
+
+} // namespace
+
+TEST(UnmixingConsoleOnGeneratedSequence, ManualAndGuided_PaintedPureRegionsUnmixIntoTheirMaps)
+{
+    for (const ESD_METHOD eMethod : {SD_METHOD_MANUAL, SD_METHOD_GUIDED}) {
+        SCOPED_TRACE(eMethod == SD_METHOD_MANUAL ? "Manual" : "Guided");
+        OpenedSpectral oData{hxacqgen::SpectralSpec()};
+        ASSERT_TRUE(oData.ok());
+        CHXSSpumVyre* pEngine = oData.engine();
+        ASSERT_TRUE(pEngine->buildDatasetInfo());
+        QSignalSpy oReady(pEngine, &CHXSSpumVyre::readyToRun);
+        pEngine->setMethod(eMethod, false);
+        ASSERT_TRUE(oData.window()->isTabPresent(QStringLiteral("Unmixing")));
+        SpumVyreConsoleWnd* pConsole = pEngine->getConsoleWnd();
+        EXPECT_EQ(pConsole->isWizardMode(), eMethod == SD_METHOD_GUIDED);
+        EXPECT_EQ(pConsole->form().m_pUnmixBtn->text(), eMethod == SD_METHOD_GUIDED ? QStringLiteral("Next") : QStringLiteral("Unmix"));
+        QStringList lstNames;
+        for (const SpectrumPlotParams& s : pConsole->getAllSpectra())
+            lstNames << s.Ctrl.strName;
+        ASSERT_EQ(lstNames, (QStringList{"TissueAF", "Dye560", "Dye680", "Dye800"}));
+        paintPureRegions(pConsole, oData.spec());
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(pConsole->form().m_pUnmixBtn->isEnabled());
+        pConsole->form().m_pUnmixBtn->click();
+        ASSERT_EQ(oReady.count(), 1);
+        ASSERT_EQ(pEngine->m_lstSpectra.size(), 3) << "TissueAF holds no data and is not unmixed";
+        EXPECT_FALSE(pConsole->isWizardMode()) << "Next leaves the wizard mode";
+        pEngine->start();
+        ASSERT_TRUE(pEngine->wait(120000));
+        ASSERT_EQ(pEngine->m_nError, 0) << pEngine->getErrorMsg().toStdString();
+        const VTNT::Matrix<double>& C = pEngine->m_sResults.oConcentrations;
+        ASSERT_EQ(C.num_rows(), 3);
+        for (int k = 0; k < 3; ++k) {
+            const MapFit oFit = fitMap(C, k, oData.spec(), k, {});
+            EXPECT_LT(oFit.dRmsError, 0.02) << "component " << k;
+        }
+        ASSERT_TRUE(pEngine->updateUIWithUnmixingResults(true));
+        EXPECT_EQ(pConsole->getMultiImageNames(), (QStringList{"Dye560", "Dye680", "Dye800", "Composite"}));
+        EXPECT_EQ(pConsole->currentTab(), 1);
+        EXPECT_TRUE(pConsole->m_pExportAsSequence->isEnabled());
+        // The picture of the unmixed tab is drawn and read back from the view's frame buffer.
+        EXPECT_FALSE(pConsole->getMultiImageView()->grabFramebuffer().isNull());
     }
-    ASSERT_TRUE(pEngine->updateUIWithUnmixingResults(true));
-    EXPECT_EQ(pConsole->getMultiImageNames(), (QStringList{"Dye560", "Dye680", "Dye800", "Composite"}));
-    EXPECT_EQ(pConsole->currentTab(), 1);
-    EXPECT_TRUE(pConsole->m_pExportAsSequence->isEnabled());
-    // The picture of the unmixed tab is drawn and read back from the view's frame buffer.
-    const QImage oPicture = pConsole->getMultiImageView()->grabFramebuffer();
-    EXPECT_FALSE(oPicture.isNull());
 }
 
 TEST(UnmixingConsoleOnGeneratedSequence, GuidedMethod_WizardModeConsoleWithProbeRows)
@@ -502,7 +519,34 @@ TEST(UnmixingConsoleOnGeneratedSequence, GuidedMethod_WizardModeConsoleWithProbe
     pEngine->setMethod(SD_METHOD_GUIDED, false);
     SpumVyreConsoleWnd* pConsole = pEngine->getConsoleWnd();
     EXPECT_TRUE(pConsole->isWizardMode());
-    EXPECT_EQ(pConsole->form().m_pUnmixBtn->text(), QStringLiteral("Next"));
     ASSERT_EQ(pConsole->getRows().size(), 4);
     EXPECT_TRUE(pConsole->getAllSpectra().at(0).Ctrl.bSelected) << "TissueAF is the background";
+}
+
+TEST(UnmixingConsoleOnGeneratedSequence, LibraryFileSpectra_TakenIntoTheRowsAndHandedToTheEngine)
+{
+    QTemporaryDir oTruth;
+    hxacqgen::SpectralSpec oSpec;
+    oSpec.strTruthFolder = oTruth.path();
+    OpenedSpectral oData{oSpec};
+    ASSERT_TRUE(oData.ok());
+    CHXSSpumVyre* pEngine = oData.engine();
+    ASSERT_TRUE(pEngine->buildDatasetInfo());
+    QString strLibrary;
+    for (const QString& strFile : QDir(oTruth.path()).entryList({QStringLiteral("*-truth.csv")}, QDir::Files))
+        strLibrary = oTruth.filePath(strFile);
+    ASSERT_FALSE(strLibrary.isEmpty());
+    QList<SpectrumPlotParams> lstRead;
+    QString strNote;
+    ASSERT_TRUE(SpumVyreDatabase().readFile(strLibrary, lstRead, strNote));
+    ASSERT_EQ(lstRead.size(), 3);
+    pEngine->setMethod(SD_METHOD_MANUAL, false);
+    SpumVyreConsoleWnd* pConsole = pEngine->getConsoleWnd();
+    QList<SSD_KeyPair> lstKeys = pEngine->getSelectedList();
+    ASSERT_EQ(pConsole->getCubeKeys().size(), lstKeys.size());
+    pConsole->cleanup();
+    pConsole->setSpectrumList(lstRead);
+    const QList<SpectrumPlotParams> lstOut = pConsole->getSpectrumList();
+    ASSERT_EQ(lstOut.size(), 3) << "keys " << lstKeys.first().toQString().toStdString() << " library "
+                                << lstRead.first().Points.first().first.toQString().toStdString();
 }
