@@ -271,8 +271,7 @@ void SpumVyreConsoleWnd::destroy()
         delete m_pColorbar->pPalette;
     delete m_pColorbar;
     m_pColorbar = nullptr;
-    delete m_pToolbar;
-    m_pToolbar = nullptr;
+    delete m_pToolbar.data();
 }
 
 void SpumVyreConsoleWnd::languageChange()

@@ -22,6 +22,7 @@
 #include "hximage/ILTypes.h"
 
 #include <QDialog>
+#include <QFrame>
 #include <QDomDocument>
 #include <QDomElement>
 #include <QImage>
@@ -41,7 +42,6 @@ class CILImage;
 class QAction;
 class QCheckBox;
 class QDoubleSpinBoxEx;
-class QFrame;
 class QHBoxLayout;
 class QLabel;
 class QSpanSlider;
@@ -146,7 +146,9 @@ public:
     static QString halfLifeText(double dMinutes);
 
     // ---- tool bar -----------------------------------------------------------------------------
-    QFrame* m_pToolbar = nullptr;
+    /// Made without a parent; the sequence window shows it and may destroy it first, so the
+    /// console only watches it.
+    QPointer<QFrame> m_pToolbar;
     QHBoxLayout* horizontalLayout_toolbar_1 = nullptr;
     QCheckBox* m_pShowImageLabelsCheckBox = nullptr;
     QCheckBox* m_pIndividualScaleCkB = nullptr;
