@@ -108,51 +108,114 @@ BrightSpot brightSpot(const QImage& picture, const QRect& region)
     return spot;
 }
 
+/// Where the console's "Unmixed" tab shows its 2 × 2 grid of three components and the composite
+/// in the sequence window of the fresh account.
+QList<QRect> unmixedPictures()
+{
+    return {QRect(340, 117, 205, 205), QRect(549, 117, 205, 205), QRect(340, 327, 205, 205), QRect(549, 327, 205, 205)};
+}
+
+/// The pixels of \a region whose colour is within \a tolerance of \a colour in every channel.
+long colourCount(const QImage& picture, const QRect& region, const QColor& colour, int tolerance)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    long n = 0;
+    for (int y = std::max(0, region.top()); y <= std::min(rgb.height() - 1, region.bottom()); ++y)
+        for (int x = std::max(0, region.left()); x <= std::min(rgb.width() - 1, region.right()); ++x) {
+            const QRgb c = rgb.pixel(x, y);
+            if (std::abs(qRed(c) - colour.red()) <= tolerance && std::abs(qGreen(c) - colour.green()) <= tolerance
+                && std::abs(qBlue(c) - colour.blue()) <= tolerance)
+                ++n;
+        }
+    return n;
+}
+
 QString fileText(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+/// The program started on a fresh account with a generated sequence of three components at
+/// 128 pixels and the generator's true library as "Generated": logged in, the sequence opened and
+/// the unmixing palette open on its "Analyze" tab.
+struct OpenedProgram {
+    ProgramProcess program;
+    QString folder;
+    QProcess* process = nullptr;
+    qint64 pid = 0;
+    unsigned long main = 0;
+    unsigned long window = 0;
+    unsigned long palette = 0;
+
+    void open()
+    {
+        ASSERT_FALSE(apptest::programPath().isEmpty());
+        program.addUser(QStringLiteral("ABC"));
+        hxacqgen::SpectralSpec spec;
+        spec.strName = QStringLiteral("Spec3");
+        spec.nSize = 128;
+        spec.strTruthFolder = program.home() + QStringLiteral("/truth");
+        folder = hxacqgen::writeSpectralSequence(program.home() + QStringLiteral("/acquisitions"), spec);
+        ASSERT_FALSE(folder.isEmpty());
+        const QStringList truth = QDir(spec.strTruthFolder).entryList({QStringLiteral("*.csv")}, QDir::Files);
+        const auto library = std::find_if(truth.begin(), truth.end(), [](const QString& s) { return s.endsWith(QLatin1String("-truth.csv")); });
+        ASSERT_NE(library, truth.end()) << truth.join(',').toStdString();
+        const QString libraryFolder = program.dataHome() + QStringLiteral("/Morvane/database/Spum");
+        ASSERT_TRUE(QDir().mkpath(libraryFolder));
+        ASSERT_TRUE(QFile::copy(spec.strTruthFolder + QLatin1Char('/') + *library, libraryFolder + QStringLiteral("/Generated.csv")));
+
+        process = program.start();
+        pid = process->processId();
+        main = logIn(program, pid);
+        ASSERT_NE(main, 0u) << "no main window after the log-in";
+        ASSERT_TRUE(openWithCtrlO(program, pid, main, folder + QStringLiteral("/SequenceInfo.txt")));
+        window = program.waitForWindow(QStringLiteral("^Spec3$"), kStepLimitMs, pid);
+        ASSERT_NE(window, 0u) << "the sequence window did not come up";
+        palette = program.waitForWindow(QStringLiteral("^Tool Palette$"), kStepLimitMs, pid);
+        ASSERT_NE(palette, 0u);
+
+        // The palette's caption in the tool palette, below the four image palettes; a click opens it
+        // on its "Analyze" tab with the sequence's 20 emission rows under the excitation 465.
+        // The tool palette grows when the unmixing palette's caption joins the image palettes.
+        ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() >= 170; }, kStepLimitMs))
+            << "the unmixing palette did not come up in the tool palette";
+        QThread::msleep(1000);
+        ASSERT_TRUE(clickIn(program, palette, 119, 129));
+        ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() >= 400; }, kStepLimitMs))
+            << "the unmixing palette did not open";
+    }
+
+    /// File > Exit; the exit code (-1000 when the program did not end).
+    int exit()
+    {
+        int exitCode = -1000;
+        for (int attempt = 0; attempt < 2 && exitCode == -1000; ++attempt) {
+            const int windows = program.visibleWindows(pid).size();
+            program.keys(main, QStringLiteral("alt+f"));
+            program.waitForMoreWindows(pid, windows, kRetryLimitMs);
+            program.rawKeys(QStringLiteral("x"));
+            exitCode = ProgramProcess::waitForExit(process, kStepLimitMs);
+            if (exitCode == -1000)
+                program.rawKeys(QStringLiteral("Escape"));
+        }
+        return exitCode;
+    }
+};
+
 } // namespace
 
 TEST(UnmixingEndToEndTest, Program_LibraryUnmixingSaveAndLoad_ThreeComponentsStoredAndLoadedBack)
 {
-    ASSERT_FALSE(apptest::programPath().isEmpty());
-    ProgramProcess program;
-    program.addUser(QStringLiteral("ABC"));
-    hxacqgen::SpectralSpec spec;
-    spec.strName = QStringLiteral("Spec3");
-    spec.nSize = 128;
-    spec.strTruthFolder = program.home() + QStringLiteral("/truth");
-    const QString folder = hxacqgen::writeSpectralSequence(program.home() + QStringLiteral("/acquisitions"), spec);
-    ASSERT_FALSE(folder.isEmpty());
-    const QStringList truth = QDir(spec.strTruthFolder).entryList({QStringLiteral("*.csv")}, QDir::Files);
-    const auto library = std::find_if(truth.begin(), truth.end(), [](const QString& s) { return s.endsWith(QLatin1String("-truth.csv")); });
-    ASSERT_NE(library, truth.end()) << truth.join(',').toStdString();
-    const QString libraryFolder = program.dataHome() + QStringLiteral("/Morvane/database/Spum");
-    ASSERT_TRUE(QDir().mkpath(libraryFolder));
-    ASSERT_TRUE(QFile::copy(spec.strTruthFolder + QLatin1Char('/') + *library, libraryFolder + QStringLiteral("/Generated.csv")));
-
-    QProcess* process = program.start();
-    const qint64 pid = process->processId();
-    const unsigned long main = logIn(program, pid);
-    ASSERT_NE(main, 0u) << "no main window after the log-in";
-    ASSERT_TRUE(openWithCtrlO(program, pid, main, folder + QStringLiteral("/SequenceInfo.txt")));
-    const unsigned long window = program.waitForWindow(QStringLiteral("^Spec3$"), kStepLimitMs, pid);
-    ASSERT_NE(window, 0u) << "the sequence window did not come up";
-    const unsigned long palette = program.waitForWindow(QStringLiteral("^Tool Palette$"), kStepLimitMs, pid);
-    ASSERT_NE(palette, 0u);
-
-    // The palette's caption in the tool palette, below the four image palettes; a click opens it
-    // on its "Analyze" tab with the sequence's 20 emission rows under the excitation 465.
-    // The tool palette grows when the unmixing palette's caption joins the image palettes.
-    ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() >= 170; }, kStepLimitMs))
-        << "the unmixing palette did not come up in the tool palette";
-    QThread::msleep(1000);
-    ASSERT_TRUE(clickIn(program, palette, 119, 129));
-    ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() >= 400; }, kStepLimitMs))
-        << "the unmixing palette did not open";
+    OpenedProgram opened;
+    opened.open();
+    if (HasFatalFailure())
+        return;
+    ProgramProcess& program = opened.program;
+    const qint64 pid = opened.pid;
+    const unsigned long window = opened.window;
+    const unsigned long palette = opened.palette;
+    const QString& folder = opened.folder;
 
     // Library (the first method) → Start Unmixing brings the library window; "Generated" shows
     // its three spectra, all ticked; Apply unmixes.
@@ -168,8 +231,7 @@ TEST(UnmixingEndToEndTest, Program_LibraryUnmixingSaveAndLoad_ThreeComponentsSto
 
     // The "Unmixing" tab: three component pictures and the composite in a 2 × 2 grid, each
     // component bright over its own region (three different places), the composite not.
-    const QList<QRect> pictures = {QRect(130, 95, 250, 250), QRect(387, 95, 250, 250), QRect(130, 352, 250, 250),
-                                   QRect(387, 352, 250, 250)};
+    const QList<QRect> pictures = unmixedPictures();
     QImage picture;
     QList<BrightSpot> spots;
     const bool shown = waitUntil(
@@ -178,7 +240,10 @@ TEST(UnmixingEndToEndTest, Program_LibraryUnmixingSaveAndLoad_ThreeComponentsSto
             spots.clear();
             for (const QRect& region : pictures)
                 spots.append(brightSpot(picture, region));
-            return spots.at(0).nPixels > 200 && spots.at(1).nPixels > 200 && spots.at(2).nPixels > 200;
+            // The sequence view's thumbnails are bright in all four places: the console's
+            // pictures are there when the fourth, the composite, is not.
+            return spots.at(0).nPixels > 200 && spots.at(1).nPixels > 200 && spots.at(2).nPixels > 200
+                   && spots.at(3).nPixels < 50;
         },
         kStepLimitMs);
     ASSERT_TRUE(shown) << "no component pictures in the sequence window";
@@ -224,15 +289,99 @@ TEST(UnmixingEndToEndTest, Program_LibraryUnmixingSaveAndLoad_ThreeComponentsSto
         << "Load did not report the result loaded";
 
     // File > Exit asks nothing (the shown result is the loaded one) and ends with 0.
-    int exitCode = -1000;
-    for (int attempt = 0; attempt < 2 && exitCode == -1000; ++attempt) {
-        const int windows = program.visibleWindows(pid).size();
-        program.keys(main, QStringLiteral("alt+f"));
-        program.waitForMoreWindows(pid, windows, kRetryLimitMs);
-        program.rawKeys(QStringLiteral("x"));
-        exitCode = ProgramProcess::waitForExit(process, kStepLimitMs);
-        if (exitCode == -1000)
-            program.rawKeys(QStringLiteral("Escape"));
+    EXPECT_EQ(opened.exit(), 0);
+}
+
+/// Drags the mouse with the left button held from (x1, y) to (x2, y) in \a window.
+static bool dragIn(ProgramProcess& program, unsigned long window, int x1, int x2, int y)
+{
+    if (!program.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
+                          QString::number(x1), QString::number(y), QStringLiteral("mousedown"), QStringLiteral("1")}))
+        return false;
+    for (int x = x1 + 4; x <= x2; x += 4)
+        program.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
+                         QString::number(x), QString::number(y)});
+    return program.xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
+TEST(UnmixingEndToEndTest, Program_ManualAndGuidedThroughTheConsole_PaintedRegionsUnmixedAndSaved)
+{
+    // The method list reads Library, Guided, Automatic, Manual: Manual is the last entry, Guided
+    // the one below Library.
+    struct Method {
+        const char* pszName;
+        const char* pszKey;
+    };
+    for (const Method& method : {Method{"Manual", "End"}, Method{"Guided", "Down"}}) {
+        SCOPED_TRACE(method.pszName);
+        OpenedProgram opened;
+        opened.open();
+        if (HasFatalFailure())
+            return;
+        ProgramProcess& program = opened.program;
+        const unsigned long window = opened.window;
+        ASSERT_TRUE(clickIn(program, opened.palette, 150, 479));
+        QThread::msleep(1000);
+        program.rawKeys(QLatin1String(method.pszKey));
+        program.rawKeys(QStringLiteral("Return"));
+        QThread::msleep(1000);
+        ASSERT_TRUE(clickIn(program, opened.palette, 265, 479));
+
+        // The console's "ImageCube" tab shows the cube's pseudo-colour picture (128 pixels drawn
+        // into a 400-pixel square): three coloured patches on black.
+        const QRect cube(347, 97, 400, 400);
+        ASSERT_TRUE(waitUntil([&] { return colourCount(program.grab(window), cube, Qt::black, 30) > 100000; }, kStepLimitMs))
+            << "the console did not show the image cube";
+        QThread::msleep(1000);
+        auto screenX = [&](double x) { return cube.left() + static_cast<int>((x + 0.5) * 400.0 / 128.0); };
+        auto screenY = [&](double y) { return cube.top() + static_cast<int>((y + 0.5) * 400.0 / 128.0); };
+        // The newest row (Dye800) draws at once; the rows' pens for Dye680 and Dye560 are
+        // clicked in turn. Each stroke crosses the plateau of that component alone.
+        ASSERT_TRUE(dragIn(program, window, screenX(82), screenX(89), screenY(50)));
+        QThread::msleep(800);
+        ASSERT_TRUE(clickIn(program, window, 279, 487));
+        QThread::msleep(500);
+        ASSERT_TRUE(dragIn(program, window, screenX(38), screenX(45), screenY(50)));
+        QThread::msleep(800);
+        ASSERT_TRUE(clickIn(program, window, 279, 462));
+        QThread::msleep(500);
+        ASSERT_TRUE(dragIn(program, window, screenX(60), screenX(67), screenY(89)));
+        // The plot shows the three painted spectra in their rows' colours.
+        const QRect plot(20, 115, 280, 190);
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const QImage picture = program.grab(window);
+                return colourCount(picture, plot, Qt::red, 60) > 20 && colourCount(picture, plot, Qt::blue, 60) > 20
+                       && colourCount(picture, plot, Qt::magenta, 60) > 20;
+            },
+            kStepLimitMs))
+            << "the painted regions gave no spectra";
+
+        // Unmix (Next in the guided console): three component pictures, each bright at its own
+        // place.
+        ASSERT_TRUE(clickIn(program, window, 633, 592));
+        QList<BrightSpot> spots;
+        const bool shown = waitUntil(
+            [&] {
+                const QImage picture = program.grab(window);
+                spots.clear();
+                for (const QRect& region : unmixedPictures())
+                    spots.append(brightSpot(picture, region));
+                return spots.at(0).nPixels > 200 && spots.at(1).nPixels > 200 && spots.at(2).nPixels > 200
+                       && spots.at(3).nPixels < 50;
+            },
+            kStepLimitMs);
+        ASSERT_TRUE(shown) << "no component pictures in the console";
+        for (int a = 0; a < 3; ++a)
+            for (int b = a + 1; b < 3; ++b)
+                EXPECT_GT(QLineF(spots.at(a).oCentre, spots.at(b).oCentre).length(), 40.0)
+                    << "components " << a + 1 << " and " << b + 1 << " are bright at the same place";
+
+        // Results → Save keeps the result, so that File > Exit asks nothing.
+        ASSERT_TRUE(clickIn(program, opened.palette, 252, program.grab(opened.palette).height() - 50));
+        const QString index = opened.folder + QStringLiteral("/XML/SPUM.txt");
+        ASSERT_TRUE(waitUntil([&] { return fileText(index).contains(QLatin1String("SpecUnmix/")); }, kStepLimitMs))
+            << "Save wrote no index entry";
+        EXPECT_EQ(opened.exit(), 0);
     }
-    EXPECT_EQ(exitCode, 0);
 }

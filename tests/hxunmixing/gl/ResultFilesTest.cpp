@@ -56,7 +56,9 @@ TEST(UnmixingResults, Pictures_NamedPerComponentAndComposite)
     EXPECT_EQ(pConsole->currentTab(), 1);
     EXPECT_FALSE(pConsole->isModified());
     EXPECT_TRUE(oData.window()->isTabPresent(QStringLiteral("Unmixing")));
-    EXPECT_EQ(oData.engine()->getCompositeWnd()->getControls().size(), 3);
+    // One layer per component, then the background.
+    ASSERT_EQ(oData.engine()->getCompositeWnd()->getControls().size(), 4);
+    EXPECT_EQ(oData.engine()->getCompositeWnd()->getControls().last().strName, QStringLiteral("Photograph"));
     // Concentrations that do not fit the image size are refused, not read past.
     oData.engine()->m_sResults.oConcentrations = VTNT::Matrix<double>(3, 10);
     EXPECT_FALSE(oData.engine()->updateUIWithUnmixingResults(false));
