@@ -399,7 +399,7 @@ TEST(PhotonDensityMaps, ExportGraphics_Table_NameCompletedAndImageWritten)
         {QStringLiteral("map.dat"), "PNG Image (*.png)", QStringLiteral("map.dat.png")},
         {QStringLiteral("map.emf"), "PNG Image (*.png)", QStringLiteral("map.emf.png")},
         {QStringLiteral("view.bmp"), "JPEG Image (*.jpg)", QStringLiteral("view.bmp")},
-        {QStringLiteral("shot."), "Tagged Image File Format (*.tif)", QStringLiteral("shot.tif")},
+        {QStringLiteral("shot."), "Bitmap Image (*.bmp)", QStringLiteral("shot.bmp")},
         {QString(181, QLatin1Char('a')) + QStringLiteral(".png"), "PNG Image (*.png)",
          QString(181, QLatin1Char('a')) + QStringLiteral(".png")},
     };
