@@ -20,6 +20,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QWindow>
 #include <QFileInfo>
 #include <QThread>
 
@@ -175,7 +177,15 @@ void CHXSTestAnalysisPalette::showPhotonDensityMaps(C3DMesh* pMesh)
         lstNames << QStringLiteral("Image %1").arg(i + 1);
     m_pMapWindow->loadWavelengths(pMesh, &m_vecShownMeasured, &m_vecShownSimulated, lstNames);
     m_pMapWindow->show();
-    // The cells of the grid that the view painted, read back from its frame buffer.
+    // The cells of the grid that the view painted, read back from its frame buffer once the
+    // window is on the screen (a bounded wait).
+    QElapsedTimer oClock;
+    oClock.start();
+    while (m_pMapWindow && !(m_pMapWindow->windowHandle() && m_pMapWindow->windowHandle()->isExposed())
+           && oClock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+    if (!m_pMapWindow)
+        return;
     CDLView* pView = m_pMapWindow->view();
     const QImage oFrame = pView->grabFramebuffer();
     int nPainted = 0;
