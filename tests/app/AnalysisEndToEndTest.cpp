@@ -1,8 +1,10 @@
 // The analysis plug-ins in the real program: a copy of the program in a prefix of its own whose
 // plug-in folder holds the test analysis palette and, in "Analysismethods", the test solver. Log
-// in, open a generated sequence with its surface, Tools > Test Reconstruction: the palette finds
-// the solver, reconstructs on its thread, shows the result as "Original" and saves it into the
-// sequence's "XML" folder; a second run of the program loads the saved result back.
+// in, open a generated sequence of two acquisitions with its surface, Tools > Test
+// Reconstruction: the "Data Preview" tab shows both images over their photographs, and its
+// "Reconstruct" button makes the palette reconstruct on its thread with the solver it found, show
+// the result as "Original" and save it into the sequence's "XML" folder; a second run of the
+// program loads the saved result back.
 
 #include "ProgramProcess.h"
 
@@ -186,10 +188,11 @@ TEST(AnalysisEndToEndTest, TestReconstruction_SolverFromAnalysismethods_Original
     ProgramProcess program;
     program.setProgram(strProgram);
     program.addUser(QStringLiteral("ABC"));
-    hxacqgen::AcquisitionSpec oSpec;
-    oSpec.nSize = 64;
-    const QString strSequence =
-        hxacqgen::writeSequence(program.home() + QStringLiteral("/acquisitions"), QStringLiteral("ABC_TOM"), {oSpec});
+    hxacqgen::AcquisitionSpec oSpec, oSecond;
+    oSpec.nSize = oSecond.nSize = 64;
+    oSecond.strClickNumber = QStringLiteral("ABC20250303140610");
+    const QString strSequence = hxacqgen::writeSequence(program.home() + QStringLiteral("/acquisitions"),
+                                                        QStringLiteral("ABC_TOM"), {oSpec, oSecond});
     ASSERT_FALSE(strSequence.isEmpty());
     ASSERT_TRUE(writeDome(strSequence + QStringLiteral("/surface.stl")));
     const QString strResult = strSequence + QStringLiteral("/XML/BTOM_1.xml");
@@ -204,8 +207,29 @@ TEST(AnalysisEndToEndTest, TestReconstruction_SolverFromAnalysismethods_Original
         EXPECT_TRUE(logText(program).contains(QStringLiteral("Test Analysis: not a solver plug-in: libbtomother.so")));
         ASSERT_NE(openSequence(program, main, pid, strSequence + QStringLiteral("/SequenceInfo.txt"), QStringLiteral("ABC_TOM")), 0u)
             << "the sequence window did not come up";
-        const QString strDone = nRun == 0 ? QStringLiteral("Test Analysis: saved ") : QStringLiteral("Test Analysis: loaded ");
-        ASSERT_TRUE(runLastToolsItem(program, main, pid, strDone)) << logText(program).right(2000).toStdString();
+        if (nRun == 0) {
+            ASSERT_TRUE(runLastToolsItem(program, main, pid, QStringLiteral("Test Analysis: Reconstruct button ")))
+                << logText(program).right(2000).toStdString();
+            EXPECT_TRUE(logText(program).contains(
+                QStringLiteral("Test Analysis: Data Preview shows 2 thumbnails, 2 over their photographs")))
+                << logText(program).right(2000).toStdString();
+            const QRegularExpressionMatch m =
+                QRegularExpression(QStringLiteral("Reconstruct button shown at (-?\\d+) (-?\\d+)")).match(logText(program));
+            ASSERT_TRUE(m.hasMatch()) << logText(program).right(2000).toStdString();
+            // The user presses "Reconstruct" in the tab.
+            bool bSaved = false;
+            for (int i = 0; i < 3 && !bSaved; ++i) {
+                program.xdotool({QStringLiteral("mousemove"), m.captured(1), m.captured(2)});
+                program.xdotool({QStringLiteral("click"), QStringLiteral("1")});
+                bSaved = waitForLog(program, QStringLiteral("Test Analysis: saved "), kStepLimitMs);
+            }
+            ASSERT_TRUE(bSaved) << logText(program).right(2000).toStdString();
+            EXPECT_TRUE(logText(program).contains(QStringLiteral("Test Analysis: Data Preview: Reconstruct with 2 filter sizes")));
+            EXPECT_TRUE(logText(program).contains(QStringLiteral("Test Analysis: reconstruction enabled")));
+        } else {
+            ASSERT_TRUE(runLastToolsItem(program, main, pid, QStringLiteral("Test Analysis: loaded ")))
+                << logText(program).right(2000).toStdString();
+        }
 
         // The palette notes the scene's source after the save or load: wait for this run's note.
         QElapsedTimer oClock;

@@ -427,6 +427,30 @@ TEST_F(PreviewFixture, UpdateSelectedImages_MaskBlanksUnmarkedPixelsAndNoMaskRes
     EXPECT_FLOAT_EQ(pixel(*shown(), 5, 5), pixel(oStored, 5, 5));
 }
 
+TEST_F(PreviewFixture, OnWavelgSelectionChanged_DrawnMaskBlanksTheRebuiltThumbnailsNotTheStoredCopies)
+{
+    auto p = openPreview();
+    ActiveImageview* pActive = p->activeView();
+    pActive->m_pFreeDrawImage = new CILImage;
+    std::vector<unsigned char> vecMask(32 * 32, 0);
+    for (int r = 8; r < 24; ++r)
+        for (int c = 8; c < 24; ++c)
+            vecMask[size_t(r * 32 + c)] = 5;
+    // Drawn at half the images' size: brought to 64² on the way.
+    pActive->m_pFreeDrawImage->initWithData(HXS_DT_UINT8, 32, 32, vecMask.data());
+    for (bool bMedian : {false, true}) {
+        p->m_pMedianFilterchkBox->setChecked(bMedian);
+        p->onWavelgSelectionChanged(window());
+        ASSERT_EQ(p->m_pImageView->getImageCount(), 2);
+        const CILImage* pShown =
+            dynamic_cast<CHXSOverlayImage*>(p->m_pImageView->getThumbnailImage(0)->pImage)->getForegroundImage();
+        const CILImage* pStored = p->storedImages().value(previewClickNumber(dataset(0)));
+        EXPECT_FLOAT_EQ(pixel(*pShown, 4, 4), 0.0f) << bMedian;
+        EXPECT_NE(pixel(*pStored, 4, 4), 0.0f) << bMedian;
+        EXPECT_FLOAT_EQ(pixel(*pShown, 32, 32), pixel(*pStored, 32, 32)) << bMedian;
+    }
+}
+
 TEST(DataPreview, ApplyMask_OtherSizesBroughtToTheImageInEitherDirection)
 {
     const struct {
@@ -694,6 +718,30 @@ TEST_F(PreviewFixture, DoAutoLuminescentMinMax_StoredValuesKeptUntilCleared)
     EXPECT_EQ(oLone.doAutoLuminescentMinMax(oImage, RECON_LUMINESCENCE), 34);
 }
 
+TEST(AnalysisImageView, ToolTipTextFor_FiltersAndSpotPositionsOfTheAcquisition)
+{
+    LogEntries oLog;
+    hxacqgen::AcquisitionSpec oPlain;
+    oPlain.nSize = 32;
+    hxacqgen::AcquisitionSpec oTrans = oPlain;
+    oTrans.strClickNumber = QStringLiteral("ABC20250303140700");
+    oTrans.bFluorescent = true;
+    oTrans.bTransFluorescent = true;
+    const struct {
+        const hxacqgen::AcquisitionSpec* spec;
+        const char* text;
+    } cases[] = {{&oPlain, "EM:Open"}, {&oTrans, "EX:DsRed, EM:GFP\nFL Pos: 1.5, 2.5"}};
+    AnalysisImageView oView;
+    for (const auto& c : cases) {
+        const QString strFolder = hxacqgen::writeAcquisition(oLog.folder(), *c.spec);
+        ASSERT_FALSE(strFolder.isEmpty());
+        std::unique_ptr<CHXSDataset> pDataset = hxtest::loadClick(strFolder + QLatin1Char('/'));
+        ASSERT_TRUE(pDataset);
+        EXPECT_EQ(oView.toolTipTextFor(pDataset.get()), QString::fromLatin1(c.text));
+    }
+    EXPECT_TRUE(oView.toolTipTextFor(nullptr).isEmpty());
+}
+
 // ---- the fluorescence form ------------------------------------------------------------------------
 
 TEST_F(PreviewFixture, QTOMInterface_OneImageIsEnoughWithARadianceSlot)
@@ -714,6 +762,88 @@ TEST_F(PreviewFixture, QTOMInterface_OneImageIsEnoughWithARadianceSlot)
     oInterface.UpdateDataPreview(1, oSecond);
     EXPECT_EQ(oInterface.m_pImageView->getImageCount(), 1);
     EXPECT_FALSE(oInterface.radianceImages().contains(previewClickNumber(dataset(1))));
+}
+
+TEST(DataPreviewEfficiency, QTOMInterface_EfficiencyThumbnailsFillTheirRadianceSlots)
+{
+    LogEntries oLog;
+    hxacqgen::AcquisitionSpec oSpec;
+    oSpec.nSize = 32;
+    oSpec.bFluorescent = true;
+    const QString strFolder = hxacqgen::writeSequence(oLog.folder(), QStringLiteral("Fluo"), {oSpec});
+    ASSERT_FALSE(strFolder.isEmpty());
+    hxtest::OpenedSequence oOpened;
+    ASSERT_EQ(oOpened.open(strFolder + QLatin1Char('/')), HXS_NO_PROBLEM);
+    CHXSDataset* pDataset = oOpened.pSequence->getDataset(0);
+    ASSERT_NE(pDataset, nullptr);
+    CILImage oEfficiency;
+    ASSERT_EQ(pDataset->getCalibratedLuminImage(HXS_UNIT_EFFICIENCY, &oEfficiency, QStringLiteral("3D Analysis")), 0);
+
+    CHXSAnalysisUserQTOMInterface oInterface(oOpened.pWindow, oOpened.pWindow);
+    oInterface.m_eReconType = RECON_FLUORESCENCE;
+    oInterface.setImageMeasurementType(HXS_UNIT_EFFICIENCY);
+    EXPECT_EQ(oInterface.activeView()->m_eDisplayUnit, HXS_UNIT_EFFICIENCY);
+    QMap<int, ImageData> oImages;
+    oImages.insert(0, ImageData(QStringLiteral("DsRed"), QStringLiteral("GFP"), 0, 0, 0, 0, pDataset, 10.0f, 0, QString()));
+    oInterface.setImageSelection(oImages, true);
+    oInterface.onWavelgSelectionChanged(oOpened.pWindow);
+    ASSERT_EQ(oInterface.m_pImageView->getImageCount(), 1);
+    const QString strClick = previewClickNumber(pDataset);
+    CILImage* pRadiance = oInterface.radianceImages().value(strClick, nullptr);
+    ASSERT_NE(pRadiance, nullptr) << "the thumbnail view fills the empty slot in efficiency";
+    CILImage oExpected;
+    ASSERT_EQ(pDataset->getCalibratedLuminImage(HXS_UNIT_RADIANCE, &oExpected, QStringLiteral("3D Analysis")), 0);
+    EXPECT_FLOAT_EQ(pixel(*pRadiance, 16, 16), pixel(oExpected, 16, 16));
+    // The threshold table keeps radiance values; the dataset's own filter size is 0 again.
+    EXPECT_GT(oInterface.m_pImageView->m_oSaveMax.value(strClick), 0.0f);
+    EXPECT_EQ(pDataset->getNTFMedianFilterSize(), 0);
+    EXPECT_EQ(oInterface.reconParams().m_hashParams.value(strClick, -1), 5);
+}
+
+// ---- the point-source form ------------------------------------------------------------------------
+
+TEST_F(PreviewFixture, PTSInterface_TransmissionThumbnailsWithTheDefaultRangeOf20)
+{
+    CHXSAnalysisUserPTSInterface oInterface(window(), window());
+    ASSERT_NE(dynamic_cast<AnalysisImageViewPSF*>(oInterface.m_pImageView), nullptr);
+    ASSERT_NE(dynamic_cast<ActiveImageviewPSF*>(oInterface.activeView()), nullptr);
+    QMap<int, ImageData> oImages;
+    for (int i = 0; i < 2; ++i)
+        oImages.insert(i, ImageData(QString(), QString(), 0, 0, 0, 0, dataset(i), 0.0f, 0, QString()));
+    oInterface.setImageSelection(oImages, true);
+    oInterface.m_pMedianFilterchkBox->setChecked(false);
+    oInterface.onWavelgSelectionChanged(window());
+    ASSERT_EQ(oInterface.m_pImageView->getImageCount(), 2);
+    const QString strClick = previewClickNumber(dataset(0));
+    CILImage oTransmission;
+    ASSERT_EQ(CHXSAnalysisUserPTSInterface::getTransmissionImage(dataset(0), &oTransmission), 0);
+    AnalysisImageView* pView = oInterface.m_pImageView;
+    EXPECT_FLOAT_EQ(pView->m_oSaveMax.value(strClick), float(oTransmission.nonZeroMax()));
+    EXPECT_FLOAT_EQ(pView->m_oSaveThreshold.value(strClick), float(oTransmission.nonZeroMax()) / 20.0f);
+    EXPECT_EQ(CHXSAnalysisUserPTSInterface::getTransmissionImage(nullptr, &oTransmission), 40);
+    // Filter on: the kernel follows the image height, 5 for 64 rows.
+    oInterface.m_pMedianFilterchkBox->setChecked(true);
+    EXPECT_EQ(oInterface.reconParams().m_hashParams.value(strClick, -1), 5);
+}
+
+TEST(ActiveImageviewPSF, GetAggregateMinMax_SmallestMinimumLargestMaximum)
+{
+    ActiveImageviewPSF oView;
+    float fMin = -1, fMax = -1;
+    EXPECT_EQ(oView.getAggregateMinMax(&fMin, &fMax, RECON_FLUORESCENCE), 0);
+    EXPECT_FLOAT_EQ(fMin, 0.0f);
+    EXPECT_FLOAT_EQ(fMax, 0.0f);
+    for (const std::vector<float>& v : {std::vector<float>{0, 2, 10, 0}, std::vector<float>{1, 0, 7, 0}}) {
+        auto* p = new CILImage;
+        p->initWithData(HXS_DT_FLOAT, 2, 2, v.data());
+        oView.addImage(p, true, QString(), 0);
+        oView.setImageType(oView.getImageCount() - 1, HXS_IMAGE_LUMINESCENT);
+    }
+    EXPECT_EQ(oView.getAggregateMinMax(&fMin, &fMax, RECON_FLUORESCENCE), 0);
+    EXPECT_FLOAT_EQ(fMin, 1.0f);
+    EXPECT_FLOAT_EQ(fMax, 10.0f);
+    oView.addImage(nullptr, false, QString(), 0);
+    EXPECT_EQ(oView.getAggregateMinMax(&fMin, &fMax, RECON_FLUORESCENCE), 40);
 }
 
 // ---- connections by signature ---------------------------------------------------------------------

@@ -8,6 +8,9 @@
 #include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/views/HXSOverlayImage.h"
+#include "hxanalysis/preview/AnalysisImageView.h"
+#include "hxanalysis/preview/AnalysisInterfaceToolBox.h"
 #include "hxmeshvolume/surface/VolumeSurfaceConversion.h"
 #include "hxrecon3d/plugin/AnalysisAlgorithmPluginBase.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"
@@ -23,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QWindow>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QThread>
 
 namespace {
@@ -153,9 +157,12 @@ void CHXSTestAnalysisPalette::runOnActiveSequence()
     m_pSequenceDataset = pSequence;
     const QString strFolder = sequenceFolder(pSequence) + QStringLiteral("/XML");
     const QString strFile = strFolder + QStringLiteral("/BTOM_1.xml");
+    if (!QFileInfo::exists(strFile)) {
+        openPreview(pSequence, pWindow);
+        return;
+    }
     lockAnalysisData(true);
-    const bool bDone = QFileInfo::exists(strFile) ? restore(pSequence, pWindow, strFile)
-                                                  : QDir().mkpath(strFolder) && reconstruct(pSequence, pWindow, strFile);
+    const bool bDone = restore(pSequence, pWindow, strFile);
     lockAnalysisData(false);
     if (bDone) {
         logOriginal(pSequence);
@@ -206,6 +213,83 @@ void CHXSTestAnalysisPalette::showPhotonDensityMaps(C3DMesh* pMesh)
              .arg(nPainted)
              .arg(lstCells.size())
              .arg(pView->m_lstKindNames.join(QStringLiteral(", "))));
+}
+
+void CHXSTestAnalysisPalette::openPreview(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow)
+{
+    if (m_pPreview)
+        delete m_pPreview;
+    auto* pPreview = new CHXSAnalysisUserInterface(pWindow, pWindow, nullptr, false, Qt::WindowFlags());
+    m_pPreview = pPreview;
+    m_pPreviewWindow = pWindow;
+    pPreview->m_strSequenceId = pSequence->getSequenceID();
+    pPreview->m_eReconType = RECON_LUMINESCENCE;
+    connect(pPreview, SIGNAL(_runReconstruction(DataPreviewToReconParams&)), this,
+            SLOT(runReconstruction(DataPreviewToReconParams&)));
+    connect(pPreview, SIGNAL(_enableReconButtonOnPalette(bool)), this, SLOT(enableReconstruction(bool)));
+    connect(pPreview, SIGNAL(_destroyMe(QString&)), this, SLOT(deleteUniversalAnalysisInterface(QString&)));
+    connect(pPreview, SIGNAL(_removeUniversalInterface(QString&)), this, SLOT(removeUniversalAnalysisInterface(QString&)));
+    connect(this, SIGNAL(updateInterfaceImages(CHXSSequenceWindow*)), pPreview,
+            SLOT(onWavelgSelectionChanged(CHXSSequenceWindow*)));
+    pWindow->addTabWidget(pPreview, pPreview->m_pToolBox, nullptr, QIcon(), QStringLiteral("Data Preview"), -1, true);
+    QMap<QString, ImageData> oImages;
+    for (CHXSDataset* pDataset : pSequence->getDatasets())
+        if (pDataset && pDataset->getCoreImage(HXS_IMAGE_LUMINESCENT))
+            oImages.insert(QStringLiteral("Image %1").arg(oImages.size() + 1),
+                           ImageData(QString(), QString(), 0, 0, 0, 0, pDataset, 10.0f, 0, QString()));
+    pPreview->setImageSelection(oImages, true);
+    emit updateInterfaceImages(pWindow);
+    int nOverPhotographs = 0;
+    for (int i = 0; i < pPreview->m_pImageView->getImageCount(); ++i)
+        if (auto* pOverlay = dynamic_cast<CHXSOverlayImage*>(pPreview->m_pImageView->getThumbnailImage(i)->pImage))
+            nOverPhotographs += pOverlay->getBackgroundImage() && pOverlay->getForegroundImage() ? 1 : 0;
+    QCoreApplication::processEvents();
+    const QPoint oCentre = pPreview->m_RunButton->mapToGlobal(pPreview->m_RunButton->rect().center());
+    note(QStringLiteral("Data Preview shows %1 thumbnails, %2 over their photographs")
+             .arg(pPreview->m_pImageView->getImageCount())
+             .arg(nOverPhotographs));
+    note(QStringLiteral("Reconstruct button %1 at %2 %3")
+             .arg(pPreview->m_RunButton->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"))
+             .arg(oCentre.x())
+             .arg(oCentre.y()));
+}
+
+void CHXSTestAnalysisPalette::runReconstruction(DataPreviewToReconParams& oParams)
+{
+    CHXSSequenceWindow* pWindow = m_pPreviewWindow;
+    CHXSSequenceDataset* pSequence = pWindow ? pWindow->getSequenceDataset() : nullptr;
+    if (!pSequence)
+        return;
+    note(QStringLiteral("Data Preview: Reconstruct with %1 filter sizes").arg(oParams.m_hashParams.size()));
+    m_oAnalysis.setParamsFromDatapreview(&oParams);
+    if (m_pPreview)
+        m_pPreview->closeDataPreviewTab();
+    const QString strFolder = sequenceFolder(pSequence) + QStringLiteral("/XML");
+    lockAnalysisData(true);
+    const bool bDone = QDir().mkpath(strFolder) && reconstruct(pSequence, pWindow, strFolder + QStringLiteral("/BTOM_1.xml"));
+    lockAnalysisData(false);
+    if (bDone) {
+        logOriginal(pSequence);
+        update3DScene();
+        showPhotonDensityMaps(pSequence->get3DMesh());
+    }
+}
+
+void CHXSTestAnalysisPalette::enableReconstruction(bool bEnable)
+{
+    note(QStringLiteral("reconstruction %1").arg(bEnable ? QStringLiteral("enabled") : QStringLiteral("disabled")));
+}
+
+void CHXSTestAnalysisPalette::deleteUniversalAnalysisInterface(QString&)
+{
+    // The interface sent the signal: it goes once the signal has returned.
+    if (m_pPreview)
+        m_pPreview->deleteLater();
+}
+
+void CHXSTestAnalysisPalette::removeUniversalAnalysisInterface(QString&)
+{
+    m_pPreview = nullptr;
 }
 
 bool CHXSTestAnalysisPalette::reconstruct(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow,

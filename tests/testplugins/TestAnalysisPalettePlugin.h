@@ -1,13 +1,16 @@
 #pragma once
 /// \brief An analysis palette plug-in for the tests: its palette derives from the analysis
 /// palette base, finds the luminescence solver plug-ins in "plugins/Analysismethods" and, from
-/// the Tools menu item "Test Reconstruction", reconstructs the active sequence window's sequence
-/// and saves the result into the sequence's "XML" folder as "BTOM_1.xml", or, when that file
-/// exists, loads it back into the 3D scene; either way it then shows the measured, simulated and
-/// error maps in the photon density map window. What it did goes to the activity log.
+/// the Tools menu item "Test Reconstruction", opens the "Data Preview" tab of the active
+/// sequence window with its luminescent images; the tab's "Reconstruct" reconstructs the
+/// sequence and saves the result into the sequence's "XML" folder as "BTOM_1.xml". When that
+/// file exists, the menu item loads it back into the 3D scene instead. What it did goes to the
+/// activity log. After a reconstruction it shows the measured, simulated and error
+/// maps in the photon density map window.
 
 #include "hxanalysis/analysis/Analysis3DBase.h"
 #include "hxanalysis/palette/HXSBasePalette.h"
+#include "hxanalysis/preview/AnalysisInterface.h"
 #include "hxcore/plugin/CHXToolPalettePluginBase.h"
 
 #include <QPluginLoader>
@@ -44,10 +47,18 @@ public:
     /// Loads the solver plug-ins of \a strFolder: files whose lower-cased name holds ".so" and
     /// "btom", cast by the solver interface, of the palette module "BTOM_Palette".
     void loadSolvers(const QString& strFolder);
-    /// Reconstructs or restores the result of the active sequence window.
+    /// Opens the data preview of the active sequence window, or restores its saved result.
     void runOnActiveSequence();
 
+public slots:
+    void runReconstruction(DataPreviewToReconParams& oParams);
+    void enableReconstruction(bool bEnable);
+    void deleteUniversalAnalysisInterface(QString& strSequenceId);
+    void removeUniversalAnalysisInterface(QString& strSequenceId);
+
 private:
+    /// Shows the "Data Preview" tab of \a pWindow with the luminescent images of its sequence.
+    void openPreview(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow);
     bool reconstruct(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow, const QString& strFile);
     bool restore(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow, const QString& strFile);
     void logOriginal(CHXSSequenceDataset* pSequence);
@@ -62,6 +73,8 @@ private:
     std::vector<std::vector<float>> m_vecShownMeasured;
     std::vector<std::vector<float>> m_vecShownSimulated;
     QPointer<CDLWindow> m_pMapWindow;
+    QPointer<CHXSAnalysisUserInterface> m_pPreview;
+    QPointer<CHXSSequenceWindow> m_pPreviewWindow;
 };
 
 class CHXSTestAnalysisPalettePlugin : public CHXToolPalettePluginBase {

@@ -362,22 +362,8 @@ int ActiveImageview::getAggregateMinMax(float* pfMin, float* pfMax, recontype eT
             if (nStatus != 0)
                 return nStatus;
             if (eType == RECON_LUMINESCENCE) {
-                CPLClickInfo* pInfo = pDataset ? pDataset->getClickInfo() : nullptr;
-                const QString& strImage = HXSGlobalConstants::g_strImageSections[1];
-                const QString& strCamera = HXSGlobalConstants::g_strClickInfoSections[4];
-                if (!pInfo || !pInfo->isSectionPresent(strImage) || !pInfo->isSectionPresent(strCamera))
-                    return 49;
-                CPLSection* pImage = (*pInfo)[strImage];
-                CPLSection* pCamera = (*pInfo)[strCamera];
-                QString strFNumber, strKey;
-                float fFov = 0.0f, fCalibration = 0.0f, fBinning = 0.0f, fExposure = 0.0f;
-                if (pImage->getValue(QStringLiteral("f Number"), &strFNumber) != 0
-                    || pImage->getValue(QStringLiteral("Field of View"), &fFov) != 0)
-                    return 49;
-                HX_getIntensityCalibrationKeyFromFNumAndFOV(strFNumber, fFov, strKey);
-                if (pCamera->getValue(strKey, &fCalibration) != 0
-                    || pImage->getValue(QStringLiteral("Binning Factor"), &fBinning) != 0
-                    || pImage->getValue(QStringLiteral("Luminescent Exposure (Seconds)"), &fExposure) != 0)
+                float fCalibration = 0.0f, fExposure = 0.0f, fBinning = 0.0f;
+                if (!AnalysisImageView::cameraValues(pDataset, fCalibration, fExposure, fBinning))
                     return 49;
                 CILImage oFresh;
                 CILImage* pSource = nullptr;

@@ -142,6 +142,8 @@ protected:
     static void resampleLike(CILImage& oMask, long nWidth, long nHeight);
     /// Maps a mouse position to a mask pixel (false when none or no mask).
     bool maskPixelAt(const QPoint& oPos, int& nColumn, int& nRow);
+    /// The photo mask as bytes at (w, h), kept in \a oHolder; null without one.
+    const unsigned char* photoMaskBytes(long nWidth, long nHeight, CILImage& oHolder) const;
     /// Brings the drawn mask to the shown image's size before painting.
     void prepareMaskForImage();
 

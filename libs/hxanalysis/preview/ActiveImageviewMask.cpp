@@ -25,11 +25,7 @@ namespace {
 /// The image a mask is drawn for: the thumbnail's image, or an overlay's foreground.
 CILImage* maskTarget(tagSThumbnailImage* pRecord)
 {
-    if (!pRecord)
-        return nullptr;
-    if (auto* pOverlay = dynamic_cast<CHXSOverlayImage*>(pRecord->pImage))
-        return pOverlay->getForegroundImage();
-    return pRecord->pImage;
+    return AnalysisImageView::foregroundImage(pRecord);
 }
 
 QPixmap cursorPixmap(bool bPen)
@@ -214,6 +210,18 @@ bool ActiveImageview::maskPixelAt(const QPoint& oPos, int& nColumn, int& nRow)
     return nColumn < m_pFreeDrawImage->getWidth() && nRow < m_pFreeDrawImage->getHeight();
 }
 
+const unsigned char* ActiveImageview::photoMaskBytes(long nWidth, long nHeight, CILImage& oHolder) const
+{
+    if (!m_pPhotoMask || !m_pPhotoMask->hasData())
+        return nullptr;
+    oHolder = *m_pPhotoMask;
+    resampleLike(oHolder, nWidth, nHeight);
+    oHolder.ChangeType(HXS_DT_UINT8);
+    if (oHolder.getWidth() != nWidth || oHolder.getHeight() != nHeight)
+        return nullptr;
+    return static_cast<const unsigned char*>(oHolder.get_data());
+}
+
 // ---- painting -------------------------------------------------------------------------------------
 
 void ActiveImageview::paintBrushAt(int nColumn, int nRow)
@@ -223,14 +231,7 @@ void ActiveImageview::paintBrushAt(int nColumn, int nRow)
     const long nW = m_pFreeDrawImage->getWidth(), nH = m_pFreeDrawImage->getHeight();
     auto* pMask = static_cast<unsigned char*>(m_pFreeDrawImage->get_data());
     CILImage oPhoto;
-    const unsigned char* pPhoto = nullptr;
-    if (m_pPhotoMask && m_pPhotoMask->hasData()) {
-        oPhoto = *m_pPhotoMask;
-        resampleLike(oPhoto, nW, nH);
-        oPhoto.ChangeType(HXS_DT_UINT8);
-        if (oPhoto.getWidth() == nW && oPhoto.getHeight() == nH)
-            pPhoto = static_cast<const unsigned char*>(oPhoto.get_data());
-    }
+    const unsigned char* pPhoto = photoMaskBytes(nW, nH, oPhoto);
     const int r = m_nPenSize;
     for (int y = nRow - r; y <= nRow + r; ++y)
         for (int x = nColumn - r; x <= nColumn + r; ++x) {
@@ -281,14 +282,7 @@ void ActiveImageview::fillRegionAt(int nColumn, int nRow)
     oValues.ChangeType(HXS_DT_FLOAT);
     const auto* pValues = static_cast<const float*>(oValues.get_data());
     CILImage oPhoto;
-    const unsigned char* pPhoto = nullptr;
-    if (m_pPhotoMask && m_pPhotoMask->hasData()) {
-        oPhoto = *m_pPhotoMask;
-        resampleLike(oPhoto, nW, nH);
-        oPhoto.ChangeType(HXS_DT_UINT8);
-        if (oPhoto.getWidth() == nW && oPhoto.getHeight() == nH)
-            pPhoto = static_cast<const unsigned char*>(oPhoto.get_data());
-    }
+    const unsigned char* pPhoto = photoMaskBytes(nW, nH, oPhoto);
     auto* pMask = static_cast<unsigned char*>(m_pFreeDrawImage->get_data());
     std::vector<bool> vecSeen(size_t(nW * nH), false);
     std::deque<long> queue;

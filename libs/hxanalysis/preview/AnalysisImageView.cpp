@@ -52,6 +52,15 @@ CHXSSequenceDataset* AnalysisImageView::sequenceDataset() const
     return m_pParentSeqWnd ? m_pParentSeqWnd->getSequenceDataset() : nullptr;
 }
 
+CILImage* AnalysisImageView::foregroundImage(tagSThumbnailImage* pRecord)
+{
+    if (!pRecord)
+        return nullptr;
+    if (auto* pOverlay = dynamic_cast<CHXSOverlayImage*>(pRecord->pImage))
+        return pOverlay->getForegroundImage();
+    return pRecord->pImage;
+}
+
 CILImage* AnalysisImageView::shownImage(tagSThumbnailImage* pRecord)
 {
     if (!pRecord)
@@ -273,6 +282,8 @@ void AnalysisImageView::doOverlay(tagSThumbnailImage* pRecord, float fFraction)
         *pShown *= oGate;
         CHXSMultiImageView::doOverlay(pRecord, fFraction);
         *pShown = oKept;
+        // Drawn again now, so the gated picture blended above stays on screen.
+        pShown->getPixelsForGL(1);
         return;
     }
     CILPalette oPalette = *pShown->getPalette();
@@ -288,7 +299,7 @@ CILImage* AnalysisImageView::rangeSource(CHXSDataset* pDataset, const QString& s
     return m_pLumnImages ? m_pLumnImages->value(strClick, nullptr) : nullptr;
 }
 
-bool AnalysisImageView::cameraPeak(CHXSDataset* pDataset, CILImage& oSource, float& fPeak, float& fDynamicRange) const
+bool AnalysisImageView::cameraValues(CHXSDataset* pDataset, float& fCalibration, float& fExposure, float& fBinning)
 {
     CPLClickInfo* pInfo = pDataset ? pDataset->getClickInfo() : nullptr;
     const QString& strImage = HXSGlobalConstants::g_strImageSections[1];
@@ -297,16 +308,21 @@ bool AnalysisImageView::cameraPeak(CHXSDataset* pDataset, CILImage& oSource, flo
         return false;
     CPLSection* pImage = (*pInfo)[strImage];
     CPLSection* pCamera = (*pInfo)[strCamera];
-    QString strFNumber;
-    float fFov = 0.0f, fCalibration = 0.0f, fBinning = 0.0f, fExposure = 0.0f;
+    QString strFNumber, strKey;
+    float fFov = 0.0f;
     if (!pImage || !pCamera || pImage->getValue(QStringLiteral("f Number"), &strFNumber) != 0
         || pImage->getValue(QStringLiteral("Field of View"), &fFov) != 0)
         return false;
-    QString strKey;
     HX_getIntensityCalibrationKeyFromFNumAndFOV(strFNumber, fFov, strKey);
-    if (pCamera->getValue(strKey, &fCalibration) != 0
-        || pImage->getValue(QStringLiteral("Binning Factor"), &fBinning) != 0
-        || pImage->getValue(QStringLiteral("Luminescent Exposure (Seconds)"), &fExposure) != 0)
+    return pCamera->getValue(strKey, &fCalibration) == 0
+           && pImage->getValue(QStringLiteral("Binning Factor"), &fBinning) == 0
+           && pImage->getValue(QStringLiteral("Luminescent Exposure (Seconds)"), &fExposure) == 0;
+}
+
+bool AnalysisImageView::cameraPeak(CHXSDataset* pDataset, CILImage& oSource, float& fPeak, float& fDynamicRange) const
+{
+    float fCalibration = 0.0f, fExposure = 0.0f, fBinning = 0.0f;
+    if (!cameraValues(pDataset, fCalibration, fExposure, fBinning))
         return false;
     fDynamicRange = CAnalysis2DBase::computeDynamicRange(oSource, float(HX_getFilterTransmission(pDataset)),
                                                          fCalibration, fExposure, fBinning, 6.0f, fPeak);
@@ -339,12 +355,43 @@ void AnalysisImageView::applyRange(tagSThumbnailImage* pRecord, CILImage* pImage
     setGamma(pRecord, 1.5f);
 }
 
+int AnalysisImageView::autoRange(CHXSDataset* pDataset, const QString& strClick, recontype eType, bool bAllImages,
+                                 double& dAutoMin, double& dAutoMax, float& fComputed)
+{
+    const QString* units = PLConstants::strIntensityCalibrationValues;
+    const double dFactor = HX_CalibrateIntensityWithFilterTrans(HXS_IMAGE_LUMINESCENT, pDataset, units[0], units[1]);
+    CILImage oFresh;
+    CILImage* pSource = nullptr;
+    if (m_eDisplayUnit == HXS_UNIT_EFFICIENCY)
+        pSource = fillRadianceImage(pDataset, strClick) ? m_pRadianceImages->value(strClick) : nullptr;
+    else
+        pSource = rangeSource(pDataset, strClick, oFresh);
+    if (!pSource)
+        return -1;
+    const int nStatus = HX_LuminImageMinMax(pSource, &dAutoMin, &dAutoMax, units[1], dFactor, 65000.0, 25000);
+    // A minimum of 0 or below gives no ratio: 1.
+    fComputed = dAutoMin > 0.0 ? float(dAutoMax / dAutoMin) : 1.0f;
+    if (eType != RECON_LUMINESCENCE)
+        return nStatus;
+    CILImage oPeakFresh, oEmpty;
+    CILImage* pPeakSource = rangeSource(pDataset, strClick, oPeakFresh);
+    float fPeak = float(dAutoMax), fRange = 0.0f;
+    if (!cameraPeak(pDataset, pPeakSource ? *pPeakSource : oEmpty, fPeak, fRange))
+        return 49;
+    if (pPeakSource) {
+        dAutoMax = fPeak;
+        fComputed = std::max(1.0f, fRange);
+    } else if (bAllImages) {
+        fComputed = 1.0f;
+    }
+    return nStatus;
+}
+
 int AnalysisImageView::doAutoLuminescentMinMax(QPair<QString, float>& oImage, recontype eType)
 {
     CHXSSequenceDataset* pSequence = sequenceDataset();
     if (!pSequence)
         return 34;
-    const QString* units = PLConstants::strIntensityCalibrationValues;
     const bool bEfficiency = m_eDisplayUnit == HXS_UNIT_EFFICIENCY;
     int nStatus = 0;
     const QList<tagSThumbnailImage*> lstRecords = m_lstThumbnails;
@@ -363,30 +410,14 @@ int AnalysisImageView::doAutoLuminescentMinMax(QPair<QString, float>& oImage, re
                 efficiencyRange(pDataset, strClick, dMin, dMax);
             }
         } else {
-            const double dFactor = HX_CalibrateIntensityWithFilterTrans(HXS_IMAGE_LUMINESCENT, pDataset, units[0], units[1]);
-            CILImage oFresh;
-            CILImage* pSource = nullptr;
-            if (bEfficiency)
-                pSource = fillRadianceImage(pDataset, strClick) ? m_pRadianceImages->value(strClick) : nullptr;
-            else
-                pSource = rangeSource(pDataset, strClick, oFresh);
-            if (!pSource)
-                continue;
             double dAutoMin = 0.0, dAutoMax = 0.0;
-            nStatus = HX_LuminImageMinMax(pSource, &dAutoMin, &dAutoMax, units[1], dFactor, 65000.0, 25000);
-            float fComputed = dAutoMin > 0.0 ? float(dAutoMax / dAutoMin) : 1.0f;
-            if (eType == RECON_LUMINESCENCE) {
-                CILImage oPeakFresh;
-                CILImage* pPeakSource = rangeSource(pDataset, strClick, oPeakFresh);
-                float fPeak = float(dAutoMax), fRange = 0.0f;
-                CILImage oEmpty;
-                if (!cameraPeak(pDataset, pPeakSource ? *pPeakSource : oEmpty, fPeak, fRange))
-                    return 49;
-                if (pPeakSource) {
-                    dAutoMax = fPeak;
-                    fComputed = std::max(1.0f, fRange);
-                }
-            }
+            float fComputed = 1.0f;
+            const int nRange = autoRange(pDataset, strClick, eType, false, dAutoMin, dAutoMax, fComputed);
+            if (nRange == 49)
+                return 49;
+            if (nRange < 0)
+                continue;
+            nStatus = nRange;
             // A dynamic range of 0 or below is no range: the one computed here is used.
             const float fRange = oImage.second > 0.0f ? oImage.second : fComputed;
             m_oSaveMin[strClick] = float(dAutoMin);
@@ -409,7 +440,6 @@ int AnalysisImageView::doAutoLuminescentMinMax(QHash<QString, float>& oWanted, r
     CHXSSequenceDataset* pSequence = sequenceDataset();
     if (!pSequence)
         return 34;
-    const QString* units = PLConstants::strIntensityCalibrationValues;
     const bool bEfficiency = m_eDisplayUnit == HXS_UNIT_EFFICIENCY;
     int nStatus = 0;
     for (int i = 0; i < getImageCount(); ++i) {
@@ -434,35 +464,17 @@ int AnalysisImageView::doAutoLuminescentMinMax(QHash<QString, float>& oWanted, r
                 efficiencyRange(pDataset, strClick, dMin, dMax);
             }
         } else {
-            const double dFactor = HX_CalibrateIntensityWithFilterTrans(HXS_IMAGE_LUMINESCENT, pDataset, units[0], units[1]);
-            CILImage oFresh;
-            CILImage* pSource = nullptr;
-            if (bEfficiency)
-                pSource = fillRadianceImage(pDataset, strClick) ? m_pRadianceImages->value(strClick) : nullptr;
-            else
-                pSource = rangeSource(pDataset, strClick, oFresh);
-            if (!pSource)
-                continue;
             double dAutoMin = 0.0, dAutoMax = 0.0;
-            nStatus = HX_LuminImageMinMax(pSource, &dAutoMin, &dAutoMax, units[1], dFactor, 65000.0, 25000);
-            float fComputed = dAutoMin > 0.0 ? float(dAutoMax / dAutoMin) : 1.0f;
-            if (eType == RECON_LUMINESCENCE) {
-                CILImage oPeakFresh;
-                CILImage* pPeakSource = rangeSource(pDataset, strClick, oPeakFresh);
-                float fPeak = float(dAutoMax), fRange = 0.0f;
-                CILImage oEmpty;
-                if (!cameraPeak(pDataset, pPeakSource ? *pPeakSource : oEmpty, fPeak, fRange)) {
-                    if (nStatus == 0)
-                        nStatus = 49;
-                    continue;
-                }
-                if (pPeakSource) {
-                    dAutoMax = fPeak;
-                    fComputed = std::max(1.0f, fRange);
-                } else {
-                    fComputed = 1.0f;
-                }
+            float fComputed = 1.0f;
+            const int nRange = autoRange(pDataset, strClick, eType, true, dAutoMin, dAutoMax, fComputed);
+            if (nRange < 0)
+                continue;
+            if (nRange == 49) {
+                if (nStatus == 0)
+                    nStatus = 49;
+                continue;
             }
+            nStatus = nRange;
             if (!oWanted.contains(strClick))
                 oWanted.insert(strClick, fComputed);
             // A wanted range of 0 or below is no range: the one computed here is used.

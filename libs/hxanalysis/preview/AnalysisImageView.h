@@ -51,6 +51,11 @@ public:
 
     /// The image a thumbnail shows: its own for luminescent kinds, an overlay's foreground, else null.
     static CILImage* shownImage(tagSThumbnailImage* pRecord);
+    /// An overlay's foreground, else the thumbnail's own image, whatever its kind.
+    static CILImage* foregroundImage(tagSThumbnailImage* pRecord);
+    /// The camera calibration, exposure and binning of a dataset's luminescent image (false when
+    /// a section or value is missing).
+    static bool cameraValues(CHXSDataset* pDataset, float& fCalibration, float& fExposure, float& fBinning);
     /// The text of the hover tool tip for a dataset (empty when none applies).
     QString toolTipTextFor(CHXSDataset* pDataset) const;
     /// The thumbnail records in list order.
@@ -87,6 +92,11 @@ protected:
     /// The image the automatic range of a click number is measured on: a fresh calibrated copy
     /// while the median filter is on (\a oFresh holds it), else the stored image; null when none.
     CILImage* rangeSource(CHXSDataset* pDataset, const QString& strClick, CILImage& oFresh) const;
+    /// The automatic range of one image and the dynamic range it gives: -1 when there is nothing
+    /// to measure, 49 when the camera values of a luminescence image are missing, else the
+    /// range's status. \a bAllImages: without a fresh image for the peak the ratio is 1.
+    int autoRange(CHXSDataset* pDataset, const QString& strClick, recontype eType, bool bAllImages, double& dAutoMin,
+                  double& dAutoMax, float& fComputed);
     /// The luminescence peak from the camera values (false when they are missing).
     bool cameraPeak(CHXSDataset* pDataset, CILImage& oSource, float& fPeak, float& fDynamicRange) const;
     /// Fills the radiance slot of a click number in efficiency (false when there is none).

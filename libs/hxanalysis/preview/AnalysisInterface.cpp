@@ -31,14 +31,9 @@ namespace {
 const QString kDataPreviewTab = QStringLiteral("Data Preview");
 const QString k3DViewTab = QStringLiteral("3D View");
 
-/// The image a thumbnail shows: an overlay's foreground, else the thumbnail's image.
 CILImage* thumbnailImage(tagSThumbnailImage* pRecord)
 {
-    if (!pRecord)
-        return nullptr;
-    if (auto* pOverlay = dynamic_cast<CHXSOverlayImage*>(pRecord->pImage))
-        return pOverlay->getForegroundImage();
-    return pRecord->pImage;
+    return AnalysisImageView::foregroundImage(pRecord);
 }
 
 bool usableMask(const CILImage* pMask)
@@ -244,11 +239,7 @@ void CHXSAnalysisUserInterface::dressThumbnail(tagSThumbnailImage* pRecord, cons
 
 void CHXSAnalysisUserInterface::applySequenceColors()
 {
-    CHXSSequenceDataset* pSequence = m_pSeqWindow ? m_pSeqWindow->getSequenceDataset() : nullptr;
-    if (SImageAdjust* pAdjust = pSequence ? pSequence->getImageAdjust() : nullptr) {
-        m_nColorTable = pAdjust->nColorTable;
-        m_bReversed = pAdjust->bReverse;
-    }
+    readSequenceColors();
     m_pImageView->setColorTable(m_nColorTable);
     m_pImageView->setReversed(m_bReversed);
     m_pImageView->update();
@@ -328,17 +319,8 @@ void CHXSAnalysisUserInterface::onWavelgSelectionChanged(CHXSSequenceWindow* pWi
     m_pImageView->removeAllImages();
     clearHashedLumnImage();
     m_oMedianFilterSizes.clear();
-    if (SImageAdjust* pAdjust = pWindow->getSequenceDataset() ? pWindow->getSequenceDataset()->getImageAdjust() : nullptr) {
-        m_nColorTable = pAdjust->nColorTable;
-        m_bReversed = pAdjust->bReverse;
-    }
-    ActiveImageview* pActive = activeView();
-    std::unique_ptr<CILImage> pMask;
-    if (pActive && pActive->m_pFreeDrawImage && pActive->m_pFreeDrawImage->hasData()) {
-        pMask = std::make_unique<CILImage>(*pActive->m_pFreeDrawImage);
-        pMask->ChangeType(HXS_DT_FLOAT);
-        *pMask /= *pMask;
-    }
+    readSequenceColors();
+    std::unique_ptr<CILImage> pMask = workingMask();
     QHash<QString, float> oRun;
     for (auto it = m_oImageSelection.begin(); it != m_oImageSelection.end(); ++it) {
         CHXSDataset* pDataset = it.value().m_pDataset;
@@ -358,10 +340,36 @@ void CHXSAnalysisUserInterface::onWavelgSelectionChanged(CHXSSequenceWindow* pWi
                 applyMask(*pShown, *pMask);
         oRun.insert(strClick, it.value().m_fDynamicRange);
     }
+    finishRebuild(oRun, true);
+}
+
+void CHXSAnalysisUserInterface::readSequenceColors()
+{
+    CHXSSequenceDataset* pSequence = m_pSeqWindow ? m_pSeqWindow->getSequenceDataset() : nullptr;
+    if (SImageAdjust* pAdjust = pSequence ? pSequence->getImageAdjust() : nullptr) {
+        m_nColorTable = pAdjust->nColorTable;
+        m_bReversed = pAdjust->bReverse;
+    }
+}
+
+std::unique_ptr<CILImage> CHXSAnalysisUserInterface::workingMask()
+{
+    ActiveImageview* pActive = activeView();
+    std::unique_ptr<CILImage> pMask;
+    if (pActive && pActive->m_pFreeDrawImage && pActive->m_pFreeDrawImage->hasData()) {
+        pMask = std::make_unique<CILImage>(*pActive->m_pFreeDrawImage);
+        pMask->ChangeType(HXS_DT_FLOAT);
+        *pMask /= *pMask;
+    }
+    return pMask;
+}
+
+void CHXSAnalysisUserInterface::finishRebuild(QHash<QString, float>& oRun, bool bSelectFirst)
+{
     m_pImageView->clearSaveMinMaxThreshold();
     m_pImageView->m_pLumnImages = &m_oLumnImages;
     m_pImageView->doAutoLuminescentMinMax(oRun, m_eReconType, &m_oImageDynamicRanges);
-    if (pActive) {
+    if (ActiveImageview* pActive = activeView()) {
         pActive->m_pSaveThreshold = &m_pImageView->m_oSaveThreshold;
         pActive->m_pSaveMin = &m_pImageView->m_oSaveMin;
         pActive->m_pSaveMax = &m_pImageView->m_oSaveMax;
@@ -371,7 +379,8 @@ void CHXSAnalysisUserInterface::onWavelgSelectionChanged(CHXSSequenceWindow* pWi
     m_pImageView->setReversed(m_bReversed);
     m_pImageView->update();
     applyMedianFilter(m_pMedianFilterchkBox->isChecked());
-    m_pImageView->onMouseClickImage(0);
+    if (bSelectFirst || m_pImageView->getSelectedThumbnail().isEmpty())
+        m_pImageView->onMouseClickImage(0);
 }
 
 void CHXSAnalysisUserInterface::finishOneImage(CHXSDataset* pDataset, const QString& strClick, float fDynamicRange)
@@ -522,16 +531,20 @@ void CHXSAnalysisUserInterface::updateSelectedImages(CILImage* pMask)
     m_pImageView->update();
 }
 
+void CHXSAnalysisUserInterface::growToLuminescentImage(CHXSDataset* pDataset, long& nWidth, long& nHeight)
+{
+    if (CILImage* pLumin = pDataset ? pDataset->getCoreImage(HXS_IMAGE_LUMINESCENT) : nullptr) {
+        nWidth = std::max(nWidth, pLumin->getWidth());
+        nHeight = std::max(nHeight, pLumin->getHeight());
+    }
+}
+
 void CHXSAnalysisUserInterface::largestImageSize(long& nWidth, long& nHeight)
 {
     nWidth = 0;
     nHeight = 0;
     for (const ImageData& oRecord : qAsConst(m_oImageSelection)) {
-        CILImage* pLumin = oRecord.m_pDataset ? oRecord.m_pDataset->getCoreImage(HXS_IMAGE_LUMINESCENT) : nullptr;
-        if (!pLumin)
-            continue;
-        nWidth = std::max(nWidth, pLumin->getWidth());
-        nHeight = std::max(nHeight, pLumin->getHeight());
+        growToLuminescentImage(oRecord.m_pDataset, nWidth, nHeight);
     }
 }
 

@@ -147,10 +147,19 @@ protected:
     bool filterThumbnail(tagSThumbnailImage* pRecord, bool bOn);
     /// Walks the adjustment: the records of the selection in key order, by position.
     virtual void addAdjustmentRecords(CHXSDataset* pDataset);
+    /// Widens (w, h) to the dataset's luminescent image.
+    static void growToLuminescentImage(CHXSDataset* pDataset, long& nWidth, long& nHeight);
     /// The largest luminescent image size over the selection's datasets.
     virtual void largestImageSize(long& nWidth, long& nHeight);
     /// Dynamic range toggle, one-image range and deselection after one image changed.
     void finishOneImage(CHXSDataset* pDataset, const QString& strClick, float fDynamicRange);
+    /// The colour table and reversed flag of the sequence's image-adjust settings.
+    void readSequenceColors();
+    /// A 0/1 float copy of the drawn mask, null when none is drawn.
+    std::unique_ptr<CILImage> workingMask();
+    /// The common end of a rebuild: ranges, the adjustment view's tables, colours, the median
+    /// filter and the first thumbnail selected (with \a bSelectFirst false only when none is).
+    void finishRebuild(QHash<QString, float>& oRun, bool bSelectFirst);
     /// Wires or unwires the connections of `init` (the median check box stays).
     void wire(bool bConnect);
 
@@ -197,6 +206,8 @@ protected:
     void addAdjustmentRecords(CHXSDataset* pDataset) override;
     void largestImageSize(long& nWidth, long& nHeight) override;
     void clearRadianceImages();
+    /// Takes one image out: its thumbnail, stored copy, radiance slot, record and median size.
+    void removeIndexedImage(int nIndex, CHXSDataset* pDataset);
 
     QMap<int, ImageData> m_oIndexedSelection;
     QHash<QString, CILImage*> m_oRadianceImages;

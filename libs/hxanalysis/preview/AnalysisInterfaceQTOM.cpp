@@ -23,11 +23,7 @@
 namespace {
 CILImage* thumbnailImage(tagSThumbnailImage* pRecord)
 {
-    if (!pRecord)
-        return nullptr;
-    if (auto* pOverlay = dynamic_cast<CHXSOverlayImage*>(pRecord->pImage))
-        return pOverlay->getForegroundImage();
-    return pRecord->pImage;
+    return AnalysisImageView::foregroundImage(pRecord);
 }
 } // namespace
 
@@ -72,20 +68,11 @@ void CHXSAnalysisUserQTOMInterface::onWavelgSelectionChanged(CHXSSequenceWindow*
     if (!m_pSeqWindow || pWindow != m_pSeqWindow || m_oIndexedSelection.isEmpty())
         return;
     clearRadianceImages();
-    if (SImageAdjust* pAdjust = pWindow->getSequenceDataset() ? pWindow->getSequenceDataset()->getImageAdjust() : nullptr) {
-        m_nColorTable = pAdjust->nColorTable;
-        m_bReversed = pAdjust->bReverse;
-    }
+    readSequenceColors();
     m_pImageView->removeAllImages();
     clearHashedLumnImage();
     m_oMedianFilterSizes.clear();
-    ActiveImageview* pActive = activeView();
-    std::unique_ptr<CILImage> pMask;
-    if (pActive && pActive->m_pFreeDrawImage && pActive->m_pFreeDrawImage->hasData()) {
-        pMask = std::make_unique<CILImage>(*pActive->m_pFreeDrawImage);
-        pMask->ChangeType(HXS_DT_FLOAT);
-        *pMask /= *pMask;
-    }
+    std::unique_ptr<CILImage> pMask = workingMask();
     const tag_edisplayunit eUnit = m_pImageView->m_eDisplayUnit;
     QHash<QString, float> oRun;
     for (auto it = m_oIndexedSelection.begin(); it != m_oIndexedSelection.end(); ++it) {
@@ -108,21 +95,7 @@ void CHXSAnalysisUserQTOMInterface::onWavelgSelectionChanged(CHXSSequenceWindow*
         oRun.insert(strClick, it.value().m_fDynamicRange);
     }
     m_pImageView->m_pRadianceImages = &m_oRadianceImages;
-    m_pImageView->clearSaveMinMaxThreshold();
-    m_pImageView->m_pLumnImages = &m_oLumnImages;
-    m_pImageView->doAutoLuminescentMinMax(oRun, m_eReconType, &m_oImageDynamicRanges);
-    if (pActive) {
-        pActive->m_pSaveThreshold = &m_pImageView->m_oSaveThreshold;
-        pActive->m_pSaveMin = &m_pImageView->m_oSaveMin;
-        pActive->m_pSaveMax = &m_pImageView->m_oSaveMax;
-        pActive->m_oThresholdBackup = m_pImageView->m_oSaveThreshold;
-    }
-    m_pImageView->setColorTable(m_nColorTable);
-    m_pImageView->setReversed(m_bReversed);
-    m_pImageView->update();
-    applyMedianFilter(m_pMedianFilterchkBox->isChecked());
-    if (m_pImageView->getSelectedThumbnail().isEmpty())
-        m_pImageView->onMouseClickImage(0);
+    finishRebuild(oRun, false);
 }
 
 void CHXSAnalysisUserQTOMInterface::UpdateDataPreview(int nIndex, ImageData& oRecord)
@@ -133,11 +106,7 @@ void CHXSAnalysisUserQTOMInterface::UpdateDataPreview(int nIndex, ImageData& oRe
     const QString strClick = previewClickNumber(pDataset);
     float fDynamicRange = 0.0f;
     if (m_oIndexedSelection.contains(nIndex)) {
-        m_pImageView->removeThumbnailImage(pDataset);
-        delete m_oLumnImages.take(strClick);
-        delete m_oRadianceImages.take(strClick);
-        m_oIndexedSelection.remove(nIndex);
-        m_oMedianFilterSizes.remove(strClick);
+        removeIndexedImage(nIndex, pDataset);
     } else {
         CILImage oImage;
         if (calibratedImage(pDataset, m_pImageView->m_eDisplayUnit, oImage) == 0) {
@@ -154,6 +123,16 @@ void CHXSAnalysisUserQTOMInterface::UpdateDataPreview(int nIndex, ImageData& oRe
     }
     m_pImageView->m_pRadianceImages = &m_oRadianceImages;
     finishOneImage(pDataset, strClick, fDynamicRange);
+}
+
+void CHXSAnalysisUserQTOMInterface::removeIndexedImage(int nIndex, CHXSDataset* pDataset)
+{
+    const QString strClick = previewClickNumber(pDataset);
+    m_pImageView->removeThumbnailImage(pDataset);
+    delete m_oLumnImages.take(strClick);
+    delete m_oRadianceImages.take(strClick);
+    m_oIndexedSelection.remove(nIndex);
+    m_oMedianFilterSizes.remove(strClick);
 }
 
 void CHXSAnalysisUserQTOMInterface::addAdjustmentRecords(CHXSDataset* pDataset)
@@ -182,11 +161,7 @@ void CHXSAnalysisUserQTOMInterface::largestImageSize(long& nWidth, long& nHeight
     nWidth = 0;
     nHeight = 0;
     for (const ImageData& oRecord : qAsConst(m_oIndexedSelection)) {
-        CILImage* pLumin = oRecord.m_pDataset ? oRecord.m_pDataset->getCoreImage(HXS_IMAGE_LUMINESCENT) : nullptr;
-        if (!pLumin)
-            continue;
-        nWidth = std::max(nWidth, pLumin->getWidth());
-        nHeight = std::max(nHeight, pLumin->getHeight());
+        growToLuminescentImage(oRecord.m_pDataset, nWidth, nHeight);
     }
 }
 
@@ -228,20 +203,11 @@ void CHXSAnalysisUserPTSInterface::onWavelgSelectionChanged(CHXSSequenceWindow* 
     if (!pWindow || !m_pSeqWindow || pWindow != m_pSeqWindow || m_oIndexedSelection.isEmpty())
         return;
     clearRadianceImages();
-    if (SImageAdjust* pAdjust = pWindow->getSequenceDataset() ? pWindow->getSequenceDataset()->getImageAdjust() : nullptr) {
-        m_nColorTable = pAdjust->nColorTable;
-        m_bReversed = pAdjust->bReverse;
-    }
+    readSequenceColors();
     m_pImageView->removeAllImages();
     clearHashedLumnImage();
     m_oMedianFilterSizes.clear();
-    ActiveImageview* pActive = activeView();
-    std::unique_ptr<CILImage> pMask;
-    if (pActive && pActive->m_pFreeDrawImage && pActive->m_pFreeDrawImage->hasData()) {
-        pMask = std::make_unique<CILImage>(*pActive->m_pFreeDrawImage);
-        pMask->ChangeType(HXS_DT_FLOAT);
-        *pMask /= *pMask;
-    }
+    std::unique_ptr<CILImage> pMask = workingMask();
     QHash<QString, float> oRun;
     int nIndex = 0;
     for (auto it = m_oIndexedSelection.begin(); it != m_oIndexedSelection.end(); ++it) {
@@ -272,21 +238,7 @@ void CHXSAnalysisUserPTSInterface::onWavelgSelectionChanged(CHXSSequenceWindow* 
         oRun.insert(strClick, it.value().m_fDynamicRange);
     }
     m_pImageView->m_pRadianceImages = &m_oRadianceImages;
-    m_pImageView->m_pLumnImages = &m_oLumnImages;
-    m_pImageView->clearSaveMinMaxThreshold();
-    m_pImageView->doAutoLuminescentMinMax(oRun, m_eReconType, &m_oImageDynamicRanges);
-    if (pActive) {
-        pActive->m_pSaveThreshold = &m_pImageView->m_oSaveThreshold;
-        pActive->m_pSaveMin = &m_pImageView->m_oSaveMin;
-        pActive->m_pSaveMax = &m_pImageView->m_oSaveMax;
-        pActive->m_oThresholdBackup = m_pImageView->m_oSaveThreshold;
-    }
-    m_pImageView->setColorTable(m_nColorTable);
-    m_pImageView->setReversed(m_bReversed);
-    m_pImageView->update();
-    applyMedianFilter(m_pMedianFilterchkBox->isChecked());
-    if (m_pImageView->getSelectedThumbnail().isEmpty())
-        m_pImageView->onMouseClickImage(0);
+    finishRebuild(oRun, false);
 }
 
 void CHXSAnalysisUserPTSInterface::UpdateDataPreview(int nIndex, ImageData& oRecord)
@@ -297,11 +249,7 @@ void CHXSAnalysisUserPTSInterface::UpdateDataPreview(int nIndex, ImageData& oRec
     const QString strClick = previewClickNumber(pDataset);
     float fDynamicRange = 0.0f;
     if (m_oIndexedSelection.contains(nIndex)) {
-        m_pImageView->removeThumbnailImage(pDataset);
-        delete m_oLumnImages.take(strClick);
-        delete m_oRadianceImages.take(strClick);
-        m_oIndexedSelection.remove(nIndex);
-        m_oMedianFilterSizes.remove(strClick);
+        removeIndexedImage(nIndex, pDataset);
     } else {
         auto* pTransmission = new CILImage;
         if (getTransmissionImage(pDataset, pTransmission) != 0) {
