@@ -7,6 +7,7 @@
 #include "hxanalysis/optprops/HXSOptPropsSelectionWrapper.h"
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxformats/records/PLSection.h"
 #include "hxtoolkit/acquisition/HXDatabase.h"
 #include "hxtoolkit/datalibrary/HXSDatabaseFileReaderWriter.h"
 #include "hxtoolkit/plots/CHXSXYPlot.h"
@@ -43,10 +44,10 @@ public:
              "600 0.2 0.02 1.0 0.1\n700 0.1 0.01 0.8 0.08\n"},
             {QStringLiteral("OptProp-DQW-2.txt"),
              "Index of refraction: 1.52\nWavelength(nm) mua(1/mm) sigmua(1/mm) mus'(1/mm) sigmus'(1/mm)\n"
-             "600 0.01 0.001 1.0 0.1\n"},
+             "600 0.01 0.001 1.0 0.1\n700 0.01 0.001 0.9 0.09\n"},
             {QStringLiteral("OptProp-Bone.txt"),
              "Index of refraction: 1.55\nWavelength(nm) mua(1/cm) sigmua(1/cm) mus'(1/cm) sigmus'(1/cm)\n"
-             "600 3.0 0.3 20.0 2.0\n"},
+             "600 3.0 0.3 20.0 2.0\n700 2.0 0.2 18.0 1.8\n"},
             {QStringLiteral("Spectrum-Firefly.txt"), "500 5\n600 5\n700 5\n"},
             {QStringLiteral("Spectrum-Glow.txt"), "500 1\n600 3\n700 2\n"},
             {QStringLiteral("Spectrum-AlexaFluor 750.txt"), "700 1\n750 2\n"},
@@ -158,6 +159,9 @@ TEST(OptPropsSelection, TissuePlot_Table_AliasUnitsAndIndexOfRefraction)
     for (const auto& c : aCases) {
         SCOPED_TRACE(c.tissue);
         oControls.choose(oControls.tissue, QLatin1String(c.tissue));
+        ASSERT_EQ(oControls.tissue.currentText(), QLatin1String(c.tissue));
+        sTissuePropFileParameters oTable;
+        ASSERT_EQ(CHXDatabase::readOpticalProperty(oControls.wrapper.libraryTissueName(QLatin1String(c.tissue)), &oTable), 0);
         ASSERT_EQ(oControls.plot.getNumberOfPlots(), 3);
         const CHXSXYPlot::DATALINE_INFO* pMua = oControls.plot.dataLine(strMicro + QStringLiteral("a"));
         const CHXSXYPlot::DATALINE_INFO* pMusp = oControls.plot.dataLine(strMicro + QStringLiteral("sp"));
@@ -295,12 +299,12 @@ TEST(OptPropsSelection, UpdateWithDefaultValues_Table_AcquisitionRecordChoosesSo
         Controls oControls(BTOM);
         oControls.choose(oControls.tissue, QStringLiteral("Bone"));
         auto pDataset = std::make_unique<CHXSDataset>();
+        auto* pSection = new CPLSection(QStringLiteral("luminescent image"), QStringLiteral("luminescent image"));
         if (c.probe)
-            pDataset->getClickInfo()->setValue(QStringLiteral("luminescent image"), QStringLiteral("Probe"),
-                                               QLatin1String(c.probe));
+            pSection->addKeyValue(QStringLiteral("Probe"), QLatin1String(c.probe));
         if (c.subject)
-            pDataset->getClickInfo()->setValue(QStringLiteral("luminescent image"), QStringLiteral("Subject Type"),
-                                               QLatin1String(c.subject));
+            pSection->addKeyValue(QStringLiteral("Subject Type"), QLatin1String(c.subject));
+        ASSERT_EQ(pDataset->getClickInfo()->addSection(pSection), HXS_NO_PROBLEM);
         CHXSSequenceDataset oSequence;
         oSequence.addDataset(pDataset.get());
         oControls.wrapper.updateWithDefaultValues(&oSequence);

@@ -104,6 +104,8 @@ struct LoadedWindow {
     {
         pMesh = makeDome();
         makeMaps(*pMesh, 3, measured, simulated);
+        // The palettes hand over a mesh that shows a photon density already.
+        pMesh->setPhotonDensityMapping(measured[0].data(), nullptr);
         window.resize(1100, 900);
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -397,7 +399,7 @@ TEST(PhotonDensityMaps, ExportGraphics_Table_NameCompletedAndImageWritten)
         {QStringLiteral("map.dat"), "PNG Image (*.png)", QStringLiteral("map.dat.png")},
         {QStringLiteral("map.emf"), "PNG Image (*.png)", QStringLiteral("map.emf.png")},
         {QStringLiteral("view.bmp"), "JPEG Image (*.jpg)", QStringLiteral("view.bmp")},
-        {QStringLiteral("shot."), "Tagged Image File Format (*.tif)", QStringLiteral("shot.tif")},
+        {QStringLiteral("shot."), "Bitmap Image (*.bmp)", QStringLiteral("shot.bmp")},
         {QString(181, QLatin1Char('a')) + QStringLiteral(".png"), "PNG Image (*.png)",
          QString(181, QLatin1Char('a')) + QStringLiteral(".png")},
     };
@@ -587,4 +589,29 @@ TEST(PhotonDensityMaps, LoadSources_CrossHairsScaledByMeshAndMissingNameGivesNon
     oOther.loadSources(pMesh.get(), &fewer, &simulated, {QStringLiteral("Spot A")});
     EXPECT_EQ(oOther.selector()->count(), 0);
     EXPECT_FALSE(oOther.view()->m_bReady);
+}
+
+TEST(PhotonDensityMaps, ProfilePlots_Table_YAxisLabelByDisplayUnit)
+{
+    const auto pMesh = makeDome();
+    Maps measured;
+    Maps simulated;
+    makeMaps(*pMesh, 2, measured, simulated);
+    pMesh->setPhotonDensityMapping(measured[0].data(), nullptr);
+    const struct {
+        EDISPLAYUNIT unit;
+        QString label;
+    } aCases[] = {{HXS_UNIT_RADIANCE, QString::fromUtf8("Photon density (photons/mm\u00b3)")},
+                  {HXS_UNIT_EFFICIENCY, QStringLiteral("NTF Efficiency")},
+                  {HXS_UNIT_RADIANT_EFFICIENCY, QStringLiteral("left as it was")}};
+    for (const auto& c : aCases) {
+        CDLWindow oWindow;
+        oWindow.horizontalPlot()->setYAxisTitle(QStringLiteral("left as it was"));
+        oWindow.loadSources(pMesh.get(), &measured, &simulated, {QStringLiteral("A"), QStringLiteral("B")}, c.unit);
+        oWindow.selector()->setCurrentIndex(1);
+        emit oWindow.selector()->activated(1);
+        EXPECT_EQ(oWindow.horizontalPlot()->yAxisTitle(), c.label) << int(c.unit);
+        EXPECT_EQ(oWindow.horizontalPlot()->xAxisTitle(), QStringLiteral("Position (mm)"));
+        EXPECT_GT(oWindow.profileCount(), 0u);
+    }
 }

@@ -5,7 +5,8 @@
 /// sequence window with its luminescent images; the tab's "Reconstruct" reconstructs the
 /// sequence and saves the result into the sequence's "XML" folder as "BTOM_1.xml". When that
 /// file exists, the menu item loads it back into the 3D scene instead. What it did goes to the
-/// activity log.
+/// activity log. After a reconstruction it shows the measured, simulated and error
+/// maps in the photon density map window.
 
 #include "hxanalysis/analysis/Analysis3DBase.h"
 #include "hxanalysis/palette/HXSBasePalette.h"
@@ -18,6 +19,7 @@
 #include <memory>
 
 class AnalysisAlgorithmPluginBase;
+class CDLWindow;
 
 /// The driver of a test run: the solver widget reconstructs the measured densities it was given.
 class CHXSTestAnalysis : public CAnalysis3DBase {
@@ -60,11 +62,17 @@ private:
     bool reconstruct(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow, const QString& strFile);
     bool restore(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow, const QString& strFile);
     void logOriginal(CHXSSequenceDataset* pSequence);
+    /// Shows the maps of the last run or restore over the sequence's mesh and notes how many of
+    /// the window's map cells came out painted.
+    void showPhotonDensityMaps(C3DMesh* pMesh);
 
     std::vector<std::unique_ptr<QPluginLoader>> m_vecLoaders;
     QPointer<AnalysisAlgorithmPluginBase> m_pSolver;
     CHXSTestAnalysis m_oAnalysis;
     QMap<int, _SFMatrix> m_mapMatrices;
+    std::vector<std::vector<float>> m_vecShownMeasured;
+    std::vector<std::vector<float>> m_vecShownSimulated;
+    QPointer<CDLWindow> m_pMapWindow;
     QPointer<CHXSAnalysisUserInterface> m_pPreview;
     QPointer<CHXSSequenceWindow> m_pPreviewWindow;
 };

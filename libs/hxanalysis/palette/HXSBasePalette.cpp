@@ -96,7 +96,6 @@ QStringList CHXSBasePalette::notSuggestedImagesFromDatasets(QString& /*strSequen
 void CHXSBasePalette::updateWavelengths() {}
 void CHXSBasePalette::updateImageSets() {}
 void CHXSBasePalette::init() {}
-void CHXSBasePalette::destroy() {}
 void CHXSBasePalette::onClickRun() {}
 void CHXSBasePalette::onClickGetConfigTab() {}
 void CHXSBasePalette::onDatasetChanged(CHXSDataset* /*pDataset*/) {}

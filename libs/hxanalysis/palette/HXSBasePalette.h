@@ -35,6 +35,7 @@
 #include <QString>
 #include <QStringList>
 
+class CHXSAnalysisUserInterface;
 class CHXSDataset;
 class CHXSResultsTabControl;
 class CHXSSequenceDataset;
@@ -74,7 +75,19 @@ public:
     virtual void updateWavelengths();
     virtual void updateImageSets();
     virtual void init();
+    /// Deletes every data-preview interface and empties the table.
     virtual void destroy();
+
+    // ---- Data-preview interfaces, one per sequence identifier ----------------------------------
+    /// Creates the interface of \a pSeqWindow under \a strId (the window is its parent),
+    /// replacing and deleting one kept under the same identifier; true. The caller connects its
+    /// signals and adds it as a tab.
+    virtual bool generateUniversalInterface(CHXSSequenceWindow* pSeqWindow, QString& strId);
+    /// The interface kept under \a strId; null when there is none.
+    CHXSAnalysisUserInterface* getUniversalAnalysisInterface(QString& strId);
+    /// Gives the adjustment view of the sequence's interface the sequence's photo mask, resized
+    /// to its luminescent image; a sequence without an interface or photo mask only logs.
+    void filterLuminentImageByPhotoMask(CHXSSequenceDataset* pSequence);
 
     /// An empty text clears the hint; any other becomes the hint and a status entry of the log.
     void setStatusHint(const QString& strHint);
@@ -132,6 +145,10 @@ public slots:
     virtual void onClickResultsSave();
     virtual void onClickResultsLoad();
     virtual void onClickResultsDelete();
+    /// Forgets the interface of \a strId and its loaded mask (the interface ends itself).
+    virtual void removeUniversalAnalysisInterface(QString& strId);
+    /// Deletes the interface of \a strId, later when it is the sender of the current signal.
+    virtual void deleteUniversalAnalysisInterface(QString& strId);
 
 public:
     QString m_strSequenceId;
@@ -145,6 +162,7 @@ public:
     int m_nSelectionState = 0;
     QMutex m_oSelectionMutex;
     QHash<QString, bool> m_oSelectedWavelengths;
+    QHash<QString, CHXSAnalysisUserInterface*> m_oUniversalInterfaces;
     QHash<QString, CILImage> m_oLoadedMasks;
     QHash<QString, bool> m_oPreviewShown;
 };

@@ -570,6 +570,18 @@ bool CDLView::moveLinesTo(double dWorldX, double dWorldY)
     return true;
 }
 
+void CDLView::followMouse(double dWorldX, double dWorldY)
+{
+    if (!moveLinesTo(dWorldX, dWorldY)) {
+        setCursor(Qt::ArrowCursor);
+        return;
+    }
+    setCursor(Qt::PointingHandCursor);
+    update();
+    emit updateProfileData(true);
+    emit updateProfileData(false);
+}
+
 void CDLView::mousePressEvent(QMouseEvent* pEvent)
 {
     if (m_bLineProfileOn && pEvent->button() == Qt::LeftButton) {
@@ -578,16 +590,8 @@ void CDLView::mousePressEvent(QMouseEvent* pEvent)
         double dWorldY = 0.0;
         m_nSelectedLine = pickCells(pEvent, dWorldX, dWorldY);
         doneCurrent();
-        if (m_nSelectedLine != 0) {
-            if (moveLinesTo(dWorldX, dWorldY)) {
-                setCursor(Qt::PointingHandCursor);
-                update();
-                emit updateProfileData(true);
-                emit updateProfileData(false);
-            } else {
-                setCursor(Qt::ArrowCursor);
-            }
-        }
+        if (m_nSelectedLine != 0)
+            followMouse(dWorldX, dWorldY);
     }
     RenderTextWidget::mousePressEvent(pEvent);
 }
@@ -602,14 +606,7 @@ void CDLView::mouseMoveEvent(QMouseEvent* pEvent)
             setupView(m_anPickedCell[0], m_anPickedCell[1], m_nCellWidth, m_nCellHeight);
             unprojectPick(pEvent, dWorldX, dWorldY);
             doneCurrent();
-            if (moveLinesTo(dWorldX, dWorldY)) {
-                setCursor(Qt::PointingHandCursor);
-                update();
-                emit updateProfileData(true);
-                emit updateProfileData(false);
-            } else {
-                setCursor(Qt::ArrowCursor);
-            }
+            followMouse(dWorldX, dWorldY);
         } else {
             double dWorldX = 0.0;
             double dWorldY = 0.0;

@@ -166,4 +166,7 @@ private:
     void unprojectPick(QMouseEvent* pEvent, double& dWorldX, double& dWorldY);
     /// Moves both lines to cross at (x, y) when inside the box; false outside.
     bool moveLinesTo(double dWorldX, double dWorldY);
+    /// Both lines to the mouse point inside the box (then the profiles are asked for again),
+    /// otherwise the arrow cursor.
+    void followMouse(double dWorldX, double dWorldY);
 };

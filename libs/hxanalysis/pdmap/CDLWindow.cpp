@@ -340,7 +340,8 @@ void CDLWindow::updateProfileLocations(C3DMesh* p3DMesh, std::vector<std::vector
 void CDLWindow::updateProfileData(bool bHorizontal)
 {
     const int nIndex = m_pSelector->currentIndex();
-    if (!m_pMesh || !m_pMeasured || !m_pSimulated || nIndex < 0 || nIndex >= mapCount())
+    if (!m_pMesh || !m_pMesh->isPhotonDensityMappingValid() || !m_pMeasured || !m_pSimulated || nIndex < 0
+        || nIndex >= mapCount())
         return;
     const std::vector<float>& rMeasured = (*m_pMeasured)[static_cast<size_t>(nIndex)];
     const std::vector<float>& rSimulated = (*m_pSimulated)[static_cast<size_t>(nIndex)];
