@@ -406,3 +406,29 @@ TEST(PaletteResults, Load_FileNamesThatLeaveTheDataFolderRefused)
         EXPECT_EQ(f.node()->getDepth(), 2) << name.toStdString();
     }
 }
+
+TEST(PaletteResults, VolumeInTheSequencesCTDataFolder_FoundAgainAfterTheSequenceMoved)
+{
+    Fixture f;
+    const QString ct = f.seqFolder.path() + QStringLiteral("/CT Data");
+    ASSERT_TRUE(QDir().mkpath(ct));
+    QStringList files;
+    for (const QString& file : f.files) {
+        files << ct + QLatin1Char('/') + QFileInfo(file).fileName();
+        ASSERT_TRUE(QFile::copy(file, files.last()));
+    }
+    ASSERT_TRUE(f.palette->onLoadVolumeData(files, -1, -1));
+    ASSERT_TRUE(f.saveAs("CT"));
+    const QString result = f.xml() + "/" + f.index()[0].second;
+    EXPECT_TRUE(readText(result).contains("CTData=\"1\""));
+
+    // The sequence folder moves: the recorded folder is gone, its "CT Data" is found in the new
+    // place.
+    QTemporaryDir moved;
+    ASSERT_TRUE(QDir().rename(ct, moved.path() + "/CT Data"));
+    f.sequence->getSequenceInfo()->setSequenceInfoPath(moved.path() + QLatin1Char('/'));
+    ASSERT_TRUE(f.palette->onLoadVolumeData(f.files.mid(0, 1), -1, -1));
+    ASSERT_TRUE(f.palette->loadTransferPointsDataFromXML(result));
+    EXPECT_EQ(f.node()->getDepth(), 3);
+    EXPECT_TRUE(f.palette->controls()->lstVolumeFiles.first().startsWith(moved.path() + "/CT Data/"));
+}
