@@ -887,4 +887,76 @@ TEST(EndToEndTest, Program_BrowseVolumeDataAndLoadACTSeries_TheVolumeShowsInThe3
         nChanged = changedPixels(empty, shown, shown.rect());
     } while (nChanged < 500 && clock.elapsed() < kStepLimitMs);
     EXPECT_GE(nChanged, 500) << "the volume does not show in the 3D view";
+
+    // The palette "3D Multi-Modality Tools" in the tool palette, its Results tab, Save: the index
+    // lists the result and the result file names the series' 50 files.
+    const unsigned long palette = program.waitForWindow(QStringLiteral("^Tool Palette$"), kStepLimitMs, pid);
+    ASSERT_NE(palette, 0u);
+    const auto click = [&](int x, int y) {
+        return program.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(palette),
+                                QString::number(x), QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
+    };
+    ASSERT_TRUE(click(100, 57));
+    clock.restart();
+    while (program.grab(palette).height() < 250 && clock.elapsed() < kStepLimitMs)
+        QThread::msleep(200);
+    ASSERT_GE(program.grab(palette).height(), 250) << "the multimodality palette did not open";
+    QThread::msleep(500);
+    ASSERT_TRUE(click(120, 93));
+    QThread::msleep(1000);
+    ASSERT_TRUE(click(231, 160));
+    const QString index = folder + QStringLiteral("/XML/MULTIMODALITY.txt");
+    QString indexText;
+    clock.restart();
+    while (!(indexText = QString::fromUtf8(hxtest::readFile(index))).contains(QLatin1String("MultiModalityResults/"))
+           && clock.elapsed() < kStepLimitMs)
+        QThread::msleep(200);
+    ASSERT_TRUE(indexText.contains(QLatin1String("MultiModalityResults/"))) << "Save wrote no index entry";
+    EXPECT_TRUE(indexText.contains(QLatin1String("MULTIMODALITY_1"))) << indexText.toStdString();
+    const QStringList results =
+        QDir(folder + QStringLiteral("/XML/MultiModalityResults")).entryList({QStringLiteral("*.xml")}, QDir::Files);
+    ASSERT_EQ(results.size(), 1);
+    const QString resultText =
+        QString::fromUtf8(hxtest::readFile(folder + QStringLiteral("/XML/MultiModalityResults/") + results.first()));
+    EXPECT_TRUE(resultText.contains(QLatin1String("Counts=\"50\""))) << resultText.left(600).toStdString();
+    EXPECT_TRUE(resultText.contains(QLatin1String("HX.MultiModality.TransferPoints.count")));
+
+    // Load brings the saved result back: MIP switched on after the save is off again, and the 3D
+    // view shows the saved picture.
+    QThread::msleep(1000);
+    const QImage saved = program.grab(opened.window);
+    ASSERT_TRUE(click(47, 93));
+    QThread::msleep(700);
+    ASSERT_TRUE(click(41, 158));
+    QImage mip;
+    clock.restart();
+    do {
+        QThread::msleep(300);
+        mip = program.grab(opened.window);
+    } while (changedPixels(saved, mip, mip.rect()) < 200 && clock.elapsed() < kStepLimitMs);
+    ASSERT_GE(changedPixels(saved, mip, mip.rect()), 200) << "MIP did not change the 3D view";
+    // The change proposes a new name; the saved one is picked from the list, and Load first
+    // asks whether the change is to be saved (Yes, the default).
+    ASSERT_TRUE(click(120, 93));
+    QThread::msleep(700);
+    int windows = program.visibleWindows(pid).size();
+    ASSERT_TRUE(click(258, 128));
+    program.waitForMoreWindows(pid, windows, kRetryLimitMs);
+    QThread::msleep(300);
+    program.rawKeys(QStringLiteral("Home"));
+    program.rawKeys(QStringLiteral("Return"));
+    QThread::msleep(700);
+    windows = program.visibleWindows(pid).size();
+    ASSERT_TRUE(click(61, 160));
+    EXPECT_TRUE(answerBox(program, pid, windows, kStepLimitMs)) << "Load did not offer the change for saving";
+    // The change was saved under the next name before the load.
+    clock.restart();
+    while (!hxtest::readFile(index).contains("MULTIMODALITY_2") && clock.elapsed() < kStepLimitMs)
+        QThread::msleep(200);
+    EXPECT_TRUE(hxtest::readFile(index).contains("MULTIMODALITY_2")) << "the change offered on Load was not saved";
+    // The 3D view returns to the saved picture: nearer to it than to the one with MIP.
+    QThread::msleep(1500);
+    const QImage loadedBack = program.grab(opened.window);
+    EXPECT_LT(changedPixels(saved, loadedBack, loadedBack.rect()), changedPixels(mip, loadedBack, loadedBack.rect()))
+        << "Load did not restore the saved display";
 }

@@ -11,6 +11,7 @@
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
+#include "hxcore/plugin/HXSResultsTabControl.h"
 #include "hxdicom/image/CHXDcmImage.h"
 #include "hxdicom/reader/CDicomReader.h"
 #include "hxformats/common/PLPlatform.h"
@@ -69,12 +70,21 @@ CHXVolumeVizPalette::CHXVolumeVizPalette(QWidget* pParent, const char* pszName, 
     connect(m_pOpacitySlider, &QSlider::valueChanged, this, &CHXVolumeVizPalette::onOpacityChanged);
     connect(m_pVolumeButtonGroup, &QGroupBox::toggled, this, &CHXVolumeVizPalette::onVolumeDisplayToggled);
     connect(m_pClearToolButton, &QToolButton::clicked, this, &CHXVolumeVizPalette::onClearTransferFunction);
+    m_pResultsTabControl = new CHXSResultsTabControl(this, m_pSavedResultsCB, m_pLoadResultsBtn, m_pDeleteResultsBtn,
+                                                     m_pSaveResultsBtn);
+    m_pResultsTabControl->setTags(QStringLiteral("MULTIMODALITY_"), QStringLiteral("MULTIMODALITY"));
+    m_pResultsTabControl->setSettingFileName(QStringLiteral("XML") + QLatin1Char('/') + QStringLiteral("MULTIMODALITY.txt"));
+    connect(m_pSaveResultsBtn, &QPushButton::clicked, this, &CHXVolumeVizPalette::onClickResultsSave);
+    connect(m_pLoadResultsBtn, &QPushButton::clicked, this, &CHXVolumeVizPalette::onClickResultsLoad);
+    connect(m_pDeleteResultsBtn, &QPushButton::clicked, this, &CHXVolumeVizPalette::onClickResultsDelete);
+    connect(m_pSavedResultsCB, &QComboBox::editTextChanged, this, &CHXVolumeVizPalette::onChangeResultsName);
     removeTree(tempRoot());
     refreshControls();
 }
 
 CHXVolumeVizPalette::~CHXVolumeVizPalette()
 {
+    delete m_pResultsTabControl;
     removeTree(tempRoot());
 }
 
@@ -187,6 +197,23 @@ void CHXVolumeVizPalette::refreshControls()
                                               .arg(pNode->getHeight())
                                               .arg(pNode->getDepth())
                                         : tr("No volume loaded."));
+    if (m_pResultsTabControl) {
+        m_pResultsTabControl->setResultModifiedFlag(c.bResultsModified);
+        m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strCurrentSeqID);
+    }
+    updateResultsView();
+}
+
+void CHXVolumeVizPalette::markModified()
+{
+    SVolVizControls* pControls = controls();
+    if (!pControls)
+        return;
+    pControls->bResultsModified = true;
+    if (m_pResultsTabControl && !m_pResultsTabControl->getResultModifiedFlag()) {
+        m_pResultsTabControl->setResultModifiedFlag(true);
+        m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strCurrentSeqID);
+    }
 }
 
 void CHXVolumeVizPalette::applyControlsToNode()
@@ -199,7 +226,10 @@ void CHXVolumeVizPalette::applyControlsToNode()
     pNode->setMIP(pControls->bMIP);
     pNode->m_bLighting = pControls->bLighting && !pControls->bMIP;
     pNode->show(pControls->bVolumeVisible);
-    auto table = volumetf::greyRamp(pControls->nOpacity);
+    pNode->m_nLevelOfDetail = pControls->nLevelOfDetail;
+    pNode->m_fSliceMinIntensity = float(pControls->nSliceMinThreshold);
+    pNode->m_fSliceMaxIntensity = float(pControls->nSliceMaxThreshold);
+    auto table = volumetf::colorTable(pControls->oTransfer);
     pNode->setVolumeColorTable(table.data());
 }
 
@@ -221,7 +251,7 @@ void CHXVolumeVizPalette::onMIPToggled(bool bOn)
         const QSignalBlocker block(m_pLightingCheckBox);
         m_pLightingCheckBox->setChecked(false);
     }
-    pControls->bResultsModified = true;
+    markModified();
     applyControlsToNode();
     repaintScene();
 }
@@ -237,7 +267,7 @@ void CHXVolumeVizPalette::onLightingToggled(bool bOn)
         const QSignalBlocker block(m_pMIPCheckBox);
         m_pMIPCheckBox->setChecked(false);
     }
-    pControls->bResultsModified = true;
+    markModified();
     applyControlsToNode();
     repaintScene();
 }
@@ -248,7 +278,8 @@ void CHXVolumeVizPalette::onOpacityChanged(int nValue)
     if (!pControls)
         return;
     pControls->nOpacity = nValue;
-    pControls->bResultsModified = true;
+    pControls->oTransfer = volumetf::rampPoints(nValue);
+    markModified();
     applyControlsToNode();
     repaintScene();
 }
@@ -259,7 +290,7 @@ void CHXVolumeVizPalette::onVolumeDisplayToggled(bool bOn)
     if (!pControls)
         return;
     pControls->bVolumeVisible = bOn;
-    pControls->bResultsModified = true;
+    markModified();
     applyControlsToNode();
     repaintScene();
 }
@@ -382,6 +413,8 @@ bool CHXVolumeVizPalette::onLoadVolumeData(QStringList files, int nMin, int nMax
     SVolVizControls& c = m_mapControls[strID];
     c.lstVolumeFiles = loaded;
     c.strManufacturer = strManufacturer;
+    c.nLowerLimit = files.size() == 1 ? nMin : -1;
+    c.nUpperLimit = files.size() == 1 ? nMax : -1;
     c.bResultsModified = true;
     applyControlsToNode();
 

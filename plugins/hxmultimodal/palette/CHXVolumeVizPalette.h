@@ -10,6 +10,8 @@
 
 #include "ui_CHXVolumeVizPalette.h"
 
+#include "palette/VolumeTransferFunction.h"
+
 #include "hxcore/sequence/HXSSequenceDataset.h"
 
 #include <QMap>
@@ -19,6 +21,9 @@
 
 class CGLVolume;
 class CHXSDataset;
+class CHXSResultsTabControl;
+class CPLResultXMLWrapper;
+class QKeyEvent;
 
 /// The palette's state for one sequence.
 struct SVolVizControls {
@@ -29,6 +34,17 @@ struct SVolVizControls {
     QStringList lstVolumeFiles; ///< the files of the loaded volume
     QString strManufacturer;
     bool bResultsModified = false;
+    int nLowerLimit = -1; ///< first image of the series the volume was loaded with, −1 for all
+    int nUpperLimit = -1;
+    volumetf::TransferPoints oTransfer = volumetf::rampPoints(40);
+    // Slice and rendering settings kept with the results.
+    bool bLogHistogram = false;
+    int nLevelOfDetail = 100;
+    int nSliceColorTable = 0;
+    bool bSliceUseColorTable = false;
+    bool bSliceUseTransferFunction = true;
+    int nSliceMinThreshold = 0;
+    int nSliceMaxThreshold = 100;
 };
 
 class CHXVolumeVizPalette : public QWidget, public Ui::CHXVolumeVizPalette {
@@ -52,6 +68,31 @@ public:
     /// The folder that holds every sequence's temporary folder.
     static QString tempRoot();
 
+    // ---- results ("MULTIMODALITY.txt" in the sequence's "XML" folder) ----
+    /// Writes the whole result file of the current sequence to \a strPath.
+    bool saveTransferFunctionsDataToXML(QString strPath);
+    /// Reads a result file: reloads its volume and applies every setting. False when the file,
+    /// its volume or the volume node is missing; settings applied before that stay.
+    bool loadTransferPointsDataFromXML(QString strPath);
+    void saveVersionInformation(CPLResultXMLWrapper& oWriter);
+    /// The transfer-point block at the writer's position.
+    void SaveTransferPointsToXML(CPLResultXMLWrapper& oWriter);
+    /// Reads the transfer-point block of a loaded file (inside "HX.MultiModality.Data" or at the
+    /// root) and applies it whole; false and nothing changed when any part is missing or the
+    /// counts disagree.
+    bool loadTransferPointsFromXML(CPLResultXMLWrapper& oReader);
+    bool saveResultsForSequence(QString strSequenceKey);
+    /// "MULTIMODALITY-YYYYMMDD-hhmmss" for \a strBase "MULTIMODALITY".
+    static QString getNewFileName(QString strBase);
+    bool renameSelectedResult();
+    /// Offers unsaved work for saving; \a bCancel adds a Cancel button. False on Cancel.
+    bool askToSaveExistingResults(bool bCancel);
+    /// The folder "XML" of \a pSequence, empty when the sequence has none yet.
+    static QString xmlFolderOf(CHXSSequenceDataset* pSequence);
+    CHXSResultsTabControl* resultsTabControl() const { return m_pResultsTabControl; }
+    /// The last hint the palette showed about its results.
+    QString statusHint() const { return m_strStatusHint; }
+
 signals:
     void addToWorkspace(QWidget* pWidget);
     void dicomLoadingFailed();
@@ -70,14 +111,35 @@ public slots:
     void onOpacityChanged(int nValue);
     void onVolumeDisplayToggled(bool bOn);
     void onClearTransferFunction();
+    void onClickResultsSave();
+    void onClickResultsLoad();
+    void onClickResultsDelete();
+    void onChangeResultsName(const QString& strText);
+    /// The host's restore request: acts only for the index "MULTIMODALITY.txt".
+    void loadResults(QString strIndexFile, QString strResultName);
+    void askToSaveExistingResults();
+    void setResultsModifiedForSequence(bool bModified);
+    void updateResultsView();
+
+protected:
+    void keyPressEvent(QKeyEvent* pEvent) override;
 
 private:
     void applyControlsToNode();
     void refreshControls();
     void repaintScene();
+    bool loadNamedResult(const QString& strName, bool bSelect);
+    void markModified();
+    void setStatusHint(const QString& strText);
 
     QPointer<CHXSSequenceDataset> m_pSeqDataset;
     QString m_strCurrentSeqID;
     QMap<QString, SVolVizControls> m_mapControls;
     int m_nGLSupported = -1; ///< -1 not probed, 0 no, 1 yes
+    CHXSResultsTabControl* m_pResultsTabControl = nullptr;
+    bool m_bAutoResultName = false; ///< saves take the next automatic name and never ask
+    bool m_bLoadingResults = false;
+    bool m_bRenamePending = false;
+    int m_nEditedResultIndex = -1;
+    QString m_strStatusHint;
 };

@@ -1,0 +1,434 @@
+// Multimodality results with real sequences, files and index: the result file written and read
+// back through the real container (volume files, transfer function, matrix, settings), the index
+// "MULTIMODALITY.txt" after save, overwrite, delete and rename, transfer-point blocks that must be
+// rejected whole, and the slice colour-table numbering of older files.
+
+#include "VolumeFixtures.h"
+
+#include "palette/CHXVolumeVizPalette.h"
+#include "palette/VolumeTransferFunction.h"
+#include "rendering/CGLVolume.h"
+
+#include "hxcore/plugin/HXSResultsTabControl.h"
+#include "hxcore/plugin/PLResultXMLWrapper.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxformats/records/PLSettingsFileWrapper.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QRegularExpression>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
+
+using namespace volumefixtures;
+
+namespace {
+
+/// Answers every message box that comes up: Yes when it has one and \a bYes is set, else No,
+/// else its first button; the texts are kept.
+struct BoxAnswerer {
+    explicit BoxAnswerer(bool bYes = true) : yes(bYes)
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            texts << box->text();
+            QAbstractButton* pick = box->button(yes ? QMessageBox::Yes : QMessageBox::No);
+            if (!pick && !box->buttons().isEmpty())
+                pick = box->buttons().first();
+            if (pick)
+                pick->click();
+            else
+                box->done(0);
+        });
+        timer.start(10);
+    }
+    bool yes;
+    QStringList texts;
+    QTimer timer;
+};
+
+struct Fixture {
+    QTemporaryDir data;
+    QTemporaryDir seqFolder;
+    std::unique_ptr<CHXSSequenceDataset> sequence = std::make_unique<CHXSSequenceDataset>();
+    std::unique_ptr<CHXVolumeVizPalette> palette;
+    QStringList files;
+
+    Fixture()
+    {
+        sequence->getSequenceInfo()->setSeqDatasetName(QStringLiteral("RES20250101_SEQ"));
+        sequence->getSequenceInfo()->setSequenceInfoPath(seqFolder.path() + QLatin1Char('/'));
+        CHXSSequenceDataset::addDataset(sequence.get());
+        for (int z = 0; z < 3; ++z) {
+            CtSlice s;
+            const QByteArray position = "0\\0\\" + QByteArray::number(2 * z);
+            s.position = position.constData();
+            s.values.assign(size_t(s.rows * s.columns), 100 * z);
+            files << data.filePath(QString("ct%1.dcm").arg(z));
+            writeCt(files.last(), s);
+        }
+        palette = std::make_unique<CHXVolumeVizPalette>(nullptr, "palette", false, Qt::WindowFlags());
+        palette->onSequenceAdded(sequence.get());
+        palette->onSequenceChanged(sequence.get());
+    }
+    ~Fixture() { palette.reset(); }
+
+    QString xml() const { return seqFolder.path() + QStringLiteral("/XML"); }
+    CGLVolume* node() const { return CHXVolumeVizPalette::volumeNode(sequence.get()); }
+
+    /// The index's entries as (menu name, stored file name).
+    QList<QPair<QString, QString>> index() const
+    {
+        CPLSettingsFileWrapper oIndex(QStringLiteral("MULTIMODALITY"));
+        QList<QPair<QString, QString>> out;
+        if (oIndex.load(xml() + QStringLiteral("/MULTIMODALITY.txt")) != 0)
+            return out;
+        oIndex.setMenuNameTag(QStringLiteral("MenuName"));
+        oIndex.setFileNameTag(QStringLiteral("FileName"));
+        for (const QString& name : oIndex.getMenuNames())
+            out << qMakePair(name, oIndex.getStoredFileNameForMenuName(name));
+        return out;
+    }
+
+    bool saveAs(const QString& name)
+    {
+        palette->m_pSavedResultsCB->setEditText(name);
+        return palette->saveResultsForSequence(sequence->getSequenceID());
+    }
+};
+
+matrix translation(double x, double y, double z)
+{
+    return scene3d::translationMatrix(Vec3f(x, y, z));
+}
+
+QString readText(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+/// A result file without a volume part: only the given transfer-point block (and nothing else).
+bool writeBlockFile(const QString& path, const QString& block)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE HX.Analysis.Data>\n"
+                           "<HX.Analysis.Data Date.Time=\"x\" Version=\"2.0\">\n<HX.MultiModality.Data>\n%1\n"
+                           "</HX.MultiModality.Data>\n</HX.Analysis.Data>\n")
+                .arg(block)
+                .toUtf8());
+    return true;
+}
+
+} // namespace
+
+TEST(VolumeTransferFunction, ColorTable_RampPointsGiveTheGreyRampAndEmptyIsTransparent)
+{
+    for (int opacity : {0, 40, 100}) {
+        const auto fromPoints = volumetf::colorTable(volumetf::rampPoints(opacity));
+        const auto ramp = volumetf::greyRamp(opacity);
+        for (size_t i = 0; i < ramp.size(); ++i)
+            ASSERT_NEAR(int(fromPoints[i]), int(ramp[i]), 1) << "opacity " << opacity << " entry " << i;
+    }
+    const auto empty = volumetf::colorTable(volumetf::TransferPoints());
+    for (unsigned char v : empty)
+        ASSERT_EQ(v, 0);
+    // A red point in the middle: the colour rises to it and falls back to white beyond.
+    volumetf::TransferPoints tf = volumetf::rampPoints(100);
+    tf.points.insert(1, QPointF(128, 0));
+    tf.colors.insert(1, qRgba(255, 0, 0, 255));
+    tf.locks.insert(1, 0);
+    const auto table = volumetf::colorTable(tf);
+    EXPECT_EQ(table[4 * 128 + 0], 255);
+    EXPECT_LE(table[4 * 128 + 1], 2);
+    EXPECT_EQ(table[4 * 128 + 3], 255);
+    EXPECT_EQ(table[4 * 255 + 1], 255);
+}
+
+TEST(VolumeTransferFunction, SliceColorTableForVersion_OlderNumberingMapped)
+{
+    struct Case {
+        int index;
+        const char* version;
+        int expected;
+    } cases[] = {
+        {12, "Helvix build 4.1", 2}, {18, "Helvix build 4.1", 11}, {5, "Helvix build 4.1", 5},
+        {17, "Helvix build 3", 7},   {12, "Helvix build 4.2", 12}, {12, "Helvix build abc", 2},
+        {12, "", 12},                {12, "Helvix 4.1", 12},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(volumetf::sliceColorTableForVersion(c.index, QString::fromLatin1(c.version)), c.expected)
+            << c.index << " '" << c.version << "'";
+}
+
+TEST(PaletteResults, SaveThenLoad_RestoresVolumeTransferFunctionMatrixAndSettings)
+{
+    Fixture f;
+    ASSERT_EQ(f.files.size(), 3);
+    ASSERT_TRUE(f.palette->onLoadVolumeData(f.files, -1, -1));
+    f.palette->m_pOpacitySlider->setValue(70);
+    f.palette->m_pMIPCheckBox->setChecked(true);
+    ASSERT_NE(f.node(), nullptr);
+    f.node()->setTransformation(translation(4.5, -6.25, 12.0));
+    const auto savedTable = std::vector<unsigned char>(f.node()->getVolumeColorTable(),
+                                                        f.node()->getVolumeColorTable() + 1024);
+    EXPECT_TRUE(f.palette->resultsTabControl()->getResultModifiedFlag());
+
+    ASSERT_TRUE(f.saveAs(QStringLiteral("Study A(new)")));
+    const auto entries = f.index();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].first, "Study A"); // "(new)" is not part of the name
+    EXPECT_TRUE(QRegularExpression("^MultiModalityResults/MULTIMODALITY-\\d{8}-\\d{6}\\.xml$")
+                    .match(entries[0].second)
+                    .hasMatch())
+        << entries[0].second.toStdString();
+    const QString resultPath = f.xml() + "/" + entries[0].second;
+
+    // The file: bare names numbered from 0, no trailing "/" on the folder, the attributes of the
+    // data path in name order, the maximum keys numbered 3 to 5.
+    const QString text = readText(resultPath);
+    EXPECT_TRUE(text.contains(QStringLiteral("<HX.MultiModality.Data.Path CTData=\"0\" Counts=\"3\" DataPath=\"%1\" "
+                                             "LowerLimit=\"-1\" UpperLimit=\"-1\">")
+                                  .arg(QDir(f.data.path()).absolutePath())))
+        << text.toStdString();
+    for (int k = 0; k < 3; ++k)
+        EXPECT_TRUE(text.contains(QStringLiteral("FileName%1=\"ct%1.dcm\"").arg(k)));
+    EXPECT_TRUE(text.contains("BBoxMax3=") && text.contains("BBoxMax5=") && !text.contains("BBoxMax0="));
+    EXPECT_TRUE(text.contains("MIP=\"1\""));
+    EXPECT_TRUE(text.contains("Opacity=\"70\""));
+
+    // Change everything, then load by name in other capitals.
+    f.palette->m_pMIPCheckBox->setChecked(false);
+    f.palette->m_pOpacitySlider->setValue(10);
+    f.node()->setTransformation(matrix(1.0));
+    ASSERT_TRUE(f.palette->onLoadVolumeData(f.files.mid(0, 2), -1, -1));
+    EXPECT_EQ(f.node()->getDepth(), 2);
+
+    f.palette->loadResults(QStringLiteral("multimodality.TXT"), QStringLiteral("study a"));
+    ASSERT_NE(f.node(), nullptr);
+    EXPECT_EQ(f.node()->getDepth(), 3);
+    EXPECT_EQ(f.palette->controls()->lstVolumeFiles.size(), 3);
+    EXPECT_TRUE(f.palette->m_pMIPCheckBox->isChecked());
+    EXPECT_TRUE(f.node()->getMIP());
+    EXPECT_EQ(f.palette->m_pOpacitySlider->value(), 70);
+    const matrix m = f.node()->getTransformation();
+    EXPECT_NEAR(m(0, 3), 4.5, 1e-5);
+    EXPECT_NEAR(m(1, 3), -6.25, 1e-5);
+    EXPECT_NEAR(m(2, 3), 12.0, 1e-5);
+    const auto loadedTable = std::vector<unsigned char>(f.node()->getVolumeColorTable(),
+                                                         f.node()->getVolumeColorTable() + 1024);
+    for (size_t i = 0; i < savedTable.size(); ++i)
+        ASSERT_NEAR(int(loadedTable[i]), int(savedTable[i]), 2) << i;
+    EXPECT_FALSE(f.palette->resultsTabControl()->getResultModifiedFlag());
+    EXPECT_FALSE(f.palette->controls()->bResultsModified);
+
+    // Another index name is not ours: nothing happens.
+    f.palette->m_pOpacitySlider->setValue(20);
+    f.palette->loadResults(QStringLiteral("SURFACE.txt"), QStringLiteral("Study A"));
+    EXPECT_EQ(f.palette->m_pOpacitySlider->value(), 20);
+}
+
+TEST(PaletteResults, Overwrite_NewFileListedOldOneGoneAndSameSecondSavesKeepDistinctFiles)
+{
+    Fixture f;
+    ASSERT_TRUE(f.palette->onLoadVolumeData(f.files, -1, -1));
+    BoxAnswerer yes(true);
+    ASSERT_TRUE(f.saveAs("One"));
+    ASSERT_TRUE(f.saveAs("Two"));
+    auto entries = f.index();
+    ASSERT_EQ(entries.size(), 2);
+    // Saved within the same second they still have their own files.
+    EXPECT_NE(entries[0].second.toLower(), entries[1].second.toLower());
+    const QString oldFile = f.xml() + "/" + entries[0].second;
+    ASSERT_TRUE(QFileInfo::exists(oldFile));
+
+    f.palette->m_pOpacitySlider->setValue(90);
+    ASSERT_TRUE(f.saveAs("One"));
+    EXPECT_TRUE(yes.texts.contains(QStringLiteral("Results are present under \"One\".\n Overwrite?")));
+    entries = f.index();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0].first, "One");
+    const QString newFile = f.xml() + "/" + entries[0].second;
+    EXPECT_NE(newFile, oldFile);
+    EXPECT_FALSE(QFileInfo::exists(oldFile));
+    EXPECT_TRUE(readText(newFile).contains("Opacity=\"90\""));
+
+    // Answering No keeps everything as it was.
+    yes.yes = false;
+    EXPECT_FALSE(f.saveAs("One"));
+    EXPECT_EQ(f.index(), entries);
+}
+
+TEST(PaletteResults, DeleteAndRename_IndexAndFilesFollow)
+{
+    Fixture f;
+    ASSERT_TRUE(f.palette->onLoadVolumeData(f.files, -1, -1));
+    BoxAnswerer yes(true);
+    ASSERT_TRUE(f.saveAs("First"));
+    ASSERT_TRUE(f.saveAs("Second"));
+    ASSERT_TRUE(f.saveAs("Third"));
+    f.palette->resultsTabControl()->setResultModifiedFlag(false);
+    f.palette->resultsTabControl()->updateSavedResultsForSelSeqId(f.sequence->getSequenceID());
+    ASSERT_GE(f.palette->m_pSavedResultsCB->findText("First"), 0);
+
+    // Delete removes the entry and its file.
+    const QString firstFile = f.xml() + "/" + f.index()[0].second;
+    f.palette->m_pSavedResultsCB->setCurrentIndex(f.palette->m_pSavedResultsCB->findText("First"));
+    f.palette->onClickResultsDelete();
+    EXPECT_FALSE(QFileInfo::exists(firstFile));
+    auto entries = f.index();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0].first, "Second");
+
+    // A result whose file is already gone still loses its entry.
+    QFile::remove(f.xml() + "/" + entries[0].second);
+    f.palette->m_pSavedResultsCB->setCurrentIndex(f.palette->m_pSavedResultsCB->findText("Second"));
+    f.palette->onClickResultsDelete();
+    entries = f.index();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].first, "Third");
+
+    // Rename in place: edit the text and press Return.
+    const auto rename = [&](const QString& from, const QString& to) {
+        f.palette->m_pSavedResultsCB->setCurrentIndex(f.palette->m_pSavedResultsCB->findText(from));
+        f.palette->m_pSavedResultsCB->setEditText(to);
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(f.palette.get(), &key);
+    };
+    rename("Third", "Renamed");
+    entries = f.index();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].first, "Renamed");
+    const QString file = entries[0].second;
+    EXPECT_TRUE(QFileInfo::exists(f.xml() + "/" + file));
+
+    // A name another result has is refused with the box; the index stays.
+    ASSERT_TRUE(f.saveAs("Other"));
+    f.palette->resultsTabControl()->updateSavedResultsForSelSeqId(f.sequence->getSequenceID());
+    yes.texts.clear();
+    rename("Renamed", "other");
+    EXPECT_TRUE(yes.texts.contains(QStringLiteral("Result \"other\" already exists. Please choose a different name.")));
+    EXPECT_EQ(f.index()[0].first, "Renamed");
+    EXPECT_EQ(f.palette->statusHint(), "Unable to rename 3D Multi-Modality result.");
+}
+
+TEST(PaletteResults, TransferPointBlocks_BrokenOnesRejectedWhole)
+{
+    Fixture f;
+    ASSERT_TRUE(f.palette->onLoadVolumeData(f.files, -1, -1));
+    const volumetf::TransferPoints before = f.palette->controls()->oTransfer;
+    const QString points = "<HX.MultiModality.TransferPoints.count TransferPoint.Count=\"2\">\n"
+                           "<HX.MultiModality.TransferPoints.point TransferPointX=\"0\"/>\n"
+                           "<HX.MultiModality.TransferPoints.point TransferPointY=\"1\"/>\n"
+                           "<HX.MultiModality.TransferPoints.point TransferPointX=\"0\"/>\n"
+                           "<HX.MultiModality.TransferPoints.point TransferPointY=\"0.5\"/>\n"
+                           "</HX.MultiModality.TransferPoints.count>\n";
+    const QString colors2 = "<HX.MultiModality.TransferPoints.colors TransferPoint.colors=\"2\">\n"
+                            "<HX.MultiModality.TransferPoints.colors TransferPoint.Color=\"-16777216\"/>\n"
+                            "<HX.MultiModality.TransferPoints.colors TransferPoint.Color=\"-65536\"/>\n"
+                            "</HX.MultiModality.TransferPoints.colors>\n";
+    const QString colors1 = "<HX.MultiModality.TransferPoints.colors TransferPoint.colors=\"1\">\n"
+                            "<HX.MultiModality.TransferPoints.colors TransferPoint.Color=\"-16777216\"/>\n"
+                            "</HX.MultiModality.TransferPoints.colors>\n";
+    const QString locks2 = "<HX.MultiModality.TransferPoints.locks TransferPoint.locks=\"2\">\n"
+                           "<HX.MultiModality.TransferPoints.locks TransferPoint.locks=\"1\"/>\n"
+                           "<HX.MultiModality.TransferPoints.locks TransferPoint.locks=\"2\"/>\n"
+                           "</HX.MultiModality.TransferPoints.locks>\n";
+    const QString locks3 = "<HX.MultiModality.TransferPoints.locks TransferPoint.locks=\"3\">\n"
+                           "<HX.MultiModality.TransferPoints.locks TransferPoint.locks=\"1\"/>\n"
+                           "<HX.MultiModality.TransferPoints.locks TransferPoint.locks=\"2\"/>\n"
+                           "</HX.MultiModality.TransferPoints.locks>\n";
+    const QString badPoint = QString(points).replace("TransferPointY=\"0.5\"", "TransferPointY=\"abc\"");
+    struct Case {
+        const char* what;
+        QString block;
+    } rejected[] = {
+        {"no locks", points + colors2},
+        {"fewer colours than points", points + colors1 + locks2},
+        {"more locks than present", points + colors2 + locks3},
+        {"a point that is no number", badPoint + colors2 + locks2},
+        {"no points", colors2 + locks2},
+    };
+    const QString path = f.data.filePath("block.xml");
+    for (const Case& c : rejected) {
+        ASSERT_TRUE(writeBlockFile(path, c.block));
+        CPLResultXMLWrapper reader;
+        ASSERT_TRUE(reader.loadXMLFile(path));
+        EXPECT_FALSE(f.palette->loadTransferPointsFromXML(reader)) << c.what;
+        EXPECT_TRUE(f.palette->controls()->oTransfer == before) << c.what;
+    }
+
+    // A whole block applies, also from a result without a volume part; equal X values come back
+    // one pixel apart.
+    ASSERT_TRUE(writeBlockFile(path, points + colors2 + locks2));
+    EXPECT_TRUE(f.palette->loadTransferPointsDataFromXML(path));
+    const volumetf::TransferPoints& tf = f.palette->controls()->oTransfer;
+    ASSERT_EQ(tf.points.size(), 2);
+    EXPECT_EQ(tf.points[0], QPointF(0, volumetf::kEditorHeight));
+    EXPECT_EQ(tf.points[1], QPointF(1, volumetf::kEditorHeight / 2));
+    EXPECT_EQ(tf.colors[1], qRgba(255, 0, 0, 255));
+    EXPECT_EQ(tf.locks, (QVector<int>{1, 2}));
+    EXPECT_EQ(f.node()->getDepth(), 3); // no volume was loaded
+}
+
+TEST(PaletteResults, Load_FileNamesThatLeaveTheDataFolderRefused)
+{
+    Fixture f;
+    ASSERT_TRUE(f.palette->onLoadVolumeData(f.files.mid(0, 2), -1, -1));
+    QDir().mkpath(f.data.filePath("inner"));
+    const QString path = f.data.filePath("escape.xml");
+    for (const QString& name : {QStringLiteral("../ct0.dcm"), QStringLiteral("missing.dcm"), QString()}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<HX.Analysis.Data Version=\"2.0\">\n"
+                                  "<HX.MultiModality.Data>\n"
+                                  "<HX.MultiModality.Data.Path CTData=\"0\" Counts=\"1\" DataPath=\"%1\" "
+                                  "LowerLimit=\"-1\" UpperLimit=\"-1\">\n"
+                                  "<HX.MultiModality.File FileName0=\"%2\"/>\n</HX.MultiModality.Data.Path>\n"
+                                  "</HX.MultiModality.Data>\n</HX.Analysis.Data>\n")
+                       .arg(f.data.filePath("inner"), name)
+                       .toUtf8());
+        file.close();
+        EXPECT_FALSE(f.palette->loadTransferPointsDataFromXML(path)) << name.toStdString();
+        EXPECT_EQ(f.node()->getDepth(), 2) << name.toStdString();
+    }
+}
+
+TEST(PaletteResults, VolumeInTheSequencesCTDataFolder_FoundAgainAfterTheSequenceMoved)
+{
+    Fixture f;
+    const QString ct = f.seqFolder.path() + QStringLiteral("/CT Data");
+    ASSERT_TRUE(QDir().mkpath(ct));
+    QStringList files;
+    for (const QString& file : f.files) {
+        files << ct + QLatin1Char('/') + QFileInfo(file).fileName();
+        ASSERT_TRUE(QFile::copy(file, files.last()));
+    }
+    ASSERT_TRUE(f.palette->onLoadVolumeData(files, -1, -1));
+    ASSERT_TRUE(f.saveAs("CT"));
+    const QString result = f.xml() + "/" + f.index()[0].second;
+    EXPECT_TRUE(readText(result).contains("CTData=\"1\""));
+
+    // The sequence folder moves: the recorded folder is gone, its "CT Data" is found in the new
+    // place.
+    QTemporaryDir moved;
+    ASSERT_TRUE(QDir().rename(ct, moved.path() + "/CT Data"));
+    f.sequence->getSequenceInfo()->setSequenceInfoPath(moved.path() + QLatin1Char('/'));
+    ASSERT_TRUE(f.palette->onLoadVolumeData(f.files.mid(0, 1), -1, -1));
+    ASSERT_TRUE(f.palette->loadTransferPointsDataFromXML(result));
+    EXPECT_EQ(f.node()->getDepth(), 3);
+    EXPECT_TRUE(f.palette->controls()->lstVolumeFiles.first().startsWith(moved.path() + "/CT Data/"));
+}
