@@ -103,10 +103,13 @@ struct Scene {
     }
 };
 
+// Owned by main and destroyed before the application: the windows and GL views it holds must go
+// while QApplication still exists.
+Scene* g_pScene = nullptr;
+
 Scene& fixture()
 {
-    static Scene scene;
-    return scene;
+    return *g_pScene;
 }
 
 void BM_RecordAnimation(benchmark::State& state)
@@ -177,7 +180,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     const auto busy = hxbench::takeBusyOption(argc, argv);
-    fixture();
+    auto scene = std::make_unique<Scene>();
+    g_pScene = scene.get();
     const auto ms = benchmark::kMillisecond;
     benchmark::RegisterBenchmark("RecordAnimation", BM_RecordAnimation)->Unit(ms)->Iterations(3);
     benchmark::RegisterBenchmark("GrabBaseline", BM_GrabBaseline)->Unit(ms)->Iterations(3);
@@ -201,5 +205,7 @@ int main(int argc, char** argv)
         std::printf("Playback: %d frames in %.2f s, %.1f frames per second (target >= 10)\n", nFrames, dSeconds,
                     double(nFrames) / dSeconds);
     benchmark::Shutdown();
+    g_pScene = nullptr;
+    scene.reset();
     return 0;
 }

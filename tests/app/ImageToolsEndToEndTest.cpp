@@ -289,10 +289,11 @@ TEST(ImageToolsEndToEndTest, ImageOverlay_BothImagesTickedAndExported_FileShowsT
     ASSERT_TRUE(openFile(program, main, pid, sequence + QStringLiteral("/SequenceInfo.txt")));
     ASSERT_NE(program.waitForWindow(QStringLiteral("^ABC20250505_SEQ$"), kStepLimitMs, pid), 0u);
 
-    // Tools > Image Overlay follows Image Math and Well Plate Quantification; its image list has
+    // Tools > Image Overlay follows Image Math, Well Plate Quantification and Longitudinal Study;
+    // its image list has
     // the keyboard. Select All
     // follows the list in the tab order and Export follows Select All.
-    const unsigned long tool = chooseToolsItem(program, main, pid, 2, QStringLiteral("^Image Overlay Window$"));
+    const unsigned long tool = chooseToolsItem(program, main, pid, 3, QStringLiteral("^Image Overlay Window$"));
     ASSERT_NE(tool, 0u) << "Tools > Image Overlay did not open the tool";
     ASSERT_TRUE(program.keys(tool, QStringLiteral("Tab")));
     ASSERT_TRUE(program.rawKeys(QStringLiteral("space")));
@@ -466,17 +467,16 @@ TEST(ImageToolsEndToEndTest, Colorize_ThreeFilterSequence_PageShowsTheRealColour
     };
     EXPECT_FALSE(showsColour(program.grab(window))) << "the colour shows before the page";
 
-    // Tools > Colorize, the fourth item for a multi-filter sequence (after Image Math, Well Plate
-    // Quantification and Image Overlay): the sequence window gets the "Colorize View" page, which
-    // shows the composite.
+    // Tools > Colorize, the fifth item for a multi-filter sequence (after Image Math, Well Plate
+    // Quantification, Longitudinal Study and Image Overlay): the sequence window gets the
+    // "Colorize View" page, which shows the composite.
     bool shown = false;
     for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
         const int windows = program.visibleWindows(pid).size();
         program.keys(main, QStringLiteral("alt+t"));
         program.waitForMoreWindows(pid, windows, kRetryLimitMs);
-        program.rawKeys(QStringLiteral("Down"));
-        program.rawKeys(QStringLiteral("Down"));
-        program.rawKeys(QStringLiteral("Down"));
+        for (int i = 0; i < 4; ++i)
+            program.rawKeys(QStringLiteral("Down"));
         program.rawKeys(QStringLiteral("Return"));
         QElapsedTimer clock;
         clock.start();

@@ -118,9 +118,10 @@ TEST(WellPlateEndToEndTest, WellPlate_QuantifyAndSave_ResultWithSequenceAndInArc
     ASSERT_TRUE(openFile(program, main, pid, sequence + QStringLiteral("/SequenceInfo.txt")));
     ASSERT_NE(program.waitForWindow(QStringLiteral("^ABC20250606_SEQ$"), kStepLimitMs, pid), 0u);
 
-    // Tools > Well Plate Quantification stands after Image Math and before Image Overlay.
+    // Tools > Well Plate Quantification stands after Image Math and Longitudinal Study and before
+    // Image Overlay.
     const unsigned long tool =
-        chooseToolsItem(program, main, pid, 1, QStringLiteral("^Well Plate Quantification Window$"));
+        chooseToolsItem(program, main, pid, 2, QStringLiteral("^Well Plate Quantification Window$"));
     ASSERT_NE(tool, 0u) << "Tools > Well Plate Quantification did not open the window";
 
     // The plate-type button has the keyboard: its menu's second entry, "6 x 4", puts a grid on

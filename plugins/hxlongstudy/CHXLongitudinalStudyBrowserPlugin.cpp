@@ -1,0 +1,191 @@
+#include "CHXLongitudinalStudyBrowserPlugin.h"
+
+#include "CLongitudinalStudyBrowserWnd.h"
+
+#include "hxcore/sequence/HXSSequenceDataset.h"
+
+#include <QAction>
+#include <QFileInfo>
+
+namespace {
+const QString kItem = QStringLiteral("Longitudinal Study");
+
+QString folderOf(CHXSSequenceDataset* pSequence)
+{
+    const QString strPath = pSequence->getSequenceInfoPath();
+    const QFileInfo oInfo(strPath);
+    return oInfo.isDir() ? oInfo.absoluteFilePath() : oInfo.absolutePath();
+}
+} // namespace
+
+CHXLongitudinalStudyBrowserPlugin::CHXLongitudinalStudyBrowserPlugin() = default;
+
+CHXLongitudinalStudyBrowserPlugin::~CHXLongitudinalStudyBrowserPlugin()
+{
+    delete m_pWindow.data();
+}
+
+CLongitudinalStudyBrowserWnd* CHXLongitudinalStudyBrowserPlugin::window() const
+{
+    return m_pWindow.data();
+}
+
+int CHXLongitudinalStudyBrowserPlugin::pluginMenu()
+{
+    return 0;
+}
+
+QAction* CHXLongitudinalStudyBrowserPlugin::pluginAction()
+{
+    if (!m_pAction) {
+        m_pAction = new QAction(kItem, this);
+        m_pAction->setObjectName(kItem);
+    }
+    return m_pAction;
+}
+
+QIcon CHXLongitudinalStudyBrowserPlugin::pluginIcon()
+{
+    return QIcon();
+}
+
+QString CHXLongitudinalStudyBrowserPlugin::PluginMenuItem()
+{
+    return kItem;
+}
+
+QString CHXLongitudinalStudyBrowserPlugin::MenuItemBefore()
+{
+    return QStringLiteral("Image Overlay");
+}
+
+void CHXLongitudinalStudyBrowserPlugin::init()
+{
+    m_pWindow = nullptr;
+    m_bVisible = false;
+}
+
+void CHXLongitudinalStudyBrowserPlugin::show()
+{
+    if (!m_pWindow)
+        return;
+    m_pWindow->showNormal();
+    m_pWindow->move(0, 70);
+    m_pWindow->activateWindow();
+}
+
+bool CHXLongitudinalStudyBrowserPlugin::createObject()
+{
+    if (m_pWindow) {
+        show();
+        return true;
+    }
+    m_pWindow = new CLongitudinalStudyBrowserWnd();
+    if (!m_pWindow)
+        return false;
+    signalAddWidgetToWorkspace(m_pWindow);
+    m_pWindow->move(0, 70);
+    for (const QStringList* pList : {&m_oBTOMSequenceIDs, &m_oQTOMSequenceIDs})
+        for (const QString& strID : *pList)
+            m_pWindow->addSequenceFolder(m_oSequenceFolders.value(strID));
+    return true;
+}
+
+bool CHXLongitudinalStudyBrowserPlugin::isVisible()
+{
+    return m_bVisible;
+}
+
+void CHXLongitudinalStudyBrowserPlugin::signalAddWidgetToWorkspace(QWidget* pWidget)
+{
+    emit addWidgetToWorkspace(pWidget);
+}
+
+void CHXLongitudinalStudyBrowserPlugin::signalUpdateToolPluginValidity(QAction* pAction, bool bEnabled,
+                                                                       bool bSequenceText)
+{
+    emit updateToolPluginValidity(pAction, bEnabled, bSequenceText);
+}
+
+bool CHXLongitudinalStudyBrowserPlugin::defaultVisibilityForPluggin()
+{
+    return true;
+}
+
+int CHXLongitudinalStudyBrowserPlugin::tomographyKindOf(CHXSSequenceDataset* pSequence)
+{
+    if (!pSequence)
+        return -1;
+    const bool b3D = pSequence->isSLASequence() || pSequence->isCTSequence(false);
+    if (!b3D)
+        return -1;
+    if (pSequence->isLuminescentSequence())
+        return 0;
+    if (pSequence->isFluorescentSequence() && pSequence->isTransIlluminationSequence()
+        && !pSequence->isTransIllumOverviewResultSequence())
+        return 1;
+    return -1;
+}
+
+void CHXLongitudinalStudyBrowserPlugin::updateValidity()
+{
+    signalUpdateToolPluginValidity(pluginAction(), true, false);
+}
+
+void CHXLongitudinalStudyBrowserPlugin::onSignalDatasetChanged(CHXSDataset*)
+{
+    updateValidity();
+}
+
+void CHXLongitudinalStudyBrowserPlugin::onSignalSequenceChanged(CHXSSequenceDataset*)
+{
+    updateValidity();
+}
+
+void CHXLongitudinalStudyBrowserPlugin::onSignalDatasetRemoved(CHXSDataset*) {}
+
+void CHXLongitudinalStudyBrowserPlugin::onSignalSequenceAdded(CHXSSequenceDataset* pSequence)
+{
+    const int nKind = tomographyKindOf(pSequence);
+    if (m_pWindow) {
+        if (nKind >= 0)
+            m_pWindow->addSequenceFolder(folderOf(pSequence));
+    } else if (nKind >= 0) {
+        QStringList& lstIDs = nKind == 0 ? m_oBTOMSequenceIDs : m_oQTOMSequenceIDs;
+        const QString strID = pSequence->getSequenceID();
+        if (!lstIDs.contains(strID)) {
+            lstIDs.append(strID);
+            m_oSequenceFolders.insert(strID, folderOf(pSequence));
+        }
+    }
+    updateValidity();
+}
+
+void CHXLongitudinalStudyBrowserPlugin::onSignalSequenceRemoved(CHXSSequenceDataset* pSequence)
+{
+    // Once the window lists a sequence it stays listed: its results are read from its folder.
+    if (m_pWindow || !pSequence)
+        return;
+    const QString strID = pSequence->getSequenceID();
+    if (m_oBTOMSequenceIDs.contains(strID))
+        m_oBTOMSequenceIDs.removeOne(strID);
+    else if (m_oQTOMSequenceIDs.contains(strID))
+        m_oQTOMSequenceIDs.removeOne(strID);
+    else
+        return;
+    if (!m_oBTOMSequenceIDs.contains(strID) && !m_oQTOMSequenceIDs.contains(strID))
+        m_oSequenceFolders.remove(strID);
+}
+
+// ROI changes do not concern the browser.
+void CHXLongitudinalStudyBrowserPlugin::onSignalROIModified(QString) {}
+
+void CHXLongitudinalStudyBrowserPlugin::onSignalROIDeleted() {}
+
+void CHXLongitudinalStudyBrowserPlugin::onSignalupdateROIList() {}
+
+void CHXLongitudinalStudyBrowserPlugin::onSignalCopyToClipboard(QString strObjectName)
+{
+    if (m_pWindow && m_pWindow->objectName().toLower() == strObjectName.toLower())
+        m_pWindow->copyToClipboard();
+}

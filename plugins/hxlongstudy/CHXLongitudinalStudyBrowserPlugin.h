@@ -1,0 +1,66 @@
+#pragma once
+/// \brief The longitudinal study tool plug-in: the Tools menu item "Longitudinal Study", placed
+/// before "Image Overlay", and at most one browser window. Before the window exists it collects
+/// the identifiers and folders of the three-dimensional luminescent (BTOM) and fluorescent
+/// trans-illumination (QTOM) sequences the program opens; the window lists those that hold
+/// results when it is created, and later sequences go straight to it.
+
+#include "hxcore/plugin/CHXToolPluginBase.h"
+
+#include <QMap>
+#include <QPointer>
+#include <QStringList>
+
+class CLongitudinalStudyBrowserWnd;
+
+class CHXLongitudinalStudyBrowserPlugin : public CHXToolPluginBase {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID "okx.helvix.hxlongitudinalstudybrowser")
+    Q_INTERFACES(CHXToolPluginBase)
+
+public:
+    CHXLongitudinalStudyBrowserPlugin();
+    ~CHXLongitudinalStudyBrowserPlugin() override;
+
+    int pluginMenu() override;
+    QAction* pluginAction() override;
+    QIcon pluginIcon() override;
+    QString PluginMenuItem() override;
+    QString MenuItemBefore() override;
+    void init() override;
+    void show() override;
+    bool createObject() override;
+    bool isVisible() override;
+    void signalAddWidgetToWorkspace(QWidget* pWidget) override;
+    void signalUpdateToolPluginValidity(QAction* pAction, bool bEnabled, bool bSequenceText) override;
+    bool defaultVisibilityForPluggin() override;
+
+    CLongitudinalStudyBrowserWnd* window() const;
+    const QStringList& btomSequenceIDs() const { return m_oBTOMSequenceIDs; }
+    const QStringList& qtomSequenceIDs() const { return m_oQTOMSequenceIDs; }
+
+    /// 0 when \a pSequence holds luminescence tomography, 1 fluorescence, -1 neither.
+    static int tomographyKindOf(CHXSSequenceDataset* pSequence);
+
+public slots:
+    void onSignalDatasetChanged(CHXSDataset* pDataset) override;
+    void onSignalSequenceChanged(CHXSSequenceDataset* pSequence) override;
+    void onSignalDatasetRemoved(CHXSDataset* pDataset) override;
+    void onSignalSequenceAdded(CHXSSequenceDataset* pSequence) override;
+    void onSignalSequenceRemoved(CHXSSequenceDataset* pSequence) override;
+    void onSignalROIModified(QString strROIName) override;
+    void onSignalROIDeleted() override;
+    void onSignalupdateROIList() override;
+    void onSignalCopyToClipboard(QString strObjectName) override;
+
+private:
+    void updateValidity();
+
+    bool m_bVisible = false;
+    QAction* m_pAction = nullptr;
+    QPointer<CLongitudinalStudyBrowserWnd> m_pWindow;
+    QStringList m_oBTOMSequenceIDs;
+    QStringList m_oQTOMSequenceIDs;
+    /// The folder of each collected sequence.
+    QMap<QString, QString> m_oSequenceFolders;
+};

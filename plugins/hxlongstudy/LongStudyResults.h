@@ -1,0 +1,54 @@
+#pragma once
+/// \brief The saved tomography results the longitudinal study browser reads: which sequence
+/// folders hold them, and the source volume of one result.
+///
+/// A sequence folder holds results of a kind when its "XML" folder has the index "BTOM.txt" or
+/// "QTOM.txt" (names matched without regard to case). A result file is read when its version is
+/// "1.0" or "2.0"; its source volume lies under "HX3.0.<kind>.Data".
+
+#include "hxcore/scene3d/C3DVolume.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace HXLongStudy {
+
+/// The two result kinds, in the order the browser lists them.
+const QStringList& resultKinds();
+
+/// One sequence folder with results.
+struct SSequenceEntry {
+    QString strSequenceID; ///< the folder's name
+    QString strPath;       ///< the folder, ending with "/"
+    QStringList lstKinds;  ///< "BTOM" and/or "QTOM"
+};
+
+/// The result kinds of the sequence folder \a strFolder (empty when it holds none).
+QStringList resultKindsOf(const QString& strFolder);
+/// The sequence folders directly inside \a strFolder that hold results, sorted by name; the
+/// folder itself comes first when it is such a sequence.
+QList<SSequenceEntry> sequencesWithResults(const QString& strFolder);
+
+/// One result loaded for the view.
+struct SLoadedResult {
+    QString strSequenceID;
+    QString strKind;
+    QString strName; ///< the menu name in the index
+    C3DVolume oVolume{QString()};
+};
+
+/// Reads the result \a strName of kind \a strKind of the sequence folder \a strSequenceFolder.
+/// False, with the reason in \a strError and \a oResult unchanged, when the index has no such
+/// result, its file is missing, of another version, or holds no readable volume.
+bool loadResult(const QString& strSequenceFolder, const QString& strKind, const QString& strName,
+                SLoadedResult& oResult, QString& strError);
+
+/// The common intensity range of \a lstResults; min == max when there is one value or none.
+void commonRange(const QList<const C3DVolume*>& lstVolumes, float& fMin, float& fMax);
+
+/// The colour of \a fValue on the scale from \a fMin to \a fMax (blue, cyan, green, yellow, red);
+/// a scale without span gives its top colour.
+void scaleColor(float fValue, float fMin, float fMax, float rgb[3]);
+
+} // namespace HXLongStudy

@@ -1,0 +1,84 @@
+// The longitudinal study browser in the real program on an X server of its own, reached as a user
+// reaches it: log in, File > Open of a generated sequence, Tools > Longitudinal Study.
+
+#include "ProgramProcess.h"
+
+#include "AppTestSupport.h"
+
+#include "HXAcquisitionGenerator.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+using apptest::ProgramProcess;
+
+namespace {
+
+constexpr int kStartLimitMs = 90000;
+constexpr int kStepLimitMs = 30000;
+constexpr int kRetryLimitMs = 10000;
+
+unsigned long logIn(ProgramProcess& program, qint64 pid)
+{
+    const unsigned long login = program.waitForWindow(QStringLiteral("^Select/Add User ID$"), kStartLimitMs, pid);
+    if (login == 0)
+        return 0;
+    program.keys(login, QStringLiteral("Return"));
+    bool gone = false;
+    for (int i = 0; i < 3 && !(gone = program.waitForWindowGone(QStringLiteral("^Select/Add User ID$"), kRetryLimitMs, pid)); ++i)
+        program.keys(login, QStringLiteral("Return"));
+    return gone ? program.waitForWindow(QStringLiteral("^Helvix"), kStepLimitMs, pid) : 0;
+}
+
+bool openFile(ProgramProcess& program, unsigned long main, qint64 pid, const QString& path)
+{
+    unsigned long dialog = 0;
+    for (int i = 0; i < 3 && dialog == 0; ++i) {
+        program.keys(main, QStringLiteral("ctrl+o"));
+        dialog = program.waitForWindow(QStringLiteral("^Choose a file to open$"), kRetryLimitMs, pid);
+    }
+    if (dialog == 0 || !program.type(dialog, path) || !program.keys(dialog, QStringLiteral("Return")))
+        return false;
+    for (int i = 0; i < 2 && !program.waitForWindowGone(QStringLiteral("^Choose a file to open$"), kRetryLimitMs, pid); ++i)
+        program.keys(dialog, QStringLiteral("Return"));
+    return program.waitForWindowGone(QStringLiteral("^Choose a file to open$"), kRetryLimitMs, pid);
+}
+
+} // namespace
+
+TEST(LongStudyEndToEndTest, ToolsMenu_LongitudinalStudy_OpensTheBrowserWindow)
+{
+    ASSERT_FALSE(apptest::programPath().isEmpty());
+    ProgramProcess program;
+    program.addUser(QStringLiteral("ABC"));
+    hxacqgen::AcquisitionSpec click;
+    click.strClickNumber = QStringLiteral("ABC20250707120000");
+    const QString sequence = hxacqgen::writeSequence(program.home() + QStringLiteral("/acquisitions"),
+                                                     QStringLiteral("ABC20250707_SEQ"), {click});
+    ASSERT_FALSE(sequence.isEmpty());
+
+    QProcess* process = program.start();
+    const qint64 pid = process->processId();
+    const unsigned long main = logIn(program, pid);
+    ASSERT_NE(main, 0u) << "the main window did not come up";
+    ASSERT_TRUE(openFile(program, main, pid, sequence + QStringLiteral("/SequenceInfo.txt")));
+    ASSERT_NE(program.waitForWindow(QStringLiteral("^ABC20250707_SEQ$"), kStepLimitMs, pid), 0u);
+
+    // Tools > Longitudinal Study follows Image Math; Well Plate Quantification, loaded after it
+    // and also placed before Image Overlay, comes next.
+    unsigned long tool = 0;
+    for (int attempt = 0; attempt < 3 && tool == 0; ++attempt) {
+        const int shown = program.visibleWindows(pid).size();
+        program.keys(main, QStringLiteral("alt+t"));
+        program.waitForMoreWindows(pid, shown, kRetryLimitMs);
+        program.rawKeys(QStringLiteral("Down"));
+        program.rawKeys(QStringLiteral("Return"));
+        tool = program.waitForWindow(QStringLiteral("^Longitudinal Study Window$"), kRetryLimitMs, pid);
+        if (tool == 0)
+            program.rawKeys(QStringLiteral("Escape"));
+    }
+    ASSERT_NE(tool, 0u) << "Tools > Longitudinal Study did not open the browser";
+    const QImage picture = program.grab(tool);
+    EXPECT_FALSE(picture.isNull());
+}
