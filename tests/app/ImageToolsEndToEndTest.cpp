@@ -505,13 +505,13 @@ TEST(ImageToolsEndToEndTest, Animation_PresetSpinRecordedAsMP4_MovieOfTheSetDura
     ASSERT_NE(program.waitForWindow(QStringLiteral("^ABC20250606_SEQ"), kStepLimitMs, pid), 0u);
     QThread::msleep(1000);
 
-    // Tools > 3D Animation, the last item: Up from the first goes round to it.
+    // Tools > 3D Animation, the first item (its module loads first and names no item to stand
+    // before): the menu opens with it active.
     unsigned long dialog = 0;
     for (int attempt = 0; attempt < 3 && dialog == 0; ++attempt) {
         const int shown = program.visibleWindows(pid).size();
         program.keys(main, QStringLiteral("alt+t"));
         program.waitForMoreWindows(pid, shown, kRetryLimitMs);
-        program.rawKeys(QStringLiteral("Up"));
         program.rawKeys(QStringLiteral("Return"));
         dialog = program.waitForWindow(QStringLiteral("^3DAnimation$"), kRetryLimitMs, pid);
         if (dialog == 0)
