@@ -14,7 +14,10 @@
 /// acquisition per imaging angle. A kinetic acquisition is one DICOM file of luminescent frames.
 
 #include <QList>
+#include <QPair>
 #include <QString>
+
+#include <vector>
 
 namespace hxacqgen {
 
@@ -54,6 +57,13 @@ struct AcquisitionSpec {
     /// Write a structured-light acquisition's structure and reference images, so that its sequence
     /// takes a 3D surface.
     bool bStructuredLight = false;
+    /// Further keys of the camera record and of the luminescent image section (a key already
+    /// written takes the new value).
+    QList<QPair<QString, QString>> lstExtraCameraKeys;
+    QList<QPair<QString, QString>> lstExtraLuminescentKeys;
+    /// The luminescent picture's counts above the read bias, row by row (nSize x nSize values);
+    /// empty: the spot.
+    std::vector<double> vecLuminescentCounts;
 };
 
 /// The light of band 0 of a well-plate image above the read bias, in counts per pixel.
