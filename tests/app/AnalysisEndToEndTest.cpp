@@ -220,6 +220,15 @@ TEST(AnalysisEndToEndTest, TestReconstruction_SolverFromAnalysismethods_Original
         EXPECT_LE(std::abs(o.adCentre[1]), o.dSize) << "run " << nRun;
         EXPECT_GT(o.adCentre[2], 0.0);
         EXPECT_TRUE(QFileInfo::exists(strResult));
+        if (nRun == 0) {
+            // After the reconstruction the palette shows the measured, simulated and error maps.
+            EXPECT_NE(program.waitForWindow(QStringLiteral("^Photon Density Maps$"), kStepLimitMs, pid), 0u);
+            EXPECT_TRUE(waitForLog(program,
+                                   QStringLiteral("Test Analysis: photon density maps: 3 of 3 map cells painted, "
+                                                  "kinds Measured, Simulated, % Error"),
+                                   kStepLimitMs))
+                << logText(program).right(2000).toStdString();
+        }
         process->kill();
         ProgramProcess::waitForExit(process, kStepLimitMs);
     }

@@ -283,6 +283,34 @@ TEST(AnalysisBase, LoadAnalysisResults_RestoresListsAndMapsOfTheMesh)
     EXPECT_TRUE(oDriver.m_strClickNumbers.isEmpty());
 }
 
+TEST(AnalysisBase, LoadAnalysisResults_MeshWithoutVertices_LoggedAndSolverSurfaceCleared)
+{
+    LogEntries oLog;
+    C3DMesh oMesh(QStringLiteral("3DMesh"));
+    makeMesh(oMesh);
+    C3DMesh oEmpty(QStringLiteral("3DMesh"));
+    SGABTOMAnalysis oRecord;
+    oRecord.m_nImageCount = 1;
+    oRecord.m_oMeasuredMaps = {{1, 2, 3, 4}};
+    oRecord.m_oSimulatedMaps = {{1, 2, 3, 4}};
+    SolverWidget oWidget;
+    Driver oDriver;
+    oDriver.setup3DreconPointer(&oWidget);
+    oDriver.loadAnalysisResults(&oRecord, &oMesh);
+    ASSERT_EQ(oWidget.m_oIAMesh.points.size(), 4u);
+
+    // The conversion's thrown text does not leave the restore on the GUI thread.
+    const QString strError = QStringLiteral("3D Mesh doesn't have vertices or mesh converting errors...");
+    EXPECT_NO_THROW(oDriver.loadAnalysisResults(&oRecord, &oEmpty));
+    EXPECT_TRUE(oWidget.m_oIAMesh.points.empty()) << "no surface of the earlier mesh is kept";
+    EXPECT_EQ(oLog.count(strError, 3), 1);
+    float* apMaps[1] = {oRecord.m_oMeasuredMaps[0].data()};
+    QStringList lstNames;
+    QStringList lstClicks;
+    EXPECT_NO_THROW(oDriver.loadAnalysisResults(&oEmpty, apMaps, apMaps, 1, lstNames, lstClicks, {}, {}));
+    EXPECT_EQ(oLog.count(strError, 3), 2);
+}
+
 TEST(AnalysisBase, Get3DMesh_SolverSurfaceOnceTheSceneMeshIsGone)
 {
     SolverWidget oWidget;

@@ -1,5 +1,7 @@
 #include "TestAnalysisPalettePlugin.h"
 
+#include "hxanalysis/pdmap/CDLView.h"
+#include "hxanalysis/pdmap/CDLWindow.h"
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/plugin/PLResultXMLWrapper.h"
 #include "hxcore/scene3d/C3DMesh.h"
@@ -15,6 +17,7 @@
 #include "hximage/CILImage.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -155,7 +158,44 @@ void CHXSTestAnalysisPalette::runOnActiveSequence()
     if (bDone) {
         logOriginal(pSequence);
         update3DScene();
+        showPhotonDensityMaps(pSequence->get3DMesh());
     }
+}
+
+void CHXSTestAnalysisPalette::showPhotonDensityMaps(C3DMesh* pMesh)
+{
+    if (!pMesh || m_vecShownMeasured.empty() || m_vecShownMeasured.size() != m_vecShownSimulated.size())
+        return;
+    delete m_pMapWindow;
+    m_pMapWindow = new CDLWindow(nullptr, "Photon Maps", Qt::Dialog);
+    m_pMapWindow->setAttribute(Qt::WA_DeleteOnClose);
+    m_pMapWindow->setWindowIcon(QApplication::windowIcon());
+    QStringList lstNames;
+    for (size_t i = 0; i < m_vecShownMeasured.size(); ++i)
+        lstNames << QStringLiteral("Image %1").arg(i + 1);
+    m_pMapWindow->loadWavelengths(pMesh, &m_vecShownMeasured, &m_vecShownSimulated, lstNames);
+    m_pMapWindow->show();
+    // The cells of the grid that the view painted, read back from its frame buffer.
+    CDLView* pView = m_pMapWindow->view();
+    const QImage oFrame = pView->grabFramebuffer();
+    int nPainted = 0;
+    const QList<CDLView::SCell> lstCells = pView->cells();
+    for (const CDLView::SCell& oCell : lstCells) {
+        int nColoured = 0;
+        for (int y = oCell.y; y < oCell.y + pView->m_nCellHeight; y += 2)
+            for (int x = oCell.x; x < oCell.x + pView->m_nCellWidth; x += 2) {
+                const int iy = oFrame.height() - 1 - y;
+                if (x < 0 || iy < 0 || x >= oFrame.width() || iy >= oFrame.height())
+                    continue;
+                const QColor c = oFrame.pixelColor(x, iy);
+                nColoured += !(c.red() == c.green() && c.green() == c.blue());
+            }
+        nPainted += nColoured > 20;
+    }
+    note(QStringLiteral("photon density maps: %1 of %2 map cells painted, kinds %3")
+             .arg(nPainted)
+             .arg(lstCells.size())
+             .arg(pView->m_lstKindNames.join(QStringLiteral(", "))));
 }
 
 bool CHXSTestAnalysisPalette::reconstruct(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow,
@@ -189,13 +229,15 @@ bool CHXSTestAnalysisPalette::reconstruct(CHXSSequenceDataset* pSequence, CHXSSe
         note(QStringLiteral("the result was not applied"));
         return false;
     }
+    m_vecShownMeasured = m_oAnalysis.m_vecMeasured;
+    m_vecShownSimulated = pWidget->m_vSimulatedPhotonDensity;
 
     SGABTOMAnalysis oRecord;
     oRecord.m_oMesh = *pMesh;
     oRecord.m_oVolume = *pSequence->get3DVolume();
     oRecord.m_nImageCount = 1;
     oRecord.m_oMeasuredMaps = m_oAnalysis.m_vecMeasured;
-    oRecord.m_oSimulatedMaps = m_oAnalysis.m_vecMeasured;
+    oRecord.m_oSimulatedMaps = m_vecShownSimulated;
     CPLResultXMLWrapper oWriter;
     if (!oWriter.createXMLFile(strFile, QStringLiteral("1.0")))
         return false;
@@ -228,6 +270,8 @@ bool CHXSTestAnalysisPalette::restore(CHXSSequenceDataset* pSequence, CHXSSequen
     m_oAnalysis.loadAnalysisResults(&oRecord, pMesh);
     if (!m_oAnalysis.applyAnalysisResults(pSequence, pWindow, false, 0))
         return false;
+    m_vecShownMeasured = m_oAnalysis.m_oMeasuredMaps;
+    m_vecShownSimulated = m_oAnalysis.m_oSimulatedMaps;
     note(QStringLiteral("loaded ") + strFile);
     return true;
 }

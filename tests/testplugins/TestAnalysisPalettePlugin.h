@@ -3,7 +3,8 @@
 /// palette base, finds the luminescence solver plug-ins in "plugins/Analysismethods" and, from
 /// the Tools menu item "Test Reconstruction", reconstructs the active sequence window's sequence
 /// and saves the result into the sequence's "XML" folder as "BTOM_1.xml", or, when that file
-/// exists, loads it back into the 3D scene. What it did goes to the activity log.
+/// exists, loads it back into the 3D scene; either way it then shows the measured, simulated and
+/// error maps in the photon density map window. What it did goes to the activity log.
 
 #include "hxanalysis/analysis/Analysis3DBase.h"
 #include "hxanalysis/palette/HXSBasePalette.h"
@@ -15,6 +16,7 @@
 #include <memory>
 
 class AnalysisAlgorithmPluginBase;
+class CDLWindow;
 
 /// The driver of a test run: the solver widget reconstructs the measured densities it was given.
 class CHXSTestAnalysis : public CAnalysis3DBase {
@@ -49,11 +51,17 @@ private:
     bool reconstruct(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow, const QString& strFile);
     bool restore(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow, const QString& strFile);
     void logOriginal(CHXSSequenceDataset* pSequence);
+    /// Shows the maps of the last run or restore over the sequence's mesh and notes how many of
+    /// the window's map cells came out painted.
+    void showPhotonDensityMaps(C3DMesh* pMesh);
 
     std::vector<std::unique_ptr<QPluginLoader>> m_vecLoaders;
     QPointer<AnalysisAlgorithmPluginBase> m_pSolver;
     CHXSTestAnalysis m_oAnalysis;
     QMap<int, _SFMatrix> m_mapMatrices;
+    std::vector<std::vector<float>> m_vecShownMeasured;
+    std::vector<std::vector<float>> m_vecShownSimulated;
+    QPointer<CDLWindow> m_pMapWindow;
 };
 
 class CHXSTestAnalysisPalettePlugin : public CHXToolPalettePluginBase {

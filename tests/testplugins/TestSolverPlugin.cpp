@@ -95,6 +95,14 @@ ESTATUS CHXSTestSolverWidget::reconstruct(std::vector<std::vector<float>>& measu
         fPeak = std::max(fPeak, x[c]);
     if (!(fPeak > 0.0f))
         return static_cast<ESTATUS>(48);
+    // The densities the found sources give at the surface, for the photon density maps.
+    m_vSimulatedPhotonDensity.assign(1, std::vector<float>(size_t(m), 0.0f));
+    for (int r = 0; r < m; ++r) {
+        double dSum = 0.0;
+        for (int c = 0; c < n && c < x.dim(); ++c)
+            dSum += double(A[r][c]) * double(x[c]);
+        m_vSimulatedPhotonDensity[0][size_t(r)] = float(dSum * fMax);
+    }
     for (int c = 0; c < n && c < x.dim(); ++c)
         if (x[c] > 0.05f * fPeak) {
             C3DVolume::Voxel v = vecCandidates[size_t(c)];

@@ -40,13 +40,18 @@ void logError(const QString& strText)
     postLogEntry(strText, 3);
 }
 
-/// The solver's surface becomes the restored scene mesh (the solver widget's own conversion of a
-/// scene mesh).
+/// The solver's surface becomes the restored scene mesh through the solver widget's own
+/// conversion. A restore runs on the GUI thread, where the conversion's thrown text must not
+/// escape: a missing or empty mesh is logged and leaves the solver without a surface, so no
+/// surface of an earlier sequence is used by mistake.
 void giveSolverTheMesh(ReconstructionBase* pRecon, C3DMesh* pMesh)
 {
-    pRecon->m_oIAMesh = IA3D::mesh();
-    if (pMesh)
-        VolumeSurfaceConversion::convert(*pMesh, pRecon->m_oIAMesh);
+    try {
+        pRecon->set3DMesh(pMesh);
+    } catch (const QString& strError) {
+        pRecon->m_oIAMesh = IA3D::mesh();
+        logError(strError);
+    }
 }
 
 } // namespace

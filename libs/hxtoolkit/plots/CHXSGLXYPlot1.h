@@ -83,6 +83,8 @@ public:
     void setTitle(const QString& title) { m_strTitle = title; }
     void setXAxisTitle(const QString& title) { m_strXAxisTitle = title; }
     void setYAxisTitle(const QString& title) { m_strYAxisTitle = title; }
+    QString xAxisTitle() const { return m_strXAxisTitle; }
+    QString yAxisTitle() const { return m_strYAxisTitle; }
     /// Label format of the y axis while the rounded y maximum is at most 1000.
     void setYLabelFormat(const QString& format) { m_strYLabelFormat = format; }
     void setReverseXAxis(bool reverse) { m_bReverseXAxis = reverse; }

@@ -182,6 +182,11 @@ public:
     /// The multi-view area text as the last paint computed it.
     QString vexaPlotAreaText() const { return m_strVexaAreaText; }
     QMenu* gridMenu() const { return m_pGridMenu; }
+    QString xAxisLabel() const { return m_strXAxisLabel; }
+    QString yAxisLabel() const { return m_strYAxisLabel; }
+    bool isLegendShown() const { return m_bShowLegend; }
+    /// The line named \a name; null when there is none.
+    const DATALINE_INFO* dataLine(const QString& name) const { return m_oDataLineMap.value(name, nullptr); }
 
     /// The labelled tick values of each axis, as drawAxes and the grid lines place them.
     QVector<double> xTickLabelValues() const;

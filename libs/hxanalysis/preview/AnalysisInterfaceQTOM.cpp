@@ -1,0 +1,413 @@
+// The fluorescence data preview: images keyed by index, calibrated in the palette's unit, with
+// radiance slots for the efficiency display.
+
+#include "AnalysisInterface.h"
+
+#include "ActiveImageview.h"
+#include "AnalysisImageView.h"
+#include "DataAdjustment.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/views/HXSOverlayImage.h"
+
+#include "hximage/CILImage.h"
+
+#include "hxtoolkit/app/CHXUtilityFns.h"
+
+#include "hximage/CILPalette.h"
+
+#include <QCheckBox>
+
+namespace {
+CILImage* thumbnailImage(tagSThumbnailImage* pRecord)
+{
+    if (!pRecord)
+        return nullptr;
+    if (auto* pOverlay = dynamic_cast<CHXSOverlayImage*>(pRecord->pImage))
+        return pOverlay->getForegroundImage();
+    return pRecord->pImage;
+}
+} // namespace
+
+CHXSAnalysisUserQTOMInterface::CHXSAnalysisUserQTOMInterface(CHXSSequenceWindow* pSeqWindow, QWidget* pParent,
+                                                             const char* pszName, bool bModal, Qt::WindowFlags oFlags)
+    : CHXSAnalysisUserInterface(pSeqWindow, pParent, pszName, bModal, oFlags)
+{
+}
+
+CHXSAnalysisUserQTOMInterface::~CHXSAnalysisUserQTOMInterface()
+{
+    CHXSAnalysisUserQTOMInterface::destroy();
+}
+
+void CHXSAnalysisUserQTOMInterface::clearRadianceImages()
+{
+    qDeleteAll(m_oRadianceImages);
+    m_oRadianceImages.clear();
+}
+
+void CHXSAnalysisUserQTOMInterface::destroy()
+{
+    // The view points at the radiance slots: it forgets them with them.
+    if (m_pImageView && m_pImageView->m_pRadianceImages == &m_oRadianceImages)
+        m_pImageView->m_pRadianceImages = nullptr;
+    if (ActiveImageview* pActive = activeView())
+        if (pActive->m_pRadianceImages == &m_oRadianceImages)
+            pActive->m_pRadianceImages = nullptr;
+    clearRadianceImages();
+}
+
+void CHXSAnalysisUserQTOMInterface::setImageSelection(QMap<int, ImageData>& oImages, bool bFlag)
+{
+    m_oIndexedSelection.clear();
+    for (auto it = oImages.cbegin(); it != oImages.cend(); ++it)
+        m_oIndexedSelection.insert(it.key(), it.value());
+    m_bSelectionFlag = bFlag;
+}
+
+void CHXSAnalysisUserQTOMInterface::onWavelgSelectionChanged(CHXSSequenceWindow* pWindow)
+{
+    if (!m_pSeqWindow || pWindow != m_pSeqWindow || m_oIndexedSelection.isEmpty())
+        return;
+    clearRadianceImages();
+    if (SImageAdjust* pAdjust = pWindow->getSequenceDataset() ? pWindow->getSequenceDataset()->getImageAdjust() : nullptr) {
+        m_nColorTable = pAdjust->nColorTable;
+        m_bReversed = pAdjust->bReverse;
+    }
+    m_pImageView->removeAllImages();
+    clearHashedLumnImage();
+    m_oMedianFilterSizes.clear();
+    ActiveImageview* pActive = activeView();
+    std::unique_ptr<CILImage> pMask;
+    if (pActive && pActive->m_pFreeDrawImage && pActive->m_pFreeDrawImage->hasData()) {
+        pMask = std::make_unique<CILImage>(*pActive->m_pFreeDrawImage);
+        pMask->ChangeType(HXS_DT_FLOAT);
+        *pMask /= *pMask;
+    }
+    const tag_edisplayunit eUnit = m_pImageView->m_eDisplayUnit;
+    QHash<QString, float> oRun;
+    for (auto it = m_oIndexedSelection.begin(); it != m_oIndexedSelection.end(); ++it) {
+        CHXSDataset* pDataset = it.value().m_pDataset;
+        if (!pDataset)
+            continue;
+        const QString strClick = previewClickNumber(pDataset);
+        if (!m_oRadianceImages.contains(strClick))
+            m_oRadianceImages.insert(strClick, nullptr);
+        CILImage oImage;
+        if (calibratedImage(pDataset, eUnit, oImage) != 0)
+            continue;
+        tagSThumbnailImage* pRecord = m_pImageView->addThumbnailImage(pDataset, HXS_IMAGE_WORKING_LUMINESCENT);
+        oImage.RefreshImageStats();
+        delete m_oLumnImages.take(strClick);
+        m_oLumnImages.insert(strClick, new CILImage(oImage));
+        if (pMask)
+            applyMask(oImage, *pMask);
+        dressThumbnail(pRecord, oImage);
+        oRun.insert(strClick, it.value().m_fDynamicRange);
+    }
+    m_pImageView->m_pRadianceImages = &m_oRadianceImages;
+    m_pImageView->clearSaveMinMaxThreshold();
+    m_pImageView->m_pLumnImages = &m_oLumnImages;
+    m_pImageView->doAutoLuminescentMinMax(oRun, m_eReconType, &m_oImageDynamicRanges);
+    if (pActive) {
+        pActive->m_pSaveThreshold = &m_pImageView->m_oSaveThreshold;
+        pActive->m_pSaveMin = &m_pImageView->m_oSaveMin;
+        pActive->m_pSaveMax = &m_pImageView->m_oSaveMax;
+        pActive->m_oThresholdBackup = m_pImageView->m_oSaveThreshold;
+    }
+    m_pImageView->setColorTable(m_nColorTable);
+    m_pImageView->setReversed(m_bReversed);
+    m_pImageView->update();
+    applyMedianFilter(m_pMedianFilterchkBox->isChecked());
+    if (m_pImageView->getSelectedThumbnail().isEmpty())
+        m_pImageView->onMouseClickImage(0);
+}
+
+void CHXSAnalysisUserQTOMInterface::UpdateDataPreview(int nIndex, ImageData& oRecord)
+{
+    CHXSDataset* pDataset = oRecord.m_pDataset;
+    if (!pDataset)
+        return;
+    const QString strClick = previewClickNumber(pDataset);
+    float fDynamicRange = 0.0f;
+    if (m_oIndexedSelection.contains(nIndex)) {
+        m_pImageView->removeThumbnailImage(pDataset);
+        delete m_oLumnImages.take(strClick);
+        delete m_oRadianceImages.take(strClick);
+        m_oIndexedSelection.remove(nIndex);
+        m_oMedianFilterSizes.remove(strClick);
+    } else {
+        CILImage oImage;
+        if (calibratedImage(pDataset, m_pImageView->m_eDisplayUnit, oImage) == 0) {
+            tagSThumbnailImage* pRecord = m_pImageView->addThumbnailImage(pDataset, HXS_IMAGE_WORKING_LUMINESCENT);
+            if (pDataset->getCoreImage(HXS_IMAGE_PHOTOGRAPHIC))
+                dressThumbnail(pRecord, oImage);
+            delete m_oLumnImages.take(strClick);
+            m_oLumnImages.insert(strClick, new CILImage(oImage));
+            if (!m_oRadianceImages.contains(strClick))
+                m_oRadianceImages.insert(strClick, nullptr);
+        }
+        m_oIndexedSelection.insert(nIndex, oRecord);
+        fDynamicRange = oRecord.m_fDynamicRange;
+    }
+    m_pImageView->m_pRadianceImages = &m_oRadianceImages;
+    finishOneImage(pDataset, strClick, fDynamicRange);
+}
+
+void CHXSAnalysisUserQTOMInterface::addAdjustmentRecords(CHXSDataset* pDataset)
+{
+    ActiveImageview* pActive = activeView();
+    int nPosition = 0;
+    for (auto it = m_oIndexedSelection.begin(); it != m_oIndexedSelection.end(); ++it, ++nPosition)
+        if (it.value().m_pDataset == pDataset)
+            pActive->addCurrentImageSet(&it.value(), nPosition, false);
+}
+
+void CHXSAnalysisUserQTOMInterface::onClickAdjustment()
+{
+    if (ActiveImageview* pActive = activeView())
+        pActive->m_pRadianceImages = &m_oRadianceImages;
+    CHXSAnalysisUserInterface::onClickAdjustment();
+}
+
+void CHXSAnalysisUserQTOMInterface::updateSelectedImages(CILImage* pMask)
+{
+    CHXSAnalysisUserInterface::updateSelectedImages(pMask);
+}
+
+void CHXSAnalysisUserQTOMInterface::largestImageSize(long& nWidth, long& nHeight)
+{
+    nWidth = 0;
+    nHeight = 0;
+    for (const ImageData& oRecord : qAsConst(m_oIndexedSelection)) {
+        CILImage* pLumin = oRecord.m_pDataset ? oRecord.m_pDataset->getCoreImage(HXS_IMAGE_LUMINESCENT) : nullptr;
+        if (!pLumin)
+            continue;
+        nWidth = std::max(nWidth, pLumin->getWidth());
+        nHeight = std::max(nHeight, pLumin->getHeight());
+    }
+}
+
+bool CHXSAnalysisUserQTOMInterface::generate_Data_masks()
+{
+    ActiveImageview* pActive = activeView();
+    if (pActive && pActive->m_oCurrentImageSet.count() >= 2)
+        return true;
+    return CHXSAnalysisUserInterface::generate_Data_masks();
+}
+
+// ---- point-source preview -------------------------------------------------------------------------
+
+CHXSAnalysisUserPTSInterface::CHXSAnalysisUserPTSInterface(CHXSSequenceWindow* pSeqWindow, QWidget* pParent,
+                                                           const char*, bool, Qt::WindowFlags oFlags)
+    : CHXSAnalysisUserQTOMInterface(pSeqWindow, pParent, "PSF", false, oFlags)
+{
+}
+
+CHXSAnalysisUserPTSInterface::~CHXSAnalysisUserPTSInterface() = default;
+
+ESTATUS CHXSAnalysisUserPTSInterface::getTransmissionImage(CHXSDataset* pDataset, CILImage* pImage)
+{
+    if (!pDataset || !pImage)
+        return ESTATUS(40);
+    if (pDataset->getCalibratedLuminImage(HXS_UNIT_RADIANCE, pImage, QStringLiteral("3D Analysis")) != 0)
+        return ESTATUS(40);
+    CILImage oEfficiency;
+    if (pDataset->getCalibratedLuminImage(HXS_UNIT_EFFICIENCY, &oEfficiency, QStringLiteral("3d Analysis")) == 0)
+        *pImage /= oEfficiency;
+    CILPalette oPalette = *pImage->getPalette();
+    oPalette.SetImageMinMax(pImage->nonZeroMin(), pImage->nonZeroMax());
+    pImage->setPalette(oPalette);
+    return ESTATUS(0);
+}
+
+void CHXSAnalysisUserPTSInterface::onWavelgSelectionChanged(CHXSSequenceWindow* pWindow)
+{
+    if (!pWindow || !m_pSeqWindow || pWindow != m_pSeqWindow || m_oIndexedSelection.isEmpty())
+        return;
+    clearRadianceImages();
+    if (SImageAdjust* pAdjust = pWindow->getSequenceDataset() ? pWindow->getSequenceDataset()->getImageAdjust() : nullptr) {
+        m_nColorTable = pAdjust->nColorTable;
+        m_bReversed = pAdjust->bReverse;
+    }
+    m_pImageView->removeAllImages();
+    clearHashedLumnImage();
+    m_oMedianFilterSizes.clear();
+    ActiveImageview* pActive = activeView();
+    std::unique_ptr<CILImage> pMask;
+    if (pActive && pActive->m_pFreeDrawImage && pActive->m_pFreeDrawImage->hasData()) {
+        pMask = std::make_unique<CILImage>(*pActive->m_pFreeDrawImage);
+        pMask->ChangeType(HXS_DT_FLOAT);
+        *pMask /= *pMask;
+    }
+    QHash<QString, float> oRun;
+    int nIndex = 0;
+    for (auto it = m_oIndexedSelection.begin(); it != m_oIndexedSelection.end(); ++it) {
+        CHXSDataset* pDataset = it.value().m_pDataset;
+        const QString strClick = previewClickNumber(pDataset);
+        if (pDataset && !m_oRadianceImages.contains(strClick))
+            m_oRadianceImages.insert(strClick, nullptr);
+        auto* pTransmission = new CILImage;
+        if (!pDataset || getTransmissionImage(pDataset, pTransmission) != 0) {
+            delete pTransmission;
+            continue;
+        }
+        delete m_oLumnImages.take(strClick);
+        m_oLumnImages.insert(strClick, new CILImage(*pTransmission));
+        if (pMask)
+            applyMask(*pTransmission, *pMask);
+        pTransmission->setGLFormat(HX_GL_RGBA);
+        auto* pOverlay = new CHXSOverlayImage;
+        pOverlay->setForeground(pTransmission, HXS_IMAGE_LUMINESCENT);
+        CILImage* pPhoto = pDataset->getCoreImage(HXS_IMAGE_PHOTOGRAPHIC);
+        if (pPhoto) {
+            auto* pBack = new CILImage(*pPhoto);
+            pBack->setGLFormat(HX_GL_RGB);
+            pOverlay->setBackground(pBack, HXS_IMAGE_PHOTOGRAPHIC);
+        }
+        m_pImageView->addImage(pOverlay, true, QString(), 0);
+        m_pImageView->setImageDataset(nIndex++, pDataset);
+        oRun.insert(strClick, it.value().m_fDynamicRange);
+    }
+    m_pImageView->m_pRadianceImages = &m_oRadianceImages;
+    m_pImageView->m_pLumnImages = &m_oLumnImages;
+    m_pImageView->clearSaveMinMaxThreshold();
+    m_pImageView->doAutoLuminescentMinMax(oRun, m_eReconType, &m_oImageDynamicRanges);
+    if (pActive) {
+        pActive->m_pSaveThreshold = &m_pImageView->m_oSaveThreshold;
+        pActive->m_pSaveMin = &m_pImageView->m_oSaveMin;
+        pActive->m_pSaveMax = &m_pImageView->m_oSaveMax;
+        pActive->m_oThresholdBackup = m_pImageView->m_oSaveThreshold;
+    }
+    m_pImageView->setColorTable(m_nColorTable);
+    m_pImageView->setReversed(m_bReversed);
+    m_pImageView->update();
+    applyMedianFilter(m_pMedianFilterchkBox->isChecked());
+    if (m_pImageView->getSelectedThumbnail().isEmpty())
+        m_pImageView->onMouseClickImage(0);
+}
+
+void CHXSAnalysisUserPTSInterface::UpdateDataPreview(int nIndex, ImageData& oRecord)
+{
+    CHXSDataset* pDataset = oRecord.m_pDataset;
+    if (!pDataset)
+        return;
+    const QString strClick = previewClickNumber(pDataset);
+    float fDynamicRange = 0.0f;
+    if (m_oIndexedSelection.contains(nIndex)) {
+        m_pImageView->removeThumbnailImage(pDataset);
+        delete m_oLumnImages.take(strClick);
+        delete m_oRadianceImages.take(strClick);
+        m_oIndexedSelection.remove(nIndex);
+        m_oMedianFilterSizes.remove(strClick);
+    } else {
+        auto* pTransmission = new CILImage;
+        if (getTransmissionImage(pDataset, pTransmission) != 0) {
+            delete pTransmission;
+        } else {
+            if (CILImage* pPhoto = pDataset->getCoreImage(HXS_IMAGE_PHOTOGRAPHIC)) {
+                auto* pFore = new CILImage(*pTransmission);
+                pFore->setGLFormat(HX_GL_RGBA);
+                auto* pBack = new CILImage(*pPhoto);
+                pBack->setGLFormat(HX_GL_RGB);
+                auto* pOverlay = new CHXSOverlayImage;
+                pOverlay->setForeground(pFore, HXS_IMAGE_LUMINESCENT);
+                pOverlay->setBackground(pBack, HXS_IMAGE_PHOTOGRAPHIC);
+                m_pImageView->addImage(pOverlay, true, QString(), 0);
+                m_pImageView->setImageDataset(m_pImageView->getImageCount() - 1, pDataset);
+            }
+            delete m_oLumnImages.take(strClick);
+            m_oLumnImages.insert(strClick, pTransmission);
+            if (!m_oRadianceImages.contains(strClick))
+                m_oRadianceImages.insert(strClick, nullptr);
+            ActiveImageview* pActive = activeView();
+            if (pActive && pActive->m_pFreeDrawImage && pActive->m_pFreeDrawImage->hasData()
+                && pActive->m_pFreeDrawImage->Max() > 0.0)
+                applyMask(*pTransmission, *pActive->m_pFreeDrawImage);
+        }
+        m_oIndexedSelection.insert(nIndex, oRecord);
+        fDynamicRange = oRecord.m_fDynamicRange;
+    }
+    applySequenceColors();
+    if (!m_oImageDynamicRanges.contains(strClick))
+        m_oImageDynamicRanges.insert(strClick, fDynamicRange);
+    else
+        m_oImageDynamicRanges.remove(strClick);
+    m_pImageView->m_pLumnImages = &m_oLumnImages;
+    QPair<QString, float> oImage(strClick, fDynamicRange);
+    m_pImageView->doAutoLuminescentMinMax(oImage, m_eReconType);
+    applyMedianFilter(pDataset, m_pMedianFilterchkBox->isChecked());
+    onCheckSelectAll(false);
+    m_pImageView->onMouseClickImage(0);
+    const QSignalBlocker oBlock(m_pSelectAllchkBox);
+    m_pSelectAllchkBox->setChecked(false);
+}
+
+bool CHXSAnalysisUserPTSInterface::filterTransmission(tagSThumbnailImage* pRecord, bool bOn, bool bOnlyKnownSource)
+{
+    CILImage* pShown = thumbnailImage(pRecord);
+    CHXSDataset* pDataset = pRecord ? pRecord->pDataset : nullptr;
+    if (!pShown || !pDataset)
+        return false;
+    // The kernel follows the image's height here.
+    const int nSize = bOn ? medianKernelSize(pShown->getHeight()) : 0;
+    const QString strClick = previewClickNumber(pDataset);
+    if (!m_oMedianFilterSizes.contains(strClick))
+        m_oMedianFilterSizes.insert(strClick, nSize);
+    else if (m_oMedianFilterSizes.value(strClick) != 0 && nSize != 0)
+        return false;
+    else
+        m_oMedianFilterSizes.insert(strClick, nSize);
+    CILImage oImage;
+    if (getTransmissionImage(pDataset, &oImage) == 0) {
+        const CILPalette oPalette = *pShown->getPalette();
+        *pShown = oImage;
+        pShown->setPalette(oPalette);
+        pShown->setGLFormat(HX_GL_RGBA);
+    }
+    if (nSize > 0)
+        pShown->medianFilter(nSize);
+    if (!bOnlyKnownSource || m_oLumnImages.contains(strClick)) {
+        delete m_oLumnImages.take(strClick);
+        m_oLumnImages.insert(strClick, new CILImage(*pShown));
+    }
+    if (ActiveImageview* pActive = activeView()) {
+        CILImage* pDrawn = pActive->m_pFreeDrawImage;
+        CILImage* pPhoto = pActive->m_pPhotoMask;
+        if (pDrawn && pDrawn->hasData() && pDrawn->Max() > 0.0)
+            applyMask(*pShown, *pDrawn);
+        else if (pPhoto && pPhoto->hasData() && pPhoto->Max() > 0.0)
+            applyMask(*pShown, *pPhoto);
+    }
+    m_oReconParams.m_hashParams.insert(strClick, nSize);
+    m_pImageView->doOverlay(pRecord, 1.0f);
+    return true;
+}
+
+void CHXSAnalysisUserPTSInterface::applyMedianFilter(bool bOn)
+{
+    CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
+    m_oReconParams.m_hashParams.clear();
+    for (tagSThumbnailImage* pRecord : m_pImageView->thumbnails())
+        if (pRecord && pRecord->pDataset)
+            filterTransmission(pRecord, bOn, false);
+    m_pImageView->m_bMedianFilter = bOn;
+    if (ActiveImageview* pActive = activeView())
+        pActive->m_bMedianFilter = bOn;
+    m_pImageView->update();
+    CHXUtilityFns::restoreCursor();
+}
+
+void CHXSAnalysisUserPTSInterface::applyMedianFilter(CHXSDataset* pDataset, bool bOn)
+{
+    CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
+    for (tagSThumbnailImage* pRecord : m_pImageView->thumbnails())
+        if (pRecord && pDataset && pRecord->pDataset == pDataset) {
+            filterTransmission(pRecord, bOn, true);
+            break;
+        }
+    m_pImageView->update();
+    CHXUtilityFns::restoreCursor();
+}
