@@ -54,7 +54,7 @@ struct SlabBuilder {
             for (int b = 0; b < nv; ++b) {
                 const unsigned p00 = ids[size_t(a)][size_t(b)], p10 = ids[size_t(a + 1)][size_t(b)];
                 const unsigned p01 = ids[size_t(a)][size_t(b + 1)], p11 = ids[size_t(a + 1)][size_t(b + 1)];
-                triangles.insert(triangles.end(), {p00, p11, p10, p00, p01, p11});
+                triangles.insert(triangles.end(), {p00, p10, p11, p00, p11, p01});
             }
     }
 };
@@ -77,25 +77,38 @@ bool bandOptics(const TomographySpec& oSpec, int nFilter, WavelengthParams& oBan
     return true;
 }
 
-/// The radiance per count of a luminescent acquisition with \a oSpec's record: a uniform
-/// picture of 1000 counts above the read bias, calibrated by the dataset itself.
-double radiancePerCount(AcquisitionSpec oSpec)
+/// The calibrated radiance of a luminescent acquisition with \a oSpec's record whose picture
+/// holds \a dCounts above the read bias everywhere, as the dataset itself calibrates it; a
+/// negative value when it cannot be read.
+double calibratedLevel(AcquisitionSpec oSpec, double dCounts)
 {
     QTemporaryDir oDir;
-    oSpec.vecLuminescentCounts.assign(size_t(oSpec.nSize) * size_t(oSpec.nSize), 1000.0);
+    oSpec.vecLuminescentCounts.assign(size_t(oSpec.nSize) * size_t(oSpec.nSize), dCounts);
     const QString strFolder = writeAcquisition(oDir.path(), oSpec);
     if (strFolder.isEmpty())
-        return 0.0;
+        return -1.0;
     CHXSDataset oDataset;
     if (oDataset.loadDataset(strFolder + QStringLiteral("/ClickInfo.txt"), nullptr, true, false) != HXS_NO_PROBLEM)
-        return 0.0;
+        return -1.0;
     CILImage oImage;
     if (oDataset.getCalibratedLuminImage(HXS_UNIT_RADIANCE, &oImage, QStringLiteral("BTOM")) != 0)
-        return 0.0;
+        return -1.0;
     float fValue = 0.0f;
     if (oImage.getValue<float>(oSpec.nSize / 2, oSpec.nSize / 2, fValue) != 0)
-        return 0.0;
-    return double(fValue) / 1000.0;
+        return -1.0;
+    return double(fValue);
+}
+
+/// The camera's line from counts to radiance: radiance = dOffset + dSlope x counts.
+bool calibrationLine(const AcquisitionSpec& oSpec, double& dOffset, double& dSlope)
+{
+    const double d0 = calibratedLevel(oSpec, 0.0);
+    const double d1 = calibratedLevel(oSpec, 1000.0);
+    if (d0 < 0.0 || !(d1 > d0))
+        return false;
+    dOffset = d0;
+    dSlope = (d1 - d0) / 1000.0;
+    return true;
 }
 
 } // namespace
@@ -157,20 +170,27 @@ double robinPhotonDensity(double dMua, double dMusp, double dR, double dDepth, d
     return (2.0 * g(std::hypot(dRho, dDepth)) - 2.0 / zb * integral) / (4.0 * M_PI * D);
 }
 
+namespace {
+
+double radianceOf(const TomographySpec& oSpec, const WavelengthParams& oBand, double dR, double dX, double dY)
+{
+    if (std::fabs(dX) > kWidth / 2 || std::fabs(dY) > kDepth / 2)
+        return 0.0;
+    const double dPhi = oSpec.dStrength * double(oBand.m_fAmplitude)
+                        * robinPhotonDensity(double(oBand.m_fMua), double(oBand.m_fMusp), dR, kHeight - oSpec.adSource[2],
+                                             std::hypot(dX - oSpec.adSource[0], dY - oSpec.adSource[1]));
+    VTNT::Vector<double> vecCosines(1, 1.0);
+    return dPhi * GetReconInputFromData::getPhotonDensityToRadianceCoefs(vecCosines, oSpec.dIndex, dR)[0];
+}
+
+} // namespace
+
 bool tomographyRadiance(const TomographySpec& oSpec, int nFilter, double dX, double dY, double& dRadiance)
 {
     WavelengthParams oBand;
     if (!bandOptics(oSpec, nFilter, oBand))
         return false;
-    dRadiance = 0.0;
-    if (std::fabs(dX) > kWidth / 2 || std::fabs(dY) > kDepth / 2)
-        return true;
-    const double dR = effectiveReflection(oSpec.dIndex);
-    const double dPhi = oSpec.dStrength * double(oBand.m_fAmplitude)
-                        * robinPhotonDensity(double(oBand.m_fMua), double(oBand.m_fMusp), dR, kHeight - oSpec.adSource[2],
-                                             std::hypot(dX - oSpec.adSource[0], dY - oSpec.adSource[1]));
-    VTNT::Vector<double> vecCosines(1, 1.0);
-    dRadiance = dPhi * GetReconInputFromData::getPhotonDensityToRadianceCoefs(vecCosines, oSpec.dIndex, dR)[0];
+    dRadiance = radianceOf(oSpec, oBand, effectiveReflection(oSpec.dIndex), dX, dY);
     return true;
 }
 
@@ -202,6 +222,10 @@ QString writeTomographySequence(const QString& strParent, const QString& strName
         oClick.lstExtraLuminescentKeys = {{QStringLiteral("Filter"), strFilter + QStringLiteral("nm")},
                                           {QStringLiteral("Subject size"), QString::number(kHeight / 10.0)},
                                           {QStringLiteral("Side View Mirror Enabled"), QStringLiteral("no")}};
+        WavelengthParams oBand;
+        if (!bandOptics(oSpec, k, oBand))
+            return QString();
+        const double dR = effectiveReflection(oSpec.dIndex);
         std::vector<double> vecRadiance(size_t(w) * size_t(w), 0.0);
         double dPeak = 0.0;
         for (int r = 0; r < w; ++r)
@@ -209,21 +233,27 @@ QString writeTomographySequence(const QString& strParent, const QString& strName
                 const double x = (c + 0.5) * dFovMm / w - dFovMm / 2;
                 const double y = (w - r - 0.5) * dFovMm / w - dFovMm / 2;
                 double& v = vecRadiance[size_t(r) * size_t(w) + size_t(c)];
-                if (!tomographyRadiance(oSpec, k, x, y, v))
-                    return QString();
+                v = radianceOf(oSpec, oBand, dR, x, y);
                 dPeak = std::max(dPeak, v);
             }
-        // The camera's coefficient puts the brightest pixel near 20000 counts.
+        // The camera's coefficient puts the brightest pixel near 20000 counts; its own line from
+        // counts to radiance then gives each pixel's counts.
+        double dOffset = 0.0, dSlope = 0.0, dSlope2 = 0.0;
         oClick.strCalibrationCoefficient = QStringLiteral("1");
-        const double dPerCount = radiancePerCount(oClick);
-        if (!(dPerCount > 0.0) || !(dPeak > 0.0))
+        if (!calibrationLine(oClick, dOffset, dSlope) || !(dPeak > 0.0))
             return QString();
-        const double dCoefficient = dPeak / (20000.0 * dPerCount);
+        oClick.strCalibrationCoefficient = QStringLiteral("2");
+        if (!calibrationLine(oClick, dOffset, dSlope2))
+            return QString();
+        // The slope grows or shrinks with the coefficient.
+        const double dTarget = dPeak / 20000.0;
+        const double dCoefficient = dSlope2 > dSlope ? dTarget / dSlope : dSlope / dTarget;
         oClick.strCalibrationCoefficient = QString::number(dCoefficient, 'g', 12);
-        const double dScale = dPerCount * dCoefficient;
+        if (!calibrationLine(oClick, dOffset, dSlope))
+            return QString();
         oClick.vecLuminescentCounts.resize(vecRadiance.size());
         for (size_t i = 0; i < vecRadiance.size(); ++i)
-            oClick.vecLuminescentCounts[i] = vecRadiance[i] / dScale;
+            oClick.vecLuminescentCounts[i] = std::max(0.0, (vecRadiance[i] - dOffset) / dSlope);
         lstSpecs << oClick;
     }
     const QString strFolder = writeSequence(strParent, strName, lstSpecs);

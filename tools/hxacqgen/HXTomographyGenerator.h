@@ -21,10 +21,12 @@ struct TomographySpec {
     QString strClickPrefix = QStringLiteral("TOM2026050512");
     int nSize = 64;                       ///< width and height of the images
     double dFovCm = 12.5;                 ///< field of view of every image
-    QList<int> lstFilters{580, 600, 620, 640};
+    /// Emission filters; tissue light below 600 nm hardly leaves 5 mm of muscle, so the bands
+    /// start there.
+    QList<int> lstFilters{600, 620, 640, 660};
     double dBandwidth = 20.0;             ///< nm of each emission filter
     double adSource[3] = {0.0, 0.0, 15.0}; ///< mm; 5 mm below the top face
-    double dStrength = 1.0e6;             ///< photons/s
+    double dStrength = 1.0e9;             ///< photons/s
     QString strTissue = QStringLiteral("Muscle");
     QString strSpectrum = QStringLiteral("Firefly 25C");
     double dIndex = 1.4;                  ///< internal index of refraction

@@ -46,7 +46,7 @@ const char kUsage[] =
     "  --ctseries <name>        a CT series of DICOM slices in <parent folder>/<name>/, for\n"
     "      File > Browse 3D Volumetric data...; with it: [--slices 60] [--size 64]\n"
     "  --tomography <name>      a luminescence tomography sequence: a structured-light click, one\n"
-    "      luminescent click per filter (580/600/620/640 nm) of a point source 5 mm inside a slab,\n"
+    "      luminescent click per filter (600/620/640/660 nm) of a point source 5 mm inside a slab,\n"
     "      and its surface.xmh; with it: [--size 64] [--views 1]\n"
     "  -h, --help               this text\n";
 
