@@ -195,6 +195,9 @@ TEST(LumTomographyRoad, GeneratedSequence_ReconstructSaveAndLoad_SourceNearTheGe
         palette.onClickRun();
         ASSERT_EQ(palette.statusHint(), QStringLiteral("BTOM reconstruction successful.")) << problems(oLog) << solverInput(palette);
         EXPECT_FALSE(palette.isAnalysisLocked());
+        // The run came through the data preview, which handed over one entry per image and closed.
+        EXPECT_EQ(palette.getBTOMModule()->m_oDataPreviewParams.m_hashParams.size(), 4);
+        EXPECT_FALSE(pWindow->isTabPresent(QStringLiteral("Data Preview")));
         const QStringList lstKeys = column(palette.m_pBTOMResultsLV, 0);
         const QStringList lstValues = column(palette.m_pBTOMResultsLV, 1);
         ASSERT_GE(lstKeys.size(), 4);

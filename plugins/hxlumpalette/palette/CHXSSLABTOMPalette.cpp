@@ -2,6 +2,8 @@
 
 #include "tomopalette/CHXSWPQuantResultWindow.h"
 
+#include "hxanalysis/preview/AnalysisInterface.h"
+#include "hxanalysis/preview/AnalysisInterfaceToolBox.h"
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/plugin/HXSResultsTabControl.h"
 #include "hxcore/scene3d/C3DMesh.h"
@@ -117,6 +119,9 @@ void CHXSSLABTOMPalette::init()
 
     textLabel1_5->hide();
     m_pRefractiveIndexTxt->hide();
+    // Batch runs and the alignment check are not offered yet.
+    m_pBatchProcessBtn->hide();
+    m_pCheckAlignmentBtn->hide();
     m_pRefractiveIndexTxt->setText(QStringLiteral("1.4"));
     m_pAdvanceParamsdockWidget->hide();
     m_pSavedResultsCB->setEditText(QStringLiteral("<< No Data available >>"));
@@ -550,10 +555,129 @@ void CHXSSLABTOMPalette::onClickStartRecon(QAction* pAction)
 
 void CHXSSLABTOMPalette::onClickRun()
 {
-    // The run starts straight away with the sequence's settings; the data preview, where a user
-    // reviews the images first, hands its own parameters to runReconstruction.
-    DataPreviewToReconParams oParams;
-    runReconstruction(oParams);
+    if (m_bAnalysisLocked)
+        return;
+    if (CHXProcess::isProcessInProgress(0x1000)) {
+        logWarning(QStringLiteral("Unable to proceed with BTOM - acquisition in progress.  Try again later."));
+        return;
+    }
+    CHXSSequenceDataset* pSequence = currentSequence();
+    if (!pSequence) {
+        setStatusHint(QStringLiteral("Invalid dataset-unable to continue."));
+        return;
+    }
+    CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
+    if (!pWindow)
+        return;
+    if (pSequence->isMultiViewSequence() && !pSequence->getRetiredClickList().isEmpty()) {
+        CHXSMessageBox::information(this, CHXUtilityFns::getAppName(),
+                                    QStringLiteral("Unable to continue multi-view Surface Topography analysis - \none or "
+                                                   "more images of the Sequence dataset retired."),
+                                    QMessageBox::Ok);
+        setStatusHint(QStringLiteral("Unable to continue multi-view Surface Topography Analysis - one or more images of "
+                                     "the Sequence dataset retired."));
+        return;
+    }
+    C3DMesh* pMesh = pSequence->get3DMesh();
+    if (pMesh && !pMesh->isValid()) {
+        bool bGenerate = !m_bManualRecon;
+        if (m_bManualRecon)
+            bGenerate = CHXSMessageBox::question(this, CHXUtilityFns::getAppName(),
+                                                 QStringLiteral("No valid surface is available to perform this operation. "
+                                                                "Helvix will automatically generate a 3D surface for use with "
+                                                                "reconstruction, or you can cancel the reconstruction and "
+                                                                "manually load or generate a surface using the Surface "
+                                                                "Topography tools."),
+                                                 QMessageBox::Ok | QMessageBox::Default, QMessageBox::Cancel)
+                        == QMessageBox::Ok;
+        CHXProcess::setOneclick3DSurfaceGeneration(bGenerate);
+        if (!bGenerate)
+            return;
+        pSequence->need3DMeshForReconstruction();
+    }
+    pWindow->show();
+    int nChecked = 0;
+    for (int i = 0; i < m_pSeqWavelengthsLV->topLevelItemCount(); ++i)
+        nChecked += m_pSeqWavelengthsLV->topLevelItem(i)->checkState(0) == Qt::Checked ? 1 : 0;
+    if (nChecked < 2 - int(CBTOMAnalysis::isOpenFilterAllowed())) {
+        emit _SignalCancelDataViewtab();
+        postLogEntry(QStringLiteral("At least two wavelengths should be selected for the reconstruction..."), 3);
+        return;
+    }
+    onClickGetConfigTab();
+    enableReconstruction(false);
+    // One-click: the preview starts the run at once with its parameters.
+    CHXSAnalysisUserInterface* pPreview = m_hashPreviews.value(m_strSequenceId).data();
+    if (!m_bManualRecon && pPreview && pWindow->isTabPresent(QStringLiteral("Data Preview")))
+        pPreview->onClickStart();
+}
+
+void CHXSSLABTOMPalette::onClickGetConfigTab()
+{
+    CHXSSequenceDataset* pSequence = currentSequence();
+    CHXSSequenceWindow* pWindow = pSequence ? CHXSSequenceWindow::getSequenceWindow(pSequence) : nullptr;
+    if (!pWindow)
+        return;
+    CHXSAnalysisUserInterface* pPreview = m_hashPreviews.value(m_strSequenceId).data();
+    if (!pPreview) {
+        pPreview = new CHXSAnalysisUserInterface(pWindow, pWindow, nullptr, false, Qt::WindowFlags());
+        pPreview->m_strSequenceId = m_strSequenceId;
+        pPreview->m_eReconType = RECON_LUMINESCENCE;
+        m_hashPreviews.insert(m_strSequenceId, pPreview);
+        connect(pPreview, &CHXSAnalysisUserInterface::_runReconstruction, this, &CHXSSLABTOMPalette::runReconstruction);
+        connect(pPreview, &CHXSAnalysisUserInterface::_enableReconButtonOnPalette, this, &CHXSSLABTOMPalette::enableReconstruction);
+        connect(this, &CHXSBasePalette::updateInterfaceImages, pPreview, &CHXSAnalysisUserInterface::onWavelgSelectionChanged);
+        connect(this, &CHXSBasePalette::_SignalCancelDataViewtab, pPreview, &CHXSAnalysisUserInterface::onClickCancel);
+        connect(pPreview, &CHXSAnalysisUserInterface::_removeUniversalInterface, this,
+                &CHXSSLABTOMPalette::removeUniversalAnalysisInterface);
+        connect(pPreview, &CHXSAnalysisUserInterface::_destroyMe, this, &CHXSSLABTOMPalette::deleteUniversalAnalysisInterface);
+    }
+    if (pWindow->isTabPresent(QStringLiteral("Data Preview")))
+        pWindow->removeTabWidget(QStringLiteral("Data Preview"));
+    pWindow->addTabWidget(pPreview, pPreview->m_pToolBox, nullptr, QIcon(), QStringLiteral("Data Preview"), -1, true);
+    sendSelectedWaveToInterface();
+}
+
+void CHXSSLABTOMPalette::sendSelectedWaveToInterface()
+{
+    CHXSSequenceDataset* pSequence = currentSequence();
+    CHXSSequenceWindow* pWindow = pSequence ? CHXSSequenceWindow::getSequenceWindow(pSequence) : nullptr;
+    CHXSAnalysisUserInterface* pPreview = m_hashPreviews.value(m_strSequenceId).data();
+    QMap<QString, ImageData> mapSelection;
+    for (int i = 0; i < m_pSeqWavelengthsLV->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* pItem = m_pSeqWavelengthsLV->topLevelItem(i);
+        if (pItem->checkState(0) != Qt::Checked)
+            continue;
+        if (pItem->childCount() > 0) {
+            logWarning(QStringLiteral("Multiple view data sets cannot be processed ..."));
+            return;
+        }
+        const BTOMImageEntry e = m_oBTOMAnalysis.m_mapImages.value(pItem->text(0));
+        ImageData oData(QString(), pItem->text(0), 0, 0, 0, 0, e.dataset, e.dynamicRange, e.peakRadiance, QString());
+        oData.m_bSelected = true;
+        bool bOk = false;
+        const float fMin = pItem->text(1).toFloat(&bOk);
+        if (bOk && fMin != 0.0f)
+            oData.m_fDynamicRange = e.peakRadiance / fMin;
+        mapSelection.insert(pItem->text(0), oData);
+    }
+    if (!pWindow || !pPreview)
+        return;
+    pPreview->setImageSelection(mapSelection, m_nResultState != 0);
+    emit updateInterfaceImages(pWindow);
+}
+
+void CHXSSLABTOMPalette::deleteUniversalAnalysisInterface(QString& strSequenceId)
+{
+    // The preview asks from inside its own signal: it goes once that has returned.
+    if (CHXSAnalysisUserInterface* pPreview = m_hashPreviews.take(strSequenceId).data())
+        pPreview->deleteLater();
+    enableReconstruction(m_bValidData);
+}
+
+void CHXSSLABTOMPalette::removeUniversalAnalysisInterface(QString& strSequenceId)
+{
+    m_hashPreviews.remove(strSequenceId);
 }
 
 void CHXSSLABTOMPalette::runReconstruction(DataPreviewToReconParams& oParams)
@@ -634,6 +758,8 @@ void CHXSSLABTOMPalette::runReconstruction(DataPreviewToReconParams& oParams)
     const QString strSource = m_pSourceModelCB->currentText();
     m_oBTOMAnalysis.setParamsFromDatapreview(&oParams);
     m_oAutoSelection.insert(m_strSequenceId, m_oBTOMAnalysis.isMedianFilterOn());
+    if (CHXSAnalysisUserInterface* pPreview = m_hashPreviews.value(m_strSequenceId).data())
+        pPreview->closeDataPreviewTab();
     if (!pSequence || !pWindow) {
         m_pPhotonDensityMapsBtn->setEnabled(false);
         m_pExportResultsBtn->setEnabled(false);

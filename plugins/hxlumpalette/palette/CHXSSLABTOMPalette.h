@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QPointer>
 
+class CHXSAnalysisUserInterface;
 class CHXSWPQuantResultWindow;
 class QAction;
 class QMenu;
@@ -97,6 +98,10 @@ public slots:
     void UpdateReconMethod(const QString& strName);
     void runReconstruction(DataPreviewToReconParams& oParams);
     void onClickRun() override;
+    void onClickGetConfigTab() override;
+    void sendSelectedWaveToInterface();
+    void deleteUniversalAnalysisInterface(QString& strSequenceId);
+    void removeUniversalAnalysisInterface(QString& strSequenceId);
     void onClickStartRecon(QAction* pAction);
     void onDatasetChanged(CHXSDataset* pDataset) override;
     void onSequenceChanged(CHXSSequenceDataset* pSequence) override;
@@ -136,6 +141,8 @@ private:
     CTomoSolverTable m_oSolvers;
     CBTOMAnalysis m_oBTOMAnalysis;
     bool m_bRunning = false;
+    /// The data previews by sequence identifier.
+    QHash<QString, QPointer<CHXSAnalysisUserInterface>> m_hashPreviews;
     /// The run's copy of the sequence's registration matrices.
     QMap<int, _SFMatrix> m_mapRunMatrices;
 };
