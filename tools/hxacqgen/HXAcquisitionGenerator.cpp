@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -130,6 +131,21 @@ QByteArray labelSetSection(const AcquisitionSpec& oSpec)
     return section(QStringLiteral("User Label Name Set"), QStringLiteral("Helvix Universal"), lstKeys);
 }
 
+/// Gives each of \a lstExtra's keys its value in \a lstKeys, appending the keys not there yet.
+void putKeys(KeyList& lstKeys, const KeyList& lstExtra)
+{
+    for (const auto& oExtra : lstExtra) {
+        bool bFound = false;
+        for (auto& oKey : lstKeys)
+            if (oKey.first == oExtra.first) {
+                oKey.second = oExtra.second;
+                bFound = true;
+            }
+        if (!bFound)
+            lstKeys << oExtra;
+    }
+}
+
 /// The camera record of the generated instrument: the field of view of shelf B, its flat field
 /// (flat: the images are left as they are), the calibration coefficient of that field of view
 /// and f-number, the read bias limits and, for fluorescence, the ND factor of the excitation
@@ -157,6 +173,7 @@ QByteArray cameraSection(const AcquisitionSpec& oSpec)
                                QStringLiteral("%1,20,0.8").arg(oSpec.strSpectralFilter));
     if (oSpec.bSaturated)
         lstCamera << qMakePair(QStringLiteral("CCD Saturation Level"), QStringLiteral("20000"));
+    putKeys(lstCamera, oSpec.lstExtraCameraKeys);
     return section(QStringLiteral("Camera System Info"), QString(), lstCamera);
 }
 
@@ -206,6 +223,7 @@ QByteArray luminescentSection(const AcquisitionSpec& oSpec, const QString& strFi
         lstLumin << qMakePair(QStringLiteral("Imaging Angle"), QString::number(oSpec.nViewAngle))
                  << qMakePair(QStringLiteral("Vexa Angle"), QString::number(oSpec.nViewAngle));
     addImageToolKeys(oSpec, lstLumin);
+    putKeys(lstLumin, oSpec.lstExtraLuminescentKeys);
     return section(QStringLiteral("luminescent image"), strFile, lstLumin);
 }
 
@@ -260,8 +278,20 @@ QString writeAcquisition(const QString& strParent, const AcquisitionSpec& oSpec)
     };
     if (!write("photograph.tif", Picture::Photograph))
         return QString();
+    const auto writeCounts = [&]() {
+        CILImage oImage;
+        const size_t nPixels = size_t(oSpec.nSize) * size_t(oSpec.nSize);
+        if (oSpec.vecLuminescentCounts.size() != nPixels || !oImage.InitWithType(HXS_DT_UINT16, oSpec.nSize, oSpec.nSize))
+            return false;
+        auto* pPixels = static_cast<uint16_t*>(oImage.get_data());
+        for (size_t i = 0; i < nPixels; ++i)
+            pPixels[i] = static_cast<uint16_t>(std::min(65535.0, std::max(0.0, std::round(kReadBias + oSpec.vecLuminescentCounts[i]))));
+        oImage.RefreshImageStats();
+        return oImage.saveAsTIFF(QFile::encodeName(strFolder + QStringLiteral("/luminescent.tif")).constData());
+    };
     if (oSpec.bLuminescent) {
-        if (!write("luminescent.tif", Picture::Luminescent) || !write("readbias.tif", Picture::ReadBias))
+        const bool bPicture = oSpec.vecLuminescentCounts.empty() ? write("luminescent.tif", Picture::Luminescent) : writeCounts();
+        if (!bPicture || !write("readbias.tif", Picture::ReadBias))
             return QString();
         if (isFluorescent(oSpec) && oSpec.bFluorescentReference
             && !write("flreference.tif", Picture::FluorescentReference))

@@ -14,7 +14,10 @@
 /// acquisition per imaging angle. A kinetic acquisition is one DICOM file of luminescent frames.
 
 #include <QList>
+#include <QPair>
 #include <QString>
+
+#include <vector>
 
 namespace hxacqgen {
 
@@ -59,6 +62,13 @@ struct AcquisitionSpec {
     /// entry "Spectral Imaging Filter 600nm" (centre, 20 nm width, transmission 0.8); empty: an
     /// open filter.
     QString strSpectralFilter;
+    /// Further keys of the camera record and of the luminescent image section (a key already
+    /// written takes the new value).
+    QList<QPair<QString, QString>> lstExtraCameraKeys;
+    QList<QPair<QString, QString>> lstExtraLuminescentKeys;
+    /// The luminescent picture's counts above the read bias, row by row (nSize x nSize values);
+    /// empty: the spot.
+    std::vector<double> vecLuminescentCounts;
 };
 
 /// The light of band 0 of a well-plate image above the read bias, in counts per pixel.

@@ -8,6 +8,7 @@
 #include "HXCTSeriesGenerator.h"
 #include "HXSpectralGenerator.h"
 #include "HXStructuredLightGenerator.h"
+#include "HXTomographyGenerator.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -53,6 +54,9 @@ const char kUsage[] =
     "  --ctsequence <name>      a CT sequence in <parent folder>/<name>/ whose volume (one\n"
     "                           multi-frame file in \"CT Data\") loads when it opens, for the\n"
     "                           Surface Topography palette's CT page; [--slices] [--size] as above\n"
+    "  --tomography <name>      a luminescence tomography sequence: a structured-light click, one\n"
+    "      luminescent click per filter (600/620/640/660 nm) of a point source 5 mm inside a slab,\n"
+    "      and its surface.xmh; with it: [--size 64] [--views 1]\n"
     "  -h, --help               this text\n";
 
 int usageError(const char* pszMessage)
@@ -79,6 +83,37 @@ int runStructuredLight(const QString& strParent, const QStringList& lstArgs)
     const QString strFolder = hxacqgen::writeStructuredLightSequence(strParent, strName, hxacqgen::StructuredLightSpec());
     if (strFolder.isEmpty()) {
         std::fprintf(stderr, "hxacqgen: cannot write into %s\n", qPrintable(strParent));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(strFolder + QStringLiteral("/SequenceInfo.txt")));
+    return 0;
+}
+
+// The --tomography mode: a luminescence tomography sequence with its surface.
+int runTomography(const QString& strParent, const QStringList& lstArgs)
+{
+    hxacqgen::TomographySpec oSpec;
+    QString strName;
+    for (int i = 0; i < lstArgs.size(); ++i) {
+        const QString& strArg = lstArgs.at(i);
+        const bool bValue = i + 1 < lstArgs.size();
+        int nViews = 1;
+        if (strArg == QLatin1String("--tomography") && bValue)
+            strName = lstArgs.at(++i);
+        else if (strArg == QLatin1String("--size") && bValue) {
+            if (!readNumber(lstArgs.at(++i), 16, 512, oSpec.nSize))
+                return usageError("--size of a tomography sequence is 16 to 512");
+        } else if (strArg == QLatin1String("--views") && bValue) {
+            if (!readNumber(lstArgs.at(++i), 1, 1, nViews))
+                return usageError("--views of a tomography sequence is 1 (side views are not generated)");
+        } else
+            return usageError(qPrintable(QStringLiteral("unexpected argument %1").arg(strArg)));
+    }
+    if (strName.isEmpty() || strName.startsWith(QLatin1Char('-')) || strName.contains(QLatin1Char('/')))
+        return usageError("--tomography needs a sequence name without \"/\"");
+    const QString strFolder = hxacqgen::writeTomographySequence(strParent, strName, oSpec);
+    if (strFolder.isEmpty()) {
+        std::fprintf(stderr, "hxacqgen: the tomography sequence could not be written into %s\n", qPrintable(strParent));
         return 1;
     }
     std::printf("%s\n", qPrintable(strFolder + QStringLiteral("/SequenceInfo.txt")));
@@ -220,6 +255,8 @@ int main(int argc, char** argv)
         return runCTSeries(strParent, lstArgs);
     if (lstArgs.contains(QStringLiteral("--fluorescence-tomography")))
         return runFluorescenceTomography(strParent, lstArgs);
+    if (lstArgs.contains(QStringLiteral("--tomography")))
+        return runTomography(strParent, lstArgs);
 
     hxacqgen::AcquisitionSpec oSpec;
     Mode eMode = Mode::Acquisition;

@@ -170,6 +170,12 @@ public:
     void clearSimulatedPhotonDensities() { m_oSimulatedPDMap.clear(); }
     void clearMeasuredPhotonDensities() { m_oMeasuredPDMap.clear(); }
     void clearOriginalPhotonDensities() { m_oOriginalPDMap.clear(); }
+    /// The original map of \a strName, null when there is none.
+    const std::vector<float>* originalPhotonDensity(const QString& strName) const
+    {
+        auto it = m_oOriginalPDMap.constFind(strName);
+        return it == m_oOriginalPDMap.constEnd() ? nullptr : &it.value();
+    }
     /// Colours "3DMesh" with the named map; false when the mesh or the map is absent or the map
     /// was made for another vertex count.
     bool applyPhotonDensityMapto3DMesh(bool bMeasured, QString strName);

@@ -4,7 +4,9 @@
 #include "tomosolver/LuminescenceMapping.h"
 #include "tomosolver/SolverRun.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
+#include <QThread>
 
 #include <ctime>
 
@@ -57,7 +59,12 @@ void LumSolverWidget::setSideViewsEnabled(bool bEnabled)
 bool LumSolverWidget::setupGUIParamsters()
 {
     m_pReconInfo->m_fReflectionCoef = effectiveReflectionCoefficient(m_pReconInfo->m_fIndexOfRefraction);
-    return validateGUIParameters();
+    // The palette validates on the GUI thread before it starts its analysis thread; there the
+    // form is not touched and the verdict of that validation stands.
+    if (QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread())
+        return m_bValidated;
+    m_bValidated = validateGUIParameters();
+    return m_bValidated;
 }
 
 QString LumSolverWidget::getGUIParameterValue(const QString& key) const

@@ -69,6 +69,7 @@ private:
     QString m_strOwner;
     const std::vector<ParameterRow>& m_rTable;
     bool m_bSideViewRule;
+    bool m_bValidated = false; ///< the last validation on the GUI thread
 };
 
 } // namespace TomoSolver

@@ -1,0 +1,967 @@
+#include "CHXSSLABTOMPalette.h"
+
+#include "tomopalette/CHXSWPQuantResultWindow.h"
+
+#include "hxanalysis/preview/AnalysisInterface.h"
+#include "hxanalysis/preview/AnalysisInterfaceToolBox.h"
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/plugin/HXSResultsTabControl.h"
+#include "hxcore/scene3d/C3DMesh.h"
+#include "hxcore/scene3d/C3DVolume.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/view3d/C3DScene.h"
+#include "hxcore/windows/AutoProgressUpdate.h"
+#include "hxcore/windows/HXSChildWindow.h"
+#include "hxformats/constants/HXSGlobalConstants.h"
+#include "hxrecon3d/model/Recon3DInfo.h"
+#include "hxrecon3d/plugin/AnalysisAlgorithmPluginBase.h"
+#include "hxrecon3d/solver/ReconstructionBase.h"
+#include "hxtoolkit/acquisition/HXDatabase.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/log/CHXSLog.h"
+#include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/status/CHXSMessageBox.h"
+
+#include "rules/LumPaletteRules.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDockWidget>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMutex>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QThread>
+
+namespace {
+
+const QString kType = QStringLiteral("BTOM");
+QMutex ProcessWindowMutex;
+
+void logWarning(const QString& strText)
+{
+    postLogEntry(strText, 2);
+}
+
+/// Ends the busy state however the run leaves.
+struct AnalysisLock {
+    explicit AnalysisLock(CHXSBasePalette* pPalette)
+        : m_pPalette(pPalette)
+    {
+        m_pPalette->lockAnalysisData(true);
+    }
+    ~AnalysisLock() { m_pPalette->lockAnalysisData(false); }
+    CHXSBasePalette* m_pPalette;
+};
+
+} // namespace
+
+CHXSSLABTOMPalette::CHXSSLABTOMPalette(QWidget* pParent, const char* pszName, bool bModal, Qt::WindowFlags oFlags)
+    : CHXSBasePalette(pParent, pszName, bModal, oFlags)
+    , m_oSolvers(QStringLiteral("btom"), QStringLiteral("BTOM_Palette"))
+{
+    setupUi(this);
+    SLABTOMTabWidget->tabBar()->setStyleSheet(HXSGlobalConstants::g_strTabStyleSheet);
+    init();
+    connect(m_BTOMmethod, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this](int nIndex) { UpdateReconMethod(m_BTOMmethod->itemText(nIndex)); });
+}
+
+CHXSSLABTOMPalette::~CHXSSLABTOMPalette()
+{
+    destroy();
+}
+
+void CHXSSLABTOMPalette::init()
+{
+    {
+        QMutexLocker oLock(&ProcessWindowMutex);
+        m_bAcceptSequenceChange = true;
+    }
+    groupBox2->setFixedHeight(100);
+    for (QWidget* pButton : {static_cast<QWidget*>(m_pPhotonDensityMapsBtn), static_cast<QWidget*>(m_pExportResultsBtn),
+                             static_cast<QWidget*>(m_pDeleteResultsBtn), static_cast<QWidget*>(m_pLoadResultsBtn),
+                             static_cast<QWidget*>(m_pSLABTOMStartBtn), static_cast<QWidget*>(m_pSaveResultsBtn)})
+        pButton->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Preferred);
+    if (!m_pAlgorithmStackedWidget) {
+        m_pAlgorithmStackedWidget = new QStackedWidget(this);
+        m_pAlgorithmStackedWidget->setObjectName(QStringLiteral("m_algorithmStackedWidget"));
+        m_setttingLayout->addWidget(m_pAlgorithmStackedWidget);
+    }
+    loadPlugins();
+    m_bAutoResultName = false;
+    m_strSequenceId.clear();
+
+    m_pBTOMResultsLV->clear();
+    m_pBTOMResultsLV->setHeaderLabels({QStringLiteral("Key"), QStringLiteral("Value")});
+    m_pBTOMResultsLV->setSortingEnabled(false);
+    m_pSLABTOMStartBtn->setEnabled(false);
+    m_pPhotonDensityMapsBtn->setEnabled(false);
+    m_pExportResultsBtn->setEnabled(false);
+    m_pExportResultsBtn->setText(QStringLiteral("Export Results"));
+
+    m_pSeqWavelengthsLV->clear();
+    m_pSeqWavelengthsLV->setAllColumnsShowFocus(true);
+    m_pSeqWavelengthsLV->setColumnCount(3);
+    m_pSeqWavelengthsLV->setHeaderLabels(
+        {QStringLiteral("EM Wavelength"), QStringLiteral("MinRadiance"), QStringLiteral("Threshold %")});
+    m_pSeqWavelengthsLV->setColumnWidth(0, 110);
+    m_pSeqWavelengthsLV->setColumnHidden(1, true);
+    m_pSeqWavelengthsLV->setSortingEnabled(true);
+    m_pSeqWavelengthsLV->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_pBTOMResultsLV->setColumnWidth(0, 130);
+    m_pBTOMResultsLV->setRootIsDecorated(false);
+    m_pBTOMResultsLV->setSelectionMode(QAbstractItemView::ExtendedSelection);
+
+    textLabel1_5->hide();
+    m_pRefractiveIndexTxt->hide();
+    // Batch runs and the alignment check are not offered yet.
+    m_pBatchProcessBtn->hide();
+    m_pCheckAlignmentBtn->hide();
+    m_pRefractiveIndexTxt->setText(QStringLiteral("1.4"));
+    m_pAdvanceParamsdockWidget->hide();
+    m_pSavedResultsCB->setEditText(QStringLiteral("<< No Data available >>"));
+    m_bAnalysisLocked = false;
+    m_bManualRecon = false;
+
+    if (!m_pStartMenu) {
+        m_pStartMenu = new QMenu();
+        QAction* pReconstruct = new QAction(QStringLiteral("Reconstruct"), this);
+        pReconstruct->setCheckable(true);
+        pReconstruct->setChecked(true);
+        QAction* pManual = new QAction(QStringLiteral("Manual Recon"), this);
+        pManual->setCheckable(true);
+        m_pStartMenu->addAction(pReconstruct);
+        m_pStartMenu->addAction(pManual);
+        m_pSLABTOMStartBtn->setText(QStringLiteral("Reconstruct"));
+        m_pSLABTOMStartBtn->setMenu(m_pStartMenu);
+        m_pStartMenu->setActiveAction(pReconstruct);
+        connect(m_pStartMenu, &QMenu::triggered, this, &CHXSSLABTOMPalette::onClickStartRecon);
+    }
+    connect(m_pSLABTOMStartBtn, &QToolButton::clicked, this, &CHXSSLABTOMPalette::onClickRun, Qt::UniqueConnection);
+    connect(m_pSeqWavelengthsLV, &QTreeWidget::itemChanged, this, &CHXSSLABTOMPalette::onSelectionChangedWavelengthLV,
+            Qt::UniqueConnection);
+    connect(m_pSeqWavelengthsLV, &QTreeWidget::itemChanged, this, &CHXSSLABTOMPalette::onMinRadianceChanged,
+            Qt::UniqueConnection);
+    connect(m_pSavedResultsCB, &QComboBox::editTextChanged, this, &CHXSSLABTOMPalette::onChangeResultsName,
+            Qt::UniqueConnection);
+    connect(m_pRefractiveIndexTxt, &QLineEdit::textChanged, this, &CHXSSLABTOMPalette::onIndexOfRefractionTextChange,
+            Qt::UniqueConnection);
+    connect(m_pSaveResultsBtn, &QPushButton::clicked, this, &CHXSSLABTOMPalette::onClickResultsSave, Qt::UniqueConnection);
+    connect(m_pLoadResultsBtn, &QPushButton::clicked, this, &CHXSSLABTOMPalette::onClickResultsLoad, Qt::UniqueConnection);
+    connect(m_pDeleteResultsBtn, &QPushButton::clicked, this, &CHXSSLABTOMPalette::onClickResultsDelete,
+            Qt::UniqueConnection);
+    connect(m_pPhotonDensityMapsBtn, &QPushButton::clicked, this, &CHXSSLABTOMPalette::onClickPhotonDensityMap,
+            Qt::UniqueConnection);
+    connect(m_pExportResultsBtn, &QPushButton::clicked, this, &CHXSSLABTOMPalette::onClickExportResultsButton,
+            Qt::UniqueConnection);
+    initOptProps();
+
+    if (!m_pResultsTabControl) {
+        m_pResultsTabControl = new CHXSResultsTabControl(this, m_pSavedResultsCB, m_pDeleteResultsBtn, m_pLoadResultsBtn,
+                                                         m_pSaveResultsBtn);
+        m_pResultsTabControl->setTags(QStringLiteral("BTOM_"), kType);
+        m_pResultsTabControl->setSettingFileName(QStringLiteral("XML/BTOM.txt"));
+        m_pResultsTabControl->setResultModifiedFlag(false);
+    }
+    SLABTOMTabWidget->setAutoFillBackground(false);
+    if (!m_pContextMenu) {
+        m_pContextMenu = new QMenu(this);
+        for (const char* pszText : {"Copy", "Select All", "Export Results"}) {
+            m_pContextMenu->addSeparator();
+            QAction* pAction = m_pContextMenu->addAction(QString::fromLatin1(pszText));
+            connect(pAction, &QAction::triggered, this, &CHXSSLABTOMPalette::onMenuActivated);
+        }
+        m_pBTOMResultsLV->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(m_pBTOMResultsLV, &QWidget::customContextMenuRequested, this, &CHXSSLABTOMPalette::onMouseClicked);
+    }
+    m_strAnalysisType = kType;
+    m_bResultNameEdited = false;
+    m_strWPQuantText.clear();
+    m_pBTOMResultsLbl->setText(QStringLiteral("BTOM Results: "));
+    m_pWPQuantResultWnd = nullptr;
+    initWPQuantResultControls();
+    connect(m_pWPQuantResultPB, &QPushButton::clicked, this, &CHXSSLABTOMPalette::onClickQuantResultPB, Qt::UniqueConnection);
+    connect(m_pWPQuantResultCB, &QComboBox::currentTextChanged, this, &CHXSSLABTOMPalette::onChangeWPQuantResultCB,
+            Qt::UniqueConnection);
+}
+
+void CHXSSLABTOMPalette::destroy()
+{
+    if (m_oBTOMAnalysis.isRunning()) {
+        if (ReconstructionBase* pSolver = m_oBTOMAnalysis.m_p3DRecon)
+            pSolver->requestStop();
+        m_oBTOMAnalysis.wait();
+    }
+    // The solver widgets belong to their plug-ins: they leave with the palette, undeleted.
+    if (m_pAlgorithmStackedWidget)
+        while (QWidget* pWidget = m_pAlgorithmStackedWidget->widget(0)) {
+            m_pAlgorithmStackedWidget->removeWidget(pWidget);
+            pWidget->hide();
+            pWidget->setParent(nullptr);
+        }
+    if (m_pStartMenu)
+        disconnect(m_pStartMenu, nullptr, this, nullptr);
+    delete m_pResultsTabControl;
+    m_pResultsTabControl = nullptr;
+    delete m_pStartMenu;
+    m_pStartMenu = nullptr;
+    delete m_pWPQuantResultWnd;
+    m_pWPQuantResultWnd = nullptr;
+}
+
+QSize CHXSSLABTOMPalette::sizeHint() const
+{
+    QSize oSize = QDialog::sizeHint();
+    oSize.setWidth(305);
+    return oSize;
+}
+
+bool CHXSSLABTOMPalette::event(QEvent* pEvent)
+{
+    if (pEvent->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(pEvent)->key() == Qt::Key_Escape) {
+        pEvent->ignore();
+        return true;
+    }
+    return QDialog::event(pEvent);
+}
+
+void CHXSSLABTOMPalette::languageChange()
+{
+    retranslateUi(this);
+}
+
+CHXSSequenceDataset* CHXSSLABTOMPalette::currentSequence() const
+{
+    return m_strSequenceId.isEmpty() ? nullptr : CHXSSequenceDataset::getSequenceDataset(m_strSequenceId);
+}
+
+QString CHXSSLABTOMPalette::xmlFolder() const
+{
+    CHXSSequenceDataset* pSequence = currentSequence();
+    return pSequence ? pSequence->getSequenceInfoPath() + QStringLiteral("XML") : QString();
+}
+
+// ---- Solver plug-ins ------------------------------------------------------------------------
+
+void CHXSSLABTOMPalette::loadPlugins()
+{
+    loadPluginsFrom(tomoSolverFolder());
+}
+
+void CHXSSLABTOMPalette::loadPluginsFrom(const QString& strFolder)
+{
+    for (const QString& strName : m_oSolvers.methodNames()) {
+        const AlgorithmInfo oInfo = m_oSolvers.info(strName);
+        if (oInfo.plugin && oInfo.plugin->getAnalysisPointer())
+            m_pAlgorithmStackedWidget->removeWidget(oInfo.plugin->getAnalysisPointer());
+    }
+    m_BTOMmethod->blockSignals(true);
+    m_BTOMmethod->clear();
+    m_oSolvers.load(strFolder, [this](AnalysisAlgorithmPluginBase* pSolver, int) {
+        const int nIndex = m_pAlgorithmStackedWidget->addWidget(pSolver->getAnalysisPointer());
+        m_BTOMmethod->addItem(pSolver->getMethodName());
+        return nIndex;
+    });
+    m_BTOMmethod->blockSignals(false);
+    loadDefaultAlgorithm();
+}
+
+void CHXSSLABTOMPalette::loadDefaultAlgorithm()
+{
+    const QString strDefault = m_oSolvers.defaultMethod(kType);
+    if (!strDefault.isEmpty())
+        UpdateReconMethod(strDefault);
+}
+
+void CHXSSLABTOMPalette::UpdateReconMethod(const QString& strName)
+{
+    if (!m_oSolvers.contains(strName))
+        return;
+    const AlgorithmInfo oInfo = m_oSolvers.info(strName);
+    m_pAlgorithmStackedWidget->blockSignals(true);
+    m_pAlgorithmStackedWidget->setCurrentIndex(oInfo.index);
+    m_pAlgorithmStackedWidget->blockSignals(false);
+    m_BTOMmethod->blockSignals(true);
+    m_BTOMmethod->setCurrentIndex(m_BTOMmethod->findText(strName));
+    m_BTOMmethod->blockSignals(false);
+    if (oInfo.plugin)
+        m_oBTOMAnalysis.setup3DreconPointer(oInfo.plugin->getAnalysisPointer());
+}
+
+// ---- Optical properties and the index of refraction -----------------------------------------
+
+bool CHXSSLABTOMPalette::initOptProps()
+{
+    m_pTissuePropsCB->clear();
+    m_pSourceModelCB->clear();
+    QStringList lstTissues = CHXDatabase::getOpticalPropertyList();
+    const QStringList lstSources = CHXDatabase::getSourceList();
+    m_lstTissueNames = lstTissues;
+    if (lstTissues.isEmpty() || lstSources.isEmpty()) {
+        m_pTissuePropsCB->addItem(QStringLiteral("<< Database not found >>"));
+        m_pSourceModelCB->addItem(QStringLiteral("<< Database not found >>"));
+        return true;
+    }
+    // The tissue list offers the library's tissues under the names users know them by.
+    m_pTissuePropsCB->blockSignals(true);
+    m_pTissuePropsCB->addItems({QStringLiteral("Mouse Tissue"), QStringLiteral("DHK-2/DQW-2")});
+    m_pTissuePropsCB->blockSignals(false);
+    m_pSourceModelCB->addItems(lstSources);
+    const int nFirefly = m_pSourceModelCB->findText(QStringLiteral("Firefly"), Qt::MatchStartsWith);
+    if (nFirefly >= 0)
+        m_pSourceModelCB->setCurrentIndex(nFirefly);
+    m_plblTissueType->setText(QStringLiteral("Tissue: ") + m_pTissuePropsCB->currentText());
+    m_plblSourceType->setText(QStringLiteral("Source: ") + m_pSourceModelCB->currentText());
+    connect(m_pTissuePropsCB, &QComboBox::currentTextChanged, this,
+            [this](const QString& s) { m_plblTissueType->setText(QStringLiteral("Tissue: ") + s); }, Qt::UniqueConnection);
+    connect(m_pSourceModelCB, &QComboBox::currentTextChanged, this,
+            [this](const QString& s) { m_plblSourceType->setText(QStringLiteral("Source: ") + s); }, Qt::UniqueConnection);
+    return true;
+}
+
+bool CHXSSLABTOMPalette::validateInputs()
+{
+    if (LumPalette::isIndexOfRefractionAcceptable(m_pRefractiveIndexTxt->text()))
+        return true;
+    logWarning(QStringLiteral("Internal medium index of refraction value is wrong, using default."));
+    m_pRefractiveIndexTxt->blockSignals(true);
+    m_pRefractiveIndexTxt->setText(QString::number(1.4, 'g', 6));
+    m_pRefractiveIndexTxt->blockSignals(false);
+    return false;
+}
+
+void CHXSSLABTOMPalette::onIndexOfRefractionTextChange(const QString& /*strText*/)
+{
+    validateInputs();
+}
+
+// ---- Sequence tracking and the filter list --------------------------------------------------
+
+void CHXSSLABTOMPalette::onDatasetChanged(CHXSDataset* pDataset)
+{
+    if (!pDataset)
+        return;
+    if (CHXSSequenceDataset* pSequence = pDataset->getSequenceDataset()) {
+        onSequenceChanged(pSequence);
+        return;
+    }
+    m_bValidData = false;
+}
+
+void CHXSSLABTOMPalette::onSequenceChanged(CHXSSequenceDataset* pSequence)
+{
+    if (ProcessWindowMutex.tryLock()) {
+        const bool bAccept = m_bAcceptSequenceChange;
+        ProcessWindowMutex.unlock();
+        if (!bAccept)
+            return;
+    }
+    if (!pSequence || m_bAnalysisLocked)
+        return;
+    m_pSequenceDataset = pSequence;
+    m_nResultState = 0;
+    if (m_strSequenceId.toLower() != pSequence->getSequenceID().toLower())
+        askToSaveExistingResults(false);
+    const bool bKind = pSequence->isLuminescentSequence() && (pSequence->isSLASequence() || pSequence->isCTSequence(false));
+    updateProperties(pSequence);
+    m_bValidData = bKind && m_pSeqWavelengthsLV->topLevelItemCount() >= 2;
+    CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
+    if (!pWindow)
+        return;
+    enableReconstruction(m_bValidData);
+    C3DVolume* pVolume = pSequence->get3DVolume();
+    if (pVolume && pVolume->getResultLoadedStatus()) {
+        QStringList lstKeys, lstValues;
+        m_oBTOMAnalysis.getDisplayedResultData(m_strSequenceId, lstKeys, lstValues);
+        if (!lstKeys.isEmpty() && !lstValues.isEmpty())
+            updateResultsView(lstKeys, lstValues);
+    }
+}
+
+void CHXSSLABTOMPalette::updateProperties(CHXSSequenceDataset* pSequence)
+{
+    if (!pSequence || pSequence->getSequenceID() == m_strSequenceId)
+        return;
+    m_oBTOMAnalysis.setSequenceDataset(pSequence);
+    m_strSequenceId = pSequence->getSequenceID();
+    m_pSequenceLabel->setText(QStringLiteral("Sequence: <i>%1</i>").arg(m_strSequenceId));
+    updateWaveFilterAutoSelection();
+}
+
+void CHXSSLABTOMPalette::updateWaveFilterAutoSelection()
+{
+    updateWavelengths();
+}
+
+void CHXSSLABTOMPalette::onSequenceAdded(CHXSSequenceDataset* pSequence)
+{
+    if (!pSequence)
+        return;
+    m_oBTOMAnalysis.setSequenceDataset(pSequence);
+    connect(pSequence, &CHXSSequenceDataset::updateOnChangeSequence, this,
+            &CHXSSLABTOMPalette::updateWaveFilterAutoSelection, Qt::UniqueConnection);
+    connect(pSequence, &CHXSSequenceDataset::saveExistingAnalysisResult, this,
+            QOverload<>::of(&CHXSSLABTOMPalette::askToSaveExistingResults), Qt::UniqueConnection);
+    SLABTOMTabWidget->setCurrentIndex(0);
+}
+
+void CHXSSLABTOMPalette::onSequenceRemoved(CHXSSequenceDataset* pSequence)
+{
+    m_pSequenceDataset = nullptr;
+    m_pBTOMResultsLbl->setText(kType + QStringLiteral(" Results: "));
+    if (pSequence && pSequence->getSequenceID().toLower() == m_strSequenceId.toLower()) {
+        m_oBTOMAnalysis.setSequenceDataset(nullptr);
+        askToSaveExistingResults(false);
+        if (m_pResultsTabControl) {
+            m_pResultsTabControl->setResultModifiedFlag(false);
+            m_pResultsTabControl->setStatusOfButtons(false, false, false);
+        }
+        m_pSavedResultsCB->clear();
+        m_pSavedResultsCB->setEditText(QStringLiteral("<< No Data available >>"));
+        m_pSeqWavelengthsLV->clear();
+        m_pBTOMResultsLV->clear();
+        m_pSLABTOMStartBtn->setEnabled(false);
+        m_pPhotonDensityMapsBtn->setEnabled(false);
+        m_pExportResultsBtn->setEnabled(false);
+        m_oImageNameLists.remove(m_strSequenceId);
+        m_strSequenceId.clear();
+        m_pSequenceLabel->setText(QStringLiteral("Sequence: &lt;<i>None</i>&gt;"));
+        m_oBTOMAnalysis.reset();
+        m_oBTOMAnalysis.m_mapImages.clear();
+        disconnect(pSequence, &CHXSSequenceDataset::updateOnChangeSequence, this,
+                   &CHXSSLABTOMPalette::updateWaveFilterAutoSelection);
+    }
+    cleanupStatusHint();
+}
+
+void CHXSSLABTOMPalette::updateWavelengths()
+{
+    CHXSSequenceDataset* pSequence = currentSequence();
+    if (!pSequence)
+        return;
+    m_pSeqWavelengthsLV->blockSignals(true);
+    m_pSeqWavelengthsLV->setSortingEnabled(false);
+    m_pSeqWavelengthsLV->clear();
+    m_pSeqWavelengthsLV->headerItem()->setText(0, pSequence->isMultiViewSequence() ? QStringLiteral("Filter + Views")
+                                                                                  : QStringLiteral("Filter"));
+    bool bValid = false;
+    const bool bKind = pSequence->isLuminescentSequence() && (pSequence->isSLASequence() || pSequence->isCTSequence(false));
+    if (bKind && m_oBTOMAnalysis.loadSequence(pSequence)) {
+        m_oSelectedWavelengths.clear();
+        for (auto it = m_oBTOMAnalysis.m_mapImages.cbegin(); it != m_oBTOMAnalysis.m_mapImages.cend(); ++it) {
+            const QString strName = it.key();
+            if (!it->dataset || strName.isEmpty() || strName.toLower() == QLatin1String("open")
+                || strName.toLower() == QLatin1String("empty"))
+                continue;
+            auto* pItem = new QTreeWidgetItem(m_pSeqWavelengthsLV);
+            pItem->setFlags(pItem->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsEditable);
+            pItem->setText(0, strName);
+            pItem->setCheckState(0, Qt::Checked);
+            const float fDynamic = it->dynamicRange;
+            pItem->setText(1, fDynamic > 0.0f ? QString::asprintf("%.2e", double(it->peakRadiance / fDynamic))
+                                              : QStringLiteral("0"));
+            pItem->setText(2, fDynamic > 0.0f ? QString::asprintf("%.1f", double(100.0f / fDynamic)) : QStringLiteral("0"));
+            pItem->setSelected(true);
+        }
+        bValid = m_pSeqWavelengthsLV->topLevelItemCount() >= 2;
+    }
+    if (bValid) {
+        m_pSequenceLabel->setText(QStringLiteral("Sequence:<i>") + m_strSequenceId + QStringLiteral("</i>"));
+        updateStartButtonStatus(true);
+    } else {
+        m_pSequenceLabel->setText(QStringLiteral("Sequence:&lt;<i>Invalid data for this analysis</i>&gt;"));
+        updateStartButtonStatus(false);
+    }
+    m_bValidData = bValid;
+    m_pSeqWavelengthsLV->setSortingEnabled(true);
+    m_pSeqWavelengthsLV->sortByColumn(0, Qt::AscendingOrder);
+    if (m_nResultState == 0) {
+        if (m_pResultsTabControl)
+            m_pResultsTabControl->setResultModifiedFlag(false);
+        m_pBTOMResultsLV->clear();
+        m_pPhotonDensityMapsBtn->setEnabled(false);
+        m_pExportResultsBtn->setEnabled(false);
+    }
+    refillSavedResults();
+    m_pSeqWavelengthsLV->blockSignals(false);
+}
+
+void CHXSSLABTOMPalette::updateStartButtonStatus(bool bEnable)
+{
+    const bool bEmpty = m_pSeqWavelengthsLV->topLevelItemCount() == 0;
+    if (CHXSChildWindow* pActive = CHXSChildWindow::getActiveChildWnd())
+        m_pSLABTOMStartBtn->setEnabled(!bEmpty && bEnable && qobject_cast<CHXSSequenceWindow*>(pActive));
+    else
+        m_pSLABTOMStartBtn->setEnabled(!bEmpty && bEnable);
+}
+
+void CHXSSLABTOMPalette::enableReconstruction(bool bEnable)
+{
+    m_pSLABTOMStartBtn->setEnabled(bEnable);
+}
+
+void CHXSSLABTOMPalette::onSelectionChangedWavelengthLV(QTreeWidgetItem* pItem, int nColumn)
+{
+    if (!pItem || nColumn != 0)
+        return;
+    auto it = m_oBTOMAnalysis.m_mapImages.find(pItem->text(0));
+    if (it != m_oBTOMAnalysis.m_mapImages.end())
+        m_oSelectedWavelengths.insert(pItem->text(0), pItem->checkState(0) == Qt::Checked);
+}
+
+void CHXSSLABTOMPalette::onMinRadianceChanged(QTreeWidgetItem* pItem, int nColumn)
+{
+    if (!pItem || nColumn != 1)
+        return;
+    auto it = m_oBTOMAnalysis.m_mapImages.find(pItem->text(0));
+    if (it == m_oBTOMAnalysis.m_mapImages.end())
+        return;
+    const LumPalette::RangedEntry oEntry = LumPalette::minRadianceEntry(pItem->text(1), double(it->peakRadiance));
+    m_pSeqWavelengthsLV->blockSignals(true);
+    pItem->setText(1, oEntry.cell);
+    if (oEntry.accepted) {
+        const float fValue = oEntry.cell.toFloat();
+        if (fValue > 0.0f) {
+            it->dynamicRange = it->peakRadiance / fValue;
+            pItem->setText(2, QString::asprintf("%.1f", double(100.0f / it->dynamicRange)));
+        }
+        cleanupStatusHint();
+    } else {
+        setStatusHint(oEntry.hint);
+    }
+    m_pSeqWavelengthsLV->blockSignals(false);
+}
+
+// ---- Running a reconstruction ---------------------------------------------------------------
+
+void CHXSSLABTOMPalette::onClickStartRecon(QAction* pAction)
+{
+    if (!pAction || !m_pStartMenu)
+        return;
+    for (QAction* a : m_pStartMenu->actions())
+        a->setChecked(false);
+    pAction->setChecked(true);
+    const QString strOld = m_pSLABTOMStartBtn->text();
+    m_bManualRecon = pAction->text() == QLatin1String("Manual Recon");
+    m_pSLABTOMStartBtn->setText(pAction->text());
+    if (strOld == pAction->text())
+        onClickRun();
+}
+
+void CHXSSLABTOMPalette::onClickRun()
+{
+    if (m_bAnalysisLocked)
+        return;
+    if (CHXProcess::isProcessInProgress(0x1000)) {
+        logWarning(QStringLiteral("Unable to proceed with BTOM - acquisition in progress.  Try again later."));
+        return;
+    }
+    CHXSSequenceDataset* pSequence = currentSequence();
+    if (!pSequence) {
+        setStatusHint(QStringLiteral("Invalid dataset-unable to continue."));
+        return;
+    }
+    CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
+    if (!pWindow)
+        return;
+    if (pSequence->isMultiViewSequence() && !pSequence->getRetiredClickList().isEmpty()) {
+        CHXSMessageBox::information(this, CHXUtilityFns::getAppName(),
+                                    QStringLiteral("Unable to continue multi-view Surface Topography analysis - \none or "
+                                                   "more images of the Sequence dataset retired."),
+                                    QMessageBox::Ok);
+        setStatusHint(QStringLiteral("Unable to continue multi-view Surface Topography Analysis - one or more images of "
+                                     "the Sequence dataset retired."));
+        return;
+    }
+    C3DMesh* pMesh = pSequence->get3DMesh();
+    if (pMesh && !pMesh->isValid()) {
+        bool bGenerate = !m_bManualRecon;
+        if (m_bManualRecon)
+            bGenerate = CHXSMessageBox::question(this, CHXUtilityFns::getAppName(),
+                                                 QStringLiteral("No valid surface is available to perform this operation. "
+                                                                "Helvix will automatically generate a 3D surface for use with "
+                                                                "reconstruction, or you can cancel the reconstruction and "
+                                                                "manually load or generate a surface using the Surface "
+                                                                "Topography tools."),
+                                                 QMessageBox::Ok | QMessageBox::Default, QMessageBox::Cancel)
+                        == QMessageBox::Ok;
+        CHXProcess::setOneclick3DSurfaceGeneration(bGenerate);
+        if (!bGenerate)
+            return;
+        pSequence->need3DMeshForReconstruction();
+    }
+    pWindow->show();
+    int nChecked = 0;
+    for (int i = 0; i < m_pSeqWavelengthsLV->topLevelItemCount(); ++i)
+        nChecked += m_pSeqWavelengthsLV->topLevelItem(i)->checkState(0) == Qt::Checked ? 1 : 0;
+    if (nChecked < 2 - int(CBTOMAnalysis::isOpenFilterAllowed())) {
+        emit _SignalCancelDataViewtab();
+        postLogEntry(QStringLiteral("At least two wavelengths should be selected for the reconstruction..."), 3);
+        return;
+    }
+    onClickGetConfigTab();
+    enableReconstruction(false);
+    // One-click: the preview starts the run at once with its parameters.
+    CHXSAnalysisUserInterface* pPreview = m_hashPreviews.value(m_strSequenceId).data();
+    if (!m_bManualRecon && pPreview && pWindow->isTabPresent(QStringLiteral("Data Preview")))
+        pPreview->onClickStart();
+}
+
+void CHXSSLABTOMPalette::onClickGetConfigTab()
+{
+    CHXSSequenceDataset* pSequence = currentSequence();
+    CHXSSequenceWindow* pWindow = pSequence ? CHXSSequenceWindow::getSequenceWindow(pSequence) : nullptr;
+    if (!pWindow)
+        return;
+    CHXSAnalysisUserInterface* pPreview = m_hashPreviews.value(m_strSequenceId).data();
+    if (!pPreview) {
+        pPreview = new CHXSAnalysisUserInterface(pWindow, pWindow, nullptr, false, Qt::WindowFlags());
+        pPreview->m_strSequenceId = m_strSequenceId;
+        pPreview->m_eReconType = RECON_LUMINESCENCE;
+        m_hashPreviews.insert(m_strSequenceId, pPreview);
+        connect(pPreview, &CHXSAnalysisUserInterface::_runReconstruction, this, &CHXSSLABTOMPalette::runReconstruction);
+        connect(pPreview, &CHXSAnalysisUserInterface::_enableReconButtonOnPalette, this, &CHXSSLABTOMPalette::enableReconstruction);
+        connect(this, &CHXSBasePalette::updateInterfaceImages, pPreview, &CHXSAnalysisUserInterface::onWavelgSelectionChanged);
+        connect(this, &CHXSBasePalette::_SignalCancelDataViewtab, pPreview, &CHXSAnalysisUserInterface::onClickCancel);
+        connect(pPreview, &CHXSAnalysisUserInterface::_removeUniversalInterface, this,
+                &CHXSSLABTOMPalette::removeUniversalAnalysisInterface);
+        connect(pPreview, &CHXSAnalysisUserInterface::_destroyMe, this, &CHXSSLABTOMPalette::deleteUniversalAnalysisInterface);
+    }
+    if (pWindow->isTabPresent(QStringLiteral("Data Preview")))
+        pWindow->removeTabWidget(QStringLiteral("Data Preview"));
+    pWindow->addTabWidget(pPreview, pPreview->m_pToolBox, nullptr, QIcon(), QStringLiteral("Data Preview"), -1, true);
+    sendSelectedWaveToInterface();
+}
+
+void CHXSSLABTOMPalette::sendSelectedWaveToInterface()
+{
+    CHXSSequenceDataset* pSequence = currentSequence();
+    CHXSSequenceWindow* pWindow = pSequence ? CHXSSequenceWindow::getSequenceWindow(pSequence) : nullptr;
+    CHXSAnalysisUserInterface* pPreview = m_hashPreviews.value(m_strSequenceId).data();
+    QMap<QString, ImageData> mapSelection;
+    for (int i = 0; i < m_pSeqWavelengthsLV->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* pItem = m_pSeqWavelengthsLV->topLevelItem(i);
+        if (pItem->checkState(0) != Qt::Checked)
+            continue;
+        if (pItem->childCount() > 0) {
+            logWarning(QStringLiteral("Multiple view data sets cannot be processed ..."));
+            return;
+        }
+        const BTOMImageEntry e = m_oBTOMAnalysis.m_mapImages.value(pItem->text(0));
+        ImageData oData(QString(), pItem->text(0), 0, 0, 0, 0, e.dataset, e.dynamicRange, e.peakRadiance, QString());
+        oData.m_bSelected = true;
+        bool bOk = false;
+        const float fMin = pItem->text(1).toFloat(&bOk);
+        if (bOk && fMin != 0.0f)
+            oData.m_fDynamicRange = e.peakRadiance / fMin;
+        mapSelection.insert(pItem->text(0), oData);
+    }
+    if (!pWindow || !pPreview)
+        return;
+    pPreview->setImageSelection(mapSelection, m_nResultState != 0);
+    emit updateInterfaceImages(pWindow);
+}
+
+void CHXSSLABTOMPalette::deleteUniversalAnalysisInterface(QString& strSequenceId)
+{
+    // The preview asks from inside its own signal: it goes once that has returned.
+    if (CHXSAnalysisUserInterface* pPreview = m_hashPreviews.take(strSequenceId).data())
+        pPreview->deleteLater();
+    enableReconstruction(m_bValidData);
+}
+
+void CHXSSLABTOMPalette::removeUniversalAnalysisInterface(QString& strSequenceId)
+{
+    m_hashPreviews.remove(strSequenceId);
+}
+
+void CHXSSLABTOMPalette::runReconstruction(DataPreviewToReconParams& oParams)
+{
+    if (m_bAnalysisLocked)
+        return;
+    if (CHXProcess::isProcessInProgress(4096)) {
+        logWarning(QStringLiteral("Unable to proceed with BTOM - acquisition in progress. Try again later."));
+        return;
+    }
+    CHXSSequenceDataset* pSequence = currentSequence();
+    CHXSSequenceWindow* pWindow = pSequence ? CHXSSequenceWindow::getSequenceWindow(pSequence) : nullptr;
+    if (pSequence && pSequence->isMultiViewSequence() && !pSequence->getRetiredClickList().isEmpty()) {
+        CHXSMessageBox::information(this, CHXUtilityFns::getAppName(),
+                                    QStringLiteral("Unable to continue multi-view Surface Topography Analysis - \none or "
+                                                   "more images of the Sequence dataset retired."),
+                                    QMessageBox::Ok);
+        setStatusHint(QStringLiteral("Unable to continue multi-view Surface Topography Analysis - one or more images of "
+                                     "the Sequence dataset retired."));
+        return;
+    }
+    if (!askToSaveExistingResults(true)) {
+        CHXSMessageBox::setCancelClicked(false);
+        return;
+    }
+    for (BTOMImageEntry& e : m_oBTOMAnalysis.m_mapImages)
+        e.selected = false;
+    AnalysisLock oLock(this);
+    m_oBTOMAnalysis.m_pSeqWindow = pWindow;
+    validateInputs();
+    ReconstructionBase* pSolver = m_oBTOMAnalysis.m_p3DRecon;
+    if (pSolver && pSolver->m_pReconInfo)
+        pSolver->m_pReconInfo->m_fIndexOfRefraction = m_pRefractiveIndexTxt->text().toFloat();
+
+    bool bFound = true, bOk = true, bAnyValue = false;
+    int nCount = 0;
+    for (int i = 0; i < m_pSeqWavelengthsLV->topLevelItemCount() && bFound && bOk; ++i) {
+        QTreeWidgetItem* pItem = m_pSeqWavelengthsLV->topLevelItem(i);
+        if (pItem->checkState(0) != Qt::Checked)
+            continue;
+        auto it = m_oBTOMAnalysis.m_mapImages.find(pItem->text(0));
+        if (it != m_oBTOMAnalysis.m_mapImages.end())
+            it->selected = true;
+        if (pItem->childCount() == 0) {
+            bool bParsed = false;
+            const float fValue = pItem->text(1).toFloat(&bParsed);
+            if (bParsed) {
+                if (it != m_oBTOMAnalysis.m_mapImages.end() && fValue != 0.0f)
+                    it->dynamicRange = it->peakRadiance / fValue;
+                bFound = it != m_oBTOMAnalysis.m_mapImages.end();
+                bAnyValue = true;
+            } else {
+                m_pSeqWavelengthsLV->blockSignals(true);
+                pItem->setText(1, pItem->text(1) + QStringLiteral("???"));
+                m_pSeqWavelengthsLV->blockSignals(false);
+                bOk = false;
+            }
+        }
+        ++nCount;
+    }
+    if (!bFound) {
+        setStatusHint(QStringLiteral("Unable to convey dynamic range values to BTOM module."));
+        return;
+    }
+    if (!bOk) {
+        setStatusHint(QStringLiteral("Invalid dynamic range value encountered."));
+        return;
+    }
+    if (!bAnyValue) {
+        setStatusHint(QStringLiteral("No wavelengths selected."));
+        return;
+    }
+    if (nCount < 2 - int(CBTOMAnalysis::isOpenFilterAllowed())) {
+        setStatusHint(QStringLiteral("At least two wavelengths needed."));
+        return;
+    }
+    const QString strTissue = m_pTissuePropsCB->currentText();
+    const QString strSource = m_pSourceModelCB->currentText();
+    m_oBTOMAnalysis.setParamsFromDatapreview(&oParams);
+    m_oAutoSelection.insert(m_strSequenceId, m_oBTOMAnalysis.isMedianFilterOn());
+    if (CHXSAnalysisUserInterface* pPreview = m_hashPreviews.value(m_strSequenceId).data())
+        pPreview->closeDataPreviewTab();
+    if (!pSequence || !pWindow) {
+        m_pPhotonDensityMapsBtn->setEnabled(false);
+        m_pExportResultsBtn->setEnabled(false);
+        if (m_pResultsTabControl) {
+            m_pResultsTabControl->setResultModifiedFlag(false);
+            m_pResultsTabControl->setStatusOfButtons(false, false, false);
+        }
+        m_pBTOMResultsLV->clear();
+        return;
+    }
+    // Validation of the solver's own parameters happens here, before the worker starts.
+    if (pSolver && !pSolver->setupGUIParamsters()) {
+        setStatusHint(QStringLiteral("Invalid reconstruction parameters - please verify parameters in setting tab."));
+        return;
+    }
+    pWindow->setActiveTab(QStringLiteral("3D View"));
+    const QString strHint = QStringLiteral("Performing BTOM reconstruction...");
+    setStatusHint(strHint);
+    m_mapRunMatrices = pSequence->getRegistrationMatrices();
+    if (m_oBTOMAnalysis.loadData(pSequence->get3DMesh(), &m_mapRunMatrices, strTissue, strSource)) {
+        emit _Signal3DSceneChanged(kType);
+        if (runThreads(pSequence, pWindow))
+            showRunResults(pSequence, pWindow);
+    }
+    if (m_pResultsTabControl && m_pResultsTabControl->getResultModifiedFlag())
+        m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strSequenceId);
+}
+
+bool CHXSSLABTOMPalette::runThreads(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow)
+{
+    C3DMesh* pMesh = pSequence->get3DMesh();
+    if (pMesh && !pMesh->isValid()) {
+        QCoreApplication::processEvents();
+        CHXSMessageBox::error(nullptr, CHXUtilityFns::getAppName(),
+                                 QStringLiteral("Unable to automatically generate a valid surface. Please generate a "
+                                                "surface manually, then try the reconstruction again."),
+                                 QMessageBox::Ok);
+        setStatusHint(QStringLiteral("Removing invalid surface."));
+        pSequence->signalRemoveInValid3DMesh(QString());
+        setStatusHint(kType + QStringLiteral(" reconstruction failed."));
+        return false;
+    }
+    if (pMesh)
+        pMesh->showPhotonDensity(false);
+    C3DScene* pScene = pWindow->get3DScene();
+    if (C3DSGManager* pManager = pSequence->get3DSGManager())
+        pManager->removeAllSources();
+    C3DVolume oEmpty{QString()};
+    pSequence->update3DVolume(oEmpty);
+    if (pScene) {
+        pScene->createSliceDisplayLists();
+        pScene->refreshSliceViews();
+        pScene->updateScene();
+    }
+    emit restoreWindows(false);
+    CHXProcess::startLongProcess(0, static_cast<tag_eLongProcessTypes>(0), true, QStringLiteral("Aborting..."));
+    QCoreApplication::processEvents();
+
+    CAutoProgressUpdate oProgress(QStringLiteral("Performing BTOM reconstruction..."));
+    if (ReconstructionBase* pSolver = m_oBTOMAnalysis.m_p3DRecon)
+        pSolver->clearStopRequest();
+    m_bRunning = true;
+    oProgress.start(QThread::InheritPriority);
+    m_oBTOMAnalysis.start(QThread::InheritPriority);
+    bool bAborted = false;
+    while (m_oBTOMAnalysis.isRunning()) {
+        QThread::msleep(5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (!bAborted && CHXProcess::isProcessAborted()) {
+            // The solver ends at its next check; events are still served until the thread ended.
+            bAborted = true;
+            if (ReconstructionBase* pSolver = m_oBTOMAnalysis.m_p3DRecon)
+                pSolver->requestStop();
+        }
+    }
+    m_bRunning = false;
+    oProgress.stop();
+    emit restoreWindows(true);
+    CHXProcess::endLongProcess(static_cast<tag_eLongProcessTypes>(0));
+    if (bAborted) {
+        setStatusHint(QStringLiteral("BTOM reconstruction canceled."));
+        clear_BTOM_AnalysisResults();
+        if (C3DVolume* pVolume = pSequence->get3DVolume())
+            pVolume->clear();
+        pWindow->update3DView();
+        m_oBTOMAnalysis.m_bResultsComputed = false;
+        return false;
+    }
+    if (!m_oBTOMAnalysis.m_bResultsComputed)
+        setStatusHint(kType + QStringLiteral(" reconstruction failed."));
+    return m_oBTOMAnalysis.m_bResultsComputed;
+}
+
+void CHXSSLABTOMPalette::showRunResults(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow)
+{
+    setStatusHint(QStringLiteral("Updating results view..."));
+    m_oBTOMAnalysis.applyAnalysisResults(pSequence, pWindow, false, 0);
+    if (C3DVolume* pVolume = pSequence->get3DVolume())
+        pWindow->setInterpolatedVoxels(*pVolume);
+    onChangeWPQuantResultCB(m_pWPQuantResultCB->currentText());
+    QStringList lstKeys, lstValues;
+    const bool bRows = m_oBTOMAnalysis.resultRows(lstKeys, lstValues);
+    lstKeys << QStringLiteral("Quantification Selection:") << QStringLiteral("Sequence name:");
+    lstValues << pSequence->m_oWPQuantData.WellPlateName << m_strSequenceId;
+    if (bRows) {
+        updateResultsView(lstKeys, lstValues);
+        m_oBTOMAnalysis.m_strResultNames = lstKeys;
+        m_oBTOMAnalysis.m_strResultValues = lstValues;
+        m_oBTOMAnalysis.setDisplayedResultData(m_strSequenceId, lstKeys, lstValues);
+    }
+    SLABTOMTabWidget->setCurrentIndex(2);
+    m_pPhotonDensityMapsBtn->setEnabled(true);
+    m_pExportResultsBtn->setEnabled(true);
+    setStatusHint(QStringLiteral("BTOM reconstruction successful."));
+    if (m_pResultsTabControl)
+        m_pResultsTabControl->setResultModifiedFlag(true);
+    m_pBTOMResultsLbl->setText(QStringLiteral("BTOM Analysis Results: (Unsaved)"));
+    m_nResultState = 2;
+    if (C3DVolume* pVolume = pSequence->get3DVolume())
+        pVolume->setResultLoadedStatus(true);
+}
+
+void CHXSSLABTOMPalette::updateResultsView(QStringList& lstNames, QStringList& lstValues)
+{
+    m_pBTOMResultsLV->clear();
+    for (int i = 0; i < lstNames.size(); ++i) {
+        auto* pItem = new QTreeWidgetItem(m_pBTOMResultsLV);
+        pItem->setText(0, lstNames[i]);
+        QString strValue = lstValues.value(i);
+        if (lstNames[i] == QLatin1String("Quantification Selection:") && !strValue.isEmpty()) {
+            const int n = m_pWPQuantResultCB->findText(strValue);
+            if (n < 0)
+                strValue = QStringLiteral("None");
+        }
+        pItem->setText(1, strValue);
+    }
+}
+
+void CHXSSLABTOMPalette::clear_BTOM_AnalysisResults()
+{
+    m_pBTOMResultsLV->clear();
+    m_pBTOMResultsLbl->setText(QStringLiteral("BTOM Results: "));
+    m_pPhotonDensityMapsBtn->setEnabled(false);
+    m_pExportResultsBtn->setEnabled(false);
+    if (m_pResultsTabControl)
+        m_pResultsTabControl->setResultModifiedFlag(false);
+    refillSavedResults();
+}
+
+void CHXSSLABTOMPalette::onClickPhotonDensityMap()
+{
+    CHXSSequenceDataset* pSequence = currentSequence();
+    CHXSSequenceWindow* pWindow = pSequence ? CHXSSequenceWindow::getSequenceWindow(pSequence) : nullptr;
+    if (!pWindow)
+        return;
+    pWindow->setActiveTab(QStringLiteral("3D View"));
+    m_oBTOMAnalysis.loadPhotonDensityMapDataToSequence(pWindow, false, 0);
+    pWindow->update3DView();
+}
+
+// ---- Keys -----------------------------------------------------------------------------------
+
+void CHXSSLABTOMPalette::keyPressEvent(QKeyEvent* pEvent)
+{
+    switch (pEvent->key()) {
+    case Qt::Key_Escape:
+        if (m_bResultNameEdited) {
+            m_pSavedResultsCB->setCurrentIndex(m_iEditedResultIndex);
+            m_bResultNameEdited = false;
+        }
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!m_bResultNameEdited)
+            return;
+        if (m_pSavedResultsCB->currentText().trimmed().isEmpty()) {
+            refillSavedResults();
+        } else if (m_pSavedResultsCB->currentText().compare(m_pSavedResultsCB->itemText(m_iEditedResultIndex),
+                                                            Qt::CaseInsensitive) != 0) {
+            if (!renameSelectedResult()) {
+                setStatusHint(QStringLiteral("Unable to rename BTOM analysis results"));
+                m_pSavedResultsCB->setCurrentIndex(m_iEditedResultIndex);
+            }
+        }
+        m_bResultNameEdited = false;
+        return;
+    case Qt::Key_Alt:
+        if (m_pAdvanceParamsdockWidget->isVisible()) {
+            m_pAdvanceParamsdockWidget->close();
+        } else {
+            m_pAdvanceParamsdockWidget->setFloating(true);
+            m_pAdvanceParamsdockWidget->show();
+        }
+        m_pSavedResultsCB->setFocus(Qt::OtherFocusReason);
+        return;
+    default:
+        break;
+    }
+}
+
+void CHXSSLABTOMPalette::onChangeResultsName(const QString& /*strText*/)
+{
+    m_iEditedResultIndex = m_pSavedResultsCB->currentIndex();
+    m_bResultNameEdited = true;
+}

@@ -1,0 +1,148 @@
+#pragma once
+/// \brief The luminescence tomography palette (`CHXSSLABTOMPalette`): the "BTOM 3D Reconstruction"
+/// page of the tool palette.
+///
+/// It lists the emission filters of the current sequence with their minimum radiance and
+/// threshold, offers the tissue properties, the source spectrum and the solver methods of the
+/// solver plug-ins (Alt shows the chosen solver's parameters), runs a reconstruction on the
+/// analysis thread while the GUI stays alive (progress and Cancel through the long process), shows
+/// the source voxels and photon-density maps in the sequence window and the fit rows on its
+/// "Results" tab, and saves, loads, renames, deletes and exports results with the sequence.
+
+#include "ui_CHXSSLABTOMPalette.h"
+
+#include "analysis/CBTOMAnalysis.h"
+
+#include "tomopalette/TomoSolverTable.h"
+
+#include "hxanalysis/palette/HXSBasePalette.h"
+
+#include <QMessageBox>
+#include <QPointer>
+
+class CHXSAnalysisUserInterface;
+class CHXSWPQuantResultWindow;
+class QAction;
+class QMenu;
+class QStackedWidget;
+class QTreeWidgetItem;
+class ReconstructionBase;
+class SBTOMAnalysis;
+
+class CHXSSLABTOMPalette : public CHXSBasePalette, public Ui::CHXSSLABTOMPalette {
+    Q_OBJECT
+public:
+    CHXSSLABTOMPalette(QWidget* pParent, const char* pszName, bool bModal, Qt::WindowFlags oFlags);
+    ~CHXSSLABTOMPalette() override;
+
+    void init() override;
+    void destroy() override;
+    QSize sizeHint() const override;
+    CBTOMAnalysis* getBTOMModule() { return &m_oBTOMAnalysis; }
+
+    // Solver plug-ins.
+    void loadPlugins();
+    void loadPluginsFrom(const QString& strFolder);
+    void loadDefaultAlgorithm();
+    const CTomoSolverTable& solverTable() const { return m_oSolvers; }
+
+    bool validateInputs();
+    bool initOptProps();
+    void updateProperties(CHXSSequenceDataset* pSequence);
+    void updateResultsView(QStringList& lstNames, QStringList& lstValues);
+    void clear_BTOM_AnalysisResults();
+    void updateStartButtonStatus(bool bEnable);
+
+    // Saved results.
+    bool askToSaveExistingResults(bool bOnRequest);
+    bool saveResultsForSequence(QString strSequenceId, QString strPath) override;
+    bool saveResultsForSequence(const QString& strSequenceId);
+    bool saveBTOMAnalysisDataToXML(const QString& strPath);
+    bool loadBTOMAnalysisDataFromXML(const QString& strPath);
+    /// Fills \a pRecord from the current result; false without one.
+    bool getBTOMAnalysis(SBTOMAnalysis* pRecord);
+    /// Puts a read result on screen.
+    bool loadBTOMAnalysis(SBTOMAnalysis* pRecord);
+    virtual bool renameSelectedResult();
+    /// Fills the calibration list from the program data's "WPQuant.hxz".
+    bool initWPQuantResultControls();
+    QString xmlFolder() const;
+    CHXSSequenceDataset* currentSequence() const;
+
+    /// The text that a run in progress shows; set while the threads run.
+    bool isRunning() const { return m_bRunning; }
+
+    QMenu* m_pContextMenu = nullptr;
+    QStackedWidget* m_pAlgorithmStackedWidget = nullptr;
+    bool m_bAcceptSequenceChange = false;
+    bool m_bValidData = false;
+    bool m_bAutoResultName = false;
+    bool m_bResultNameEdited = false;
+    int m_iEditedResultIndex = 0;
+    QString m_strWPQuantText;
+    QStringList m_lstTissueNames;
+    bool m_bManualRecon = false;
+    QMenu* m_pStartMenu = nullptr;
+    int m_nResultState = 0;
+    CHXSWPQuantResultWindow* m_pWPQuantResultWnd = nullptr;
+    /// The archive the calibration list reads; empty for the program data's.
+    QString m_strWPQuantArchive;
+    /// Answer of the save question in tests: empty asks the user, else Yes/No/Cancel.
+    QMessageBox::StandardButton m_eTestSaveAnswer = QMessageBox::NoButton;
+
+signals:
+    void addToWorkspace(QWidget* pWidget);
+    void restoreWindows(bool bValue);
+
+public slots:
+    void UpdateReconMethod(const QString& strName);
+    void runReconstruction(DataPreviewToReconParams& oParams);
+    void onClickRun() override;
+    void onClickGetConfigTab() override;
+    void sendSelectedWaveToInterface();
+    void deleteUniversalAnalysisInterface(QString& strSequenceId);
+    void removeUniversalAnalysisInterface(QString& strSequenceId);
+    void onClickStartRecon(QAction* pAction);
+    void onDatasetChanged(CHXSDataset* pDataset) override;
+    void onSequenceChanged(CHXSSequenceDataset* pSequence) override;
+    void onSequenceAdded(CHXSSequenceDataset* pSequence) override;
+    void onSequenceRemoved(CHXSSequenceDataset* pSequence) override;
+    void updateWavelengths() override;
+    void updateWaveFilterAutoSelection();
+    void onSelectionChangedWavelengthLV(QTreeWidgetItem* pItem, int nColumn);
+    void onMinRadianceChanged(QTreeWidgetItem* pItem, int nColumn);
+    void onIndexOfRefractionTextChange(const QString& strText);
+    void enableReconstruction(bool bEnable);
+    void onClickResultsSave() override;
+    void onClickResultsLoad() override;
+    void onClickResultsDelete() override;
+    void onClickPhotonDensityMap();
+    void onChangeResultsName(const QString& strText);
+    void onMenuActivated();
+    void onMouseClicked(const QPoint& oPoint);
+    void exportBTOMResults(bool bCsvOnly);
+    void onClickExportResultsButton();
+    void CopyToClipboard();
+    void askToSaveExistingResults();
+    void languageChange();
+    void onDatabaseChanged();
+    void onChangeWPQuantResultCB(QString strName);
+    void onClickQuantResultPB();
+
+protected:
+    bool event(QEvent* pEvent) override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
+
+private:
+    void refillSavedResults();
+    bool runThreads(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow);
+    void showRunResults(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow);
+
+    CTomoSolverTable m_oSolvers;
+    CBTOMAnalysis m_oBTOMAnalysis;
+    bool m_bRunning = false;
+    /// The data previews by sequence identifier.
+    QHash<QString, QPointer<CHXSAnalysisUserInterface>> m_hashPreviews;
+    /// The run's copy of the sequence's registration matrices.
+    QMap<int, _SFMatrix> m_mapRunMatrices;
+};

@@ -1,0 +1,632 @@
+// The luminescence palette's saved results: the result file written and read back, the index of
+// saved results with the sequence (save, load, rename, delete), and the export and copy of the
+// result rows.
+
+#include "CHXSSLABTOMPalette.h"
+
+#include "tomopalette/TomoResultExport.h"
+#include "tomopalette/TomoResultIndex.h"
+
+#include "hxanalysis/results/AnalysisResultXMLWrapper.h"
+#include "hxanalysis/results/HexText.h"
+#include "hxanalysis/results/SAnalysisBase.h"
+#include "hxcore/plugin/HXSResultsTabControl.h"
+#include "hxcore/scene3d/C3DMesh.h"
+#include "hxcore/scene3d/C3DVolume.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxrecon3d/plugin/AnalysisAlgorithmPluginBase.h"
+#include "hxrecon3d/solver/ReconstructionBase.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/dialogs/CHXSFileDialog.h"
+#include "hxtoolkit/log/CHXSLog.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/settings/CHXSSettings.h"
+#include "hxtoolkit/status/CHXSErrorHandler.h"
+#include "hxtoolkit/status/CHXSMessageBox.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+
+namespace {
+
+const QString kType = QStringLiteral("BTOM");
+
+QString tag(const char* pszRest)
+{
+    return QStringLiteral("HX3.0.BTOM") + QLatin1String(pszRest);
+}
+
+QDomElement childElement(const QDomElement& oParent, const QString& strTag)
+{
+    for (QDomElement e = oParent.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        if (e.tagName().compare(strTag, Qt::CaseInsensitive) == 0)
+            return e;
+    return QDomElement();
+}
+
+QList<QDomElement> childElements(const QDomElement& oParent, const QString& strTag)
+{
+    QList<QDomElement> lst;
+    for (QDomElement e = oParent.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        if (e.tagName().compare(strTag, Qt::CaseInsensitive) == 0)
+            lst << e;
+    return lst;
+}
+
+/// A count attribute: a whole number from 0 to \a nMax.
+bool readCount(const QDomElement& e, const QString& strName, qulonglong nMax, qulonglong& n)
+{
+    bool bOk = false;
+    n = e.attribute(strName).trimmed().toULongLong(&bOk);
+    return bOk && n <= nMax;
+}
+
+bool readMaps(const QDomElement& oBlock, const QString& strEntry, qulonglong nMaps, qulonglong nVertices,
+              std::vector<std::vector<float>>& vecMaps)
+{
+    const QList<QDomElement> lstEntries = childElements(oBlock, strEntry);
+    if (qulonglong(lstEntries.size()) < nMaps)
+        return false;
+    std::vector<std::vector<float>> vecRead(nMaps);
+    for (qulonglong i = 0; i < nMaps; ++i)
+        if (!HXHexText::decode(lstEntries[int(i)].attribute(QStringLiteral("Text.Data")), nVertices, vecRead[i]))
+            return false;
+    vecMaps.swap(vecRead);
+    return true;
+}
+
+constexpr qulonglong kMaxVertices = 50000000ULL;
+
+} // namespace
+
+// ---- Result record --------------------------------------------------------------------------
+
+bool CHXSSLABTOMPalette::getBTOMAnalysis(SBTOMAnalysis* pRecord)
+{
+    CBTOMAnalysis& a = m_oBTOMAnalysis;
+    if (!pRecord || (!a.m_bResultsComputed && !a.m_bResultsLoaded))
+        return false;
+    CHXSSequenceDataset* pSequence = currentSequence();
+    if (!pSequence || !pSequence->get3DMesh())
+        return false;
+    pRecord->m_strSequenceId = m_strSequenceId;
+    pRecord->m_oMesh = *pSequence->get3DMesh();
+    pRecord->m_nMeshVertices = int(pRecord->m_oMesh.getNumOfVertices());
+    a.getSelectedWaveFilterNames(pRecord->m_oWaveFilterNames);
+    a.getSelectedClickNumbers(pRecord->m_oClickNumbers);
+    if (a.m_bResultsLoaded) {
+        for (const QString& strName : pRecord->m_oWaveFilterNames) {
+            const float fDynamic = a.getDynamicRange(strName);
+            pRecord->m_oDynamicRanges << fDynamic;
+            pRecord->m_oMinRadiances << (fDynamic != 0.0f ? a.m_mapImages.value(strName).peakRadiance / fDynamic : 0.0f);
+        }
+    } else {
+        a.getSelectedDynamicRanges(pRecord->m_oDynamicRanges);
+        a.getSelectedMinRadiance(pRecord->m_oMinRadiances);
+    }
+    pRecord->m_strTissueName = a.m_strTissueDatabase;
+    pRecord->m_strSourceName = a.m_strSourceDatabase;
+    pRecord->m_oRegMatrices = pSequence->getRegistrationMatrices();
+    if (const auto* pMeasured = a.measuredMaps())
+        pRecord->m_oMeasuredMaps = *pMeasured;
+    if (const auto* pSimulated = a.simulatedMaps())
+        pRecord->m_oSimulatedMaps = *pSimulated;
+    if (C3DVolume* pVolume = pSequence->getOriginalVoxels())
+        pRecord->m_oVolume = *pVolume;
+    pRecord->m_oPreviewParams = a.m_oDataPreviewParams;
+    pRecord->m_oResultNames = a.m_strResultNames;
+    pRecord->m_oResultValues = a.m_strResultValues;
+    pRecord->m_oWPQuantData = pSequence->m_oWPQuantData;
+    pRecord->m_nImageCount = pRecord->m_oWaveFilterNames.size();
+    return true;
+}
+
+bool CHXSSLABTOMPalette::saveBTOMAnalysisDataToXML(const QString& strPath)
+{
+    SBTOMAnalysis oRecord;
+    AnalysisResultXMLWrapper oWrapper;
+    setStatusHint(QStringLiteral("Saving ") + kType + QStringLiteral(" Analysis..."));
+    if (!getBTOMAnalysis(&oRecord)) {
+        postLogEntry(QStringLiteral("Unable to get BTOM analysis data."), 3);
+        return false;
+    }
+    const size_t nVertices = size_t(oRecord.m_nMeshVertices);
+    const size_t nMaps = size_t(oRecord.m_nImageCount);
+    if (oRecord.m_oMeasuredMaps.size() < nMaps || oRecord.m_oSimulatedMaps.size() < nMaps)
+        return false;
+    for (size_t i = 0; i < nMaps; ++i)
+        if (oRecord.m_oMeasuredMaps[i].size() < nVertices || oRecord.m_oSimulatedMaps[i].size() < nVertices)
+            return false;
+    if (!oWrapper.createXMLFile(strPath, QStringLiteral("2.0"))) {
+        postLogEntry(QStringLiteral("Unable to create xml file to save ") + kType + QStringLiteral(" analysis data."), 3);
+        return false;
+    }
+    saveVersionInformation(oWrapper);
+    saveMesh(oWrapper, &oRecord);
+    saveMask(oWrapper, &oRecord);
+    oWrapper.writeOpenTag(tag(".Data"));
+    ReconstructionBase* pSolver = m_oBTOMAnalysis.m_p3DReconGuard ? m_oBTOMAnalysis.m_p3DReconGuard.data()
+                                                                   : m_oBTOMAnalysis.m_p3DRecon;
+    oWrapper.writeOpenTag(tag(".Parameters"), QStringLiteral("PluginName"),
+                          pSolver ? pSolver->m_strMethodName : QString());
+    if (pSolver)
+        m_oBTOMAnalysis.saveAnalysisParamsToXML(oWrapper.m_pWriter, tag(".Input.Parameters"));
+    oWrapper.closeOpenTag(tag(".Parameters"));
+    oWrapper.writeOpenTag(tag(".SequenceID"));
+    oWrapper.writeAtomTag(tag(".SequenceID.Name"), QStringLiteral("SequenceID"), oRecord.m_strSequenceId);
+    oWrapper.closeOpenTag(tag(".SequenceID"));
+    {
+        QStringList lstNames{QStringLiteral("Count"), QStringLiteral("Views")};
+        QStringList lstValues{QString::number(nMaps), QString::number(oRecord.m_oWaveFilterNames.size())};
+        oWrapper.writeOpenTag(tag(".Wavelengths"), lstNames, lstValues);
+        for (const QString& s : oRecord.m_oWaveFilterNames)
+            oWrapper.writeAtomTag(tag(".Wavelength.Name"), QStringLiteral("Wavelength"), s);
+        oWrapper.closeOpenTag(tag(".Wavelengths"));
+    }
+    oWrapper.writeOpenTag(tag(".Threshold.Data"), QStringLiteral("Count"), int(oRecord.m_oDynamicRanges.size()));
+    for (float f : oRecord.m_oDynamicRanges)
+        oWrapper.writeAtomTag(tag(".Threshold"), QStringLiteral("Threshold"),
+                              QString::number(double(f != 0.0f ? 1.0f / f : 0.0f), 'g', 6));
+    oWrapper.closeOpenTag(tag(".Threshold.Data"));
+    oWrapper.writeOpenTag(tag(".ClickNumber"), QStringLiteral("Count"), int(oRecord.m_oClickNumbers.size()));
+    for (const QString& s : oRecord.m_oClickNumbers)
+        oWrapper.writeAtomTag(tag(".ClickNumber.Name"), QStringLiteral("ClickNumber"), s);
+    oWrapper.closeOpenTag(tag(".ClickNumber"));
+    oWrapper.writeOpenTag(tag(".Optical.Properties"));
+    {
+        QStringList lstNames{QStringLiteral("Source.Database"), QStringLiteral("Tissue.Database")};
+        QStringList lstValues{oRecord.m_strSourceName, oRecord.m_strTissueName};
+        oWrapper.writeAtomTag(tag(".Optical.Properties.Data"), lstNames, lstValues);
+    }
+    oWrapper.closeOpenTag(tag(".Optical.Properties"));
+    if (!oRecord.m_oWPQuantData.WellPlateName.isEmpty())
+        saveWellPlateQuantification(oWrapper, &oRecord);
+    for (int nSet = 0; nSet < 2; ++nSet) {
+        const char* pszBlock = nSet == 0 ? ".Simulated.Photon.Density" : ".Measured.Photon.Density";
+        const auto& vecMaps = nSet == 0 ? oRecord.m_oSimulatedMaps : oRecord.m_oMeasuredMaps;
+        QStringList lstNames{QStringLiteral("Total.Vertices"), QStringLiteral("Total.WaveLengths")};
+        QStringList lstValues{QString::number(nVertices), QString::number(nMaps)};
+        oWrapper.writeOpenTag(tag(pszBlock) + QStringLiteral(".Data"), lstNames, lstValues);
+        for (size_t i = 0; i < nMaps; ++i)
+            oWrapper.writeAtomTag(tag(pszBlock) + QStringLiteral(".Values"), QStringLiteral("Text.Data"),
+                                  QString::fromLatin1(HXHexText::encode(vecMaps[i].data(), nVertices)));
+        oWrapper.closeOpenTag(tag(pszBlock) + QStringLiteral(".Data"));
+    }
+    QString strType = kType;
+    saveVolumeData(oWrapper, &oRecord, strType);
+    oWrapper.writeOpenTag(tag(".Results"), QStringLiteral("Count"), int(oRecord.m_oResultNames.size()));
+    for (int i = 0; i < oRecord.m_oResultNames.size(); ++i) {
+        QStringList lstNames{QStringLiteral("Key"), QStringLiteral("Value")};
+        QStringList lstValues{oRecord.m_oResultNames[i], oRecord.m_oResultValues.value(i)};
+        oWrapper.writeAtomTag(QStringLiteral("HX.3.0.BTOM.Results"), lstNames, lstValues);
+    }
+    oWrapper.closeOpenTag(tag(".Results"));
+    {
+        QStringList lstNames{QStringLiteral("Total.Mat.Elems"), QStringLiteral("Total.Matrices")};
+        QStringList lstValues{QStringLiteral("16"), QString::number(oRecord.m_oRegMatrices.size())};
+        oWrapper.writeOpenTag(tag(".Reg.Mats"), lstNames, lstValues);
+        oWrapper.setRegistrationMatrices(tag(".Reg.Mats"), oRecord.m_oRegMatrices);
+        oWrapper.closeOpenTag(tag(".Reg.Mats"));
+    }
+    oWrapper.closeOpenTag(tag(".Data"));
+    saveRegisteredSurface(oWrapper);
+    oWrapper.closeOpenTag(QStringLiteral("HX3.0.Analysis.Data"));
+    return oWrapper.close();
+}
+
+bool CHXSSLABTOMPalette::loadBTOMAnalysisDataFromXML(const QString& strPath)
+{
+    const QString strUnreadable = QStringLiteral("Unable to read analysis data.");
+    AnalysisResultXMLWrapper oWrapper;
+    QDomDocument oDocument;
+    QFile oFile(strPath);
+    if (!oWrapper.loadXMLFile(strPath) || !oFile.open(QIODevice::ReadOnly) || !oDocument.setContent(&oFile)) {
+        setStatusHint(strUnreadable);
+        return false;
+    }
+    if (m_pSeqWavelengthsLV->topLevelItemCount() < 1) {
+        postLogEntry(QStringLiteral("No images can be selected. Unable to read the result file."), 1);
+        return false;
+    }
+    const QDomElement oRoot = oDocument.documentElement();
+    if (oRoot.attribute(QStringLiteral("Version"), QStringLiteral("1.0")).compare(QLatin1String("2.0"), Qt::CaseInsensitive) != 0) {
+        // Only the current form is written by this program; the per-value form is not read.
+        setStatusHint(strUnreadable);
+        return false;
+    }
+    QString strVersion;
+    readVersionInformation(oWrapper, strVersion);
+    if (!strVersion.isEmpty() && strVersion.toLower().contains(QLatin1String("version")))
+        strVersion = strVersion.mid(strVersion.lastIndexOf(QLatin1Char(':')) + 1);
+    if (strVersion.isEmpty())
+        strVersion = QStringLiteral("N/A");
+
+    SBTOMAnalysis oRecord;
+    setStatusHint(QStringLiteral("Reading mesh surface..."));
+    if (!readMesh(oWrapper, &oRecord))
+        return false;
+    const QDomElement oData = childElement(oRoot, tag(".Data"));
+    if (oData.isNull()) {
+        setStatusHint(strUnreadable);
+        return false;
+    }
+    QString strPlugin = childElement(oData, tag(".Parameters")).attribute(QStringLiteral("PluginName"));
+    if (strPlugin.isEmpty())
+        strPlugin = QStringLiteral("NNLS");
+    const AlgorithmInfo oInfo = m_oSolvers.info(strPlugin);
+    if (m_oSolvers.contains(strPlugin) && oInfo.plugin && oInfo.plugin->defaultVisibilityForPluggin()) {
+        UpdateReconMethod(strPlugin);
+    } else {
+        postLogEntry(QStringLiteral("Specified plugin module: ") + strPlugin + QStringLiteral(" method is not loaded... Use default."), 2);
+        loadDefaultAlgorithm();
+    }
+    if (!oWrapper.getAnalysisParamsData(kType, &oRecord.m_oInputParams)
+        || !m_oBTOMAnalysis.readAnalysisParamsFromXML(&oWrapper.m_oReader, kType)) {
+        postLogEntry(QStringLiteral("Unable to read analysis parameters."), 1);
+        return false;
+    }
+    oRecord.m_strSequenceId = childElement(childElement(oData, tag(".SequenceID")), tag(".SequenceID.Name")).attribute(QStringLiteral("SequenceID"));
+    const QDomElement oWaves = childElement(oData, tag(".Wavelengths"));
+    qulonglong nCount = 0, nViews = 0;
+    readCount(oWaves, QStringLiteral("Count"), 1024, nCount);
+    readCount(oWaves, QStringLiteral("Views"), 1024, nViews);
+    const QList<QDomElement> lstWaveNames = childElements(oWaves, tag(".Wavelength.Name"));
+    const qulonglong nNames = nViews ? nViews : nCount;
+    if (qulonglong(lstWaveNames.size()) < nNames) {
+        setStatusHint(QStringLiteral("Unable to read wavelength information."));
+        return false;
+    }
+    for (qulonglong i = 0; i < nNames; ++i)
+        oRecord.m_oWaveFilterNames << lstWaveNames[int(i)].attribute(QStringLiteral("Wavelength"));
+    const QList<QDomElement> lstThresholds = childElements(childElement(oData, tag(".Threshold.Data")), tag(".Threshold"));
+    for (int k = 0; k < oRecord.m_oWaveFilterNames.size(); ++k) {
+        const float fPeak = m_oBTOMAnalysis.m_mapImages.value(oRecord.m_oWaveFilterNames[k].section(QLatin1Char(':'), 0, 0)).peakRadiance;
+        bool bOk = false;
+        const float t = k < lstThresholds.size() ? lstThresholds[k].attribute(QStringLiteral("Threshold")).toFloat(&bOk) : 0.0f;
+        const float fDynamic = bOk && t != 0.0f ? 1.0f / t : 0.0f;
+        oRecord.m_oDynamicRanges << fDynamic;
+        oRecord.m_oMinRadiances << (fDynamic != 0.0f ? fPeak / fDynamic : 0.0f);
+    }
+    for (const QDomElement& e : childElements(childElement(oData, tag(".ClickNumber")), tag(".ClickNumber.Name")))
+        oRecord.m_oClickNumbers << e.attribute(QStringLiteral("ClickNumber"));
+    const QDomElement oOptics = childElement(childElement(oData, tag(".Optical.Properties")), tag(".Optical.Properties.Data"));
+    oRecord.m_strSourceName = oOptics.attribute(QStringLiteral("Source.Database"));
+    oRecord.m_strTissueName = oOptics.attribute(QStringLiteral("Tissue.Database"));
+    readWellPlateQuantification(oWrapper, &oRecord);
+
+    setStatusHint(QStringLiteral("Reading photon density maps..."));
+    for (int nSet = 0; nSet < 2; ++nSet) {
+        const QString strBlock = tag(nSet == 0 ? ".Simulated.Photon.Density" : ".Measured.Photon.Density");
+        const QDomElement oBlock = childElement(oData, strBlock + QStringLiteral(".Data"));
+        qulonglong nMaps = 0, nVertices = 0;
+        if (!readCount(oBlock, QStringLiteral("Total.WaveLengths"), 1024, nMaps)
+            || !readCount(oBlock, QStringLiteral("Total.Vertices"), kMaxVertices, nVertices) || nMaps != nCount
+            || nVertices != qulonglong(oRecord.m_nMeshVertices)
+            || !readMaps(oBlock, strBlock + QStringLiteral(".Values"), nMaps, nVertices,
+                         nSet == 0 ? oRecord.m_oSimulatedMaps : oRecord.m_oMeasuredMaps)) {
+            setStatusHint(nSet == 0 ? QStringLiteral("Unable to read simulated photon density information.")
+                                    : QStringLiteral("Unable to read measured photon density information."));
+            return false;
+        }
+    }
+    setStatusHint(QStringLiteral("Reading source volume..."));
+    QString strType = kType;
+    if (!readVolumeData(oWrapper, &oRecord, strType)) {
+        setStatusHint(QStringLiteral("Unable to read source volume data."));
+        return false;
+    }
+    setStatusHint(QStringLiteral("Reading results output..."));
+    for (const QDomElement& e : childElements(childElement(oData, tag(".Results")), QStringLiteral("HX.3.0.BTOM.Results"))) {
+        if (!e.hasAttribute(QStringLiteral("Key"))) {
+            setStatusHint(QStringLiteral("Unable to read analysis results output."));
+            return false;
+        }
+        QString strKey = e.attribute(QStringLiteral("Key"));
+        QString strValue = e.attribute(QStringLiteral("Value"));
+        if (strKey.contains(QLatin1String("Total source flux")))
+            continue;
+        if (strKey.contains(QLatin1String("Dynamic Range"))) {
+            const QString strName = strKey.section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0).section(QLatin1Char(':'), 0, 0);
+            const float fPeak = m_oBTOMAnalysis.m_mapImages.value(strName).peakRadiance;
+            const float fValue = strValue.toFloat();
+            strKey.replace(QLatin1String("Dynamic Range"), QLatin1String("Min Radiance"));
+            strValue = QString::asprintf("%.2e", double(fValue != 0.0f ? fPeak / fValue : 0.0f));
+        }
+        oRecord.m_oResultNames << strKey;
+        oRecord.m_oResultValues << strValue;
+    }
+    oRecord.m_oResultNames << QStringLiteral("Version");
+    oRecord.m_oResultValues << strVersion;
+    readMask(oWrapper, &oRecord);
+    // The matrices stored with the result; an empty read leaves the sequence's own.
+    if (!oWrapper.getRegistrationMatrices(tag(".Data"), &oRecord.m_oRegMatrices) || oRecord.m_oRegMatrices.isEmpty())
+        postLogEntry(QStringLiteral("Registration matrices are not present in the ") + kType + QStringLiteral(" result XML file."), 1);
+    oRecord.m_nImageCount = int(nCount);
+    emit _Signal3DSceneChanged(kType);
+    const bool bLoaded = loadBTOMAnalysis(&oRecord);
+    ReadRegisteredSurface(oWrapper);
+    return bLoaded;
+}
+
+bool CHXSSLABTOMPalette::loadBTOMAnalysis(SBTOMAnalysis* pRecord)
+{
+    CHXSSequenceDataset* pSequence = currentSequence();
+    CHXSSequenceWindow* pWindow = pSequence ? CHXSSequenceWindow::getSequenceWindow(pSequence) : nullptr;
+    if (!pRecord || !pSequence || !pWindow)
+        return false;
+    for (auto it = pRecord->m_oRegMatrices.cbegin(); it != pRecord->m_oRegMatrices.cend(); ++it)
+        pSequence->setRegistrationMatrix(it.key(), it.value());
+    pSequence->update3DMesh(pRecord->m_oMesh);
+    pSequence->update3DVolume(pRecord->m_oVolume);
+    C3DMesh* pMesh = pSequence->get3DMesh();
+    CBTOMAnalysis& a = m_oBTOMAnalysis;
+    a.m_strTissueDatabase = pRecord->m_strTissueName;
+    a.m_strSourceDatabase = pRecord->m_strSourceName;
+    a.loadAnalysisResults(pRecord, pMesh);
+    a.m_strWaveFilterNames = pRecord->m_oWaveFilterNames;
+    a.m_strClickNumbers = pRecord->m_oClickNumbers;
+    a.m_strResultNames = pRecord->m_oResultNames;
+    a.m_strResultValues = pRecord->m_oResultValues;
+    a.m_oMeasuredMaps = pRecord->m_oMeasuredMaps;
+    a.m_oSimulatedMaps = pRecord->m_oSimulatedMaps;
+    a.m_bResultsLoaded = true;
+    a.m_bResultsComputed = false;
+    a.m_p3DMesh = pMesh;
+    for (int k = 0; k < pRecord->m_oWaveFilterNames.size(); ++k)
+        a.setDynamicRange(pRecord->m_oDynamicRanges.value(k), pRecord->m_oWaveFilterNames[k]);
+    pSequence->m_oWPQuantData = pRecord->m_oWPQuantData;
+    pWindow->setActiveTab(QStringLiteral("3D View"));
+    a.applyAnalysisResults(pSequence, pWindow, false, 0);
+    if (C3DVolume* pVolume = pSequence->get3DVolume()) {
+        pWindow->setInterpolatedVoxels(*pVolume);
+        pVolume->setResultLoadedStatus(true);
+    }
+    updateResultsView(pRecord->m_oResultNames, pRecord->m_oResultValues);
+    a.setDisplayedResultData(m_strSequenceId, pRecord->m_oResultNames, pRecord->m_oResultValues);
+    SLABTOMTabWidget->setCurrentIndex(2);
+    m_pPhotonDensityMapsBtn->setEnabled(true);
+    m_pExportResultsBtn->setEnabled(true);
+    m_nResultState = 2;
+    return true;
+}
+
+// ---- Storage with the sequence --------------------------------------------------------------
+
+void CHXSSLABTOMPalette::askToSaveExistingResults()
+{
+    askToSaveExistingResults(false);
+}
+
+bool CHXSSLABTOMPalette::askToSaveExistingResults(bool /*bOnRequest*/)
+{
+    if (!m_pResultsTabControl || !m_pResultsTabControl->getResultModifiedFlag() || !m_oBTOMAnalysis.m_bResultsComputed)
+        return true;
+    QMessageBox::StandardButton eAnswer = m_eTestSaveAnswer;
+    if (eAnswer == QMessageBox::NoButton) {
+        {
+            QMutexLocker oLock(&m_oSelectionMutex);
+            m_bAcceptSequenceChange = false;
+        }
+        eAnswer = static_cast<QMessageBox::StandardButton>(CHXSMessageBox::question(
+            nullptr, CHXUtilityFns::getAppName(),
+            QStringLiteral("Do you want to save the BTOM analysis results of %1?").arg(m_strSequenceId),
+            QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel));
+        QMutexLocker oLock(&m_oSelectionMutex);
+        m_bAcceptSequenceChange = true;
+    }
+    if (eAnswer == QMessageBox::Cancel)
+        return false;
+    if (eAnswer == QMessageBox::Yes) {
+        m_bAutoResultName = true;
+        const bool bSaved = saveResultsForSequence(m_strSequenceId);
+        m_bAutoResultName = false;
+        if (!bSaved)
+            return false;
+    }
+    m_pResultsTabControl->setResultModifiedFlag(false);
+    return true;
+}
+
+bool CHXSSLABTOMPalette::saveResultsForSequence(QString strSequenceId, QString /*strPath*/)
+{
+    return saveResultsForSequence(strSequenceId);
+}
+
+bool CHXSSLABTOMPalette::saveResultsForSequence(const QString& strSequenceId)
+{
+    CHXSSequenceDataset* pSequence = CHXSSequenceDataset::getSequenceDataset(strSequenceId);
+    if (!pSequence || pSequence->getSequenceInfoPath().isEmpty()) {
+        setStatusHint(QStringLiteral("Unable to save BTOM analysis results - the sequence has no folder."));
+        return false;
+    }
+    const QString strFolder = pSequence->getSequenceInfoPath() + QStringLiteral("XML");
+    CTomoResultIndex oIndex(strFolder, kType);
+    CTomoResultIndex::SavePlan oPlan;
+    QString strError;
+    const auto askOverwrite = [this](const QString& strName) {
+        if (m_eTestSaveAnswer != QMessageBox::NoButton)
+            return m_eTestSaveAnswer == QMessageBox::Yes;
+        return CHXSMessageBox::question(nullptr, CHXUtilityFns::getAppName(),
+                                        QStringLiteral("The result %1 already exists. Overwrite it?").arg(strName),
+                                        QMessageBox::Yes, QMessageBox::No)
+            == QMessageBox::Yes;
+    };
+    if (!oIndex.planSave(m_pSavedResultsCB->currentText(), m_bAutoResultName, askOverwrite, oPlan, strError)) {
+        if (!strError.isEmpty())
+            setStatusHint(strError);
+        return false;
+    }
+    lockAnalysisData(true);
+    QString strFile;
+    const bool bSaved = oIndex.commitSave(oPlan, [this](const QString& strPath) { return saveBTOMAnalysisDataToXML(strPath); },
+                                          strFile, strError);
+    lockAnalysisData(false);
+    if (!bSaved) {
+        setStatusHint(strError.isEmpty() ? QStringLiteral("Unable to save BTOM analysis results.") : strError);
+        return false;
+    }
+    pSequence->setBTOMResultFilesModified(true);
+    if (m_pResultsTabControl) {
+        m_pResultsTabControl->setResultModifiedFlag(false);
+        m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strSequenceId);
+    }
+    const int nIndex = m_pSavedResultsCB->findText(oPlan.name);
+    if (nIndex >= 0)
+        m_pSavedResultsCB->setCurrentIndex(nIndex);
+    m_pBTOMResultsLbl->setText(QStringLiteral("BTOM Analysis Results: ") + oPlan.name);
+    setStatusHint(QStringLiteral("BTOM analysis results saved..."));
+    return true;
+}
+
+void CHXSSLABTOMPalette::onClickResultsSave()
+{
+    if (m_bAnalysisLocked || m_strSequenceId.isEmpty())
+        return;
+    saveResultsForSequence(m_strSequenceId);
+}
+
+void CHXSSLABTOMPalette::onClickResultsLoad()
+{
+    if (m_bAnalysisLocked || m_strSequenceId.isEmpty())
+        return;
+    if (!askToSaveExistingResults(true))
+        return;
+    QString strError;
+    const QString strName = m_pSavedResultsCB->currentText();
+    const QString strPath = CTomoResultIndex(xmlFolder(), kType).resultPath(strName, strError);
+    if (strPath.isEmpty() || !QFileInfo(strPath).isFile()) {
+        CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(),
+                                    strError.isEmpty() ? QStringLiteral("Unable to load the BTOM analysis results.") : strError,
+                                    QMessageBox::Ok);
+        return;
+    }
+    lockAnalysisData(true);
+    const bool bLoaded = loadBTOMAnalysisDataFromXML(strPath);
+    lockAnalysisData(false);
+    if (bLoaded) {
+        m_pBTOMResultsLbl->setText(QStringLiteral("BTOM Analysis Results: ") + strName);
+        setStatusHint(QStringLiteral("BTOM analysis results loaded..."));
+    } else if (statusHint().isEmpty()) {
+        setStatusHint(QStringLiteral("Unable to read analysis data."));
+    }
+}
+
+void CHXSSLABTOMPalette::refillSavedResults()
+{
+    if (m_pResultsTabControl)
+        m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strSequenceId);
+}
+
+bool CHXSSLABTOMPalette::renameSelectedResult()
+{
+    const QString strNew = m_pSavedResultsCB->currentText();
+    const QString strOld = m_pSavedResultsCB->itemText(m_iEditedResultIndex);
+    CHXSSequenceDataset* pSequence = currentSequence();
+    if (!pSequence)
+        return false;
+    QString strError;
+    const CTomoResultIndex::RenameResult eResult = CTomoResultIndex(xmlFolder(), kType).rename(strOld, strNew, strError);
+    if (eResult == CTomoResultIndex::NameTaken) {
+        CHXSMessageBox::information(nullptr, QString(), strError, QMessageBox::Ok);
+        return true;
+    }
+    if (eResult != CTomoResultIndex::Renamed)
+        return false;
+    refillSavedResults();
+    pSequence->setBTOMResultFilesModified(true);
+    setStatusHint(QStringLiteral("BTOM analysis results renamed..."));
+    return true;
+}
+
+void CHXSSLABTOMPalette::onClickResultsDelete()
+{
+    const QString strName = m_pSavedResultsCB->currentText();
+    if (m_eTestSaveAnswer == QMessageBox::NoButton
+        && CHXSMessageBox::warning(nullptr, CHXUtilityFns::getAppName(),
+                                   QStringLiteral("Are you sure you want to delete the results for %1?").arg(strName),
+                                   QMessageBox::Yes, QMessageBox::No | QMessageBox::Default)
+            != QMessageBox::Yes)
+        return;
+    CHXSSequenceDataset* pSequence = currentSequence();
+    if (!pSequence)
+        return;
+    QString strError;
+    if (CTomoResultIndex(xmlFolder(), kType).remove(strName, strError))
+        refillSavedResults();
+    else if (!strError.isEmpty())
+        postLogEntry(strError, 3);
+    pSequence->setBTOMResultFilesModified(true);
+}
+
+// ---- Export and copy ------------------------------------------------------------------------
+
+void CHXSSLABTOMPalette::onClickExportResultsButton()
+{
+    exportBTOMResults(false);
+}
+
+void CHXSSLABTOMPalette::exportBTOMResults(bool bCsvOnly)
+{
+    for (;;) {
+        CHXSSettings* pSettings = CHXPreference::getSettings();
+        QString strFilter;
+        const QString strFilters = bCsvOnly ? QStringLiteral(" Results File CSv(*.csv)")
+                                            : kType + QStringLiteral(" Results File (*.txt);;CSv(*.csv)");
+        QString strPath = CHXSFileDialog::getSaveFileNameRaw(nullptr, QStringLiteral("Save BTOM Results"),
+                                                             pSettings ? pSettings->getRecentFilePath() : QString(),
+                                                             strFilters, &strFilter);
+        if (strPath.isEmpty())
+            return;
+        strPath = tomoExportPath(strPath, strFilter, bCsvOnly);
+        if (isTomoExportNameTooLong(strPath)) {
+            if (CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(), tomoExportTooLongText(strPath),
+                                            QMessageBox::Ok | QMessageBox::Default)
+                == QMessageBox::Ok)
+                continue;
+            return;
+        }
+        if (pSettings)
+            pSettings->setRecentFilePath(QFileInfo(strPath).absolutePath());
+        const QString strSeparator = tomoExportSeparator(strPath, bCsvOnly);
+        if (strSeparator.isEmpty())
+            return;
+        const QString strText = tomoExportText(tomoTreeHeader(m_pBTOMResultsLV), tomoTreeRows(m_pBTOMResultsLV, false), strSeparator);
+        if (!writeTomoExportFile(strPath, strText))
+            CHXSErrorHandler::errorMessage(this, tag_estatus(64), QString());
+        return;
+    }
+}
+
+void CHXSSLABTOMPalette::CopyToClipboard()
+{
+    QApplication::clipboard()->setText(tomoClipboardText(tomoTreeHeader(m_pBTOMResultsLV), tomoTreeRows(m_pBTOMResultsLV, true)),
+                                       QClipboard::Clipboard);
+}
+
+void CHXSSLABTOMPalette::onMouseClicked(const QPoint& /*oPoint*/)
+{
+    if (m_pContextMenu)
+        m_pContextMenu->popup(QCursor::pos());
+}
+
+void CHXSSLABTOMPalette::onMenuActivated()
+{
+    auto* pAction = qobject_cast<QAction*>(sender());
+    if (!pAction)
+        return;
+    const QString strText = pAction->text().toLower();
+    if (strText == QLatin1String("export results")) {
+        if (m_pBTOMResultsLV->topLevelItemCount() > 0)
+            exportBTOMResults(false);
+    } else if (strText == QLatin1String("select all")) {
+        m_pBTOMResultsLV->selectAll();
+    } else if (strText == QLatin1String("copy")) {
+        CopyToClipboard();
+    }
+}

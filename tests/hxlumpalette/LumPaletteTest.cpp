@@ -1,0 +1,205 @@
+// The luminescence palette offscreen with the build's solver plug-ins, and the analysis's rules
+// that need no sequence: the setup file, the speed of light, the photon-density CSV and the
+// database names of the result rows.
+
+#ifdef HX_HAVE_TOMO_TABLE
+
+#include "analysis/CBTOMAnalysis.h"
+#include "palette/CHXSSLABTOMPalette.h"
+
+#include "hxrecon3d/solver/ReconstructionBase.h"
+#include "hxtoolkit/log/CHXSLog.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QKeyEvent>
+#include <QStackedWidget>
+#include <QTreeWidgetItem>
+
+#include <memory>
+
+namespace {
+
+struct Palette {
+    CHXSSLABTOMPalette palette{nullptr, "", false, Qt::WindowFlags()};
+    Palette() { palette.loadPluginsFrom(QStringLiteral(HX_LUM_SOLVER_DIR)); }
+
+    /// One filter row per entry (name, minimum radiance text), checked; the analysis's map gets
+    /// the entries of \a lstMapped with peak radiance 1e6.
+    void rows(const QList<QPair<QString, QString>>& lstRows, const QStringList& lstMapped)
+    {
+        palette.m_pSeqWavelengthsLV->blockSignals(true);
+        palette.m_pSeqWavelengthsLV->setSortingEnabled(false);
+        palette.m_pSeqWavelengthsLV->clear();
+        for (const auto& r : lstRows) {
+            auto* pItem = new QTreeWidgetItem(palette.m_pSeqWavelengthsLV);
+            pItem->setText(0, r.first);
+            pItem->setText(1, r.second);
+            pItem->setCheckState(0, Qt::Checked);
+        }
+        palette.m_pSeqWavelengthsLV->blockSignals(false);
+        palette.getBTOMModule()->m_mapImages.clear();
+        for (const QString& s : lstMapped) {
+            BTOMImageEntry e;
+            e.filter = s;
+            e.peakRadiance = 1.0e6f;
+            e.dynamicRange = 10.0f;
+            palette.getBTOMModule()->m_mapImages.insert(s, e);
+        }
+    }
+};
+
+} // namespace
+
+TEST(LumPalette, Construct_MethodsFromTheSolverFolderNNLSChosenPropertiesTabFirst)
+{
+    Palette p;
+    CHXSSLABTOMPalette& w = p.palette;
+    ASSERT_EQ(w.m_BTOMmethod->count(), 2);
+    // File order: libhxbtomart.so before libhxbtomnnls.so; the default method is NNLS.
+    EXPECT_EQ(w.m_BTOMmethod->itemText(0), QStringLiteral("ART"));
+    EXPECT_EQ(w.m_BTOMmethod->currentText(), QStringLiteral("NNLS"));
+    ReconstructionBase* pNNLS = w.getBTOMModule()->m_p3DRecon;
+    ASSERT_NE(pNNLS, nullptr);
+    EXPECT_EQ(pNNLS->m_strMethodName, QStringLiteral("NNLS"));
+    EXPECT_EQ(w.m_pAlgorithmStackedWidget->currentWidget(), pNNLS);
+    EXPECT_EQ(w.m_pAlgorithmStackedWidget->objectName(), QStringLiteral("m_algorithmStackedWidget"));
+    EXPECT_EQ(w.SLABTOMTabWidget->currentIndex(), 1);
+    EXPECT_EQ(w.m_pSavedResultsCB->currentText(), QStringLiteral("<< No Data available >>"));
+    EXPECT_FALSE(w.m_pSLABTOMStartBtn->isEnabled());
+
+    // Names compare exactly: "nnls" is no method; choosing ART in the list makes it the solver.
+    w.UpdateReconMethod(QStringLiteral("nnls"));
+    EXPECT_EQ(w.getBTOMModule()->m_p3DRecon, pNNLS);
+    w.m_BTOMmethod->setCurrentIndex(0);
+    ASSERT_NE(w.getBTOMModule()->m_p3DRecon, nullptr);
+    EXPECT_EQ(w.getBTOMModule()->m_p3DRecon->m_strMethodName, QStringLiteral("ART"));
+    EXPECT_EQ(w.m_pAlgorithmStackedWidget->currentWidget(), w.getBTOMModule()->m_p3DRecon);
+}
+
+TEST(LumPalette, AltKey_ShowsAndHidesTheSolverParameters)
+{
+    Palette p;
+    p.palette.show();
+    EXPECT_FALSE(p.palette.m_pAdvanceParamsdockWidget->isVisible());
+    QKeyEvent oAlt(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    QApplication::sendEvent(&p.palette, &oAlt);
+    EXPECT_TRUE(p.palette.m_pAdvanceParamsdockWidget->isVisible());
+    QApplication::sendEvent(&p.palette, &oAlt);
+    EXPECT_FALSE(p.palette.m_pAdvanceParamsdockWidget->isVisible());
+    // Escape leaves the palette open.
+    QKeyEvent oEscape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&p.palette, &oEscape);
+    EXPECT_TRUE(p.palette.isVisible());
+}
+
+TEST(LumPalette, IndexOfRefraction_OutsideOneToTwoReplacedByTheDefault)
+{
+    Palette p;
+    const struct {
+        const char* text;
+        bool accepted;
+    } cases[] = {{"1", true},        {"1.4", true},      {"2", true},      {"2.000005", true},
+                 {"0.99999", false}, {"2.00001", false}, {"2.0001", false}, {"abc", false}};
+    for (const auto& c : cases) {
+        p.palette.m_pRefractiveIndexTxt->blockSignals(true);
+        p.palette.m_pRefractiveIndexTxt->setText(QString::fromLatin1(c.text));
+        p.palette.m_pRefractiveIndexTxt->blockSignals(false);
+        EXPECT_EQ(p.palette.validateInputs(), c.accepted) << c.text;
+        EXPECT_EQ(p.palette.m_pRefractiveIndexTxt->text(), c.accepted ? QString::fromLatin1(c.text) : QStringLiteral("1.4"))
+            << c.text;
+    }
+    // A replaced value still lets later edits through.
+    p.palette.m_pRefractiveIndexTxt->setText(QStringLiteral("3"));
+    EXPECT_EQ(p.palette.m_pRefractiveIndexTxt->text(), QStringLiteral("1.4"));
+}
+
+TEST(LumPalette, Run_FilterWalkRefusesBeforeAnyThreadStarts)
+{
+    const struct {
+        QList<QPair<QString, QString>> rows;
+        QStringList mapped;
+        const char* hint;
+        const char* firstCell; ///< column 1 of the first row afterwards
+        const char* secondCell;
+    } cases[] = {
+        {{{"560", "1.0e+05"}, {"580", "1.0e+05"}, {"600", "1.0e+05"}}, {"560", "600"},
+         "Unable to convey dynamic range values to BTOM module.", "1.0e+05", "1.0e+05"},
+        {{{"560", "1.0e+05"}, {"580", "abc"}}, {"560", "580"}, "Invalid dynamic range value encountered.", "1.0e+05", "abc???"},
+        {{{"560", "abc"}, {"580", "1.0e+05"}}, {"560", "580"}, "Invalid dynamic range value encountered.", "abc???", "1.0e+05"},
+        {{{"560", "1.0e+05"}}, {"560"}, "At least two wavelengths needed.", "1.0e+05", nullptr},
+    };
+    for (const auto& c : cases) {
+        Palette p;
+        p.rows(c.rows, c.mapped);
+        p.palette.runReconstruction(*std::make_unique<DataPreviewToReconParams>());
+        EXPECT_EQ(p.palette.statusHint(), QString::fromLatin1(c.hint)) << c.hint;
+        EXPECT_EQ(p.palette.m_pSeqWavelengthsLV->topLevelItem(0)->text(1), QString::fromLatin1(c.firstCell));
+        if (c.secondCell) {
+            EXPECT_EQ(p.palette.m_pSeqWavelengthsLV->topLevelItem(1)->text(1), QString::fromLatin1(c.secondCell));
+        }
+        EXPECT_FALSE(p.palette.isAnalysisLocked());
+        EXPECT_FALSE(p.palette.getBTOMModule()->isRunning());
+    }
+    // Two good rows and no sequence: the results are cleared, nothing runs, and the dynamic range
+    // follows the typed minimum radiance (peak 1e6 / 1e5).
+    Palette p;
+    p.rows({{"560", "1.0e+05"}, {"580", "2.0e+05"}}, {"560", "580"});
+    new QTreeWidgetItem(p.palette.m_pBTOMResultsLV, QStringList{QStringLiteral("old"), QStringLiteral("row")});
+    p.palette.runReconstruction(*std::make_unique<DataPreviewToReconParams>());
+    EXPECT_EQ(p.palette.m_pBTOMResultsLV->topLevelItemCount(), 0);
+    EXPECT_FLOAT_EQ(p.palette.getBTOMModule()->getDynamicRange(QStringLiteral("560")), 10.0f);
+    EXPECT_FLOAT_EQ(p.palette.getBTOMModule()->getDynamicRange(QStringLiteral("580")), 5.0f);
+    EXPECT_FALSE(p.palette.isAnalysisLocked());
+}
+
+TEST(LumAnalysis, PhotonDensitySetup_KeysValuesAndOrder)
+{
+    const struct {
+        const char* text;
+        bool useOriginal;
+        double angle;
+    } cases[] = {
+        {"", false, 0.0},
+        {"Use_Original_Photon_Density=1\nAngle=30", true, 30.0},
+        {"Use_Original_Photon_Density = 0\nAngle = 360", false, 360.0},
+        {"Use_Original_Photon_Density=abc", false, 0.0},
+        {"Use_Original_Photon_Density=2\nUse_Original_Photon_Density=0", false, 0.0},
+        {"Angle=10=20\nOther=5", false, 0.0},
+        // The first key wins on a line that holds both.
+        {"Use_Original_Photon_Density Angle=1", true, 0.0},
+    };
+    for (const auto& c : cases) {
+        const PhotonDensitySetup s = CBTOMAnalysis::parsePhotonDensitySetup(QString::fromLatin1(c.text));
+        EXPECT_EQ(s.useOriginal, c.useOriginal) << c.text;
+        EXPECT_DOUBLE_EQ(s.angle, c.angle) << c.text;
+    }
+    EXPECT_NEAR(double(CBTOMAnalysis::speedOfLightDivisor(1.4f)), 2.2e11, 1e5);
+}
+
+TEST(LumAnalysis, PhotonDensityCSV_TitleHeaderAndOneLinePerPoint)
+{
+    const std::vector<std::vector<float>> simulated{{1.0f, 2.0f, 3.0f}, {4.0f, 5.0f, 6.0f}};
+    const std::vector<std::vector<float>> measured{{0.5f, 0.25f, 1e-7f}, {7.0f, 8.0f, 9.0f}};
+    const QString strText =
+        CBTOMAnalysis::photonDensityCSV({QStringLiteral("580"), QStringLiteral("600")}, simulated, measured, 3);
+    EXPECT_EQ(strText, QStringLiteral("Photon Density Maps\n"
+                                      "Simulated:580,Simulated:600,Measured:580,Measured:600\n"
+                                      "1,4,0.5,7\n"
+                                      "2,5,0.25,8\n"
+                                      "3,6,1e-07,9\n"));
+}
+
+TEST(LumAnalysis, DatabaseNames_PathAndPrefixRemoved)
+{
+    EXPECT_EQ(CBTOMAnalysis::databaseDisplayName(QStringLiteral("/lib/OptProp-Muscle.txt"), QStringLiteral("OptProp-")),
+              QStringLiteral("Muscle"));
+    EXPECT_EQ(CBTOMAnalysis::databaseDisplayName(QStringLiteral("Mouse Tissue"), QStringLiteral("OptProp-")),
+              QStringLiteral("Mouse Tissue"));
+    EXPECT_EQ(CBTOMAnalysis::databaseDisplayName(QStringLiteral("a/b/spectrum-Firefly 25C.TXT"), QStringLiteral("Spectrum-")),
+              QStringLiteral("Firefly 25C"));
+}
+
+#endif

@@ -1,0 +1,57 @@
+#pragma once
+/// \brief Writes a luminescence tomography sequence: a structured-light acquisition, one
+/// luminescent acquisition per emission filter of a point source inside a slab, and the slab's
+/// surface as "surface.xmh".
+///
+/// The slab is a box 60 x 40 x 20 mm centred on the optical axis, its top face at z = 20 mm.
+/// Its top-view radiance is that of a point source of strength S (photons/s) in a half-space of the
+/// data library's tissue with an exact extrapolated (Robin) boundary, each band's light weighted
+/// by the band's share of the source spectrum; the record's camera then turns it into counts
+/// through its own calibration. Pixel (column c, row r) of a stored image sees the point
+/// x = (c + 0.5) FOV / w - FOV / 2, y = (w - r - 0.5) FOV / w - FOV / 2 (rows stored from the top).
+
+#include <QList>
+#include <QString>
+
+#include <vector>
+
+namespace hxacqgen {
+
+struct TomographySpec {
+    QString strClickPrefix = QStringLiteral("TOM2026050512");
+    int nSize = 64;                       ///< width and height of the images
+    double dFovCm = 12.5;                 ///< field of view of every image
+    /// Emission filters; tissue light below 600 nm hardly leaves 5 mm of muscle, so the bands
+    /// start there.
+    QList<int> lstFilters{600, 620, 640, 660};
+    double dBandwidth = 20.0;             ///< nm of each emission filter
+    double adSource[3] = {0.0, 0.0, 15.0}; ///< mm; 5 mm below the top face
+    double dStrength = 1.0e9;             ///< photons/s
+    QString strTissue = QStringLiteral("Muscle");
+    QString strSpectrum = QStringLiteral("Firefly 25C");
+    double dIndex = 1.4;                  ///< internal index of refraction
+    double dMeshStep = 2.5;               ///< node spacing of the surface, mm
+};
+
+/// The slab's surface: 3 coordinates per vertex and 3 indices per triangle, wound so that the
+/// point normals point into the slab.
+void tomographySlab(double dStep, std::vector<float>& vecVertices, std::vector<unsigned int>& vecTriangles);
+
+/// The effective reflection coefficient of a medium of index \a dIndex against air.
+double effectiveReflection(double dIndex);
+
+/// The photon density on the surface of a half-space with an extrapolated (Robin) boundary per
+/// photon/s of a point source at \a dDepth below it and \a dRho (mm) aside, in double precision.
+double robinPhotonDensity(double dMua, double dMusp, double dR, double dDepth, double dRho);
+
+/// The radiance (photons/s/cm²/sr) that the top view sees at (x, y) mm for filter \a nFilter (an
+/// index into the spec's filters); 0 off the slab. False when the tissue or the spectrum cannot be
+/// read.
+bool tomographyRadiance(const TomographySpec& oSpec, int nFilter, double dX, double dY, double& dRadiance);
+
+/// Writes \a strParent/<name>/ with its "SequenceInfo.txt", the acquisitions and "surface.xmh";
+/// returns the folder, empty on failure.
+QString writeTomographySequence(const QString& strParent, const QString& strName,
+                                const TomographySpec& oSpec = TomographySpec());
+
+} // namespace hxacqgen
