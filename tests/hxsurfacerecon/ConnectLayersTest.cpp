@@ -237,3 +237,110 @@ TEST(TriangleStripFan, WriteToFile_Plan_ListsCountsAndFans)
                                          "fan number 0 from upper\n\t1\t2\t4\n\n"
                                          "fan number 1 from lower\n\t0\t2\t2\n\n");
 }
+
+TEST(ConnectLayersMatrix, CloserIndexAndInitialConnections_SeamAndNearestFirst)
+{
+    std::vector<IndicesAndDistance> cand{{9, 0, 1.0}, {8, 9, 1.0}, {0, 9, 1.0}, {5, 5, 1.0}};
+    ConnectLayers::makeConnectionUseCloserIndex(cand, 10, 10);
+    EXPECT_EQ(cand[0].lower, 10); // x = −0.9: past the seam
+    EXPECT_EQ(cand[1].lower, 9);
+    EXPECT_EQ(cand[2].lower, -1); // x = 0.9: before the seam
+    EXPECT_EQ(cand[3].lower, 5);
+
+    // Two rings of ten, the lower turned slightly: every point is joined to its twin and no
+    // accepted pair crosses another, the seam pairs included.
+    const Curve upper = circle(10, 10), lower = circle(10.5, 10, 0.1);
+    std::vector<size_t> cU, cL;
+    std::vector<double> dU, dL;
+    ConnectLayers::findClosestIndicesAndTheirDistance(upper, lower, cU, cL, dU, dL);
+    ConnectLayers::ConnectionMatrix matrix(10, std::vector<bool>(10, false));
+    ConnectLayers::makeInitialConnections(upper, lower, cU, cL, dU, dL, matrix);
+    for (size_t p = 0; p < 10; ++p)
+        for (size_t q = 0; q < 10; ++q)
+            EXPECT_EQ(matrix[p][q], p == q) << p << "," << q;
+
+    // A matrix of the wrong pairs is kept where no candidate is written.
+    ConnectLayers::ConnectionMatrix empty(0);
+    ConnectLayers::makeInitialConnections(Curve(), lower, cU, cL, dU, dL, empty);
+    EXPECT_TRUE(empty.empty());
+}
+
+TEST(ConnectLayersMatrix, FilledConnections_RingPairs_GiveClosedBands)
+{
+    const struct {
+        int nU, nL;
+        double dPhase;
+    } aCases[] = {{10, 10, 0.1}, {8, 16, 0.05}, {15, 9, 0.02}};
+    for (const auto& c : aCases) {
+        const Curve upper = circle(10, c.nU), lower = circle(10.5, c.nL, c.dPhase);
+        std::vector<size_t> cU, cL;
+        std::vector<double> dU, dL;
+        ConnectLayers::findClosestIndicesAndTheirDistance(upper, lower, cU, cL, dU, dL);
+        ConnectLayers::ConnectionMatrix matrix(c.nU, std::vector<bool>(c.nL, false));
+        ConnectLayers::makeInitialConnections(upper, lower, cU, cL, dU, dL, matrix);
+        TriangleStripFan tsf;
+        testing::internal::CaptureStdout();
+        ConnectLayers::makeFilledConnections(upper, lower, matrix, tsf);
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("making connections"), std::string::npos);
+        std::vector<Indices3> triangles;
+        tsf.makeTriangles(c.nU, triangles);
+        expectClosedBand(triangles, c.nU, c.nL);
+    }
+}
+
+TEST(ConnectLayersMatrix, FanWalkingBuilder_EveryUpperPointAFan_ClosedBand)
+{
+    // Four upper points, each the pivot of a fan over three of eight lower points.
+    ConnectLayers::Queues Uq(4), Lq(8);
+    for (size_t p = 0; p < 4; ++p)
+        for (size_t k = 0; k < 3; ++k) {
+            const size_t q = (2 * p + k) % 8;
+            Uq[p].push_back(q);
+            Lq[q].push_back(p);
+        }
+    for (auto* pQueues : {&Uq, &Lq})
+        for (auto& q : *pQueues)
+            std::sort(q.begin(), q.end());
+    ConnectLayers::makeIntoNiceFans(Uq, 8);
+    ConnectLayers::makeIntoNiceFans(Lq, 4);
+    TriangleStripFan walked, merged;
+    ConnectLayers::createTriangleStripFanFromConnection(Uq, Lq, walked);
+    ConnectLayers::createTriangleStripFanFromConnectionNoWalkMethod(Uq, Lq, merged);
+    ASSERT_EQ(walked.fans.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_TRUE(walked.fans[i].fromUpper);
+        EXPECT_EQ(walked.fans[i].pivot, i);
+        EXPECT_EQ(walked.fans[i].firstSpoke, merged.fans[i].firstSpoke);
+        EXPECT_EQ(walked.fans[i].lastSpoke, merged.fans[i].lastSpoke);
+    }
+    std::vector<Indices3> triangles;
+    walked.makeTriangles(4, triangles);
+    expectClosedBand(triangles, 4, 8);
+
+    // Only pairs one apart (the difference is taken without wrapping, so a pair across the seam
+    // would start a fan): one strip starting at the second entry of point 0.
+    ConnectLayers::Queues Su{{0, 1}, {1, 2}, {2, 3}}, Sl{{0}, {0, 1}, {1, 2}, {2}};
+    TriangleStripFan strip;
+    ConnectLayers::createTriangleStripFanFromConnection(Su, Sl, strip);
+    EXPECT_TRUE(strip.fans.empty());
+    EXPECT_EQ(strip.stripStart, 1u);
+}
+
+TEST(ConnectLayersMatrix, SaveConnectionsToFile_QueuesAndLists_TabSeparatedLines)
+{
+    QTemporaryDir dir;
+    const ConnectLayers::Queues queues{{1, 2}, {}, {7}};
+    ConnectLayers::saveConnectionsToFile(queues, dir.filePath("q.txt"));
+    ConnectLayers::saveConnectionsToFile(queues, 1, dir.filePath("l.txt"));
+    ConnectLayers::saveConnectionsToFile(ConnectLayers::Queues(), dir.filePath("e.txt"));
+    auto read = [&](const char* pName) {
+        QFile f(dir.filePath(pName));
+        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("<missing>");
+    };
+    EXPECT_EQ(read("q.txt"), "0\t1\t2\t\n1\t\n2\t7\t\n");
+    EXPECT_EQ(read("l.txt"), "0\t1\t2\t\n");
+    EXPECT_EQ(read("e.txt"), "");
+    testing::internal::CaptureStderr();
+    ConnectLayers::saveConnectionsToFile(queues, dir.filePath("no/such/q.txt"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "can't open file" + dir.filePath("no/such/q.txt").toStdString());
+}

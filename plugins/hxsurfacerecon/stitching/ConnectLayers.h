@@ -76,4 +76,22 @@ public:
                        size_t& cur, Side& side);
     static void createTriangleStripFanFromConnectionNoWalkMethod(const Queues& Uq, const Queues& Lq,
                                                                  TriangleStripFan& tsf);
+
+    // The connection-matrix method: candidates accepted greedily by distance unless they cross an
+    // accepted one, then filled and completed like the main method.
+    using ConnectionMatrix = std::vector<std::vector<bool>>;
+    static void makeInitialConnections(const Curve& upper, const Curve& lower, const std::vector<size_t>& closestU,
+                                       const std::vector<size_t>& closestL, const std::vector<double>& distU,
+                                       const std::vector<double>& distL, ConnectionMatrix& matrix);
+    /// Moves each candidate's lower index across the seam to the side nearer its upper point.
+    static void makeConnectionUseCloserIndex(std::vector<IndicesAndDistance>& candidates, size_t nU, size_t nL);
+    static void makeFilledConnections(const Curve& upper, const Curve& lower, const ConnectionMatrix& matrix,
+                                      TriangleStripFan& tsf);
+    /// The fan-walking builder: from fan to fan along the connections.
+    static void createTriangleStripFanFromConnection(const Queues& Uq, const Queues& Lq, TriangleStripFan& tsf);
+    static size_t findNextFan(const Queues& Uq, const Queues& Lq, size_t a, size_t& spoke, Side& side);
+
+    /// Dumps: one line per point, its index and its entries, each followed by a tab.
+    static void saveConnectionsToFile(const Queues& queues, const QString& path);
+    static void saveConnectionsToFile(const Queues& lists, size_t count, const QString& path);
 };
