@@ -4,6 +4,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <vector>
@@ -196,3 +197,12 @@ private:
     size_t m_nColumns = 0;
     size_t m_nRows = 0;
 };
+
+// The stitching works in double precision; these members are defined for it alone.
+template <>
+int VdGridData<double>::setGrid();
+template <>
+long VdGridData<double>::readFromFileCStyle(const QString& fileName);
+template <>
+void VdGridData<double>::makeTriangleMesh(boost::shared_ptr<TriangleMesh<double>>& mesh, double background,
+                                          double jumpLimit) const;

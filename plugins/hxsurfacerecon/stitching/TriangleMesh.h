@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include <QtGlobal>
@@ -104,3 +105,11 @@ std::string fixed(double dValue, int nPrecision, int nWidth = 0);
 /// A number as the default stream form of a double writes it in the C locale ("%g").
 std::string general(double dValue);
 } // namespace stitchtext
+
+// The stitching works in double precision; these members are defined for it alone.
+template <>
+void TriangleMesh<double>::add2DPointsWithConstantY(const std::vector<Point2D>& points, double y);
+template <>
+bool TriangleMesh<double>::exportToXMSH(const QString& path) const;
+template <>
+bool TriangleMesh<double>::exportToVRML(const QString& path) const;
