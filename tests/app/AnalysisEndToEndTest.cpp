@@ -6,6 +6,7 @@
 // the result as "Original" and save it into the sequence's "XML" folder; a second run of the
 // program loads the saved result back.
 
+#include "EndToEndSteps.h"
 #include "ProgramProcess.h"
 
 #include "AppTestSupport.h"
@@ -27,6 +28,7 @@
 #include <cmath>
 
 using apptest::ProgramProcess;
+using apptest::logIn;
 
 namespace {
 
@@ -87,18 +89,6 @@ QString programInPrefix(const QString& strPrefix)
     Q_UNUSED(strPrefix);
     return QString();
 #endif
-}
-
-unsigned long logIn(ProgramProcess& program, qint64 pid)
-{
-    const unsigned long login = program.waitForWindow(QStringLiteral("^Select/Add User ID$"), kStartLimitMs, pid);
-    if (login == 0)
-        return 0;
-    program.keys(login, QStringLiteral("Return"));
-    bool gone = false;
-    for (int i = 0; i < 3 && !(gone = program.waitForWindowGone(QStringLiteral("^Select/Add User ID$"), kRetryLimitMs, pid)); ++i)
-        program.keys(login, QStringLiteral("Return"));
-    return gone ? program.waitForWindow(QStringLiteral("^Helvix"), kStepLimitMs, pid) : 0;
 }
 
 /// File > Open of \a path, then the window named \a strWindow; its id, 0 when it did not come.

@@ -7,6 +7,7 @@
 // palette comes up at a fixed place on the fresh account); every click is checked by what it
 // brings.
 
+#include "EndToEndSteps.h"
 #include "ProgramProcess.h"
 
 #include "AppTestSupport.h"
@@ -23,6 +24,7 @@
 #include <QThread>
 
 using apptest::ProgramProcess;
+using apptest::logIn;
 
 namespace {
 
@@ -54,18 +56,6 @@ bool clickAt(ProgramProcess& program, unsigned long window, const QPoint& at)
 {
     return program.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
                             QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
-}
-
-unsigned long logIn(ProgramProcess& program, qint64 pid)
-{
-    const unsigned long login = program.waitForWindow(QStringLiteral("^Select/Add User ID$"), kStartLimitMs, pid);
-    if (login == 0)
-        return 0;
-    program.keys(login, QStringLiteral("Return"));
-    bool gone = false;
-    for (int i = 0; i < 3 && !(gone = program.waitForWindowGone(QStringLiteral("^Select/Add User ID$"), kRetryLimitMs, pid)); ++i)
-        program.keys(login, QStringLiteral("Return"));
-    return gone ? program.waitForWindow(QStringLiteral("^Helvix"), kStepLimitMs, pid) : 0;
 }
 
 /// Types \a path into the file dialog titled \a strTitle that \a open brings up.

@@ -4,6 +4,7 @@
 // computation made here on the same clicks. The 3D animation tool goes the same way on a 3D-scene
 // sequence, and its movie is read back through libav.
 
+#include "EndToEndSteps.h"
 #include "ProgramProcess.h"
 
 #include "AppTestSupport.h"
@@ -32,6 +33,8 @@
 #include <cmath>
 
 using apptest::ProgramProcess;
+using apptest::logIn;
+using apptest::openFile;
 
 namespace {
 
@@ -49,34 +52,6 @@ QString lastLines(const QString& path, int count)
     while (lines.size() > count)
         lines.removeFirst();
     return lines.join(QLatin1Char('\n'));
-}
-
-/// Logs the only user (no password) in; the main window's id, 0 when it did not come up.
-unsigned long logIn(ProgramProcess& program, qint64 pid)
-{
-    const unsigned long login = program.waitForWindow(QStringLiteral("^Select/Add User ID$"), kStartLimitMs, pid);
-    if (login == 0)
-        return 0;
-    program.keys(login, QStringLiteral("Return"));
-    bool gone = false;
-    for (int i = 0; i < 3 && !(gone = program.waitForWindowGone(QStringLiteral("^Select/Add User ID$"), kRetryLimitMs, pid)); ++i)
-        program.keys(login, QStringLiteral("Return"));
-    return gone ? program.waitForWindow(QStringLiteral("^Helvix"), kStepLimitMs, pid) : 0;
-}
-
-/// File > Open of \a path; true once the dialog took it.
-bool openFile(ProgramProcess& program, unsigned long main, qint64 pid, const QString& path)
-{
-    unsigned long dialog = 0;
-    for (int i = 0; i < 3 && dialog == 0; ++i) {
-        program.keys(main, QStringLiteral("ctrl+o"));
-        dialog = program.waitForWindow(QStringLiteral("^Choose a file to open$"), kRetryLimitMs, pid);
-    }
-    if (dialog == 0 || !program.type(dialog, path) || !program.keys(dialog, QStringLiteral("Return")))
-        return false;
-    for (int i = 0; i < 2 && !program.waitForWindowGone(QStringLiteral("^Choose a file to open$"), kRetryLimitMs, pid); ++i)
-        program.keys(dialog, QStringLiteral("Return"));
-    return program.waitForWindowGone(QStringLiteral("^Choose a file to open$"), kRetryLimitMs, pid);
 }
 
 /// Opens the Tools menu from the main window \a window (its menu bar takes the keys there) and
@@ -486,7 +461,6 @@ TEST(ImageToolsEndToEndTest, Colorize_ThreeFilterSequence_PageShowsTheRealColour
     EXPECT_TRUE(shown) << "the sequence window does not show the real-colour picture (" << expected.name().toStdString()
                        << ")";
 }
-
 
 TEST(ImageToolsEndToEndTest, Animation_PresetSpinRecordedAsMP4_MovieOfTheSetDuration)
 {

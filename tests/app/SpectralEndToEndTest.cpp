@@ -3,6 +3,7 @@
 // through four emission filters, the tool palette's "Planar Spectral Imaging" with the four
 // filters, an ROI drawn on the first image, Analyze with all filters and Save of the result.
 
+#include "EndToEndSteps.h"
 #include "ProgramProcess.h"
 
 #include "AppTestSupport.h"
@@ -18,44 +19,15 @@
 #include <QThread>
 
 using apptest::ProgramProcess;
+using apptest::logIn;
+using apptest::openFile;
+using apptest::clickIn;
 
 namespace {
 
 constexpr int kStartLimitMs = 90000;
 constexpr int kStepLimitMs = 30000;
 constexpr int kRetryLimitMs = 10000;
-
-unsigned long logIn(ProgramProcess& program, qint64 pid)
-{
-    const unsigned long login = program.waitForWindow(QStringLiteral("^Select/Add User ID$"), kStartLimitMs, pid);
-    if (login == 0)
-        return 0;
-    program.keys(login, QStringLiteral("Return"));
-    bool gone = false;
-    for (int i = 0; i < 3 && !(gone = program.waitForWindowGone(QStringLiteral("^Select/Add User ID$"), kRetryLimitMs, pid)); ++i)
-        program.keys(login, QStringLiteral("Return"));
-    return gone ? program.waitForWindow(QStringLiteral("^Helvix"), kStepLimitMs, pid) : 0;
-}
-
-bool openWithCtrlO(ProgramProcess& program, qint64 pid, unsigned long main, const QString& path)
-{
-    unsigned long dialog = 0;
-    for (int i = 0; i < 3 && dialog == 0; ++i) {
-        program.keys(main, QStringLiteral("ctrl+o"));
-        dialog = program.waitForWindow(QStringLiteral("^Choose a file to open$"), kRetryLimitMs, pid);
-    }
-    if (dialog == 0 || !program.type(dialog, path) || !program.keys(dialog, QStringLiteral("Return")))
-        return false;
-    for (int i = 0; i < 2 && !program.waitForWindowGone(QStringLiteral("^Choose a file to open$"), kRetryLimitMs, pid); ++i)
-        program.keys(dialog, QStringLiteral("Return"));
-    return true;
-}
-
-bool clickIn(ProgramProcess& program, unsigned long window, int x, int y)
-{
-    return program.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
-                            QString::number(x), QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
-}
 
 template <class F>
 bool waitUntil(F condition, int nLimitMs)
@@ -111,7 +83,7 @@ TEST(SpectralEndToEndTest, AnalyzeAndSave_FourFilterSequence_IndexNamesTheResult
     const qint64 pid = process->processId();
     const unsigned long main = logIn(program, pid);
     ASSERT_NE(main, 0u) << "no main window after the log-in";
-    ASSERT_TRUE(openWithCtrlO(program, pid, main, folder + QStringLiteral("/SequenceInfo.txt")));
+    ASSERT_TRUE(openFile(program, main, pid, folder + QStringLiteral("/SequenceInfo.txt")));
     const unsigned long window = program.waitForWindow(QStringLiteral("^SPI4$"), kStepLimitMs, pid);
     ASSERT_NE(window, 0u) << "the sequence window did not come up";
     const unsigned long palette = program.waitForWindow(QStringLiteral("^Tool Palette$"), kStepLimitMs, pid);

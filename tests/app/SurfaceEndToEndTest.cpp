@@ -4,6 +4,7 @@
 // sequence's "3D View", Save of the result (its heights checked against the dome), then a second
 // run that opens the sequence again and loads the result back, and File > Exit.
 
+#include "EndToEndSteps.h"
 #include "ProgramProcess.h"
 
 #include "AppTestSupport.h"
@@ -29,6 +30,9 @@
 #include <vector>
 
 using apptest::ProgramProcess;
+using apptest::logIn;
+using apptest::openFile;
+using apptest::clickIn;
 
 namespace {
 
@@ -36,38 +40,6 @@ constexpr int kStartLimitMs = 90000;
 constexpr int kStepLimitMs = 30000;
 constexpr int kRetryLimitMs = 10000;
 constexpr int kSurfaceLimitMs = 180000;
-
-unsigned long logIn(ProgramProcess& program, qint64 pid)
-{
-    const unsigned long login = program.waitForWindow(QStringLiteral("^Select/Add User ID$"), kStartLimitMs, pid);
-    if (login == 0)
-        return 0;
-    program.keys(login, QStringLiteral("Return"));
-    bool gone = false;
-    for (int i = 0; i < 3 && !(gone = program.waitForWindowGone(QStringLiteral("^Select/Add User ID$"), kRetryLimitMs, pid)); ++i)
-        program.keys(login, QStringLiteral("Return"));
-    return gone ? program.waitForWindow(QStringLiteral("^Helvix"), kStepLimitMs, pid) : 0;
-}
-
-bool openWithCtrlO(ProgramProcess& program, qint64 pid, unsigned long main, const QString& path)
-{
-    unsigned long dialog = 0;
-    for (int i = 0; i < 3 && dialog == 0; ++i) {
-        program.keys(main, QStringLiteral("ctrl+o"));
-        dialog = program.waitForWindow(QStringLiteral("^Choose a file to open$"), kRetryLimitMs, pid);
-    }
-    if (dialog == 0 || !program.type(dialog, path) || !program.keys(dialog, QStringLiteral("Return")))
-        return false;
-    for (int i = 0; i < 2 && !program.waitForWindowGone(QStringLiteral("^Choose a file to open$"), kRetryLimitMs, pid); ++i)
-        program.keys(dialog, QStringLiteral("Return"));
-    return true;
-}
-
-bool clickIn(ProgramProcess& program, unsigned long window, int x, int y)
-{
-    return program.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
-                            QString::number(x), QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
-}
 
 template <class F>
 bool waitUntil(F condition, int nLimitMs)
@@ -223,7 +195,7 @@ TEST(SurfaceEndToEndTest, Program_GenerateSaveRestartLoad_DomeSurfaceStoredAndSh
     const qint64 pid = process->processId();
     const unsigned long main = logIn(program, pid);
     ASSERT_NE(main, 0u) << "no main window after the log-in";
-    ASSERT_TRUE(openWithCtrlO(program, pid, main, folder + QStringLiteral("/SequenceInfo.txt")));
+    ASSERT_TRUE(openFile(program, main, pid, folder + QStringLiteral("/SequenceInfo.txt")));
     const unsigned long window = program.waitForWindow(QStringLiteral("^Dome$"), kStepLimitMs, pid);
     ASSERT_NE(window, 0u) << "the sequence window did not come up";
     const unsigned long palette = program.waitForWindow(QStringLiteral("^Tool Palette$"), kStepLimitMs, pid);
@@ -315,7 +287,7 @@ TEST(SurfaceEndToEndTest, Program_GenerateSaveRestartLoad_DomeSurfaceStoredAndSh
     const qint64 secondPid = second->processId();
     const unsigned long secondMain = logIn(program, secondPid);
     ASSERT_NE(secondMain, 0u);
-    ASSERT_TRUE(openWithCtrlO(program, secondPid, secondMain, folder + QStringLiteral("/SequenceInfo.txt")));
+    ASSERT_TRUE(openFile(program, secondMain, secondPid, folder + QStringLiteral("/SequenceInfo.txt")));
     const unsigned long secondWindow = program.waitForWindow(QStringLiteral("^Dome$"), kStepLimitMs, secondPid);
     ASSERT_NE(secondWindow, 0u);
     const unsigned long secondPalette = program.waitForWindow(QStringLiteral("^Tool Palette$"), kStepLimitMs, secondPid);
@@ -376,7 +348,7 @@ TEST(SurfaceEndToEndTest, Program_CTSequenceGenerateAndSave_SurfaceOfThePhantomS
     const qint64 pid = process->processId();
     const unsigned long main = logIn(program, pid);
     ASSERT_NE(main, 0u) << "no main window after the log-in";
-    ASSERT_TRUE(openWithCtrlO(program, pid, main, folder + QStringLiteral("/SequenceInfo.txt")));
+    ASSERT_TRUE(openFile(program, main, pid, folder + QStringLiteral("/SequenceInfo.txt")));
     const unsigned long window = program.waitForWindow(QStringLiteral("^CTPhantom$"), kStepLimitMs, pid);
     ASSERT_NE(window, 0u) << "the sequence window did not come up";
     // Opening the sequence loads its CT data as the volume.
