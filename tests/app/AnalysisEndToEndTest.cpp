@@ -131,9 +131,7 @@ bool waitForLog(const ProgramProcess& program, const QString& strText, int nTime
 bool runLastToolsItem(ProgramProcess& program, unsigned long main, qint64 pid, const QString& strText)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const int shown = program.visibleWindows(pid).size();
-        program.keys(main, QStringLiteral("alt+t"));
-        program.waitForMoreWindows(pid, shown, kRetryLimitMs);
+        apptest::openMenu(program, main, pid, QStringLiteral("alt+t"));
         program.rawKeys(QStringLiteral("Up"));
         program.rawKeys(QStringLiteral("Return"));
         if (waitForLog(program, strText, kStepLimitMs))

@@ -6,6 +6,7 @@
 // on an opened acquisition takes a typed label, and Ctrl+S writes it to the record.
 
 #include "ProgramProcess.h"
+#include "EndToEndSteps.h"
 
 #include "AppTestSupport.h"
 #include "HXAcquisitionGenerator.h"
@@ -48,9 +49,7 @@ unsigned long openFromEditMenu(ProgramProcess& program, unsigned long nMain, qin
 {
     unsigned long nDialog = 0;
     for (int i = 0; i < 3 && nDialog == 0; ++i) {
-        const int nShown = program.visibleWindows(nPid).size();
-        program.keys(nMain, QStringLiteral("alt+e"));
-        program.waitForMoreWindows(nPid, nShown, kRetryLimitMs);
+        apptest::openMenu(program, nMain, nPid, QStringLiteral("alt+e"));
         program.rawKeys(strKey);
         nDialog = program.waitForWindow(strTitle, kRetryLimitMs, nPid);
         if (nDialog == 0)
@@ -66,9 +65,7 @@ int exitFromTheMenu(ProgramProcess& program, QProcess* pProcess, unsigned long n
     const qint64 nPid = pProcess->processId();
     int nExit = -1000;
     for (int i = 0; i < 2 && nExit == -1000; ++i) {
-        const int nShown = program.visibleWindows(nPid).size();
-        program.keys(nMain, QStringLiteral("alt+f"));
-        program.waitForMoreWindows(nPid, nShown, kRetryLimitMs);
+        apptest::openMenu(program, nMain, nPid, QStringLiteral("alt+f"));
         program.rawKeys(QStringLiteral("x"));
         nExit = ProgramProcess::waitForExit(pProcess, i == 0 ? kStepLimitMs : kStepLimitMs / 2);
         if (nExit == -1000)
@@ -276,9 +273,7 @@ TEST(DialogsEndToEndTest, Program_ImageLabelsTypedOkAndSaved_RecordHoldsTheLabel
     // data window); Tab to the first label ("User"), type over it, and Return for OK.
     unsigned long nLabels = 0;
     for (int i = 0; i < 3 && nLabels == 0; ++i) {
-        const int nShown = program.visibleWindows(nPid).size();
-        program.keys(nMain, QStringLiteral("alt+e"));
-        program.waitForMoreWindows(nPid, nShown, kRetryLimitMs);
+        apptest::openMenu(program, nMain, nPid, QStringLiteral("alt+e"));
         program.rawKeys(QStringLiteral("l"));
         nLabels = program.waitForWindow(QStringLiteral("^Edit Image Labels"), kRetryLimitMs, nPid);
         if (nLabels == 0)

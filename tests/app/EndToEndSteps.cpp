@@ -1,5 +1,8 @@
 #include "EndToEndSteps.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+
 namespace apptest {
 
 namespace {
@@ -7,6 +10,8 @@ namespace {
 constexpr int kStartLimitMs = 90000;
 constexpr int kStepLimitMs = 30000;
 constexpr int kRetryLimitMs = 10000;
+constexpr int kMenuLimitMs = 5000;
+constexpr int kMenuAttempts = 5;
 
 } // namespace
 
@@ -40,6 +45,51 @@ bool clickIn(ProgramProcess& program, unsigned long window, int x, int y)
 {
     return program.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
                             QString::number(x), QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+bool openMenu(ProgramProcess& program, unsigned long window, qint64 pid, const QString& menuKey)
+{
+    for (int attempt = 0; attempt < kMenuAttempts; ++attempt) {
+        const QStringList before = program.visibleWindows(pid);
+        program.keys(window, menuKey);
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < kMenuLimitMs) {
+            const QStringList now = program.visibleWindows(pid);
+            for (const QString& id : now)
+                if (!before.contains(id))
+                    return true;
+            QThread::msleep(100);
+        }
+        program.rawKeys(QStringLiteral("Escape"));
+    }
+    return false;
+}
+
+unsigned long chooseMenuItem(ProgramProcess& program, unsigned long window, qint64 pid, const QString& menuKey,
+                             const QStringList& moves, const QString& pattern)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!openMenu(program, window, pid, menuKey))
+            return 0;
+        // One key at a time: xdotool takes one key name per argument.
+        for (const QString& move : moves)
+            program.rawKeys(move);
+        program.rawKeys(QStringLiteral("Return"));
+        if (const unsigned long found = program.waitForWindow(pattern, kRetryLimitMs, pid))
+            return found;
+        program.rawKeys(QStringLiteral("Escape"));
+    }
+    return 0;
+}
+
+unsigned long chooseToolsItem(ProgramProcess& program, unsigned long window, qint64 pid, int nItem,
+                              const QString& pattern)
+{
+    QStringList moves;
+    for (int i = 0; i < nItem; ++i)
+        moves << QStringLiteral("Down");
+    return chooseMenuItem(program, window, pid, QStringLiteral("alt+t"), moves, pattern);
 }
 
 } // namespace apptest

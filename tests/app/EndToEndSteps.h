@@ -5,6 +5,7 @@
 #include "ProgramProcess.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace apptest {
 
@@ -18,5 +19,21 @@ bool openFile(ProgramProcess& program, unsigned long main, qint64 pid, const QSt
 
 /// A left click at (\a x, \a y) of \a window.
 bool clickIn(ProgramProcess& program, unsigned long window, int x, int y);
+
+/// Opens a menu of \a window's menu bar by its key (for example "alt+t") and true once its popup
+/// shows. A key that reached another window (one that took the focus back just then) opens
+/// nothing: it is tried again, and no further key is sent while no popup shows.
+bool openMenu(ProgramProcess& program, unsigned long window, qint64 pid, const QString& menuKey);
+
+/// Opens the menu by \a menuKey, presses \a moves (for example {"Down", "Down"}; a menu opened by
+/// its key shows its first enabled item active) and Return, and returns the window matching
+/// \a pattern that comes up, 0 when none does after a few tries.
+unsigned long chooseMenuItem(ProgramProcess& program, unsigned long window, qint64 pid, const QString& menuKey,
+                             const QStringList& moves, const QString& pattern);
+
+/// Tools > the item \a nItem (0 the first enabled one) of \a window's menu bar, by keys; the
+/// window matching \a pattern that comes up, 0 when none does.
+unsigned long chooseToolsItem(ProgramProcess& program, unsigned long window, qint64 pid, int nItem,
+                              const QString& pattern);
 
 } // namespace apptest

@@ -6,6 +6,7 @@
 // and whose organ meshes File > Import > Organ Atlas... packs into an atlas in its "organs" folder.
 
 #include "ProgramProcess.h"
+#include "EndToEndSteps.h"
 
 #include "AppTestSupport.h"
 
@@ -154,9 +155,7 @@ int exitFromTheMenu(ProgramProcess& program, QProcess* process, unsigned long ma
     const qint64 pid = process->processId();
     int exitCode = -1000;
     for (int attempt = 0; attempt < 2 && exitCode == -1000; ++attempt) {
-        const int shown = program.visibleWindows(pid).size();
-        EXPECT_TRUE(program.keys(main, QStringLiteral("alt+f")));
-        program.waitForMoreWindows(pid, shown, kRetryLimitMs);
+        apptest::openMenu(program, main, pid, QStringLiteral("alt+f"));
         EXPECT_TRUE(program.rawKeys(QStringLiteral("x")));
         exitCode = ProgramProcess::waitForExit(process, attempt == 0 ? kStepLimitMs : kStepLimitMs / 2);
         if (exitCode == -1000)
@@ -345,8 +344,7 @@ bool chooseFileSubItem(ProgramProcess& program, unsigned long main, qint64 pid, 
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
         int shown = program.visibleWindows(pid).size();
-        program.keys(main, QStringLiteral("alt+f"));
-        program.waitForMoreWindows(pid, shown, kRetryLimitMs);
+        apptest::openMenu(program, main, pid, QStringLiteral("alt+f"));
         shown = program.visibleWindows(pid).size();
         program.rawKeys(strMnemonic);
         program.waitForMoreWindows(pid, shown, kRetryLimitMs);
@@ -508,9 +506,7 @@ static void openExportInTheViewer(ProgramProcess& program, unsigned long nMain, 
 {
     unsigned long viewer = 0;
     for (int attempt = 0; attempt < 3 && viewer == 0; ++attempt) {
-        const int shown = program.visibleWindows(nPid).size();
-        program.keys(nMain, QStringLiteral("alt+v"));
-        program.waitForMoreWindows(nPid, shown, kRetryLimitMs);
+        apptest::openMenu(program, nMain, nPid, QStringLiteral("alt+v"));
         program.rawKeys(QStringLiteral("Up"));
         program.rawKeys(QStringLiteral("Up"));
         program.rawKeys(QStringLiteral("Return"));
@@ -599,8 +595,7 @@ TEST(EndToEndTest, Program_StructuredLightSurfaceExportedAs3DSceneDicom_DcmtkRea
     unsigned long exporter = 0;
     for (int attempt = 0; attempt < 3 && exporter == 0; ++attempt) {
         int shown = program.visibleWindows(pid).size();
-        program.keys(opened.main, QStringLiteral("alt+f"));
-        program.waitForMoreWindows(pid, shown, kRetryLimitMs);
+        apptest::openMenu(program, opened.main, pid, QStringLiteral("alt+f"));
         shown = program.visibleWindows(pid).size();
         program.rawKeys(QStringLiteral("e"));
         program.waitForMoreWindows(pid, shown, kRetryLimitMs);
@@ -733,8 +728,7 @@ TEST(EndToEndTest, Program_OrganAtlasImportOfASavedStructuredLightSequence_Atlas
     unsigned long dialog = 0;
     for (int attempt = 0; attempt < 3 && dialog == 0; ++attempt) {
         int shown = program.visibleWindows(pid).size();
-        program.keys(opened.main, QStringLiteral("alt+f"));
-        program.waitForMoreWindows(pid, shown, kRetryLimitMs);
+        apptest::openMenu(program, opened.main, pid, QStringLiteral("alt+f"));
         shown = program.visibleWindows(pid).size();
         program.rawKeys(QStringLiteral("i"));
         program.waitForMoreWindows(pid, shown, kRetryLimitMs);
@@ -813,9 +807,7 @@ namespace {
 bool chooseBrowseVolumes(ProgramProcess& program, unsigned long main, qint64 pid, unsigned long* pnChooser)
 {
     for (int downs = 2; downs <= 4; ++downs) {
-        const int shown = program.visibleWindows(pid).size();
-        program.keys(main, QStringLiteral("alt+f"));
-        program.waitForMoreWindows(pid, shown, kRetryLimitMs);
+        apptest::openMenu(program, main, pid, QStringLiteral("alt+f"));
         for (int i = 0; i < downs; ++i)
             program.rawKeys(QStringLiteral("Down"));
         program.rawKeys(QStringLiteral("Return"));

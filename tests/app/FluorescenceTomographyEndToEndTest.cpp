@@ -108,8 +108,7 @@ TEST(FluorescenceTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_Sour
         QThread::msleep(1000);
         ASSERT_TRUE(chooseFile(program, pid, QStringLiteral("^Choose a mesh file to open$"), folder + QStringLiteral("/surface.xmh"), [&] {
             int shown = program.visibleWindows(pid).size();
-            program.keys(main, QStringLiteral("alt+f"));
-            program.waitForMoreWindows(pid, shown, kRetryLimitMs);
+            apptest::openMenu(program, main, pid, QStringLiteral("alt+f"));
             shown = program.visibleWindows(pid).size();
             program.rawKeys(QStringLiteral("i"));
             program.waitForMoreWindows(pid, shown, kRetryLimitMs);
@@ -185,9 +184,7 @@ TEST(FluorescenceTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_Sour
         // File > Exit ends the program with 0.
         int exitCode = -1000;
         for (int attempt = 0; attempt < 2 && exitCode == -1000; ++attempt) {
-            const int windows = program.visibleWindows(pid).size();
-            program.keys(main, QStringLiteral("alt+f"));
-            program.waitForMoreWindows(pid, windows, kRetryLimitMs);
+            apptest::openMenu(program, main, pid, QStringLiteral("alt+f"));
             program.rawKeys(QStringLiteral("x"));
             exitCode = ProgramProcess::waitForExit(process, kStepLimitMs);
             if (exitCode == -1000)

@@ -35,6 +35,7 @@
 using apptest::ProgramProcess;
 using apptest::logIn;
 using apptest::openFile;
+using apptest::chooseToolsItem;
 
 namespace {
 
@@ -52,28 +53,6 @@ QString lastLines(const QString& path, int count)
     while (lines.size() > count)
         lines.removeFirst();
     return lines.join(QLatin1Char('\n'));
-}
-
-/// Opens the Tools menu from the main window \a window (its menu bar takes the keys there) and
-/// chooses the item \a nItem (0 the first) by keys; the id of the window named \a strPattern that
-/// came up, 0 when none did.
-unsigned long chooseToolsItem(ProgramProcess& program, unsigned long window, qint64 pid, int nItem,
-                              const QString& strPattern)
-{
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const int shown = program.visibleWindows(pid).size();
-        program.keys(window, QStringLiteral("alt+t"));
-        program.waitForMoreWindows(pid, shown, kRetryLimitMs);
-        // A menu opened by its key shows its first item active. One key at a time: xdotool takes
-        // one key name per argument.
-        for (int i = 0; i < nItem; ++i)
-            program.rawKeys(QStringLiteral("Down"));
-        program.rawKeys(QStringLiteral("Return"));
-        if (const unsigned long tool = program.waitForWindow(strPattern, kRetryLimitMs, pid))
-            return tool;
-        program.rawKeys(QStringLiteral("Escape"));
-    }
-    return 0;
 }
 
 /// The luminescent image of a click folder in \a eUnit, as the program calibrates it.
@@ -200,9 +179,7 @@ TEST(ImageToolsEndToEndTest, TransIllumination_TwoFilterPairs_OverviewSequenceOf
     ASSERT_TRUE(QDir().mkpath(target));
     unsigned long dialog = 0;
     for (int attempt = 0; attempt < 3 && dialog == 0; ++attempt) {
-        const int shown = program.visibleWindows(pid).size();
-        program.keys(main, QStringLiteral("alt+f"));
-        program.waitForMoreWindows(pid, shown, kRetryLimitMs);
+        apptest::openMenu(program, main, pid, QStringLiteral("alt+f"));
         program.rawKeys(QStringLiteral("a"));
         dialog = program.waitForWindow(QStringLiteral("^Save Overview_ABC20250404_SEQ where \\?$"), kRetryLimitMs, pid);
         if (dialog == 0)
@@ -447,9 +424,7 @@ TEST(ImageToolsEndToEndTest, Colorize_ThreeFilterSequence_PageShowsTheRealColour
     // "Colorize View" page, which shows the composite.
     bool shown = false;
     for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
-        const int windows = program.visibleWindows(pid).size();
-        program.keys(main, QStringLiteral("alt+t"));
-        program.waitForMoreWindows(pid, windows, kRetryLimitMs);
+        apptest::openMenu(program, main, pid, QStringLiteral("alt+t"));
         for (int i = 0; i < 4; ++i)
             program.rawKeys(QStringLiteral("Down"));
         program.rawKeys(QStringLiteral("Return"));
@@ -483,9 +458,7 @@ TEST(ImageToolsEndToEndTest, Animation_PresetSpinRecordedAsMP4_MovieOfTheSetDura
     // before): the menu opens with it active.
     unsigned long dialog = 0;
     for (int attempt = 0; attempt < 3 && dialog == 0; ++attempt) {
-        const int shown = program.visibleWindows(pid).size();
-        program.keys(main, QStringLiteral("alt+t"));
-        program.waitForMoreWindows(pid, shown, kRetryLimitMs);
+        apptest::openMenu(program, main, pid, QStringLiteral("alt+t"));
         program.rawKeys(QStringLiteral("Return"));
         dialog = program.waitForWindow(QStringLiteral("^3DAnimation$"), kRetryLimitMs, pid);
         if (dialog == 0)
@@ -558,9 +531,7 @@ TEST(ImageToolsEndToEndTest, ImageLayout_PastedPictureCopiedAndPrinted_PdfShowsT
 
     unsigned long layout = 0;
     for (int attempt = 0; attempt < 3 && layout == 0; ++attempt) {
-        const int shown = program.visibleWindows(pid).size();
-        program.keys(main, QStringLiteral("alt+v"));
-        program.waitForMoreWindows(pid, shown, kRetryLimitMs);
+        apptest::openMenu(program, main, pid, QStringLiteral("alt+v"));
         program.rawKeys(QStringLiteral("Up"));
         program.rawKeys(QStringLiteral("Return"));
         layout = program.waitForWindow(QStringLiteral("^Image Layout Window$"), kRetryLimitMs, pid);

@@ -46,9 +46,7 @@ TEST(LongStudyEndToEndTest, ToolsMenu_LongitudinalStudy_OpensTheBrowserWindow)
     // and also placed before Image Overlay, comes next.
     unsigned long tool = 0;
     for (int attempt = 0; attempt < 3 && tool == 0; ++attempt) {
-        const int shown = program.visibleWindows(pid).size();
-        program.keys(main, QStringLiteral("alt+t"));
-        program.waitForMoreWindows(pid, shown, kRetryLimitMs);
+        apptest::openMenu(program, main, pid, QStringLiteral("alt+t"));
         program.rawKeys(QStringLiteral("Down"));
         program.rawKeys(QStringLiteral("Return"));
         tool = program.waitForWindow(QStringLiteral("^Longitudinal Study Window$"), kRetryLimitMs, pid);

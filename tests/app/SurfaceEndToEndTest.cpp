@@ -166,9 +166,7 @@ int exitProgram(ProgramProcess& program, QProcess* running, qint64 runningPid, u
 {
     int code = -1000;
     for (int attempt = 0; attempt < 3 && code == -1000; ++attempt) {
-        const int windows = program.visibleWindows(runningPid).size();
-        program.keys(mainWindow, QStringLiteral("alt+f"));
-        program.waitForMoreWindows(runningPid, windows, kRetryLimitMs);
+        apptest::openMenu(program, mainWindow, runningPid, QStringLiteral("alt+f"));
         program.rawKeys(QStringLiteral("x"));
         code = ProgramProcess::waitForExit(running, 5000);
         if (code == -1000) {

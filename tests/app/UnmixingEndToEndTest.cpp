@@ -163,9 +163,7 @@ struct OpenedProgram {
     {
         int exitCode = -1000;
         for (int attempt = 0; attempt < 2 && exitCode == -1000; ++attempt) {
-            const int windows = program.visibleWindows(pid).size();
-            program.keys(main, QStringLiteral("alt+f"));
-            program.waitForMoreWindows(pid, windows, kRetryLimitMs);
+            apptest::openMenu(program, main, pid, QStringLiteral("alt+f"));
             program.rawKeys(QStringLiteral("x"));
             exitCode = ProgramProcess::waitForExit(process, kStepLimitMs);
             if (exitCode == -1000)

@@ -23,29 +23,13 @@
 using apptest::ProgramProcess;
 using apptest::logIn;
 using apptest::openFile;
+using apptest::chooseToolsItem;
 
 namespace {
 
 constexpr int kStartLimitMs = 90000;
 constexpr int kStepLimitMs = 30000;
 constexpr int kRetryLimitMs = 10000;
-
-unsigned long chooseToolsItem(ProgramProcess& program, unsigned long window, qint64 pid, int nItem,
-                              const QString& strPattern)
-{
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const int shown = program.visibleWindows(pid).size();
-        program.keys(window, QStringLiteral("alt+t"));
-        program.waitForMoreWindows(pid, shown, kRetryLimitMs);
-        for (int i = 0; i < nItem; ++i)
-            program.rawKeys(QStringLiteral("Down"));
-        program.rawKeys(QStringLiteral("Return"));
-        if (const unsigned long tool = program.waitForWindow(strPattern, kRetryLimitMs, pid))
-            return tool;
-        program.rawKeys(QStringLiteral("Escape"));
-    }
-    return 0;
-}
 
 QString lastLines(const QString& path, int count)
 {
