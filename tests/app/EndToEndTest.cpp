@@ -526,18 +526,24 @@ static void openExportInTheViewer(ProgramProcess& program, unsigned long nMain, 
     ASSERT_NE(chooser, 0u) << "the viewer's open button did not ask for files";
     ASSERT_TRUE(program.type(chooser, strFolder));
     ASSERT_TRUE(program.keys(chooser, QStringLiteral("Return")));
-    QThread::msleep(800);
-    // Every file name in quotes, a few names per typing so that no single typing runs long.
-    program.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(chooser)});
-    for (int i = 0; i < files.size(); i += 4) {
-        QStringList quoted;
-        for (const QString& strName : files.mid(i, 4))
-            quoted << QLatin1Char('"') + strName + QStringLiteral("\" ");
-        ASSERT_TRUE(program.xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), quoted.join(QString())}));
+    // Every file name in quotes, a few names per typing so that no single typing runs long. Names
+    // typed before the dialog has gone into the folder name nothing there and keep it open: then
+    // the names are typed again over the first ones.
+    bool chosen = false;
+    for (int attempt = 0; attempt < 3 && !chosen; ++attempt) {
+        QThread::msleep(800 + 1200 * attempt);
+        program.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(chooser)});
+        program.rawKeys(QStringLiteral("ctrl+a"));
+        for (int i = 0; i < files.size(); i += 4) {
+            QStringList quoted;
+            for (const QString& strName : files.mid(i, 4))
+                quoted << QLatin1Char('"') + strName + QStringLiteral("\" ");
+            ASSERT_TRUE(program.xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), quoted.join(QString())}));
+        }
+        ASSERT_TRUE(program.keys(chooser, QStringLiteral("Return")));
+        for (int i = 0; i < 2 && !(chosen = program.waitForWindowGone(QStringLiteral("^Open compatible Volume data$"), kRetryLimitMs, nPid)); ++i)
+            program.keys(chooser, QStringLiteral("Return"));
     }
-    ASSERT_TRUE(program.keys(chooser, QStringLiteral("Return")));
-    for (int i = 0; i < 2 && !program.waitForWindowGone(QStringLiteral("^Open compatible Volume data$"), kRetryLimitMs, nPid); ++i)
-        program.keys(chooser, QStringLiteral("Return"));
     ASSERT_TRUE(program.waitForWindowGone(QStringLiteral("^Open compatible Volume data$"), kRetryLimitMs, nPid));
 
     // The first slice is drawn; the slider's keys then step half way through the volume, where the
