@@ -91,20 +91,26 @@ void mesh_fit::make_M()
 
 bool mesh_fit::calculate_a()
 {
-    // N = M^T M and a = (N^-1 M^T) b with the sums of the plain matrix products, in the same
-    // order, without storing M^T or N^-1 M^T.
+    // N = M^T M and a = (N^-1 M^T) b. Each sum runs over the rows in their order, as the plain
+    // matrix products do, so the result is theirs to the last bit; the rows are walked once, one
+    // after the other, instead of once per entry, which keeps the large design matrix streaming
+    // through the cache.
     const std::size_t T = n_terms, R = M.height;
     if (R == 0 || M.width != T)
         return false;
     IA2D::matrix<double> N(T, T, 0.0);
-    for (std::size_t i = 0; i < T; ++i)
-        for (std::size_t j = 0; j <= i; ++j) {
-            double s = 0.0;
-            for (std::size_t k = 0; k < R; ++k)
-                s += M.data[k * T + i] * M.data[k * T + j];
-            N.at(i, j) = s;
-            N.at(j, i) = s;
+    for (std::size_t k = 0; k < R; ++k) {
+        const double* mk = &M.data[k * T];
+        for (std::size_t i = 0; i < T; ++i) {
+            double* ni = &N.data[i * T];
+            const double mi = mk[i];
+            for (std::size_t j = 0; j <= i; ++j)
+                ni[j] += mi * mk[j];
         }
+    }
+    for (std::size_t i = 0; i < T; ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            N.at(j, i) = N.at(i, j);
     if (!IA2D::nr_gauss_jordan(N))
         return false;
     const std::size_t n = R / 4;
@@ -113,17 +119,16 @@ bool mesh_fit::calculate_a()
         return layer == 0 ? -2.0 * layer_distance : (layer == 1 ? -layer_distance : (layer == 2 ? 0.0 : layer_distance));
     };
     std::vector<double> result(T, 0.0);
-    for (std::size_t i = 0; i < T; ++i) {
-        const double* ni = &N.data[i * T];
-        double sum = 0.0;
-        for (std::size_t k = 0; k < R; ++k) {
-            const double* mk = &M.data[k * T];
+    for (std::size_t k = 0; k < R; ++k) {
+        const double* mk = &M.data[k * T];
+        const double b = rhs(k);
+        for (std::size_t i = 0; i < T; ++i) {
+            const double* ni = &N.data[i * T];
             double p = 0.0;
             for (std::size_t l = 0; l < T; ++l)
                 p += ni[l] * mk[l];
-            sum += p * rhs(k);
+            result[i] += p * b;
         }
-        result[i] = sum;
     }
     a = result;
     return true;
