@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
-#include <queue>
+#include <vector>
 #include <stdexcept>
 #include <utility>
 
@@ -97,27 +97,35 @@ void draw_bezier_4(M& image, int steps, typename M::_Type value, std::pair<int, 
 }
 
 /// Fills the zero cells four-connected to the seed with 2; false as soon as the fill reaches the
-/// image border (the cells filled so far keep their value), true otherwise.
+/// image border (the cells filled so far keep their value), true otherwise. Each cell is marked
+/// when it is first reached and visited once.
 template <class M>
 bool simple_flood_fill(M& image, std::size_t row, std::size_t column)
 {
     const std::size_t rows = image.get_height(), cols = image.get_width();
-    std::queue<std::pair<std::size_t, std::size_t>> queue;
-    queue.push({row, column});
-    while (!queue.empty()) {
-        const std::size_t r = queue.front().first, c = queue.front().second;
-        queue.pop();
-        if (r >= rows || c >= cols)
-            return false;
-        if (image.at(r, c) != 0)
-            continue;
-        if (r == 0 || c == 0 || r == rows - 1 || c == cols - 1)
-            return false;
-        image.at(r, c) = 2;
-        queue.push({r - 1, c});
-        queue.push({r + 1, c});
-        queue.push({r, c - 1});
-        queue.push({r, c + 1});
+    if (row >= rows || column >= cols)
+        return false;
+    if (image.at(row, column) != 0)
+        return true;
+    auto onBorder = [&](std::size_t r, std::size_t c) { return r == 0 || c == 0 || r == rows - 1 || c == cols - 1; };
+    if (onBorder(row, column))
+        return false;
+    std::vector<std::pair<std::size_t, std::size_t>> pending;
+    pending.reserve(4 * (rows + cols));
+    image.at(row, column) = 2;
+    pending.emplace_back(row, column);
+    while (!pending.empty()) {
+        const std::size_t r = pending.back().first, c = pending.back().second;
+        pending.pop_back();
+        const std::pair<std::size_t, std::size_t> next[4] = {{r - 1, c}, {r + 1, c}, {r, c - 1}, {r, c + 1}};
+        for (const auto& n : next) {
+            if (image.at(n.first, n.second) != 0)
+                continue;
+            if (onBorder(n.first, n.second))
+                return false;
+            image.at(n.first, n.second) = 2;
+            pending.push_back(n);
+        }
     }
     return true;
 }
