@@ -123,21 +123,22 @@ TEST(LumTomographyGenerator, GeneratedClick_CalibratedRadianceIsTheIntendedOne)
     ASSERT_EQ(oDataset.getCalibratedLuminImage(HXS_UNIT_RADIANCE, &oImage, QStringLiteral("BTOM")), 0);
     const double dPixel = oSpec.dFovCm * 10.0 / oSpec.nSize;
     double dPeakOfPicture = 0.0;
-    ASSERT_TRUE(hxacqgen::tomographyRadiance(oSpec, 0, 0.5 * dPixel, 0.5 * dPixel, dPeakOfPicture));
+    ASSERT_TRUE(hxacqgen::tomographyRadiance(oSpec, 0, 0.0, 0.0, dPeakOfPicture));
     double dWorst = 0.0, dPeak = 0.0;
     long nWorstRow = -1, nWorstColumn = -1;
     int nCompared = 0;
-    for (long r = 20; r < 44; ++r)
-        for (long c = 20; c < 44; ++c) {
+    // Every second pixel of the spot, its brightest pixel (row 59, column 60) among them.
+    for (long r = 47; r <= 71; r += 2)
+        for (long c = 48; c <= 72; c += 2) {
             double dIntended = 0.0;
-            ASSERT_TRUE(hxacqgen::tomographyRadiance(oSpec, 0, (c + 0.5) * dPixel - oSpec.dFovCm * 5.0,
-                                                     (oSpec.nSize - r - 0.5) * dPixel - oSpec.dFovCm * 5.0, dIntended));
+            ASSERT_TRUE(hxacqgen::tomographyRadiance(oSpec, 0, c * dPixel - oSpec.dFovCm * 5.0,
+                                                     (oSpec.nSize - 1 - r) * dPixel - oSpec.dFovCm * 5.0, dIntended));
             float fValue = 0.0f;
             oImage.getValue<float>(r, c, fValue);
             dPeak = std::max(dPeak, dIntended);
-            // The flanks of the spot: the dataset's own corrections flatten the pixels right over
-            // the source and leave a faint floor where no light is.
-            if (dIntended < 0.05 * dPeakOfPicture || dIntended > 0.25 * dPeakOfPicture)
+            // The spot down to a twentieth of its peak, the peak included; below that lies the
+            // read bias's floor, which the picture keeps.
+            if (dIntended < 0.05 * dPeakOfPicture)
                 continue;
             ++nCompared;
             if (std::fabs(double(fValue) - dIntended) > dWorst + 1e-3 * dIntended) {
@@ -146,10 +147,10 @@ TEST(LumTomographyGenerator, GeneratedClick_CalibratedRadianceIsTheIntendedOne)
                 nWorstColumn = c;
             }
         }
-    ASSERT_GT(dPeak, 0.0);
-    // Counts are whole numbers: half a count of the brightest pixel's 20000.
+    ASSERT_DOUBLE_EQ(dPeak, dPeakOfPicture);
     EXPECT_GT(nCompared, 20);
-    // Within a thousandth and half a count of the brightest pixel's 20000.
+    // Within a thousandth and half a count of the brightest pixel's 20000: counts are whole
+    // numbers.
     EXPECT_LT(dWorst, 0.5 * dPeakOfPicture / 20000.0) << nWorstRow << " " << nWorstColumn;
 }
 
@@ -213,9 +214,11 @@ TEST(LumTomographyRoad, GeneratedSequence_ReconstructSaveAndLoad_SourceNearTheGe
         ASSERT_GT(c.voxels, 0u);
         EXPECT_LE(std::hypot(c.x - oSpec.adSource[0], c.y - oSpec.adSource[1]), r.lateral) << c.x << " " << c.y;
         EXPECT_LE(std::fabs(c.z - oSpec.adSource[2]), r.depth) << c.z;
-        // The total strength is reported, not checked: on generated pictures it comes out well
-        // below the source's (see the closing note of this work).
-        RecordProperty(std::string(r.method) + "_total", std::to_string(c.sum));
+        // The total strength: the maps built from the pictures agree with the exact surface
+        // density to a few per cent, so the total is held to what the solvers reach on exact maps,
+        // 30 % (their kernel differs from the exact boundary solution by up to 5 %, and the
+        // refined grid spreads the source over voxels partly cut by the threshold).
+        EXPECT_NEAR(c.sum, oSpec.dStrength, 0.3 * oSpec.dStrength);
         // The window holds both map sets under the filters' names.
         EXPECT_TRUE(pWindow->get3DSGManager()->photonDensityMapNames(true).contains(QStringLiteral("600")));
     }
