@@ -21,6 +21,8 @@
 #include <QPointer>
 
 class CHXSAnalysisUserInterface;
+class CHXSOptPropsSelectionWrapper;
+class CHXSXYPlot;
 class CHXSWPQuantResultWindow;
 class QAction;
 class QMenu;
@@ -48,6 +50,7 @@ public:
 
     bool validateInputs();
     bool initOptProps();
+    CHXSOptPropsSelectionWrapper* getOptHandler() const { return m_pOptHandler; }
     void updateProperties(CHXSSequenceDataset* pSequence);
     void updateResultsView(QStringList& lstNames, QStringList& lstValues);
     void clear_BTOM_AnalysisResults();
@@ -126,6 +129,7 @@ public slots:
     void askToSaveExistingResults();
     void languageChange();
     void onDatabaseChanged();
+    void onSelChangeOptProps();
     void onChangeWPQuantResultCB(QString strName);
     void onClickQuantResultPB();
 
@@ -139,10 +143,11 @@ private:
     void showRunResults(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow);
 
     CTomoSolverTable m_oSolvers;
+    /// Drives the tissue, source and plot controls; owned through the palette.
+    CHXSOptPropsSelectionWrapper* m_pOptHandler = nullptr;
+    CHXSXYPlot* m_pXYPlot = nullptr;
     CBTOMAnalysis m_oBTOMAnalysis;
     bool m_bRunning = false;
-    /// The data previews by sequence identifier.
-    QHash<QString, QPointer<CHXSAnalysisUserInterface>> m_hashPreviews;
     /// The run's copy of the sequence's registration matrices.
     QMap<int, _SFMatrix> m_mapRunMatrices;
 };
