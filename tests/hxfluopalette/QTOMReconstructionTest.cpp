@@ -4,6 +4,7 @@
 // sequence's "XML" folder and Load into a fresh palette, as after a restart of the program.
 
 #include "SequenceFixture.h"
+#include "ToolkitTestSupport.h"
 
 #include "HXFluoTomoGenerator.h"
 
@@ -22,6 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
 
@@ -288,4 +292,71 @@ TEST_F(QTOMReconstruction, RefusedStarts_NoThreadNoResult)
             EXPECT_EQ(pPalette->m_pSeqWavelengthsLV->topLevelItem(2)->text(3), c.row3) << c.name;
         }
     }
+}
+
+TEST_F(QTOMReconstruction, SavedResults_RenamedByTheNameKeysThenDeleted_IndexAndFilesFollow)
+{
+    auto pPalette = openPalette();
+    DataPreviewToReconParams oParams;
+    ASSERT_TRUE(pPalette->runReconstructionNow(oParams)) << pPalette->statusHint().toStdString();
+    ASSERT_TRUE(pPalette->saveResultsAs(QStringLiteral("QTOM_1"), false)) << pPalette->statusHint().toStdString();
+    ASSERT_TRUE(pPalette->saveResultsAs(QStringLiteral("QTOM_2"), false)) << pPalette->statusHint().toStdString();
+    const QString strXml = m_strFolder + QStringLiteral("/XML");
+    const CTomoResultIndex oIndex(strXml, QStringLiteral("QTOM"));
+    ASSERT_EQ(oIndex.menuNames(), (QStringList{QStringLiteral("QTOM_1"), QStringLiteral("QTOM_2")}));
+    QString strError;
+    const QString strFirstFile = oIndex.resultPath(QStringLiteral("QTOM_1"), strError);
+    ASSERT_TRUE(QFileInfo::exists(strFirstFile)) << strError.toStdString();
+
+    QComboBox* pNames = pPalette->m_pSavedResultsCB;
+    auto editName = [&](const QString& strFrom, const QString& strTo) {
+        pNames->setCurrentIndex(pNames->findText(strFrom));
+        pNames->setEditText(strTo);
+    };
+    auto press = [&](int nKey) {
+        QKeyEvent oPress(QEvent::KeyPress, nKey, Qt::NoModifier);
+        QCoreApplication::sendEvent(pPalette.get(), &oPress);
+    };
+
+    // Escape puts the edited name back and renames nothing.
+    editName(QStringLiteral("QTOM_1"), QStringLiteral("Left flank"));
+    press(Qt::Key_Escape);
+    EXPECT_EQ(pNames->currentText(), QStringLiteral("QTOM_1"));
+    EXPECT_EQ(oIndex.menuNames(), (QStringList{QStringLiteral("QTOM_1"), QStringLiteral("QTOM_2")}));
+
+    // Return renames the result in the index; its file stays where it was.
+    editName(QStringLiteral("QTOM_1"), QStringLiteral("Left flank"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(oIndex.menuNames(), (QStringList{QStringLiteral("Left flank"), QStringLiteral("QTOM_2")}));
+    EXPECT_EQ(pPalette->statusHint(), QStringLiteral("QTOM analysis results renamed..."));
+    EXPECT_EQ(oIndex.resultPath(QStringLiteral("Left flank"), strError), strFirstFile);
+    EXPECT_NE(pNames->findText(QStringLiteral("Left flank")), -1);
+
+    // A name another result has (in other case) is said in a box and changes nothing.
+    QString strBoxText;
+    hxtoolkittest::whenModalOfTypeShown<QMessageBox>([&](QMessageBox* pBox) {
+        strBoxText = pBox->text();
+        pBox->button(QMessageBox::Ok)->click();
+    });
+    editName(QStringLiteral("QTOM_2"), QStringLiteral("left FLANK"));
+    press(Qt::Key_Enter);
+    EXPECT_FALSE(strBoxText.isEmpty());
+    EXPECT_EQ(oIndex.menuNames(), (QStringList{QStringLiteral("Left flank"), QStringLiteral("QTOM_2")}));
+
+    // Delete asks first: No keeps the result, Yes removes its entry and its file.
+    pNames->setCurrentIndex(pNames->findText(QStringLiteral("Left flank")));
+    hxtoolkittest::pressWhenShown(QMessageBox::No);
+    pPalette->onClickResultsDelete();
+    EXPECT_TRUE(QFileInfo::exists(strFirstFile));
+    EXPECT_EQ(oIndex.menuNames().size(), 2);
+    QString strQuestion;
+    hxtoolkittest::whenModalOfTypeShown<QMessageBox>([&](QMessageBox* pBox) {
+        strQuestion = pBox->text();
+        pBox->button(QMessageBox::Yes)->click();
+    });
+    pPalette->onClickResultsDelete();
+    EXPECT_EQ(strQuestion, QStringLiteral("Are you sure you want to delete the results for Left flank?"));
+    EXPECT_FALSE(QFileInfo::exists(strFirstFile));
+    EXPECT_EQ(oIndex.menuNames(), QStringList{QStringLiteral("QTOM_2")});
+    EXPECT_EQ(pNames->findText(QStringLiteral("Left flank")), -1);
 }

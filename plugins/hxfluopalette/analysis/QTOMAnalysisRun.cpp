@@ -5,6 +5,8 @@
 
 #include "QTOMAnalysisRules.h"
 
+#include "tomopalette/TomoResultFiles.h"
+
 #include "hxcore/plugin/HXSToolInfo.h"
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DVolume.h"
@@ -18,7 +20,6 @@
 #include "hxtoolkit/status/CHXSMessageBox.h"
 
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSaveFile>
@@ -28,17 +29,6 @@ namespace {
 void logError(const QString& strText)
 {
     postLogEntry(strText, 3);
-}
-
-/// Asks before an existing file is replaced; true when the file may be written.
-bool mayWrite(QWidget* pParent, const QString& strWhat, const QString& strFile)
-{
-    if (!QFileInfo::exists(strFile))
-        return true;
-    return CHXSMessageBox::information(pParent, CHXUtilityFns::getAppName(),
-                                       strWhat + strFile + QStringLiteral(" already exists in the specified path.\nOverwrite existing file?"),
-                                       QMessageBox::Yes, QMessageBox::No | QMessageBox::Default)
-        == QMessageBox::Yes;
 }
 
 } // namespace
@@ -212,16 +202,8 @@ bool CQTOMAnalysis::resultRows(QStringList& lstNames, QStringList& lstValues)
     }
     if (!m_bResultsComputed || !m_p3DRecon)
         return false;
-    m_p3DRecon->getResultsOutput(lstNames, lstValues);
     std::vector<int> counts;
-    m_p3DRecon->getNumberofSampleNodeFromImage(counts);
-    long long nTotal = 0;
-    for (int n : counts)
-        nTotal += n;
-    lstNames << QStringLiteral("Total # of data pts");
-    lstValues << QString::number(nTotal);
-    lstNames << QStringLiteral("Median Filter");
-    lstValues << (isMedianFilterOn() ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+    tomoSolverResultRows(m_p3DRecon, isMedianFilterOn(), lstNames, lstValues, counts);
     for (auto it = m_imageDataMap.cbegin(); it != m_imageDataMap.cend(); ++it)
         if (it->m_bSelected) {
             lstNames << QString::asprintf("Image Threshold (%i)", it.key());
@@ -261,18 +243,12 @@ void CQTOMAnalysis::saveAnalysisResults(QWidget* pParent, QString strPath)
 {
     if (!m_bResultsComputed)
         return;
-    const QString strFolder = QFileDialog::getExistingDirectory(pParent, QStringLiteral("Save QTOM results"), strPath,
-                                                                QFileDialog::ShowDirsOnly);
-    if (strFolder.isEmpty())
-        return;
-    if (!QFileInfo(strFolder).isWritable()) {
-        CHXSErrorHandler::errorMessage(pParent, static_cast<tag_estatus>(64), QString());
-        return;
-    }
-    saveOptimizedFitparameters(pParent, strFolder);
-    saveSourceVolume(pParent, strFolder);
-    save3DSurfaceMesh(pParent, strFolder);
-    savePhotonDensityMaps(pParent, strFolder);
+    saveTomoResultFolder(pParent, QStringLiteral("QTOM"), strPath, [this, pParent](const QString& strFolder) {
+        saveOptimizedFitparameters(pParent, strFolder);
+        saveSourceVolume(pParent, strFolder);
+        save3DSurfaceMesh(pParent, strFolder);
+        savePhotonDensityMaps(pParent, strFolder);
+    });
 }
 
 void CQTOMAnalysis::saveOptimizedFitparameters(QWidget* pParent, QString strPath)
@@ -282,16 +258,12 @@ void CQTOMAnalysis::saveOptimizedFitparameters(QWidget* pParent, QString strPath
         return;
     }
     const QString strFile = strPath + QStringLiteral("/qtom-results.txt");
-    if (!mayWrite(pParent, QStringLiteral("QTOM fit parameters file: "), strFile))
+    if (!mayOverwriteTomoFile(pParent, QStringLiteral("QTOM fit parameters file: "), strFile, strFile))
         return;
     CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
     QStringList lstNames, lstValues;
     resultRows(lstNames, lstValues);
-    QByteArray oText("\nOptimized QTOM Results\n");
-    for (int i = 0; i < lstNames.size() && i < lstValues.size(); ++i)
-        oText += lstNames.at(i).toLatin1() + ": " + lstValues.at(i).toLatin1() + "\n";
-    QSaveFile oFile(strFile);
-    const bool bSaved = oFile.open(QIODevice::WriteOnly) && oFile.write(oText) == oText.size() && oFile.commit();
+    const bool bSaved = writeTomoLatin1File(strFile, tomoFitParametersText(QStringLiteral("QTOM"), lstNames, lstValues));
     CHXUtilityFns::restoreCursor();
     if (!bSaved)
         postLogEntry(QStringLiteral("Unable to save QTOM fit parameters in the file \"qtomfitparametrs.txt\""), 1);
@@ -309,17 +281,10 @@ void CQTOMAnalysis::save3DSurfaceMesh(QWidget* pParent, QString strPath)
         return;
     }
     const QString strFile = strPath + QStringLiteral("/qtom-surfacemesh.xmh");
-    if (!mayWrite(pParent, QStringLiteral("3D Surface mesh file: "), strFile))
+    if (!mayOverwriteTomoFile(pParent, QStringLiteral("3D Surface mesh file: "), strFile, strFile))
         return;
     CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
-    // Written beside the target and moved over it only when complete.
-    const QString strTemp = strFile + QStringLiteral(".part");
-    bool bSaved = pMesh->export2ASCII(QFile::encodeName(strTemp).constData());
-    if (bSaved) {
-        QFile::remove(strFile);
-        bSaved = QFile::rename(strTemp, strFile);
-    }
-    QFile::remove(strTemp);
+    const bool bSaved = exportTomoSurfaceMesh(pMesh, strFile);
     CHXUtilityFns::restoreCursor();
     if (!bSaved)
         postLogEntry(QStringLiteral("Unable to save 3D surface mesh in the selected folder."), 1);

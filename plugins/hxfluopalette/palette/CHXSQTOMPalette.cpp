@@ -12,6 +12,7 @@
 #include "hxtoolkit/status/CHXSMessageBox.h"
 
 #include "tomopalette/CHXSWPQuantResultWindow.h"
+#include "tomopalette/TomoPaletteActions.h"
 #include "tomopalette/TomoResultIndex.h"
 
 #include <QAction>
@@ -170,16 +171,7 @@ void CHXSQTOMPalette::destroy()
     }
     // The solver widgets belong to their plug-ins, which outlive this palette: they leave the
     // stack before it goes with the palette.
-    if (m_algorithmStackedWidget)
-        for (const QString& strName : m_oSolvers.methodNames()) {
-            const AlgorithmInfo oInfo = m_oSolvers.info(strName);
-            ReconstructionBase* pWidget = oInfo.plugin ? oInfo.plugin->getAnalysisPointer() : nullptr;
-            if (pWidget && pWidget->parent() == m_algorithmStackedWidget) {
-                m_algorithmStackedWidget->removeWidget(pWidget);
-                pWidget->hide();
-                pWidget->setParent(nullptr);
-            }
-        }
+    releaseTomoSolverPages(m_algorithmStackedWidget);
     m_pSolver = nullptr;
     m_oQTOMAnalysis.m_p3DRecon = nullptr;
     if (m_pReconMenu)
@@ -201,8 +193,9 @@ QSize CHXSQTOMPalette::sizeHint() const
 
 bool CHXSQTOMPalette::event(QEvent* pEvent)
 {
+    // Escape never closes the palette; it only puts back a saved-result name being edited.
     if (pEvent->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(pEvent)->key() == Qt::Key_Escape) {
-        pEvent->ignore();
+        keyPressEvent(static_cast<QKeyEvent*>(pEvent));
         return true;
     }
     return QDialog::event(pEvent);
@@ -235,21 +228,7 @@ void CHXSQTOMPalette::loadPlugins()
 
 void CHXSQTOMPalette::loadPluginsFrom(const QString& strFolder)
 {
-    for (const QString& strName : m_oSolvers.methodNames()) {
-        const AlgorithmInfo oInfo = m_oSolvers.info(strName);
-        if (oInfo.plugin && oInfo.plugin->getAnalysisPointer())
-            m_algorithmStackedWidget->removeWidget(oInfo.plugin->getAnalysisPointer());
-    }
-    m_QTOMmethod->blockSignals(true);
-    m_QTOMmethod->clear();
-    m_oSolvers.load(strFolder, [this](AnalysisAlgorithmPluginBase* pSolver, int) {
-        if (!pSolver->getAnalysisPointer())
-            return -1;
-        const int nIndex = m_algorithmStackedWidget->addWidget(pSolver->getAnalysisPointer());
-        m_QTOMmethod->addItem(pSolver->getMethodName());
-        return nIndex;
-    });
-    m_QTOMmethod->blockSignals(false);
+    loadTomoSolverPages(m_oSolvers, strFolder, m_algorithmStackedWidget, m_QTOMmethod);
     loadDefaultAlgorithm();
 }
 
@@ -262,21 +241,11 @@ void CHXSQTOMPalette::loadDefaultAlgorithm()
 
 void CHXSQTOMPalette::UpdateReconMethod(const QString& strName)
 {
-    if (!m_oSolvers.contains(strName))
-        return;
-    const AlgorithmInfo oInfo = m_oSolvers.info(strName);
-    m_algorithmStackedWidget->blockSignals(true);
-    m_algorithmStackedWidget->setCurrentIndex(oInfo.index);
-    m_algorithmStackedWidget->blockSignals(false);
-    m_QTOMmethod->blockSignals(true);
-    m_QTOMmethod->setCurrentIndex(m_QTOMmethod->findText(strName));
-    m_QTOMmethod->blockSignals(false);
-    if (oInfo.plugin)
-        if (ReconstructionBase* pWidget = oInfo.plugin->getAnalysisPointer())
-        {
-            m_pSolver = pWidget;
-            m_oQTOMAnalysis.setup3DreconPointer(pWidget);
-        }
+    AnalysisAlgorithmPluginBase* pPlugin = showTomoSolverPage(m_oSolvers, strName, m_algorithmStackedWidget, m_QTOMmethod);
+    if (ReconstructionBase* pWidget = pPlugin ? pPlugin->getAnalysisPointer() : nullptr) {
+        m_pSolver = pWidget;
+        m_oQTOMAnalysis.setup3DreconPointer(pWidget);
+    }
 }
 
 void CHXSQTOMPalette::onClickStartRecon(QAction* pAction)
@@ -315,39 +284,8 @@ void CHXSQTOMPalette::onClickStartRecon(QAction* pAction)
 
 void CHXSQTOMPalette::keyPressEvent(QKeyEvent* pEvent)
 {
-    switch (pEvent->key()) {
-    case Qt::Key_Escape:
-        if (m_bResultNameEdited) {
-            m_pSavedResultsCB->setCurrentIndex(m_nRenameIndex);
-            m_bResultNameEdited = false;
-        }
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (!m_bResultNameEdited)
-            return;
-        if (m_pSavedResultsCB->currentText().trimmed().isEmpty()) {
-            refillSavedResults();
-        } else if (m_pSavedResultsCB->currentText().compare(m_pSavedResultsCB->itemText(m_nRenameIndex), Qt::CaseInsensitive) != 0) {
-            if (!renameSelectedResult()) {
-                setStatusHint(QStringLiteral("Unable to rename QTOM analysis results"));
-                m_pSavedResultsCB->setCurrentIndex(m_nRenameIndex);
-            }
-        }
-        m_bResultNameEdited = false;
-        return;
-    case Qt::Key_Alt:
-        if (m_pAdvanceParamsdockWidget->isVisible()) {
-            m_pAdvanceParamsdockWidget->close();
-        } else {
-            m_pAdvanceParamsdockWidget->setFloating(true);
-            m_pAdvanceParamsdockWidget->show();
-        }
-        m_pSavedResultsCB->setFocus(Qt::OtherFocusReason);
-        return;
-    default:
-        break;
-    }
+    handleTomoPaletteKey(*this, kType, pEvent->key(), m_pSavedResultsCB, m_pAdvanceParamsdockWidget, m_bResultNameEdited,
+                         m_nRenameIndex, [this]() { return renameSelectedResult(); });
 }
 
 void CHXSQTOMPalette::onChangeResultsName(const QString& /*strText*/)
@@ -358,56 +296,15 @@ void CHXSQTOMPalette::onChangeResultsName(const QString& /*strText*/)
 
 void CHXSQTOMPalette::refillSavedResults()
 {
-    if (m_pResultsTabControl)
-        m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strSequenceId);
+    refillTomoSavedResults(*this);
 }
 
 bool CHXSQTOMPalette::renameSelectedResult()
 {
-    const QString strNew = m_pSavedResultsCB->currentText();
-    const QString strOld = m_pSavedResultsCB->itemText(m_nRenameIndex);
-    CHXSSequenceDataset* pSequence = currentSequence();
-    if (!pSequence)
-        return false;
-    QString strError;
-    const CTomoResultIndex::RenameResult eResult = CTomoResultIndex(xmlFolder(), kType).rename(strOld, strNew, strError);
-    if (eResult == CTomoResultIndex::NameTaken) {
-        CHXSMessageBox::information(nullptr, QString(), strError, QMessageBox::Ok);
-        return true;
-    }
-    if (eResult != CTomoResultIndex::Renamed) {
-        if (!strError.isEmpty())
-            CHXSMessageBox::information(nullptr, QString(), strError, QMessageBox::Ok);
-        return false;
-    }
-    refillSavedResults();
-    pSequence->setBTOMResultFilesModified(true);
-    setStatusHint(QStringLiteral("QTOM analysis results renamed..."));
-    return true;
+    return renameTomoResult(*this, kType, m_pSavedResultsCB->itemText(m_nRenameIndex), m_pSavedResultsCB->currentText());
 }
 
 void CHXSQTOMPalette::onClickResultsDelete()
 {
-    const QString strName = m_pSavedResultsCB->currentText();
-    if (CHXSMessageBox::warning(nullptr, CHXUtilityFns::getAppName(),
-                                QStringLiteral("Are you sure you want to delete the results for %1?")
-                                    .arg(QString::fromLatin1(strName.toLatin1())),
-                                QMessageBox::Yes, QMessageBox::No | QMessageBox::Default)
-        != QMessageBox::Yes)
-        return;
-    bool bListed = false;
-    if (m_pResultsTabControl)
-        for (const QString& s : m_pResultsTabControl->getMenuNames())
-            bListed = bListed || s.compare(strName, Qt::CaseInsensitive) == 0;
-    if (!bListed) {
-        postLogEntry(QStringLiteral("File not found."), 3);
-        return;
-    }
-    CHXSSequenceDataset* pSequence = currentSequence();
-    if (!pSequence)
-        return;
-    QString strError;
-    if (CTomoResultIndex(xmlFolder(), kType).remove(strName, strError))
-        refillSavedResults();
-    pSequence->setBTOMResultFilesModified(true);
+    deleteTomoResult(*this, kType, m_pSavedResultsCB->currentText(), true);
 }

@@ -4,7 +4,7 @@
 #include "CHXSQTOMPalette.h"
 
 #include "tomopalette/CHXSWPQuantResultWindow.h"
-#include "tomopalette/TomoResultExport.h"
+#include "tomopalette/TomoPaletteActions.h"
 #include "tomopalette/WPQuantEntries.h"
 
 #include "hxcore/sequence/HXSSequenceDataset.h"
@@ -51,46 +51,14 @@ void CHXSQTOMPalette::onClickExportResultsButton()
 
 void CHXSQTOMPalette::exportQTOMResults(bool bCsvOnly)
 {
-    for (;;) {
-        CHXUtilityFns::setCanClose(false);
-        CHXSSettings* pSettings = CHXPreference::getSettings();
-        QString strFilter;
-        const QString strFilters = bCsvOnly ? QStringLiteral(" Results File CSv(*.csv)")
-                                            : m_strAnalysisType + QStringLiteral(" Results File (*.txt);;CSv(*.csv)");
-        QString strPath = CHXSFileDialog::getSaveFileNameRaw(nullptr, QStringLiteral("Save ") + m_strAnalysisType + QStringLiteral(" Results"),
-                                                             pSettings ? pSettings->getRecentFilePath() : QString(),
-                                                             strFilters, &strFilter);
-        CHXUtilityFns::setCanClose(true);
-        if (strPath.isEmpty())
-            return;
-        const QString strFolder = strPath.left(strPath.lastIndexOf(QLatin1Char('/')));
-        const QFileInfo oFile(strPath);
-        if (!QFileInfo(strFolder).isWritable() || (oFile.exists() && !oFile.isWritable())) {
-            CHXSErrorHandler::errorMessage(this, tag_estatus(64), QString());
-            return;
-        }
-        if (pSettings)
-            pSettings->setRecentFilePath(strFolder);
-        strPath = tomoExportPath(strPath, strFilter, bCsvOnly);
-        if (isTomoExportNameTooLong(strPath)) {
-            if (CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(), tomoExportTooLongText(strPath),
-                                            QMessageBox::Ok | QMessageBox::Default)
-                == QMessageBox::Ok)
-                continue;
-            return;
-        }
-        const QString strSeparator = tomoExportSeparator(strPath, bCsvOnly);
-        if (!strSeparator.isEmpty())
-            writeBTOMResultsToFileFunction(strSeparator, strPath);
-        return;
-    }
+    exportTomoResults(this, m_strAnalysisType, bCsvOnly, [this](const QString& strSeparator, const QString& strPath) {
+        writeBTOMResultsToFileFunction(strSeparator, strPath);
+    });
 }
 
 void CHXSQTOMPalette::writeBTOMResultsToFileFunction(QString strSeparator, QString strPath)
 {
-    const QString strText = tomoExportText(tomoTreeHeader(m_pQTOMResultsLV), tomoTreeRows(m_pQTOMResultsLV, false), strSeparator);
-    if (!writeTomoExportFile(strPath, strText))
-        CHXSErrorHandler::errorMessage(this, tag_estatus(64), QString());
+    writeTomoResultsFile(this, m_pQTOMResultsLV, strSeparator, strPath);
 }
 
 void CHXSQTOMPalette::onMouseClicked(const QPoint& /*oPoint*/)
@@ -104,20 +72,7 @@ void CHXSQTOMPalette::onMenuActivated()
     auto* pAction = qobject_cast<QAction*>(sender());
     if (!pAction || !isActiveWindow())
         return;
-    const QString strText = pAction->text().toLower();
-    if (strText == QLatin1String("export results")) {
-        if (m_pQTOMResultsLV->topLevelItemCount() > 0)
-            exportQTOMResults(false);
-        return;
-    }
-    if (strText == QLatin1String("select all")) {
-        m_pQTOMResultsLV->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        m_pQTOMResultsLV->selectAll();
-        return;
-    }
-    if (strText == QLatin1String("copy"))
-        QApplication::clipboard()->setText(tomoClipboardText(tomoTreeHeader(m_pQTOMResultsLV), tomoTreeRows(m_pQTOMResultsLV, true)),
-                                           QClipboard::Clipboard);
+    tomoResultsMenuAction(m_pQTOMResultsLV, pAction->text(), [this]() { exportQTOMResults(false); });
 }
 
 // ---- Well-plate quantification --------------------------------------------------------------

@@ -3,6 +3,8 @@
 
 #include "CBTOMAnalysis.h"
 
+#include "tomopalette/TomoResultFiles.h"
+
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"
@@ -15,32 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-
-namespace {
-
-bool askOverwrite(QWidget* pParent, const QString& strWhat, const QString& strPath)
-{
-    if (!QFileInfo::exists(strPath))
-        return true;
-    return CHXSMessageBox::information(pParent, CHXUtilityFns::getAppName(),
-                                       strWhat + QFileInfo(strPath).fileName()
-                                           + QStringLiteral(" already exists in the specified path.\nOverwrite existing file?"),
-                                       QMessageBox::Yes, QMessageBox::No | QMessageBox::Default)
-        == QMessageBox::Yes;
-}
-
-bool writeLatin1(const QString& strPath, const QString& strText)
-{
-    QSaveFile oFile(strPath);
-    if (!oFile.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray oBytes = strText.toLatin1();
-    if (oFile.write(oBytes) != oBytes.size())
-        return false;
-    return oFile.commit();
-}
-
-} // namespace
 
 QString CBTOMAnalysis::databaseDisplayName(const QString& strName, const QString& strPrefix)
 {
@@ -59,16 +35,8 @@ bool CBTOMAnalysis::resultRows(QStringList& lstNames, QStringList& lstValues)
     }
     if (!m_bResultsComputed || !m_p3DRecon)
         return false;
-    m_p3DRecon->getResultsOutput(lstNames, lstValues);
     std::vector<int> vecCounts;
-    m_p3DRecon->getNumberofSampleNodeFromImage(vecCounts);
-    long long nTotal = 0;
-    for (int n : vecCounts)
-        nTotal += n;
-    lstNames << QStringLiteral("Total # of data pts");
-    lstValues << QString::number(nTotal);
-    lstNames << QStringLiteral("Median Filter");
-    lstValues << (isMedianFilterOn() ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+    tomoSolverResultRows(m_p3DRecon, isMedianFilterOn(), lstNames, lstValues, vecCounts);
     for (auto it = m_mapImages.cbegin(); it != m_mapImages.cend(); ++it) {
         if (!it->selected || it.key().toLower() == QLatin1String("open") || !it->dataset)
             continue;
@@ -101,17 +69,12 @@ void CBTOMAnalysis::saveAnalysisResults(QWidget* pParent, QString strFolder)
 {
     if (!m_bResultsComputed)
         return;
-    const QString strChosen = CHXSFileDialog::getExistingDirectory(pParent, QStringLiteral("Save BTOM results"), strFolder);
-    if (strChosen.isEmpty())
-        return;
-    if (!QFileInfo(strChosen).isWritable()) {
-        CHXSErrorHandler::errorMessage(pParent, tag_estatus(64), QString());
-        return;
-    }
-    saveOptimizedFitparameters(pParent, strChosen);
-    saveSourceVolume(pParent, strChosen);
-    save3DSurfaceMesh(pParent, strChosen);
-    savePhotonDensityMaps(pParent, strChosen);
+    saveTomoResultFolder(pParent, QStringLiteral("BTOM"), strFolder, [this, pParent](const QString& strChosen) {
+        saveOptimizedFitparameters(pParent, strChosen);
+        saveSourceVolume(pParent, strChosen);
+        save3DSurfaceMesh(pParent, strChosen);
+        savePhotonDensityMaps(pParent, strChosen);
+    });
 }
 
 void CBTOMAnalysis::saveOptimizedFitparameters(QWidget* pParent, QString strFolder)
@@ -121,15 +84,12 @@ void CBTOMAnalysis::saveOptimizedFitparameters(QWidget* pParent, QString strFold
         return;
     }
     const QString strPath = strFolder + QStringLiteral("/btom-results.txt");
-    if (!askOverwrite(pParent, QStringLiteral("BTOM fit parameters file: "), strPath))
+    if (!mayOverwriteTomoFile(pParent, QStringLiteral("BTOM fit parameters file: "), QFileInfo(strPath).fileName(), strPath))
         return;
     CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
     QStringList lstNames, lstValues;
     resultRows(lstNames, lstValues);
-    QString strText = QString::asprintf("\nOptimized %s Results\n", "BTOM");
-    for (int i = 0; i < lstNames.size(); ++i)
-        strText += lstNames[i] + QStringLiteral(": ") + lstValues.value(i) + QLatin1Char('\n');
-    if (!writeLatin1(strPath, strText))
+    if (!writeTomoLatin1File(strPath, tomoFitParametersText(QStringLiteral("BTOM"), lstNames, lstValues)))
         postLogEntry(QStringLiteral("Unable to save BTOM fit parameters in the file ") + strPath + QLatin1Char('.'), 1);
     CHXUtilityFns::restoreCursor();
 }
@@ -145,10 +105,10 @@ void CBTOMAnalysis::save3DSurfaceMesh(QWidget* pParent, QString strFolder)
         return;
     }
     const QString strPath = strFolder + QStringLiteral("/btom-surfacemesh.xmh");
-    if (!askOverwrite(pParent, QStringLiteral("3D Surface mesh file: "), strPath))
+    if (!mayOverwriteTomoFile(pParent, QStringLiteral("3D Surface mesh file: "), QFileInfo(strPath).fileName(), strPath))
         return;
     CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
-    if (!m_p3DMesh->export2ASCII(QFile::encodeName(strPath).constData()))
+    if (!exportTomoSurfaceMesh(m_p3DMesh, strPath))
         postLogEntry(QStringLiteral("Unable to save 3D surface mesh in the selected folder."), 3);
     CHXUtilityFns::restoreCursor();
 }
@@ -202,7 +162,7 @@ bool CBTOMAnalysis::exportPhotonDensityCSV(const QString& strPath)
     getSelectedWaveFilterNames(lstNames);
     if (!pSimulated || !pMeasured || lstNames.isEmpty() || nPoints == 0)
         return true;
-    if (!writeLatin1(strPath, photonDensityCSV(lstNames, *pSimulated, *pMeasured, nPoints))) {
+    if (!writeTomoLatin1File(strPath, photonDensityCSV(lstNames, *pSimulated, *pMeasured, nPoints))) {
         postLogEntry(QStringLiteral("Unable to open a file for saving photon density mapping."), 3);
         return false;
     }

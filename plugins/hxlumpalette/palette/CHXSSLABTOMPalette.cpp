@@ -1,6 +1,7 @@
 #include "CHXSSLABTOMPalette.h"
 
 #include "tomopalette/CHXSWPQuantResultWindow.h"
+#include "tomopalette/TomoPaletteActions.h"
 
 #include "hxanalysis/optprops/HXSOptPropsSelectionWrapper.h"
 #include "hxanalysis/pdmap/CDLWindow.h"
@@ -205,12 +206,7 @@ void CHXSSLABTOMPalette::destroy()
         m_oBTOMAnalysis.wait();
     }
     // The solver widgets belong to their plug-ins: they leave with the palette, undeleted.
-    if (m_pAlgorithmStackedWidget)
-        while (QWidget* pWidget = m_pAlgorithmStackedWidget->widget(0)) {
-            m_pAlgorithmStackedWidget->removeWidget(pWidget);
-            pWidget->hide();
-            pWidget->setParent(nullptr);
-        }
+    releaseTomoSolverPages(m_pAlgorithmStackedWidget);
     if (m_pStartMenu)
         disconnect(m_pStartMenu, nullptr, this, nullptr);
     delete m_pResultsTabControl;
@@ -230,8 +226,9 @@ QSize CHXSSLABTOMPalette::sizeHint() const
 
 bool CHXSSLABTOMPalette::event(QEvent* pEvent)
 {
+    // Escape never closes the palette; it only puts back a saved-result name being edited.
     if (pEvent->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(pEvent)->key() == Qt::Key_Escape) {
-        pEvent->ignore();
+        keyPressEvent(static_cast<QKeyEvent*>(pEvent));
         return true;
     }
     return QDialog::event(pEvent);
@@ -262,19 +259,7 @@ void CHXSSLABTOMPalette::loadPlugins()
 
 void CHXSSLABTOMPalette::loadPluginsFrom(const QString& strFolder)
 {
-    for (const QString& strName : m_oSolvers.methodNames()) {
-        const AlgorithmInfo oInfo = m_oSolvers.info(strName);
-        if (oInfo.plugin && oInfo.plugin->getAnalysisPointer())
-            m_pAlgorithmStackedWidget->removeWidget(oInfo.plugin->getAnalysisPointer());
-    }
-    m_BTOMmethod->blockSignals(true);
-    m_BTOMmethod->clear();
-    m_oSolvers.load(strFolder, [this](AnalysisAlgorithmPluginBase* pSolver, int) {
-        const int nIndex = m_pAlgorithmStackedWidget->addWidget(pSolver->getAnalysisPointer());
-        m_BTOMmethod->addItem(pSolver->getMethodName());
-        return nIndex;
-    });
-    m_BTOMmethod->blockSignals(false);
+    loadTomoSolverPages(m_oSolvers, strFolder, m_pAlgorithmStackedWidget, m_BTOMmethod);
     loadDefaultAlgorithm();
 }
 
@@ -287,17 +272,8 @@ void CHXSSLABTOMPalette::loadDefaultAlgorithm()
 
 void CHXSSLABTOMPalette::UpdateReconMethod(const QString& strName)
 {
-    if (!m_oSolvers.contains(strName))
-        return;
-    const AlgorithmInfo oInfo = m_oSolvers.info(strName);
-    m_pAlgorithmStackedWidget->blockSignals(true);
-    m_pAlgorithmStackedWidget->setCurrentIndex(oInfo.index);
-    m_pAlgorithmStackedWidget->blockSignals(false);
-    m_BTOMmethod->blockSignals(true);
-    m_BTOMmethod->setCurrentIndex(m_BTOMmethod->findText(strName));
-    m_BTOMmethod->blockSignals(false);
-    if (oInfo.plugin)
-        m_oBTOMAnalysis.setup3DreconPointer(oInfo.plugin->getAnalysisPointer());
+    if (AnalysisAlgorithmPluginBase* pPlugin = showTomoSolverPage(m_oSolvers, strName, m_pAlgorithmStackedWidget, m_BTOMmethod))
+        m_oBTOMAnalysis.setup3DreconPointer(pPlugin->getAnalysisPointer());
 }
 
 // ---- Optical properties and the index of refraction -----------------------------------------
@@ -973,40 +949,8 @@ void CHXSSLABTOMPalette::onClickPhotonDensityMap()
 
 void CHXSSLABTOMPalette::keyPressEvent(QKeyEvent* pEvent)
 {
-    switch (pEvent->key()) {
-    case Qt::Key_Escape:
-        if (m_bResultNameEdited) {
-            m_pSavedResultsCB->setCurrentIndex(m_iEditedResultIndex);
-            m_bResultNameEdited = false;
-        }
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (!m_bResultNameEdited)
-            return;
-        if (m_pSavedResultsCB->currentText().trimmed().isEmpty()) {
-            refillSavedResults();
-        } else if (m_pSavedResultsCB->currentText().compare(m_pSavedResultsCB->itemText(m_iEditedResultIndex),
-                                                            Qt::CaseInsensitive) != 0) {
-            if (!renameSelectedResult()) {
-                setStatusHint(QStringLiteral("Unable to rename BTOM analysis results"));
-                m_pSavedResultsCB->setCurrentIndex(m_iEditedResultIndex);
-            }
-        }
-        m_bResultNameEdited = false;
-        return;
-    case Qt::Key_Alt:
-        if (m_pAdvanceParamsdockWidget->isVisible()) {
-            m_pAdvanceParamsdockWidget->close();
-        } else {
-            m_pAdvanceParamsdockWidget->setFloating(true);
-            m_pAdvanceParamsdockWidget->show();
-        }
-        m_pSavedResultsCB->setFocus(Qt::OtherFocusReason);
-        return;
-    default:
-        break;
-    }
+    handleTomoPaletteKey(*this, kType, pEvent->key(), m_pSavedResultsCB, m_pAdvanceParamsdockWidget, m_bResultNameEdited,
+                         m_iEditedResultIndex, [this]() { return renameSelectedResult(); });
 }
 
 void CHXSSLABTOMPalette::onChangeResultsName(const QString& /*strText*/)

@@ -4,6 +4,7 @@
 
 #include "CHXSSLABTOMPalette.h"
 
+#include "tomopalette/TomoPaletteActions.h"
 #include "tomopalette/TomoResultExport.h"
 #include "tomopalette/TomoResultIndex.h"
 
@@ -519,49 +520,17 @@ void CHXSSLABTOMPalette::onClickResultsLoad()
 
 void CHXSSLABTOMPalette::refillSavedResults()
 {
-    if (m_pResultsTabControl)
-        m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strSequenceId);
+    refillTomoSavedResults(*this);
 }
 
 bool CHXSSLABTOMPalette::renameSelectedResult()
 {
-    const QString strNew = m_pSavedResultsCB->currentText();
-    const QString strOld = m_pSavedResultsCB->itemText(m_iEditedResultIndex);
-    CHXSSequenceDataset* pSequence = currentSequence();
-    if (!pSequence)
-        return false;
-    QString strError;
-    const CTomoResultIndex::RenameResult eResult = CTomoResultIndex(xmlFolder(), kType).rename(strOld, strNew, strError);
-    if (eResult == CTomoResultIndex::NameTaken) {
-        CHXSMessageBox::information(nullptr, QString(), strError, QMessageBox::Ok);
-        return true;
-    }
-    if (eResult != CTomoResultIndex::Renamed)
-        return false;
-    refillSavedResults();
-    pSequence->setBTOMResultFilesModified(true);
-    setStatusHint(QStringLiteral("BTOM analysis results renamed..."));
-    return true;
+    return renameTomoResult(*this, kType, m_pSavedResultsCB->itemText(m_iEditedResultIndex), m_pSavedResultsCB->currentText());
 }
 
 void CHXSSLABTOMPalette::onClickResultsDelete()
 {
-    const QString strName = m_pSavedResultsCB->currentText();
-    if (m_eTestSaveAnswer == QMessageBox::NoButton
-        && CHXSMessageBox::warning(nullptr, CHXUtilityFns::getAppName(),
-                                   QStringLiteral("Are you sure you want to delete the results for %1?").arg(strName),
-                                   QMessageBox::Yes, QMessageBox::No | QMessageBox::Default)
-            != QMessageBox::Yes)
-        return;
-    CHXSSequenceDataset* pSequence = currentSequence();
-    if (!pSequence)
-        return;
-    QString strError;
-    if (CTomoResultIndex(xmlFolder(), kType).remove(strName, strError))
-        refillSavedResults();
-    else if (!strError.isEmpty())
-        postLogEntry(strError, 3);
-    pSequence->setBTOMResultFilesModified(true);
+    deleteTomoResult(*this, kType, m_pSavedResultsCB->currentText(), m_eTestSaveAnswer == QMessageBox::NoButton);
 }
 
 // ---- Export and copy ------------------------------------------------------------------------
@@ -573,40 +542,14 @@ void CHXSSLABTOMPalette::onClickExportResultsButton()
 
 void CHXSSLABTOMPalette::exportBTOMResults(bool bCsvOnly)
 {
-    for (;;) {
-        CHXSSettings* pSettings = CHXPreference::getSettings();
-        QString strFilter;
-        const QString strFilters = bCsvOnly ? QStringLiteral(" Results File CSv(*.csv)")
-                                            : kType + QStringLiteral(" Results File (*.txt);;CSv(*.csv)");
-        QString strPath = CHXSFileDialog::getSaveFileNameRaw(nullptr, QStringLiteral("Save BTOM Results"),
-                                                             pSettings ? pSettings->getRecentFilePath() : QString(),
-                                                             strFilters, &strFilter);
-        if (strPath.isEmpty())
-            return;
-        strPath = tomoExportPath(strPath, strFilter, bCsvOnly);
-        if (isTomoExportNameTooLong(strPath)) {
-            if (CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(), tomoExportTooLongText(strPath),
-                                            QMessageBox::Ok | QMessageBox::Default)
-                == QMessageBox::Ok)
-                continue;
-            return;
-        }
-        if (pSettings)
-            pSettings->setRecentFilePath(QFileInfo(strPath).absolutePath());
-        const QString strSeparator = tomoExportSeparator(strPath, bCsvOnly);
-        if (strSeparator.isEmpty())
-            return;
-        const QString strText = tomoExportText(tomoTreeHeader(m_pBTOMResultsLV), tomoTreeRows(m_pBTOMResultsLV, false), strSeparator);
-        if (!writeTomoExportFile(strPath, strText))
-            CHXSErrorHandler::errorMessage(this, tag_estatus(64), QString());
-        return;
-    }
+    exportTomoResults(this, kType, bCsvOnly, [this](const QString& strSeparator, const QString& strPath) {
+        writeTomoResultsFile(this, m_pBTOMResultsLV, strSeparator, strPath);
+    });
 }
 
 void CHXSSLABTOMPalette::CopyToClipboard()
 {
-    QApplication::clipboard()->setText(tomoClipboardText(tomoTreeHeader(m_pBTOMResultsLV), tomoTreeRows(m_pBTOMResultsLV, true)),
-                                       QClipboard::Clipboard);
+    copyTomoResults(m_pBTOMResultsLV);
 }
 
 void CHXSSLABTOMPalette::onMouseClicked(const QPoint& /*oPoint*/)
@@ -617,16 +560,6 @@ void CHXSSLABTOMPalette::onMouseClicked(const QPoint& /*oPoint*/)
 
 void CHXSSLABTOMPalette::onMenuActivated()
 {
-    auto* pAction = qobject_cast<QAction*>(sender());
-    if (!pAction)
-        return;
-    const QString strText = pAction->text().toLower();
-    if (strText == QLatin1String("export results")) {
-        if (m_pBTOMResultsLV->topLevelItemCount() > 0)
-            exportBTOMResults(false);
-    } else if (strText == QLatin1String("select all")) {
-        m_pBTOMResultsLV->selectAll();
-    } else if (strText == QLatin1String("copy")) {
-        CopyToClipboard();
-    }
+    if (auto* pAction = qobject_cast<QAction*>(sender()))
+        tomoResultsMenuAction(m_pBTOMResultsLV, pAction->text(), [this]() { exportBTOMResults(false); });
 }

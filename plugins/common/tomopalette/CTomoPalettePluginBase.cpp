@@ -1,0 +1,131 @@
+#include "CTomoPalettePluginBase.h"
+
+#include "hxanalysis/palette/HXSBasePalette.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
+
+CTomoPalettePluginBase::~CTomoPalettePluginBase()
+{
+    delete m_pPalette.data();
+}
+
+void CTomoPalettePluginBase::init()
+{
+    m_pPalette.clear();
+}
+
+QWidget* CTomoPalettePluginBase::getPalette()
+{
+    if (m_pPalette)
+        return m_pPalette.data();
+    m_pPalette = createPalette();
+    connect(m_pPalette.data(), &CHXSBasePalette::ask3DPletteLoadOrgan, this, &CTomoPalettePluginBase::onSignalSelectOrganDatabase);
+    connect(m_pPalette.data(), &CHXSBasePalette::_Signal3DSceneChanged, this, &CTomoPalettePluginBase::signal3DSceneChanged);
+    return m_pPalette.data();
+}
+
+bool CTomoPalettePluginBase::validAfterDatasetChange() const
+{
+    return m_pPalette && paletteUsable();
+}
+
+bool CTomoPalettePluginBase::validAfterSequenceChange(CHXSSequenceDataset* pSequence) const
+{
+    if (!validAfterDatasetChange() || !pSequence)
+        return validAfterDatasetChange();
+    CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
+    if (!pWindow)
+        return true;
+    return usableWithSequenceTab(pWindow->getCurrentTabName());
+}
+
+bool CTomoPalettePluginBase::validAfterTabChange(const QString& strTab) const
+{
+    for (const char* pszTab : {"Sequence View", "3D View", "Data Preview"})
+        if (strTab.compare(QLatin1String(pszTab), Qt::CaseInsensitive) == 0)
+            return validAfterDatasetChange();
+    return false;
+}
+
+void CTomoPalettePluginBase::onSignalDatasetChanged(CHXSDataset* pDataset)
+{
+    if (!m_pPalette)
+        return;
+    m_pPalette->onDatasetChanged(pDataset);
+    onSignalUpdateValidity(m_pPalette.data(), validAfterDatasetChange());
+}
+
+void CTomoPalettePluginBase::onSignalSequenceChanged(CHXSSequenceDataset* pSequence)
+{
+    if (!m_pPalette)
+        return;
+    m_pPalette->onSequenceChanged(pSequence);
+    onSignalUpdateValidity(m_pPalette.data(), validAfterSequenceChange(pSequence));
+}
+
+void CTomoPalettePluginBase::onSignalSequenceAdded(CHXSSequenceDataset* pSequence)
+{
+    if (pSequence)
+        connect(pSequence, &CHXSSequenceDataset::sequencePropertyChanged, this, &CTomoPalettePluginBase::onSequencePropertyChanged);
+    if (m_pPalette)
+        m_pPalette->onSequenceAdded(pSequence);
+}
+
+void CTomoPalettePluginBase::onSignalSequenceRemoved(CHXSSequenceDataset* pSequence)
+{
+    if (m_pPalette)
+        m_pPalette->onSequenceRemoved(pSequence);
+}
+
+void CTomoPalettePluginBase::onSequencePropertyChanged(CHXSSequenceDataset* pSequence)
+{
+    if (m_pPalette)
+        onSignalUpdateValidity(m_pPalette.data(), validAfterSequenceChange(pSequence));
+}
+
+void CTomoPalettePluginBase::onSignalUpdatePluginPalette(QString strTab)
+{
+    const bool bValid = validAfterTabChange(strTab);
+    if (!m_pPalette && bValid)
+        return;
+    onSignalUpdateValidity(m_pPalette.data(), bValid);
+}
+
+void CTomoPalettePluginBase::onSignalUpdateValidity(QWidget* pWidget, bool bValid)
+{
+    emit updatePluginValidity(pWidget, bValid);
+}
+
+void CTomoPalettePluginBase::onSignalSelectOrganDatabase(QString& strOrgan, QMutex& oMutex)
+{
+    emit ask3DPletteLoadOrgan(strOrgan, oMutex);
+}
+
+void CTomoPalettePluginBase::onSignalAddWidgetToWorkspace(QWidget* pWidget)
+{
+    emit addWidgetToWorkspace(pWidget);
+}
+
+void CTomoPalettePluginBase::onSignalDatabaseChanged()
+{
+    if (m_pPalette && paletteUsable())
+        paletteDatabaseChanged();
+}
+
+void CTomoPalettePluginBase::onSignal3DSceneChanged(QString strPaletteName)
+{
+    if (!m_pPalette || strPaletteName.compare(paletteKind(), Qt::CaseInsensitive) == 0)
+        return;
+    paletteSceneReplaced();
+}
+
+void CTomoPalettePluginBase::onRestoreWindows(bool bValue)
+{
+    emit restoreWindowsToMain(bValue);
+}
+
+void CTomoPalettePluginBase::signal3DSceneChanged(QString strPaletteName)
+{
+    emit shoot3DSceneChanged(strPaletteName);
+    emit signalToolPalettePluginStatusModified(HXS_TPSTATUS_3DSOURCES_ADDED);
+}
