@@ -134,9 +134,9 @@ TEST(LumTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_RowsBackFileU
             << "the BTOM palette did not open";
         QThread::msleep(1000);
         if (nRun == 0) {
-            // Reconstruct (NNLS, the default method): the run ends with the status
-            // "BTOM reconstruction successful.".
-            ASSERT_TRUE(apptest::clickIn(program, palette, 195, 535));
+            // Reconstruct (NNLS, the default method; right of the Batch button): the run ends with
+            // the status "BTOM reconstruction successful.".
+            ASSERT_TRUE(apptest::clickIn(program, palette, 233, 535));
             ASSERT_TRUE(waitUntil([&] { return logCount(program, QStringLiteral("BTOM reconstruction successful.")) > 0; },
                                   kRunLimitMs))
                 << fileText(program.activityLog()).right(3000).toStdString();

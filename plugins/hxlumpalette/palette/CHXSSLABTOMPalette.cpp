@@ -127,8 +127,7 @@ void CHXSSLABTOMPalette::init()
 
     textLabel1_5->hide();
     m_pRefractiveIndexTxt->hide();
-    // Batch runs and the alignment check are not offered yet.
-    m_pBatchProcessBtn->hide();
+    // The alignment check is not offered yet.
     m_pCheckAlignmentBtn->hide();
     m_pRefractiveIndexTxt->setText(QStringLiteral("1.4"));
     m_pAdvanceParamsdockWidget->hide();
@@ -167,6 +166,7 @@ void CHXSSLABTOMPalette::init()
             Qt::UniqueConnection);
     connect(m_pExportResultsBtn, &QPushButton::clicked, this, &CHXSSLABTOMPalette::onClickExportResultsButton,
             Qt::UniqueConnection);
+    connect(m_pBatchProcessBtn, &QPushButton::clicked, this, &CHXSSLABTOMPalette::onClickBatchMode, Qt::UniqueConnection);
     initOptProps();
 
     if (!m_pResultsTabControl) {

@@ -21,6 +21,7 @@
 #include <QPointer>
 
 class CHXSAnalysisUserInterface;
+struct downloaded_save_data;
 class CHXSOptPropsSelectionWrapper;
 class CHXSXYPlot;
 class CHXSWPQuantResultWindow;
@@ -93,8 +94,13 @@ public:
     /// Answer of the save question in tests: empty asks the user, else Yes/No/Cancel.
     QMessageBox::StandardButton m_eTestSaveAnswer = QMessageBox::NoButton;
 
+    /// Answers of the batch run's two name prompts in tests (load name, save name); empty: asked.
+    QStringList m_lstTestBatchNames;
+
 signals:
     void addToWorkspace(QWidget* pWidget);
+    /// Asks the program to open the sequence of \a strPath; it writes the load status.
+    void signalBTOMLoadFile(QString strPath, bool bShow, ESTATUS* pStatus, downloaded_save_data* pDownload);
     void restoreWindows(bool bValue);
 
 public slots:
@@ -133,11 +139,16 @@ public slots:
     void onChangeWPQuantResultCB(QString strName);
     void onClickQuantResultPB();
 
+protected slots:
+    void onClickBatchMode();
+
 protected:
     bool event(QEvent* pEvent) override;
     void keyPressEvent(QKeyEvent* pEvent) override;
 
 private:
+    /// The value of the result row \a strName; empty without one.
+    QString resultValue(const QString& strName);
     void refillSavedResults();
     bool runThreads(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow);
     void showRunResults(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow);
