@@ -1,7 +1,8 @@
 // Fluorescence tomography in the real program on an X server of its own, reached as a user
 // reaches it: log in, File > Open of a generated transillumination fluorescence sequence, File >
-// Import > 3D Surface... of its slab, the tool palette's "QTOM 3D Reconstruction", Reconstruct,
-// the source in the 3D view, Save of "QTOM_1"; after a restart Load brings the same rows back.
+// Import > 3D Surface... of its slab, the tool palette's "QTOM 3D Reconstruction", Reconstruct
+// through the data preview, the source in the 3D view, Save of "QTOM_1" from the Results tab the
+// run leaves shown; after a restart Load brings the same rows back.
 //
 // The palette is driven by pointer clicks at the places its form puts the controls (the tool
 // palette comes up at a fixed place on the fresh account); every click is checked by what it
@@ -127,15 +128,31 @@ TEST(FluorescenceTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_Sour
             << "the QTOM palette did not open";
         QThread::msleep(1000);
         if (nRun == 0) {
-            // Reconstruct: the run ends with the status "QTOM reconstruction successful.".
+            // Reconstruct: the data preview opens in the sequence window with the images and, in
+            // one-click mode, starts the run with its median filter; the run ends with the status
+            // "QTOM reconstruction successful." and the palette showing its Results tab.
             ASSERT_TRUE(clickAt(program, palette, QPoint(230, 484)));
             ASSERT_TRUE(waitUntil([&] { return fileText(program.activityLog()).contains(QLatin1String("QTOM reconstruction successful.")); },
                                   kRunLimitMs))
                 << fileText(program.activityLog()).right(3000).toStdString();
+            QThread::msleep(1000);
+            // A click on the Results tab changes nothing: the run left it shown.
+            const QImage before = program.grab(palette).convertToFormat(QImage::Format_RGB32);
+            ASSERT_TRUE(clickAt(program, palette, QPoint(190, 162)));
+            QThread::msleep(1000);
+            const QImage after = program.grab(palette).convertToFormat(QImage::Format_RGB32);
+            ASSERT_EQ(before.size(), after.size());
+            long changed = 0, total = 0;
+            for (int y = 175; y < std::min(before.height(), 470); ++y)
+                for (int x = 0; x < before.width(); ++x, ++total)
+                    changed += before.pixel(x, y) != after.pixel(x, y) ? 1 : 0;
+            EXPECT_LT(changed, total / 50) << "the palette did not show its Results tab after the run";
+        } else {
+            // The Results tab of the fresh palette.
+            ASSERT_TRUE(clickAt(program, palette, QPoint(190, 162)));
+            QThread::msleep(1000);
         }
-        // The Results tab; on the first run Save stores "QTOM_1", on the second Load shows it.
-        ASSERT_TRUE(clickAt(program, palette, QPoint(190, 162)));
-        QThread::msleep(1000);
+        // On the first run Save stores "QTOM_1", on the second Load shows it.
         if (nRun == 0) {
             ASSERT_TRUE(clickAt(program, palette, QPoint(229, 474)));
             ASSERT_TRUE(waitUntil([&] { return fileText(index).contains(QLatin1String("QTOMResults/")); }, kStepLimitMs))
@@ -146,6 +163,8 @@ TEST(FluorescenceTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_Sour
             resultFile = folder + QStringLiteral("/XML/QTOMResults/") + files.first();
             savedBytes = fileText(resultFile);
             ASSERT_FALSE(savedBytes.isEmpty());
+            // The run had the preview's median filter.
+            EXPECT_TRUE(savedBytes.contains(QLatin1String("Median.Filter.Size=\"1\""))) << savedBytes.left(2000).toStdString();
         } else {
             ASSERT_TRUE(clickAt(program, palette, QPoint(154, 474)));
             ASSERT_TRUE(waitUntil([&] { return fileText(program.activityLog()).contains(QLatin1String("QTOM analysis results loaded...")); },

@@ -9,6 +9,9 @@
 #include "HXFluoTomoGenerator.h"
 
 #include "palette/CHXSQTOMPalette.h"
+#include "hxanalysis/preview/ActiveImageview.h"
+#include "hxanalysis/preview/AnalysisInterface.h"
+#include "hximage/CILImage.h"
 #include "tomopalette/TomoResultIndex.h"
 
 #include "hxcore/scene3d/C3DMesh.h"
@@ -25,6 +28,8 @@
 
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QTreeWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -359,4 +364,135 @@ TEST_F(QTOMReconstruction, SavedResults_RenamedByTheNameKeysThenDeleted_IndexAnd
     EXPECT_FALSE(QFileInfo::exists(strFirstFile));
     EXPECT_EQ(oIndex.menuNames(), QStringList{QStringLiteral("QTOM_2")});
     EXPECT_EQ(pNames->findText(QStringLiteral("Left flank")), -1);
+}
+
+TEST_F(QTOMReconstruction, ManualRecon_PreviewFollowsTheListAndItsStartRunsWithItsMedianAndMask)
+{
+    auto pPalette = openPalette();
+    ASSERT_NE(pPalette->currentSolver(), nullptr);
+    pPalette->m_pImageTypecbBox->setCurrentIndex(1); // "NTF Efficiency"
+    const QList<QAction*> lstModes = pPalette->m_pQTOMStartBtn->menu()->actions();
+    ASSERT_EQ(lstModes.size(), 2);
+    pPalette->onClickStartRecon(lstModes.at(1)); // "Manual Recon": the preview waits for its Start
+    pPalette->onClickRun();
+
+    CHXSSequenceWindow* pWindow = m_oSequence.pWindow;
+    ASSERT_TRUE(pWindow->isTabPresent(QStringLiteral("Data Preview")));
+    EXPECT_EQ(pWindow->getCurrentTabName(), QStringLiteral("Data Preview"));
+    SSequenceTab* pTab = pWindow->getTab(QStringLiteral("Data Preview"));
+    ASSERT_NE(pTab, nullptr);
+    auto* pPreview = qobject_cast<CHXSAnalysisUserQTOMInterface*>(pTab->pView);
+    ASSERT_NE(pPreview, nullptr);
+    EXPECT_EQ(pPreview->m_eReconType, RECON_FLUORESCENCE);
+    EXPECT_EQ(pPreview->indexedSelection().size(), 9);
+    EXPECT_TRUE(pPreview->m_pMedianFilterchkBox->isChecked());
+    EXPECT_EQ(pPalette->m_pPhotonDensityMapsBtn->text(), QStringLiteral("NTF Efficiency Maps"));
+    EXPECT_FALSE(pPalette->m_pQTOMStartBtn->isEnabled());
+    EXPECT_EQ(pPalette->m_nResultState, 0);
+    EXPECT_EQ(pPalette->m_pQTOMResultsLV->topLevelItemCount(), 0);
+
+    // Unchecking an image takes it out of the open preview; checking it again brings it back.
+    QTreeWidgetItem* pFourth = pPalette->m_pSeqWavelengthsLV->topLevelItem(3);
+    const int nFourth = pFourth->text(0).toInt();
+    pFourth->setCheckState(0, Qt::Unchecked);
+    EXPECT_EQ(pPreview->indexedSelection().size(), 8);
+    EXPECT_FALSE(pPreview->indexedSelection().contains(nFourth));
+    pFourth->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(pPreview->indexedSelection().size(), 9);
+    EXPECT_TRUE(pPreview->indexedSelection().contains(nFourth));
+
+    // A mask drawn in the preview over the slab's middle goes with the run.
+    ActiveImageview* pActive = pPreview->activeView();
+    ASSERT_NE(pActive, nullptr);
+    const long nSide = 64;
+    std::vector<unsigned char> vecMask(size_t(nSide * nSide), 0);
+    for (long y = nSide / 4; y < nSide * 3 / 4; ++y)
+        for (long x = nSide / 4; x < nSide * 3 / 4; ++x)
+            vecMask[size_t(y * nSide + x)] = 1;
+    CILImage oMask;
+    oMask.initWithData(HXS_DT_UINT8, nSide, nSide, vecMask.data());
+    pActive->loadSaveMask(oMask);
+    ASSERT_NE(pActive->m_pFreeDrawImage, nullptr);
+
+    pPreview->m_RunButton->click();
+    EXPECT_EQ(pPalette->statusHint(), QStringLiteral("QTOM reconstruction successful."));
+    EXPECT_EQ(pPalette->m_nResultState, 2);
+    EXPECT_FALSE(pWindow->isTabPresent(QStringLiteral("Data Preview")));
+    EXPECT_NE(pWindow->getCurrentTabName(), QStringLiteral("Data Preview"));
+    EXPECT_TRUE(pPalette->m_pQTOMStartBtn->isEnabled());
+    EXPECT_EQ(pPalette->QTOMTabWidget->currentIndex(), 2);
+    const QStringList lstNames = column(pPalette->m_pQTOMResultsLV, 0);
+    const QStringList lstValues = column(pPalette->m_pQTOMResultsLV, 1);
+    ASSERT_TRUE(lstNames.contains(QStringLiteral("Median Filter")));
+    EXPECT_EQ(lstValues.at(lstNames.indexOf(QStringLiteral("Median Filter"))), QStringLiteral("TRUE"));
+    ASSERT_NE(pPalette->m_pShownRecord, nullptr);
+    const DataPreviewToReconParams& oUsed = pPalette->m_pShownRecord->m_oPreviewParams;
+    EXPECT_EQ(oUsed.m_hashParams.size(), 9);
+    for (auto it = oUsed.m_hashParams.cbegin(); it != oUsed.m_hashParams.cend(); ++it)
+        EXPECT_GT(it.value(), 0) << it.key().toStdString();
+    ASSERT_TRUE(oUsed.m_hashImages.contains(0));
+    EXPECT_GT(oUsed.m_hashImages.value(0).Max(), 0.0);
+    C3DVolume* pVolume = m_oSequence.pSequence->get3DVolume();
+    ASSERT_NE(pVolume, nullptr);
+    const Centre c = centreOf(*pVolume);
+    ASSERT_GT(c.count, 0u);
+    EXPECT_NEAR(c.x, 0.0, 2.5);
+    EXPECT_NEAR(c.y, 0.0, 2.5);
+}
+
+TEST_F(QTOMReconstruction, OneClickReconstruct_PreviewStartsTheRunAtOnceAndClosesResultsShown)
+{
+    auto pPalette = openPalette();
+    pPalette->m_pImageTypecbBox->setCurrentIndex(1);
+    pPalette->QTOMTabWidget->setCurrentIndex(0);
+    pPalette->onClickRun();
+    EXPECT_EQ(pPalette->statusHint(), QStringLiteral("QTOM reconstruction successful."));
+    EXPECT_FALSE(m_oSequence.pWindow->isTabPresent(QStringLiteral("Data Preview")));
+    EXPECT_EQ(pPalette->QTOMTabWidget->currentIndex(), 2);
+    EXPECT_EQ(pPalette->m_nResultState, 2);
+    ASSERT_NE(pPalette->m_pShownRecord, nullptr);
+    // The preview's median filter (on by default) reached the run; no mask was drawn.
+    EXPECT_EQ(pPalette->m_pShownRecord->m_oPreviewParams.m_hashParams.size(), 9);
+    EXPECT_FALSE(pPalette->m_pShownRecord->m_oPreviewParams.m_hashImages.contains(0));
+    EXPECT_TRUE(pPalette->m_pShownRecord->m_oInputParams.m_bMedianFilter);
+}
+
+TEST_F(QTOMReconstruction, PreviewValuesInTheList_ThresholdsAndMinimumRadiance)
+{
+    auto pPalette = openPalette();
+    QTreeWidget* pList = pPalette->m_pSeqWavelengthsLV;
+    ASSERT_GE(pList->topLevelItemCount(), 3);
+    for (int i = 0; i < pList->topLevelItemCount(); ++i)
+        pList->topLevelItem(i)->setCheckState(0, i == 1 ? Qt::Unchecked : Qt::Checked);
+    // From the preview's view: by ordinal of the checked rows (row 1 is not checked).
+    struct Case {
+        float range;
+        QString column3, column4;
+    };
+    const Case cases[] = {
+        {4.0f, QStringLiteral("2.50e+02"), QStringLiteral("   25.0")},
+        {0.5f, QStringLiteral("2.00e+03"), QStringLiteral("   100.0")},
+        {0.0f, QStringLiteral("0.00e+00"), QStringLiteral("   0.0")},
+    };
+    for (const Case& c : cases) {
+        ImageData oFirst, oSecond;
+        oFirst.m_fPeak = oSecond.m_fPeak = 1000.0f;
+        oFirst.m_fDynamicRange = oSecond.m_fDynamicRange = c.range;
+        QHash<int, ImageData*> oImages{{0, &oFirst}, {1, &oSecond}};
+        const QString strUnchecked = pList->topLevelItem(1)->text(4);
+        pPalette->updateWaveSelectionListView(oImages);
+        for (int nRow : {0, 2}) {
+            EXPECT_EQ(pList->topLevelItem(nRow)->text(3), c.column3) << c.range << " row " << nRow;
+            EXPECT_EQ(pList->topLevelItem(nRow)->text(4), c.column4) << c.range << " row " << nRow;
+        }
+        EXPECT_EQ(pList->topLevelItem(1)->text(4), strUnchecked);
+    }
+    // From the preview's thresholds: by click number, with no upper bound on the percentage.
+    QTreeWidgetItem* pRow = pList->topLevelItem(2);
+    const ImageData& oEntry = pPalette->m_oQTOMAnalysis.m_imageDataMap[pRow->text(0).toInt()];
+    ASSERT_NE(oEntry.m_pDataset, nullptr);
+    QHash<QString, float> oThresholds{{oEntry.m_pDataset->getClickNumber(), 0.5f}};
+    pPalette->updatePaletteImageThreshold(oThresholds);
+    EXPECT_EQ(pRow->text(4), QStringLiteral("   200.0"));
+    EXPECT_EQ(pRow->text(3), QString::number(double(oEntry.m_fPeak / 0.5f), 'e', 2));
 }

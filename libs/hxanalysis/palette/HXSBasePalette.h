@@ -83,6 +83,9 @@ public:
     /// replacing and deleting one kept under the same identifier; true. The caller connects its
     /// signals and adds it as a tab.
     virtual bool generateUniversalInterface(CHXSSequenceWindow* pSeqWindow, QString& strId);
+    /// What `generateUniversalInterface` does with the interface it made: \a pInterface (of the
+    /// palette's own kind, parented to the window) kept under \a strId in place of an older one.
+    bool installUniversalInterface(CHXSSequenceWindow* pSeqWindow, QString& strId, CHXSAnalysisUserInterface* pInterface);
     /// The interface kept under \a strId; null when there is none.
     CHXSAnalysisUserInterface* getUniversalAnalysisInterface(QString& strId);
     /// Gives the adjustment view of the sequence's interface the sequence's photo mask, resized

@@ -14,13 +14,19 @@
 
 bool CHXSBasePalette::generateUniversalInterface(CHXSSequenceWindow* pSeqWindow, QString& strId)
 {
+    return installUniversalInterface(pSeqWindow, strId,
+                                     new CHXSAnalysisUserInterface(pSeqWindow, pSeqWindow, nullptr, false, Qt::WindowFlags()));
+}
+
+bool CHXSBasePalette::installUniversalInterface(CHXSSequenceWindow* pSeqWindow, QString& strId,
+                                                CHXSAnalysisUserInterface* pInterface)
+{
     // The old interface is cut off from this palette first, so that its end does not take the
     // mask loaded for the sequence with it.
     if (CHXSAnalysisUserInterface* pOld = m_oUniversalInterfaces.take(strId)) {
         pOld->disconnect(this);
         pOld->deleteLater();
     }
-    auto* pInterface = new CHXSAnalysisUserInterface(pSeqWindow, pSeqWindow, nullptr, false, Qt::WindowFlags());
     pInterface->m_strSequenceId = strId;
     // The window owns the interface: when the window goes first, the table forgets it.
     const QString strKey = strId;

@@ -140,6 +140,10 @@ void CHXSQTOMPalette::init()
     m_pSeqWavelengthsLV->sortByColumn(0, Qt::DescendingOrder);
     m_pSeqWavelengthsLV->setSortingEnabled(true);
     m_pSeqWavelengthsLV->sortByColumn(0, Qt::AscendingOrder);
+    connect(m_pSeqWavelengthsLV, &QTreeWidget::itemChanged, this, &CHXSQTOMPalette::onSelectionChangedWavelengthLV,
+            Qt::UniqueConnection);
+    connect(m_pSeqWavelengthsLV, &QTreeWidget::itemSelectionChanged, this,
+            QOverload<>::of(&CHXSQTOMPalette::onUpdateWavelengthSelection), Qt::UniqueConnection);
     m_pQTOMResultsLV->setColumnWidth(0, 130);
     m_pQTOMResultsLV->setSelectionMode(QAbstractItemView::ExtendedSelection);
 
@@ -176,6 +180,7 @@ void CHXSQTOMPalette::destroy()
     m_oQTOMAnalysis.m_p3DRecon = nullptr;
     if (m_pReconMenu)
         disconnect(m_pReconMenu, nullptr, this, nullptr);
+    disconnect(m_pSeqWavelengthsLV, nullptr, this, nullptr);
     delete m_pResultsTabControl;
     m_pResultsTabControl = nullptr;
     delete m_pReconMenu;

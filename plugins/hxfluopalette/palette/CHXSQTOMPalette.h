@@ -13,6 +13,7 @@
 
 #include "analysis/CQTOMAnalysis.h"
 #include "hxanalysis/results/AnalysisResultXMLWrapper.h"
+#include "hxanalysis/preview/AnalysisData.h"
 #include "hxrecon3d/preview/DataPreviewToReconParams.h"
 
 #include "hxanalysis/palette/HXSBasePalette.h"
@@ -27,6 +28,8 @@ class CHXSXYPlot;
 class QAction;
 class QMenu;
 class QStackedWidget;
+class QTreeWidgetItem;
+class CHXSAnalysisUserInterface;
 class ReconstructionBase;
 
 /// The shown result as a save writes it and a load reads it.
@@ -83,6 +86,13 @@ public:
     /// with a result.
     bool runReconstructionNow(DataPreviewToReconParams& oParams);
 
+    // The data preview.
+    /// Makes the fluorescence data preview of \a pSeqWindow under \a strId (see the base).
+    bool generateUniversalInterface(CHXSSequenceWindow* pSeqWindow, QString& strId) override;
+    /// Connects (or disconnects) the preview's signals and the palette's; a null interface is
+    /// left alone.
+    void setConnectionToDataPreview(CHXSAnalysisUserInterface* pInterface, bool bConnect);
+
     // Results.
     void updateResultsView(QStringList& lstNames, QStringList& lstValues);
     void clearQTOM_AnalysisResults();
@@ -128,6 +138,8 @@ public:
 signals:
     void addToWorkspace(QWidget* pWidget);
     void restoreWindows(bool bValue);
+    /// An image checked or unchecked while the data preview is open: the preview adds or drops it.
+    void _SignalUpdateDataPreview(int nIndex, ImageData& oRecord);
 
 public slots:
     void onDatasetChanged(CHXSDataset* pDataset) override;
@@ -140,6 +152,16 @@ public slots:
     void onSelChangeOptProps();
     void onIndexOfRefractionTextChange(const QString& strText);
     void onClickRun() override;
+    void onClickGetConfigTab() override;
+    void sendSelectedWaveToInterface();
+    void onSelectionChangedWavelengthLV(QTreeWidgetItem* pItem, int nColumn);
+    void onUpdateWavelengthSelection();
+    void onUpdateWavelengthSelection(QTreeWidgetItem* pItem);
+    void updateWaveSelectionListView(QHash<int, ImageData*>& oImages);
+    void updatePaletteImageThreshold(QHash<QString, float>& oThresholds);
+    void CopyToClipboard(QString strTab);
+    void CopyToClipboard();
+    void onClickExportGraphics();
     void runReconstruction(DataPreviewToReconParams& oParams);
     void enableReconstruction(bool bEnable);
     void onClickPhotonDensityMap();
@@ -171,4 +193,6 @@ private:
 
     CTomoSolverTable m_oSolvers;
     ReconstructionBase* m_pSolver = nullptr;
+    /// The connections made with each data preview, undone when it is disconnected or goes.
+    QHash<CHXSAnalysisUserInterface*, QList<QMetaObject::Connection>> m_oPreviewLinks;
 };

@@ -6,6 +6,7 @@
 #include "analysis/QTOMAnalysisRules.h"
 
 #include "hxanalysis/pdmap/CDLWindow.h"
+#include "hxanalysis/preview/AnalysisInterface.h"
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxformats/records/PLClickInfo.h"
 #include "hximage/CILImage.h"
@@ -100,6 +101,8 @@ void CHXSQTOMPalette::onClickRun()
             CHXProcess::setOneclick3DSurfaceGeneration(true);
             emit pSequence->need3DMeshForReconstruction();
         }
+        pWindow->showNormal();
+        pWindow->move(0, 70);
     }
     m_oSelectedWavelengths.clear();
     int nChecked = 0;
@@ -113,10 +116,15 @@ void CHXSQTOMPalette::onClickRun()
         postLogEntry(QStringLiteral("At least two wavelengths should be selected for the reconstruction..."), 3);
         return;
     }
-    // Without the data preview the run starts at once with the preview's defaults (no median
-    // filter, no mask).
-    DataPreviewToReconParams oParams;
-    runReconstruction(oParams);
+    // The data preview opens with the checked images; in one-click mode its Start follows at once
+    // and runs the reconstruction with the preview's median filter and mask.
+    onClickGetConfigTab();
+    filterLuminentImageByPhotoMask(pSequence);
+    enableReconstruction(false);
+    if (!m_bManualRecon && pWindow && pWindow->isTabPresent(QStringLiteral("Data Preview")))
+        if (SSequenceTab* pTab = pWindow->getTab(QStringLiteral("Data Preview")))
+            if (auto* pInterface = qobject_cast<CHXSAnalysisUserInterface*>(pTab->pView))
+                pInterface->onClickStart();
 }
 
 void CHXSQTOMPalette::runReconstruction(DataPreviewToReconParams& oParams)
@@ -177,8 +185,15 @@ bool CHXSQTOMPalette::runReconstructionNow(DataPreviewToReconParams& oParams)
     }
     const QString strTissue = m_pTissuePropsCB->currentText();
     const QString strSpectrum = m_pSourceModelCB->currentText() + QStringLiteral("Em");
-    m_oQTOMAnalysis.setParamsFromDatapreview(&oParams);
-    m_oMedianFilterFlags.insert(m_strSequenceId, m_oQTOMAnalysis.isMedianFilterOn());
+    // The preview's median filter sizes and mask; without a preview the run keeps none.
+    if (CHXSAnalysisUserInterface* pInterface = getUniversalAnalysisInterface(m_strSequenceId)) {
+        m_oQTOMAnalysis.setParamsFromDatapreview(&oParams);
+        m_oMedianFilterFlags.insert(m_strSequenceId, m_oQTOMAnalysis.isMedianFilterOn());
+        pInterface->closeDataPreviewTab();
+    } else {
+        DataPreviewToReconParams oNone;
+        m_oQTOMAnalysis.setParamsFromDatapreview(&oNone);
+    }
     if (!pSequence || !pWindow) {
         m_pPhotonDensityMapsBtn->setEnabled(false);
         m_pExportResultsBtn->setEnabled(false);

@@ -18,6 +18,8 @@
 
 #include "hximage/CILImage.h"
 
+#include "hxanalysis/preview/AnalysisInterface.h"
+
 #include <QLocale>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -265,6 +267,9 @@ void CHXSQTOMPalette::autoImageSelection(const QString& strUnit)
         pItem->setCheckState(0, pItem->isSelected() ? Qt::Checked : Qt::Unchecked);
     }
     m_pSeqWavelengthsLV->blockSignals(false);
+    // An open data preview shows the old choice: it closes.
+    if (CHXSAnalysisUserInterface* pInterface = getUniversalAnalysisInterface(m_strSequenceId))
+        pInterface->onClickCancel();
 }
 
 void CHXSQTOMPalette::onImageUnitChange(const QString& strUnit)
@@ -272,6 +277,8 @@ void CHXSQTOMPalette::onImageUnitChange(const QString& strUnit)
     // The analysis thread reads the table and the datasets while a run lasts.
     if (isAnalysisLocked())
         return;
+    if (CHXSAnalysisUserInterface* pInterface = getUniversalAnalysisInterface(m_strSequenceId))
+        pInterface->onClickCancel();
     m_oImageNameLists.remove(m_strSequenceId);
     autoImageSelection(strUnit);
 }

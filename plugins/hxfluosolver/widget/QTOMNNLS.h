@@ -29,6 +29,8 @@ class QLayout;
 
 class QTOMNNLS : public ReconstructionBase {
     Q_OBJECT
+    /// The measurement weights go into the solve ("WeightIsAppliedToRecon"); the palette reads it.
+    Q_PROPERTY(bool weightApplied MEMBER m_bWeightApplied)
 public:
     explicit QTOMNNLS(QWidget* pParent = nullptr, Qt::WindowFlags oFlags = Qt::WindowFlags());
     ~QTOMNNLS() override;
