@@ -8,14 +8,19 @@
 #include "palette/CHXSSLABTOMPalette.h"
 
 #include "hxrecon3d/solver/ReconstructionBase.h"
+#include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/log/CHXSLog.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QDockWidget>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTreeWidgetItem>
 
 #include <memory>
@@ -200,6 +205,58 @@ TEST(LumAnalysis, DatabaseNames_PathAndPrefixRemoved)
               QStringLiteral("Mouse Tissue"));
     EXPECT_EQ(CBTOMAnalysis::databaseDisplayName(QStringLiteral("a/b/spectrum-Firefly 25C.TXT"), QStringLiteral("Spectrum-")),
               QStringLiteral("Firefly 25C"));
+}
+
+
+TEST(LumPalette, Batch_FoldersAskedInOrderFailedLoadsSkippedSummaryHeaderOnly)
+{
+    Palette p;
+    CHXSSLABTOMPalette& palette = p.palette;
+    QTemporaryDir oParent;
+    ASSERT_TRUE(QDir(oParent.path()).mkpath(QStringLiteral("b_seq")));
+    ASSERT_TRUE(QDir(oParent.path()).mkpath(QStringLiteral("A_SEQ")));
+    ASSERT_TRUE(QDir(oParent.path()).mkpath(QStringLiteral("other")));
+    {
+        QFile oFile(oParent.path() + QStringLiteral("/C_SEQ.txt"));
+        ASSERT_TRUE(oFile.open(QIODevice::WriteOnly));
+    }
+    // The program answers every load with a failure: the folder is skipped.
+    QStringList lstAsked;
+    QObject::connect(&palette, &CHXSSLABTOMPalette::signalBTOMLoadFile,
+                     [&](QString strPath, bool bShow, ESTATUS* pStatus, downloaded_save_data*) {
+                         EXPECT_TRUE(bShow);
+                         lstAsked << QFileInfo(strPath).fileName();
+                         *pStatus = static_cast<ESTATUS>(6);
+                     });
+    palette.m_lstTestBatchNames = QStringList{QString(), QStringLiteral("Default")};
+    const auto summaries = [&]() {
+        return QDir(oParent.path()).entryList({QStringLiteral("BTOM_BatchRun_*.csv")}, QDir::Files);
+    };
+    const QString strHeader = QStringLiteral("Sequence_Name,Result_Name,TOTAL_FLUX,Final voxel size (mm),Number of voxels,"
+                                             "Reduced Chi2,COM_X,COM_Y,COM_Z,Absolute_Dif,Relative_Dif\n");
+
+    // The folder dialog cancelled: nothing written.
+    CHXSFileDialog::setExistingDirectoryAnswer([](const QString& strCaption) {
+        EXPECT_EQ(strCaption, QStringLiteral("Pick the parent folder of the sequences to analyze"));
+        return QString();
+    });
+    palette.m_pBatchProcessBtn->click();
+    EXPECT_TRUE(summaries().isEmpty());
+    EXPECT_TRUE(palette.m_pBatchProcessBtn->isEnabled());
+
+    // The parent: both sequence folders asked for, "A_SEQ" first, the plain file and the other
+    // folder not; no line for a sequence that did not load.
+    CHXSFileDialog::setExistingDirectoryAnswer([&](const QString&) { return oParent.path(); });
+    palette.m_pBatchProcessBtn->click();
+    CHXSFileDialog::setExistingDirectoryAnswer(nullptr);
+    EXPECT_EQ(lstAsked, (QStringList{QStringLiteral("A_SEQ"), QStringLiteral("b_seq")}));
+    const QStringList lstFiles = summaries();
+    ASSERT_EQ(lstFiles.size(), 1);
+    EXPECT_FALSE(lstFiles.first().contains(QLatin1String("_SEQ"))) << lstFiles.first().toStdString();
+    QFile oSummary(oParent.path() + QLatin1Char('/') + lstFiles.first());
+    ASSERT_TRUE(oSummary.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLatin1(oSummary.readAll()), strHeader);
+    EXPECT_TRUE(palette.m_pBatchProcessBtn->isEnabled());
 }
 
 #endif

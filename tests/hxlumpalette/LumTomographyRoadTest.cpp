@@ -13,6 +13,14 @@
 
 #include "palette/CHXSSLABTOMPalette.h"
 
+#include "hxanalysis/pdmap/CDLWindow.h"
+#include "hxanalysis/preview/ActiveImageview.h"
+#include "hxanalysis/preview/AnalysisInterface.h"
+#include "hxanalysis/preview/DataAdjustment.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/process/CHXSStatusProgressBar.h"
+
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/plugin/HXSResultsTabControl.h"
 #include "hxrecon3d/model/SelectedSeqInfo.h"
@@ -26,11 +34,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -123,21 +136,22 @@ TEST(LumTomographyGenerator, GeneratedClick_CalibratedRadianceIsTheIntendedOne)
     ASSERT_EQ(oDataset.getCalibratedLuminImage(HXS_UNIT_RADIANCE, &oImage, QStringLiteral("BTOM")), 0);
     const double dPixel = oSpec.dFovCm * 10.0 / oSpec.nSize;
     double dPeakOfPicture = 0.0;
-    ASSERT_TRUE(hxacqgen::tomographyRadiance(oSpec, 0, 0.5 * dPixel, 0.5 * dPixel, dPeakOfPicture));
+    ASSERT_TRUE(hxacqgen::tomographyRadiance(oSpec, 0, 0.0, 0.0, dPeakOfPicture));
     double dWorst = 0.0, dPeak = 0.0;
     long nWorstRow = -1, nWorstColumn = -1;
     int nCompared = 0;
-    for (long r = 20; r < 44; ++r)
-        for (long c = 20; c < 44; ++c) {
+    // Every second pixel of the spot, its brightest pixel (row 59, column 60) among them.
+    for (long r = 47; r <= 71; r += 2)
+        for (long c = 48; c <= 72; c += 2) {
             double dIntended = 0.0;
-            ASSERT_TRUE(hxacqgen::tomographyRadiance(oSpec, 0, (c + 0.5) * dPixel - oSpec.dFovCm * 5.0,
-                                                     (oSpec.nSize - r - 0.5) * dPixel - oSpec.dFovCm * 5.0, dIntended));
+            ASSERT_TRUE(hxacqgen::tomographyRadiance(oSpec, 0, c * dPixel - oSpec.dFovCm * 5.0,
+                                                     (oSpec.nSize - 1 - r) * dPixel - oSpec.dFovCm * 5.0, dIntended));
             float fValue = 0.0f;
             oImage.getValue<float>(r, c, fValue);
             dPeak = std::max(dPeak, dIntended);
-            // The flanks of the spot: the dataset's own corrections flatten the pixels right over
-            // the source and leave a faint floor where no light is.
-            if (dIntended < 0.05 * dPeakOfPicture || dIntended > 0.25 * dPeakOfPicture)
+            // The spot down to a twentieth of its peak, the peak included; below that lies the
+            // read bias's floor, which the picture keeps.
+            if (dIntended < 0.05 * dPeakOfPicture)
                 continue;
             ++nCompared;
             if (std::fabs(double(fValue) - dIntended) > dWorst + 1e-3 * dIntended) {
@@ -146,44 +160,78 @@ TEST(LumTomographyGenerator, GeneratedClick_CalibratedRadianceIsTheIntendedOne)
                 nWorstColumn = c;
             }
         }
-    ASSERT_GT(dPeak, 0.0);
-    // Counts are whole numbers: half a count of the brightest pixel's 20000.
+    ASSERT_DOUBLE_EQ(dPeak, dPeakOfPicture);
     EXPECT_GT(nCompared, 20);
-    // Within a thousandth and half a count of the brightest pixel's 20000.
+    // Within a thousandth and half a count of the brightest pixel's 20000: counts are whole
+    // numbers.
     EXPECT_LT(dWorst, 0.5 * dPeakOfPicture / 20000.0) << nWorstRow << " " << nWorstColumn;
 }
 
-TEST(LumTomographyRoad, GeneratedSequence_ReconstructSaveAndLoad_SourceNearTheGeneratedOne)
-{
-    // The log collects into a program-data folder of its own, which gets the data library.
-    const QString strLibrary = hxformats::companyFolder() + QStringLiteral("/database/Optical_Spectral.hxz");
-    ASSERT_TRUE(QFile::exists(strLibrary)) << strLibrary.toStdString();
-    analysistest::LogEntries oLog;
-    ASSERT_TRUE(QDir().mkpath(hxformats::companyFolder() + QStringLiteral("/database")));
-    ASSERT_TRUE(QFile::copy(strLibrary, hxformats::companyFolder() + QStringLiteral("/database/Optical_Spectral.hxz")));
+/// A generated tomography sequence opened as the program opens one, with its surface, and the
+/// palette following it with both solver plug-ins loaded.
+class LumTomographyRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The log collects into a program-data folder of its own, which gets the data library.
+        const QString strLibrary = hxformats::companyFolder() + QStringLiteral("/database/Optical_Spectral.hxz");
+        ASSERT_TRUE(QFile::exists(strLibrary)) << strLibrary.toStdString();
+        m_pLog.reset(new analysistest::LogEntries);
+        ASSERT_TRUE(QDir().mkpath(hxformats::companyFolder() + QStringLiteral("/database")));
+        ASSERT_TRUE(QFile::copy(strLibrary, hxformats::companyFolder() + QStringLiteral("/database/Optical_Spectral.hxz")));
+        strFolder = hxacqgen::writeTomographySequence(oDir.path(), QStringLiteral("Mouse1_SEQ"), oSpec);
+        ASSERT_FALSE(strFolder.isEmpty());
+        ASSERT_EQ(oOpened.open(strFolder + QLatin1Char('/')), HXS_NO_PROBLEM);
+        pSequence = oOpened.pSequence;
+        pWindow = oOpened.pWindow;
+        ASSERT_EQ(pSequence->getDatasetCount(), 5);
+        CHXSChildWindow::setActiveChildWnd(pWindow);
+        ASSERT_TRUE(pSequence->get3DMesh()->loadFromASCII(QFile::encodeName(strFolder + QStringLiteral("/surface.xmh")).constData()));
+
+        m_pPalette.reset(new CHXSSLABTOMPalette(nullptr, "", false, Qt::WindowFlags()));
+        CHXSSLABTOMPalette& palette = *m_pPalette;
+        palette.loadPluginsFrom(QStringLiteral(HX_LUM_SOLVER_DIR));
+        palette.m_eTestSaveAnswer = QMessageBox::No;
+        palette.m_pSourceModelCB->setCurrentText(oSpec.strSpectrum);
+        ASSERT_EQ(palette.m_pSourceModelCB->currentText(), oSpec.strSpectrum);
+        palette.onSequenceAdded(pSequence);
+        palette.onSequenceChanged(pSequence);
+        ASSERT_EQ(column(palette.m_pSeqWavelengthsLV, 0),
+                  (QStringList{QStringLiteral("600"), QStringLiteral("620"), QStringLiteral("640"), QStringLiteral("660")}));
+    }
+    void TearDown() override
+    {
+        if (m_pPalette && pSequence)
+            m_pPalette->onSequenceRemoved(pSequence);
+        m_pPalette.reset();
+    }
+
+    std::unique_ptr<analysistest::LogEntries> m_pLog;
     QTemporaryDir oDir;
     hxacqgen::TomographySpec oSpec;
-    const QString strFolder = hxacqgen::writeTomographySequence(oDir.path(), QStringLiteral("Mouse1_SEQ"), oSpec);
-    ASSERT_FALSE(strFolder.isEmpty());
+    QString strFolder;
     hxtest::OpenedSequence oOpened;
-    ASSERT_EQ(oOpened.open(strFolder + QLatin1Char('/')), HXS_NO_PROBLEM);
-    CHXSSequenceDataset* pSequence = oOpened.pSequence;
-    CHXSSequenceWindow* pWindow = oOpened.pWindow;
-    ASSERT_EQ(pSequence->getDatasetCount(), 5);
-    CHXSChildWindow::setActiveChildWnd(pWindow);
-    ASSERT_TRUE(pSequence->get3DMesh()->loadFromASCII(QFile::encodeName(strFolder + QStringLiteral("/surface.xmh")).constData()));
+    CHXSSequenceDataset* pSequence = nullptr;
+    CHXSSequenceWindow* pWindow = nullptr;
+    std::unique_ptr<CHXSSLABTOMPalette> m_pPalette;
+};
 
-    CHXSSLABTOMPalette palette(nullptr, "", false, Qt::WindowFlags());
-    palette.loadPluginsFrom(QStringLiteral(HX_LUM_SOLVER_DIR));
-    palette.m_eTestSaveAnswer = QMessageBox::No;
-    palette.m_pSourceModelCB->setCurrentText(oSpec.strSpectrum);
-    ASSERT_EQ(palette.m_pSourceModelCB->currentText(), oSpec.strSpectrum);
-    palette.onSequenceAdded(pSequence);
-    palette.onSequenceChanged(pSequence);
-    ASSERT_EQ(column(palette.m_pSeqWavelengthsLV, 0),
-              (QStringList{QStringLiteral("600"), QStringLiteral("620"), QStringLiteral("640"), QStringLiteral("660")}));
+TEST_F(LumTomographyRoad, GeneratedSequence_ReconstructSaveAndLoad_SourceNearTheGeneratedOne)
+{
+    analysistest::LogEntries& oLog = *m_pLog;
+    CHXSSLABTOMPalette& palette = *m_pPalette;
     EXPECT_TRUE(palette.m_bValidData);
     EXPECT_TRUE(palette.m_pSLABTOMStartBtn->isEnabled());
+
+    // The optical-property selection filled the tissue list with the names users know, the
+    // library's own names kept aside, and shows the choice.
+    ASSERT_NE(palette.getOptHandler(), nullptr);
+    QStringList lstTissues;
+    for (int i = 0; i < palette.m_pTissuePropsCB->count(); ++i)
+        lstTissues << palette.m_pTissuePropsCB->itemText(i);
+    EXPECT_EQ(lstTissues, (QStringList{QStringLiteral("Mouse Tissue"), QStringLiteral("DHK-2/DQW-2")}));
+    EXPECT_TRUE(palette.m_lstTissueNames.contains(QStringLiteral("Liver"))) << palette.m_lstTissueNames.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(palette.m_plblTissueType->text(), QStringLiteral("Tissue: <i>Mouse Tissue</i>"));
 
     struct Run {
         const char* method;
@@ -213,11 +261,46 @@ TEST(LumTomographyRoad, GeneratedSequence_ReconstructSaveAndLoad_SourceNearTheGe
         ASSERT_GT(c.voxels, 0u);
         EXPECT_LE(std::hypot(c.x - oSpec.adSource[0], c.y - oSpec.adSource[1]), r.lateral) << c.x << " " << c.y;
         EXPECT_LE(std::fabs(c.z - oSpec.adSource[2]), r.depth) << c.z;
-        // The total strength is reported, not checked: on generated pictures it comes out well
-        // below the source's (see the closing note of this work).
-        RecordProperty(std::string(r.method) + "_total", std::to_string(c.sum));
+        // The total strength: the maps built from the pictures agree with the exact surface
+        // density to a few per cent, so the total is held to what the solvers reach on exact maps,
+        // 30 % (their kernel differs from the exact boundary solution by up to 5 %, and the
+        // refined grid spreads the source over voxels partly cut by the threshold).
+        EXPECT_NEAR(c.sum, oSpec.dStrength, 0.3 * oSpec.dStrength);
         // The window holds both map sets under the filters' names.
         EXPECT_TRUE(pWindow->get3DSGManager()->photonDensityMapNames(true).contains(QStringLiteral("600")));
+
+        // The preview's adjustment view got the subject's photo mask.
+        CHXSAnalysisUserInterface* pPreview = palette.getUniversalAnalysisInterface(palette.m_strSequenceId);
+        ASSERT_NE(pPreview, nullptr);
+        ASSERT_TRUE(pPreview->m_pDataAdjustment && pPreview->m_pDataAdjustment->getActiveView());
+        EXPECT_NE(pPreview->m_pDataAdjustment->getActiveView()->m_pPhotoMask, nullptr);
+
+        // "Photon Density Maps" opens the modal map window over the run's maps, one entry per
+        // filter; the application may not close while it is open.
+        ASSERT_TRUE(palette.m_pPhotonDensityMapsBtn->isEnabled());
+        QStringList lstShown;
+        bool bCanClose = true;
+        QTimer oClose;
+        oClose.setInterval(20);
+        QObject::connect(&oClose, &QTimer::timeout, [&]() {
+            auto* pMaps = qobject_cast<CDLWindow*>(QApplication::activeModalWidget());
+            if (!pMaps)
+                return;
+            oClose.stop();
+            for (int i = 0; i < pMaps->selector()->count(); ++i)
+                lstShown << pMaps->selector()->itemText(i);
+            lstShown << pMaps->objectName();
+            bCanClose = CHXUtilityFns::canClose();
+            pMaps->reject();
+        });
+        oClose.start();
+        palette.m_pPhotonDensityMapsBtn->click();
+        oClose.stop();
+        EXPECT_TRUE(lstShown.contains(QStringLiteral("Photon Maps"))) << lstShown.join(QLatin1Char(',')).toStdString();
+        for (const char* f : {"600", "620", "640", "660"})
+            EXPECT_TRUE(lstShown.contains(QString::fromLatin1(f))) << f << " " << lstShown.join(QLatin1Char(',')).toStdString();
+        EXPECT_FALSE(bCanClose);
+        EXPECT_TRUE(CHXUtilityFns::canClose());
     }
 
     // Save: the index names "BTOM_1", its file lies in "XML/BTOMResults".
@@ -264,7 +347,62 @@ TEST(LumTomographyRoad, GeneratedSequence_ReconstructSaveAndLoad_SourceNearTheGe
     palette.onClickResultsLoad();
     EXPECT_EQ(palette.statusHint(), QStringLiteral("Unable to read analysis data."));
     EXPECT_EQ(column(palette.m_pBTOMResultsLV, 0), lstKeys);
-    palette.onSequenceRemoved(pSequence);
+}
+
+
+TEST_F(LumTomographyRoad, CancelDuringTheRun_StopsNothingSavedPaletteUsableAgain)
+{
+    CHXSSLABTOMPalette& palette = *m_pPalette;
+    QWidget oBarParent;
+    auto* pBar = new CHXSStatusProgressBar(&oBarParent);
+    CHXProcess::setProgressBar(pBar);
+    CHXProcess::setLongProcessIds(0);
+    const auto unsetBar = qScopeGuard([] {
+        CHXProcess::setLongProcessIds(0);
+        CHXProcess::setDisableUserInteraction(false);
+        CHXProcess::setProgressBar(nullptr);
+    });
+    // The status bar's Cancel, pressed once the analysis thread runs.
+    bool bPressed = false;
+    QTimer oCancel;
+    oCancel.setInterval(10);
+    QObject::connect(&oCancel, &QTimer::timeout, [&]() {
+        if (!palette.getBTOMModule()->isRunning())
+            return;
+        if (auto* pButton = pBar->findChild<QPushButton*>(QStringLiteral("m_pCancel")))
+            pButton->click();
+        CHXProcess::abortProcess();
+        bPressed = true;
+        oCancel.stop();
+    });
+    oCancel.start();
+    palette.UpdateReconMethod(QStringLiteral("NNLS"));
+    palette.onClickRun();
+    oCancel.stop();
+    ASSERT_TRUE(bPressed);
+    EXPECT_FALSE(palette.getBTOMModule()->isRunning());
+    EXPECT_EQ(palette.statusHint(), QStringLiteral("BTOM reconstruction canceled."));
+    EXPECT_EQ(palette.m_pBTOMResultsLV->topLevelItemCount(), 0);
+    EXPECT_FALSE(palette.getBTOMModule()->m_bResultsComputed);
+    EXPECT_FALSE(palette.m_pPhotonDensityMapsBtn->isEnabled());
+    EXPECT_FALSE(palette.isAnalysisLocked());
+    EXPECT_TRUE(CHXUtilityFns::canClose());
+    ASSERT_NE(pSequence->get3DVolume(), nullptr);
+    EXPECT_TRUE(pSequence->get3DVolume()->voxels().empty());
+    // Nothing was saved, and the result cannot be saved: there is none.
+    EXPECT_FALSE(QFile::exists(strFolder + QStringLiteral("/XML/BTOM.txt")));
+    palette.m_pSavedResultsCB->setEditText(QStringLiteral("BTOM_1"));
+    palette.onClickResultsSave();
+    EXPECT_FALSE(QFile::exists(strFolder + QStringLiteral("/XML/BTOM.txt")));
+    EXPECT_TRUE(QDir(strFolder + QStringLiteral("/XML/BTOMResults")).entryList(QDir::Files).isEmpty());
+
+    // The palette is usable again: the next run goes through.
+    CHXProcess::setLongProcessIds(0);
+    palette.cleanupStatusHint();
+    palette.onClickRun();
+    EXPECT_EQ(palette.statusHint(), QStringLiteral("BTOM reconstruction successful.")) << problems(*m_pLog);
+    EXPECT_GT(palette.m_pBTOMResultsLV->topLevelItemCount(), 0);
+    EXPECT_FALSE(pSequence->getOriginalVoxels() == nullptr || pSequence->getOriginalVoxels()->voxels().empty());
 }
 
 #endif

@@ -230,8 +230,8 @@ QString writeTomographySequence(const QString& strParent, const QString& strName
         double dPeak = 0.0;
         for (int r = 0; r < w; ++r)
             for (int c = 0; c < w; ++c) {
-                const double x = (c + 0.5) * dFovMm / w - dFovMm / 2;
-                const double y = (w - r - 0.5) * dFovMm / w - dFovMm / 2;
+                const double x = c * dFovMm / w - dFovMm / 2;
+                const double y = (w - 1 - r) * dFovMm / w - dFovMm / 2;
                 double& v = vecRadiance[size_t(r) * size_t(w) + size_t(c)];
                 v = radianceOf(oSpec, oBand, dR, x, y);
                 dPeak = std::max(dPeak, v);

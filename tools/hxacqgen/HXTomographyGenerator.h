@@ -8,7 +8,8 @@
 /// data library's tissue with an exact extrapolated (Robin) boundary, each band's light weighted
 /// by the band's share of the source spectrum; the record's camera then turns it into counts
 /// through its own calibration. Pixel (column c, row r) of a stored image sees the point
-/// x = (c + 0.5) FOV / w - FOV / 2, y = (w - r - 0.5) FOV / w - FOV / 2 (rows stored from the top).
+/// x = c FOV / w - FOV / 2, y = (w - 1 - r) FOV / w - FOV / 2 (rows stored from the top), the point
+/// that the surface mapping projects onto that pixel.
 
 #include <QList>
 #include <QString>
@@ -19,7 +20,11 @@ namespace hxacqgen {
 
 struct TomographySpec {
     QString strClickPrefix = QStringLiteral("TOM2026050512");
-    int nSize = 64;                       ///< width and height of the images
+    /// Width and height of the images: 120 pixels over 12.5 cm, a camera of 960 pixels binned by
+    /// 8. The data preview's median filter is sized for such pictures (3 pixels at 120 high, 5 at
+    /// heights it does not know); on coarser pictures the spot of a source 5 mm deep spans a few
+    /// pixels, and that median and the cosmic-ray filter cut its peak.
+    int nSize = 120;
     double dFovCm = 12.5;                 ///< field of view of every image
     /// Emission filters; tissue light below 600 nm hardly leaves 5 mm of muscle, so the bands
     /// start there.

@@ -3,6 +3,10 @@
 #include "tomopalette/CHXSWPQuantResultWindow.h"
 #include "tomopalette/TomoPaletteActions.h"
 
+#include "hxanalysis/optprops/HXSOptPropsSelectionWrapper.h"
+#include "hxanalysis/pdmap/CDLWindow.h"
+#include "hxtoolkit/plots/CHXSXYPlot.h"
+
 #include "hxanalysis/preview/AnalysisInterface.h"
 #include "hxanalysis/preview/AnalysisInterfaceToolBox.h"
 #include "hxcore/dataset/HXSDataset.h"
@@ -37,6 +41,9 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QThread>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -120,8 +127,7 @@ void CHXSSLABTOMPalette::init()
 
     textLabel1_5->hide();
     m_pRefractiveIndexTxt->hide();
-    // Batch runs and the alignment check are not offered yet.
-    m_pBatchProcessBtn->hide();
+    // The alignment check is not offered yet.
     m_pCheckAlignmentBtn->hide();
     m_pRefractiveIndexTxt->setText(QStringLiteral("1.4"));
     m_pAdvanceParamsdockWidget->hide();
@@ -160,6 +166,7 @@ void CHXSSLABTOMPalette::init()
             Qt::UniqueConnection);
     connect(m_pExportResultsBtn, &QPushButton::clicked, this, &CHXSSLABTOMPalette::onClickExportResultsButton,
             Qt::UniqueConnection);
+    connect(m_pBatchProcessBtn, &QPushButton::clicked, this, &CHXSSLABTOMPalette::onClickBatchMode, Qt::UniqueConnection);
     initOptProps();
 
     if (!m_pResultsTabControl) {
@@ -273,31 +280,61 @@ void CHXSSLABTOMPalette::UpdateReconMethod(const QString& strName)
 
 bool CHXSSLABTOMPalette::initOptProps()
 {
-    m_pTissuePropsCB->clear();
-    m_pSourceModelCB->clear();
-    QStringList lstTissues = CHXDatabase::getOpticalPropertyList();
-    const QStringList lstSources = CHXDatabase::getSourceList();
-    m_lstTissueNames = lstTissues;
-    if (lstTissues.isEmpty() || lstSources.isEmpty()) {
-        m_pTissuePropsCB->addItem(QStringLiteral("<< Database not found >>"));
-        m_pSourceModelCB->addItem(QStringLiteral("<< Database not found >>"));
-        return true;
+    if (!m_pXYPlot) {
+        m_pXYPlot = new CHXSXYPlot(m_pPlotDisplayFrame, "Plots Display Widget");
+        auto* pLayout = new QVBoxLayout(m_pPlotDisplayFrame);
+        pLayout->addWidget(m_pXYPlot, 1);
     }
-    // The tissue list offers the library's tissues under the names users know them by.
-    m_pTissuePropsCB->blockSignals(true);
-    m_pTissuePropsCB->addItems({QStringLiteral("Mouse Tissue"), QStringLiteral("DHK-2/DQW-2")});
-    m_pTissuePropsCB->blockSignals(false);
-    m_pSourceModelCB->addItems(lstSources);
-    const int nFirefly = m_pSourceModelCB->findText(QStringLiteral("Firefly"), Qt::MatchStartsWith);
-    if (nFirefly >= 0)
-        m_pSourceModelCB->setCurrentIndex(nFirefly);
-    m_plblTissueType->setText(QStringLiteral("Tissue: ") + m_pTissuePropsCB->currentText());
-    m_plblSourceType->setText(QStringLiteral("Source: ") + m_pSourceModelCB->currentText());
-    connect(m_pTissuePropsCB, &QComboBox::currentTextChanged, this,
-            [this](const QString& s) { m_plblTissueType->setText(QStringLiteral("Tissue: ") + s); }, Qt::UniqueConnection);
-    connect(m_pSourceModelCB, &QComboBox::currentTextChanged, this,
-            [this](const QString& s) { m_plblSourceType->setText(QStringLiteral("Source: ") + s); }, Qt::UniqueConnection);
+    for (QComboBox* pCombo : {m_pTissuePropsCB, m_pSourceModelCB}) {
+        pCombo->clear();
+        pCombo->addItem(QStringLiteral("<< Database not found >>"));
+    }
+    if (!m_pOptHandler) {
+        m_pOptHandler = new CHXSOptPropsSelectionWrapper(this, nullptr);
+        m_pOptHandler->setSourceSpectrumCombo(m_pSourceModelCB);
+        m_pOptHandler->setTissuePropsCombo(m_pTissuePropsCB);
+        m_pOptHandler->setIndexOfRefractionTextBox(m_pRefractiveIndexTxt);
+        m_pOptHandler->setPlotCombo(m_pPlotCB);
+        m_pOptHandler->setXYPlotWidget(m_pXYPlot);
+        connect(m_pOptHandler, &CHXSOptPropsSelectionWrapper::optPropsSelectionChanged, this,
+                &CHXSSLABTOMPalette::onSelChangeOptProps, Qt::UniqueConnection);
+    }
+    m_pOptHandler->initInstance(BTOM);
+    m_lstTissueNames.clear();
+    for (int i = 0; i < m_pTissuePropsCB->count(); ++i)
+        m_lstTissueNames << m_pTissuePropsCB->itemText(i);
+    // The tissue list offers the tissues under the names users know them by. The alias table is
+    // a hash whose order changes from run to run, so the names keep one order: "Mouse Tissue"
+    // first, the others after it by name.
+    QStringList lstDisplay = m_pOptHandler->tissueNameTable().keys();
+    std::sort(lstDisplay.begin(), lstDisplay.end(), [](const QString& a, const QString& b) {
+        const bool bA = a == QLatin1String("Mouse Tissue"), bB = b == QLatin1String("Mouse Tissue");
+        return bA != bB ? bA : a < b;
+    });
+    {
+        const QSignalBlocker oBlock(m_pTissuePropsCB);
+        m_pTissuePropsCB->clear();
+        m_pTissuePropsCB->addItems(lstDisplay);
+    }
+    onSelChangeOptProps();
     return true;
+}
+
+void CHXSSLABTOMPalette::onSelChangeOptProps()
+{
+    SOpticalPropsTabData oData;
+    if (!m_pOptHandler || !m_pOptHandler->getSelectedOptProps(&oData)) {
+        m_plblSourceType->setText(QStringLiteral("Source: N/A"));
+        m_plblTissueType->setText(QStringLiteral("Tissue: N/A"));
+        return;
+    }
+    auto label = [](const QString& strTitle, const QString& strName) {
+        return strName.isEmpty() || strName.contains(QLatin1String("Database not found"), Qt::CaseInsensitive)
+            ? strTitle + QStringLiteral("N/A")
+            : strTitle + QStringLiteral("<i>%1</i>").arg(strName);
+    };
+    m_plblSourceType->setText(label(QStringLiteral("Source: "), oData.m_strSourceName));
+    m_plblTissueType->setText(label(QStringLiteral("Tissue: "), oData.m_strTissueName));
 }
 
 bool CHXSSLABTOMPalette::validateInputs()
@@ -581,9 +618,11 @@ void CHXSSLABTOMPalette::onClickRun()
         return;
     }
     onClickGetConfigTab();
+    // The preview's pictures leave out what lies outside the subject's photograph.
+    filterLuminentImageByPhotoMask(pSequence);
     enableReconstruction(false);
     // One-click: the preview starts the run at once with its parameters.
-    CHXSAnalysisUserInterface* pPreview = m_hashPreviews.value(m_strSequenceId).data();
+    CHXSAnalysisUserInterface* pPreview = getUniversalAnalysisInterface(m_strSequenceId);
     if (!m_bManualRecon && pPreview && pWindow->isTabPresent(QStringLiteral("Data Preview")))
         pPreview->onClickStart();
 }
@@ -594,12 +633,11 @@ void CHXSSLABTOMPalette::onClickGetConfigTab()
     CHXSSequenceWindow* pWindow = pSequence ? CHXSSequenceWindow::getSequenceWindow(pSequence) : nullptr;
     if (!pWindow)
         return;
-    CHXSAnalysisUserInterface* pPreview = m_hashPreviews.value(m_strSequenceId).data();
+    CHXSAnalysisUserInterface* pPreview = getUniversalAnalysisInterface(m_strSequenceId);
     if (!pPreview) {
-        pPreview = new CHXSAnalysisUserInterface(pWindow, pWindow, nullptr, false, Qt::WindowFlags());
-        pPreview->m_strSequenceId = m_strSequenceId;
+        if (!generateUniversalInterface(pWindow, m_strSequenceId) || !(pPreview = getUniversalAnalysisInterface(m_strSequenceId)))
+            return;
         pPreview->m_eReconType = RECON_LUMINESCENCE;
-        m_hashPreviews.insert(m_strSequenceId, pPreview);
         connect(pPreview, &CHXSAnalysisUserInterface::_runReconstruction, this, &CHXSSLABTOMPalette::runReconstruction);
         connect(pPreview, &CHXSAnalysisUserInterface::_enableReconButtonOnPalette, this, &CHXSSLABTOMPalette::enableReconstruction);
         connect(this, &CHXSBasePalette::updateInterfaceImages, pPreview, &CHXSAnalysisUserInterface::onWavelgSelectionChanged);
@@ -618,7 +656,7 @@ void CHXSSLABTOMPalette::sendSelectedWaveToInterface()
 {
     CHXSSequenceDataset* pSequence = currentSequence();
     CHXSSequenceWindow* pWindow = pSequence ? CHXSSequenceWindow::getSequenceWindow(pSequence) : nullptr;
-    CHXSAnalysisUserInterface* pPreview = m_hashPreviews.value(m_strSequenceId).data();
+    CHXSAnalysisUserInterface* pPreview = getUniversalAnalysisInterface(m_strSequenceId);
     QMap<QString, ImageData> mapSelection;
     for (int i = 0; i < m_pSeqWavelengthsLV->topLevelItemCount(); ++i) {
         QTreeWidgetItem* pItem = m_pSeqWavelengthsLV->topLevelItem(i);
@@ -646,14 +684,13 @@ void CHXSSLABTOMPalette::sendSelectedWaveToInterface()
 void CHXSSLABTOMPalette::deleteUniversalAnalysisInterface(QString& strSequenceId)
 {
     // The preview asks from inside its own signal: it goes once that has returned.
-    if (CHXSAnalysisUserInterface* pPreview = m_hashPreviews.take(strSequenceId).data())
-        pPreview->deleteLater();
+    CHXSBasePalette::deleteUniversalAnalysisInterface(strSequenceId);
     enableReconstruction(m_bValidData);
 }
 
 void CHXSSLABTOMPalette::removeUniversalAnalysisInterface(QString& strSequenceId)
 {
-    m_hashPreviews.remove(strSequenceId);
+    CHXSBasePalette::removeUniversalAnalysisInterface(strSequenceId);
 }
 
 void CHXSSLABTOMPalette::runReconstruction(DataPreviewToReconParams& oParams)
@@ -734,7 +771,7 @@ void CHXSSLABTOMPalette::runReconstruction(DataPreviewToReconParams& oParams)
     const QString strSource = m_pSourceModelCB->currentText();
     m_oBTOMAnalysis.setParamsFromDatapreview(&oParams);
     m_oAutoSelection.insert(m_strSequenceId, m_oBTOMAnalysis.isMedianFilterOn());
-    if (CHXSAnalysisUserInterface* pPreview = m_hashPreviews.value(m_strSequenceId).data())
+    if (CHXSAnalysisUserInterface* pPreview = getUniversalAnalysisInterface(m_strSequenceId))
         pPreview->closeDataPreviewTab();
     if (!pSequence || !pWindow) {
         m_pPhotonDensityMapsBtn->setEnabled(false);
@@ -887,13 +924,25 @@ void CHXSSLABTOMPalette::clear_BTOM_AnalysisResults()
 
 void CHXSSLABTOMPalette::onClickPhotonDensityMap()
 {
-    CHXSSequenceDataset* pSequence = currentSequence();
-    CHXSSequenceWindow* pWindow = pSequence ? CHXSSequenceWindow::getSequenceWindow(pSequence) : nullptr;
-    if (!pWindow)
+    C3DMesh* pMesh = m_oBTOMAnalysis.get3DMesh();
+    if (!pMesh || (!m_oBTOMAnalysis.m_bResultsLoaded && !m_oBTOMAnalysis.m_p3DRecon))
         return;
-    pWindow->setActiveTab(QStringLiteral("3D View"));
-    m_oBTOMAnalysis.loadPhotonDensityMapDataToSequence(pWindow, false, 0);
-    pWindow->update3DView();
+    const std::vector<std::vector<float>>* pMeasured = m_oBTOMAnalysis.measuredMaps();
+    const std::vector<std::vector<float>>* pSimulated = m_oBTOMAnalysis.simulatedMaps();
+    if (!pMeasured || !pSimulated)
+        return;
+    // The window keeps pointers to the maps: it gets copies that live as long as it does.
+    std::vector<std::vector<float>> vecMeasured = *pMeasured;
+    std::vector<std::vector<float>> vecSimulated = *pSimulated;
+    QStringList lstNames;
+    m_oBTOMAnalysis.getSelectedWaveFilterNames(lstNames);
+    CDLWindow oWindow(nullptr, "Photon Maps", Qt::Dialog);
+    oWindow.setObjectName(QStringLiteral("Photon Maps"));
+    oWindow.setWindowIcon(CHXUtilityFns::appIcon());
+    oWindow.loadWavelengths(pMesh, &vecMeasured, &vecSimulated, lstNames);
+    CHXUtilityFns::setCanClose(false);
+    oWindow.exec();
+    CHXUtilityFns::setCanClose(true);
 }
 
 // ---- Keys -----------------------------------------------------------------------------------

@@ -21,6 +21,9 @@
 #include <QPointer>
 
 class CHXSAnalysisUserInterface;
+struct downloaded_save_data;
+class CHXSOptPropsSelectionWrapper;
+class CHXSXYPlot;
 class CHXSWPQuantResultWindow;
 class QAction;
 class QMenu;
@@ -48,6 +51,7 @@ public:
 
     bool validateInputs();
     bool initOptProps();
+    CHXSOptPropsSelectionWrapper* getOptHandler() const { return m_pOptHandler; }
     void updateProperties(CHXSSequenceDataset* pSequence);
     void updateResultsView(QStringList& lstNames, QStringList& lstValues);
     void clear_BTOM_AnalysisResults();
@@ -90,8 +94,13 @@ public:
     /// Answer of the save question in tests: empty asks the user, else Yes/No/Cancel.
     QMessageBox::StandardButton m_eTestSaveAnswer = QMessageBox::NoButton;
 
+    /// Answers of the batch run's two name prompts in tests (load name, save name); empty: asked.
+    QStringList m_lstTestBatchNames;
+
 signals:
     void addToWorkspace(QWidget* pWidget);
+    /// Asks the program to open the sequence of \a strPath; it writes the load status.
+    void signalBTOMLoadFile(QString strPath, bool bShow, ESTATUS* pStatus, downloaded_save_data* pDownload);
     void restoreWindows(bool bValue);
 
 public slots:
@@ -126,23 +135,30 @@ public slots:
     void askToSaveExistingResults();
     void languageChange();
     void onDatabaseChanged();
+    void onSelChangeOptProps();
     void onChangeWPQuantResultCB(QString strName);
     void onClickQuantResultPB();
+
+protected slots:
+    void onClickBatchMode();
 
 protected:
     bool event(QEvent* pEvent) override;
     void keyPressEvent(QKeyEvent* pEvent) override;
 
 private:
+    /// The value of the result row \a strName; empty without one.
+    QString resultValue(const QString& strName);
     void refillSavedResults();
     bool runThreads(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow);
     void showRunResults(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow);
 
     CTomoSolverTable m_oSolvers;
+    /// Drives the tissue, source and plot controls; owned through the palette.
+    CHXSOptPropsSelectionWrapper* m_pOptHandler = nullptr;
+    CHXSXYPlot* m_pXYPlot = nullptr;
     CBTOMAnalysis m_oBTOMAnalysis;
     bool m_bRunning = false;
-    /// The data previews by sequence identifier.
-    QHash<QString, QPointer<CHXSAnalysisUserInterface>> m_hashPreviews;
     /// The run's copy of the sequence's registration matrices.
     QMap<int, _SFMatrix> m_mapRunMatrices;
 };

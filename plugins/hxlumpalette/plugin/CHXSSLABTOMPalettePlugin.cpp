@@ -19,6 +19,8 @@ CHXSBasePalette* CHXSSLABTOMPalettePlugin::createPalette()
     pPalette->SLABTOMTabWidget->setMaximumWidth(270);
     connect(pPalette, &CHXSSLABTOMPalette::addToWorkspace, this, &CHXSSLABTOMPalettePlugin::onSignalAddWidgetToWorkspace);
     connect(pPalette, &CHXSSLABTOMPalette::restoreWindows, this, &CHXSSLABTOMPalettePlugin::onRestoreWindows);
+    // The batch run opens its sequences through the program.
+    connect(pPalette, &CHXSSLABTOMPalette::signalBTOMLoadFile, this, &CHXSSLABTOMPalettePlugin::signalLoadFile);
     return pPalette;
 }
 

@@ -1,0 +1,190 @@
+// The batch run of the luminescence palette: every "*_SEQ" folder below one parent folder is
+// loaded through the program, its saved result loaded and recorded, reconstructed again with the
+// palette's settings, saved and recorded, with how far the two source distributions differ.
+
+#include "CHXSSLABTOMPalette.h"
+
+#include "hxanalysis/preview/AnalysisInterface.h"
+#include "hxcore/scene3d/C3DVolume.h"
+#include "hxformats/constants/HXSGlobalConstants.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxmeshvolume/surface/VolumeSurfaceConversion.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/dialogs/CHXSFileDialog.h"
+#include "hxtoolkit/log/CHXSLog.h"
+
+#include "rules/LumPaletteRules.h"
+
+#include <QDir>
+#include <QInputDialog>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+namespace {
+
+const QString kDefault = QStringLiteral("DEFAULT");
+
+/// What a batch line records of the source volume shown in a window.
+struct VolumeRecord {
+    float total = 0.0f;
+    float centre[3] = {0.0f, 0.0f, 0.0f};
+    Coord3d boxMin, boxMax;
+    float voxelSize = 0.0f;
+    std::vector<C3DVolume::Voxel> voxels;
+};
+
+VolumeRecord recordOf(C3DVolume* pVolume)
+{
+    VolumeRecord r;
+    if (!pVolume)
+        return r;
+    pVolume->getBBox(r.boxMin, r.boxMax);
+    r.voxelSize = pVolume->getVoxelSize();
+    r.voxels = pVolume->voxels();
+    for (const C3DVolume::Voxel& v : r.voxels)
+        r.total += v.intensity;
+    pVolume->getCenterOfMassForVoxels(r.centre);
+    return r;
+}
+
+QString number(double dValue)
+{
+    return QString::asprintf("%g,", dValue);
+}
+
+/// A prompt's answer: Cancel, an empty text or any case of "default" mean "DEFAULT".
+QString promptAnswer(const QString& strText)
+{
+    const QString s = strText.trimmed();
+    return s.isEmpty() || s.compare(kDefault, Qt::CaseInsensitive) == 0 ? kDefault : s;
+}
+
+} // namespace
+
+QString CHXSSLABTOMPalette::resultValue(const QString& strName)
+{
+    QStringList lstNames, lstValues;
+    m_oBTOMAnalysis.getResultsOutput(lstNames, lstValues);
+    const int i = lstNames.indexOf(strName);
+    return i >= 0 ? lstValues.value(i) : QString();
+}
+
+void CHXSSLABTOMPalette::onClickBatchMode()
+{
+    m_pBatchProcessBtn->setEnabled(false);
+    struct Enable {
+        QPushButton* p;
+        ~Enable() { p->setEnabled(true); }
+    } oEnable{m_pBatchProcessBtn};
+
+    QString strStart = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (strStart.isEmpty())
+        strStart = QDir::homePath();
+    const QString strParent =
+        CHXSFileDialog::getExistingDirectory(this, QStringLiteral("Pick the parent folder of the sequences to analyze"), strStart);
+    if (strParent.isEmpty())
+        return;
+    QString strRun = CHXUtilityFns::generateCurrentSeqName();
+    strRun.remove(QStringLiteral("_SEQ"));
+    QSaveFile oFile(QDir(strParent).filePath(QStringLiteral("BTOM_BatchRun_%1.csv").arg(strRun)));
+    if (!oFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        postLogEntry(QStringLiteral("BTOM_BATCH: Unable to open the log file. Abort."), 2);
+        return;
+    }
+    QString strText = QStringLiteral("Sequence_Name,Result_Name,TOTAL_FLUX,Final voxel size (mm),Number of voxels,Reduced Chi2,"
+                                     "COM_X,COM_Y,COM_Z,Absolute_Dif,Relative_Dif\n");
+    const auto finish = [&]() {
+        oFile.write(strText.toLatin1());
+        if (!oFile.commit())
+            postLogEntry(QStringLiteral("BTOM_BATCH: Unable to open the log file. Abort."), 2);
+    };
+    const QStringList lstFolders =
+        LumPalette::batchSequenceFolders(QDir(strParent).entryList(QDir::Dirs | QDir::NoDotAndDotDot));
+    if (lstFolders.isEmpty()) {
+        finish();
+        return;
+    }
+    QString strLoadName, strSaveName;
+    if (m_lstTestBatchNames.size() == 2) {
+        strLoadName = m_lstTestBatchNames[0];
+        strSaveName = m_lstTestBatchNames[1];
+    } else {
+        strLoadName = QInputDialog::getText(this, QStringLiteral("Input"),
+                                            QStringLiteral("Specify the existing result name to load(Click Cancel to use DEFAULT):"),
+                                            QLineEdit::Normal, kDefault);
+        strSaveName = QInputDialog::getText(this, QStringLiteral("Input"),
+                                            QStringLiteral("Specify the result name to save(Click Cancel to use DEFAULT):"),
+                                            QLineEdit::Normal, kDefault);
+    }
+    strLoadName = promptAnswer(strLoadName);
+    strSaveName = promptAnswer(strSaveName);
+    postLogEntry(QStringLiteral("Batch Processing Start:"), 16);
+
+    const auto rowValues = [this](const VolumeRecord& r) {
+        QString s;
+        for (const char* pszName : {"Final voxel size (mm)", "Number of voxels", "Reduced Chi2"})
+            s += resultValue(QString::fromLatin1(pszName)) + QLatin1Char(',');
+        for (float c : r.centre)
+            s += number(double(c));
+        return s;
+    };
+    for (const QString& strName : lstFolders) {
+        const QString strPath = strParent + QDir::separator() + strName;
+        ESTATUS eStatus = static_cast<ESTATUS>(0);
+        emit signalBTOMLoadFile(strPath, true, &eStatus, nullptr);
+        if (eStatus != 0)
+            continue;
+        CHXSSequenceDataset* pSequence = currentSequence();
+        CHXSSequenceWindow* pWindow = pSequence ? CHXSSequenceWindow::getSequenceWindow(pSequence) : nullptr;
+        try {
+            if (m_bValidData && pWindow) {
+                if (strLoadName != kDefault) {
+                    const int nRow = m_pSavedResultsCB->findText(strLoadName, Qt::MatchExactly | Qt::MatchCaseSensitive);
+                    if (nRow >= 0)
+                        m_pSavedResultsCB->setCurrentIndex(nRow);
+                }
+                strText += strName + QLatin1Char(',') + m_pSavedResultsCB->currentText() + QLatin1Char(',');
+                onClickResultsLoad();
+                const VolumeRecord oLoaded = recordOf(pWindow->get3DVolume());
+                strText += number(double(oLoaded.total)) + rowValues(oLoaded) + QLatin1Char('\n');
+
+                onClickRun();
+                if (CHXSAnalysisUserInterface* pPreview = getUniversalAnalysisInterface(m_strSequenceId))
+                    if (m_bManualRecon)
+                        pPreview->onClickStart();
+                m_bAutoResultName = true;
+                if (strSaveName != kDefault) {
+                    m_bAutoResultName = false;
+                    m_pSavedResultsCB->setItemText(m_pSavedResultsCB->currentIndex(), strSaveName);
+                    m_pSavedResultsCB->setEditText(strSaveName);
+                }
+                onClickResultsSave();
+                m_bAutoResultName = false;
+                strText += strName + QLatin1Char(',') + m_pSavedResultsCB->currentText() + QLatin1Char(',');
+                const VolumeRecord oNew = recordOf(pWindow->get3DVolume());
+                strText += number(double(oNew.total));
+                SVoxelSolutionCompareResult oCompare;
+                oCompare.dRelativeDifference = -1.0;
+                if (oLoaded.voxelSize > 0.0f && oNew.voxelSize > 0.0f) {
+                    const Coord3d oMin{std::min(oLoaded.boxMin.x, oNew.boxMin.x), std::min(oLoaded.boxMin.y, oNew.boxMin.y),
+                                       std::min(oLoaded.boxMin.z, oNew.boxMin.z)};
+                    const Coord3d oMax{std::max(oLoaded.boxMax.x, oNew.boxMax.x), std::max(oLoaded.boxMax.y, oNew.boxMax.y),
+                                       std::max(oLoaded.boxMax.z, oNew.boxMax.z)};
+                    compareVoxelSolutions(oLoaded.voxels, oNew.voxels, oMin, oMax, std::min(oLoaded.voxelSize, oNew.voxelSize),
+                                          oCompare);
+                }
+                strText += rowValues(oNew) + number(oCompare.dAbsoluteDifference) + number(oCompare.dRelativeDifference)
+                           + QLatin1Char('\n');
+            }
+            if (pWindow)
+                pWindow->close();
+        } catch (...) {
+            postLogEntry(QStringLiteral("Unable to process current sequence!"), 2);
+            strText += QLatin1Char('\n');
+        }
+    }
+    finish();
+}

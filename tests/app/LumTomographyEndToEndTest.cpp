@@ -1,0 +1,214 @@
+// Luminescence tomography in the real program on an X server of its own, reached as a user
+// reaches it: log in, File > Open of a generated luminescence tomography sequence, File > Import >
+// 3D Surface... of its slab, the tool palette's "BTOM 3D Reconstruction", Reconstruct with NNLS,
+// Save of "BTOM_1", File > Exit; after a restart Load brings the same rows back and leaves the
+// result file as it was.
+//
+// The palette is driven by pointer clicks at the places its form puts the controls (the tool
+// palette comes up at a fixed place on the fresh account); every click is checked by what it
+// brings.
+
+#include "EndToEndSteps.h"
+#include "ProgramProcess.h"
+
+#include "AppTestSupport.h"
+
+#include "HXTomographyGenerator.h"
+
+#include "hxformats/common/PLPlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QThread>
+
+using apptest::ProgramProcess;
+
+namespace {
+
+constexpr int kStepLimitMs = 30000;
+constexpr int kRunLimitMs = 300000;
+constexpr int kRetryLimitMs = 10000;
+
+template <class F>
+bool waitUntil(F condition, int nLimitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > nLimitMs)
+            return false;
+        QThread::msleep(200);
+    }
+    return true;
+}
+
+QByteArray fileBytes(const QString& strPath)
+{
+    QFile oFile(strPath);
+    return oFile.open(QIODevice::ReadOnly) ? oFile.readAll() : QByteArray();
+}
+
+QString fileText(const QString& strPath)
+{
+    return QString::fromLatin1(fileBytes(strPath));
+}
+
+/// How often \a strText stands in the activity log.
+int logCount(ProgramProcess& program, const QString& strText)
+{
+    return fileText(program.activityLog()).count(strText);
+}
+
+/// Types \a strPath into the file dialog titled \a strTitle that \a open brings up.
+template <class F>
+bool chooseFile(ProgramProcess& program, qint64 pid, const QString& strTitle, const QString& strPath, F open)
+{
+    unsigned long dialog = 0;
+    for (int i = 0; i < 3 && dialog == 0; ++i) {
+        open();
+        dialog = program.waitForWindow(strTitle, kRetryLimitMs, pid);
+    }
+    if (dialog == 0 || !program.type(dialog, strPath) || !program.keys(dialog, QStringLiteral("Return")))
+        return false;
+    for (int i = 0; i < 2 && !program.waitForWindowGone(strTitle, kRetryLimitMs, pid); ++i)
+        program.keys(dialog, QStringLiteral("Return"));
+    return true;
+}
+
+} // namespace
+
+TEST(LumTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_RowsBackFileUnchanged)
+{
+    ASSERT_FALSE(apptest::programPath().isEmpty());
+    ProgramProcess program;
+    // An advanced user: File > Import offers "3D Surface...".
+    QDir().mkpath(program.programData() + QStringLiteral("/profiles"));
+    QFile profile(program.programData() + QStringLiteral("/profiles/ABC.txt"));
+    ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
+    profile.write("*** User Input:\r\nUser ID:\tABC\r\n\r\n*** General User Setting:\t\r\nShow Activity Bar:\tWarnings / Errors\r\n"
+                  "Advanced Option:\tYes\r\n\r\n");
+    profile.close();
+    // The generator reads the tissue and the spectrum from the installed data library.
+    hxformats::setApplicationSupportRoot(QString());
+    const QString strFolder =
+        hxacqgen::writeTomographySequence(program.home() + QStringLiteral("/acquisitions"), QStringLiteral("Mouse1_SEQ"));
+    hxformats::setApplicationSupportRoot(apptest::suiteSupportRoot());
+    ASSERT_FALSE(strFolder.isEmpty());
+    const QString strIndex = strFolder + QStringLiteral("/XML/BTOM.txt");
+
+    QString strResultFile;
+    QByteArray oSavedBytes;
+    QImage rows[2];
+    for (int nRun = 0; nRun < 2; ++nRun) {
+        QProcess* process = program.start();
+        const qint64 pid = process->processId();
+        const unsigned long main = apptest::logIn(program, pid);
+        ASSERT_NE(main, 0u) << "no main window after the log-in";
+        ASSERT_TRUE(apptest::openFile(program, main, pid, strFolder + QStringLiteral("/SequenceInfo.txt")))
+            << "File > Open did not ask for a file";
+        const unsigned long window = program.waitForWindow(QStringLiteral("Mouse1_SEQ"), kStepLimitMs, pid);
+        ASSERT_NE(window, 0u) << "the sequence window did not come up: "
+                              << program.visibleWindows(pid).join(QStringLiteral(" | ")).toStdString();
+        QThread::msleep(1000);
+        ASSERT_TRUE(chooseFile(program, pid, QStringLiteral("^Choose a mesh file to open$"), strFolder + QStringLiteral("/surface.xmh"), [&] {
+            int shown = program.visibleWindows(pid).size();
+            program.keys(main, QStringLiteral("alt+f"));
+            program.waitForMoreWindows(pid, shown, kRetryLimitMs);
+            shown = program.visibleWindows(pid).size();
+            program.rawKeys(QStringLiteral("i"));
+            program.waitForMoreWindows(pid, shown, kRetryLimitMs);
+            program.rawKeys(QStringLiteral("Return"));
+        })) << "File > Import > 3D Surface did not ask for a mesh file";
+        const unsigned long palette = program.waitForWindow(QStringLiteral("^Tool Palette$"), kStepLimitMs, pid);
+        ASSERT_NE(palette, 0u);
+        QThread::msleep(2000);
+        // "BTOM 3D Reconstruction" is the tool palette's last caption for this sequence; a click
+        // on it opens it with the filter list.
+        const int nClosed = program.grab(palette).height();
+        ASSERT_TRUE(apptest::clickIn(program, palette, 100, 153));
+        ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() > nClosed + 200; }, kStepLimitMs))
+            << "the BTOM palette did not open";
+        QThread::msleep(1000);
+        if (nRun == 0) {
+            // Reconstruct (NNLS, the default method; right of the Batch button): the run ends with
+            // the status "BTOM reconstruction successful.".
+            ASSERT_TRUE(apptest::clickIn(program, palette, 233, 535));
+            ASSERT_TRUE(waitUntil([&] { return logCount(program, QStringLiteral("BTOM reconstruction successful.")) > 0; },
+                                  kRunLimitMs))
+                << fileText(program.activityLog()).right(3000).toStdString();
+            QThread::msleep(1500);
+        }
+        // The Results tab; on the first run Save stores "BTOM_1", on the second Load shows it.
+        ASSERT_TRUE(apptest::clickIn(program, palette, 222, 189));
+        QThread::msleep(1500);
+        if (nRun == 0) {
+            ASSERT_TRUE(apptest::clickIn(program, palette, 229, 521));
+            ASSERT_TRUE(waitUntil([&] { return fileText(strIndex).contains(QLatin1String("BTOMResults/")); }, kStepLimitMs))
+                << "Save wrote no index entry";
+            EXPECT_TRUE(fileText(strIndex).contains(QLatin1String("BTOM_1"))) << fileText(strIndex).toStdString();
+            const QStringList lstFiles =
+                QDir(strFolder + QStringLiteral("/XML/BTOMResults")).entryList({QStringLiteral("*.xml")}, QDir::Files);
+            ASSERT_EQ(lstFiles.size(), 1) << lstFiles.join(QLatin1Char(',')).toStdString();
+            strResultFile = strFolder + QStringLiteral("/XML/BTOMResults/") + lstFiles.first();
+            oSavedBytes = fileBytes(strResultFile);
+            ASSERT_FALSE(oSavedBytes.isEmpty());
+        } else {
+            ASSERT_TRUE(apptest::clickIn(program, palette, 154, 521));
+            ASSERT_TRUE(waitUntil([&] { return logCount(program, QStringLiteral("BTOM analysis results loaded...")) > 0; },
+                                  kStepLimitMs))
+                << fileText(program.activityLog()).right(3000).toStdString();
+            EXPECT_EQ(fileBytes(strResultFile), oSavedBytes) << "loading rewrote the result file";
+        }
+        QThread::msleep(1500);
+        // The rows of the result table: the loaded result shows the saved one's (the version row
+        // that a load adds comes last, below the shown part).
+        rows[nRun] = program.grab(palette).copy(QRect(32, 250, 230, 150)).convertToFormat(QImage::Format_RGB32);
+        // The source over the slab's centre in the 3D view: the colour table's warm end near the
+        // middle of the view's right half.
+        long nHot = 0;
+        double dX = 0.0;
+        int nWidth = 0;
+        const bool bShown = waitUntil(
+            [&] {
+                const QImage oView = program.grab(window).convertToFormat(QImage::Format_RGB32);
+                nWidth = oView.width();
+                nHot = 0;
+                dX = 0.0;
+                for (int y = oView.height() / 4; y < oView.height() * 4 / 5; ++y)
+                    for (int x = oView.width() / 2; x < oView.width(); ++x) {
+                        const QRgb c = oView.pixel(x, y);
+                        if (qRed(c) > 180 && qBlue(c) < 120) {
+                            ++nHot;
+                            dX += x;
+                        }
+                    }
+                return nHot > 5;
+            },
+            kStepLimitMs);
+        ASSERT_TRUE(bShown) << "no source colours in the 3D view (run " << nRun << ")";
+        EXPECT_NEAR(dX / nHot, nWidth * 0.75, nWidth * 0.06) << "run " << nRun;
+
+        // File > Exit ends the program with 0.
+        int nExit = -1000;
+        for (int nAttempt = 0; nAttempt < 2 && nExit == -1000; ++nAttempt) {
+            const int nShown = program.visibleWindows(pid).size();
+            program.keys(main, QStringLiteral("alt+f"));
+            program.waitForMoreWindows(pid, nShown, kRetryLimitMs);
+            program.rawKeys(QStringLiteral("x"));
+            nExit = ProgramProcess::waitForExit(process, kStepLimitMs);
+            if (nExit == -1000)
+                program.rawKeys(QStringLiteral("Escape"));
+        }
+        EXPECT_EQ(nExit, 0) << "run " << nRun;
+        if (nExit == -1000) {
+            process->kill();
+            ProgramProcess::waitForExit(process, kStepLimitMs);
+        }
+    }
+    EXPECT_EQ(rows[0], rows[1]) << "the loaded rows differ from the saved ones";
+    EXPECT_EQ(fileBytes(strResultFile), oSavedBytes);
+}
