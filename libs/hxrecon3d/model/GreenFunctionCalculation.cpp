@@ -30,7 +30,8 @@ namespace {
 // The immutable tables of one (start, step, count): E₁ in float (the lookup table of the model)
 // and S(x) = eˣE₁(x) in double, on the same abscissas.
 struct Tables {
-    Tables(float start, float step, int count) : e1(start, step, count), s0(start), ds(step), n(count)
+    Tables(float start, float step, int count)
+        : e1(start, step, count), s0(start), ds(step), invDs(1.0 / static_cast<double>(step)), n(count)
     {
         s.resize(static_cast<std::size_t>(std::max(count, 0)) + 1);
         for (int i = 0; i <= count; ++i)
@@ -39,6 +40,7 @@ struct Tables {
     CLookupTableExpInt e1;
     double s0;
     double ds;
+    double invDs;
     int n;
     std::vector<double> s;
 };
@@ -55,7 +57,7 @@ std::shared_ptr<const Tables> currentTables()
 double scaledE1(const Tables* t, double x)
 {
     if (t && t->n > 0 && t->ds > 0.0) {
-        const double q = (x - t->s0) / t->ds;
+        const double q = (x - t->s0) * t->invDs;
         if (q >= 0.0 && q < static_cast<double>(t->n)) {
             const std::size_t k = static_cast<std::size_t>(q);
             const double f = q - static_cast<double>(k);
@@ -193,7 +195,8 @@ void emissionRow(float* row, const Tables* t, const IA3D::mesh& mesh, const Kern
             const double dz = P.z - p[j].z;
             const float r = std::sqrt(static_cast<float>(dx * dx + dy * dy + dz * dz));
             const float d = std::fabs(static_cast<float>(dx * -N.x + dy * -N.y + dz * -N.z));
-            const float rho2 = std::max(r * r - d * d, 0.0f);
+            const float across = r * r - d * d;
+            const float rho2 = across < 0.0f ? 0.0f : across;
             const float r2 = std::sqrt((c.twoZb + d) * (c.twoZb + d) + rho2);
             const double invD = 1.0 / static_cast<double>(d);
             spread[j] = 4.0 * static_cast<double>(rho2) * invD * invD;
