@@ -11,7 +11,8 @@
 // Baselines in the same run, same OpenBLAS threads: one dgemm forming AᵀA of the same A
 // (BM_Gram). The solvers' ratio to it is R_ours; the anchor script reports R_ref the same way.
 // Forward matrix: BTOM_build_G for 800 samples × 25,000 voxels on one thread against filling the
-// same matrix with e^(−μeff·r)/r over the same loops (BM_PlainKernelFill).
+// same matrix with e^(−μeff·r)/r over the same loops (BM_PlainKernelFill), and the single-precision
+// form with the float E₁ table (BM_FloatTableKernelFill).
 
 #include "HxBench.h"
 #include "ReferenceNnls.h"
@@ -275,6 +276,44 @@ void BM_PlainKernelFill(benchmark::State& state)
     }
 }
 
+// The forward matrix formed the single-precision way, with E₁ from the float table and the
+// factor e^(r/zb) (which overflows beyond about 88 zb): the form the double-precision scaled
+// exponential replaced, over the same loops as BTOM_build_G.
+void BM_FloatTableKernelFill(benchmark::State& state)
+{
+    ForwardFixture& f = forwardFixture();
+    const std::vector<IA3D::mesh::_Point> points = f.grid.getActiveVoxelCenters();
+    const WavelengthParams band = f.info.m_mapWavelengths.first();
+    const float R = f.info.m_fReflectionCoef;
+    const float mus = band.m_fMua + band.m_fMusp;
+    const float D = 1.0f / (3.0f * mus);
+    const float mueff = std::sqrt(3.0f * band.m_fMua * mus);
+    const float zb = 2.0f / (3.0f * mus) * (1.0f + R) / (1.0f - R);
+    const float k = 1.0f / zb + mueff;
+    VTNT::Matrix<float> G;
+    for (auto _ : state) {
+        G = VTNT::Matrix<float>(800, static_cast<int>(points.size()), 0.0f);
+        for (int i = 0; i < 800; ++i) {
+            const IA3D::mesh::_Point& P = f.info.m_oMesh.points[static_cast<std::size_t>(i)];
+            const IA3D::mesh::_Vector& N = f.info.m_oMesh.point_normals[static_cast<std::size_t>(i)];
+            float* row = G[i];
+            for (std::size_t j = 0; j < points.size(); ++j) {
+                const double dx = P.x - points[j].x, dy = P.y - points[j].y, dz = P.z - points[j].z;
+                const float r = std::sqrt(static_cast<float>(dx * dx + dy * dy + dz * dz));
+                const float e = GreenFunctionCalculation::expIntE1(k * r);
+                const float d = std::fabs(static_cast<float>(dx * -N.x + dy * -N.y + dz * -N.z));
+                const float rho2 = r * r - d * d;
+                const float r2 = std::sqrt((2.0f * zb + d) * (2.0f * zb + d) + rho2);
+                const float t1 = static_cast<float>((std::exp(-mueff * r) / r - std::exp(r / zb) * e / zb) / (2.0 * M_PI * D));
+                const float t2 = static_cast<float>((std::exp(-mueff * r) / r - std::exp(-mueff * r2) / r2) / (4.0 * M_PI * D));
+                const float w = static_cast<float>(std::exp(-4.0 * static_cast<double>(rho2) / d / d));
+                row[j] = (t1 * w + (1.0f - w) * t2) * band.m_fAmplitude;
+            }
+        }
+        benchmark::DoNotOptimize(G[0]);
+    }
+}
+
 void shapes(benchmark::internal::Benchmark* b)
 {
     b->Args({800, 800})->Args({4000, 2000})->Args({6000, 5400});
@@ -289,6 +328,7 @@ BENCHMARK(BM_SparseNnls)->Apply(shapes);
 BENCHMARK(BM_ReferenceNnls)->Args({800, 800})->Args({4000, 2000})->Args({6000, 5400})->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_BuildForwardMatrix)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PlainKernelFill)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_FloatTableKernelFill)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char** argv)
 {

@@ -13,6 +13,10 @@
 #include "hxcore/plugin/PLResultXMLWrapper.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSource.h"
+#include "hxcore/view3d/C3DScene.h"
+#include "hxformats/constants/PLConstants.h"
+#include "hxrecon3d/growth/XsourceGR.h"
 #include "hxmeshvolume/surface/VolumeSurfaceConversion.h"
 
 #include "hximage/CILImage.h"
@@ -594,4 +598,65 @@ TEST(AnalysisBase, SaveSourceVolume_WritesTheFileAndAsksBeforeReplacingIt)
     EXPECT_EQ(analysistest::readAll(strFile), oWritten);
     EXPECT_TRUE(QDir(oLog.folder()).entryList({QStringLiteral(".sourcevolume-*")}, QDir::Dirs | QDir::Hidden).isEmpty())
         << "the working folder goes";
+}
+
+TEST_F(SceneFixture, SourceGrowth_FinishedRunShowsItsSourcesInTheWindowScene)
+{
+    C3DScene* pScene = window()->create3DScene();
+    ASSERT_NE(pScene, nullptr);
+    C3DSGManager* pManager = window()->get3DSGManager();
+    ASSERT_NE(pManager, nullptr);
+    ASSERT_NE(pManager->getNode(PLConstants::_3DSOURCE), nullptr);
+
+    // A one-voxel source under a flat patch of sampled vertices. With the empty evaluation the
+    // first dilation is taken and the run ends after its first iteration.
+    IA3D::mesh surface;
+    QList<SampledVerts> lstSamples;
+    for (int i = -3; i <= 3; ++i)
+        for (int j = -3; j <= 3; ++j) {
+            surface.points.push_back(IA3D::mesh::_Point(i, j, 0));
+            surface.point_normals.push_back(IA3D::mesh::_Vector(0, 0, -1));
+            SampledVerts v;
+            v.x = i;
+            v.y = j;
+            v.nz = -1.0;
+            v.value = 1.0;
+            v.index = surface.points.size() - 1;
+            lstSamples.append(v);
+        }
+    surface.points.push_back(IA3D::mesh::_Point(0, 0, -8));
+    surface.point_normals.push_back(IA3D::mesh::_Vector(0, 0, 1));
+    surface.calculate_bounding_box();
+    QList<QHash<int, QList<SampledVerts>>> samples{QHash<int, QList<SampledVerts>>()};
+    samples[0].insert(1, lstSamples);
+    QList<_Xsource> sources{_Xsource()};
+    sources[0].id = 1;
+    sources[0].grid.xOrigin = sources[0].grid.yOrigin = -2.0;
+    sources[0].grid.zOrigin = -6.0;
+    sources[0].valueList1.resize(1);
+    sources[0].valueList2.resize(1);
+    GAParamsTabData oParams;
+    oParams.m_dRelativeError = 0.9;
+    Recon3DInfo info;
+    XsourceGR growth(sources, info, surface, nullptr, nullptr, &samples, nullptr);
+    growth.setGAParam(&oParams);
+    const int nRefreshes = pScene->refreshCount();
+    growth.run_Reconstruction(window());
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(growth.results().size(), 1);
+    const QList<C3DSGNode*> lstShown = pManager->getNode(PLConstants::_3DSOURCE)->getChildren();
+    ASSERT_EQ(lstShown.size(), 1);
+    auto* pSource = qobject_cast<C3DSource*>(lstShown.first());
+    ASSERT_NE(pSource, nullptr);
+    EXPECT_EQ(pSource, growth.results().first());
+    EXPECT_EQ(pSource->getLabelText(), QStringLiteral("Reconstructed Source 1"));
+    EXPECT_GT(pSource->getNumOfVertices(), 0u);
+    EXPECT_TRUE(sequence()->get3DVolume()->voxels().empty());
+    EXPECT_GT(pScene->refreshCount(), nRefreshes) << "the scene repaints when the sources arrive";
+    // After the run the scene is no longer told about the growth's updates.
+    const int nAfter = pScene->refreshCount();
+    emit growth._update3Dview();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pScene->refreshCount(), nAfter);
 }

@@ -4,6 +4,7 @@
 #include "AnalysisTestSupport.h"
 
 #include "hxanalysis/results/AnalysisResultXMLWrapper.h"
+#include "hxrecon3d/growth/XsourceGR.h"
 
 #include <gtest/gtest.h>
 
@@ -185,4 +186,58 @@ TEST_F(AnalysisParameters, GetAnalysisParams_InputElementOnlyAsFirstChild)
     ParamsTabData oUntouched;
     EXPECT_FALSE(r3.getAnalysisParamsData(QStringLiteral("BTOM"), &oUntouched));
     EXPECT_EQ(oUntouched.m_nDataType, 1);
+}
+
+TEST_F(AnalysisParameters, GAParameters_ReadFromTheFileSteerTheSourceGrowth)
+{
+    // Ten surface vertices with photon densities 10, 9, …, 1; a source of three samples absorbs a
+    // neighbour and its samples are chosen again, uniformly or by density as the file says.
+    IA3D::mesh surface;
+    for (int v = 0; v < 10; ++v) {
+        surface.points.push_back(IA3D::mesh::_Point(v, 0, 0));
+        surface.point_normals.push_back(IA3D::mesh::_Vector(0, 0, -1));
+    }
+    surface.calculate_bounding_box();
+    std::vector<float> density(10);
+    for (int v = 0; v < 10; ++v)
+        density[std::size_t(v)] = float(10 - v);
+    float* rows[1] = {density.data()};
+    struct Case {
+        const char* uniform;
+        std::vector<uint64_t> chosen;
+    } cases[] = {{"1", {0, 4, 8}}, {"0", {0, 2, 4}}};
+    for (const Case& c : cases) {
+        const QByteArray oText = QByteArray("<?xml version=\"1.0\"?>\n<HX3.0.Analysis.Data>\n <HX3.0.BTOM.Data>\n"
+                                            "  <HX3.0.BTOM.Parameters>\n   <HX3.0.BTOM.Input.Parameters "
+                                            "Relative.Error=\"0.95\" Is.Uniform.Samples=\"") +
+                                 c.uniform +
+                                 "\"/>\n  </HX3.0.BTOM.Parameters>\n </HX3.0.BTOM.Data>\n</HX3.0.Analysis.Data>\n";
+        ASSERT_TRUE(analysistest::writeAll(path(), oText));
+        AnalysisResultXMLWrapper r;
+        ASSERT_TRUE(r.loadXMLFile(path()));
+        GAParamsTabData oGA;
+        ASSERT_TRUE(r.getAnalysisParamsTabData(QStringLiteral("BTOM"), &oGA));
+        EXPECT_DOUBLE_EQ(oGA.m_dRelativeError, 0.95);
+
+        SampledVerts s;
+        s.value = 1.0;
+        QList<QHash<int, QList<SampledVerts>>> samples{QHash<int, QList<SampledVerts>>()};
+        samples[0].insert(1, {s, s, s});
+        samples[0].insert(2, {s});
+        QHash<int, QHash<uint64_t, bool>> sets;
+        for (uint64_t v = 0; v < 10; ++v)
+            sets[v < 6 ? 1 : 2].insert(v, true);
+        QList<_Xsource> sources;
+        sources.append(_Xsource());
+        sources[0].id = 1;
+        Recon3DInfo info;
+        XsourceGR growth(sources, info, surface, nullptr, rows, &samples, &sets);
+        growth.setGAParam(&oGA);
+        EXPECT_EQ(growth.gaParams(), &oGA);
+        growth.mergeSamples(1, 2, true);
+        const QList<SampledVerts> merged = samples[0].value(1);
+        ASSERT_EQ(merged.size(), 3) << c.uniform;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(merged[k].index, c.chosen[std::size_t(k)]) << c.uniform << " " << k;
+    }
 }

@@ -11,6 +11,7 @@
 #include "hxanalysis_export.h"
 #include "hxcore/plugin/PLResultXMLWrapper.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxrecon3d/growth/GAParamsTabData.h"
 
 #include <QMap>
 #include <QString>
@@ -23,23 +24,6 @@ public:
     float m_fIndexOfRefraction = 0.0f;
     bool m_bMedianFilter = false;
     int m_nDataType = 1;
-};
-
-/// Input parameters of the genetic-algorithm reconstruction.
-class HXANALYSIS_EXPORT GAParamsTabData {
-public:
-    virtual ~GAParamsTabData() = default;
-
-    int m_nNumberSamples = 0;
-    int m_nVoxelDecimationThreshold = 0;
-    double m_dRelativeError = 0.0;
-    double m_dAngleLimit = 0.0;
-    double m_dIndexOfRefraction = 0.0;
-    bool m_bWeighting = false;
-    bool m_bUniformSamples = false;
-    bool m_bFitLog = false;
-    bool m_bPenalty = false;
-    bool m_bMedianFilter = false;
 };
 
 class HXANALYSIS_EXPORT AnalysisResultXMLWrapper : public CPLResultXMLWrapper {

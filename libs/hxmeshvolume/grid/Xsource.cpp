@@ -24,6 +24,29 @@ _Xsource::_Xsource(const _Xsource& other)
         sampleNormals[k] = other.sampleNormals[k];
 }
 
+_Xsource& _Xsource::operator=(const _Xsource& other)
+{
+    if (this == &other)
+        return *this;
+    id = other.id;
+    strength = other.strength;
+    extraValue1 = other.extraValue1;
+    grid = other.grid;
+    samplePoints = other.samplePoints;
+    sampleNormals = other.sampleNormals;
+    valueList1 = other.valueList1;
+    valueList2 = other.valueList2;
+    valueList3 = other.valueList3;
+    valueList4 = other.valueList4;
+    valueList5 = other.valueList5;
+    surface = other.surface;
+    extraValue2 = other.extraValue2;
+    extraFlag1 = other.extraFlag1;
+    extraFlag2 = other.extraFlag2;
+    mergePartner = other.mergePartner;
+    return *this;
+}
+
 _Xsource::~_Xsource() = default;
 
 void _Xsource::cleanup()

@@ -29,7 +29,8 @@ struct HXMESHVOLUME_EXPORT _Xsource {
     /// A 5 x 5 x 5 grid with the single active voxel (2, 2, 2) of value 1.
     _Xsource();
     _Xsource(const _Xsource& other);
-    _Xsource& operator=(const _Xsource&) = delete;
+    /// Copies every field; assigning a record to itself changes nothing.
+    _Xsource& operator=(const _Xsource& other);
     ~_Xsource();
 
     void cleanup();

@@ -1,6 +1,7 @@
 #include "hxrecon3d/growth/Micro_GA.h"
 
 #include <algorithm>
+#include <functional>
 #include <cstdlib>
 
 namespace {
@@ -161,19 +162,29 @@ void Micro_GA::evaluate(_Chromosom& c)
 
 void Micro_GA::run_Micro_GA()
 {
+    evolve(kTournament, [this](_Chromosom& c) { evaluate(c); }, false);
+}
+
+void Micro_GA::evolve(int tournamentSize, const std::function<void(_Chromosom&)>& evaluateOne,
+                      bool diversityFromBits, const std::function<void()>& perGeneration)
+{
     genRandomChromosomes();
+    if (m_lstPopulation.size() < kPopulation)
+        return;
     for (int g = 0; g < kGenerations; ++g) {
+        if (perGeneration)
+            perGeneration();
         if (g == 0) {
             for (_Chromosom& c : m_lstPopulation)
-                evaluate(c);
+                evaluateOne(c);
         }
         QList<_Chromosom> parents = m_lstPopulation;
         if (g == 0)
             std::stable_sort(parents.begin(), parents.end(), DescendingC);
         bool bestReproduced = false;
-        auto tournament = [&parents]() {
+        auto tournament = [&parents, tournamentSize]() {
             QList<_Chromosom> pool;
-            for (int t = 0; t < kTournament; ++t)
+            for (int t = 0; t < tournamentSize; ++t)
                 pool.append(parents[std::rand() % kPopulation]);
             std::stable_sort(pool.begin(), pool.end(), DescendingC);
             return pool.first();
@@ -183,7 +194,7 @@ void Micro_GA::run_Micro_GA()
             const _Chromosom second = tournament();
             _Chromosom child;
             crossover(first, second, child);
-            evaluate(child);
+            evaluateOne(child);
             if (child.fitness == parents[0].fitness)
                 bestReproduced = true;
             m_lstPopulation[j] = child;
@@ -194,12 +205,15 @@ void Micro_GA::run_Micro_GA()
         double differing = 0.0;
         for (int k = 1; k < kPopulation; ++k)
             differing += m_lstPopulation[0].bits.getNumofDiversityBits(m_lstPopulation[k].bits);
-        if (differing / 2250.0 < kDiversityThreshold) {
+        const double denominator =
+            diversityFromBits ? static_cast<double>(m_lstPopulation[0].bits.size()) * kPopulation : 2250.0;
+        // A population without bits has nothing left to diversify.
+        if (denominator > 0.0 && differing / denominator < kDiversityThreshold) {
             const _Chromosom best = m_lstPopulation[0];
             genRandomChromosomes();
             m_lstPopulation[0] = best;
             for (int k = 1; k < kPopulation; ++k)
-                evaluate(m_lstPopulation[k]);
+                evaluateOne(m_lstPopulation[k]);
             std::stable_sort(m_lstPopulation.begin(), m_lstPopulation.end(), DescendingC);
         }
     }

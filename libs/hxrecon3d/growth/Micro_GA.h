@@ -11,6 +11,7 @@
 
 #include "hxrecon3d_export.h"
 
+#include "hxrecon3d/growth/GAParamsTabData.h"
 #include "hxrecon3d/model/Recon3DInfo.h"
 
 #include "hxmeshvolume/grid/Xsource.h"
@@ -20,10 +21,10 @@
 #include <QList>
 
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
-class GAParamsTabData;
 
 /// A packed, resizable sequence of bits.
 class HXRECON3D_EXPORT BitString {
@@ -85,6 +86,11 @@ public:
 
 protected:
     void evaluate(_Chromosom& c);
+    /// The evolution loop with its evaluation, tournament size and diversity denominator (45 bits
+    /// times 50, or the bit count of the best member times 50); \a perGeneration runs at the start
+    /// of each generation.
+    void evolve(int tournamentSize, const std::function<void(_Chromosom&)>& evaluateOne, bool diversityFromBits,
+                const std::function<void()>& perGeneration = std::function<void()>());
 
     IA3D::mesh& m_rMesh;
     Recon3DInfo& m_rInfo;

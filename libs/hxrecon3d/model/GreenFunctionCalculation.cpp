@@ -17,6 +17,12 @@
 #include <mutex>
 #include <unordered_map>
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+// The C library's two-lane exponential (libmvec), chosen for the processor when loaded.
+extern "C" __m128d _ZGVbN2v_exp(__m128d x);
+#endif
+
 std::atomic<bool> GreenFunctionCalculation::m_bLKTableReady{false};
 
 namespace {
@@ -24,7 +30,8 @@ namespace {
 // The immutable tables of one (start, step, count): E₁ in float (the lookup table of the model)
 // and S(x) = eˣE₁(x) in double, on the same abscissas.
 struct Tables {
-    Tables(float start, float step, int count) : e1(start, step, count), s0(start), ds(step), n(count)
+    Tables(float start, float step, int count)
+        : e1(start, step, count), s0(start), ds(step), invDs(1.0 / static_cast<double>(step)), n(count)
     {
         s.resize(static_cast<std::size_t>(std::max(count, 0)) + 1);
         for (int i = 0; i <= count; ++i)
@@ -33,6 +40,7 @@ struct Tables {
     CLookupTableExpInt e1;
     double s0;
     double ds;
+    double invDs;
     int n;
     std::vector<double> s;
 };
@@ -49,7 +57,7 @@ std::shared_ptr<const Tables> currentTables()
 double scaledE1(const Tables* t, double x)
 {
     if (t && t->n > 0 && t->ds > 0.0) {
-        const double q = (x - t->s0) / t->ds;
+        const double q = (x - t->s0) * t->invDs;
         if (q >= 0.0 && q < static_cast<double>(t->n)) {
             const std::size_t k = static_cast<std::size_t>(q);
             const double f = q - static_cast<double>(k);
@@ -95,11 +103,31 @@ double imageBracket(const Optics& o, double r1, double r2)
     return std::exp(-static_cast<double>(o.muEff) * r1) / r1 - std::exp(-static_cast<double>(o.muEff) * r2) / r2;
 }
 
-float kernel(const Tables* t, const IA3D::mesh& mesh, const Optics& o, float amplitude, unsigned long v,
-             const IA3D::mesh::_Point& p)
+// The constants of one band's emission kernel, formed once per band instead of once per element.
+struct KernelConstants {
+    explicit KernelConstants(const Optics& optics, float a)
+        : o(optics), amplitude(a), mu(static_cast<double>(optics.muEff)), k(static_cast<double>(optics.k)),
+          twoZb(2.0f * optics.zb), invZb(1.0 / static_cast<double>(optics.zb)),
+          invTwoPiD(1.0 / (2.0 * M_PI * static_cast<double>(optics.D))),
+          invFourPiD(1.0 / (4.0 * M_PI * static_cast<double>(optics.D)))
+    {
+    }
+    Optics o;
+    float amplitude;
+    double mu, k;
+    float twoZb;
+    double invZb, invTwoPiD, invFourPiD;
+};
+
+// From 4ρ²/d² = 104 on, e^(−4ρ²/d²) is below half the smallest single-precision denormal, so the
+// blend weight rounds to 0 whatever the exponential gives.
+constexpr double kWeightUnderflow = 104.0;
+
+// The emission kernel at p of the vertex at P with the inward normal N. e^(−μeff r)/r is shared by
+// the near-axis and the image-source brackets.
+inline float kernelAt(const Tables* t, const KernelConstants& c, const IA3D::mesh::_Point& P,
+                      const IA3D::mesh::_Vector& N, const IA3D::mesh::_Point& p)
 {
-    const IA3D::mesh::_Point& P = mesh.points[v];
-    const IA3D::mesh::_Vector& N = mesh.point_normals[v];
     const double dx = P.x - p.x;
     const double dy = P.y - p.y;
     const double dz = P.z - p.z;
@@ -111,14 +139,96 @@ float kernel(const Tables* t, const IA3D::mesh& mesh, const Optics& o, float amp
     }
     const float d = std::fabs(static_cast<float>(dx * -N.x + dy * -N.y + dz * -N.z));
     const float rho2 = std::max(r * r - d * d, 0.0f);
-    const float r2 = std::sqrt((2.0f * o.zb + d) * (2.0f * o.zb + d) + rho2);
-    const float w = static_cast<float>(std::exp(-4.0 * static_cast<double>(rho2) / d / d));
-    const double pi = M_PI;
-    const float t2 = static_cast<float>(imageBracket(o, r, r2) / (4.0 * pi * static_cast<double>(o.D)));
+    const float r2 = std::sqrt((c.twoZb + d) * (c.twoZb + d) + rho2);
+    const double invD = 1.0 / static_cast<double>(d);
+    const double spread = 4.0 * static_cast<double>(rho2) * invD * invD;
+    const float w = spread < kWeightUnderflow ? static_cast<float>(std::exp(-spread)) : 0.0f;
+    const double rd = static_cast<double>(r);
+    const double invR = 1.0 / rd;
+    const double decay = std::exp(-c.mu * rd);
+    const double r2d = static_cast<double>(r2);
+    const float t2 = static_cast<float>((decay * invR - std::exp(-c.mu * r2d) / r2d) * c.invFourPiD);
     float t1 = 0.0f;
     if (w != 0.0f)
-        t1 = static_cast<float>(nearAxisBracket(t, o, r) / (2.0 * pi * static_cast<double>(o.D)));
-    return (t1 * w + (1.0f - w) * t2) * amplitude;
+        t1 = static_cast<float>(decay * (invR - scaledE1(t, c.k * rd) * c.invZb) * c.invTwoPiD);
+    return (t1 * w + (1.0f - w) * t2) * c.amplitude;
+}
+
+float kernel(const Tables* t, const IA3D::mesh& mesh, const Optics& o, float amplitude, unsigned long v,
+             const IA3D::mesh::_Point& p)
+{
+    return kernelAt(t, KernelConstants(o, amplitude), mesh.points[v], mesh.point_normals[v], p);
+}
+
+// y[j] = e^(x[j]) for m values, two at a time through the C library's vector form.
+void expBlock(const double* x, double* y, std::size_t m)
+{
+    std::size_t j = 0;
+#if defined(__x86_64__)
+    for (; j + 1 < m; j += 2)
+        _mm_storeu_pd(y + j, _ZGVbN2v_exp(_mm_loadu_pd(x + j)));
+#endif
+    for (; j < m; ++j)
+        y[j] = std::exp(x[j]);
+}
+
+// One row of the emission matrix: the kernel of vertex v at every point, element for element
+// what kernelAt gives. The points go in blocks whose geometry, exponentials and blend are formed
+// in separate passes, so the independent elements of a block overlap instead of waiting on each
+// other's square roots, divisions and exponentials.
+void emissionRow(float* row, const Tables* t, const IA3D::mesh& mesh, const KernelConstants& c, unsigned long v,
+                 const std::vector<IA3D::mesh::_Point>& points)
+{
+    const IA3D::mesh::_Point P = mesh.points[v];
+    const IA3D::mesh::_Vector N = mesh.point_normals[v];
+    constexpr std::size_t kBlock = 128;
+    double rd[kBlock], invR[kBlock], r2d[kBlock], spread[kBlock], decay[kBlock], image[kBlock], blend[kBlock];
+    double arg[3 * kBlock];
+    float w[kBlock];
+    const std::size_t n = points.size();
+    for (std::size_t start = 0; start < n; start += kBlock) {
+        const std::size_t m = std::min(kBlock, n - start);
+        const IA3D::mesh::_Point* p = points.data() + start;
+        for (std::size_t j = 0; j < m; ++j) {
+            const double dx = P.x - p[j].x;
+            const double dy = P.y - p[j].y;
+            const double dz = P.z - p[j].z;
+            const float r = std::sqrt(static_cast<float>(dx * dx + dy * dy + dz * dz));
+            const float d = std::fabs(static_cast<float>(dx * -N.x + dy * -N.y + dz * -N.z));
+            const float across = r * r - d * d;
+            const float rho2 = across < 0.0f ? 0.0f : across;
+            const float r2 = std::sqrt((c.twoZb + d) * (c.twoZb + d) + rho2);
+            const double invD = 1.0 / static_cast<double>(d);
+            spread[j] = 4.0 * static_cast<double>(rho2) * invD * invD;
+            rd[j] = static_cast<double>(r);
+            invR[j] = 1.0 / rd[j];
+            r2d[j] = static_cast<double>(r2);
+        }
+        for (std::size_t j = 0; j < m; ++j) {
+            arg[j] = -c.mu * rd[j];
+            arg[kBlock + j] = -c.mu * r2d[j];
+            arg[2 * kBlock + j] = spread[j] < kWeightUnderflow ? -spread[j] : 0.0;
+        }
+        expBlock(arg, decay, m);
+        expBlock(arg + kBlock, image, m);
+        expBlock(arg + 2 * kBlock, blend, m);
+        for (std::size_t j = 0; j < m; ++j) {
+            image[j] /= r2d[j];
+            w[j] = spread[j] < kWeightUnderflow ? static_cast<float>(blend[j]) : 0.0f;
+        }
+        for (std::size_t j = 0; j < m; ++j) {
+            if (!(rd[j] > 0.0)) {
+                postLogEntry(QStringLiteral("Green's function: a point coincides with a surface vertex"), 2);
+                row[start + j] = 0.0f;
+                continue;
+            }
+            const float t2 = static_cast<float>((decay[j] * invR[j] - image[j]) * c.invFourPiD);
+            float t1 = 0.0f;
+            if (w[j] != 0.0f)
+                t1 = static_cast<float>(decay[j] * (invR[j] - scaledE1(t, c.k * rd[j]) * c.invZb) * c.invTwoPiD);
+            row[start + j] = (t1 * w[j] + (1.0f - w[j]) * t2) * c.amplitude;
+        }
+    }
 }
 
 void fillAllVertices(std::vector<unsigned long>& indices, const IA3D::mesh& mesh)
@@ -247,12 +357,10 @@ bool GreenFunctionCalculation::get_emission_G(VTNT::Matrix<float>& G, Recon3DInf
     const WavelengthParams band = info.m_mapWavelengths.value(wavelength);
     const Optics o = emissionOptics(band, info.m_fReflectionCoef);
     const std::shared_ptr<const Tables> t = currentTables();
+    const KernelConstants c(o, band.m_fAmplitude);
     VTNT::Matrix<float> out(static_cast<int>(indices.size()), static_cast<int>(points.size()), 0.0f);
-    for (std::size_t i = 0; i < indices.size(); ++i) {
-        float* row = out[static_cast<int>(i)];
-        for (std::size_t j = 0; j < points.size(); ++j)
-            row[j] = kernel(t.get(), info.m_oMesh, o, band.m_fAmplitude, indices[i], points[j]);
-    }
+    for (std::size_t i = 0; i < indices.size(); ++i)
+        emissionRow(out[static_cast<int>(i)], t.get(), info.m_oMesh, c, indices[i], points);
     G = out;
     return true;
 }
@@ -270,11 +378,13 @@ bool GreenFunctionCalculation::get_emission_values(VTNT::Vector<float>& out, Rec
     const WavelengthParams band = info.m_mapWavelengths.value(wavelength);
     const Optics o = emissionOptics(band, info.m_fReflectionCoef);
     const std::shared_ptr<const Tables> t = currentTables();
+    const KernelConstants c(o, band.m_fAmplitude);
     for (std::size_t i = 0; i < indices.size(); ++i) {
         float acc = out[static_cast<int>(i)];
+        const IA3D::mesh::_Point P = info.m_oMesh.points[indices[i]];
+        const IA3D::mesh::_Vector N = info.m_oMesh.point_normals[indices[i]];
         for (std::size_t j = 0; j < points.size(); ++j)
-            acc += kernel(t.get(), info.m_oMesh, o, band.m_fAmplitude, indices[i], points[j]) *
-                   sources[static_cast<int>(j)];
+            acc += kernelAt(t.get(), c, P, N, points[j]) * sources[static_cast<int>(j)];
         out[static_cast<int>(i)] = acc;
     }
     return true;
@@ -422,16 +532,20 @@ bool GreenFunctionCalculation::BTOM_build_G(VTNT::Matrix<float>& G, Recon3DInfo&
         return false;
     VTNT::Matrix<float> out(static_cast<int>(total), static_cast<int>(points.size()), 0.0f);
     const QStringList keys = info.m_mapWavelengths.keys();
+    const std::shared_ptr<const Tables> t = currentTables();
     std::size_t offset = 0;
+    // Each image's rows are written in place; an empty list stands for every vertex, and rows
+    // beyond the total counted above are left out.
     for (std::size_t d = 0; d < lists && d < static_cast<std::size_t>(keys.size()); ++d) {
-        VTNT::Matrix<float> E;
-        if (get_emission_G(E, info, keys[static_cast<int>(d)], points, samples[d])) {
-            for (int i = 0; i < E.num_rows(); ++i) {
-                if (offset + static_cast<std::size_t>(i) < total && static_cast<std::size_t>(E.num_cols()) == points.size())
-                    std::copy(E[i], E[i] + E.num_cols(), out[static_cast<int>(offset) + i]);
-            }
+        std::vector<unsigned long>& indices = samples[d];
+        fillAllVertices(indices, info.m_oMesh);
+        if (validVertices(indices, info.m_oMesh)) {
+            const WavelengthParams band = info.m_mapWavelengths.value(keys[static_cast<int>(d)]);
+            const KernelConstants c(emissionOptics(band, info.m_fReflectionCoef), band.m_fAmplitude);
+            for (std::size_t i = 0; i < indices.size() && offset + i < total; ++i)
+                emissionRow(out[static_cast<int>(offset + i)], t.get(), info.m_oMesh, c, indices[i], points);
         }
-        offset += samples[d].size();
+        offset += indices.size();
     }
     G = out;
     return true;

@@ -74,7 +74,7 @@ public:
     bool set3DMesh(C3DMesh* mesh);
 
     /// Fills the iso-surface code's two shared 3 × 3 × 3 kernels.
-    void initKernalVoxel();
+    static void initKernalVoxel();
 
     /// Asks a running reconstruction to end early; any thread may call it. The solvers check it
     /// between their passes and sweeps and end the run as failed; a new run clears it first.
