@@ -2,12 +2,19 @@
 //  - 512 frames of 512 x 512 bytes as one multi-frame file through CDcmtkWriter against writing
 //    the same 128 MiB with QFile (target 2x), and as 512 single-frame files against 512 QFile
 //    files of the same bytes (target 3x);
-//  - the voxel slice table of 10^6 voxels against sorting the same keys (target 3x).
+//  - the voxel slice table of 10^6 voxels against sorting the same keys (target 3x);
+//  - the scene sampler's painting of a 512 x 512 slice (a 20k-point subject outline, solid,
+//    10k voxels: rasterising, hole closing, the voxel grid and its up-sampling; no GL) against
+//    closing the holes of the same outline image alone (target 2.5x).
 // The ratios are printed after the run.
 
 #include "HxBench.h"
 
 #include "HXDicomExportRules.h"
+#include "HXDicomSceneSampler.h"
+
+#include "hxcore/plugin/CSLComposite.h"
+#include "hximage/CILImage.h"
 
 #include "hxdicom/writer/CDcmtkWriter.h"
 
@@ -16,6 +23,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstring>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -128,6 +137,128 @@ void BM_SliceTable(benchmark::State& state)
     }
 }
 
+// The slice: an 80 x 80 mm plane at 6.4 pixels per mm (512 x 512), the subject's section a wavy
+// closed outline of 20,000 points, 10,000 source voxels of 0.5 mm inside it.
+constexpr int kSlice = 512;
+constexpr int kOutlinePoints = 20000;
+constexpr int kSliceVoxels = 10000;
+
+const hxdicomexport::SceneSliceCut& sliceCut()
+{
+    static const hxdicomexport::SceneSliceCut cut = [] {
+        hxdicomexport::SceneSliceCut c;
+        const double pi = std::acos(-1.0);
+        for (int i = 0; i < kOutlinePoints; ++i) {
+            const double t = 2.0 * pi * double(i) / double(kOutlinePoints - 1);
+            const double r = 1.0 + 0.08 * std::sin(7.0 * t);
+            c.lstMeshU << 34.0 * r * std::cos(t);
+            c.lstMeshV << 26.0 * r * std::sin(t);
+        }
+        c.lstMeshCounts << kOutlinePoints;
+        std::mt19937 rng(11);
+        std::uniform_int_distribution<int> cell(-40, 39);
+        std::uniform_real_distribution<double> value(0.0, 100.0);
+        while (c.lstVoxelU.size() < kSliceVoxels) {
+            const double u = 0.5 * cell(rng) + 0.25, v = 0.5 * cell(rng) + 0.25;
+            c.lstVoxelU << u;
+            c.lstVoxelV << v;
+            c.lstValues << value(rng);
+        }
+        c.nVoxelCount = kSliceVoxels;
+        return c;
+    }();
+    return cut;
+}
+
+hxdicomexport::SceneSliceFrame sliceFrame()
+{
+    hxdicomexport::SceneSliceFrame f;
+    f.dOriginU = -40.0;
+    f.dOriginV = -40.0;
+    f.dScale = double(kSlice) / 80.0;
+    f.bSolid = true;
+    f.bVolume = true;
+    f.fVoxelSize = 0.5f;
+    f.fRange = 100.0f;
+    f.nPlaneWidthMM = 80;
+    f.nPlaneHeightMM = 80;
+    return f;
+}
+
+void BM_CloseHolesBaseline(benchmark::State& state)
+{
+    // The same outline painted at 255, as the sampler paints it before closing its holes.
+    hxdicomexport::SceneSliceCut outline = sliceCut();
+    outline.nVoxelCount = 0;
+    hxdicomexport::SceneSliceFrame frame = sliceFrame();
+    frame.bSolid = false;
+    CILImage painted;
+    hxdicomexport::sampleSceneSlice(outline, frame, kSlice, kSlice, painted);
+    CILImage work(painted);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memcpy(work.get_data(), painted.get_data(), size_t(kSlice) * kSlice);
+        state.ResumeTiming();
+        CSLComposite::closeHolesInBinaryImage(work);
+        benchmark::DoNotOptimize(work.get_data());
+    }
+}
+
+void BM_SceneSamplerCore(benchmark::State& state)
+{
+    const hxdicomexport::SceneSliceFrame frame = sliceFrame();
+    CILImage image;
+    for (auto _ : state) {
+        hxdicomexport::sampleSceneSlice(sliceCut(), frame, kSlice, kSlice, image);
+        benchmark::DoNotOptimize(image.get_data());
+    }
+}
+
+// Its parts, reported beside it: the outline joined into pixels; the outline painted, closed and
+// filled (no voxels); the voxel layer alone (no outline).
+void BM_SamplerPartRasterise(benchmark::State& state)
+{
+    const hxdicomexport::SceneSliceFrame frame = sliceFrame();
+    QList<double> u, v;
+    for (double x : sliceCut().lstMeshU)
+        u << (x - frame.dOriginU) * frame.dScale;
+    for (double y : sliceCut().lstMeshV)
+        v << (y - frame.dOriginV) * frame.dScale;
+    std::vector<QPoint> buffer;
+    buffer.reserve(1000000);
+    for (auto _ : state) {
+        buffer.clear();
+        hxdicomexport::rasterise(u, v, sliceCut().lstMeshCounts, buffer);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+}
+
+void BM_SamplerPartOutlineSolid(benchmark::State& state)
+{
+    hxdicomexport::SceneSliceCut cut = sliceCut();
+    cut.nVoxelCount = 0;
+    const hxdicomexport::SceneSliceFrame frame = sliceFrame();
+    CILImage image;
+    for (auto _ : state) {
+        hxdicomexport::sampleSceneSlice(cut, frame, kSlice, kSlice, image);
+        benchmark::DoNotOptimize(image.get_data());
+    }
+}
+
+void BM_SamplerPartVoxelLayer(benchmark::State& state)
+{
+    hxdicomexport::SceneSliceCut cut = sliceCut();
+    cut.lstMeshU.clear();
+    cut.lstMeshV.clear();
+    cut.lstMeshCounts.clear();
+    const hxdicomexport::SceneSliceFrame frame = sliceFrame();
+    CILImage image;
+    for (auto _ : state) {
+        hxdicomexport::sampleSceneSlice(cut, frame, kSlice, kSlice, image);
+        benchmark::DoNotOptimize(image.get_data());
+    }
+}
+
 const hxbench::RatioEntry kEntries[] = {
     {"MultiFrameQFileBaseline", BM_MultiFrameQFileBaseline, nullptr, 0},
     {"MultiFrameDicom", BM_MultiFrameDicom, "MultiFrameQFileBaseline", 2.0},
@@ -135,6 +266,11 @@ const hxbench::RatioEntry kEntries[] = {
     {"SingleFrameDicom", BM_SingleFrameDicom, "SingleFrameQFileBaseline", 3.0},
     {"SortKeysBaseline", BM_SortKeysBaseline, nullptr, 0},
     {"SliceTable", BM_SliceTable, "SortKeysBaseline", 3.0},
+    {"CloseHolesBaseline", BM_CloseHolesBaseline, nullptr, 0},
+    {"SceneSamplerCore", BM_SceneSamplerCore, "CloseHolesBaseline", 2.5},
+    {"SamplerPartRasterise", BM_SamplerPartRasterise, nullptr, 0},
+    {"SamplerPartOutlineSolid", BM_SamplerPartOutlineSolid, nullptr, 0},
+    {"SamplerPartVoxelLayer", BM_SamplerPartVoxelLayer, nullptr, 0},
 };
 
 } // namespace

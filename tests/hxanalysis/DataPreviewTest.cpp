@@ -826,6 +826,39 @@ TEST_F(PreviewFixture, PTSInterface_TransmissionThumbnailsWithTheDefaultRangeOf2
     EXPECT_EQ(oInterface.reconParams().m_hashParams.value(strClick, -1), 5);
 }
 
+TEST_F(PreviewFixture, PTSInterface_OneImageAdded_FiltersItsTransmissionImage)
+{
+    CHXSAnalysisUserPTSInterface oInterface(window(), window());
+    QMap<int, ImageData> oImages;
+    oImages.insert(0, ImageData(QString(), QString(), 0, 0, 0, 0, dataset(0), 0.0f, 0, QString()));
+    oInterface.setImageSelection(oImages, true);
+    ASSERT_TRUE(oInterface.m_pMedianFilterchkBox->isChecked());
+    oInterface.onWavelgSelectionChanged(window());
+    ASSERT_EQ(oInterface.m_pImageView->getImageCount(), 1);
+
+    // The second image added alone, with the palette showing efficiency: its median step is the
+    // transmission image's (whatever the unit), filtered with the kernel of its height, and its
+    // stored copy is that filtered image.
+    oInterface.setImageMeasurementType(HXS_UNIT_EFFICIENCY);
+    ImageData oSecond(QString(), QString(), 0, 0, 0, 0, dataset(1), 0.0f, 0, QString());
+    oInterface.UpdateDataPreview(1, oSecond);
+    ASSERT_EQ(oInterface.m_pImageView->getImageCount(), 2);
+    const QString strClick = previewClickNumber(dataset(1));
+    EXPECT_EQ(oInterface.medianFilterSizes().value(strClick, -1), 5);
+    EXPECT_EQ(oInterface.reconParams().m_hashParams.value(strClick, -1), 5);
+    CILImage oExpected;
+    ASSERT_EQ(CHXSAnalysisUserPTSInterface::getTransmissionImage(dataset(1), &oExpected), 0);
+    oExpected.medianFilter(5);
+    const CILImage* pStored = oInterface.storedImages().value(strClick, nullptr);
+    ASSERT_NE(pStored, nullptr);
+    ASSERT_EQ(pStored->getWidth(), oExpected.getWidth());
+    for (long r : {0L, 10L, 31L, 63L})
+        for (long c : {0L, 17L, 32L, 63L})
+            EXPECT_FLOAT_EQ(pixel(*pStored, r, c), pixel(oExpected, r, c)) << r << ", " << c;
+    // The first image's filter was not run a second time.
+    EXPECT_EQ(oInterface.medianFilterSizes().value(previewClickNumber(dataset(0)), -1), 5);
+}
+
 TEST(ActiveImageviewPSF, GetAggregateMinMax_SmallestMinimumLargestMaximum)
 {
     ActiveImageviewPSF oView;

@@ -3,10 +3,13 @@
 // and voxel exports written to disk and read back through DCMTK, abort and failure paths.
 
 #include "CHX3DDicomExporterDialog.h"
+#include "HXDicomExportRules.h"
+#include "HXDicomSceneSampler.h"
 
 #include "hxcore/plugin/CHXToolPluginBase.h"
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DVolume.h"
+#include "hximage/CILImage.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 
@@ -28,6 +31,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 using namespace hxtest;
@@ -315,6 +320,83 @@ TEST_F(DicomExportDialog, Export_SceneSingleAndMultiFrame_OutlineAt255AndAttribu
     pDialog->onExportButtonClicked();
     EXPECT_EQ(exported(QStringLiteral("dcm-20240305090704-2")), QStringList{QStringLiteral("dcm-20240305090704-2.dcm")});
     EXPECT_EQ(exported(QStringLiteral("dcm-20240305090704")), multi);
+}
+
+TEST_F(DicomExportDialog, SceneSampler_DialogAndPaintingCore_SameSlice)
+{
+    // Source voxels on a 1 mm grid inside the cube, intensities 1 to 10, so that the middle slice
+    // cuts the outline, the solid fill and the voxel layer.
+    C3DVolume* pVolume = m_opened.pSequence->get3DVolume();
+    ASSERT_NE(pVolume, nullptr);
+    std::vector<C3DVolume::Voxel> voxels;
+    for (int x = -4; x <= 4; ++x)
+        for (int y = -4; y <= 4; ++y)
+            for (int z = -4; z <= 4; ++z) {
+                C3DVolume::Voxel v;
+                v.x = float(x);
+                v.y = float(y);
+                v.z = float(z);
+                v.intensity = float(1 + (x + 4 + 2 * (z + 4)) % 10);
+                voxels.push_back(v);
+            }
+    pVolume->setVoxels(voxels, 1.0f);
+    pVolume->setThreshold(0.0f);
+    ASSERT_TRUE(pVolume->isValid());
+
+    CHX3DDicomExporterDialog* pDialog = prepared();
+    ASSERT_NE(pDialog, nullptr);
+    const hxdicomexport::OrientationRow oRow =
+        hxdicomexport::orientationRow(hxdicomexport::orientationOf(pDialog->m_pSliceOrientaton->currentText()));
+    ASSERT_NE(oRow.nAxis, 0);
+    const int w = pDialog->m_nImageWidth, h = pDialog->m_nImageHeight;
+    ASSERT_GT(w, 0);
+    for (bool bSolid : {false, true}) {
+        SCOPED_TRACE(bSolid);
+        pDialog->m_pSolidMeshButton->setChecked(bSolid);
+        CILImage oDialog;
+        pDialog->get3DSliceAt(0.0, w, h, oDialog);
+
+        // The same cut read from the window, where the dialog left the slice plane, painted by
+        // the core with the dialog's placement.
+        hxdicomexport::SceneSliceCut oCut;
+        unsigned long nMesh = 0;
+        m_pWindow->getSlicePlaneMeshCoordinates(oRow.nSliceView, &oCut.lstMeshU, &oCut.lstMeshV, &oCut.lstMeshCounts,
+                                                nMesh);
+        m_pWindow->getSlicePlaneSourceSurfCoordinates(oRow.nSliceView, &oCut.lstSourceU, &oCut.lstSourceV,
+                                                      &oCut.lstSourceCounts, oCut.nSourceCount);
+        m_pWindow->getSlicePlaneVoxelData(oRow.nSliceView, &oCut.lstVoxelU, &oCut.lstVoxelV, &oCut.lstValues,
+                                          oCut.nVoxelCount, float(pDialog->m_dSliceSpacing) * 0.5f);
+        ASSERT_GT(nMesh, 0u);
+        ASSERT_GT(oCut.nVoxelCount, 0u);
+        hxdicomexport::SceneSliceFrame oFrame;
+        oFrame.dOriginU = pDialog->m_dPlaneOriginU;
+        oFrame.dOriginV = pDialog->m_dPlaneOriginV;
+        oFrame.dScale = pDialog->m_dScalingFactor;
+        oFrame.bSolid = bSolid;
+        oFrame.bVolume = true;
+        oFrame.fVoxelSize = 1.0f;
+        oFrame.fRange = 10.0f;
+        oFrame.nPlaneWidthMM = pDialog->m_nPlaneWidthMM;
+        oFrame.nPlaneHeightMM = pDialog->m_nPlaneHeightMM;
+        CILImage oCore;
+        hxdicomexport::sampleSceneSlice(oCut, oFrame, w, h, oCore);
+
+        ASSERT_EQ(oDialog.getWidth(), w);
+        ASSERT_EQ(oCore.getWidth(), w);
+        ASSERT_EQ(oCore.getHeight(), h);
+        const auto* pDialogPixels = static_cast<const unsigned char*>(oDialog.get_data());
+        const auto* pCorePixels = static_cast<const unsigned char*>(oCore.get_data());
+        ASSERT_TRUE(std::equal(pDialogPixels, pDialogPixels + size_t(w) * size_t(h), pCorePixels));
+        // Every layer is in the slice: the outline, the fill (when solid) and voxel levels.
+        const auto has = [&](const std::function<bool(unsigned char)>& fn) {
+            return std::any_of(pDialogPixels, pDialogPixels + size_t(w) * size_t(h), fn);
+        };
+        EXPECT_TRUE(has([](unsigned char c) { return c == 255; }));
+        if (bSolid) {
+            EXPECT_TRUE(has([](unsigned char c) { return c == 5; }));
+        }
+        EXPECT_TRUE(has([](unsigned char c) { return c > 10 && c < 250 && c != 200; }));
+    }
 }
 
 TEST_F(DicomExportDialog, Export_VoxelsOnly_SliceTableFrameAndLevels)

@@ -1,7 +1,11 @@
 // The export's rules that need no window, from tables: image geometry, slice counts, size texts,
-// the outline rasteriser, grey levels, voxel cells, the voxel slice table, frame sizes and names.
+// the outline rasteriser, grey levels, voxel cells, the voxel slice table, frame sizes and names;
+// the scene sampler's painting on cuts made up in the test.
 
 #include "HXDicomExportRules.h"
+#include "HXDicomSceneSampler.h"
+
+#include "hximage/CILImage.h"
 
 #include <gtest/gtest.h>
 
@@ -204,4 +208,91 @@ TEST(DicomExportRules, OrientationRows_AxesSlotsAndDirection)
     const OrientationRow s = orientationRow(Orientation::Sagittal);
     EXPECT_EQ(s.adRow[1], 1.0);
     EXPECT_EQ(s.adColumn[2], -1.0);
+}
+
+namespace {
+
+/// A closed square polyline of half side \a h around (cu, cv), five points with the first again.
+void addSquare(QList<double>& lstU, QList<double>& lstV, QList<unsigned long>& lstCounts, double cu, double cv, double h)
+{
+    const double u[] = {cu - h, cu + h, cu + h, cu - h, cu - h};
+    const double v[] = {cv - h, cv - h, cv + h, cv + h, cv - h};
+    for (int i = 0; i < 5; ++i) {
+        lstU << u[i];
+        lstV << v[i];
+    }
+    lstCounts << 5;
+}
+
+} // namespace
+
+TEST(DicomSceneSampler, SampleSceneSlice_LayersInOrderAndOutlineOnTop)
+{
+    // A 40 x 40 image over a 40 mm plane whose origin is (-20, -20), one pixel per mm: the subject
+    // square of half side 15 runs over pixels 5..35, the first source square over 15..20.
+    SceneSliceCut oCut;
+    addSquare(oCut.lstMeshU, oCut.lstMeshV, oCut.lstMeshCounts, 0.0, 0.0, 15.0);
+    addSquare(oCut.lstSourceU, oCut.lstSourceV, oCut.lstSourceCounts, -2.5, -2.5, 2.5);
+    // A second source on the subject's left side (pixels 5..10, 18..22): the outline stays on top.
+    addSquare(oCut.lstSourceU, oCut.lstSourceV, oCut.lstSourceCounts, -12.5, 0.0, 2.5);
+    // Voxels in 1 mm cells: one at full range inside the subject (cell 25, 25), one on the outline
+    // (cell 5, 20), one before the origin that is skipped.
+    const double voxels[][3] = {{5.5, 5.5, 100.0}, {-14.5, 0.5, 100.0}, {-20.5, 0.5, 100.0}};
+    for (const auto& v : voxels) {
+        oCut.lstVoxelU << v[0];
+        oCut.lstVoxelV << v[1];
+        oCut.lstValues << v[2];
+    }
+    oCut.nVoxelCount = 3;
+    SceneSliceFrame oBase;
+    oBase.dOriginU = -20.0;
+    oBase.dOriginV = -20.0;
+    oBase.dScale = 1.0;
+    oBase.fVoxelSize = 1.0f;
+    oBase.fRange = 100.0f;
+    oBase.nPlaneWidthMM = 40;
+    oBase.nPlaneHeightMM = 40;
+
+    struct Pixel {
+        int c, r, level;
+    };
+    const struct {
+        const char* name;
+        bool bSolid, bSources, bVolume;
+        std::vector<Pixel> pixels;
+    } cases[] = {
+        {"outline only", false, false, false, {{5, 20, 255}, {35, 20, 255}, {20, 20, 0}, {2, 2, 0}, {25, 25, 0}}},
+        {"solid", true, false, false, {{5, 20, 255}, {20, 20, 5}, {10, 30, 5}, {2, 2, 0}, {36, 20, 0}}},
+        {"solid and sources", true, true, false,
+         {{17, 17, 200}, {15, 15, 200}, {20, 20, 200}, {22, 22, 5}, {5, 20, 255}, {7, 20, 200}, {12, 20, 5}}},
+        {"sources on a hollow outline", false, true, false, {{17, 17, 200}, {25, 25, 0}}},
+        {"voxels added to the fill", true, false, true, {{25, 25, 235}, {5, 20, 255}, {0, 20, 0}, {24, 24, 5}}},
+        {"voxels without a volume", true, false, false, {{25, 25, 5}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneSliceCut oThis = oCut;
+        oThis.nSourceCount = c.bSources ? 10 : 0;
+        SceneSliceFrame oFrame = oBase;
+        oFrame.bSolid = c.bSolid;
+        oFrame.bVolume = c.bVolume;
+        CILImage oImage;
+        oImage.InitWithType(HXS_DT_UINT8, 8, 8);
+        oImage.setConstData(77L);
+        sampleSceneSlice(oThis, oFrame, 40, 40, oImage);
+        ASSERT_EQ(oImage.getWidth(), 40);
+        ASSERT_EQ(oImage.getHeight(), 40);
+        const auto* pPixels = static_cast<const unsigned char*>(oImage.get_data());
+        for (const Pixel& p : c.pixels)
+            EXPECT_EQ(int(pPixels[p.r * 40 + p.c]), p.level) << "column " << p.c << ", row " << p.r;
+    }
+
+    // Points given but no source count: no source fill. A size below 1 leaves the image alone.
+    SceneSliceCut oNoCount = oCut;
+    oNoCount.nSourceCount = 0;
+    CILImage oImage;
+    sampleSceneSlice(oNoCount, oBase, 40, 40, oImage);
+    EXPECT_EQ(static_cast<const unsigned char*>(oImage.get_data())[17 * 40 + 17], 0);
+    sampleSceneSlice(oCut, oBase, 0, 40, oImage);
+    EXPECT_EQ(oImage.getWidth(), 40);
 }

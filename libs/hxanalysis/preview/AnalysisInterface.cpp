@@ -430,7 +430,7 @@ void CHXSAnalysisUserInterface::UpdateDataPreview(QString& strName, ImageData& o
 
 // ---- median filter --------------------------------------------------------------------------------
 
-bool CHXSAnalysisUserInterface::filterThumbnail(tagSThumbnailImage* pRecord, bool bOn)
+bool CHXSAnalysisUserInterface::filterThumbnail(tagSThumbnailImage* pRecord, bool bOn, bool)
 {
     CILImage* pShown = thumbnailImage(pRecord);
     CHXSDataset* pDataset = pRecord ? pRecord->pDataset : nullptr;
@@ -458,15 +458,20 @@ bool CHXSAnalysisUserInterface::filterThumbnail(tagSThumbnailImage* pRecord, boo
     }
     if (CILImage* pStored = m_oLumnImages.value(strClick, nullptr))
         *pStored = *pShown;
-    if (ActiveImageview* pActive = activeView()) {
-        if (usableMask(pActive->m_pFreeDrawImage))
-            applyMask(*pShown, *pActive->m_pFreeDrawImage);
-        else if (usableMask(pActive->m_pPhotoMask))
-            applyMask(*pShown, *pActive->m_pPhotoMask);
-    }
+    applyAdjustmentMask(*pShown);
     m_oReconParams.m_hashParams.insert(strClick, nSize);
     m_pImageView->doOverlay(pRecord, 1.0f);
     return true;
+}
+
+void CHXSAnalysisUserInterface::applyAdjustmentMask(CILImage& oShown)
+{
+    if (ActiveImageview* pActive = activeView()) {
+        if (usableMask(pActive->m_pFreeDrawImage))
+            applyMask(oShown, *pActive->m_pFreeDrawImage);
+        else if (usableMask(pActive->m_pPhotoMask))
+            applyMask(oShown, *pActive->m_pPhotoMask);
+    }
 }
 
 void CHXSAnalysisUserInterface::applyMedianFilter(bool bOn)
@@ -475,7 +480,7 @@ void CHXSAnalysisUserInterface::applyMedianFilter(bool bOn)
     m_oReconParams.m_hashParams.clear();
     for (tagSThumbnailImage* pRecord : m_pImageView->thumbnails())
         if (pRecord && pRecord->pDataset)
-            filterThumbnail(pRecord, bOn);
+            filterThumbnail(pRecord, bOn, false);
     m_pImageView->m_bMedianFilter = bOn;
     if (ActiveImageview* pActive = activeView())
         pActive->m_bMedianFilter = bOn;
@@ -488,7 +493,7 @@ void CHXSAnalysisUserInterface::applyMedianFilter(CHXSDataset* pDataset, bool bO
     CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
     for (tagSThumbnailImage* pRecord : m_pImageView->thumbnails())
         if (pRecord && pDataset && pRecord->pDataset == pDataset) {
-            filterThumbnail(pRecord, bOn);
+            filterThumbnail(pRecord, bOn, true);
             break;
         }
     m_pImageView->update();

@@ -143,8 +143,14 @@ protected:
     void dressThumbnail(tagSThumbnailImage* pRecord, const CILImage& oImage);
     /// Reads the colour table and reversed flag from the sequence and applies them to the view.
     void applySequenceColors();
-    /// The median step for one thumbnail (steps 2.1 to 2.5 of a filter run); false when skipped.
-    bool filterThumbnail(tagSThumbnailImage* pRecord, bool bOn);
+    /// The median step for one thumbnail, called by both filter runs for each thumbnail they
+    /// reach: the image refiltered (or restored), its stored copy, the mask and the kernel size
+    /// for the reconstruction. \a bOneImage is set when the run is for one dataset only. False
+    /// when skipped. The derived forms that show other images give their own step here.
+    virtual bool filterThumbnail(tagSThumbnailImage* pRecord, bool bOn, bool bOneImage);
+    /// Multiplies a filtered thumbnail image by the adjustment's drawn mask, else by its photo
+    /// mask, when one holds a marked pixel.
+    void applyAdjustmentMask(CILImage& oShown);
     /// Walks the adjustment: the records of the selection in key order, by position.
     virtual void addAdjustmentRecords(CHXSDataset* pDataset);
     /// Widens (w, h) to the dataset's luminescent image.
@@ -230,9 +236,9 @@ public:
 public slots:
     void onWavelgSelectionChanged(CHXSSequenceWindow* pWindow) override;
     void UpdateDataPreview(int nIndex, ImageData& oRecord);
-    void applyMedianFilter(CHXSDataset* pDataset, bool bOn) override;
-    void applyMedianFilter(bool bOn) override;
 
-private:
-    bool filterTransmission(tagSThumbnailImage* pRecord, bool bOn, bool bOnlyKnownSource);
+protected:
+    /// The median step on the transmission image; the kernel follows the image height. A run
+    /// for one dataset replaces only a stored copy that exists already.
+    bool filterThumbnail(tagSThumbnailImage* pRecord, bool bOn, bool bOneImage) override;
 };

@@ -293,7 +293,7 @@ void CHXSAnalysisUserPTSInterface::UpdateDataPreview(int nIndex, ImageData& oRec
     m_pSelectAllchkBox->setChecked(false);
 }
 
-bool CHXSAnalysisUserPTSInterface::filterTransmission(tagSThumbnailImage* pRecord, bool bOn, bool bOnlyKnownSource)
+bool CHXSAnalysisUserPTSInterface::filterThumbnail(tagSThumbnailImage* pRecord, bool bOn, bool bOneImage)
 {
     CILImage* pShown = thumbnailImage(pRecord);
     CHXSDataset* pDataset = pRecord ? pRecord->pDataset : nullptr;
@@ -317,45 +317,12 @@ bool CHXSAnalysisUserPTSInterface::filterTransmission(tagSThumbnailImage* pRecor
     }
     if (nSize > 0)
         pShown->medianFilter(nSize);
-    if (!bOnlyKnownSource || m_oLumnImages.contains(strClick)) {
+    if (!bOneImage || m_oLumnImages.contains(strClick)) {
         delete m_oLumnImages.take(strClick);
         m_oLumnImages.insert(strClick, new CILImage(*pShown));
     }
-    if (ActiveImageview* pActive = activeView()) {
-        CILImage* pDrawn = pActive->m_pFreeDrawImage;
-        CILImage* pPhoto = pActive->m_pPhotoMask;
-        if (pDrawn && pDrawn->hasData() && pDrawn->Max() > 0.0)
-            applyMask(*pShown, *pDrawn);
-        else if (pPhoto && pPhoto->hasData() && pPhoto->Max() > 0.0)
-            applyMask(*pShown, *pPhoto);
-    }
+    applyAdjustmentMask(*pShown);
     m_oReconParams.m_hashParams.insert(strClick, nSize);
     m_pImageView->doOverlay(pRecord, 1.0f);
     return true;
-}
-
-void CHXSAnalysisUserPTSInterface::applyMedianFilter(bool bOn)
-{
-    CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
-    m_oReconParams.m_hashParams.clear();
-    for (tagSThumbnailImage* pRecord : m_pImageView->thumbnails())
-        if (pRecord && pRecord->pDataset)
-            filterTransmission(pRecord, bOn, false);
-    m_pImageView->m_bMedianFilter = bOn;
-    if (ActiveImageview* pActive = activeView())
-        pActive->m_bMedianFilter = bOn;
-    m_pImageView->update();
-    CHXUtilityFns::restoreCursor();
-}
-
-void CHXSAnalysisUserPTSInterface::applyMedianFilter(CHXSDataset* pDataset, bool bOn)
-{
-    CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
-    for (tagSThumbnailImage* pRecord : m_pImageView->thumbnails())
-        if (pRecord && pDataset && pRecord->pDataset == pDataset) {
-            filterTransmission(pRecord, bOn, true);
-            break;
-        }
-    m_pImageView->update();
-    CHXUtilityFns::restoreCursor();
 }
