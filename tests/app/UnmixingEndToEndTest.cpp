@@ -1,7 +1,9 @@
 // Spectral unmixing in the real program on an X server of its own, reached as a user reaches it:
 // log in, File > Open of a generated spectral sequence, the tool palette's "Spectral Unmixing and
 // Vyre" with its emission table, Library → Start Unmixing with the generator's true spectra
-// picked in the library window, the unmixed components, Save and Load of the result, File > Exit.
+// picked in the library window, the unmixed components, Save and Load of the result, File > Exit;
+// Manual and Guided through the console's painted regions; Automatic through the "Auto Unmix"
+// wizard (its photograph mask, Add Component, PCA and Finish).
 //
 // The palette and the library window are driven by pointer clicks at the places their forms put
 // the controls (the tool palette and the dialog come up at fixed places on the fresh account);
@@ -354,4 +356,74 @@ TEST(UnmixingEndToEndTest, Program_ManualAndGuidedThroughTheConsole_PaintedRegio
             << "Save wrote no index entry";
         EXPECT_EQ(opened.exit(), 0);
     }
+}
+
+TEST(UnmixingEndToEndTest, Program_AutomaticThroughTheWizard_ThreeComponentsAtTheirPlaces)
+{
+    OpenedProgram opened;
+    opened.open();
+    if (HasFatalFailure())
+        return;
+    ProgramProcess& program = opened.program;
+    const qint64 pid = opened.pid;
+    const unsigned long window = opened.window;
+    // Automatic is the third method: two steps down from Library.
+    ASSERT_TRUE(clickIn(program, opened.palette, 150, 479));
+    QThread::msleep(1000);
+    program.rawKeys(QStringLiteral("Down"));
+    program.rawKeys(QStringLiteral("Down"));
+    program.rawKeys(QStringLiteral("Return"));
+    QThread::msleep(1000);
+    ASSERT_TRUE(clickIn(program, opened.palette, 265, 479));
+
+    // The "Auto Unmix" tab: the photograph with the automatic mask over the subject (a light red
+    // blend) in the view on the left.
+    const QRect maskView(25, 118, 340, 338);
+    ASSERT_TRUE(waitUntil([&] { return colourCount(program.grab(window), maskView, QColor(250, 125, 125), 30) > 20000; },
+                          kStepLimitMs))
+        << "the wizard did not show the photograph's mask";
+    QThread::msleep(1000);
+
+    // Background and one unknown probe come ticked; Add Component makes three components.
+    ASSERT_TRUE(clickIn(program, window, 423, 381));
+    QThread::msleep(800);
+    // PCA opens its window over the selected data; OK closes it.
+    ASSERT_TRUE(clickIn(program, window, 438, 535));
+    const unsigned long pcaWindow = program.waitForWindow(QStringLiteral("^Principle Component Analysis$"), kStepLimitMs, pid);
+    ASSERT_NE(pcaWindow, 0u) << "PCA did not show its window";
+    QThread::msleep(800);
+    program.rawKeys(QStringLiteral("Return"));
+    ASSERT_TRUE(program.waitForWindowGone(QStringLiteral("^Principle Component Analysis$"), kStepLimitMs, pid));
+    QThread::msleep(800);
+
+    // Finish unmixes: three component pictures, each bright at its own place.
+    ASSERT_TRUE(clickIn(program, window, 632, 592));
+    QList<BrightSpot> spots;
+    const bool shown = waitUntil(
+        [&] {
+            const QImage picture = program.grab(window);
+            spots.clear();
+            for (const QRect& region : unmixedPictures())
+                spots.append(brightSpot(picture, region));
+            return spots.at(0).nPixels > 200 && spots.at(1).nPixels > 200 && spots.at(2).nPixels > 200
+                   && spots.at(3).nPixels < 50;
+        },
+        kStepLimitMs * 2);
+    ASSERT_TRUE(shown) << "no component pictures after Finish";
+    for (int a = 0; a < 3; ++a)
+        for (int b = a + 1; b < 3; ++b)
+            EXPECT_GT(QLineF(spots.at(a).oCentre, spots.at(b).oCentre).length(), 40.0)
+                << "components " << a + 1 << " and " << b + 1 << " are bright at the same place";
+
+    // Results → Save keeps the result, so that File > Exit asks nothing.
+    ASSERT_TRUE(clickIn(program, opened.palette, 252, program.grab(opened.palette).height() - 50));
+    const QString index = opened.folder + QStringLiteral("/XML/SPUM.txt");
+    ASSERT_TRUE(waitUntil([&] { return fileText(index).contains(QLatin1String("SpecUnmix/")); }, kStepLimitMs))
+        << "Save wrote no index entry";
+    const QStringList documents =
+        QDir(opened.folder + QStringLiteral("/XML/SpecUnmix")).entryList({QStringLiteral("*.xml")}, QDir::Files);
+    ASSERT_EQ(documents.size(), 1);
+    EXPECT_TRUE(fileText(opened.folder + QStringLiteral("/XML/SpecUnmix/") + documents.first()).contains(QLatin1String("Automatic")))
+        << "the saved result is not the automatic one";
+    EXPECT_EQ(opened.exit(), 0);
 }

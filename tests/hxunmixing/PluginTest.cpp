@@ -4,6 +4,8 @@
 
 #include "plugin/CHXSSpumVyrePalettePlugin.h"
 #include "palette/CHXSSpumVyrePalette.h"
+#include "windows/SpUnmixWizardPage.h"
+#include "windows/SpUnmixWizardWnd.h"
 
 #include "hxcore/dataset/HXSDatasetRecords.h"
 #include "hxcore/plugin/CHXToolPalettePluginBase.h"
@@ -169,6 +171,12 @@ TEST(UnmixingPlugin, MetaObjects_SignalsAndSlotsInDeclarationOrder)
           "languageChange()", "onSignalLoadFile(QString,bool,ESTATUS*,downloaded_save_data*)",
           "onSignalLoadFile(QString,bool,ESTATUS*)", "onSignalcreateSpumVyreSequence(QStringList,bool)",
           "onSignalprintPixmap(QPixmap)"}},
+        {&SpUnmixWizardWnd::staticMetaObject, "QWizard", {"runPCA()"},
+         {"languageChange()", "onToggleMaskOption(bool)", "onThresholdSliderChanged(int)", "updateMaskImage(int)",
+          "onDrawRectMask()", "onUpdateNumber()", "onAddProbe(QString)", "onAddProbe()", "onRemoveProbe()",
+          "onProbeSelectionChanged()", "onClickPCA()", "onToggleApplyCherenkovDecayCorrection(bool)",
+          "onIsotopeComboboxSelectionChanged(int)", "onHalfLifeEditBoxChanged(QString)"}},
+        {&SpUnmixWizardPage::staticMetaObject, "QWizardPage", {}, {}},
     };
     for (const Expected& c : lstCases) {
         SCOPED_TRACE(c.pMeta->className());

@@ -43,6 +43,20 @@ float rangeFraction(const CILImage& oImage)
     return level > 0 ? static_cast<float>(level) / 256.0f : 1.0f;
 }
 
+// The photograph as the overlay's RGB background.
+void prepareBackground(CILImage& oPhoto)
+{
+    if (oPhoto.getGLFormat() != HX_GL_RGB) {
+        oPhoto.setGLFormat(HX_GL_RGB);
+        oPhoto.getPalette()->setAlphaMode(0, 0.0);
+        oPhoto.setGLBufferDirty();
+    }
+}
+
+} // namespace
+
+namespace hxphotomask {
+
 // The brightness mask of a photograph: the threshold percentage is Otsu's (shown in the slider and
 // spin box) or the spin box's; the mask is eroded, dilated and cleaned. The Otsu threshold works
 // on a copy, so the photograph keeps its pixel type. False when thresholding fails.
@@ -74,16 +88,6 @@ bool brightnessMask(const CILImage& oPhoto, float& fRangeFraction, int nMode, QS
     return true;
 }
 
-// The photograph as the overlay's RGB background.
-void prepareBackground(CILImage& oPhoto)
-{
-    if (oPhoto.getGLFormat() != HX_GL_RGB) {
-        oPhoto.setGLFormat(HX_GL_RGB);
-        oPhoto.getPalette()->setAlphaMode(0, 0.0);
-        oPhoto.setGLBufferDirty();
-    }
-}
-
 // The mask half-transparent over the photograph, shown in the view.
 void showMask(CILImage& oMask, CILImage& oPhoto, CHXSOverlayImage& oOverlay, CHXSSimpleImageView& oView)
 {
@@ -101,21 +105,12 @@ void showMask(CILImage& oMask, CILImage& oPhoto, CHXSOverlayImage& oOverlay, CHX
     oView.update();
 }
 
-} // namespace
-
-namespace hxphotomask {
-
-bool cropSpans(const CHXSPhotoMaskView& oView, long nWidth, long nHeight, long spans[4])
+bool cropSpans(const tag_hxscord& crop, long nViewWidth, long nViewHeight, long nWidth, long nHeight, long spans[4])
 {
-    const tag_hxscord crop = oView.getCropRect();
     const long x0 = static_cast<long>(crop.x1), y0 = static_cast<long>(crop.y1);
     const long x1 = static_cast<long>(crop.x2), y1 = static_cast<long>(crop.y2);
     if (x1 == 0 || y0 == 0)
         return false;
-    const tag_hxscord viewport = oView.getImageRect();
-    const long nScale = oView.drawsScale() ? 25 : 0;
-    const long nViewWidth = static_cast<long>(viewport.x2) + nScale;
-    const long nViewHeight = static_cast<long>(viewport.y2) + nScale;
     // A view without size has no rectangle to scale.
     if (nViewWidth <= 0 || nViewHeight <= 0)
         return false;
@@ -131,6 +126,14 @@ bool cropSpans(const CHXSPhotoMaskView& oView, long nWidth, long nHeight, long s
     span(x0, x1, nWidth, nViewWidth, spans[0], spans[1]);
     span(y0, y1, nHeight, nViewHeight, spans[2], spans[3]);
     return true;
+}
+
+bool cropSpans(const CHXSPhotoMaskView& oView, long nWidth, long nHeight, long spans[4])
+{
+    const tag_hxscord viewport = oView.getImageRect();
+    const long nScale = oView.drawsScale() ? 25 : 0;
+    return cropSpans(oView.getCropRect(), static_cast<long>(viewport.x2) + nScale, static_cast<long>(viewport.y2) + nScale,
+                     nWidth, nHeight, spans);
 }
 
 void fillCropMask(CILImage& oMask, long nWidth, long nHeight, const long spans[4], bool bEllipse)
@@ -295,11 +298,11 @@ void CHXSPhotoMaskDialogBase::updateMaskImage(int nMode)
     } else {
         m_pThresholdSlider->setEnabled(true);
         m_pThresholdSpinBox->setEnabled(true);
-        if (brightnessMask(*m_pPhotoImage, m_fRangeFraction, nMode, m_pThresholdSlider, m_pThresholdSpinBox, oMask))
+        if (hxphotomask::brightnessMask(*m_pPhotoImage, m_fRangeFraction, nMode, m_pThresholdSlider, m_pThresholdSpinBox, oMask))
             *m_pPhotoMaskImage = oMask;
     }
     if (m_pImageView)
-        showMask(*m_pPhotoMaskImage, *m_pPhotoImage, *m_pOverlayImage, *m_pImageView);
+        hxphotomask::showMask(*m_pPhotoMaskImage, *m_pPhotoImage, *m_pOverlayImage, *m_pImageView);
 }
 
 void CHXSPhotoMaskDialogBase::onClickSetButton()
@@ -545,7 +548,7 @@ void CHXPhotoMaskSetup::updateMaskImage(int nMode)
     const long w = m_pPhotograph->getWidth(), h = m_pPhotograph->getHeight();
     CILImage oMask;
     if (m_pPhotoRB->isChecked()) {
-        if (!brightnessMask(*m_pPhotograph, m_fRangeFraction, nMode, m_pThresholdSlider, m_pThresholdSpinBox, oMask))
+        if (!hxphotomask::brightnessMask(*m_pPhotograph, m_fRangeFraction, nMode, m_pThresholdSlider, m_pThresholdSpinBox, oMask))
             return;
         // Only the region that holds the image centre stays.
         CILImage oCentre;
@@ -563,5 +566,5 @@ void CHXPhotoMaskSetup::updateMaskImage(int nMode)
     oMask.setBinningFactor(m_pPhotograph->binningFactor());
     *m_pMaskImage = oMask;
     if (m_pImageView)
-        showMask(*m_pMaskImage, *m_pPhotograph, *m_pOverlayImage, *m_pImageView);
+        hxphotomask::showMask(*m_pMaskImage, *m_pPhotograph, *m_pOverlayImage, *m_pImageView);
 }

@@ -79,6 +79,9 @@ public:
     void setSetUpFilePath(const QString& path);
     QString getRecentFilePath() const;
     void setRecentFilePath(const QString& path);
+    /// The folder data was last exported to in this session; never written to the user's file.
+    QString getLastDataFolder() const { return m_strLastDataFolder; }
+    void setLastDataFolder(const QString& path) { m_strLastDataFolder = path; }
 
     SWndSettings getProfileSettings() const { return m_sProfileSettings; }
     void setProfileSettings(const SWndSettings& settings) { m_sProfileSettings = settings; }
@@ -108,4 +111,5 @@ private:
     QString m_strExportPath;
     QString m_strRecentFilePath;
     QString m_strSetUpFilePath;
+    QString m_strLastDataFolder;
 };

@@ -346,7 +346,7 @@ void CHXSSpumVyre::setMethod(ESD_METHOD eMethod, bool bUseGivenSpectra)
             pWindow->setActiveTab(QStringLiteral("Auto Unmix"));
         } else {
             auto* pWizard = static_cast<SpUnmixWizardWnd*>(getUnmixWizardWnd());
-            pWizard->m_nDataPoints = m_lstSelected.size();
+            pWizard->m_nDataPointCount = m_lstSelected.size();
             pWizard->setImagingMode(m_eDataKind);
             pWizard->setSubjectType(m_strSubjectType);
             pWizard->setProbeInfo(m_lstProbes);

@@ -100,7 +100,7 @@ void CHXSSpumVyre::takeWizardState()
         return;
     if (CILImage* pMask = m_pWizardWnd->getMask())
         m_pRunMask = std::make_unique<CILImage>(*pMask);
-    m_bRunDecayCorrection = m_pWizardWnd->m_bDecayCorrection;
+    m_bRunDecayCorrection = m_pWizardWnd->m_bDecayCorrectionApplied;
     m_dRunHalfLife = m_pWizardWnd->m_dHalfLifeSeconds;
 }
 
@@ -467,7 +467,7 @@ void CHXSSpumVyre::updateConsoleWndCherenkovUIStatus()
     if (m_eMethod != SD_METHOD_AUTOMATIC || !m_bCherenkovData || !m_pWizardWnd)
         return;
     getConsoleWnd()->setCherenkovCorrectionStatus(m_pWizardWnd->getUserSelectedIsotope(), m_pWizardWnd->m_dHalfLifeSeconds,
-                                                  m_pWizardWnd->m_bDecayCorrection);
+                                                  m_pWizardWnd->m_bDecayCorrectionApplied);
 }
 
 void CHXSSpumVyre::recordCherenkovSettingForSucessfulSpum()

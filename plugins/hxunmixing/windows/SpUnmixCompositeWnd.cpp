@@ -8,6 +8,7 @@
 #include "hxcore/views/HXSImageExporter.h"
 #include "hxcore/views/HXSQImageView.h"
 #include "hximage/CILPalette.h"
+#include "hximage/ILRuntime.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/status/CHXSErrorHandler.h"
@@ -88,40 +89,62 @@ QImage renderComposite(const CompositeInput& oInput)
         vWeights[static_cast<std::size_t>(u) * 3 + 1] = c.oColor.green() * w;
         vWeights[static_cast<std::size_t>(u) * 3 + 2] = c.oColor.blue() * w;
     }
+    // Pixels are independent: bands of them run on the image library's worker threads, each band
+    // with its own largest value.
     std::vector<double> vRgb(static_cast<std::size_t>(P) * 3, 0.0);
-    for (int u = 0; u < U; ++u) {
-        const double wr = vWeights[static_cast<std::size_t>(u) * 3 + 0];
-        const double wg = vWeights[static_cast<std::size_t>(u) * 3 + 1];
-        const double wb = vWeights[static_cast<std::size_t>(u) * 3 + 2];
-        const QPair<double, double> oRange = oInput.lstRanges.at(u);
-        const double dSpan = oRange.second - oRange.first;
-        // An empty data range (a component that is 0 everywhere) adds nothing.
-        if ((wr == 0.0 && wg == 0.0 && wb == 0.0) || !(dSpan > 0.0))
-            continue;
-        const SCompositeImageControl& c = oInput.lstControls.at(u);
-        const double* pRow = C[u];
-        for (long k = 0; k < P; ++k) {
-            const double n = compositeLevel((pRow[nOffset + k] - oRange.first) / dSpan, c.MinRatio, c.MaxRatio, c.bFlag);
-            double* pOut = &vRgb[static_cast<std::size_t>(k) * 3];
-            pOut[0] += n * wr;
-            pOut[1] += n * wg;
-            pOut[2] += n * wb;
+    const std::size_t nBands = static_cast<std::size_t>(std::max(1, ILRuntime::threadCount())) * 4;
+    const long nPerBand = (P + static_cast<long>(nBands) - 1) / static_cast<long>(nBands);
+    std::vector<double> vBandMax(nBands, 0.0);
+    ILRuntime::runBands(nBands, [&](std::size_t b) {
+        const long k0 = static_cast<long>(b) * nPerBand;
+        const long k1 = std::min(P, k0 + nPerBand);
+        for (int u = 0; u < U; ++u) {
+            const double wr = vWeights[static_cast<std::size_t>(u) * 3 + 0];
+            const double wg = vWeights[static_cast<std::size_t>(u) * 3 + 1];
+            const double wb = vWeights[static_cast<std::size_t>(u) * 3 + 2];
+            const QPair<double, double> oRange = oInput.lstRanges.at(u);
+            const double dSpan = oRange.second - oRange.first;
+            // An empty data range (a component that is 0 everywhere) adds nothing.
+            if ((wr == 0.0 && wg == 0.0 && wb == 0.0) || !(dSpan > 0.0))
+                continue;
+            const SCompositeImageControl& c = oInput.lstControls.at(u);
+            const double dLower = c.MinRatio, dUpper = c.MaxRatio;
+            const bool bLog = c.bFlag;
+            const double dFirst = oRange.first;
+            const double* pRow = C[u] + nOffset;
+            double* pRgb = vRgb.data();
+            for (long k = k0; k < k1; ++k) {
+                const double n = compositeLevel((pRow[k] - dFirst) / dSpan, dLower, dUpper, bLog);
+                double* pOut = pRgb + static_cast<std::size_t>(k) * 3;
+                pOut[0] += n * wr;
+                pOut[1] += n * wg;
+                pOut[2] += n * wb;
+            }
         }
-    }
-    const double M = vRgb.empty() ? 0.0 : *std::max_element(vRgb.begin(), vRgb.end());
+        double dMax = 0.0;
+        for (long i = k0 * 3; i < k1 * 3; ++i)
+            dMax = std::max(dMax, vRgb[static_cast<std::size_t>(i)]);
+        vBandMax[b] = dMax;
+    });
+    const double M = P > 0 ? *std::max_element(vBandMax.begin(), vBandMax.end()) : 0.0;
     const double dScale = M > 0.0 ? 255.0 / M : 0.0;
 
     QImage oPainted(oInput.nWidth, oInput.nHeight, QImage::Format_RGB32);
     oPainted.fill(Qt::black);
-    for (long k = 0; k < P; ++k) {
-        const long d = bMasked ? (*oInput.pMask)[static_cast<std::size_t>(k)] : k;
-        const int x = static_cast<int>(d % oInput.nWidth);
-        const int y = static_cast<int>(d / oInput.nWidth);
-        const double* p = &vRgb[static_cast<std::size_t>(k) * 3];
-        reinterpret_cast<QRgb*>(oPainted.scanLine(y))[x] = qRgb(static_cast<int>(p[0] * dScale),
-                                                               static_cast<int>(p[1] * dScale),
-                                                               static_cast<int>(p[2] * dScale));
-    }
+    uchar* pBits = oPainted.bits();
+    const qsizetype nLine = oPainted.bytesPerLine();
+    const int W = oInput.nWidth;
+    const std::vector<int>* pMask = bMasked ? oInput.pMask : nullptr;
+    ILRuntime::runBands(nBands, [&](std::size_t b) {
+        const long k0 = static_cast<long>(b) * nPerBand;
+        const long k1 = std::min(P, k0 + nPerBand);
+        for (long k = k0; k < k1; ++k) {
+            const long d = pMask ? (*pMask)[static_cast<std::size_t>(k)] : k;
+            const double* p = &vRgb[static_cast<std::size_t>(k) * 3];
+            reinterpret_cast<QRgb*>(pBits + (d / W) * nLine)[d % W] =
+                qRgb(static_cast<int>(p[0] * dScale), static_cast<int>(p[1] * dScale), static_cast<int>(p[2] * dScale));
+        }
+    });
     const bool bBackground = oInput.pBackground && oInput.pBackground->getWidth() > 0;
     const QSize oSize = compositeDisplaySize(oInput.nWidth, oInput.nHeight, bBackground ? oInput.pBackground->getWidth() : 0,
                                              bBackground ? oInput.pBackground->getHeight() : 0);
@@ -130,35 +153,56 @@ QImage renderComposite(const CompositeInput& oInput)
     if (!bBackground || !oInput.lstChecked.value(oInput.lstControls.size() - 1, false))
         return oComposite;
 
-    CILImage oBack(*oInput.pBackground);
-    oBack.ChangeType(HXS_DT_DOUBLE);
-    if (oBack.getWidth() < oSize.width())
-        oBack.upSample(oSize.width(), oSize.height(), IL_RESAMPLE_NEAREST);
+    // A double background at least as large as the picture is read in place; any other is
+    // converted (and enlarged) in a copy.
+    const CILImage* pBackImage = oInput.pBackground;
+    CILImage oBack;
+    if (pBackImage->getDataType() != HXS_DT_DOUBLE || pBackImage->getWidth() < oSize.width()) {
+        oBack = *oInput.pBackground;
+        oBack.ChangeType(HXS_DT_DOUBLE);
+        if (oBack.getWidth() < oSize.width())
+            oBack.upSample(oSize.width(), oSize.height(), IL_RESAMPLE_NEAREST);
+        pBackImage = &oBack;
+    }
     const QPair<double, double> oRange = oInput.lstRanges.last();
     const SCompositeImageControl& c = oInput.lstControls.last();
     const double dSpan = oRange.second - oRange.first;
     const double w = c.dThird;
-    const int BW = oBack.getWidth();
-    const int BH = oBack.getHeight();
-    const auto* pBack = static_cast<const double*>(oBack.get_data());
-    for (int y = 0; y < std::min(BH, oComposite.height()); ++y) {
-        auto* pLine = reinterpret_cast<QRgb*>(oComposite.scanLine(y));
-        for (int x = 0; x < std::min(BW, oComposite.width()); ++x) {
-            const double t = dSpan > 0.0 ? (pBack[static_cast<long>(y) * BW + x] - oRange.first) / dSpan : 0.0;
-            double g = 0.0;
-            if (t > c.MaxRatio)
-                g = 255.0;
-            else if (t <= c.MinRatio)
-                g = 0.0;
-            else
-                g = (t - c.MinRatio) * 255.0 / (c.MaxRatio - c.MinRatio);
-            if (c.bFlag)
-                g = logLevel(g / 255.0) * 255.0;
-            const QRgb o = pLine[x];
-            pLine[x] = qRgb(static_cast<int>(qRed(o) * (1.0 - w) + g * w), static_cast<int>(qGreen(o) * (1.0 - w) + g * w),
-                            static_cast<int>(qBlue(o) * (1.0 - w) + g * w));
+    const int BW = pBackImage->getWidth();
+    const int BH = pBackImage->getHeight();
+    const auto* pBack = static_cast<const double*>(pBackImage->get_data());
+    const double dFirst = oRange.first;
+    const double dLower = c.MinRatio, dUpper = c.MaxRatio;
+    const bool bLog = c.bFlag;
+    const int nRows = std::min(BH, oComposite.height());
+    const int nCols = std::min(BW, oComposite.width());
+    uchar* pOutBits = oComposite.bits();
+    const qsizetype nOutLine = oComposite.bytesPerLine();
+    const std::size_t nRowBands = static_cast<std::size_t>(std::max(1, std::min(nRows, ILRuntime::threadCount() * 4)));
+    const int nRowsPerBand = (nRows + static_cast<int>(nRowBands) - 1) / static_cast<int>(nRowBands);
+    ILRuntime::runBands(nRowBands, [&](std::size_t b) {
+        const int y0 = static_cast<int>(b) * nRowsPerBand;
+        const int y1 = std::min(nRows, y0 + nRowsPerBand);
+        for (int y = y0; y < y1; ++y) {
+            auto* pLine = reinterpret_cast<QRgb*>(pOutBits + y * nOutLine);
+            const double* pSource = pBack + static_cast<long>(y) * BW;
+            for (int x = 0; x < nCols; ++x) {
+                const double t = dSpan > 0.0 ? (pSource[x] - dFirst) / dSpan : 0.0;
+                double g = 0.0;
+                if (t > dUpper)
+                    g = 255.0;
+                else if (t <= dLower)
+                    g = 0.0;
+                else
+                    g = (t - dLower) * 255.0 / (dUpper - dLower);
+                if (bLog)
+                    g = logLevel(g / 255.0) * 255.0;
+                const QRgb o = pLine[x];
+                pLine[x] = qRgb(static_cast<int>(qRed(o) * (1.0 - w) + g * w), static_cast<int>(qGreen(o) * (1.0 - w) + g * w),
+                                static_cast<int>(qBlue(o) * (1.0 - w) + g * w));
+            }
         }
-    }
+    });
     return oComposite;
 }
 

@@ -15,6 +15,8 @@
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/plots/CHXSGLXYPlot1.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/settings/CHXSSettings.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -243,11 +245,22 @@ void SpumVyreConsoleWnd::onClickExportData()
     for (;;) {
         m_ui.m_pExportDataBtn->setEnabled(false);
         QString strSelected;
-        QString strPath = CHXSFileDialog::getSaveFileNameRaw(nullptr, tr("Save Plot Data"), QDir::homePath(), strFilter,
+        CHXSSettings* pSettings = CHXPreference::getSettings();
+        const QString strStart = pSettings && !pSettings->getLastDataFolder().isEmpty() ? pSettings->getLastDataFolder()
+                                                                                       : QDir::homePath();
+        QString strPath = CHXSFileDialog::getSaveFileNameRaw(nullptr, tr("Save Plot Data"), strStart, strFilter,
                                                              &strSelected, QFileDialog::DontConfirmOverwrite);
         if (strPath.isEmpty()) {
             m_ui.m_pExportDataBtn->setEnabled(true);
             return;
+        }
+        // The folder is offered again next time, and kept as the export path when the user's
+        // settings keep paths.
+        if (pSettings) {
+            const QString strFolder = strPath.left(strPath.lastIndexOf(QLatin1Char('/')));
+            pSettings->setLastDataFolder(strFolder);
+            if (pSettings->getCustomizeInfo()->m_bSaveDiskPaths)
+                pSettings->setExportPath(strFolder);
         }
         QString strSuffix = QFileInfo(strPath).suffix().toLower();
         if (strSuffix.isEmpty() && strPath.endsWith(QLatin1Char('.')))

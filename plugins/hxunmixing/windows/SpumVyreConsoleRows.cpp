@@ -8,6 +8,7 @@
 #include "numerics/PerPixelUnmixing.h"
 #include "records/SpumVyreSpectrumCtrl.h"
 #include "windows/SpUnmixSpectrumLibraryWnd.h"
+#include "windows/SpumVyreCPSWnd.h"
 
 #include "hxcore/views/HXSQImageView.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
@@ -17,6 +18,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -483,6 +485,65 @@ void SpumVyreConsoleWnd::onClickCancel()
         emit askToSaveExistingResult();
     onDrawToolToggled(false);
     emit finished(0);
+}
+
+void SpumVyreConsoleWnd::onComputePureSpectrum()
+{
+    for (SpectrumPlotParams& oSpectrum : m_spectrumList) {
+        if (oSpectrum.getCurCtrl().strName.isEmpty()) {
+            QMessageBox::warning(nullptr, CHXUtilityFns::getAppName(), tr("Please enter a name for each unmixing component"),
+                                 QMessageBox::Ok);
+            return;
+        }
+    }
+    if (!m_pCPSWnd || !m_pCPSWnd->setSpectrumList(m_spectrumList))
+        return;
+    CHXUtilityFns::restoreCursor();
+    // The program may not close while the window runs; the block is released on every way out.
+    CHXUtilityFns::setCanClose(false);
+    m_pCPSWnd->exec();
+    QCoreApplication::processEvents();
+    CHXUtilityFns::setCanClose(true);
+}
+
+void SpumVyreConsoleWnd::onUpdateSpectrum(int nIndex)
+{
+    if (!m_pCPSWnd)
+        return;
+    const int n = m_spectrumList.size();
+    SpectrumPlotParams* pComputed = m_pCPSWnd->getComputedSpectrum();
+    const int t = pComputed->Ctrl.nIndex;
+    // The target counts from 1; one past the list makes a new row, anything else is not a target.
+    if (t < 1 || t > n + 1)
+        return;
+    if (nIndex >= 0 && nIndex < n) {
+        SSD_SpectrumCtrl sMixed = m_spectrumList[nIndex].getCurCtrl();
+        sMixed.bSelected = false;
+        m_spectrumList[nIndex].updateCtrl(sMixed);
+    }
+    if (t == n + 1) {
+        if (m_bWizardMode)
+            pComputed->Ctrl.bSelected = false;
+        onAddSpectrum(pComputed->Ctrl.strName, pComputed->Ctrl.strColor);
+    }
+    SpectrumPlotParams& oTarget = m_spectrumList[t - 1];
+    if (m_bWizardMode)
+        pComputed->Ctrl.bSelected = oTarget.getCurCtrl().bSelected;
+    if (t <= n) {
+        // The target keeps its own position, paint channel and creation number: only what the
+        // window lets the user choose is taken over.
+        SSD_SpectrumCtrl sTarget = oTarget.getCurCtrl();
+        sTarget.strName = pComputed->Ctrl.strName;
+        sTarget.strColor = pComputed->Ctrl.strColor;
+        if (m_bWizardMode)
+            sTarget.bSelected = pComputed->Ctrl.bSelected;
+        oTarget.updateCtrl(sTarget);
+    }
+    oTarget.setSpectrumData(pComputed->getSpectrumData());
+    hxunmix::logEntry(QStringLiteral("SpumVyre: Compute Pure Spectrum done!"), hxunmix::LogInformation);
+    setModified(true);
+    updateSpectrumPlot();
+    m_pCPSWnd->setSpectrumList(m_spectrumList);
 }
 
 void SpumVyreConsoleWnd::showWarningForEmptyUnmixname(QString strName)

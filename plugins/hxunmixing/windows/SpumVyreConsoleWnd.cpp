@@ -5,6 +5,7 @@
 
 #include "records/SpumVyreSpectrumCtrl.h"
 #include "windows/CHXSDistributionView.h"
+#include "windows/SpumVyreCPSWnd.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/views/HXSImageExporter.h"
@@ -212,8 +213,9 @@ void SpumVyreConsoleWnd::init()
     connect(m_ui.m_pLoadDatabaseTB, SIGNAL(clicked()), this, SLOT(onClickLoadSpectrumLibrary()));
     connect(m_ui.m_pAddSpectrum, SIGNAL(clicked()), this, SLOT(onAddSpectrum()));
     connect(m_ui.m_pRemoveSpectrum, SIGNAL(clicked()), this, SLOT(onRemoveSpectrum()));
-    // The pure-spectrum window is not part of this program yet: its button stays hidden.
-    m_ui.m_pComputeSpectrum->hide();
+    m_pCPSWnd = new SpumVyreCPSWnd(this, nullptr, false, Qt::WindowFlags());
+    connect(m_pCPSWnd, SIGNAL(updateSpectrum(int)), this, SLOT(onUpdateSpectrum(int)));
+    connect(m_ui.m_pComputeSpectrum, SIGNAL(clicked()), this, SLOT(onComputePureSpectrum()));
     connect(m_ui.m_pUnmixBtn, SIGNAL(clicked()), this, SLOT(onClickUnmix()));
     connect(m_ui.m_pCloseBtn, SIGNAL(clicked()), this, SLOT(onClickCancel()));
     m_pExportAsSequence->setEnabled(false);

@@ -37,6 +37,7 @@ class CHXSDataset;
 class CHXSDistributionView;
 class CHXSGLXYPlot1;
 class CHXSPaintQImageView;
+class SpumVyreCPSWnd;
 class CHXSTextTag;
 class CILImage;
 class QAction;
@@ -186,6 +187,11 @@ public slots:
     void onAddSpectrum(QString strName = QString(), QString strColor = QString());
     int getProbesCount();
     void onRemoveSpectrum();
+    /// Opens the pure-spectrum window on the console's spectra (every one must have a name).
+    void onComputePureSpectrum();
+    /// Takes the pure-spectrum window's result: the mixed spectrum at \a nIndex is unticked and the
+    /// result replaces the target spectrum or becomes a new row.
+    void onUpdateSpectrum(int nIndex);
     void onClickUnmix();
     void onClickCancel();
     void showWarningForEmptyUnmixname(QString strName);
@@ -230,6 +236,8 @@ private:
     CHXSDistributionView* m_pMultiImageView = nullptr;
     CHXSPaintQImageView* m_pImageCubeView = nullptr;
     CHXSGLXYPlot1* m_pSpectrumPlot = nullptr;
+    /// The pure-spectrum window, made with the console.
+    SpumVyreCPSWnd* m_pCPSWnd = nullptr;
     CHXSTextTag* m_pUnitTag = nullptr;
     CHXSTextTag* m_pMinMaxTag = nullptr;
     tagSColorbar* m_pColorbar = nullptr;

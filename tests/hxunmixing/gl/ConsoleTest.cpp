@@ -13,7 +13,10 @@
 #include "hxcore/views/HXSQImageView.h"
 #include "hxspinbox/QDoubleSpinBoxEx.h"
 #include "hxspinbox/QSpanSlider.h"
+#include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/plots/CHXSGLXYPlot1.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/settings/CHXSSettings.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -465,6 +468,34 @@ void paintPureRegions(SpumVyreConsoleWnd* pConsole, const hxacqgen::SpectralSpec
 }
 
 } // namespace
+
+TEST(UnmixingConsole, PlotDataExport_CsvWrittenLastFolderKeptUnwritableReported)
+{
+    ShownConsole o;
+    QList<SpectrumPlotParams> lst = {spectrum(QStringLiteral("AF"), o.oCube.lstKeys, {1, 2, 3, 4})};
+    o.oConsole.setSpectrumList(lst);
+    QTemporaryDir oDir;
+    ASSERT_TRUE(QDir(oDir.path()).mkpath(QStringLiteral("plots")));
+    QString strAnswer = oDir.path() + QStringLiteral("/plots/curves");
+    CHXSFileDialog::setSaveFileAnswer([&](const QString&, const QString&, QString*) { return strAnswer; });
+    o.oConsole.onClickExportData();
+    // The ".csv" the filter asks for is added; the file holds the curve with its x and y values.
+    QFile oFile(oDir.path() + QStringLiteral("/plots/curves.csv"));
+    ASSERT_TRUE(oFile.open(QIODevice::ReadOnly));
+    const QString strText = QString::fromLatin1(oFile.readAll());
+    EXPECT_TRUE(strText.startsWith(QLatin1String(": AF\nX Values,Y Values\n500,1\n520,2"))) << strText.toStdString();
+    EXPECT_EQ(CHXPreference::getSettings()->getLastDataFolder(), oDir.path() + QStringLiteral("/plots"));
+    EXPECT_TRUE(o.ui().m_pExportDataBtn->isEnabled());
+
+    // A folder that cannot be written: the error box, and the button comes back.
+    strAnswer = oDir.path() + QStringLiteral("/missing/curves.csv");
+    hxtest::ModalBoxCloser oBoxes(QMessageBox::Ok, true);
+    o.oConsole.onClickExportData();
+    ASSERT_EQ(oBoxes.texts().size(), 1);
+    EXPECT_EQ(oBoxes.texts().first(), QStringLiteral("Writing failed! Check for write permissions or disk space."));
+    EXPECT_TRUE(o.ui().m_pExportDataBtn->isEnabled());
+    CHXSFileDialog::setSaveFileAnswer(nullptr);
+}
 
 TEST(UnmixingConsoleOnGeneratedSequence, ManualAndGuided_PaintedPureRegionsUnmixIntoTheirMaps)
 {

@@ -112,6 +112,12 @@ TEST(EngineOnGeneratedSequence, AutomaticWithWizardMask_RecoversSpectraAndMaps)
     auto* pWizard = static_cast<SpUnmixWizardWnd*>(pEngine->getUnmixWizardWnd());
     EXPECT_TRUE(oData.window()->isTabPresent(QStringLiteral("Auto Unmix")));
     pWizard->setMask(oData.subjectMask());
+    // Three unknown components without a background and without suggested constraints.
+    pWizard->m_pTissueAFCB->setChecked(false);
+    pWizard->m_pAddProbeTB->click();
+    pWizard->m_pAddProbeTB->click();
+    pWizard->m_pUseConstraintsCB->setChecked(false);
+    ASSERT_EQ(pWizard->getProbeInfo().size(), 3);
     QSignalSpy oReady(pEngine, &CHXSSpumVyre::readyToRun);
     emit pWizard->finished(1);
     ASSERT_EQ(oReady.count(), 1);
