@@ -4,12 +4,21 @@
 
 #include "photo/CSLPhotoReconstruction.h"
 #include "photo/PhotoSurfRecon.h"
+#include "structuredlight/SLAnalysis.h"
+#include "structuredlight/SLModule.h"
+
+#include "HXStructuredLightGenerator.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/plugin/CSLComposite.h"
 
 #include "hxcore/scene3d/C3DMesh.h"
 
 #include "hximage/CILImage.h"
 
 #include <gtest/gtest.h>
+
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
@@ -233,4 +242,63 @@ TEST(PhotoSurface, Thread_SettersAndRun_LoadTheSurfaceIntoTheSceneMesh)
     ASSERT_TRUE(full.wait(120000));
     EXPECT_TRUE(full.result());
     EXPECT_GT(target.getNumOfVertices(), 200u);
+}
+
+TEST(PhotoSurface, SetInputData_AnalysedViewModules_MasksAndDiscardFlagsGatheredMapsOfAnotherSizeRefused)
+{
+    // Two analysed views of the generated dome (both at 0 degrees): each gives its photo mask and
+    // the second is marked discarded. Both offer their quality and height maps, but these cover
+    // the whole view while the masks cover the crop: maps of another size are refused, and the
+    // reconstruction stays with the carved hull.
+    QTemporaryDir dir;
+    const hxacqgen::StructuredLightSpec spec;
+    const QString folder = hxacqgen::writeStructuredLightAcquisition(dir.path(), spec);
+    ASSERT_FALSE(folder.isEmpty());
+    std::vector<std::unique_ptr<CHXSDataset>> datasets;
+    std::vector<std::unique_ptr<CSLModule>> modules;
+    QList<CSLModule*> list;
+    for (int k = 0; k < 2; ++k) {
+        datasets.push_back(std::make_unique<CHXSDataset>());
+        ASSERT_EQ(datasets.back()->loadDataset(folder + QStringLiteral("/ClickInfo.txt"), nullptr, false, false),
+                  HXS_NO_PROBLEM);
+        modules.push_back(std::make_unique<CSLModule>());
+        SSLAParamsTabData params;
+        params.nMeshStep = 0;
+        params.nSurfaceType = 0;
+        modules.back()->setSLAParams(params);
+        ASSERT_TRUE(modules.back()->loadData(datasets.back().get(), true));
+        modules.back()->start();
+        ASSERT_TRUE(modules.back()->wait(120000));
+        ASSERT_TRUE(modules.back()->analysisSucceeded());
+        list.append(modules.back().get());
+    }
+    modules[1]->composite()->setDiscard(true);
+
+    CSLPhotoReconstruction missing;
+    EXPECT_FALSE(missing.setInputData({list[0], nullptr}, nullptr)); // every module must exist
+
+    CSLPhotoReconstruction thread;
+    C3DMesh target(QStringLiteral("Photo Surface"));
+    ASSERT_TRUE(thread.setInputData(list, &target));
+    EXPECT_FALSE(thread.setInputData(list, &target)); // the parameters load once
+    EXPECT_EQ(thread.viewCount(), 2);
+    EXPECT_EQ(thread.viewAngles(), (std::vector<float>{0.0f, 0.0f}));
+    const PhotoSurfRecon& r = thread.reconstruction();
+    EXPECT_TRUE(r.masksLoaded);
+    EXPECT_EQ(r.photographs, 2);
+    EXPECT_EQ(r.skips, (std::vector<int>{0, 1}));
+    EXPECT_EQ(r.rows, int(modules[0]->composite()->getMaskImage()->getHeight()));
+    EXPECT_NE(r.rows, int(modules[0]->analysis()->heightMap()->getHeight()));
+    EXPECT_FALSE(r.componentsLoaded);
+    int crop[4] = {0, 0, 0, 0};
+    modules[0]->getCrop(crop);
+    EXPECT_EQ(r.c0, crop[0]);
+    EXPECT_EQ(r.c1, crop[1]);
+    EXPECT_FLOAT_EQ(r.fieldOfView, float(modules[0]->fieldOfView()));
+    EXPECT_FLOAT_EQ(r.sensorWidth, float(modules[0]->ccdPixels() * 0.0135));
+    EXPECT_FLOAT_EQ(r.axisDistance, float(modules[0]->focusLength()));
+    thread.start();
+    ASSERT_TRUE(thread.wait(120000));
+    EXPECT_FALSE(thread.result()); // carved and smoothed only: no mesh handed over
+    EXPECT_FALSE(thread.reconstruction().vertices.empty());
 }
