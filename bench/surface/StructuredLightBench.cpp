@@ -20,7 +20,6 @@
 
 #include <fftw3.h>
 
-#include <chrono>
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -178,25 +177,14 @@ bool roundSurface(DomeMap& m, CSLReconstruction& r)
 void BM_RoundSurface512(benchmark::State& state)
 {
     DomeMap& m = domeMap();
-    double dLoad = 0.0;
     for (auto _ : state) {
         CSLReconstruction r;
-        const auto t0 = std::chrono::steady_clock::now();
-        const double ref = m.spec.nSize / 2;
-        if (!m.ok
-            || !r.loadData(&m.heights, &m.quality, m.spec.dFovCm * 10, m.spec.nBinning, 2048, ref, ref, true, 0, true, 0, 1)) {
-            state.SkipWithError("the height map was refused");
-            return;
-        }
-        dLoad += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (r.generate3DSurfaceMesh(true, 3) != 0) {
+        if (!m.ok || !roundSurface(m, r)) {
             state.SkipWithError("the Round surface failed");
             return;
         }
         benchmark::DoNotOptimize(r.mesh().getNumOfVertices());
     }
-    // The share of resampling and median filtering before the height table.
-    state.counters["load_s"] = benchmark::Counter(dLoad, benchmark::Counter::kAvgIterations);
 }
 
 void BM_OneConvolution512(benchmark::State& state)
