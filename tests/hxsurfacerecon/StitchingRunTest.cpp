@@ -204,6 +204,10 @@ TEST(StitchingRun, FileEntry_ListOfEightGridFiles_WritesTheStitchedSurfaceOrRefu
     grid2stitched other;
     const int rcType = other.makeStitchedMeshFromGrids(listPath, dir.filePath(QStringLiteral("x.out")), 20,
                                                        static_cast<grid2stitched::OUTPUT_TYPE>(2));
+    // An export that cannot be written is a failed run.
+    grid2stitched unwritable;
+    const int rcWrite = unwritable.makeStitchedMeshFromGrids(listPath, dir.filePath(QStringLiteral("none/s.wrl")), 20,
+                                                             grid2stitched::VRML);
     const std::string err = testing::internal::GetCapturedStderr();
     const std::string text = testing::internal::GetCapturedStdout();
     ASSERT_EQ(rc, 1);
@@ -214,6 +218,7 @@ TEST(StitchingRun, FileEntry_ListOfEightGridFiles_WritesTheStitchedSurfaceOrRefu
     const QByteArray xmsh = written.readAll();
     EXPECT_TRUE(xmsh.contains(QByteArray::number(static_cast<qulonglong>(s.resultMesh.vertices.size()))));
     EXPECT_EQ(rcType, -1);
+    EXPECT_EQ(rcWrite, -1);
     EXPECT_NE(err.find("\noutput type no 2 is not supported\n"), std::string::npos);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x.out"))));
 
