@@ -93,7 +93,7 @@ struct Photos {
 
 } // namespace
 
-TEST(PhotoSurface, Stages_OrderSkipsPairsAndShifts_AsSpecified)
+TEST(PhotoSurface, Stages_OrderSkipsPairsAndShifts_KeptOrRefused)
 {
     // A circular shift moves every pixel; one beyond the image changes nothing.
     std::vector<double> img = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};

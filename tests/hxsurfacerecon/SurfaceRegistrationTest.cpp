@@ -49,7 +49,7 @@ void writeText(const QString& path, const QByteArray& text)
 
 } // namespace
 
-TEST(SurfaceRegistration, GridFiles_LayoutsAndBadFiles_ReadAsSpecified)
+TEST(SurfaceRegistration, GridFiles_LayoutsAndBadFiles_ReadRowByRowOrRefused)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
