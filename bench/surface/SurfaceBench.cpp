@@ -1,7 +1,9 @@
 // The CT surface worker on a 256³ sphere phantom with all five mesh clean-ups, against the
-// marching cubes of the same block alone. The ratio is printed after the run.
+// marching cubes of the same block alone, and the structured-light stages against their FFT and
+// convolution baselines. The ratios are printed after the run.
 
 #include "HxBench.h"
+#include "StructuredLightBench.h"
 
 #include "ct/CTSurfaceRecon.h"
 
@@ -72,6 +74,10 @@ int main(int argc, char** argv)
     const hxbench::RatioEntry entries[] = {
         {"MarchingCubes256", BM_MarchingCubes256, nullptr, 0},
         {"CTSurfaceWithCleanUps256", BM_CTSurface256, "MarchingCubes256", 2},
+        {"FourColumnFftPairs1024", BM_FourColumnFftPairs1024, nullptr, 0},
+        {"HeightMap1024", BM_HeightMap1024, "FourColumnFftPairs1024", 8},
+        {"OneConvolution512", BM_OneConvolution512, nullptr, 0},
+        {"RoundSurface512", BM_RoundSurface512, "OneConvolution512", 6},
     };
     return hxbench::runRatioBenchmarks(entries, argc, argv);
 }

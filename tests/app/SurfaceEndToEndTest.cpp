@@ -105,6 +105,20 @@ QRect sectionBox(const QImage& picture)
     return box;
 }
 
+/// The pixels of \a area that differ between two grabs of the same window.
+int changedPixels(const QImage& a, const QImage& b, const QRect& area)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    const QRect r = area & x.rect() & y.rect();
+    int n = 0;
+    for (int row = r.top(); row <= r.bottom(); ++row)
+        for (int col = r.left(); col <= r.right(); ++col) {
+            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
+            n += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 30;
+        }
+    return n;
+}
+
 /// The shown mesh's vertices of a result file.
 std::vector<float> savedVertices(const QString& path)
 {
@@ -377,18 +391,28 @@ TEST(SurfaceEndToEndTest, Program_CTSequenceGenerateAndSave_SurfaceOfThePhantomS
     shot(program, palette, "ct_palette2");
 
     // Generate Surface: the subject script, the iso-surface and the clean-ups.
+    const QImage before = program.grab(window);
     ASSERT_TRUE(clickIn(program, palette, 200, 138));
     ASSERT_TRUE(waitUntil([&] { return fileText(program.activityLog()).contains(QLatin1String("Marching cube processing time")); },
                           kSurfaceLimitMs))
         << "Generate Surface made no iso-surface";
+    // The surface shows: the coronal view gains its section where the volume alone drew nothing,
+    // and the perspective view's picture changes over the subject (the shaded surface in front of
+    // the volume rendering).
     QImage view;
+    QRect section;
     EXPECT_TRUE(waitUntil(
         [&] {
             view = program.grab(window);
-            return surfacePixels(view) > 500;
+            section = sectionBox(view);
+            return changedPixels(before, view, QRect(40, 100, 145, 280)) > 1500
+                   && changedPixels(before, view, QRect(400, 100, 360, 480)) > 5000;
         },
         kStepLimitMs))
         << "no surface in the 3D view";
+    // The section is the phantom's water ellipsoid cut across: 19.2 mm in x by 14.4 mm in y.
+    ASSERT_FALSE(section.isEmpty());
+    EXPECT_NEAR(double(section.width()) / section.height(), 19.2 / 14.4, 0.2);
     QThread::msleep(1000);
     shot(program, window, "ct_window1");
     shot(program, palette, "ct_palette3");

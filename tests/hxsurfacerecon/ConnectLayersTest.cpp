@@ -11,7 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
+#include <array>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -343,4 +346,147 @@ TEST(ConnectLayersMatrix, SaveConnectionsToFile_QueuesAndLists_TabSeparatedLines
     testing::internal::CaptureStderr();
     ConnectLayers::saveConnectionsToFile(queues, dir.filePath("no/such/q.txt"));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "can't open file" + dir.filePath("no/such/q.txt").toStdString());
+}
+
+namespace {
+
+using TriangleSet = std::multiset<std::array<size_t, 3>>;
+
+std::array<size_t, 3> sorted(size_t a, size_t b, size_t c)
+{
+    std::array<size_t, 3> t{a, b, c};
+    std::sort(t.begin(), t.end());
+    return t;
+}
+
+TriangleSet fromTriangles(const std::vector<Indices3>& triangles)
+{
+    TriangleSet s;
+    for (const Indices3& t : triangles)
+        s.insert(sorted(t[0], t[1], t[2]));
+    return s;
+}
+
+// The triangles an index fan and an index strip stand for.
+TriangleSet fromIndexForms(const std::vector<Fan>& fans, const std::vector<Strip>& strips)
+{
+    TriangleSet s;
+    for (const Fan& f : fans)
+        for (size_t k = 1; k + 1 < f.indices.size(); ++k)
+            s.insert(sorted(f.indices[0], f.indices[k], f.indices[k + 1]));
+    for (const Strip& st : strips)
+        for (size_t k = 0; k + 2 < st.vertexIndices.size(); ++k)
+            s.insert(sorted(st.vertexIndices[k], st.vertexIndices[k + 1], st.vertexIndices[k + 2]));
+    return s;
+}
+
+} // namespace
+
+TEST(TriangleStripFan, IndexForms_RingPairs_SameTrianglesAsTheBand)
+{
+    const struct {
+        int nU, nL;
+        double dPhase;
+    } aCases[] = {{12, 12, 0.1}, {12, 20, 0.0}, {20, 12, 0.05}, {7, 30, 0.0}, {3, 3, 0.3}};
+    for (const auto& c : aCases) {
+        TriangleStripFan tsf;
+        testing::internal::CaptureStdout();
+        ConnectLayers().connect2layers(circle(10, c.nU), circle(10.5, c.nL, c.dPhase), tsf);
+        testing::internal::GetCapturedStdout();
+        const size_t o = 5 + size_t(c.nU); // five points of an earlier layer come first
+        std::vector<Indices3> triangles;
+        tsf.makeTriangles(o, triangles);
+        std::vector<Fan> fans;
+        std::vector<Strip> strips;
+        tsf.makeIndicesFans(o, fans);
+        tsf.makeIndicesStrips(o, strips);
+        EXPECT_EQ(fans.size(), tsf.fans.size());
+        EXPECT_EQ(fromIndexForms(fans, strips), fromTriangles(triangles)) << c.nU << "/" << c.nL;
+    }
+}
+
+TEST(TriangleStripFan, IndexForms_EdgeCases)
+{
+    // A full-ring strip of equal rings: 2n triangles and no closing one; no connection leaves the
+    // strip list as it was.
+    TriangleStripFan ring;
+    ring.setNumOfPoints(6, 6);
+    ring.makeStripOnly(2);
+    std::vector<Strip> strips;
+    ring.makeIndicesStrips(6, strips);
+    ASSERT_EQ(strips.size(), 1u);
+    EXPECT_TRUE(strips[0].startsWithUpper);
+    EXPECT_EQ(strips[0].vertexIndices.size(), 2u * 6 + 2);
+    std::vector<Indices3> triangles;
+    ring.makeTriangles(6, triangles);
+    EXPECT_EQ(fromIndexForms({}, strips), fromTriangles(triangles));
+    ring.specifyNoConnection();
+    ring.makeIndicesStrips(6, strips);
+    EXPECT_EQ(strips.size(), 1u);
+
+    // A fan all the way round: one spoke per lower point and the first again.
+    TriangleStripFan all;
+    all.setNumOfPoints(1, 5);
+    all.addFan(true, 0, 0, 0);
+    std::vector<Fan> fans;
+    all.makeIndicesFans(1, fans);
+    ASSERT_EQ(fans.size(), 1u);
+    EXPECT_EQ(fans[0].indices, (std::vector<size_t>{0, 1, 2, 3, 4, 5, 1}));
+    // A lower pivot lists its upper spokes decreasing round the ring.
+    TriangleStripFan down;
+    down.setNumOfPoints(6, 4);
+    down.addFan(false, 1, 4, 1);
+    down.makeIndicesFans(6, fans);
+    EXPECT_EQ(fans[0].indices, (std::vector<size_t>{7, 1, 0, 5, 4}));
+
+    // Two fans whose gap differs by two points on its sides get no strip between them.
+    TriangleStripFan gap;
+    gap.setNumOfPoints(2, 10);
+    gap.addFan(true, 0, 0, 1);
+    gap.addFan(true, 1, 4, 9); // upper gap 1, lower gap 3
+    gap.makeIndicesStrips(10, strips);
+    EXPECT_EQ(strips.size(), 1u); // only the gap from the second fan back to the first (1 and 1)
+
+    TriangleStripFanMesh mesh;
+    EXPECT_TRUE(mesh.setNumOfLayers(3));
+    EXPECT_EQ(mesh.fans.size(), 3u);
+    mesh.add2DPointsWithConstantY({Point2D(1, 2)}, 3);
+    ASSERT_EQ(mesh.points.size(), 1u);
+    EXPECT_EQ(mesh.points[0].x, 1.0);
+    EXPECT_EQ(mesh.points[0].y, 3.0);
+    EXPECT_EQ(mesh.points[0].z, 2.0);
+    Fan f;
+    f.setNumberOfSpoke(4);
+    f.putPivotIndex(9);
+    f.putSequentialSpokeIndices(0, 2, 20);
+    f.putSequentialDecreasingSpokeIndices(2, 2, 7);
+    EXPECT_EQ(f.indices, (std::vector<size_t>{9, 20, 21, 7, 6}));
+}
+
+TEST(ConnectLayers, MakeTriangleStripFanMesh_Stack_IndexFormsCoverTheSameMesh)
+{
+    AllTheCurves curves(0.0, 1.0, 3);
+    curves.layer(0).push_back(circle(10, 12));
+    curves.layer(1).push_back(circle(10.2, 16, 0.05));
+    curves.layer(2).push_back(circle(10.4, 12));
+    CurvesWithTriStripFan stack(&curves);
+    testing::internal::CaptureStdout();
+    ConnectLayers().connectAll(stack);
+    testing::internal::GetCapturedStdout();
+    TriangleMesh<double> mesh;
+    stack.makeTriangleMesh(mesh);
+    TriangleStripFanMesh indexed;
+    stack.makeTriangleStripFanMesh(indexed);
+    ASSERT_EQ(indexed.points.size(), mesh.vertices.size());
+    for (size_t k = 0; k < mesh.vertices.size(); ++k) {
+        EXPECT_EQ(indexed.points[k].x, mesh.vertices[k].x);
+        EXPECT_EQ(indexed.points[k].y, mesh.vertices[k].y);
+        EXPECT_EQ(indexed.points[k].z, mesh.vertices[k].z);
+    }
+    TriangleSet all;
+    for (size_t i = 0; i < 3; ++i) {
+        const TriangleSet band = fromIndexForms(indexed.fans[i], indexed.strips[i]);
+        all.insert(band.begin(), band.end());
+    }
+    EXPECT_EQ(all, fromTriangles(mesh.triangles));
 }

@@ -43,6 +43,24 @@ void CurvesWithTriStripFan::makeTriangleMesh(TriangleMesh<double>& mesh)
     }
 }
 
+void CurvesWithTriStripFan::makeTriangleStripFanMesh(TriangleStripFanMesh& mesh)
+{
+    const size_t n = getNumOfSlices();
+    mesh.setNumOfLayers(n);
+    std::vector<size_t> starts(n + 1, mesh.points.size());
+    for (size_t i = 0; i < n; ++i) {
+        starts[i] = mesh.points.size();
+        const auto& layer = m_pCurves->layer(i);
+        if (!layer.empty())
+            mesh.add2DPointsWithConstantY(layer.front().pts, m_pCurves->yStart + static_cast<double>(i) * m_pCurves->yStep);
+    }
+    for (size_t i = 0; i + 1 < n; ++i) {
+        const TriangleStripFan& tsf = getLayerConnectionNumber(i);
+        tsf.makeIndicesFans(starts[i + 1], mesh.fans[i]);
+        tsf.makeIndicesStrips(starts[i + 1], mesh.strips[i]);
+    }
+}
+
 void ConnectLayers::connectAll(CurvesWithTriStripFan& curves)
 {
     const Curve kEmpty;

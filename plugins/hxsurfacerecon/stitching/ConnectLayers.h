@@ -24,6 +24,9 @@ public:
 
     /// Appends the whole stack: each layer's points once, in layer order, and every band's triangles.
     void makeTriangleMesh(TriangleMesh<double>& mesh);
+    /// The same stack as index fans and strips: every layer's points in layer order, and per
+    /// band the fans and strips over them.
+    void makeTriangleStripFanMesh(TriangleStripFanMesh& mesh);
 
 private:
     AllTheCurves* m_pCurves = nullptr;

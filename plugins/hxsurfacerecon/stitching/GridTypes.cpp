@@ -24,7 +24,7 @@ int VdGridData<double>::setGrid()
             return -1;
         }
         setShape(nRow, n / nRow);
-        return 1;
+        return static_cast<int>(nRow);
     }
     if (p0.x == p1.x) {
         size_t nColumn = 1;
@@ -36,7 +36,7 @@ int VdGridData<double>::setGrid()
         }
         setShape(n / nColumn, nColumn);
         rearrangeData();
-        return 1;
+        return static_cast<int>(n / nColumn);
     }
     std::cerr << "data does not show a grid structure\n";
     return -1;
@@ -47,7 +47,7 @@ long VdGridData<double>::readFromFileCStyle(const QString& fileName)
 {
     FILE* f = std::fopen(QFile::encodeName(fileName).constData(), "r");
     if (!f) {
-        std::cerr << "cannot open file: " << QFile::encodeName(fileName).constData();
+        std::cerr << "cannot open file: " << QFile::encodeName(fileName).constData() << "\n";
         return -1;
     }
     // Six characters is the shortest "x y z" line, which bounds the count a file can hold.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -92,25 +93,37 @@ std::ostream& operator<<(std::ostream& os, const RTmatrix<T>& m)
 
 /// \brief A small row-major matrix used as a mask; the cell at column x and row y is x + y × columns.
 ///
-/// Its cells start undefined: every user fills it (`setall`) before reading.
+/// Its cells start undefined: every user fills it (`setall`) before reading. The cells are kept
+/// in a plain array, so a matrix of bool holds real bool cells.
 template <typename T>
 class CMatrix
 {
 public:
+    CMatrix() = default;
     CMatrix(uint32_t dy, uint32_t dx)
     {
         Q_ASSERT_X(dy > 0 && dx > 0, "CMatrix", "dy > 0 && dx > 0");
         resize(dy, dx);
     }
+    CMatrix(const CMatrix& other) { *this = other; }
+    CMatrix& operator=(const CMatrix& other)
+    {
+        if (this != &other) {
+            resize(other.m_dy, other.m_dx);
+            std::copy(other.m_data.get(), other.m_data.get() + size(), m_data.get());
+        }
+        return *this;
+    }
     virtual ~CMatrix() = default;
 
+    /// Discards the cells and allocates new ones (all T()).
     void resize(uint32_t dy, uint32_t dx)
     {
         m_dy = dy;
         m_dx = dx;
-        m_data.assign(static_cast<size_t>(dy) * dx, T());
+        m_data.reset(new T[size()]());
     }
-    void setall(T value) { std::fill(m_data.begin(), m_data.end(), value); }
+    void setall(T value) { std::fill(m_data.get(), m_data.get() + size(), value); }
     uint32_t xdim() const { return m_dx; }
     uint32_t ydim() const { return m_dy; }
 
@@ -124,12 +137,14 @@ public:
         Q_ASSERT_X(i < m_dy, "CMatrix", "i < m_dy");
         return m_data[x + static_cast<size_t>(i) * m_dx];
     }
-    const T* data() const { return m_data.data(); }
+    const T* data() const { return m_data.get(); }
 
 private:
+    size_t size() const { return static_cast<size_t>(m_dy) * m_dx; }
+
     uint32_t m_dx = 0;
     uint32_t m_dy = 0;
-    std::vector<T> m_data;
+    std::unique_ptr<T[]> m_data;
 };
 
 /// \brief The height grid of one view: surface points in the view's frame, z = 0 is background.
@@ -180,7 +195,8 @@ public:
     void makeThisPointPartOfBackground(size_t x, size_t y) { dataAt(x, y).z = 0; }
 
     /// Derives the grid shape from the point order (row by row, or column by column, which is
-    /// then reordered); −1 with a line on standard error when no rectangular shape fits.
+    /// then reordered); the row length, 0 for fewer than two points, or −1 with a line on standard
+    /// error when no rectangular shape fits.
     int setGrid();
     /// Reads "x y z" triples until the end of the file; the point count, or −1.
     long readFromFileCStyle(const QString& fileName);

@@ -1,7 +1,10 @@
 #include "stitching/TriangleStripFan.h"
 
+#include "stitching/Curves.h"
+
 #include <QFile>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -97,4 +100,104 @@ void TriangleStripFan::writeToFile(const QString& path) const
              "\n\n";
     }
     file.write(s.data(), static_cast<qint64>(s.size()));
+}
+
+void TriangleStripFanMesh::add2DPointsWithConstantY(const std::vector<Point2D>& pts, double y)
+{
+    for (const Point2D& p : pts)
+        points.emplace_back(p.x, y, p.y);
+}
+
+void TriangleStripFan::makeIndicesFans(size_t o, std::vector<Fan>& out) const
+{
+    out.clear();
+    if (numOfUpperPts == 0 || numOfLowerPts == 0 || o < numOfUpperPts)
+        return;
+    const Rings r{o, numOfUpperPts, numOfLowerPts};
+    for (const FanWithConsecutiveIndex& f : fans) {
+        const size_t nRing = f.fromUpper ? numOfLowerPts : numOfUpperPts;
+        const size_t a = f.firstSpoke % nRing, b = f.lastSpoke % nRing;
+        const size_t nSpokes = (a < b ? b - a : b + nRing - a) + 1;
+        Fan fan;
+        fan.setNumberOfSpoke(nSpokes);
+        if (f.fromUpper) {
+            fan.putPivotIndex(r.U(f.pivot));
+            for (size_t k = 0; k < nSpokes; ++k)
+                fan.indices[1 + k] = r.L(a + k);
+        } else {
+            fan.putPivotIndex(r.L(f.pivot));
+            for (size_t k = 0; k < nSpokes; ++k)
+                fan.indices[1 + k] = r.U(b + 2 * nRing - k);
+        }
+        out.push_back(std::move(fan));
+    }
+}
+
+void TriangleStripFan::makeAStripIndices(size_t o, bool flag, size_t a, size_t b, size_t c, size_t d,
+                                         Strip& strip) const
+{
+    const Rings r{o, numOfUpperPts, numOfLowerPts};
+    const size_t nU = numOfUpperPts, nL = numOfLowerPts;
+    strip.startsWithUpper = flag;
+    strip.vertexIndices.clear();
+    size_t u = 0, l = 0;
+    if (flag) {
+        u = a % nU;
+        l = b % nL;
+        strip.vertexIndices.push_back(r.U(u));
+        strip.vertexIndices.push_back(r.L(l));
+        if (u == c % nU && l == d % nL) {
+            strip.vertexIndices.push_back(r.U(u + 1));
+            strip.vertexIndices.push_back(r.L(l + 1));
+            u = (u + 1) % nU;
+            l = (l + 1) % nL;
+        }
+    } else {
+        strip.vertexIndices.push_back(r.L(a));
+        strip.vertexIndices.push_back(r.U(b));
+        strip.vertexIndices.push_back(r.L(a + 1));
+        if (b % nU == c % nU && d % nL == (a + 1) % nL)
+            return;
+        u = b % nU;
+        l = (a + 1) % nL;
+    }
+    for (size_t nGuard = 0; l != d % nL && nGuard <= nL; ++nGuard) {
+        u = (u + 1) % nU;
+        strip.vertexIndices.push_back(r.U(u));
+        l = (l + 1) % nL;
+        strip.vertexIndices.push_back(r.L(l));
+    }
+    if (u != c % nU)
+        strip.vertexIndices.push_back(r.U(c));
+}
+
+void TriangleStripFan::makeIndicesStrips(size_t o, std::vector<Strip>& out) const
+{
+    if (numOfUpperPts == 0 || numOfLowerPts == 0 || o < numOfUpperPts)
+        return;
+    if (fans.empty()) {
+        if (stripStart == kNoStrip)
+            return;
+        out.assign(1, Strip());
+        makeAStripIndices(o, true, 0, stripStart, 0, stripStart, out.front());
+        return;
+    }
+    out.clear();
+    const size_t nU = numOfUpperPts, nL = numOfLowerPts;
+    for (size_t i = 0; i < fans.size(); ++i) {
+        const FanWithConsecutiveIndex& cur = fans[i];
+        const FanWithConsecutiveIndex& next = fans[(i + 1) % fans.size()];
+        const size_t Ue = (cur.fromUpper ? cur.pivot : cur.lastSpoke) % nU;
+        const size_t Le = (cur.fromUpper ? cur.lastSpoke : cur.pivot) % nL;
+        const size_t Un = (next.fromUpper ? next.pivot : next.firstSpoke) % nU;
+        const size_t Ln = (next.fromUpper ? next.firstSpoke : next.pivot) % nL;
+        if (Ue == Un && Le == Ln)
+            continue;
+        const long gU = static_cast<long>((Un + nU - Ue) % nU);
+        const long gL = static_cast<long>((Ln + nL - Le) % nL);
+        if (std::labs(gU - gL) > 1)
+            continue; // too unequal for one strip
+        out.emplace_back();
+        makeAStripIndices(o, cur.fromUpper, cur.pivot, cur.lastSpoke, Un, Ln, out.back());
+    }
 }

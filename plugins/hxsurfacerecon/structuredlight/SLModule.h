@@ -96,6 +96,9 @@ public:
     bool isCropValid() const { return m_bCropValid; }
     QByteArray fovName() const { return m_strFovName; }
     double fieldOfView() const { return m_dFov; }
+    double savedCentreX() const { return m_dSavedCentreX; }
+    double ccdPixels() const { return m_dCcdPixels; }
+    double focusLength() const { return m_dFocusLength; }
     double frequency() const { return m_dFrequency; }
     int meshStep() const { return m_nMeshStep; }
     /// The height map of the last successful run (owned by the module), or null.

@@ -1,0 +1,163 @@
+// The surface result file: saving and loading back a shown mesh and its original of 200k
+// vertices and 400k triangles each through the palette, against writing and reading the same
+// number of bytes with QFile. The palette works on an opened structured-light sequence whose
+// window draws with OpenGL, so this runs under an X server.
+
+#include "HxBench.h"
+
+#include "HXStructuredLightGenerator.h"
+#include "palette/CHXSMeshTPalette.h"
+
+#include "hxcore/scene3d/C3DMesh.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxformats/common/PLPlatform.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+/// A generated structured-light sequence opened with its window, its 3D mesh a grid surface of
+/// 200k vertices (400 × 500) and 400k triangles, the original mesh a copy.
+struct OpenedMeshSequence {
+    QTemporaryDir root;
+    QString folder;
+    CHXSSequenceDataset* pSequence = nullptr;
+    CHXSSequenceWindow* pWindow = nullptr;
+    std::unique_ptr<CHXSMeshTPalette> pPalette;
+    QString path;
+    qint64 nBytes = 0;
+
+    OpenedMeshSequence()
+    {
+        hxformats::setApplicationSupportRoot(root.path() + QStringLiteral("/support"));
+        folder = hxacqgen::writeStructuredLightSequence(root.path(), QStringLiteral("Dome"), hxacqgen::StructuredLightSpec());
+        if (folder.isEmpty())
+            return;
+        pSequence = new CHXSSequenceDataset();
+        pSequence->setSequenceInfoLoaded(true);
+        if (pSequence->loadSequenceDataset(folder + QStringLiteral("/SequenceInfo.txt"), nullptr) != HXS_NO_PROBLEM)
+            return;
+        CHXPreference::setIsSequenceLoading(true, pSequence);
+        pWindow = new CHXSSequenceWindow(pSequence, nullptr, "sequence", Qt::WindowFlags());
+        CHXSSequenceWindow::m_oSeqDatasetWindowMap.insert(pSequence, pWindow);
+        CHXSSequenceDataset::addDataset(pSequence);
+        for (QString strClick : pSequence->getClickNumbers())
+            pSequence->loadDatasetsToSequenceWindow(strClick);
+        CHXPreference::setIsSequenceLoading(false, nullptr);
+        pSequence->updateLoadedDatasetList();
+        pPalette = std::make_unique<CHXSMeshTPalette>();
+        pPalette->onSequenceAdded(pSequence);
+        pPalette->onSequenceChanged(pSequence);
+
+        const int nx = 400, ny = 500;
+        std::vector<float> v;
+        std::vector<unsigned int> t;
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i) {
+                v.push_back(0.1f * i);
+                v.push_back(0.1f * j);
+                v.push_back(std::sin(0.05f * i) * std::cos(0.04f * j));
+            }
+        for (int j = 0; j + 1 < ny; ++j)
+            for (int i = 0; i + 1 < nx; ++i) {
+                const unsigned a = unsigned(j * nx + i);
+                t.insert(t.end(), {a, a + 1, a + unsigned(nx) + 1, a, a + unsigned(nx) + 1, a + unsigned(nx)});
+            }
+        C3DMesh* pMesh = pSequence->get3DMesh();
+        if (!pMesh || !pMesh->loadData(v.data(), v.size() / 3, t.data(), t.size() / 3, DiffColor{0.6f, 0.6f, 0.6f}))
+            return;
+        pSequence->setBackMesh();
+        path = root.path() + QStringLiteral("/surface.xml");
+        if (pPalette->saveSLADataToXML(path))
+            nBytes = QFileInfo(path).size();
+    }
+    ~OpenedMeshSequence()
+    {
+        pPalette.reset();
+        delete pWindow;
+        if (pSequence) {
+            CHXSSequenceDataset::removeDataset(pSequence);
+            const QList<CHXSDataset*> members = pSequence->getDatasets();
+            qDeleteAll(members);
+            delete pSequence;
+        }
+        hxformats::setApplicationSupportRoot(QString());
+    }
+};
+
+// Made and destroyed inside main, while the application lives.
+std::unique_ptr<OpenedMeshSequence> g_pOpened;
+
+OpenedMeshSequence& opened()
+{
+    if (!g_pOpened)
+        g_pOpened = std::make_unique<OpenedMeshSequence>();
+    return *g_pOpened;
+}
+
+void BM_ResultFileSaveLoad(benchmark::State& state)
+{
+    OpenedMeshSequence& o = opened();
+    if (o.nBytes == 0) {
+        state.SkipWithError("no sequence with its mesh");
+        return;
+    }
+    for (auto _ : state) {
+        if (!o.pPalette->saveSLADataToXML(o.path) || !o.pPalette->loadMeshDataFromXML(o.path)) {
+            state.SkipWithError("the result file failed");
+            return;
+        }
+        benchmark::DoNotOptimize(o.pSequence->get3DMesh()->getNumOfVertices());
+    }
+    state.counters["bytes"] = double(o.nBytes);
+}
+
+void BM_SameBytesWithQFile(benchmark::State& state)
+{
+    OpenedMeshSequence& o = opened();
+    if (o.nBytes == 0) {
+        state.SkipWithError("no sequence with its mesh");
+        return;
+    }
+    const QByteArray bytes(int(o.nBytes), 'A');
+    const QString path = o.root.path() + QStringLiteral("/plain.bin");
+    for (auto _ : state) {
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size()) {
+            state.SkipWithError("cannot write");
+            return;
+        }
+        out.close();
+        QFile in(path);
+        if (!in.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("cannot read");
+            return;
+        }
+        benchmark::DoNotOptimize(in.readAll().size());
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    auto busy = hxbench::takeBusyOption(argc, argv);
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    QApplication app(argc, argv);
+    const hxbench::RatioEntry entries[] = {
+        {"SameBytesWithQFile", BM_SameBytesWithQFile, nullptr, 0},
+        {"ResultFileSaveLoad200k", BM_ResultFileSaveLoad, "SameBytesWithQFile", 4},
+    };
+    const int rc = hxbench::runRatioBenchmarks(entries, argc, argv);
+    g_pOpened.reset();
+    return rc;
+}
