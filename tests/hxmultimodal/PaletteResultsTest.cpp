@@ -148,7 +148,7 @@ TEST(VolumeTransferFunction, ColorTable_RampPointsGiveTheGreyRampAndEmptyIsTrans
         ASSERT_EQ(v, 0);
     // A red point in the middle: the colour rises to it and falls back to white beyond.
     volumetf::TransferPoints tf = volumetf::rampPoints(100);
-    tf.points.insert(1, QPointF(128, 0));
+    tf.points.insert(1, QPointF(volumetf::kEditorWidth * 128 / 255.0, 0));
     tf.colors.insert(1, qRgba(255, 0, 0, 255));
     tf.locks.insert(1, 0);
     const auto table = volumetf::colorTable(tf);

@@ -13,8 +13,8 @@
 namespace volumetf {
 
 /// The editor area the points are measured in, in pixels.
-constexpr int kEditorWidth = 256;
-constexpr int kEditorHeight = 128;
+constexpr int kEditorWidth = 276;
+constexpr int kEditorHeight = 185;
 
 /// Lock flags of a control point.
 enum LockType { LockToLeft = 0x01, LockToRight = 0x02, LockToTop = 0x04, LockToBottom = 0x08 };

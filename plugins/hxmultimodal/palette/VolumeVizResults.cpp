@@ -19,6 +19,8 @@
 #include "hxformats/records/PLSequenceInfo.h"
 #include "hxformats/records/PLSettingsFileWrapper.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/dialogs/CHXSFileDialog.h"
+#include "hxtoolkit/status/CHXSErrorHandler.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/process/CHXProcess.h"
@@ -964,4 +966,63 @@ void CHXVolumeVizPalette::askToSaveExistingResults()
     if (m_strCurrentSeqID.isEmpty())
         return;
     askToSaveExistingResults(false);
+}
+
+// ---- transfer-function files ------------------------------------------------------------------------
+
+bool CHXVolumeVizPalette::saveTransferPoints(QString strPath)
+{
+    CPLResultXMLWrapper oWriter;
+    if (!oWriter.createXMLFile(strPath, QStringLiteral("2.0"), true)) {
+        logEntry(QStringLiteral("Unable to create xml file to save Transfer Points"), 3);
+        return false;
+    }
+    saveVersionInformation(oWriter);
+    oWriter.writeOpenTag(kData);
+    SaveTransferPointsToXML(oWriter);
+    oWriter.closeOpenTag(kData);
+    oWriter.closeOpenTag(QStringLiteral("HX.Analysis.Data"));
+    // Saved only when the file landed on disk.
+    return oWriter.close();
+}
+
+bool CHXVolumeVizPalette::loadTransferPointsFile(const QString& strPath)
+{
+    CPLResultXMLWrapper oReader;
+    if (!oReader.loadXMLFile(strPath) || !loadTransferPointsFromXML(oReader)) {
+        logEntry(QStringLiteral("Loading Transfer Points failed."), 1);
+        return false;
+    }
+    markResultsTabModified();
+    m_strTransferPointsFolder = QFileInfo(strPath).absolutePath();
+    return true;
+}
+
+void CHXVolumeVizPalette::onClickTrnsPointsOpenBtn()
+{
+    if (CHXProcess::getDisableUserInteraction())
+        return;
+    const QString strPath = CHXSFileDialog::getFileNameInFolder(nullptr, tr("Choose a file to open"), m_strTransferPointsFolder,
+                                                                QStringLiteral("Transfer Function Files (*.tfn)"), false);
+    if (strPath.isEmpty())
+        return;
+    if (!QFileInfo(strPath).isReadable()) {
+        CHXSErrorHandler::errorMessage(this, HXS_NO_READ_PERMISSION, QString());
+        return;
+    }
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    loadTransferPointsFile(strPath);
+}
+
+void CHXVolumeVizPalette::onClickTrnsPointsSaveBtn()
+{
+    QString strPath;
+    if (CHXSFileDialog::getSaveFileName(nullptr, tr("Save Transfer points?"), strPath,
+                                        {QStringLiteral("Transfer Function Files (*.tfn)")}, {QStringLiteral("tfn")})
+        != 0)
+        return;
+    if (saveTransferPoints(strPath))
+        logEntry(QStringLiteral("Saved Transfer Points in:") + strPath, 1);
+    else
+        logEntry(QStringLiteral("Saving Transfer Points failed."), 1);
 }
