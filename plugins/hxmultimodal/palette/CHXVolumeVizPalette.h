@@ -188,6 +188,18 @@ public slots:
     void onClickTrnsPointsSaveBtn();
     void onMenuActivated();
     void exportMultiModalityResults(bool bCSVformat = false);
+    /// Before a result's volume loads: true when its first volume file (in sorted order) exists,
+    /// or when the user agreed to point the result at a found or chosen folder holding them all.
+    bool correctResultsDataPath(QString strFileName);
+    /// The folder that holds the sequence folder of a result file at \a path, or null.
+    QString getSearchPath(QString path);
+    /// The first folder named \a searchFolder below \a path (links not followed), or null.
+    QString SearchFolder(QString path, QString searchFolder);
+    bool SearchFiles(QString path, QStringList searchfiles);
+    QString chooseDataPathFolder();
+    /// Rewrites the data path of the result file from \a searchValue to \a replaceValue.
+    bool ReplaceValue(QString fileName, QString searchValue, QString replaceValue);
+    bool UpdateFilesList(QString path);
 
 protected:
     void keyPressEvent(QKeyEvent* pEvent) override;
@@ -198,6 +210,8 @@ private:
     void initResultsMenu();
     void pushTransferTableToNode();
     void markResultsTabModified();
+    bool askYesNo(const QString& strText);
+    void notice(const QString& strText);
     void refreshControls();
     void repaintScene();
     bool loadNamedResult(const QString& strName, bool bSelect);
@@ -224,4 +238,5 @@ private:
     float m_fAbsorptionMin = 0, m_fAbsorptionMax = 0;
     float m_fHounsfieldMin = 0, m_fHounsfieldMax = 0;
     QString m_strTransferPointsFolder;
+    QStringList m_oVolumeFileList; ///< the volume files of the result being read
 };

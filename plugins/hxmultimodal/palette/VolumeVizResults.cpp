@@ -420,12 +420,26 @@ bool CHXVolumeVizPalette::loadTransferPointsDataFromXML(QString strPath)
             QString strName;
             readChild(oReader, k == 0 ? 0 : 1, kFile, QStringLiteral("FileName%1").arg(k), strName);
             // Names are joined to the data folder: anything but a bare name would leave it.
-            if (!isBareFileName(strName) || !QFileInfo(strDataPath + QLatin1Char('/') + strName).isFile()) {
+            if (!isBareFileName(strName)) {
                 logEntry(tr("Unable to load 3D Multi-Modality result - volume file not found: %1")
                              .arg(strDataPath + QLatin1Char('/') + strName), 3);
                 return false;
             }
             files << strDataPath + QLatin1Char('/') + strName;
+        }
+        // A moved data folder is looked for before anything loads.
+        m_oVolumeFileList = files;
+        m_bLoadingResults = true;
+        const bool bFound = correctResultsDataPath(strPath);
+        m_bLoadingResults = false;
+        if (!bFound || m_pSeqDataset.data() != pSequence || m_strCurrentSeqID != strID)
+            return false;
+        files = m_oVolumeFileList;
+        for (const QString& strFile : files) {
+            if (!QFileInfo(strFile).isFile()) {
+                logEntry(tr("Unable to load 3D Multi-Modality result - volume file not found: %1").arg(strFile), 3);
+                return false;
+            }
         }
         m_bLoadingResults = true;
         const bool bLoaded = files.size() == 1 && nLower != -1 && nUpper != -1 ? onLoadVolumeData(files, nLower, nUpper)
