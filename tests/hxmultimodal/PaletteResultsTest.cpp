@@ -387,6 +387,7 @@ TEST(PaletteResults, TransferPointBlocks_BrokenOnesRejectedWhole)
 TEST(PaletteResults, Load_FileNamesThatLeaveTheDataFolderRefused)
 {
     Fixture f;
+    BoxAnswerer answers(false); // a missing file offers a search: declined
     ASSERT_TRUE(f.palette->onLoadVolumeData(f.files.mid(0, 2), -1, -1));
     QDir().mkpath(f.data.filePath("inner"));
     const QString path = f.data.filePath("escape.xml");

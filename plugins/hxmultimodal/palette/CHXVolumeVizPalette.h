@@ -161,7 +161,6 @@ public slots:
     void onLightingToggled(bool bOn);
     void onOpacityChanged(int nValue);
     void onVolumeDisplayToggled(bool bOn);
-    void onClearTransferFunction();
     void onClickResultsSave();
     void onClickResultsLoad();
     void onClickResultsDelete();

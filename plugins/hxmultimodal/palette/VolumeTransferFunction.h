@@ -1,7 +1,8 @@
 #pragma once
 /// \brief The transfer function of a loaded volume: control points over the editor area (x the
-/// voxel value, y the transparency, from the top), one colour and one lock set per point, and the
-/// 256-entry RGBA table the volume node draws with.
+/// voxel value, y the transparency, from the top; the palette's editor is that size), one colour
+/// and one lock set per point, and a plain 256-entry RGBA table of them interpolated linearly (the
+/// node itself draws the editor's premultiplied table).
 
 #include <QPolygonF>
 #include <QRgb>
