@@ -1,10 +1,14 @@
 // Volume import: a DICOM series of 256 generated files of 256 x 256 signed 16-bit slices loaded
 // through the DICOM volume reader, against reading the same files whole in the same run (target
-// at most 10 times). The ratios are printed after the run.
+// at most 10 times); the 255-bin histogram of a 256³ volume node as the palette computes it, against
+// a plain 256-bin count of the same bytes (target at most 3 times). The ratios are printed after
+// the run.
 
 #include "HxBench.h"
 
+#include "palette/VolumeColorMap.h"
 #include "readers/CVolumeDicom.h"
+#include "rendering/CGLVolume.h"
 
 #include "dcmtk/config/osconfig.h"
 #include "dcmtk/dcmdata/dcdeftag.h"
@@ -88,6 +92,48 @@ void BM_LoadSeries(benchmark::State& state)
     }
 }
 
+/// A 256³ node of varied voxels, made once per run.
+CGLVolume& volumeNode()
+{
+    static CGLVolume* pNode = [] {
+        std::vector<unsigned char> voxels(size_t(256) * 256 * 256);
+        uint32_t x = 12345;
+        for (unsigned char& v : voxels) {
+            x = x * 1664525u + 1013904223u;
+            v = static_cast<unsigned char>(20 + (x >> 24) % 200);
+        }
+        auto* node = new CGLVolume(QStringLiteral("GLVolume"));
+        float size[3] = {25.6f, 25.6f, 25.6f};
+        node->loadVolume(voxels.data(), 256, 256, 256, 255, 0, size);
+        return node;
+    }();
+    return *pNode;
+}
+
+void BM_PlainCount256(benchmark::State& state)
+{
+    CGLVolume& node = volumeNode();
+    const unsigned char* p = node.getVolumeData();
+    const size_t n = size_t(256) * 256 * 256;
+    for (auto _ : state) {
+        uint64_t counts[256] = {};
+        for (size_t i = 0; i < n; ++i)
+            ++counts[p[i]];
+        benchmark::DoNotOptimize(counts);
+    }
+}
+
+void BM_VolumeHistogram(benchmark::State& state)
+{
+    CGLVolume& node = volumeNode();
+    const size_t n = size_t(node.getWidth()) * size_t(node.getHeight()) * size_t(node.getDepth());
+    double bins[255];
+    for (auto _ : state) {
+        volumecolormap::volumeHistogram(node.getVolumeData(), n, bins);
+        benchmark::DoNotOptimize(bins);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -97,6 +143,8 @@ int main(int argc, char** argv)
     const hxbench::RatioEntry entries[] = {
         {"ReadFilesWhole256", BM_ReadFilesWhole, nullptr, 0},
         {"LoadDicomSeries256", BM_LoadSeries, "ReadFilesWhole256", 10},
+        {"PlainCount256Cubed", BM_PlainCount256, nullptr, 0},
+        {"VolumeHistogram256Cubed", BM_VolumeHistogram, "PlainCount256Cubed", 3},
     };
     return hxbench::runRatioBenchmarks(entries, argc, argv);
 }

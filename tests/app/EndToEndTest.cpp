@@ -808,6 +808,33 @@ TEST(EndToEndTest, Program_OrganAtlasImportOfASavedStructuredLightSequence_Atlas
 
 namespace {
 
+/// The transfer-function editor in a grab of the palette: the first row holding a run of at least
+/// 200 pixels of its light grey background, from the run's start, down to the last such row.
+QRect transferEditorArea(const QImage& image)
+{
+    const QRgb grey = QColor(Qt::lightGray).rgb();
+    int top = -1, bottom = -1, left = -1, right = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            run = (image.pixel(x, y) & 0xffffff) == (grey & 0xffffff) ? run + 1 : 0;
+            if (run == 200) {
+                if (top < 0) {
+                    top = y;
+                    left = x - 199;
+                    int end = x;
+                    while (end + 1 < image.width() && (image.pixel(end + 1, y) & 0xffffff) == (grey & 0xffffff))
+                        ++end;
+                    right = end;
+                }
+                bottom = y;
+                break;
+            }
+        }
+    }
+    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 /// Chooses File > "Browse 3D Volumetric data..." (placed before "Save", after "Open..." and
 /// "Browse...") with the arrow keys; true once the folder chooser of the volume browser came up.
 bool chooseBrowseVolumes(ProgramProcess& program, unsigned long main, qint64 pid, unsigned long* pnChooser)
@@ -900,6 +927,33 @@ TEST(EndToEndTest, Program_BrowseVolumeDataAndLoadACTSeries_TheVolumeShowsInThe3
         QThread::msleep(200);
     ASSERT_GE(program.grab(palette).height(), 250) << "the multimodality palette did not open";
     QThread::msleep(500);
+
+    // The Volume tab's transfer-function editor (its light grey area): the opaque end of the ramp
+    // dragged down makes the volume fainter in the 3D view.
+    QRect editor;
+    clock.restart();
+    while ((editor = transferEditorArea(program.grab(palette))).isEmpty() && clock.elapsed() < kStepLimitMs)
+        QThread::msleep(300);
+    ASSERT_FALSE(editor.isEmpty()) << "no transfer-function editor in the palette";
+    const QImage unedited = program.grab(opened.window);
+    // The editor is 276 pixels wide; the ramp's opaque end sits in its top right corner.
+    const int nEndX = editor.left() + 274, nTopY = editor.top() + 2;
+    ASSERT_TRUE(program.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(palette),
+                                 QString::number(nEndX), QString::number(nTopY), QStringLiteral("mousedown"),
+                                 QStringLiteral("1"), QStringLiteral("sleep"), QStringLiteral("0.3"),
+                                 QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(palette),
+                                 QString::number(nEndX), QString::number(nTopY + 60), QStringLiteral("sleep"),
+                                 QStringLiteral("0.3"), QStringLiteral("mousemove"), QStringLiteral("--window"),
+                                 QString::number(palette), QString::number(nEndX), QString::number(nTopY + 140),
+                                 QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("mouseup"),
+                                 QStringLiteral("1")}));
+    QImage edited;
+    clock.restart();
+    do {
+        QThread::msleep(300);
+        edited = program.grab(opened.window);
+    } while (changedPixels(unedited, edited, edited.rect()) < 200 && clock.elapsed() < kStepLimitMs);
+    EXPECT_GE(changedPixels(unedited, edited, edited.rect()), 200) << "editing the transfer function left the 3D view";
     ASSERT_TRUE(click(120, 93));
     QThread::msleep(1000);
     ASSERT_TRUE(click(231, 160));

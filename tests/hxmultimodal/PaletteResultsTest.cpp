@@ -148,7 +148,7 @@ TEST(VolumeTransferFunction, ColorTable_RampPointsGiveTheGreyRampAndEmptyIsTrans
         ASSERT_EQ(v, 0);
     // A red point in the middle: the colour rises to it and falls back to white beyond.
     volumetf::TransferPoints tf = volumetf::rampPoints(100);
-    tf.points.insert(1, QPointF(128, 0));
+    tf.points.insert(1, QPointF(volumetf::kEditorWidth * 128 / 255.0, 0));
     tf.colors.insert(1, qRgba(255, 0, 0, 255));
     tf.locks.insert(1, 0);
     const auto table = volumetf::colorTable(tf);
@@ -387,6 +387,7 @@ TEST(PaletteResults, TransferPointBlocks_BrokenOnesRejectedWhole)
 TEST(PaletteResults, Load_FileNamesThatLeaveTheDataFolderRefused)
 {
     Fixture f;
+    BoxAnswerer answers(false); // a missing file offers a search: declined
     ASSERT_TRUE(f.palette->onLoadVolumeData(f.files.mid(0, 2), -1, -1));
     QDir().mkpath(f.data.filePath("inner"));
     const QString path = f.data.filePath("escape.xml");

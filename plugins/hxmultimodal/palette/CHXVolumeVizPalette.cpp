@@ -1,6 +1,7 @@
 #include "palette/CHXVolumeVizPalette.h"
 
 #include "palette/VolumeTransferFunction.h"
+#include "widgets/CTransferFunction1DWidget.h"
 #include "readers/CVolumeDicom.h"
 #include "readers/CVolumeTiff.h"
 #include "rendering/CGLVolume.h"
@@ -26,6 +27,7 @@
 #include <QOpenGLFunctions>
 #include <QSaveFile>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -69,7 +71,8 @@ CHXVolumeVizPalette::CHXVolumeVizPalette(QWidget* pParent, const char* pszName, 
     connect(m_pLightingCheckBox, &QCheckBox::toggled, this, &CHXVolumeVizPalette::onLightingToggled);
     connect(m_pOpacitySlider, &QSlider::valueChanged, this, &CHXVolumeVizPalette::onOpacityChanged);
     connect(m_pVolumeButtonGroup, &QGroupBox::toggled, this, &CHXVolumeVizPalette::onVolumeDisplayToggled);
-    connect(m_pClearToolButton, &QToolButton::clicked, this, &CHXVolumeVizPalette::onClearTransferFunction);
+    initTransferFunctionArea();
+    initResultsMenu();
     m_pResultsTabControl = new CHXSResultsTabControl(this, m_pSavedResultsCB, m_pLoadResultsBtn, m_pDeleteResultsBtn,
                                                      m_pSaveResultsBtn);
     m_pResultsTabControl->setTags(QStringLiteral("MULTIMODALITY_"), QStringLiteral("MULTIMODALITY"));
@@ -197,6 +200,25 @@ void CHXVolumeVizPalette::refreshControls()
                                               .arg(pNode->getHeight())
                                               .arg(pNode->getDepth())
                                         : tr("No volume loaded."));
+    {
+        const QSignalBlocker b5(m_pColorTableCombo), b6(m_pReverseColorMapCheck), b7(m_pLogarithmicHistogramCheckBox);
+        m_pColorTableCombo->setCurrentIndex(c.nVolumeColorTable);
+        m_pReverseColorMapCheck->setChecked(c.bVolumeColorTableReversed);
+        m_pLogarithmicHistogramCheckBox->setChecked(c.bLogHistogram);
+    }
+    if (pControls)
+        updateTransferFnWidget(pControls);
+    if (m_pTransferFunctionWidget)
+        m_pTransferFunctionWidget->setEnableEditing(bVolume && c.bVolumeVisible);
+    updateTFMinMaxValues();
+    if (pControls && !m_bHistogramDirty && m_pTransferFunctionWidget) {
+        // The record's histogram as it was computed.
+        QVector<double> bins = c.dHistogram;
+        if (c.bLogHistogram)
+            for (double& b : bins)
+                b = b > 0 ? std::log10(b) : 0.0;
+        m_pTransferFunctionWidget->setHistogram(bins.constData(), bins.size());
+    }
     if (m_pResultsTabControl) {
         m_pResultsTabControl->setResultModifiedFlag(c.bResultsModified);
         m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strCurrentSeqID);
@@ -229,8 +251,9 @@ void CHXVolumeVizPalette::applyControlsToNode()
     pNode->m_nLevelOfDetail = pControls->nLevelOfDetail;
     pNode->m_fSliceMinIntensity = float(pControls->nSliceMinThreshold);
     pNode->m_fSliceMaxIntensity = float(pControls->nSliceMaxThreshold);
-    auto table = volumetf::colorTable(pControls->oTransfer);
-    pNode->setVolumeColorTable(table.data());
+    // The editor shows the record; the node draws the editor's table.
+    updateTransferFnWidget(pControls);
+    pushTransferTableToNode();
 }
 
 void CHXVolumeVizPalette::repaintScene()
@@ -278,10 +301,8 @@ void CHXVolumeVizPalette::onOpacityChanged(int nValue)
     if (!pControls)
         return;
     pControls->nOpacity = nValue;
-    pControls->oTransfer = volumetf::rampPoints(nValue);
     markModified();
-    applyControlsToNode();
-    repaintScene();
+    onOpacitySliderReleased();
 }
 
 void CHXVolumeVizPalette::onVolumeDisplayToggled(bool bOn)
@@ -293,11 +314,6 @@ void CHXVolumeVizPalette::onVolumeDisplayToggled(bool bOn)
     markModified();
     applyControlsToNode();
     repaintScene();
-}
-
-void CHXVolumeVizPalette::onClearTransferFunction()
-{
-    m_pOpacitySlider->setValue(SVolVizControls().nOpacity);
 }
 
 bool CHXVolumeVizPalette::onLoadVolumeData(QStringList files, int nMin, int nMax)
@@ -416,6 +432,8 @@ bool CHXVolumeVizPalette::onLoadVolumeData(QStringList files, int nMin, int nMax
     c.nLowerLimit = files.size() == 1 ? nMin : -1;
     c.nUpperLimit = files.size() == 1 ? nMax : -1;
     c.bResultsModified = true;
+    c.dDataMin = double(nMinValue);
+    c.dDataMax = double(nMaxValue);
     applyControlsToNode();
 
     if (CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence)) {
@@ -429,6 +447,10 @@ bool CHXVolumeVizPalette::onLoadVolumeData(QStringList files, int nMin, int nMax
                      .arg(nDepth)
                      .arg(loaded.size()),
                  16, LogFallback::MessageHandler);
+    // A new volume starts with its colour table's default transfer function and a new histogram.
+    m_bHistogramDirty = true;
     refreshControls();
+    updateVolumeColorMap(true);
+    updateVolumeHistogram();
     return true;
 }

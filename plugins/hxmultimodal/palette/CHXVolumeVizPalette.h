@@ -11,6 +11,7 @@
 #include "ui_CHXVolumeVizPalette.h"
 
 #include "palette/VolumeTransferFunction.h"
+#include "widgets/HoverPoints.h"
 
 #include "hxcore/sequence/HXSSequenceDataset.h"
 
@@ -19,11 +20,16 @@
 #include <QStringList>
 #include <QWidget>
 
+class CColorTableWidget;
 class CGLVolume;
+class CHistogramViewer;
+class CHXSPalettePixmapView;
+class CTransferFunction1DWidget;
 class CHXSDataset;
 class CHXSResultsTabControl;
 class CPLResultXMLWrapper;
 class QKeyEvent;
+class QMenu;
 
 /// The palette's state for one sequence.
 struct SVolVizControls {
@@ -45,6 +51,14 @@ struct SVolVizControls {
     bool bSliceUseTransferFunction = true;
     int nSliceMinThreshold = 0;
     int nSliceMaxThreshold = 100;
+    // Colour table and histogram of the volume.
+    int nVolumeColorTable = 0;
+    bool bVolumeColorTableReversed = false;
+    QVector<double> dHistogram = QVector<double>(255, 0.0);
+    QString strUnit = QStringLiteral("Counts");
+    float fHistogramYAxisMax = 1.0f;
+    double dDataMin = 0.0; ///< the volume's intensity range in counts
+    double dDataMax = 255.0;
 };
 
 class CHXVolumeVizPalette : public QWidget, public Ui::CHXVolumeVizPalette {
@@ -90,6 +104,43 @@ public:
     /// The folder "XML" of \a pSequence, empty when the sequence has none yet.
     static QString xmlFolderOf(CHXSSequenceDataset* pSequence);
     CHXSResultsTabControl* resultsTabControl() const { return m_pResultsTabControl; }
+    // ---- transfer function, colour table and histogram ----
+    CTransferFunction1DWidget* transferFunctionWidget() const { return m_pTransferFunctionWidget; }
+    CColorTableWidget* colorTableWidget() const { return m_pColorTableWidget; }
+    CHXSPalettePixmapView* volumePaletteView() const { return m_pVolumePaletteView; }
+    CHistogramViewer* histogramViewer() const { return m_pHistogramViewer; }
+    /// Applies the chosen colour table; with \a bRecalcTransferPoints the transfer function
+    /// becomes the table's default (its pivot colours), otherwise its points are only recoloured.
+    void updateVolumeColorMap(bool bRecalcTransferPoints = true);
+    /// Computes the volume's histogram when it is marked for it and shows it in the editor.
+    void updateVolumeHistogram();
+    /// Loads a record's transfer function into the editor.
+    void updateTransferFnWidget(SVolVizControls* pControls);
+    /// The volume's range in counts, absorption and Hounsfield units; refills the unit combo.
+    void updateTFMinMaxValues();
+    QStringList getMinMaxUnitCBItems() const;
+    float countsMin() const { return m_fCountsMin; }
+    float countsMax() const { return m_fCountsMax; }
+    float hounsfieldMin() const { return m_fHounsfieldMin; }
+    float hounsfieldMax() const { return m_fHounsfieldMax; }
+
+    // ---- transfer-function files and the information table ----
+    /// Writes a ".tfn" file: the version and the transfer-point block. False when the file
+    /// could not be written.
+    bool saveTransferPoints(QString strPath);
+    /// Reads a ".tfn" file and applies its transfer points; false and nothing changed when the
+    /// file or its block is unreadable.
+    bool loadTransferPointsFile(const QString& strPath);
+    /// Writes the information table with \a strSep between cells; false when the file cannot be
+    /// written.
+    bool writeMultiModalityResultsToFileFunction(QString strSep, QString strFilePath);
+    /// The table as the clipboard gets it: the header row, then the selected rows, tab-separated.
+    QString informationTableText(bool bSelectedOnly) const;
+    /// The export file name for \a strName and the chosen filter: the extension completed, the
+    /// separator chosen ("," or " "); empty separator when the name cannot be written.
+    static QPair<QString, QString> exportTarget(const QString& strName, const QString& strFilter, bool bCSVformat);
+    QMenu* resultsMenu() const { return m_pResultsMenu; }
+
     /// The last hint the palette showed about its results.
     QString statusHint() const { return m_strStatusHint; }
 
@@ -110,7 +161,6 @@ public slots:
     void onLightingToggled(bool bOn);
     void onOpacityChanged(int nValue);
     void onVolumeDisplayToggled(bool bOn);
-    void onClearTransferFunction();
     void onClickResultsSave();
     void onClickResultsLoad();
     void onClickResultsDelete();
@@ -120,12 +170,47 @@ public slots:
     void askToSaveExistingResults();
     void setResultsModifiedForSequence(bool bModified);
     void updateResultsView();
+    void onSelChangeVolumeColorTableCombo(int nIndex);
+    void onClickVolumeColorTableReverseCheckBox();
+    void onClickVolumeColorTableLogrithmicScaleCheckBox() {} // no control of the form calls it
+    void onClickClearTransferFunction();
+    void onTransferFunctionChanged();
+    void onLogarithmicHistogramCheckBox(bool bOn);
+    void onOpacitySliderReleased();
+    void onMinMaxUnitCBIndexChanged(const QString& strUnit);
+    void onClickHistogramWindowTB();
+    void onSignalUpdateTransferFunction(QPolygonF points, QVector<QRgb> colors, QVector<HoverPoints::LockType> locks);
+    void onSignalupdateLogHistogramStatus(Qt::CheckState eState);
+    void onSignalUpdateMinMaxUnitCB(QString strUnit);
+    void onHistogramYAxisMaxValueChanged(double dValue);
+    void onClickTrnsPointsOpenBtn();
+    void onClickTrnsPointsSaveBtn();
+    void onMenuActivated();
+    void exportMultiModalityResults(bool bCSVformat = false);
+    /// Before a result's volume loads: true when its first volume file (in sorted order) exists,
+    /// or when the user agreed to point the result at a found or chosen folder holding them all.
+    bool correctResultsDataPath(QString strFileName);
+    /// The folder that holds the sequence folder of a result file at \a path, or null.
+    QString getSearchPath(QString path);
+    /// The first folder named \a searchFolder below \a path (links not followed), or null.
+    QString SearchFolder(QString path, QString searchFolder);
+    bool SearchFiles(QString path, QStringList searchfiles);
+    QString chooseDataPathFolder();
+    /// Rewrites the data path of the result file from \a searchValue to \a replaceValue.
+    bool ReplaceValue(QString fileName, QString searchValue, QString replaceValue);
+    bool UpdateFilesList(QString path);
 
 protected:
     void keyPressEvent(QKeyEvent* pEvent) override;
 
 private:
     void applyControlsToNode();
+    void initTransferFunctionArea();
+    void initResultsMenu();
+    void pushTransferTableToNode();
+    void markResultsTabModified();
+    bool askYesNo(const QString& strText);
+    void notice(const QString& strText);
     void refreshControls();
     void repaintScene();
     bool loadNamedResult(const QString& strName, bool bSelect);
@@ -142,4 +227,15 @@ private:
     bool m_bRenamePending = false;
     int m_nEditedResultIndex = -1;
     QString m_strStatusHint;
+    CTransferFunction1DWidget* m_pTransferFunctionWidget = nullptr;
+    CColorTableWidget* m_pColorTableWidget = nullptr;
+    CHXSPalettePixmapView* m_pVolumePaletteView = nullptr;
+    CHistogramViewer* m_pHistogramViewer = nullptr;
+    QMenu* m_pResultsMenu = nullptr;
+    bool m_bHistogramDirty = false;
+    float m_fCountsMin = 0, m_fCountsMax = 0;
+    float m_fAbsorptionMin = 0, m_fAbsorptionMax = 0;
+    float m_fHounsfieldMin = 0, m_fHounsfieldMax = 0;
+    QString m_strTransferPointsFolder;
+    QStringList m_oVolumeFileList; ///< the volume files of the result being read
 };

@@ -1,7 +1,8 @@
 #pragma once
 /// \brief The transfer function of a loaded volume: control points over the editor area (x the
-/// voxel value, y the transparency, from the top), one colour and one lock set per point, and the
-/// 256-entry RGBA table the volume node draws with.
+/// voxel value, y the transparency, from the top; the palette's editor is that size), one colour
+/// and one lock set per point, and a plain 256-entry RGBA table of them interpolated linearly (the
+/// node itself draws the editor's premultiplied table).
 
 #include <QPolygonF>
 #include <QRgb>
@@ -13,8 +14,8 @@
 namespace volumetf {
 
 /// The editor area the points are measured in, in pixels.
-constexpr int kEditorWidth = 256;
-constexpr int kEditorHeight = 128;
+constexpr int kEditorWidth = 276;
+constexpr int kEditorHeight = 185;
 
 /// Lock flags of a control point.
 enum LockType { LockToLeft = 0x01, LockToRight = 0x02, LockToTop = 0x04, LockToBottom = 0x08 };

@@ -19,6 +19,8 @@
 #include "hxformats/records/PLSequenceInfo.h"
 #include "hxformats/records/PLSettingsFileWrapper.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/dialogs/CHXSFileDialog.h"
+#include "hxtoolkit/status/CHXSErrorHandler.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/process/CHXProcess.h"
@@ -418,12 +420,26 @@ bool CHXVolumeVizPalette::loadTransferPointsDataFromXML(QString strPath)
             QString strName;
             readChild(oReader, k == 0 ? 0 : 1, kFile, QStringLiteral("FileName%1").arg(k), strName);
             // Names are joined to the data folder: anything but a bare name would leave it.
-            if (!isBareFileName(strName) || !QFileInfo(strDataPath + QLatin1Char('/') + strName).isFile()) {
+            if (!isBareFileName(strName)) {
                 logEntry(tr("Unable to load 3D Multi-Modality result - volume file not found: %1")
                              .arg(strDataPath + QLatin1Char('/') + strName), 3);
                 return false;
             }
             files << strDataPath + QLatin1Char('/') + strName;
+        }
+        // A moved data folder is looked for before anything loads.
+        m_oVolumeFileList = files;
+        m_bLoadingResults = true;
+        const bool bFound = correctResultsDataPath(strPath);
+        m_bLoadingResults = false;
+        if (!bFound || m_pSeqDataset.data() != pSequence || m_strCurrentSeqID != strID)
+            return false;
+        files = m_oVolumeFileList;
+        for (const QString& strFile : files) {
+            if (!QFileInfo(strFile).isFile()) {
+                logEntry(tr("Unable to load 3D Multi-Modality result - volume file not found: %1").arg(strFile), 3);
+                return false;
+            }
         }
         m_bLoadingResults = true;
         const bool bLoaded = files.size() == 1 && nLower != -1 && nUpper != -1 ? onLoadVolumeData(files, nLower, nUpper)
@@ -964,4 +980,63 @@ void CHXVolumeVizPalette::askToSaveExistingResults()
     if (m_strCurrentSeqID.isEmpty())
         return;
     askToSaveExistingResults(false);
+}
+
+// ---- transfer-function files ------------------------------------------------------------------------
+
+bool CHXVolumeVizPalette::saveTransferPoints(QString strPath)
+{
+    CPLResultXMLWrapper oWriter;
+    if (!oWriter.createXMLFile(strPath, QStringLiteral("2.0"), true)) {
+        logEntry(QStringLiteral("Unable to create xml file to save Transfer Points"), 3);
+        return false;
+    }
+    saveVersionInformation(oWriter);
+    oWriter.writeOpenTag(kData);
+    SaveTransferPointsToXML(oWriter);
+    oWriter.closeOpenTag(kData);
+    oWriter.closeOpenTag(QStringLiteral("HX.Analysis.Data"));
+    // Saved only when the file landed on disk.
+    return oWriter.close();
+}
+
+bool CHXVolumeVizPalette::loadTransferPointsFile(const QString& strPath)
+{
+    CPLResultXMLWrapper oReader;
+    if (!oReader.loadXMLFile(strPath) || !loadTransferPointsFromXML(oReader)) {
+        logEntry(QStringLiteral("Loading Transfer Points failed."), 1);
+        return false;
+    }
+    markResultsTabModified();
+    m_strTransferPointsFolder = QFileInfo(strPath).absolutePath();
+    return true;
+}
+
+void CHXVolumeVizPalette::onClickTrnsPointsOpenBtn()
+{
+    if (CHXProcess::getDisableUserInteraction())
+        return;
+    const QString strPath = CHXSFileDialog::getFileNameInFolder(nullptr, tr("Choose a file to open"), m_strTransferPointsFolder,
+                                                                QStringLiteral("Transfer Function Files (*.tfn)"), false);
+    if (strPath.isEmpty())
+        return;
+    if (!QFileInfo(strPath).isReadable()) {
+        CHXSErrorHandler::errorMessage(this, HXS_NO_READ_PERMISSION, QString());
+        return;
+    }
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    loadTransferPointsFile(strPath);
+}
+
+void CHXVolumeVizPalette::onClickTrnsPointsSaveBtn()
+{
+    QString strPath;
+    if (CHXSFileDialog::getSaveFileName(nullptr, tr("Save Transfer points?"), strPath,
+                                        {QStringLiteral("Transfer Function Files (*.tfn)")}, {QStringLiteral("tfn")})
+        != 0)
+        return;
+    if (saveTransferPoints(strPath))
+        logEntry(QStringLiteral("Saved Transfer Points in:") + strPath, 1);
+    else
+        logEntry(QStringLiteral("Saving Transfer Points failed."), 1);
 }
