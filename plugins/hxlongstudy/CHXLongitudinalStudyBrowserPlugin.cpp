@@ -69,6 +69,7 @@ void CHXLongitudinalStudyBrowserPlugin::show()
 {
     if (!m_pWindow)
         return;
+    m_pWindow->onInitialUpdate();
     m_pWindow->showNormal();
     m_pWindow->move(0, 70);
     m_pWindow->activateWindow();
@@ -85,9 +86,10 @@ bool CHXLongitudinalStudyBrowserPlugin::createObject()
         return false;
     signalAddWidgetToWorkspace(m_pWindow);
     m_pWindow->move(0, 70);
-    for (const QStringList* pList : {&m_oBTOMSequenceIDs, &m_oQTOMSequenceIDs})
-        for (const QString& strID : *pList)
-            m_pWindow->addSequenceFolder(m_oSequenceFolders.value(strID));
+    for (const QString& strID : m_oBTOMSequenceIDs)
+        m_pWindow->addSequence(strID, m_oSequenceFolders.value(strID), QStringLiteral("BTOM"));
+    for (const QString& strID : m_oQTOMSequenceIDs)
+        m_pWindow->addSequence(strID, m_oSequenceFolders.value(strID), QStringLiteral("QTOM"));
     return true;
 }
 
@@ -149,7 +151,8 @@ void CHXLongitudinalStudyBrowserPlugin::onSignalSequenceAdded(CHXSSequenceDatase
     const int nKind = tomographyKindOf(pSequence);
     if (m_pWindow) {
         if (nKind >= 0)
-            m_pWindow->addSequenceFolder(folderOf(pSequence));
+            m_pWindow->addSequence(pSequence->getSequenceID(), folderOf(pSequence),
+                                   nKind == 0 ? QStringLiteral("BTOM") : QStringLiteral("QTOM"));
     } else if (nKind >= 0) {
         QStringList& lstIDs = nKind == 0 ? m_oBTOMSequenceIDs : m_oQTOMSequenceIDs;
         const QString strID = pSequence->getSequenceID();
