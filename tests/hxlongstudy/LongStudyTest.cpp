@@ -154,8 +154,19 @@ public:
             QString strType = strKind;
             if (bV2)
                 saveVolumeData(oWriter, pRecord.get(), strType);
-            else
-                pRecord->m_oVolume.export2XML(&oWriter, strKind);
+            else {
+                // The per-voxel layout of the first file version.
+                QStringList lstNames{QStringLiteral("Total.Voxels"), QStringLiteral("Voxel.Size")};
+                QStringList lstValues{QString::number(vecVoxels.size()), QString::number(double(fSize))};
+                oWriter.writeOpenTag(p + QStringLiteral(".Volume.Data"), lstNames, lstValues);
+                for (const C3DVolume::Voxel& v : vecVoxels) {
+                    QStringList lstN{QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z"), QStringLiteral("Intensity")};
+                    QStringList lstV{QString::number(double(v.x)), QString::number(double(v.y)), QString::number(double(v.z)),
+                                     QString::number(double(v.intensity))};
+                    oWriter.writeAtomTag(p + QStringLiteral(".Volume.Voxel"), lstN, lstV);
+                }
+                oWriter.closeOpenTag(p + QStringLiteral(".Volume.Data"));
+            }
             const QStringList lstKeys{QStringLiteral("Total source flux (p/s)"), QStringLiteral("Final voxel size (mm)"),
                                       bBTOM ? QStringLiteral("Starting vsize (best)") : QStringLiteral("Starting vsize"),
                                       QStringLiteral("Reduced Chi2")};
