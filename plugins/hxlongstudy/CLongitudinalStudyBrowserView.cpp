@@ -185,6 +185,15 @@ void CLongitudinalStudyBrowserView::updateAggregateMinMax()
     }
 }
 
+void CLongitudinalStudyBrowserView::syncChangedRange()
+{
+    if (!m_bResultsChanged)
+        return;
+    float a, b, c, d;
+    getAggregateMinMax(&a, &b, &c, &d);
+    setCurrentMinMax(a, b, c, d);
+}
+
 void CLongitudinalStudyBrowserView::applyPhotonDensityMap(const QString& strSequenceID, const QString& strResult,
                                                           const QString& strKey)
 {
@@ -532,6 +541,15 @@ void CLongitudinalStudyBrowserView::unproject(double wx, double wy, double& x, d
     gluUnProject(wx, wy, 0.0, mv, pr, vp, &x, &y, &z);
 }
 
+void CLongitudinalStudyBrowserView::pickOrtho()
+{
+    const double dDepth = std::max({m_oBBoxMax.x - m_oBBoxMin.x, m_oBBoxMax.y - m_oBBoxMin.y, m_oBBoxMax.z - m_oBBoxMin.z}) + 1.0;
+    const double dNear = m_oBBoxMin.z - dDepth, dFar = m_oBBoxMax.z + dDepth;
+    glOrtho(m_oBBoxMin.x, m_oBBoxMax.x, m_oBBoxMin.y, m_oBBoxMax.y, dNear, dFar);
+    Singleton::getInstance()->glOrtho(float(m_oBBoxMin.x), float(m_oBBoxMax.x), float(m_oBBoxMin.y), float(m_oBBoxMax.y),
+                                      float(dNear), float(dFar));
+}
+
 void CLongitudinalStudyBrowserView::changeMouseCursor(long nHandle)
 {
     if (nHandle == 301 || nHandle == 303)
@@ -564,7 +582,7 @@ int CLongitudinalStudyBrowserView::doSelection(QMouseEvent* pEvent)
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     gluPickMatrix(pEvent->pos().x(), height() - pEvent->pos().y(), 10.0, 10.0, vp);
-    glOrtho(m_oBBoxMin.x, m_oBBoxMax.x, m_oBBoxMin.y, m_oBBoxMax.y, m_oBBoxMin.z, m_oBBoxMax.z);
+    pickOrtho();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     if (m_bSelectVoxel)
@@ -667,17 +685,13 @@ bool CLongitudinalStudyBrowserView::doVoxelSelection(float x1, float y1, float x
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     gluPickMatrix(cx, cy, w, h, vp);
-    glOrtho(m_oBBoxMin.x, m_oBBoxMax.x, m_oBBoxMin.y, m_oBBoxMax.y, m_oBBoxMin.z, m_oBBoxMax.z);
+    pickOrtho();
     glRotatef(m_fRotX, 1.0f, 0.0f, 0.0f);
     glRotatef(m_fRotY, 0.0f, 1.0f, 0.0f);
     glRotatef(m_fRotZ, 0.0f, 0.0f, 1.0f);
     Coord3d a, b;
     meshBox(o, a, b);
     glTranslated(-(a.x + b.x) / 2.0, -(a.y + b.y) / 2.0, -(a.z + b.z) / 2.0);
-    GLdouble pr[16];
-    glGetDoublev(GL_PROJECTION_MATRIX, pr);
-    Singleton::getInstance()->glOrtho(float(m_oBBoxMin.x), float(m_oBBoxMax.x), float(m_oBBoxMin.y),
-                                      float(m_oBBoxMax.y), float(m_oBBoxMin.z), float(m_oBBoxMax.z));
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glInitNames();

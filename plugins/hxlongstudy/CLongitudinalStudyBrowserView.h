@@ -51,6 +51,8 @@ public:
     void setCurrentMinMax(float fBMin, float fBMax, float fQMin, float fQMax);
     void setCustomRange(float fBMin, float fBMax, float fQMin, float fQMax);
     void updateAggregateMinMax();
+    /// When the results changed since the last paint: the current range becomes their aggregate.
+    void syncChangedRange();
     /// Colours the surface of the result (sequence, name; case ignored) with its map \a strKey.
     void applyPhotonDensityMap(const QString& strSequenceID, const QString& strResult, const QString& strKey);
     void setupViewForResult(int nIndex);
@@ -111,6 +113,9 @@ private:
     /// The window point of the ortho point (x, y) in the current viewport and matrices.
     void project(double x, double y, double& wx, double& wy) const;
     void unproject(double wx, double wy, double& x, double& y) const;
+    /// The picking projection over the box; its depth range is widened so that a flat surface
+    /// (a box without depth) still gives a valid projection holding every voxel.
+    void pickOrtho();
 
     QList<sAnalysisBase> m_oAnalysisParams;
     QStringList m_oLoadedResults;

@@ -476,11 +476,8 @@ void CLongitudinalStudyBrowserWnd::openSequenceRecord(const QString& strRecordPa
     QString strID;
     {
         CPLClickInfo oRecord;
-        if (oRecord.loadClickInfo(strRecordPath, false) != 0)
+        if (oRecord.obtainValueFromClickInfoFile(strRecordPath, PLConstants::SEQUENCEINFO_KEY, &strID) != 0)
             return;
-        for (int i = 0; i < oRecord.getFileSectionCount() && strID.isEmpty(); ++i)
-            if (CPLSection* pSection = oRecord[i])
-                pSection->getValue(PLConstants::SEQUENCEINFO_KEY, &strID);
     }
     const QString strKind = HXLongStudy::sequenceKindOfRecord(strRecordPath);
     if (strID.isEmpty())

@@ -339,15 +339,12 @@ void CLongitudinalStudyBrowserWnd::currentRange(float& fMin, float& fMax) const
 void CLongitudinalStudyBrowserWnd::UpdateSlider(bool bReset)
 {
     Ui_LongitudinalStudyBrowserDlg& u = m_oUi;
+    // Results added or removed since the last paint set the current range now, as that paint will.
+    m_pView->syncChangedRange();
     float aB0, aB1, aQ0, aQ1;
     m_pView->getAggregateMinMax(&aB0, &aB1, &aQ0, &aQ1);
     float cB0, cB1, cQ0, cQ1;
     m_pView->getMinMax(&cB0, &cB1, &cQ0, &cQ1);
-    if (m_pView->getAnalysisParams().isEmpty() == false && cB0 == -1.0f && cB1 == -1.0f && cQ0 == -1.0f && cQ1 == -1.0f) {
-        // Before the first paint the current range is the aggregate one.
-        m_pView->setCurrentMinMax(aB0, aB1, aQ0, aQ1);
-        cB0 = aB0, cB1 = aB1, cQ0 = aQ0, cQ1 = aQ1;
-    }
     u.m_pColorBarMinSpinbox->setScientificNotation(true);
     u.m_pColorBarMaxSpinbox->setScientificNotation(true);
     if (m_iResultType != 0 && m_iResultType != 1)

@@ -17,6 +17,11 @@
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "tomopalette/TomoResultIndex.h"
 
+#ifdef HX_HAVE_ACQGEN
+#include "HXAcquisitionGenerator.h"
+#include "HXTomographyGenerator.h"
+#endif
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -32,6 +37,15 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSlider>
+#include <QComboBox>
+#include <QTimer>
+#include "hxspinbox/QDoubleSpinBoxEx.h"
+#include "hxspinbox/QSpanSlider.h"
+#include "hxspinbox/QtThumbWheel.h"
 #include <QMouseEvent>
 #include <QTest>
 #include <QTabWidget>
@@ -573,12 +587,13 @@ TEST_F(StudyFixture, Window_PickVoxelsPlotAndExport_SelectionReachesPlotsAndTheF
     const QImage oPlotImage(strWritten);
     EXPECT_EQ(oPlotImage.size(), oWindow.plot()->size());
 
-    // Back on the view, a Control drag over tile 1 changes only tile 1.
+    // Back on the view, a Control drag over tile 1 changes only tile 1 (started away from the
+    // corners of the rectangle it already has, which are handles).
     oWindow.form().m_p3DBrowserTabWidget->setCurrentIndex(0);
     pView->repaint();
     QTest::qWait(50);
     const QRect f1 = pView->fittedRectGL(1);
-    drag(pView, widgetPoint(pView, f1.x() + f1.width() / 2 + 1, f1.y() + f1.height() - 2),
+    drag(pView, widgetPoint(pView, f1.x() + f1.width() / 2 + 1, f1.y() + f1.height() - 30),
          widgetPoint(pView, f1.x() + f1.width() - 2, f1.y() + 2), Qt::ControlModifier);
     EXPECT_EQ(selectedColumns(lst.at(0)), lst0);
     const QList<float> lstRight = selectedColumns(lst.at(1));
@@ -724,3 +739,169 @@ TEST(LongStudyPlugin, PluginFile_LoadedAsTheProgramDoes_OpensOneWindow)
     QMetaObject::invokeMethod(pRoot, "onSignalSequenceAdded", Q_ARG(CHXSSequenceDataset*, nullptr));
     EXPECT_TRUE(oLoader.unload());
 }
+
+TEST_F(StudyFixture, Window_ColourRangeHandlesAndSequenceRemoval_FollowTheControls)
+{
+    // SEQ1 holds 10 and 110, SEQ10 holds 60: the BTOM range runs from 10 to 110.
+    ASSERT_TRUE(oWriter.save(sequence("SEQ1"), "BTOM", "Low", CResultWriter::layer(4, 1.0f, 10.0f, 0.0f), 0.4f));
+    ASSERT_TRUE(oWriter.save(sequence("SEQ1"), "BTOM", "High", CResultWriter::layer(4, 1.0f, 110.0f, 0.0f), 0.4f));
+    ASSERT_TRUE(oWriter.save(sequence("SEQ10"), "BTOM", "Mid", CResultWriter::layer(4, 1.0f, 60.0f, 0.0f), 0.4f));
+    CLongitudinalStudyBrowserWnd oWindow;
+    oWindow.resize(1011, 719);
+    oWindow.show();
+    ASSERT_TRUE(waitExposed(&oWindow));
+    oWindow.openFolder(root());
+    ASSERT_EQ(oWindow.sequenceList()->count(), 2);
+    oWindow.selectSequence(1);
+    oWindow.resultList()->selectAll();
+    ASSERT_TRUE(oWindow.loadSelectedResults());
+    oWindow.selectSequence(0);
+    EXPECT_EQ(oWindow.currentSequenceID(), QStringLiteral("SEQ1"));
+    oWindow.resultList()->selectAll();
+    ASSERT_TRUE(oWindow.loadSelectedResults());
+    CLongitudinalStudyBrowserView* pView = oWindow.view();
+    ASSERT_EQ(pView->getAnalysisParams().size(), 3);
+    pView->repaint();
+    QTest::qWait(50);
+    Ui_LongitudinalStudyBrowserDlg& u = oWindow.form();
+
+    // The colour-bar slider at 50 of 10 .. 110 shows 60; its ends give 10 and 110.
+    u.m_pColorBarMinMaxSlider->setLowerValue(50);
+    EXPECT_NEAR(u.m_pColorBarMinSpinbox->value(), 60.0, 1e-3);
+    u.m_pColorBarMinMaxSlider->setLowerValue(0);
+    EXPECT_NEAR(u.m_pColorBarMinSpinbox->value(), 10.0, 1e-3);
+    u.m_pColorBarMinMaxSlider->setUpperValue(100);
+    EXPECT_NEAR(u.m_pColorBarMaxSpinbox->value(), 110.0, 1e-3);
+    // A typed maximum above the range widens it and puts the upper handle at its end.
+    u.m_pColorBarMaxSpinbox->setValue(220.0);
+    float a, b, c, d;
+    pView->getMinMax(&a, &b, &c, &d);
+    EXPECT_FLOAT_EQ(b, 220.0f);
+    EXPECT_EQ(u.m_pColorBarMinMaxSlider->upperValue(), 100);
+    pView->repaint();
+    QTest::qWait(50);
+    EXPECT_DOUBLE_EQ(pView->getAnalysisParams()[0].m_oSourceVolume.getColorPalette()->GetImageMax(), 220.0);
+    // Reset returns to the results' own range.
+    u.m_pResetColorBarMaxMinButton->click();
+    pView->getMinMax(&a, &b, &c, &d);
+    EXPECT_FLOAT_EQ(a, 10.0f);
+    EXPECT_FLOAT_EQ(b, 110.0f);
+
+    // Rainbow is colour table 11 on every loaded result of the kind.
+    u.m_pColorTableCB->setCurrentIndex(11);
+    for (sAnalysisBase& o : pView->getAnalysisParams())
+        EXPECT_EQ(o.m_oSourceVolume.getColorTable(), 11);
+    // The angle wheel turns the view about its vertical axis.
+    u.m_pThumWheel->setValue(90);
+    double rx, ry, rz;
+    pView->getRotation(rx, ry, rz);
+    EXPECT_DOUBLE_EQ(ry, 90.0);
+    u.m_pOpacitySpinBox->setValue(30);
+    EXPECT_EQ(u.m_pOpacitySlider->value(), 30);
+    EXPECT_FLOAT_EQ(pView->meshOpacity(), 0.3f);
+
+    // A drag leaves a rectangle; grabbing its upper-left handle keeps the lower-right corner.
+    u.m_pThumWheel->setValue(0);
+    u.m_pSelectVoxelButton->click();
+    pView->repaint();
+    QTest::qWait(50);
+    const QRect f = pView->fittedRectGL(0);
+    drag(pView, widgetPoint(pView, f.x() + f.width() / 4, f.y() + 3 * f.height() / 4),
+         widgetPoint(pView, f.x() + 3 * f.width() / 4, f.y() + f.height() / 4));
+    const sAnalysisBase oBefore = pView->getAnalysisParams().at(0);
+    ASSERT_TRUE(oBefore.hasSelectionRect());
+    drag(pView, widgetPoint(pView, f.x() + f.width() / 4, f.y() + 3 * f.height() / 4),
+         widgetPoint(pView, f.x() + f.width() / 8, f.y() + 7 * f.height() / 8));
+    const sAnalysisBase& oAfter = pView->getAnalysisParams().at(0);
+    EXPECT_NEAR(oAfter.m_fSelX2, oBefore.m_fSelX2, 0.05);
+    EXPECT_NEAR(oAfter.m_fSelY2, oBefore.m_fSelY2, 0.05);
+    EXPECT_LT(oAfter.m_fSelX1, oBefore.m_fSelX1);
+    EXPECT_GT(oAfter.m_fSelY1, oBefore.m_fSelY1);
+    // A click outside every tile clears every voxel selection.
+    mouse(pView, QEvent::MouseMove, QPoint(pView->width() - 5, 5), Qt::NoButton, Qt::NoButton);
+    mouse(pView, QEvent::MouseButtonPress, QPoint(pView->width() - 5, 5), Qt::LeftButton, Qt::LeftButton);
+    mouse(pView, QEvent::MouseButtonRelease, QPoint(pView->width() - 5, 5), Qt::LeftButton, Qt::NoButton);
+    for (const sAnalysisBase& o : pView->getAnalysisParams())
+        EXPECT_EQ(o.m_oSourceVolume.getNumberOfSelectedVoxels(), 0);
+    u.m_pSelectVoxelButton->click();
+
+    // Removing the sequence SEQ1 (answered Yes) keeps the result of SEQ10.
+    oWindow.selectSequence(0);
+    oWindow.sequenceList()->setCurrentRow(0);
+    QTimer::singleShot(0, [] {
+        if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            pBox->button(QMessageBox::Yes)->click();
+    });
+    oWindow.onClickRemoveAction();
+    ASSERT_EQ(pView->getAnalysisParams().size(), 1);
+    EXPECT_EQ(pView->getAnalysisParams().first().m_strSequenceID, QStringLiteral("SEQ10"));
+    EXPECT_EQ(oWindow.loadedResultKeys(), QStringList{QStringLiteral("SEQ10Mid")});
+    ASSERT_EQ(oWindow.sequenceList()->count(), 1);
+    EXPECT_EQ(oWindow.sequenceList()->item(0)->text(), QStringLiteral("BTOM SEQ10"));
+
+    // The view's own "Remove" drops the result the menu was opened on.
+    pView->repaint();
+    QTest::qWait(50);
+    const QRect g = pView->fittedRectGL(0);
+    const QPoint p = widgetPoint(pView, g.center().x(), g.center().y());
+    mouse(pView, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+    QTimer::singleShot(0, [pView] {
+        for (QMenu* pMenu : pView->findChildren<QMenu*>())
+            if (pMenu->isVisible())
+                pMenu->actions().first()->trigger();
+    });
+    mouse(pView, QEvent::MouseButtonPress, p, Qt::RightButton, Qt::RightButton);
+    QTest::qWait(100);
+    EXPECT_TRUE(pView->getAnalysisParams().isEmpty());
+    EXPECT_TRUE(oWindow.loadedResultKeys().isEmpty());
+}
+
+#ifdef HX_HAVE_ACQGEN
+TEST_F(StudyFixture, Window_OpenSequenceRecord_ListsTomographySequencesByTheirAcquisitions)
+{
+    hxacqgen::TomographySpec oSpec;
+    oSpec.nSize = 16;
+    const QString strTomo = hxacqgen::writeTomographySequence(root(), QStringLiteral("MOUSE9_SEQ"), oSpec);
+    ASSERT_FALSE(strTomo.isEmpty());
+    hxacqgen::AcquisitionSpec oClick;
+    oClick.strClickNumber = QStringLiteral("ABC20250707120000");
+    const QString strPlain = hxacqgen::writeSequence(root(), QStringLiteral("PLAIN_SEQ"), {oClick});
+    ASSERT_FALSE(strPlain.isEmpty());
+    EXPECT_EQ(HXLongStudy::sequenceKindOfRecord(strTomo + "/SequenceInfo.txt"), QStringLiteral("BTOM"));
+    EXPECT_TRUE(HXLongStudy::sequenceKindOfRecord(strPlain + "/SequenceInfo.txt").isNull());
+    EXPECT_TRUE(HXLongStudy::sequenceKindOfRecord(oDir.filePath("missing.txt")).isNull());
+
+    CLongitudinalStudyBrowserWnd oWindow;
+    oWindow.show();
+    // Chosen through the open button's file chooser.
+    CHXSFileDialog::setOpenFileAnswer([&](const QString& strCaption, const QString& strFilter, QString*) {
+        EXPECT_EQ(strCaption, QStringLiteral("Choose a file to open"));
+        EXPECT_EQ(strFilter, QStringLiteral("Helvix Files(Sequence*.txt)"));
+        return strTomo + QStringLiteral("/SequenceInfo.txt");
+    });
+    oWindow.openButton()->click();
+    CHXSFileDialog::setOpenFileAnswer(nullptr);
+    ASSERT_EQ(oWindow.sequenceList()->count(), 1);
+    EXPECT_EQ(oWindow.sequenceList()->item(0)->text(), QStringLiteral("BTOM MOUSE9_SEQ"));
+    EXPECT_EQ(oWindow.currentSequenceID(), QStringLiteral("MOUSE9_SEQ"));
+    // A result saved afterwards is listed from the folder the record was opened from.
+    ASSERT_TRUE(oWriter.save(strTomo, "BTOM", "Day 1", CResultWriter::layer(4, 1.0f, 5.0f, 0.0f), 0.4f));
+    oWindow.selectSequence(0);
+    ASSERT_EQ(oWindow.resultList()->count(), 1);
+    // The same record again lists nothing twice.
+    oWindow.openSequenceRecord(strTomo + QStringLiteral("/SequenceInfo.txt"));
+    EXPECT_EQ(oWindow.sequenceList()->count(), 1);
+
+    // A record of neither kind is refused with its message.
+    QString strShown;
+    QTimer::singleShot(0, [&strShown] {
+        if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            strShown = pBox->text();
+            pBox->accept();
+        }
+    });
+    oWindow.openSequenceRecord(strPlain + QStringLiteral("/SequenceInfo.txt"));
+    EXPECT_EQ(strShown, QStringLiteral("The Selected Sequence is not a BTOM/QTOM Sequence"));
+    EXPECT_EQ(oWindow.sequenceList()->count(), 1);
+}
+#endif
