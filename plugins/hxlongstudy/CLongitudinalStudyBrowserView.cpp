@@ -375,8 +375,12 @@ void CLongitudinalStudyBrowserView::renderAnalysisResult()
         o.m_oMesh.setOpacity(m_fMeshOpacity);
         if (!m_bDisplayPhotonDensityMap)
             o.m_oMesh.setFaceSetColor(afSurface);
-        if (m_bDisplayVoxels)
+        if (m_bDisplayVoxels) {
+            // Voxels show their value's colour: no shading by the lights.
+            glDisable(GL_LIGHTING);
             o.m_oSourceVolume.render(true, GL_RENDER);
+            glEnable(GL_LIGHTING);
+        }
         if (m_bDisplaySurface && o.m_oMesh.getNumOfVertices() > 0)
             o.m_oMesh.render(true, GL_RENDER);
         glPopAttrib();

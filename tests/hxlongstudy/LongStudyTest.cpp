@@ -422,9 +422,10 @@ bool waitExposed(QWidget* pWidget)
 
 TEST_F(StudyFixture, Window_OpenSelectLoad_ListsSequencesAndShowsResultsSideBySide)
 {
-    // Day 1 is uniformly 10, day 2 uniformly 30; a third result of another sequence 20.
+    // Day 1 is uniformly 10, day 2 uniformly 30 (in the first file layout); a third result of
+    // another sequence 20.
     ASSERT_TRUE(oWriter.save(sequence("MOUSE1"), "BTOM", "Day 1", CResultWriter::layer(4, 1.0f, 10.0f, 0.0f), 0.4f));
-    ASSERT_TRUE(oWriter.save(sequence("MOUSE1"), "BTOM", "Day 2", CResultWriter::layer(4, 1.0f, 30.0f, 0.0f), 0.4f));
+    ASSERT_TRUE(oWriter.save(sequence("MOUSE1"), "BTOM", "Day 2", CResultWriter::layer(4, 1.0f, 30.0f, 0.0f), 0.4f, "1.0"));
     ASSERT_TRUE(oWriter.save(sequence("MOUSE1"), "BTOM", "Broken", CResultWriter::layer(4, 1.0f, 1.0f), 0.4f, "2.0",
                              "<broken"));
     ASSERT_TRUE(oWriter.save(sequence("MOUSE2"), "QTOM", "Day 3", CResultWriter::layer(4, 1.0f, 20.0f, 0.0f), 0.4f));
