@@ -79,6 +79,7 @@ bool CHXLongitudinalStudyBrowserPlugin::createObject()
 {
     if (m_pWindow) {
         show();
+        m_pWindow->updateUIControls();
         return true;
     }
     m_pWindow = new CLongitudinalStudyBrowserWnd();
@@ -86,6 +87,7 @@ bool CHXLongitudinalStudyBrowserPlugin::createObject()
         return false;
     signalAddWidgetToWorkspace(m_pWindow);
     m_pWindow->move(0, 70);
+    m_pWindow->resize(m_pWindow->frameGeometry().width() + 15, m_pWindow->frameGeometry().height() + 40);
     for (const QString& strID : m_oBTOMSequenceIDs)
         m_pWindow->addSequence(strID, m_oSequenceFolders.value(strID), QStringLiteral("BTOM"));
     for (const QString& strID : m_oQTOMSequenceIDs)
@@ -191,4 +193,13 @@ void CHXLongitudinalStudyBrowserPlugin::onSignalCopyToClipboard(QString strObjec
 {
     if (m_pWindow && m_pWindow->objectName().toLower() == strObjectName.toLower())
         m_pWindow->copyToClipboard();
+}
+
+void CHXLongitudinalStudyBrowserPlugin::onSignalToolsMenuLongiStudyUpdate()
+{
+    if (!m_pWindow)
+        return;
+    m_pWindow->clearViews();
+    m_pWindow->hide();
+    m_pWindow->clearSequenceLists();
 }

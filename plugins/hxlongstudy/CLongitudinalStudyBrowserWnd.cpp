@@ -772,6 +772,19 @@ void CLongitudinalStudyBrowserWnd::clearViews()
     m_pPlot->clear();
 }
 
+void CLongitudinalStudyBrowserWnd::clearSequenceLists()
+{
+    m_oBTOMSequenceList = QStringList{kBTOM};
+    m_oQTOMSequenceList = QStringList{kQTOM};
+    m_oBTOMRelistSequences = QStringList{kBTOM};
+    m_oQTOMRelistSequences = QStringList{kQTOM};
+    m_oUi.m_pSequenceNameLW->clear();
+    m_oUi.m_pResultWidget->clear();
+    m_oSavedResultNames.clear();
+    m_oLoadedResultKeys.clear();
+    updateUIControls();
+}
+
 void CLongitudinalStudyBrowserWnd::getCurrentDataMaxMin(float& fMin, float& fMax)
 {
     QList<sAnalysisBase>& lst = m_pView->getAnalysisParams();

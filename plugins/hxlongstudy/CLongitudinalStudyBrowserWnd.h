@@ -57,6 +57,8 @@ public:
     void updateSavedResult(QString strSequenceID, QString strKind);
     void applyQuantification(const QString& strSequenceID, const QString& strResult, const HXLongStudy::SLoadedResult& oRead);
     void clearViews();
+    /// Empties both sequence lists (their kind tags stay) and the list shown.
+    void clearSequenceLists();
     void getCurrentDataMaxMin(float& fMin, float& fMax);
     void UpdateSlider(bool bReset);
     void updateColorMapLabel(int nIndex);

@@ -738,6 +738,14 @@ TEST(LongStudyPlugin, PluginFile_LoadedAsTheProgramDoes_OpensOneWindow)
     EXPECT_TRUE(QApplication::clipboard()->image().isNull());
     // Unknown sequences are not collected.
     QMetaObject::invokeMethod(pRoot, "onSignalSequenceAdded", Q_ARG(CHXSSequenceDataset*, nullptr));
+    // The menu update clears and hides the window and empties its lists.
+    QWidget* pWindow = lstAdded.first();
+    EXPECT_TRUE(pWindow->isVisible());
+    EXPECT_TRUE(QMetaObject::invokeMethod(pRoot, "onSignalToolsMenuLongiStudyUpdate"));
+    EXPECT_FALSE(pWindow->isVisible());
+    auto* pList = pWindow->findChild<QListWidget*>(QStringLiteral("m_pSequenceNameLW"));
+    ASSERT_NE(pList, nullptr);
+    EXPECT_EQ(pList->count(), 0);
     EXPECT_TRUE(oLoader.unload());
 }
 
