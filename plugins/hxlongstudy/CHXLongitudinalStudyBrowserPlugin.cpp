@@ -69,6 +69,7 @@ void CHXLongitudinalStudyBrowserPlugin::show()
 {
     if (!m_pWindow)
         return;
+    m_pWindow->onInitialUpdate();
     m_pWindow->showNormal();
     m_pWindow->move(0, 70);
     m_pWindow->activateWindow();
@@ -78,6 +79,7 @@ bool CHXLongitudinalStudyBrowserPlugin::createObject()
 {
     if (m_pWindow) {
         show();
+        m_pWindow->updateUIControls();
         return true;
     }
     m_pWindow = new CLongitudinalStudyBrowserWnd();
@@ -85,9 +87,11 @@ bool CHXLongitudinalStudyBrowserPlugin::createObject()
         return false;
     signalAddWidgetToWorkspace(m_pWindow);
     m_pWindow->move(0, 70);
-    for (const QStringList* pList : {&m_oBTOMSequenceIDs, &m_oQTOMSequenceIDs})
-        for (const QString& strID : *pList)
-            m_pWindow->addSequenceFolder(m_oSequenceFolders.value(strID));
+    m_pWindow->resize(m_pWindow->frameGeometry().width() + 15, m_pWindow->frameGeometry().height() + 40);
+    for (const QString& strID : m_oBTOMSequenceIDs)
+        m_pWindow->addSequence(strID, m_oSequenceFolders.value(strID), QStringLiteral("BTOM"));
+    for (const QString& strID : m_oQTOMSequenceIDs)
+        m_pWindow->addSequence(strID, m_oSequenceFolders.value(strID), QStringLiteral("QTOM"));
     return true;
 }
 
@@ -149,7 +153,8 @@ void CHXLongitudinalStudyBrowserPlugin::onSignalSequenceAdded(CHXSSequenceDatase
     const int nKind = tomographyKindOf(pSequence);
     if (m_pWindow) {
         if (nKind >= 0)
-            m_pWindow->addSequenceFolder(folderOf(pSequence));
+            m_pWindow->addSequence(pSequence->getSequenceID(), folderOf(pSequence),
+                                   nKind == 0 ? QStringLiteral("BTOM") : QStringLiteral("QTOM"));
     } else if (nKind >= 0) {
         QStringList& lstIDs = nKind == 0 ? m_oBTOMSequenceIDs : m_oQTOMSequenceIDs;
         const QString strID = pSequence->getSequenceID();
@@ -188,4 +193,13 @@ void CHXLongitudinalStudyBrowserPlugin::onSignalCopyToClipboard(QString strObjec
 {
     if (m_pWindow && m_pWindow->objectName().toLower() == strObjectName.toLower())
         m_pWindow->copyToClipboard();
+}
+
+void CHXLongitudinalStudyBrowserPlugin::onSignalToolsMenuLongiStudyUpdate()
+{
+    if (!m_pWindow)
+        return;
+    m_pWindow->clearViews();
+    m_pWindow->hide();
+    m_pWindow->clearSequenceLists();
 }

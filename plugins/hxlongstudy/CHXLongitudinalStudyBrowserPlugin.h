@@ -52,6 +52,9 @@ public slots:
     void onSignalROIDeleted() override;
     void onSignalupdateROIList() override;
     void onSignalCopyToClipboard(QString strObjectName) override;
+    /// When the window exists: its views are cleared, it is hidden and both sequence lists are
+    /// emptied.
+    void onSignalToolsMenuLongiStudyUpdate();
 
 private:
     void updateValidity();

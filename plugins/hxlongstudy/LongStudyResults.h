@@ -6,7 +6,11 @@
 /// "QTOM.txt" (names matched without regard to case). A result file is read when its version is
 /// "1.0" or "2.0"; its source volume lies under "HX3.0.<kind>.Data".
 
+#include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DVolume.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+
+#include <vector>
 
 #include <QList>
 #include <QString>
@@ -30,19 +34,38 @@ QStringList resultKindsOf(const QString& strFolder);
 /// folder itself comes first when it is such a sequence.
 QList<SSequenceEntry> sequencesWithResults(const QString& strFolder);
 
-/// One result loaded for the view.
+/// One result file as read: what the browser shows and checks of it.
 struct SLoadedResult {
-    QString strSequenceID;
+    QString strSequenceID; ///< the file's SequenceID, empty when it has none
     QString strKind;
     QString strName; ///< the menu name in the index
+    QString strVersion; ///< the program version the file names, "N/A" when none
     C3DVolume oVolume{QString()};
+    C3DMesh oMesh{QString()};
+    int nMapVertices = 0; ///< values per photon density map
+    QStringList lstMapNames; ///< wavelengths (BTOM) or image sources (QTOM)
+    std::vector<std::vector<float>> vecMeasuredMaps;
+    QStringList lstResultNames;
+    QStringList lstResultValues;
+    CWPQuantData oQuant; ///< measure type and quantification factor among others
 };
 
 /// Reads the result \a strName of kind \a strKind of the sequence folder \a strSequenceFolder.
 /// False, with the reason in \a strError and \a oResult unchanged, when the index has no such
-/// result, its file is missing, of another version, or holds no readable volume.
+/// result, its file is missing, of another version, or any block it needs cannot be read (counts
+/// beyond the data, maps that do not match the wavelength count).
 bool loadResult(const QString& strSequenceFolder, const QString& strKind, const QString& strName,
                 SLoadedResult& oResult, QString& strError);
+/// Reads the result file \a strPath of kind \a strKind (the index is not consulted).
+bool readResultFile(const QString& strPath, const QString& strKind, SLoadedResult& oResult, QString& strError);
+
+/// The value of a result entry (first exact match), 0 when absent or not a number.
+double resultValue(const SLoadedResult& oResult, const QString& strName);
+
+/// The kind of the sequence whose record file is \a strRecordPath, by its acquisitions:
+/// "BTOM" for a 3D luminescent sequence without trans-illumination spots, "QTOM" for a 3D
+/// fluorescent one with a single spot, a null string otherwise.
+QString sequenceKindOfRecord(const QString& strRecordPath);
 
 /// The common intensity range of \a lstResults; min == max when there is one value or none.
 void commonRange(const QList<const C3DVolume*>& lstVolumes, float& fMin, float& fMax);

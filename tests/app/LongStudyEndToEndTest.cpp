@@ -7,14 +7,19 @@
 #include "AppTestSupport.h"
 
 #include "HXAcquisitionGenerator.h"
+#include "HXTomographyResults.h"
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QImage>
+#include <QSet>
+#include <QThread>
 
 using apptest::ProgramProcess;
 using apptest::logIn;
 using apptest::openFile;
+using apptest::clickIn;
 
 namespace {
 
@@ -56,4 +61,113 @@ TEST(LongStudyEndToEndTest, ToolsMenu_LongitudinalStudy_OpensTheBrowserWindow)
     ASSERT_NE(tool, 0u) << "Tools > Longitudinal Study did not open the browser";
     const QImage picture = program.grab(tool);
     EXPECT_FALSE(picture.isNull());
+}
+
+// A luminescence tomography sequence with two saved results: opened in the program it is listed
+// by the browser; the user picks it, selects both results and presses Load, and the grabbed
+// window shows two tiles side by side and the colour bar.
+TEST(LongStudyEndToEndTest, Program_TwoSavedResults_LoadedSideBySideWithTheColourBar)
+{
+    ASSERT_FALSE(apptest::programPath().isEmpty());
+    ProgramProcess program;
+    program.addUser(QStringLiteral("ABC"));
+    // A structured-light surface acquisition and a luminescent one: a sequence of the BTOM kind.
+    hxacqgen::AcquisitionSpec surface;
+    surface.strClickNumber = QStringLiteral("ABC20260101120000");
+    surface.bLuminescent = false;
+    surface.bStructuredLight = true;
+    hxacqgen::AcquisitionSpec luminescent;
+    luminescent.strClickNumber = QStringLiteral("ABC20260101120100");
+    const QString sequence = hxacqgen::writeSequence(program.home() + QStringLiteral("/acquisitions"),
+                                                     QStringLiteral("MOUSE1_SEQ"), {surface, luminescent});
+    ASSERT_FALSE(sequence.isEmpty());
+    const float values[2] = {10.0f, 30.0f};
+    for (int i = 0; i < 2; ++i) {
+        hxacqgen::SavedTomographyResult result;
+        result.strName = QStringLiteral("Day %1").arg(i + 1);
+        result.strFile = QStringLiteral("BTOM-2026010%1-120000.xml").arg(i + 1);
+        result.vecVoxels = hxacqgen::uniformLayer(4, 2.0f, values[i]);
+        result.fVoxelSize = 0.4f;
+        ASSERT_TRUE(hxacqgen::writeSavedTomographyResult(sequence, QStringLiteral("MOUSE1_SEQ"), result));
+    }
+
+    QProcess* process = program.start();
+    const qint64 pid = process->processId();
+    const unsigned long main = logIn(program, pid);
+    ASSERT_NE(main, 0u) << "the main window did not come up";
+    ASSERT_TRUE(openFile(program, main, pid, sequence + QStringLiteral("/SequenceInfo.txt")));
+    ASSERT_NE(program.waitForWindow(QStringLiteral("^MOUSE1_SEQ$"), kStepLimitMs, pid), 0u);
+
+    unsigned long tool = 0;
+    for (int attempt = 0; attempt < 3 && tool == 0; ++attempt) {
+        const int shown = program.visibleWindows(pid).size();
+        program.keys(main, QStringLiteral("alt+t"));
+        program.waitForMoreWindows(pid, shown, kRetryLimitMs);
+        program.rawKeys(QStringLiteral("Down"));
+        program.rawKeys(QStringLiteral("Return"));
+        tool = program.waitForWindow(QStringLiteral("^Longitudinal Study Window$"), kRetryLimitMs, pid);
+        if (tool == 0)
+            program.rawKeys(QStringLiteral("Escape"));
+    }
+    ASSERT_NE(tool, 0u) << "Tools > Longitudinal Study did not open the browser";
+    // The result view is the black area of the window before anything is loaded.
+    const QImage before = program.grab(tool).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(before.isNull());
+    QRect view;
+    for (int y = 0; y < before.height(); ++y) {
+        // Rows of the view are black over hundreds of pixels; icons are not.
+        int first = -1, last = -1, count = 0;
+        for (int x = 0; x < before.width(); ++x)
+            if ((before.pixel(x, y) & 0xffffff) == 0) {
+                first = first < 0 ? x : first;
+                last = x;
+                ++count;
+            }
+        if (count > 300)
+            view |= QRect(first, y, last - first + 1, 1);
+    }
+    ASSERT_GT(view.width(), 300) << "no result view in the window";
+
+    // The sequence, then both of its results, then Load.
+    ASSERT_TRUE(clickIn(program, tool, 70, 62));
+    QThread::msleep(500);
+    ASSERT_TRUE(clickIn(program, tool, 60, 226));
+    QThread::msleep(300);
+    program.rawKeys(QStringLiteral("ctrl+a"));
+    QThread::msleep(300);
+    ASSERT_TRUE(clickIn(program, tool, 118, 375));
+
+    // Two tiles side by side and the colour bar at the right of the view.
+    QImage after;
+    auto lit = [&after](const QRect& r) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if ((after.pixel(x, y) & 0xffffff) != 0)
+                    ++n;
+        return n;
+    };
+    const int tiles = view.width() - 110;
+    const QRect tile0(view.left() + tiles / 8, view.top() + view.height() / 4, tiles / 4, view.height() / 2);
+    const QRect tile1(view.left() + tiles / 2 + tiles / 8, view.top() + view.height() / 4, tiles / 4, view.height() / 2);
+    const QRect bar(view.right() - 90 + 10, view.top() + 40, 20, view.height() - 80);
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        QThread::msleep(300);
+        after = program.grab(tool).convertToFormat(QImage::Format_RGB32);
+    } while (!after.isNull() && (lit(tile0) == 0 || lit(tile1) == 0 || lit(bar) == 0) && clock.elapsed() < kStepLimitMs);
+    if (!qEnvironmentVariableIsEmpty("HX_LONGSTUDY_E2E_DUMP"))
+        after.save(qEnvironmentVariable("HX_LONGSTUDY_E2E_DUMP") + QStringLiteral("/after.png"));
+    ASSERT_FALSE(after.isNull());
+    EXPECT_GT(lit(tile0), 0) << "the first result is not shown";
+    EXPECT_GT(lit(tile1), 0) << "the second result is not shown";
+    EXPECT_GT(lit(bar), bar.width() * bar.height() / 2) << "no colour bar";
+    // The bar runs through several colours from its bottom to its top.
+    QSet<QRgb> colours;
+    for (int y = bar.top(); y <= bar.bottom(); y += 8)
+        colours.insert(after.pixel(bar.center().x(), y));
+    EXPECT_GE(colours.size(), 4);
+    // Nothing was drawn between the tiles' area and the bar.
+    EXPECT_EQ(lit(QRect(view.right() - 105, view.top() + 40, 8, view.height() - 80)), 0);
 }

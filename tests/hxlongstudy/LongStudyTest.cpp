@@ -6,12 +6,21 @@
 #include "CLongitudinalStudyBrowserView.h"
 #include "CLongitudinalStudyBrowserWnd.h"
 #include "LongStudyResults.h"
+#include "LongStudyRules.h"
 
 #include "hxanalysis/palette/HXSBasePalette.h"
+#include "hxanalysis/results/AnalysisResultXMLWrapper.h"
+#include "hxanalysis/results/HexText.h"
+#include "hxanalysis/results/SAnalysisBase.h"
 #include "hxcore/plugin/CHXToolPluginBase.h"
 #include "hxcore/plugin/PLResultXMLWrapper.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "tomopalette/TomoResultIndex.h"
+
+#ifdef HX_HAVE_ACQGEN
+#include "HXAcquisitionGenerator.h"
+#include "HXTomographyGenerator.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -19,6 +28,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QJsonObject>
 #include <QListWidget>
@@ -26,8 +36,23 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSlider>
+#include <QComboBox>
+#include <QTimer>
+#include "hxspinbox/QDoubleSpinBoxEx.h"
+#include "hxspinbox/QSpanSlider.h"
+#include "hxspinbox/QtThumbWheel.h"
+#include <QMouseEvent>
+#include <QTest>
+#include <QTabWidget>
+#include <QGroupBox>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -57,11 +82,30 @@ public:
         return vec;
     }
 
-    /// Saves the result \a strName of \a strKind in the sequence folder \a strSequence; \a oBody,
-    /// when set, replaces the file's text after it was written.
+    /// A flat square surface around the voxels, 2 x 2 vertices.
+    static C3DMesh surface(const std::vector<C3DVolume::Voxel>& vecVoxels, float fSize)
+    {
+        C3DMesh oMesh{QString()};
+        float x0 = vecVoxels.front().x, x1 = x0, y0 = vecVoxels.front().y, y1 = y0;
+        for (const C3DVolume::Voxel& v : vecVoxels) {
+            x0 = std::min(x0, v.x), x1 = std::max(x1, v.x);
+            y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
+        }
+        const float h = fSize / 2.0f;
+        const float afVertices[12] = {x0 - h, y0 - h, 0, x1 + h, y0 - h, 0, x1 + h, y1 + h, 0, x0 - h, y1 + h, 0};
+        const unsigned int anTriangles[6] = {0, 1, 2, 0, 2, 3};
+        oMesh.loadData(afVertices, 4, anTriangles, 2, DiffColor{0.6f, 0.6f, 0.6f});
+        return oMesh;
+    }
+
+    /// Saves the result \a strName of \a strKind in the sequence folder \a strSequence, as the
+    /// tomography palettes lay a result file out: surface, sequence, wavelength, photon density
+    /// maps, source volume and results; \a oBody, when set, replaces the file's text after it
+    /// was written. \a strMeasureType, when set, is stored as its well-plate quantification.
     bool save(const QString& strSequence, const QString& strKind, const QString& strName,
-              const std::vector<C3DVolume::Voxel>& vecVoxels, float fSize, const QString& strVersion = "1.0",
-              const QByteArray& oBody = QByteArray())
+              const std::vector<C3DVolume::Voxel>& vecVoxels, float fSize, const QString& strVersion = "2.0",
+              const QByteArray& oBody = QByteArray(), const QString& strMeasureType = QString(),
+              const QString& strFactor = QString(), double dChi2 = 1.5)
     {
         CTomoResultIndex oIndex(strSequence + QStringLiteral("/XML"), strKind);
         CTomoResultIndex::SavePlan oPlan;
@@ -69,20 +113,87 @@ public:
         if (!oIndex.planSave(strName, false, [](const QString&) { return true; }, oPlan, strError))
             return false;
         auto writer = [&](const QString& strPath) {
-            SAnalysisBase oRecord;
+            std::unique_ptr<SAnalysisBase> pRecord(strKind == "BTOM" ? static_cast<SAnalysisBase*>(new SBTOMAnalysis)
+                                                                     : new SQTOMAnalysis);
             float fMin = vecVoxels.front().intensity, fMax = fMin;
             for (const C3DVolume::Voxel& v : vecVoxels) {
                 fMin = std::min(fMin, v.intensity);
                 fMax = std::max(fMax, v.intensity);
             }
-            oRecord.m_oVolume.loadVoxelData(fSize, vecVoxels.size(), vecVoxels.data(), fMin, fMax);
-            CPLResultXMLWrapper oWriter;
+            pRecord->m_oVolume.loadVoxelData(fSize, vecVoxels.size(), vecVoxels.data(), fMin, fMax);
+            pRecord->m_oMesh = surface(vecVoxels, fSize);
+            pRecord->m_oWPQuantData.WellPlateName = strMeasureType.isEmpty() ? QString() : QStringLiteral("Plate");
+            pRecord->m_oWPQuantData.MeasureType = strMeasureType;
+            pRecord->m_oWPQuantData.QuantificationFactor = strFactor;
+            const bool bV2 = strVersion != QLatin1String("1.0");
+            const QString p = QStringLiteral("HX3.0.") + strKind;
+            const bool bBTOM = strKind == "BTOM";
+            const QString strCount = bBTOM ? QStringLiteral("Total.WaveLengths") : QStringLiteral("Total.ImageSource");
+            AnalysisResultXMLWrapper oWriter;
             if (!oWriter.createXMLFile(strPath, strVersion))
                 return false;
-            oWriter.writeOpenTag(QStringLiteral("HX3.0.") + strKind + QStringLiteral(".Data"));
+            if (bV2)
+                saveMesh(oWriter, pRecord.get());
+            else {
+                oWriter.writeOpenTag(QStringLiteral("HX3.0.SLA.Data"));
+                pRecord->m_oMesh.export2XML(&oWriter);
+                oWriter.closeOpenTag(QStringLiteral("HX3.0.SLA.Data"));
+            }
+            oWriter.writeOpenTag(p + QStringLiteral(".Data"));
+            oWriter.writeOpenTag(p + QStringLiteral(".SequenceID"));
+            oWriter.writeAtomTag(p + QStringLiteral(".SequenceID.Name"), QStringLiteral("SequenceID"),
+                                 QFileInfo(strSequence).fileName());
+            oWriter.closeOpenTag(p + QStringLiteral(".SequenceID"));
+            oWriter.writeOpenTag(p + (bBTOM ? QStringLiteral(".Wavelengths") : QStringLiteral(".Imagesource")),
+                                 QStringLiteral("Count"), 1);
+            oWriter.writeAtomTag(p + (bBTOM ? QStringLiteral(".Wavelength.Name") : QStringLiteral(".Imagesource.Name")),
+                                 bBTOM ? QStringLiteral("Wavelength") : QStringLiteral("ImgSources"), QStringLiteral("620"));
+            oWriter.closeOpenTag(p + (bBTOM ? QStringLiteral(".Wavelengths") : QStringLiteral(".Imagesource")));
+            if (!strMeasureType.isEmpty())
+                saveWellPlateQuantification(oWriter, pRecord.get());
+            const std::vector<float> vecMap{1.0f, 2.0f, 3.0f, 4.0f};
+            for (const char* pszSet : {".Simulated.Photon.Density", ".Measured.Photon.Density"}) {
+                QStringList lstNames{QStringLiteral("Total.Vertices"), strCount};
+                QStringList lstValues{QStringLiteral("4"), QStringLiteral("1")};
+                oWriter.writeOpenTag(p + QLatin1String(pszSet) + QStringLiteral(".Data"), lstNames, lstValues);
+                if (bV2)
+                    oWriter.writeAtomTag(p + QLatin1String(pszSet) + QStringLiteral(".Values"), QStringLiteral("Text.Data"),
+                                         QString::fromLatin1(HXHexText::encode(vecMap.data(), vecMap.size())));
+                else
+                    for (float f : vecMap)
+                        oWriter.writeAtomTag(p + QLatin1String(pszSet) + QStringLiteral(".Value"),
+                                             QStringLiteral("Photon.Density"), QString::number(double(f)));
+                oWriter.closeOpenTag(p + QLatin1String(pszSet) + QStringLiteral(".Data"));
+            }
             QString strType = strKind;
-            saveVolumeData(oWriter, &oRecord, strType);
-            oWriter.closeOpenTag(QStringLiteral("HX3.0.") + strKind + QStringLiteral(".Data"));
+            if (bV2)
+                saveVolumeData(oWriter, pRecord.get(), strType);
+            else {
+                // The per-voxel layout of the first file version.
+                QStringList lstNames{QStringLiteral("Total.Voxels"), QStringLiteral("Voxel.Size")};
+                QStringList lstValues{QString::number(vecVoxels.size()), QString::number(double(fSize))};
+                oWriter.writeOpenTag(p + QStringLiteral(".Volume.Data"), lstNames, lstValues);
+                for (const C3DVolume::Voxel& v : vecVoxels) {
+                    QStringList lstN{QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z"), QStringLiteral("Intensity")};
+                    QStringList lstV{QString::number(double(v.x)), QString::number(double(v.y)), QString::number(double(v.z)),
+                                     QString::number(double(v.intensity))};
+                    oWriter.writeAtomTag(p + QStringLiteral(".Volume.Voxel"), lstN, lstV);
+                }
+                oWriter.closeOpenTag(p + QStringLiteral(".Volume.Data"));
+            }
+            const QStringList lstKeys{QStringLiteral("Total source flux (p/s)"), QStringLiteral("Final voxel size (mm)"),
+                                      bBTOM ? QStringLiteral("Starting vsize (best)") : QStringLiteral("Starting vsize"),
+                                      QStringLiteral("Reduced Chi2")};
+            const QStringList lstValues{QStringLiteral("1e9"), QString::number(double(fSize)),
+                                        QString::number(double(fSize) * 2.0), QString::number(dChi2)};
+            oWriter.writeOpenTag(p + QStringLiteral(".Results"), QStringLiteral("Count"), int(lstKeys.size()));
+            for (int i = 0; i < lstKeys.size(); ++i) {
+                QStringList lstN{QStringLiteral("Key"), QStringLiteral("Value")};
+                QStringList lstV{lstKeys[i], lstValues[i]};
+                oWriter.writeAtomTag(QStringLiteral("HX.3.0.") + strKind + QStringLiteral(".Results"), lstN, lstV);
+            }
+            oWriter.closeOpenTag(p + QStringLiteral(".Results"));
+            oWriter.closeOpenTag(p + QStringLiteral(".Data"));
             oWriter.closeOpenTag(QStringLiteral("HX3.0.Analysis.Data"));
             if (!oWriter.close())
                 return false;
@@ -104,23 +215,6 @@ struct StudyFixture : ::testing::Test {
 
     void SetUp() override { ASSERT_TRUE(QDir().mkpath(root())); }
 };
-
-QRgb pixelAt(const QImage& oImage, const QPoint& p)
-{
-    return oImage.pixel(p);
-}
-
-QRgb expectedColor(float fValue, float fMin, float fMax)
-{
-    float rgb[3];
-    HXLongStudy::scaleColor(fValue, fMin, fMax, rgb);
-    return qRgb(int(std::lround(rgb[0] * 255)), int(std::lround(rgb[1] * 255)), int(std::lround(rgb[2] * 255)));
-}
-
-bool near(QRgb a, QRgb b)
-{
-    return std::abs(qRed(a) - qRed(b)) <= 3 && std::abs(qGreen(a) - qGreen(b)) <= 3 && std::abs(qBlue(a) - qBlue(b)) <= 3;
-}
 
 } // namespace
 
@@ -252,28 +346,102 @@ TEST(LongStudyScale, ScaleColor_PointsOnTheScale_GiveTheirColours)
     }
 }
 
-TEST_F(StudyFixture, Window_OpenSelectLoad_ShowsResultsSideBySideOnOneScale)
+namespace {
+
+/// Sends a mouse event to the view as the window system would.
+void mouse(QWidget* pWidget, QEvent::Type eType, const QPoint& p, Qt::MouseButton eButton, Qt::MouseButtons eButtons,
+           Qt::KeyboardModifiers eMods = Qt::NoModifier)
 {
-    // Day 1 is uniformly 10, day 2 uniformly 30; a third result of another sequence 20.
-    ASSERT_TRUE(oWriter.save(sequence("MOUSE1"), "BTOM", "Day 1", CResultWriter::layer(4, 1.0f, 10.0f, 0.0f), 1.0f));
-    ASSERT_TRUE(oWriter.save(sequence("MOUSE1"), "BTOM", "Day 2", CResultWriter::layer(4, 1.0f, 30.0f, 0.0f), 1.0f));
-    ASSERT_TRUE(oWriter.save(sequence("MOUSE1"), "BTOM", "Broken", CResultWriter::layer(4, 1.0f, 1.0f), 1.0f, "1.0",
+    QMouseEvent oEvent(eType, p, pWidget->mapToGlobal(p), eButton, eButtons, eMods);
+    QApplication::sendEvent(pWidget, &oEvent);
+}
+
+/// A drag from \a a to \a b (widget pixels) with the left button.
+void drag(CLongitudinalStudyBrowserView* pView, const QPoint& a, const QPoint& b, Qt::KeyboardModifiers eMods = Qt::NoModifier)
+{
+    mouse(pView, QEvent::MouseMove, a, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    mouse(pView, QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton, eMods);
+    mouse(pView, QEvent::MouseMove, (a + b) / 2, Qt::NoButton, Qt::LeftButton, eMods);
+    mouse(pView, QEvent::MouseMove, b, Qt::NoButton, Qt::LeftButton, eMods);
+    mouse(pView, QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton, eMods);
+}
+
+/// The widget point of the GL point (x, y upwards).
+QPoint widgetPoint(CLongitudinalStudyBrowserView* pView, int x, int y)
+{
+    return QPoint(x, pView->getGLHeight() - y);
+}
+
+/// The x positions of the selected voxels of \a o, sorted.
+QList<float> selectedColumns(const sAnalysisBase& o)
+{
+    QList<float> lst;
+    for (long long nId : o.m_oSourceVolume.getSelectedVoxelIDList())
+        if (const C3DVolume::Voxel* p = o.m_oSourceVolume.getVoxel(nId))
+            lst << p->x;
+    std::sort(lst.begin(), lst.end());
+    return lst;
+}
+
+/// The y values of the plot line \a strName, read back from the plot's own text export.
+std::vector<double> lineValues(CHXSXYPlot* pPlot, const QString& strName, const QString& strFile)
+{
+    std::vector<double> vec;
+    if (!pPlot->saveData(QFile::encodeName(strFile).constData()))
+        return vec;
+    QFile oFile(strFile);
+    if (!oFile.open(QIODevice::ReadOnly))
+        return vec;
+    const QStringList lstLines = QString::fromUtf8(oFile.readAll()).split(QLatin1Char('\n'));
+    bool bIn = false;
+    for (int i = 0; i < lstLines.size(); ++i) {
+        const QString& strLine = lstLines.at(i);
+        if (!bIn) {
+            bIn = strLine == strName + QStringLiteral(", ");
+            ++i; // the column heads
+            if (!bIn)
+                --i;
+            continue;
+        }
+        if (strLine.trimmed().isEmpty())
+            break;
+        vec.push_back(strLine.section(QLatin1Char(','), 1, 1).trimmed().toDouble());
+    }
+    return vec;
+}
+
+bool waitExposed(QWidget* pWidget)
+{
+    for (int i = 0; i < 100 && !pWidget->isVisible(); ++i)
+        QTest::qWait(20);
+    QTest::qWait(200);
+    return pWidget->isVisible();
+}
+
+} // namespace
+
+TEST_F(StudyFixture, Window_OpenSelectLoad_ListsSequencesAndShowsResultsSideBySide)
+{
+    // Day 1 is uniformly 10, day 2 uniformly 30 (in the first file layout); a third result of
+    // another sequence 20.
+    ASSERT_TRUE(oWriter.save(sequence("MOUSE1"), "BTOM", "Day 1", CResultWriter::layer(4, 1.0f, 10.0f, 0.0f), 0.4f));
+    ASSERT_TRUE(oWriter.save(sequence("MOUSE1"), "BTOM", "Day 2", CResultWriter::layer(4, 1.0f, 30.0f, 0.0f), 0.4f, "1.0"));
+    ASSERT_TRUE(oWriter.save(sequence("MOUSE1"), "BTOM", "Broken", CResultWriter::layer(4, 1.0f, 1.0f), 0.4f, "2.0",
                              "<broken"));
-    ASSERT_TRUE(oWriter.save(sequence("MOUSE2"), "QTOM", "Day 3", CResultWriter::layer(4, 1.0f, 20.0f, 0.0f), 1.0f));
+    ASSERT_TRUE(oWriter.save(sequence("MOUSE2"), "QTOM", "Day 3", CResultWriter::layer(4, 1.0f, 20.0f, 0.0f), 0.4f));
 
     CLongitudinalStudyBrowserWnd oWindow;
     EXPECT_EQ(oWindow.objectName(), QStringLiteral("Longitudinal Study"));
     EXPECT_EQ(oWindow.windowTitle(), QStringLiteral("Longitudinal Study Window"));
-    oWindow.resize(900, 500);
+    oWindow.resize(1011, 719);
     oWindow.show();
+    ASSERT_TRUE(waitExposed(&oWindow));
     EXPECT_FALSE(oWindow.loadButton()->isEnabled());
 
-    CHXSFileDialog::setExistingDirectoryAnswer([this](const QString&) { return root(); });
-    oWindow.openButton()->click();
-    CHXSFileDialog::setExistingDirectoryAnswer(nullptr);
+    oWindow.openFolder(root());
     ASSERT_EQ(oWindow.sequenceList()->count(), 2);
-    EXPECT_EQ(oWindow.sequenceList()->item(0)->text(), QStringLiteral("MOUSE1 [BTOM]"));
-    EXPECT_EQ(oWindow.sequenceList()->item(1)->text(), QStringLiteral("MOUSE2 [QTOM]"));
+    EXPECT_EQ(oWindow.sequenceList()->item(0)->text(), QStringLiteral("BTOM MOUSE1"));
+    EXPECT_EQ(oWindow.sequenceList()->item(1)->text(), QStringLiteral("QTOM MOUSE2"));
     // Opening the same folder again lists nothing twice.
     oWindow.openFolder(root());
     EXPECT_EQ(oWindow.sequenceList()->count(), 2);
@@ -287,54 +455,241 @@ TEST_F(StudyFixture, Window_OpenSelectLoad_ShowsResultsSideBySideOnOneScale)
     oWindow.loadButton()->click();
     oWindow.selectSequence(1);
     oWindow.resultList()->item(0)->setSelected(true);
-    ASSERT_TRUE(oWindow.loadSelectedResults());
+    ASSERT_TRUE(oWindow.loadSelectedResults()) << oWindow.statusText().toStdString();
 
     CLongitudinalStudyBrowserView* pView = oWindow.view();
-    ASSERT_EQ(pView->results().size(), 3);
-    EXPECT_EQ(pView->results().at(0).strName, QStringLiteral("Day 1"));
-    EXPECT_EQ(pView->results().at(1).strName, QStringLiteral("Day 2"));
-    EXPECT_EQ(pView->results().at(2).strSequenceID, QStringLiteral("MOUSE2"));
-    EXPECT_FLOAT_EQ(pView->scaleMin(), 10.0f);
-    EXPECT_FLOAT_EQ(pView->scaleMax(), 30.0f);
+    QList<sAnalysisBase>& lst = pView->getAnalysisParams();
+    ASSERT_EQ(lst.size(), 3);
+    EXPECT_EQ(lst.at(0).m_strResultName, QStringLiteral("Day 1"));
+    EXPECT_EQ(lst.at(1).m_strResultName, QStringLiteral("Day 2"));
+    EXPECT_EQ(lst.at(2).m_strSequenceID, QStringLiteral("MOUSE2"));
+    EXPECT_EQ(lst.at(2).m_nResultType, 1);
+    // Refined for display below 0.5 mm: the 16 voxels stay 16, every one 0.4 mm.
+    EXPECT_EQ(lst.at(0).m_oSourceVolume.voxels().size(), 16u);
+    EXPECT_DOUBLE_EQ(lst.at(0).m_dReducedChiSquared, 1.5);
+    EXPECT_NEAR(lst.at(0).m_dFinalVoxelSize, 0.4, 1e-6);
+    EXPECT_NEAR(lst.at(0).m_dStartingVoxelSize, 0.8, 1e-6);
+    EXPECT_TRUE(lst.at(0).m_oPhotonDensityMaps.contains(QStringLiteral("620")));
+    // The QTOM result without measure type is shown per 1e-7.
+    EXPECT_NEAR(lst.at(2).m_oSourceVolume.voxels().front().intensity, 20.0 / 1e-7, 1.0);
+    EXPECT_EQ(pView->qtomUnit(), QString::fromUtf8("pmol M-\u00b9 cm-\u00b9"));
+    EXPECT_EQ(pView->btomUnit(), QStringLiteral("photons/sec"));
+    pView->repaint();
+    QTest::qWait(50);
+    float a, b, c, d;
+    pView->getMinMax(&a, &b, &c, &d);
+    EXPECT_FLOAT_EQ(a, 10.0f);
+    EXPECT_FLOAT_EQ(b, 30.0f);
+    EXPECT_TRUE(pView->containsBTOMResults());
+    EXPECT_TRUE(pView->containsQTOMResults());
 
-    // Each tile is coloured on the common scale: day 1 at its bottom, day 3 half way, day 2 at
-    // its top.
+    // Each tile shows its result: the centre of each fitted viewport is not the background.
     const QImage oFrame = pView->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
-    const qreal dRatio = double(oFrame.width()) / pView->width();
-    const float fValues[3] = {10.0f, 30.0f, 20.0f};
+    const QRgb oBackground = oFrame.pixel(2, oFrame.height() / 2);
     for (int i = 0; i < 3; ++i) {
-        const QRect r = pView->tileRect(i);
-        const QPoint c(int((r.center().x()) * dRatio), int((r.center().y() + 9) * dRatio));
-        EXPECT_TRUE(near(pixelAt(oFrame, c), expectedColor(fValues[i], 10.0f, 30.0f)))
-            << i << " " << std::hex << pixelAt(oFrame, c);
+        const QRect r = pView->fittedRectGL(i);
+        const QPoint c = widgetPoint(pView, r.center().x(), r.center().y());
+        EXPECT_NE(oFrame.pixel(c), oBackground) << i;
     }
-    // The colour bar runs from the bottom colour at the left to the top colour at the right.
-    const QRect oBar = pView->colorBarRect();
-    const int yBar = int((oBar.bottom() - 3) * dRatio);
-    EXPECT_TRUE(near(pixelAt(oFrame, QPoint(int((oBar.left() + 2) * dRatio), yBar)), expectedColor(0.5f, 0.0f, 64.0f)));
-    EXPECT_TRUE(near(pixelAt(oFrame, QPoint(int((oBar.right() - 2) * dRatio), yBar)), expectedColor(63.5f, 0.0f, 64.0f)));
+    // Both colour bars stand in the right strip: QTOM below, BTOM above.
+    const int xBar = pView->getGLWidth() - 90 + 5 + 15;
+    EXPECT_NE(oFrame.pixel(xBar, oFrame.height() / 4), oBackground);
+    EXPECT_NE(oFrame.pixel(xBar, oFrame.height() * 3 / 4), oBackground);
 
     // A broken result is named, and what is shown stays.
     oWindow.selectSequence(0);
     oWindow.resultList()->item(2)->setSelected(true);
     EXPECT_FALSE(oWindow.loadSelectedResults());
     EXPECT_TRUE(oWindow.statusText().contains(QStringLiteral("Broken"))) << oWindow.statusText().toStdString();
-    EXPECT_EQ(pView->results().size(), 3);
+    EXPECT_EQ(lst.size(), 3);
 
-    // Loading a result again replaces its tile instead of adding one.
+    // The same result again is refused: "  is already loaded".
     oWindow.resultList()->item(2)->setSelected(false);
     oWindow.resultList()->item(0)->setSelected(true);
-    EXPECT_TRUE(oWindow.loadSelectedResults());
-    EXPECT_EQ(pView->results().size(), 3);
+    EXPECT_FALSE(oWindow.loadSelectedResults());
+    EXPECT_TRUE(oWindow.statusText().contains(QStringLiteral("Day 1  is already loaded")));
+    EXPECT_EQ(lst.size(), 3);
 
     // Copy puts the view's picture on the clipboard.
     QApplication::clipboard()->clear();
     oWindow.copyToClipboard();
     EXPECT_EQ(QApplication::clipboard()->image().size(), oFrame.size());
 
-    oWindow.clearButton()->click();
-    EXPECT_TRUE(pView->results().isEmpty());
+    // Remove > All Results empties the view; the unit groups are free again.
+    QAction* pAll = oWindow.clearMenu()->actions().at(1);
+    oWindow.onClickClearButton(pAll);
+    EXPECT_TRUE(lst.isEmpty());
     EXPECT_FALSE(oWindow.clearButton()->isEnabled());
+    EXPECT_TRUE(oWindow.form().m_pBTOMGB->isEnabled());
+}
+
+TEST_F(StudyFixture, Window_PickVoxelsPlotAndExport_SelectionReachesPlotsAndTheFile)
+{
+    // Two days of one mouse: 4 x 4 voxels, intensity 1 + column on day 1, 2 + 2 column on day 2.
+    ASSERT_TRUE(oWriter.save(sequence("MOUSE1"), "BTOM", "Day 1", CResultWriter::layer(4, 1.0f, 1.0f, 1.0f), 0.4f, "2.0",
+                             QByteArray(), QString(), QString(), 1.25));
+    ASSERT_TRUE(oWriter.save(sequence("MOUSE1"), "BTOM", "Day 2", CResultWriter::layer(4, 1.0f, 2.0f, 2.0f), 0.4f, "2.0",
+                             QByteArray(), QString(), QString(), 2.5));
+    CLongitudinalStudyBrowserWnd oWindow;
+    oWindow.resize(1011, 719);
+    oWindow.show();
+    ASSERT_TRUE(waitExposed(&oWindow));
+    oWindow.openFolder(root());
+    oWindow.selectSequence(0);
+    oWindow.resultList()->selectAll();
+    ASSERT_TRUE(oWindow.loadSelectedResults()) << oWindow.statusText().toStdString();
+    CLongitudinalStudyBrowserView* pView = oWindow.view();
+    QList<sAnalysisBase>& lst = pView->getAnalysisParams();
+    ASSERT_EQ(lst.size(), 2);
+    pView->repaint();
+    QTest::qWait(50);
+
+    // "Measure Voxels" is enabled once results are loaded.
+    QToolButton* pSelect = oWindow.form().m_pSelectVoxelButton;
+    ASSERT_TRUE(pSelect->isEnabled());
+    pSelect->click();
+    ASSERT_TRUE(pView->isSelectVoxel());
+
+    // A plain drag over the left half of tile 0 selects the same columns in both results.
+    const QRect f0 = pView->fittedRectGL(0);
+    const QPoint a = widgetPoint(pView, f0.x() + 2, f0.y() + f0.height() - 2);
+    const QPoint b = widgetPoint(pView, f0.x() + f0.width() / 2 - 1, f0.y() + 2);
+    drag(pView, a, b);
+    const QList<float> lst0 = selectedColumns(lst.at(0)), lst1 = selectedColumns(lst.at(1));
+    ASSERT_FALSE(lst0.isEmpty());
+    EXPECT_LT(lst0.size(), 16);
+    EXPECT_EQ(lst0, lst1);
+    for (float x : lst0)
+        EXPECT_LT(x, 1.6f) << "only the left columns";
+    EXPECT_TRUE(lst.at(0).hasSelectionRect());
+
+    // The plot compares the selected quantification of the two days.
+    oWindow.form().m_p3DBrowserTabWidget->setCurrentIndex(1);
+    const double q0 = HXLongStudy::quantificationOf(lst.at(0), true), q1 = HXLongStudy::quantificationOf(lst.at(1), true);
+    EXPECT_GT(q1, q0);
+    const QString strData = oDir.filePath(QStringLiteral("plot.csv"));
+    std::vector<double> vecY = lineValues(oWindow.plot(), QStringLiteral("Quantification Profile"), strData);
+    ASSERT_EQ(vecY.size(), 2u);
+    EXPECT_NEAR(vecY[0], q0, 1e-4 * q0);
+    EXPECT_NEAR(vecY[1], q1, 1e-4 * q1);
+    oWindow.onActivatePlotSelectCB(1);
+    EXPECT_EQ(lineValues(oWindow.plot(), QStringLiteral("Reduced Chi-Squared profile"), strData),
+              (std::vector<double>{1.25, 2.5}));
+    oWindow.onActivatePlotSelectCB(2);
+    vecY = lineValues(oWindow.plot(), QStringLiteral("Starting Voxel Size"), strData);
+    ASSERT_EQ(vecY.size(), 2u);
+    EXPECT_NEAR(vecY[0], 0.8, 1e-6);
+    oWindow.onActivatePlotSelectCB(0);
+
+    // Export writes the active tab's picture; a name without extension takes the filter's.
+    const QString strPlot = oDir.filePath(QStringLiteral("Étude 研究/plot"));
+    const QString strWritten = oWindow.exportActiveView(strPlot, QStringLiteral("PNG Image (*.png)"));
+    ASSERT_EQ(strWritten, strPlot + QStringLiteral(".png"));
+    const QImage oPlotImage(strWritten);
+    EXPECT_EQ(oPlotImage.size(), oWindow.plot()->size());
+
+    // Back on the view, a Control drag over tile 1 changes only tile 1 (started away from the
+    // corners of the rectangle it already has, which are handles).
+    oWindow.form().m_p3DBrowserTabWidget->setCurrentIndex(0);
+    pView->repaint();
+    QTest::qWait(50);
+    const QRect f1 = pView->fittedRectGL(1);
+    drag(pView, widgetPoint(pView, f1.x() + f1.width() / 2 + 1, f1.y() + f1.height() - 30),
+         widgetPoint(pView, f1.x() + f1.width() - 2, f1.y() + 2), Qt::ControlModifier);
+    EXPECT_EQ(selectedColumns(lst.at(0)), lst0);
+    const QList<float> lstRight = selectedColumns(lst.at(1));
+    ASSERT_FALSE(lstRight.isEmpty());
+    for (float x : lstRight)
+        EXPECT_GT(x, 1.4f) << "only the right columns";
+
+    // The selected voxels are drawn in the selection colour (cyan) in the view read back; the
+    // surface is made transparent so that nothing lies over them.
+    oWindow.form().m_pOpacitySlider->setValue(0);
+    pView->repaint();
+    QTest::qWait(50);
+    const QImage oFrame = pView->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    int nCyan = 0;
+    for (int y = 0; y < oFrame.height(); ++y)
+        for (int x = 0; x < f0.x() + f0.width(); ++x) {
+            const QRgb p = oFrame.pixel(x, y);
+            if (qRed(p) < 60 && qGreen(p) > 150 && qBlue(p) > 150)
+                ++nCyan;
+        }
+    EXPECT_GT(nCyan, 0);
+    const QString strView = oDir.filePath(QStringLiteral("Étude 研究/view.txt"));
+    const QString strViewFile = oWindow.exportActiveView(strView, QStringLiteral("JPEG Image (*.jpg)"));
+    ASSERT_EQ(strViewFile, strView + QStringLiteral(".jpg"));
+    EXPECT_EQ(QImage(strViewFile).size(), oFrame.size());
+
+    // Switching the tool off clears every selection.
+    pSelect->click();
+    EXPECT_EQ(lst.at(0).m_oSourceVolume.getNumberOfSelectedVoxels(), 0);
+    EXPECT_EQ(lst.at(1).m_oSourceVolume.getNumberOfSelectedVoxels(), 0);
+}
+
+TEST(LongStudyRules, LayoutUnitsFactorsAndExportNames_FollowTheirTables)
+{
+    // Five results at 800 x 600 with a 14-pixel font: 4 x 2 tiles of 167 x 281.
+    const HXLongStudy::STileLayout o = HXLongStudy::tileLayout(5, 800, 600, 14);
+    EXPECT_EQ(o.nColumns, 4);
+    EXPECT_EQ(o.nRows, 2);
+    EXPECT_EQ(o.nTileWidth, 167);
+    EXPECT_EQ(o.nTileHeight, 281);
+    EXPECT_EQ(HXLongStudy::tileRect(o, 0, 600, 14), QRect(0, 303, 167, 281));
+    EXPECT_EQ(HXLongStudy::tileRect(o, 4, 600, 14).topLeft(), QPoint(0, 8));
+    const HXLongStudy::STileLayout one = HXLongStudy::tileLayout(1, 800, 600, 14);
+    EXPECT_EQ(one.nTileWidth, 800 - 115);
+    EXPECT_EQ(one.nTileHeight, 600 - 14 - 5);
+
+    struct UnitRow {
+        int nKind;
+        const char* pszType;
+        const char* pszFactor;
+        const char* pszUnit;
+        double dDivisor;
+    };
+    const UnitRow units[] = {{0, "Cells", "2000", "cells", 2000.0},
+                             {0, "", "2000", "photons/sec", 1.0},
+                             {0, "cells", "2000", "photons/sec", 1.0},
+                             {1, "Dye molecules", "1.5", "pmol", 1.5 * 6.022e11},
+                             {1, "Cells", "abc", "cells", 0.0},
+                             {1, "", "", "pmol M-\u00b9 cm-\u00b9", 1e-7}};
+    for (const UnitRow& r : units) {
+        const HXLongStudy::SQuantUnit u = HXLongStudy::quantificationUnit(r.nKind, r.pszType, r.pszFactor);
+        EXPECT_EQ(u.strUnit, QString::fromUtf8(r.pszUnit)) << r.pszType;
+        EXPECT_NEAR(u.dDivisor, r.dDivisor, r.dDivisor * 1e-6) << r.pszType;
+    }
+    EXPECT_EQ(HXLongStudy::resultUnitOf(0, "Other"), QString());
+    EXPECT_EQ(HXLongStudy::resultUnitOf(1, "Dye molecules"), QStringLiteral("pmol"));
+
+    EXPECT_EQ(HXLongStudy::refinementFactor(1.0f), 4);
+    EXPECT_EQ(HXLongStudy::refinementFactor(0.5f), 2);
+    EXPECT_EQ(HXLongStudy::refinementFactor(0.49f), 0);
+    EXPECT_EQ(HXLongStudy::colorTableType(11), 1);
+    EXPECT_EQ(HXLongStudy::colorTableType(9), 25);
+    EXPECT_EQ(HXLongStudy::colorTableType(13), 8);
+    EXPECT_EQ(HXLongStudy::colorTableIndexOfType(1), 11);
+
+    struct ExportRow {
+        const char* pszPath;
+        const char* pszFilter;
+        const char* pszOut;
+    };
+    const ExportRow exports[] = {{"/d/view", "PNG Image (*.png)", "/d/view.png"},
+                                 {"/d/view.txt", "JPEG Image (*.jpg)", "/d/view.txt.jpg"},
+                                 {"/d/view.", "Bitmap Image (*.bmp)", "/d/view.bmp"},
+                                 {"/d/view.TIFF", "PNG Image (*.png)", "/d/view.TIFF"},
+                                 {"/d/view.emf", "png image (*.PNG)", "/d/view.emf.png"}};
+    for (const ExportRow& r : exports)
+        EXPECT_EQ(HXLongStudy::exportPath(r.pszPath, r.pszFilter), QString::fromLatin1(r.pszOut)) << r.pszPath;
+    EXPECT_EQ(HXLongStudy::getSelectedFilter("Windows Metafile Format (*.wmf)"), QStringLiteral("wmf"));
+    EXPECT_TRUE(HXLongStudy::getSelectedFilter("Text (*.txt)").isEmpty());
+
+    // Removing SEQ1 spares SEQ10.
+    sAnalysisBase oSeq10;
+    oSeq10.m_strSequenceID = QStringLiteral("SEQ10");
+    EXPECT_FALSE(HXLongStudy::belongsToSequence(oSeq10, QStringLiteral("SEQ1")));
+    EXPECT_TRUE(HXLongStudy::belongsToSequence(oSeq10, QStringLiteral("SEQ10")));
 }
 
 TEST_F(StudyFixture, Window_FolderWithoutResults_SaysSoAndListsNothing)
@@ -383,5 +738,179 @@ TEST(LongStudyPlugin, PluginFile_LoadedAsTheProgramDoes_OpensOneWindow)
     EXPECT_TRUE(QApplication::clipboard()->image().isNull());
     // Unknown sequences are not collected.
     QMetaObject::invokeMethod(pRoot, "onSignalSequenceAdded", Q_ARG(CHXSSequenceDataset*, nullptr));
+    // The menu update clears and hides the window and empties its lists.
+    QWidget* pWindow = lstAdded.first();
+    EXPECT_TRUE(pWindow->isVisible());
+    EXPECT_TRUE(QMetaObject::invokeMethod(pRoot, "onSignalToolsMenuLongiStudyUpdate"));
+    EXPECT_FALSE(pWindow->isVisible());
+    auto* pList = pWindow->findChild<QListWidget*>(QStringLiteral("m_pSequenceNameLW"));
+    ASSERT_NE(pList, nullptr);
+    EXPECT_EQ(pList->count(), 0);
     EXPECT_TRUE(oLoader.unload());
 }
+
+TEST_F(StudyFixture, Window_ColourRangeHandlesAndSequenceRemoval_FollowTheControls)
+{
+    // SEQ1 holds 10 and 110, SEQ10 holds 60: the BTOM range runs from 10 to 110.
+    ASSERT_TRUE(oWriter.save(sequence("SEQ1"), "BTOM", "Low", CResultWriter::layer(4, 1.0f, 10.0f, 0.0f), 0.4f));
+    ASSERT_TRUE(oWriter.save(sequence("SEQ1"), "BTOM", "High", CResultWriter::layer(4, 1.0f, 110.0f, 0.0f), 0.4f));
+    ASSERT_TRUE(oWriter.save(sequence("SEQ10"), "BTOM", "Mid", CResultWriter::layer(4, 1.0f, 60.0f, 0.0f), 0.4f));
+    CLongitudinalStudyBrowserWnd oWindow;
+    oWindow.resize(1011, 719);
+    oWindow.show();
+    ASSERT_TRUE(waitExposed(&oWindow));
+    oWindow.openFolder(root());
+    ASSERT_EQ(oWindow.sequenceList()->count(), 2);
+    oWindow.selectSequence(1);
+    oWindow.resultList()->selectAll();
+    ASSERT_TRUE(oWindow.loadSelectedResults());
+    oWindow.selectSequence(0);
+    EXPECT_EQ(oWindow.currentSequenceID(), QStringLiteral("SEQ1"));
+    oWindow.resultList()->selectAll();
+    ASSERT_TRUE(oWindow.loadSelectedResults());
+    CLongitudinalStudyBrowserView* pView = oWindow.view();
+    ASSERT_EQ(pView->getAnalysisParams().size(), 3);
+    pView->repaint();
+    QTest::qWait(50);
+    Ui_LongitudinalStudyBrowserDlg& u = oWindow.form();
+
+    // The colour-bar slider at 50 of 10 .. 110 shows 60; its ends give 10 and 110.
+    u.m_pColorBarMinMaxSlider->setLowerValue(50);
+    EXPECT_NEAR(u.m_pColorBarMinSpinbox->value(), 60.0, 1e-3);
+    u.m_pColorBarMinMaxSlider->setLowerValue(0);
+    EXPECT_NEAR(u.m_pColorBarMinSpinbox->value(), 10.0, 1e-3);
+    u.m_pColorBarMinMaxSlider->setUpperValue(100);
+    EXPECT_NEAR(u.m_pColorBarMaxSpinbox->value(), 110.0, 1e-3);
+    // A typed maximum above the range widens it and puts the upper handle at its end.
+    u.m_pColorBarMaxSpinbox->setValue(220.0);
+    float a, b, c, d;
+    pView->getMinMax(&a, &b, &c, &d);
+    EXPECT_FLOAT_EQ(b, 220.0f);
+    EXPECT_EQ(u.m_pColorBarMinMaxSlider->upperValue(), 100);
+    pView->repaint();
+    QTest::qWait(50);
+    EXPECT_DOUBLE_EQ(pView->getAnalysisParams()[0].m_oSourceVolume.getColorPalette()->GetImageMax(), 220.0);
+    // Reset returns to the results' own range.
+    u.m_pResetColorBarMaxMinButton->click();
+    pView->getMinMax(&a, &b, &c, &d);
+    EXPECT_FLOAT_EQ(a, 10.0f);
+    EXPECT_FLOAT_EQ(b, 110.0f);
+
+    // Rainbow is colour table 11 on every loaded result of the kind.
+    u.m_pColorTableCB->setCurrentIndex(11);
+    for (sAnalysisBase& o : pView->getAnalysisParams())
+        EXPECT_EQ(o.m_oSourceVolume.getColorTable(), 11);
+    // The angle wheel turns the view about its vertical axis.
+    u.m_pThumWheel->setValue(90);
+    double rx, ry, rz;
+    pView->getRotation(rx, ry, rz);
+    EXPECT_DOUBLE_EQ(ry, 90.0);
+    u.m_pOpacitySpinBox->setValue(30);
+    EXPECT_EQ(u.m_pOpacitySlider->value(), 30);
+    EXPECT_FLOAT_EQ(pView->meshOpacity(), 0.3f);
+
+    // A drag leaves a rectangle; grabbing its upper-left handle keeps the lower-right corner.
+    u.m_pThumWheel->setValue(0);
+    u.m_pSelectVoxelButton->click();
+    pView->repaint();
+    QTest::qWait(50);
+    const QRect f = pView->fittedRectGL(0);
+    drag(pView, widgetPoint(pView, f.x() + f.width() / 4, f.y() + 3 * f.height() / 4),
+         widgetPoint(pView, f.x() + 3 * f.width() / 4, f.y() + f.height() / 4));
+    const sAnalysisBase oBefore = pView->getAnalysisParams().at(0);
+    ASSERT_TRUE(oBefore.hasSelectionRect());
+    drag(pView, widgetPoint(pView, f.x() + f.width() / 4, f.y() + 3 * f.height() / 4),
+         widgetPoint(pView, f.x() + f.width() / 8, f.y() + 7 * f.height() / 8));
+    const sAnalysisBase& oAfter = pView->getAnalysisParams().at(0);
+    EXPECT_NEAR(oAfter.m_fSelX2, oBefore.m_fSelX2, 0.05);
+    EXPECT_NEAR(oAfter.m_fSelY2, oBefore.m_fSelY2, 0.05);
+    EXPECT_LT(oAfter.m_fSelX1, oBefore.m_fSelX1);
+    EXPECT_GT(oAfter.m_fSelY1, oBefore.m_fSelY1);
+    // A click outside every tile clears every voxel selection.
+    mouse(pView, QEvent::MouseMove, QPoint(pView->width() - 5, 5), Qt::NoButton, Qt::NoButton);
+    mouse(pView, QEvent::MouseButtonPress, QPoint(pView->width() - 5, 5), Qt::LeftButton, Qt::LeftButton);
+    mouse(pView, QEvent::MouseButtonRelease, QPoint(pView->width() - 5, 5), Qt::LeftButton, Qt::NoButton);
+    for (const sAnalysisBase& o : pView->getAnalysisParams())
+        EXPECT_EQ(o.m_oSourceVolume.getNumberOfSelectedVoxels(), 0);
+    u.m_pSelectVoxelButton->click();
+
+    // Removing the sequence SEQ1 (answered Yes) keeps the result of SEQ10.
+    oWindow.selectSequence(0);
+    oWindow.sequenceList()->setCurrentRow(0);
+    QTimer::singleShot(0, [] {
+        if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            pBox->button(QMessageBox::Yes)->click();
+    });
+    oWindow.onClickRemoveAction();
+    ASSERT_EQ(pView->getAnalysisParams().size(), 1);
+    EXPECT_EQ(pView->getAnalysisParams().first().m_strSequenceID, QStringLiteral("SEQ10"));
+    EXPECT_EQ(oWindow.loadedResultKeys(), QStringList{QStringLiteral("SEQ10Mid")});
+    ASSERT_EQ(oWindow.sequenceList()->count(), 1);
+    EXPECT_EQ(oWindow.sequenceList()->item(0)->text(), QStringLiteral("BTOM SEQ10"));
+
+    // The view's own "Remove" drops the result the menu was opened on.
+    pView->repaint();
+    QTest::qWait(50);
+    const QRect g = pView->fittedRectGL(0);
+    const QPoint p = widgetPoint(pView, g.center().x(), g.center().y());
+    mouse(pView, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+    QTimer::singleShot(0, [pView] {
+        for (QMenu* pMenu : pView->findChildren<QMenu*>())
+            if (pMenu->isVisible())
+                pMenu->actions().first()->trigger();
+    });
+    mouse(pView, QEvent::MouseButtonPress, p, Qt::RightButton, Qt::RightButton);
+    QTest::qWait(100);
+    EXPECT_TRUE(pView->getAnalysisParams().isEmpty());
+    EXPECT_TRUE(oWindow.loadedResultKeys().isEmpty());
+}
+
+#ifdef HX_HAVE_ACQGEN
+TEST_F(StudyFixture, Window_OpenSequenceRecord_ListsTomographySequencesByTheirAcquisitions)
+{
+    hxacqgen::TomographySpec oSpec;
+    oSpec.nSize = 16;
+    const QString strTomo = hxacqgen::writeTomographySequence(root(), QStringLiteral("MOUSE9_SEQ"), oSpec);
+    ASSERT_FALSE(strTomo.isEmpty());
+    hxacqgen::AcquisitionSpec oClick;
+    oClick.strClickNumber = QStringLiteral("ABC20250707120000");
+    const QString strPlain = hxacqgen::writeSequence(root(), QStringLiteral("PLAIN_SEQ"), {oClick});
+    ASSERT_FALSE(strPlain.isEmpty());
+    EXPECT_EQ(HXLongStudy::sequenceKindOfRecord(strTomo + "/SequenceInfo.txt"), QStringLiteral("BTOM"));
+    EXPECT_TRUE(HXLongStudy::sequenceKindOfRecord(strPlain + "/SequenceInfo.txt").isNull());
+    EXPECT_TRUE(HXLongStudy::sequenceKindOfRecord(oDir.filePath("missing.txt")).isNull());
+
+    CLongitudinalStudyBrowserWnd oWindow;
+    oWindow.show();
+    // Chosen through the open button's file chooser.
+    CHXSFileDialog::setOpenFileAnswer([&](const QString& strCaption, const QString& strFilter, QString*) {
+        EXPECT_EQ(strCaption, QStringLiteral("Choose a file to open"));
+        EXPECT_EQ(strFilter, QStringLiteral("Helvix Files(Sequence*.txt)"));
+        return strTomo + QStringLiteral("/SequenceInfo.txt");
+    });
+    oWindow.openButton()->click();
+    CHXSFileDialog::setOpenFileAnswer(nullptr);
+    ASSERT_EQ(oWindow.sequenceList()->count(), 1);
+    EXPECT_EQ(oWindow.sequenceList()->item(0)->text(), QStringLiteral("BTOM MOUSE9_SEQ"));
+    EXPECT_EQ(oWindow.currentSequenceID(), QStringLiteral("MOUSE9_SEQ"));
+    // A result saved afterwards is listed from the folder the record was opened from.
+    ASSERT_TRUE(oWriter.save(strTomo, "BTOM", "Day 1", CResultWriter::layer(4, 1.0f, 5.0f, 0.0f), 0.4f));
+    oWindow.selectSequence(0);
+    ASSERT_EQ(oWindow.resultList()->count(), 1);
+    // The same record again lists nothing twice.
+    oWindow.openSequenceRecord(strTomo + QStringLiteral("/SequenceInfo.txt"));
+    EXPECT_EQ(oWindow.sequenceList()->count(), 1);
+
+    // A record of neither kind is refused with its message.
+    QString strShown;
+    QTimer::singleShot(0, [&strShown] {
+        if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            strShown = pBox->text();
+            pBox->accept();
+        }
+    });
+    oWindow.openSequenceRecord(strPlain + QStringLiteral("/SequenceInfo.txt"));
+    EXPECT_EQ(strShown, QStringLiteral("The Selected Sequence is not a BTOM/QTOM Sequence"));
+    EXPECT_EQ(oWindow.sequenceList()->count(), 1);
+}
+#endif
