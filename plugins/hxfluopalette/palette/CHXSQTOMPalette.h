@@ -201,6 +201,8 @@ protected:
 
 private:
     CHXSSequenceDataset* currentSequence() const;
+    /// The checked rows of the image list whose key names a candidate image, with that key.
+    QList<QPair<QTreeWidgetItem*, int>> checkedImageRows() const;
     void refillSavedResults();
 
     CTomoSolverTable m_oSolvers;
