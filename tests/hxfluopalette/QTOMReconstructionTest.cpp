@@ -12,6 +12,9 @@
 #include "hxanalysis/preview/ActiveImageview.h"
 #include "hxanalysis/preview/AnalysisInterface.h"
 #include "hximage/CILImage.h"
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/dataset/HXSImageDetails.h"
+#include "hxcore/views/HXSSimpleImageView.h"
 #include "tomopalette/TomoResultIndex.h"
 
 #include "hxcore/scene3d/C3DMesh.h"
@@ -27,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTreeWidget>
@@ -495,4 +499,80 @@ TEST_F(QTOMReconstruction, PreviewValuesInTheList_ThresholdsAndMinimumRadiance)
     pPalette->updatePaletteImageThreshold(oThresholds);
     EXPECT_EQ(pRow->text(4), QStringLiteral("   200.0"));
     EXPECT_EQ(pRow->text(3), QString::number(double(oEntry.m_fPeak / 0.5f), 'e', 2));
+}
+
+TEST_F(QTOMReconstruction, DynamicRangeTyped_AcceptedFromOneToTheLargestValueElseMarked)
+{
+    auto pPalette = openPalette();
+    float fMin = 0.0f, fMax = 0.0f, fGrayMin = 0.0f, fGrayMax = 0.0f;
+    ASSERT_EQ(m_oSequence.pWindow->getAggregateMinMax(&fMin, &fMax, true, &fGrayMin, &fGrayMax), HXS_NO_PROBLEM);
+    const double dMax = std::floor(double(fMax));
+    ASSERT_GT(dMax, 10.0);
+    const QString strRange = QStringLiteral("Invalid dynamic range value entered, should be between 1.0 - ");
+    struct Case {
+        QString typed, cell, hint;
+    };
+    const Case cases[] = {
+        {QStringLiteral("2.5"), QStringLiteral("2.5"), QString()},
+        {QStringLiteral("1"), QStringLiteral("1.0"), QString()},
+        {QString::number(dMax, 'f', 0), QString::number(dMax, 'f', 1), QString()},
+        {QStringLiteral("0.5"), QStringLiteral("0.5???"), strRange + QString::number(dMax, 'f', 1)},
+        {QString::number(dMax + 1000.0, 'f', 0), QString::number(dMax + 1000.0, 'f', 0) + QStringLiteral("???"),
+         strRange + QString::number(dMax, 'f', 1)},
+        // Text that is no number counts as 0 against the default bound; an earlier mark goes first.
+        {QStringLiteral("abc"), QStringLiteral("abc???"), strRange + QStringLiteral("3000.0")},
+        {QStringLiteral("12???"), QStringLiteral("12???"), strRange + QStringLiteral("3000.0")},
+        {QStringLiteral("nan"), QStringLiteral("???"), QStringLiteral("Invalid dynamic range value entered.")},
+    };
+    for (const Case& c : cases) {
+        QTreeWidgetItem oRow(QStringList{QStringLiteral("01"), QStringLiteral("old")});
+        pPalette->setStatusHint(QStringLiteral("before"));
+        pPalette->onDynamicRangeChanged(&oRow, 1, c.typed);
+        EXPECT_EQ(oRow.text(1), c.cell) << c.typed.toStdString();
+        EXPECT_EQ(pPalette->statusHint(), c.hint) << c.typed.toStdString();
+    }
+    // Other columns are not dynamic ranges.
+    QTreeWidgetItem oRow(QStringList{QStringLiteral("01"), QStringLiteral("old")});
+    pPalette->onDynamicRangeChanged(&oRow, 0, QStringLiteral("abc"));
+    EXPECT_EQ(oRow.text(1), QStringLiteral("old"));
+}
+
+TEST_F(QTOMReconstruction, Align_SurfaceProjectedOverThePhotographInItsOwnWindow)
+{
+    auto pPalette = openPalette();
+    ASSERT_TRUE(pPalette->m_bValidData);
+    CHXSDataset* pFirst = m_oSequence.pSequence->getDatasets().first();
+    ASSERT_NE(pFirst->getImage(HXS_IMAGE_PHOTOGRAPHIC), nullptr);
+    const CILImage oPhoto(*pFirst->getImage(HXS_IMAGE_PHOTOGRAPHIC)->getImage());
+
+    // The slab seen from above covers the middle of the field of view, not its corners.
+    CILImage oMask(oPhoto);
+    ASSERT_TRUE(pPalette->getMeshProjectionMask(&oMask));
+    const long nWidth = oMask.getWidth(), nHeight = oMask.getHeight();
+    ASSERT_EQ(nWidth, oPhoto.getWidth());
+    double dCentre = 0.0, dCorner = 0.0;
+    oMask.getValue(nHeight / 2, nWidth / 2, dCentre);
+    oMask.getValue(0, 0, dCorner);
+    EXPECT_GT(dCentre, 0.0);
+    EXPECT_EQ(dCorner, 0.0);
+
+    // Without usable data nothing is projected: the image stays the photograph.
+    pPalette->m_bValidData = false;
+    CILImage oUnchanged(oPhoto);
+    EXPECT_TRUE(pPalette->getMeshProjectionMask(&oUnchanged));
+    double dPhoto = 0.0, dKept = 0.0;
+    oPhoto.getValue(0, 0, dPhoto);
+    oUnchanged.getValue(0, 0, dKept);
+    EXPECT_EQ(dKept, dPhoto);
+    pPalette->m_bValidData = true;
+
+    // "Align" shows the overlay in a modal window of its own.
+    bool bShown = false;
+    hxtoolkittest::whenModalOfTypeShown<QDialog>([&](QDialog* pWindow) {
+        auto* pView = pWindow->findChild<CHXSSimpleImageView*>(QStringLiteral("SimpleImageView"));
+        bShown = pView && pView->getImage() && pView->getImage()->getWidth() == nWidth;
+        pWindow->reject();
+    });
+    pPalette->m_pCheckAlignmentBtn->click();
+    EXPECT_TRUE(bShown);
 }

@@ -240,6 +240,8 @@ QString writeFluorescenceTomography(const QString& strParent, const QString& str
         oText = addToSection(oText, "luminescent image",
                              "Subject size:\t2.0\r\n"
                              + QByteArray(s.nViews == 3 ? "Side View Mirror Enabled:\tyes\r\n" : "Side View Mirror Enabled:\tno\r\n"));
+        // The photograph's record carries the subject height too (the alignment check reads it there).
+        oText = addToSection(oText, "photographic image", "Subject size:\t2.0\r\n");
         if (!writeBytes(strClick + QStringLiteral("/ClickInfo.txt"), oText))
             return QString();
     }

@@ -40,6 +40,7 @@ CHXSQTOMPalette::CHXSQTOMPalette(QWidget* pParent, const char* pszName, bool bMo
     connect(m_pPhotonDensityMapsBtn, &QPushButton::clicked, this, &CHXSQTOMPalette::onClickPhotonDensityMap);
     connect(m_pSaveResultsBtn, &QPushButton::clicked, this, &CHXSQTOMPalette::onClickResultsSave);
     connect(m_pLoadResultsBtn, &QPushButton::clicked, this, &CHXSQTOMPalette::onClickResultsLoad);
+    connect(m_pCheckAlignmentBtn, &QPushButton::clicked, this, &CHXSQTOMPalette::onClickCheckAlignment);
     QTOMTabWidget->tabBar()->setStyleSheet(HXSGlobalConstants::g_strTabStyleSheet);
     init();
     // Connected after the first fill, so that filling the lists selects nothing by itself.
@@ -144,6 +145,8 @@ void CHXSQTOMPalette::init()
             Qt::UniqueConnection);
     connect(m_pSeqWavelengthsLV, &QTreeWidget::itemSelectionChanged, this,
             QOverload<>::of(&CHXSQTOMPalette::onUpdateWavelengthSelection), Qt::UniqueConnection);
+    connect(m_pSeqWavelengthsLV, &QTreeWidget::itemClicked, this, &CHXSQTOMPalette::setDynamicRangeEditable,
+            Qt::UniqueConnection);
     m_pQTOMResultsLV->setColumnWidth(0, 130);
     m_pQTOMResultsLV->setSelectionMode(QAbstractItemView::ExtendedSelection);
 

@@ -29,6 +29,7 @@ class QAction;
 class QMenu;
 class QStackedWidget;
 class QTreeWidgetItem;
+class CILImage;
 class CHXSAnalysisUserInterface;
 class ReconstructionBase;
 
@@ -85,6 +86,10 @@ public:
     /// Runs the reconstruction with the data preview's parameters; false when it did not end
     /// with a result.
     bool runReconstructionNow(DataPreviewToReconParams& oParams);
+
+    /// The mask of the subject's surface as the first image's camera sees it, in place of
+    /// \a pImage; true also when nothing is to be projected (the image is then unchanged).
+    bool getMeshProjectionMask(CILImage* pImage);
 
     // The data preview.
     /// Makes the fluorescence data preview of \a pSeqWindow under \a strId (see the base).
@@ -149,6 +154,13 @@ public slots:
     void updateWaveFilterAutoSelection();
     void onImageUnitChange(const QString& strUnit);
     void onToggleUseSaturationImagesCheckbox(bool bChecked);
+    /// A click on a multi-view row passes its check state to its child rows of the same name.
+    void setDynamicRangeEditable(QTreeWidgetItem* pItem, int nColumn);
+    /// Checks a dynamic range typed into column 1 of \a pItem against 1 … the window's largest
+    /// value (3000 when it cannot be read) and marks a refused text with "???".
+    void onDynamicRangeChanged(QTreeWidgetItem* pItem, int nColumn, const QString& strText);
+    /// "Align": the surface mesh's projection over the first image's photograph, in a modal window.
+    void onClickCheckAlignment();
     void onSelChangeOptProps();
     void onIndexOfRefractionTextChange(const QString& strText);
     void onClickRun() override;
@@ -189,6 +201,8 @@ protected:
 
 private:
     CHXSSequenceDataset* currentSequence() const;
+    /// The checked rows of the image list whose key names a candidate image, with that key.
+    QList<QPair<QTreeWidgetItem*, int>> checkedImageRows() const;
     void refillSavedResults();
 
     CTomoSolverTable m_oSolvers;

@@ -252,14 +252,9 @@ void CHXSQTOMPalette::updateWaveSelectionListView(QHash<int, ImageData*>& oImage
 
 void CHXSQTOMPalette::updatePaletteImageThreshold(QHash<QString, float>& oThresholds)
 {
-    for (int i = 0; QTreeWidgetItem* pItem = m_pSeqWavelengthsLV->topLevelItem(i); ++i) {
-        if (pItem->checkState(0) != Qt::Checked)
-            continue;
-        bool bKey = false;
-        const int nKey = pItem->text(0).toInt(&bKey, 10);
-        if (!bKey || !m_oQTOMAnalysis.m_imageDataMap.contains(nKey))
-            continue;
-        const ImageData& oEntry = m_oQTOMAnalysis.m_imageDataMap[nKey];
+    for (const QPair<QTreeWidgetItem*, int>& oRow : checkedImageRows()) {
+        QTreeWidgetItem* pItem = oRow.first;
+        const ImageData& oEntry = m_oQTOMAnalysis.m_imageDataMap[oRow.second];
         if (!oEntry.m_pDataset)
             continue;
         const QString strClick = oEntry.m_pDataset->getClickNumber();
@@ -269,6 +264,20 @@ void CHXSQTOMPalette::updatePaletteImageThreshold(QHash<QString, float>& oThresh
         pItem->setText(3, QString::number(double(oEntry.m_fPeak / fRange), 'e', 2));
         pItem->setText(4, QStringLiteral("   %2").arg(double(100.0f / fRange), 0, 'f', 1));
     }
+}
+
+QList<QPair<QTreeWidgetItem*, int>> CHXSQTOMPalette::checkedImageRows() const
+{
+    QList<QPair<QTreeWidgetItem*, int>> lstRows;
+    for (int i = 0; QTreeWidgetItem* pItem = m_pSeqWavelengthsLV->topLevelItem(i); ++i) {
+        if (pItem->checkState(0) != Qt::Checked)
+            continue;
+        bool bKey = false;
+        const int nKey = pItem->text(0).toInt(&bKey, 10);
+        if (bKey && m_oQTOMAnalysis.m_imageDataMap.contains(nKey))
+            lstRows.append(qMakePair(pItem, nKey));
+    }
+    return lstRows;
 }
 
 // ---- The preview's picture -------------------------------------------------------------------

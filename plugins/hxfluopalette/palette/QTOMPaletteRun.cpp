@@ -165,13 +165,9 @@ bool CHXSQTOMPalette::runReconstructionNow(DataPreviewToReconParams& oParams)
     pSolver->setMappingImageType(static_cast<EDISPLAYUNIT>(oRunParams.m_nDataType));
 
     // The chosen images with the minimum radiance of their rows.
-    for (int i = 0; QTreeWidgetItem* pItem = m_pSeqWavelengthsLV->topLevelItem(i); ++i) {
-        if (pItem->checkState(0) != Qt::Checked)
-            continue;
-        bool bKey = false;
-        const int nKey = pItem->text(0).toInt(&bKey, 10);
-        if (!bKey || !m_oQTOMAnalysis.m_imageDataMap.contains(nKey))
-            continue;
+    for (const QPair<QTreeWidgetItem*, int>& oRow : checkedImageRows()) {
+        QTreeWidgetItem* pItem = oRow.first;
+        const int nKey = oRow.second;
         bool bRead = false;
         const float fMin = pItem->text(3).toFloat(&bRead);
         if (!bRead || !(fMin > 0.0f) || !std::isfinite(fMin)) {

@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 void CHXSQTOMPalette::onDatasetChanged(CHXSDataset* pDataset)
 {
     if (!pDataset)
@@ -444,4 +446,48 @@ void CHXSQTOMPalette::updateProperties(CHXSSequenceDataset* pSequence)
     }
     if (m_pSeqWavelengthsLV->topLevelItemCount() <= 1)
         m_bValidData = false;
+}
+
+// ---- Dynamic range edits and multi-view rows -------------------------------------------------
+
+void CHXSQTOMPalette::setDynamicRangeEditable(QTreeWidgetItem* pItem, int nColumn)
+{
+    if (!pItem || nColumn != 0)
+        return;
+    CHXSSequenceDataset* pSequence = CHXSSequenceDataset::getSequenceDataset(m_strSequenceId);
+    if (!pSequence || !pSequence->isMultiViewSequence() || pItem->childCount() == 0)
+        return;
+    for (int i = 0; i < pItem->childCount(); ++i)
+        if (QTreeWidgetItem* pChild = pItem->child(i))
+            if (pChild->text(0) == pItem->text(0))
+                pChild->setCheckState(0, pItem->checkState(0));
+}
+
+void CHXSQTOMPalette::onDynamicRangeChanged(QTreeWidgetItem* pItem, int nColumn, const QString& strText)
+{
+    if (!pItem || nColumn != 1)
+        return;
+    bool bRead = false;
+    const double dValue = strText.toDouble(&bRead);
+    double dMax = 3000.0;
+    if (bRead) {
+        CHXSSequenceDataset* pSequence = CHXSSequenceDataset::getSequenceDataset(m_strSequenceId);
+        CHXSSequenceWindow* pWindow = pSequence ? CHXSSequenceWindow::getSequenceWindow(pSequence) : nullptr;
+        float fMin = 0.0f, fMax = 0.0f, fGrayMin = 0.0f, fGrayMax = 0.0f;
+        if (pWindow && pWindow->getAggregateMinMax(&fMin, &fMax, true, &fGrayMin, &fGrayMax) == HXS_NO_PROBLEM)
+            dMax = double(fMax);
+    }
+    dMax = std::floor(dMax);
+    const double dChecked = bRead ? dValue : 0.0;
+    if (bRead && dChecked >= 1.0 && dChecked <= dMax) {
+        pItem->setText(1, QString::number(dChecked, 'f', 1));
+        setStatusHint(QString());
+    } else if (dChecked < 1.0 || dChecked > dMax) {
+        pItem->setText(1, strText.section(QLatin1Char('?'), 0, 0) + QStringLiteral("???"));
+        setStatusHint(QStringLiteral("Invalid dynamic range value entered, should be between 1.0 - ")
+                      + QString::number(dMax, 'f', 1));
+    } else {
+        pItem->setText(1, QStringLiteral("???"));
+        setStatusHint(QStringLiteral("Invalid dynamic range value entered."));
+    }
 }
