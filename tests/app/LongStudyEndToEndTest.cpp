@@ -113,8 +113,18 @@ TEST(LongStudyEndToEndTest, Program_TwoSavedResults_LoadedSideBySideWithTheColou
     }
     ASSERT_NE(tool, 0u) << "Tools > Longitudinal Study did not open the browser";
     // The result view is the black area of the window before anything is loaded.
-    const QImage before = program.grab(tool).convertToFormat(QImage::Format_RGB32);
+    // (Once the window has its final size: two grabs a moment apart agree.)
+    QImage before;
+    for (int i = 0; i < 20; ++i) {
+        QThread::msleep(500);
+        const QImage next = program.grab(tool).convertToFormat(QImage::Format_RGB32);
+        if (!next.isNull() && next.size() == before.size())
+            break;
+        before = next;
+    }
     ASSERT_FALSE(before.isNull());
+    if (!qEnvironmentVariableIsEmpty("HX_LONGSTUDY_E2E_DUMP"))
+        before.save(qEnvironmentVariable("HX_LONGSTUDY_E2E_DUMP") + QStringLiteral("/before.png"));
     QRect view;
     for (int y = 0; y < before.height(); ++y) {
         // Rows of the view are black over hundreds of pixels; icons are not.
@@ -130,14 +140,29 @@ TEST(LongStudyEndToEndTest, Program_TwoSavedResults_LoadedSideBySideWithTheColou
     }
     ASSERT_GT(view.width(), 300) << "no result view in the window";
 
-    // The sequence, then both of its results, then Load.
-    ASSERT_TRUE(clickIn(program, tool, 70, 62));
+    // The two lists of the left column are its white areas: the sequences above the results.
+    QList<QPair<int, int>> lists;
+    for (int y = 0, top = -1; y < before.height(); ++y) {
+        const bool white = (before.pixel(200, y) & 0xffffff) == 0xffffff;
+        if (white && top < 0)
+            top = y;
+        if (!white && top >= 0) {
+            if (y - top > 40)
+                lists.append(qMakePair(top, y - 1));
+            top = -1;
+        }
+    }
+    ASSERT_GE(lists.size(), 2) << "the sequence and result lists were not found";
+
+    // The sequence, then both of its results, then Load below the result list.
+    ASSERT_TRUE(clickIn(program, tool, 70, lists[0].first + 9));
     QThread::msleep(500);
-    ASSERT_TRUE(clickIn(program, tool, 60, 226));
+
+    ASSERT_TRUE(clickIn(program, tool, 60, lists[1].first + 8));
     QThread::msleep(300);
     program.rawKeys(QStringLiteral("ctrl+a"));
     QThread::msleep(300);
-    ASSERT_TRUE(clickIn(program, tool, 118, 375));
+    ASSERT_TRUE(clickIn(program, tool, 118, lists[1].second + 13));
 
     // Two tiles side by side and the colour bar at the right of the view.
     QImage after;
