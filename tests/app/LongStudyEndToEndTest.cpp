@@ -27,6 +27,24 @@ constexpr int kStartLimitMs = 90000;
 constexpr int kStepLimitMs = 30000;
 constexpr int kRetryLimitMs = 10000;
 
+/// Tools > Longitudinal Study (the item after the first, Down once from the opened menu); the
+/// browser window, 0 when it does not come.
+unsigned long openBrowser(ProgramProcess& program, unsigned long main, qint64 pid)
+{
+    unsigned long tool = 0;
+    for (int attempt = 0; attempt < 3 && tool == 0; ++attempt) {
+        const int shown = program.visibleWindows(pid).size();
+        program.keys(main, QStringLiteral("alt+t"));
+        program.waitForMoreWindows(pid, shown, kRetryLimitMs);
+        program.rawKeys(QStringLiteral("Down"));
+        program.rawKeys(QStringLiteral("Return"));
+        tool = program.waitForWindow(QStringLiteral("^Longitudinal Study Window$"), kRetryLimitMs, pid);
+        if (tool == 0)
+            program.rawKeys(QStringLiteral("Escape"));
+    }
+    return tool;
+}
+
 } // namespace
 
 TEST(LongStudyEndToEndTest, ToolsMenu_LongitudinalStudy_OpensTheBrowserWindow)
@@ -49,17 +67,7 @@ TEST(LongStudyEndToEndTest, ToolsMenu_LongitudinalStudy_OpensTheBrowserWindow)
 
     // Tools > Longitudinal Study follows Image Math; Well Plate Quantification, loaded after it
     // and also placed before Image Overlay, comes next.
-    unsigned long tool = 0;
-    for (int attempt = 0; attempt < 3 && tool == 0; ++attempt) {
-        const int shown = program.visibleWindows(pid).size();
-        program.keys(main, QStringLiteral("alt+t"));
-        program.waitForMoreWindows(pid, shown, kRetryLimitMs);
-        program.rawKeys(QStringLiteral("Down"));
-        program.rawKeys(QStringLiteral("Return"));
-        tool = program.waitForWindow(QStringLiteral("^Longitudinal Study Window$"), kRetryLimitMs, pid);
-        if (tool == 0)
-            program.rawKeys(QStringLiteral("Escape"));
-    }
+    const unsigned long tool = openBrowser(program, main, pid);
     ASSERT_NE(tool, 0u) << "Tools > Longitudinal Study did not open the browser";
     const QImage picture = program.grab(tool);
     EXPECT_FALSE(picture.isNull());
@@ -100,17 +108,7 @@ TEST(LongStudyEndToEndTest, Program_TwoSavedResults_LoadedSideBySideWithTheColou
     ASSERT_TRUE(openFile(program, main, pid, sequence + QStringLiteral("/SequenceInfo.txt")));
     ASSERT_NE(program.waitForWindow(QStringLiteral("^MOUSE1_SEQ$"), kStepLimitMs, pid), 0u);
 
-    unsigned long tool = 0;
-    for (int attempt = 0; attempt < 3 && tool == 0; ++attempt) {
-        const int shown = program.visibleWindows(pid).size();
-        program.keys(main, QStringLiteral("alt+t"));
-        program.waitForMoreWindows(pid, shown, kRetryLimitMs);
-        program.rawKeys(QStringLiteral("Down"));
-        program.rawKeys(QStringLiteral("Return"));
-        tool = program.waitForWindow(QStringLiteral("^Longitudinal Study Window$"), kRetryLimitMs, pid);
-        if (tool == 0)
-            program.rawKeys(QStringLiteral("Escape"));
-    }
+    const unsigned long tool = openBrowser(program, main, pid);
     ASSERT_NE(tool, 0u) << "Tools > Longitudinal Study did not open the browser";
     // The result view is the black area of the window before anything is loaded.
     // (Once the window has its final size: two grabs a moment apart agree.)
