@@ -27,6 +27,13 @@ constexpr int kStartLimitMs = 90000;
 constexpr int kStepLimitMs = 30000;
 constexpr int kRetryLimitMs = 10000;
 
+/// Tools > Longitudinal Study (the item after the first, Down once from the opened menu); the
+/// browser window, 0 when it does not come.
+unsigned long openBrowser(ProgramProcess& program, unsigned long main, qint64 pid)
+{
+    return apptest::chooseToolsItem(program, main, pid, 1, QStringLiteral("^Longitudinal Study Window$"));
+}
+
 } // namespace
 
 TEST(LongStudyEndToEndTest, ToolsMenu_LongitudinalStudy_OpensTheBrowserWindow)
@@ -49,15 +56,7 @@ TEST(LongStudyEndToEndTest, ToolsMenu_LongitudinalStudy_OpensTheBrowserWindow)
 
     // Tools > Longitudinal Study follows Image Math; Well Plate Quantification, loaded after it
     // and also placed before Image Overlay, comes next.
-    unsigned long tool = 0;
-    for (int attempt = 0; attempt < 3 && tool == 0; ++attempt) {
-        apptest::openMenu(program, main, pid, QStringLiteral("alt+t"));
-        program.rawKeys(QStringLiteral("Down"));
-        program.rawKeys(QStringLiteral("Return"));
-        tool = program.waitForWindow(QStringLiteral("^Longitudinal Study Window$"), kRetryLimitMs, pid);
-        if (tool == 0)
-            program.rawKeys(QStringLiteral("Escape"));
-    }
+    const unsigned long tool = openBrowser(program, main, pid);
     ASSERT_NE(tool, 0u) << "Tools > Longitudinal Study did not open the browser";
     const QImage picture = program.grab(tool);
     EXPECT_FALSE(picture.isNull());
@@ -98,21 +97,21 @@ TEST(LongStudyEndToEndTest, Program_TwoSavedResults_LoadedSideBySideWithTheColou
     ASSERT_TRUE(openFile(program, main, pid, sequence + QStringLiteral("/SequenceInfo.txt")));
     ASSERT_NE(program.waitForWindow(QStringLiteral("^MOUSE1_SEQ$"), kStepLimitMs, pid), 0u);
 
-    unsigned long tool = 0;
-    for (int attempt = 0; attempt < 3 && tool == 0; ++attempt) {
-        const int shown = program.visibleWindows(pid).size();
-        program.keys(main, QStringLiteral("alt+t"));
-        program.waitForMoreWindows(pid, shown, kRetryLimitMs);
-        program.rawKeys(QStringLiteral("Down"));
-        program.rawKeys(QStringLiteral("Return"));
-        tool = program.waitForWindow(QStringLiteral("^Longitudinal Study Window$"), kRetryLimitMs, pid);
-        if (tool == 0)
-            program.rawKeys(QStringLiteral("Escape"));
-    }
+    const unsigned long tool = openBrowser(program, main, pid);
     ASSERT_NE(tool, 0u) << "Tools > Longitudinal Study did not open the browser";
     // The result view is the black area of the window before anything is loaded.
-    const QImage before = program.grab(tool).convertToFormat(QImage::Format_RGB32);
+    // (Once the window has its final size: two grabs a moment apart agree.)
+    QImage before;
+    for (int i = 0; i < 20; ++i) {
+        QThread::msleep(500);
+        const QImage next = program.grab(tool).convertToFormat(QImage::Format_RGB32);
+        if (!next.isNull() && next.size() == before.size())
+            break;
+        before = next;
+    }
     ASSERT_FALSE(before.isNull());
+    if (!qEnvironmentVariableIsEmpty("HX_LONGSTUDY_E2E_DUMP"))
+        before.save(qEnvironmentVariable("HX_LONGSTUDY_E2E_DUMP") + QStringLiteral("/before.png"));
     QRect view;
     for (int y = 0; y < before.height(); ++y) {
         // Rows of the view are black over hundreds of pixels; icons are not.
@@ -128,14 +127,29 @@ TEST(LongStudyEndToEndTest, Program_TwoSavedResults_LoadedSideBySideWithTheColou
     }
     ASSERT_GT(view.width(), 300) << "no result view in the window";
 
-    // The sequence, then both of its results, then Load.
-    ASSERT_TRUE(clickIn(program, tool, 70, 62));
+    // The two lists of the left column are its white areas: the sequences above the results.
+    QList<QPair<int, int>> lists;
+    for (int y = 0, top = -1; y < before.height(); ++y) {
+        const bool white = (before.pixel(200, y) & 0xffffff) == 0xffffff;
+        if (white && top < 0)
+            top = y;
+        if (!white && top >= 0) {
+            if (y - top > 40)
+                lists.append(qMakePair(top, y - 1));
+            top = -1;
+        }
+    }
+    ASSERT_GE(lists.size(), 2) << "the sequence and result lists were not found";
+
+    // The sequence, then both of its results, then Load below the result list.
+    ASSERT_TRUE(clickIn(program, tool, 70, lists[0].first + 9));
     QThread::msleep(500);
-    ASSERT_TRUE(clickIn(program, tool, 60, 226));
+
+    ASSERT_TRUE(clickIn(program, tool, 60, lists[1].first + 8));
     QThread::msleep(300);
     program.rawKeys(QStringLiteral("ctrl+a"));
     QThread::msleep(300);
-    ASSERT_TRUE(clickIn(program, tool, 118, 375));
+    ASSERT_TRUE(clickIn(program, tool, 118, lists[1].second + 13));
 
     // Two tiles side by side and the colour bar at the right of the view.
     QImage after;
