@@ -3,7 +3,8 @@
 // Vyre" with its emission table, Library → Start Unmixing with the generator's true spectra
 // picked in the library window, the unmixed components, Save and Load of the result, File > Exit;
 // Manual and Guided through the console's painted regions; Automatic through the "Auto Unmix"
-// wizard (its photograph mask, Add Component, PCA and Finish).
+// wizard (its photograph mask, Add Component, PCA and Finish) and the console's pure-spectrum
+// window.
 //
 // The palette and the library window are driven by pointer clicks at the places their forms put
 // the controls (the tool palette and the dialog come up at fixed places on the fresh account);
@@ -425,5 +426,15 @@ TEST(UnmixingEndToEndTest, Program_AutomaticThroughTheWizard_ThreeComponentsAtTh
     ASSERT_EQ(documents.size(), 1);
     EXPECT_TRUE(fileText(opened.folder + QStringLiteral("/XML/SpecUnmix/") + documents.first()).contains(QLatin1String("Automatic")))
         << "the saved result is not the automatic one";
+
+    // The console's Compute button (beside the library buttons) opens the pure-spectrum window on
+    // the three resolved spectra; Escape closes it and the program is closable again.
+    ASSERT_TRUE(clickIn(program, window, 246, 383));
+    ASSERT_NE(program.waitForWindow(QStringLiteral("^Compute Pure Spectrum$"), kStepLimitMs, pid), 0u)
+        << "Compute did not open the pure-spectrum window";
+    QThread::msleep(800);
+    program.rawKeys(QStringLiteral("Escape"));
+    ASSERT_TRUE(program.waitForWindowGone(QStringLiteral("^Compute Pure Spectrum$"), kStepLimitMs, pid));
+    QThread::msleep(500);
     EXPECT_EQ(opened.exit(), 0);
 }

@@ -284,3 +284,56 @@ TEST(PureSpectrum, ConsoleCompute_WindowResultBecomesANewRowAndTheCloseBlockIsRe
     ASSERT_EQ(oBoxes.texts().size(), 1);
     EXPECT_EQ(oBoxes.texts().first(), QStringLiteral("Please enter a name for each unmixing component"));
 }
+
+TEST(PureSpectrum, ConsoleTakesAResult_TargetKeepsItsChannelAndAStaleTargetIsIgnored)
+{
+    CImageCube oCube;
+    oCube.setCube(8, 8, 1, 4, {});
+    for (int s = 0; s < 4; ++s) {
+        VTNT::Vector<float> v(64);
+        for (int p = 0; p < 64; ++p)
+            v[p] = static_cast<float>(s + p);
+        oCube.fillData(0, s, v);
+    }
+    oCube.m_oColorImage = QImage(8, 8, QImage::Format_RGB32);
+    SpumVyreConsoleWnd oConsole(nullptr, nullptr, false, Qt::WindowFlags());
+    oConsole.show();
+    QList<SSD_KeyPair> lstKeys = keys(4);
+    oConsole.setImageCube(lstKeys, SD_AXIS_EMISSION, &oCube);
+    QList<SpectrumPlotParams> lst = {spectrum(QStringLiteral("AF"), QStringLiteral("lime"), {1, 1, 1, 1}),
+                                     spectrum(QStringLiteral("Mix"), QStringLiteral("red"), {1, 1, 3, 4}),
+                                     spectrum(QStringLiteral("Old"), QStringLiteral("gold"), {5, 5, 5, 5})};
+    oConsole.setSpectrumList(lst);
+    auto* pWnd = oConsole.findChild<SpumVyreCPSWnd*>();
+    ASSERT_NE(pWnd, nullptr);
+    QList<SpectrumPlotParams> lstRows = oConsole.getAllSpectra();
+    ASSERT_TRUE(pWnd->setSpectrumList(lstRows));
+    const SSD_SpectrumCtrl sBefore = oConsole.getAllSpectra()[2].getCurCtrl();
+
+    // The result replaces spectrum 3 under a new name and colour; the row keeps its place and
+    // paint channel (not those of the first spectrum, which the result was copied from).
+    pWnd->m_pIndexCB->setCurrentIndex(2);
+    pWnd->m_pNameLE->setText(QStringLiteral("Label"));
+    pWnd->m_pColorCB->setCurrentIndex(CSD_strColors.indexOf(QStringLiteral("cyan")));
+    applyOf(*pWnd)->click();
+    QList<SpectrumPlotParams> lstAfter = oConsole.getAllSpectra();
+    ASSERT_EQ(lstAfter.size(), 3);
+    const SSD_SpectrumCtrl sAfter = lstAfter[2].getCurCtrl();
+    EXPECT_EQ(sAfter.strName, QStringLiteral("Label"));
+    EXPECT_EQ(sAfter.strColor, QStringLiteral("cyan"));
+    EXPECT_EQ(sAfter.nChannel, sBefore.nChannel);
+    EXPECT_EQ(sAfter.nIndex, sBefore.nIndex);
+    EXPECT_NEAR(lstAfter[2].getSpectrumData()[3], 3.0, 1e-9);
+    EXPECT_FALSE(lstAfter[1].getCurCtrl().bSelected);
+
+    // A target the list no longer reaches (rows removed since the window was filled) changes
+    // nothing.
+    QList<SpectrumPlotParams> lstFour = {lst[0], lst[1], lst[2], spectrum(QStringLiteral("X"), QStringLiteral("pink"), {1, 2, 3, 4})};
+    ASSERT_TRUE(pWnd->setSpectrumList(lstFour));
+    ASSERT_EQ(pWnd->m_pIndexCB->currentText(), QStringLiteral("New"));
+    const QList<SpectrumPlotParams> lstKept = oConsole.getAllSpectra();
+    QMetaObject::invokeMethod(&oConsole, "onUpdateSpectrum", Q_ARG(int, 1));
+    QList<SpectrumPlotParams> lstNow = oConsole.getAllSpectra();
+    ASSERT_EQ(lstNow.size(), lstKept.size()) << "target 5 of a list of 3 made no row";
+    EXPECT_EQ(lstNow[1].getCurCtrl().bSelected, QList<SpectrumPlotParams>(lstKept)[1].getCurCtrl().bSelected);
+}
