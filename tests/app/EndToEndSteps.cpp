@@ -34,10 +34,21 @@ bool openFile(ProgramProcess& program, unsigned long main, qint64 pid, const QSt
         program.keys(main, QStringLiteral("ctrl+o"));
         dialog = program.waitForWindow(QStringLiteral("^Choose a file to open$"), kRetryLimitMs, pid);
     }
-    if (dialog == 0 || !program.type(dialog, path) || !program.keys(dialog, QStringLiteral("Return")))
+    if (dialog == 0)
         return false;
-    for (int i = 0; i < 2 && !program.waitForWindowGone(QStringLiteral("^Choose a file to open$"), kRetryLimitMs, pid); ++i)
-        program.keys(dialog, QStringLiteral("Return"));
+    // A path typed while the machine is very busy can come out wrong (then the dialog stays, or
+    // says the file is not there, which a Return answers): the path is typed again over it.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (attempt > 0)
+            program.keys(dialog, QStringLiteral("ctrl+a"));
+        if (!program.type(dialog, path) || !program.keys(dialog, QStringLiteral("Return")))
+            return false;
+        for (int i = 0; i < 2; ++i) {
+            if (program.waitForWindowGone(QStringLiteral("^Choose a file to open$"), kRetryLimitMs, pid))
+                return true;
+            program.keys(dialog, QStringLiteral("Return"));
+        }
+    }
     return program.waitForWindowGone(QStringLiteral("^Choose a file to open$"), kRetryLimitMs, pid);
 }
 

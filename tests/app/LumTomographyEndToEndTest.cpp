@@ -116,8 +116,7 @@ TEST(LumTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_RowsBackFileU
         QThread::msleep(1000);
         ASSERT_TRUE(chooseFile(program, pid, QStringLiteral("^Choose a mesh file to open$"), strFolder + QStringLiteral("/surface.xmh"), [&] {
             int shown = program.visibleWindows(pid).size();
-            program.keys(main, QStringLiteral("alt+f"));
-            program.waitForMoreWindows(pid, shown, kRetryLimitMs);
+            apptest::openMenu(program, main, pid, QStringLiteral("alt+f"));
             shown = program.visibleWindows(pid).size();
             program.rawKeys(QStringLiteral("i"));
             program.waitForMoreWindows(pid, shown, kRetryLimitMs);
@@ -163,10 +162,24 @@ TEST(LumTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_RowsBackFileU
                 << fileText(program.activityLog()).right(3000).toStdString();
             EXPECT_EQ(fileBytes(strResultFile), oSavedBytes) << "loading rewrote the result file";
         }
-        QThread::msleep(1500);
         // The rows of the result table: the loaded result shows the saved one's (the version row
-        // that a load adds comes last, below the shown part).
-        rows[nRun] = program.grab(palette).copy(QRect(32, 250, 230, 150)).convertToFormat(QImage::Format_RGB32);
+        // that a load adds comes last, below the shown part). The table is read once it has
+        // settled (the same picture twice), and after the load until it shows the saved rows.
+        auto rowsPicture = [&] {
+            return program.grab(palette).copy(QRect(32, 250, 230, 150)).convertToFormat(QImage::Format_RGB32);
+        };
+        QThread::msleep(1500);
+        QImage previous = rowsPicture();
+        waitUntil(
+            [&] {
+                QThread::msleep(500);
+                const QImage now = rowsPicture();
+                const bool bDone = nRun == 0 ? now == previous : now == rows[0];
+                previous = now;
+                return bDone;
+            },
+            kStepLimitMs);
+        rows[nRun] = previous;
         // The source over the slab's centre in the 3D view: the colour table's warm end near the
         // middle of the view's right half.
         long nHot = 0;
@@ -196,8 +209,7 @@ TEST(LumTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_RowsBackFileU
         int nExit = -1000;
         for (int nAttempt = 0; nAttempt < 2 && nExit == -1000; ++nAttempt) {
             const int nShown = program.visibleWindows(pid).size();
-            program.keys(main, QStringLiteral("alt+f"));
-            program.waitForMoreWindows(pid, nShown, kRetryLimitMs);
+            apptest::openMenu(program, main, pid, QStringLiteral("alt+f"));
             program.rawKeys(QStringLiteral("x"));
             nExit = ProgramProcess::waitForExit(process, kStepLimitMs);
             if (nExit == -1000)
