@@ -66,6 +66,22 @@ bool runEngine(CHXSSpumVyre* pEngine)
     return pEngine->m_nError == 0 && pEngine->getComponentCount() == 3;
 }
 
+/// Prepares and runs one Library unmixing over \a oData; false (the case skipped) when the
+/// sequence did not load or the unmixing failed.
+bool unmixOnce(benchmark::State& state, const LoadedSequence& oData)
+{
+    if (!oData.pEngine) {
+        state.SkipWithError("the sequence did not load");
+        return false;
+    }
+    prepareLibraryRun(oData, oData.pEngine.get());
+    if (!runEngine(oData.pEngine.get())) {
+        state.SkipWithError("the unmixing failed");
+        return false;
+    }
+    return true;
+}
+
 /// A palette whose question about the unsaved previous result is answered "No" (every iteration
 /// of the run bracket leaves an unsaved result).
 class BenchPalette : public CHXSSpumVyrePalette
@@ -79,15 +95,8 @@ public:
 void BM_ResultDisplay_BaselinePlainView(benchmark::State& state)
 {
     LoadedSequence oData(512);
-    if (!oData.pEngine) {
-        state.SkipWithError("the sequence did not load");
+    if (!unmixOnce(state, oData))
         return;
-    }
-    prepareLibraryRun(oData, oData.pEngine.get());
-    if (!runEngine(oData.pEngine.get())) {
-        state.SkipWithError("the unmixing failed");
-        return;
-    }
     // The three component maps as pictures of the image size.
     const VTNT::Matrix<double>& C = oData.pEngine->m_sResults.oConcentrations;
     const int nWidth = oData.pEngine->m_nImageWidth;
@@ -120,14 +129,11 @@ void BM_ResultDisplay_BaselinePlainView(benchmark::State& state)
 void BM_ResultDisplay_Console(benchmark::State& state)
 {
     LoadedSequence oData(512);
-    if (!oData.pEngine) {
-        state.SkipWithError("the sequence did not load");
+    if (!unmixOnce(state, oData))
         return;
-    }
     CHXSSpumVyre* pEngine = oData.pEngine.get();
-    prepareLibraryRun(oData, pEngine);
-    if (!runEngine(pEngine) || !pEngine->updateUIWithUnmixingResults(true)) {
-        state.SkipWithError("the unmixing failed");
+    if (!pEngine->updateUIWithUnmixingResults(true)) {
+        state.SkipWithError("the result pictures were not made");
         return;
     }
     CHXSDistributionView* pView = pEngine->getConsoleWnd()->getMultiImageView();
@@ -156,16 +162,9 @@ void recordGuiShare(benchmark::State& state, double dCpu, double dWall)
 void BM_RunBracket_BaselineEngineRun(benchmark::State& state)
 {
     LoadedSequence oData(512);
-    if (!oData.pEngine) {
-        state.SkipWithError("the sequence did not load");
+    if (!unmixOnce(state, oData))
         return;
-    }
     CHXSSpumVyre* pEngine = oData.pEngine.get();
-    prepareLibraryRun(oData, pEngine);
-    if (!runEngine(pEngine)) {
-        state.SkipWithError("the unmixing failed");
-        return;
-    }
     double dCpu = 0, dWall = 0;
     for (auto _ : state) {
         const double c0 = threadCpuSeconds(), w0 = wallSeconds();
@@ -201,6 +200,12 @@ void BM_RunBracket_Palette(benchmark::State& state)
         state.SkipWithError("the palette's run failed");
         return;
     }
+    // The engine thread's own span (from its start to its end, stamped on the thread), to tell the
+    // bracket's own cost from the unmixing under a loaded machine.
+    double dThreadStart = 0, dThread = 0;
+    QObject::connect(pEngine, &QThread::started, pEngine, [&] { dThreadStart = wallSeconds(); }, Qt::DirectConnection);
+    QObject::connect(pEngine, &QThread::finished, pEngine, [&] { dThread += wallSeconds() - dThreadStart; },
+                     Qt::DirectConnection);
     double dCpu = 0, dWall = 0;
     for (auto _ : state) {
         pEngine->m_bCubeValid = false;
@@ -214,6 +219,11 @@ void BM_RunBracket_Palette(benchmark::State& state)
         }
     }
     recordGuiShare(state, dCpu, dWall);
+    const double n = std::max<double>(1, state.iterations());
+    state.counters["thread_ms"] = 1e3 * dThread / n;
+    state.counters["bracket_extra_ms"] = 1e3 * (dWall - dThread) / n;
+    QObject::disconnect(pEngine, &QThread::started, pEngine, nullptr);
+    QObject::disconnect(pEngine, &QThread::finished, pEngine, nullptr);
     state.counters["pictures"] = pEngine->getConsoleWnd()->getMultiImageView()->getImageCount();
 }
 
