@@ -2,21 +2,15 @@
 // buildImageCube (calibration of every selected image, unit choice, copy into the cube) against
 // the calibration of the same 20 images alone, with the peak memory of the process.
 
-#include "HXSpectralGenerator.h"
+#include "LoadedSpectralSequence.h"
 
-#include "engine/CHXSSpumVyre.h"
+#include "HxBench.h"
 
-#include "hxcore/dataset/HXSDataset.h"
-#include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
-#include "hxformats/common/PLPlatform.h"
 #include "hximage/CILImage.h"
-#include "hxtoolkit/preferences/CHXPreference.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include <sys/resource.h>
 
@@ -27,57 +21,14 @@
 
 namespace {
 
+using hxunmixbench::LoadedSequence;
+
 double peakMegabytes()
 {
     rusage sUsage{};
     getrusage(RUSAGE_SELF, &sUsage);
     return static_cast<double>(sUsage.ru_maxrss) / 1024.0;
 }
-
-/// A generated spectral sequence of size \a nSize, loaded with its window as the program loads it.
-struct LoadedSequence {
-    QTemporaryDir oRoot;
-    CHXSSequenceDataset* pSequence = nullptr;
-    CHXSSequenceWindow* pWindow = nullptr;
-    std::unique_ptr<CHXSSpumVyre> pEngine;
-
-    explicit LoadedSequence(int nSize)
-    {
-        hxformats::setApplicationSupportRoot(oRoot.path() + QStringLiteral("/support"));
-        hxacqgen::SpectralSpec oSpec;
-        oSpec.nSize = nSize;
-        const QString strFolder = hxacqgen::writeSpectralSequence(oRoot.path(), oSpec);
-        if (strFolder.isEmpty())
-            return;
-        pSequence = new CHXSSequenceDataset();
-        pSequence->setSequenceInfoLoaded(true);
-        if (pSequence->loadSequenceDataset(strFolder + QStringLiteral("/SequenceInfo.txt"), nullptr) != HXS_NO_PROBLEM)
-            return;
-        CHXPreference::setIsSequenceLoading(true, pSequence);
-        pWindow = new CHXSSequenceWindow(pSequence, nullptr, "sequence", Qt::WindowFlags());
-        CHXSSequenceWindow::m_oSeqDatasetWindowMap.insert(pSequence, pWindow);
-        CHXSSequenceDataset::addDataset(pSequence);
-        for (QString strClick : pSequence->getClickNumbers())
-            pSequence->loadDatasetsToSequenceWindow(strClick);
-        CHXPreference::setIsSequenceLoading(false, nullptr);
-        pSequence->updateLoadedDatasetList();
-        pEngine = std::make_unique<CHXSSpumVyre>(pSequence->getSequenceID());
-        if (!pEngine->buildDatasetInfo())
-            pEngine.reset();
-    }
-    ~LoadedSequence()
-    {
-        pEngine.reset();
-        delete pWindow;
-        if (pSequence) {
-            CHXSSequenceDataset::removeDataset(pSequence);
-            const QList<CHXSDataset*> lstMembers = pSequence->getDatasets();
-            qDeleteAll(lstMembers);
-            delete pSequence;
-        }
-        hxformats::setApplicationSupportRoot(QString());
-    }
-};
 
 // The loaded sequences, released by main while the application still exists.
 std::map<int, std::unique_ptr<LoadedSequence>> mapLoaded;
@@ -141,8 +92,12 @@ int main(int argc, char** argv)
             ->Iterations(3);
         benchmark::RegisterBenchmark("BuildImageCube", BM_BuildImageCube)->Arg(nSize)->Unit(benchmark::kMillisecond)->Iterations(3);
     }
-    benchmark::RunSpecifiedBenchmarks();
+    hxunmixbench::registerResultBenchmarks();
+    hxbench::TimeCollector oReporter;
+    benchmark::RunSpecifiedBenchmarks(&oReporter);
+    hxunmixbench::printResultRatios(oReporter.times);
     benchmark::Shutdown();
+    hxunmixbench::releaseResultFixtures();
     mapLoaded.clear();
     return 0;
 }
