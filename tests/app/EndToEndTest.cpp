@@ -928,25 +928,16 @@ TEST(EndToEndTest, Program_BrowseVolumeDataAndLoadACTSeries_TheVolumeShowsInThe3
     ASSERT_GE(program.grab(palette).height(), 250) << "the multimodality palette did not open";
     QThread::msleep(500);
 
-    // The Volume tab's transfer-function editor (its light grey area): the opaque end of the ramp
-    // dragged down makes the volume fainter in the 3D view.
+    // The Volume tab's transfer-function editor (its light grey area): a point added to the curve
+    // changes the volume in the 3D view.
     QRect editor;
     clock.restart();
     while ((editor = transferEditorArea(program.grab(palette))).isEmpty() && clock.elapsed() < kStepLimitMs)
         QThread::msleep(300);
     ASSERT_FALSE(editor.isEmpty()) << "no transfer-function editor in the palette";
     const QImage unedited = program.grab(opened.window);
-    // The editor is 276 pixels wide; the ramp's opaque end sits in its top right corner.
-    const int nEndX = editor.left() + 274, nTopY = editor.top() + 2;
-    ASSERT_TRUE(program.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(palette),
-                                 QString::number(nEndX), QString::number(nTopY), QStringLiteral("mousedown"),
-                                 QStringLiteral("1"), QStringLiteral("sleep"), QStringLiteral("0.3"),
-                                 QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(palette),
-                                 QString::number(nEndX), QString::number(nTopY + 60), QStringLiteral("sleep"),
-                                 QStringLiteral("0.3"), QStringLiteral("mousemove"), QStringLiteral("--window"),
-                                 QString::number(palette), QString::number(nEndX), QString::number(nTopY + 140),
-                                 QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("mouseup"),
-                                 QStringLiteral("1")}));
+    // A click high above the ramp's middle adds an opaque point there: the mid-range voxels show.
+    ASSERT_TRUE(click(editor.left() + 120, editor.top() + 15));
     QImage edited;
     clock.restart();
     do {
