@@ -208,7 +208,6 @@ TEST(LumTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_RowsBackFileU
         // File > Exit ends the program with 0.
         int nExit = -1000;
         for (int nAttempt = 0; nAttempt < 2 && nExit == -1000; ++nAttempt) {
-            const int nShown = program.visibleWindows(pid).size();
             apptest::openMenu(program, main, pid, QStringLiteral("alt+f"));
             program.rawKeys(QStringLiteral("x"));
             nExit = ProgramProcess::waitForExit(process, kStepLimitMs);
