@@ -110,10 +110,16 @@ void rasterise(const QList<double>& lstU, const QList<double>& lstV, const QList
     for (int i = 0; i < n; ++i) {
         if (i > 0) {
             if (k < lstCounts.size() && c < lstCounts.at(k)) {
-                const QList<Coord2d> lstLine = getIntermediatePoints(int(lstU.at(i - 1)), int(lstV.at(i - 1)),
-                                                                     int(lstU.at(i)), int(lstV.at(i)));
-                for (const Coord2d& p : lstLine)
-                    rBuffer.emplace_back(int(p.x), int(p.y));
+                const int x1 = int(lstU.at(i - 1)), y1 = int(lstV.at(i - 1));
+                const int x2 = int(lstU.at(i)), y2 = int(lstV.at(i));
+                if (x1 == x2 && y1 == y2) {
+                    // A dense outline: both ends in one pixel, the line is that pixel.
+                    rBuffer.emplace_back(x1, y1);
+                } else {
+                    const QList<Coord2d> lstLine = getIntermediatePoints(x1, y1, x2, y2);
+                    for (const Coord2d& p : lstLine)
+                        rBuffer.emplace_back(int(p.x), int(p.y));
+                }
             } else {
                 ++k;
                 c = 0;

@@ -37,6 +37,25 @@ TEST(Filters, Median_MatchesReferenceForSizesAndTypes)
     }
 }
 
+TEST(Filters, Median_LargeImageSplitIntoBands_MatchesReferenceOnEveryRow)
+{
+    // Large enough for the work to be split into bands of rows: every row, the band edges
+    // included, still takes the median of the original image.
+    for (int size : {5, 9}) {
+        CILImage img = makeImageFn(HXS_DT_FLOAT, 331, 250, [](long x, long y) { return double((x * 37 + y * 101) % 97); });
+        const std::vector<double> expected = referenceMedian(img, size);
+        ASSERT_EQ(img.medianFilter(size), 0);
+        const std::vector<double> got = pixels(img);
+        ASSERT_EQ(got.size(), expected.size());
+        std::size_t wrong = 0, first = 0;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            if (got[i] != expected[i] && wrong++ == 0)
+                first = i;
+        EXPECT_EQ(wrong, 0u) << "size " << size << ", first at " << first << ": " << got[first] << " instead of "
+                             << expected[first];
+    }
+}
+
 TEST(Filters, Median_RemovesSpikeOnEdgePixel)
 {
     CILImage img = makeImage(HXS_DT_FLOAT, 4, 4);

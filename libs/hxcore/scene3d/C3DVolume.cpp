@@ -3,6 +3,7 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <cstdlib>
 
@@ -242,13 +243,17 @@ void C3DVolume::getCenterOfMassForVoxels(float* pCenter) const
 
 void C3DVolume::segmentByThreshold(double dThreshold)
 {
-    m_vecSegmented.clear();
+    // By intensity, equal intensities in voxel order: the keys sit beside their indices, so the
+    // sort never reaches into the voxel array (millions of voxels after a refinement).
+    std::vector<std::pair<float, int>> vecKeys;
     for (size_t i = 0; i < m_vecVoxels.size(); ++i)
         if (double(m_vecVoxels[i].intensity) >= dThreshold)
-            m_vecSegmented.push_back(static_cast<int>(i));
-    std::stable_sort(m_vecSegmented.begin(), m_vecSegmented.end(), [this](int a, int b) {
-        return m_vecVoxels[size_t(a)].intensity < m_vecVoxels[size_t(b)].intensity;
-    });
+            vecKeys.emplace_back(m_vecVoxels[i].intensity, static_cast<int>(i));
+    std::sort(vecKeys.begin(), vecKeys.end());
+    m_vecSegmented.clear();
+    m_vecSegmented.reserve(vecKeys.size());
+    for (const auto& key : vecKeys)
+        m_vecSegmented.push_back(key.second);
 }
 
 void C3DVolume::transferIntensityToColor(float fValue, float* pColor) const

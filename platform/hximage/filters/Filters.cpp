@@ -3,6 +3,7 @@
 #include "hximage/CILImage.h"
 
 #include "core/PixelDispatch_p.h"
+#include "parallel/Bands_p.h"
 
 #include <algorithm>
 #include <limits>
@@ -214,29 +215,39 @@ void median3(T* img, long w, long h)
     }
 }
 
-/// Any size: the window's values are gathered and the middle one selected.
+/// Any size: the window's values are gathered and the middle one selected. Each output pixel
+/// reads only the original image, so large images run as bands of rows on the library's workers
+/// (the same results in any split).
 template <typename T>
 void medianN(T* img, long w, long h, int size)
 {
     const long before = (size - 1) / 2;
     const std::size_t count = static_cast<std::size_t>(size) * static_cast<std::size_t>(size);
-    std::vector<T> window(count);
     std::vector<T> out(pixelCount(w, h));
-    std::vector<long> cols(static_cast<std::size_t>(size));
-    for (long y = 0; y < h; ++y) {
-        for (long x = 0; x < w; ++x) {
-            std::size_t k = 0;
-            for (long j = 0; j < size; ++j) {
-                const T* r = img + static_cast<std::size_t>(std::clamp(y + j - before, 0L, h - 1)) * static_cast<std::size_t>(w);
-                for (long i = 0; i < size; ++i)
-                    window[k++] = r[std::clamp(x + i - before, 0L, w - 1)];
+    const std::size_t rows = static_cast<std::size_t>(h);
+    const std::size_t work = pixelCount(w, h) * count;
+    const std::size_t bands = std::min(rows, hximage_impl::bandCount(work, hximage_impl::BandKind::Compute));
+    // The bands must not throw: their windows are made here.
+    std::vector<std::vector<T>> windows(bands, std::vector<T>(count));
+    hximage_impl::runBands(bands, [&](std::size_t band) {
+        std::vector<T>& window = windows[band];
+        const long y0 = static_cast<long>(hximage_impl::bandStart(band, bands, rows));
+        const long y1 = static_cast<long>(hximage_impl::bandStart(band + 1, bands, rows));
+        for (long y = y0; y < y1; ++y) {
+            for (long x = 0; x < w; ++x) {
+                std::size_t k = 0;
+                for (long j = 0; j < size; ++j) {
+                    const T* r = img + static_cast<std::size_t>(std::clamp(y + j - before, 0L, h - 1)) * static_cast<std::size_t>(w);
+                    for (long i = 0; i < size; ++i)
+                        window[k++] = r[std::clamp(x + i - before, 0L, w - 1)];
+                }
+                auto mid = window.begin() + static_cast<std::ptrdiff_t>(count / 2);
+                // NaN sorts last so the order stays strict and weak.
+                std::nth_element(window.begin(), mid, window.end(), [](T a, T b) { return a < b || (b != b && a == a); });
+                out[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] = *mid;
             }
-            auto mid = window.begin() + static_cast<std::ptrdiff_t>(count / 2);
-            // NaN sorts last so the order stays strict and weak.
-            std::nth_element(window.begin(), mid, window.end(), [](T a, T b) { return a < b || (b != b && a == a); });
-            out[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] = *mid;
         }
-    }
+    }, work);
     std::copy(out.begin(), out.end(), img);
 }
 
