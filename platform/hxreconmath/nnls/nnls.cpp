@@ -220,7 +220,9 @@ public:
     {
         // Threads only pay off when a sweep over the zero set is large.
         const Index values = static_cast<Index>(m) * n;
-        const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+        // Asked once: the answer comes from the system's files, and small solves come by the
+        // thousand (one per pixel in an unmixing).
+        static const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
         m_workers = std::make_unique<ColumnWorkers>(values >= 2 * kParallelValues ? std::min(hw, 16u) : 1u);
     }
 
