@@ -69,18 +69,16 @@ double largest(const VTNT::Vector<double>& v)
 
 VTNT::Vector<double> scaled(const VTNT::Vector<double>& v, double dFactor)
 {
-    VTNT::Vector<double> vOut = v.copy();
+    VTNT::Vector<double> vOut(v.dim());
     for (VTNT::Subscript i = 0; i < vOut.dim(); ++i)
-        vOut[i] *= dFactor;
+        vOut[i] = v[i] * dFactor;
     return vOut;
 }
 
 /// \a v divided by \a dBy; unchanged when \a dBy is not positive.
 VTNT::Vector<double> dividedBy(const VTNT::Vector<double>& v, double dBy)
 {
-    if (!(dBy > 0.0))
-        return v.copy();
-    return scaled(v, 1.0 / dBy);
+    return scaled(v, dBy > 0.0 ? 1.0 / dBy : 1.0);
 }
 
 QIcon swatch(const QString& strColor)
