@@ -4,6 +4,7 @@
 // window draws with OpenGL, so this runs under an X server.
 
 #include "HxBench.h"
+#include "SequenceWindowBench.h"
 
 #include "HXStructuredLightGenerator.h"
 #include "palette/CHXSMeshTPalette.h"
@@ -27,11 +28,9 @@ namespace {
 
 /// A generated structured-light sequence opened with its window, its 3D mesh a grid surface of
 /// 200k vertices (400 × 500) and 400k triangles, the original mesh a copy.
-struct OpenedMeshSequence {
+struct OpenedMeshSequence : hxbench::SequenceWindow {
     QTemporaryDir root;
     QString folder;
-    CHXSSequenceDataset* pSequence = nullptr;
-    CHXSSequenceWindow* pWindow = nullptr;
     std::unique_ptr<CHXSMeshTPalette> pPalette;
     QString path;
     qint64 nBytes = 0;
@@ -42,18 +41,8 @@ struct OpenedMeshSequence {
         folder = hxacqgen::writeStructuredLightSequence(root.path(), QStringLiteral("Dome"), hxacqgen::StructuredLightSpec());
         if (folder.isEmpty())
             return;
-        pSequence = new CHXSSequenceDataset();
-        pSequence->setSequenceInfoLoaded(true);
-        if (pSequence->loadSequenceDataset(folder + QStringLiteral("/SequenceInfo.txt"), nullptr) != HXS_NO_PROBLEM)
+        if (!open(folder))
             return;
-        CHXPreference::setIsSequenceLoading(true, pSequence);
-        pWindow = new CHXSSequenceWindow(pSequence, nullptr, "sequence", Qt::WindowFlags());
-        CHXSSequenceWindow::m_oSeqDatasetWindowMap.insert(pSequence, pWindow);
-        CHXSSequenceDataset::addDataset(pSequence);
-        for (QString strClick : pSequence->getClickNumbers())
-            pSequence->loadDatasetsToSequenceWindow(strClick);
-        CHXPreference::setIsSequenceLoading(false, nullptr);
-        pSequence->updateLoadedDatasetList();
         pPalette = std::make_unique<CHXSMeshTPalette>();
         pPalette->onSequenceAdded(pSequence);
         pPalette->onSequenceChanged(pSequence);
@@ -83,13 +72,7 @@ struct OpenedMeshSequence {
     ~OpenedMeshSequence()
     {
         pPalette.reset();
-        delete pWindow;
-        if (pSequence) {
-            CHXSSequenceDataset::removeDataset(pSequence);
-            const QList<CHXSDataset*> members = pSequence->getDatasets();
-            qDeleteAll(members);
-            delete pSequence;
-        }
+        close();
         hxformats::setApplicationSupportRoot(QString());
     }
 };

@@ -3,6 +3,7 @@
 // over it, for the unmixing benchmarks that need the sequence window under an X server.
 
 #include "HXSpectralGenerator.h"
+#include "SequenceWindowBench.h"
 
 #include "engine/CHXSSpumVyre.h"
 
@@ -26,11 +27,9 @@ namespace hxunmixbench {
 /// A generated spectral sequence of size \a nSize, loaded with its window, the optical data
 /// library of the build installed into the support root, and an engine with its dataset
 /// information built (null when anything failed).
-struct LoadedSequence {
+struct LoadedSequence : hxbench::SequenceWindow {
     QTemporaryDir oRoot;
     hxacqgen::SpectralSpec oSpec;
-    CHXSSequenceDataset* pSequence = nullptr;
-    CHXSSequenceWindow* pWindow = nullptr;
     std::unique_ptr<CHXSSpumVyre> pEngine;
 
     explicit LoadedSequence(int nSize)
@@ -47,18 +46,8 @@ struct LoadedSequence {
         const QString strFolder = hxacqgen::writeSpectralSequence(oRoot.path(), oSpec);
         if (strFolder.isEmpty())
             return;
-        pSequence = new CHXSSequenceDataset();
-        pSequence->setSequenceInfoLoaded(true);
-        if (pSequence->loadSequenceDataset(strFolder + QStringLiteral("/SequenceInfo.txt"), nullptr) != HXS_NO_PROBLEM)
+        if (!open(strFolder))
             return;
-        CHXPreference::setIsSequenceLoading(true, pSequence);
-        pWindow = new CHXSSequenceWindow(pSequence, nullptr, "sequence", Qt::WindowFlags());
-        CHXSSequenceWindow::m_oSeqDatasetWindowMap.insert(pSequence, pWindow);
-        CHXSSequenceDataset::addDataset(pSequence);
-        for (QString strClick : pSequence->getClickNumbers())
-            pSequence->loadDatasetsToSequenceWindow(strClick);
-        CHXPreference::setIsSequenceLoading(false, nullptr);
-        pSequence->updateLoadedDatasetList();
         pEngine = std::make_unique<CHXSSpumVyre>(pSequence->getSequenceID());
         if (!pEngine->buildDatasetInfo())
             pEngine.reset();
@@ -66,13 +55,7 @@ struct LoadedSequence {
     ~LoadedSequence()
     {
         pEngine.reset();
-        delete pWindow;
-        if (pSequence) {
-            CHXSSequenceDataset::removeDataset(pSequence);
-            const QList<CHXSDataset*> lstMembers = pSequence->getDatasets();
-            qDeleteAll(lstMembers);
-            delete pSequence;
-        }
+        close();
         hxformats::setApplicationSupportRoot(QString());
     }
     LoadedSequence(const LoadedSequence&) = delete;
