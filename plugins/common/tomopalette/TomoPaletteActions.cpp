@@ -6,7 +6,11 @@
 
 #include "hxanalysis/palette/HXSBasePalette.h"
 #include "hxcore/plugin/HXSResultsTabControl.h"
+#include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/view3d/C3DScene.h"
 #include "hxrecon3d/plugin/AnalysisAlgorithmPluginBase.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
@@ -251,5 +255,37 @@ void tomoResultsMenuAction(QTreeWidget* pTree, const QString& strAction, const s
         pTree->selectAll();
     } else if (strText == QLatin1String("copy")) {
         copyTomoResults(pTree);
+    }
+}
+
+// ---- Before a run ------------------------------------------------------------------------------
+
+bool acceptTomoSurface(CHXSBasePalette& oPalette, QWidget* pParent, CHXSSequenceDataset* pSequence, const QString& strType)
+{
+    C3DMesh* pMesh = pSequence->get3DMesh();
+    if (!pMesh || pMesh->isValid())
+        return true;
+    QCoreApplication::processEvents();
+    CHXSMessageBox::error(pParent, CHXUtilityFns::getAppName(),
+                          QStringLiteral("Unable to automatically generate a valid surface. Please generate a "
+                                         "surface manually, then try the reconstruction again."),
+                          QMessageBox::Ok);
+    oPalette.setStatusHint(QStringLiteral("Removing invalid surface."));
+    pSequence->signalRemoveInValid3DMesh(QString());
+    oPalette.setStatusHint(strType + QStringLiteral(" reconstruction failed."));
+    return false;
+}
+
+void clearTomoScene(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow)
+{
+    C3DScene* pScene = pWindow->get3DScene();
+    if (C3DSGManager* pManager = pSequence->get3DSGManager())
+        pManager->removeAllSources();
+    C3DVolume oEmpty{QString()};
+    pSequence->update3DVolume(oEmpty);
+    if (pScene) {
+        pScene->createSliceDisplayLists();
+        pScene->refreshSliceViews();
+        pScene->updateScene();
     }
 }

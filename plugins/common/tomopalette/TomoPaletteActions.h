@@ -12,12 +12,25 @@
 
 class AnalysisAlgorithmPluginBase;
 class CHXSBasePalette;
+class CHXSSequenceDataset;
+class CHXSSequenceWindow;
 class CTomoSolverTable;
 class QComboBox;
 class QDockWidget;
 class QStackedWidget;
 class QTreeWidget;
 class QWidget;
+
+// ---- Before a run ------------------------------------------------------------------------------
+
+/// Refuses a run on the sequence's invalid surface: tells the user (over \a pParent), removes the
+/// surface and leaves "<kind> reconstruction failed." in \a oPalette's status; false then. True
+/// when the sequence has no surface or a valid one.
+bool acceptTomoSurface(CHXSBasePalette& oPalette, QWidget* pParent, CHXSSequenceDataset* pSequence, const QString& strType);
+
+/// Empties the 3D scene of \a pWindow before a run: the sources removed, the source volume
+/// emptied, the slice views and the scene drawn again.
+void clearTomoScene(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow);
 
 // ---- Solver pages ------------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include "CHXSQTOMPalette.h"
 
 #include "analysis/QTOMAnalysisRules.h"
+#include "tomopalette/TomoPaletteActions.h"
 
 #include "hxanalysis/pdmap/CDLWindow.h"
 #include "hxanalysis/preview/AnalysisInterface.h"
@@ -218,27 +219,9 @@ bool CHXSQTOMPalette::runReconstructionNow(DataPreviewToReconParams& oParams)
     if (!m_oQTOMAnalysis.loadData(pSequence->get3DMesh(), &m_oRunMatrices, strTissue, strSpectrum))
         return false;
     emit _Signal3DSceneChanged(QStringLiteral("QTOM"));
-    C3DMesh* pMesh = pSequence->get3DMesh();
-    if (pMesh && !pMesh->isValid()) {
-        QApplication::processEvents();
-        CHXSMessageBox::error(this, CHXUtilityFns::getAppName(),
-                                 QStringLiteral("Unable to automatically generate a valid surface. Please generate a surface manually, then try the reconstruction again."),
-                                 QMessageBox::Ok);
-        setStatusHint(QStringLiteral("Removing invalid surface."));
-        pSequence->signalRemoveInValid3DMesh(QString());
-        setStatusHint(m_strAnalysisType + QStringLiteral(" reconstruction failed."));
+    if (!acceptTomoSurface(*this, this, pSequence, m_strAnalysisType))
         return false;
-    }
-    C3DScene* pScene = pWindow->get3DScene();
-    if (C3DSGManager* pManager = pSequence->get3DSGManager())
-        pManager->removeAllSources();
-    C3DVolume oEmpty{QString()};
-    pSequence->update3DVolume(oEmpty);
-    if (pScene) {
-        pScene->createSliceDisplayLists();
-        pScene->refreshSliceViews();
-        pScene->updateScene();
-    }
+    clearTomoScene(pSequence, pWindow);
     emit restoreWindows(false);
     CHXProcess::startLongProcess(0, static_cast<tag_eLongProcessTypes>(0), true, QStringLiteral("Aborting..."));
     QApplication::processEvents();

@@ -804,29 +804,11 @@ void CHXSSLABTOMPalette::runReconstruction(DataPreviewToReconParams& oParams)
 bool CHXSSLABTOMPalette::runThreads(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow)
 {
     C3DMesh* pMesh = pSequence->get3DMesh();
-    if (pMesh && !pMesh->isValid()) {
-        QCoreApplication::processEvents();
-        CHXSMessageBox::error(nullptr, CHXUtilityFns::getAppName(),
-                                 QStringLiteral("Unable to automatically generate a valid surface. Please generate a "
-                                                "surface manually, then try the reconstruction again."),
-                                 QMessageBox::Ok);
-        setStatusHint(QStringLiteral("Removing invalid surface."));
-        pSequence->signalRemoveInValid3DMesh(QString());
-        setStatusHint(kType + QStringLiteral(" reconstruction failed."));
+    if (!acceptTomoSurface(*this, nullptr, pSequence, kType))
         return false;
-    }
     if (pMesh)
         pMesh->showPhotonDensity(false);
-    C3DScene* pScene = pWindow->get3DScene();
-    if (C3DSGManager* pManager = pSequence->get3DSGManager())
-        pManager->removeAllSources();
-    C3DVolume oEmpty{QString()};
-    pSequence->update3DVolume(oEmpty);
-    if (pScene) {
-        pScene->createSliceDisplayLists();
-        pScene->refreshSliceViews();
-        pScene->updateScene();
-    }
+    clearTomoScene(pSequence, pWindow);
     emit restoreWindows(false);
     CHXProcess::startLongProcess(0, static_cast<tag_eLongProcessTypes>(0), true, QStringLiteral("Aborting..."));
     QCoreApplication::processEvents();
