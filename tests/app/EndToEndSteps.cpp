@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <cstdio>
+
 namespace apptest {
 
 namespace {
@@ -12,6 +14,25 @@ constexpr int kStepLimitMs = 30000;
 constexpr int kRetryLimitMs = 10000;
 constexpr int kMenuLimitMs = 5000;
 constexpr int kMenuAttempts = 5;
+
+/// Waits at most kMenuLimitMs for a visible window of \a pid that \a before does not list.
+bool waitForNewWindow(const ProgramProcess& program, qint64 pid, const QStringList& before)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < kMenuLimitMs) {
+        for (const QString& id : program.visibleWindows(pid))
+            if (!before.contains(id))
+                return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+void printWindows(const ProgramProcess& program, qint64 pid, const char* step)
+{
+    std::fprintf(stderr, "%s: visible windows: %s\n", step, qPrintable(program.describeWindows(pid)));
+}
 
 } // namespace
 
@@ -34,8 +55,11 @@ bool openFile(ProgramProcess& program, unsigned long main, qint64 pid, const QSt
         program.keys(main, QStringLiteral("ctrl+o"));
         dialog = program.waitForWindow(QStringLiteral("^Choose a file to open$"), kRetryLimitMs, pid);
     }
-    if (dialog == 0)
-        return false;
+    return dialog != 0 && typeIntoFileDialog(program, dialog, pid, QStringLiteral("^Choose a file to open$"), path);
+}
+
+bool typeIntoFileDialog(ProgramProcess& program, unsigned long dialog, qint64 pid, const QString& title, const QString& path)
+{
     // A path typed while the machine is very busy can come out wrong (then the dialog stays, or
     // says the file is not there, which a Return answers): the path is typed again over it.
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -44,12 +68,20 @@ bool openFile(ProgramProcess& program, unsigned long main, qint64 pid, const QSt
         if (!program.type(dialog, path) || !program.keys(dialog, QStringLiteral("Return")))
             return false;
         for (int i = 0; i < 2; ++i) {
-            if (program.waitForWindowGone(QStringLiteral("^Choose a file to open$"), kRetryLimitMs, pid))
+            if (program.waitForWindowGone(title, kRetryLimitMs, pid))
                 return true;
             program.keys(dialog, QStringLiteral("Return"));
         }
     }
-    return program.waitForWindowGone(QStringLiteral("^Choose a file to open$"), kRetryLimitMs, pid);
+    return program.waitForWindowGone(title, kRetryLimitMs, pid);
+}
+
+bool importSurface(ProgramProcess& program, unsigned long main, qint64 pid, const QString& path)
+{
+    const QString title = QStringLiteral("^Choose a mesh file to open$");
+    const unsigned long dialog =
+        chooseSubMenuItem(program, main, pid, QStringLiteral("alt+f"), QStringLiteral("i"), {}, title);
+    return dialog != 0 && typeIntoFileDialog(program, dialog, pid, title, path);
 }
 
 bool clickIn(ProgramProcess& program, unsigned long window, int x, int y)
@@ -63,17 +95,11 @@ bool openMenu(ProgramProcess& program, unsigned long window, qint64 pid, const Q
     for (int attempt = 0; attempt < kMenuAttempts; ++attempt) {
         const QStringList before = program.visibleWindows(pid);
         program.keys(window, menuKey);
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < kMenuLimitMs) {
-            const QStringList now = program.visibleWindows(pid);
-            for (const QString& id : now)
-                if (!before.contains(id))
-                    return true;
-            QThread::msleep(100);
-        }
+        if (waitForNewWindow(program, pid, before))
+            return true;
         program.rawKeys(QStringLiteral("Escape"));
     }
+    printWindows(program, pid, "no menu popup");
     return false;
 }
 
@@ -89,6 +115,32 @@ unsigned long chooseMenuItem(ProgramProcess& program, unsigned long window, qint
         program.rawKeys(QStringLiteral("Return"));
         if (const unsigned long found = program.waitForWindow(pattern, kRetryLimitMs, pid))
             return found;
+        program.rawKeys(QStringLiteral("Escape"));
+    }
+    return 0;
+}
+
+unsigned long chooseSubMenuItem(ProgramProcess& program, unsigned long window, qint64 pid, const QString& menuKey,
+                                const QString& subKey, const QStringList& moves, const QString& pattern)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!openMenu(program, window, pid, menuKey))
+            return 0;
+        const QStringList before = program.visibleWindows(pid);
+        program.rawKeys(subKey);
+        if (!waitForNewWindow(program, pid, before)) {
+            printWindows(program, pid, "no sub-menu popup");
+            program.rawKeys(QStringLiteral("Escape"));
+            program.rawKeys(QStringLiteral("Escape"));
+            continue;
+        }
+        for (const QString& move : moves)
+            program.rawKeys(move);
+        program.rawKeys(QStringLiteral("Return"));
+        if (const unsigned long found = program.waitForWindow(pattern, kRetryLimitMs, pid))
+            return found;
+        printWindows(program, pid, "no window after the sub-menu item");
+        program.rawKeys(QStringLiteral("Escape"));
         program.rawKeys(QStringLiteral("Escape"));
     }
     return 0;

@@ -17,6 +17,14 @@ unsigned long logIn(ProgramProcess& program, qint64 pid);
 /// Return (again while the dialog stays); true once the dialog is gone.
 bool openFile(ProgramProcess& program, unsigned long main, qint64 pid, const QString& path);
 
+/// Types \a path into the file dialog \a dialog (named by the pattern \a title) and presses Return,
+/// again over a path that came out wrong; true once the dialog is gone.
+bool typeIntoFileDialog(ProgramProcess& program, unsigned long dialog, qint64 pid, const QString& title, const QString& path);
+
+/// File > Import > 3D Surface... (the Import sub-menu's first item, shown to advanced users) from
+/// \a main, and the mesh file \a path chosen; true once the file dialog is gone.
+bool importSurface(ProgramProcess& program, unsigned long main, qint64 pid, const QString& path);
+
 /// A left click at (\a x, \a y) of \a window.
 bool clickIn(ProgramProcess& program, unsigned long window, int x, int y);
 
@@ -30,6 +38,13 @@ bool openMenu(ProgramProcess& program, unsigned long window, qint64 pid, const Q
 /// \a pattern that comes up, 0 when none does after a few tries.
 unsigned long chooseMenuItem(ProgramProcess& program, unsigned long window, qint64 pid, const QString& menuKey,
                              const QStringList& moves, const QString& pattern);
+
+/// Opens the menu by \a menuKey, then its sub-menu by the key \a subKey (a mnemonic), presses
+/// \a moves in the sub-menu and Return; the window matching \a pattern that comes up, 0 when none
+/// does after a few tries. No item key goes out while the sub-menu's popup does not show; a
+/// failure prints the program's visible windows.
+unsigned long chooseSubMenuItem(ProgramProcess& program, unsigned long window, qint64 pid, const QString& menuKey,
+                                const QString& subKey, const QStringList& moves, const QString& pattern);
 
 /// Tools > the item \a nItem (0 the first enabled one) of \a window's menu bar, by keys; the
 /// window matching \a pattern that comes up, 0 when none does.

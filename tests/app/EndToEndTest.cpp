@@ -337,26 +337,6 @@ int changedPixels(const QImage& a, const QImage& b, const QRect& area)
     return n;
 }
 
-/// Chooses the first item of a File sub-menu (\a strMnemonic opens it) from the main window; true
-/// once a window named \a strPattern came up, whose id goes to \a pnWindow.
-bool chooseFileSubItem(ProgramProcess& program, unsigned long main, qint64 pid, const QString& strMnemonic,
-                       const QString& strPattern, unsigned long* pnWindow)
-{
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        int shown = program.visibleWindows(pid).size();
-        apptest::openMenu(program, main, pid, QStringLiteral("alt+f"));
-        shown = program.visibleWindows(pid).size();
-        program.rawKeys(strMnemonic);
-        program.waitForMoreWindows(pid, shown, kRetryLimitMs);
-        program.rawKeys(QStringLiteral("Return"));
-        if ((*pnWindow = program.waitForWindow(strPattern, kRetryLimitMs, pid)) != 0)
-            return true;
-        program.rawKeys(QStringLiteral("Escape"));
-        program.rawKeys(QStringLiteral("Escape"));
-    }
-    return false;
-}
-
 } // namespace
 
 TEST(EndToEndTest, Program_ImportInventorSurfaceTurnItAndExport_FileReadsBackTheSame)
@@ -382,14 +362,7 @@ TEST(EndToEndTest, Program_ImportInventorSurfaceTurnItAndExport_FileReadsBackThe
     ASSERT_FALSE(empty.isNull());
 
     // File > Import > 3D Surface... of the Inventor box.
-    unsigned long dialog = 0;
-    ASSERT_TRUE(chooseFileSubItem(program, opened.main, pid, QStringLiteral("i"),
-                                  QStringLiteral("^Choose a mesh file to open$"), &dialog))
-        << "File > Import > 3D Surface did not ask for a mesh file";
-    ASSERT_TRUE(program.type(dialog, surface));
-    ASSERT_TRUE(program.keys(dialog, QStringLiteral("Return")));
-    for (int i = 0; i < 2 && !program.waitForWindowGone(QStringLiteral("^Choose a mesh file to open$"), kRetryLimitMs, pid); ++i)
-        program.keys(dialog, QStringLiteral("Return"));
+    ASSERT_TRUE(apptest::importSurface(program, opened.main, pid, surface)) << "File > Import > 3D Surface did not take the mesh file";
 
     // The "3D View" shows the lit box right of the slice views, and each slice view (coronal and
     // sagittal side by side above the transaxial one) shows its section.
@@ -437,8 +410,9 @@ TEST(EndToEndTest, Program_ImportInventorSurfaceTurnItAndExport_FileReadsBackThe
 
     // File > Export > 3D Surface.... as Inventor; the file reads back with the same box.
     const QString exported = program.home() + QStringLiteral("/exported.iv");
-    ASSERT_TRUE(chooseFileSubItem(program, opened.main, pid, QStringLiteral("e"), QStringLiteral("^Save Mesh$"), &dialog))
-        << "File > Export > 3D Surface did not ask for a file";
+    const unsigned long dialog = apptest::chooseSubMenuItem(program, opened.main, pid, QStringLiteral("alt+f"), QStringLiteral("e"),
+                                                            {}, QStringLiteral("^Save Mesh$"));
+    ASSERT_NE(dialog, 0u) << "File > Export > 3D Surface did not ask for a file";
     ASSERT_TRUE(program.type(dialog, exported));
     ASSERT_TRUE(program.keys(dialog, QStringLiteral("Return")));
     clock.restart();
@@ -553,7 +527,8 @@ static void openExportInTheViewer(ProgramProcess& program, unsigned long nMain, 
     QImage picture;
     while (clock.elapsed() < kStepLimitMs && brightInsideTheImage(picture = program.grab(viewer)) < 0)
         QThread::msleep(300);
-    ASSERT_GE(brightInsideTheImage(picture), 0) << "the viewer shows no image of the exported volume";
+    ASSERT_GE(brightInsideTheImage(picture), 0) << "the viewer shows no image of the exported volume; visible windows: "
+                                                << program.describeWindows(nPid).toStdString();
     program.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(viewer), QStringLiteral("25"),
                      QString::number(picture.height() - 24), QStringLiteral("click"), QStringLiteral("1")});
     for (int i = 0; i < 5; ++i)
@@ -587,32 +562,13 @@ TEST(EndToEndTest, Program_StructuredLightSurfaceExportedAs3DSceneDicom_DcmtkRea
     ASSERT_NE(opened.window, 0u);
 
     // The surface comes in through File > Import > 3D Surface..., which shows the 3D view.
-    unsigned long dialog = 0;
-    ASSERT_TRUE(chooseFileSubItem(program, opened.main, pid, QStringLiteral("i"),
-                                  QStringLiteral("^Choose a mesh file to open$"), &dialog))
-        << "File > Import > 3D Surface did not ask for a mesh file";
-    ASSERT_TRUE(program.type(dialog, surface));
-    ASSERT_TRUE(program.keys(dialog, QStringLiteral("Return")));
-    for (int i = 0; i < 2 && !program.waitForWindowGone(QStringLiteral("^Choose a mesh file to open$"), kRetryLimitMs, pid); ++i)
-        program.keys(dialog, QStringLiteral("Return"));
+    ASSERT_TRUE(apptest::importSurface(program, opened.main, pid, surface)) << "File > Import > 3D Surface did not take the mesh file";
     QThread::msleep(1500);
 
     // File > Export > 3D Scene as DICOM, the last item of the sub-menu.
-    unsigned long exporter = 0;
-    for (int attempt = 0; attempt < 3 && exporter == 0; ++attempt) {
-        int shown = program.visibleWindows(pid).size();
-        apptest::openMenu(program, opened.main, pid, QStringLiteral("alt+f"));
-        shown = program.visibleWindows(pid).size();
-        program.rawKeys(QStringLiteral("e"));
-        program.waitForMoreWindows(pid, shown, kRetryLimitMs);
-        program.rawKeys(QStringLiteral("Up"));
-        program.rawKeys(QStringLiteral("Return"));
-        exporter = program.waitForWindow(QStringLiteral("^3D Scene Exporter$"), kRetryLimitMs, pid);
-        if (exporter == 0) {
-            program.rawKeys(QStringLiteral("Escape"));
-            program.rawKeys(QStringLiteral("Escape"));
-        }
-    }
+    const unsigned long exporter =
+        apptest::chooseSubMenuItem(program, opened.main, pid, QStringLiteral("alt+f"), QStringLiteral("e"),
+                                   {QStringLiteral("Up")}, QStringLiteral("^3D Scene Exporter$"));
     ASSERT_NE(exporter, 0u) << "File > Export > 3D Scene as DICOM did not open the exporter";
 
     // Export: the file form, orientation and resolution boxes, the surface choice, then Export.
@@ -731,21 +687,9 @@ TEST(EndToEndTest, Program_OrganAtlasImportOfASavedStructuredLightSequence_Atlas
     ASSERT_NE(opened.window, 0u);
 
     // File > Import > Organ Atlas..., the last item of the sub-menu.
-    unsigned long dialog = 0;
-    for (int attempt = 0; attempt < 3 && dialog == 0; ++attempt) {
-        int shown = program.visibleWindows(pid).size();
-        apptest::openMenu(program, opened.main, pid, QStringLiteral("alt+f"));
-        shown = program.visibleWindows(pid).size();
-        program.rawKeys(QStringLiteral("i"));
-        program.waitForMoreWindows(pid, shown, kRetryLimitMs);
-        program.rawKeys(QStringLiteral("Up"));
-        program.rawKeys(QStringLiteral("Return"));
-        dialog = program.waitForWindow(QStringLiteral("^Import Organ Atlas$"), kRetryLimitMs, pid);
-        if (dialog == 0) {
-            program.rawKeys(QStringLiteral("Escape"));
-            program.rawKeys(QStringLiteral("Escape"));
-        }
-    }
+    const unsigned long dialog =
+        apptest::chooseSubMenuItem(program, opened.main, pid, QStringLiteral("alt+f"), QStringLiteral("i"),
+                                   {QStringLiteral("Up")}, QStringLiteral("^Import Organ Atlas$"));
     ASSERT_NE(dialog, 0u) << "File > Import > Organ Atlas... did not open the dialog";
 
     // Add Organ Files: both files typed into the file dialog.

@@ -59,22 +59,6 @@ bool clickAt(ProgramProcess& program, unsigned long window, const QPoint& at)
                             QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
 }
 
-/// Types \a path into the file dialog titled \a strTitle that \a open brings up.
-template <class F>
-bool chooseFile(ProgramProcess& program, qint64 pid, const QString& strTitle, const QString& path, F open)
-{
-    unsigned long dialog = 0;
-    for (int i = 0; i < 3 && dialog == 0; ++i) {
-        open();
-        dialog = program.waitForWindow(strTitle, kRetryLimitMs, pid);
-    }
-    if (dialog == 0 || !program.type(dialog, path) || !program.keys(dialog, QStringLiteral("Return")))
-        return false;
-    for (int i = 0; i < 2 && !program.waitForWindowGone(strTitle, kRetryLimitMs, pid); ++i)
-        program.keys(dialog, QStringLiteral("Return"));
-    return true;
-}
-
 } // namespace
 
 TEST(FluorescenceTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_SourceShownAndRowsBack)
@@ -100,21 +84,14 @@ TEST(FluorescenceTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_Sour
         const qint64 pid = process->processId();
         const unsigned long main = logIn(program, pid);
         ASSERT_NE(main, 0u) << "no main window after the log-in";
-        ASSERT_TRUE(chooseFile(program, pid, QStringLiteral("^Choose a file to open$"), folder + QStringLiteral("/SequenceInfo.txt"),
-                               [&] { program.keys(main, QStringLiteral("ctrl+o")); }))
+        ASSERT_TRUE(apptest::openFile(program, main, pid, folder + QStringLiteral("/SequenceInfo.txt")))
             << "File > Open did not ask for a file";
         const QStringList lstWindows = program.visibleWindows(pid);
         const unsigned long window = program.waitForWindow(QStringLiteral("QTOMSEQ"), kStepLimitMs, pid);
         ASSERT_NE(window, 0u) << "the sequence window did not come up: " << lstWindows.join(QStringLiteral(" | ")).toStdString();
         QThread::msleep(1000);
-        ASSERT_TRUE(chooseFile(program, pid, QStringLiteral("^Choose a mesh file to open$"), folder + QStringLiteral("/surface.xmh"), [&] {
-            int shown = program.visibleWindows(pid).size();
-            apptest::openMenu(program, main, pid, QStringLiteral("alt+f"));
-            shown = program.visibleWindows(pid).size();
-            program.rawKeys(QStringLiteral("i"));
-            program.waitForMoreWindows(pid, shown, kRetryLimitMs);
-            program.rawKeys(QStringLiteral("Return"));
-        })) << "File > Import > 3D Surface did not ask for a mesh file";
+        ASSERT_TRUE(apptest::importSurface(program, main, pid, folder + QStringLiteral("/surface.xmh")))
+            << "File > Import > 3D Surface did not take the mesh file";
         const unsigned long palette = program.waitForWindow(QStringLiteral("^Tool Palette$"), kStepLimitMs, pid);
         ASSERT_NE(palette, 0u);
 

@@ -63,22 +63,6 @@ int logCount(ProgramProcess& program, const QString& strText)
     return fileText(program.activityLog()).count(strText);
 }
 
-/// Types \a strPath into the file dialog titled \a strTitle that \a open brings up.
-template <class F>
-bool chooseFile(ProgramProcess& program, qint64 pid, const QString& strTitle, const QString& strPath, F open)
-{
-    unsigned long dialog = 0;
-    for (int i = 0; i < 3 && dialog == 0; ++i) {
-        open();
-        dialog = program.waitForWindow(strTitle, kRetryLimitMs, pid);
-    }
-    if (dialog == 0 || !program.type(dialog, strPath) || !program.keys(dialog, QStringLiteral("Return")))
-        return false;
-    for (int i = 0; i < 2 && !program.waitForWindowGone(strTitle, kRetryLimitMs, pid); ++i)
-        program.keys(dialog, QStringLiteral("Return"));
-    return true;
-}
-
 } // namespace
 
 TEST(LumTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_RowsBackFileUnchanged)
@@ -114,14 +98,8 @@ TEST(LumTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_RowsBackFileU
         ASSERT_NE(window, 0u) << "the sequence window did not come up: "
                               << program.visibleWindows(pid).join(QStringLiteral(" | ")).toStdString();
         QThread::msleep(1000);
-        ASSERT_TRUE(chooseFile(program, pid, QStringLiteral("^Choose a mesh file to open$"), strFolder + QStringLiteral("/surface.xmh"), [&] {
-            int shown = program.visibleWindows(pid).size();
-            apptest::openMenu(program, main, pid, QStringLiteral("alt+f"));
-            shown = program.visibleWindows(pid).size();
-            program.rawKeys(QStringLiteral("i"));
-            program.waitForMoreWindows(pid, shown, kRetryLimitMs);
-            program.rawKeys(QStringLiteral("Return"));
-        })) << "File > Import > 3D Surface did not ask for a mesh file";
+        ASSERT_TRUE(apptest::importSurface(program, main, pid, strFolder + QStringLiteral("/surface.xmh")))
+            << "File > Import > 3D Surface did not take the mesh file";
         const unsigned long palette = program.waitForWindow(QStringLiteral("^Tool Palette$"), kStepLimitMs, pid);
         ASSERT_NE(palette, 0u);
         QThread::msleep(2000);

@@ -138,6 +138,17 @@ QStringList ProgramProcess::visibleWindows(qint64 nPid, const QString& strPatter
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+QString ProgramProcess::describeWindows(qint64 nPid) const
+{
+    QStringList lstEntries;
+    for (const QString& strId : visibleWindows(nPid)) {
+        const QString strName = xdotoolOutput({QStringLiteral("getwindowname"), strId}).trimmed();
+        lstEntries << QStringLiteral("%1 '%2'").arg(strId, strName);
+    }
+    lstEntries << QStringLiteral("focus %1").arg(focusedWindow());
+    return lstEntries.join(QStringLiteral(", "));
+}
+
 bool ProgramProcess::waitForWindowGone(const QString& strPattern, int nTimeoutMs, qint64 nPid) const
 {
     QElapsedTimer oClock;

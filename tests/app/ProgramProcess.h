@@ -50,6 +50,8 @@ public:
     unsigned long waitForWindow(const QString& strPattern, int nTimeoutMs, qint64 nPid = 0) const;
     /// The X window ids of the visible windows of process \a nPid whose names match \a strPattern.
     QStringList visibleWindows(qint64 nPid, const QString& strPattern = QStringLiteral(".*")) const;
+    /// The visible windows of process \a nPid as "id 'name'" entries, for failure messages.
+    QString describeWindows(qint64 nPid) const;
     /// Waits at most \a nTimeoutMs until no visible window of process \a nPid matches
     /// \a strPattern; whether none was left.
     bool waitForWindowGone(const QString& strPattern, int nTimeoutMs, qint64 nPid) const;
