@@ -13,7 +13,12 @@
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/scene3d/C3DMesh.h"
+#include "hxcore/scene3d/C3DVolume.h"
+#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/view3d/C3DScene.h"
 #include "hxcore/windows/HXSImageWindow.h"
+#include "hxformats/constants/PLConstants.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/process/CHXProcess.h"
@@ -211,8 +216,25 @@ void CHXSWorkSpace::cascade()
 
 void CHXSWorkSpace::onVisible3DScenesUpdate()
 {
-    // The sequence windows' 3D scenes take the surface colour of the 3D view preferences once the
-    // windows have scenes.
+    // The sequence windows whose 3D scenes show a subject (its surface, or a volume) take the
+    // surface colour of the 3D view preferences; a window without a scene gets none built.
+    for (CHXSSequenceWindow* pWindow : getSequenceWindowList()) {
+        C3DScene* pScene = pWindow ? pWindow->existing3DScene() : nullptr;
+        C3DSGManager* pManager = pScene ? pScene->get3DSGManager() : nullptr;
+        if (!pManager)
+            continue;
+        C3DMesh* pMesh = pManager->get3DMesh();
+        bool bTakesPart = pMesh && pMesh->isValid();
+        if (!bTakesPart) {
+            C3DVolume* pVolume = pManager->get3DVolume();
+            bTakesPart = (pVolume && pVolume->isValid()) || pManager->getNode(QStringLiteral("GLVolume"));
+        }
+        if (!bTakesPart)
+            continue;
+        S3DViewSettings oSettings;
+        CHXPreference::get3DViewPreferences(oSettings);
+        pWindow->onSetSurfaceColorChange(PLConstants::_3DMESH, oSettings.m_o3DSurfaceColor);
+    }
 }
 
 void CHXSWorkSpace::onVisibleGLViewUpdate()

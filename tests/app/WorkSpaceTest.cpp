@@ -14,7 +14,10 @@
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/scene3d/C3DMesh.h"
+#include "hxcore/view3d/C3DScene.h"
 #include "hxcore/windows/HXSImageWindow.h"
+#include "hxtoolkit/app/CHXPreferenceSignal.h"
 #include "hxcore/windows/HXSTPDialog.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
@@ -311,4 +314,38 @@ TEST_F(WorkSpace, Holders_EachWindowGetsHiddenHoldersAndClosingRemovesTheNewest)
         EXPECT_EQ(workspace()->getTPDlgList()->size(), before);
     }
     getApp()->setTPDialogRect(QRect());
+}
+
+TEST_F(WorkSpace, Visible3DScenesUpdate_SurfaceColourPreference_ReachesOpenScenesWithASurfaceOnly)
+{
+    // Two sequence windows: the first shows a surface in its 3D scene, the second's scene has none.
+    CHXSSequenceWindow* pShown = apptest::openGeneratedSequence(m_oDir.path() + QStringLiteral("/a"), QStringLiteral("SCNA00000000000001"));
+    ASSERT_NE(pShown, nullptr);
+    CHXSSequenceWindow* pPlain = sequenceWindow(QStringLiteral("Plain_SEQ"));
+    ASSERT_NE(pPlain, nullptr);
+    ASSERT_NE(pPlain, pShown);
+    pPlain->create3DScene();
+    ASSERT_NE(pShown->create3DScene(), nullptr);
+    const float vertices[] = {0.5f, -1.25f, 2.0f, 3.75f, -1.25f, 2.0f, 0.5f, 2.5f, 2.0f, 0.5f, -1.25f, 6.5f};
+    const unsigned int triangles[] = {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3};
+    C3DMesh* pMesh = pShown->get3DMesh();
+    ASSERT_NE(pMesh, nullptr);
+    ASSERT_TRUE(pMesh->loadData(vertices, 4, triangles, 4, DiffColor{1, 0, 0}));
+    ASSERT_FALSE(pPlain->get3DMesh() && pPlain->get3DMesh()->isValid());
+
+    // The 3D view preferences change the surface colour and tell the program so.
+    S3DViewSettings oBefore;
+    CHXPreference::get3DViewPreferences(oBefore);
+    S3DViewSettings oChanged = oBefore;
+    oChanged.m_o3DSurfaceColor = QColor(51, 204, 102);
+    CHXPreference::setDefault3DViewSettings(oChanged);
+    emit CHXPreference::getSignalHandler()->signal3DSceneUpdate();
+    CHXPreference::setDefault3DViewSettings(oBefore);
+
+    const float* pColour = pMesh->getFaceSetColor(0);
+    ASSERT_NE(pColour, nullptr);
+    EXPECT_FLOAT_EQ(pColour[0], 0.2f);
+    EXPECT_FLOAT_EQ(pColour[1], 0.8f);
+    EXPECT_FLOAT_EQ(pColour[2], 0.4f);
+    EXPECT_FALSE(pPlain->get3DMesh() && pPlain->get3DMesh()->isValid());
 }

@@ -122,6 +122,8 @@ public:
     virtual C3DVolume* get3DVolume() { return nullptr; }
     /// The window's scene, or create3DScene() when it has none.
     C3DScene* get3DScene();
+    /// The window's scene as it is: null when none was built (builds nothing).
+    C3DScene* existing3DScene() const { return m_p3DScene; }
     QSplitter* get3DSplitter() const { return m_p3DSplitter; }
 
     // ---- Image display tools (empty in the base) ----------------------------------------------
