@@ -8,6 +8,9 @@
 #include "hxtoolkit/log/CHXSLog.h"
 #include "tomosolver/TomoSampling.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <algorithm>
 #include <memory>
 
@@ -56,6 +59,18 @@ void QTOMART::init()
     for (const ReconGUIParameter& p : m_mapParameters)
         if (p.m_pWidget)
             p.m_pWidget->setObjectName(p.m_strLabel);
+}
+
+bool QTOMART::setupGUIParamsters()
+{
+    m_pReconInfo->m_fReflectionCoef = TomoSolver::effectiveReflectionCoefficient(m_pReconInfo->m_fIndexOfRefraction);
+    bool bValid = false;
+    const auto validate = [this, &bValid] { bValid = validateGUIParameters(); };
+    if (!QCoreApplication::instance() || QThread::currentThread() == thread())
+        validate();
+    else
+        QMetaObject::invokeMethod(this, validate, Qt::BlockingQueuedConnection);
+    return bValid;
 }
 
 bool QTOMART::getSamples(std::vector<std::vector<float>>& densities, ART_ORDERINGMETHOD eOrdering, bool bSameCount)

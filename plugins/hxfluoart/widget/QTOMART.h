@@ -37,6 +37,9 @@ public:
     ESTATUS reconstruct(std::vector<std::vector<float>>& measured, CHXSSequenceWindow* pWindow) override;
     using TomoSolver::LumSolverWidget::reconstruct;
     bool mapPhotonDensity() override;
+    /// The boundary coefficient, then the validation, which runs on the GUI thread (the calling
+    /// analysis thread waits for it).
+    bool setupGUIParamsters() override;
     void getResultsOutput(QStringList& lstNames, QStringList& lstValues) override;
 
     void setReconName(const QString& strName) { m_strMethodName = strName; }
