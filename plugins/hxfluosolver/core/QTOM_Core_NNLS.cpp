@@ -270,6 +270,8 @@ bool QTOM_Core_NNLS::run_Reconstruction(CHXSSequenceWindow* pWindow)
                 qtomAddRegularization(Gnow, bnow, RegMat);
                 oWatch.start();
                 ++m_nSolves;
+                m_nLastRows = Gnow.num_rows();
+                m_nLastCols = Gnow.num_cols();
                 bSolved = qtomSolve(Gnow, bnow, x, m_fChi2);
             }
             if (!bSolved) {
