@@ -34,11 +34,11 @@ QApplication* app()
     static int argc = 1;
     static char name[] = "bench_fluotomo";
     static char* argv[] = {name, nullptr};
-    static QApplication* p = [] {
+    if (!QCoreApplication::instance()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return p;
+        new QApplication(argc, argv);
+    }
+    return qobject_cast<QApplication*>(QCoreApplication::instance());
 }
 
 /// The slab with ten images: the nine spots and one more between them.
