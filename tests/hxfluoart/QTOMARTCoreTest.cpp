@@ -3,6 +3,7 @@
 
 #include "SlabFixture.h"
 
+#include "core/QTOMARTRules.h"
 #include "core/QTOM_Core_ART.h"
 
 #include "hxrecon3d/solver/ReconGUIParameter.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 
 namespace {
 
@@ -133,4 +135,29 @@ TEST(QTOMARTCore, AccessOrder_ImagesInterleavedInFarthestPointOrderOfTheirSpots)
     const VTNT::Vector<long> order = core.getAccessOrder();
     std::vector<long> got(order.data(), order.data() + order.dim());
     EXPECT_EQ(got, (std::vector<long>{0, 2, 4, 1, 3, 5}));
+}
+
+TEST(QTOMARTCore, Sweeps_SubnormalsFlushedOnlyWhileTheyRun)
+{
+    // Weighted sweeps drive most elements towards 0: they run with subnormals flushed, and the
+    // thread's floating-point mode is back to normal afterwards.
+    VTNT::Matrix<float> G(2, 3, 0.0f);
+    const float rows[2][3] = {{1.0f, 0.5f, 0.0f}, {0.0f, 0.5f, 1.0f}};
+    for (int i = 0; i < 2; ++i)
+        for (int k = 0; k < 3; ++k)
+            G[i][k] = rows[i][k];
+    VTNT::Vector<float> b(2, 1.0f), t(2, 1.0f);
+    VTNT::Vector<long> order(2, 0L);
+    order[1] = 1;
+    QTOMArtParameters p;
+    p.totalIterations = 50;
+    p.plainIterations = 0;
+    bool bStopped = false;
+    const VTNT::Vector<float> x = qtomArtSweeps(G, b, t, order, p, nullptr, nullptr, bStopped);
+    ASSERT_EQ(x.dim(), 3);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_TRUE(std::isfinite(x[k]) && x[k] >= 0.0f) << k;
+    volatile float fTiny = 1e-38f;
+    volatile float fHalf = fTiny / 4.0f;
+    EXPECT_GT(fHalf, 0.0f) << "subnormal results are flushed after the sweeps";
 }
