@@ -18,7 +18,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include "FluoBench.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -26,17 +27,6 @@
 #include <memory>
 
 namespace {
-
-void ensureGuiApplication()
-{
-    static int argc = 1;
-    static char name[] = "bench_fluotomo";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv);
-    }
-}
 
 struct LoadedRun {
     QTemporaryDir dir;
@@ -50,7 +40,7 @@ struct LoadedRun {
 LoadedRun& loadedRun()
 {
     static LoadedRun* p = [] {
-        ensureGuiApplication();
+        fluobench::ensureGuiApplication();
         auto* r = new LoadedRun;
         hxacqgen::FluorescenceTomographySpec oSpec;
         oSpec.nSize = 512;

@@ -10,7 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include "FluoBench.h"
+
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -18,17 +19,6 @@
 #include <random>
 
 namespace {
-
-void ensureApplication()
-{
-    static int argc = 1;
-    static char name[] = "bench_fluotomo";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv);
-    }
-}
 
 struct SavedResult {
     std::unique_ptr<CHXSQTOMPalette> palette;
@@ -39,7 +29,7 @@ struct SavedResult {
 SavedResult& savedResult()
 {
     static SavedResult* p = [] {
-        ensureApplication();
+        fluobench::ensureGuiApplication();
         auto* s = new SavedResult;
         s->palette = std::make_unique<CHXSQTOMPalette>(nullptr, nullptr, false, Qt::WindowFlags());
         auto r = std::make_unique<QTOMResultRecord>();

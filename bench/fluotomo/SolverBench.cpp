@@ -20,7 +20,8 @@
 #include <benchmark/benchmark.h>
 #include <cblas.h>
 
-#include <QApplication>
+#include "FluoBench.h"
+
 
 #include <chrono>
 #include <map>
@@ -28,18 +29,6 @@
 #include <random>
 
 namespace {
-
-QApplication* app()
-{
-    static int argc = 1;
-    static char name[] = "bench_fluotomo";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv);
-    }
-    return qobject_cast<QApplication*>(QCoreApplication::instance());
-}
 
 /// The slab with ten images: the nine spots and one more between them.
 void fillTen(Recon3DInfoQTOM& info)
@@ -98,7 +87,7 @@ Pipeline& pipeline(int nSamples, int nStartTenths, int nSkip)
     auto it = cache.find(key);
     if (it != cache.end())
         return it->second;
-    app();
+    fluobench::ensureGuiApplication();
     Pipeline p;
     p.w = std::make_unique<QTOMNNLS>();
     QTOMNNLS& w = *p.w;

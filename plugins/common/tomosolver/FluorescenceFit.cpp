@@ -1,7 +1,10 @@
 #include "tomosolver/FluorescenceFit.h"
 
+#include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxmeshvolume/grid/fVolumeGrid.h"
 #include "hxrecon3d/model/GreenFunctionCalculation.h"
+
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -64,6 +67,27 @@ void evaluateFluorescence(Recon3DInfoQTOM& info, const fVolumeGrid& grid,
             if (vertices[v] < simulated[s].size())
                 simulated[s][vertices[v]] = emitted[int(v)];
     }
+}
+
+C3DScene* sceneOfWindow(CHXSSequenceWindow* pWindow)
+{
+    if (!pWindow)
+        return nullptr;
+    if (QThread::currentThread() == pWindow->thread())
+        return pWindow->get3DScene();
+    C3DScene* pScene = nullptr;
+    QMetaObject::invokeMethod(
+        pWindow, [&pScene, pWindow]() { pScene = pWindow->get3DScene(); }, Qt::BlockingQueuedConnection);
+    return pScene;
+}
+
+VTNT::Vector<float> keptEntries(const VTNT::Vector<float>& v, const VTNT::Vector<long>& keep)
+{
+    VTNT::Vector<float> out(keep.dim(), 0.0f);
+    for (int i = 0; i < keep.dim(); ++i)
+        if (keep[i] >= 0 && keep[i] < v.dim())
+            out[i] = v[int(keep[i])];
+    return out;
 }
 
 } // namespace TomoSolver

@@ -2,12 +2,15 @@
 /// \brief What the fluorescence solver widgets and cores share: the camera view of one mirror
 /// angle and the fitted photon density of a solved source grid at the surface vertices.
 
+#include "hxcore/numeric/vtnt_vector.h"
 #include "hxmeshvolume/mesh/mesh_utils.h"
 #include "hxrecon3d/model/Recon3DInfo.h"
 
 #include <cstdint>
 #include <vector>
 
+class C3DScene;
+class CHXSSequenceWindow;
 class fVolumeGrid;
 
 namespace TomoSolver {
@@ -26,5 +29,12 @@ void evaluateFluorescence(Recon3DInfoQTOM& info, const fVolumeGrid& grid,
                           const std::vector<std::vector<uint64_t>>& sampled,
                           const std::vector<std::vector<float>>& measured, std::vector<std::vector<float>>& simulated,
                           bool bOnlySampled);
+
+/// The window's 3D scene, asked for on the window's thread (the calling thread waits); null
+/// without a window.
+C3DScene* sceneOfWindow(CHXSSequenceWindow* pWindow);
+
+/// The entries of \a v at the row indices \a keep (0 for an index outside \a v).
+VTNT::Vector<float> keptEntries(const VTNT::Vector<float>& v, const VTNT::Vector<long>& keep);
 
 } // namespace TomoSolver

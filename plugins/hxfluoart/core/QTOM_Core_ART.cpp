@@ -34,28 +34,6 @@ void error(const QString& strText)
     postLogEntry(strText, 3);
 }
 
-/// The window's scene, asked for on the window's thread.
-C3DScene* sceneOf(CHXSSequenceWindow* pWindow)
-{
-    if (!pWindow)
-        return nullptr;
-    if (QThread::currentThread() == pWindow->thread())
-        return pWindow->get3DScene();
-    C3DScene* pScene = nullptr;
-    QMetaObject::invokeMethod(
-        pWindow, [&pScene, pWindow]() { pScene = pWindow->get3DScene(); }, Qt::BlockingQueuedConnection);
-    return pScene;
-}
-
-VTNT::Vector<float> cut(const VTNT::Vector<float>& v, const VTNT::Vector<long>& keep)
-{
-    VTNT::Vector<float> out(keep.dim(), 0.0f);
-    for (int i = 0; i < keep.dim(); ++i)
-        if (keep[i] >= 0 && keep[i] < v.dim())
-            out[i] = v[int(keep[i])];
-    return out;
-}
-
 } // namespace
 
 QTOM_Core_ART::QTOM_Core_ART(Recon3DInfo& info, std::vector<std::vector<float>>& simulated,
@@ -136,7 +114,7 @@ bool QTOM_Core_ART::run_Reconstruction(CHXSSequenceWindow* pWindow)
     m_pWindow = pWindow;
     m_bStopped = false;
     QMetaObject::Connection oScene;
-    if (C3DScene* pScene = sceneOf(pWindow))
+    if (C3DScene* pScene = TomoSolver::sceneOfWindow(pWindow))
         oScene = connect(this, &Micro_ART::_update3Dview, pScene, &C3DScene::refresh);
     struct SceneGuard {
         QMetaObject::Connection& c;
@@ -224,8 +202,8 @@ bool QTOM_Core_ART::run_Reconstruction(CHXSSequenceWindow* pWindow)
     }
     G = G.copy();
     const VTNT::Vector<long> kept = MathFunctionLibrary::removeEmptyRow(G);
-    b = cut(b, kept);
-    t = cut(t, kept);
+    b = TomoSolver::keptEntries(b, kept);
+    t = TomoSolver::keptEntries(t, kept);
     if (kept.dim() == 0 || G.num_rows() == 0 || G.num_cols() == 0) {
         // Every row held a non-positive entry: nothing to start the sweeps from.
         error(QStringLiteral("Forward Model error!"));

@@ -32,29 +32,6 @@ void error(const QString& strText)
     postLogEntry(strText, 3);
 }
 
-/// The window's scene, asked for on the window's thread.
-C3DScene* sceneOf(CHXSSequenceWindow* pWindow)
-{
-    if (!pWindow)
-        return nullptr;
-    if (QThread::currentThread() == pWindow->thread())
-        return pWindow->get3DScene();
-    C3DScene* pScene = nullptr;
-    QMetaObject::invokeMethod(
-        pWindow, [&pScene, pWindow]() { pScene = pWindow->get3DScene(); }, Qt::BlockingQueuedConnection);
-    return pScene;
-}
-
-/// Cuts a vector to the kept row indices.
-VTNT::Vector<float> cut(const VTNT::Vector<float>& v, const VTNT::Vector<long>& keep)
-{
-    VTNT::Vector<float> out(keep.dim(), 0.0f);
-    for (int i = 0; i < keep.dim(); ++i)
-        if (keep[i] >= 0 && keep[i] < v.dim())
-            out[i] = v[int(keep[i])];
-    return out;
-}
-
 } // namespace
 
 QTOM_Core_NNLS::QTOM_Core_NNLS(Recon3DInfo& info, std::vector<std::vector<float>>& simulated,
@@ -92,7 +69,7 @@ bool QTOM_Core_NNLS::run_Reconstruction(CHXSSequenceWindow* pWindow)
     m_nSolves = 0;
     m_bStopped = false;
     QMetaObject::Connection oScene;
-    if (C3DScene* pScene = sceneOf(pWindow))
+    if (C3DScene* pScene = TomoSolver::sceneOfWindow(pWindow))
         oScene = connect(this, &Micro_ART::_update3Dview, pScene, &C3DScene::refresh);
     auto disconnectScene = [&oScene]() {
         if (oScene)
@@ -231,9 +208,9 @@ bool QTOM_Core_NNLS::run_Reconstruction(CHXSSequenceWindow* pWindow)
 
             Gnow = Gnow.copy();
             const VTNT::Vector<long> keep = MathFunctionLibrary::removeEmptyRow(Gnow);
-            bnow = cut(bnow, keep);
+            bnow = TomoSolver::keptEntries(bnow, keep);
             if (m_bApplyWeight) {
-                VTNT::Vector<float> wkept = cut(wnow, keep);
+                VTNT::Vector<float> wkept = TomoSolver::keptEntries(wnow, keep);
                 qtomApplyWeight(Gnow, bnow, wkept);
             }
             const int V = Gnow.num_cols();
