@@ -78,13 +78,16 @@ TEST(QTOMPaletteModule, RootObject_NamePositionOnePaletteWithTheNNLSSolver)
     EXPECT_STREQ(pModulePalette->metaObject()->className(), "CHXSQTOMPalette");
     auto* pMethods = pModulePalette->findChild<QComboBox*>(QStringLiteral("m_QTOMmethod"));
     ASSERT_NE(pMethods, nullptr);
-    ASSERT_EQ(pMethods->count(), 1);
-    EXPECT_EQ(pMethods->itemText(0), QStringLiteral("NNLS"));
+    // Both solvers of the solver folder, in file order; NNLS is the default.
+    ASSERT_EQ(pMethods->count(), 2);
+    EXPECT_EQ(pMethods->itemText(0), QStringLiteral("ART"));
+    EXPECT_EQ(pMethods->itemText(1), QStringLiteral("NNLS"));
+    EXPECT_EQ(pMethods->currentText(), QStringLiteral("NNLS"));
     CHXSQTOMPalette* p = palette();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->m_strAnalysisType, QStringLiteral("QTOM"));
-    ASSERT_EQ(p->m_QTOMmethod->count(), 1);
-    EXPECT_EQ(p->m_QTOMmethod->itemText(0), QStringLiteral("NNLS"));
+    ASSERT_EQ(p->m_QTOMmethod->count(), 2);
+    EXPECT_EQ(p->m_QTOMmethod->currentText(), QStringLiteral("NNLS"));
     ASSERT_NE(p->currentSolver(), nullptr);
     EXPECT_EQ(p->m_algorithmStackedWidget->currentWidget(), p->currentSolver());
     EXPECT_EQ(p->currentSolver()->parent(), p->m_algorithmStackedWidget);

@@ -272,7 +272,7 @@ TEST(QTOMNNLSPluginModule, LoadedFromTheSolverFolder_OneDefaultNNLSWithItsWidget
     EXPECT_EQ(pWidget->m_strMethodName, QStringLiteral("NNLS"));
     EXPECT_EQ(pWidget->metaObject()->className(), QByteArray("QTOMNNLS"));
     // The instance query gives the same root object again.
-    QPluginLoader oLoader(tomoSolverFiles(strFolder, QStringLiteral("qtom")).value(0));
+    QPluginLoader oLoader(tomoSolverFiles(strFolder, QStringLiteral("qtom")).filter(QStringLiteral("qtomnnls")).value(0));
     EXPECT_EQ(qobject_cast<AnalysisAlgorithmPluginBase*>(oLoader.instance()), pSolver);
     // The luminescence palette does not take it.
     CTomoSolverTable oOther(QStringLiteral("qtom"), QStringLiteral("BTOM_Palette"));

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <set>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 VTNT::Vector<long> qtomArtAccessOrder(const std::vector<int>& counts, const std::vector<IA3D::mesh::_Point>& centres)
 {
     long total = 0;
@@ -60,20 +64,94 @@ VTNT::Vector<long> qtomArtRestrictOrder(const VTNT::Vector<long>& order, const V
 
 namespace {
 
-float dot(const float* a, const VTNT::Vector<float>& x, int K)
+/// Treats subnormal single-precision values as 0 while it lives (x86), restoring the mode after.
+class FlushSubnormals {
+public:
+#if defined(__SSE__)
+    FlushSubnormals() : m_nSaved(_mm_getcsr()) { _mm_setcsr(m_nSaved | 0x8040u); }
+    ~FlushSubnormals() { _mm_setcsr(m_nSaved); }
+
+private:
+    unsigned int m_nSaved;
+#endif
+};
+
+/// a · x in single precision, over eight running sums.
+float dot(const float* a, const float* x, int K)
 {
-    float s = 0.0f;
-    for (int k = 0; k < K; ++k)
-        s += a[k] * x[k];
-    return s;
+    float s[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    int k = 0;
+    for (; k + 8 <= K; k += 8)
+        for (int u = 0; u < 8; ++u)
+            s[u] += a[k + u] * x[k + u];
+    float t = ((s[0] + s[1]) + (s[2] + s[3])) + ((s[4] + s[5]) + (s[6] + s[7]));
+    for (; k < K; ++k)
+        t += a[k] * x[k];
+    return t;
 }
 
-float norm2(const VTNT::Vector<float>& x)
+/// a · x and a · (x ∘ a) in one pass.
+void dotAndWeighted(const float* a, const float* x, int K, float& pred, float& d)
 {
-    double s = 0.0;
-    for (int k = 0; k < x.dim(); ++k)
-        s += double(x[k] * x[k]);
-    return float(std::sqrt(s));
+    float p[4] = {0, 0, 0, 0}, q[4] = {0, 0, 0, 0};
+    int k = 0;
+    for (; k + 4 <= K; k += 4)
+        for (int u = 0; u < 4; ++u) {
+            const float ax = a[k + u] * x[k + u];
+            p[u] += ax;
+            q[u] += a[k + u] * ax;
+        }
+    pred = (p[0] + p[1]) + (p[2] + p[3]);
+    d = (q[0] + q[1]) + (q[2] + q[3]);
+    for (; k < K; ++k) {
+        const float ax = a[k] * x[k];
+        pred += ax;
+        d += a[k] * ax;
+    }
+}
+
+/// ‖x‖₂: squares in single precision summed in double.
+float norm2(const float* x, int K)
+{
+    double s[4] = {0, 0, 0, 0};
+    int k = 0;
+    for (; k + 4 <= K; k += 4)
+        for (int u = 0; u < 4; ++u)
+            s[u] += double(x[k + u] * x[k + u]);
+    double t = (s[0] + s[1]) + (s[2] + s[3]);
+    for (; k < K; ++k)
+        t += double(x[k] * x[k]);
+    return float(std::sqrt(t));
+}
+
+/// x ← |x + f·a|: the plain step with every negative element reflected as soon as it is formed.
+void plainStepReflect(float* x, const float* a, float f, int K)
+{
+    for (int k = 0; k < K; ++k)
+        x[k] = std::fabs(x[k] + f * a[k]);
+}
+
+/// x ← |x + f·(x ∘ a)| (weighted step) or |x + f·a| (plain), giving the new ‖x‖₂. One pass:
+/// every negative element is reflected as soon as it is formed.
+float stepReflectNorm(float* x, const float* a, float f, bool bWeighted, int K)
+{
+    double s[4] = {0, 0, 0, 0};
+    int k = 0;
+    for (; k + 4 <= K; k += 4)
+        for (int u = 0; u < 4; ++u) {
+            const float w = bWeighted ? x[k + u] * a[k + u] : a[k + u];
+            const float v = std::fabs(x[k + u] + f * w);
+            x[k + u] = v;
+            s[u] += double(v * v);
+        }
+    double t = (s[0] + s[1]) + (s[2] + s[3]);
+    for (; k < K; ++k) {
+        const float w = bWeighted ? x[k] * a[k] : a[k];
+        const float v = std::fabs(x[k] + f * w);
+        x[k] = v;
+        t += double(v * v);
+    }
+    return float(std::sqrt(t));
 }
 
 } // namespace
@@ -89,10 +167,7 @@ VTNT::Vector<float> qtomArtSweeps(VTNT::Matrix<float>& G, const VTNT::Vector<flo
         return VTNT::Vector<float>();
     std::vector<float> r(size_t(M), 0.0f);
     for (int j = 0; j < M; ++j) {
-        double s = 0.0;
-        for (int k = 0; k < K; ++k)
-            s += double(G[j][k] * G[j][k]);
-        const float n = float(std::sqrt(s));
+        const float n = norm2(G[j], K);
         r[size_t(j)] = n * n;
     }
     const int j0 = int(order[0]);
@@ -101,7 +176,10 @@ VTNT::Vector<float> qtomArtSweeps(VTNT::Matrix<float>& G, const VTNT::Vector<flo
         for (int k = 0; k < K; ++k)
             x[k] = G[j0][k] * b[j0] / r[size_t(j0)];
     const float theta = p.equalityThreshold / 100.0f;
-    std::vector<float> w(size_t(K), 0.0f);
+    float* px = x.data();
+    // The weighted steps shrink most elements geometrically; subnormal values would slow every
+    // later pass many times over, so they count as 0 while the sweeps run.
+    const FlushSubnormals oFlush;
     for (int l = 0; l < p.totalIterations; ++l) {
         if (pStop && pStop->load()) {
             bStopped = true;
@@ -109,49 +187,56 @@ VTNT::Vector<float> qtomArtSweeps(VTNT::Matrix<float>& G, const VTNT::Vector<flo
         }
         const bool bPlain = l < p.plainIterations;
         float chi2 = 0.0f, normSum = 0.0f;
+        // The start solution may hold negative elements; after the first row none are left, and
+        // a row without a step leaves x (and its norm) as it was.
+        bool bReflected = false;
+        float fNorm = 0.0f;
         for (int i = 0; i < order.dim(); ++i) {
             const int j = int(order[i]);
             if (j < 0 || j >= M)
                 continue;
             const float* a = G[j];
-            const float pred = dot(a, x, K);
+            float pred = 0.0f, d = 0.0f;
+            bool bTake = false;
+            float f = 0.0f;
             if (bPlain) {
-                const bool bTake = r[size_t(j)] > 0.0f && (!p.useInequality || t[j] >= theta);
-                if (bTake) {
-                    const float f = (b[j] - pred) / r[size_t(j)];
-                    for (int k = 0; k < K; ++k)
-                        x[k] += f * a[k];
-                }
+                pred = dot(a, px, K);
+                bTake = r[size_t(j)] > 0.0f && (!p.useInequality || t[j] >= theta);
+                if (bTake)
+                    f = (b[j] - pred) / r[size_t(j)];
             } else {
-                bool bTake = true;
-                float scale = 1.0f;
+                dotAndWeighted(a, px, K, pred, d);
+                bTake = true;
                 if (p.useInequality && !(t[j] > theta)) {
                     bTake = pred < 0.0f || pred > b[j];
-                    scale = 0.5f;
+                    d *= 0.5f;
                 }
-                if (bTake) {
-                    for (int k = 0; k < K; ++k)
-                        w[size_t(k)] = x[k] * a[k];
-                    float d = 0.0f;
-                    for (int k = 0; k < K; ++k)
-                        d += a[k] * w[size_t(k)];
-                    d *= scale;
-                    if (d != 0.0f && !std::isnan(d)) {
-                        const float f = (b[j] - pred) / d;
-                        for (int k = 0; k < K; ++k)
-                            x[k] += f * w[size_t(k)];
-                    }
-                }
+                bTake = bTake && d != 0.0f && !std::isnan(d);
+                if (bTake)
+                    f = (b[j] - pred) / d;
             }
-            for (int k = 0; k < K; ++k)
-                if (x[k] < 0.0f)
-                    x[k] = std::fabs(x[k]);
-            normSum += norm2(x);
+            if (bTake && bPlain && bReflected) {
+                // Reflection keeps every square, so the new norm follows from the step:
+                // ‖x + f·a‖² = ‖x‖² + 2f(a·x) + f²‖a‖².
+                plainStepReflect(px, a, f, K);
+                const double n2 = double(fNorm) * double(fNorm) + 2.0 * double(f) * double(pred)
+                                  + double(f) * double(f) * double(r[size_t(j)]);
+                fNorm = float(std::sqrt(std::max(0.0, n2)));
+            } else if (bTake) {
+                fNorm = stepReflectNorm(px, a, f, !bPlain, K);
+                bReflected = true;
+            } else if (!bReflected) {
+                for (int k = 0; k < K; ++k)
+                    px[k] = std::fabs(px[k]);
+                fNorm = norm2(px, K);
+                bReflected = true;
+            }
+            normSum += fNorm;
             chi2 += (b[j] - pred) * (b[j] - pred) / b[j] / b[j];
         }
         double res = 0.0;
         for (int j = 0; j < M; ++j) {
-            const double e = double(dot(G[j], x, K)) - double(b[j]);
+            const double e = double(dot(G[j], px, K)) - double(b[j]);
             res += e * e;
         }
         chi2 /= float(M);

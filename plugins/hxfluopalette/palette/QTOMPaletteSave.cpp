@@ -230,11 +230,9 @@ bool CHXSQTOMPalette::readResultFile(const QString& strPath, QTOMResultRecord& o
         return false;
     if (oFile.getVersion().compare(QLatin1String("2.0"), Qt::CaseInsensitive) != 0)
         return false;
-    QFile oRaw(strPath);
-    QDomDocument oDocument;
-    if (!oRaw.open(QIODevice::ReadOnly) || !oDocument.setContent(&oRaw))
-        return false;
-    const QDomElement oData = child(oDocument.documentElement(), kData);
+    // The wrapper has parsed the file; its document serves every lookup (the maps make the file
+    // large, so it is parsed once).
+    const QDomElement oData = child(oFile.m_oReader.getRootElement(), kData);
     if (oData.isNull())
         return false;
     strError = QStringLiteral("Unable to read mesh information.");

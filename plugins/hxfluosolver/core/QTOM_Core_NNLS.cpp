@@ -11,6 +11,7 @@
 #include "hxrecon3d/model/MathFunctionLibrary.h"
 #include "hxreconmath/volcorr/VolumeCorrelation.h"
 #include "hxtoolkit/log/CHXSLog.h"
+#include "tomosolver/FluorescenceFit.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -29,29 +30,6 @@ void info(const QString& strText)
 void error(const QString& strText)
 {
     postLogEntry(strText, 3);
-}
-
-/// The window's scene, asked for on the window's thread.
-C3DScene* sceneOf(CHXSSequenceWindow* pWindow)
-{
-    if (!pWindow)
-        return nullptr;
-    if (QThread::currentThread() == pWindow->thread())
-        return pWindow->get3DScene();
-    C3DScene* pScene = nullptr;
-    QMetaObject::invokeMethod(
-        pWindow, [&pScene, pWindow]() { pScene = pWindow->get3DScene(); }, Qt::BlockingQueuedConnection);
-    return pScene;
-}
-
-/// Cuts a vector to the kept row indices.
-VTNT::Vector<float> cut(const VTNT::Vector<float>& v, const VTNT::Vector<long>& keep)
-{
-    VTNT::Vector<float> out(keep.dim(), 0.0f);
-    for (int i = 0; i < keep.dim(); ++i)
-        if (keep[i] >= 0 && keep[i] < v.dim())
-            out[i] = v[int(keep[i])];
-    return out;
 }
 
 } // namespace
@@ -91,7 +69,7 @@ bool QTOM_Core_NNLS::run_Reconstruction(CHXSSequenceWindow* pWindow)
     m_nSolves = 0;
     m_bStopped = false;
     QMetaObject::Connection oScene;
-    if (C3DScene* pScene = sceneOf(pWindow))
+    if (C3DScene* pScene = TomoSolver::sceneOfWindow(pWindow))
         oScene = connect(this, &Micro_ART::_update3Dview, pScene, &C3DScene::refresh);
     auto disconnectScene = [&oScene]() {
         if (oScene)
@@ -230,9 +208,9 @@ bool QTOM_Core_NNLS::run_Reconstruction(CHXSSequenceWindow* pWindow)
 
             Gnow = Gnow.copy();
             const VTNT::Vector<long> keep = MathFunctionLibrary::removeEmptyRow(Gnow);
-            bnow = cut(bnow, keep);
+            bnow = TomoSolver::keptEntries(bnow, keep);
             if (m_bApplyWeight) {
-                VTNT::Vector<float> wkept = cut(wnow, keep);
+                VTNT::Vector<float> wkept = TomoSolver::keptEntries(wnow, keep);
                 qtomApplyWeight(Gnow, bnow, wkept);
             }
             const int V = Gnow.num_cols();
@@ -269,6 +247,8 @@ bool QTOM_Core_NNLS::run_Reconstruction(CHXSSequenceWindow* pWindow)
                 qtomAddRegularization(Gnow, bnow, RegMat);
                 oWatch.start();
                 ++m_nSolves;
+                m_nLastRows = Gnow.num_rows();
+                m_nLastCols = Gnow.num_cols();
                 bSolved = qtomSolve(Gnow, bnow, x, m_fChi2);
             }
             if (!bSolved) {
@@ -333,45 +313,7 @@ bool QTOM_Core_NNLS::evaluateSimulated(const std::vector<std::vector<uint64_t>>&
     auto* pInfo = dynamic_cast<Recon3DInfoQTOM*>(m_pReconInfo);
     if (!pInfo)
         return false;
-    fVolumeGrid& grid = *m_pVolumeGrid;
-    const std::vector<IA3D::mesh::_Point> centres = grid.getActiveVoxelCenters();
-    const VTNT::Vector<float> values = grid.getActiveVoxelData();
-    const bool bOnlySampled = getParameterValue(QStringLiteral("ShowOnlySampled")).toInt() != 0;
-    std::vector<std::vector<float>>& simulated = *m_pSimulated;
-    const std::vector<std::vector<float>>& measured = *m_pMeasured;
-    for (size_t s = 0; s < simulated.size() && s < size_t(pInfo->m_vecImages.size()); ++s) {
-        std::fill(simulated[s].begin(), simulated[s].end(), 0.0f);
-        if (centres.empty())
-            continue;
-        VTNT::Vector<float> excitation(int(centres.size()), 0.0f);
-        if (!GreenFunctionCalculation::get_excitation_values(excitation, *pInfo, centres, s))
-            continue;
-        for (int m = 0; m < excitation.dim() && m < values.dim(); ++m)
-            excitation[m] *= values[m];
-        std::vector<unsigned long> vertices;
-        if (bOnlySampled && s < sampled.size()) {
-            vertices.assign(sampled[s].begin(), sampled[s].end());
-        } else if (s < measured.size()) {
-            for (size_t k = 0; k < measured[s].size(); ++k)
-                if (measured[s][k] > 0.0f)
-                    vertices.push_back(k);
-        }
-        if (vertices.empty())
-            continue;
-        VTNT::Vector<float> emitted(int(vertices.size()), 0.0f);
-        if (!GreenFunctionCalculation::get_emission_values(emitted, *pInfo, pInfo->m_vecImages[int(s)].m_strEmissionFilter,
-                                                           centres, excitation, vertices))
-            continue;
-        if (pInfo->m_bNormalizeByTransmission == 1) {
-            VTNT::Vector<float> t(int(vertices.size()), 0.0f);
-            if (GreenFunctionCalculation::get_transmission_values(t, *pInfo, s, vertices)) {
-                for (int v = 0; v < emitted.dim(); ++v)
-                    emitted[v] = (v < t.dim() && t[v] > 0.0f) ? emitted[v] / t[v] : 0.0f;
-            }
-        }
-        for (size_t v = 0; v < vertices.size() && int(v) < emitted.dim(); ++v)
-            if (vertices[v] < simulated[s].size())
-                simulated[s][vertices[v]] = emitted[int(v)];
-    }
+    TomoSolver::evaluateFluorescence(*pInfo, *m_pVolumeGrid, sampled, *m_pMeasured, *m_pSimulated,
+                                     getParameterValue(QStringLiteral("ShowOnlySampled")).toInt() != 0);
     return true;
 }

@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <atomic>
+#include <utility>
 #include <vector>
 
 class QTOM_Core_NNLS : public Micro_ART {
@@ -39,6 +40,8 @@ public:
 
     /// What the last run did, for the tests: solves made, ensemble runs started.
     int solveCount() const { return m_nSolves; }
+    /// The shape of the augmented system of the last solve (rows, voxel columns).
+    std::pair<int, int> lastSolveShape() const { return {m_nLastRows, m_nLastCols}; }
     bool wasStopped() const { return m_bStopped; }
 
 private:
@@ -51,5 +54,7 @@ private:
     bool m_bApplyWeight = false;
     const std::atomic<bool>* m_pStop = nullptr;
     int m_nSolves = 0;
+    int m_nLastRows = 0;
+    int m_nLastCols = 0;
     bool m_bStopped = false;
 };

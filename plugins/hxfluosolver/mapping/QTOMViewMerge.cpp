@@ -1,5 +1,7 @@
 #include "QTOMViewMerge.h"
 
+#include "tomosolver/FluorescenceFit.h"
+
 #include <cmath>
 
 std::vector<double> qtomViewWeights(const IA3D::mesh& oMesh, const IA3D::mesh_utils::viewinfo& oView, double dCosineLimit)
@@ -52,14 +54,5 @@ void qtomMergeViews(std::vector<std::vector<float>>& top, const std::vector<doub
 IA3D::mesh_utils::viewinfo qtomView(int nAngle, bool bCT, float fFovMm, float fBigL, float fShelf, float fSubjectCm,
                                     float fStageOffset, float fMirrorOffset)
 {
-    IA3D::mesh_utils::viewinfo v;
-    v.angle = 2.0 * double(nAngle) * M_PI / 180.0;
-    v.orthographic = !bCT;
-    v.resolution = bCT ? 1920 : 960;
-    v.field_of_view = fFovMm;
-    v.projection_distance = fBigL;
-    v.camera_height = fShelf;
-    v.reference_height = 10.0 * double(fSubjectCm) - double(fStageOffset);
-    v.mirror_offset = v.angle >= 0.0 ? double(fMirrorOffset) : -double(fMirrorOffset);
-    return v;
+    return TomoSolver::fluorescenceView(nAngle, bCT, fFovMm, fBigL, fShelf, fSubjectCm, fStageOffset, fMirrorOffset);
 }

@@ -1,0 +1,231 @@
+#include "QTOM_Core_ART.h"
+
+#include "QTOMARTRules.h"
+
+#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/view3d/C3DScene.h"
+#include "hxmeshvolume/grid/fVolumeGrid.h"
+#include "hxrecon3d/model/GreenFunctionCalculation.h"
+#include "hxrecon3d/model/MathFunctionLibrary.h"
+#include "hxtoolkit/log/CHXSLog.h"
+#include "tomosolver/FluorescenceFit.h"
+
+#include <QThread>
+
+#include <cfloat>
+#include <climits>
+#include <ctime>
+#include <stdexcept>
+
+namespace {
+
+double seconds()
+{
+    return double(clock()) * 1e-6;
+}
+
+void info(const QString& strText)
+{
+    postLogEntry(strText, 1);
+}
+
+void error(const QString& strText)
+{
+    postLogEntry(strText, 3);
+}
+
+} // namespace
+
+QTOM_Core_ART::QTOM_Core_ART(Recon3DInfo& info, std::vector<std::vector<float>>& simulated,
+                             std::vector<std::vector<float>>& measured, QMap<QString, ReconGUIParameter>* pParams,
+                             std::vector<std::vector<SampledVertices>>& samples)
+    : Micro_ART(info, simulated, measured, samples)
+    , m_pParams(pParams)
+{
+}
+
+QTOM_Core_ART::~QTOM_Core_ART() = default;
+
+QString QTOM_Core_ART::getParameterValue(const QString& strName) const
+{
+    if (m_pParams && m_pParams->contains(strName))
+        return m_pParams->value(strName).m_strValue;
+    error(QStringLiteral("QTOMART: Unable to find parameter %1 !").arg(strName));
+    return QString();
+}
+
+VTNT::Vector<long> QTOM_Core_ART::getAccessOrder()
+{
+    if (m_pSamples->size() > size_t(INT_MAX))
+        throw std::runtime_error("Too many images for reconstruction.");
+    std::vector<int> counts;
+    for (const auto& lst : *m_pSamples)
+        counts.push_back(int(lst.size()));
+    std::vector<IA3D::mesh::_Point> centres(counts.size(), IA3D::mesh::_Point(0.0, 0.0, 0.0));
+    if (auto* pInfo = dynamic_cast<Recon3DInfoQTOM*>(m_pReconInfo)) {
+        for (size_t i = 0; i < centres.size() && int(i) < pInfo->m_vecImages.size(); ++i) {
+            const auto& lstSources = pInfo->m_vecImages[int(i)].m_listSources;
+            if (lstSources.isEmpty())
+                continue;
+            double x = 0.0, y = 0.0, z = 0.0;
+            const double n = double(lstSources.size());
+            for (const TransilluminationPositionParams& p : lstSources) {
+                x += p.m_dX / n;
+                y += p.m_dY / n;
+                z += p.m_dZ / n;
+            }
+            centres[i] = IA3D::mesh::_Point(x, y, z);
+        }
+    }
+    return qtomArtAccessOrder(counts, centres);
+}
+
+VTNT::Vector<float> QTOM_Core_ART::run_Micro_ART(VTNT::Matrix<float>& G, VTNT::Vector<float>& b,
+                                                 VTNT::Vector<float>& t, VTNT::Vector<long>& order)
+{
+    QTOMArtParameters p;
+    p.equalityThreshold = getParameterValue(QStringLiteral("EqualityThreshold")).toFloat();
+    p.useInequality = getParameterValue(QStringLiteral("UseInequality")).toInt() != 0;
+    p.totalIterations = getParameterValue(QStringLiteral("TotalIteration")).toInt();
+    p.plainIterations = getParameterValue(QStringLiteral("RARTIteration")).toInt();
+    const double t4 = seconds();
+    bool bStopped = false;
+    VTNT::Vector<float> x = qtomArtSweeps(
+        G, b, t, order, p,
+        [this](int l, float chi2, float residual, float normMean, const VTNT::Vector<float>& xNow) {
+            postLogEntry(QStringLiteral("ART: iter %1, chi2 = %2, Residual = %3, Avg_Xnorm = %4")
+                             .arg(l)
+                             .arg(double(chi2))
+                             .arg(double(residual))
+                             .arg(double(normMean)),
+                         16);
+            if (m_pWindow)
+                update3Dview(m_pWindow, xNow);
+        },
+        m_pStop, bStopped);
+    m_bStopped = m_bStopped || bStopped;
+    postLogEntry(QStringLiteral("ART: core running time = %1").arg(seconds() - t4), 16);
+    return x;
+}
+
+bool QTOM_Core_ART::run_Reconstruction(CHXSSequenceWindow* pWindow)
+{
+    const double t0 = seconds();
+    m_pWindow = pWindow;
+    m_bStopped = false;
+    QMetaObject::Connection oScene;
+    if (C3DScene* pScene = TomoSolver::sceneOfWindow(pWindow))
+        oScene = connect(this, &Micro_ART::_update3Dview, pScene, &C3DScene::refresh);
+    struct SceneGuard {
+        QMetaObject::Connection& c;
+        ~SceneGuard()
+        {
+            if (c)
+                QObject::disconnect(c);
+        }
+    } oSceneGuard{oScene};
+
+    auto* pInfo = dynamic_cast<Recon3DInfoQTOM*>(m_pReconInfo);
+    if (!pInfo) {
+        error(QStringLiteral("Sequence Data is not for QTOM reconstruction"));
+        return false;
+    }
+    // The margin of the inside test: one transport length of the most scattering emission band.
+    float fMinMusp = FLT_MAX;
+    for (const WavelengthParams& w : pInfo->m_mapWavelengths)
+        fMinMusp = std::min(fMinMusp, w.m_fMusp);
+    const float fMargin = 1.0f / fMinMusp;
+
+    std::vector<IA3D::mesh::_Point> positions;
+    positions.reserve(size_t(pInfo->m_vecImages.size()) * 10);
+    for (const QTOMImageInfo& oImage : pInfo->m_vecImages)
+        for (const TransilluminationPositionParams& s : oImage.m_listSources)
+            positions.emplace_back(s.m_dX, s.m_dY, s.m_dZ);
+    if (positions.empty()) {
+        error(QStringLiteral("No transillumination source position for QTOM reconstruction."));
+        return false;
+    }
+    std::vector<std::pair<double, double>> extPtsRange;
+    MathFunctionLibrary::getPointCloudsBounds(positions, extPtsRange);
+    extPtsRange.resize(3, {0.0, 0.0});
+    extPtsRange[0].first -= 2.5;
+    extPtsRange[0].second += 2.5;
+    extPtsRange[1].first -= 2.5;
+    extPtsRange[1].second += 2.5;
+    IA3D::mesh& oMesh = pInfo->m_oMesh;
+    double dTop = -DBL_MAX;
+    for (const IA3D::mesh::_Point& q : oMesh.points)
+        dTop = std::max(dTop, q.z);
+    extPtsRange[2] = {0.0, dTop};
+
+    fVolumeGrid& grid = *m_pVolumeGrid;
+    if (!grid.generateVolumeGridwithinSurface(oMesh, 1.0f, fMargin, 0.0f, 1.0)) {
+        error(QStringLiteral("Cannot generate volume grid.."));
+        return false;
+    }
+    grid.set3DROI(extPtsRange);
+    info(QStringLiteral("generateVolumeGrid time: %1").arg(seconds() - t0));
+    info(QStringLiteral("Initial voxel number = %1").arg(grid.getActiveVoxelCenters().size()));
+
+    const double t1 = seconds();
+    std::vector<std::vector<unsigned long>> vSampledIndex;
+    std::vector<std::vector<uint64_t>> vSampled64;
+    for (const auto& lst : *m_pSamples) {
+        std::vector<unsigned long> indices;
+        for (const SampledVertices& s : lst)
+            indices.push_back(static_cast<unsigned long>(std::max(0, s.m_nVertexIndex)));
+        vSampled64.emplace_back(indices.begin(), indices.end());
+        vSampledIndex.push_back(std::move(indices));
+    }
+    GreenFunctionCalculation::InitilizeLookupTable(0.1f, 0.002f, 100000);
+    VTNT::Matrix<float> G;
+    if (!GreenFunctionCalculation::QTOM_build_G(G, *pInfo, vSampledIndex, grid)) {
+        error(QStringLiteral("Forward Model error!"));
+        return false;
+    }
+    info(QStringLiteral("QTOM_G_Func(%1 x %2) time: %3").arg(G.num_rows()).arg(G.num_cols()).arg(seconds() - t1));
+
+    if (m_pSamples->size() > size_t(INT_MAX))
+        throw std::runtime_error("Too many images for reconstruction.");
+    uint64_t T = 0;
+    for (const auto& lst : *m_pSamples)
+        T += lst.size();
+    VTNT::Vector<float> b(int(T), 0.0f), t(int(T), 0.0f);
+    {
+        int k = 0;
+        for (const auto& lst : *m_pSamples)
+            for (const SampledVertices& s : lst) {
+                b[k] = float(s.m_dPhotonDensity);
+                t[k] = float(s.m_dNormalizedDensity);
+                ++k;
+            }
+    }
+    G = G.copy();
+    const VTNT::Vector<long> kept = MathFunctionLibrary::removeEmptyRow(G);
+    b = TomoSolver::keptEntries(b, kept);
+    t = TomoSolver::keptEntries(t, kept);
+    if (kept.dim() == 0 || G.num_rows() == 0 || G.num_cols() == 0) {
+        // Every row held a non-positive entry: nothing to start the sweeps from.
+        error(QStringLiteral("Forward Model error!"));
+        return false;
+    }
+    if (pWindow)
+        update3Dview(pWindow, VTNT::Vector<float>(G.num_cols(), 1.0f));
+
+    const double t2 = seconds();
+    // The sweeps follow the images' interleaved order, restricted to the kept rows.
+    VTNT::Vector<long> order = qtomArtRestrictOrder(getAccessOrder(), kept);
+    VTNT::Vector<float> x = run_Micro_ART(G, b, t, order);
+    if (m_bStopped)
+        return false;
+    qtomArtFloor(x);
+    info(QStringLiteral("run_QTOM_Core_ART time: %1").arg(seconds() - t2));
+
+    const double t3 = seconds();
+    grid.setActiveVoxelData(x);
+    TomoSolver::evaluateFluorescence(*pInfo, grid, vSampled64, *m_pMeasured, *m_pSimulated,
+                                     getParameterValue(QStringLiteral("ShowOnlySampled")).toInt() != 0);
+    grid.update(0.0);
+    info(QStringLiteral("QTOMART_G_Eval time: %1").arg(seconds() - t3));
+    return true;
+}

@@ -1,0 +1,33 @@
+#pragma once
+/// \brief Root object of the fluorescence ART solver plug-in (`QTOMARTPlugin`): creates the
+/// `QTOMART` widget at construction and names the method "ART" of the "QTOM_Palette". It is not
+/// the palette's default method, and the palette may hide it. The palette re-parents the widget
+/// into its stacked widget; a widget still without parent when the root goes (a refused or
+/// unloaded plug-in) is deleted with it.
+
+#include "hxrecon3d/plugin/AnalysisAlgorithmPluginBase.h"
+
+#include <QPointer>
+
+class QTOMART;
+
+class QTOMARTPlugin : public AnalysisAlgorithmPluginBase {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID "okx.helvix.qtomart")
+    Q_INTERFACES(AnalysisAlgorithmPluginBase)
+
+public:
+    QTOMARTPlugin();
+    ~QTOMARTPlugin() override;
+
+    void init() override;
+    QString getMethodName() override { return QStringLiteral("ART"); }
+    QString getPaletteModuleName() override { return QStringLiteral("QTOM_Palette"); }
+    bool defaultVisibilityForPluggin() override { return m_bDefaultVisibility; }
+    void setDefaultVisibilityforPlugin(bool bVisible) override { m_bDefaultVisibility = bVisible; }
+    ReconstructionBase* getAnalysisPointer() override;
+
+private:
+    QPointer<QTOMART> m_pWidget;
+    bool m_bDefaultVisibility = true;
+};

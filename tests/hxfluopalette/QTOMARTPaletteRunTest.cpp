@@ -1,0 +1,104 @@
+// The fluorescence tomography palette with the real ART solver plug-in: the method list offers it
+// beside the default NNLS, its parameter page is shown when it is chosen, and a reconstruction of
+// the generated slab sequence on the analysis thread puts the brightest voxel near the generated
+// fluorophore, with the ART's own result rows.
+
+#include "SequenceFixture.h"
+#include "ToolkitTestSupport.h"
+
+#include "HXFluoTomoGenerator.h"
+
+#include "palette/CHXSQTOMPalette.h"
+
+#include "hxcore/scene3d/C3DMesh.h"
+#include "hxcore/scene3d/C3DVolume.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxrecon3d/solver/ReconstructionBase.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFile>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <cmath>
+
+namespace {
+
+QStringList columnOf(QTreeWidget* pList, int nColumn)
+{
+    QStringList lst;
+    for (int i = 0; i < pList->topLevelItemCount(); ++i)
+        lst << pList->topLevelItem(i)->text(nColumn);
+    return lst;
+}
+
+class QTOMARTPaletteRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_oDir.isValid());
+        m_strFolder = hxacqgen::writeFluorescenceTomography(m_oDir.path(), QStringLiteral("QTOMART"));
+        ASSERT_FALSE(m_strFolder.isEmpty());
+        ASSERT_EQ(m_oSequence.open(m_strFolder + QLatin1Char('/')), HXS_NO_PROBLEM);
+        hxtest::serveMemberWindows(m_oSequence.pWindow);
+        C3DMesh oSurface(QStringLiteral("3DMesh"));
+        ASSERT_TRUE(oSurface.loadFromASCII(QFile::encodeName(m_strFolder + QStringLiteral("/surface.xmh")).constData()));
+        m_oSequence.pSequence->update3DMesh(oSurface);
+    }
+
+    QTemporaryDir m_oDir;
+    QString m_strFolder;
+    hxtest::OpenedSequence m_oSequence;
+};
+
+} // namespace
+
+TEST_F(QTOMARTPaletteRun, ARTChosenAndRun_BrightestVoxelNearTheFluorophoreWithTheARTRows)
+{
+    auto pPalette = std::make_unique<CHXSQTOMPalette>(nullptr, nullptr, false, Qt::WindowFlags());
+    pPalette->onSequenceAdded(m_oSequence.pSequence);
+    pPalette->onSequenceChanged(m_oSequence.pSequence);
+
+    // Both solvers are listed; NNLS is the default, ART is chosen by the user.
+    QComboBox* pMethods = pPalette->m_QTOMmethod;
+    ASSERT_NE(pMethods->findText(QStringLiteral("ART")), -1);
+    ASSERT_NE(pMethods->findText(QStringLiteral("NNLS")), -1);
+    EXPECT_EQ(pMethods->currentText(), QStringLiteral("NNLS"));
+    pMethods->setCurrentIndex(pMethods->findText(QStringLiteral("ART")));
+    ReconstructionBase* pSolver = pPalette->currentSolver();
+    ASSERT_NE(pSolver, nullptr);
+    EXPECT_EQ(pSolver->m_strMethodName, QStringLiteral("ART"));
+    EXPECT_EQ(pPalette->m_algorithmStackedWidget->currentWidget(), pSolver);
+
+    pPalette->m_pImageTypecbBox->setCurrentIndex(1); // "NTF Efficiency"
+    DataPreviewToReconParams oParams;
+    ASSERT_TRUE(pPalette->runReconstructionNow(oParams)) << pPalette->statusHint().toStdString();
+    EXPECT_EQ(pPalette->statusHint(), QStringLiteral("QTOM reconstruction successful."));
+    EXPECT_FALSE(pPalette->isAnalysisLocked());
+
+    const QStringList lstNames = columnOf(pPalette->m_pQTOMResultsLV, 0);
+    const QStringList lstValues = columnOf(pPalette->m_pQTOMResultsLV, 1);
+    ASSERT_TRUE(lstNames.contains(QStringLiteral("Final voxel size (mm)")));
+    EXPECT_EQ(lstValues.at(lstNames.indexOf(QStringLiteral("Final voxel size (mm)"))), QStringLiteral("1.00"));
+    EXPECT_TRUE(lstNames.contains(QStringLiteral("RART iterations:")));
+    EXPECT_FALSE(lstNames.contains(QStringLiteral("Reduced Chi2")));
+    EXPECT_EQ(lstValues.at(lstNames.indexOf(QStringLiteral("TransmissionNormalized"))), QStringLiteral("TRUE"));
+
+    // The fluorophore of the generated sequence sits at (0, 0, 10) mm.
+    C3DVolume* pVolume = m_oSequence.pSequence->get3DVolume();
+    ASSERT_NE(pVolume, nullptr);
+    ASSERT_FALSE(pVolume->voxels().empty());
+    const C3DVolume::Voxel* pBest = &pVolume->voxels().front();
+    for (const C3DVolume::Voxel& v : pVolume->voxels())
+        if (v.intensity > pBest->intensity)
+            pBest = &v;
+    const double d = std::sqrt(double(pBest->x) * pBest->x + double(pBest->y) * pBest->y
+                               + (double(pBest->z) - 10.0) * (double(pBest->z) - 10.0));
+    std::cout << "ART on the generated sequence: brightest voxel (" << pBest->x << ", " << pBest->y << ", " << pBest->z
+              << "), " << pVolume->voxels().size() << " voxels\n";
+    EXPECT_LT(d, 2.5);
+}
