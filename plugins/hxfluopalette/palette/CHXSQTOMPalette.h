@@ -23,6 +23,7 @@
 #include <memory>
 
 class CHXSOptPropsSelectionWrapper;
+struct SOpticalPropsTabData;
 class CHXSWPQuantResultWindow;
 class CHXSXYPlot;
 class QAction;
@@ -78,6 +79,8 @@ public:
     bool getQTOMParams(ParamsTabData& oParams);
     void setQTOMParams(ParamsTabData& oParams);
     static bool getParamsFromUserPreferences(ParamsTabData* pParams);
+    /// The current optical-property choice; the source as the library names its emission spectrum.
+    bool getOpticalProps(SOpticalPropsTabData* pData);
 
     // The run.
     void updateStartButtonStatus(bool bEnable);
@@ -162,6 +165,13 @@ public slots:
     /// "Align": the surface mesh's projection over the first image's photograph, in a modal window.
     void onClickCheckAlignment();
     void onSelChangeOptProps();
+    /// The optical-property defaults of the active user's "Optical Properties" section, then the
+    /// sequence's acquisition records.
+    void updateUserPreferences();
+    void onRestoreDefaults();
+    void onActiveUserChange();
+    /// The plot choice and a chosen fluorophore only in advanced mode; otherwise "Unknown".
+    void advanced_mode_options(bool bAdvanced);
     void onIndexOfRefractionTextChange(const QString& strText);
     void onClickRun() override;
     void onClickGetConfigTab() override;

@@ -19,6 +19,9 @@ public:
     QString getPaletteName() override { return QStringLiteral("QTOM 3D Reconstruction"); }
     int getPaletteLocation() override { return 11; }
 
+public slots:
+    void onAdvancedOptionChanged(bool bAdvanced) override;
+
 protected:
     CHXSBasePalette* createPalette() override;
     QString paletteKind() const override { return QStringLiteral("QTOM"); }
