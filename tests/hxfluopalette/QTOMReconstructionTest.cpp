@@ -10,6 +10,7 @@
 
 #include "palette/CHXSQTOMPalette.h"
 #include "hxanalysis/preview/ActiveImageview.h"
+#include "hxanalysis/preview/AnalysisImageView.h"
 #include "hxanalysis/preview/AnalysisInterface.h"
 #include "hximage/CILImage.h"
 #include "hxcore/dataset/HXSDataset.h"
@@ -22,6 +23,7 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"
+#include "hxcore/plugin/CHXToolPalettePluginBase.h"
 
 #include "hxanalysis/optprops/HXSOptPropsSelectionWrapper.h"
 #include "hxformats/records/PLSection.h"
@@ -32,7 +34,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
+#include <QPluginLoader>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMenu>
@@ -848,4 +856,209 @@ TEST_F(QTOMReconstruction, UserPreferences_AdvancedOptionAndPlotChoiceFollowTheA
     pPalette->m_pRefractiveIndexTxt->blockSignals(false);
     emit CHXPreference::getSignalHandler()->activeUserChanged();
     EXPECT_LE(pPalette->m_pRefractiveIndexTxt->text().toFloat(), 2.0f);
+}
+
+namespace {
+
+/// A status bar that keeps every step and closing message the long processes show.
+class RecordingProgressBar : public CHXSStatusProgressBar {
+public:
+    using CHXSStatusProgressBar::CHXSStatusProgressBar;
+    using CHXSStatusProgressBar::endProgress;
+    using CHXSStatusProgressBar::setProgress;
+    void setProgress(const QString& strMessage, int nStep, int nTotal) override
+    {
+        m_lstSteps << QStringLiteral("%1/%2 %3").arg(nStep).arg(nTotal).arg(strMessage);
+        CHXSStatusProgressBar::setProgress(strMessage, nStep, nTotal);
+    }
+    void endProgress(const QString& strMessage, int nDelayMs) override
+    {
+        m_lstEnds << QStringLiteral("%1 (%2 ms)").arg(strMessage).arg(nDelayMs);
+        CHXSStatusProgressBar::endProgress(strMessage, nDelayMs);
+    }
+    QStringList m_lstSteps, m_lstEnds;
+};
+
+} // namespace
+
+TEST_F(QTOMReconstruction, SaveAndLoad_LongProcessesWithTheirStepsRefusedWhileAcquiring)
+{
+    QWidget oBarParent;
+    auto* pBar = new RecordingProgressBar(&oBarParent);
+    CHXProcess::setProgressBar(pBar);
+    CHXProcess::setLongProcessIds(0);
+    const auto unsetBar = qScopeGuard([] {
+        CHXProcess::setLongProcessIds(0);
+        CHXProcess::setDisableUserInteraction(false);
+        CHXProcess::setProgressBar(nullptr);
+    });
+    auto pPalette = openPalette();
+    DataPreviewToReconParams oParams;
+    ASSERT_TRUE(pPalette->runReconstructionNow(oParams)) << pPalette->statusHint().toStdString();
+
+    pBar->m_lstSteps.clear();
+    pBar->m_lstEnds.clear();
+    ASSERT_TRUE(pPalette->saveResultsAs(QStringLiteral("QTOM_1"), false)) << pPalette->statusHint().toStdString();
+    EXPECT_EQ(pBar->m_lstSteps,
+              (QStringList{QStringLiteral("1/9 Saving QTOM Analysis: Saving analysis settings..."),
+                           QStringLiteral("2/9 Saving QTOM Analysis: Saving mesh data..."),
+                           QStringLiteral("3/9 Saving QTOM Analysis: Saving QTOM settings..."),
+                           QStringLiteral("4/9 Saving QTOM Analysis: No well plate quantification parameters..."),
+                           QStringLiteral("5/9 Saving Analysis: Saving photon density maps : Simulated..."),
+                           QStringLiteral("6/9 Saving Analysis: Saving photon density maps : Measured..."),
+                           QStringLiteral("7/9 Saving QTOM Analysis: Saving source volume data..."),
+                           QStringLiteral("8/9 Saving QTOM Analysis: Saving QTOM analysis results...")}));
+    EXPECT_EQ(pBar->m_lstEnds, QStringList{QStringLiteral("QTOM Analysis saved successfully. (1500 ms)")});
+    EXPECT_FALSE(CHXProcess::isProcessInProgress(1));
+
+    pBar->m_lstSteps.clear();
+    pBar->m_lstEnds.clear();
+    auto pAgain = openPalette();
+    ASSERT_TRUE(pAgain->loadResultsNamed(QStringLiteral("QTOM_1"))) << pAgain->statusHint().toStdString();
+    ASSERT_FALSE(pBar->m_lstSteps.isEmpty());
+    EXPECT_EQ(pBar->m_lstSteps.first(), QStringLiteral("1/15 Loading QTOM Analysis: Reading XML file..."));
+    EXPECT_TRUE(pBar->m_lstSteps.contains(QStringLiteral("5/15 Loading Analysis: Reading measured photon densities...")));
+    EXPECT_EQ(pBar->m_lstSteps.last(), QStringLiteral("15/15 Loading QTOM Analysis: Updating 3D view..."));
+    EXPECT_EQ(pBar->m_lstEnds, QStringList{QStringLiteral("QTOM Analysis loaded successfully. (1500 ms)")});
+    EXPECT_FALSE(CHXProcess::isProcessInProgress(1));
+
+    // A file that cannot be read ends the long process with the failure.
+    QString strError;
+    const QString strFile = CTomoResultIndex(m_strFolder + QStringLiteral("/XML"), QStringLiteral("QTOM")).resultPath(QStringLiteral("QTOM_1"), strError);
+    QFile oFile(strFile);
+    ASSERT_TRUE(oFile.open(QIODevice::ReadOnly));
+    const QByteArray oSaved = oFile.readAll();
+    oFile.close();
+    ASSERT_TRUE(oFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    oFile.write(oSaved.left(oSaved.size() / 2));
+    oFile.close();
+    pBar->m_lstEnds.clear();
+    EXPECT_FALSE(openPalette()->loadResultsNamed(QStringLiteral("QTOM_1")));
+    EXPECT_EQ(pBar->m_lstEnds, QStringList{QStringLiteral("QTOM Analysis loading failed. (2000 ms)")});
+    EXPECT_FALSE(CHXProcess::isProcessInProgress(1));
+
+    // While an acquisition runs, neither a save nor a load starts.
+    CHXProcess::startLongProcess(0, static_cast<tag_eLongProcessTypes>(0x1000), false, QString());
+    ASSERT_TRUE(CHXProcess::isProcessInProgress(0x1000));
+    pBar->m_lstSteps.clear();
+    EXPECT_FALSE(pPalette->saveResultsAs(QStringLiteral("During acquisition"), false));
+    EXPECT_FALSE(pAgain->loadResultsNamed(QStringLiteral("QTOM_1")));
+    EXPECT_TRUE(pBar->m_lstSteps.isEmpty());
+    EXPECT_FALSE(CTomoResultIndex(m_strFolder + QStringLiteral("/XML"), QStringLiteral("QTOM")).menuNames().contains(QStringLiteral("During acquisition")));
+    CHXProcess::endLongProcess(static_cast<tag_eLongProcessTypes>(0x1000));
+}
+
+namespace {
+
+CHXToolPalettePluginBase* moduleRoot()
+{
+    static QPluginLoader oLoader(QStringLiteral(HX_PROGRAM_PLUGIN_DIR) + QStringLiteral("/libhxfluopalette.so"));
+    return qobject_cast<CHXToolPalettePluginBase*>(oLoader.instance());
+}
+
+} // namespace
+
+TEST_F(QTOMReconstruction, ModuleRoot_PrintsTheShownPreviewAndAsksToSaveWhenAnotherPaletteFillsTheScene)
+{
+    // The program's own module: its root object and the palette it made.
+    CHXToolPalettePluginBase* pRoot = moduleRoot();
+    ASSERT_NE(pRoot, nullptr);
+    QWidget* pPalette = pRoot->getPalette();
+    ASSERT_NE(pPalette, nullptr);
+    pRoot->onSignalSequenceAdded(m_oSequence.pSequence);
+    pRoot->onSignalSequenceChanged(m_oSequence.pSequence);
+    auto* pStart = pPalette->findChild<QToolButton*>(QStringLiteral("m_pQTOMStartBtn"));
+    auto* pSave = pPalette->findChild<QPushButton*>(QStringLiteral("m_pSaveResultsBtn"));
+    auto* pMaps = pPalette->findChild<QPushButton*>(QStringLiteral("m_pPhotonDensityMapsBtn"));
+    ASSERT_TRUE(pStart && pSave && pMaps && pStart->menu());
+    ASSERT_EQ(pStart->menu()->actions().size(), 2);
+
+    // "Manual Recon": the preview stays open in the sequence window.
+    pStart->menu()->actions().at(1)->trigger();
+    pStart->click();
+    CHXSSequenceWindow* pWindow = m_oSequence.pWindow;
+    ASSERT_EQ(pWindow->getCurrentTabName(), QStringLiteral("Data Preview"));
+    CHXSChildWindow::setActiveChildWnd(pWindow);
+    auto* pPreview = qobject_cast<CHXSAnalysisUserQTOMInterface*>(pWindow->getTab(QStringLiteral("Data Preview"))->pView);
+    ASSERT_NE(pPreview, nullptr);
+    QImage oShown;
+    pPreview->m_pImageView->getImage(oShown);
+    ASSERT_FALSE(oShown.isNull());
+
+    // Print and print preview receive the preview's picture.
+    QSignalSpy oPrinted(pRoot, SIGNAL(printPixmap(QPixmap, bool)));
+    QPixmap oPreviewed;
+    bool bPreviewUsed = false;
+    const QMetaObject::Connection oLink = QObject::connect(pRoot, &CHXToolPalettePluginBase::printPreview, [&](QPixmap& oPixmap, bool bUse) {
+        oPreviewed = oPixmap;
+        bPreviewUsed = bUse;
+    });
+    const auto unlink = qScopeGuard([&] { QObject::disconnect(oLink); });
+    pRoot->onSignalGetPrintPixmap(false);
+    ASSERT_EQ(oPrinted.count(), 1);
+    const QPixmap oPrintedPixmap = oPrinted.at(0).at(0).value<QPixmap>();
+    EXPECT_TRUE(oPrinted.at(0).at(1).toBool());
+    EXPECT_EQ(oPrintedPixmap.size(), oShown.size());
+    EXPECT_EQ(oPrintedPixmap.toImage().convertToFormat(QImage::Format_RGB32), oShown.convertToFormat(QImage::Format_RGB32));
+    pRoot->onSignalGetPrintPixmap(true);
+    EXPECT_TRUE(bPreviewUsed);
+    EXPECT_EQ(oPreviewed.size(), oShown.size());
+
+    // With another tab shown nothing is handed out: the program prints its own picture.
+    pWindow->setActiveTab(QStringLiteral("Sequence View"));
+    ASSERT_NE(pWindow->getCurrentTabName(), QStringLiteral("Data Preview"));
+    pRoot->onSignalGetPrintPixmap(false);
+    EXPECT_EQ(oPrinted.count(), 1);
+    pWindow->setActiveTab(QStringLiteral("Data Preview"));
+
+    // The run from the preview leaves an unsaved result.
+    pPreview->m_RunButton->click();
+    ASSERT_TRUE(pSave->isEnabled());
+    ASSERT_TRUE(pMaps->isEnabled());
+
+    auto* pResults = pPalette->findChild<QTreeWidget*>(QStringLiteral("m_pQTOMResultsLV"));
+    ASSERT_NE(pResults, nullptr);
+    ASSERT_GT(pResults->topLevelItemCount(), 0);
+
+    // The question a scene change asks, if any, answered with \a nAnswer.
+    const auto questionOnSceneChange = [&](const QString& strPalette, QMessageBox::StandardButton nAnswer) {
+        QString strAsked;
+        QTimer oWatch;
+        oWatch.setInterval(20);
+        QObject::connect(&oWatch, &QTimer::timeout, [&]() {
+            if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                strAsked = pBox->text();
+                if (QAbstractButton* pButton = pBox->button(nAnswer))
+                    pButton->click();
+                else
+                    pBox->reject();
+            }
+        });
+        oWatch.start();
+        QMetaObject::invokeMethod(pRoot, "onSignal3DSceneChanged", Q_ARG(QString, strPalette));
+        oWatch.stop();
+        return strAsked;
+    };
+    // The palette's own scene change asks nothing.
+    EXPECT_EQ(questionOnSceneChange(QStringLiteral("qtom"), QMessageBox::No), QString());
+    EXPECT_TRUE(pSave->isEnabled());
+    // Another palette's: the unsaved result is offered for saving (Yes saves it), then the map and
+    // save buttons go.
+    EXPECT_EQ(questionOnSceneChange(QStringLiteral("BTOM"), QMessageBox::Yes),
+              QStringLiteral("Do you want to save the current QTOM analysis results?"));
+    EXPECT_FALSE(pSave->isEnabled());
+    EXPECT_FALSE(pMaps->isEnabled());
+    EXPECT_EQ(CTomoResultIndex(m_strFolder + QStringLiteral("/XML"), QStringLiteral("QTOM")).menuNames().size(), 1);
+    // Once saved, a further change asks nothing more.
+    EXPECT_EQ(questionOnSceneChange(QStringLiteral("BTOM"), QMessageBox::No), QString());
+    // The program's advanced-option change reaches the palette.
+    auto* pPlot = pPalette->findChild<QComboBox*>(QStringLiteral("m_pPlotCB"));
+    ASSERT_NE(pPlot, nullptr);
+    pRoot->onAdvancedOptionChanged(true);
+    EXPECT_TRUE(pPlot->isEnabled());
+    pRoot->onAdvancedOptionChanged(false);
+    EXPECT_FALSE(pPlot->isEnabled());
+    pRoot->onSignalSequenceRemoved(m_oSequence.pSequence);
+    // The palette goes with the test's program, not when the module is unloaded at exit.
+    delete pPalette;
 }

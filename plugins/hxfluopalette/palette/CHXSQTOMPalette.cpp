@@ -144,10 +144,11 @@ void CHXSQTOMPalette::init()
     m_pSeqWavelengthsLV->setSortingEnabled(true);
     m_pSeqWavelengthsLV->sortByColumn(0, Qt::AscendingOrder);
     if (CHXPreferenceSignal* pPreferences = CHXPreference::getSignalHandler()) {
-        connect(pPreferences, &CHXPreferenceSignal::activeUserChanged, this, &CHXSQTOMPalette::onActiveUserChange,
-                Qt::UniqueConnection);
-        connect(pPreferences, &CHXPreferenceSignal::updatePreferenceSetting, this, &CHXSQTOMPalette::updateUserPreferences,
-                Qt::UniqueConnection);
+        for (const QMetaObject::Connection& oLink : qAsConst(m_oPreferenceLinks))
+            disconnect(oLink);
+        m_oPreferenceLinks = {
+            connect(pPreferences, &CHXPreferenceSignal::activeUserChanged, this, &CHXSQTOMPalette::onActiveUserChange),
+            connect(pPreferences, &CHXPreferenceSignal::updatePreferenceSetting, this, &CHXSQTOMPalette::updateUserPreferences)};
     }
     connect(m_pSeqWavelengthsLV, &QTreeWidget::itemChanged, this, &CHXSQTOMPalette::onSelectionChangedWavelengthLV,
             Qt::UniqueConnection);
@@ -189,8 +190,10 @@ void CHXSQTOMPalette::destroy()
     releaseTomoSolverPages(m_algorithmStackedWidget);
     m_pSolver = nullptr;
     m_oQTOMAnalysis.m_p3DRecon = nullptr;
-    if (CHXPreferenceSignal* pPreferences = CHXPreference::getSignalHandler())
-        disconnect(pPreferences, nullptr, this, nullptr);
+    // By their connections: the preference signals may already be gone when the program ends.
+    for (const QMetaObject::Connection& oLink : qAsConst(m_oPreferenceLinks))
+        disconnect(oLink);
+    m_oPreferenceLinks.clear();
     if (m_pReconMenu)
         disconnect(m_pReconMenu, nullptr, this, nullptr);
     disconnect(m_pSeqWavelengthsLV, nullptr, this, nullptr);

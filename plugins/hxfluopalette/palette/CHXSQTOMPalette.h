@@ -18,6 +18,7 @@
 
 #include "hxanalysis/palette/HXSBasePalette.h"
 
+#include <QPixmap>
 #include <QPointer>
 
 #include <memory>
@@ -100,6 +101,9 @@ public:
     /// Connects (or disconnects) the preview's signals and the palette's; a null interface is
     /// left alone.
     void setConnectionToDataPreview(CHXSAnalysisUserInterface* pInterface, bool bConnect);
+    /// The data preview's picture for printing when the active sequence window shows it; null
+    /// otherwise.
+    QPixmap getPrintPreviewPixmap();
 
     // Results.
     void updateResultsView(QStringList& lstNames, QStringList& lstValues);
@@ -219,4 +223,6 @@ private:
     ReconstructionBase* m_pSolver = nullptr;
     /// The connections made with each data preview, undone when it is disconnected or goes.
     QHash<CHXSAnalysisUserInterface*, QList<QMetaObject::Connection>> m_oPreviewLinks;
+    /// The connections to the preference signals (active user, preference change).
+    QList<QMetaObject::Connection> m_oPreferenceLinks;
 };

@@ -50,3 +50,16 @@ void CHXSQTOMPalettePlugin::onAdvancedOptionChanged(bool bAdvanced)
     if (m_pPalette)
         palette()->advanced_mode_options(bAdvanced);
 }
+
+void CHXSQTOMPalettePlugin::onSignalGetPrintPixmap(bool bPrintPreview)
+{
+    if (!m_pPalette)
+        return;
+    QPixmap oPixmap = palette()->getPrintPreviewPixmap();
+    if (oPixmap.isNull())
+        return;
+    if (bPrintPreview)
+        emit printPreview(oPixmap, true);
+    else
+        emit printPixmap(oPixmap, true);
+}

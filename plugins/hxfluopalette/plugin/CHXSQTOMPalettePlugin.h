@@ -21,6 +21,8 @@ public:
 
 public slots:
     void onAdvancedOptionChanged(bool bAdvanced) override;
+    /// Hands the data preview's picture to the print preview or to the printer.
+    void onSignalGetPrintPixmap(bool bPrintPreview) override;
 
 protected:
     CHXSBasePalette* createPalette() override;
