@@ -37,6 +37,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPluginLoader>
 #include <QSignalSpy>
 #include <QTest>
@@ -1061,4 +1063,31 @@ TEST_F(QTOMReconstruction, ModuleRoot_PrintsTheShownPreviewAndAsksToSaveWhenAnot
     pRoot->onSignalSequenceRemoved(m_oSequence.pSequence);
     // The palette goes with the test's program, not when the module is unloaded at exit.
     delete pPalette;
+}
+
+TEST_F(QTOMReconstruction, RunEnded_ResultsTabOnTheScreenBeforeTheNextEvent)
+{
+    // The palette on the screen, its Analyze tab drawn.
+    auto pPalette = openPalette();
+    pPalette->QTOMTabWidget->setCurrentIndex(0);
+    pPalette->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pPalette.get()));
+    QTest::qWait(300);
+    DataPreviewToReconParams oParams;
+    ASSERT_TRUE(pPalette->runReconstructionNow(oParams)) << pPalette->statusHint().toStdString();
+    ASSERT_EQ(pPalette->QTOMTabWidget->currentIndex(), 2);
+    // Before any further event (the 3D view may keep the program busy for a while) the window
+    // shows what the palette holds: the Results tab.
+    QScreen* pScreen = QGuiApplication::primaryScreen();
+    ASSERT_NE(pScreen, nullptr);
+    const QImage oShown = pScreen->grabWindow(pPalette->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage oHeld = pPalette->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(oShown.size(), oHeld.size());
+    const QRect oTabs(pPalette->QTOMTabWidget->mapTo(pPalette.get(), QPoint(0, 0)), pPalette->QTOMTabWidget->size());
+    long nChanged = 0, nTotal = 0;
+    for (int y = oTabs.top(); y <= oTabs.bottom(); ++y)
+        for (int x = oTabs.left(); x <= oTabs.right(); ++x, ++nTotal)
+            nChanged += oShown.pixel(x, y) != oHeld.pixel(x, y) ? 1 : 0;
+    EXPECT_LT(nChanged, nTotal / 50) << "the window still shows the tab of before the run";
+    pPalette->hide();
 }

@@ -215,6 +215,8 @@ protected:
 
 private:
     CHXSSequenceDataset* currentSequence() const;
+    /// Shows the Results tab and draws the palette on the screen before any further event.
+    void showResultsNow();
     /// The checked rows of the image list whose key names a candidate image, with that key.
     QList<QPair<QTreeWidgetItem*, int>> checkedImageRows() const;
     void refillSavedResults();

@@ -585,7 +585,6 @@ bool CHXSQTOMPalette::loadResultsNamed(const QString& strName)
     m_oQTOMAnalysis.setDisplayedResultData(m_strSequenceId, pRecord->m_oResultNames, pRecord->m_oResultValues);
     m_pShownRecord = std::move(pRecord);
     m_nResultState = 1;
-    QTOMTabWidget->setCurrentIndex(2);
     m_pPhotonDensityMapsBtn->setEnabled(true);
     m_pExportResultsBtn->setEnabled(true);
     m_pBTOMResultsLbl->setText(m_strAnalysisType + QStringLiteral(" Analysis Results: ") + strName);
@@ -595,6 +594,7 @@ bool CHXSQTOMPalette::loadResultsNamed(const QString& strName)
     pWindow->update3DView();
     oProgress.finish(m_strAnalysisType + QStringLiteral(" Analysis loaded successfully."), 1500);
     setStatusHint(QStringLiteral("QTOM analysis results loaded..."));
+    showResultsNow();
     return true;
 }
 
