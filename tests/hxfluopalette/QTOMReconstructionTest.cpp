@@ -10,6 +10,7 @@
 
 #include "palette/CHXSQTOMPalette.h"
 #include "hxanalysis/preview/ActiveImageview.h"
+#include "hxanalysis/preview/AnalysisImageView.h"
 #include "hxanalysis/preview/AnalysisInterface.h"
 #include "hximage/CILImage.h"
 #include "hxcore/dataset/HXSDataset.h"
@@ -22,14 +23,26 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"
+#include "hxcore/plugin/CHXToolPalettePluginBase.h"
 
+#include "hxanalysis/optprops/HXSOptPropsSelectionWrapper.h"
+#include "hxformats/records/PLSection.h"
+#include "hxtoolkit/app/CHXPreferenceSignal.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/process/CHXSStatusProgressBar.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QPluginLoader>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMenu>
@@ -38,6 +51,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -575,4 +589,505 @@ TEST_F(QTOMReconstruction, Align_SurfaceProjectedOverThePhotographInItsOwnWindow
     });
     pPalette->m_pCheckAlignmentBtn->click();
     EXPECT_TRUE(bShown);
+}
+
+namespace {
+
+/// A result file of the first format, written as that format's writer wrote it: no "Version"
+/// (or the one given), the mesh first with one element per vertex and triangle, one element per
+/// photon density and per voxel. Images "01" and "05" on a mesh of 4 vertices, 2 voxels.
+QByteArray firstFormatResult(const QString& strVersionAttribute, bool bThresholds, bool bAllMaps, bool bTriangles)
+{
+    QString s = QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<!DOCTYPE HX3.0.Analysis.Data>\n"
+                               "<HX3.0.Analysis.Data %1 Date.Time=\"2009-03-05 10:11:12\">\n")
+                    .arg(strVersionAttribute);
+    s += QStringLiteral("<HX3.0.SLA.Data><HX3.0.SLA.Mesh.Data>\n<HX3.0.SLA.Mesh.Vertex.Data No.of.Vertices=\"4\">\n");
+    const char* vertices[] = {"x=\"-30\" y=\"-20\" z=\"20\"", "x=\"30\" y=\"-20\" z=\"20\"", "x=\"30\" y=\"20\" z=\"20\"",
+                              "x=\"-30\" y=\"20\" z=\"20\""};
+    for (const char* v : vertices)
+        s += QStringLiteral("<HX3.0.SLA.Mesh.Vertex %1/>\n").arg(QLatin1String(v));
+    s += QStringLiteral("</HX3.0.SLA.Mesh.Vertex.Data>\n");
+    if (bTriangles)
+        s += QStringLiteral("<HX3.0.SLA.Triangle.Data No.of.Triangles=\"2\">\n"
+                            "<HX3.0.SLA.Triangle.Data.Triangle Vertex1=\"0\" Vertex2=\"1\" Vertex3=\"2\"/>\n"
+                            "<HX3.0.SLA.Triangle.Data.Triangle Vertex1=\"0\" Vertex2=\"2\" Vertex3=\"3\"/>\n"
+                            "</HX3.0.SLA.Triangle.Data>\n");
+    s += QStringLiteral("</HX3.0.SLA.Mesh.Data></HX3.0.SLA.Data>\n<HX3.0.QTOM.Data>\n"
+                        "<HX3.0.QTOM.Parameters PluginName=\"NNLS\"><HX3.0.QTOM.Input.Parameters Index.Of.Refraction=\"1.33\" "
+                        "Median.Filter.Size=\"1\" Data.Type=\"3\"/></HX3.0.QTOM.Parameters>\n"
+                        "<HX3.0.QTOM.SequenceID><HX3.0.QTOM.SequenceID.Name SequenceID=\"QTOMSEQ\"/></HX3.0.QTOM.SequenceID>\n"
+                        "<HX3.0.QTOM.Imagesource Count=\"2\"><HX3.0.QTOM.Imagesource.Name ImgSources=\"01\"/>"
+                        "<HX3.0.QTOM.Imagesource.Name ImgSources=\"05\"/></HX3.0.QTOM.Imagesource>\n"
+                        "<HX3.0.QTOM.EmmissionFilter Count=\"2\"><HX3.0.QTOM.EmmissionFilter.Name EMFilter=\"800\"/>"
+                        "<HX3.0.QTOM.EmmissionFilter.Name EMFilter=\"800\"/></HX3.0.QTOM.EmmissionFilter>\n"
+                        "<HX3.0.QTOM.ExcitationFilter Count=\"2\"><HX3.0.QTOM.ExcitationFilter.Name EXFilter=\"745\"/>"
+                        "<HX3.0.QTOM.ExcitationFilter.Name EXFilter=\"745\"/></HX3.0.QTOM.ExcitationFilter>\n");
+    if (bThresholds)
+        s += QStringLiteral("<HX3.0.QTOM.Threshold.Data Count=\"2\"><HX3.0.QTOM.Threshold Threshold=\"0.25\"/>"
+                            "<HX3.0.QTOM.Threshold Threshold=\"0.5\"/></HX3.0.QTOM.Threshold.Data>\n");
+    else // Older still: a minimal radiance, or where that is 0 the dynamic range.
+        s += QStringLiteral("<HX3.0.QTOM.Min.Radiance.Data Count=\"2\"><HX3.0.QTOM.Min.Radiance MinRadiance=\"50\"/>"
+                            "<HX3.0.QTOM.Min.Radiance MinRadiance=\"0\"/></HX3.0.QTOM.Min.Radiance.Data>\n"
+                            "<HX3.0.QTOM.Dynamic.Range.Data Count=\"2\"><HX3.0.QTOM.Dynamic.Range DynRange=\"7\"/>"
+                            "<HX3.0.QTOM.Dynamic.Range DynRange=\"8\"/></HX3.0.QTOM.Dynamic.Range.Data>\n");
+    s += QStringLiteral("<HX3.0.QTOM.ClickNumber Count=\"2\"><HX3.0.QTOM.ClickNumber.Name ClickNumber=\"1\"/>"
+                        "<HX3.0.QTOM.ClickNumber.Name ClickNumber=\"5\"/></HX3.0.QTOM.ClickNumber>\n"
+                        "<HX3.0.QTOM.Optical.Properties><HX3.0.QTOM.Optical.Properties.Data Source.Database=\"Unknown\" "
+                        "Tissue.Database=\"Mouse Tissue\"/></HX3.0.QTOM.Optical.Properties>\n");
+    for (const char* kind : {"Simulated", "Measured"}) {
+        s += QStringLiteral("<HX3.0.QTOM.%1.Photon.Density.Data Total.ImageSource=\"2\" Total.Vertices=\"4\">\n").arg(QLatin1String(kind));
+        const int nValues = bAllMaps || QLatin1String(kind) == QLatin1String("Simulated") ? 8 : 7;
+        for (int k = 0; k < nValues; ++k)
+            s += QStringLiteral("<HX3.0.QTOM.%1.Photon.Density.Value Photon.Density=\"%2\"/>\n")
+                     .arg(QLatin1String(kind))
+                     .arg(QLatin1String(kind) == QLatin1String("Simulated") ? 10 + k : 100 + k);
+        s += QStringLiteral("</HX3.0.QTOM.%1.Photon.Density.Data>\n").arg(QLatin1String(kind));
+    }
+    s += QStringLiteral("<HX3.0.QTOM.Volume.Data Total.Voxels=\"2\" Voxel.Size=\"1.25\">\n"
+                        "<HX3.0.QTOM.Volume.Voxel X=\"0.625\" Y=\"-0.625\" Z=\"10.625\" Intensity=\"3000\"/>\n"
+                        "<HX3.0.QTOM.Volume.Voxel X=\"1.875\" Y=\"-0.625\" Z=\"10.625\" Intensity=\"1000\"/>\n"
+                        "</HX3.0.QTOM.Volume.Data>\n"
+                        "<HX3.0.QTOM.Results Count=\"3\">\n"
+                        "<HX.3.0.QTOM.Results Key=\"Final voxel size (mm)\" Value=\"1.25\"/>\n"
+                        "<HX.3.0.QTOM.Results Key=\"Dynamic Range (01)\" Value=\"4\"/>\n"
+                        "<HX.3.0.QTOM.Results Key=\"Total fluorescence yield (pmol)\" Value=\"2.5\"/>\n"
+                        "</HX3.0.QTOM.Results>\n</HX3.0.QTOM.Data>\n</HX3.0.Analysis.Data>\n");
+    return s.toLatin1();
+}
+
+} // namespace
+
+TEST_F(QTOMReconstruction, FirstFormatResultFile_LoadedFromItsOwnElementFormsElseRefused)
+{
+    // The file enters the sequence's index as a saved result would.
+    const QString strXml = m_strFolder + QStringLiteral("/XML");
+    QDir().mkpath(strXml);
+    const CTomoResultIndex oIndex(strXml, QStringLiteral("QTOM"));
+    QString strStored, strError;
+    CTomoResultIndex::SavePlan oPlan;
+    ASSERT_TRUE(oIndex.planSave(QStringLiteral("Old result"), false, [](const QString&) { return true; }, oPlan, strError));
+    QByteArray oContent = firstFormatResult(QString(), true, true, true);
+    const auto writeContent = [&oContent](const QString& strPath) {
+        QFile oFile(strPath);
+        return oFile.open(QIODevice::WriteOnly | QIODevice::Truncate) && oFile.write(oContent) == oContent.size();
+    };
+    ASSERT_TRUE(oIndex.commitSave(oPlan, writeContent, strStored, strError)) << strError.toStdString();
+    const QString strPath = oIndex.resultPath(QStringLiteral("Old result"), strError);
+    ASSERT_FALSE(strPath.isEmpty()) << strError.toStdString();
+
+    struct Case {
+        const char* name;
+        QString version;
+        bool thresholds;
+        float range1, range5;  // dynamic ranges of the two images; < 0: the minimum radiance is 50
+    };
+    const Case cases[] = {
+        {"no version, thresholds", QString(), true, 4.0f, 2.0f},
+        {"version 1.0, minimal radiances and dynamic ranges", QStringLiteral("Version=\"1.0\""), false, -1.0f, 8.0f},
+    };
+    for (const Case& c : cases) {
+        oContent = firstFormatResult(c.version, c.thresholds, true, true);
+        ASSERT_TRUE(writeContent(strPath));
+        auto pPalette = openPalette();
+        const float fPeak1 = pPalette->m_oQTOMAnalysis.m_imageDataMap.value(1).m_fPeak;
+        const float fPeak5 = pPalette->m_oQTOMAnalysis.m_imageDataMap.value(5).m_fPeak;
+        ASSERT_GT(fPeak1, 0.0f);
+        ASSERT_TRUE(pPalette->loadResultsNamed(QStringLiteral("Old result"))) << c.name << ": " << pPalette->statusHint().toStdString();
+        // The rows: "Dynamic Range" reads "Min Radiance", the yield row is not shown.
+        EXPECT_EQ(column(pPalette->m_pQTOMResultsLV, 0),
+                  (QStringList{QStringLiteral("Final voxel size (mm)"), QStringLiteral("Min Radiance (01)")}))
+            << c.name;
+        EXPECT_EQ(column(pPalette->m_pQTOMResultsLV, 1), (QStringList{QStringLiteral("1.25"), QStringLiteral("4")})) << c.name;
+        const QTOMResultRecord& r = *pPalette->m_pShownRecord;
+        EXPECT_EQ(r.m_oWaveFilterNames, (QStringList{QStringLiteral("01"), QStringLiteral("05")})) << c.name;
+        EXPECT_EQ(r.m_oClickNumbers, (QStringList{QStringLiteral("1"), QStringLiteral("5")})) << c.name;
+        EXPECT_EQ(r.m_nMeshVertices, 4) << c.name;
+        ASSERT_EQ(r.m_oSimulatedMaps.size(), size_t(2)) << c.name;
+        ASSERT_EQ(r.m_oMeasuredMaps.size(), size_t(2)) << c.name;
+        EXPECT_EQ(r.m_oSimulatedMaps[1], (std::vector<float>{14, 15, 16, 17})) << c.name;
+        EXPECT_EQ(r.m_oMeasuredMaps[0], (std::vector<float>{100, 101, 102, 103})) << c.name;
+        ASSERT_EQ(r.m_oDynamicRanges.size(), 2) << c.name;
+        if (c.range1 < 0.0f) {
+            EXPECT_FLOAT_EQ(r.m_oMinRadiances.at(0), 50.0f) << c.name;
+            EXPECT_FLOAT_EQ(r.m_oDynamicRanges.at(0), fPeak1 / 50.0f) << c.name;
+        } else {
+            EXPECT_FLOAT_EQ(r.m_oDynamicRanges.at(0), c.range1) << c.name;
+            EXPECT_FLOAT_EQ(r.m_oMinRadiances.at(0), fPeak1 / c.range1) << c.name;
+        }
+        EXPECT_FLOAT_EQ(r.m_oDynamicRanges.at(1), c.range5) << c.name;
+        EXPECT_FLOAT_EQ(r.m_oMinRadiances.at(1), fPeak5 / c.range5) << c.name;
+        // Surface, source volume and unit became the window's.
+        ASSERT_NE(m_oSequence.pSequence->get3DMesh(), nullptr);
+        EXPECT_EQ(m_oSequence.pSequence->get3DMesh()->getNumOfVertices(), 4ul) << c.name;
+        const C3DVolume* pVolume = m_oSequence.pSequence->get3DVolume();
+        ASSERT_NE(pVolume, nullptr);
+        ASSERT_EQ(pVolume->voxels().size(), size_t(2)) << c.name;
+        EXPECT_FLOAT_EQ(pVolume->voxels().at(0).intensity, 3000.0f) << c.name;
+        EXPECT_FLOAT_EQ(pVolume->voxels().at(1).x, 1.875f) << c.name;
+        EXPECT_EQ(pPalette->m_pImageTypecbBox->currentIndex(), 1) << c.name;
+        EXPECT_EQ(pPalette->m_pRefractiveIndexTxt->text(), QStringLiteral("1.33")) << c.name;
+    }
+
+    // Saved again, the result is written in the current format and reads back the same.
+    {
+        auto pPalette = openPalette();
+        oContent = firstFormatResult(QString(), true, true, true);
+        ASSERT_TRUE(writeContent(strPath));
+        ASSERT_TRUE(pPalette->loadResultsNamed(QStringLiteral("Old result")));
+        const QStringList lstNames = column(pPalette->m_pQTOMResultsLV, 0);
+        const std::vector<std::vector<float>> maps = pPalette->m_pShownRecord->m_oMeasuredMaps;
+        ASSERT_TRUE(pPalette->saveResultsAs(QStringLiteral("Rewritten"), false)) << pPalette->statusHint().toStdString();
+        QFile oRewritten(oIndex.resultPath(QStringLiteral("Rewritten"), strError));
+        ASSERT_TRUE(oRewritten.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(oRewritten.readAll().contains("Version=\"2.0\""));
+        auto pAgain = openPalette();
+        ASSERT_TRUE(pAgain->loadResultsNamed(QStringLiteral("Rewritten"))) << pAgain->statusHint().toStdString();
+        EXPECT_EQ(column(pAgain->m_pQTOMResultsLV, 0), lstNames);
+        EXPECT_EQ(pAgain->m_pShownRecord->m_oMeasuredMaps, maps);
+        EXPECT_EQ(m_oSequence.pSequence->get3DVolume()->voxels().size(), size_t(2));
+    }
+
+    // Refused files change nothing that is shown.
+    struct Refusal {
+        const char* name;
+        QByteArray content;
+        QString hint;
+    };
+    const Refusal refusals[] = {
+        {"another version", firstFormatResult(QStringLiteral("Version=\"1.5\""), true, true, true), QStringLiteral("Unable to read analysis data.")},
+        {"a mesh without triangles", firstFormatResult(QString(), true, true, false), QStringLiteral("Unable to read mesh information.")},
+        {"one photon density short", firstFormatResult(QString(), true, false, true), QStringLiteral("Data mismatch in no. of wavelengths")},
+    };
+    for (const Refusal& f : refusals) {
+        oContent = f.content;
+        ASSERT_TRUE(writeContent(strPath));
+        auto pPalette = openPalette();
+        EXPECT_FALSE(pPalette->loadResultsNamed(QStringLiteral("Old result"))) << f.name;
+        EXPECT_EQ(pPalette->statusHint(), f.hint) << f.name;
+        EXPECT_EQ(pPalette->m_pQTOMResultsLV->topLevelItemCount(), 0) << f.name;
+        EXPECT_EQ(m_oSequence.pSequence->get3DVolume()->voxels().size(), size_t(2)) << f.name;
+    }
+}
+
+namespace {
+
+/// Sets \a strKey of the active user's section \a strSection, adding the section or the key.
+void setUserValue(CPLPreferenceUser* pUser, const QString& strSection, const QString& strKey, const QString& strValue)
+{
+    CPLSection* pSection = nullptr;
+    pUser->getCustomSettingsSection(strSection, &pSection);
+    if (!pSection) {
+        pSection = new CPLSection(strSection, strSection);
+        pUser->addCustomSettingsSection(pSection);
+    }
+    if (pSection->isKeyPresent(strKey))
+        pSection->setValue(strKey, strValue);
+    else
+        pSection->addKeyValue(strKey, strValue);
+}
+
+} // namespace
+
+TEST_F(QTOMReconstruction, UserPreferences_AdvancedOptionAndPlotChoiceFollowTheActiveUser)
+{
+    hxtoolkittest::PreferenceRoot oRoot;
+    CPLPreferenceUser* pUser = oRoot.activate(QStringLiteral("QTP"));
+    ASSERT_NE(pUser, nullptr);
+    const QString strOptics = PLConstants::USER_PREFERENCE_SETTINGS_OPT_PROPS_SECTIONS;
+
+    struct Case {
+        const char* name;
+        QString advanced;  // empty: the user keeps the section's default
+        QString plot;      // "Plot Section" stored with the fluorescent spectrum; empty: no section
+        bool plotEnabled;
+        QString plotShown;
+    };
+    const Case cases[] = {
+        {"advanced, a spectrum as the plot shows the tissue", QStringLiteral("yes"), QStringLiteral("Fluorescent Spectrum"), true,
+         QStringLiteral("Tissue Properties")},
+        {"advanced, the source spectrum", QStringLiteral("YES"), QStringLiteral("Source Spectrum"), true, QStringLiteral("Source Spectrum")},
+        {"not advanced", QStringLiteral("No"), QStringLiteral("Source Spectrum"), false, QStringLiteral("Source Spectrum")},
+        {"not advanced, no optics section", QStringLiteral("No"), QString(), false, QStringLiteral("Tissue Properties")},
+    };
+    for (const Case& c : cases) {
+        setUserValue(pUser, QStringLiteral("General User Setting"), QStringLiteral("Advanced Option"), c.advanced);
+        CPLSection* pOptics = nullptr;
+        pUser->getCustomSettingsSection(strOptics, &pOptics);
+        if (pOptics)
+            pUser->removeCustomSettingsSection(pOptics);
+        delete pOptics;
+        if (!c.plot.isEmpty()) {
+            setUserValue(pUser, strOptics, PLConstants::USER_PREFERENCE_SETTINGS_TISSUE_PROPS_KEY, QStringLiteral("Mouse Tissue"));
+            setUserValue(pUser, strOptics, PLConstants::USER_PREFERENCE_SETTINGS_FLUOR_SPECTRUM_KEY, QStringLiteral("AlexaFluor750"));
+            setUserValue(pUser, strOptics, PLConstants::USER_PREFERENCE_SETTINGS_OPT_PLOT_SECTIONS, c.plot);
+        }
+        auto pPalette = openPalette();
+        EXPECT_EQ(pPalette->m_bAdvancedOption, c.plotEnabled) << c.name;
+        EXPECT_EQ(pPalette->m_pPlotCB->isEnabled(), c.plotEnabled) << c.name;
+        EXPECT_EQ(pPalette->m_pPlotCB->currentText(), c.plotShown) << c.name;
+        EXPECT_EQ(pPalette->m_pRefractiveIndexTxt->text().toFloat() >= 1.0f, true) << c.name;
+    }
+
+    // A chosen fluorophore stays only in advanced mode; otherwise the source is "Unknown".
+    auto pPalette = openPalette();
+    QComboBox* pSource = pPalette->m_pSourceModelCB;
+    if (pSource->findText(QStringLiteral("AlexaFluor750")) < 0)
+        pSource->addItem(QStringLiteral("AlexaFluor750"));
+    pSource->setCurrentIndex(pSource->findText(QStringLiteral("AlexaFluor750")));
+    pPalette->advanced_mode_options(true);
+    EXPECT_EQ(pSource->currentText(), QStringLiteral("AlexaFluor750"));
+    EXPECT_EQ(pPalette->m_plblSourceType->text(), QStringLiteral("Source: <i>AlexaFluor750</i>"));
+    SOpticalPropsTabData oChoice;
+    ASSERT_TRUE(pPalette->getOpticalProps(&oChoice));
+    EXPECT_EQ(oChoice.m_strSourceName, QStringLiteral("AlexaFluor750Em"));
+    pPalette->advanced_mode_options(false);
+    EXPECT_EQ(pSource->currentText(), QStringLiteral("Unknown"));
+    EXPECT_EQ(pPalette->m_plblSourceType->text(), QStringLiteral("Source: <i>Unknown</i>"));
+    EXPECT_FALSE(pPalette->m_pPlotCB->isEnabled());
+
+    // A preference change reaches the palette through the preference signals.
+    setUserValue(pUser, strOptics, PLConstants::USER_PREFERENCE_SETTINGS_TISSUE_PROPS_KEY, QStringLiteral("Mouse Tissue"));
+    setUserValue(pUser, strOptics, PLConstants::USER_PREFERENCE_SETTINGS_FLUOR_SPECTRUM_KEY, QStringLiteral("AlexaFluor750"));
+    setUserValue(pUser, strOptics, PLConstants::USER_PREFERENCE_SETTINGS_OPT_PLOT_SECTIONS, QStringLiteral("Source Spectrum"));
+    pPalette->m_pPlotCB->setCurrentIndex(0);
+    emit CHXPreference::getSignalHandler()->updatePreferenceSetting();
+    EXPECT_EQ(pPalette->m_pPlotCB->currentText(), QStringLiteral("Source Spectrum"));
+    // A wrong index of refraction left in the field is put back by the same step.
+    pPalette->m_pRefractiveIndexTxt->blockSignals(true);
+    pPalette->m_pRefractiveIndexTxt->setText(QStringLiteral("2.5"));
+    pPalette->m_pRefractiveIndexTxt->blockSignals(false);
+    emit CHXPreference::getSignalHandler()->activeUserChanged();
+    EXPECT_LE(pPalette->m_pRefractiveIndexTxt->text().toFloat(), 2.0f);
+}
+
+namespace {
+
+/// A status bar that keeps every step and closing message the long processes show.
+class RecordingProgressBar : public CHXSStatusProgressBar {
+public:
+    using CHXSStatusProgressBar::CHXSStatusProgressBar;
+    using CHXSStatusProgressBar::endProgress;
+    using CHXSStatusProgressBar::setProgress;
+    void setProgress(const QString& strMessage, int nStep, int nTotal) override
+    {
+        m_lstSteps << QStringLiteral("%1/%2 %3").arg(nStep).arg(nTotal).arg(strMessage);
+        CHXSStatusProgressBar::setProgress(strMessage, nStep, nTotal);
+    }
+    void endProgress(const QString& strMessage, int nDelayMs) override
+    {
+        m_lstEnds << QStringLiteral("%1 (%2 ms)").arg(strMessage).arg(nDelayMs);
+        CHXSStatusProgressBar::endProgress(strMessage, nDelayMs);
+    }
+    QStringList m_lstSteps, m_lstEnds;
+};
+
+} // namespace
+
+TEST_F(QTOMReconstruction, SaveAndLoad_LongProcessesWithTheirStepsRefusedWhileAcquiring)
+{
+    QWidget oBarParent;
+    auto* pBar = new RecordingProgressBar(&oBarParent);
+    CHXProcess::setProgressBar(pBar);
+    CHXProcess::setLongProcessIds(0);
+    const auto unsetBar = qScopeGuard([] {
+        CHXProcess::setLongProcessIds(0);
+        CHXProcess::setDisableUserInteraction(false);
+        CHXProcess::setProgressBar(nullptr);
+    });
+    auto pPalette = openPalette();
+    DataPreviewToReconParams oParams;
+    ASSERT_TRUE(pPalette->runReconstructionNow(oParams)) << pPalette->statusHint().toStdString();
+
+    pBar->m_lstSteps.clear();
+    pBar->m_lstEnds.clear();
+    ASSERT_TRUE(pPalette->saveResultsAs(QStringLiteral("QTOM_1"), false)) << pPalette->statusHint().toStdString();
+    EXPECT_EQ(pBar->m_lstSteps,
+              (QStringList{QStringLiteral("1/9 Saving QTOM Analysis: Saving analysis settings..."),
+                           QStringLiteral("2/9 Saving QTOM Analysis: Saving mesh data..."),
+                           QStringLiteral("3/9 Saving QTOM Analysis: Saving QTOM settings..."),
+                           QStringLiteral("4/9 Saving QTOM Analysis: No well plate quantification parameters..."),
+                           QStringLiteral("5/9 Saving Analysis: Saving photon density maps : Simulated..."),
+                           QStringLiteral("6/9 Saving Analysis: Saving photon density maps : Measured..."),
+                           QStringLiteral("7/9 Saving QTOM Analysis: Saving source volume data..."),
+                           QStringLiteral("8/9 Saving QTOM Analysis: Saving QTOM analysis results...")}));
+    EXPECT_EQ(pBar->m_lstEnds, QStringList{QStringLiteral("QTOM Analysis saved successfully. (1500 ms)")});
+    EXPECT_FALSE(CHXProcess::isProcessInProgress(1));
+
+    pBar->m_lstSteps.clear();
+    pBar->m_lstEnds.clear();
+    auto pAgain = openPalette();
+    ASSERT_TRUE(pAgain->loadResultsNamed(QStringLiteral("QTOM_1"))) << pAgain->statusHint().toStdString();
+    ASSERT_FALSE(pBar->m_lstSteps.isEmpty());
+    EXPECT_EQ(pBar->m_lstSteps.first(), QStringLiteral("1/15 Loading QTOM Analysis: Reading XML file..."));
+    EXPECT_TRUE(pBar->m_lstSteps.contains(QStringLiteral("5/15 Loading Analysis: Reading measured photon densities...")));
+    EXPECT_EQ(pBar->m_lstSteps.last(), QStringLiteral("15/15 Loading QTOM Analysis: Updating 3D view..."));
+    EXPECT_EQ(pBar->m_lstEnds, QStringList{QStringLiteral("QTOM Analysis loaded successfully. (1500 ms)")});
+    EXPECT_FALSE(CHXProcess::isProcessInProgress(1));
+
+    // A file that cannot be read ends the long process with the failure.
+    QString strError;
+    const QString strFile = CTomoResultIndex(m_strFolder + QStringLiteral("/XML"), QStringLiteral("QTOM")).resultPath(QStringLiteral("QTOM_1"), strError);
+    QFile oFile(strFile);
+    ASSERT_TRUE(oFile.open(QIODevice::ReadOnly));
+    const QByteArray oSaved = oFile.readAll();
+    oFile.close();
+    ASSERT_TRUE(oFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    oFile.write(oSaved.left(oSaved.size() / 2));
+    oFile.close();
+    pBar->m_lstEnds.clear();
+    EXPECT_FALSE(openPalette()->loadResultsNamed(QStringLiteral("QTOM_1")));
+    EXPECT_EQ(pBar->m_lstEnds, QStringList{QStringLiteral("QTOM Analysis loading failed. (2000 ms)")});
+    EXPECT_FALSE(CHXProcess::isProcessInProgress(1));
+
+    // While an acquisition runs, neither a save nor a load starts.
+    CHXProcess::startLongProcess(0, static_cast<tag_eLongProcessTypes>(0x1000), false, QString());
+    ASSERT_TRUE(CHXProcess::isProcessInProgress(0x1000));
+    pBar->m_lstSteps.clear();
+    EXPECT_FALSE(pPalette->saveResultsAs(QStringLiteral("During acquisition"), false));
+    EXPECT_FALSE(pAgain->loadResultsNamed(QStringLiteral("QTOM_1")));
+    EXPECT_TRUE(pBar->m_lstSteps.isEmpty());
+    EXPECT_FALSE(CTomoResultIndex(m_strFolder + QStringLiteral("/XML"), QStringLiteral("QTOM")).menuNames().contains(QStringLiteral("During acquisition")));
+    CHXProcess::endLongProcess(static_cast<tag_eLongProcessTypes>(0x1000));
+}
+
+namespace {
+
+CHXToolPalettePluginBase* moduleRoot()
+{
+    static QPluginLoader oLoader(QStringLiteral(HX_PROGRAM_PLUGIN_DIR) + QStringLiteral("/libhxfluopalette.so"));
+    return qobject_cast<CHXToolPalettePluginBase*>(oLoader.instance());
+}
+
+} // namespace
+
+TEST_F(QTOMReconstruction, ModuleRoot_PrintsTheShownPreviewAndAsksToSaveWhenAnotherPaletteFillsTheScene)
+{
+    // The program's own module: its root object and the palette it made.
+    CHXToolPalettePluginBase* pRoot = moduleRoot();
+    ASSERT_NE(pRoot, nullptr);
+    QWidget* pPalette = pRoot->getPalette();
+    ASSERT_NE(pPalette, nullptr);
+    pRoot->onSignalSequenceAdded(m_oSequence.pSequence);
+    pRoot->onSignalSequenceChanged(m_oSequence.pSequence);
+    auto* pStart = pPalette->findChild<QToolButton*>(QStringLiteral("m_pQTOMStartBtn"));
+    auto* pSave = pPalette->findChild<QPushButton*>(QStringLiteral("m_pSaveResultsBtn"));
+    auto* pMaps = pPalette->findChild<QPushButton*>(QStringLiteral("m_pPhotonDensityMapsBtn"));
+    ASSERT_TRUE(pStart && pSave && pMaps && pStart->menu());
+    ASSERT_EQ(pStart->menu()->actions().size(), 2);
+
+    // "Manual Recon": the preview stays open in the sequence window.
+    pStart->menu()->actions().at(1)->trigger();
+    pStart->click();
+    CHXSSequenceWindow* pWindow = m_oSequence.pWindow;
+    ASSERT_EQ(pWindow->getCurrentTabName(), QStringLiteral("Data Preview"));
+    CHXSChildWindow::setActiveChildWnd(pWindow);
+    auto* pPreview = qobject_cast<CHXSAnalysisUserQTOMInterface*>(pWindow->getTab(QStringLiteral("Data Preview"))->pView);
+    ASSERT_NE(pPreview, nullptr);
+    QImage oShown;
+    pPreview->m_pImageView->getImage(oShown);
+    ASSERT_FALSE(oShown.isNull());
+
+    // Print and print preview receive the preview's picture.
+    QSignalSpy oPrinted(pRoot, SIGNAL(printPixmap(QPixmap, bool)));
+    QPixmap oPreviewed;
+    bool bPreviewUsed = false;
+    const QMetaObject::Connection oLink = QObject::connect(pRoot, &CHXToolPalettePluginBase::printPreview, [&](QPixmap& oPixmap, bool bUse) {
+        oPreviewed = oPixmap;
+        bPreviewUsed = bUse;
+    });
+    const auto unlink = qScopeGuard([&] { QObject::disconnect(oLink); });
+    pRoot->onSignalGetPrintPixmap(false);
+    ASSERT_EQ(oPrinted.count(), 1);
+    const QPixmap oPrintedPixmap = oPrinted.at(0).at(0).value<QPixmap>();
+    EXPECT_TRUE(oPrinted.at(0).at(1).toBool());
+    EXPECT_EQ(oPrintedPixmap.size(), oShown.size());
+    EXPECT_EQ(oPrintedPixmap.toImage().convertToFormat(QImage::Format_RGB32), oShown.convertToFormat(QImage::Format_RGB32));
+    pRoot->onSignalGetPrintPixmap(true);
+    EXPECT_TRUE(bPreviewUsed);
+    EXPECT_EQ(oPreviewed.size(), oShown.size());
+
+    // With another tab shown nothing is handed out: the program prints its own picture.
+    pWindow->setActiveTab(QStringLiteral("Sequence View"));
+    ASSERT_NE(pWindow->getCurrentTabName(), QStringLiteral("Data Preview"));
+    pRoot->onSignalGetPrintPixmap(false);
+    EXPECT_EQ(oPrinted.count(), 1);
+    pWindow->setActiveTab(QStringLiteral("Data Preview"));
+
+    // The run from the preview leaves an unsaved result.
+    pPreview->m_RunButton->click();
+    ASSERT_TRUE(pSave->isEnabled());
+    ASSERT_TRUE(pMaps->isEnabled());
+
+    auto* pResults = pPalette->findChild<QTreeWidget*>(QStringLiteral("m_pQTOMResultsLV"));
+    ASSERT_NE(pResults, nullptr);
+    ASSERT_GT(pResults->topLevelItemCount(), 0);
+
+    // The question a scene change asks, if any, answered with \a nAnswer.
+    const auto questionOnSceneChange = [&](const QString& strPalette, QMessageBox::StandardButton nAnswer) {
+        QString strAsked;
+        QTimer oWatch;
+        oWatch.setInterval(20);
+        QObject::connect(&oWatch, &QTimer::timeout, [&]() {
+            if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                strAsked = pBox->text();
+                if (QAbstractButton* pButton = pBox->button(nAnswer))
+                    pButton->click();
+                else
+                    pBox->reject();
+            }
+        });
+        oWatch.start();
+        QMetaObject::invokeMethod(pRoot, "onSignal3DSceneChanged", Q_ARG(QString, strPalette));
+        oWatch.stop();
+        return strAsked;
+    };
+    // The palette's own scene change asks nothing.
+    EXPECT_EQ(questionOnSceneChange(QStringLiteral("qtom"), QMessageBox::No), QString());
+    EXPECT_TRUE(pSave->isEnabled());
+    // Another palette's: the unsaved result is offered for saving (Yes saves it), then the map and
+    // save buttons go.
+    EXPECT_EQ(questionOnSceneChange(QStringLiteral("BTOM"), QMessageBox::Yes),
+              QStringLiteral("Do you want to save the current QTOM analysis results?"));
+    EXPECT_FALSE(pSave->isEnabled());
+    EXPECT_FALSE(pMaps->isEnabled());
+    EXPECT_EQ(CTomoResultIndex(m_strFolder + QStringLiteral("/XML"), QStringLiteral("QTOM")).menuNames().size(), 1);
+    // Once saved, a further change asks nothing more.
+    EXPECT_EQ(questionOnSceneChange(QStringLiteral("BTOM"), QMessageBox::No), QString());
+    // The program's advanced-option change reaches the palette.
+    auto* pPlot = pPalette->findChild<QComboBox*>(QStringLiteral("m_pPlotCB"));
+    ASSERT_NE(pPlot, nullptr);
+    pRoot->onAdvancedOptionChanged(true);
+    EXPECT_TRUE(pPlot->isEnabled());
+    pRoot->onAdvancedOptionChanged(false);
+    EXPECT_FALSE(pPlot->isEnabled());
+    pRoot->onSignalSequenceRemoved(m_oSequence.pSequence);
+    // The palette goes with the test's program, not when the module is unloaded at exit.
+    delete pPalette;
+}
+
+TEST_F(QTOMReconstruction, RunEnded_ResultsTabOnTheScreenBeforeTheNextEvent)
+{
+    // The palette on the screen, its Analyze tab drawn.
+    auto pPalette = openPalette();
+    pPalette->QTOMTabWidget->setCurrentIndex(0);
+    pPalette->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pPalette.get()));
+    QTest::qWait(300);
+    DataPreviewToReconParams oParams;
+    ASSERT_TRUE(pPalette->runReconstructionNow(oParams)) << pPalette->statusHint().toStdString();
+    ASSERT_EQ(pPalette->QTOMTabWidget->currentIndex(), 2);
+    // Before any further event (the 3D view may keep the program busy for a while) the window
+    // shows what the palette holds: the Results tab.
+    QScreen* pScreen = QGuiApplication::primaryScreen();
+    ASSERT_NE(pScreen, nullptr);
+    const QImage oShown = pScreen->grabWindow(pPalette->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage oHeld = pPalette->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(oShown.size(), oHeld.size());
+    const QRect oTabs(pPalette->QTOMTabWidget->mapTo(pPalette.get(), QPoint(0, 0)), pPalette->QTOMTabWidget->size());
+    long nChanged = 0, nTotal = 0;
+    for (int y = oTabs.top(); y <= oTabs.bottom(); ++y)
+        for (int x = oTabs.left(); x <= oTabs.right(); ++x, ++nTotal)
+            nChanged += oShown.pixel(x, y) != oHeld.pixel(x, y) ? 1 : 0;
+    EXPECT_LT(nChanged, nTotal / 50) << "the window still shows the tab of before the run";
+    pPalette->hide();
 }

@@ -7,7 +7,9 @@
 #include "hxformats/constants/HXSGlobalConstants.h"
 #include "hxrecon3d/plugin/AnalysisAlgorithmPluginBase.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"
+#include "hxtoolkit/app/CHXPreferenceSignal.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 
@@ -141,6 +143,13 @@ void CHXSQTOMPalette::init()
     m_pSeqWavelengthsLV->sortByColumn(0, Qt::DescendingOrder);
     m_pSeqWavelengthsLV->setSortingEnabled(true);
     m_pSeqWavelengthsLV->sortByColumn(0, Qt::AscendingOrder);
+    if (CHXPreferenceSignal* pPreferences = CHXPreference::getSignalHandler()) {
+        for (const QMetaObject::Connection& oLink : qAsConst(m_oPreferenceLinks))
+            disconnect(oLink);
+        m_oPreferenceLinks = {
+            connect(pPreferences, &CHXPreferenceSignal::activeUserChanged, this, &CHXSQTOMPalette::onActiveUserChange),
+            connect(pPreferences, &CHXPreferenceSignal::updatePreferenceSetting, this, &CHXSQTOMPalette::updateUserPreferences)};
+    }
     connect(m_pSeqWavelengthsLV, &QTreeWidget::itemChanged, this, &CHXSQTOMPalette::onSelectionChangedWavelengthLV,
             Qt::UniqueConnection);
     connect(m_pSeqWavelengthsLV, &QTreeWidget::itemSelectionChanged, this,
@@ -181,6 +190,10 @@ void CHXSQTOMPalette::destroy()
     releaseTomoSolverPages(m_algorithmStackedWidget);
     m_pSolver = nullptr;
     m_oQTOMAnalysis.m_p3DRecon = nullptr;
+    // By their connections: the preference signals may already be gone when the program ends.
+    for (const QMetaObject::Connection& oLink : qAsConst(m_oPreferenceLinks))
+        disconnect(oLink);
+    m_oPreferenceLinks.clear();
     if (m_pReconMenu)
         disconnect(m_pReconMenu, nullptr, this, nullptr);
     disconnect(m_pSeqWavelengthsLV, nullptr, this, nullptr);

@@ -18,11 +18,13 @@
 
 #include "hxanalysis/palette/HXSBasePalette.h"
 
+#include <QPixmap>
 #include <QPointer>
 
 #include <memory>
 
 class CHXSOptPropsSelectionWrapper;
+struct SOpticalPropsTabData;
 class CHXSWPQuantResultWindow;
 class CHXSXYPlot;
 class QAction;
@@ -78,6 +80,8 @@ public:
     bool getQTOMParams(ParamsTabData& oParams);
     void setQTOMParams(ParamsTabData& oParams);
     static bool getParamsFromUserPreferences(ParamsTabData* pParams);
+    /// The current optical-property choice; the source as the library names its emission spectrum.
+    bool getOpticalProps(SOpticalPropsTabData* pData);
 
     // The run.
     void updateStartButtonStatus(bool bEnable);
@@ -97,6 +101,9 @@ public:
     /// Connects (or disconnects) the preview's signals and the palette's; a null interface is
     /// left alone.
     void setConnectionToDataPreview(CHXSAnalysisUserInterface* pInterface, bool bConnect);
+    /// The data preview's picture for printing when the active sequence window shows it; null
+    /// otherwise.
+    QPixmap getPrintPreviewPixmap();
 
     // Results.
     void updateResultsView(QStringList& lstNames, QStringList& lstValues);
@@ -162,6 +169,13 @@ public slots:
     /// "Align": the surface mesh's projection over the first image's photograph, in a modal window.
     void onClickCheckAlignment();
     void onSelChangeOptProps();
+    /// The optical-property defaults of the active user's "Optical Properties" section, then the
+    /// sequence's acquisition records.
+    void updateUserPreferences();
+    void onRestoreDefaults();
+    void onActiveUserChange();
+    /// The plot choice and a chosen fluorophore only in advanced mode; otherwise "Unknown".
+    void advanced_mode_options(bool bAdvanced);
     void onIndexOfRefractionTextChange(const QString& strText);
     void onClickRun() override;
     void onClickGetConfigTab() override;
@@ -201,6 +215,8 @@ protected:
 
 private:
     CHXSSequenceDataset* currentSequence() const;
+    /// Shows the Results tab and draws the palette on the screen before any further event.
+    void showResultsNow();
     /// The checked rows of the image list whose key names a candidate image, with that key.
     QList<QPair<QTreeWidgetItem*, int>> checkedImageRows() const;
     void refillSavedResults();
@@ -209,4 +225,6 @@ private:
     ReconstructionBase* m_pSolver = nullptr;
     /// The connections made with each data preview, undone when it is disconnected or goes.
     QHash<CHXSAnalysisUserInterface*, QList<QMetaObject::Connection>> m_oPreviewLinks;
+    /// The connections to the preference signals (active user, preference change).
+    QList<QMetaObject::Connection> m_oPreferenceLinks;
 };

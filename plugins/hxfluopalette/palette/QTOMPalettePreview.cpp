@@ -282,20 +282,39 @@ QList<QPair<QTreeWidgetItem*, int>> CHXSQTOMPalette::checkedImageRows() const
 
 // ---- The preview's picture -------------------------------------------------------------------
 
+namespace {
+
+/// The picture of the fluorescence data preview of \a pWindow; null without one.
+QImage previewPicture(CHXSSequenceWindow* pWindow)
+{
+    SSequenceTab* pTab = pWindow ? pWindow->getTab(kPreviewTab) : nullptr;
+    auto* pInterface = pTab ? qobject_cast<CHXSAnalysisUserInterface*>(pTab->pView) : nullptr;
+    QImage oImage;
+    if (pInterface && pInterface->m_eReconType == RECON_FLUORESCENCE && pInterface->m_pImageView)
+        pInterface->m_pImageView->getImage(oImage);
+    return oImage;
+}
+
+} // namespace
+
 void CHXSQTOMPalette::CopyToClipboard(QString strTab)
 {
-    CHXSChildWindow* pActive = CHXSChildWindow::getActiveChildWnd();
-    auto* pWindow = qobject_cast<CHXSSequenceWindow*>(pActive);
+    auto* pWindow = qobject_cast<CHXSSequenceWindow*>(CHXSChildWindow::getActiveChildWnd());
     if (!pWindow || strTab.compare(kPreviewTab, Qt::CaseInsensitive) != 0)
         return;
-    SSequenceTab* pTab = pWindow->getTab(kPreviewTab);
-    auto* pInterface = pTab ? qobject_cast<CHXSAnalysisUserInterface*>(pTab->pView) : nullptr;
-    if (!pInterface || pInterface->m_eReconType != RECON_FLUORESCENCE || !pInterface->m_pImageView)
-        return;
-    QImage oImage;
-    pInterface->m_pImageView->getImage(oImage);
+    const QImage oImage = previewPicture(pWindow);
     if (!oImage.isNull())
         QApplication::clipboard()->setImage(oImage);
+}
+
+QPixmap CHXSQTOMPalette::getPrintPreviewPixmap()
+{
+    // Only the data preview shown in the active sequence window is printed from here.
+    auto* pWindow = qobject_cast<CHXSSequenceWindow*>(CHXSChildWindow::getActiveChildWnd());
+    if (!pWindow || !pWindow->getIsSequenceWindow()
+        || pWindow->getCurrentTabName().compare(kPreviewTab, Qt::CaseInsensitive) != 0)
+        return QPixmap();
+    return QPixmap::fromImage(previewPicture(pWindow));
 }
 
 void CHXSQTOMPalette::CopyToClipboard()

@@ -304,7 +304,6 @@ bool CHXSQTOMPalette::runReconstructionNow(DataPreviewToReconParams& oParams)
     pRecord->m_oWPQuantData = pSequence->m_oWPQuantData;
     m_pShownRecord = std::move(pRecord);
 
-    QTOMTabWidget->setCurrentIndex(2);
     m_pPhotonDensityMapsBtn->setEnabled(true);
     m_pExportResultsBtn->setEnabled(true);
     m_pSaveResultsBtn->setEnabled(true);
@@ -317,7 +316,18 @@ bool CHXSQTOMPalette::runReconstructionNow(DataPreviewToReconParams& oParams)
     if (C3DVolume* pVolume = pWindow->get3DVolume())
         pVolume->setResultLoadedStatus(true);
     refillSavedResults();
+    showResultsNow();
     return true;
+}
+
+void CHXSQTOMPalette::showResultsNow()
+{
+    // The sequence window's new 3D scene was asked to draw first; with a large scene that keeps
+    // the program busy for a while, and the palette's own request would wait behind it, showing
+    // the tab of before while the status already says the work is done. It is drawn at once.
+    QTOMTabWidget->setCurrentIndex(2);
+    if (isVisible())
+        repaint();
 }
 
 // ---- The photon density map window -----------------------------------------------------------

@@ -12,12 +12,15 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/windows/AutoProgressUpdate.h"
+#include "hxtoolkit/process/CHXProcess.h"
 #include "hxformats/xml/PLXMLWriter.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -107,6 +110,100 @@ bool readMaps(const QDomElement& oData, const QString& strBlock, const QString& 
     return true;
 }
 
+/// Reads \a nImages maps of \a nVertices values of the older form: one \a strChild element per
+/// value ("Photon.Density"), image by image; false when the block disagrees with the counts or a
+/// value element is missing or misnamed.
+bool readMapsPerValue(const QDomElement& oData, const QString& strBlock, const QString& strChild, int nImages,
+                      int nVertices, std::vector<std::vector<float>>& maps)
+{
+    const QDomElement oBlock = child(oData, strBlock);
+    if (oBlock.isNull() || nImages < 0 || nVertices < 0)
+        return false;
+    if (oBlock.attribute(QStringLiteral("Total.ImageSource")).toInt() != nImages
+        || oBlock.attribute(QStringLiteral("Total.Vertices")).toInt() != nVertices)
+        return false;
+    std::vector<std::vector<float>> out;
+    out.resize(size_t(nImages));
+    QDomElement e = oBlock.firstChildElement();
+    for (int i = 0; i < nImages; ++i) {
+        // The file's counts size nothing before its elements are there.
+        for (int j = 0; j < nVertices; ++j, e = e.nextSiblingElement()) {
+            if (e.isNull() || e.tagName().compare(strChild, Qt::CaseInsensitive) != 0)
+                return false;
+            bool bOk = false;
+            const float f = e.attribute(QStringLiteral("Photon.Density")).toFloat(&bOk);
+            if (!bOk)
+                return false;
+            out[size_t(i)].push_back(f);
+        }
+    }
+    maps = std::move(out);
+    return true;
+}
+
+/// The k-th value of attribute \a strName under the "Count" block \a strBlock; false when the
+/// block or that child is missing.
+bool readListEntry(const QDomElement& oData, const QString& strBlock, const QString& strChild, const QString& strName,
+                   int k, float& fValue)
+{
+    const QDomElement oBlock = child(oData, strBlock);
+    QDomElement e = oBlock.firstChildElement();
+    for (int i = 0; i < k && !e.isNull(); ++i)
+        e = e.nextSiblingElement();
+    if (e.isNull() || e.tagName().compare(strChild, Qt::CaseInsensitive) != 0 || !e.hasAttribute(strName))
+        return false;
+    fValue = e.attribute(strName).toFloat();
+    return true;
+}
+
+bool hasCount(const QDomElement& oData, const QString& strBlock)
+{
+    const QDomElement oBlock = child(oData, strBlock);
+    bool bOk = false;
+    oBlock.attribute(QStringLiteral("Count")).toInt(&bOk);
+    return !oBlock.isNull() && bOk;
+}
+
+/// Shows step \a nStep of \a nTotal of the running save or load; false once the user aborted.
+bool progressStep(const QString& strText, int nStep, int nTotal)
+{
+    bool bAborted = false;
+    CHXProcess::setProcessMessage(strText, nStep, nTotal, &bAborted);
+    return !bAborted;
+}
+
+constexpr int kSaveSteps = 9;
+constexpr int kLoadSteps = 15;
+constexpr int kAcquisition = 0x1000;
+
+/// A save or load as a long process of the status bar, with the progress thread; ended with the
+/// closing message given to finish(), or plainly when it goes out of scope.
+class ResultFileProgress {
+public:
+    ResultFileProgress(const QString& strText, int nSteps, bool bAbortable) : m_oThread(strText)
+    {
+        CHXProcess::startLongProcess(nSteps, static_cast<tag_eLongProcessTypes>(1), bAbortable, QStringLiteral("Aborting..."));
+        QApplication::processEvents();
+        m_oThread.start();
+    }
+    ~ResultFileProgress() { finish(QString(), 0); }
+    void finish(const QString& strMessage, int nShownMs)
+    {
+        if (m_bEnded)
+            return;
+        m_bEnded = true;
+        m_oThread.stop();
+        if (strMessage.isEmpty())
+            CHXProcess::endLongProcess(static_cast<tag_eLongProcessTypes>(1));
+        else
+            CHXProcess::endLongProcess(strMessage, nShownMs, static_cast<tag_eLongProcessTypes>(1));
+    }
+
+private:
+    CAutoProgressUpdate m_oThread;
+    bool m_bEnded = false;
+};
+
 } // namespace
 
 // ---- The Results tab -------------------------------------------------------------------------
@@ -160,15 +257,22 @@ bool CHXSQTOMPalette::writeResultFile(const QString& strPath)
         postLogEntry(QStringLiteral("Unable to get analysis data."), 3);
         return false;
     }
+    if (!progressStep(QStringLiteral("Saving QTOM Analysis: Saving analysis settings..."), 1, kSaveSteps))
+        return false;
+    setStatusHint(QStringLiteral("Saving QTOM Analysis..."));
     AnalysisResultXMLWrapper oFile;
     if (!oFile.createXMLFile(strPath, QStringLiteral("2.0"), false)) {
         postLogEntry(QStringLiteral("Unable to create xml file to save QTOM analysis data."), 3);
         return false;
     }
     saveVersionInformation(oFile);
+    if (!progressStep(QStringLiteral("Saving QTOM Analysis: Saving mesh data..."), 2, kSaveSteps))
+        return false;
     saveMesh(oFile, r);
     saveMask(oFile, r);
     oFile.writeOpenTag(kData);
+    if (!progressStep(QStringLiteral("Saving QTOM Analysis: Saving QTOM settings..."), 3, kSaveSteps))
+        return false;
     oFile.writeOpenTag(QStringLiteral("HX3.0.QTOM.Parameters"), QStringLiteral("PluginName"),
                        m_pSolver ? m_pSolver->m_strMethodName : QString());
     // The run's own parameters, then the solver's.
@@ -196,15 +300,28 @@ bool CHXSQTOMPalette::writeResultFile(const QString& strPath)
     QStringList lstOptValues{r->m_strSourceName, r->m_strTissueName};
     oFile.writeAtomTag(QStringLiteral("HX3.0.QTOM.Optical.Properties.Data"), lstOptNames, lstOptValues);
     oFile.closeOpenTag(QStringLiteral("HX3.0.QTOM.Optical.Properties"));
-    if (!r->m_oWPQuantData.SequenceName.isEmpty())
+    if (!r->m_oWPQuantData.SequenceName.isEmpty()) {
+        if (!progressStep(QStringLiteral("Saving QTOM Analysis: Saving well plate quantification parameters..."), 4, kSaveSteps))
+            return false;
         saveWellPlateQuantification(oFile, r);
+    } else if (!progressStep(QStringLiteral("Saving QTOM Analysis: No well plate quantification parameters..."), 4, kSaveSteps)) {
+        return false;
+    }
     const int n = r->m_nImageCount;
+    if (!progressStep(QStringLiteral("Saving Analysis: Saving photon density maps : Simulated..."), 5, kSaveSteps))
+        return false;
     writeMaps(oFile, QStringLiteral("HX3.0.QTOM.Simulated.Photon.Density.Data"), QStringLiteral("HX3.0.QTOM.Simulated.Photon.Density.Values"),
               r->m_oSimulatedMaps, n, r->m_nMeshVertices);
+    if (!progressStep(QStringLiteral("Saving Analysis: Saving photon density maps : Measured..."), 6, kSaveSteps))
+        return false;
     writeMaps(oFile, QStringLiteral("HX3.0.QTOM.Measured.Photon.Density.Data"), QStringLiteral("HX3.0.QTOM.Measured.Photon.Density.Values"),
               r->m_oMeasuredMaps, n, r->m_nMeshVertices);
+    if (!progressStep(QStringLiteral("Saving QTOM Analysis: Saving source volume data..."), 7, kSaveSteps))
+        return false;
     QString strType = QStringLiteral("QTOM");
     saveVolumeData(oFile, r, strType);
+    if (!progressStep(QStringLiteral("Saving QTOM Analysis: Saving QTOM analysis results..."), 8, kSaveSteps))
+        return false;
     oFile.writeOpenTag(QStringLiteral("HX3.0.QTOM.Results"), QStringLiteral("Count"), int(r->m_oResultNames.size()));
     for (int i = 0; i < r->m_oResultNames.size(); ++i) {
         QStringList lstNames{QStringLiteral("Key"), QStringLiteral("Value")};
@@ -225,10 +342,14 @@ bool CHXSQTOMPalette::writeResultFile(const QString& strPath)
 bool CHXSQTOMPalette::readResultFile(const QString& strPath, QTOMResultRecord& oRecord, QString& strError)
 {
     strError = QStringLiteral("Unable to read analysis data.");
+    progressStep(QStringLiteral("Loading QTOM Analysis: Reading XML file..."), 1, kLoadSteps);
     AnalysisResultXMLWrapper oFile;
     if (!oFile.loadXMLFile(strPath))
         return false;
-    if (oFile.getVersion().compare(QLatin1String("2.0"), Qt::CaseInsensitive) != 0)
+    // Files of the first format keep the mesh, the maps and the volume one element per value.
+    const QString strVersion = oFile.getVersion();
+    const bool bFirstFormat = strVersion.compare(QLatin1String("1.0"), Qt::CaseInsensitive) == 0;
+    if (!bFirstFormat && strVersion.compare(QLatin1String("2.0"), Qt::CaseInsensitive) != 0)
         return false;
     // The wrapper has parsed the file; its document serves every lookup (the maps make the file
     // large, so it is parsed once).
@@ -236,8 +357,14 @@ bool CHXSQTOMPalette::readResultFile(const QString& strPath, QTOMResultRecord& o
     if (oData.isNull())
         return false;
     strError = QStringLiteral("Unable to read mesh information.");
-    if (!readMesh(oFile, &oRecord))
+    progressStep(QStringLiteral("Loading QTOM Analysis: reading mesh surface..."), 2, kLoadSteps);
+    if (bFirstFormat) {
+        if (!oRecord.m_oMesh.loadFromXML(&oFile))
+            return false;
+        oRecord.m_nMeshVertices = int(oRecord.m_oMesh.getNumOfVertices());
+    } else if (!readMesh(oFile, &oRecord)) {
         return false;
+    }
     const QDomElement oParams = child(child(oData, QStringLiteral("HX3.0.QTOM.Parameters")), QStringLiteral("HX3.0.QTOM.Input.Parameters"));
     oRecord.m_oInputParams.m_fIndexOfRefraction = oParams.attribute(QStringLiteral("Index.Of.Refraction"), QStringLiteral("1.4")).toFloat();
     oRecord.m_oInputParams.m_bMedianFilter = oParams.attribute(QStringLiteral("Median.Filter.Size")).toInt() != 0;
@@ -266,6 +393,36 @@ bool CHXSQTOMPalette::readResultFile(const QString& strPath, QTOMResultRecord& o
             oRecord.m_oDynamicRanges << (t != 0.0f ? 1.0f / t : 0.0f);
             oRecord.m_oMinRadiances << fPeak * t;
         }
+    } else if (hasCount(oData, QStringLiteral("HX3.0.QTOM.Min.Radiance.Data"))
+               || hasCount(oData, QStringLiteral("HX3.0.QTOM.Dynamic.Range.Data"))) {
+        // Older files keep the minimal radiance, or failing it the dynamic range, of each image.
+        for (int k = 0; k < n; ++k) {
+            bool bNumber = false;
+            const int nPosition = lstSources.at(k).toInt(&bNumber);
+            if (!bNumber) {
+                postLogEntry(QStringLiteral("Unable to get minimal radiance information."), 1);
+                break;
+            }
+            const float fPeak = m_oQTOMAnalysis.m_imageDataMap.value(nPosition).m_fPeak;
+            float fMin = 0.0f, fRange = 0.0f;
+            const bool bMin = readListEntry(oData, QStringLiteral("HX3.0.QTOM.Min.Radiance.Data"), QStringLiteral("HX3.0.QTOM.Min.Radiance"),
+                                            QStringLiteral("MinRadiance"), k, fMin);
+            const bool bRange = !bMin || fMin == 0.0f
+                ? readListEntry(oData, QStringLiteral("HX3.0.QTOM.Dynamic.Range.Data"), QStringLiteral("HX3.0.QTOM.Dynamic.Range"),
+                                QStringLiteral("DynRange"), k, fRange)
+                : false;
+            if (!bMin && !bRange)
+                return false;
+            if (bMin && fMin != 0.0f) {
+                oRecord.m_oMinRadiances << fMin;
+                oRecord.m_oDynamicRanges << fPeak / fMin;
+            } else {
+                oRecord.m_oDynamicRanges << fRange;
+                oRecord.m_oMinRadiances << (fRange != 0.0f ? fPeak / fRange : 0.0f);
+            }
+        }
+    } else {
+        postLogEntry(QStringLiteral("Unable to read image data threshold information."), 1);
     }
     strError = QStringLiteral("Unable to get image number information.");
     if (!readList(oData, QStringLiteral("HX3.0.QTOM.ClickNumber"), QStringLiteral("HX3.0.QTOM.ClickNumber.Name"), QStringLiteral("ClickNumber"), oRecord.m_oClickNumbers)
@@ -275,17 +432,28 @@ bool CHXSQTOMPalette::readResultFile(const QString& strPath, QTOMResultRecord& o
     oRecord.m_strSourceName = oOptics.attribute(QStringLiteral("Source.Database"));
     oRecord.m_strTissueName = oOptics.attribute(QStringLiteral("Tissue.Database"));
     readWellPlateQuantification(oFile, &oRecord);
+    progressStep(QStringLiteral("Loading QTOM Analysis: Loading well plate quantification parameters..."), 3, kLoadSteps);
+    progressStep(QStringLiteral("Loading Analysis: Reading photon density maps..."), 4, kLoadSteps);
     strError = QStringLiteral("Data mismatch in no. of wavelengths");
     const int v = oRecord.m_nMeshVertices;
-    if (!readMaps(oData, QStringLiteral("HX3.0.QTOM.Simulated.Photon.Density.Data"), QStringLiteral("HX3.0.QTOM.Simulated.Photon.Density.Values"), n, v,
-                  oRecord.m_oSimulatedMaps)
-        || !readMaps(oData, QStringLiteral("HX3.0.QTOM.Measured.Photon.Density.Data"), QStringLiteral("HX3.0.QTOM.Measured.Photon.Density.Values"), n, v,
-                     oRecord.m_oMeasuredMaps))
+    // Files of the first format hold one element per value, the current ones one text per image.
+    const auto readOneKind = [&](const char* pszKind, std::vector<std::vector<float>>& maps) {
+        const QString strBlock = QStringLiteral("HX3.0.QTOM.%1.Photon.Density.Data").arg(QLatin1String(pszKind));
+        const QString strChild = QStringLiteral("HX3.0.QTOM.%1.Photon.Density.Value").arg(QLatin1String(pszKind));
+        return bFirstFormat ? readMapsPerValue(oData, strBlock, strChild, n, v, maps)
+                            : readMaps(oData, strBlock, strChild + QLatin1Char('s'), n, v, maps);
+    };
+    if (!readOneKind("Simulated", oRecord.m_oSimulatedMaps))
         return false;
+    progressStep(QStringLiteral("Loading Analysis: Reading measured photon densities..."), 5, kLoadSteps);
+    if (!readOneKind("Measured", oRecord.m_oMeasuredMaps))
+        return false;
+    progressStep(QStringLiteral("Loading QTOM Analysis: Reading source volume..."), 6, kLoadSteps);
     strError = QStringLiteral("Unable to read source volume data.");
     QString strType = QStringLiteral("QTOM");
-    if (!readVolumeData(oFile, &oRecord, strType))
+    if (bFirstFormat ? !oRecord.m_oVolume.loadFromXML(&oFile, strType) : !readVolumeData(oFile, &oRecord, strType))
         return false;
+    progressStep(QStringLiteral("Loading QTOM Analysis: Reading results..."), 7, kLoadSteps);
     strError = QStringLiteral("Unable to read QTOM results output.");
     QStringList lstKeys, lstValues;
     if (!readList(oData, QStringLiteral("HX3.0.QTOM.Results"), QStringLiteral("HX.3.0.QTOM.Results"), QStringLiteral("Key"), lstKeys)
@@ -317,6 +485,10 @@ bool CHXSQTOMPalette::readResultFile(const QString& strPath, QTOMResultRecord& o
 bool CHXSQTOMPalette::saveResultsAs(const QString& strName, bool bOnRequest)
 {
     CHXSSequenceDataset* pSequence = currentSequence();
+    if (CHXProcess::isProcessInProgress(kAcquisition)) {
+        postLogEntry(QStringLiteral("Unable to proceed with saving QTOM results as acquisition is in progress, please try again later."), 2);
+        return false;
+    }
     if (!pSequence || !m_pShownRecord)
         return false;
     const QString strFolder = xmlFolder();
@@ -336,10 +508,13 @@ bool CHXSQTOMPalette::saveResultsAs(const QString& strName, bool bOnRequest)
         return false;
     }
     QString strFile;
+    ResultFileProgress oProgress(QStringLiteral("Saving QTOM Analysis..."), kSaveSteps, true);
     if (!oIndex.commitSave(oPlan, [this](const QString& strPath) { return writeResultFile(strPath); }, strFile, strError)) {
+        oProgress.finish(m_strAnalysisType + QStringLiteral(" Analysis saving failed."), 2000);
         setStatusHint(strError.isEmpty() ? QStringLiteral("Unable to save QTOM analysis results.") : strError);
         return false;
     }
+    oProgress.finish(m_strAnalysisType + QStringLiteral(" Analysis saved successfully."), 1500);
     if (m_pResultsTabControl)
         m_pResultsTabControl->setResultModifiedFlag(false);
     m_nResultState = 1;
@@ -360,6 +535,10 @@ bool CHXSQTOMPalette::loadResultsNamed(const QString& strName)
 {
     CHXSSequenceDataset* pSequence = currentSequence();
     CHXSSequenceWindow* pWindow = pSequence ? CHXSSequenceWindow::getSequenceWindow(pSequence) : nullptr;
+    if (CHXProcess::isProcessInProgress(kAcquisition)) {
+        postLogEntry(QStringLiteral("Unable to proceed with loading QTOM results as acquisition is in progress, please try again later."), 2);
+        return false;
+    }
     if (!pSequence || !pWindow || isAnalysisLocked())
         return false;
     QString strError;
@@ -369,10 +548,17 @@ bool CHXSQTOMPalette::loadResultsNamed(const QString& strName)
         return false;
     }
     auto pRecord = std::make_unique<QTOMResultRecord>();
+    ResultFileProgress oProgress(QStringLiteral("Loading QTOM Analysis..."), kLoadSteps, false);
     if (!readResultFile(strPath, *pRecord, strError)) {
+        oProgress.finish(m_strAnalysisType + QStringLiteral(" Analysis loading failed."), 2000);
         setStatusHint(strError);
         return false;
     }
+    progressStep(QStringLiteral("Loading Analysis: Displaying read data..."), 8, kLoadSteps);
+    const auto step = [this](const char* pszSuffix, int nStep) {
+        progressStep(QStringLiteral("Loading ") + m_strAnalysisType + QLatin1String(pszSuffix), nStep, kLoadSteps);
+    };
+    step(" Analysis: Updating surface mesh...", 8);
     const QString strPlugin = pRecord->m_strPlugin;
     if (m_oSolvers.contains(strPlugin.isEmpty() ? QStringLiteral("NNLS") : strPlugin))
         UpdateReconMethod(strPlugin.isEmpty() ? QStringLiteral("NNLS") : strPlugin);
@@ -382,7 +568,9 @@ bool CHXSQTOMPalette::loadResultsNamed(const QString& strName)
         *pMesh = pRecord->m_oMesh;
     if (!pRecord->m_oRegMatrices.isEmpty())
         pSequence->setProperty("qtomLoadedMatrices", true);
+    step(" Analysis: Updating photon density maps...", 13);
     m_oQTOMAnalysis.loadAnalysisResults(pRecord.get(), pSequence->get3DMesh());
+    step(" Analysis: Updating source volume...", 9);
     if (C3DVolume* pVolume = pSequence->get3DVolume()) {
         *pVolume = pRecord->m_oVolume;
         pVolume->setResultLoadedStatus(true);
@@ -390,18 +578,21 @@ bool CHXSQTOMPalette::loadResultsNamed(const QString& strName)
     m_oQTOMAnalysis.applyAnalysisResults(pSequence, pWindow, false, 0);
     if (C3DVolume* pVolume = pWindow->get3DVolume())
         pWindow->setInterpolatedVoxels(*pVolume);
+    step(" Analysis: Updating other results...", 12);
     updateResultsView(pRecord->m_oResultNames, pRecord->m_oResultValues);
     m_oQTOMAnalysis.setDisplayedResultData(m_strSequenceId, pRecord->m_oResultNames, pRecord->m_oResultValues);
     m_pShownRecord = std::move(pRecord);
     m_nResultState = 1;
-    QTOMTabWidget->setCurrentIndex(2);
     m_pPhotonDensityMapsBtn->setEnabled(true);
     m_pExportResultsBtn->setEnabled(true);
     m_pBTOMResultsLbl->setText(m_strAnalysisType + QStringLiteral(" Analysis Results: ") + strName);
+    step(" Analysis: Updating 3D view...", 15);
     emit _Signal3DSceneChanged(QStringLiteral("QTOM"));
     update3DScene();
     pWindow->update3DView();
+    oProgress.finish(m_strAnalysisType + QStringLiteral(" Analysis loaded successfully."), 1500);
     setStatusHint(QStringLiteral("QTOM analysis results loaded..."));
+    showResultsNow();
     return true;
 }
 

@@ -14,6 +14,13 @@
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"
 #include "hxtoolkit/log/CHXSLog.h"
+#include "hxformats/constants/PLConstants.h"
+#include "hxformats/records/PLSection.h"
+#include "hxformats/records/PLSettingsFileWrapper.h"
+#include "hxtoolkit/acquisition/HXDatabase.h"
+#include "hxtoolkit/camera/HXCameraChoices.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/preferences/CPLPreferenceUser.h"
 #include "tomopalette/CHXSWPQuantResultWindow.h"
 
 #include "hximage/CILImage.h"
@@ -430,6 +437,95 @@ void CHXSQTOMPalette::setQTOMParams(ParamsTabData& oParams)
     m_pRefractiveIndexTxt->blockSignals(false);
 }
 
+void CHXSQTOMPalette::updateUserPreferences()
+{
+    if (!m_pOptHandler)
+        return;
+    CPLSettingsFileWrapper* pPreferences = CHXPreference::getPreferences();
+    CPLPreferenceUser* pUser = CHXPreference::getActiveUser();
+    if (!pPreferences) {
+        ParamsTabData oDefaults;
+        getParamsFromUserPreferences(&oDefaults);
+        setQTOMParams(oDefaults);
+    } else {
+        pPreferences->setSectionNameTag(PLConstants::USER_PREFERENCE_SETTINGS_OPT_PROPS_SECTIONS);
+        CPLSection* pSection = nullptr;
+        if (!pUser || pUser->getCustomSettingsSection(PLConstants::USER_PREFERENCE_SETTINGS_OPT_PROPS_SECTIONS, &pSection) != HXS_NO_PROBLEM
+            || !pSection) {
+            SOpticalPropsTabData oData;
+            oData.m_strTissueName = QStringLiteral("Mouse Tissue");
+            oData.m_strSourceName = QStringLiteral("Unknown");
+            oData.m_strPlotName = PLConstants::USER_PREFERENCE_SETTINGS_TISSUE_PROPS_KEY;
+            m_pOptHandler->setOptPropsData(&oData);
+            m_pOptHandler->setIndexOfRefraction(1.4f);
+        } else {
+            QString strTissue, strSpectrum;
+            if (pSection->getValue(PLConstants::USER_PREFERENCE_SETTINGS_TISSUE_PROPS_KEY, &strTissue) == HXS_NO_PROBLEM
+                && pSection->getValue(PLConstants::USER_PREFERENCE_SETTINGS_FLUOR_SPECTRUM_KEY, &strSpectrum) == HXS_NO_PROBLEM) {
+                QString strPlot;
+                if (pSection->getValue(PLConstants::USER_PREFERENCE_SETTINGS_OPT_PLOT_SECTIONS, &strPlot) != HXS_NO_PROBLEM)
+                    strPlot.clear();
+                // A spectrum named as the plot shows the tissue's curves.
+                if (strPlot.compare(PLConstants::USER_PREFERENCE_SETTINGS_BIOLUMIN_SPECTRUM_KEY, Qt::CaseInsensitive) == 0
+                    || strPlot.compare(PLConstants::USER_PREFERENCE_SETTINGS_FLUOR_SPECTRUM_KEY, Qt::CaseInsensitive) == 0)
+                    strPlot = PLConstants::USER_PREFERENCE_SETTINGS_TISSUE_PROPS_KEY;
+                updateComboWidget(m_pPlotCB, strPlot);
+                SOpticalPropsTabData oData;
+                oData.m_strTissueName = strTissue;
+                oData.m_strSourceName = QStringLiteral("Unknown");
+                oData.m_strPlotName = strPlot;
+                m_pOptHandler->setOptPropsData(&oData);
+                m_pOptHandler->setIndexOfRefraction(CHXDatabase::getIndexOfRefraction(strTissue));
+            }
+        }
+    }
+    if (CHXSSequenceDataset* pSequence = currentSequence())
+        m_pOptHandler->updateWithClickInfoValues(pSequence);
+    validateInputs();
+}
+
+void CHXSQTOMPalette::onRestoreDefaults()
+{
+    updateUserPreferences();
+}
+
+void CHXSQTOMPalette::onActiveUserChange()
+{
+    updateUserPreferences();
+}
+
+void CHXSQTOMPalette::advanced_mode_options(bool bAdvanced)
+{
+    m_pPlotCB->setEnabled(bAdvanced);
+    m_pPlotCB->setCurrentIndex(0);
+    if (bAdvanced) {
+        const QString strSource = m_pSourceModelCB->currentText();
+        m_plblSourceType->setText(strSource.contains(QLatin1String("Database not found"), Qt::CaseInsensitive)
+                                      ? QStringLiteral("Source: N/A")
+                                      : QStringLiteral("Source: <i>%1</i>").arg(strSource));
+        return;
+    }
+    // Without the advanced option the fluorophore is not chosen: every band weighs alike.
+    const int nUnknown = m_pSourceModelCB->findText(QStringLiteral("Unknown"), Qt::MatchExactly);
+    if (nUnknown < 0)
+        return;
+    m_pSourceModelCB->setCurrentIndex(nUnknown);
+    m_plblSourceType->setText(QStringLiteral("Source: <i>%1</i>").arg(m_pSourceModelCB->itemText(nUnknown)));
+}
+
+bool CHXSQTOMPalette::getOpticalProps(SOpticalPropsTabData* pData)
+{
+    if (!pData)
+        return false;
+    pData->m_nTissueIndex = m_pTissuePropsCB->currentIndex();
+    pData->m_nSourceIndex = m_pSourceModelCB->currentIndex();
+    pData->m_nPlotIndex = m_pPlotCB->currentIndex();
+    pData->m_strTissueName = m_pTissuePropsCB->currentText();
+    pData->m_strSourceName = m_pSourceModelCB->currentText() + QStringLiteral("Em");
+    pData->m_strPlotName = m_pPlotCB->currentText();
+    return true;
+}
+
 void CHXSQTOMPalette::updateProperties(CHXSSequenceDataset* pSequence)
 {
     if (pSequence && pSequence->getSequenceID().compare(m_strSequenceId, Qt::CaseInsensitive) != 0) {
@@ -437,11 +533,18 @@ void CHXSQTOMPalette::updateProperties(CHXSSequenceDataset* pSequence)
         m_oQTOMAnalysis.setSequenceDataset(pSequence);
         m_strSequenceId = pSequence->getSequenceID();
         m_pSequenceLabel->setText(QStringLiteral("Sequence: <i>%1</i>").arg(m_strSequenceId));
+        // The user's advanced option is read again for every new sequence.
+        CPLSection* pGeneral = nullptr;
+        CPLPreferenceUser* pUser = CHXPreference::getActiveUser();
+        if (pUser && pUser->getCustomSettingsSection(QStringLiteral("General User Setting"), &pGeneral) == HXS_NO_PROBLEM && pGeneral) {
+            QString strValue;
+            m_bAdvancedOption = pGeneral->getValue(QStringLiteral("Advanced Option"), &strValue) == HXS_NO_PROBLEM
+                && strValue.compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0;
+        }
         m_pBTOMResultsLbl->setText(QStringLiteral("QTOM Result:"));
-        if (m_pOptHandler)
-            m_pOptHandler->updateWithClickInfoValues(pSequence);
         onSelChangeOptProps();
-        validateInputs();
+        advanced_mode_options(m_bAdvancedOption);
+        updateUserPreferences();
         updateWaveFilterAutoSelection();
     }
     if (m_pSeqWavelengthsLV->topLevelItemCount() <= 1)

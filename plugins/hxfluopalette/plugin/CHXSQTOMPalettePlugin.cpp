@@ -39,6 +39,27 @@ void CHXSQTOMPalettePlugin::paletteDatabaseChanged()
 
 void CHXSQTOMPalettePlugin::paletteSceneReplaced()
 {
-    palette()->m_pPhotonDensityMapsBtn->setEnabled(false);
-    palette()->m_pSaveResultsBtn->setEnabled(false);
+    // Another palette's result now fills the scene: an unsaved result of this one is offered for
+    // saving first, then its map and save buttons go.
+    palette()->askToSaveExistingResults(false);
+    palette()->disableResultsTab(true);
+}
+
+void CHXSQTOMPalettePlugin::onAdvancedOptionChanged(bool bAdvanced)
+{
+    if (m_pPalette)
+        palette()->advanced_mode_options(bAdvanced);
+}
+
+void CHXSQTOMPalettePlugin::onSignalGetPrintPixmap(bool bPrintPreview)
+{
+    if (!m_pPalette)
+        return;
+    QPixmap oPixmap = palette()->getPrintPreviewPixmap();
+    if (oPixmap.isNull())
+        return;
+    if (bPrintPreview)
+        emit printPreview(oPixmap, true);
+    else
+        emit printPixmap(oPixmap, true);
 }

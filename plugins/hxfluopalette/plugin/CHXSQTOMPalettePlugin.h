@@ -19,6 +19,11 @@ public:
     QString getPaletteName() override { return QStringLiteral("QTOM 3D Reconstruction"); }
     int getPaletteLocation() override { return 11; }
 
+public slots:
+    void onAdvancedOptionChanged(bool bAdvanced) override;
+    /// Hands the data preview's picture to the print preview or to the printer.
+    void onSignalGetPrintPixmap(bool bPrintPreview) override;
+
 protected:
     CHXSBasePalette* createPalette() override;
     QString paletteKind() const override { return QStringLiteral("QTOM"); }
