@@ -181,7 +181,9 @@ void CLongitudinalStudyBrowserView::updateAggregateMinMax()
         const bool bBTOM = o.m_nResultType == 0;
         const float fMin = bCustom ? (bBTOM ? m_fCustomBTOMMin : m_fCustomQTOMMin) : (bBTOM ? m_fBTOMMin : m_fQTOMMin);
         const float fMax = bCustom ? (bBTOM ? m_fCustomBTOMMax : m_fCustomQTOMMax) : (bBTOM ? m_fBTOMMax : m_fQTOMMax);
-        o.m_oSourceVolume.getColorPalette()->SetImageMinMax(fMin, fMax);
+        double dLow = 0.0, dHigh = 0.0;
+        HXLongStudy::displayRange(fMin, fMax, dLow, dHigh);
+        o.m_oSourceVolume.getColorPalette()->SetImageMinMax(dLow, dHigh);
     }
 }
 
