@@ -360,6 +360,10 @@ void CLongitudinalStudyBrowserView::renderAnalysisResult()
     for (int i = 0; i < m_oAnalysisParams.size(); ++i) {
         sAnalysisBase& o = m_oAnalysisParams[i];
         setupTileView(tileRectGL(i));
+        // One light over the whole tile, surface and voxels alike: the base's directional light
+        // along the depth axis. Surface normals follow the mesh's winding rule, so the faces a
+        // surface turns to the viewer take its full diffuse part; the voxel cubes' outward
+        // faces take its ambient part.
         setupLights(true);
         glPushMatrix();
         transform();
@@ -377,12 +381,8 @@ void CLongitudinalStudyBrowserView::renderAnalysisResult()
         o.m_oMesh.setOpacity(m_fMeshOpacity);
         if (!m_bDisplayPhotonDensityMap)
             o.m_oMesh.setFaceSetColor(afSurface);
-        if (m_bDisplayVoxels) {
-            // Voxels show their value's colour: no shading by the lights.
-            glDisable(GL_LIGHTING);
+        if (m_bDisplayVoxels)
             o.m_oSourceVolume.render(true, GL_RENDER);
-            glEnable(GL_LIGHTING);
-        }
         if (m_bDisplaySurface && o.m_oMesh.getNumOfVertices() > 0)
             o.m_oMesh.render(true, GL_RENDER);
         glPopAttrib();
