@@ -3,7 +3,9 @@
 // refused, the colour scale, the window listing, loading side by side and drawing under the X
 // server, and the real plug-in file as the program loads it.
 
+#include "CBTOMAnalysis.h"
 #include "CLongitudinalStudyBrowserView.h"
+#include "CQTOMAnalysis.h"
 #include "CLongitudinalStudyBrowserWnd.h"
 #include "LongStudyResults.h"
 #include "LongStudyRules.h"
@@ -150,24 +152,30 @@ public:
                                  QFileInfo(strSequence).fileName());
             oWriter.closeOpenTag(p + QStringLiteral(".SequenceID"));
             oWriter.writeOpenTag(p + (bBTOM ? QStringLiteral(".Wavelengths") : QStringLiteral(".Imagesource")),
-                                 QStringLiteral("Count"), 1);
-            oWriter.writeAtomTag(p + (bBTOM ? QStringLiteral(".Wavelength.Name") : QStringLiteral(".Imagesource.Name")),
-                                 bBTOM ? QStringLiteral("Wavelength") : QStringLiteral("ImgSources"), QStringLiteral("620"));
+                                 QStringLiteral("Count"), int(lstMapNames.size()));
+            for (const QString& strMap : lstMapNames)
+                oWriter.writeAtomTag(p + (bBTOM ? QStringLiteral(".Wavelength.Name") : QStringLiteral(".Imagesource.Name")),
+                                     bBTOM ? QStringLiteral("Wavelength") : QStringLiteral("ImgSources"), strMap);
             oWriter.closeOpenTag(p + (bBTOM ? QStringLiteral(".Wavelengths") : QStringLiteral(".Imagesource")));
             if (!strMeasureType.isEmpty())
                 saveWellPlateQuantification(oWriter, pRecord.get());
-            const std::vector<float> vecMap{1.0f, 2.0f, 3.0f, 4.0f};
             for (const char* pszSet : {".Simulated.Photon.Density", ".Measured.Photon.Density"}) {
                 QStringList lstNames{QStringLiteral("Total.Vertices"), strCount};
-                QStringList lstValues{QStringLiteral("4"), QStringLiteral("1")};
+                QStringList lstValues{QStringLiteral("4"), QString::number(lstMapNames.size())};
                 oWriter.writeOpenTag(p + QLatin1String(pszSet) + QStringLiteral(".Data"), lstNames, lstValues);
-                if (bV2)
-                    oWriter.writeAtomTag(p + QLatin1String(pszSet) + QStringLiteral(".Values"), QStringLiteral("Text.Data"),
-                                         QString::fromLatin1(HXHexText::encode(vecMap.data(), vecMap.size())));
-                else
-                    for (float f : vecMap)
-                        oWriter.writeAtomTag(p + QLatin1String(pszSet) + QStringLiteral(".Value"),
-                                             QStringLiteral("Photon.Density"), QString::number(double(f)));
+                for (int k = 0; k < lstMapNames.size(); ++k) {
+                    // Map 0 rises from vertex 0 to vertex 3, map 1 falls, and so on.
+                    std::vector<float> vecMap{1.0f, 2.0f, 3.0f, 4.0f};
+                    if (k % 2 == 1)
+                        std::reverse(vecMap.begin(), vecMap.end());
+                    if (bV2)
+                        oWriter.writeAtomTag(p + QLatin1String(pszSet) + QStringLiteral(".Values"), QStringLiteral("Text.Data"),
+                                             QString::fromLatin1(HXHexText::encode(vecMap.data(), vecMap.size())));
+                    else
+                        for (float f : vecMap)
+                            oWriter.writeAtomTag(p + QLatin1String(pszSet) + QStringLiteral(".Value"),
+                                                 QStringLiteral("Photon.Density"), QString::number(double(f)));
+                }
                 oWriter.closeOpenTag(p + QLatin1String(pszSet) + QStringLiteral(".Data"));
             }
             QString strType = strKind;
@@ -209,6 +217,9 @@ public:
         };
         return oIndex.commitSave(oPlan, writer, strFile, strError);
     }
+
+    /// The wavelengths (or image sources) of the results saved next, one photon density map each.
+    QStringList lstMapNames{QStringLiteral("620")};
 };
 
 /// Answers every message box the window shows, as a user pressing its default button would, and
@@ -1211,4 +1222,87 @@ TEST_F(StudyFixture, Window_LoadBatch_ProgressBusyCursorAndABoxForEachFailure)
     EXPECT_FALSE(CHXProcess::isProcessInProgress(HXS_LONGPROCESS_ANY));
     EXPECT_FALSE(CHXProcess::getDisableUserInteraction());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(StudyFixture, Window_SeveralMaps_EachShownOnTheSurfaceByTheWavelengthChoice)
+{
+    // Two wavelengths of opposite maps over the four vertices, and one image source of a
+    // fluorescence result.
+    oWriter.lstMapNames = QStringList{QStringLiteral("620"), QStringLiteral("660")};
+    ASSERT_TRUE(oWriter.save(sequence("MOUSE1"), "BTOM", "Day 1", CResultWriter::layer(4, 0.4f, 1.0f, 1.0f), 0.4f));
+    CLongitudinalStudyBrowserWnd oWindow;
+    oWindow.resize(1011, 719);
+    oWindow.show();
+    ASSERT_TRUE(waitExposed(&oWindow));
+    oWindow.openFolder(root());
+    ASSERT_TRUE(loadRows(oWindow, 0, {0})) << oWindow.statusText().toStdString();
+    CLongitudinalStudyBrowserView* pView = oWindow.view();
+    const sAnalysisBase& o = pView->getAnalysisParams().first();
+    EXPECT_EQ(o.m_oPhotonDensityMaps.keys(), (QList<QString>{QStringLiteral("620"), QStringLiteral("660")}));
+    EXPECT_EQ(o.m_oPhotonDensityMaps.value(QStringLiteral("660")), (QVector<float>{4.0f, 3.0f, 2.0f, 1.0f}));
+    QComboBox* pCombo = oWindow.form().m_pWaveLengthCB;
+    ASSERT_TRUE(pCombo->isEnabled());
+    ASSERT_EQ(pCombo->count(), 2);
+    EXPECT_EQ(pCombo->itemText(1), QStringLiteral("660"));
+    EXPECT_EQ(oWindow.form().label_3->text(), QStringLiteral("Wavelength:"));
+
+    // The surface alone, opaque: its corners at vertex 0 (lower left) and vertex 3 (upper left)
+    // show the map's ends.
+    pView->onStateChangeDisplayVoxels(false);
+    pView->setMeshOpacity(1.0f);
+    const QRect r = pView->fittedRectGL(0); // GL pixels, y upwards: top() is the lowest row
+    const QPoint p0 = widgetPoint(pView, r.left() + 2, r.top() + 2);
+    const QPoint p3 = widgetPoint(pView, r.left() + 2, r.bottom() - 2);
+    auto corners = [&] {
+        const QImage oFrame = frameOf(pView);
+        return qMakePair(oFrame.pixel(p0), oFrame.pixel(p3));
+    };
+    const auto first = corners();
+    EXPECT_NE(first.first, first.second);
+    // The second wavelength turns the map round: the corners swap their colours.
+    pCombo->setCurrentIndex(1);
+    const auto second = corners();
+    EXPECT_TRUE(near(second.first, first.second, 10)) << rgbText(second.first).toStdString();
+    EXPECT_TRUE(near(second.second, first.first, 10)) << rgbText(second.second).toStdString();
+    // Back to the first.
+    pCombo->setCurrentIndex(0);
+    const auto again = corners();
+    EXPECT_TRUE(near(again.first, first.first, 4));
+
+    // A fluorescence result lists its image sources under "Image:".
+    oWriter.lstMapNames = QStringList{QStringLiteral("Source A"), QStringLiteral("Source B")};
+    ASSERT_TRUE(oWriter.save(sequence("MOUSE2"), "QTOM", "Day 2", CResultWriter::layer(4, 0.4f, 1.0f, 1.0f), 0.4f));
+    oWindow.openFolder(root());
+    ASSERT_TRUE(loadRows(oWindow, 1, {0})) << oWindow.statusText().toStdString();
+    EXPECT_EQ(oWindow.form().label_3->text(), QStringLiteral("Image:"));
+    ASSERT_EQ(pCombo->count(), 2);
+    EXPECT_EQ(pCombo->itemText(1), QStringLiteral("Source B"));
+}
+
+TEST(LongStudyAnalysis, BrowserAnalyses_ChangeNothingAndTheirThreadsEnd)
+{
+    // The browser shows saved results only: its two analysis objects leave what they are given
+    // as it was, and a started thread ends by itself.
+    CBTOMAnalysis oBTOM;
+    CQTOMAnalysis oQTOM;
+    for (CAnalysis3DBase* p : {static_cast<CAnalysis3DBase*>(&oBTOM), static_cast<CAnalysis3DBase*>(&oQTOM)}) {
+        QStringList lstNames{QStringLiteral("kept")}, lstValues{QStringLiteral("1")};
+        p->getResultsOutput(lstNames, lstValues);
+        EXPECT_EQ(lstNames, QStringList{QStringLiteral("kept")});
+        EXPECT_FALSE(p->loadSequence(nullptr));
+        EXPECT_FALSE(p->loadPhotonDensityMapDataToSequence(nullptr, true, 0));
+        p->start();
+        EXPECT_TRUE(p->wait(5000));
+    }
+    EXPECT_FALSE(oQTOM.applyAnalysisResults(nullptr, nullptr, true, 0));
+    SQTOMAnalysis oRecord;
+    oRecord.m_oMesh = CResultWriter::surface(CResultWriter::layer(2, 1.0f, 1.0f), 1.0f);
+    C3DMesh oMesh = CResultWriter::surface(CResultWriter::layer(3, 1.0f, 1.0f), 1.0f);
+    Coord3d a, b;
+    oMesh.getBBox(a, b);
+    oQTOM.loadAnalysisResults(&oRecord, &oMesh);
+    Coord3d c, d;
+    oMesh.getBBox(c, d);
+    EXPECT_EQ(oMesh.getNumOfVertices(), 4u);
+    EXPECT_DOUBLE_EQ(d.x, b.x);
 }
