@@ -316,6 +316,7 @@ void CLongitudinalStudyBrowserView::paintGL()
     glShadeModel(GL_SMOOTH);
     if (!m_oAnalysisParams.isEmpty()) {
         unionBox();
+        applyChangedRange();
         renderResultNames();
         renderAnalysisResult();
         renderColorBar();
@@ -326,6 +327,20 @@ void CLongitudinalStudyBrowserView::paintGL()
     glFlush();
     m_bResultsChanged = false;
     m_bCustomRangeChanged = false;
+}
+
+void CLongitudinalStudyBrowserView::applyChangedRange()
+{
+    // Before anything is drawn, so the voxels of this very paint already take the range that
+    // the colour bars show (drawn after them).
+    if (m_bResultsChanged) {
+        float a, b, c, d;
+        getAggregateMinMax(&a, &b, &c, &d);
+        setCurrentMinMax(a, b, c, d);
+        updateAggregateMinMax();
+    }
+    if (m_bCustomRangeChanged)
+        updateAggregateMinMax();
 }
 
 void CLongitudinalStudyBrowserView::renderResultNames()
@@ -471,14 +486,6 @@ void CLongitudinalStudyBrowserView::renderColorBar()
     oTitle.setPointSize(std::max(1, oPrefs.m_n3DTextSize - 1));
     const QFont oUnit = oTitle;
     const int nFont = QFontMetrics(oTitle).height();
-    if (m_bResultsChanged) {
-        float a, b, c, d;
-        getAggregateMinMax(&a, &b, &c, &d);
-        setCurrentMinMax(a, b, c, d);
-        updateAggregateMinMax();
-    }
-    if (m_bCustomRangeChanged)
-        updateAggregateMinMax();
     if (m_bColorPaletteModified || m_bResultsChanged) {
         m_bColorPaletteModified = false;
         bool bB = false, bQ = false;

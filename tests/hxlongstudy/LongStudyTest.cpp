@@ -1068,7 +1068,8 @@ TEST_F(StudyFixture, Window_UniformResults_VoxelsTakeTheTopColourOfTheScale)
         // Only the voxels: what they show is their colour on the scale.
         pView->onStateChangeDisplaySurfaceCB(false);
         const int nTable = oWindow.form().m_pColorTableCB->currentIndex();
-        const QImage oFrame = frameOf(pView);
+        // The first paint after the load, as the program shows it: no repaint before the grab.
+        const QImage oFrame = pView->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
         for (int i = 0; i < c.lstValues.size(); ++i) {
             const QRgb oWant = litColour(scaleEndColour(nTable, c.lstTop.at(i)), kVoxelLight);
             const QRgb oGot = tileCentre(pView, oFrame, i);
@@ -1079,7 +1080,7 @@ TEST_F(StudyFixture, Window_UniformResults_VoxelsTakeTheTopColourOfTheScale)
         if (c.lstValues.size() == 1 && c.lstValues.first() != 0.0f) {
             const float v = pView->getAnalysisParams().first().m_oSourceVolume.getAttribMaxValue();
             pView->setCustomRange(v, v, -1.0f, -1.0f);
-            const QRgb oGot = tileCentre(pView, frameOf(pView), 0);
+            const QRgb oGot = tileCentre(pView, pView->grabFramebuffer().convertToFormat(QImage::Format_RGB32), 0);
             EXPECT_TRUE(near(oGot, litColour(scaleEndColour(nTable, true), kVoxelLight), 12))
                 << c.pszName << " closed custom range: "
                                                                        << rgbText(oGot).toStdString();
