@@ -181,7 +181,9 @@ void CLongitudinalStudyBrowserView::updateAggregateMinMax()
         const bool bBTOM = o.m_nResultType == 0;
         const float fMin = bCustom ? (bBTOM ? m_fCustomBTOMMin : m_fCustomQTOMMin) : (bBTOM ? m_fBTOMMin : m_fQTOMMin);
         const float fMax = bCustom ? (bBTOM ? m_fCustomBTOMMax : m_fCustomQTOMMax) : (bBTOM ? m_fBTOMMax : m_fQTOMMax);
-        o.m_oSourceVolume.getColorPalette()->SetImageMinMax(fMin, fMax);
+        double dLow = 0.0, dHigh = 0.0;
+        HXLongStudy::displayRange(fMin, fMax, dLow, dHigh);
+        o.m_oSourceVolume.getColorPalette()->SetImageMinMax(dLow, dHigh);
     }
 }
 
@@ -314,6 +316,7 @@ void CLongitudinalStudyBrowserView::paintGL()
     glShadeModel(GL_SMOOTH);
     if (!m_oAnalysisParams.isEmpty()) {
         unionBox();
+        applyChangedRange();
         renderResultNames();
         renderAnalysisResult();
         renderColorBar();
@@ -324,6 +327,20 @@ void CLongitudinalStudyBrowserView::paintGL()
     glFlush();
     m_bResultsChanged = false;
     m_bCustomRangeChanged = false;
+}
+
+void CLongitudinalStudyBrowserView::applyChangedRange()
+{
+    // Before anything is drawn, so the voxels of this very paint already take the range that
+    // the colour bars show (drawn after them).
+    if (m_bResultsChanged) {
+        float a, b, c, d;
+        getAggregateMinMax(&a, &b, &c, &d);
+        setCurrentMinMax(a, b, c, d);
+        updateAggregateMinMax();
+    }
+    if (m_bCustomRangeChanged)
+        updateAggregateMinMax();
 }
 
 void CLongitudinalStudyBrowserView::renderResultNames()
@@ -358,6 +375,10 @@ void CLongitudinalStudyBrowserView::renderAnalysisResult()
     for (int i = 0; i < m_oAnalysisParams.size(); ++i) {
         sAnalysisBase& o = m_oAnalysisParams[i];
         setupTileView(tileRectGL(i));
+        // One light over the whole tile, surface and voxels alike: the base's directional light
+        // along the depth axis. Surface normals follow the mesh's winding rule, so the faces a
+        // surface turns to the viewer take its full diffuse part; the voxel cubes' outward
+        // faces take its ambient part.
         setupLights(true);
         glPushMatrix();
         transform();
@@ -375,12 +396,8 @@ void CLongitudinalStudyBrowserView::renderAnalysisResult()
         o.m_oMesh.setOpacity(m_fMeshOpacity);
         if (!m_bDisplayPhotonDensityMap)
             o.m_oMesh.setFaceSetColor(afSurface);
-        if (m_bDisplayVoxels) {
-            // Voxels show their value's colour: no shading by the lights.
-            glDisable(GL_LIGHTING);
+        if (m_bDisplayVoxels)
             o.m_oSourceVolume.render(true, GL_RENDER);
-            glEnable(GL_LIGHTING);
-        }
         if (m_bDisplaySurface && o.m_oMesh.getNumOfVertices() > 0)
             o.m_oMesh.render(true, GL_RENDER);
         glPopAttrib();
@@ -469,14 +486,6 @@ void CLongitudinalStudyBrowserView::renderColorBar()
     oTitle.setPointSize(std::max(1, oPrefs.m_n3DTextSize - 1));
     const QFont oUnit = oTitle;
     const int nFont = QFontMetrics(oTitle).height();
-    if (m_bResultsChanged) {
-        float a, b, c, d;
-        getAggregateMinMax(&a, &b, &c, &d);
-        setCurrentMinMax(a, b, c, d);
-        updateAggregateMinMax();
-    }
-    if (m_bCustomRangeChanged)
-        updateAggregateMinMax();
     if (m_bColorPaletteModified || m_bResultsChanged) {
         m_bColorPaletteModified = false;
         bool bB = false, bQ = false;

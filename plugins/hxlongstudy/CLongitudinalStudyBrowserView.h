@@ -103,6 +103,8 @@ protected:
 
 private:
     void setupTileView(const QRect& oTile);
+    /// Applies a changed aggregate or custom range to the result palettes.
+    void applyChangedRange();
     void renderResultNames();
     void renderAnalysisResult();
     void renderColorBar();

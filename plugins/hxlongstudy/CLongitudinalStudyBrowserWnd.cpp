@@ -5,6 +5,7 @@
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/views/HXSImageExporter.h"
+#include "hxcore/windows/AutoProgressUpdate.h"
 #include "hxformats/common/PLPlatform.h"
 #include "hxformats/constants/HXSGlobalConstants.h"
 #include "hxformats/constants/PLConstants.h"
@@ -19,6 +20,7 @@
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/plots/CHXSPalettePixmapView.h"
+#include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/settings/CHXSSettings.h"
 #include "hxtoolkit/status/CHXSErrorHandler.h"
@@ -44,6 +46,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -56,6 +59,49 @@ struct SLoadingGuard {
     ~SLoadingGuard() { m_b = false; }
     bool& m_b;
 };
+
+/// The wait cursor over one load; released once, at the latest when the load returns.
+class CLoadCursor {
+public:
+    CLoadCursor() { CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor)); }
+    ~CLoadCursor() { restore(); }
+    CLoadCursor(const CLoadCursor&) = delete;
+    CLoadCursor& operator=(const CLoadCursor&) = delete;
+    void restore()
+    {
+        if (m_bOn)
+            CHXUtilityFns::restoreCursor();
+        m_bOn = false;
+    }
+
+private:
+    bool m_bOn = true;
+};
+
+/// The progress thread of one read: started on request, always stopped before it is destroyed.
+class CLoadProgress {
+public:
+    void start(const QString& strMessage)
+    {
+        m_pThread.reset(new CAutoProgressUpdate(strMessage));
+        m_pThread->start(QThread::InheritPriority);
+    }
+    void stop()
+    {
+        if (m_pThread)
+            m_pThread->stop();
+    }
+    ~CLoadProgress() { stop(); }
+
+private:
+    std::unique_ptr<CAutoProgressUpdate> m_pThread;
+};
+
+/// Progress step \a nStep of the 15 of a load.
+void loadProgress(const QString& strMessage, int nStep)
+{
+    CHXProcess::setProcessMessage(strMessage, nStep, 15, nullptr);
+}
 
 } // namespace
 
@@ -562,6 +608,7 @@ bool CLongitudinalStudyBrowserWnd::loadSelectedResults()
     bool bAny = false;
     {
         SLoadingGuard oGuard(m_bLoading);
+        CHXProcess::disableUserInteraction(true);
         QStringList lstNames;
         // In list order, so the tiles follow the order the results are listed in.
         for (int i = 0; i < u.m_pResultWidget->count(); ++i)
@@ -578,8 +625,14 @@ bool CLongitudinalStudyBrowserWnd::loadSelectedResults()
             u.m_pBTOMGB->setEnabled(false);
         if (m_iResultType == 1 && !m_oQTOMImageSources.isEmpty())
             u.m_pQTOMGB->setEnabled(false);
+        updateColorPaletteForCurrentTab();
+        // The loads that succeeded left their long process open for the whole batch; one that
+        // another operation runs is not this batch's to end.
+        if (m_bLoadProcessOpen)
+            CHXProcess::endLongProcess(HXS_LONGPROCESS_GENERAL);
+        m_bLoadProcessOpen = false;
+        CHXProcess::disableUserInteraction(false);
     }
-    updateColorPaletteForCurrentTab();
     u.m_p3DBrowserTabWidget->setCurrentIndex(0);
     UpdateSlider(true);
     if (!m_pView->getAnalysisParams().isEmpty()) {
@@ -600,30 +653,56 @@ bool CLongitudinalStudyBrowserWnd::loadAnalysisResult()
     const QString strKind = m_iResultType == 0 ? kBTOM : (m_iResultType == 1 ? kQTOM : QString());
     const QString strName = m_iResultType == 0 ? m_strBTOMResultName : m_strQTOMResultName;
     const QString strFailure = QStringLiteral("Unable to load analysis data");
+    if (CHXProcess::isProcessInProgress(HXS_LONGPROCESS_BATCH)) {
+        m_strLastError = QStringLiteral(
+            "Unable to proceed with loading Analysis results - acquisition in progress. Try again later.");
+        postLogEntry(m_strLastError, 2);
+        return false;
+    }
+    CLoadCursor oCursor;
+    CLoadProgress oProgress;
+    bool bLongProcess = false;
+    // Every failure is told in a box, shown with user input allowed and the arrow cursor.
+    auto fail = [&](const QString& strBox) {
+        oProgress.stop();
+        oCursor.restore();
+        CHXProcess::disableUserInteraction(false);
+        CHXSMessageBox::information(this, QString(), strBox, QString());
+        CHXProcess::disableUserInteraction(true);
+        if (bLongProcess)
+            CHXProcess::endLongProcess(HXS_LONGPROCESS_GENERAL);
+        return false;
+    };
     const QString strFolder = sequenceFolder(m_strSequenceID);
     if (strFolder.isEmpty() || strKind.isEmpty()) {
         // No folder is known: nothing is read from the working folder.
         postLogEntry(QStringLiteral("Unable to load ") + QStringLiteral("XML/") + strKind + QStringLiteral(".txtfile"), 1);
         m_strLastError = strFailure;
-        return false;
+        return fail(strFailure);
     }
     const QString strKey = m_strSequenceID + strName;
     if (m_pView->getLoadedResult().contains(strKey)) {
         m_strLastError = strName + QStringLiteral("  is already loaded");
         postLogEntry(m_strLastError, 2);
-        return false;
+        return fail(m_strLastError);
     }
+    // The read and the display work run as a long process with the status progress moving.
+    bLongProcess = CHXProcess::startLongProcess(15, HXS_LONGPROCESS_GENERAL, false, QStringLiteral("Aborting..."));
+    QCoreApplication::processEvents();
+    oProgress.start(QStringLiteral("Performing BTOM reconstruction..."));
     HXLongStudy::SLoadedResult oRead;
     QString strError;
     if (!HXLongStudy::loadResult(strFolder, strKind, strName, oRead, strError)) {
         m_strLastError = strError.isEmpty() ? strFailure : strError;
-        return false;
+        return fail(strFailure);
     }
     if (!loadRecord(oRead, strName)) {
         if (m_strLastError.isEmpty())
             m_strLastError = strFailure;
-        return false;
+        return fail(strFailure);
     }
+    oProgress.stop();
+    m_bLoadProcessOpen = m_bLoadProcessOpen || bLongProcess;
     QStringList& lstSelected = m_pView->getSelectedList();
     lstSelected.clear();
     m_oLoadedResultKeys.append(strKey);
@@ -671,11 +750,21 @@ bool CLongitudinalStudyBrowserWnd::loadRecord(HXLongStudy::SLoadedResult& oRead,
         m_strLastError = QStringLiteral("The photon density maps do not match the surface");
         return false;
     }
+    // The analysis name is never set in the browser: the texts keep its empty place.
+    const QString strAnalysis = m_strAnalysisType;
+    loadProgress(QStringLiteral("Loading ") + strAnalysis + QStringLiteral(" Analysis: Updating surface..."), 8);
     setStatusHint(QStringLiteral("Updating surface mesh..."));
+    loadProgress(QStringLiteral("Loading ") + strAnalysis + QStringLiteral(" Analysis: Updating source volume..."), 9);
     setStatusHint(QStringLiteral("Updating source volume..."));
     if (oRead.lstMapNames.isEmpty())
         return true;
+    const QString strView = QStringLiteral("Loading ") + strAnalysis + QStringLiteral(" analysis: Updating results view...");
+    loadProgress(strView, 13);
     setStatusHint(QStringLiteral("Updating results view..."));
+    if (!bBTOM) {
+        loadProgress(strView, 14);
+        setStatusHint(QStringLiteral("Updating results view..."));
+    }
     IA3D::mesh oSurface;
     VolumeSurfaceConversion::convert(oRead.oMesh, oSurface);
     IA3D::mesh_utils::viewinfo oView;

@@ -172,6 +172,8 @@ private:
     bool m_bSelectVoxelMode = false;
     DISPLAY_SETTINGS m_sPlotDisplaySettings;
     bool m_bLoading = false;
+    /// A load of the running batch opened the long process that the batch ends.
+    bool m_bLoadProcessOpen = false;
     QStringList m_oClosedSequences;
     float m_fColorBarBTOMMin = -1.0f, m_fColorBarBTOMMax = -1.0f;
     float m_fColorBarQTOMMin = -1.0f, m_fColorBarQTOMMax = -1.0f;

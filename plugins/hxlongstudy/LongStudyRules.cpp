@@ -193,4 +193,14 @@ bool belongsToSequence(const sAnalysisBase& oResult, const QString& strSequenceI
     return oResult.m_strSequenceID == strSequenceID;
 }
 
+void displayRange(float fMin, float fMax, double& dLow, double& dHigh)
+{
+    dLow = double(fMin);
+    dHigh = double(fMax);
+    if (dHigh > dLow || !std::isfinite(dHigh))
+        return;
+    const double dSpan = dHigh != 0.0 ? std::fabs(dHigh) * 1e-6 : 1e-6;
+    dLow = dHigh - dSpan;
+}
+
 } // namespace HXLongStudy

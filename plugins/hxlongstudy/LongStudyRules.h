@@ -98,4 +98,11 @@ double quantificationOf(const sAnalysisBase& oResult, bool bSelected);
 /// removing "SEQ1" spares "SEQ10".
 bool belongsToSequence(const sAnalysisBase& oResult, const QString& strSequenceID);
 
+/// The display range a result palette takes for the colour range (\a fMin, \a fMax) of its kind.
+/// A range that holds values keeps them. An empty one (every voxel of the kind has one value, or
+/// the custom range was closed to a point) ends at \a fMax a little below it, so that the value
+/// takes the colour of the top of the scale, like the maximum of any other range, instead of the
+/// colour under the scale's bottom.
+void displayRange(float fMin, float fMax, double& dLow, double& dHigh);
+
 } // namespace HXLongStudy

@@ -16,6 +16,8 @@
 #include <QSet>
 #include <QThread>
 
+#include <algorithm>
+
 using apptest::ProgramProcess;
 using apptest::logIn;
 using apptest::openFile;
@@ -184,4 +186,133 @@ TEST(LongStudyEndToEndTest, Program_TwoSavedResults_LoadedSideBySideWithTheColou
     EXPECT_GE(colours.size(), 4);
     // Nothing was drawn between the tiles' area and the bar.
     EXPECT_EQ(lit(QRect(view.right() - 105, view.top() + 40, 8, view.height() - 80)), 0);
+}
+
+// A saved result whose voxels all hold one value: loaded in the program, its voxels take the top
+// colour of the luminescence scale (green) under the tile's light, not black.
+TEST(LongStudyEndToEndTest, Program_UniformResult_VoxelsTakeTheirScaleColour)
+{
+    ASSERT_FALSE(apptest::programPath().isEmpty());
+    ProgramProcess program;
+    program.addUser(QStringLiteral("ABC"));
+    hxacqgen::AcquisitionSpec surface;
+    surface.strClickNumber = QStringLiteral("ABC20260102120000");
+    surface.bLuminescent = false;
+    surface.bStructuredLight = true;
+    hxacqgen::AcquisitionSpec luminescent;
+    luminescent.strClickNumber = QStringLiteral("ABC20260102120100");
+    const QString sequence = hxacqgen::writeSequence(program.home() + QStringLiteral("/acquisitions"),
+                                                     QStringLiteral("MOUSE2_SEQ"), {surface, luminescent});
+    ASSERT_FALSE(sequence.isEmpty());
+    hxacqgen::SavedTomographyResult result;
+    result.strName = QStringLiteral("Day 1");
+    result.strFile = QStringLiteral("BTOM-20260102-120000.xml");
+    // Contiguous voxels, every one 10.
+    result.vecVoxels = hxacqgen::uniformLayer(4, 0.4f, 10.0f);
+    result.fVoxelSize = 0.4f;
+    ASSERT_TRUE(hxacqgen::writeSavedTomographyResult(sequence, QStringLiteral("MOUSE2_SEQ"), result));
+
+    QProcess* process = program.start();
+    const qint64 pid = process->processId();
+    const unsigned long main = logIn(program, pid);
+    ASSERT_NE(main, 0u) << "the main window did not come up";
+    ASSERT_TRUE(openFile(program, main, pid, sequence + QStringLiteral("/SequenceInfo.txt")));
+    ASSERT_NE(program.waitForWindow(QStringLiteral("^MOUSE2_SEQ$"), kStepLimitMs, pid), 0u);
+    const unsigned long tool = openBrowser(program, main, pid);
+    ASSERT_NE(tool, 0u) << "Tools > Longitudinal Study did not open the browser";
+
+    QImage before;
+    for (int i = 0; i < 20; ++i) {
+        QThread::msleep(500);
+        const QImage next = program.grab(tool).convertToFormat(QImage::Format_RGB32);
+        if (!next.isNull() && next.size() == before.size())
+            break;
+        before = next;
+    }
+    ASSERT_FALSE(before.isNull());
+    QRect view;
+    for (int y = 0; y < before.height(); ++y) {
+        int first = -1, last = -1, count = 0;
+        for (int x = 0; x < before.width(); ++x)
+            if ((before.pixel(x, y) & 0xffffff) == 0) {
+                first = first < 0 ? x : first;
+                last = x;
+                ++count;
+            }
+        if (count > 300)
+            view |= QRect(first, y, last - first + 1, 1);
+    }
+    ASSERT_GT(view.width(), 300) << "no result view in the window";
+    QList<QPair<int, int>> lists;
+    for (int y = 0, top = -1; y < before.height(); ++y) {
+        const bool white = (before.pixel(200, y) & 0xffffff) == 0xffffff;
+        if (white && top < 0)
+            top = y;
+        if (!white && top >= 0) {
+            if (y - top > 40)
+                lists.append(qMakePair(top, y - 1));
+            top = -1;
+        }
+    }
+    ASSERT_GE(lists.size(), 2) << "the sequence and result lists were not found";
+    // The sequence, its one result, Load.
+    ASSERT_TRUE(clickIn(program, tool, 70, lists[0].first + 9));
+    QThread::msleep(500);
+    ASSERT_TRUE(clickIn(program, tool, 60, lists[1].first + 8));
+    QThread::msleep(300);
+    ASSERT_TRUE(clickIn(program, tool, 118, lists[1].second + 13));
+
+    // The middle of the tile: the surface with its map and, in front of it, the voxels. Once the
+    // result is shown, no part of it is black.
+    // The view's left edge: where a black run of 300 pixels starts in its middle row (black text
+    // of the left column counts in the rows above).
+    const int row = view.center().y();
+    int left = view.left();
+    for (int x = view.left(), run = 0; x <= view.right(); ++x) {
+        run = (before.pixel(x, row) & 0xffffff) == 0 ? run + 1 : 0;
+        if (run == 300) {
+            left = x - 299;
+            break;
+        }
+    }
+    view.setLeft(left);
+    QImage after;
+    const int tiles = view.width() - 110;
+    const int side = std::min(tiles, view.height()) * 4 / 5;
+    const QRect middle(view.left() + (tiles - side) / 2, view.top() + (view.height() - side) / 2, side, side);
+    auto count = [&after, &middle](bool black) {
+        int n = 0;
+        for (int y = middle.top(); y <= middle.bottom(); ++y)
+            for (int x = middle.left(); x <= middle.right(); ++x) {
+                const QRgb c = after.pixel(x, y);
+                if ((std::max({qRed(c), qGreen(c), qBlue(c)}) < 10) == black)
+                    ++n;
+            }
+        return n;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        QThread::msleep(300);
+        after = program.grab(tool).convertToFormat(QImage::Format_RGB32);
+    } while (!after.isNull() && count(false) < side * side / 2 && clock.elapsed() < kStepLimitMs);
+    QThread::msleep(500);
+    after = program.grab(tool).convertToFormat(QImage::Format_RGB32);
+    if (!qEnvironmentVariableIsEmpty("HX_LONGSTUDY_E2E_DUMP"))
+        after.save(qEnvironmentVariable("HX_LONGSTUDY_E2E_DUMP") + QStringLiteral("/uniform.png"));
+    ASSERT_FALSE(after.isNull());
+    ASSERT_GE(count(false), side * side / 2) << "the result is not shown";
+    EXPECT_LT(count(true), side * side / 100) << "the uniform result's voxels are drawn black: " << count(true)
+                                              << " black pixels in " << middle.x() << ", " << middle.y() << ", "
+                                              << side << " of a " << after.width() << " x " << after.height()
+                                              << " picture";
+    // The voxels in the luminescence scale's top colour (green) under the light.
+    int green = 0;
+    for (int y = middle.top(); y <= middle.bottom(); ++y)
+        for (int x = middle.left(); x <= middle.right(); ++x) {
+            const QRgb c = after.pixel(x, y);
+            if (qGreen(c) > 150 && qRed(c) < 20 && qBlue(c) < 20)
+                ++green;
+        }
+    EXPECT_GT(green, side * side / 20) << "the voxels do not show their colour";
 }

@@ -3,7 +3,9 @@
 // refused, the colour scale, the window listing, loading side by side and drawing under the X
 // server, and the real plug-in file as the program loads it.
 
+#include "CBTOMAnalysis.h"
 #include "CLongitudinalStudyBrowserView.h"
+#include "CQTOMAnalysis.h"
 #include "CLongitudinalStudyBrowserWnd.h"
 #include "LongStudyResults.h"
 #include "LongStudyRules.h"
@@ -15,6 +17,9 @@
 #include "hxcore/plugin/CHXToolPluginBase.h"
 #include "hxcore/plugin/PLResultXMLWrapper.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
+#include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/process/CHXSStatusProgressBar.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
 #include "tomopalette/TomoResultIndex.h"
 
 #ifdef HX_HAVE_ACQGEN
@@ -24,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -33,6 +39,7 @@
 #include <QJsonObject>
 #include <QListWidget>
 #include <QPluginLoader>
+#include <QSet>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -145,24 +152,30 @@ public:
                                  QFileInfo(strSequence).fileName());
             oWriter.closeOpenTag(p + QStringLiteral(".SequenceID"));
             oWriter.writeOpenTag(p + (bBTOM ? QStringLiteral(".Wavelengths") : QStringLiteral(".Imagesource")),
-                                 QStringLiteral("Count"), 1);
-            oWriter.writeAtomTag(p + (bBTOM ? QStringLiteral(".Wavelength.Name") : QStringLiteral(".Imagesource.Name")),
-                                 bBTOM ? QStringLiteral("Wavelength") : QStringLiteral("ImgSources"), QStringLiteral("620"));
+                                 QStringLiteral("Count"), int(lstMapNames.size()));
+            for (const QString& strMap : lstMapNames)
+                oWriter.writeAtomTag(p + (bBTOM ? QStringLiteral(".Wavelength.Name") : QStringLiteral(".Imagesource.Name")),
+                                     bBTOM ? QStringLiteral("Wavelength") : QStringLiteral("ImgSources"), strMap);
             oWriter.closeOpenTag(p + (bBTOM ? QStringLiteral(".Wavelengths") : QStringLiteral(".Imagesource")));
             if (!strMeasureType.isEmpty())
                 saveWellPlateQuantification(oWriter, pRecord.get());
-            const std::vector<float> vecMap{1.0f, 2.0f, 3.0f, 4.0f};
             for (const char* pszSet : {".Simulated.Photon.Density", ".Measured.Photon.Density"}) {
                 QStringList lstNames{QStringLiteral("Total.Vertices"), strCount};
-                QStringList lstValues{QStringLiteral("4"), QStringLiteral("1")};
+                QStringList lstValues{QStringLiteral("4"), QString::number(lstMapNames.size())};
                 oWriter.writeOpenTag(p + QLatin1String(pszSet) + QStringLiteral(".Data"), lstNames, lstValues);
-                if (bV2)
-                    oWriter.writeAtomTag(p + QLatin1String(pszSet) + QStringLiteral(".Values"), QStringLiteral("Text.Data"),
-                                         QString::fromLatin1(HXHexText::encode(vecMap.data(), vecMap.size())));
-                else
-                    for (float f : vecMap)
-                        oWriter.writeAtomTag(p + QLatin1String(pszSet) + QStringLiteral(".Value"),
-                                             QStringLiteral("Photon.Density"), QString::number(double(f)));
+                for (int k = 0; k < lstMapNames.size(); ++k) {
+                    // Map 0 rises from vertex 0 to vertex 3, map 1 falls, and so on.
+                    std::vector<float> vecMap{1.0f, 2.0f, 3.0f, 4.0f};
+                    if (k % 2 == 1)
+                        std::reverse(vecMap.begin(), vecMap.end());
+                    if (bV2)
+                        oWriter.writeAtomTag(p + QLatin1String(pszSet) + QStringLiteral(".Values"), QStringLiteral("Text.Data"),
+                                             QString::fromLatin1(HXHexText::encode(vecMap.data(), vecMap.size())));
+                    else
+                        for (float f : vecMap)
+                            oWriter.writeAtomTag(p + QLatin1String(pszSet) + QStringLiteral(".Value"),
+                                                 QStringLiteral("Photon.Density"), QString::number(double(f)));
+                }
                 oWriter.closeOpenTag(p + QLatin1String(pszSet) + QStringLiteral(".Data"));
             }
             QString strType = strKind;
@@ -204,6 +217,39 @@ public:
         };
         return oIndex.commitSave(oPlan, writer, strFile, strError);
     }
+
+    /// The wavelengths (or image sources) of the results saved next, one photon density map each.
+    QStringList lstMapNames{QStringLiteral("620")};
+};
+
+/// Answers every message box the window shows, as a user pressing its default button would, and
+/// keeps its text and whether user input was allowed while it was up.
+class CBoxAnswerer {
+public:
+    CBoxAnswerer()
+    {
+        m_oTimer.setInterval(10);
+        QObject::connect(&m_oTimer, &QTimer::timeout, [this] {
+            QMessageBox* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!pBox || !pBox->isVisible())
+                return;
+            lstTexts << pBox->text();
+            lstInputAllowed << !CHXProcess::getDisableUserInteraction();
+            QAbstractButton* pButton = pBox->defaultButton();
+            if (!pButton && !pBox->buttons().isEmpty())
+                pButton = pBox->buttons().first();
+            if (pButton)
+                pButton->click();
+            else
+                pBox->done(0);
+        });
+        m_oTimer.start();
+    }
+    QStringList lstTexts;
+    QList<bool> lstInputAllowed;
+
+private:
+    QTimer m_oTimer;
 };
 
 struct StudyFixture : ::testing::Test {
@@ -212,6 +258,7 @@ struct StudyFixture : ::testing::Test {
     QString root() const { return oDir.filePath(QStringLiteral("Étude 研究")); }
     QString sequence(const QString& strID) const { return root() + QLatin1Char('/') + strID; }
     CResultWriter oWriter;
+    CBoxAnswerer oBoxes;
 
     void SetUp() override { ASSERT_TRUE(QDir().mkpath(root())); }
 };
@@ -501,6 +548,7 @@ TEST_F(StudyFixture, Window_OpenSelectLoad_ListsSequencesAndShowsResultsSideBySi
     oWindow.resultList()->item(2)->setSelected(true);
     EXPECT_FALSE(oWindow.loadSelectedResults());
     EXPECT_TRUE(oWindow.statusText().contains(QStringLiteral("Broken"))) << oWindow.statusText().toStdString();
+    EXPECT_EQ(oBoxes.lstTexts, QStringList{QStringLiteral("Unable to load analysis data")});
     EXPECT_EQ(lst.size(), 3);
 
     // The same result again is refused: "  is already loaded".
@@ -508,12 +556,13 @@ TEST_F(StudyFixture, Window_OpenSelectLoad_ListsSequencesAndShowsResultsSideBySi
     oWindow.resultList()->item(0)->setSelected(true);
     EXPECT_FALSE(oWindow.loadSelectedResults());
     EXPECT_TRUE(oWindow.statusText().contains(QStringLiteral("Day 1  is already loaded")));
+    EXPECT_EQ(oBoxes.lstTexts.value(1), QStringLiteral("Day 1  is already loaded"));
     EXPECT_EQ(lst.size(), 3);
 
     // Copy puts the view's picture on the clipboard.
     QApplication::clipboard()->clear();
     oWindow.copyToClipboard();
-    EXPECT_EQ(QApplication::clipboard()->image().size(), oFrame.size());
+    EXPECT_EQ(QApplication::clipboard()->image().size(), pView->grabFramebuffer().size());
 
     // Remove > All Results empties the view; the unit groups are free again.
     QAction* pAll = oWindow.clearMenu()->actions().at(1);
@@ -914,3 +963,347 @@ TEST_F(StudyFixture, Window_OpenSequenceRecord_ListsTomographySequencesByTheirAc
     EXPECT_EQ(oWindow.sequenceList()->count(), 1);
 }
 #endif
+
+namespace {
+
+/// The colour at the top (\a bTop) or the bottom of the scale of colour-table position \a nIndex:
+/// what the largest and the smallest value of any range take.
+QRgb scaleEndColour(int nIndex, bool bTop)
+{
+    C3DVolume oVolume{QString()};
+    oVolume.setColorTable(nIndex, 0.0f, 1.0f);
+    CILPalette oPalette = *oVolume.getColorPalette();
+    oPalette.SetImageMinMax(0.0, 1.0);
+    const IL_PALRGB c = oPalette.colorForValue(bTop ? 1.0 : 0.0);
+    return qRgb(c.red, c.green, c.blue);
+}
+
+/// Whether \a a and \a b differ by at most \a nTolerance in every channel.
+bool near(QRgb a, QRgb b, int nTolerance)
+{
+    return std::abs(qRed(a) - qRed(b)) <= nTolerance && std::abs(qGreen(a) - qGreen(b)) <= nTolerance
+           && std::abs(qBlue(a) - qBlue(b)) <= nTolerance;
+}
+
+/// The colour a face shows under the view's light: \a dFactor times \a c, at most white. A voxel
+/// cube's face turned to the viewer takes the light's ambient part and the scene's (0.5 + 0.2);
+/// a surface face turned to the viewer also the full diffuse part (1.7 in all).
+QRgb litColour(QRgb c, double dFactor)
+{
+    auto f = [dFactor](int v) { return std::min(255, int(std::lround(dFactor * v))); };
+    return qRgb(f(qRed(c)), f(qGreen(c)), f(qBlue(c)));
+}
+constexpr double kVoxelLight = 0.7;
+constexpr double kSurfaceLight = 1.7;
+
+QString rgbText(QRgb c)
+{
+    return QStringLiteral("(%1, %2, %3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
+}
+
+/// The frame of the view, repainted.
+QImage frameOf(CLongitudinalStudyBrowserView* pView)
+{
+    pView->repaint();
+    QTest::qWait(30);
+    return pView->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+}
+
+/// The colour at the centre of the fitted viewport of result \a i.
+QRgb tileCentre(CLongitudinalStudyBrowserView* pView, const QImage& oFrame, int i)
+{
+    const QRect r = pView->fittedRectGL(i);
+    return oFrame.pixel(widgetPoint(pView, r.center().x(), r.center().y()));
+}
+
+/// Loads the results \a lstRows of sequence row \a nSequence.
+bool loadRows(CLongitudinalStudyBrowserWnd& oWindow, int nSequence, const QList<int>& lstRows)
+{
+    oWindow.selectSequence(nSequence);
+    oWindow.resultList()->clearSelection();
+    for (int nRow : lstRows)
+        if (QListWidgetItem* pItem = oWindow.resultList()->item(nRow))
+            pItem->setSelected(true);
+    return oWindow.loadSelectedResults();
+}
+
+} // namespace
+
+TEST_F(StudyFixture, Window_UniformResults_VoxelsTakeTheTopColourOfTheScale)
+{
+    // Contiguous 0.4 mm voxels, each result of one value: alone, two alike, and two of different
+    // values (the scale then runs from one to the other).
+    struct Case {
+        const char* pszName;
+        QList<float> lstValues;
+        QList<bool> lstTop; ///< per result: the top of the scale, else its bottom
+    };
+    const Case aCases[] = {
+        {"one uniform result", {10.0f}, {true}},
+        {"two alike", {25.0f, 25.0f}, {true, true}},
+        {"uniform zero", {0.0f}, {true}},
+        {"two values", {10.0f, 30.0f}, {false, true}},
+    };
+    int nCase = 0;
+    for (const Case& c : aCases) {
+        const QString strSequence = QStringLiteral("MOUSE%1").arg(++nCase);
+        for (int i = 0; i < c.lstValues.size(); ++i)
+            ASSERT_TRUE(oWriter.save(sequence(strSequence), "BTOM", QStringLiteral("Day %1").arg(i + 1),
+                                     CResultWriter::layer(4, 0.4f, c.lstValues.at(i), 0.0f), 0.4f));
+        CLongitudinalStudyBrowserWnd oWindow;
+        oWindow.resize(1011, 719);
+        oWindow.show();
+        ASSERT_TRUE(waitExposed(&oWindow));
+        oWindow.openFolder(root());
+        int nRow = -1;
+        for (int r = 0; r < oWindow.sequenceList()->count(); ++r)
+            if (oWindow.sequenceList()->item(r)->text() == QStringLiteral("BTOM ") + strSequence)
+                nRow = r;
+        ASSERT_GE(nRow, 0) << c.pszName;
+        QList<int> lstRows;
+        for (int i = 0; i < c.lstValues.size(); ++i)
+            lstRows << i;
+        ASSERT_TRUE(loadRows(oWindow, nRow, lstRows)) << c.pszName << ": " << oWindow.statusText().toStdString();
+        CLongitudinalStudyBrowserView* pView = oWindow.view();
+        // Only the voxels: what they show is their colour on the scale.
+        pView->onStateChangeDisplaySurfaceCB(false);
+        const int nTable = oWindow.form().m_pColorTableCB->currentIndex();
+        // The first paint after the load, as the program shows it: no repaint before the grab.
+        const QImage oFrame = pView->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        for (int i = 0; i < c.lstValues.size(); ++i) {
+            const QRgb oWant = litColour(scaleEndColour(nTable, c.lstTop.at(i)), kVoxelLight);
+            const QRgb oGot = tileCentre(pView, oFrame, i);
+            EXPECT_TRUE(near(oGot, oWant, 12)) << c.pszName << ", result " << i << ": " << rgbText(oGot).toStdString()
+                                                << " instead of " << rgbText(oWant).toStdString();
+        }
+        // The custom range closed to a point keeps the voxels on the top colour too.
+        if (c.lstValues.size() == 1 && c.lstValues.first() != 0.0f) {
+            const float v = pView->getAnalysisParams().first().m_oSourceVolume.getAttribMaxValue();
+            pView->setCustomRange(v, v, -1.0f, -1.0f);
+            const QRgb oGot = tileCentre(pView, pView->grabFramebuffer().convertToFormat(QImage::Format_RGB32), 0);
+            EXPECT_TRUE(near(oGot, litColour(scaleEndColour(nTable, true), kVoxelLight), 12))
+                << c.pszName << " closed custom range: "
+                                                                       << rgbText(oGot).toStdString();
+        }
+    }
+}
+
+TEST_F(StudyFixture, Window_Lights_VoxelsAndSurfaceLitOverTheTile)
+{
+    // Values 1 to 4 by column: the voxels sit inside the scale.
+    ASSERT_TRUE(oWriter.save(sequence("MOUSE1"), "BTOM", "Day 1", CResultWriter::layer(4, 0.4f, 1.0f, 1.0f), 0.4f));
+    CLongitudinalStudyBrowserWnd oWindow;
+    oWindow.resize(1011, 719);
+    oWindow.show();
+    ASSERT_TRUE(waitExposed(&oWindow));
+    oWindow.openFolder(root());
+    ASSERT_TRUE(loadRows(oWindow, 0, {0})) << oWindow.statusText().toStdString();
+    CLongitudinalStudyBrowserView* pView = oWindow.view();
+    sAnalysisBase& o = pView->getAnalysisParams().first();
+
+    // Each voxel, found by its place in the fitted viewport, shows its colour under the light.
+    pView->onStateChangeDisplaySurfaceCB(false);
+    QImage oFrame = frameOf(pView);
+    const QRect r = pView->fittedRectGL(0);
+    Coord3d a, b;
+    o.m_oMesh.getBBox(a, b);
+    auto pixelOf = [&](double x, double y) {
+        const int gx = r.x() + int((x - a.x) / (b.x - a.x) * r.width());
+        const int gy = r.y() + int((y - a.y) / (b.y - a.y) * r.height());
+        return widgetPoint(pView, gx, gy);
+    };
+    QSet<QRgb> lstSeen;
+    for (const C3DVolume::Voxel& v : o.m_oSourceVolume.voxels()) {
+        float rgb[3];
+        o.m_oSourceVolume.transferIntensityToColor(v.intensity, rgb);
+        const QRgb oColour =
+            qRgb(int(std::lround(rgb[0] * 255)), int(std::lround(rgb[1] * 255)), int(std::lround(rgb[2] * 255)));
+        const QRgb oGot = oFrame.pixel(pixelOf(v.x, v.y));
+        lstSeen.insert(oGot);
+        // Voxels on the opacity ramp are blended with what lies behind them.
+        if (o.m_oSourceVolume.transferIntensityToOpacity(v.intensity) < 1.0f)
+            continue;
+        EXPECT_TRUE(near(oGot, litColour(oColour, kVoxelLight), 8))
+            << "voxel of " << v.intensity << ": " << rgbText(oGot).toStdString() << " for the colour "
+            << rgbText(oColour).toStdString();
+    }
+    // Four columns, four values, four colours.
+    EXPECT_EQ(lstSeen.size(), 4);
+
+    // The surface alone, opaque and in the surface colour: its faces turned to the viewer take
+    // the full light, not only the ambient part.
+    pView->onStateChangeDisplaySurfaceCB(true);
+    pView->onStateChangeDisplayVoxels(false);
+    pView->onStateChangePhotonDensityMapCB(0);
+    pView->setMeshOpacity(1.0f);
+    oFrame = frameOf(pView);
+    S3DViewSettings oPrefs;
+    CHXPreference::get3DViewPreferences(oPrefs);
+    const QRgb oSurface = oPrefs.m_o3DSurfaceColor.rgb();
+    const QRgb oGot = oFrame.pixel(pixelOf((a.x + b.x) / 2.0, (a.y + b.y) / 2.0));
+    EXPECT_TRUE(near(oGot, litColour(oSurface, kSurfaceLight), 8))
+        << rgbText(oGot).toStdString() << " for the surface colour " << rgbText(oSurface).toStdString();
+}
+
+namespace {
+
+/// The status progress bar of the program, keeping every step the long-process bracket shows on
+/// it and the cursor at that moment.
+class CRecordingProgressBar : public CHXSStatusProgressBar {
+public:
+    using CHXSStatusProgressBar::CHXSStatusProgressBar;
+    using CHXSStatusProgressBar::setProgress;
+    void setProgress(const QString& strMessage, int nStep, int nTotal) override
+    {
+        lstSteps << QStringLiteral("%1 %2/%3").arg(strMessage).arg(nStep).arg(nTotal);
+        const QCursor* pCursor = QApplication::overrideCursor();
+        lstWaitCursor << (pCursor && pCursor->shape() == Qt::WaitCursor);
+        lstInputRefused << CHXProcess::getDisableUserInteraction();
+        CHXSStatusProgressBar::setProgress(strMessage, nStep, nTotal);
+    }
+    QStringList lstSteps;
+    QList<bool> lstWaitCursor;
+    QList<bool> lstInputRefused;
+};
+
+} // namespace
+
+TEST_F(StudyFixture, Window_LoadBatch_ProgressBusyCursorAndABoxForEachFailure)
+{
+    ASSERT_TRUE(oWriter.save(sequence("MOUSE1"), "BTOM", "Day 1", CResultWriter::layer(4, 0.4f, 1.0f, 1.0f), 0.4f));
+    ASSERT_TRUE(oWriter.save(sequence("MOUSE1"), "BTOM", "Broken", CResultWriter::layer(4, 0.4f, 1.0f), 0.4f, "2.0",
+                             "<broken"));
+    ASSERT_TRUE(oWriter.save(sequence("MOUSE1"), "BTOM", "Day 2", CResultWriter::layer(4, 0.4f, 5.0f, 1.0f), 0.4f));
+    QWidget oStatus;
+    CRecordingProgressBar* pBar = new CRecordingProgressBar(&oStatus);
+    CHXProcess::setProgressBar(pBar);
+    struct SUnset {
+        ~SUnset() { CHXProcess::setProgressBar(nullptr); }
+    } oUnset;
+
+    CLongitudinalStudyBrowserWnd oWindow;
+    oWindow.resize(1011, 719);
+    oWindow.show();
+    ASSERT_TRUE(waitExposed(&oWindow));
+    oWindow.openFolder(root());
+    oWindow.selectSequence(0);
+    ASSERT_EQ(oWindow.resultList()->count(), 3);
+
+    // While an acquisition runs nothing is loaded, and no box is shown.
+    ASSERT_TRUE(CHXProcess::startLongProcess(1, HXS_LONGPROCESS_BATCH, false, QString()));
+    EXPECT_FALSE(loadRows(oWindow, 0, {0}));
+    CHXProcess::endLongProcess(HXS_LONGPROCESS_BATCH);
+    EXPECT_TRUE(oWindow.view()->getAnalysisParams().isEmpty());
+    EXPECT_TRUE(oBoxes.lstTexts.isEmpty());
+    EXPECT_TRUE(oWindow.statusText().contains(QStringLiteral("acquisition in progress"))) << oWindow.statusText().toStdString();
+    pBar->lstSteps.clear();
+
+    // A batch of three, the middle one broken: the other two load, the broken one is told in a
+    // box shown with user input allowed, and the batch goes on.
+    EXPECT_FALSE(loadRows(oWindow, 0, {0, 1, 2})) << oWindow.statusText().toStdString();
+    EXPECT_EQ(oWindow.view()->getAnalysisParams().size(), 2);
+    EXPECT_EQ(oBoxes.lstTexts, QStringList{QStringLiteral("Unable to load analysis data")});
+    EXPECT_EQ(oBoxes.lstInputAllowed, QList<bool>{true});
+    // Each good load reports its steps of 15 on the status progress, under the wait cursor and
+    // with user input refused.
+    const QStringList lstOneLoad{QStringLiteral("Loading  Analysis: Updating surface... 8/15"),
+                                 QStringLiteral("Loading  Analysis: Updating source volume... 9/15"),
+                                 QStringLiteral("Loading  analysis: Updating results view... 13/15")};
+    EXPECT_EQ(pBar->lstSteps, lstOneLoad + lstOneLoad);
+    EXPECT_FALSE(pBar->lstWaitCursor.contains(false));
+    EXPECT_FALSE(pBar->lstInputRefused.contains(false));
+    // Afterwards everything is released: no long process, input allowed, no cursor left over.
+    EXPECT_FALSE(CHXProcess::isProcessInProgress(HXS_LONGPROCESS_ANY));
+    EXPECT_FALSE(CHXProcess::getDisableUserInteraction());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // Loading one again: the box names it, and everything is released again.
+    EXPECT_FALSE(loadRows(oWindow, 0, {2}));
+    EXPECT_EQ(oBoxes.lstTexts.value(1), QStringLiteral("Day 2  is already loaded"));
+    EXPECT_FALSE(CHXProcess::isProcessInProgress(HXS_LONGPROCESS_ANY));
+    EXPECT_FALSE(CHXProcess::getDisableUserInteraction());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(StudyFixture, Window_SeveralMaps_EachShownOnTheSurfaceByTheWavelengthChoice)
+{
+    // Two wavelengths of opposite maps over the four vertices, and one image source of a
+    // fluorescence result.
+    oWriter.lstMapNames = QStringList{QStringLiteral("620"), QStringLiteral("660")};
+    ASSERT_TRUE(oWriter.save(sequence("MOUSE1"), "BTOM", "Day 1", CResultWriter::layer(4, 0.4f, 1.0f, 1.0f), 0.4f));
+    CLongitudinalStudyBrowserWnd oWindow;
+    oWindow.resize(1011, 719);
+    oWindow.show();
+    ASSERT_TRUE(waitExposed(&oWindow));
+    oWindow.openFolder(root());
+    ASSERT_TRUE(loadRows(oWindow, 0, {0})) << oWindow.statusText().toStdString();
+    CLongitudinalStudyBrowserView* pView = oWindow.view();
+    const sAnalysisBase& o = pView->getAnalysisParams().first();
+    EXPECT_EQ(o.m_oPhotonDensityMaps.keys(), (QList<QString>{QStringLiteral("620"), QStringLiteral("660")}));
+    EXPECT_EQ(o.m_oPhotonDensityMaps.value(QStringLiteral("660")), (QVector<float>{4.0f, 3.0f, 2.0f, 1.0f}));
+    QComboBox* pCombo = oWindow.form().m_pWaveLengthCB;
+    ASSERT_TRUE(pCombo->isEnabled());
+    ASSERT_EQ(pCombo->count(), 2);
+    EXPECT_EQ(pCombo->itemText(1), QStringLiteral("660"));
+    EXPECT_EQ(oWindow.form().label_3->text(), QStringLiteral("Wavelength:"));
+
+    // The surface alone, opaque: its corners at vertex 0 (lower left) and vertex 3 (upper left)
+    // show the map's ends.
+    pView->onStateChangeDisplayVoxels(false);
+    pView->setMeshOpacity(1.0f);
+    const QRect r = pView->fittedRectGL(0); // GL pixels, y upwards: top() is the lowest row
+    const QPoint p0 = widgetPoint(pView, r.left() + 2, r.top() + 2);
+    const QPoint p3 = widgetPoint(pView, r.left() + 2, r.bottom() - 2);
+    auto corners = [&] {
+        const QImage oFrame = frameOf(pView);
+        return qMakePair(oFrame.pixel(p0), oFrame.pixel(p3));
+    };
+    const auto first = corners();
+    EXPECT_NE(first.first, first.second);
+    // The second wavelength turns the map round: the corners swap their colours.
+    pCombo->setCurrentIndex(1);
+    const auto second = corners();
+    EXPECT_TRUE(near(second.first, first.second, 10)) << rgbText(second.first).toStdString();
+    EXPECT_TRUE(near(second.second, first.first, 10)) << rgbText(second.second).toStdString();
+    // Back to the first.
+    pCombo->setCurrentIndex(0);
+    const auto again = corners();
+    EXPECT_TRUE(near(again.first, first.first, 4));
+
+    // A fluorescence result lists its image sources under "Image:".
+    oWriter.lstMapNames = QStringList{QStringLiteral("Source A"), QStringLiteral("Source B")};
+    ASSERT_TRUE(oWriter.save(sequence("MOUSE2"), "QTOM", "Day 2", CResultWriter::layer(4, 0.4f, 1.0f, 1.0f), 0.4f));
+    oWindow.openFolder(root());
+    ASSERT_TRUE(loadRows(oWindow, 1, {0})) << oWindow.statusText().toStdString();
+    EXPECT_EQ(oWindow.form().label_3->text(), QStringLiteral("Image:"));
+    ASSERT_EQ(pCombo->count(), 2);
+    EXPECT_EQ(pCombo->itemText(1), QStringLiteral("Source B"));
+}
+
+TEST(LongStudyAnalysis, BrowserAnalyses_ChangeNothingAndTheirThreadsEnd)
+{
+    // The browser shows saved results only: its two analysis objects leave what they are given
+    // as it was, and a started thread ends by itself.
+    CBTOMAnalysis oBTOM;
+    CQTOMAnalysis oQTOM;
+    for (CAnalysis3DBase* p : {static_cast<CAnalysis3DBase*>(&oBTOM), static_cast<CAnalysis3DBase*>(&oQTOM)}) {
+        QStringList lstNames{QStringLiteral("kept")}, lstValues{QStringLiteral("1")};
+        p->getResultsOutput(lstNames, lstValues);
+        EXPECT_EQ(lstNames, QStringList{QStringLiteral("kept")});
+        EXPECT_FALSE(p->loadSequence(nullptr));
+        EXPECT_FALSE(p->loadPhotonDensityMapDataToSequence(nullptr, true, 0));
+        p->start();
+        EXPECT_TRUE(p->wait(5000));
+    }
+    EXPECT_FALSE(oQTOM.applyAnalysisResults(nullptr, nullptr, true, 0));
+    SQTOMAnalysis oRecord;
+    oRecord.m_oMesh = CResultWriter::surface(CResultWriter::layer(2, 1.0f, 1.0f), 1.0f);
+    C3DMesh oMesh = CResultWriter::surface(CResultWriter::layer(3, 1.0f, 1.0f), 1.0f);
+    Coord3d a, b;
+    oMesh.getBBox(a, b);
+    oQTOM.loadAnalysisResults(&oRecord, &oMesh);
+    Coord3d c, d;
+    oMesh.getBBox(c, d);
+    EXPECT_EQ(oMesh.getNumOfVertices(), 4u);
+    EXPECT_DOUBLE_EQ(d.x, b.x);
+}
