@@ -1,0 +1,288 @@
+#include "hxnnls/dense/GramNnls.h"
+
+#include "hxreconmath/nnls/nnls.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+extern "C" {
+void dsyrk_(const char* uplo, const char* trans, const int* n, const int* k, const double* alpha, const double* a,
+            const int* lda, const double* beta, double* c, const int* ldc, std::size_t uploLength,
+            std::size_t transLength);
+void dgemv_(const char* trans, const int* m, const int* n, const double* alpha, const double* a, const int* lda,
+            const double* x, const int* incx, const double* beta, double* y, const int* incy,
+            std::size_t transLength);
+}
+
+namespace {
+
+using Index = std::ptrdiff_t;
+
+// A column whose part orthogonal to the positive set has a squared norm below this share of its
+// own squared norm is treated as dependent: the normal equations no longer resolve it.
+constexpr double kDependentShare = 1e-9;
+
+// Dual values below this share of the largest |Aᵀb| or |AᵀA·x| are round-off of the normal
+// equations, not a direction of descent.
+constexpr double kDualNoise = 1e-11;
+
+// Share of ‖A‖·‖b‖ that the dual vector formed from A may exceed 0 by at the solution.
+constexpr double kKuhnTucker = 1e-9;
+
+inline double dot(const double* x, const double* y, Index n)
+{
+    double s = 0.0;
+    for (Index i = 0; i < n; ++i)
+        s += x[i] * y[i];
+    return s;
+}
+
+class GramSolver {
+public:
+    GramSolver(const double* a, int m, int n, const double* b, double* x)
+        : m_a(a), m_m(m), m_n(n), m_b(b), m_x(x), m_gram(size(n) * size(n)), m_atb(size(n)),
+          m_r(size(n) * size(n)), m_y(size(n)), m_z(size(n)), m_w(size(n)), m_u(size(n)), m_g(size(n)),
+          m_index(size(n))
+    {
+    }
+
+    bool run(double* rnorm);
+
+private:
+    static std::size_t size(Index k) { return static_cast<std::size_t>(k); }
+    double* rcol(Index k) { return m_r.data() + k * static_cast<Index>(m_n); }
+    double G(Index i, Index j) const { return m_gram[size(i + j * static_cast<Index>(m_n))]; }
+
+    void formDual();
+    void solveTriangular();
+    void removeFromSet(Index k);
+    bool checkKuhnTucker(double* rnorm);
+
+    const double* m_a;
+    int m_m;
+    int m_n;
+    const double* m_b;
+    double* m_x;
+    std::vector<double> m_gram; // AᵀA, both triangles
+    std::vector<double> m_atb;
+    std::vector<double> m_r;    // column k: R entries of the k-th member of the positive set
+    std::vector<double> m_y;    // Qᵀb over the positive set
+    std::vector<double> m_z;
+    std::vector<double> m_w;
+    std::vector<double> m_u;
+    std::vector<double> m_g;
+    std::vector<int> m_index;   // positive set first (m_nsetp entries), then the zero set
+    Index m_nsetp = 0;
+    double m_noise = 0.0;
+};
+
+// w = Aᵀb − AᵀA·x for the zero set, and the round-off level of that difference.
+void GramSolver::formDual()
+{
+    // AᵀA·x from the columns of the positive set (x is 0 elsewhere), on this thread: the
+    // product is small and comes once per step, where handing it to threads costs more.
+    std::fill(m_u.begin(), m_u.end(), 0.0);
+    double* u = m_u.data();
+    const Index n = m_n;
+    for (Index k = 0; k < m_nsetp; ++k) {
+        const int l = m_index[size(k)];
+        const double xl = m_x[l];
+        if (xl == 0.0)
+            continue;
+        const double* g = m_gram.data() + static_cast<Index>(l) * n;
+        for (Index i = 0; i < n; ++i)
+            u[i] += xl * g[i];
+    }
+    double scale = 0.0;
+    for (Index j = 0; j < m_n; ++j)
+        scale = std::max({scale, std::fabs(m_atb[size(j)]), std::fabs(m_u[size(j)])});
+    m_noise = kDualNoise * scale;
+    for (Index p = m_nsetp; p < m_n; ++p) {
+        const int j = m_index[size(p)];
+        m_w[size(j)] = m_atb[size(j)] - m_u[size(j)];
+    }
+}
+
+// z = R⁻¹·y over the positive set, column by column as the Householder routine does.
+void GramSolver::solveTriangular()
+{
+    std::copy(m_y.begin(), m_y.begin() + m_nsetp, m_z.begin());
+    for (Index ip = m_nsetp - 1; ip >= 0; --ip) {
+        if (ip != m_nsetp - 1) {
+            const double zz = m_z[size(ip + 1)];
+            const double* c = rcol(ip + 1);
+            for (Index i = 0; i <= ip; ++i)
+                m_z[size(i)] -= c[i] * zz;
+        }
+        m_z[size(ip)] /= rcol(ip)[ip];
+    }
+}
+
+// Moves the member at position k of the positive set to the zero set: the columns after it
+// shift one place down and Givens rotations of rows q − 1, q restore the triangle.
+void GramSolver::removeFromSet(Index k)
+{
+    const int removed = m_index[size(k)];
+    m_x[removed] = 0.0;
+    for (Index q = k + 1; q < m_nsetp; ++q) {
+        double cc = 0.0, ss = 0.0;
+        double* c = rcol(q);
+        g1(&c[q - 1], &c[q], &cc, &ss, &c[q - 1]);
+        c[q] = 0.0;
+        for (Index p = q + 1; p < m_nsetp; ++p) {
+            double* d = rcol(p);
+            const double top = d[q - 1];
+            d[q - 1] = cc * top + ss * d[q];
+            d[q] = -ss * top + cc * d[q];
+        }
+        const double top = m_y[size(q - 1)];
+        m_y[size(q - 1)] = cc * top + ss * m_y[size(q)];
+        m_y[size(q)] = -ss * top + cc * m_y[size(q)];
+    }
+    for (Index q = k + 1; q < m_nsetp; ++q) {
+        m_index[size(q - 1)] = m_index[size(q)];
+        std::copy(rcol(q), rcol(q) + q, rcol(q - 1));
+    }
+    --m_nsetp;
+    m_index[size(m_nsetp)] = removed;
+}
+
+// rnorm from A, and the dual vector Aᵀ(b − A·x) from A: ≤ 0 on the zero set and about 0 on
+// the positive set, within round-off of ‖A‖·‖b‖.
+bool GramSolver::checkKuhnTucker(double* rnorm)
+{
+    const int one = 1;
+    const double plus = 1.0, minus = -1.0, zero = 0.0;
+    std::vector<double> r(m_b, m_b + m_m);
+    dgemv_("N", &m_m, &m_n, &minus, m_a, &m_m, m_x, &one, &plus, r.data(), &one, 1);
+    std::vector<double> w(size(m_n));
+    dgemv_("T", &m_m, &m_n, &plus, m_a, &m_m, r.data(), &one, &zero, w.data(), &one, 1);
+    double norm = 0.0;
+    for (int j = 0; j < m_n; ++j)
+        norm = std::max(norm, G(j, j));
+    const double bnorm = std::sqrt(dot(m_b, m_b, m_m));
+    const double tol = kKuhnTucker * std::sqrt(norm) * std::max(bnorm, std::numeric_limits<double>::min());
+    for (int j = 0; j < m_n; ++j) {
+        if (!std::isfinite(w[size(j)]) || !std::isfinite(m_x[j]))
+            return false;
+        if (w[size(j)] > tol || (m_x[j] > 0.0 && w[size(j)] < -tol))
+            return false;
+    }
+    *rnorm = std::sqrt(dot(r.data(), r.data(), m_m));
+    return true;
+}
+
+bool GramSolver::run(double* rnorm)
+{
+    const Index n = m_n;
+    const int one = 1;
+    const double plus = 1.0, zero = 0.0;
+    dsyrk_("U", "T", &m_n, &m_m, &plus, m_a, &m_m, &zero, m_gram.data(), &m_n, 1, 1);
+    for (Index j = 0; j < n; ++j)
+        for (Index i = j + 1; i < n; ++i)
+            m_gram[size(i + j * n)] = m_gram[size(j + i * n)];
+    dgemv_("T", &m_m, &m_n, &plus, m_a, &m_m, m_b, &one, &zero, m_atb.data(), &one, 1);
+    for (Index j = 0; j < n; ++j) {
+        m_x[j] = 0.0;
+        m_index[size(j)] = static_cast<int>(j);
+    }
+    long iter = 0;
+    const long itmax = 3L * n;
+    while (m_nsetp < n && m_nsetp < m_m) {
+        formDual();
+        Index izmax = 0;
+        double diag = 0.0;
+        double ynew = 0.0;
+        bool found = false;
+        for (;;) {
+            double wmax = m_noise;
+            izmax = -1;
+            for (Index p = m_nsetp; p < n; ++p) {
+                const double wj = m_w[size(m_index[size(p)])];
+                if (wj > wmax) {
+                    wmax = wj;
+                    izmax = p;
+                }
+            }
+            if (izmax < 0)
+                break;
+            const int j = m_index[size(izmax)];
+            // s = R⁻ᵀ·(AᵀA)(P, j): the entering column's part in the span of the set.
+            double* s = rcol(m_nsetp);
+            for (Index k = 0; k < m_nsetp; ++k)
+                s[k] = (G(m_index[size(k)], j) - dot(rcol(k), s, k)) / rcol(k)[k];
+            const double gjj = G(j, j);
+            const double d2 = gjj - dot(s, s, m_nsetp);
+            if (!(d2 > kDependentShare * gjj))
+                return false;
+            diag = std::sqrt(d2);
+            ynew = (m_atb[size(j)] - dot(s, m_y.data(), m_nsetp)) / diag;
+            if (ynew / diag > 0.0) {
+                found = true;
+                break;
+            }
+            m_w[size(j)] = 0.0;
+        }
+        if (!found)
+            break;
+
+        const int j = m_index[size(izmax)];
+        rcol(m_nsetp)[m_nsetp] = diag;
+        m_y[size(m_nsetp)] = ynew;
+        m_index[size(izmax)] = m_index[size(m_nsetp)];
+        m_index[size(m_nsetp)] = j;
+        ++m_nsetp;
+        solveTriangular();
+
+        for (;;) {
+            if (++iter > itmax)
+                return false;
+            double alpha = 2.0;
+            Index jj = -1;
+            for (Index ip = 0; ip < m_nsetp; ++ip) {
+                const int l = m_index[size(ip)];
+                if (m_z[size(ip)] <= 0.0) {
+                    const double t = -m_x[l] / (m_z[size(ip)] - m_x[l]);
+                    if (alpha > t) {
+                        alpha = t;
+                        jj = ip;
+                    }
+                }
+            }
+            if (alpha == 2.0)
+                break;
+            for (Index ip = 0; ip < m_nsetp; ++ip) {
+                const int l = m_index[size(ip)];
+                m_x[l] += alpha * (m_z[size(ip)] - m_x[l]);
+            }
+            for (;;) {
+                removeFromSet(jj);
+                jj = -1;
+                for (Index p = 0; p < m_nsetp; ++p) {
+                    if (m_x[m_index[size(p)]] <= 0.0) {
+                        jj = p;
+                        break;
+                    }
+                }
+                if (jj < 0)
+                    break;
+            }
+            solveTriangular();
+        }
+        for (Index ip = 0; ip < m_nsetp; ++ip)
+            m_x[m_index[size(ip)]] = m_z[size(ip)];
+    }
+    return checkKuhnTucker(rnorm);
+}
+
+} // namespace
+
+bool gramNnls(const double* a, int m, int n, const double* b, double* x, double* rnorm)
+{
+    if (m < n || n <= 0)
+        return false;
+    GramSolver solver(a, m, n, b, x);
+    return solver.run(rnorm);
+}
