@@ -28,8 +28,9 @@ constexpr double kDependentShare = 1e-9;
 // equations, not a direction of descent.
 constexpr double kDualNoise = 1e-11;
 
-// Share of ‖A‖·‖b‖ that the dual vector formed from A may exceed 0 by at the solution.
-constexpr double kKuhnTucker = 1e-9;
+// Share of ‖a_j‖·(‖b‖ + ‖A‖·‖x‖) that the dual value of column j formed from A may exceed 0 by
+// at the solution: a few hundred times its round-off.
+constexpr double kKuhnTucker = 1e-13;
 
 inline double dot(const double* x, const double* y, Index n)
 {
@@ -58,7 +59,7 @@ private:
     void formDual();
     void solveTriangular();
     void removeFromSet(Index k);
-    bool checkKuhnTucker(double* rnorm);
+    bool formExactDual(double* rnorm, bool& ok);
 
     const double* m_a;
     int m_m;
@@ -149,9 +150,11 @@ void GramSolver::removeFromSet(Index k)
     m_index[size(m_nsetp)] = removed;
 }
 
-// rnorm from A, and the dual vector Aᵀ(b − A·x) from A: ≤ 0 on the zero set and about 0 on
-// the positive set, within round-off of ‖A‖·‖b‖.
-bool GramSolver::checkKuhnTucker(double* rnorm)
+// The dual vector Aᵀ(b − A·x) formed from A into m_w for the zero set, with the tolerance of
+// its round-off in m_noise; rnorm = ‖b − A·x‖₂. False when no zero-set value exceeds it and
+// the positive set's values are about 0 (the point is the solution), true when a column of the
+// zero set must still enter; a positive-set value off 0 makes the point unusable (ok false).
+bool GramSolver::formExactDual(double* rnorm, bool& ok)
 {
     const int one = 1;
     const double plus = 1.0, minus = -1.0, zero = 0.0;
@@ -159,19 +162,32 @@ bool GramSolver::checkKuhnTucker(double* rnorm)
     dgemv_("N", &m_m, &m_n, &minus, m_a, &m_m, m_x, &one, &plus, r.data(), &one, 1);
     std::vector<double> w(size(m_n));
     dgemv_("T", &m_m, &m_n, &plus, m_a, &m_m, r.data(), &one, &zero, w.data(), &one, 1);
-    double norm = 0.0;
+    double ax = 0.0;
     for (int j = 0; j < m_n; ++j)
-        norm = std::max(norm, G(j, j));
+        ax += std::sqrt(G(j, j)) * std::fabs(m_x[j]);
     const double bnorm = std::sqrt(dot(m_b, m_b, m_m));
-    const double tol = kKuhnTucker * std::sqrt(norm) * std::max(bnorm, std::numeric_limits<double>::min());
-    for (int j = 0; j < m_n; ++j) {
-        if (!std::isfinite(w[size(j)]) || !std::isfinite(m_x[j]))
-            return false;
-        if (w[size(j)] > tol || (m_x[j] > 0.0 && w[size(j)] < -tol))
-            return false;
-    }
+    double maxNorm = 0.0;
+    for (int j = 0; j < m_n; ++j)
+        maxNorm = std::max(maxNorm, std::sqrt(G(j, j)));
+    const double tol = kKuhnTucker * maxNorm * (bnorm + ax);
     *rnorm = std::sqrt(dot(r.data(), r.data(), m_m));
-    return true;
+    ok = std::isfinite(*rnorm);
+    bool enter = false;
+    for (Index p = 0; p < m_n; ++p) {
+        const int j = m_index[size(p)];
+        const double wj = w[size(j)];
+        if (!std::isfinite(wj)) {
+            ok = false;
+        } else if (p < m_nsetp) {
+            if (std::fabs(wj) > tol)
+                ok = false;
+        } else {
+            m_w[size(j)] = wj;
+            enter = enter || wj > tol;
+        }
+    }
+    m_noise = tol;
+    return ok && enter;
 }
 
 bool GramSolver::run(double* rnorm)
@@ -190,8 +206,15 @@ bool GramSolver::run(double* rnorm)
     }
     long iter = 0;
     const long itmax = 3L * n;
+    // The dual vector comes from AᵀA while that shows a column to enter; when it shows none it is
+    // formed once from A, which either confirms the solution or names the column that the
+    // round-off of AᵀA hid.
+    bool exactDual = false;
+    bool ok = true;
     while (m_nsetp < n && m_nsetp < m_m) {
-        formDual();
+        if (!exactDual)
+            formDual();
+        exactDual = false;
         Index izmax = 0;
         double diag = 0.0;
         double ynew = 0.0;
@@ -225,8 +248,12 @@ bool GramSolver::run(double* rnorm)
             }
             m_w[size(j)] = 0.0;
         }
-        if (!found)
-            break;
+        if (!found) {
+            if (!formExactDual(rnorm, ok))
+                break;
+            exactDual = true;
+            continue;
+        }
 
         const int j = m_index[size(izmax)];
         rcol(m_nsetp)[m_nsetp] = diag;
@@ -274,7 +301,9 @@ bool GramSolver::run(double* rnorm)
         for (Index ip = 0; ip < m_nsetp; ++ip)
             m_x[m_index[size(ip)]] = m_z[size(ip)];
     }
-    return checkKuhnTucker(rnorm);
+    if (m_nsetp == n || m_nsetp == m_m)
+        formExactDual(rnorm, ok);
+    return ok;
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 /// conditions checked on A itself; the caller then solves with `nnls`. On success x is the
 /// solution and rnorm = ‖b − A·x‖₂ formed from A. a is column-major m × n (m ≥ n), not changed.
 
+#include "hxnnls_export.h"
+
 #include <cstddef>
 
-bool gramNnls(const double* a, int m, int n, const double* b, double* x, double* rnorm);
+HXNNLS_EXPORT bool gramNnls(const double* a, int m, int n, const double* b, double* x, double* rnorm);
