@@ -35,6 +35,7 @@ constexpr double kKuhnTucker = 1e-13;
 inline double dot(const double* x, const double* y, Index n)
 {
     double s = 0.0;
+#pragma omp simd reduction(+ : s)
     for (Index i = 0; i < n; ++i)
         s += x[i] * y[i];
     return s;
@@ -93,6 +94,7 @@ void GramSolver::formDual()
         if (xl == 0.0)
             continue;
         const double* g = m_gram.data() + static_cast<Index>(l) * n;
+#pragma omp simd
         for (Index i = 0; i < n; ++i)
             u[i] += xl * g[i];
     }
@@ -114,6 +116,7 @@ void GramSolver::solveTriangular()
         if (ip != m_nsetp - 1) {
             const double zz = m_z[size(ip + 1)];
             const double* c = rcol(ip + 1);
+#pragma omp simd
             for (Index i = 0; i <= ip; ++i)
                 m_z[size(i)] -= c[i] * zz;
         }
