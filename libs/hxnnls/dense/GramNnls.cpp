@@ -83,28 +83,39 @@ private:
 // w = Aᵀb − AᵀA·x for the zero set, and the round-off level of that difference.
 void GramSolver::formDual()
 {
-    // AᵀA·x from the columns of the positive set (x is 0 elsewhere), on this thread: the
-    // product is small and comes once per step, where handing it to threads costs more.
-    std::fill(m_u.begin(), m_u.end(), 0.0);
-    double* u = m_u.data();
+    // (AᵀA·x)_j for the zero set (x is 0 elsewhere), on this thread: the product is small and
+    // comes once per step, where handing it to threads costs more. With few positive
+    // coefficients it is the sum of their columns, otherwise one inner product per zero-set
+    // column (AᵀA is symmetric, both triangles stored).
     const Index n = m_n;
-    for (Index k = 0; k < m_nsetp; ++k) {
-        const int l = m_index[size(k)];
-        const double xl = m_x[l];
-        if (xl == 0.0)
-            continue;
-        const double* g = m_gram.data() + static_cast<Index>(l) * n;
+    double* u = m_u.data();
+    if (m_nsetp <= n - m_nsetp) {
+        std::fill(m_u.begin(), m_u.end(), 0.0);
+        for (Index k = 0; k < m_nsetp; ++k) {
+            const int l = m_index[size(k)];
+            const double xl = m_x[l];
+            if (xl == 0.0)
+                continue;
+            const double* g = m_gram.data() + static_cast<Index>(l) * n;
 #pragma omp simd
-        for (Index i = 0; i < n; ++i)
-            u[i] += xl * g[i];
+            for (Index i = 0; i < n; ++i)
+                u[i] += xl * g[i];
+        }
+    } else {
+        for (Index p = m_nsetp; p < n; ++p) {
+            const int j = m_index[size(p)];
+            u[j] = dot(m_gram.data() + static_cast<Index>(j) * n, m_x, n);
+        }
     }
     double scale = 0.0;
-    for (Index j = 0; j < m_n; ++j)
-        scale = std::max({scale, std::fabs(m_atb[size(j)]), std::fabs(m_u[size(j)])});
+    for (Index p = 0; p < n; ++p)
+        scale = std::max(scale, std::fabs(m_atb[size(p)]));
+    for (Index p = m_nsetp; p < n; ++p)
+        scale = std::max(scale, std::fabs(u[m_index[size(p)]]));
     m_noise = kDualNoise * scale;
-    for (Index p = m_nsetp; p < m_n; ++p) {
+    for (Index p = m_nsetp; p < n; ++p) {
         const int j = m_index[size(p)];
-        m_w[size(j)] = m_atb[size(j)] - m_u[size(j)];
+        m_w[size(j)] = m_atb[size(j)] - u[j];
     }
 }
 
