@@ -14,6 +14,8 @@ void dsyrk_(const char* uplo, const char* trans, const int* n, const int* k, con
 void dgemv_(const char* trans, const int* m, const int* n, const double* alpha, const double* a, const int* lda,
             const double* x, const int* incx, const double* beta, double* y, const int* incy,
             std::size_t transLength);
+void dtrsv_(const char* uplo, const char* trans, const char* diag, const int* n, const double* a, const int* lda,
+            double* x, const int* incx, std::size_t uploLength, std::size_t transLength, std::size_t diagLength);
 }
 
 namespace {
@@ -119,20 +121,15 @@ void GramSolver::formDual()
     }
 }
 
-// z = R⁻¹·y over the positive set, column by column as the Householder routine does.
+// z = R⁻¹·y over the positive set.
 void GramSolver::solveTriangular()
 {
     std::copy(m_y.begin(), m_y.begin() + m_nsetp, m_z.begin());
-    for (Index ip = m_nsetp - 1; ip >= 0; --ip) {
-        if (ip != m_nsetp - 1) {
-            const double zz = m_z[size(ip + 1)];
-            const double* c = rcol(ip + 1);
-#pragma omp simd
-            for (Index i = 0; i <= ip; ++i)
-                m_z[size(i)] -= c[i] * zz;
-        }
-        m_z[size(ip)] /= rcol(ip)[ip];
-    }
+    if (m_nsetp == 0)
+        return;
+    const int k = static_cast<int>(m_nsetp);
+    const int one = 1;
+    dtrsv_("U", "N", "N", &k, m_r.data(), &m_n, m_z.data(), &one, 1, 1, 1);
 }
 
 // Moves the member at position k of the positive set to the zero set: the columns after it
@@ -249,7 +246,11 @@ bool GramSolver::run(double* rnorm)
             // s = R⁻ᵀ·(AᵀA)(P, j): the entering column's part in the span of the set.
             double* s = rcol(m_nsetp);
             for (Index k = 0; k < m_nsetp; ++k)
-                s[k] = (G(m_index[size(k)], j) - dot(rcol(k), s, k)) / rcol(k)[k];
+                s[k] = G(m_index[size(k)], j);
+            if (m_nsetp > 0) {
+                const int k = static_cast<int>(m_nsetp);
+                dtrsv_("U", "T", "N", &k, m_r.data(), &m_n, s, &one, 1, 1, 1);
+            }
             const double gjj = G(j, j);
             const double d2 = gjj - dot(s, s, m_nsetp);
             if (!(d2 > kDependentShare * gjj))
