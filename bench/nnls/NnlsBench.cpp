@@ -92,6 +92,28 @@ std::string fixturePath(int rows, int n)
     return g_fixtureDir + "/nnls-" + std::to_string(rows + n) + "x" + std::to_string(n) + ".bin";
 }
 
+// b = A·xTrue over the first rows with relative Gaussian noise (0 on the damping rows), rounded
+// to single precision, and the single-precision copies of A and b that the solvers are handed.
+void measure(Fixture& f, int rows, const std::vector<double>& xTrue, double noiseLevel, std::mt19937& gen)
+{
+    const int n = f.n;
+    std::normal_distribution<double> noise(0.0, 1.0);
+    f.b.assign(static_cast<std::size_t>(f.m), 0.0);
+    for (int i = 0; i < rows; ++i) {
+        double v = 0.0;
+        for (int j = 0; j < n; ++j)
+            v += f.a[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * f.m] * xTrue[static_cast<std::size_t>(j)];
+        f.b[static_cast<std::size_t>(i)] = static_cast<float>(v * (1.0 + noiseLevel * noise(gen)));
+    }
+    f.A = VTNT::Matrix<float>(f.m, n, 0.0f);
+    f.bf = VTNT::Vector<float>(f.m, 0.0f);
+    for (int i = 0; i < f.m; ++i) {
+        f.bf[i] = static_cast<float>(f.b[static_cast<std::size_t>(i)]);
+        for (int j = 0; j < n; ++j)
+            f.A[i][j] = static_cast<float>(f.a[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * f.m]);
+    }
+}
+
 const Fixture& fixture(int rows, int n)
 {
     static std::map<std::pair<int, int>, Fixture> cache;
@@ -125,21 +147,7 @@ const Fixture& fixture(int rows, int n)
     std::vector<double> xTrue(static_cast<std::size_t>(n), 0.0);
     xTrue[static_cast<std::size_t>(n / 3)] = 1.0;
     xTrue[static_cast<std::size_t>(n / 3 + 1)] = 0.8;
-    std::normal_distribution<double> noise(0.0, 1.0);
-    f.b.assign(static_cast<std::size_t>(f.m), 0.0);
-    for (int i = 0; i < rows; ++i) {
-        double v = 0.0;
-        for (int j = 0; j < n; ++j)
-            v += f.a[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * f.m] * xTrue[static_cast<std::size_t>(j)];
-        f.b[static_cast<std::size_t>(i)] = static_cast<float>(v * (1.0 + 0.01 * noise(gen)));
-    }
-    f.A = VTNT::Matrix<float>(f.m, n, 0.0f);
-    f.bf = VTNT::Vector<float>(f.m, 0.0f);
-    for (int i = 0; i < f.m; ++i) {
-        f.bf[i] = static_cast<float>(f.b[static_cast<std::size_t>(i)]);
-        for (int j = 0; j < n; ++j)
-            f.A[i][j] = static_cast<float>(f.a[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * f.m]);
-    }
+    measure(f, rows, xTrue, 0.01, gen);
     std::ofstream out(fixturePath(rows, n), std::ios::binary);
     const int32_t dims[2] = {f.m, f.n};
     out.write(reinterpret_cast<const char*>(dims), sizeof dims);
@@ -171,21 +179,7 @@ const Fixture& manyActiveFixture(int rows, int n)
     std::vector<double> xTrue(static_cast<std::size_t>(n));
     for (double& v : xTrue)
         v = u(gen) < 0.85 ? 0.2 + u(gen) : 0.0;
-    std::normal_distribution<double> noise(0.0, 1.0);
-    f.b.assign(static_cast<std::size_t>(f.m), 0.0);
-    for (int i = 0; i < rows; ++i) {
-        double v = 0.0;
-        for (int j = 0; j < n; ++j)
-            v += f.a[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * f.m] * xTrue[static_cast<std::size_t>(j)];
-        f.b[static_cast<std::size_t>(i)] = static_cast<float>(v * (1.0 + 0.001 * noise(gen)));
-    }
-    f.A = VTNT::Matrix<float>(f.m, n, 0.0f);
-    f.bf = VTNT::Vector<float>(f.m, 0.0f);
-    for (int i = 0; i < f.m; ++i) {
-        f.bf[i] = static_cast<float>(f.b[static_cast<std::size_t>(i)]);
-        for (int j = 0; j < n; ++j)
-            f.A[i][j] = static_cast<float>(f.a[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * f.m]);
-    }
+    measure(f, rows, xTrue, 0.001, gen);
     return f;
 }
 
