@@ -92,6 +92,28 @@ std::string fixturePath(int rows, int n)
     return g_fixtureDir + "/nnls-" + std::to_string(rows + n) + "x" + std::to_string(n) + ".bin";
 }
 
+// b = A·xTrue over the first rows with relative Gaussian noise (0 on the damping rows), rounded
+// to single precision, and the single-precision copies of A and b that the solvers are handed.
+void measure(Fixture& f, int rows, const std::vector<double>& xTrue, double noiseLevel, std::mt19937& gen)
+{
+    const int n = f.n;
+    std::normal_distribution<double> noise(0.0, 1.0);
+    f.b.assign(static_cast<std::size_t>(f.m), 0.0);
+    for (int i = 0; i < rows; ++i) {
+        double v = 0.0;
+        for (int j = 0; j < n; ++j)
+            v += f.a[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * f.m] * xTrue[static_cast<std::size_t>(j)];
+        f.b[static_cast<std::size_t>(i)] = static_cast<float>(v * (1.0 + noiseLevel * noise(gen)));
+    }
+    f.A = VTNT::Matrix<float>(f.m, n, 0.0f);
+    f.bf = VTNT::Vector<float>(f.m, 0.0f);
+    for (int i = 0; i < f.m; ++i) {
+        f.bf[i] = static_cast<float>(f.b[static_cast<std::size_t>(i)]);
+        for (int j = 0; j < n; ++j)
+            f.A[i][j] = static_cast<float>(f.a[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * f.m]);
+    }
+}
+
 const Fixture& fixture(int rows, int n)
 {
     static std::map<std::pair<int, int>, Fixture> cache;
@@ -125,26 +147,39 @@ const Fixture& fixture(int rows, int n)
     std::vector<double> xTrue(static_cast<std::size_t>(n), 0.0);
     xTrue[static_cast<std::size_t>(n / 3)] = 1.0;
     xTrue[static_cast<std::size_t>(n / 3 + 1)] = 0.8;
-    std::normal_distribution<double> noise(0.0, 1.0);
-    f.b.assign(static_cast<std::size_t>(f.m), 0.0);
-    for (int i = 0; i < rows; ++i) {
-        double v = 0.0;
-        for (int j = 0; j < n; ++j)
-            v += f.a[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * f.m] * xTrue[static_cast<std::size_t>(j)];
-        f.b[static_cast<std::size_t>(i)] = static_cast<float>(v * (1.0 + 0.01 * noise(gen)));
-    }
-    f.A = VTNT::Matrix<float>(f.m, n, 0.0f);
-    f.bf = VTNT::Vector<float>(f.m, 0.0f);
-    for (int i = 0; i < f.m; ++i) {
-        f.bf[i] = static_cast<float>(f.b[static_cast<std::size_t>(i)]);
-        for (int j = 0; j < n; ++j)
-            f.A[i][j] = static_cast<float>(f.a[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * f.m]);
-    }
+    measure(f, rows, xTrue, 0.01, gen);
     std::ofstream out(fixturePath(rows, n), std::ios::binary);
     const int32_t dims[2] = {f.m, f.n};
     out.write(reinterpret_cast<const char*>(dims), sizeof dims);
     out.write(reinterpret_cast<const char*>(f.a.data()), static_cast<std::streamsize>(f.a.size() * sizeof(double)));
     out.write(reinterpret_cast<const char*>(f.b.data()), static_cast<std::streamsize>(f.b.size() * sizeof(double)));
+    return f;
+}
+
+// A many-active system of the ensemble pipeline's final shape: a dense non-negative matrix over
+// an extended source (most coefficients positive at the optimum), rows + n × n with the same
+// damping rows, rounded to single precision as the solvers are handed it.
+const Fixture& manyActiveFixture(int rows, int n)
+{
+    static std::map<std::pair<int, int>, Fixture> cache;
+    auto it = cache.find({rows, n});
+    if (it != cache.end())
+        return it->second;
+    Fixture& f = cache[{rows, n}];
+    std::mt19937 gen(20251220);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    f.m = rows + n;
+    f.n = n;
+    f.a.assign(static_cast<std::size_t>(f.m) * n, 0.0);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < rows; ++i)
+            f.a[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * f.m] = static_cast<float>(u(gen));
+    for (int j = 0; j < n; ++j)
+        f.a[static_cast<std::size_t>(rows + j) + static_cast<std::size_t>(j) * f.m] = 1e-3f;
+    std::vector<double> xTrue(static_cast<std::size_t>(n));
+    for (double& v : xTrue)
+        v = u(gen) < 0.85 ? 0.2 + u(gen) : 0.0;
+    measure(f, rows, xTrue, 0.001, gen);
     return f;
 }
 
@@ -207,6 +242,55 @@ void BM_ReferenceNnls(benchmark::State& state)
         int mode = 0;
         referenceNnls(a.data(), f.m, f.m, f.n, b.data(), x.data(), &rnorm, w.data(), zz.data(), index.data(), &mode);
     }
+}
+
+// The many-active system: the dense solver, the loop-by-loop reference and the AᵀA product of
+// the same A; the counter "positive" is the size of the positive set at the solution.
+void BM_ManyActiveGram(benchmark::State& state)
+{
+    const Fixture& f = manyActiveFixture(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    std::vector<double> c(static_cast<std::size_t>(f.n) * f.n);
+    const double one = 1.0, zero = 0.0;
+    for (auto _ : state) {
+        dgemm_("T", "N", &f.n, &f.n, &f.m, &one, f.a.data(), &f.m, f.a.data(), &f.m, &zero, c.data(), &f.n, 1, 1);
+        benchmark::DoNotOptimize(c.data());
+    }
+}
+
+void BM_ManyActiveDenseNnls(benchmark::State& state)
+{
+    Fixture& f = const_cast<Fixture&>(manyActiveFixture(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
+    int positive = 0;
+    for (auto _ : state) {
+        NNLSSolverSingle solver(f.A, f.bf, 0);
+        if (!solver.solve() || solver.getResult().dim() != f.n)
+            state.SkipWithError("solve failed");
+        const VTNT::Vector<float> r = solver.getResult();
+        positive = 0;
+        for (int j = 0; j < r.dim(); ++j)
+            positive += r[j] > 0.0f ? 1 : 0;
+    }
+    state.counters["positive"] = positive;
+}
+
+void BM_ManyActiveReferenceNnls(benchmark::State& state)
+{
+    const Fixture& f = manyActiveFixture(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    std::vector<double> x(static_cast<std::size_t>(f.n)), w(x), zz(static_cast<std::size_t>(f.m));
+    std::vector<int> index(static_cast<std::size_t>(f.n) + 1);
+    for (auto _ : state) {
+        std::vector<double> a = f.a;
+        std::vector<double> b = f.b;
+        double rnorm = 0.0;
+        int mode = 0;
+        referenceNnls(a.data(), f.m, f.m, f.n, b.data(), x.data(), &rnorm, w.data(), zz.data(), index.data(), &mode);
+    }
+}
+
+void manyActiveShapes(benchmark::internal::Benchmark* b)
+{
+    b->Args({1717, 717})->Args({5889, 1889});
+    b->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 }
 
 // The forward matrix: 800 samples × 25,000 voxels, one thread.
@@ -326,6 +410,9 @@ BENCHMARK(BM_Gram)->Apply(shapes);
 BENCHMARK(BM_DenseNnls)->Apply(shapes);
 BENCHMARK(BM_SparseNnls)->Apply(shapes);
 BENCHMARK(BM_ReferenceNnls)->Args({800, 800})->Args({4000, 2000})->Args({6000, 5400})->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ManyActiveGram)->Apply(manyActiveShapes);
+BENCHMARK(BM_ManyActiveDenseNnls)->Apply(manyActiveShapes);
+BENCHMARK(BM_ManyActiveReferenceNnls)->Args({1717, 717})->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_BuildForwardMatrix)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PlainKernelFill)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_FloatTableKernelFill)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -3,6 +3,7 @@
 
 #include "ReferenceNnls.h"
 
+#include "hxnnls/dense/GramNnls.h"
 #include "hxnnls/dense/NNLSSolver.h"
 #include "hxnnls/sparse/CompressedColumns.h"
 #include "hxnnls/sparse/TSNNLSSolver.h"
@@ -370,6 +371,196 @@ TEST(Nnls, BlockedRoutine_LargeBlockSweptByWorkers_MatchesReference)
     EXPECT_EQ(fast.index, ref.index);
     EXPECT_LE(relativeDifference(fast.x, ref.x), 1e-12);
     EXPECT_NEAR(fast.rnorm, ref.rnorm, 1e-12 * ref.rnorm);
+}
+
+// Dense systems large enough for the single-precision solver to work on AᵀA, column-major with
+// values exactly representable in float; gramResolves says whether the normal equations resolve
+// the system themselves or must hand it to the Householder routine.
+struct LargeSystem {
+    const char* name;
+    int m = 0, n = 0;
+    std::vector<double> a, b;
+    bool gramResolves = true;
+};
+
+std::vector<LargeSystem> largeSystems()
+{
+    std::vector<LargeSystem> out;
+    std::mt19937 gen(77);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    auto roundToFloat = [](LargeSystem& s) {
+        for (double& v : s.a)
+            v = static_cast<float>(v);
+        for (double& v : s.b)
+            v = static_cast<float>(v);
+    };
+    // Positive matrix over a mostly positive source with damping rows: most of x ends positive.
+    auto manyActive = [&](const char* name, int rows, int n, double zeroShare) {
+        LargeSystem s;
+        s.name = name;
+        s.m = rows + n;
+        s.n = n;
+        s.a.assign(static_cast<std::size_t>(s.m) * n, 0.0);
+        for (int j = 0; j < n; ++j) {
+            for (int i = 0; i < rows; ++i)
+                s.a[static_cast<std::size_t>(i + j * s.m)] = u(gen);
+            s.a[static_cast<std::size_t>(rows + j + j * s.m)] = 1e-2;
+        }
+        std::vector<double> xTrue(static_cast<std::size_t>(n));
+        for (double& v : xTrue)
+            v = u(gen) < zeroShare ? 0.0 : 0.2 + u(gen);
+        s.b.assign(static_cast<std::size_t>(s.m), 0.0);
+        for (int i = 0; i < rows; ++i) {
+            double v = 0.0;
+            for (int j = 0; j < n; ++j)
+                v += s.a[static_cast<std::size_t>(i + j * s.m)] * xTrue[static_cast<std::size_t>(j)];
+            s.b[static_cast<std::size_t>(i)] = v * (1.0 + 0.01 * normal(gen));
+        }
+        return s;
+    };
+    {
+        LargeSystem s = manyActive("many active", 160, 90, 0.1);
+        roundToFloat(s);
+        out.push_back(s);
+    }
+    {
+        // Many entries and removals of the positive set: a mixed-sign noisy system.
+        LargeSystem s;
+        s.name = "many removals";
+        s.m = 200;
+        s.n = 100;
+        for (int k = 0; k < s.m * s.n; ++k)
+            s.a.push_back(normal(gen));
+        for (int i = 0; i < s.m; ++i)
+            s.b.push_back(3.0 * normal(gen));
+        roundToFloat(s);
+        out.push_back(s);
+    }
+    {
+        LargeSystem s;
+        s.name = "damped Green matrix";
+        std::vector<double> xTrue;
+        greenProblem(150, 70, 1e-3, s.a, s.b, xTrue);
+        s.m = 220;
+        s.n = 70;
+        roundToFloat(s);
+        out.push_back(s);
+    }
+    {
+        // Damping 1e-7: columns of neighbouring points are nearly dependent.
+        LargeSystem s;
+        s.name = "barely damped Green matrix";
+        std::vector<double> xTrue;
+        greenProblem(150, 70, 1e-7, s.a, s.b, xTrue);
+        s.m = 220;
+        s.n = 70;
+        roundToFloat(s);
+        out.push_back(s);
+    }
+    {
+        // Column 11 repeats column 10, and the source sits on both: rank deficient. Once one of
+        // them is positive the other's dual value is 0, so it never enters.
+        LargeSystem s = manyActive("rank deficient", 150, 80, 0.0);
+        for (int i = 0; i < s.m; ++i)
+            s.a[static_cast<std::size_t>(i + 11 * s.m)] = s.a[static_cast<std::size_t>(i + 10 * s.m)];
+        for (int i = 150; i < s.m; ++i) {
+            s.a[static_cast<std::size_t>(i + 10 * s.m)] = 0.0;
+            s.a[static_cast<std::size_t>(i + 11 * s.m)] = 0.0;
+        }
+        roundToFloat(s);
+        out.push_back(s);
+    }
+    {
+        // Column 11 is column 10 changed by 1e-6 of its size, and b needs both: the part of
+        // column 11 off the set is below what AᵀA resolves.
+        LargeSystem s = manyActive("nearly dependent pair", 150, 80, 1.0);
+        for (int i = 0; i < 150; ++i)
+            s.a[static_cast<std::size_t>(i + 11 * s.m)] = s.a[static_cast<std::size_t>(i + 10 * s.m)] * (1.0 + 1e-6 * normal(gen));
+        s.a[static_cast<std::size_t>(150 + 11 + 11 * s.m)] = 0.0;
+        s.a[static_cast<std::size_t>(150 + 10 + 10 * s.m)] = 0.0;
+        roundToFloat(s);
+        std::fill(s.b.begin(), s.b.end(), 0.0);
+        for (int i = 0; i < 150; ++i)
+            s.b[static_cast<std::size_t>(i)] = s.a[static_cast<std::size_t>(i + 10 * s.m)] + s.a[static_cast<std::size_t>(i + 11 * s.m)] +
+                                               0.5 * s.a[static_cast<std::size_t>(i + 40 * s.m)];
+        roundToFloat(s);
+        s.gramResolves = false;
+        out.push_back(s);
+    }
+    {
+        LargeSystem s = manyActive("zero column", 150, 80, 0.1);
+        for (int i = 0; i < s.m; ++i)
+            s.a[static_cast<std::size_t>(i + 5 * s.m)] = 0.0;
+        roundToFloat(s);
+        out.push_back(s);
+    }
+    {
+        LargeSystem s = manyActive("all negative", 150, 80, 0.1);
+        for (double& v : s.b)
+            v = -std::fabs(v) - 0.5;
+        roundToFloat(s);
+        out.push_back(s);
+    }
+    {
+        LargeSystem s;
+        s.name = "square";
+        s.m = s.n = 70;
+        for (int k = 0; k < s.m * s.n; ++k)
+            s.a.push_back(normal(gen) + (k % (s.m + 1) == 0 ? 8.0 : 0.0));
+        for (int i = 0; i < s.m; ++i)
+            s.b.push_back(normal(gen));
+        roundToFloat(s);
+        out.push_back(s);
+    }
+    return out;
+}
+
+TEST(NnlsSolvers, SingleSolve_LargeSystems_MatchesReference)
+{
+    for (const LargeSystem& s : largeSystems()) {
+        SCOPED_TRACE(s.name);
+        VTNT::Matrix<float> A(s.m, s.n);
+        VTNT::Vector<float> b(s.m);
+        for (int i = 0; i < s.m; ++i) {
+            b[i] = static_cast<float>(s.b[static_cast<std::size_t>(i)]);
+            for (int j = 0; j < s.n; ++j)
+                A[i][j] = static_cast<float>(s.a[static_cast<std::size_t>(i + j * s.m)]);
+        }
+        NNLSSolverSingle solver(A, b, 0);
+        ASSERT_TRUE(solver.solve());
+        const Solution ref = runRoutine(referenceNnls, s.a, s.m, s.m, s.n, s.b);
+        ASSERT_EQ(ref.mode, 1);
+        const VTNT::Vector<float> x = solver.getResult();
+        ASSERT_EQ(x.dim(), s.n);
+        double scale = 0.0;
+        for (double v : ref.x)
+            scale = std::max(scale, std::fabs(v));
+        for (int j = 0; j < s.n; ++j) {
+            EXPECT_GE(x[j], 0.0f) << j;
+            EXPECT_NEAR(x[j], ref.x[static_cast<std::size_t>(j)], 1e-5 * scale + 1e-30) << j;
+        }
+        EXPECT_NEAR(solver.getChi2(), ref.rnorm, 1e-5 * ref.rnorm + 1e-30);
+
+        // The normal equations alone: they resolve the systems to the reference's solution,
+        // and give up where an entering column is nearly dependent on the set.
+        std::vector<double> xg(static_cast<std::size_t>(s.n), -1.0);
+        double rnorm = -1.0;
+        const bool resolved = gramNnls(s.a.data(), s.m, s.n, s.b.data(), xg.data(), &rnorm);
+        EXPECT_EQ(resolved, s.gramResolves);
+        if (resolved) {
+            EXPECT_LE(relativeDifference(xg, ref.x), 1e-9);
+            EXPECT_NEAR(rnorm, ref.rnorm, 1e-9 * ref.rnorm + 1e-30);
+        }
+    }
+}
+
+TEST(NnlsSolvers, GramRoutine_UnusableShapes_GivesUp)
+{
+    std::vector<double> a(6, 1.0), b(2, 1.0), x(3, 0.0);
+    double rnorm = 0.0;
+    EXPECT_FALSE(gramNnls(a.data(), 2, 3, b.data(), x.data(), &rnorm)); // fewer rows than columns
+    EXPECT_FALSE(gramNnls(a.data(), 2, 0, b.data(), x.data(), &rnorm));
 }
 
 TEST(Nnls, ConcurrentCalls_GiveTheSameAnswers)

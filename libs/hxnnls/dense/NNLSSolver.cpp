@@ -1,5 +1,7 @@
 #include "hxnnls/dense/NNLSSolver.h"
 
+#include "hxnnls/dense/GramNnls.h"
+
 #include "hxreconmath/nnls/nnls.h"
 
 #include <climits>
@@ -18,9 +20,15 @@ bool usable(const VTNT::Matrix<T>& A, const VTNT::Vector<T>& b)
     return n > 0 && b.dim() > 0 && m >= n && b.dim() == m;
 }
 
-// Solves on double copies; false when A or b holds a value that is not finite.
+// Below this many columns the Householder routine is as fast as forming AᵀA.
+constexpr long long kGramColumns = 64;
+
+// Solves on double copies; false when A or b holds a value that is not finite. With
+// normalEquations, a large system is first solved on AᵀA (same pivot rules, round-off of the
+// squared condition), falling back to the Householder routine when that does not resolve it.
 template <class T>
-bool denseSolve(const VTNT::Matrix<T>& A, const VTNT::Vector<T>& b, std::vector<double>& x, double& rnorm)
+bool denseSolve(const VTNT::Matrix<T>& A, const VTNT::Vector<T>& b, std::vector<double>& x, double& rnorm,
+                bool normalEquations)
 {
     const long long m = A.num_rows();
     const long long n = A.num_cols();
@@ -45,6 +53,9 @@ bool denseSolve(const VTNT::Matrix<T>& A, const VTNT::Vector<T>& b, std::vector<
             return false;
     }
     x.assign(cols, 0.0);
+    if (normalEquations && n >= kGramColumns &&
+        gramNnls(a.data(), static_cast<int>(m), static_cast<int>(n), rhs.data(), x.data(), &rnorm))
+        return true;
     std::vector<double> w(cols);
     std::vector<double> zz(rows);
     std::vector<int> index(cols + 1);
@@ -68,7 +79,8 @@ bool NNLSSolverSingle::solve()
         return false;
     std::vector<double> x;
     double rnorm = 0.0;
-    if (!denseSolve(m_rA, m_rB, x, rnorm))
+    // The single-precision result leaves room for the normal equations' round-off.
+    if (!denseSolve(m_rA, m_rB, x, rnorm, true))
         return false;
     VTNT::Vector<float> result(static_cast<int>(x.size()));
     for (std::size_t j = 0; j < x.size(); ++j)
@@ -89,7 +101,7 @@ bool NNLSSolverDouble::solve()
         return false;
     std::vector<double> x;
     double rnorm = 0.0;
-    if (!denseSolve(m_rA, m_rB, x, rnorm))
+    if (!denseSolve(m_rA, m_rB, x, rnorm, false))
         return false;
     VTNT::Vector<double> result(static_cast<int>(x.size()));
     for (std::size_t j = 0; j < x.size(); ++j)

@@ -6,6 +6,10 @@
 /// returns false, storing nothing, for unusable dimensions (no columns, empty b, fewer rows than
 /// columns, b's length not the row count) and for A or b holding a NaN or an infinity. A solve
 /// that ends on the iteration limit keeps its last x and still returns true.
+///
+/// The single-precision solver hands systems of 64 columns or more to `gramNnls` first (the
+/// same pivot rules on AᵀA, much faster when many coefficients end positive) and uses the
+/// Householder routine when that gives up; the double-precision solver always uses the latter.
 
 #include "hxnnls/dense/NNLSSolverBase.h"
 

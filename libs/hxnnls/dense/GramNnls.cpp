@@ -1,0 +1,332 @@
+#include "hxnnls/dense/GramNnls.h"
+
+#include "hxreconmath/nnls/nnls.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+extern "C" {
+void dsyrk_(const char* uplo, const char* trans, const int* n, const int* k, const double* alpha, const double* a,
+            const int* lda, const double* beta, double* c, const int* ldc, std::size_t uploLength,
+            std::size_t transLength);
+void dgemv_(const char* trans, const int* m, const int* n, const double* alpha, const double* a, const int* lda,
+            const double* x, const int* incx, const double* beta, double* y, const int* incy,
+            std::size_t transLength);
+void dtrsv_(const char* uplo, const char* trans, const char* diag, const int* n, const double* a, const int* lda,
+            double* x, const int* incx, std::size_t uploLength, std::size_t transLength, std::size_t diagLength);
+}
+
+namespace {
+
+using Index = std::ptrdiff_t;
+
+// A column whose part orthogonal to the positive set has a squared norm below this share of its
+// own squared norm is treated as dependent: the normal equations no longer resolve it.
+constexpr double kDependentShare = 1e-9;
+
+// Dual values below this share of the largest |Aᵀb| or |AᵀA·x| are round-off of the normal
+// equations, not a direction of descent.
+constexpr double kDualNoise = 1e-11;
+
+// Share of ‖a_j‖·(‖b‖ + ‖A‖·‖x‖) that the dual value of column j formed from A may exceed 0 by
+// at the solution: a few hundred times its round-off.
+constexpr double kKuhnTucker = 1e-13;
+
+inline double dot(const double* x, const double* y, Index n)
+{
+    double s = 0.0;
+#pragma omp simd reduction(+ : s)
+    for (Index i = 0; i < n; ++i)
+        s += x[i] * y[i];
+    return s;
+}
+
+class GramSolver {
+public:
+    GramSolver(const double* a, int m, int n, const double* b, double* x)
+        : m_a(a), m_m(m), m_n(n), m_b(b), m_x(x), m_gram(size(n) * size(n)), m_atb(size(n)),
+          m_r(size(n) * size(n)), m_y(size(n)), m_z(size(n)), m_w(size(n)), m_u(size(n)), m_g(size(n)),
+          m_index(size(n))
+    {
+    }
+
+    bool run(double* rnorm);
+
+private:
+    static std::size_t size(Index k) { return static_cast<std::size_t>(k); }
+    double* rcol(Index k) { return m_r.data() + k * static_cast<Index>(m_n); }
+    double G(Index i, Index j) const { return m_gram[size(i + j * static_cast<Index>(m_n))]; }
+
+    void formDual();
+    void solveTriangular();
+    void removeFromSet(Index k);
+    bool formExactDual(double* rnorm, bool& ok);
+
+    const double* m_a;
+    int m_m;
+    int m_n;
+    const double* m_b;
+    double* m_x;
+    std::vector<double> m_gram; // AᵀA, both triangles
+    std::vector<double> m_atb;
+    std::vector<double> m_r;    // column k: R entries of the k-th member of the positive set
+    std::vector<double> m_y;    // Qᵀb over the positive set
+    std::vector<double> m_z;
+    std::vector<double> m_w;
+    std::vector<double> m_u;
+    std::vector<double> m_g;
+    std::vector<int> m_index;   // positive set first (m_nsetp entries), then the zero set
+    Index m_nsetp = 0;
+    double m_noise = 0.0;
+};
+
+// w = Aᵀb − AᵀA·x for the zero set, and the round-off level of that difference.
+void GramSolver::formDual()
+{
+    // (AᵀA·x)_j for the zero set (x is 0 elsewhere), on this thread: the product is small and
+    // comes once per step, where handing it to threads costs more. With few positive
+    // coefficients it is the sum of their columns, otherwise one inner product per zero-set
+    // column (AᵀA is symmetric, both triangles stored).
+    const Index n = m_n;
+    double* u = m_u.data();
+    if (m_nsetp <= n - m_nsetp) {
+        std::fill(m_u.begin(), m_u.end(), 0.0);
+        for (Index k = 0; k < m_nsetp; ++k) {
+            const int l = m_index[size(k)];
+            const double xl = m_x[l];
+            if (xl == 0.0)
+                continue;
+            const double* g = m_gram.data() + static_cast<Index>(l) * n;
+#pragma omp simd
+            for (Index i = 0; i < n; ++i)
+                u[i] += xl * g[i];
+        }
+    } else {
+        for (Index p = m_nsetp; p < n; ++p) {
+            const int j = m_index[size(p)];
+            u[j] = dot(m_gram.data() + static_cast<Index>(j) * n, m_x, n);
+        }
+    }
+    double scale = 0.0;
+    for (Index p = 0; p < n; ++p)
+        scale = std::max(scale, std::fabs(m_atb[size(p)]));
+    for (Index p = m_nsetp; p < n; ++p)
+        scale = std::max(scale, std::fabs(u[m_index[size(p)]]));
+    m_noise = kDualNoise * scale;
+    for (Index p = m_nsetp; p < n; ++p) {
+        const int j = m_index[size(p)];
+        m_w[size(j)] = m_atb[size(j)] - u[j];
+    }
+}
+
+// z = R⁻¹·y over the positive set.
+void GramSolver::solveTriangular()
+{
+    std::copy(m_y.begin(), m_y.begin() + m_nsetp, m_z.begin());
+    if (m_nsetp == 0)
+        return;
+    const int k = static_cast<int>(m_nsetp);
+    const int one = 1;
+    dtrsv_("U", "N", "N", &k, m_r.data(), &m_n, m_z.data(), &one, 1, 1, 1);
+}
+
+// Moves the member at position k of the positive set to the zero set: the columns after it
+// shift one place down and Givens rotations of rows q − 1, q restore the triangle.
+void GramSolver::removeFromSet(Index k)
+{
+    const int removed = m_index[size(k)];
+    m_x[removed] = 0.0;
+    for (Index q = k + 1; q < m_nsetp; ++q) {
+        double cc = 0.0, ss = 0.0;
+        double* c = rcol(q);
+        g1(&c[q - 1], &c[q], &cc, &ss, &c[q - 1]);
+        c[q] = 0.0;
+        for (Index p = q + 1; p < m_nsetp; ++p) {
+            double* d = rcol(p);
+            const double top = d[q - 1];
+            d[q - 1] = cc * top + ss * d[q];
+            d[q] = -ss * top + cc * d[q];
+        }
+        const double top = m_y[size(q - 1)];
+        m_y[size(q - 1)] = cc * top + ss * m_y[size(q)];
+        m_y[size(q)] = -ss * top + cc * m_y[size(q)];
+    }
+    for (Index q = k + 1; q < m_nsetp; ++q) {
+        m_index[size(q - 1)] = m_index[size(q)];
+        std::copy(rcol(q), rcol(q) + q, rcol(q - 1));
+    }
+    --m_nsetp;
+    m_index[size(m_nsetp)] = removed;
+}
+
+// The dual vector Aᵀ(b − A·x) formed from A into m_w for the zero set, with the tolerance of
+// its round-off in m_noise; rnorm = ‖b − A·x‖₂. False when no zero-set value exceeds it and
+// the positive set's values are about 0 (the point is the solution), true when a column of the
+// zero set must still enter; a positive-set value off 0 makes the point unusable (ok false).
+bool GramSolver::formExactDual(double* rnorm, bool& ok)
+{
+    const int one = 1;
+    const double plus = 1.0, minus = -1.0, zero = 0.0;
+    std::vector<double> r(m_b, m_b + m_m);
+    dgemv_("N", &m_m, &m_n, &minus, m_a, &m_m, m_x, &one, &plus, r.data(), &one, 1);
+    std::vector<double> w(size(m_n));
+    dgemv_("T", &m_m, &m_n, &plus, m_a, &m_m, r.data(), &one, &zero, w.data(), &one, 1);
+    double ax = 0.0;
+    for (int j = 0; j < m_n; ++j)
+        ax += std::sqrt(G(j, j)) * std::fabs(m_x[j]);
+    const double bnorm = std::sqrt(dot(m_b, m_b, m_m));
+    double maxNorm = 0.0;
+    for (int j = 0; j < m_n; ++j)
+        maxNorm = std::max(maxNorm, std::sqrt(G(j, j)));
+    const double tol = kKuhnTucker * maxNorm * (bnorm + ax);
+    *rnorm = std::sqrt(dot(r.data(), r.data(), m_m));
+    ok = std::isfinite(*rnorm);
+    bool enter = false;
+    for (Index p = 0; p < m_n; ++p) {
+        const int j = m_index[size(p)];
+        const double wj = w[size(j)];
+        if (!std::isfinite(wj)) {
+            ok = false;
+        } else if (p < m_nsetp) {
+            if (std::fabs(wj) > tol)
+                ok = false;
+        } else {
+            m_w[size(j)] = wj;
+            enter = enter || wj > tol;
+        }
+    }
+    m_noise = tol;
+    return ok && enter;
+}
+
+bool GramSolver::run(double* rnorm)
+{
+    const Index n = m_n;
+    const int one = 1;
+    const double plus = 1.0, zero = 0.0;
+    dsyrk_("U", "T", &m_n, &m_m, &plus, m_a, &m_m, &zero, m_gram.data(), &m_n, 1, 1);
+    for (Index j = 0; j < n; ++j)
+        for (Index i = j + 1; i < n; ++i)
+            m_gram[size(i + j * n)] = m_gram[size(j + i * n)];
+    dgemv_("T", &m_m, &m_n, &plus, m_a, &m_m, m_b, &one, &zero, m_atb.data(), &one, 1);
+    for (Index j = 0; j < n; ++j) {
+        m_x[j] = 0.0;
+        m_index[size(j)] = static_cast<int>(j);
+    }
+    long iter = 0;
+    const long itmax = 3L * n;
+    // The dual vector comes from AᵀA while that shows a column to enter; when it shows none it is
+    // formed once from A, which either confirms the solution or names the column that the
+    // round-off of AᵀA hid.
+    bool exactDual = false;
+    bool ok = true;
+    while (m_nsetp < n && m_nsetp < m_m) {
+        if (!exactDual)
+            formDual();
+        exactDual = false;
+        Index izmax = 0;
+        double diag = 0.0;
+        double ynew = 0.0;
+        bool found = false;
+        for (;;) {
+            double wmax = m_noise;
+            izmax = -1;
+            for (Index p = m_nsetp; p < n; ++p) {
+                const double wj = m_w[size(m_index[size(p)])];
+                if (wj > wmax) {
+                    wmax = wj;
+                    izmax = p;
+                }
+            }
+            if (izmax < 0)
+                break;
+            const int j = m_index[size(izmax)];
+            // s = R⁻ᵀ·(AᵀA)(P, j): the entering column's part in the span of the set.
+            double* s = rcol(m_nsetp);
+            for (Index k = 0; k < m_nsetp; ++k)
+                s[k] = G(m_index[size(k)], j);
+            if (m_nsetp > 0) {
+                const int k = static_cast<int>(m_nsetp);
+                dtrsv_("U", "T", "N", &k, m_r.data(), &m_n, s, &one, 1, 1, 1);
+            }
+            const double gjj = G(j, j);
+            const double d2 = gjj - dot(s, s, m_nsetp);
+            if (!(d2 > kDependentShare * gjj))
+                return false;
+            diag = std::sqrt(d2);
+            ynew = (m_atb[size(j)] - dot(s, m_y.data(), m_nsetp)) / diag;
+            if (ynew / diag > 0.0) {
+                found = true;
+                break;
+            }
+            m_w[size(j)] = 0.0;
+        }
+        if (!found) {
+            if (!formExactDual(rnorm, ok))
+                break;
+            exactDual = true;
+            continue;
+        }
+
+        const int j = m_index[size(izmax)];
+        rcol(m_nsetp)[m_nsetp] = diag;
+        m_y[size(m_nsetp)] = ynew;
+        m_index[size(izmax)] = m_index[size(m_nsetp)];
+        m_index[size(m_nsetp)] = j;
+        ++m_nsetp;
+        solveTriangular();
+
+        for (;;) {
+            if (++iter > itmax)
+                return false;
+            double alpha = 2.0;
+            Index jj = -1;
+            for (Index ip = 0; ip < m_nsetp; ++ip) {
+                const int l = m_index[size(ip)];
+                if (m_z[size(ip)] <= 0.0) {
+                    const double t = -m_x[l] / (m_z[size(ip)] - m_x[l]);
+                    if (alpha > t) {
+                        alpha = t;
+                        jj = ip;
+                    }
+                }
+            }
+            if (alpha == 2.0)
+                break;
+            for (Index ip = 0; ip < m_nsetp; ++ip) {
+                const int l = m_index[size(ip)];
+                m_x[l] += alpha * (m_z[size(ip)] - m_x[l]);
+            }
+            for (;;) {
+                removeFromSet(jj);
+                jj = -1;
+                for (Index p = 0; p < m_nsetp; ++p) {
+                    if (m_x[m_index[size(p)]] <= 0.0) {
+                        jj = p;
+                        break;
+                    }
+                }
+                if (jj < 0)
+                    break;
+            }
+            solveTriangular();
+        }
+        for (Index ip = 0; ip < m_nsetp; ++ip)
+            m_x[m_index[size(ip)]] = m_z[size(ip)];
+    }
+    if (m_nsetp == n || m_nsetp == m_m)
+        formExactDual(rnorm, ok);
+    return ok;
+}
+
+} // namespace
+
+bool gramNnls(const double* a, int m, int n, const double* b, double* x, double* rnorm)
+{
+    if (m < n || n <= 0)
+        return false;
+    GramSolver solver(a, m, n, b, x);
+    return solver.run(rnorm);
+}
