@@ -200,13 +200,14 @@ QString writeTomographySequence(const QString& strParent, const QString& strName
     const double dFovMm = oSpec.dFovCm * 10.0;
     const QString strFov = QString::number(oSpec.dFovCm, 'g', 10);
     QList<AcquisitionSpec> lstSpecs;
+    // The structured-light click comes after the filter clicks, so that the first click is a
+    // luminescent one with the camera's geometry (the alignment check projects with it).
     AcquisitionSpec oSurface;
-    oSurface.strClickNumber = oSpec.strClickPrefix + QStringLiteral("00");
+    oSurface.strClickNumber = oSpec.strClickPrefix + QString::asprintf("%02d", int(oSpec.lstFilters.size()) + 1);
     oSurface.nSize = w;
     oSurface.strFieldOfView = strFov;
     oSurface.bLuminescent = false;
     oSurface.bStructuredLight = true;
-    lstSpecs << oSurface;
     for (int k = 0; k < oSpec.lstFilters.size(); ++k) {
         const QString strFilter = QString::number(oSpec.lstFilters[k]);
         AcquisitionSpec oClick;
@@ -219,6 +220,7 @@ QString writeTomographySequence(const QString& strParent, const QString& strName
                                      {QStringLiteral("Structured Light Big L B"), QStringLiteral("400")},
                                      {QStringLiteral("Spectral Imaging Filter ") + strFilter + QStringLiteral("nm"),
                                       QStringLiteral("%1, %2, 1").arg(strFilter).arg(oSpec.dBandwidth)}};
+        oClick.lstExtraPhotographKeys = {{QStringLiteral("Subject size"), QString::number(kHeight / 10.0)}};
         oClick.lstExtraLuminescentKeys = {{QStringLiteral("Filter"), strFilter + QStringLiteral("nm")},
                                           {QStringLiteral("Subject size"), QString::number(kHeight / 10.0)},
                                           {QStringLiteral("Side View Mirror Enabled"), QStringLiteral("no")}};
@@ -256,6 +258,7 @@ QString writeTomographySequence(const QString& strParent, const QString& strName
             oClick.vecLuminescentCounts[i] = std::max(0.0, (vecRadiance[i] - dOffset) / dSlope);
         lstSpecs << oClick;
     }
+    lstSpecs << oSurface;
     const QString strFolder = writeSequence(strParent, strName, lstSpecs);
     if (strFolder.isEmpty())
         return QString();
