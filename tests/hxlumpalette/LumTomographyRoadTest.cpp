@@ -28,6 +28,10 @@
 #include "hxcore/views/HXSSimpleImageView.h"
 #include "hxcore/plugin/HXSResultsTabControl.h"
 #include "hxrecon3d/model/SelectedSeqInfo.h"
+#include "hxrecon3d/mapping/GetReconInputFromData.h"
+#include "hxrecon3d/model/Recon3DInfo.h"
+#include "hxmeshvolume/mesh/mesh.h"
+#include "hxmeshvolume/surface/VolumeSurfaceConversion.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"
 #include "hximage/CILImage.h"
 #include "hxcore/scene3d/C3DMesh.h"
@@ -303,6 +307,78 @@ TEST(LumTomographyGenerator, GeneratedClick_CalibratedRadianceIsTheIntendedOne)
     EXPECT_LT(dWorst, 0.5 * dPeakOfPicture / 20000.0) << nWorstRow << " " << nWorstColumn;
 }
 
+TEST(LumTomographyGenerator, SideViews_MappedBackToTheTopFacesPhotonDensity)
+{
+    QTemporaryDir oDir;
+    hxacqgen::TomographySpec oSpec = hxacqgen::withSideViews(hxacqgen::TomographySpec());
+    oSpec.lstFilters = {620};
+    const QString strFolder = hxacqgen::writeTomographySequence(oDir.path(), QStringLiteral("Views_SEQ"), oSpec);
+    ASSERT_FALSE(strFolder.isEmpty());
+    CHXSDataset oDataset;
+    ASSERT_EQ(oDataset.loadDataset(strFolder + QLatin1Char('/') + oSpec.strClickPrefix + QStringLiteral("01/ClickInfo.txt"),
+                                   nullptr, true, false), HXS_NO_PROBLEM);
+    EXPECT_TRUE(oDataset.isMultiViewDataset());
+    EXPECT_TRUE(oDataset.isSideViewMirrorEnabled());
+    CILImage oImage;
+    ASSERT_EQ(oDataset.getCalibratedLuminImage(HXS_UNIT_RADIANCE, &oImage, QStringLiteral("BTOM")), 0);
+    ASSERT_EQ(oImage.getWidth(), 480);
+    // The reconstruction's input holds the pictures bottom row first.
+    oImage.Flip();
+
+    // The surface with the matrices of the three views.
+    CHXSSequenceDataset oSequence;
+    C3DMesh oSurface(QStringLiteral("surface"));
+    ASSERT_TRUE(oSurface.loadFromASCII(QFile::encodeName(strFolder + QStringLiteral("/surface.xmh")).constData()));
+    ASSERT_TRUE(oSequence.loadRegistrationMatrices(strFolder + QStringLiteral("/surface.xmh")));
+    EXPECT_EQ(oSequence.getRegistrationMatrices().keys(), (QList<int>{-70, 0, 70}));
+
+    Recon3DInfo oInfo;
+    ASSERT_TRUE(VolumeSurfaceConversion::convert(oSurface, oInfo.m_oMesh));
+    oInfo.m_fIndexOfRefraction = float(oSpec.dIndex);
+    oInfo.m_fReflectionCoef = float(hxacqgen::effectiveReflection(oSpec.dIndex));
+    VTNT::Vector<double> vecTop(1, 1.0);
+    const double dTopCoef = GetReconInputFromData::getPhotonDensityToRadianceCoefs(vecTop, oSpec.dIndex, oInfo.m_fReflectionCoef)[0];
+    double dPeak = 0.0;
+    ASSERT_TRUE(hxacqgen::tomographyRadiance(oSpec, 0, 0.0, 0.0, dPeak));
+    dPeak /= dTopCoef;
+
+    // Each view maps the picture back onto the vertices it sees: on the top face, the generated
+    // photon density.
+    for (const int nSign : {0, -1, 1}) {
+        SCOPED_TRACE(nSign);
+        IA3D::mesh_utils::viewinfo oView;
+        oView.orthographic = true;
+        oView.angle = nSign * 2.0 * oSpec.dMirrorAngle * M_PI / 180.0;
+        oView.projection_distance = 400.0;
+        oView.field_of_view = oSpec.dFovCm * 10.0;
+        oView.reference_height = 20.0;
+        oView.camera_height = 300.0;
+        oView.resolution = 960;
+        oView.mirror_offset = nSign * oSpec.dMirrorOffset;
+        std::vector<std::vector<float>> vecMapped(1, std::vector<float>(oInfo.m_oMesh.points.size(), 0.0f));
+        std::vector<CILImage*> lstImages{&oImage};
+        ASSERT_TRUE(GetReconInputFromData::mapPhotonDensitytoSurface(oInfo, vecMapped, lstImages, oView, 0.0));
+        int nCompared = 0;
+        double dWorst = 0.0;
+        for (size_t v = 0; v < oInfo.m_oMesh.points.size(); ++v) {
+            const auto& P = oInfo.m_oMesh.points[v];
+            // Top-face vertices off the edges, where the density is at least a twentieth of its
+            // peak (dimmer pixels hold few counts).
+            if (std::fabs(P.z - 20.0) > 1e-3 || std::fabs(P.x) > 28.0 || std::fabs(P.y) > 18.0 || !(vecMapped[0][v] > 0.0f))
+                continue;
+            double dRadiance = 0.0;
+            ASSERT_TRUE(hxacqgen::tomographyRadiance(oSpec, 0, P.x, P.y, dRadiance));
+            const double dExpected = dRadiance / dTopCoef;
+            if (dExpected < 0.05 * dPeak)
+                continue;
+            ++nCompared;
+            dWorst = std::max(dWorst, std::fabs(double(vecMapped[0][v]) / dExpected - 1.0));
+        }
+        EXPECT_GT(nCompared, 10);
+        EXPECT_LT(dWorst, 0.01);
+    }
+}
+
 /// A generated tomography sequence opened as the program opens one, with its surface, and the
 /// palette following it with both solver plug-ins loaded.
 class LumTomographyRoad : public ::testing::Test {
@@ -323,6 +399,8 @@ protected:
         ASSERT_EQ(pSequence->getDatasetCount(), 5);
         CHXSChildWindow::setActiveChildWnd(pWindow);
         ASSERT_TRUE(pSequence->get3DMesh()->loadFromASCII(QFile::encodeName(strFolder + QStringLiteral("/surface.xmh")).constData()));
+        // As File > Import > 3D Surface does: the views' matrices come with the surface.
+        ASSERT_TRUE(pSequence->loadRegistrationMatrices(strFolder + QStringLiteral("/surface.xmh")));
 
         m_pPalette.reset(new CHXSSLABTOMPalette(nullptr, "", false, Qt::WindowFlags()));
         CHXSSLABTOMPalette& palette = *m_pPalette;
@@ -752,6 +830,42 @@ TEST_F(LumTomographyRoad, PreviewPicture_CopiedPrintedAndExportedAsImageAndDicom
     ASSERT_EQ(lstFiltersAsked.size(), 3);
     EXPECT_TRUE(lstFiltersAsked[1].startsWith(QStringLiteral("PNG Image (*.png)"))) << lstFiltersAsked[1].toStdString();
     EXPECT_TRUE(lstFiltersAsked[2].startsWith(QStringLiteral("DICOM (*.dcm)"))) << lstFiltersAsked[2].toStdString();
+}
+
+/// The same road on a sequence whose pictures also hold the two mirrors' side views.
+class LumTomographyRoadThreeViews : public LumTomographyRoad {
+protected:
+    LumTomographyRoadThreeViews() { oSpec = hxacqgen::withSideViews(oSpec); }
+};
+
+TEST_F(LumTomographyRoadThreeViews, Reconstruct_AllThreeViewsMappedSourceNearTheGeneratedOne)
+{
+    analysistest::LogEntries& oLog = *m_pLog;
+    CHXSSLABTOMPalette& palette = *m_pPalette;
+    ASSERT_TRUE(palette.m_bValidData);
+    EXPECT_EQ(pSequence->getRegistrationMatrices().size(), 3);
+    palette.UpdateReconMethod(QStringLiteral("NNLS"));
+    palette.onClickRun();
+    ASSERT_EQ(palette.statusHint(), QStringLiteral("BTOM reconstruction successful.")) << problems(oLog) << solverInput(palette);
+    // Every click is seen from the top and through both mirrors.
+    const SelectedSeqInfo& seq = palette.getBTOMModule()->m_p3DRecon->m_oSelectedSeqInfo;
+    EXPECT_EQ(seq.m_mapViews.uniqueKeys(), (QList<int>{-70, 0, 70})) << solverInput(palette);
+    EXPECT_EQ(seq.m_mapViews.size(), 12);
+    const Centre c = centreOf(pSequence->getOriginalVoxels());
+    ASSERT_GT(c.voxels, 0u);
+    EXPECT_LE(std::hypot(c.x - oSpec.adSource[0], c.y - oSpec.adSource[1]), 2.5) << c.x << " " << c.y;
+    EXPECT_LE(std::fabs(c.z - oSpec.adSource[2]), 2.5) << c.z;
+    EXPECT_NEAR(c.sum, oSpec.dStrength, 0.3 * oSpec.dStrength);
+
+    // Without the matrices a multi-view sequence is refused before anything is calibrated.
+    const QString strPlain = oDir.filePath(QStringLiteral("plain.xmh"));
+    ASSERT_TRUE(pSequence->get3DMesh()->export2ASCII(QFile::encodeName(strPlain).constData()));
+    ASSERT_TRUE(pSequence->loadRegistrationMatrices(strPlain));
+    ASSERT_TRUE(pSequence->getRegistrationMatrices().isEmpty());
+    palette.onClickRun();
+    EXPECT_NE(palette.statusHint(), QStringLiteral("BTOM reconstruction successful."));
+    EXPECT_NE(problems(oLog).find("Registration matrices are not available to do multi-view BTOM reconstruction."),
+              std::string::npos) << problems(oLog);
 }
 
 #endif
