@@ -254,9 +254,9 @@ bool CHXSSLABTOMPalette::loadBTOMAnalysisDataFromXML(const QString& strPath)
 {
     const QString strUnreadable = QStringLiteral("Unable to read analysis data.");
     AnalysisResultXMLWrapper oWrapper;
-    QDomDocument oDocument;
-    QFile oFile(strPath);
-    if (!oWrapper.loadXMLFile(strPath) || !oFile.open(QIODevice::ReadOnly) || !oDocument.setContent(&oFile)) {
+    // The container's document is read once and serves both its own readers and the blocks here.
+    const QDomElement oRoot = oWrapper.loadXMLFile(strPath) ? oWrapper.m_oReader.getRootElement() : QDomElement();
+    if (oRoot.isNull()) {
         setStatusHint(strUnreadable);
         return false;
     }
@@ -264,7 +264,6 @@ bool CHXSSLABTOMPalette::loadBTOMAnalysisDataFromXML(const QString& strPath)
         postLogEntry(QStringLiteral("No images can be selected. Unable to read the result file."), 1);
         return false;
     }
-    const QDomElement oRoot = oDocument.documentElement();
     // "1.0" files hold the mesh, the maps and the volume element by element; "2.0" as text.
     const QString strFileVersion = oRoot.attribute(QStringLiteral("Version"), QStringLiteral("1.0"));
     const bool bOldForm = strFileVersion.compare(QLatin1String("1.0"), Qt::CaseInsensitive) == 0;
