@@ -10,6 +10,8 @@
 // the damping from G's column norms (reduction 100), the damping rows appended under G, and the
 // solve of the augmented ((m + n) × n) system with the MKLNNLS (0) or TSNNLS (2) solver.
 
+#include "SlabFixture.h"
+
 #include "core/BTOM_Core_NNLS.h"
 #include "nnls/NNLSSolverMKL.h"
 
@@ -90,9 +92,11 @@ void BM_NNLSPass(benchmark::State& state)
 {
     const int solver = int(state.range(0)), m = int(state.range(1)), n = int(state.range(2));
     const System& s = system(m, n);
-    Recon3DInfo info;
-    std::vector<std::vector<float>> simulated, measured;
-    std::vector<std::vector<SampledVertices>> samples;
+    // The core needs a usable input to be made; the pass itself only uses G and y.
+    IA3D::mesh mesh = slab::box(20, 20, 10, 2);
+    Recon3DInfo info = slab::input(mesh);
+    std::vector<std::vector<float>> simulated(2, std::vector<float>(mesh.points.size(), 0.0f)), measured = simulated;
+    std::vector<std::vector<SampledVertices>> samples(2);
     BTOM_Core_NNLS core(info, simulated, measured, nullptr, samples);
     core.setNNLSSolverMethod(solver);
     int active = 0;
