@@ -5,7 +5,14 @@
 // G[r][c] = e^(−μeff·d)/d, data b = G·x_true of three sources with 0.1 % noise, fixed seed. The
 // shapes are those of the SciPy anchors (rows × voxels): 1,600 × 800, 6,000 × 2,000 and
 // 11,400 × 5,400.
+//
+// BM_NNLSPass: one damped pass of the NNLS core at those shapes as the run's last pass does it:
+// the damping from G's column norms (reduction 100), the damping rows appended under G, and the
+// solve of the augmented ((m + n) × n) system with the MKLNNLS (0) or TSNNLS (2) solver.
 
+#include "SlabFixture.h"
+
+#include "core/BTOM_Core_NNLS.h"
 #include "nnls/NNLSSolverMKL.h"
 
 #include <benchmark/benchmark.h>
@@ -81,6 +88,36 @@ void BM_MKLNNLS(benchmark::State& state)
     state.counters["active"] = active;
 }
 
+void BM_NNLSPass(benchmark::State& state)
+{
+    const int solver = int(state.range(0)), m = int(state.range(1)), n = int(state.range(2));
+    const System& s = system(m, n);
+    // The core needs a usable input to be made; the pass itself only uses G and y.
+    IA3D::mesh mesh = slab::box(20, 20, 10, 2);
+    Recon3DInfo info = slab::input(mesh);
+    std::vector<std::vector<float>> simulated(2, std::vector<float>(mesh.points.size(), 0.0f)), measured = simulated;
+    std::vector<std::vector<SampledVertices>> samples(2);
+    BTOM_Core_NNLS core(info, simulated, measured, nullptr, samples);
+    core.setNNLSSolverMethod(solver);
+    int active = 0;
+    for (auto _ : state) {
+        VTNT::Matrix<float> G = s.A.copy();
+        VTNT::Vector<float> y = s.b.copy();
+        VTNT::Vector<float> x(n, 0.0f);
+        const float damp = core.calculateDamp(G, 100.0f);
+        VTNT::Matrix<float> D = core.calculateDampingMatrix(n, damp);
+        core.addRegularization(G, y, D);
+        if (!core.BTOMNNLSsolve(G, y, x)) {
+            state.SkipWithError("the solve failed");
+            return;
+        }
+        active = 0;
+        for (int i = 0; i < x.dim(); ++i)
+            active += x[i] > 0.0f ? 1 : 0;
+    }
+    state.counters["active"] = active;
+}
+
 void shapes(benchmark::internal::Benchmark* b)
 {
     b->Args({1600, 800})->Args({6000, 2000})->Args({11400, 5400})->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -90,5 +127,14 @@ void shapes(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_Gemm)->Apply(shapes);
 BENCHMARK(BM_MKLNNLS)->Apply(shapes)->Iterations(1);
+BENCHMARK(BM_NNLSPass)
+    ->ArgsProduct({{0, 2}, {1600}, {800}})
+    ->Args({0, 6000, 2000})
+    ->Args({2, 6000, 2000})
+    ->Args({0, 11400, 5400})
+    ->Args({2, 11400, 5400})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 BENCHMARK_MAIN();

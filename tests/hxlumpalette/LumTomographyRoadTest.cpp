@@ -8,6 +8,7 @@
 
 #include "AnalysisTestSupport.h"
 #include "SequenceFixture.h"
+#include "ToolkitTestSupport.h"
 
 #include "HXTomographyGenerator.h"
 
@@ -21,9 +22,16 @@
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/process/CHXSStatusProgressBar.h"
 
+#include "hxanalysis/results/HexText.h"
 #include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/dataset/HXSImageDetails.h"
+#include "hxcore/views/HXSSimpleImageView.h"
 #include "hxcore/plugin/HXSResultsTabControl.h"
 #include "hxrecon3d/model/SelectedSeqInfo.h"
+#include "hxrecon3d/mapping/GetReconInputFromData.h"
+#include "hxrecon3d/model/Recon3DInfo.h"
+#include "hxmeshvolume/mesh/mesh.h"
+#include "hxmeshvolume/surface/VolumeSurfaceConversion.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"
 #include "hximage/CILImage.h"
 #include "hxcore/scene3d/C3DMesh.h"
@@ -32,10 +40,20 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 
+#include "hxanalysis/preview/AnalysisImageView.h"
+#include "hxanalysis/preview/AnalysisInterfaceToolBox.h"
+#include "hxtoolkit/dialogs/CHXSFileDialog.h"
+
+#include "dcmtk/config/osconfig.h"
+#include "dcmtk/dcmdata/dctk.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QDialog>
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -43,6 +61,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -113,6 +132,127 @@ std::string solverInput(CHXSSLABTOMPalette& palette)
     return s;
 }
 
+QDomElement child(const QDomElement& oParent, const QString& strTag)
+{
+    return oParent.firstChildElement(strTag);
+}
+
+/// Replaces the children of \a oParent by \a nCount elements \a strTag, the i-th with the
+/// attributes \a fnAttributes(i, element).
+void fillElements(QDomDocument& oDocument, QDomElement oParent, const QString& strTag, size_t nCount,
+                  const std::function<void(size_t, QDomElement&)>& fnAttributes)
+{
+    while (!oParent.firstChild().isNull())
+        oParent.removeChild(oParent.firstChild());
+    for (size_t i = 0; i < nCount; ++i) {
+        QDomElement e = oDocument.createElement(strTag);
+        fnAttributes(i, e);
+        oParent.appendChild(e);
+    }
+}
+
+QString exact(float f)
+{
+    return QString::number(double(f), 'g', 9);
+}
+
+/// A result file as the older program wrote it, from one of today's: version "1.0"; the mesh, the
+/// maps and the source volume element by element; no "Views"; dynamic ranges instead of
+/// thresholds; and a two-pixel height map.
+QByteArray asVersionOne(const QByteArray& oCurrent)
+{
+    QDomDocument oDocument;
+    if (!oDocument.setContent(oCurrent))
+        return QByteArray();
+    QDomElement oRoot = oDocument.documentElement();
+    oRoot.setAttribute(QStringLiteral("Version"), QStringLiteral("1.0"));
+    // Those programs wrote no version element: the mesh is the root's first child.
+    oRoot.removeChild(child(oRoot, QStringLiteral("HX3.0.Analysis.Version")));
+
+    QDomElement oMesh = child(child(oRoot, QStringLiteral("HX3.0.SLA.Data")), QStringLiteral("HX3.0.SLA.Mesh.Data"));
+    const size_t nV = oMesh.attribute(QStringLiteral("Total.Vertices")).toULongLong();
+    const size_t nT = oMesh.attribute(QStringLiteral("Total.Triangles")).toULongLong();
+    std::vector<float> vecVertices;
+    std::vector<unsigned int> vecTriangles;
+    if (!HXHexText::decode(child(oMesh, QStringLiteral("HX3.0.SLA.Mesh.Vertices")).attribute(QStringLiteral("Text.Data")), nV * 3, vecVertices)
+        || !HXHexText::decode(child(oMesh, QStringLiteral("HX3.0.SLA.Mesh.Triangles")).attribute(QStringLiteral("Text.Data")), nT * 3, vecTriangles))
+        return QByteArray();
+    fillElements(oDocument, oMesh, QStringLiteral("HX3.0.SLA.Mesh.Vertex.Data"), 1, [&](size_t, QDomElement& e) {
+        e.setAttribute(QStringLiteral("No.of.Vertices"), QString::number(nV));
+    });
+    fillElements(oDocument, child(oMesh, QStringLiteral("HX3.0.SLA.Mesh.Vertex.Data")), QStringLiteral("HX3.0.SLA.Mesh.Vertex"), nV,
+                 [&](size_t i, QDomElement& e) {
+                     e.setAttribute(QStringLiteral("x"), exact(vecVertices[3 * i]));
+                     e.setAttribute(QStringLiteral("y"), exact(vecVertices[3 * i + 1]));
+                     e.setAttribute(QStringLiteral("z"), exact(vecVertices[3 * i + 2]));
+                 });
+    QDomElement oTriangles = oDocument.createElement(QStringLiteral("HX3.0.SLA.Triangle.Data"));
+    oTriangles.setAttribute(QStringLiteral("No.of.Triangles"), QString::number(nT));
+    oMesh.appendChild(oTriangles);
+    fillElements(oDocument, oTriangles, QStringLiteral("HX3.0.SLA.Triangle.Data.Triangle"), nT, [&](size_t i, QDomElement& e) {
+        e.setAttribute(QStringLiteral("Vertex1"), QString::number(vecTriangles[3 * i]));
+        e.setAttribute(QStringLiteral("Vertex2"), QString::number(vecTriangles[3 * i + 1]));
+        e.setAttribute(QStringLiteral("Vertex3"), QString::number(vecTriangles[3 * i + 2]));
+    });
+
+    QDomElement oData = child(oRoot, QStringLiteral("HX3.0.BTOM.Data"));
+    child(oData, QStringLiteral("HX3.0.BTOM.Wavelengths")).removeAttribute(QStringLiteral("Views"));
+    for (const char* pszSet : {"Simulated", "Measured"}) {
+        const QString strBlock = QStringLiteral("HX3.0.BTOM.%1.Photon.Density").arg(QLatin1String(pszSet));
+        QDomElement oBlock = child(oData, strBlock + QStringLiteral(".Data"));
+        const size_t nMaps = oBlock.attribute(QStringLiteral("Total.WaveLengths")).toULongLong();
+        const size_t nMapVertices = oBlock.attribute(QStringLiteral("Total.Vertices")).toULongLong();
+        std::vector<float> vecAll;
+        for (QDomElement e = child(oBlock, strBlock + QStringLiteral(".Values")); !e.isNull(); e = e.nextSiblingElement()) {
+            std::vector<float> vecMap;
+            if (!HXHexText::decode(e.attribute(QStringLiteral("Text.Data")), nMapVertices, vecMap))
+                return QByteArray();
+            vecAll.insert(vecAll.end(), vecMap.begin(), vecMap.end());
+        }
+        if (vecAll.size() != nMaps * nMapVertices)
+            return QByteArray();
+        fillElements(oDocument, oBlock, strBlock + QStringLiteral(".Value"), vecAll.size(), [&](size_t i, QDomElement& e) {
+            e.setAttribute(QStringLiteral("Photon.Density"), exact(vecAll[i]));
+        });
+    }
+    QDomElement oVolume = child(oData, QStringLiteral("HX3.0.BTOM.Volume.Data"));
+    const size_t nVoxels = oVolume.attribute(QStringLiteral("Total.Voxels")).toULongLong();
+    std::vector<float> vecVoxels;
+    if (!HXHexText::decode(child(oVolume, QStringLiteral("HX3.0.BTOM.Volume")).attribute(QStringLiteral("Text.Data")), nVoxels * 4, vecVoxels))
+        return QByteArray();
+    fillElements(oDocument, oVolume, QStringLiteral("HX3.0.BTOM.Volume.Voxel"), nVoxels, [&](size_t i, QDomElement& e) {
+        e.setAttribute(QStringLiteral("X"), exact(vecVoxels[4 * i]));
+        e.setAttribute(QStringLiteral("Y"), exact(vecVoxels[4 * i + 1]));
+        e.setAttribute(QStringLiteral("Z"), exact(vecVoxels[4 * i + 2]));
+        e.setAttribute(QStringLiteral("Intensity"), exact(vecVoxels[4 * i + 3]));
+    });
+    // Dynamic ranges in place of the thresholds.
+    QDomElement oThresholds = child(oData, QStringLiteral("HX3.0.BTOM.Threshold.Data"));
+    QDomElement oRanges = oDocument.createElement(QStringLiteral("HX3.0.BTOM.Dynamic.Range.Data"));
+    oRanges.setAttribute(QStringLiteral("Count"), oThresholds.attribute(QStringLiteral("Count")));
+    for (QDomElement e = oThresholds.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        QDomElement r = oDocument.createElement(QStringLiteral("HX3.0.BTOM.Dynamic.Range"));
+        r.setAttribute(QStringLiteral("DynRange"), exact(1.0f / e.attribute(QStringLiteral("Threshold")).toFloat()));
+        oRanges.appendChild(r);
+    }
+    oData.replaceChild(oRanges, oThresholds);
+    QDomElement oHeight = oDocument.createElement(QStringLiteral("HX3.0.BTOM.HeightMap.Data"));
+    oHeight.setAttribute(QStringLiteral("Width"), QStringLiteral("2"));
+    oHeight.setAttribute(QStringLiteral("Height"), QStringLiteral("1"));
+    QDomElement oPixel = oDocument.createElement(QStringLiteral("HX3.0.BTOM.HeightMap.Pixel"));
+    const float afHeights[2] = {1.0f, -2.0f};
+    oPixel.setAttribute(QStringLiteral("Text.Data"), QString::fromLatin1(HXHexText::encode(afHeights, 2)));
+    oHeight.appendChild(oPixel);
+    oData.insertBefore(oHeight, child(oData, QStringLiteral("HX3.0.BTOM.Simulated.Photon.Density.Data")));
+    return oDocument.toByteArray();
+}
+
+QByteArray withVersion(QByteArray oText, const QByteArray& oVersion)
+{
+    const int i = oText.indexOf("Version=\"2.0\"");
+    return i < 0 ? QByteArray() : oText.replace(i, 13, "Version=\"" + oVersion + "\"");
+}
+
 QString fileText(const QString& strPath)
 {
     QFile oFile(strPath);
@@ -167,6 +307,78 @@ TEST(LumTomographyGenerator, GeneratedClick_CalibratedRadianceIsTheIntendedOne)
     EXPECT_LT(dWorst, 0.5 * dPeakOfPicture / 20000.0) << nWorstRow << " " << nWorstColumn;
 }
 
+TEST(LumTomographyGenerator, SideViews_MappedBackToTheTopFacesPhotonDensity)
+{
+    QTemporaryDir oDir;
+    hxacqgen::TomographySpec oSpec = hxacqgen::withSideViews(hxacqgen::TomographySpec());
+    oSpec.lstFilters = {620};
+    const QString strFolder = hxacqgen::writeTomographySequence(oDir.path(), QStringLiteral("Views_SEQ"), oSpec);
+    ASSERT_FALSE(strFolder.isEmpty());
+    CHXSDataset oDataset;
+    ASSERT_EQ(oDataset.loadDataset(strFolder + QLatin1Char('/') + oSpec.strClickPrefix + QStringLiteral("01/ClickInfo.txt"),
+                                   nullptr, true, false), HXS_NO_PROBLEM);
+    EXPECT_TRUE(oDataset.isMultiViewDataset());
+    EXPECT_TRUE(oDataset.isSideViewMirrorEnabled());
+    CILImage oImage;
+    ASSERT_EQ(oDataset.getCalibratedLuminImage(HXS_UNIT_RADIANCE, &oImage, QStringLiteral("BTOM")), 0);
+    ASSERT_EQ(oImage.getWidth(), 480);
+    // The reconstruction's input holds the pictures bottom row first.
+    oImage.Flip();
+
+    // The surface with the matrices of the three views.
+    CHXSSequenceDataset oSequence;
+    C3DMesh oSurface(QStringLiteral("surface"));
+    ASSERT_TRUE(oSurface.loadFromASCII(QFile::encodeName(strFolder + QStringLiteral("/surface.xmh")).constData()));
+    ASSERT_TRUE(oSequence.loadRegistrationMatrices(strFolder + QStringLiteral("/surface.xmh")));
+    EXPECT_EQ(oSequence.getRegistrationMatrices().keys(), (QList<int>{-70, 0, 70}));
+
+    Recon3DInfo oInfo;
+    ASSERT_TRUE(VolumeSurfaceConversion::convert(oSurface, oInfo.m_oMesh));
+    oInfo.m_fIndexOfRefraction = float(oSpec.dIndex);
+    oInfo.m_fReflectionCoef = float(hxacqgen::effectiveReflection(oSpec.dIndex));
+    VTNT::Vector<double> vecTop(1, 1.0);
+    const double dTopCoef = GetReconInputFromData::getPhotonDensityToRadianceCoefs(vecTop, oSpec.dIndex, oInfo.m_fReflectionCoef)[0];
+    double dPeak = 0.0;
+    ASSERT_TRUE(hxacqgen::tomographyRadiance(oSpec, 0, 0.0, 0.0, dPeak));
+    dPeak /= dTopCoef;
+
+    // Each view maps the picture back onto the vertices it sees: on the top face, the generated
+    // photon density.
+    for (const int nSign : {0, -1, 1}) {
+        SCOPED_TRACE(nSign);
+        IA3D::mesh_utils::viewinfo oView;
+        oView.orthographic = true;
+        oView.angle = nSign * 2.0 * oSpec.dMirrorAngle * M_PI / 180.0;
+        oView.projection_distance = 400.0;
+        oView.field_of_view = oSpec.dFovCm * 10.0;
+        oView.reference_height = 20.0;
+        oView.camera_height = 300.0;
+        oView.resolution = 960;
+        oView.mirror_offset = nSign * oSpec.dMirrorOffset;
+        std::vector<std::vector<float>> vecMapped(1, std::vector<float>(oInfo.m_oMesh.points.size(), 0.0f));
+        std::vector<CILImage*> lstImages{&oImage};
+        ASSERT_TRUE(GetReconInputFromData::mapPhotonDensitytoSurface(oInfo, vecMapped, lstImages, oView, 0.0));
+        int nCompared = 0;
+        double dWorst = 0.0;
+        for (size_t v = 0; v < oInfo.m_oMesh.points.size(); ++v) {
+            const auto& P = oInfo.m_oMesh.points[v];
+            // Top-face vertices off the edges, where the density is at least a twentieth of its
+            // peak (dimmer pixels hold few counts).
+            if (std::fabs(P.z - 20.0) > 1e-3 || std::fabs(P.x) > 28.0 || std::fabs(P.y) > 18.0 || !(vecMapped[0][v] > 0.0f))
+                continue;
+            double dRadiance = 0.0;
+            ASSERT_TRUE(hxacqgen::tomographyRadiance(oSpec, 0, P.x, P.y, dRadiance));
+            const double dExpected = dRadiance / dTopCoef;
+            if (dExpected < 0.05 * dPeak)
+                continue;
+            ++nCompared;
+            dWorst = std::max(dWorst, std::fabs(double(vecMapped[0][v]) / dExpected - 1.0));
+        }
+        EXPECT_GT(nCompared, 10);
+        EXPECT_LT(dWorst, 0.01);
+    }
+}
+
 /// A generated tomography sequence opened as the program opens one, with its surface, and the
 /// palette following it with both solver plug-ins loaded.
 class LumTomographyRoad : public ::testing::Test {
@@ -187,6 +399,8 @@ protected:
         ASSERT_EQ(pSequence->getDatasetCount(), 5);
         CHXSChildWindow::setActiveChildWnd(pWindow);
         ASSERT_TRUE(pSequence->get3DMesh()->loadFromASCII(QFile::encodeName(strFolder + QStringLiteral("/surface.xmh")).constData()));
+        // As File > Import > 3D Surface does: the views' matrices come with the surface.
+        ASSERT_TRUE(pSequence->loadRegistrationMatrices(strFolder + QStringLiteral("/surface.xmh")));
 
         m_pPalette.reset(new CHXSSLABTOMPalette(nullptr, "", false, Qt::WindowFlags()));
         CHXSSLABTOMPalette& palette = *m_pPalette;
@@ -347,6 +561,71 @@ TEST_F(LumTomographyRoad, GeneratedSequence_ReconstructSaveAndLoad_SourceNearThe
     palette.onClickResultsLoad();
     EXPECT_EQ(palette.statusHint(), QStringLiteral("Unable to read analysis data."));
     EXPECT_EQ(column(palette.m_pBTOMResultsLV, 0), lstKeys);
+
+    // The same result as an older program wrote it (version "1.0", element by element) comes
+    // back as the same rows, voxels, maps and dynamic ranges.
+    const std::vector<std::vector<float>> vecMeasured = palette.getBTOMModule()->m_oMeasuredMaps;
+    const std::vector<std::vector<float>> vecSimulated = palette.getBTOMModule()->m_oSimulatedMaps;
+    ASSERT_EQ(vecMeasured.size(), 4u);
+    const QByteArray oOld = asVersionOne(oBytes);
+    ASSERT_FALSE(oOld.isEmpty());
+    const QString strOld = oDir.filePath(QStringLiteral("old.xml"));
+    {
+        QFile f(strOld);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(oOld);
+    }
+    palette.clear_BTOM_AnalysisResults();
+    pSequence->get3DVolume()->clear();
+    ASSERT_TRUE(palette.loadBTOMAnalysisDataFromXML(strOld)) << palette.statusHint().toStdString() << problems(oLog);
+    EXPECT_EQ(column(palette.m_pBTOMResultsLV, 0), lstKeys);
+    const QStringList lstOldValues = column(palette.m_pBTOMResultsLV, 1);
+    EXPECT_EQ(lstOldValues.mid(0, lstOldValues.size() - 1), lstValues.mid(0, lstValues.size() - 1));
+    EXPECT_EQ(lstOldValues.value(lstOldValues.size() - 1), QStringLiteral("N/A"));
+    const Centre oOldLoaded = centreOf(pSequence->getOriginalVoxels());
+    EXPECT_EQ(oOldLoaded.voxels, oSaved.voxels);
+    EXPECT_NEAR(oOldLoaded.sum, oSaved.sum, 1e-3 * oSaved.sum);
+    EXPECT_NEAR(oOldLoaded.z, oSaved.z, 1e-3);
+    EXPECT_EQ(palette.getBTOMModule()->m_oMeasuredMaps, vecMeasured);
+    EXPECT_EQ(palette.getBTOMModule()->m_oSimulatedMaps, vecSimulated);
+    EXPECT_EQ(pSequence->get3DMesh()->getNumOfVertices(), vecMeasured[0].size());
+
+    // Damaged older files and an unknown version are refused; the shown rows stay.
+    struct Damaged {
+        const char* what;
+        QByteArray text;
+        QString hint;
+    };
+    QByteArray oShortMap = oOld;
+    oShortMap.remove(oShortMap.indexOf("<HX3.0.BTOM.Measured.Photon.Density.Value "),
+                     oShortMap.indexOf("/>", oShortMap.indexOf("<HX3.0.BTOM.Measured.Photon.Density.Value ")) + 2
+                         - oShortMap.indexOf("<HX3.0.BTOM.Measured.Photon.Density.Value "));
+    QByteArray oNoRanges = oOld;
+    oNoRanges.replace("DynRange=", "Other=");
+    QByteArray oBadMesh = oOld;
+    oBadMesh.replace("No.of.Triangles=", "Other=");
+    QByteArray oShortHeight = oOld;
+    oShortHeight.replace("Width=\"2\"", "Width=\"3\"");
+    const Damaged cases[] = {
+        {"version 3.0", withVersion(oBytes, "3.0"), QStringLiteral("Unable to read analysis data.")},
+        {"a map value missing", oShortMap, QStringLiteral("Unable to read measured photon density information.")},
+        {"no dynamic range", oNoRanges, QStringLiteral("Unable to read dynamic range information.")},
+        {"no triangle count", oBadMesh, QStringLiteral("Unable to read mesh information.")},
+        {"height map short", oShortHeight, QStringLiteral("Unable to read height map image.")},
+    };
+    for (const Damaged& d : cases) {
+        SCOPED_TRACE(d.what);
+        ASSERT_FALSE(d.text.isEmpty());
+        QFile f(strOld);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(d.text);
+        f.close();
+        palette.cleanupStatusHint();
+        EXPECT_FALSE(palette.loadBTOMAnalysisDataFromXML(strOld));
+        EXPECT_EQ(palette.statusHint(), d.hint);
+        EXPECT_EQ(column(palette.m_pBTOMResultsLV, 1), lstOldValues);
+        EXPECT_EQ(centreOf(pSequence->getOriginalVoxels()).voxels, oSaved.voxels);
+    }
 }
 
 
@@ -403,6 +682,190 @@ TEST_F(LumTomographyRoad, CancelDuringTheRun_StopsNothingSavedPaletteUsableAgain
     EXPECT_EQ(palette.statusHint(), QStringLiteral("BTOM reconstruction successful.")) << problems(*m_pLog);
     EXPECT_GT(palette.m_pBTOMResultsLV->topLevelItemCount(), 0);
     EXPECT_FALSE(pSequence->getOriginalVoxels() == nullptr || pSequence->getOriginalVoxels()->voxels().empty());
+}
+
+TEST_F(LumTomographyRoad, Align_SurfaceProjectedOverThePhotographInItsOwnWindow)
+{
+    CHXSSLABTOMPalette& palette = *m_pPalette;
+    ASSERT_TRUE(palette.m_bValidData);
+    EXPECT_FALSE(palette.m_pCheckAlignmentBtn->isHidden());
+    CHXSDataset* pFirst = pSequence->getDatasets().first();
+    ASSERT_NE(pFirst->getImage(HXS_IMAGE_PHOTOGRAPHIC), nullptr);
+    const CILImage oPhoto(*pFirst->getImage(HXS_IMAGE_PHOTOGRAPHIC)->getImage());
+
+    // The 60 x 40 mm slab seen from above: 255 over its top face, 0 well outside it, and nothing
+    // but those two values.
+    CILImage oMask(oPhoto);
+    ASSERT_TRUE(palette.getMeshProjectionMask(&oMask));
+    const long nWidth = oMask.getWidth(), nHeight = oMask.getHeight();
+    ASSERT_EQ(nWidth, oPhoto.getWidth());
+    ASSERT_EQ(nHeight, oPhoto.getHeight());
+    const double dPixel = oSpec.dFovCm * 10.0 / double(nWidth);
+    // Image column of x (mm), image row of y (mm): rows run downwards.
+    const auto at = [&](double x, double y) {
+        double d = -1.0;
+        oMask.getValue(long(std::lround(double(nHeight - 1) - (y / dPixel + nHeight / 2.0))),
+                       long(std::lround(x / dPixel + nWidth / 2.0)), d);
+        return d;
+    };
+    EXPECT_EQ(at(0.0, 0.0), 255.0);
+    EXPECT_EQ(at(25.0, 15.0), 255.0);
+    EXPECT_EQ(at(-25.0, -15.0), 255.0);
+    EXPECT_EQ(at(40.0, 0.0), 0.0);
+    EXPECT_EQ(at(0.0, 28.0), 0.0);
+    long nOn = 0;
+    for (long r = 0; r < nHeight; ++r)
+        for (long c = 0; c < nWidth; ++c) {
+            double d = 0.0;
+            oMask.getValue(r, c, d);
+            ASSERT_TRUE(d == 0.0 || d == 255.0) << r << " " << c << " " << d;
+            nOn += d > 0.0 ? 1 : 0;
+        }
+    // About the slab's 60 x 40 mm area.
+    EXPECT_NEAR(double(nOn) * dPixel * dPixel, 2400.0, 400.0);
+
+    // Without usable data nothing is projected: the image stays the photograph.
+    palette.m_bValidData = false;
+    CILImage oUnchanged(oPhoto);
+    EXPECT_TRUE(palette.getMeshProjectionMask(&oUnchanged));
+    double dPhoto = 0.0, dKept = 0.0;
+    oPhoto.getValue(nHeight / 2, nWidth / 2, dPhoto);
+    oUnchanged.getValue(nHeight / 2, nWidth / 2, dKept);
+    EXPECT_EQ(dKept, dPhoto);
+    palette.m_bValidData = true;
+
+    // "Align" shows the overlay, photograph-sized, in a modal window of its own.
+    bool bShown = false;
+    hxtoolkittest::whenModalOfTypeShown<QDialog>([&](QDialog* pWindow) {
+        auto* pView = pWindow->findChild<CHXSSimpleImageView*>(QStringLiteral("SimpleImageView"));
+        bShown = pView && pView->getImage() && pView->getImage()->getWidth() == nWidth;
+        pWindow->reject();
+    });
+    palette.m_pCheckAlignmentBtn->click();
+    EXPECT_TRUE(bShown);
+
+    // A surface that is no longer valid gives no mask and no window.
+    pWindow->get3DMesh()->clearMeshData();
+    CILImage oRefused(oPhoto);
+    EXPECT_FALSE(palette.getMeshProjectionMask(&oRefused));
+    double dRefused = 0.0;
+    oRefused.getValue(nHeight / 2, nWidth / 2, dRefused);
+    EXPECT_EQ(dRefused, dPhoto);
+}
+
+TEST_F(LumTomographyRoad, PreviewPicture_CopiedPrintedAndExportedAsImageAndDicom)
+{
+    CHXSSLABTOMPalette& palette = *m_pPalette;
+    palette.onClickGetConfigTab();
+    ASSERT_TRUE(pWindow->isTabPresent(QStringLiteral("Data Preview")));
+    CHXSAnalysisUserInterface* pPreview = palette.getUniversalAnalysisInterface(palette.m_strSequenceId);
+    ASSERT_TRUE(pPreview && pPreview->m_pImageView && pPreview->m_pToolBox);
+    ASSERT_TRUE(pWindow->setActiveTab(QStringLiteral("Data Preview")));
+    QApplication::processEvents();
+    QImage oShown;
+    pPreview->m_pImageView->getImage(oShown);
+    ASSERT_FALSE(oShown.isNull());
+    oShown = oShown.convertToFormat(QImage::Format_RGB32);
+
+    // The preview's copy button puts its picture on the clipboard.
+    QApplication::clipboard()->clear();
+    pPreview->m_pToolBox->m_pCopyToClipboardButton->click();
+    EXPECT_EQ(QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), oShown);
+    // Printing takes it only while the preview is the shown tab.
+    EXPECT_EQ(palette.getPrintPreviewPixmap().toImage().convertToFormat(QImage::Format_RGB32), oShown);
+    ASSERT_TRUE(pWindow->setActiveTab(QStringLiteral("Sequence View")));
+    EXPECT_TRUE(palette.getPrintPreviewPixmap().isNull());
+    // Another tab name copies nothing.
+    QApplication::clipboard()->clear();
+    palette.CopyToClipboard(QStringLiteral("Sequence View"));
+    EXPECT_TRUE(QApplication::clipboard()->image().isNull());
+
+    // The export button writes the picture in the chosen format; the chosen format comes first
+    // the next time.
+    QStringList lstFiltersAsked;
+    QString strAnswer, strAnswerFilter;
+    CHXSFileDialog::setSaveFileAnswer([&](const QString& strCaption, const QString& strFilter, QString* pSelected) {
+        EXPECT_EQ(strCaption, QStringLiteral("Export Graphics"));
+        lstFiltersAsked << strFilter;
+        if (pSelected)
+            *pSelected = strAnswerFilter;
+        return strAnswer;
+    });
+    const auto forget = qScopeGuard([] { CHXSFileDialog::setSaveFileAnswer(nullptr); });
+    strAnswer = oDir.filePath(QStringLiteral("preview.png"));
+    strAnswerFilter = QStringLiteral("PNG Image (*.png)");
+    pPreview->m_pToolBox->m_pExportGraphicsButton->click();
+    QImage oPng(strAnswer);
+    ASSERT_FALSE(oPng.isNull()) << strAnswer.toStdString();
+    EXPECT_EQ(oPng.convertToFormat(QImage::Format_RGB32), oShown);
+
+    strAnswer = oDir.filePath(QStringLiteral("preview.dcm"));
+    strAnswerFilter = QStringLiteral("DICOM (*.dcm)");
+    palette.onClickExportGraphics();
+    DcmFileFormat oFile;
+    ASSERT_TRUE(oFile.loadFile(QFile::encodeName(strAnswer).constData()).good()) << strAnswer.toStdString();
+    DcmDataset* pData = oFile.getDataset();
+    Uint16 nRows = 0, nColumns = 0, nSamples = 0;
+    ASSERT_TRUE(pData->findAndGetUint16(DCM_Rows, nRows).good());
+    ASSERT_TRUE(pData->findAndGetUint16(DCM_Columns, nColumns).good());
+    ASSERT_TRUE(pData->findAndGetUint16(DCM_SamplesPerPixel, nSamples).good());
+    ASSERT_EQ(int(nRows), oShown.height());
+    ASSERT_EQ(int(nColumns), oShown.width());
+    ASSERT_EQ(nSamples, 3);
+    const Uint8* pPixels = nullptr;
+    unsigned long nCount = 0;
+    ASSERT_TRUE(pData->findAndGetUint8Array(DCM_PixelData, pPixels, &nCount).good());
+    ASSERT_GE(nCount, 3ul * nRows * nColumns);
+    int nDiffering = 0;
+    for (int y = 0; y < oShown.height(); ++y)
+        for (int x = 0; x < oShown.width(); ++x) {
+            const QRgb c = oShown.pixel(x, y);
+            const Uint8* p = pPixels + 3 * (size_t(y) * nColumns + size_t(x));
+            nDiffering += (p[0] != qRed(c) || p[1] != qGreen(c) || p[2] != qBlue(c)) ? 1 : 0;
+        }
+    EXPECT_EQ(nDiffering, 0);
+
+    strAnswer.clear();
+    palette.onClickExportGraphics();
+    ASSERT_EQ(lstFiltersAsked.size(), 3);
+    EXPECT_TRUE(lstFiltersAsked[1].startsWith(QStringLiteral("PNG Image (*.png)"))) << lstFiltersAsked[1].toStdString();
+    EXPECT_TRUE(lstFiltersAsked[2].startsWith(QStringLiteral("DICOM (*.dcm)"))) << lstFiltersAsked[2].toStdString();
+}
+
+/// The same road on a sequence whose pictures also hold the two mirrors' side views.
+class LumTomographyRoadThreeViews : public LumTomographyRoad {
+protected:
+    LumTomographyRoadThreeViews() { oSpec = hxacqgen::withSideViews(oSpec); }
+};
+
+TEST_F(LumTomographyRoadThreeViews, Reconstruct_AllThreeViewsMappedSourceNearTheGeneratedOne)
+{
+    analysistest::LogEntries& oLog = *m_pLog;
+    CHXSSLABTOMPalette& palette = *m_pPalette;
+    ASSERT_TRUE(palette.m_bValidData);
+    EXPECT_EQ(pSequence->getRegistrationMatrices().size(), 3);
+    palette.UpdateReconMethod(QStringLiteral("NNLS"));
+    palette.onClickRun();
+    ASSERT_EQ(palette.statusHint(), QStringLiteral("BTOM reconstruction successful.")) << problems(oLog) << solverInput(palette);
+    // Every click is seen from the top and through both mirrors.
+    const SelectedSeqInfo& seq = palette.getBTOMModule()->m_p3DRecon->m_oSelectedSeqInfo;
+    EXPECT_EQ(seq.m_mapViews.uniqueKeys(), (QList<int>{-70, 0, 70})) << solverInput(palette);
+    EXPECT_EQ(seq.m_mapViews.size(), 12);
+    const Centre c = centreOf(pSequence->getOriginalVoxels());
+    ASSERT_GT(c.voxels, 0u);
+    EXPECT_LE(std::hypot(c.x - oSpec.adSource[0], c.y - oSpec.adSource[1]), 2.5) << c.x << " " << c.y;
+    EXPECT_LE(std::fabs(c.z - oSpec.adSource[2]), 2.5) << c.z;
+    EXPECT_NEAR(c.sum, oSpec.dStrength, 0.3 * oSpec.dStrength);
+
+    // Without the matrices a multi-view sequence is refused before anything is calibrated.
+    const QString strPlain = oDir.filePath(QStringLiteral("plain.xmh"));
+    ASSERT_TRUE(pSequence->get3DMesh()->export2ASCII(QFile::encodeName(strPlain).constData()));
+    ASSERT_TRUE(pSequence->loadRegistrationMatrices(strPlain));
+    ASSERT_TRUE(pSequence->getRegistrationMatrices().isEmpty());
+    palette.onClickRun();
+    EXPECT_NE(palette.statusHint(), QStringLiteral("BTOM reconstruction successful."));
+    EXPECT_NE(problems(oLog).find("Registration matrices are not available to do multi-view BTOM reconstruction."),
+              std::string::npos) << problems(oLog);
 }
 
 #endif

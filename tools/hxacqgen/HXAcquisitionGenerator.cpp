@@ -245,9 +245,10 @@ QByteArray recordHead(const AcquisitionSpec& oSpec, const QString& strType)
 QByteArray clickInfoText(const AcquisitionSpec& oSpec)
 {
     QByteArray oText = recordHead(oSpec, QStringLiteral("SingleClick"));
-    oText += section(QStringLiteral("photographic image"), QStringLiteral("photograph.tif"),
-                     {{QStringLiteral("Binning Factor"), QStringLiteral("1")},
-                      {QStringLiteral("Field of View"), fieldOfView(oSpec)}});
+    KeyList lstPhoto{{QStringLiteral("Binning Factor"), QStringLiteral("1")},
+                     {QStringLiteral("Field of View"), fieldOfView(oSpec)}};
+    putKeys(lstPhoto, oSpec.lstExtraPhotographKeys);
+    oText += section(QStringLiteral("photographic image"), QStringLiteral("photograph.tif"), lstPhoto);
     if (oSpec.bLuminescent) {
         oText += luminescentSection(oSpec, QStringLiteral("luminescent.tif"));
         if (oSpec.bCameraCalibration)

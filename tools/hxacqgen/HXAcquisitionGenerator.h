@@ -66,6 +66,8 @@ struct AcquisitionSpec {
     /// written takes the new value).
     QList<QPair<QString, QString>> lstExtraCameraKeys;
     QList<QPair<QString, QString>> lstExtraLuminescentKeys;
+    /// Further keys of the photographic image section (a key already written takes the new value).
+    QList<QPair<QString, QString>> lstExtraPhotographKeys;
     /// The luminescent picture's counts above the read bias, row by row (nSize x nSize values);
     /// empty: the spot.
     std::vector<double> vecLuminescentCounts;

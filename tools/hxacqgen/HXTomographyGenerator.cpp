@@ -5,6 +5,7 @@
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/scene3d/C3DMesh.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxrecon3d/mapping/GetReconInputFromData.h"
 #include "hxrecon3d/model/Recon3DInfo.h"
 #include "hxrecon3d/model/SelectedSeqInfo.h"
@@ -183,7 +184,69 @@ double radianceOf(const TomographySpec& oSpec, const WavelengthParams& oBand, do
     return dPhi * GetReconInputFromData::getPhotonDensityToRadianceCoefs(vecCosines, oSpec.dIndex, dR)[0];
 }
 
+/// The band's surface photon density per photon/s against the distance from the point above
+/// the source, tabulated every 0.01 mm and read linearly in between.
+struct RadialDensity {
+    static constexpr double kStep = 0.01;
+    std::vector<double> values;
+
+    RadialDensity(const WavelengthParams& oBand, double dR, double dDepth, double dMaxRho)
+    {
+        const size_t n = size_t(std::ceil(dMaxRho / kStep)) + 2;
+        values.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            values[i] = robinPhotonDensity(double(oBand.m_fMua), double(oBand.m_fMusp), dR, dDepth, double(i) * kStep);
+    }
+    double at(double dRho) const
+    {
+        const double q = dRho / kStep;
+        const size_t i = std::min(values.size() - 2, size_t(q));
+        const double f = q - double(i);
+        return values[i] * (1.0 - f) + values[i + 1] * f;
+    }
+};
+
+/// The coefficient from photon density to radiance at the viewing cosine \a dCosine.
+double radianceCoefficient(const TomographySpec& oSpec, double dR, double dCosine)
+{
+    VTNT::Vector<double> vecCosines(1, dCosine);
+    return GetReconInputFromData::getPhotonDensityToRadianceCoefs(vecCosines, oSpec.dIndex, dR)[0];
+}
+
+/// The camera's height above the reference plane in the mapping's view frame: the galvo distance
+/// written into the records less 40 mm.
+constexpr double kCameraHeight = 300.0;
+
+/// The radiance that side view \a dAngle (radians) with mirror offset \a dOffset sees at the
+/// view-frame point (x', y'): the top face's point that lands there, its photon density times the
+/// coefficient of the mapping's viewing cosine. 0 where the top face does not land.
+double sideRadiance(const TomographySpec& oSpec, const RadialDensity& oDensity, double dScale, double dR,
+                    double dAngle, double dOffset, double dX, double dY)
+{
+    const double c = std::cos(dAngle), s = std::sin(dAngle);
+    const double x = (dX - s * kHeight - dOffset * (1.0 - c)) / c;
+    if (std::fabs(x) > kWidth / 2 || std::fabs(dY) > kDepth / 2)
+        return 0.0;
+    // The top face's outward normal in the view frame, and the cosine towards the camera as the
+    // mapping takes it (orthographic view: the camera above the frame's origin).
+    const double nx = s, nz = -c;
+    const double dx = -dX, dy = -dY, dz = kCameraHeight;
+    const double q = (nx * dx + nz * dz) / std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (!(q > 0.0))
+        return 0.0;
+    const double dPhi = dScale * oDensity.at(std::hypot(x - oSpec.adSource[0], dY - oSpec.adSource[1]));
+    return dPhi * radianceCoefficient(oSpec, dR, q);
+}
+
 } // namespace
+
+TomographySpec withSideViews(TomographySpec oSpec)
+{
+    oSpec.nViews = 3;
+    oSpec.nSize = 480;
+    oSpec.dFovCm = 19.0;
+    return oSpec;
+}
 
 bool tomographyRadiance(const TomographySpec& oSpec, int nFilter, double dX, double dY, double& dRadiance)
 {
@@ -198,15 +261,19 @@ QString writeTomographySequence(const QString& strParent, const QString& strName
 {
     const int w = oSpec.nSize;
     const double dFovMm = oSpec.dFovCm * 10.0;
+    const bool bSides = oSpec.nViews == 3;
+    if (oSpec.nViews != 1 && !bSides)
+        return QString();
     const QString strFov = QString::number(oSpec.dFovCm, 'g', 10);
     QList<AcquisitionSpec> lstSpecs;
+    // The structured-light click comes after the filter clicks, so that the first click is a
+    // luminescent one with the camera's geometry (the alignment check projects with it).
     AcquisitionSpec oSurface;
-    oSurface.strClickNumber = oSpec.strClickPrefix + QStringLiteral("00");
+    oSurface.strClickNumber = oSpec.strClickPrefix + QString::asprintf("%02d", int(oSpec.lstFilters.size()) + 1);
     oSurface.nSize = w;
     oSurface.strFieldOfView = strFov;
     oSurface.bLuminescent = false;
     oSurface.bStructuredLight = true;
-    lstSpecs << oSurface;
     for (int k = 0; k < oSpec.lstFilters.size(); ++k) {
         const QString strFilter = QString::number(oSpec.lstFilters[k]);
         AcquisitionSpec oClick;
@@ -217,38 +284,69 @@ QString writeTomographySequence(const QString& strParent, const QString& strName
                                      {QStringLiteral("Shelf Position B FOV"), strFov},
                                      {QStringLiteral("Shelf Position B Galvo Distance"), QStringLiteral("340")},
                                      {QStringLiteral("Structured Light Big L B"), QStringLiteral("400")},
+                                     {QStringLiteral("Side View Mirror Enabled"), bSides ? QStringLiteral("yes") : QStringLiteral("no")},
                                      {QStringLiteral("Spectral Imaging Filter ") + strFilter + QStringLiteral("nm"),
                                       QStringLiteral("%1, %2, 1").arg(strFilter).arg(oSpec.dBandwidth)}};
+        oClick.lstExtraPhotographKeys = {{QStringLiteral("Subject size"), QString::number(kHeight / 10.0)}};
         oClick.lstExtraLuminescentKeys = {{QStringLiteral("Filter"), strFilter + QStringLiteral("nm")},
                                           {QStringLiteral("Subject size"), QString::number(kHeight / 10.0)},
-                                          {QStringLiteral("Side View Mirror Enabled"), QStringLiteral("no")}};
+                                          {QStringLiteral("Side View Mirror Enabled"), bSides ? QStringLiteral("yes") : QStringLiteral("no")}};
+        if (bSides) {
+            oClick.lstExtraCameraKeys << qMakePair(QStringLiteral("Mirror angle"), QString::number(oSpec.dMirrorAngle))
+                                      << qMakePair(QStringLiteral("Mirror x-offset"), QString::number(oSpec.dMirrorOffset))
+                                      << qMakePair(QStringLiteral("Stage offset"), QStringLiteral("0"))
+                                      << qMakePair(QStringLiteral("System Configuration"), QStringLiteral("MultiView"))
+                                      << qMakePair(QStringLiteral("MV Flat Field f/1 Coefs"), QStringLiteral("1,0,0,0,0,0"));
+        }
         WavelengthParams oBand;
         if (!bandOptics(oSpec, k, oBand))
             return QString();
         const double dR = effectiveReflection(oSpec.dIndex);
         std::vector<double> vecRadiance(size_t(w) * size_t(w), 0.0);
         double dPeak = 0.0;
+        const double dMaxRho = std::hypot(kWidth / 2 + std::fabs(oSpec.adSource[0]), kDepth / 2 + std::fabs(oSpec.adSource[1]));
+        const RadialDensity oDensity(oBand, dR, kHeight - oSpec.adSource[2], dMaxRho);
+        const double dScale = oSpec.dStrength * double(oBand.m_fAmplitude);
+        const double dAngle = 2.0 * oSpec.dMirrorAngle * M_PI / 180.0;
         for (int r = 0; r < w; ++r)
             for (int c = 0; c < w; ++c) {
                 const double x = c * dFovMm / w - dFovMm / 2;
                 const double y = (w - 1 - r) * dFovMm / w - dFovMm / 2;
                 double& v = vecRadiance[size_t(r) * size_t(w) + size_t(c)];
-                v = radianceOf(oSpec, oBand, dR, x, y);
+                if (!bSides) {
+                    v = radianceOf(oSpec, oBand, dR, x, y);
+                } else {
+                    // The three views land on separate parts of the picture.
+                    v = std::fabs(x) <= kWidth / 2 && std::fabs(y) <= kDepth / 2
+                        ? dScale * oDensity.at(std::hypot(x - oSpec.adSource[0], y - oSpec.adSource[1]))
+                              * radianceCoefficient(oSpec, dR, 1.0)
+                        : sideRadiance(oSpec, oDensity, dScale, dR, x > 0.0 ? dAngle : -dAngle,
+                                       x > 0.0 ? oSpec.dMirrorOffset : -oSpec.dMirrorOffset, x, y);
+                }
                 dPeak = std::max(dPeak, v);
             }
         // The camera's coefficient puts the brightest pixel near 20000 counts; its own line from
         // counts to radiance then gives each pixel's counts.
         double dOffset = 0.0, dSlope = 0.0, dSlope2 = 0.0;
-        oClick.strCalibrationCoefficient = QStringLiteral("1");
+        // The camera's coefficient sits under the key of the pictures' field of view.
+        const QString strCoefficientKey = QStringLiteral("Coef C-ccd at FOV %1, f1")
+                                              .arg(oSpec.dFovCm - int(oSpec.dFovCm) > 0.01
+                                                       ? QString::asprintf(oSpec.dFovCm > 10.0 ? "%4.1f" : "%3.1f", oSpec.dFovCm)
+                                                       : QString::number(int(oSpec.dFovCm)));
+        const auto setCoefficient = [&](const QString& strValue) {
+            oClick.strCalibrationCoefficient = strValue;
+            oClick.lstExtraCameraKeys << qMakePair(strCoefficientKey, strValue);
+        };
+        setCoefficient(QStringLiteral("1"));
         if (!calibrationLine(oClick, dOffset, dSlope) || !(dPeak > 0.0))
             return QString();
-        oClick.strCalibrationCoefficient = QStringLiteral("2");
+        setCoefficient(QStringLiteral("2"));
         if (!calibrationLine(oClick, dOffset, dSlope2))
             return QString();
         // The slope grows or shrinks with the coefficient.
         const double dTarget = dPeak / 20000.0;
         const double dCoefficient = dSlope2 > dSlope ? dTarget / dSlope : dSlope / dTarget;
-        oClick.strCalibrationCoefficient = QString::number(dCoefficient, 'g', 12);
+        setCoefficient(QString::number(dCoefficient, 'g', 12));
         if (!calibrationLine(oClick, dOffset, dSlope))
             return QString();
         oClick.vecLuminescentCounts.resize(vecRadiance.size());
@@ -256,6 +354,7 @@ QString writeTomographySequence(const QString& strParent, const QString& strName
             oClick.vecLuminescentCounts[i] = std::max(0.0, (vecRadiance[i] - dOffset) / dSlope);
         lstSpecs << oClick;
     }
+    lstSpecs << oSurface;
     const QString strFolder = writeSequence(strParent, strName, lstSpecs);
     if (strFolder.isEmpty())
         return QString();
@@ -267,6 +366,18 @@ QString writeTomographySequence(const QString& strParent, const QString& strName
                         DiffColor{0.6f, 0.6f, 0.6f})
         || !oMesh.export2ASCII(QFile::encodeName(strFolder + QStringLiteral("/surface.xmh")).constData()))
         return QString();
+    if (bSides) {
+        // The surface is in the top view's frame for every view.
+        _SFMatrix oIdentity;
+        for (int i = 0; i < 4; ++i)
+            oIdentity.m[5 * i] = 1.0f;
+        CHXSSequenceDataset oMatrices;
+        const int nAngle = int(oSpec.dMirrorAngle);
+        for (int nKey : {0, nAngle, -nAngle})
+            oMatrices.setRegistrationMatrix(nKey, oIdentity);
+        if (!oMatrices.saveRegistrationMatrices(strFolder + QStringLiteral("/surface.xmh")))
+            return QString();
+    }
     return strFolder;
 }
 

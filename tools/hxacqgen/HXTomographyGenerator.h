@@ -36,7 +36,22 @@ struct TomographySpec {
     QString strSpectrum = QStringLiteral("Firefly 25C");
     double dIndex = 1.4;                  ///< internal index of refraction
     double dMeshStep = 2.5;               ///< node spacing of the surface, mm
+    /// 1: the top view; 3: also the two side views that the mirrors beside the slab show in the
+    /// same picture (see withSideViews).
+    int nViews = 1;
+    double dMirrorAngle = 70.0;           ///< θ (degrees); the side views turn the slab by ±2θ
+    double dMirrorOffset = 32.0;          ///< mm, the mirrors' x-offset
 };
+
+/// \a oSpec with the two side views: the mirror keys in every record ("Side View Mirror Enabled"
+/// yes, "Mirror angle" θ, "Mirror x-offset", "System Configuration" MultiView), identity
+/// registration matrices for the views 0, θ and −θ appended to "surface.xmh", and pictures of
+/// 480 pixels over 19 cm that hold the top view in the middle and the side views beside it. A
+/// side view at angle a = ±2θ (mirror offset m = ±offset by the sign of a) sees the point p of the
+/// slab at x' = cos a · x + sin a · z + m (1 − cos a), y' = y, the frame in which the surface
+/// mapping projects it; its radiance is the top face's photon density times the coefficient of the
+/// mapping's viewing cosine there. The side faces, far from the source, are drawn dark.
+TomographySpec withSideViews(TomographySpec oSpec);
 
 /// The slab's surface: 3 coordinates per vertex and 3 indices per triangle, wound so that the
 /// point normals point into the slab.

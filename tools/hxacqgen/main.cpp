@@ -56,7 +56,8 @@ const char kUsage[] =
     "                           Surface Topography palette's CT page; [--slices] [--size] as above\n"
     "  --tomography <name>      a luminescence tomography sequence: a structured-light click, one\n"
     "      luminescent click per filter (600/620/640/660 nm) of a point source 5 mm inside a slab,\n"
-    "      and its surface.xmh; with it: [--size 64] [--views 1]\n"
+    "      and its surface.xmh; with it: [--size 120] [--views 1|3] (3: with the side views of two\n"
+    "      mirrors, 480-pixel pictures over 19 cm and registration matrices in surface.xmh)\n"
     "  -h, --help               this text\n";
 
 int usageError(const char* pszMessage)
@@ -104,8 +105,10 @@ int runTomography(const QString& strParent, const QStringList& lstArgs)
             if (!readNumber(lstArgs.at(++i), 16, 512, oSpec.nSize))
                 return usageError("--size of a tomography sequence is 16 to 512");
         } else if (strArg == QLatin1String("--views") && bValue) {
-            if (!readNumber(lstArgs.at(++i), 1, 1, nViews))
-                return usageError("--views of a tomography sequence is 1 (side views are not generated)");
+            if (!readNumber(lstArgs.at(++i), 1, 3, nViews) || nViews == 2)
+                return usageError("--views of a tomography sequence is 1 or 3");
+            if (nViews == 3)
+                oSpec = hxacqgen::withSideViews(oSpec);
         } else
             return usageError(qPrintable(QStringLiteral("unexpected argument %1").arg(strArg)));
     }

@@ -127,8 +127,6 @@ void CHXSSLABTOMPalette::init()
 
     textLabel1_5->hide();
     m_pRefractiveIndexTxt->hide();
-    // The alignment check is not offered yet.
-    m_pCheckAlignmentBtn->hide();
     m_pRefractiveIndexTxt->setText(QStringLiteral("1.4"));
     m_pAdvanceParamsdockWidget->hide();
     m_pSavedResultsCB->setEditText(QStringLiteral("<< No Data available >>"));
@@ -150,6 +148,8 @@ void CHXSSLABTOMPalette::init()
         connect(m_pStartMenu, &QMenu::triggered, this, &CHXSSLABTOMPalette::onClickStartRecon);
     }
     connect(m_pSLABTOMStartBtn, &QToolButton::clicked, this, &CHXSSLABTOMPalette::onClickRun, Qt::UniqueConnection);
+    connect(m_pCheckAlignmentBtn, &QPushButton::clicked, this, &CHXSSLABTOMPalette::onClickCheckAlignment,
+            Qt::UniqueConnection);
     connect(m_pSeqWavelengthsLV, &QTreeWidget::itemChanged, this, &CHXSSLABTOMPalette::onSelectionChangedWavelengthLV,
             Qt::UniqueConnection);
     connect(m_pSeqWavelengthsLV, &QTreeWidget::itemChanged, this, &CHXSSLABTOMPalette::onMinRadianceChanged,
@@ -645,6 +645,12 @@ void CHXSSLABTOMPalette::onClickGetConfigTab()
         connect(pPreview, &CHXSAnalysisUserInterface::_removeUniversalInterface, this,
                 &CHXSSLABTOMPalette::removeUniversalAnalysisInterface);
         connect(pPreview, &CHXSAnalysisUserInterface::_destroyMe, this, &CHXSSLABTOMPalette::deleteUniversalAnalysisInterface);
+        if (pPreview->m_pToolBox) {
+            connect(pPreview->m_pToolBox->m_pCopyToClipboardButton, &QToolButton::clicked, this,
+                    [this]() { CopyToClipboard(); });
+            connect(pPreview->m_pToolBox->m_pExportGraphicsButton, &QToolButton::clicked, this,
+                    &CHXSSLABTOMPalette::onClickExportGraphics);
+        }
     }
     if (pWindow->isTabPresent(QStringLiteral("Data Preview")))
         pWindow->removeTabWidget(QStringLiteral("Data Preview"));

@@ -18,6 +18,7 @@
 #include "hxanalysis/palette/HXSBasePalette.h"
 
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPointer>
 
 class CHXSAnalysisUserInterface;
@@ -70,6 +71,8 @@ public:
     virtual bool renameSelectedResult();
     /// Fills the calibration list from the program data's "WPQuant.hxz".
     bool initWPQuantResultControls();
+    /// The data preview's picture for printing while the active window shows that tab; else null.
+    QPixmap getPrintPreviewPixmap();
     QString xmlFolder() const;
     CHXSSequenceDataset* currentSequence() const;
 
@@ -131,16 +134,26 @@ public slots:
     void onMouseClicked(const QPoint& oPoint);
     void exportBTOMResults(bool bCsvOnly);
     void onClickExportResultsButton();
+    /// Copies the data preview's picture (the preview's copy button).
     void CopyToClipboard();
+    /// Copies the data preview's picture when \a strTab is "Data Preview" (any case).
+    void CopyToClipboard(QString strTab);
+    /// Exports the data preview's picture as an image or DICOM file.
+    void onClickExportGraphics();
     void askToSaveExistingResults();
     void languageChange();
     void onDatabaseChanged();
     void onSelChangeOptProps();
     void onChangeWPQuantResultCB(QString strName);
     void onClickQuantResultPB();
+    /// Makes \a pImage, a copy of the first photograph, the mask of the surface as the first
+    /// click's camera sees it (with the side views when the mirror is on).
+    bool getMeshProjectionMask(CILImage* pImage);
 
 protected slots:
     void onClickBatchMode();
+    /// Shows the surface's projection over the first photograph in a modal window.
+    void onClickCheckAlignment();
 
 protected:
     bool event(QEvent* pEvent) override;

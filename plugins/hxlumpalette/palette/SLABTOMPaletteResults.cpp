@@ -5,6 +5,7 @@
 #include "CHXSSLABTOMPalette.h"
 
 #include "tomopalette/TomoPaletteActions.h"
+#include "tomopalette/TomoPreviewGraphics.h"
 #include "tomopalette/TomoResultExport.h"
 #include "tomopalette/TomoResultIndex.h"
 
@@ -80,6 +81,34 @@ bool readMaps(const QDomElement& oBlock, const QString& strEntry, qulonglong nMa
             return false;
     vecMaps.swap(vecRead);
     return true;
+}
+
+/// The maps of an older file: \a nMaps x \a nVertices entries \a strEntry with one value
+/// "Photon.Density" each, every value of the first map first.
+bool readValueMaps(const QDomElement& oBlock, const QString& strEntry, qulonglong nMaps, qulonglong nVertices,
+                   std::vector<std::vector<float>>& vecMaps)
+{
+    std::vector<std::vector<float>> vecRead(nMaps);
+    QDomElement e = oBlock.firstChildElement();
+    for (qulonglong i = 0; i < nMaps; ++i) {
+        vecRead[i].reserve(nVertices);
+        for (qulonglong v = 0; v < nVertices; ++v, e = e.nextSiblingElement()) {
+            bool bOk = false;
+            const float f = e.isNull() || e.tagName().compare(strEntry, Qt::CaseInsensitive) != 0
+                ? 0.0f : e.attribute(QStringLiteral("Photon.Density")).trimmed().toFloat(&bOk);
+            if (!bOk)
+                return false;
+            vecRead[i].push_back(f);
+        }
+    }
+    vecMaps.swap(vecRead);
+    return true;
+}
+
+/// The name of a wavelength as the image table knows it: the part before the first ":".
+QString imageKey(const QString& strName)
+{
+    return strName.section(QLatin1Char(':'), 0, 0);
 }
 
 constexpr qulonglong kMaxVertices = 50000000ULL;
@@ -225,9 +254,9 @@ bool CHXSSLABTOMPalette::loadBTOMAnalysisDataFromXML(const QString& strPath)
 {
     const QString strUnreadable = QStringLiteral("Unable to read analysis data.");
     AnalysisResultXMLWrapper oWrapper;
-    QDomDocument oDocument;
-    QFile oFile(strPath);
-    if (!oWrapper.loadXMLFile(strPath) || !oFile.open(QIODevice::ReadOnly) || !oDocument.setContent(&oFile)) {
+    // The container's document is read once and serves both its own readers and the blocks here.
+    const QDomElement oRoot = oWrapper.loadXMLFile(strPath) ? oWrapper.m_oReader.getRootElement() : QDomElement();
+    if (oRoot.isNull()) {
         setStatusHint(strUnreadable);
         return false;
     }
@@ -235,9 +264,10 @@ bool CHXSSLABTOMPalette::loadBTOMAnalysisDataFromXML(const QString& strPath)
         postLogEntry(QStringLiteral("No images can be selected. Unable to read the result file."), 1);
         return false;
     }
-    const QDomElement oRoot = oDocument.documentElement();
-    if (oRoot.attribute(QStringLiteral("Version"), QStringLiteral("1.0")).compare(QLatin1String("2.0"), Qt::CaseInsensitive) != 0) {
-        // Only the current form is written by this program; the per-value form is not read.
+    // "1.0" files hold the mesh, the maps and the volume element by element; "2.0" as text.
+    const QString strFileVersion = oRoot.attribute(QStringLiteral("Version"), QStringLiteral("1.0"));
+    const bool bOldForm = strFileVersion.compare(QLatin1String("1.0"), Qt::CaseInsensitive) == 0;
+    if (!bOldForm && strFileVersion.compare(QLatin1String("2.0"), Qt::CaseInsensitive) != 0) {
         setStatusHint(strUnreadable);
         return false;
     }
@@ -250,8 +280,15 @@ bool CHXSSLABTOMPalette::loadBTOMAnalysisDataFromXML(const QString& strPath)
 
     SBTOMAnalysis oRecord;
     setStatusHint(QStringLiteral("Reading mesh surface..."));
-    if (!readMesh(oWrapper, &oRecord))
+    if (bOldForm) {
+        if (!oRecord.m_oMesh.loadFromXML(&oWrapper) || oRecord.m_oMesh.getNumOfVertices() > kMaxVertices) {
+            setStatusHint(QStringLiteral("Unable to read mesh information."));
+            return false;
+        }
+        oRecord.m_nMeshVertices = int(oRecord.m_oMesh.getNumOfVertices());
+    } else if (!readMesh(oWrapper, &oRecord)) {
         return false;
+    }
     const QDomElement oData = childElement(oRoot, tag(".Data"));
     if (oData.isNull()) {
         setStatusHint(strUnreadable);
@@ -285,21 +322,88 @@ bool CHXSSLABTOMPalette::loadBTOMAnalysisDataFromXML(const QString& strPath)
     }
     for (qulonglong i = 0; i < nNames; ++i)
         oRecord.m_oWaveFilterNames << lstWaveNames[int(i)].attribute(QStringLiteral("Wavelength"));
-    const QList<QDomElement> lstThresholds = childElements(childElement(oData, tag(".Threshold.Data")), tag(".Threshold"));
-    for (int k = 0; k < oRecord.m_oWaveFilterNames.size(); ++k) {
-        const float fPeak = m_oBTOMAnalysis.m_mapImages.value(oRecord.m_oWaveFilterNames[k].section(QLatin1Char(':'), 0, 0)).peakRadiance;
-        bool bOk = false;
-        const float t = k < lstThresholds.size() ? lstThresholds[k].attribute(QStringLiteral("Threshold")).toFloat(&bOk) : 0.0f;
-        const float fDynamic = bOk && t != 0.0f ? 1.0f / t : 0.0f;
-        oRecord.m_oDynamicRanges << fDynamic;
-        oRecord.m_oMinRadiances << (fDynamic != 0.0f ? fPeak / fDynamic : 0.0f);
+    const QDomElement oThresholds = childElement(oData, tag(".Threshold.Data"));
+    const QDomElement oMinRadiances = childElement(oData, tag(".Min.Radiance.Data"));
+    const QDomElement oDynamicRanges = childElement(oData, tag(".Dynamic.Range.Data"));
+    if (!oThresholds.isNull()) {
+        const QList<QDomElement> lstThresholds = childElements(oThresholds, tag(".Threshold"));
+        for (int k = 0; k < oRecord.m_oWaveFilterNames.size(); ++k) {
+            const float fPeak = m_oBTOMAnalysis.m_mapImages.value(imageKey(oRecord.m_oWaveFilterNames[k])).peakRadiance;
+            bool bOk = false;
+            const float t = k < lstThresholds.size() ? lstThresholds[k].attribute(QStringLiteral("Threshold")).toFloat(&bOk) : 0.0f;
+            const float fDynamic = bOk && t != 0.0f ? 1.0f / t : 0.0f;
+            oRecord.m_oDynamicRanges << fDynamic;
+            oRecord.m_oMinRadiances << (fDynamic != 0.0f ? fPeak / fDynamic : 0.0f);
+        }
+    } else if (!oMinRadiances.isNull() || !oDynamicRanges.isNull()) {
+        // Older files: the minimum radiance of each image, or else its dynamic range.
+        const QList<QDomElement> lstMin = childElements(oMinRadiances, tag(".Min.Radiance"));
+        const QList<QDomElement> lstRange = childElements(oDynamicRanges, tag(".Dynamic.Range"));
+        for (int k = 0; k < oRecord.m_oWaveFilterNames.size(); ++k) {
+            QString strKey = imageKey(oRecord.m_oWaveFilterNames[k]);
+            if (strKey.contains(QLatin1String("nm")))
+                strKey = QString::number(qlonglong(strKey.remove(QLatin1String("nm")).trimmed().toDouble()));
+            const float fPeak = m_oBTOMAnalysis.m_mapImages.value(strKey).peakRadiance;
+            bool bMin = false, bRange = false;
+            float fMin = k < lstMin.size() ? lstMin[k].attribute(QStringLiteral("MinRadiance")).toFloat(&bMin) : 0.0f;
+            float fDynamic = 0.0f;
+            if (!bMin) {
+                fDynamic = k < lstRange.size() ? lstRange[k].attribute(QStringLiteral("DynRange")).toFloat(&bRange) : 0.0f;
+                if (!bRange) {
+                    setStatusHint(QStringLiteral("Unable to read dynamic range information."));
+                    return false;
+                }
+                fMin = 0.0f;
+            }
+            if (fMin != 0.0f)
+                fDynamic = fPeak / fMin;
+            else
+                fMin = fDynamic != 0.0f ? fPeak / fDynamic : 0.0f;
+            oRecord.m_oDynamicRanges << fDynamic;
+            oRecord.m_oMinRadiances << fMin;
+        }
+    } else {
+        postLogEntry(QStringLiteral("Unable to read dynamic range information."), 1);
     }
-    for (const QDomElement& e : childElements(childElement(oData, tag(".ClickNumber")), tag(".ClickNumber.Name")))
-        oRecord.m_oClickNumbers << e.attribute(QStringLiteral("ClickNumber"));
+    const QDomElement oClicks = childElement(oData, tag(".ClickNumber"));
+    if (oClicks.isNull()) {
+        postLogEntry(QStringLiteral("Unable to read image number information"), 1);
+    } else {
+        qulonglong nClicks = 0;
+        readCount(oClicks, QStringLiteral("Count"), 1024, nClicks);
+        const QList<QDomElement> lstClicks = childElements(oClicks, tag(".ClickNumber.Name"));
+        if (qulonglong(lstClicks.size()) < nClicks) {
+            setStatusHint(QStringLiteral("Unable to get image number information."));
+            return false;
+        }
+        for (qulonglong i = 0; i < nClicks; ++i)
+            oRecord.m_oClickNumbers << lstClicks[int(i)].attribute(QStringLiteral("ClickNumber"));
+    }
     const QDomElement oOptics = childElement(childElement(oData, tag(".Optical.Properties")), tag(".Optical.Properties.Data"));
     oRecord.m_strSourceName = oOptics.attribute(QStringLiteral("Source.Database"));
     oRecord.m_strTissueName = oOptics.attribute(QStringLiteral("Tissue.Database"));
     readWellPlateQuantification(oWrapper, &oRecord);
+
+    // Older files may hold the height map of the surface; nothing shows it any more, so it is
+    // only checked to be complete.
+    setStatusHint(QStringLiteral("Reading height map image..."));
+    const QDomElement oHeightMap = childElement(oData, tag(".HeightMap.Data"));
+    if (oHeightMap.isNull()) {
+        postLogEntry(QStringLiteral("Height map image is not present in the ") + kType + QStringLiteral(" result XML file"), 1);
+    } else {
+        qulonglong nWidth = 0, nHeight = 0;
+        readCount(oHeightMap, QStringLiteral("Width"), kMaxVertices, nWidth);
+        readCount(oHeightMap, QStringLiteral("Height"), kMaxVertices, nHeight);
+        if (nWidth > 0 && nHeight > 0) {
+            const QDomElement oPixels = childElement(oHeightMap, tag(".HeightMap.Pixel"));
+            std::vector<float> vecPixels;
+            if (oPixels.isNull() || nWidth * nHeight > kMaxVertices
+                || !HXHexText::decode(oPixels.attribute(QStringLiteral("Text.Data")), nWidth * nHeight, vecPixels)) {
+                setStatusHint(QStringLiteral("Unable to read height map image."));
+                return false;
+            }
+        }
+    }
 
     setStatusHint(QStringLiteral("Reading photon density maps..."));
     for (int nSet = 0; nSet < 2; ++nSet) {
@@ -309,8 +413,10 @@ bool CHXSSLABTOMPalette::loadBTOMAnalysisDataFromXML(const QString& strPath)
         if (!readCount(oBlock, QStringLiteral("Total.WaveLengths"), 1024, nMaps)
             || !readCount(oBlock, QStringLiteral("Total.Vertices"), kMaxVertices, nVertices) || nMaps != nCount
             || nVertices != qulonglong(oRecord.m_nMeshVertices)
-            || !readMaps(oBlock, strBlock + QStringLiteral(".Values"), nMaps, nVertices,
-                         nSet == 0 ? oRecord.m_oSimulatedMaps : oRecord.m_oMeasuredMaps)) {
+            || !(bOldForm ? readValueMaps(oBlock, strBlock + QStringLiteral(".Value"), nMaps, nVertices,
+                                          nSet == 0 ? oRecord.m_oSimulatedMaps : oRecord.m_oMeasuredMaps)
+                          : readMaps(oBlock, strBlock + QStringLiteral(".Values"), nMaps, nVertices,
+                                     nSet == 0 ? oRecord.m_oSimulatedMaps : oRecord.m_oMeasuredMaps))) {
             setStatusHint(nSet == 0 ? QStringLiteral("Unable to read simulated photon density information.")
                                     : QStringLiteral("Unable to read measured photon density information."));
             return false;
@@ -318,7 +424,7 @@ bool CHXSSLABTOMPalette::loadBTOMAnalysisDataFromXML(const QString& strPath)
     }
     setStatusHint(QStringLiteral("Reading source volume..."));
     QString strType = kType;
-    if (!readVolumeData(oWrapper, &oRecord, strType)) {
+    if (bOldForm ? !oRecord.m_oVolume.loadFromXML(&oWrapper, kType) : !readVolumeData(oWrapper, &oRecord, strType)) {
         setStatusHint(QStringLiteral("Unable to read source volume data."));
         return false;
     }
@@ -333,7 +439,7 @@ bool CHXSSLABTOMPalette::loadBTOMAnalysisDataFromXML(const QString& strPath)
         if (strKey.contains(QLatin1String("Total source flux")))
             continue;
         if (strKey.contains(QLatin1String("Dynamic Range"))) {
-            const QString strName = strKey.section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0).section(QLatin1Char(':'), 0, 0);
+            const QString strName = imageKey(strKey.section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0));
             const float fPeak = m_oBTOMAnalysis.m_mapImages.value(strName).peakRadiance;
             const float fValue = strValue.toFloat();
             strKey.replace(QLatin1String("Dynamic Range"), QLatin1String("Min Radiance"));
@@ -549,7 +655,22 @@ void CHXSSLABTOMPalette::exportBTOMResults(bool bCsvOnly)
 
 void CHXSSLABTOMPalette::CopyToClipboard()
 {
-    copyTomoResults(m_pBTOMResultsLV);
+    CopyToClipboard(QStringLiteral("Data Preview"));
+}
+
+void CHXSSLABTOMPalette::CopyToClipboard(QString strTab)
+{
+    copyTomoPreviewImage(RECON_LUMINESCENCE, strTab);
+}
+
+QPixmap CHXSSLABTOMPalette::getPrintPreviewPixmap()
+{
+    return tomoPrintPreviewPixmap(RECON_LUMINESCENCE);
+}
+
+void CHXSSLABTOMPalette::onClickExportGraphics()
+{
+    exportTomoPreviewGraphics(getUniversalAnalysisInterface(m_strSequenceId));
 }
 
 void CHXSSLABTOMPalette::onMouseClicked(const QPoint& /*oPoint*/)
