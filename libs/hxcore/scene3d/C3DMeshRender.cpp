@@ -4,6 +4,8 @@
 
 #include "hxcore/scene3d/C3DMesh.h"
 
+#include <vector>
+
 namespace {
 
 /// Cyan: the colour of a selected mesh.
@@ -174,15 +176,37 @@ void C3DMesh::renderSolid()
             const float* c = isMeshSelected() ? kSelectionColour : &faceSet.oColor.red;
             glColor4f(c[0], c[1], c[2], m_fOpacity);
         }
+        // Runs of primitives of one kind go to the driver in one call: the same primitives in the
+        // same order, without the per-call cost of client arrays (bounds scan, vertex upload).
+        std::vector<GLsizei> vecCounts;
+        std::vector<const void*> vecStarts;
+        GLenum eRunKind = GL_TRIANGLE_STRIP;
+        const auto flush = [&]() {
+            if (vecCounts.empty())
+                return;
+            if (glMultiDrawElements)
+                glMultiDrawElements(eRunKind, vecCounts.data(), GL_UNSIGNED_INT, vecStarts.data(),
+                                    GLsizei(vecCounts.size()));
+            else
+                for (size_t k = 0; k < vecCounts.size(); ++k)
+                    glDrawElements(eRunKind, vecCounts[k], GL_UNSIGNED_INT, vecStarts[k]);
+            vecCounts.clear();
+            vecStarts.clear();
+        };
         size_t offset = 0;
         for (unsigned long p = 0; p < faceSet.nPrimitives; ++p) {
             const int length = faceSet.vecPrimitiveLengths[p];
             if (length < 0 || offset + size_t(length) > faceSet.vecPrimitiveIndices.size())
                 break;
-            glDrawElements(faceSet.vecPrimitiveKinds[p] == 8193 ? GL_TRIANGLE_STRIP : GL_TRIANGLE_FAN, length,
-                           GL_UNSIGNED_INT, faceSet.vecPrimitiveIndices.data() + offset);
+            const GLenum eKind = faceSet.vecPrimitiveKinds[p] == 8193 ? GL_TRIANGLE_STRIP : GL_TRIANGLE_FAN;
+            if (eKind != eRunKind)
+                flush();
+            eRunKind = eKind;
+            vecCounts.push_back(length);
+            vecStarts.push_back(faceSet.vecPrimitiveIndices.data() + offset);
             offset += size_t(length);
         }
+        flush();
     }
     if (colours) {
         glDisableClientState(GL_COLOR_ARRAY);
