@@ -3,6 +3,7 @@
 
 #include "CHX3DAnimationDlg.h"
 
+#include "AnimationFrameGrab.h"
 #include "AnimationScopes.h"
 #include "HXAnimationRules.h"
 
@@ -47,10 +48,9 @@ protected:
     }
 };
 
-/// The frame of \a pScene, drawn once: painted now (so the view on screen shows it too) and read
-/// back from the scene's frame buffer. Where the paint did not reach the scene, or its frame buffer
-/// is multisampled, the frame is grabbed the usual way (drawn for the grab).
-QImage drawnFrame(C3DScene* pScene)
+} // namespace
+
+QImage hxanimation::drawnFrame(C3DScene* pScene)
 {
     PaintWatcher oWatcher;
     pScene->installEventFilter(&oWatcher);
@@ -67,7 +67,7 @@ QImage drawnFrame(C3DScene* pScene)
     pScene->makeCurrent();
     QOpenGLContext* pContext = QOpenGLContext::currentContext();
     if (!oWatcher.m_bPainted || !pScene->updatesEnabled() || !pContext || pScene->format().samples() > 0
-        || oSize.isEmpty())
+        || pScene->defaultFramebufferObject() == 0 || oSize.isEmpty())
         return pScene->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
     QImage oRead(oSize, QImage::Format_RGBX8888);
     QOpenGLFunctions* f = pContext->functions();
@@ -77,8 +77,6 @@ QImage drawnFrame(C3DScene* pScene)
     // Rows come bottom first.
     return oRead.mirrored().convertToFormat(QImage::Format_RGB32);
 }
-
-} // namespace
 
 void CHX3DAnimationDlg::onClickRecordButton()
 {
@@ -191,7 +189,7 @@ ESTATUS CHX3DAnimationDlg::recordKeyFrameAnimationQT(const QString& strPath)
                 bComplete = false;
                 break;
             }
-            const QImage oGrabbed = drawnFrame(pScene);
+            const QImage oGrabbed = hxanimation::drawnFrame(pScene);
             if (oFirst.isEmpty()) {
                 oFirst = oGrabbed.size();
                 oMovie = QSize(oFirst.width() + (oFirst.width() % 2), oFirst.height() + (oFirst.height() % 2));
