@@ -402,6 +402,27 @@ TEST_F(AnimationDialog, DrawnFrame_ColouredTurnedView_EqualsTheGrabbedPicture)
     EXPECT_NE(drawn, drawn.rgbSwapped()) << "the picture shows its channels";
 }
 
+TEST_F(AnimationDialog, DrawnFrame_BoxFadedOut_OpaqueHalfAndGoneInTurn)
+{
+    // The fade presets change the surface's opacity frame by frame: the opaque box, the half
+    // transparent box over the background and the background alone all show in the frames.
+    scene()->setFixedSize(320, 240);
+    const float red[3] = {0.9f, 0.1f, 0.1f};
+    m_pA->get3DMesh()->setFaceSetColor(red);
+    QApplication::processEvents();
+    QList<QRgb> centres;
+    for (float fOpacity : {1.0f, 0.5f, 0.0f}) {
+        m_pA->get3DMesh()->setOpacity(fOpacity);
+        const QImage frame = hxanimation::drawnFrame(scene());
+        centres << frame.pixel(frame.width() / 2, frame.height() / 2);
+    }
+    const auto redness = [](QRgb c) { return qRed(c) - qGreen(c); };
+    EXPECT_GT(redness(centres[0]), 100) << "the opaque box";
+    EXPECT_LT(redness(centres[1]), redness(centres[0]) - 20) << "the half transparent box";
+    EXPECT_GT(redness(centres[1]), redness(centres[2]) + 20) << "the half transparent box";
+    EXPECT_LT(std::abs(redness(centres[2])), 20) << "the background";
+}
+
 TEST_F(AnimationDialog, Record_SpinMovie_EachMovieFrameShowsItsAnimationFrame)
 {
     scene()->setFixedSize(320, 240);

@@ -11,7 +11,60 @@ namespace {
 /// Cyan: the colour of a selected mesh.
 constexpr float kSelectionColour[3] = {0.0f, 1.0f, 1.0f};
 
+/// Whether fixed-function texturing is off on every unit and no program is in use, so that a
+/// fragment's alpha is the lit or vertex colour's alone.
+bool noTexturingOrProgram()
+{
+    if (!glActiveTexture)
+        return false;
+    GLint nProgram = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &nProgram);
+    if (nProgram != 0)
+        return false;
+    GLint nActive = GL_TEXTURE0, nUnits = 1;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &nActive);
+    glGetIntegerv(GL_MAX_TEXTURE_UNITS, &nUnits);
+    bool bOff = true;
+    for (GLint u = 0; u < nUnits && bOff; ++u) {
+        glActiveTexture(GLenum(GL_TEXTURE0 + u));
+        for (GLenum eTarget : {GL_TEXTURE_1D, GL_TEXTURE_2D, GL_TEXTURE_3D, GL_TEXTURE_CUBE_MAP})
+            bOff = bOff && !glIsEnabled(eTarget);
+    }
+    glActiveTexture(GLenum(nActive));
+    return bOff;
+}
+
 } // namespace
+
+bool C3DMesh::hiddenByAlphaTest(bool bLit) const
+{
+    // The scene draws its translucent objects in a pass that keeps only alphas below 1: a mesh
+    // whose every fragment has alpha 1 (opacity 1, opaque vertex colours, the lit colour's alpha
+    // taken from them) leaves nothing there.
+    if (!glIsEnabled(GL_ALPHA_TEST) || m_fOpacity != 1.0f)
+        return false;
+    GLint nFunc = GL_ALWAYS;
+    GLfloat fReference = 0.0f;
+    glGetIntegerv(GL_ALPHA_TEST_FUNC, &nFunc);
+    glGetFloatv(GL_ALPHA_TEST_REF, &fReference);
+    if (nFunc != GL_LESS || fReference > 1.0f)
+        return false;
+    if (bLit) {
+        GLint nFace = 0, nParameter = 0;
+        glGetIntegerv(GL_COLOR_MATERIAL_FACE, &nFace);
+        glGetIntegerv(GL_COLOR_MATERIAL_PARAMETER, &nParameter);
+        if (!glIsEnabled(GL_COLOR_MATERIAL) || nFace != GL_FRONT_AND_BACK
+            || (nParameter != GL_AMBIENT_AND_DIFFUSE && nParameter != GL_DIFFUSE))
+            return false;
+    }
+    if (!noTexturingOrProgram())
+        return false;
+    if (m_bShowPhotonDensity && m_vecColors.size() == 4 * m_nVertexCount)
+        for (size_t i = 3; i < m_vecColors.size(); i += 4)
+            if (m_vecColors[i] != 255)
+                return false;
+    return true;
+}
 
 bool C3DMesh::BuildVBOs()
 {
@@ -76,6 +129,12 @@ void C3DMesh::render(bool bDirty, GLenum mode)
     m_bChanged = bDirty;
     if (!bDirty)
         return;
+    if (mode == GL_RENDER && hiddenByAlphaTest(lit)) {
+        if (lit)
+            glDisable(GL_LIGHTING);
+        m_bChanged = false;
+        return;
+    }
     glPushAttrib(GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT | GL_POLYGON_BIT);
     glEnable(GL_DEPTH_TEST);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
