@@ -39,8 +39,8 @@ bool noTexturingOrProgram()
 bool C3DMesh::hiddenByAlphaTest(bool bLit) const
 {
     // The scene draws its translucent objects in a pass that keeps only alphas below 1: a mesh
-    // whose every fragment has alpha 1 (opacity 1, opaque vertex colours, the lit colour's alpha
-    // taken from them) leaves nothing there.
+    // drawn as filled faces whose every fragment has alpha 1 (opacity 1, opaque vertex colours,
+    // the lit colour's alpha taken from them) leaves nothing there.
     if (!glIsEnabled(GL_ALPHA_TEST) || m_fOpacity != 1.0f)
         return false;
     GLint nFunc = GL_ALWAYS;
@@ -57,6 +57,13 @@ bool C3DMesh::hiddenByAlphaTest(bool bLit) const
             || (nParameter != GL_AMBIENT_AND_DIFFUSE && nParameter != GL_DIFFUSE))
             return false;
     }
+    // Smoothed lines, points or polygons carry their coverage in the alpha: only filled, unsmoothed
+    // faces keep the colour's alpha.
+    GLint nPolygonModes[2] = {GL_FILL, GL_FILL};
+    glGetIntegerv(GL_POLYGON_MODE, nPolygonModes);
+    if (getDrawMode() != DRAW_SOLID || nPolygonModes[0] != GL_FILL || nPolygonModes[1] != GL_FILL
+        || glIsEnabled(GL_POLYGON_SMOOTH))
+        return false;
     if (!noTexturingOrProgram())
         return false;
     if (m_bShowPhotonDensity && m_vecColors.size() == 4 * m_nVertexCount)
