@@ -6,7 +6,7 @@
 #include "CHX3DAnimationDlg.h"
 
 #include "HxBench.h"
-#include "SequenceFixture.h"
+#include "GeneratedSequence.h"
 
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DVolume.h"
@@ -16,34 +16,21 @@
 #include "hximage/CILPalette.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <clocale>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <memory>
 
 using namespace hxtest;
-
-// The click writer of the test helpers writes its record through this; the test library that
-// defines it is not part of a benchmark build.
-void hxtest::writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(bytes);
-}
 
 namespace {
 
 constexpr int kFrames = 50;
 
 struct Scene {
-    QTemporaryDir dir;
-    OpenedSequence sequence;
+    hxbench::GeneratedSequence sequence;
     std::unique_ptr<CHX3DAnimationDlg> dialog;
     C3DScene* scene = nullptr;
 
@@ -52,7 +39,7 @@ struct Scene {
         SequenceSpec spec;
         spec.strID = QStringLiteral("BENCHANIM");
         spec.lstClicks.append(makeClick(DatasetKind::LuminescentWithPhoto, QStringLiteral("BENCHANIM01")));
-        sequence.open(writeSequenceFolder(dir.path(), spec));
+        sequence.open(spec);
         CHXSSequenceWindow* pWindow = sequence.pWindow;
         pWindow->resize(1200, 900);
         pWindow->show();
@@ -115,7 +102,7 @@ Scene& fixture()
 void BM_RecordAnimation(benchmark::State& state)
 {
     Scene& s = fixture();
-    const QString path = s.dir.path() + QStringLiteral("/bench.mp4");
+    const QString path = s.sequence.dir.path() + QStringLiteral("/bench.mp4");
     for (auto _ : state) {
         if (s.dialog->recordKeyFrameAnimationQT(path) != HXS_NO_PROBLEM) {
             state.SkipWithError("recording failed");
@@ -150,7 +137,7 @@ void BM_EncodeFrames(benchmark::State& state)
 {
     Scene& s = fixture();
     const QImage picture = s.scene->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
-    const QString path = s.dir.path() + QStringLiteral("/encode.mp4");
+    const QString path = s.sequence.dir.path() + QStringLiteral("/encode.mp4");
     for (auto _ : state) {
         VideoEncoderMAC encoder;
         encoder.createMovieFile(path, 640, 480, 1000000, 20, 25);
@@ -160,18 +147,6 @@ void BM_EncodeFrames(benchmark::State& state)
         encoder.close();
     }
 }
-
-class Collector : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.run_type != Run::RT_Aggregate || r.aggregate_name == "median")
-                times[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 } // namespace
 
@@ -188,7 +163,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("ApplyFrames", BM_ApplyFrames)->Unit(ms)->Iterations(3);
     benchmark::RegisterBenchmark("EncodeFrames", BM_EncodeFrames)->Unit(ms)->Iterations(3);
     benchmark::Initialize(&argc, argv);
-    Collector reporter;
+    hxbench::TimeCollector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double dRecord = reporter.times["RecordAnimation"], dGrab = reporter.times["GrabBaseline"];
     if (dRecord > 0 && dGrab > 0)

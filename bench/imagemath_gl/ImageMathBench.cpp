@@ -7,14 +7,12 @@
 #include "CHXSImageMathWnd.h"
 
 #include "HxBench.h"
-#include "SequenceFixture.h"
+#include "GeneratedSequence.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <clocale>
 #include <cstdio>
@@ -23,15 +21,6 @@
 #include <string>
 
 using namespace hxtest;
-
-// The click writer of the test helpers writes its record through this; the test library that
-// defines it is not part of a benchmark build.
-void hxtest::writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(bytes);
-}
 
 namespace {
 
@@ -46,8 +35,7 @@ QString clickB(int nSide)
 }
 
 struct Fixture {
-    QTemporaryDir dir;
-    OpenedSequence sequence;
+    hxbench::GeneratedSequence sequence;
     std::unique_ptr<CHXSImageMathWnd> window;
 
     explicit Fixture(int nSide)
@@ -64,7 +52,7 @@ struct Fixture {
         }
         b.lstImages[1].nSpot = 2000;
         spec.lstClicks = {a, b};
-        if (sequence.open(writeSequenceFolder(dir.path(), spec)) != HXS_NO_PROBLEM || !sequence.pSequence)
+        if (sequence.open(spec) != HXS_NO_PROBLEM || !sequence.pSequence)
             std::fprintf(stderr, "the %d² sequence did not open\n", nSide);
         window = std::make_unique<CHXSImageMathWnd>(nullptr, "Image Math Window");
         if (!window->initWindow(sequence.pSequence->getSequenceID()))

@@ -7,30 +7,19 @@
 #include "CHXTransIllumOverview.h"
 
 #include "HxBench.h"
-#include "SequenceFixture.h"
+#include "GeneratedSequence.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/windows/HXSChildWindow.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <clocale>
 #include <cstdio>
 #include <memory>
 
 using namespace hxtest;
-
-// The click writer of the test helpers writes its record through this; the test library that
-// defines it is not part of a benchmark build.
-void hxtest::writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(bytes);
-}
 
 namespace {
 
@@ -57,8 +46,7 @@ ClickSpec transClick(int nIndex)
 }
 
 struct Fixture {
-    QTemporaryDir dir;
-    OpenedSequence sequence;
+    hxbench::GeneratedSequence sequence;
     CHXTransIllumOverview builder;
     int nRequests = 0;
 
@@ -68,7 +56,7 @@ struct Fixture {
         spec.strID = QStringLiteral("BEN20190101_SEQ");
         for (int i = 0; i < kClicks; ++i)
             spec.lstClicks << transClick(i);
-        sequence.open(writeSequenceFolder(dir.path(), spec));
+        sequence.open(spec);
         CHXSChildWindow::setActiveChildWnd(sequence.pWindow);
         QObject::connect(&builder, &CHXTransIllumOverview::signalTransIllumOverviewLoadFile,
                          [this](QString, bool, ESTATUS* pStatus, downloaded_save_data*) {

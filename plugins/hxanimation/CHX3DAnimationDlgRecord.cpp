@@ -3,6 +3,7 @@
 
 #include "CHX3DAnimationDlg.h"
 
+#include "AnimationFrameGrab.h"
 #include "AnimationScopes.h"
 #include "HXAnimationRules.h"
 
@@ -14,7 +15,10 @@
 #include "hxtoolkit/status/CHXSErrorHandler.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFileInfo>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 
 namespace {
 
@@ -29,7 +33,50 @@ bool isMovieExtension(const QString& strPath)
         || strExtension == QLatin1String("mov");
 }
 
+/// Notes whether a paint event reached the watched widget.
+class PaintWatcher : public QObject
+{
+public:
+    bool m_bPainted = false;
+
+protected:
+    bool eventFilter(QObject* pObject, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::Paint)
+            m_bPainted = true;
+        return QObject::eventFilter(pObject, pEvent);
+    }
+};
+
 } // namespace
+
+QImage hxanimation::drawnFrame(C3DScene* pScene)
+{
+    PaintWatcher oWatcher;
+    pScene->installEventFilter(&oWatcher);
+    // A paint the window holds back (its last frame still being put on screen) comes with the
+    // next events.
+    pScene->repaint();
+    for (int nTry = 0; nTry < 3 && !oWatcher.m_bPainted; ++nTry) {
+        QApplication::processEvents();
+        if (!oWatcher.m_bPainted)
+            pScene->repaint();
+    }
+    pScene->removeEventFilter(&oWatcher);
+    const QSize oSize = pScene->size() * pScene->devicePixelRatioF();
+    pScene->makeCurrent();
+    QOpenGLContext* pContext = QOpenGLContext::currentContext();
+    if (!oWatcher.m_bPainted || !pScene->updatesEnabled() || !pContext || pScene->format().samples() > 0
+        || pScene->defaultFramebufferObject() == 0 || oSize.isEmpty())
+        return pScene->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    QImage oRead(oSize, QImage::Format_RGBX8888);
+    QOpenGLFunctions* f = pContext->functions();
+    f->glBindFramebuffer(GL_FRAMEBUFFER, pScene->defaultFramebufferObject());
+    f->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    f->glReadPixels(0, 0, oSize.width(), oSize.height(), GL_RGBA, GL_UNSIGNED_BYTE, oRead.bits());
+    // Rows come bottom first.
+    return oRead.mirrored().convertToFormat(QImage::Format_RGB32);
+}
 
 void CHX3DAnimationDlg::onClickRecordButton()
 {
@@ -142,9 +189,7 @@ ESTATUS CHX3DAnimationDlg::recordKeyFrameAnimationQT(const QString& strPath)
                 bComplete = false;
                 break;
             }
-            pScene->makeCurrent();
-            pScene->update();
-            const QImage oGrabbed = pScene->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+            const QImage oGrabbed = hxanimation::drawnFrame(pScene);
             if (oFirst.isEmpty()) {
                 oFirst = oGrabbed.size();
                 oMovie = QSize(oFirst.width() + (oFirst.width() % 2), oFirst.height() + (oFirst.height() % 2));

@@ -4,6 +4,7 @@
 
 #include "CHX3DAnimationDlg.h"
 
+#include "AnimationFrameGrab.h"
 #include "HXAnimationRules.h"
 
 #include "MovieTestSupport.h"
@@ -25,7 +26,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 
 using namespace hxtest;
@@ -41,6 +44,32 @@ void loadBox(C3DMesh& mesh)
     const unsigned int t[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
                                    {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
     ASSERT_TRUE(mesh.loadData(&v[0][0], 8, &t[0][0], 12, DiffColor{0.6f, 0.6f, 0.6f}));
+}
+
+/// The luma a movie encoder makes of \a picture (ITU-R BT.601, studio range), one byte a pixel.
+std::vector<double> luma(const QImage& picture)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    std::vector<double> values;
+    values.reserve(size_t(rgb.width()) * size_t(rgb.height()));
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QRgb c = rgb.pixel(x, y);
+            values.push_back(16.0 + 219.0 * (0.299 * qRed(c) + 0.587 * qGreen(c) + 0.114 * qBlue(c)) / 255.0);
+        }
+    return values;
+}
+
+/// The share of pixels whose luma differs by more than 24 levels: coding noise stays below it,
+/// a moved edge does not.
+double differingShare(const std::vector<double>& a, const std::vector<double>& b)
+{
+    if (a.size() != b.size() || a.empty())
+        return 1.0;
+    size_t n = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        n += std::fabs(a[i] - b[i]) > 24.0 ? 1 : 0;
+    return double(n) / double(a.size());
 }
 
 double angleDegrees(const unitquaternion& q)
@@ -343,6 +372,112 @@ TEST_F(AnimationDialog, Record_OddViewSize_EvenMovieOfTheSetDuration)
     EXPECT_NEAR(movie.frameRate, 25.0, 1e-6);
     // Nothing else is left beside the movie.
     EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files), QStringList({QStringLiteral("spin.mp4")}));
+}
+
+TEST_F(AnimationDialog, DrawnFrame_ColouredTurnedView_EqualsTheGrabbedPicture)
+{
+    // An odd width, a red box turned off its axes: rows, channels and the row order all show.
+    scene()->setFixedSize(321, 240);
+    const float red[3] = {0.9f, 0.1f, 0.1f};
+    m_pA->get3DMesh()->setFaceSetColor(red);
+    preset(QStringLiteral("Spin CCW on Y-Axis"));
+    m_pDialog->generateAnimationFrames();
+    ASSERT_GT(m_pDialog->animationFrames().size(), 6);
+    m_pDialog->setKeyFrameAttributesTo3DView(m_pDialog->animationFrames().at(6), 0, true);
+    QApplication::processEvents();
+
+    const QImage drawn = hxanimation::drawnFrame(scene());
+    const QImage grabbed = scene()->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(drawn.size(), QSize(321, 240));
+    EXPECT_EQ(drawn.format(), QImage::Format_RGB32);
+    EXPECT_TRUE(drawn == grabbed) << "the frame read back differs from the grabbed view";
+    int nRed = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QRgb c = drawn.pixel(x, y);
+            nRed += qRed(c) > qGreen(c) + 60 && qRed(c) > qBlue(c) + 60 ? 1 : 0;
+        }
+    EXPECT_GT(nRed, 500) << "the red box is in the picture";
+    EXPECT_NE(drawn, drawn.mirrored()) << "the picture shows which way is up";
+    EXPECT_NE(drawn, drawn.rgbSwapped()) << "the picture shows its channels";
+}
+
+TEST_F(AnimationDialog, DrawnFrame_BoxFadedOut_OpaqueHalfAndGoneInTurn)
+{
+    // The fade presets change the surface's opacity frame by frame: the opaque box, the half
+    // transparent box over the background and the background alone all show in the frames.
+    scene()->setFixedSize(320, 240);
+    const float red[3] = {0.9f, 0.1f, 0.1f};
+    m_pA->get3DMesh()->setFaceSetColor(red);
+    QApplication::processEvents();
+    QList<QRgb> centres;
+    for (float fOpacity : {1.0f, 0.5f, 0.0f}) {
+        m_pA->get3DMesh()->setOpacity(fOpacity);
+        const QImage frame = hxanimation::drawnFrame(scene());
+        centres << frame.pixel(frame.width() / 2, frame.height() / 2);
+    }
+    const auto redness = [](QRgb c) { return qRed(c) - qGreen(c); };
+    EXPECT_GT(redness(centres[0]), 100) << "the opaque box";
+    EXPECT_LT(redness(centres[1]), redness(centres[0]) - 20) << "the half transparent box";
+    EXPECT_GT(redness(centres[1]), redness(centres[2]) + 20) << "the half transparent box";
+    EXPECT_LT(std::abs(redness(centres[2])), 20) << "the background";
+}
+
+TEST_F(AnimationDialog, Record_SpinMovie_EachMovieFrameShowsItsAnimationFrame)
+{
+    scene()->setFixedSize(320, 240);
+    const float red[3] = {0.9f, 0.1f, 0.1f};
+    m_pA->get3DMesh()->setFaceSetColor(red);
+    QApplication::processEvents();
+    preset(QStringLiteral("Spin CCW on Y-Axis"));
+    const QString path = m_dir.path() + QStringLiteral("/frames.mp4");
+    CHXSFileDialog::setSaveFileAnswer([&](const QString&, const QString&, QString* pFilter) {
+        if (pFilter)
+            *pFilter = QStringLiteral("MPEG-4 Movie (*.mp4)");
+        return path;
+    });
+    {
+        ModalBoxCloser closer;
+        m_pDialog->onClickRecordButton();
+        EXPECT_TRUE(closer.texts().isEmpty()) << closer.texts().join(QLatin1Char('|')).toStdString();
+    }
+    const QList<SSpKeyFrameAttributes> frames = m_pDialog->animationFrames();
+    ASSERT_EQ(frames.size(), 49);
+
+    // The movie's pictures by presentation time, as luma.
+    std::vector<std::pair<int64_t, std::vector<double>>> pictures;
+    const movietest::DecodedMovie movie = movietest::decodeMovie(path, [&](const AVFrame* pFrame) {
+        std::vector<double> values;
+        for (int y = 0; y < pFrame->height; ++y)
+            for (int x = 0; x < pFrame->width; ++x)
+                values.push_back(double(pFrame->data[0][size_t(y) * size_t(pFrame->linesize[0]) + size_t(x)]));
+        pictures.emplace_back(pFrame->best_effort_timestamp, std::move(values));
+    });
+    ASSERT_TRUE(movie.opened);
+    ASSERT_EQ(movie.frames, 125);
+    ASSERT_EQ(pictures.size(), 125u);
+    std::sort(pictures.begin(), pictures.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    // Frame i is held from movie frame i * 125 / 49 on; the first, a turned and the last frame
+    // are drawn again on the view and compared with the movie's.
+    std::map<int, std::vector<double>> expected;
+    for (int i : {0, 3, 6, 48}) {
+        m_pDialog->setKeyFrameAttributesTo3DView(frames.at(i), 0, true);
+        QApplication::processEvents();
+        expected[i] = luma(scene()->grabFramebuffer());
+    }
+    for (const auto& [i, values] : expected) {
+        SCOPED_TRACE(i);
+        const int nFirst = i * 125 / 49;
+        const int nEnd = i + 1 == 49 ? 125 : (i + 1) * 125 / 49;
+        for (int k = nFirst; k < nEnd; ++k)
+            EXPECT_LT(differingShare(values, pictures[size_t(k)].second), 0.01) << "movie frame " << k;
+    }
+    // The comparison tells turned frames apart.
+    EXPECT_GT(differingShare(expected[0], pictures[size_t(6 * 125 / 49)].second), 0.02);
+    EXPECT_GT(differingShare(expected[6], pictures[0].second), 0.02);
+    EXPECT_GT(differingShare(expected[3], pictures[size_t(6 * 125 / 49)].second), 0.02);
 }
 
 TEST_F(AnimationDialog, Record_StopResizeOrForeignName_NoMovieLeft)

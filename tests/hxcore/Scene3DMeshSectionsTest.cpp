@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <cstdlib>
@@ -315,4 +316,58 @@ TEST(Scene3DMesh, LoadData_NormalsThatCannotBeComputedKeepTheFormerMesh)
     EXPECT_EQ(cube.getNumOfTriangles(), 12u);
     EXPECT_TRUE(cube.isDisplayed());
     EXPECT_NEAR(cube.cal_volume(), 1.0f, 1e-6f);
+}
+
+TEST(Scene3DMeshSections, GridCutByPlanesThroughAndBetweenRows_SameCrossingsAsEveryTriangleClipped)
+{
+    // A 12 x 9 grid (strips) on a slope, cut through a row of vertices, between rows, and on a
+    // tilted plane; the section holds the crossings that clipping every triangle gives.
+    constexpr int nColumns = 12, nRows = 9;
+    std::vector<float> points;
+    for (int i = 0; i < nRows; ++i)
+        for (int j = 0; j < nColumns; ++j)
+            points.insert(points.end(), {float(j), float(i), 0.25f * float(j) + 0.5f * float(i)});
+    C3DMesh mesh(QStringLiteral("grid"));
+    ASSERT_EQ(mesh.loadDataToMesh(reinterpret_cast<const float(*)[3]>(points.data()), nColumns, nRows, false), 1);
+    Tessellator tess;
+    mesh.setTesselator(tess.p);
+    // Every crossing point, unthinned: how the segments are joined is not what is compared.
+    const auto crossings = [](C3DLineSet& lines) {
+        lines.setRedundancyRemovalEnabled(false);
+        lines.groupSegments();
+        double *x = nullptr, *y = nullptr, *z = nullptr;
+        unsigned long n = 0;
+        unsigned long* counts = nullptr;
+        lines.getPlotData(&x, &y, &z, nullptr, n, &counts);
+        std::vector<std::array<long long, 3>> found;
+        for (unsigned long i = 0; i < n; ++i)
+            found.push_back({std::llround(x[i] * 1e4), std::llround(y[i] * 1e4), std::llround(z[i] * 1e4)});
+        std::free(x);
+        std::free(y);
+        std::free(z);
+        std::free(counts);
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        return found;
+    };
+    const double planes[][4] = {{0, 1, 0, 4.0}, {0, 1, 0, 4.5}, {1, 0, 0, 5.0}, {0.6, 0.8, 0, 5.3}, {0, 0, 1, 2.0}};
+    for (const auto& plane : planes) {
+        SCOPED_TRACE(plane[3]);
+        double cut[4] = {plane[0], plane[1], plane[2], plane[3]};
+        C3DLineSet* pSection = mesh.get3DLineSet(cut);
+        ASSERT_NE(pSection, nullptr);
+        const auto got = crossings(*pSection);
+        C3DLineSet reference;
+        for (unsigned long t = 0; t < mesh.getNumOfTriangles(); ++t) {
+            unsigned int a = 0, b = 0, c = 0;
+            mesh.getTriangle(t, a, b, c);
+            const auto vertex = [&](unsigned int k) {
+                return Vec3f(points[3 * k], points[3 * k + 1], points[3 * k + 2]);
+            };
+            reference.clipTriangle(cut, vertex(a), vertex(b), vertex(c));
+        }
+        const auto expected = crossings(reference);
+        EXPECT_GE(expected.size(), 3u);
+        EXPECT_EQ(got, expected);
+    }
 }

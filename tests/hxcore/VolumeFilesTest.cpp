@@ -296,3 +296,67 @@ TEST(VolumeFiles, Inventor_AppendsSegmentZeroByVoxelStyleAfterTheScene)
     EXPECT_FALSE(volume.export2IV(name.constData()));
     EXPECT_EQ(readFile(path), scene);
 }
+
+TEST(VolumeFiles, Segmentation_ThresholdsUpDownNewVoxelsAndCopies_TailOfThePresentVoxelsByIntensity)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("points.iv"));
+    const QByteArray name = QFile::encodeName(path);
+    // The x of every voxel of segment 0, in its order, from the point export.
+    const auto segmentXs = [&](C3DVolume& volume) {
+        std::vector<double> xs;
+        hxtest::writeFile(path, QByteArray());
+        volume.setVoxelStyle(2);
+        if (!volume.export2IV(name.constData()))
+            return xs;
+        const QByteArray text = readFile(path);
+        const int nStart = text.indexOf("point [");
+        const int nEnd = text.indexOf(']', nStart);
+        for (const QByteArray& line : text.mid(nStart + 7, nEnd - nStart - 7).split('\n'))
+            if (!line.trimmed().isEmpty())
+                xs.push_back(line.trimmed().split(' ').first().toDouble());
+        return xs;
+    };
+    const float fNaN = std::nanf("");
+    C3DVolume volume(QStringLiteral("Sources"));
+    volume.setVoxels({{0, 0, 0, 1, 3.0f}, {1, 0, 0, 2, 1.0f}, {2, 0, 0, 3, fNaN}, {3, 0, 0, 4, 3.0f},
+                      {4, 0, 0, 5, 2.0f}, {5, 0, 0, 6, 1.0f}},
+                     1.0f);
+    struct Case {
+        double threshold;
+        std::vector<double> xs;
+    };
+    // Up, down and up again over the same voxels: equal intensities keep the voxel order, the
+    // voxel without a number is never in.
+    const Case cases[] = {{2.0, {4, 0, 3}},
+                          {1.0, {1, 5, 4, 0, 3}},
+                          {3.0, {0, 3}},
+                          {-1e30, {1, 5, 4, 0, 3}},
+                          {3.5, {}},
+                          {std::nan(""), {}},
+                          {1.5, {4, 0, 3}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.threshold);
+        volume.segmentByThreshold(c.threshold);
+        EXPECT_EQ(volume.getSegmentedVoxelCount(), int(c.xs.size()));
+        if (!c.xs.empty()) {
+            EXPECT_EQ(segmentXs(volume), c.xs);
+        }
+    }
+
+    // A copy segments the voxels it holds; new voxels replace the order of the old ones.
+    C3DVolume copy(volume);
+    copy.segmentByThreshold(2.0);
+    EXPECT_EQ(segmentXs(copy), std::vector<double>({4, 0, 3}));
+    volume.setVoxels({{7, 0, 0, 1, 5.0f}, {8, 0, 0, 2, 4.0f}}, 1.0f);
+    volume.segmentByThreshold(4.5);
+    EXPECT_EQ(segmentXs(volume), std::vector<double>({7}));
+    volume.segmentByThreshold(0.0);
+    EXPECT_EQ(segmentXs(volume), std::vector<double>({8, 7}));
+    volume.clear();
+    volume.segmentByThreshold(0.0);
+    EXPECT_EQ(volume.getSegmentedVoxelCount(), 0);
+    const C3DVolume::Voxel loaded[] = {{9, 0, 0, 1, 2.0f}, {10, 0, 0, 2, 1.0f}};
+    ASSERT_TRUE(volume.loadVoxelData(1.0f, 2, loaded, 1.0f, 2.0f));
+    EXPECT_EQ(segmentXs(volume), std::vector<double>({10, 9}));
+}

@@ -232,6 +232,9 @@ public:
     /// Creates and fills the vertex, normal and colour buffer objects (the drawing itself uses
     /// the client-side arrays); false when a buffer did not take its data.
     bool BuildVBOs();
+    /// Whether the alpha test in force passes no fragment of the mesh as it would be drawn now
+    /// (\a bLit: drawn with lighting); such a draw is passed over.
+    bool hiddenByAlphaTest(bool bLit) const;
 
 private:
     void copyFrom(const C3DMesh& other);

@@ -4,12 +4,74 @@
 
 #include "hxcore/scene3d/C3DMesh.h"
 
+#include <vector>
+
 namespace {
 
 /// Cyan: the colour of a selected mesh.
 constexpr float kSelectionColour[3] = {0.0f, 1.0f, 1.0f};
 
+/// Whether fixed-function texturing is off on every unit and no program is in use, so that a
+/// fragment's alpha is the lit or vertex colour's alone.
+bool noTexturingOrProgram()
+{
+    if (!glActiveTexture)
+        return false;
+    GLint nProgram = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &nProgram);
+    if (nProgram != 0)
+        return false;
+    GLint nActive = GL_TEXTURE0, nUnits = 1;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &nActive);
+    glGetIntegerv(GL_MAX_TEXTURE_UNITS, &nUnits);
+    bool bOff = true;
+    for (GLint u = 0; u < nUnits && bOff; ++u) {
+        glActiveTexture(GLenum(GL_TEXTURE0 + u));
+        for (GLenum eTarget : {GL_TEXTURE_1D, GL_TEXTURE_2D, GL_TEXTURE_3D, GL_TEXTURE_CUBE_MAP})
+            bOff = bOff && !glIsEnabled(eTarget);
+    }
+    glActiveTexture(GLenum(nActive));
+    return bOff;
+}
+
 } // namespace
+
+bool C3DMesh::hiddenByAlphaTest(bool bLit) const
+{
+    // The scene draws its translucent objects in a pass that keeps only alphas below 1: a mesh
+    // drawn as filled faces whose every fragment has alpha 1 (opacity 1, opaque vertex colours,
+    // the lit colour's alpha taken from them) leaves nothing there.
+    if (!glIsEnabled(GL_ALPHA_TEST) || m_fOpacity != 1.0f)
+        return false;
+    GLint nFunc = GL_ALWAYS;
+    GLfloat fReference = 0.0f;
+    glGetIntegerv(GL_ALPHA_TEST_FUNC, &nFunc);
+    glGetFloatv(GL_ALPHA_TEST_REF, &fReference);
+    if (nFunc != GL_LESS || fReference > 1.0f)
+        return false;
+    if (bLit) {
+        GLint nFace = 0, nParameter = 0;
+        glGetIntegerv(GL_COLOR_MATERIAL_FACE, &nFace);
+        glGetIntegerv(GL_COLOR_MATERIAL_PARAMETER, &nParameter);
+        if (!glIsEnabled(GL_COLOR_MATERIAL) || nFace != GL_FRONT_AND_BACK
+            || (nParameter != GL_AMBIENT_AND_DIFFUSE && nParameter != GL_DIFFUSE))
+            return false;
+    }
+    // Smoothed lines, points or polygons carry their coverage in the alpha: only filled, unsmoothed
+    // faces keep the colour's alpha.
+    GLint nPolygonModes[2] = {GL_FILL, GL_FILL};
+    glGetIntegerv(GL_POLYGON_MODE, nPolygonModes);
+    if (getDrawMode() != DRAW_SOLID || nPolygonModes[0] != GL_FILL || nPolygonModes[1] != GL_FILL
+        || glIsEnabled(GL_POLYGON_SMOOTH))
+        return false;
+    if (!noTexturingOrProgram())
+        return false;
+    if (m_bShowPhotonDensity && m_vecColors.size() == 4 * m_nVertexCount)
+        for (size_t i = 3; i < m_vecColors.size(); i += 4)
+            if (m_vecColors[i] != 255)
+                return false;
+    return true;
+}
 
 bool C3DMesh::BuildVBOs()
 {
@@ -74,6 +136,12 @@ void C3DMesh::render(bool bDirty, GLenum mode)
     m_bChanged = bDirty;
     if (!bDirty)
         return;
+    if (mode == GL_RENDER && hiddenByAlphaTest(lit)) {
+        if (lit)
+            glDisable(GL_LIGHTING);
+        m_bChanged = false;
+        return;
+    }
     glPushAttrib(GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT | GL_POLYGON_BIT);
     glEnable(GL_DEPTH_TEST);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -174,15 +242,37 @@ void C3DMesh::renderSolid()
             const float* c = isMeshSelected() ? kSelectionColour : &faceSet.oColor.red;
             glColor4f(c[0], c[1], c[2], m_fOpacity);
         }
+        // Runs of primitives of one kind go to the driver in one call: the same primitives in the
+        // same order, without the per-call cost of client arrays (bounds scan, vertex upload).
+        std::vector<GLsizei> vecCounts;
+        std::vector<const void*> vecStarts;
+        GLenum eRunKind = GL_TRIANGLE_STRIP;
+        const auto flush = [&]() {
+            if (vecCounts.empty())
+                return;
+            if (glMultiDrawElements)
+                glMultiDrawElements(eRunKind, vecCounts.data(), GL_UNSIGNED_INT, vecStarts.data(),
+                                    GLsizei(vecCounts.size()));
+            else
+                for (size_t k = 0; k < vecCounts.size(); ++k)
+                    glDrawElements(eRunKind, vecCounts[k], GL_UNSIGNED_INT, vecStarts[k]);
+            vecCounts.clear();
+            vecStarts.clear();
+        };
         size_t offset = 0;
         for (unsigned long p = 0; p < faceSet.nPrimitives; ++p) {
             const int length = faceSet.vecPrimitiveLengths[p];
             if (length < 0 || offset + size_t(length) > faceSet.vecPrimitiveIndices.size())
                 break;
-            glDrawElements(faceSet.vecPrimitiveKinds[p] == 8193 ? GL_TRIANGLE_STRIP : GL_TRIANGLE_FAN, length,
-                           GL_UNSIGNED_INT, faceSet.vecPrimitiveIndices.data() + offset);
+            const GLenum eKind = faceSet.vecPrimitiveKinds[p] == 8193 ? GL_TRIANGLE_STRIP : GL_TRIANGLE_FAN;
+            if (eKind != eRunKind)
+                flush();
+            eRunKind = eKind;
+            vecCounts.push_back(length);
+            vecStarts.push_back(faceSet.vecPrimitiveIndices.data() + offset);
             offset += size_t(length);
         }
+        flush();
     }
     if (colours) {
         glDisableClientState(GL_COLOR_ARRAY);

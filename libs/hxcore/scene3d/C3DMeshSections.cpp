@@ -78,6 +78,17 @@ bool C3DMesh::cutSections(const double* pPlane, bool bDraw)
     if (!planeCrossesBox(pPlane, oMin, oMax))
         return false;
     auto vertex = [&](uint32_t i) { return Vec3f(vecMoved[3 * i], vecMoved[3 * i + 1], vecMoved[3 * i + 2]); };
+    // The side of the plane of every moved vertex, decided as the line clipping decides it: a
+    // triangle with its three corners on one side has no section and is passed over.
+    std::vector<unsigned char> vecSide(vecMoved.size() / 3);
+    for (size_t i = 0; i < vecSide.size(); ++i) {
+        const double d = pPlane[0] * double(vecMoved[3 * i]) + pPlane[1] * double(vecMoved[3 * i + 1])
+            + pPlane[2] * double(vecMoved[3 * i + 2]) - pPlane[3];
+        vecSide[i] = float(d) >= 0.0f ? 1 : 0;
+    }
+    auto crosses = [&](uint32_t a, uint32_t b, uint32_t c) {
+        return vecSide[a] != vecSide[b] || vecSide[b] != vecSide[c];
+    };
     m_pLineSet->reset();
     for (const S3DMeshFaceSet& faceSet : qAsConst(m_lstFaceSets)) {
         size_t offset = 0;
@@ -88,6 +99,8 @@ bool C3DMesh::cutSections(const double* pPlane, bool bDraw)
             const uint32_t* q = faceSet.vecPrimitiveIndices.data() + offset;
             const bool bStrip = faceSet.vecPrimitiveKinds[p] == 8193;
             for (int k = 0; k + 2 < nLength; ++k) {
+                if (!crosses(bStrip ? q[k] : q[0], q[k + 1], q[k + 2]))
+                    continue;
                 if (bStrip) {
                     if (k % 2 == 0)
                         m_pLineSet->clipTriangle(pPlane, vertex(q[k + 1]), vertex(q[k]), vertex(q[k + 2]));

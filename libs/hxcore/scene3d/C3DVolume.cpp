@@ -47,6 +47,7 @@ void C3DVolume::copyState(const C3DVolume& other)
     m_fMeasurementScaleFactor = other.m_fMeasurementScaleFactor;
     m_vecVoxels = other.m_vecVoxels;
     m_vecSegmented = other.m_vecSegmented;
+    m_vecIntensityOrder = other.m_vecIntensityOrder;
     m_lstSelected = other.m_lstSelected;
     m_fVoxelSize = other.m_fVoxelSize;
     m_fAttribMin = other.m_fAttribMin;
@@ -128,6 +129,7 @@ void C3DVolume::setVoxelsUnlocked(const std::vector<Voxel>& vecVoxels, float fVo
 {
     m_vecVoxels = vecVoxels;
     m_vecSegmented.clear();
+    m_vecIntensityOrder.clear();
     m_lstSelected.clear();
     m_fVoxelSize = fVoxelSize;
     m_fAttribMin = m_fAttribMax = 0.0f;
@@ -147,6 +149,7 @@ void C3DVolume::clear()
 {
     m_vecVoxels.clear();
     m_vecSegmented.clear();
+    m_vecIntensityOrder.clear();
     m_lstSelected.clear();
     m_fVoxelSize = 0.0f;
     m_fAttribMin = m_fAttribMax = 0.0f;
@@ -243,17 +246,27 @@ void C3DVolume::getCenterOfMassForVoxels(float* pCenter) const
 
 void C3DVolume::segmentByThreshold(double dThreshold)
 {
-    // By intensity, equal intensities in voxel order: the keys sit beside their indices, so the
-    // sort never reaches into the voxel array (millions of voxels after a refinement).
-    std::vector<std::pair<float, int>> vecKeys;
-    for (size_t i = 0; i < m_vecVoxels.size(); ++i)
-        if (double(m_vecVoxels[i].intensity) >= dThreshold)
-            vecKeys.emplace_back(m_vecVoxels[i].intensity, static_cast<int>(i));
-    std::sort(vecKeys.begin(), vecKeys.end());
+    // By intensity, equal intensities in voxel order. The order of every voxel is sorted once per
+    // set of voxels (keys beside their indices, so the sort never reaches into the voxel array:
+    // millions of voxels after a refinement); a threshold then takes the tail of that order.
+    if (m_vecIntensityOrder.empty() && !m_vecVoxels.empty()) {
+        std::vector<std::pair<float, int>> vecKeys;
+        vecKeys.reserve(m_vecVoxels.size());
+        for (size_t i = 0; i < m_vecVoxels.size(); ++i)
+            if (!std::isnan(m_vecVoxels[i].intensity))
+                vecKeys.emplace_back(m_vecVoxels[i].intensity, static_cast<int>(i));
+        std::sort(vecKeys.begin(), vecKeys.end());
+        m_vecIntensityOrder.reserve(vecKeys.size());
+        for (const auto& key : vecKeys)
+            m_vecIntensityOrder.push_back(key.second);
+    }
     m_vecSegmented.clear();
-    m_vecSegmented.reserve(vecKeys.size());
-    for (const auto& key : vecKeys)
-        m_vecSegmented.push_back(key.second);
+    if (std::isnan(dThreshold))
+        return;
+    const auto first = std::partition_point(m_vecIntensityOrder.begin(), m_vecIntensityOrder.end(), [&](int nIndex) {
+        return double(m_vecVoxels[size_t(nIndex)].intensity) < dThreshold;
+    });
+    m_vecSegmented.assign(first, m_vecIntensityOrder.end());
 }
 
 void C3DVolume::transferIntensityToColor(float fValue, float* pColor) const

@@ -198,6 +198,9 @@ private:
 
     std::vector<Voxel> m_vecVoxels;
     std::vector<int> m_vecSegmented;
+    /// Every voxel whose intensity is a number, by intensity then index; empty until the first
+    /// segmentation of the present voxels.
+    std::vector<int> m_vecIntensityOrder;
     QList<long long> m_lstSelected;
     float m_fVoxelSize = 0.0f;
     float m_fMeasurementScaleFactor = 1.0f;
