@@ -72,6 +72,7 @@ CHXVolumeVizPalette::CHXVolumeVizPalette(QWidget* pParent, const char* pszName, 
     connect(m_pOpacitySlider, &QSlider::valueChanged, this, &CHXVolumeVizPalette::onOpacityChanged);
     connect(m_pVolumeButtonGroup, &QGroupBox::toggled, this, &CHXVolumeVizPalette::onVolumeDisplayToggled);
     initTransferFunctionArea();
+    initRegistration();
     initResultsMenu();
     m_pResultsTabControl = new CHXSResultsTabControl(this, m_pSavedResultsCB, m_pLoadResultsBtn, m_pDeleteResultsBtn,
                                                      m_pSaveResultsBtn);
@@ -356,6 +357,7 @@ bool CHXVolumeVizPalette::onLoadVolumeData(QStringList files, int nMin, int nMax
         return false;
     }
 
+    m_nVolumeManufacturer = 0;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const unsigned char* pVoxels = nullptr;
     quint64 nWidth = 0, nHeight = 0;
@@ -434,6 +436,8 @@ bool CHXVolumeVizPalette::onLoadVolumeData(QStringList files, int nMin, int nMax
     c.bResultsModified = true;
     c.dDataMin = double(nMinValue);
     c.dDataMax = double(nMaxValue);
+    c.m_sFiducialResults = SFiducialResults();
+    m_nVolumeManufacturer = eKind == Dicom ? manufacturerCode(strManufacturer) : 0;
     applyControlsToNode();
 
     if (CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence)) {
@@ -452,5 +456,6 @@ bool CHXVolumeVizPalette::onLoadVolumeData(QStringList files, int nMin, int nMax
     refreshControls();
     updateVolumeColorMap(true);
     updateVolumeHistogram();
+    onToggleFiducialRegistration();
     return true;
 }
