@@ -8,6 +8,8 @@
 #include "readers/VolumeAutoHist.h"
 #include "readers/VolumeQuantize.h"
 
+#include "hximage/CILImage.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -282,4 +284,40 @@ TEST_F(Readers, LoadImages_MultiFrameWithMetal_UpperLimitLeavesTheBrightTailOut)
     // The tissue keeps most of the grey levels; the metal voxel is clamped to white.
     EXPECT_EQ(voxel(reader, 5, 0, 0), 255);
     EXPECT_GT(voxel(reader, 4, 0, 0), 0);
+}
+
+TEST_F(Readers, TiffStack_PixelSizeFromTheResolutionAndItsUnit)
+{
+    const struct {
+        const char* name;
+        float resolution;
+        int unit; // TIFF resolution unit; 0 writes no resolution tags
+        float mm;
+    } cases[] = {{"centimetre", 50.0f, 3, 0.2f}, {"inch", 254.0f, 2, 0.1f}, {"no unit", 50.0f, 1, 0.1f},
+                 {"no tags", 0.0f, 0, 0.1f}};
+    for (const auto& c : cases) {
+        QStringList files;
+        for (int k = 0; k < 3; ++k) {
+            std::vector<quint16> pixels(6 * 4, quint16(100 * k));
+            CILImage image;
+            ASSERT_TRUE(image.initWithData(HXS_DT_UINT16, 6, 4, pixels.data()));
+            if (c.unit != 0) {
+                image.setResolution(c.resolution, c.resolution);
+                image.setResolutionUnit(c.unit);
+            }
+            files << path(QString("%1-%2.tif").arg(c.unit).arg(k));
+            ASSERT_TRUE(image.saveAsTIFF(files.last()));
+        }
+        CILImage reread;
+        ASSERT_TRUE(reread.LoadFromTIFFFile(files.first(), 0));
+        EXPECT_EQ(reread.getResolutionUnit(), c.unit) << c.name;
+        CVolumeTiff reader(nullptr);
+        ASSERT_TRUE(reader.loadImages(files, -1, -1)) << c.name;
+        EXPECT_FLOAT_EQ(reader.m_fRowPixelSpacing, c.mm) << c.name;
+        EXPECT_FLOAT_EQ(reader.m_fColumnPixelSpacing, c.mm) << c.name;
+        EXPECT_FLOAT_EQ(reader.m_fSliceSpacing, c.mm) << c.name;
+        EXPECT_FLOAT_EQ(reader.m_fVolumeSize[0], 6 * c.mm) << c.name;
+        EXPECT_FLOAT_EQ(reader.m_fVolumeSize[1], 3 * c.mm) << c.name;
+        EXPECT_FLOAT_EQ(reader.m_fVolumeSize[2], 4 * c.mm) << c.name;
+    }
 }
