@@ -12,11 +12,14 @@
 
 #include "hxcore/numeric/vtnt_window_mean.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/view3d/C3DSGManager.h"
 #include "hxformats/records/PLSection.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <cmath>
 #include <memory>
@@ -339,4 +342,62 @@ TEST(CoRegistration, CropCorners_BoxOfThePlacedVolumeWithItsBottom)
     EXPECT_DOUBLE_EQ(corners[3].x, 0);
     EXPECT_DOUBLE_EQ(corners[3].y, 4);
     EXPECT_DOUBLE_EQ(corners[5].z, 6);
+}
+
+namespace {
+
+QStringList g_messages;
+
+void keepMessage(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    g_messages << text;
+}
+
+} // namespace
+
+TEST(FiducialSearch, LoadIntoASequenceWindow_PlacesTheVolumeOnceAndReappliesOnThePress)
+{
+    QTemporaryDir dir;
+    const QStringList files = writeWedgeSeries(dir, kNy);
+    ASSERT_EQ(files.size(), kNz);
+    auto* sequence = new CHXSSequenceDataset();
+    sequence->getSequenceInfo()->setSeqDatasetName(QStringLiteral("WEDGEWIN_SEQ"));
+    CHXSSequenceDataset::addDataset(sequence);
+    auto* window = new CHXSSequenceWindow(sequence, nullptr, "sequence", Qt::WindowFlags());
+    CHXSSequenceWindow::m_oSeqDatasetWindowMap.insert(sequence, window);
+    {
+        CHXVolumeVizPalette palette(nullptr, "palette", false, Qt::WindowFlags());
+        palette.onSequenceAdded(sequence);
+        palette.onSequenceChanged(sequence);
+        g_messages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
+        const bool loaded = palette.onLoadVolumeData(files, -1, -1);
+        qInstallMessageHandler(previous);
+        ASSERT_TRUE(loaded);
+        CGLVolume* node = CHXVolumeVizPalette::volumeNode(sequence);
+        ASSERT_NE(node, nullptr);
+        EXPECT_TRUE(g_messages.contains("Fiducial Registration: Fiducial slice detected at No. 5")) << g_messages.join('\n').toStdString();
+        ASSERT_NE(palette.controls(), nullptr);
+        const SFiducialResults& r = palette.controls()->m_sFiducialResults;
+        EXPECT_TRUE(r.m_bRegistered);
+        EXPECT_FALSE(r.m_oMatrix.isIdentity());
+        EXPECT_TRUE(node->getTransformation() == r.m_oMatrix);
+        EXPECT_EQ(sequence->get3DSGManager()->getTransformedObjectName(), "GLVolume");
+
+        // A press re-applies the stored placement without searching again.
+        node->setTransformation(matrix());
+        g_messages.clear();
+        qInstallMessageHandler(keepMessage);
+        auto* button = palette.findChild<QToolButton*>("m_pFiducialRegistrationButton");
+        ASSERT_NE(button, nullptr);
+        button->click();
+        qInstallMessageHandler(previous);
+        EXPECT_TRUE(node->getTransformation() == r.m_oMatrix);
+        for (const QString& text : g_messages)
+            EXPECT_FALSE(text.startsWith("Fiducial Registration: Search from")) << text.toStdString();
+    }
+    CHXSSequenceWindow::m_oSeqDatasetWindowMap.remove(sequence);
+    delete window;
+    CHXSSequenceDataset::removeDataset(sequence);
+    delete sequence;
 }
