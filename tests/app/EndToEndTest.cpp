@@ -927,7 +927,7 @@ TEST(EndToEndTest, Program_BrowseVolumeDataAndLoadACTSeries_TheVolumeShowsInThe3
     ASSERT_TRUE(click(120, 93));
     QThread::msleep(700);
     int windows = program.visibleWindows(pid).size();
-    ASSERT_TRUE(click(258, 128));
+    ASSERT_TRUE(click(275, 128)); // the arrow of the results list, at the right end of the palette's tabs
     program.waitForMoreWindows(pid, windows, kRetryLimitMs);
     QThread::msleep(300);
     program.rawKeys(QStringLiteral("Home"));

@@ -13,6 +13,7 @@
 #include "palette/VolumeTransferFunction.h"
 #include "widgets/HoverPoints.h"
 
+#include "hxcore/scene3d/3DMath.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 
 #include <QMap>
@@ -30,6 +31,16 @@ class CHXSResultsTabControl;
 class CPLResultXMLWrapper;
 class QKeyEvent;
 class QMenu;
+class QToolButton;
+
+/// The placement found for a sequence's volume; a null message means none was computed since
+/// the volume was loaded.
+struct SFiducialResults {
+    bool m_bRegistered = false;
+    matrix m_oMatrix;
+    Vec3f m_oCropCorners[8];
+    QString m_strMessage;
+};
 
 /// The palette's state for one sequence.
 struct SVolVizControls {
@@ -59,6 +70,7 @@ struct SVolVizControls {
     float fHistogramYAxisMax = 1.0f;
     double dDataMin = 0.0; ///< the volume's intensity range in counts
     double dDataMax = 255.0;
+    SFiducialResults m_sFiducialResults;
 };
 
 class CHXVolumeVizPalette : public QWidget, public Ui::CHXVolumeVizPalette {
@@ -141,6 +153,17 @@ public:
     static QPair<QString, QString> exportTarget(const QString& strName, const QString& strFilter, bool bCSVformat);
     QMenu* resultsMenu() const { return m_pResultsMenu; }
 
+    // ---- registration into the optical coordinates ----
+    /// The calibrated matrix of the instrument's own CT for the current sequence, corrected for
+    /// its field of view, with the crop box; false (matrix and corners unchanged) when none holds.
+    bool getOrvexCTRegistrationMatrix(CGLVolume* pVolume, matrix& oRegistration, Vec3f* pCorners, QString& strReport);
+    /// The placement from the carrier's fiducial wedge in the volume's voxel file.
+    bool getFiducialRegistrationMatrix(CGLVolume* pVolume, matrix& oRegistration, Vec3f* pCorners, QString& strReport);
+    /// The maker of a DICOM volume from its Manufacturer text: 0 other, 1 "Rigaku", 2 Brennock,
+    /// 3 Morvane (a later name wins).
+    static int manufacturerCode(const QString& strManufacturer);
+    int volumeManufacturer() const { return m_nVolumeManufacturer; }
+
     /// The last hint the palette showed about its results.
     QString statusHint() const { return m_strStatusHint; }
 
@@ -199,6 +222,9 @@ public slots:
     /// Rewrites the data path of the result file from \a searchValue to \a replaceValue.
     bool ReplaceValue(QString fileName, QString searchValue, QString replaceValue);
     bool UpdateFilesList(QString path);
+    /// Places the volume by the instrument's calibration or the carrier's fiducial (computed
+    /// once per load) and applies the placement and its crop box.
+    void onToggleFiducialRegistration();
 
 protected:
     void keyPressEvent(QKeyEvent* pEvent) override;
@@ -216,6 +242,7 @@ private:
     bool loadNamedResult(const QString& strName, bool bSelect);
     void markModified();
     void setStatusHint(const QString& strText);
+    void initRegistration();
 
     QPointer<CHXSSequenceDataset> m_pSeqDataset;
     QString m_strCurrentSeqID;
@@ -238,4 +265,6 @@ private:
     float m_fHounsfieldMin = 0, m_fHounsfieldMax = 0;
     QString m_strTransferPointsFolder;
     QStringList m_oVolumeFileList; ///< the volume files of the result being read
+    int m_nVolumeManufacturer = 0; ///< maker of the last loaded DICOM volume (manufacturerCode)
+    QToolButton* m_pFiducialRegistrationButton = nullptr;
 };
