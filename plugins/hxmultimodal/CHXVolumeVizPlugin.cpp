@@ -24,9 +24,12 @@
 #include <QTabWidget>
 #include <QThread>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kAcquisitionProcess = 0x1000;
+constexpr int kTabWidthLimit = 270;
 
 bool isVolumeTab(const QString& strName)
 {
@@ -58,7 +61,10 @@ QWidget* CHXVolumeVizPlugin::getPalette()
 {
     if (!m_pPalette) {
         m_pPalette = new CHXVolumeVizPalette(nullptr, nullptr, false, Qt::WindowFlags());
-        m_pPalette->VolumeVizTabWidget->setMaximumWidth(270);
+        // At most 270 pixels, but never narrower than its pages need: the transfer-function
+        // editor has a fixed width and its right end must stay inside the tool palette's dock.
+        QTabWidget* pTabs = m_pPalette->VolumeVizTabWidget;
+        pTabs->setMaximumWidth(std::max(kTabWidthLimit, pTabs->minimumSizeHint().width()));
         connect(m_pPalette, &CHXVolumeVizPalette::addToWorkspace, this, &CHXVolumeVizPlugin::onSignalAddWidgetToWorkspace);
         connect(m_pPalette, &CHXVolumeVizPalette::dicomLoadingFailed, this, &CHXVolumeVizPlugin::onSignaldicomLoadingFailed);
         connect(this, &CHXVolumeVizPlugin::signaLoadSelectedFileList, this, &CHXVolumeVizPlugin::loadSelectedFileList,

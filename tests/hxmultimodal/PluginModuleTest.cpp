@@ -4,6 +4,7 @@
 #include "VolumeFixtures.h"
 
 #include "hxcore/plugin/CHXToolPalettePluginBase.h"
+#include "hxcore/plugin/HXSScrollView.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QDockWidget>
+#include <QMainWindow>
+#include <QScrollBar>
 #include <QPluginLoader>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -20,6 +24,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -57,7 +62,7 @@ TEST(PluginModule, Load_FromThePluginFolder_OffersThePaletteAndTheMenuItem)
     EXPECT_EQ(palette, plugin->getPalette());
     auto* tabs = palette->findChild<QTabWidget*>("VolumeVizTabWidget");
     ASSERT_NE(tabs, nullptr);
-    EXPECT_LE(tabs->maximumWidth(), 270);
+    EXPECT_LE(tabs->maximumWidth(), std::max(270, tabs->minimumSizeHint().width()));
     EXPECT_EQ(tabs->tabText(0), "Volume");
 
     // Validity by tab name: only the volume tabs, and only with a current sequence.
@@ -102,5 +107,73 @@ TEST(PluginModule, Load_FromThePluginFolder_OffersThePaletteAndTheMenuItem)
     EXPECT_EQ(workspace.count(), 1);
     dialog->close();
     CHXSFileDialog::setExistingDirectoryAnswer(nullptr);
+    delete loader.instance();
+}
+
+TEST(PluginModule, Palette_InTheToolPaletteDock_TheWholeEditorIsVisible)
+{
+    QPluginLoader loader(modulePath());
+    ASSERT_TRUE(loader.load()) << loader.errorString().toStdString();
+    auto* plugin = qobject_cast<CHXToolPalettePluginBase*>(loader.instance());
+    ASSERT_NE(plugin, nullptr);
+    QWidget* palette = plugin->getPalette();
+    ASSERT_NE(palette, nullptr);
+    EXPECT_LE(palette->minimumSizeHint().width(), 305);
+    EXPECT_LE(palette->sizeHint().width(), 305);
+
+    // The program's tool palette: a dock of 315 pixels holding the scroll view of palettes.
+    QMainWindow window;
+    window.resize(1000, 900);
+    auto* dock = new QDockWidget(QStringLiteral("Tool Palette"), &window);
+    auto* view = new CHXSScrollView(dock);
+    ASSERT_EQ(view->initInstance(), HXS_NO_PROBLEM);
+    ASSERT_EQ(view->addPalette(palette, plugin->getPaletteName()), HXS_NO_PROBLEM);
+    dock->setWidget(view);
+    view->createToggleButtons();
+    dock->setMinimumWidth(315);
+    dock->setMaximumWidth(315);
+    window.addDockWidget(Qt::RightDockWidgetArea, dock);
+    window.show();
+    view->expandPalette(palette);
+    QApplication::processEvents();
+    QElapsedTimer timer;
+    timer.start();
+    auto* editor = palette->findChild<QWidget*>("m_pTransferFunctionWidget");
+    ASSERT_NE(editor, nullptr);
+    while (!editor->isVisible() && timer.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->width(), 276);
+    // Nothing on the Volume tab is squeezed below its smallest size or reaches past its parent.
+    auto* volumeTab = palette->findChild<QWidget*>("m_pVolumeTab");
+    ASSERT_NE(volumeTab, nullptr);
+    for (QWidget* w : volumeTab->findChildren<QWidget*>()) {
+        if (!w->isVisible() || !w->parentWidget())
+            continue;
+        const QString name = QString("%1 %2").arg(w->metaObject()->className(), w->objectName());
+        EXPECT_LE(w->geometry().right(), w->parentWidget()->width() - 1) << name.toStdString();
+        if (w->minimumSizeHint().isValid()) {
+            EXPECT_GE(w->width(), std::min(w->minimumSizeHint().width(), w->maximumWidth())) << name.toStdString();
+        }
+    }
+
+    // Both ends of the editor lie inside the scroll view's visible area, and inside the tab.
+    QWidget* viewport = view->viewport();
+    const QPoint left = editor->mapTo(viewport, QPoint(0, 0));
+    const QPoint right = editor->mapTo(viewport, QPoint(editor->width() - 1, 0));
+    EXPECT_GE(left.x(), 0);
+    EXPECT_LT(right.x(), viewport->width()) << "viewport " << viewport->width();
+    auto* tabs = palette->findChild<QTabWidget*>("VolumeVizTabWidget");
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_LT(editor->mapTo(tabs, QPoint(editor->width() - 1, 0)).x(), tabs->width());
+    EXPECT_LT(editor->mapTo(palette, QPoint(editor->width() - 1, 0)).x(), palette->width());
+    // The colour bar under the editor ends where the editor ends.
+    auto* frame = palette->findChild<QWidget*>("m_pTransferFunctionWidgetFrame");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_LT(frame->mapTo(viewport, QPoint(frame->width() - 1, 0)).x(), viewport->width());
+
+    window.hide();
+    dock->setWidget(nullptr);
+    delete view;
     delete loader.instance();
 }

@@ -86,8 +86,19 @@ void CHXVolumeVizPalette::initTransferFunctionArea()
         m_pColorTableCombo->addItem(name);
     m_pColorTableCombo->setCurrentIndex(0);
     m_pMinMaxUnitCB->addItem(QStringLiteral("Counts"));
-    for (QToolButton* pButton : {m_pClearToolButton, m_pTransferPointOpenBtn, m_pTansferPointsSaveBtn, m_pHistogramWindowTB})
-        pButton->setMaximumHeight(20);
+    // Icon-only buttons of at most 20 × 20, so the row fits above the editor; the texts stay the
+    // buttons' own (tool tips tell what they do).
+    const std::pair<QToolButton*, QStyle::StandardPixmap> buttons[] = {
+        {m_pClearToolButton, QStyle::SP_DialogDiscardButton},
+        {m_pTransferPointOpenBtn, QStyle::SP_DialogOpenButton},
+        {m_pTansferPointsSaveBtn, QStyle::SP_DialogSaveButton},
+        {m_pHistogramWindowTB, QStyle::SP_TitleBarMaxButton}};
+    for (const auto& [pButton, ePixmap] : buttons) {
+        pButton->setIcon(style()->standardIcon(ePixmap, nullptr, pButton));
+        pButton->setIconSize(QSize(16, 16));
+        pButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        pButton->setMaximumSize(20, 20);
+    }
 
     connect(m_pColorTableCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &CHXVolumeVizPalette::onSelChangeVolumeColorTableCombo);
