@@ -184,7 +184,8 @@ void CGLVolume::renderSlice(GLdouble* pPlane, GLuint nMode)
     if (bindVolumeTexture() == 0) {
         std::array<CVector, 8> corners = m_oCorners;
         if (!bOwnCoordinates) {
-            const double* m = getTransformation().m;
+            const matrix oTransform = getTransformation();
+            const double* m = oTransform.m;
             for (CVector& c : corners) {
                 const double x = c.x, y = c.y, z = c.z;
                 c.x = m[0] * x + m[4] * y + m[8] * z + m[12];
