@@ -260,3 +260,39 @@ TEST(PaletteSlices, PreviewDoubleClick_OpensTheSliceLayoutWindowOnTheVolume)
     EXPECT_TRUE(pWindow->isVisible());
     pWindow->close();
 }
+
+TEST(PaletteSlices, CropTool_CroppedBoxTrimsThePreviewAndResetRestoresIt)
+{
+    SliceFixture f;
+    ASSERT_TRUE(f.ready);
+    CGLVolume* pNode = f.node();
+    C3DScene* pScene = f.window->get3DScene();
+    CHXMultiVolumeSliceView* pView = f.palette->sliceView();
+    Coord3d lo, hi;
+    pNode->getBBox(lo, hi);
+    EXPECT_DOUBLE_EQ(pView->sliceWindow()[1], hi.x);
+
+    f.palette->m_pCroptoolButton->setChecked(true);
+    EXPECT_TRUE(f.palette->controls()->bCropTool);
+    EXPECT_FALSE(f.palette->m_pCropResetBtn->isEnabled());
+    f.palette->setResultsModifiedForSequence(false);
+    f.palette->resultsTabControl()->setResultModifiedFlag(false);
+    // The crop box's x-maximum face dragged to the centre, as the cropping tool reports it.
+    Vec3f offsets[8];
+    for (int k : {1, 2, 5, 6})
+        offsets[k].x = -1.0;
+    pScene->setCroppingBoxOffset(offsets);
+    pNode->generateCroppinPlaneEquations(offsets);
+    pNode->setCroppingChanged(true);
+    EXPECT_TRUE(f.palette->resultsTabControl()->getResultModifiedFlag());
+    EXPECT_NEAR(pView->sliceWindow()[1], (lo.x + hi.x) / 2, 1e-9);
+    EXPECT_DOUBLE_EQ(pView->sliceWindow()[0], lo.x);
+
+    f.palette->m_pCroptoolButton->setChecked(false);
+    EXPECT_TRUE(f.palette->m_pCropResetBtn->isEnabled());
+    f.palette->m_pCropResetBtn->click();
+    EXPECT_DOUBLE_EQ(pView->sliceWindow()[1], hi.x);
+    // The node's planes are the box faces again: x ≤ max keeps the whole box.
+    const double* plane3 = pNode->m_dCropPlaneEquations[3];
+    EXPECT_GT(plane3[0] * (hi.x - 0.01) + plane3[3], 0.0);
+}

@@ -68,6 +68,7 @@ struct SVolVizControls {
     int nSliceOpacity = 100; ///< percent
     int nSliceOpacityMin = 0;
     int nSliceOpacityMax = 100;
+    bool bCropTool = false; ///< the crop tool is shown on the volume
 };
 
 class CHXVolumeVizPalette : public QWidget, public Ui::CHXVolumeVizPalette {
@@ -229,6 +230,12 @@ public slots:
     virtual void onChangeSliceThresholdSliderValue(int) {}            // no control of the form calls it
     virtual void onChangeSliceThresholdSpinBoxValue(double) {}        // no control of the form calls it
 
+    // ---- crop tool (VolumeVizSlicesCrop.cpp) ----
+    void onToggleCropTool(bool bOn);
+    /// All eight crop-box offsets back to zero: the whole volume shows again.
+    void onCropReset();
+    void onCroppingEquationChanged(bool bChanged);
+
 public:
     CHXMultiVolumeSliceView* sliceView() const;
     CVolumeSliceLayout* sliceLayoutWindow() const { return m_pSliceLayoutWindow; }
@@ -268,6 +275,9 @@ private:
     bool createSliceView(QWidget* pParent);
     /// Drops the preview and the layout window (sequence and dataset changes).
     void resetSliceViews();
+    void initCropTool();
+    /// The node's cropping and transformation notices mark the results modified.
+    void connectCropSignals(CGLVolume* pNode);
 
     QPointer<CHXSSequenceDataset> m_pSeqDataset;
     QString m_strCurrentSeqID;

@@ -84,6 +84,7 @@ void CHXVolumeVizPalette::initSliceTab()
             &CHXVolumeVizPalette::onVolumeSliceOrientationChange);
     connect(m_pExpandSliceView, &QToolButton::clicked, this, &CHXVolumeVizPalette::onClickSliceLayoutWindowTB);
     connect(VolumeVizTabWidget, &QTabWidget::currentChanged, this, &CHXVolumeVizPalette::onVolumeVizTabChanged);
+    initCropTool();
 }
 
 void CHXVolumeVizPalette::refreshSlices()
@@ -140,6 +141,12 @@ void CHXVolumeVizPalette::restoreSliceControls(SVolVizControls* pControls)
     m_pSliceColorTableGroupBox->setEnabled(bTable);
     m_pSliceReverseColorMapCheck->setChecked(c.bSliceColorTableReversed);
     const bool bVolume = volumeNode(m_pSeqDataset.data()) != nullptr;
+    {
+        const QSignalBlocker b12(m_pCroptoolButton);
+        m_pCroptoolButton->setChecked(bVolume && c.bCropTool);
+    }
+    m_pCroptoolButton->setEnabled(bVolume);
+    m_pCropResetBtn->setEnabled(bVolume);
     for (QWidget* pWidget : std::initializer_list<QWidget*>{m_pSliceColorTable, m_pSliceReverseColorMapCheck,
                                                             m_pSliceOpacitySlider, m_pSliceOpacitySpinBox,
                                                             m_pApplyColorBarScalingCB, m_pSliceUseColorTable,
@@ -191,6 +198,7 @@ void CHXVolumeVizPalette::onSliceVolumeLoaded()
     pNode->m_fSliceMaxIntensity = float(nMax);
     pControls->nSliceMinThreshold = nMin;
     pControls->nSliceMaxThreshold = nMax;
+    connectCropSignals(pNode);
     applySliceControlsToNode(pNode, pControls);
     restoreSliceControls(pControls);
     createSliceView(m_pSliceViewerFrame);
