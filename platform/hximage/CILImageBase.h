@@ -156,6 +156,12 @@ public:
     float getXResolution() const { return m_xResolution; }
     float getYResolution() const { return m_yResolution; }
     void setResolution(float x, float y) { m_xResolution = x; m_yResolution = y; }
+    /// The TIFF resolution unit of those tags: 1 none, 2 inch, 3 centimetre; 0 when unknown.
+    int getResolutionUnit() const { return m_resolutionUnit; }
+    void setResolutionUnit(int unit) { m_resolutionUnit = unit; }
+    /// Pixel width and height in mm from the resolution and its unit; 0 when either is unknown.
+    float getXPixelSizeMm() const { return pixelSizeMm(m_xResolution); }
+    float getYPixelSizeMm() const { return pixelSizeMm(m_yResolution); }
 
     /// The size as read from the file by the last TIFF load or DICOM frame (0 before).
     long getOriginalWidth() const { return m_originalWidth; }
@@ -317,11 +323,19 @@ private:
     }
 
     float m_binning = 1.f;
+    float pixelSizeMm(float resolution) const
+    {
+        if (!(resolution > 0.f))
+            return 0.f;
+        return m_resolutionUnit == 2 ? 25.4f / resolution : m_resolutionUnit == 3 ? 10.f / resolution : 0.f;
+    }
+
     int m_lensState = 0;
     bool m_mirrored = false;
     bool m_colour = false;
     float m_xResolution = 0.f;
     float m_yResolution = 0.f;
+    int m_resolutionUnit = 0;
     long m_originalWidth = 0;
     long m_originalHeight = 0;
     std::unique_ptr<CILROIObject> m_statsMask;

@@ -49,18 +49,9 @@ struct SliceFixture {
         CHXSSequenceDataset::addDataset(sequence.get());
         window = new CHXSSequenceWindow(sequence.get(), nullptr, "sequence", Qt::WindowFlags());
         CHXSSequenceWindow::m_oSeqDatasetWindowMap.insert(sequence.get(), window);
-        QStringList files;
-        for (int z = 0; z < 8; ++z) {
-            CtSlice s;
-            s.rows = s.columns = 16;
-            s.spacing = "1\\1";
-            const QByteArray position = "0\\0\\" + QByteArray::number(2 * z);
-            s.position = position.constData();
-            s.values.assign(size_t(s.rows * s.columns), 100 * z);
-            files << data.filePath(QString("ct%1.dcm").arg(z));
-            if (!writeCt(files.last(), s))
-                return;
-        }
+        const QStringList files = writeRampSeries(data.path(), 8);
+        if (files.isEmpty())
+            return;
         palette = std::make_unique<CHXVolumeVizPalette>(nullptr, "palette", false, Qt::WindowFlags());
         palette->resize(315, 700);
         palette->onSequenceAdded(sequence.get());

@@ -5,7 +5,10 @@
 
 #include "readers/CVolumeDicom.h"
 #include "readers/CVolumeTiff.h"
+#include "readers/VolumeAutoHist.h"
 #include "readers/VolumeQuantize.h"
+
+#include "hximage/CILImage.h"
 
 #include <gtest/gtest.h>
 
@@ -166,9 +169,10 @@ TEST_F(Readers, LoadImages_MultiFrameWithRange_TakesThoseFramesOnly)
     ASSERT_TRUE(reader.loadImages({file}, 10, 19, false));
     EXPECT_EQ(reader.m_nDepth, 10u);
     EXPECT_EQ(reader.m_nMinValue, 100u); // frame 11 (from 1) holds 100
-    EXPECT_EQ(reader.m_nMaxValue, 190u);
+    // The upper limit from the histogram: 100…190 with a margin of int(91 · 35 / 130) + 1 = 25.
+    EXPECT_EQ(reader.m_nMaxValue, 215u);
     EXPECT_EQ(voxel(reader, 0, 0, 0), 0);
-    EXPECT_EQ(voxel(reader, 0, 0, 9), 255);
+    EXPECT_EQ(voxel(reader, 0, 0, 9), 200); // 90 · 255 / 115
     EXPECT_EQ(reader.m_lstLoadedFiles, QStringList{file});
 
     CVolumeDicom all(nullptr);
@@ -218,4 +222,102 @@ TEST_F(Readers, TiffStack_FilesInOrder_QuantisedOverAllPages)
     EXPECT_FALSE(mixed.loadImages({files[0], path("odd.tif")}, -1, -1));
     CVolumeTiff none(nullptr);
     EXPECT_FALSE(none.loadImages({path("missing.tif")}, -1, -1));
+}
+
+TEST(AutoHist, Bins_Table)
+{
+    std::vector<quint32> counts(65536, 0u);
+    counts[100] = 1000;
+    quint32* p = counts.data();
+    int lower = -7, upper = -7;
+    ASSERT_EQ(AutoHist(65535, p, 0.0f, 0.15f, 35.0f, lower, upper), 0);
+    EXPECT_EQ(lower, 99);
+    EXPECT_EQ(upper, 101);
+    // A hundred values with a bright tail of 0.1 %: the tail is left out, the margin kept.
+    std::fill(counts.begin(), counts.end(), 0u);
+    for (int v = 0; v < 100; ++v)
+        counts[size_t(v)] = 999;
+    counts[60000] = 100;
+    ASSERT_EQ(AutoHist(65535, p, 0.0f, 0.15f, 35.0f, lower, upper), 0);
+    EXPECT_EQ(lower, 0);
+    EXPECT_EQ(upper, 99 + int(100 * 35.0 / 130.0) + 1);
+    // Refusals leave both bins as they were.
+    lower = upper = -7;
+    quint32 three[3] = {1, 2, 3};
+    quint32* p3 = three;
+    EXPECT_EQ(AutoHist(3, p3, 0.0f, 0.15f, 35.0f, lower, upper), 1);
+    EXPECT_EQ(AutoHist(65535, p, 0.0f, 50.0f, 35.0f, lower, upper), 1);
+    EXPECT_EQ(AutoHist(65535, p, 50.0f, 0.15f, 35.0f, lower, upper), 1);
+    EXPECT_EQ(AutoHist(65535, p, 0.0f, 0.15f, 100.0f, lower, upper), 1);
+    quint32* none = nullptr;
+    EXPECT_EQ(AutoHist(65535, none, 0.0f, 0.15f, 35.0f, lower, upper), 1);
+    EXPECT_EQ(lower, -7);
+    EXPECT_EQ(upper, -7);
+    // Counts that overflow 32 bits when summed still give the window.
+    std::fill(counts.begin(), counts.end(), 0u);
+    counts[10] = 0xFFFFFFF0u;
+    counts[20] = 0xFFFFFFF0u;
+    ASSERT_EQ(AutoHist(65535, p, 0.0f, 0.15f, 35.0f, lower, upper), 0);
+    EXPECT_EQ(lower, 10 - (int(11 * 35.0 / 130.0) + 1));
+    EXPECT_EQ(upper, 20 + int(11 * 35.0 / 130.0) + 1);
+}
+
+TEST_F(Readers, LoadImages_MultiFrameWithMetal_UpperLimitLeavesTheBrightTailOut)
+{
+    CtSlice s;
+    s.frames = 20;
+    s.rows = 20;
+    s.columns = 20;
+    s.isSigned = false;
+    s.intercept = 0;
+    for (int f = 0; f < s.frames; ++f)
+        for (int i = 0; i < s.rows * s.columns; ++i)
+            s.values.push_back(1000 + (f * 20 + i) % 100);
+    s.values[5] = 40000; // one voxel of metal among 8000
+    const QString file = path("metal.dcm");
+    ASSERT_TRUE(writeCt(file, s));
+    CVolumeDicom reader(nullptr);
+    ASSERT_TRUE(reader.loadImages({file}, -1, -1, false));
+    EXPECT_EQ(reader.m_nMinValue, 1000u);
+    EXPECT_LT(reader.m_nMaxValue, 1200u);
+    EXPECT_GT(reader.m_nMaxValue, 1099u);
+    // The tissue keeps most of the grey levels; the metal voxel is clamped to white.
+    EXPECT_EQ(voxel(reader, 5, 0, 0), 255);
+    EXPECT_GT(voxel(reader, 4, 0, 0), 0);
+}
+
+TEST_F(Readers, TiffStack_PixelSizeFromTheResolutionAndItsUnit)
+{
+    const struct {
+        const char* name;
+        float resolution;
+        int unit; // TIFF resolution unit; 0 writes no resolution tags
+        float mm;
+    } cases[] = {{"centimetre", 50.0f, 3, 0.2f}, {"inch", 254.0f, 2, 0.1f}, {"no unit", 50.0f, 1, 0.1f},
+                 {"no tags", 0.0f, 0, 0.1f}};
+    for (const auto& c : cases) {
+        QStringList files;
+        for (int k = 0; k < 3; ++k) {
+            std::vector<quint16> pixels(6 * 4, quint16(100 * k));
+            CILImage image;
+            ASSERT_TRUE(image.initWithData(HXS_DT_UINT16, 6, 4, pixels.data()));
+            if (c.unit != 0) {
+                image.setResolution(c.resolution, c.resolution);
+                image.setResolutionUnit(c.unit);
+            }
+            files << path(QString("%1-%2.tif").arg(c.unit).arg(k));
+            ASSERT_TRUE(image.saveAsTIFF(files.last()));
+        }
+        CILImage reread;
+        ASSERT_TRUE(reread.LoadFromTIFFFile(files.first(), 0));
+        EXPECT_EQ(reread.getResolutionUnit(), c.unit) << c.name;
+        CVolumeTiff reader(nullptr);
+        ASSERT_TRUE(reader.loadImages(files, -1, -1)) << c.name;
+        EXPECT_FLOAT_EQ(reader.m_fRowPixelSpacing, c.mm) << c.name;
+        EXPECT_FLOAT_EQ(reader.m_fColumnPixelSpacing, c.mm) << c.name;
+        EXPECT_FLOAT_EQ(reader.m_fSliceSpacing, c.mm) << c.name;
+        EXPECT_FLOAT_EQ(reader.m_fVolumeSize[0], 6 * c.mm) << c.name;
+        EXPECT_FLOAT_EQ(reader.m_fVolumeSize[1], 3 * c.mm) << c.name;
+        EXPECT_FLOAT_EQ(reader.m_fVolumeSize[2], 4 * c.mm) << c.name;
+    }
 }

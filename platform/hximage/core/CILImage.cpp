@@ -126,6 +126,7 @@ CILImage CILImage::withoutPixels() const
     copy.setMirrored(isMirrored());
     copy.setColorImage(isColorImage());
     copy.setResolution(getXResolution(), getYResolution());
+    copy.setResolutionUnit(getResolutionUnit());
     copy.setOriginalSize(getOriginalWidth(), getOriginalHeight());
     copy.m_palette = m_palette;
     copy.m_glFormat = m_glFormat;

@@ -102,7 +102,7 @@ CILImageBase::CILImageBase(const CILImageBase& other) : CILImageBase(other, Unin
 CILImageBase::CILImageBase(const CILImageBase& other, UninitialisedPixels)
     : m_type(other.m_type), m_width(other.m_width), m_height(other.m_height),
       m_binning(other.m_binning), m_lensState(other.m_lensState), m_mirrored(other.m_mirrored),
-      m_colour(other.m_colour), m_xResolution(other.m_xResolution), m_yResolution(other.m_yResolution),
+      m_colour(other.m_colour), m_xResolution(other.m_xResolution), m_yResolution(other.m_yResolution), m_resolutionUnit(other.m_resolutionUnit),
       m_originalWidth(other.m_originalWidth), m_originalHeight(other.m_originalHeight)
 {
     if (other.m_data) {
@@ -140,6 +140,7 @@ CILImageBase& CILImageBase::operator=(const CILImageBase& other)
     m_colour = other.m_colour;
     m_xResolution = other.m_xResolution;
     m_yResolution = other.m_yResolution;
+    m_resolutionUnit = other.m_resolutionUnit;
     m_originalWidth = other.m_originalWidth;
     m_originalHeight = other.m_originalHeight;
     m_statsMask = std::move(mask);

@@ -316,6 +316,7 @@ struct PageInfo {
     HXSDataTypes outType = HXS_DT_NONE;
     uint64_t rawBytes = 0; // decoded bytes of the page
     float xres = 0.f, yres = 0.f;
+    uint16_t resunit = 0; // 0 without resolution tags
 };
 
 /// Whether the decoded samples differ from the pixels (another layout, colour, inversion or a
@@ -404,6 +405,9 @@ bool inspect(TIFF* t, uint64_t fileSize, PageInfo& p)
         p.xres = xr;
     if (TIFFGetField(t, TIFFTAG_YRESOLUTION, &yr))
         p.yres = yr;
+    uint16_t unit = 0;
+    if ((p.xres > 0.f || p.yres > 0.f) && TIFFGetFieldDefaulted(t, TIFFTAG_RESOLUTIONUNIT, &unit))
+        p.resunit = unit;
     return true;
 }
 
@@ -621,6 +625,7 @@ bool CILImage::LoadFromTIFFFile(const QString& path, int page)
     setOriginalSize(static_cast<long>(r.info.width), static_cast<long>(r.info.height));
     setColorImage(r.info.colour);
     setResolution(r.info.xres, r.info.yres);
+    setResolutionUnit(r.info.resunit);
     m_tiffPath = path;
     m_pageCount = r.pages;
     return true;
@@ -720,6 +725,8 @@ bool CILImage::saveAsTIFF(const QString& target) const
         if (getXResolution() > 0.f && getYResolution() > 0.f) {
             TIFFSetField(t.get(), TIFFTAG_XRESOLUTION, getXResolution());
             TIFFSetField(t.get(), TIFFTAG_YRESOLUTION, getYResolution());
+            if (getResolutionUnit() >= RESUNIT_NONE && getResolutionUnit() <= RESUNIT_CENTIMETER)
+                TIFFSetField(t.get(), TIFFTAG_RESOLUTIONUNIT, uint16_t(getResolutionUnit()));
         }
         const unsigned char* p = m_data.get();
         uint32_t strip = 0;

@@ -3,6 +3,7 @@
 #include "palette/VolumeTransferFunction.h"
 #include "widgets/CTransferFunction1DWidget.h"
 #include "readers/CVolumeDicom.h"
+#include "readers/CVolumeRaw.h"
 #include "readers/CVolumeTiff.h"
 #include "rendering/CGLVolume.h"
 
@@ -73,6 +74,7 @@ CHXVolumeVizPalette::CHXVolumeVizPalette(QWidget* pParent, const char* pszName, 
     connect(m_pVolumeButtonGroup, &QGroupBox::toggled, this, &CHXVolumeVizPalette::onVolumeDisplayToggled);
     initTransferFunctionArea();
     initSliceTab();
+    initRegistration();
     initResultsMenu();
     m_pResultsTabControl = new CHXSResultsTabControl(this, m_pSavedResultsCB, m_pLoadResultsBtn, m_pDeleteResultsBtn,
                                                      m_pSaveResultsBtn);
@@ -347,22 +349,27 @@ bool CHXVolumeVizPalette::onLoadVolumeData(QStringList files, int nMin, int nMax
 
     // The kind of data from its first file.
     const QString first = files.first();
-    enum { Unknown, Dicom, Tiff } eKind = Unknown;
-    if (CHXDcmImage::isDICOM(first) || CDicomReader::isDicom(first)) {
+    enum { Unknown, Dicom, Tiff, Raw } eKind = Unknown;
+    if (CILImage::canInitFromFile(first)) {
+        eKind = Tiff;
+    } else if (first.contains(QLatin1String(".raw"), Qt::CaseInsensitive) ||
+               first.contains(QLatin1String(".vox"), Qt::CaseInsensitive)) {
+        // Raw voxels by name, wherever ".raw" or ".vox" stands in the path.
+        eKind = Raw;
+    } else if (CHXDcmImage::isDICOM(first) || CDicomReader::isDicom(first)) {
         CDicomImporter importer;
         if (importer.initDicomImporter(first) == 0 && importer.isDicom(true)) {
             logError(tr("Unable to load volume data - File does not contain valid 3D data."));
             return false;
         }
         eKind = Dicom;
-    } else if (CILImage::canInitFromFile(first)) {
-        eKind = Tiff;
     }
     if (eKind == Unknown) {
         logError(tr(" Unable to open file. ") + first);
         return false;
     }
 
+    m_nVolumeManufacturer = 0;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const unsigned char* pVoxels = nullptr;
     quint64 nWidth = 0, nHeight = 0;
@@ -374,8 +381,22 @@ bool CHXVolumeVizPalette::onLoadVolumeData(QStringList files, int nMin, int nMax
     // Both readers are scope-owned: freed on every way out.
     std::unique_ptr<CVolumeDicom> pDicom;
     std::unique_ptr<CVolumeTiff> pTiff;
+    std::unique_ptr<CVolumeRaw> pRaw;
     bool bRead = false;
-    if (eKind == Dicom) {
+    if (eKind == Raw) {
+        pRaw = std::make_unique<CVolumeRaw>(this);
+        // The reader may ask for the file's layout: the normal cursor meanwhile.
+        QApplication::restoreOverrideCursor();
+        bRead = pRaw->loadImages(QFile::encodeName(first).constData());
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (bRead) {
+            pVoxels = pRaw->m_pVolumeBuffer;
+            nWidth = pRaw->m_nWidth, nHeight = pRaw->m_nHeight, nDepth = pRaw->m_nDepth;
+            nMinValue = pRaw->m_nMinValue, nMaxValue = pRaw->m_nMaxValue;
+            std::copy(pRaw->m_fVolumeSize, pRaw->m_fVolumeSize + 3, fSize);
+            loaded = QStringList{first};
+        }
+    } else if (eKind == Dicom) {
         pDicom = std::make_unique<CVolumeDicom>(this);
         bRead = pDicom->loadImages(files, nMin, nMax, false);
         if (bRead) {
@@ -441,6 +462,8 @@ bool CHXVolumeVizPalette::onLoadVolumeData(QStringList files, int nMin, int nMax
     c.bResultsModified = true;
     c.dDataMin = double(nMinValue);
     c.dDataMax = double(nMaxValue);
+    c.m_sFiducialResults = SFiducialResults();
+    m_nVolumeManufacturer = eKind == Dicom ? manufacturerCode(strManufacturer) : 0;
     applyControlsToNode();
 
     if (CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence)) {
@@ -460,5 +483,6 @@ bool CHXVolumeVizPalette::onLoadVolumeData(QStringList files, int nMin, int nMax
     updateVolumeColorMap(true);
     updateVolumeHistogram();
     onSliceVolumeLoaded();
+    onToggleFiducialRegistration();
     return true;
 }

@@ -13,6 +13,7 @@
 #include "palette/VolumeTransferFunction.h"
 #include "widgets/HoverPoints.h"
 
+#include "hxcore/scene3d/3DMath.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 
 #include <QMap>
@@ -34,6 +35,16 @@ class CHXSResultsTabControl;
 class CPLResultXMLWrapper;
 class QKeyEvent;
 class QMenu;
+class QToolButton;
+
+/// The placement found for a sequence's volume; a null message means none was computed since
+/// the volume was loaded.
+struct SFiducialResults {
+    bool m_bRegistered = false;
+    matrix m_oMatrix;
+    Vec3f m_oCropCorners[8];
+    QString m_strMessage;
+};
 
 /// The palette's state for one sequence.
 struct SVolVizControls {
@@ -69,6 +80,7 @@ struct SVolVizControls {
     int nSliceOpacityMin = 0;
     int nSliceOpacityMax = 100;
     bool bCropTool = false; ///< the crop tool is shown on the volume
+    SFiducialResults m_sFiducialResults;
 };
 
 class CHXVolumeVizPalette : public QWidget, public Ui::CHXVolumeVizPalette {
@@ -151,6 +163,17 @@ public:
     static QPair<QString, QString> exportTarget(const QString& strName, const QString& strFilter, bool bCSVformat);
     QMenu* resultsMenu() const { return m_pResultsMenu; }
 
+    // ---- registration into the optical coordinates ----
+    /// The calibrated matrix of the instrument's own CT for the current sequence, corrected for
+    /// its field of view, with the crop box; false (matrix and corners unchanged) when none holds.
+    bool getOrvexCTRegistrationMatrix(CGLVolume* pVolume, matrix& oRegistration, Vec3f* pCorners, QString& strReport);
+    /// The placement from the carrier's fiducial wedge in the volume's voxel file.
+    bool getFiducialRegistrationMatrix(CGLVolume* pVolume, matrix& oRegistration, Vec3f* pCorners, QString& strReport);
+    /// The maker of a DICOM volume from its Manufacturer text: 0 other, 1 "Rigaku", 2 Brennock,
+    /// 3 Morvane (a later name wins).
+    static int manufacturerCode(const QString& strManufacturer);
+    int volumeManufacturer() const { return m_nVolumeManufacturer; }
+
     /// The last hint the palette showed about its results.
     QString statusHint() const { return m_strStatusHint; }
 
@@ -209,6 +232,9 @@ public slots:
     /// Rewrites the data path of the result file from \a searchValue to \a replaceValue.
     bool ReplaceValue(QString fileName, QString searchValue, QString replaceValue);
     bool UpdateFilesList(QString path);
+    /// Places the volume by the instrument's calibration or the carrier's fiducial (computed
+    /// once per load) and applies the placement and its crop box.
+    void onToggleFiducialRegistration();
 
     // ---- slices (VolumeVizSlices.cpp) ----
     void onVolumeSliceViewerSliderChange(int nValue);
@@ -278,6 +304,7 @@ private:
     void initCropTool();
     /// The node's cropping and transformation notices mark the results modified.
     void connectCropSignals(CGLVolume* pNode);
+    void initRegistration();
 
     QPointer<CHXSSequenceDataset> m_pSeqDataset;
     QString m_strCurrentSeqID;
@@ -305,4 +332,6 @@ private:
     QGridLayout* m_pSliceViewLayout = nullptr;
     QPointer<CHXMultiVolumeSliceView> m_pSliceView;
     CVolumeSliceLayout* m_pSliceLayoutWindow = nullptr;
+    int m_nVolumeManufacturer = 0; ///< maker of the last loaded DICOM volume (manufacturerCode)
+    QToolButton* m_pFiducialRegistrationButton = nullptr;
 };

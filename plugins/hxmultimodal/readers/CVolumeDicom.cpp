@@ -1,9 +1,11 @@
 #include "readers/CVolumeDicom.h"
+#include "readers/VolumeAutoHist.h"
 
 #include "readers/VolumeQuantize.h"
 
 #include "hxdicom/image/CHXDcmImage.h"
 #include "hxtoolkit/log/CHXSLog.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
 
 #include <QVector>
 
@@ -255,15 +257,19 @@ bool CVolumeDicom::loadMultiFrame(const QString& file, int nFirst, int nLast)
         return data;
     };
     if (!fillVolume(frame, quint64(image.getWidth()), quint64(image.getHeight()), quint32(nLast - nFirst + 1),
-                    image.getBytesPerSample(), image.getActualDepth()))
+                    image.getBytesPerSample(), image.getActualDepth(), true))
         return false;
     m_lstLoadedFiles.append(file);
     return true;
 }
 
 bool CVolumeDicom::fillVolume(const std::function<const void*(size_t)>& frame, quint64 nWidth, quint64 nHeight,
-                              quint32 nDepth, int nBytes, int nBits)
+                              quint32 nDepth, int nBytes, int nBits, bool bAutoLimit)
 {
+    // The histogram of the stored values for the automatic upper limit (one counter per value).
+    std::vector<quint32> histogram;
+    if (bAutoLimit && !m_bFullBitRange && nBytes <= 2)
+        histogram.assign(size_t(1) << 16, 0u);
     const quint64 nPlane = nWidth * nHeight;
     // The range of the stored values over every slice, unless the whole bit range is asked for.
     quint64 nMin = std::numeric_limits<quint64>::max(), nMax = 0;
@@ -285,14 +291,31 @@ bool CVolumeDicom::fillVolume(const std::function<const void*(size_t)>& frame, q
                 }
                 nMin = std::min<quint64>(nMin, lo);
                 nMax = std::max<quint64>(nMax, hi);
+                if (!histogram.empty())
+                    for (quint64 i = 0; i < nPlane; ++i)
+                        ++histogram[in[i]];
                 continue;
             }
             for (quint64 i = 0; i < nPlane; ++i) {
                 const quint64 v = valueAt(data, nBytes, size_t(i));
                 nMin = std::min(nMin, v);
                 nMax = std::max(nMax, v);
+                if (!histogram.empty())
+                    ++histogram[size_t(v)];
             }
         }
+    }
+    if (!histogram.empty()) {
+        // The upper limit leaves out the brightest 0.15 % (metal, say) with a margin; an empty
+        // histogram, or a preferred "Metal" target, keeps the measured range.
+        S3DViewSettings settings;
+        CHXPreference::get3DViewPreferences(settings);
+        quint32* pCounts = histogram.data();
+        int nLow = 0, nHigh = 0;
+        const bool bCounted = std::any_of(histogram.begin(), histogram.end(), [](quint32 c) { return c != 0; });
+        if (bCounted && settings.m_strCTTargetType != QLatin1String("Metal") &&
+            AutoHist(65535, pCounts, 0.0f, 0.15f, 35.0f, nLow, nHigh) == 0)
+            nMax = quint64(nHigh);
     }
     if (nMax <= nMin)
         nMax = nMin + 1;

@@ -53,9 +53,11 @@ private:
     bool loadSeries(const QStringList& files);
     bool loadMultiFrame(const QString& file, int nFirst, int nLast);
     /// Measures the range over the \a nDepth frames that \a frame gives (unless the whole bit
-    /// range is asked for), quantises them into the voxel block and sets the outputs.
+    /// range is asked for), quantises them into the voxel block and sets the outputs. With
+    /// \a bAutoLimit the upper end of a measured range comes from the values' histogram
+    /// (`AutoHist`), unless the preferred CT target is "Metal".
     bool fillVolume(const std::function<const void*(size_t)>& frame, quint64 nWidth, quint64 nHeight, quint32 nDepth,
-                    int nBytes, int nBits);
+                    int nBytes, int nBits, bool bAutoLimit = false);
     void releaseBuffer();
 
     QWidget* m_pParentWidget = nullptr;

@@ -80,6 +80,11 @@ bool CVolumeTiff::loadImages(const QStringList& files, int nFirst, int nLast)
         if (nWidth == 0) {
             nWidth = image.getWidth();
             nHeight = image.getHeight();
+            // The pixel size from the first image's resolution tags, 0.1 mm without them.
+            const float fX = image.getXPixelSizeMm(), fY = image.getYPixelSizeMm();
+            m_fRowPixelSpacing = fX > 0 ? fX : 0.1f;
+            m_fColumnPixelSpacing = fY > 0 ? fY : 0.1f;
+            m_fSliceSpacing = m_fRowPixelSpacing;
         } else if (image.getWidth() != nWidth || image.getHeight() != nHeight) {
             logError(QStringLiteral("Unable to load volume data - %1 differs in size from the first image.").arg(slice.first));
             return false;
@@ -134,10 +139,15 @@ bool CVolumeTiff::loadImages(const QStringList& files, int nFirst, int nLast)
     m_nDepth = quint32(slices.size());
     m_nMinValue = quint64(dMin);
     m_nMaxValue = quint64(dMax);
-    // One millimetre per pixel and per slice: TIFF stacks carry no slice spacing.
-    m_fVolumeSize[0] = float(nWidth);
-    m_fVolumeSize[1] = float(m_nDepth);
-    m_fVolumeSize[2] = float(nHeight);
+    // TIFF stacks carry no slice spacing: slices are as far apart as the pixels are wide.
+    m_fVolumeSize[0] = float(nWidth) * m_fColumnPixelSpacing;
+    m_fVolumeSize[1] = float(m_nDepth) * m_fSliceSpacing;
+    m_fVolumeSize[2] = float(nHeight) * m_fRowPixelSpacing;
+    m_mapDataInfo.insert(QStringLiteral("PixelSpacing"),
+                         entry(QStringLiteral("PixelSpacing"),
+                               QStringLiteral("%1, %2").arg(double(m_fColumnPixelSpacing)).arg(double(m_fRowPixelSpacing))));
+    m_mapDataInfo.insert(QStringLiteral("SpacingBetweenSlices"),
+                         entry(QStringLiteral("SpacingBetweenSlices"), QString::number(double(m_fSliceSpacing))));
     m_mapDataInfo.insert(QStringLiteral("Rows"), entry(QStringLiteral("Rows"), QString::number(nHeight)));
     m_mapDataInfo.insert(QStringLiteral("Columns"), entry(QStringLiteral("Columns"), QString::number(nWidth)));
     m_mapDataInfo.insert(QStringLiteral("NumberOfFrames"), entry(QStringLiteral("NumberOfFrames"), QString::number(m_nDepth)));

@@ -27,6 +27,9 @@ public:
     quint64 m_nHeight = 0;
     quint32 m_nDepth = 0;
     float m_fVolumeSize[3] = {0, 0, 0};
+    float m_fRowPixelSpacing = 0.1f;    ///< mm, from the images' X resolution
+    float m_fColumnPixelSpacing = 0.1f; ///< mm, from the images' Y resolution
+    float m_fSliceSpacing = 0.1f;       ///< mm, the row spacing
     quint64 m_nMinValue = 0;
     quint64 m_nMaxValue = 0;
     QStringList m_lstLoadedFiles;

@@ -360,7 +360,10 @@ bool CGLVolume::checkSystemResourceForData(int nWidth, int nHeight, int nDepth, 
     const int nProbeDepth = int(std::floor(nDepth * 1.8));
     if (nTarget == GL_TEXTURE_3D && (nWidth > nMax3D || nHeight > nMax3D || nProbeDepth > nMax3D))
         return false;
-    std::unique_ptr<unsigned char[]> pBuffer(new (std::nothrow) unsigned char[size_t(std::max<qint64>(nBytes, 1))]);
+    // The probe texture is nProbeDepth planes deep (RGBA for a 2D one): its source holds them all.
+    const qint64 nSource = nTarget == GL_TEXTURE_3D ? qint64(nWidth) * nHeight * nProbeDepth : qint64(nWidth) * nHeight * 4;
+    std::unique_ptr<unsigned char[]> pBuffer(
+        new (std::nothrow) unsigned char[size_t(std::max<qint64>(std::max(nBytes, nSource), 1))]);
     if (!pBuffer)
         return false;
     while (glGetError() != GL_NO_ERROR) {

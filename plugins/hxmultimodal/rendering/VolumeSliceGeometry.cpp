@@ -34,26 +34,7 @@ bool slicePolygon(const std::array<CVector, 8>& corners, const double minimum[3]
             lambda[j] = -1.0f;
         cut[j] = lambda[j] >= 0.0f && lambda[j] <= 1.0f;
     }
-    auto at = [&](int j) { return start[j] + dir[j] * double(lambda[j]); };
-    auto firstCut = [&](std::initializer_list<int> edges, int& out) {
-        for (int j : edges) {
-            if (cut[j]) {
-                out = j;
-                return true;
-            }
-        }
-        return false;
-    };
-    int j = 0;
-    if (!firstCut({0, 1, 3}, j))
-        return false;
-    polygon[0] = at(j);
-    polygon[1] = cut[2] ? at(2) : polygon[0];
-    polygon[2] = firstCut({4, 5}, j) ? at(j) : at(7);
-    polygon[3] = cut[6] ? at(6) : polygon[2];
-    polygon[4] = firstCut({8, 9}, j) ? at(j) : at(11);
-    polygon[5] = cut[10] ? at(10) : polygon[4];
-    return true;
+    return volumegeometry::cutPolygon(start, dir, lambda, cut, polygon);
 }
 
 void cropPlaneEquations(const double minimum[3], const double maximum[3], const float offsets[8][3],

@@ -1,0 +1,29 @@
+#pragma once
+/// \brief The text header of a raw voxel file.
+///
+/// Lines "VolumeSize w h n", "VoxelSize 8|16", "VolumeScale row column slice" and
+/// "Field … Format u|s" before the end marker "##", form feed, line feed; the voxels begin at the
+/// byte after the marker (a marker followed by a line "##" does not end the header). Keys are
+/// prefixes of their lines, compared case-sensitively.
+
+#include <QString>
+
+class QIODevice;
+
+struct SRawVolumeHeader {
+    QString strVoxelSize = QStringLiteral("8"); ///< bits per voxel as written
+    int nWidth = 0, nHeight = 0, nImages = 0;
+    float fRowSpacing = 0.1f, fColumnSpacing = 0.1f, fSliceSpacing = 0.1f;
+    bool bSigned = false;
+    bool bHasVolumeSize = false, bHasVoxelSize = false, bHasFormat = false;
+    qint64 nOffset = 0; ///< bytes before the voxels; 0 without an end marker
+    bool bMarker = false;
+};
+
+/// The longest header a raw file may have.
+constexpr qint64 kMaxRawHeader = 65535;
+
+/// Reads the header from the start of \a device (opened for reading, binary): byte counts are
+/// the bytes in the file, carriage returns included. Only the first kMaxRawHeader bytes and the
+/// marker line are searched; a marker further on is not found.
+SRawVolumeHeader readRawVolumeHeader(QIODevice& device);
