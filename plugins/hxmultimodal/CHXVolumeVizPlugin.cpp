@@ -314,6 +314,20 @@ void CHXVolumeVizPlugin::onToolPalettePluginStatusModified(ETOOLPALETTE_PLUGIN_S
     case HXS_TPSTATUS_3DVIEW_CLICKED:
         m_pPalette->VolumeVizTabWidget->setCurrentIndex(0);
         break;
+    case HXS_TPSTATUS_3DSLICE_X_CLICKED:
+    case HXS_TPSTATUS_3DSLICE_Y_CLICKED:
+    case HXS_TPSTATUS_3DSLICE_Z_CLICKED: {
+        // The Slice tab, its orientation following the clicked slice view, and the preview moved
+        // to that view's position.
+        const int nPreview = int(eStatusModifier) - 1; // 0 sagittal, 1 transaxial, 2 coronal
+        m_pPalette->VolumeVizTabWidget->setCurrentWidget(m_pPalette->m_pSliceTab);
+        m_pPalette->m_pSliceOrientation->setCurrentIndex(2 - nPreview);
+        m_pPalette->updateSlicePositionInPreview(nPreview);
+        break;
+    }
+    case HXS_TPSTATUS_CT_DOUBLE_CLICKED:
+        m_pPalette->onClickSliceLayoutWindowTB();
+        break;
     case HXS_TPSTATUS_3DSOURCES_ADDED:
         if (m_pPalette->m_pVolumeButtonGroup->isChecked()) {
             m_pPalette->m_pMIPCheckBox->setChecked(true);

@@ -459,17 +459,9 @@ struct PaletteFixture {
         sequence->getSequenceInfo()->setSeqDatasetName(QStringLiteral("TFN20250101_SEQ"));
         sequence->getSequenceInfo()->setSequenceInfoPath(seqFolder.path() + QLatin1Char('/'));
         CHXSSequenceDataset::addDataset(sequence.get());
-        for (int z = 0; z < 8; ++z) {
-            CtSlice s;
-            s.rows = s.columns = 16;
-            s.spacing = "1\\1";
-            const QByteArray position = "0\\0\\" + QByteArray::number(2 * z);
-            s.position = position.constData();
-            s.values.assign(size_t(s.rows * s.columns), 100 * z);
-            files << data.filePath(QString("ct%1.dcm").arg(z));
-            if (!writeCt(files.last(), s))
-                return;
-        }
+        files = writeRampSeries(data.path(), 8);
+        if (files.isEmpty())
+            return;
         palette = std::make_unique<CHXVolumeVizPalette>(nullptr, "palette", false, Qt::WindowFlags());
         palette->onSequenceAdded(sequence.get());
         palette->onSequenceChanged(sequence.get());

@@ -61,6 +61,23 @@ bool writeTiff(const QString& path, int width, int height, const std::function<i
     return image.initWithData(HXS_DT_UINT16, width, height, pixels.data()) && image.saveAsTIFF(path);
 }
 
+QStringList writeRampSeries(const QString& folder, int nSlices)
+{
+    QStringList files;
+    for (int z = 0; z < nSlices; ++z) {
+        CtSlice s;
+        s.rows = s.columns = 16;
+        s.spacing = "1\\1";
+        const QByteArray position = "0\\0\\" + QByteArray::number(2 * z);
+        s.position = position.constData();
+        s.values.assign(size_t(s.rows * s.columns), 100 * z);
+        files << folder + QStringLiteral("/ct%1.dcm").arg(z);
+        if (!writeCt(files.last(), s))
+            return QStringList();
+    }
+    return files;
+}
+
 } // namespace volumefixtures
 
 #include "hxformats/common/PLPlatform.h"

@@ -3,6 +3,7 @@
 /// TIFF images through the image library.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -26,6 +27,10 @@ struct CtSlice {
 
 /// Writes \a slice as a DICOM file; false on any failure.
 bool writeCt(const QString& path, const CtSlice& slice);
+
+/// Writes \a nSlices CT slices of 16 × 16 one-millimetre pixels, 2 mm apart, slice k of value
+/// 100·k, as "ct<k>.dcm" in \a folder; the files, empty when one could not be written.
+QStringList writeRampSeries(const QString& folder, int nSlices);
 
 /// Writes a grey 16-bit TIFF of \a width × \a height whose pixel i is \a value(i).
 bool writeTiff(const QString& path, int width, int height, const std::function<int(int)>& value);

@@ -73,6 +73,7 @@ CHXVolumeVizPalette::CHXVolumeVizPalette(QWidget* pParent, const char* pszName, 
     connect(m_pOpacitySlider, &QSlider::valueChanged, this, &CHXVolumeVizPalette::onOpacityChanged);
     connect(m_pVolumeButtonGroup, &QGroupBox::toggled, this, &CHXVolumeVizPalette::onVolumeDisplayToggled);
     initTransferFunctionArea();
+    initSliceTab();
     initRegistration();
     initResultsMenu();
     m_pResultsTabControl = new CHXSResultsTabControl(this, m_pSavedResultsCB, m_pLoadResultsBtn, m_pDeleteResultsBtn,
@@ -89,6 +90,7 @@ CHXVolumeVizPalette::CHXVolumeVizPalette(QWidget* pParent, const char* pszName, 
 
 CHXVolumeVizPalette::~CHXVolumeVizPalette()
 {
+    resetSliceViews();
     delete m_pResultsTabControl;
     removeTree(tempRoot());
 }
@@ -151,6 +153,8 @@ void CHXVolumeVizPalette::onSequenceChanged(CHXSSequenceDataset* pSequence)
 {
     if (!pSequence)
         return; // the previous sequence stays current
+    if (pSequence != m_pSeqDataset)
+        resetSliceViews();
     m_pSeqDataset = pSequence;
     m_strCurrentSeqID = pSequence->getSequenceID();
     m_mapControls[m_strCurrentSeqID];
@@ -173,6 +177,7 @@ void CHXVolumeVizPalette::onSequenceRemoved(CHXSSequenceDataset* pSequence)
     if (!folder.isEmpty())
         removeTree(folder);
     if (m_pSeqDataset == pSequence) {
+        resetSliceViews();
         m_pSeqDataset.clear();
         m_strCurrentSeqID.clear();
     }
@@ -225,6 +230,7 @@ void CHXVolumeVizPalette::refreshControls()
         m_pResultsTabControl->setResultModifiedFlag(c.bResultsModified);
         m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strCurrentSeqID);
     }
+    restoreSliceControls(pControls);
     updateResultsView();
 }
 
@@ -253,6 +259,7 @@ void CHXVolumeVizPalette::applyControlsToNode()
     pNode->m_nLevelOfDetail = pControls->nLevelOfDetail;
     pNode->m_fSliceMinIntensity = float(pControls->nSliceMinThreshold);
     pNode->m_fSliceMaxIntensity = float(pControls->nSliceMaxThreshold);
+    applySliceControlsToNode(pNode, pControls);
     // The editor shows the record; the node draws the editor's table.
     updateTransferFnWidget(pControls);
     pushTransferTableToNode();
@@ -475,6 +482,7 @@ bool CHXVolumeVizPalette::onLoadVolumeData(QStringList files, int nMin, int nMax
     refreshControls();
     updateVolumeColorMap(true);
     updateVolumeHistogram();
+    onSliceVolumeLoaded();
     onToggleFiducialRegistration();
     return true;
 }

@@ -25,6 +25,10 @@ class CColorTableWidget;
 class CGLVolume;
 class CHistogramViewer;
 class CHXSPalettePixmapView;
+class CHXMultiVolumeSliceView;
+class CVolumeSliceLayout;
+class QButtonGroup;
+class QGridLayout;
 class CTransferFunction1DWidget;
 class CHXSDataset;
 class CHXSResultsTabControl;
@@ -58,8 +62,8 @@ struct SVolVizControls {
     bool bLogHistogram = false;
     int nLevelOfDetail = 100;
     int nSliceColorTable = 0;
-    bool bSliceUseColorTable = false;
-    bool bSliceUseTransferFunction = true;
+    bool bSliceUseColorTable = true;
+    bool bSliceUseTransferFunction = false;
     int nSliceMinThreshold = 0;
     int nSliceMaxThreshold = 100;
     // Colour table and histogram of the volume.
@@ -70,6 +74,12 @@ struct SVolVizControls {
     float fHistogramYAxisMax = 1.0f;
     double dDataMin = 0.0; ///< the volume's intensity range in counts
     double dDataMax = 255.0;
+    // Slice colouring beyond the result file's keys.
+    bool bSliceColorTableReversed = false;
+    int nSliceOpacity = 100; ///< percent
+    int nSliceOpacityMin = 0;
+    int nSliceOpacityMax = 100;
+    bool bCropTool = false; ///< the crop tool is shown on the volume
     SFiducialResults m_sFiducialResults;
 };
 
@@ -226,6 +236,42 @@ public slots:
     /// once per load) and applies the placement and its crop box.
     void onToggleFiducialRegistration();
 
+    // ---- slices (VolumeVizSlices.cpp) ----
+    void onVolumeSliceViewerSliderChange(int nValue);
+    void onVolumeSliceOrientationChange(int nIndex);
+    /// Opens the "Volume Slice Layout" window on the current sequence's volume.
+    void onClickSliceLayoutWindowTB();
+    /// Carries the position of the 3D scene's slice view \a nPreview (0 sagittal, 1 transaxial,
+    /// 2 coronal) into the slice preview.
+    void updateSlicePositionInPreview(int nPreview);
+    virtual void onSliceColorTableOptionChanged(int nId);
+    virtual void onSelChangeSliceColorTableCombo(int nIndex);
+    virtual void onClickSliceColorTableReverseCheckBox();
+    virtual void onSliceOpacitySliderChanged(int nValue);
+    virtual void onChangeSliceMinIntensitySliderValue(int nValue);
+    virtual void onChangeSliceMinIntensitySpinBoxValue(double dValue);
+    virtual void onChangeSliceMaxInstensitySliderValue(int nValue);
+    virtual void onChangeSliceMaxIntensitySpinBoxValue(double dValue);
+    virtual void onClickSliceColorTableLogrithmicScaleCheckBox() {} // no control of the form calls it
+    virtual void onChangeSliceThresholdSliderValue(int) {}            // no control of the form calls it
+    virtual void onChangeSliceThresholdSpinBoxValue(double) {}        // no control of the form calls it
+
+    // ---- crop tool (VolumeVizSlicesCrop.cpp) ----
+    void onToggleCropTool(bool bOn);
+    /// All eight crop-box offsets back to zero: the whole volume shows again.
+    void onCropReset();
+    void onCroppingEquationChanged(bool bChanged);
+
+public:
+    CHXMultiVolumeSliceView* sliceView() const;
+    CVolumeSliceLayout* sliceLayoutWindow() const { return m_pSliceLayoutWindow; }
+    CHXSPalettePixmapView* slicePaletteView() const { return m_pSlicePaletteView; }
+    QButtonGroup* sliceOptionGroup() const { return m_pSliceOptionGroup; }
+
+protected slots:
+    void onVolumeVizTabChanged(int nIndex);
+    void updateSliceColorMap();
+
 protected:
     void keyPressEvent(QKeyEvent* pEvent) override;
 
@@ -242,6 +288,22 @@ private:
     bool loadNamedResult(const QString& strName, bool bSelect);
     void markModified();
     void setStatusHint(const QString& strText);
+    // Slices (VolumeVizSlices.cpp).
+    void initSliceTab();
+    /// Marks the node's slices dirty in the window's slice views and repaints them and the preview.
+    void refreshSlices();
+    /// The record's slice settings into the Slice tab (signals blocked) and onto the node.
+    void restoreSliceControls(SVolVizControls* pControls);
+    void applySliceControlsToNode(CGLVolume* pNode, SVolVizControls* pControls);
+    /// A new volume: the colour scale takes its range; the preview is made and placed.
+    void onSliceVolumeLoaded();
+    /// Creates the embedded preview in \a pParent when there is none (false without a 3D scene).
+    bool createSliceView(QWidget* pParent);
+    /// Drops the preview and the layout window (sequence and dataset changes).
+    void resetSliceViews();
+    void initCropTool();
+    /// The node's cropping and transformation notices mark the results modified.
+    void connectCropSignals(CGLVolume* pNode);
     void initRegistration();
 
     QPointer<CHXSSequenceDataset> m_pSeqDataset;
@@ -265,6 +327,11 @@ private:
     float m_fHounsfieldMin = 0, m_fHounsfieldMax = 0;
     QString m_strTransferPointsFolder;
     QStringList m_oVolumeFileList; ///< the volume files of the result being read
+    QButtonGroup* m_pSliceOptionGroup = nullptr;
+    CHXSPalettePixmapView* m_pSlicePaletteView = nullptr;
+    QGridLayout* m_pSliceViewLayout = nullptr;
+    QPointer<CHXMultiVolumeSliceView> m_pSliceView;
+    CVolumeSliceLayout* m_pSliceLayoutWindow = nullptr;
     int m_nVolumeManufacturer = 0; ///< maker of the last loaded DICOM volume (manufacturerCode)
     QToolButton* m_pFiducialRegistrationButton = nullptr;
 };

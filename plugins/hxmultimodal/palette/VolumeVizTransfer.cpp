@@ -127,6 +127,11 @@ void CHXVolumeVizPalette::pushTransferTableToNode()
     std::unique_ptr<unsigned char[]> pTable(m_pTransferFunctionWidget->getRGBAColorTable());
     if (pTable) // no table when memory ran out: the node keeps its own
         pNode->setVolumeColorTable(pTable.get());
+    // Slices coloured by the transfer function take the new table at their next draw.
+    if (pTable && pNode->m_bSliceUseTransferFunction) {
+        pNode->invalidateSliceColorTable();
+        refreshSlices();
+    }
 }
 
 void CHXVolumeVizPalette::updateTransferFnWidget(SVolVizControls* pControls)

@@ -59,6 +59,7 @@ CGLVolume::CGLVolume(const QString& strName) : C3DVolumeData(strName), m_eBlendE
 
 CGLVolume::~CGLVolume()
 {
+    releaseSliceObjects();
     if (m_nVolumeDisplayList != 0)
         glDeleteLists(m_nVolumeDisplayList, 1);
     if (m_nVolumeTexture != 0 && glIsTexture(m_nVolumeTexture))
@@ -83,6 +84,7 @@ void CGLVolume::recalculateGeometry()
     const int signs[3] = {nX, nY, nZ};
     m_oCorners = volumegeometry::boxCorners(minimum, maximum, signs);
     m_bGeometryChanged = true;
+    m_bThickSliceGeometryChanged = true;
 }
 
 void CGLVolume::resetVolumeStates()
@@ -157,6 +159,7 @@ void CGLVolume::initShaders()
         return;
     m_nShaderVariant = nVariant;
     m_bShadersReady = true;
+    initSliceShader();
 }
 
 GLenum CGLVolume::bindVolumeTexture()

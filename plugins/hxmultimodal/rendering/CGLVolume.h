@@ -13,6 +13,7 @@
 
 #include "hxcore/scene3d/C3DVolumeData.h"
 #include "hxcore/views/HXSGLProgram.h"
+#include "hximage/CILPalette.h"
 
 #include <array>
 
@@ -76,13 +77,57 @@ public:
     float m_fRenderTimeThreshold = 0.1f;
     float m_fFrameTime = 1.0f / 30.0f;
 
+    // ---- Slices, slabs and cropping (CGLVolumeSlices.cpp) ----
+    using C3DVolumeData::setSliceColorTable;
+    /// The slice palette's kind, reversal and log scale; the slice table is rebuilt at the next
+    /// slice draw.
+    void setSliceColorTable(HXS_COLORTABLE_TYPES eKind, bool bReversed, bool bLogScale);
+    /// Fills the slice colour table from the slice palette (nothing for a table supplied from
+    /// outside or a palette without entries).
+    virtual void updateSliceColorTable();
+    /// Binds the slice colour table on texture unit 2, uploading it (or the transfer function when
+    /// slices use it) when it changed.
+    void bindSliceColorTableTexture();
+    void activateSliceColorTableVariables();
+    /// Marks the slice table for upload at the next slice draw.
+    void invalidateSliceColorTable();
+    /// Six planes from the cropping tool's eight corner offsets (fractions of each corner's
+    /// distance from the box centre).
+    void generateCroppinPlaneEquations(Vec3f* pOffsets) override;
+    /// Six planes of four values; null changes nothing. Turns cropping on.
+    void setCropPlaneEquations(double (*pEquations)[4]);
+    void setEnableObjectCropping(bool bEnable) override { m_bEnableObjectCropping = bEnable; }
+    bool isCroppingEnabled() override { return m_bEnableObjectCropping; }
+    void setCroppingChanged(bool bChanged) override { emit onSignalCroppinEquationsChanged(bChanged); }
+    using C3DObject::setTransformationChanged;
+    void setTransformationChanged(bool bChanged) { emit onSignalTransformationChanged(bChanged); }
+    /// Quads compiled by the last thick-slab build.
+    int thickSliceQuadCount() const { return m_nThickSliceQuads; }
+    /// Builds of the thick-slab display list so far.
+    int thickSliceBuildCount() const { return m_nThickSliceBuilds; }
+
+    CILPalette m_oSlicePalette;
+    unsigned int m_nSliceColorTableTexture = 0;
+    bool m_bSliceUseTransferFunction = false;
+    float m_fSliceOpacity = 1.0f;
+    unsigned int m_nThickSliceDisplayList = 0;
+    bool m_bThickSliceGeometryChanged = true;
+    double m_oLastThickSliceModelView[16] = {};
+
 signals:
     void onSignalCroppinEquationsChanged(bool bChanged);
     void onSignalTransformationChanged(bool bChanged);
+    void onSignalVolumeCropParametersChanged();
 
 public slots:
     void render(bool bDirty, GLenum mode) override;
     void recalculateGeometry();
+    /// One slice through the plane a·x + b·y + c·z = d (\a pPlane); \a nMode −1 in the node's own
+    /// coordinates, any other value after the node's transformation.
+    void renderSlice(GLdouble* pPlane, GLuint nMode) override;
+    /// The slab \a dPosition ± \a dThickness / 2 along axis \a eAxis (1 x, 2 y, 4 z), composited
+    /// (GL_FUNC_ADD) or projected (GL_MAX, GL_MIN); \a bLighting lights it by the gradient.
+    void renderThickSlice(axis eAxis, double dPosition, double dThickness, GLenum eBlendEquation, bool bLighting);
 
 protected slots:
     void resetVolumeStates();
@@ -95,6 +140,13 @@ private:
     /// The options the volume program was built with (see `shaderVariant`); -1 before the first.
     int shaderVariant() const;
 
+    /// Builds the slice program when it has no shader yet.
+    bool initSliceShader();
+    void releaseSliceObjects();
+
     std::array<CVector, 8> m_oCorners;
     int m_nShaderVariant = -1;
+    CGLProgram m_oSliceProgram;
+    int m_nThickSliceQuads = 0;
+    int m_nThickSliceBuilds = 0;
 };

@@ -1,6 +1,7 @@
 #include "rendering/VolumeGeometry.h"
 
 #include <cmath>
+#include <initializer_list>
 
 CVector CVector::operator+(const CVector& o) const
 {
@@ -122,29 +123,36 @@ std::vector<std::array<CVector, 6>> slicePolygons(const std::array<CVector, 8>& 
             lambda[j] = step[j] * float(i) + lambda0[j];
             cut[j] = lambda[j] >= 0.0f && lambda[j] < 1.0f;
         }
-        auto at = [&](int j) { return start[j] + dir[j] * double(lambda[j]); };
-        auto firstCut = [&](std::initializer_list<int> edges, int& out) {
-            for (int j : edges) {
-                if (cut[j]) {
-                    out = j;
-                    return true;
-                }
-            }
-            return false;
-        };
         std::array<CVector, 6> p;
-        int j = 0;
-        if (!firstCut({0, 1, 3}, j))
-            continue;
-        p[0] = at(j);
-        p[1] = cut[2] ? at(2) : p[0];
-        p[2] = firstCut({4, 5}, j) ? at(j) : at(7);
-        p[3] = cut[6] ? at(6) : p[2];
-        p[4] = firstCut({8, 9}, j) ? at(j) : at(11);
-        p[5] = cut[10] ? at(10) : p[4];
-        polygons.push_back(p);
+        if (cutPolygon(start, dir, lambda, cut, p))
+            polygons.push_back(p);
     }
     return polygons;
+}
+
+bool cutPolygon(const CVector start[12], const CVector dir[12], const float lambda[12], const bool cut[12],
+                std::array<CVector, 6>& p)
+{
+    auto at = [&](int j) { return start[j] + dir[j] * double(lambda[j]); };
+    auto firstCut = [&](std::initializer_list<int> edges, int& out) {
+        for (int j : edges) {
+            if (cut[j]) {
+                out = j;
+                return true;
+            }
+        }
+        return false;
+    };
+    int j = 0;
+    if (!firstCut({0, 1, 3}, j))
+        return false;
+    p[0] = at(j);
+    p[1] = cut[2] ? at(2) : p[0];
+    p[2] = firstCut({4, 5}, j) ? at(j) : at(7);
+    p[3] = cut[6] ? at(6) : p[2];
+    p[4] = firstCut({8, 9}, j) ? at(j) : at(11);
+    p[5] = cut[10] ? at(10) : p[4];
+    return true;
 }
 
 unsigned long log2(unsigned long v)

@@ -49,6 +49,13 @@ int sliceCount(double dmin, double dmax, double delta);
 std::vector<std::array<CVector, 6>> slicePolygons(const std::array<CVector, 8>& corners, const CVector& view,
                                                    double delta);
 
+/// The polygon of one cut from the twelve edges of a farthest-corner row (\a start, \a dir) at the
+/// edge fractions \a lambda, \a cut telling which edges the plane crosses: P0 from edges 0, 1, 3
+/// (else no polygon: false), P1 from 2 else P0, P2 from 4, 5 else 7, P3 from 6 else P2, P4 from 8,
+/// 9 else 11, P5 from 10 else P4.
+bool cutPolygon(const CVector start[12], const CVector dir[12], const float lambda[12], const bool cut[12],
+                std::array<CVector, 6>& polygon);
+
 /// The number of times \a v can be halved while above 1.
 unsigned long log2(unsigned long v);
 unsigned long pow2(unsigned long n);

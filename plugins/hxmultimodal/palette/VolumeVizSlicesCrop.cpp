@@ -1,0 +1,91 @@
+// The palette's volume crop tool: the 3D view's crop box around the volume node, its reset, and
+// the node's crop notices, which mark the results modified and re-apply the slice preview's
+// window to the cropped box.
+
+#include "palette/CHXVolumeVizPalette.h"
+
+#include "rendering/CGLVolume.h"
+#include "widgets/CSliceMultiVolumeView.h"
+
+#include "hxcore/plugin/HXSResultsTabControl.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/view3d/C3DScene.h"
+
+#include <QSignalBlocker>
+
+void CHXVolumeVizPalette::initCropTool()
+{
+    connect(m_pCroptoolButton, &QToolButton::toggled, this, &CHXVolumeVizPalette::onToggleCropTool);
+    connect(m_pCropResetBtn, &QToolButton::clicked, this, &CHXVolumeVizPalette::onCropReset);
+}
+
+void CHXVolumeVizPalette::connectCropSignals(CGLVolume* pNode)
+{
+    if (!pNode)
+        return;
+    connect(pNode, &CGLVolume::onSignalCroppinEquationsChanged, this,
+            &CHXVolumeVizPalette::setResultsModifiedForSequence, Qt::UniqueConnection);
+    connect(pNode, &CGLVolume::onSignalTransformationChanged, this,
+            &CHXVolumeVizPalette::setResultsModifiedForSequence, Qt::UniqueConnection);
+    connect(pNode, &CGLVolume::onSignalCroppinEquationsChanged, this,
+            &CHXVolumeVizPalette::onCroppingEquationChanged, Qt::UniqueConnection);
+}
+
+void CHXVolumeVizPalette::onToggleCropTool(bool bOn)
+{
+    SVolVizControls* pControls = controls();
+    if (!pControls)
+        return;
+    pControls->bCropTool = bOn;
+    pControls->bResultsModified = true;
+    CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(m_pSeqDataset.data());
+    C3DScene* pScene = pWindow ? pWindow->get3DScene() : nullptr;
+    C3DSGManager* pManager = pWindow ? pWindow->get3DSGManager() : nullptr;
+    if (!pScene || !pManager || !volumeNode(m_pSeqDataset.data()))
+        return;
+    if (bOn) {
+        m_pCropResetBtn->setEnabled(false);
+        pManager->informTransformObjectChanged(QStringLiteral("Volume Crop"));
+        pScene->setCurrentCameraTool(C3DView::NoCameraTool);
+        pScene->doMeasureVoxels(false);
+        pScene->showCroppingTool(true, QStringLiteral("GLVolume"));
+        if (m_pResultsTabControl && !m_pResultsTabControl->getResultModifiedFlag()) {
+            m_pResultsTabControl->setResultModifiedFlag(true);
+            m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strCurrentSeqID);
+        }
+    } else {
+        m_pCropResetBtn->setEnabled(true);
+        pScene->showCroppingTool(false, QString());
+    }
+    pScene->update();
+}
+
+void CHXVolumeVizPalette::onCropReset()
+{
+    CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(m_pSeqDataset.data());
+    C3DScene* pScene = pWindow ? pWindow->get3DScene() : nullptr;
+    CGLVolume* pNode = volumeNode(m_pSeqDataset.data());
+    if (!pScene || !pWindow->get3DSGManager() || !pNode)
+        return;
+    Vec3f offsets[8];
+    pScene->setCroppingBoxOffset(offsets);
+    // The node's planes follow the zero offsets at once, not only at the next drag.
+    pNode->generateCroppinPlaneEquations(offsets);
+    pScene->updateTransformTool();
+    pScene->updateCroppingTool();
+    pScene->refresh();
+    pScene->createSliceDisplayLists();
+    pScene->setSliceDirty(pNode, C3DScene::ALL_SLICE_VIEWS, true);
+    pScene->refreshSliceViews();
+    if (m_pSliceView) {
+        onVolumeSliceOrientationChange(m_pSliceOrientation->currentIndex());
+        refreshSlices();
+    }
+}
+
+void CHXVolumeVizPalette::onCroppingEquationChanged(bool)
+{
+    if (m_pSliceView)
+        onVolumeSliceOrientationChange(m_pSliceOrientation->currentIndex());
+}
