@@ -1,5 +1,3 @@
-#include <GL/glew.h>
-
 #include "dialogs/CVolumeInfoDialog.h"
 
 #include "rendering/CGLVolume.h"
@@ -155,8 +153,6 @@ bool CVolumeInfoDialog::updateMemoryStatus()
             pContext->setShareContext(pShare);
         if (!pContext->create() || !pContext->makeCurrent(pSurface.get()))
             pContext.reset();
-        else
-            glewInit(); // once for the new context, as every view does
     }
     bool bGL2 = false;
     if (QOpenGLContext* pCurrent = QOpenGLContext::currentContext())

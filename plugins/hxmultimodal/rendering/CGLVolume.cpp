@@ -349,6 +349,9 @@ void CGLVolume::renderVolume()
 bool CGLVolume::checkSystemResourceForData(int nWidth, int nHeight, int nDepth, unsigned int nTarget,
                                            float fBytesPerVoxel)
 {
+    // A context made just for the probe has had no view initialise GLEW in it yet.
+    if (!glTexImage3D && glewInit() != GLEW_OK)
+        return false;
     if (CHXUtilityFns::isMemoryLoadLimit() || !hasGL2() || nWidth <= 0 || nHeight <= 0 || nDepth <= 0)
         return false;
     const qint64 nBytes = qint64(double(qint64(nWidth) * nHeight * nDepth) * double(fBytesPerVoxel));
