@@ -36,6 +36,70 @@ unsigned long openBrowser(ProgramProcess& program, unsigned long main, qint64 pi
     return apptest::chooseToolsItem(program, main, pid, 1, QStringLiteral("^Longitudinal Study Window$"));
 }
 
+
+/// A sequence of the BTOM kind, \a name: a structured-light surface acquisition and a luminescent
+/// one, taken on \a day ("yyyyMMdd").
+QString writeTomographySequence(ProgramProcess& program, const QString& name, const QString& day)
+{
+    hxacqgen::AcquisitionSpec surface;
+    surface.strClickNumber = QStringLiteral("ABC%1120000").arg(day);
+    surface.bLuminescent = false;
+    surface.bStructuredLight = true;
+    hxacqgen::AcquisitionSpec luminescent;
+    luminescent.strClickNumber = QStringLiteral("ABC%1120100").arg(day);
+    return hxacqgen::writeSequence(program.home() + QStringLiteral("/acquisitions"), name, {surface, luminescent});
+}
+
+/// The browser's picture once its window has its final size (two grabs a moment apart agree).
+QImage settledPicture(ProgramProcess& program, unsigned long tool)
+{
+    QImage before;
+    for (int i = 0; i < 20; ++i) {
+        QThread::msleep(500);
+        const QImage next = program.grab(tool).convertToFormat(QImage::Format_RGB32);
+        if (!next.isNull() && next.size() == before.size())
+            break;
+        before = next;
+    }
+    return before;
+}
+
+/// The result view: the black area of the window before anything is loaded. Rows of the view are
+/// black over hundreds of pixels; icons are not.
+QRect resultView(const QImage& before)
+{
+    QRect view;
+    for (int y = 0; y < before.height(); ++y) {
+        int first = -1, last = -1, count = 0;
+        for (int x = 0; x < before.width(); ++x)
+            if ((before.pixel(x, y) & 0xffffff) == 0) {
+                first = first < 0 ? x : first;
+                last = x;
+                ++count;
+            }
+        if (count > 300)
+            view |= QRect(first, y, last - first + 1, 1);
+    }
+    return view;
+}
+
+/// The white areas of the left column (first and last row each): the sequences above the results.
+QList<QPair<int, int>> leftLists(const QImage& before)
+{
+    QList<QPair<int, int>> lists;
+    for (int y = 0, top = -1; y < before.height(); ++y) {
+        const bool white = (before.pixel(200, y) & 0xffffff) == 0xffffff;
+        if (white && top < 0)
+            top = y;
+        if (!white && top >= 0) {
+            if (y - top > 40)
+                lists.append(qMakePair(top, y - 1));
+            top = -1;
+        }
+    }
+    return lists;
+}
+
 } // namespace
 
 TEST(LongStudyEndToEndTest, ToolsMenu_LongitudinalStudy_OpensTheBrowserWindow)
@@ -72,15 +136,7 @@ TEST(LongStudyEndToEndTest, Program_TwoSavedResults_LoadedSideBySideWithTheColou
     ASSERT_FALSE(apptest::programPath().isEmpty());
     ProgramProcess program;
     program.addUser(QStringLiteral("ABC"));
-    // A structured-light surface acquisition and a luminescent one: a sequence of the BTOM kind.
-    hxacqgen::AcquisitionSpec surface;
-    surface.strClickNumber = QStringLiteral("ABC20260101120000");
-    surface.bLuminescent = false;
-    surface.bStructuredLight = true;
-    hxacqgen::AcquisitionSpec luminescent;
-    luminescent.strClickNumber = QStringLiteral("ABC20260101120100");
-    const QString sequence = hxacqgen::writeSequence(program.home() + QStringLiteral("/acquisitions"),
-                                                     QStringLiteral("MOUSE1_SEQ"), {surface, luminescent});
+    const QString sequence = writeTomographySequence(program, QStringLiteral("MOUSE1_SEQ"), QStringLiteral("20260101"));
     ASSERT_FALSE(sequence.isEmpty());
     const float values[2] = {10.0f, 30.0f};
     for (int i = 0; i < 2; ++i) {
@@ -103,44 +159,15 @@ TEST(LongStudyEndToEndTest, Program_TwoSavedResults_LoadedSideBySideWithTheColou
     ASSERT_NE(tool, 0u) << "Tools > Longitudinal Study did not open the browser";
     // The result view is the black area of the window before anything is loaded.
     // (Once the window has its final size: two grabs a moment apart agree.)
-    QImage before;
-    for (int i = 0; i < 20; ++i) {
-        QThread::msleep(500);
-        const QImage next = program.grab(tool).convertToFormat(QImage::Format_RGB32);
-        if (!next.isNull() && next.size() == before.size())
-            break;
-        before = next;
-    }
+    const QImage before = settledPicture(program, tool);
     ASSERT_FALSE(before.isNull());
     if (!qEnvironmentVariableIsEmpty("HX_LONGSTUDY_E2E_DUMP"))
         before.save(qEnvironmentVariable("HX_LONGSTUDY_E2E_DUMP") + QStringLiteral("/before.png"));
-    QRect view;
-    for (int y = 0; y < before.height(); ++y) {
-        // Rows of the view are black over hundreds of pixels; icons are not.
-        int first = -1, last = -1, count = 0;
-        for (int x = 0; x < before.width(); ++x)
-            if ((before.pixel(x, y) & 0xffffff) == 0) {
-                first = first < 0 ? x : first;
-                last = x;
-                ++count;
-            }
-        if (count > 300)
-            view |= QRect(first, y, last - first + 1, 1);
-    }
+    QRect view = resultView(before);
     ASSERT_GT(view.width(), 300) << "no result view in the window";
 
     // The two lists of the left column are its white areas: the sequences above the results.
-    QList<QPair<int, int>> lists;
-    for (int y = 0, top = -1; y < before.height(); ++y) {
-        const bool white = (before.pixel(200, y) & 0xffffff) == 0xffffff;
-        if (white && top < 0)
-            top = y;
-        if (!white && top >= 0) {
-            if (y - top > 40)
-                lists.append(qMakePair(top, y - 1));
-            top = -1;
-        }
-    }
+    const QList<QPair<int, int>> lists = leftLists(before);
     ASSERT_GE(lists.size(), 2) << "the sequence and result lists were not found";
 
     // The sequence, then both of its results, then Load below the result list.
@@ -195,14 +222,7 @@ TEST(LongStudyEndToEndTest, Program_UniformResult_VoxelsTakeTheirScaleColour)
     ASSERT_FALSE(apptest::programPath().isEmpty());
     ProgramProcess program;
     program.addUser(QStringLiteral("ABC"));
-    hxacqgen::AcquisitionSpec surface;
-    surface.strClickNumber = QStringLiteral("ABC20260102120000");
-    surface.bLuminescent = false;
-    surface.bStructuredLight = true;
-    hxacqgen::AcquisitionSpec luminescent;
-    luminescent.strClickNumber = QStringLiteral("ABC20260102120100");
-    const QString sequence = hxacqgen::writeSequence(program.home() + QStringLiteral("/acquisitions"),
-                                                     QStringLiteral("MOUSE2_SEQ"), {surface, luminescent});
+    const QString sequence = writeTomographySequence(program, QStringLiteral("MOUSE2_SEQ"), QStringLiteral("20260102"));
     ASSERT_FALSE(sequence.isEmpty());
     hxacqgen::SavedTomographyResult result;
     result.strName = QStringLiteral("Day 1");
@@ -221,39 +241,11 @@ TEST(LongStudyEndToEndTest, Program_UniformResult_VoxelsTakeTheirScaleColour)
     const unsigned long tool = openBrowser(program, main, pid);
     ASSERT_NE(tool, 0u) << "Tools > Longitudinal Study did not open the browser";
 
-    QImage before;
-    for (int i = 0; i < 20; ++i) {
-        QThread::msleep(500);
-        const QImage next = program.grab(tool).convertToFormat(QImage::Format_RGB32);
-        if (!next.isNull() && next.size() == before.size())
-            break;
-        before = next;
-    }
+    const QImage before = settledPicture(program, tool);
     ASSERT_FALSE(before.isNull());
-    QRect view;
-    for (int y = 0; y < before.height(); ++y) {
-        int first = -1, last = -1, count = 0;
-        for (int x = 0; x < before.width(); ++x)
-            if ((before.pixel(x, y) & 0xffffff) == 0) {
-                first = first < 0 ? x : first;
-                last = x;
-                ++count;
-            }
-        if (count > 300)
-            view |= QRect(first, y, last - first + 1, 1);
-    }
+    QRect view = resultView(before);
     ASSERT_GT(view.width(), 300) << "no result view in the window";
-    QList<QPair<int, int>> lists;
-    for (int y = 0, top = -1; y < before.height(); ++y) {
-        const bool white = (before.pixel(200, y) & 0xffffff) == 0xffffff;
-        if (white && top < 0)
-            top = y;
-        if (!white && top >= 0) {
-            if (y - top > 40)
-                lists.append(qMakePair(top, y - 1));
-            top = -1;
-        }
-    }
+    const QList<QPair<int, int>> lists = leftLists(before);
     ASSERT_GE(lists.size(), 2) << "the sequence and result lists were not found";
     // The sequence, its one result, Load.
     ASSERT_TRUE(clickIn(program, tool, 70, lists[0].first + 9));
