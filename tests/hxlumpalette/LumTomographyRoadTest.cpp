@@ -830,6 +830,17 @@ TEST_F(LumTomographyRoad, PreviewPicture_CopiedPrintedAndExportedAsImageAndDicom
     ASSERT_EQ(lstFiltersAsked.size(), 3);
     EXPECT_TRUE(lstFiltersAsked[1].startsWith(QStringLiteral("PNG Image (*.png)"))) << lstFiltersAsked[1].toStdString();
     EXPECT_TRUE(lstFiltersAsked[2].startsWith(QStringLiteral("DICOM (*.dcm)"))) << lstFiltersAsked[2].toStdString();
+
+    // A name with a dot before its extension: the extension after the last dot is the format
+    // that comes first the next time.
+    strAnswer = oDir.filePath(QStringLiteral("day.2.png"));
+    strAnswerFilter = QStringLiteral("PNG Image (*.png)");
+    palette.onClickExportGraphics();
+    EXPECT_FALSE(QImage(strAnswer).isNull());
+    strAnswer.clear();
+    palette.onClickExportGraphics();
+    ASSERT_EQ(lstFiltersAsked.size(), 5);
+    EXPECT_TRUE(lstFiltersAsked[4].startsWith(QStringLiteral("PNG Image (*.png)"))) << lstFiltersAsked[4].toStdString();
 }
 
 /// The same road on a sequence whose pictures also hold the two mirrors' side views.

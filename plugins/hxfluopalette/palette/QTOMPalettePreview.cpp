@@ -20,6 +20,7 @@
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/status/CHXSErrorHandler.h"
 
+#include "tomopalette/TomoPreviewGraphics.h"
 #include "tomopalette/TomoResultExport.h"
 
 #include <QApplication>
@@ -324,33 +325,5 @@ void CHXSQTOMPalette::CopyToClipboard()
 
 void CHXSQTOMPalette::onClickExportGraphics()
 {
-    // The preferred format comes first; each filter keeps its own extension, so that the chosen
-    // filter gives its file type.
-    const QStringList lstTable = tomoGraphicsFilters();
-    const QStringList lstTableExtensions = tomoGraphicsExtensions();
-    QStringList lstFilters = lstTable;
-    CHXPreference::modifySaveFilterListByPreference(lstFilters);
-    QStringList lstExtensions;
-    for (const QString& strFilter : qAsConst(lstFilters))
-        lstExtensions << lstTableExtensions.value(lstTable.indexOf(strFilter));
-    QString strFile;
-    if (CHXSFileDialog::getSaveFileName(nullptr, QStringLiteral("Export Graphics"), strFile, lstFilters, lstExtensions) != 0)
-        return;
-    if (!strFile.isEmpty() && strFile.contains(QLatin1Char('.')))
-        CHXPreference::setUsersPreferredFormat(strFile.mid(strFile.indexOf(QLatin1Char('.')) + 1));
-    CHXSAnalysisUserInterface* pInterface = getUniversalAnalysisInterface(m_strSequenceId);
-    if (!pInterface || !pInterface->m_pImageView)
-        return;
-    QImage oImage;
-    pInterface->m_pImageView->getImage(oImage);
-    ESTATUS eStatus = ESTATUS(0);
-    if (strFile.mid(strFile.lastIndexOf(QLatin1Char('.'))).compare(QLatin1String(".dcm"), Qt::CaseInsensitive) == 0) {
-        CDicomExporter oExporter(strFile, false, 0, 0);
-        eStatus = oExporter.writeDicomGraphics(oImage);
-    } else {
-        CHXSImageExporter oExporter;
-        eStatus = oExporter.saveImage(oImage, strFile);
-    }
-    if (eStatus != ESTATUS(0))
-        CHXSErrorHandler::errorMessage(QApplication::activeWindow(), eStatus, QString());
+    exportTomoPreviewGraphics(getUniversalAnalysisInterface(m_strSequenceId));
 }
