@@ -34,15 +34,6 @@
 #include <memory>
 #include <vector>
 
-// The click writer of the test helpers writes its record through this; the test library that
-// defines it is not part of a benchmark build.
-void hxtest::writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(bytes);
-}
-
 namespace {
 
 constexpr int kSize = 1024;
