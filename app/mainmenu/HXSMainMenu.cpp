@@ -15,12 +15,18 @@
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/process/CHXProcess.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QMenu>
 #include <QPluginLoader>
 #include <QSet>
+#include <QShortcut>
+#include <QWindow>
+
+#include <algorithm>
 
 CHXSMainMenu::CHXSMainMenu(QWidget* pParent)
     : QMenuBar(pParent)
@@ -255,6 +261,8 @@ int CHXSMainMenu::createMenu()
     connect(this, SIGNAL(shootUserSelect()), this, SLOT(doUserSelection()));
 
     useApplicationShortcuts();
+    connect(qApp, &QApplication::focusChanged, this, [this]() { followActiveWindowKeys(); });
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow*) { followActiveWindowKeys(); });
 
     QPalette oPalette = palette();
     oPalette.setColor(QPalette::Inactive, QPalette::ButtonText, oPalette.color(QPalette::Active, QPalette::ButtonText));
@@ -278,11 +286,64 @@ void CHXSMainMenu::useApplicationShortcuts()
             continue;
         oSeen.insert(pMenu);
         for (QAction* pAction : pMenu->actions()) {
-            if (!pAction->shortcuts().isEmpty())
+            if (!pAction->shortcuts().isEmpty()) {
                 pAction->setShortcutContext(Qt::ApplicationShortcut);
+                if (!m_lstKeyedActions.contains(pAction))
+                    m_lstKeyedActions.append(pAction);
+            }
             if (pAction->menu())
                 lstMenus.append(pAction->menu());
         }
+    }
+    followActiveWindowKeys();
+}
+
+void CHXSMainMenu::followActiveWindowKeys()
+{
+    QWidget* pActive = QApplication::activeWindow();
+    const bool bOtherWindow = pActive && pActive != window();
+
+    // The keys the active window binds itself, through a shown widget of its own: a command of a
+    // tool bar or of the window, a button, or a shortcut object. A command that sits only in a
+    // menu that is not open cannot answer its key, so it binds nothing.
+    QSet<QKeySequence> oOwnKeys;
+    if (bOtherWindow) {
+        QSet<const QAction*> oMenuCommands;
+        for (const QPointer<QAction>& pAction : m_lstKeyedActions)
+            oMenuCommands.insert(pAction.data());
+        const auto shownHere = [pActive](const QWidget* pWidget) {
+            return pWidget && pWidget->window() == pActive && pWidget->isVisible();
+        };
+        for (const QAction* pAction : pActive->findChildren<QAction*>()) {
+            if (oMenuCommands.contains(pAction) || pAction->shortcuts().isEmpty() ||
+                pAction->shortcutContext() == Qt::ApplicationShortcut)
+                continue;
+            const QList<QWidget*> lstWidgets = pAction->associatedWidgets();
+            if (std::any_of(lstWidgets.begin(), lstWidgets.end(),
+                            [&](const QWidget* pWidget) { return !qobject_cast<const QMenu*>(pWidget) && shownHere(pWidget); })) {
+                for (const QKeySequence& oKey : pAction->shortcuts())
+                    oOwnKeys.insert(oKey);
+            }
+        }
+        for (const QAbstractButton* pButton : pActive->findChildren<QAbstractButton*>()) {
+            if (!pButton->shortcut().isEmpty() && shownHere(pButton))
+                oOwnKeys.insert(pButton->shortcut());
+        }
+        for (const QShortcut* pShortcut : pActive->findChildren<QShortcut*>()) {
+            if (!pShortcut->key().isEmpty() && shownHere(pShortcut->parentWidget()))
+                oOwnKeys.insert(pShortcut->key());
+        }
+    }
+
+    for (const QPointer<QAction>& pAction : m_lstKeyedActions) {
+        if (!pAction)
+            continue;
+        const QList<QKeySequence> lstKeys = pAction->shortcuts();
+        const bool bTaken = std::any_of(lstKeys.begin(), lstKeys.end(),
+                                        [&](const QKeySequence& oKey) { return oOwnKeys.contains(oKey); });
+        const Qt::ShortcutContext eContext = bTaken ? Qt::WindowShortcut : Qt::ApplicationShortcut;
+        if (pAction->shortcutContext() != eContext)
+            pAction->setShortcutContext(eContext);
     }
 }
 

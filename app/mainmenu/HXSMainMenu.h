@@ -291,6 +291,11 @@ private:
     void registerAction(QAction* pAction);
     /// Gives every menu command with a key the context of the whole program.
     void useApplicationShortcuts();
+    /// A window of its own that binds one of the menu's keys to a command of its own (Ctrl+P of
+    /// the layout or histogram window, Ctrl+C of the measurements table) keeps that key while it
+    /// is active: the menu command then answers only in the main window. Two bindings of one key
+    /// would otherwise cancel each other out. Called whenever another window becomes active.
+    void followActiveWindowKeys();
     /// The window Print and Copy act on: the active window (the window remembered at the last
     /// hover when the active window has no title). The main window, which holds the menu bar and
     /// the tool bars and so becomes active when they are used, stands for the data window that
@@ -319,5 +324,7 @@ private:
     QMutex m_oPluginMutex;
     QString m_strHoveredWindowName;
     QPointer<QWidget> m_pHoveredWindow;
+    /// The menu commands that have a key, as `useApplicationShortcuts` found them.
+    QList<QPointer<QAction>> m_lstKeyedActions;
     QList<QPair<QString, QString>> m_lstUserManuals;
 };

@@ -508,7 +508,7 @@ TEST(ImageToolsEndToEndTest, Animation_PresetSpinRecordedAsMP4_MovieOfTheSetDura
 
 // View > Image Layout Window (the View menu's last item) on an opened acquisition: the image
 // window's picture copied with Ctrl+C is pasted into the layout with Ctrl+V and printed with the
-// tool bar's Print button through Qt's own print dialog to its PDF file; ghostscript's rendering of the page shows
+// layout window's own Ctrl+P through Qt's own print dialog to its PDF file; ghostscript's rendering of the page shows
 // the pasted picture, not the canvas's white ground, inside the printed frame.
 TEST(ImageToolsEndToEndTest, ImageLayout_PastedPictureCopiedAndPrinted_PdfShowsThePicture)
 {
@@ -542,11 +542,11 @@ TEST(ImageToolsEndToEndTest, ImageLayout_PastedPictureCopiedAndPrinted_PdfShowsT
     ASSERT_TRUE(program.keys(layout, QStringLiteral("ctrl+v")));
     QThread::msleep(500);
 
-    // The tool bar's Print button (the program's own Ctrl+P prints the active data window).
+    // Ctrl+P in the layout window prints the layout: the window keeps the key that the File menu's
+    // Print has everywhere else.
     unsigned long print = 0;
     for (int attempt = 0; attempt < 3 && print == 0; ++attempt) {
-        program.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(layout),
-                         QStringLiteral("421"), QStringLiteral("22"), QStringLiteral("click"), QStringLiteral("1")});
+        ASSERT_TRUE(program.keys(layout, QStringLiteral("ctrl+p")));
         print = program.waitForWindow(QStringLiteral("^Print"), kRetryLimitMs, pid);
     }
     ASSERT_NE(print, 0u) << "Print did not open the print dialog";

@@ -27,7 +27,13 @@
 #include <QImage>
 #include <QDir>
 #include <QMenu>
+#include <QMainWindow>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolBar>
+#include <QVBoxLayout>
 #include <QTemporaryDir>
 
 namespace {
@@ -305,4 +311,52 @@ TEST_F(MainMenu, ToolBarIcons_EachCommandHasAPictureOfItsOwn)
             EXPECT_NE(lstPictures.at(i), oPicture) << pszName << " looks like an earlier command's picture";
         lstPictures.append(oPicture);
     }
+}
+
+TEST_F(MainMenu, WindowKeys_AWindowBindingAMenuKey_KeepsItWhileActive)
+{
+    // A window of its own with Print (Ctrl+P) on its tool bar and a Copy button (Ctrl+C), as the
+    // layout and graph windows have, and a Save key (Ctrl+S) only in a context menu that is closed.
+    QMainWindow oWindow;
+    QToolBar* pBar = oWindow.addToolBar(QStringLiteral("Tools"));
+    QAction* pOwnPrint = pBar->addAction(QStringLiteral("Print"));
+    pOwnPrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    QWidget* pCentral = new QWidget(&oWindow);
+    auto* pLayout = new QVBoxLayout(pCentral);
+    auto* pOwnCopy = new QPushButton(QStringLiteral("Copy"), pCentral);
+    pOwnCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    pLayout->addWidget(pOwnCopy);
+    oWindow.setCentralWidget(pCentral);
+    QMenu* pContext = new QMenu(&oWindow);
+    pContext->addAction(QStringLiteral("Save"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+
+    QSignalSpy oOwnPrint(pOwnPrint, &QAction::triggered);
+    QSignalSpy oOwnCopy(pOwnCopy, &QPushButton::clicked);
+    QSignalSpy oMenuPrint(action("Print"), &QAction::triggered);
+    QSignalSpy oMenuCopy(action("Copy"), &QAction::triggered);
+
+    oWindow.show();
+    oWindow.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&oWindow));
+    QApplication::processEvents();
+    EXPECT_EQ(action("Print")->shortcutContext(), Qt::WindowShortcut);
+    EXPECT_EQ(action("Copy")->shortcutContext(), Qt::WindowShortcut);
+    for (const char* pszName : {"Open", "Save", "Close"})
+        EXPECT_EQ(action(pszName)->shortcutContext(), Qt::ApplicationShortcut) << pszName;
+
+    // Both bindings of one key would cancel each other: the window's own commands answer.
+    QTest::keyClick(pOwnCopy, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(oOwnPrint.count(), 1);
+    QTest::keyClick(pOwnCopy, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return oOwnCopy.count() == 1; }, 2000));
+    EXPECT_EQ(oMenuPrint.count(), 0);
+    EXPECT_EQ(oMenuCopy.count(), 0);
+
+    // Back in the main window, the menu's keys are the whole program's again.
+    QWidget* pMain = menu()->window();
+    pMain->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pMain));
+    QApplication::processEvents();
+    for (const char* pszName : {"Print", "Copy", "Open"})
+        EXPECT_EQ(action(pszName)->shortcutContext(), Qt::ApplicationShortcut) << pszName;
 }
