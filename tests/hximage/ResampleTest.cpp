@@ -1,6 +1,7 @@
 #include "ImageTestUtil.h"
 
 #include <cmath>
+#include <limits>
 #include <set>
 
 using namespace hximagetest;
@@ -27,6 +28,35 @@ TEST(Resample, AreaSum_KeepsTotalInBothDirections)
         EXPECT_EQ(img.getDataType(), HXS_DT_FLOAT); // counts cannot overflow 16 bits
         EXPECT_NEAR(total(img), before, 1e-3 * before) << c.w << "x" << c.h << "->" << c.tw << "x" << c.th;
     }
+}
+
+TEST(Resample, OwnSizeAndType_EveryModeKeepsEachPixel)
+{
+    // A float image with a NaN and an infinity beside ordinary pixels: neither reaches its
+    // neighbours, and every value stays exactly as it was.
+    CILImage source = makeImageFn(HXS_DT_FLOAT, 7, 5, [](long x, long y) { return 0.1 * (x * 7 + y * 13) - 2.0; });
+    static_cast<float*>(source.get_data())[8] = std::numeric_limits<float>::quiet_NaN();
+    static_cast<float*>(source.get_data())[20] = std::numeric_limits<float>::infinity();
+    const std::vector<double> before = pixels(source);
+    for (IL_RESAMPLEMODES mode : {IL_RESAMPLE_NEAREST, IL_RESAMPLE_AVERAGE, IL_RESAMPLE_SUM, IL_RESAMPLE_BILINEAR}) {
+        CILImage image(source);
+        ASSERT_EQ(image.downSample(7, 5, mode), 0) << mode;
+        EXPECT_EQ(image.getDataType(), HXS_DT_FLOAT) << mode;
+        const std::vector<double> after = pixels(image);
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            if (std::isnan(before[i]))
+                EXPECT_TRUE(std::isnan(after[i])) << mode << " pixel " << i;
+            else
+                EXPECT_EQ(after[i], before[i]) << mode << " pixel " << i;
+        }
+    }
+    // 16-bit pixels summed at their own size still become floats (the sum's own type), equal.
+    CILImage counts = ramp(HXS_DT_UINT16, 6, 4);
+    const std::vector<double> countsBefore = pixels(counts);
+    ASSERT_EQ(counts.downSample(6, 4, IL_RESAMPLE_SUM), 0);
+    EXPECT_EQ(counts.getDataType(), HXS_DT_FLOAT);
+    EXPECT_EQ(pixels(counts), countsBefore);
 }
 
 TEST(Resample, AreaAverage_KeepsLevel)

@@ -584,6 +584,9 @@ int CILImage::downSample(int width, int height, IL_RESAMPLEMODES mode)
         return 1;
     const long dw = width, dh = height;
     const HXSDataTypes dtype = mode == IL_RESAMPLE_SUM ? sumType(m_type, false) : m_type;
+    // To its own size and type every mode keeps each pixel as it is: nothing to compute.
+    if (dw == m_width && dh == m_height && dtype == m_type)
+        return 0;
     auto out = newPixelBuffer(dtype, dw, dh);
     if (!out)
         return 34;
