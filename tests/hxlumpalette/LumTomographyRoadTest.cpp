@@ -424,6 +424,20 @@ protected:
         m_pPalette.reset();
     }
 
+    /// Opens the palette's data preview and shows its tab; \a oShown gets the preview's picture.
+    void showPreview(CHXSAnalysisUserInterface*& pPreview, QImage& oShown)
+    {
+        m_pPalette->onClickGetConfigTab();
+        ASSERT_TRUE(pWindow->isTabPresent(QStringLiteral("Data Preview")));
+        pPreview = m_pPalette->getUniversalAnalysisInterface(m_pPalette->m_strSequenceId);
+        ASSERT_TRUE(pPreview && pPreview->m_pImageView && pPreview->m_pToolBox);
+        ASSERT_TRUE(pWindow->setActiveTab(QStringLiteral("Data Preview")));
+        QApplication::processEvents();
+        pPreview->m_pImageView->getImage(oShown);
+        ASSERT_FALSE(oShown.isNull());
+        oShown = oShown.convertToFormat(QImage::Format_RGB32);
+    }
+
     std::unique_ptr<analysistest::LogEntries> m_pLog;
     QTemporaryDir oDir;
     hxacqgen::TomographySpec oSpec;
@@ -760,16 +774,9 @@ TEST_F(LumTomographyRoad, Align_SurfaceProjectedOverThePhotographInItsOwnWindow)
 TEST_F(LumTomographyRoad, PreviewPicture_CopiedPrintedAndExportedAsImageAndDicom)
 {
     CHXSSLABTOMPalette& palette = *m_pPalette;
-    palette.onClickGetConfigTab();
-    ASSERT_TRUE(pWindow->isTabPresent(QStringLiteral("Data Preview")));
-    CHXSAnalysisUserInterface* pPreview = palette.getUniversalAnalysisInterface(palette.m_strSequenceId);
-    ASSERT_TRUE(pPreview && pPreview->m_pImageView && pPreview->m_pToolBox);
-    ASSERT_TRUE(pWindow->setActiveTab(QStringLiteral("Data Preview")));
-    QApplication::processEvents();
+    CHXSAnalysisUserInterface* pPreview = nullptr;
     QImage oShown;
-    pPreview->m_pImageView->getImage(oShown);
-    ASSERT_FALSE(oShown.isNull());
-    oShown = oShown.convertToFormat(QImage::Format_RGB32);
+    ASSERT_NO_FATAL_FAILURE(showPreview(pPreview, oShown));
 
     // The preview's copy button puts its picture on the clipboard.
     QApplication::clipboard()->clear();
@@ -889,16 +896,9 @@ TEST_F(LumTomographyRoad, ProgramCopyAndPrint_ModuleRootHandsOverThePreviewPictu
 
     // The data preview is shown; before the program has asked for the palette, its requests find
     // nothing to hand over.
-    CHXSSLABTOMPalette& palette = *m_pPalette;
-    palette.onClickGetConfigTab();
-    CHXSAnalysisUserInterface* pPreview = palette.getUniversalAnalysisInterface(palette.m_strSequenceId);
-    ASSERT_TRUE(pPreview && pPreview->m_pImageView);
-    ASSERT_TRUE(pWindow->setActiveTab(QStringLiteral("Data Preview")));
-    QApplication::processEvents();
+    CHXSAnalysisUserInterface* pPreview = nullptr;
     QImage oShown;
-    pPreview->m_pImageView->getImage(oShown);
-    ASSERT_FALSE(oShown.isNull());
-    oShown = oShown.convertToFormat(QImage::Format_RGB32);
+    ASSERT_NO_FATAL_FAILURE(showPreview(pPreview, oShown));
     emit oProgram.getPrintPixmap(true);
     emit oProgram.getPrintPixmap(false);
     EXPECT_TRUE(oMenu.lstPreviewed.isEmpty());
