@@ -113,8 +113,9 @@ TEST(HexText, EveryByteAndCharacter_TextAndStringAgreeOnlyDigitsRead)
             strText[nAt] = QChar(c);
             std::vector<float> vecValues{7.0f};
             EXPECT_EQ(HXHexText::decode(strText, 1, vecValues), bDigit) << c << " at " << nAt;
-            if (!bDigit)
+            if (!bDigit) {
                 EXPECT_EQ(vecValues, std::vector<float>{7.0f});
+            }
         }
     }
 }
