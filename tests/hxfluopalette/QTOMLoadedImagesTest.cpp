@@ -38,8 +38,9 @@ CILImage calibrated(CHXSDataset* pDataset, int nUnit, int nMedian = 0)
     CILImage oImage;
     EXPECT_EQ(pDataset->getCalibratedLuminImage(static_cast<tag_edisplayunit>(nUnit), &oImage, QStringLiteral("QTOM")), 0);
     oImage.ChangeType(HXS_DT_FLOAT);
-    if (nMedian > 0)
+    if (nMedian > 0) {
         EXPECT_EQ(oImage.medianFilter(nMedian), 0);
+    }
     oImage.Flip();
     return oImage;
 }
@@ -125,9 +126,10 @@ TEST_F(QTOMLoadedImages, LoadImages_EachUnitWeightMedianAndMask_EqualsTheDataset
         // The drawn mask keeps the right half of the picture (stored rows, before the flip).
         CILImage oDrawn;
         DataPreviewToReconParams oParams;
-        for (CHXSDataset* pDataset : m_oSequence.pSequence->getDatasets())
-            if (c.median > 0)
+        if (c.median > 0) {
+            for (CHXSDataset* pDataset : m_oSequence.pSequence->getDatasets())
                 oParams.m_hashParams.insert(pDataset->getClickNumber(), c.median);
+        }
         if (c.drawnMask) {
             oDrawn = *m_oSequence.pSequence->getDatasets().first()->getCoreImage(static_cast<tag_eimagetype>(0));
             oDrawn.ChangeType(HXS_DT_UINT8);
