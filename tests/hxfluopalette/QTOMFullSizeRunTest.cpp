@@ -3,15 +3,11 @@
 // reconstruction with each real solver plug-in succeeds with its source near the generated
 // fluorophore, as it does on the small images of the other tests.
 
-#include "SequenceFixture.h"
-#include "ToolkitTestSupport.h"
-
-#include "HXFluoTomoGenerator.h"
+#include "GeneratedFluoSequence.h"
 
 #include "palette/CHXSQTOMPalette.h"
 
 #include "hxcore/dataset/HXSDataset.h"
-#include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
@@ -22,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -44,14 +39,9 @@ TEST(QTOMFullSizeImages, Reconstruct_512PixelImagesWithEachSolver_SpotsUnderTheS
     ASSERT_TRUE(oDir.isValid());
     hxacqgen::FluorescenceTomographySpec oSpec;
     oSpec.nSize = 512;
-    const QString strFolder = hxacqgen::writeFluorescenceTomography(oDir.path(), QStringLiteral("QTOMFULL"), oSpec);
-    ASSERT_FALSE(strFolder.isEmpty());
     hxtest::OpenedSequence oSequence;
-    ASSERT_EQ(oSequence.open(strFolder + QLatin1Char('/')), HXS_NO_PROBLEM);
-    hxtest::serveMemberWindows(oSequence.pWindow);
-    C3DMesh oSurface(QStringLiteral("3DMesh"));
-    ASSERT_TRUE(oSurface.loadFromASCII(QFile::encodeName(strFolder + QStringLiteral("/surface.xmh")).constData()));
-    oSequence.pSequence->update3DMesh(oSurface);
+    QString strFolder;
+    ASSERT_NO_FATAL_FAILURE(fluotest::openGeneratedSequence(oDir.path(), QStringLiteral("QTOMFULL"), oSpec, oSequence, strFolder));
 
     // The records agree with the detector they name: 512 pixels binned by 2.
     const QList<CHXSDataset*> lstDatasets = oSequence.pSequence->getDatasets();

@@ -5,15 +5,11 @@
 // masks keep it, and the masks keep the slab's top; the weights' count images are the dataset's
 // counts and counts ÷ efficiency.
 
-#include "SequenceFixture.h"
-#include "ToolkitTestSupport.h"
-
-#include "HXFluoTomoGenerator.h"
+#include "GeneratedFluoSequence.h"
 
 #include "palette/CHXSQTOMPalette.h"
 
 #include "hxcore/dataset/HXSDataset.h"
-#include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxrecon3d/model/Recon3DInfo.h"
@@ -24,7 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -60,13 +55,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_oDir.isValid());
-        m_strFolder = hxacqgen::writeFluorescenceTomography(m_oDir.path(), QStringLiteral("QTOMLOAD"));
-        ASSERT_FALSE(m_strFolder.isEmpty());
-        ASSERT_EQ(m_oSequence.open(m_strFolder + QLatin1Char('/')), HXS_NO_PROBLEM);
-        hxtest::serveMemberWindows(m_oSequence.pWindow);
-        C3DMesh oSurface(QStringLiteral("3DMesh"));
-        ASSERT_TRUE(oSurface.loadFromASCII(QFile::encodeName(m_strFolder + QStringLiteral("/surface.xmh")).constData()));
-        m_oSequence.pSequence->update3DMesh(oSurface);
+        ASSERT_NO_FATAL_FAILURE(fluotest::openGeneratedSequence(m_oDir.path(), QStringLiteral("QTOMLOAD"),
+                                                                hxacqgen::FluorescenceTomographySpec(), m_oSequence,
+                                                                m_strFolder));
         m_pPalette = std::make_unique<CHXSQTOMPalette>(nullptr, nullptr, false, Qt::WindowFlags());
         m_pPalette->onSequenceAdded(m_oSequence.pSequence);
         m_pPalette->onSequenceChanged(m_oSequence.pSequence);
