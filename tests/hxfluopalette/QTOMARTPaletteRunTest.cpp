@@ -3,14 +3,10 @@
 // the generated slab sequence on the analysis thread puts the brightest voxel near the generated
 // fluorophore, with the ART's own result rows.
 
-#include "SequenceFixture.h"
-#include "ToolkitTestSupport.h"
-
-#include "HXFluoTomoGenerator.h"
+#include "GeneratedFluoSequence.h"
 
 #include "palette/CHXSQTOMPalette.h"
 
-#include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
@@ -19,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QFile>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -41,13 +36,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_oDir.isValid());
-        m_strFolder = hxacqgen::writeFluorescenceTomography(m_oDir.path(), QStringLiteral("QTOMART"));
-        ASSERT_FALSE(m_strFolder.isEmpty());
-        ASSERT_EQ(m_oSequence.open(m_strFolder + QLatin1Char('/')), HXS_NO_PROBLEM);
-        hxtest::serveMemberWindows(m_oSequence.pWindow);
-        C3DMesh oSurface(QStringLiteral("3DMesh"));
-        ASSERT_TRUE(oSurface.loadFromASCII(QFile::encodeName(m_strFolder + QStringLiteral("/surface.xmh")).constData()));
-        m_oSequence.pSequence->update3DMesh(oSurface);
+        ASSERT_NO_FATAL_FAILURE(fluotest::openGeneratedSequence(m_oDir.path(), QStringLiteral("QTOMART"),
+                                                                hxacqgen::FluorescenceTomographySpec(), m_oSequence,
+                                                                m_strFolder));
     }
 
     QTemporaryDir m_oDir;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -19,7 +20,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kFovCm = 12.5;
-constexpr int kBinning = 16;  ///< the images are 64 pixels of a 1024-pixel detector
+constexpr int kDetectorPixels = 1024; ///< the width of the "ds934r" detector the records name
 constexpr double kIndex = 1.4;
 constexpr double kExposure = 1.0;
 constexpr double kPeakCounts = 20000.0;
@@ -166,7 +167,10 @@ bool writeSlabSurface(const QString& strPath, double dX, double dY, double dZ)
 QString writeFluorescenceTomography(const QString& strParent, const QString& strName, const FluorescenceTomographySpec& s)
 {
     const int n = s.nSize;
-    const double dDetector = double(n) * kBinning;
+    // The images bin the detector down to their size (64 pixels: 16, 512 pixels: 2), so the spot
+    // pixels and the binning agree with the detector the records name.
+    const int nBinning = std::max(1, kDetectorPixels / std::max(1, n));
+    const double dDetector = double(n) * nBinning;
     QList<AcquisitionSpec> lstSpecs;
     for (int k = 0; k < 9; ++k) {
         AcquisitionSpec a;
@@ -177,9 +181,9 @@ QString writeFluorescenceTomography(const QString& strParent, const QString& str
         a.strExcitationFilter = QStringLiteral("745");
         a.strEmissionFilter = QStringLiteral("800");
         // x = (xs·f·b/n − f/2)·10 solved for the spot pixel.
-        a.dSpotX = (kSpots[k][0] / 10.0 + kFovCm / 2.0) * dDetector / (kFovCm * kBinning);
-        a.dSpotY = (kSpots[k][1] / -10.0 + kFovCm / 2.0) * dDetector / (kFovCm * kBinning);
-        a.nBinning = kBinning;
+        a.dSpotX = (kSpots[k][0] / 10.0 + kFovCm / 2.0) * dDetector / (kFovCm * nBinning);
+        a.dSpotY = (kSpots[k][1] / -10.0 + kFovCm / 2.0) * dDetector / (kFovCm * nBinning);
+        a.nBinning = nBinning;
         a.dExposure = kExposure;
         a.strFluorescenceLevel = QStringLiteral("High");
         lstSpecs << a;

@@ -14,7 +14,7 @@ namespace hxacqgen {
 
 struct FluorescenceTomographySpec {
     int nViews = 1;          ///< 1, or 3 (top and the two mirror views)
-    int nSize = 64;          ///< image width and height in pixels
+    int nSize = 64;          ///< image width and height in pixels (a divisor of 1024, the detector's width)
     double adFluorophore[3] = {0.0, 0.0, 10.0}; ///< mm
     double dSlabX = 60.0, dSlabY = 40.0, dSlabZ = 20.0; ///< mm, bottom on the stage at z = 0
 };

@@ -53,6 +53,34 @@ bool resampleTo(CILImage& oImage, long nWidth, long nHeight)
     return true;
 }
 
+/// Counts the pixels of \a oPhoto into the 256 bins of [dMin, dMax] (the last bin takes the
+/// maximum), reading the pixels as floats.
+void photographHistogram(const CILImage& oPhoto, double dMin, double dMax, std::vector<double>& bins)
+{
+    const long n = oPhoto.getWidth() * oPhoto.getHeight();
+    auto count = [&](const auto* p) {
+        for (long i = 0; p && i < n; ++i)
+            bins[std::min<size_t>(255, size_t((float(p[i]) - dMin) / (dMax - dMin) * 256.0))] += 1.0;
+    };
+    switch (oPhoto.getDataType()) {
+    case HXS_DT_UINT8:
+        count(static_cast<const uint8_t*>(oPhoto.get_data()));
+        break;
+    case HXS_DT_UINT16:
+        count(static_cast<const uint16_t*>(oPhoto.get_data()));
+        break;
+    case HXS_DT_FLOAT:
+        count(static_cast<const float*>(oPhoto.get_data()));
+        break;
+    default: {
+        CILImage oFloat(oPhoto);
+        oFloat.ChangeType(HXS_DT_FLOAT);
+        count(static_cast<const float*>(oFloat.get_data()));
+        break;
+    }
+    }
+}
+
 } // namespace
 
 CQTOMAnalysis::CQTOMAnalysis() = default;
@@ -304,6 +332,19 @@ bool CQTOMAnalysis::loadImages(Recon3DInfoQTOM& oInput, SelectedSeqInfo& oSeq, Q
     m_vTransmissionImages.clear();
     m_bUseCountImages = false;
     const EDISPLAYUNIT eUnit = static_cast<EDISPLAYUNIT>(oSeq.m_iUnit);
+    // The data preview's mask is the same for every image: brought to the reference size and
+    // made ones where it is set, once.
+    std::unique_ptr<CILImage> pDrawnOnes;
+    if (m_oDataPreviewParams.m_hashImages.contains(0)) {
+        CILImage oMask(m_oDataPreviewParams.m_hashImages.value(0));
+        if (oMask.getWidth() != W || oMask.getHeight() != H) {
+            oMask.ChangeType(HXS_DT_FLOAT);
+            resampleTo(oMask, W, H);
+            oMask.ChangeType(HXS_DT_UINT8);
+        }
+        pDrawnOnes = std::make_unique<CILImage>(oMask);
+        *pDrawnOnes /= oMask;
+    }
     for (auto it = m_imageDataMap.cbegin(); it != m_imageDataMap.cend(); ++it) {
         const ImageData& d = it.value();
         m_lstDynamicRanges << d.m_fDynamicRange;
@@ -333,15 +374,24 @@ bool CQTOMAnalysis::loadImages(Recon3DInfoQTOM& oInput, SelectedSeqInfo& oSeq, Q
         m_bUseCountImages = bWeights;
         std::unique_ptr<CILImage> pCounts, pTransmission;
         if (bWeights) {
+            // The counts are calibrated once and copied; in the efficiency unit the image above
+            // is already the efficiency.
             pCounts = std::make_unique<CILImage>();
-            pTransmission = std::make_unique<CILImage>();
-            if (pDataset->getCalibratedLuminImage(static_cast<tag_edisplayunit>(0), pCounts.get(), QStringLiteral("QTOM")) != 0
-                || pDataset->getCalibratedLuminImage(static_cast<tag_edisplayunit>(0), pTransmission.get(), QStringLiteral("QTOM")) != 0) {
+            if (pDataset->getCalibratedLuminImage(static_cast<tag_edisplayunit>(0), pCounts.get(), QStringLiteral("QTOM")) != 0) {
                 logError(QStringLiteral("Unable to do reonstruction - cannot allocate memory for images"));
                 return false;
             }
+            pTransmission = std::make_unique<CILImage>(*pCounts);
             CILImage oEfficiency;
-            if (pDataset->getCalibratedLuminImage(static_cast<tag_edisplayunit>(3), &oEfficiency, QStringLiteral("QTOM")) == 0) {
+            bool bEfficiency = false;
+            if (eUnit == 3) {
+                bEfficiency = bImage;
+                if (bImage)
+                    oEfficiency = *pImage;
+            } else {
+                bEfficiency = pDataset->getCalibratedLuminImage(static_cast<tag_edisplayunit>(3), &oEfficiency, QStringLiteral("QTOM")) == 0;
+            }
+            if (bEfficiency) {
                 oEfficiency.ChangeType(HXS_DT_FLOAT);
                 pTransmission->ChangeType(HXS_DT_FLOAT);
                 *pTransmission /= oEfficiency;
@@ -470,23 +520,21 @@ bool CQTOMAnalysis::loadImages(Recon3DInfoQTOM& oInput, SelectedSeqInfo& oSeq, Q
                 *pImage *= oRadiance;
             }
         } else {
-            CILImage oCut(*pImage);
-            oCut.Threshold(pClick->m_fInvDynamicRange * d.m_fPeak);
+            CILImage oCut;
+            pImage->Threshold(pClick->m_fInvDynamicRange * d.m_fPeak, oCut);
             *pImage *= oCut;
         }
         // Subject mask from the photograph.
         if (CILImage* pPhoto = pDataset->getCoreImage(static_cast<tag_eimagetype>(0))) {
+            // The threshold works on a copy (the automatic threshold changes the copy's pixel
+            // type); the range is read once, before.
             CILImage oPhoto(*pPhoto);
             float fLevel = 1.0f;
             const double dMin = oPhoto.Min(), dMax = oPhoto.Max();
             if (dMax > dMin) {
                 std::vector<double> bins(256, 0.0);
                 const double dTotal = double(oPhoto.getWidth()) * double(oPhoto.getHeight());
-                CILImage oFloat(oPhoto);
-                oFloat.ChangeType(HXS_DT_FLOAT);
-                const float* pf = static_cast<const float*>(oFloat.get_data());
-                for (long i = 0; pf && i < oFloat.getWidth() * oFloat.getHeight(); ++i)
-                    bins[std::min<size_t>(255, size_t((pf[i] - dMin) / (dMax - dMin) * 256.0))] += 1.0;
+                photographHistogram(oPhoto, dMin, dMax, bins);
                 double dSum = 0.0;
                 int nBin = 255;
                 for (int b = 0; b < 256; ++b) {
@@ -498,9 +546,10 @@ bool CQTOMAnalysis::loadImages(Recon3DInfoQTOM& oInput, SelectedSeqInfo& oSeq, Q
                 }
                 fLevel = std::max(1, nBin) / 256.0f;
                 const float fOtsu = CSLComposite::AutomaticThresholdOtsu(&oPhoto);
-                const float fThreshold = ((oPhoto.getMax() * fLevel - oPhoto.getMin()) / 100.0f) * (fOtsu / fLevel) + oPhoto.getMin();
-                CILImage oMask(oPhoto);
-                if (oMask.Threshold(fThreshold)) {
+                const float fMax = float(dMax), fMin = float(dMin);
+                const float fThreshold = ((fMax * fLevel - fMin) / 100.0f) * (fOtsu / fLevel) + fMin;
+                CILImage oMask;
+                if (oPhoto.Threshold(fThreshold, oMask)) {
                     oMask.Erode(3, 3);
                     oMask.Dilate(3, 3);
                     CSLComposite::closeHolesInBinaryImage(oMask);
@@ -511,17 +560,8 @@ bool CQTOMAnalysis::loadImages(Recon3DInfoQTOM& oInput, SelectedSeqInfo& oSeq, Q
             }
         }
         // The data preview's mask.
-        if (m_oDataPreviewParams.m_hashImages.contains(0)) {
-            CILImage oMask(m_oDataPreviewParams.m_hashImages.value(0));
-            if (oMask.getWidth() != W || oMask.getHeight() != H) {
-                oMask.ChangeType(HXS_DT_FLOAT);
-                resampleTo(oMask, W, H);
-                oMask.ChangeType(HXS_DT_UINT8);
-            }
-            CILImage oOnes(oMask);
-            oOnes /= oMask;
-            *pImage *= oOnes;
-        }
+        if (pDrawnOnes)
+            *pImage *= *pDrawnOnes;
         pImage->Flip();
         if (bWeights) {
             pCounts->Flip();

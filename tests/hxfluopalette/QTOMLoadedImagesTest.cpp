@@ -1,0 +1,199 @@
+// The images the fluorescence analysis hands to the solver (`CQTOMAnalysis::loadImages`) on a
+// generated sequence: in every unit, with and without the measurement weights, a median filter
+// and a drawn mask, each loaded image equals the dataset's own calibration of its acquisition
+// (flipped, filtered by the image library's median where asked) to 1e-5 relative wherever the
+// masks keep it, and the masks keep the slab's top; the weights' count images are the dataset's
+// counts and counts ÷ efficiency.
+
+#include "GeneratedFluoSequence.h"
+
+#include "palette/CHXSQTOMPalette.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxrecon3d/model/Recon3DInfo.h"
+#include "hxrecon3d/model/SelectedSeqInfo.h"
+#include "hxrecon3d/solver/ReconstructionBase.h"
+#include "hximage/CILImage.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+namespace {
+
+/// The dataset's calibration of its fluorescence image in \a nUnit as floats, in the solver's
+/// row order (flipped), median-filtered by the image library when \a nMedian > 0.
+CILImage calibrated(CHXSDataset* pDataset, int nUnit, int nMedian = 0)
+{
+    CILImage oImage;
+    EXPECT_EQ(pDataset->getCalibratedLuminImage(static_cast<tag_edisplayunit>(nUnit), &oImage, QStringLiteral("QTOM")), 0);
+    oImage.ChangeType(HXS_DT_FLOAT);
+    if (nMedian > 0) {
+        EXPECT_EQ(oImage.medianFilter(nMedian), 0);
+    }
+    oImage.Flip();
+    return oImage;
+}
+
+const float* floats(const CILImage& oImage)
+{
+    return static_cast<const float*>(oImage.get_data());
+}
+
+bool near(float fGot, float fWant)
+{
+    return std::fabs(double(fGot) - double(fWant)) <= 1e-5 * std::fabs(double(fWant));
+}
+
+class QTOMLoadedImages : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_oDir.isValid());
+        ASSERT_NO_FATAL_FAILURE(fluotest::openGeneratedSequence(m_oDir.path(), QStringLiteral("QTOMLOAD"),
+                                                                hxacqgen::FluorescenceTomographySpec(), m_oSequence,
+                                                                m_strFolder));
+        m_pPalette = std::make_unique<CHXSQTOMPalette>(nullptr, nullptr, false, Qt::WindowFlags());
+        m_pPalette->onSequenceAdded(m_oSequence.pSequence);
+        m_pPalette->onSequenceChanged(m_oSequence.pSequence);
+        ASSERT_NE(m_pPalette->currentSolver(), nullptr);
+        // A run sets the analysis up as the palette does (the solver, the chosen images and
+        // their dynamic ranges).
+        m_pPalette->m_pImageTypecbBox->setCurrentIndex(1); // "NTF Efficiency"
+        DataPreviewToReconParams oNone;
+        ASSERT_TRUE(m_pPalette->runReconstructionNow(oNone)) << m_pPalette->statusHint().toStdString();
+    }
+
+    CHXSDataset* dataset(const QString& strClick) const
+    {
+        for (CHXSDataset* p : m_oSequence.pSequence->getDatasets())
+            if (p->getClickNumber() == strClick)
+                return p;
+        return nullptr;
+    }
+
+    QTemporaryDir m_oDir;
+    QString m_strFolder;
+    hxtest::OpenedSequence m_oSequence;
+    std::unique_ptr<CHXSQTOMPalette> m_pPalette;
+};
+
+} // namespace
+
+TEST_F(QTOMLoadedImages, LoadImages_EachUnitWeightMedianAndMask_EqualsTheDatasetsCalibrationWhereKept)
+{
+    struct Case {
+        const char* name;
+        int unit;     ///< 3 NTF efficiency, 1 radiance
+        bool weights; ///< the count images of the measurement weights
+        int median;   ///< the preview's median size for every image
+        bool drawnMask;
+    };
+    const Case cases[] = {
+        {"NTF efficiency", 3, false, 0, false},
+        {"radiance", 1, false, 0, false},
+        {"NTF efficiency with weights", 3, true, 0, false},
+        {"radiance with weights", 1, true, 0, false},
+        {"NTF efficiency, median 3 and a drawn mask", 3, false, 3, true},
+        {"radiance, median 3, weights and a drawn mask", 1, true, 3, true},
+    };
+    ReconstructionBase* pSolver = m_pPalette->currentSolver();
+    auto* pInput = dynamic_cast<Recon3DInfoQTOM*>(pSolver->m_pReconInfo);
+    ASSERT_NE(pInput, nullptr);
+    CQTOMAnalysis& oAnalysis = m_pPalette->m_oQTOMAnalysis;
+    const QString strTissue = m_pPalette->m_pTissuePropsCB->currentText();
+    const QString strSpectrum = m_pPalette->m_pSourceModelCB->currentText() + QStringLiteral("Em");
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SelectedSeqInfo& oSeq = pSolver->m_oSelectedSeqInfo;
+        oSeq.m_iUnit = c.unit;
+        pSolver->setProperty("qtomWeightsApplied", c.weights);
+        // The drawn mask keeps the right half of the picture (stored rows, before the flip).
+        CILImage oDrawn;
+        DataPreviewToReconParams oParams;
+        if (c.median > 0) {
+            for (CHXSDataset* pDataset : m_oSequence.pSequence->getDatasets())
+                oParams.m_hashParams.insert(pDataset->getClickNumber(), c.median);
+        }
+        if (c.drawnMask) {
+            oDrawn = *m_oSequence.pSequence->getDatasets().first()->getCoreImage(static_cast<tag_eimagetype>(0));
+            oDrawn.ChangeType(HXS_DT_UINT8);
+            auto* pBytes = static_cast<unsigned char*>(oDrawn.get_data());
+            for (long y = 0; y < oDrawn.getHeight(); ++y)
+                for (long x = 0; x < oDrawn.getWidth(); ++x)
+                    pBytes[y * oDrawn.getWidth() + x] = x >= oDrawn.getWidth() / 2 ? 1 : 0;
+            oParams.m_hashImages.insert(0, oDrawn);
+        }
+        oAnalysis.setParamsFromDatapreview(&oParams);
+        ASSERT_TRUE(oAnalysis.loadImages(*pInput, oSeq, m_pPalette->m_oRunMatrices, strTissue, strSpectrum));
+        ASSERT_EQ(oSeq.m_mapClicks.size(), 9);
+
+        for (auto it = oSeq.m_mapClicks.cbegin(); it != oSeq.m_mapClicks.cend(); ++it) {
+            SCOPED_TRACE(it.key().toStdString());
+            CHXSDataset* pDataset = dataset(it.key());
+            ASSERT_NE(pDataset, nullptr);
+            auto* pClick = dynamic_cast<DataClickInfoQTOM*>(it.value());
+            ASSERT_NE(pClick, nullptr);
+            ASSERT_NE(pClick->m_pImage, nullptr);
+            const CILImage oWant = calibrated(pDataset, c.unit, c.median);
+            const CILImage& oGot = *pClick->m_pImage;
+            ASSERT_EQ(oGot.getDataType(), HXS_DT_FLOAT);
+            ASSERT_EQ(oGot.getWidth(), oWant.getWidth());
+            ASSERT_EQ(oGot.getHeight(), oWant.getHeight());
+            // The slab's top in the photograph (flipped as the loaded image is).
+            CILImage oPhoto = *pDataset->getCoreImage(static_cast<tag_eimagetype>(0));
+            oPhoto.ChangeType(HXS_DT_FLOAT);
+            oPhoto.Flip();
+            const long W = oGot.getWidth(), nPixels = W * oGot.getHeight();
+            long nKept = 0, nSlab = 0, nDiffering = 0, nMaskedKept = 0;
+            for (long i = 0; i < nPixels; ++i) {
+                const bool bSlab = floats(oPhoto)[i] > 1000.0f;
+                // The drawn mask's right half, seen in flipped rows: the same columns.
+                const bool bDrawn = !c.drawnMask || i % W >= W / 2;
+                nSlab += bSlab && bDrawn ? 1 : 0;
+                if (floats(oGot)[i] == 0.0f)
+                    continue;
+                ++nKept;
+                nMaskedKept += bDrawn ? 0 : 1;
+                nDiffering += near(floats(oGot)[i], floats(oWant)[i]) ? 0 : 1;
+            }
+            EXPECT_EQ(nDiffering, 0) << "of " << nKept << " kept pixels";
+            EXPECT_EQ(nMaskedKept, 0) << "pixels kept outside the drawn mask";
+            // The cuts keep most of the slab's top: its faint corners may fall below the
+            // minimum radiance and its edge goes with the photograph's erosion.
+            ASSERT_GT(nSlab, 0);
+            EXPECT_GT(nKept, nSlab / 2) << "kept " << nKept << " of " << nSlab << " slab pixels";
+
+            if (!c.weights) {
+                EXPECT_EQ(pClick->m_pOwnedImage, nullptr);
+                continue;
+            }
+            ASSERT_NE(pClick->m_pOwnedImage, nullptr);
+            ASSERT_NE(pClick->m_pTransmissionImage, nullptr);
+            const CILImage oCounts = calibrated(pDataset, 0);
+            const CILImage oEfficiency = calibrated(pDataset, 3);
+            const CILImage& oGotCounts = *pClick->m_pOwnedImage;
+            const CILImage& oGotTransmission = *pClick->m_pTransmissionImage;
+            ASSERT_EQ(oGotCounts.getWidth() * oGotCounts.getHeight(), nPixels);
+            ASSERT_EQ(oGotTransmission.getWidth() * oGotTransmission.getHeight(), nPixels);
+            long nCountsDiffering = 0, nTransmissionDiffering = 0, nCompared = 0;
+            for (long i = 0; i < nPixels; ++i) {
+                nCountsDiffering += near(floats(oGotCounts)[i], floats(oCounts)[i]) ? 0 : 1;
+                if (floats(oEfficiency)[i] == 0.0f)
+                    continue;
+                ++nCompared;
+                nTransmissionDiffering +=
+                    near(floats(oGotTransmission)[i], floats(oCounts)[i] / floats(oEfficiency)[i]) ? 0 : 1;
+            }
+            EXPECT_EQ(nCountsDiffering, 0);
+            EXPECT_EQ(nTransmissionDiffering, 0) << "of " << nCompared;
+            EXPECT_GT(nCompared, nSlab / 2);
+        }
+    }
+}
