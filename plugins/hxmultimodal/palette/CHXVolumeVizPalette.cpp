@@ -75,6 +75,7 @@ CHXVolumeVizPalette::CHXVolumeVizPalette(QWidget* pParent, const char* pszName, 
     initTransferFunctionArea();
     initSliceTab();
     initRegistration();
+    initTransformTools();
     initResultsMenu();
     m_pResultsTabControl = new CHXSResultsTabControl(this, m_pSavedResultsCB, m_pLoadResultsBtn, m_pDeleteResultsBtn,
                                                      m_pSaveResultsBtn);
@@ -231,6 +232,7 @@ void CHXVolumeVizPalette::refreshControls()
         m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strCurrentSeqID);
     }
     restoreSliceControls(pControls);
+    restoreToolControls(pControls);
     updateResultsView();
 }
 

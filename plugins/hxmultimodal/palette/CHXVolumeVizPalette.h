@@ -80,6 +80,8 @@ struct SVolVizControls {
     int nSliceOpacityMin = 0;
     int nSliceOpacityMax = 100;
     bool bCropTool = false; ///< the crop tool is shown on the volume
+    bool bTransformTool = false;        ///< the manual registration tool is shown on the volume
+    bool bTransformResetEnabled = true; ///< the transform reset button is enabled
     SFiducialResults m_sFiducialResults;
 };
 
@@ -262,6 +264,22 @@ public slots:
     void onCropReset();
     void onCroppingEquationChanged(bool bChanged);
 
+    // ---- transform tool and volume information (VolumeVizXRayTools.cpp) ----
+    void onToggleTransformTool(bool bOn);
+    /// The volume back to its loaded place; the stored registration stays for the button.
+    void onToggleTransformReset();
+    /// Unchecks the palette's tools when another object takes the transform tool.
+    void onTransformObjectChanged(QString strName);
+    /// Edits the volume's voxel spacing and axis inversion.
+    void onShowVolumeInfoDialog();
+
+    // ---- projected x-ray image (VolumeVizXRay.cpp) ----
+    /// The volume rendered from above into an x-ray image of every dataset of the CT sequence;
+    /// \a bForce also replaces images made before.
+    void update2DMIPProjectionImage(bool bForce);
+    void onSignalUpdate2DMIPProjectionImage();
+    void on2DMIPProjectionImageButtonClicked();
+
 public:
     CHXMultiVolumeSliceView* sliceView() const;
     CVolumeSliceLayout* sliceLayoutWindow() const { return m_pSliceLayoutWindow; }
@@ -305,6 +323,9 @@ private:
     /// The node's cropping and transformation notices mark the results modified.
     void connectCropSignals(CGLVolume* pNode);
     void initRegistration();
+    void initTransformTools();
+    /// The record's tool states into the tool buttons.
+    void restoreToolControls(SVolVizControls* pControls);
 
     QPointer<CHXSSequenceDataset> m_pSeqDataset;
     QString m_strCurrentSeqID;
