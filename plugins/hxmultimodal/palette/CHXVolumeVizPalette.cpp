@@ -486,5 +486,7 @@ bool CHXVolumeVizPalette::onLoadVolumeData(QStringList files, int nMin, int nMax
     updateVolumeHistogram();
     onSliceVolumeLoaded();
     onToggleFiducialRegistration();
+    // Datasets without an x-ray image get the placed volume's projection.
+    update2DMIPProjectionImage(false);
     return true;
 }

@@ -57,6 +57,18 @@ int ccdPixels(CPLClickInfo* pRecord)
     return n > 0 ? n : 1024;
 }
 
+/// Sets \a strKey of the record's x-ray section, adding the entry when it is new.
+void setXrayValue(CPLClickInfo* pRecord, const QString& strKey, const QString& strValue)
+{
+    CPLSection* pSection = (*pRecord)[kXraySection];
+    if (!pSection)
+        return;
+    if (pSection->isKeyPresent(strKey))
+        pSection->setValue(strKey, strValue);
+    else
+        pSection->addKeyValue(strKey, strValue);
+}
+
 } // namespace
 
 void CHXVolumeVizPalette::onSignalUpdate2DMIPProjectionImage()
@@ -126,8 +138,8 @@ void CHXVolumeVizPalette::update2DMIPProjectionImage(bool bForce)
         auto noteFOV = [&] {
             if (!fovClicks.contains(strFOV))
                 fovClicks.insert(strFOV, strClick);
-            else if (pRecord->isSectionPresent(kXraySection))
-                pRecord->setValue(kXraySection, kReuseKey, fovClicks.value(strFOV));
+            else
+                setXrayValue(pRecord, kReuseKey, fovClicks.value(strFOV));
         };
         if (pXray) {
             pXray->initWithData(HXS_DT_UINT16, oConverted.getWidth(), oConverted.getHeight(), oConverted.get_data());
@@ -164,7 +176,7 @@ void CHXVolumeVizPalette::update2DMIPProjectionImage(bool bForce)
                              LogFallback::MessageHandler);
                 return;
             }
-            pRecord->setValue(kXraySection, kProjectedKey, QStringLiteral("Yes"));
+            setXrayValue(pRecord, kProjectedKey, QStringLiteral("Yes"));
             noteFOV();
         }
         pDataset->setModified(true);

@@ -160,7 +160,13 @@ void C3DObjectFrameBufferExporter::paintGL()
     if (CGLVolume* pNode = volumeNode()) {
         const double sign = m_eAxis == axis(1) || m_eAxis == axis(4) ? -1.0 : 1.0;
         glNormal3d(sign * m_dSlicePlane[0], sign * m_dSlicePlane[1], sign * m_dSlicePlane[2]);
+        // As the 3D view draws: faint fragments go to the far plane and still show.
+        glDepthFunc(GL_LEQUAL);
+        // The whole volume: the 3D view's crop box plays no part in the picture.
+        const bool bCropping = pNode->isCroppingEnabled();
+        pNode->setEnableObjectCropping(false);
         pNode->render(GLenum(GL_RENDER));
+        pNode->setEnableObjectCropping(bCropping);
     }
     glPopMatrix();
     glPopAttrib();
