@@ -171,6 +171,9 @@ public:
     bool getOrvexCTRegistrationMatrix(CGLVolume* pVolume, matrix& oRegistration, Vec3f* pCorners, QString& strReport);
     /// The placement from the carrier's fiducial wedge in the volume's voxel file.
     bool getFiducialRegistrationMatrix(CGLVolume* pVolume, matrix& oRegistration, Vec3f* pCorners, QString& strReport);
+    /// The calibration of the instrument's CT placement from the target in the photograph and the
+    /// volume; false (matrix and corners unchanged) when the target is not found in both.
+    bool computeCTCalibration(CGLVolume* pVolume, matrix& oRegistration, Vec3f* pCorners, QString& strReport);
     /// The maker of a DICOM volume from its Manufacturer text: 0 other, 1 "Rigaku", 2 Brennock,
     /// 3 Morvane (a later name wins).
     static int manufacturerCode(const QString& strManufacturer);
@@ -279,6 +282,11 @@ public slots:
     void update2DMIPProjectionImage(bool bForce);
     void onSignalUpdate2DMIPProjectionImage();
     void on2DMIPProjectionImageButtonClicked();
+
+    // ---- CT placement calibration (VolumeVizXRayCalibration.cpp) ----
+    /// Calibrates the instrument's CT placement from the target in the first dataset's
+    /// photograph and in the volume, applies it and logs its camera-information lines.
+    void onClickComputeTransformation();
 
 public:
     CHXMultiVolumeSliceView* sliceView() const;
