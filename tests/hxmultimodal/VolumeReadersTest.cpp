@@ -304,6 +304,17 @@ TEST_F(Readers, TiffStack_NonCubic_ImagesStandUprightStackedAlongY)
         EXPECT_EQ(reader.getDataInfo().value("NumberOfFrames").strValue, QString::number(nSlices)) << c.name;
         EXPECT_EQ(reader.getDataInfo().value("Rows").strValue, QString::number(nRows)) << c.name;
     }
+    // Pages 1 and 2 of the file: two slices along y, page 1 first, quantised over those pages.
+    CVolumeTiff range(nullptr);
+    ASSERT_TRUE(range.loadImages({multi}, 1, 2));
+    ASSERT_EQ(range.m_nHeight, 2u);
+    ASSERT_EQ(range.m_nDepth, quint32(nRows));
+    EXPECT_EQ(range.m_nMinValue, quint64(value(1, 0, 0)));
+    EXPECT_EQ(range.m_nMaxValue, quint64(value(2, nRows - 1, nColumns - 1)));
+    // Slice 0's top row is page 1's row 0, at z = rows − 1; slice 1's bottom row is page 2's last.
+    EXPECT_EQ(range.m_pVolumeBuffer[size_t(nRows - 1) * 2 * nColumns], 0);
+    EXPECT_EQ(range.m_pVolumeBuffer[size_t(nColumns) + nColumns - 1], 255);
+    EXPECT_FLOAT_EQ(range.m_fVolumeSize[2], 2 * 0.2f);
 }
 
 TEST(AutoHist, Bins_Table)
