@@ -6,6 +6,7 @@
 
 #include "VolumeFixtures.h"
 
+#include "dialogs/CRenderEffectsDlg.h"
 #include "palette/CHXVolumeVizPalette.h"
 #include "process/CHXVolumeProcess.h"
 #include "process/LabelInvertedImage.h"
@@ -27,6 +28,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -314,8 +316,12 @@ TEST(VolumeProcessPalette, Tabs_ProcessAndOperationsWithTheScriptManagerSettings
     EXPECT_EQ(tabs->tabText(4), "Operations");
     ScriptManagerGUI* manager = f.palette->scriptManager();
     ASSERT_NE(manager, nullptr);
-    EXPECT_EQ(tabs->widget(4), manager->m_pProcessTab);
-    EXPECT_EQ(tabs->widget(4)->objectName(), "processTab");
+    // The operation rows scroll inside the tab, which stays within the tool palette's width.
+    auto* scroll = qobject_cast<QScrollArea*>(tabs->widget(4));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->widget(), manager->m_pProcessTab);
+    EXPECT_EQ(manager->m_pProcessTab->objectName(), "processTab");
+    EXPECT_LE(tabs->widget(4)->minimumSizeHint().width(), 300);
     EXPECT_EQ(f.frame()->scriptManager(), manager);
     EXPECT_TRUE(f.frame()->m_pComputeDeviceGrpBox->isHidden());
     EXPECT_EQ(f.frame()->m_pSliceDownsampleCbx->currentText(), "2");
@@ -516,4 +522,17 @@ TEST(VolumeProcessPalette, SurfaceScript_MaskAppliedToTheReloadedVolume)
     EXPECT_TRUE(log.has("Volume Process: Size mismatch between mask and volume")) << log.all().toStdString();
     EXPECT_EQ(f.node()->getWidth(), 8);
     EXPECT_FALSE(f.picture().isNull());
+}
+
+TEST(VolumeProcessPalette, Construction_EveryTextualConnectionResolves)
+{
+    MessageCapture log;
+    {
+        CHXVolumeVizPalette palette(nullptr, "palette", false, Qt::WindowFlags());
+        palette.onClickRenderEffectsDlgButton();
+        ASSERT_NE(palette.renderEffectsDialog(), nullptr);
+        palette.renderEffectsDialog()->hide();
+    }
+    for (const QString& message : g_messages)
+        EXPECT_FALSE(message.contains("QObject::connect")) << message.toStdString();
 }

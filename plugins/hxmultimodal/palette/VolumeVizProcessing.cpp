@@ -15,6 +15,7 @@
 #include "hxtoolkit/log/CHXSLog.h"
 
 #include <QGuiApplication>
+#include <QScrollArea>
 #include <QScreen>
 
 void CHXVolumeVizPalette::initProcessing()
@@ -23,8 +24,17 @@ void CHXVolumeVizPalette::initProcessing()
     VolumeVizTabWidget->insertTab(1, m_pVolumeProcess, tr("Process"));
     connect(m_pVolumeProcess, SIGNAL(volumeDataChanged()), this, SLOT(onVolumeDataChanged()));
     m_pScriptManager = new ScriptManagerGUI(this);
-    if (m_pScriptManager->m_pProcessTab)
-        VolumeVizTabWidget->addTab(m_pScriptManager->m_pProcessTab, tr("Operations"));
+    if (m_pScriptManager->m_pProcessTab) {
+        // The operation rows are wider than the tool palette's dock: they scroll sideways
+        // rather than widen the palette.
+        auto* pScroll = new QScrollArea(VolumeVizTabWidget);
+        pScroll->setObjectName(QStringLiteral("m_pOperationsScrollArea"));
+        pScroll->setFrameShape(QFrame::NoFrame);
+        pScroll->setWidgetResizable(true);
+        pScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        pScroll->setWidget(m_pScriptManager->m_pProcessTab);
+        VolumeVizTabWidget->addTab(pScroll, tr("Operations"));
+    }
     m_pVolumeProcess->setScriptManager(m_pScriptManager);
     m_pVolumeProcess->m_pComputeDeviceGrpBox->hide();
     connect(m_pRenderEffectsDlgButton, SIGNAL(clicked()), this, SLOT(onClickRenderEffectsDlgButton()));
