@@ -5,6 +5,7 @@
 #include "VolumeFixtures.h"
 
 #include "palette/CHXVolumeVizPalette.h"
+#include "process/CHXVolumeProcess.h"
 #include "registration/CTCalibration.h"
 #include "registration/CoRegistration.h"
 #include "rendering/CGLVolume.h"
@@ -21,7 +22,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QMetaObject>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -306,8 +307,11 @@ TEST(CTCalibration, PaletteButton_AppliesThePlacementAndLogsTheCameraLines)
         const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& s) {
             g_calibrationMessages << s;
         });
-        // The processing frame's button reaches the palette by the slot's name.
-        ASSERT_TRUE(QMetaObject::invokeMethod(&palette, "onClickComputeTransformation"));
+        // The processing frame's compute button reaches the palette.
+        ASSERT_NE(palette.volumeProcess(), nullptr);
+        QPushButton* pCompute = palette.volumeProcess()->m_pComputeTransformMatrix;
+        ASSERT_TRUE(pCompute->isEnabled());
+        pCompute->click();
         qInstallMessageHandler(previous);
         const matrix placed = pNode->getTransformation();
         ASSERT_FALSE(placed.isIdentity()) << g_calibrationMessages.join('\n').toStdString();

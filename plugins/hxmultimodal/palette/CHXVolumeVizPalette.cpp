@@ -2,6 +2,7 @@
 
 #include "palette/VolumeTransferFunction.h"
 #include "widgets/CTransferFunction1DWidget.h"
+#include "process/CHXVolumeProcess.h"
 #include "readers/CVolumeDicom.h"
 #include "readers/CVolumeRaw.h"
 #include "readers/CVolumeTiff.h"
@@ -15,6 +16,7 @@
 #include "hxcore/view3d/C3DScene.h"
 #include "hxcore/plugin/HXSResultsTabControl.h"
 #include "hxdicom/image/CHXDcmImage.h"
+#include "hxmeshvolume/script/ScriptManagerGUI.h"
 #include "hxdicom/reader/CDicomReader.h"
 #include "hxformats/common/PLPlatform.h"
 #include "hximage/CILImage.h"
@@ -76,6 +78,7 @@ CHXVolumeVizPalette::CHXVolumeVizPalette(QWidget* pParent, const char* pszName, 
     initSliceTab();
     initRegistration();
     initTransformTools();
+    initProcessing();
     initResultsMenu();
     m_pResultsTabControl = new CHXSResultsTabControl(this, m_pSavedResultsCB, m_pLoadResultsBtn, m_pDeleteResultsBtn,
                                                      m_pSaveResultsBtn);
@@ -92,6 +95,7 @@ CHXVolumeVizPalette::CHXVolumeVizPalette(QWidget* pParent, const char* pszName, 
 CHXVolumeVizPalette::~CHXVolumeVizPalette()
 {
     resetSliceViews();
+    delete m_pScriptManager;
     delete m_pResultsTabControl;
     removeTree(tempRoot());
 }
@@ -173,6 +177,7 @@ void CHXVolumeVizPalette::onSequenceRemoved(CHXSSequenceDataset* pSequence)
     if (!pSequence)
         return;
     const QString strID = pSequence->getSequenceID();
+    removeProcessingSequence(pSequence);
     m_mapControls.remove(strID);
     const QString folder = tempFolderFor(strID);
     if (!folder.isEmpty())
@@ -234,6 +239,7 @@ void CHXVolumeVizPalette::refreshControls()
     restoreSliceControls(pControls);
     restoreToolControls(pControls);
     updateResultsView();
+    refreshProcessingControls();
 }
 
 void CHXVolumeVizPalette::markModified()
@@ -285,6 +291,7 @@ void CHXVolumeVizPalette::onMIPToggled(bool bOn)
         const QSignalBlocker block(m_pLightingCheckBox);
         m_pLightingCheckBox->setChecked(false);
     }
+    m_pRenderEffectsDlgButton->setEnabled(pControls->bLighting);
     markModified();
     applyControlsToNode();
     repaintScene();
@@ -301,6 +308,7 @@ void CHXVolumeVizPalette::onLightingToggled(bool bOn)
         const QSignalBlocker block(m_pMIPCheckBox);
         m_pMIPCheckBox->setChecked(false);
     }
+    m_pRenderEffectsDlgButton->setEnabled(bOn);
     markModified();
     applyControlsToNode();
     repaintScene();
@@ -465,6 +473,10 @@ bool CHXVolumeVizPalette::onLoadVolumeData(QStringList files, int nMin, int nMax
     c.dDataMin = double(nMinValue);
     c.dDataMax = double(nMaxValue);
     c.m_sFiducialResults = SFiducialResults();
+    if (m_pVolumeProcess)
+        m_pVolumeProcess->onResetStates();
+    if (m_pScriptManager)
+        m_pScriptManager->onVolumeLoadReset();
     m_nVolumeManufacturer = eKind == Dicom ? manufacturerCode(strManufacturer) : 0;
     applyControlsToNode();
 

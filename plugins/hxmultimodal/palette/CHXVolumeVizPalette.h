@@ -22,6 +22,9 @@
 #include <QWidget>
 
 class CColorTableWidget;
+class CHXVolumeProcess;
+class CRenderEffectsDlg;
+class ScriptManagerGUI;
 class CGLVolume;
 class CHistogramViewer;
 class CHXSPalettePixmapView;
@@ -288,7 +291,17 @@ public slots:
     /// photograph and in the volume, applies it and logs its camera-information lines.
     void onClickComputeTransformation();
 
+    // ---- processing and render effects (VolumeVizProcessing.cpp) ----
+    /// The voxels of the current volume changed: the 3D scene, its slice views and the preview
+    /// are redrawn.
+    void onVolumeDataChanged();
+    /// Shows the render-effects dialog (made on first use) with the node's settings.
+    void onClickRenderEffectsDlgButton();
+
 public:
+    CHXVolumeProcess* volumeProcess() const { return m_pVolumeProcess; }
+    ScriptManagerGUI* scriptManager() const { return m_pScriptManager; }
+    CRenderEffectsDlg* renderEffectsDialog() const { return m_pRenderEffectsDlg; }
     CHXMultiVolumeSliceView* sliceView() const;
     CVolumeSliceLayout* sliceLayoutWindow() const { return m_pSliceLayoutWindow; }
     CHXSPalettePixmapView* slicePaletteView() const { return m_pSlicePaletteView; }
@@ -334,6 +347,13 @@ private:
     void initTransformTools();
     /// The record's tool states into the tool buttons.
     void restoreToolControls(SVolVizControls* pControls);
+    /// The "Process" and "Operations" tabs and the render-effects button.
+    void initProcessing();
+    /// The processing frame and the script manager follow the current sequence; the frame, the
+    /// "Operations" tab and the render-effects button are enabled by the volume and lighting.
+    void refreshProcessingControls();
+    /// A sequence is removed: the frame forgets it and the script manager lets go of it.
+    void removeProcessingSequence(CHXSSequenceDataset* pSequence);
 
     QPointer<CHXSSequenceDataset> m_pSeqDataset;
     QString m_strCurrentSeqID;
@@ -363,4 +383,7 @@ private:
     CVolumeSliceLayout* m_pSliceLayoutWindow = nullptr;
     int m_nVolumeManufacturer = 0; ///< maker of the last loaded DICOM volume (manufacturerCode)
     QToolButton* m_pFiducialRegistrationButton = nullptr;
+    CHXVolumeProcess* m_pVolumeProcess = nullptr;
+    ScriptManagerGUI* m_pScriptManager = nullptr;
+    CRenderEffectsDlg* m_pRenderEffectsDlg = nullptr;
 };
