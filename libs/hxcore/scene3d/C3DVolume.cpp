@@ -53,6 +53,7 @@ void C3DVolume::copyState(const C3DVolume& other)
     m_fAttribMin = other.m_fAttribMin;
     m_fAttribMax = other.m_fAttribMax;
     m_fThreshold = other.m_fThreshold;
+    m_bDepthRender = other.m_bDepthRender;
     m_bThresholdTransfer = other.m_bThresholdTransfer;
     m_bMIP = other.m_bMIP;
     m_nVoxelStyle = other.m_nVoxelStyle;

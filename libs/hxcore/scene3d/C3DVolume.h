@@ -125,6 +125,15 @@ public:
     float getAttribMaxValue() const { return m_fAttribMax; }
     float getThreshold() const { return m_fThreshold; }
     void setThreshold(float fThreshold) { m_fThreshold = fThreshold; }
+    /// The threshold of a default display: the minimum plus the colour-scale floor's fraction of
+    /// the intensity range.
+    float getDefaultThreshold() const
+    {
+        return m_fAttribMin + m_fColorScaleMinPercentage * (m_fAttribMax - m_fAttribMin);
+    }
+    /// The source voxels are drawn depth-tested against a CT volume node of the same scene.
+    bool isDepthRender() const { return m_bDepthRender; }
+    void setDepthRender(bool bDepthRender) { m_bDepthRender = bDepthRender; }
     bool isThresholdTransfer() const { return m_bThresholdTransfer; }
     void setThresholdTransfer(bool bTransfer) { m_bThresholdTransfer = bTransfer; }
     int getVoxelStyle() const { return m_nVoxelStyle; }
@@ -208,6 +217,7 @@ private:
     float m_fAttribMax = 0.0f;
     float m_fThreshold = 0.0f;
     bool m_bThresholdTransfer = true;
+    bool m_bDepthRender = true;
     bool m_bMIP = false;
     int m_nVoxelStyle = 0;
     float m_fOpacityRamp = 0.5f;

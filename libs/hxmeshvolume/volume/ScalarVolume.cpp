@@ -62,7 +62,10 @@ void ScalarVolume::closeHolesinVolume(int axes, int)
     VTNT::Array1D<unsigned char> counter{VTNT::Subscript(total)};
     auto index = [this](uint64_t x, uint64_t y, uint64_t z) { return x + nx * (y + ny * z); };
     // One slice: its pixels in (columns, rows), the voxel of each pixel by `voxelOf`.
+    auto cancelled = [this] { return cancel && cancel->load(); };
     auto process = [&](uint64_t columns, uint64_t rows, auto voxelOf) {
+        if (cancelled())
+            return;
         std::vector<unsigned char> pixels(size_t(columns * rows));
         for (uint64_t r = 0; r < rows; ++r)
             for (uint64_t c = 0; c < columns; ++c)
@@ -94,7 +97,7 @@ void ScalarVolume::closeHolesinVolume(int axes, int)
         for (uint64_t x = 0; x < nx; ++x)
             process(ny, nz, [&](uint64_t y, uint64_t z) { return index(x, y, z); });
     }
-    if (selected == 0)
+    if (selected == 0 || cancelled())
         return;
     for (uint64_t n = 0; n < total; ++n)
         if (counter[VTNT::Subscript(n)] == selected)
@@ -109,7 +112,11 @@ void ScalarVolume::closeHoles3DinVolume()
         for (uint64_t y = 0; y < ny; ++y)
             for (uint64_t x = 0; x < nx; ++x)
                 framed.at(x + 1, y + 1, z + 1) = data[x + nx * (y + ny * z)] >= lowThreshold ? 1 : 0;
+    if (cancel && cancel->load())
+        return;
     IA3D::binary_close_holes(framed);
+    if (cancel && cancel->load())
+        return;
     for (uint64_t z = 0; z < nz; ++z)
         for (uint64_t y = 0; y < ny; ++y)
             for (uint64_t x = 0; x < nx; ++x) {

@@ -5,6 +5,7 @@
 
 #include "hxmeshvolume_export.h"
 
+#include <atomic>
 #include <cstdint>
 
 class HXMESHVOLUME_EXPORT ScalarVolume {
@@ -14,6 +15,8 @@ public:
     double dx = 1.0, dy = 1.0, dz = 1.0;
     unsigned char lowThreshold = 0;
     unsigned char highThreshold = 0;
+    /// When set and true, hole closing stops between slices and leaves the voxels as they were.
+    const std::atomic<bool>* cancel = nullptr;
 
     ScalarVolume(unsigned char* voxels, unsigned long x, unsigned long y, unsigned long z, double size);
     ScalarVolume(unsigned char* voxels, unsigned long x, unsigned long y, unsigned long z, double sx, double sy,

@@ -2,6 +2,7 @@
 
 #include "palette/VolumeTransferFunction.h"
 #include "widgets/CTransferFunction1DWidget.h"
+#include "process/CHXVolumeProcess.h"
 #include "readers/CVolumeDicom.h"
 #include "readers/CVolumeRaw.h"
 #include "readers/CVolumeTiff.h"
@@ -15,6 +16,7 @@
 #include "hxcore/view3d/C3DScene.h"
 #include "hxcore/plugin/HXSResultsTabControl.h"
 #include "hxdicom/image/CHXDcmImage.h"
+#include "hxmeshvolume/script/ScriptManagerGUI.h"
 #include "hxdicom/reader/CDicomReader.h"
 #include "hxformats/common/PLPlatform.h"
 #include "hximage/CILImage.h"
@@ -75,6 +77,8 @@ CHXVolumeVizPalette::CHXVolumeVizPalette(QWidget* pParent, const char* pszName, 
     initTransferFunctionArea();
     initSliceTab();
     initRegistration();
+    initTransformTools();
+    initProcessing();
     initResultsMenu();
     m_pResultsTabControl = new CHXSResultsTabControl(this, m_pSavedResultsCB, m_pLoadResultsBtn, m_pDeleteResultsBtn,
                                                      m_pSaveResultsBtn);
@@ -91,6 +95,7 @@ CHXVolumeVizPalette::CHXVolumeVizPalette(QWidget* pParent, const char* pszName, 
 CHXVolumeVizPalette::~CHXVolumeVizPalette()
 {
     resetSliceViews();
+    delete m_pScriptManager;
     delete m_pResultsTabControl;
     removeTree(tempRoot());
 }
@@ -172,6 +177,7 @@ void CHXVolumeVizPalette::onSequenceRemoved(CHXSSequenceDataset* pSequence)
     if (!pSequence)
         return;
     const QString strID = pSequence->getSequenceID();
+    removeProcessingSequence(pSequence);
     m_mapControls.remove(strID);
     const QString folder = tempFolderFor(strID);
     if (!folder.isEmpty())
@@ -231,7 +237,9 @@ void CHXVolumeVizPalette::refreshControls()
         m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strCurrentSeqID);
     }
     restoreSliceControls(pControls);
+    restoreToolControls(pControls);
     updateResultsView();
+    refreshProcessingControls();
 }
 
 void CHXVolumeVizPalette::markModified()
@@ -283,6 +291,7 @@ void CHXVolumeVizPalette::onMIPToggled(bool bOn)
         const QSignalBlocker block(m_pLightingCheckBox);
         m_pLightingCheckBox->setChecked(false);
     }
+    m_pRenderEffectsDlgButton->setEnabled(pControls->bLighting);
     markModified();
     applyControlsToNode();
     repaintScene();
@@ -299,6 +308,7 @@ void CHXVolumeVizPalette::onLightingToggled(bool bOn)
         const QSignalBlocker block(m_pMIPCheckBox);
         m_pMIPCheckBox->setChecked(false);
     }
+    m_pRenderEffectsDlgButton->setEnabled(bOn);
     markModified();
     applyControlsToNode();
     repaintScene();
@@ -463,6 +473,10 @@ bool CHXVolumeVizPalette::onLoadVolumeData(QStringList files, int nMin, int nMax
     c.dDataMin = double(nMinValue);
     c.dDataMax = double(nMaxValue);
     c.m_sFiducialResults = SFiducialResults();
+    if (m_pVolumeProcess)
+        m_pVolumeProcess->onResetStates();
+    if (m_pScriptManager)
+        m_pScriptManager->onVolumeLoadReset();
     m_nVolumeManufacturer = eKind == Dicom ? manufacturerCode(strManufacturer) : 0;
     applyControlsToNode();
 
@@ -484,5 +498,7 @@ bool CHXVolumeVizPalette::onLoadVolumeData(QStringList files, int nMin, int nMax
     updateVolumeHistogram();
     onSliceVolumeLoaded();
     onToggleFiducialRegistration();
+    // Datasets without an x-ray image get the placed volume's projection.
+    update2DMIPProjectionImage(false);
     return true;
 }

@@ -1,0 +1,117 @@
+// The palette's processing tabs ("Process": smoothing, hole closing and surface scripts;
+// "Operations": the volume-script manager) and the render-effects dialog behind "Advanced".
+
+#include "palette/CHXVolumeVizPalette.h"
+
+#include "dialogs/CRenderEffectsDlg.h"
+#include "process/CHXVolumeProcess.h"
+#include "rendering/CGLVolume.h"
+#include "widgets/CSliceMultiVolumeView.h"
+
+#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/view3d/C3DScene.h"
+#include "hxmeshvolume/script/ScriptManagerGUI.h"
+#include "hxtoolkit/log/CHXSLog.h"
+
+#include <QGuiApplication>
+#include <QScrollArea>
+#include <QScreen>
+
+void CHXVolumeVizPalette::initProcessing()
+{
+    m_pVolumeProcess = new CHXVolumeProcess(this, nullptr, Qt::WindowFlags());
+    VolumeVizTabWidget->insertTab(1, m_pVolumeProcess, tr("Process"));
+    connect(m_pVolumeProcess, SIGNAL(volumeDataChanged()), this, SLOT(onVolumeDataChanged()));
+    m_pScriptManager = new ScriptManagerGUI(this);
+    if (m_pScriptManager->m_pProcessTab) {
+        // The operation rows are wider than the tool palette's dock: they scroll sideways
+        // rather than widen the palette.
+        auto* pScroll = new QScrollArea(VolumeVizTabWidget);
+        pScroll->setObjectName(QStringLiteral("m_pOperationsScrollArea"));
+        pScroll->setFrameShape(QFrame::NoFrame);
+        pScroll->setWidgetResizable(true);
+        pScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        pScroll->setWidget(m_pScriptManager->m_pProcessTab);
+        VolumeVizTabWidget->addTab(pScroll, tr("Operations"));
+    }
+    m_pVolumeProcess->setScriptManager(m_pScriptManager);
+    m_pVolumeProcess->m_pComputeDeviceGrpBox->hide();
+    connect(m_pRenderEffectsDlgButton, SIGNAL(clicked()), this, SLOT(onClickRenderEffectsDlgButton()));
+    m_pRenderEffectsDlg = nullptr;
+}
+
+void CHXVolumeVizPalette::refreshProcessingControls()
+{
+    CHXSSequenceDataset* pSequence = m_strCurrentSeqID.isEmpty()
+                                         ? nullptr
+                                         : CHXSSequenceDataset::getSequenceDataset(m_strCurrentSeqID);
+    CHXSSequenceWindow* pWindow = pSequence ? CHXSSequenceWindow::getSequenceWindow(pSequence) : nullptr;
+    if (m_pVolumeProcess && m_pVolumeProcess->currentSequenceId() != m_strCurrentSeqID)
+        m_pVolumeProcess->setCurrentSequenceId(m_strCurrentSeqID);
+    if (m_pScriptManager) {
+        m_pScriptManager->m_pSequenceDataset = pSequence;
+        m_pScriptManager->m_pSequenceWnd = pWindow;
+        m_pScriptManager->m_p3DScene = pWindow ? pWindow->get3DScene() : nullptr;
+        m_pScriptManager->m_strSequenceID = m_strCurrentSeqID;
+    }
+    CGLVolume* pNode = volumeNode(m_pSeqDataset.data());
+    const bool bVolume = pNode && pNode->isValid();
+    if (m_pVolumeProcess)
+        m_pVolumeProcess->setEnabled(bVolume);
+    if (m_pScriptManager && m_pScriptManager->m_pProcessTab)
+        m_pScriptManager->m_pProcessTab->setEnabled(bVolume);
+    const SVolVizControls* pControls = controls();
+    m_pRenderEffectsDlgButton->setEnabled(pControls && pControls->bLighting);
+}
+
+void CHXVolumeVizPalette::removeProcessingSequence(CHXSSequenceDataset* pSequence)
+{
+    QString strID = pSequence->getSequenceID();
+    if (m_pVolumeProcess)
+        m_pVolumeProcess->removeSequenceId(strID);
+    if (m_pScriptManager && m_pScriptManager->m_pSequenceDataset == pSequence) {
+        m_pScriptManager->m_pSequenceDataset = nullptr;
+        m_pScriptManager->m_pSequenceWnd = nullptr;
+        m_pScriptManager->m_p3DScene = nullptr;
+    }
+}
+
+void CHXVolumeVizPalette::onVolumeDataChanged()
+{
+    if (m_pSeqDataset.isNull())
+        return;
+    CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(m_pSeqDataset.data());
+    if (!pWindow) {
+        postLogEntry(tr("Invalid sequence window handle to proceed."), 3, LogFallback::MessageHandler);
+        return;
+    }
+    C3DSGManager* pManager = pWindow->get3DSGManager();
+    auto* pNode = pManager ? qobject_cast<C3DObject*>(pManager->getNode(QStringLiteral("GLVolume"))) : nullptr;
+    if (!pNode)
+        return;
+    if (C3DScene* pScene = pWindow->get3DScene()) {
+        pScene->update();
+        pScene->refresh();
+        pScene->setSliceDirty(pNode, C3DScene::ALL_SLICE_VIEWS, true);
+        pScene->refreshSliceViews();
+    }
+    if (m_pSliceView)
+        m_pSliceView->update();
+}
+
+void CHXVolumeVizPalette::onClickRenderEffectsDlgButton()
+{
+    if (!m_pRenderEffectsDlg) {
+        m_pRenderEffectsDlg =
+            new CRenderEffectsDlg(this, "Render Effects", Qt::Dialog | Qt::WindowMaximizeButtonHint);
+        m_pRenderEffectsDlg->setObjectName(QStringLiteral("Render Effects"));
+        if (QScreen* pScreen = QGuiApplication::primaryScreen()) {
+            const QPoint centre = pScreen->geometry().center();
+            m_pRenderEffectsDlg->move(centre.x() - m_pRenderEffectsDlg->width() / 2,
+                                      centre.y() - m_pRenderEffectsDlg->height() / 2);
+        }
+    }
+    m_pRenderEffectsDlg->show();
+    m_pRenderEffectsDlg->initializeUISettings();
+}

@@ -1,0 +1,538 @@
+// The palette's processing: the label image of the zero regions of a mask, the rules of the
+// processing frame (script names, mask, crop, direction table), the hole-closing worker and its
+// cancel, and the "Process" tab on a real loaded DICOM volume in a sequence window: smoothing
+// from the stored voxels, restoring them, per-sequence state, hole closing inside the cropping box
+// and the surface-generation script, each read back from the node and drawn by the 3D scene.
+
+#include "VolumeFixtures.h"
+
+#include "dialogs/CRenderEffectsDlg.h"
+#include "palette/CHXVolumeVizPalette.h"
+#include "process/CHXVolumeProcess.h"
+#include "process/LabelInvertedImage.h"
+#include "process/VolumeHoleClosing.h"
+#include "rendering/CGLVolume.h"
+
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/view3d/C3DCroppingTool.h"
+#include "hxcore/view3d/C3DScene.h"
+#include "hxformats/records/PLSequenceInfo.h"
+#include "hximage/CILImage.h"
+#include "hxmeshvolume/script/ScriptManagerGUI.h"
+#include "hxmeshvolume/volume/ScalarVolume.h"
+#include "hxmeshvolume/volume/VolumeSmoothing.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <vector>
+
+using namespace volumefixtures;
+
+namespace {
+
+QStringList g_messages;
+
+void keepMessage(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    g_messages << text;
+}
+
+/// Collects the log's fallback messages while it lives.
+struct MessageCapture {
+    QtMessageHandler previous;
+    MessageCapture()
+    {
+        g_messages.clear();
+        previous = qInstallMessageHandler(keepMessage);
+    }
+    ~MessageCapture() { qInstallMessageHandler(previous); }
+    bool has(const QString& text) const { return g_messages.contains(text); }
+    QString all() const { return g_messages.join(QLatin1Char('\n')); }
+};
+
+std::vector<unsigned char> labelsOf(int width, int height, const std::vector<unsigned char>& pixels)
+{
+    CILImage image;
+    EXPECT_TRUE(image.initWithData(HXS_DT_UINT8, width, height, const_cast<unsigned char*>(pixels.data())));
+    labelInvertedImage(&image);
+    const auto* p = static_cast<const unsigned char*>(image.get_data());
+    return std::vector<unsigned char>(p, p + pixels.size());
+}
+
+} // namespace
+
+TEST(LabelInvertedImage, ZeroRegions_Table)
+{
+    // All zero: one region.
+    EXPECT_EQ(labelsOf(3, 2, std::vector<unsigned char>(6, 0)), std::vector<unsigned char>(6, 1));
+    // A closed ring around a hole: outside and hole differ, the ring is 0.
+    std::vector<unsigned char> ring(25, 0);
+    for (int y = 1; y <= 3; ++y)
+        for (int x = 1; x <= 3; ++x)
+            ring[size_t(x + 5 * y)] = (x == 2 && y == 2) ? 0 : 9;
+    const std::vector<unsigned char> r = labelsOf(5, 5, ring);
+    EXPECT_NE(r[0], 0);
+    EXPECT_NE(r[12], 0);
+    EXPECT_NE(r[0], r[12]);
+    EXPECT_EQ(r[6], 0);
+    EXPECT_EQ(r[24], r[0]);
+    // Zero pixels touching only diagonally are separate regions (four-connectivity).
+    const std::vector<unsigned char> d = labelsOf(2, 2, {0, 7, 7, 0});
+    EXPECT_NE(d[0], d[3]);
+    EXPECT_EQ(d[1], 0);
+    EXPECT_EQ(d[2], 0);
+    // A zero pixel alone in the last column is labelled; a non-zero one there is not.
+    const std::vector<unsigned char> e = labelsOf(3, 1, {0, 5, 0});
+    EXPECT_NE(e[2], 0);
+    EXPECT_NE(e[2], e[0]);
+    EXPECT_EQ(labelsOf(3, 1, {0, 0, 5})[2], 0);
+}
+
+TEST(LabelInvertedImage, ManyRegions_EightBitImageWrapsIntLabelsDoNot)
+{
+    // 257 zero pixels in a row, each between non-zero ones.
+    const int width = 2 * 257 - 1;
+    std::vector<unsigned char> row(size_t(width), 1);
+    for (int k = 0; k < 257; ++k)
+        row[size_t(2 * k)] = 0;
+    const std::vector<unsigned char> wrapped = labelsOf(width, 1, row);
+    const IA2D::matrix<int> labels = labelInvertedMask(row.data(), width, 1);
+    std::set<int> distinct;
+    for (int k = 0; k < 257; ++k) {
+        const int label = labels.data[size_t(2 * k)];
+        distinct.insert(label);
+        EXPECT_EQ(int(wrapped[size_t(2 * k)]), label & 0xFF);
+    }
+    EXPECT_EQ(distinct.size(), 257u);
+    EXPECT_EQ(distinct.count(0), 0u);
+    // Labels 256 and 257 show as 0 and 1 in the 8-bit image.
+    for (int k = 0; k < 257; ++k) {
+        if (labels.data[size_t(2 * k)] == 256) {
+            EXPECT_EQ(wrapped[size_t(2 * k)], 0);
+        }
+        if (labels.data[size_t(2 * k)] == 257) {
+            EXPECT_EQ(wrapped[size_t(2 * k)], 1);
+        }
+    }
+    labelInvertedImage(nullptr); // nothing happens
+    CILImage empty;
+    labelInvertedImage(&empty);
+}
+
+TEST(VolumeProcessRules, ScriptNamesMaskCropAndDirections_Table)
+{
+    QTemporaryDir dir;
+    for (const char* name : {"b.srt", "A.srt", "c.srt.srt", "notes.txt"}) {
+        QFile file(dir.path() + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QDir().mkpath(dir.path() + QStringLiteral("/folder.srt"));
+    EXPECT_EQ(CHXVolumeProcess::scriptNamesIn(dir.path()), (QStringList{"A", "b", "c"}));
+    EXPECT_TRUE(CHXVolumeProcess::scriptNamesIn(dir.path() + QStringLiteral("/none")).isEmpty());
+
+    // Inside the mask at least the threshold, outside 0.
+    unsigned char voxels[] = {5, 200, 77, 0};
+    const unsigned char mask[] = {1, 255, 0, 3};
+    CHXVolumeProcess::applyMask(voxels, mask, 4, 20);
+    EXPECT_EQ(std::vector<int>(voxels, voxels + 4), (std::vector<int>{20, 200, 0, 20}));
+
+    // Crop counts per face; zero counts remove nothing.
+    std::vector<unsigned char> block(4 * 3 * 2, 9);
+    const long dims[3] = {4, 3, 2};
+    const long none[3] = {0, 0, 0};
+    CHXVolumeProcess::clearOutsideCrop(block.data(), dims, none, none);
+    EXPECT_EQ(block, std::vector<unsigned char>(24, 9));
+    const long low[3] = {1, 0, 0}, high[3] = {0, 1, 1};
+    CHXVolumeProcess::clearOutsideCrop(block.data(), dims, low, high);
+    for (long z = 0; z < 2; ++z)
+        for (long y = 0; y < 3; ++y)
+            for (long x = 0; x < 4; ++x)
+                EXPECT_EQ(block[size_t(x + 4 * (y + 3 * z))], (x >= 1 && y < 2 && z < 1) ? 9 : 0) << x << y << z;
+
+    CHXVolumeProcess frame(nullptr, nullptr, Qt::WindowFlags());
+    const QHash<QString, int>& methods = CHXVolumeProcess::holeProcessMethods();
+    EXPECT_EQ(methods.value("Along X"), 1);
+    EXPECT_EQ(methods.value("Along Y"), 2);
+    EXPECT_EQ(methods.value("Along Z"), 4);
+    EXPECT_EQ(methods.value("Along XY"), 3);
+    EXPECT_EQ(methods.value("Along YZ"), 6);
+    EXPECT_EQ(methods.value("Along XZ"), 5);
+    EXPECT_EQ(methods.value("Full 3D"), 7);
+    EXPECT_FALSE(methods.contains("None"));
+    EXPECT_EQ(frame.m_pHoleProcessDirectionCBX->currentText(), QStringLiteral("None"));
+    EXPECT_TRUE(frame.m_pHoleProcessDirectionCBX->isHidden());
+    EXPECT_FALSE(frame.m_pComputeDeviceGrpBox->isEnabled());
+    EXPECT_TRUE(frame.m_pCPUcomputeRadioButton->isChecked());
+    EXPECT_FALSE(frame.m_pResetVolumeButton->isEnabled());
+    EXPECT_EQ(frame.m_pSmoothWinowCBX->count(), 3);
+}
+
+TEST(VolumeHoleClosingWorker, HollowCube_ClosedUnlessCancelled)
+{
+    // An 8³ block: a shell of 200 around a 4³ cavity of 0.
+    auto hollow = [] {
+        std::vector<unsigned char> v(512, 0);
+        for (int z = 1; z < 7; ++z)
+            for (int y = 1; y < 7; ++y)
+                for (int x = 1; x < 7; ++x)
+                    v[size_t(x + 8 * (y + 8 * z))] = (x >= 2 && x < 6 && y >= 2 && y < 6 && z >= 2 && z < 6) ? 0 : 200;
+        return v;
+    };
+    for (int axes : {4, 7}) {
+        std::vector<unsigned char> v = hollow();
+        ScalarVolume volume(v.data(), 8, 8, 8, 1.0);
+        volume.processThreshold(20, 255);
+        VolumeHoleClosing worker(&volume, axes);
+        worker.start();
+        ASSERT_TRUE(worker.wait(20000));
+        EXPECT_EQ(v[size_t(3 + 8 * (3 + 8 * 3))], 20) << "axes " << axes; // the cavity is filled
+        EXPECT_EQ(v[0], 0);                                              // outside stays
+        // Slice-wise closing gives every marked voxel the bound, the shell too; in 3D only the
+        // cavity is raised.
+        EXPECT_EQ(v[size_t(1 + 8 * (1 + 8 * 1))], axes == 7 ? 200 : 20);
+    }
+    std::vector<unsigned char> v = hollow();
+    const std::vector<unsigned char> before = v;
+    ScalarVolume volume(v.data(), 8, 8, 8, 1.0);
+    volume.processThreshold(20, 255);
+    VolumeHoleClosing worker(&volume, 4);
+    worker.cancel();
+    worker.start();
+    ASSERT_TRUE(worker.wait(20000));
+    EXPECT_EQ(v, before);
+    EXPECT_EQ(volume.cancel, nullptr);
+}
+
+namespace {
+
+/// A palette with two sequences that have windows; sequence A holds a loaded 16 × 16 × 8 CT
+/// volume (slice k of value 100·k), shown by its window's 3D view. Program data (and so the
+/// script folder and the temporary voxel file) lives in a folder of its own.
+struct ProcessFixture {
+    QTemporaryDir programData;
+    QByteArray previousDataHome = qgetenv("XDG_DATA_HOME");
+    QTemporaryDir data;
+    QTemporaryDir seqFolderA, seqFolderB;
+    std::unique_ptr<CHXSSequenceDataset> a = std::make_unique<CHXSSequenceDataset>();
+    std::unique_ptr<CHXSSequenceDataset> b = std::make_unique<CHXSSequenceDataset>();
+    CHXSSequenceWindow* windowA = nullptr;
+    CHXSSequenceWindow* windowB = nullptr;
+    std::unique_ptr<CHXVolumeVizPalette> palette;
+    bool ready = false;
+
+    explicit ProcessFixture(const QStringList& scripts = {})
+    {
+        qputenv("XDG_DATA_HOME", programData.path().toLocal8Bit());
+        QDir().mkpath(ScriptManagerKernel::scriptFolder());
+        for (int n = 0; n + 1 < scripts.size(); n += 2) {
+            QFile file(ScriptManagerKernel::scriptFolder() + QLatin1Char('/') + scripts[n]);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(scripts[n + 1].toUtf8());
+        }
+        windowA = makeWindow(*a, "PRCA20250101_SEQ", seqFolderA);
+        windowB = makeWindow(*b, "PRCB20250101_SEQ", seqFolderB);
+        const QStringList files = writeRampSeries(data.path(), 8);
+        if (files.isEmpty())
+            return;
+        palette = std::make_unique<CHXVolumeVizPalette>(nullptr, "palette", false, Qt::WindowFlags());
+        palette->onSequenceAdded(a.get());
+        palette->onSequenceAdded(b.get());
+        palette->onSequenceChanged(a.get());
+        ready = palette->onLoadVolumeData(files, -1, -1);
+        windowA->resize(600, 500);
+        windowA->show();
+        windowA->show3DView();
+        ready = ready && QTest::qWaitForWindowExposed(windowA, 5000);
+        QApplication::processEvents();
+    }
+    ~ProcessFixture()
+    {
+        palette.reset();
+        for (const auto& pair : {std::make_pair(a.get(), windowA), std::make_pair(b.get(), windowB)}) {
+            CHXSSequenceWindow::m_oSeqDatasetWindowMap.remove(pair.first);
+            delete pair.second;
+            CHXSSequenceDataset::removeDataset(pair.first);
+        }
+        qputenv("XDG_DATA_HOME", previousDataHome);
+    }
+    static CHXSSequenceWindow* makeWindow(CHXSSequenceDataset& sequence, const char* name, QTemporaryDir& folder)
+    {
+        sequence.getSequenceInfo()->setSeqDatasetName(QLatin1String(name));
+        sequence.getSequenceInfo()->setSequenceInfoPath(folder.path() + QLatin1Char('/'));
+        CHXSSequenceDataset::addDataset(&sequence);
+        auto* window = new CHXSSequenceWindow(&sequence, nullptr, "sequence", Qt::WindowFlags());
+        CHXSSequenceWindow::m_oSeqDatasetWindowMap.insert(&sequence, window);
+        return window;
+    }
+    CGLVolume* node() const { return CHXVolumeVizPalette::volumeNode(a.get()); }
+    CHXVolumeProcess* frame() const { return palette->volumeProcess(); }
+    std::vector<unsigned char> voxels() const
+    {
+        CGLVolume* n = node();
+        const size_t count = size_t(n->getWidth()) * size_t(n->getHeight()) * size_t(n->getDepth());
+        return std::vector<unsigned char>(n->getVolumeData(), n->getVolumeData() + count);
+    }
+    std::vector<unsigned char> stored() const
+    {
+        QFile file(node()->getRAWVoxelFile());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        return std::vector<unsigned char>(bytes.begin(), bytes.end());
+    }
+    /// The 3D view's picture, drawn now.
+    QImage picture() const
+    {
+        C3DScene* scene = windowA->get3DScene();
+        scene->update();
+        QApplication::processEvents();
+        return scene->getImage();
+    }
+};
+
+} // namespace
+
+TEST(VolumeProcessPalette, Tabs_ProcessAndOperationsWithTheScriptManagerSettings)
+{
+    ProcessFixture f;
+    ASSERT_TRUE(f.ready);
+    QTabWidget* tabs = f.palette->VolumeVizTabWidget;
+    ASSERT_GE(tabs->count(), 5);
+    EXPECT_EQ(tabs->tabText(0), "Volume");
+    EXPECT_EQ(tabs->tabText(1), "Process");
+    EXPECT_EQ(tabs->widget(1), f.frame());
+    EXPECT_EQ(tabs->tabText(2), "Slice");
+    EXPECT_EQ(tabs->tabText(3), "Results");
+    EXPECT_EQ(tabs->tabText(4), "Operations");
+    ScriptManagerGUI* manager = f.palette->scriptManager();
+    ASSERT_NE(manager, nullptr);
+    // The operation rows scroll inside the tab, which stays within the tool palette's width.
+    auto* scroll = qobject_cast<QScrollArea*>(tabs->widget(4));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->widget(), manager->m_pProcessTab);
+    EXPECT_EQ(manager->m_pProcessTab->objectName(), "processTab");
+    EXPECT_LE(tabs->widget(4)->minimumSizeHint().width(), 300);
+    EXPECT_EQ(f.frame()->scriptManager(), manager);
+    EXPECT_TRUE(f.frame()->m_pComputeDeviceGrpBox->isHidden());
+    EXPECT_EQ(f.frame()->m_pSliceDownsampleCbx->currentText(), "2");
+    EXPECT_EQ(f.frame()->m_pHeightDownsampleCbx->currentText(), "1");
+    EXPECT_TRUE(f.frame()->m_pCroppingCkb->isChecked());
+    EXPECT_TRUE(manager->m_bCropToBox);
+    f.frame()->m_pCroppingCkb->setChecked(false);
+    EXPECT_FALSE(manager->m_bCropToBox);
+    // The script manager works on the palette's current sequence and its window.
+    EXPECT_EQ(manager->m_pSequenceDataset, f.a.get());
+    EXPECT_EQ(manager->m_pSequenceWnd, f.windowA);
+    EXPECT_EQ(manager->m_p3DScene, f.windowA->get3DScene());
+    EXPECT_TRUE(f.frame()->isEnabled());
+    // Removing the sequence lets go of it.
+    f.palette->onSequenceRemoved(f.a.get());
+    EXPECT_EQ(manager->m_pSequenceDataset, nullptr);
+    EXPECT_EQ(manager->m_p3DScene, nullptr);
+}
+
+TEST(VolumeProcessPalette, Smoothing_FromTheStoredVoxelsRedrawnAndRestored)
+{
+    ProcessFixture f;
+    ASSERT_TRUE(f.ready);
+    f.palette->m_pMIPCheckBox->setChecked(true);
+    const std::vector<unsigned char> loaded = f.voxels();
+    ASSERT_EQ(f.stored(), loaded);
+    const QImage plain = f.picture();
+    EXPECT_FALSE(f.node()->m_bVolumeTextureChanged);
+
+    // Median 5X5, then Mean 5X5: each from the stored voxels, never from the last result.
+    int nSignals = 0;
+    QObject::connect(f.frame(), &CHXVolumeProcess::volumeDataChanged, [&] { ++nSignals; });
+    MessageCapture log;
+    f.frame()->m_pSmoothWinowCBX->setCurrentIndex(1); // "None" still: a restore
+    f.frame()->m_pSmoothingMethodCBX->setCurrentText("Median");
+    f.frame()->m_pSmoothingMethodCBX->setCurrentText("Mean");
+    EXPECT_EQ(nSignals, 3);
+    std::vector<unsigned char> expected = loaded;
+    ScalarVolume reference(expected.data(), 16, 16, 8, 1.0);
+    ScalarFieldSmoothingAverage(reference).process(5, false);
+    ASSERT_NE(expected, loaded);
+    EXPECT_EQ(f.voxels(), expected);
+    EXPECT_EQ(f.stored(), loaded);
+    EXPECT_TRUE(f.node()->m_bVolumeTextureChanged);
+    EXPECT_TRUE(f.frame()->m_pResetVolumeButton->isEnabled());
+    EXPECT_TRUE(std::any_of(g_messages.begin(), g_messages.end(),
+                            [](const QString& m) { return m.startsWith("Volume smoothing [Mean, 5X5] took "); }))
+        << log.all().toStdString();
+    QPair<int, int> state;
+    ASSERT_TRUE(f.frame()->sequenceState(f.a->getSequenceID(), state));
+    EXPECT_EQ(state, qMakePair(1, 1));
+
+    // The 3D view draws the smoothed voxels: the texture is uploaded again.
+    const QImage smoothed = f.picture();
+    EXPECT_FALSE(f.node()->m_bVolumeTextureChanged);
+    EXPECT_NE(smoothed, plain);
+
+    // Reset: the stored voxels come back, the picture with them.
+    f.frame()->m_pResetVolumeButton->click();
+    EXPECT_EQ(f.voxels(), loaded);
+    EXPECT_TRUE(log.has("Volume data restored.")) << log.all().toStdString();
+    EXPECT_FALSE(f.frame()->m_pResetVolumeButton->isEnabled());
+    EXPECT_EQ(f.frame()->m_pSmoothingMethodCBX->currentIndex(), 0);
+    EXPECT_EQ(f.frame()->m_pSmoothWinowCBX->currentIndex(), 0);
+    ASSERT_TRUE(f.frame()->sequenceState(f.a->getSequenceID(), state));
+    EXPECT_EQ(state, qMakePair(0, 0));
+    EXPECT_EQ(f.picture(), plain);
+}
+
+TEST(VolumeProcessPalette, SequenceSwitch_RestoresTheControlsWithoutTouchingTheVoxels)
+{
+    ProcessFixture f;
+    ASSERT_TRUE(f.ready);
+    f.frame()->m_pSmoothWinowCBX->setCurrentIndex(1);
+    f.frame()->m_pSmoothingMethodCBX->setCurrentText("Median");
+    const std::vector<unsigned char> median = f.voxels();
+    f.palette->onSequenceChanged(f.b.get());
+    EXPECT_EQ(f.frame()->m_pSmoothingMethodCBX->currentIndex(), 0);
+    EXPECT_FALSE(f.frame()->m_pResetVolumeButton->isEnabled());
+    EXPECT_FALSE(f.frame()->isEnabled()); // no volume in B
+    f.palette->onSequenceChanged(f.a.get());
+    EXPECT_EQ(f.frame()->m_pSmoothingMethodCBX->currentText(), "Median");
+    EXPECT_EQ(f.frame()->m_pSmoothWinowCBX->currentText(), "5X5");
+    EXPECT_TRUE(f.frame()->m_pResetVolumeButton->isEnabled());
+    EXPECT_EQ(f.voxels(), median);
+
+    // A new volume resets the smoothing of its sequence.
+    f.palette->onLoadVolumeData(writeRampSeries(f.data.path(), 8), -1, -1);
+    EXPECT_EQ(f.frame()->m_pSmoothingMethodCBX->currentIndex(), 0);
+    EXPECT_FALSE(f.frame()->m_pResetVolumeButton->isEnabled());
+}
+
+TEST(VolumeProcessPalette, Smoothing_ResampledOrMissingStoredVoxels_RefusedAndNodeKept)
+{
+    ProcessFixture f;
+    ASSERT_TRUE(f.ready);
+    MessageCapture log;
+    // A down-sampled volume no longer matches the stored voxels' size.
+    std::vector<unsigned char> half(8 * 8 * 4, 33);
+    float size[3] = {16, 16, 16};
+    ASSERT_TRUE(f.node()->loadVolume(half.data(), 8, 8, 4, 255, 0, size));
+    f.frame()->m_pSmoothingMethodCBX->setCurrentText("Gaussian");
+    EXPECT_EQ(f.voxels(), half);
+    EXPECT_TRUE(log.has("Volume Process: the volume was resampled by a script; reset it before smoothing."))
+        << log.all().toStdString();
+
+    // A stored file cut short is refused rather than read as a block.
+    std::vector<unsigned char> full(16 * 16 * 8, 44);
+    ASSERT_TRUE(f.node()->loadVolume(full.data(), 16, 16, 8, 255, 0, size));
+    QFile file(f.node()->getRAWVoxelFile());
+    ASSERT_TRUE(file.resize(100));
+    f.frame()->m_pSmoothingMethodCBX->setCurrentText("Mean");
+    EXPECT_EQ(f.voxels(), full);
+    EXPECT_TRUE(log.has("Unable to locate volume data.")) << log.all().toStdString();
+}
+
+TEST(VolumeProcessPalette, HoleClosing_InsideTheCroppingBoxThresholdedAndReloaded)
+{
+    ProcessFixture f;
+    ASSERT_TRUE(f.ready);
+    // A hollow box: a shell of 200 around an 8 × 8 × 4 cavity of 0, with faint voxels of 10
+    // around it.
+    std::vector<unsigned char> box(16 * 16 * 8, 10);
+    auto at = [](int x, int y, int z) { return size_t(x + 16 * (y + 16 * z)); };
+    for (int z = 1; z < 7; ++z)
+        for (int y = 2; y < 14; ++y)
+            for (int x = 2; x < 14; ++x)
+                box[at(x, y, z)] = (x >= 4 && x < 12 && y >= 4 && y < 12 && z >= 2 && z < 6) ? 0 : 200;
+    float size[3] = {16, 16, 16};
+    ASSERT_TRUE(f.node()->loadVolume(box.data(), 16, 16, 8, 255, 0, size));
+    f.frame()->m_pHoleProcessDirectionCBX->setCurrentText("Along Z");
+    std::vector<unsigned char> closed = f.voxels();
+    EXPECT_EQ(closed[at(8, 8, 3)], 20);  // the cavity becomes the threshold
+    EXPECT_EQ(closed[at(0, 0, 0)], 10);  // the faint surroundings stay
+    EXPECT_EQ(closed[at(2, 2, 1)], 20);  // slice-wise: the shell gets the bound too
+    // In 3D only the cavity is raised.
+    ASSERT_TRUE(f.node()->loadVolume(box.data(), 16, 16, 8, 255, 0, size));
+    f.frame()->m_pHoleProcessDirectionCBX->setCurrentText("Full 3D");
+    closed = f.voxels();
+    EXPECT_EQ(closed[at(8, 8, 3)], 20);
+    EXPECT_EQ(closed[at(2, 2, 1)], 200);
+    EXPECT_EQ(closed[at(0, 0, 0)], 10);
+
+    // With the cropping box's low x face moved half way in, the voxels outside it are cleared
+    // ("None": no holes closed).
+    ASSERT_TRUE(f.node()->loadVolume(box.data(), 16, 16, 8, 255, 0, size));
+    SCroppingBoxOffset offsets;
+    for (Vec3f& o : offsets.aOffsets)
+        o = Vec3f{0, 0, 0};
+    offsets.aOffsets[0].x = 0.5f;
+    f.windowA->get3DScene()->setCroppingBoxOffset(offsets.aOffsets);
+    f.frame()->m_pHoleProcessDirectionCBX->setCurrentText("None");
+    closed = f.voxels();
+    Coord3d lo, hi;
+    f.node()->getBBox(lo, hi);
+    const long cut = long((hi.x - lo.x) / 2 * 0.5 / f.node()->getThickness().x);
+    ASSERT_GT(cut, 0);
+    EXPECT_EQ(closed[at(int(cut) - 1, 0, 0)], 0);
+    EXPECT_EQ(closed[at(int(cut), 0, 0)], 10);
+    EXPECT_EQ(closed[at(8, 8, 3)], 0); // no hole closing
+    // And the 3D view draws what was reloaded.
+    EXPECT_FALSE(f.picture().isNull());
+    EXPECT_FALSE(f.node()->m_bVolumeTextureChanged);
+}
+
+TEST(VolumeProcessPalette, SurfaceScript_MaskAppliedToTheReloadedVolume)
+{
+    // The threshold operation's own setting (50) is the threshold of the run.
+    ProcessFixture f({QStringLiteral("keep.srt"), QStringLiteral("threshold:>,50\n")});
+    ASSERT_TRUE(f.ready);
+    CHXVolumeProcess* frame = f.frame();
+    frame->onRefreshVolumeProcessingScripts(0);
+    ASSERT_EQ(frame->m_pVolumeProcessingScriptCMB->count(), 1);
+    EXPECT_EQ(frame->m_pVolumeProcessingScriptCMB->currentText(), "keep");
+    frame->m_pCroppingCkb->setChecked(false);
+    frame->m_pSliceDownsampleCbx->setCurrentIndex(0); // no down-sampling
+    const std::vector<unsigned char> loaded = f.voxels();
+    MessageCapture log;
+    frame->m_pVolumeProcessingScriptRunBtn->click();
+    const std::vector<unsigned char> result = f.voxels();
+    ASSERT_EQ(result.size(), loaded.size());
+    int inside = 0;
+    for (size_t n = 0; n < loaded.size(); ++n) {
+        if (loaded[n] > 50) {
+            ++inside;
+            EXPECT_EQ(result[n], loaded[n]) << n;
+        } else {
+            EXPECT_EQ(result[n], 0) << n;
+        }
+    }
+    EXPECT_GT(inside, 0);
+    EXPECT_TRUE(log.has("Volume Process: selected threshold = 50")) << log.all().toStdString();
+    EXPECT_TRUE(log.has("Volume Process: surface generation process done!")) << log.all().toStdString();
+
+    // Down-sampling by 2 after a script that keeps the size: the mask no longer fits.
+    frame->m_pSliceDownsampleCbx->setCurrentText("2");
+    frame->m_pVolumeProcessingScriptRunBtn->click();
+    EXPECT_TRUE(log.has("Volume Process: Size mismatch between mask and volume")) << log.all().toStdString();
+    EXPECT_EQ(f.node()->getWidth(), 8);
+    EXPECT_FALSE(f.picture().isNull());
+}
+
+TEST(VolumeProcessPalette, Construction_EveryTextualConnectionResolves)
+{
+    MessageCapture log;
+    {
+        CHXVolumeVizPalette palette(nullptr, "palette", false, Qt::WindowFlags());
+        palette.onClickRenderEffectsDlgButton();
+        ASSERT_NE(palette.renderEffectsDialog(), nullptr);
+        palette.renderEffectsDialog()->hide();
+    }
+    for (const QString& message : g_messages)
+        EXPECT_FALSE(message.contains("QObject::connect")) << message.toStdString();
+}
