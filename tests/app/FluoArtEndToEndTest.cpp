@@ -67,6 +67,7 @@ long changedPixels(const QImage& before, const QImage& after, int y0, int y1)
 const QPoint kPaletteCaption(100, 129);
 const QPoint kMethodList(50, 484);
 const QPoint kReconstruct(230, 484);
+const QPoint kAnalyzeTab(60, 162);
 const QPoint kResultsTab(190, 162);
 const QPoint kSave(229, 474);
 
@@ -163,13 +164,27 @@ TEST(FluoArtEndToEndTest, Program_ARTChosenInThePaletteReconstructs_SourceShownA
     ASSERT_TRUE(bShown) << "no source colours in the 3D view";
     EXPECT_NEAR(sx / hot, nWidth * 0.75, nWidth * 0.06);
 
-    // The Results tab, Save: the index names "QTOM_1", and its file names the ART solver, its
-    // parameters and its own rows (the ART's one-millimetre grid, its sweeps).
-    ASSERT_TRUE(apptest::clickIn(program, palette, kResultsTab.x(), kResultsTab.y()));
-    QThread::msleep(1000);
+    // The sequence window draws every voxel of the ART's solution, which keeps the program busy
+    // for a while: the palette's tabs answer once it is done. The Analyze tab, then the Results
+    // tab the run left shown.
+    for (const QPoint& tab : {kAnalyzeTab, kResultsTab}) {
+        const QImage shown = program.grab(palette).convertToFormat(QImage::Format_RGB32);
+        ASSERT_TRUE(apptest::clickIn(program, palette, tab.x(), tab.y()));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const QImage now = program.grab(palette).convertToFormat(QImage::Format_RGB32);
+                return changedPixels(shown, now, kResultsTab.y() + 10, kSave.y() - 20) > 1000;
+            },
+            kRunLimitMs))
+            << "the palette's tab did not change";
+    }
+    QThread::msleep(500);
+    // Save: the index names "QTOM_1", and its file names the ART solver, its parameters and its
+    // own rows (the ART's one-millimetre grid, its sweeps).
     ASSERT_TRUE(apptest::clickIn(program, palette, kSave.x(), kSave.y()));
     ASSERT_TRUE(waitUntil([&] { return fileText(index).contains(QLatin1String("QTOMResults/")); }, kStepLimitMs))
-        << "Save wrote no index entry";
+        << "Save wrote no index entry: " << program.describeWindows(pid).toStdString() << "\n"
+        << fileText(program.activityLog()).right(2000).toStdString();
     EXPECT_TRUE(fileText(index).contains(QLatin1String("MenuName:\tQTOM_1"))) << fileText(index).toStdString();
     const QStringList files = QDir(folder + QStringLiteral("/XML/QTOMResults")).entryList({QStringLiteral("*.xml")}, QDir::Files);
     ASSERT_EQ(files.size(), 1);
