@@ -226,7 +226,8 @@ QString writeFluorescenceTomography(const QString& strParent, const QString& str
         a.bStructuredLight = true;
         a.strExcitationFilter = QStringLiteral("745");
         a.strEmissionFilter = QStringLiteral("800");
-        // x = (xs·f·b/n − f/2)·10 solved for the spot pixel (n: the detector's pixels).
+        // x = (xs·f·b/n − f/2)·10 solved for the spot pixel xs; the camera's n detector pixels
+        // are the picture's pixels times the binning b.
         a.dSpotX = (kSpots[k][0] / 10.0 + dFov / 2.0) * n / dFov;
         a.dSpotY = (kSpots[k][1] / -10.0 + dFov / 2.0) * n / dFov;
         a.nBinning = s.nBinning;

@@ -18,7 +18,7 @@ struct FluorescenceTomographySpec {
     int nViews = 1;          ///< 1, or 3 (top and the two mirror views)
     int nSize = 64;          ///< image width and height in pixels
     double dFovCm = 12.5;    ///< field of view of every image
-    int nBinning = 16;       ///< the images are nSize pixels of a detector of nSize x nBinning
+    int nBinning = 16;       ///< nSize x nBinning is the camera's 1024 detector pixels
     double adFluorophore[3] = {0.0, 0.0, 10.0}; ///< mm
     double dSlabX = 60.0, dSlabY = 40.0, dSlabZ = 20.0; ///< mm, bottom on the stage at z = 0
     /// The mirrors of the side views (3 views). The offset is the solvers' default "Mirror
