@@ -185,10 +185,7 @@ bool readResultFile(const QString& strPath, const QString& strKind, SLoadedResul
     oReader.readWellPlateQuantification(oWrapper, pRecord.get());
     oRead.oQuant = pRecord->m_oWPQuantData;
     oReader.readVersionInformation(oWrapper, oRead.strVersion);
-    if (!oRead.strVersion.isEmpty() && oRead.strVersion.toLower().contains(QLatin1String("version")))
-        oRead.strVersion = oRead.strVersion.mid(oRead.strVersion.lastIndexOf(QLatin1Char(':')) + 1);
-    if (oRead.strVersion.isEmpty())
-        oRead.strVersion = QStringLiteral("N/A");
+    oRead.strVersion = CHXSBasePalette::versionRowText(oRead.strVersion);
 
     // The surface.
     if (nVersion == 1) {

@@ -123,6 +123,9 @@ TEST_F(SampleGenerator, CommandLine_UsageOnHelpRefusalsExitTwoAndWriteNothing)
         {{QStringLiteral("out"), QStringLiteral("--sequence"), QStringLiteral("S"), QStringLiteral("3"),
           QStringLiteral("--filters"), QStringLiteral("560,580")},
          "one acquisition per filter"},
+        {{QStringLiteral("out"), QStringLiteral("--fluorescence-tomography"), QStringLiteral("F"), QStringLiteral("--views"),
+          QStringLiteral("2")},
+         "1 or 3"},
     };
     for (const auto& oCase : refusals) {
         const GeneratorRun oRun = runGenerator(oCase.arguments, m_dir.path());
@@ -154,6 +157,22 @@ TEST_F(SampleGenerator, CommandLine_UsageOnHelpRefusalsExitTwoAndWriteNothing)
     const QByteArray record = oSecond.readAll();
     EXPECT_TRUE(record.contains("Filter:\t620nm")) << record.toStdString();
     EXPECT_TRUE(record.contains("Spectral Imaging Filter 620nm:\t620,20,0.8")) << record.toStdString();
+
+    // A fluorescence tomography sequence with the mirrors' side views: the mirror keys in the
+    // records, the views' matrices in the surface.
+    const GeneratorRun oViews = runGenerator({QStringLiteral("out"), QStringLiteral("--fluorescence-tomography"),
+                                              QStringLiteral("FT_SEQ"), QStringLiteral("--views"), QStringLiteral("3")},
+                                             m_dir.path());
+    EXPECT_EQ(oViews.exitCode, 0) << oViews.err.toStdString();
+    EXPECT_TRUE(oViews.out.trimmed().endsWith(QLatin1String("out/FT_SEQ/SequenceInfo.txt"))) << oViews.out.toStdString();
+    QFile oClick(m_dir.path() + QStringLiteral("/out/FT_SEQ/QTM20250303140500/ClickInfo.txt"));
+    ASSERT_TRUE(oClick.open(QIODevice::ReadOnly));
+    const QByteArray click = oClick.readAll();
+    EXPECT_TRUE(click.contains("Side View Mirror Enabled:\tyes")) << click.toStdString();
+    EXPECT_TRUE(click.contains("Mirror angle:\t70")) << click.toStdString();
+    CHXSSequenceDataset oMatrices;
+    ASSERT_TRUE(oMatrices.loadRegistrationMatrices(m_dir.path() + QStringLiteral("/out/FT_SEQ/surface.xmh")));
+    EXPECT_EQ(oMatrices.getRegistrationMatrices().keys(), (QList<int>{-70, 0, 70}));
 }
 
 TEST_F(SampleGenerator, Acquisitions_OpenWithoutWarningsAndOfferTheCalibratedUnits)

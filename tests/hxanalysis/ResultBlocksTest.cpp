@@ -375,3 +375,22 @@ TEST_F(ResultBlocks, Version_WrittenAndReadBackWithLogEntry)
     EXPECT_EQ(m_oLog.count(QStringLiteral("Loading analysis version: ") + strVersion, 1), 1);
     EXPECT_EQ(CHXSBasePalette::wellPlateVersionFactor(strVersion), 1.0);
 }
+
+TEST(ResultVersionRow, VersionRowText_FromTheFilesVersionText_ShownValue)
+{
+    struct Case {
+        const char* text;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"", "N/A"},                                   // no version element
+        {"Tool version: 4.8", " 4.8"},                 // cut after the colon, the blank stays
+        {"Helvix VERSION 4.4.0", "Helvix VERSION 4.4.0"}, // names a version, has no colon: whole
+        {"Suite Version: 2.1: build 7", " build 7"},    // the last colon counts
+        {"Version:", "N/A"},                           // nothing after the colon
+        {"Helvix 4.4.0", "Helvix 4.4.0"},              // no "version": whole, colons or not
+        {"Build: 12", "Build: 12"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CHXSBasePalette::versionRowText(QString::fromLatin1(c.text)), QString::fromLatin1(c.shown)) << c.text;
+}

@@ -92,4 +92,26 @@ TEST_F(QTOMARTPaletteRun, ARTChosenAndRun_BrightestVoxelNearTheFluorophoreWithTh
     std::cout << "ART on the generated sequence: brightest voxel (" << pBest->x << ", " << pBest->y << ", " << pBest->z
               << "), " << pVolume->voxels().size() << " voxels\n";
     EXPECT_LT(d, 2.5);
+
+    // Saved, the result names the ART solver with its rows; loaded into a fresh palette it
+    // chooses ART again and shows the same rows, the writer's version last.
+    ASSERT_TRUE(pPalette->saveResultsAs(pPalette->m_pSavedResultsCB->currentText(), false)) << pPalette->statusHint().toStdString();
+    QFile oIndex(m_strFolder + QStringLiteral("/XML/QTOM.txt"));
+    ASSERT_TRUE(oIndex.open(QIODevice::ReadOnly));
+    const QString strIndex = QString::fromLatin1(oIndex.readAll());
+    const QString strFile = strIndex.section(QStringLiteral("QTOMResults/"), 1).section(QLatin1Char('\n'), 0, 0).trimmed();
+    QFile oResult(m_strFolder + QStringLiteral("/XML/QTOMResults/") + strFile);
+    ASSERT_TRUE(oResult.open(QIODevice::ReadOnly)) << strIndex.toStdString();
+    const QByteArray oSaved = oResult.readAll();
+    EXPECT_TRUE(oSaved.contains("PluginName=\"ART\""));
+    EXPECT_TRUE(oSaved.contains("Key=\"RART iterations:\""));
+    pPalette.reset();
+    auto pAgain = std::make_unique<CHXSQTOMPalette>(nullptr, nullptr, false, Qt::WindowFlags());
+    pAgain->onSequenceAdded(m_oSequence.pSequence);
+    pAgain->onSequenceChanged(m_oSequence.pSequence);
+    EXPECT_EQ(pAgain->m_QTOMmethod->currentText(), QStringLiteral("NNLS"));
+    ASSERT_TRUE(pAgain->loadResultsNamed(QStringLiteral("QTOM_1"))) << pAgain->statusHint().toStdString();
+    EXPECT_EQ(pAgain->m_QTOMmethod->currentText(), QStringLiteral("ART"));
+    EXPECT_EQ(columnOf(pAgain->m_pQTOMResultsLV, 0), lstNames + QStringList{QStringLiteral("Version")});
+    EXPECT_EQ(columnOf(pAgain->m_pQTOMResultsLV, 1).mid(0, lstValues.size()), lstValues);
 }

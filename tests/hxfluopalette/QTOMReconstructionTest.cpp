@@ -29,6 +29,7 @@
 #include "hxformats/records/PLSection.h"
 #include "hxtoolkit/app/CHXPreferenceSignal.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/process/CHXSStatusProgressBar.h"
 
@@ -194,8 +195,11 @@ TEST_F(QTOMReconstruction, RunSaveLoad_SourceNearTheFluorophore_RowsAndVoxelsCom
     pVolume->clear();
     auto pAgain = openPalette();
     ASSERT_TRUE(pAgain->loadResultsNamed(QStringLiteral("QTOM_1"))) << pAgain->statusHint().toStdString();
-    EXPECT_EQ(column(pAgain->m_pQTOMResultsLV, 0), lstNames);
-    EXPECT_EQ(column(pAgain->m_pQTOMResultsLV, 1), lstValues);
+    // The rows of the run, then the version of the program that wrote the file.
+    const QString strWriter = CHXSBasePalette::versionRowText(CHXPreference::getVerString());
+    ASSERT_FALSE(strWriter.isEmpty());
+    EXPECT_EQ(column(pAgain->m_pQTOMResultsLV, 0), lstNames + QStringList{QStringLiteral("Version")});
+    EXPECT_EQ(column(pAgain->m_pQTOMResultsLV, 1), lstValues + QStringList{strWriter});
     EXPECT_EQ(m_oSequence.pSequence->get3DVolume()->voxels().size(), nVoxels);
     const Centre again = centreOf(*m_oSequence.pSequence->get3DVolume());
     EXPECT_NEAR(again.x, c.x, 1e-3);
@@ -596,7 +600,8 @@ namespace {
 /// A result file of the first format, written as that format's writer wrote it: no "Version"
 /// (or the one given), the mesh first with one element per vertex and triangle, one element per
 /// photon density and per voxel. Images "01" and "05" on a mesh of 4 vertices, 2 voxels.
-QByteArray firstFormatResult(const QString& strVersionAttribute, bool bThresholds, bool bAllMaps, bool bTriangles)
+QByteArray firstFormatResult(const QString& strVersionAttribute, bool bThresholds, bool bAllMaps, bool bTriangles,
+                             const QString& strProgramVersion = QString())
 {
     QString s = QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<!DOCTYPE HX3.0.Analysis.Data>\n"
                                "<HX3.0.Analysis.Data %1 Date.Time=\"2009-03-05 10:11:12\">\n")
@@ -612,7 +617,11 @@ QByteArray firstFormatResult(const QString& strVersionAttribute, bool bThreshold
                             "<HX3.0.SLA.Triangle.Data.Triangle Vertex1=\"0\" Vertex2=\"1\" Vertex3=\"2\"/>\n"
                             "<HX3.0.SLA.Triangle.Data.Triangle Vertex1=\"0\" Vertex2=\"2\" Vertex3=\"3\"/>\n"
                             "</HX3.0.SLA.Triangle.Data>\n");
-    s += QStringLiteral("</HX3.0.SLA.Mesh.Data></HX3.0.SLA.Data>\n<HX3.0.QTOM.Data>\n"
+    // The mesh is the root's first element in this format; a program version follows it.
+    s += QStringLiteral("</HX3.0.SLA.Mesh.Data></HX3.0.SLA.Data>\n");
+    if (!strProgramVersion.isEmpty())
+        s += QStringLiteral("<HX3.0.Analysis.Version VersionInfo=\"%1\"/>\n").arg(strProgramVersion);
+    s += QStringLiteral("<HX3.0.QTOM.Data>\n"
                         "<HX3.0.QTOM.Parameters PluginName=\"NNLS\"><HX3.0.QTOM.Input.Parameters Index.Of.Refraction=\"1.33\" "
                         "Median.Filter.Size=\"1\" Data.Type=\"3\"/></HX3.0.QTOM.Parameters>\n"
                         "<HX3.0.QTOM.SequenceID><HX3.0.QTOM.SequenceID.Name SequenceID=\"QTOMSEQ\"/></HX3.0.QTOM.SequenceID>\n"
@@ -680,24 +689,30 @@ TEST_F(QTOMReconstruction, FirstFormatResultFile_LoadedFromItsOwnElementFormsEls
         QString version;
         bool thresholds;
         float range1, range5;  // dynamic ranges of the two images; < 0: the minimum radiance is 50
+        QString program, versionRow; // the program version the file names, and the row it gives
     };
     const Case cases[] = {
-        {"no version, thresholds", QString(), true, 4.0f, 2.0f},
-        {"version 1.0, minimal radiances and dynamic ranges", QStringLiteral("Version=\"1.0\""), false, -1.0f, 8.0f},
+        {"no version, thresholds", QString(), true, 4.0f, 2.0f, QString(), QStringLiteral("N/A")},
+        {"version 1.0, minimal radiances and dynamic ranges", QStringLiteral("Version=\"1.0\""), false, -1.0f, 8.0f,
+         QStringLiteral("Tool version: 4.8"), QStringLiteral(" 4.8")},
+        {"a program version without the word", QString(), true, 4.0f, 2.0f, QStringLiteral("Helvix 4.2: beta"),
+         QStringLiteral("Helvix 4.2: beta")},
     };
     for (const Case& c : cases) {
-        oContent = firstFormatResult(c.version, c.thresholds, true, true);
+        oContent = firstFormatResult(c.version, c.thresholds, true, true, c.program);
         ASSERT_TRUE(writeContent(strPath));
         auto pPalette = openPalette();
         const float fPeak1 = pPalette->m_oQTOMAnalysis.m_imageDataMap.value(1).m_fPeak;
         const float fPeak5 = pPalette->m_oQTOMAnalysis.m_imageDataMap.value(5).m_fPeak;
         ASSERT_GT(fPeak1, 0.0f);
         ASSERT_TRUE(pPalette->loadResultsNamed(QStringLiteral("Old result"))) << c.name << ": " << pPalette->statusHint().toStdString();
-        // The rows: "Dynamic Range" reads "Min Radiance", the yield row is not shown.
+        // The rows: "Dynamic Range" reads "Min Radiance", the yield row is not shown, the last row
+        // is the version of the program that wrote the file.
         EXPECT_EQ(column(pPalette->m_pQTOMResultsLV, 0),
-                  (QStringList{QStringLiteral("Final voxel size (mm)"), QStringLiteral("Min Radiance (01)")}))
+                  (QStringList{QStringLiteral("Final voxel size (mm)"), QStringLiteral("Min Radiance (01)"), QStringLiteral("Version")}))
             << c.name;
-        EXPECT_EQ(column(pPalette->m_pQTOMResultsLV, 1), (QStringList{QStringLiteral("1.25"), QStringLiteral("4")})) << c.name;
+        EXPECT_EQ(column(pPalette->m_pQTOMResultsLV, 1), (QStringList{QStringLiteral("1.25"), QStringLiteral("4"), c.versionRow}))
+            << c.name;
         const QTOMResultRecord& r = *pPalette->m_pShownRecord;
         EXPECT_EQ(r.m_oWaveFilterNames, (QStringList{QStringLiteral("01"), QStringLiteral("05")})) << c.name;
         EXPECT_EQ(r.m_oClickNumbers, (QStringList{QStringLiteral("1"), QStringLiteral("5")})) << c.name;
@@ -742,7 +757,10 @@ TEST_F(QTOMReconstruction, FirstFormatResultFile_LoadedFromItsOwnElementFormsEls
         EXPECT_TRUE(oRewritten.readAll().contains("Version=\"2.0\""));
         auto pAgain = openPalette();
         ASSERT_TRUE(pAgain->loadResultsNamed(QStringLiteral("Rewritten"))) << pAgain->statusHint().toStdString();
+        // One "Version" row, now naming this program: the stored row of the first load gave way.
         EXPECT_EQ(column(pAgain->m_pQTOMResultsLV, 0), lstNames);
+        EXPECT_EQ(column(pAgain->m_pQTOMResultsLV, 1).value(lstNames.size() - 1),
+                  CHXSBasePalette::versionRowText(CHXPreference::getVerString()));
         EXPECT_EQ(pAgain->m_pShownRecord->m_oMeasuredMaps, maps);
         EXPECT_EQ(m_oSequence.pSequence->get3DVolume()->voxels().size(), size_t(2));
     }

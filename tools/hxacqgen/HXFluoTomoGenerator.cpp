@@ -2,7 +2,9 @@
 
 #include "HXAcquisitionGenerator.h"
 
+#include "hxcore/corrections/HXSIntensityCalibration.h"
 #include "hxcore/scene3d/C3DMesh.h"
+#include "hxrecon3d/mapping/GetReconInputFromData.h"
 #include "hximage/CILImage.h"
 
 #include <QDir>
@@ -19,7 +21,6 @@ namespace hxacqgen {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kFovCm = 12.5;
 constexpr int kDetectorPixels = 1024; ///< the width of the "ds934r" detector the records name
 constexpr double kIndex = 1.4;
 constexpr double kExposure = 1.0;
@@ -75,13 +76,30 @@ bool insideTop(const FluorescenceTomographySpec& s, double x, double y)
     return std::fabs(x) <= s.dSlabX / 2.0 && std::fabs(y) <= s.dSlabY / 2.0;
 }
 
-/// The mm position of pixel (px, py) of the top view (row 0 at +y).
-void pixelPosition(int px, int py, int n, double& x, double& y)
+/// The mm position that pixel (px, py) of a stored picture shows (rows stored from +y): the
+/// point that the surface mapping projects onto that pixel.
+void pixelPosition(const FluorescenceTomographySpec& s, int px, int py, double& x, double& y)
 {
-    const double dPixel = kFovCm * 10.0 / n;
-    x = (px + 0.5) * dPixel - kFovCm * 5.0;
-    y = kFovCm * 5.0 - (py + 0.5) * dPixel;
+    const double dPixel = s.dFovCm * 10.0 / s.nSize;
+    x = px * dPixel - s.dFovCm * 5.0;
+    y = (s.nSize - 1 - py) * dPixel - s.dFovCm * 5.0;
 }
+
+/// The coefficient from photon density to radiance at the viewing cosine \a q against the one
+/// straight above.
+double radianceRatio(double q)
+{
+    VTNT::Vector<double> vecCosines(2, 1.0);
+    vecCosines[1] = q;
+    const VTNT::Vector<double> vecCoefficients =
+        GetReconInputFromData::getPhotonDensityToRadianceCoefs(vecCosines, kIndex, effectiveReflection(kIndex));
+    return vecCoefficients[0] > 0.0 ? vecCoefficients[1] / vecCoefficients[0] : 0.0;
+}
+
+/// The fluorescence and transmission of spot \a k that the picture shows at (x, y) mm: the top
+/// face seen from above and, with side views, the top face seen in the mirrors. False where the
+/// picture shows no light of the slab.
+bool pictureLight(const FluorescenceTomographySpec& s, int k, double x, double y, double& fl, double& tr);
 
 bool writeImage(const QString& strPath, int n, const std::vector<double>& values)
 {
@@ -113,6 +131,15 @@ QByteArray addToSection(QByteArray oText, const QByteArray& strSection, const QB
 
 } // namespace
 
+FluorescenceTomographySpec withFluorescenceSideViews(FluorescenceTomographySpec oSpec)
+{
+    oSpec.nViews = 3;
+    oSpec.nSize = 128;
+    oSpec.nBinning = 8;
+    oSpec.dFovCm = 21.0;
+    return oSpec;
+}
+
 double modelFluorescence(const FluorescenceTomographySpec& s, double sx, double sy, double x, double y)
 {
     double src[3];
@@ -129,6 +156,24 @@ double modelTransmission(const FluorescenceTomographySpec& s, double sx, double 
     const double top[3] = {x, y, s.dSlabZ};
     return slabGreen(kEmission, src, top, s.dSlabZ);
 }
+
+namespace {
+
+bool pictureLight(const FluorescenceTomographySpec& s, int k, double x, double y, double& fl, double& tr)
+{
+    double dFace = 1.0;
+    if (!insideTop(s, x, y)) {
+        double q = 0.0;
+        if (s.nViews != 3 || !sideViewOfTopFace(s.oMirrors, x, y, s.dSlabZ, s.dSlabX / 2.0, s.dSlabY / 2.0, x, q))
+            return false;
+        dFace = radianceRatio(q);
+    }
+    fl = dFace * modelFluorescence(s, kSpots[k][0], kSpots[k][1], x, y);
+    tr = dFace * modelTransmission(s, kSpots[k][0], kSpots[k][1], x, y);
+    return true;
+}
+
+} // namespace
 
 bool writeSlabSurface(const QString& strPath, double dX, double dY, double dZ)
 {
@@ -167,10 +212,14 @@ bool writeSlabSurface(const QString& strPath, double dX, double dY, double dZ)
 QString writeFluorescenceTomography(const QString& strParent, const QString& strName, const FluorescenceTomographySpec& s)
 {
     const int n = s.nSize;
-    // The images bin the detector down to their size (64 pixels: 16, 512 pixels: 2), so the spot
-    // pixels and the binning agree with the detector the records name.
-    const int nBinning = std::max(1, kDetectorPixels / std::max(1, n));
-    const double dDetector = double(n) * nBinning;
+    const bool bSides = s.nViews == 3;
+    if (s.nViews != 1 && !bSides)
+        return QString();
+    const double dFov = s.dFovCm;
+    const QString strFov = QString::number(dFov, 'g', 10);
+    QString strCoefficientKey;
+    HX_getIntensityCalibrationKeyFromFNumAndFOV(QStringLiteral("1"), dFov, strCoefficientKey);
+    const int nBinning = s.nBinning > 0 ? s.nBinning : std::max(1, kDetectorPixels / std::max(1, n));
     QList<AcquisitionSpec> lstSpecs;
     for (int k = 0; k < 9; ++k) {
         AcquisitionSpec a;
@@ -180,10 +229,14 @@ QString writeFluorescenceTomography(const QString& strParent, const QString& str
         a.bStructuredLight = true;
         a.strExcitationFilter = QStringLiteral("745");
         a.strEmissionFilter = QStringLiteral("800");
-        // x = (xs·f·b/n − f/2)·10 solved for the spot pixel.
-        a.dSpotX = (kSpots[k][0] / 10.0 + kFovCm / 2.0) * dDetector / (kFovCm * nBinning);
-        a.dSpotY = (kSpots[k][1] / -10.0 + kFovCm / 2.0) * dDetector / (kFovCm * nBinning);
+        // x = (xs·f·b/n − f/2)·10 solved for the spot pixel xs; the camera's n detector pixels
+        // are the picture's pixels times the binning b.
+        a.dSpotX = (kSpots[k][0] / 10.0 + dFov / 2.0) * n / dFov;
+        a.dSpotY = (kSpots[k][1] / -10.0 + dFov / 2.0) * n / dFov;
         a.nBinning = nBinning;
+        a.strFieldOfView = strFov;
+        a.lstExtraCameraKeys = {{QStringLiteral("Shelf Position B FOV"), strFov},
+                                {strCoefficientKey, QString::number(kCalibrationCoefficient, 'g', 10)}};
         a.dExposure = kExposure;
         a.strFluorescenceLevel = QStringLiteral("High");
         lstSpecs << a;
@@ -197,12 +250,12 @@ QString writeFluorescenceTomography(const QString& strParent, const QString& str
     for (int k = 0; k < 9; ++k)
         for (int py = 0; py < n; ++py)
             for (int px = 0; px < n; ++px) {
-                double x, y;
-                pixelPosition(px, py, n, x, y);
-                if (!insideTop(s, x, y))
+                double x, y, fl, tr;
+                pixelPosition(s, px, py, x, y);
+                if (!pictureLight(s, k, x, y, fl, tr))
                     continue;
-                dMaxF = std::max(dMaxF, modelFluorescence(s, kSpots[k][0], kSpots[k][1], x, y));
-                dMaxT = std::max(dMaxT, modelTransmission(s, kSpots[k][0], kSpots[k][1], x, y));
+                dMaxF = std::max(dMaxF, fl);
+                dMaxT = std::max(dMaxT, tr);
             }
     if (!(dMaxF > 0.0) || !(dMaxT > 0.0))
         return QString();
@@ -212,13 +265,13 @@ QString writeFluorescenceTomography(const QString& strParent, const QString& str
         std::vector<double> fl(size_t(n * n), dBias), tr(size_t(n * n), dBias), photo(size_t(n * n), 800.0);
         for (int py = 0; py < n; ++py)
             for (int px = 0; px < n; ++px) {
-                double x, y;
-                pixelPosition(px, py, n, x, y);
-                if (!insideTop(s, x, y))
+                double x, y, dFl, dTr;
+                pixelPosition(s, px, py, x, y);
+                if (!pictureLight(s, k, x, y, dFl, dTr))
                     continue;
                 const size_t i = size_t(py * n + px);
-                fl[i] += kPeakCounts * modelFluorescence(s, kSpots[k][0], kSpots[k][1], x, y) / dMaxF;
-                tr[i] += kPeakCounts * modelTransmission(s, kSpots[k][0], kSpots[k][1], x, y) / dMaxT;
+                fl[i] += kPeakCounts * dFl / dMaxF;
+                tr[i] += kPeakCounts * dTr / dMaxT;
                 photo[i] = 3500.0;
             }
         if (!writeImage(strClick + QStringLiteral("/luminescent.tif"), n, fl)
@@ -230,26 +283,37 @@ QString writeFluorescenceTomography(const QString& strParent, const QString& str
             return QString();
         QByteArray oText = oRecord.readAll();
         oRecord.close();
+        // With side views the mirrors' keys; the galvo distance less 40 mm is the camera's height.
+        QByteArray oMirrorLines = "Mirror angle:\t45\r\nMirror x-offset:\t37\r\nStage offset:\t0\r\n"
+                                  "Shelf Position B Galvo Distance:\t240\r\n";
+        if (bSides) {
+            oMirrorLines.clear();
+            for (const auto& oKey : mirrorCameraKeys(s.oMirrors))
+                oMirrorLines += oKey.first.toLatin1() + ":\t" + oKey.second.toLatin1() + "\r\n";
+            oMirrorLines += "Shelf Position B Galvo Distance:\t" + QByteArray::number(s.oMirrors.dCameraHeight + 40.0) + "\r\n";
+        }
         oText = addToSection(oText, "Camera System Info",
                              "Camera CCD Type:\tds934r\r\n"
                              "Spectral Imaging Excitation 745:\t745.000000, 20.000000, 5000.000000, 2500.000000\r\n"
                              "Spectral Imaging Excitation 640:\t640.000000, 20.000000, 1520.000000, 760.000000\r\n"
                              "Spectral Imaging Filter 800nm:\t800.000000, 20.000000, 0.900000\r\n"
                              "Spectral Imaging Filter 640:\t640.000000, 20.000000, 0.900000\r\n"
-                             "Mirror angle:\t45\r\n"
-                             "Mirror x-offset:\t37\r\n"
-                             "Stage offset:\t0\r\n"
-                             "Shelf Position B Galvo Distance:\t240\r\n"
-                             "Structured Light Big L B:\t300\r\n");
-        oText = addToSection(oText, "luminescent image",
-                             "Subject size:\t2.0\r\n"
-                             + QByteArray(s.nViews == 3 ? "Side View Mirror Enabled:\tyes\r\n" : "Side View Mirror Enabled:\tno\r\n"));
+                             + oMirrorLines + "Structured Light Big L B:\t300\r\n");
+        QByteArray oLuminLines = "Subject size:\t2.0\r\nSide View Mirror Enabled:\tno\r\n";
+        if (bSides) {
+            oLuminLines = "Subject size:\t2.0\r\n";
+            for (const auto& oKey : mirrorLuminescentKeys())
+                oLuminLines += oKey.first.toLatin1() + ":\t" + oKey.second.toLatin1() + "\r\n";
+        }
+        oText = addToSection(oText, "luminescent image", oLuminLines);
         // The photograph's record carries the subject height too (the alignment check reads it there).
         oText = addToSection(oText, "photographic image", "Subject size:\t2.0\r\n");
         if (!writeBytes(strClick + QStringLiteral("/ClickInfo.txt"), oText))
             return QString();
     }
     if (!writeSlabSurface(strFolder + QStringLiteral("/surface.xmh"), s.dSlabX, s.dSlabY, s.dSlabZ))
+        return QString();
+    if (bSides && !appendViewRegistrationMatrices(strFolder + QStringLiteral("/surface.xmh"), s.oMirrors))
         return QString();
     return strFolder;
 }

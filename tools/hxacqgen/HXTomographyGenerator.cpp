@@ -1,11 +1,11 @@
 #include "HXTomographyGenerator.h"
 
 #include "HXAcquisitionGenerator.h"
+#include "HXMirrorViews.h"
 #include "HXStructuredLightGenerator.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/scene3d/C3DMesh.h"
-#include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxrecon3d/mapping/GetReconInputFromData.h"
 #include "hxrecon3d/model/Recon3DInfo.h"
 #include "hxrecon3d/model/SelectedSeqInfo.h"
@@ -213,26 +213,24 @@ double radianceCoefficient(const TomographySpec& oSpec, double dR, double dCosin
     return GetReconInputFromData::getPhotonDensityToRadianceCoefs(vecCosines, oSpec.dIndex, dR)[0];
 }
 
-/// The camera's height above the reference plane in the mapping's view frame: the galvo distance
-/// written into the records less 40 mm.
-constexpr double kCameraHeight = 300.0;
-
-/// The radiance that side view \a dAngle (radians) with mirror offset \a dOffset sees at the
-/// view-frame point (x', y'): the top face's point that lands there, its photon density times the
-/// coefficient of the mapping's viewing cosine. 0 where the top face does not land.
-double sideRadiance(const TomographySpec& oSpec, const RadialDensity& oDensity, double dScale, double dR,
-                    double dAngle, double dOffset, double dX, double dY)
+/// The mirrors of the side views: the camera's height above the reference plane in the mapping's
+/// view frame is the galvo distance written into the records less 40 mm.
+MirrorViews mirrorsOf(const TomographySpec& oSpec)
 {
-    const double c = std::cos(dAngle), s = std::sin(dAngle);
-    const double x = (dX - s * kHeight - dOffset * (1.0 - c)) / c;
-    if (std::fabs(x) > kWidth / 2 || std::fabs(dY) > kDepth / 2)
-        return 0.0;
-    // The top face's outward normal in the view frame, and the cosine towards the camera as the
-    // mapping takes it (orthographic view: the camera above the frame's origin).
-    const double nx = s, nz = -c;
-    const double dx = -dX, dy = -dY, dz = kCameraHeight;
-    const double q = (nx * dx + nz * dz) / std::sqrt(dx * dx + dy * dy + dz * dz);
-    if (!(q > 0.0))
+    MirrorViews oViews;
+    oViews.dAngle = oSpec.dMirrorAngle;
+    oViews.dOffset = oSpec.dMirrorOffset;
+    oViews.dCameraHeight = 300.0;
+    return oViews;
+}
+
+/// The radiance that a side view sees at the view-frame point (x', y'): the top face's point
+/// that lands there, its photon density times the coefficient of the mapping's viewing cosine. 0
+/// where the top face does not land.
+double sideRadiance(const TomographySpec& oSpec, const RadialDensity& oDensity, double dScale, double dR, double dX, double dY)
+{
+    double x = 0.0, q = 0.0;
+    if (!sideViewOfTopFace(mirrorsOf(oSpec), dX, dY, kHeight, kWidth / 2, kDepth / 2, x, q))
         return 0.0;
     const double dPhi = dScale * oDensity.at(std::hypot(x - oSpec.adSource[0], dY - oSpec.adSource[1]));
     return dPhi * radianceCoefficient(oSpec, dR, q);
@@ -291,13 +289,8 @@ QString writeTomographySequence(const QString& strParent, const QString& strName
         oClick.lstExtraLuminescentKeys = {{QStringLiteral("Filter"), strFilter + QStringLiteral("nm")},
                                           {QStringLiteral("Subject size"), QString::number(kHeight / 10.0)},
                                           {QStringLiteral("Side View Mirror Enabled"), bSides ? QStringLiteral("yes") : QStringLiteral("no")}};
-        if (bSides) {
-            oClick.lstExtraCameraKeys << qMakePair(QStringLiteral("Mirror angle"), QString::number(oSpec.dMirrorAngle))
-                                      << qMakePair(QStringLiteral("Mirror x-offset"), QString::number(oSpec.dMirrorOffset))
-                                      << qMakePair(QStringLiteral("Stage offset"), QStringLiteral("0"))
-                                      << qMakePair(QStringLiteral("System Configuration"), QStringLiteral("MultiView"))
-                                      << qMakePair(QStringLiteral("MV Flat Field f/1 Coefs"), QStringLiteral("1,0,0,0,0,0"));
-        }
+        if (bSides)
+            oClick.lstExtraCameraKeys << mirrorCameraKeys(mirrorsOf(oSpec));
         WavelengthParams oBand;
         if (!bandOptics(oSpec, k, oBand))
             return QString();
@@ -307,7 +300,6 @@ QString writeTomographySequence(const QString& strParent, const QString& strName
         const double dMaxRho = std::hypot(kWidth / 2 + std::fabs(oSpec.adSource[0]), kDepth / 2 + std::fabs(oSpec.adSource[1]));
         const RadialDensity oDensity(oBand, dR, kHeight - oSpec.adSource[2], dMaxRho);
         const double dScale = oSpec.dStrength * double(oBand.m_fAmplitude);
-        const double dAngle = 2.0 * oSpec.dMirrorAngle * M_PI / 180.0;
         for (int r = 0; r < w; ++r)
             for (int c = 0; c < w; ++c) {
                 const double x = c * dFovMm / w - dFovMm / 2;
@@ -320,8 +312,7 @@ QString writeTomographySequence(const QString& strParent, const QString& strName
                     v = std::fabs(x) <= kWidth / 2 && std::fabs(y) <= kDepth / 2
                         ? dScale * oDensity.at(std::hypot(x - oSpec.adSource[0], y - oSpec.adSource[1]))
                               * radianceCoefficient(oSpec, dR, 1.0)
-                        : sideRadiance(oSpec, oDensity, dScale, dR, x > 0.0 ? dAngle : -dAngle,
-                                       x > 0.0 ? oSpec.dMirrorOffset : -oSpec.dMirrorOffset, x, y);
+                        : sideRadiance(oSpec, oDensity, dScale, dR, x, y);
                 }
                 dPeak = std::max(dPeak, v);
             }
@@ -366,18 +357,8 @@ QString writeTomographySequence(const QString& strParent, const QString& strName
                         DiffColor{0.6f, 0.6f, 0.6f})
         || !oMesh.export2ASCII(QFile::encodeName(strFolder + QStringLiteral("/surface.xmh")).constData()))
         return QString();
-    if (bSides) {
-        // The surface is in the top view's frame for every view.
-        _SFMatrix oIdentity;
-        for (int i = 0; i < 4; ++i)
-            oIdentity.m[5 * i] = 1.0f;
-        CHXSSequenceDataset oMatrices;
-        const int nAngle = int(oSpec.dMirrorAngle);
-        for (int nKey : {0, nAngle, -nAngle})
-            oMatrices.setRegistrationMatrix(nKey, oIdentity);
-        if (!oMatrices.saveRegistrationMatrices(strFolder + QStringLiteral("/surface.xmh")))
-            return QString();
-    }
+    if (bSides && !appendViewRegistrationMatrices(strFolder + QStringLiteral("/surface.xmh"), mirrorsOf(oSpec)))
+        return QString();
     return strFolder;
 }
 

@@ -47,8 +47,10 @@ const char kUsage[] =
     "      [--temporal] [--excitations N] [--spots N]\n"
     "  --structuredlight <name> a single-view structured-light sequence of a known dome in\n"
     "                           <parent folder>/<name>/, for the Surface Topography palette\n"
-    "  --fluorescence-tomography <name> [--views 1]  a transillumination fluorescence sequence of a\n"
-    "                           slab with one fluorophore, 3 x 3 spots, and its surface.xmh\n"
+    "  --fluorescence-tomography <name> [--views 1|3]  a transillumination fluorescence sequence of\n"
+    "                           a slab with one fluorophore, 3 x 3 spots, and its surface.xmh (3:\n"
+    "                           with the side views of two mirrors, 128-pixel pictures over 21 cm\n"
+    "                           and registration matrices in surface.xmh)\n"
     "  --ctseries <name>        a CT series of DICOM slices in <parent folder>/<name>/, for\n"
     "      File > Browse 3D Volumetric data...; with it: [--slices 60] [--size 64]\n"
     "  --ctsequence <name>      a CT sequence in <parent folder>/<name>/ whose volume (one\n"
@@ -214,7 +216,7 @@ int runSpectral(const QString& strParent, const QStringList& lstArgs)
 
 } // namespace
 
-/// --fluorescence-tomography <name> [--views 1]: a transillumination fluorescence sequence of a
+/// --fluorescence-tomography <name> [--views 1|3]: a transillumination fluorescence sequence of a
 /// slab with its surface "surface.xmh".
 int runFluorescenceTomography(const QString& strParent, const QStringList& lstArgs)
 {
@@ -223,8 +225,13 @@ int runFluorescenceTomography(const QString& strParent, const QStringList& lstAr
         return usageError("--fluorescence-tomography needs a sequence name");
     hxacqgen::FluorescenceTomographySpec oSpec;
     const int nViews = lstArgs.indexOf(QStringLiteral("--views"));
-    if (nViews >= 0 && (nViews + 1 >= lstArgs.size() || lstArgs.at(nViews + 1) != QLatin1String("1")))
-        return usageError("--views: only the top view (1) is modelled");
+    if (nViews >= 0) {
+        int n = 0;
+        if (nViews + 1 >= lstArgs.size() || !readNumber(lstArgs.at(nViews + 1), 1, 3, n) || n == 2)
+            return usageError("--views of a fluorescence tomography sequence is 1 or 3");
+        if (n == 3)
+            oSpec = hxacqgen::withFluorescenceSideViews(oSpec);
+    }
     const QString strFolder = hxacqgen::writeFluorescenceTomography(strParent, lstArgs.at(nName), oSpec);
     if (strFolder.isEmpty()) {
         std::fprintf(stderr, "hxacqgen: cannot write into %s\n", qPrintable(strParent));

@@ -111,6 +111,10 @@ public:
     /// The factor by which the well-plate figures of a file written by \a strVersion are
     /// corrected: 1 from version 4.3.1 on, 4 before (and for a text without a version number).
     static double wellPlateVersionFactor(const QString& strVersion);
+    /// The value of a loaded result's "Version" row from the file's version text: "N/A" when the
+    /// text is empty; a text that names a "version" (in any case) is cut to what follows its last
+    /// ":" (the blank after it stays); any other text stands whole.
+    static QString versionRowText(const QString& strVersion);
 
     /// Takes \a n permits; on the GUI thread only when they are free at once (false otherwise, and
     /// nothing is taken), elsewhere waiting for them. Release only what was taken.

@@ -532,3 +532,11 @@ bool CHXSBasePalette::readVersionInformation(CPLResultXMLWrapper& oWrapper, QStr
     postLogEntry(QStringLiteral("Loading analysis version: ") + strVersion, 1);
     return true;
 }
+
+QString CHXSBasePalette::versionRowText(const QString& strVersion)
+{
+    QString strShown = strVersion;
+    if (strShown.contains(QLatin1String("version"), Qt::CaseInsensitive))
+        strShown = strShown.mid(strShown.lastIndexOf(QLatin1Char(':')) + 1);
+    return strShown.isEmpty() ? QStringLiteral("N/A") : strShown;
+}

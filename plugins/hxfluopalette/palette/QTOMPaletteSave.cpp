@@ -351,6 +351,10 @@ bool CHXSQTOMPalette::readResultFile(const QString& strPath, QTOMResultRecord& o
     const bool bFirstFormat = strVersion.compare(QLatin1String("1.0"), Qt::CaseInsensitive) == 0;
     if (!bFirstFormat && strVersion.compare(QLatin1String("2.0"), Qt::CaseInsensitive) != 0)
         return false;
+    // The program version that wrote the file becomes the last result row.
+    QString strProgramVersion;
+    readVersionInformation(oFile, strProgramVersion);
+    strProgramVersion = versionRowText(strProgramVersion);
     // The wrapper has parsed the file; its document serves every lookup (the maps make the file
     // large, so it is parsed once).
     const QDomElement oData = child(oFile.m_oReader.getRootElement(), kData);
@@ -460,7 +464,9 @@ bool CHXSQTOMPalette::readResultFile(const QString& strPath, QTOMResultRecord& o
         || !readList(oData, QStringLiteral("HX3.0.QTOM.Results"), QStringLiteral("HX.3.0.QTOM.Results"), QStringLiteral("Value"), lstValues))
         return false;
     for (int i = 0; i < lstKeys.size(); ++i) {
-        if (lstKeys.at(i).contains(QLatin1String("Total fluorescence yield")))
+        // A result saved again after a load holds the "Version" row it was shown with; the row
+        // appended below takes its place, so the table has one.
+        if (lstKeys.at(i).contains(QLatin1String("Total fluorescence yield")) || lstKeys.at(i) == QLatin1String("Version"))
             continue;
         QString strKey = lstKeys.at(i), strValue = lstValues.at(i);
         strKey.replace(QStringLiteral("Dynamic Range"), QStringLiteral("Min Radiance"));
@@ -468,6 +474,8 @@ bool CHXSQTOMPalette::readResultFile(const QString& strPath, QTOMResultRecord& o
         oRecord.m_oResultNames << strKey;
         oRecord.m_oResultValues << strValue;
     }
+    oRecord.m_oResultNames << QStringLiteral("Version");
+    oRecord.m_oResultValues << strProgramVersion;
     // Matrices under either group name; the sequence's are replaced only by a non-empty map.
     QMap<int, _SFMatrix> mapMatrices;
     if (oFile.getRegistrationMatrices(kData, &mapMatrices))

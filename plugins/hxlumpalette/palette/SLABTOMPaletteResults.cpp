@@ -273,10 +273,7 @@ bool CHXSSLABTOMPalette::loadBTOMAnalysisDataFromXML(const QString& strPath)
     }
     QString strVersion;
     readVersionInformation(oWrapper, strVersion);
-    if (!strVersion.isEmpty() && strVersion.toLower().contains(QLatin1String("version")))
-        strVersion = strVersion.mid(strVersion.lastIndexOf(QLatin1Char(':')) + 1);
-    if (strVersion.isEmpty())
-        strVersion = QStringLiteral("N/A");
+    strVersion = versionRowText(strVersion);
 
     SBTOMAnalysis oRecord;
     setStatusHint(QStringLiteral("Reading mesh surface..."));
