@@ -40,6 +40,8 @@
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/view3d/C3DScene.h"
+#include "hxtoolkit/status/CHXSMessageBox.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 
@@ -54,6 +56,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QTreeWidget>
 #include <QDialog>
 #include <QDir>
 #include <QDomDocument>
@@ -64,6 +69,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -932,6 +938,370 @@ TEST_F(LumTomographyRoad, ProgramCopyAndPrint_ModuleRootHandsOverThePreviewPictu
     emit oProgram.getPrintPixmap(false);
     EXPECT_EQ(oMenu.lstPreviewed.size(), 1);
     EXPECT_EQ(oMenu.lstPrinted.size(), 1);
+}
+
+namespace {
+
+/// Closes every message box that comes up while it lives and counts them: for steps after which
+/// no question may come.
+class NoQuestion {
+public:
+    NoQuestion()
+    {
+        m_oTimer.setInterval(10);
+        QObject::connect(&m_oTimer, &QTimer::timeout, [this]() {
+            if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                m_lstTexts << pBox->text();
+                if (QAbstractButton* pNo = pBox->button(QMessageBox::No))
+                    pNo->click();
+                else
+                    pBox->reject();
+            }
+        });
+        m_oTimer.start();
+    }
+    QStringList m_lstTexts;
+
+private:
+    QTimer m_oTimer;
+};
+
+/// What a message box showed when it was answered.
+struct Shown {
+    QString strText;
+    QMessageBox::StandardButtons eButtons;
+    QMessageBox::StandardButton eDefault = QMessageBox::NoButton;
+};
+
+/// Answers the next message box with \a eAnswer and keeps what it showed in \a oShown.
+void answerNextBox(QMessageBox::StandardButton eAnswer, Shown& oShown)
+{
+    hxtoolkittest::whenModalOfTypeShown<QMessageBox>([eAnswer, &oShown](QMessageBox* pBox) {
+        oShown.strText = pBox->text();
+        oShown.eButtons = pBox->standardButtons();
+        oShown.eDefault = pBox->standardButton(pBox->defaultButton());
+        if (QAbstractButton* pButton = pBox->button(eAnswer))
+            pButton->click();
+        else
+            pBox->reject();
+    });
+}
+
+double voxelSum(const C3DVolume* pVolume)
+{
+    double dSum = 0.0;
+    for (const C3DVolume::Voxel& v : pVolume->voxels())
+        dSum += v.intensity;
+    return dSum;
+}
+
+} // namespace
+
+TEST_F(LumTomographyRoad, ProgramNotifications_ModuleRootAsksSavesClearsAndShowsTheUnit)
+{
+    auto* pRoot = qobject_cast<CHXToolPalettePluginBase*>(paletteModule().instance());
+    ASSERT_NE(pRoot, nullptr) << paletteModule().errorString().toStdString();
+    lumtest::ProgramRequests oProgram;
+    lumtest::ProgramPrinting oMenu;
+    const QList<QByteArray> lstSignals{"datasetRemoved(", "sequenceAdded(", "sequenceChanged(", "sequenceRemoved(", "advancedOptionChanged(",
+                                       "askToSaveExistingResults(", "shoot3DViewChanged(", "shootApplyQuantificationResult(",
+                                       "shoot3DSceneChanged(", "updatePluginValidity(", "signalLoadFile("};
+    QList<QByteArray> lstConnected;
+    for (const hxplugin::SPluginConnection& oRow : hxplugin::kPalettePluginConnections) {
+        const QByteArray strSignal(oRow.pszSignal);
+        const auto it = std::find_if(lstSignals.cbegin(), lstSignals.cend(), [&](const QByteArray& s) { return strSignal.startsWith(s); });
+        if (it == lstSignals.cend())
+            continue;
+        ASSERT_EQ(hxplugin::connectPluginRow(oRow, pRoot, &oProgram, &oMenu), hxplugin::EConnectResult::Connected)
+            << oRow.pszSignal << " -> " << oRow.pszSlot;
+        lstConnected << *it;
+    }
+    for (const QByteArray& s : lstSignals)
+        EXPECT_TRUE(lstConnected.contains(s)) << s.constData();
+
+    auto* pPalette = qobject_cast<CHXSBasePalette*>(pRoot->getPalette());
+    ASSERT_NE(pPalette, nullptr);
+    EXPECT_EQ(pRoot->getPalette(), pPalette);
+    auto* pResults = pPalette->findChild<QTreeWidget*>(QStringLiteral("m_pBTOMResultsLV"));
+    auto* pMapsButton = pPalette->findChild<QPushButton*>(QStringLiteral("m_pPhotonDensityMapsBtn"));
+    auto* pSaveButton = pPalette->findChild<QPushButton*>(QStringLiteral("m_pSaveResultsBtn"));
+    auto* pSource = pPalette->findChild<QComboBox*>(QStringLiteral("m_pSourceModelCB"));
+    auto* pSourceCaption = pPalette->findChild<QLabel*>(QStringLiteral("textLabel2_2"));
+    auto* pPlot = pPalette->findChild<QComboBox*>(QStringLiteral("m_pPlotCB"));
+    auto* pFilters = pPalette->findChild<QTreeWidget*>(QStringLiteral("m_pSeqWavelengthsLV"));
+    auto* pSavedResults = pPalette->findChild<QComboBox*>(QStringLiteral("m_pSavedResultsCB"));
+    ASSERT_TRUE(pResults && pMapsButton && pSaveButton && pSource && pSourceCaption && pPlot && pFilters && pSavedResults);
+    pSource->setCurrentText(oSpec.strSpectrum);
+
+    // The program's sequence notifications reach the palette; with the sequence window on its
+    // sequence view it is usable.
+    ASSERT_TRUE(pWindow->setActiveTab(QStringLiteral("Sequence View")));
+    emit oProgram.sequenceAdded(pSequence);
+    emit oProgram.sequenceChanged(pSequence);
+    ASSERT_FALSE(oProgram.lstValidity.isEmpty());
+    EXPECT_EQ(oProgram.lstValidity.last().pWidget, pPalette);
+    EXPECT_TRUE(oProgram.lstValidity.last().bValid);
+    EXPECT_EQ(pFilters->topLevelItemCount(), 4);
+
+    // The advanced option brings the source spectrum choice and the plot choice back.
+    pSource->hide();
+    pSourceCaption->hide();
+    pPlot->setEnabled(false);
+    emit oProgram.advancedOptionChanged(false);
+    EXPECT_FALSE(pSource->isHidden());
+    EXPECT_FALSE(pSourceCaption->isHidden());
+    EXPECT_TRUE(pPlot->isEnabled());
+
+    // A run of the palette's own: its scene change goes round the program and back, and the
+    // palette keeps its result.
+    ASSERT_TRUE(QMetaObject::invokeMethod(pPalette, "onClickRun"));
+    ASSERT_EQ(pPalette->statusHint(), QStringLiteral("BTOM reconstruction successful.")) << problems(*m_pLog);
+    EXPECT_TRUE(oProgram.lstSceneChanges.contains(QStringLiteral("BTOM")));
+    const int nRows = pResults->topLevelItemCount();
+    ASSERT_GT(nRows, 4);
+    EXPECT_TRUE(pMapsButton->isEnabled());
+    const double dReconstructed = voxelSum(pSequence->get3DVolume());
+    ASSERT_GT(dReconstructed, 0.0);
+
+    // The program asks to save (windows closing, log-out): the unsaved result is offered with
+    // Cancel; Cancel keeps it and tells the program.
+    const QString strQuestion = QStringLiteral("Save the BTOM results  for sequence [%1]?").arg(pSequence->getSequenceID());
+    const QString strIndex = strFolder + QStringLiteral("/XML/BTOM.txt");
+    CHXSMessageBox::setCancelClicked(false);
+    Shown oShown;
+    answerNextBox(QMessageBox::Cancel, oShown);
+    emit oProgram.askToSaveExistingResults();
+    EXPECT_EQ(oShown.strText, strQuestion);
+    EXPECT_EQ(oShown.eButtons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    EXPECT_EQ(oShown.eDefault, QMessageBox::No);
+    EXPECT_TRUE(CHXSMessageBox::isCancelClicked());
+    CHXSMessageBox::setCancelClicked(false);
+    EXPECT_EQ(pResults->topLevelItemCount(), nRows);
+    EXPECT_FALSE(fileText(strIndex).contains(QLatin1String("BTOM_")));
+
+    // Another palette fills the scene: the result is offered again, without Cancel; Yes saves it
+    // under the next automatic name, then the result and its map and save buttons go.
+    Shown oSceneShown;
+    answerNextBox(QMessageBox::Yes, oSceneShown);
+    emit oProgram.shoot3DSceneChanged(QStringLiteral("QTOM"));
+    EXPECT_EQ(oSceneShown.strText, strQuestion);
+    EXPECT_EQ(oSceneShown.eButtons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_TRUE(fileText(strIndex).contains(QLatin1String("BTOM_1"))) << fileText(strIndex).toStdString();
+    EXPECT_EQ(pResults->topLevelItemCount(), 0);
+    EXPECT_FALSE(pMapsButton->isEnabled());
+    EXPECT_FALSE(pSaveButton->isEnabled());
+    {
+        // Nothing is left unsaved: a further request asks nothing.
+        NoQuestion oNone;
+        emit oProgram.askToSaveExistingResults();
+        QApplication::processEvents();
+        EXPECT_TRUE(oNone.m_lstTexts.isEmpty()) << oNone.m_lstTexts.join(QLatin1Char('|')).toStdString();
+    }
+
+    // The saved result loaded back: the palette's own scene name ("btom" in any case) and a 3D
+    // view change that keeps results leave it; another palette's scene change asks nothing of a
+    // saved result and only turns the map and save buttons off.
+    {
+        NoQuestion oNone;
+        pSavedResults->setCurrentIndex(pSavedResults->findText(QStringLiteral("BTOM_1")));
+        ASSERT_TRUE(QMetaObject::invokeMethod(pPalette, "onClickResultsLoad"));
+        ASSERT_EQ(pPalette->statusHint(), QStringLiteral("BTOM analysis results loaded...")) << problems(*m_pLog);
+        EXPECT_EQ(pResults->topLevelItemCount(), nRows + 1);
+        EXPECT_NEAR(voxelSum(pSequence->get3DVolume()), dReconstructed, 1e-3 * dReconstructed);
+        ASSERT_TRUE(pMapsButton->isEnabled());
+        emit oProgram.shoot3DSceneChanged(QStringLiteral("btom"));
+        emit oProgram.shoot3DViewChanged(false);
+        EXPECT_EQ(pResults->topLevelItemCount(), nRows + 1);
+        EXPECT_TRUE(pMapsButton->isEnabled());
+        emit oProgram.shoot3DSceneChanged(QStringLiteral("Surface"));
+        EXPECT_FALSE(pMapsButton->isEnabled());
+        EXPECT_FALSE(pSaveButton->isEnabled());
+        EXPECT_EQ(pResults->topLevelItemCount(), nRows + 1);
+        EXPECT_TRUE(oNone.m_lstTexts.isEmpty()) << oNone.m_lstTexts.join(QLatin1Char('|')).toStdString();
+    }
+
+    // A calibration applied to luminescence results shows the sources in its unit: cells are the
+    // reconstructed values over the calibration's factor, a factor not above 0 keeps the values,
+    // no calibration brings photons per second back; a fluorescence calibration is not this
+    // palette's.
+    C3DScene* pScene = pWindow->get3DScene();
+    ASSERT_NE(pScene, nullptr);
+    struct Unit {
+        const char* type;
+        const char* factor;
+        RECONTYPE kind;
+        double divider; ///< of the reconstructed sum, 0: the sum before the step
+        const char* unit;
+    };
+    const Unit units[] = {
+        {"Cells", "0", BTOM, 0.0, "cells"},
+        {"Cells", "4", QTOM, 0.0, "cells"},
+        {"Cells", "4", BTOM, 4.0, "cells"},
+        {"Cells", "2.5", BTOM, 2.5, "cells"},
+        {"", "", BTOM, 1.0, "photons/sec"},
+    };
+    for (const Unit& u : units) {
+        SCOPED_TRACE(std::string(u.factor) + " " + std::to_string(int(u.kind)));
+        const double dBefore = voxelSum(pSequence->get3DVolume());
+        const QString strUnitBefore = pScene->getDisplayPhotonUnit();
+        pSequence->m_oWPQuantData.MeasureType = QString::fromLatin1(u.type);
+        pSequence->m_oWPQuantData.QuantificationFactor = QString::fromLatin1(u.factor);
+        emit oProgram.shootApplyQuantificationResult(u.kind);
+        const double dExpected = u.divider > 0.0 ? dReconstructed / u.divider : dBefore;
+        EXPECT_NEAR(voxelSum(pSequence->get3DVolume()), dExpected, 1e-4 * dExpected);
+        EXPECT_EQ(pScene->getDisplayPhotonUnit(), u.kind == BTOM ? QString::fromLatin1(u.unit) : strUnitBefore);
+    }
+
+    // A 3D view change that clears results clears the shown one.
+    emit oProgram.shoot3DViewChanged(true);
+    EXPECT_EQ(pResults->topLevelItemCount(), 0);
+
+    // A removed dataset that the palette did not show changes nothing.
+    CHXSDataset oOther;
+    emit oProgram.datasetRemoved(&oOther);
+    EXPECT_EQ(pFilters->topLevelItemCount(), 4);
+
+    // A change of the sequence's properties: the palette checks the sequence again before the
+    // validity goes out; one filter left is too few, and another tab of the window leaves the
+    // palette unusable.
+    oProgram.lstValidity.clear();
+    emit pSequence->sequencePropertyChanged(pSequence);
+    ASSERT_EQ(oProgram.lstValidity.size(), 1);
+    EXPECT_TRUE(oProgram.lstValidity.last().bValid);
+    pWindow->setActiveTab(QStringLiteral("3D View"));
+    emit pSequence->sequencePropertyChanged(pSequence);
+    EXPECT_TRUE(oProgram.lstValidity.last().bValid);
+    while (pFilters->topLevelItemCount() > 1)
+        delete pFilters->takeTopLevelItem(0);
+    emit pSequence->sequencePropertyChanged(pSequence);
+    ASSERT_EQ(oProgram.lstValidity.size(), 3);
+    EXPECT_EQ(oProgram.lstValidity.last().pWidget, pPalette);
+    EXPECT_FALSE(oProgram.lstValidity.last().bValid);
+
+    // The batch run's request to open a sequence reaches the program with the caller's status and
+    // no download record.
+    ESTATUS eStatus = HXS_NO_PROBLEM;
+    int nRecord = 0;
+    ASSERT_TRUE(QMetaObject::invokeMethod(pPalette, "signalBTOMLoadFile", Qt::DirectConnection, Q_ARG(QString, strFolder),
+                                          Q_ARG(bool, true), Q_ARG(ESTATUS*, &eStatus),
+                                          Q_ARG(downloaded_save_data*, reinterpret_cast<downloaded_save_data*>(&nRecord))));
+    ASSERT_EQ(oMenu.lstLoads.size(), 1);
+    EXPECT_EQ(oMenu.lstLoads[0].strPath, strFolder);
+    EXPECT_TRUE(oMenu.lstLoads[0].bShow);
+    EXPECT_EQ(oMenu.lstLoads[0].pStatus, &eStatus);
+    EXPECT_EQ(oMenu.lstLoads[0].pDownload, nullptr);
+
+    // The sequence closes: the palette lets it go.
+    emit oProgram.sequenceRemoved(pSequence);
+    EXPECT_EQ(pFilters->topLevelItemCount(), 0);
+}
+
+TEST_F(LumTomographyRoad, AskToSave_AnswersByClosingStateAndCancel_ResultKeptOrCleared)
+{
+    CHXSSLABTOMPalette& palette = *m_pPalette;
+    palette.m_eTestSaveAnswer = QMessageBox::NoButton;
+    const auto resetAnswers = qScopeGuard([] {
+        CHXUtilityFns::setCloseAllClicked(false);
+        CHXUtilityFns::setNoToAllClicked(false);
+        CHXSMessageBox::setCancelClicked(false);
+    });
+    const QString strQuestion = QStringLiteral("Save the BTOM results  for sequence [%1]?").arg(palette.m_strSequenceId);
+    using B = QMessageBox;
+    struct Case {
+        const char* what;
+        bool closeAll, noToAll, withCancel, unsaved;
+        B::StandardButton answer; ///< NoButton: no question may come
+        B::StandardButtons buttons;
+        bool returned, kept, noToAllAfter, cancelAfter;
+    };
+    // The shown rows are no saved result here, so Yes fails to save: the result stays unsaved.
+    const Case cases[] = {
+        {"No, with Cancel", false, false, true, true, B::No, B::Yes | B::No | B::Cancel, true, false, false, false},
+        {"No, without Cancel", false, false, false, true, B::No, B::Yes | B::No, true, false, false, false},
+        {"closing all: No to All", true, false, false, true, B::NoToAll, B::Yes | B::No | B::NoToAll, true, false, true, false},
+        {"closing all: No", true, false, false, true, B::No, B::Yes | B::No | B::NoToAll, true, false, false, false},
+        {"closing all, with Cancel: Cancel", true, false, true, true, B::Cancel, B::Yes | B::No | B::Cancel, false, true, false, true},
+        {"Cancel", false, false, true, true, B::Cancel, B::Yes | B::No | B::Cancel, false, true, false, true},
+        {"Yes, the save fails", false, false, true, true, B::Yes, B::Yes | B::No | B::Cancel, false, true, false, false},
+        {"after No to All, closing all", true, true, true, true, B::NoButton, {}, true, true, true, false},
+        {"after No to All", false, true, false, true, B::NoButton, {}, true, true, true, false},
+        {"nothing unsaved", false, false, true, false, B::NoButton, {}, true, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        palette.m_pBTOMResultsLV->clear();
+        for (const char* pszKey : {"Reduced Chi2", "Number of voxels"}) {
+            auto* pItem = new QTreeWidgetItem(palette.m_pBTOMResultsLV);
+            pItem->setText(0, QString::fromLatin1(pszKey));
+            pItem->setText(1, QStringLiteral("1"));
+        }
+        palette.m_pResultsTabControl->setResultModifiedFlag(c.unsaved);
+        CHXUtilityFns::setCloseAllClicked(c.closeAll);
+        CHXUtilityFns::setNoToAllClicked(c.noToAll);
+        CHXSMessageBox::setCancelClicked(false);
+        Shown oShown;
+        bool bReturned = false;
+        if (c.answer == B::NoButton) {
+            NoQuestion oNone;
+            bReturned = palette.askToSaveExistingResults(c.withCancel);
+            QApplication::processEvents();
+            EXPECT_TRUE(oNone.m_lstTexts.isEmpty()) << oNone.m_lstTexts.join(QLatin1Char('|')).toStdString();
+        } else {
+            answerNextBox(c.answer, oShown);
+            bReturned = palette.askToSaveExistingResults(c.withCancel);
+            EXPECT_EQ(oShown.strText, strQuestion);
+            EXPECT_EQ(oShown.eButtons, c.buttons);
+            EXPECT_EQ(oShown.eDefault, B::No);
+        }
+        EXPECT_EQ(bReturned, c.returned);
+        EXPECT_EQ(palette.m_pBTOMResultsLV->topLevelItemCount(), c.kept ? 2 : 0);
+        EXPECT_EQ(palette.m_pResultsTabControl->getResultModifiedFlag(), c.kept && c.unsaved);
+        EXPECT_EQ(CHXUtilityFns::getNoToAllClicked(), c.noToAllAfter);
+        EXPECT_EQ(CHXSMessageBox::isCancelClicked(), c.cancelAfter);
+        EXPECT_FALSE(QFile::exists(strFolder + QStringLiteral("/XML/BTOM.txt")) && fileText(strFolder + QStringLiteral("/XML/BTOM.txt")).contains(QLatin1String("BTOM_")));
+        // The palette takes sequence changes again once the question is over.
+        EXPECT_TRUE(palette.m_bAcceptSequenceChange);
+    }
+}
+
+TEST_F(LumTomographyRoad, PaletteControls_AdvancedOptionsResultButtonsAndValidity)
+{
+    CHXSSLABTOMPalette& palette = *m_pPalette;
+    palette.m_pSourceModelCB->hide();
+    palette.textLabel2_2->hide();
+    palette.m_pPlotCB->setEnabled(false);
+    for (const bool bAdvanced : {true, false}) {
+        palette.advanced_mode_options(bAdvanced);
+        EXPECT_FALSE(palette.m_pSourceModelCB->isHidden()) << bAdvanced;
+        EXPECT_FALSE(palette.textLabel2_2->isHidden()) << bAdvanced;
+        EXPECT_TRUE(palette.m_pPlotCB->isEnabled()) << bAdvanced;
+    }
+
+    // The result buttons: only the map and save buttons follow.
+    palette.m_pExportResultsBtn->setEnabled(true);
+    palette.disableResultsTab(true);
+    EXPECT_FALSE(palette.m_pPhotonDensityMapsBtn->isEnabled());
+    EXPECT_FALSE(palette.m_pSaveResultsBtn->isEnabled());
+    EXPECT_TRUE(palette.m_pExportResultsBtn->isEnabled());
+    palette.disableResultsTab(false);
+    EXPECT_TRUE(palette.m_pPhotonDensityMapsBtn->isEnabled());
+    EXPECT_TRUE(palette.m_pSaveResultsBtn->isEnabled());
+
+    // Validity: luminescence data with at least two filters listed.
+    ASSERT_TRUE(palette.m_bValidData);
+    while (palette.m_pSeqWavelengthsLV->topLevelItemCount() > 2)
+        delete palette.m_pSeqWavelengthsLV->takeTopLevelItem(0);
+    palette.updatePaletteValidity();
+    EXPECT_TRUE(palette.m_bValidData);
+    delete palette.m_pSeqWavelengthsLV->takeTopLevelItem(0);
+    palette.updatePaletteValidity();
+    EXPECT_FALSE(palette.m_bValidData);
+    // Without a current sequence the flag keeps its value.
+    palette.m_bValidData = true;
+    palette.m_strSequenceId = QStringLiteral("NoSuchSequence");
+    palette.updatePaletteValidity();
+    EXPECT_TRUE(palette.m_bValidData);
+    palette.m_strSequenceId = pSequence->getSequenceID();
 }
 
 /// The same road on a sequence whose pictures also hold the two mirrors' side views.

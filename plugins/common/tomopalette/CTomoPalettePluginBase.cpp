@@ -63,6 +63,12 @@ void CTomoPalettePluginBase::onSignalSequenceChanged(CHXSSequenceDataset* pSeque
     onSignalUpdateValidity(m_pPalette.data(), validAfterSequenceChange(pSequence));
 }
 
+void CTomoPalettePluginBase::onSignalDatasetRemoved(CHXSDataset* pDataset)
+{
+    if (m_pPalette)
+        m_pPalette->onDatasetRemoved(pDataset);
+}
+
 void CTomoPalettePluginBase::onSignalSequenceAdded(CHXSSequenceDataset* pSequence)
 {
     if (pSequence)

@@ -36,6 +36,8 @@ signals:
 public slots:
     void onSignalDatasetChanged(CHXSDataset* pDataset) override;
     void onSignalSequenceChanged(CHXSSequenceDataset* pSequence) override;
+    /// A dataset went: the palette forgets what it kept of it.
+    void onSignalDatasetRemoved(CHXSDataset* pDataset) override;
     void onSignalSequenceAdded(CHXSSequenceDataset* pSequence) override;
     void onSignalSequenceRemoved(CHXSSequenceDataset* pSequence) override;
     void onSignalUpdatePluginPalette(QString strTab) override;
@@ -52,7 +54,8 @@ public slots:
     /// picture goes to the printer or to the preview; a palette with nothing to print sends nothing.
     void onSignalGetPrintPixmap(bool bPrintPreview) override;
     virtual void signal3DSceneChanged(QString strPaletteName);
-    void onSequencePropertyChanged(CHXSSequenceDataset* pSequence);
+    /// A sequence's properties changed: the validity after a change to that sequence is reported.
+    virtual void onSequencePropertyChanged(CHXSSequenceDataset* pSequence);
 
 protected:
     /// The new palette, its own signals already connected to this root.

@@ -48,7 +48,6 @@
 namespace {
 
 const QString kType = QStringLiteral("BTOM");
-QMutex ProcessWindowMutex;
 
 void logWarning(const QString& strText)
 {
@@ -79,6 +78,12 @@ CHXSSLABTOMPalette::CHXSSLABTOMPalette(QWidget* pParent, const char* pszName, bo
             [this](int nIndex) { UpdateReconMethod(m_BTOMmethod->itemText(nIndex)); });
 }
 
+QMutex& CHXSSLABTOMPalette::processWindowMutex()
+{
+    static QMutex oMutex;
+    return oMutex;
+}
+
 CHXSSLABTOMPalette::~CHXSSLABTOMPalette()
 {
     destroy();
@@ -87,7 +92,7 @@ CHXSSLABTOMPalette::~CHXSSLABTOMPalette()
 void CHXSSLABTOMPalette::init()
 {
     {
-        QMutexLocker oLock(&ProcessWindowMutex);
+        QMutexLocker oLock(&processWindowMutex());
         m_bAcceptSequenceChange = true;
     }
     groupBox2->setFixedHeight(100);
@@ -337,6 +342,14 @@ void CHXSSLABTOMPalette::onSelChangeOptProps()
     m_plblTissueType->setText(label(QStringLiteral("Tissue: "), oData.m_strTissueName));
 }
 
+void CHXSSLABTOMPalette::advanced_mode_options(bool /*bAdvanced*/)
+{
+    // Whatever the option, the source spectrum can be chosen and the plot switched.
+    m_pSourceModelCB->show();
+    textLabel2_2->show();
+    m_pPlotCB->setEnabled(true);
+}
+
 bool CHXSSLABTOMPalette::validateInputs()
 {
     if (LumPalette::isIndexOfRefractionAcceptable(m_pRefractiveIndexTxt->text()))
@@ -368,9 +381,9 @@ void CHXSSLABTOMPalette::onDatasetChanged(CHXSDataset* pDataset)
 
 void CHXSSLABTOMPalette::onSequenceChanged(CHXSSequenceDataset* pSequence)
 {
-    if (ProcessWindowMutex.tryLock()) {
+    if (processWindowMutex().tryLock()) {
         const bool bAccept = m_bAcceptSequenceChange;
-        ProcessWindowMutex.unlock();
+        processWindowMutex().unlock();
         if (!bAccept)
             return;
     }
@@ -380,9 +393,8 @@ void CHXSSLABTOMPalette::onSequenceChanged(CHXSSequenceDataset* pSequence)
     m_nResultState = 0;
     if (m_strSequenceId.toLower() != pSequence->getSequenceID().toLower())
         askToSaveExistingResults(false);
-    const bool bKind = pSequence->isLuminescentSequence() && (pSequence->isSLASequence() || pSequence->isCTSequence(false));
     updateProperties(pSequence);
-    m_bValidData = bKind && m_pSeqWavelengthsLV->topLevelItemCount() >= 2;
+    updatePaletteValidity();
     CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
     if (!pWindow)
         return;
@@ -394,6 +406,15 @@ void CHXSSLABTOMPalette::onSequenceChanged(CHXSSequenceDataset* pSequence)
         if (!lstKeys.isEmpty() && !lstValues.isEmpty())
             updateResultsView(lstKeys, lstValues);
     }
+}
+
+void CHXSSLABTOMPalette::updatePaletteValidity()
+{
+    CHXSSequenceDataset* pSequence = currentSequence();
+    if (!pSequence)
+        return;
+    const bool bKind = pSequence->isLuminescentSequence() && (pSequence->isSLASequence() || pSequence->isCTSequence(false));
+    m_bValidData = bKind && m_pSeqWavelengthsLV->topLevelItemCount() >= 2 - int(CBTOMAnalysis::isOpenFilterAllowed());
 }
 
 void CHXSSLABTOMPalette::updateProperties(CHXSSequenceDataset* pSequence)
@@ -908,6 +929,12 @@ void CHXSSLABTOMPalette::clear_BTOM_AnalysisResults()
     if (m_pResultsTabControl)
         m_pResultsTabControl->setResultModifiedFlag(false);
     refillSavedResults();
+}
+
+void CHXSSLABTOMPalette::disableResultsTab(bool bDisable)
+{
+    m_pPhotonDensityMapsBtn->setEnabled(!bDisable);
+    m_pSaveResultsBtn->setEnabled(!bDisable);
 }
 
 void CHXSSLABTOMPalette::onClickPhotonDensityMap()

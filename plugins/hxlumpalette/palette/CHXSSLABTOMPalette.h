@@ -59,7 +59,12 @@ public:
     void updateStartButtonStatus(bool bEnable);
 
     // Saved results.
-    bool askToSaveExistingResults(bool bOnRequest);
+    /// Offers to save an unsaved result before it is discarded, with a Cancel button when
+    /// \a bWithCancel (else, while every window is being closed, with No to All). Yes saves under
+    /// the next automatic name; the result is cleared after a good save, No or No to All, and kept
+    /// after Cancel or a failed save. False when the user cancelled or the save failed. Nothing is
+    /// asked after No to All was answered to another window.
+    bool askToSaveExistingResults(bool bWithCancel);
     bool saveResultsForSequence(QString strSequenceId, QString strPath) override;
     bool saveResultsForSequence(const QString& strSequenceId);
     bool saveBTOMAnalysisDataToXML(const QString& strPath);
@@ -75,6 +80,19 @@ public:
     QPixmap getPrintPreviewPixmap();
     QString xmlFolder() const;
     CHXSSequenceDataset* currentSequence() const;
+
+    /// Shows the source volume in the sequence's unit: in cells (the reconstructed values divided
+    /// by the calibration's quantification factor) when its calibration measures cells, else in
+    /// photons per second; with \a bRefresh the shown 3D view is drawn again. Nothing changes while
+    /// the 3D sequences share one colour scale.
+    void setDisplay(bool bRefresh);
+    /// Whether the current sequence suits the palette: structured-light or CT luminescence data
+    /// with at least two filters listed.
+    void updatePaletteValidity();
+    /// Disables (\a bDisable) or enables the photon-density-maps and save buttons.
+    virtual void disableResultsTab(bool bDisable);
+    /// Shows the source spectrum choice and enables the plot choice.
+    virtual void advanced_mode_options(bool bAdvanced);
 
     /// The text that a run in progress shows; set while the threads run.
     bool isRunning() const { return m_bRunning; }
@@ -160,6 +178,8 @@ protected:
     void keyPressEvent(QKeyEvent* pEvent) override;
 
 private:
+    /// Guards the flag that tells whether a save question is open.
+    static QMutex& processWindowMutex();
     /// The value of the result row \a strName; empty without one.
     QString resultValue(const QString& strName);
     void refillSavedResults();

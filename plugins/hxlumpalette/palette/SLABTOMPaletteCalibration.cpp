@@ -139,6 +139,9 @@ void CHXSSLABTOMPalette::onChangeWPQuantResultCB(QString strName)
         }
     }
     pSequence->m_oWPQuantData = oData;
+    // The sources are shown in the unit of the calibration now chosen; choosing none brings
+    // them back to photons per second.
+    setDisplay(true);
     const QList<QTreeWidgetItem*> lstRows =
         m_pBTOMResultsLV->findItems(QStringLiteral("Quantification Selection:"), Qt::MatchExactly, 0);
     if (!lstRows.isEmpty())

@@ -13,16 +13,19 @@
 #include "hxanalysis/results/HexText.h"
 #include "hxanalysis/results/SAnalysisBase.h"
 #include "hxcore/plugin/HXSResultsTabControl.h"
+#include "hxcore/plugin/HXSToolInfo.h"
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/view3d/C3DScene.h"
 #include "hxrecon3d/plugin/AnalysisAlgorithmPluginBase.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/settings/CHXSSettings.h"
 #include "hxtoolkit/status/CHXSErrorHandler.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
@@ -34,6 +37,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -491,6 +498,7 @@ bool CHXSSLABTOMPalette::loadBTOMAnalysis(SBTOMAnalysis* pRecord)
         pWindow->setInterpolatedVoxels(*pVolume);
         pVolume->setResultLoadedStatus(true);
     }
+    setDisplay(false);
     updateResultsView(pRecord->m_oResultNames, pRecord->m_oResultValues);
     a.setDisplayedResultData(m_strSequenceId, pRecord->m_oResultNames, pRecord->m_oResultValues);
     SLABTOMTabWidget->setCurrentIndex(2);
@@ -500,6 +508,56 @@ bool CHXSSLABTOMPalette::loadBTOMAnalysis(SBTOMAnalysis* pRecord)
     return true;
 }
 
+// ---- The shown unit ----------------------------------------------------------------------
+
+void CHXSSLABTOMPalette::setDisplay(bool bRefresh)
+{
+    CHXSSequenceDataset* pSequence = currentSequence();
+    CHXSSequenceWindow* pWindow = pSequence ? CHXSSequenceWindow::getSequenceWindow(pSequence) : nullptr;
+    if (!pWindow)
+        return;
+    C3DScene* pScene = pWindow->get3DScene();
+    // A colour scale shared by the shown 3D sequences is left as it is.
+    if (pScene && CHXProcess::isAggregatedMaxMinColorScaleUsedInAllDisplayed3DSequences())
+        return;
+    const bool bCells = pSequence->m_oWPQuantData.MeasureType == QLatin1String("Cells");
+    if (pScene)
+        pScene->setDisplayPhotonUnit(bCells ? QStringLiteral("cells") : QStringLiteral("photons/sec"));
+    if (CHXSToolInfo* pInfo = pWindow->getToolInfo()) {
+        S3DControls* p3D = pInfo->get3DControls();
+        QString& strUnit = p3D->get3DVolumeMeasurement()->strPowerUnit;
+        if (bCells)
+            strUnit = QStringLiteral("cells");
+        else if (p3D->m_strCurrentSource.contains(QLatin1String("SourceVoxels"))) {
+            if (pScene)
+                pScene->setDisplayPhotonUnit(strUnit);
+        } else
+            strUnit = QStringLiteral(" photons/sec");
+    }
+    // The shown values come from the reconstructed ones kept with the window, so switching the
+    // unit back and forth never compounds.
+    C3DVolume* pVolume = pWindow->get3DVolume();
+    C3DVolume* pReconstructed = pWindow->getInterpolatedVoxels();
+    float fDivider = 1.0f;
+    bool bFactor = true;
+    if (bCells)
+        fDivider = pSequence->m_oWPQuantData.QuantificationFactor.toFloat(&bFactor);
+    if (pVolume && pReconstructed && pVolume->isValid() && pReconstructed->isValid() && bFactor && fDivider > 0.0f) {
+        const size_t nCount = std::min(pVolume->voxels().size(), pReconstructed->voxels().size());
+        std::vector<C3DVolume::Voxel> vecShown(nCount);
+        float fMin = std::numeric_limits<float>::max(), fMax = std::numeric_limits<float>::lowest();
+        for (size_t i = 0; i < nCount; ++i) {
+            vecShown[i] = pVolume->voxels()[i];
+            vecShown[i].intensity = pReconstructed->voxels()[i].intensity / fDivider;
+            fMin = std::min(fMin, vecShown[i].intensity);
+            fMax = std::max(fMax, vecShown[i].intensity);
+        }
+        pVolume->loadVoxelData(pVolume->getVoxelSize(), static_cast<unsigned long>(nCount), vecShown.data(), fMin, fMax);
+    }
+    if (bRefresh && pScene && pWindow->getCurrentTabName() == QLatin1String("3D View"))
+        pWindow->update3DView();
+}
+
 // ---- Storage with the sequence --------------------------------------------------------------
 
 void CHXSSLABTOMPalette::askToSaveExistingResults()
@@ -507,33 +565,46 @@ void CHXSSLABTOMPalette::askToSaveExistingResults()
     askToSaveExistingResults(false);
 }
 
-bool CHXSSLABTOMPalette::askToSaveExistingResults(bool /*bOnRequest*/)
+bool CHXSSLABTOMPalette::askToSaveExistingResults(bool bWithCancel)
 {
-    if (!m_pResultsTabControl || !m_pResultsTabControl->getResultModifiedFlag() || !m_oBTOMAnalysis.m_bResultsComputed)
+    if (m_pBTOMResultsLV->topLevelItemCount() == 0 || !m_pResultsTabControl || !m_pResultsTabControl->getResultModifiedFlag())
         return true;
-    QMessageBox::StandardButton eAnswer = m_eTestSaveAnswer;
-    if (eAnswer == QMessageBox::NoButton) {
-        {
-            QMutexLocker oLock(&m_oSelectionMutex);
-            m_bAcceptSequenceChange = false;
-        }
-        eAnswer = static_cast<QMessageBox::StandardButton>(CHXSMessageBox::question(
-            nullptr, CHXUtilityFns::getAppName(),
-            QStringLiteral("Do you want to save the BTOM analysis results of %1?").arg(m_strSequenceId),
-            QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel));
-        QMutexLocker oLock(&m_oSelectionMutex);
-        m_bAcceptSequenceChange = true;
-    }
-    if (eAnswer == QMessageBox::Cancel)
-        return false;
-    if (eAnswer == QMessageBox::Yes) {
+    // After No to All to another window's question nothing more is asked and the result stays.
+    if (CHXUtilityFns::getNoToAllClicked())
+        return true;
+    const bool bCloseAll = CHXUtilityFns::getCloseAllClicked();
+    const int nThird = bWithCancel ? int(QMessageBox::Cancel) : bCloseAll ? int(QMessageBox::NoToAll) : 0;
+    const auto setAskFinished = [](CHXSSLABTOMPalette* pPalette, bool bFinished) {
+        QMutexLocker oLock(&processWindowMutex());
+        pPalette->m_bAcceptSequenceChange = bFinished;
+    };
+    setAskFinished(this, false);
+    int nAnswer = m_eTestSaveAnswer;
+    if (nAnswer == QMessageBox::NoButton)
+        nAnswer = CHXSMessageBox::warning(nullptr, CHXUtilityFns::getAppName(),
+                                          QStringLiteral("Save the %1 results  for sequence [%2]?").arg(kType, m_strSequenceId),
+                                          QMessageBox::Yes, QMessageBox::No | QMessageBox::Default, nThird);
+    // The result goes only after a good save, No or No to All: Cancel, a closed box and a failed
+    // save keep it, still unsaved.
+    bool bDone = nAnswer == QMessageBox::No || (nAnswer == QMessageBox::NoToAll && nThird == QMessageBox::NoToAll);
+    if (nAnswer == QMessageBox::Yes) {
         m_bAutoResultName = true;
-        const bool bSaved = saveResultsForSequence(m_strSequenceId);
+        bDone = saveResultsForSequence(m_strSequenceId);
         m_bAutoResultName = false;
-        if (!bSaved)
+        if (!bDone) {
+            setAskFinished(this, true);
             return false;
+        }
     }
-    m_pResultsTabControl->setResultModifiedFlag(false);
+    if (!bDone) {
+        setAskFinished(this, true);
+        CHXSMessageBox::setCancelClicked(true);
+        return false;
+    }
+    if (nAnswer == QMessageBox::NoToAll)
+        CHXUtilityFns::setNoToAllClicked(true);
+    clear_BTOM_AnalysisResults();
+    setAskFinished(this, true);
     return true;
 }
 

@@ -20,7 +20,7 @@ CHXSBasePalette* CHXSSLABTOMPalettePlugin::createPalette()
     connect(pPalette, &CHXSSLABTOMPalette::addToWorkspace, this, &CHXSSLABTOMPalettePlugin::onSignalAddWidgetToWorkspace);
     connect(pPalette, &CHXSSLABTOMPalette::restoreWindows, this, &CHXSSLABTOMPalettePlugin::onRestoreWindows);
     // The batch run opens its sequences through the program.
-    connect(pPalette, &CHXSSLABTOMPalette::signalBTOMLoadFile, this, &CHXSSLABTOMPalettePlugin::signalLoadFile);
+    connect(pPalette, &CHXSSLABTOMPalette::signalBTOMLoadFile, this, &CHXSSLABTOMPalettePlugin::onSignalLoadSequence);
     return pPalette;
 }
 
@@ -41,8 +41,48 @@ void CHXSSLABTOMPalettePlugin::paletteDatabaseChanged()
 
 void CHXSSLABTOMPalettePlugin::paletteSceneReplaced()
 {
-    palette()->m_pPhotonDensityMapsBtn->setEnabled(false);
-    palette()->m_pSaveResultsBtn->setEnabled(false);
+    // Another palette's result now fills the scene: an unsaved result of this one is offered for
+    // saving first, then its map and save buttons go.
+    palette()->askToSaveExistingResults(false);
+    palette()->disableResultsTab(true);
+}
+
+void CHXSSLABTOMPalettePlugin::onSignalAskToSaveResults()
+{
+    if (m_pPalette)
+        palette()->askToSaveExistingResults(true);
+}
+
+void CHXSSLABTOMPalettePlugin::onAdvancedOptionChanged(bool bAdvanced)
+{
+    if (m_pPalette)
+        palette()->advanced_mode_options(bAdvanced);
+}
+
+void CHXSSLABTOMPalettePlugin::onSignal3DViewChanged(bool bClearResults)
+{
+    if (m_pPalette && bClearResults)
+        palette()->clear_BTOM_AnalysisResults();
+}
+
+void CHXSSLABTOMPalettePlugin::onSignalApplyQuantificationResult(RECONTYPE eType)
+{
+    if (m_pPalette && eType == BTOM)
+        palette()->setDisplay(false);
+}
+
+void CHXSSLABTOMPalettePlugin::onSignalLoadSequence(QString strPath, bool bShow, ESTATUS* pStatus,
+                                                    downloaded_save_data* /*pDownload*/)
+{
+    // The program opens the folder itself: no download record goes with it.
+    emit signalLoadFile(strPath, bShow, pStatus, nullptr);
+}
+
+void CHXSSLABTOMPalettePlugin::onSequencePropertyChanged(CHXSSequenceDataset* pSequence)
+{
+    if (m_pPalette)
+        palette()->updatePaletteValidity();
+    CTomoPalettePluginBase::onSequencePropertyChanged(pSequence);
 }
 
 void CHXSSLABTOMPalettePlugin::paletteCopyToClipboard(const QString& strTab)
