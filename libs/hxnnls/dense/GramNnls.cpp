@@ -179,12 +179,8 @@ void GramSolver::removeFromSet(Index k)
     m_index[size(m_nsetp)] = removed;
 }
 
-// The dual vector Aᵀ(b − A·x) formed from A into m_w for the zero set, with the tolerance of
-// its round-off in m_noise; rnorm = ‖b − A·x‖₂. False when no zero-set value exceeds it and
-// the positive set's values are about 0 (the point is the solution), true when a column of the
-// zero set must still enter; a positive-set value off 0 makes the point unusable (ok false).
-// w = Aᵀ(b − A·x) formed from A, rnorm = ‖b − A·x‖₂; returns the share of
-// ‖a_j‖·(‖b‖ + Σ‖a_k‖·|x_k|) within which a dual value counts as 0.
+// w = Aᵀ(b − A·x) formed from A, rnorm = ‖b − A·x‖₂; returns the tolerance within which a dual
+// value counts as 0, kKuhnTucker · max‖a_j‖ · (‖b‖ + Σ‖a_k‖·|x_k|).
 double GramSolver::exactDual(const double* x, double* w, double* rnorm) const
 {
     const int one = 1;
@@ -204,6 +200,10 @@ double GramSolver::exactDual(const double* x, double* w, double* rnorm) const
     return kKuhnTucker * maxNorm * (bnorm + ax);
 }
 
+// The dual vector Aᵀ(b − A·x) formed from A into m_w for the zero set, with the tolerance of
+// its round-off in m_noise; rnorm = ‖b − A·x‖₂. False when no zero-set value exceeds it and
+// the positive set's values are about 0 (the point is the solution), true when a column of the
+// zero set must still enter; a positive-set value off 0 makes the point unusable (ok false).
 bool GramSolver::formExactDual(double* rnorm, bool& ok)
 {
     std::vector<double> w(size(m_n));
@@ -526,9 +526,12 @@ bool GramSolver::run(double* rnorm, int blockStart)
 
 } // namespace
 
+// A quarter of the columns: point sources under Green matrices, whose exchanges converge slowly
+// on the squared condition, end with fewer positive coefficients and stay with the one-column
+// steps, which are cheap while the set is small.
 int gramNnlsBlockStart(int n)
 {
-    return std::max(48, n / 16);
+    return std::max(48, n / 4);
 }
 
 bool gramNnls(const double* a, int m, int n, const double* b, double* x, double* rnorm, int blockStart,
