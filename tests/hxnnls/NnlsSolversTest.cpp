@@ -570,12 +570,13 @@ TEST(NnlsSolvers, SingleSolve_LargeSystems_MatchesReference)
         }
         EXPECT_NEAR(solver.getChi2(), ref.rnorm, 1e-5 * ref.rnorm + 1e-30);
 
-        // The normal equations alone, with one column per step throughout, with the block
-        // exchanges from the default set size on, and with them from the start: they resolve
+        // The normal equations alone, with one column per step throughout, with the default
+        // (one column per step at these sizes), with the block exchanges from 48 positive
+        // coefficients on, and with them from the start: they resolve
         // the systems to the reference's solution, and give up where an entering column is
         // nearly dependent on the set. Where the block stage cannot resolve a system, the
         // one-column steps finish it.
-        for (const int blockStart : {-1, kGramNnlsDefaultBlockStart, 0}) {
+        for (const int blockStart : {-1, kGramNnlsDefaultBlockStart, 48, 0}) {
             SCOPED_TRACE(blockStart);
             std::vector<double> xg(static_cast<std::size_t>(s.n), -1.0);
             double rnorm = -1.0;
@@ -599,11 +600,11 @@ TEST(NnlsSolvers, SingleSolve_LargeSystems_MatchesReference)
 
 TEST(NnlsSolvers, GramRoutine_ManyActive_BlockExchangesReplaceColumnSteps)
 {
-    // 300 columns of which about 270 end positive: the one-column steps hand over at the default
+    // 600 columns of which about 540 end positive: the one-column steps hand over at the default
     // set size, and a few block exchanges (each one Cholesky factorisation) finish the solve.
     std::mt19937 gen(91);
     std::uniform_real_distribution<double> u(0.0, 1.0);
-    const int rows = 600, n = 300, m = rows + n;
+    const int rows = 1200, n = 600, m = rows + n;
     std::vector<double> a(static_cast<std::size_t>(m) * n, 0.0), b(static_cast<std::size_t>(m), 0.0);
     std::vector<double> xTrue(static_cast<std::size_t>(n));
     for (double& v : xTrue)
@@ -624,6 +625,7 @@ TEST(NnlsSolvers, GramRoutine_ManyActive_BlockExchangesReplaceColumnSteps)
     double rnorm = 0.0;
     GramNnlsSteps steps;
     ASSERT_TRUE(gramNnls(a.data(), m, n, b.data(), x.data(), &rnorm, kGramNnlsDefaultBlockStart, &steps));
+    ASSERT_GT(gramNnlsBlockStart(n), 0);
     EXPECT_GE(steps.columnSteps, gramNnlsBlockStart(n));
     EXPECT_LT(steps.columnSteps, n / 2);
     EXPECT_GT(steps.blockSteps, 0);

@@ -38,7 +38,8 @@ struct GramNnlsSteps {
 /// blockStart value choosing `gramNnlsBlockStart(n)`.
 constexpr int kGramNnlsDefaultBlockStart = -2;
 
-/// Size of the positive set from which the block stage takes over by default.
+/// Size of the positive set from which the block stage takes over by default: a quarter of the
+/// columns from 512 columns on; −1 (never) for smaller systems.
 HXNNLS_EXPORT int gramNnlsBlockStart(int n);
 
 HXNNLS_EXPORT bool gramNnls(const double* a, int m, int n, const double* b, double* x, double* rnorm,
