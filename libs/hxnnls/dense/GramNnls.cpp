@@ -295,6 +295,17 @@ bool GramSolver::blockPivot(double* rnorm)
             if (inSet[size(j)])
                 set.push_back(static_cast<int>(j));
     };
+    // xf = ((AᵀA)_FF)⁻¹·v_F with the set's factor; returns the set's size.
+    auto solveSet = [&](const std::vector<double>& v) {
+        const int k = static_cast<int>(set.size());
+        xf.resize(size(k));
+        for (Index r = 0; r < k; ++r)
+            xf[size(r)] = v[size(set[size(r)])];
+        int info = 0;
+        if (k > 0)
+            dpotrs_("U", &k, &one, factor.data(), &k, xf.data(), &k, &info, 1);
+        return static_cast<Index>(k);
+    };
     double tolY = gradient();
     Index fewest = n + 1;
     int backups = kBlockBackups;
@@ -330,13 +341,7 @@ bool GramSolver::blockPivot(double* rnorm)
             collectSet();
             if (!factorBlock(set, factor))
                 return false;
-            const int k = static_cast<int>(set.size());
-            xf.resize(size(k));
-            for (Index r = 0; r < k; ++r)
-                xf[size(r)] = m_atb[size(set[size(r)])];
-            int info = 0;
-            if (k > 0)
-                dpotrs_("U", &k, &one, factor.data(), &k, xf.data(), &k, &info, 1);
+            const Index k = solveSet(m_atb);
             std::fill(x.begin(), x.end(), 0.0);
             for (Index r = 0; r < k; ++r) {
                 if (!std::isfinite(xf[size(r)]))
@@ -374,13 +379,7 @@ bool GramSolver::blockPivot(double* rnorm)
         if (round == kRefinements)
             return false;
         // x_F += ((AᵀA)_FF)⁻¹·w_F: the set's solution corrected by the exact dual.
-        const int k = static_cast<int>(set.size());
-        xf.resize(size(k));
-        for (Index r = 0; r < k; ++r)
-            xf[size(r)] = w[size(set[size(r)])];
-        int info = 0;
-        if (k > 0)
-            dpotrs_("U", &k, &one, factor.data(), &k, xf.data(), &k, &info, 1);
+        const Index k = solveSet(w);
         for (Index r = 0; r < k; ++r)
             x[size(set[size(r)])] += xf[size(r)];
         tolY = gradient();
