@@ -600,8 +600,9 @@ TEST(NnlsSolvers, SingleSolve_LargeSystems_MatchesReference)
 
 TEST(NnlsSolvers, GramRoutine_ManyActive_BlockExchangesReplaceColumnSteps)
 {
-    // 600 columns of which about 540 end positive: the one-column steps hand over at the default
-    // set size, and a few block exchanges (each one Cholesky factorisation) finish the solve.
+    // 600 columns of which about 540 end positive: the one-column steps hand over at a quarter of
+    // the columns (the default from 1024 columns on), and a few block exchanges (each one
+    // Cholesky factorisation) finish the solve.
     std::mt19937 gen(91);
     std::uniform_real_distribution<double> u(0.0, 1.0);
     const int rows = 1200, n = 600, m = rows + n;
@@ -624,9 +625,9 @@ TEST(NnlsSolvers, GramRoutine_ManyActive_BlockExchangesReplaceColumnSteps)
     std::vector<double> x(static_cast<std::size_t>(n));
     double rnorm = 0.0;
     GramNnlsSteps steps;
-    ASSERT_TRUE(gramNnls(a.data(), m, n, b.data(), x.data(), &rnorm, kGramNnlsDefaultBlockStart, &steps));
-    ASSERT_GT(gramNnlsBlockStart(n), 0);
-    EXPECT_GE(steps.columnSteps, gramNnlsBlockStart(n));
+    const int blockStart = n / 4;
+    ASSERT_TRUE(gramNnls(a.data(), m, n, b.data(), x.data(), &rnorm, blockStart, &steps));
+    EXPECT_GE(steps.columnSteps, blockStart);
     EXPECT_LT(steps.columnSteps, n / 2);
     EXPECT_GT(steps.blockSteps, 0);
     EXPECT_LT(steps.blockSteps, 30);

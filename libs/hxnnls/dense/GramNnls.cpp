@@ -527,12 +527,12 @@ bool GramSolver::run(double* rnorm, int blockStart)
 
 // A quarter of the columns: point sources under Green matrices, whose exchanges converge slowly
 // on the squared condition, end with fewer positive coefficients and stay with the one-column
-// steps, which are cheap while the set is small. Below 512 columns the one-column steps take a
-// few tens of milliseconds at most, where the factorisations, handed to the BLAS threads, cost
-// more in waiting for the threads than they save.
+// steps, which are cheap while the set is small. Below 1024 columns the one-column steps take
+// a few hundred milliseconds at most, where the factorisations, handed to the BLAS threads,
+// cost as much in waiting for the threads on a busy machine as they save.
 int gramNnlsBlockStart(int n)
 {
-    return n >= 512 ? n / 4 : -1;
+    return n >= 1024 ? n / 4 : -1;
 }
 
 bool gramNnls(const double* a, int m, int n, const double* b, double* x, double* rnorm, int blockStart,
