@@ -8,12 +8,18 @@
 //
 // BM_NNLSPass: one damped pass of the NNLS core at those shapes as the run's last pass does it:
 // the damping from G's column norms (reduction 100), the damping rows appended under G, and the
-// solve of the augmented ((m + n) × n) system with the MKLNNLS (0) or TSNNLS (2) solver.
+// solve of the augmented ((m + n) × n) system with the MKLNNLS (0), the dense (1) or the TSNNLS
+// (2) solver.
+//
+// BM_DenseNnls: the dense solver `NNLSSolverSingle` alone on the undamped systems, the same
+// measure as BM_MKLNNLS.
 
 #include "SlabFixture.h"
 
 #include "core/BTOM_Core_NNLS.h"
 #include "nnls/NNLSSolverMKL.h"
+
+#include "hxnnls/dense/NNLSSolver.h"
 
 #include <benchmark/benchmark.h>
 #include <cblas.h>
@@ -72,20 +78,36 @@ void BM_Gemm(benchmark::State& state)
     }
 }
 
-void BM_MKLNNLS(benchmark::State& state)
+// One solve of the undamped system per iteration; the counter "active" is the number of
+// positive coefficients.
+template <class Solver>
+void solveAlone(benchmark::State& state)
 {
     const int m = int(state.range(0)), n = int(state.range(1));
     System& s = const_cast<System&>(system(m, n));
     int active = 0;
     for (auto _ : state) {
-        NNLSSolverSingleMKL solver(s.A, s.b, 0);
-        benchmark::DoNotOptimize(solver.solve());
+        Solver solver(s.A, s.b, 0);
+        if (!solver.solve()) {
+            state.SkipWithError("the solve failed");
+            return;
+        }
         const VTNT::Vector<float> x = solver.getResult();
         active = 0;
         for (int i = 0; i < x.dim(); ++i)
             active += x[i] > 0.0f ? 1 : 0;
     }
     state.counters["active"] = active;
+}
+
+void BM_MKLNNLS(benchmark::State& state)
+{
+    solveAlone<NNLSSolverSingleMKL>(state);
+}
+
+void BM_DenseNnls(benchmark::State& state)
+{
+    solveAlone<NNLSSolverSingle>(state);
 }
 
 void BM_NNLSPass(benchmark::State& state)
@@ -127,11 +149,14 @@ void shapes(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_Gemm)->Apply(shapes);
 BENCHMARK(BM_MKLNNLS)->Apply(shapes)->Iterations(1);
+BENCHMARK(BM_DenseNnls)->Apply(shapes)->Iterations(1);
 BENCHMARK(BM_NNLSPass)
-    ->ArgsProduct({{0, 2}, {1600}, {800}})
+    ->ArgsProduct({{0, 1, 2}, {1600}, {800}})
     ->Args({0, 6000, 2000})
+    ->Args({1, 6000, 2000})
     ->Args({2, 6000, 2000})
     ->Args({0, 11400, 5400})
+    ->Args({1, 11400, 5400})
     ->Args({2, 11400, 5400})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

@@ -375,12 +375,14 @@ TEST(Nnls, BlockedRoutine_LargeBlockSweptByWorkers_MatchesReference)
 
 // Dense systems large enough for the single-precision solver to work on AᵀA, column-major with
 // values exactly representable in float; gramResolves says whether the normal equations resolve
-// the system themselves or must hand it to the Householder routine.
+// the system themselves or must hand it to the Householder routine, blockResolves whether the
+// block exchanges alone, started from x = 0, end at the solution.
 struct LargeSystem {
     const char* name;
     int m = 0, n = 0;
     std::vector<double> a, b;
     bool gramResolves = true;
+    bool blockResolves = true;
 };
 
 std::vector<LargeSystem> largeSystems()
@@ -396,7 +398,7 @@ std::vector<LargeSystem> largeSystems()
             v = static_cast<float>(v);
     };
     // Positive matrix over a mostly positive source with damping rows: most of x ends positive.
-    auto manyActive = [&](const char* name, int rows, int n, double zeroShare) {
+    auto manyActive = [&](const char* name, int rows, int n, double zeroShare, double noise = 0.01) {
         LargeSystem s;
         s.name = name;
         s.m = rows + n;
@@ -415,7 +417,7 @@ std::vector<LargeSystem> largeSystems()
             double v = 0.0;
             for (int j = 0; j < n; ++j)
                 v += s.a[static_cast<std::size_t>(i + j * s.m)] * xTrue[static_cast<std::size_t>(j)];
-            s.b[static_cast<std::size_t>(i)] = v * (1.0 + 0.01 * normal(gen));
+            s.b[static_cast<std::size_t>(i)] = v * (1.0 + noise * normal(gen));
         }
         return s;
     };
@@ -456,6 +458,30 @@ std::vector<LargeSystem> largeSystems()
         s.m = 220;
         s.n = 70;
         roundToFloat(s);
+        s.blockResolves = false;
+        out.push_back(s);
+    }
+    {
+        // An extended source under a damped Green matrix: most voxels end positive, and the
+        // undamped part alone is far too ill-conditioned for the normal equations.
+        LargeSystem s;
+        s.name = "many active damped Green matrix";
+        std::vector<double> xTrue;
+        greenProblem(150, 70, 3e-3, s.a, s.b, xTrue);
+        s.m = 220;
+        s.n = 70;
+        std::fill(s.b.begin(), s.b.end(), 0.0);
+        for (int i = 0; i < 150; ++i)
+            for (int j = 0; j < s.n; ++j)
+                s.b[static_cast<std::size_t>(i)] += s.a[static_cast<std::size_t>(i + j * s.m)] * (j % 5 == 0 ? 0.0 : 1.0 + 0.1 * (j % 3));
+        roundToFloat(s);
+        out.push_back(s);
+    }
+    {
+        // b = A·x exactly (before rounding) with half of x zero: at the solution the residual
+        // and every dual value are about 0, the degenerate case of the exchanges.
+        LargeSystem s = manyActive("exact fit, degenerate", 150, 80, 0.5, 0.0);
+        roundToFloat(s);
         out.push_back(s);
     }
     {
@@ -469,6 +495,7 @@ std::vector<LargeSystem> largeSystems()
             s.a[static_cast<std::size_t>(i + 11 * s.m)] = 0.0;
         }
         roundToFloat(s);
+        s.blockResolves = false;
         out.push_back(s);
     }
     {
@@ -486,6 +513,7 @@ std::vector<LargeSystem> largeSystems()
                                                0.5 * s.a[static_cast<std::size_t>(i + 40 * s.m)];
         roundToFloat(s);
         s.gramResolves = false;
+        s.blockResolves = false;
         out.push_back(s);
     }
     {
@@ -542,17 +570,73 @@ TEST(NnlsSolvers, SingleSolve_LargeSystems_MatchesReference)
         }
         EXPECT_NEAR(solver.getChi2(), ref.rnorm, 1e-5 * ref.rnorm + 1e-30);
 
-        // The normal equations alone: they resolve the systems to the reference's solution,
-        // and give up where an entering column is nearly dependent on the set.
-        std::vector<double> xg(static_cast<std::size_t>(s.n), -1.0);
-        double rnorm = -1.0;
-        const bool resolved = gramNnls(s.a.data(), s.m, s.n, s.b.data(), xg.data(), &rnorm);
-        EXPECT_EQ(resolved, s.gramResolves);
-        if (resolved) {
-            EXPECT_LE(relativeDifference(xg, ref.x), 1e-9);
-            EXPECT_NEAR(rnorm, ref.rnorm, 1e-9 * ref.rnorm + 1e-30);
+        // The normal equations alone, with one column per step throughout, with the default
+        // (one column per step at these sizes), with the block exchanges from 48 positive
+        // coefficients on, and with them from the start: they resolve
+        // the systems to the reference's solution, and give up where an entering column is
+        // nearly dependent on the set. Where the block stage cannot resolve a system, the
+        // one-column steps finish it.
+        for (const int blockStart : {-1, kGramNnlsDefaultBlockStart, 48, 0}) {
+            SCOPED_TRACE(blockStart);
+            std::vector<double> xg(static_cast<std::size_t>(s.n), -1.0);
+            double rnorm = -1.0;
+            GramNnlsSteps steps;
+            const bool resolved = gramNnls(s.a.data(), s.m, s.n, s.b.data(), xg.data(), &rnorm, blockStart, &steps);
+            EXPECT_EQ(resolved, s.gramResolves);
+            if (resolved) {
+                EXPECT_LE(relativeDifference(xg, ref.x), 1e-9);
+                EXPECT_NEAR(rnorm, ref.rnorm, 1e-9 * ref.rnorm + 1e-30);
+            }
+            if (blockStart == -1) {
+                EXPECT_EQ(steps.blockSteps, 0);
+            }
+            if (blockStart == 0 && s.blockResolves) {
+                EXPECT_TRUE(resolved);
+                EXPECT_EQ(steps.columnSteps, 0);
+            }
         }
     }
+}
+
+TEST(NnlsSolvers, GramRoutine_ManyActive_BlockExchangesReplaceColumnSteps)
+{
+    // 600 columns of which about 540 end positive: the one-column steps hand over at a quarter of
+    // the columns (the default from 1024 columns on), and a few block exchanges (each one
+    // Cholesky factorisation) finish the solve.
+    std::mt19937 gen(91);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    const int rows = 1200, n = 600, m = rows + n;
+    std::vector<double> a(static_cast<std::size_t>(m) * n, 0.0), b(static_cast<std::size_t>(m), 0.0);
+    std::vector<double> xTrue(static_cast<std::size_t>(n));
+    for (double& v : xTrue)
+        v = u(gen) < 0.1 ? 0.0 : 0.5 + u(gen);
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < rows; ++i)
+            a[static_cast<std::size_t>(i + j * m)] = static_cast<float>(u(gen));
+        a[static_cast<std::size_t>(rows + j + j * m)] = 1e-3;
+    }
+    for (int i = 0; i < rows; ++i) {
+        for (int j = 0; j < n; ++j)
+            b[static_cast<std::size_t>(i)] += a[static_cast<std::size_t>(i + j * m)] * xTrue[static_cast<std::size_t>(j)];
+        b[static_cast<std::size_t>(i)] *= 1.0 + 0.002 * (u(gen) - 0.5);
+    }
+    const Solution ref = runRoutine(referenceNnls, a, m, m, n, b);
+    ASSERT_EQ(ref.mode, 1);
+    std::vector<double> x(static_cast<std::size_t>(n));
+    double rnorm = 0.0;
+    GramNnlsSteps steps;
+    const int blockStart = n / 4;
+    ASSERT_TRUE(gramNnls(a.data(), m, n, b.data(), x.data(), &rnorm, blockStart, &steps));
+    EXPECT_GE(steps.columnSteps, blockStart);
+    EXPECT_LT(steps.columnSteps, n / 2);
+    EXPECT_GT(steps.blockSteps, 0);
+    EXPECT_LT(steps.blockSteps, 30);
+    EXPECT_LE(relativeDifference(x, ref.x), 1e-9);
+    EXPECT_NEAR(rnorm, ref.rnorm, 1e-9 * ref.rnorm);
+    int positive = 0;
+    for (const double v : x)
+        positive += v > 0.0 ? 1 : 0;
+    EXPECT_GT(positive, n * 3 / 4);
 }
 
 TEST(NnlsSolvers, GramRoutine_UnusableShapes_GivesUp)

@@ -16,6 +16,9 @@ void dgemv_(const char* trans, const int* m, const int* n, const double* alpha, 
             std::size_t transLength);
 void dtrsv_(const char* uplo, const char* trans, const char* diag, const int* n, const double* a, const int* lda,
             double* x, const int* incx, std::size_t uploLength, std::size_t transLength, std::size_t diagLength);
+void dpotrf_(const char* uplo, const int* n, double* a, const int* lda, int* info, std::size_t uploLength);
+void dpotrs_(const char* uplo, const int* n, const int* nrhs, const double* a, const int* lda, double* b,
+             const int* ldb, int* info, std::size_t uploLength);
 }
 
 namespace {
@@ -34,6 +37,17 @@ constexpr double kDualNoise = 1e-11;
 // at the solution: a few hundred times its round-off.
 constexpr double kKuhnTucker = 1e-13;
 
+// Block exchanges tried before the stage gives the system back to the one-column steps: each
+// costs one Cholesky factorisation of the positive block.
+constexpr int kBlockIterations = 60;
+
+// Block exchanges that may fail to shrink the infeasible set before only one variable (the
+// highest index) is exchanged per step, which always ends.
+constexpr int kBlockBackups = 3;
+
+// Rounds of refinement of the block solution with the residual formed from A.
+constexpr int kRefinements = 3;
+
 inline double dot(const double* x, const double* y, Index n)
 {
     double s = 0.0;
@@ -45,14 +59,14 @@ inline double dot(const double* x, const double* y, Index n)
 
 class GramSolver {
 public:
-    GramSolver(const double* a, int m, int n, const double* b, double* x)
+    GramSolver(const double* a, int m, int n, const double* b, double* x, GramNnlsSteps* steps)
         : m_a(a), m_m(m), m_n(n), m_b(b), m_x(x), m_gram(size(n) * size(n)), m_atb(size(n)),
           m_r(size(n) * size(n)), m_y(size(n)), m_z(size(n)), m_w(size(n)), m_u(size(n)), m_g(size(n)),
-          m_index(size(n))
+          m_index(size(n)), m_steps(steps)
     {
     }
 
-    bool run(double* rnorm);
+    bool run(double* rnorm, int blockStart);
 
 private:
     static std::size_t size(Index k) { return static_cast<std::size_t>(k); }
@@ -63,6 +77,9 @@ private:
     void solveTriangular();
     void removeFromSet(Index k);
     bool formExactDual(double* rnorm, bool& ok);
+    double exactDual(const double* x, double* w, double* rnorm) const;
+    bool blockPivot(double* rnorm);
+    bool factorBlock(const std::vector<int>& set, std::vector<double>& factor) const;
 
     const double* m_a;
     int m_m;
@@ -80,6 +97,7 @@ private:
     std::vector<int> m_index;   // positive set first (m_nsetp entries), then the zero set
     Index m_nsetp = 0;
     double m_noise = 0.0;
+    GramNnlsSteps* m_steps;
 };
 
 // w = Aᵀb − AᵀA·x for the zero set, and the round-off level of that difference.
@@ -161,27 +179,35 @@ void GramSolver::removeFromSet(Index k)
     m_index[size(m_nsetp)] = removed;
 }
 
+// w = Aᵀ(b − A·x) formed from A, rnorm = ‖b − A·x‖₂; returns the tolerance within which a dual
+// value counts as 0, kKuhnTucker · max‖a_j‖ · (‖b‖ + Σ‖a_k‖·|x_k|).
+double GramSolver::exactDual(const double* x, double* w, double* rnorm) const
+{
+    const int one = 1;
+    const double plus = 1.0, minus = -1.0, zero = 0.0;
+    std::vector<double> r(m_b, m_b + m_m);
+    dgemv_("N", &m_m, &m_n, &minus, m_a, &m_m, x, &one, &plus, r.data(), &one, 1);
+    dgemv_("T", &m_m, &m_n, &plus, m_a, &m_m, r.data(), &one, &zero, w, &one, 1);
+    double ax = 0.0;
+    double maxNorm = 0.0;
+    for (int j = 0; j < m_n; ++j) {
+        const double norm = std::sqrt(G(j, j));
+        ax += norm * std::fabs(x[j]);
+        maxNorm = std::max(maxNorm, norm);
+    }
+    const double bnorm = std::sqrt(dot(m_b, m_b, m_m));
+    *rnorm = std::sqrt(dot(r.data(), r.data(), m_m));
+    return kKuhnTucker * maxNorm * (bnorm + ax);
+}
+
 // The dual vector Aᵀ(b − A·x) formed from A into m_w for the zero set, with the tolerance of
 // its round-off in m_noise; rnorm = ‖b − A·x‖₂. False when no zero-set value exceeds it and
 // the positive set's values are about 0 (the point is the solution), true when a column of the
 // zero set must still enter; a positive-set value off 0 makes the point unusable (ok false).
 bool GramSolver::formExactDual(double* rnorm, bool& ok)
 {
-    const int one = 1;
-    const double plus = 1.0, minus = -1.0, zero = 0.0;
-    std::vector<double> r(m_b, m_b + m_m);
-    dgemv_("N", &m_m, &m_n, &minus, m_a, &m_m, m_x, &one, &plus, r.data(), &one, 1);
     std::vector<double> w(size(m_n));
-    dgemv_("T", &m_m, &m_n, &plus, m_a, &m_m, r.data(), &one, &zero, w.data(), &one, 1);
-    double ax = 0.0;
-    for (int j = 0; j < m_n; ++j)
-        ax += std::sqrt(G(j, j)) * std::fabs(m_x[j]);
-    const double bnorm = std::sqrt(dot(m_b, m_b, m_m));
-    double maxNorm = 0.0;
-    for (int j = 0; j < m_n; ++j)
-        maxNorm = std::max(maxNorm, std::sqrt(G(j, j)));
-    const double tol = kKuhnTucker * maxNorm * (bnorm + ax);
-    *rnorm = std::sqrt(dot(r.data(), r.data(), m_m));
+    const double tol = exactDual(m_x, w.data(), rnorm);
     ok = std::isfinite(*rnorm);
     bool enter = false;
     for (Index p = 0; p < m_n; ++p) {
@@ -201,7 +227,168 @@ bool GramSolver::formExactDual(double* rnorm, bool& ok)
     return ok && enter;
 }
 
-bool GramSolver::run(double* rnorm)
+// Cholesky factor (upper, k × k) of AᵀA restricted to the ascending index list set; false when
+// LAPACK finds the block not positive definite or a column of it is nearly dependent on the
+// columns before it (its squared diagonal below kDependentShare of its squared norm).
+bool GramSolver::factorBlock(const std::vector<int>& set, std::vector<double>& factor) const
+{
+    const int k = static_cast<int>(set.size());
+    factor.resize(size(k) * size(k));
+    for (Index c = 0; c < k; ++c) {
+        const double* g = m_gram.data() + static_cast<Index>(set[size(c)]) * m_n;
+        double* f = factor.data() + c * k;
+        for (Index r = 0; r <= c; ++r)
+            f[r] = g[set[size(r)]];
+    }
+    if (k == 0)
+        return true;
+    int info = 0;
+    dpotrf_("U", &k, factor.data(), &k, &info, 1);
+    if (info != 0)
+        return false;
+    for (Index c = 0; c < k; ++c) {
+        const double d = factor[size(c + c * k)];
+        if (!(d * d > kDependentShare * G(set[size(c)], set[size(c)])))
+            return false;
+    }
+    return true;
+}
+
+// Block principal pivoting from the present point (positive set and x): every infeasible
+// variable (a negative coefficient of the set, a negative gradient AᵀA·x − Aᵀb outside it) is
+// exchanged at once and the set's normal equations solved by Cholesky. While exchanges fail
+// to shrink the infeasible set, kBlockBackups more block exchanges are allowed, then single
+// exchanges of the highest infeasible index. A feasible point is refined with the residual
+// formed from A and accepted only when it meets the Kuhn–Tucker conditions checked on A; a
+// zero-set column that A shows should enter is exchanged like an infeasible one. True with x
+// and rnorm written; false (nothing written) when a block is not resolved, a value is not
+// finite or the exchanges do not end in kBlockIterations.
+bool GramSolver::blockPivot(double* rnorm)
+{
+    const Index n = m_n;
+    const int one = 1;
+    const double plus = 1.0, zero = 0.0;
+    std::vector<char> inSet(size(n), 0);
+    for (Index k = 0; k < m_nsetp; ++k)
+        inSet[size(m_index[size(k)])] = 1;
+    std::vector<char> enter(size(n), 0);
+    std::vector<double> x(m_x, m_x + n);
+    std::vector<double> y(size(n)), w(size(n)), xf;
+    std::vector<int> set;
+    std::vector<double> factor;
+    double atbScale = 0.0;
+    for (Index j = 0; j < n; ++j)
+        atbScale = std::max(atbScale, std::fabs(m_atb[size(j)]));
+    // y = AᵀA·x − Aᵀb; the tolerance of its round-off.
+    auto gradient = [&]() {
+        dgemv_("N", &m_n, &m_n, &plus, m_gram.data(), &m_n, x.data(), &one, &zero, y.data(), &one, 1);
+        double scale = atbScale;
+        for (Index j = 0; j < n; ++j) {
+            scale = std::max(scale, std::fabs(y[size(j)]));
+            y[size(j)] -= m_atb[size(j)];
+        }
+        return kDualNoise * scale;
+    };
+    auto collectSet = [&]() {
+        set.clear();
+        for (Index j = 0; j < n; ++j)
+            if (inSet[size(j)])
+                set.push_back(static_cast<int>(j));
+    };
+    // xf = ((AᵀA)_FF)⁻¹·v_F with the set's factor; returns the set's size.
+    auto solveSet = [&](const std::vector<double>& v) {
+        const int k = static_cast<int>(set.size());
+        xf.resize(size(k));
+        for (Index r = 0; r < k; ++r)
+            xf[size(r)] = v[size(set[size(r)])];
+        int info = 0;
+        if (k > 0)
+            dpotrs_("U", &k, &one, factor.data(), &k, xf.data(), &k, &info, 1);
+        return static_cast<Index>(k);
+    };
+    double tolY = gradient();
+    Index fewest = n + 1;
+    int backups = kBlockBackups;
+    int exchanges = 0;
+    bool factored = false;
+    std::vector<Index> infeasible;
+    for (int round = 0;; ++round) {
+        for (;;) {
+            infeasible.clear();
+            for (Index j = 0; j < n; ++j) {
+                const bool bad = inSet[size(j)] ? x[size(j)] < 0.0 : (enter[size(j)] || y[size(j)] < -tolY);
+                if (bad)
+                    infeasible.push_back(j);
+            }
+            if (infeasible.empty())
+                break;
+            if (++exchanges > kBlockIterations)
+                return false;
+            const Index count = static_cast<Index>(infeasible.size());
+            if (count < fewest || backups > 0) {
+                if (count < fewest) {
+                    fewest = count;
+                    backups = kBlockBackups;
+                } else {
+                    --backups;
+                }
+                for (const Index j : infeasible)
+                    inSet[size(j)] ^= 1;
+            } else {
+                inSet[size(infeasible.back())] ^= 1;
+            }
+            std::fill(enter.begin(), enter.end(), 0);
+            collectSet();
+            if (!factorBlock(set, factor))
+                return false;
+            const Index k = solveSet(m_atb);
+            std::fill(x.begin(), x.end(), 0.0);
+            for (Index r = 0; r < k; ++r) {
+                if (!std::isfinite(xf[size(r)]))
+                    return false;
+                x[size(set[size(r)])] = xf[size(r)];
+            }
+            factored = true;
+            tolY = gradient();
+            if (m_steps)
+                ++m_steps->blockSteps;
+        }
+        if (!factored) {
+            collectSet();
+            if (!factorBlock(set, factor))
+                return false;
+            factored = true;
+        }
+        const double tol = exactDual(x.data(), w.data(), rnorm);
+        if (!std::isfinite(*rnorm))
+            return false;
+        bool optimal = true;
+        for (Index j = 0; j < n; ++j) {
+            const double wj = w[size(j)];
+            if (!std::isfinite(wj))
+                return false;
+            if (inSet[size(j)] ? std::fabs(wj) > tol : wj > tol) {
+                optimal = false;
+                enter[size(j)] = !inSet[size(j)];
+            }
+        }
+        if (optimal) {
+            std::copy(x.begin(), x.end(), m_x);
+            return true;
+        }
+        if (round == kRefinements)
+            return false;
+        // x_F += ((AᵀA)_FF)⁻¹·w_F: the set's solution corrected by the exact dual.
+        const Index k = solveSet(w);
+        for (Index r = 0; r < k; ++r)
+            x[size(set[size(r)])] += xf[size(r)];
+        tolY = gradient();
+        if (m_steps)
+            ++m_steps->refinements;
+    }
+}
+
+bool GramSolver::run(double* rnorm, int blockStart)
 {
     const Index n = m_n;
     const int one = 1;
@@ -220,12 +407,20 @@ bool GramSolver::run(double* rnorm)
     // The dual vector comes from AᵀA while that shows a column to enter; when it shows none it is
     // formed once from A, which either confirms the solution or names the column that the
     // round-off of AᵀA hid.
-    bool exactDual = false;
+    bool dualFromA = false;
     bool ok = true;
+    // The block stage is tried once, when the positive set first reaches blockStart; when it
+    // gives up, the one-column steps go on from where they were.
+    bool blockTried = blockStart < 0 || blockStart > n;
+    if (!blockTried && blockStart == 0) {
+        blockTried = true;
+        if (blockPivot(rnorm))
+            return true;
+    }
     while (m_nsetp < n && m_nsetp < m_m) {
-        if (!exactDual)
+        if (!dualFromA)
             formDual();
-        exactDual = false;
+        dualFromA = false;
         Index izmax = 0;
         double diag = 0.0;
         double ynew = 0.0;
@@ -266,7 +461,7 @@ bool GramSolver::run(double* rnorm)
         if (!found) {
             if (!formExactDual(rnorm, ok))
                 break;
-            exactDual = true;
+            dualFromA = true;
             continue;
         }
 
@@ -315,6 +510,13 @@ bool GramSolver::run(double* rnorm)
         }
         for (Index ip = 0; ip < m_nsetp; ++ip)
             m_x[m_index[size(ip)]] = m_z[size(ip)];
+        if (m_steps)
+            ++m_steps->columnSteps;
+        if (!blockTried && m_nsetp >= blockStart) {
+            blockTried = true;
+            if (blockPivot(rnorm))
+                return true;
+        }
     }
     if (m_nsetp == n || m_nsetp == m_m)
         formExactDual(rnorm, ok);
@@ -323,10 +525,23 @@ bool GramSolver::run(double* rnorm)
 
 } // namespace
 
-bool gramNnls(const double* a, int m, int n, const double* b, double* x, double* rnorm)
+// A quarter of the columns: point sources under Green matrices, whose exchanges converge slowly
+// on the squared condition, end with fewer positive coefficients and stay with the one-column
+// steps, which are cheap while the set is small. Below 1024 columns the one-column steps take
+// a few hundred milliseconds at most, where the factorisations, handed to the BLAS threads,
+// cost as much in waiting for the threads on a busy machine as they save.
+int gramNnlsBlockStart(int n)
+{
+    return n >= 1024 ? n / 4 : -1;
+}
+
+bool gramNnls(const double* a, int m, int n, const double* b, double* x, double* rnorm, int blockStart,
+              GramNnlsSteps* steps)
 {
     if (m < n || n <= 0)
         return false;
-    GramSolver solver(a, m, n, b, x);
-    return solver.run(rnorm);
+    if (steps)
+        *steps = GramNnlsSteps{};
+    GramSolver solver(a, m, n, b, x, steps);
+    return solver.run(rnorm, blockStart == kGramNnlsDefaultBlockStart ? gramNnlsBlockStart(n) : blockStart);
 }

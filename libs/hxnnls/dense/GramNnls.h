@@ -1,11 +1,21 @@
 #pragma once
-/// \brief Lawson–Hanson NNLS on the normal equations, for large well-conditioned dense systems.
+/// \brief NNLS on the normal equations, for large well-conditioned dense systems.
 ///
-/// `gramNnls` makes the pivot choices of the Householder routine `nnls` but holds only AᵀA, Aᵀb
-/// and the triangular factor R of the positive set (RᵀR = AᵀA restricted to it): a column
-/// entering the set adds one column to R from one triangular solve, a column leaving it is
-/// deleted with Givens rotations of R, and the dual vector is Aᵀb − AᵀA·x. After the one
-/// product forming AᵀA, every step costs O(n²) instead of a pass over the m × n matrix.
+/// `gramNnls` holds AᵀA (one rank-k update), Aᵀb and the triangular factor R of the positive set
+/// (RᵀR = AᵀA restricted to it). It starts with the pivot choices of the Householder routine
+/// `nnls`: a column entering the set adds one column to R from one triangular solve, a column
+/// leaving it is deleted with Givens rotations of R, and the dual vector is Aᵀb − AᵀA·x, so every
+/// step costs O(n²) instead of a pass over the m × n matrix.
+///
+/// When the positive set reaches blockStart columns (by default `gramNnlsBlockStart(n)`), many
+/// coefficients are likely to end positive, and one column per step would take O(n³) of
+/// triangular work. From that point the routine exchanges every infeasible variable at once
+/// (block principal pivoting, with single exchanges of the highest infeasible index when blocks
+/// stop shrinking the infeasible set) and solves each set's normal equations by a Cholesky
+/// factorisation; the result is refined with the residual formed from A. If that stage does not
+/// end at a point meeting the Kuhn–Tucker conditions on A, the one-column steps go on from where
+/// they were. For full column rank the solution is unique, so both stages reach the same x.
+/// blockStart 0 starts with the block stage; a negative value or one above n never uses it.
 ///
 /// Squaring the matrix squares its condition, so the routine gives up (returns false, x and
 /// rnorm unspecified) as soon as a column entering the set is close to dependent on the set,
@@ -17,4 +27,20 @@
 
 #include <cstddef>
 
-HXNNLS_EXPORT bool gramNnls(const double* a, int m, int n, const double* b, double* x, double* rnorm);
+/// What a call did: one-column steps, block exchanges (one Cholesky factorisation each) and
+/// refinements of a block solution.
+struct GramNnlsSteps {
+    long columnSteps = 0;
+    long blockSteps = 0;
+    long refinements = 0;
+};
+
+/// blockStart value choosing `gramNnlsBlockStart(n)`.
+constexpr int kGramNnlsDefaultBlockStart = -2;
+
+/// Size of the positive set from which the block stage takes over by default: a quarter of the
+/// columns from 1024 columns on; −1 (never) for smaller systems.
+HXNNLS_EXPORT int gramNnlsBlockStart(int n);
+
+HXNNLS_EXPORT bool gramNnls(const double* a, int m, int n, const double* b, double* x, double* rnorm,
+                            int blockStart = kGramNnlsDefaultBlockStart, GramNnlsSteps* steps = nullptr);

@@ -24,8 +24,9 @@ bool usable(const VTNT::Matrix<T>& A, const VTNT::Vector<T>& b)
 constexpr long long kGramColumns = 64;
 
 // Solves on double copies; false when A or b holds a value that is not finite. With
-// normalEquations, a large system is first solved on AᵀA (same pivot rules, round-off of the
-// squared condition), falling back to the Householder routine when that does not resolve it.
+// normalEquations, a large system is first solved on AᵀA (the same pivot rules, then block
+// exchanges once many coefficients are positive; round-off of the squared condition), falling
+// back to the Householder routine when that does not resolve it.
 template <class T>
 bool denseSolve(const VTNT::Matrix<T>& A, const VTNT::Vector<T>& b, std::vector<double>& x, double& rnorm,
                 bool normalEquations)

@@ -8,8 +8,9 @@
 /// that ends on the iteration limit keeps its last x and still returns true.
 ///
 /// The single-precision solver hands systems of 64 columns or more to `gramNnls` first (the
-/// same pivot rules on AᵀA, much faster when many coefficients end positive) and uses the
-/// Householder routine when that gives up; the double-precision solver always uses the latter.
+/// same pivot rules on AᵀA, and block exchanges over Cholesky factorisations once many
+/// coefficients are positive) and uses the Householder routine when that gives up; the
+/// double-precision solver always uses the latter.
 
 #include "hxnnls/dense/NNLSSolverBase.h"
 
