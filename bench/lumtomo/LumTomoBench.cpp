@@ -245,7 +245,7 @@ const ResultArrays& resultArrays()
 
 QString hexText(const float* p, size_t n)
 {
-    return QString::fromLatin1(HXHexText::encode(p, n));
+    return HXHexText::encodeText(p, n);
 }
 
 bool writeResult(const QString& strPath, const ResultArrays& a)
@@ -259,7 +259,7 @@ bool writeResult(const QString& strPath, const ResultArrays& a)
     w.writeOpenTag(QStringLiteral("HX3.0.SLA.Mesh.Data"), lstMesh, lstMeshValues);
     w.writeAtomTag(QStringLiteral("HX3.0.SLA.Mesh.Vertices"), QStringLiteral("Text.Data"), hexText(a.vertices.data(), a.vertices.size()));
     w.writeAtomTag(QStringLiteral("HX3.0.SLA.Mesh.Triangles"), QStringLiteral("Text.Data"),
-                   QString::fromLatin1(HXHexText::encode(a.triangles.data(), a.triangles.size())));
+                   HXHexText::encodeText(a.triangles.data(), a.triangles.size()));
     w.closeOpenTag(QStringLiteral("HX3.0.SLA.Mesh.Data"));
     w.closeOpenTag(QStringLiteral("HX3.0.SLA.Data"));
     w.writeOpenTag(QStringLiteral("HX3.0.BTOM.Data"));

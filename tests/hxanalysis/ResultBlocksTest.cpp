@@ -86,6 +86,39 @@ TEST(HexText, Decode_TextThatDoesNotFit_RefusedOutputUntouched)
     }
 }
 
+TEST(HexText, EveryByteAndCharacter_TextAndStringAgreeOnlyDigitsRead)
+{
+    // Every byte value in every position of a value, as bytes and as a string.
+    std::vector<unsigned int> vecWords;
+    for (unsigned int b = 0; b < 256; ++b)
+        for (int nShift : {0, 8, 16, 24})
+            vecWords.push_back((b << nShift) | (nShift == 0 ? 0x5A000000u : 0x000000A5u));
+    const QByteArray oText = HXHexText::encode(vecWords.data(), vecWords.size());
+    EXPECT_EQ(HXHexText::encodeText(vecWords.data(), vecWords.size()), QString::fromLatin1(oText));
+    const float afValues[] = {1.0f, 0.0f, -2.0f};
+    EXPECT_EQ(HXHexText::encodeText(afValues, 3), QStringLiteral("0000803F00000000000000C0"));
+    EXPECT_TRUE(HXHexText::encodeText(afValues, 0).isEmpty());
+    std::vector<unsigned int> vecRead;
+    ASSERT_TRUE(HXHexText::decode(QString::fromLatin1(oText), vecWords.size(), vecRead));
+    EXPECT_EQ(vecRead, vecWords);
+    ASSERT_TRUE(HXHexText::decode(QString::fromLatin1(oText.toLower()), vecWords.size(), vecRead));
+    EXPECT_EQ(vecRead, vecWords);
+
+    // Each character code below 512 in each of the eight places: read only when it is a digit,
+    // whatever its low byte.
+    for (ushort c = 0; c < 512; ++c) {
+        const bool bDigit = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        for (int nAt = 0; nAt < 8; ++nAt) {
+            QString strText = QStringLiteral("0000803F");
+            strText[nAt] = QChar(c);
+            std::vector<float> vecValues{7.0f};
+            EXPECT_EQ(HXHexText::decode(strText, 1, vecValues), bDigit) << c << " at " << nAt;
+            if (!bDigit)
+                EXPECT_EQ(vecValues, std::vector<float>{7.0f});
+        }
+    }
+}
+
 TEST_F(ResultBlocks, SaveMeshThenRead_SameMeshAndTextLengths)
 {
     SAnalysisBase oSaved;

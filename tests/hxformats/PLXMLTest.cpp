@@ -254,3 +254,92 @@ TEST_F(XMLFiles, Reader_MissingOrBrokenFile)
     EXPECT_NE(message, "untouched");
     EXPECT_GT(line, 0);
 }
+
+namespace {
+
+/// A hexadecimal text long enough to be taken out of the document before it is parsed.
+QByteArray longHex(char cFirst, int nLength = 6000)
+{
+    static const char szDigits[] = "0123456789abcdefABCDEF";
+    QByteArray oText(nLength, '0');
+    for (int i = 0; i < nLength; ++i)
+        oText[i] = szDigits[(i * 7 + cFirst) % 22];
+    oText[0] = cFirst;
+    return oText;
+}
+
+struct PlainParse {
+    bool bParsed = false;
+    QString strDocument, strMessage;
+    int nLine = 0, nColumn = 0;
+};
+
+PlainParse plainParse(const QByteArray& oBytes)
+{
+    PlainParse o;
+    QDomDocument oDocument(QStringLiteral("XMLFILE"));
+    o.bParsed = oDocument.setContent(oBytes, false, &o.strMessage, &o.nLine, &o.nColumn);
+    o.strDocument = oDocument.toString(-1);
+    return o;
+}
+
+} // namespace
+
+TEST_F(XMLFiles, Reader_LongHexValues_SameDocumentAsAPlainParse)
+{
+    const QByteArray a = longHex('A'), b = longHex('7'), c = longHex('f', 4096), shortHex = longHex('1', 4095);
+    const QByteArray blanks = QByteArray(6000, ' ') + "x";
+    const QByteArray utf16 = QTextCodec::codecForName("UTF-16")->fromUnicode(QString::fromLatin1("<R Q=\"" + a + "\"/>"));
+    struct Case {
+        const char* name;
+        QByteArray text;
+    } cases[] = {
+        {"file frame", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE HX3.0.Analysis.Data>\n"
+                       "<HX3.0.Analysis.Data Version=\"2.0\" Date.Time=\"1/2/26, 3:04 AM\">\n"
+                       "    <HX3.0.BTOM.Data>\n        <HX3.0.BTOM.Values Text.Data=\"" + a + "\"/>\n"
+                       "        <HX3.0.BTOM.Values Text.Data=\"" + b + "\"/>\n    </HX3.0.BTOM.Data>\n"
+                       "</HX3.0.Analysis.Data>\n"},
+        {"root, several in one element, single quotes, blanks around =",
+         "<R T='" + a + "' U = \"" + b + "\" v=\"1\"><E  W\n=\t'" + c + "' X=\"" + a + "\"/></R>"},
+        {"nested after text, comments, instructions and sections that look like tags",
+         "<R><!-- <E Text.Data=\"" + a + "\"/> --><?pi <E Q=\"" + b + "\"?>"
+         "<![CDATA[<E Q=\"" + c + "\"/>]]>text &amp; more<A><B><C Q=\"" + b + "\">x</C></B></A><D Q=\"" + a + "\"/></R>"},
+        {"values that are not long hexadecimal stay where they are",
+         "<R S=\"" + shortHex + "\" N=\"" + blanks + "\" M=\"" + a + "&#65;\" L=\"" + a + "g\"/>"},
+        {"a document type with an internal subset", "<!DOCTYPE R [<!ENTITY e \"x\">]><R Q=\"" + a + "\">&e;</R>"},
+        {"a document type with a quoted identifier", "<!DOCTYPE R SYSTEM \"a>b\"><R Q=\"" + a + "\"/>"},
+        {"the marker text already in the file", "<R Q=\"" + a + "\" M=\"hx-lifted-value-0\"/>"},
+        {"an unterminated value", "<R Q=\"" + a + "\"><E Q=\"" + b},
+        {"a broken element after a long value", "<R Q=\"" + a + "\"><E></R>"},
+        {"a duplicated long attribute", "<R Q=\"" + a + "\" Q=\"" + b + "\"/>"},
+        {"an element left open", "<R><E Q=\"" + a + "\"/>"},
+        {"UTF-16 with its byte-order mark", utf16},
+    };
+    for (const Case& o : cases) {
+        const PlainParse oPlain = plainParse(o.text);
+        CPLXMLReader reader;
+        QString strMessage;
+        int nLine = 0, nColumn = 0;
+        EXPECT_EQ(reader.createXMLDocumentFormFile(write(o.text), &strMessage, &nLine, &nColumn), oPlain.bParsed) << o.name;
+        if (oPlain.bParsed) {
+            reader.setRootElement();
+            EXPECT_EQ(reader.getRootElement().ownerDocument().toString(-1), oPlain.strDocument) << o.name;
+        } else {
+            EXPECT_EQ(strMessage, oPlain.strMessage) << o.name;
+            EXPECT_EQ(nLine, oPlain.nLine) << o.name;
+            EXPECT_EQ(nColumn, oPlain.nColumn) << o.name;
+        }
+    }
+
+    // The values come back whole, and the cursor walks the same elements.
+    CPLXMLReader reader;
+    ASSERT_TRUE(reader.createXMLDocumentFormFile(write(cases[1].text)));
+    reader.setRootElement();
+    const QDomElement oRoot = reader.getRootElement();
+    EXPECT_EQ(reader.getAttributeValue(oRoot, "T"), QString::fromLatin1(a));
+    EXPECT_EQ(reader.getAttributeValue(oRoot, "U"), QString::fromLatin1(b));
+    EXPECT_EQ(reader.getAttributeValue(oRoot, "v"), "1");
+    EXPECT_EQ(reader.getCurrentElementTag(), "E");
+    EXPECT_EQ(reader.getAttributeValue(reader.getCurrentElement(), "W"), QString::fromLatin1(c));
+    EXPECT_EQ(reader.getAttributeValue(reader.getCurrentElement(), "X"), QString::fromLatin1(a));
+}

@@ -84,6 +84,40 @@ TEST(LumPalette, Construct_MethodsFromTheSolverFolderNNLSChosenPropertiesTabFirs
     EXPECT_EQ(w.m_pAlgorithmStackedWidget->currentWidget(), w.getBTOMModule()->m_p3DRecon);
 }
 
+TEST(LumPalette, ExportResults_ListMenuOffersTextAndCsvButtonCsvOnly)
+{
+    Palette p;
+    CHXSSLABTOMPalette& palette = p.palette;
+    palette.m_pBTOMResultsLV->clear();
+    new QTreeWidgetItem(palette.m_pBTOMResultsLV, QStringList{QStringLiteral("Tissue Properties"), QStringLiteral("Muscle, Skin")});
+    new QTreeWidgetItem(palette.m_pBTOMResultsLV, QStringList{QStringLiteral("Total # of data pts"), QStringLiteral("1200")});
+    QTemporaryDir oDir;
+    const QString strBase = oDir.filePath(QStringLiteral("result"));
+    QStringList lstFilters;
+    CHXSFileDialog::setSaveFileAnswer([&](const QString&, const QString& strFilter, QString* pSelected) {
+        lstFilters << strFilter;
+        if (pSelected)
+            *pSelected = strFilter.section(QStringLiteral(";;"), 0, 0);
+        return strBase;
+    });
+    // The list's "Export Results" offers text first, then CSV; a cell holding the separator (a
+    // blank in text) is quoted, so that the columns read back.
+    palette.exportBTOMResults(false);
+    QFile oText(strBase + QStringLiteral(".txt"));
+    ASSERT_TRUE(oText.open(QIODevice::ReadOnly));
+    EXPECT_EQ(oText.readAll(),
+              QByteArray("\"Key\" \"Value\"\n\"Tissue Properties\" \"Muscle, Skin\"\n\"Total # of data pts\" 1200\n"));
+    // The palette's button writes CSV only.
+    palette.m_pExportResultsBtn->setEnabled(true);
+    palette.m_pExportResultsBtn->click();
+    QFile oCsv(strBase + QStringLiteral(".csv"));
+    ASSERT_TRUE(oCsv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(oCsv.readAll(), QByteArray("\"Key\",\"Value\"\nTissue Properties,\"Muscle, Skin\"\nTotal # of data pts,1200\n"));
+    EXPECT_EQ(lstFilters, (QStringList{QStringLiteral("BTOM Results File (*.txt);;CSv(*.csv)"),
+                                       QStringLiteral(" Results File CSv(*.csv)")}));
+    CHXSFileDialog::setSaveFileAnswer(nullptr);
+}
+
 TEST(LumPalette, AltKey_ShowsAndHidesTheSolverParameters)
 {
     Palette p;

@@ -11,6 +11,7 @@
 #include "ToolkitTestSupport.h"
 
 #include "HXTomographyGenerator.h"
+#include "ProgramRequests.h"
 
 #include "palette/CHXSSLABTOMPalette.h"
 
@@ -27,6 +28,8 @@
 #include "hxcore/dataset/HXSImageDetails.h"
 #include "hxcore/views/HXSSimpleImageView.h"
 #include "hxcore/plugin/HXSResultsTabControl.h"
+#include "hxcore/plugin/CHXToolPalettePluginBase.h"
+#include "hxcore/plugin/HXSPluginConnections.h"
 #include "hxrecon3d/model/SelectedSeqInfo.h"
 #include "hxrecon3d/mapping/GetReconInputFromData.h"
 #include "hxrecon3d/model/Recon3DInfo.h"
@@ -55,6 +58,7 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QPluginLoader>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -420,6 +424,20 @@ protected:
         m_pPalette.reset();
     }
 
+    /// Opens the palette's data preview and shows its tab; \a oShown gets the preview's picture.
+    void showPreview(CHXSAnalysisUserInterface*& pPreview, QImage& oShown)
+    {
+        m_pPalette->onClickGetConfigTab();
+        ASSERT_TRUE(pWindow->isTabPresent(QStringLiteral("Data Preview")));
+        pPreview = m_pPalette->getUniversalAnalysisInterface(m_pPalette->m_strSequenceId);
+        ASSERT_TRUE(pPreview && pPreview->m_pImageView && pPreview->m_pToolBox);
+        ASSERT_TRUE(pWindow->setActiveTab(QStringLiteral("Data Preview")));
+        QApplication::processEvents();
+        pPreview->m_pImageView->getImage(oShown);
+        ASSERT_FALSE(oShown.isNull());
+        oShown = oShown.convertToFormat(QImage::Format_RGB32);
+    }
+
     std::unique_ptr<analysistest::LogEntries> m_pLog;
     QTemporaryDir oDir;
     hxacqgen::TomographySpec oSpec;
@@ -756,16 +774,9 @@ TEST_F(LumTomographyRoad, Align_SurfaceProjectedOverThePhotographInItsOwnWindow)
 TEST_F(LumTomographyRoad, PreviewPicture_CopiedPrintedAndExportedAsImageAndDicom)
 {
     CHXSSLABTOMPalette& palette = *m_pPalette;
-    palette.onClickGetConfigTab();
-    ASSERT_TRUE(pWindow->isTabPresent(QStringLiteral("Data Preview")));
-    CHXSAnalysisUserInterface* pPreview = palette.getUniversalAnalysisInterface(palette.m_strSequenceId);
-    ASSERT_TRUE(pPreview && pPreview->m_pImageView && pPreview->m_pToolBox);
-    ASSERT_TRUE(pWindow->setActiveTab(QStringLiteral("Data Preview")));
-    QApplication::processEvents();
+    CHXSAnalysisUserInterface* pPreview = nullptr;
     QImage oShown;
-    pPreview->m_pImageView->getImage(oShown);
-    ASSERT_FALSE(oShown.isNull());
-    oShown = oShown.convertToFormat(QImage::Format_RGB32);
+    ASSERT_NO_FATAL_FAILURE(showPreview(pPreview, oShown));
 
     // The preview's copy button puts its picture on the clipboard.
     QApplication::clipboard()->clear();
@@ -841,6 +852,86 @@ TEST_F(LumTomographyRoad, PreviewPicture_CopiedPrintedAndExportedAsImageAndDicom
     palette.onClickExportGraphics();
     ASSERT_EQ(lstFiltersAsked.size(), 5);
     EXPECT_TRUE(lstFiltersAsked[4].startsWith(QStringLiteral("PNG Image (*.png)"))) << lstFiltersAsked[4].toStdString();
+}
+
+namespace {
+
+/// The palette module as the program loads it from its plug-in folder.
+QPluginLoader& paletteModule()
+{
+    static QPluginLoader oLoader(QStringLiteral(HX_PROGRAM_PLUGIN_DIR) + QStringLiteral("/libhxlumpalette.so"));
+    return oLoader;
+}
+
+/// Releases the module's root object and its palette while the application exists.
+class ReleasePaletteModule : public ::testing::Environment {
+public:
+    void TearDown() override
+    {
+        if (paletteModule().isLoaded())
+            paletteModule().unload();
+    }
+};
+const ::testing::Environment* const g_pReleaseModule = ::testing::AddGlobalTestEnvironment(new ReleasePaletteModule);
+
+} // namespace
+
+TEST_F(LumTomographyRoad, ProgramCopyAndPrint_ModuleRootHandsOverThePreviewPicture)
+{
+    auto* pRoot = qobject_cast<CHXToolPalettePluginBase*>(paletteModule().instance());
+    ASSERT_NE(pRoot, nullptr) << paletteModule().errorString().toStdString();
+    lumtest::ProgramRequests oProgram;
+    lumtest::ProgramPrinting oMenu;
+    int nConnected = 0;
+    for (const hxplugin::SPluginConnection& oRow : hxplugin::kPalettePluginConnections) {
+        const QByteArray strSignal(oRow.pszSignal);
+        if (!strSignal.startsWith("copyToClipboard(") && !strSignal.startsWith("getPrintPixmap(")
+            && !strSignal.startsWith("printPixmap(") && !strSignal.startsWith("printPreview("))
+            continue;
+        ASSERT_EQ(hxplugin::connectPluginRow(oRow, pRoot, &oProgram, &oMenu), hxplugin::EConnectResult::Connected)
+            << oRow.pszSignal << " -> " << oRow.pszSlot;
+        ++nConnected;
+    }
+    ASSERT_EQ(nConnected, 4);
+
+    // The data preview is shown; before the program has asked for the palette, its requests find
+    // nothing to hand over.
+    CHXSAnalysisUserInterface* pPreview = nullptr;
+    QImage oShown;
+    ASSERT_NO_FATAL_FAILURE(showPreview(pPreview, oShown));
+    emit oProgram.getPrintPixmap(true);
+    emit oProgram.getPrintPixmap(false);
+    EXPECT_TRUE(oMenu.lstPreviewed.isEmpty());
+    EXPECT_TRUE(oMenu.lstPrinted.isEmpty());
+    ASSERT_NE(pRoot->getPalette(), nullptr);
+
+    // Copy with the preview tab named, in any case, puts the preview's picture on the clipboard.
+    for (const char* pszTab : {"Data Preview", "data preview"}) {
+        QApplication::clipboard()->clear();
+        emit oProgram.copyToClipboard(QString::fromLatin1(pszTab));
+        EXPECT_EQ(QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), oShown) << pszTab;
+    }
+    // Another tab's Copy is not the palette's.
+    QApplication::clipboard()->clear();
+    emit oProgram.copyToClipboard(QStringLiteral("Sequence View"));
+    EXPECT_TRUE(QApplication::clipboard()->image().isNull());
+
+    // Print Preview gets the picture through the preview signal only, Print through the printer's.
+    emit oProgram.getPrintPixmap(true);
+    ASSERT_EQ(oMenu.lstPreviewed.size(), 1);
+    EXPECT_TRUE(oMenu.lstPrinted.isEmpty());
+    EXPECT_EQ(oMenu.lstPreviewed[0].toImage().convertToFormat(QImage::Format_RGB32), oShown);
+    emit oProgram.getPrintPixmap(false);
+    ASSERT_EQ(oMenu.lstPrinted.size(), 1);
+    EXPECT_EQ(oMenu.lstPreviewed.size(), 1);
+    EXPECT_EQ(oMenu.lstPrinted[0].toImage().convertToFormat(QImage::Format_RGB32), oShown);
+
+    // With another tab shown the palette has nothing to print, and nothing is sent.
+    ASSERT_TRUE(pWindow->setActiveTab(QStringLiteral("Sequence View")));
+    emit oProgram.getPrintPixmap(true);
+    emit oProgram.getPrintPixmap(false);
+    EXPECT_EQ(oMenu.lstPreviewed.size(), 1);
+    EXPECT_EQ(oMenu.lstPrinted.size(), 1);
 }
 
 /// The same road on a sequence whose pictures also hold the two mirrors' side views.

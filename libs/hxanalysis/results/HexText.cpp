@@ -1,5 +1,6 @@
 #include "hxanalysis/results/HexText.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -7,32 +8,65 @@ namespace {
 
 const char g_szDigits[] = "0123456789ABCDEF";
 
-int digitValue(ushort c)
+/// The two digits of every byte value, high nibble first.
+const std::array<std::array<char, 2>, 256>& byteDigits()
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
+    static const auto table = [] {
+        std::array<std::array<char, 2>, 256> a{};
+        for (int b = 0; b < 256; ++b)
+            a[size_t(b)] = {g_szDigits[b >> 4], g_szDigits[b & 0xF]};
+        return a;
+    }();
+    return table;
+}
+
+/// The value of every character code below 256 as a digit, -1 for the others.
+const std::array<signed char, 256>& digitValues()
+{
+    static const auto table = [] {
+        std::array<signed char, 256> a;
+        a.fill(-1);
+        for (int c = '0'; c <= '9'; ++c)
+            a[size_t(c)] = static_cast<signed char>(c - '0');
+        for (int c = 'A'; c <= 'F'; ++c)
+            a[size_t(c)] = a[size_t(c - 'A' + 'a')] = static_cast<signed char>(c - 'A' + 10);
+        return a;
+    }();
+    return table;
 }
 
 // The bits of each value are taken as an integer, so the byte order below is the value's own
 // significance order whatever the machine stores.
-QByteArray encodeWords(const uint32_t* pWords, std::size_t nCount)
+template <typename Char, typename Value>
+void encodeWordsTo(Char* p, const Value* pValues, std::size_t nCount)
 {
-    QByteArray oText(static_cast<int>(nCount * 8), Qt::Uninitialized);
-    char* p = oText.data();
+    static_assert(sizeof(Value) == sizeof(uint32_t), "32-bit values");
+    const auto& digits = byteDigits();
     for (std::size_t i = 0; i < nCount; ++i) {
-        uint32_t w = pWords[i];
+        uint32_t w;
+        std::memcpy(&w, pValues + i, sizeof w);
         for (int b = 0; b < 4; ++b) {
-            const unsigned nByte = (w >> (8 * b)) & 0xFFu;
-            *p++ = g_szDigits[nByte >> 4];
-            *p++ = g_szDigits[nByte & 0xFu];
+            const auto& d = digits[(w >> (8 * b)) & 0xFFu];
+            *p++ = static_cast<Char>(d[0]);
+            *p++ = static_cast<Char>(d[1]);
         }
     }
+}
+
+template <typename Value>
+QByteArray encodeWords(const Value* pValues, std::size_t nCount)
+{
+    QByteArray oText(static_cast<int>(nCount * 8), Qt::Uninitialized);
+    encodeWordsTo(oText.data(), pValues, nCount);
     return oText;
+}
+
+template <typename Value>
+QString encodeWordsText(const Value* pValues, std::size_t nCount)
+{
+    QString strText(static_cast<int>(nCount * 8), Qt::Uninitialized);
+    encodeWordsTo(reinterpret_cast<ushort*>(strText.data()), pValues, nCount);
+    return strText;
 }
 
 bool decodeWords(const QString& strText, std::size_t nCount, std::vector<uint32_t>& vecWords)
@@ -40,18 +74,21 @@ bool decodeWords(const QString& strText, std::size_t nCount, std::vector<uint32_
     if (static_cast<std::size_t>(strText.size()) != nCount * 8)
         return false;
     std::vector<uint32_t> vecOut(nCount);
-    const QChar* p = strText.constData();
-    for (std::size_t i = 0; i < nCount; ++i) {
+    const ushort* p = strText.utf16();
+    const auto& values = digitValues();
+    for (std::size_t i = 0; i < nCount; ++i, p += 8) {
+        // Characters at or above 256 are no digits; the sum of the flags then fails below.
+        int nBad = 0;
         uint32_t w = 0;
         for (int b = 0; b < 4; ++b) {
-            const int nHigh = digitValue(p->unicode());
-            ++p;
-            const int nLow = digitValue(p->unicode());
-            ++p;
-            if (nHigh < 0 || nLow < 0)
-                return false;
-            w |= static_cast<uint32_t>(nHigh * 16 + nLow) << (8 * b);
+            const ushort cHigh = p[2 * b], cLow = p[2 * b + 1];
+            const int nHigh = cHigh < 256 ? values[cHigh] : -1;
+            const int nLow = cLow < 256 ? values[cLow] : -1;
+            nBad |= nHigh | nLow;
+            w |= static_cast<uint32_t>(((nHigh & 0xF) << 4) | (nLow & 0xF)) << (8 * b);
         }
+        if (nBad < 0)
+            return false;
         vecOut[i] = w;
     }
     vecWords.swap(vecOut);
@@ -64,16 +101,22 @@ namespace HXHexText {
 
 QByteArray encode(const float* pValues, std::size_t nCount)
 {
-    std::vector<uint32_t> vecWords(nCount);
-    if (nCount)
-        std::memcpy(vecWords.data(), pValues, nCount * sizeof(float));
-    return encodeWords(vecWords.data(), nCount);
+    return encodeWords(pValues, nCount);
 }
 
 QByteArray encode(const unsigned int* pValues, std::size_t nCount)
 {
-    std::vector<uint32_t> vecWords(pValues, pValues + nCount);
-    return encodeWords(vecWords.data(), nCount);
+    return encodeWords(pValues, nCount);
+}
+
+QString encodeText(const float* pValues, std::size_t nCount)
+{
+    return encodeWordsText(pValues, nCount);
+}
+
+QString encodeText(const unsigned int* pValues, std::size_t nCount)
+{
+    return encodeWordsText(pValues, nCount);
 }
 
 bool decode(const QString& strText, std::size_t nCount, std::vector<float>& vecValues)

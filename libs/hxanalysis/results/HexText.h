@@ -18,6 +18,9 @@ namespace HXHexText {
 
 HXANALYSIS_EXPORT QByteArray encode(const float* pValues, std::size_t nCount);
 HXANALYSIS_EXPORT QByteArray encode(const unsigned int* pValues, std::size_t nCount);
+/// The same text as a string, written straight into it (as the result files' writer takes it).
+HXANALYSIS_EXPORT QString encodeText(const float* pValues, std::size_t nCount);
+HXANALYSIS_EXPORT QString encodeText(const unsigned int* pValues, std::size_t nCount);
 
 /// Decodes exactly \a nCount values; false (output untouched) when the text is not 8 × \a nCount
 /// characters long or holds a character that is no hexadecimal digit.

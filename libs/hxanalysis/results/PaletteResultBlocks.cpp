@@ -66,9 +66,9 @@ bool indicesBelow(const std::vector<unsigned int>& vecIndices, qulonglong nVerti
     return true;
 }
 
-void writeArray(CPLResultXMLWrapper& oWrapper, const QString& strTag, const QByteArray& oText)
+void writeArray(CPLResultXMLWrapper& oWrapper, const QString& strTag, const QString& strText)
 {
-    oWrapper.writeAtomTag(strTag, QStringLiteral("Text.Data"), QString::fromLatin1(oText));
+    oWrapper.writeAtomTag(strTag, QStringLiteral("Text.Data"), strText);
 }
 
 /// Decodes a vertex and a triangle text of the given counts and loads them into \a oMesh as one
@@ -104,9 +104,9 @@ bool CHXSBasePalette::saveMesh(CPLResultXMLWrapper& oWrapper, SAnalysisBase* pRe
     QStringList lstValues{QString::number(nV), QString::number(nT)};
     oWrapper.writeOpenTag(QStringLiteral("HX3.0.SLA.Data"));
     oWrapper.writeOpenTag(QStringLiteral("HX3.0.SLA.Mesh.Data"), lstNames, lstValues);
-    writeArray(oWrapper, QStringLiteral("HX3.0.SLA.Mesh.Vertices"), HXHexText::encode(oMesh.vertices().data(), nV * 3));
+    writeArray(oWrapper, QStringLiteral("HX3.0.SLA.Mesh.Vertices"), HXHexText::encodeText(oMesh.vertices().data(), nV * 3));
     writeArray(oWrapper, QStringLiteral("HX3.0.SLA.Mesh.Triangles"),
-               HXHexText::encode(vecTriangles.data(), vecTriangles.size()));
+               HXHexText::encodeText(vecTriangles.data(), vecTriangles.size()));
     oWrapper.closeOpenTag(QStringLiteral("HX3.0.SLA.Mesh.Data"));
     oWrapper.closeOpenTag(QStringLiteral("HX3.0.SLA.Data"));
     return true;
@@ -157,7 +157,7 @@ void CHXSBasePalette::saveVolumeData(CPLResultXMLWrapper& oWrapper, SAnalysisBas
     QStringList lstValues{QString::number(vecVoxels.size()),
                           general(static_cast<double>(pRecord->m_oVolume.getVoxelSize()))};
     oWrapper.writeOpenTag(tagOf(strType, ".Volume.Data"), lstNames, lstValues);
-    writeArray(oWrapper, tagOf(strType, ".Volume"), HXHexText::encode(vecValues.data(), vecValues.size()));
+    writeArray(oWrapper, tagOf(strType, ".Volume"), HXHexText::encodeText(vecValues.data(), vecValues.size()));
     oWrapper.closeOpenTag(tagOf(strType, ".Volume.Data"));
 }
 
@@ -234,9 +234,9 @@ bool CHXSBasePalette::saveSourceMeshes(CPLResultXMLWrapper& oWrapper, SAnalysisB
                               QString::number(pSource ? pSource->getReconType() : 0)};
         oWrapper.writeOpenTag(strTag, lstNames, lstValues);
         const float* pVertices = pSource && nV ? pSource->vertices().data() : nullptr;
-        writeArray(oWrapper, strTag + QStringLiteral(".Vertices"), HXHexText::encode(pVertices, nV * 3));
+        writeArray(oWrapper, strTag + QStringLiteral(".Vertices"), HXHexText::encodeText(pVertices, nV * 3));
         writeArray(oWrapper, strTag + QStringLiteral(".Triangles"),
-                   HXHexText::encode(vecTriangles.data(), vecTriangles.size()));
+                   HXHexText::encodeText(vecTriangles.data(), vecTriangles.size()));
         oWrapper.closeOpenTag(strTag);
     }
     oWrapper.closeOpenTag(strGroup);
@@ -388,7 +388,7 @@ void CHXSBasePalette::saveRegisteredSurface(CPLResultXMLWrapper& oWrapper)
         const unsigned long nV = pMesh->getNumOfVertices();
         QStringList lstNames{QStringLiteral("Total.Vertices"), QStringLiteral("Text.Data")};
         QStringList lstValues{QString::number(nV),
-                              QString::fromLatin1(HXHexText::encode(nV ? pMesh->vertices().data() : nullptr, nV * 3))};
+                              HXHexText::encodeText(nV ? pMesh->vertices().data() : nullptr, nV * 3)};
         const QString strTag = strName.mid(nColon + 1);
         oWrapper.writeOpenTag(strTag, lstNames, lstValues);
         oWrapper.closeOpenTag(strTag);

@@ -3,12 +3,202 @@
 #include <QDomNamedNodeMap>
 #include <QFile>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 CPLXMLReader::CPLXMLReader() = default;
 
 CPLXMLReader::~CPLXMLReader()
 {
     delete m_pDocument;
 }
+
+namespace {
+
+// Result files keep their numeric arrays as hexadecimal text in single attributes of several
+// megabytes. The DOM parser takes such a value character by character, which makes it the
+// dominant cost of reading them. Long values that are pure hexadecimal digits are therefore
+// taken out of the text before it is parsed, each replaced by a short marker, and put back into
+// the parsed document afterwards. Their text cannot change by parsing (no references, no blanks
+// to normalise), so the document is the one a plain parse gives. Anything the scan below does not
+// follow exactly (a document type with an internal subset, an encoding other than an
+// ASCII-compatible one, an unterminated construct) is parsed as it is.
+
+constexpr int kLiftedMinimum = 4096;
+const QByteArray kMarkerPrefix = QByteArrayLiteral("hx-lifted-value-");
+
+struct LiftedValue {
+    QByteArray oName; // the attribute's name as written
+    int nStart = 0;   // first character of the value in the original text
+    int nLength = 0;
+};
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool allHex(const char* p, int n)
+{
+    // Branch-free, so that the compiler can take many characters per step.
+    unsigned char nBad = 0;
+    for (int i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(p[i]);
+        const bool bDigit = static_cast<unsigned char>(c - '0') < 10;
+        const bool bLetter = static_cast<unsigned char>((c | 0x20) - 'a') < 6;
+        nBad |= static_cast<unsigned char>(!(bDigit | bLetter));
+    }
+    return nBad == 0;
+}
+
+/// The text with the long hexadecimal attribute values replaced by markers, the values in
+/// \a vecLifted; false when the text is not one the scan follows or nothing was taken out.
+bool liftLongHexValues(const QByteArray& oText, QByteArray& oSmall, std::vector<LiftedValue>& vecLifted)
+{
+    const int n = oText.size();
+    const char* p = oText.constData();
+    if (n < kLiftedMinimum || oText.contains(kMarkerPrefix))
+        return false;
+    // UTF-16 and UTF-32 texts (a byte-order mark or zero bytes near the start) are not scanned.
+    for (int i = 0; i < std::min(n, 4); ++i)
+        if (p[i] == '\0' || static_cast<unsigned char>(p[i]) == 0xFE || static_cast<unsigned char>(p[i]) == 0xFF)
+            return false;
+    const auto find = [&](int nFrom, const char* pszWhat) {
+        const int i = oText.indexOf(pszWhat, nFrom);
+        return i < 0 ? -1 : i + int(std::strlen(pszWhat));
+    };
+    oSmall.clear();
+    oSmall.reserve(n / 8 + 1024);
+    int nCopied = 0;
+    int i = 0;
+    while (i < n) {
+        const void* pLess = std::memchr(p + i, '<', size_t(n - i));
+        if (!pLess)
+            break;
+        i = int(static_cast<const char*>(pLess) - p);
+        if (n - i >= 4 && std::strncmp(p + i, "<!--", 4) == 0) {
+            i = find(i + 4, "-->");
+            if (i < 0)
+                return false;
+            continue;
+        }
+        if (n - i >= 9 && std::strncmp(p + i, "<![CDATA[", 9) == 0) {
+            i = find(i + 9, "]]>");
+            if (i < 0)
+                return false;
+            continue;
+        }
+        if (n - i >= 2 && p[i + 1] == '?') {
+            i = find(i + 2, "?>");
+            if (i < 0)
+                return false;
+            continue;
+        }
+        if (n - i >= 2 && p[i + 1] == '!') {
+            // A declaration: quoted texts are skipped; an internal subset is not followed.
+            int j = i + 2;
+            while (j < n && p[j] != '>') {
+                if (p[j] == '[')
+                    return false;
+                if (p[j] == '"' || p[j] == '\'') {
+                    const void* pEnd = std::memchr(p + j + 1, p[j], size_t(n - j - 1));
+                    if (!pEnd)
+                        return false;
+                    j = int(static_cast<const char*>(pEnd) - p);
+                }
+                ++j;
+            }
+            if (j >= n)
+                return false;
+            i = j + 1;
+            continue;
+        }
+        if (n - i >= 2 && p[i + 1] == '/') {
+            const void* pEnd = std::memchr(p + i, '>', size_t(n - i));
+            if (!pEnd)
+                return false;
+            i = int(static_cast<const char*>(pEnd) - p) + 1;
+            continue;
+        }
+        // A start tag: its name, then attributes up to ">" or "/>".
+        int j = i + 1;
+        while (j < n && !isBlank(p[j]) && p[j] != '>' && p[j] != '/')
+            ++j;
+        for (;;) {
+            while (j < n && isBlank(p[j]))
+                ++j;
+            if (j >= n)
+                return false;
+            if (p[j] == '>' || p[j] == '/')
+                break;
+            const int nName = j;
+            while (j < n && !isBlank(p[j]) && p[j] != '=' && p[j] != '>' && p[j] != '/')
+                ++j;
+            const int nNameEnd = j;
+            while (j < n && isBlank(p[j]))
+                ++j;
+            if (j >= n || p[j] != '=')
+                return false;
+            ++j;
+            while (j < n && isBlank(p[j]))
+                ++j;
+            if (j >= n || (p[j] != '"' && p[j] != '\''))
+                return false;
+            const void* pEnd = std::memchr(p + j + 1, p[j], size_t(n - j - 1));
+            if (!pEnd)
+                return false;
+            const int nValue = j + 1;
+            const int nValueEnd = int(static_cast<const char*>(pEnd) - p);
+            if (nValueEnd - nValue >= kLiftedMinimum && nNameEnd > nName && allHex(p + nValue, nValueEnd - nValue)) {
+                oSmall.append(p + nCopied, nValue - nCopied);
+                oSmall.append(kMarkerPrefix);
+                oSmall.append(QByteArray::number(qulonglong(vecLifted.size())));
+                nCopied = nValueEnd;
+                vecLifted.push_back({QByteArray(p + nName, nNameEnd - nName), nValue, nValueEnd - nValue});
+            }
+            j = nValueEnd + 1;
+        }
+        i = j;
+    }
+    if (vecLifted.empty())
+        return false;
+    oSmall.append(p + nCopied, n - nCopied);
+    return true;
+}
+
+/// Puts the lifted values back, in document order; false when a marker was not found.
+bool restoreLiftedValues(QDomDocument& oDocument, const QByteArray& oText, const std::vector<LiftedValue>& vecLifted)
+{
+    size_t k = 0;
+    QString strName = QString::fromLatin1(vecLifted[0].oName);
+    QString strMarker = QString::fromLatin1(kMarkerPrefix) + QLatin1Char('0');
+    QDomElement e = oDocument.documentElement();
+    while (!e.isNull() && k < vecLifted.size()) {
+        // An element may hold several lifted values.
+        while (k < vecLifted.size() && e.attribute(strName) == strMarker) {
+            e.setAttribute(strName, QString::fromLatin1(oText.constData() + vecLifted[k].nStart, vecLifted[k].nLength));
+            ++k;
+            if (k < vecLifted.size()) {
+                strName = QString::fromLatin1(vecLifted[k].oName);
+                strMarker = QString::fromLatin1(kMarkerPrefix) + QString::number(qulonglong(k));
+            }
+        }
+        // The next element in document order.
+        QDomElement oNext = e.firstChildElement();
+        while (oNext.isNull() && !e.isNull()) {
+            oNext = e.nextSiblingElement();
+            if (oNext.isNull()) {
+                QDomNode oParent = e.parentNode();
+                e = oParent.isElement() ? oParent.toElement() : QDomElement();
+            }
+        }
+        e = oNext;
+    }
+    return k == vecLifted.size();
+}
+
+} // namespace
 
 bool CPLXMLReader::createXMLDocumentFormFile(QString strPath, QString* pstrErrorMessage, int* pnErrorLine,
                                              int* pnErrorColumn)
@@ -18,11 +208,23 @@ bool CPLXMLReader::createXMLDocumentFormFile(QString strPath, QString* pstrError
     QFile file(strPath);
     if (!file.open(QIODevice::ReadOnly))
         return false;
+    const QByteArray oText = file.readAll();
+    file.close();
+    {
+        QByteArray oSmall;
+        std::vector<LiftedValue> vecLifted;
+        if (liftLongHexValues(oText, oSmall, vecLifted)) {
+            if (m_pDocument->setContent(oSmall, false) && restoreLiftedValues(*m_pDocument, oText, vecLifted))
+                return true;
+            // Whatever went wrong, the plain parse of the text decides and reports.
+            delete m_pDocument;
+            m_pDocument = new QDomDocument(QStringLiteral("XMLFILE"));
+        }
+    }
     QString message;
     int line = 0;
     int column = 0;
-    const bool parsed = m_pDocument->setContent(&file, false, &message, &line, &column);
-    file.close();
+    const bool parsed = m_pDocument->setContent(oText, false, &message, &line, &column);
     if (!parsed) {
         if (pstrErrorMessage)
             *pstrErrorMessage = message;

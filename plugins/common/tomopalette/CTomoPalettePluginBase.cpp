@@ -124,6 +124,25 @@ void CTomoPalettePluginBase::onRestoreWindows(bool bValue)
     emit restoreWindowsToMain(bValue);
 }
 
+void CTomoPalettePluginBase::onSignalCopyToClipboard(QString strTab)
+{
+    if (m_pPalette)
+        paletteCopyToClipboard(strTab);
+}
+
+void CTomoPalettePluginBase::onSignalGetPrintPixmap(bool bPrintPreview)
+{
+    if (!m_pPalette)
+        return;
+    QPixmap oPixmap = palettePrintPixmap();
+    if (oPixmap.isNull())
+        return;
+    if (bPrintPreview)
+        emit printPreview(oPixmap, true);
+    else
+        emit printPixmap(oPixmap, true);
+}
+
 void CTomoPalettePluginBase::signal3DSceneChanged(QString strPaletteName)
 {
     emit shoot3DSceneChanged(strPaletteName);

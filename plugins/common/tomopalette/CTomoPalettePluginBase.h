@@ -10,6 +10,7 @@
 
 #include "hxcore/plugin/CHXToolPalettePluginBase.h"
 
+#include <QPixmap>
 #include <QPointer>
 
 class CHXSBasePalette;
@@ -44,6 +45,12 @@ public slots:
     void onSignalDatabaseChanged() override;
     void onSignal3DSceneChanged(QString strPaletteName) override;
     void onRestoreWindows(bool bValue) override;
+    /// The program's Copy: the palette copies what the tab \a strTab shows of its own (its data
+    /// preview's picture).
+    void onSignalCopyToClipboard(QString strTab) override;
+    /// The program's Print (\a bPrintPreview false) or Print Preview (true): the palette's print
+    /// picture goes to the printer or to the preview; a palette with nothing to print sends nothing.
+    void onSignalGetPrintPixmap(bool bPrintPreview) override;
     virtual void signal3DSceneChanged(QString strPaletteName);
     void onSequencePropertyChanged(CHXSSequenceDataset* pSequence);
 
@@ -61,6 +68,10 @@ protected:
     virtual void paletteDatabaseChanged() = 0;
     /// Another palette changed the 3D scene: the palette's shown results no longer match it.
     virtual void paletteSceneReplaced() = 0;
+    /// Copies to the clipboard what the palette shows on the tab \a strTab.
+    virtual void paletteCopyToClipboard(const QString& strTab) = 0;
+    /// The palette's picture for printing; null when it has none.
+    virtual QPixmap palettePrintPixmap() = 0;
 
     QPointer<CHXSBasePalette> m_pPalette;
 };

@@ -51,15 +51,12 @@ void CHXSQTOMPalettePlugin::onAdvancedOptionChanged(bool bAdvanced)
         palette()->advanced_mode_options(bAdvanced);
 }
 
-void CHXSQTOMPalettePlugin::onSignalGetPrintPixmap(bool bPrintPreview)
+void CHXSQTOMPalettePlugin::paletteCopyToClipboard(const QString& strTab)
 {
-    if (!m_pPalette)
-        return;
-    QPixmap oPixmap = palette()->getPrintPreviewPixmap();
-    if (oPixmap.isNull())
-        return;
-    if (bPrintPreview)
-        emit printPreview(oPixmap, true);
-    else
-        emit printPixmap(oPixmap, true);
+    palette()->CopyToClipboard(strTab);
+}
+
+QPixmap CHXSQTOMPalettePlugin::palettePrintPixmap()
+{
+    return palette()->getPrintPreviewPixmap();
 }

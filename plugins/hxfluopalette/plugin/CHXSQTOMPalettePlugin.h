@@ -21,8 +21,6 @@ public:
 
 public slots:
     void onAdvancedOptionChanged(bool bAdvanced) override;
-    /// Hands the data preview's picture to the print preview or to the printer.
-    void onSignalGetPrintPixmap(bool bPrintPreview) override;
 
 protected:
     CHXSBasePalette* createPalette() override;
@@ -31,6 +29,8 @@ protected:
     bool usableWithSequenceTab(const QString& strTab) const override;
     void paletteDatabaseChanged() override;
     void paletteSceneReplaced() override;
+    void paletteCopyToClipboard(const QString& strTab) override;
+    QPixmap palettePrintPixmap() override;
 
 private:
     CHXSQTOMPalette* palette() const;

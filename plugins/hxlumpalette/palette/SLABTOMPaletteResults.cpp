@@ -225,7 +225,7 @@ bool CHXSSLABTOMPalette::saveBTOMAnalysisDataToXML(const QString& strPath)
         oWrapper.writeOpenTag(tag(pszBlock) + QStringLiteral(".Data"), lstNames, lstValues);
         for (size_t i = 0; i < nMaps; ++i)
             oWrapper.writeAtomTag(tag(pszBlock) + QStringLiteral(".Values"), QStringLiteral("Text.Data"),
-                                  QString::fromLatin1(HXHexText::encode(vecMaps[i].data(), nVertices)));
+                                  HXHexText::encodeText(vecMaps[i].data(), nVertices));
         oWrapper.closeOpenTag(tag(pszBlock) + QStringLiteral(".Data"));
     }
     QString strType = kType;
@@ -643,7 +643,7 @@ void CHXSSLABTOMPalette::onClickResultsDelete()
 
 void CHXSSLABTOMPalette::onClickExportResultsButton()
 {
-    exportBTOMResults(false);
+    exportBTOMResults(true);
 }
 
 void CHXSSLABTOMPalette::exportBTOMResults(bool bCsvOnly)

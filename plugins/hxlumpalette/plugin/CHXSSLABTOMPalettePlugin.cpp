@@ -44,3 +44,13 @@ void CHXSSLABTOMPalettePlugin::paletteSceneReplaced()
     palette()->m_pPhotonDensityMapsBtn->setEnabled(false);
     palette()->m_pSaveResultsBtn->setEnabled(false);
 }
+
+void CHXSSLABTOMPalettePlugin::paletteCopyToClipboard(const QString& strTab)
+{
+    palette()->CopyToClipboard(strTab);
+}
+
+QPixmap CHXSSLABTOMPalettePlugin::palettePrintPixmap()
+{
+    return palette()->getPrintPreviewPixmap();
+}

@@ -27,6 +27,8 @@ protected:
     bool usableWithSequenceTab(const QString& strTab) const override;
     void paletteDatabaseChanged() override;
     void paletteSceneReplaced() override;
+    void paletteCopyToClipboard(const QString& strTab) override;
+    QPixmap palettePrintPixmap() override;
 
 private:
     CHXSSLABTOMPalette* palette() const;

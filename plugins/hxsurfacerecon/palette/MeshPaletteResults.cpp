@@ -133,6 +133,41 @@ bool decodeMesh(const QString& strVertices, qulonglong nV, const QString& strTri
     return true;
 }
 
+/// The simulated photon densities kept with the surface, one map of \a nVertices values per
+/// wavelength, handed to \a pManager as its original maps (when there is one). True when the
+/// block is absent or every map was read; false, nothing handed over, when a map is unreadable.
+bool readOriginalPhotonDensities(AnalysisResultXMLWrapper& oReader, C3DSGManager* pManager, qulonglong nVertices)
+{
+    QString strCount;
+    if (!oReader.Read2ndTagKeyValues(QStringLiteral("HX3.0.SLA.Data"), QStringLiteral("HX3.0.BTOM.Simulated.Photon.Density"),
+                                     QStringLiteral("NumWavelength"), strCount))
+        return true;
+    qulonglong nMaps = 0;
+    if (!readCount(strCount, 1000, nMaps))
+        return false;
+    QMap<QString, std::vector<float>> mapRead;
+    for (qulonglong i = 0; i < nMaps; ++i) {
+        QStringList lstNames{QStringLiteral("Wavelength"), QStringLiteral("Text.Data")};
+        QStringList lstValues;
+        std::vector<float> vecValues;
+        if (!oReader.ReadCurrentKeyValues(i == 0 ? 0 : 1, QStringLiteral("HX3.0.BTOM.Simulated.Photon.Density.Values"), lstNames,
+                                          lstValues)
+            || lstValues.size() != 2 || !HXHexText::decode(lstValues.at(1), nVertices, vecValues))
+            return false;
+        mapRead.insert(lstValues.at(0), std::move(vecValues));
+    }
+    // The manager copies one value per vertex of its mesh: maps of another length stay out.
+    C3DMesh* pMesh = pManager ? pManager->get3DMesh() : nullptr;
+    if (!pMesh || mapRead.isEmpty())
+        return true;
+    if (pMesh->getNumOfVertices() != nVertices)
+        return false;
+    QMap<QString, float*> mapDensities;
+    for (auto it = mapRead.begin(); it != mapRead.end(); ++it)
+        mapDensities.insert(it.key(), it.value().data());
+    return pManager->setOriginalPhotonDensityMapping(mapDensities);
+}
+
 QString sequenceFolder(CHXSSequenceDataset* pSequence)
 {
     const QString strPath = pSequence->getSequenceInfoPath();
@@ -495,6 +530,8 @@ bool CHXSMeshTPalette::loadMeshDataFromXML(QString strPath)
             if (bSmooth)
                 *pMesh = oShownMesh;
         }
+        if (!readOriginalPhotonDensities(oReader, pWindow ? pWindow->get3DSGManager() : nullptr, pMesh->getNumOfVertices()))
+            return false;
     }
     // Registration matrices come back from the file's own block for a sequence of the 3D model.
     QMap<int, _SFMatrix> mapMatrices;

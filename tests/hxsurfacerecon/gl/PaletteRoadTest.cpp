@@ -13,6 +13,8 @@
 #include "hxcore/plugin/HXSResultsTabControl.h"
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/view3d/C3DSGManager.h"
 #include "hxformats/common/PLPlatform.h"
 #include "hxformats/records/PLSettingsFileWrapper.h"
 
@@ -359,4 +361,70 @@ TEST(SurfacePaletteRoad, CorruptResultFiles_LeaveSceneUnchanged)
     write(QStringLiteral("Version=\"2.0\""), block(strVertices, strTriangles, QString::fromLatin1(HXHexText::encode(aOther, 9)), strT));
     EXPECT_TRUE(pPalette->loadMeshDataFromXML(strPath));
     EXPECT_EQ(pMesh->vertices()[8], 2.0f);
+}
+
+TEST(SurfacePaletteRoad, SimulatedDensitiesWithTheSurface_BecomeTheSceneOriginalMaps)
+{
+    OpenedSurfaceSequence oData;
+    ASSERT_TRUE(oData.ok());
+    auto pPalette = paletteFor(oData.sequence());
+    CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(oData.sequence());
+    ASSERT_NE(pWindow, nullptr);
+    C3DSGManager* pManager = pWindow->get3DSGManager();
+    ASSERT_NE(pManager, nullptr);
+    QDir().mkpath(oData.xml());
+    const QString strPath = oData.xml() + QStringLiteral("/d.xml");
+    const float aTriangle[9] = {0, 0, 0, 1, 0, 0, 0, 1, 1};
+    const unsigned int aIndices[3] = {0, 1, 2};
+    const float a600[3] = {1.5f, 0.0f, -2.0f}, a620[3] = {3.0f, 4.0f, 5.0f};
+    const QString strMesh =
+        QStringLiteral("<HX3.0.SLA.Mesh.Data Total.Vertices=\"3\" Total.Triangles=\"1\" Total.Vertices.Smooth=\"3\" "
+                       "Total.Triangles.Smooth=\"1\"><HX3.0.SLA.Original.Mesh.Vertices Text.Data=\"%1\"/>"
+                       "<HX3.0.SLA.Original.Mesh.Triangles Text.Data=\"%2\"/></HX3.0.SLA.Mesh.Data>")
+            .arg(HXHexText::encodeText(aTriangle, 9), HXHexText::encodeText(aIndices, 3));
+    const auto densities = [](const QString& strCount, const QStringList& lstTexts) {
+        QString strBlock = QStringLiteral("<HX3.0.BTOM.Simulated.Photon.Density NumWavelength=\"%1\">").arg(strCount);
+        for (int i = 0; i < lstTexts.size(); ++i)
+            strBlock += QStringLiteral("<HX3.0.BTOM.Simulated.Photon.Density.Values Wavelength=\"%1\" Text.Data=\"%2\"/>")
+                            .arg(600 + 20 * i)
+                            .arg(lstTexts.at(i));
+        return strBlock + QStringLiteral("</HX3.0.BTOM.Simulated.Photon.Density>");
+    };
+    const auto load = [&](const QString& strDensities) {
+        QFile oFile(strPath);
+        oFile.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        oFile.write(("<?xml version=\"1.0\"?>\n<!DOCTYPE HX3.0.Analysis.Data>\n<HX3.0.Analysis.Data Version=\"2.0\">"
+                     "<HX3.0.SLA.Data>" + strMesh + strDensities + "</HX3.0.SLA.Data></HX3.0.Analysis.Data>\n").toUtf8());
+        oFile.close();
+        return pPalette->loadMeshDataFromXML(strPath);
+    };
+    const QString str600 = HXHexText::encodeText(a600, 3), str620 = HXHexText::encodeText(a620, 3);
+
+    // A map that cannot be read hands nothing over.
+    const struct {
+        const char* pszName;
+        QString strBlock;
+    } aRefused[] = {
+        {"a short map", densities(QStringLiteral("2"), {str600, str620.left(16)})},
+        {"a character that is no digit", densities(QStringLiteral("2"), {str600, QStringLiteral("G") + str620.mid(1)})},
+        {"fewer maps than announced", densities(QStringLiteral("3"), {str600, str620})},
+        {"an unreadable count", densities(QStringLiteral("two"), {str600, str620})},
+    };
+    for (const auto& c : aRefused) {
+        pManager->clearOriginalPhotonDensities();
+        EXPECT_FALSE(load(c.strBlock)) << c.pszName;
+        EXPECT_EQ(pManager->originalPhotonDensity(QStringLiteral("600")), nullptr) << c.pszName;
+    }
+
+    // Every map comes back under its wavelength, one value per vertex.
+    ASSERT_TRUE(load(densities(QStringLiteral("2"), {str600, str620})));
+    const std::vector<float>* p600 = pManager->originalPhotonDensity(QStringLiteral("600"));
+    const std::vector<float>* p620 = pManager->originalPhotonDensity(QStringLiteral("620"));
+    ASSERT_TRUE(p600 && p620);
+    EXPECT_EQ(*p600, (std::vector<float>{1.5f, 0.0f, -2.0f}));
+    EXPECT_EQ(*p620, (std::vector<float>{3.0f, 4.0f, 5.0f}));
+    // A surface file without densities leaves the maps as they are.
+    ASSERT_TRUE(load(QString()));
+    ASSERT_NE(pManager->originalPhotonDensity(QStringLiteral("620")), nullptr);
+    EXPECT_EQ(*pManager->originalPhotonDensity(QStringLiteral("620")), (std::vector<float>{3.0f, 4.0f, 5.0f}));
 }
