@@ -215,6 +215,10 @@ TEST_F(QTOMReconstruction, RunSaveLoad_SourceNearTheFluorophore_RowsAndVoxelsCom
     const Damage damages[] = {
         {"a map text of the wrong length", "<HX3.0.QTOM.Measured.Photon.Density.Values Text.Data=\"", "<HX3.0.QTOM.Measured.Photon.Density.Values Text.Data=\"0000",
          QStringLiteral("Data mismatch in no. of wavelengths")},
+        {"a fitted map one value too long", "<HX3.0.QTOM.Simulated.Photon.Density.Values Text.Data=\"",
+         "<HX3.0.QTOM.Simulated.Photon.Density.Values Text.Data=\"00000000", QStringLiteral("Data mismatch in no. of wavelengths")},
+        {"a fitted map value that is no number", "<HX3.0.QTOM.Simulated.Photon.Density.Values Text.Data=\"",
+         "<HX3.0.QTOM.Simulated.Photon.Density.Values Text.Data=\"0000000G", QStringLiteral("Data mismatch in no. of wavelengths")},
         {"one click number too few", "<HX3.0.QTOM.ClickNumber Count=\"9\"", "<HX3.0.QTOM.ClickNumber Count=\"8\"",
          QStringLiteral("Unable to get image number information.")},
         {"an older format version", "Version=\"2.0\"", "Version=\"3.0\"", QStringLiteral("Unable to read analysis data.")},

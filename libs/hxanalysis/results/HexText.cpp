@@ -69,11 +69,14 @@ QString encodeWordsText(const Value* pValues, std::size_t nCount)
     return strText;
 }
 
-bool decodeWords(const QString& strText, std::size_t nCount, std::vector<uint32_t>& vecWords)
+// Each word's bits go straight into a value of the output's own type.
+template <typename Value>
+bool decodeWords(const QString& strText, std::size_t nCount, std::vector<Value>& vecWords)
 {
+    static_assert(sizeof(Value) == sizeof(uint32_t), "32-bit values");
     if (static_cast<std::size_t>(strText.size()) != nCount * 8)
         return false;
-    std::vector<uint32_t> vecOut(nCount);
+    std::vector<Value> vecOut(nCount);
     const ushort* p = strText.utf16();
     const auto& values = digitValues();
     for (std::size_t i = 0; i < nCount; ++i, p += 8) {
@@ -89,7 +92,7 @@ bool decodeWords(const QString& strText, std::size_t nCount, std::vector<uint32_
         }
         if (nBad < 0)
             return false;
-        vecOut[i] = w;
+        std::memcpy(&vecOut[i], &w, sizeof w);
     }
     vecWords.swap(vecOut);
     return true;
@@ -121,23 +124,12 @@ QString encodeText(const unsigned int* pValues, std::size_t nCount)
 
 bool decode(const QString& strText, std::size_t nCount, std::vector<float>& vecValues)
 {
-    std::vector<uint32_t> vecWords;
-    if (!decodeWords(strText, nCount, vecWords))
-        return false;
-    std::vector<float> vecOut(nCount);
-    if (nCount)
-        std::memcpy(vecOut.data(), vecWords.data(), nCount * sizeof(float));
-    vecValues.swap(vecOut);
-    return true;
+    return decodeWords(strText, nCount, vecValues);
 }
 
 bool decode(const QString& strText, std::size_t nCount, std::vector<unsigned int>& vecValues)
 {
-    std::vector<uint32_t> vecWords;
-    if (!decodeWords(strText, nCount, vecWords))
-        return false;
-    vecValues.assign(vecWords.begin(), vecWords.end());
-    return true;
+    return decodeWords(strText, nCount, vecValues);
 }
 
 } // namespace HXHexText

@@ -49,6 +49,10 @@ bool readCount(const QString& strText, qulonglong nMax, qulonglong& nCount)
 std::vector<unsigned int> allTriangles(const C3DMesh& oMesh)
 {
     std::vector<unsigned int> vecIndices;
+    size_t nTriangles = 0;
+    for (const S3DMeshFaceSet& oSet : oMesh.faceSets())
+        nTriangles += oSet.vecTriangles.size();
+    vecIndices.reserve(3 * nTriangles);
     for (const S3DMeshFaceSet& oSet : oMesh.faceSets())
         for (const triangle& t : oSet.vecTriangles) {
             vecIndices.push_back(t.v0);

@@ -27,7 +27,13 @@ QString CAutoProgressUpdate::statusMessage()
 
 void CAutoProgressUpdate::stop()
 {
-    m_nStop.store(1);
+    {
+        // Under the mutex, so the loop is either before its check or already waiting: the wake
+        // ends its pause at once instead of after the rest of the period.
+        QMutexLocker lock(&m_oMutex);
+        m_nStop.store(1);
+        m_oStopped.wakeAll();
+    }
     wait();
     // Cleared only once the loop has ended, so that the next run starts afresh and a stop that
     // came before the loop's first cycle is not lost.
@@ -41,7 +47,11 @@ void CAutoProgressUpdate::run()
         // The event queue owns the event once posted (Qt drops it when there is no receiver).
         QCoreApplication::postEvent(QCoreApplication::instance(),
                                     new CAutoProgressEvent(statusMessage(), 0, nCycle), Qt::NormalEventPriority);
-        QThread::msleep(kPeriodMs);
+        {
+            QMutexLocker lock(&m_oMutex);
+            if (m_nStop.load() == 0)
+                m_oStopped.wait(&m_oMutex, kPeriodMs);
+        }
         ++nCycle;
         if (m_nStop.load() != 0)
             break;

@@ -9,7 +9,7 @@
 ///
 /// The stop flag is atomic and the message is guarded by a mutex, so setStatusMessage and stop
 /// may be called from any thread but the progress thread itself. A stop request is never lost:
-/// the loop reads the flag after each sleep, and only stop() clears it again, after the thread
+/// the loop reads the flag after each pause (which stop() cuts short), and only stop() clears it again, after the thread
 /// has finished, so a stop that comes before the loop's first cycle still ends it.
 
 #include "hxcore_export.h"
@@ -18,6 +18,7 @@
 #include <QMutex>
 #include <QString>
 #include <QThread>
+#include <QWaitCondition>
 
 #include <atomic>
 
@@ -67,4 +68,5 @@ private:
     std::atomic<int> m_nStop{0};
     QMutex m_oMutex;
     QString m_strStatusMessage;
+    QWaitCondition m_oStopped; ///< woken by stop(), so the loop's pause ends at once
 };

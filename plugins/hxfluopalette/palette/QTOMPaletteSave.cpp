@@ -26,6 +26,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <future>
+#include <utility>
+
 namespace {
 
 const QString kData = QStringLiteral("HX3.0.QTOM.Data");
@@ -75,20 +78,59 @@ void writeMaps(CPLResultXMLWrapper& oFile, const QString& strBlock, const QStrin
     QStringList lstNames{QStringLiteral("Total.ImageSource"), QStringLiteral("Total.Vertices")};
     std::vector<int> vecValues{nImages, nVertices};
     oFile.writeOpenTag(strBlock, lstNames, vecValues);
-    std::vector<float> buffer(size_t(std::max(0, nVertices)), 0.0f);
+    const size_t nValues = size_t(std::max(0, nVertices));
+    std::vector<float> buffer;
     for (int i = 0; i < nImages; ++i) {
-        std::fill(buffer.begin(), buffer.end(), 0.0f);
-        if (size_t(i) < maps.size())
-            std::copy_n(maps[size_t(i)].begin(), std::min(maps[size_t(i)].size(), buffer.size()), buffer.begin());
-        oFile.writeAtomTag(strChild, QStringLiteral("Text.Data"), QString::fromLatin1(HXHexText::encode(buffer.data(), buffer.size())));
+        // A map of the mesh's size is written from its own values; a shorter or missing one is
+        // padded with zeros, a longer one cut, in a buffer.
+        const float* pValues = nullptr;
+        if (size_t(i) < maps.size() && maps[size_t(i)].size() == nValues) {
+            pValues = maps[size_t(i)].data();
+        } else {
+            buffer.assign(nValues, 0.0f);
+            if (size_t(i) < maps.size())
+                std::copy_n(maps[size_t(i)].begin(), std::min(maps[size_t(i)].size(), nValues), buffer.begin());
+            pValues = buffer.data();
+        }
+        oFile.writeAtomTag(strChild, QStringLiteral("Text.Data"), HXHexText::encodeText(pValues, nValues));
     }
     oFile.closeOpenTag(strBlock);
 }
 
-/// Reads \a nImages maps of \a nVertices values; false when the block disagrees with the counts
-/// or a text does not hold exactly its values.
+/// The maps of one block decoded ahead: the values of each child's text in document order, or
+/// no entry's flag set when that text holds no whole number of values or another character.
+struct DecodedMaps {
+    std::vector<std::vector<float>> values;
+    std::vector<char> decoded;
+};
+
+/// The texts of every child of \a strBlock, taken from the document (shared, not copied).
+QStringList mapTexts(const QDomElement& oData, const QString& strBlock)
+{
+    QStringList lstTexts;
+    for (QDomElement e = child(oData, strBlock).firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        lstTexts << e.attribute(QStringLiteral("Text.Data"));
+    return lstTexts;
+}
+
+DecodedMaps decodeMapTexts(const QStringList& lstTexts)
+{
+    DecodedMaps out;
+    out.values.resize(size_t(lstTexts.size()));
+    out.decoded.assign(size_t(lstTexts.size()), 0);
+    for (int i = 0; i < lstTexts.size(); ++i) {
+        const QString& strText = lstTexts.at(i);
+        out.decoded[size_t(i)] = strText.size() % 8 == 0
+            && HXHexText::decode(strText, size_t(strText.size() / 8), out.values[size_t(i)]);
+    }
+    return out;
+}
+
+/// Takes \a nImages maps of \a nVertices values from the block's texts decoded ahead into
+/// \a oDecoded; false when the block disagrees with the counts or a text does not hold exactly
+/// its values.
 bool readMaps(const QDomElement& oData, const QString& strBlock, const QString& strChild, int nImages, int nVertices,
-              std::vector<std::vector<float>>& maps)
+              DecodedMaps& oDecoded, std::vector<std::vector<float>>& maps)
 {
     const QDomElement oBlock = child(oData, strBlock);
     if (oBlock.isNull())
@@ -101,10 +143,11 @@ bool readMaps(const QDomElement& oData, const QString& strBlock, const QString& 
     for (int i = 0; i < nImages; ++i, e = e.nextSiblingElement()) {
         if (e.isNull() || e.tagName().compare(strChild, Qt::CaseInsensitive) != 0)
             return false;
-        std::vector<float> values;
-        if (!HXHexText::decode(e.attribute(QStringLiteral("Text.Data")), size_t(nVertices), values))
+        // The i-th child's text was decoded ahead; it must hold the mesh's count exactly.
+        if (size_t(i) >= oDecoded.values.size() || !oDecoded.decoded[size_t(i)]
+            || oDecoded.values[size_t(i)].size() != size_t(std::max(0, nVertices)))
             return false;
-        out.push_back(std::move(values));
+        out.push_back(std::move(oDecoded.values[size_t(i)]));
     }
     maps = std::move(out);
     return true;
@@ -360,6 +403,19 @@ bool CHXSQTOMPalette::readResultFile(const QString& strPath, QTOMResultRecord& o
     const QDomElement oData = child(oFile.m_oReader.getRootElement(), kData);
     if (oData.isNull())
         return false;
+    // The maps' texts are decoded on a worker while the mesh is built here; their checks
+    // against the counts come below in the reading order.
+    const QString strSimulatedBlock = QStringLiteral("HX3.0.QTOM.Simulated.Photon.Density.Data");
+    const QString strMeasuredBlock = QStringLiteral("HX3.0.QTOM.Measured.Photon.Density.Data");
+    std::future<std::pair<DecodedMaps, DecodedMaps>> oDecoding;
+    if (!bFirstFormat) {
+        const QStringList lstSimulated = mapTexts(oData, strSimulatedBlock);
+        const QStringList lstMeasured = mapTexts(oData, strMeasuredBlock);
+        oDecoding = std::async(std::launch::async, [lstSimulated, lstMeasured] {
+            return std::make_pair(decodeMapTexts(lstSimulated), decodeMapTexts(lstMeasured));
+        });
+    }
+    // An early return waits for the worker in the future's destructor.
     strError = QStringLiteral("Unable to read mesh information.");
     progressStep(QStringLiteral("Loading QTOM Analysis: reading mesh surface..."), 2, kLoadSteps);
     if (bFirstFormat) {
@@ -441,11 +497,15 @@ bool CHXSQTOMPalette::readResultFile(const QString& strPath, QTOMResultRecord& o
     strError = QStringLiteral("Data mismatch in no. of wavelengths");
     const int v = oRecord.m_nMeshVertices;
     // Files of the first format hold one element per value, the current ones one text per image.
+    std::pair<DecodedMaps, DecodedMaps> oDecoded;
+    if (oDecoding.valid())
+        oDecoded = oDecoding.get();
     const auto readOneKind = [&](const char* pszKind, std::vector<std::vector<float>>& maps) {
         const QString strBlock = QStringLiteral("HX3.0.QTOM.%1.Photon.Density.Data").arg(QLatin1String(pszKind));
         const QString strChild = QStringLiteral("HX3.0.QTOM.%1.Photon.Density.Value").arg(QLatin1String(pszKind));
+        DecodedMaps& oAhead = strBlock == strSimulatedBlock ? oDecoded.first : oDecoded.second;
         return bFirstFormat ? readMapsPerValue(oData, strBlock, strChild, n, v, maps)
-                            : readMaps(oData, strBlock, strChild + QLatin1Char('s'), n, v, maps);
+                            : readMaps(oData, strBlock, strChild + QLatin1Char('s'), n, v, oAhead, maps);
     };
     if (!readOneKind("Simulated", oRecord.m_oSimulatedMaps))
         return false;
