@@ -31,8 +31,8 @@ constexpr int kTabY = 93;
 constexpr int kProcessTabX = 90;
 constexpr int kSliceTabX = 140;
 // The smoothing method box of the Process tab.
-constexpr int kSmoothingX = 150;
-constexpr int kSmoothingY = 220;
+constexpr int kSmoothingX = 160;
+constexpr int kSmoothingY = 249;
 
 /// Pure black pixels of a picture, with their bounds: the slice views draw their slice windows on
 /// black.
