@@ -889,7 +889,7 @@ TEST(EndToEndTest, Program_BrowseVolumeDataAndLoadACTSeries_TheVolumeShowsInThe3
         edited = program.grab(opened.window);
     } while (changedPixels(unedited, edited, edited.rect()) < 200 && clock.elapsed() < kStepLimitMs);
     EXPECT_GE(changedPixels(unedited, edited, edited.rect()), 200) << "editing the transfer function left the 3D view";
-    ASSERT_TRUE(click(167, 93)); // the Results tab, after "Volume" and "Slice"
+    ASSERT_TRUE(click(215, 93)); // the Results tab, after "Volume", "Process" and "Slice"
     QThread::msleep(1000);
     ASSERT_TRUE(click(231, 160));
     const QString index = folder + QStringLiteral("/XML/MULTIMODALITY.txt");
@@ -924,7 +924,7 @@ TEST(EndToEndTest, Program_BrowseVolumeDataAndLoadACTSeries_TheVolumeShowsInThe3
     ASSERT_GE(changedPixels(saved, mip, mip.rect()), 200) << "MIP did not change the 3D view";
     // The change proposes a new name; the saved one is picked from the list, and Load first
     // asks whether the change is to be saved (Yes, the default).
-    ASSERT_TRUE(click(167, 93)); // the Results tab, after "Volume" and "Slice"
+    ASSERT_TRUE(click(215, 93)); // the Results tab, after "Volume", "Process" and "Slice"
     QThread::msleep(700);
     int windows = program.visibleWindows(pid).size();
     ASSERT_TRUE(click(275, 128)); // the arrow of the results list, at the right end of the palette's tabs
