@@ -1,6 +1,7 @@
 // The real program driven as a user drives it to the slices of a loaded CT volume: log in, open a
 // generated 3D-scene sequence, File > Browse 3D Volumetric data... on a generated CT series, Load,
-// then the multimodality palette's Slice tab: its slice preview shows a slice of the volume.
+// then the multimodality palette's Slice tab: its slice preview shows a slice of the volume; then
+// its Process tab: "Mean" smoothing changes the voxels, and the 3D view draws them anew.
 
 #include "ProgramProcess.h"
 #include "EndToEndSteps.h"
@@ -25,9 +26,13 @@ namespace {
 constexpr int kStartLimitMs = 90000;
 constexpr int kStepLimitMs = 30000;
 constexpr int kRetryLimitMs = 10000;
-// The palette's tab bar in the tool palette: "Volume", "Slice", "Results".
+// The palette's tab bar in the tool palette: "Volume", "Process", "Slice", "Results", "Operations".
 constexpr int kTabY = 93;
-constexpr int kSliceTabX = 90;
+constexpr int kProcessTabX = 90;
+constexpr int kSliceTabX = 140;
+// The smoothing method box of the Process tab.
+constexpr int kSmoothingX = 150;
+constexpr int kSmoothingY = 220;
 
 /// Pure black pixels of a picture, with their bounds: the slice views draw their slice windows on
 /// black.
@@ -156,4 +161,33 @@ TEST(MultimodalEndToEndTest, Program_LoadedCTVolume_SlicePreviewAndSliceViewerSh
 
     // The preview follows the 3D view's volume: the coronal slice through the middle of the box.
     EXPECT_GE(preview.oBounds.width(), 100) << "the preview is too small to show the slice";
+
+    // The Process tab: "Mean" smoothing (the box's next item) reaches the volume node.
+    const QImage unsmoothed = program.grab(sequence);
+    ASSERT_TRUE(apptest::clickIn(program, palette, kProcessTabX, kTabY));
+    QThread::msleep(500);
+    if (qEnvironmentVariableIsSet("HX_KEEP_FRAMES"))
+        program.grab(palette).save(qEnvironmentVariable("HX_KEEP_FRAMES") + QStringLiteral("/mm_process_tab.png"));
+    ASSERT_TRUE(apptest::clickIn(program, palette, kSmoothingX, kSmoothingY));
+    QThread::msleep(500);
+    program.rawKeys(QStringLiteral("Down"));
+    program.rawKeys(QStringLiteral("Return"));
+    bool smoothed = false;
+    clock.restart();
+    while (!smoothed && clock.elapsed() < kStepLimitMs) {
+        QThread::msleep(300);
+        smoothed = hxtest::readFile(program.activityLog()).contains("Volume smoothing [Mean, 3X3] took");
+    }
+    ASSERT_TRUE(smoothed) << "the Process tab did not smooth the volume\n"
+                          << program.describeWindows(pid).toStdString();
+    // The 3D view draws the smoothed voxels.
+    QImage redrawn;
+    clock.restart();
+    do {
+        QThread::msleep(300);
+        redrawn = program.grab(sequence);
+    } while (redrawn == unsmoothed && clock.elapsed() < kRetryLimitMs);
+    if (qEnvironmentVariableIsSet("HX_KEEP_FRAMES"))
+        redrawn.save(qEnvironmentVariable("HX_KEEP_FRAMES") + QStringLiteral("/mm_smoothed.png"));
+    EXPECT_NE(redrawn, unsmoothed) << "the 3D view still shows the unsmoothed volume";
 }
