@@ -30,9 +30,9 @@ constexpr int kRetryLimitMs = 10000;
 constexpr int kTabY = 93;
 constexpr int kProcessTabX = 90;
 constexpr int kSliceTabX = 140;
-// The smoothing method box of the Process tab.
+// The smoothing method box of the Process tab (below the downsampling row and the script row).
 constexpr int kSmoothingX = 150;
-constexpr int kSmoothingY = 220;
+constexpr int kSmoothingY = 249;
 
 /// Pure black pixels of a picture, with their bounds: the slice views draw their slice windows on
 /// black.
