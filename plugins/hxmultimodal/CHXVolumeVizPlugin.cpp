@@ -290,6 +290,12 @@ void CHXVolumeVizPlugin::onSignal3DViewChanged(bool)
         m_pPalette->update3DViewChange();
 }
 
+void CHXVolumeVizPlugin::onSignalTransformObjectChanged(QString strTransformObject)
+{
+    if (m_pPalette)
+        m_pPalette->onTransformObjectChanged(strTransformObject);
+}
+
 void CHXVolumeVizPlugin::onLoadResultsSignal(QString strFirst, QString strSecond)
 {
     Q_UNUSED(strFirst)

@@ -52,6 +52,7 @@ public slots:
     void loadSelectedFileList(QStringList strFileList, int nMin, int nMax);
     void onLoadButtonClicked();
     void onSignal3DViewChanged(bool bClearAnalysisResults) override;
+    void onSignalTransformObjectChanged(QString strTransformObject) override;
     void onLoadResultsSignal(QString strFirst, QString strSecond) override;
     void onSequencePropertyChanged(CHXSSequenceDataset* pSeqDataset);
     void onSignaldicomLoadingFailed();

@@ -338,5 +338,11 @@ TEST(RawVolume, Palette_ChoosesTheRawReaderByName)
         ASSERT_TRUE(volumefixtures::writeTiff(tiffs.last(), 4, 4, [k](int i) { return 10 * k + i; }));
     }
     ASSERT_TRUE(palette.onLoadVolumeData(tiffs, -1, -1));
-    EXPECT_EQ(CHXVolumeVizPalette::volumeNode(sequence.get())->getWidth(), 4);
+    CGLVolume* tiffNode = CHXVolumeVizPalette::volumeNode(sequence.get());
+    EXPECT_EQ(tiffNode->getWidth(), 4);
+    // The two slices are stacked along y, the image rows stand along z.
+    EXPECT_EQ(tiffNode->getHeight(), 2);
+    EXPECT_EQ(tiffNode->getDepth(), 4);
+    EXPECT_NEAR(tiffNode->getThickness().y, 0.1, 1e-6);
+    EXPECT_NEAR(tiffNode->getThickness().z, 0.1, 1e-6);
 }

@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <tiffio.h>
 
 #include <algorithm>
 #include <cmath>
@@ -207,13 +210,15 @@ TEST_F(Readers, TiffStack_FilesInOrder_QuantisedOverAllPages)
     }
     CVolumeTiff reader(nullptr);
     ASSERT_TRUE(reader.loadImages(files, 0, 2));
+    // Slices along y, image rows along z.
     EXPECT_EQ(reader.m_nWidth, 6u);
-    EXPECT_EQ(reader.m_nHeight, 2u);
-    EXPECT_EQ(reader.m_nDepth, 3u);
+    EXPECT_EQ(reader.m_nHeight, 3u);
+    EXPECT_EQ(reader.m_nDepth, 2u);
     EXPECT_EQ(reader.m_nMinValue, 0u);
     EXPECT_EQ(reader.m_nMaxValue, 2011u);
-    EXPECT_EQ(reader.m_pVolumeBuffer[0], 0);
-    EXPECT_EQ(reader.m_pVolumeBuffer[6 * 2 * 2 + 11], 255);
+    // Slice 0's top-left pixel (0) lies at the top, z = 1; slice 2's bottom-right (2011) at z = 0.
+    EXPECT_EQ(reader.m_pVolumeBuffer[1 * 3 * 6 + 0], 0);
+    EXPECT_EQ(reader.m_pVolumeBuffer[2 * 6 + 5], 255);
     EXPECT_EQ(reader.m_lstLoadedFiles, files);
 
     // A stack of another size is refused.
@@ -222,6 +227,94 @@ TEST_F(Readers, TiffStack_FilesInOrder_QuantisedOverAllPages)
     EXPECT_FALSE(mixed.loadImages({files[0], path("odd.tif")}, -1, -1));
     CVolumeTiff none(nullptr);
     EXPECT_FALSE(none.loadImages({path("missing.tif")}, -1, -1));
+}
+
+TEST_F(Readers, TiffStack_NonCubic_ImagesStandUprightStackedAlongY)
+{
+    // 5 columns, 3 rows, 4 slices; pixel (c, r) of slice k holds 100·k + 10·r + c. The X
+    // resolution gives the row spacing (0.2 mm), the Y resolution the column spacing (0.4 mm).
+    const int nColumns = 5, nRows = 3, nSlices = 4;
+    auto value = [](int k, int r, int c) { return 100 * k + 10 * r + c; };
+    QStringList files;
+    for (int k = 0; k < nSlices; ++k) {
+        std::vector<quint16> pixels;
+        for (int r = 0; r < nRows; ++r)
+            for (int c = 0; c < nColumns; ++c)
+                pixels.push_back(quint16(value(k, r, c)));
+        CILImage image;
+        ASSERT_TRUE(image.initWithData(HXS_DT_UINT16, nColumns, nRows, pixels.data()));
+        image.setResolution(50.0f, 25.0f);
+        image.setResolutionUnit(3);
+        files << path(QString("nc%1.tif").arg(k));
+        ASSERT_TRUE(image.saveAsTIFF(files.last()));
+    }
+    // The same slices as one multi-page file give the same block.
+    const QString multi = path("nc-pages.tif");
+    {
+        TIFF* t = TIFFOpen(QFile::encodeName(multi).constData(), "w");
+        ASSERT_NE(t, nullptr);
+        for (int k = 0; k < nSlices; ++k) {
+            TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(nColumns));
+            TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(nRows));
+            TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(16));
+            TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+            TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISBLACK));
+            TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+            TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 1u);
+            TIFFSetField(t, TIFFTAG_XRESOLUTION, 50.0f);
+            TIFFSetField(t, TIFFTAG_YRESOLUTION, 25.0f);
+            TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_CENTIMETER));
+            TIFFSetField(t, TIFFTAG_SUBFILETYPE, uint32_t(FILETYPE_PAGE));
+            TIFFSetField(t, TIFFTAG_PAGENUMBER, uint16_t(k), uint16_t(nSlices));
+            for (int r = 0; r < nRows; ++r) {
+                std::vector<quint16> row;
+                for (int c = 0; c < nColumns; ++c)
+                    row.push_back(quint16(value(k, r, c)));
+                ASSERT_EQ(TIFFWriteScanline(t, row.data(), uint32_t(r), 0), 1);
+            }
+            ASSERT_EQ(TIFFWriteDirectory(t), 1);
+        }
+        TIFFClose(t);
+    }
+    const struct {
+        const char* name;
+        QStringList files;
+    } cases[] = {{"file list", files}, {"multi-page file", QStringList{multi}}};
+    for (const auto& c : cases) {
+        CVolumeTiff reader(nullptr);
+        ASSERT_TRUE(reader.loadImages(c.files, -1, -1)) << c.name;
+        ASSERT_EQ(reader.m_nWidth, quint64(nColumns)) << c.name;
+        ASSERT_EQ(reader.m_nHeight, quint64(nSlices)) << c.name;
+        ASSERT_EQ(reader.m_nDepth, quint32(nRows)) << c.name;
+        const double dMax = value(nSlices - 1, nRows - 1, nColumns - 1);
+        EXPECT_EQ(reader.m_nMaxValue, quint64(dMax)) << c.name;
+        int nWrong = 0;
+        for (int z = 0; z < nRows; ++z)
+            for (int y = 0; y < nSlices; ++y)
+                for (int x = 0; x < nColumns; ++x) {
+                    const int expected = quantize(value(y, nRows - 1 - z, x), 0.0, dMax);
+                    const int got = reader.m_pVolumeBuffer[size_t(x) + size_t(y) * nColumns + size_t(z) * nColumns * nSlices];
+                    nWrong += expected != got;
+                }
+        EXPECT_EQ(nWrong, 0) << c.name;
+        // Width with the columns, depth with the rows, height with the stack.
+        EXPECT_FLOAT_EQ(reader.m_fVolumeSize[0], nColumns * 0.4f) << c.name;
+        EXPECT_FLOAT_EQ(reader.m_fVolumeSize[1], nRows * 0.2f) << c.name;
+        EXPECT_FLOAT_EQ(reader.m_fVolumeSize[2], nSlices * 0.2f) << c.name;
+        EXPECT_EQ(reader.getDataInfo().value("NumberOfFrames").strValue, QString::number(nSlices)) << c.name;
+        EXPECT_EQ(reader.getDataInfo().value("Rows").strValue, QString::number(nRows)) << c.name;
+    }
+    // Pages 1 and 2 of the file: two slices along y, page 1 first, quantised over those pages.
+    CVolumeTiff range(nullptr);
+    ASSERT_TRUE(range.loadImages({multi}, 1, 2));
+    ASSERT_EQ(range.m_nHeight, 2u);
+    ASSERT_EQ(range.m_nDepth, quint32(nRows));
+    EXPECT_EQ(range.m_nMinValue, quint64(value(1, 0, 0)));
+    EXPECT_EQ(range.m_nMaxValue, quint64(value(2, nRows - 1, nColumns - 1)));
+    // Slice 0's top row is page 1's row 0, at z = rows − 1; slice 1's bottom row is page 2's last.
+    EXPECT_EQ(range.m_pVolumeBuffer[size_t(nRows - 1) * 2 * nColumns], 0);
+    EXPECT_EQ(range.m_pVolumeBuffer[size_t(nColumns) + nColumns - 1], 255);
+    EXPECT_FLOAT_EQ(range.m_fVolumeSize[2], 2 * 0.2f);
 }
 
 TEST(AutoHist, Bins_Table)
@@ -317,7 +410,7 @@ TEST_F(Readers, TiffStack_PixelSizeFromTheResolutionAndItsUnit)
         EXPECT_FLOAT_EQ(reader.m_fColumnPixelSpacing, c.mm) << c.name;
         EXPECT_FLOAT_EQ(reader.m_fSliceSpacing, c.mm) << c.name;
         EXPECT_FLOAT_EQ(reader.m_fVolumeSize[0], 6 * c.mm) << c.name;
-        EXPECT_FLOAT_EQ(reader.m_fVolumeSize[1], 3 * c.mm) << c.name;
-        EXPECT_FLOAT_EQ(reader.m_fVolumeSize[2], 4 * c.mm) << c.name;
+        EXPECT_FLOAT_EQ(reader.m_fVolumeSize[1], 4 * c.mm) << c.name; // the rows
+        EXPECT_FLOAT_EQ(reader.m_fVolumeSize[2], 3 * c.mm) << c.name; // the slices
     }
 }

@@ -77,6 +77,7 @@ CHXVolumeVizPalette::CHXVolumeVizPalette(QWidget* pParent, const char* pszName, 
     initTransferFunctionArea();
     initSliceTab();
     initRegistration();
+    initTransformTools();
     initProcessing();
     initResultsMenu();
     m_pResultsTabControl = new CHXSResultsTabControl(this, m_pSavedResultsCB, m_pLoadResultsBtn, m_pDeleteResultsBtn,
@@ -236,6 +237,7 @@ void CHXVolumeVizPalette::refreshControls()
         m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strCurrentSeqID);
     }
     restoreSliceControls(pControls);
+    restoreToolControls(pControls);
     updateResultsView();
     refreshProcessingControls();
 }
@@ -496,5 +498,7 @@ bool CHXVolumeVizPalette::onLoadVolumeData(QStringList files, int nMin, int nMax
     updateVolumeHistogram();
     onSliceVolumeLoaded();
     onToggleFiducialRegistration();
+    // Datasets without an x-ray image get the placed volume's projection.
+    update2DMIPProjectionImage(false);
     return true;
 }

@@ -83,6 +83,8 @@ struct SVolVizControls {
     int nSliceOpacityMin = 0;
     int nSliceOpacityMax = 100;
     bool bCropTool = false; ///< the crop tool is shown on the volume
+    bool bTransformTool = false;        ///< the manual registration tool is shown on the volume
+    bool bTransformResetEnabled = true; ///< the transform reset button is enabled
     SFiducialResults m_sFiducialResults;
 };
 
@@ -172,6 +174,9 @@ public:
     bool getOrvexCTRegistrationMatrix(CGLVolume* pVolume, matrix& oRegistration, Vec3f* pCorners, QString& strReport);
     /// The placement from the carrier's fiducial wedge in the volume's voxel file.
     bool getFiducialRegistrationMatrix(CGLVolume* pVolume, matrix& oRegistration, Vec3f* pCorners, QString& strReport);
+    /// The calibration of the instrument's CT placement from the target in the photograph and the
+    /// volume; false (matrix and corners unchanged) when the target is not found in both.
+    bool computeCTCalibration(CGLVolume* pVolume, matrix& oRegistration, Vec3f* pCorners, QString& strReport);
     /// The maker of a DICOM volume from its Manufacturer text: 0 other, 1 "Rigaku", 2 Brennock,
     /// 3 Morvane (a later name wins).
     static int manufacturerCode(const QString& strManufacturer);
@@ -265,6 +270,27 @@ public slots:
     void onCropReset();
     void onCroppingEquationChanged(bool bChanged);
 
+    // ---- transform tool and volume information (VolumeVizXRayTools.cpp) ----
+    void onToggleTransformTool(bool bOn);
+    /// The volume back to its loaded place; the stored registration stays for the button.
+    void onToggleTransformReset();
+    /// Unchecks the palette's tools when another object takes the transform tool.
+    void onTransformObjectChanged(QString strName);
+    /// Edits the volume's voxel spacing and axis inversion.
+    void onShowVolumeInfoDialog();
+
+    // ---- projected x-ray image (VolumeVizXRay.cpp) ----
+    /// The volume rendered from above into an x-ray image of every dataset of the CT sequence;
+    /// \a bForce also replaces images made before.
+    void update2DMIPProjectionImage(bool bForce);
+    void onSignalUpdate2DMIPProjectionImage();
+    void on2DMIPProjectionImageButtonClicked();
+
+    // ---- CT placement calibration (VolumeVizXRayCalibration.cpp) ----
+    /// Calibrates the instrument's CT placement from the target in the first dataset's
+    /// photograph and in the volume, applies it and logs its camera-information lines.
+    void onClickComputeTransformation();
+
     // ---- processing and render effects (VolumeVizProcessing.cpp) ----
     /// The voxels of the current volume changed: the 3D scene, its slice views and the preview
     /// are redrawn.
@@ -318,6 +344,9 @@ private:
     /// The node's cropping and transformation notices mark the results modified.
     void connectCropSignals(CGLVolume* pNode);
     void initRegistration();
+    void initTransformTools();
+    /// The record's tool states into the tool buttons.
+    void restoreToolControls(SVolVizControls* pControls);
     /// The "Process" and "Operations" tabs and the render-effects button.
     void initProcessing();
     /// The processing frame and the script manager follow the current sequence; the frame, the

@@ -39,6 +39,8 @@ void CHXVolumeVizPalette::onToggleCropTool(bool bOn)
         return;
     pControls->bCropTool = bOn;
     pControls->bResultsModified = true;
+    if (bOn)
+        pControls->bTransformTool = false;
     CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(m_pSeqDataset.data());
     C3DScene* pScene = pWindow ? pWindow->get3DScene() : nullptr;
     C3DSGManager* pManager = pWindow ? pWindow->get3DSGManager() : nullptr;

@@ -103,46 +103,52 @@ bool CVolumeTiff::loadImages(const QStringList& files, int nFirst, int nLast)
         dMin = 0;
     if (dMax <= dMin)
         dMax = dMin + 1;
-    const size_t nPlane = size_t(nWidth) * size_t(nHeight);
+    // The images stand upright and are stacked along y: voxel (x, y, z) is column x of slice y at
+    // height z counted from the image's bottom row.
+    const size_t nColumns = size_t(nWidth), nRows = size_t(nHeight), nSlices = slices.size();
     delete[] m_pVolumeBuffer;
-    m_pVolumeBuffer = new (std::nothrow) unsigned char[nPlane * slices.size()]();
+    m_pVolumeBuffer = new (std::nothrow) unsigned char[nColumns * nRows * nSlices]();
     if (!m_pVolumeBuffer) {
         logError(QStringLiteral("Very low memory encountered - unable to load volume data."));
         return false;
     }
-    for (size_t z = 0; z < slices.size(); ++z) {
+    for (size_t y = 0; y < nSlices; ++y) {
         CILImage image;
-        if (!load(slices[z], image)) {
+        if (!load(slices[y], image)) {
             delete[] m_pVolumeBuffer;
             m_pVolumeBuffer = nullptr;
             return false;
         }
-        unsigned char* out = m_pVolumeBuffer + z * nPlane;
         const void* data = image.get_data();
-        for (size_t i = 0; i < nPlane; ++i) {
-            double v = 0;
-            switch (image.getDataType()) {
-            case HXS_DT_UINT8: v = static_cast<const quint8*>(data)[i]; break;
-            case HXS_DT_UINT16: v = static_cast<const quint16*>(data)[i]; break;
-            case HXS_DT_INT64: v = double(static_cast<const qint64*>(data)[i]); break;
-            case HXS_DT_FLOAT: v = static_cast<const float*>(data)[i]; break;
-            case HXS_DT_DOUBLE: v = static_cast<const double*>(data)[i]; break;
-            default: break;
+        for (size_t r = 0; r < nRows; ++r) {
+            unsigned char* out = m_pVolumeBuffer + y * nColumns + (nRows - 1 - r) * nSlices * nColumns;
+            for (size_t c = 0; c < nColumns; ++c) {
+                const size_t i = r * nColumns + c;
+                double v = 0;
+                switch (image.getDataType()) {
+                case HXS_DT_UINT8: v = static_cast<const quint8*>(data)[i]; break;
+                case HXS_DT_UINT16: v = static_cast<const quint16*>(data)[i]; break;
+                case HXS_DT_INT64: v = double(static_cast<const qint64*>(data)[i]); break;
+                case HXS_DT_FLOAT: v = static_cast<const float*>(data)[i]; break;
+                case HXS_DT_DOUBLE: v = static_cast<const double*>(data)[i]; break;
+                default: break;
+                }
+                out[c] = quantize(v, dMin, dMax);
             }
-            out[i] = quantize(v, dMin, dMax);
         }
-        if (m_lstLoadedFiles.isEmpty() || m_lstLoadedFiles.last() != slices[z].first)
-            m_lstLoadedFiles.append(slices[z].first);
+        if (m_lstLoadedFiles.isEmpty() || m_lstLoadedFiles.last() != slices[y].first)
+            m_lstLoadedFiles.append(slices[y].first);
     }
-    m_nWidth = quint64(nWidth);
-    m_nHeight = quint64(nHeight);
-    m_nDepth = quint32(slices.size());
+    m_nWidth = quint64(nColumns);
+    m_nHeight = quint64(nSlices);
+    m_nDepth = quint32(nRows);
     m_nMinValue = quint64(dMin);
     m_nMaxValue = quint64(dMax);
-    // TIFF stacks carry no slice spacing: slices are as far apart as the pixels are wide.
-    m_fVolumeSize[0] = float(nWidth) * m_fColumnPixelSpacing;
-    m_fVolumeSize[1] = float(m_nDepth) * m_fSliceSpacing;
-    m_fVolumeSize[2] = float(nHeight) * m_fRowPixelSpacing;
+    // Sizes along the width, the depth (the image rows) and the height (the stack). TIFF stacks
+    // carry no slice spacing: slices are as far apart as the rows.
+    m_fVolumeSize[0] = float(nColumns) * m_fColumnPixelSpacing;
+    m_fVolumeSize[1] = float(nRows) * m_fRowPixelSpacing;
+    m_fVolumeSize[2] = float(nSlices) * m_fSliceSpacing;
     m_mapDataInfo.insert(QStringLiteral("PixelSpacing"),
                          entry(QStringLiteral("PixelSpacing"),
                                QStringLiteral("%1, %2").arg(double(m_fColumnPixelSpacing)).arg(double(m_fRowPixelSpacing))));
@@ -150,6 +156,6 @@ bool CVolumeTiff::loadImages(const QStringList& files, int nFirst, int nLast)
                          entry(QStringLiteral("SpacingBetweenSlices"), QString::number(double(m_fSliceSpacing))));
     m_mapDataInfo.insert(QStringLiteral("Rows"), entry(QStringLiteral("Rows"), QString::number(nHeight)));
     m_mapDataInfo.insert(QStringLiteral("Columns"), entry(QStringLiteral("Columns"), QString::number(nWidth)));
-    m_mapDataInfo.insert(QStringLiteral("NumberOfFrames"), entry(QStringLiteral("NumberOfFrames"), QString::number(m_nDepth)));
+    m_mapDataInfo.insert(QStringLiteral("NumberOfFrames"), entry(QStringLiteral("NumberOfFrames"), QString::number(nSlices)));
     return true;
 }

@@ -1,6 +1,8 @@
 #pragma once
 /// \brief Volumes from grey TIFF images: one multi-page file or a stack of single-page files
 /// (in the order given) become an 8-bit voxel block quantised over the range of all pages.
+/// The images stand upright, stacked along y: `m_nWidth` is the image width, `m_nHeight` the
+/// number of slices and `m_nDepth` the number of image rows, the bottom row at z = 0.
 
 #include "hxdicom/common/SGroupElemInfo.h"
 

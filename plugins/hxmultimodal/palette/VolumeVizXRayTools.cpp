@@ -1,0 +1,185 @@
+// The palette's tools on the placed volume: the manual registration (transform) tool and its
+// reset, the answer to another object taking the transform tool, and the dialog that edits the
+// volume's voxel spacing and axis inversion.
+
+#include "palette/CHXVolumeVizPalette.h"
+
+#include "dialogs/CVolumeInfoDialog.h"
+#include "rendering/CGLVolume.h"
+#include "widgets/CSliceMultiVolumeView.h"
+
+#include "hxcore/plugin/HXSResultsTabControl.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/view3d/C3DScene.h"
+
+#include <QSignalBlocker>
+
+namespace {
+
+/// The window, its 3D scene (made when missing) and its manager of \a pSequence, when all exist.
+struct SceneParts {
+    CHXSSequenceWindow* pWindow = nullptr;
+    C3DScene* pScene = nullptr;
+    C3DSGManager* pManager = nullptr;
+    explicit SceneParts(CHXSSequenceDataset* pSequence)
+    {
+        pWindow = pSequence ? CHXSSequenceWindow::getSequenceWindow(pSequence) : nullptr;
+        if (!pWindow)
+            return;
+        pScene = pWindow->get3DScene() ? pWindow->get3DScene() : pWindow->create3DScene();
+        pManager = pWindow->get3DSGManager();
+    }
+    bool complete() const { return pWindow && pScene && pManager; }
+};
+
+} // namespace
+
+void CHXVolumeVizPalette::initTransformTools()
+{
+    connect(m_pTransformToolBtn, &QToolButton::toggled, this, &CHXVolumeVizPalette::onToggleTransformTool);
+    connect(m_pTransformResetBtn, &QToolButton::clicked, this, &CHXVolumeVizPalette::onToggleTransformReset);
+    connect(m_pVolumeInfoDialogButton, &QToolButton::clicked, this, &CHXVolumeVizPalette::onShowVolumeInfoDialog);
+    connect(m_pExtract2DImageFromVolume, &QToolButton::clicked, this,
+            &CHXVolumeVizPalette::on2DMIPProjectionImageButtonClicked);
+}
+
+void CHXVolumeVizPalette::restoreToolControls(SVolVizControls* pControls)
+{
+    const bool bVolume = pControls && volumeNode(m_pSeqDataset.data()) != nullptr;
+    // Another object under the transform tool (an ROI, the organs) means this tool is off.
+    if (bVolume) {
+        if (C3DSGManager* pManager = m_pSeqDataset->get3DSGManager())
+            if (pManager->getTransformedObjectName().compare(QLatin1String("GLVolume"), Qt::CaseInsensitive) != 0)
+                pControls->bTransformTool = false;
+    }
+    {
+        const QSignalBlocker block(m_pTransformToolBtn);
+        m_pTransformToolBtn->setChecked(bVolume && pControls->bTransformTool);
+    }
+    m_pTransformToolBtn->setEnabled(bVolume);
+    m_pTransformResetBtn->setEnabled(bVolume && pControls->bTransformResetEnabled);
+    m_pVolumeInfoDialogButton->setEnabled(bVolume);
+    m_pExtract2DImageFromVolume->setEnabled(bVolume && !m_pSeqDataset->is3DSceneOnlySequence() &&
+                                            m_pSeqDataset->isCTSequence(false));
+}
+
+void CHXVolumeVizPalette::onToggleTransformTool(bool bOn)
+{
+    SVolVizControls* pControls = controls();
+    if (!pControls)
+        return;
+    pControls->bTransformTool = bOn;
+    if (bOn)
+        pControls->bCropTool = false;
+    pControls->bResultsModified = true;
+    const SceneParts parts(m_pSeqDataset.data());
+    if (!parts.complete() || !volumeNode(m_pSeqDataset.data()))
+        return;
+    if (bOn) {
+        parts.pManager->informTransformObjectChanged(QStringLiteral("GLVolume"));
+        {
+            const QSignalBlocker block(m_pCroptoolButton);
+            m_pCroptoolButton->setChecked(false);
+        }
+        m_pCropResetBtn->setEnabled(true);
+        parts.pScene->setCurrentCameraTool(C3DView::NoCameraTool);
+        parts.pScene->doMeasureVoxels(false);
+        parts.pScene->showTransformTool(true, QStringLiteral("GLVolume"));
+        if (sender() == m_pTransformToolBtn && m_pResultsTabControl && !m_pResultsTabControl->getResultModifiedFlag()) {
+            m_pResultsTabControl->setResultModifiedFlag(true);
+            m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strCurrentSeqID);
+        }
+    } else {
+        parts.pScene->showTransformTool(false, QString());
+    }
+    pControls->bTransformResetEnabled = true;
+    {
+        const QSignalBlocker block(m_pTransformResetBtn);
+        m_pTransformResetBtn->setEnabled(true);
+    }
+    parts.pScene->update();
+}
+
+void CHXVolumeVizPalette::onToggleTransformReset()
+{
+    const SceneParts parts(m_pSeqDataset.data());
+    CGLVolume* pNode = volumeNode(m_pSeqDataset.data());
+    if (!parts.complete() || !pNode)
+        return;
+    SVolVizControls* pControls = controls();
+    if (pControls && pControls->bTransformResetEnabled) {
+        // The stored placement and crop box stay: the registration button re-applies them.
+        pNode->setTransformation(matrix());
+        pControls->bResultsModified = true;
+        {
+            const QSignalBlocker block(m_pTransformResetBtn);
+            m_pTransformResetBtn->setEnabled(true);
+        }
+        if (m_pFiducialRegistrationButton) {
+            const QSignalBlocker block(m_pFiducialRegistrationButton);
+            m_pFiducialRegistrationButton->setEnabled(true);
+        }
+        m_pTransformToolBtn->setChecked(false);
+    }
+    parts.pScene->updateTransformTool();
+    parts.pScene->updateCroppingTool();
+    parts.pScene->refresh();
+    parts.pScene->createSliceDisplayLists();
+    parts.pScene->setSliceDirty(pNode, C3DScene::ALL_SLICE_VIEWS, true);
+    parts.pScene->refreshSliceViews();
+    parts.pScene->update();
+    if (m_pSliceView)
+        refreshSlices();
+}
+
+void CHXVolumeVizPalette::onTransformObjectChanged(QString strName)
+{
+    if (m_pTransformToolBtn->isEnabled() && !strName.contains(QLatin1String("GLVolume")))
+        m_pTransformToolBtn->setChecked(false);
+    if (m_pCroptoolButton->isEnabled() && !strName.contains(QLatin1String("Volume Crop")))
+        m_pCroptoolButton->setChecked(false);
+}
+
+void CHXVolumeVizPalette::onShowVolumeInfoDialog()
+{
+    CGLVolume* pNode = volumeNode(m_pSeqDataset.data());
+    if (!m_pSeqDataset || !pNode)
+        return;
+    CVolumeInfoDialog dialog(this, "Volume File Information", true, Qt::WindowFlags());
+    dialog.m_pRawVolumeDataBox->setEnabled(false);
+    dialog.m_pMemoryStatusGroup->setEnabled(false);
+    dialog.m_pSliceResolutionGroupBox->setEnabled(false);
+    dialog.m_bValidateRawInput = false;
+    dialog.setFileName(m_strCurrentSeqID);
+    const Coord3d spacing = pNode->getThickness();
+    dialog.setColmPixelSpacing(float(spacing.x));
+    dialog.setRowPixelSpacing(float(spacing.z));
+    dialog.setSliceSpacing(float(spacing.y));
+    int nX = 1, nY = 1, nZ = 1;
+    pNode->getAxisOrientation(nX, nY, nZ);
+    dialog.m_pInvertXAxis->setChecked(nX == -1);
+    dialog.m_pInvertYAxis->setChecked(nY == -1);
+    dialog.m_pInvertZAxis->setChecked(nZ == -1);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    pNode->setAxisOrientation(dialog.m_pInvertXAxis->isChecked(), dialog.m_pInvertYAxis->isChecked(),
+                              dialog.m_pInvertZAxis->isChecked());
+    pNode->setThickness(Coord3d{double(dialog.colmPixelSpacing()), double(dialog.sliceSpacing()),
+                                double(dialog.rowPixelSpacing())});
+    // The new box and orientation belong to the sequence's results.
+    markModified();
+    const SceneParts parts(m_pSeqDataset.data());
+    if (parts.pWindow && parts.pScene) {
+        parts.pScene->updateTransformTool();
+        parts.pScene->updateCroppingTool();
+        parts.pScene->updateScene();
+        parts.pScene->refresh();
+        parts.pScene->createSliceDisplayLists();
+        parts.pScene->setSliceDirty(pNode, C3DScene::ALL_SLICE_VIEWS, true);
+        parts.pScene->refreshSliceViews();
+    }
+    if (m_pSliceView)
+        refreshSlices();
+    refreshControls();
+}
