@@ -30,7 +30,7 @@ constexpr int kRetryLimitMs = 10000;
 constexpr int kTabY = 93;
 constexpr int kProcessTabX = 90;
 constexpr int kSliceTabX = 140;
-// The smoothing method box of the Process tab.
+// The smoothing method box of the Process tab (below the downsampling row and the script row).
 constexpr int kSmoothingX = 160;
 constexpr int kSmoothingY = 249;
 

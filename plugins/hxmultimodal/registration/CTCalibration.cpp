@@ -1,5 +1,6 @@
 #include "registration/CTCalibration.h"
 
+#include "process/LabelInvertedImage.h"
 #include "registration/CoRegistration.h"
 
 #include "hxcore/numeric/vtnt_window_mean.h"
@@ -76,11 +77,10 @@ bool featurePoints(CILImage& image, QPointF aPoints[3])
     mask.Erode(3, 3);
     // Labels of the dark pixels, four-connected, numbered as first met in row order.
     const auto* pMask = static_cast<const unsigned char*>(mask.get_data());
-    IA2D::matrix<int> oDark(size_t(W), size_t(H), 0);
-    for (size_t i = 0; i < n; ++i)
-        oDark.data[i] = pMask[i] == 0 ? 1 : 0;
-    IA2D::matrix<int> oLabels(size_t(W), size_t(H), 0);
-    const int nRegions = IA2D::label(oDark, oLabels, true);
+    const IA2D::matrix<int> oLabels = labelInvertedMask(pMask, W, H);
+    if (oLabels.data.size() != n)
+        return false;
+    const int nRegions = *std::max_element(oLabels.data.begin(), oLabels.data.end());
     if (nRegions - 1 < 3)
         return false;
     std::vector<double> count(size_t(nRegions) + 1, 0.0), sx(count), sy(count);
