@@ -305,7 +305,9 @@ void CHXSMainMenu::followActiveWindowKeys()
 
     // The keys the active window binds itself, through a shown widget of its own: a command of a
     // tool bar or of the window, a button, or a shortcut object. A command that sits only in a
-    // menu that is not open cannot answer its key, so it binds nothing.
+    // menu that is not open cannot answer its key, so it binds nothing. (A window whose focused
+    // child would take such a key first, a table copying its cell, also installs
+    // CHXSOwnKeysFilter.)
     QSet<QKeySequence> oOwnKeys;
     if (bOtherWindow) {
         QSet<const QAction*> oMenuCommands;
