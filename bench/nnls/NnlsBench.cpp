@@ -229,10 +229,9 @@ void BM_SparseNnls(benchmark::State& state)
     solveFixture<TSNNLS::NNLSSolverSingle>(state, "sparse");
 }
 
-// The loop-by-loop Lawson–Hanson on a double copy, as the dense solver hands it over.
-void BM_ReferenceNnls(benchmark::State& state)
+// The loop-by-loop Lawson–Hanson on a double copy of \a f, as the dense solver hands it over.
+void referenceOn(benchmark::State& state, const Fixture& f)
 {
-    const Fixture& f = fixture(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     std::vector<double> x(static_cast<std::size_t>(f.n)), w(x), zz(static_cast<std::size_t>(f.m));
     std::vector<int> index(static_cast<std::size_t>(f.n) + 1);
     for (auto _ : state) {
@@ -242,6 +241,11 @@ void BM_ReferenceNnls(benchmark::State& state)
         int mode = 0;
         referenceNnls(a.data(), f.m, f.m, f.n, b.data(), x.data(), &rnorm, w.data(), zz.data(), index.data(), &mode);
     }
+}
+
+void BM_ReferenceNnls(benchmark::State& state)
+{
+    referenceOn(state, fixture(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
 }
 
 // The many-active system: the dense solver, the loop-by-loop reference and the AᵀA product of
@@ -275,16 +279,7 @@ void BM_ManyActiveDenseNnls(benchmark::State& state)
 
 void BM_ManyActiveReferenceNnls(benchmark::State& state)
 {
-    const Fixture& f = manyActiveFixture(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    std::vector<double> x(static_cast<std::size_t>(f.n)), w(x), zz(static_cast<std::size_t>(f.m));
-    std::vector<int> index(static_cast<std::size_t>(f.n) + 1);
-    for (auto _ : state) {
-        std::vector<double> a = f.a;
-        std::vector<double> b = f.b;
-        double rnorm = 0.0;
-        int mode = 0;
-        referenceNnls(a.data(), f.m, f.m, f.n, b.data(), x.data(), &rnorm, w.data(), zz.data(), index.data(), &mode);
-    }
+    referenceOn(state, manyActiveFixture(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
 }
 
 void manyActiveShapes(benchmark::internal::Benchmark* b)
