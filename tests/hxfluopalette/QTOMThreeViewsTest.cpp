@@ -16,6 +16,8 @@
 #include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
+
+#include <QTreeWidget>
 #include "hximage/CILImage.h"
 #include "hxmeshvolume/surface/VolumeSurfaceConversion.h"
 #include "hxrecon3d/mapping/GetReconInputFromData.h"
@@ -180,6 +182,13 @@ TEST_F(QTOMThreeViews, Reconstruct_AllThreeViewsOfEveryClickMappedSourceNearTheF
     DataPreviewToReconParams oParams;
     ASSERT_TRUE(pPalette->runReconstructionNow(oParams)) << pPalette->statusHint().toStdString();
     EXPECT_EQ(pPalette->statusHint(), QStringLiteral("QTOM reconstruction successful."));
+    // The Results tab's final refinement, as on the 1-view sequence.
+    QString strFinalSize;
+    for (int i = 0; i < pPalette->m_pQTOMResultsLV->topLevelItemCount(); ++i) {
+        if (pPalette->m_pQTOMResultsLV->topLevelItem(i)->text(0) == QStringLiteral("Final voxel size (mm)"))
+            strFinalSize = pPalette->m_pQTOMResultsLV->topLevelItem(i)->text(1);
+    }
+    EXPECT_EQ(strFinalSize, QStringLiteral("1.25"));
 
     // The run took every click from the top and through both mirrors, with the solver's data
     // range on the top and side views.
