@@ -1,6 +1,7 @@
 #include "slices/C3DObjectFrameBufferExporter.h"
 
 #include "rendering/CGLVolume.h"
+#include "slices/VolumeSliceDrawing.h"
 
 #include "hxcore/view3d/C3DSGManager.h"
 
@@ -103,32 +104,6 @@ void C3DObjectFrameBufferExporter::initializeGL()
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 }
 
-void C3DObjectFrameBufferExporter::setupLights()
-{
-    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_FALSE);
-    const GLfloat position[4] = {0, 0, m_fTranslation[2], 0};
-    const GLfloat ambient[4] = {0.5f, 0.5f, 0.5f, 0};
-    const GLfloat diffuse[4] = {1, 1, 1, 0};
-    const GLfloat specular[4] = {1, 1, 1, 0};
-    glLightfv(GL_LIGHT0, GL_POSITION, position);
-    glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
-    glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
-}
-
-void C3DObjectFrameBufferExporter::transform()
-{
-    glTranslatef(m_fTranslation[0], m_fTranslation[1], m_fTranslation[2]);
-    glScalef(m_fScale, m_fScale, m_fScale);
-    const double kDegree = 0.01745329251994;
-    unitquaternion q;
-    q *= unitquaternion(m_fRotation[2] * kDegree, Z_AXIS);
-    q *= unitquaternion(m_fRotation[1] * kDegree, Y_AXIS);
-    q *= unitquaternion(m_fRotation[0] * kDegree, X_AXIS);
-    const matrix oRotation = q.getRotMatrix();
-    glMultMatrixd(oRotation.m);
-}
-
 void C3DObjectFrameBufferExporter::paintGL()
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -139,24 +114,7 @@ void C3DObjectFrameBufferExporter::paintGL()
     glOrtho(o[0], o[1], o[2], o[3], -1.0, 1000.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glColor3f(0, 0, 0);
-    glBegin(GL_QUADS);
-    glVertex2d(o[0], o[2]);
-    glVertex2d(o[1], o[2]);
-    glVertex2d(o[1], o[3]);
-    glVertex2d(o[0], o[3]);
-    glEnd();
-    glShadeModel(GL_SMOOTH);
-    glDisable(GL_DEPTH_TEST);
-    glPushAttrib(GL_ENABLE_BIT);
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_LINE_SMOOTH);
-    glHint(GL_LINE_SMOOTH_HINT, GL_DONT_CARE);
-    setupLights();
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glPushMatrix();
-    transform();
+    volumeslice::beginVolumeDrawing(o, m_fTranslation, m_fScale, m_fRotation);
     if (CGLVolume* pNode = volumeNode()) {
         const double sign = m_eAxis == axis(1) || m_eAxis == axis(4) ? -1.0 : 1.0;
         glNormal3d(sign * m_dSlicePlane[0], sign * m_dSlicePlane[1], sign * m_dSlicePlane[2]);
@@ -168,7 +126,6 @@ void C3DObjectFrameBufferExporter::paintGL()
         pNode->render(GLenum(GL_RENDER));
         pNode->setEnableObjectCropping(bCropping);
     }
-    glPopMatrix();
-    glPopAttrib();
+    volumeslice::endVolumeDrawing();
     glFlush();
 }

@@ -34,8 +34,6 @@ protected:
 private:
     CGLVolume* volumeNode() const;
     void updateLayout();
-    void setupLights();
-    void transform();
 
     C3DSGManager* m_pSGManager = nullptr;
     QOpenGLWidget* m_pShared = nullptr;

@@ -3,6 +3,7 @@
 #include "widgets/CSliceMultiVolumeView.h"
 
 #include "rendering/CGLVolume.h"
+#include "slices/VolumeSliceDrawing.h"
 
 #include "hxcore/view3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
@@ -397,53 +398,9 @@ void CHXMultiVolumeSliceView::paintBackground()
     glPopAttrib();
 }
 
-void CHXMultiVolumeSliceView::transform()
-{
-    glTranslatef(m_fTranslation[0], m_fTranslation[1], m_fTranslation[2]);
-    glScalef(m_fScale, m_fScale, m_fScale);
-    const double kDegree = 0.01745329251994;
-    unitquaternion q;
-    q *= unitquaternion(m_fRotation[2] * kDegree, Z_AXIS);
-    q *= unitquaternion(m_fRotation[1] * kDegree, Y_AXIS);
-    q *= unitquaternion(m_fRotation[0] * kDegree, X_AXIS);
-    const matrix oRotation = q.getRotMatrix();
-    glMultMatrixd(oRotation.m);
-}
-
-void CHXMultiVolumeSliceView::setupLights()
-{
-    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_FALSE);
-    const GLfloat position[4] = {0, 0, m_fTranslation[2], 0};
-    const GLfloat ambient[4] = {0.5f, 0.5f, 0.5f, 0};
-    const GLfloat diffuse[4] = {1, 1, 1, 0};
-    const GLfloat specular[4] = {1, 1, 1, 0};
-    glLightfv(GL_LIGHT0, GL_POSITION, position);
-    glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
-    glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
-}
-
 void CHXMultiVolumeSliceView::drawSlice(double dPosition, double dThickness)
 {
-    const double* o = m_dSliceWindow;
-    glColor3f(0, 0, 0);
-    glBegin(GL_QUADS);
-    glVertex2d(o[0], o[2]);
-    glVertex2d(o[1], o[2]);
-    glVertex2d(o[1], o[3]);
-    glVertex2d(o[0], o[3]);
-    glEnd();
-    glShadeModel(GL_SMOOTH);
-    glDisable(GL_DEPTH_TEST);
-    glPushAttrib(GL_ENABLE_BIT);
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_LINE_SMOOTH);
-    glHint(GL_LINE_SMOOTH_HINT, GL_DONT_CARE);
-    setupLights();
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glPushMatrix();
-    transform();
+    volumeslice::beginVolumeDrawing(m_dSliceWindow, m_fTranslation, m_fScale, m_fRotation);
     if (CGLVolume* pNode = volumeNode()) {
         const double dSign = (m_eAxis == X_AXIS_BIT || m_eAxis == Z_AXIS_BIT) ? -1.0 : 1.0;
         glNormal3d(dSign * m_dSlicePlane[0], dSign * m_dSlicePlane[1], dSign * m_dSlicePlane[2]);
@@ -454,8 +411,7 @@ void CHXMultiVolumeSliceView::drawSlice(double dPosition, double dThickness)
         else
             pNode->renderSlice(m_dSlicePlane, GLuint(-1));
     }
-    glPopMatrix();
-    glPopAttrib();
+    volumeslice::endVolumeDrawing();
 }
 
 void CHXMultiVolumeSliceView::renderText(QPainter& oPainter, double x, double y, const QString& strText)

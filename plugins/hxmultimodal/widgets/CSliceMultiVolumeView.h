@@ -127,8 +127,6 @@ private:
     void calculateImageWidthAndHeight();
     void calculateRowsAndCols();
     float sliceAspect() const;
-    void transform();
-    void setupLights();
     /// Draws one slice (or slab) at \a dPosition with the thumbnail's thickness.
     void drawSlice(double dPosition, double dThickness);
     void drawLabel(QPainter& oPainter, const tagSlicerThumbnailImage& oImage, double dPosition);
