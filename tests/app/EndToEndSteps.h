@@ -4,10 +4,26 @@
 
 #include "ProgramProcess.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 
 namespace apptest {
+
+/// Polls \a condition every 200 ms until it holds (true) or \a nLimitMs have passed (false).
+template <class F>
+bool waitUntil(F condition, int nLimitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > nLimitMs)
+            return false;
+        QThread::msleep(200);
+    }
+    return true;
+}
 
 /// Logs in as the user the "Select/Add User ID" box offers (Return, retried until the box is
 /// gone) and returns the main window, or 0 when either window does not come.

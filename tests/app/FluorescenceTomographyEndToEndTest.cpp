@@ -34,18 +34,7 @@ constexpr int kStepLimitMs = 30000;
 constexpr int kRunLimitMs = 240000;
 constexpr int kRetryLimitMs = 10000;
 
-template <class F>
-bool waitUntil(F condition, int nLimitMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > nLimitMs)
-            return false;
-        QThread::msleep(200);
-    }
-    return true;
-}
+using apptest::waitUntil;
 
 QString fileText(const QString& path)
 {

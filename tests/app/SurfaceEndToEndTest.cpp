@@ -41,18 +41,7 @@ constexpr int kStepLimitMs = 30000;
 constexpr int kRetryLimitMs = 10000;
 constexpr int kSurfaceLimitMs = 180000;
 
-template <class F>
-bool waitUntil(F condition, int nLimitMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > nLimitMs)
-            return false;
-        QThread::msleep(200);
-    }
-    return true;
-}
+using apptest::waitUntil;
 
 QString fileText(const QString& path)
 {

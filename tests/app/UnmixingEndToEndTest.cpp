@@ -43,19 +43,7 @@ constexpr int kStartLimitMs = 90000;
 constexpr int kStepLimitMs = 30000;
 constexpr int kRetryLimitMs = 10000;
 
-/// Waits until \a condition holds, at most \a nLimitMs.
-template <class F>
-bool waitUntil(F condition, int nLimitMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > nLimitMs)
-            return false;
-        QThread::msleep(200);
-    }
-    return true;
-}
+using apptest::waitUntil;
 
 /// The pixels of a region of \a picture in the top colours of the colour table (blue to violet:
 /// the brightest part of a component picture) and their centre.
