@@ -3,7 +3,7 @@
 // the 3D scene's slice views drawing the volume, and the slice layout window opened from the
 // preview.
 
-#include "VolumeFixtures.h"
+#include "LoadedPaletteFixture.h"
 
 #include "palette/CHXVolumeVizPalette.h"
 #include "rendering/CGLVolume.h"
@@ -32,45 +32,9 @@ using namespace volumefixtures;
 
 namespace {
 
-/// A palette whose current sequence has a window and a loaded 16 × 16 × 8 CT volume (slice k of
-/// value 100·k, 1 mm pixels, 2 mm apart).
-struct SliceFixture {
-    QTemporaryDir data;
-    QTemporaryDir seqFolder;
-    std::unique_ptr<CHXSSequenceDataset> sequence = std::make_unique<CHXSSequenceDataset>();
-    CHXSSequenceWindow* window = nullptr;
-    std::unique_ptr<CHXVolumeVizPalette> palette;
-    bool ready = false;
-
-    SliceFixture()
-    {
-        sequence->getSequenceInfo()->setSeqDatasetName(QStringLiteral("SLC20250101_SEQ"));
-        sequence->getSequenceInfo()->setSequenceInfoPath(seqFolder.path() + QLatin1Char('/'));
-        CHXSSequenceDataset::addDataset(sequence.get());
-        window = new CHXSSequenceWindow(sequence.get(), nullptr, "sequence", Qt::WindowFlags());
-        CHXSSequenceWindow::m_oSeqDatasetWindowMap.insert(sequence.get(), window);
-        const QStringList files = writeRampSeries(data.path(), 8);
-        if (files.isEmpty())
-            return;
-        palette = std::make_unique<CHXVolumeVizPalette>(nullptr, "palette", false, Qt::WindowFlags());
-        palette->resize(315, 700);
-        palette->onSequenceAdded(sequence.get());
-        palette->onSequenceChanged(sequence.get());
-        ready = palette->onLoadVolumeData(files, -1, -1);
-        palette->VolumeVizTabWidget->setCurrentWidget(palette->m_pSliceTab);
-        palette->show();
-        ready = ready && QTest::qWaitForWindowExposed(palette.get(), 5000);
-        QApplication::processEvents();
-    }
-    ~SliceFixture()
-    {
-        palette.reset();
-        CHXSSequenceWindow::m_oSeqDatasetWindowMap.remove(sequence.get());
-        delete window;
-        CHXSSequenceDataset::removeDataset(sequence.get());
-        sequence.reset();
-    }
-    CGLVolume* node() const { return CHXVolumeVizPalette::volumeNode(sequence.get()); }
+/// The loaded palette on its Slice tab.
+struct SliceFixture : LoadedPaletteFixture {
+    SliceFixture() : LoadedPaletteFixture(QStringLiteral("SLC20250101_SEQ"), true) {}
     QImage preview() const
     {
         QImage image;

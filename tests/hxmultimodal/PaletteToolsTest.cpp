@@ -3,7 +3,7 @@
 // mouse in the GL view (move, rotate, scale) and its reset, and the projected x-ray image of a
 // CT sequence placed by the instrument's calibration, read back from its TIFF file.
 
-#include "VolumeFixtures.h"
+#include "LoadedPaletteFixture.h"
 
 #include "dialogs/CVolumeInfoDialog.h"
 #include "palette/CHXVolumeVizPalette.h"
@@ -72,43 +72,9 @@ void keepMessage(QtMsgType, const QMessageLogContext&, const QString& text)
     g_messages << text;
 }
 
-/// A palette whose current sequence has a window and a loaded 16 × 16 × 8 CT volume.
-struct ToolsFixture {
-    QTemporaryDir data;
-    QTemporaryDir seqFolder;
-    std::unique_ptr<CHXSSequenceDataset> sequence = std::make_unique<CHXSSequenceDataset>();
-    CHXSSequenceWindow* window = nullptr;
-    std::unique_ptr<CHXVolumeVizPalette> palette;
-    bool ready = false;
-
-    ToolsFixture()
-    {
-        sequence->getSequenceInfo()->setSeqDatasetName(QStringLiteral("TLS20250101_SEQ"));
-        sequence->getSequenceInfo()->setSequenceInfoPath(seqFolder.path() + QLatin1Char('/'));
-        CHXSSequenceDataset::addDataset(sequence.get());
-        window = new CHXSSequenceWindow(sequence.get(), nullptr, "sequence", Qt::WindowFlags());
-        CHXSSequenceWindow::m_oSeqDatasetWindowMap.insert(sequence.get(), window);
-        const QStringList files = writeRampSeries(data.path(), 8);
-        if (files.isEmpty())
-            return;
-        palette = std::make_unique<CHXVolumeVizPalette>(nullptr, "palette", false, Qt::WindowFlags());
-        palette->resize(315, 700);
-        palette->onSequenceAdded(sequence.get());
-        palette->onSequenceChanged(sequence.get());
-        ready = palette->onLoadVolumeData(files, -1, -1);
-        palette->show();
-        ready = ready && QTest::qWaitForWindowExposed(palette.get(), 5000);
-        QApplication::processEvents();
-    }
-    ~ToolsFixture()
-    {
-        palette.reset();
-        CHXSSequenceWindow::m_oSeqDatasetWindowMap.remove(sequence.get());
-        delete window;
-        CHXSSequenceDataset::removeDataset(sequence.get());
-        sequence.reset();
-    }
-    CGLVolume* node() const { return CHXVolumeVizPalette::volumeNode(sequence.get()); }
+/// The loaded palette on its first tab.
+struct ToolsFixture : LoadedPaletteFixture {
+    ToolsFixture() : LoadedPaletteFixture(QStringLiteral("TLS20250101_SEQ")) {}
 };
 
 } // namespace
