@@ -203,6 +203,16 @@ ESTATUS CHXSMainMenu::loadSequenceContinuosly(QString strPath, bool bShow, downl
     }
     pSequence->setSequenceInfoLoaded(true);
     const int nDatasets = pSequence->getNumOfDatasets();
+    // Clicks whose folder is missing are named once the rest of the sequence is in.
+    QStringList lstMissing;
+    const auto nameMissingClicks = [this, &lstMissing](const QString& strSequence, bool bOpened) {
+        if (lstMissing.isEmpty())
+            return;
+        InputEnabled oInput;
+        const QString strText = bOpened ? tr("\nThe sequence %1 was opened without these clicks, whose folders are missing:\n%2")
+                                        : tr("\nThe sequence %1 was not opened; the folders of its clicks are missing:\n%2");
+        CHXSErrorHandler::errorMessage(this, HXS_FILE_NOT_FOUND, strText.arg(strSequence, lstMissing.join(QLatin1Char('\n'))));
+    };
     if (nDatasets > 0) {
         const QList<int> lstProgress = hxapp::sequenceProgressValues(nDatasets);
         oProgress.initDialog();
@@ -231,6 +241,15 @@ ESTATUS CHXSMainMenu::loadSequenceContinuosly(QString strPath, bool bShow, downl
             eStatus = doSequenceLoading(1, pSequence->getDatasetPath(i), pSequence, nullptr);
             oHeld.hold(CHXSSequenceWindow::getSequenceWindow(pSequence));
             if (eStatus == HXS_NO_CLICKINFO_SECTIONS) {
+                bSkipped = true;
+                continue;
+            }
+            if (eStatus == HXS_FILE_NOT_FOUND) {
+                // A missing click leaves the others to load: the sequence opens without it.
+                QString strClick = pSequence->getDatasetPath(i);
+                while (strClick.endsWith(QLatin1Char('/')))
+                    strClick.chop(1);
+                lstMissing << strClick.mid(strClick.lastIndexOf(QLatin1Char('/')) + 1);
                 bSkipped = true;
                 continue;
             }
@@ -263,13 +282,16 @@ ESTATUS CHXSMainMenu::loadSequenceContinuosly(QString strPath, bool bShow, downl
     }
     oProgress.close();
     if (!CHXSSequenceWindow::getSequenceWindow(pSequence)) {
-        // Aborted before the first dataset: nothing to show.
+        // Aborted before the first dataset, or no click found: nothing to show.
         CHXPreference::setIsSequenceLoading(false, nullptr);
+        const QString strSequence = pSequence->getSequenceID();
         delete pSequence;
+        nameMissingClicks(strSequence, false);
         return HXS_NO_PROBLEM;
     }
     doSequenceLoading(2, strPath, pSequence, nullptr);
     updateROILineColor(pSequence);
+    nameMissingClicks(pSequence->getSequenceID(), true);
     return HXS_NO_PROBLEM;
 }
 

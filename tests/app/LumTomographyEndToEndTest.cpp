@@ -124,7 +124,7 @@ TEST(LumTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_RowsBackFileU
             ASSERT_FALSE(oSavedBytes.isEmpty());
         } else {
             ASSERT_TRUE(apptest::clickIn(program, palette, 154, 521));
-            ASSERT_TRUE(waitUntil([&] { return logCount(program, QStringLiteral("BTOM analysis results loaded...")) > 0; },
+            ASSERT_TRUE(waitUntil([&] { return logCount(program, QStringLiteral("BTOM Analysis loaded successfully.")) > 0; },
                                   kStepLimitMs))
                 << fileText(program.activityLog()).right(3000).toStdString();
             EXPECT_EQ(fileBytes(strResultFile), oSavedBytes) << "loading rewrote the result file";

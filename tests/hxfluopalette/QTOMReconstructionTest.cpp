@@ -22,6 +22,8 @@
 #include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/view3d/C3DScene.h"
+#include "hxcore/view3d/C3DSlice.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"
 #include "hxcore/plugin/CHXToolPalettePluginBase.h"
 
@@ -237,6 +239,49 @@ TEST_F(QTOMReconstruction, RunSaveLoad_SourceNearTheFluorophore_RowsAndVoxelsCom
         EXPECT_EQ(pDamaged->m_pQTOMResultsLV->topLevelItemCount(), 0) << d.name;
         EXPECT_EQ(m_oSequence.pSequence->get3DVolume()->voxels().size(), nVoxels) << d.name;
     }
+}
+
+/// Pixels in which two pictures of the same size differ.
+long changedPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return -1;
+    long n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    return n;
+}
+
+TEST_F(QTOMReconstruction, Run_SliceViewsShowTheNewSource)
+{
+    auto pPalette = openPalette();
+    pPalette->m_pImageTypecbBox->setCurrentIndex(1); // "NTF Efficiency"
+    CHXSSequenceWindow* pWindow = m_oSequence.pWindow;
+    pWindow->resize(900, 700);
+    pWindow->show();
+    pWindow->show3DView();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, 5000));
+    DataPreviewToReconParams oParams;
+    ASSERT_TRUE(pPalette->runReconstructionNow(oParams)) << pPalette->statusHint().toStdString();
+    QApplication::processEvents();
+    C3DScene* pScene = pWindow->get3DScene();
+    ASSERT_NE(pScene, nullptr);
+    C3DVolume* pVolume = m_oSequence.pSequence->get3DVolume();
+    ASSERT_TRUE(pVolume && pVolume->isValid());
+    for (C3DScene::slice_view eView : {C3DScene::CORONAL_VIEW, C3DScene::SAGITTAL_VIEW, C3DScene::TRANSAXIAL_VIEW}) {
+        C3DSlice* pSlice = pScene->get3DSliceView(eView);
+        ASSERT_NE(pSlice, nullptr);
+        // What the view shows after the run, against its section with the source hidden.
+        const QImage oShown = pSlice->getImage().convertToFormat(QImage::Format_RGB32);
+        pVolume->show(false);
+        pSlice->setAllObjectSlicesDirty(true);
+        const QImage oWithout = pSlice->getImage().convertToFormat(QImage::Format_RGB32);
+        pVolume->show(true);
+        pSlice->setAllObjectSlicesDirty(true);
+        EXPECT_GT(changedPixels(oShown, oWithout), 20) << pSlice->objectName().toStdString() << " shows no source";
+    }
+    pWindow->hide();
 }
 
 TEST_F(QTOMReconstruction, CancelDuringTheRun_SolverStopsNothingShownLockReleased)

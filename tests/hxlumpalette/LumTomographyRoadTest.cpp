@@ -58,6 +58,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTreeWidget>
 #include <QDialog>
 #include <QDir>
@@ -71,6 +72,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -416,10 +418,13 @@ protected:
         CHXSSLABTOMPalette& palette = *m_pPalette;
         palette.loadPluginsFrom(QStringLiteral(HX_LUM_SOLVER_DIR));
         palette.m_eTestSaveAnswer = QMessageBox::No;
-        palette.m_pSourceModelCB->setCurrentText(oSpec.strSpectrum);
-        ASSERT_EQ(palette.m_pSourceModelCB->currentText(), oSpec.strSpectrum);
         palette.onSequenceAdded(pSequence);
         palette.onSequenceChanged(pSequence);
+        // The sample is drawn as the palette reconstructs first: its default tissue, source
+        // spectrum and the index of refraction of that tissue.
+        ASSERT_EQ(palette.m_pTissuePropsCB->currentText(), QStringLiteral("Mouse Tissue"));
+        ASSERT_EQ(palette.m_pSourceModelCB->currentText(), oSpec.strSpectrum);
+        ASSERT_EQ(palette.m_pRefractiveIndexTxt->text().toDouble(), oSpec.dIndex);
         ASSERT_EQ(column(palette.m_pSeqWavelengthsLV, 0),
                   (QStringList{QStringLiteral("600"), QStringLiteral("620"), QStringLiteral("640"), QStringLiteral("660")}));
     }
@@ -475,7 +480,8 @@ TEST_F(LumTomographyRoad, GeneratedSequence_ReconstructSaveAndLoad_SourceNearThe
         const char* method;
         double lateral, depth; ///< allowed errors (mm)
     };
-    for (const Run& r : {Run{"NNLS", 2.5, 2.5}, Run{"ART", 3.0, 3.0}}) {
+    // NNLS, the default method, is the README's road: within 1 mm of the source.
+    for (const Run& r : {Run{"NNLS", 1.0, 1.0}, Run{"ART", 3.0, 3.0}}) {
         SCOPED_TRACE(r.method);
         palette.UpdateReconMethod(QString::fromLatin1(r.method));
         palette.onClickRun();
@@ -497,13 +503,13 @@ TEST_F(LumTomographyRoad, GeneratedSequence_ReconstructSaveAndLoad_SourceNearThe
         EXPECT_EQ(palette.SLABTOMTabWidget->currentIndex(), 2);
         const Centre c = centreOf(pSequence->getOriginalVoxels());
         ASSERT_GT(c.voxels, 0u);
+        std::printf("%s one view: centre (%.2f, %.2f, %.2f) mm, power %.4g photons/s\n", r.method, c.x, c.y, c.z, c.sum);
         EXPECT_LE(std::hypot(c.x - oSpec.adSource[0], c.y - oSpec.adSource[1]), r.lateral) << c.x << " " << c.y;
         EXPECT_LE(std::fabs(c.z - oSpec.adSource[2]), r.depth) << c.z;
         // The total strength: the maps built from the pictures agree with the exact surface
-        // density to a few per cent, so the total is held to what the solvers reach on exact maps,
-        // 30 % (their kernel differs from the exact boundary solution by up to 5 %, and the
-        // refined grid spreads the source over voxels partly cut by the threshold).
-        EXPECT_NEAR(c.sum, oSpec.dStrength, 0.3 * oSpec.dStrength);
+        // density to a few per cent; NNLS holds the power within 20 %, ART (its row action cuts
+        // the refined source's rim) within 30 %.
+        EXPECT_NEAR(c.sum, oSpec.dStrength, (QString::fromLatin1(r.method) == QLatin1String("NNLS") ? 0.2 : 0.3) * oSpec.dStrength);
         // The window holds both map sets under the filters' names.
         EXPECT_TRUE(pWindow->get3DSGManager()->photonDensityMapNames(true).contains(QStringLiteral("600")));
 
@@ -559,7 +565,7 @@ TEST_F(LumTomographyRoad, GeneratedSequence_ReconstructSaveAndLoad_SourceNearThe
     pSequence->get3DVolume()->clear();
     palette.m_pSavedResultsCB->setCurrentIndex(palette.m_pSavedResultsCB->findText(QStringLiteral("BTOM_1")));
     palette.onClickResultsLoad();
-    ASSERT_EQ(palette.statusHint(), QStringLiteral("BTOM analysis results loaded...")) << palette.statusHint().toStdString();
+    ASSERT_EQ(palette.statusHint(), QStringLiteral("BTOM Analysis loaded successfully.")) << palette.statusHint().toStdString();
     QStringList lstKeys = column(palette.m_pBTOMResultsLV, 0);
     QStringList lstValues = column(palette.m_pBTOMResultsLV, 1);
     ASSERT_EQ(lstKeys.value(lstKeys.size() - 1), QStringLiteral("Version"));
@@ -1105,7 +1111,7 @@ TEST_F(LumTomographyRoad, ProgramNotifications_ModuleRootAsksSavesClearsAndShows
         NoQuestion oNone;
         pSavedResults->setCurrentIndex(pSavedResults->findText(QStringLiteral("BTOM_1")));
         ASSERT_TRUE(QMetaObject::invokeMethod(pPalette, "onClickResultsLoad"));
-        ASSERT_EQ(pPalette->statusHint(), QStringLiteral("BTOM analysis results loaded...")) << problems(*m_pLog);
+        ASSERT_EQ(pPalette->statusHint(), QStringLiteral("BTOM Analysis loaded successfully.")) << problems(*m_pLog);
         EXPECT_EQ(pResults->topLevelItemCount(), nRows + 1);
         EXPECT_NEAR(voxelSum(pSequence->get3DVolume()), dReconstructed, 1e-3 * dReconstructed);
         ASSERT_TRUE(pMapsButton->isEnabled());
@@ -1248,7 +1254,14 @@ TEST_F(LumTomographyRoad, AskToSave_AnswersByClosingStateAndCancel_ResultKeptOrC
             EXPECT_TRUE(oNone.m_lstTexts.isEmpty()) << oNone.m_lstTexts.join(QLatin1Char('|')).toStdString();
         } else {
             answerNextBox(c.answer, oShown);
+            // A save that fails says so in a box of its own.
+            Shown oFailure;
+            if (!c.returned && c.answer == B::Yes)
+                answerNextBox(B::Ok, oFailure);
             bReturned = palette.askToSaveExistingResults(c.withCancel);
+            if (!c.returned && c.answer == B::Yes) {
+                EXPECT_EQ(oFailure.strText, QStringLiteral("BTOM Analysis saving failed."));
+            }
             EXPECT_EQ(oShown.strText, strQuestion);
             EXPECT_EQ(oShown.eButtons, c.buttons);
             EXPECT_EQ(oShown.eDefault, B::No);
@@ -1304,6 +1317,133 @@ TEST_F(LumTomographyRoad, PaletteControls_AdvancedOptionsResultButtonsAndValidit
     palette.m_strSequenceId = pSequence->getSequenceID();
 }
 
+/// The voxels a window's 3D view shows, and what its 3D tools say of the source "Original".
+struct ShownSource {
+    Centre centre;
+    bool bShown = false;
+    bool bToolsShowVoxels = false;
+    double dToolsVoxelSize = 0.0;
+};
+
+ShownSource shownSource(CHXSSequenceWindow* pWindow)
+{
+    ShownSource o;
+    C3DVolume* pVolume = pWindow->get3DVolume();
+    o.centre = centreOf(pVolume);
+    o.bShown = pVolume && pVolume->isValid() && pVolume->isDisplayed();
+    const tag_s3DSourceControls oOriginal =
+        pWindow->getToolInfo()->get3DControls()->m_oSourceControls.value(QStringLiteral("Original"));
+    o.bToolsShowVoxels = oOriginal.bVolumeShown;
+    o.dToolsVoxelSize = oOriginal.dVoxelSize;
+    return o;
+}
+
+TEST_F(LumTomographyRoad, SavedResult_LoadedAfterReopening_ShowsTheSavedVoxels)
+{
+    analysistest::LogEntries& oLog = *m_pLog;
+    m_pPalette->onClickRun();
+    ASSERT_EQ(m_pPalette->statusHint(), QStringLiteral("BTOM reconstruction successful.")) << problems(oLog);
+    const ShownSource oRun = shownSource(pWindow);
+    ASSERT_GT(oRun.centre.voxels, 0u);
+    ASSERT_TRUE(oRun.bShown);
+    m_pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("BTOM_1"));
+    m_pPalette->onClickResultsSave();
+    ASSERT_TRUE(fileText(strFolder + QStringLiteral("/XML/BTOM.txt")).contains(QStringLiteral("BTOM_1")));
+
+    // In the same session a load replaces what the 3D view shows, even when it is something else.
+    {
+        C3DVolume* pShown = pWindow->get3DVolume();
+        std::vector<C3DVolume::Voxel> vecHalved = pShown->voxels();
+        for (C3DVolume::Voxel& v : vecHalved)
+            v.intensity *= 0.5f;
+        ASSERT_TRUE(pShown->loadVoxelData(pShown->getVoxelSize(), static_cast<unsigned long>(vecHalved.size()),
+                                          vecHalved.data(), pShown->getAttribMinValue() * 0.5f,
+                                          pShown->getAttribMaxValue() * 0.5f));
+    }
+    m_pPalette->m_pSavedResultsCB->setCurrentIndex(m_pPalette->m_pSavedResultsCB->findText(QStringLiteral("BTOM_1")));
+    m_pPalette->onClickResultsLoad();
+    ASSERT_EQ(m_pPalette->statusHint(), QStringLiteral("BTOM Analysis loaded successfully.")) << problems(oLog);
+    EXPECT_NEAR(shownSource(pWindow).centre.sum, oRun.centre.sum, 1e-3 * oRun.centre.sum);
+
+    // As after a restart of the program: the sequence opened again in a new window, with a new
+    // palette, the surface not imported (first) or imported before the load (second).
+    for (const bool bImportSurface : {false, true}) {
+        SCOPED_TRACE(bImportSurface ? "surface imported first" : "no surface imported");
+        m_pPalette->onSequenceRemoved(pSequence);
+        m_pPalette.reset();
+        oOpened.close();
+        ASSERT_EQ(oOpened.open(strFolder + QLatin1Char('/')), HXS_NO_PROBLEM);
+        pSequence = oOpened.pSequence;
+        pWindow = oOpened.pWindow;
+        pSequence->setSequenceLoadSuccess(true);
+        CHXSChildWindow::setActiveChildWnd(pWindow);
+        if (bImportSurface) {
+            ASSERT_TRUE(pSequence->get3DMesh()->loadFromASCII(
+                QFile::encodeName(strFolder + QStringLiteral("/surface.xmh")).constData()));
+            ASSERT_TRUE(pSequence->loadRegistrationMatrices(strFolder + QStringLiteral("/surface.xmh")));
+        }
+        m_pPalette.reset(new CHXSSLABTOMPalette(nullptr, "", false, Qt::WindowFlags()));
+        CHXSSLABTOMPalette& palette = *m_pPalette;
+        palette.loadPluginsFrom(QStringLiteral(HX_LUM_SOLVER_DIR));
+        palette.m_eTestSaveAnswer = QMessageBox::No;
+        palette.onSequenceAdded(pSequence);
+        palette.onSequenceChanged(pSequence);
+        ASSERT_GE(palette.m_pSavedResultsCB->findText(QStringLiteral("BTOM_1")), 0);
+        palette.m_pSavedResultsCB->setCurrentIndex(palette.m_pSavedResultsCB->findText(QStringLiteral("BTOM_1")));
+        palette.onClickResultsLoad();
+        ASSERT_EQ(palette.statusHint(), QStringLiteral("BTOM Analysis loaded successfully.")) << problems(oLog);
+        EXPECT_EQ(palette.m_pBTOMResultsLbl->text(), QStringLiteral("BTOM Results: BTOM_1 (Loaded)"));
+        // The 3D view shows the saved voxels, refined for display as after the run, and the 3D
+        // tools show the source "Original" with its voxels and their size.
+        const ShownSource oLoaded = shownSource(pWindow);
+        EXPECT_TRUE(oLoaded.bShown);
+        EXPECT_EQ(oLoaded.centre.voxels, oRun.centre.voxels);
+        EXPECT_NEAR(oLoaded.centre.sum, oRun.centre.sum, 1e-3 * oRun.centre.sum);
+        EXPECT_NEAR(oLoaded.centre.x, oRun.centre.x, 1e-3);
+        EXPECT_NEAR(oLoaded.centre.z, oRun.centre.z, 1e-3);
+        EXPECT_TRUE(oLoaded.bToolsShowVoxels);
+        EXPECT_GT(oLoaded.dToolsVoxelSize, 0.0);
+        EXPECT_EQ(pSequence->get3DMesh()->getNumOfVertices(), palette.getBTOMModule()->m_oMeasuredMaps.at(0).size());
+    }
+}
+
+TEST_F(LumTomographyRoad, FailedRun_ResultShownBeforeStaysShown)
+{
+    analysistest::LogEntries& oLog = *m_pLog;
+    CHXSSLABTOMPalette& palette = *m_pPalette;
+    palette.onClickRun();
+    ASSERT_EQ(palette.statusHint(), QStringLiteral("BTOM reconstruction successful.")) << problems(oLog);
+    // A saved result is not asked about before the next run.
+    palette.m_pSavedResultsCB->setEditText(QStringLiteral("BTOM_1"));
+    palette.onClickResultsSave();
+    ASSERT_EQ(palette.statusHint(), QStringLiteral("BTOM Analysis saved successfully.")) << problems(oLog);
+    const QStringList lstKeys = column(palette.m_pBTOMResultsLV, 0);
+    const QStringList lstValues = column(palette.m_pBTOMResultsLV, 1);
+    const QString strLabel = palette.m_pBTOMResultsLbl->text();
+    const ShownSource oBefore = shownSource(pWindow);
+    ASSERT_GT(oBefore.centre.voxels, 0u);
+
+    // A starting grid of 1 mm holds far more voxels than there are samples: the run fails.
+    auto* pStart = palette.getBTOMModule()->m_p3DRecon->findChild<QLineEdit*>(QStringLiteral("StartVsize"));
+    ASSERT_NE(pStart, nullptr);
+    pStart->setText(QStringLiteral("1"));
+    palette.onClickRun();
+    EXPECT_EQ(palette.statusHint(), QStringLiteral("BTOM reconstruction failed."));
+    EXPECT_NE(problems(oLog).find("Too many initial unknown voxels!"), std::string::npos) << problems(oLog);
+    EXPECT_FALSE(palette.isAnalysisLocked());
+    // The rows, their label, the voxels in the 3D view and the maps are those of before.
+    EXPECT_EQ(column(palette.m_pBTOMResultsLV, 0), lstKeys);
+    EXPECT_EQ(column(palette.m_pBTOMResultsLV, 1), lstValues);
+    EXPECT_EQ(palette.m_pBTOMResultsLbl->text(), strLabel);
+    const ShownSource oAfter = shownSource(pWindow);
+    EXPECT_TRUE(oAfter.bShown);
+    EXPECT_EQ(oAfter.centre.voxels, oBefore.centre.voxels);
+    EXPECT_NEAR(oAfter.centre.sum, oBefore.centre.sum, 1e-3 * oBefore.centre.sum);
+    EXPECT_FALSE(palette.m_pResultsTabControl->getResultModifiedFlag());
+    EXPECT_TRUE(palette.m_pPhotonDensityMapsBtn->isEnabled());
+    EXPECT_TRUE(pWindow->get3DSGManager()->photonDensityMapNames(true).contains(QStringLiteral("620")));
+}
+
 /// The same road on a sequence whose pictures also hold the two mirrors' side views.
 class LumTomographyRoadThreeViews : public LumTomographyRoad {
 protected:
@@ -1323,11 +1463,25 @@ TEST_F(LumTomographyRoadThreeViews, Reconstruct_AllThreeViewsMappedSourceNearThe
     const SelectedSeqInfo& seq = palette.getBTOMModule()->m_p3DRecon->m_oSelectedSeqInfo;
     EXPECT_EQ(seq.m_mapViews.uniqueKeys(), (QList<int>{-70, 0, 70})) << solverInput(palette);
     EXPECT_EQ(seq.m_mapViews.size(), 12);
+    // One source, within 1 mm of the generated one, with its power within 20 %: the mirrors'
+    // views land where the solver's default mirror offset maps them.
     const Centre c = centreOf(pSequence->getOriginalVoxels());
     ASSERT_GT(c.voxels, 0u);
-    EXPECT_LE(std::hypot(c.x - oSpec.adSource[0], c.y - oSpec.adSource[1]), 2.5) << c.x << " " << c.y;
-    EXPECT_LE(std::fabs(c.z - oSpec.adSource[2]), 2.5) << c.z;
-    EXPECT_NEAR(c.sum, oSpec.dStrength, 0.3 * oSpec.dStrength);
+    std::printf("NNLS three views: centre (%.2f, %.2f, %.2f) mm, power %.4g photons/s\n", c.x, c.y, c.z, c.sum);
+    EXPECT_LE(std::sqrt(std::pow(c.x - oSpec.adSource[0], 2) + std::pow(c.y - oSpec.adSource[1], 2)
+                        + std::pow(c.z - oSpec.adSource[2], 2)),
+              1.0)
+        << c.x << " " << c.y << " " << c.z;
+    EXPECT_NEAR(c.sum, oSpec.dStrength, 0.2 * oSpec.dStrength);
+    // No second or third source beside it (views mapped with another offset than the one they
+    // were taken with put sources of a third of the power each some 15 mm to either side): a few
+    // single voxels at the slab's rim, where the side views see the top face at a grazing angle,
+    // hold some per cent of the power between them, no more.
+    double dFar = 0.0;
+    for (const C3DVolume::Voxel& v : pSequence->getOriginalVoxels()->voxels())
+        if (std::hypot(v.x - c.x, v.y - c.y) > 10.0)
+            dFar += v.intensity;
+    EXPECT_LT(dFar, 0.1 * c.sum) << "power away from the source";
 
     // Without the matrices a multi-view sequence is refused before anything is calibrated.
     const QString strPlain = oDir.filePath(QStringLiteral("plain.xmh"));

@@ -57,10 +57,10 @@ void releaseTomoSolverPages(QStackedWidget* pStack)
 {
     if (!pStack)
         return;
+    // Removed pages stay children of the stack, so they never outlive the palette.
     while (QWidget* pWidget = pStack->widget(0)) {
         pStack->removeWidget(pWidget);
         pWidget->hide();
-        pWidget->setParent(nullptr);
     }
 }
 
@@ -70,6 +70,9 @@ void loadTomoSolverPages(CTomoSolverTable& oTable, const QString& strFolder, QSt
     pMethods->blockSignals(true);
     pMethods->clear();
     oTable.load(strFolder, [pStack, pMethods](AnalysisAlgorithmPluginBase* pSolver, int) {
+        // A widget that went with an earlier palette is made again.
+        if (!pSolver->getAnalysisPointer())
+            pSolver->init();
         if (!pSolver->getAnalysisPointer())
             return -1;
         const int nIndex = pStack->addWidget(pSolver->getAnalysisPointer());
@@ -288,4 +291,16 @@ void clearTomoScene(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow)
         pScene->refreshSliceViews();
         pScene->updateScene();
     }
+}
+
+void showTomoResultScene(CHXSSequenceWindow* pWindow)
+{
+    if (!pWindow)
+        return;
+    if (C3DScene* pScene = pWindow->get3DScene()) {
+        pScene->createSliceDisplayLists();
+        pScene->refreshSliceViews();
+        pScene->updateScene();
+    }
+    pWindow->update3DView();
 }

@@ -185,9 +185,8 @@ void CHXSQTOMPalette::destroy()
             m_pSolver->requestStop();
         m_oQTOMAnalysis.wait();
     }
-    // The solver widgets belong to their plug-ins, which outlive this palette: they leave the
-    // stack before it goes with the palette.
-    releaseTomoSolverPages(m_algorithmStackedWidget);
+    // The solver widgets are pages of the palette's stack and go with it, while the application
+    // still lives; their plug-ins stay loaded and make them again for another palette.
     m_pSolver = nullptr;
     m_oQTOMAnalysis.m_p3DRecon = nullptr;
     // By their connections: the preference signals may already be gone when the program ends.

@@ -3,6 +3,7 @@
 
 #include "CHXSQTOMPalette.h"
 
+#include "tomopalette/TomoProgress.h"
 #include "tomopalette/TomoResultIndex.h"
 
 #include "hxanalysis/results/HexText.h"
@@ -208,44 +209,9 @@ bool hasCount(const QDomElement& oData, const QString& strBlock)
 }
 
 /// Shows step \a nStep of \a nTotal of the running save or load; false once the user aborted.
-bool progressStep(const QString& strText, int nStep, int nTotal)
-{
-    bool bAborted = false;
-    CHXProcess::setProcessMessage(strText, nStep, nTotal, &bAborted);
-    return !bAborted;
-}
-
 constexpr int kSaveSteps = 9;
 constexpr int kLoadSteps = 15;
 constexpr int kAcquisition = 0x1000;
-
-/// A save or load as a long process of the status bar, with the progress thread; ended with the
-/// closing message given to finish(), or plainly when it goes out of scope.
-class ResultFileProgress {
-public:
-    ResultFileProgress(const QString& strText, int nSteps, bool bAbortable) : m_oThread(strText)
-    {
-        CHXProcess::startLongProcess(nSteps, static_cast<tag_eLongProcessTypes>(1), bAbortable, QStringLiteral("Aborting..."));
-        QApplication::processEvents();
-        m_oThread.start();
-    }
-    ~ResultFileProgress() { finish(QString(), 0); }
-    void finish(const QString& strMessage, int nShownMs)
-    {
-        if (m_bEnded)
-            return;
-        m_bEnded = true;
-        m_oThread.stop();
-        if (strMessage.isEmpty())
-            CHXProcess::endLongProcess(static_cast<tag_eLongProcessTypes>(1));
-        else
-            CHXProcess::endLongProcess(strMessage, nShownMs, static_cast<tag_eLongProcessTypes>(1));
-    }
-
-private:
-    CAutoProgressUpdate m_oThread;
-    bool m_bEnded = false;
-};
 
 } // namespace
 
@@ -300,7 +266,7 @@ bool CHXSQTOMPalette::writeResultFile(const QString& strPath)
         postLogEntry(QStringLiteral("Unable to get analysis data."), 3);
         return false;
     }
-    if (!progressStep(QStringLiteral("Saving QTOM Analysis: Saving analysis settings..."), 1, kSaveSteps))
+    if (!tomoProgressStep(QStringLiteral("Saving QTOM Analysis: Saving analysis settings..."), 1, kSaveSteps))
         return false;
     setStatusHint(QStringLiteral("Saving QTOM Analysis..."));
     AnalysisResultXMLWrapper oFile;
@@ -309,12 +275,12 @@ bool CHXSQTOMPalette::writeResultFile(const QString& strPath)
         return false;
     }
     saveVersionInformation(oFile);
-    if (!progressStep(QStringLiteral("Saving QTOM Analysis: Saving mesh data..."), 2, kSaveSteps))
+    if (!tomoProgressStep(QStringLiteral("Saving QTOM Analysis: Saving mesh data..."), 2, kSaveSteps))
         return false;
     saveMesh(oFile, r);
     saveMask(oFile, r);
     oFile.writeOpenTag(kData);
-    if (!progressStep(QStringLiteral("Saving QTOM Analysis: Saving QTOM settings..."), 3, kSaveSteps))
+    if (!tomoProgressStep(QStringLiteral("Saving QTOM Analysis: Saving QTOM settings..."), 3, kSaveSteps))
         return false;
     oFile.writeOpenTag(QStringLiteral("HX3.0.QTOM.Parameters"), QStringLiteral("PluginName"),
                        m_pSolver ? m_pSolver->m_strMethodName : QString());
@@ -344,26 +310,26 @@ bool CHXSQTOMPalette::writeResultFile(const QString& strPath)
     oFile.writeAtomTag(QStringLiteral("HX3.0.QTOM.Optical.Properties.Data"), lstOptNames, lstOptValues);
     oFile.closeOpenTag(QStringLiteral("HX3.0.QTOM.Optical.Properties"));
     if (!r->m_oWPQuantData.SequenceName.isEmpty()) {
-        if (!progressStep(QStringLiteral("Saving QTOM Analysis: Saving well plate quantification parameters..."), 4, kSaveSteps))
+        if (!tomoProgressStep(QStringLiteral("Saving QTOM Analysis: Saving well plate quantification parameters..."), 4, kSaveSteps))
             return false;
         saveWellPlateQuantification(oFile, r);
-    } else if (!progressStep(QStringLiteral("Saving QTOM Analysis: No well plate quantification parameters..."), 4, kSaveSteps)) {
+    } else if (!tomoProgressStep(QStringLiteral("Saving QTOM Analysis: No well plate quantification parameters..."), 4, kSaveSteps)) {
         return false;
     }
     const int n = r->m_nImageCount;
-    if (!progressStep(QStringLiteral("Saving Analysis: Saving photon density maps : Simulated..."), 5, kSaveSteps))
+    if (!tomoProgressStep(QStringLiteral("Saving Analysis: Saving photon density maps : Simulated..."), 5, kSaveSteps))
         return false;
     writeMaps(oFile, QStringLiteral("HX3.0.QTOM.Simulated.Photon.Density.Data"), QStringLiteral("HX3.0.QTOM.Simulated.Photon.Density.Values"),
               r->m_oSimulatedMaps, n, r->m_nMeshVertices);
-    if (!progressStep(QStringLiteral("Saving Analysis: Saving photon density maps : Measured..."), 6, kSaveSteps))
+    if (!tomoProgressStep(QStringLiteral("Saving Analysis: Saving photon density maps : Measured..."), 6, kSaveSteps))
         return false;
     writeMaps(oFile, QStringLiteral("HX3.0.QTOM.Measured.Photon.Density.Data"), QStringLiteral("HX3.0.QTOM.Measured.Photon.Density.Values"),
               r->m_oMeasuredMaps, n, r->m_nMeshVertices);
-    if (!progressStep(QStringLiteral("Saving QTOM Analysis: Saving source volume data..."), 7, kSaveSteps))
+    if (!tomoProgressStep(QStringLiteral("Saving QTOM Analysis: Saving source volume data..."), 7, kSaveSteps))
         return false;
     QString strType = QStringLiteral("QTOM");
     saveVolumeData(oFile, r, strType);
-    if (!progressStep(QStringLiteral("Saving QTOM Analysis: Saving QTOM analysis results..."), 8, kSaveSteps))
+    if (!tomoProgressStep(QStringLiteral("Saving QTOM Analysis: Saving QTOM analysis results..."), 8, kSaveSteps))
         return false;
     oFile.writeOpenTag(QStringLiteral("HX3.0.QTOM.Results"), QStringLiteral("Count"), int(r->m_oResultNames.size()));
     for (int i = 0; i < r->m_oResultNames.size(); ++i) {
@@ -385,7 +351,7 @@ bool CHXSQTOMPalette::writeResultFile(const QString& strPath)
 bool CHXSQTOMPalette::readResultFile(const QString& strPath, QTOMResultRecord& oRecord, QString& strError)
 {
     strError = QStringLiteral("Unable to read analysis data.");
-    progressStep(QStringLiteral("Loading QTOM Analysis: Reading XML file..."), 1, kLoadSteps);
+    tomoProgressStep(QStringLiteral("Loading QTOM Analysis: Reading XML file..."), 1, kLoadSteps);
     AnalysisResultXMLWrapper oFile;
     if (!oFile.loadXMLFile(strPath))
         return false;
@@ -417,7 +383,7 @@ bool CHXSQTOMPalette::readResultFile(const QString& strPath, QTOMResultRecord& o
     }
     // An early return waits for the worker in the future's destructor.
     strError = QStringLiteral("Unable to read mesh information.");
-    progressStep(QStringLiteral("Loading QTOM Analysis: reading mesh surface..."), 2, kLoadSteps);
+    tomoProgressStep(QStringLiteral("Loading QTOM Analysis: reading mesh surface..."), 2, kLoadSteps);
     if (bFirstFormat) {
         if (!oRecord.m_oMesh.loadFromXML(&oFile))
             return false;
@@ -492,8 +458,8 @@ bool CHXSQTOMPalette::readResultFile(const QString& strPath, QTOMResultRecord& o
     oRecord.m_strSourceName = oOptics.attribute(QStringLiteral("Source.Database"));
     oRecord.m_strTissueName = oOptics.attribute(QStringLiteral("Tissue.Database"));
     readWellPlateQuantification(oFile, &oRecord);
-    progressStep(QStringLiteral("Loading QTOM Analysis: Loading well plate quantification parameters..."), 3, kLoadSteps);
-    progressStep(QStringLiteral("Loading Analysis: Reading photon density maps..."), 4, kLoadSteps);
+    tomoProgressStep(QStringLiteral("Loading QTOM Analysis: Loading well plate quantification parameters..."), 3, kLoadSteps);
+    tomoProgressStep(QStringLiteral("Loading Analysis: Reading photon density maps..."), 4, kLoadSteps);
     strError = QStringLiteral("Data mismatch in no. of wavelengths");
     const int v = oRecord.m_nMeshVertices;
     // Files of the first format hold one element per value, the current ones one text per image.
@@ -509,15 +475,15 @@ bool CHXSQTOMPalette::readResultFile(const QString& strPath, QTOMResultRecord& o
     };
     if (!readOneKind("Simulated", oRecord.m_oSimulatedMaps))
         return false;
-    progressStep(QStringLiteral("Loading Analysis: Reading measured photon densities..."), 5, kLoadSteps);
+    tomoProgressStep(QStringLiteral("Loading Analysis: Reading measured photon densities..."), 5, kLoadSteps);
     if (!readOneKind("Measured", oRecord.m_oMeasuredMaps))
         return false;
-    progressStep(QStringLiteral("Loading QTOM Analysis: Reading source volume..."), 6, kLoadSteps);
+    tomoProgressStep(QStringLiteral("Loading QTOM Analysis: Reading source volume..."), 6, kLoadSteps);
     strError = QStringLiteral("Unable to read source volume data.");
     QString strType = QStringLiteral("QTOM");
     if (bFirstFormat ? !oRecord.m_oVolume.loadFromXML(&oFile, strType) : !readVolumeData(oFile, &oRecord, strType))
         return false;
-    progressStep(QStringLiteral("Loading QTOM Analysis: Reading results..."), 7, kLoadSteps);
+    tomoProgressStep(QStringLiteral("Loading QTOM Analysis: Reading results..."), 7, kLoadSteps);
     strError = QStringLiteral("Unable to read QTOM results output.");
     QStringList lstKeys, lstValues;
     if (!readList(oData, QStringLiteral("HX3.0.QTOM.Results"), QStringLiteral("HX.3.0.QTOM.Results"), QStringLiteral("Key"), lstKeys)
@@ -576,7 +542,7 @@ bool CHXSQTOMPalette::saveResultsAs(const QString& strName, bool bOnRequest)
         return false;
     }
     QString strFile;
-    ResultFileProgress oProgress(QStringLiteral("Saving QTOM Analysis..."), kSaveSteps, true);
+    CTomoResultProgress oProgress(QStringLiteral("Saving QTOM Analysis..."), kSaveSteps, true);
     if (!oIndex.commitSave(oPlan, [this](const QString& strPath) { return writeResultFile(strPath); }, strFile, strError)) {
         oProgress.finish(m_strAnalysisType + QStringLiteral(" Analysis saving failed."), 2000);
         setStatusHint(strError.isEmpty() ? QStringLiteral("Unable to save QTOM analysis results.") : strError);
@@ -616,15 +582,15 @@ bool CHXSQTOMPalette::loadResultsNamed(const QString& strName)
         return false;
     }
     auto pRecord = std::make_unique<QTOMResultRecord>();
-    ResultFileProgress oProgress(QStringLiteral("Loading QTOM Analysis..."), kLoadSteps, false);
+    CTomoResultProgress oProgress(QStringLiteral("Loading QTOM Analysis..."), kLoadSteps, false);
     if (!readResultFile(strPath, *pRecord, strError)) {
         oProgress.finish(m_strAnalysisType + QStringLiteral(" Analysis loading failed."), 2000);
         setStatusHint(strError);
         return false;
     }
-    progressStep(QStringLiteral("Loading Analysis: Displaying read data..."), 8, kLoadSteps);
+    tomoProgressStep(QStringLiteral("Loading Analysis: Displaying read data..."), 8, kLoadSteps);
     const auto step = [this](const char* pszSuffix, int nStep) {
-        progressStep(QStringLiteral("Loading ") + m_strAnalysisType + QLatin1String(pszSuffix), nStep, kLoadSteps);
+        tomoProgressStep(QStringLiteral("Loading ") + m_strAnalysisType + QLatin1String(pszSuffix), nStep, kLoadSteps);
     };
     step(" Analysis: Updating surface mesh...", 8);
     const QString strPlugin = pRecord->m_strPlugin;

@@ -38,12 +38,14 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMutex>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QThread>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -210,8 +212,8 @@ void CHXSSLABTOMPalette::destroy()
             pSolver->requestStop();
         m_oBTOMAnalysis.wait();
     }
-    // The solver widgets belong to their plug-ins: they leave with the palette, undeleted.
-    releaseTomoSolverPages(m_pAlgorithmStackedWidget);
+    // The solver widgets are pages of the palette's stack and go with it, while the application
+    // still lives; their plug-ins stay loaded and make them again for another palette.
     if (m_pStartMenu)
         disconnect(m_pStartMenu, nullptr, this, nullptr);
     delete m_pResultsTabControl;
@@ -364,6 +366,12 @@ bool CHXSSLABTOMPalette::validateInputs()
 void CHXSSLABTOMPalette::onIndexOfRefractionTextChange(const QString& /*strText*/)
 {
     validateInputs();
+}
+
+void CHXSSLABTOMPalette::setIndexofRefraction(float fValue)
+{
+    const QSignalBlocker oBlock(m_pRefractiveIndexTxt);
+    m_pRefractiveIndexTxt->setText(QString::number(double(fValue), 'g', 6));
 }
 
 // ---- Sequence tracking and the filter list --------------------------------------------------
@@ -818,18 +826,40 @@ void CHXSSLABTOMPalette::runReconstruction(DataPreviewToReconParams& oParams)
     pWindow->setActiveTab(QStringLiteral("3D View"));
     const QString strHint = QStringLiteral("Performing BTOM reconstruction...");
     setStatusHint(strHint);
+    // The result shown now, kept to be shown again when the run fails: the run empties the scene
+    // and the solver's maps before it knows whether it will succeed.
+    std::unique_ptr<SBTOMAnalysis> pShown;
+    const QString strShownLabel = m_pBTOMResultsLbl->text();
+    const bool bShownUnsaved = m_pResultsTabControl && m_pResultsTabControl->getResultModifiedFlag();
+    if (m_pBTOMResultsLV->topLevelItemCount() > 0) {
+        pShown = std::make_unique<SBTOMAnalysis>();
+        if (!getBTOMAnalysis(pShown.get()))
+            pShown.reset();
+    }
     m_mapRunMatrices = pSequence->getRegistrationMatrices();
     if (m_oBTOMAnalysis.loadData(pSequence->get3DMesh(), &m_mapRunMatrices, strTissue, strSource)) {
         emit _Signal3DSceneChanged(kType);
-        if (runThreads(pSequence, pWindow))
+        bool bAborted = false;
+        if (runThreads(pSequence, pWindow, bAborted)) {
             showRunResults(pSequence, pWindow);
+        } else if (!bAborted && pShown) {
+            // The failure is named in the status; the result of before comes back as it was.
+            const QString strFailure = statusHint();
+            if (loadBTOMAnalysis(pShown.get())) {
+                m_pBTOMResultsLbl->setText(strShownLabel);
+                if (m_pResultsTabControl)
+                    m_pResultsTabControl->setResultModifiedFlag(bShownUnsaved);
+            }
+            setStatusHint(strFailure);
+        }
     }
     if (m_pResultsTabControl && m_pResultsTabControl->getResultModifiedFlag())
         m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strSequenceId);
 }
 
-bool CHXSSLABTOMPalette::runThreads(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow)
+bool CHXSSLABTOMPalette::runThreads(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow, bool& bAborted)
 {
+    bAborted = false;
     C3DMesh* pMesh = pSequence->get3DMesh();
     if (!acceptTomoSurface(*this, nullptr, pSequence, kType))
         return false;
@@ -846,7 +876,6 @@ bool CHXSSLABTOMPalette::runThreads(CHXSSequenceDataset* pSequence, CHXSSequence
     m_bRunning = true;
     oProgress.start(QThread::InheritPriority);
     m_oBTOMAnalysis.start(QThread::InheritPriority);
-    bool bAborted = false;
     while (m_oBTOMAnalysis.isRunning()) {
         QThread::msleep(5);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
@@ -902,6 +931,8 @@ void CHXSSLABTOMPalette::showRunResults(CHXSSequenceDataset* pSequence, CHXSSequ
     m_nResultState = 2;
     if (C3DVolume* pVolume = pSequence->get3DVolume())
         pVolume->setResultLoadedStatus(true);
+    // The slice views were emptied before the run; they show the new source now.
+    showTomoResultScene(pWindow);
 }
 
 void CHXSSLABTOMPalette::updateResultsView(QStringList& lstNames, QStringList& lstValues)
