@@ -70,9 +70,6 @@ void loadTomoSolverPages(CTomoSolverTable& oTable, const QString& strFolder, QSt
     pMethods->blockSignals(true);
     pMethods->clear();
     oTable.load(strFolder, [pStack, pMethods](AnalysisAlgorithmPluginBase* pSolver, int) {
-        // A widget that went with an earlier palette is made again.
-        if (!pSolver->getAnalysisPointer())
-            pSolver->init();
         if (!pSolver->getAnalysisPointer())
             return -1;
         const int nIndex = pStack->addWidget(pSolver->getAnalysisPointer());

@@ -43,9 +43,8 @@ void showTomoResultScene(CHXSSequenceWindow* pWindow);
 void releaseTomoSolverPages(QStackedWidget* pStack);
 
 /// Loads the solver plug-ins of \a strFolder into \a oTable: each accepted solver's widget becomes
-/// a page of \a pStack and its method name an item of \a pMethods (a solver whose widget went with
-/// an earlier palette makes it again; one without a widget is refused). The pages and items of an
-/// earlier load go first.
+/// a page of \a pStack and its method name an item of \a pMethods (a solver without a widget is
+/// refused). The pages and items of an earlier load go first.
 void loadTomoSolverPages(CTomoSolverTable& oTable, const QString& strFolder, QStackedWidget* pStack,
                          QComboBox* pMethods);
 
