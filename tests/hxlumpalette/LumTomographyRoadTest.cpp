@@ -1447,6 +1447,34 @@ TEST_F(LumTomographyRoad, FailedRun_ResultShownBeforeStaysShown)
     EXPECT_TRUE(pWindow->get3DSGManager()->photonDensityMapNames(true).contains(QStringLiteral("620")));
 }
 
+/// The road on a sequence whose first member is the structured-light click (no luminescent
+/// image), with the source off the centre.
+class LumTomographyRoadStructuredLightFirst : public LumTomographyRoad {
+protected:
+    LumTomographyRoadStructuredLightFirst()
+    {
+        oSpec.bStructuredLightFirst = true;
+        oSpec.adSource[0] = 3.6;
+    }
+};
+
+TEST_F(LumTomographyRoadStructuredLightFirst, Reconstruct_OffCentreSourceShownInThe3DView)
+{
+    ASSERT_EQ(pSequence->getDataset(0)->getImage(HXS_IMAGE_LUMINESCENT), nullptr);
+    m_pPalette->onClickRun();
+    ASSERT_EQ(m_pPalette->statusHint(), QStringLiteral("BTOM reconstruction successful.")) << problems(*m_pLog);
+    const Centre oFound = centreOf(pSequence->getOriginalVoxels());
+    ASSERT_GT(oFound.voxels, 0u);
+    EXPECT_NEAR(oFound.x, oSpec.adSource[0], 1.0);
+    // The 3D view keeps the refined voxels inside the surface as the first luminescent picture
+    // sees it, 12.5 cm wide: all of the source.
+    const ShownSource oShown = shownSource(pWindow);
+    EXPECT_TRUE(oShown.bShown);
+    ASSERT_GT(oShown.centre.voxels, oFound.voxels);
+    EXPECT_NEAR(oShown.centre.x, oFound.x, 0.5);
+    EXPECT_EQ(problems(*m_pLog).find("wrong FOV size"), std::string::npos) << problems(*m_pLog);
+}
+
 /// The same road on a sequence whose pictures also hold the two mirrors' side views.
 class LumTomographyRoadThreeViews : public LumTomographyRoad {
 protected:
