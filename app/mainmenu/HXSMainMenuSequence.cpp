@@ -246,7 +246,10 @@ ESTATUS CHXSMainMenu::loadSequenceContinuosly(QString strPath, bool bShow, downl
             }
             if (eStatus == HXS_FILE_NOT_FOUND) {
                 // A missing click leaves the others to load: the sequence opens without it.
+                // The click's folder, named by its path up to the record file.
                 QString strClick = pSequence->getDatasetPath(i);
+                if (strClick.endsWith(QLatin1String("ClickInfo.txt"), Qt::CaseInsensitive))
+                    strClick.chop(int(qstrlen("ClickInfo.txt")));
                 while (strClick.endsWith(QLatin1Char('/')))
                     strClick.chop(1);
                 lstMissing << strClick.mid(strClick.lastIndexOf(QLatin1Char('/')) + 1);
