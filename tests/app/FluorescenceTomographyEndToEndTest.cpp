@@ -133,7 +133,7 @@ TEST(FluorescenceTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_Sour
             EXPECT_TRUE(savedBytes.contains(QLatin1String("Median.Filter.Size=\"1\""))) << savedBytes.left(2000).toStdString();
         } else {
             ASSERT_TRUE(clickAt(program, palette, QPoint(154, 474)));
-            ASSERT_TRUE(waitUntil([&] { return fileText(program.activityLog()).contains(QLatin1String("QTOM analysis results loaded...")); },
+            ASSERT_TRUE(waitUntil([&] { return fileText(program.activityLog()).contains(QLatin1String("QTOM Analysis loaded successfully.")); },
                                   kStepLimitMs))
                 << fileText(program.activityLog()).right(3000).toStdString();
             EXPECT_EQ(fileText(resultFile), savedBytes) << "loading rewrote the result file";

@@ -219,11 +219,18 @@ TEST_F(QTOMReconstruction, RunSaveLoad_SourceNearTheFluorophore_RowsAndVoxelsCom
     };
     const Damage damages[] = {
         {"a map text of the wrong length", "<HX3.0.QTOM.Measured.Photon.Density.Values Text.Data=\"", "<HX3.0.QTOM.Measured.Photon.Density.Values Text.Data=\"0000",
-         QStringLiteral("Data mismatch in no. of wavelengths")},
+         QStringLiteral("Unable to read measured photon density information.")},
         {"a fitted map one value too long", "<HX3.0.QTOM.Simulated.Photon.Density.Values Text.Data=\"",
-         "<HX3.0.QTOM.Simulated.Photon.Density.Values Text.Data=\"00000000", QStringLiteral("Data mismatch in no. of wavelengths")},
+         "<HX3.0.QTOM.Simulated.Photon.Density.Values Text.Data=\"00000000",
+         QStringLiteral("Unable to read simulated photon density information.")},
         {"a fitted map value that is no number", "<HX3.0.QTOM.Simulated.Photon.Density.Values Text.Data=\"",
-         "<HX3.0.QTOM.Simulated.Photon.Density.Values Text.Data=\"0000000G", QStringLiteral("Data mismatch in no. of wavelengths")},
+         "<HX3.0.QTOM.Simulated.Photon.Density.Values Text.Data=\"0000000G",
+         QStringLiteral("Unable to read simulated photon density information.")},
+        {"one fitted map fewer than the images", "<HX3.0.QTOM.Simulated.Photon.Density.Data Total.ImageSource=\"9\"",
+         "<HX3.0.QTOM.Simulated.Photon.Density.Data Total.ImageSource=\"8\"", QStringLiteral("Data mismatch in no. of wavelengths")},
+        {"measured maps of another vertex count", "<HX3.0.QTOM.Measured.Photon.Density.Data Total.ImageSource=\"9\" Total.Vertices=\"",
+         "<HX3.0.QTOM.Measured.Photon.Density.Data Total.ImageSource=\"9\" Total.Vertices=\"1",
+         QStringLiteral("Data mismatch in number of wave lengths or number of vertices.")},
         {"one click number too few", "<HX3.0.QTOM.ClickNumber Count=\"9\"", "<HX3.0.QTOM.ClickNumber Count=\"8\"",
          QStringLiteral("Unable to get image number information.")},
         {"an older format version", "Version=\"2.0\"", "Version=\"3.0\"", QStringLiteral("Unable to read analysis data.")},
@@ -826,7 +833,8 @@ TEST_F(QTOMReconstruction, FirstFormatResultFile_LoadedFromItsOwnElementFormsEls
     const Refusal refusals[] = {
         {"another version", firstFormatResult(QStringLiteral("Version=\"1.5\""), true, true, true), QStringLiteral("Unable to read analysis data.")},
         {"a mesh without triangles", firstFormatResult(QString(), true, true, false), QStringLiteral("Unable to read mesh information.")},
-        {"one photon density short", firstFormatResult(QString(), true, false, true), QStringLiteral("Data mismatch in no. of wavelengths")},
+        {"one photon density short", firstFormatResult(QString(), true, false, true),
+         QStringLiteral("Unable to read measured photon density information.")},
     };
     for (const Refusal& f : refusals) {
         oContent = f.content;

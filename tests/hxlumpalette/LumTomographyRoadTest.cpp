@@ -591,8 +591,10 @@ TEST_F(LumTomographyRoad, GeneratedSequence_ReconstructSaveAndLoad_SourceNearThe
         f.write(oBytes.left(oBytes.size() / 2));
     }
     palette.cleanupStatusHint();
+    oLog.clear();
     palette.onClickResultsLoad();
-    EXPECT_EQ(palette.statusHint(), QStringLiteral("Unable to read analysis data."));
+    EXPECT_EQ(palette.statusHint(), QStringLiteral("BTOM Analysis loading failed."));
+    EXPECT_GE(oLog.count(QStringLiteral("Unable to read analysis data."), 16), 1) << "the reason is in the activity log";
     EXPECT_EQ(column(palette.m_pBTOMResultsLV, 0), lstKeys);
 
     // The same result as an older program wrote it (version "1.0", element by element) comes

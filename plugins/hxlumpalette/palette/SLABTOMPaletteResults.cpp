@@ -927,11 +927,8 @@ void CHXSSLABTOMPalette::onClickResultsLoad()
     lockAnalysisData(false);
     m_nResultState = bLoaded ? 1 : 0;
     if (!bLoaded) {
-        // The reader named what it could not read; the box says the load failed.
-        const QString strReason = statusHint();
+        // The reader named what it could not read in the activity log; the load failed.
         report(kType + QStringLiteral(" Analysis loading failed."), nullptr);
-        if (!strReason.isEmpty() && strReason != kType + QStringLiteral(" Analysis loading failed."))
-            setStatusHint(strReason);
         return;
     }
     validateInputs();
