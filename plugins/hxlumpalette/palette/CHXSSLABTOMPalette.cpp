@@ -97,6 +97,27 @@ void CHXSSLABTOMPalette::init()
         QMutexLocker oLock(&processWindowMutex());
         m_bAcceptSequenceChange = true;
     }
+    QFont oFont = font();
+    oFont.setPointSize(std::max(1, oFont.pointSize() - 2));
+    setFont(oFont);
+    for (QWidget* pLabel : {static_cast<QWidget*>(m_pSequenceLabel), static_cast<QWidget*>(m_plblTissueType),
+                            static_cast<QWidget*>(m_plblSourceType), static_cast<QWidget*>(textLabel2),
+                            static_cast<QWidget*>(m_pSelectedLabel), static_cast<QWidget*>(textLabel1_2),
+                            static_cast<QWidget*>(textLabel1_5), static_cast<QWidget*>(textLabel2_2),
+                            static_cast<QWidget*>(m_pBTOMResultsLbl), static_cast<QWidget*>(textLabel1_3)})
+        pLabel->setFont(oFont);
+    // The method row: each control keeps the room its text needs within the palette's width.
+    hboxLayout1->setSpacing(2);
+    hboxLayout1->setContentsMargins(hboxLayout1->contentsMargins().left(), hboxLayout1->contentsMargins().top(), 4, 0);
+    m_BTOMmethod->setMinimumWidth(35);
+    m_BTOMmethod->setMaximumWidth(100);
+    m_pBatchProcessBtn->setMinimumSize(50, 30);
+    m_pBatchProcessBtn->setMaximumWidth(60);
+    m_pCheckAlignmentBtn->setMinimumSize(45, 30);
+    m_pCheckAlignmentBtn->setMaximumWidth(60);
+    m_pSLABTOMStartBtn->setMinimumSize(95, 23);
+    m_pSLABTOMStartBtn->setMaximumWidth(125);
+    SLABTOMTabWidget->setFixedWidth(280);
     groupBox2->setFixedHeight(100);
     for (QWidget* pButton : {static_cast<QWidget*>(m_pPhotonDensityMapsBtn), static_cast<QWidget*>(m_pExportResultsBtn),
                              static_cast<QWidget*>(m_pDeleteResultsBtn), static_cast<QWidget*>(m_pLoadResultsBtn),
