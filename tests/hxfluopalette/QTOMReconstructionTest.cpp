@@ -538,6 +538,43 @@ TEST_F(QTOMReconstruction, OneClickReconstruct_PreviewStartsTheRunAtOnceAndClose
     EXPECT_TRUE(pPalette->m_pShownRecord->m_oInputParams.m_bMedianFilter);
 }
 
+TEST_F(QTOMReconstruction, DynamicRanges_HandedOverWithTheSelectionThenAppendedByEveryRun)
+{
+    // The solver's list of dynamic ranges starts afresh when the palette hands its selection to
+    // the data preview (1000 for each image, which the measurement weights judge themselves);
+    // each run's input assembly then appends the range of every candidate image and never
+    // empties the list.
+    auto pPalette = openPalette();
+    pPalette->m_pImageTypecbBox->setCurrentIndex(1);
+    pPalette->QTOMTabWidget->setCurrentIndex(0);
+    ReconstructionBase* pSolver = pPalette->currentSolver();
+    ASSERT_NE(pSolver, nullptr);
+    pSolver->m_lstDynamicRanges = {7.0f};
+    pPalette->onClickRun();
+    ASSERT_EQ(pPalette->statusHint(), QStringLiteral("QTOM reconstruction successful."));
+    const int nImages = pPalette->m_oQTOMAnalysis.m_imageDataMap.size();
+    ASSERT_EQ(nImages, 9);
+    QList<float> lstExpected;
+    for (int i = 0; i < nImages; ++i)
+        lstExpected << 1000.0f;
+    for (const ImageData& d : pPalette->m_oQTOMAnalysis.m_imageDataMap)
+        lstExpected << d.m_fDynamicRange;
+    EXPECT_EQ(pSolver->m_lstDynamicRanges, lstExpected);
+
+    // A second run of the same selection (the first one saved, so nothing is asked) appends
+    // once more.
+    ASSERT_TRUE(pPalette->saveResultsAs(pPalette->m_pSavedResultsCB->currentText(), false)) << pPalette->statusHint().toStdString();
+    DataPreviewToReconParams oParams;
+    ASSERT_TRUE(pPalette->runReconstructionNow(oParams)) << pPalette->statusHint().toStdString();
+    for (const ImageData& d : pPalette->m_oQTOMAnalysis.m_imageDataMap)
+        lstExpected << d.m_fDynamicRange;
+    EXPECT_EQ(pSolver->m_lstDynamicRanges, lstExpected);
+
+    // Handing the selection over again starts the list again.
+    pPalette->sendSelectedWaveToInterface();
+    EXPECT_EQ(pSolver->m_lstDynamicRanges, lstExpected.mid(0, nImages));
+}
+
 TEST_F(QTOMReconstruction, PreviewValuesInTheList_ThresholdsAndMinimumRadiance)
 {
     auto pPalette = openPalette();
