@@ -114,7 +114,7 @@ TEST(LumTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_RowsBackFileU
             waitUntilSettled(program, window);
         }
         // The Results tab; on the first run Save stores "BTOM_1", on the second Load shows it.
-        ASSERT_TRUE(apptest::clickIn(program, palette, 222, 189));
+        ASSERT_TRUE(apptest::clickIn(program, palette, 186, 189));
         waitUntilSettled(program, palette);
         if (nRun == 0) {
             ASSERT_TRUE(apptest::clickIn(program, palette, 229, 521));
