@@ -120,7 +120,7 @@ TEST_F(Readers, LoadImages_EveryPixelDifferent_EachVoxelQuantisedFromItsOwnValue
         EXPECT_EQ(reader.m_nMinValue, quint64(*range.first));
         EXPECT_EQ(reader.m_nMaxValue, quint64(*range.second));
         for (size_t i = 0; i < stored.size(); ++i)
-            ASSERT_EQ(reader.m_pVolumeBuffer[i], quantize(stored[i], *range.first, *range.second)) << i << " signed " << isSigned;
+            ASSERT_EQ(reader.m_pVolumeBuffer[i], quantizeValue(stored[i], *range.first, *range.second)) << i << " signed " << isSigned;
     }
 }
 
@@ -292,7 +292,7 @@ TEST_F(Readers, TiffStack_NonCubic_ImagesStandUprightStackedAlongY)
         for (int z = 0; z < nRows; ++z)
             for (int y = 0; y < nSlices; ++y)
                 for (int x = 0; x < nColumns; ++x) {
-                    const int expected = quantize(value(y, nRows - 1 - z, x), 0.0, dMax);
+                    const int expected = quantizeValue(value(y, nRows - 1 - z, x), 0.0, dMax);
                     const int got = reader.m_pVolumeBuffer[size_t(x) + size_t(y) * nColumns + size_t(z) * nColumns * nSlices];
                     nWrong += expected != got;
                 }

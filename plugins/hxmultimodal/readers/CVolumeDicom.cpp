@@ -331,7 +331,7 @@ bool CVolumeDicom::fillVolume(const std::function<const void*(size_t)>& frame, q
     if (nBytes <= 2) {
         table.resize(size_t(1) << (8 * nBytes));
         for (size_t v = 0; v < table.size(); ++v)
-            table[v] = quantize(double(v), double(nMin), double(nMax));
+            table[v] = quantizeValue(double(v), double(nMin), double(nMax));
     }
     for (size_t z = 0; z < nDepth; ++z) {
         const void* data = frame(z);
@@ -361,7 +361,7 @@ bool CVolumeDicom::fillVolume(const std::function<const void*(size_t)>& frame, q
                 out[i] = t[in[i]];
         } else {
             for (quint64 i = 0; i < nPlane; ++i)
-                out[i] = quantize(double(valueAt(data, nBytes, size_t(i))), double(nMin), double(nMax));
+                out[i] = quantizeValue(double(valueAt(data, nBytes, size_t(i))), double(nMin), double(nMax));
         }
     }
     m_nWidth = nWidth;
