@@ -53,6 +53,9 @@ const char kUsage[] =
     "                           and registration matrices in surface.xmh)\n"
     "  --ctseries <name>        a CT series of DICOM slices in <parent folder>/<name>/, for\n"
     "      File > Browse 3D Volumetric data...; with it: [--slices 60] [--size 64]\n"
+    "  --rawvolume <name>       the CT series' subject as the raw voxel file <name>/<name>.raw with\n"
+    "                           its text header, for File > Browse 3D Volumetric data...;\n"
+    "                           [--slices] [--size] as above\n"
     "  --ctsequence <name>      a CT sequence in <parent folder>/<name>/ whose volume (one\n"
     "                           multi-frame file in \"CT Data\") loads when it opens, for the\n"
     "                           Surface Topography palette's CT page; [--slices] [--size] as above\n"
@@ -132,12 +135,16 @@ int runCTSeries(const QString& strParent, const QStringList& lstArgs)
 {
     hxacqgen::CTSeriesSpec oSpec;
     QString strName;
-    bool bSequence = false;
+    bool bSequence = false, bRaw = false;
     for (int i = 0; i < lstArgs.size(); ++i) {
         const QString& strArg = lstArgs.at(i);
         const bool bValue = i + 1 < lstArgs.size();
         if (strArg == QLatin1String("--ctseries") && bValue)
             strName = lstArgs.at(++i);
+        else if (strArg == QLatin1String("--rawvolume") && bValue) {
+            strName = lstArgs.at(++i);
+            bRaw = true;
+        }
         else if (strArg == QLatin1String("--ctsequence") && bValue) {
             strName = lstArgs.at(++i);
             bSequence = true;
@@ -156,6 +163,15 @@ int runCTSeries(const QString& strParent, const QStringList& lstArgs)
     const QString strFolder = QDir(strParent).absoluteFilePath(strName);
     if (QFileInfo::exists(strFolder))
         return usageError("the CT series folder exists already");
+    if (bRaw) {
+        const QString strFile = strFolder + QLatin1Char('/') + strName + QStringLiteral(".raw");
+        if (!hxacqgen::writeRawVolume(strFile, oSpec)) {
+            std::fprintf(stderr, "hxacqgen: the raw volume could not be written\n");
+            return 1;
+        }
+        std::printf("%s\n", QFile::encodeName(QDir::toNativeSeparators(strFile)).constData());
+        return 0;
+    }
     if (bSequence) {
         if (oSpec.nSlices < 2 || hxacqgen::writeCTSequence(QDir(strParent).absolutePath(), strName, oSpec).isEmpty()) {
             std::fprintf(stderr, "hxacqgen: the CT sequence could not be written\n");
@@ -261,7 +277,8 @@ int main(int argc, char** argv)
         return runSpectral(strParent, lstArgs);
     if (lstArgs.contains(QStringLiteral("--structuredlight")))
         return runStructuredLight(strParent, lstArgs);
-    if (lstArgs.contains(QStringLiteral("--ctseries")) || lstArgs.contains(QStringLiteral("--ctsequence")))
+    if (lstArgs.contains(QStringLiteral("--ctseries")) || lstArgs.contains(QStringLiteral("--ctsequence")) ||
+        lstArgs.contains(QStringLiteral("--rawvolume")))
         return runCTSeries(strParent, lstArgs);
     if (lstArgs.contains(QStringLiteral("--fluorescence-tomography")))
         return runFluorescenceTomography(strParent, lstArgs);
