@@ -355,7 +355,7 @@ void keepMessage(QtMsgType, const QMessageLogContext&, const QString& text)
 
 } // namespace
 
-TEST(FiducialSearch, LoadIntoASequenceWindow_PlacesTheVolumeOnceAndReappliesOnThePress)
+TEST(FiducialSearch, LoadIntoASequenceWindow_PlacesTheVolumeOnceAndReappliesAfterTheReset)
 {
     QTemporaryDir dir;
     const QStringList files = writeWedgeSeries(dir, kNy);
@@ -384,12 +384,16 @@ TEST(FiducialSearch, LoadIntoASequenceWindow_PlacesTheVolumeOnceAndReappliesOnTh
         EXPECT_TRUE(node->getTransformation() == r.m_oMatrix);
         EXPECT_EQ(sequence->get3DSGManager()->getTransformedObjectName(), "GLVolume");
 
-        // A press re-applies the stored placement without searching again.
-        node->setTransformation(matrix());
-        g_messages.clear();
-        qInstallMessageHandler(keepMessage);
+        // Register applies a stored placement again after the transform reset, which enables it;
+        // the press searches no more.
         auto* button = palette.findChild<QToolButton*>("m_pFiducialRegistrationButton");
         ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->isEnabled());
+        palette.m_pTransformResetBtn->click();
+        EXPECT_TRUE(node->getTransformation().isIdentity());
+        EXPECT_TRUE(button->isEnabled());
+        g_messages.clear();
+        qInstallMessageHandler(keepMessage);
         button->click();
         qInstallMessageHandler(previous);
         EXPECT_TRUE(node->getTransformation() == r.m_oMatrix);

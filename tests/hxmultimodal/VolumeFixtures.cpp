@@ -9,6 +9,7 @@
 #include "dcmtk/dcmdata/dcuid.h"
 
 #include <QFile>
+#include <QSlider>
 
 namespace volumefixtures {
 
@@ -50,6 +51,13 @@ bool writeCt(const QString& path, const CtSlice& s)
     if (ds->putAndInsertUint16Array(DCM_PixelData, words.data(), static_cast<unsigned long>(count)).bad())
         return false;
     return file.saveFile(QFile::encodeName(path).constData(), EXS_LittleEndianExplicit).good();
+}
+
+void dragSliderTo(QSlider* pSlider, int nValue)
+{
+    pSlider->setSliderDown(true);
+    pSlider->setValue(nValue);
+    pSlider->setSliderDown(false);
 }
 
 bool writeTiff(const QString& path, int width, int height, const std::function<int(int)>& value)

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class QSlider;
+
 #include <functional>
 #include <vector>
 
@@ -31,6 +33,10 @@ bool writeCt(const QString& path, const CtSlice& slice);
 /// Writes \a nSlices CT slices of 16 × 16 one-millimetre pixels, 2 mm apart, slice k of value
 /// 100·k, as "ct<k>.dcm" in \a folder; the files, empty when one could not be written.
 QStringList writeRampSeries(const QString& folder, int nSlices);
+
+/// Moves \a pSlider to \a nValue as a drag does: pressed, moved, released (the release is what
+/// the palette's opacity slider reacts to).
+void dragSliderTo(QSlider* pSlider, int nValue);
 
 /// Writes a grey 16-bit TIFF of \a width × \a height whose pixel i is \a value(i).
 bool writeTiff(const QString& path, int width, int height, const std::function<int(int)>& value);

@@ -489,9 +489,14 @@ TEST(VolumeProcessPalette, HoleClosing_InsideTheCroppingBoxThresholdedAndReloade
 
 TEST(VolumeProcessPalette, SurfaceScript_MaskAppliedToTheReloadedVolume)
 {
-    // The threshold operation's own setting (50) is the threshold of the run.
+    // The threshold operation's own setting is the threshold of the run: the air-tissue
+    // threshold of the transfer function's step, which the load's auto-fit made.
     ProcessFixture f({QStringLiteral("keep.srt"), QStringLiteral("threshold:>,50\n")});
     ASSERT_TRUE(f.ready);
+    const int nAir = f.palette->getAirTissueThreshold();
+    ASSERT_GE(nAir, 1);
+    EXPECT_EQ(f.palette->scriptManager()->getThreshold(), nAir);
+    EXPECT_EQ(f.node()->m_nAirTissueThreshold, nAir);
     CHXVolumeProcess* frame = f.frame();
     frame->onRefreshVolumeProcessingScripts(0);
     ASSERT_EQ(frame->m_pVolumeProcessingScriptCMB->count(), 1);
@@ -505,7 +510,7 @@ TEST(VolumeProcessPalette, SurfaceScript_MaskAppliedToTheReloadedVolume)
     ASSERT_EQ(result.size(), loaded.size());
     int inside = 0;
     for (size_t n = 0; n < loaded.size(); ++n) {
-        if (loaded[n] > 50) {
+        if (loaded[n] >= nAir) { // the operation keeps the voxels at or above it
             ++inside;
             EXPECT_EQ(result[n], loaded[n]) << n;
         } else {
@@ -513,7 +518,7 @@ TEST(VolumeProcessPalette, SurfaceScript_MaskAppliedToTheReloadedVolume)
         }
     }
     EXPECT_GT(inside, 0);
-    EXPECT_TRUE(log.has("Volume Process: selected threshold = 50")) << log.all().toStdString();
+    EXPECT_TRUE(log.has(QStringLiteral("Volume Process: selected threshold = %1").arg(nAir))) << log.all().toStdString();
     EXPECT_TRUE(log.has("Volume Process: surface generation process done!")) << log.all().toStdString();
 
     // Down-sampling by 2 after a script that keeps the size: the mask no longer fits.
