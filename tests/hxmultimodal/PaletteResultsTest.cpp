@@ -33,30 +33,6 @@ using namespace volumefixtures;
 
 namespace {
 
-/// Answers every message box that comes up: Yes when it has one and \a bYes is set, else No,
-/// else its first button; the texts are kept.
-struct BoxAnswerer {
-    explicit BoxAnswerer(bool bYes = true) : yes(bYes)
-    {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            texts << box->text();
-            QAbstractButton* pick = box->button(yes ? QMessageBox::Yes : QMessageBox::No);
-            if (!pick && !box->buttons().isEmpty())
-                pick = box->buttons().first();
-            if (pick)
-                pick->click();
-            else
-                box->done(0);
-        });
-        timer.start(10);
-    }
-    bool yes;
-    QStringList texts;
-    QTimer timer;
-};
 
 struct Fixture {
     QTemporaryDir data;

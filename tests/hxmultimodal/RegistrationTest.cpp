@@ -5,6 +5,8 @@
 
 #include "VolumeFixtures.h"
 
+#include "HXCTSeriesGenerator.h"
+
 #include "palette/CHXVolumeVizPalette.h"
 #include "registration/CoRegistration.h"
 #include "registration/FiducialSearch.h"
@@ -18,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -399,6 +402,60 @@ TEST(FiducialSearch, LoadIntoASequenceWindow_PlacesTheVolumeOnceAndReappliesAfte
         EXPECT_TRUE(node->getTransformation() == r.m_oMatrix);
         for (const QString& text : g_messages)
             EXPECT_FALSE(text.startsWith("Fiducial Registration: Search from")) << text.toStdString();
+    }
+    CHXSSequenceWindow::m_oSeqDatasetWindowMap.remove(sequence);
+    delete window;
+    CHXSSequenceDataset::removeDataset(sequence);
+    delete sequence;
+}
+
+TEST(FiducialSearch, SampleCTSeriesOnItsCarrier_PlacedByItsWedge)
+{
+    QTemporaryDir dir;
+    const hxacqgen::CTSeriesSpec spec;
+    ASSERT_EQ(hxacqgen::writeCTSeries(dir.filePath("CT1"), spec), spec.nSlices);
+    QStringList files;
+    for (const QString& name : QDir(dir.filePath("CT1")).entryList({"*.dcm"}, QDir::Files, QDir::Name))
+        files << dir.filePath("CT1/" + name);
+    auto* sequence = new CHXSSequenceDataset();
+    sequence->getSequenceInfo()->setSeqDatasetName(QStringLiteral("CARRIER_SEQ"));
+    CHXSSequenceDataset::addDataset(sequence);
+    auto* window = new CHXSSequenceWindow(sequence, nullptr, "sequence", Qt::WindowFlags());
+    CHXSSequenceWindow::m_oSeqDatasetWindowMap.insert(sequence, window);
+    {
+        CHXVolumeVizPalette palette(nullptr, "palette", false, Qt::WindowFlags());
+        palette.onSequenceAdded(sequence);
+        palette.onSequenceChanged(sequence);
+        g_messages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
+        const bool loaded = palette.onLoadVolumeData(files, -1, -1);
+        qInstallMessageHandler(previous);
+        ASSERT_TRUE(loaded);
+        // The carrier's lowest plane is the surface the wedge is found on.
+        const int nPlane = hxacqgen::carrierPlanes(spec).first;
+        EXPECT_TRUE(g_messages.contains(QStringLiteral("Fiducial Registration: Fiducial slice detected at No. %1").arg(nPlane)))
+            << g_messages.join('\n').toStdString();
+        EXPECT_FALSE(g_messages.contains("Fiducial Registration: Unable to identify the fiducial layer!"));
+        const SFiducialResults& r = palette.controls()->m_sFiducialResults;
+        ASSERT_TRUE(r.m_bRegistered);
+        CGLVolume* node = CHXVolumeVizPalette::volumeNode(sequence);
+        ASSERT_NE(node, nullptr);
+        EXPECT_TRUE(node->getTransformation() == r.m_oMatrix);
+
+        // The search on the node's voxels: the gap the generator drew, turned by nothing.
+        fiducial::SVolume v;
+        v.pVoxels = node->getVolumeData();
+        v.nx = node->getWidth(), v.ny = node->getHeight(), v.nz = node->getDepth();
+        const Coord3d spacing = node->getThickness();
+        v.vx = spacing.x, v.vy = spacing.y, v.vz = spacing.z;
+        node->getBBox(v.L, v.U);
+        const fiducial::SResult found = fiducial::search(v, fiducial::SCarrierDimensions());
+        ASSERT_TRUE(found.bFound);
+        EXPECT_EQ(found.nPlane, nPlane);
+        EXPECT_NEAR(found.fAngle, 0.0, 0.01);
+        const QPair<double, double> walls = hxacqgen::wedgeWalls(spec, v.ny / 2);
+        EXPECT_NEAR(found.fGapWidth, (walls.second - walls.first) * spec.dPixel, 2 * spec.dPixel);
+        EXPECT_TRUE(found.oMatrix == r.m_oMatrix);
     }
     CHXSSequenceWindow::m_oSeqDatasetWindowMap.remove(sequence);
     delete window;

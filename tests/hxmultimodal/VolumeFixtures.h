@@ -7,6 +7,8 @@
 
 class QSlider;
 
+#include <QTimer>
+
 #include <functional>
 #include <vector>
 
@@ -40,5 +42,28 @@ void dragSliderTo(QSlider* pSlider, int nValue);
 
 /// Writes a grey 16-bit TIFF of \a width × \a height whose pixel i is \a value(i).
 bool writeTiff(const QString& path, int width, int height, const std::function<int(int)>& value);
+
+/// Answers every message box that comes up: Yes when it has one and \a bYes is set, else No,
+/// else its first button; the texts are kept.
+struct BoxAnswerer {
+    explicit BoxAnswerer(bool bYes = true);
+    bool yes;
+    QStringList texts;
+    QTimer timer;
+};
+
+/// Collects the messages Qt's handler gets (the log's fallback among them) while it lives; they
+/// go on to the handler before it too.
+struct MessageCapture {
+    MessageCapture();
+    ~MessageCapture();
+    MessageCapture(const MessageCapture&) = delete;
+    MessageCapture& operator=(const MessageCapture&) = delete;
+    bool has(const QString& text) const;
+    /// The first message that starts with \a prefix, or a null text.
+    QString startingWith(const QString& prefix) const;
+    QString all() const;
+    QStringList messages() const;
+};
 
 } // namespace volumefixtures

@@ -41,26 +41,6 @@ using namespace volumefixtures;
 
 namespace {
 
-QStringList g_messages;
-
-void keepMessage(QtMsgType, const QMessageLogContext&, const QString& text)
-{
-    g_messages << text;
-}
-
-/// Collects the log's fallback messages while it lives.
-struct MessageCapture {
-    QtMessageHandler previous;
-    MessageCapture()
-    {
-        g_messages.clear();
-        previous = qInstallMessageHandler(keepMessage);
-    }
-    ~MessageCapture() { qInstallMessageHandler(previous); }
-    bool has(const QString& text) const { return g_messages.contains(text); }
-    QString all() const { return g_messages.join(QLatin1Char('\n')); }
-};
-
 std::vector<unsigned char> labelsOf(int width, int height, const std::vector<unsigned char>& pixels)
 {
     CILImage image;
@@ -367,9 +347,7 @@ TEST(VolumeProcessPalette, Smoothing_FromTheStoredVoxelsRedrawnAndRestored)
     EXPECT_EQ(f.stored(), loaded);
     EXPECT_TRUE(f.node()->m_bVolumeTextureChanged);
     EXPECT_TRUE(f.frame()->m_pResetVolumeButton->isEnabled());
-    EXPECT_TRUE(std::any_of(g_messages.begin(), g_messages.end(),
-                            [](const QString& m) { return m.startsWith("Volume smoothing [Mean, 5X5] took "); }))
-        << log.all().toStdString();
+    EXPECT_FALSE(log.startingWith("Volume smoothing [Mean, 5X5] took ").isNull()) << log.all().toStdString();
     QPair<int, int> state;
     ASSERT_TRUE(f.frame()->sequenceState(f.a->getSequenceID(), state));
     EXPECT_EQ(state, qMakePair(1, 1));
@@ -538,6 +516,6 @@ TEST(VolumeProcessPalette, Construction_EveryTextualConnectionResolves)
         ASSERT_NE(palette.renderEffectsDialog(), nullptr);
         palette.renderEffectsDialog()->hide();
     }
-    for (const QString& message : g_messages)
+    for (const QString& message : log.messages())
         EXPECT_FALSE(message.contains("QObject::connect")) << message.toStdString();
 }

@@ -10,7 +10,7 @@
 namespace hxacqgen {
 
 struct CTSeriesSpec {
-    int nSize = 64;        ///< rows and columns of each slice
+    int nSize = 128;       ///< rows and columns of each slice (64 mm: the carrier is 62 mm wide)
     int nSlices = 60;      ///< transaxial slices
     double dPixel = 0.5;   ///< mm between rows and between columns
     double dSpacing = 0.5; ///< mm between slices

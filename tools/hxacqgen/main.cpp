@@ -52,13 +52,13 @@ const char kUsage[] =
     "                           with the side views of two mirrors, 128-pixel pictures over 21 cm\n"
     "                           and registration matrices in surface.xmh)\n"
     "  --ctseries <name>        a CT series of DICOM slices in <parent folder>/<name>/, for\n"
-    "      File > Browse 3D Volumetric data...; with it: [--slices 60] [--size 64]\n"
+    "      File > Browse 3D Volumetric data...; with it: [--slices 60] [--size 128]\n"
     "  --rawvolume <name>       the CT series' subject as the raw voxel file <name>/<name>.raw with\n"
     "                           its text header, for File > Browse 3D Volumetric data...;\n"
     "                           [--slices] [--size] as above\n"
     "  --ctsequence <name>      a CT sequence in <parent folder>/<name>/ whose volume (one\n"
     "                           multi-frame file in \"CT Data\") loads when it opens, for the\n"
-    "                           Surface Topography palette's CT page; [--slices] [--size] as above\n"
+    "                           Surface Topography palette's CT page; [--slices 60] [--size 64]\n"
     "  --tomography <name>      a luminescence tomography sequence: a structured-light click, one\n"
     "      luminescent click per filter (600/620/640/660 nm) of a point source 5 mm inside a slab,\n"
     "      and its surface.xmh; with it: [--size 120] [--views 1|3] (3: with the side views of two\n"
@@ -135,7 +135,7 @@ int runCTSeries(const QString& strParent, const QStringList& lstArgs)
 {
     hxacqgen::CTSeriesSpec oSpec;
     QString strName;
-    bool bSequence = false, bRaw = false;
+    bool bSequence = false, bRaw = false, bSize = false;
     for (int i = 0; i < lstArgs.size(); ++i) {
         const QString& strArg = lstArgs.at(i);
         const bool bValue = i + 1 < lstArgs.size();
@@ -155,6 +155,7 @@ int runCTSeries(const QString& strParent, const QStringList& lstArgs)
         } else if (strArg == QLatin1String("--size") && bValue) {
             if (!readNumber(lstArgs.at(++i), 8, 1024, oSpec.nSize))
                 return usageError("--size of a CT series is 8 to 1024");
+            bSize = true;
         } else
             return usageError(qPrintable(QStringLiteral("unexpected argument %1").arg(strArg)));
     }
@@ -173,6 +174,9 @@ int runCTSeries(const QString& strParent, const QStringList& lstArgs)
         return 0;
     }
     if (bSequence) {
+        // The sequence's subject has no carrier to hold: a smaller field serves.
+        if (!bSize)
+            oSpec.nSize = 64;
         if (oSpec.nSlices < 2 || hxacqgen::writeCTSequence(QDir(strParent).absolutePath(), strName, oSpec).isEmpty()) {
             std::fprintf(stderr, "hxacqgen: the CT sequence could not be written\n");
             return 1;

@@ -181,6 +181,23 @@ bool CVolumeDicom::loadSeries(const QStringList& files)
         for (size_t i = 0; i < slices.size(); ++i)
             slices[i].position = double(i) * nominal;
     }
+    // A gap of more than one and a half times the usual spacing is a slice that is not there: the
+    // volume would be squeezed across it.
+    if (distinct && slices.size() > 2) {
+        std::vector<double> gaps;
+        for (size_t i = 1; i < slices.size(); ++i)
+            gaps.push_back(slices[i].position - slices[i - 1].position);
+        std::vector<double> sorted = gaps;
+        std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
+        const double median = sorted[sorted.size() / 2];
+        for (size_t i = 0; i < gaps.size(); ++i) {
+            if (gaps[i] > 1.5 * median) {
+                logError(QStringLiteral("Unable to load volume. The DICOM series misses a slice between %1 and %2.")
+                             .arg(slices[i].path, slices[i + 1].path));
+                return false;
+            }
+        }
+    }
     double spacing = nominal;
     if (slices.size() > 1) {
         spacing = (slices.back().position - slices.front().position) / double(slices.size() - 1);
