@@ -67,11 +67,12 @@ struct DialogFixture {
     std::unique_ptr<C3DMMImportDialog> dialog = std::make_unique<C3DMMImportDialog>(
         nullptr, "Multi Modality Browser", false,
         Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint);
+    bool exposed = false;
     DialogFixture()
     {
         dialog->resize(900, 400);
         dialog->show();
-        QTest::qWaitForWindowExposed(dialog.get(), 5000);
+        exposed = QTest::qWaitForWindowExposed(dialog.get(), 5000);
     }
     /// The row whose name column reads \a strName, or -1.
     int row(const QString& strName) const
@@ -112,6 +113,7 @@ TEST(ImportDialog, Browse_FourRowsOfNineColumns)
     VolumeFolder folder;
     ASSERT_TRUE(folder.ready);
     DialogFixture f;
+    ASSERT_TRUE(f.exposed);
     EXPECT_EQ(f.dialog->windowTitle(), "Browse 3D Volumetric Data…");
     EXPECT_TRUE(f.dialog->m_pFileListView->isHidden());
     EXPECT_FALSE(f.dialog->m_LoadVolume->isEnabled());
@@ -174,6 +176,7 @@ TEST(ImportDialog, Preview_PlaysTheFramesOfTheChosenRow)
     VolumeFolder folder;
     ASSERT_TRUE(folder.ready);
     DialogFixture f;
+    ASSERT_TRUE(f.exposed);
     f.dialog->browse(folder.root);
     ASSERT_EQ(f.dialog->listModel()->rowCount(), 4);
     for (const auto& [name, frames] : {std::make_pair("series", 3), std::make_pair("multiframe", 6),
@@ -220,6 +223,7 @@ TEST(ImportDialog, FrameRange_SpinBoxesSpanAndFrameSliderAgree)
     VolumeFolder folder;
     ASSERT_TRUE(folder.ready);
     DialogFixture f;
+    ASSERT_TRUE(f.exposed);
     f.dialog->browse(folder.root);
     f.click(f.row("raw"));
     ASSERT_EQ(f.dialog->frameCount(), 12);
@@ -267,6 +271,7 @@ TEST(ImportDialog, BadRawFileAndVanishedFolder_TheirPagesAndNoLoad)
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(writeTiff(dir.path() + QString("/b_stack/p%1.tif").arg(i), 4, 4, [i](int v) { return i + v; }));
     DialogFixture f;
+    ASSERT_TRUE(f.exposed);
     f.dialog->browse(dir.path());
     ASSERT_EQ(f.dialog->listModel()->rowCount(), 2);
     // The raw file promises more voxels than it holds: the row says so, there is no preview and
@@ -295,6 +300,7 @@ TEST(ImportDialog, EscapeStaysDoubleClickAsksForTheLoad)
     VolumeFolder folder;
     ASSERT_TRUE(folder.ready);
     DialogFixture f;
+    ASSERT_TRUE(f.exposed);
     f.dialog->browse(folder.root);
     QTest::keyClick(f.dialog.get(), Qt::Key_Escape);
     QApplication::processEvents();

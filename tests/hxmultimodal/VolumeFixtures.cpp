@@ -34,7 +34,7 @@ bool writeCt(const QString& path, const CtSlice& s)
         ds->putAndInsertString(DCM_ImageOrientationPatient, s.orientation);
     ds->putAndInsertString(DCM_SliceThickness, "2");
     ds->putAndInsertString(DCM_RescaleIntercept, QByteArray::number(s.intercept).constData());
-    ds->putAndInsertString(DCM_RescaleSlope, "1");
+    ds->putAndInsertString(DCM_RescaleSlope, s.slope);
     ds->putAndInsertUint16(DCM_SamplesPerPixel, 1);
     ds->putAndInsertString(DCM_PhotometricInterpretation, s.photometric);
     ds->putAndInsertUint16(DCM_Rows, Uint16(s.rows));

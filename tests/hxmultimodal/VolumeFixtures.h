@@ -20,6 +20,7 @@ struct CtSlice {
     int frames = 1;
     bool isSigned = true;
     double intercept = -1024;
+    const char* slope = "1";
     const char* position = "0\\0\\0";    ///< null: no position
     const char* orientation = "1\\0\\0\\0\\1\\0";
     const char* photometric = "MONOCHROME2";
