@@ -3,6 +3,7 @@
 #include "VolumeFixtures.h"
 
 #include "hximage/CILImage.h"
+#include "hxtest/TestMain.h"
 
 #include "dcmtk/dcmdata/dcdeftag.h"
 #include "dcmtk/dcmdata/dcfilefo.h"
@@ -179,7 +180,7 @@ public:
     }
     void TearDown() override
     {
-        hxformats::setApplicationSupportRoot(QString());
+        hxformats::setApplicationSupportRoot(hxtest::suiteSupportRoot());
         m_pDir.reset();
     }
 
