@@ -118,6 +118,8 @@ TEST(PluginModule, Palette_InTheToolPaletteDock_TheWholeEditorIsVisible)
     ASSERT_NE(plugin, nullptr);
     QWidget* palette = plugin->getPalette();
     ASSERT_NE(palette, nullptr);
+    EXPECT_LE(palette->minimumSizeHint().width(), 305);
+    EXPECT_LE(palette->sizeHint().width(), 305);
 
     // The program's tool palette: a dock of 315 pixels holding the scroll view of palettes.
     QMainWindow window;

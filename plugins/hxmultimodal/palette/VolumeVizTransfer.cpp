@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QDoubleSpinBox>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -54,6 +55,23 @@ bool ctValue(CHXSSequenceDataset* pSequence, const QString& strKey, float& fValu
     fValue = f;
     return true;
 }
+
+/// The application's style, except that a group box's contents reach its left and right edges:
+/// the nested groups around the transfer-function editor of fixed width then fit the tool
+/// palette.
+class FlushGroupBoxStyle : public QProxyStyle {
+public:
+    QRect subControlRect(ComplexControl eControl, const QStyleOptionComplex* pOption, SubControl eSub,
+                         const QWidget* pWidget) const override
+    {
+        QRect rect = QProxyStyle::subControlRect(eControl, pOption, eSub, pWidget);
+        if (eControl == CC_GroupBox && eSub == SC_GroupBoxContents && pOption) {
+            rect.setLeft(pOption->rect.left());
+            rect.setRight(pOption->rect.right());
+        }
+        return rect;
+    }
+};
 
 } // namespace
 
@@ -101,6 +119,12 @@ void CHXVolumeVizPalette::initTransferFunctionArea()
         pButton->setMaximumSize(20, 20);
     }
     m_pReverseColorMapCheck->setMinimumWidth(76);
+    // The groups around the editor take no side margins (the style's own would push the opacity
+    // slider past the tool palette's edge).
+    auto* pGroupStyle = new FlushGroupBoxStyle();
+    pGroupStyle->setParent(this);
+    for (QWidget* pGroup : {static_cast<QWidget*>(m_pVolumeButtonGroup), static_cast<QWidget*>(m_pTransferFnGroup)})
+        pGroup->setStyle(pGroupStyle);
 }
 
 void CHXVolumeVizPalette::markResultsTabModified()
