@@ -167,6 +167,8 @@ TEST_F(SampleGenerator, CommandLine_UsageOnHelpRefusalsExitTwoAndWriteNothing)
         {{QStringLiteral("out"), QStringLiteral("--fluorescence-tomography"), QStringLiteral("F"), QStringLiteral("--views"),
           QStringLiteral("2")},
          "1 or 3"},
+        {{QStringLiteral("out"), QStringLiteral("--rawvolume")}, "--rawvolume needs a name"},
+        {{QStringLiteral("out"), QStringLiteral("--rawvolume"), QStringLiteral("a/b")}, "--rawvolume needs a name"},
     };
     for (const auto& oCase : refusals) {
         const GeneratorRun oRun = runGenerator(oCase.arguments, m_dir.path());
@@ -186,6 +188,26 @@ TEST_F(SampleGenerator, CommandLine_UsageOnHelpRefusalsExitTwoAndWriteNothing)
     EXPECT_EQ(oRun.exitCode, 0) << oRun.err.toStdString();
     EXPECT_EQ(oRun.out.trimmed(), QStringLiteral("out/GEN01/ClickInfo.txt"));
     EXPECT_TRUE(QFileInfo::exists(m_dir.path() + QStringLiteral("/out/GEN01/ClickInfo.txt")));
+
+    // A raw volume: its header, then 16-bit voxels; a second call leaves the file as it was.
+    const QStringList raw{QStringLiteral("out"), QStringLiteral("--rawvolume"), QStringLiteral("Raw1"),
+                          QStringLiteral("--size"), QStringLiteral("16"), QStringLiteral("--slices"), QStringLiteral("4")};
+    const GeneratorRun oRaw = runGenerator(raw, m_dir.path());
+    EXPECT_EQ(oRaw.exitCode, 0) << oRaw.err.toStdString();
+    EXPECT_TRUE(oRaw.out.trimmed().endsWith(QLatin1String("out/Raw1/Raw1.raw"))) << oRaw.out.toStdString();
+    const QString rawPath = m_dir.path() + QStringLiteral("/out/Raw1/Raw1.raw");
+    const QByteArray header("VolumeSize 16 16 4\nVoxelSize 16\nVolumeScale 0.5 0.5 0.5\nField Value Format u\n##\f\n");
+    QFile oRawFile(rawPath);
+    ASSERT_TRUE(oRawFile.open(QIODevice::ReadOnly));
+    const QByteArray rawBytes = oRawFile.readAll();
+    oRawFile.close();
+    EXPECT_TRUE(rawBytes.startsWith(header)) << rawBytes.left(80).toStdString();
+    EXPECT_EQ(rawBytes.size(), header.size() + 16 * 16 * 4 * 2);
+    const GeneratorRun oAgain = runGenerator(raw, m_dir.path());
+    EXPECT_EQ(oAgain.exitCode, 2);
+    EXPECT_TRUE(oAgain.err.contains(QLatin1String("exists already"))) << oAgain.err.toStdString();
+    ASSERT_TRUE(oRawFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(oRawFile.readAll(), rawBytes);
 
     // A sequence through two emission filters: each member's filter with its passband entry.
     const GeneratorRun oFilters = runGenerator({QStringLiteral("out"), QStringLiteral("SPI"), QStringLiteral("--size"),

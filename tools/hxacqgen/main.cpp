@@ -147,6 +147,10 @@ int runCTSeries(const QString& strParent, const QStringList& lstArgs)
     for (int i = 0; i < lstArgs.size(); ++i) {
         const QString& strArg = lstArgs.at(i);
         const bool bValue = i + 1 < lstArgs.size();
+        const bool bNamed = strArg == QLatin1String("--ctseries") || strArg == QLatin1String("--rawvolume") ||
+                            strArg == QLatin1String("--ctsequence");
+        if (bNamed && !bValue)
+            return usageError(qPrintable(QStringLiteral("%1 needs a name").arg(strArg)));
         if (strArg == QLatin1String("--ctseries") && bValue)
             strName = lstArgs.at(++i);
         else if (strArg == QLatin1String("--rawvolume") && bValue) {
@@ -167,11 +171,13 @@ int runCTSeries(const QString& strParent, const QStringList& lstArgs)
         } else
             return usageError(qPrintable(QStringLiteral("unexpected argument %1").arg(strArg)));
     }
+    const char* pszOption = bRaw ? "--rawvolume" : (bSequence ? "--ctsequence" : "--ctseries");
     if (strName.isEmpty() || strName.startsWith(QLatin1Char('-')) || strName.contains(QLatin1Char('/')))
-        return usageError("--ctseries needs a name that does not start with \"-\" or hold \"/\"");
+        return usageError(qPrintable(QStringLiteral("%1 needs a name that does not start with \"-\" or hold \"/\"")
+                                         .arg(QLatin1String(pszOption))));
     const QString strFolder = QDir(strParent).absoluteFilePath(strName);
     if (QFileInfo::exists(strFolder))
-        return usageError("the CT series folder exists already");
+        return usageError(qPrintable(QStringLiteral("the folder %1 exists already").arg(strFolder)));
     if (bRaw) {
         const QString strFile = strFolder + QLatin1Char('/') + strName + QStringLiteral(".raw");
         if (!hxacqgen::writeRawVolume(strFile, oSpec)) {
