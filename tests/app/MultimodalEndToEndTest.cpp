@@ -3,7 +3,8 @@
 // the multimodality palette's Slice tab shows a slice of it and its Process tab's "Mean" smoothing
 // changes the voxels the 3D view draws. A folder of a raw volume and a CT series on its carrier:
 // the browser's preview plays the first row's frames, Return loads the raw volume into the 3D view,
-// the second row loads the series, which its carrier's wedge places.
+// the second row loads the series, which its carrier's wedge places; Reset Registration takes the
+// placement back and the fiducial button puts it on again.
 
 #include "ProgramProcess.h"
 #include "EndToEndSteps.h"
@@ -38,6 +39,11 @@ constexpr int kSliceTabX = 140;
 // The smoothing method box of the Process tab (below the downsampling row and the script row).
 constexpr int kSmoothingX = 160;
 constexpr int kSmoothingY = 230;
+// The Volume tab's first row of tools: the manual registration tool, the fiducial registration
+// button, Reset Registration.
+constexpr int kVolumeToolsY = 118;
+constexpr int kRegisterX = 49;
+constexpr int kResetRegistrationX = 81;
 // The name of the browser list's first row (below the column headers, right of the preview).
 constexpr int kFirstRowX = 320;
 constexpr int kFirstRowY = 31;
@@ -351,4 +357,47 @@ TEST(MultimodalEndToEndTest, Program_BrowsedRawVolumeAndCTSeries_PreviewPlaysAnd
         [&] { return afterSeries().contains(QStringLiteral("Fiducial Registration: Fiducial slice detected")); }, kStepLimitMs);
     EXPECT_TRUE(placed) << hxtest::readFile(program.activityLog()).toStdString();
     EXPECT_FALSE(hxtest::readFile(program.activityLog()).contains("Unable to identify the fiducial layer"));
+
+    // The palette's Volume tab: Reset Registration takes the placement back, the fiducial button
+    // puts it on again. A structured-light sequence lists "Surface Topography" before the
+    // multimodality palette, one header more above it.
+    const unsigned long palette = program.waitForWindow(QStringLiteral("^Tool Palette$"), kStepLimitMs, pid);
+    ASSERT_NE(palette, 0u);
+    apptest::waitUntilSettled(program, palette);
+    keepFrame(program.grab(palette), "mm_sla_palette.png");
+    constexpr int kHeader = 24;
+    ASSERT_TRUE(apptest::clickIn(program, palette, 100, 57 + kHeader));
+    ASSERT_TRUE(apptest::waitUntil([&] { return program.grab(palette).height() >= 250; }, kStepLimitMs))
+        << "the multimodality palette did not open";
+    apptest::waitUntilSettled(program, palette);
+    keepFrame(program.grab(palette), "mm_sla_volume_tab.png");
+    apptest::waitUntilSettled(program, sequence);
+    const QImage placedView = program.grab(sequence);
+    ASSERT_TRUE(apptest::clickIn(program, palette, kResetRegistrationX, kVolumeToolsY + kHeader));
+    QImage resetView;
+    apptest::waitUntil(
+        [&] {
+            resetView = program.grab(sequence);
+            return changedPixels(placedView, resetView, views) >= 500;
+        },
+        kStepLimitMs);
+    apptest::waitUntilSettled(program, sequence);
+    resetView = program.grab(sequence);
+    keepFrame(resetView, "mm_sla_reset.png");
+    EXPECT_GE(changedPixels(placedView, resetView, views), 500) << "Reset Registration left the volume where it was";
+    // (The log keeps no second copy of the same line: the picture tells.)
+    ASSERT_TRUE(apptest::clickIn(program, palette, kRegisterX, kVolumeToolsY + kHeader));
+    QImage placedAgain;
+    apptest::waitUntil(
+        [&] {
+            placedAgain = program.grab(sequence);
+            return changedPixels(resetView, placedAgain, views) >= 500;
+        },
+        kStepLimitMs);
+    apptest::waitUntilSettled(program, sequence);
+    placedAgain = program.grab(sequence);
+    keepFrame(placedAgain, "mm_sla_placed_again.png");
+    EXPECT_GE(changedPixels(resetView, placedAgain, views), 500) << "the fiducial button did not move the volume";
+    EXPECT_LT(changedPixels(placedView, placedAgain, views), changedPixels(resetView, placedAgain, views))
+        << "the volume is not back in its placement";
 }
