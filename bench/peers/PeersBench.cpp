@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -173,21 +174,29 @@ void writeMesh(const std::string& tag, const std::vector<double>& xyz, const std
     writeNpy(tag + ".faces.npy", "<i4", {faces.size() / 3, 3}, faces.data(), faces.size() * 4);
 }
 
-/// The surface palette's decimation: half the triangles (two per contraction on a closed surface),
-/// then the clean-up of the contracted triangles and points, normals and box.
+/// Quadric decimation to half the triangles (two per contraction on a closed surface), as VTK's
+/// quadric filter does it: without the palette's noise (which only breaks ties on scanned grids),
+/// then the clean-up of the contracted triangles and points, normals and box. The counters give
+/// the milliseconds of each phase in the last run.
 void BM_Decimate100k(benchmark::State& state)
 {
     const IA3D::mesh& source = surface100k();
     IA3D::mesh m;
+    double setup = 0, contract = 0, cleanup = 0;
+    using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
     for (auto _ : state) {
         state.PauseTiming();
         m = source;
         state.ResumeTiming();
-        IA3D::mesh_decimate d(m, true);
+        const auto t0 = Clock::now();
+        IA3D::mesh_decimate d(m, false);
         d.find_neighbours();
         d.calculateQ();
         d.select_pairs(0.0);
+        const auto t1 = Clock::now();
         d.decimate(static_cast<int>(m.triangles.size() / 4));
+        const auto t2 = Clock::now();
         m.remove_invalid_triangles();
         m.remove_unused_points();
         m.remove_same_points();
@@ -196,8 +205,15 @@ void BM_Decimate100k(benchmark::State& state)
         m.calculate_normals();
         m.calculate_bounding_box();
         benchmark::DoNotOptimize(m.points.data());
+        const auto t3 = Clock::now();
+        setup = ms(t0, t1);
+        contract = ms(t1, t2);
+        cleanup = ms(t2, t3);
     }
     state.counters["triangles"] = static_cast<double>(m.triangles.size());
+    state.counters["setup_ms"] = setup;
+    state.counters["contract_ms"] = contract;
+    state.counters["cleanup_ms"] = cleanup;
     std::vector<double> xyz;
     for (const auto& p : m.points)
         xyz.insert(xyz.end(), {p.x, p.y, p.z});
