@@ -33,7 +33,12 @@ bool CImageCube::setCube(int nWidth, int nHeight, int nLayers, int nSlices, std:
         }
         m_vMask = std::move(vMask);
     }
-    m_oData = VTNT::Matrix<double>(static_cast<VTNT::Subscript>(nLayers) * pixelsPerLayer(), nSlices);
+    // A cube of the same shape whose storage no other matrix shares is refilled where it is: the
+    // layers' fill writes every element, so the storage is neither given back nor zeroed again.
+    const VTNT::Subscript nRows = static_cast<VTNT::Subscript>(nLayers) * pixelsPerLayer();
+    if (m_oData.num_rows() != nRows || m_oData.num_cols() != nSlices || m_oData.ref_count() != 1
+        || !m_oData.is_contiguous() || nRows == 0 || nSlices == 0)
+        m_oData = VTNT::Matrix<double>(nRows, nSlices);
     m_bValid = true;
     return true;
 }
