@@ -91,21 +91,30 @@ void recompute(benchmark::State& state, int nSide, int nOperation)
     QApplication::processEvents();
 }
 
+/// The recompute's three calibrated images: A and B in the sequence's unit, B in counts; false
+/// when a click is not loaded.
+bool calibrate(Fixture& f, int nSide, CILImage& a, CILImage& b, CILImage& counts)
+{
+    CHXSDataset* pA = f.sequence.pSequence->getDataset(clickA(nSide));
+    CHXSDataset* pB = f.sequence.pSequence->getDataset(clickB(nSide));
+    if (!pA || !pB)
+        return false;
+    const tag_edisplayunit eUnit = f.sequence.pSequence->getActiveUnit();
+    pA->getCalibratedLuminImage(eUnit, &a, QStringLiteral("Image Math"));
+    pB->getCalibratedLuminImage(eUnit, &b, QStringLiteral("Image Math"));
+    pB->getCalibratedLuminImage(HXS_UNIT_COUNTS, &counts, QStringLiteral("Image Math"));
+    return true;
+}
+
 void calibrations(benchmark::State& state, int nSide)
 {
     Fixture& f = fixture(nSide);
-    CHXSDataset* pA = f.sequence.pSequence->getDataset(clickA(nSide));
-    CHXSDataset* pB = f.sequence.pSequence->getDataset(clickB(nSide));
-    if (!pA || !pB) {
-        state.SkipWithError("the clicks were not loaded");
-        return;
-    }
-    const tag_edisplayunit eUnit = f.sequence.pSequence->getActiveUnit();
     for (auto _ : state) {
         CILImage a, b, counts;
-        pA->getCalibratedLuminImage(eUnit, &a, QStringLiteral("Image Math"));
-        pB->getCalibratedLuminImage(eUnit, &b, QStringLiteral("Image Math"));
-        pB->getCalibratedLuminImage(HXS_UNIT_COUNTS, &counts, QStringLiteral("Image Math"));
+        if (!calibrate(f, nSide, a, b, counts)) {
+            state.SkipWithError("the clicks were not loaded");
+            return;
+        }
         benchmark::DoNotOptimize(counts.get_data());
     }
 }
@@ -116,18 +125,13 @@ void calibrations(benchmark::State& state, int nSide)
 void onePass(benchmark::State& state, int nSide, int nOperation)
 {
     Fixture& f = fixture(nSide);
-    CHXSDataset* pA = f.sequence.pSequence->getDataset(clickA(nSide));
-    CHXSDataset* pB = f.sequence.pSequence->getDataset(clickB(nSide));
-    if (!pA || !pB) {
+    CILImage a, b, counts;
+    if (!calibrate(f, nSide, a, b, counts)) {
         state.SkipWithError("the clicks were not loaded");
         return;
     }
-    const tag_edisplayunit eUnit = f.sequence.pSequence->getActiveUnit();
-    CILImage a, b, counts;
-    pA->getCalibratedLuminImage(eUnit, &a, QStringLiteral("Image Math"));
-    pB->getCalibratedLuminImage(eUnit, &b, QStringLiteral("Image Math"));
-    pB->getCalibratedLuminImage(HXS_UNIT_COUNTS, &counts, QStringLiteral("Image Math"));
-    if (!hximagemath::matchBinning(a, b, &counts, eUnit)) {
+    CHXSDataset* pB = f.sequence.pSequence->getDataset(clickB(nSide));
+    if (!hximagemath::matchBinning(a, b, &counts, f.sequence.pSequence->getActiveUnit())) {
         state.SkipWithError("the operands were not brought to one binning");
         return;
     }

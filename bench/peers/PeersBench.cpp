@@ -10,6 +10,7 @@
 
 #include "HxBench.h"
 #include "MeshFixtures.h"
+#include "UnmixingSpectra.h"
 
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hximage/CILImage.h"
@@ -88,6 +89,27 @@ public:
     }
 };
 
+/// Writes \a tag.verts.npy (points, three doubles each) and \a tag.faces.npy (triangles, three
+/// 32-bit corners each).
+void writeMesh(const std::string& tag, const std::vector<double>& xyz, const std::vector<int32_t>& faces)
+{
+    writeNpy(tag + ".verts.npy", "<f8", {xyz.size() / 3, 3}, xyz.data(), xyz.size() * 8);
+    writeNpy(tag + ".faces.npy", "<i4", {faces.size() / 3, 3}, faces.data(), faces.size() * 4);
+}
+
+void writeMesh(const std::string& tag, const IA3D::mesh& m)
+{
+    if (g_peerDir.empty())
+        return;
+    std::vector<double> xyz;
+    for (const auto& p : m.points)
+        xyz.insert(xyz.end(), {p.x, p.y, p.z});
+    std::vector<int32_t> faces;
+    for (const auto& t : m.triangles)
+        faces.insert(faces.end(), {t.t1, t.t2, t.t3});
+    writeMesh(tag, xyz, faces);
+}
+
 // ---- marching cubes ----------------------------------------------------------------------------
 
 /// A noisy ellipsoid body in air: about 180 inside, 20 outside, noise of +-15 (the volume
@@ -136,16 +158,8 @@ void marchingCubes(benchmark::State& state, uint64_t n, int threads)
     state.counters["vertices"] = static_cast<double>(m.points.size());
     state.counters["triangles"] = static_cast<double>(m.triangles.size());
     if (threads == 0) {
-        std::vector<double> xyz;
-        for (const auto& p : m.points)
-            xyz.insert(xyz.end(), {p.x, p.y, p.z});
-        std::vector<int32_t> faces;
-        for (const auto& t : m.triangles)
-            faces.insert(faces.end(), {t.t1, t.t2, t.t3});
-        const std::string tag = "mc-" + std::to_string(n);
-        writeNpy(tag + ".verts.npy", "<f8", {m.points.size(), 3}, xyz.data(), xyz.size() * 8);
-        writeNpy(tag + ".faces.npy", "<i4", {m.triangles.size(), 3}, faces.data(), faces.size() * 4);
-        g_values[tag + ".iso"] = kIso;
+        writeMesh("mc-" + std::to_string(n), m);
+        g_values["mc-" + std::to_string(n) + ".iso"] = kIso;
     }
 }
 
@@ -155,23 +169,10 @@ const IA3D::mesh& surface100k()
 {
     static const IA3D::mesh m = [] {
         IA3D::mesh s = meshfixtures::mouse(100000);
-        std::vector<double> xyz;
-        for (const auto& p : s.points)
-            xyz.insert(xyz.end(), {p.x, p.y, p.z});
-        std::vector<int32_t> faces;
-        for (const auto& t : s.triangles)
-            faces.insert(faces.end(), {t.t1, t.t2, t.t3});
-        writeNpy("surface.verts.npy", "<f8", {s.points.size(), 3}, xyz.data(), xyz.size() * 8);
-        writeNpy("surface.faces.npy", "<i4", {s.triangles.size(), 3}, faces.data(), faces.size() * 4);
+        writeMesh("surface", s);
         return s;
     }();
     return m;
-}
-
-void writeMesh(const std::string& tag, const std::vector<double>& xyz, const std::vector<int32_t>& faces)
-{
-    writeNpy(tag + ".verts.npy", "<f8", {xyz.size() / 3, 3}, xyz.data(), xyz.size() * 8);
-    writeNpy(tag + ".faces.npy", "<i4", {faces.size() / 3, 3}, faces.data(), faces.size() * 4);
 }
 
 /// Quadric decimation to half the triangles (two per contraction on a closed surface), as VTK's
@@ -214,13 +215,7 @@ void BM_Decimate100k(benchmark::State& state)
     state.counters["setup_ms"] = setup;
     state.counters["contract_ms"] = contract;
     state.counters["cleanup_ms"] = cleanup;
-    std::vector<double> xyz;
-    for (const auto& p : m.points)
-        xyz.insert(xyz.end(), {p.x, p.y, p.z});
-    std::vector<int32_t> faces;
-    for (const auto& t : m.triangles)
-        faces.insert(faces.end(), {t.t1, t.t2, t.t3});
-    writeMesh("decimated", xyz, faces);
+    writeMesh("decimated", m);
 }
 
 constexpr int kSmoothIterations = 25;
@@ -253,20 +248,10 @@ void BM_Smooth100k(benchmark::State& state)
 
 // ---- unmixing ----------------------------------------------------------------------------------
 
-constexpr int kChannels = 20;
-constexpr int kComponents = 3;
+constexpr int kChannels = hxbench::kUnmixChannels;
+constexpr int kComponents = hxbench::kUnmixComponents;
 
-VTNT::Matrix<double> spectra()
-{
-    VTNT::Matrix<double> S(kComponents, kChannels);
-    const double peaks[3] = {560, 680, 800};
-    for (int k = 0; k < kComponents; ++k)
-        for (int j = 0; j < kChannels; ++j) {
-            const double d = (500 + 20 * j - peaks[k]) / 55.0;
-            S[k][j] = std::exp(-0.5 * d * d);
-        }
-    return S;
-}
+VTNT::Matrix<double> spectra() { return hxbench::unmixingSpectra(); }
 
 /// The unmixing benchmark's cube: pure, mixed and empty pixels of three Gaussian spectra, with a
 /// little Poisson-like noise so that no method fits exactly.

@@ -7,6 +7,7 @@
 #include "numerics/MCR.h"
 #include "numerics/PCA.h"
 #include "numerics/PerPixelUnmixing.h"
+#include "UnmixingSpectra.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,20 +34,10 @@ double peakMegabytes()
     return static_cast<double>(sUsage.ru_maxrss) / 1024.0;
 }
 
-constexpr int kChannels = 20;
-constexpr int kComponents = 3;
+constexpr int kChannels = hxbench::kUnmixChannels;
+constexpr int kComponents = hxbench::kUnmixComponents;
 
-VTNT::Matrix<double> spectra()
-{
-    VTNT::Matrix<double> S(kComponents, kChannels);
-    const double peaks[3] = {560, 680, 800};
-    for (int k = 0; k < kComponents; ++k)
-        for (int j = 0; j < kChannels; ++j) {
-            const double d = (500 + 20 * j - peaks[k]) / 55.0;
-            S[k][j] = std::exp(-0.5 * d * d);
-        }
-    return S;
-}
+VTNT::Matrix<double> spectra() { return hxbench::unmixingSpectra(); }
 
 // A cube of pure, mixed and empty pixels; with \a dNegativeShare of the pixels made to need the
 // non-negative fallback (a spectrum with a negative share of another).

@@ -163,7 +163,7 @@ double largestMagnitude(const double* p, std::size_t n)
     return nan ? std::numeric_limits<double>::quiet_NaN() : top;
 }
 
-// dgelss_ with rcond -1 of a column-major m x n block (m >= n) and an m x nrhs right-hand side.
+// dgelss_ with rcond -1 of a column-major m x n block and its right-hand side block of ldb rows.
 void dgelss(int m, int n, int nrhs, double* a, int lda, double* b, int ldb)
 {
     std::vector<double> s(static_cast<std::size_t>(std::min(m, n)));
@@ -241,23 +241,8 @@ void leastSquares(const Matrix<double>& A, int nrhs, double* rhs)
         return;
     const int m = lapack::toInt(A.num_rows());
     const int n = lapack::toInt(A.num_cols());
-    const int ldb = std::max(m, n);
     Matrix<double> T = A.Transpose();
-    std::vector<double> s(static_cast<std::size_t>(std::min(m, n)));
-    const double rcond = -1.0; // machine precision decides which singular values count as zero
-    int rank = 0;
-    int info = 0;
-
-    double query = 0;
-    int lwork = -1;
-    dgelss_(&m, &n, &nrhs, T.data(), &m, rhs, &ldb, s.data(), &rcond, &rank, &query, &lwork, &info);
-    lapack::check(info, "dgelss_");
-
-    lwork = lapack::workspaceSize(query);
-    std::vector<double> work(static_cast<std::size_t>(lwork));
-    dgelss_(&m, &n, &nrhs, T.data(), &m, rhs, &ldb, s.data(), &rcond, &rank, work.data(), &lwork,
-            &info);
-    lapack::check(info, "dgelss_");
+    dgelss(m, n, nrhs, T.data(), m, rhs, std::max(m, n));
 }
 
 } // namespace
