@@ -335,17 +335,25 @@ void BM_ResultFileRoundTrip(benchmark::State& state)
     state.counters["file_MB"] = double(QFile(strPath).size()) / 1e6;
 }
 
+/// The result file written once into \a oDir: its path, or empty (the case skipped) when it could
+/// not be written.
+QString writtenResult(benchmark::State& state, const QTemporaryDir& oDir)
+{
+    const QString strPath = oDir.filePath(QStringLiteral("result.xml"));
+    if (!writeResult(strPath, resultArrays())) {
+        state.SkipWithError("the file could not be written");
+        return QString();
+    }
+    return strPath;
+}
+
 /// The round trip's baseline: the bytes of the same result file written and read with QFile.
 void BM_ResultFileSameBytes(benchmark::State& state)
 {
-    const ResultArrays& a = resultArrays();
     QTemporaryDir oDir;
-    const QString strPath = oDir.filePath(QStringLiteral("result.xml"));
-    if (!writeResult(strPath, a)) {
-        state.SkipWithError("the file could not be written");
-        return;
-    }
-    hxbench::sameBytesWithQFile(state, QFile(strPath).size(), oDir.filePath(QStringLiteral("plain.bin")));
+    const QString strPath = writtenResult(state, oDir);
+    if (!strPath.isEmpty())
+        hxbench::sameBytesWithQFile(state, QFile(strPath).size(), oDir.filePath(QStringLiteral("plain.bin")));
 }
 
 /// The two halves of the round trip apart.
@@ -361,13 +369,10 @@ void BM_ResultFileWrite(benchmark::State& state)
 
 void BM_ResultFileRead(benchmark::State& state)
 {
-    const ResultArrays& a = resultArrays();
     QTemporaryDir oDir;
-    const QString strPath = oDir.filePath(QStringLiteral("result.xml"));
-    if (!writeResult(strPath, a)) {
-        state.SkipWithError("the file could not be written");
+    const QString strPath = writtenResult(state, oDir);
+    if (strPath.isEmpty())
         return;
-    }
     for (auto _ : state)
         benchmark::DoNotOptimize(readResult(strPath));
 }

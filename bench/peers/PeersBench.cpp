@@ -10,7 +10,7 @@
 
 #include "HxBench.h"
 #include "MeshFixtures.h"
-#include "UnmixingSpectra.h"
+#include "UnmixingSetup.h"
 
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hximage/CILImage.h"
@@ -313,18 +313,7 @@ void BM_McrEngineDefaults512(benchmark::State& state)
     double misfit = 0;
     for (auto _ : state) {
         MCR mcr;
-        mcr.Initialize(D);
-        mcr.SetNumberComponents(kComponents);
-        mcr.normalization = 1;
-        mcr.maxIterations = 200;
-        mcr.SetWeightingMode(0);
-        mcr.SetNonnegConstraint(MCR_CONC, 2);
-        mcr.SetNonnegConstraint(MCR_SPEC, 2);
-        mcr.SetUnimodalityTolerance(1.05);
-        mcr.denoisePCA = 1;
-        mcr.SetWavelengthTable(VTNT::Matrix<int>(1, kChannels, 1));
-        mcr.forceAF = false;
-        mcr.autoSorting = true;
+        hxbench::setUpLikeTheEngine(mcr, D, kComponents, 200);
         std::ostringstream log;
         outcome = mcr.Run(log);
         iterations = mcr.iteration;

@@ -7,7 +7,7 @@
 #include "numerics/MCR.h"
 #include "numerics/PCA.h"
 #include "numerics/PerPixelUnmixing.h"
-#include "UnmixingSpectra.h"
+#include "UnmixingSetup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -125,21 +125,10 @@ void runMcr(benchmark::State& state, int nIterations)
     VTNT::Matrix<double> D = cube(pixelsOf(state), 0.0);
     int nLast = 0, nResult = 0;
     for (auto _ : state) {
-        // The engine's settings (CHXSSpumVyre::unmixingMCR with the default parameters): MCR's
-        // own default forces an autofluorescence component, which the engine turns off.
+        // The engine's settings: MCR's own default forces an autofluorescence component, which
+        // the engine turns off.
         MCR mcr;
-        mcr.Initialize(D);
-        mcr.SetNumberComponents(3);
-        mcr.normalization = 1;
-        mcr.maxIterations = nIterations;
-        mcr.SetWeightingMode(0);
-        mcr.SetNonnegConstraint(MCR_CONC, 2);
-        mcr.SetNonnegConstraint(MCR_SPEC, 2);
-        mcr.SetUnimodalityTolerance(1.05);
-        mcr.denoisePCA = 1;
-        mcr.SetWavelengthTable(VTNT::Matrix<int>(1, kChannels, 1));
-        mcr.forceAF = false;
-        mcr.autoSorting = true;
+        hxbench::setUpLikeTheEngine(mcr, D, kComponents, nIterations);
         std::ostringstream os;
         nResult = mcr.Run(os);
         nLast = mcr.iteration;
