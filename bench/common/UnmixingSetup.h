@@ -7,6 +7,7 @@
 #include "numerics/VtntTypes.h"
 
 #include <cmath>
+#include <random>
 
 namespace hxbench {
 
@@ -24,6 +25,21 @@ inline VTNT::Matrix<double> unmixingSpectra()
             S[k][j] = std::exp(-0.5 * d * d);
         }
     return S;
+}
+
+/// The abundances of the three components in pixel \a p of a benchmark cube: one pure component
+/// (p % 4 = 0, 1, 2) between 0.5 and 1.5, or every fourth pixel a mix of all three below 1.
+inline void pixelAbundances(long p, std::mt19937& r, double a[kUnmixComponents])
+{
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    for (int k = 0; k < kUnmixComponents; ++k)
+        a[k] = 0.0;
+    const int nKind = static_cast<int>(p % 4);
+    if (nKind < kUnmixComponents)
+        a[nKind] = 0.5 + u(r);
+    else
+        for (int k = 0; k < kUnmixComponents; ++k)
+            a[k] = u(r);
 }
 
 /// Sets up \a mcr on \a D as CHXSSpumVyre::unmixingMCR does with the default parameters: the

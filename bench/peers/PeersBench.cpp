@@ -262,16 +262,10 @@ const VTNT::Matrix<double>& cube512()
         const VTNT::Matrix<double> S = spectra();
         VTNT::Matrix<double> M(nPixels, kChannels);
         std::mt19937 r(5);
-        std::uniform_real_distribution<double> u(0.0, 1.0);
         std::normal_distribution<double> g(0.0, 1.0);
         for (long p = 0; p < nPixels; ++p) {
-            double a[3] = {0, 0, 0};
-            const int nKind = static_cast<int>(p % 4);
-            if (nKind < 3)
-                a[nKind] = 0.5 + u(r);
-            else
-                for (double& v : a)
-                    v = u(r);
+            double a[kComponents];
+            hxbench::pixelAbundances(p, r, a);
             for (int j = 0; j < kChannels; ++j) {
                 double s = 0;
                 for (int k = 0; k < kComponents; ++k)

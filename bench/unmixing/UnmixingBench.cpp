@@ -48,13 +48,8 @@ VTNT::Matrix<double> cube(long nPixels, double dNegativeShare)
     std::mt19937 r(5);
     std::uniform_real_distribution<double> u(0.0, 1.0);
     for (long p = 0; p < nPixels; ++p) {
-        double a[3] = {0, 0, 0};
-        const int nKind = static_cast<int>(p % 4);
-        if (nKind < 3)
-            a[nKind] = 0.5 + u(r);
-        else
-            for (double& v : a)
-                v = u(r);
+        double a[kComponents];
+        hxbench::pixelAbundances(p, r, a);
         if (u(r) < dNegativeShare) {
             a[0] = 1.0;
             a[1] = -0.3;
