@@ -19,6 +19,7 @@
 #include "graphs/HXSKineticPlotWindow.h"
 
 #include "hxcore/windows/HXSImageWindow.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@
 #include <QFile>
 #include <QPixmap>
 #include <QPrinter>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
