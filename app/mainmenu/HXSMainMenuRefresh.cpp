@@ -111,12 +111,14 @@ void CHXSMainMenu::onShowFileMenu()
             CHXSSequenceWindow* pSequenceWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
             b3D = pSequence->isSLASequence() || (pSequenceWindow && pSequenceWindow->is3DSceneOnlySequence())
                   || pSequence->isCTSequence(false);
+            // The sequence's own changes (an edited list of clicks) count as much as its members'.
+            bSave = pSequence->isModified();
             for (CHXSDataset* pMember : pSequence->getDatasets()) {
-                if (pMember && pMember->isModified()) {
-                    bSave = true;
+                if (bSave)
                     break;
-                }
+                bSave = pMember && pMember->isModified();
             }
+            bSave = bSave || pSequence->areBTOMResultFilesModified() || pSequence->areSpectralResultFilesModified();
         } else if (pDataset) {
             bSave = pDataset->isModified();
         }
