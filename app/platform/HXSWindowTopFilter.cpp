@@ -32,6 +32,9 @@ bool isPlacedWindow(const QWidget* pWidget)
 {
     if (!pWidget->isWindow() || pWidget->isMaximized() || pWidget->isFullScreen())
         return false;
+    // The data windows are placed by the workspace, which keeps them below the main window itself.
+    if (pWidget->inherits("CHXSChildWindow"))
+        return false;
     const Qt::WindowType eType = pWidget->windowType();
     return eType == Qt::Window || eType == Qt::Dialog || eType == Qt::Tool;
 }
@@ -43,12 +46,12 @@ bool CHXSWindowTopFilter::eventFilter(QObject* pWatched, QEvent* pEvent)
     if (pEvent->type() != QEvent::Move && pEvent->type() != QEvent::Show)
         return false;
     auto* pWidget = qobject_cast<QWidget*>(pWatched);
-    if (!pWidget || pWidget == m_pExempt || !isPlacedWindow(pWidget))
+    if (!pWidget || pWidget == m_pExempt || !pWidget->isWindow())
         return false;
     const QRect oFrame = pWidget->frameGeometry();
     const bool bDragged = pEvent->type() == QEvent::Move && QGuiApplication::mouseButtons() != Qt::NoButton;
     QRect oPlaced = bDragged ? clampWindowTop(oFrame) : oFrame;
-    if (m_pExempt && m_pExempt->isVisible() && !m_pExempt->isMinimized())
+    if (isPlacedWindow(pWidget) && m_pExempt && m_pExempt->isVisible() && !m_pExempt->isMinimized())
         oPlaced = placeBelowBand(oPlaced, m_pExempt->frameGeometry());
     if (oPlaced != oFrame)
         pWidget->move(oPlaced.topLeft());

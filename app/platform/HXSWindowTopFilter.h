@@ -6,7 +6,8 @@
 /// kept. Here the menu bar and the tool bars are a window of their own (the exempt main window),
 /// whose frame with the window manager's title bar may reach lower: a window that the program
 /// shows or moves, or the user drags, over that frame is put just below it. Maximised and full
-/// screen windows, pop-ups and the main window itself are left alone. Installed as an event
+/// screen windows, pop-ups, the data windows (which the workspace places) and the main window
+/// itself are left alone. Installed as an event
 /// filter on the application.
 
 #include <QObject>
