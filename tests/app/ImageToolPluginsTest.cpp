@@ -8,11 +8,9 @@
 #include "application/HXSProgram.h"
 
 #include "AppTestSupport.h"
-#include "HXAcquisitionGenerator.h"
 
 #include "hxcore/plugin/CHXToolPluginBase.h"
 #include "hxcore/plugin/HXSPluginConnections.h"
-#include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 
@@ -217,16 +215,10 @@ TEST(ImageToolPluginsTest, ImageMathModule_ViewsOpenAtAUsableWidth)
     ASSERT_NE(tool, nullptr) << loader.errorString().toStdString();
     tool->init();
     QTemporaryDir dir;
-    hxacqgen::AcquisitionSpec a;
-    a.strClickNumber = QStringLiteral("IMATHA0000000001");
-    a.nSize = 32;
-    hxacqgen::AcquisitionSpec b = a;
-    b.strClickNumber = QStringLiteral("IMATHB0000000001");
-    const QString folder = hxacqgen::writeSequence(dir.path(), QStringLiteral("MathSequence"), {a, b});
-    ASSERT_EQ(getApp()->getMainMenu()->loadFile(folder + QStringLiteral("/SequenceInfo.txt"), true, nullptr), HXS_NO_PROBLEM);
-    const QList<CHXSSequenceDataset*> lstSequences = CHXSSequenceDataset::loadedSequences();
-    ASSERT_EQ(lstSequences.size(), 1);
-    CHXSChildWindow::setActiveChildWnd(CHXSSequenceWindow::getSequenceWindow(lstSequences.first()));
+    CHXSSequenceWindow* pSequenceWindow = apptest::openGeneratedSequenceRecord(
+        dir.path(), QStringLiteral("MathSequence"), {QStringLiteral("IMATHA0000000001"), QStringLiteral("IMATHB0000000001")}, 32);
+    ASSERT_NE(pSequenceWindow, nullptr);
+    CHXSChildWindow::setActiveChildWnd(pSequenceWindow);
     QList<QWidget*> handed;
     QObject::connect(tool, &CHXToolPluginBase::addWidgetToWorkspace, [&handed](QWidget* w) { handed << w; });
     ASSERT_TRUE(tool->createObject());
@@ -239,6 +231,8 @@ TEST(ImageToolPluginsTest, ImageMathModule_ViewsOpenAtAUsableWidth)
     ASSERT_NE(view, nullptr);
     EXPECT_GE(view->width(), 200) << "the views are squeezed into a column " << view->width() << " pixels wide";
     EXPECT_GE(view->height(), 3 * 100);
-    window->close();
+    // The window draws with GL: it goes while the program's GL contexts are still there, not
+    // with the plug-in when the test program ends.
+    delete window;
     apptest::closeAllDataWindows();
 }

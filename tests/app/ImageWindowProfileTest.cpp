@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QComboBox>
 #include <QLabel>
 #include <QTemporaryDir>
 
@@ -78,11 +77,7 @@ TEST_F(ImageWindowProfile, RadianceAxis_UnitInItsOwnSigns)
 {
     CHXSImageWindow* pWindow = open(QStringLiteral("PROF0000000000002"));
     ASSERT_NE(pWindow, nullptr);
-    QComboBox* pUnits = pWindow->getUnitsBox();
-    const int nRadiance = pUnits->findText(QStringLiteral("Radiance (Photons)"));
-    ASSERT_GE(nRadiance, 0);
-    pUnits->setCurrentIndex(nRadiance);
-    emit pUnits->activated(nRadiance);
+    ASSERT_TRUE(apptest::chooseEntry(pWindow->getUnitsBox(), QStringLiteral("Radiance (Photons)")));
     getApp()->onLineProfileClick(true);
     QApplication::processEvents();
     QString strX, strY;

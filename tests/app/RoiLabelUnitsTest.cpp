@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QComboBox>
 #include <QTemporaryDir>
 
 TEST(RoiLabelUnits, UnitSwitch_TheLabelKeepsItsValueInTheNewUnit)
@@ -36,12 +35,7 @@ TEST(RoiLabelUnits, UnitSwitch_TheLabelKeepsItsValueInTheNewUnit)
     const QString strCounts = pRoi->getMeasuredString();
     ASSERT_FALSE(strCounts.isEmpty()) << "Measure put no value into the label";
 
-    QComboBox* pUnits = pWindow->getUnitsBox();
-    const int nRadiance = pUnits->findText(QStringLiteral("Radiance (Photons)"));
-    ASSERT_GE(nRadiance, 0);
-    pUnits->setCurrentIndex(nRadiance);
-    emit pUnits->activated(nRadiance);
-    QApplication::processEvents();
+    ASSERT_TRUE(apptest::chooseEntry(pWindow->getUnitsBox(), QStringLiteral("Radiance (Photons)")));
     ASSERT_EQ(pWindow->getDataset()->getUnit(), HXS_UNIT_RADIANCE);
     const QString strRadiance = pRoi->getMeasuredString();
     EXPECT_FALSE(strRadiance.isEmpty()) << "the label lost its value";

@@ -19,16 +19,12 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
-#include "hxtoolkit/preferences/CHXPreference.h"
-#include "hxtoolkit/preferences/CPLPreferenceManager.h"
-#include "hxtoolkit/preferences/CPLPreferenceUser.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QDir>
 #include <QDoubleSpinBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -498,19 +494,7 @@ TEST_F(RoiPropertiesWindow, FutureBackground_RefusedChangeShowsWhatTheRoiHolds)
 TEST_F(RoiPropertiesWindow, Edits_TheMeasurementRowFollowsAtOnce)
 {
     // A logged-in user, whose measurement lists the measurements take their columns from.
-    apptest::ScopedSupportRoot root;
-    CHXPreference::loadPreferences();
-    CPLPreferenceManager* pUsers = CHXPreference::getPreferenceManager();
-    pUsers->addUser(QStringLiteral("RPM"), QString());
-    pUsers->setActiveUser(static_cast<unsigned int>(pUsers->getUserIndex(QStringLiteral("RPM"))));
-    struct UserGuard {
-        ~UserGuard() { CHXPreference::getPreferenceManager()->setActiveUserToNone(); }
-    } userGuard;
-    if (CPLPreferenceUser* pUser = CHXPreference::getActiveUser()) {
-        QString strFolder;
-        pUser->getRoiFolderForUser(QStringLiteral("RPM"), &strFolder);
-        QDir().mkpath(strFolder);
-    }
+    apptest::ScopedActiveUser user(QStringLiteral("RPM"));
     CHXSImageWindow* pImage = open(QStringLiteral("RPW00000000000009"));
     ASSERT_NE(pImage, nullptr);
     CROIManager* pManager = pImage->getDataset()->roiManager();

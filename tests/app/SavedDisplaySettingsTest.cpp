@@ -102,14 +102,9 @@ TEST_F(SavedDisplaySettings, FreshAcquisition_OpensInTheDefaultTableOfItsKind_Wi
 
 namespace {
 
-/// The user's pick of \a strText in \a pBox, as a click in its list sends it.
 void choose(QComboBox* pBox, const QString& strText)
 {
-    const int nIndex = pBox->findText(strText);
-    ASSERT_GE(nIndex, 0) << strText.toStdString();
-    pBox->setCurrentIndex(nIndex);
-    emit pBox->activated(nIndex);
-    QApplication::processEvents();
+    ASSERT_TRUE(apptest::chooseEntry(pBox, strText)) << strText.toStdString();
 }
 
 /// The value of \a strKey in the "Graph Controls" section of the record \a strFile, as saved.
