@@ -217,11 +217,6 @@ void CHXSSequenceWindow::showEvent(QShowEvent* pEvent)
         if (m_pSequence && !CHXPreference::isSequenceLoading(m_pSequence))
             emit signalSeqWndDatasetChanged(m_pSequence);
         m_bLoading = false;
-        // Activated while it was being shown: the palettes of its first tab were skipped then.
-        if (CHXSChildWindow::getActiveChildWnd() == this) {
-            showToolPalettes();
-            emit updatePluginPalette(getCurrentTabName());
-        }
     }
     CHXSChildWindow::showEvent(pEvent);
 }
@@ -277,9 +272,6 @@ void CHXSSequenceWindow::onActivate()
         updateCorrectionsFiltersToolsStates();
         emit updateROITools(m_pSequence->getToolInfo()->getRoiToolsControl());
         showToolPalettes();
-        // The plug-ins' palettes follow the tab too: a window that became active after its tab
-        // was chosen (the first window of the program is) has not told them yet.
-        emit updatePluginPalette(getCurrentTabName());
         emit signalUpdateDatabase();
         if (m_p3DScene && getCurrentTabName() == QLatin1String("3D View"))
             m_pSequence->get3DSGManager()->update3DROIPropertiesDlg();
