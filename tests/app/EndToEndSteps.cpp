@@ -1,6 +1,7 @@
 #include "EndToEndSteps.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QThread>
 
 #include <algorithm>
@@ -190,6 +191,19 @@ unsigned long chooseToolsItem(ProgramProcess& program, unsigned long window, qin
     for (int i = 0; i < nItem; ++i)
         moves << QStringLiteral("Down");
     return chooseMenuItem(program, window, pid, QStringLiteral("alt+t"), moves, pattern);
+}
+
+int changedPixels(const QImage& a, const QImage& b, const QRect& area)
+{
+    if (a.size() != b.size())
+        return -1;
+    const QImage ra = a.convertToFormat(QImage::Format_RGB32), rb = b.convertToFormat(QImage::Format_RGB32);
+    const QRect rect = area.intersected(ra.rect());
+    int n = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            n += ra.pixel(x, y) != rb.pixel(x, y) ? 1 : 0;
+    return n;
 }
 
 } // namespace apptest

@@ -39,6 +39,10 @@ bool waitUntilSettled(const ProgramProcess& program, unsigned long window, int n
 bool waitUntilChangedAndSettled(const ProgramProcess& program, unsigned long window, const QImage& before,
                                 int nLimitMs = 30000);
 
+/// Pixels of \a area that differ between two pictures of the same size; -1 for pictures of
+/// different sizes.
+int changedPixels(const QImage& a, const QImage& b, const QRect& area);
+
 /// Logs in as the user the "Select/Add User ID" box offers (Return, retried until the box is
 /// gone) and returns the main window, or 0 when either window does not come.
 unsigned long logIn(ProgramProcess& program, qint64 pid);

@@ -34,6 +34,7 @@
 #include <tuple>
 
 using apptest::ProgramProcess;
+using apptest::changedPixels;
 using apptest::waitUntilSettled;
 
 namespace {
@@ -322,20 +323,6 @@ SurfacePixels surfacePixels(const QImage& picture, const QRect& area = QRect())
         }
     }
     return found;
-}
-
-/// Pixels of \a area that differ between two pictures of the same size.
-int changedPixels(const QImage& a, const QImage& b, const QRect& area)
-{
-    if (a.size() != b.size())
-        return -1;
-    const QImage ra = a.convertToFormat(QImage::Format_RGB32), rb = b.convertToFormat(QImage::Format_RGB32);
-    const QRect rect = area.intersected(ra.rect());
-    int n = 0;
-    for (int y = rect.top(); y <= rect.bottom(); ++y)
-        for (int x = rect.left(); x <= rect.right(); ++x)
-            n += ra.pixel(x, y) != rb.pixel(x, y) ? 1 : 0;
-    return n;
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include <QThread>
 
 using apptest::ProgramProcess;
+using apptest::changedPixels;
 using apptest::waitUntilSettled;
 
 namespace {
@@ -92,6 +93,27 @@ void advancedUser(ProgramProcess& program)
                       "Show Activity Bar:\tWarnings / Errors\r\nAdvanced Option:\tYes\r\n\r\n");
 }
 
+/// The program started and logged in, with the sequence of \a record open in its window (the
+/// window named by \a pattern, drawn); zeros for the windows that did not come.
+struct OpenedSequence {
+    qint64 pid = 0;
+    unsigned long main = 0;
+    unsigned long sequence = 0;
+};
+
+OpenedSequence startAndOpen(ProgramProcess& program, const QString& record, const QString& pattern)
+{
+    OpenedSequence opened;
+    opened.pid = program.start()->processId();
+    opened.main = apptest::logIn(program, opened.pid);
+    if (opened.main == 0 || !apptest::openFile(program, opened.main, opened.pid, record))
+        return opened;
+    opened.sequence = program.waitForWindow(pattern, kStartLimitMs, opened.pid);
+    if (opened.sequence != 0)
+        apptest::waitUntilSettled(program, opened.sequence);
+    return opened;
+}
+
 /// File > "Browse 3D Volumetric data..." (after "Open..." and "Browse..."), \a folder typed into the
 /// folder chooser: the browser window that scans it, 0 when it does not come.
 unsigned long browseVolumes(ProgramProcess& program, unsigned long main, qint64 pid, const QString& folder)
@@ -155,17 +177,13 @@ bool loadWithReturn(ProgramProcess& program, unsigned long browser, qint64 pid, 
     return program.waitForWindowGone(question, kStepLimitMs, pid);
 }
 
-int changedPixels(const QImage& a, const QImage& b, const QRect& area)
+/// The picture of \a window once \a area differs from \a before in 500 pixels or more and the
+/// window is still again (or when the step's time is up).
+QImage changedPicture(const ProgramProcess& program, unsigned long window, const QImage& before, const QRect& area)
 {
-    if (a.size() != b.size())
-        return -1;
-    const QImage ra = a.convertToFormat(QImage::Format_RGB32), rb = b.convertToFormat(QImage::Format_RGB32);
-    const QRect rect = area.intersected(ra.rect());
-    int n = 0;
-    for (int y = rect.top(); y <= rect.bottom(); ++y)
-        for (int x = rect.left(); x <= rect.right(); ++x)
-            n += ra.pixel(x, y) != rb.pixel(x, y) ? 1 : 0;
-    return n;
+    apptest::waitUntil([&] { return changedPixels(before, program.grab(window), area) >= 500; }, kStepLimitMs);
+    apptest::waitUntilSettled(program, window);
+    return program.grab(window);
 }
 
 void keepFrame(const QImage& picture, const char* name)
@@ -190,14 +208,12 @@ TEST(MultimodalEndToEndTest, Program_LoadedCTVolume_SlicePreviewAndSliceViewerSh
     const QString series = program.home() + QStringLiteral("/ct/series");
     ASSERT_EQ(hxacqgen::writeCTSeries(series, ct), 50);
 
-    QProcess* process = program.start();
-    const qint64 pid = process->processId();
-    const unsigned long main = apptest::logIn(program, pid);
+    const OpenedSequence opened =
+        startAndOpen(program, folder + QStringLiteral("/SequenceInfo.txt"), QStringLiteral("^ABC20250606_SEQ.*"));
+    const qint64 pid = opened.pid;
+    const unsigned long main = opened.main, sequence = opened.sequence;
     ASSERT_NE(main, 0u) << "the main window did not come up";
-    ASSERT_TRUE(apptest::openFile(program, main, pid, folder + QStringLiteral("/SequenceInfo.txt")));
-    const unsigned long sequence = program.waitForWindow(QStringLiteral("^ABC20250606_SEQ.*"), kStartLimitMs, pid);
     ASSERT_NE(sequence, 0u) << "the sequence window did not come up";
-    waitUntilSettled(program, sequence);
 
     const unsigned long browser = browseVolumes(program, main, pid, series);
     ASSERT_NE(browser, 0u) << "File > Browse 3D Volumetric data... did not bring the volume browser";
@@ -286,14 +302,12 @@ TEST(MultimodalEndToEndTest, Program_BrowsedRawVolumeAndCTSeries_PreviewPlaysAnd
     ASSERT_TRUE(hxacqgen::writeRawVolume(root + QStringLiteral("/Raw1/Raw1.raw"), spec));
     ASSERT_EQ(hxacqgen::writeCTSeries(root + QStringLiteral("/Series1"), spec), spec.nSlices);
 
-    QProcess* process = program.start();
-    const qint64 pid = process->processId();
-    const unsigned long main = apptest::logIn(program, pid);
+    const OpenedSequence opened =
+        startAndOpen(program, folder + QStringLiteral("/SequenceInfo.txt"), QStringLiteral("^ABC20250707_SEQ.*"));
+    const qint64 pid = opened.pid;
+    const unsigned long main = opened.main, sequence = opened.sequence;
     ASSERT_NE(main, 0u) << "the main window did not come up";
-    ASSERT_TRUE(apptest::openFile(program, main, pid, folder + QStringLiteral("/SequenceInfo.txt")));
-    const unsigned long sequence = program.waitForWindow(QStringLiteral("^ABC20250707_SEQ.*"), kStartLimitMs, pid);
     ASSERT_NE(sequence, 0u) << "the sequence window did not come up";
-    apptest::waitUntilSettled(program, sequence);
 
     const unsigned long browser = browseVolumes(program, main, pid, root);
     ASSERT_NE(browser, 0u) << "File > Browse 3D Volumetric data... did not bring the volume browser";
@@ -328,13 +342,7 @@ TEST(MultimodalEndToEndTest, Program_BrowsedRawVolumeAndCTSeries_PreviewPlaysAnd
     apptest::waitUntilSettled(program, sequence);
     const int nBelow = program.grab(browser).height() + 40;
     const QRect views(0, nBelow, empty.width(), empty.height() - nBelow);
-    QImage shown;
-    apptest::waitUntil(
-        [&] {
-            shown = program.grab(sequence);
-            return changedPixels(empty, shown, views) >= 500;
-        },
-        kStepLimitMs);
+    const QImage shown = changedPicture(program, sequence, empty, views);
     keepFrame(shown, "mm_raw_loaded.png");
     EXPECT_GE(changedPixels(empty, shown, views), 500) << "the raw volume does not show in the 3D view";
 
@@ -374,28 +382,12 @@ TEST(MultimodalEndToEndTest, Program_BrowsedRawVolumeAndCTSeries_PreviewPlaysAnd
     apptest::waitUntilSettled(program, sequence);
     const QImage placedView = program.grab(sequence);
     ASSERT_TRUE(apptest::clickIn(program, palette, kResetRegistrationX, kVolumeToolsY + kHeader));
-    QImage resetView;
-    apptest::waitUntil(
-        [&] {
-            resetView = program.grab(sequence);
-            return changedPixels(placedView, resetView, views) >= 500;
-        },
-        kStepLimitMs);
-    apptest::waitUntilSettled(program, sequence);
-    resetView = program.grab(sequence);
+    const QImage resetView = changedPicture(program, sequence, placedView, views);
     keepFrame(resetView, "mm_sla_reset.png");
     EXPECT_GE(changedPixels(placedView, resetView, views), 500) << "Reset Registration left the volume where it was";
     // (The log keeps no second copy of the same line: the picture tells.)
     ASSERT_TRUE(apptest::clickIn(program, palette, kRegisterX, kVolumeToolsY + kHeader));
-    QImage placedAgain;
-    apptest::waitUntil(
-        [&] {
-            placedAgain = program.grab(sequence);
-            return changedPixels(resetView, placedAgain, views) >= 500;
-        },
-        kStepLimitMs);
-    apptest::waitUntilSettled(program, sequence);
-    placedAgain = program.grab(sequence);
+    const QImage placedAgain = changedPicture(program, sequence, resetView, views);
     keepFrame(placedAgain, "mm_sla_placed_again.png");
     EXPECT_GE(changedPixels(resetView, placedAgain, views), 500) << "the fiducial button did not move the volume";
     EXPECT_LT(changedPixels(placedView, placedAgain, views), changedPixels(resetView, placedAgain, views))

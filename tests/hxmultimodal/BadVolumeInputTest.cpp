@@ -48,27 +48,28 @@ TEST(BadVolumeInput, Refused_WithTheFaultNamed_PaletteKeepsItsVolume)
     const QStringList filesBefore = f.palette->controls()->m_oFileList;
     const QString dir = f.data.path();
 
+    // A raw file of \a header and \a nBytes voxel bytes.
+    const auto rawFile = [&](const char* file, const QByteArray& header, int nBytes) {
+        return [=](QStringList& files) {
+            files = QStringList{dir + "/" + file};
+            return writeFile(files[0], header + QByteArray(nBytes, '\x01'));
+        };
+    };
     const struct {
         const char* name;
         std::function<bool(QStringList&)> write; ///< writes the input, gives the files to load
         const char* message;                     ///< the start of the message logged
     } cases[] = {
-        {"raw file shorter than its header", [&](QStringList& files) {
-             files = QStringList{dir + "/short.raw"};
-             return writeFile(files[0], "VolumeSize 20 20 10\nVoxelSize 8\nField Format u\n##\f\n" + QByteArray(1000, '\x01'));
-         }, "Unable to load volume. Insufficient volume data."},
-        {"raw header claiming a gigabyte", [&](QStringList& files) {
-             files = QStringList{dir + "/claims.vox"};
-             return writeFile(files[0], "VolumeSize 1024 1024 1024\nVoxelSize 8\nField Format u\n##\f\n" + QByteArray(4096, '\x01'));
-         }, "Unable to load volume. Insufficient volume data."},
-        {"raw size of zero", [&](QStringList& files) {
-             files = QStringList{dir + "/zero.raw"};
-             return writeFile(files[0], "VolumeSize 0 20 2\nVoxelSize 8\nField Format u\n##\f\n" + QByteArray(800, '\x01'));
-         }, "Unable to load volume. The volume size 0 x 20 x 2"},
-        {"raw size below zero", [&](QStringList& files) {
-             files = QStringList{dir + "/negative.raw"};
-             return writeFile(files[0], "VolumeSize 20 -4 2\nVoxelSize 8\nField Format u\n##\f\n" + QByteArray(800, '\x01'));
-         }, "Unable to load volume. The volume size 20 x -4 x 2"},
+        {"raw file shorter than its header",
+         rawFile("short.raw", "VolumeSize 20 20 10\nVoxelSize 8\nField Format u\n##\f\n", 1000),
+         "Unable to load volume. Insufficient volume data."},
+        {"raw header claiming a gigabyte",
+         rawFile("claims.vox", "VolumeSize 1024 1024 1024\nVoxelSize 8\nField Format u\n##\f\n", 4096),
+         "Unable to load volume. Insufficient volume data."},
+        {"raw size of zero", rawFile("zero.raw", "VolumeSize 0 20 2\nVoxelSize 8\nField Format u\n##\f\n", 800),
+         "Unable to load volume. The volume size 0 x 20 x 2"},
+        {"raw size below zero", rawFile("negative.raw", "VolumeSize 20 -4 2\nVoxelSize 8\nField Format u\n##\f\n", 800),
+         "Unable to load volume. The volume size 20 x -4 x 2"},
         {"TIFF stack of two sizes", [&](QStringList& files) {
              files = QStringList{dir + "/s0.tif", dir + "/s1.tif", dir + "/s2.tif"};
              return writeTiff(files[0], 6, 4, [](int i) { return i; }) && writeTiff(files[1], 6, 4, [](int i) { return 2 * i; }) &&
