@@ -78,8 +78,9 @@ TEST(VolumeQuantize, Equalised_TwoValuesAllZeroMoreValuesSpanTheRange)
     EXPECT_EQ(out[highest], 255);
     for (size_t i = 0; i < ramp.size(); ++i)
         for (size_t j = 0; j < ramp.size(); ++j)
-            if (ramp[i] < ramp[j])
+            if (ramp[i] < ramp[j]) {
                 ASSERT_LE(out[i], out[j]) << i << " " << j;
+            }
 }
 
 TEST(VolumeQuantize, KeptInputAndVerboseOutput)
