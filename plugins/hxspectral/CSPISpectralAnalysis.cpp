@@ -294,18 +294,19 @@ ESTATUS CSPISpectralAnalysis::getMeasurementValue(const QStringList& lstClickNum
         CRoiMeasurementManager* pManager = CRoiMeasurementManager::getRoiMeasurementManager();
         bMissing = false;
         // Each image is measured at the ROI selected in it: the user's ROI in the image set, its
-        // copy in the other filter images.
+        // copy in the other filter images (which may carry another number there).
+        QString strMeasured = strROIName;
         if (CHXSDataset* pDataset = pSequence ? pSequence->getDataset(strClick) : nullptr)
             if (CROIManager* pROIs = pDataset->roiManager()) {
                 tagROIInfo sInfo;
                 pROIs->initROIInfo(sInfo);
                 pROIs->getSelectedROIProps(&sInfo);
                 if (!sInfo.strName.isEmpty())
-                    strROIName = sInfo.strName;
+                    strMeasured = sInfo.strName;
             }
         if (!pManager)
             continue;
-        CMeasurementInfoForDisplay* pRow = pManager->findMeasInfoForId(strClick, strROIName);
+        CMeasurementInfoForDisplay* pRow = pManager->findMeasInfoForId(strClick, strMeasured);
         CClickInfoRecForMeasurement* pClick = pManager->getClickRecordForClickNo(strClick, false, nullptr);
         if (!pRow) {
             bMissing = true;
@@ -315,7 +316,8 @@ ESTATUS CSPISpectralAnalysis::getMeasurementValue(const QStringList& lstClickNum
         if (pInfo) {
             _tagsROIProperties& p = r.m_sROIProperties;
             const double c = pInfo->m_dCmPerPixel;
-            p.m_strLabel = pInfo->m_strROIName;
+            // The copies stand for the user's ROI: the result keeps its name.
+            p.m_strLabel = strROIName;
             p.m_strShape = pInfo->m_strShape;
             p.m_dXc = pInfo->m_dXc * c;
             p.m_dYc = pInfo->m_dYc * c;

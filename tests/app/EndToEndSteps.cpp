@@ -1,9 +1,12 @@
 #include "EndToEndSteps.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QThread>
 
 #include <cstdio>
+
+#include <gtest/gtest.h>
 
 namespace apptest {
 
@@ -153,6 +156,29 @@ unsigned long chooseToolsItem(ProgramProcess& program, unsigned long window, qin
     for (int i = 0; i < nItem; ++i)
         moves << QStringLiteral("Down");
     return chooseMenuItem(program, window, pid, QStringLiteral("alt+t"), moves, pattern);
+}
+
+QString runGenerator(const ProgramProcess& program, const QStringList& arguments)
+{
+#ifdef HX_ACQGEN_PATH
+    QProcess generator;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), program.home());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), program.dataHome());
+    generator.setProcessEnvironment(environment);
+    generator.start(QStringLiteral(HX_ACQGEN_PATH), arguments);
+    if (!generator.waitForFinished(60000) || generator.exitStatus() != QProcess::NormalExit || generator.exitCode() != 0) {
+        ADD_FAILURE() << "hxacqgen " << arguments.join(QLatin1Char(' ')).toStdString() << ": "
+                      << generator.readAllStandardError().toStdString();
+        return QString();
+    }
+    return QString::fromLocal8Bit(generator.readAllStandardOutput()).trimmed();
+#else
+    ADD_FAILURE() << "the build made no hxacqgen";
+    Q_UNUSED(program);
+    Q_UNUSED(arguments);
+    return QString();
+#endif
 }
 
 } // namespace apptest

@@ -67,4 +67,9 @@ unsigned long chooseSubMenuItem(ProgramProcess& program, unsigned long window, q
 unsigned long chooseToolsItem(ProgramProcess& program, unsigned long window, qint64 pid, int nItem,
                               const QString& pattern);
 
+/// Runs the sample generator hxacqgen with \a arguments as the user of \a program runs it in a
+/// terminal (that user's home and data folder); its printed record, empty (with a test failure
+/// naming its complaint) when it fails.
+QString runGenerator(const ProgramProcess& program, const QStringList& arguments);
+
 } // namespace apptest

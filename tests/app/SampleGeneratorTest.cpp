@@ -22,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -44,10 +46,17 @@ struct GeneratorRun {
     QString err;
 };
 
-GeneratorRun runGenerator(const QStringList& lstArguments, const QString& strFolder)
+/// Runs the generator in \a strFolder; with \a strDataHome as the user's data folder (the
+/// application-support root) when one is given.
+GeneratorRun runGenerator(const QStringList& lstArguments, const QString& strFolder, const QString& strDataHome = QString())
 {
     QProcess oProcess;
     oProcess.setWorkingDirectory(strFolder);
+    if (!strDataHome.isEmpty()) {
+        QProcessEnvironment oEnvironment = QProcessEnvironment::systemEnvironment();
+        oEnvironment.insert(QStringLiteral("XDG_DATA_HOME"), strDataHome);
+        oProcess.setProcessEnvironment(oEnvironment);
+    }
     oProcess.start(generatorPath(), lstArguments);
     GeneratorRun oRun;
     if (!oProcess.waitForFinished(60000)) {
@@ -117,6 +126,7 @@ TEST_F(SampleGenerator, CommandLine_UsageOnHelpRefusalsExitTwoAndWriteNothing)
           QStringLiteral("S"), QStringLiteral("2")},
          "choose one of"},
         {{QStringLiteral("out"), QStringLiteral("A1"), QStringLiteral("B2")}, "unexpected argument B2"},
+        {{QStringLiteral("out"), QStringLiteral("--plate"), QStringLiteral("5")}, "columns of a plate type"},
         {{QStringLiteral("out"), QStringLiteral("--filters")}, "--filters needs"},
         {{QStringLiteral("out"), QStringLiteral("--filters"), QStringLiteral("560,1000")}, "between 400 and 999"},
         {{QStringLiteral("out"), QStringLiteral("--filters"), QStringLiteral("560,580")}, "one acquisition per filter"},
@@ -146,17 +156,44 @@ TEST_F(SampleGenerator, CommandLine_UsageOnHelpRefusalsExitTwoAndWriteNothing)
     EXPECT_EQ(oRun.out.trimmed(), QStringLiteral("out/GEN01/ClickInfo.txt"));
     EXPECT_TRUE(QFileInfo::exists(m_dir.path() + QStringLiteral("/out/GEN01/ClickInfo.txt")));
 
-    // A sequence through two emission filters: each member's filter with its passband entry.
+    // A sequence through two emission filters: each member's filter with its passband entry. The
+    // generator reads the tissue and the spectrum from the data library the program installs.
+    const QString strDataHome = m_dir.path() + QStringLiteral("/data");
+    const QString strLibrary = strDataHome + QStringLiteral("/Morvane/database");
+    ASSERT_TRUE(QDir().mkpath(strLibrary));
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/Helvix/database/Optical_Spectral.hxz"),
+                            strLibrary + QStringLiteral("/Optical_Spectral.hxz")));
     const GeneratorRun oFilters = runGenerator({QStringLiteral("out"), QStringLiteral("SPI"), QStringLiteral("--size"),
                                                 QStringLiteral("16"), QStringLiteral("--sequence"), QStringLiteral("F2"),
                                                 QStringLiteral("2"), QStringLiteral("--filters"), QStringLiteral("560,620")},
-                                               m_dir.path());
+                                               m_dir.path(), strDataHome);
     EXPECT_EQ(oFilters.exitCode, 0) << oFilters.err.toStdString();
     QFile oSecond(m_dir.path() + QStringLiteral("/out/F2/SPI_2/ClickInfo.txt"));
     ASSERT_TRUE(oSecond.open(QIODevice::ReadOnly));
     const QByteArray record = oSecond.readAll();
     EXPECT_TRUE(record.contains("Filter:\t620nm")) << record.toStdString();
     EXPECT_TRUE(record.contains("Spectral Imaging Filter 620nm:\t620,20,0.8")) << record.toStdString();
+    // Without the library there is no source to draw: a clear refusal, no sequence.
+    const GeneratorRun oNoLibrary = runGenerator({QStringLiteral("out"), QStringLiteral("SPI"), QStringLiteral("--sequence"),
+                                                  QStringLiteral("F3"), QStringLiteral("2"), QStringLiteral("--filters"),
+                                                  QStringLiteral("560,620")},
+                                                 m_dir.path(), m_dir.path() + QStringLiteral("/empty"));
+    EXPECT_EQ(oNoLibrary.exitCode, 1);
+    EXPECT_TRUE(oNoLibrary.err.contains(QLatin1String("Helvix installs the"))) << oNoLibrary.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(m_dir.path() + QStringLiteral("/out/F3/SequenceInfo.txt")));
+
+    // The truth of a spectral sequence: its spectrum library also in the library folder the
+    // unmixing palette's library window lists, the same bytes.
+    const GeneratorRun oTruth = runGenerator({QStringLiteral("out"), QStringLiteral("--spectral"), QStringLiteral("Spec2"),
+                                              QStringLiteral("--size"), QStringLiteral("16"), QStringLiteral("--channels"),
+                                              QStringLiteral("4"), QStringLiteral("--truth"), QStringLiteral("out/truth")},
+                                             m_dir.path(), strDataHome);
+    EXPECT_EQ(oTruth.exitCode, 0) << oTruth.err.toStdString();
+    QFile oTruthLibrary(m_dir.path() + QStringLiteral("/out/truth/Spec2-truth.csv"));
+    QFile oListed(strLibrary + QStringLiteral("/Spum/Spec2-truth.csv"));
+    ASSERT_TRUE(oTruthLibrary.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(oListed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(oListed.readAll(), oTruthLibrary.readAll());
 
     // A fluorescence tomography sequence with the mirrors' side views: the mirror keys in the
     // records, the views' matrices in the surface.

@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QDomDocument>
 #include <QFile>
 #include <QMessageBox>
 #include <QMetaMethod>
@@ -160,6 +161,8 @@ protected:
             d->updateCorrectionStatusForActiveImage();
             d->reCalibrateLuminImage(false);
         }
+        for (CHXSDataset* d : m_opened.pSequence->getDatasets())
+            d->roiManager()->setApplyToSequence(applyToSequence());
         m_palette = std::make_unique<CHXSSPIPalette>(nullptr, nullptr, false, Qt::WindowFlags());
         // The application's measurement of every loaded dataset, as the plug-in requests it.
         QObject::connect(m_palette.get(), &CHXSSPIPalette::updateROIMeasurements, [this](bool bAll, bool) {
@@ -176,6 +179,8 @@ protected:
     virtual void adjustTruth(hxacqgen::PlanarSpectralSpec&) const {}
     /// Light (counts per pixel) over the whole of every filter image besides the source's.
     virtual double backgroundLight() const { return 0.0; }
+    /// The ROI tools' "apply to the sequence": new ROIs are numbered on across the sequence.
+    virtual bool applyToSequence() const { return false; }
 
     void TearDown() override
     {
@@ -548,6 +553,38 @@ TEST_F(SpectralPaletteTest, PlotsAndExport_AnalysedROI_WindowsAndFiles)
     QApplication::processEvents();
     EXPECT_FALSE(fit->isVisible());
     EXPECT_FALSE(intensity->isVisible());
+}
+
+// The ROI tools numbering ROIs on across the sequence, as the program's sequence windows do: the
+// copies in the other filter images take the next numbers, and the result stays the user ROI's.
+class SpectralApplyToSequenceTest : public SpectralPaletteTest {
+protected:
+    bool applyToSequence() const override { return true; }
+};
+
+TEST_F(SpectralApplyToSequenceTest, AnalyseAndSave_CopiesNumberedOn_ResultSavedUnderTheUsersROI)
+{
+    CROIManager* rois = member(0)->roiManager();
+    rois->createFreeHandCircleRectROI(kMeasurementCircle, 131, 131, 231, 231);
+    m_palette->m_plblROI->setText(QStringLiteral("ROI 1"));
+    m_palette->m_pImageLabel->setText(QStringLiteral("Imageset : ") + member(0)->getClickNumber());
+    m_palette->m_pSeqWavelengthsLV->selectAll();
+    analyse();
+    EXPECT_TRUE(m_boxTexts.isEmpty()) << m_boxTexts.join(QStringLiteral(" | ")).toStdString();
+    const CSPIResultsManager::Record record = result();
+    expectTruth(record);
+    EXPECT_EQ(record->m_sROIProperties.m_strLabel, QStringLiteral("ROI 1"));
+    // Save keeps the result of the ROI the user chose.
+    m_palette->m_pSPIResultsCB->setEditText(QStringLiteral("Run"));
+    ASSERT_EQ(m_palette->onClickSaveResults(), HXS_NO_PROBLEM);
+    const QStringList files = QDir(xml() + QStringLiteral("/SpImResults")).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    QDomDocument document;
+    ASSERT_TRUE(document.setContent(readAll(xml() + QStringLiteral("/SpImResults/") + files.first())));
+    const QDomElement depth =
+        document.elementsByTagName(QStringLiteral("HX3.0.SpectralAnalysis.Results.Depth")).item(0).toElement();
+    EXPECT_NEAR(depth.attribute(QStringLiteral("Average.Depth")).toDouble(), m_truth.dDepth, 0.02);
+    EXPECT_TRUE(readAll(xml() + QStringLiteral("/SpImResults/") + files.first()).contains("ROI 1"));
 }
 
 class SpectralStoredROITest : public SpectralPaletteTest {
