@@ -158,6 +158,27 @@ unsigned long chooseToolsItem(ProgramProcess& program, unsigned long window, qin
     return chooseMenuItem(program, window, pid, QStringLiteral("alt+t"), moves, pattern);
 }
 
+int exitAnsweringNo(ProgramProcess& program, unsigned long main, qint64 pid, QProcess* process)
+{
+    if (!openMenu(program, main, pid, QStringLiteral("alt+f")))
+        return -1000;
+    program.rawKeys(QStringLiteral("x"));
+    QElapsedTimer oClock;
+    oClock.start();
+    while (oClock.elapsed() < 60000) {
+        const int nCode = ProgramProcess::waitForExit(process, 500);
+        if (nCode != -1000)
+            return nCode;
+        // A question box: any window of the program's name but the main window, or a tool's.
+        const QStringList lstBoxes =
+            program.visibleWindows(pid, QString::fromUtf8("^(Helvix\u2122 4\\.8\\.4|Well Plate Quantification)$"));
+        for (const QString& strBox : lstBoxes)
+            if (strBox.toULong() != main)
+                program.keys(strBox.toULong(), QStringLiteral("alt+n"));
+    }
+    return -1000;
+}
+
 QString runGenerator(const ProgramProcess& program, const QStringList& arguments)
 {
 #ifdef HX_ACQGEN_PATH

@@ -146,4 +146,7 @@ TEST(SpectralEndToEndTest, AnalyzeAndSave_GeneratedFourFilterSequence_SavedDepth
                 truth.dDepth, 0.02);
     EXPECT_NEAR(attributeOf(dom, QStringLiteral("HX3.0.SpectralAnalysis.Results.Flux"), QStringLiteral("Total.Flux")) / truth.dFlux,
                 1.0, 0.01);
+
+    // File > Exit, declining to save the sequence, ends the program with 0.
+    EXPECT_EQ(apptest::exitAnsweringNo(program, main, pid, process), 0) << program.describeWindows(pid).toStdString();
 }

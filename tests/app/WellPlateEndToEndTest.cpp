@@ -162,4 +162,8 @@ TEST(WellPlateEndToEndTest, WellPlate_QuantifyAndSave_ResultWithSequenceAndInArc
     reader.readFileBuffer(QStringLiteral("BL-WPQUANT_1.txt"), text);
     reader.closeFile();
     EXPECT_TRUE(text.startsWith(QStringLiteral("@4.8.4\n#ABC20250606_SEQ\n$Cells\n"))) << text.toStdString();
+
+    // File > Exit, declining to save the sequence (its image holds the plate's grid now), ends
+    // the program with 0.
+    EXPECT_EQ(apptest::exitAnsweringNo(program, main, pid, process), 0) << program.describeWindows(pid).toStdString();
 }

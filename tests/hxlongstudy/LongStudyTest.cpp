@@ -539,7 +539,7 @@ TEST_F(StudyFixture, Window_OpenSelectLoad_ListsSequencesAndShowsResultsSideBySi
         EXPECT_NE(oFrame.pixel(c), oBackground) << i;
     }
     // Both colour bars stand in the right strip: QTOM below, BTOM above.
-    const int xBar = pView->getGLWidth() - 90 + 5 + 15;
+    const int xBar = pView->getGLWidth() - HXLongStudy::kColorBarStrip + 5 + 10;
     EXPECT_NE(oFrame.pixel(xBar, oFrame.height() / 4), oBackground);
     EXPECT_NE(oFrame.pixel(xBar, oFrame.height() * 3 / 4), oBackground);
 
@@ -1028,6 +1028,32 @@ bool loadRows(CLongitudinalStudyBrowserWnd& oWindow, int nSequence, const QList<
 }
 
 } // namespace
+
+TEST_F(StudyFixture, Window_LargeValues_ColourBarWithItsExponentInsideTheView)
+{
+    // Sources of 1e9 to 4e9 photons/sec: the bar's labels carry the exponent 9 beside them.
+    ASSERT_TRUE(oWriter.save(sequence("MOUSE1"), "BTOM", "Day 1", CResultWriter::layer(4, 0.4f, 1.0e9f, 1.0e9f), 0.4f));
+    CLongitudinalStudyBrowserWnd oWindow;
+    oWindow.resize(1011, 719);
+    oWindow.show();
+    ASSERT_TRUE(waitExposed(&oWindow));
+    oWindow.openFolder(root());
+    ASSERT_TRUE(loadRows(oWindow, 0, {0})) << oWindow.statusText().toStdString();
+    CLongitudinalStudyBrowserView* pView = oWindow.view();
+    const QImage oFrame = frameOf(pView);
+    const QRgb oBackground = oFrame.pixel(2, oFrame.height() / 2);
+    const int W = oFrame.width();
+    // Nothing of the bar runs into the view's edge: the last two columns show the background.
+    for (int y = 0; y < oFrame.height(); ++y)
+        for (int x = W - 2; x < W; ++x)
+            ASSERT_EQ(oFrame.pixel(x, y), oBackground) << x << ", " << y;
+    // The exponent mark stands beside the bar's middle, right of the tick labels.
+    int nText = 0;
+    for (int y = oFrame.height() / 2 - 30; y < oFrame.height() / 2 + 30; ++y)
+        for (int x = W - 50; x < W - 2; ++x)
+            nText += oFrame.pixel(x, y) != oBackground ? 1 : 0;
+    EXPECT_GT(nText, 20);
+}
 
 TEST_F(StudyFixture, Window_UniformResults_VoxelsTakeTheTopColourOfTheScale)
 {
