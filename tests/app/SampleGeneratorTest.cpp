@@ -22,7 +22,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -46,18 +45,26 @@ struct GeneratorRun {
     QString err;
 };
 
-/// Runs the generator in \a strFolder; with \a strDataHome as the user's data folder (the
-/// application-support root) when one is given.
-GeneratorRun runGenerator(const QStringList& lstArguments, const QString& strFolder, const QString& strDataHome = QString())
+/// The home folder of the generator's runs: a new empty one, as on a machine where Helvix never ran.
+QString generatorHome()
+{
+    static QTemporaryDir oHome;
+    return oHome.path();
+}
+
+/// Runs the generator (\a strProgram, else the build's) in \a strFolder with generatorHome() as
+/// its home and data folders.
+GeneratorRun runGenerator(const QStringList& lstArguments, const QString& strFolder, const QString& strProgram = QString())
 {
     QProcess oProcess;
     oProcess.setWorkingDirectory(strFolder);
-    if (!strDataHome.isEmpty()) {
-        QProcessEnvironment oEnvironment = QProcessEnvironment::systemEnvironment();
-        oEnvironment.insert(QStringLiteral("XDG_DATA_HOME"), strDataHome);
-        oProcess.setProcessEnvironment(oEnvironment);
-    }
-    oProcess.start(generatorPath(), lstArguments);
+    const QString strHome = generatorHome();
+    QProcessEnvironment oEnvironment = QProcessEnvironment::systemEnvironment();
+    oEnvironment.insert(QStringLiteral("HOME"), strHome);
+    oEnvironment.insert(QStringLiteral("XDG_DATA_HOME"), strHome + QStringLiteral("/.local/share"));
+    oEnvironment.insert(QStringLiteral("XDG_CONFIG_HOME"), strHome + QStringLiteral("/.config"));
+    oProcess.setProcessEnvironment(oEnvironment);
+    oProcess.start(strProgram.isEmpty() ? generatorPath() : strProgram, lstArguments);
     GeneratorRun oRun;
     if (!oProcess.waitForFinished(60000)) {
         oProcess.kill();
@@ -94,6 +101,31 @@ protected:
 };
 
 } // namespace
+
+TEST_F(SampleGenerator, Tomography_WhereHelvixNeverRan_ReadsTheBuildsLibraryOrNamesWhatIsMissing)
+{
+    ASSERT_FALSE(generatorPath().isEmpty());
+    // The README's road on a new machine: the build's data library serves, and the user's folders
+    // stay as they were.
+    const GeneratorRun oRun = runGenerator({QStringLiteral("out"), QStringLiteral("--tomography"), QStringLiteral("Mouse1_SEQ")},
+                                           m_dir.path());
+    ASSERT_EQ(oRun.exitCode, 0) << oRun.err.toStdString();
+    const QFileInfo oRecord(QDir(m_dir.path()).filePath(oRun.out.trimmed()));
+    EXPECT_EQ(oRecord.fileName(), QStringLiteral("SequenceInfo.txt"));
+    EXPECT_TRUE(QFileInfo::exists(oRecord.path() + QStringLiteral("/surface.xmh"))) << oRecord.filePath().toStdString();
+    EXPECT_EQ(QDir(generatorHome()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList())
+        << "the generator wrote into the user's folders";
+
+    // A generator without the build's content folder beside it names the library it looked for.
+    const QString strAlone = m_dir.path() + QStringLiteral("/alone/bin/hxacqgen");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(strAlone).path()));
+    ASSERT_TRUE(QFile::copy(generatorPath(), strAlone));
+    const GeneratorRun oAlone = runGenerator({QStringLiteral("out2"), QStringLiteral("--tomography"), QStringLiteral("Mouse1_SEQ")},
+                                             m_dir.path(), strAlone);
+    EXPECT_EQ(oAlone.exitCode, 1);
+    EXPECT_TRUE(oAlone.err.contains(QLatin1String("Optical_Spectral.hxz")) && oAlone.err.contains(QLatin1String("does not exist")))
+        << oAlone.err.toStdString();
+}
 
 TEST_F(SampleGenerator, CommandLine_UsageOnHelpRefusalsExitTwoAndWriteNothing)
 {
@@ -157,40 +189,41 @@ TEST_F(SampleGenerator, CommandLine_UsageOnHelpRefusalsExitTwoAndWriteNothing)
     EXPECT_TRUE(QFileInfo::exists(m_dir.path() + QStringLiteral("/out/GEN01/ClickInfo.txt")));
 
     // A sequence through two emission filters: each member's filter with its passband entry. The
-    // generator reads the tissue and the spectrum from the data library the program installs.
-    const QString strDataHome = m_dir.path() + QStringLiteral("/data");
-    const QString strLibrary = strDataHome + QStringLiteral("/Morvane/database");
-    ASSERT_TRUE(QDir().mkpath(strLibrary));
-    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/Helvix/database/Optical_Spectral.hxz"),
-                            strLibrary + QStringLiteral("/Optical_Spectral.hxz")));
+    // generator reads the tissue and the spectrum from the data library (the build's, where the
+    // user has none).
     const GeneratorRun oFilters = runGenerator({QStringLiteral("out"), QStringLiteral("SPI"), QStringLiteral("--size"),
                                                 QStringLiteral("16"), QStringLiteral("--sequence"), QStringLiteral("F2"),
                                                 QStringLiteral("2"), QStringLiteral("--filters"), QStringLiteral("560,620")},
-                                               m_dir.path(), strDataHome);
+                                               m_dir.path());
     EXPECT_EQ(oFilters.exitCode, 0) << oFilters.err.toStdString();
     QFile oSecond(m_dir.path() + QStringLiteral("/out/F2/SPI_2/ClickInfo.txt"));
     ASSERT_TRUE(oSecond.open(QIODevice::ReadOnly));
     const QByteArray record = oSecond.readAll();
     EXPECT_TRUE(record.contains("Filter:\t620nm")) << record.toStdString();
     EXPECT_TRUE(record.contains("Spectral Imaging Filter 620nm:\t620,20,0.8")) << record.toStdString();
-    // Without the library there is no source to draw: a clear refusal, no sequence.
+    // A generator without any library has no source to draw: it names the library it looked
+    // for, and writes no sequence.
+    const QString strAlone = m_dir.path() + QStringLiteral("/alone/bin/hxacqgen");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(strAlone).path()));
+    ASSERT_TRUE(QFile::copy(generatorPath(), strAlone));
     const GeneratorRun oNoLibrary = runGenerator({QStringLiteral("out"), QStringLiteral("SPI"), QStringLiteral("--sequence"),
                                                   QStringLiteral("F3"), QStringLiteral("2"), QStringLiteral("--filters"),
                                                   QStringLiteral("560,620")},
-                                                 m_dir.path(), m_dir.path() + QStringLiteral("/empty"));
+                                                 m_dir.path(), strAlone);
     EXPECT_EQ(oNoLibrary.exitCode, 1);
-    EXPECT_TRUE(oNoLibrary.err.contains(QLatin1String("Helvix installs the"))) << oNoLibrary.err.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(m_dir.path() + QStringLiteral("/out/F3/SequenceInfo.txt")));
+    EXPECT_TRUE(oNoLibrary.err.contains(QLatin1String("Optical_Spectral.hxz")) && oNoLibrary.err.contains(QLatin1String("does not exist")))
+        << oNoLibrary.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(m_dir.path() + QStringLiteral("/out/F3")));
 
-    // The truth of a spectral sequence: its spectrum library also in the library folder the
-    // unmixing palette's library window lists, the same bytes.
+    // The truth of a spectral sequence: its spectrum library also in the user's library folder
+    // that the unmixing palette's library window lists, the same bytes.
     const GeneratorRun oTruth = runGenerator({QStringLiteral("out"), QStringLiteral("--spectral"), QStringLiteral("Spec2"),
                                               QStringLiteral("--size"), QStringLiteral("16"), QStringLiteral("--channels"),
                                               QStringLiteral("4"), QStringLiteral("--truth"), QStringLiteral("out/truth")},
-                                             m_dir.path(), strDataHome);
+                                             m_dir.path());
     EXPECT_EQ(oTruth.exitCode, 0) << oTruth.err.toStdString();
     QFile oTruthLibrary(m_dir.path() + QStringLiteral("/out/truth/Spec2-truth.csv"));
-    QFile oListed(strLibrary + QStringLiteral("/Spum/Spec2-truth.csv"));
+    QFile oListed(generatorHome() + QStringLiteral("/.local/share/Morvane/database/Spum/Spec2-truth.csv"));
     ASSERT_TRUE(oTruthLibrary.open(QIODevice::ReadOnly));
     ASSERT_TRUE(oListed.open(QIODevice::ReadOnly));
     EXPECT_EQ(oListed.readAll(), oTruthLibrary.readAll());

@@ -4,6 +4,7 @@
 // the usage.
 
 #include "HXAcquisitionGenerator.h"
+#include "HXDataLibrary.h"
 #include "HXFluoTomoGenerator.h"
 #include "HXCTSeriesGenerator.h"
 #include "HXSpectralGenerator.h"
@@ -125,9 +126,16 @@ int runTomography(const QString& strParent, const QStringList& lstArgs)
     }
     if (strName.isEmpty() || strName.startsWith(QLatin1Char('-')) || strName.contains(QLatin1Char('/')))
         return usageError("--tomography needs a sequence name without \"/\"");
+    // The tissue optics and the source spectrum come from the optical data library: the user's,
+    // or on a machine where Helvix never ran the one the build made.
+    const hxacqgen::BuildDataLibrary oLibrary(QCoreApplication::applicationDirPath());
     const QString strFolder = hxacqgen::writeTomographySequence(strParent, strName, oSpec);
     if (strFolder.isEmpty()) {
-        std::fprintf(stderr, "hxacqgen: the tomography sequence could not be written into %s\n", qPrintable(strParent));
+        const QString strProblem = hxacqgen::opticalDataProblem(oSpec.strTissue, oSpec.strSpectrum);
+        if (!strProblem.isEmpty())
+            std::fprintf(stderr, "hxacqgen: the tomography sequence cannot be written: %s\n", qPrintable(strProblem));
+        else
+            std::fprintf(stderr, "hxacqgen: the tomography sequence could not be written into %s\n", qPrintable(strParent));
         return 1;
     }
     std::printf("%s\n", qPrintable(strFolder + QStringLiteral("/SequenceInfo.txt")));
@@ -372,13 +380,19 @@ int main(int argc, char** argv)
             oPlanar.lstFilters.clear();
             for (const QString& strFilter : lstFilters)
                 oPlanar.lstFilters << strFilter.toInt();
+            // The tissue optics and the source spectrum come from the optical data library: the
+            // user's, or on a machine where Helvix never ran the one the build made.
+            const hxacqgen::BuildDataLibrary oLibrary(QCoreApplication::applicationDirPath());
             const QString strFolder = hxacqgen::writePlanarSpectralSequence(strParent, strName, oPlanar);
             if (strFolder.isEmpty()) {
-                std::fprintf(stderr,
-                             "hxacqgen: the sequence could not be written into %s: the folder is not writable,\n"
-                             "the optical data library's tables %s and %s cannot be read (Helvix installs the\n"
-                             "library when it starts), or the tissue table has no row at a filter's wavelength\n",
-                             qPrintable(strParent), qPrintable(oPlanar.strTissue), qPrintable(oPlanar.strSource));
+                const QString strProblem = hxacqgen::opticalDataProblem(oPlanar.strTissue, oPlanar.strSource);
+                if (!strProblem.isEmpty())
+                    std::fprintf(stderr, "hxacqgen: the sequence cannot be written: %s\n", qPrintable(strProblem));
+                else
+                    std::fprintf(stderr,
+                                 "hxacqgen: the sequence could not be written into %s (or the tissue table \"OptProp-%s.txt\"\n"
+                                 "has no row at a filter's wavelength)\n",
+                                 qPrintable(strParent), qPrintable(oPlanar.strTissue));
                 return 1;
             }
             std::printf("%s\n", qPrintable(strFolder + QStringLiteral("/SequenceInfo.txt")));
