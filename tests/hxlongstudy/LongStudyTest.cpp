@@ -1033,6 +1033,18 @@ bool loadRows(CLongitudinalStudyBrowserWnd& oWindow, int nSequence, const QList<
     return oWindow.loadSelectedResults();
 }
 
+/// Shows \a oWindow at the size the tests draw in, opens \a strFolder and loads the first
+/// result of the first sequence.
+bool showWithFirstResult(CLongitudinalStudyBrowserWnd& oWindow, const QString& strFolder)
+{
+    oWindow.resize(1011, 719);
+    oWindow.show();
+    if (!waitExposed(&oWindow))
+        return false;
+    oWindow.openFolder(strFolder);
+    return loadRows(oWindow, 0, {0});
+}
+
 } // namespace
 
 TEST_F(StudyFixture, Window_LargeValues_ColourBarWithItsExponentInsideTheView)
@@ -1040,11 +1052,7 @@ TEST_F(StudyFixture, Window_LargeValues_ColourBarWithItsExponentInsideTheView)
     // Sources of 1e9 to 4e9 photons/sec: the bar's labels carry the exponent 9 beside them.
     ASSERT_TRUE(oWriter.save(sequence("MOUSE1"), "BTOM", "Day 1", CResultWriter::layer(4, 0.4f, 1.0e9f, 1.0e9f), 0.4f));
     CLongitudinalStudyBrowserWnd oWindow;
-    oWindow.resize(1011, 719);
-    oWindow.show();
-    ASSERT_TRUE(waitExposed(&oWindow));
-    oWindow.openFolder(root());
-    ASSERT_TRUE(loadRows(oWindow, 0, {0})) << oWindow.statusText().toStdString();
+    ASSERT_TRUE(showWithFirstResult(oWindow, root())) << oWindow.statusText().toStdString();
     CLongitudinalStudyBrowserView* pView = oWindow.view();
     const QImage oFrame = frameOf(pView);
     const QRgb oBackground = oFrame.pixel(2, oFrame.height() / 2);
@@ -1125,11 +1133,7 @@ TEST_F(StudyFixture, Window_Lights_VoxelsAndSurfaceLitOverTheTile)
     // Values 1 to 4 by column: the voxels sit inside the scale.
     ASSERT_TRUE(oWriter.save(sequence("MOUSE1"), "BTOM", "Day 1", CResultWriter::layer(4, 0.4f, 1.0f, 1.0f), 0.4f));
     CLongitudinalStudyBrowserWnd oWindow;
-    oWindow.resize(1011, 719);
-    oWindow.show();
-    ASSERT_TRUE(waitExposed(&oWindow));
-    oWindow.openFolder(root());
-    ASSERT_TRUE(loadRows(oWindow, 0, {0})) << oWindow.statusText().toStdString();
+    ASSERT_TRUE(showWithFirstResult(oWindow, root())) << oWindow.statusText().toStdString();
     CLongitudinalStudyBrowserView* pView = oWindow.view();
     sAnalysisBase& o = pView->getAnalysisParams().first();
 
@@ -1264,11 +1268,7 @@ TEST_F(StudyFixture, Window_SeveralMaps_EachShownOnTheSurfaceByTheWavelengthChoi
     oWriter.lstMapNames = QStringList{QStringLiteral("620"), QStringLiteral("660")};
     ASSERT_TRUE(oWriter.save(sequence("MOUSE1"), "BTOM", "Day 1", CResultWriter::layer(4, 0.4f, 1.0f, 1.0f), 0.4f));
     CLongitudinalStudyBrowserWnd oWindow;
-    oWindow.resize(1011, 719);
-    oWindow.show();
-    ASSERT_TRUE(waitExposed(&oWindow));
-    oWindow.openFolder(root());
-    ASSERT_TRUE(loadRows(oWindow, 0, {0})) << oWindow.statusText().toStdString();
+    ASSERT_TRUE(showWithFirstResult(oWindow, root())) << oWindow.statusText().toStdString();
     CLongitudinalStudyBrowserView* pView = oWindow.view();
     const sAnalysisBase& o = pView->getAnalysisParams().first();
     EXPECT_EQ(o.m_oPhotonDensityMaps.keys(), (QList<QString>{QStringLiteral("620"), QStringLiteral("660")}));

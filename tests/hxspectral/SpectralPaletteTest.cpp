@@ -217,6 +217,11 @@ protected:
         CROIManager* rois = member(0)->roiManager();
         rois->createFreeHandCircleRectROI(kMeasurementCircle, 131, 131, 231, 231);
         ASSERT_EQ(rois->roiCount(), nROIs);
+        chooseROI1();
+    }
+    // ROI 1 of the first member chosen for the run with all filters.
+    void chooseROI1()
+    {
         m_palette->m_plblROI->setText(QStringLiteral("ROI 1"));
         m_palette->m_pImageLabel->setText(QStringLiteral("Imageset : ") + member(0)->getClickNumber());
         m_palette->m_pSeqWavelengthsLV->selectAll();
@@ -565,11 +570,8 @@ protected:
 
 TEST_F(SpectralApplyToSequenceTest, AnalyseAndSave_CopiesNumberedOn_ResultSavedUnderTheUsersROI)
 {
-    CROIManager* rois = member(0)->roiManager();
-    rois->createFreeHandCircleRectROI(kMeasurementCircle, 131, 131, 231, 231);
-    m_palette->m_plblROI->setText(QStringLiteral("ROI 1"));
-    m_palette->m_pImageLabel->setText(QStringLiteral("Imageset : ") + member(0)->getClickNumber());
-    m_palette->m_pSeqWavelengthsLV->selectAll();
+    member(0)->roiManager()->createFreeHandCircleRectROI(kMeasurementCircle, 131, 131, 231, 231);
+    chooseROI1();
     analyse();
     EXPECT_TRUE(m_boxTexts.isEmpty()) << m_boxTexts.join(QStringLiteral(" | ")).toStdString();
     const CSPIResultsManager::Record record = result();
@@ -596,9 +598,7 @@ protected:
 TEST_F(SpectralStoredROITest, AnalyseROI_ROIStoredWithTheAcquisition_MeasuredInEveryFilterImage)
 {
     ASSERT_EQ(member(0)->roiManager()->roiCount(), 1);
-    m_palette->m_plblROI->setText(QStringLiteral("ROI 1"));
-    m_palette->m_pImageLabel->setText(QStringLiteral("Imageset : ") + member(0)->getClickNumber());
-    m_palette->m_pSeqWavelengthsLV->selectAll();
+    chooseROI1();
     analyse();
     EXPECT_TRUE(m_boxTexts.isEmpty()) << m_boxTexts.join(QStringLiteral(" | ")).toStdString();
     const CSPIResultsManager::Record record = result();

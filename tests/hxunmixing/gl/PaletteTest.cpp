@@ -306,5 +306,5 @@ TEST(UnmixingLibraryWindow, GeneratedTruthLibrary_ListedWithItsSpectraAndWholeAx
             EXPECT_FALSE(strLabel.contains(QChar(0x2026)) || strLabel.contains(QLatin1String("...")))
                 << lstLabels.join(QLatin1Char('|')).toStdString();
     }
-    hxformats::setApplicationSupportRoot(QString());
+    hxformats::setApplicationSupportRoot(hxtest::suiteSupportRoot());
 }
