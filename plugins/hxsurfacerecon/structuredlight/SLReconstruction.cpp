@@ -238,6 +238,9 @@ int CSLReconstruction::buildRound(IA3D::mesh& oMesh)
 
     CIsoSurface oIso(oMesh);
     oIso.GenerateSurface(*m_pVoxels);
+    // The iso-surface comes without a colour; the surface is opaque, as every surface the
+    // palette puts into a scene (its colour is the palette's to choose).
+    oMesh.set_color(0.8, 0.8, 0.8, 1.0);
     oMesh.remove_not_connected_triangles();
     for (auto& p : oMesh.points)
         p.z = std::max(p.z, 0.0);
