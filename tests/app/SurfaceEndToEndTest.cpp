@@ -2,7 +2,9 @@
 // it: log in, File > Open of a generated structured-light sequence of a known dome, the tool
 // palette's "Surface Topography", Generate Surface, Finish in the wizard, the surface in the
 // sequence's "3D View", Save of the result (its heights checked against the dome), then a second
-// run that opens the sequence again and loads the result back, and File > Exit.
+// run that opens the sequence again and loads the result back, and File > Exit. A CT sequence
+// takes its surface through the subject scripts that the first start copied into the program
+// data.
 
 #include "EndToEndSteps.h"
 #include "ProgramProcess.h"
@@ -336,19 +338,17 @@ TEST(SurfaceEndToEndTest, Program_CTSequenceGenerateAndSave_SurfaceOfThePhantomS
     const QString folder =
         hxacqgen::writeCTSequence(program.home() + QStringLiteral("/acquisitions"), QStringLiteral("CTPhantom"), spec);
     ASSERT_FALSE(folder.isEmpty());
-    // The subject's script keeps the voxels above the threshold.
-    const QString scripts = program.programData() + QStringLiteral("/script");
-    ASSERT_TRUE(QDir().mkpath(scripts));
-    {
-        QFile script(scripts + QStringLiteral("/SurfaceGeneration_Phantom.srt"));
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("threshold:>,0\n");
-    }
-
     QProcess* process = program.start();
     const qint64 pid = process->processId();
     const unsigned long main = logIn(program, pid);
     ASSERT_NE(main, 0u) << "no main window after the log-in";
+    // The first start filled the fresh program-data folder with the subjects' scripts, which the
+    // CT page lists.
+    const QString scripts = program.programData() + QStringLiteral("/script");
+    EXPECT_EQ(QDir(scripts).entryList({QStringLiteral("SurfaceGeneration_*.srt")}, QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("SurfaceGeneration_Fur Mouse.srt"), QStringLiteral("SurfaceGeneration_Nude Mouse.srt"),
+                           QStringLiteral("SurfaceGeneration_Phantom.srt")}));
+    EXPECT_FALSE(fileText(program.activityLog()).contains(QLatin1String("Cannot find script files")));
     ASSERT_TRUE(openFile(program, main, pid, folder + QStringLiteral("/SequenceInfo.txt")));
     const unsigned long window = program.waitForWindow(QStringLiteral("^CTPhantom$"), kStepLimitMs, pid);
     ASSERT_NE(window, 0u) << "the sequence window did not come up";
@@ -385,6 +385,8 @@ TEST(SurfaceEndToEndTest, Program_CTSequenceGenerateAndSave_SurfaceOfThePhantomS
     ASSERT_TRUE(waitUntil([&] { return fileText(program.activityLog()).contains(QLatin1String("Marching cube processing time")); },
                           kSurfaceLimitMs))
         << "Generate Surface made no iso-surface";
+    // The first subject's script ran to its last step.
+    EXPECT_TRUE(fileText(program.activityLog()).contains(QLatin1String("Execution time close hole")));
     // The surface shows: the coronal view gains its section where the volume alone drew nothing,
     // and the perspective view's picture changes over the subject (the shaded surface in front of
     // the volume rendering).
