@@ -217,7 +217,7 @@ TEST(SurfaceEndToEndTest, Program_GenerateSaveRestartLoad_DomeSurfaceStoredAndSh
     // over the measured heights.
     // The orientation box takes the keyboard focus (its list closed again); the palette sees the
     // key that the box does not use.
-    ASSERT_TRUE(clickIn(program, palette, 196, 198));
+    ASSERT_TRUE(clickIn(program, palette, 212, 177));
     QThread::msleep(700);
     program.rawKeys(QStringLiteral("Escape"));
     QThread::msleep(500);
@@ -241,7 +241,7 @@ TEST(SurfaceEndToEndTest, Program_GenerateSaveRestartLoad_DomeSurfaceStoredAndSh
 
     // Generate Surface opens the wizard on its crop page with the proposed crop; Next shows the
     // mask, Finish runs the analysis.
-    ASSERT_TRUE(clickIn(program, palette, 89, 259));
+    ASSERT_TRUE(clickIn(program, palette, 85, 238));
     const unsigned long wizard =
         program.waitForWindow(QStringLiteral("^Single View Surface Topography Analysis$"), kStepLimitMs, pid);
     ASSERT_NE(wizard, 0u) << "Generate Surface did not open the wizard";
@@ -267,7 +267,7 @@ TEST(SurfaceEndToEndTest, Program_GenerateSaveRestartLoad_DomeSurfaceStoredAndSh
     shot(program, palette, "palette2");
 
     // Save writes the index entry SURFACE_1 and its result file; the file holds the dome.
-    ASSERT_TRUE(clickIn(program, palette, 229, 326));
+    ASSERT_TRUE(clickIn(program, palette, 220, 297));
     const QString index = folder + QStringLiteral("/XML/SURFACE.txt");
     ASSERT_TRUE(waitUntil([&] { return fileText(index).contains(QLatin1String("SFMESHResults/SURFACE-")); }, kStepLimitMs))
         << "Save wrote no index entry";
@@ -301,12 +301,12 @@ TEST(SurfaceEndToEndTest, Program_GenerateSaveRestartLoad_DomeSurfaceStoredAndSh
     ASSERT_TRUE(waitUntil([&] { return program.grab(secondPalette).height() >= 300; }, kStepLimitMs));
     QThread::msleep(1000);
     // The name field takes the saved result's name; Load reads it into the 3D view.
-    ASSERT_TRUE(clickIn(program, secondPalette, 70, 398));
+    ASSERT_TRUE(clickIn(program, secondPalette, 150, 344));
     program.rawKeys(QStringLiteral("ctrl+a"));
     program.type(secondPalette, QStringLiteral("SURFACE_1"));
     QThread::msleep(700);
     shot(program, secondPalette, "second1");
-    ASSERT_TRUE(clickIn(program, secondPalette, 180, 398));
+    ASSERT_TRUE(clickIn(program, secondPalette, 135, 368));
     EXPECT_TRUE(waitUntil([&] { return fileText(program.activityLog()).contains(QLatin1String("Surface mesh loaded successfully.")); },
                           kStepLimitMs))
         << "Load did not report the surface loaded";
@@ -369,7 +369,7 @@ TEST(SurfaceEndToEndTest, Program_CTSequenceGenerateAndSave_SurfaceOfThePhantomS
     shot(program, palette, "ct_palette1");
 
     // The slider takes the keyboard: six pages up set the threshold 60, between air and water.
-    ASSERT_TRUE(clickIn(program, palette, 97, 180));
+    ASSERT_TRUE(clickIn(program, palette, 110, 158));
     QThread::msleep(500);
     program.rawKeys(QStringLiteral("Home"));
     for (int i = 0; i < 6; ++i) {
@@ -381,7 +381,7 @@ TEST(SurfaceEndToEndTest, Program_CTSequenceGenerateAndSave_SurfaceOfThePhantomS
 
     // Generate Surface: the subject script, the iso-surface and the clean-ups.
     const QImage before = program.grab(window);
-    ASSERT_TRUE(clickIn(program, palette, 200, 138));
+    ASSERT_TRUE(clickIn(program, palette, 211, 118));
     ASSERT_TRUE(waitUntil([&] { return fileText(program.activityLog()).contains(QLatin1String("Marching cube processing time")); },
                           kSurfaceLimitMs))
         << "Generate Surface made no iso-surface";
@@ -413,7 +413,7 @@ TEST(SurfaceEndToEndTest, Program_CTSequenceGenerateAndSave_SurfaceOfThePhantomS
     EXPECT_GE(program.grab(palette).height(), 250);
 
     // Save writes the surface; its extent is the phantom's water ellipsoid (19.2, 14.4 and 18 mm).
-    ASSERT_TRUE(clickIn(program, palette, 229, 326));
+    ASSERT_TRUE(clickIn(program, palette, 220, 297));
     const QString index = folder + QStringLiteral("/XML/SURFACE.txt");
     ASSERT_TRUE(waitUntil([&] { return fileText(index).contains(QLatin1String("SFMESHResults/SURFACE-")); }, kStepLimitMs))
         << "Save wrote no index entry";
