@@ -4,6 +4,7 @@
 
 #include "CorrectionTestSupport.h"
 #include "SequenceFixture.h"
+#include "hxtest/TestMain.h"
 
 #include "HXCTSeriesGenerator.h"
 #include "palette/CHXSMeshTPalette.h"
@@ -84,7 +85,7 @@ public:
     ~OpenedCTSequence()
     {
         m_oOpened.close();
-        hxformats::setApplicationSupportRoot(QString());
+        hxformats::setApplicationSupportRoot(hxtest::suiteSupportRoot());
     }
     bool ok() const { return m_oOpened.pSequence && m_pNode; }
     CHXSSequenceDataset* sequence() const { return m_oOpened.pSequence; }

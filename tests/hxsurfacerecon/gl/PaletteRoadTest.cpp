@@ -6,6 +6,7 @@
 #include "RoiTestSupport.h"
 #include "SequenceFixture.h"
 #include "gl/GlTestSupport.h"
+#include "hxtest/TestMain.h"
 
 #include "HXStructuredLightGenerator.h"
 #include "palette/CHXSMeshTPalette.h"
@@ -95,7 +96,7 @@ public:
     ~OpenedSurfaceSequence()
     {
         m_oOpened.close();
-        hxformats::setApplicationSupportRoot(QString());
+        hxformats::setApplicationSupportRoot(hxtest::suiteSupportRoot());
     }
     bool ok() const { return m_eStatus == HXS_NO_PROBLEM && m_oOpened.pSequence; }
     CHXSSequenceDataset* sequence() const { return m_oOpened.pSequence; }
