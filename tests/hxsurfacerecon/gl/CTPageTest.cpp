@@ -4,6 +4,7 @@
 
 #include "CorrectionTestSupport.h"
 #include "SequenceFixture.h"
+#include "hxtest/ProgramData.h"
 #include "hxtest/TestMain.h"
 
 #include "HXCTSeriesGenerator.h"
@@ -22,7 +23,6 @@
 
 #include <QCursor>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -373,14 +373,8 @@ TEST(SurfaceCTPage, ShippedScripts_EverySubjectListedAndRunToTheBallSurface)
 {
     OpenedCTSequence oData(100);
     ASSERT_TRUE(oData.ok());
-    // The program data's script folder as start-up fills it from the program's base folder.
-    const QString strScripts = CHXPreference::getProgramDataPath() + QStringLiteral("/script");
-    int nCopied = 0;
-    for (QDirIterator it(QStringLiteral(HX_SHIPPED_SCRIPT_DIR), {QStringLiteral("*.srt")}, QDir::Files); it.hasNext();) {
-        it.next();
-        nCopied += QFile::copy(it.filePath(), strScripts + QLatin1Char('/') + it.fileName()) ? 1 : 0;
-    }
-    ASSERT_EQ(nCopied, 3);
+    // The program data as a first start of the program fills it from the build's content folder.
+    ASSERT_TRUE(hxtest::installProgramData());
     QTemporaryDir oVoxels;
     ASSERT_TRUE(writeRawVoxels(oData.node(), oVoxels.path()));
     auto pPalette = paletteFor(oData.sequence());
