@@ -186,19 +186,18 @@ ScenePictures picturesWithAndWithoutSurface(CHXSSequenceWindow* pWindow, C3DMesh
     C3DScene* pScene = pWindow->get3DScene();
     if (!pScene)
         return o;
-    const QList<C3DScene::slice_view> lstSlices = {C3DScene::CORONAL_VIEW, C3DScene::SAGITTAL_VIEW,
-                                                   C3DScene::TRANSAXIAL_VIEW};
+    const auto grabAll = [pScene] {
+        QList<QImage> lst{pScene->grabFramebuffer()};
+        for (C3DScene::slice_view e : {C3DScene::CORONAL_VIEW, C3DScene::SAGITTAL_VIEW, C3DScene::TRANSAXIAL_VIEW})
+            if (C3DSlice* pSlice = pScene->get3DSliceView(e))
+                lst << pSlice->getImage();
+        return lst;
+    };
     QApplication::processEvents();
-    o.lstShown << pScene->grabFramebuffer();
-    for (C3DScene::slice_view e : lstSlices)
-        if (C3DSlice* pSlice = pScene->get3DSliceView(e))
-            o.lstShown << pSlice->getImage();
+    o.lstShown = grabAll();
     pMesh->show(false);
     pScene->setSliceDirty(pMesh, C3DScene::ALL_SLICE_VIEWS, true);
-    o.lstWithout << pScene->grabFramebuffer();
-    for (C3DScene::slice_view e : lstSlices)
-        if (C3DSlice* pSlice = pScene->get3DSliceView(e))
-            o.lstWithout << pSlice->getImage();
+    o.lstWithout = grabAll();
     pMesh->show(true);
     pScene->setSliceDirty(pMesh, C3DScene::ALL_SLICE_VIEWS, true);
     for (int i = 0; i < o.lstShown.size(); ++i)
