@@ -85,4 +85,13 @@ unsigned long chooseSubMenuItem(ProgramProcess& program, unsigned long window, q
 unsigned long chooseToolsItem(ProgramProcess& program, unsigned long window, qint64 pid, int nItem,
                               const QString& pattern);
 
+/// File > Exit of the program \a process (main window \a main), answering No to every question
+/// about unsaved data that comes up; the exit code, -1000 when the program did not end.
+int exitAnsweringNo(ProgramProcess& program, unsigned long main, qint64 pid, QProcess* process);
+
+/// Runs the sample generator hxacqgen with \a arguments as the user of \a program runs it in a
+/// terminal (that user's home and data folder); its printed record, empty (with a test failure
+/// naming its complaint) when it fails.
+QString runGenerator(const ProgramProcess& program, const QStringList& arguments);
+
 } // namespace apptest

@@ -162,6 +162,7 @@ TEST_F(SampleGenerator, CommandLine_UsageOnHelpRefusalsExitTwoAndWriteNothing)
           QStringLiteral("S"), QStringLiteral("2")},
          "choose one of"},
         {{QStringLiteral("out"), QStringLiteral("A1"), QStringLiteral("B2")}, "unexpected argument B2"},
+        {{QStringLiteral("out"), QStringLiteral("--plate"), QStringLiteral("5")}, "columns of a plate type"},
         {{QStringLiteral("out"), QStringLiteral("--filters")}, "--filters needs"},
         {{QStringLiteral("out"), QStringLiteral("--filters"), QStringLiteral("560,1000")}, "between 400 and 999"},
         {{QStringLiteral("out"), QStringLiteral("--filters"), QStringLiteral("560,580")}, "one acquisition per filter"},
@@ -213,7 +214,9 @@ TEST_F(SampleGenerator, CommandLine_UsageOnHelpRefusalsExitTwoAndWriteNothing)
     ASSERT_TRUE(oRawFile.open(QIODevice::ReadOnly));
     EXPECT_EQ(oRawFile.readAll(), rawBytes);
 
-    // A sequence through two emission filters: each member's filter with its passband entry.
+    // A sequence through two emission filters: each member's filter with its passband entry. The
+    // generator reads the tissue and the spectrum from the data library (the build's, where the
+    // user has none).
     const GeneratorRun oFilters = runGenerator({QStringLiteral("out"), QStringLiteral("SPI"), QStringLiteral("--size"),
                                                 QStringLiteral("16"), QStringLiteral("--sequence"), QStringLiteral("F2"),
                                                 QStringLiteral("2"), QStringLiteral("--filters"), QStringLiteral("560,620")},
@@ -224,6 +227,32 @@ TEST_F(SampleGenerator, CommandLine_UsageOnHelpRefusalsExitTwoAndWriteNothing)
     const QByteArray record = oSecond.readAll();
     EXPECT_TRUE(record.contains("Filter:\t620nm")) << record.toStdString();
     EXPECT_TRUE(record.contains("Spectral Imaging Filter 620nm:\t620,20,0.8")) << record.toStdString();
+    // A generator without any library has no source to draw: it names the library it looked
+    // for, and writes no sequence.
+    const QString strAlone = m_dir.path() + QStringLiteral("/alone/bin/hxacqgen");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(strAlone).path()));
+    ASSERT_TRUE(QFile::copy(generatorPath(), strAlone));
+    const GeneratorRun oNoLibrary = runGenerator({QStringLiteral("out"), QStringLiteral("SPI"), QStringLiteral("--sequence"),
+                                                  QStringLiteral("F3"), QStringLiteral("2"), QStringLiteral("--filters"),
+                                                  QStringLiteral("560,620")},
+                                                 m_dir.path(), strAlone);
+    EXPECT_EQ(oNoLibrary.exitCode, 1);
+    EXPECT_TRUE(oNoLibrary.err.contains(QLatin1String("Optical_Spectral.hxz")) && oNoLibrary.err.contains(QLatin1String("does not exist")))
+        << oNoLibrary.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(m_dir.path() + QStringLiteral("/out/F3")));
+
+    // The truth of a spectral sequence: its spectrum library also in the user's library folder
+    // that the unmixing palette's library window lists, the same bytes.
+    const GeneratorRun oTruth = runGenerator({QStringLiteral("out"), QStringLiteral("--spectral"), QStringLiteral("Spec2"),
+                                              QStringLiteral("--size"), QStringLiteral("16"), QStringLiteral("--channels"),
+                                              QStringLiteral("4"), QStringLiteral("--truth"), QStringLiteral("out/truth")},
+                                             m_dir.path());
+    EXPECT_EQ(oTruth.exitCode, 0) << oTruth.err.toStdString();
+    QFile oTruthLibrary(m_dir.path() + QStringLiteral("/out/truth/Spec2-truth.csv"));
+    QFile oListed(generatorHome() + QStringLiteral("/.local/share/Morvane/database/Spum/Spec2-truth.csv"));
+    ASSERT_TRUE(oTruthLibrary.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(oListed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(oListed.readAll(), oTruthLibrary.readAll());
 
     // A fluorescence tomography sequence with the mirrors' side views: the mirror keys in the
     // records, the views' matrices in the surface.
