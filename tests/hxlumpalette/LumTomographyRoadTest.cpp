@@ -1594,4 +1594,29 @@ TEST_F(LumTomographyRoadThreeViews, Reconstruct_AllThreeViewsMappedSourceNearThe
               std::string::npos) << problems(oLog);
 }
 
+TEST_F(LumTomographyRoad, Preview_EveryThumbnailDrawsItsLightOnly)
+{
+    // Each thumbnail overlays its luminescent picture from its threshold up: where no light
+    // reaches the camera the photograph shows (the overlay is transparent there), over the
+    // source the light is drawn.
+    CHXSAnalysisUserInterface* pPreview = nullptr;
+    QImage oShown;
+    ASSERT_NO_FATAL_FAILURE(showPreview(pPreview, oShown));
+    const QList<tagSThumbnailImage*> lstThumbnails = pPreview->m_pImageView->thumbnails();
+    ASSERT_EQ(lstThumbnails.size(), 4);
+    for (tagSThumbnailImage* pRecord : lstThumbnails) {
+        CILImage* pLight = AnalysisImageView::shownImage(pRecord);
+        ASSERT_NE(pLight, nullptr) << pRecord->strLabel.toStdString();
+        const CILPalette oPalette = *pLight->getPalette();
+        const int w = int(pLight->getWidth()), h = int(pLight->getHeight());
+        double dCorner = 0.0, dSource = 0.0;
+        ASSERT_EQ(pLight->getValue(2, 2, dCorner), 0);
+        ASSERT_EQ(pLight->getValue(w / 2, h / 2, dSource), 0);
+        EXPECT_EQ(oPalette.colorForValue(dCorner).alpha, 0)
+            << pRecord->strLabel.toStdString() << ": a pixel without light at " << dCorner << " is drawn from "
+            << oPalette.GetImageMin();
+        EXPECT_GT(oPalette.colorForValue(dSource).alpha, 0) << pRecord->strLabel.toStdString();
+    }
+}
+
 #endif
