@@ -5,6 +5,7 @@
 
 #include "SequenceFixture.h"
 #include "ToolkitTestSupport.h"
+#include "RecordingProgressBar.h"
 
 #include "HXFluoTomoGenerator.h"
 
@@ -975,28 +976,7 @@ TEST_F(QTOMReconstruction, UserPreferences_AdvancedOptionAndPlotChoiceFollowTheA
     EXPECT_LE(pPalette->m_pRefractiveIndexTxt->text().toFloat(), 2.0f);
 }
 
-namespace {
-
-/// A status bar that keeps every step and closing message the long processes show.
-class RecordingProgressBar : public CHXSStatusProgressBar {
-public:
-    using CHXSStatusProgressBar::CHXSStatusProgressBar;
-    using CHXSStatusProgressBar::endProgress;
-    using CHXSStatusProgressBar::setProgress;
-    void setProgress(const QString& strMessage, int nStep, int nTotal) override
-    {
-        m_lstSteps << QStringLiteral("%1/%2 %3").arg(nStep).arg(nTotal).arg(strMessage);
-        CHXSStatusProgressBar::setProgress(strMessage, nStep, nTotal);
-    }
-    void endProgress(const QString& strMessage, int nDelayMs) override
-    {
-        m_lstEnds << QStringLiteral("%1 (%2 ms)").arg(strMessage).arg(nDelayMs);
-        CHXSStatusProgressBar::endProgress(strMessage, nDelayMs);
-    }
-    QStringList m_lstSteps, m_lstEnds;
-};
-
-} // namespace
+using analysistest::RecordingProgressBar;
 
 TEST_F(QTOMReconstruction, SaveAndLoad_LongProcessesWithTheirStepsRefusedWhileAcquiring)
 {

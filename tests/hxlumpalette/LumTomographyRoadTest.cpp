@@ -8,6 +8,7 @@
 
 #include "AnalysisTestSupport.h"
 #include "PaletteTextFit.h"
+#include "RecordingProgressBar.h"
 #include "SequenceFixture.h"
 #include "ToolkitTestSupport.h"
 
@@ -15,6 +16,7 @@
 #include "ProgramRequests.h"
 
 #include "palette/CHXSSLABTOMPalette.h"
+#include "tomopalette/TomoResultIndex.h"
 
 #include "hxanalysis/pdmap/CDLWindow.h"
 #include "hxanalysis/preview/ActiveImageview.h"
@@ -1477,6 +1479,82 @@ TEST_F(LumTomographyRoad, SavedResult_LoadedAfterReopening_ShowsTheSavedVoxels)
         EXPECT_GT(oLoaded.dToolsVoxelSize, 0.0);
         EXPECT_EQ(pSequence->get3DMesh()->getNumOfVertices(), palette.getBTOMModule()->m_oMeasuredMaps.at(0).size());
     }
+}
+
+TEST_F(LumTomographyRoad, SaveAndLoad_StatusBarShowsEachStepAndTheLoadNamesMissingBlocks)
+{
+    analysistest::LogEntries& oLog = *m_pLog;
+    QWidget oBarParent;
+    auto* pBar = new analysistest::RecordingProgressBar(&oBarParent);
+    CHXProcess::setProgressBar(pBar);
+    CHXProcess::setLongProcessIds(0);
+    const auto unsetBar = qScopeGuard([] {
+        CHXProcess::setLongProcessIds(0);
+        CHXProcess::setDisableUserInteraction(false);
+        CHXProcess::setProgressBar(nullptr);
+    });
+    m_pPalette->onClickRun();
+    ASSERT_EQ(m_pPalette->statusHint(), QStringLiteral("BTOM reconstruction successful.")) << problems(oLog);
+
+    pBar->m_lstSteps.clear();
+    m_pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("BTOM_1"));
+    m_pPalette->onClickResultsSave();
+    EXPECT_EQ(pBar->m_lstSteps.join('\n').toStdString(),
+              (QStringList{QStringLiteral("1/9 Saving BTOM analysis: Saving analysis settings..."),
+                           QStringLiteral("2/9 Saving BTOM analysis: Saving mesh data..."),
+                           QStringLiteral("3/9 Saving analysis: Saving BTOM settings..."),
+                           // The palette files its quantification choice with the sequence.
+                           pSequence->m_oWPQuantData.WellPlateName.isEmpty()
+                               ? QStringLiteral("4/9 Saving analysis: No well plate quantification parameters...")
+                               : QStringLiteral("4/9 Saving analysis: Saving well plate quantification parameters..."),
+                           QStringLiteral("5/9 Saving analysis: Saving photon density maps : Simulated..."),
+                           QStringLiteral("6/9 Saving analysis: Saving photon density maps : Measured..."),
+                           QStringLiteral("7/9 Saving analysis: Saving source volume data..."),
+                           QStringLiteral("8/9 Saving analysis: Saving BTOM analysis results...")})
+                  .join('\n')
+                  .toStdString());
+    QString strError;
+    const QString strFile =
+        CTomoResultIndex(strFolder + QStringLiteral("/XML"), QStringLiteral("BTOM")).resultPath(QStringLiteral("BTOM_1"), strError);
+    ASSERT_TRUE(QFile::exists(strFile)) << strError.toStdString();
+
+    pBar->m_lstSteps.clear();
+    m_pPalette->m_pSavedResultsCB->setCurrentIndex(m_pPalette->m_pSavedResultsCB->findText(QStringLiteral("BTOM_1")));
+    m_pPalette->onClickResultsLoad();
+    ASSERT_EQ(m_pPalette->statusHint(), QStringLiteral("BTOM Analysis loaded successfully.")) << problems(oLog);
+    ASSERT_FALSE(pBar->m_lstSteps.isEmpty());
+    EXPECT_EQ(pBar->m_lstSteps.first(), QStringLiteral("1/15 Loading BTOM Analysis: Reading XML file..."));
+    for (const char* pszStep : {"2/15 Loading BTOM analysis: Reading mesh surface...", "3/15 Loading well plate quantification parameters...",
+                                "5/15 Loading BTOM analysis: reading measured photon densities...",
+                                "7/15 Loading BTOM analysis: Reading results..."})
+        EXPECT_TRUE(pBar->m_lstSteps.contains(QLatin1String(pszStep))) << pszStep << "\n" << pBar->m_lstSteps.join('\n').toStdString();
+
+    // A file without its optical properties and its result rows still loads; the log names what
+    // it lacked.
+    QFile oFile(strFile);
+    ASSERT_TRUE(oFile.open(QIODevice::ReadOnly));
+    QString strContent = QString::fromLatin1(oFile.readAll());
+    oFile.close();
+    for (const QString& strBlock : {QStringLiteral("HX3.0.BTOM.Optical.Properties"), QStringLiteral("HX3.0.BTOM.Results")}) {
+        const int nStart = strContent.indexOf(QLatin1Char('<') + strBlock + QLatin1Char(' '));
+        const int nOpen = nStart >= 0 ? nStart : strContent.indexOf(QLatin1Char('<') + strBlock + QLatin1Char('>'));
+        const QString strClose = QStringLiteral("</") + strBlock + QLatin1Char('>');
+        const int nEnd = strContent.indexOf(strClose, nOpen);
+        ASSERT_TRUE(nOpen >= 0 && nEnd > nOpen) << strBlock.toStdString();
+        strContent.remove(nOpen, nEnd + strClose.size() - nOpen);
+    }
+    ASSERT_TRUE(oFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    oFile.write(strContent.toLatin1());
+    oFile.close();
+    oLog.clear();
+    m_pPalette->onClickResultsLoad();
+    EXPECT_EQ(m_pPalette->statusHint(), QStringLiteral("BTOM Analysis loaded successfully.")) << problems(oLog);
+    QStringList lstLogged;
+    for (const auto& oEntry : oLog.entries())
+        lstLogged << oEntry.second;
+    for (const char* pszText : {"Unable to read optical properties.", "Unable to read BTOM results output."})
+        EXPECT_TRUE(lstLogged.contains(QLatin1String(pszText))) << pszText << "\n" << lstLogged.join('\n').toStdString();
+    EXPECT_EQ(column(m_pPalette->m_pBTOMResultsLV, 0), QStringList{QStringLiteral("Version")});
 }
 
 TEST_F(LumTomographyRoad, FailedRun_ResultShownBeforeStaysShown)

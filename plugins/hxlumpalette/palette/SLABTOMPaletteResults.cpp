@@ -177,6 +177,9 @@ bool CHXSSLABTOMPalette::saveBTOMAnalysisDataToXML(const QString& strPath)
 {
     SBTOMAnalysis oRecord;
     AnalysisResultXMLWrapper oWrapper;
+    // The steps show on the status bar's long-process line; the save runs to its end.
+    const auto step = [](const QString& strText, int nStep) { tomoProgressStep(strText, nStep, kSaveSteps); };
+    step(QStringLiteral("Saving ") + kType + QStringLiteral(" analysis: Saving analysis settings..."), 1);
     setStatusHint(QStringLiteral("Saving ") + kType + QStringLiteral(" Analysis..."));
     if (!getBTOMAnalysis(&oRecord)) {
         postLogEntry(QStringLiteral("Unable to get BTOM analysis data."), 3);
@@ -194,9 +197,11 @@ bool CHXSSLABTOMPalette::saveBTOMAnalysisDataToXML(const QString& strPath)
         return false;
     }
     saveVersionInformation(oWrapper);
+    step(QStringLiteral("Saving ") + kType + QStringLiteral(" analysis: Saving mesh data..."), 2);
     saveMesh(oWrapper, &oRecord);
     saveMask(oWrapper, &oRecord);
     oWrapper.writeOpenTag(tag(".Data"));
+    step(QStringLiteral("Saving analysis: Saving ") + kType + QStringLiteral(" settings..."), 3);
     ReconstructionBase* pSolver = m_oBTOMAnalysis.m_p3DReconGuard ? m_oBTOMAnalysis.m_p3DReconGuard.data()
                                                                    : m_oBTOMAnalysis.m_p3DRecon;
     oWrapper.writeOpenTag(tag(".Parameters"), QStringLiteral("PluginName"),
@@ -231,9 +236,18 @@ bool CHXSSLABTOMPalette::saveBTOMAnalysisDataToXML(const QString& strPath)
         oWrapper.writeAtomTag(tag(".Optical.Properties.Data"), lstNames, lstValues);
     }
     oWrapper.closeOpenTag(tag(".Optical.Properties"));
-    if (!oRecord.m_oWPQuantData.WellPlateName.isEmpty())
-        saveWellPlateQuantification(oWrapper, &oRecord);
+    if (CHXSSequenceDataset* pSequence = CHXSSequenceDataset::getSequenceDataset(m_strSequenceId)) {
+        if (!pSequence->m_oWPQuantData.WellPlateName.isEmpty()) {
+            step(QStringLiteral("Saving analysis: Saving well plate quantification parameters..."), 4);
+            saveWellPlateQuantification(oWrapper, &oRecord);
+        } else {
+            step(QStringLiteral("Saving analysis: No well plate quantification parameters..."), 4);
+        }
+    }
     for (int nSet = 0; nSet < 2; ++nSet) {
+        step(nSet == 0 ? QStringLiteral("Saving analysis: Saving photon density maps : Simulated...")
+                       : QStringLiteral("Saving analysis: Saving photon density maps : Measured..."),
+             5 + nSet);
         const char* pszBlock = nSet == 0 ? ".Simulated.Photon.Density" : ".Measured.Photon.Density";
         const auto& vecMaps = nSet == 0 ? oRecord.m_oSimulatedMaps : oRecord.m_oMeasuredMaps;
         QStringList lstNames{QStringLiteral("Total.Vertices"), QStringLiteral("Total.WaveLengths")};
@@ -244,8 +258,10 @@ bool CHXSSLABTOMPalette::saveBTOMAnalysisDataToXML(const QString& strPath)
                                   HXHexText::encodeText(vecMaps[i].data(), nVertices));
         oWrapper.closeOpenTag(tag(pszBlock) + QStringLiteral(".Data"));
     }
+    step(QStringLiteral("Saving analysis: Saving source volume data..."), 7);
     QString strType = kType;
     saveVolumeData(oWrapper, &oRecord, strType);
+    step(QStringLiteral("Saving analysis: Saving ") + kType + QStringLiteral(" analysis results..."), 8);
     oWrapper.writeOpenTag(tag(".Results"), QStringLiteral("Count"), int(oRecord.m_oResultNames.size()));
     for (int i = 0; i < oRecord.m_oResultNames.size(); ++i) {
         QStringList lstNames{QStringLiteral("Key"), QStringLiteral("Value")};
@@ -324,8 +340,14 @@ bool CHXSSLABTOMPalette::loadBTOMAnalysisDataFromXML(const QString& strPath)
         postLogEntry(QStringLiteral("Unable to read analysis parameters."), 1);
         return false;
     }
-    oRecord.m_strSequenceId = childElement(childElement(oData, tag(".SequenceID")), tag(".SequenceID.Name")).attribute(QStringLiteral("SequenceID"));
+    const QDomElement oSequenceId = childElement(childElement(oData, tag(".SequenceID")), tag(".SequenceID.Name"));
+    if (oSequenceId.hasAttribute(QStringLiteral("SequenceID")))
+        oRecord.m_strSequenceId = oSequenceId.attribute(QStringLiteral("SequenceID"));
+    else
+        postLogEntry(QStringLiteral("Unable to read sequence ID."), 1);
     const QDomElement oWaves = childElement(oData, tag(".Wavelengths"));
+    if (oWaves.isNull())
+        postLogEntry(QStringLiteral("Unable to read wavelength information."), 1);
     qulonglong nCount = 0, nViews = 0;
     readCount(oWaves, QStringLiteral("Count"), 1024, nCount);
     readCount(oWaves, QStringLiteral("Views"), 1024, nViews);
@@ -395,6 +417,8 @@ bool CHXSSLABTOMPalette::loadBTOMAnalysisDataFromXML(const QString& strPath)
             oRecord.m_oClickNumbers << lstClicks[int(i)].attribute(QStringLiteral("ClickNumber"));
     }
     const QDomElement oOptics = childElement(childElement(oData, tag(".Optical.Properties")), tag(".Optical.Properties.Data"));
+    if (oOptics.isNull())
+        postLogEntry(QStringLiteral("Unable to read optical properties."), 1);
     oRecord.m_strSourceName = oOptics.attribute(QStringLiteral("Source.Database"));
     oRecord.m_strTissueName = oOptics.attribute(QStringLiteral("Tissue.Database"));
     readWellPlateQuantification(oWrapper, &oRecord);
@@ -457,7 +481,10 @@ bool CHXSSLABTOMPalette::loadBTOMAnalysisDataFromXML(const QString& strPath)
     }
     tomoProgressStep(QStringLiteral("Loading BTOM analysis: Reading results..."), 7, kLoadSteps);
     setStatusHint(QStringLiteral("Reading results output..."));
-    for (const QDomElement& e : childElements(childElement(oData, tag(".Results")), QStringLiteral("HX.3.0.BTOM.Results"))) {
+    const QDomElement oResults = childElement(oData, tag(".Results"));
+    if (oResults.isNull())
+        postLogEntry(QStringLiteral("Unable to read ") + kType + QStringLiteral(" results output."), 1);
+    for (const QDomElement& e : childElements(oResults, QStringLiteral("HX.3.0.BTOM.Results"))) {
         if (!e.hasAttribute(QStringLiteral("Key"))) {
             setStatusHint(QStringLiteral("Unable to read analysis results output."));
             return false;
