@@ -172,61 +172,10 @@ TEST(QTOMPaletteModule, Validity_NoDataOrOtherTabNotValid)
 
 TEST(QTOMPaletteModule, ToolPalette_ControlsShowTheirWholeTexts)
 {
-    // The program's palette in the tool palette's stack, expanded, made under the desktop fonts
-    // of 9 and 10 points: the method row and the tissue list show their texts whole within the
-    // stack's fixed width.
-    CHXToolPalettePluginBase* pRoot = rootObject();
-    ASSERT_NE(pRoot, nullptr);
-    const QFont oDesktopFont = QApplication::font();
-    const auto restoreFont = qScopeGuard([&] {
-        delete pRoot->getPalette();
-        QApplication::setFont(oDesktopFont);
-    });
-    for (const int nPoints : {9, 10}) {
-        SCOPED_TRACE(std::to_string(nPoints) + " pt");
-        delete pRoot->getPalette();
-        QFont oFont = oDesktopFont;
-        oFont.setPointSize(nPoints);
-        QApplication::setFont(oFont);
-        QWidget* pPalette = pRoot->getPalette();
-        ASSERT_NE(pPalette, nullptr);
-        CHXSScrollView oStack(nullptr);
-        ASSERT_EQ(oStack.initInstance(), HXS_NO_PROBLEM);
-        ASSERT_EQ(oStack.createToggleButtons(), HXS_NO_PROBLEM);
-        ASSERT_EQ(oStack.addPalette(pPalette, pRoot->getPaletteName()), HXS_NO_PROBLEM);
-        const auto release = qScopeGuard([&] {
-            oStack.removePalette(pPalette);
-            pPalette->setParent(nullptr);
-        });
-        oStack.resize(oStack.width(), 900);
-        oStack.show();
-        oStack.expandPalette(pPalette);
-        auto* pTabs = pPalette->findChild<QTabWidget*>(QStringLiteral("QTOMTabWidget"));
-        ASSERT_NE(pTabs, nullptr);
-        const auto shown = [&](int nTab) {
-            pTabs->setCurrentIndex(nTab);
-            for (int i = 0; i < 5; ++i)
-                QApplication::processEvents();
-        };
-        std::string strWhy;
-        shown(0);
-        auto* pMethods = pPalette->findChild<QComboBox*>(QStringLiteral("m_QTOMmethod"));
-        ASSERT_NE(pMethods, nullptr);
-        ASSERT_GE(pMethods->count(), 1);
-        for (int i = 0; i < pMethods->count(); ++i)
-            EXPECT_TRUE(analysistest::textFits(pMethods, pMethods->itemText(i), strWhy)) << strWhy;
-        for (const char* pszButton : {"m_pCheckAlignmentBtn", "m_pQTOMStartBtn"}) {
-            auto* pButton = pPalette->findChild<QAbstractButton*>(QLatin1String(pszButton));
-            ASSERT_NE(pButton, nullptr) << pszButton;
-            EXPECT_TRUE(pButton->isVisible()) << pszButton;
-            EXPECT_TRUE(analysistest::textFits(pButton, pButton->text(), strWhy)) << strWhy;
-        }
-        shown(1);
-        auto* pTissues = pPalette->findChild<QComboBox*>(QStringLiteral("m_pTissuePropsCB"));
-        ASSERT_NE(pTissues, nullptr);
-        for (int i = 0; i < pTissues->count(); ++i)
-            EXPECT_TRUE(analysistest::textFits(pTissues, pTissues->itemText(i), strWhy)) << strWhy;
-    }
+    // The program's palette in the tool palette's stack under the desktop fonts of 9 and 10
+    // points: the method row and the tissue list show their texts whole within its fixed width.
+    analysistest::expectWholeTextsInToolStack(
+        rootObject(), {"QTOMTabWidget", "m_QTOMmethod", 1, {"m_pCheckAlignmentBtn", "m_pQTOMStartBtn"}, {"m_pTissuePropsCB"}, false});
 }
 
 TEST(QTOMPaletteModule, ExportResults_ContextMenuTextAndButtonCsv)

@@ -1017,64 +1017,14 @@ double voxelSum(const C3DVolume* pVolume)
 
 TEST_F(LumTomographyRoad, ToolPalette_ControlsShowTheirWholeTexts)
 {
-    // The program's palette in the tool palette's stack, expanded, made under the desktop fonts
-    // of 9 and 10 points: the method row and the property lists show their texts whole within
-    // the stack's fixed width.
+    // The program's palette in the tool palette's stack under the desktop fonts of 9 and 10
+    // points: the method row and the property lists show their texts whole within its fixed
+    // width.
     auto* pRoot = qobject_cast<CHXToolPalettePluginBase*>(paletteModule().instance());
     ASSERT_NE(pRoot, nullptr) << paletteModule().errorString().toStdString();
-    const QFont oDesktopFont = QApplication::font();
-    const auto restoreFont = qScopeGuard([&] {
-        delete pRoot->getPalette();
-        QApplication::setFont(oDesktopFont);
-    });
-    for (const int nPoints : {9, 10}) {
-        SCOPED_TRACE(std::to_string(nPoints) + " pt");
-        delete pRoot->getPalette();
-        QFont oFont = oDesktopFont;
-        oFont.setPointSize(nPoints);
-        QApplication::setFont(oFont);
-        QWidget* pPalette = pRoot->getPalette();
-        ASSERT_NE(pPalette, nullptr);
-        CHXSScrollView oStack(nullptr);
-        ASSERT_EQ(oStack.initInstance(), HXS_NO_PROBLEM);
-        ASSERT_EQ(oStack.createToggleButtons(), HXS_NO_PROBLEM);
-        ASSERT_EQ(oStack.addPalette(pPalette, pRoot->getPaletteName()), HXS_NO_PROBLEM);
-        const auto release = qScopeGuard([&] {
-            oStack.removePalette(pPalette);
-            pPalette->setParent(nullptr);
-        });
-        oStack.resize(oStack.width(), 900);
-        oStack.show();
-        oStack.expandPalette(pPalette);
-        auto* pTabs = pPalette->findChild<QTabWidget*>(QStringLiteral("SLABTOMTabWidget"));
-        ASSERT_NE(pTabs, nullptr);
-        const auto shown = [&](int nTab) {
-            pTabs->setCurrentIndex(nTab);
-            for (int i = 0; i < 5; ++i)
-                QApplication::processEvents();
-        };
-        std::string strWhy;
-        shown(0);
-        auto* pMethods = pPalette->findChild<QComboBox*>(QStringLiteral("m_BTOMmethod"));
-        ASSERT_NE(pMethods, nullptr);
-        ASSERT_GE(pMethods->count(), 2);
-        for (int i = 0; i < pMethods->count(); ++i)
-            EXPECT_TRUE(analysistest::textFits(pMethods, pMethods->itemText(i), strWhy)) << strWhy;
-        for (const char* pszButton : {"m_pBatchProcessBtn", "m_pCheckAlignmentBtn", "m_pSLABTOMStartBtn"}) {
-            auto* pButton = pPalette->findChild<QAbstractButton*>(QLatin1String(pszButton));
-            ASSERT_NE(pButton, nullptr) << pszButton;
-            EXPECT_TRUE(pButton->isVisible()) << pszButton;
-            EXPECT_TRUE(analysistest::textFits(pButton, pButton->text(), strWhy)) << strWhy;
-        }
-        shown(1);
-        for (const char* pszList : {"m_pTissuePropsCB", "m_pSourceModelCB"}) {
-            auto* pList = pPalette->findChild<QComboBox*>(QLatin1String(pszList));
-            ASSERT_NE(pList, nullptr) << pszList;
-            EXPECT_GT(pList->count(), 1) << pszList;
-            for (int i = 0; i < pList->count(); ++i)
-                EXPECT_TRUE(analysistest::textFits(pList, pList->itemText(i), strWhy)) << strWhy;
-        }
-    }
+    analysistest::expectWholeTextsInToolStack(pRoot, {"SLABTOMTabWidget", "m_BTOMmethod", 2,
+                                                      {"m_pBatchProcessBtn", "m_pCheckAlignmentBtn", "m_pSLABTOMStartBtn"},
+                                                      {"m_pTissuePropsCB", "m_pSourceModelCB"}, true});
 }
 
 TEST_F(LumTomographyRoad, ProgramNotifications_ModuleRootAsksSavesClearsAndShowsTheUnit)
