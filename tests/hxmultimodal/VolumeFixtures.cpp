@@ -9,11 +9,16 @@
 #include "dcmtk/dcmdata/dcfilefo.h"
 #include "dcmtk/dcmdata/dcuid.h"
 
+#include <gtest/gtest.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
 #include <QSlider>
+#include <QTimer>
+
+#include <memory>
 
 namespace volumefixtures {
 
@@ -64,8 +69,13 @@ void dragSliderTo(QSlider* pSlider, int nValue)
     pSlider->setSliderDown(false);
 }
 
+namespace {
+int g_boxAnswerers = 0;
+}
+
 BoxAnswerer::BoxAnswerer(bool bYes) : yes(bYes)
 {
+    ++g_boxAnswerers;
     QObject::connect(&timer, &QTimer::timeout, [this] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box)
@@ -81,6 +91,48 @@ BoxAnswerer::BoxAnswerer(bool bYes) : yes(bYes)
     });
     timer.start(10);
 }
+
+BoxAnswerer::~BoxAnswerer()
+{
+    --g_boxAnswerers;
+}
+
+namespace {
+
+// Every volume load times a pre-rendering pass against the quality mode's frame-time limit and
+// asks whether to keep the quality mode when the pass is too slow. How long the pass takes is the
+// machine's, not the test's: a loaded machine running the sanitizers can miss the limit where an
+// idle one meets it, and the question would then wait for nobody. For every test of this program
+// the question is answered as a fast GPU's machine never asks it: the quality mode is kept. The
+// tests of the question itself hold a BoxAnswerer, and this one stands aside while they do.
+class RenderModeQuestionAnswered : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return;
+        m_timer = std::make_unique<QTimer>();
+        QObject::connect(m_timer.get(), &QTimer::timeout, [] {
+            if (g_boxAnswerers > 0)
+                return;
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->windowTitle().startsWith(QLatin1String("Choose 3D Rendering Mode")))
+                return;
+            if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+                yes->click();
+        });
+        m_timer->start(20);
+    }
+    void TearDown() override { m_timer.reset(); }
+
+private:
+    std::unique_ptr<QTimer> m_timer;
+};
+
+[[maybe_unused]] ::testing::Environment* const g_renderModeQuestion =
+    ::testing::AddGlobalTestEnvironment(new RenderModeQuestionAnswered);
+
+} // namespace
 
 namespace {
 

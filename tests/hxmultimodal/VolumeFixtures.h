@@ -46,8 +46,12 @@ bool writeTiff(const QString& path, int width, int height, const std::function<i
 
 /// Answers every message box that comes up: Yes when it has one and \a bYes is set, else No,
 /// else its first button; the texts are kept.
+/// While one lives, the program-wide answer to the rendering-mode question (below) stands aside.
 struct BoxAnswerer {
     explicit BoxAnswerer(bool bYes = true);
+    ~BoxAnswerer();
+    BoxAnswerer(const BoxAnswerer&) = delete;
+    BoxAnswerer& operator=(const BoxAnswerer&) = delete;
     bool yes;
     QStringList texts;
     QTimer timer;
