@@ -203,15 +203,18 @@ ESTATUS CHXSMainMenu::loadSequenceContinuosly(QString strPath, bool bShow, downl
     }
     pSequence->setSequenceInfoLoaded(true);
     const int nDatasets = pSequence->getNumOfDatasets();
-    // Clicks whose folder is missing are named once the rest of the sequence is in.
-    QStringList lstMissing;
-    const auto nameMissingClicks = [this, &lstMissing](const QString& strSequence, bool bOpened) {
-        if (lstMissing.isEmpty())
+    // A click whose folder is missing ends the load there: the clicks before it stay, and the
+    // window they are in is finished like any other so that the palettes follow it. The box names
+    // the click once the window is up.
+    QString strMissing;
+    const auto nameMissingClick = [this, &strMissing](const QString& strSequence, bool bOpened) {
+        if (strMissing.isEmpty())
             return;
         InputEnabled oInput;
-        const QString strText = bOpened ? tr("\nThe sequence %1 was opened without these clicks, whose folders are missing:\n%2")
-                                        : tr("\nThe sequence %1 was not opened; the folders of its clicks are missing:\n%2");
-        CHXSErrorHandler::errorMessage(this, HXS_FILE_NOT_FOUND, strText.arg(strSequence, lstMissing.join(QLatin1Char('\n'))));
+        const QString strText = bOpened
+                                    ? tr("\nThe sequence %1 was opened up to the click %2, whose folder is missing; the clicks after it were not loaded.")
+                                    : tr("\nThe sequence %1 was not opened; the folder of its click %2 is missing.");
+        CHXSErrorHandler::errorMessage(this, HXS_FILE_NOT_FOUND, strText.arg(strSequence, strMissing));
     };
     if (nDatasets > 0) {
         const QList<int> lstProgress = hxapp::sequenceProgressValues(nDatasets);
@@ -245,16 +248,15 @@ ESTATUS CHXSMainMenu::loadSequenceContinuosly(QString strPath, bool bShow, downl
                 continue;
             }
             if (eStatus == HXS_FILE_NOT_FOUND) {
-                // A missing click leaves the others to load: the sequence opens without it.
                 // The click's folder, named by its path up to the record file.
                 QString strClick = pSequence->getDatasetPath(i);
                 if (strClick.endsWith(QLatin1String("ClickInfo.txt"), Qt::CaseInsensitive))
                     strClick.chop(int(qstrlen("ClickInfo.txt")));
                 while (strClick.endsWith(QLatin1Char('/')))
                     strClick.chop(1);
-                lstMissing << strClick.mid(strClick.lastIndexOf(QLatin1Char('/')) + 1);
+                strMissing = strClick.mid(strClick.lastIndexOf(QLatin1Char('/')) + 1);
                 bSkipped = true;
-                continue;
+                break;
             }
             if (eStatus != HXS_NO_PROBLEM) {
                 CHXPreference::setIsSequenceLoading(false, nullptr);
@@ -289,12 +291,12 @@ ESTATUS CHXSMainMenu::loadSequenceContinuosly(QString strPath, bool bShow, downl
         CHXPreference::setIsSequenceLoading(false, nullptr);
         const QString strSequence = pSequence->getSequenceID();
         delete pSequence;
-        nameMissingClicks(strSequence, false);
+        nameMissingClick(strSequence, false);
         return HXS_NO_PROBLEM;
     }
     doSequenceLoading(2, strPath, pSequence, nullptr);
     updateROILineColor(pSequence);
-    nameMissingClicks(pSequence->getSequenceID(), true);
+    nameMissingClick(pSequence->getSequenceID(), true);
     return HXS_NO_PROBLEM;
 }
 
