@@ -12,33 +12,62 @@
 
 namespace IA3D {
 
-void get_plane(const mesh& m, const mesh::_Triangle& t, double& a, double& b, double& c, double& d)
+namespace {
+
+/// The unit normal (a, b, c) and offset d of the plane through P1, P2, P3, with the arithmetic of
+/// the toolkit's cross product.
+inline void plane_of(const mesh::_Point& P1, const mesh::_Point& P2, const mesh::_Point& P3, double p[4])
 {
-    const mesh::_Point& P1 = m.points[static_cast<std::size_t>(t.t1)];
-    const mesh::_Point& P2 = m.points[static_cast<std::size_t>(t.t2)];
-    const mesh::_Point& P3 = m.points[static_cast<std::size_t>(t.t3)];
-    mesh::_Vector n = cross_product(mesh::_Vector(P2.x - P1.x, P2.y - P1.y, P2.z - P1.z),
-                                    mesh::_Vector(P3.x - P2.x, P3.y - P2.y, P3.z - P2.z), false);
-    const double l = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-    if (l > 1e-12)
-        n = mesh::_Vector(n.x / l, n.y / l, n.z / l);
-    else
-        n = mesh::_Vector(0.0, 0.0, 0.0);
-    a = n.x;
-    b = n.y;
-    c = n.z;
-    d = -(a * P1.x + b * P1.y + c * P1.z);
+    const double ux = P2.x - P1.x, uy = P2.y - P1.y, uz = P2.z - P1.z;
+    const double vx = P3.x - P2.x, vy = P3.y - P2.y, vz = P3.z - P2.z;
+    double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+    const double l = std::sqrt(nx * nx + ny * ny + nz * nz);
+    if (l > 1e-12) {
+        nx = nx / l;
+        ny = ny / l;
+        nz = nz / l;
+    } else {
+        nx = ny = nz = 0.0;
+    }
+    p[0] = nx;
+    p[1] = ny;
+    p[2] = nz;
+    p[3] = -(nx * P1.x + ny * P1.y + nz * P1.z);
 }
 
-double calc_cost(const mesh::_Point& p, const std::vector<double>& Q)
+/// vᵀ Q v with v = (x, y, z, 1), summed row by row.
+inline double quadric_error(const mesh::_Point& p, const double* Q)
 {
     const double v[4] = {p.x, p.y, p.z, 1.0};
     double e = 0.0;
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
-            e += v[i] * Q[static_cast<std::size_t>(4 * i + j)] * v[j];
+            e += v[i] * Q[4 * i + j] * v[j];
     return e;
 }
+
+/// The heap's order: the smaller error first, the earlier pair on equal errors.
+inline bool before(double costA, int indexA, double costB, int indexB)
+{
+    return costA != costB ? costA < costB : indexA < indexB;
+}
+
+inline double heap_cost(double c) { return std::isnan(c) ? std::numeric_limits<double>::infinity() : c; }
+
+} // namespace
+
+void get_plane(const mesh& m, const mesh::_Triangle& t, double& a, double& b, double& c, double& d)
+{
+    double p[4];
+    plane_of(m.points[static_cast<std::size_t>(t.t1)], m.points[static_cast<std::size_t>(t.t2)],
+             m.points[static_cast<std::size_t>(t.t3)], p);
+    a = p[0];
+    b = p[1];
+    c = p[2];
+    d = p[3];
+}
+
+double calc_cost(const mesh::_Point& p, const std::array<double, 16>& Q) { return quadric_error(p, Q.data()); }
 
 bool pred_pair_data(const mesh_decimate::_PairData& x, const mesh_decimate::_PairData& y)
 {
@@ -61,14 +90,28 @@ void mesh_decimate::find_neighbours()
     detail::sort_triangles_by_corners(surface, triangles_by_t1, triangles_by_t2, triangles_by_t3);
     const auto& tr = surface.triangles;
     point_data.resize(surface.points.size());
+    const std::size_t np = point_data.size();
+    auto pointOf = [&tr](int li, int ti) {
+        const mesh::_Triangle& t = tr[static_cast<std::size_t>(ti)];
+        return li == 0 ? t.t1 : (li == 1 ? t.t2 : t.t3);
+    };
+    // Each list gets its final size at once.
+    std::vector<int> count(np, 0);
+    for (int li = 0; li < 3; ++li)
+        for (std::size_t ti = 0; ti < N; ++ti) {
+            const int32_t p = pointOf(li, static_cast<int>(ti));
+            if (p >= 0 && static_cast<std::size_t>(p) < np)
+                ++count[static_cast<std::size_t>(p)];
+        }
+    for (std::size_t i = 0; i < np; ++i)
+        point_data[i].incident.reserve(point_data[i].incident.size() + static_cast<std::size_t>(count[i]));
     // The sorted lists are walked once each: the run of point i in a list follows the runs of the
     // smaller indices.
     const std::vector<int>* lists[3] = {&triangles_by_t1, &triangles_by_t2, &triangles_by_t3};
     for (int li = 0; li < 3; ++li) {
         for (int ti : *lists[li]) {
-            const mesh::_Triangle& t = tr[static_cast<std::size_t>(ti)];
-            const int32_t p = li == 0 ? t.t1 : (li == 1 ? t.t2 : t.t3);
-            if (p >= 0 && static_cast<std::size_t>(p) < point_data.size())
+            const int32_t p = pointOf(li, ti);
+            if (p >= 0 && static_cast<std::size_t>(p) < np)
                 point_data[static_cast<std::size_t>(p)].incident.push_back(ti);
         }
     }
@@ -76,10 +119,22 @@ void mesh_decimate::find_neighbours()
 
 void mesh_decimate::calculateQ()
 {
+    // Each triangle's plane once; a triangle naming a point outside the mesh has none.
+    const std::size_t N = surface.triangles.size(), np = surface.points.size();
+    std::vector<std::array<double, 4>> planes(N);
+    for (std::size_t ti = 0; ti < N; ++ti) {
+        const mesh::_Triangle& t = surface.triangles[ti];
+        if (t.t1 < 0 || t.t2 < 0 || t.t3 < 0 || static_cast<std::size_t>(t.t1) >= np ||
+            static_cast<std::size_t>(t.t2) >= np || static_cast<std::size_t>(t.t3) >= np) {
+            planes[ti] = {0.0, 0.0, 0.0, 0.0};
+            continue;
+        }
+        plane_of(surface.points[static_cast<std::size_t>(t.t1)], surface.points[static_cast<std::size_t>(t.t2)],
+                 surface.points[static_cast<std::size_t>(t.t3)], planes[ti].data());
+    }
     for (_PointData& pd : point_data)
         for (int ti : pd.incident) {
-            double p[4];
-            get_plane(surface, surface.triangles[static_cast<std::size_t>(ti)], p[0], p[1], p[2], p[3]);
+            const double* p = planes[static_cast<std::size_t>(ti)].data();
             for (int i = 0; i < 4; ++i)
                 for (int j = 0; j < 4; ++j)
                     pd.Q[static_cast<std::size_t>(4 * i + j)] += p[i] * p[j];
@@ -93,6 +148,8 @@ void mesh_decimate::select_pairs(double t)
         surface = noisy_copy;
     }
     pairs.clear();
+    m_heap.clear();
+    m_heapPos.clear();
     const std::size_t n = surface.points.size();
     // Points closer than t: a hash grid of cell t (only when t > 0).
     std::unordered_map<uint64_t, std::vector<int>> cells;
@@ -109,15 +166,19 @@ void mesh_decimate::select_pairs(double t)
             if (finite(p) && std::fabs(p.x / t) < 1e6 && std::fabs(p.y / t) < 1e6 && std::fabs(p.z / t) < 1e6)
                 cells[cellKey(cellOf(p.x), cellOf(p.y), cellOf(p.z))].push_back(static_cast<int>(i));
         }
+    // A closed surface has about three edges per point.
+    pairs.reserve(3 * std::min(n, surface.triangles.size()) + 16);
+    std::vector<int> perPoint(n, 0);
     std::vector<int> cand;
     for (std::size_t i = 0; i < n; ++i) {
         cand.clear();
-        for (int ti : point_data.size() > i ? point_data[i].incident : std::vector<int>()) {
-            const mesh::_Triangle& tr = surface.triangles[static_cast<std::size_t>(ti)];
-            for (int32_t j : {tr.t1, tr.t2, tr.t3})
-                if (j > static_cast<int32_t>(i))
-                    cand.push_back(j);
-        }
+        if (i < point_data.size())
+            for (int ti : point_data[i].incident) {
+                const mesh::_Triangle& tr = surface.triangles[static_cast<std::size_t>(ti)];
+                for (int32_t j : {tr.t1, tr.t2, tr.t3})
+                    if (j > static_cast<int32_t>(i))
+                        cand.push_back(j);
+            }
         const mesh::_Point& p = surface.points[i];
         if (byDistance && finite(p) && std::fabs(p.x / t) < 1e6 && std::fabs(p.y / t) < 1e6 && std::fabs(p.z / t) < 1e6) {
             const long cx = cellOf(p.x), cy = cellOf(p.y), cz = cellOf(p.z);
@@ -140,34 +201,37 @@ void mesh_decimate::select_pairs(double t)
         std::sort(cand.begin(), cand.end());
         cand.erase(std::unique(cand.begin(), cand.end()), cand.end());
         for (int j : cand) {
-            _PairData pd;
-            pd.p1 = static_cast<int>(i);
-            pd.p2 = j;
-            pairs.push_back(pd);
+            pairs.emplace_back();
+            pairs.back().p1 = static_cast<int>(i);
+            pairs.back().p2 = j;
+            ++perPoint[i];
+            ++perPoint[static_cast<std::size_t>(j)];
         }
     }
     m_pairsOf.assign(n, {});
-    m_version.assign(pairs.size(), 0);
-    m_heap.clear();
+    for (std::size_t i = 0; i < n; ++i)
+        m_pairsOf[i].reserve(static_cast<std::size_t>(perPoint[i]));
     m_moved.assign(n, 0);
     for (std::size_t k = 0; k < pairs.size(); ++k) {
         m_pairsOf[static_cast<std::size_t>(pairs[k].p1)].push_back(static_cast<int>(k));
         m_pairsOf[static_cast<std::size_t>(pairs[k].p2)].push_back(static_cast<int>(k));
         calc_pair_data(static_cast<int>(k));
     }
+    heapBuild();
 }
 
 void mesh_decimate::calc_pair_data(int k)
 {
     _PairData& pr = pairs[static_cast<std::size_t>(k)];
-    const std::vector<double>& q1 = point_data[static_cast<std::size_t>(pr.p1)].Q;
-    const std::vector<double>& q2 = point_data[static_cast<std::size_t>(pr.p2)].Q;
+    const double* q1 = point_data[static_cast<std::size_t>(pr.p1)].Q.data();
+    const double* q2 = point_data[static_cast<std::size_t>(pr.p2)].Q.data();
     for (std::size_t i = 0; i < 16; ++i)
         pr.Q[i] = q1[i] + q2[i];
     const mesh::_Point& a = surface.points[static_cast<std::size_t>(pr.p1)];
     const mesh::_Point& b = surface.points[static_cast<std::size_t>(pr.p2)];
     const mesh::_Point mid((a.x + b.x) / 2.0, (a.y + b.y) / 2.0, (a.z + b.z) / 2.0);
-    const double c1 = calc_cost(a, pr.Q), c2 = calc_cost(b, pr.Q), c3 = calc_cost(mid, pr.Q);
+    const double c1 = quadric_error(a, pr.Q.data()), c2 = quadric_error(b, pr.Q.data()),
+                 c3 = quadric_error(mid, pr.Q.data());
     if (c1 < c2 && c1 < c3) {
         pr.cost = c1;
         pr.new_position = a;
@@ -178,27 +242,95 @@ void mesh_decimate::calc_pair_data(int k)
         pr.cost = c3;
         pr.new_position = mid;
     }
-    if (static_cast<std::size_t>(k) < m_version.size()) {
-        ++m_version[static_cast<std::size_t>(k)];
-        push(k);
-    }
+    if (heapActive() && m_heapPos[static_cast<std::size_t>(k)] >= 0)
+        heapSet(k);
 }
 
-void mesh_decimate::push(int k)
+void mesh_decimate::heapBuild()
 {
-    const double c = pairs[static_cast<std::size_t>(k)].cost;
-    // An error that is not a number sorts last.
-    m_heap.push_back(HeapEntry{std::isnan(c) ? std::numeric_limits<double>::infinity() : c, k,
-                               m_version[static_cast<std::size_t>(k)]});
-    std::push_heap(m_heap.begin(), m_heap.end(), [](const HeapEntry& x, const HeapEntry& y) {
-        return x.cost != y.cost ? x.cost > y.cost : x.index > y.index;
-    });
+    m_heap.clear();
+    m_heapPos.assign(pairs.size(), -1);
+    m_heap.reserve(pairs.size());
+    for (std::size_t k = 0; k < pairs.size(); ++k)
+        if (!pairs[k].removed)
+            m_heap.push_back(HeapEntry{heap_cost(pairs[k].cost), static_cast<int>(k)});
+    for (std::size_t at = 0; at < m_heap.size(); ++at)
+        m_heapPos[static_cast<std::size_t>(m_heap[at].index)] = static_cast<int>(at);
+    for (std::size_t at = m_heap.size() / 2; at-- > 0;)
+        siftDown(at, m_heap[at]);
+}
+
+void mesh_decimate::heapPlace(std::size_t at, HeapEntry e)
+{
+    m_heap[at] = e;
+    m_heapPos[static_cast<std::size_t>(e.index)] = static_cast<int>(at);
+}
+
+void mesh_decimate::siftUp(std::size_t at, HeapEntry e)
+{
+    while (at > 0) {
+        const std::size_t parent = (at - 1) / 2;
+        const HeapEntry& p = m_heap[parent];
+        if (!before(e.cost, e.index, p.cost, p.index))
+            break;
+        heapPlace(at, p);
+        at = parent;
+    }
+    heapPlace(at, e);
+}
+
+void mesh_decimate::siftDown(std::size_t at, HeapEntry e)
+{
+    const std::size_t size = m_heap.size();
+    for (;;) {
+        std::size_t child = 2 * at + 1;
+        if (child >= size)
+            break;
+        if (child + 1 < size && before(m_heap[child + 1].cost, m_heap[child + 1].index, m_heap[child].cost, m_heap[child].index))
+            ++child;
+        const HeapEntry& c = m_heap[child];
+        if (!before(c.cost, c.index, e.cost, e.index))
+            break;
+        heapPlace(at, c);
+        at = child;
+    }
+    heapPlace(at, e);
+}
+
+void mesh_decimate::heapSet(int k)
+{
+    const std::size_t at = static_cast<std::size_t>(m_heapPos[static_cast<std::size_t>(k)]);
+    const HeapEntry e{heap_cost(pairs[static_cast<std::size_t>(k)].cost), k};
+    if (at > 0 && before(e.cost, e.index, m_heap[(at - 1) / 2].cost, m_heap[(at - 1) / 2].index))
+        siftUp(at, e);
+    else
+        siftDown(at, e);
+}
+
+void mesh_decimate::heapRemove(int k)
+{
+    const int pos = m_heapPos[static_cast<std::size_t>(k)];
+    if (pos < 0)
+        return;
+    m_heapPos[static_cast<std::size_t>(k)] = -1;
+    const HeapEntry last = m_heap.back();
+    m_heap.pop_back();
+    const std::size_t at = static_cast<std::size_t>(pos);
+    if (at == m_heap.size())
+        return;
+    if (at > 0 && before(last.cost, last.index, m_heap[(at - 1) / 2].cost, m_heap[(at - 1) / 2].index))
+        siftUp(at, last);
+    else
+        siftDown(at, last);
 }
 
 void mesh_decimate::contract_pair(_PairData& pair)
 {
     const int b = pair.p1, a = pair.p2;
     pair.removed = true;
+    const bool heap = heapActive();
+    if (heap && &pair >= pairs.data() && &pair < pairs.data() + pairs.size())
+        heapRemove(static_cast<int>(&pair - pairs.data()));
     surface.points[static_cast<std::size_t>(a)] = pair.new_position;
     surface.points[static_cast<std::size_t>(b)] = pair.new_position;
     if (static_cast<std::size_t>(a) < m_moved.size()) {
@@ -218,6 +350,7 @@ void mesh_decimate::contract_pair(_PairData& pair)
     }
     pb.incident.insert(pb.incident.end(), pa.incident.begin(), pa.incident.end());
     pa.incident.clear();
+    pa.incident.shrink_to_fit();
     pb.Q = pair.Q;
     if (m_pairsOf.size() != surface.points.size()) {
         // Pairs made by another route than select_pairs: rename with a scan of the whole list.
@@ -236,46 +369,47 @@ void mesh_decimate::contract_pair(_PairData& pair)
     }
     std::vector<int>& la = m_pairsOf[static_cast<std::size_t>(a)];
     std::vector<int>& lb = m_pairsOf[static_cast<std::size_t>(b)];
+    // b's list keeps only its live pairs, then takes a's live pairs renamed to b.
+    lb.erase(std::remove_if(lb.begin(), lb.end(), [&](int k) { return pairs[static_cast<std::size_t>(k)].removed; }), lb.end());
     for (int k : la) {
         _PairData& p = pairs[static_cast<std::size_t>(k)];
         if (p.p1 == a)
             p.p1 = b;
         if (p.p2 == a)
             p.p2 = b;
-        if (p.p1 == p.p2)
+        if (p.p1 == p.p2 && !p.removed) {
             p.removed = true;
-        else
+            if (heap)
+                heapRemove(k);
+        }
+        if (!p.removed)
             lb.push_back(k);
     }
     la.clear();
     la.shrink_to_fit();
     std::sort(lb.begin(), lb.end());
     lb.erase(std::unique(lb.begin(), lb.end()), lb.end());
-    lb.erase(std::remove_if(lb.begin(), lb.end(), [&](int k) { return pairs[static_cast<std::size_t>(k)].removed; }), lb.end());
     for (int k : lb)
         calc_pair_data(k);
 }
 
 void mesh_decimate::decimate(int n)
 {
-    const auto later = [](const HeapEntry& x, const HeapEntry& y) {
-        return x.cost != y.cost ? x.cost > y.cost : x.index > y.index;
-    };
-    for (int step = 0; step < n; ++step) {
-        int chosen = -1;
-        while (!m_heap.empty()) {
-            const HeapEntry top = m_heap.front();
-            std::pop_heap(m_heap.begin(), m_heap.end(), later);
-            m_heap.pop_back();
-            const std::size_t k = static_cast<std::size_t>(top.index);
-            if (!pairs[k].removed && top.version == m_version[k]) {
-                chosen = top.index;
+    if (heapActive()) {
+        for (int step = 0; step < n && !m_heap.empty(); ++step)
+            contract_pair(pairs[static_cast<std::size_t>(m_heap.front().index)]);
+    } else {
+        // Pairs made by another route: the first pair of least error by a scan of the list.
+        for (int step = 0; step < n; ++step) {
+            int best = -1;
+            for (std::size_t k = 0; k < pairs.size(); ++k)
+                if (!pairs[k].removed &&
+                    (best < 0 || heap_cost(pairs[k].cost) < heap_cost(pairs[static_cast<std::size_t>(best)].cost)))
+                    best = static_cast<int>(k);
+            if (best < 0)
                 break;
-            }
+            contract_pair(pairs[static_cast<std::size_t>(best)]);
         }
-        if (chosen < 0)
-            break;
-        contract_pair(pairs[static_cast<std::size_t>(chosen)]);
     }
     if (!m_beforeNoise.empty() && m_beforeNoise.size() == surface.points.size())
         for (std::size_t i = 0; i < surface.points.size(); ++i)

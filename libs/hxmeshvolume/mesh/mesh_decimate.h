@@ -9,13 +9,15 @@
 /// bound mesh keeps all its points and triangles: merged-away points are no longer used and
 /// collapsed triangles name a point twice, for the caller's clean-up. With noise, z is shaken by
 /// less than 0.2 to break ties between equal errors, and every point that no contraction moved
-/// takes back its position at the end. A pair index keyed by error and list position and per-point
-/// pair lists make each step local, with the result of a full scan.
+/// takes back its position at the end. A heap of the live pairs keyed by error and list position
+/// (each pair at most once, moved when its error changes) and per-point pair lists make each step
+/// local, with the result of a full scan.
 
 #include "hxmeshvolume_export.h"
 
 #include "hxmeshvolume/mesh/mesh.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -25,13 +27,13 @@ class HXMESHVOLUME_EXPORT mesh_decimate {
 public:
     struct _PointData {
         std::vector<int> incident;
-        std::vector<double> Q = std::vector<double>(16, 0.0);
+        std::array<double, 16> Q{};
     };
     struct _PairData {
         int p1 = 0;
         int p2 = 0;
         double cost = 0.0;
-        std::vector<double> Q = std::vector<double>(16, 0.0);
+        std::array<double, 16> Q{};
         mesh::_Point new_position;
         bool removed = false;
     };
@@ -53,21 +55,27 @@ public:
     std::vector<_PairData> pairs;
 
 private:
-    void push(int k);
     struct HeapEntry {
-        double cost;
+        double cost;  ///< the pair's error, infinity for one that is not a number
         int index;
-        uint32_t version;
     };
+    /// The pairs are in the heap (select_pairs built it for the current pair list).
+    bool heapActive() const { return !m_heapPos.empty() && m_heapPos.size() == pairs.size(); }
+    void heapBuild();
+    void heapSet(int k);
+    void heapRemove(int k);
+    void heapPlace(std::size_t at, HeapEntry e);
+    void siftUp(std::size_t at, HeapEntry e);
+    void siftDown(std::size_t at, HeapEntry e);
     std::vector<HeapEntry> m_heap;
-    std::vector<uint32_t> m_version;
+    std::vector<int> m_heapPos;  ///< position of each pair in the heap, -1 when it is not there
     std::vector<std::vector<int>> m_pairsOf;
     std::vector<mesh::_Point> m_beforeNoise;
     std::vector<char> m_moved;
 };
 
 HXMESHVOLUME_EXPORT void get_plane(const mesh& m, const mesh::_Triangle& t, double& a, double& b, double& c, double& d);
-HXMESHVOLUME_EXPORT double calc_cost(const mesh::_Point& p, const std::vector<double>& Q);
+HXMESHVOLUME_EXPORT double calc_cost(const mesh::_Point& p, const std::array<double, 16>& Q);
 HXMESHVOLUME_EXPORT bool pred_pair_data(const mesh_decimate::_PairData& x, const mesh_decimate::_PairData& y);
 
 } // namespace IA3D
