@@ -52,6 +52,8 @@ inline bool before(double costA, int indexA, double costB, int indexB)
     return costA != costB ? costA < costB : indexA < indexB;
 }
 
+inline void prefetch(const void* p) { __builtin_prefetch(p); }
+
 inline double heap_cost(double c) { return std::isnan(c) ? std::numeric_limits<double>::infinity() : c; }
 
 } // namespace
@@ -148,7 +150,8 @@ void mesh_decimate::select_pairs(double t)
         surface = noisy_copy;
     }
     pairs.clear();
-    m_heap.clear();
+    m_heapGroups.clear();
+    m_heapSize = 0;
     m_heapPos.clear();
     const std::size_t n = surface.points.size();
     // Points closer than t: a hash grid of cell t (only when t > 0).
@@ -220,18 +223,22 @@ void mesh_decimate::select_pairs(double t)
     heapBuild();
 }
 
-void mesh_decimate::calc_pair_data(int k)
+void mesh_decimate::calc_pair_data(int k) { refreshPair(k, true); }
+
+void mesh_decimate::refreshPair(int k, bool storeQ)
 {
     _PairData& pr = pairs[static_cast<std::size_t>(k)];
     const double* q1 = point_data[static_cast<std::size_t>(pr.p1)].Q.data();
     const double* q2 = point_data[static_cast<std::size_t>(pr.p2)].Q.data();
+    double Q[16];
     for (std::size_t i = 0; i < 16; ++i)
-        pr.Q[i] = q1[i] + q2[i];
+        Q[i] = q1[i] + q2[i];
+    if (storeQ)
+        std::copy(Q, Q + 16, pr.Q.begin());
     const mesh::_Point& a = surface.points[static_cast<std::size_t>(pr.p1)];
     const mesh::_Point& b = surface.points[static_cast<std::size_t>(pr.p2)];
     const mesh::_Point mid((a.x + b.x) / 2.0, (a.y + b.y) / 2.0, (a.z + b.z) / 2.0);
-    const double c1 = quadric_error(a, pr.Q.data()), c2 = quadric_error(b, pr.Q.data()),
-                 c3 = quadric_error(mid, pr.Q.data());
+    const double c1 = quadric_error(a, Q), c2 = quadric_error(b, Q), c3 = quadric_error(mid, Q);
     if (c1 < c2 && c1 < c3) {
         pr.cost = c1;
         pr.new_position = a;
@@ -246,31 +253,42 @@ void mesh_decimate::calc_pair_data(int k)
         heapSet(k);
 }
 
+// The heap has four children per node, and the four children of a node fill one 64-byte group:
+// node j is entry j + 3 of the groups, its children 4j + 1 .. 4j + 4 are the whole group j + 1.
+
 void mesh_decimate::heapBuild()
 {
-    m_heap.clear();
     m_heapPos.assign(pairs.size(), -1);
-    m_heap.reserve(pairs.size());
+    std::size_t live = 0;
+    for (const _PairData& pr : pairs)
+        live += pr.removed ? 0 : 1;
+    m_heapGroups.assign((live + 3) / 4 + 1, HeapGroup{});
+    m_heapSize = 0;
+    HeapEntry* h = heapEntries();
     for (std::size_t k = 0; k < pairs.size(); ++k)
-        if (!pairs[k].removed)
-            m_heap.push_back(HeapEntry{heap_cost(pairs[k].cost), static_cast<int>(k)});
-    for (std::size_t at = 0; at < m_heap.size(); ++at)
-        m_heapPos[static_cast<std::size_t>(m_heap[at].index)] = static_cast<int>(at);
-    for (std::size_t at = m_heap.size() / 2; at-- > 0;)
-        siftDown(at, m_heap[at]);
+        if (!pairs[k].removed) {
+            h[m_heapSize] = HeapEntry{heap_cost(pairs[k].cost), static_cast<int>(k)};
+            m_heapPos[k] = static_cast<int>(m_heapSize);
+            ++m_heapSize;
+        }
+    for (std::size_t at = m_heapSize > 1 ? (m_heapSize - 2) / 4 + 1 : 0; at-- > 0;)
+        siftDown(at, h[at]);
 }
+
+mesh_decimate::HeapEntry* mesh_decimate::heapEntries() { return m_heapGroups.front().entries + 3; }
 
 void mesh_decimate::heapPlace(std::size_t at, HeapEntry e)
 {
-    m_heap[at] = e;
+    heapEntries()[at] = e;
     m_heapPos[static_cast<std::size_t>(e.index)] = static_cast<int>(at);
 }
 
 void mesh_decimate::siftUp(std::size_t at, HeapEntry e)
 {
+    const HeapEntry* h = heapEntries();
     while (at > 0) {
-        const std::size_t parent = (at - 1) / 2;
-        const HeapEntry& p = m_heap[parent];
+        const std::size_t parent = (at - 1) / 4;
+        const HeapEntry p = h[parent];
         if (!before(e.cost, e.index, p.cost, p.index))
             break;
         heapPlace(at, p);
@@ -281,14 +299,18 @@ void mesh_decimate::siftUp(std::size_t at, HeapEntry e)
 
 void mesh_decimate::siftDown(std::size_t at, HeapEntry e)
 {
-    const std::size_t size = m_heap.size();
+    const HeapEntry* h = heapEntries();
+    const std::size_t size = m_heapSize;
     for (;;) {
-        std::size_t child = 2 * at + 1;
-        if (child >= size)
+        const std::size_t first = 4 * at + 1;
+        if (first >= size)
             break;
-        if (child + 1 < size && before(m_heap[child + 1].cost, m_heap[child + 1].index, m_heap[child].cost, m_heap[child].index))
-            ++child;
-        const HeapEntry& c = m_heap[child];
+        const std::size_t last = std::min(first + 4, size);
+        std::size_t child = first;
+        for (std::size_t c = first + 1; c < last; ++c)
+            if (before(h[c].cost, h[c].index, h[child].cost, h[child].index))
+                child = c;
+        const HeapEntry c = h[child];
         if (!before(c.cost, c.index, e.cost, e.index))
             break;
         heapPlace(at, c);
@@ -297,14 +319,19 @@ void mesh_decimate::siftDown(std::size_t at, HeapEntry e)
     heapPlace(at, e);
 }
 
-void mesh_decimate::heapSet(int k)
+void mesh_decimate::heapMove(std::size_t at, HeapEntry e)
 {
-    const std::size_t at = static_cast<std::size_t>(m_heapPos[static_cast<std::size_t>(k)]);
-    const HeapEntry e{heap_cost(pairs[static_cast<std::size_t>(k)].cost), k};
-    if (at > 0 && before(e.cost, e.index, m_heap[(at - 1) / 2].cost, m_heap[(at - 1) / 2].index))
+    const HeapEntry* h = heapEntries();
+    if (at > 0 && before(e.cost, e.index, h[(at - 1) / 4].cost, h[(at - 1) / 4].index))
         siftUp(at, e);
     else
         siftDown(at, e);
+}
+
+void mesh_decimate::heapSet(int k)
+{
+    const std::size_t at = static_cast<std::size_t>(m_heapPos[static_cast<std::size_t>(k)]);
+    heapMove(at, HeapEntry{heap_cost(pairs[static_cast<std::size_t>(k)].cost), k});
 }
 
 void mesh_decimate::heapRemove(int k)
@@ -313,15 +340,11 @@ void mesh_decimate::heapRemove(int k)
     if (pos < 0)
         return;
     m_heapPos[static_cast<std::size_t>(k)] = -1;
-    const HeapEntry last = m_heap.back();
-    m_heap.pop_back();
+    --m_heapSize;
     const std::size_t at = static_cast<std::size_t>(pos);
-    if (at == m_heap.size())
+    if (at == m_heapSize)
         return;
-    if (at > 0 && before(last.cost, last.index, m_heap[(at - 1) / 2].cost, m_heap[(at - 1) / 2].index))
-        siftUp(at, last);
-    else
-        siftDown(at, last);
+    heapMove(at, heapEntries()[m_heapSize]);
 }
 
 void mesh_decimate::contract_pair(_PairData& pair)
@@ -339,6 +362,20 @@ void mesh_decimate::contract_pair(_PairData& pair)
     }
     _PointData& pa = point_data[static_cast<std::size_t>(a)];
     _PointData& pb = point_data[static_cast<std::size_t>(b)];
+    const bool indexed = m_pairsOf.size() == surface.points.size();
+    if (indexed) {
+        // The records this step reads lie apart in memory: their loads are started together.
+        for (const std::vector<int>* list : {&m_pairsOf[static_cast<std::size_t>(a)], &m_pairsOf[static_cast<std::size_t>(b)]})
+            for (int k : *list) {
+                const _PairData* p = &pairs[static_cast<std::size_t>(k)];
+                prefetch(p);
+                prefetch(&p->removed);
+                if (heap)
+                    prefetch(&m_heapPos[static_cast<std::size_t>(k)]);
+            }
+        for (int ti : pa.incident)
+            prefetch(&surface.triangles[static_cast<std::size_t>(ti)]);
+    }
     for (int ti : pa.incident) {
         mesh::_Triangle& t = surface.triangles[static_cast<std::size_t>(ti)];
         if (t.t1 == a)
@@ -351,8 +388,16 @@ void mesh_decimate::contract_pair(_PairData& pair)
     pb.incident.insert(pb.incident.end(), pa.incident.begin(), pa.incident.end());
     pa.incident.clear();
     pa.incident.shrink_to_fit();
+    // While decimate runs, a live pair's quadric is the sum of its ends' and is written to its
+    // record only when the pair leaves the list (here) or when decimate ends.
+    if (m_deferQ) {
+        const double* qa = pa.Q.data();
+        const double* qb = pb.Q.data();
+        for (std::size_t i = 0; i < 16; ++i)
+            pair.Q[i] = qb[i] + qa[i];
+    }
     pb.Q = pair.Q;
-    if (m_pairsOf.size() != surface.points.size()) {
+    if (!indexed) {
         // Pairs made by another route than select_pairs: rename with a scan of the whole list.
         for (_PairData& p : pairs) {
             if (p.p1 == a)
@@ -369,8 +414,8 @@ void mesh_decimate::contract_pair(_PairData& pair)
     }
     std::vector<int>& la = m_pairsOf[static_cast<std::size_t>(a)];
     std::vector<int>& lb = m_pairsOf[static_cast<std::size_t>(b)];
-    // b's list keeps only its live pairs, then takes a's live pairs renamed to b.
-    lb.erase(std::remove_if(lb.begin(), lb.end(), [&](int k) { return pairs[static_cast<std::size_t>(k)].removed; }), lb.end());
+    // b's list takes a's pairs renamed to b, then keeps only the live ones (renaming can end a
+    // pair that b's list holds too: another pair of a and b).
     for (int k : la) {
         _PairData& p = pairs[static_cast<std::size_t>(k)];
         if (p.p1 == a)
@@ -378,7 +423,10 @@ void mesh_decimate::contract_pair(_PairData& pair)
         if (p.p2 == a)
             p.p2 = b;
         if (p.p1 == p.p2 && !p.removed) {
+            // Another pair of the same two points: its last data were those of the contracted one.
             p.removed = true;
+            if (m_deferQ)
+                p.Q = pair.Q;
             if (heap)
                 heapRemove(k);
         }
@@ -387,17 +435,36 @@ void mesh_decimate::contract_pair(_PairData& pair)
     }
     la.clear();
     la.shrink_to_fit();
+    lb.erase(std::remove_if(lb.begin(), lb.end(), [&](int k) { return pairs[static_cast<std::size_t>(k)].removed; }), lb.end());
     std::sort(lb.begin(), lb.end());
     lb.erase(std::unique(lb.begin(), lb.end()), lb.end());
+    for (int k : lb) {
+        const _PairData& p = pairs[static_cast<std::size_t>(k)];
+        const _PointData& other = point_data[static_cast<std::size_t>(p.p1 == b ? p.p2 : p.p1)];
+        prefetch(other.Q.data());
+        prefetch(other.Q.data() + 8);
+        prefetch(&surface.points[static_cast<std::size_t>(p.p1 == b ? p.p2 : p.p1)]);
+        if (heap)
+            prefetch(&heapEntries()[m_heapPos[static_cast<std::size_t>(k)]]);
+    }
     for (int k : lb)
-        calc_pair_data(k);
+        refreshPair(k, !m_deferQ);
 }
 
 void mesh_decimate::decimate(int n)
 {
     if (heapActive()) {
-        for (int step = 0; step < n && !m_heap.empty(); ++step)
-            contract_pair(pairs[static_cast<std::size_t>(m_heap.front().index)]);
+        m_deferQ = true;
+        for (int step = 0; step < n && m_heapSize > 0; ++step)
+            contract_pair(pairs[static_cast<std::size_t>(heapEntries()[0].index)]);
+        m_deferQ = false;
+        for (_PairData& pr : pairs)
+            if (!pr.removed) {
+                const double* q1 = point_data[static_cast<std::size_t>(pr.p1)].Q.data();
+                const double* q2 = point_data[static_cast<std::size_t>(pr.p2)].Q.data();
+                for (std::size_t i = 0; i < 16; ++i)
+                    pr.Q[i] = q1[i] + q2[i];
+            }
     } else {
         // Pairs made by another route: the first pair of least error by a scan of the list.
         for (int step = 0; step < n; ++step) {

@@ -59,19 +59,28 @@ private:
         double cost;  ///< the pair's error, infinity for one that is not a number
         int index;
     };
+    struct alignas(64) HeapGroup {
+        HeapEntry entries[4];
+    };
     /// The pairs are in the heap (select_pairs built it for the current pair list).
     bool heapActive() const { return !m_heapPos.empty() && m_heapPos.size() == pairs.size(); }
+    /// calc_pair_data, writing the pair's quadric to its record only with \a storeQ.
+    void refreshPair(int k, bool storeQ);
     void heapBuild();
+    HeapEntry* heapEntries();
     void heapSet(int k);
     void heapRemove(int k);
+    void heapMove(std::size_t at, HeapEntry e);
     void heapPlace(std::size_t at, HeapEntry e);
     void siftUp(std::size_t at, HeapEntry e);
     void siftDown(std::size_t at, HeapEntry e);
-    std::vector<HeapEntry> m_heap;
+    std::vector<HeapGroup> m_heapGroups;  ///< the heap of the live pairs, by error and list position
+    std::size_t m_heapSize = 0;
     std::vector<int> m_heapPos;  ///< position of each pair in the heap, -1 when it is not there
     std::vector<std::vector<int>> m_pairsOf;
     std::vector<mesh::_Point> m_beforeNoise;
     std::vector<char> m_moved;
+    bool m_deferQ = false;  ///< decimate is contracting: the live pairs' quadrics are not written
 };
 
 HXMESHVOLUME_EXPORT void get_plane(const mesh& m, const mesh::_Triangle& t, double& a, double& b, double& c, double& d);
