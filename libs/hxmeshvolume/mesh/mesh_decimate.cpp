@@ -58,6 +58,176 @@ inline double heap_cost(double c) { return std::isnan(c) ? std::numeric_limits<d
 
 } // namespace
 
+/// The heap has four children per node, and the four children of a node fill one 64-byte group:
+/// node j is entry j + 3 of the groups, its children 4j + 1 .. 4j + 4 are the whole group j + 1.
+struct mesh_decimate::Index {
+    struct Entry {
+        double cost;  ///< the pair's error, infinity for one that is not a number
+        int index;
+    };
+    struct alignas(64) Group {
+        Entry entries[4];
+    };
+
+    std::vector<Group> groups;
+    std::size_t size = 0;
+    std::vector<int> pos;  ///< each pair's node in the heap, -1 when it is not there
+    /// For a pair that joins the same two points as an earlier live pair, that pair (which alone is
+    /// in the heap and refreshed); -1 otherwise.
+    std::vector<int> leader;
+
+    /// Each point's pairs: a run of `pool` per point, moved to the end of the pool when it outgrows
+    /// its room.
+    std::vector<int> pool;
+    std::vector<uint32_t> first, count, room;
+
+    std::vector<mesh::_Point> beforeNoise;
+    std::vector<char> moved;
+    /// decimate is contracting: the live pairs' quadrics are written to their records at the end.
+    bool deferQ = false;
+    std::vector<std::pair<int, int>> others;  ///< a step's other ends with their first pair
+
+    bool active(std::size_t pairCount) const { return !pos.empty() && pos.size() == pairCount; }
+    bool listed(std::size_t pointCount) const { return !first.empty() && first.size() == pointCount; }
+
+    Entry* entries() { return groups.front().entries + 3; }
+
+    void place(std::size_t at, Entry e)
+    {
+        entries()[at] = e;
+        pos[static_cast<std::size_t>(e.index)] = static_cast<int>(at);
+    }
+    void siftUp(std::size_t at, Entry e)
+    {
+        const Entry* h = entries();
+        while (at > 0) {
+            const std::size_t parent = (at - 1) / 4;
+            const Entry p = h[parent];
+            if (!before(e.cost, e.index, p.cost, p.index))
+                break;
+            place(at, p);
+            at = parent;
+        }
+        place(at, e);
+    }
+    void siftDown(std::size_t at, Entry e)
+    {
+        const Entry* h = entries();
+        for (;;) {
+            const std::size_t child0 = 4 * at + 1;
+            if (child0 >= size)
+                break;
+            const std::size_t end = std::min(child0 + 4, size);
+            std::size_t child = child0;
+            for (std::size_t c = child0 + 1; c < end; ++c)
+                if (before(h[c].cost, h[c].index, h[child].cost, h[child].index))
+                    child = c;
+            const Entry c = h[child];
+            if (!before(c.cost, c.index, e.cost, e.index))
+                break;
+            place(at, c);
+            at = child;
+        }
+        place(at, e);
+    }
+    void move(std::size_t at, Entry e)
+    {
+        const Entry* h = entries();
+        if (at > 0 && before(e.cost, e.index, h[(at - 1) / 4].cost, h[(at - 1) / 4].index))
+            siftUp(at, e);
+        else
+            siftDown(at, e);
+    }
+    void build(const std::vector<_PairData>& pairs)
+    {
+        pos.assign(pairs.size(), -1);
+        leader.assign(pairs.size(), -1);
+        std::size_t live = 0;
+        for (const _PairData& pr : pairs)
+            live += pr.removed ? 0 : 1;
+        groups.assign((live + 3) / 4 + 1, Group{});
+        size = 0;
+        Entry* h = entries();
+        for (std::size_t k = 0; k < pairs.size(); ++k)
+            if (!pairs[k].removed) {
+                h[size] = Entry{heap_cost(pairs[k].cost), static_cast<int>(k)};
+                pos[k] = static_cast<int>(size);
+                ++size;
+            }
+        for (std::size_t at = size > 1 ? (size - 2) / 4 + 1 : 0; at-- > 0;)
+            siftDown(at, h[at]);
+    }
+    /// The pair's new error.
+    void update(int k, double cost)
+    {
+        const int at = pos[static_cast<std::size_t>(k)];
+        if (at >= 0)
+            move(static_cast<std::size_t>(at), Entry{heap_cost(cost), k});
+    }
+    void remove(int k)
+    {
+        const int at = pos[static_cast<std::size_t>(k)];
+        if (at < 0)
+            return;
+        pos[static_cast<std::size_t>(k)] = -1;
+        --size;
+        if (static_cast<std::size_t>(at) != size)
+            move(static_cast<std::size_t>(at), entries()[size]);
+    }
+
+    int* list(int p) { return pool.data() + first[static_cast<std::size_t>(p)]; }
+    /// Appends \a k to point p's pairs.
+    void append(int p, int k)
+    {
+        const std::size_t i = static_cast<std::size_t>(p);
+        if (count[i] == room[i]) {
+            const uint32_t grown = std::max<uint32_t>(4, 2 * room[i]);
+            const std::size_t at = pool.size();
+            pool.resize(at + grown);
+            std::copy(pool.begin() + first[i], pool.begin() + first[i] + count[i], pool.begin() + static_cast<std::ptrdiff_t>(at));
+            first[i] = static_cast<uint32_t>(at);
+            room[i] = grown;
+        }
+        pool[first[i] + count[i]++] = k;
+    }
+};
+
+mesh_decimate::~mesh_decimate() = default;
+
+mesh_decimate::Index& mesh_decimate::index() { return *m_index; }
+
+namespace {
+
+/// The pair's quadric, new position and cost from its ends; the quadric goes into the record
+/// only with \a storeQ.
+inline void pair_data(mesh_decimate::_PairData& pr, const std::vector<mesh_decimate::_PointData>& point_data,
+                      const std::vector<mesh::_Point>& points, bool storeQ)
+{
+    const double* q1 = point_data[static_cast<std::size_t>(pr.p1)].Q.data();
+    const double* q2 = point_data[static_cast<std::size_t>(pr.p2)].Q.data();
+    double Q[16];
+    for (std::size_t i = 0; i < 16; ++i)
+        Q[i] = q1[i] + q2[i];
+    if (storeQ)
+        std::copy(Q, Q + 16, pr.Q.begin());
+    const mesh::_Point& a = points[static_cast<std::size_t>(pr.p1)];
+    const mesh::_Point& b = points[static_cast<std::size_t>(pr.p2)];
+    const mesh::_Point mid((a.x + b.x) / 2.0, (a.y + b.y) / 2.0, (a.z + b.z) / 2.0);
+    const double c1 = quadric_error(a, Q), c2 = quadric_error(b, Q), c3 = quadric_error(mid, Q);
+    if (c1 < c2 && c1 < c3) {
+        pr.cost = c1;
+        pr.new_position = a;
+    } else if (c2 < c1 && c2 < c3) {
+        pr.cost = c2;
+        pr.new_position = b;
+    } else {
+        pr.cost = c3;
+        pr.new_position = mid;
+    }
+}
+
+} // namespace
+
 void get_plane(const mesh& m, const mesh::_Triangle& t, double& a, double& b, double& c, double& d)
 {
     double p[4];
@@ -76,7 +246,7 @@ bool pred_pair_data(const mesh_decimate::_PairData& x, const mesh_decimate::_Pai
     return !x.removed && (y.removed || x.cost < y.cost);
 }
 
-mesh_decimate::mesh_decimate(mesh& m, bool noise) : surface(m), with_noise(noise)
+mesh_decimate::mesh_decimate(mesh& m, bool noise) : surface(m), with_noise(noise), m_index(std::make_unique<Index>())
 {
     if (noise) {
         noisy_copy = m;
@@ -145,14 +315,15 @@ void mesh_decimate::calculateQ()
 
 void mesh_decimate::select_pairs(double t)
 {
+    Index& x = index();
     if (with_noise) {
-        m_beforeNoise = surface.points;
+        x.beforeNoise = surface.points;
         surface = noisy_copy;
     }
     pairs.clear();
-    m_heapGroups.clear();
-    m_heapSize = 0;
-    m_heapPos.clear();
+    std::vector<mesh::_Point> beforeNoise = std::move(x.beforeNoise);
+    x = Index();
+    x.beforeNoise = std::move(beforeNoise);
     const std::size_t n = surface.points.size();
     // Points closer than t: a hash grid of cell t (only when t > 0).
     std::unordered_map<uint64_t, std::vector<int>> cells;
@@ -211,167 +382,58 @@ void mesh_decimate::select_pairs(double t)
             ++perPoint[static_cast<std::size_t>(j)];
         }
     }
-    m_pairsOf.assign(n, {});
-    for (std::size_t i = 0; i < n; ++i)
-        m_pairsOf[i].reserve(static_cast<std::size_t>(perPoint[i]));
-    m_moved.assign(n, 0);
-    for (std::size_t k = 0; k < pairs.size(); ++k) {
-        m_pairsOf[static_cast<std::size_t>(pairs[k].p1)].push_back(static_cast<int>(k));
-        m_pairsOf[static_cast<std::size_t>(pairs[k].p2)].push_back(static_cast<int>(k));
-        calc_pair_data(static_cast<int>(k));
+    x.first.resize(n);
+    x.count.assign(n, 0);
+    x.room.resize(n);
+    uint32_t at = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        x.first[i] = at;
+        x.room[i] = static_cast<uint32_t>(perPoint[i]);
+        at += x.room[i];
     }
-    heapBuild();
+    x.pool.resize(at);
+    x.moved.assign(n, 0);
+    for (std::size_t k = 0; k < pairs.size(); ++k) {
+        x.pool[x.first[static_cast<std::size_t>(pairs[k].p1)] + x.count[static_cast<std::size_t>(pairs[k].p1)]++] = static_cast<int>(k);
+        x.pool[x.first[static_cast<std::size_t>(pairs[k].p2)] + x.count[static_cast<std::size_t>(pairs[k].p2)]++] = static_cast<int>(k);
+        pair_data(pairs[k], point_data, surface.points, true);
+    }
+    x.build(pairs);
 }
 
-void mesh_decimate::calc_pair_data(int k) { refreshPair(k, true); }
-
-void mesh_decimate::refreshPair(int k, bool storeQ)
+void mesh_decimate::calc_pair_data(int k)
 {
     _PairData& pr = pairs[static_cast<std::size_t>(k)];
-    const double* q1 = point_data[static_cast<std::size_t>(pr.p1)].Q.data();
-    const double* q2 = point_data[static_cast<std::size_t>(pr.p2)].Q.data();
-    double Q[16];
-    for (std::size_t i = 0; i < 16; ++i)
-        Q[i] = q1[i] + q2[i];
-    if (storeQ)
-        std::copy(Q, Q + 16, pr.Q.begin());
-    const mesh::_Point& a = surface.points[static_cast<std::size_t>(pr.p1)];
-    const mesh::_Point& b = surface.points[static_cast<std::size_t>(pr.p2)];
-    const mesh::_Point mid((a.x + b.x) / 2.0, (a.y + b.y) / 2.0, (a.z + b.z) / 2.0);
-    const double c1 = quadric_error(a, Q), c2 = quadric_error(b, Q), c3 = quadric_error(mid, Q);
-    if (c1 < c2 && c1 < c3) {
-        pr.cost = c1;
-        pr.new_position = a;
-    } else if (c2 < c1 && c2 < c3) {
-        pr.cost = c2;
-        pr.new_position = b;
-    } else {
-        pr.cost = c3;
-        pr.new_position = mid;
-    }
-    if (heapActive() && m_heapPos[static_cast<std::size_t>(k)] >= 0)
-        heapSet(k);
-}
-
-// The heap has four children per node, and the four children of a node fill one 64-byte group:
-// node j is entry j + 3 of the groups, its children 4j + 1 .. 4j + 4 are the whole group j + 1.
-
-void mesh_decimate::heapBuild()
-{
-    m_heapPos.assign(pairs.size(), -1);
-    std::size_t live = 0;
-    for (const _PairData& pr : pairs)
-        live += pr.removed ? 0 : 1;
-    m_heapGroups.assign((live + 3) / 4 + 1, HeapGroup{});
-    m_heapSize = 0;
-    HeapEntry* h = heapEntries();
-    for (std::size_t k = 0; k < pairs.size(); ++k)
-        if (!pairs[k].removed) {
-            h[m_heapSize] = HeapEntry{heap_cost(pairs[k].cost), static_cast<int>(k)};
-            m_heapPos[k] = static_cast<int>(m_heapSize);
-            ++m_heapSize;
-        }
-    for (std::size_t at = m_heapSize > 1 ? (m_heapSize - 2) / 4 + 1 : 0; at-- > 0;)
-        siftDown(at, h[at]);
-}
-
-mesh_decimate::HeapEntry* mesh_decimate::heapEntries() { return m_heapGroups.front().entries + 3; }
-
-void mesh_decimate::heapPlace(std::size_t at, HeapEntry e)
-{
-    heapEntries()[at] = e;
-    m_heapPos[static_cast<std::size_t>(e.index)] = static_cast<int>(at);
-}
-
-void mesh_decimate::siftUp(std::size_t at, HeapEntry e)
-{
-    const HeapEntry* h = heapEntries();
-    while (at > 0) {
-        const std::size_t parent = (at - 1) / 4;
-        const HeapEntry p = h[parent];
-        if (!before(e.cost, e.index, p.cost, p.index))
-            break;
-        heapPlace(at, p);
-        at = parent;
-    }
-    heapPlace(at, e);
-}
-
-void mesh_decimate::siftDown(std::size_t at, HeapEntry e)
-{
-    const HeapEntry* h = heapEntries();
-    const std::size_t size = m_heapSize;
-    for (;;) {
-        const std::size_t first = 4 * at + 1;
-        if (first >= size)
-            break;
-        const std::size_t last = std::min(first + 4, size);
-        std::size_t child = first;
-        for (std::size_t c = first + 1; c < last; ++c)
-            if (before(h[c].cost, h[c].index, h[child].cost, h[child].index))
-                child = c;
-        const HeapEntry c = h[child];
-        if (!before(c.cost, c.index, e.cost, e.index))
-            break;
-        heapPlace(at, c);
-        at = child;
-    }
-    heapPlace(at, e);
-}
-
-void mesh_decimate::heapMove(std::size_t at, HeapEntry e)
-{
-    const HeapEntry* h = heapEntries();
-    if (at > 0 && before(e.cost, e.index, h[(at - 1) / 4].cost, h[(at - 1) / 4].index))
-        siftUp(at, e);
-    else
-        siftDown(at, e);
-}
-
-void mesh_decimate::heapSet(int k)
-{
-    const std::size_t at = static_cast<std::size_t>(m_heapPos[static_cast<std::size_t>(k)]);
-    heapMove(at, HeapEntry{heap_cost(pairs[static_cast<std::size_t>(k)].cost), k});
-}
-
-void mesh_decimate::heapRemove(int k)
-{
-    const int pos = m_heapPos[static_cast<std::size_t>(k)];
-    if (pos < 0)
-        return;
-    m_heapPos[static_cast<std::size_t>(k)] = -1;
-    --m_heapSize;
-    const std::size_t at = static_cast<std::size_t>(pos);
-    if (at == m_heapSize)
-        return;
-    heapMove(at, heapEntries()[m_heapSize]);
+    pair_data(pr, point_data, surface.points, true);
+    Index& x = index();
+    if (x.active(pairs.size()))
+        x.update(k, pr.cost);
 }
 
 void mesh_decimate::contract_pair(_PairData& pair)
 {
+    Index& x = index();
     const int b = pair.p1, a = pair.p2;
     pair.removed = true;
-    const bool heap = heapActive();
+    const bool heap = x.active(pairs.size());
+    const bool indexed = x.listed(surface.points.size());
     if (heap && &pair >= pairs.data() && &pair < pairs.data() + pairs.size())
-        heapRemove(static_cast<int>(&pair - pairs.data()));
+        x.remove(static_cast<int>(&pair - pairs.data()));
     surface.points[static_cast<std::size_t>(a)] = pair.new_position;
     surface.points[static_cast<std::size_t>(b)] = pair.new_position;
-    if (static_cast<std::size_t>(a) < m_moved.size()) {
-        m_moved[static_cast<std::size_t>(a)] = 1;
-        m_moved[static_cast<std::size_t>(b)] = 1;
+    if (static_cast<std::size_t>(a) < x.moved.size()) {
+        x.moved[static_cast<std::size_t>(a)] = 1;
+        x.moved[static_cast<std::size_t>(b)] = 1;
     }
     _PointData& pa = point_data[static_cast<std::size_t>(a)];
     _PointData& pb = point_data[static_cast<std::size_t>(b)];
-    const bool indexed = m_pairsOf.size() == surface.points.size();
     if (indexed) {
         // The records this step reads lie apart in memory: their loads are started together.
-        for (const std::vector<int>* list : {&m_pairsOf[static_cast<std::size_t>(a)], &m_pairsOf[static_cast<std::size_t>(b)]})
-            for (int k : *list) {
-                const _PairData* p = &pairs[static_cast<std::size_t>(k)];
-                prefetch(p);
-                prefetch(&p->removed);
-                if (heap)
-                    prefetch(&m_heapPos[static_cast<std::size_t>(k)]);
+        for (int p : {a, b})
+            for (const int *k = x.list(p), *end = k + x.count[static_cast<std::size_t>(p)]; k != end; ++k) {
+                const _PairData* r = &pairs[static_cast<std::size_t>(*k)];
+                prefetch(r);
+                prefetch(&r->removed);
             }
         for (int ti : pa.incident)
             prefetch(&surface.triangles[static_cast<std::size_t>(ti)]);
@@ -387,10 +449,9 @@ void mesh_decimate::contract_pair(_PairData& pair)
     }
     pb.incident.insert(pb.incident.end(), pa.incident.begin(), pa.incident.end());
     pa.incident.clear();
-    pa.incident.shrink_to_fit();
     // While decimate runs, a live pair's quadric is the sum of its ends' and is written to its
     // record only when the pair leaves the list (here) or when decimate ends.
-    if (m_deferQ) {
+    if (x.deferQ) {
         const double* qa = pa.Q.data();
         const double* qb = pb.Q.data();
         for (std::size_t i = 0; i < 16; ++i)
@@ -412,59 +473,115 @@ void mesh_decimate::contract_pair(_PairData& pair)
                 calc_pair_data(static_cast<int>(k));
         return;
     }
-    std::vector<int>& la = m_pairsOf[static_cast<std::size_t>(a)];
-    std::vector<int>& lb = m_pairsOf[static_cast<std::size_t>(b)];
     // b's list takes a's pairs renamed to b, then keeps only the live ones (renaming can end a
     // pair that b's list holds too: another pair of a and b).
-    for (int k : la) {
+    const uint32_t na = x.count[static_cast<std::size_t>(a)];
+    x.count[static_cast<std::size_t>(a)] = 0;
+    for (uint32_t i = 0; i < na; ++i) {
+        const int k = x.list(a)[i];
         _PairData& p = pairs[static_cast<std::size_t>(k)];
         if (p.p1 == a)
             p.p1 = b;
         if (p.p2 == a)
             p.p2 = b;
         if (p.p1 == p.p2 && !p.removed) {
-            // Another pair of the same two points: its last data were those of the contracted one.
+            // Another pair of the same two points: it was always refreshed with the contracted
+            // one, so its last data are the contracted one's.
             p.removed = true;
-            if (m_deferQ)
-                p.Q = pair.Q;
+            p.cost = pair.cost;
+            p.new_position = pair.new_position;
+            p.Q = pair.Q;
             if (heap)
-                heapRemove(k);
+                x.remove(k);
         }
         if (!p.removed)
-            lb.push_back(k);
+            x.append(b, k);
     }
-    la.clear();
-    la.shrink_to_fit();
-    lb.erase(std::remove_if(lb.begin(), lb.end(), [&](int k) { return pairs[static_cast<std::size_t>(k)].removed; }), lb.end());
-    std::sort(lb.begin(), lb.end());
-    lb.erase(std::unique(lb.begin(), lb.end()), lb.end());
-    for (int k : lb) {
+    int* lb = x.list(b);
+    int* end = std::remove_if(lb, lb + x.count[static_cast<std::size_t>(b)],
+                              [&](int k) { return pairs[static_cast<std::size_t>(k)].removed; });
+    std::sort(lb, end);
+    end = std::unique(lb, end);
+    x.count[static_cast<std::size_t>(b)] = static_cast<uint32_t>(end - lb);
+    if (!heap) {
+        for (int* k = lb; k != end; ++k)
+            calc_pair_data(*k);
+        return;
+    }
+    // Pairs of b that join it to the same point (a's pair to a common neighbour and b's own) keep
+    // equal data for as long as they live, and the earliest of them always comes first: only it
+    // stays in the heap and is refreshed; the others follow it.
+    x.others.clear();
+    for (int* pk = lb; pk != end; ++pk) {
+        const int k = *pk;
         const _PairData& p = pairs[static_cast<std::size_t>(k)];
-        const _PointData& other = point_data[static_cast<std::size_t>(p.p1 == b ? p.p2 : p.p1)];
-        prefetch(other.Q.data());
-        prefetch(other.Q.data() + 8);
-        prefetch(&surface.points[static_cast<std::size_t>(p.p1 == b ? p.p2 : p.p1)]);
-        if (heap)
-            prefetch(&heapEntries()[m_heapPos[static_cast<std::size_t>(k)]]);
+        const int other = p.p1 == b ? p.p2 : p.p1;
+        int leader = -1;
+        for (const auto& o : x.others)
+            if (o.first == other) {
+                leader = o.second;
+                break;
+            }
+        if (leader < 0) {
+            x.others.emplace_back(other, k);
+            const _PointData& q = point_data[static_cast<std::size_t>(other)];
+            prefetch(q.Q.data());
+            prefetch(q.Q.data() + 8);
+            prefetch(&surface.points[static_cast<std::size_t>(other)]);
+            prefetch(&x.entries()[x.pos[static_cast<std::size_t>(k)]]);
+        } else if (x.leader[static_cast<std::size_t>(k)] < 0) {
+            x.remove(k);
+            x.leader[static_cast<std::size_t>(k)] = leader;
+        }
     }
-    for (int k : lb)
-        refreshPair(k, !m_deferQ);
+    for (const auto& o : x.others) {
+        _PairData& p = pairs[static_cast<std::size_t>(o.second)];
+        pair_data(p, point_data, surface.points, !x.deferQ);
+        x.update(o.second, p.cost);
+    }
+    if (!x.deferQ)
+        for (int* pk = lb; pk != end; ++pk)
+            followLeader(*pk);
+}
+
+void mesh_decimate::followLeader(int k)
+{
+    Index& x = index();
+    int leader = x.leader[static_cast<std::size_t>(k)];
+    if (leader < 0 || pairs[static_cast<std::size_t>(k)].removed)
+        return;
+    while (x.leader[static_cast<std::size_t>(leader)] >= 0)
+        leader = x.leader[static_cast<std::size_t>(leader)];
+    x.leader[static_cast<std::size_t>(k)] = leader;
+    _PairData& p = pairs[static_cast<std::size_t>(k)];
+    const _PairData& l = pairs[static_cast<std::size_t>(leader)];
+    p.cost = l.cost;
+    p.new_position = l.new_position;
+    p.Q = l.Q;
 }
 
 void mesh_decimate::decimate(int n)
 {
-    if (heapActive()) {
-        m_deferQ = true;
-        for (int step = 0; step < n && m_heapSize > 0; ++step)
-            contract_pair(pairs[static_cast<std::size_t>(heapEntries()[0].index)]);
-        m_deferQ = false;
-        for (_PairData& pr : pairs)
-            if (!pr.removed) {
+    Index& x = index();
+    if (x.active(pairs.size())) {
+        x.deferQ = true;
+        for (int step = 0; step < n && x.size > 0; ++step)
+            contract_pair(pairs[static_cast<std::size_t>(x.entries()[0].index)]);
+        x.deferQ = false;
+        for (std::size_t k = 0; k < pairs.size(); ++k) {
+            _PairData& pr = pairs[k];
+            if (pr.removed)
+                continue;
+            if (x.leader[k] < 0) {
                 const double* q1 = point_data[static_cast<std::size_t>(pr.p1)].Q.data();
                 const double* q2 = point_data[static_cast<std::size_t>(pr.p2)].Q.data();
                 for (std::size_t i = 0; i < 16; ++i)
                     pr.Q[i] = q1[i] + q2[i];
+            } else {
+                // A leader comes earlier in the list: its record is already complete.
+                followLeader(static_cast<int>(k));
             }
+        }
     } else {
         // Pairs made by another route: the first pair of least error by a scan of the list.
         for (int step = 0; step < n; ++step) {
@@ -478,10 +595,10 @@ void mesh_decimate::decimate(int n)
             contract_pair(pairs[static_cast<std::size_t>(best)]);
         }
     }
-    if (!m_beforeNoise.empty() && m_beforeNoise.size() == surface.points.size())
+    if (!x.beforeNoise.empty() && x.beforeNoise.size() == surface.points.size())
         for (std::size_t i = 0; i < surface.points.size(); ++i)
-            if (!m_moved[i])
-                surface.points[i] = m_beforeNoise[i];
+            if (!x.moved[i])
+                surface.points[i] = x.beforeNoise[i];
 }
 
 } // namespace IA3D

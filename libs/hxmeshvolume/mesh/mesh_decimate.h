@@ -11,7 +11,8 @@
 /// less than 0.2 to break ties between equal errors, and every point that no contraction moved
 /// takes back its position at the end. A heap of the live pairs keyed by error and list position
 /// (each pair at most once, moved when its error changes) and per-point pair lists make each step
-/// local, with the result of a full scan.
+/// local, with the result of a full scan; of several pairs that join the same two points only the
+/// earliest is in the heap, the others take its data.
 
 #include "hxmeshvolume_export.h"
 
@@ -19,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace IA3D {
@@ -39,6 +41,9 @@ public:
     };
 
     mesh_decimate(mesh& m, bool noise);
+    ~mesh_decimate();
+    mesh_decimate(const mesh_decimate&) = delete;
+    mesh_decimate& operator=(const mesh_decimate&) = delete;
 
     void find_neighbours();
     void calculateQ();
@@ -55,32 +60,14 @@ public:
     std::vector<_PairData> pairs;
 
 private:
-    struct HeapEntry {
-        double cost;  ///< the pair's error, infinity for one that is not a number
-        int index;
-    };
-    struct alignas(64) HeapGroup {
-        HeapEntry entries[4];
-    };
-    /// The pairs are in the heap (select_pairs built it for the current pair list).
-    bool heapActive() const { return !m_heapPos.empty() && m_heapPos.size() == pairs.size(); }
-    /// calc_pair_data, writing the pair's quadric to its record only with \a storeQ.
-    void refreshPair(int k, bool storeQ);
-    void heapBuild();
-    HeapEntry* heapEntries();
-    void heapSet(int k);
-    void heapRemove(int k);
-    void heapMove(std::size_t at, HeapEntry e);
-    void heapPlace(std::size_t at, HeapEntry e);
-    void siftUp(std::size_t at, HeapEntry e);
-    void siftDown(std::size_t at, HeapEntry e);
-    std::vector<HeapGroup> m_heapGroups;  ///< the heap of the live pairs, by error and list position
-    std::size_t m_heapSize = 0;
-    std::vector<int> m_heapPos;  ///< position of each pair in the heap, -1 when it is not there
-    std::vector<std::vector<int>> m_pairsOf;
-    std::vector<mesh::_Point> m_beforeNoise;
-    std::vector<char> m_moved;
-    bool m_deferQ = false;  ///< decimate is contracting: the live pairs' quadrics are not written
+    /// The index of the pairs that select_pairs builds: the heap of the live pairs, each point's
+    /// pairs, and the state of the noise road.
+    struct Index;
+    Index& index();
+    /// Gives a live pair that follows an earlier pair of the same two points that pair's cost, new
+    /// position and quadric.
+    void followLeader(int k);
+    std::unique_ptr<Index> m_index;
 };
 
 HXMESHVOLUME_EXPORT void get_plane(const mesh& m, const mesh::_Triangle& t, double& a, double& b, double& c, double& d);
