@@ -1,5 +1,6 @@
 #include "hxmeshvolume/mesh/mesh.h"
 
+#include "hxmeshvolume/mesh/Parallel_p.h"
 #include "hxmeshvolume/mesh/VectorMath_p.h"
 
 #include <cmath>
@@ -112,10 +113,11 @@ void mesh::clear()
 
 void mesh::calculate_normals()
 {
-    normals.clear();
-    normals.reserve(triangles.size());
-    for (const _Triangle& t : triangles)
-        normals.push_back(detail::normal(*this, t));
+    normals.resize(triangles.size());
+    detail::for_ranges(triangles.size(), 16384, [this](std::size_t t0, std::size_t t1) {
+        for (std::size_t i = t0; i < t1; ++i)
+            normals[i] = detail::normal(*this, triangles[i]);
+    });
     calculate_point_normals();
 }
 
@@ -134,14 +136,16 @@ void mesh::calculate_point_normals()
             ++count[static_cast<std::size_t>(k)];
         }
     }
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        if (count[i] > 0) {
-            point_normals[i].x /= count[i];
-            point_normals[i].y /= count[i];
-            point_normals[i].z /= count[i];
+    detail::for_ranges(points.size(), 16384, [&](std::size_t p0, std::size_t p1) {
+        for (std::size_t i = p0; i < p1; ++i) {
+            if (count[i] > 0) {
+                point_normals[i].x /= count[i];
+                point_normals[i].y /= count[i];
+                point_normals[i].z /= count[i];
+            }
+            detail::unit(point_normals[i]);
         }
-        detail::unit(point_normals[i]);
-    }
+    });
 }
 
 void mesh::calculate_bounding_box()

@@ -173,7 +173,7 @@ void mesh::remove_not_connected_triangles()
             pt[fill[static_cast<std::size_t>(triangles[i].t3)]++] = i;
         }
     }
-    std::vector<bool> seen(n, false), best(n, false), region(n, false);
+    std::vector<char> seen(n, 0), best(n, 0), region(n, 0);
     int bestCount = 0;
     std::vector<std::size_t> bestMembers, members, queue;
     std::size_t seed = 0;
@@ -193,7 +193,7 @@ void mesh::remove_not_connected_triangles()
             const std::size_t d = queue[head];
             if (region[d])
                 continue;
-            region[d] = true;
+            region[d] = 1;
             ++count;
             members.push_back(d);
             for (std::size_t at = first[d]; at < first[d + 1]; ++at) {
@@ -203,13 +203,13 @@ void mesh::remove_not_connected_triangles()
                         queue.push_back(static_cast<std::size_t>(c));
             }
         }
+        for (std::size_t i : members) {
+            seen[i] = 1;
+            region[i] = 0;
+        }
         if (count > bestCount) {
             bestCount = count;
-            bestMembers = members;
-        }
-        for (std::size_t i : members) {
-            seen[i] = true;
-            region[i] = false;
+            bestMembers.swap(members);
         }
         while (seed < n && seen[seed])
             ++seed;
@@ -217,7 +217,7 @@ void mesh::remove_not_connected_triangles()
     if (static_cast<std::size_t>(bestCount) == n)
         return;
     for (std::size_t i : bestMembers)
-        best[i] = true;
+        best[i] = 1;
     std::vector<int32_t> index(n, -1);
     std::vector<_Point> newPoints;
     for (std::size_t i = 0; i < n; ++i)

@@ -1,5 +1,6 @@
 #include "hxmeshvolume/mesh/mesh_decimate.h"
 
+#include "hxmeshvolume/mesh/Parallel_p.h"
 #include "hxmeshvolume/mesh/TriangleLists_p.h"
 #include "hxmeshvolume/mesh/errors.h"
 
@@ -138,22 +139,18 @@ struct mesh_decimate::Index {
         else
             siftDown(at, e);
     }
-    void build(const std::vector<_PairData>& pairs)
+    /// A heap of \a n pairs whose entries the caller writes in list order, then calls order.
+    void start(std::size_t n)
     {
-        pos.assign(pairs.size(), -1);
-        leader.assign(pairs.size(), -1);
-        std::size_t live = 0;
-        for (const _PairData& pr : pairs)
-            live += pr.removed ? 0 : 1;
-        groups.assign((live + 3) / 4 + 1, Group{});
-        size = 0;
+        pos.resize(n);
+        std::iota(pos.begin(), pos.end(), 0);
+        leader.assign(n, -1);
+        groups.assign((n + 3) / 4 + 1, Group{});
+        size = n;
+    }
+    void order()
+    {
         Entry* h = entries();
-        for (std::size_t k = 0; k < pairs.size(); ++k)
-            if (!pairs[k].removed) {
-                h[size] = Entry{heap_cost(pairs[k].cost), static_cast<int>(k)};
-                pos[k] = static_cast<int>(size);
-                ++size;
-            }
         for (std::size_t at = size > 1 ? (size - 2) / 4 + 1 : 0; at-- > 0;)
             siftDown(at, h[at]);
     }
@@ -267,26 +264,30 @@ void mesh_decimate::find_neighbours()
         const mesh::_Triangle& t = tr[static_cast<std::size_t>(ti)];
         return li == 0 ? t.t1 : (li == 1 ? t.t2 : t.t3);
     };
-    // Each list gets its final size at once.
-    std::vector<int> count(np, 0);
-    for (int li = 0; li < 3; ++li)
-        for (std::size_t ti = 0; ti < N; ++ti) {
-            const int32_t p = pointOf(li, static_cast<int>(ti));
-            if (p >= 0 && static_cast<std::size_t>(p) < np)
-                ++count[static_cast<std::size_t>(p)];
-        }
-    for (std::size_t i = 0; i < np; ++i)
-        point_data[i].incident.reserve(point_data[i].incident.size() + static_cast<std::size_t>(count[i]));
     // The sorted lists are walked once each: the run of point i in a list follows the runs of the
-    // smaller indices.
+    // smaller indices, so each range of points reads one stretch of every list.
     const std::vector<int>* lists[3] = {&triangles_by_t1, &triangles_by_t2, &triangles_by_t3};
-    for (int li = 0; li < 3; ++li) {
-        for (int ti : *lists[li]) {
-            const int32_t p = pointOf(li, ti);
-            if (p >= 0 && static_cast<std::size_t>(p) < np)
-                point_data[static_cast<std::size_t>(p)].incident.push_back(ti);
+    detail::for_ranges(np, 4096, [&](std::size_t p0, std::size_t p1) {
+        std::pair<std::size_t, std::size_t> stretch[3];
+        std::vector<int> count(p1 - p0, 0);
+        for (int li = 0; li < 3; ++li) {
+            const std::vector<int>& list = *lists[li];
+            auto key = [&](int ti) { return pointOf(li, ti); };
+            const auto lo = std::partition_point(list.begin(), list.end(), [&](int ti) { return key(ti) < static_cast<int64_t>(p0); });
+            const auto hi = std::partition_point(lo, list.end(), [&](int ti) { return key(ti) < static_cast<int64_t>(p1); });
+            stretch[li] = {static_cast<std::size_t>(lo - list.begin()), static_cast<std::size_t>(hi - list.begin())};
+            for (auto it = lo; it != hi; ++it)
+                ++count[static_cast<std::size_t>(key(*it)) - p0];
         }
-    }
+        // Each list gets its final size at once.
+        for (std::size_t i = p0; i < p1; ++i)
+            point_data[i].incident.reserve(point_data[i].incident.size() + static_cast<std::size_t>(count[i - p0]));
+        for (int li = 0; li < 3; ++li)
+            for (std::size_t at = stretch[li].first; at < stretch[li].second; ++at) {
+                const int ti = (*lists[li])[at];
+                point_data[static_cast<std::size_t>(pointOf(li, ti))].incident.push_back(ti);
+            }
+    });
 }
 
 void mesh_decimate::calculateQ()
@@ -294,23 +295,29 @@ void mesh_decimate::calculateQ()
     // Each triangle's plane once; a triangle naming a point outside the mesh has none.
     const std::size_t N = surface.triangles.size(), np = surface.points.size();
     std::vector<std::array<double, 4>> planes(N);
-    for (std::size_t ti = 0; ti < N; ++ti) {
-        const mesh::_Triangle& t = surface.triangles[ti];
-        if (t.t1 < 0 || t.t2 < 0 || t.t3 < 0 || static_cast<std::size_t>(t.t1) >= np ||
-            static_cast<std::size_t>(t.t2) >= np || static_cast<std::size_t>(t.t3) >= np) {
-            planes[ti] = {0.0, 0.0, 0.0, 0.0};
-            continue;
+    detail::for_ranges(N, 8192, [&](std::size_t t0, std::size_t t1) {
+        for (std::size_t ti = t0; ti < t1; ++ti) {
+            const mesh::_Triangle& t = surface.triangles[ti];
+            if (t.t1 < 0 || t.t2 < 0 || t.t3 < 0 || static_cast<std::size_t>(t.t1) >= np ||
+                static_cast<std::size_t>(t.t2) >= np || static_cast<std::size_t>(t.t3) >= np) {
+                planes[ti] = {0.0, 0.0, 0.0, 0.0};
+                continue;
+            }
+            plane_of(surface.points[static_cast<std::size_t>(t.t1)], surface.points[static_cast<std::size_t>(t.t2)],
+                     surface.points[static_cast<std::size_t>(t.t3)], planes[ti].data());
         }
-        plane_of(surface.points[static_cast<std::size_t>(t.t1)], surface.points[static_cast<std::size_t>(t.t2)],
-                 surface.points[static_cast<std::size_t>(t.t3)], planes[ti].data());
-    }
-    for (_PointData& pd : point_data)
-        for (int ti : pd.incident) {
-            const double* p = planes[static_cast<std::size_t>(ti)].data();
-            for (int i = 0; i < 4; ++i)
-                for (int j = 0; j < 4; ++j)
-                    pd.Q[static_cast<std::size_t>(4 * i + j)] += p[i] * p[j];
+    });
+    detail::for_ranges(point_data.size(), 4096, [&](std::size_t p0, std::size_t p1) {
+        for (std::size_t pi = p0; pi < p1; ++pi) {
+            _PointData& pd = point_data[pi];
+            for (int ti : pd.incident) {
+                const double* p = planes[static_cast<std::size_t>(ti)].data();
+                for (int i = 0; i < 4; ++i)
+                    for (int j = 0; j < 4; ++j)
+                        pd.Q[static_cast<std::size_t>(4 * i + j)] += p[i] * p[j];
+            }
         }
+    });
 }
 
 void mesh_decimate::select_pairs(double t)
@@ -396,9 +403,16 @@ void mesh_decimate::select_pairs(double t)
     for (std::size_t k = 0; k < pairs.size(); ++k) {
         x.pool[x.first[static_cast<std::size_t>(pairs[k].p1)] + x.count[static_cast<std::size_t>(pairs[k].p1)]++] = static_cast<int>(k);
         x.pool[x.first[static_cast<std::size_t>(pairs[k].p2)] + x.count[static_cast<std::size_t>(pairs[k].p2)]++] = static_cast<int>(k);
-        pair_data(pairs[k], point_data, surface.points, true);
     }
-    x.build(pairs);
+    // Every pair is live: the heap starts as the list itself, then is ordered.
+    x.start(pairs.size());
+    detail::for_ranges(pairs.size(), 8192, [&](std::size_t k0, std::size_t k1) {
+        for (std::size_t k = k0; k < k1; ++k) {
+            pair_data(pairs[k], point_data, surface.points, true);
+            x.entries()[k] = Index::Entry{heap_cost(pairs[k].cost), static_cast<int>(k)};
+        }
+    });
+    x.order();
 }
 
 void mesh_decimate::calc_pair_data(int k)
