@@ -47,6 +47,28 @@ inline double quadric_error(const mesh::_Point& p, const double* Q)
     return e;
 }
 
+using double2 = double __attribute__((vector_size(16)));
+
+/// quadric_error of a, b and m at once: a and b side by side in the two lanes of a vector, each
+/// lane with the operations of quadric_error in its order.
+inline void three_errors(const mesh::_Point& a, const mesh::_Point& b, const mesh::_Point& m, const double* Q,
+                         double& ea, double& eb, double& em)
+{
+    const double2 v[4] = {{a.x, b.x}, {a.y, b.y}, {a.z, b.z}, {1.0, 1.0}};
+    const double w[4] = {m.x, m.y, m.z, 1.0};
+    double2 e = {0.0, 0.0};
+    double f = 0.0;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            const double q = Q[4 * i + j];
+            e += v[i] * q * v[j];
+            f += w[i] * q * w[j];
+        }
+    ea = e[0];
+    eb = e[1];
+    em = f;
+}
+
 /// The heap's order: the smaller error first, the earlier pair on equal errors.
 inline bool before(double costA, int indexA, double costB, int indexB)
 {
@@ -210,7 +232,8 @@ inline void pair_data(mesh_decimate::_PairData& pr, const std::vector<mesh_decim
     const mesh::_Point& a = points[static_cast<std::size_t>(pr.p1)];
     const mesh::_Point& b = points[static_cast<std::size_t>(pr.p2)];
     const mesh::_Point mid((a.x + b.x) / 2.0, (a.y + b.y) / 2.0, (a.z + b.z) / 2.0);
-    const double c1 = quadric_error(a, Q), c2 = quadric_error(b, Q), c3 = quadric_error(mid, Q);
+    double c1, c2, c3;
+    three_errors(a, b, mid, Q, c1, c2, c3);
     if (c1 < c2 && c1 < c3) {
         pr.cost = c1;
         pr.new_position = a;
