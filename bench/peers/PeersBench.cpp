@@ -432,7 +432,15 @@ int main(int argc, char** argv)
                 ->Unit(ms)
                 ->MinTime(n == 256 ? 1.0 : 2.0)
                 ->UseRealTime();
-    benchmark::RegisterBenchmark("Decimate100k", BM_Decimate100k)->Unit(ms)->MinTime(1.0)->UseRealTime();
+    // The peer script times VTK's decimation by the median of three runs and NumPy's threshold by
+    // the median of up to fifty calls; these two are timed by the same statistic here (on a loaded
+    // machine a mean over many calls carries the scheduler's stalls that a median leaves out).
+    benchmark::RegisterBenchmark("Decimate100k", BM_Decimate100k)
+        ->Unit(ms)
+        ->Iterations(1)
+        ->Repetitions(3)
+        ->ReportAggregatesOnly(true)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("Smooth100k", BM_Smooth100k)->Unit(ms)->MinTime(1.0)->UseRealTime();
     benchmark::RegisterBenchmark("McrEngineDefaults512", BM_McrEngineDefaults512)->Unit(ms)->Iterations(1)->UseRealTime();
     benchmark::RegisterBenchmark("Direct512", BM_Direct512)->Unit(ms)->MinTime(1.0)->UseRealTime();
@@ -442,7 +450,9 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark(("Threshold2048" + tail).c_str(),
                                          [t, threads](benchmark::State& s) { threshold(s, t, threads); })
                 ->Unit(ms)
-                ->MinTime(0.5)
+                ->Iterations(1)
+                ->Repetitions(50)
+                ->ReportAggregatesOnly(true)
                 ->UseRealTime();
             benchmark::RegisterBenchmark(("Rotate2048" + tail).c_str(),
                                          [t, threads](benchmark::State& s) { rotate(s, t, threads); })
