@@ -299,10 +299,11 @@ TEST(MarchingCubes, RawBlock_SameAsCellByCellOnAnyThreadCount)
             if (c.kind == 1 && c.iso == 120)
                 expectClosedAndOriented(m);
         }
-        if (c.kind == 2)
+        if (c.kind == 2) {
             EXPECT_TRUE(expected.triangles.empty());
-        else if (c.kind != 0)
+        } else if (c.kind != 0) {
             EXPECT_FALSE(expected.triangles.empty());
+        }
     }
 }
 

@@ -39,10 +39,7 @@ bool writeBytes(const QString& strPath, const QByteArray& oBytes)
 }
 
 /// The pictures an acquisition folder holds.
-enum class Picture { Photograph, Luminescent, ReadBias, FluorescentReference };
-
-/// The level of the luminescent background: the camera's read bias.
-constexpr double kReadBias = 100.0;
+enum class Picture { Photograph, Luminescent, ReadBias, ReadBiasOnly, FluorescentReference };
 
 double pixelValue(Picture ePicture, int x, int y, int nSize, double dSpot)
 {
@@ -57,11 +54,33 @@ double pixelValue(Picture ePicture, int x, int y, int nSize, double dSpot)
     }
     case Picture::ReadBias:
         return kReadBias + ((x * 7 + y * 13) % 5) - 2;
+    case Picture::ReadBiasOnly:
+        // The bias of the luminescent image, held times the data multiplier.
+        return kReadBias * kBackgroundMultiplier;
     case Picture::FluorescentReference:
         // The excitation light over the stage: brightest in the middle.
         return 20000.0 - 40.0 * dDistance;
     }
     return 0.0;
+}
+
+/// The light of a well-plate picture above the read bias at pixel (x, y): one round well of even
+/// light in the middle of each cell of the plate type's grid (see plateRows), the wells of column
+/// k k + 1 times as bright as those of the first column. Every well has the same pixels around its
+/// centre, so the wells' sums keep the columns' ratios exactly, also after the cosmic-ray filter
+/// (which takes the same few rim pixels of every well).
+double plateValue(int x, int y, int nSize, int nColumns)
+{
+    const int nRows = plateRows(nColumns);
+    const double dCellWidth = kPlateGridShare * nSize / nColumns, dCellHeight = kPlateGridShare * nSize / nRows;
+    const double dFirst = (1.0 - kPlateGridShare) / 2.0 * nSize;
+    const int c = static_cast<int>(std::floor((x + 0.5 - dFirst) / dCellWidth));
+    const int r = static_cast<int>(std::floor((y + 0.5 - dFirst) / dCellHeight));
+    if (c < 0 || c >= nColumns || r < 0 || r >= nRows)
+        return 0.0;
+    const double cx = std::floor(dFirst + (c + 0.5) * dCellWidth), cy = std::floor(dFirst + (r + 0.5) * dCellHeight);
+    const double dRadius = 0.3 * std::min(dCellWidth, dCellHeight);
+    return std::hypot(x - cx, y - cy) < dRadius ? kPlateWellCounts * (c + 1) : 0.0;
 }
 
 /// A 16-bit picture of the acquisition; \a dSpot is the luminescent spot's brightness.
@@ -74,7 +93,7 @@ bool writeImage(const QString& strPath, int nSize, Picture ePicture, double dSpo
     const bool bPlate = ePicture == Picture::Luminescent && nPlateColumns > 0;
     for (int y = 0; y < nSize; ++y)
         for (int x = 0; x < nSize; ++x) {
-            const double dValue = bPlate ? kReadBias + kPlateBandCounts * (1 + x * nPlateColumns / nSize)
+            const double dValue = bPlate ? kReadBias + plateValue(x, y, nSize, nPlateColumns)
                                          : pixelValue(ePicture, x, y, nSize, dSpot);
             pPixels[y * nSize + x] = static_cast<uint16_t>(std::min(65535.0, std::max(0.0, dValue)));
         }
@@ -90,6 +109,11 @@ double spotOf(const AcquisitionSpec& oSpec)
 bool isFluorescent(const AcquisitionSpec& oSpec)
 {
     return oSpec.bFluorescent || oSpec.bTransFluorescent;
+}
+
+bool hasBackground(const AcquisitionSpec& oSpec)
+{
+    return oSpec.bLuminescent && oSpec.bCameraCalibration && oSpec.bBackground;
 }
 
 QString fieldOfView(const AcquisitionSpec& oSpec)
@@ -170,7 +194,10 @@ QByteArray cameraSection(const AcquisitionSpec& oSpec)
         lstCamera << qMakePair(QStringLiteral("System Configuration"), QStringLiteral("MultiView"));
     if (!oSpec.strSpectralFilter.isEmpty())
         lstCamera << qMakePair(QStringLiteral("Spectral Imaging Filter %1nm").arg(oSpec.strSpectralFilter),
-                               QStringLiteral("%1,20,0.8").arg(oSpec.strSpectralFilter));
+                               QStringLiteral("%1,%2,%3")
+                                   .arg(oSpec.strSpectralFilter)
+                                   .arg(kSpectralFilterWidth)
+                                   .arg(kSpectralFilterTransmission));
     if (oSpec.bSaturated)
         lstCamera << qMakePair(QStringLiteral("CCD Saturation Level"), QStringLiteral("20000"));
     putKeys(lstCamera, oSpec.lstExtraCameraKeys);
@@ -242,6 +269,22 @@ QByteArray recordHead(const AcquisitionSpec& oSpec, const QString& strType)
 
 } // namespace
 
+int plateRows(int nColumns)
+{
+    switch (nColumns) {
+    case 4:
+        return 6;
+    case 6:
+        return 4;
+    case 8:
+        return 12;
+    case 12:
+        return 8;
+    default:
+        return 1;
+    }
+}
+
 QByteArray clickInfoText(const AcquisitionSpec& oSpec)
 {
     QByteArray oText = recordHead(oSpec, QStringLiteral("SingleClick"));
@@ -253,6 +296,12 @@ QByteArray clickInfoText(const AcquisitionSpec& oSpec)
         oText += luminescentSection(oSpec, QStringLiteral("luminescent.tif"));
         if (oSpec.bCameraCalibration)
             oText += section(QStringLiteral("readbias image"), QStringLiteral("readbias.tif"), opticsKeys(oSpec));
+        if (hasBackground(oSpec)) {
+            KeyList lstBackground = opticsKeys(oSpec);
+            lstBackground << qMakePair(QStringLiteral("Data Multiplier"), QString::number(kBackgroundMultiplier))
+                          << qMakePair(QStringLiteral("Read Bias Level"), QString::number(kReadBias));
+            oText += section(QStringLiteral("readbiasonly image"), QStringLiteral("readbiasonly.tif"), lstBackground);
+        }
         if (isFluorescent(oSpec) && oSpec.bFluorescentReference)
             oText += section(QStringLiteral("fluorescent reference image"), QStringLiteral("flreference.tif"),
                              opticsKeys(oSpec));
@@ -293,6 +342,8 @@ QString writeAcquisition(const QString& strParent, const AcquisitionSpec& oSpec)
     if (oSpec.bLuminescent) {
         const bool bPicture = oSpec.vecLuminescentCounts.empty() ? write("luminescent.tif", Picture::Luminescent) : writeCounts();
         if (!bPicture || !write("readbias.tif", Picture::ReadBias))
+            return QString();
+        if (hasBackground(oSpec) && !write("readbiasonly.tif", Picture::ReadBiasOnly))
             return QString();
         if (isFluorescent(oSpec) && oSpec.bFluorescentReference
             && !write("flreference.tif", Picture::FluorescentReference))

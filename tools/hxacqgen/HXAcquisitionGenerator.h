@@ -4,12 +4,13 @@
 ///
 /// An acquisition folder holds a "ClickInfo.txt" record and 16-bit TIFF images: a grey photograph
 /// (a smooth gradient with a round subject) and a luminescent image (a dim background with a
-/// bright spot over the subject), optionally fluorescent, trans-fluorescent or saturated. The
-/// record is complete as an instrument writes it: the label set the browser lists acquisitions
-/// by, and a camera record (field of view to shelf position, flat field, the calibration
-/// coefficient of the f-number and field of view, read bias) with which the acquisition opens
-/// without warnings and offers counts and radiance, and for a fluorescent acquisition (with its
-/// fluorescent reference image) radiant efficiency and efficiency too. A sequence folder holds a
+/// bright spot over the subject), optionally fluorescent, trans-fluorescent or saturated, and the
+/// read-bias-only image that the background subtraction removes the bias with. The record is
+/// complete as an instrument writes it: the label set the browser lists acquisitions by, and a
+/// camera record (field of view to shelf position, flat field, the calibration coefficient of the
+/// f-number and field of view, read bias) with which the acquisition opens without warnings,
+/// offers counts and radiance, background subtraction and flat field, and for a fluorescent
+/// acquisition (with its fluorescent reference image) radiant efficiency and efficiency too. A sequence folder holds a
 /// "SequenceInfo.txt" record that lists its acquisition folders; a multi-view sequence holds one
 /// acquisition per imaging angle. A kinetic acquisition is one DICOM file of luminescent frames.
 
@@ -39,6 +40,10 @@ struct AcquisitionSpec {
     /// calibration coefficient, the ND factor, the read bias and its image); a test of an
     /// uncalibrated camera leaves it out.
     bool bCameraCalibration = true;
+    /// With the camera's calibration, write the read-bias-only image that the instrument takes
+    /// beside every luminescent image, from which the background subtraction removes the read
+    /// bias (a test of an acquisition without a background image leaves it out).
+    bool bBackground = true;
     /// Keys of the image tools' acquisitions (empty: not written, or the defaults above).
     QString strExcitationFilter;          ///< with strEmissionFilter, replaces the fluorescent defaults
     QString strEmissionFilter;
@@ -50,17 +55,18 @@ struct AcquisitionSpec {
     double dExposure = 1.0;               ///< "Luminescent Exposure (Seconds)" of the luminescent images
     QString strFluorescenceLevel;         ///< "Fluorescence level string" (empty: not written)
     bool bFluorescentReference = true;    ///< write a fluorescent acquisition's reference image
-    /// A well-plate image: the luminescent picture holds this many vertical bands in place of the
-    /// spot, band k (from 0, left to right) k + 1 times as bright as the first, as a dilution
-    /// series along a plate's columns (0: the spot).
+    /// A well-plate image: the luminescent picture holds, in place of the spot, the wells of the
+    /// plate type with this many columns (4, 6, 8 or 12; see plateRows) where that type's grid
+    /// falls on the image, the wells of column k (from 0, left to right) k + 1 times as bright as
+    /// those of the first, as a dilution series along the plate's columns (0: the spot).
     int nPlateColumns = 0;
     /// Write a structured-light acquisition's structure and reference images, so that its sequence
     /// takes a 3D surface.
     bool bStructuredLight = false;
     /// The emission filter of a luminescent acquisition taken for planar spectral imaging, as a
     /// wavelength in nm ("600"): written as its "Filter" ("600nm") with the camera's passband
-    /// entry "Spectral Imaging Filter 600nm" (centre, 20 nm width, transmission 0.8); empty: an
-    /// open filter.
+    /// entry "Spectral Imaging Filter 600nm" (centre, kSpectralFilterWidth,
+    /// kSpectralFilterTransmission); empty: an open filter.
     QString strSpectralFilter;
     /// Further keys of the camera record and of the luminescent image section (a key already
     /// written takes the new value).
@@ -73,8 +79,16 @@ struct AcquisitionSpec {
     std::vector<double> vecLuminescentCounts;
 };
 
-/// The light of band 0 of a well-plate image above the read bias, in counts per pixel.
-constexpr double kPlateBandCounts = 400.0;
+/// The light at the centre of a well of a well-plate image's first column above the read bias,
+/// in counts per pixel.
+constexpr double kPlateWellCounts = 400.0;
+/// The share of the image's width and height that a plate type's grid covers: the well-plate
+/// window asks the image window for a grid centred on the image, as wide as this share of the
+/// shown width (and as high).
+constexpr double kPlateGridShare = 0.8;
+/// The rows of the plate type of \a nColumns columns: "4 x 6" 6, "6 x 4" 4, "8 x 12" 12,
+/// "12 x 8" 8; 1 for a column count of no plate type.
+int plateRows(int nColumns);
 
 /// The sequence-wide keys of a generated sequence.
 struct SequenceSpec {
@@ -83,11 +97,21 @@ struct SequenceSpec {
     QString strGraphUnit;
 };
 
+/// The camera's read bias in counts: the level of the luminescent image outside its light, which
+/// the background subtraction removes.
+constexpr double kReadBias = 100.0;
+/// The factor by which the read-bias-only image holds the read bias ("Data Multiplier").
+constexpr int kBackgroundMultiplier = 10;
+
 /// The calibration coefficient the camera record gives for the field of view and f-number of
 /// the generated images: radiance = counts x coefficient / (exposure x binning squared).
 constexpr double kCalibrationCoefficient = 2.0e6;
 /// The ND factor the camera record gives for the excitation filter of a fluorescent acquisition.
 constexpr double kNDFactor = 10.0;
+/// The width (nm) and transmission of a planar spectral imaging filter's passband in the camera
+/// record.
+constexpr double kSpectralFilterWidth = 20.0;
+constexpr double kSpectralFilterTransmission = 0.8;
 
 /// Writes \a oSpec into \a strParent/<click number>/ and returns that folder (without a trailing
 /// "/"); an empty text when something could not be written.
