@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -76,7 +77,7 @@ void CHXSImageMathWnd::calculateResultForChange()
         CHXSDataset* pSource = m_pSequence->getDataset(strClick);
         CILImage oImage;
         if (pSource && pSource->getCalibratedLuminImage(eUnit, &oImage, QStringLiteral("Image Math")) == HXS_NO_PROBLEM) {
-            oTarget = oImage;
+            oTarget = std::move(oImage);
             m_lstImages[nEntry] = &oTarget;
         }
         if (m_lstImages[nEntry] != &oTarget)
@@ -165,7 +166,7 @@ void CHXSImageMathWnd::calculateResultForChange()
         }
         CILImage oResult;
         if (hximagemath::combine(m_oImageA, m_oImageB, oCountsB, nOperation, m_fK, dLevelFactor, pMask.get(), oResult))
-            m_oResultImage = oResult;
+            m_oResultImage = std::move(oResult);
         else
             m_oResultImage = CILImage();
     }

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 #include <vector>
@@ -320,10 +321,46 @@ bool finishCache(CacheReduction& out, std::size_t count, std::size_t nzCount, V 
     return true;
 }
 
-/// The cache pass: min, max, sum, count and the non-zero extremes (8- and 16-bit pixels take
-/// reduceCacheSmall).
+/// One block of the cache pass on its own, pixels [b, e) (at most BlockSize), with the loop of
+/// reduceCacheInOrder.
 template <typename T, MaskRule R>
-bool reduceCache(const T* p, std::size_t n, const unsigned char* mask, CacheReduction& out)
+struct CacheBlock {
+    using V = Calc<T>;
+    V lo, hi, nlo, nhi, s = 0;
+    int32_t count = 0, nzCount = 0;
+
+    CacheBlock(const T* p, const unsigned char* mask, std::size_t b, std::size_t e)
+    {
+        constexpr V inf = std::numeric_limits<V>::infinity();
+        V blo = inf, bhi = -inf, bnlo = inf, bnhi = -inf, bs = 0;
+        int32_t bc = 0, bnz = 0;
+#pragma omp simd reduction(min : blo, bnlo) reduction(max : bhi, bnhi) reduction(+ : bs, bc, bnz)
+        for (std::size_t i = b; i < e; ++i) {
+            const V x = static_cast<V>(p[i]);
+            const bool use = selected<R>(mask, i) && (x == x);
+            const bool useNz = use && x != V(0);
+            const V a = use ? x : inf;
+            const V c = use ? x : -inf;
+            const V d = useNz ? x : inf;
+            const V f = useNz ? x : -inf;
+            blo = a < blo ? a : blo;
+            bhi = c > bhi ? c : bhi;
+            bnlo = d < bnlo ? d : bnlo;
+            bnhi = f > bnhi ? f : bnhi;
+            bs += use ? x : V(0);
+            bc += use ? 1 : 0;
+            bnz += useNz ? 1 : 0;
+        }
+        lo = blo; hi = bhi; nlo = bnlo; nhi = bnhi;
+        s = bs;
+        count = bc;
+        nzCount = bnz;
+    }
+};
+
+/// The cache pass block after block, each block's extremes starting from the previous ones.
+template <typename T, MaskRule R>
+bool reduceCacheInOrder(const T* p, std::size_t n, const unsigned char* mask, CacheReduction& out)
 {
     using V = Calc<T>;
     constexpr V inf = std::numeric_limits<V>::infinity();
@@ -356,6 +393,73 @@ bool reduceCache(const T* p, std::size_t n, const unsigned char* mask, CacheRedu
         nzCount += static_cast<double>(bnz);
     }
     return finishCache(out, static_cast<std::size_t>(count), static_cast<std::size_t>(nzCount), lo, hi, nlo, nhi, sum);
+}
+
+/// True when a pixel of \a n is a negative zero (never for integer pixels).
+template <typename T>
+bool anyNegativeZero(const T* p, std::size_t n)
+{
+    if constexpr (!std::is_floating_point_v<T>) {
+        (void)p; (void)n;
+        return false;
+    } else {
+        using Bits = std::conditional_t<sizeof(T) == 8, uint64_t, uint32_t>;
+        constexpr Bits negativeZero = Bits(1) << (8 * sizeof(T) - 1);
+        const std::size_t blocks = (n + BlockSize - 1) / BlockSize;
+        std::vector<unsigned char> found(blocks);
+        forBlocks(blocks, [&](std::size_t j) {
+            const std::size_t b = j * BlockSize, e = std::min(n, b + BlockSize);
+            unsigned char any = 0;
+#pragma omp simd reduction(| : any)
+            for (std::size_t i = b; i < e; ++i) {
+                Bits bits;
+                std::memcpy(&bits, p + i, sizeof(bits));
+                any = static_cast<unsigned char>(any | (bits == negativeZero ? 1 : 0));
+            }
+            found[j] = any;
+        });
+        return std::find(found.begin(), found.end(), static_cast<unsigned char>(1)) != found.end();
+    }
+}
+
+/// The cache pass: min, max, sum, count and the non-zero extremes (8- and 16-bit pixels take
+/// reduceCacheSmall). On large images the blocks are reduced on their own in bands and combined
+/// in block order: the sums are those of the pass in order, and so are the extremes, except that
+/// a zero minimum or maximum could carry the other sign where zeros of both signs meet; an image
+/// with a zero extreme and a negative zero among its pixels takes the pass in order.
+template <typename T, MaskRule R>
+bool reduceCache(const T* p, std::size_t n, const unsigned char* mask, CacheReduction& out)
+{
+    using V = Calc<T>;
+    constexpr V inf = std::numeric_limits<V>::infinity();
+    const std::size_t blocks = (n + BlockSize - 1) / BlockSize;
+    if (bandCount(n, BandKind::Compute) < 2)
+        return reduceCacheInOrder<T, R>(p, n, mask, out);
+    std::vector<V> lo(blocks), hi(blocks), nlo(blocks), nhi(blocks), s(blocks);
+    std::vector<int32_t> counts(blocks), nzCounts(blocks);
+    forBlocks(blocks, [&](std::size_t j) {
+        const std::size_t b = j * BlockSize;
+        const CacheBlock<T, R> block(p, mask, b, std::min(n, b + BlockSize));
+        lo[j] = block.lo; hi[j] = block.hi; nlo[j] = block.nlo; nhi[j] = block.nhi;
+        s[j] = block.s;
+        counts[j] = block.count;
+        nzCounts[j] = block.nzCount;
+    });
+    V tlo = inf, thi = -inf, tnlo = inf, tnhi = -inf;
+    double sum = 0.0, count = 0.0, nzCount = 0.0;
+    for (std::size_t j = 0; j < blocks; ++j) {
+        tlo = lo[j] < tlo ? lo[j] : tlo;
+        thi = hi[j] > thi ? hi[j] : thi;
+        tnlo = nlo[j] < tnlo ? nlo[j] : tnlo;
+        tnhi = nhi[j] > tnhi ? nhi[j] : tnhi;
+        sum += static_cast<double>(s[j]);
+        count += static_cast<double>(counts[j]);
+        nzCount += static_cast<double>(nzCounts[j]);
+    }
+    if ((tlo == V(0) || thi == V(0)) && anyNegativeZero(p, n))
+        return reduceCacheInOrder<T, R>(p, n, mask, out);
+    return finishCache(out, static_cast<std::size_t>(count), static_cast<std::size_t>(nzCount), tlo, thi, tnlo, tnhi,
+                       sum);
 }
 
 /// reduceCache for 8- and 16-bit pixels, with the same results: the block runs in 16-bit lanes
