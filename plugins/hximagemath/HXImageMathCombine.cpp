@@ -157,10 +157,13 @@ void CHXSImageMathWnd::calculateResultForChange()
                                                QStringLiteral("Fluorescence level string"), &strLevel);
             dLevelFactor = hximagemath::fluorescenceLevelFactor(strLevel);
             if (CILImage* pPhoto = pSourceB->getCoreImage(HXS_IMAGE_PHOTOGRAPHIC)) {
+                // The threshold turns its image into doubles: it works on a copy. The mask is cut
+                // from the photograph itself, which holds the same values and keeps its
+                // statistics from one recompute to the next.
                 CILImage oCopy(*pPhoto);
                 const float fOtsu = CSLComposite::AutomaticThresholdOtsu(&oCopy);
                 pMask = std::make_unique<CILImage>();
-                if (!hximagemath::photographMask(oCopy, fOtsu, m_oImageA.getWidth(), m_oImageA.getHeight(), *pMask))
+                if (!hximagemath::photographMask(*pPhoto, fOtsu, m_oImageA.getWidth(), m_oImageA.getHeight(), *pMask))
                     pMask.reset();
             }
         }

@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <type_traits>
 #include <vector>
@@ -395,69 +394,53 @@ bool reduceCacheInOrder(const T* p, std::size_t n, const unsigned char* mask, Ca
     return finishCache(out, static_cast<std::size_t>(count), static_cast<std::size_t>(nzCount), lo, hi, nlo, nhi, sum);
 }
 
-/// True when a pixel of \a n is a negative zero (never for integer pixels).
-template <typename T>
-bool anyNegativeZero(const T* p, std::size_t n)
-{
-    if constexpr (!std::is_floating_point_v<T>) {
-        (void)p; (void)n;
-        return false;
-    } else {
-        using Bits = std::conditional_t<sizeof(T) == 8, uint64_t, uint32_t>;
-        constexpr Bits negativeZero = Bits(1) << (8 * sizeof(T) - 1);
-        const std::size_t blocks = (n + BlockSize - 1) / BlockSize;
-        std::vector<unsigned char> found(blocks);
-        forBlocks(blocks, [&](std::size_t j) {
-            const std::size_t b = j * BlockSize, e = std::min(n, b + BlockSize);
-            unsigned char any = 0;
-#pragma omp simd reduction(| : any)
-            for (std::size_t i = b; i < e; ++i) {
-                Bits bits;
-                std::memcpy(&bits, p + i, sizeof(bits));
-                any = static_cast<unsigned char>(any | (bits == negativeZero ? 1 : 0));
-            }
-            found[j] = any;
-        });
-        return std::find(found.begin(), found.end(), static_cast<unsigned char>(1)) != found.end();
-    }
-}
+/// The cache pass of wide pixels adds every block's values one after the other, a few cycles per
+/// pixel: it is split from this many pixels on (a 512 x 512 image took 0.6 ms on one thread), in
+/// bands of at least CacheBandBlocks blocks.
+constexpr std::size_t CacheSplitWork = std::size_t(1) << 17;
+constexpr std::size_t CacheBandBlocks = 16;
 
 /// The cache pass: min, max, sum, count and the non-zero extremes (8- and 16-bit pixels take
-/// reduceCacheSmall). On large images the blocks are reduced on their own in bands and combined
-/// in block order: the sums are those of the pass in order, and so are the extremes, except that
-/// a zero minimum or maximum could carry the other sign where zeros of both signs meet; an image
-/// with a zero extreme and a negative zero among its pixels takes the pass in order.
+/// reduceCacheSmall). On large images without a mask the blocks are reduced on their own in bands
+/// and combined in block order as the pass in order combines them: the block sums added in order,
+/// and of equal extremes (zeros of both signs) the later block's kept, so that every result is the
+/// same.
 template <typename T, MaskRule R>
 bool reduceCache(const T* p, std::size_t n, const unsigned char* mask, CacheReduction& out)
 {
     using V = Calc<T>;
     constexpr V inf = std::numeric_limits<V>::infinity();
     const std::size_t blocks = (n + BlockSize - 1) / BlockSize;
-    if (bandCount(n, BandKind::Compute) < 2)
+    // With a mask the block loop runs in vector lanes, whose final merge may pick either of two
+    // equal zeros in another order than a combination of the blocks would: masked images take
+    // the pass in order.
+    if (R != MaskRule::None || n < CacheSplitWork)
         return reduceCacheInOrder<T, R>(p, n, mask, out);
     std::vector<V> lo(blocks), hi(blocks), nlo(blocks), nhi(blocks), s(blocks);
     std::vector<int32_t> counts(blocks), nzCounts(blocks);
-    forBlocks(blocks, [&](std::size_t j) {
-        const std::size_t b = j * BlockSize;
-        const CacheBlock<T, R> block(p, mask, b, std::min(n, b + BlockSize));
-        lo[j] = block.lo; hi[j] = block.hi; nlo[j] = block.nlo; nhi[j] = block.nhi;
-        s[j] = block.s;
-        counts[j] = block.count;
-        nzCounts[j] = block.nzCount;
+    const std::size_t bands = std::min(MaxBands, blocks / CacheBandBlocks);
+    runBands(bands, [&](std::size_t band) {
+        const std::size_t end = bandStart(band + 1, bands, blocks);
+        for (std::size_t j = bandStart(band, bands, blocks); j < end; ++j) {
+            const std::size_t b = j * BlockSize;
+            const CacheBlock<T, R> block(p, mask, b, std::min(n, b + BlockSize));
+            lo[j] = block.lo; hi[j] = block.hi; nlo[j] = block.nlo; nhi[j] = block.nhi;
+            s[j] = block.s;
+            counts[j] = block.count;
+            nzCounts[j] = block.nzCount;
+        }
     });
     V tlo = inf, thi = -inf, tnlo = inf, tnhi = -inf;
     double sum = 0.0, count = 0.0, nzCount = 0.0;
     for (std::size_t j = 0; j < blocks; ++j) {
-        tlo = lo[j] < tlo ? lo[j] : tlo;
-        thi = hi[j] > thi ? hi[j] : thi;
-        tnlo = nlo[j] < tnlo ? nlo[j] : tnlo;
-        tnhi = nhi[j] > tnhi ? nhi[j] : tnhi;
+        tlo = tlo < lo[j] ? tlo : lo[j];
+        thi = thi > hi[j] ? thi : hi[j];
+        tnlo = tnlo < nlo[j] ? tnlo : nlo[j];
+        tnhi = tnhi > nhi[j] ? tnhi : nhi[j];
         sum += static_cast<double>(s[j]);
         count += static_cast<double>(counts[j]);
         nzCount += static_cast<double>(nzCounts[j]);
     }
-    if ((tlo == V(0) || thi == V(0)) && anyNegativeZero(p, n))
-        return reduceCacheInOrder<T, R>(p, n, mask, out);
     return finishCache(out, static_cast<std::size_t>(count), static_cast<std::size_t>(nzCount), tlo, thi, tnlo, tnhi,
                        sum);
 }
