@@ -321,7 +321,9 @@ bool finishCache(CacheReduction& out, std::size_t count, std::size_t nzCount, V 
 }
 
 /// One block of the cache pass on its own, pixels [b, e) (at most BlockSize), with the loop of
-/// reduceCacheInOrder.
+/// reduceCacheInOrder. The loop is written twice on purpose: one loop for both, started from the
+/// previous block's extremes, compiled to another choice between zeros of both signs than the
+/// pass in order makes, and the pass in order must keep its results.
 template <typename T, MaskRule R>
 struct CacheBlock {
     using V = Calc<T>;

@@ -2,6 +2,7 @@
 
 #include "numerics/PerPixelUnmixing.h"
 
+#include "hxcore/numeric/SingleThreadedBlas.h"
 #include "hxreconmath/stats/VtntStats.h"
 
 #include <algorithm>
@@ -9,39 +10,7 @@
 #include <map>
 #include <vector>
 
-// The thread count of OpenBLAS, when that is the BLAS the program runs on (weak: null otherwise).
-extern "C" {
-void openblas_set_num_threads(int) __attribute__((weak));
-int openblas_get_num_threads(void) __attribute__((weak));
-}
-
 namespace {
-
-/// Runs the linear algebra of one MCR fit on one BLAS thread. Its products and solves have three
-/// or four unknowns per pixel and are bound by memory, not arithmetic: threaded, they wait on
-/// workers that spin between the calls and compete with the worker threads of the
-/// non-negative fits; the parallel parts run on the image library's threads instead.
-class SingleThreadedBlas
-{
-public:
-    SingleThreadedBlas()
-    {
-        if (openblas_get_num_threads && openblas_set_num_threads) {
-            m_previous = openblas_get_num_threads();
-            openblas_set_num_threads(1);
-        }
-    }
-    ~SingleThreadedBlas()
-    {
-        if (m_previous > 0)
-            openblas_set_num_threads(m_previous);
-    }
-    SingleThreadedBlas(const SingleThreadedBlas&) = delete;
-    SingleThreadedBlas& operator=(const SingleThreadedBlas&) = delete;
-
-private:
-    int m_previous = 0;
-};
 
 double sumOfSquares(const VTNT::Matrix<double>& M)
 {
@@ -92,7 +61,7 @@ bool MCR::Initialize(VTNT::Matrix<double>& D)
     nRows = D.num_rows();
     nCols = D.num_cols();
     data = D;
-    const SingleThreadedBlas oOneBlasThread;
+    const hxcore::SingleThreadedBlas oOneBlasThread;
     return pca.InitializeFromGram(data);
 }
 
@@ -745,7 +714,7 @@ int MCR::Run(std::ostream& os)
         errorCode = 3;
         return 3;
     }
-    const SingleThreadedBlas oOneBlasThread;
+    const hxcore::SingleThreadedBlas oOneBlasThread;
     checkconstraints();
     if (forceAF) {
         pixelNorms = VTNT::Vector<double>(nRows);
