@@ -220,12 +220,9 @@ void CHXSSequenceWindow::showEvent(QShowEvent* pEvent)
         // The workspace makes a new window the active one before it shows it, and an activation
         // while loading leaves the tool states and palettes alone; the window manager's activation
         // that follows finds the window active already. Without this the first window of the
-        // program would keep whatever pages the palette showed, and the plug-ins' palettes would
-        // not learn its tab.
-        if (CHXSChildWindow::getActiveChildWnd() == this) {
+        // program would keep whatever pages the palette showed.
+        if (CHXSChildWindow::getActiveChildWnd() == this)
             onActivate();
-            emit updatePluginPalette(getCurrentTabName());
-        }
     }
     CHXSChildWindow::showEvent(pEvent);
 }
