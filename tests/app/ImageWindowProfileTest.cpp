@@ -1,6 +1,7 @@
 // The line profile of an acquisition in its image window, as the user opens it (View > Line
 // Profile) and turns it with the profile window's orientation box: the vertical line starts in
-// the middle of the image, and the axis names the unit in its own signs.
+// the middle of the image, the axis names the unit in its own signs, and at the window's first size
+// no axis text is cut.
 
 #include "AppTestSupport.h"
 #include "HXAcquisitionGenerator.h"
@@ -17,7 +18,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QLabel>
+#include <QTest>
 #include <QTemporaryDir>
 
 namespace {
@@ -84,4 +90,56 @@ TEST_F(ImageWindowProfile, RadianceAxis_UnitInItsOwnSigns)
     getApp()->getProfileWnd()->profileView()->getUnits(strX, strY);
     EXPECT_EQ(strY, QStringLiteral("Photons/s/cm\u00b2/sr"));
     EXPECT_EQ(strX, QStringLiteral("cms"));
+}
+
+// The profile window at the size it first opens with: no axis text, neither a title nor a
+// number, is cut to an ellipsis, in counts and in radiance, whose values need an exponent.
+TEST_F(ImageWindowProfile, FirstSize_NoAxisTextCut)
+{
+    const struct {
+        const char* pszClick;
+        const char* pszUnit;
+        const char* pszYTitle;
+    } kCases[] = {
+        {"PROF0000000000003", "Counts", "Counts"},
+        {"PROF0000000000004", "Radiance (Photons)", "Photons/s/cm2/sr"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.pszUnit);
+        CHXSImageWindow* pWindow = open(QLatin1String(c.pszClick));
+        ASSERT_NE(pWindow, nullptr);
+        if (pWindow->getUnitsBox()->currentText() != QLatin1String(c.pszUnit)) {
+            ASSERT_TRUE(apptest::chooseEntry(pWindow->getUnitsBox(), QLatin1String(c.pszUnit)));
+        }
+        getApp()->onLineProfileClick(true);
+        CHXSProfileWindow* pProfile = getApp()->getProfileWnd();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(pProfile, 5000));
+        // The window is first as small as it may be.
+        pProfile->resize(pProfile->minimumSize());
+        QApplication::processEvents();
+        CHXSAnalyseView1* pView = pProfile->profileView();
+        pView->refreshView();
+        QApplication::processEvents();
+        QStringList lstTexts;
+        for (QGraphicsItem* pItem : pView->scene()->items()) {
+            // A title may take two lines; its superscript reads as a plain digit.
+            if (auto* pText = dynamic_cast<QGraphicsTextItem*>(pItem); pText && pText->isVisible())
+                lstTexts << pText->toPlainText().remove(QChar(QChar::LineSeparator)).remove(QLatin1Char('\n'));
+            else if (auto* pSimple = dynamic_cast<QGraphicsSimpleTextItem*>(pItem); pSimple && pSimple->isVisible())
+                lstTexts << pSimple->text();
+        }
+        const QString strShown = lstTexts.join(QStringLiteral(" | "));
+        int nNumbers = 0;
+        for (const QString& strText : lstTexts) {
+            EXPECT_FALSE(strText.contains(QLatin1String("...")) || strText.contains(QChar(0x2026)))
+                << "cut: \"" << strText.toStdString() << "\" in " << strShown.toStdString();
+            bool bNumber = false;
+            strText.toDouble(&bNumber);
+            nNumbers += bNumber ? 1 : 0;
+        }
+        EXPECT_TRUE(lstTexts.contains(QLatin1String(c.pszYTitle))) << strShown.toStdString();
+        EXPECT_GE(nNumbers, 4) << "too few numbers on the axes: " << strShown.toStdString();
+        getApp()->onLineProfileClick(false);
+        apptest::closeAllDataWindows();
+    }
 }

@@ -33,6 +33,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
 using hxapp::SPrintPreviewOps;
@@ -203,28 +205,41 @@ TEST_F(PrintPreviewDialog, RotateBoxes_RightUntick_LeftAndPreviewFollows)
 }
 
 // A window's picture turned on its side: the dialog stays on the screen with its buttons, under a
-// window manager with its frame; the printed picture keeps its full size.
+// window manager with its frame, on the whole screen and on a screen whose panels leave less
+// height than the turned picture needs; the printed picture keeps its full size.
 TEST_F(PrintPreviewDialog, RotatedLargePicture_DialogStaysOnTheScreen)
 {
     apptest::WindowManager oManager;
-    CHXSPrintPreview oDialog(nullptr, nullptr, true, Qt::Dialog);
-    Ui::CHXSPrintPreview* pUi = oDialog.form();
-    oDialog.setPixmap(QPixmap::fromImage(cornerImage(640, 524)));
-    oDialog.updatePreview();
-    oDialog.positionDialog();
-    oDialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&oDialog, 5000));
-    const QRect oScreen = QGuiApplication::primaryScreen()->availableGeometry();
-    for (QCheckBox* pBox : {pUi->checkLeft, pUi->checkRight}) {
-        SCOPED_TRACE(pBox->objectName().toStdString());
-        pBox->setChecked(true);
-        QApplication::processEvents();
-        EXPECT_EQ(oDialog.getPixmap().size(), QSize(524, 640)) << "the printed picture";
-        EXPECT_TRUE(apptest::waitFor([&] { return oScreen.contains(oDialog.frameGeometry()); }, 3000))
-            << "dialog frame " << oDialog.frameGeometry().top() << ".." << oDialog.frameGeometry().bottom()
-            << " on a screen of " << oScreen.height();
-        const QRect oPrint(pUi->printButton->mapToGlobal(QPoint(0, 0)), pUi->printButton->size());
-        EXPECT_TRUE(oScreen.contains(oPrint)) << "Print is off the screen";
+    if (!oManager.isRunning())
+        GTEST_SKIP() << oManager.reason().toStdString();
+    for (const int nPanel : {0, 230}) {
+        SCOPED_TRACE(nPanel);
+        std::unique_ptr<apptest::ScreenPanels> pPanels;
+        if (nPanel > 0) {
+            pPanels = std::make_unique<apptest::ScreenPanels>(nPanel, nPanel);
+            ASSERT_TRUE(pPanels->isReserved()) << "the window manager kept the panels' bands";
+        }
+        const QRect oScreen = QGuiApplication::primaryScreen()->availableGeometry();
+        CHXSPrintPreview oDialog(nullptr, nullptr, true, Qt::Dialog);
+        Ui::CHXSPrintPreview* pUi = oDialog.form();
+        oDialog.setPixmap(QPixmap::fromImage(cornerImage(640, 524)));
+        oDialog.updatePreview();
+        oDialog.positionDialog();
+        oDialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&oDialog, 5000));
+        for (QCheckBox* pBox : {pUi->checkLeft, pUi->checkRight}) {
+            SCOPED_TRACE(pBox->objectName().toStdString());
+            pBox->setChecked(true);
+            QApplication::processEvents();
+            EXPECT_EQ(oDialog.getPixmap().size(), QSize(524, 640)) << "the printed picture";
+            EXPECT_TRUE(apptest::waitFor([&] { return oScreen.contains(oDialog.frameGeometry()); }, 3000))
+                << "dialog frame " << oDialog.frameGeometry().top() << ".." << oDialog.frameGeometry().bottom()
+                << " on a screen of " << oScreen.top() << ".." << oScreen.bottom();
+            const QRect oPrint(pUi->printButton->mapToGlobal(QPoint(0, 0)), pUi->printButton->size());
+            EXPECT_TRUE(oScreen.contains(oPrint)) << "Print is off the screen";
+            const QRect oClose(pUi->closeButton->mapToGlobal(QPoint(0, 0)), pUi->closeButton->size());
+            EXPECT_TRUE(oScreen.contains(oClose)) << "Close is off the screen";
+        }
     }
 }
 

@@ -1,7 +1,9 @@
 // A sequence opened as the program's first data window gets the tool palette pages of its
-// Sequence View tab at once: Image Adjust and the ROI tools, not the pages of the 3D view.
+// Sequence View tab at once: Image Adjust and the ROI tools, not the pages of the 3D view nor
+// those of an image window.
 
 #include "AppTestSupport.h"
+#include "WindowManager.h"
 
 #include "application/HXSApplication.h"
 #include "application/HXSProgram.h"
@@ -11,8 +13,13 @@
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "controls3d/HXS3DCtrlsPalette.h"
 #include "palettes/HXSAdjustPalette.h"
+#include "palettes/HXSCorrectionPalette.h"
+#include "palettes/HXSImageInfoPalette.h"
+#include "roitools/HXSROIToolsMain.h"
 #include "hxcore/plugin/HXSPalette.h"
 #include "hxcore/plugin/HXSScrollView.h"
+#include "hxtoolkit/app/CHXPreferenceSignal.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
 
 #include <gtest/gtest.h>
 
@@ -30,10 +37,21 @@ bool shown(QWidget* pContent)
 
 } // namespace
 
+// Under a window manager, as the user has one: the window is made the active data window before
+// its first show, and the window manager's activation comes after it.
 TEST(SequenceFirstWindow, OpenedFirst_ToolPaletteShowsTheSequenceViewPages)
 {
+    apptest::WindowManager oManager;
+    if (!oManager.isRunning())
+        GTEST_SKIP() << oManager.reason().toStdString();
     apptest::ensureProgramWindows();
     apptest::closeAllDataWindows();
+    // The program has finished its start, as when the user opens the file.
+    const bool bWasLoaded = CHXUtilityFns::isAppLoaded();
+    CHXUtilityFns::getHXPrefenceSignal()->setAppLoadingStatus(true);
+    CHXSToolPalette* pPalette = getApp()->getToolPalette();
+    // The pages as plug-in loading leaves them: every one hidden until a data window asks.
+    pPalette->getScrollView()->hideAll(-1);
     QTemporaryDir dir;
     // File > Open of the sequence record, as the first window of the program.
     CHXSSequenceWindow* pWindow = apptest::openGeneratedSequenceRecord(
@@ -41,9 +59,20 @@ TEST(SequenceFirstWindow, OpenedFirst_ToolPaletteShowsTheSequenceViewPages)
     ASSERT_NE(pWindow, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, 5000));
     QApplication::processEvents();
-    CHXSToolPalette* pPalette = getApp()->getToolPalette();
     EXPECT_EQ(pWindow->getCurrentTabName(), QStringLiteral("Sequence View"));
-    EXPECT_TRUE(shown(pPalette->getImageAdjustPalette())) << "no Image Adjust";
-    EXPECT_FALSE(shown(pPalette->get3DControlsPalette())) << "the 3D view's pages";
+    const struct {
+        const char* pszPage;
+        QWidget* pContent;
+        bool bShown;
+    } kPages[] = {
+        {"Image Adjust", pPalette->getImageAdjustPalette(), true},
+        {"ROI Tools", pPalette->getROIToolPalette(), true},
+        {"Corrections", pPalette->getCorrectionPalette(), false},
+        {"Image Information", pPalette->getImageInfoPalette(), false},
+        {"3D Optical Tools", pPalette->get3DControlsPalette(), false},
+    };
+    for (const auto& page : kPages)
+        EXPECT_EQ(shown(page.pContent), page.bShown) << page.pszPage;
     apptest::closeAllDataWindows();
+    CHXUtilityFns::getHXPrefenceSignal()->setAppLoadingStatus(bWasLoaded);
 }

@@ -87,11 +87,12 @@ TEST(SpectralEndToEndTest, AnalyzeAndSave_GeneratedFourFilterSequence_SavedDepth
     const unsigned long palette = program.waitForWindow(QStringLiteral("^Tool Palette$"), kStepLimitMs, pid);
     ASSERT_NE(palette, 0u);
     // With the Advanced Option the sequence of four filters brings "Planar Spectral Imaging"
-    // into the tool palette, fifth of its captions; a click opens it on its "Analyze" page.
-    ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() >= 200; }, kStepLimitMs));
+    // into the tool palette, third of its captions (below the Sequence View tab's Image Adjust and
+    // ROI Tools); a click opens it on its "Analyze" page.
+    ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() >= 129; }, kStepLimitMs));
     waitUntilSettled(program, palette);
     const int closedHeight = program.grab(palette).height();
-    ASSERT_TRUE(clickIn(program, palette, 105, 129));
+    ASSERT_TRUE(clickIn(program, palette, 105, 81));
     ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() >= closedHeight + 300; }, kStepLimitMs))
         << "the spectral palette did not open";
     // The first image of the sequence becomes the active one.
@@ -100,7 +101,7 @@ TEST(SpectralEndToEndTest, AnalyzeAndSave_GeneratedFourFilterSequence_SavedDepth
     waitUntilChangedAndSettled(program, window, inactive);
     // ROI List: one sub-menu per image holding ROIs, the first image's with "All" and ROI 1.
     const int nWindows = program.visibleWindows(pid).size();
-    ASSERT_TRUE(clickIn(program, palette, 75, 467));
+    ASSERT_TRUE(clickIn(program, palette, 75, 419));
     program.waitForMoreWindows(pid, nWindows, kStepLimitMs);
     for (const char* key : {"Down", "Right", "Down", "Return"}) {
         program.rawKeys(QLatin1String(key));
@@ -108,13 +109,13 @@ TEST(SpectralEndToEndTest, AnalyzeAndSave_GeneratedFourFilterSequence_SavedDepth
     }
     QThread::msleep(700);
     // All four filters (the first clicked, the last shift-clicked), then Analyze.
-    ASSERT_TRUE(clickIn(program, palette, 80, 248));
+    ASSERT_TRUE(clickIn(program, palette, 80, 200));
     ASSERT_TRUE(program.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(palette),
-                                 QStringLiteral("80"), QStringLiteral("293"), QStringLiteral("keydown"), QStringLiteral("shift"),
+                                 QStringLiteral("80"), QStringLiteral("245"), QStringLiteral("keydown"), QStringLiteral("shift"),
                                  QStringLiteral("click"), QStringLiteral("1"), QStringLiteral("keyup"), QStringLiteral("shift")}));
     QThread::msleep(500);
     const QImage before = program.grab(palette);
-    ASSERT_TRUE(clickIn(program, palette, 235, 467));
+    ASSERT_TRUE(clickIn(program, palette, 235, 419));
     // The "Results" page comes forward with the row of ROI 1 (selected: the highlight colour).
     auto resultRowShown = [&] {
         const QImage page = program.grab(palette).convertToFormat(QImage::Format_RGB32);

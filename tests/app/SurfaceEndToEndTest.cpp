@@ -205,12 +205,12 @@ TEST(SurfaceEndToEndTest, Program_GenerateSaveRestartLoad_DomeSurfaceStoredAndSh
     ASSERT_NE(window, 0u) << "the sequence window did not come up";
     const unsigned long palette = program.waitForWindow(QStringLiteral("^Tool Palette$"), kStepLimitMs, pid);
     ASSERT_NE(palette, 0u);
-    ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() >= 170; }, kStepLimitMs))
+    ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() >= 129; }, kStepLimitMs))
         << "the surface palette did not come up in the tool palette";
     waitUntilSettled(program, palette);
     shot(program, palette, "palette0");
-    ASSERT_TRUE(clickIn(program, palette, 90, 129));
-    ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() >= 300; }, kStepLimitMs))
+    ASSERT_TRUE(clickIn(program, palette, 90, 81));
+    ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() >= 252; }, kStepLimitMs))
         << "the surface palette did not open";
     waitUntilSettled(program, palette);
     shot(program, palette, "palette1");
@@ -219,7 +219,7 @@ TEST(SurfaceEndToEndTest, Program_GenerateSaveRestartLoad_DomeSurfaceStoredAndSh
     // over the measured heights.
     // The orientation box takes the keyboard focus (its list closed again); the palette sees the
     // key that the box does not use.
-    ASSERT_TRUE(clickIn(program, palette, 212, 177));
+    ASSERT_TRUE(clickIn(program, palette, 212, 129));
     QThread::msleep(700);
     program.rawKeys(QStringLiteral("Escape"));
     QThread::msleep(500);
@@ -243,7 +243,7 @@ TEST(SurfaceEndToEndTest, Program_GenerateSaveRestartLoad_DomeSurfaceStoredAndSh
 
     // Generate Surface opens the wizard on its crop page with the proposed crop; Next shows the
     // mask, Finish runs the analysis.
-    ASSERT_TRUE(clickIn(program, palette, 85, 238));
+    ASSERT_TRUE(clickIn(program, palette, 85, 190));
     const unsigned long wizard =
         program.waitForWindow(QStringLiteral("^Single View Surface Topography Analysis$"), kStepLimitMs, pid);
     ASSERT_NE(wizard, 0u) << "Generate Surface did not open the wizard";
@@ -298,18 +298,18 @@ TEST(SurfaceEndToEndTest, Program_GenerateSaveRestartLoad_DomeSurfaceStoredAndSh
     ASSERT_NE(secondWindow, 0u);
     const unsigned long secondPalette = program.waitForWindow(QStringLiteral("^Tool Palette$"), kStepLimitMs, secondPid);
     ASSERT_NE(secondPalette, 0u);
-    ASSERT_TRUE(waitUntil([&] { return program.grab(secondPalette).height() >= 170; }, kStepLimitMs));
+    ASSERT_TRUE(waitUntil([&] { return program.grab(secondPalette).height() >= 129; }, kStepLimitMs));
     waitUntilSettled(program, secondPalette);
-    ASSERT_TRUE(clickIn(program, secondPalette, 90, 129));
-    ASSERT_TRUE(waitUntil([&] { return program.grab(secondPalette).height() >= 300; }, kStepLimitMs));
+    ASSERT_TRUE(clickIn(program, secondPalette, 90, 81));
+    ASSERT_TRUE(waitUntil([&] { return program.grab(secondPalette).height() >= 252; }, kStepLimitMs));
     waitUntilSettled(program, secondPalette);
     // The name field takes the saved result's name; Load reads it into the 3D view.
-    ASSERT_TRUE(clickIn(program, secondPalette, 150, 344));
+    ASSERT_TRUE(clickIn(program, secondPalette, 150, 296));
     program.rawKeys(QStringLiteral("ctrl+a"));
     program.type(secondPalette, QStringLiteral("SURFACE_1"));
     QThread::msleep(700);
     shot(program, secondPalette, "second1");
-    ASSERT_TRUE(clickIn(program, secondPalette, 135, 368));
+    ASSERT_TRUE(clickIn(program, secondPalette, 135, 320));
     EXPECT_TRUE(waitUntil([&] { return fileText(program.activityLog()).contains(QLatin1String("Surface mesh loaded successfully.")); },
                           kStepLimitMs))
         << "Load did not report the surface loaded";
@@ -363,11 +363,33 @@ TEST(SurfaceEndToEndTest, Program_CTSequenceGenerateAndSave_SurfaceOfThePhantomS
     ASSERT_TRUE(apptest::answerRenderModeQuestion(program, pid, QStringLiteral("Volume data loaded: 48 x 48 x 40")));
     const unsigned long palette = program.waitForWindow(QStringLiteral("^Tool Palette$"), kStepLimitMs, pid);
     ASSERT_NE(palette, 0u);
+    // The sequence opens on its 3D View; the plug-ins' captions join ROI Tools and 3D Optical
+    // Tools once the volume is in: the clicks wait until the palette draws four captions (a light
+    // band with dark text at the fourth caption's row).
+    const auto fourCaptions = [&] {
+        const QImage page = program.grab(palette).convertToFormat(QImage::Format_RGB32);
+        if (page.height() < 129)
+            return false;
+        int nLight = 0, nText = 0;
+        for (int y = 96; y < 114; ++y)
+            for (int x = 15; x < 200; ++x) {
+                const int g = qGray(page.pixel(x, y));
+                nLight += g > 200;
+                nText += g < 80;
+            }
+        return nLight > 1000 && nText > 40;
+    };
+    ASSERT_TRUE(waitUntil(fourCaptions, kStepLimitMs)) << "the plug-ins' palettes did not come up";
     waitUntilSettled(program, palette);
     shot(program, palette, "ct_palette0");
     shot(program, window, "ct_window0");
     // "Surface Topography" opens on its CT page.
-    ASSERT_TRUE(clickIn(program, palette, 90, 57));
+    // A click that came while the palette still laid its captions out is lost: it is made again.
+    bool bOpened = false;
+    for (int attempt = 0; attempt < 3 && !bOpened; ++attempt) {
+        ASSERT_TRUE(clickIn(program, palette, 90, 57));
+        bOpened = waitUntil([&] { return program.grab(palette).height() >= 250; }, kRetryLimitMs);
+    }
     ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() >= 250; }, kStepLimitMs))
         << "the surface palette did not open";
     waitUntilSettled(program, palette);

@@ -134,14 +134,15 @@ struct OpenedProgram {
         palette = program.waitForWindow(QStringLiteral("^Tool Palette$"), kStepLimitMs, pid);
         ASSERT_NE(palette, 0u);
 
-        // The palette's caption in the tool palette, below the four image palettes; a click opens it
-        // on its "Analyze" tab with the sequence's 20 emission rows under the excitation 465.
-        // The tool palette grows when the unmixing palette's caption joins the image palettes.
-        ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() >= 170; }, kStepLimitMs))
+        // The palette's caption in the tool palette, below the two pages of the Sequence View tab
+        // (Image Adjust, ROI Tools); a click opens it on its "Analyze" tab with the sequence's 20
+        // emission rows under the excitation 465. The tool palette grows when the unmixing
+        // palette's caption joins the sequence's pages.
+        ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() >= 105; }, kStepLimitMs))
             << "the unmixing palette did not come up in the tool palette";
         waitUntilSettled(program, palette);
-        ASSERT_TRUE(clickIn(program, palette, 119, 129));
-        ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() >= 400; }, kStepLimitMs))
+        ASSERT_TRUE(clickIn(program, palette, 119, 81));
+        ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() >= 352; }, kStepLimitMs))
             << "the unmixing palette did not open";
     }
 
@@ -176,7 +177,7 @@ TEST(UnmixingEndToEndTest, Program_LibraryUnmixingSaveAndLoad_ThreeComponentsSto
 
     // Library (the first method) → Start Unmixing brings the library window; "Spec3-truth" shows
     // its three spectra, all ticked; Apply unmixes.
-    ASSERT_TRUE(clickIn(program, palette, 265, 479));
+    ASSERT_TRUE(clickIn(program, palette, 265, 431));
     const unsigned long libraryWindow = program.waitForWindow(QStringLiteral("^Load Spectrum Library$"), kStepLimitMs, pid);
     ASSERT_NE(libraryWindow, 0u) << "Start Unmixing did not open the library window";
     QThread::msleep(500);
@@ -280,12 +281,12 @@ TEST(UnmixingEndToEndTest, Program_ManualAndGuidedThroughTheConsole_PaintedRegio
         // The method list opens as a window of its own; the chosen method then shows in the palette.
         const int nWindows = program.visibleWindows(opened.pid).size();
         const QImage before = program.grab(opened.palette);
-        ASSERT_TRUE(clickIn(program, opened.palette, 150, 479));
+        ASSERT_TRUE(clickIn(program, opened.palette, 150, 431));
         program.waitForMoreWindows(opened.pid, nWindows, kStepLimitMs);
         program.rawKeys(QLatin1String(method.pszKey));
         program.rawKeys(QStringLiteral("Return"));
         waitUntilChangedAndSettled(program, opened.palette, before);
-        ASSERT_TRUE(clickIn(program, opened.palette, 265, 479));
+        ASSERT_TRUE(clickIn(program, opened.palette, 265, 431));
 
         // The console's "ImageCube" tab shows the cube's pseudo-colour picture (128 pixels drawn
         // into a 400-pixel square): three coloured patches on black.
@@ -358,13 +359,13 @@ TEST(UnmixingEndToEndTest, Program_AutomaticThroughTheWizard_ThreeComponentsAtTh
     // Automatic is the third method: two steps down from Library.
     const int nWindows = program.visibleWindows(pid).size();
     const QImage before = program.grab(opened.palette);
-    ASSERT_TRUE(clickIn(program, opened.palette, 150, 479));
+    ASSERT_TRUE(clickIn(program, opened.palette, 150, 431));
     program.waitForMoreWindows(pid, nWindows, kStepLimitMs);
     program.rawKeys(QStringLiteral("Down"));
     program.rawKeys(QStringLiteral("Down"));
     program.rawKeys(QStringLiteral("Return"));
     waitUntilChangedAndSettled(program, opened.palette, before);
-    ASSERT_TRUE(clickIn(program, opened.palette, 265, 479));
+    ASSERT_TRUE(clickIn(program, opened.palette, 265, 431));
 
     // The "Auto Unmix" tab: the photograph with the automatic mask over the subject (a light red
     // blend) in the view on the left.

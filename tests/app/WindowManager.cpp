@@ -2,7 +2,9 @@
 
 #include "AppTestSupport.h"
 
+#include <QGuiApplication>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QWidget>
 
@@ -85,6 +87,35 @@ bool WindowManager::isShownNormally(unsigned long nWindow)
 {
     const QString strState = xprop({QStringLiteral("-id"), QString::number(nWindow), QStringLiteral("WM_STATE")});
     return strState.contains(QLatin1String("Normal"));
+}
+
+ScreenPanels::ScreenPanels(int nTop, int nBottom)
+{
+    QScreen* pScreen = QGuiApplication::primaryScreen();
+    if (!pScreen)
+        return;
+    const QRect oExpected = pScreen->geometry().adjusted(0, nTop, 0, -nBottom);
+    // One small window holds the reservation of both bands (its strut: left, right, top, bottom);
+    // it takes no focus, so the windows under test keep theirs.
+    m_pPanel = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    m_pPanel->setAttribute(Qt::WA_ShowWithoutActivating);
+    m_pPanel->setGeometry(0, 0, 4, 4);
+    m_pPanel->show();
+    const QString strId = QString::number(m_pPanel->winId());
+    xprop({QStringLiteral("-id"), strId, QStringLiteral("-f"), QStringLiteral("_NET_WM_STRUT"), QStringLiteral("32c"),
+           QStringLiteral("-set"), QStringLiteral("_NET_WM_STRUT"), QStringLiteral("0, 0, %1, %2").arg(nTop).arg(nBottom)});
+    m_bReserved = waitFor([&] { return pScreen->availableGeometry() == oExpected; }, 10000);
+}
+
+ScreenPanels::~ScreenPanels()
+{
+    if (!m_pPanel)
+        return;
+    QScreen* pScreen = QGuiApplication::primaryScreen();
+    const QRect oWhole = pScreen ? pScreen->geometry() : QRect();
+    m_pPanel.reset();
+    if (pScreen)
+        waitFor([&] { return pScreen->availableGeometry() == oWhole; }, 10000);
 }
 
 unsigned long managedWindowOf(const QWidget* pWidget)

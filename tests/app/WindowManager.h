@@ -9,6 +9,8 @@
 
 #include <memory>
 
+class QWidget;
+
 namespace apptest {
 
 class WindowManager {
@@ -35,6 +37,24 @@ private:
     std::unique_ptr<QProcess> m_pProcess;
     bool m_bRunning = false;
     QString m_strReason;
+};
+
+/// Panels along the top and the bottom edge of the screen, as a desktop's task bars are: while
+/// they live the window manager keeps the two bands out of the screen's work area, which the
+/// program sees as the screen's available geometry. Needs a running WindowManager.
+class ScreenPanels {
+public:
+    ScreenPanels(int nTop, int nBottom);
+    ~ScreenPanels();
+    ScreenPanels(const ScreenPanels&) = delete;
+    ScreenPanels& operator=(const ScreenPanels&) = delete;
+
+    /// Whether the primary screen's available geometry lost the two bands.
+    bool isReserved() const { return m_bReserved; }
+
+private:
+    std::unique_ptr<QWidget> m_pPanel;
+    bool m_bReserved = false;
 };
 
 /// The X window of \a pWidget's window frame as the window manager lists it.

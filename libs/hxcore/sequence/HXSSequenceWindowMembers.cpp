@@ -217,6 +217,12 @@ void CHXSSequenceWindow::showEvent(QShowEvent* pEvent)
         if (m_pSequence && !CHXPreference::isSequenceLoading(m_pSequence))
             emit signalSeqWndDatasetChanged(m_pSequence);
         m_bLoading = false;
+        // The workspace makes a new window the active one before it shows it, and an activation
+        // while loading leaves the tool states and palettes alone; the window manager's activation
+        // that follows finds the window active already. Without this the first window of the
+        // program would keep whatever pages the palette showed.
+        if (CHXSChildWindow::getActiveChildWnd() == this)
+            onActivate();
     }
     CHXSChildWindow::showEvent(pEvent);
 }

@@ -20,6 +20,7 @@
 
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "GLText_p.h"
@@ -29,6 +30,25 @@ using namespace hxviews;
 namespace {
 constexpr float kScaleMargin = 25.0f;
 const char* const kRadianceSample = "(p/sec/cm2/sr  )";
+// The colour bar's strip is this wide; the power of ten of its numbers stands right of them.
+constexpr int kBarWidth = 30;
+
+/// The width the colour-bar panel needs, from its left margin \a nMargin, for its widest texts in
+/// \a metrics: the kind and unit names, the Min and Max values of its boxes in their exponent
+/// form with the box outline, and the power of ten beside the bar's numbers. Panels narrower
+/// than this cut the values and the exponent at the window's edge, where they read as other
+/// numbers.
+int colorBarPanelTextWidth(const QFontMetrics& metrics, int nMargin)
+{
+    int nNames = 0;
+    for (const char* pszName : {"Radiant Efficiency", "Trans-fluorescence", "Epi-fluorescence"})
+        nNames = std::max(nNames, metrics.horizontalAdvance(QLatin1String(pszName)));
+    const int nBox = 3 + metrics.horizontalAdvance(QStringLiteral("Max = -8.88e-88")) + 7;
+    const int nPower = kBarWidth + metrics.horizontalAdvance(QStringLiteral("9999"))
+                       + metrics.horizontalAdvance(QStringLiteral("x10")) + 1 + metrics.horizontalAdvance(QStringLiteral("-88"));
+    // Two pixels of room at the right: the outline and the glyphs' own overhang.
+    return nMargin + std::max({nNames, nBox, nPower}) + 2;
+}
 
 S3DViewSettings viewPreferences()
 {
@@ -286,7 +306,8 @@ void CHXSImageView::onLayoutChange()
     m_fScaleMargin = m_bDrawScale ? kScaleMargin : 0.0f;
     m_bColorBarPanel =
         m_nWidth >= 200 && m_nHeight >= 200 && (switchColorBar() || switchImageMinMax() || switchColorMinMax());
-    const double c = m_bColorBarPanel ? std::max(95, m_nUnitTextWidth) : 0;
+    const double c =
+        m_bColorBarPanel ? std::max({95, m_nUnitTextWidth, colorBarPanelTextWidth(metrics, int(std::ceil(m_fMarginX)))}) : 0;
     if (layoutImageArea(c)) {
         m_fPixelZoomX = (m_fViewWidth - m_fScaleMargin) / float(m_pImage->getWidth());
         m_fPixelZoomY = (m_fViewHeight - m_fScaleMargin) / float(m_pImage->getHeight());
