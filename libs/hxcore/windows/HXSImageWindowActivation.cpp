@@ -20,7 +20,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QKeyEvent>
 #include <QSaveFile>
@@ -271,8 +270,7 @@ void CHXSImageWindow::profileCloseEvent()
 
 void CHXSImageWindow::keyPressEvent(QKeyEvent* pEvent)
 {
-    if (m_p3DScene && m_p3DScene->isVisible())
-        QCoreApplication::sendEvent(m_p3DScene, pEvent);
+    pass3DViewKey(pEvent);
     if (pEvent->key() == Qt::Key_Shift)
         m_bShiftKeyPressed = true;
     QWidget::keyPressEvent(pEvent);
