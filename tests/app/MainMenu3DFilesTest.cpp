@@ -129,8 +129,9 @@ TEST_F(MainMenu3DFiles, SurfaceExportThenImport_TheSequenceGetsTheSameMesh)
         const char* filter;
     };
     for (const Case& c : {Case{"surface.xmh", "Surface Mesh (*.xmh)"}, Case{"surface.stl", "STL (*.stl)"},
-                          Case{"surface.dxf", "AutoCAD DXF (*.dxf)"}}) {
+                          Case{"surface.dxf", "AutoCAD DXF (*.dxf)"}, Case{"surface.iv", "Open Inventor (*.iv)"}}) {
         SCOPED_TRACE(c.file);
+        apptest::LogCapture log;
         const QString path = m_dir.filePath(QString::fromLatin1(c.file));
         {
             graphtest::ModalScript script;
@@ -155,6 +156,11 @@ TEST_F(MainMenu3DFiles, SurfaceExportThenImport_TheSequenceGetsTheSameMesh)
         ASSERT_EQ(coordinates.size(), expected.size());
         for (size_t i = 0; i < expected.size(); ++i)
             EXPECT_NEAR(coordinates[i], expected[i], 0.005) << i;
+        // A good file of any format loads without a complaint in the activity log (only the text
+        // mesh file carries registration matrices to look for).
+        EXPECT_EQ(log.messages(QStringLiteral("Error")), QStringList());
+        for (const QString& message : log.messages())
+            EXPECT_FALSE(message.contains(QLatin1String("Invalid mesh file"))) << message.toStdString();
     }
 }
 

@@ -13,6 +13,7 @@
 #include "hxcore/view3d/C3DCroppingTool.h"
 #include "hxcore/view3d/C3DSelectionTool.h"
 #include "hxcore/view3d/C3DTransformTool.h"
+#include "hxcore/windows/HXSImageWindow.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/process/CHXProcess.h"
 
@@ -490,4 +491,37 @@ TEST_F(Sequence3DView, KeysReachingTheWindow_GoToTheShownViewOnce_TheOthersPassO
     EXPECT_EQ(oTriggered.count(), 1);
     pWindow->removeEventFilter(&counter);
     pScene->removeEventFilter(&counter);
+}
+
+TEST_F(Sequence3DView, KeysReachingAMembersImageWindow_GoToItsShown3DViewOnce)
+{
+    CHXSSequenceWindow* pWindow = open(QStringLiteral("MEMBERKEYS"));
+    CHXSDataset* pMember = pWindow->getSequenceDataset()->getDataset(0);
+    ASSERT_NE(pMember, nullptr);
+    auto* pImage = new CHXSImageWindow(pMember, nullptr, "ImageWindow", Qt::Window);
+    ASSERT_EQ(pImage->initInstance(), HXS_NO_PROBLEM);
+    pImage->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pImage));
+    pImage->changeView(false);
+    QApplication::processEvents();
+    C3DScene* pScene = pImage->existing3DScene();
+    ASSERT_TRUE(pScene && pScene->isVisible());
+    KeyCounter counter;
+    pImage->installEventFilter(&counter);
+    pScene->installEventFilter(&counter);
+    QApplication::setActiveWindow(pImage);
+    QWidget* pFocus = pImage->centralWidget();
+    EXPECT_FALSE(pressKey(pFocus, Qt::Key_X, QStringLiteral("x")));
+    EXPECT_EQ(counter.counts.value(pImage), 1);
+    EXPECT_EQ(counter.counts.value(pScene), 0);
+    EXPECT_FALSE(pScene->isGridShown());
+    pressKey(pFocus, Qt::Key_G, QStringLiteral("g"));
+    EXPECT_TRUE(pScene->isGridShown());
+    // A Shift press reaches the window's own flag as before.
+    pressKey(pFocus, Qt::Key_Shift, QString(), Qt::ShiftModifier);
+    EXPECT_TRUE(pImage->isShiftKeyPressed());
+    pImage->removeEventFilter(&counter);
+    pScene->removeEventFilter(&counter);
+    pImage->setIsClosing(true);
+    delete pImage;
 }
