@@ -137,6 +137,24 @@ protected:
         return oRecord;
     }
 
+    /// The active window of a generated sequence whose source volume (kept as its original
+    /// voxels too) holds the voxels of the source-volume text \a oText; null when that failed.
+    static CHXSSequenceWindow* sequenceWithVoxels(const QTemporaryDir& oDir, const QString& strClick,
+                                                  const QByteArray& oText)
+    {
+        CHXSSequenceWindow* pWindow = apptest::openGeneratedSequence(oDir.path(), strClick);
+        C3DVolume* pVolume = pWindow ? pWindow->get3DVolume() : nullptr;
+        const QString strFile = oDir.filePath(strClick + QStringLiteral(".xsc"));
+        QFile oFile(strFile);
+        if (!pVolume || !oFile.open(QIODevice::WriteOnly) || oFile.write(oText) != oText.size())
+            return nullptr;
+        oFile.close();
+        if (!pVolume->loadData(QFile::encodeName(strFile).constData()))
+            return nullptr;
+        pWindow->setOriginalVoxels(*pVolume);
+        return pWindow;
+    }
+
     /// Writes an atlas container with the given entries (files made in \a strScratch).
     static void writeAtlas(const QString& strPath, const QString& strScratch, const QStringList& oEntries,
                            const QByteArray& oContent = "solid x\nendsolid x\n")
@@ -517,23 +535,15 @@ TEST_F(Controls3DPalette, RemoveOrganFolders_LinkedFolder_IsNeverFollowed)
 TEST_F(Controls3DPalette, ProcessVoxels_BinningThenCoarser_RestartsFromTheOriginalKeepingTheDisplay)
 {
     QTemporaryDir oDir;
-    CHXSSequenceWindow* pWindow = apptest::openGeneratedSequence(oDir.path(), QStringLiteral("VOXELS"));
-    ASSERT_NE(pWindow, nullptr);
-    C3DVolume* pVolume = pWindow->get3DVolume();
-    ASSERT_NE(pVolume, nullptr);
     // A 4 x 4 x 4 block of 1 mm voxels, brightest in the middle.
     QString strText = QStringLiteral("64 1.0\n");
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
             for (int k = 0; k < 4; ++k)
                 strText += QStringLiteral("%1 %2 %3 %4\n").arg(i).arg(j).arg(k).arg(10 + (i == 1 || i == 2 ? 40 : 0));
-    const QString strFile = oDir.filePath(QStringLiteral("voxels.txt"));
-    QFile oFile(strFile);
-    ASSERT_TRUE(oFile.open(QIODevice::WriteOnly));
-    oFile.write(strText.toLatin1());
-    oFile.close();
-    ASSERT_TRUE(pVolume->loadData(QFile::encodeName(strFile).constData()));
-    pWindow->setOriginalVoxels(*pVolume);
+    CHXSSequenceWindow* pWindow = sequenceWithVoxels(oDir, QStringLiteral("VOXELS"), strText.toLatin1());
+    ASSERT_NE(pWindow, nullptr);
+    C3DVolume* pVolume = pWindow->get3DVolume();
     const size_t nOriginal = pVolume->voxels().size();
     pVolume->setColorTable(5, 0.1f, 0.9f);
     pVolume->setMIP(true);
@@ -559,18 +569,11 @@ TEST_F(Controls3DPalette, ProcessVoxels_BinningThenCoarser_RestartsFromTheOrigin
 TEST_F(Controls3DPalette, ThresholdTypedIntoTheScientificSpinBox_TextAsTypedThenTheValueFormatted)
 {
     QTemporaryDir oDir;
-    CHXSSequenceWindow* pWindow = apptest::openGeneratedSequence(oDir.path(), QStringLiteral("TYPING"));
+    // Intensities up to 10^6: the threshold box shows scientific notation.
+    CHXSSequenceWindow* pWindow =
+        sequenceWithVoxels(oDir, QStringLiteral("TYPING"), "3 1.0\n0 0 0 1000\n1 0 0 200000\n2 0 0 1000000\n");
     ASSERT_NE(pWindow, nullptr);
     C3DVolume* pVolume = pWindow->get3DVolume();
-    ASSERT_NE(pVolume, nullptr);
-    // Intensities up to 10^6: the threshold box shows scientific notation.
-    const QString strFile = oDir.filePath(QStringLiteral("voxels.txt"));
-    QFile oFile(strFile);
-    ASSERT_TRUE(oFile.open(QIODevice::WriteOnly));
-    oFile.write("3 1.0\n0 0 0 1000\n1 0 0 200000\n2 0 0 1000000\n");
-    oFile.close();
-    ASSERT_TRUE(pVolume->loadData(QFile::encodeName(strFile).constData()));
-    pWindow->setOriginalVoxels(*pVolume);
     pVolume->show(true);
     CHXS3DCtrlsPalette* pPalette = getApp()->getToolPalette()->get3DControlsPalette();
     pWindow->set3DVolumeStates();

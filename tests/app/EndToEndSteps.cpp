@@ -192,4 +192,19 @@ unsigned long chooseToolsItem(ProgramProcess& program, unsigned long window, qin
     return chooseMenuItem(program, window, pid, QStringLiteral("alt+t"), moves, pattern);
 }
 
+int exitProgram(ProgramProcess& program, QProcess* running, qint64 pid, unsigned long main)
+{
+    int code = -1000;
+    for (int attempt = 0; attempt < 3 && code == -1000; ++attempt) {
+        openMenu(program, main, pid, QStringLiteral("alt+f"));
+        program.rawKeys(QStringLiteral("x"));
+        code = ProgramProcess::waitForExit(running, 5000);
+        if (code == -1000) {
+            program.rawKeys(QStringLiteral("alt+n"));
+            code = ProgramProcess::waitForExit(running, kRetryLimitMs);
+        }
+    }
+    return code;
+}
+
 } // namespace apptest

@@ -81,4 +81,8 @@ unsigned long chooseSubMenuItem(ProgramProcess& program, unsigned long window, q
 unsigned long chooseToolsItem(ProgramProcess& program, unsigned long window, qint64 pid, int nItem,
                               const QString& pattern);
 
+/// File > Exit from \a main (a question whether to save is answered No); the program's exit
+/// code, -1000 when it did not end.
+int exitProgram(ProgramProcess& program, QProcess* running, qint64 pid, unsigned long main);
+
 } // namespace apptest

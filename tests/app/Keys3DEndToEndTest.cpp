@@ -144,15 +144,5 @@ TEST(Keys3DEndToEndTest, Program_KeysInAShown3DViewWithoutTheFocus_ProgramLivesA
     ASSERT_TRUE(running(process));
 
     // File > Exit ends it normally.
-    int code = -1000;
-    for (int attempt = 0; attempt < 3 && code == -1000; ++attempt) {
-        apptest::openMenu(program, main, pid, QStringLiteral("alt+f"));
-        program.rawKeys(QStringLiteral("x"));
-        code = ProgramProcess::waitForExit(process, 5000);
-        if (code == -1000) {
-            program.rawKeys(QStringLiteral("alt+n"));
-            code = ProgramProcess::waitForExit(process, kRetryLimitMs);
-        }
-    }
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(apptest::exitProgram(program, process, pid, main), 0);
 }

@@ -33,12 +33,12 @@ using apptest::ProgramProcess;
 using apptest::logIn;
 using apptest::openFile;
 using apptest::clickIn;
+using apptest::exitProgram;
 
 namespace {
 
 constexpr int kStartLimitMs = 90000;
 constexpr int kStepLimitMs = 30000;
-constexpr int kRetryLimitMs = 10000;
 constexpr int kSurfaceLimitMs = 180000;
 
 using apptest::waitUntil;
@@ -163,23 +163,6 @@ HeightCheck checkHeights(const hxacqgen::StructuredLightSpec& spec, const std::v
     check.dMax = errors.back();
     check.dP95 = errors[size_t(0.95 * (errors.size() - 1))];
     return check;
-}
-
-/// File > Exit; a question about the sequence is answered No. The exit code, -1000 when the
-/// program did not end.
-int exitProgram(ProgramProcess& program, QProcess* running, qint64 runningPid, unsigned long mainWindow)
-{
-    int code = -1000;
-    for (int attempt = 0; attempt < 3 && code == -1000; ++attempt) {
-        apptest::openMenu(program, mainWindow, runningPid, QStringLiteral("alt+f"));
-        program.rawKeys(QStringLiteral("x"));
-        code = ProgramProcess::waitForExit(running, 5000);
-        if (code == -1000) {
-            program.rawKeys(QStringLiteral("alt+n"));
-            code = ProgramProcess::waitForExit(running, kRetryLimitMs);
-        }
-    }
-    return code;
 }
 
 } // namespace
