@@ -144,5 +144,5 @@ TEST(Keys3DEndToEndTest, Program_KeysInAShown3DViewWithoutTheFocus_ProgramLivesA
     ASSERT_TRUE(running(process));
 
     // File > Exit ends it normally.
-    EXPECT_EQ(apptest::exitProgram(program, process, pid, main), 0);
+    EXPECT_EQ(apptest::exitAnsweringNo(program, main, pid, process), 0);
 }
