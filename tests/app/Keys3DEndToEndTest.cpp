@@ -16,7 +16,6 @@
 
 #include <QImage>
 #include <QProcess>
-#include <QThread>
 
 using apptest::ProgramProcess;
 
@@ -31,14 +30,26 @@ bool running(QProcess* pProcess)
 }
 
 /// Keys to the window (xdotool gives it the focus: the window, not its 3D view, which takes the
-/// focus only from a click), then a moment for the program to handle them; whether the program
-/// still runs.
+/// focus only from a click), then until the window is still again; whether the program still runs.
 bool keysToWindow(ProgramProcess& program, QProcess* pProcess, unsigned long window, const QString& keys)
 {
     if (!program.keys(window, keys))
         return false;
-    QThread::msleep(1500);
+    apptest::waitUntilSettled(program, window, kRetryLimitMs);
     return running(pProcess);
+}
+
+/// A key of the view's own that changes its picture (the help panel): the window's picture changes,
+/// which it would not if the key reached the view twice and toggled back; whether the program
+/// still runs and the picture changed.
+bool viewKeyChangesPicture(ProgramProcess& program, QProcess* pProcess, unsigned long window, const QString& key)
+{
+    apptest::waitUntilSettled(program, window, kRetryLimitMs);
+    const QImage before = program.grab(window);
+    if (!program.keys(window, key))
+        return false;
+    const bool bChanged = apptest::waitUntilChangedAndSettled(program, window, before, kRetryLimitMs);
+    return running(pProcess) && bChanged;
 }
 
 /// Ctrl+O in \a window opens "Choose a file to open"; Escape closes it again. True when both
@@ -110,9 +121,14 @@ TEST(Keys3DEndToEndTest, Program_KeysInAShown3DViewWithoutTheFocus_ProgramLivesA
     const QString sceneTitle = QStringLiteral("^ABC20250505_SEQ");
     const unsigned long sceneWindow = program.waitForWindow(sceneTitle, kStepLimitMs, pid);
     ASSERT_NE(sceneWindow, 0u) << program.describeWindows(pid).toStdString();
-    QThread::msleep(1500);
-    // A key the view does not know, then the view's own grid key: the program lives on.
+    apptest::waitUntilSettled(program, sceneWindow, kStepLimitMs);
+    // A key the view does not know, then the view's own help key, taken once each time (the panel
+    // opens and closes again), and its grid key: the program lives on.
     ASSERT_TRUE(keysToWindow(program, process, sceneWindow, QStringLiteral("x"))) << "a key in the 3D View ended the program";
+    ASSERT_TRUE(viewKeyChangesPicture(program, process, sceneWindow, QStringLiteral("h")))
+        << "the help key did not open the help panel of the 3D View";
+    ASSERT_TRUE(viewKeyChangesPicture(program, process, sceneWindow, QStringLiteral("h")))
+        << "the help key did not close the help panel of the 3D View";
     ASSERT_TRUE(keysToWindow(program, process, sceneWindow, QStringLiteral("g")));
     ASSERT_TRUE(keysToWindow(program, process, sceneWindow, QStringLiteral("shift+Left")));
     // Menu keys still reach the menu (a program that a key brought down answers no more).
@@ -127,7 +143,7 @@ TEST(Keys3DEndToEndTest, Program_KeysInAShown3DViewWithoutTheFocus_ProgramLivesA
     ASSERT_TRUE(apptest::openFile(program, main, pid, dome + QStringLiteral("/SequenceInfo.txt")));
     const unsigned long domeWindow = program.waitForWindow(QStringLiteral("^Dome$"), kStepLimitMs, pid);
     ASSERT_NE(domeWindow, 0u) << program.describeWindows(pid).toStdString();
-    QThread::msleep(1500);
+    apptest::waitUntilSettled(program, domeWindow, kStepLimitMs);
     ASSERT_TRUE(apptest::clickIn(program, domeWindow, 190, 10));
     ASSERT_TRUE(apptest::waitUntil([&] { return tabHighlightedAt(program.grab(domeWindow), 190); }, kStepLimitMs))
         << "the 3D View tab did not become the current one";
@@ -135,9 +151,9 @@ TEST(Keys3DEndToEndTest, Program_KeysInAShown3DViewWithoutTheFocus_ProgramLivesA
     ASSERT_TRUE(keysToWindow(program, process, domeWindow, QStringLiteral("x")));
     ASSERT_TRUE(keysToWindow(program, process, domeWindow, QStringLiteral("ctrl+w"))) << "Ctrl+W in the 3D View ended the program";
     // Ctrl+W closed the window, or a question about saving is up; either way the program lives on.
-    if (program.visibleWindows(pid, QStringLiteral("^Dome$")).isEmpty() == false) {
+    if (!program.waitForWindowGone(QStringLiteral("^Dome$"), kRetryLimitMs / 2, pid)) {
         program.rawKeys(QStringLiteral("alt+n"));
-        QThread::msleep(1000);
+        program.waitForWindowGone(QStringLiteral("^Dome$"), kRetryLimitMs, pid);
     }
     ASSERT_TRUE(running(process));
     ASSERT_TRUE(openDialogByKeyAndClose(program, pid, main)) << "Ctrl+O after the window closed opened no file dialog";

@@ -270,9 +270,11 @@ void CHXSImageWindow::profileCloseEvent()
 
 void CHXSImageWindow::keyPressEvent(QKeyEvent* pEvent)
 {
-    pass3DViewKey(pEvent);
     if (pEvent->key() == Qt::Key_Shift)
         m_bShiftKeyPressed = true;
+    // A key the shown 3D view took goes no further; any other goes on to the window's parent.
+    if (pass3DViewKey(pEvent) && pEvent->isAccepted())
+        return;
     QWidget::keyPressEvent(pEvent);
 }
 

@@ -515,8 +515,9 @@ TEST_F(Sequence3DView, KeysReachingAMembersImageWindow_GoToItsShown3DViewOnce)
     EXPECT_EQ(counter.counts.value(pImage), 1);
     EXPECT_EQ(counter.counts.value(pScene), 0);
     EXPECT_FALSE(pScene->isGridShown());
-    pressKey(pFocus, Qt::Key_G, QStringLiteral("g"));
+    EXPECT_TRUE(pressKey(pFocus, Qt::Key_G, QStringLiteral("g"))) << "a key the view took goes on to the parent";
     EXPECT_TRUE(pScene->isGridShown());
+    EXPECT_EQ(counter.counts.value(pImage), 2);
     // A Shift press reaches the window's own flag as before.
     pressKey(pFocus, Qt::Key_Shift, QString(), Qt::ShiftModifier);
     EXPECT_TRUE(pImage->isShiftKeyPressed());
