@@ -80,7 +80,11 @@ void CHXS3DCtrlsPalette::updateOrganDatabaseList(bool bWithSequence)
     }
     m_pDrawOrganStyleButton->setEnabled(false);
     m_pShadeOrganStyleButton->setEnabled(false);
-    if (!bWithSequence || isNone(m_pOrganDBCB->currentText()))
+    // Without any database the table would go on listing the organs of the window shown before.
+    const bool bNoDatabase = m_oOrganDBNames.isEmpty();
+    if (bNoDatabase)
+        m_bOrgansLoaded = false;
+    if (!bWithSequence || bNoDatabase || isNone(m_pOrganDBCB->currentText()))
         for (int nRow = m_pOrganFilesLV->rowCount() - 1; nRow >= 0; --nRow)
             m_pOrganFilesLV->removeRow(nRow);
 }

@@ -1,5 +1,7 @@
 #include "QDoubleSpinBoxEx.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QRegularExpression>
@@ -17,6 +19,8 @@ constexpr int kFullPrecision = DBL_MAX_10_EXP + DBL_DIG;
 QDoubleSpinBoxEx::QDoubleSpinBoxEx(QWidget* parent)
     : QDoubleSpinBox(parent), m_nDecimals(QDoubleSpinBox::decimals())
 {
+    // Only the user's edits raise it; the box's own rewrites of the text do not.
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this]() { m_bEditing = true; });
 }
 
 QDoubleSpinBoxEx::~QDoubleSpinBoxEx() = default;
@@ -70,6 +74,39 @@ QString& QDoubleSpinBoxEx::adjustExponentialValue(QString& text)
 }
 
 QString QDoubleSpinBoxEx::textFromValue(double value) const
+{
+    const QString formatted = formattedText(value);
+    if (m_bEditing) {
+        // The typed text stays while it stands for the value: the same shown value, or the same
+        // value once held in single precision.
+        const QString typed = withoutAffixes(lineEdit()->displayText());
+        double parsed = 0.0;
+        if (parse(typed, &parsed) && (formattedText(parsed) == formatted || float(parsed) == float(value)))
+            return typed;
+    }
+    return formatted;
+}
+
+void QDoubleSpinBoxEx::stepBy(int steps)
+{
+    m_bEditing = false;
+    QDoubleSpinBox::stepBy(steps);
+}
+
+void QDoubleSpinBoxEx::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        m_bEditing = false;
+    QDoubleSpinBox::keyPressEvent(event);
+}
+
+void QDoubleSpinBoxEx::focusOutEvent(QFocusEvent* event)
+{
+    m_bEditing = false;
+    QDoubleSpinBox::focusOutEvent(event);
+}
+
+QString QDoubleSpinBoxEx::formattedText(double value) const
 {
     if (!m_bScientificNotation)
         return QDoubleSpinBox::textFromValue(value);

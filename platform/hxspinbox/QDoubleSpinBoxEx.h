@@ -11,6 +11,11 @@
 ///
 /// The properties "maxValue" and "minValue", which forms set, are stored and read back only;
 /// they do not limit the box (its range does).
+///
+/// Typing edits the text as typed. While the user types, a value set from outside that the typed
+/// text already stands for (the value the box took from it, perhaps stored in single precision
+/// and set back) leaves the text and the cursor alone; the value is formatted when the editing
+/// ends (Return, Enter, the focus leaving the box, or a step by the arrows or the wheel).
 
 #include "hxspinbox_export.h"
 
@@ -62,14 +67,23 @@ public:
     QString textFromValue(double value) const override;
     double valueFromText(const QString& text) const override;
     QValidator::State validate(QString& input, int& pos) const override;
+    void stepBy(int steps) override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void applyNotation();
+    /// The value as the box shows it once editing has ended.
+    QString formattedText(double value) const;
     QString withoutAffixes(const QString& text) const;
     bool parse(const QString& number, double* value) const;
 
     bool m_bScientificNotation = false;
     bool m_bFloatDomain = false;
+    /// The user has typed since the text was last formatted.
+    bool m_bEditing = false;
     int m_nDecimals = 2;
     double m_dMaxValue = 0.0;
     double m_dMinValue = 0.0;

@@ -224,7 +224,7 @@ void CHX3DAnimationDlg::onClickPlayButton()
     if (!pWindow)
         return;
     const QPointer<C3DScene> pScene = pWindow->get3DScene();
-    if (pScene->isAnimationRunning())
+    if (pScene->isAnimationEnabled())
         pScene->stopAnimation();
     if (pScene->isAutoRotationOn())
         pScene->stopAutoRotation();

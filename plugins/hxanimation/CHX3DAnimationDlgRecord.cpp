@@ -102,7 +102,7 @@ void CHX3DAnimationDlg::onClickRecordButton()
         return;
     }
     const QPointer<C3DScene> pScene = pWindow->get3DScene();
-    if (pScene->isAnimationRunning())
+    if (pScene->isAnimationEnabled())
         pScene->stopAnimation();
     QString strPath;
     if (CHXSFileDialog::getSaveFileName(nullptr, tr("Record Animation"), strPath, lstFilters, lstExtensions) != 0)

@@ -638,7 +638,7 @@ bool CLongitudinalStudyBrowserWnd::loadSelectedResults()
     if (!m_pView->getAnalysisParams().isEmpty()) {
         for (sAnalysisBase& o : m_pView->getAnalysisParams())
             if (o.m_nResultType == m_iResultType)
-                o.m_oSourceVolume.setAllDefaultThreshold();
+                o.m_oSourceVolume.setAllDefaultThreshold(true);
         sourceColorspanSliderChanged(u.m_pSourceColorTableSlider->lowerValue(), u.m_pSourceColorTableSlider->upperValue());
         m_pView->setColorPaletteModified(true);
     }

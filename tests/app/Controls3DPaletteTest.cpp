@@ -1,7 +1,9 @@
 // The "3D Optical Tools" palette as the program builds it: its form and every connection, the
 // refresh from a 3D controls record (which reaches no handler), the slider and spin-box pairs,
-// the photon-density map group, the measured-sources table and its files, the organ atlases
-// found on disk and asked for by plug-ins, the key-frame slot and the organ-folder maintenance.
+// the photon-density map group, a threshold typed into its scientific spin box, the
+// measured-sources table and its files, the organ atlases
+// found on disk and asked for by plug-ins (and none listed for a sequence without one), the
+// key-frame slot and the organ-folder maintenance.
 
 #include "controls3d/HXS3DCtrlsPalette.h"
 
@@ -9,9 +11,14 @@
 
 #include "application/HXSApplication.h"
 #include "application/HXSProgram.h"
+#include "mainmenu/HXSMainMenu.h"
 #include "toolpalette/HXSToolPalette.h"
+#include "workspace/HXSWorkSpace.h"
+
+#include "HXAcquisitionGenerator.h"
 
 #include "hxcore/scene3d/C3DVolume.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 
 #include "hxcore/plugin/HXSToolInfo.h"
@@ -34,7 +41,9 @@
 #include <QFile>
 #include <QMutex>
 #include <QSignalSpy>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -128,14 +137,33 @@ protected:
         return oRecord;
     }
 
+    /// The active window of a generated sequence whose source volume (kept as its original
+    /// voxels too) holds the voxels of the source-volume text \a oText; null when that failed.
+    static CHXSSequenceWindow* sequenceWithVoxels(const QTemporaryDir& oDir, const QString& strClick,
+                                                  const QByteArray& oText)
+    {
+        CHXSSequenceWindow* pWindow = apptest::openGeneratedSequence(oDir.path(), strClick);
+        C3DVolume* pVolume = pWindow ? pWindow->get3DVolume() : nullptr;
+        const QString strFile = oDir.filePath(strClick + QStringLiteral(".xsc"));
+        QFile oFile(strFile);
+        if (!pVolume || !oFile.open(QIODevice::WriteOnly) || oFile.write(oText) != oText.size())
+            return nullptr;
+        oFile.close();
+        if (!pVolume->loadData(QFile::encodeName(strFile).constData()))
+            return nullptr;
+        pWindow->setOriginalVoxels(*pVolume);
+        return pWindow;
+    }
+
     /// Writes an atlas container with the given entries (files made in \a strScratch).
-    static void writeAtlas(const QString& strPath, const QString& strScratch, const QStringList& oEntries)
+    static void writeAtlas(const QString& strPath, const QString& strScratch, const QStringList& oEntries,
+                           const QByteArray& oContent = "solid x\nendsolid x\n")
     {
         CHXSDatabaseFileWriter oWriter;
         for (const QString& strEntry : oEntries) {
             QFile oFile(strScratch + QLatin1Char('/') + strEntry);
             ASSERT_TRUE(oFile.open(QIODevice::WriteOnly));
-            oFile.write("solid x\nendsolid x\n");
+            oFile.write(oContent);
             oFile.close();
             oWriter.addFile(oFile.fileName());
         }
@@ -378,6 +406,52 @@ TEST_F(Controls3DPalette, OrganAtlases_FoundSelectedAndRequested_ListAsTheFilesS
     EXPECT_FALSE(oPalette.m_pTransformToolButton->isEnabled());
 }
 
+TEST_F(Controls3DPalette, OrganTable_SequenceWithoutAnAtlas_ListsNoOrgansOfTheWindowBefore)
+{
+    apptest::ScopedSupportRoot oRoot; // no atlas in the program's organ folder
+    QTemporaryDir oDir, oScratch;
+    const QString strWith = hxacqgen::write3DSceneSequence(oDir.path(), QStringLiteral("ABC20250808_SEQ"));
+    const QString strWithout = hxacqgen::write3DSceneSequence(oDir.path(), QStringLiteral("ABC20250809_SEQ"));
+    ASSERT_TRUE(QDir().mkpath(strWith + QStringLiteral("/organs")));
+    writeAtlas(strWith + QStringLiteral("/organs/Mouse.atlas"), oScratch.path(),
+               {QStringLiteral("Heart.stl"), QStringLiteral("Liver.stl")},
+               "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\n"
+               "endfacet\nendsolid t\n");
+    CHXSMainMenu* pMenu = getApp()->getMainMenu();
+    ASSERT_EQ(pMenu->loadFile(strWith + QStringLiteral("/SequenceInfo.txt"), true, nullptr), HXS_NO_PROBLEM);
+    ASSERT_EQ(pMenu->loadFile(strWithout + QStringLiteral("/SequenceInfo.txt"), true, nullptr), HXS_NO_PROBLEM);
+    CHXSSequenceWindow *pWith = nullptr, *pWithout = nullptr;
+    for (CHXSSequenceDataset* pSequence : CHXSSequenceDataset::loadedSequences())
+        (pSequence->getSequenceInfoPath().contains(QLatin1String("0808")) ? pWith : pWithout) =
+            CHXSSequenceWindow::getSequenceWindow(pSequence);
+    ASSERT_TRUE(pWith && pWithout);
+
+    CHXS3DCtrlsPalette* pPalette = getApp()->getToolPalette()->get3DControlsPalette();
+    CHXSWorkSpace* pWorkSpace = getApp()->getWorkSpace();
+    // The first window's organs are in its scene, from the atlas in its own "organs" folder.
+    pWorkSpace->setActiveChildWindow(pWith);
+    S3DControls* pRecord = pWith->getToolInfo()->get3DControls();
+    pRecord->m_bOrganSurfaceValid = true;
+    pRecord->m_strOrganDBName = strWith + QStringLiteral("/organs/Mouse.atlas");
+    pPalette->setStatus(pRecord);
+    ASSERT_EQ(pPalette->m_pOrganDBCB->currentText(), QStringLiteral("Mouse"));
+    ASSERT_EQ(pPalette->m_pOrganFilesLV->rowCount(), 2);
+
+    // The other sequence has no atlas at all: no organ of the first one stays listed.
+    pWorkSpace->setActiveChildWindow(pWithout);
+    pPalette->setStatus(pWithout->getToolInfo()->get3DControls());
+    EXPECT_EQ(pPalette->m_pOrganDBCB->currentText(), QStringLiteral("<<No database found>>"));
+    EXPECT_EQ(pPalette->m_pOrganFilesLV->rowCount(), 0);
+    EXPECT_FALSE(pPalette->m_pSelectAll->isEnabled());
+    EXPECT_FALSE(pPalette->m_pDeselectAll->isEnabled());
+
+    // Its own window lists them again.
+    pWorkSpace->setActiveChildWindow(pWith);
+    pPalette->setStatus(pRecord);
+    EXPECT_EQ(pPalette->m_pOrganDBCB->currentText(), QStringLiteral("Mouse"));
+    EXPECT_EQ(pPalette->m_pOrganFilesLV->rowCount(), 2);
+}
+
 TEST_F(Controls3DPalette, KeyFrame_DuringPlay_ShowsTheFramesControls)
 {
     CountingPalette oPalette;
@@ -461,23 +535,15 @@ TEST_F(Controls3DPalette, RemoveOrganFolders_LinkedFolder_IsNeverFollowed)
 TEST_F(Controls3DPalette, ProcessVoxels_BinningThenCoarser_RestartsFromTheOriginalKeepingTheDisplay)
 {
     QTemporaryDir oDir;
-    CHXSSequenceWindow* pWindow = apptest::openGeneratedSequence(oDir.path(), QStringLiteral("VOXELS"));
-    ASSERT_NE(pWindow, nullptr);
-    C3DVolume* pVolume = pWindow->get3DVolume();
-    ASSERT_NE(pVolume, nullptr);
     // A 4 x 4 x 4 block of 1 mm voxels, brightest in the middle.
     QString strText = QStringLiteral("64 1.0\n");
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
             for (int k = 0; k < 4; ++k)
                 strText += QStringLiteral("%1 %2 %3 %4\n").arg(i).arg(j).arg(k).arg(10 + (i == 1 || i == 2 ? 40 : 0));
-    const QString strFile = oDir.filePath(QStringLiteral("voxels.txt"));
-    QFile oFile(strFile);
-    ASSERT_TRUE(oFile.open(QIODevice::WriteOnly));
-    oFile.write(strText.toLatin1());
-    oFile.close();
-    ASSERT_TRUE(pVolume->loadData(QFile::encodeName(strFile).constData()));
-    pWindow->setOriginalVoxels(*pVolume);
+    CHXSSequenceWindow* pWindow = sequenceWithVoxels(oDir, QStringLiteral("VOXELS"), strText.toLatin1());
+    ASSERT_NE(pWindow, nullptr);
+    C3DVolume* pVolume = pWindow->get3DVolume();
     const size_t nOriginal = pVolume->voxels().size();
     pVolume->setColorTable(5, 0.1f, 0.9f);
     pVolume->setMIP(true);
@@ -498,4 +564,36 @@ TEST_F(Controls3DPalette, ProcessVoxels_BinningThenCoarser_RestartsFromTheOrigin
     pPalette->processVoxels(0, 0); // the original voxels back
     EXPECT_EQ(pVolume->voxels().size(), nOriginal);
     EXPECT_NEAR(pVolume->getVoxelSize(), 1.0, 1e-6);
+}
+
+TEST_F(Controls3DPalette, ThresholdTypedIntoTheScientificSpinBox_TextAsTypedThenTheValueFormatted)
+{
+    QTemporaryDir oDir;
+    // Intensities up to 10^6: the threshold box shows scientific notation.
+    CHXSSequenceWindow* pWindow =
+        sequenceWithVoxels(oDir, QStringLiteral("TYPING"), "3 1.0\n0 0 0 1000\n1 0 0 200000\n2 0 0 1000000\n");
+    ASSERT_NE(pWindow, nullptr);
+    C3DVolume* pVolume = pWindow->get3DVolume();
+    pVolume->show(true);
+    CHXS3DCtrlsPalette* pPalette = getApp()->getToolPalette()->get3DControlsPalette();
+    pWindow->set3DVolumeStates();
+    pPalette->setStatus(pWindow->getToolInfo()->get3DControls());
+    QDoubleSpinBoxEx* pBox = pPalette->m_pIntensitySpinBox;
+    ASSERT_TRUE(pBox->isUsingScientificNotation());
+    ASSERT_TRUE(pBox->isEnabled());
+
+    // Every key goes through the palette to the window and back into the box's refresh.
+    QLineEdit* pEdit = pBox->findChild<QLineEdit*>();
+    pEdit->selectAll();
+    const QString strTyped = QStringLiteral("500000");
+    for (int i = 0; i < strTyped.size(); ++i) {
+        QTest::keyClick(pBox, strTyped.at(i).toLatin1());
+        EXPECT_EQ(pEdit->text(), strTyped.left(i + 1));
+        EXPECT_EQ(pEdit->cursorPosition(), i + 1);
+    }
+    QTest::keyClick(pBox, Qt::Key_Return);
+    EXPECT_FLOAT_EQ(pVolume->getThreshold(), 500000.0f);
+    EXPECT_EQ(pVolume->getSegmentedVoxelCount(), 1);
+    EXPECT_DOUBLE_EQ(pBox->value(), 500000.0);
+    EXPECT_EQ(pEdit->text(), QStringLiteral("5e5"));
 }

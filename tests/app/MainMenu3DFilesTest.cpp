@@ -1,9 +1,12 @@
 // File > Import and File > Export of 3D surfaces and source volumes from the main menu: the
-// window each command goes to, and the files written through the menu and read back into a
-// sequence's scene.
+// window each command goes to, the folder the export dialogs start in, the files written through
+// the menu and read back into a sequence's scene, and the controls an imported source volume has
+// in the 3D controls palette.
 
 #include "mainmenu/HXSMainMenu.h"
 #include "workspace/HXSWorkSpace.h"
+#include "controls3d/HXS3DCtrlsPalette.h"
+#include "toolpalette/HXSToolPalette.h"
 
 #include "application/HXSApplication.h"
 #include "application/HXSProgram.h"
@@ -21,11 +24,15 @@
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/preferences/CPLPreferenceManager.h"
+#include "hxtoolkit/settings/CHXSSettings.h"
+
+#include "hxspinbox/QDoubleSpinBoxEx.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <vector>
@@ -122,8 +129,9 @@ TEST_F(MainMenu3DFiles, SurfaceExportThenImport_TheSequenceGetsTheSameMesh)
         const char* filter;
     };
     for (const Case& c : {Case{"surface.xmh", "Surface Mesh (*.xmh)"}, Case{"surface.stl", "STL (*.stl)"},
-                          Case{"surface.dxf", "AutoCAD DXF (*.dxf)"}}) {
+                          Case{"surface.dxf", "AutoCAD DXF (*.dxf)"}, Case{"surface.iv", "Open Inventor (*.iv)"}}) {
         SCOPED_TRACE(c.file);
+        apptest::LogCapture log;
         const QString path = m_dir.filePath(QString::fromLatin1(c.file));
         {
             graphtest::ModalScript script;
@@ -148,6 +156,11 @@ TEST_F(MainMenu3DFiles, SurfaceExportThenImport_TheSequenceGetsTheSameMesh)
         ASSERT_EQ(coordinates.size(), expected.size());
         for (size_t i = 0; i < expected.size(); ++i)
             EXPECT_NEAR(coordinates[i], expected[i], 0.005) << i;
+        // A good file of any format loads without a complaint in the activity log (only the text
+        // mesh file carries registration matrices to look for).
+        EXPECT_EQ(log.messages(QStringLiteral("Error")), QStringList());
+        for (const QString& message : log.messages())
+            EXPECT_FALSE(message.contains(QLatin1String("Invalid mesh file"))) << message.toStdString();
     }
 }
 
@@ -181,6 +194,81 @@ TEST_F(MainMenu3DFiles, VolumeExportThenImport_TheSceneGetsTheVoxelsAsAnImported
         EXPECT_FLOAT_EQ(imported->voxels()[i].intensity, voxels[i].intensity);
     }
     EXPECT_FLOAT_EQ(imported->getVoxelSize(), 0.5f);
+}
+
+TEST_F(MainMenu3DFiles, ExportDialogs_RememberedFolderGone_StartInTheNearestFolderWithNoNameProposed)
+{
+    CHXSSequenceWindow* window = sequenceWindow();
+    ASSERT_NE(window, nullptr);
+    window->getSequenceDataset()->get3DVolume()->setVoxels({{1.0f, 1.0f, 1.0f, 1, 5.0f}}, 0.5f);
+    const QString gone = m_dir.filePath(QStringLiteral("Desktop"));
+    ASSERT_FALSE(QFileInfo::exists(gone));
+    for (const char* slot : {"save3DMesh", "save3DVolume"}) {
+        SCOPED_TRACE(slot);
+        CHXPreference::getSettings()->setRecentFilePath(gone);
+        QString folder, name = QStringLiteral("<no dialog>");
+        QTimer timer;
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [&]() {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                folder = dialog->directory().absolutePath();
+                if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    name = edit->text();
+                dialog->reject();
+                timer.stop();
+            }
+        });
+        timer.start();
+        run(slot);
+        EXPECT_EQ(folder, QDir(m_dir.path()).absolutePath());
+        EXPECT_EQ(name, QString()) << "the missing folder's name is not proposed as the file name";
+    }
+}
+
+TEST_F(MainMenu3DFiles, ImportedSourceVolume_PaletteOffersItsOwnVoxelControls)
+{
+    CHXSSequenceWindow* window = sequenceWindow();
+    ASSERT_NE(window, nullptr);
+    CHXSSequenceDataset* sequence = window->getSequenceDataset();
+    const QString path = m_dir.filePath(QStringLiteral("tumour.xsc"));
+    {
+        C3DVolume source{QString()};
+        source.setVoxels({{1.0f, 1.0f, 1.0f, 1, 10.0f}, {2.0f, 1.0f, 1.0f, 2, 30.0f}, {3.0f, 1.0f, 1.0f, 3, 50.0f}}, 1.0f);
+        ASSERT_TRUE(source.saveData(QFile::encodeName(path).constData()));
+    }
+    {
+        graphtest::ModalScript script;
+        script.saveAs(path, QStringLiteral("Source Volume (*.xsc)"));
+        run("load3DVolume");
+        EXPECT_TRUE(script.done());
+    }
+    const QString name = QStringLiteral("tumour-Import:SourceVoxels");
+    auto* imported = qobject_cast<C3DVolume*>(sequence->get3DSGManager()->getNode(name));
+    ASSERT_NE(imported, nullptr);
+    S3DControls* record = sequence->getToolInfo()->get3DControls();
+    ASSERT_EQ(record->m_strCurrentSource, name);
+    CHXS3DCtrlsPalette* palette = getApp()->getToolPalette()->get3DControlsPalette();
+    window->set3DVolumeStates();
+    palette->setStatus(record);
+    EXPECT_EQ(palette->m_pCurrentSource->currentText(), name);
+    EXPECT_TRUE(palette->m_pDeleteSourceButton->isEnabled());
+    // The imported voxels are shown, thresholded and coloured on their own: these controls work.
+    EXPECT_TRUE(palette->m_pVolumeButtonGroup->isEnabled());
+    EXPECT_TRUE(palette->m_pIntensitySpinBox->isEnabled());
+    EXPECT_TRUE(palette->m_pIntensitySlider->isEnabled());
+    EXPECT_TRUE(palette->m_pColorTableCombo->isEnabled());
+    EXPECT_DOUBLE_EQ(palette->m_pIntensitySpinBox->maximum(), 50.0);
+    // Voxel size and smoothing re-sample the sequence's own reconstruction, and an imported
+    // volume brings no source surface: those controls stay off for it.
+    EXPECT_FALSE(palette->m_pVoxelSizeComboBox->isEnabled());
+    EXPECT_FALSE(palette->m_pSmoothingComboBox->isEnabled());
+    EXPECT_FALSE(palette->m_pSourceSurfaceGroupBox->isEnabled());
+    // The threshold typed for it applies to the imported voxels, not to the sequence's own.
+    const float ownThreshold = sequence->get3DVolume()->getThreshold();
+    palette->onReleaseIntensitySpinBox(35.0);
+    EXPECT_FLOAT_EQ(imported->getThreshold(), 35.0f);
+    EXPECT_EQ(imported->getSegmentedVoxelCount(), 1);
+    EXPECT_FLOAT_EQ(sequence->get3DVolume()->getThreshold(), ownThreshold);
 }
 
 TEST_F(MainMenu3DFiles, Targets_ImportsGoToTheSequenceWindowExportsStayWithTheActiveWindow)

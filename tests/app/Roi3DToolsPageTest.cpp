@@ -1,27 +1,38 @@
 // The 3D page of the ROI tools palette and the "3D ROI Properties" dialog on a real sequence
-// window's 3D scene: the saved-set naming rule, the name combo, creating a box ROI, putting it
-// under the transform tool, moving and resizing it by typed values, and deleting it.
+// window's 3D scene: the saved-set naming rule, the name combo, the page a 3D-scene sequence shows
+// from its opening on, creating a box ROI, putting it under the transform tool, moving and
+// resizing it by typed values, and deleting it.
 
 #include "controls3d/HXS3DROIPropertiesDlg.h"
 #include "controls3d/HXS3DROITools.h"
 
 #include "application/HXSApplication.h"
 #include "application/HXSProgram.h"
+#include "mainmenu/HXSMainMenu.h"
+#include "roitools/HXSROIToolsMain.h"
+#include "toolpalette/HXSToolPalette.h"
+#include "workspace/HXSWorkSpace.h"
+
+#include "HXAcquisitionGenerator.h"
 
 #include "AppTestSupport.h"
 
 #include "hxcore/scene3d/C3DROI.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/windows/HXSImageWindow.h"
 #include "hxcore/view3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/app/CHXPreferenceSignal.h"
 #include "hxtoolkit/preferences/CPLPreferenceManager.h"
 #include "hxtoolkit/preferences/CPLPreferenceUser.h"
 
 #include <gtest/gtest.h>
 
 #include <QMenu>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -159,4 +170,44 @@ TEST_F(Roi3DToolsPage, CreateTransformEditDelete_OnTheSequencesScene_MoveTheBoxB
     EXPECT_TRUE(oNames.isEmpty());
     EXPECT_FALSE(oPage.resultModifiedFlag());
     EXPECT_FALSE(oPage.m_p3DROITransformTB->isChecked());
+}
+
+TEST_F(Roi3DToolsPage, SceneOnlySequence_ShowsThe3DPageFromItsOpeningAndOnEveryActivation)
+{
+    // The program has started: windows that become active set the palettes.
+    const bool bWasLoaded = CHXUtilityFns::isAppLoaded();
+    CHXUtilityFns::getHXPrefenceSignal()->setAppLoadingStatus(true);
+    struct Restore {
+        bool b;
+        ~Restore() { CHXUtilityFns::getHXPrefenceSignal()->setAppLoadingStatus(b); }
+    } oRestore{bWasLoaded};
+    CHXSImageWindow* pImage = apptest::openGeneratedAcquisition(m_oDir.path(), QStringLiteral("PAGE01"), 32, true);
+    ASSERT_NE(pImage, nullptr);
+    CHXSWorkSpace* pWorkSpace = getApp()->getWorkSpace();
+    pWorkSpace->setActiveChildWindow(pImage);
+    CHXSROIToolsMain* pTools = getApp()->getToolPalette()->getROIToolPalette();
+    ASSERT_NE(pTools, nullptr);
+    EXPECT_EQ(pTools->pageStack()->currentIndex(), 0);
+
+    // A 3D-scene sequence opens with its only tab, "3D View": no tab change follows.
+    const QString strFolder = hxacqgen::write3DSceneSequence(m_oDir.path(), QStringLiteral("ABC20250707_SEQ"));
+    ASSERT_FALSE(strFolder.isEmpty());
+    ASSERT_EQ(getApp()->getMainMenu()->loadFile(strFolder + QStringLiteral("/SequenceInfo.txt"), true, nullptr),
+              HXS_NO_PROBLEM);
+    CHXSSequenceWindow* pScene = nullptr;
+    for (CHXSSequenceDataset* pSequence : CHXSSequenceDataset::loadedSequences())
+        if (pSequence->is3DSceneOnlySequence())
+            pScene = CHXSSequenceWindow::getSequenceWindow(pSequence);
+    ASSERT_NE(pScene, nullptr);
+    ASSERT_EQ(pScene->getTabWidget()->count(), 1);
+    ASSERT_EQ(pScene->getCurrentTabName(), QStringLiteral("3D View"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CHXSChildWindow::getActiveChildWnd(), pScene);
+    EXPECT_EQ(pTools->pageStack()->currentIndex(), 1) << "the 3D ROI tools as soon as the window is open";
+
+    // Back and forth between the two windows.
+    pWorkSpace->setActiveChildWindow(pImage);
+    EXPECT_EQ(pTools->pageStack()->currentIndex(), 0);
+    pWorkSpace->setActiveChildWindow(pScene);
+    EXPECT_EQ(pTools->pageStack()->currentIndex(), 1);
 }

@@ -35,12 +35,12 @@ using apptest::ProgramProcess;
 using apptest::logIn;
 using apptest::openFile;
 using apptest::clickIn;
+using apptest::exitAnsweringNo;
 
 namespace {
 
 constexpr int kStartLimitMs = 90000;
 constexpr int kStepLimitMs = 30000;
-constexpr int kRetryLimitMs = 10000;
 constexpr int kSurfaceLimitMs = 180000;
 
 using apptest::waitUntil;
@@ -167,23 +167,6 @@ HeightCheck checkHeights(const hxacqgen::StructuredLightSpec& spec, const std::v
     return check;
 }
 
-/// File > Exit; a question about the sequence is answered No. The exit code, -1000 when the
-/// program did not end.
-int exitProgram(ProgramProcess& program, QProcess* running, qint64 runningPid, unsigned long mainWindow)
-{
-    int code = -1000;
-    for (int attempt = 0; attempt < 3 && code == -1000; ++attempt) {
-        apptest::openMenu(program, mainWindow, runningPid, QStringLiteral("alt+f"));
-        program.rawKeys(QStringLiteral("x"));
-        code = ProgramProcess::waitForExit(running, 5000);
-        if (code == -1000) {
-            program.rawKeys(QStringLiteral("alt+n"));
-            code = ProgramProcess::waitForExit(running, kRetryLimitMs);
-        }
-    }
-    return code;
-}
-
 } // namespace
 
 TEST(SurfaceEndToEndTest, Program_GenerateSaveRestartLoad_DomeSurfaceStoredAndShownAgain)
@@ -286,7 +269,7 @@ TEST(SurfaceEndToEndTest, Program_GenerateSaveRestartLoad_DomeSurfaceStoredAndSh
     EXPECT_LE(heights.dP95, 0.25);
     EXPECT_LE(heights.dMax, 0.6);
 
-    EXPECT_EQ(exitProgram(program, process, pid, main), 0);
+    EXPECT_EQ(exitAnsweringNo(program, main, pid, process), 0);
 
     // A second run opens the sequence again; Load of SURFACE_1 shows the saved surface.
     QProcess* second = program.start();
@@ -327,7 +310,7 @@ TEST(SurfaceEndToEndTest, Program_GenerateSaveRestartLoad_DomeSurfaceStoredAndSh
     EXPECT_GT(shownBox.width(), 50);
     EXPECT_NEAR(loadedBox.width(), shownBox.width(), 4);
     EXPECT_NEAR(loadedBox.height(), shownBox.height(), 4);
-    EXPECT_EQ(exitProgram(program, second, secondPid, secondMain), 0);
+    EXPECT_EQ(exitAnsweringNo(program, secondMain, secondPid, second), 0);
 }
 
 TEST(SurfaceEndToEndTest, Program_CTSequenceGenerateAndSave_SurfaceOfThePhantomStored)
@@ -462,5 +445,5 @@ TEST(SurfaceEndToEndTest, Program_CTSequenceGenerateAndSave_SurfaceOfThePhantomS
     EXPECT_NEAR(extents[0], 14.4, 1.5);
     EXPECT_NEAR(extents[1], 18.0, 1.5);
     EXPECT_NEAR(extents[2], 19.2, 1.5);
-    EXPECT_EQ(exitProgram(program, process, pid, main), 0);
+    EXPECT_EQ(exitAnsweringNo(program, main, pid, process), 0);
 }

@@ -57,6 +57,36 @@ TEST(Scene3DVolume, LoadVoxelData_KeepsIdsAndTheGivenRangeAndRefusesEmptyInput)
     EXPECT_FLOAT_EQ(volume.getAttribMaxValue(), 10.0f);
     EXPECT_EQ(volume.getSegmentedVoxelCount(), 2) << "thresholding at the smallest intensity";
     EXPECT_FLOAT_EQ(volume.getTotalFluxForSelectedVoxels(false), 3.0f);
+    EXPECT_DOUBLE_EQ(volume.getColorPalette()->GetImageMin(), 0.5) << "5 % of the given maximum";
+    EXPECT_DOUBLE_EQ(volume.getColorPalette()->GetImageMax(), 10.0);
+}
+
+TEST(Scene3DVolume, AllDefaultThreshold_ZeroOrSmallestThreshold_PaletteFromFivePercentOfTheMaximum_SelectionKept)
+{
+    const std::vector<C3DVolume::Voxel> voxels = {
+        {0, 0, 0, 700, -2.0f}, {1, 0, 0, 701, 10.0f}, {2, 0, 0, 702, 50.0f}, {3, 0, 0, 703, 200.0f}};
+    C3DVolume volume(QStringLiteral("v"));
+    volume.setVoxels(voxels, 1.0f);
+    volume.getColorPalette()->SetImageMinMax(-2.0, 200.0);
+    volume.setThreshold(60.0f);
+    volume.segmentByThreshold(60.0);
+    ASSERT_EQ(volume.getSegmentedVoxelCount(), 1);
+    volume.selectVoxel(702);
+    struct Case {
+        bool bZero;
+        float fThreshold;
+        int nSegmented;
+    } cases[] = {{true, 0.0f, 3}, {false, -2.0f, 4}};
+    for (const Case& c : cases) {
+        volume.getColorPalette()->setMinExplicit(false);
+        volume.setAllDefaultThreshold(c.bZero);
+        EXPECT_FLOAT_EQ(volume.getThreshold(), c.fThreshold) << c.bZero;
+        EXPECT_EQ(volume.getSegmentedVoxelCount(), c.nSegmented) << c.bZero;
+        EXPECT_DOUBLE_EQ(volume.getColorPalette()->GetImageMin(), 10.0) << c.bZero;
+        EXPECT_DOUBLE_EQ(volume.getColorPalette()->GetImageMax(), 200.0) << c.bZero;
+        EXPECT_TRUE(volume.getColorPalette()->isMinExplicit());
+        EXPECT_EQ(volume.getSelectedVoxelIDList(), QList<long long>{702}) << "the selection stays";
+    }
 }
 
 TEST(Scene3DVolume, SliceVoxels_WithinHalfAVoxelOfThePlane)

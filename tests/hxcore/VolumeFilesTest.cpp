@@ -57,6 +57,10 @@ TEST(VolumeFiles, SaveThenLoad_GivesTheSameVoxelsWithFreshConsecutiveIds)
     EXPECT_FLOAT_EQ(loaded.getAttribMinValue(), -0.125f);
     EXPECT_FLOAT_EQ(loaded.getAttribMaxValue(), 4.0e6f);
     EXPECT_NE(loaded.getVoxel(loaded.voxels()[2].id), nullptr);
+    // The default display of a load: the colour scale starts at 5 % of the largest intensity.
+    EXPECT_DOUBLE_EQ(loaded.getColorPalette()->GetImageMin(), 0.05 * 4.0e6);
+    EXPECT_DOUBLE_EQ(loaded.getColorPalette()->GetImageMax(), 4.0e6);
+    EXPECT_TRUE(loaded.getColorPalette()->isMinExplicit());
 }
 
 TEST(VolumeFiles, RefusedFiles_KeepTheVoxels)
@@ -174,10 +178,12 @@ TEST(VolumeFiles, ResultXml_ReadsTheVoxelsOfTheNamedAnalysis)
     EXPECT_EQ(volume.getNumberOfSelectedVoxels(), 0);
     EXPECT_FLOAT_EQ(volume.getAttribMinValue(), -0.125f);
     EXPECT_FLOAT_EQ(volume.getAttribMaxValue(), 4.0e5f);
-    // Loaded: thresholding on at the smallest intensity, every voxel in segment 0.
+    // Loaded: thresholding on at the smallest intensity, every voxel in segment 0, the colour
+    // scale from 5 % of the largest intensity.
     EXPECT_TRUE(volume.isThresholdTransfer());
     EXPECT_FLOAT_EQ(volume.getThreshold(), -0.125f);
     EXPECT_EQ(volume.getSegmentedVoxelCount(), 3);
+    EXPECT_NEAR(volume.getColorPalette()->GetImageMin(), 0.05 * 4.0e5, 1e-6);
 }
 
 TEST(VolumeFiles, ResultXml_RefusedFilesKeepTheVoxels)

@@ -100,6 +100,12 @@ TEST(CDcmtkWriterTest, SaveDicomFileAs_SingleAndMultiFrame_DcmtkToolsReadAttribu
         ASSERT_EQ(w.saveDicomFileAs(path), 0);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), c.frames == 1 ? 1 : 2)
             << "no temporary file is left";
+        // Readable by everyone, writable by its owner only, as every other export.
+        EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                   | QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                                   | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                                   | QFileDevice::WriteOther | QFileDevice::ExeOther),
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
 
         const ToolRun dump = run(QStringLiteral("dcmdump"), {path});
         ASSERT_EQ(dump.code, 0) << dump.out.toStdString();

@@ -2,6 +2,7 @@
 
 #include "hxspinbox/QDoubleSpinBoxEx.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -135,4 +136,78 @@ TEST(QDoubleSpinBoxEx, MaxMinValueProperties_StoredWithoutLimiting)
     EXPECT_EQ(box.property("minValue").toDouble(), -99.0);
     box.setValue(500);
     EXPECT_EQ(box.value(), 500.0);
+}
+
+TEST(QDoubleSpinBoxEx, Typing_OwnerSetsTheValueBackOnEveryKey_TextStaysAsTypedUntilReturn)
+{
+    // The owner of a box stores each value the box reports, in single precision, and sets it back
+    // with the box's signals blocked (as a palette refreshed from its window's record does).
+    struct Case {
+        bool bScientific;
+        double dMax;
+        const char* pszTyped;
+        double dValue;
+        const char* pszShown;
+    };
+    const Case cases[] = {{true, 1e6, "500000", 500000.0, "5e5"},
+                          {true, 1e6, "0.1", 0.1, "1e-1"},
+                          {true, 1e6, "2.5e4", 25000.0, "2.5e4"},
+                          {false, 100.0, "37.5", 37.5, "37.50"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszTyped);
+        QDoubleSpinBoxEx box;
+        box.setRange(0.0, c.dMax);
+        box.setScientificNotation(c.bScientific);
+        box.setValue(123.0);
+        box.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+        QObject::connect(&box, qOverload<double>(&QDoubleSpinBoxEx::valueChanged), &box, [&box](double dValue) {
+            const QSignalBlocker block(&box);
+            box.setRange(0.0, box.maximum());
+            box.setValue(double(float(dValue)));
+        });
+        QLineEdit* pEdit = box.findChild<QLineEdit*>();
+        pEdit->selectAll();
+        const QString strTyped = QString::fromLatin1(c.pszTyped);
+        for (int i = 0; i < strTyped.size(); ++i) {
+            QTest::keyClick(&box, strTyped.at(i).toLatin1());
+            EXPECT_EQ(pEdit->text(), strTyped.left(i + 1));
+            EXPECT_EQ(pEdit->cursorPosition(), i + 1);
+        }
+        QTest::keyClick(&box, Qt::Key_Return);
+        EXPECT_NEAR(box.value(), c.dValue, c.dValue * 1e-7);
+        EXPECT_EQ(pEdit->text(), QString::fromLatin1(c.pszShown)) << "formatted when the editing ends";
+    }
+}
+
+TEST(QDoubleSpinBoxEx, Typing_FocusLeavingOrAStep_EndsTheEditing)
+{
+    QWidget window;
+    auto* pBox = new QDoubleSpinBoxEx(&window);
+    auto* pOther = new QLineEdit(&window);
+    pOther->move(0, 40);
+    pBox->setRange(0.0, 1e6);
+    pBox->setScientificNotation(true);
+    pBox->setSingleStep(1000.0);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    pBox->setFocus();
+    QLineEdit* pEdit = pBox->findChild<QLineEdit*>();
+    pEdit->selectAll();
+    QTest::keyClicks(pBox, QStringLiteral("20000"));
+    EXPECT_EQ(pEdit->text(), QStringLiteral("20000"));
+    // A value set from outside that differs from the typed one rewrites the text.
+    pBox->setValue(30000.0);
+    EXPECT_EQ(pEdit->text(), QStringLiteral("3e4"));
+    pBox->stepBy(1);
+    EXPECT_EQ(pBox->value(), 31000.0);
+    EXPECT_EQ(pEdit->text(), QStringLiteral("3.1e4"));
+    pEdit->selectAll();
+    QTest::keyClicks(pBox, QStringLiteral("40000"));
+    EXPECT_EQ(pEdit->text(), QStringLiteral("40000"));
+    pOther->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(pBox->value(), 40000.0);
+    EXPECT_EQ(pEdit->text(), QStringLiteral("4e4"));
 }

@@ -119,10 +119,8 @@ bool C3DVolume::loadVoxelData(float fVoxelSize, unsigned long nCount, const Voxe
     m_fAttribMin = fMin;
     m_fAttribMax = fMax;
     m_oPalette.SetImageMinMax(fMin, fMax);
-    setAllDefaultThreshold();
     m_bThresholdTransfer = true;
-    m_fThreshold = m_fAttribMin;
-    segmentByThreshold(m_fThreshold);
+    setAllDefaultThreshold(false);
     return true;
 }
 
@@ -144,6 +142,14 @@ void C3DVolume::setVoxelsUnlocked(const std::vector<Voxel>& vecVoxels, float fVo
     m_oPalette.SetImageMinMax(m_fAttribMin, m_fAttribMax);
     computeBoundingBox();
     m_bDataLoaded = !m_vecVoxels.empty();
+}
+
+void C3DVolume::setAllDefaultThreshold(bool bZeroThresholdForMeasurement)
+{
+    m_fThreshold = bZeroThresholdForMeasurement ? 0.0f : m_fAttribMin;
+    m_oPalette.SetImageMin(double(m_fAttribMax * m_fColorScaleMinPercentage));
+    m_oPalette.setMinExplicit(true);
+    segmentByThreshold(m_fThreshold);
 }
 
 void C3DVolume::clear()

@@ -22,6 +22,7 @@
 #include <vector>
 
 class CPLResultXMLWrapper;
+class QImage;
 struct s3DROIMeasurements;
 
 class HXCORE_EXPORT C3DVolume : public C3DObject {
@@ -68,7 +69,7 @@ public:
     void render(GLenum mode) override;
     /// Draws segment 0 by the voxel style: a depth pre-pass, then the blended (or MIP) pass.
     void render(bool bDirty, GLenum mode) override;
-    /// The voxels the plane meets, as squares of a voxel's size.
+    /// The voxels the plane meets, as squares of a voxel's size (renderSliceAsCubes).
     void renderSlice(GLdouble* pPlane, GLuint nMode) override;
     /// The opacity ramp: 0 at the threshold (or the smallest intensity) rising to 1 at the given
     /// fraction of the range.
@@ -150,8 +151,10 @@ public:
     float getColorScaleLow() const { return m_fColorLow; }
     float getColorScaleHigh() const { return m_fColorHigh; }
     CILPalette* getColorPalette() { return &m_oPalette; }
-    /// Marks the palette's minimum as set explicitly.
-    void setAllDefaultThreshold() { m_oPalette.setMinExplicit(true); }
+    /// The default display: the threshold 0 (with \a bZeroThresholdForMeasurement) or the
+    /// smallest intensity, the palette's minimum at the colour-scale floor's fraction of the
+    /// largest intensity (marked as set explicitly), segment 0 rebuilt; the selection stays.
+    void setAllDefaultThreshold(bool bZeroThresholdForMeasurement);
     int getAnalysisType() const { return m_nAnalysisType; }
     void setAnalysisType(int nType) { m_nAnalysisType = nType; }
     /// Marks the volume as holding a loaded analysis result; loading a mesh from a file clears it.
@@ -191,10 +194,30 @@ public:
     void getSliceVoxelData(double* pPlane, double** ppX, double** ppY, double** ppZ, double** ppValue,
                            unsigned long& nCount, float fThreshold);
 
+    // The voxels of segment 0 that a slice plane (a, b, c, d: a x + b y + c z = d, the normal one
+    // of the three axes) meets, that is whose centre lies within half a voxel of it, drawn in one
+    // form in the plane, coloured as in the 3D forms (selected voxels cyan):
+    /// squares of a voxel's size;
+    void renderSliceAsCubes(const double* pPlane);
+    /// the sprite squares cut to the section (a voxel of half-size h at distance e gives a square
+    /// of half-size sqrt(h^2 - e^2)), fading with the distance;
+    void renderSliceAsTexture(const double* pPlane);
+    /// points of size 2 at the centres;
+    void renderSliceAsPoints(const double* pPlane);
+    /// the discs a sphere of half a voxel leaves in the plane (nothing without a quadric).
+    void renderSliceAsSpheres(const double* pPlane);
+    /// A grey image as a white one whose alpha is the grey level (the red channel of each source
+    /// pixel, 8-bit sources through their colour table); the target takes the source's size and
+    /// ARGB32. False for a null source or target, or a source that is neither 8 nor 32 bits deep.
+    static bool convertGrayScaleImageToRGBA(const QImage* pSource, QImage* pTarget);
+
 private:
     enum VoxelForm { CUBES = 0, SPHERES = 1, POINTS = 2, SPRITES = 3 };
     void renderVoxels(VoxelForm eForm, GLenum mode);
-    void renderSliceAsCubes(const double* pPlane);
+    /// Calls \a draw for every voxel of segment 0 the plane meets, with its centre, its distance
+    /// from the plane, its colour and alpha, and the plane's two in-plane axes.
+    template <class Draw>
+    void forEachCutVoxel(const double* pPlane, Draw draw) const;
     void createVoxelTexture();
     /// Whether the voxel is drawn in the current pass, and its colour and alpha.
     bool voxelColour(const Voxel& v, bool bSelected, float* pRGBA) const;

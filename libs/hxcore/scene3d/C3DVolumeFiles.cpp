@@ -106,10 +106,8 @@ void C3DVolume::installLoadedVoxels(const std::vector<Voxel>& vecVoxels, float f
     QMutexLocker lock(&m_oMutex);
     clear();
     setVoxelsUnlocked(vecVoxels, fVoxelSize);
-    setAllDefaultThreshold();
     m_bThresholdTransfer = true;
-    m_fThreshold = m_fAttribMin;
-    segmentByThreshold(m_fThreshold);
+    setAllDefaultThreshold(false);
 }
 
 bool C3DVolume::loadFromXML(CPLResultXMLWrapper* pWrapper, const QString& strAnalysis)

@@ -23,10 +23,11 @@ constexpr float kPrePassFactor = 0.6f;
 /// A soft round spot, 64 x 64 grey levels: about 240 at the centre, 0 from 35 pixels out.
 QImage particleImage()
 {
-    QImage oImage(64, 64, QImage::Format_ARGB32);
+    QImage oImage(64, 64, QImage::Format_Grayscale8);
     static const float kRadius[] = {0, 4, 8, 12, 17, 24, 29, 32, 35};
     static const float kGrey[] = {240, 150, 90, 60, 40, 25, 10, 2, 0};
-    for (int y = 0; y < 64; ++y)
+    for (int y = 0; y < 64; ++y) {
+        uchar* pRow = oImage.scanLine(y);
         for (int x = 0; x < 64; ++x) {
             const float r = std::hypot(x - 31.5f, y - 31.5f);
             float g = 0.0f;
@@ -35,9 +36,9 @@ QImage particleImage()
                     const float t = (r - kRadius[k]) / (kRadius[k + 1] - kRadius[k]);
                     g = kGrey[k] + t * (kGrey[k + 1] - kGrey[k]);
                 }
-            // White, the spot's grey level as alpha.
-            oImage.setPixel(x, y, qRgba(255, 255, 255, int(g)));
+            pRow[x] = uchar(g);
         }
+    }
     return oImage;
 }
 
@@ -53,9 +54,29 @@ float C3DVolume::transferIntensityToOpacity(float fValue) const
     return f >= m_fOpacityRamp ? 1.0f : f / m_fOpacityRamp;
 }
 
+bool C3DVolume::convertGrayScaleImageToRGBA(const QImage* pSource, QImage* pTarget)
+{
+    if (!pSource || !pTarget || pSource->isNull() || (pSource->depth() != 8 && pSource->depth() != 32))
+        return false;
+    if (pTarget->size() != pSource->size())
+        *pTarget = QImage(pSource->size(), QImage::Format_ARGB32);
+    else if (pTarget->format() != QImage::Format_ARGB32)
+        *pTarget = pTarget->convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < pSource->height(); ++y) {
+        auto* pRow = reinterpret_cast<QRgb*>(pTarget->scanLine(y));
+        for (int x = 0; x < pSource->width(); ++x)
+            pRow[x] = qRgba(255, 255, 255, qRed(pSource->pixel(x, y)));
+    }
+    return true;
+}
+
 void C3DVolume::createVoxelTexture()
 {
-    const QImage oGL = particleImage().convertToFormat(QImage::Format_RGBA8888).mirrored();
+    const QImage oParticle = particleImage();
+    QImage oSprite = QImage(64, 64, QImage::Format_RGB32).convertToFormat(QImage::Format_ARGB32);
+    convertGrayScaleImageToRGBA(&oParticle, &oSprite);
+    // OpenGL's layout: RGBA bytes, the first row at the bottom.
+    const QImage oGL = oSprite.convertToFormat(QImage::Format_RGBA8888).mirrored();
     glGenTextures(1, &m_nTexture);
     glBindTexture(GL_TEXTURE_2D, m_nTexture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -244,7 +265,8 @@ void C3DVolume::renderSlice(GLdouble* pPlane, GLuint)
     renderSliceAsCubes(pPlane);
 }
 
-void C3DVolume::renderSliceAsCubes(const double* pPlane)
+template <class Draw>
+void C3DVolume::forEachCutVoxel(const double* pPlane, Draw draw) const
 {
     const Vec3f n(pPlane[0], pPlane[1], pPlane[2]);
     Vec3f u, w;
@@ -262,25 +284,111 @@ void C3DVolume::renderSliceAsCubes(const double* pPlane)
     QHash<long long, bool> oSelected;
     for (long long nId : m_lstSelected)
         oSelected.insert(nId, true);
-    glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT);
-    glPolygonMode(GL_FRONT, GL_FILL);
-    glBegin(GL_QUADS);
     for (int nIndex : m_vecSegmented) {
         const Voxel& v = m_vecVoxels[size_t(nIndex)];
         const Vec3f p(v.x, v.y, v.z);
-        if (!(std::fabs(float(n * p - pPlane[3])) <= h))
+        const float e = std::fabs(float(n * p - pPlane[3]));
+        if (!(e <= h))
             continue;
-        float rgb[3];
-        transferIntensityToColor(v.intensity, rgb);
+        float c[4];
+        transferIntensityToColor(v.intensity, c);
         const float o = transferIntensityToOpacity(v.intensity);
-        if (oSelected.contains(v.id))
-            glColor4f(m_voxelSelColor[0], m_voxelSelColor[1], m_voxelSelColor[2], o);
-        else
-            glColor4f(rgb[0], rgb[1], rgb[2], v.intensity < 0.0f ? 0.0f : o);
-        const Vec3f corners[4] = {p + (-u - w) * h, p + (u - w) * h, p + (u + w) * h, p + (-u + w) * h};
-        for (const Vec3f& c : corners)
-            glVertex3d(c.x, c.y, c.z);
+        if (oSelected.contains(v.id)) {
+            c[0] = m_voxelSelColor[0];
+            c[1] = m_voxelSelColor[1];
+            c[2] = m_voxelSelColor[2];
+            c[3] = o;
+        } else {
+            c[3] = v.intensity < 0.0f ? 0.0f : o;
+        }
+        draw(p, e, h, c, u, w);
     }
+}
+
+void C3DVolume::renderSliceAsCubes(const double* pPlane)
+{
+    if (!pPlane)
+        return;
+    glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT);
+    glPolygonMode(GL_FRONT, GL_FILL);
+    glBegin(GL_QUADS);
+    forEachCutVoxel(pPlane, [](const Vec3f& p, float, float h, const float* c, const Vec3f& u, const Vec3f& w) {
+        glColor4fv(c);
+        const Vec3f corners[4] = {p + (-u - w) * h, p + (u - w) * h, p + (u + w) * h, p + (-u + w) * h};
+        for (const Vec3f& q : corners)
+            glVertex3d(q.x, q.y, q.z);
+    });
     glEnd();
+    glPopAttrib();
+}
+
+void C3DVolume::renderSliceAsTexture(const double* pPlane)
+{
+    if (!pPlane)
+        return;
+    if (!m_bTextureBuilt)
+        createVoxelTexture();
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT | GL_LIGHTING_BIT | GL_POLYGON_BIT);
+    glPolygonMode(GL_FRONT, GL_FILL);
+    glDisable(GL_LIGHTING);
+    glBindTexture(GL_TEXTURE_2D, m_nTexture);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    static const float kTex[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    glBegin(GL_QUADS);
+    forEachCutVoxel(pPlane, [](const Vec3f& p, float e, float h, const float* c, const Vec3f& u, const Vec3f& w) {
+        // The section of the sprite's ball at distance e from its centre, fading towards its rim.
+        const float r = std::sqrt(std::max(h * h - e * e, 0.0f));
+        glColor4f(c[0], c[1], c[2], h > 0.0f ? c[3] * (1.0f - e / h) : c[3]);
+        const Vec3f corners[4] = {p + (-u - w) * r, p + (u - w) * r, p + (u + w) * r, p + (-u + w) * r};
+        for (int k = 0; k < 4; ++k) {
+            glTexCoord2fv(kTex[k]);
+            glVertex3d(corners[k].x, corners[k].y, corners[k].z);
+        }
+    });
+    glEnd();
+    glPopAttrib();
+}
+
+void C3DVolume::renderSliceAsPoints(const double* pPlane)
+{
+    if (!pPlane)
+        return;
+    glPointSize(2.0f);
+    glBegin(GL_POINTS);
+    forEachCutVoxel(pPlane, [](const Vec3f& p, float, float, const float* c, const Vec3f&, const Vec3f&) {
+        glColor4fv(c);
+        glVertex3d(p.x, p.y, p.z);
+    });
+    glEnd();
+}
+
+void C3DVolume::renderSliceAsSpheres(const double* pPlane)
+{
+    GLUquadric* pQuadric = getQuadric();
+    if (!pPlane || !pQuadric)
+        return;
+    glPushAttrib(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT);
+    gluQuadricDrawStyle(pQuadric, GLU_FILL);
+    const Vec3f n(pPlane[0], pPlane[1], pPlane[2]);
+    forEachCutVoxel(pPlane, [&](const Vec3f& p, float e, float h, const float* c, const Vec3f&, const Vec3f&) {
+        glColor4fv(c);
+        glPushMatrix();
+        // The disc lies in the plane: gluDisk draws in z = 0, so the x and y planes turn it.
+        if (n == Vec3f(0, 0, 1)) {
+            glTranslated(p.x, p.y, 0.0);
+        } else if (n == Vec3f(1, 0, 0)) {
+            glTranslated(0.0, p.y, p.z);
+            glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
+        } else if (n == Vec3f(0, 1, 0)) {
+            glTranslated(p.x, 0.0, p.z);
+            glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
+        }
+        gluDisk(pQuadric, 0.0, std::sqrt(std::max(double(h * h - e * e), 0.0)), 30, 1);
+        glPopMatrix();
+    });
     glPopAttrib();
 }

@@ -16,7 +16,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QMenu>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -274,11 +273,10 @@ void CHXSSequenceWindow::onTabChanged(int nIndex)
 
 void CHXSSequenceWindow::keyPressEvent(QKeyEvent* pEvent)
 {
-    // The shown 3D view takes the keys; the thumbnails take none from the window.
-    if (m_p3DScene && m_p3DScene->isVisible()) {
-        QCoreApplication::sendEvent(m_p3DScene, pEvent);
+    // The shown 3D view takes the keys it knows; the thumbnails take none from the window. A key
+    // left by both goes on to the window's parent and the menu.
+    if (pass3DViewKey(pEvent))
         return;
-    }
     pEvent->ignore();
 }
 

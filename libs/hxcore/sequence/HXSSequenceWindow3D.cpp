@@ -155,18 +155,20 @@ QWidget* CHXSSequenceWindow::create3DViewToolBar()
         "view.</p><p><b>Pan Tool - </b>Pans the 3D view.</p><p> <b>Rotate Tool -</b> Rotates the 3D view.</p>");
     m_pCamToolsButton->setFixedSize(32, 26);
     m_pCamToolMenu = menuOf(m_pCamToolsButton);
+    // Each item shows its name beside its icon: the icons alone do not tell the tools apart.
     const struct {
         const char* pszName;
         const char* pszIcon;
+        const char* pszText;
         const char* pszHelp;
     } camTools[] = {
-        {"No_Tool", "arrow.xpm", "<b>Arrow Tool</b> - Deactivates the active tool if any."},
-        {"Zoom_Tool", "3dview_zoom.xpm", "<b>Zoom Tool</b> - Zooms the 3D view"},
-        {"Pan_Tool", "3dview_pan.xpm", "<b>Pan Tool</b> - Pans the 3D view"},
-        {"Rotate_Tool", "3dview_rotate.xpm", "<b>Rotate Tool</b> - Rotates the 3D view"},
+        {"No_Tool", "arrow.xpm", "Arrow Tool", "<b>Arrow Tool</b> - Deactivates the active tool if any."},
+        {"Zoom_Tool", "3dview_zoom.xpm", "Zoom Tool", "<b>Zoom Tool</b> - Zooms the 3D view"},
+        {"Pan_Tool", "3dview_pan.xpm", "Pan Tool", "<b>Pan Tool</b> - Pans the 3D view"},
+        {"Rotate_Tool", "3dview_rotate.xpm", "Rotate Tool", "<b>Rotate Tool</b> - Rotates the 3D view"},
     };
     for (const auto& tool : camTools) {
-        QAction* pAction = m_pCamToolMenu->addAction(resourceIcon(tool.pszIcon), QString());
+        QAction* pAction = m_pCamToolMenu->addAction(resourceIcon(tool.pszIcon), QLatin1String(tool.pszText));
         pAction->setObjectName(QLatin1String(tool.pszName));
         pAction->setWhatsThis(QLatin1String(tool.pszHelp));
     }
@@ -192,8 +194,9 @@ QWidget* CHXSSequenceWindow::create3DViewToolBar()
         "styles are reset. The transformations applied to the 3D view due to zoom, pan or rotate are undone.</p>");
     m_pViewTypeButton->setFixedSize(32, 26);
     m_pViewModeMenu = menuOf(m_pViewTypeButton);
-    m_pViewModeMenu->setActiveAction(m_pViewModeMenu->addAction(resourceIcon("3dtoggle_view.xpm"), QString()));
-    m_pViewModeMenu->addAction(resourceIcon("3dreset_view.xpm"), QString());
+    m_pViewModeMenu->setActiveAction(
+        m_pViewModeMenu->addAction(resourceIcon("3dtoggle_view.xpm"), QStringLiteral("Change View")));
+    m_pViewModeMenu->addAction(resourceIcon("3dreset_view.xpm"), QStringLiteral("Reset View"));
     m_pAutoRotateButton = toolButton(
         "m_pAutoRotateButton", "rotate_image.xpm", true,
         QStringLiteral("Auto rotate 3D scene. Use '+' and '-' to adjust speed."),

@@ -262,8 +262,10 @@ void CHXSSequenceWindow::onActivate()
         return;
     if (!m_bLoading && CHXUtilityFns::isAppLoaded() && m_pSequence && m_p3DScene && m_p3DScene->isVisible())
         m_p3DScene->makeCurrent();
-    if (!m_bLoading && CHXUtilityFns::isAppLoaded() && m_pSequenceView && m_pSequence) {
-        if (!CHXPreference::isSequenceLoading(m_pSequence)) {
+    // The tool palettes follow the window also when it has no thumbnail view (a 3D-scene
+    // sequence shows only its "3D View"): they would otherwise show the window active before.
+    if (!m_bLoading && CHXUtilityFns::isAppLoaded() && m_pSequence) {
+        if (m_pSequenceView && !CHXPreference::isSequenceLoading(m_pSequence)) {
             // Only the active sequence's surfaces keep their vertex buffers.
             for (CHXSSequenceDataset* pOther : m_oSeqDatasetWindowMap.keys())
                 if (pOther != m_pSequence)

@@ -99,6 +99,10 @@ public:
 
     int refreshCount() const { return m_nRefreshes; }
 
+    /// The view's own key handling, which the data windows call directly with the keys that
+    /// reach them: a key the view leaves stays ignored and goes on to the window's parent.
+    using C3DView::keyPressEvent;
+
 signals:
     void renderScene(const bool bDirty);
     void renderSlice(GLdouble* pPlane);

@@ -149,7 +149,7 @@ void C3DScene::updateSynchronizedAutoRotateBtnUIState()
     CHXSSequenceWindow* pActive = lstActive.isEmpty() ? nullptr : lstActive.first();
     for (CHXSSequenceWindow* pWindow : synchronisedList())
         if (pWindow != pActive)
-            pWindow->setAnimationStatus(isAnimating());
+            pWindow->setAnimationStatus(isAnimationEnabledOrPaused());
 }
 
 bool C3DScene::checkUnitStatusofResults()

@@ -204,13 +204,43 @@ int C3DView::toggleView()
 
 void C3DView::resetView()
 {
-    // The trackball's reset orientation is the identity.
-    m_oTrackball.undoTrackball();
+    resetRotation();
     m_dRotationVelocity = 0.05;
     const Vec3f oMax(m_oBoxMax.x, m_oBoxMax.y, m_oBoxMax.z);
     const Vec3f oCentre((m_oBoxMin.x + m_oBoxMax.x) / 2.0, (m_oBoxMin.y + m_oBoxMax.y) / 2.0,
                         (m_oBoxMin.z + m_oBoxMax.z) / 2.0);
     m_oTranslation = Vec3f(0.0, 0.0, -3.0 * (oCentre - oMax).length());
+}
+
+void C3DView::resetRotation()
+{
+    // The trackball's reset orientation is the identity.
+    if (isTrackballActive())
+        m_oTrackball.undoTrackball();
+    else
+        m_fRotation[0] = m_fRotation[1] = m_fRotation[2] = 0.0f;
+}
+
+void C3DView::setRotation(double x, double y, double z)
+{
+    m_fRotation[0] = float(std::fmod(x, 360.0));
+    m_fRotation[1] = float(std::fmod(y, 360.0));
+    m_fRotation[2] = float(std::fmod(z, 360.0));
+}
+
+void C3DView::setRotationImpulse(double x, double y, double z)
+{
+    setRotation(double(m_fRotation[0]) + 180.0 * x, double(m_fRotation[1]) + 180.0 * y,
+                double(m_fRotation[2]) - 180.0 * z);
+}
+
+void C3DView::getGLTranslate(GLfloat* pTranslate) const
+{
+    if (!pTranslate)
+        return;
+    pTranslate[0] = float(m_oTranslation.x);
+    pTranslate[1] = float(m_oTranslation.y);
+    pTranslate[2] = float(m_oTranslation.z);
 }
 
 drawmode C3DView::getDrawingMode(const QString& strKind) const

@@ -36,6 +36,9 @@ class QAction;
 class QMainWindow;
 class QMenu;
 
+// The OpenGL name of the translation getter's type (the same typedef as the GL headers).
+typedef float GLfloat;
+
 class HXCORE_EXPORT C3DView : public RenderTextWidget {
     Q_OBJECT
 
@@ -53,6 +56,8 @@ public:
                      KEY_FPS = 17, KEY_FASTER = 18, KEY_SLOWER = 19 };
     /// View direction that resetView starts from; toggleView steps 0 to 6 and back to 0.
     static constexpr int kResetDirection = 6;
+    /// Camera types: the trackball; any other type turns the camera by three Euler angles.
+    static constexpr int kTrackballCamera = 1;
 
     /// \a bSlicePlanes: the view has slice planes, measurement cursors and their keys.
     C3DView(QWidget* pParent, C3DSGManager* pManager, bool bSlicePlanes = false);
@@ -93,9 +98,15 @@ public:
     /// Sets the view index (0 top, 1 bottom, 2 front, 3 back, 4 left, 5 right, 6 perspective)
     /// and repaints, only when it differs; other values change nothing.
     void setViewMode(int nMode);
-    /// Trackball back to its saved orientation (the identity), rotation velocity 0.05 and the
-    /// camera three half box diagonals away.
+    /// The rotation undone (trackball back to its saved orientation, the identity, or the three
+    /// Euler angles 0), rotation velocity 0.05 and the camera three half box diagonals away.
     void resetView();
+    /// The Euler angles of a camera that is not the trackball, degrees, each taken modulo 360.
+    void setRotation(double x, double y, double z);
+    /// The uniform scale of the perspective view.
+    void setScale(double dScale) { m_fScale = float(dScale); }
+    /// Moves the scene so that the centre of the box lies at the origin (the centre of rotation).
+    void recenterTheScene();
     /// The trackball's current orientation; a new view is tilted by 45 degrees about x.
     unitquaternion getCurrentQuaternion() const { return m_oTrackball.getCurrentQuaternion(); }
     unitquaternion getSavedQuaternion() const { return m_oTrackball.getSavedQuaternion(); }
@@ -164,8 +175,9 @@ public:
     void resetToSameSynchronizedScale(double d);
     /// Makes \a q the trackball's current rotation.
     void rotate(const unitquaternion& q) { m_oTrackball.setCurrentQuaternion(q); }
-    /// One step of the animation (one trackball increment).
-    void animateView();
+    /// One step of the animation (one trackball increment); false, doing nothing, for a camera
+    /// that is not the trackball.
+    bool animateView();
     /// The active sequence window's scene carries its camera to the other synchronised views.
     static void synchronizeAllDisplayed3DViews();
     void update3DVolumeMeasureToolpalette() { emit update3DVolumeMeasurements(); }
@@ -211,8 +223,10 @@ public:
     virtual void onActivate();
     virtual void onDeactivate();
     void setAnimating(bool bAnimating) { m_bAnimating = bAnimating; }
-    bool isAnimationRunning() const { return m_oAnimationTimer.isActive(); }
-    bool isAnimating() const { return m_bAnimating; }
+    /// The scene spins: the animation timer runs.
+    bool isAnimationEnabled() const { return m_oAnimationTimer.isActive(); }
+    /// The spin is armed, running or paused.
+    bool isAnimationEnabledOrPaused() const { return m_bAnimating; }
     /// The view's picture: the frame buffer after a fresh paint.
     virtual QImage getImage();
 
@@ -248,6 +262,9 @@ public:
     void displayOGLInfo();
     /// The lines of the help panel as drawn now: text and whether it is a heading.
     QList<QPair<QString, bool>> helpLines() const;
+    /// The width of the help panel in the view's top-right corner: 165 pixels, wider when a line
+    /// of the help in the view's font needs more.
+    int helpPanelWidth() const;
     /// The measured frame rate ("%1Hz"), empty while none was measured.
     QString lastFPSText() const { return m_strFPS; }
     QString getDrawModeAsText() const;
@@ -286,8 +303,23 @@ public slots:
     /// Handles a chosen action of the context menu; nothing here.
     virtual void onRightClickMenu(QAction* pAction);
     void setTranslation(double x, double y, double z);
+    /// A drag's turn of a camera that is not the trackball: x, y and z add 180, 180 and -180
+    /// degrees per unit to the three Euler angles (each kept below 360 in magnitude).
+    virtual void setRotationImpulse(double x, double y, double z);
+
+protected slots:
+    /// The camera is the trackball.
+    bool isTrackballActive() const { return m_iCameraType == kTrackballCamera; }
+    /// Writes the camera translation x, y, z into the three floats of \a pTranslate.
+    void getGLTranslate(GLfloat* pTranslate) const;
 
 protected:
+    /// The camera type the subclass chose (the trackball unless it says otherwise).
+    int cameraType() const { return m_iCameraType; }
+    void setCameraType(int nType) { m_iCameraType = nType; }
+    /// The three Euler angles of a camera that is not the trackball, degrees.
+    Vec3f getRotation() const { return Vec3f(m_fRotation[0], m_fRotation[1], m_fRotation[2]); }
+
     void initializeGL() override;
     void resizeGL(int nWidth, int nHeight) override;
     void paintGL() override {}
@@ -320,6 +352,9 @@ private:
     void setupPickingTransform();
     /// One auto-rotation tick: the last drag step once more.
     void updateAnimation();
+    /// The rotation of the camera back to its start: the trackball's saved orientation, or the
+    /// Euler angles 0.
+    void resetRotation();
     void resetCursor();
     /// A plane moved by key: clamped to the box, announced.
     void movePlaneByKey(int nIndex, float fDelta);
@@ -370,6 +405,8 @@ private:
     float m_fFPS = 1.0f;
     QString m_strFPS;
     float m_fScale = 1.0f;
+    int m_iCameraType = kTrackballCamera;
+    float m_fRotation[3] = {0.0f, 0.0f, 0.0f};
     int m_iWidth = 0;
     int m_iHeight = 0;
     unsigned int m_nGridList = 0;

@@ -55,8 +55,10 @@ void C3DView::resizeGL(int nWidth, int nHeight)
 {
     m_iWidth = nWidth;
     m_iHeight = nHeight;
-    m_oTrackball.m_dWidth = nWidth;
-    m_oTrackball.m_dHeight = nHeight;
+    if (isTrackballActive()) {
+        m_oTrackball.m_dWidth = nWidth;
+        m_oTrackball.m_dHeight = nHeight;
+    }
     update();
 }
 
@@ -96,8 +98,7 @@ void C3DView::beginPaintGL()
     const bool bPerspective = m_nViewDirection == kResetDirection;
     if (bPerspective && m_bGrid)
         drawGrid();
-    const Coord3d oCentre = getCenter();
-    glTranslatef(-float(oCentre.x), -float(oCentre.y), -float(oCentre.z));
+    recenterTheScene();
     if (bPerspective && m_bBoundingBox)
         drawBBox();
 }
@@ -257,10 +258,22 @@ void C3DView::translate()
 void C3DView::rotate()
 {
     if (m_nViewDirection == kResetDirection) {
-        m_oTrackball.rotate();
+        if (isTrackballActive()) {
+            m_oTrackball.rotate();
+        } else {
+            glRotatef(m_fRotation[0], 1.0f, 0.0f, 0.0f);
+            glRotatef(m_fRotation[1], 0.0f, 1.0f, 0.0f);
+            glRotatef(m_fRotation[2], 0.0f, 0.0f, 1.0f);
+        }
         return;
     }
     glMultMatrixd(fixedViewQuaternion(m_nViewDirection).getRotMatrix().m);
+}
+
+void C3DView::recenterTheScene()
+{
+    const Coord3d oCentre = getCenter();
+    glTranslatef(-float(oCentre.x), -float(oCentre.y), -float(oCentre.z));
 }
 
 unitquaternion C3DView::fixedViewQuaternion(int nIndex)

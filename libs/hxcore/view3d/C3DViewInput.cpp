@@ -71,6 +71,9 @@ void C3DView::startAnimation()
 
 void C3DView::startAutoRotate(bool bStart)
 {
+    // Only the trackball spins.
+    if (!isTrackballActive())
+        return;
     if (!bStart) {
         stopAnimation();
         return;
@@ -98,8 +101,8 @@ void C3DView::onChangeAutoRotationVelocity(bool bFaster)
 
 void C3DView::updateAnimation()
 {
-    m_oTrackball.incrementMove();
-    update();
+    if (animateView())
+        update();
     // The spin pauses (still armed) while the window is not the active one.
     if (parentWidget() && !parentWidget()->isActiveWindow())
         m_oAnimationTimer.stop();
@@ -194,7 +197,7 @@ void C3DView::keyPressEvent(QKeyEvent* pEvent)
     }
     const auto it = m_oKeyTable.constFind(nKey);
     if (it == m_oKeyTable.constEnd()) {
-        if (m_oTrackball.hasKey(nKey)) {
+        if (isTrackballActive() && m_oTrackball.hasKey(nKey)) {
             m_oTrackball.keyPressed(nKey);
             pEvent->accept();
             update();
@@ -291,8 +294,7 @@ void C3DView::setupPickingTransform()
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     transform();
-    const Coord3d c = getCenter();
-    glTranslatef(-float(c.x), -float(c.y), -float(c.z));
+    recenterTheScene();
 }
 
 void C3DView::mousePressEvent(QMouseEvent* pEvent)
@@ -314,13 +316,15 @@ void C3DView::mousePressEvent(QMouseEvent* pEvent)
     CHXProcess::setFast3DRenderingMode(true);
     const Qt::KeyboardModifiers mods = pEvent->modifiers() & Qt::KeyboardModifierMask;
     const Qt::MouseButtons buttons = pEvent->buttons();
-    if (buttons == Qt::RightButton) {
-        if (mods == Qt::ControlModifier)
-            m_oTrackball.m_iAxisSet = 1;
-        else if (mods == Qt::ShiftModifier)
-            m_oTrackball.m_iAxisSet = 2;
+    if (isTrackballActive()) {
+        if (buttons == Qt::RightButton) {
+            if (mods == Qt::ControlModifier)
+                m_oTrackball.m_iAxisSet = 1;
+            else if (mods == Qt::ShiftModifier)
+                m_oTrackball.m_iAxisSet = 2;
+        }
+        m_oTrackball.mouseDown(pEvent->x(), pEvent->y());
     }
-    m_oTrackball.mouseDown(pEvent->x(), pEvent->y());
     m_iLastMousePos[0] = pEvent->x();
     m_iLastMousePos[1] = pEvent->y();
     update();
@@ -396,6 +400,12 @@ void C3DView::mouseMoveEvent(QMouseEvent* pEvent)
             update();
             break;
         case MOUSE_ROTATE:
+            if (!isTrackballActive()) {
+                // Euler angles: a drag across the whole width turns by 180 degrees.
+                setRotationImpulse(dy / dWidth, dx / dWidth, 0.0);
+                update();
+                break;
+            }
             m_oTrackball.mouseMove(x, y);
             if (!CHXProcess::is3DViewSynchronizedInAllDisplayed3DSequences()) {
                 // A fast flick arms the spin; a slow move disarms it.
@@ -435,7 +445,7 @@ void C3DView::mouseReleaseEvent(QMouseEvent* pEvent)
         }
     }
     if (m_nViewDirection == kResetDirection && m_bDragging) {
-        if (m_eMouseMode == MOUSE_ROTATE) {
+        if (m_eMouseMode == MOUSE_ROTATE && isTrackballActive()) {
             m_oTrackball.mouseUp(pEvent->x(), pEvent->y());
             if (!CHXProcess::is3DViewSynchronizedInAllDisplayed3DSequences()) {
                 if (m_bAnimating)

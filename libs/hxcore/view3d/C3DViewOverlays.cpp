@@ -12,6 +12,8 @@
 
 #include <QFontMetrics>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kPanelWidth = 165;
@@ -113,12 +115,24 @@ QList<QPair<QString, bool>> C3DView::helpLines() const
     return lines;
 }
 
+int C3DView::helpPanelWidth() const
+{
+    // At least the usual 165 pixels, and wide enough for every line at x = 5 with as much room on
+    // the right: a larger text size would otherwise run off the view's right edge.
+    const QFontMetrics metrics(m_oFont);
+    int nWidest = 0;
+    for (const auto& line : helpLines())
+        nWidest = std::max(nWidest, metrics.horizontalAdvance(line.first));
+    return std::max(kPanelWidth, nWidest + 10);
+}
+
 void C3DView::displayHelp()
 {
     const int fh = QFontMetrics(m_oFont).height();
     const int a = (m_bHasSlicePlanes ? 19 : 14) * fh;
-    createGlViewport(m_iWidth - kPanelWidth, m_iHeight - a, kPanelWidth, a);
-    createGlOrtho(0.0f, float(kPanelWidth), 0.0f, float(a), -1.0f, 1.0f);
+    const int w = helpPanelWidth();
+    createGlViewport(m_iWidth - w, m_iHeight - a, w, a);
+    createGlOrtho(0.0f, float(w), 0.0f, float(a), -1.0f, 1.0f);
     glPushAttrib(GL_ENABLE_BIT);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
@@ -127,9 +141,9 @@ void C3DView::displayHelp()
     if (!m_bHelpExpanded) {
         setColour(oText);
         const QString& strText = lines.first().first;
-        renderText(160 - QFontMetrics(m_oFont).horizontalAdvance(strText), a - fh, 0.0, strText, m_oFont);
+        renderText(w - 5 - QFontMetrics(m_oFont).horizontalAdvance(strText), a - fh, 0.0, strText, m_oFont);
     } else {
-        translucentBackground(kPanelWidth, a, 0.25f);
+        translucentBackground(w, a, 0.25f);
         int y = a - fh;
         for (const auto& line : lines) {
             if (line.second)

@@ -137,15 +137,18 @@ void C3DView::onResetViewToDefault()
 void C3DView::resetToSameSynchronizedScale(double d)
 {
     m_nViewDirection = kResetDirection;
-    m_oTrackball.undoTrackball();
+    resetRotation();
     m_dRotationVelocity = 0.05;
     m_oTranslation = Vec3f(0.0, 0.0, -3.0 * d);
     emit update3DToolButtons();
 }
 
-void C3DView::animateView()
+bool C3DView::animateView()
 {
+    if (!isTrackballActive())
+        return false;
     m_oTrackball.incrementMove();
+    return true;
 }
 
 void C3DView::synchronizeAllDisplayed3DViews()

@@ -6,7 +6,9 @@
 #include "hxcore/windows/HXSWindowRules.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSizeGrip>
@@ -89,6 +91,17 @@ void CHXSChildWindow::init3DSceneSignals()
     if (C3DSlice* pSlice = pScene->get3DSliceView(C3DScene::TRANSAXIAL_VIEW))
         connect(pSlice, &C3DSlice::updateTransaxialDistance, this, &CHXSChildWindow::updateTransaxialDistance,
                 Qt::UniqueConnection);
+}
+
+bool CHXSChildWindow::pass3DViewKey(QKeyEvent* pEvent)
+{
+    if (!pEvent || !m_p3DScene || !m_p3DScene->isVisible())
+        return false;
+    const QWidget* pFocus = QApplication::focusWidget();
+    if (pFocus && (pFocus == m_p3DScene || m_p3DScene->isAncestorOf(pFocus)))
+        return false;
+    m_p3DScene->keyPressEvent(pEvent);
+    return true;
 }
 
 void CHXSChildWindow::onActivate()

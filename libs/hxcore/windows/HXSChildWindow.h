@@ -39,6 +39,7 @@ class CHXSMainTBDlg;
 class CHXSSequenceDataset;
 class CHXSToolInfo;
 class CILHistogram;
+class QKeyEvent;
 class QSizeGrip;
 class QSplitter;
 
@@ -125,6 +126,11 @@ public:
     /// The window's scene as it is: null when none was built (builds nothing).
     C3DScene* existing3DScene() const { return m_p3DScene; }
     QSplitter* get3DSplitter() const { return m_p3DSplitter; }
+    /// Hands a key that reached the window to its shown 3D scene, unless the key came up from the
+    /// scene itself (the scene or one of its children has the focus and left it). The scene's
+    /// handler is called directly: a key it leaves stays ignored and is never handed back here.
+    /// True when the scene got the key.
+    bool pass3DViewKey(QKeyEvent* pEvent);
 
     // ---- Image display tools (empty in the base) ----------------------------------------------
     virtual void onCheckColorBar(bool) {}

@@ -203,7 +203,7 @@ void CHXSChildWindow::onReleaseColorBarMinSpinBox(double dValue)
     pSource->nColorScaleFloorPercent =
         HXSWindowRules::sliderFromValue(dValue, pSource->dValueMin, pSource->dValueMax, Precision::Double);
     pVolume->getColorPalette()->SetImageMin(dValue);
-    pVolume->setAllDefaultThreshold();
+    pVolume->getColorPalette()->setMinExplicit(true);
     set3DVolumeMeasurementValues();
     repaint3DObject(pVolume);
     emit update3DVolumeThresholdGroupBox(controls3D());
@@ -220,7 +220,7 @@ void CHXSChildWindow::onChangeColorBarMinSliderValue(int nPosition)
         HXSWindowRules::valueFromSlider(nPosition, pSource->dValueMin, pSource->dValueMax, Precision::Single);
     pSource->dPaletteMin = pSource->dColorScaleFloor;
     pVolume->getColorPalette()->SetImageMin(pSource->dColorScaleFloor);
-    pVolume->setAllDefaultThreshold();
+    pVolume->getColorPalette()->setMinExplicit(true);
     pVolume->setColorScaleFloor(float(pSource->dColorScaleFloor));
     set3DVolumeMeasurementValues();
     repaint3DObject(pVolume);

@@ -44,6 +44,21 @@ QString folderOf(const QString& strPath)
     return strPath.left(strPath.lastIndexOf(QLatin1Char('/')));
 }
 
+// The folder a save dialog starts in: the remembered one, or, when that no longer exists, the
+// nearest folder above it that does (else the home folder). A missing folder handed to the dialog
+// would open its parent with the missing folder's name proposed as the file name.
+QString existingStartFolder(const QString& strRemembered)
+{
+    QString strFolder = QDir::cleanPath(strRemembered);
+    while (!strFolder.isEmpty() && !QFileInfo(strFolder).isDir()) {
+        const QString strParent = QFileInfo(strFolder).path();
+        if (strParent == strFolder)
+            break;
+        strFolder = strParent;
+    }
+    return QFileInfo(strFolder).isDir() && QFileInfo(strFolder).isAbsolute() ? strFolder : QDir::homePath();
+}
+
 // A path in the target's folder to write into first; empty when none can be made.
 QString temporaryPathBeside(const QString& strTarget)
 {
@@ -86,7 +101,8 @@ void CHXSChildWindow::saveMesh(bool bSources)
     QString strSelectedFilter;
     const QString strAnswer = QFileDialog::getSaveFileName(
         nullptr, bSources ? QStringLiteral("Save Reconstructed Sources") : QStringLiteral("Save Mesh"),
-        pSettings ? pSettings->getRecentFilePath() : QString(), HXSWindowRules::meshSaveFilter(), &strSelectedFilter);
+        existingStartFolder(pSettings ? pSettings->getRecentFilePath() : QString()), HXSWindowRules::meshSaveFilter(),
+        &strSelectedFilter);
     if (strAnswer.isEmpty())
         return;
     const QString strFolder = folderOf(strAnswer);
@@ -250,7 +266,9 @@ void CHXSChildWindow::onClickLoadButton()
         pSequence->clearSLA_BTOM_AnalysisResults();
         pSequence->update3DMesh(oMesh);
         pSequence->setBackMesh();
-        pSequence->loadRegistrationMatrices(oName.constData());
+        // Only the system's own text mesh file carries registration matrices after the mesh.
+        if (eFormat == HXSWindowRules::MeshFormat::Xmh)
+            pSequence->loadRegistrationMatrices(oName.constData());
     } else if (getDataset() && getDataset()->getSequenceDataset()) {
         CHXSSequenceDataset* pSequence = getDataset()->getSequenceDataset();
         pSequence->clearSLA_BTOM_AnalysisResults();
@@ -378,7 +396,8 @@ bool CHXSChildWindow::onClickSaveVolumeAsButton()
     const QString strFilter = HXSWindowRules::volumeFilter();
     QString strSelectedFilter;
     const QString strAnswer =
-        QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save Volume"), pSettings ? pSettings->getRecentFilePath() : QString(),
+        QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save Volume"),
+                                     existingStartFolder(pSettings ? pSettings->getRecentFilePath() : QString()),
                                      strFilter, &strSelectedFilter, QFileDialog::DontConfirmOverwrite);
     if (strAnswer.isEmpty())
         return true;

@@ -20,7 +20,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QKeyEvent>
 #include <QSaveFile>
@@ -271,10 +270,11 @@ void CHXSImageWindow::profileCloseEvent()
 
 void CHXSImageWindow::keyPressEvent(QKeyEvent* pEvent)
 {
-    if (m_p3DScene && m_p3DScene->isVisible())
-        QCoreApplication::sendEvent(m_p3DScene, pEvent);
     if (pEvent->key() == Qt::Key_Shift)
         m_bShiftKeyPressed = true;
+    // A key the shown 3D view took goes no further; any other goes on to the window's parent.
+    if (pass3DViewKey(pEvent) && pEvent->isAccepted())
+        return;
     QWidget::keyPressEvent(pEvent);
 }
 

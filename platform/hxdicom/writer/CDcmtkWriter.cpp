@@ -252,7 +252,11 @@ int CDcmtkWriter::saveDicomFileAs(const QString& path)
     oTemp.close();
     const OFCondition oSaved = oFile.saveFile(OFFilename(QFile::encodeName(strTemp).constData()), eSyntax,
                                               EET_ExplicitLength, EGL_recalcGL, EPD_noChange, 0, 0, EWM_dontUpdateMeta);
+    // The temporary file is private to its owner; the exported file is readable by everyone, as
+    // every other export.
     if (oSaved.bad() || QFileInfo(strTemp).size() == 0
+        || !QFile::setPermissions(strTemp, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                               | QFileDevice::ReadOther)
         || std::rename(QFile::encodeName(strTemp).constData(), QFile::encodeName(oTarget.absoluteFilePath()).constData())
                != 0) {
         QFile::remove(strTemp);

@@ -1,8 +1,9 @@
 // The "3D View" tab of sequence windows drawn under the X server: built once (also by a query for
 // the scene) and counted once, synchronisation enabled only with two 3D views and kept in step
 // across windows, automatic rotation refused during a key-frame animation, the source-transfer
-// menu's paste entry, the camera-tool choice, the transform tool's colour, binning for every member,
-// and closing with the tab.
+// menu's paste entry, the camera-tool choice and its menu texts, the transform tool's colour,
+// binning for every member, keys reaching the window while the view is shown, and closing with the
+// tab.
 
 #include "hxcore/scene3d/C3DSource.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
@@ -12,6 +13,7 @@
 #include "hxcore/view3d/C3DCroppingTool.h"
 #include "hxcore/view3d/C3DSelectionTool.h"
 #include "hxcore/view3d/C3DTransformTool.h"
+#include "hxcore/windows/HXSImageWindow.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/process/CHXProcess.h"
 
@@ -20,6 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QHash>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -65,6 +70,29 @@ protected:
     QTemporaryDir m_dir;
     std::vector<std::unique_ptr<OpenedSequence>> m_lstOpened;
 };
+
+/// Counts the key presses each watched widget is handed.
+class KeyCounter : public QObject {
+public:
+    QHash<QObject*, int> counts;
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::KeyPress)
+            ++counts[pWatched];
+        return QObject::eventFilter(pWatched, pEvent);
+    }
+};
+
+/// Sends a key press to \a pTarget the way the application delivers it (ignored keys go on to
+/// the parents); whether it was accepted in the end.
+bool pressKey(QWidget* pTarget, int nKey, const QString& strText, Qt::KeyboardModifiers eModifiers = Qt::NoModifier)
+{
+    QKeyEvent oEvent(QEvent::KeyPress, nKey, eModifiers, strText);
+    QApplication::sendEvent(pTarget, &oEvent);
+    return oEvent.isAccepted();
+}
 
 } // namespace
 
@@ -235,7 +263,7 @@ TEST_F(Sequence3DView, SourceTransferMenu_PasteHiddenInTheCopyingSequenceOnly)
     C3DSGManager::copyObjectsToClipboard({}, QString(), nullptr);
 }
 
-TEST_F(Sequence3DView, CameraToolMenu_ByObjectName)
+TEST_F(Sequence3DView, CameraToolMenu_ByObjectName_ItemsNamedBesideTheirIcons)
 {
     CHXSSequenceWindow* pWindow = open(QStringLiteral("TOOLS"));
     pWindow->show3DView();
@@ -253,6 +281,25 @@ TEST_F(Sequence3DView, CameraToolMenu_ByObjectName)
     }
     pWindow->onSelectCamToolPopup(nullptr);
     EXPECT_EQ(pScene->getCurrentCameraTool(), C3DView::RotateTool);
+
+    // The menus of the tool bar name their items beside the icons; the items keep their roles.
+    QMenu* pTools = button(pWindow, "m_pCamToolsButton")->menu();
+    QMenu* pViews = button(pWindow, "m_pViewTypeButton")->menu();
+    ASSERT_TRUE(pTools && pViews);
+    QStringList lstTools, lstViews;
+    for (QAction* pAction : pTools->actions()) {
+        lstTools << pAction->text();
+        EXPECT_FALSE(pAction->icon().isNull());
+    }
+    for (QAction* pAction : pViews->actions())
+        lstViews << pAction->text();
+    EXPECT_EQ(lstTools, (QStringList{"Arrow Tool", "Zoom Tool", "Pan Tool", "Rotate Tool"}));
+    EXPECT_EQ(lstViews, (QStringList{"Change View", "Reset View"}));
+    pTools->actions().at(1)->trigger();
+    EXPECT_EQ(pScene->getCurrentCameraTool(), C3DView::ZoomTool);
+    pScene->setViewDirection(2);
+    pViews->actions().at(1)->trigger();
+    EXPECT_EQ(pScene->getViewDirection(), C3DView::kResetDirection);
 }
 
 TEST_F(Sequence3DView, TransformToolColor_OnlyForTheTransformToolOfTheActiveShownView)
@@ -387,4 +434,95 @@ TEST_F(Sequence3DView, OverviewButton_TriggersTheRegisteredToolOnly)
     ASSERT_TRUE(CHXUtilityFns::addAction(QStringLiteral("Tools"), &oTool));
     pButton->click();
     EXPECT_EQ(nTriggered, 1);
+}
+
+TEST_F(Sequence3DView, KeysReachingTheWindow_GoToTheShownViewOnce_TheOthersPassOnAndMenuKeysStillWork)
+{
+    CHXSSequenceWindow* pWindow = open(QStringLiteral("KEYS"));
+    pWindow->show3DView();
+    QApplication::processEvents();
+    C3DScene* pScene = pWindow->get3DScene();
+    ASSERT_TRUE(pScene && pScene->isVisible());
+    KeyCounter counter;
+    pWindow->installEventFilter(&counter);
+    pScene->installEventFilter(&counter);
+
+    // The focus on the tab bar, as after a click on the window's frame: a key the view does not
+    // know reaches the window once and is left unaccepted for the window's parent.
+    QWidget* pTabs = pWindow->getTabWidget();
+    EXPECT_FALSE(pressKey(pTabs, Qt::Key_X, QStringLiteral("x")));
+    EXPECT_EQ(counter.counts.value(pWindow), 1);
+    EXPECT_EQ(counter.counts.value(pScene), 0) << "the window calls the view's handler, it sends it nothing";
+    EXPECT_FALSE(pressKey(pTabs, Qt::Key_W, QStringLiteral("\x17"), Qt::ControlModifier));
+    EXPECT_EQ(counter.counts.value(pWindow), 2);
+    // A key the view knows is taken once.
+    EXPECT_FALSE(pScene->isGridShown());
+    EXPECT_TRUE(pressKey(pTabs, Qt::Key_G, QStringLiteral("g")));
+    EXPECT_TRUE(pScene->isGridShown());
+
+    // The focus in the view: its own handler has seen the key; the window hands it back no more.
+    QApplication::setActiveWindow(pWindow);
+    pScene->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([pScene] { return pScene->hasFocus(); }, 2000));
+    counter.counts.clear();
+    EXPECT_FALSE(pressKey(pScene, Qt::Key_X, QStringLiteral("x")));
+    EXPECT_EQ(counter.counts.value(pScene), 1);
+    EXPECT_EQ(counter.counts.value(pWindow), 1);
+    EXPECT_TRUE(pressKey(pScene, Qt::Key_G, QStringLiteral("g")));
+    EXPECT_FALSE(pScene->isGridShown()) << "toggled once, not twice";
+
+    // A menu command's key, from another top-level window, still reaches its command.
+    QWidget oMenuWindow;
+    QAction oClose(QStringLiteral("Close"), &oMenuWindow);
+    oClose.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    oClose.setShortcutContext(Qt::ApplicationShortcut);
+    oMenuWindow.addAction(&oClose);
+    oMenuWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&oMenuWindow));
+    QSignalSpy oTriggered(&oClose, &QAction::triggered);
+    QApplication::setActiveWindow(pWindow);
+    pTabs->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(pTabs, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(oTriggered.count(), 1);
+    // Disabled, the command leaves the key to the windows, which pass it on.
+    oClose.setEnabled(false);
+    QTest::keyClick(pTabs, Qt::Key_W, Qt::ControlModifier);
+    QTest::keyClick(pScene, Qt::Key_X);
+    EXPECT_EQ(oTriggered.count(), 1);
+    pWindow->removeEventFilter(&counter);
+    pScene->removeEventFilter(&counter);
+}
+
+TEST_F(Sequence3DView, KeysReachingAMembersImageWindow_GoToItsShown3DViewOnce)
+{
+    CHXSSequenceWindow* pWindow = open(QStringLiteral("MEMBERKEYS"));
+    CHXSDataset* pMember = pWindow->getSequenceDataset()->getDataset(0);
+    ASSERT_NE(pMember, nullptr);
+    auto* pImage = new CHXSImageWindow(pMember, nullptr, "ImageWindow", Qt::Window);
+    ASSERT_EQ(pImage->initInstance(), HXS_NO_PROBLEM);
+    pImage->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pImage));
+    pImage->changeView(false);
+    QApplication::processEvents();
+    C3DScene* pScene = pImage->existing3DScene();
+    ASSERT_TRUE(pScene && pScene->isVisible());
+    KeyCounter counter;
+    pImage->installEventFilter(&counter);
+    pScene->installEventFilter(&counter);
+    QApplication::setActiveWindow(pImage);
+    QWidget* pFocus = pImage->centralWidget();
+    EXPECT_FALSE(pressKey(pFocus, Qt::Key_X, QStringLiteral("x")));
+    EXPECT_EQ(counter.counts.value(pImage), 1);
+    EXPECT_EQ(counter.counts.value(pScene), 0);
+    EXPECT_FALSE(pScene->isGridShown());
+    EXPECT_TRUE(pressKey(pFocus, Qt::Key_G, QStringLiteral("g"))) << "a key the view took goes on to the parent";
+    EXPECT_TRUE(pScene->isGridShown());
+    EXPECT_EQ(counter.counts.value(pImage), 2);
+    // A Shift press reaches the window's own flag as before.
+    pressKey(pFocus, Qt::Key_Shift, QString(), Qt::ShiftModifier);
+    EXPECT_TRUE(pImage->isShiftKeyPressed());
+    pImage->removeEventFilter(&counter);
+    pScene->removeEventFilter(&counter);
+    pImage->setIsClosing(true);
+    delete pImage;
 }

@@ -11,6 +11,7 @@
 #include "hxtoolkit/preferences/CHXPreference.h"
 
 #include <QSignalSpy>
+#include <qopengl.h>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -96,7 +97,7 @@ TEST_F(View3DInput, LeftDrag_TurnsTheCameraAndThePicture)
     EXPECT_EQ(clicked.at(0).at(0).toString(), QStringLiteral("3DView"));
     // Slow steps (4 px of 400) leave nothing spinning, and the mode returns to that of the
     // camera tool (none).
-    EXPECT_FALSE(plot.isAnimationRunning());
+    EXPECT_FALSE(plot.isAnimationEnabled());
     EXPECT_EQ(plot.getMouseMode(), C3DView::MOUSE_NONE);
     // A horizontal drag turns about the vertical axis only.
     const unitquaternion q = plot.getCurrentQuaternion();
@@ -107,8 +108,8 @@ TEST_F(View3DInput, LeftDrag_TurnsTheCameraAndThePicture)
 TEST_F(View3DInput, FastFlick_KeepsSpinningUntilWheelOrPress)
 {
     dragBy(plot, Qt::LeftButton, Qt::NoModifier, 80, 0, 2); // 40 px a move: above 1.5 % of 400
-    EXPECT_TRUE(plot.isAnimationRunning());
-    EXPECT_TRUE(plot.isAnimating());
+    EXPECT_TRUE(plot.isAnimationEnabled());
+    EXPECT_TRUE(plot.isAnimationEnabledOrPaused());
     const unitquaternion q0 = plot.getCurrentQuaternion();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !sameRotation(plot.getCurrentQuaternion(), q0); }, 5000))
         << "the timer repeats the last step";
@@ -117,13 +118,13 @@ TEST_F(View3DInput, FastFlick_KeepsSpinningUntilWheelOrPress)
     EXPECT_TRUE(QTest::qWaitFor([this] { plot.repaint(); return !plot.lastFPSText().isEmpty(); }, 5000));
     EXPECT_TRUE(QRegExp(QStringLiteral("\\d+(\\.\\d)?Hz")).exactMatch(plot.lastFPSText())) << plot.lastFPSText().toStdString();
     wheel(plot, 120);
-    EXPECT_FALSE(plot.isAnimationRunning());
-    EXPECT_FALSE(plot.isAnimating());
+    EXPECT_FALSE(plot.isAnimationEnabled());
+    EXPECT_FALSE(plot.isAnimationEnabledOrPaused());
     // A press stops it too.
     dragBy(plot, Qt::LeftButton, Qt::NoModifier, 80, 0, 2);
-    ASSERT_TRUE(plot.isAnimationRunning());
+    ASSERT_TRUE(plot.isAnimationEnabled());
     sendMouse(plot, QEvent::MouseButtonPress, QPointF(10, 10), Qt::LeftButton, Qt::LeftButton);
-    EXPECT_FALSE(plot.isAnimationRunning());
+    EXPECT_FALSE(plot.isAnimationEnabled());
     sendMouse(plot, QEvent::MouseButtonRelease, QPointF(10, 10), Qt::LeftButton, Qt::NoButton);
 }
 
@@ -258,7 +259,7 @@ TEST_F(View3DInput, PlusMinus_ChangeTheSpeedOnlyWhileTheSceneRotates)
 {
     pressKey(plot, Qt::Key_Plus);
     EXPECT_DOUBLE_EQ(plot.getRotationVelocity(), 0.05);
-    EXPECT_FALSE(plot.isAnimationRunning());
+    EXPECT_FALSE(plot.isAnimationEnabled());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -381,4 +382,102 @@ TEST_F(SceneInput, MeasurementKey_AnnouncesTheCursors)
     ASSERT_EQ(cursors.count(), 1);
     EXPECT_TRUE(cursors.at(0).at(0).toBool());
     EXPECT_TRUE(scene.isShowDistanceLine());
+}
+
+namespace {
+
+/// A plot whose camera turns by Euler angles instead of the trackball.
+class EulerPlot : public C3DPlot {
+public:
+    EulerPlot(C3DSGManager* pManager)
+        : C3DPlot(nullptr, pManager, false, "3D Plot", nullptr)
+    {
+        setCameraType(2);
+    }
+    using C3DView::getGLTranslate;
+    using C3DView::getRotation;
+    using C3DView::isTrackballActive;
+};
+
+} // namespace
+
+TEST(View3DEulerCamera, DragTurnsTheAngles_TrackballAndItsKeysAndSpinUnused_ResetUndoesIt)
+{
+    C3DSGManager manager;
+    auto* pMesh = qobject_cast<C3DMesh*>(manager.getNode(kMesh));
+    ASSERT_TRUE(pMesh);
+    loadSlope(*pMesh);
+    EulerPlot plot(&manager);
+    plot.resize(400, 300);
+    plot.addToScene(pMesh, true);
+    ASSERT_TRUE(showAndWait(plot));
+    GrabKeeper keeper;
+    EXPECT_FALSE(plot.isTrackballActive());
+    const unitquaternion q0 = plot.getCurrentQuaternion();
+    const QImage before = plot.getImage();
+
+    // Across the whole width is half a turn: 80 of 400 pixels turn 36 degrees about y, a
+    // downward drag of 40 turns 18 degrees about x; the trackball stays as it was.
+    dragBy(plot, Qt::LeftButton, Qt::NoModifier, 80, 0, 20);
+    EXPECT_NEAR(plot.getRotation().y, 36.0, 1e-3);
+    EXPECT_NEAR(plot.getRotation().x, 0.0, 1e-9);
+    dragBy(plot, Qt::LeftButton, Qt::NoModifier, 0, 40, 10);
+    EXPECT_NEAR(plot.getRotation().x, 18.0, 1e-3);
+    EXPECT_NEAR(plot.getRotation().z, 0.0, 1e-9);
+    EXPECT_TRUE(sameRotation(plot.getCurrentQuaternion(), q0));
+    const QImage turned = plot.getImage();
+    keeper.keep(QStringLiteral("before"), before);
+    keeper.keep(QStringLiteral("turned"), turned);
+    EXPECT_NE(before, turned);
+
+    // A fast flick leaves nothing spinning, and neither does the auto-rotation.
+    dragBy(plot, Qt::LeftButton, Qt::NoModifier, 80, 0, 2);
+    EXPECT_FALSE(plot.isAnimationEnabled());
+    plot.startAutoRotate(true);
+    EXPECT_FALSE(plot.isAnimationEnabled());
+    EXPECT_FALSE(plot.animateView());
+    // The trackball's own keys are left to the parent.
+    QKeyEvent oHome(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+    QApplication::sendEvent(&plot, &oHome);
+    EXPECT_FALSE(oHome.isAccepted());
+    EXPECT_TRUE(sameRotation(plot.getCurrentQuaternion(), q0));
+
+    // R sets the angles back to 0: the first picture again.
+    pressKey(plot, Qt::Key_R);
+    EXPECT_EQ(plot.getRotation().x, 0.0);
+    EXPECT_EQ(plot.getRotation().y, 0.0);
+    EXPECT_EQ(plot.getImage(), before);
+
+    // The impulses and the angles' range: z turns the other way; angles stay below a turn.
+    plot.setRotationImpulse(3.0, 0.0, 1.0);
+    EXPECT_NEAR(plot.getRotation().x, 180.0, 1e-4);
+    EXPECT_NEAR(plot.getRotation().z, -180.0, 1e-4);
+    plot.setRotation(725.0, -370.0, 10.0);
+    EXPECT_NEAR(plot.getRotation().x, 5.0, 1e-4);
+    EXPECT_NEAR(plot.getRotation().y, -10.0, 1e-4);
+
+    // The translation as three floats.
+    plot.setTranslationVector(Vec3f(1.5, -2.0, -30.0));
+    GLfloat translation[3] = {0, 0, 0};
+    plot.getGLTranslate(translation);
+    EXPECT_FLOAT_EQ(translation[0], 1.5f);
+    EXPECT_FLOAT_EQ(translation[1], -2.0f);
+    EXPECT_FLOAT_EQ(translation[2], -30.0f);
+}
+
+TEST_F(View3DInput, RecenterTheScene_MovesTheBoxCentreToTheOrigin)
+{
+    plot.makeCurrent();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    plot.recenterTheScene();
+    GLdouble m[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, m);
+    glPopMatrix();
+    const Coord3d c = plot.getCenter();
+    EXPECT_NEAR(m[12], -c.x, 1e-5);
+    EXPECT_NEAR(m[13], -c.y, 1e-5);
+    EXPECT_NEAR(m[14], -c.z, 1e-5);
+    EXPECT_NEAR(c.x, 4.0, 1e-5) << "the slope's box spans 0..8";
 }

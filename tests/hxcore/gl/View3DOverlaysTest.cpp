@@ -80,6 +80,50 @@ TEST_F(View3DOverlays, Help_CollapsedInTheCornerExpandedAsAPanel)
     EXPECT_EQ(countPixels(plot.getImage(), QRect(0, 0, 400, 300), isText), 0);
 }
 
+TEST(View3DHelpPanel, LargeText_PanelWidensToTheLeft_NoLineRunsOffTheRightEdge)
+{
+    S3DViewSettings saved = CHXPreference::getDefault3DViewSettings();
+    S3DViewSettings settings = saved;
+    settings.m_bBkgColorType = true;
+    settings.m_oBkgSolidColor = QColor(0, 0, 0);
+    settings.m_o3DViewTextColor = kText;
+    settings.m_n3DTextSize = 15;
+    CHXPreference::setDefault3DViewSettings(settings);
+    struct Restore {
+        S3DViewSettings s;
+        ~Restore() { CHXPreference::setDefault3DViewSettings(s); }
+    } restore{saved};
+    C3DSGManager manager;
+    C3DPlot plot{nullptr, &manager, false, "3D Plot", nullptr};
+    const int W = 420, H = 520;
+    plot.resize(W, H);
+    plot.setDrawAxis(false);
+    ASSERT_TRUE(showAndWait(plot));
+    GrabKeeper keeper;
+    plot.setHelpExpanded(true);
+    const QImage expanded = plot.getImage();
+    keeper.keep(QStringLiteral("large"), expanded);
+    const QFontMetrics metrics(plot.overlayFont());
+    const int nWidest = metrics.horizontalAdvance(QStringLiteral("S - Shading Mode: Smooth-Lit"));
+    ASSERT_GT(nWidest, 160) << "the text size makes the longest line wider than the usual panel";
+    const int w = plot.helpPanelWidth();
+    EXPECT_GE(w, nWidest + 10);
+    const int fh = metrics.height();
+    ASSERT_LT(14 * fh, H);
+    // The translucent ground reaches as far left as the panel; the lines end inside the view.
+    const QColor ground = expanded.pixelColor(W - w + 2, 2);
+    EXPECT_NEAR(ground.red(), 64, 4) << describe(ground);
+    EXPECT_EQ(expanded.pixelColor(W - w - 3, 2).red(), 0);
+    EXPECT_GT(countPixels(expanded, QRect(W - w, 0, 60, 14 * fh), isText), 50);
+    EXPECT_EQ(countPixels(expanded, QRect(W - 2, 0, 2, 14 * fh), isText), 0) << "a line runs off the right edge";
+
+    // Collapsed, "H - Help" still ends 5 pixels from the right edge.
+    plot.setHelpExpanded(false);
+    const QImage collapsed = plot.getImage();
+    EXPECT_GT(countPixels(collapsed, QRect(W - 100, 0, 100, 2 * fh), isText), 10);
+    EXPECT_EQ(countPixels(collapsed, QRect(W - 3, 0, 3, 2 * fh), isText), 0);
+}
+
 TEST_F(View3DOverlays, HelpLines_FollowTheStateAndTheSlicePlanes)
 {
     plot.setHelpExpanded(true);
