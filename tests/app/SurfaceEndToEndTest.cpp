@@ -41,6 +41,7 @@ namespace {
 
 constexpr int kStartLimitMs = 90000;
 constexpr int kStepLimitMs = 30000;
+constexpr int kRetryLimitMs = 10000;
 constexpr int kSurfaceLimitMs = 180000;
 
 using apptest::waitUntil;
