@@ -217,6 +217,11 @@ function(hx_add_test name)
   target_link_libraries(${exe} PRIVATE ${ARG_LINKS} GTest::gmock GTest::gtest)
   target_include_directories(${exe} PRIVATE "${dir}")
   target_compile_definitions(${exe} PRIVATE HX_TEST_SOURCE_DIR="${dir}")
+  # The program's content folder (share/Helvix with the packed data library), which tests install
+  # into their own support root through hxtest::installProgramData().
+  if(TARGET opticaldata)
+    add_dependencies(${exe} opticaldata)
+  endif()
   # The sanitizer options, the locale and the Qt platform are set by the common test main, so a
   # test binary run by hand behaves as under ctest. One label per executable: its name (GL suites
   # are named <deliverable>_gl, so "-L gl" selects them).

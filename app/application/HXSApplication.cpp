@@ -7,7 +7,7 @@
 
 #include "activity/HXSActivityWindow.h"
 #include "application/HXSMainWindow.h"
-#include "application/HXSProgramData.h"
+#include "hxtoolkit/app/HXProgramData.h"
 #include "mainmenu/HXSMainMenu.h"
 #include "clickinfo/HXSClickPalette.h"
 #include "toolpalette/HXSToolPalette.h"
@@ -57,7 +57,7 @@ CHXSApplication::CHXSApplication(const QString& strIdentifier, int& argc, char**
         m_pSingleInstance = std::make_unique<CHXSSingleInstance>(strIdentifier, oOptions.strRuntimeFolder);
         connect(m_pSingleInstance.get(), &CHXSSingleInstance::messageReceived, this, &CHXSApplication::messageReceived);
     }
-    m_strContentFolder = oOptions.strContentFolder.isEmpty() ? hxapp::contentFolderFor(applicationDirPath())
+    m_strContentFolder = oOptions.strContentFolder.isEmpty() ? hxtoolkit::contentFolderFor(applicationDirPath())
                                                              : oOptions.strContentFolder;
 
     qRegisterMetaType<CHXSDataset*>("CHXSDataset*");
@@ -67,12 +67,12 @@ CHXSApplication::CHXSApplication(const QString& strIdentifier, int& argc, char**
     CHXProcess::setProcessEndingState(-1);
 
     // Qt's own plug-in folders stay on the path; the program's plug-in folder is added to them.
-    const QString strPlugins = hxapp::pluginFolderFor(applicationDirPath());
+    const QString strPlugins = hxtoolkit::pluginFolderFor(applicationDirPath());
     if (QFileInfo(strPlugins).isDir())
         addLibraryPath(strPlugins);
 
-    hxapp::copyBrennockFolders();
-    hxapp::copyAppPathFolders(m_strContentFolder);
+    hxtoolkit::copyBrennockFolders();
+    hxtoolkit::copyAppPathFolders(m_strContentFolder);
     CHXPreference::setOverrideLoadTimeColorSettings(true);
 
     connect(this, SIGNAL(messageReceived(const QString&)), this, SLOT(activateAppMainWindow(const QString&)));

@@ -25,11 +25,9 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     std::unique_ptr<QTemporaryDir> root;
     if (!listing) {
+        hxtest::keepCachesOutOfHome();
         root = std::make_unique<QTemporaryDir>();
-        const QString support = root->path() + QStringLiteral("/support");
-        QDir().mkpath(support);
-        hxformats::setApplicationSupportRoot(support);
-        apptest::setSuiteSupportRoot(support);
+        hxtest::useTemporarySupportRoot();
         QApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
         SApplicationOptions options;
         options.bSingleInstance = false;

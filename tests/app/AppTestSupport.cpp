@@ -1,5 +1,7 @@
 #include "AppTestSupport.h"
 
+#include "hxtest/TestMain.h"
+
 #include "HXAcquisitionGenerator.h"
 
 #include "application/HXSApplication.h"
@@ -32,22 +34,9 @@
 
 namespace apptest {
 
-namespace {
-QString& supportRoot()
-{
-    static QString root;
-    return root;
-}
-} // namespace
-
-void setSuiteSupportRoot(const QString& strRoot)
-{
-    supportRoot() = strRoot;
-}
-
 QString suiteSupportRoot()
 {
-    return supportRoot();
+    return hxtest::suiteSupportRoot();
 }
 
 void ensureProgramWindows()

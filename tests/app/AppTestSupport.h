@@ -25,7 +25,7 @@ inline void PrintTo(const QString& text, std::ostream* os)
 
 namespace apptest {
 
-void setSuiteSupportRoot(const QString& strRoot);
+/// The suite's own application-support root (the common test main's).
 QString suiteSupportRoot();
 
 /// Makes the main window, the main menu, the workspace and the tool bars once, as the start-up

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace apptest {
@@ -35,6 +36,42 @@ void printWindows(const ProgramProcess& program, qint64 pid, const char* step)
 }
 
 } // namespace
+
+bool waitUntilSettled(const ProgramProcess& program, unsigned long window, int nLimitMs)
+{
+    // Still means the same picture in three looks over at least half a second: a program that
+    // has not yet begun to answer the last step shows no change for a moment too.
+    QImage previous = program.grab(window);
+    int nSame = 0;
+    QElapsedTimer still;
+    still.start();
+    return waitUntil(
+        [&] {
+            const QImage current = program.grab(window);
+            if (current.isNull() || current != previous) {
+                previous = current;
+                nSame = 0;
+                still.restart();
+                return false;
+            }
+            return ++nSame >= 2 && still.elapsed() >= 500;
+        },
+        nLimitMs);
+}
+
+bool waitUntilChangedAndSettled(const ProgramProcess& program, unsigned long window, const QImage& before, int nLimitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const bool bChanged = waitUntil(
+        [&] {
+            const QImage current = program.grab(window);
+            return !current.isNull() && current != before;
+        },
+        nLimitMs);
+    const int nLeft = std::max(1000, nLimitMs - int(clock.elapsed()));
+    return waitUntilSettled(program, window, nLeft) && bChanged;
+}
 
 unsigned long logIn(ProgramProcess& program, qint64 pid)
 {

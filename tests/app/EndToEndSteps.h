@@ -5,6 +5,7 @@
 #include "ProgramProcess.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -24,6 +25,19 @@ bool waitUntil(F condition, int nLimitMs)
     }
     return true;
 }
+
+/// Waits until \a window shows the same picture for a moment (three looks over at least half a
+/// second), that is until the program
+/// has drawn what the last step asked of it and waits for input; in place of a fixed pause, so that
+/// a busy machine gets the time it needs and a quiet one goes on at once. Gives up after
+/// \a nLimitMs (the next step then checks what it needs) and says whether the picture settled.
+bool waitUntilSettled(const ProgramProcess& program, unsigned long window, int nLimitMs = 30000);
+
+/// Waits until \a window shows a picture other than \a before, then until it is still (see
+/// waitUntilSettled): for a step whose answer changes the window. True when both came within
+/// \a nLimitMs.
+bool waitUntilChangedAndSettled(const ProgramProcess& program, unsigned long window, const QImage& before,
+                                int nLimitMs = 30000);
 
 /// Logs in as the user the "Select/Add User ID" box offers (Return, retried until the box is
 /// gone) and returns the main window, or 0 when either window does not come.

@@ -34,6 +34,7 @@
 #include <tuple>
 
 using apptest::ProgramProcess;
+using apptest::waitUntilSettled;
 
 namespace {
 
@@ -357,7 +358,7 @@ TEST(EndToEndTest, Program_ImportInventorSurfaceTurnItAndExport_FileReadsBackThe
     ASSERT_NE(opened.window, 0u);
     const unsigned long window = opened.window;
     // The 3D-scene sequence opens on its "3D View" with the three slice views, still empty.
-    QThread::msleep(1000);
+    waitUntilSettled(program, window);
     const QImage empty = program.grab(window);
     ASSERT_FALSE(empty.isNull());
 
@@ -505,7 +506,7 @@ static void openExportInTheViewer(ProgramProcess& program, unsigned long nMain, 
     // the names are typed again over the first ones.
     bool chosen = false;
     for (int attempt = 0; attempt < 3 && !chosen; ++attempt) {
-        QThread::msleep(800 + 1200 * attempt);
+        waitUntilSettled(program, chooser, kRetryLimitMs);
         program.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(chooser)});
         program.rawKeys(QStringLiteral("ctrl+a"));
         for (int i = 0; i < files.size(); i += 4) {
@@ -563,7 +564,7 @@ TEST(EndToEndTest, Program_StructuredLightSurfaceExportedAs3DSceneDicom_DcmtkRea
 
     // The surface comes in through File > Import > 3D Surface..., which shows the 3D view.
     ASSERT_TRUE(apptest::importSurface(program, opened.main, pid, surface)) << "File > Import > 3D Surface did not take the mesh file";
-    QThread::msleep(1500);
+    waitUntilSettled(program, opened.window);
 
     // File > Export > 3D Scene as DICOM, the last item of the sub-menu.
     const unsigned long exporter =
@@ -817,7 +818,7 @@ TEST(EndToEndTest, Program_BrowseVolumeDataAndLoadACTSeries_TheVolumeShowsInThe3
     const OpenedAcquisition opened =
         logInAndOpen(program, pid, folder + QStringLiteral("/SequenceInfo.txt"), QStringLiteral("ABC20250505_SEQ.*"));
     ASSERT_NE(opened.window, 0u);
-    QThread::msleep(1000);
+    waitUntilSettled(program, opened.window);
     const QImage empty = program.grab(opened.window);
     ASSERT_FALSE(empty.isNull());
 
@@ -837,7 +838,7 @@ TEST(EndToEndTest, Program_BrowseVolumeDataAndLoadACTSeries_TheVolumeShowsInThe3
     clock.start();
     bool loaded = false;
     while (!loaded && clock.elapsed() < kStepLimitMs) {
-        QThread::msleep(1000);
+        waitUntilSettled(program, browser, kRetryLimitMs);
         program.keys(browser, QStringLiteral("space"));
         for (int i = 0; i < 10 && !loaded; ++i) {
             QThread::msleep(300);
@@ -890,7 +891,7 @@ TEST(EndToEndTest, Program_BrowseVolumeDataAndLoadACTSeries_TheVolumeShowsInThe3
     } while (changedPixels(unedited, edited, edited.rect()) < 200 && clock.elapsed() < kStepLimitMs);
     EXPECT_GE(changedPixels(unedited, edited, edited.rect()), 200) << "editing the transfer function left the 3D view";
     ASSERT_TRUE(click(215, 93)); // the Results tab, after "Volume", "Process" and "Slice"
-    QThread::msleep(1000);
+    waitUntilSettled(program, palette);
     ASSERT_TRUE(click(231, 160));
     const QString index = folder + QStringLiteral("/XML/MULTIMODALITY.txt");
     QString indexText;
@@ -910,7 +911,7 @@ TEST(EndToEndTest, Program_BrowseVolumeDataAndLoadACTSeries_TheVolumeShowsInThe3
 
     // Load brings the saved result back: MIP switched on after the save is off again, and the 3D
     // view shows the saved picture.
-    QThread::msleep(1000);
+    waitUntilSettled(program, opened.window);
     const QImage saved = program.grab(opened.window);
     ASSERT_TRUE(click(47, 93));
     QThread::msleep(700);
@@ -942,7 +943,7 @@ TEST(EndToEndTest, Program_BrowseVolumeDataAndLoadACTSeries_TheVolumeShowsInThe3
         QThread::msleep(200);
     EXPECT_TRUE(hxtest::readFile(index).contains("MULTIMODALITY_2")) << "the change offered on Load was not saved";
     // The 3D view returns to the saved picture: nearer to it than to the one with MIP.
-    QThread::msleep(1500);
+    waitUntilSettled(program, opened.window);
     const QImage loadedBack = program.grab(opened.window);
     EXPECT_LT(changedPixels(saved, loadedBack, loadedBack.rect()), changedPixels(mip, loadedBack, loadedBack.rect()))
         << "Load did not restore the saved display";

@@ -32,6 +32,7 @@ constexpr int kStepLimitMs = 30000;
 constexpr int kRunLimitMs = 240000;
 
 using apptest::waitUntil;
+using apptest::waitUntilSettled;
 
 QString fileText(const QString& path)
 {
@@ -86,7 +87,7 @@ TEST(FluoArtEndToEndTest, Program_ARTChosenInThePaletteReconstructs_SourceShownA
         << "File > Open did not ask for a file";
     const unsigned long window = program.waitForWindow(QStringLiteral("QTOMART"), kStepLimitMs, pid);
     ASSERT_NE(window, 0u) << "the sequence window did not come up: " << program.describeWindows(pid).toStdString();
-    QThread::msleep(1000);
+    waitUntilSettled(program, window);
     ASSERT_TRUE(apptest::importSurface(program, main, pid, folder + QStringLiteral("/surface.xmh")))
         << "File > Import > 3D Surface did not take the mesh file";
     const unsigned long palette = program.waitForWindow(QStringLiteral("^Tool Palette$"), kStepLimitMs, pid);
@@ -94,12 +95,12 @@ TEST(FluoArtEndToEndTest, Program_ARTChosenInThePaletteReconstructs_SourceShownA
 
     // "QTOM 3D Reconstruction" joins the tool palette below the image palettes; a click on its
     // caption opens it with the nine images.
-    QThread::msleep(2000);
+    waitUntilSettled(program, palette);
     const int nClosed = program.grab(palette).height();
     ASSERT_TRUE(apptest::clickIn(program, palette, kPaletteCaption.x(), kPaletteCaption.y()));
     ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() > nClosed + 200; }, kStepLimitMs))
         << "the QTOM palette did not open";
-    QThread::msleep(1000);
+    waitUntilSettled(program, palette);
 
     // The method list: a click opens it, "A" goes to "ART" and Return takes it. The list then
     // shows another name than the default "NNLS".
@@ -126,7 +127,7 @@ TEST(FluoArtEndToEndTest, Program_ARTChosenInThePaletteReconstructs_SourceShownA
     ASSERT_TRUE(waitUntil([&] { return fileText(program.activityLog()).contains(QLatin1String("QTOM reconstruction successful.")); },
                           kRunLimitMs))
         << fileText(program.activityLog()).right(3000).toStdString();
-    QThread::msleep(1500);
+    waitUntilSettled(program, window);
 
     // The source over the slab's centre in the 3D view (the window's right half): the colour
     // table's warm end near the middle of the view.

@@ -35,6 +35,7 @@ constexpr int kRunLimitMs = 240000;
 constexpr int kRetryLimitMs = 10000;
 
 using apptest::waitUntil;
+using apptest::waitUntilSettled;
 
 QString fileText(const QString& path)
 {
@@ -78,7 +79,7 @@ TEST(FluorescenceTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_Sour
         const QStringList lstWindows = program.visibleWindows(pid);
         const unsigned long window = program.waitForWindow(QStringLiteral("QTOMSEQ"), kStepLimitMs, pid);
         ASSERT_NE(window, 0u) << "the sequence window did not come up: " << lstWindows.join(QStringLiteral(" | ")).toStdString();
-        QThread::msleep(1000);
+        waitUntilSettled(program, window);
         ASSERT_TRUE(apptest::importSurface(program, main, pid, folder + QStringLiteral("/surface.xmh")))
             << "File > Import > 3D Surface did not take the mesh file";
         const unsigned long palette = program.waitForWindow(QStringLiteral("^Tool Palette$"), kStepLimitMs, pid);
@@ -86,12 +87,12 @@ TEST(FluorescenceTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_Sour
 
         // "QTOM 3D Reconstruction" joins the tool palette below the image palettes; a click on its
         // caption opens it with the nine images.
-        QThread::msleep(2000);
+        waitUntilSettled(program, palette);
         const int nClosed = program.grab(palette).height();
         ASSERT_TRUE(clickAt(program, palette, QPoint(100, 129)));
         ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() > nClosed + 200; }, kStepLimitMs))
             << "the QTOM palette did not open";
-        QThread::msleep(1000);
+        waitUntilSettled(program, palette);
         if (nRun == 0) {
             // Reconstruct: the data preview opens in the sequence window with the images and, in
             // one-click mode, starts the run with its median filter; the run ends with the status
@@ -100,11 +101,11 @@ TEST(FluorescenceTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_Sour
             ASSERT_TRUE(waitUntil([&] { return fileText(program.activityLog()).contains(QLatin1String("QTOM reconstruction successful.")); },
                                   kRunLimitMs))
                 << fileText(program.activityLog()).right(3000).toStdString();
-            QThread::msleep(1000);
+            waitUntilSettled(program, palette);
             // A click on the Results tab changes nothing: the run left it shown.
             const QImage before = program.grab(palette).convertToFormat(QImage::Format_RGB32);
             ASSERT_TRUE(clickAt(program, palette, QPoint(190, 162)));
-            QThread::msleep(1000);
+            waitUntilSettled(program, palette);
             const QImage after = program.grab(palette).convertToFormat(QImage::Format_RGB32);
             ASSERT_EQ(before.size(), after.size());
             long changed = 0, total = 0;
@@ -115,7 +116,7 @@ TEST(FluorescenceTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_Sour
         } else {
             // The Results tab of the fresh palette.
             ASSERT_TRUE(clickAt(program, palette, QPoint(190, 162)));
-            QThread::msleep(1000);
+            waitUntilSettled(program, palette);
         }
         // On the first run Save stores "QTOM_1", on the second Load shows it.
         if (nRun == 0) {
@@ -138,7 +139,7 @@ TEST(FluorescenceTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_Sour
             EXPECT_EQ(fileText(resultFile), savedBytes) << "loading rewrote the result file";
 
         }
-        QThread::msleep(1500);
+        waitUntilSettled(program, window);
         // The source over the slab's centre in the 3D view: the colour table's warm end near the
         // middle of the view.
         long hot = 0;

@@ -6,6 +6,7 @@
 
 #include "EndToEndSteps.h"
 #include "ProgramProcess.h"
+#include "hxtest/TestMain.h"
 
 #include "AppTestSupport.h"
 
@@ -36,6 +37,8 @@ using apptest::ProgramProcess;
 using apptest::logIn;
 using apptest::openFile;
 using apptest::chooseToolsItem;
+using apptest::waitUntilSettled;
+using apptest::waitUntil;
 
 namespace {
 
@@ -240,6 +243,12 @@ TEST(ImageToolsEndToEndTest, ImageOverlay_BothImagesTickedAndExported_FileShowsT
     ASSERT_NE(main, 0u) << "the main window did not come up";
     ASSERT_TRUE(openFile(program, main, pid, sequence + QStringLiteral("/SequenceInfo.txt")));
     ASSERT_NE(program.waitForWindow(QStringLiteral("^ABC20250505_SEQ$"), kStepLimitMs, pid), 0u);
+    // The saturated member brings the "Saturated Image" box, which holds the keyboard until it
+    // is answered.
+    const unsigned long saturated = program.waitForWindow(QStringLiteral("^Saturated Image$"), kStepLimitMs, pid);
+    ASSERT_NE(saturated, 0u) << "no box about the saturated member";
+    ASSERT_TRUE(program.keys(saturated, QStringLiteral("Return")));
+    ASSERT_TRUE(program.waitForWindowGone(QStringLiteral("^Saturated Image$"), kStepLimitMs, pid));
 
     // Tools > Image Overlay follows Image Math, Well Plate Quantification and Longitudinal Study;
     // its image list has
@@ -361,7 +370,7 @@ TEST(ImageToolsEndToEndTest, Colorize_ThreeFilterSequence_PageShowsTheRealColour
                                            : library.readColorSensorFile(QStringLiteral("ColorSensor-") + sensors.first()
                                                                              + QStringLiteral(".txt"),
                                                                          &table);
-    hxformats::setApplicationSupportRoot(QString());
+    hxformats::setApplicationSupportRoot(hxtest::suiteSupportRoot());
     ASSERT_FALSE(sensors.isEmpty()) << "the program installed no colour-sensor tables";
     ASSERT_EQ(read, HXS_NO_PROBLEM);
     ASSERT_GT(table.m_nCount, 1);
@@ -451,8 +460,9 @@ TEST(ImageToolsEndToEndTest, Animation_PresetSpinRecordedAsMP4_MovieOfTheSetDura
     ASSERT_NE(main, 0u);
     ASSERT_TRUE(openFile(program, main, pid, folder + QStringLiteral("/SequenceInfo.txt")));
     // The 3D-scene sequence opens on its "3D View".
-    ASSERT_NE(program.waitForWindow(QStringLiteral("^ABC20250606_SEQ"), kStepLimitMs, pid), 0u);
-    QThread::msleep(1000);
+    const unsigned long sequenceWindow = program.waitForWindow(QStringLiteral("^ABC20250606_SEQ"), kStepLimitMs, pid);
+    ASSERT_NE(sequenceWindow, 0u);
+    waitUntilSettled(program, sequenceWindow);
 
     // Tools > 3D Animation, the first item (its module loads first and names no item to stand
     // before): the menu opens with it active.
@@ -563,7 +573,16 @@ TEST(ImageToolsEndToEndTest, ImageLayout_PastedPictureCopiedAndPrinted_PdfShowsT
             QThread::msleep(200);
     }
     ASSERT_FALSE(pdf.isEmpty()) << "no PDF was printed";
-    QThread::msleep(1000);
+    // The printer has written the whole file once its size stays the same between two looks.
+    qint64 nPdfSize = -1;
+    waitUntil(
+        [&] {
+            const qint64 nNow = QFileInfo(pdf).size();
+            const bool bSame = nNow > 0 && nNow == nPdfSize;
+            nPdfSize = nNow;
+            return bSame;
+        },
+        kStepLimitMs);
     const QString png = program.home() + QStringLiteral("/page.png");
     QProcess gs;
     gs.start(QStringLiteral("gs"), {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),

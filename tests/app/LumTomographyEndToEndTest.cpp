@@ -10,6 +10,8 @@
 
 #include "EndToEndSteps.h"
 #include "ProgramProcess.h"
+#include "hxtest/ProgramData.h"
+#include "hxtest/TestMain.h"
 
 #include "AppTestSupport.h"
 
@@ -34,6 +36,7 @@ constexpr int kRunLimitMs = 300000;
 constexpr int kRetryLimitMs = 10000;
 
 using apptest::waitUntil;
+using apptest::waitUntilSettled;
 
 QByteArray fileBytes(const QString& strPath)
 {
@@ -65,8 +68,10 @@ TEST(LumTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_RowsBackFileU
     profile.write("*** User Input:\r\nUser ID:\tABC\r\n\r\n*** General User Setting:\t\r\nShow Activity Bar:\tWarnings / Errors\r\n"
                   "Advanced Option:\tYes\r\n\r\n");
     profile.close();
-    // The generator reads the tissue and the spectrum from the installed data library.
-    hxformats::setApplicationSupportRoot(QString());
+    // The generator reads the tissue and the spectrum from the data library that the program
+    // installs into its data folder at its first start; it is installed there the same way.
+    hxformats::setApplicationSupportRoot(program.dataHome());
+    ASSERT_TRUE(hxtest::installProgramData());
     const QString strFolder =
         hxacqgen::writeTomographySequence(program.home() + QStringLiteral("/acquisitions"), QStringLiteral("Mouse1_SEQ"));
     hxformats::setApplicationSupportRoot(apptest::suiteSupportRoot());
@@ -86,19 +91,19 @@ TEST(LumTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_RowsBackFileU
         const unsigned long window = program.waitForWindow(QStringLiteral("Mouse1_SEQ"), kStepLimitMs, pid);
         ASSERT_NE(window, 0u) << "the sequence window did not come up: "
                               << program.visibleWindows(pid).join(QStringLiteral(" | ")).toStdString();
-        QThread::msleep(1000);
+        waitUntilSettled(program, window);
         ASSERT_TRUE(apptest::importSurface(program, main, pid, strFolder + QStringLiteral("/surface.xmh")))
             << "File > Import > 3D Surface did not take the mesh file";
         const unsigned long palette = program.waitForWindow(QStringLiteral("^Tool Palette$"), kStepLimitMs, pid);
         ASSERT_NE(palette, 0u);
-        QThread::msleep(2000);
+        waitUntilSettled(program, palette);
         // "BTOM 3D Reconstruction" is the tool palette's last caption for this sequence; a click
         // on it opens it with the filter list.
         const int nClosed = program.grab(palette).height();
         ASSERT_TRUE(apptest::clickIn(program, palette, 100, 153));
         ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() > nClosed + 200; }, kStepLimitMs))
             << "the BTOM palette did not open";
-        QThread::msleep(1000);
+        waitUntilSettled(program, palette);
         if (nRun == 0) {
             // Reconstruct (NNLS, the default method; right of the Batch button): the run ends with
             // the status "BTOM reconstruction successful.".
@@ -106,11 +111,11 @@ TEST(LumTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_RowsBackFileU
             ASSERT_TRUE(waitUntil([&] { return logCount(program, QStringLiteral("BTOM reconstruction successful.")) > 0; },
                                   kRunLimitMs))
                 << fileText(program.activityLog()).right(3000).toStdString();
-            QThread::msleep(1500);
+            waitUntilSettled(program, window);
         }
         // The Results tab; on the first run Save stores "BTOM_1", on the second Load shows it.
         ASSERT_TRUE(apptest::clickIn(program, palette, 222, 189));
-        QThread::msleep(1500);
+        waitUntilSettled(program, palette);
         if (nRun == 0) {
             ASSERT_TRUE(apptest::clickIn(program, palette, 229, 521));
             ASSERT_TRUE(waitUntil([&] { return fileText(strIndex).contains(QLatin1String("BTOMResults/")); }, kStepLimitMs))
@@ -135,7 +140,7 @@ TEST(LumTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_RowsBackFileU
         auto rowsPicture = [&] {
             return program.grab(palette).copy(QRect(32, 250, 230, 150)).convertToFormat(QImage::Format_RGB32);
         };
-        QThread::msleep(1500);
+        waitUntilSettled(program, palette);
         QImage previous = rowsPicture();
         waitUntil(
             [&] {

@@ -20,6 +20,7 @@
 #include <QThread>
 
 using apptest::ProgramProcess;
+using apptest::waitUntilSettled;
 
 namespace {
 
@@ -96,7 +97,7 @@ TEST(MultimodalEndToEndTest, Program_LoadedCTVolume_SlicePreviewAndSliceViewerSh
     ASSERT_TRUE(apptest::openFile(program, main, pid, folder + QStringLiteral("/SequenceInfo.txt")));
     const unsigned long sequence = program.waitForWindow(QStringLiteral("^ABC20250606_SEQ.*"), kStartLimitMs, pid);
     ASSERT_NE(sequence, 0u) << "the sequence window did not come up";
-    QThread::msleep(1000);
+    waitUntilSettled(program, sequence);
 
     // File > "Browse 3D Volumetric data..." (after "Open..." and "Browse...").
     unsigned long chooser = 0;
@@ -122,7 +123,7 @@ TEST(MultimodalEndToEndTest, Program_LoadedCTVolume_SlicePreviewAndSliceViewerSh
     clock.start();
     bool loaded = false;
     while (!loaded && clock.elapsed() < kStepLimitMs) {
-        QThread::msleep(1000);
+        waitUntilSettled(program, browser, kRetryLimitMs);
         program.keys(browser, QStringLiteral("space"));
         for (int i = 0; i < 10 && !loaded; ++i) {
             QThread::msleep(300);

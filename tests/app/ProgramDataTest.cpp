@@ -1,7 +1,7 @@
 // The program-data folder at start: the defaults that come with the program and the user profiles
 // of the earlier company folder.
 
-#include "application/HXSProgramData.h"
+#include "hxtoolkit/app/HXProgramData.h"
 
 #include "AppTestSupport.h"
 
@@ -28,7 +28,7 @@ TEST(ProgramDataTest, CopyAppPathFolders_FirstStart_CopiesDefaultsAndKeepsUserFi
 
     apptest::ScopedSupportRoot root;
     ASSERT_FALSE(QFileInfo::exists(hxformats::programDataFolder())) << "a fresh machine";
-    hxapp::copyAppPathFolders(content.path());
+    hxtoolkit::copyAppPathFolders(content.path());
     EXPECT_EQ(hxtest::readFile(hxformats::programDataFolder() + QStringLiteral("/Help/User Manuals/Guide.pdf")), "guide");
     EXPECT_EQ(hxtest::readFile(hxformats::programDataFolder() + QStringLiteral("/CameraInfo.txt")), "bundle camera");
     EXPECT_EQ(hxtest::readFile(hxformats::programDataFolder() + QStringLiteral("/AOICorrDB/table.txt")), "aoi");
@@ -40,7 +40,7 @@ TEST(ProgramDataTest, CopyAppPathFolders_FirstStart_CopiesDefaultsAndKeepsUserFi
     // What the user changed is never replaced, also when the program's copy differs.
     hxtest::writeFile(hxformats::programDataFolder() + QStringLiteral("/CameraInfo.txt"), "user camera");
     hxtest::writeFile(getHXPath(HX_DATABASE_PATH, true) + QStringLiteral("Optical_Spectral.hxz"), "user library");
-    hxapp::copyAppPathFolders(content.path());
+    hxtoolkit::copyAppPathFolders(content.path());
     EXPECT_EQ(hxtest::readFile(hxformats::programDataFolder() + QStringLiteral("/CameraInfo.txt")), "user camera");
     EXPECT_EQ(hxtest::readFile(getHXPath(HX_DATABASE_PATH, true) + QStringLiteral("Optical_Spectral.hxz")), "user library");
 }
@@ -53,7 +53,7 @@ TEST(ProgramDataTest, CopyBrennockFolders_OldProfiles_CarriedOverWithoutOverwrit
     hxtest::writeFile(oldProfiles + QStringLiteral("/XYZ.txt"), "old xyz");
     const QString newProfiles = hxformats::programDataFolder() + QStringLiteral("/profiles");
     hxtest::writeFile(newProfiles + QStringLiteral("/XYZ.txt"), "new xyz");
-    hxapp::copyBrennockFolders();
+    hxtoolkit::copyBrennockFolders();
     EXPECT_EQ(hxtest::readFile(newProfiles + QStringLiteral("/ABC.txt")), "old abc");
     EXPECT_EQ(hxtest::readFile(newProfiles + QStringLiteral("/XYZ.txt")), "new xyz");
     EXPECT_TRUE(QFileInfo::exists(oldProfiles + QStringLiteral("/ABC.txt"))) << "the old folder stays";
@@ -62,11 +62,11 @@ TEST(ProgramDataTest, CopyBrennockFolders_OldProfiles_CarriedOverWithoutOverwrit
 TEST(ProgramDataTest, CopyAppPathFolders_ShippedLibrary_FoundByTheDataLibraryReader)
 {
     // The build packs the optical data library into the program's content folder.
-    const QString content = hxapp::contentFolderFor(QCoreApplication::applicationDirPath());
+    const QString content = hxtoolkit::contentFolderFor(QCoreApplication::applicationDirPath());
     ASSERT_TRUE(QFileInfo::exists(content + QStringLiteral("/database/Optical_Spectral.hxz")))
         << "the build did not pack the library into " << content.toStdString();
     apptest::ScopedSupportRoot root;
-    hxapp::copyAppPathFolders(content);
+    hxtoolkit::copyAppPathFolders(content);
     CSPITextFileReader reader;
     EXPECT_TRUE(reader.getOpticalPropertyList().contains(QStringLiteral("Muscle")));
     EXPECT_TRUE(reader.getSourceList().contains(QStringLiteral("Firefly")));

@@ -96,6 +96,8 @@ QProcess* ProgramProcess::start(const QStringList& lstArguments)
     oEnvironment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome());
     oEnvironment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder());
     oEnvironment.insert(QStringLiteral("HOME"), home());
+    oEnvironment.insert(QStringLiteral("XDG_CONFIG_HOME"), home() + QStringLiteral("/.config"));
+    oEnvironment.insert(QStringLiteral("XDG_CACHE_HOME"), home() + QStringLiteral("/.cache"));
     oEnvironment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     pProcess->setProcessEnvironment(oEnvironment);
     pProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -44,11 +45,26 @@ struct GeneratorRun {
     QString err;
 };
 
-GeneratorRun runGenerator(const QStringList& lstArguments, const QString& strFolder)
+/// The home folder of the generator's runs: a new empty one, as on a machine where Helvix never ran.
+QString generatorHome()
+{
+    static QTemporaryDir oHome;
+    return oHome.path();
+}
+
+/// Runs the generator (\a strProgram, else the build's) in \a strFolder with generatorHome() as
+/// its home and data folders.
+GeneratorRun runGenerator(const QStringList& lstArguments, const QString& strFolder, const QString& strProgram = QString())
 {
     QProcess oProcess;
     oProcess.setWorkingDirectory(strFolder);
-    oProcess.start(generatorPath(), lstArguments);
+    const QString strHome = generatorHome();
+    QProcessEnvironment oEnvironment = QProcessEnvironment::systemEnvironment();
+    oEnvironment.insert(QStringLiteral("HOME"), strHome);
+    oEnvironment.insert(QStringLiteral("XDG_DATA_HOME"), strHome + QStringLiteral("/.local/share"));
+    oEnvironment.insert(QStringLiteral("XDG_CONFIG_HOME"), strHome + QStringLiteral("/.config"));
+    oProcess.setProcessEnvironment(oEnvironment);
+    oProcess.start(strProgram.isEmpty() ? generatorPath() : strProgram, lstArguments);
     GeneratorRun oRun;
     if (!oProcess.waitForFinished(60000)) {
         oProcess.kill();
@@ -85,6 +101,31 @@ protected:
 };
 
 } // namespace
+
+TEST_F(SampleGenerator, Tomography_WhereHelvixNeverRan_ReadsTheBuildsLibraryOrNamesWhatIsMissing)
+{
+    ASSERT_FALSE(generatorPath().isEmpty());
+    // The README's road on a new machine: the build's data library serves, and the user's folders
+    // stay as they were.
+    const GeneratorRun oRun = runGenerator({QStringLiteral("out"), QStringLiteral("--tomography"), QStringLiteral("Mouse1_SEQ")},
+                                           m_dir.path());
+    ASSERT_EQ(oRun.exitCode, 0) << oRun.err.toStdString();
+    const QFileInfo oRecord(QDir(m_dir.path()).filePath(oRun.out.trimmed()));
+    EXPECT_EQ(oRecord.fileName(), QStringLiteral("SequenceInfo.txt"));
+    EXPECT_TRUE(QFileInfo::exists(oRecord.path() + QStringLiteral("/surface.xmh"))) << oRecord.filePath().toStdString();
+    EXPECT_EQ(QDir(generatorHome()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList())
+        << "the generator wrote into the user's folders";
+
+    // A generator without the build's content folder beside it names the library it looked for.
+    const QString strAlone = m_dir.path() + QStringLiteral("/alone/bin/hxacqgen");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(strAlone).path()));
+    ASSERT_TRUE(QFile::copy(generatorPath(), strAlone));
+    const GeneratorRun oAlone = runGenerator({QStringLiteral("out2"), QStringLiteral("--tomography"), QStringLiteral("Mouse1_SEQ")},
+                                             m_dir.path(), strAlone);
+    EXPECT_EQ(oAlone.exitCode, 1);
+    EXPECT_TRUE(oAlone.err.contains(QLatin1String("Optical_Spectral.hxz")) && oAlone.err.contains(QLatin1String("does not exist")))
+        << oAlone.err.toStdString();
+}
 
 TEST_F(SampleGenerator, CommandLine_UsageOnHelpRefusalsExitTwoAndWriteNothing)
 {

@@ -30,6 +30,8 @@ constexpr int kStepLimitMs = 30000;
 constexpr int kRetryLimitMs = 10000;
 
 using apptest::waitUntil;
+using apptest::waitUntilChangedAndSettled;
+using apptest::waitUntilSettled;
 
 QString fileText(const QString& path)
 {
@@ -80,17 +82,19 @@ TEST(SpectralEndToEndTest, AnalyzeAndSave_FourFilterSequence_IndexNamesTheResult
     // With the Advanced Option the sequence of four filters brings "Planar Spectral Imaging"
     // into the tool palette, fifth of its captions; a click opens it on its "Analyze" page.
     ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() >= 200; }, kStepLimitMs));
-    QThread::msleep(1500);
+    waitUntilSettled(program, palette);
     const int closedHeight = program.grab(palette).height();
     ASSERT_TRUE(clickIn(program, palette, 105, 129));
     ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() >= closedHeight + 300; }, kStepLimitMs))
         << "the spectral palette did not open";
     // The first image of the sequence becomes the active one.
+    const QImage inactive = program.grab(window);
     ASSERT_TRUE(clickIn(program, window, 250, 280));
-    QThread::msleep(1500);
+    waitUntilChangedAndSettled(program, window, inactive);
     // ROI List: one sub-menu per image holding ROIs, the first image's with "All" and ROI 1.
+    const int nWindows = program.visibleWindows(pid).size();
     ASSERT_TRUE(clickIn(program, palette, 75, 467));
-    QThread::msleep(1000);
+    program.waitForMoreWindows(pid, nWindows, kStepLimitMs);
     for (const char* key : {"Down", "Right", "Down", "Return"}) {
         program.rawKeys(QLatin1String(key));
         QThread::msleep(300);

@@ -42,6 +42,8 @@ constexpr int kRetryLimitMs = 10000;
 constexpr int kSurfaceLimitMs = 180000;
 
 using apptest::waitUntil;
+using apptest::waitUntilChangedAndSettled;
+using apptest::waitUntilSettled;
 
 QString fileText(const QString& path)
 {
@@ -203,12 +205,12 @@ TEST(SurfaceEndToEndTest, Program_GenerateSaveRestartLoad_DomeSurfaceStoredAndSh
     ASSERT_NE(palette, 0u);
     ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() >= 170; }, kStepLimitMs))
         << "the surface palette did not come up in the tool palette";
-    QThread::msleep(1000);
+    waitUntilSettled(program, palette);
     shot(program, palette, "palette0");
     ASSERT_TRUE(clickIn(program, palette, 90, 129));
     ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() >= 300; }, kStepLimitMs))
         << "the surface palette did not open";
-    QThread::msleep(1000);
+    waitUntilSettled(program, palette);
     shot(program, palette, "palette1");
 
     // Alt shows the advanced menu, where the surface type "Original" is chosen: the surface laid
@@ -220,14 +222,14 @@ TEST(SurfaceEndToEndTest, Program_GenerateSaveRestartLoad_DomeSurfaceStoredAndSh
     program.rawKeys(QStringLiteral("Escape"));
     QThread::msleep(500);
     program.rawKeys(QStringLiteral("Alt_L"));
-    QThread::msleep(1500);
+    const unsigned long advanced = program.waitForWindow(QStringLiteral("^Advanced Menu:$"), kStepLimitMs, pid);
     shot(program, palette, "palette_alt");
-    const unsigned long advanced = program.waitForWindow(QStringLiteral("^Advanced Menu:$"), 3000, pid);
     ASSERT_NE(advanced, 0u) << "Alt did not show the advanced menu";
-    QThread::msleep(1000);
+    waitUntilSettled(program, advanced);
     shot(program, advanced, "advanced0");
+    const int nWindows = program.visibleWindows(pid).size();
     ASSERT_TRUE(clickIn(program, advanced, 245, 132));
-    QThread::msleep(1000);
+    program.waitForMoreWindows(pid, nWindows, kStepLimitMs);
     program.rawKeys(QStringLiteral("Home"));
     QThread::msleep(300);
     program.rawKeys(QStringLiteral("Return"));
@@ -243,10 +245,11 @@ TEST(SurfaceEndToEndTest, Program_GenerateSaveRestartLoad_DomeSurfaceStoredAndSh
     const unsigned long wizard =
         program.waitForWindow(QStringLiteral("^Single View Surface Topography Analysis$"), kStepLimitMs, pid);
     ASSERT_NE(wizard, 0u) << "Generate Surface did not open the wizard";
-    QThread::msleep(1500);
+    waitUntilSettled(program, wizard);
     shot(program, wizard, "wizard0");
+    const QImage firstPage = program.grab(wizard);
     program.keys(wizard, QStringLiteral("alt+n"));
-    QThread::msleep(1500);
+    waitUntilChangedAndSettled(program, wizard, firstPage);
     shot(program, wizard, "wizard1");
     program.keys(wizard, QStringLiteral("alt+f"));
     ASSERT_TRUE(program.waitForWindowGone(QStringLiteral("^Single View Surface Topography Analysis$"), kStepLimitMs, pid))
@@ -260,7 +263,7 @@ TEST(SurfaceEndToEndTest, Program_GenerateSaveRestartLoad_DomeSurfaceStoredAndSh
         },
         kSurfaceLimitMs))
         << "no surface in the 3D view";
-    QThread::msleep(1000);
+    waitUntilSettled(program, window);
     shot(program, window, "window1");
     shot(program, palette, "palette2");
 
@@ -294,10 +297,10 @@ TEST(SurfaceEndToEndTest, Program_GenerateSaveRestartLoad_DomeSurfaceStoredAndSh
     const unsigned long secondPalette = program.waitForWindow(QStringLiteral("^Tool Palette$"), kStepLimitMs, secondPid);
     ASSERT_NE(secondPalette, 0u);
     ASSERT_TRUE(waitUntil([&] { return program.grab(secondPalette).height() >= 170; }, kStepLimitMs));
-    QThread::msleep(1000);
+    waitUntilSettled(program, secondPalette);
     ASSERT_TRUE(clickIn(program, secondPalette, 90, 129));
     ASSERT_TRUE(waitUntil([&] { return program.grab(secondPalette).height() >= 300; }, kStepLimitMs));
-    QThread::msleep(1000);
+    waitUntilSettled(program, secondPalette);
     // The name field takes the saved result's name; Load reads it into the 3D view.
     ASSERT_TRUE(clickIn(program, secondPalette, 70, 398));
     program.rawKeys(QStringLiteral("ctrl+a"));
@@ -358,14 +361,14 @@ TEST(SurfaceEndToEndTest, Program_CTSequenceGenerateAndSave_SurfaceOfThePhantomS
         << "the sequence's CT data was not loaded";
     const unsigned long palette = program.waitForWindow(QStringLiteral("^Tool Palette$"), kStepLimitMs, pid);
     ASSERT_NE(palette, 0u);
-    QThread::msleep(2000);
+    waitUntilSettled(program, palette);
     shot(program, palette, "ct_palette0");
     shot(program, window, "ct_window0");
     // "Surface Topography" opens on its CT page.
     ASSERT_TRUE(clickIn(program, palette, 90, 57));
     ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() >= 250; }, kStepLimitMs))
         << "the surface palette did not open";
-    QThread::msleep(1000);
+    waitUntilSettled(program, palette);
     shot(program, palette, "ct_palette1");
 
     // The slider takes the keyboard: six pages up set the threshold 60, between air and water.
@@ -402,7 +405,7 @@ TEST(SurfaceEndToEndTest, Program_CTSequenceGenerateAndSave_SurfaceOfThePhantomS
     // The section is the phantom's water ellipsoid cut across: 19.2 mm in x by 14.4 mm in y.
     ASSERT_FALSE(section.isEmpty());
     EXPECT_NEAR(double(section.width()) / section.height(), 19.2 / 14.4, 0.2);
-    QThread::msleep(1000);
+    waitUntilSettled(program, window);
     shot(program, window, "ct_window1");
     shot(program, palette, "ct_palette3");
     if (qEnvironmentVariableIsSet("HX_SURFACE_SHOTS"))

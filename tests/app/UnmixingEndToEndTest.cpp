@@ -44,6 +44,8 @@ constexpr int kStepLimitMs = 30000;
 constexpr int kRetryLimitMs = 10000;
 
 using apptest::waitUntil;
+using apptest::waitUntilChangedAndSettled;
+using apptest::waitUntilSettled;
 
 /// The pixels of a region of \a picture in the top colours of the colour table (blue to violet:
 /// the brightest part of a component picture) and their centre.
@@ -143,7 +145,7 @@ struct OpenedProgram {
         // The tool palette grows when the unmixing palette's caption joins the image palettes.
         ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() >= 170; }, kStepLimitMs))
             << "the unmixing palette did not come up in the tool palette";
-        QThread::msleep(1000);
+        waitUntilSettled(program, palette);
         ASSERT_TRUE(clickIn(program, palette, 119, 129));
         ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() >= 400; }, kStepLimitMs))
             << "the unmixing palette did not open";
@@ -185,7 +187,7 @@ TEST(UnmixingEndToEndTest, Program_LibraryUnmixingSaveAndLoad_ThreeComponentsSto
     ASSERT_NE(libraryWindow, 0u) << "Start Unmixing did not open the library window";
     QThread::msleep(500);
     ASSERT_TRUE(clickIn(program, libraryWindow, 49, 49));
-    QThread::msleep(1500);
+    waitUntilSettled(program, libraryWindow);
     ASSERT_TRUE(clickIn(program, libraryWindow, 576, 471));
     ASSERT_TRUE(program.waitForWindowGone(QStringLiteral("^Load Spectrum Library$"), kStepLimitMs, pid))
         << "Apply did not close the library window";
@@ -281,11 +283,14 @@ TEST(UnmixingEndToEndTest, Program_ManualAndGuidedThroughTheConsole_PaintedRegio
             return;
         ProgramProcess& program = opened.program;
         const unsigned long window = opened.window;
+        // The method list opens as a window of its own; the chosen method then shows in the palette.
+        const int nWindows = program.visibleWindows(opened.pid).size();
+        const QImage before = program.grab(opened.palette);
         ASSERT_TRUE(clickIn(program, opened.palette, 150, 479));
-        QThread::msleep(1000);
+        program.waitForMoreWindows(opened.pid, nWindows, kStepLimitMs);
         program.rawKeys(QLatin1String(method.pszKey));
         program.rawKeys(QStringLiteral("Return"));
-        QThread::msleep(1000);
+        waitUntilChangedAndSettled(program, opened.palette, before);
         ASSERT_TRUE(clickIn(program, opened.palette, 265, 479));
 
         // The console's "ImageCube" tab shows the cube's pseudo-colour picture (128 pixels drawn
@@ -293,7 +298,7 @@ TEST(UnmixingEndToEndTest, Program_ManualAndGuidedThroughTheConsole_PaintedRegio
         const QRect cube(347, 97, 400, 400);
         ASSERT_TRUE(waitUntil([&] { return colourCount(program.grab(window), cube, Qt::black, 30) > 100000; }, kStepLimitMs))
             << "the console did not show the image cube";
-        QThread::msleep(1000);
+        waitUntilSettled(program, window);
         auto screenX = [&](double x) { return cube.left() + static_cast<int>((x + 0.5) * 400.0 / 128.0); };
         auto screenY = [&](double y) { return cube.top() + static_cast<int>((y + 0.5) * 400.0 / 128.0); };
         // The newest row (Dye800) draws at once; the rows' pens for Dye680 and Dye560 are
@@ -357,12 +362,14 @@ TEST(UnmixingEndToEndTest, Program_AutomaticThroughTheWizard_ThreeComponentsAtTh
     const qint64 pid = opened.pid;
     const unsigned long window = opened.window;
     // Automatic is the third method: two steps down from Library.
+    const int nWindows = program.visibleWindows(pid).size();
+    const QImage before = program.grab(opened.palette);
     ASSERT_TRUE(clickIn(program, opened.palette, 150, 479));
-    QThread::msleep(1000);
+    program.waitForMoreWindows(pid, nWindows, kStepLimitMs);
     program.rawKeys(QStringLiteral("Down"));
     program.rawKeys(QStringLiteral("Down"));
     program.rawKeys(QStringLiteral("Return"));
-    QThread::msleep(1000);
+    waitUntilChangedAndSettled(program, opened.palette, before);
     ASSERT_TRUE(clickIn(program, opened.palette, 265, 479));
 
     // The "Auto Unmix" tab: the photograph with the automatic mask over the subject (a light red
@@ -371,7 +378,7 @@ TEST(UnmixingEndToEndTest, Program_AutomaticThroughTheWizard_ThreeComponentsAtTh
     ASSERT_TRUE(waitUntil([&] { return colourCount(program.grab(window), maskView, QColor(250, 125, 125), 30) > 20000; },
                           kStepLimitMs))
         << "the wizard did not show the photograph's mask";
-    QThread::msleep(1000);
+    waitUntilSettled(program, window);
 
     // Background and one unknown probe come ticked; Add Component makes three components.
     ASSERT_TRUE(clickIn(program, window, 423, 381));

@@ -24,6 +24,8 @@ using apptest::ProgramProcess;
 using apptest::logIn;
 using apptest::openFile;
 using apptest::chooseToolsItem;
+using apptest::waitUntilChangedAndSettled;
+using apptest::waitUntilSettled;
 
 namespace {
 
@@ -77,7 +79,10 @@ TEST(WellPlateEndToEndTest, WellPlate_QuantifyAndSave_ResultWithSequenceAndInArc
     const unsigned long main = logIn(program, pid);
     ASSERT_NE(main, 0u) << "the main window did not come up";
     ASSERT_TRUE(openFile(program, main, pid, sequence + QStringLiteral("/SequenceInfo.txt")));
-    ASSERT_NE(program.waitForWindow(QStringLiteral("^ABC20250606_SEQ$"), kStepLimitMs, pid), 0u);
+    const unsigned long window = program.waitForWindow(QStringLiteral("^ABC20250606_SEQ$"), kStepLimitMs, pid);
+    ASSERT_NE(window, 0u);
+    // The menu answers once the sequence has loaded and drawn its thumbnails.
+    waitUntilSettled(program, window);
 
     // Tools > Well Plate Quantification stands after Image Math and Longitudinal Study and before
     // Image Overlay.
@@ -87,12 +92,13 @@ TEST(WellPlateEndToEndTest, WellPlate_QuantifyAndSave_ResultWithSequenceAndInArc
 
     // The plate-type button has the keyboard: its menu's second entry, "6 x 4", puts a grid on
     // the image and a 4 x 6 plate into the window, whose first cell then has the keyboard.
+    const QImage noPlate = program.grab(tool);
     ASSERT_TRUE(program.keys(tool, QStringLiteral("space")));
     QThread::msleep(500);
     program.rawKeys(QStringLiteral("Down"));
     program.rawKeys(QStringLiteral("Down"));
     program.rawKeys(QStringLiteral("Return"));
-    QThread::msleep(1500);
+    EXPECT_TRUE(waitUntilChangedAndSettled(program, tool, noPlate)) << "the plate did not come into the window";
 
     // Amounts 1000, 2000 and 3000 cells into A1 to A3, over the first bands of the plate image.
     for (const char* amount : {"1000", "2000", "3000"}) {

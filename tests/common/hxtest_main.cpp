@@ -32,9 +32,12 @@ int main(int argc, char** argv)
     // the tests find and answer them as widgets, so a native dialog would wait for nobody.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
 #endif
+    hxtest::keepCachesOutOfHome();
     std::unique_ptr<HxTestApplication> app;
-    if (!listing)
+    if (!listing) {
         app = std::make_unique<HxTestApplication>(argc, argv);
+        hxtest::useTemporarySupportRoot();
+    }
     hxtest::prepareRun();
     return RUN_ALL_TESTS();
 }

@@ -5,6 +5,7 @@
 #include "hxformats/common/PLPlatform.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/log/CHXSLogEvent.h"
+#include "hxtest/TestMain.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -26,7 +27,7 @@ public:
         QCoreApplication::instance()->removeEventFilter(this);
         QCoreApplication::sendPostedEvents(nullptr, CHXSLogEvent::EventType);
         closeLog();
-        hxformats::setApplicationSupportRoot(QString());
+        hxformats::setApplicationSupportRoot(hxtest::suiteSupportRoot());
     }
     QList<QPair<long, QString>> entries()
     {

@@ -31,6 +31,6 @@ TEST(LinkLines, AnalysisLibrary_NeedsItsFiveDeliverablesOnly)
         EXPECT_TRUE(lstDeliverables.contains(strName) || lstPlatform.contains(strName))
             << "links " << strName.toStdString();
 #else
-    GTEST_SKIP() << "the library's path is not known to this build";
+    FAIL() << "the build gives this test no path of the analysis library";
 #endif
 }

@@ -3,6 +3,7 @@
 #include "AnalysisTestSupport.h"
 
 #include "hxanalysis/palette/HXSBasePalette.h"
+#include "hxtest/ProgramData.h"
 #include "hxtoolkit/acquisition/HXDatabase.h"
 
 #include <gtest/gtest.h>
@@ -15,27 +16,16 @@ using analysistest::LogEntries;
 
 namespace {
 
-void installDataLibrary()
-{
-#ifdef HX_TEST_DATABASE_DIR
-    const QString strTarget = hxformats::companyFolder() + QStringLiteral("/database/");
-    QDir().mkpath(strTarget);
-    const QDir oSource(QStringLiteral(HX_TEST_DATABASE_DIR));
-    for (const QString& strFile : oSource.entryList({QStringLiteral("*.hxz")}, QDir::Files))
-        QFile::copy(oSource.filePath(strFile), strTarget + strFile);
-#endif
-}
 
 } // namespace
 
 TEST(PredictedSpectrum, ReadPredictedMeasurement_SpectrumAttenuatedByTheTissue)
 {
     LogEntries oLog;
-    installDataLibrary();
+    ASSERT_TRUE(hxtest::installProgramData());
     const QStringList lstSources = CHXDatabase::getSourceList();
     const QStringList lstTissues = CHXDatabase::getOpticalPropertyList();
-    if (lstSources.isEmpty() || lstTissues.isEmpty())
-        GTEST_SKIP() << "the build has no optical data library";
+    ASSERT_FALSE(lstSources.isEmpty() || lstTissues.isEmpty()) << "the build's optical data library was not installed";
     const QString strSource = lstSources.first();
     const QString strTissue = lstTissues.first();
     sSourceSpecFileParameters oSpectrum;

@@ -4,6 +4,7 @@
 /// acquisition records built from section texts.
 
 #include "hximage/CILImage.h"
+#include "hxtest/TestMain.h"
 
 #include "hxformats/records/PLClickInfo.h"
 #include "hxformats/records/PLSection.h"
@@ -84,7 +85,7 @@ public:
         QCoreApplication::instance()->removeEventFilter(this);
         QCoreApplication::sendPostedEvents(nullptr, CHXSLogEvent::EventType);
         closeLog();
-        hxformats::setApplicationSupportRoot(QString());
+        hxformats::setApplicationSupportRoot(hxtest::suiteSupportRoot());
     }
     /// The entries posted so far as (type, message).
     QList<QPair<long, QString>> entries()

@@ -10,6 +10,7 @@
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/preferences/CPLPreferenceManager.h"
 #include "hxtoolkit/preferences/CPLPreferenceUser.h"
+#include "hxtest/TestMain.h"
 
 #include "RoiTestSupport.h"
 
@@ -426,5 +427,5 @@ TEST(RoiRecordFile, UserROIFile_RoundTripInUsersFolderAndReadOnlyFolderKeepsFile
     }
     EXPECT_EQ(hxtest::readFile(strPath), before);
     pUsers->setActiveUserToNone();
-    hxformats::setApplicationSupportRoot(QString());
+    hxformats::setApplicationSupportRoot(hxtest::suiteSupportRoot());
 }

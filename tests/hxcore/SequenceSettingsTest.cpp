@@ -243,8 +243,8 @@ TEST(SequenceSettings, ThumbImage_XrayOverlayReplacesBothLayers)
               HXS_NO_PROBLEM);
     CHXSSequenceView* view = opened.pWindow->getSequenceView();
     CHXSOverlayImage* overlay = overlayOf(view, 0);
-    if (!overlay || overlay->getForegroundImageType() != HXS_IMAGE_XRAY)
-        GTEST_SKIP() << "the generated x-ray click shows no x-ray overlay";
+    ASSERT_NE(overlay, nullptr) << "the x-ray click's thumbnail has no overlay";
+    ASSERT_EQ(overlay->getForegroundImageType(), HXS_IMAGE_XRAY) << "the x-ray click shows no x-ray overlay";
     CHXSDataset* member = opened.pSequence->getDataset(0);
     CILImage* xray = member->getImage(HXS_IMAGE_XRAY)->getImage();
     static_cast<uint16_t*>(xray->get_data())[0] = 1234;
@@ -485,8 +485,7 @@ TEST(SequenceSettings, AdaptiveBackground_EveryMemberGetsItsOwnCopyOfTheFirstIma
     CILImage background = makeImage(32, 32, 7, 0);
     first->setAdaptiveFLBkgImage(&background);
     opened.pWindow->onCheckAdaptiveFluorescentBackgroundSubtraction(true);
-    if (!first->getAdaptiveFLBkgImage())
-        GTEST_SKIP() << "the corrections dropped the background image of this generated click";
+    ASSERT_NE(first->getAdaptiveFLBkgImage(), nullptr) << "the corrections dropped the first member's background image";
     EXPECT_TRUE(opened.pSequence->getToolInfo()->getCorrection()->bAdaptiveFLBkg);
     CHXSDataset* second = opened.pSequence->getDataset(1);
     ASSERT_NE(second->getAdaptiveFLBkgImage(), nullptr);

@@ -7,6 +7,7 @@
 
 #include "HXFluoTomoGenerator.h"
 
+#include "hxtest/ProgramData.h"
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 
@@ -22,6 +23,8 @@ inline void openGeneratedSequence(const QString& strParent, const QString& strNa
                                   const hxacqgen::FluorescenceTomographySpec& oSpec,
                                   hxtest::OpenedSequence& oSequence, QString& strFolder)
 {
+    // The palette reads its tissue tables from the program's data library.
+    ASSERT_TRUE(hxtest::installProgramData());
     strFolder = hxacqgen::writeFluorescenceTomography(strParent, strName, oSpec);
     ASSERT_FALSE(strFolder.isEmpty());
     ASSERT_EQ(oSequence.open(strFolder + QLatin1Char('/')), HXS_NO_PROBLEM);

@@ -9,6 +9,7 @@
 #include "HXFluoTomoGenerator.h"
 
 #include "palette/CHXSQTOMPalette.h"
+#include "hxtest/ProgramData.h"
 #include "hxanalysis/preview/ActiveImageview.h"
 #include "hxanalysis/preview/AnalysisImageView.h"
 #include "hxanalysis/preview/AnalysisInterface.h"
@@ -100,6 +101,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_oDir.isValid());
+        // The palette reads its tissue tables from the program's data library.
+        ASSERT_TRUE(hxtest::installProgramData());
         m_strFolder = hxacqgen::writeFluorescenceTomography(m_oDir.path(), QStringLiteral("QTOMSEQ"));
         ASSERT_FALSE(m_strFolder.isEmpty());
         ASSERT_EQ(m_oSequence.open(m_strFolder + QLatin1Char('/')), HXS_NO_PROBLEM);

@@ -10,6 +10,7 @@
 
 #include "palette/CHXSQTOMPalette.h"
 
+#include "hxtest/ProgramData.h"
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxformats/records/PLClickInfo.h"
 #include "hxcore/scene3d/C3DMesh.h"
@@ -149,6 +150,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_oDir.isValid());
+        // The palette reads its tissue tables from the program's data library.
+        ASSERT_TRUE(hxtest::installProgramData());
         m_strFolder = hxacqgen::writeFluorescenceTomography(m_oDir.path(), QStringLiteral("QTOMVIEWS"), m_oSpec);
         ASSERT_FALSE(m_strFolder.isEmpty());
         ASSERT_EQ(m_oSequence.open(m_strFolder + QLatin1Char('/')), HXS_NO_PROBLEM);

@@ -2,6 +2,7 @@
 #include "hxformats/records/PLCameraInfo.h"
 #include "hxformats/records/PLSection.h"
 #include "hxformats/util/PLPaths.h"
+#include "hxtest/TestMain.h"
 
 #include "hxtest/HxTest.h"
 
@@ -25,7 +26,7 @@ protected:
         hxformats::setApplicationSupportRoot(m_root.path());
         setMachineType("Kaltra Brio");
     }
-    void TearDown() override { hxformats::setApplicationSupportRoot(QString()); }
+    void TearDown() override { hxformats::setApplicationSupportRoot(hxtest::suiteSupportRoot()); }
 
     void setMachineType(const char* type)
     {

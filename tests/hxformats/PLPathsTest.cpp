@@ -2,6 +2,7 @@
 #include "hxformats/records/PLCameraInfo.h"
 #include "hxformats/records/PLSection.h"
 #include "hxformats/util/PLPaths.h"
+#include "hxtest/TestMain.h"
 
 #include "hxtest/HxTest.h"
 
@@ -21,7 +22,7 @@ protected:
         m_root = QDir::cleanPath(m_dir.path());
         hxformats::setApplicationSupportRoot(m_root);
     }
-    void TearDown() override { hxformats::setApplicationSupportRoot(QString()); }
+    void TearDown() override { hxformats::setApplicationSupportRoot(hxtest::suiteSupportRoot()); }
     QTemporaryDir m_dir;
     QString m_root;
 };

@@ -1,4 +1,5 @@
 #include "hxformats/common/PLPlatform.h"
+#include "hxtest/TestMain.h"
 
 #include "hxtest/HxTest.h"
 
@@ -16,7 +17,7 @@ using namespace hxformats;
 class PlatformPaths : public ::testing::Test {
 protected:
     void SetUp() override { setApplicationSupportRoot(m_root.path()); }
-    void TearDown() override { setApplicationSupportRoot(QString()); }
+    void TearDown() override { setApplicationSupportRoot(hxtest::suiteSupportRoot()); }
     QTemporaryDir m_root;
 };
 

@@ -10,6 +10,7 @@
 #include "LongStudyResults.h"
 #include "LongStudyRules.h"
 
+#include "hxtest/ProgramData.h"
 #include "hxanalysis/palette/HXSBasePalette.h"
 #include "hxanalysis/results/AnalysisResultXMLWrapper.h"
 #include "hxanalysis/results/HexText.h"
@@ -260,7 +261,12 @@ struct StudyFixture : ::testing::Test {
     CResultWriter oWriter;
     CBoxAnswerer oBoxes;
 
-    void SetUp() override { ASSERT_TRUE(QDir().mkpath(root())); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkpath(root()));
+        // The tomography samples take their tissue optics from the program's data library.
+        ASSERT_TRUE(hxtest::installProgramData());
+    }
 };
 
 } // namespace

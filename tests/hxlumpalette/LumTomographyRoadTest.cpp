@@ -19,6 +19,7 @@
 #include "hxanalysis/preview/ActiveImageview.h"
 #include "hxanalysis/preview/AnalysisInterface.h"
 #include "hxanalysis/preview/DataAdjustment.h"
+#include "hxtest/ProgramData.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/process/CHXSStatusProgressBar.h"
@@ -273,6 +274,8 @@ QString fileText(const QString& strPath)
 
 TEST(LumTomographyGenerator, GeneratedClick_CalibratedRadianceIsTheIntendedOne)
 {
+    // The generator takes its tissue optics and spectrum from the program's data library.
+    ASSERT_TRUE(hxtest::installProgramData());
     QTemporaryDir oDir;
     hxacqgen::TomographySpec oSpec;
     oSpec.lstFilters = {620};
@@ -319,6 +322,8 @@ TEST(LumTomographyGenerator, GeneratedClick_CalibratedRadianceIsTheIntendedOne)
 
 TEST(LumTomographyGenerator, SideViews_MappedBackToTheTopFacesPhotonDensity)
 {
+    // The generator takes its tissue optics and spectrum from the program's data library.
+    ASSERT_TRUE(hxtest::installProgramData());
     QTemporaryDir oDir;
     hxacqgen::TomographySpec oSpec = hxacqgen::withSideViews(hxacqgen::TomographySpec());
     oSpec.lstFilters = {620};
@@ -395,12 +400,10 @@ class LumTomographyRoad : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // The log collects into a program-data folder of its own, which gets the data library.
-        const QString strLibrary = hxformats::companyFolder() + QStringLiteral("/database/Optical_Spectral.hxz");
-        ASSERT_TRUE(QFile::exists(strLibrary)) << strLibrary.toStdString();
+        // The log collects into a program-data folder of its own, which gets the program's data
+        // as a first start installs it.
         m_pLog.reset(new analysistest::LogEntries);
-        ASSERT_TRUE(QDir().mkpath(hxformats::companyFolder() + QStringLiteral("/database")));
-        ASSERT_TRUE(QFile::copy(strLibrary, hxformats::companyFolder() + QStringLiteral("/database/Optical_Spectral.hxz")));
+        ASSERT_TRUE(hxtest::installProgramData());
         strFolder = hxacqgen::writeTomographySequence(oDir.path(), QStringLiteral("Mouse1_SEQ"), oSpec);
         ASSERT_FALSE(strFolder.isEmpty());
         ASSERT_EQ(oOpened.open(strFolder + QLatin1Char('/')), HXS_NO_PROBLEM);

@@ -3,6 +3,7 @@
 #include "VolumeFixtures.h"
 
 #include "hximage/CILImage.h"
+#include "hxtest/TestMain.h"
 
 #include "dcmtk/dcmdata/dcdeftag.h"
 #include "dcmtk/dcmdata/dcfilefo.h"
@@ -101,7 +102,7 @@ public:
     }
     void TearDown() override
     {
-        hxformats::setApplicationSupportRoot(QString());
+        hxformats::setApplicationSupportRoot(hxtest::suiteSupportRoot());
         m_pDir.reset();
     }
 

@@ -2,6 +2,7 @@
 // library packed into a temporary support root with the real container writer.
 
 #include "hxrecon3d/mapping/GetReconInputFromData.h"
+#include "hxtest/TestMain.h"
 
 #include "hxformats/common/PLPlatform.h"
 #include "hxtoolkit/datalibrary/HXSDatabaseFileReaderWriter.h"
@@ -47,7 +48,7 @@ protected:
         ASSERT_TRUE(writer.writeCompressedBuffers());
         ASSERT_TRUE(writer.closeFile());
     }
-    void TearDown() override { hxformats::setApplicationSupportRoot(QString()); }
+    void TearDown() override { hxformats::setApplicationSupportRoot(hxtest::suiteSupportRoot()); }
 
     // μa = wavelength / 1000, μs′ = 1 at every 10 nm from 600 to 700.
     static QByteArray table(bool perCm)

@@ -6,6 +6,7 @@
 #include "CHXSSPIPalette.h"
 #include "CHXSSPIPalettePlugin.h"
 #include "CHXSSpectralPlotsWindow.h"
+#include "hxtest/TestMain.h"
 
 #include "HXAcquisitionGenerator.h"
 #include "SequenceFixture.h"
@@ -167,7 +168,7 @@ protected:
         m_opened.close();
         CHXSFileDialog::setFileNameInFolderAnswer({});
         CHXPreference::getSettings()->getCustomizeInfo()->m_bAdvancedOption = false;
-        hxformats::setApplicationSupportRoot(QString());
+        hxformats::setApplicationSupportRoot(hxtest::suiteSupportRoot());
     }
 
     // The shipped tissue and source tables of the library, packed as the program installs them.

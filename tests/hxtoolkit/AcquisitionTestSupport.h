@@ -6,6 +6,7 @@
 #include "DataLibraryTestSupport.h"
 #include "ToolkitTestSupport.h"
 
+#include "hxtest/ProgramData.h"
 #include "hxtoolkit/acquisition/HXDatabase.h"
 
 #include "hximage/CILImage.h"
@@ -18,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstdint>
 
@@ -41,15 +43,13 @@ inline QString libraryFolder()
     return hxformats::companyFolder() + "/database/";
 }
 
-/// Copies the four containers of the default library into the current support root.
+/// Installs the default library (its four containers) into the current support root, as the
+/// program's first start does.
 inline void installDefaultLibrary()
 {
-    ASSERT_TRUE(QDir().mkpath(libraryFolder()));
-    for (const char* name : {"Optical_Spectral.hxz", "FilterSpectra.hxz", "ColorSensor.hxz", "AutoFluore.hxz"}) {
-        const QString container = QString::fromLatin1(name);
-        ASSERT_TRUE(QFile::copy(packedLibraryFolder() + "/" + container, libraryFolder() + container))
-            << "the build did not pack " << name;
-    }
+    ASSERT_TRUE(hxtest::installProgramData()) << "the build did not pack the library into " << packedLibraryFolder().toStdString();
+    for (const char* name : {"Optical_Spectral.hxz", "FilterSpectra.hxz", "ColorSensor.hxz", "AutoFluore.hxz"})
+        ASSERT_TRUE(QFileInfo::exists(libraryFolder() + QString::fromLatin1(name))) << "the build did not pack " << name;
 }
 
 /// A section with \a key, \a name and the given key/value pairs.

@@ -2,6 +2,7 @@
 // of data/opticaldata, and every table reads with plausible values through the library reader.
 
 #include "DataLibraryTestSupport.h"
+#include "hxtest/TestMain.h"
 
 #include "hxformats/common/PLPlatform.h"
 #include "hxtoolkit/datalibrary/SPITextFileReader.h"
@@ -51,7 +52,7 @@ protected:
             ASSERT_TRUE(QFile::copy(packedFolder() + "/" + c, library + c))
                 << "the build did not pack " << c.toStdString() << " into " << packedFolder().toStdString();
     }
-    void TearDown() override { hxformats::setApplicationSupportRoot(QString()); }
+    void TearDown() override { hxformats::setApplicationSupportRoot(hxtest::suiteSupportRoot()); }
 
     QTemporaryDir m_root;
     CSPITextFileReader m_reader;

@@ -2,6 +2,7 @@
 // radionuclide, custom probe and filter formats, on small libraries packed by the tests.
 
 #include "DataLibraryTestSupport.h"
+#include "hxtest/TestMain.h"
 
 #include "hxformats/common/PLPlatform.h"
 #include "hxtoolkit/datalibrary/SPITextFileReader.h"
@@ -29,7 +30,7 @@ protected:
         ASSERT_TRUE(m_root.isValid());
         hxformats::setApplicationSupportRoot(m_root.path());
     }
-    void TearDown() override { hxformats::setApplicationSupportRoot(QString()); }
+    void TearDown() override { hxformats::setApplicationSupportRoot(hxtest::suiteSupportRoot()); }
 
     /// The library folder the reader uses: "database" in the maker's folder.
     QString libraryFolder() const { return hxformats::companyFolder() + "/database/"; }

@@ -3,6 +3,7 @@
 // application-support root for everything the toolkit writes.
 
 #include "hxformats/common/PLPlatform.h"
+#include "hxtest/TestMain.h"
 
 #include <gtest/gtest.h>
 
@@ -165,7 +166,7 @@ inline void pressWhenShown(QMessageBox::StandardButton which)
 class TemporaryRoot {
 public:
     TemporaryRoot() { hxformats::setApplicationSupportRoot(m_dir.path()); }
-    ~TemporaryRoot() { hxformats::setApplicationSupportRoot(QString()); }
+    ~TemporaryRoot() { hxformats::setApplicationSupportRoot(hxtest::suiteSupportRoot()); }
     QString path() const { return m_dir.path(); }
 
 private:

@@ -5,6 +5,7 @@
 #include "files/SpumVyreHexCodec.h"
 #include "files/SpumVyreNote.h"
 #include "files/SpumVyreXmlReader.h"
+#include "hxtest/TestMain.h"
 
 #include "hxformats/common/PLPlatform.h"
 #include "hxtest/HxTest.h"
@@ -115,7 +116,7 @@ class SpectrumLibrary : public ::testing::Test
 {
 protected:
     void SetUp() override { hxformats::setApplicationSupportRoot(m_oRoot.path()); }
-    void TearDown() override { hxformats::setApplicationSupportRoot(QString()); }
+    void TearDown() override { hxformats::setApplicationSupportRoot(hxtest::suiteSupportRoot()); }
 
     static QList<SpectrumPlotParams> twoSpectra()
     {

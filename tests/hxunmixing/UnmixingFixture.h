@@ -3,6 +3,8 @@
 // helpers that compare unmixed maps and spectra with the generator's truth.
 
 #include "SequenceFixture.h"
+#include "hxtest/ProgramData.h"
+#include "hxtest/TestMain.h"
 
 #include "HXSpectralGenerator.h"
 
@@ -23,18 +25,6 @@
 
 namespace hxunmixtest {
 
-/// Installs the packed optical data library of the build into the support root's database folder.
-inline void installDataLibrary()
-{
-#ifdef HX_TEST_DATABASE_DIR
-    const QString strTarget = hxformats::companyFolder() + QStringLiteral("/database/");
-    QDir().mkpath(strTarget);
-    const QDir oSource(QStringLiteral(HX_TEST_DATABASE_DIR));
-    for (const QString& strFile : oSource.entryList({QStringLiteral("*.hxz")}, QDir::Files))
-        QFile::copy(oSource.filePath(strFile), strTarget + strFile);
-#endif
-}
-
 /// A generated spectral sequence, opened with its window, and its engine; the support root points
 /// into the fixture's folder for its lifetime.
 class OpenedSpectral {
@@ -42,7 +32,7 @@ public:
     explicit OpenedSpectral(const hxacqgen::SpectralSpec& oSpec) : m_oSpec(oSpec)
     {
         hxformats::setApplicationSupportRoot(m_oRoot.path() + QStringLiteral("/support"));
-        installDataLibrary();
+        hxtest::installProgramData();
         m_strFolder = hxacqgen::writeSpectralSequence(m_oRoot.path(), m_oSpec);
         if (m_strFolder.isEmpty())
             return;
@@ -52,7 +42,7 @@ public:
     {
         m_pEngine.reset();
         m_oOpened.close();
-        hxformats::setApplicationSupportRoot(QString());
+        hxformats::setApplicationSupportRoot(hxtest::suiteSupportRoot());
     }
     bool ok() const { return !m_strFolder.isEmpty() && m_eStatus == HXS_NO_PROBLEM && m_oOpened.pSequence; }
     CHXSSequenceDataset* sequence() const { return m_oOpened.pSequence; }

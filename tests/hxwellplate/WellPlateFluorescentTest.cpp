@@ -3,6 +3,7 @@
 
 #include "CHXSWPQuantResultWrapper.h"
 #include "CHXSWellPlateQuantWnd.h"
+#include "hxtest/TestMain.h"
 
 #include "HXAcquisitionGenerator.h"
 
@@ -97,5 +98,5 @@ TEST(WellPlateFluorescent, StoredResults_VersionFactorAndControls)
         EXPECT_EQ(window.quantResults().first().m_strVersion, QStringLiteral("4.2"));
     }
     CHXSDataset::removeDataset(&dataset);
-    hxformats::setApplicationSupportRoot(QString());
+    hxformats::setApplicationSupportRoot(hxtest::suiteSupportRoot());
 }

@@ -5,6 +5,7 @@
 #include "CHXSDBResultsTabControl.h"
 #include "CHXSTableWidget.h"
 #include "CHXSWellPlateQuantWnd.h"
+#include "hxtest/TestMain.h"
 
 #include "HXAcquisitionGenerator.h"
 
@@ -148,7 +149,7 @@ protected:
         CRoiMeasurementManager::getRoiMeasurementManager()->onDatasetClose(kClick);
         if (m_dataset)
             CHXSDataset::removeDataset(m_dataset.get());
-        hxformats::setApplicationSupportRoot(QString());
+        hxformats::setApplicationSupportRoot(hxtest::suiteSupportRoot());
     }
 
     // Marks A1 : A3 as samples with the amounts, B1 : B3 as background, and quantifies.

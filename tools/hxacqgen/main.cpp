@@ -4,6 +4,7 @@
 // the usage.
 
 #include "HXAcquisitionGenerator.h"
+#include "HXDataLibrary.h"
 #include "HXFluoTomoGenerator.h"
 #include "HXCTSeriesGenerator.h"
 #include "HXSpectralGenerator.h"
@@ -116,9 +117,16 @@ int runTomography(const QString& strParent, const QStringList& lstArgs)
     }
     if (strName.isEmpty() || strName.startsWith(QLatin1Char('-')) || strName.contains(QLatin1Char('/')))
         return usageError("--tomography needs a sequence name without \"/\"");
+    // The tissue optics and the source spectrum come from the optical data library: the user's,
+    // or on a machine where Helvix never ran the one the build made.
+    const hxacqgen::BuildDataLibrary oLibrary(QCoreApplication::applicationDirPath());
     const QString strFolder = hxacqgen::writeTomographySequence(strParent, strName, oSpec);
     if (strFolder.isEmpty()) {
-        std::fprintf(stderr, "hxacqgen: the tomography sequence could not be written into %s\n", qPrintable(strParent));
+        const QString strProblem = hxacqgen::opticalDataProblem(oSpec.strTissue, oSpec.strSpectrum);
+        if (!strProblem.isEmpty())
+            std::fprintf(stderr, "hxacqgen: the tomography sequence cannot be written: %s\n", qPrintable(strProblem));
+        else
+            std::fprintf(stderr, "hxacqgen: the tomography sequence could not be written into %s\n", qPrintable(strParent));
         return 1;
     }
     std::printf("%s\n", qPrintable(strFolder + QStringLiteral("/SequenceInfo.txt")));

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "hxformats/common/PLPlatform.h"
+
+#include <QDir>
 #include <QString>
+#include <QTemporaryDir>
 #include <QtGlobal>
 
 #include <clocale>
@@ -21,6 +25,8 @@ extern "C" __attribute__((visibility("default"), used)) const char* __ubsan_defa
 namespace {
 
 QtMessageHandler g_previousHandler = nullptr;
+
+QString g_strSupportRoot;
 
 void failOnBrokenConnections(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
@@ -41,6 +47,28 @@ bool onlyListing(int argc, char** argv)
             return true;
     }
     return false;
+}
+
+void keepCachesOutOfHome()
+{
+    qputenv("QT_DISABLE_SHADER_DISK_CACHE", "1");
+    qputenv("MESA_SHADER_CACHE_DISABLE", "true");
+}
+
+void useTemporarySupportRoot()
+{
+    if (g_strSupportRoot.isEmpty()) {
+        // Lives until the program ends; its folder is removed then.
+        static QTemporaryDir oFolder(QDir::tempPath() + QStringLiteral("/hxtest-support-XXXXXX"));
+        g_strSupportRoot = oFolder.path() + QStringLiteral("/support");
+        QDir().mkpath(g_strSupportRoot);
+    }
+    hxformats::setApplicationSupportRoot(g_strSupportRoot);
+}
+
+QString suiteSupportRoot()
+{
+    return g_strSupportRoot;
 }
 
 void prepareRun()

@@ -14,6 +14,7 @@
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/process/CHXSStatusProgressBar.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
+#include "hxtest/TestMain.h"
 
 #include "../DatasetFixture.h"
 #include "WindowTestSupport.h"
@@ -42,7 +43,7 @@ namespace {
 class TemporarySupportRoot {
 public:
     TemporarySupportRoot() { hxformats::setApplicationSupportRoot(m_dir.path()); }
-    ~TemporarySupportRoot() { hxformats::setApplicationSupportRoot(QString()); }
+    ~TemporarySupportRoot() { hxformats::setApplicationSupportRoot(hxtest::suiteSupportRoot()); }
 
 private:
     QTemporaryDir m_dir;

@@ -50,8 +50,7 @@ TEST(SequenceLabels3D, ThreeDTabCurrent_LabelsAndDetailsInItsStrip_PictureWithDe
     OpenedSequence opened;
     ASSERT_EQ(opened.open(strFolder), HXS_NO_PROBLEM);
     CHXSSequenceWindow* pWindow = opened.pWindow;
-    if (!pWindow->create3DScene())
-        GTEST_SKIP() << "this build's sequence window has no 3D view";
+    ASSERT_TRUE(pWindow->create3DScene()) << "the sequence window made no 3D view";
     pWindow->resize(800, 600);
     ASSERT_TRUE(hxgltest::showAndWait(*pWindow));
     ASSERT_TRUE(pWindow->setActiveTab(QStringLiteral("3D View")));

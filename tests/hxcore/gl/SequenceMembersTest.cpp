@@ -149,8 +149,7 @@ TEST_F(SequenceMembers, TabsAndRearrangement)
 TEST_F(SequenceMembers, RecentFiles_OnlyWhenTheUserKeepsThem)
 {
     CHXSSettings* settings = CHXPreference::getSettings();
-    if (!settings)
-        GTEST_SKIP() << "no user settings here";
+    ASSERT_NE(settings, nullptr) << "the preferences hold no user settings";
     const bool kept = settings->getCustomizeInfo()->m_bSaveFileList;
     const int keptSize = settings->getCustomizeInfo()->m_nMRUSize;
     settings->getCustomizeInfo()->m_nMRUSize = 4;

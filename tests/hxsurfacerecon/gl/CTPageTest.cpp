@@ -3,6 +3,7 @@
 // magenta preview and its end, and Generate Surface, which puts the ball's surface into the scene.
 
 #include "SequenceFixture.h"
+#include "hxtest/TestMain.h"
 
 #include "HXCTSeriesGenerator.h"
 #include "palette/CHXSMeshTPalette.h"
@@ -82,7 +83,7 @@ public:
     ~OpenedCTSequence()
     {
         m_oOpened.close();
-        hxformats::setApplicationSupportRoot(QString());
+        hxformats::setApplicationSupportRoot(hxtest::suiteSupportRoot());
     }
     bool ok() const { return m_oOpened.pSequence && m_pNode; }
     CHXSSequenceDataset* sequence() const { return m_oOpened.pSequence; }

@@ -4,6 +4,7 @@
 // the save question.
 
 #include "SequenceFixture.h"
+#include "hxtest/TestMain.h"
 
 #include "HXStructuredLightGenerator.h"
 #include "palette/CHXSMeshTPalette.h"
@@ -88,7 +89,7 @@ public:
     ~OpenedSurfaceSequence()
     {
         m_oOpened.close();
-        hxformats::setApplicationSupportRoot(QString());
+        hxformats::setApplicationSupportRoot(hxtest::suiteSupportRoot());
     }
     bool ok() const { return m_eStatus == HXS_NO_PROBLEM && m_oOpened.pSequence; }
     CHXSSequenceDataset* sequence() const { return m_oOpened.pSequence; }

@@ -1,4 +1,4 @@
-#include "application/HXSProgramData.h"
+#include "hxtoolkit/app/HXProgramData.h"
 
 #include "hxformats/common/PLPlatform.h"
 #include "hxformats/util/PLPaths.h"
@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace hxapp {
+namespace hxtoolkit {
 
 QStringList baseFolderNames()
 {
@@ -97,4 +97,13 @@ QString pluginFolderFor(const QString& strExecutableFolder)
     return QDir::cleanPath(strExecutableFolder + QStringLiteral("/../plugins"));
 }
 
-} // namespace hxapp
+bool installProgramData(const QString& strExecutableFolder)
+{
+    const QString strContent = contentFolderFor(strExecutableFolder);
+    if (strContent.isEmpty())
+        return false;
+    copyAppPathFolders(strContent);
+    return QFileInfo::exists(getHXPath(HX_DATABASE_PATH, false) + QStringLiteral("Optical_Spectral.hxz"));
+}
+
+} // namespace hxtoolkit
