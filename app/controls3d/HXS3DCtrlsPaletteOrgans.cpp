@@ -567,7 +567,7 @@ ESTATUS CHXS3DCtrlsPalette::fit3DMouseAtlas(C3DSGManager* M, int nFull)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         if (CHXProcess::isProcessAborted()) {
             // The fit is asked to stop at its next step and waited for; nothing of it is applied.
-            oFit.requestInterruption();
+            oFit.requestStop();
             while (!oFit.wait(50))
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
             finish();

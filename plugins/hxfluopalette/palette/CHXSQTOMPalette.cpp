@@ -16,6 +16,7 @@
 #include "tomopalette/CHXSWPQuantResultWindow.h"
 #include "tomopalette/TomoPaletteActions.h"
 #include "tomopalette/TomoResultIndex.h"
+#include "hxtoolkit/thread/WorkerWait.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -183,7 +184,8 @@ void CHXSQTOMPalette::destroy()
     if (m_oQTOMAnalysis.isRunning()) {
         if (m_pSolver)
             m_pSolver->requestStop();
-        m_oQTOMAnalysis.wait();
+        m_oQTOMAnalysis.requestStop();
+        hxtoolkit::waitForWorker(m_oQTOMAnalysis, QStringLiteral("QTOM reconstruction"));
     }
     // The solver widgets belong to their plug-ins, which outlive this palette: they leave the
     // stack before it goes with the palette.

@@ -30,6 +30,7 @@
 #include "hxtoolkit/status/CHXSMessageBox.h"
 
 #include "rules/LumPaletteRules.h"
+#include "hxtoolkit/thread/WorkerWait.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -206,9 +207,8 @@ void CHXSSLABTOMPalette::init()
 void CHXSSLABTOMPalette::destroy()
 {
     if (m_oBTOMAnalysis.isRunning()) {
-        if (ReconstructionBase* pSolver = m_oBTOMAnalysis.m_p3DRecon)
-            pSolver->requestStop();
-        m_oBTOMAnalysis.wait();
+        m_oBTOMAnalysis.requestStop();
+        hxtoolkit::waitForWorker(m_oBTOMAnalysis, QStringLiteral("BTOM reconstruction"));
     }
     // The solver widgets belong to their plug-ins: they leave with the palette, undeleted.
     releaseTomoSolverPages(m_pAlgorithmStackedWidget);

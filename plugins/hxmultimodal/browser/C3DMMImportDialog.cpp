@@ -1,6 +1,7 @@
 #include "browser/C3DMMImportDialog.h"
 
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
+#include "hxtoolkit/thread/WorkerWait.h"
 
 #include <QDir>
 
@@ -30,7 +31,8 @@ void C3DMMImportDialog::stopScan()
     if (!m_pScanThread)
         return;
     m_bAbort = true;
-    m_pScanThread->wait();
+    // The scan writes into this dialog: it ends before the dialog lets go of it.
+    hxtoolkit::finishWorker(*m_pScanThread, QStringLiteral("Volume import: the folder scan"));
     m_pScanThread.reset();
 }
 
@@ -89,7 +91,7 @@ void C3DMMImportDialog::onScanFinished()
 {
     const bool bAborted = m_bAbort;
     if (m_pScanThread) {
-        m_pScanThread->wait();
+        hxtoolkit::finishWorker(*m_pScanThread, QStringLiteral("Volume import: the folder scan"));
         m_pScanThread.reset();
     }
     m_vecEntries = m_vecScanned;
