@@ -173,6 +173,7 @@ bool BTOM_Core_NNLS::BTOMNNLSsolve(VTNT::Matrix<float>& G, VTNT::Vector<float>& 
     default:
         return false; // no such solver
     }
+    solver->setStopFlag(m_pStop);
     bool solved = false;
     try {
         solved = solver->solve();
