@@ -5,7 +5,7 @@
 #include "common_app.h"
 
 #include "LongStudyResults.h"
-#include "tomopalette/TomoResultIndex.h"
+#include "hxtoolkit/results/CHXResultIndex.h"
 
 #include <QDir>
 
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const QString& kind : entry.lstKinds) {
             // The index's menu names, as the browser lists them, each loaded by name.
             const QString xml = entry.strPath + QStringLiteral("XML");
-            for (const QString& name : CTomoResultIndex(xml, kind).menuNames()) {
+            for (const QString& name : CHXResultIndex(xml, CHXResultIndex::tomographyKind(kind)).menuNames()) {
                 HXLongStudy::SLoadedResult loaded;
                 QString error;
                 HXLongStudy::loadResult(entry.strPath, kind, name, loaded, error);

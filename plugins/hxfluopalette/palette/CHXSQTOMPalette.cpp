@@ -15,7 +15,7 @@
 
 #include "tomopalette/CHXSWPQuantResultWindow.h"
 #include "tomopalette/TomoPaletteActions.h"
-#include "tomopalette/TomoResultIndex.h"
+#include "hxtoolkit/results/CHXResultIndex.h"
 #include "hxtoolkit/thread/WorkerWait.h"
 
 #include <QAction>

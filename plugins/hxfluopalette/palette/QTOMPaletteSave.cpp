@@ -3,7 +3,7 @@
 
 #include "CHXSQTOMPalette.h"
 
-#include "tomopalette/TomoResultIndex.h"
+#include "hxtoolkit/results/CHXResultIndex.h"
 
 #include "hxanalysis/results/HexText.h"
 #include "hxcore/plugin/HXSResultsTabControl.h"
@@ -561,8 +561,8 @@ bool CHXSQTOMPalette::saveResultsAs(const QString& strName, bool bOnRequest)
         return false;
     const QString strFolder = xmlFolder();
     QDir().mkpath(strFolder);
-    CTomoResultIndex oIndex(strFolder, QStringLiteral("QTOM"));
-    CTomoResultIndex::SavePlan oPlan;
+    CHXResultIndex oIndex(strFolder, CHXResultIndex::tomographyKind(QStringLiteral("QTOM")));
+    CHXResultIndex::SavePlan oPlan;
     QString strError;
     auto ask = [this](const QString& strExisting) {
         return CHXSMessageBox::question(this, CHXUtilityFns::getAppName(),
@@ -610,7 +610,8 @@ bool CHXSQTOMPalette::loadResultsNamed(const QString& strName)
     if (!pSequence || !pWindow || isAnalysisLocked())
         return false;
     QString strError;
-    const QString strPath = CTomoResultIndex(xmlFolder(), QStringLiteral("QTOM")).resultPath(strName, strError);
+    const QString strPath =
+        CHXResultIndex(xmlFolder(), CHXResultIndex::tomographyKind(QStringLiteral("QTOM"))).resultPath(strName, strError);
     if (strPath.isEmpty()) {
         setStatusHint(strError.isEmpty() ? QStringLiteral("Unable to load the QTOM analysis results.") : strError);
         return false;

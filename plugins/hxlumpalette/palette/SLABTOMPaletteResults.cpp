@@ -7,7 +7,7 @@
 #include "tomopalette/TomoPaletteActions.h"
 #include "tomopalette/TomoPreviewGraphics.h"
 #include "tomopalette/TomoResultExport.h"
-#include "tomopalette/TomoResultIndex.h"
+#include "hxtoolkit/results/CHXResultIndex.h"
 
 #include "hxanalysis/results/AnalysisResultXMLWrapper.h"
 #include "hxanalysis/results/HexText.h"
@@ -621,8 +621,8 @@ bool CHXSSLABTOMPalette::saveResultsForSequence(const QString& strSequenceId)
         return false;
     }
     const QString strFolder = pSequence->getSequenceInfoPath() + QStringLiteral("XML");
-    CTomoResultIndex oIndex(strFolder, kType);
-    CTomoResultIndex::SavePlan oPlan;
+    CHXResultIndex oIndex(strFolder, CHXResultIndex::tomographyKind(kType));
+    CHXResultIndex::SavePlan oPlan;
     QString strError;
     const auto askOverwrite = [this](const QString& strName) {
         if (m_eTestSaveAnswer != QMessageBox::NoButton)
@@ -674,7 +674,8 @@ void CHXSSLABTOMPalette::onClickResultsLoad()
         return;
     QString strError;
     const QString strName = m_pSavedResultsCB->currentText();
-    const QString strPath = CTomoResultIndex(xmlFolder(), kType).resultPath(strName, strError);
+    const QString strPath =
+        CHXResultIndex(xmlFolder(), CHXResultIndex::tomographyKind(kType)).resultPath(strName, strError);
     if (strPath.isEmpty() || !QFileInfo(strPath).isFile()) {
         CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(),
                                     strError.isEmpty() ? QStringLiteral("Unable to load the BTOM analysis results.") : strError,
