@@ -114,7 +114,20 @@ void CHXSPrintPreview::updatePreview()
 {
     const QImage oImage = hxapp::printPreviewImage(m_oSource.toImage(), operations());
     m_oPreview = oImage.isNull() ? QPixmap() : QPixmap::fromImage(oImage, Qt::AutoColor);
-    m_pUi->pixmapLabel->setPixmap(m_oPreview);
+    // The dialog shows the picture at most as large as the screen leaves room for beside its
+    // controls (a picture turned on its side is taller than wide); the printed picture keeps its
+    // size.
+    QPixmap oShown = m_oPreview;
+    QScreen* pScreen = QGuiApplication::primaryScreen();
+    if (pScreen && !oShown.isNull()) {
+        m_pUi->pixmapLabel->setPixmap(QPixmap());
+        const QSize oControls = sizeHint() - m_pUi->pixmapLabel->sizeHint();
+        // Room for the window manager's frame around the dialog as well.
+        const QSize oRoom = pScreen->availableGeometry().size() - oControls.expandedTo(QSize(0, 0)) - QSize(16, 48);
+        if (oRoom.isValid() && (oShown.width() > oRoom.width() || oShown.height() > oRoom.height()))
+            oShown = oShown.scaled(oRoom, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    m_pUi->pixmapLabel->setPixmap(oShown);
     adjustSize();
 }
 

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QGraphicsLayout>
 #include <QColorDialog>
 #include <QCursor>
 #include <QMenu>
@@ -306,6 +307,17 @@ void CHXSAnalyseView1::plotData()
     yAxis->setGridLineVisible(m_eGridMode == eHorizontalGridLines || m_eGridMode == eBothGridLines);
     xAxis->setTitleText(m_strXUnits);
     yAxis->setTitleText(QString(m_strYUnits).replace(QChar(0x00B2), QStringLiteral("<sup>2</sup>")));
+    // The window's first size leaves the plot a band of about 150 pixels: with the chart's own wide
+    // margins and large title fonts the axis titles no longer fit and are cut to "...".
+    newChart->setMargins(QMargins(4, 2, 4, 2));
+    newChart->layout()->setContentsMargins(0, 0, 0, 0);
+    newChart->setBackgroundRoundness(0);
+    QFont oAxisFont = QApplication::font();
+    oAxisFont.setPointSizeF(std::max(6.0, oAxisFont.pointSizeF() - 1.0));
+    for (QAbstractAxis* pAxis : {static_cast<QAbstractAxis*>(xAxis), yAxis}) {
+        pAxis->setTitleFont(oAxisFont);
+        pAxis->setLabelsFont(oAxisFont);
+    }
 
     QChart* previous = chart();
     setChart(newChart);

@@ -329,10 +329,11 @@ ESTATUS CHXSMainMenu::loadClickInfo(QString strPath, bool bShow, downloaded_save
     updateClickInfoPalette();
     if (CHXSROIPropertiesDlg* pRoiProperties = pApp ? pApp->getRoiPropertiesWnd() : nullptr)
         pRoiProperties->onAddDeleteDataset();
-    if (pWindow && pDataset->isFluorescentDataset()) {
+    if (pWindow && pDataset->isFluorescentDataset() && pDataset->getUnit() == HXS_UNIT_COUNTS) {
         // Fluorescent data open in their efficiency unit when the window offers it; the window
         // changes unit as the user's choice does, so that its Units box, its picture and the
-        // dataset agree. A unit the window does not offer is left alone.
+        // dataset agree. A unit the window does not offer is left alone, and so is the
+        // calibrated unit the dataset was saved in.
         const QString strNtf = QStringLiteral("NTF Efficiency");
         const QString strRadiant = HXSGlobalConstants::g_strDisplayUnit[HXS_UNIT_RADIANT_EFFICIENCY];
         if (pDataset->isTransFluorescentDataset() && pWindow->checkUnitsTypes(strNtf)) {

@@ -160,9 +160,12 @@ bool CHXSMainMenu::printResult(QPixmap oPicture, bool bPlugin)
         pActive->showNormal();
         pActive->move(0, 70);
     }
-    const QPixmap oWindowPicture = pActive->grab();
-    if (oWindowPicture.isNull())
+    // The window's print image, as Export and Print Preview take it: its view with the colour bar
+    // and the texts drawn over it, without the window's tool row.
+    const QImage oPrintImage = pActive->getPrintImage(false);
+    if (oPrintImage.isNull())
         return false;
+    const QPixmap oWindowPicture = QPixmap::fromImage(oPrintImage);
     printImage(oWindowPicture, HXS_PRINT_FIT_TO_PAGE);
     return true;
 }

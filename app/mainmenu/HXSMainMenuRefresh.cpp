@@ -30,6 +30,7 @@
 #include <QAction>
 #include <QFile>
 #include <QMenu>
+
 #include <algorithm>
 
 namespace {
@@ -110,12 +111,14 @@ void CHXSMainMenu::onShowFileMenu()
             CHXSSequenceWindow* pSequenceWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
             b3D = pSequence->isSLASequence() || (pSequenceWindow && pSequenceWindow->is3DSceneOnlySequence())
                   || pSequence->isCTSequence(false);
+            // The sequence's own changes (an edited list of clicks) count as much as its members'.
+            bSave = pSequence->isModified();
             for (CHXSDataset* pMember : pSequence->getDatasets()) {
-                if (pMember && pMember->isModified()) {
-                    bSave = true;
+                if (bSave)
                     break;
-                }
+                bSave = pMember && pMember->isModified();
             }
+            bSave = bSave || pSequence->areBTOMResultFilesModified() || pSequence->areSpectralResultFilesModified();
         } else if (pDataset) {
             bSave = pDataset->isModified();
         }
@@ -305,8 +308,11 @@ void CHXSMainMenu::onShowWindowMenu()
         return;
     pOther->setEnabled(true);
     QList<QAction*> lstActions = pWindowMenu->actions();
-    for (int i = 0; i < qMin(6, lstActions.size()); ++i)
+    // The fixed items carry no check box: the tick that choosing one of them left goes with it.
+    for (int i = 0; i < qMin(6, lstActions.size()); ++i) {
         lstActions.at(i)->setChecked(false);
+        lstActions.at(i)->setCheckable(false);
+    }
     for (int i = lstActions.size() - 1; i >= 6; --i) {
         QAction* pAction = lstActions.at(i);
         pWindowMenu->removeAction(pAction);
@@ -314,6 +320,8 @@ void CHXSMainMenu::onShowWindowMenu()
             pAction->deleteLater();
     }
     pOther->clear();
+    // The entries belong to the menu: a menu reports the choice of an action only when the action
+    // is not the menu bar's own.
     CHXSWorkSpace* pWorkSpace = getWorkSpace();
     CHXSChildWindow* pActive = pWorkSpace ? pWorkSpace->getActiveChildWindow() : nullptr;
     int nNumber = 1;
@@ -321,7 +329,8 @@ void CHXSMainMenu::onShowWindowMenu()
     if (pWorkSpace) {
         for (CHXSSequenceWindow* pWindow : pWorkSpace->getSequenceWindowList()) {
             if (pWindow && pWindow->getSequenceDataset()) {
-                auto* pEntry = new QAction(QStringLiteral("%1. ").arg(nNumber) + pWindow->getSequenceDataset()->getSequenceName(), this);
+                auto* pEntry = new QAction(QStringLiteral("%1. ").arg(nNumber) + pWindow->getSequenceDataset()->getSequenceName(),
+                                           pWindowMenu);
                 registerAction(pEntry);
                 if (pWindow == pActive) {
                     pEntry->setCheckable(true);
@@ -346,7 +355,7 @@ void CHXSMainMenu::onShowWindowMenu()
                                    ? pActive->getSequenceDataset()->getSequenceName()
                                    : (pActive->getDataset() ? pActive->getDataset()->getWindowCaption() : QString());
         for (const QString& strCaption : lstCaptions) {
-            auto* pEntry = new QAction(QStringLiteral("%1. ").arg(nNumber++) + strCaption, this);
+            auto* pEntry = new QAction(QStringLiteral("%1. ").arg(nNumber++) + strCaption, pWindowMenu);
             registerAction(pEntry);
             if (pActive && strCaption == strActiveCaption) {
                 pEntry->setCheckable(true);
@@ -406,11 +415,15 @@ void CHXSMainMenu::activateChild(QAction* pAction)
         pTarget = CHXSSequenceWindow::getSequenceWindow(pSequence);
     else
         pTarget = CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(strName));
-    if (pTarget) {
+    if (!pTarget)
+        return;
+    // A minimised window comes back at its size; show() alone leaves it minimised.
+    if (pTarget->isMinimized())
+        pTarget->showNormal();
+    else
         pTarget->show();
-        pTarget->raise();
-        pTarget->activateWindow();
-    }
+    pTarget->raise();
+    pTarget->activateWindow();
 }
 
 void CHXSMainMenu::activateOtherWindows(QAction* pAction)

@@ -13,21 +13,47 @@ QRect clampWindowTop(const QRect& oFrame, int nLimit)
     return oClamped;
 }
 
+QRect placeBelowBand(const QRect& oFrame, const QRect& oBand)
+{
+    if (!oBand.isValid() || !oFrame.intersects(oBand))
+        return oFrame;
+    return clampWindowTop(oFrame, oBand.bottom() + 1);
+}
+
 CHXSWindowTopFilter::CHXSWindowTopFilter(QObject* pParent)
     : QObject(pParent)
 {
 }
 
+namespace {
+
+/// A window the filter places: a plain window or dialog, not a pop-up, tool tip or splash.
+bool isPlacedWindow(const QWidget* pWidget)
+{
+    if (!pWidget->isWindow() || pWidget->isMaximized() || pWidget->isFullScreen())
+        return false;
+    // The data windows are placed by the workspace, which keeps them below the main window itself.
+    if (pWidget->inherits("CHXSChildWindow"))
+        return false;
+    const Qt::WindowType eType = pWidget->windowType();
+    return eType == Qt::Window || eType == Qt::Dialog || eType == Qt::Tool;
+}
+
+} // namespace
+
 bool CHXSWindowTopFilter::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
-    if (pEvent->type() != QEvent::Move || QGuiApplication::mouseButtons() == Qt::NoButton)
+    if (pEvent->type() != QEvent::Move && pEvent->type() != QEvent::Show)
         return false;
     auto* pWidget = qobject_cast<QWidget*>(pWatched);
-    if (!pWidget || !pWidget->isWindow() || pWidget == m_pExempt)
+    if (!pWidget || pWidget == m_pExempt || !pWidget->isWindow())
         return false;
     const QRect oFrame = pWidget->frameGeometry();
-    const QRect oClamped = clampWindowTop(oFrame);
-    if (oClamped != oFrame)
-        pWidget->move(oClamped.topLeft());
+    const bool bDragged = pEvent->type() == QEvent::Move && QGuiApplication::mouseButtons() != Qt::NoButton;
+    QRect oPlaced = bDragged ? clampWindowTop(oFrame) : oFrame;
+    if (isPlacedWindow(pWidget) && m_pExempt && m_pExempt->isVisible() && !m_pExempt->isMinimized())
+        oPlaced = placeBelowBand(oPlaced, m_pExempt->frameGeometry());
+    if (oPlaced != oFrame)
+        pWidget->move(oPlaced.topLeft());
     return false;
 }

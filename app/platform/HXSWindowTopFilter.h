@@ -1,10 +1,14 @@
 #pragma once
-/// \brief Keeps windows that the user drags from going above the top band of the screen.
+/// \brief Keeps windows out of the band at the top of the screen that the main window holds.
 ///
 /// While a mouse button is down, a top-level window that moves so that its top edge lies above
 /// 85 pixels from the top of the screen is put back at 85, its height and horizontal position
-/// kept. Windows moved by the program (no button down) and the exempt main window are left alone.
-/// Installed as an event filter on the application.
+/// kept. Here the menu bar and the tool bars are a window of their own (the exempt main window),
+/// whose frame with the window manager's title bar may reach lower: a window that the program
+/// shows or moves, or the user drags, over that frame is put just below it. Maximised and full
+/// screen windows, pop-ups, the data windows (which the workspace places) and the main window
+/// itself are left alone. Installed as an event
+/// filter on the application.
 
 #include <QObject>
 #include <QPointer>
@@ -15,6 +19,10 @@
 /// The frame rectangle \a oFrame with its top edge at \a nLimit when it lies above it; the height
 /// and horizontal position are kept.
 QRect clampWindowTop(const QRect& oFrame, int nLimit = 85);
+
+/// The place of the window frame \a oFrame that the program put there, with the main window's
+/// frame \a oBand at the top of the screen: below the band when it overlaps it, else unchanged.
+QRect placeBelowBand(const QRect& oFrame, const QRect& oBand);
 
 class CHXSWindowTopFilter : public QObject {
     Q_OBJECT

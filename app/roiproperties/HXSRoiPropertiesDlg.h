@@ -99,6 +99,9 @@ private:
     static QStringList subjectNamesOf(const QString& strClickNo);
     static QStringList bkgNamesOf(const QString& strClickNo);
     void setUnitLabels(int nDisplayUnit);
+    /// Refreshes the measurement rows after an edit of the selected ROI, as a drag with the mouse
+    /// does when it ends.
+    static void measurementsFollow();
 
     bool m_bShowFromDoubleClick = false;
     bool m_bROIPropWndDisabled = false;

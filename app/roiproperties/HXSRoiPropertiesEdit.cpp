@@ -3,6 +3,9 @@
 
 #include "roiproperties/HXSRoiPropertiesDlg.h"
 
+#include "application/HXSApplication.h"
+#include "application/HXSProgram.h"
+
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/roi/ROIInfo.h"
 #include "hxcore/roi/ROIManager.h"
@@ -16,6 +19,12 @@ namespace {
 const QString kNone = QStringLiteral("_none_");
 
 } // namespace
+
+void CHXSROIPropertiesDlg::measurementsFollow()
+{
+    if (CHXSApplication* pApp = getApp())
+        pApp->signalROIChanged();
+}
 
 QColor CHXSROIPropertiesDlg::askLineColor(const QColor& oInitial)
 {
@@ -36,10 +45,12 @@ void CHXSROIPropertiesDlg::roiLabelReturnPressed()
     if (!pWindow)
         return;
     const QString strText = m_ptxtRoiLabel->text().trimmed();
-    if (!strText.isEmpty())
+    if (!strText.isEmpty()) {
         pWindow->updateLabelText(strText);
-    else
+        measurementsFollow();
+    } else {
         m_ptxtRoiLabel->setText(pWindow->getSelectedROILabelText());
+    }
 }
 
 void CHXSROIPropertiesDlg::roiLabelLostFocus()
@@ -49,32 +60,42 @@ void CHXSROIPropertiesDlg::roiLabelLostFocus()
 
 void CHXSROIPropertiesDlg::positionXSpinBoxValueOnRelease(double dValue)
 {
-    if (CHXSChildWindow* pWindow = activeChildWindow())
+    if (CHXSChildWindow* pWindow = activeChildWindow()) {
         pWindow->updateCenterXPosition(dValue);
+        measurementsFollow();
+    }
 }
 
 void CHXSROIPropertiesDlg::positionYSpinBoxValueOnRelease(double dValue)
 {
-    if (CHXSChildWindow* pWindow = activeChildWindow())
+    if (CHXSChildWindow* pWindow = activeChildWindow()) {
         pWindow->updateCenterYPosition(dValue);
+        measurementsFollow();
+    }
 }
 
 void CHXSROIPropertiesDlg::angleSpinBoxValueOnRelease(double dValue)
 {
-    if (CHXSChildWindow* pWindow = activeChildWindow())
+    if (CHXSChildWindow* pWindow = activeChildWindow()) {
         pWindow->updateRotationAngle(dValue);
+        measurementsFollow();
+    }
 }
 
 void CHXSROIPropertiesDlg::widthSpinBoxValueOnRelease(double dValue)
 {
-    if (CHXSChildWindow* pWindow = activeChildWindow())
+    if (CHXSChildWindow* pWindow = activeChildWindow()) {
         pWindow->updateWidth(dValue);
+        measurementsFollow();
+    }
 }
 
 void CHXSROIPropertiesDlg::heightSpinBoxValueOnRelease(double dValue)
 {
-    if (CHXSChildWindow* pWindow = activeChildWindow())
+    if (CHXSChildWindow* pWindow = activeChildWindow()) {
         pWindow->updateHeight(dValue);
+        measurementsFollow();
+    }
 }
 
 void CHXSROIPropertiesDlg::lineSizeSpinBoxValueOnRelease(int nValue)

@@ -4,6 +4,7 @@
 // read back (BM_ResultSaveLoad), against BM_HexOfTheMaps, `QByteArray::toHex` of the same map
 // bytes. BM_ResultSave times the writing alone.
 
+#include "SameBytes.h"
 #include "SlabFixture.h"
 
 #include "palette/CHXSQTOMPalette.h"
@@ -109,6 +110,18 @@ void BM_ResultSaveLoad(benchmark::State& state)
     state.counters["MB"] = double(QFileInfo(strPath).size()) / 1e6;
 }
 
+/// The round trip's baseline: the bytes of the same result file written and read with QFile.
+void BM_ResultSameBytes(benchmark::State& state)
+{
+    SavedResult& s = savedResult();
+    const QString strPath = s.dir.filePath(QStringLiteral("QTOM_3.xml"));
+    if (!s.palette->writeResultFile(strPath)) {
+        state.SkipWithError("the result file was not written");
+        return;
+    }
+    hxbench::sameBytesWithQFile(state, QFileInfo(strPath).size(), s.dir.filePath(QStringLiteral("plain.bin")));
+}
+
 void BM_ResultSave(benchmark::State& state)
 {
     SavedResult& s = savedResult();
@@ -141,4 +154,5 @@ void BM_HexOfTheMaps(benchmark::State& state)
 
 BENCHMARK(BM_HexOfTheMaps)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ResultSave)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ResultSameBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ResultSaveLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -3,7 +3,9 @@
 // the same run:
 // - BM_EnsemblePipeline: `QTOM_Core_NNLS::run_Reconstruction` with 10 images, "NRefine" 3,
 //   "ExcSkip" 0 (3 solves) or 1 (23 solves), against BM_Gemm, one (m × n)·(n × n) product of
-//   the final full augmented pass's shape (counters rows, cols, solves, ms_per_solve).
+//   the final full augmented pass's shape (counters rows, cols, solves, ms_per_solve, and the
+//   final pass alone: final_pass_ms from its ensemble set-up to its solution, final_pass_x_gemm
+//   its ratio to the product, target at most 6).
 // - BM_CorrDampMatrix: `qtomCorrDampMatrix` at V = 4,000 against BM_WriteVxV, one pass writing
 //   the V × V floats.
 // - BM_ARTSweeps: 10 ART sweeps over a 4,000 × 17,500 forward matrix against BM_BuildG, which
@@ -27,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -113,6 +116,13 @@ Pipeline& pipeline(int nSamples, int nStartTenths, int nSkip)
     return cache.emplace(key, std::move(p)).first->second;
 }
 
+/// The product's milliseconds by pipeline shape, kept by BM_Gemm (which runs first).
+std::map<std::vector<int64_t>, double>& gemmMilliseconds()
+{
+    static std::map<std::vector<int64_t>, double> times;
+    return times;
+}
+
 void BM_EnsemblePipeline(benchmark::State& state)
 {
     Pipeline& p = pipeline(int(state.range(0)), int(state.range(1)), int(state.range(2)));
@@ -120,7 +130,7 @@ void BM_EnsemblePipeline(benchmark::State& state)
     auto* pInfo = dynamic_cast<Recon3DInfoQTOM*>(w.m_pReconInfo);
     std::vector<std::vector<float>> weights;
     int solves = 0;
-    double dSeconds = 0.0;
+    double dSeconds = 0.0, dFinal = 0.0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         QTOM_Core_NNLS core(*pInfo, w.m_vSimulatedPhotonDensity, w.m_vMeasuredPhotonDensity, weights,
@@ -128,7 +138,12 @@ void BM_EnsemblePipeline(benchmark::State& state)
         benchmark::DoNotOptimize(core.run_Reconstruction(nullptr));
         dSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         solves = core.solveCount();
+        dFinal = core.lastPassSeconds();
     }
+    state.counters["final_pass_ms"] = 1e3 * dFinal;
+    const auto gemm = gemmMilliseconds().find({state.range(0), state.range(1), state.range(2)});
+    if (gemm != gemmMilliseconds().end() && gemm->second > 0)
+        state.counters["final_pass_x_gemm"] = 1e3 * dFinal / gemm->second;
     state.counters["rows"] = p.rows;
     state.counters["cols"] = p.cols;
     state.counters["solves"] = solves;
@@ -140,10 +155,15 @@ void BM_Gemm(benchmark::State& state)
     const Pipeline& p = pipeline(int(state.range(0)), int(state.range(1)), int(state.range(2)));
     const int m = p.rows, n = p.cols;
     std::vector<float> A(size_t(m) * n, 0.5f), B(size_t(n) * n, 1.0f / float(n)), C(size_t(m) * n);
+    double dSeconds = 0.0;
     for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
         cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, m, n, n, 1.0f, A.data(), n, B.data(), n, 0.0f, C.data(), n);
         benchmark::DoNotOptimize(C.data());
+        dSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
+    gemmMilliseconds()[{state.range(0), state.range(1), state.range(2)}] =
+        1e3 * dSeconds / double(std::max<int64_t>(1, state.iterations()));
     state.counters["rows"] = m;
     state.counters["cols"] = n;
 }

@@ -1,10 +1,12 @@
 // The image math recompute (calculateResultForChange): after a change of list, operation or k the
 // window calibrates A and B, brings B to A's binning, combines them and shows the three images.
 // Two clicks of N² (N 1024 and 2048), B at binning 2 and half the size; each operation 0 to 4
-// apart. Baseline in the same run: the three getCalibratedLuminImage calls of the recompute alone
-// (A and B in the sequence's unit, B in counts).
+// apart. Baselines in the same run: the three getCalibratedLuminImage calls of the recompute alone
+// (A and B in the sequence's unit, B in counts), and one pass of the same operation on the same
+// operands once they are calibrated and at one binning (hximagemath::combine alone).
 
 #include "CHXSImageMathWnd.h"
+#include "HXImageMathRules.h"
 
 #include "HxBench.h"
 #include "GeneratedSequence.h"
@@ -89,23 +91,68 @@ void recompute(benchmark::State& state, int nSide, int nOperation)
     QApplication::processEvents();
 }
 
+/// The recompute's three calibrated images: A and B in the sequence's unit, B in counts; false
+/// when a click is not loaded.
+bool calibrate(Fixture& f, int nSide, CILImage& a, CILImage& b, CILImage& counts)
+{
+    CHXSDataset* pA = f.sequence.pSequence->getDataset(clickA(nSide));
+    CHXSDataset* pB = f.sequence.pSequence->getDataset(clickB(nSide));
+    if (!pA || !pB)
+        return false;
+    const tag_edisplayunit eUnit = f.sequence.pSequence->getActiveUnit();
+    pA->getCalibratedLuminImage(eUnit, &a, QStringLiteral("Image Math"));
+    pB->getCalibratedLuminImage(eUnit, &b, QStringLiteral("Image Math"));
+    pB->getCalibratedLuminImage(HXS_UNIT_COUNTS, &counts, QStringLiteral("Image Math"));
+    return true;
+}
+
 void calibrations(benchmark::State& state, int nSide)
 {
     Fixture& f = fixture(nSide);
-    CHXSDataset* pA = f.sequence.pSequence->getDataset(clickA(nSide));
-    CHXSDataset* pB = f.sequence.pSequence->getDataset(clickB(nSide));
-    if (!pA || !pB) {
+    for (auto _ : state) {
+        CILImage a, b, counts;
+        if (!calibrate(f, nSide, a, b, counts)) {
+            state.SkipWithError("the clicks were not loaded");
+            return;
+        }
+        benchmark::DoNotOptimize(counts.get_data());
+    }
+}
+
+/// One pass of operation \a nOperation: the window's operands (A and B calibrated in the
+/// sequence's unit, B's counts, brought to one binning, as floats) combined once per iteration.
+/// Operation 4 takes the photograph mask of B, made once before the timing.
+void onePass(benchmark::State& state, int nSide, int nOperation)
+{
+    Fixture& f = fixture(nSide);
+    CILImage a, b, counts;
+    if (!calibrate(f, nSide, a, b, counts)) {
         state.SkipWithError("the clicks were not loaded");
         return;
     }
-    const tag_edisplayunit eUnit = f.sequence.pSequence->getActiveUnit();
-    for (auto _ : state) {
-        CILImage a, b, counts;
-        pA->getCalibratedLuminImage(eUnit, &a, QStringLiteral("Image Math"));
-        pB->getCalibratedLuminImage(eUnit, &b, QStringLiteral("Image Math"));
-        pB->getCalibratedLuminImage(HXS_UNIT_COUNTS, &counts, QStringLiteral("Image Math"));
-        benchmark::DoNotOptimize(counts.get_data());
+    CHXSDataset* pB = f.sequence.pSequence->getDataset(clickB(nSide));
+    if (!hximagemath::matchBinning(a, b, &counts, f.sequence.pSequence->getActiveUnit())) {
+        state.SkipWithError("the operands were not brought to one binning");
+        return;
     }
+    a.ChangeType(HXS_DT_FLOAT);
+    b.ChangeType(HXS_DT_FLOAT);
+    counts.ChangeType(HXS_DT_FLOAT);
+    std::unique_ptr<CILImage> pMask;
+    if (nOperation == hximagemath::OpMaskedDivide) {
+        if (CILImage* pPhoto = pB->getCoreImage(HXS_IMAGE_PHOTOGRAPHIC)) {
+            pMask = std::make_unique<CILImage>();
+            if (!hximagemath::photographMask(*pPhoto, 50.0f, a.getWidth(), a.getHeight(), *pMask))
+                pMask.reset();
+        }
+    }
+    CILImage result;
+    for (auto _ : state) {
+        hximagemath::combine(a, b, counts, nOperation, f.window->kValue(), 10.0, pMask.get(), result);
+        benchmark::DoNotOptimize(result.get_data());
+    }
+    if (!result.hasData())
+        state.SkipWithError("the operands were not combined");
 }
 
 } // namespace
@@ -119,11 +166,16 @@ int main(int argc, char** argv)
     for (int nSide : {1024, 2048}) {
         const std::string size = std::to_string(nSide);
         benchmark::RegisterBenchmark(("Calibrations_" + size).c_str(), calibrations, nSide)->Unit(ms)->MinTime(1.0);
-        for (int nOperation = 0; nOperation <= 4; ++nOperation)
+        for (int nOperation = 0; nOperation <= 4; ++nOperation) {
+            benchmark::RegisterBenchmark(("OnePass_" + size + "_op" + std::to_string(nOperation)).c_str(), onePass,
+                                         nSide, nOperation)
+                ->Unit(ms)
+                ->MinTime(0.5);
             benchmark::RegisterBenchmark(("Recompute_" + size + "_op" + std::to_string(nOperation)).c_str(), recompute,
                                          nSide, nOperation)
                 ->Unit(ms)
                 ->MinTime(1.0);
+        }
     }
     benchmark::Initialize(&argc, argv);
     hxbench::TimeCollector reporter;
@@ -132,7 +184,10 @@ int main(int argc, char** argv)
         const std::string size = std::to_string(nSide);
         for (int nOperation = 0; nOperation <= 4; ++nOperation) {
             const std::string name = "Recompute_" + size + "_op" + std::to_string(nOperation);
-            hxbench::printRatio(reporter.times, name.c_str(), name, "Calibrations_" + size, nOperation == 4 ? 2.0 : 1.3);
+            hxbench::printRatio(reporter.times, (name + " / calibrations").c_str(), name, "Calibrations_" + size,
+                                nOperation == 4 ? 2.0 : 1.3);
+            hxbench::printRatio(reporter.times, (name + " / one pass").c_str(), name,
+                                "OnePass_" + size + "_op" + std::to_string(nOperation), 3.0);
         }
     }
     std::fflush(stdout);

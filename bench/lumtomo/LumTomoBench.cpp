@@ -7,12 +7,14 @@
 // BM_ARTSweeps / BM_BuildG: ten ART sweeps over a forward matrix of 800 × 25,000 and
 // 3,000 × 40,000, against building that matrix (BTOM_build_G) for the same samples and grid;
 // "sweeps_ratio" is sweeps / build.
-// BM_ResultFileRoundTrip / BM_ResultHexBaseline: a result file of 4 simulated and 4 measured maps
+// BM_ResultFileRoundTrip / BM_ResultFileSameBytes (the file's bytes written and read with QFile) /
+// BM_ResultHexBaseline: a result file of 4 simulated and 4 measured maps
 // of 100,000 vertices, its surface (100,000 vertices, 200,000 triangles) and 10,000 voxels written
 // through the result container as the palette's writer writes them, then read back as its reader
 // does (the container's document, every text decoded); against QByteArray::toHex of
 // the same bytes.
 
+#include "SameBytes.h"
 #include "SlabFixture.h"
 
 #include "core/BTOM_Core_ART.h"
@@ -333,6 +335,27 @@ void BM_ResultFileRoundTrip(benchmark::State& state)
     state.counters["file_MB"] = double(QFile(strPath).size()) / 1e6;
 }
 
+/// The result file written once into \a oDir: its path, or empty (the case skipped) when it could
+/// not be written.
+QString writtenResult(benchmark::State& state, const QTemporaryDir& oDir)
+{
+    const QString strPath = oDir.filePath(QStringLiteral("result.xml"));
+    if (!writeResult(strPath, resultArrays())) {
+        state.SkipWithError("the file could not be written");
+        return QString();
+    }
+    return strPath;
+}
+
+/// The round trip's baseline: the bytes of the same result file written and read with QFile.
+void BM_ResultFileSameBytes(benchmark::State& state)
+{
+    QTemporaryDir oDir;
+    const QString strPath = writtenResult(state, oDir);
+    if (!strPath.isEmpty())
+        hxbench::sameBytesWithQFile(state, QFile(strPath).size(), oDir.filePath(QStringLiteral("plain.bin")));
+}
+
 /// The two halves of the round trip apart.
 void BM_ResultFileWrite(benchmark::State& state)
 {
@@ -346,13 +369,10 @@ void BM_ResultFileWrite(benchmark::State& state)
 
 void BM_ResultFileRead(benchmark::State& state)
 {
-    const ResultArrays& a = resultArrays();
     QTemporaryDir oDir;
-    const QString strPath = oDir.filePath(QStringLiteral("result.xml"));
-    if (!writeResult(strPath, a)) {
-        state.SkipWithError("the file could not be written");
+    const QString strPath = writtenResult(state, oDir);
+    if (strPath.isEmpty())
         return;
-    }
     for (auto _ : state)
         benchmark::DoNotOptimize(readResult(strPath));
 }
@@ -377,6 +397,7 @@ void BM_ResultHexBaseline(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_ResultHexBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ResultFileSameBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ResultFileRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ResultFileWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ResultFileRead)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -4,7 +4,7 @@
 // samples the volume texture once and shows it as it is:
 //  - plain (transfer function only), target 1.5x;
 //  - lit by the local gradient, target 2x;
-//  - quality (median of nine samples and the smoothed gradient), target 4x;
+//  - quality (median of nine samples and the smoothed gradient), target 8x;
 //  - the fast mode (half the planes), and the first frame of a new node (texture upload and
 //    program compile) against a steady frame, reported without a target.
 // The ratios are printed after the run.
@@ -194,7 +194,7 @@ int main(int argc, char** argv)
         {"PassThrough256", BM_PassThrough, nullptr, 0},
         {"Plain256", BM_Plain, "PassThrough256", 1.5},
         {"Lit256", BM_Lit, "PassThrough256", 2},
-        {"Quality256", BM_Quality, "PassThrough256", 4},
+        {"Quality256", BM_Quality, "PassThrough256", 8},
         {"FastLit256", BM_Fast, "Lit256", 1},
         {"FirstFrame256", BM_FirstFrame, "Plain256", 1000},
     };

@@ -4,6 +4,7 @@
 // window draws with OpenGL, so this runs under an X server.
 
 #include "HxBench.h"
+#include "SameBytes.h"
 #include "SequenceWindowBench.h"
 
 #include "HXStructuredLightGenerator.h"
@@ -111,22 +112,7 @@ void BM_SameBytesWithQFile(benchmark::State& state)
         state.SkipWithError("no sequence with its mesh");
         return;
     }
-    const QByteArray bytes(int(o.nBytes), 'A');
-    const QString path = o.root.path() + QStringLiteral("/plain.bin");
-    for (auto _ : state) {
-        QFile out(path);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size()) {
-            state.SkipWithError("cannot write");
-            return;
-        }
-        out.close();
-        QFile in(path);
-        if (!in.open(QIODevice::ReadOnly)) {
-            state.SkipWithError("cannot read");
-            return;
-        }
-        benchmark::DoNotOptimize(in.readAll().size());
-    }
+    hxbench::sameBytesWithQFile(state, qint64(o.nBytes), o.root.path() + QStringLiteral("/plain.bin"));
 }
 
 } // namespace

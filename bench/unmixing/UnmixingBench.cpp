@@ -7,6 +7,7 @@
 #include "numerics/MCR.h"
 #include "numerics/PCA.h"
 #include "numerics/PerPixelUnmixing.h"
+#include "UnmixingSetup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,20 +34,10 @@ double peakMegabytes()
     return static_cast<double>(sUsage.ru_maxrss) / 1024.0;
 }
 
-constexpr int kChannels = 20;
-constexpr int kComponents = 3;
+constexpr int kChannels = hxbench::kUnmixChannels;
+constexpr int kComponents = hxbench::kUnmixComponents;
 
-VTNT::Matrix<double> spectra()
-{
-    VTNT::Matrix<double> S(kComponents, kChannels);
-    const double peaks[3] = {560, 680, 800};
-    for (int k = 0; k < kComponents; ++k)
-        for (int j = 0; j < kChannels; ++j) {
-            const double d = (500 + 20 * j - peaks[k]) / 55.0;
-            S[k][j] = std::exp(-0.5 * d * d);
-        }
-    return S;
-}
+VTNT::Matrix<double> spectra() { return hxbench::unmixingSpectra(); }
 
 // A cube of pure, mixed and empty pixels; with \a dNegativeShare of the pixels made to need the
 // non-negative fallback (a spectrum with a negative share of another).
@@ -57,13 +48,8 @@ VTNT::Matrix<double> cube(long nPixels, double dNegativeShare)
     std::mt19937 r(5);
     std::uniform_real_distribution<double> u(0.0, 1.0);
     for (long p = 0; p < nPixels; ++p) {
-        double a[3] = {0, 0, 0};
-        const int nKind = static_cast<int>(p % 4);
-        if (nKind < 3)
-            a[nKind] = 0.5 + u(r);
-        else
-            for (double& v : a)
-                v = u(r);
+        double a[kComponents];
+        hxbench::pixelAbundances(p, r, a);
         if (u(r) < dNegativeShare) {
             a[0] = 1.0;
             a[1] = -0.3;
@@ -134,12 +120,10 @@ void runMcr(benchmark::State& state, int nIterations)
     VTNT::Matrix<double> D = cube(pixelsOf(state), 0.0);
     int nLast = 0, nResult = 0;
     for (auto _ : state) {
+        // The engine's settings: MCR's own default forces an autofluorescence component, which
+        // the engine turns off.
         MCR mcr;
-        mcr.Initialize(D);
-        mcr.SetNumberComponents(3);
-        mcr.maxIterations = nIterations;
-        mcr.SetNonnegConstraint(MCR_CONC, 2);
-        mcr.SetNonnegConstraint(MCR_SPEC, 2);
+        hxbench::setUpLikeTheEngine(mcr, D, kComponents, nIterations);
         std::ostringstream os;
         nResult = mcr.Run(os);
         nLast = mcr.iteration;

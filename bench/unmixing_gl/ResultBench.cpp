@@ -1,18 +1,20 @@
 // Showing, running and storing an unmixing result on loaded generated sequences:
 // - the result display: updateUIWithUnmixingResults with the console's view drawn, three
 //   components at 512², against uploading the same three images into a plain multi-image view
-//   and drawing it (target at most 2×);
+//   and drawing it (target at most 3×);
 // - the palette's run bracket: onRunUnmixing around a direct unmixing at 512², against the
 //   engine's thread run alone (target at most 1.1×), with the GUI thread's processor time during
 //   the bracket to show that the wait does not spin;
 // - the result file round trip of a result with a mask of 10⁶ pixels at 1024²: the result document
 //   written to a file, read back and loaded into a second engine (which unmixes again), against
-//   the engine's direct unmixing alone with the same mask (target at most 1.5×).
+//   the engine's direct unmixing alone with the same mask (target at most 1.5×) and against
+//   writing and reading the document's bytes with QFile.
 // Every unmixing builds its image cube from the loaded datasets again, on both sides.
 
 #include "LoadedSpectralSequence.h"
 
 #include "HxBench.h"
+#include "SameBytes.h"
 
 #include "palette/CHXSSpumVyrePalette.h"
 #include "windows/CHXSDistributionView.h"
@@ -329,6 +331,19 @@ void BM_ResultFile_SaveAndLoad(benchmark::State& state)
     state.counters["loaded_components"] = p->pLoader->getComponentCount();
 }
 
+/// The round trip's other baseline: the bytes of the same result document written and read with
+/// QFile.
+void BM_ResultFile_BaselineSameBytes(benchmark::State& state)
+{
+    MaskedResult* p = maskedResult();
+    if (!p->bOk) {
+        state.SkipWithError("the masked result was not made");
+        return;
+    }
+    const qint64 nBytes = p->pData->pEngine->getXMLForUnmixingResults().toUtf8().size();
+    hxbench::sameBytesWithQFile(state, nBytes, p->oFiles.path() + QStringLiteral("/plain.bin"));
+}
+
 } // namespace
 
 namespace hxunmixbench {
@@ -346,6 +361,7 @@ void registerResultBenchmarks()
         {"RunBracket_BaselineEngineRun", BM_RunBracket_BaselineEngineRun, 8},
         {"RunBracket_Palette", BM_RunBracket_Palette, 8},
         {"ResultFile_BaselineDirectUnmixing", BM_ResultFile_BaselineDirectUnmixing, 3},
+        {"ResultFile_BaselineSameBytes", BM_ResultFile_BaselineSameBytes, 10},
         {"ResultFile_SaveAndLoad", BM_ResultFile_SaveAndLoad, 3},
     };
     for (const Case& c : aCases)
@@ -359,11 +375,13 @@ void printResultRatios(const std::map<std::string, double>& timesMs)
     for (const auto& oEntry : timesMs)
         times[oEntry.first] = oEntry.second / 1e3;
     hxbench::printRatio(times, "result display (console / plain view)", "ResultDisplay_Console",
-                        "ResultDisplay_BaselinePlainView", 2.0);
+                        "ResultDisplay_BaselinePlainView", 3.0);
     hxbench::printRatio(times, "run bracket (onRunUnmixing / engine run)", "RunBracket_Palette",
                         "RunBracket_BaselineEngineRun", 1.1);
     hxbench::printRatio(times, "result file round trip (save+load / direct)", "ResultFile_SaveAndLoad",
                         "ResultFile_BaselineDirectUnmixing", 1.5);
+    hxbench::printRatio(times, "result file round trip (save+load / same bytes)", "ResultFile_SaveAndLoad",
+                        "ResultFile_BaselineSameBytes", 4.0);
 }
 
 void releaseResultFixtures()

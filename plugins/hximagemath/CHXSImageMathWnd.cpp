@@ -30,6 +30,13 @@ void CHXSImageMathView::setCellSize(int nWidth, int nHeight)
     m_nCellHeight = nHeight;
 }
 
+namespace {
+
+/// The width the column of the three views needs to show each with its colour bar.
+constexpr int kViewColumnWidth = 260;
+
+} // namespace
+
 CHXSImageMathWnd::CHXSImageMathWnd(QWidget* pParent, const char* pszName, Qt::WindowFlags eFlags)
     : QWidget(pParent, eFlags)
 {
@@ -38,6 +45,13 @@ CHXSImageMathWnd::CHXSImageMathWnd(QWidget* pParent, const char* pszName, Qt::Wi
     setupUi(this);
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("CHXSImageMathWnd"));
+    // The A, B and result views keep a column of their own: the two click lists would otherwise
+    // take all the width the window has, leaving the views a strip beside them.
+    outerLayout->setColumnStretch(0, 0);
+    outerLayout->setColumnStretch(1, 1);
+    m_pGLFrame->setMinimumWidth(kViewColumnWidth);
+    for (QListWidget* pList : {m_pListBoxA, m_pListBoxB})
+        pList->setSizePolicy(QSizePolicy::Ignored, pList->sizePolicy().verticalPolicy());
     connect(this, SIGNAL(colorRangeABChanged()), this, SLOT(onChangeColorRangeAB()));
     connect(this, SIGNAL(colorRangeResultChanged()), this, SLOT(onChangeColorRangeResult()));
     connect(m_pDisplayBtn, SIGNAL(clicked()), this, SLOT(onClickDisplayResultForMeasuring()));

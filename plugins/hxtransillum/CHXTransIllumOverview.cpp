@@ -382,6 +382,9 @@ void CHXTransIllumOverview::createOverViewSequence()
             CPLSection* pReference = bTransmission ? copiedSection(pRepresentative->getClickInfo(), kFLReference) : nullptr;
             if (pReference) {
                 adjustImageSection(pReference, dReferenceScale, nSmallest, strX, strY);
+                // The section names the image the overview holds: the summed transmission image
+                // written below, not the representative's own reference file.
+                pReference->setSectionName(QStringLiteral("transmission.tif"));
                 addOrDrop(oClick, pReference);
             }
         }

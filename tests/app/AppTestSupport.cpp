@@ -17,11 +17,15 @@
 #include "hxformats/common/PLPlatform.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/log/CHXSLog.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/preferences/CPLPreferenceManager.h"
+#include "hxtoolkit/preferences/CPLPreferenceUser.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -154,6 +158,24 @@ ScopedSupportRoot::~ScopedSupportRoot()
     hxformats::setApplicationSupportRoot(suiteSupportRoot());
 }
 
+ScopedActiveUser::ScopedActiveUser(const QString& strID)
+{
+    CHXPreference::loadPreferences();
+    CPLPreferenceManager* pUsers = CHXPreference::getPreferenceManager();
+    pUsers->addUser(strID, QString());
+    pUsers->setActiveUser(static_cast<unsigned int>(pUsers->getUserIndex(strID)));
+    if (CPLPreferenceUser* pUser = CHXPreference::getActiveUser()) {
+        QString strFolder;
+        pUser->getRoiFolderForUser(strID, &strFolder);
+        QDir().mkpath(strFolder);
+    }
+}
+
+ScopedActiveUser::~ScopedActiveUser()
+{
+    CHXPreference::getPreferenceManager()->setActiveUserToNone();
+}
+
 LogCapture::LogCapture()
 {
     beginLog(QStringLiteral("test"));
@@ -215,6 +237,38 @@ CHXSSequenceWindow* openGeneratedSequence(const QString& strParent, const QStrin
     if (pWindow)
         CHXSChildWindow::setActiveChildWnd(pWindow);
     return pWindow;
+}
+
+CHXSSequenceWindow* openGeneratedSequenceRecord(const QString& strParent, const QString& strName,
+                                                const QStringList& lstClicks, int nSize)
+{
+    QList<hxacqgen::AcquisitionSpec> lstSpecs;
+    for (const QString& strClick : lstClicks) {
+        hxacqgen::AcquisitionSpec spec;
+        spec.strClickNumber = strClick;
+        spec.nSize = nSize;
+        lstSpecs << spec;
+    }
+    const QString strFolder = hxacqgen::writeSequence(strParent, strName, lstSpecs);
+    if (strFolder.isEmpty()
+        || getApp()->getMainMenu()->loadFile(strFolder + QStringLiteral("/SequenceInfo.txt"), true, nullptr) != HXS_NO_PROBLEM)
+        return nullptr;
+    for (CHXSSequenceDataset* pSequence : CHXSSequenceDataset::loadedSequences())
+        if (pSequence && pSequence->getSequenceName() == strName)
+            return CHXSSequenceWindow::getSequenceWindow(pSequence);
+    const QList<CHXSSequenceDataset*> lstSequences = CHXSSequenceDataset::loadedSequences();
+    return lstSequences.size() == 1 ? CHXSSequenceWindow::getSequenceWindow(lstSequences.first()) : nullptr;
+}
+
+bool chooseEntry(QComboBox* pBox, const QString& strText)
+{
+    const int nIndex = pBox ? pBox->findText(strText) : -1;
+    if (nIndex < 0)
+        return false;
+    pBox->setCurrentIndex(nIndex);
+    emit pBox->activated(nIndex);
+    QApplication::processEvents();
+    return true;
 }
 
 CHXSImageWindow* openGeneratedAcquisition(const QString& strParent, const QString& strClick, int nSize, bool bShow)

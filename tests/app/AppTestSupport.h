@@ -15,6 +15,7 @@
 class CHXSImageView;
 class CHXSImageWindow;
 class CHXSSequenceWindow;
+class QComboBox;
 class QWidget;
 
 /// Readable QString values in failure messages.
@@ -50,6 +51,15 @@ CHXSImageWindow* openGeneratedAcquisition(const QString& strParent, const QStrin
 /// through the main menu and makes the sequence's window the active one; null when that failed.
 CHXSSequenceWindow* openGeneratedSequence(const QString& strParent, const QString& strClick);
 
+/// Writes a sequence \a strName of generated acquisitions \a lstClicks (\a nSize pixels square)
+/// into \a strParent and opens its record as File > Open does; the sequence's window, or null.
+CHXSSequenceWindow* openGeneratedSequenceRecord(const QString& strParent, const QString& strName,
+                                                const QStringList& lstClicks, int nSize);
+
+/// Picks the entry \a strText of \a pBox as a click in its list does (it becomes current and the
+/// box reports the activation); false when the box has no such entry.
+bool chooseEntry(QComboBox* pBox, const QString& strText);
+
 /// The widget point of the image view \a pView that shows the point (\a dX, \a dY) of the view's
 /// own units (ROIs live in them; y grows upwards), through its zoom and image rectangle.
 QPoint viewPointToWidget(CHXSImageView* pView, double dX, double dY);
@@ -71,6 +81,17 @@ public:
 
 private:
     QString m_strPath;
+};
+
+/// A logged-in user \a strID with its ROI folder, in a support root of its own, for the life of
+/// the object (the measurements take their columns from the user's lists).
+class ScopedActiveUser {
+public:
+    explicit ScopedActiveUser(const QString& strID);
+    ~ScopedActiveUser();
+
+private:
+    ScopedSupportRoot m_oRoot;
 };
 
 /// The real program, for tests that start it as a process.

@@ -11,6 +11,7 @@
 
 #include "hxcore/plugin/CHXToolPluginBase.h"
 #include "hxcore/plugin/HXSPluginConnections.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 #include <QJsonObject>
 #include <QMetaMethod>
 #include <QPluginLoader>
+#include <QTest>
 
 namespace {
 
@@ -200,4 +202,37 @@ TEST(ImageToolPluginsTest, LayoutModule_OneWindowCopyRequestsAndRelay)
     EXPECT_TRUE(QMetaObject::invokeMethod(window, "copyToClipBoard", Q_ARG(QString, QStringLiteral("Spectral Unmixing"))));
     EXPECT_EQ(asked, QStringLiteral("Spectral Unmixing"));
     window->close();
+}
+
+// Tools > Image Math on a sequence of two acquisitions: the window opens with its A, B and
+// result views in a column wide enough to show them, not squeezed beside the controls.
+TEST(ImageToolPluginsTest, ImageMathModule_ViewsOpenAtAUsableWidth)
+{
+    apptest::ensureProgramWindows();
+    apptest::closeAllDataWindows();
+    QPluginLoader loader(QStringLiteral(HX_PROGRAM_PLUGIN_DIR "/libhximagemath.so"));
+    auto* tool = qobject_cast<CHXToolPluginBase*>(loader.instance());
+    ASSERT_NE(tool, nullptr) << loader.errorString().toStdString();
+    tool->init();
+    QTemporaryDir dir;
+    CHXSSequenceWindow* pSequenceWindow = apptest::openGeneratedSequenceRecord(
+        dir.path(), QStringLiteral("MathSequence"), {QStringLiteral("IMATHA0000000001"), QStringLiteral("IMATHB0000000001")}, 32);
+    ASSERT_NE(pSequenceWindow, nullptr);
+    CHXSChildWindow::setActiveChildWnd(pSequenceWindow);
+    QList<QWidget*> handed;
+    QObject::connect(tool, &CHXToolPluginBase::addWidgetToWorkspace, [&handed](QWidget* w) { handed << w; });
+    ASSERT_TRUE(tool->createObject());
+    ASSERT_FALSE(handed.isEmpty());
+    QWidget* window = handed.first();
+    tool->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 5000));
+    QApplication::processEvents();
+    QWidget* view = window->findChild<QWidget*>(QStringLiteral("m_pGLFrame"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_GE(view->width(), 200) << "the views are squeezed into a column " << view->width() << " pixels wide";
+    EXPECT_GE(view->height(), 3 * 100);
+    // The window draws with GL: it goes while the program's GL contexts are still there, not
+    // with the plug-in when the test program ends.
+    delete window;
+    apptest::closeAllDataWindows();
 }

@@ -9,6 +9,7 @@
 
 #include "AppTestSupport.h"
 #include "HXAcquisitionGenerator.h"
+#include "WindowManager.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QIcon>
 #include <QImage>
 #include <QDir>
@@ -359,4 +361,81 @@ TEST_F(MainMenu, WindowKeys_AWindowBindingAMenuKey_KeepsItWhileActive)
     QApplication::processEvents();
     for (const char* pszName : {"Print", "Copy", "Open"})
         EXPECT_EQ(action(pszName)->shortcutContext(), Qt::ApplicationShortcut) << pszName;
+}
+
+namespace {
+
+/// Chooses the entry \a strText of the Window menu as the user does: Alt+W in the main window,
+/// the entry made current, Return.
+bool chooseWindowEntry(CHXSMainMenu* pMenuBar, const QString& strText)
+{
+    QWidget* pMain = pMenuBar->window();
+    pMain->activateWindow();
+    if (!apptest::waitFor([&] { return QApplication::activeWindow() == pMain; }, 5000))
+        return false;
+    QTest::keyClick(pMenuBar, Qt::Key_W, Qt::AltModifier);
+    QMenu* pWindowMenu = pMenuBar->getMenu(QStringLiteral("Window"));
+    if (!apptest::waitFor([&] { return QApplication::activePopupWidget() == pWindowMenu; }, 5000))
+        return false;
+    for (QAction* pAction : pWindowMenu->actions()) {
+        if (pAction->text() == strText) {
+            pWindowMenu->setActiveAction(pAction);
+            QTest::keyClick(pWindowMenu, Qt::Key_Return);
+            return true;
+        }
+    }
+    pWindowMenu->hide();
+    return false;
+}
+
+bool isAbove(unsigned long nUpper, unsigned long nLower)
+{
+    const QList<unsigned long> lstStack = apptest::WindowManager::stacking();
+    return lstStack.contains(nUpper) && lstStack.contains(nLower) && lstStack.indexOf(nUpper) > lstStack.indexOf(nLower);
+}
+
+} // namespace
+
+// Under a window manager, choosing a window's entry makes it the active window, raises it above
+// the window that covered it and brings a minimised one back; choosing a fixed item leaves no
+// check box on it.
+TEST_F(MainMenu, WindowMenu_ChosenEntry_ActivatesRaisesAndRestoresTheWindow)
+{
+    apptest::WindowManager oManager;
+    if (!oManager.isRunning())
+        GTEST_SKIP() << oManager.reason().toStdString();
+    CHXSImageWindow* a = open(QStringLiteral("A1ACT0000000000001"));
+    CHXSImageWindow* b = open(QStringLiteral("B1ACT0000000000001"));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    for (CHXSImageWindow* w : {a, b}) {
+        w->show();
+        w->resize(300, 300);
+        w->move(40, 200);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 5000));
+    }
+    const unsigned long nA = apptest::managedWindowOf(a);
+    const unsigned long nB = apptest::managedWindowOf(b);
+    b->raise();
+    b->activateWindow();
+    ASSERT_TRUE(apptest::waitFor([&] { return apptest::WindowManager::activeWindow() == nB && isAbove(nB, nA); }, 10000));
+
+    ASSERT_TRUE(chooseWindowEntry(menu(), QStringLiteral("1. A1ACT0000000000001")));
+    EXPECT_TRUE(apptest::waitFor([&] { return apptest::WindowManager::activeWindow() == nA; }, 10000))
+        << "the chosen window is not the active one";
+    EXPECT_TRUE(apptest::waitFor([&] { return isAbove(nA, nB); }, 10000)) << "the chosen window was not raised";
+
+    a->showMinimized();
+    ASSERT_TRUE(apptest::waitFor([&] { return !apptest::WindowManager::isShownNormally(nA); }, 10000));
+    ASSERT_TRUE(chooseWindowEntry(menu(), QStringLiteral("1. A1ACT0000000000001")));
+    EXPECT_TRUE(apptest::waitFor([&] { return apptest::WindowManager::isShownNormally(nA); }, 10000))
+        << "the minimised window stayed minimised";
+    EXPECT_TRUE(apptest::waitFor([&] { return apptest::WindowManager::activeWindow() == nA; }, 10000));
+
+    // A fixed item chosen through the menu runs its command and shows no check box afterwards.
+    ASSERT_TRUE(chooseWindowEntry(menu(), QStringLiteral("&Tile")));
+    QApplication::processEvents();
+    emit menu()->getMenu(QStringLiteral("Window"))->aboutToShow();
+    for (QAction* pFixed : menu()->getMenu(QStringLiteral("Window"))->actions().mid(0, 6))
+        EXPECT_FALSE(pFixed->isCheckable()) << pFixed->text().toStdString();
 }

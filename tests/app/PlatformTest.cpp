@@ -6,12 +6,20 @@
 #include "platform/HXSWindowTopFilter.h"
 
 #include "AppTestSupport.h"
+#include "WindowManager.h"
+
+#include "application/HXSApplication.h"
+#include "application/HXSMainWindow.h"
+#include "application/HXSProgram.h"
+#include "measurements/HXSRoiMeasurementsDlg.h"
 
 #include "hxtest/HxTest.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
 
 TEST(PlatformTest, ClampWindowTop_Frames_TopAtLeast85HeightKept)
 {
@@ -59,4 +67,52 @@ TEST(PlatformTest, OpenDocument_InjectedOpener_SeesExistingFilesOnly)
     EXPECT_FALSE(hxapp::openDocument(dir.path() + QStringLiteral("/missing.pdf")));
     hxapp::setDocumentOpener({});
     EXPECT_EQ(opened, QStringList {file});
+}
+
+TEST(PlatformTest, PlaceBelowBand_FramesOverTheMainWindow_MovedBelowItsFrame)
+{
+    const QRect band(0, 0, 1280, 90); // the main window with its title bar, menu bar and tool bars
+    const struct {
+        QRect frame;
+        QRect expected;
+    } cases[] = {
+        {QRect(0, 70, 300, 200), QRect(0, 90, 300, 200)},     // placed at (0, 70): its title bar on the tool bars
+        {QRect(500, -20, 300, 200), QRect(500, 90, 300, 200)}, // above the screen
+        {QRect(0, 90, 300, 200), QRect(0, 90, 300, 200)},     // just below: kept
+        {QRect(0, 400, 300, 200), QRect(0, 400, 300, 200)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(placeBelowBand(c.frame, band), c.expected);
+    const QRect narrow(0, 0, 400, 90);
+    EXPECT_EQ(placeBelowBand(QRect(600, 70, 300, 200), narrow), QRect(600, 70, 300, 200)) << "beside the main window";
+}
+
+// Under a window manager the tool windows that the program places at the top of the work area
+// (ROI Properties, the measurements window, the plug-ins' windows) open with their title bar
+// below the main window's frame, not over its tool bars; the main window itself stays.
+TEST(PlatformTest, ToolWindows_PlacedAtTheTop_OpenBelowTheMainWindowsFrame)
+{
+    apptest::WindowManager oManager;
+    if (!oManager.isRunning())
+        GTEST_SKIP() << oManager.reason().toStdString();
+    apptest::ensureProgramWindows();
+    QWidget* pMain = getApp()->getMacToolBarFrame();
+    pMain->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pMain, 5000));
+    ASSERT_TRUE(apptest::waitFor([&] { return pMain->frameGeometry().top() <= 0 || pMain->frameGeometry().height() > pMain->height(); }, 5000));
+    const QRect oBand = pMain->frameGeometry();
+    QWidget* pMeasurements = getApp()->getMeasurementsWnd();
+    QWidget oPluginWindow;
+    oPluginWindow.setWindowTitle(QStringLiteral("A plug-in window"));
+    oPluginWindow.resize(300, 200);
+    for (QWidget* pWindow : {pMeasurements, static_cast<QWidget*>(&oPluginWindow)}) {
+        SCOPED_TRACE(pWindow->windowTitle().toStdString());
+        pWindow->move(0, 70);
+        pWindow->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, 5000));
+        EXPECT_TRUE(apptest::waitFor([&] { return pWindow->frameGeometry().top() > oBand.bottom(); }, 5000))
+            << "frame top " << pWindow->frameGeometry().top() << ", main window frame bottom " << oBand.bottom();
+        pWindow->hide();
+    }
+    EXPECT_EQ(pMain->frameGeometry().topLeft(), oBand.topLeft()) << "the main window was moved";
 }

@@ -11,6 +11,7 @@
 #include "application/HXSProgram.h"
 
 #include "AppTestSupport.h"
+#include "WindowManager.h"
 #include "HXAcquisitionGenerator.h"
 
 #include "hxcore/dataset/HXSDataset.h"
@@ -18,6 +19,10 @@
 #include "hxtoolkit/app/CHXUtilityFns.h"
 
 #include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <QCheckBox>
 
 #include <QAction>
 #include <QApplication>
@@ -195,6 +200,32 @@ TEST_F(PrintPreviewDialog, RotateBoxes_RightUntick_LeftAndPreviewFollows)
     oDialog.positionDialog();
     EXPECT_EQ(oDialog.pos(),
               hxapp::printPreviewPosition(QGuiApplication::primaryScreen()->geometry(), oDialog.size()));
+}
+
+// A window's picture turned on its side: the dialog stays on the screen with its buttons, under a
+// window manager with its frame; the printed picture keeps its full size.
+TEST_F(PrintPreviewDialog, RotatedLargePicture_DialogStaysOnTheScreen)
+{
+    apptest::WindowManager oManager;
+    CHXSPrintPreview oDialog(nullptr, nullptr, true, Qt::Dialog);
+    Ui::CHXSPrintPreview* pUi = oDialog.form();
+    oDialog.setPixmap(QPixmap::fromImage(cornerImage(640, 524)));
+    oDialog.updatePreview();
+    oDialog.positionDialog();
+    oDialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&oDialog, 5000));
+    const QRect oScreen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (QCheckBox* pBox : {pUi->checkLeft, pUi->checkRight}) {
+        SCOPED_TRACE(pBox->objectName().toStdString());
+        pBox->setChecked(true);
+        QApplication::processEvents();
+        EXPECT_EQ(oDialog.getPixmap().size(), QSize(524, 640)) << "the printed picture";
+        EXPECT_TRUE(apptest::waitFor([&] { return oScreen.contains(oDialog.frameGeometry()); }, 3000))
+            << "dialog frame " << oDialog.frameGeometry().top() << ".." << oDialog.frameGeometry().bottom()
+            << " on a screen of " << oScreen.height();
+        const QRect oPrint(pUi->printButton->mapToGlobal(QPoint(0, 0)), pUi->printButton->size());
+        EXPECT_TRUE(oScreen.contains(oPrint)) << "Print is off the screen";
+    }
 }
 
 class PrintPreviewMenu : public ::testing::Test {

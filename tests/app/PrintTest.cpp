@@ -10,6 +10,7 @@
 
 #include "AppTestSupport.h"
 #include "HXAcquisitionGenerator.h"
+#include "WindowManager.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "browse/HXSBrowseDlg.h"
@@ -19,6 +20,7 @@
 #include "graphs/HXSKineticPlotWindow.h"
 
 #include "hxcore/windows/HXSImageWindow.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -27,11 +29,16 @@
 #include <QDialog>
 #include <QFile>
 #include <QPixmap>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -211,5 +218,140 @@ TEST_F(Print, Copy_FromTheTopBarOrTheImageWindow_PutsTheActiveDataWindowsPrintIm
         EXPECT_FALSE(copied.isNull()) << "nothing reached the clipboard";
         EXPECT_EQ(copied.size(), expected);
         EXPECT_EQ(relayed.count(), 0) << "the plug-ins were asked instead";
+    }
+}
+
+namespace {
+
+constexpr int kRasterDpi = 60;
+
+/// Pixels dark enough to be text (the labels are black on white).
+bool isDark(QRgb c)
+{
+    return qRed(c) < 90 && qGreen(c) < 90 && qBlue(c) < 90;
+}
+
+/// The dark pixels of \a oImage within \a oArea.
+int darkPixels(const QImage& oImage, const QRect& oArea)
+{
+    int n = 0;
+    const QRect oInside = oArea & oImage.rect();
+    for (int y = oInside.top(); y <= oInside.bottom(); ++y)
+        for (int x = oInside.left(); x <= oInside.right(); ++x)
+            n += isDark(oImage.pixel(x, y)) ? 1 : 0;
+    return n;
+}
+
+/// The band of a data window's picture that holds the colour bar's numbers, its unit and the
+/// Color Scale box: the right fifth, below \a nTop.
+QRect labelBand(const QSize& oSize, int nTop = 0)
+{
+    return QRect(oSize.width() * 4 / 5, nTop, oSize.width() - oSize.width() * 4 / 5, oSize.height() - nTop);
+}
+
+/// The first page of \a strPdf as pdftoppm renders it at kRasterDpi; null when it cannot.
+QImage renderPage(const QString& strPdf, const QString& strFolder)
+{
+    QProcess oRender;
+    const QString strBase = strFolder + QStringLiteral("/page");
+    oRender.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(kRasterDpi), QStringLiteral("-png"),
+                                               QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                               QStringLiteral("1"), strPdf, strBase});
+    if (!oRender.waitForFinished(30000) || oRender.exitCode() != 0)
+        return QImage();
+    for (const QString& strName : {QStringLiteral("-1.png"), QStringLiteral("-01.png")}) {
+        const QImage oPage(strBase + strName);
+        if (!oPage.isNull())
+            return oPage.convertToFormat(QImage::Format_RGB32);
+    }
+    return QImage();
+}
+
+} // namespace
+
+// File > Print of an image window and of a sequence window, under a window manager where there
+// is one: the page holds the window's print image (view, colour bar with its numbers, unit,
+// Color Scale box), not a grab of the window with its tool row, and while the print dialog is
+// open the window still shows its texts.
+TEST_F(Print, PrintResult_DataWindows_PageHoldsThePrintImageWithItsTexts)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "no pdftoppm on this machine";
+    apptest::WindowManager oManager;
+    const std::function<CHXSChildWindow*()> makers[] = {
+        [this]() -> CHXSChildWindow* {
+            return apptest::openGeneratedAcquisition(m_oDir.path(), QStringLiteral("PRIMG000000000001"), 64, true);
+        },
+        [this]() -> CHXSChildWindow* {
+            return apptest::openGeneratedSequence(m_oDir.path(), QStringLiteral("PRSEQ00000000001"));
+        },
+    };
+    for (const auto& make : makers) {
+        CHXSChildWindow* window = make();
+        ASSERT_NE(window, nullptr);
+        SCOPED_TRACE(window->objectName().toStdString());
+        window->show();
+        window->resize(720, 600);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 5000));
+        QTest::qWait(200);
+        CHXSChildWindow::setActiveChildWnd(window);
+        const QImage expected = window->getPrintImage(false).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(expected.isNull());
+        const QRect band = labelBand(expected.size());
+        ASSERT_GT(darkPixels(expected, band), 200) << "the print image itself has no texts";
+
+        // The window as the screen shows it while the dialog is up.
+        const auto screen = [window]() {
+            return QGuiApplication::primaryScreen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage before = screen();
+        QImage during;
+        QFile::remove(m_strPdf);
+        hxapp::setPrintDialogRunner([&](QPrintDialog* dialog) {
+            ++m_nAsked;
+            dialog->show();
+            QTest::qWait(300);
+            during = screen();
+            dialog->hide();
+            return int(QDialog::Accepted);
+        });
+        EXPECT_TRUE(getApp()->getMainMenu()->printResult(QPixmap(), false));
+        EXPECT_EQ(m_nAsked, 1);
+        m_nAsked = 0;
+        const QRect screenBand = labelBand(before.size(), before.height() / 8);
+        EXPECT_GT(darkPixels(during, screenBand), darkPixels(before, screenBand) / 2)
+            << "the window lost its texts while the print dialog was open";
+
+        QTemporaryDir raster;
+        const QImage page = renderPage(m_strPdf, raster.path());
+        ASSERT_FALSE(page.isNull()) << "no page printed";
+        QPrinter* printer = getApp()->getPrinter();
+        const hxapp::SPrintLayout layout = hxapp::printLayout(printer->widthMM(), printer->heightMM(), printer->logicalDpiX(),
+                                                              printer->logicalDpiY(), expected.size());
+        ASSERT_TRUE(layout.bValid);
+        const double sx = double(kRasterDpi) / printer->logicalDpiX();
+        const double sy = double(kRasterDpi) / printer->logicalDpiY();
+        const QRect drawn(int(layout.oPicture.x() * sx + 0.5), int(layout.oPicture.y() * sy + 0.5),
+                          int(layout.oPicture.width() * sx), int(layout.oPicture.height() * sy));
+        const QImage printed = page.copy(drawn.adjusted(1, 1, -1, -1));
+        const QImage wanted = expected.scaled(drawn.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                  .copy(QRect(QPoint(1, 1), drawn.size() - QSize(2, 2)));
+        // The picture on the page is the print image: pixel by pixel about the same...
+        double difference = 0.0;
+        for (int y = 0; y < printed.height(); ++y)
+            for (int x = 0; x < printed.width(); ++x) {
+                const QRgb a = printed.pixel(x, y);
+                const QRgb b = wanted.pixel(x, y);
+                difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+            }
+        difference /= 3.0 * printed.width() * printed.height();
+        EXPECT_LT(difference, 12.0) << "the page does not show the window's print image";
+        // ...and the colour bar's numbers, its unit and the Color Scale values are there.
+        const int nWanted = darkPixels(wanted, labelBand(wanted.size()));
+        const int nPrinted = darkPixels(printed, labelBand(printed.size()));
+        EXPECT_GT(nPrinted, nWanted / 2) << "the texts are missing on the page";
+        // Below the picture the page is blank: nothing of the window's tool row or frame.
+        EXPECT_EQ(darkPixels(page, QRect(0, drawn.bottom() + 4, page.width(), page.height())), 0);
+        apptest::closeAllDataWindows();
     }
 }

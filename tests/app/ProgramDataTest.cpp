@@ -9,6 +9,7 @@
 #include "hxformats/util/PLPaths.h"
 #include "hxtest/HxTest.h"
 #include "hxtoolkit/datalibrary/SPITextFileReader.h"
+#include "hxtoolkit/widgets/CHXTreeMenuComboBox.h"
 
 #include <gtest/gtest.h>
 
@@ -70,4 +71,24 @@ TEST(ProgramDataTest, CopyAppPathFolders_ShippedLibrary_FoundByTheDataLibraryRea
     CSPITextFileReader reader;
     EXPECT_TRUE(reader.getOpticalPropertyList().contains(QStringLiteral("Muscle")));
     EXPECT_TRUE(reader.getSourceList().contains(QStringLiteral("Firefly")));
+}
+
+// The program's own data that a first start installs: the probe tree the probe choosers are made
+// from, and the help folders with their indexes, where Help > Tech Notes looks.
+TEST(ProgramDataTest, CopyAppPathFolders_ShippedProgramData_ProbeTreeAndHelpInPlace)
+{
+    const QString content = hxtoolkit::contentFolderFor(QCoreApplication::applicationDirPath());
+    ASSERT_FALSE(content.isEmpty());
+    apptest::ScopedSupportRoot root;
+    hxtoolkit::copyAppPathFolders(content);
+    const QString data = hxformats::programDataFolder();
+    EXPECT_TRUE(QFileInfo::exists(data + QStringLiteral("/Help/index.html")));
+    EXPECT_TRUE(QFileInfo::exists(data + QStringLiteral("/Help/Tech Notes/index.html")));
+    EXPECT_TRUE(QFileInfo(data + QStringLiteral("/Help/User Manuals")).isDir());
+    EXPECT_TRUE(QFileInfo::exists(getHXPath(HX_DATABASE_PATH, false) + QStringLiteral("/ProbesTree.xml")));
+    // The tree loads: at least the probes a tree must hold, one chooser of every kind.
+    for (const PROBETREEDISPLAYTYPE eKind : {PROBETREEDISPLAYTYPE(3), PROBETREEDISPLAYTYPE(4), PROBETREEDISPLAYTYPE(5)}) {
+        CHXTreeMenuComboBox chooser(eKind);
+        EXPECT_NE(chooser.getTreeModel(), nullptr) << "display kind " << int(eKind);
+    }
 }

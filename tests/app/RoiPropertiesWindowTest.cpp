@@ -14,6 +14,8 @@
 #include "hxcore/roi/ROIBase.h"
 #include "hxcore/roi/ROIInfo.h"
 #include "hxcore/roi/ROIManager.h"
+#include "hxcore/roi/ROIMeasurementInfo.h"
+#include "hxcore/roi/ROIMeasurementManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
@@ -23,9 +25,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDoubleSpinBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cmath>
+#include <functional>
 
 using apptest::closeAllDataWindows;
 using apptest::ensureProgramWindows;
@@ -481,4 +487,55 @@ TEST_F(RoiPropertiesWindow, FutureBackground_RefusedChangeShowsWhatTheRoiHolds)
     EXPECT_EQ(pWindow->m_pOptClickNumberOnly->isChecked(), pWindow->isClickNumberOnly());
     EXPECT_EQ(pWindow->m_pOptEntireSeq->isChecked(), pWindow->isEntireSequence());
     EXPECT_TRUE(pWindow->isClickNumberOnly()) << "the scope the ROI holds";
+}
+
+// An edit in the window moves or resizes the ROI, and its row in the measurements follows at
+// once, as after a drag with the mouse, without Refresh.
+TEST_F(RoiPropertiesWindow, Edits_TheMeasurementRowFollowsAtOnce)
+{
+    // A logged-in user, whose measurement lists the measurements take their columns from.
+    apptest::ScopedActiveUser user(QStringLiteral("RPM"));
+    CHXSImageWindow* pImage = open(QStringLiteral("RPW00000000000009"));
+    ASSERT_NE(pImage, nullptr);
+    CROIManager* pManager = pImage->getDataset()->roiManager();
+    pManager->createFreeHandCircleRectROI(0x10000001L, 150, 150, 210, 210);
+    QApplication::processEvents();
+    ASSERT_EQ(pManager->roiCount(), 1);
+    const QString strRoi = pManager->getROIObjectList().last()->getROIName();
+    pImage->selectROIObject(strRoi);
+    getApp()->makeMeasurements(true);
+    QApplication::processEvents();
+    tickCommand();
+    CHXSROIPropertiesDlg* pWindow = window();
+    ASSERT_TRUE(pWindow->isVisible());
+    const QString strClick = pImage->getDataset()->getClickNumber();
+    const auto record = [&]() -> CRoiMeasurementInfo* {
+        CRoiMeasurementManager* pRecords = CRoiMeasurementManager::getRoiMeasurementManager();
+        CMeasurementInfoForDisplay* pRow = pRecords->findMeasInfoForId(strClick, strRoi);
+        return pRow ? pRecords->getRoiMeasInfoList().value(pRow->m_iRoiMeasurementListIndex, nullptr) : nullptr;
+    };
+    ASSERT_NE(record(), nullptr);
+    const double dXc = record()->m_dXc;
+    const double dWidth = record()->m_dWidth;
+
+    const struct {
+        const char* name;
+        QDoubleSpinBox* pBox;
+        double dValue;
+        std::function<double(const CRoiMeasurementInfo*)> shown;
+    } edits[] = {
+        {"centre x", pWindow->positionXSpinBox, std::round(dXc) + 5.0, [](const CRoiMeasurementInfo* p) { return p->m_dXc; }},
+        {"width", pWindow->m_pRoiWidthSpinBox, std::round(dWidth) + 4.0,
+         [](const CRoiMeasurementInfo* p) { return p->m_dWidth; }},
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.name);
+        e.pBox->setFocus();
+        e.pBox->selectAll();
+        QTest::keyClicks(e.pBox, QString::number(e.dValue));
+        QTest::keyClick(e.pBox, Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_NE(record(), nullptr);
+        EXPECT_NEAR(e.shown(record()), e.dValue, 0.01) << "the row still shows the ROI as it was";
+    }
 }

@@ -16,6 +16,8 @@
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/windows/HXSImageWindow.h"
+#include "hximage/CILImage.h"
 #include "hxformats/constants/PLConstants.h"
 #include "hxformats/records/PLClickInfo.h"
 #include "hxformats/records/PLSection.h"
@@ -27,6 +29,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <cmath>
 
 namespace {
 
@@ -349,4 +353,56 @@ TEST(SampleGeneratorKeys, ImageToolKeys_BinningFieldExposureLevelReferenceAndUni
     CPLClickInfo plainSequence;
     ASSERT_EQ(plainSequence.loadClickInfo(second + QStringLiteral("/SequenceInfo.txt"), false), HXS_NO_PROBLEM);
     EXPECT_FALSE(plainSequence.isSectionPresent(PLConstants::GRAPHCONTROLS_SECTION_KEY));
+}
+
+// A sample calibrates as real data does: the read-bias-only image makes background subtraction
+// and then the flat field available in counts, the calibrated units run both, and the light sits
+// on a dark background, so that the automatic range starts above the background and the overlay
+// shows the photograph around the spot.
+TEST_F(SampleGenerator, Acquisitions_CalibratedUnitsSubtractTheReadBias)
+{
+    const struct {
+        const char* click;
+        bool fluorescent;
+        tag_edisplayunit unit;
+    } cases[] = {{"SMBL20250101100000", false, HXS_UNIT_RADIANCE}, {"SMBF20250101100000", true, HXS_UNIT_RADIANT_EFFICIENCY}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.click);
+        hxacqgen::AcquisitionSpec oSpec;
+        oSpec.strClickNumber = QLatin1String(c.click);
+        oSpec.nSize = 32;
+        oSpec.bFluorescent = c.fluorescent;
+        const QString strFolder = hxacqgen::writeAcquisition(m_dir.path(), oSpec);
+        ASSERT_FALSE(strFolder.isEmpty());
+        EXPECT_EQ(openAndComplaints(strFolder + QStringLiteral("/ClickInfo.txt")), QStringList());
+        CHXSDataset* pDataset = CHXSDataset::getDataset(oSpec.strClickNumber);
+        ASSERT_NE(pDataset, nullptr);
+        CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(pDataset);
+        ASSERT_NE(pWindow, nullptr);
+        int nKind = -1;
+        EXPECT_TRUE(pDataset->isBackgroundImagePresent(&nKind));
+        EXPECT_EQ(nKind, 0) << "the read-bias-only image is the background";
+
+        pWindow->changeImageWindowUnit(HXS_UNIT_COUNTS);
+        QCoreApplication::processEvents();
+        pDataset->updateCorrectionStatusForActiveImage();
+        EXPECT_TRUE(pDataset->getToolInfo()->getCorrection()->bBackgroundEnabled);
+
+        pWindow->changeImageWindowUnit(c.unit);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(pDataset->getUnit(), c.unit);
+        EXPECT_TRUE(pDataset->isLuminBackgroundSubtracted());
+        EXPECT_TRUE(pDataset->isLuminFlatFieldCorrected());
+        CILImage* pWorking = pDataset->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT);
+        ASSERT_NE(pWorking, nullptr);
+        CILImage oPixels(*pWorking);
+        ASSERT_TRUE(oPixels.ChangeType(HXS_DT_FLOAT));
+        const auto* p = static_cast<const float*>(oPixels.get_data());
+        const float fCorner = p[0];
+        const float fCentre = p[16 * 32 + 16];
+        ASSERT_GT(fCentre, 0.0f);
+        EXPECT_LT(std::abs(fCorner), 1e-3f * fCentre) << "the read bias stayed in the background";
+        EXPECT_GT(pWorking->getPalette()->GetImageMin(), fCorner) << "the overlay covers the whole photograph";
+        apptest::closeAllDataWindows();
+    }
 }

@@ -19,8 +19,12 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxtest/HxTest.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
 
 #include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
 
 #include <QCloseEvent>
 #include <QDir>
@@ -172,6 +176,13 @@ TEST_F(SequenceEditDialog, RetireAndReactivate_ClickReturnsToItsPlace)
     EXPECT_EQ(order, clicks);
     EXPECT_TRUE(pSequence->isModified());
     EXPECT_EQ(finished.count(), 1);
+    // The edited sequence can be saved: File > Save stays on when the menu opens again, as
+    // Close All's question to save it says.
+    CHXSChildWindow::setActiveChildWnd(pWindow);
+    emit getApp()->getMainMenu()->getMenu(QStringLiteral("File"))->aboutToShow();
+    QAction* pSave = CHXUtilityFns::getAction(QStringLiteral("Save"));
+    ASSERT_NE(pSave, nullptr);
+    EXPECT_TRUE(pSave->isEnabled()) << "Save greyed for an edited sequence";
 }
 
 // With every row selected one click stays; a single click cannot be retired at all.

@@ -51,6 +51,9 @@ protected:
         oFirst.nSize = oSecond.nSize = 64;
         oFirst.strClickNumber = QStringLiteral("ABC20250303140509");
         oSecond.strClickNumber = QStringLiteral("ABC20250303140610");
+        // Without the read-bias-only image the calibrated pictures keep their bias, so that every
+        // pixel outside a drawn mask has a value that blanking would remove.
+        oFirst.bBackground = oSecond.bBackground = false;
         m_strFolder = hxacqgen::writeSequence(m_oLog.folder(), QStringLiteral("Preview"), {oFirst, oSecond});
         ASSERT_FALSE(m_strFolder.isEmpty());
         ASSERT_EQ(m_oOpened.open(m_strFolder + QLatin1Char('/')), HXS_NO_PROBLEM);

@@ -65,8 +65,10 @@ TEST(DatasetLoad, EveryKind_ReportsKindUnitsAndInitialDisplay)
         EXPECT_FALSE(d.isStructureOnlyDataset());
         EXPECT_EQ(d.getUnit(), HXS_UNIT_COUNTS);
         EXPECT_EQ(d.getActiveImage(), c.nActive);
-        // A dataset without "Graph Controls" gets a new section and starts with "Rainbow".
-        EXPECT_EQ(d.getColorTable(), HXS_CLUT_RAINBOW);
+        // A dataset without "Graph Controls" gets a new section and starts with "Rainbow"; a
+        // fluorescent one with the default fluorescent table, which its new section names.
+        const SDefaultColorbar bar = CHXPreference::getDefaultColorBar();
+        EXPECT_EQ(d.getColorTable(), c.bFluorescent ? bar.m_nFluorTableType : HXS_CLUT_RAINBOW);
         EXPECT_TRUE(d.getClickInfo()->isSectionPresent(QStringLiteral("Graph Controls")));
         EXPECT_FALSE(d.isModified());
         // The analysed record names the click and holds copies of the image sections.

@@ -155,9 +155,9 @@ TEST_F(MeshFiles, SizeLimits_ThrowBeforeChangingTheMesh)
     const QString xmh = path(QStringLiteral("big.xmh"));
     writeFile(xmh, "200001\n0 0 0\n");
     const QString stl = path(QStringLiteral("big.stl"));
-    QByteArray binary(84, '\0');
     const quint32 count = 500001;
-    memcpy(binary.data() + 80, &count, 4);
+    QByteArray binary(80, '\0');
+    binary.append(reinterpret_cast<const char*>(&count), 4);
     writeFile(stl, binary);
 
     struct Case {

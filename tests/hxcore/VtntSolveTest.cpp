@@ -5,8 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
+
+extern "C" void dgelss_(const int* m, const int* n, const int* nrhs, double* a, const int* lda, double* b,
+                        const int* ldb, double* s, const double* rcond, int* rank, double* work, const int* lwork,
+                        int* info);
 
 using namespace VTNT;
 using namespace vtnttest;
@@ -170,6 +176,79 @@ TEST(VtntLeastSquares, MatrixForm_ColumnsSolvedIndependently)
     // Column 0: (1/3, 1/3); column 1: normal equations ((2,1),(1,2))x = (4, 2) → (2, 0).
     expectMatrix(lssolve(A, B), {{1.0 / 3, 2}, {1.0 / 3, 0}}, 1e-12);
     expectMatrix(lssolve(mat<double>({{1, 1}}), mat<double>({{2, 4, -2}})), {{1, 2, -1}, {1, 2, -1}}, 1e-12);
+}
+
+// LAPACK's dgelss with rcond -1 on the column-major copies of A and B: the literal reading of the
+// least-squares solve.
+Matrix<double> dgelssOf(const Matrix<double>& A, const Matrix<double>& B)
+{
+    const int m = int(A.num_rows()), n = int(A.num_cols()), k = int(B.num_cols()), ldb = std::max(m, n);
+    std::vector<double> a(std::size_t(m) * n), b(std::size_t(ldb) * k, 0.0), sv(std::size_t(std::min(m, n)));
+    for (int i = 0; i < m; ++i) {
+        for (int j = 0; j < n; ++j)
+            a[std::size_t(j) * m + i] = A[i][j];
+        for (int j = 0; j < k; ++j)
+            b[std::size_t(j) * ldb + i] = B[i][j];
+    }
+    const double rcond = -1.0;
+    int rank = 0, info = 0, lwork = -1;
+    double query = 0;
+    dgelss_(&m, &n, &k, a.data(), &m, b.data(), &ldb, sv.data(), &rcond, &rank, &query, &lwork, &info);
+    lwork = int(query);
+    std::vector<double> work(static_cast<std::size_t>(lwork));
+    dgelss_(&m, &n, &k, a.data(), &m, b.data(), &ldb, sv.data(), &rcond, &rank, work.data(), &lwork, &info);
+    Matrix<double> X(n, k);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < k; ++j)
+            X[i][j] = b[std::size_t(j) * ldb + i];
+    return X;
+}
+
+// Tall systems (many more rows than unknowns, as the unmixing's spectra are solved from the
+// concentrations of every pixel) give dgelss's answer to the bit: full rank and rank deficient
+// (a zero column, a repeated column), one and many right-hand sides, a zero right-hand side,
+// values near the limits of the double range, widths near the factoring threshold.
+TEST(VtntLeastSquares, TallSystems_SameAsDgelss)
+{
+    struct Case {
+        int m, n, k;
+        int kind; // 0 random, 1 zero column, 2 repeated column, 3 zero right-hand side, 4 tiny, 5 huge
+    };
+    const Case cases[] = {{4, 2, 1, 0},     {7, 3, 3, 0},    {50, 5, 20, 0},  {20000, 3, 20, 0}, {3001, 4, 2, 1},
+                          {500, 3, 7, 2},   {200, 3, 4, 3},  {300, 3, 5, 4},  {300, 3, 5, 5},    {9, 5, 2, 0},
+                          {10, 5, 3, 0},    {64, 1, 3, 0}};
+    std::mt19937 random(8);
+    std::normal_distribution<double> g(0.0, 1.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.m) + " x " + std::to_string(c.n) + ", " + std::to_string(c.k) +
+                     " right-hand sides, kind " + std::to_string(c.kind));
+        const double scale = c.kind == 4 ? 1e-300 : c.kind == 5 ? 1e300 : 1.0;
+        Matrix<double> A(c.m, c.n), B(c.m, c.k);
+        for (int i = 0; i < c.m; ++i) {
+            for (int j = 0; j < c.n; ++j)
+                A[i][j] = scale * std::fabs(g(random)) * (1 + j);
+            if (c.kind == 1)
+                A[i][1] = 0.0;
+            if (c.kind == 2)
+                A[i][2] = A[i][0];
+            for (int j = 0; j < c.k; ++j)
+                B[i][j] = c.kind == 3 ? 0.0 : scale * (1000.0 * g(random));
+        }
+        const Matrix<double> X = lssolve(A, B), expected = dgelssOf(A, B);
+        ASSERT_EQ(X.num_rows(), c.n);
+        ASSERT_EQ(X.num_cols(), c.k);
+        for (int i = 0; i < c.n; ++i)
+            for (int j = 0; j < c.k; ++j)
+                ASSERT_EQ(X[i][j], expected[i][j]) << i << ", " << j;
+        if (c.k == 1) {
+            Vector<double> b(c.m);
+            for (int i = 0; i < c.m; ++i)
+                b[i] = B[i][0];
+            const Vector<double> x = lssolve(A, b);
+            for (int i = 0; i < c.n; ++i)
+                ASSERT_EQ(x[i], expected[i][0]) << i;
+        }
+    }
 }
 
 TEST(VtntLeastSquares, SizeMismatch_EmptyWithMessage)

@@ -76,6 +76,9 @@ TEST(DisplayBufferBands, LargeImage_EveryRowAsBuiltAlone)
         {"16-bit rgb log", HXS_DT_UINT16, kW, kH, false, true, 1.0f, 3000.0, 60000.0},
         {"16-bit rgba linear with gamma", HXS_DT_UINT16, kW, kH, true, false, 0.6f, 3000.0, 60000.0},
         {"8-bit rgba", HXS_DT_UINT8, 1000, 300, true, false, 1.3f, 20.0, 230.0},
+        // Below the split size of a light pass, but mapped pixel by pixel: also in bands.
+        {"double rgba 512 linear", HXS_DT_DOUBLE, 512, 517, true, false, 1.0f, 50.0, 900.0},
+        {"double rgb 600 log", HXS_DT_DOUBLE, 600, 301, false, true, 1.4f, 50.0, 900.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,20 +134,25 @@ TEST(DisplayBufferBands, LargeBlend_EveryPixelAsTheSmallRule)
     foreground.getPalette()->setAlphaMode(1, 1.0);
     foreground.setGLBufferDirty();
 
-    std::vector<unsigned char> before(background.getPixelsForGL(1), background.getPixelsForGL(1) + std::size_t(kW) * kH * 3);
-    ASSERT_TRUE(background.blend(&foreground, 0.6f, 1));
-    const unsigned char* after = background.getPixelsForGL(1);
-    const unsigned char* fg = foreground.getPixelsForGL(1);
-    const long fw = kW / 2, fh = kH / 2;
-    for (long y = 0; y < kH; y += 7)
-        for (long x = 0; x < kW; x += 5) {
-            const long sx = std::min(fw - 1, x * fw / kW), sy = std::min(fh - 1, y * fh / kH);
-            const unsigned char* s = fg + (std::size_t(sy) * fw + sx) * 4;
-            const double a = 0.6 * s[3] / 255.0;
-            for (int k = 0; k < 3; ++k) {
-                const std::size_t i = (std::size_t(y) * kW + x) * 3 + k;
-                ASSERT_EQ(after[i], static_cast<unsigned char>(std::lround(a * s[k] + (1.0 - a) * before[i])))
-                    << x << ", " << y << " channel " << k;
+    // Blends at opacities that come back (as a composite's layers do) each follow the rule.
+    for (float fFraction : {0.6f, 0.35f, 0.6f, 1.0f, 0.35f}) {
+        SCOPED_TRACE(fFraction);
+        std::vector<unsigned char> before(background.getPixelsForGL(1),
+                                          background.getPixelsForGL(1) + std::size_t(kW) * kH * 3);
+        ASSERT_TRUE(background.blend(&foreground, fFraction, 1));
+        const unsigned char* after = background.getPixelsForGL(1);
+        const unsigned char* fg = foreground.getPixelsForGL(1);
+        const long fw = kW / 2, fh = kH / 2;
+        for (long y = 0; y < kH; y += 7)
+            for (long x = 0; x < kW; x += 5) {
+                const long sx = std::min(fw - 1, x * fw / kW), sy = std::min(fh - 1, y * fh / kH);
+                const unsigned char* s = fg + (std::size_t(sy) * fw + sx) * 4;
+                const double a = double(fFraction) * s[3] / 255.0;
+                for (int k = 0; k < 3; ++k) {
+                    const std::size_t i = (std::size_t(y) * kW + x) * 3 + k;
+                    ASSERT_EQ(after[i], static_cast<unsigned char>(std::lround(a * s[k] + (1.0 - a) * before[i])))
+                        << x << ", " << y << " channel " << k;
+                }
             }
-        }
+    }
 }

@@ -90,6 +90,12 @@ std::vector<std::string> bandedResults()
             mask[i] = (i / 7) % 3 == 0 ? 1 : 0;
         src.imageStats(&info, true, mask.data(), 0, 0);
         out.push_back(std::string(reinterpret_cast<const char*>(&info), sizeof(info)));
+        CILImage turned(src);
+        turned.Rotate(23.5);
+        out.push_back(bytesOf(turned));
+        CILImage mask1;
+        src.Threshold(2600.5f, mask1);
+        out.push_back(bytesOf(mask1));
         CILImage copy(src);
         copy.RefreshImageStats();
         out.push_back(std::to_string(copy.Min()) + " " + std::to_string(copy.Max()) + " "

@@ -149,6 +149,24 @@ TEST(WideKernels, ConversionsBetween16BitAndFloat_MatchThePlainLoop)
     compareAll({{"float -> u16", [](CILImage& a) { a.ChangeType(HXS_DT_UINT16); }}}, floatPicture);
 }
 
+TEST(WideKernels, FloatThreshold_MatchesThePlainLoop)
+{
+    // Levels between pixels, on a pixel value, below and above all, NaN: the mask of pixels
+    // strictly above it (NaN pixels never are).
+    compareAll({{"> 1000", [](CILImage& a) { a.Threshold(1000.0f); }},
+                {"> 0.5", [](CILImage& a) { a.Threshold(0.5f); }},
+                {"> -0", [](CILImage& a) { a.Threshold(-0.0f); }},
+                {"> -1e30", [](CILImage& a) { a.Threshold(-1e30f); }},
+                {"> inf", [](CILImage& a) { a.Threshold(std::numeric_limits<float>::infinity()); }},
+                {"> NaN", [](CILImage& a) { a.Threshold(std::numeric_limits<float>::quiet_NaN()); }},
+                {"into another image", [](CILImage& a) {
+                     CILImage mask;
+                     a.Threshold(65535.0f, mask);
+                     a = mask;
+                 }}},
+               floatPicture);
+}
+
 TEST(WideKernels, Resampling16Bit_MatchesThePlainLoop)
 {
     // Enlarging by two (the zoom), by odd factors, to sizes that are not multiples, one row or

@@ -6,12 +6,19 @@
 #include "hxmeshvolume/surface/PointInMesh.h"
 #include "hxmeshvolume/surface/ValidPointInSurface.h"
 
+#include "LiteralForms.h"
 #include "MeshFixtures.h"
+
+#include "hximage/ILRuntime.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
+#include <random>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -193,13 +200,27 @@ TEST(MarchingCubes, RawBlock_MatchesValuedGridAbortAndIdentityRange)
                                      [] { return true; }));
     EXPECT_FALSE(raw.IsSurfaceValid());
     EXPECT_TRUE(fromBlock.points.empty());
-    // Aborted halfway: false, the mesh stays empty.
+    // Aborted once the march has begun (the query is asked row by row): false, and a mesh the
+    // march did not make stays as it was.
     int asked = 0;
     IA3D::mesh partly;
+    partly.add_point(IA3D::mesh::_Point(1, 2, 3));
     CIsoSurface half(partly);
     EXPECT_FALSE(half.GenerateSurface(block.data(), n - 1, n - 1, n - 1, 1.0f, 1.0f, 1.0f, origin, 120,
-                                      [&asked] { return ++asked > 2000; }));
-    EXPECT_TRUE(partly.points.empty());
+                                      [&asked] { return ++asked > 4; }));
+    ASSERT_EQ(partly.points.size(), 1u);
+    EXPECT_EQ(partly.points[0].y, 2.0);
+    // Asked from the calling thread only, whatever the number of threads marching.
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> foreign{0};
+    IA3D::mesh whole;
+    EXPECT_TRUE(CIsoSurface(whole).GenerateSurface(block.data(), n - 1, n - 1, n - 1, 1.0f, 1.0f, 1.0f, origin, 120,
+                                                   [&] {
+                                                       if (std::this_thread::get_id() != caller)
+                                                           ++foreign;
+                                                       return false;
+                                                   }));
+    EXPECT_EQ(foreign.load(), 0);
 
     // Edge identities are 32-bit: a block of 3 x samples >= 2^32 cannot weld uniquely and gives
     // an empty mesh without reading a sample.
@@ -209,6 +230,81 @@ TEST(MarchingCubes, RawBlock_MatchesValuedGridAbortAndIdentityRange)
     CIsoSurface huge(big);
     EXPECT_FALSE(huge.GenerateSurface(&one, 1200, 1200, 1200, 1.0f, 1.0f, 1.0f, origin, 1, [] { return false; }));
     EXPECT_TRUE(big.points.empty());
+}
+
+// The march of a byte block on the worker threads gives, point for point and triangle for
+// triangle, what the cell-by-cell march with an ordered map of cut edges gives: noise and bodies,
+// levels that samples hit exactly, uneven sides and cell lengths, cuts on the block's far faces,
+// on one thread and on all.
+TEST(MarchingCubes, RawBlock_SameAsCellByCellOnAnyThreadCount)
+{
+    struct Case {
+        uint64_t nx, ny, nz;
+        int kind; // 0 noise, 1 ball with noise, 2 all inside, 3 slab touching every face
+        unsigned char iso;
+        float lx, ly, lz;
+    };
+    const Case cases[] = {
+        {9, 7, 5, 0, 128, 1.0f, 1.0f, 1.0f},     {33, 20, 17, 1, 120, 0.5f, 0.25f, 2.0f},
+        {2, 2, 2, 0, 100, 1.0f, 1.0f, 1.0f},     {40, 3, 31, 0, 60, 1.0f, 1.0f, 1.0f},
+        {12, 12, 12, 2, 1, 1.0f, 1.0f, 1.0f},    {16, 18, 70, 3, 120, 0.3f, 0.3f, 0.7f},
+        {65, 47, 9, 1, 180, 1.0f, 1.0f, 1.0f},   {1, 5, 5, 0, 100, 1.0f, 1.0f, 1.0f},
+    };
+    std::mt19937 random(3);
+    for (const Case& c : cases) {
+        std::vector<unsigned char> block(c.nx * c.ny * c.nz);
+        std::uniform_int_distribution<int> noise(0, 255), small(-15, 15);
+        for (uint64_t z = 0; z < c.nz; ++z)
+            for (uint64_t y = 0; y < c.ny; ++y)
+                for (uint64_t x = 0; x < c.nx; ++x) {
+                    const double dx = (double(x) - c.nx / 2.0) / (0.4 * c.nx), dy = (double(y) - c.ny / 2.0) / (0.4 * c.ny),
+                                 dz = (double(z) - c.nz / 2.0) / (0.4 * c.nz);
+                    int v = noise(random);
+                    if (c.kind == 1)
+                        v = (dx * dx + dy * dy + dz * dz < 1.0 ? 180 : 20) + small(random);
+                    else if (c.kind == 2)
+                        v = 200;
+                    else if (c.kind == 3)
+                        v = (z % 20 < 10 ? 150 : 40) + (x + y) % 3;
+                    block[x + c.nx * (y + c.ny * z)] = static_cast<unsigned char>(std::clamp(v, 0, 255));
+                }
+        const IA3D::mesh::_Point origin(-3.5, 2.25, 10.0);
+        const IA3D::mesh expected = c.nx > 1 && c.ny > 1 && c.nz > 1
+                                        ? literal::marchingCubes(block.data(), c.nx - 1, c.ny - 1, c.nz - 1, c.lx, c.ly,
+                                                                 c.lz, origin, c.iso)
+                                        : IA3D::mesh();
+        for (int threads : {1, 0}) {
+            SCOPED_TRACE(std::to_string(c.nx) + "x" + std::to_string(c.ny) + "x" + std::to_string(c.nz) + " on " +
+                         (threads == 1 ? "one thread" : "all threads"));
+            ILRuntime::setThreadLimit(threads);
+            IA3D::mesh m;
+            IA3D::mesh::_Point o = origin;
+            const bool done = CIsoSurface(m).GenerateSurface(block.data(), c.nx - 1, c.ny - 1, c.nz - 1, c.lx, c.ly,
+                                                             c.lz, o, c.iso, [] { return false; });
+            ILRuntime::setThreadLimit(0);
+            ASSERT_TRUE(done);
+            ASSERT_EQ(m.points.size(), expected.points.size());
+            ASSERT_EQ(m.triangles.size(), expected.triangles.size());
+            for (std::size_t k = 0; k < m.points.size(); ++k) {
+                ASSERT_EQ(m.points[k].x, expected.points[k].x) << k;
+                ASSERT_EQ(m.points[k].y, expected.points[k].y) << k;
+                ASSERT_EQ(m.points[k].z, expected.points[k].z) << k;
+            }
+            for (std::size_t k = 0; k < m.triangles.size(); ++k) {
+                ASSERT_EQ(m.triangles[k].t1, expected.triangles[k].t1) << k;
+                ASSERT_EQ(m.triangles[k].t2, expected.triangles[k].t2) << k;
+                ASSERT_EQ(m.triangles[k].t3, expected.triangles[k].t3) << k;
+            }
+            ASSERT_EQ(m.normals.size(), m.triangles.size());
+            if (c.kind == 1 && c.iso == 120)
+                expectClosedAndOriented(m);
+        }
+        if (c.kind == 2) {
+            EXPECT_TRUE(expected.triangles.empty());
+        } else if (c.kind != 0) {
+            EXPECT_FALSE(expected.triangles.empty());
+        }
+    }
 }
 
 TEST(TrilinearRefinement, FactorOneAndTwo_ValuesCentresAndTotal)

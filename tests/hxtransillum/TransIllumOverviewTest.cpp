@@ -286,3 +286,37 @@ TEST_F(TransIllumOverviewTest, Build_SumBelowTheCeiling_ExposureTextKept)
     ASSERT_EQ(m_lstImages.size(), 1);
     EXPECT_NEAR(m_lstImages.first().getMax(), 40000.0, 1.0);
 }
+
+// Clicks that each carry a fluorescent reference image give the overview a summed transmission
+// image, and the overview's record names that file: the click opens without a missing image.
+TEST_F(TransIllumOverviewTest, Build_ClicksWithReferenceImages_RecordNamesTheTransmissionImage)
+{
+    QList<ClickSpec> lstClicks;
+    for (const auto& click : {std::make_pair(QStringLiteral("ABC20190101120000"), 10.0),
+                              std::make_pair(QStringLiteral("ABC20190101120100"), 20.0)}) {
+        ClickSpec spec = transClick(click.first, QStringLiteral("640"), QStringLiteral("700"), 32, 4, click.second,
+                                    click.second, 4000);
+        ClickImage reference;
+        reference.eType = HXS_IMAGE_FL_REFERENCE;
+        reference.strFile = QStringLiteral("flreference.tif");
+        reference.nBinning = 4;
+        reference.nBase = 2000;
+        reference.lstKeys = {{QStringLiteral("Luminescent Exposure (Seconds)"), QStringLiteral("1")},
+                             {QStringLiteral("f Number"), QStringLiteral("1")}};
+        spec.lstImages << reference;
+        lstClicks << spec;
+    }
+    open(lstClicks);
+    m_oBuilder.createOverViewSequence();
+    ASSERT_EQ(m_lstRequests.size(), 1);
+    const QString folder = m_lstRequests.first();
+    ASSERT_TRUE(QFile::exists(folder + QStringLiteral("/transmission.tif"))) << "no summed transmission image";
+    CPLClickInfo record;
+    ASSERT_EQ(record.loadClickInfo(folder + QStringLiteral("/ClickInfo.txt"), false), HXS_NO_PROBLEM);
+    CPLSection* pReference = record[QStringLiteral("fluorescent reference image")];
+    ASSERT_NE(pReference, nullptr);
+    QString strName;
+    pReference->getSectionName(&strName, false);
+    EXPECT_EQ(strName, QStringLiteral("transmission.tif"));
+    EXPECT_TRUE(QFile::exists(folder + QLatin1Char('/') + strName)) << "the record names a file it does not hold";
+}

@@ -195,6 +195,36 @@ TEST(ImageCube, FillLayer_MixedCountsAndFloatSlices_SameCubeAsSliceBySlice)
     EXPECT_EQ(cube.m_oData[0][0], 0.0);
 }
 
+// Building a cube of the same shape again refills it where it is, unless another matrix (a copy of
+// the cube, a solver's view) still shares that storage: what the other holds never changes.
+TEST(ImageCube, SameShapeAgain_RefilledInPlaceUnlessShared)
+{
+    std::vector<uint16_t> vFirst = {1, 2, 3, 4}, vSecond = {50, 60, 70, 80};
+    CILImage first, second;
+    first.initWithData(HXS_DT_UINT16, 2, 2, vFirst.data());
+    second.initWithData(HXS_DT_UINT16, 2, 2, vSecond.data());
+    CImageCube cube;
+    ASSERT_TRUE(cube.setCube(2, 2, 1, 2, {}));
+    ASSERT_TRUE(cube.fillLayer(0, {&first, &first}));
+    const double* pBefore = cube.m_oData.data();
+    ASSERT_TRUE(cube.setCube(2, 2, 1, 2, {}));
+    EXPECT_EQ(cube.m_oData.data(), pBefore) << "an unshared cube of the same shape keeps its storage";
+    ASSERT_TRUE(cube.fillLayer(0, {&second, &first}));
+    EXPECT_EQ(cube.m_oData[3][0], 80.0);
+    EXPECT_EQ(cube.m_oData[3][1], 4.0);
+
+    const CImageCube kept = cube; // shares the storage
+    ASSERT_TRUE(cube.setCube(2, 2, 1, 2, {}));
+    EXPECT_NE(cube.m_oData.data(), kept.m_oData.data());
+    ASSERT_TRUE(cube.fillLayer(0, {&first, &first}));
+    EXPECT_EQ(kept.m_oData[3][0], 80.0) << "the copy keeps what it held";
+    EXPECT_EQ(cube.m_oData[3][0], 4.0);
+
+    ASSERT_TRUE(cube.setCube(2, 2, 1, 3, {}));
+    EXPECT_EQ(cube.m_oData.num_cols(), 3);
+    EXPECT_EQ(cube.m_oData[0][2], 0.0) << "another shape starts from zeros";
+}
+
 TEST(ImageCube, TwoLayers_SliceMeanAverageFirstLayer_DecayRestores)
 {
     CImageCube cube;

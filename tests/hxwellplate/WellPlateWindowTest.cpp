@@ -125,6 +125,9 @@ protected:
         hxacqgen::AcquisitionSpec spec;
         spec.strClickNumber = kClick;
         spec.nSize = 64;
+        // Without the read-bias-only image the wells away from the spot keep the bias as their
+        // light, which the quantification needs in every well it is given.
+        spec.bBackground = false;
         m_folder = hxacqgen::writeAcquisition(m_data.filePath(QStringLiteral("Données 实验")), spec);
         ASSERT_FALSE(m_folder.isEmpty());
         m_dataset = std::make_unique<CHXSDataset>();

@@ -39,10 +39,7 @@ bool writeBytes(const QString& strPath, const QByteArray& oBytes)
 }
 
 /// The pictures an acquisition folder holds.
-enum class Picture { Photograph, Luminescent, ReadBias, FluorescentReference };
-
-/// The level of the luminescent background: the camera's read bias.
-constexpr double kReadBias = 100.0;
+enum class Picture { Photograph, Luminescent, ReadBias, ReadBiasOnly, FluorescentReference };
 
 double pixelValue(Picture ePicture, int x, int y, int nSize, double dSpot)
 {
@@ -57,6 +54,9 @@ double pixelValue(Picture ePicture, int x, int y, int nSize, double dSpot)
     }
     case Picture::ReadBias:
         return kReadBias + ((x * 7 + y * 13) % 5) - 2;
+    case Picture::ReadBiasOnly:
+        // The bias of the luminescent image, held times the data multiplier.
+        return kReadBias * kBackgroundMultiplier;
     case Picture::FluorescentReference:
         // The excitation light over the stage: brightest in the middle.
         return 20000.0 - 40.0 * dDistance;
@@ -90,6 +90,11 @@ double spotOf(const AcquisitionSpec& oSpec)
 bool isFluorescent(const AcquisitionSpec& oSpec)
 {
     return oSpec.bFluorescent || oSpec.bTransFluorescent;
+}
+
+bool hasBackground(const AcquisitionSpec& oSpec)
+{
+    return oSpec.bLuminescent && oSpec.bCameraCalibration && oSpec.bBackground;
 }
 
 QString fieldOfView(const AcquisitionSpec& oSpec)
@@ -253,6 +258,12 @@ QByteArray clickInfoText(const AcquisitionSpec& oSpec)
         oText += luminescentSection(oSpec, QStringLiteral("luminescent.tif"));
         if (oSpec.bCameraCalibration)
             oText += section(QStringLiteral("readbias image"), QStringLiteral("readbias.tif"), opticsKeys(oSpec));
+        if (hasBackground(oSpec)) {
+            KeyList lstBackground = opticsKeys(oSpec);
+            lstBackground << qMakePair(QStringLiteral("Data Multiplier"), QString::number(kBackgroundMultiplier))
+                          << qMakePair(QStringLiteral("Read Bias Level"), QString::number(kReadBias));
+            oText += section(QStringLiteral("readbiasonly image"), QStringLiteral("readbiasonly.tif"), lstBackground);
+        }
         if (isFluorescent(oSpec) && oSpec.bFluorescentReference)
             oText += section(QStringLiteral("fluorescent reference image"), QStringLiteral("flreference.tif"),
                              opticsKeys(oSpec));
@@ -293,6 +304,8 @@ QString writeAcquisition(const QString& strParent, const AcquisitionSpec& oSpec)
     if (oSpec.bLuminescent) {
         const bool bPicture = oSpec.vecLuminescentCounts.empty() ? write("luminescent.tif", Picture::Luminescent) : writeCounts();
         if (!bPicture || !write("readbias.tif", Picture::ReadBias))
+            return QString();
+        if (hasBackground(oSpec) && !write("readbiasonly.tif", Picture::ReadBiasOnly))
             return QString();
         if (isFluorescent(oSpec) && oSpec.bFluorescentReference
             && !write("flreference.tif", Picture::FluorescentReference))

@@ -4,12 +4,13 @@
 ///
 /// An acquisition folder holds a "ClickInfo.txt" record and 16-bit TIFF images: a grey photograph
 /// (a smooth gradient with a round subject) and a luminescent image (a dim background with a
-/// bright spot over the subject), optionally fluorescent, trans-fluorescent or saturated. The
-/// record is complete as an instrument writes it: the label set the browser lists acquisitions
-/// by, and a camera record (field of view to shelf position, flat field, the calibration
-/// coefficient of the f-number and field of view, read bias) with which the acquisition opens
-/// without warnings and offers counts and radiance, and for a fluorescent acquisition (with its
-/// fluorescent reference image) radiant efficiency and efficiency too. A sequence folder holds a
+/// bright spot over the subject), optionally fluorescent, trans-fluorescent or saturated, and the
+/// read-bias-only image that the background subtraction removes the bias with. The record is
+/// complete as an instrument writes it: the label set the browser lists acquisitions by, and a
+/// camera record (field of view to shelf position, flat field, the calibration coefficient of the
+/// f-number and field of view, read bias) with which the acquisition opens without warnings,
+/// offers counts and radiance, background subtraction and flat field, and for a fluorescent
+/// acquisition (with its fluorescent reference image) radiant efficiency and efficiency too. A sequence folder holds a
 /// "SequenceInfo.txt" record that lists its acquisition folders; a multi-view sequence holds one
 /// acquisition per imaging angle. A kinetic acquisition is one DICOM file of luminescent frames.
 
@@ -39,6 +40,10 @@ struct AcquisitionSpec {
     /// calibration coefficient, the ND factor, the read bias and its image); a test of an
     /// uncalibrated camera leaves it out.
     bool bCameraCalibration = true;
+    /// With the camera's calibration, write the read-bias-only image that the instrument takes
+    /// beside every luminescent image, from which the background subtraction removes the read
+    /// bias (a test of an acquisition without a background image leaves it out).
+    bool bBackground = true;
     /// Keys of the image tools' acquisitions (empty: not written, or the defaults above).
     QString strExcitationFilter;          ///< with strEmissionFilter, replaces the fluorescent defaults
     QString strEmissionFilter;
@@ -82,6 +87,12 @@ struct SequenceSpec {
     /// ...); empty: the section is left out.
     QString strGraphUnit;
 };
+
+/// The camera's read bias in counts: the level of the luminescent image outside its light, which
+/// the background subtraction removes.
+constexpr double kReadBias = 100.0;
+/// The factor by which the read-bias-only image holds the read bias ("Data Multiplier").
+constexpr int kBackgroundMultiplier = 10;
 
 /// The calibration coefficient the camera record gives for the field of view and f-number of
 /// the generated images: radiance = counts x coefficient / (exposure x binning squared).

@@ -239,6 +239,9 @@ QString writeFluorescenceTomography(const QString& strParent, const QString& str
                                 {strCoefficientKey, QString::number(kCalibrationCoefficient, 'g', 10)}};
         a.dExposure = kExposure;
         a.strFluorescenceLevel = QStringLiteral("High");
+        // The light and transmission pictures keep the read bias alike, as the reconstruction of
+        // these samples has always taken them.
+        a.bBackground = false;
         lstSpecs << a;
     }
     const QString strFolder = writeSequence(strParent, strName, lstSpecs);

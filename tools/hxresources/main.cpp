@@ -182,7 +182,7 @@ const struct ThemeIcon {
     {"tiffIcon.xpm", "image-x-generic"},              {"tiffStackIcon.xpm", "view-paged"},
     {"transform.xpm", "object-flip-horizontal"},      {"undoArrow01.xpm", "edit-undo"},
     {"unlocked.xpm", "changes-allow"},                {"uparrow.xpm", "go-up"},
-    {"update_keyframe.xpm", "media-record"},          {"userSettings.png", "avatar-default"},
+    {"update_keyframe.xpm", "view-refresh"},          {"userSettings.png", "avatar-default"},
     {"website.xpm", "web-browser"},                   {"ZoomIn.xpm", "zoom-in"},
     {"ZoomOut.xpm", "zoom-out"},                      {"ZoomRect.xpm", "zoom-fit-best"},
     {"pdf_icon.xpm", "x-office-document"},            {"sequence.xpm", "view-continuous"},

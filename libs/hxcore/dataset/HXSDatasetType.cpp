@@ -232,6 +232,16 @@ ESTATUS CHXSDataset::addGraphControlSection(bool bToAnalysed, bool bAnalysedOnly
     CPLSection oSection(kGraph, PLConstants::GRAPHCONTROLS_SECTION_VALUE);
     for (int i = 0; i < nKeys; ++i)
         oSection.addKeyValue(PLConstants::strGraphSectionKeys[i], i == 0 ? strOverlay : QString::fromLatin1(kDefaults[i]));
+    // A fluorescent image opens in the user's fluorescent colour table: a new section that named
+    // the luminescent default would pass for a palette saved with the dataset and show it instead.
+    if (recordValue(&m_oClickInfo, kLumin, PLConstants::IMAGE_SUBTYPE_KEY) == QLatin1String("Fluorescent")) {
+        const SDefaultColorbar colorbar = CHXPreference::getDefaultColorBar();
+        if (colorbar.m_nFluorTableType >= 0 && colorbar.m_nFluorTableType < 11)
+            oSection.addKeyValue(PLConstants::strGraphSectionKeys[2],
+                                 HXSGlobalConstants::g_strColorTable[colorbar.m_nFluorTableType]);
+        oSection.addKeyValue(PLConstants::strGraphSectionKeys[1],
+                             colorbar.m_bFluorTableReverse ? QStringLiteral("1") : QStringLiteral("0"));
+    }
     if ((bToAnalysed || bAnalysedOnly) && !m_oAnalyzedClickInfo.isSectionPresent(kGraph)) {
         const ESTATUS eStatus = addSectionCopy(&m_oAnalyzedClickInfo, &oSection, kGraph);
         if (eStatus != HXS_NO_PROBLEM)

@@ -150,28 +150,99 @@ Matrix<T> solveMatrix(const Matrix<T>& A, const Matrix<T>& B)
     }
 }
 
-// Least squares on a column-major right-hand side block of max(M, N) rows and nrhs columns.
-void leastSquares(const Matrix<double>& A, int nrhs, double* rhs)
+// The largest magnitude of the n values from p, or NaN when one is NaN (LAPACK's dlange 'M').
+double largestMagnitude(const double* p, std::size_t n)
 {
-    const int m = lapack::toInt(A.num_rows());
-    const int n = lapack::toInt(A.num_cols());
-    const int ldb = std::max(m, n);
-    Matrix<double> T = A.Transpose();
+    double top = 0.0;
+    bool nan = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double a = std::fabs(p[i]);
+        top = a > top ? a : top;
+        nan = nan || a != a;
+    }
+    return nan ? std::numeric_limits<double>::quiet_NaN() : top;
+}
+
+// dgelss_ with rcond -1 of a column-major m x n block and its right-hand side block of ldb rows.
+void dgelss(int m, int n, int nrhs, double* a, int lda, double* b, int ldb)
+{
     std::vector<double> s(static_cast<std::size_t>(std::min(m, n)));
     const double rcond = -1.0; // machine precision decides which singular values count as zero
     int rank = 0;
     int info = 0;
-
     double query = 0;
     int lwork = -1;
-    dgelss_(&m, &n, &nrhs, T.data(), &m, rhs, &ldb, s.data(), &rcond, &rank, &query, &lwork, &info);
+    dgelss_(&m, &n, &nrhs, a, &lda, b, &ldb, s.data(), &rcond, &rank, &query, &lwork, &info);
     lapack::check(info, "dgelss_");
-
     lwork = lapack::workspaceSize(query);
     std::vector<double> work(static_cast<std::size_t>(lwork));
-    dgelss_(&m, &n, &nrhs, T.data(), &m, rhs, &ldb, s.data(), &rcond, &rank, work.data(), &lwork,
-            &info);
+    dgelss_(&m, &n, &nrhs, a, &lda, b, &ldb, s.data(), &rcond, &rank, work.data(), &lwork, &info);
     lapack::check(info, "dgelss_");
+}
+
+// For many more rows than columns dgelss_ factors A = QR, applies Qᵀ to the right-hand side and
+// solves with the n x n R and the first n rows; after its checks of A's and B's largest
+// magnitudes, which scale neither for values in the ordinary range. The same steps taken here,
+// with the magnitudes found in one quick pass, give its solution; false (nothing changed) when
+// a magnitude lies outside that range, is zero (for A) or NaN, so that dgelss_ handles it.
+bool tallLeastSquares(const Matrix<double>& A, int nrhs, double* rhs)
+{
+    const int m = lapack::toInt(A.num_rows());
+    const int n = lapack::toInt(A.num_cols());
+    // dgelss_ factors first from 1.6 n rows on; here from 2 n (and from 4 rows).
+    if (n < 1 || m < 4 || m < 2 * n || nrhs < 1)
+        return false;
+    const double smlnum = std::numeric_limits<double>::min() / std::numeric_limits<double>::epsilon();
+    const double bignum = 1.0 / smlnum;
+    auto ordinary = [&](double v, bool zeroAllowed) {
+        return (zeroAllowed && v == 0.0) || (v >= smlnum && v <= bignum);
+    };
+    const std::size_t mn = static_cast<std::size_t>(m) * static_cast<std::size_t>(n);
+    if (!ordinary(largestMagnitude(A.data(), mn), false)
+        || !ordinary(largestMagnitude(rhs, static_cast<std::size_t>(m) * static_cast<std::size_t>(nrhs)), true))
+        return false;
+    Matrix<double> T = A.Transpose();
+    std::vector<double> tau(static_cast<std::size_t>(n));
+    int info = 0;
+    double query = 0;
+    int lwork = -1;
+    dgeqrf_(&m, &n, T.data(), &m, tau.data(), &query, &lwork, &info);
+    lapack::check(info, "dgeqrf_");
+    const char left = 'L', trans = 'T';
+    double query2 = 0;
+    dormqr_(&left, &trans, &m, &nrhs, &n, T.data(), &m, tau.data(), rhs, &m, &query2, &lwork, &info, 1, 1);
+    lapack::check(info, "dormqr_");
+    lwork = std::max(lapack::workspaceSize(query), lapack::workspaceSize(query2));
+    std::vector<double> work(static_cast<std::size_t>(lwork));
+    dgeqrf_(&m, &n, T.data(), &m, tau.data(), work.data(), &lwork, &info);
+    lapack::check(info, "dgeqrf_");
+    dormqr_(&left, &trans, &m, &nrhs, &n, T.data(), &m, tau.data(), rhs, &m, work.data(), &lwork, &info, 1, 1);
+    lapack::check(info, "dormqr_");
+    // R with zeros below it, and the first n rows of Qᵀ·B.
+    std::vector<double> r(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), 0.0);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i <= j; ++i)
+            r[static_cast<std::size_t>(j) * n + i] = T.data()[static_cast<std::size_t>(j) * m + i];
+    std::vector<double> top(static_cast<std::size_t>(n) * static_cast<std::size_t>(nrhs));
+    for (int j = 0; j < nrhs; ++j)
+        std::copy(rhs + static_cast<std::size_t>(j) * m, rhs + static_cast<std::size_t>(j) * m + n,
+                  top.begin() + static_cast<std::ptrdiff_t>(j) * n);
+    dgelss(n, n, nrhs, r.data(), n, top.data(), n);
+    for (int j = 0; j < nrhs; ++j)
+        std::copy(top.begin() + static_cast<std::ptrdiff_t>(j) * n, top.begin() + static_cast<std::ptrdiff_t>(j + 1) * n,
+                  rhs + static_cast<std::size_t>(j) * m);
+    return true;
+}
+
+// Least squares on a column-major right-hand side block of max(M, N) rows and nrhs columns.
+void leastSquares(const Matrix<double>& A, int nrhs, double* rhs)
+{
+    if (tallLeastSquares(A, nrhs, rhs))
+        return;
+    const int m = lapack::toInt(A.num_rows());
+    const int n = lapack::toInt(A.num_cols());
+    Matrix<double> T = A.Transpose();
+    dgelss(m, n, nrhs, T.data(), m, rhs, std::max(m, n));
 }
 
 } // namespace
@@ -225,17 +296,23 @@ Matrix<double> lssolve(const Matrix<double>& A, const Matrix<double>& B)
         const Subscript k = B.num_cols();
         const Subscript ldb = std::max(M, N);
         // Row j of W is column j of B, padded with zeros to max(M, N) entries: W's block is the
-        // column-major image of the padded right-hand side.
-        Matrix<double> W(k, ldb);
-        for (Subscript i = 0; i < M; ++i) {
-            for (Subscript j = 0; j < k; ++j)
-                W[j][i] = B[i][j];
+        // column-major image of the padded right-hand side. Rows of B are taken in runs, so that
+        // the k output rows are written a run at a time.
+        std::vector<double> W(static_cast<std::size_t>(k) * static_cast<std::size_t>(ldb));
+        constexpr Subscript run = 256;
+        for (Subscript i0 = 0; i0 < M; i0 += run) {
+            const Subscript i1 = std::min(M, i0 + run);
+            for (Subscript j = 0; j < k; ++j) {
+                double* w = W.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(ldb);
+                for (Subscript i = i0; i < i1; ++i)
+                    w[i] = B[i][j];
+            }
         }
         leastSquares(A, lapack::toInt(k), W.data());
         Matrix<double> X(N, k);
         for (Subscript i = 0; i < N; ++i) {
             for (Subscript j = 0; j < k; ++j)
-                X[i][j] = W[j][i];
+                X[i][j] = W[static_cast<std::size_t>(j) * static_cast<std::size_t>(ldb) + static_cast<std::size_t>(i)];
         }
         return X;
     } catch (const M_Exception& e) {

@@ -304,16 +304,31 @@ void C3DMesh::laplacian_smoothing(int nAxisMode, int nIterations, int nKeepMode,
     const bool bDisplayed = isDisplayed();
     show(false);
     const unsigned long n = m_nVertexCount;
-    std::vector<std::vector<uint32_t>> neighbours(n);
+    // The neighbours of every vertex in one array (vertex j's from first[j] to first[j + 1]), in
+    // the order of the triangles that name them: two per triangle at each of its corners.
+    std::vector<std::size_t> first(n + 1, 0);
     for (const S3DMeshFaceSet& faceSet : qAsConst(m_lstFaceSets))
         for (const triangle& t : faceSet.vecTriangles) {
-            neighbours[t.v0].push_back(t.v1);
-            neighbours[t.v0].push_back(t.v2);
-            neighbours[t.v1].push_back(t.v0);
-            neighbours[t.v1].push_back(t.v2);
-            neighbours[t.v2].push_back(t.v0);
-            neighbours[t.v2].push_back(t.v1);
+            first[t.v0 + 1] += 2;
+            first[t.v1 + 1] += 2;
+            first[t.v2 + 1] += 2;
         }
+    for (unsigned long j = 0; j < n; ++j)
+        first[j + 1] += first[j];
+    std::vector<uint32_t> neighbours(first[n]);
+    {
+        std::vector<std::size_t> next(first.begin(), first.end() - 1);
+        auto add = [&](uint32_t v, uint32_t a, uint32_t b) {
+            neighbours[next[v]++] = a;
+            neighbours[next[v]++] = b;
+        };
+        for (const S3DMeshFaceSet& faceSet : qAsConst(m_lstFaceSets))
+            for (const triangle& t : faceSet.vecTriangles) {
+                add(t.v0, t.v1, t.v2);
+                add(t.v1, t.v0, t.v2);
+                add(t.v2, t.v0, t.v1);
+            }
+    }
     const Coord3d c = getCentroid();
     const Coord3d oldMax = m_oBBoxMax;
     float fV0 = 0.0f;
@@ -330,16 +345,22 @@ void C3DMesh::laplacian_smoothing(int nAxisMode, int nIterations, int nKeepMode,
     const bool bZ = nAxisMode == 6 || nAxisMode == 8 || nAxisMode == 9;
     float fLambda = fFactor;
     for (int it = 0; it < nIterations; ++it) {
+        float* const pV = m_vecVertices.data();
         for (unsigned long j = 0; j < n; ++j) {
-            const auto& nb = neighbours[j];
-            if (nb.empty())
+            const uint32_t* nb = neighbours.data() + first[j];
+            const std::size_t nCount = first[j + 1] - first[j];
+            if (nCount == 0)
                 continue;
-            float* v = &m_vecVertices[3 * j];
+            float* v = pV + 3 * j;
+            const float v0 = v[0], v1 = v[1], v2 = v[2];
             float s[3] = {0.0f, 0.0f, 0.0f};
-            for (uint32_t k : nb)
-                for (int a = 0; a < 3; ++a)
-                    s[a] += m_vecVertices[3 * k + a] - v[a];
-            const float fCount = float(nb.size());
+            for (std::size_t i = 0; i < nCount; ++i) {
+                const float* w = pV + 3 * std::size_t(nb[i]);
+                s[0] += w[0] - v0;
+                s[1] += w[1] - v1;
+                s[2] += w[2] - v2;
+            }
+            const float fCount = float(nCount);
             if (fLambda <= 0.0f)
                 fLambda = fCount / (fCount + 1.0f);
             const float f = fLambda / fCount;

@@ -228,7 +228,7 @@ int CHXSImageView::calculateLineProfile(CILLineProfile* pProfile, bool& bChanged
     default: {
         setProfileUnitText(m_pProfileData->szXAxisUnit, "cms");
         if (nUnit == HXS_UNIT_RADIANCE)
-            setProfileUnitText(m_pProfileData->szYAxisUnit, "Photons/s/cm\xc2\xb2/sr");
+            setProfileUnitText(m_pProfileData->szYAxisUnit, "Photons/s/cm\xb2/sr");
         else if (nUnit == HXS_UNIT_RADIANT_EFFICIENCY)
             setProfileUnitText(m_pProfileData->szYAxisUnit, "Radiant Efficiency");
         else

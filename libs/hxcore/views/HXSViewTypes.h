@@ -21,7 +21,7 @@ typedef struct tag_SImageMessageTag {
 } SImageMessageTag;
 
 /// Description of a line profile: axis units, sampling step, scale and title. The unit texts are
-/// fixed 20-byte fields; write them with setProfileUnitText, which never overruns them.
+/// fixed 20-byte Latin-1 fields; write them with setProfileUnitText, which never overruns them.
 typedef struct tag_sAdditionalProfileData {
     char szXAxisUnit[20] = {0};
     char szYAxisUnit[20] = {0};

@@ -7,6 +7,7 @@
 #include "hxcore/dataset/HXSImageDetails.h"
 #include "hxcore/dataset/HXSImageList.h"
 #include "hxcore/corrections/HXSIntensityCalibration.h"
+#include "hxcore/roi/ROIBase.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/views/HXSOverlayImage.h"
 #include "hxcore/windows/HXSWindowRules.h"
@@ -269,8 +270,13 @@ void CHXSImageWindow::checkForegroundBackgroundSelection()
 
 void CHXSImageWindow::selChangedUnitType(int nUnitIndex)
 {
-    if (CROIManager* pManager = m_pDataset->roiManager())
+    // ROI labels that show their measured value show it again, in the new unit.
+    bool bShownValues = false;
+    if (CROIManager* pManager = m_pDataset->roiManager()) {
+        for (CROIBase* pROI : pManager->getROIObjectList())
+            bShownValues = bShownValues || (pROI && !pROI->getMeasuredString().isEmpty());
         pManager->setMeasurementInvalid(nullptr);
+    }
     if (m_pUnitsBox && nUnitIndex >= 0 && nUnitIndex < m_pUnitsBox->count())
         m_pUnitsBox->setCurrentIndex(nUnitIndex);
     const QString strUnit = m_pUnitsBox ? m_pUnitsBox->itemText(nUnitIndex) : QString();
@@ -287,6 +293,10 @@ void CHXSImageWindow::selChangedUnitType(int nUnitIndex)
     ImageWindowView::updateDistanceOrCropCoords(m_pImageView);
     ImageWindowView::callToUpdateImageInfo(m_pImageView);
     ImageWindowView::updateTagValues(m_pImageView);
+    if (bShownValues) {
+        m_pDataset->MeasureROIAndMakeMeasRecords(true);
+        ImageWindowView::refresh(m_pImageView);
+    }
     emit updateMeasurementWndUnit(strUnit);
     QApplication::processEvents();
 }

@@ -250,8 +250,13 @@ void setProfileOrientation(CHXSImageView* pView, bool bVertical)
 
 void setProfileOrientationValue(CHXSImageView* pView, int nValue)
 {
-    if (pView)
-        pView->setProfileType(nValue);
+    if (!pView)
+        return;
+    // A line of another orientation starts in the middle of the image: the old line's position
+    // across it says nothing about the new one (a horizontal line starts at x = 0).
+    if (pView->getProfileType() != nValue)
+        pView->resetLineProfilePosition();
+    pView->setProfileType(nValue);
 }
 
 void setProfileWidth(CHXSImageView* pView, int nWidth)

@@ -3,10 +3,17 @@
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/process/CHXProcess.h"
 
+#include "hximage/ILRuntime.h"
+
 #include <QCoreApplication>
 #include <QThread>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <thread>
 
 fVolumeGrid CIsoSurface::kernal1;
 bVolumeGrid CIsoSurface::kernal2;
@@ -17,6 +24,11 @@ const int edgeEnds[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
                              {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
 const int cornerOffset[8][3] = {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0},
                                 {0, 0, 1}, {0, 1, 1}, {1, 1, 1}, {1, 0, 1}};
+
+// Where the vertex of each cell edge sits: the corner the edge starts from (x, y, z offsets) and
+// the axis it runs along (0 x, 1 y, 2 z); its identity is that of the start corner plus the axis.
+const int edgeStart[12][4] = {{0, 0, 0, 1}, {0, 1, 0, 0}, {1, 0, 0, 1}, {0, 0, 0, 0}, {0, 0, 1, 1}, {0, 1, 1, 0},
+                              {1, 0, 1, 1}, {0, 0, 1, 0}, {0, 0, 0, 2}, {0, 1, 0, 2}, {1, 1, 0, 2}, {1, 0, 0, 2}};
 
 } // namespace
 
@@ -170,6 +182,219 @@ bool CIsoSurface::march(Sample sample, const std::function<bool()>* aborted)
     return !stop;
 }
 
+bool CIsoSurface::marchBytes(const unsigned char* samples, unsigned char iso, const IA3D::mesh::_Point& origin,
+                             const std::function<bool()>& aborted, std::vector<IA3D::mesh::_Point>& points,
+                             std::vector<IA3D::mesh::_Triangle>& triangles) const
+{
+    const uint64_t cx = m_nCellsX, cy = m_nCellsY, cz = m_nCellsZ;
+    points.clear();
+    triangles.clear();
+    if (cx == 0 || cy == 0 || cz == 0 || !samples)
+        return !aborted();
+    const uint64_t nx = cx + 1, ny = cy + 1, plane = nx * ny;
+    int triangleCount[256];
+    for (int c = 0; c < 256; ++c) {
+        int t = 0;
+        while (t < 16 && m_triTable[c][t] != -1)
+            t += 3;
+        triangleCount[c] = t / 3;
+    }
+    uint64_t edgeOffset[12];
+    for (int e = 0; e < 12; ++e)
+        edgeOffset[e] = 3 * (uint64_t(edgeStart[e][0]) + nx * uint64_t(edgeStart[e][1])) + uint64_t(edgeStart[e][3]);
+
+    // The abort query belongs to the calling thread (on the GUI thread it processes events): that
+    // thread asks it once per row it marches and tells the workers through the flag.
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<bool> stop{false};
+    auto halted = [&]() {
+        if (stop.load(std::memory_order_relaxed))
+            return true;
+        if (std::this_thread::get_id() == caller && aborted()) {
+            stop.store(true, std::memory_order_relaxed);
+            return true;
+        }
+        return false;
+    };
+
+    // Work on bytes of 0 and 1 (inside or not) per sample plane; most of a volume lies wholly on
+    // one side, and runs of eight cells or edges of one state are passed over a word at a time.
+    auto inside = [&](uint64_t z, uint8_t* out) {
+        const unsigned char* p = samples + plane * z;
+        for (uint64_t i = 0; i < plane; ++i)
+            out[i] = uint8_t(p[i] >= iso);
+    };
+    auto word = [](const uint8_t* p) {
+        uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    };
+    // The table index of the cells of row y between sample planes lo and hi: corner bits 0 (0,0,0),
+    // 1 (0,1,0), 2 (1,1,0), 3 (1,0,0), and the same four one plane up.
+    auto cubes = [&](const uint8_t* lo, const uint8_t* hi, uint64_t y, uint8_t* out) {
+        const uint8_t *a = lo + nx * y, *b = a + nx, *c = hi + nx * y, *d = c + nx;
+        for (uint64_t x = 0; x < cx; ++x)
+            out[x] = uint8_t(a[x] | b[x] << 1 | b[x + 1] << 2 | a[x + 1] << 3 | c[x] << 4 | d[x] << 5 | d[x + 1] << 6 |
+                             c[x + 1] << 7);
+    };
+    // Calls f(x) for every cell of the row that the surface crosses.
+    auto crossed = [&](const uint8_t* cube, auto&& f) {
+        for (uint64_t x = 0; x < cx;) {
+            if (x + 8 <= cx) {
+                const uint64_t w = word(cube + x);
+                if (w == 0 || w == ~uint64_t(0)) {
+                    x += 8;
+                    continue;
+                }
+            }
+            if (cube[x] != 0 && cube[x] != 255)
+                f(x);
+            ++x;
+        }
+    };
+    // The cut edges from the samples of row y of plane `in` (the plane above is `up`, null for the
+    // last): bit 0 along x, 1 along y, 2 along z, per sample.
+    auto cutsOfRow = [&](const uint8_t* in, const uint8_t* up, uint64_t y, uint8_t* out) {
+        const uint8_t* r = in + nx * y;
+        const uint8_t* next = y < cy ? r + nx : r;
+        const uint8_t* above = up ? up + nx * y : r;
+        for (uint64_t x = 0; x < cx; ++x)
+            out[x] = uint8_t((r[x] ^ r[x + 1]) | (r[x] ^ next[x]) << 1 | (r[x] ^ above[x]) << 2);
+        out[cx] = uint8_t((r[cx] ^ next[cx]) << 1 | (r[cx] ^ above[cx]) << 2);
+    };
+    auto eachCut = [&](const uint8_t* cuts, auto&& f) {
+        for (uint64_t x = 0; x <= cx;) {
+            if (x + 8 <= nx && word(cuts + x) == 0) {
+                x += 8;
+                continue;
+            }
+            if (cuts[x])
+                f(x, cuts[x]);
+            ++x;
+        }
+    };
+
+    // Slabs of cell planes; the split changes nothing in the result, only how the work is shared.
+    const uint64_t threads = uint64_t(std::max(1, ILRuntime::threadCount()));
+    const uint64_t slabs = threads == 1 ? 1 : std::min<uint64_t>(cz, 3 * threads);
+    auto slabStart = [&](uint64_t b) { return cz / slabs * b + std::min(b, cz % slabs); };
+
+    // Cut edges per sample plane and triangles per cell plane.
+    std::vector<uint64_t> vertexStart(cz + 2, 0), triangleStart(cz + 1, 0);
+    ILRuntime::runBands(slabs, [&](std::size_t b) {
+        const uint64_t z0 = slabStart(b), z1 = b + 1 == slabs ? cz + 1 : slabStart(b + 1);
+        std::vector<uint8_t> lo(plane), hi(plane), row(nx);
+        inside(z0, lo.data());
+        for (uint64_t z = z0; z < z1; ++z) {
+            if (z < cz)
+                inside(z + 1, hi.data());
+            uint64_t cuts = 0, tris = 0;
+            for (uint64_t y = 0; y <= cy; ++y) {
+                if (halted())
+                    return;
+                cutsOfRow(lo.data(), z < cz ? hi.data() : nullptr, y, row.data());
+                for (uint64_t x = 0; x <= cx; ++x)
+                    cuts += uint64_t((row[x] & 1) + (row[x] >> 1 & 1) + (row[x] >> 2));
+                if (z < cz && y < cy) {
+                    cubes(lo.data(), hi.data(), y, row.data());
+                    crossed(row.data(), [&](uint64_t x) { tris += uint64_t(triangleCount[row[x]]); });
+                }
+            }
+            vertexStart[z + 1] = cuts;
+            if (z < cz)
+                triangleStart[z + 1] = tris;
+            lo.swap(hi);
+        }
+    });
+    if (halted())
+        return false;
+    for (uint64_t z = 0; z <= cz; ++z)
+        vertexStart[z + 1] += vertexStart[z];
+    for (uint64_t z = 0; z < cz; ++z)
+        triangleStart[z + 1] += triangleStart[z];
+    points.resize(vertexStart[cz + 1]);
+    triangles.resize(triangleStart[cz]);
+
+    const float lx = m_fCellLengthX, ly = m_fCellLengthY, lz = m_fCellLengthZ;
+    // The vertex of the cut edge from sample (x, y, z) along axis: interpolated from the end the
+    // owning cell's edge starts at, as the cell-by-cell march does (x edges from their upper end
+    // except in the last row, y edges from their lower end except in the last column).
+    auto vertex = [&](uint64_t x, uint64_t y, uint64_t z, int axis) {
+        uint64_t ax = x, ay = y, bx = x, by = y, bz = z;
+        if (axis == 0)
+            (y < cy ? ax : bx) += 1;
+        else if (axis == 1)
+            (x < cx ? by : ay) += 1;
+        else
+            bz += 1;
+        const uint64_t az = z;
+        const double sa = double(samples[ax + nx * ay + plane * az]);
+        const double sb = double(samples[bx + nx * by + plane * bz]);
+        const POINT3DID p = Interpolate(float(ax) * lx, float(ay) * ly, float(az) * lz, float(bx) * lx, float(by) * ly,
+                                        float(bz) * lz, sa, sb);
+        return IA3D::mesh::_Point(double(p.x) + origin.x, double(p.y) + origin.y, double(p.z) + origin.z);
+    };
+    // Numbers the cut edges of sample plane z in identity order (an entry per identity within the
+    // plane), and computes their vertices when the slab owns the plane.
+    auto numberPlane = [&](uint64_t z, const uint8_t* in, const uint8_t* up, uint32_t* map, uint8_t* row, bool own) {
+        uint64_t k = vertexStart[z];
+        for (uint64_t y = 0; y <= cy; ++y) {
+            cutsOfRow(in, up, y, row);
+            uint32_t* m = map + 3 * nx * y;
+            eachCut(row, [&](uint64_t x, uint8_t bits) {
+                for (int axis = 0; axis < 3; ++axis)
+                    if (bits >> axis & 1) {
+                        m[3 * x + uint64_t(axis)] = uint32_t(k);
+                        if (own)
+                            points[k] = vertex(x, y, z, axis);
+                        ++k;
+                    }
+            });
+        }
+    };
+    ILRuntime::runBands(slabs, [&](std::size_t b) {
+        const uint64_t z0 = slabStart(b), z1 = slabStart(b + 1);
+        std::unique_ptr<uint32_t[]> lower(new uint32_t[3 * plane]), upper(new uint32_t[3 * plane]);
+        std::vector<uint8_t> in0(plane), in1(plane), in2(plane), row(nx);
+        if (halted())
+            return;
+        inside(z0, in0.data());
+        inside(z0 + 1, in1.data());
+        numberPlane(z0, in0.data(), in1.data(), lower.get(), row.data(), true);
+        for (uint64_t z = z0; z < z1; ++z) {
+            // in0, in1, in2: sample planes z, z + 1, z + 2. The plane above belongs to the next
+            // slab, except the last one.
+            if (z + 1 < cz)
+                inside(z + 2, in2.data());
+            numberPlane(z + 1, in1.data(), z + 1 < cz ? in2.data() : nullptr, upper.get(), row.data(),
+                        z + 1 < z1 || z + 1 == cz);
+            IA3D::mesh::_Triangle* out = triangles.data() + triangleStart[z];
+            for (uint64_t y = 0; y < cy; ++y) {
+                if (halted())
+                    return;
+                const uint32_t* mLo = lower.get() + 3 * nx * y;
+                const uint32_t* mHi = upper.get() + 3 * nx * y;
+                cubes(in0.data(), in1.data(), y, row.data());
+                crossed(row.data(), [&](uint64_t x) {
+                    const int* edges = m_triTable[row[x]];
+                    for (int t = 0; edges[t] != -1; t += 3) {
+                        int32_t id[3];
+                        for (int c = 0; c < 3; ++c) {
+                            const int e = edges[t + c];
+                            id[c] = int32_t((edgeStart[e][2] ? mHi : mLo)[3 * x + edgeOffset[e]]);
+                        }
+                        *out++ = IA3D::mesh::_Triangle(id[0], id[1], id[2]);
+                    }
+                });
+            }
+            std::swap(lower, upper);
+            in0.swap(in1);
+            in1.swap(in2);
+        }
+    });
+    return !halted();
+}
+
 void CIsoSurface::RenameVerticesAndTriangles(IA3D::mesh::_Point& origin)
 {
     m_oMesh.clear();
@@ -279,22 +504,17 @@ bool CIsoSurface::GenerateSurface(const unsigned char* samples, uint64_t cx, uin
     m_fCellLengthX = lx;
     m_fCellLengthY = ly;
     m_fCellLengthZ = lz;
-    bool completed = true;
-    if (cz > 0 && samples) {
-        const uint64_t rowLength = cx + 1, planeSize = (cx + 1) * (cy + 1);
-        completed = march(
-            [&](uint64_t x, uint64_t y, uint64_t z, bool& in) {
-                const unsigned char v = samples[x + rowLength * y + planeSize * z];
-                in = v >= iso;
-                return double(v);
-            },
-            &aborted);
-    }
-    if (!completed || aborted()) {
+    std::vector<IA3D::mesh::_Point> points;
+    std::vector<IA3D::mesh::_Triangle> triangles;
+    if (!marchBytes(samples, iso, origin, aborted, points, triangles) || aborted()) {
         m_bValidSurface = false;
         return false;
     }
-    RenameVerticesAndTriangles(origin);
+    m_oMesh.clear();
+    m_oMesh.points.swap(points);
+    m_oMesh.triangles.swap(triangles);
+    m_oMesh.calculate_normals();
+    m_oMesh.calculate_bounding_box();
     m_bValidSurface = true;
     return true;
 }

@@ -54,6 +54,13 @@ public:
 private:
     template <class Sample>
     bool march(Sample sample, const std::function<bool()>* aborted);
+    /// The march of a byte block straight into the output mesh, in slabs of cells on the image
+    /// library's worker threads: edge cuts are counted per plane first, so every vertex and
+    /// triangle has its place (vertices in edge-identity order, triangles in cell order) before any
+    /// is computed. False when \a aborted answered true (asked on the calling thread only).
+    bool marchBytes(const unsigned char* samples, unsigned char iso, const IA3D::mesh::_Point& origin,
+                    const std::function<bool()>& aborted, std::vector<IA3D::mesh::_Point>& points,
+                    std::vector<IA3D::mesh::_Triangle>& triangles) const;
     bool prepare(uint64_t cx, uint64_t cy, uint64_t cz);
     void RenameVerticesAndTriangles(IA3D::mesh::_Point& origin);
     void gridSurface(bVolumeGrid& grid, const std::function<bool(uint64_t, uint64_t, uint64_t)>& inside,

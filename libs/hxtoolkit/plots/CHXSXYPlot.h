@@ -277,10 +277,14 @@ private:
 template <typename TX, typename TY>
 bool CHXSXYPlot::addDataLine(const QString& name, const TX* pXVals, const TY* pYVals, int nVals)
 {
-    if (!hxPlotPrecondition(nVals >= 1, "CHXSXYPlot::addDataLine", "nVals >= 1")
-        || !hxPlotPrecondition(pXVals != nullptr, "CHXSXYPlot::addDataLine", "pXVals != NULL")
-        || !hxPlotPrecondition(pYVals != nullptr, "CHXSXYPlot::addDataLine", "pYVals != NULL"))
+    // Tested here as well as in the logging check, so that the compiler sees no read through a
+    // null pointer below.
+    if (nVals < 1 || !pXVals || !pYVals) {
+        hxPlotPrecondition(nVals >= 1, "CHXSXYPlot::addDataLine", "nVals >= 1")
+            && hxPlotPrecondition(pXVals != nullptr, "CHXSXYPlot::addDataLine", "pXVals != NULL")
+            && hxPlotPrecondition(pYVals != nullptr, "CHXSXYPlot::addDataLine", "pYVals != NULL");
         return false;
+    }
     bool isNew = false;
     DATALINE_INFO* record = lineRecordFor(name, isNew);
     record->m_pdPointXData.clear();
@@ -303,10 +307,14 @@ template <typename TX, typename TY>
 bool CHXSXYPlot::addDataLine(const QString& name, const TX* pXVals, const TY* pYVals, const QStringList& titles,
                              const QStringList& angles, const QStringList& notes, int nVals)
 {
-    if (!hxPlotPrecondition(nVals >= 1, "CHXSXYPlot::addDataLine", "nVals >= 1")
-        || !hxPlotPrecondition(pXVals != nullptr, "CHXSXYPlot::addDataLine", "pXVals != NULL")
-        || !hxPlotPrecondition(pYVals != nullptr, "CHXSXYPlot::addDataLine", "pYVals != NULL"))
+    // Tested here as well as in the logging check, so that the compiler sees no read through a
+    // null pointer below.
+    if (nVals < 1 || !pXVals || !pYVals) {
+        hxPlotPrecondition(nVals >= 1, "CHXSXYPlot::addDataLine", "nVals >= 1")
+            && hxPlotPrecondition(pXVals != nullptr, "CHXSXYPlot::addDataLine", "pXVals != NULL")
+            && hxPlotPrecondition(pYVals != nullptr, "CHXSXYPlot::addDataLine", "pYVals != NULL");
         return false;
+    }
     bool isNew = false;
     DATALINE_INFO* record = lineRecordFor(name, isNew);
     record->m_pdPointXData.clear();

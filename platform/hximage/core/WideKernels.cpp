@@ -146,6 +146,26 @@ HX_AVX2 void u16ToFloat(const uint16_t* s, float* d, std::size_t n)
         d[i] = static_cast<float>(s[i]);
 }
 
+HX_AVX2 void thresholdFloat(const float* s, uint8_t* d, std::size_t n, float level)
+{
+    const __m256 l = _mm256_set1_ps(level);
+    const __m256i one = _mm256_set1_epi8(1);
+    // The packs work within 128-bit halves: the permutation restores the order of the 32 bytes.
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m256i a = _mm256_castps_si256(_mm256_cmp_ps(_mm256_loadu_ps(s + i), l, _CMP_GT_OQ));
+        const __m256i b = _mm256_castps_si256(_mm256_cmp_ps(_mm256_loadu_ps(s + i + 8), l, _CMP_GT_OQ));
+        const __m256i c = _mm256_castps_si256(_mm256_cmp_ps(_mm256_loadu_ps(s + i + 16), l, _CMP_GT_OQ));
+        const __m256i e = _mm256_castps_si256(_mm256_cmp_ps(_mm256_loadu_ps(s + i + 24), l, _CMP_GT_OQ));
+        const __m256i bytes = _mm256_packs_epi16(_mm256_packs_epi32(a, b), _mm256_packs_epi32(c, e));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
+                            _mm256_and_si256(_mm256_permutevar8x32_epi32(bytes, order), one));
+    }
+    for (; i < n; ++i)
+        d[i] = s[i] > level ? 1 : 0;
+}
+
 void floatToU16(const float* s, uint16_t* d, std::size_t n, U16Store mode)
 {
     byMode(mode, [&](auto m) { floatToU16Mode<decltype(m)::value>(s, d, n); });

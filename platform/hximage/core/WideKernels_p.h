@@ -54,6 +54,9 @@ void blendU16(const float* a, const float* b, float w0, float w1, uint16_t* d, s
 void pairsByGroups(const float* s, const long* base, const int32_t* index, const float* wa, const float* wb,
                    float* out, std::size_t groups);
 
+/// d[i] = 1 when s[i] > level, else 0 (NaN pixels 0).
+void thresholdFloat(const float* s, uint8_t* d, std::size_t n, float level);
+
 /// The counter slots of a 16-bit histogram by value (see valueSlots in Histogram.cpp): value - lo
 /// for a selected pixel in [lo, lo + span), else span; whole chunks of 16 unselected pixels are
 /// left out. Returns the number of slots written to \a idx.

@@ -4,6 +4,8 @@
 
 #include "core/PixelBuffer_p.h"
 #include "core/PixelDispatch_p.h"
+#include "core/WideKernels_p.h"
+#include "parallel/Bands_p.h"
 
 #include <algorithm>
 #include <cmath>
@@ -106,8 +108,31 @@ void threshold(const T* src, uint8_t* dst, std::size_t n, float level)
         return;
     }
     const V l = static_cast<V>(level);
+#if HXIMAGE_WIDE_KERNELS
+    if constexpr (std::is_same_v<T, float>) {
+        if (useWide()) {
+            wide::thresholdFloat(src, dst, n, l);
+            return;
+        }
+    }
+#endif
     for (std::size_t i = 0; i < n; ++i)
         dst[i] = static_cast<V>(src[i]) > l ? 1 : 0;
+}
+
+/// The threshold mask of \a n pixels in bands on large images (pixels are independent, so the
+/// split changes nothing).
+template <typename T>
+void thresholdInBands(const T* src, uint8_t* dst, std::size_t n, float level)
+{
+    const std::size_t bands = bandCount(n, BandKind::Streaming);
+    runBands(
+        bands,
+        [&](std::size_t b) {
+            const std::size_t begin = bandStart(b, bands, n), end = bandStart(b + 1, bands, n);
+            threshold(src + begin, dst + begin, end - begin, level);
+        },
+        n, BandKind::Streaming);
 }
 
 } // namespace
@@ -159,7 +184,7 @@ bool CILImage::Threshold(float level)
         return false;
     dispatchPixel(m_type, [&](auto tag) {
         using T = decltype(tag);
-        threshold(reinterpret_cast<const T*>(m_data.get()), mask.get(), n, level);
+        thresholdInBands(reinterpret_cast<const T*>(m_data.get()), mask.get(), n, level);
     });
     adopt(std::move(mask), HXS_DT_UINT8, m_width, m_height);
     return true;
@@ -179,7 +204,7 @@ bool CILImage::Threshold(float level, CILImage& target) const
     const std::size_t n = pixelCount(m_width, m_height);
     dispatchPixel(m_type, [&](auto tag) {
         using T = decltype(tag);
-        threshold(reinterpret_cast<const T*>(m_data.get()), target.m_data.get(), n, level);
+        thresholdInBands(reinterpret_cast<const T*>(m_data.get()), target.m_data.get(), n, level);
     });
     target.pixelsChanged();
     return true;

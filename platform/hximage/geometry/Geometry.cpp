@@ -4,6 +4,7 @@
 
 #include "core/PixelBuffer_p.h"
 #include "core/PixelDispatch_p.h"
+#include "parallel/Bands_p.h"
 
 #include <algorithm>
 #include <cmath>
@@ -144,73 +145,79 @@ void rotatePixels(const T* src, T* dst, long w, long h, double c, double s, doub
         r.xb = std::max(xa, xb);
     }
     constexpr long TileW = 64, TileH = 32, Block = 64;
-    V fu[Block], fv[Block];
-    int32_t col[Block], row[Block];
-    T upper[2 * Block], lower[2 * Block]; // (left, right) neighbour pairs of the rows above and below
-    for (long ty = 0; ty < h; ty += TileH) {
-        const long ty1 = std::min(h, ty + TileH);
-        for (long tx = 0; tx < w; tx += TileW) {
-            const long tx1 = std::min(w, tx + TileW);
-            for (long y = ty; y < ty1; ++y) {
-                const Row& r = rows[static_cast<std::size_t>(y)];
-                T* out = dst + static_cast<std::size_t>(y) * cw;
-                auto edge = [&](long x) {
-                    const double sx = r.sx0 + static_cast<double>(x) * c;
-                    const double sy = r.sy0 + static_cast<double>(x) * s;
-                    if (!(sx > -1.0 && sy > -1.0 && sx < fw && sy < fh)) {
-                        out[x] = T(0);
-                        return;
+    // Rows of tiles in bands: output pixels are independent, so the split changes nothing.
+    const std::size_t tileRows = static_cast<std::size_t>((h + TileH - 1) / TileH);
+    const std::size_t bands = std::min(tileRows, bandCount(cw * static_cast<std::size_t>(h), BandKind::Compute));
+    runBands(bands, [&](std::size_t band) {
+        V fu[Block], fv[Block];
+        int32_t col[Block], row[Block];
+        T upper[2 * Block], lower[2 * Block]; // (left, right) neighbour pairs of the rows above and below
+        const long tyEnd = std::min(h, static_cast<long>(bandStart(band + 1, bands, tileRows)) * TileH);
+        for (long ty = static_cast<long>(bandStart(band, bands, tileRows)) * TileH; ty < tyEnd; ty += TileH) {
+            const long ty1 = std::min(h, ty + TileH);
+            for (long tx = 0; tx < w; tx += TileW) {
+                const long tx1 = std::min(w, tx + TileW);
+                for (long y = ty; y < ty1; ++y) {
+                    const Row& r = rows[static_cast<std::size_t>(y)];
+                    T* out = dst + static_cast<std::size_t>(y) * cw;
+                    auto edge = [&](long x) {
+                        const double sx = r.sx0 + static_cast<double>(x) * c;
+                        const double sy = r.sy0 + static_cast<double>(x) * s;
+                        if (!(sx > -1.0 && sy > -1.0 && sx < fw && sy < fh)) {
+                            out[x] = T(0);
+                            return;
+                        }
+                        // Floor without a library call: sx, sy > -1 here, so truncation is off by one at most.
+                        long ix = static_cast<long>(sx), iy = static_cast<long>(sy);
+                        ix -= sx < static_cast<double>(ix) ? 1 : 0;
+                        iy -= sy < static_cast<double>(iy) ? 1 : 0;
+                        const V u = static_cast<V>(sx - static_cast<double>(ix));
+                        const V v = static_cast<V>(sy - static_cast<double>(iy));
+                        out[x] = lerp(at(ix, iy), at(ix + 1, iy), at(ix, iy + 1), at(ix + 1, iy + 1), u, v);
+                    };
+                    const long a = std::clamp(r.xa, tx, tx1), b = std::clamp(r.xb, tx, tx1);
+                    for (long x = tx; x < a; ++x)
+                        edge(x);
+                    // The run in blocks: positions and fractions in a vectorised pass, the four
+                    // neighbours gathered, then the interpolation in a vectorised pass.
+                    for (long x0 = a; x0 < b; x0 += Block) {
+                        const int32_t m = static_cast<int32_t>(std::min(Block, b - x0));
+                        // A run needs w, h >= 2, and the buffer limit then keeps both below 2^31:
+                        // columns and source positions fit 32-bit integers, which vectorise.
+                        const int32_t first = static_cast<int32_t>(x0);
+                        for (int32_t i = 0; i < m; ++i) {
+                            const double sx = r.sx0 + static_cast<double>(first + i) * c;
+                            const double sy = r.sy0 + static_cast<double>(first + i) * s;
+                            // Both are >= 0: truncation is the floor.
+                            const int32_t ix = static_cast<int32_t>(sx), iy = static_cast<int32_t>(sy);
+                            fu[i] = static_cast<V>(sx - static_cast<double>(ix));
+                            fv[i] = static_cast<V>(sy - static_cast<double>(iy));
+                            col[i] = ix;
+                            row[i] = iy;
+                        }
+                        // Each neighbour pair of a row is one load and one store.
+                        for (int32_t i = 0; i < m; ++i) {
+                            const T* r0 = src + static_cast<std::size_t>(row[i]) * cw + static_cast<std::size_t>(col[i]);
+                            std::memcpy(upper + 2 * i, r0, 2 * sizeof(T));
+                            std::memcpy(lower + 2 * i, r0 + cw, 2 * sizeof(T));
+                        }
+                        T* o = out + x0;
+                        for (int32_t i = 0; i < m; ++i) {
+                            const V p00 = static_cast<V>(upper[2 * i]), p10 = static_cast<V>(upper[2 * i + 1]);
+                            const V p01 = static_cast<V>(lower[2 * i]), p11 = static_cast<V>(lower[2 * i + 1]);
+                            const V top = p00 + fu[i] * (p10 - p00);
+                            const V bottom = p01 + fu[i] * (p11 - p01);
+                            // Between the smallest and largest neighbour: never negative or NaN for
+                            // unsigned pixels.
+                            o[i] = storeNonNegative<T>(top + fv[i] * (bottom - top));
+                        }
                     }
-                    // Floor without a library call: sx, sy > -1 here, so truncation is off by one at most.
-                    long ix = static_cast<long>(sx), iy = static_cast<long>(sy);
-                    ix -= sx < static_cast<double>(ix) ? 1 : 0;
-                    iy -= sy < static_cast<double>(iy) ? 1 : 0;
-                    const V u = static_cast<V>(sx - static_cast<double>(ix));
-                    const V v = static_cast<V>(sy - static_cast<double>(iy));
-                    out[x] = lerp(at(ix, iy), at(ix + 1, iy), at(ix, iy + 1), at(ix + 1, iy + 1), u, v);
-                };
-                const long a = std::clamp(r.xa, tx, tx1), b = std::clamp(r.xb, tx, tx1);
-                for (long x = tx; x < a; ++x)
-                    edge(x);
-                // The run in blocks: positions and fractions in a vectorised pass, the four
-                // neighbours gathered, then the interpolation in a vectorised pass.
-                for (long x0 = a; x0 < b; x0 += Block) {
-                    const int32_t m = static_cast<int32_t>(std::min(Block, b - x0));
-                    // A run needs w, h >= 2, and the buffer limit then keeps both below 2^31:
-                    // columns and source positions fit 32-bit integers, which vectorise.
-                    const int32_t first = static_cast<int32_t>(x0);
-                    for (int32_t i = 0; i < m; ++i) {
-                        const double sx = r.sx0 + static_cast<double>(first + i) * c;
-                        const double sy = r.sy0 + static_cast<double>(first + i) * s;
-                        // Both are >= 0: truncation is the floor.
-                        const int32_t ix = static_cast<int32_t>(sx), iy = static_cast<int32_t>(sy);
-                        fu[i] = static_cast<V>(sx - static_cast<double>(ix));
-                        fv[i] = static_cast<V>(sy - static_cast<double>(iy));
-                        col[i] = ix;
-                        row[i] = iy;
-                    }
-                    // Each neighbour pair of a row is one load and one store.
-                    for (int32_t i = 0; i < m; ++i) {
-                        const T* r0 = src + static_cast<std::size_t>(row[i]) * cw + static_cast<std::size_t>(col[i]);
-                        std::memcpy(upper + 2 * i, r0, 2 * sizeof(T));
-                        std::memcpy(lower + 2 * i, r0 + cw, 2 * sizeof(T));
-                    }
-                    T* o = out + x0;
-                    for (int32_t i = 0; i < m; ++i) {
-                        const V p00 = static_cast<V>(upper[2 * i]), p10 = static_cast<V>(upper[2 * i + 1]);
-                        const V p01 = static_cast<V>(lower[2 * i]), p11 = static_cast<V>(lower[2 * i + 1]);
-                        const V top = p00 + fu[i] * (p10 - p00);
-                        const V bottom = p01 + fu[i] * (p11 - p01);
-                        // Between the smallest and largest neighbour: never negative or NaN for
-                        // unsigned pixels.
-                        o[i] = storeNonNegative<T>(top + fv[i] * (bottom - top));
-                    }
+                    for (long x = b; x < tx1; ++x)
+                        edge(x);
                 }
-                for (long x = b; x < tx1; ++x)
-                    edge(x);
             }
         }
-    }
+    });
 }
 
 } // namespace

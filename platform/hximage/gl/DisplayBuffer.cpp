@@ -89,20 +89,52 @@ std::vector<std::array<unsigned char, 4>> valueTable(std::size_t pixels, F&& byt
     return table;
 }
 
-/// Calls \a rowFn(y) for every row y in [0, rows) of an image of \a pixels pixels, in bands of
-/// rows on the library's workers when the image is large. Every row is written by exactly one
-/// call, so the result does not depend on the split.
+/// What the palette rule costs per pixel (a logarithm or a division, a rounding, clamps) in
+/// pixels of a light pass: images mapped pixel by pixel are split from this many times fewer pixels.
+constexpr std::size_t MappingCost = 8;
+/// The same for blending a foreground pixel over the buffer.
+constexpr std::size_t BlendCost = 4;
+
+/// Calls \a rowFn(y) for every row y in [0, rows) of an image, in bands of rows on the library's
+/// workers when the work (\a work pixels of a light pass) is large. Every row is written by
+/// exactly one call, so the result does not depend on the split.
 template <typename F>
-void forEachRow(long rows, std::size_t pixels, F&& rowFn)
+void forEachRow(long rows, std::size_t work, F&& rowFn)
 {
     if (rows < 1)
         return;
     const std::size_t units = static_cast<std::size_t>(rows);
-    const std::size_t bands = std::min(bandCount(pixels, BandKind::Compute), units);
+    const std::size_t bands = std::min(bandCount(work, BandKind::Compute), units);
     runBands(bands, [&](std::size_t b) {
         for (std::size_t y = bandStart(b, bands, units), e = bandStart(b + 1, bands, units); y < e; ++y)
             rowFn(static_cast<long>(y));
-    }, pixels, BandKind::Compute);
+    }, work, BandKind::Compute);
+}
+
+/// The blend of an opaque foreground byte s over a background byte d at opacity \a opaque, for
+/// every pair (entry 256 s + d): kept per thread for the last few opacities, since a composite
+/// blends many layers at a handful of opacities.
+const std::vector<unsigned char>& opaqueBlendTable(double opaque)
+{
+    struct Entry {
+        double opaque = 0.0;
+        std::vector<unsigned char> table;
+    };
+    constexpr std::size_t Kept = 8;
+    thread_local std::array<Entry, Kept> kept;
+    thread_local std::size_t next = 0;
+    for (const Entry& e : kept)
+        if (!e.table.empty() && e.opaque == opaque)
+            return e.table;
+    Entry& e = kept[next];
+    next = (next + 1) % Kept;
+    e.opaque = opaque;
+    e.table.resize(std::size_t(256) * 256);
+    for (int sv = 0; sv < 256; ++sv)
+        for (int dv = 0; dv < 256; ++dv)
+            e.table[std::size_t(sv) * 256 + std::size_t(dv)] =
+                static_cast<unsigned char>(std::lround(opaque * sv + (1.0 - opaque) * dv));
+    return e.table;
 }
 
 } // namespace
@@ -178,7 +210,8 @@ void CILImage::buildDisplayBuffer()
         using T = decltype(tag);
         const T* p = reinterpret_cast<const T*>(m_data.get());
         const std::vector<std::array<unsigned char, 4>> table = valueTable<T>(pixelCount(m_width, m_height), bytesOf);
-        forEachRow(m_height, pixelCount(m_width, m_height), [&](long y) {
+        const std::size_t pixels = pixelCount(m_width, m_height);
+        forEachRow(m_height, table.empty() ? pixels * MappingCost : pixels, [&](long y) {
             // Bottom row first.
             const T* src = p + static_cast<std::size_t>(m_height - 1 - y) * static_cast<std::size_t>(m_width);
             unsigned char* dst = buffer + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) * channels;
@@ -281,19 +314,15 @@ bool compose(unsigned char* buffer, long w, long h, unsigned int format, CILImag
     // opaque one takes its result from a table of every (foreground, background) byte pair worked
     // out once with the same rule. Other alphas are computed pixel by pixel.
     const double opaque = f * 255 / 255.0;
-    std::vector<unsigned char> table;
-    if (pixelCount(w, h) >= std::size_t(1) << 18) {
-        table.resize(std::size_t(256) * 256);
-        for (int sv = 0; sv < 256; ++sv)
-            for (int dv = 0; dv < 256; ++dv)
-                table[std::size_t(sv) * 256 + std::size_t(dv)] =
-                    static_cast<unsigned char>(std::lround(opaque * sv + (1.0 - opaque) * dv));
-    }
+    static const std::vector<unsigned char> none;
+    const std::vector<unsigned char>& table = pixelCount(w, h) >= std::size_t(1) << 18 ? opaqueBlendTable(opaque) : none;
     // The foreground column under each background column, worked out once per blend.
     std::vector<long> columns(static_cast<std::size_t>(w));
     for (long x = 0; x < w; ++x)
         columns[static_cast<std::size_t>(x)] = std::min(fw - 1, x * fw / w);
-    forEachRow(h, pixelCount(w, h), [&](long y) {
+    // A blended pixel reads two buffers and three table entries or rounds three products: a few
+    // light passes' worth.
+    forEachRow(h, pixelCount(w, h) * BlendCost, [&](long y) {
         const long sy = std::min(fh - 1, y * fh / h);
         for (long x = 0; x < w; ++x) {
             const long sx = columns[static_cast<std::size_t>(x)];

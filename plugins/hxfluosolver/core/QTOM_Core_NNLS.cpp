@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -202,6 +203,7 @@ bool QTOM_Core_NNLS::run_Reconstruction(CHXSSequenceWindow* pWindow)
                 return false;
             }
             const uint64_t n = nEnsSampleTotal[int(iEns)];
+            const auto tPass = std::chrono::steady_clock::now();
             VTNT::Vector<float> bnow(int(n), 0.0f), wnow(int(n), 0.0f);
             VTNT::Matrix<float> Gnow(int(n), G.num_cols(), 0.0f);
             qtomSetupEnsembleProblem(N, iEns, ensList, vSampledIndex, b, G, w, m_bApplyWeight, bnow, Gnow, wnow);
@@ -250,6 +252,7 @@ bool QTOM_Core_NNLS::run_Reconstruction(CHXSSequenceWindow* pWindow)
                 m_nLastRows = Gnow.num_rows();
                 m_nLastCols = Gnow.num_cols();
                 bSolved = qtomSolve(Gnow, bnow, x, m_fChi2);
+                m_dLastPassSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tPass).count();
             }
             if (!bSolved) {
                 error(QStringLiteral("May not have enough memory to solve big matrix or the wrong matrix/sampled data"));

@@ -42,6 +42,8 @@ public:
     int solveCount() const { return m_nSolves; }
     /// The shape of the augmented system of the last solve (rows, voxel columns).
     std::pair<int, int> lastSolveShape() const { return {m_nLastRows, m_nLastCols}; }
+    /// The seconds of the last pass, from the set-up of its ensemble problem to its solution.
+    double lastPassSeconds() const { return m_dLastPassSeconds; }
     bool wasStopped() const { return m_bStopped; }
 
 private:
@@ -56,5 +58,6 @@ private:
     int m_nSolves = 0;
     int m_nLastRows = 0;
     int m_nLastCols = 0;
+    double m_dLastPassSeconds = 0.0;
     bool m_bStopped = false;
 };

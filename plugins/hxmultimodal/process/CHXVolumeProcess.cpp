@@ -252,9 +252,10 @@ void CHXVolumeProcess::clearOutsideCrop(unsigned char* pVoxels, const long* pDim
 
 void CHXVolumeProcess::onRefreshVolumeProcessingScripts(int)
 {
-    const QStringList names = scriptNamesIn(ScriptManagerKernel::scriptFolder() + QDir::separator());
+    const QString strFolder = ScriptManagerKernel::scriptFolder() + QDir::separator();
+    const QStringList names = scriptNamesIn(strFolder);
     if (names.isEmpty()) {
-        logEntry(tr("Volume Process: Cannot find script files (*.sct) under /Script in application folder!"), 2);
+        logEntry(tr("Volume Process: Cannot find script files (*.sct) under %1!").arg(QDir::toNativeSeparators(strFolder)), 2);
         return;
     }
     bool bSame = m_pVolumeProcessingScriptCMB->count() == names.size();

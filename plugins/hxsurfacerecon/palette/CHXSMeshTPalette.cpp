@@ -153,7 +153,7 @@ void CHXSMeshTPalette::fillCTSubjects()
     m_pSciptNameCbx->clear();
     m_lstCTScripts.clear();
     if (lstFiles.isEmpty()) {
-        postLogEntry(QStringLiteral("Volume Process: Cannot find script files (*.sct) under /Script in application folder!"), 3);
+        postLogEntry(QStringLiteral("Volume Process: Cannot find script files (*.sct) under %1!").arg(strFolder), 3);
     } else {
         for (const QString& strFile : lstFiles) {
             if (!strFile.toLower().contains(QStringLiteral("surfacegeneration_")))

@@ -167,7 +167,12 @@ bool CHXSSpumVyre::buildImageCube()
         vSlices.reserve(vLayer.size());
         for (const std::unique_ptr<CILImage>& pSlice : vLayer)
             vSlices.push_back(pSlice.get());
-        m_oImageCube.fillLayer(i / n, vSlices);
+        if (!m_oImageCube.fillLayer(i / n, vSlices)) {
+            hxunmix::logEntry(QStringLiteral("SpumVyre: unable to fill the image cube in buildImageCube()!"),
+                              hxunmix::LogWarning);
+            m_oImageCube.freeCube();
+            return false;
+        }
         for (std::unique_ptr<CILImage>& pSlice : vLayer)
             pSlice.reset();
     }

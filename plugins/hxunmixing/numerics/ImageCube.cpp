@@ -2,6 +2,7 @@
 
 #include "hxcore/plugin/CSLComposite.h"
 #include "hximage/CILImage.h"
+#include "hximage/ILRuntime.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,7 +34,12 @@ bool CImageCube::setCube(int nWidth, int nHeight, int nLayers, int nSlices, std:
         }
         m_vMask = std::move(vMask);
     }
-    m_oData = VTNT::Matrix<double>(static_cast<VTNT::Subscript>(nLayers) * pixelsPerLayer(), nSlices);
+    // A cube of the same shape whose storage no other matrix shares is refilled where it is: the
+    // layers' fill writes every element, so the storage is neither given back nor zeroed again.
+    const VTNT::Subscript nRows = static_cast<VTNT::Subscript>(nLayers) * pixelsPerLayer();
+    if (m_oData.num_rows() != nRows || m_oData.num_cols() != nSlices || m_oData.ref_count() != 1
+        || !m_oData.is_contiguous() || nRows == 0 || nSlices == 0)
+        m_oData = VTNT::Matrix<double>(nRows, nSlices);
     m_bValid = true;
     return true;
 }
@@ -82,18 +88,25 @@ bool CImageCube::fillLayer(int nLayer, const std::vector<const CILImage*>& vSlic
     }
     const long nPerLayer = pixelsPerLayer();
     const long nBase = static_cast<long>(nLayer) * nPerLayer;
-    double* pRow = m_oData.data() + nBase * nSlices;
-    for (long i = 0; i < nPerLayer; ++i, pRow += nSlices) {
-        const long p = m_bMasked ? m_vMask[static_cast<std::size_t>(i)] : i;
-        for (int s = 0; s < nSlices; ++s) {
-            if (const float* pFloat = vFloat[static_cast<std::size_t>(s)]) {
-                const float v = pFloat[p];
-                pRow[s] = (v > 0.0f) ? static_cast<double>(v) : 0.0;
-            } else {
-                pRow[s] = static_cast<double>(vCounts[static_cast<std::size_t>(s)][p]);
+    double* const pFirst = m_oData.data() + nBase * nSlices;
+    // Rows are independent: runs of them go to the worker threads.
+    constexpr long kRun = 16384;
+    const std::size_t nRuns = static_cast<std::size_t>((nPerLayer + kRun - 1) / kRun);
+    ILRuntime::runBands(nRuns, [&](std::size_t r) {
+        const long nEnd = std::min(nPerLayer, static_cast<long>(r + 1) * kRun);
+        double* pRow = pFirst + static_cast<long>(r) * kRun * nSlices;
+        for (long i = static_cast<long>(r) * kRun; i < nEnd; ++i, pRow += nSlices) {
+            const long p = m_bMasked ? m_vMask[static_cast<std::size_t>(i)] : i;
+            for (int s = 0; s < nSlices; ++s) {
+                if (const float* pFloat = vFloat[static_cast<std::size_t>(s)]) {
+                    const float v = pFloat[p];
+                    pRow[s] = (v > 0.0f) ? static_cast<double>(v) : 0.0;
+                } else {
+                    pRow[s] = static_cast<double>(vCounts[static_cast<std::size_t>(s)][p]);
+                }
             }
         }
-    }
+    });
     return true;
 }
 

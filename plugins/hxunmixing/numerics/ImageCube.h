@@ -27,8 +27,9 @@ public:
     virtual ~CImageCube();
 
     /// Sizes the cube. A mask is sorted and must hold distinct pixel numbers inside
-    /// width × height; otherwise the cube is cleared and the result is false. Allocation failure
-    /// raises std::bad_alloc.
+    /// width × height; otherwise the cube is cleared and the result is false. A new shape starts
+    /// from zeros; a cube of its present shape whose storage nothing else shares keeps it, values
+    /// and all, to be filled again. Allocation failure raises std::bad_alloc.
     bool setCube(int nWidth, int nHeight, int nLayers, int nSlices, std::vector<int> vMask);
     /// Clears the cube (sizes 0, no mask, 0 × 0 data); picture, raw data, range and scale stay.
     void freeCube();

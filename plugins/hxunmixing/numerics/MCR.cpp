@@ -11,6 +11,30 @@
 
 namespace {
 
+/// The sum of squares of R - C·S, added in the order sumOfSquares(minus(R, mult(C, S))) adds
+/// them, without the two pixel-sized matrices in between.
+double residualSumOfSquares(const VTNT::Matrix<double>& R, const VTNT::Matrix<double>& C, const VTNT::Matrix<double>& S)
+{
+    const VTNT::Subscript nK = C.num_cols(), nN = S.num_cols();
+    std::vector<double> vFit(static_cast<std::size_t>(nN));
+    double s = 0.0;
+    for (VTNT::Subscript i = 0; i < C.num_rows(); ++i) {
+        std::fill(vFit.begin(), vFit.end(), 0.0);
+        for (VTNT::Subscript k = 0; k < nK; ++k) {
+            const double a = C[i][k];
+            const double* b = S[k];
+            for (VTNT::Subscript j = 0; j < nN; ++j)
+                vFit[static_cast<std::size_t>(j)] += a * b[j];
+        }
+        const double* r = R[i];
+        for (VTNT::Subscript j = 0; j < nN; ++j) {
+            const double d = r[j] - vFit[static_cast<std::size_t>(j)];
+            s += d * d;
+        }
+    }
+    return s;
+}
+
 double sumOfSquares(const VTNT::Matrix<double>& M)
 {
     double s = 0.0;
@@ -751,8 +775,7 @@ int MCR::Run(std::ostream& os)
             return errorCode;
         if (stopped())
             return fail();
-        residual = VTNT::minus(refData, VTNT::mult(conc, spec));
-        const double dSigma = std::sqrt(sumOfSquares(residual));
+        const double dSigma = std::sqrt(residualSumOfSquares(refData, conc, spec));
 
         os << "Iteration: " << iteration << std::endl;
         os << "Residue (PCA) Norm, OLD=" << dPrevious << ", NEW=" << dSigma << std::endl;

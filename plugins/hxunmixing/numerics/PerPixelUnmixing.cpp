@@ -3,6 +3,8 @@
 #include "hxreconmath/nnls/nnls.h"
 #include "hxreconmath/nr/simplx.h"
 
+#include "hximage/ILRuntime.h"
+
 #include <QTime>
 
 #include <algorithm>
@@ -47,22 +49,31 @@ bool nnlsRows(const VTNT::Matrix<double>& R, const VTNT::Matrix<double>& D, VTNT
 {
     const int m = static_cast<int>(R.num_cols());
     const int n = static_cast<int>(R.num_rows());
-    NnlsWork oWork;
-    oWork.size(m, n);
     // R's row-major block is Rᵀ (channels × spectra) in column-major order.
     const VTNT::Matrix<double> oPacked = R.is_contiguous() ? R : R.copy();
-    for (VTNT::Subscript i = 0; i < C.num_rows(); ++i) {
-        if (i % kBlock == 0 && stopped(pStop))
-            return false;
-        double* row = C[i];
-        if (std::none_of(row, row + n, [](double v) { return v < 0.0; }))
-            continue;
-        std::copy(oPacked.data(), oPacked.data() + static_cast<std::size_t>(m) * n, oWork.a.begin());
-        std::copy(D[i], D[i] + m, oWork.b.begin());
-        solve(oWork, m, n);
-        std::copy(oWork.x.begin(), oWork.x.end(), row);
-    }
-    return true;
+    // Rows are solved on their own, so blocks of them run on the worker threads in any order.
+    const VTNT::Subscript nRows = C.num_rows();
+    const std::size_t nBlocks = static_cast<std::size_t>((nRows + kBlock - 1) / kBlock);
+    std::atomic<bool> bStopped{false};
+    ILRuntime::runBands(nBlocks, [&](std::size_t b) {
+        if (bStopped.load(std::memory_order_relaxed) || stopped(pStop)) {
+            bStopped.store(true, std::memory_order_relaxed);
+            return;
+        }
+        NnlsWork oWork;
+        oWork.size(m, n);
+        const VTNT::Subscript nEnd = std::min(nRows, static_cast<VTNT::Subscript>(b + 1) * kBlock);
+        for (VTNT::Subscript i = static_cast<VTNT::Subscript>(b) * kBlock; i < nEnd; ++i) {
+            double* row = C[i];
+            if (std::none_of(row, row + n, [](double v) { return v < 0.0; }))
+                continue;
+            std::copy(oPacked.data(), oPacked.data() + static_cast<std::size_t>(m) * n, oWork.a.begin());
+            std::copy(D[i], D[i] + m, oWork.b.begin());
+            solve(oWork, m, n);
+            std::copy(oWork.x.begin(), oWork.x.end(), row);
+        }
+    });
+    return !bStopped.load(std::memory_order_relaxed);
 }
 
 bool nnlsColumns(const VTNT::Matrix<double>& A, const VTNT::Matrix<double>& B, VTNT::Matrix<double>& X,

@@ -1,0 +1,95 @@
+#include "WindowManager.h"
+
+#include "AppTestSupport.h"
+
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QWidget>
+
+namespace apptest {
+
+namespace {
+
+/// The text xprop gives for \a lstArguments, empty when it failed.
+QString xprop(const QStringList& lstArguments)
+{
+    QProcess oProcess;
+    oProcess.start(QStringLiteral("xprop"), lstArguments);
+    if (!oProcess.waitForFinished(5000) || oProcess.exitStatus() != QProcess::NormalExit || oProcess.exitCode() != 0)
+        return QString();
+    return QString::fromLatin1(oProcess.readAllStandardOutput());
+}
+
+/// The window ids of an xprop answer "NAME(WINDOW): window id # 0x1, 0x2".
+QList<unsigned long> windowIds(const QString& strAnswer)
+{
+    QList<unsigned long> lstIds;
+    const QRegularExpression oId(QStringLiteral("0x[0-9a-fA-F]+"));
+    auto it = oId.globalMatch(strAnswer.mid(strAnswer.indexOf(QLatin1Char('#')) + 1));
+    while (it.hasNext())
+        lstIds << it.next().captured(0).toULong(nullptr, 16);
+    return lstIds;
+}
+
+} // namespace
+
+WindowManager::WindowManager()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
+        m_strReason = QStringLiteral("no window manager (openbox) on this machine");
+        return;
+    }
+    if (QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty()) {
+        m_strReason = QStringLiteral("no xprop on this machine");
+        return;
+    }
+    m_pProcess = std::make_unique<QProcess>();
+    m_pProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_pProcess->setStandardOutputFile(QProcess::nullDevice());
+    m_pProcess->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    if (!m_pProcess->waitForStarted(10000)) {
+        m_strReason = QStringLiteral("openbox did not start");
+        return;
+    }
+    // A window manager that manages the screen names its check window on the root.
+    m_bRunning = waitFor([] { return xprop({QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                                         .contains(QLatin1String("window id")); },
+                         15000);
+    if (!m_bRunning)
+        m_strReason = QStringLiteral("openbox did not take the screen");
+}
+
+WindowManager::~WindowManager()
+{
+    if (!m_pProcess || m_pProcess->state() == QProcess::NotRunning)
+        return;
+    m_pProcess->terminate();
+    if (!m_pProcess->waitForFinished(5000)) {
+        m_pProcess->kill();
+        m_pProcess->waitForFinished(5000);
+    }
+}
+
+unsigned long WindowManager::activeWindow()
+{
+    const QList<unsigned long> lstIds = windowIds(xprop({QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")}));
+    return lstIds.isEmpty() ? 0 : lstIds.first();
+}
+
+QList<unsigned long> WindowManager::stacking()
+{
+    return windowIds(xprop({QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")}));
+}
+
+bool WindowManager::isShownNormally(unsigned long nWindow)
+{
+    const QString strState = xprop({QStringLiteral("-id"), QString::number(nWindow), QStringLiteral("WM_STATE")});
+    return strState.contains(QLatin1String("Normal"));
+}
+
+unsigned long managedWindowOf(const QWidget* pWidget)
+{
+    return pWidget ? static_cast<unsigned long>(pWidget->window()->winId()) : 0;
+}
+
+} // namespace apptest

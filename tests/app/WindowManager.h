@@ -1,0 +1,43 @@
+#pragma once
+// A window manager on the test's own X server, as a user's desktop has one: it decorates the
+// windows, decides which one is active and keeps their stacking order, which the X server alone
+// does not. Started for one test and stopped with it; the root window's properties tell what it
+// decided.
+
+#include <QProcess>
+#include <QString>
+
+#include <memory>
+
+namespace apptest {
+
+class WindowManager {
+public:
+    /// Starts openbox on the display and waits until it manages the screen.
+    WindowManager();
+    ~WindowManager();
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+    /// Whether the window manager runs; false when the machine has none (or no xprop to ask it).
+    bool isRunning() const { return m_bRunning; }
+    /// Why it does not run, for the skip message.
+    QString reason() const { return m_strReason; }
+
+    /// The window the window manager made active (_NET_ACTIVE_WINDOW), 0 when none.
+    static unsigned long activeWindow();
+    /// The managed windows from the bottom of the stack to its top (_NET_CLIENT_LIST_STACKING).
+    static QList<unsigned long> stacking();
+    /// Whether \a nWindow is shown (not minimised) as the window manager sees it.
+    static bool isShownNormally(unsigned long nWindow);
+
+private:
+    std::unique_ptr<QProcess> m_pProcess;
+    bool m_bRunning = false;
+    QString m_strReason;
+};
+
+/// The X window of \a pWidget's window frame as the window manager lists it.
+unsigned long managedWindowOf(const class QWidget* pWidget);
+
+} // namespace apptest
