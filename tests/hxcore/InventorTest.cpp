@@ -336,10 +336,16 @@ TEST(Inventor, LoadFromIV_ColoursFaceSetsAndRefusals)
     EXPECT_EQ(a, 3u);
     EXPECT_EQ(c, 5u);
 
-    // Refused files keep the mesh: an index past the vertices, garbage, a missing file.
-    for (const QByteArray& bad : {QByteArray("#Inventor V2.1 ascii\nSeparator {\nCoordinate3 { point [ 0 0 0 ] }\n"
-                                             "IndexedFaceSet { coordIndex [ 0, 1, 2, -1 ] }\n}\n"),
-                                  QByteArray("solid garbage\n")}) {
+    // Refused files keep the mesh: an index past the vertices, a negative index, indices past
+    // every integer type, garbage, a missing file.
+    const QByteArray threeVertices = "#Inventor V2.1 ascii\nSeparator {\nCoordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] }\n"
+                                 "IndexedFaceSet { coordIndex [ 0, 1, %INDEX%, -1 ] }\n}\n";
+    for (const QByteArray& bad :
+         {QByteArray(threeVertices).replace("%INDEX%", "3"), QByteArray(threeVertices).replace("%INDEX%", "-2"),
+          QByteArray(threeVertices).replace("%INDEX%", "4294967296"),
+          QByteArray(threeVertices).replace("%INDEX%", "-" + QByteArray(60, '3')),
+          QByteArray(threeVertices).replace("%INDEX%", QByteArray(60, '7')), QByteArray("solid garbage\n")}) {
+        SCOPED_TRACE(bad.toStdString());
         writeText(path, bad);
         mesh.show(true);
         EXPECT_FALSE(mesh.loadFromIV(name.constData()));
