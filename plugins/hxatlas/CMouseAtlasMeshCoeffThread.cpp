@@ -33,7 +33,7 @@ void CMouseAtlasMeshCoeffThread::setStatus(const QString& strStatus)
     if (!m_pProgressThread)
         return;
     m_pProgressThread->setStatusMessage(kStatusPrefix + strStatus);
-    postLogEntry(strStatus, 16);
+    postLogEntry(kStatusPrefix + strStatus, 16);
 }
 
 void CMouseAtlasMeshCoeffThread::run()

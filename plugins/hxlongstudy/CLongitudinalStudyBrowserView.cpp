@@ -502,8 +502,10 @@ void CLongitudinalStudyBrowserView::renderColorBar()
     const QColor oText = oPrefs.m_o3DViewTextColor;
     auto bar = [&](CILPalette* pPalette, int y0, int nHeight, float fProjHeight, float fBarHeight, const QString& strUnit,
                    const QString& strTitle) {
-        createGlViewport(m_nGLWidth - 90, y0, 110, nHeight);
-        createGlOrtho(0.0f, 110.0f, 0.0f, fProjHeight, -1.0f, 1.0f);
+        // The bars fill the 110-pixel strip the tiles leave free at the right, so that the labels
+        // and the exponent beside them stay inside the view.
+        createGlViewport(m_nGLWidth - HXLongStudy::kColorBarStrip, y0, HXLongStudy::kColorBarStrip, nHeight);
+        createGlOrtho(0.0f, float(HXLongStudy::kColorBarStrip), 0.0f, fProjHeight, -1.0f, 1.0f);
         CHXSImageView::renderColorBar(pPalette, this, 5.0f, 30.0f, 30.0f, fBarHeight, true);
         glColor3f(float(oText.redF()), float(oText.greenF()), float(oText.blueF()));
         renderText(5, nFont + 8, 0.0, strUnit, oUnit, 2000);

@@ -22,7 +22,7 @@ STileLayout tileLayout(int nResults, int nWidth, int nHeight, int nFont)
         return o;
     o.nColumns = std::min(nResults, 4);
     o.nRows = (nResults + 3) / 4;
-    o.nTileWidth = (nWidth - 110) / o.nColumns - 5;
+    o.nTileWidth = (nWidth - kColorBarStrip) / o.nColumns - 5;
     o.nTileHeight = (nHeight - o.nRows * nFont) / o.nRows - 5;
     return o;
 }

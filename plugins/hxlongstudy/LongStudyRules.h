@@ -41,6 +41,9 @@ struct sAnalysisBase {
 
 namespace HXLongStudy {
 
+/// The strip at the right of the view (pixels) that the tiles leave free and the colour bars fill.
+constexpr int kColorBarStrip = 110;
+
 /// Tiles of \a nResults results in a GL area of \a nWidth x \a nHeight with a name strip of
 /// \a nFont pixels above each tile: at most four columns, rows from the top, 110 pixels kept
 /// free at the right for the colour bars.

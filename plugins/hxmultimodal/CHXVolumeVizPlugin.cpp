@@ -2,6 +2,7 @@
 
 #include "browser/C3DMMImportDialog.h"
 #include "palette/CHXVolumeVizPalette.h"
+#include "readers/VolumeQuantize.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
@@ -27,6 +28,12 @@
 #include <algorithm>
 
 namespace {
+
+// The volume file functions live in the plug-in's core library; naming them here links them into
+// the module, which offers them to other programs by their C names.
+using ExportedFunction = void (*)();
+[[maybe_unused]] __attribute__((used)) const ExportedFunction kExportedFunctions[] = {
+    reinterpret_cast<ExportedFunction>(&readFileContents), reinterpret_cast<ExportedFunction>(&quantize)};
 
 constexpr int kAcquisitionProcess = 0x1000;
 constexpr int kTabWidthLimit = 270;
@@ -110,7 +117,7 @@ void CHXVolumeVizPlugin::executePlugin()
         return;
     }
     if (!m_pImportDialog) {
-        m_pImportDialog = new C3DMMImportDialog(nullptr, QStringLiteral("Multi Modality Browser"), false,
+        m_pImportDialog = new C3DMMImportDialog(nullptr, "Multi Modality Browser", false,
                                                 Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                                     Qt::WindowMinMaxButtonsHint);
         onSignalAddWidgetToWorkspace(m_pImportDialog);
@@ -187,7 +194,7 @@ void CHXVolumeVizPlugin::onLoadButtonClicked()
     const QStringList files = m_pImportDialog->getUpdateFileDataSelection();
     if (files.isEmpty())
         return;
-    if (m_pImportDialog->m_bCTDataFolder) {
+    if (m_pImportDialog->m_bCTDataSelected) {
         // The folder belongs to an acquired sequence: that sequence is opened instead.
         QDir up(QFileInfo(files.first()).absolutePath());
         if (up.cdUp()) {
@@ -216,7 +223,7 @@ void CHXVolumeVizPlugin::loadSelectedFileList(QStringList strFileList, int nMin,
 
 bool CHXVolumeVizPlugin::sequenceValidity(CHXSSequenceDataset* pSequence) const
 {
-    bool bValid = m_pPalette && m_pPalette->isPaletteValid();
+    bool bValid = m_pPalette && m_pPalette->isPaletteValid() && m_pPalette->getSequenceValidity();
     if (pSequence && bValid) {
         if (CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence))
             bValid = isVolumeTab(pWindow->getCurrentTabName());
@@ -229,7 +236,7 @@ void CHXVolumeVizPlugin::onSignalDatasetChanged(CHXSDataset* pDataset)
     if (!m_pPalette)
         return;
     m_pPalette->onDatasetChanged(pDataset);
-    emit updatePluginValidity(m_pPalette, m_pPalette->isPaletteValid());
+    emit updatePluginValidity(m_pPalette, m_pPalette->isPaletteValid() && m_pPalette->getSequenceValidity());
 }
 
 void CHXVolumeVizPlugin::onSignalSequenceChanged(CHXSSequenceDataset* pSequence)
@@ -271,7 +278,8 @@ void CHXVolumeVizPlugin::onSignalSequenceRemoved(CHXSSequenceDataset* pSequence)
 void CHXVolumeVizPlugin::onSignalUpdatePluginPalette(QString strPaletteName)
 {
     if (m_pPalette)
-        emit updatePluginValidity(m_pPalette, isVolumeTab(strPaletteName) && m_pPalette->isPaletteValid());
+        emit updatePluginValidity(m_pPalette, isVolumeTab(strPaletteName) && m_pPalette->isPaletteValid() &&
+                                                  m_pPalette->getSequenceValidity());
 }
 
 void CHXVolumeVizPlugin::onSignalUpdateValidity(QWidget* pWidget, bool bVisible)

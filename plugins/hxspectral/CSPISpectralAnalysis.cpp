@@ -6,6 +6,7 @@
 #include "hxcore/corrections/HXSIntensityCalibration.h"
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/roi/ROIBase.h"
+#include "hxcore/roi/ROIInfo.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/roi/ROIMeasurementManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
@@ -66,31 +67,70 @@ void CSPISpectralAnalysis::copyROIsIntoFilterImages(const QStringList& lstClickN
     CHXSSequenceDataset* pSequence = CHXSSequenceDataset::getSequenceDataset(m_pRecord->m_strAnalysisSequenceID);
     if (!pSequence || !pActive || !pActive->roiManager())
         return;
+    CROIManager* pActiveManager = pActive->roiManager();
     for (const QString& strClick : lstClickNumbers) {
         CHXSDataset* pOther = pSequence->getDataset(strClick);
         if (!pOther || pOther == pActive || !pOther->roiManager())
             continue;
         CROIManager* pManager = pOther->roiManager();
+        CROIBase* pLastPasted = nullptr;
         for (const QString& strName : lstROINames) {
             QList<CROIBase*> lstROIs;
-            pActive->roiManager()->getROIs(QStringList{strName}, lstROIs);
-            if (lstROIs.isEmpty())
+            pActiveManager->getROIs(QStringList{strName}, lstROIs);
+            CROIBase* pROI = lstROIs.value(0, nullptr);
+            pActiveManager->selectROI(pROI, false);
+            if (!pROI)
                 continue;
-            // A copy of the user's ROI under its own name; an ROI of that name that the other image
-            // already has stays, and the measurement uses it.
-            CROIBase* pExisting = nullptr;
-            pManager->getROI(strName, pExisting);
-            if (pExisting)
-                continue;
-            const QList<CROIBase*> lstBefore = pManager->getROIObjectList();
-            if (!pManager->createROI(lstROIs.first()))
-                continue;
-            for (CROIBase* pNew : pManager->getROIObjectList())
-                if (!lstBefore.contains(pNew))
+            // The user's ROI is measured in every filter image at the same place: a copy of it,
+            // whatever ROIs of that name the other image has, goes there.
+            pActiveManager->copyROIObject();
+            CROIBase* pPasted = nullptr;
+            for (CROIBase* pCopy : CROIManager::getROIClipboardList())
+                if (CROIBase* pNew = pManager->pasteObject(pCopy, false)) {
                     m_lstCreatedROIs.append({pOther, pNew});
+                    pPasted = pNew;
+                }
+            if (!pPasted)
+                continue;
+            pLastPasted = pPasted;
+            // With the ROI's background ROI, so that the other images subtract the same
+            // background: it replaces an ROI of that name there.
+            const QString strBackground = pROI->getBackgroundROI()->getROI();
+            if (strBackground == CROIManager::NONE_STRING)
+                continue;
+            CROIBase* pBackground = nullptr;
+            pActiveManager->getROI(strBackground, pBackground);
+            if (!pBackground)
+                continue;
+            for (;;) {
+                CROIBase* pExisting = nullptr;
+                pManager->getROI(strBackground, pExisting);
+                if (!pExisting)
+                    break;
+                m_lstCreatedROIs.removeAll({pOther, pExisting});
+                pManager->removeROI(pExisting);
+            }
+            if (!pManager->createROI(pBackground))
+                continue;
+            pPasted->getBackgroundROI()->setROI(strBackground);
+            pPasted->getBackgroundROI()->setClickNumber(pOther->getClickNumber());
         }
         pManager->signalROICreateEvent();
+        // The copy is the ROI the measurement of that image reads (the background copy is created
+        // after it).
+        if (pLastPasted) {
+            pManager->selectROI(pLastPasted, false);
+            pManager->signalROIModifiedEvent(false, false);
+        }
     }
+    // The user's ROI is the one measured in the image set itself.
+    if (!lstROINames.isEmpty()) {
+        CROIBase* pROI = nullptr;
+        pActiveManager->getROI(lstROINames.first(), pROI);
+        if (pROI)
+            pActiveManager->selectROI(pROI, false);
+    }
+    pActiveManager->updateROIToolPalette();
 }
 
 ESTATUS CSPISpectralAnalysis::analyseSpectralData(QString strSequenceID, QStringList lstClickNumbers,
@@ -253,9 +293,20 @@ ESTATUS CSPISpectralAnalysis::getMeasurementValue(const QStringList& lstClickNum
         const QString& strClick = lstClickNumbers.at(i);
         CRoiMeasurementManager* pManager = CRoiMeasurementManager::getRoiMeasurementManager();
         bMissing = false;
+        // Each image is measured at the ROI selected in it: the user's ROI in the image set, its
+        // copy in the other filter images (which may carry another number there).
+        QString strMeasured = strROIName;
+        if (CHXSDataset* pDataset = pSequence ? pSequence->getDataset(strClick) : nullptr)
+            if (CROIManager* pROIs = pDataset->roiManager()) {
+                tagROIInfo sInfo;
+                pROIs->initROIInfo(sInfo);
+                pROIs->getSelectedROIProps(&sInfo);
+                if (!sInfo.strName.isEmpty())
+                    strMeasured = sInfo.strName;
+            }
         if (!pManager)
             continue;
-        CMeasurementInfoForDisplay* pRow = pManager->findMeasInfoForId(strClick, strROIName);
+        CMeasurementInfoForDisplay* pRow = pManager->findMeasInfoForId(strClick, strMeasured);
         CClickInfoRecForMeasurement* pClick = pManager->getClickRecordForClickNo(strClick, false, nullptr);
         if (!pRow) {
             bMissing = true;
@@ -265,7 +316,8 @@ ESTATUS CSPISpectralAnalysis::getMeasurementValue(const QStringList& lstClickNum
         if (pInfo) {
             _tagsROIProperties& p = r.m_sROIProperties;
             const double c = pInfo->m_dCmPerPixel;
-            p.m_strLabel = pInfo->m_strROIName;
+            // The copies stand for the user's ROI: the result keeps its name.
+            p.m_strLabel = strROIName;
             p.m_strShape = pInfo->m_strShape;
             p.m_dXc = pInfo->m_dXc * c;
             p.m_dYc = pInfo->m_dYc * c;

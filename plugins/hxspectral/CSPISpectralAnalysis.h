@@ -8,8 +8,10 @@
 /// source depth (mm), the intercept scaled by the integrated spectrum the total flux (phot/s).
 /// The run fills the results-store record it is pointed at and its own result block.
 ///
-/// The ROI is copied into the other filter images for their measurement; the copies are listed
-/// in createdROIs() so that the caller removes exactly those (the user's own ROIs stay).
+/// The ROI is copied into the other filter images for their measurement, each image measured at
+/// its copy (with a copy of the ROI's background ROI, which replaces one of that name there); the
+/// ROI copies are listed by takeCreatedROIs() so that the caller removes exactly those (the user's
+/// own ROIs stay).
 
 #include "CSPIResultsManager.h"
 

@@ -1,10 +1,14 @@
 #include "EndToEndSteps.h"
 
 #include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
 #include <QThread>
 
 #include <algorithm>
 #include <cstdio>
+
+#include <gtest/gtest.h>
 
 namespace apptest {
 
@@ -190,6 +194,63 @@ unsigned long chooseToolsItem(ProgramProcess& program, unsigned long window, qin
     for (int i = 0; i < nItem; ++i)
         moves << QStringLiteral("Down");
     return chooseMenuItem(program, window, pid, QStringLiteral("alt+t"), moves, pattern);
+}
+
+int changedPixels(const QImage& a, const QImage& b, const QRect& area)
+{
+    if (a.size() != b.size())
+        return -1;
+    const QImage ra = a.convertToFormat(QImage::Format_RGB32), rb = b.convertToFormat(QImage::Format_RGB32);
+    const QRect rect = area.intersected(ra.rect());
+    int n = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            n += ra.pixel(x, y) != rb.pixel(x, y) ? 1 : 0;
+    return n;
+}
+
+int exitAnsweringNo(ProgramProcess& program, unsigned long main, qint64 pid, QProcess* process)
+{
+    if (!openMenu(program, main, pid, QStringLiteral("alt+f")))
+        return -1000;
+    program.rawKeys(QStringLiteral("x"));
+    QElapsedTimer oClock;
+    oClock.start();
+    while (oClock.elapsed() < 60000) {
+        const int nCode = ProgramProcess::waitForExit(process, 500);
+        if (nCode != -1000)
+            return nCode;
+        // A question box: any window of the program's name but the main window, or a tool's.
+        const QStringList lstBoxes =
+            program.visibleWindows(pid, QString::fromUtf8("^(Helvix\u2122 4\\.8\\.4|Well Plate Quantification)$"));
+        for (const QString& strBox : lstBoxes)
+            if (strBox.toULong() != main)
+                program.keys(strBox.toULong(), QStringLiteral("alt+n"));
+    }
+    return -1000;
+}
+
+QString runGenerator(const ProgramProcess& program, const QStringList& arguments)
+{
+#ifdef HX_ACQGEN_PATH
+    QProcess generator;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), program.home());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), program.dataHome());
+    generator.setProcessEnvironment(environment);
+    generator.start(QStringLiteral(HX_ACQGEN_PATH), arguments);
+    if (!generator.waitForFinished(60000) || generator.exitStatus() != QProcess::NormalExit || generator.exitCode() != 0) {
+        ADD_FAILURE() << "hxacqgen " << arguments.join(QLatin1Char(' ')).toStdString() << ": "
+                      << generator.readAllStandardError().toStdString();
+        return QString();
+    }
+    return QString::fromLocal8Bit(generator.readAllStandardOutput()).trimmed();
+#else
+    ADD_FAILURE() << "the build made no hxacqgen";
+    Q_UNUSED(program);
+    Q_UNUSED(arguments);
+    return QString();
+#endif
 }
 
 } // namespace apptest

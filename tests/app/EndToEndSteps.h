@@ -39,6 +39,10 @@ bool waitUntilSettled(const ProgramProcess& program, unsigned long window, int n
 bool waitUntilChangedAndSettled(const ProgramProcess& program, unsigned long window, const QImage& before,
                                 int nLimitMs = 30000);
 
+/// Pixels of \a area that differ between two pictures of the same size; -1 for pictures of
+/// different sizes.
+int changedPixels(const QImage& a, const QImage& b, const QRect& area);
+
 /// Logs in as the user the "Select/Add User ID" box offers (Return, retried until the box is
 /// gone) and returns the main window, or 0 when either window does not come.
 unsigned long logIn(ProgramProcess& program, qint64 pid);
@@ -80,5 +84,14 @@ unsigned long chooseSubMenuItem(ProgramProcess& program, unsigned long window, q
 /// window matching \a pattern that comes up, 0 when none does.
 unsigned long chooseToolsItem(ProgramProcess& program, unsigned long window, qint64 pid, int nItem,
                               const QString& pattern);
+
+/// File > Exit of the program \a process (main window \a main), answering No to every question
+/// about unsaved data that comes up; the exit code, -1000 when the program did not end.
+int exitAnsweringNo(ProgramProcess& program, unsigned long main, qint64 pid, QProcess* process);
+
+/// Runs the sample generator hxacqgen with \a arguments as the user of \a program runs it in a
+/// terminal (that user's home and data folder); its printed record, empty (with a test failure
+/// naming its complaint) when it fails.
+QString runGenerator(const ProgramProcess& program, const QStringList& arguments);
 
 } // namespace apptest

@@ -34,6 +34,7 @@
 #include <tuple>
 
 using apptest::ProgramProcess;
+using apptest::changedPixels;
 using apptest::waitUntilSettled;
 
 namespace {
@@ -322,20 +323,6 @@ SurfacePixels surfacePixels(const QImage& picture, const QRect& area = QRect())
         }
     }
     return found;
-}
-
-/// Pixels of \a area that differ between two pictures of the same size.
-int changedPixels(const QImage& a, const QImage& b, const QRect& area)
-{
-    if (a.size() != b.size())
-        return -1;
-    const QImage ra = a.convertToFormat(QImage::Format_RGB32), rb = b.convertToFormat(QImage::Format_RGB32);
-    const QRect rect = area.intersected(ra.rect());
-    int n = 0;
-    for (int y = rect.top(); y <= rect.bottom(); ++y)
-        for (int x = rect.left(); x <= rect.right(); ++x)
-            n += ra.pixel(x, y) != rb.pixel(x, y) ? 1 : 0;
-    return n;
 }
 
 } // namespace
@@ -754,7 +741,8 @@ TEST(EndToEndTest, Program_OrganAtlasImportOfASavedStructuredLightSequence_Atlas
 namespace {
 
 /// The transfer-function editor in a grab of the palette: the first row holding a run of at least
-/// 200 pixels of its light grey background, from the run's start, down to the last such row.
+/// 100 pixels of its light grey background, from the run's start, down to the last such row (the
+/// automatic fit's step and the histogram cut the rows into shorter runs).
 QRect transferEditorArea(const QImage& image)
 {
     const QRgb grey = QColor(Qt::lightGray).rgb();
@@ -763,10 +751,10 @@ QRect transferEditorArea(const QImage& image)
         int run = 0;
         for (int x = 0; x < image.width(); ++x) {
             run = (image.pixel(x, y) & 0xffffff) == (grey & 0xffffff) ? run + 1 : 0;
-            if (run == 200) {
+            if (run == 100) {
                 if (top < 0) {
                     top = y;
-                    left = x - 199;
+                    left = x - 99;
                     int end = x;
                     while (end + 1 < image.width() && (image.pixel(end + 1, y) & 0xffffff) == (grey & 0xffffff))
                         ++end;
@@ -789,7 +777,7 @@ bool chooseBrowseVolumes(ProgramProcess& program, unsigned long main, qint64 pid
         for (int i = 0; i < downs; ++i)
             program.rawKeys(QStringLiteral("Down"));
         program.rawKeys(QStringLiteral("Return"));
-        if ((*pnChooser = program.waitForWindow(QStringLiteral("^Browse 3D Volumetric data$"), kRetryLimitMs, pid)) != 0)
+        if ((*pnChooser = program.waitForWindow(QStringLiteral(" Multi-Modality Folder:$"), kRetryLimitMs, pid)) != 0)
             return true;
         program.rawKeys(QStringLiteral("Escape"));
         program.rawKeys(QStringLiteral("Escape"));
@@ -828,24 +816,32 @@ TEST(EndToEndTest, Program_BrowseVolumeDataAndLoadACTSeries_TheVolumeShowsInThe3
         << "File > Browse 3D Volumetric data... did not ask for a folder";
     ASSERT_TRUE(program.type(chooser, series));
     ASSERT_TRUE(program.keys(chooser, QStringLiteral("Return")));
-    for (int i = 0; i < 2 && !program.waitForWindowGone(QStringLiteral("^Browse 3D Volumetric data$"), kRetryLimitMs, pid); ++i)
+    for (int i = 0; i < 2 && !program.waitForWindowGone(QStringLiteral(" Multi-Modality Folder:$"), kRetryLimitMs, pid); ++i)
         program.keys(chooser, QStringLiteral("Return"));
-    const unsigned long browser = program.waitForWindow(QStringLiteral("^Multi Modality Browser$"), kStepLimitMs, pid);
+    const unsigned long browser = program.waitForWindow(QStringLiteral("^Browse 3D Volumetric Data"), kStepLimitMs, pid);
     ASSERT_NE(browser, 0u) << "the volume browser did not come up";
 
-    // The scan puts the keyboard on Load: a space loads the series into the sequence's 3D view.
+    // Once the scan has taken the series over, Return (the browser's Load) loads it into the
+    // sequence's 3D view.
     QElapsedTimer clock;
     clock.start();
     bool loaded = false;
     while (!loaded && clock.elapsed() < kStepLimitMs) {
         waitUntilSettled(program, browser, kRetryLimitMs);
-        program.keys(browser, QStringLiteral("space"));
+        program.keys(browser, QStringLiteral("Return"));
         for (int i = 0; i < 10 && !loaded; ++i) {
             QThread::msleep(300);
             loaded = hxtest::readFile(program.activityLog()).contains("Volume data loaded: 48 x 48 x 50 voxels");
         }
     }
     ASSERT_TRUE(loaded) << "the CT series was not loaded";
+    // On a slow display the load's timing test asks for Performance or Quality: Return takes its
+    // default, Performance.
+    const QString question = QStringLiteral("^Choose 3D Rendering Mode");
+    if (const unsigned long box = program.waitForWindow(question, kRetryLimitMs, pid)) {
+        program.keys(box, QStringLiteral("Return"));
+        EXPECT_TRUE(program.waitForWindowGone(question, kStepLimitMs, pid));
+    }
 
     // The volume is drawn: the 3D view's picture changes where the volume's box lies.
     QImage shown;
@@ -915,7 +911,7 @@ TEST(EndToEndTest, Program_BrowseVolumeDataAndLoadACTSeries_TheVolumeShowsInThe3
     const QImage saved = program.grab(opened.window);
     ASSERT_TRUE(click(47, 93));
     QThread::msleep(700);
-    ASSERT_TRUE(click(41, 158));
+    ASSERT_TRUE(click(41, 552)); // "Maximum Intensity Projection (MIP)", under the transfer-function editor
     QImage mip;
     clock.restart();
     do {
@@ -942,6 +938,11 @@ TEST(EndToEndTest, Program_BrowseVolumeDataAndLoadACTSeries_TheVolumeShowsInThe3
     while (!hxtest::readFile(index).contains("MULTIMODALITY_2") && clock.elapsed() < kStepLimitMs)
         QThread::msleep(200);
     EXPECT_TRUE(hxtest::readFile(index).contains("MULTIMODALITY_2")) << "the change offered on Load was not saved";
+    // The result's volume is loaded anew, with its timing test and, on a slow display, its question.
+    if (const unsigned long box = program.waitForWindow(question, kRetryLimitMs, pid)) {
+        program.keys(box, QStringLiteral("Return"));
+        EXPECT_TRUE(program.waitForWindowGone(question, kStepLimitMs, pid));
+    }
     // The 3D view returns to the saved picture: nearer to it than to the one with MIP.
     waitUntilSettled(program, opened.window);
     const QImage loadedBack = program.grab(opened.window);

@@ -193,7 +193,8 @@ TEST(LongStudyEndToEndTest, Program_TwoSavedResults_LoadedSideBySideWithTheColou
     const int tiles = view.width() - 110;
     const QRect tile0(view.left() + tiles / 8, view.top() + view.height() / 4, tiles / 4, view.height() / 2);
     const QRect tile1(view.left() + tiles / 2 + tiles / 8, view.top() + view.height() / 4, tiles / 4, view.height() / 2);
-    const QRect bar(view.right() - 90 + 10, view.top() + 40, 20, view.height() - 80);
+    // The bar fills the strip the tiles leave free at the right (110 pixels), 5 pixels in, 15 wide.
+    const QRect bar(view.right() - 110 + 7, view.top() + 40, 11, view.height() - 80);
     QElapsedTimer clock;
     clock.start();
     do {
@@ -212,7 +213,7 @@ TEST(LongStudyEndToEndTest, Program_TwoSavedResults_LoadedSideBySideWithTheColou
         colours.insert(after.pixel(bar.center().x(), y));
     EXPECT_GE(colours.size(), 4);
     // Nothing was drawn between the tiles' area and the bar.
-    EXPECT_EQ(lit(QRect(view.right() - 105, view.top() + 40, 8, view.height() - 80)), 0);
+    EXPECT_EQ(lit(QRect(view.right() - 110, view.top() + 40, 3, view.height() - 80)), 0);
 }
 
 // A saved result whose voxels all hold one value: loaded in the program, its voxels take the top

@@ -1,7 +1,10 @@
-// The real program driven as a user drives it to the slices of a loaded CT volume: log in, open a
-// generated 3D-scene sequence, File > Browse 3D Volumetric data... on a generated CT series, Load,
-// then the multimodality palette's Slice tab: its slice preview shows a slice of the volume; then
-// its Process tab: "Mean" smoothing changes the voxels, and the 3D view draws them anew.
+// The real program driven as a user drives it through volume data: log in, open a generated
+// 3D-scene sequence, File > Browse 3D Volumetric data... on a generated folder. A CT series loaded,
+// the multimodality palette's Slice tab shows a slice of it and its Process tab's "Mean" smoothing
+// changes the voxels the 3D view draws. A folder of a raw volume and a CT series on its carrier:
+// the browser's preview plays the first row's frames, Return loads the raw volume into the 3D view,
+// the second row loads the series, which its carrier's wedge places; Reset Registration takes the
+// placement back and the fiducial button puts it on again.
 
 #include "ProgramProcess.h"
 #include "EndToEndSteps.h"
@@ -10,16 +13,19 @@
 
 #include "HXAcquisitionGenerator.h"
 #include "HXCTSeriesGenerator.h"
+#include "HXStructuredLightGenerator.h"
 
 #include "hxtest/HxTest.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QThread>
 
 using apptest::ProgramProcess;
+using apptest::changedPixels;
 using apptest::waitUntilSettled;
 
 namespace {
@@ -33,7 +39,15 @@ constexpr int kProcessTabX = 90;
 constexpr int kSliceTabX = 140;
 // The smoothing method box of the Process tab (below the downsampling row and the script row).
 constexpr int kSmoothingX = 160;
-constexpr int kSmoothingY = 249;
+constexpr int kSmoothingY = 230;
+// The Volume tab's first row of tools: the manual registration tool, the fiducial registration
+// button, Reset Registration.
+constexpr int kVolumeToolsY = 118;
+constexpr int kRegisterX = 49;
+constexpr int kResetRegistrationX = 81;
+// The name of the browser list's first row (below the column headers, right of the preview).
+constexpr int kFirstRowX = 320;
+constexpr int kFirstRowY = 31;
 
 /// Pure black pixels of a picture, with their bounds: the slice views draw their slice windows on
 /// black.
@@ -71,16 +85,120 @@ int slicePixels(const QImage& picture, const QRect& area)
     return n;
 }
 
+/// A user with the advanced options, which show the 3D items of the File menu.
+void advancedUser(ProgramProcess& program)
+{
+    hxtest::writeFile(program.programData() + QStringLiteral("/profiles/ABC.txt"),
+                      "*** User Input:\r\nUser ID:\tABC\r\n\r\n*** General User Setting:\t\r\n"
+                      "Show Activity Bar:\tWarnings / Errors\r\nAdvanced Option:\tYes\r\n\r\n");
+}
+
+/// The program started and logged in, with the sequence of \a record open in its window (the
+/// window named by \a pattern, drawn); zeros for the windows that did not come.
+struct OpenedSequence {
+    qint64 pid = 0;
+    unsigned long main = 0;
+    unsigned long sequence = 0;
+};
+
+OpenedSequence startAndOpen(ProgramProcess& program, const QString& record, const QString& pattern)
+{
+    OpenedSequence opened;
+    opened.pid = program.start()->processId();
+    opened.main = apptest::logIn(program, opened.pid);
+    if (opened.main == 0 || !apptest::openFile(program, opened.main, opened.pid, record))
+        return opened;
+    opened.sequence = program.waitForWindow(pattern, kStartLimitMs, opened.pid);
+    if (opened.sequence != 0)
+        apptest::waitUntilSettled(program, opened.sequence);
+    return opened;
+}
+
+/// File > "Browse 3D Volumetric data..." (after "Open..." and "Browse..."), \a folder typed into the
+/// folder chooser: the browser window that scans it, 0 when it does not come.
+unsigned long browseVolumes(ProgramProcess& program, unsigned long main, qint64 pid, const QString& folder)
+{
+    const QString chooserTitle = QStringLiteral(" Multi-Modality Folder:$");
+    unsigned long chooser = 0;
+    for (int downs = 2; downs <= 4 && chooser == 0; ++downs) {
+        apptest::openMenu(program, main, pid, QStringLiteral("alt+f"));
+        for (int i = 0; i < downs; ++i)
+            program.rawKeys(QStringLiteral("Down"));
+        program.rawKeys(QStringLiteral("Return"));
+        chooser = program.waitForWindow(chooserTitle, kRetryLimitMs, pid);
+        if (chooser == 0) {
+            program.rawKeys(QStringLiteral("Escape"));
+            program.rawKeys(QStringLiteral("Escape"));
+        }
+    }
+    if (chooser == 0) {
+        ADD_FAILURE() << "no folder chooser; the program's windows:\n" << program.describeWindows(pid).toStdString();
+        return 0;
+    }
+    if (!program.type(chooser, folder) || !program.keys(chooser, QStringLiteral("Return")))
+        return 0;
+    for (int i = 0; i < 2 && !program.waitForWindowGone(chooserTitle, kRetryLimitMs, pid); ++i)
+        program.keys(chooser, QStringLiteral("Return"));
+    const unsigned long browser = program.waitForWindow(QStringLiteral("^Browse 3D Volumetric Data"), kStepLimitMs, pid);
+    if (browser == 0)
+        ADD_FAILURE() << "no browser; the program's windows:\n" << program.describeWindows(pid).toStdString();
+    return browser;
+}
+
+/// Return in the browser (its Load button, once the scan has taken a row over) until the activity
+/// log holds \a needle; then the load's timing test ends, by its profile in the log or by its
+/// Performance/Quality question, answered with its default (Performance) on a slow display. True
+/// when the volume came and the question, if any, went.
+bool loadWithReturn(ProgramProcess& program, unsigned long browser, qint64 pid, const QString& needle)
+{
+    const auto log = [&] { return QString::fromUtf8(hxtest::readFile(program.activityLog())); };
+    QElapsedTimer clock;
+    clock.start();
+    bool loaded = false;
+    while (!loaded && clock.elapsed() < kStepLimitMs) {
+        program.keys(browser, QStringLiteral("Return"));
+        loaded = apptest::waitUntil([&] { return log().contains(needle); }, 3000);
+    }
+    if (!loaded)
+        return false;
+    const QString question = QStringLiteral("^Choose 3D Rendering Mode");
+    unsigned long box = 0;
+    apptest::waitUntil(
+        [&] {
+            const QStringList boxes = program.visibleWindows(pid, question);
+            box = boxes.isEmpty() ? 0 : boxes.first().toULong();
+            const QString text = log();
+            return box != 0 || text.mid(text.lastIndexOf(needle)).contains(QStringLiteral("GPU Rendering Profile"));
+        },
+        kStepLimitMs);
+    if (box == 0)
+        return true;
+    program.keys(box, QStringLiteral("Return"));
+    return program.waitForWindowGone(question, kStepLimitMs, pid);
+}
+
+/// The picture of \a window once \a area differs from \a before in 500 pixels or more and the
+/// window is still again (or when the step's time is up).
+QImage changedPicture(const ProgramProcess& program, unsigned long window, const QImage& before, const QRect& area)
+{
+    apptest::waitUntil([&] { return changedPixels(before, program.grab(window), area) >= 500; }, kStepLimitMs);
+    apptest::waitUntilSettled(program, window);
+    return program.grab(window);
+}
+
+void keepFrame(const QImage& picture, const char* name)
+{
+    if (qEnvironmentVariableIsSet("HX_KEEP_FRAMES"))
+        picture.save(qEnvironmentVariable("HX_KEEP_FRAMES") + QLatin1Char('/') + QLatin1String(name));
+}
+
 } // namespace
 
 TEST(MultimodalEndToEndTest, Program_LoadedCTVolume_SlicePreviewAndSliceViewerShowItsSlices)
 {
     ASSERT_FALSE(apptest::programPath().isEmpty());
     ProgramProcess program;
-    // A user with the advanced options, which show the 3D items of the File menu.
-    hxtest::writeFile(program.programData() + QStringLiteral("/profiles/ABC.txt"),
-                      "*** User Input:\r\nUser ID:\tABC\r\n\r\n*** General User Setting:\t\r\n"
-                      "Show Activity Bar:\tWarnings / Errors\r\nAdvanced Option:\tYes\r\n\r\n");
+    advancedUser(program);
     const QString folder =
         hxacqgen::write3DSceneSequence(program.home() + QStringLiteral("/acquisitions"), QStringLiteral("ABC20250606_SEQ"));
     ASSERT_FALSE(folder.isEmpty());
@@ -90,53 +208,24 @@ TEST(MultimodalEndToEndTest, Program_LoadedCTVolume_SlicePreviewAndSliceViewerSh
     const QString series = program.home() + QStringLiteral("/ct/series");
     ASSERT_EQ(hxacqgen::writeCTSeries(series, ct), 50);
 
-    QProcess* process = program.start();
-    const qint64 pid = process->processId();
-    const unsigned long main = apptest::logIn(program, pid);
+    const OpenedSequence opened =
+        startAndOpen(program, folder + QStringLiteral("/SequenceInfo.txt"), QStringLiteral("^ABC20250606_SEQ.*"));
+    const qint64 pid = opened.pid;
+    const unsigned long main = opened.main, sequence = opened.sequence;
     ASSERT_NE(main, 0u) << "the main window did not come up";
-    ASSERT_TRUE(apptest::openFile(program, main, pid, folder + QStringLiteral("/SequenceInfo.txt")));
-    const unsigned long sequence = program.waitForWindow(QStringLiteral("^ABC20250606_SEQ.*"), kStartLimitMs, pid);
     ASSERT_NE(sequence, 0u) << "the sequence window did not come up";
-    waitUntilSettled(program, sequence);
 
-    // File > "Browse 3D Volumetric data..." (after "Open..." and "Browse...").
-    unsigned long chooser = 0;
-    for (int downs = 2; downs <= 4 && chooser == 0; ++downs) {
-        apptest::openMenu(program, main, pid, QStringLiteral("alt+f"));
-        for (int i = 0; i < downs; ++i)
-            program.rawKeys(QStringLiteral("Down"));
-        program.rawKeys(QStringLiteral("Return"));
-        chooser = program.waitForWindow(QStringLiteral("^Browse 3D Volumetric data$"), kRetryLimitMs, pid);
-        if (chooser == 0) {
-            program.rawKeys(QStringLiteral("Escape"));
-            program.rawKeys(QStringLiteral("Escape"));
-        }
-    }
-    ASSERT_NE(chooser, 0u) << "File > Browse 3D Volumetric data... did not ask for a folder";
-    ASSERT_TRUE(program.type(chooser, series));
-    ASSERT_TRUE(program.keys(chooser, QStringLiteral("Return")));
-    for (int i = 0; i < 2 && !program.waitForWindowGone(QStringLiteral("^Browse 3D Volumetric data$"), kRetryLimitMs, pid); ++i)
-        program.keys(chooser, QStringLiteral("Return"));
-    const unsigned long browser = program.waitForWindow(QStringLiteral("^Multi Modality Browser$"), kStepLimitMs, pid);
-    ASSERT_NE(browser, 0u) << "the volume browser did not come up";
-    QElapsedTimer clock;
-    clock.start();
-    bool loaded = false;
-    while (!loaded && clock.elapsed() < kStepLimitMs) {
-        waitUntilSettled(program, browser, kRetryLimitMs);
-        program.keys(browser, QStringLiteral("space"));
-        for (int i = 0; i < 10 && !loaded; ++i) {
-            QThread::msleep(300);
-            loaded = hxtest::readFile(program.activityLog()).contains("Volume data loaded: 48 x 48 x 50 voxels");
-        }
-    }
+    const unsigned long browser = browseVolumes(program, main, pid, series);
+    ASSERT_NE(browser, 0u) << "File > Browse 3D Volumetric data... did not bring the volume browser";
+    const bool loaded = loadWithReturn(program, browser, pid, QStringLiteral("Volume data loaded: 48 x 48 x 50 voxels"));
     ASSERT_TRUE(loaded) << "the CT series was not loaded";
 
     // The palette "3D Multi-Modality Tools" from the tool palette, then its Slice tab.
     const unsigned long palette = program.waitForWindow(QStringLiteral("^Tool Palette$"), kStepLimitMs, pid);
     ASSERT_NE(palette, 0u);
     ASSERT_TRUE(apptest::clickIn(program, palette, 100, 57));
-    clock.restart();
+    QElapsedTimer clock;
+    clock.start();
     while (program.grab(palette).height() < 250 && clock.elapsed() < kStepLimitMs)
         QThread::msleep(200);
     ASSERT_GE(program.grab(palette).height(), 250) << "the multimodality palette did not open";
@@ -191,4 +280,116 @@ TEST(MultimodalEndToEndTest, Program_LoadedCTVolume_SlicePreviewAndSliceViewerSh
     if (qEnvironmentVariableIsSet("HX_KEEP_FRAMES"))
         redrawn.save(qEnvironmentVariable("HX_KEEP_FRAMES") + QStringLiteral("/mm_smoothed.png"));
     EXPECT_NE(redrawn, unsmoothed) << "the 3D view still shows the unsmoothed volume";
+}
+
+TEST(MultimodalEndToEndTest, Program_BrowsedRawVolumeAndCTSeries_PreviewPlaysAndEachLoadsIntoThe3DView)
+{
+    ASSERT_FALSE(apptest::programPath().isEmpty());
+    ProgramProcess program;
+    advancedUser(program);
+    // A structured-light sequence: an optical acquisition, to which a volume on the carrier is
+    // placed by the carrier's wedge.
+    hxacqgen::StructuredLightSpec optical;
+    optical.nSize = 128;
+    const QString folder = hxacqgen::writeStructuredLightSequence(program.home() + QStringLiteral("/acquisitions"),
+                                                                  QStringLiteral("ABC20250707_SEQ"), optical);
+    ASSERT_FALSE(folder.isEmpty());
+    // The folder as hxacqgen --rawvolume and --ctseries write it: the scan lists the raw volume
+    // first (folders in name order), the series second.
+    const QString root = program.home() + QStringLiteral("/volumes");
+    hxacqgen::CTSeriesSpec spec; // 128 × 128 × 60, on the carrier
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/Raw1")));
+    ASSERT_TRUE(hxacqgen::writeRawVolume(root + QStringLiteral("/Raw1/Raw1.raw"), spec));
+    ASSERT_EQ(hxacqgen::writeCTSeries(root + QStringLiteral("/Series1"), spec), spec.nSlices);
+
+    const OpenedSequence opened =
+        startAndOpen(program, folder + QStringLiteral("/SequenceInfo.txt"), QStringLiteral("^ABC20250707_SEQ.*"));
+    const qint64 pid = opened.pid;
+    const unsigned long main = opened.main, sequence = opened.sequence;
+    ASSERT_NE(main, 0u) << "the main window did not come up";
+    ASSERT_NE(sequence, 0u) << "the sequence window did not come up";
+
+    const unsigned long browser = browseVolumes(program, main, pid, root);
+    ASSERT_NE(browser, 0u) << "File > Browse 3D Volumetric data... did not bring the volume browser";
+
+    // The first row (the raw volume) is taken over and played: its preview (the left pane) shows
+    // one frame after another.
+    QImage first = program.grab(browser);
+    ASSERT_FALSE(first.isNull());
+    const QRect previewPane(0, 0, first.width() * 2 / 5, first.height());
+    int nFrames = 0;
+    QImage last = first;
+    apptest::waitUntil(
+        [&] {
+            const QImage now = program.grab(browser);
+            if (!now.isNull() && changedPixels(last, now, previewPane) > 200) {
+                ++nFrames;
+                last = now;
+            }
+            return nFrames >= 3;
+        },
+        kStepLimitMs);
+    keepFrame(last, "mm_browser_playing.png");
+    EXPECT_GE(nFrames, 3) << "the preview does not play the raw volume's frames";
+
+    // Return: the raw volume loads, without a question, and the 3D view draws it.
+    const QImage empty = program.grab(sequence);
+    ASSERT_TRUE(loadWithReturn(program, browser, pid, QStringLiteral("Volume data loaded: 128 x 128 x 60 voxels from 1 file(s).")))
+        << "the raw volume was not loaded\n"
+        << hxtest::readFile(program.activityLog()).toStdString();
+    // The browser lies over the sequence window's top (both stand at the same corner): the views
+    // below it are compared, once the progress box has gone and the drawing is done.
+    apptest::waitUntilSettled(program, sequence);
+    const int nBelow = program.grab(browser).height() + 40;
+    const QRect views(0, nBelow, empty.width(), empty.height() - nBelow);
+    const QImage shown = changedPicture(program, sequence, empty, views);
+    keepFrame(shown, "mm_raw_loaded.png");
+    EXPECT_GE(changedPixels(empty, shown, views), 500) << "the raw volume does not show in the 3D view";
+
+    // The second row, the CT series: a click on the first row's name puts the keyboard in the
+    // list, Down goes on to the series. It loads, and its carrier's wedge places it.
+    apptest::waitUntilSettled(program, browser, kRetryLimitMs);
+    ASSERT_TRUE(apptest::clickIn(program, browser, kFirstRowX, kFirstRowY));
+    program.keys(browser, QStringLiteral("Down"));
+    apptest::waitUntilSettled(program, browser, kRetryLimitMs);
+    keepFrame(program.grab(browser), "mm_browser_series.png");
+    ASSERT_TRUE(loadWithReturn(program, browser, pid, QStringLiteral("Volume data loaded: 128 x 128 x 60 voxels from 60 file(s).")))
+        << "the CT series was not loaded\n"
+        << hxtest::readFile(program.activityLog()).toStdString() << program.describeWindows(pid).toStdString();
+    // The placement logged after the series' load (the raw volume's carrier placed it too).
+    const auto afterSeries = [&] {
+        const QString log = QString::fromUtf8(hxtest::readFile(program.activityLog()));
+        return log.mid(log.indexOf(QStringLiteral("from 60 file(s).")));
+    };
+    const bool placed = apptest::waitUntil(
+        [&] { return afterSeries().contains(QStringLiteral("Fiducial Registration: Fiducial slice detected")); }, kStepLimitMs);
+    EXPECT_TRUE(placed) << hxtest::readFile(program.activityLog()).toStdString();
+    EXPECT_FALSE(hxtest::readFile(program.activityLog()).contains("Unable to identify the fiducial layer"));
+
+    // The palette's Volume tab: Reset Registration takes the placement back, the fiducial button
+    // puts it on again. A structured-light sequence lists "Surface Topography" before the
+    // multimodality palette, one header more above it.
+    const unsigned long palette = program.waitForWindow(QStringLiteral("^Tool Palette$"), kStepLimitMs, pid);
+    ASSERT_NE(palette, 0u);
+    apptest::waitUntilSettled(program, palette);
+    keepFrame(program.grab(palette), "mm_sla_palette.png");
+    constexpr int kHeader = 24;
+    ASSERT_TRUE(apptest::clickIn(program, palette, 100, 57 + kHeader));
+    ASSERT_TRUE(apptest::waitUntil([&] { return program.grab(palette).height() >= 250; }, kStepLimitMs))
+        << "the multimodality palette did not open";
+    apptest::waitUntilSettled(program, palette);
+    keepFrame(program.grab(palette), "mm_sla_volume_tab.png");
+    apptest::waitUntilSettled(program, sequence);
+    const QImage placedView = program.grab(sequence);
+    ASSERT_TRUE(apptest::clickIn(program, palette, kResetRegistrationX, kVolumeToolsY + kHeader));
+    const QImage resetView = changedPicture(program, sequence, placedView, views);
+    keepFrame(resetView, "mm_sla_reset.png");
+    EXPECT_GE(changedPixels(placedView, resetView, views), 500) << "Reset Registration left the volume where it was";
+    // (The log keeps no second copy of the same line: the picture tells.)
+    ASSERT_TRUE(apptest::clickIn(program, palette, kRegisterX, kVolumeToolsY + kHeader));
+    const QImage placedAgain = changedPicture(program, sequence, resetView, views);
+    keepFrame(placedAgain, "mm_sla_placed_again.png");
+    EXPECT_GE(changedPixels(resetView, placedAgain, views), 500) << "the fiducial button did not move the volume";
+    EXPECT_LT(changedPixels(placedView, placedAgain, views), changedPixels(resetView, placedAgain, views))
+        << "the volume is not back in its placement";
 }

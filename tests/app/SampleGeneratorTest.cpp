@@ -162,6 +162,7 @@ TEST_F(SampleGenerator, CommandLine_UsageOnHelpRefusalsExitTwoAndWriteNothing)
           QStringLiteral("S"), QStringLiteral("2")},
          "choose one of"},
         {{QStringLiteral("out"), QStringLiteral("A1"), QStringLiteral("B2")}, "unexpected argument B2"},
+        {{QStringLiteral("out"), QStringLiteral("--plate"), QStringLiteral("5")}, "columns of a plate type"},
         {{QStringLiteral("out"), QStringLiteral("--filters")}, "--filters needs"},
         {{QStringLiteral("out"), QStringLiteral("--filters"), QStringLiteral("560,1000")}, "between 400 and 999"},
         {{QStringLiteral("out"), QStringLiteral("--filters"), QStringLiteral("560,580")}, "one acquisition per filter"},
@@ -171,6 +172,8 @@ TEST_F(SampleGenerator, CommandLine_UsageOnHelpRefusalsExitTwoAndWriteNothing)
         {{QStringLiteral("out"), QStringLiteral("--fluorescence-tomography"), QStringLiteral("F"), QStringLiteral("--views"),
           QStringLiteral("2")},
          "1 or 3"},
+        {{QStringLiteral("out"), QStringLiteral("--rawvolume")}, "--rawvolume needs a name"},
+        {{QStringLiteral("out"), QStringLiteral("--rawvolume"), QStringLiteral("a/b")}, "--rawvolume needs a name"},
     };
     for (const auto& oCase : refusals) {
         const GeneratorRun oRun = runGenerator(oCase.arguments, m_dir.path());
@@ -191,7 +194,29 @@ TEST_F(SampleGenerator, CommandLine_UsageOnHelpRefusalsExitTwoAndWriteNothing)
     EXPECT_EQ(oRun.out.trimmed(), QStringLiteral("out/GEN01/ClickInfo.txt"));
     EXPECT_TRUE(QFileInfo::exists(m_dir.path() + QStringLiteral("/out/GEN01/ClickInfo.txt")));
 
-    // A sequence through two emission filters: each member's filter with its passband entry.
+    // A raw volume: its header, then 16-bit voxels; a second call leaves the file as it was.
+    const QStringList raw{QStringLiteral("out"), QStringLiteral("--rawvolume"), QStringLiteral("Raw1"),
+                          QStringLiteral("--size"), QStringLiteral("16"), QStringLiteral("--slices"), QStringLiteral("4")};
+    const GeneratorRun oRaw = runGenerator(raw, m_dir.path());
+    EXPECT_EQ(oRaw.exitCode, 0) << oRaw.err.toStdString();
+    EXPECT_TRUE(oRaw.out.trimmed().endsWith(QLatin1String("out/Raw1/Raw1.raw"))) << oRaw.out.toStdString();
+    const QString rawPath = m_dir.path() + QStringLiteral("/out/Raw1/Raw1.raw");
+    const QByteArray header("VolumeSize 16 16 4\nVoxelSize 16\nVolumeScale 0.5 0.5 0.5\nField Value Format u\n##\f\n");
+    QFile oRawFile(rawPath);
+    ASSERT_TRUE(oRawFile.open(QIODevice::ReadOnly));
+    const QByteArray rawBytes = oRawFile.readAll();
+    oRawFile.close();
+    EXPECT_TRUE(rawBytes.startsWith(header)) << rawBytes.left(80).toStdString();
+    EXPECT_EQ(rawBytes.size(), header.size() + 16 * 16 * 4 * 2);
+    const GeneratorRun oAgain = runGenerator(raw, m_dir.path());
+    EXPECT_EQ(oAgain.exitCode, 2);
+    EXPECT_TRUE(oAgain.err.contains(QLatin1String("exists already"))) << oAgain.err.toStdString();
+    ASSERT_TRUE(oRawFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(oRawFile.readAll(), rawBytes);
+
+    // A sequence through two emission filters: each member's filter with its passband entry. The
+    // generator reads the tissue and the spectrum from the data library (the build's, where the
+    // user has none).
     const GeneratorRun oFilters = runGenerator({QStringLiteral("out"), QStringLiteral("SPI"), QStringLiteral("--size"),
                                                 QStringLiteral("16"), QStringLiteral("--sequence"), QStringLiteral("F2"),
                                                 QStringLiteral("2"), QStringLiteral("--filters"), QStringLiteral("560,620")},
@@ -202,6 +227,32 @@ TEST_F(SampleGenerator, CommandLine_UsageOnHelpRefusalsExitTwoAndWriteNothing)
     const QByteArray record = oSecond.readAll();
     EXPECT_TRUE(record.contains("Filter:\t620nm")) << record.toStdString();
     EXPECT_TRUE(record.contains("Spectral Imaging Filter 620nm:\t620,20,0.8")) << record.toStdString();
+    // A generator without any library has no source to draw: it names the library it looked
+    // for, and writes no sequence.
+    const QString strAlone = m_dir.path() + QStringLiteral("/alone/bin/hxacqgen");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(strAlone).path()));
+    ASSERT_TRUE(QFile::copy(generatorPath(), strAlone));
+    const GeneratorRun oNoLibrary = runGenerator({QStringLiteral("out"), QStringLiteral("SPI"), QStringLiteral("--sequence"),
+                                                  QStringLiteral("F3"), QStringLiteral("2"), QStringLiteral("--filters"),
+                                                  QStringLiteral("560,620")},
+                                                 m_dir.path(), strAlone);
+    EXPECT_EQ(oNoLibrary.exitCode, 1);
+    EXPECT_TRUE(oNoLibrary.err.contains(QLatin1String("Optical_Spectral.hxz")) && oNoLibrary.err.contains(QLatin1String("does not exist")))
+        << oNoLibrary.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(m_dir.path() + QStringLiteral("/out/F3")));
+
+    // The truth of a spectral sequence: its spectrum library also in the user's library folder
+    // that the unmixing palette's library window lists, the same bytes.
+    const GeneratorRun oTruth = runGenerator({QStringLiteral("out"), QStringLiteral("--spectral"), QStringLiteral("Spec2"),
+                                              QStringLiteral("--size"), QStringLiteral("16"), QStringLiteral("--channels"),
+                                              QStringLiteral("4"), QStringLiteral("--truth"), QStringLiteral("out/truth")},
+                                             m_dir.path());
+    EXPECT_EQ(oTruth.exitCode, 0) << oTruth.err.toStdString();
+    QFile oTruthLibrary(m_dir.path() + QStringLiteral("/out/truth/Spec2-truth.csv"));
+    QFile oListed(generatorHome() + QStringLiteral("/.local/share/Morvane/database/Spum/Spec2-truth.csv"));
+    ASSERT_TRUE(oTruthLibrary.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(oListed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(oListed.readAll(), oTruthLibrary.readAll());
 
     // A fluorescence tomography sequence with the mirrors' side views: the mirror keys in the
     // records, the views' matrices in the surface.

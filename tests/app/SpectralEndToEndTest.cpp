@@ -1,18 +1,21 @@
 // Planar spectral imaging in the real program on an X server of its own, reached as a user
-// reaches it: a user with the Advanced Option logs in, File > Open of a generated sequence taken
-// through four emission filters, the tool palette's "Planar Spectral Imaging" with the four
-// filters, an ROI drawn on the first image, Analyze with all filters and Save of the result.
+// reaches it: a user with the Advanced Option logs in, hxacqgen writes (as the README has it) a
+// sequence of a firefly source 2 mm deep in mouse tissue taken through four emission filters,
+// File > Open of it, the tool palette's "Planar Spectral Imaging" with the four filters, an ROI
+// over the spot of the first image, Analyze with all filters and Save of the result: the saved
+// depth and flux are the generator's.
 
 #include "EndToEndSteps.h"
 #include "ProgramProcess.h"
 
 #include "AppTestSupport.h"
 
-#include "HXAcquisitionGenerator.h"
+#include "HXSpectralGenerator.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDomDocument>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -39,9 +42,15 @@ QString fileText(const QString& path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+/// The value of \a attribute of the first element \a tag of \a document.
+double attributeOf(const QDomDocument& document, const QString& tag, const QString& attribute)
+{
+    return document.elementsByTagName(tag).item(0).toElement().attribute(attribute).toDouble();
+}
+
 } // namespace
 
-TEST(SpectralEndToEndTest, AnalyzeAndSave_FourFilterSequence_IndexNamesTheResult)
+TEST(SpectralEndToEndTest, AnalyzeAndSave_GeneratedFourFilterSequence_SavedDepthAndFluxAreTheGenerators)
 {
     ASSERT_FALSE(apptest::programPath().isEmpty());
     ProgramProcess program;
@@ -51,30 +60,28 @@ TEST(SpectralEndToEndTest, AnalyzeAndSave_FourFilterSequence_IndexNamesTheResult
     ASSERT_TRUE(profile.open(QIODevice::Append));
     profile.write("*** General User Setting:\r\nAdvanced Option:\tYes\r\n\r\n");
     profile.close();
-    QList<hxacqgen::AcquisitionSpec> members;
-    for (const char* filter : {"560", "580", "600", "620"}) {
-        hxacqgen::AcquisitionSpec spec;
-        spec.strClickNumber = QStringLiteral("ABC20250707120%1").arg(QLatin1String(filter));
-        spec.nSize = 128;
-        spec.strSpectralFilter = QLatin1String(filter);
-        members << spec;
-    }
-    const QString folder = hxacqgen::writeSequence(program.home() + QStringLiteral("/acquisitions"),
-                                                   QStringLiteral("SPI4"), members);
-    ASSERT_FALSE(folder.isEmpty());
-    // A measurement ROI over the spot of the first image, kept with the acquisition as the program
-    // keeps one (centre and size in pixels of the 128-pixel image, 12.5 cm wide).
-    QFile rois(folder + QLatin1Char('/') + members.first().strClickNumber + QStringLiteral("/AnalyzedClickInfo.txt"));
-    ASSERT_TRUE(rois.open(QIODevice::WriteOnly));
-    rois.write("*** ROIs:\t\nROI 1:\tROI Type=Measurement;Shape=Circle;Xc=64;Yc=64;Width=32;Height=32;"
-               "cm per pixel=0.09765625;Label=ROI 1;\n\n");
-    rois.close();
-
     QProcess* process = program.start();
     const qint64 pid = process->processId();
     const unsigned long main = logIn(program, pid);
     ASSERT_NE(main, 0u) << "no main window after the log-in";
-    ASSERT_TRUE(openFile(program, main, pid, folder + QStringLiteral("/SequenceInfo.txt")));
+
+    // The program installed its data library when it started; the generator reads the tissue
+    // and the spectrum from it.
+    const QString record = apptest::runGenerator(program, {program.home() + QStringLiteral("/acquisitions"), QStringLiteral("SPI01"),
+                                                  QStringLiteral("--size"), QStringLiteral("128"), QStringLiteral("--sequence"),
+                                                  QStringLiteral("SPI4"), QStringLiteral("4"), QStringLiteral("--filters"),
+                                                  QStringLiteral("600,620,640,660")});
+    ASSERT_TRUE(record.endsWith(QLatin1String("/SPI4/SequenceInfo.txt"))) << record.toStdString();
+    const QString folder = program.home() + QStringLiteral("/acquisitions/SPI4");
+    // A measurement ROI over the spot of the first image, kept with the acquisition as the program
+    // keeps one (centre and size in pixels of the 128-pixel image, 12.5 cm wide): the spot falls to
+    // nothing 15.4 pixels from the centre.
+    QFile rois(folder + QStringLiteral("/SPI01_1/AnalyzedClickInfo.txt"));
+    ASSERT_TRUE(rois.open(QIODevice::WriteOnly));
+    rois.write("*** ROIs:\t\nROI 1:\tROI Type=Measurement;Shape=Circle;Xc=64;Yc=64;Width=40;Height=40;"
+               "cm per pixel=0.09765625;Label=ROI 1;\n\n");
+    rois.close();
+    ASSERT_TRUE(openFile(program, main, pid, record));
     const unsigned long window = program.waitForWindow(QStringLiteral("^SPI4$"), kStepLimitMs, pid);
     ASSERT_NE(window, 0u) << "the sequence window did not come up";
     const unsigned long palette = program.waitForWindow(QStringLiteral("^Tool Palette$"), kStepLimitMs, pid);
@@ -134,4 +141,16 @@ TEST(SpectralEndToEndTest, AnalyzeAndSave_FourFilterSequence_IndexNamesTheResult
     const QString document = fileText(folder + QStringLiteral("/XML/SpImResults/") + results.first());
     EXPECT_TRUE(document.contains(QLatin1String("ROI 1"))) << document.left(400).toStdString();
     EXPECT_TRUE(document.contains(QLatin1String("phot/s"))) << document.left(400).toStdString();
+    // The generator's source: 2 mm deep (the sample follows the analysis's model without noise),
+    // 5e12 photons/s (the ROI holds the whole spot).
+    QDomDocument dom;
+    ASSERT_TRUE(dom.setContent(document));
+    const hxacqgen::PlanarSpectralSpec truth;
+    EXPECT_NEAR(attributeOf(dom, QStringLiteral("HX3.0.SpectralAnalysis.Results.Depth"), QStringLiteral("Average.Depth")),
+                truth.dDepth, 0.02);
+    EXPECT_NEAR(attributeOf(dom, QStringLiteral("HX3.0.SpectralAnalysis.Results.Flux"), QStringLiteral("Total.Flux")) / truth.dFlux,
+                1.0, 0.01);
+
+    // File > Exit, declining to save the sequence, ends the program with 0.
+    EXPECT_EQ(apptest::exitAnsweringNo(program, main, pid, process), 0) << program.describeWindows(pid).toStdString();
 }

@@ -2,7 +2,9 @@
 // it: log in, File > Open of a generated structured-light sequence of a known dome, the tool
 // palette's "Surface Topography", Generate Surface, Finish in the wizard, the surface in the
 // sequence's "3D View", Save of the result (its heights checked against the dome), then a second
-// run that opens the sequence again and loads the result back, and File > Exit.
+// run that opens the sequence again and loads the result back, and File > Exit. A CT sequence
+// takes its surface through the subject scripts that the first start copied into the program
+// data.
 
 #include "EndToEndSteps.h"
 #include "ProgramProcess.h"
@@ -217,7 +219,7 @@ TEST(SurfaceEndToEndTest, Program_GenerateSaveRestartLoad_DomeSurfaceStoredAndSh
     // over the measured heights.
     // The orientation box takes the keyboard focus (its list closed again); the palette sees the
     // key that the box does not use.
-    ASSERT_TRUE(clickIn(program, palette, 196, 198));
+    ASSERT_TRUE(clickIn(program, palette, 212, 177));
     QThread::msleep(700);
     program.rawKeys(QStringLiteral("Escape"));
     QThread::msleep(500);
@@ -241,7 +243,7 @@ TEST(SurfaceEndToEndTest, Program_GenerateSaveRestartLoad_DomeSurfaceStoredAndSh
 
     // Generate Surface opens the wizard on its crop page with the proposed crop; Next shows the
     // mask, Finish runs the analysis.
-    ASSERT_TRUE(clickIn(program, palette, 89, 259));
+    ASSERT_TRUE(clickIn(program, palette, 85, 238));
     const unsigned long wizard =
         program.waitForWindow(QStringLiteral("^Single View Surface Topography Analysis$"), kStepLimitMs, pid);
     ASSERT_NE(wizard, 0u) << "Generate Surface did not open the wizard";
@@ -268,7 +270,7 @@ TEST(SurfaceEndToEndTest, Program_GenerateSaveRestartLoad_DomeSurfaceStoredAndSh
     shot(program, palette, "palette2");
 
     // Save writes the index entry SURFACE_1 and its result file; the file holds the dome.
-    ASSERT_TRUE(clickIn(program, palette, 229, 326));
+    ASSERT_TRUE(clickIn(program, palette, 220, 297));
     const QString index = folder + QStringLiteral("/XML/SURFACE.txt");
     ASSERT_TRUE(waitUntil([&] { return fileText(index).contains(QLatin1String("SFMESHResults/SURFACE-")); }, kStepLimitMs))
         << "Save wrote no index entry";
@@ -302,12 +304,12 @@ TEST(SurfaceEndToEndTest, Program_GenerateSaveRestartLoad_DomeSurfaceStoredAndSh
     ASSERT_TRUE(waitUntil([&] { return program.grab(secondPalette).height() >= 300; }, kStepLimitMs));
     waitUntilSettled(program, secondPalette);
     // The name field takes the saved result's name; Load reads it into the 3D view.
-    ASSERT_TRUE(clickIn(program, secondPalette, 70, 398));
+    ASSERT_TRUE(clickIn(program, secondPalette, 150, 344));
     program.rawKeys(QStringLiteral("ctrl+a"));
     program.type(secondPalette, QStringLiteral("SURFACE_1"));
     QThread::msleep(700);
     shot(program, secondPalette, "second1");
-    ASSERT_TRUE(clickIn(program, secondPalette, 180, 398));
+    ASSERT_TRUE(clickIn(program, secondPalette, 135, 368));
     EXPECT_TRUE(waitUntil([&] { return fileText(program.activityLog()).contains(QLatin1String("Surface mesh loaded successfully.")); },
                           kStepLimitMs))
         << "Load did not report the surface loaded";
@@ -339,19 +341,17 @@ TEST(SurfaceEndToEndTest, Program_CTSequenceGenerateAndSave_SurfaceOfThePhantomS
     const QString folder =
         hxacqgen::writeCTSequence(program.home() + QStringLiteral("/acquisitions"), QStringLiteral("CTPhantom"), spec);
     ASSERT_FALSE(folder.isEmpty());
-    // The subject's script keeps the voxels above the threshold.
-    const QString scripts = program.programData() + QStringLiteral("/script");
-    ASSERT_TRUE(QDir().mkpath(scripts));
-    {
-        QFile script(scripts + QStringLiteral("/SurfaceGeneration_Phantom.srt"));
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("threshold:>,0\n");
-    }
-
     QProcess* process = program.start();
     const qint64 pid = process->processId();
     const unsigned long main = logIn(program, pid);
     ASSERT_NE(main, 0u) << "no main window after the log-in";
+    // The first start filled the fresh program-data folder with the subjects' scripts, which the
+    // CT page lists.
+    const QString scripts = program.programData() + QStringLiteral("/script");
+    EXPECT_EQ(QDir(scripts).entryList({QStringLiteral("SurfaceGeneration_*.srt")}, QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("SurfaceGeneration_Fur Mouse.srt"), QStringLiteral("SurfaceGeneration_Nude Mouse.srt"),
+                           QStringLiteral("SurfaceGeneration_Phantom.srt")}));
+    EXPECT_FALSE(fileText(program.activityLog()).contains(QLatin1String("Cannot find script files")));
     ASSERT_TRUE(openFile(program, main, pid, folder + QStringLiteral("/SequenceInfo.txt")));
     const unsigned long window = program.waitForWindow(QStringLiteral("^CTPhantom$"), kStepLimitMs, pid);
     ASSERT_NE(window, 0u) << "the sequence window did not come up";
@@ -372,7 +372,7 @@ TEST(SurfaceEndToEndTest, Program_CTSequenceGenerateAndSave_SurfaceOfThePhantomS
     shot(program, palette, "ct_palette1");
 
     // The slider takes the keyboard: six pages up set the threshold 60, between air and water.
-    ASSERT_TRUE(clickIn(program, palette, 97, 180));
+    ASSERT_TRUE(clickIn(program, palette, 110, 158));
     QThread::msleep(500);
     program.rawKeys(QStringLiteral("Home"));
     for (int i = 0; i < 6; ++i) {
@@ -384,10 +384,12 @@ TEST(SurfaceEndToEndTest, Program_CTSequenceGenerateAndSave_SurfaceOfThePhantomS
 
     // Generate Surface: the subject script, the iso-surface and the clean-ups.
     const QImage before = program.grab(window);
-    ASSERT_TRUE(clickIn(program, palette, 200, 138));
+    ASSERT_TRUE(clickIn(program, palette, 211, 118));
     ASSERT_TRUE(waitUntil([&] { return fileText(program.activityLog()).contains(QLatin1String("Marching cube processing time")); },
                           kSurfaceLimitMs))
         << "Generate Surface made no iso-surface";
+    // The first subject's script ran to its last step.
+    EXPECT_TRUE(fileText(program.activityLog()).contains(QLatin1String("Execution time close hole")));
     // The surface shows: the coronal view gains its section where the volume alone drew nothing,
     // and the perspective view's picture changes over the subject (the shaded surface in front of
     // the volume rendering).
@@ -414,7 +416,7 @@ TEST(SurfaceEndToEndTest, Program_CTSequenceGenerateAndSave_SurfaceOfThePhantomS
     EXPECT_GE(program.grab(palette).height(), 250);
 
     // Save writes the surface; its extent is the phantom's water ellipsoid (19.2, 14.4 and 18 mm).
-    ASSERT_TRUE(clickIn(program, palette, 229, 326));
+    ASSERT_TRUE(clickIn(program, palette, 220, 297));
     const QString index = folder + QStringLiteral("/XML/SURFACE.txt");
     ASSERT_TRUE(waitUntil([&] { return fileText(index).contains(QLatin1String("SFMESHResults/SURFACE-")); }, kStepLimitMs))
         << "Save wrote no index entry";

@@ -15,8 +15,6 @@
 
 #include "AppTestSupport.h"
 
-#include "HXSpectralGenerator.h"
-
 #include "hxtest/HxTest.h"
 
 #include <gtest/gtest.h>
@@ -102,7 +100,7 @@ QString fileText(const QString& path)
 }
 
 /// The program started on a fresh account with a generated sequence of three components at
-/// 128 pixels and the generator's true library as "Generated": logged in, the sequence opened and
+/// 128 pixels and the generator's true library "Spec3-truth": logged in, the sequence opened and
 /// the unmixing palette open on its "Analyze" tab.
 struct OpenedProgram {
     ProgramProcess program;
@@ -117,18 +115,14 @@ struct OpenedProgram {
     {
         ASSERT_FALSE(apptest::programPath().isEmpty());
         program.addUser(QStringLiteral("ABC"));
-        hxacqgen::SpectralSpec spec;
-        spec.strName = QStringLiteral("Spec3");
-        spec.nSize = 128;
-        spec.strTruthFolder = program.home() + QStringLiteral("/truth");
-        folder = hxacqgen::writeSpectralSequence(program.home() + QStringLiteral("/acquisitions"), spec);
-        ASSERT_FALSE(folder.isEmpty());
-        const QStringList truth = QDir(spec.strTruthFolder).entryList({QStringLiteral("*.csv")}, QDir::Files);
-        const auto library = std::find_if(truth.begin(), truth.end(), [](const QString& s) { return s.endsWith(QLatin1String("-truth.csv")); });
-        ASSERT_NE(library, truth.end()) << truth.join(',').toStdString();
-        const QString libraryFolder = program.dataHome() + QStringLiteral("/Morvane/database/Spum");
-        ASSERT_TRUE(QDir().mkpath(libraryFolder));
-        ASSERT_TRUE(QFile::copy(spec.strTruthFolder + QLatin1Char('/') + *library, libraryFolder + QStringLiteral("/Generated.csv")));
+        // As the README has it: hxacqgen writes the sequence and its truth, whose spectrum library
+        // goes where the library window looks.
+        const QString record = apptest::runGenerator(
+            program, {program.home() + QStringLiteral("/acquisitions"), QStringLiteral("--spectral"), QStringLiteral("Spec3"),
+                      QStringLiteral("--size"), QStringLiteral("128"), QStringLiteral("--truth"), program.home() + QStringLiteral("/truth")});
+        ASSERT_TRUE(record.endsWith(QLatin1String("/Spec3/SequenceInfo.txt"))) << record.toStdString();
+        folder = program.home() + QStringLiteral("/acquisitions/Spec3");
+        ASSERT_TRUE(QFile::exists(program.dataHome() + QStringLiteral("/Morvane/database/Spum/Spec3-truth.csv")));
 
         process = program.start();
         pid = process->processId();
@@ -180,7 +174,7 @@ TEST(UnmixingEndToEndTest, Program_LibraryUnmixingSaveAndLoad_ThreeComponentsSto
     const unsigned long palette = opened.palette;
     const QString& folder = opened.folder;
 
-    // Library (the first method) → Start Unmixing brings the library window; "Generated" shows
+    // Library (the first method) → Start Unmixing brings the library window; "Spec3-truth" shows
     // its three spectra, all ticked; Apply unmixes.
     ASSERT_TRUE(clickIn(program, palette, 265, 479));
     const unsigned long libraryWindow = program.waitForWindow(QStringLiteral("^Load Spectrum Library$"), kStepLimitMs, pid);

@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
+#include <QVector>
 
 using apptest::ProgramProcess;
 using apptest::logIn;
@@ -100,7 +101,7 @@ TEST(WellPlateEndToEndTest, WellPlate_QuantifyAndSave_ResultWithSequenceAndInArc
     program.rawKeys(QStringLiteral("Return"));
     EXPECT_TRUE(waitUntilChangedAndSettled(program, tool, noPlate)) << "the plate did not come into the window";
 
-    // Amounts 1000, 2000 and 3000 cells into A1 to A3, over the first bands of the plate image.
+    // Amounts 1000, 2000 and 3000 cells into A1 to A3, over the first wells of the plate image.
     for (const char* amount : {"1000", "2000", "3000"}) {
         ASSERT_TRUE(program.type(tool, QLatin1String(amount)));
         ASSERT_TRUE(program.keys(tool, QStringLiteral("Return")));
@@ -140,9 +141,17 @@ TEST(WellPlateEndToEndTest, WellPlate_QuantifyAndSave_ResultWithSequenceAndInArc
     EXPECT_EQ(click.attribute(QStringLiteral("Click.Number")), plate.strClickNumber);
     const QDomElement roi = click.firstChildElement();
     EXPECT_EQ(roi.attribute(QStringLiteral("ROI.Shape")), QStringLiteral("6 x 4 Grid"));
-    // The bands grow to the right: the light per cell is positive.
+    // The wells A1 to A3 under the grid's cells hold 1 : 2 : 3 of the light, as the amounts.
     const QDomElement fit = roi.nextSiblingElement();
     EXPECT_GT(fit.attribute(QStringLiteral("Slope")).toDouble(), 0.0);
+    const QDomNodeList values = doc.elementsByTagName(QStringLiteral("HX4.0.WellPlateQuantification.ClickInfo.Click.Plot.Values"));
+    ASSERT_EQ(values.size(), 3);
+    QVector<double> light;
+    for (int i = 0; i < values.size(); ++i)
+        light << values.item(i).toElement().attribute(QStringLiteral("y.ROIValue")).toDouble();
+    ASSERT_GT(light[0], 0.0);
+    EXPECT_NEAR(light[1] / light[0], 2.0, 2e-3);
+    EXPECT_NEAR(light[2] / light[0], 3.0, 3e-3);
 
     // Saving with the sequence hands the keyboard on to the archive's Save.
     QThread::msleep(500);
@@ -159,4 +168,8 @@ TEST(WellPlateEndToEndTest, WellPlate_QuantifyAndSave_ResultWithSequenceAndInArc
     reader.readFileBuffer(QStringLiteral("BL-WPQUANT_1.txt"), text);
     reader.closeFile();
     EXPECT_TRUE(text.startsWith(QStringLiteral("@4.8.4\n#ABC20250606_SEQ\n$Cells\n"))) << text.toStdString();
+
+    // File > Exit, declining to save the sequence (its image holds the plate's grid now), ends
+    // the program with 0.
+    EXPECT_EQ(apptest::exitAnsweringNo(program, main, pid, process), 0) << program.describeWindows(pid).toStdString();
 }

@@ -1,9 +1,11 @@
 // The skin's polynomial fit on a real worker thread: a closed ellipsoid gives 84 coefficients, a
-// zero adjustment and a tiled zero set on the ellipsoid; bodies without volume fail the run.
+// zero adjustment and a tiled zero set on the ellipsoid, with its steps in the activity log;
+// bodies without volume fail the run.
 
 #include "CMouseAtlasMeshCoeffThread.h"
 
 #include "AtlasTestMeshes.h"
+#include "CorrectionTestSupport.h"
 
 #include "hxcore/windows/AutoProgressUpdate.h"
 
@@ -34,12 +36,18 @@ bool runFit(CMouseAtlasMeshCoeffThread& thread)
 
 TEST(AtlasFit, Run_ClosedEllipsoid_CoefficientsAndTiledZeroSetOnTheSkin)
 {
+    corrtest::LogCapture log;
     C3DMesh skin{QStringLiteral("skin")};
     const double a = 50.0, b = 31.7, c = 21.3;
     ASSERT_TRUE(atlastest::load(skin, atlastest::ellipsoid(a, b, c, 37, 53)));
     CMouseAtlasMeshCoeffThread thread(&skin);
     ASSERT_TRUE(runFit(thread)) << "the fit did not end in time";
     ASSERT_TRUE(thread.getResult());
+    // Each step reaches the activity log and the status bar as the progress shows it.
+    for (const char* step : {"Preprocess mesh for implicit mesh generation...", "Solving matrix equations for coeffecients...",
+                             "Mesh Coefficients Succesfully Generated!"})
+        EXPECT_TRUE(log.contains(QStringLiteral("Import Organ Atlas -> Calculating Mesh Coefficients: ") + QLatin1String(step), 16))
+            << step;
     EXPECT_EQ(thread.getAdjustVector(), (std::vector<double>{0.0, 0.0, 0.0}));
     const std::vector<double> coeffs = thread.getPolynomialVector();
     ASSERT_EQ(coeffs.size(), 84u);

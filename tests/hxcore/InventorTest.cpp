@@ -318,6 +318,16 @@ TEST(Inventor, LoadFromIV_ColoursFaceSetsAndRefusals)
     EXPECT_EQ(mesh.vertexColors().size(), 12u) << "one colour of four bytes per listed colour";
     EXPECT_TRUE(mesh.isShowPhotonDensity());
 
+    // Components outside 0..1 end at the nearest end of the byte.
+    writeText(path, "#Inventor V2.1 ascii\n\n" +
+                        QByteArray(body).replace("%COLOURS%", "        40 -3 0.5,\n        1 1 1,\n        0 0 0,\n"));
+    ASSERT_TRUE(mesh.loadFromIV(name.constData()));
+    ASSERT_EQ(mesh.vertexColors().size(), 12u);
+    EXPECT_EQ(int(mesh.vertexColors()[0]), 255);
+    EXPECT_EQ(int(mesh.vertexColors()[1]), 0);
+    EXPECT_EQ(int(mesh.vertexColors()[2]), 127);
+    EXPECT_EQ(int(mesh.vertexColors()[4]), 255);
+
     writeText(path, "#Inventor V2.1 ascii\n\n" + QByteArray(body).replace("%COLOURS%", one));
     ASSERT_TRUE(mesh.loadFromIV(name.constData()));
     EXPECT_FLOAT_EQ(mesh.getFaceSetColor(0)[2], 0.8f) << "one colour colours the face set";

@@ -565,7 +565,7 @@ TEST_F(StudyFixture, Window_OpenSelectLoad_ListsSequencesAndShowsResultsSideBySi
         EXPECT_NE(oFrame.pixel(c), oBackground) << i;
     }
     // Both colour bars stand in the right strip: QTOM below, BTOM above.
-    const int xBar = pView->getGLWidth() - 90 + 5 + 15;
+    const int xBar = pView->getGLWidth() - HXLongStudy::kColorBarStrip + 5 + 10;
     EXPECT_NE(oFrame.pixel(xBar, oFrame.height() / 4), oBackground);
     EXPECT_NE(oFrame.pixel(xBar, oFrame.height() * 3 / 4), oBackground);
 
@@ -1053,7 +1053,41 @@ bool loadRows(CLongitudinalStudyBrowserWnd& oWindow, int nSequence, const QList<
     return oWindow.loadSelectedResults();
 }
 
+/// Shows \a oWindow at the size the tests draw in, opens \a strFolder and loads the first
+/// result of the first sequence.
+bool showWithFirstResult(CLongitudinalStudyBrowserWnd& oWindow, const QString& strFolder)
+{
+    oWindow.resize(1011, 719);
+    oWindow.show();
+    if (!waitExposed(&oWindow))
+        return false;
+    oWindow.openFolder(strFolder);
+    return loadRows(oWindow, 0, {0});
+}
+
 } // namespace
+
+TEST_F(StudyFixture, Window_LargeValues_ColourBarWithItsExponentInsideTheView)
+{
+    // Sources of 1e9 to 4e9 photons/sec: the bar's labels carry the exponent 9 beside them.
+    ASSERT_TRUE(oWriter.save(sequence("MOUSE1"), "BTOM", "Day 1", CResultWriter::layer(4, 0.4f, 1.0e9f, 1.0e9f), 0.4f));
+    CLongitudinalStudyBrowserWnd oWindow;
+    ASSERT_TRUE(showWithFirstResult(oWindow, root())) << oWindow.statusText().toStdString();
+    CLongitudinalStudyBrowserView* pView = oWindow.view();
+    const QImage oFrame = frameOf(pView);
+    const QRgb oBackground = oFrame.pixel(2, oFrame.height() / 2);
+    const int W = oFrame.width();
+    // Nothing of the bar runs into the view's edge: the last two columns show the background.
+    for (int y = 0; y < oFrame.height(); ++y)
+        for (int x = W - 2; x < W; ++x)
+            ASSERT_EQ(oFrame.pixel(x, y), oBackground) << x << ", " << y;
+    // The exponent mark stands beside the bar's middle, right of the tick labels.
+    int nText = 0;
+    for (int y = oFrame.height() / 2 - 30; y < oFrame.height() / 2 + 30; ++y)
+        for (int x = W - 50; x < W - 2; ++x)
+            nText += oFrame.pixel(x, y) != oBackground ? 1 : 0;
+    EXPECT_GT(nText, 20);
+}
 
 TEST_F(StudyFixture, Window_UniformResults_VoxelsTakeTheTopColourOfTheScale)
 {
@@ -1119,11 +1153,7 @@ TEST_F(StudyFixture, Window_Lights_VoxelsAndSurfaceLitOverTheTile)
     // Values 1 to 4 by column: the voxels sit inside the scale.
     ASSERT_TRUE(oWriter.save(sequence("MOUSE1"), "BTOM", "Day 1", CResultWriter::layer(4, 0.4f, 1.0f, 1.0f), 0.4f));
     CLongitudinalStudyBrowserWnd oWindow;
-    oWindow.resize(1011, 719);
-    oWindow.show();
-    ASSERT_TRUE(waitExposed(&oWindow));
-    oWindow.openFolder(root());
-    ASSERT_TRUE(loadRows(oWindow, 0, {0})) << oWindow.statusText().toStdString();
+    ASSERT_TRUE(showWithFirstResult(oWindow, root())) << oWindow.statusText().toStdString();
     CLongitudinalStudyBrowserView* pView = oWindow.view();
     sAnalysisBase& o = pView->getAnalysisParams().first();
 
@@ -1258,11 +1288,7 @@ TEST_F(StudyFixture, Window_SeveralMaps_EachShownOnTheSurfaceByTheWavelengthChoi
     oWriter.lstMapNames = QStringList{QStringLiteral("620"), QStringLiteral("660")};
     ASSERT_TRUE(oWriter.save(sequence("MOUSE1"), "BTOM", "Day 1", CResultWriter::layer(4, 0.4f, 1.0f, 1.0f), 0.4f));
     CLongitudinalStudyBrowserWnd oWindow;
-    oWindow.resize(1011, 719);
-    oWindow.show();
-    ASSERT_TRUE(waitExposed(&oWindow));
-    oWindow.openFolder(root());
-    ASSERT_TRUE(loadRows(oWindow, 0, {0})) << oWindow.statusText().toStdString();
+    ASSERT_TRUE(showWithFirstResult(oWindow, root())) << oWindow.statusText().toStdString();
     CLongitudinalStudyBrowserView* pView = oWindow.view();
     const sAnalysisBase& o = pView->getAnalysisParams().first();
     EXPECT_EQ(o.m_oPhotonDensityMaps.keys(), (QList<QString>{QStringLiteral("620"), QStringLiteral("660")}));

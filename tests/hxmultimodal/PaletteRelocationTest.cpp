@@ -122,7 +122,7 @@ TEST(PaletteRelocation, MovedDataFolder_FoundBelowTheStudyRewrittenAndLoaded)
     }
     ASSERT_NE(m.node(), nullptr);
     EXPECT_EQ(m.node()->getDepth(), 3);
-    EXPECT_EQ(m.palette->controls()->lstVolumeFiles.first(), target + "/ct0.dcm");
+    EXPECT_EQ(m.palette->controls()->m_oFileList.first(), target + "/ct0.dcm");
     // The result file names the new folder; every other line is the same.
     const QString after = readText(m.resultPath);
     EXPECT_TRUE(after.contains("DataPath=\"" + target + "\""));

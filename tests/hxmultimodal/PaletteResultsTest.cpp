@@ -35,30 +35,6 @@ using namespace volumefixtures;
 
 namespace {
 
-/// Answers every message box that comes up: Yes when it has one and \a bYes is set, else No,
-/// else its first button; the texts are kept.
-struct BoxAnswerer {
-    explicit BoxAnswerer(bool bYes = true) : yes(bYes)
-    {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            texts << box->text();
-            QAbstractButton* pick = box->button(yes ? QMessageBox::Yes : QMessageBox::No);
-            if (!pick && !box->buttons().isEmpty())
-                pick = box->buttons().first();
-            if (pick)
-                pick->click();
-            else
-                box->done(0);
-        });
-        timer.start(10);
-    }
-    bool yes;
-    QStringList texts;
-    QTimer timer;
-};
 
 struct Fixture {
     QTemporaryDir data;
@@ -181,7 +157,7 @@ TEST(PaletteResults, SaveThenLoad_RestoresVolumeTransferFunctionMatrixAndSetting
     Fixture f;
     ASSERT_EQ(f.files.size(), 3);
     ASSERT_TRUE(f.palette->onLoadVolumeData(f.files, -1, -1));
-    f.palette->m_pOpacitySlider->setValue(70);
+    dragSliderTo(f.palette->m_pOpacitySlider, 70);
     f.palette->m_pMIPCheckBox->setChecked(true);
     ASSERT_NE(f.node(), nullptr);
     f.node()->setTransformation(translation(4.5, -6.25, 12.0));
@@ -214,7 +190,7 @@ TEST(PaletteResults, SaveThenLoad_RestoresVolumeTransferFunctionMatrixAndSetting
 
     // Change everything, then load by name in other capitals.
     f.palette->m_pMIPCheckBox->setChecked(false);
-    f.palette->m_pOpacitySlider->setValue(10);
+    dragSliderTo(f.palette->m_pOpacitySlider, 10);
     f.node()->setTransformation(matrix(1.0));
     ASSERT_TRUE(f.palette->onLoadVolumeData(f.files.mid(0, 2), -1, -1));
     EXPECT_EQ(f.node()->getDepth(), 2);
@@ -222,7 +198,7 @@ TEST(PaletteResults, SaveThenLoad_RestoresVolumeTransferFunctionMatrixAndSetting
     f.palette->loadResults(QStringLiteral("multimodality.TXT"), QStringLiteral("study a"));
     ASSERT_NE(f.node(), nullptr);
     EXPECT_EQ(f.node()->getDepth(), 3);
-    EXPECT_EQ(f.palette->controls()->lstVolumeFiles.size(), 3);
+    EXPECT_EQ(f.palette->controls()->m_oFileList.size(), 3);
     EXPECT_TRUE(f.palette->m_pMIPCheckBox->isChecked());
     EXPECT_TRUE(f.node()->getMIP());
     EXPECT_EQ(f.palette->m_pOpacitySlider->value(), 70);
@@ -235,10 +211,10 @@ TEST(PaletteResults, SaveThenLoad_RestoresVolumeTransferFunctionMatrixAndSetting
     for (size_t i = 0; i < savedTable.size(); ++i)
         ASSERT_NEAR(int(loadedTable[i]), int(savedTable[i]), 2) << i;
     EXPECT_FALSE(f.palette->resultsTabControl()->getResultModifiedFlag());
-    EXPECT_FALSE(f.palette->controls()->bResultsModified);
+    EXPECT_FALSE(f.palette->controls()->m_bResultsModified);
 
     // Another index name is not ours: nothing happens.
-    f.palette->m_pOpacitySlider->setValue(20);
+    dragSliderTo(f.palette->m_pOpacitySlider, 20);
     f.palette->loadResults(QStringLiteral("SURFACE.txt"), QStringLiteral("Study A"));
     EXPECT_EQ(f.palette->m_pOpacitySlider->value(), 20);
 }
@@ -257,7 +233,7 @@ TEST(PaletteResults, Overwrite_NewFileListedOldOneGoneAndSameSecondSavesKeepDist
     const QString oldFile = f.xml() + "/" + entries[0].second;
     ASSERT_TRUE(QFileInfo::exists(oldFile));
 
-    f.palette->m_pOpacitySlider->setValue(90);
+    dragSliderTo(f.palette->m_pOpacitySlider, 90);
     ASSERT_TRUE(f.saveAs("One"));
     EXPECT_TRUE(yes.texts.contains(QStringLiteral("Results are present under \"One\".\n Overwrite?")));
     entries = f.index();
@@ -331,7 +307,7 @@ TEST(PaletteResults, TransferPointBlocks_BrokenOnesRejectedWhole)
 {
     Fixture f;
     ASSERT_TRUE(f.palette->onLoadVolumeData(f.files, -1, -1));
-    const volumetf::TransferPoints before = f.palette->controls()->oTransfer;
+    const volumetf::TransferPoints before = f.palette->controls()->transferPoints();
     const QString points = "<HX.MultiModality.TransferPoints.count TransferPoint.Count=\"2\">\n"
                            "<HX.MultiModality.TransferPoints.point TransferPointX=\"0\"/>\n"
                            "<HX.MultiModality.TransferPoints.point TransferPointY=\"1\"/>\n"
@@ -370,14 +346,14 @@ TEST(PaletteResults, TransferPointBlocks_BrokenOnesRejectedWhole)
         CPLResultXMLWrapper reader;
         ASSERT_TRUE(reader.loadXMLFile(path));
         EXPECT_FALSE(f.palette->loadTransferPointsFromXML(reader)) << c.what;
-        EXPECT_TRUE(f.palette->controls()->oTransfer == before) << c.what;
+        EXPECT_TRUE(f.palette->controls()->transferPoints() == before) << c.what;
     }
 
     // A whole block applies, also from a result without a volume part; equal X values come back
     // one pixel apart.
     ASSERT_TRUE(writeBlockFile(path, points + colors2 + locks2));
     EXPECT_TRUE(f.palette->loadTransferPointsDataFromXML(path));
-    const volumetf::TransferPoints& tf = f.palette->controls()->oTransfer;
+    const volumetf::TransferPoints& tf = f.palette->controls()->transferPoints();
     ASSERT_EQ(tf.points.size(), 2);
     EXPECT_EQ(tf.points[0], QPointF(0, volumetf::kEditorHeight));
     EXPECT_EQ(tf.points[1], QPointF(1, volumetf::kEditorHeight / 2));
@@ -433,7 +409,7 @@ TEST(PaletteResults, VolumeInTheSequencesCTDataFolder_FoundAgainAfterTheSequence
     ASSERT_TRUE(f.palette->onLoadVolumeData(f.files.mid(0, 1), -1, -1));
     ASSERT_TRUE(f.palette->loadTransferPointsDataFromXML(result));
     EXPECT_EQ(f.node()->getDepth(), 3);
-    EXPECT_TRUE(f.palette->controls()->lstVolumeFiles.first().startsWith(moved.path() + "/CT Data/"));
+    EXPECT_TRUE(f.palette->controls()->m_oFileList.first().startsWith(moved.path() + "/CT Data/"));
 }
 
 TEST(PaletteResults, HostileIndexEntries_LoadAndDeleteTouchNothingOutsideAndKeepTheIndex)

@@ -58,7 +58,7 @@ TEST(PaletteSequence, OnLoadVolumeData_DicomSeries_NodeAndVoxelFileOfTheSequence
     palette.onSequenceChanged(sequence.get());
     ASSERT_TRUE(palette.isPaletteValid());
     ASSERT_NE(palette.controls(), nullptr);
-    EXPECT_FALSE(palette.controls()->bResultsModified);
+    EXPECT_FALSE(palette.controls()->m_bResultsModified);
 
     ASSERT_TRUE(palette.onLoadVolumeData(files, -1, -1));
     CGLVolume* node = CHXVolumeVizPalette::volumeNode(sequence.get());
@@ -66,8 +66,8 @@ TEST(PaletteSequence, OnLoadVolumeData_DicomSeries_NodeAndVoxelFileOfTheSequence
     EXPECT_EQ(node->getWidth(), 5);
     EXPECT_EQ(node->getHeight(), 4);
     EXPECT_EQ(node->getDepth(), 3);
-    EXPECT_TRUE(palette.controls()->bResultsModified);
-    EXPECT_EQ(palette.controls()->lstVolumeFiles, files);
+    EXPECT_TRUE(palette.controls()->m_bResultsModified);
+    EXPECT_EQ(palette.controls()->m_oFileList, files);
     // The voxel copy holds exactly width × height × depth bytes, the same as the node.
     const QString voxels = CHXVolumeVizPalette::tempFolderFor("ABC20250505_SEQ") + "/VolumeData.dat";
     EXPECT_EQ(node->getRAWVoxelFile(), voxels);
@@ -88,10 +88,10 @@ TEST(PaletteSequence, OnLoadVolumeData_DicomSeries_NodeAndVoxelFileOfTheSequence
     // A failed load keeps the volume and its file list.
     EXPECT_FALSE(palette.onLoadVolumeData({dir.filePath("missing.dcm")}, -1, -1));
     EXPECT_EQ(node->getDepth(), 2);
-    EXPECT_EQ(palette.controls()->lstVolumeFiles, two);
+    EXPECT_EQ(palette.controls()->m_oFileList, two);
 }
 
-TEST(PaletteSequence, Options_MIPAndLightingExcludeEachOtherPerSequence)
+TEST(PaletteSequence, Options_MIPAndLightingDisableEachOtherPerSequence)
 {
     QTemporaryDir dir;
     const QStringList files = writeSeries(dir, 2);
@@ -103,22 +103,48 @@ TEST(PaletteSequence, Options_MIPAndLightingExcludeEachOtherPerSequence)
     CGLVolume* node = CHXVolumeVizPalette::volumeNode(first.get());
     ASSERT_NE(node, nullptr);
 
-    palette.m_pLightingCheckBox->setChecked(true);
+    // A sequence starts lit, fully opaque, with a logarithmic histogram.
+    EXPECT_TRUE(palette.m_pLightingCheckBox->isChecked());
     EXPECT_TRUE(node->m_bLighting);
+    EXPECT_EQ(palette.m_pOpacitySlider->value(), 100);
+    EXPECT_TRUE(palette.m_pLogarithmicHistogramCheckBox->isChecked());
+
+    // Lighting switched on disables MIP; MIP switched on unchecks and disables lighting and its
+    // "Advanced" parameters; MIP off enables lighting again without checking it.
+    palette.m_pLightingCheckBox->setChecked(false);
+    palette.m_pLightingCheckBox->setChecked(true);
+    EXPECT_FALSE(palette.m_pMIPCheckBox->isEnabled());
+    EXPECT_TRUE(palette.m_pRenderEffectsDlgButton->isEnabled());
+    palette.m_pLightingCheckBox->setChecked(false);
+    EXPECT_TRUE(palette.m_pMIPCheckBox->isEnabled());
+    palette.m_pLightingCheckBox->setChecked(true);
+    palette.m_pMIPCheckBox->setEnabled(true); // as a restored result may leave it
     palette.m_pMIPCheckBox->setChecked(true);
     EXPECT_TRUE(node->getMIP());
     EXPECT_FALSE(node->m_bLighting);
     EXPECT_FALSE(palette.m_pLightingCheckBox->isChecked());
-    palette.m_pOpacitySlider->setValue(100);
-    EXPECT_EQ(node->getVolumeColorTable()[4 * 255 + 3], 255);
+    EXPECT_FALSE(palette.m_pLightingCheckBox->isEnabled());
+    EXPECT_FALSE(palette.m_pRenderEffectsDlgButton->isEnabled());
+    EXPECT_FALSE(palette.controls()->m_bLightingEnabled);
+    palette.m_pMIPCheckBox->setChecked(false);
+    EXPECT_TRUE(palette.m_pLightingCheckBox->isEnabled());
+    EXPECT_FALSE(palette.m_pLightingCheckBox->isChecked());
+    palette.m_pMIPCheckBox->setChecked(true);
+    dragSliderTo(palette.m_pOpacitySlider, 60);
+    EXPECT_EQ(node->getVolumeColorTable()[4 * 255 + 3], 153);
 
-    // Another sequence has its own options; coming back restores the first one's.
+    // Another sequence has its own options; coming back restores the first one's, with the
+    // lighting box still disabled by MIP.
+    // A sequence without a volume shows its own options, the volume controls disabled.
     palette.onSequenceChanged(second.get());
     EXPECT_FALSE(palette.m_pMIPCheckBox->isChecked());
-    EXPECT_EQ(palette.m_pOpacitySlider->value(), 40);
+    EXPECT_TRUE(palette.m_pLightingCheckBox->isChecked());
+    EXPECT_FALSE(palette.m_pVolumeButtonGroup->isEnabled());
+    EXPECT_FALSE(palette.m_pOpacitySlider->isEnabled());
     palette.onSequenceChanged(first.get());
     EXPECT_TRUE(palette.m_pMIPCheckBox->isChecked());
-    EXPECT_EQ(palette.m_pOpacitySlider->value(), 100);
+    EXPECT_FALSE(palette.m_pLightingCheckBox->isEnabled());
+    EXPECT_EQ(palette.m_pOpacitySlider->value(), 60);
 }
 
 TEST(PaletteSequence, SequenceRemovedOrDeleted_NoDanglingCurrentSequenceAndNoTemporaryFolder)

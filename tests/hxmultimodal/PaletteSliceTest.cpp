@@ -106,11 +106,11 @@ TEST(PaletteSlices, ColourScaleOpacityAndOption_ReachTheNodeAndThePicture)
     EXPECT_TRUE(pResults->getResultModifiedFlag());
     f.palette->m_pSliceMaxIntensitySlider->setValue(m + 60);
     EXPECT_EQ(f.palette->m_pSliceMinIntensitySlider->maximum(), m + 60);
-    EXPECT_EQ(f.palette->controls()->nSliceMaxThreshold, m + 60);
+    EXPECT_EQ(f.palette->controls()->m_nSliceMaxIntensity, m + 60);
     // 12.7 typed moves the slider to 12 and stores 12.
     f.palette->m_pSliceMinIntensitySpinBox->setValue(m + 12.7);
     EXPECT_EQ(f.palette->m_pSliceMinIntensitySlider->value(), m + 12);
-    EXPECT_EQ(f.palette->controls()->nSliceMinThreshold, m + 12);
+    EXPECT_EQ(f.palette->controls()->m_nSliceMinIntensity, m + 12);
 
     // Opacity, reverse and the option do not mark the results; the colour table does.
     f.palette->setResultsModifiedForSequence(false);
@@ -135,7 +135,7 @@ TEST(PaletteSlices, ColourScaleOpacityAndOption_ReachTheNodeAndThePicture)
     f.palette->m_pSliceViewerSlider->setValue(9000);
     f.palette->m_pSliceColorTable->setCurrentText(QStringLiteral("Red"));
     EXPECT_TRUE(pResults->getResultModifiedFlag());
-    EXPECT_EQ(f.palette->controls()->nSliceColorTable, 1);
+    EXPECT_EQ(f.palette->controls()->m_nSliceColorTable, 1);
     const QRgb red = centre(f.preview());
     EXPECT_GT(qRed(red), 100) << std::hex << red;
     EXPECT_EQ(qGreen(red), 0);
@@ -143,7 +143,7 @@ TEST(PaletteSlices, ColourScaleOpacityAndOption_ReachTheNodeAndThePicture)
 
     // "Volume Color Table": the slices take the transfer function ("Grays"), and follow its edits.
     f.palette->m_pSliceUseTransferFunction->click();
-    f.palette->m_pOpacitySlider->setValue(100);
+    dragSliderTo(f.palette->m_pOpacitySlider, 100);
     const QRgb grey = centre(f.preview());
     EXPECT_GT(qGreen(grey), 20) << std::hex << grey;
     EXPECT_NEAR(qRed(grey), qGreen(grey), 3);
@@ -228,7 +228,7 @@ TEST(PaletteSlices, CropTool_CroppedBoxTrimsThePreviewAndResetRestoresIt)
     EXPECT_DOUBLE_EQ(pView->sliceWindow()[1], hi.x);
 
     f.palette->m_pCroptoolButton->setChecked(true);
-    EXPECT_TRUE(f.palette->controls()->bCropTool);
+    EXPECT_TRUE(f.palette->controls()->m_bCropTool);
     EXPECT_FALSE(f.palette->m_pCropResetBtn->isEnabled());
     f.palette->setResultsModifiedForSequence(false);
     f.palette->resultsTabControl()->setResultModifiedFlag(false);

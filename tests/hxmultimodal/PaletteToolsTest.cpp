@@ -144,7 +144,7 @@ TEST(PaletteTools, VolumeInfoDialog_EditedSpacingAndOrientation_ReachTheNodeAndT
     EXPECT_DOUBLE_EQ(hi.x, pNode->getWidth() * 0.5 / 2);
     EXPECT_DOUBLE_EQ(hi.y, pNode->getHeight() * 0.25 / 2);
     EXPECT_DOUBLE_EQ(hi.z, pNode->getDepth() * 1.5 / 2);
-    EXPECT_TRUE(f.palette->controls()->bResultsModified);
+    EXPECT_TRUE(f.palette->controls()->m_bResultsModified);
 
     // Saved, then read back after the node was put back to its loaded state.
     const QString strResult = f.seqFolder.filePath("tools-result.xml");
@@ -249,8 +249,8 @@ TEST(PaletteTools, TransformTool_MouseDragsInThe3DView_MoveRotateAndScaleTheVolu
     ASSERT_TRUE(f.palette->m_pTransformToolBtn->isEnabled());
     QTest::mouseClick(f.palette->m_pTransformToolBtn, Qt::LeftButton);
     ASSERT_TRUE(f.palette->m_pTransformToolBtn->isChecked());
-    EXPECT_TRUE(f.palette->controls()->bTransformTool);
-    EXPECT_FALSE(f.palette->controls()->bCropTool);
+    EXPECT_TRUE(f.palette->controls()->m_bTransformTool);
+    EXPECT_FALSE(f.palette->controls()->m_bCropTool);
     EXPECT_FALSE(f.palette->m_pCroptoolButton->isChecked());
     C3DTransformTool* pTool = pScene->getTransformTool();
     ASSERT_NE(pTool, nullptr);
@@ -281,7 +281,7 @@ TEST(PaletteTools, TransformTool_MouseDragsInThe3DView_MoveRotateAndScaleTheVolu
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(moved(r, c), r == c ? 1.0 : 0.0, 1e-9) << r << c;
-    EXPECT_TRUE(f.palette->controls()->bResultsModified);
+    EXPECT_TRUE(f.palette->controls()->m_bResultsModified);
 
     // Rotate: a circle dragged along itself turns the volume, keeping its size.
     switchMode(pScene, pTool, C3DTransformTool::ROTATE);
@@ -336,7 +336,7 @@ TEST(PaletteTools, TransformTool_MouseDragsInThe3DView_MoveRotateAndScaleTheVolu
     // Another object taking the transform tool unchecks the button.
     f.palette->onTransformObjectChanged(QStringLiteral("Organs"));
     EXPECT_FALSE(f.palette->m_pTransformToolBtn->isChecked());
-    EXPECT_FALSE(f.palette->controls()->bTransformTool);
+    EXPECT_FALSE(f.palette->controls()->m_bTransformTool);
 
     // Reset: the volume back where it was loaded; the stored registration is kept.
     const SFiducialResults before = f.palette->controls()->m_sFiducialResults;

@@ -20,7 +20,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QElapsedTimer>
-#include <QListWidget>
+#include <QTreeView>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -91,14 +91,14 @@ TEST(PluginModule, Load_FromThePluginFolder_OffersThePaletteAndTheMenuItem)
     }
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(workspace.count(), 1);
-    auto* list = dialog->findChild<QListWidget*>("m_pDataList");
+    auto* list = dialog->findChild<QTreeView*>("m_pCompatibleDataList");
     ASSERT_NE(list, nullptr);
     QElapsedTimer timer;
     timer.start();
-    while (list->count() == 0 && timer.elapsed() < 20000)
+    while ((!list->model() || list->model()->rowCount() == 0) && timer.elapsed() < 20000)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
-    ASSERT_EQ(list->count(), 1);
-    EXPECT_TRUE(list->item(0)->text().endsWith("(3 images)"));
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    EXPECT_EQ(list->model()->index(0, 2).data().toInt(), 3);
     auto* load = dialog->findChild<QPushButton*>("m_LoadVolume");
     ASSERT_NE(load, nullptr);
     EXPECT_TRUE(load->isEnabled());

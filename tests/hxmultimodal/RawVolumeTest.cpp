@@ -318,7 +318,7 @@ TEST(RawVolume, Palette_ChoosesTheRawReaderByName)
     EXPECT_EQ(node->getWidth(), 20);
     EXPECT_EQ(node->getHeight(), 40);
     EXPECT_EQ(node->getDepth(), 2);
-    EXPECT_EQ(palette.controls()->lstVolumeFiles, QStringList{vox});
+    EXPECT_EQ(palette.controls()->m_oFileList, QStringList{vox});
 
     // A DICOM file in a folder "scans.raw" goes to the raw reader (which asks for its layout);
     // a TIFF there is still a TIFF.

@@ -5,6 +5,8 @@
 
 #include "VolumeFixtures.h"
 
+#include "HXCTSeriesGenerator.h"
+
 #include "palette/CHXVolumeVizPalette.h"
 #include "registration/CoRegistration.h"
 #include "registration/FiducialSearch.h"
@@ -18,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -33,6 +36,18 @@ namespace {
 constexpr int kNx = 128, kNy = 64, kNz = 12, kSurface = 5;
 constexpr double kCentre = 60.0, kApex = -60.0;
 const double kTan = std::tan(0.0928);
+
+/// The search's view of a volume node: its voxels, dimensions, spacing and box.
+fiducial::SVolume volumeOf(CGLVolume* node)
+{
+    fiducial::SVolume v;
+    v.pVoxels = node->getVolumeData();
+    v.nx = node->getWidth(), v.ny = node->getHeight(), v.nz = node->getDepth();
+    const Coord3d spacing = node->getThickness();
+    v.vx = spacing.x, v.vy = spacing.y, v.vz = spacing.z;
+    node->getBBox(v.L, v.U);
+    return v;
+}
 
 double leftWall(double y) { return kCentre - kTan * (y - kApex); }
 double rightWall(double y) { return kCentre + kTan * (y - kApex); }
@@ -211,13 +226,7 @@ TEST(FiducialSearch, PaletteAfterADicomLoad_49SlicesRefused50Searched)
         EXPECT_EQ(report, c.report);
         if (c.found) {
             // The palette reads the voxel file the load wrote: the same placement as the node's voxels.
-            fiducial::SVolume v;
-            v.pVoxels = node->getVolumeData();
-            v.nx = node->getWidth(), v.ny = node->getHeight(), v.nz = node->getDepth();
-            const Coord3d spacing = node->getThickness();
-            v.vx = spacing.x, v.vy = spacing.y, v.vz = spacing.z;
-            node->getBBox(v.L, v.U);
-            const fiducial::SResult direct = fiducial::search(v, fiducial::SCarrierDimensions());
+            const fiducial::SResult direct = fiducial::search(volumeOf(node), fiducial::SCarrierDimensions());
             ASSERT_TRUE(direct.bFound);
             EXPECT_TRUE(m == direct.oMatrix);
             EXPECT_NEAR(direct.fGapWidth, (rightWall(25) - leftWall(25)) * 0.5, 0.25);
@@ -346,58 +355,100 @@ TEST(CoRegistration, CropCorners_BoxOfThePlacedVolumeWithItsBottom)
 
 namespace {
 
-QStringList g_messages;
-
-void keepMessage(QtMsgType, const QMessageLogContext&, const QString& text)
-{
-    g_messages << text;
-}
+/// A sequence named \a strName with its window, and a palette on it; all gone with the object.
+struct PaletteOnWindow {
+    CHXSSequenceDataset* sequence = new CHXSSequenceDataset();
+    CHXSSequenceWindow* window = nullptr;
+    std::unique_ptr<CHXVolumeVizPalette> palette;
+    explicit PaletteOnWindow(const QString& strName)
+    {
+        sequence->getSequenceInfo()->setSeqDatasetName(strName);
+        CHXSSequenceDataset::addDataset(sequence);
+        window = new CHXSSequenceWindow(sequence, nullptr, "sequence", Qt::WindowFlags());
+        CHXSSequenceWindow::m_oSeqDatasetWindowMap.insert(sequence, window);
+        palette = std::make_unique<CHXVolumeVizPalette>(nullptr, "palette", false, Qt::WindowFlags());
+        palette->onSequenceAdded(sequence);
+        palette->onSequenceChanged(sequence);
+    }
+    ~PaletteOnWindow()
+    {
+        palette.reset();
+        CHXSSequenceWindow::m_oSeqDatasetWindowMap.remove(sequence);
+        delete window;
+        CHXSSequenceDataset::removeDataset(sequence);
+        delete sequence;
+    }
+    PaletteOnWindow(const PaletteOnWindow&) = delete;
+    PaletteOnWindow& operator=(const PaletteOnWindow&) = delete;
+    CGLVolume* node() const { return CHXVolumeVizPalette::volumeNode(sequence); }
+};
 
 } // namespace
 
-TEST(FiducialSearch, LoadIntoASequenceWindow_PlacesTheVolumeOnceAndReappliesOnThePress)
+TEST(FiducialSearch, LoadIntoASequenceWindow_PlacesTheVolumeOnceAndReappliesAfterTheReset)
 {
     QTemporaryDir dir;
     const QStringList files = writeWedgeSeries(dir, kNy);
     ASSERT_EQ(files.size(), kNz);
-    auto* sequence = new CHXSSequenceDataset();
-    sequence->getSequenceInfo()->setSeqDatasetName(QStringLiteral("WEDGEWIN_SEQ"));
-    CHXSSequenceDataset::addDataset(sequence);
-    auto* window = new CHXSSequenceWindow(sequence, nullptr, "sequence", Qt::WindowFlags());
-    CHXSSequenceWindow::m_oSeqDatasetWindowMap.insert(sequence, window);
+    PaletteOnWindow f(QStringLiteral("WEDGEWIN_SEQ"));
+    CHXVolumeVizPalette& palette = *f.palette;
     {
-        CHXVolumeVizPalette palette(nullptr, "palette", false, Qt::WindowFlags());
-        palette.onSequenceAdded(sequence);
-        palette.onSequenceChanged(sequence);
-        g_messages.clear();
-        const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
-        const bool loaded = palette.onLoadVolumeData(files, -1, -1);
-        qInstallMessageHandler(previous);
-        ASSERT_TRUE(loaded);
-        CGLVolume* node = CHXVolumeVizPalette::volumeNode(sequence);
-        ASSERT_NE(node, nullptr);
-        EXPECT_TRUE(g_messages.contains("Fiducial Registration: Fiducial slice detected at No. 5")) << g_messages.join('\n').toStdString();
-        ASSERT_NE(palette.controls(), nullptr);
-        const SFiducialResults& r = palette.controls()->m_sFiducialResults;
-        EXPECT_TRUE(r.m_bRegistered);
-        EXPECT_FALSE(r.m_oMatrix.isIdentity());
-        EXPECT_TRUE(node->getTransformation() == r.m_oMatrix);
-        EXPECT_EQ(sequence->get3DSGManager()->getTransformedObjectName(), "GLVolume");
-
-        // A press re-applies the stored placement without searching again.
-        node->setTransformation(matrix());
-        g_messages.clear();
-        qInstallMessageHandler(keepMessage);
-        auto* button = palette.findChild<QToolButton*>("m_pFiducialRegistrationButton");
-        ASSERT_NE(button, nullptr);
-        button->click();
-        qInstallMessageHandler(previous);
-        EXPECT_TRUE(node->getTransformation() == r.m_oMatrix);
-        for (const QString& text : g_messages)
-            EXPECT_FALSE(text.startsWith("Fiducial Registration: Search from")) << text.toStdString();
+        MessageCapture log;
+        ASSERT_TRUE(palette.onLoadVolumeData(files, -1, -1));
+        EXPECT_TRUE(log.has("Fiducial Registration: Fiducial slice detected at No. 5")) << log.all().toStdString();
     }
-    CHXSSequenceWindow::m_oSeqDatasetWindowMap.remove(sequence);
-    delete window;
-    CHXSSequenceDataset::removeDataset(sequence);
-    delete sequence;
+    CGLVolume* node = f.node();
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(palette.controls(), nullptr);
+    const SFiducialResults& r = palette.controls()->m_sFiducialResults;
+    EXPECT_TRUE(r.m_bRegistered);
+    EXPECT_FALSE(r.m_oMatrix.isIdentity());
+    EXPECT_TRUE(node->getTransformation() == r.m_oMatrix);
+    EXPECT_EQ(f.sequence->get3DSGManager()->getTransformedObjectName(), "GLVolume");
+
+    // Register applies a stored placement again after the transform reset, which enables it;
+    // the press searches no more.
+    auto* button = palette.findChild<QToolButton*>("m_pFiducialRegistrationButton");
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->isEnabled());
+    palette.m_pTransformResetBtn->click();
+    EXPECT_TRUE(node->getTransformation().isIdentity());
+    EXPECT_TRUE(button->isEnabled());
+    MessageCapture log;
+    button->click();
+    EXPECT_TRUE(node->getTransformation() == r.m_oMatrix);
+    EXPECT_TRUE(log.startingWith("Fiducial Registration: Search from").isNull()) << log.all().toStdString();
+}
+
+TEST(FiducialSearch, SampleCTSeriesOnItsCarrier_PlacedByItsWedge)
+{
+    QTemporaryDir dir;
+    const hxacqgen::CTSeriesSpec spec;
+    ASSERT_EQ(hxacqgen::writeCTSeries(dir.filePath("CT1"), spec), spec.nSlices);
+    QStringList files;
+    for (const QString& name : QDir(dir.filePath("CT1")).entryList({"*.dcm"}, QDir::Files, QDir::Name))
+        files << dir.filePath("CT1/" + name);
+    PaletteOnWindow f(QStringLiteral("CARRIER_SEQ"));
+    MessageCapture log;
+    ASSERT_TRUE(f.palette->onLoadVolumeData(files, -1, -1));
+    // The carrier's lowest plane is the surface the wedge is found on.
+    const int nPlane = hxacqgen::carrierPlanes(spec).first;
+    EXPECT_TRUE(log.has(QStringLiteral("Fiducial Registration: Fiducial slice detected at No. %1").arg(nPlane)))
+        << log.all().toStdString();
+    EXPECT_FALSE(log.has("Fiducial Registration: Unable to identify the fiducial layer!"));
+    const SFiducialResults& r = f.palette->controls()->m_sFiducialResults;
+    ASSERT_TRUE(r.m_bRegistered);
+    CGLVolume* node = f.node();
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(node->getTransformation() == r.m_oMatrix);
+
+    // The search on the node's voxels: the gap the generator drew, turned by nothing.
+    const fiducial::SVolume v = volumeOf(node);
+    const fiducial::SResult found = fiducial::search(v, fiducial::SCarrierDimensions());
+    ASSERT_TRUE(found.bFound);
+    EXPECT_EQ(found.nPlane, nPlane);
+    EXPECT_NEAR(found.fAngle, 0.0, 0.01);
+    const QPair<double, double> walls = hxacqgen::wedgeWalls(spec, v.ny / 2);
+    EXPECT_NEAR(found.fGapWidth, (walls.second - walls.first) * spec.dPixel, 2 * spec.dPixel);
+    EXPECT_TRUE(found.oMatrix == r.m_oMatrix);
 }

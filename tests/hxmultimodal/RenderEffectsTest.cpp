@@ -46,6 +46,12 @@ struct EffectsFixture {
         palette->onSequenceAdded(sequence.get());
         palette->onSequenceChanged(sequence.get());
         ready = !bLoad || palette->onLoadVolumeData(writeRampSeries(data.path(), 8), -1, -1);
+        // The colour table's own ramp (without the air step the load fits) at 40 % opacity does
+        // not saturate the picture, so the lights and filters show in it.
+        if (bLoad && ready) {
+            palette->m_pClearToolButton->click();
+            dragSliderTo(palette->m_pOpacitySlider, 40);
+        }
         window->resize(600, 500);
         window->show();
         window->show3DView();
@@ -93,7 +99,9 @@ TEST(RenderEffects, Open_ShowsTheNodesDefaultsAndPresetsReachTheNodeAndThePictur
 {
     EffectsFixture f;
     ASSERT_TRUE(f.ready);
-    // "Advanced" follows the lighting switch.
+    // "Advanced" follows the lighting switch, which a sequence starts with.
+    EXPECT_TRUE(f.palette->m_pRenderEffectsDlgButton->isEnabled());
+    f.palette->m_pLightingCheckBox->setChecked(false);
     EXPECT_FALSE(f.palette->m_pRenderEffectsDlgButton->isEnabled());
     CRenderEffectsDlg* dlg = f.open();
     ASSERT_NE(dlg, nullptr);
@@ -151,12 +159,37 @@ TEST(RenderEffects, Open_ShowsTheNodesDefaultsAndPresetsReachTheNodeAndThePictur
     EXPECT_FLOAT_EQ(node->m_fEmissionLightCompensation, 0.06f);
     EXPECT_EQ(f.picture(), lit);
 
-    // The shader's filters.
+    // The shader's filters (the quality mode a load measures starts with the smoothed gradient),
+    // on a volume with a texture: a smooth ramp looks the same filtered or not.
+    EXPECT_TRUE(dlg->m_pDenoiseGradientCheckBox->isChecked());
+    QTemporaryDir noisy;
+    QStringList files;
+    uint32_t seed = 11;
+    for (int z = 0; z < 8; ++z) {
+        CtSlice s;
+        s.rows = s.columns = 16;
+        for (int i = 0; i < 256; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            s.values.push_back(100 * z + int((seed >> 24) % 200));
+        }
+        const QByteArray position = "0\\0\\" + QByteArray::number(2 * z);
+        s.position = position.constData();
+        files << noisy.filePath(QString("n%1.dcm").arg(z));
+        ASSERT_TRUE(writeCt(files.last(), s));
+    }
+    ASSERT_TRUE(f.palette->onLoadVolumeData(files, -1, -1));
+    f.palette->m_pClearToolButton->click();
+    dragSliderTo(f.palette->m_pOpacitySlider, 40);
+    dlg->initializeUISettings();
+    dlg->m_pDenoiseGradientCheckBox->setChecked(false);
+    dlg->m_pMedianFilterDenoiseCheckBox->setChecked(false);
+    EXPECT_FALSE(node->m_bFilterDenoiseGradient);
+    const QImage plain = f.picture();
     dlg->m_pDenoiseGradientCheckBox->setChecked(true);
     EXPECT_TRUE(node->m_bFilterDenoiseGradient);
     dlg->m_pMedianFilterDenoiseCheckBox->setChecked(true);
     EXPECT_TRUE(node->m_bMedianFilterDenoise);
-    EXPECT_NE(f.picture(), lit);
+    EXPECT_NE(f.picture(), plain);
 
     // "Done" hides the dialog; the next show reads the node again, which is in best-performance
     // mode now: "Smooth" is disabled.

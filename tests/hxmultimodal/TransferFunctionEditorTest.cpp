@@ -466,6 +466,10 @@ struct PaletteFixture {
         palette->onSequenceAdded(sequence.get());
         palette->onSequenceChanged(sequence.get());
         ready = palette->onLoadVolumeData(files, -1, -1);
+        // The tests start from the colour table's own ramp, without the air step of the load's
+        // auto-fit.
+        if (ready)
+            palette->m_pClearToolButton->click();
     }
     ~PaletteFixture()
     {
@@ -527,17 +531,18 @@ TEST(PaletteTransferFunction, LoadedVolume_DefaultRampHistogramAndOpacity)
     EXPECT_EQ(points[0], QPointF(0, kH));
     EXPECT_EQ(pEditor->hoverPoints()->locks(),
               (QVector<HoverPoints::LockType>{HoverPoints::LockToLeft, HoverPoints::LockToRight}));
-    EXPECT_EQ(f.palette->controls()->oTransfer.points, points);
-    // Opacity 40 of 100: global opacity 102.
-    EXPECT_FLOAT_EQ(pEditor->getAlpha(), 102.0f);
-    f.palette->m_pOpacitySlider->setValue(40);
+    EXPECT_EQ(f.palette->controls()->transferPoints().points, points);
+    // A volume loads fully opaque; opacity 40 of 100 is global opacity 102.
+    EXPECT_FLOAT_EQ(pEditor->getAlpha(), 255.0f);
+    EXPECT_EQ(f.palette->m_pOpacitySlider->value(), 100);
+    dragSliderTo(f.palette->m_pOpacitySlider, 40);
     EXPECT_FLOAT_EQ(pEditor->getAlpha(), 102.0f);
     auto table = nodeTable(f.node());
     EXPECT_EQ(table[3], 0);
     EXPECT_NEAR(table[4 * 255 + 3], 101, 2);
     // The histogram: eight slices of equal size, eight filled bins.
     int nFilled = 0;
-    for (double b : f.palette->controls()->dHistogram)
+    for (double b : f.palette->controls()->m_dHistogram)
         nFilled += b > 0 ? 1 : 0;
     EXPECT_EQ(nFilled, 8);
     EXPECT_EQ(pEditor->getHistogram().size(), 255);
@@ -546,17 +551,20 @@ TEST(PaletteTransferFunction, LoadedVolume_DefaultRampHistogramAndOpacity)
     EXPECT_EQ(f.palette->m_pMaxIntensityLabel->text(), volumecolormap::rangeLabel(f.palette->countsMax()));
     EXPECT_GT(f.palette->countsMax(), f.palette->countsMin());
     // The record's flags: a log display does not recompute, the bins stay.
-    const QVector<double> bins = f.palette->controls()->dHistogram;
-    f.palette->m_pLogarithmicHistogramCheckBox->setChecked(true);
-    EXPECT_EQ(f.palette->controls()->dHistogram, bins);
-    EXPECT_TRUE(f.palette->controls()->bLogHistogram);
+    const QVector<double> bins = f.palette->controls()->m_dHistogram;
+    EXPECT_TRUE(f.palette->m_pLogarithmicHistogramCheckBox->isChecked());
+    f.palette->m_pLogarithmicHistogramCheckBox->setChecked(false);
+    EXPECT_EQ(f.palette->controls()->m_dHistogram, bins);
+    EXPECT_FALSE(f.palette->controls()->m_bLogHistogram);
 }
 
 TEST(PaletteTransferFunction, DraggingTheEditorsEndPoint_ChangesTheNodesTableAndPicture)
 {
     PaletteFixture f;
     ASSERT_TRUE(f.ready);
-    f.palette->m_pOpacitySlider->setValue(100);
+    // Unlit: the picture shows the transfer function's colours alone.
+    f.palette->m_pLightingCheckBox->setChecked(false);
+    dragSliderTo(f.palette->m_pOpacitySlider, 100);
     f.palette->setResultsModifiedForSequence(false);
     const QImage before = f.draw();
     const long nBefore = PaletteFixture::brightness(before);
@@ -569,9 +577,9 @@ TEST(PaletteTransferFunction, DraggingTheEditorsEndPoint_ChangesTheNodesTableAnd
     EXPECT_EQ(f.editor()->hoverPoints()->points().last(), QPointF(kW, kH * 3 / 4));
     const auto tableAfter = nodeTable(f.node());
     EXPECT_LT(tableAfter[4 * 255 + 3], tableBefore[4 * 255 + 3] / 2);
-    EXPECT_EQ(f.palette->controls()->oTransfer.points.last(), QPointF(kW, kH * 3 / 4));
+    EXPECT_EQ(f.palette->controls()->transferPoints().points.last(), QPointF(kW, kH * 3 / 4));
     EXPECT_TRUE(f.palette->resultsTabControl()->getResultModifiedFlag());
-    EXPECT_TRUE(f.palette->controls()->bResultsModified);
+    EXPECT_TRUE(f.palette->controls()->m_bResultsModified);
     const long nAfter = PaletteFixture::brightness(f.draw());
     EXPECT_LT(nAfter, nBefore * 3 / 4) << "the picture did not follow the edit";
 
@@ -582,7 +590,7 @@ TEST(PaletteTransferFunction, DraggingTheEditorsEndPoint_ChangesTheNodesTableAnd
         ASSERT_EQ(red[size_t(4 * i + 1)], 0) << i;
         ASSERT_EQ(red[size_t(4 * i + 2)], 0) << i;
     }
-    EXPECT_EQ(f.palette->controls()->nVolumeColorTable, 1);
+    EXPECT_EQ(f.palette->controls()->m_nVolumeColorTable, 1);
     EXPECT_EQ(f.editor()->hoverPoints()->points().last(), QPointF(kW, kH * 3 / 4)); // recoloured, not moved
     const QImage redPicture = f.draw();
     EXPECT_GT(qRed(redPicture.pixel(32, 32)), 0);
@@ -604,8 +612,8 @@ TEST(PaletteTransferFunction, UnitCombo_OffersTheUnitsTheSequenceRecordSupports)
     pSection->addKeyValue(QStringLiteral("Hounsfield Calibration Air"), QStringLiteral("0"));
     pSection->addKeyValue(QStringLiteral("Hounsfield Calibration Water"), QStringLiteral("0.025"));
     f.sequence->getSequenceInfo()->addSection(pSection);
-    f.palette->controls()->dDataMin = 0;
-    f.palette->controls()->dDataMax = 255;
+    f.palette->controls()->m_dDataMin = 0;
+    f.palette->controls()->m_dDataMax = 255;
     f.palette->updateTFMinMaxValues();
     EXPECT_EQ(f.palette->getMinMaxUnitCBItems(), (QStringList{"Counts", "Absorption", "Hounsfield"}));
     EXPECT_EQ(f.palette->m_pMinMaxUnitCB->currentText(), "Hounsfield");
@@ -613,7 +621,7 @@ TEST(PaletteTransferFunction, UnitCombo_OffersTheUnitsTheSequenceRecordSupports)
     EXPECT_EQ(f.palette->m_pMaxIntensityLabel->text(), "1.00e3");
     f.palette->onSignalUpdateMinMaxUnitCB(QStringLiteral("Furlongs"));
     EXPECT_EQ(f.palette->m_pMinIntensityLabel->text(), "0.00");
-    EXPECT_EQ(f.palette->controls()->strUnit, QString());
+    EXPECT_EQ(f.palette->controls()->m_strUnit, QString());
     f.palette->onSignalUpdateMinMaxUnitCB(QStringLiteral("Counts"));
     EXPECT_EQ(f.palette->m_pMaxIntensityLabel->text(), "2.55e2");
 }
@@ -635,7 +643,7 @@ TEST(PaletteTransferFunction, HistogramWindow_EditsComeBackToThePaletteAndTheNod
     EXPECT_NEAR(f.editor()->hoverPoints()->points().last().y(), kH, 1.0);
     EXPECT_LT(nodeTable(f.node())[4 * 255 + 3], before[4 * 255 + 3]);
     pViewer->m_pYAxisMaxDoubleSpinBox->setValue(0.5);
-    EXPECT_FLOAT_EQ(f.palette->controls()->fHistogramYAxisMax, 0.5f);
+    EXPECT_FLOAT_EQ(f.palette->controls()->m_fHistogramYAxisMax, 0.5f);
     EXPECT_DOUBLE_EQ(f.editor()->yAxisMax(), 0.5);
     pViewer->m_pLogHistogramCB->setChecked(true);
     EXPECT_TRUE(f.palette->m_pLogarithmicHistogramCheckBox->isChecked());
@@ -650,7 +658,7 @@ TEST(PaletteTransferFunction, TfnFile_SavedThenOpenedRestoresPointsColoursAndLoc
     // A shaped transfer function: a point added in the middle.
     mouse(f.editor(), QEvent::MouseButtonPress, QPoint(kW / 2, 50));
     mouse(f.editor(), QEvent::MouseButtonRelease, QPoint(kW / 2, 50));
-    const volumetf::TransferPoints shaped = f.palette->controls()->oTransfer;
+    const volumetf::TransferPoints shaped = f.palette->controls()->transferPoints();
     ASSERT_EQ(shaped.points.size(), 3);
     const auto shapedTable = nodeTable(f.node());
     const QString path = f.data.filePath(QStringLiteral("shape.tfn"));
@@ -663,13 +671,13 @@ TEST(PaletteTransferFunction, TfnFile_SavedThenOpenedRestoresPointsColoursAndLoc
     EXPECT_FALSE(text.contains(QLatin1String("HX.MultiModality.Data.Path"))); // the block only
 
     f.palette->m_pClearToolButton->click();
-    ASSERT_EQ(f.palette->controls()->oTransfer.points.size(), 2);
+    ASSERT_EQ(f.palette->controls()->transferPoints().points.size(), 2);
     f.palette->setResultsModifiedForSequence(false);
     // Open through the button, the chooser answered with the file.
     CHXSFileDialog::setFileNameInFolderAnswer([&](const QString&, bool) { return path; });
     f.palette->m_pTransferPointOpenBtn->click();
     CHXSFileDialog::setFileNameInFolderAnswer(nullptr);
-    const volumetf::TransferPoints loaded = f.palette->controls()->oTransfer;
+    const volumetf::TransferPoints loaded = f.palette->controls()->transferPoints();
     ASSERT_EQ(loaded.points.size(), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(loaded.points[i].x(), shaped.points[i].x(), 1.0) << i;
@@ -690,7 +698,7 @@ TEST(PaletteTransferFunction, TfnFile_SavedThenOpenedRestoresPointsColoursAndLoc
     EXPECT_FALSE(f.palette->loadTransferPointsFile(broken));
     EXPECT_FALSE(f.palette->loadTransferPointsFile(f.files.first()));
     EXPECT_FALSE(f.palette->loadTransferPointsFile(f.data.filePath(QStringLiteral("missing.tfn"))));
-    EXPECT_EQ(f.palette->controls()->oTransfer, loaded);
+    EXPECT_EQ(f.palette->controls()->transferPoints(), loaded);
     // A file that cannot be created answers false.
     EXPECT_FALSE(f.palette->saveTransferPoints(f.data.filePath(QStringLiteral("no/such/folder/x.tfn"))));
 }

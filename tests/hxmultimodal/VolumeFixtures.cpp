@@ -9,7 +9,16 @@
 #include "dcmtk/dcmdata/dcfilefo.h"
 #include "dcmtk/dcmdata/dcuid.h"
 
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
 #include <QFile>
+#include <QMessageBox>
+#include <QSlider>
+#include <QTimer>
+
+#include <memory>
 
 namespace volumefixtures {
 
@@ -31,7 +40,7 @@ bool writeCt(const QString& path, const CtSlice& s)
         ds->putAndInsertString(DCM_ImageOrientationPatient, s.orientation);
     ds->putAndInsertString(DCM_SliceThickness, "2");
     ds->putAndInsertString(DCM_RescaleIntercept, QByteArray::number(s.intercept).constData());
-    ds->putAndInsertString(DCM_RescaleSlope, "1");
+    ds->putAndInsertString(DCM_RescaleSlope, s.slope);
     ds->putAndInsertUint16(DCM_SamplesPerPixel, 1);
     ds->putAndInsertString(DCM_PhotometricInterpretation, s.photometric);
     ds->putAndInsertUint16(DCM_Rows, Uint16(s.rows));
@@ -51,6 +60,127 @@ bool writeCt(const QString& path, const CtSlice& s)
     if (ds->putAndInsertUint16Array(DCM_PixelData, words.data(), static_cast<unsigned long>(count)).bad())
         return false;
     return file.saveFile(QFile::encodeName(path).constData(), EXS_LittleEndianExplicit).good();
+}
+
+void dragSliderTo(QSlider* pSlider, int nValue)
+{
+    pSlider->setSliderDown(true);
+    pSlider->setValue(nValue);
+    pSlider->setSliderDown(false);
+}
+
+namespace {
+int g_boxAnswerers = 0;
+}
+
+BoxAnswerer::BoxAnswerer(bool bYes) : yes(bYes)
+{
+    ++g_boxAnswerers;
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        texts << box->text();
+        QAbstractButton* pick = box->button(yes ? QMessageBox::Yes : QMessageBox::No);
+        if (!pick && !box->buttons().isEmpty())
+            pick = box->buttons().first();
+        if (pick)
+            pick->click();
+        else
+            box->done(0);
+    });
+    timer.start(10);
+}
+
+BoxAnswerer::~BoxAnswerer()
+{
+    --g_boxAnswerers;
+}
+
+namespace {
+
+// Every volume load times a pre-rendering pass against the quality mode's frame-time limit and
+// asks whether to keep the quality mode when the pass is too slow. How long the pass takes is the
+// machine's, not the test's: a loaded machine running the sanitizers can miss the limit where an
+// idle one meets it, and the question would then wait for nobody. For every test of this program
+// the question is answered as a fast GPU's machine never asks it: the quality mode is kept. The
+// tests of the question itself hold a BoxAnswerer, and this one stands aside while they do.
+class RenderModeQuestionAnswered : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return;
+        m_timer = std::make_unique<QTimer>();
+        QObject::connect(m_timer.get(), &QTimer::timeout, [] {
+            if (g_boxAnswerers > 0)
+                return;
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->windowTitle().startsWith(QLatin1String("Choose 3D Rendering Mode")))
+                return;
+            if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+                yes->click();
+        });
+        m_timer->start(20);
+    }
+    void TearDown() override { m_timer.reset(); }
+
+private:
+    std::unique_ptr<QTimer> m_timer;
+};
+
+[[maybe_unused]] ::testing::Environment* const g_renderModeQuestion =
+    ::testing::AddGlobalTestEnvironment(new RenderModeQuestionAnswered);
+
+} // namespace
+
+namespace {
+
+QStringList g_captured;
+QtMessageHandler g_capturePrevious = nullptr;
+
+void capture(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    g_captured << text;
+    if (g_capturePrevious)
+        g_capturePrevious(type, context, text);
+}
+
+} // namespace
+
+MessageCapture::MessageCapture()
+{
+    g_captured.clear();
+    g_capturePrevious = qInstallMessageHandler(capture);
+}
+
+MessageCapture::~MessageCapture()
+{
+    qInstallMessageHandler(g_capturePrevious);
+    g_capturePrevious = nullptr;
+}
+
+bool MessageCapture::has(const QString& text) const
+{
+    return g_captured.contains(text);
+}
+
+QString MessageCapture::startingWith(const QString& prefix) const
+{
+    for (const QString& text : g_captured)
+        if (text.startsWith(prefix))
+            return text;
+    return QString();
+}
+
+QString MessageCapture::all() const
+{
+    return g_captured.join(QLatin1Char('\n'));
+}
+
+QStringList MessageCapture::messages() const
+{
+    return g_captured;
 }
 
 bool writeTiff(const QString& path, int width, int height, const std::function<int(int)>& value)

@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+class QSlider;
+
+#include <QTimer>
+
 #include <functional>
 #include <vector>
 
@@ -16,6 +20,7 @@ struct CtSlice {
     int frames = 1;
     bool isSigned = true;
     double intercept = -1024;
+    const char* slope = "1";
     const char* position = "0\\0\\0";    ///< null: no position
     const char* orientation = "1\\0\\0\\0\\1\\0";
     const char* photometric = "MONOCHROME2";
@@ -32,7 +37,38 @@ bool writeCt(const QString& path, const CtSlice& slice);
 /// 100·k, as "ct<k>.dcm" in \a folder; the files, empty when one could not be written.
 QStringList writeRampSeries(const QString& folder, int nSlices);
 
+/// Moves \a pSlider to \a nValue as a drag does: pressed, moved, released (the release is what
+/// the palette's opacity slider reacts to).
+void dragSliderTo(QSlider* pSlider, int nValue);
+
 /// Writes a grey 16-bit TIFF of \a width × \a height whose pixel i is \a value(i).
 bool writeTiff(const QString& path, int width, int height, const std::function<int(int)>& value);
+
+/// Answers every message box that comes up: Yes when it has one and \a bYes is set, else No,
+/// else its first button; the texts are kept.
+/// While one lives, the program-wide answer to the rendering-mode question (below) stands aside.
+struct BoxAnswerer {
+    explicit BoxAnswerer(bool bYes = true);
+    ~BoxAnswerer();
+    BoxAnswerer(const BoxAnswerer&) = delete;
+    BoxAnswerer& operator=(const BoxAnswerer&) = delete;
+    bool yes;
+    QStringList texts;
+    QTimer timer;
+};
+
+/// Collects the messages Qt's handler gets (the log's fallback among them) while it lives; they
+/// go on to the handler before it too.
+struct MessageCapture {
+    MessageCapture();
+    ~MessageCapture();
+    MessageCapture(const MessageCapture&) = delete;
+    MessageCapture& operator=(const MessageCapture&) = delete;
+    bool has(const QString& text) const;
+    /// The first message that starts with \a prefix, or a null text.
+    QString startingWith(const QString& prefix) const;
+    QString all() const;
+    QStringList messages() const;
+};
 
 } // namespace volumefixtures

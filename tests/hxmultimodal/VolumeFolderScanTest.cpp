@@ -1,93 +1,314 @@
-// The folder scan on a tree written by the tests: series, multi-frame files and TIFF stacks in
-// sub-folders, a link back to the top, the "CT Data" folder of a sequence, and a stop.
+// The volume folder scan on trees written by the tests: one row per volume folder with its
+// columns (a DICOM series, a multi-frame file, a TIFF stack and a raw volume), the optical data
+// left out, a sequence's "CT Data" folder under the sequence's name, raw files that are not what
+// their header says, the manufacturer order, and the start, progress and end events of a whole,
+// an empty and a stopped scan.
 
 #include "VolumeFixtures.h"
 
-#include "browser/VolumeFolderScan.h"
+#include "browser/CVolBrowseManager.h"
+
+#include "HXCTSeriesGenerator.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QMap>
 #include <QTemporaryDir>
 
+#include <memory>
+#include <vector>
+
 using namespace volumefixtures;
 
 namespace {
 
-CtSlice slice(const char* uid, int frames = 1)
+/// What the scan posts, in order: "start", "progress <folder>", "row <folder>", "end <message>".
+class Receiver : public QObject {
+public:
+    QStringList events;
+    std::vector<std::unique_ptr<CVolBrowserInfo>> rows;
+    /// Stops \a pManager when the row of a folder named \a strStopAt arrives.
+    CVolBrowseManager* pStopOn = nullptr;
+    QString strStopAt;
+
+    QMap<QString, const CVolBrowserInfo*> byName() const
+    {
+        QMap<QString, const CVolBrowserInfo*> map;
+        for (const auto& row : rows)
+            map.insert(row->m_strName, row.get());
+        return map;
+    }
+
+protected:
+    void customEvent(QEvent* pEvent) override
+    {
+        switch (int(pEvent->type())) {
+        case 1100:
+            events << "start " + static_cast<CVolBrowseStartEvent*>(pEvent)->m_strMessage;
+            break;
+        case 1101: {
+            QString strStatus;
+            int nCurrent = 0, nTotal = 0;
+            static_cast<CVolBrowseProgressEvent*>(pEvent)->getProgressStatus(&strStatus, &nCurrent, &nTotal);
+            events << QStringLiteral("progress %1 %2/%3").arg(strStatus).arg(nCurrent).arg(nTotal);
+            break;
+        }
+        case 1102: {
+            rows.emplace_back(static_cast<CVolBrowseOneFileCompltdEvent*>(pEvent)->getBrowseInfo());
+            events << "row " + rows.back()->m_strFolderPath;
+            break;
+        }
+        case 1103: {
+            const QString strEnd = static_cast<CVolBrowseEndEvent*>(pEvent)->getEndMessage();
+            events << (strEnd.isNull() ? QStringLiteral("end (null)") : "end " + strEnd);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+};
+
+/// Runs one scan of \a strRoot on this thread and delivers its events.
+QStringList scan(Receiver& receiver, const QString& strRoot)
+{
+    CVolBrowseManager manager(&receiver);
+    manager.loadData(strRoot, true);
+    QCoreApplication::sendPostedEvents(&receiver);
+    return receiver.events;
+}
+
+void writeText(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+CtSlice slice(int frames, int value)
 {
     CtSlice s;
-    s.seriesUid = uid;
     s.frames = frames;
-    s.values.assign(size_t(s.rows * s.columns * frames), 7);
+    s.values.assign(size_t(s.rows * s.columns * frames), value);
     return s;
 }
 
 } // namespace
 
-TEST(VolumeFolderScan, ScanFolder_TreeOfVolumes_ListsEachOnceWithItsCount)
+TEST(VolumeFolderScan, FourKindsOfVolume_FourRowsWithTheirColumns)
 {
     QTemporaryDir dir;
     const QString root = dir.path();
-    ASSERT_TRUE(QDir(root).mkpath("series"));
-    ASSERT_TRUE(QDir(root).mkpath("stack/deeper"));
-    ASSERT_TRUE(QDir(root).mkpath("Study/CT Data"));
+    for (const char* folder : {"series", "multiframe", "stack", "raw"})
+        ASSERT_TRUE(QDir(root).mkpath(folder));
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(writeCt(root + QString("/series/s%1.dcm").arg(i), slice("1.1")));
-    // A second series in the same folder is a second entry.
-    ASSERT_TRUE(writeCt(root + "/series/other.dcm", slice("2.2")));
-    ASSERT_TRUE(writeCt(root + "/Study/CT Data/volume.dcm", slice("3.3", 6)));
-    {
-        QFile record(root + "/Study/SequenceInfo.txt");
-        ASSERT_TRUE(record.open(QIODevice::WriteOnly));
-        record.write("sequence\n");
-    }
-    for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(writeTiff(root + QString("/stack/deeper/p%1.TIFF").arg(i), 4, 4, [](int v) { return v; }));
-    // Noise that is no volume, and a link back up that must not loop.
-    {
-        QFile notes(root + "/series/notes.txt");
-        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
-        notes.write("not an image");
-    }
-    ASSERT_TRUE(QFile::link(root, root + "/stack/up"));
+        ASSERT_TRUE(writeCt(root + QString("/series/s%1.dcm").arg(i), slice(1, 100 * i)));
+    ASSERT_TRUE(writeCt(root + "/multiframe/volume.dcm", slice(6, 7)));
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(writeTiff(root + QString("/stack/p%1.tif").arg(i), 6, 3, [i](int v) { return v + i; }));
+    hxacqgen::CTSeriesSpec spec;
+    spec.nSize = 16;
+    spec.nSlices = 10;
+    ASSERT_TRUE(hxacqgen::writeRawVolume(root + "/raw/phantom.raw", spec));
 
-    std::atomic_bool abort{false};
-    QStringList scanned;
-    const QVector<SVolumeEntry> entries = volumescan::scanFolder(root, abort, [&](const QString& f) { scanned << f; });
-    ASSERT_EQ(entries.size(), 4);
-    QMap<QString, SVolumeEntry> byLabel;
-    for (const SVolumeEntry& e : entries)
-        byLabel.insert(e.label(), e);
-    ASSERT_TRUE(byLabel.contains("DICOM  series  (3 images)"));
-    EXPECT_EQ(byLabel["DICOM  series  (3 images)"].lstFiles.first(), root + "/series/s0.dcm");
-    EXPECT_FALSE(byLabel["DICOM  series  (3 images)"].bCTDataFolder);
-    ASSERT_TRUE(byLabel.contains("DICOM  series  (1 images)"));
-    ASSERT_TRUE(byLabel.contains("DICOM (multi-frame)  volume.dcm  (6 images)"));
-    EXPECT_TRUE(byLabel["DICOM (multi-frame)  volume.dcm  (6 images)"].bCTDataFolder);
-    ASSERT_TRUE(byLabel.contains("TIFF  deeper  (2 images)"));
-    // Every folder once; the link is not followed.
-    EXPECT_EQ(scanned.size(), 6);
-    EXPECT_FALSE(scanned.contains(root + "/stack/up"));
-
-    abort = true;
-    EXPECT_TRUE(volumescan::scanFolder(root, abort).isEmpty());
+    Receiver receiver;
+    scan(receiver, root);
+    ASSERT_EQ(receiver.rows.size(), 4u) << receiver.events.join('\n').toStdString();
+    const auto rows = receiver.byName();
+    struct Expected {
+        const char* name;
+        const char* type;
+        int files;
+        const char* slices;
+        const char* dimension;
+        const char* modality;
+        const char* dataType;
+        const char* pixelSpacing;
+        const char* sliceSpacing;
+    } expected[] = {
+        {"series", "DICOM", 3, "3", "5 x 4", "CT", "16-bit", "0.5\\0.25", "2"},
+        {"multiframe", "DICOM", 1, "6", "5 x 4", "CT", "16-bit", "0.5\\0.25", "2"},
+        {"stack", "TIFF", 4, "4", "6 x 3", "", "16-bit", "", ""},
+        {"raw", "RAW", 1, "10", "16 x 16", "", "16-bit", "0.5, 0.5", "0.5"},
+    };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.name);
+        ASSERT_TRUE(rows.contains(e.name));
+        const CVolBrowserInfo& r = *rows[e.name];
+        EXPECT_EQ(r.m_strFolderPath, root + "/" + e.name);
+        EXPECT_EQ(r.m_strParentPath, QDir(root).absolutePath());
+        EXPECT_EQ(r.m_strType, e.type);
+        EXPECT_EQ(r.m_nFileCount, e.files);
+        EXPECT_EQ(r.m_lstFiles.size(), e.files);
+        EXPECT_EQ(r.m_strSlices, e.slices);
+        EXPECT_EQ(r.m_strDimension, e.dimension);
+        EXPECT_EQ(r.m_strModality, e.modality);
+        EXPECT_EQ(r.m_strDataType, e.dataType);
+        EXPECT_EQ(r.m_strPixelSpacing, e.pixelSpacing);
+        EXPECT_EQ(r.m_strSliceSpacing, e.sliceSpacing);
+        EXPECT_FALSE(r.m_bCTData);
+    }
+    EXPECT_EQ(rows["series"]->m_lstFiles, (QStringList{"s0.dcm", "s1.dcm", "s2.dcm"}));
+    EXPECT_EQ(rows["raw"]->m_lstFiles, QStringList{"phantom.raw"});
 }
 
-TEST(VolumeFolderScan, IsCTDataFolder_NameAnyCaseAndRecordFile)
+TEST(VolumeFolderScan, Tree_DepthFirstOpticalDataLeftOutCTDataUnderItsSequence)
 {
     QTemporaryDir dir;
-    ASSERT_TRUE(QDir(dir.path()).mkpath("seq/ct data"));
-    ASSERT_TRUE(QDir(dir.path()).mkpath("seq/CT Scans"));
-    EXPECT_FALSE(volumescan::isCTDataFolder(dir.filePath("seq/ct data")));
-    QFile record(dir.filePath("seq/SequenceInfo.txt"));
-    ASSERT_TRUE(record.open(QIODevice::WriteOnly));
-    record.close();
-    EXPECT_TRUE(volumescan::isCTDataFolder(dir.filePath("seq/ct data")));
-    EXPECT_FALSE(volumescan::isCTDataFolder(dir.filePath("seq/CT Scans")));
-    EXPECT_TRUE(volumescan::isTiffName("A.TiF"));
-    EXPECT_TRUE(volumescan::isTiffName("a.tiff"));
-    EXPECT_FALSE(volumescan::isTiffName("atiff"));
+    const QString root = dir.path();
+    ASSERT_TRUE(QDir(root).mkpath("a/deeper"));
+    ASSERT_TRUE(QDir(root).mkpath("Study/CT Data"));
+    ASSERT_TRUE(QDir(root).mkpath("click"));
+    ASSERT_TRUE(QDir(root).mkpath("b"));
+    ASSERT_TRUE(writeCt(root + "/a/A.DCM", slice(1, 1)));
+    ASSERT_TRUE(writeCt(root + "/a/b.dcm", slice(1, 2)));
+    // Names that end in the letters "tiff" without a dot match too.
+    ASSERT_TRUE(writeTiff(root + "/a/deeper/sliceTIFF", 4, 4, [](int v) { return v; }));
+    ASSERT_TRUE(writeCt(root + "/Study/CT Data/ct.dcm", slice(5, 3)));
+    writeText(root + "/Study/SequenceInfo.txt", "sequence\n");
+    // An acquisition's images are optical data, not a volume.
+    ASSERT_TRUE(writeTiff(root + "/click/luminescent.tif", 4, 4, [](int v) { return v; }));
+    writeText(root + "/click/ClickInfo.txt", "click\n");
+    writeText(root + "/b/notes.txt", "no volume here");
+    ASSERT_TRUE(QFile::link(root + "/a", root + "/b/link"));
+
+    Receiver receiver;
+    const QStringList events = scan(receiver, root);
+    const QStringList expected{"start Searching...",
+                               "progress " + root + " 1/1",
+                               "progress " + root + "/Study 1/1",
+                               "progress " + root + "/Study/CT Data 1/1",
+                               "row " + root + "/Study/CT Data",
+                               "progress " + root + "/a 1/1",
+                               "row " + root + "/a",
+                               "progress " + root + "/a/deeper 1/1",
+                               "row " + root + "/a/deeper",
+                               "progress " + root + "/b 1/1",
+                               "progress " + root + "/click 1/1",
+                               "end (null)"};
+    EXPECT_EQ(events, expected) << events.join('\n').toStdString();
+    const auto rows = receiver.byName();
+    ASSERT_TRUE(rows.contains("Study"));
+    EXPECT_TRUE(rows["Study"]->m_bCTData);
+    EXPECT_EQ(rows["Study"]->m_strSlices, "5");
+    ASSERT_TRUE(rows.contains("a"));
+    // Name order without regard to case; the first file decides the columns.
+    EXPECT_EQ(rows["a"]->m_lstFiles, (QStringList{"A.DCM", "b.dcm"}));
+    EXPECT_EQ(rows["deeper"]->m_strType, "TIFF");
+
+    // An empty tree: the start, the root and the end.
+    QTemporaryDir empty;
+    Receiver quiet;
+    EXPECT_EQ(scan(quiet, empty.path()),
+              (QStringList{"start Searching...", "progress " + empty.path() + " 1/1", "end (null)"}));
+}
+
+TEST(VolumeFolderScan, RawFilesAndSeriesOrder_WhatIsWrongShowsInTheRow)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    const struct {
+        const char* folder;
+        QByteArray header;
+        int bytes;
+        const char* modality;
+    } raws[] = {
+        // The header promises 8 × 8 × 4 16-bit voxels; the file holds 100 bytes of them.
+        {"short", "VolumeSize 8 8 4\nVoxelSize 16\n##\f\n", 100, "Insufficient volume data: 134 of 546 bytes"},
+        {"zero", "VolumeSize 8 0 4\nVoxelSize 8\n##\f\n", 1000, "Invalid volume size 8 x 0 x 4"},
+        {"negative", "VolumeSize -8 8 4\n##\f\n", 1000, "Invalid volume size -8 x 8 x 4"},
+        // Without its sizes a raw file is described when it loads: no fault to show here.
+        {"bare", "", 256, ""},
+    };
+    for (const auto& r : raws) {
+        ASSERT_TRUE(QDir(root).mkpath(r.folder));
+        writeText(root + "/" + r.folder + "/volume.vox", r.header + QByteArray(r.bytes, '\x01'));
+    }
+    // Digit-only names of one maker are ordered by slice position, of another by name.
+    for (const char* maker : {"Siemens", "SIEMENS"}) {
+        const QString folder = root + "/" + maker;
+        ASSERT_TRUE(QDir(root).mkpath(maker));
+        for (int i = 1; i <= 3; ++i) {
+            CtSlice s = slice(1, i);
+            s.manufacturer = maker;
+            const QByteArray position = "0\\0\\" + QByteArray::number(10 - i);
+            s.position = position.constData();
+            ASSERT_TRUE(writeCt(folder + QString("/%1.dcm").arg(i), s));
+        }
+    }
+
+    Receiver receiver;
+    scan(receiver, root);
+    const auto rows = receiver.byName();
+    for (const auto& r : raws) {
+        SCOPED_TRACE(r.folder);
+        ASSERT_TRUE(rows.contains(r.folder));
+        EXPECT_EQ(rows[r.folder]->m_strType, "RAW");
+        EXPECT_EQ(rows[r.folder]->m_strModality, r.modality);
+    }
+    EXPECT_EQ(rows["bare"]->m_strSlices, "1");
+    EXPECT_EQ(rows["bare"]->m_strDataType, "8-bit");
+    ASSERT_TRUE(rows.contains("Siemens") && rows.contains("SIEMENS"));
+    EXPECT_EQ(rows["Siemens"]->m_lstFiles, (QStringList{"3.dcm", "2.dcm", "1.dcm"}));
+    EXPECT_EQ(rows["SIEMENS"]->m_lstFiles, (QStringList{"1.dcm", "2.dcm", "3.dcm"}));
+}
+
+TEST(VolumeFolderScan, Stop_NoFurtherFolderAndTheEndSaysAborted)
+{
+    QTemporaryDir dir;
+    constexpr int kFolders = 150;
+    for (int i = 0; i < kFolders; ++i) {
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QString("f%1").arg(i, 3, 10, QChar('0'))));
+        ASSERT_TRUE(writeCt(dir.path() + QString("/f%1/a.dcm").arg(i, 3, 10, QChar('0')), slice(1, i)));
+    }
+    // A stop before the scan starts is lost: the scan clears the flag.
+    {
+        Receiver receiver;
+        CVolBrowseManager manager(&receiver);
+        manager.requestStop();
+        manager.setBrowseData(dir.path(), true);
+        manager.start();
+        ASSERT_TRUE(manager.wait(120000));
+        QCoreApplication::sendPostedEvents(&receiver);
+        EXPECT_EQ(receiver.rows.size(), size_t(kFolders));
+        EXPECT_EQ(receiver.events.last(), "end (null)");
+    }
+
+    // Stopped while the tree is walked: the scan ends after the folder being examined, with the
+    // rows found so far and the abort message last.
+    Receiver receiver;
+    CVolBrowseManager manager(&receiver);
+    manager.setBrowseData(dir.path(), true);
+    manager.start();
+    while (receiver.rows.empty() && manager.isRunning())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    manager.requestStop();
+    ASSERT_TRUE(manager.wait(120000));
+    QCoreApplication::sendPostedEvents(&receiver);
+    ASSERT_FALSE(receiver.rows.empty());
+    EXPECT_LT(receiver.rows.size(), size_t(kFolders));
+    EXPECT_EQ(receiver.events.last(), "end Browsing aborted. ");
+    EXPECT_EQ(receiver.events.filter("end").size(), 1);
+
+    // A stopped manager's folder step does nothing.
+    Receiver none;
+    CVolBrowseManager stopped(&none);
+    stopped.requestStop();
+    EXPECT_EQ(stopped.browseFolder(dir.path()), 46);
+    QCoreApplication::sendPostedEvents(&none);
+    EXPECT_TRUE(none.events.isEmpty());
+    // A scan whose owner went away (its receiver released) walks the tree but posts nothing.
+    {
+        auto pGone = std::make_unique<Receiver>();
+        CVolBrowseManager released(pGone.get());
+        released.releaseReceiver();
+        pGone.reset();
+        released.setBrowseData(dir.path(), true);
+        released.start();
+        ASSERT_TRUE(released.wait(120000));
+        EXPECT_FALSE(released.isStopRequested());
+    }
 }

@@ -1,5 +1,5 @@
-// The node's box geometry, view vector, slice polygons and power-of-two helpers, and the
-// quantisation of values to voxels, from tables.
+// The renderer's position and vector values, the node's box geometry, view vector, slice polygons
+// and power-of-two helpers, and the quantisation of values to voxels, from tables.
 
 #include "readers/VolumeQuantize.h"
 #include "rendering/VolumeGeometry.h"
@@ -9,6 +9,108 @@
 #include <cmath>
 
 using namespace volumegeometry;
+
+TEST(VolumeVector, Comparison_PositionWithinTheToleranceOnly)
+{
+    const CVector a(1, 2, 3, 1, 0.1, 0.2, 0.3);
+    const struct {
+        CVector b;
+        bool equal;
+    } cases[] = {
+        {CVector(1.00009, 2.00009, 3.00009, 1.00009), true},
+        {CVector(1, 2.0002, 3, 1), false},
+        {CVector(1, 2, 3, 0.9998), false},
+        // Texture and colour never make two vectors unequal.
+        {CVector(1, 2, 3, 1, 0.2f, 0.2f, 0.2f, 0.5f), true},
+        {CVector(1, 2, 3, 1, 9, 9, 9), true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(a == c.b, c.equal) << c.b.x << " " << c.b.y << " " << c.b.w;
+        EXPECT_EQ(a != c.b, !c.equal);
+    }
+    const CPosition p(3, 4);
+    EXPECT_TRUE(p == CPosition(3.00009, 3.99991));
+    EXPECT_FALSE(p == CPosition(3.0002, 4));
+    EXPECT_TRUE(p != CPosition(3, 4.0002));
+}
+
+TEST(VolumeVector, LengthsNormalisationAndArithmetic)
+{
+    const CVector defaults;
+    EXPECT_DOUBLE_EQ(defaults.w, 0);
+    EXPECT_DOUBLE_EQ(defaults.ca, 1);
+    EXPECT_TRUE(defaults.isNil());
+
+    CVector v(3, 0, 4, 0);
+    EXPECT_DOUBLE_EQ(v.getLength(), 5);
+    EXPECT_FALSE(v.isNormalized());
+    v.normalize();
+    EXPECT_TRUE(v == CVector(0.6, 0, 0.8, 0));
+    EXPECT_TRUE(v.isNormalized());
+    // Too short to normalise: left as it is.
+    CVector tiny(0.00005, 0, 0, 0);
+    tiny.normalize();
+    EXPECT_DOUBLE_EQ(tiny.x, 0.00005);
+    EXPECT_TRUE(tiny.isNil());
+
+    // Scaling reaches the texture coordinate and the colour.
+    const CVector half = CVector(1, 2, 3, 1, 0, 1, 0) * 0.5;
+    const double expected[11] = {0.5, 1, 1.5, 0.5, 0, 0.5, 0, 0.5, 0.5, 0.5, 0.5};
+    const double got[11] = {half.x, half.y, half.z, half.w, half.s, half.t, half.r, half.cr, half.cg, half.cb, half.ca};
+    for (int i = 0; i < 11; ++i)
+        EXPECT_DOUBLE_EQ(got[i], expected[i]) << i;
+    EXPECT_TRUE(0.5 * CVector(1, 2, 3, 1) == half);
+    EXPECT_TRUE(CVector(1, 2, 3, 1) / 2.0 == half);
+
+    // A point between two corners takes the texture coordinate between theirs.
+    const CVector start(0, 0, 0, 1, 0, 0, 0), end(10, 0, 0, 1, 1, 0, 0);
+    const CVector mid = start + (end - start) * 0.25;
+    EXPECT_DOUBLE_EQ(mid.x, 2.5);
+    EXPECT_DOUBLE_EQ(mid.s, 0.25);
+    EXPECT_DOUBLE_EQ(mid.w, 1);
+    EXPECT_DOUBLE_EQ(mid.ca, 1);
+
+    // Negation resets the colour.
+    const CVector coloured(1, -2, 3, 1, 0.2f, 0.2f, 0.2f, 0.5f);
+    const CVector negated = -coloured;
+    EXPECT_TRUE(negated == CVector(-1, 2, -3, -1));
+    EXPECT_DOUBLE_EQ(negated.cr, 1);
+    EXPECT_DOUBLE_EQ(negated.ca, 1);
+
+    // Dot products, of positions only; a corner with a plane gives the plane's equation.
+    EXPECT_DOUBLE_EQ(CVector(1, 2, 3, 1) * CVector(0, 0, 1, 0), 3);
+    EXPECT_DOUBLE_EQ(CVector(1, 2, 3, 1, 5, 5, 5).getInnerProduct(CVector(2, -1, 0.5, 4)), 2 - 2 + 1.5 + 4);
+
+    CVector acc(1, 1, 1, 1);
+    acc += CVector(1, 0, 0, 0);
+    acc -= CVector(0, 1, 0, 0);
+    acc *= 2;
+    acc /= 4;
+    EXPECT_TRUE(acc == CVector(1, 0, 0.5, 0.5));
+    acc.set(7, 8, 9, 1);
+    double x = 0, y = 0, z = 0, w = 0;
+    acc.get(x, y, z, w);
+    EXPECT_EQ(x + y + z + w, 25);
+    acc[2] = -1;
+    acc(3) = 2;
+    EXPECT_DOUBLE_EQ(acc[2], -1);
+    EXPECT_DOUBLE_EQ(static_cast<const CVector&>(acc)(3), 2);
+
+    CPosition p(3, 4);
+    EXPECT_DOUBLE_EQ(p.getLength(), 5);
+    EXPECT_FALSE(p.isNormalized());
+    EXPECT_TRUE(CPosition(0.6, 0.8).isNormalized());
+    EXPECT_TRUE(p.getNormalized() == CPosition(0.6, 0.8));
+    CPosition q;
+    p.getNormalized(q);
+    EXPECT_TRUE(q == CPosition(0.6, 0.8));
+    p.normalize();
+    EXPECT_TRUE(p.isNormalized());
+    EXPECT_DOUBLE_EQ(CPosition(1, 2) * CPosition(3, 4), 11);
+    EXPECT_TRUE(2.0 * CPosition(1, 2) - CPosition(1, 1) == CPosition(1, 3));
+    EXPECT_TRUE(-CPosition(1, 2) / 2.0 == CPosition(-0.5, -1));
+    EXPECT_TRUE(CPosition(0.00001, 0).isNil());
+}
 
 TEST(VolumeGeometry, BoxCorners_InvertedYAxis_MirrorsPositionsButNotTextureCoordinates)
 {
@@ -127,5 +229,5 @@ TEST(VolumeQuantize, Quantize_Table)
     } cases[] = {{1000, 0, 1000, 255}, {500, 0, 1000, 128}, {0, 0, 1000, 0}, {-5, 0, 1000, 0},
                  {2000, 0, 1000, 255}, {7, 0, 0, 0},       {31744, 31744, 35839, 0}, {35839, 31744, 35839, 255}};
     for (const Case& c : cases)
-        EXPECT_EQ(int(quantize(c.value, c.minimum, c.maximum)), c.expected) << c.value;
+        EXPECT_EQ(int(quantizeValue(c.value, c.minimum, c.maximum)), c.expected) << c.value;
 }

@@ -41,26 +41,6 @@ using namespace volumefixtures;
 
 namespace {
 
-QStringList g_messages;
-
-void keepMessage(QtMsgType, const QMessageLogContext&, const QString& text)
-{
-    g_messages << text;
-}
-
-/// Collects the log's fallback messages while it lives.
-struct MessageCapture {
-    QtMessageHandler previous;
-    MessageCapture()
-    {
-        g_messages.clear();
-        previous = qInstallMessageHandler(keepMessage);
-    }
-    ~MessageCapture() { qInstallMessageHandler(previous); }
-    bool has(const QString& text) const { return g_messages.contains(text); }
-    QString all() const { return g_messages.join(QLatin1Char('\n')); }
-};
-
 std::vector<unsigned char> labelsOf(int width, int height, const std::vector<unsigned char>& pixels)
 {
     CILImage image;
@@ -367,9 +347,7 @@ TEST(VolumeProcessPalette, Smoothing_FromTheStoredVoxelsRedrawnAndRestored)
     EXPECT_EQ(f.stored(), loaded);
     EXPECT_TRUE(f.node()->m_bVolumeTextureChanged);
     EXPECT_TRUE(f.frame()->m_pResetVolumeButton->isEnabled());
-    EXPECT_TRUE(std::any_of(g_messages.begin(), g_messages.end(),
-                            [](const QString& m) { return m.startsWith("Volume smoothing [Mean, 5X5] took "); }))
-        << log.all().toStdString();
+    EXPECT_FALSE(log.startingWith("Volume smoothing [Mean, 5X5] took ").isNull()) << log.all().toStdString();
     QPair<int, int> state;
     ASSERT_TRUE(f.frame()->sequenceState(f.a->getSequenceID(), state));
     EXPECT_EQ(state, qMakePair(1, 1));
@@ -489,9 +467,14 @@ TEST(VolumeProcessPalette, HoleClosing_InsideTheCroppingBoxThresholdedAndReloade
 
 TEST(VolumeProcessPalette, SurfaceScript_MaskAppliedToTheReloadedVolume)
 {
-    // The threshold operation's own setting (50) is the threshold of the run.
+    // The threshold operation's own setting is the threshold of the run: the air-tissue
+    // threshold of the transfer function's step, which the load's auto-fit made.
     ProcessFixture f({QStringLiteral("keep.srt"), QStringLiteral("threshold:>,50\n")});
     ASSERT_TRUE(f.ready);
+    const int nAir = f.palette->getAirTissueThreshold();
+    ASSERT_GE(nAir, 1);
+    EXPECT_EQ(f.palette->scriptManager()->getThreshold(), nAir);
+    EXPECT_EQ(f.node()->m_nAirTissueThreshold, nAir);
     CHXVolumeProcess* frame = f.frame();
     frame->onRefreshVolumeProcessingScripts(0);
     ASSERT_EQ(frame->m_pVolumeProcessingScriptCMB->count(), 1);
@@ -505,7 +488,7 @@ TEST(VolumeProcessPalette, SurfaceScript_MaskAppliedToTheReloadedVolume)
     ASSERT_EQ(result.size(), loaded.size());
     int inside = 0;
     for (size_t n = 0; n < loaded.size(); ++n) {
-        if (loaded[n] > 50) {
+        if (loaded[n] >= nAir) { // the operation keeps the voxels at or above it
             ++inside;
             EXPECT_EQ(result[n], loaded[n]) << n;
         } else {
@@ -513,7 +496,7 @@ TEST(VolumeProcessPalette, SurfaceScript_MaskAppliedToTheReloadedVolume)
         }
     }
     EXPECT_GT(inside, 0);
-    EXPECT_TRUE(log.has("Volume Process: selected threshold = 50")) << log.all().toStdString();
+    EXPECT_TRUE(log.has(QStringLiteral("Volume Process: selected threshold = %1").arg(nAir))) << log.all().toStdString();
     EXPECT_TRUE(log.has("Volume Process: surface generation process done!")) << log.all().toStdString();
 
     // Down-sampling by 2 after a script that keeps the size: the mask no longer fits.
@@ -533,6 +516,6 @@ TEST(VolumeProcessPalette, Construction_EveryTextualConnectionResolves)
         ASSERT_NE(palette.renderEffectsDialog(), nullptr);
         palette.renderEffectsDialog()->hide();
     }
-    for (const QString& message : g_messages)
+    for (const QString& message : log.messages())
         EXPECT_FALSE(message.contains("QObject::connect")) << message.toStdString();
 }

@@ -120,7 +120,7 @@ TEST_F(Readers, LoadImages_EveryPixelDifferent_EachVoxelQuantisedFromItsOwnValue
         EXPECT_EQ(reader.m_nMinValue, quint64(*range.first));
         EXPECT_EQ(reader.m_nMaxValue, quint64(*range.second));
         for (size_t i = 0; i < stored.size(); ++i)
-            ASSERT_EQ(reader.m_pVolumeBuffer[i], quantize(stored[i], *range.first, *range.second)) << i << " signed " << isSigned;
+            ASSERT_EQ(reader.m_pVolumeBuffer[i], quantizeValue(stored[i], *range.first, *range.second)) << i << " signed " << isSigned;
     }
 }
 
@@ -187,6 +187,94 @@ TEST_F(Readers, LoadImages_MultiFrameWithRange_TakesThoseFramesOnly)
     CVolumeDicom outside(nullptr);
     EXPECT_FALSE(outside.loadImages({file}, 20, 30, false));
     EXPECT_FALSE(outside.loadImages({file}, 5, 4, false));
+}
+
+TEST_F(Readers, LoadImages_RenderedValuesAndRescale_VoxelsAsBrightAsTheImageShows)
+{
+    // Two slices (a series) or two frames (one file) of 20 pixels, pixel i of slice k storing
+    // 50·(20·k + i) (signed, so biased by 32768 when read): the values rise through the block. MONOCHROME1 shows the lowest value
+    // white and a negative slope turns the values round: either alone inverts the voxels, both
+    // together cancel; a positive slope of another size or an intercept changes nothing.
+    const struct {
+        const char* name;
+        const char* photometric;
+        const char* slope;
+        double intercept;
+        bool inverted;
+    } cases[] = {
+        {"MONOCHROME2", "MONOCHROME2", "1", -1024, false},
+        {"rescaled by 2.5", "MONOCHROME2", "2.5", 300, false},
+        {"MONOCHROME1", "MONOCHROME1", "1", -1024, true},
+        {"negative slope", "MONOCHROME2", "-1", 0, true},
+        {"MONOCHROME1 with a negative slope", "MONOCHROME1", "-2", 0, false},
+    };
+    const auto stored = [](int k, int i) { return 50 * (20 * k + i); };
+    std::vector<int> plainSeries, plainFrames;
+    for (const auto& c : cases) {
+        QStringList series;
+        CtSlice multi;
+        multi.frames = 2;
+        multi.photometric = c.photometric;
+        multi.slope = c.slope;
+        multi.intercept = c.intercept;
+        for (int k = 0; k < 2; ++k) {
+            CtSlice s = multi;
+            s.frames = 1;
+            s.values.clear();
+            const QByteArray position = "0\\0\\" + QByteArray::number(2 * k);
+            s.position = position.constData();
+            for (int i = 0; i < s.rows * s.columns; ++i) {
+                s.values.push_back(stored(k, i));
+                multi.values.push_back(stored(k, i));
+            }
+            series << path(QString("%1-%2.dcm").arg(c.name).arg(k));
+            ASSERT_TRUE(writeCt(series.last(), s)) << c.name;
+        }
+        const QString file = path(QString("%1-frames.dcm").arg(c.name));
+        ASSERT_TRUE(writeCt(file, multi)) << c.name;
+
+        CVolumeDicom fromSeries(nullptr), fromFile(nullptr);
+        ASSERT_TRUE(fromSeries.loadImages(series, -1, -1, false)) << c.name;
+        ASSERT_TRUE(fromFile.loadImages({file}, -1, -1, false)) << c.name;
+        EXPECT_EQ(fromSeries.m_bInverted, c.inverted) << c.name;
+        EXPECT_EQ(fromFile.m_bInverted, c.inverted) << c.name;
+        const struct {
+            const char* path;
+            const CVolumeDicom* reader;
+            std::vector<int>* plain;
+        } paths[] = {{"series", &fromSeries, &plainSeries}, {"multi-frame", &fromFile, &plainFrames}};
+        for (const auto& p : paths) {
+            const CVolumeDicom& r = *p.reader;
+            ASSERT_EQ(r.m_nDepth, 2u) << c.name << ", " << p.path;
+            std::vector<int> voxels(r.m_pVolumeBuffer, r.m_pVolumeBuffer + 40);
+            // The darkest voxel is where the image is darkest: the lowest stored value, or with the
+            // values turned round the highest; the brightest is at the other end.
+            const int nDarkest = int(std::min_element(voxels.begin(), voxels.end()) - voxels.begin());
+            EXPECT_EQ(nDarkest, c.inverted ? 39 : 0) << c.name << ", " << p.path;
+            const int nBrightest = int(std::max_element(voxels.begin(), voxels.end()) - voxels.begin());
+            EXPECT_EQ(nBrightest, c.inverted ? 0 : 39) << c.name << ", " << p.path;
+            EXPECT_EQ(voxels[size_t(nDarkest)], 0) << c.name << ", " << p.path;
+            // The range describes the voxels: voxel 0 stands for m_nMinValue in the domain used.
+            const quint64 nDark = quint64(32768 + stored(c.inverted ? 1 : 0, c.inverted ? 19 : 0));
+            EXPECT_EQ(r.m_nMinValue, c.inverted ? 65535u - nDark : nDark) << c.name << ", " << p.path;
+            if (p.plain->empty()) {
+                *p.plain = voxels;
+                continue;
+            }
+            for (size_t i = 0; i < voxels.size(); ++i) {
+                const int expected = c.inverted ? 255 - (*p.plain)[i] : (*p.plain)[i];
+                // The multi-frame range's upper end comes from the histogram, so that the inverted
+                // block is not an exact mirror there; the order of the voxels is.
+                if (p.reader == &fromSeries) {
+                    EXPECT_NEAR(voxels[i], expected, 1) << c.name << ", pixel " << i;
+                }
+            }
+            int nDisordered = 0;
+            for (size_t i = 1; i < voxels.size(); ++i)
+                nDisordered += c.inverted ? voxels[i] > voxels[i - 1] : voxels[i] < voxels[i - 1];
+            EXPECT_EQ(nDisordered, 0) << c.name << ", " << p.path;
+        }
+    }
 }
 
 TEST_F(Readers, LoadImages_NothingUsable_Fails)
@@ -292,7 +380,7 @@ TEST_F(Readers, TiffStack_NonCubic_ImagesStandUprightStackedAlongY)
         for (int z = 0; z < nRows; ++z)
             for (int y = 0; y < nSlices; ++y)
                 for (int x = 0; x < nColumns; ++x) {
-                    const int expected = quantize(value(y, nRows - 1 - z, x), 0.0, dMax);
+                    const int expected = quantizeValue(value(y, nRows - 1 - z, x), 0.0, dMax);
                     const int got = reader.m_pVolumeBuffer[size_t(x) + size_t(y) * nColumns + size_t(z) * nColumns * nSlices];
                     nWrong += expected != got;
                 }

@@ -120,6 +120,40 @@ TEST_F(VolumeRender, Render_MaximumIntensityProjection_ShowsTheBrightestVoxelAlo
     EXPECT_EQ(grey(again, 32, 32), grey(composited, 32, 32));
 }
 
+TEST_F(VolumeRender, Render_VoxelsAtTheTypesMaximum_MIPShowsThatMaximumAtTheCoreAndTheBoxFace)
+{
+    // Bone at the top of the 8-bit range: a core of 255 and the box's left face (x 0..3) at 255.
+    // Neither the top entry of the transfer function nor the outermost voxels may be looked up
+    // against the texture border: the picture shows 255 there, not a dark middle or a dim rim.
+    std::vector<unsigned char> bone(16 * 16 * 16, 60);
+    for (int z = 0; z < 16; ++z)
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                if (x < 4 || (x >= 6 && x < 10 && y >= 6 && y < 10 && z >= 6 && z < 10))
+                    bone[size_t(x + 16 * y + 256 * z)] = 255;
+    float size[3] = {16, 16, 16};
+    ASSERT_TRUE(node->loadVolume(bone.data(), 16, 16, 16, 255, 0, size));
+    node->setMIP(true);
+    const QImage mip = draw();
+    EXPECT_GE(grey(mip, 32, 32), 253) << "the core";
+    // Pixel 19 looks through the outermost quarter of the first voxel column, 20 through its middle.
+    EXPECT_GE(grey(mip, 19, 32), 253) << "the box face";
+    EXPECT_GE(grey(mip, 20, 32), 253);
+    EXPECT_NEAR(grey(mip, 40, 40), 60, 6);
+
+    // Composited with a table that is opaque at the top: the core is as bright as its rim.
+    unsigned char table[1024];
+    for (int i = 0; i < 256; ++i) {
+        table[4 * i] = table[4 * i + 1] = table[4 * i + 2] = static_cast<unsigned char>(i);
+        table[4 * i + 3] = static_cast<unsigned char>(i < 200 ? 0 : 255);
+    }
+    node->setVolumeColorTable(table);
+    node->setMIP(false);
+    const QImage solid = draw();
+    EXPECT_GE(grey(solid, 32, 32), 250);
+    EXPECT_GE(grey(solid, 20, 32), 250);
+}
+
 TEST_F(VolumeRender, Render_OptionsSwitchedBetweenFrames_NextFrameDrawnWithThem)
 {
     // The program holds only the options that are on: an option switched between frames must give

@@ -10,6 +10,7 @@
 #include "hxtest/TestMain.h"
 
 #include "HXAcquisitionGenerator.h"
+#include "HXSpectralGenerator.h"
 #include "SequenceFixture.h"
 
 #include "hxcore/dataset/HXSDataset.h"
@@ -28,6 +29,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QDomDocument>
 #include <QFile>
 #include <QMessageBox>
 #include <QMetaMethod>
@@ -45,7 +47,7 @@
 namespace {
 
 constexpr long kMeasurementCircle = 0x10000001L;
-const QStringList kFilters = {"560", "580", "600", "620"};
+constexpr long kBackgroundSquare = 0x00100002L;
 // An ROI as the program keeps it with an acquisition: centre and size in pixels of the 64-pixel
 // image, 12.5 cm wide.
 const QByteArray kStoredROI = "*** ROIs:\t\nROI 1:\tROI Type=Measurement;Shape=Circle;Xc=32;Yc=32;Width=16;Height=16;"
@@ -131,12 +133,20 @@ protected:
         hxformats::setApplicationSupportRoot(m_root.path());
         installLibrary();
         CHXPreference::getSettings()->getCustomizeInfo()->m_bAdvancedOption = true;
+        m_truth.strClickPrefix = QStringLiteral("SPI20250303140500");
+        m_truth.nSize = 64;
+        adjustTruth(m_truth);
+        QVector<double> fluxes;
+        ASSERT_TRUE(hxacqgen::planarSpectralFluxes(m_truth, fluxes));
         QList<hxacqgen::AcquisitionSpec> members;
-        for (int i = 0; i < kFilters.size(); ++i) {
+        for (int i = 0; i < m_truth.lstFilters.size(); ++i) {
             hxacqgen::AcquisitionSpec spec;
-            spec.strClickNumber = QStringLiteral("SPI2025030314050%1").arg(i);
-            spec.nSize = 64;
-            spec.strSpectralFilter = kFilters.at(i);
+            spec.strClickNumber = QStringLiteral("%1_%2").arg(m_truth.strClickPrefix).arg(i + 1);
+            spec.nSize = m_truth.nSize;
+            spec.strSpectralFilter = QString::number(m_truth.lstFilters.at(i));
+            spec.vecLuminescentCounts = hxacqgen::planarSpotCounts(m_truth.nSize, fluxes.at(i));
+            for (double& counts : spec.vecLuminescentCounts)
+                counts += backgroundLight();
             members << spec;
         }
         m_folder = hxacqgen::writeSequence(m_data.filePath(QStringLiteral("Données 実験")), QStringLiteral("SPISEQ"), members);
@@ -146,8 +156,14 @@ protected:
                               kStoredROI);
 
         ASSERT_EQ(m_opened.open(m_folder + QLatin1Char('/')), HXS_NO_PROBLEM);
-        for (CHXSDataset* d : m_opened.pSequence->getDatasets())
+        // Radiance, as the sequence window's unit list sets it: the working image calibrated.
+        for (CHXSDataset* d : m_opened.pSequence->getDatasets()) {
             d->setUnit(HXS_UNIT_RADIANCE);
+            d->updateCorrectionStatusForActiveImage();
+            d->reCalibrateLuminImage(false);
+        }
+        for (CHXSDataset* d : m_opened.pSequence->getDatasets())
+            d->roiManager()->setApplyToSequence(applyToSequence());
         m_palette = std::make_unique<CHXSSPIPalette>(nullptr, nullptr, false, Qt::WindowFlags());
         // The application's measurement of every loaded dataset, as the plug-in requests it.
         QObject::connect(m_palette.get(), &CHXSSPIPalette::updateROIMeasurements, [this](bool bAll, bool) {
@@ -160,6 +176,12 @@ protected:
         m_palette->onSequenceChanged(m_opened.pSequence);
     }
     virtual bool storedROI() const { return false; }
+    /// The source of the sample (depth, flux, filters): the generator's defaults unless changed.
+    virtual void adjustTruth(hxacqgen::PlanarSpectralSpec&) const {}
+    /// Light (counts per pixel) over the whole of every filter image besides the source's.
+    virtual double backgroundLight() const { return 0.0; }
+    /// The ROI tools' "apply to the sequence": new ROIs are numbered on across the sequence.
+    virtual bool applyToSequence() const { return false; }
 
     void TearDown() override
     {
@@ -189,11 +211,17 @@ protected:
     CHXSDataset* member(int i) { return m_opened.pSequence->getDataset(m_opened.pSequence->getClickNumbers().at(i)); }
 
     // An ROI over the generated spot of the first member, chosen for the run with all filters.
-    void prepareRun()
+    void prepareRun() { prepareRunWithROIs(1); }
+    void prepareRunWithROIs(int nROIs)
     {
         CROIManager* rois = member(0)->roiManager();
         rois->createFreeHandCircleRectROI(kMeasurementCircle, 131, 131, 231, 231);
-        ASSERT_EQ(rois->roiCount(), 1);
+        ASSERT_EQ(rois->roiCount(), nROIs);
+        chooseROI1();
+    }
+    // ROI 1 of the first member chosen for the run with all filters.
+    void chooseROI1()
+    {
         m_palette->m_plblROI->setText(QStringLiteral("ROI 1"));
         m_palette->m_pImageLabel->setText(QStringLiteral("Imageset : ") + member(0)->getClickNumber());
         m_palette->m_pSeqWavelengthsLV->selectAll();
@@ -208,8 +236,31 @@ protected:
 
     QString xml() const { return m_folder + QStringLiteral("/XML"); }
 
+    /// The record of ROI 1 after a run.
+    CSPIResultsManager::Record result()
+    {
+        return m_palette->getSpectralResultsManager()->getSpecInfoItem(m_opened.pSequence->getSequenceID(),
+                                                                       QStringLiteral("ROI 1"), nullptr, false);
+    }
+
+    /// The generator's source found: its depth within the deviation the analysis reports and,
+    /// since the sample follows the analysis's model without noise (only the 16-bit counts, the
+    /// read bias left after its correction and the single-precision fit depart from it), within
+    /// 0.02 mm; its total flux within 1 % (the ROI holds the whole spot).
+    void expectTruth(const CSPIResultsManager::Record& record)
+    {
+        ASSERT_TRUE(record);
+        EXPECT_NEAR(record->m_dAverageDepth, m_truth.dDepth, 0.02);
+        EXPECT_GT(record->m_dDepthStdDev, 0.0);
+        EXPECT_LT(std::fabs(record->m_dAverageDepth - m_truth.dDepth), record->m_dDepthStdDev);
+        EXPECT_NEAR(record->m_dTotalFlux / m_truth.dFlux, 1.0, 0.01) << record->m_dTotalFlux;
+        EXPECT_GT(record->m_dFluxStdDev, 0.0);
+        EXPECT_EQ(record->m_nFitValues, m_truth.lstFilters.size());
+    }
+
     QTemporaryDir m_root;
     QTemporaryDir m_data;
+    hxacqgen::PlanarSpectralSpec m_truth;
     QString m_folder;
     hxtest::OpenedSequence m_opened;
     std::unique_ptr<CHXSSPIPalette> m_palette;
@@ -222,7 +273,7 @@ TEST_F(SpectralPaletteTest, SequenceChanged_FourFilters_ValidWithAdvancedOptionA
 {
     EXPECT_TRUE(m_palette->getSequenceValidity());
     EXPECT_EQ(m_palette->m_pSeqWavelengthsLV->topLevelItemCount(), 4);
-    EXPECT_EQ(m_palette->m_pSeqWavelengthsLV->topLevelItem(0)->text(0).trimmed(), QStringLiteral("560"));
+    EXPECT_EQ(m_palette->m_pSeqWavelengthsLV->topLevelItem(0)->text(0).trimmed(), QStringLiteral("600"));
     EXPECT_EQ(m_palette->m_strFilterClickNumbers, m_opened.pSequence->getClickNumbers());
     EXPECT_EQ(m_palette->m_pTissuePropsCB->currentText(), QStringLiteral("Mouse Tissue"));
     EXPECT_EQ(m_palette->m_pSourceModelCB->currentText(), QStringLiteral("Firefly"));
@@ -245,34 +296,111 @@ TEST_F(SpectralPaletteTest, AnalyseROI_FourFilters_DepthAndFluxWithDeviationsAnd
     EXPECT_EQ(row->text(12), QStringLiteral("Firefly"));
     EXPECT_EQ(m_palette->m_pSpectralResultsLbl->text(), QStringLiteral("Spectral Results: (Unsaved)"));
 
-    auto record = m_palette->getSpectralResultsManager()->getSpecInfoItem(m_opened.pSequence->getSequenceID(),
-                                                                          QStringLiteral("ROI 1"), nullptr, false);
-    ASSERT_TRUE(record);
-    EXPECT_GT(record->m_dTotalFlux, 0.0);
-    EXPECT_GT(record->m_dFluxStdDev, 0.0);
-    EXPECT_TRUE(std::isfinite(record->m_dAverageDepth));
-    EXPECT_GT(record->m_dDepthStdDev, 0.0);
-    EXPECT_EQ(record->m_nFitValues, 4);
+    const CSPIResultsManager::Record record = result();
+    expectTruth(record);
     // The stored attenuations are per centimetre and in reverse order of the filters: the first
-    // is the muscle table's effective attenuation at 620 nm, sqrt(3 mua (mua + mus')).
+    // is the muscle table's effective attenuation at 660 nm, sqrt(3 mua (mua + mus')).
     ASSERT_EQ(record->m_vecAttenuations.size(), 4);
-    EXPECT_NEAR(record->m_vecAttenuations.first(), std::sqrt(3.0 * 0.772 * (0.772 + 5.34)), 1e-3);
-    EXPECT_NEAR(record->m_vecAttenuations.last(), std::sqrt(3.0 * 13.81 * (13.81 + 7.115)), 1e-3);
+    EXPECT_NEAR(record->m_vecAttenuations.first(), std::sqrt(3.0 * 0.3398 * (0.3398 + 4.477)), 1e-3);
+    EXPECT_NEAR(record->m_vecAttenuations.last(), std::sqrt(3.0 * 2.061 * (2.061 + 5.857)), 1e-3);
     // The user's ROI stays; the copies the run put into the other filter images are gone.
     EXPECT_EQ(member(0)->roiManager()->roiCount(), 1);
     for (int i = 1; i < 4; ++i)
         EXPECT_EQ(member(i)->roiManager()->roiCount(), 0) << i;
 }
 
-TEST_F(SpectralPaletteTest, AnalyseROI_OtherImageHasTheUsersROI_ThatROIStays)
+TEST_F(SpectralPaletteTest, AnalyseROI_OtherImagesHoldAnROIOfThatNameElsewhere_MeasuredAtTheCopies)
 {
-    // The user drew an ROI of the same name on the second image as well: the run measures it
-    // and leaves it there.
-    member(1)->roiManager()->createFreeHandCircleRectROI(kMeasurementCircle, 131, 131, 231, 231);
+    // The user has an ROI of the same name over an empty corner of the other images: each of
+    // them is measured at the copy of the image set's ROI, and the user's ROIs stay where they
+    // were.
+    for (int i = 1; i < 4; ++i)
+        member(i)->roiManager()->createFreeHandCircleRectROI(kMeasurementCircle, 10, 10, 60, 60);
+    QVector<double> corners;
+    for (int i = 1; i < 4; ++i) {
+        double x = 0.0, y = 0.0;
+        member(i)->roiManager()->getROIObjectList().first()->getCenterPos(x, y);
+        corners << x << y;
+    }
     prepareRun();
     analyse();
-    EXPECT_EQ(member(1)->roiManager()->roiCount(), 1);
-    EXPECT_EQ(member(2)->roiManager()->roiCount(), 0);
+    EXPECT_TRUE(m_boxTexts.isEmpty()) << m_boxTexts.join(QStringLiteral(" | ")).toStdString();
+    expectTruth(result());
+    for (int i = 1; i < 4; ++i) {
+        ASSERT_EQ(member(i)->roiManager()->roiCount(), 1) << i;
+        CROIBase* roi = member(i)->roiManager()->getROIObjectList().first();
+        EXPECT_EQ(roi->getROIName(), QStringLiteral("ROI 1"));
+        double x = 0.0, y = 0.0;
+        roi->getCenterPos(x, y);
+        EXPECT_EQ(x, corners.at(2 * (i - 1)));
+        EXPECT_EQ(y, corners.at(2 * (i - 1) + 1));
+    }
+}
+
+TEST_F(SpectralPaletteTest, AnalyseRun_SecondRunOfTheSameROI_SameResult)
+{
+    prepareRun();
+    analyse();
+    const CSPIResultsManager::Record first = result();
+    ASSERT_TRUE(first);
+    const double depth = first->m_dAverageDepth, flux = first->m_dTotalFlux;
+    // The copies of the first run are gone, so the second copies take the ROI's own name again.
+    analyse();
+    const CSPIResultsManager::Record second = result();
+    ASSERT_TRUE(second);
+    EXPECT_DOUBLE_EQ(second->m_dAverageDepth, depth);
+    EXPECT_DOUBLE_EQ(second->m_dTotalFlux, flux);
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(member(i)->roiManager()->roiCount(), 0) << i;
+}
+
+// A deeper source of another flux through five filters: the analysis follows the sample.
+class SpectralDeepSourceTest : public SpectralPaletteTest {
+protected:
+    void adjustTruth(hxacqgen::PlanarSpectralSpec& truth) const override
+    {
+        truth.dDepth = 3.5;
+        truth.dFlux = 2.0e13;
+        truth.lstFilters = {600, 620, 640, 660, 680};
+    }
+};
+
+TEST_F(SpectralDeepSourceTest, AnalyseROI_FiveFilters_TheSourcesDepthAndFlux)
+{
+    prepareRun();
+    analyse();
+    EXPECT_TRUE(m_boxTexts.isEmpty()) << m_boxTexts.join(QStringLiteral(" | ")).toStdString();
+    expectTruth(result());
+}
+
+// Light over the whole of every filter image: the user's ROI carries a background ROI in an
+// empty corner of the image set, and each filter image subtracts its own light under a copy of
+// that background ROI.
+class SpectralBackgroundTest : public SpectralPaletteTest {
+protected:
+    double backgroundLight() const override { return 40.0; }
+};
+
+TEST_F(SpectralBackgroundTest, AnalyseROI_ROIWithBackgroundROI_EveryImageSubtractsItsBackground)
+{
+    CROIManager* rois = member(0)->roiManager();
+    rois->createFreeHandCircleRectROI(kBackgroundSquare, 10, 10, 70, 70);
+    ASSERT_EQ(rois->roiCount(), 1);
+    const QString background = rois->getROIObjectList().first()->getROIName();
+    prepareRunWithROIs(2);
+    CROIBase* roi = nullptr;
+    rois->getROI(QStringLiteral("ROI 1"), roi);
+    ASSERT_NE(roi, nullptr);
+    roi->getBackgroundROI()->setROI(background);
+    roi->getBackgroundROI()->setClickNumber(member(0)->getClickNumber());
+    analyse();
+    EXPECT_TRUE(m_boxTexts.isEmpty()) << m_boxTexts.join(QStringLiteral(" | ")).toStdString();
+    expectTruth(result());
+    // The background's copies stay in the other images (the measurement copies go).
+    for (int i = 1; i < 4; ++i) {
+        ASSERT_EQ(member(i)->roiManager()->roiCount(), 1) << i;
+        EXPECT_EQ(member(i)->roiManager()->getROIObjectList().first()->getROIName(), background);
+    }
 }
 
 TEST_F(SpectralPaletteTest, AnalyseROI_OneFilterChosen_RefusedWithTheMessage)
@@ -443,7 +571,7 @@ TEST_F(SpectralPaletteTest, PlotsAndExport_AnalysedROI_WindowsAndFiles)
     intensity->onClickExportBtn();
     const QByteArray plot = readAll(plotFile + QStringLiteral(".csv"));
     EXPECT_TRUE(plot.startsWith("Intensity vs Lambda Plot for ROI 1: Source Spectrum\nX Values,Y Values\n")) << plot.toStdString();
-    EXPECT_TRUE(plot.contains("\n560,")) << plot.toStdString();
+    EXPECT_TRUE(plot.contains("\n600,")) << plot.toStdString();
 
     // The table as CSV: quoted headers, the flux cell as shown.
     const QString tableFile = out.filePath(QStringLiteral("table.csv"));
@@ -463,6 +591,35 @@ TEST_F(SpectralPaletteTest, PlotsAndExport_AnalysedROI_WindowsAndFiles)
     EXPECT_FALSE(intensity->isVisible());
 }
 
+// The ROI tools numbering ROIs on across the sequence, as the program's sequence windows do: the
+// copies in the other filter images take the next numbers, and the result stays the user ROI's.
+class SpectralApplyToSequenceTest : public SpectralPaletteTest {
+protected:
+    bool applyToSequence() const override { return true; }
+};
+
+TEST_F(SpectralApplyToSequenceTest, AnalyseAndSave_CopiesNumberedOn_ResultSavedUnderTheUsersROI)
+{
+    member(0)->roiManager()->createFreeHandCircleRectROI(kMeasurementCircle, 131, 131, 231, 231);
+    chooseROI1();
+    analyse();
+    EXPECT_TRUE(m_boxTexts.isEmpty()) << m_boxTexts.join(QStringLiteral(" | ")).toStdString();
+    const CSPIResultsManager::Record record = result();
+    expectTruth(record);
+    EXPECT_EQ(record->m_sROIProperties.m_strLabel, QStringLiteral("ROI 1"));
+    // Save keeps the result of the ROI the user chose.
+    m_palette->m_pSPIResultsCB->setEditText(QStringLiteral("Run"));
+    ASSERT_EQ(m_palette->onClickSaveResults(), HXS_NO_PROBLEM);
+    const QStringList files = QDir(xml() + QStringLiteral("/SpImResults")).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    QDomDocument document;
+    ASSERT_TRUE(document.setContent(readAll(xml() + QStringLiteral("/SpImResults/") + files.first())));
+    const QDomElement depth =
+        document.elementsByTagName(QStringLiteral("HX3.0.SpectralAnalysis.Results.Depth")).item(0).toElement();
+    EXPECT_NEAR(depth.attribute(QStringLiteral("Average.Depth")).toDouble(), m_truth.dDepth, 0.02);
+    EXPECT_TRUE(readAll(xml() + QStringLiteral("/SpImResults/") + files.first()).contains("ROI 1"));
+}
+
 class SpectralStoredROITest : public SpectralPaletteTest {
 protected:
     bool storedROI() const override { return true; }
@@ -471,16 +628,13 @@ protected:
 TEST_F(SpectralStoredROITest, AnalyseROI_ROIStoredWithTheAcquisition_MeasuredInEveryFilterImage)
 {
     ASSERT_EQ(member(0)->roiManager()->roiCount(), 1);
-    m_palette->m_plblROI->setText(QStringLiteral("ROI 1"));
-    m_palette->m_pImageLabel->setText(QStringLiteral("Imageset : ") + member(0)->getClickNumber());
-    m_palette->m_pSeqWavelengthsLV->selectAll();
+    chooseROI1();
     analyse();
     EXPECT_TRUE(m_boxTexts.isEmpty()) << m_boxTexts.join(QStringLiteral(" | ")).toStdString();
-    auto record = m_palette->getSpectralResultsManager()->getSpecInfoItem(m_opened.pSequence->getSequenceID(),
-                                                                          QStringLiteral("ROI 1"), nullptr, false);
+    const CSPIResultsManager::Record record = result();
     ASSERT_TRUE(record);
     EXPECT_GT(record->m_nROIPixels, 100);
-    EXPECT_EQ(record->m_nFitValues, 4);
+    expectTruth(record);
     EXPECT_EQ(member(0)->roiManager()->roiCount(), 1);
     EXPECT_EQ(member(3)->roiManager()->roiCount(), 0);
 }

@@ -197,17 +197,13 @@ TEST(StructuredLightView, Dome_RoundAndCorrectedSurfaces_FollowTheKnownHeights)
     const StructuredLightSpec oSpec;
     auto pDataset = generatedView(oDir, oSpec);
     ASSERT_TRUE(pDataset);
-    // The upper side of each closed surface against the dome, in its inner half (where the dome
-    // is flat enough to be measured from above) and over the whole footprint less the band.
-    struct Errors {
-        double dInnerP95 = 0.0, dInnerMean = 0.0, dP95 = 0.0, dTop = 0.0;
-        int nInner = 0;
-    };
-    const auto measure = [&](int nType, Errors& e) {
+    const auto run = [&](int nType, int nSubject, std::vector<float>& vecVertices, std::vector<float>& vecNormals,
+                         double& dSpacing) {
         CSLModule oModule;
         SSLAParamsTabData oParams;
         oParams.nMeshStep = 0;
         oParams.nSurfaceType = nType;
+        oParams.nSubjectType = nSubject;
         oModule.setSLAParams(oParams);
         ASSERT_TRUE(oModule.loadData(pDataset.get(), true));
         oModule.start();
@@ -215,41 +211,137 @@ TEST(StructuredLightView, Dome_RoundAndCorrectedSurfaces_FollowTheKnownHeights)
         ASSERT_TRUE(oModule.analysisSucceeded());
         const C3DMesh& oMesh = oModule.reconstruction()->mesh();
         ASSERT_GT(oMesh.getNumOfTriangles(), 100u);
-        const std::vector<float>& vec = oMesh.vertices();
-        std::vector<float> vecTop;
-        std::vector<double> vecInner;
-        double dSum = 0.0;
-        for (size_t i = 0; i + 2 < vec.size(); i += 3) {
-            const double x = vec[i], y = vec[i + 1], z = vec[i + 2], h = hxacqgen::domeHeight(oSpec, x, y);
-            e.dTop = std::max(e.dTop, z);
-            if (!(z > 0.5 * h))
-                continue;
-            vecTop.insert(vecTop.end(), {vec[i], vec[i + 1], vec[i + 2]});
-            if (insideBand(oSpec, 2.0 * x, 2.0 * y, 0.0)) {
-                vecInner.push_back(std::fabs(z - h));
-                dSum += z - h;
-            }
-        }
-        ASSERT_GT(vecInner.size(), 20u);
-        std::sort(vecInner.begin(), vecInner.end());
-        e.nInner = int(vecInner.size());
-        e.dInnerP95 = vecInner[size_t(0.95 * (vecInner.size() - 1))];
-        e.dInnerMean = dSum / double(vecInner.size());
-        const HeightErrors oAll = compare(oSpec, vecTop);
-        ASSERT_GT(oAll.nChecked, 100);
-        e.dP95 = oAll.dP95;
+        vecVertices = oMesh.vertices();
+        vecNormals = oMesh.normals();
+        dSpacing = oModule.reconstruction()->spacing();
     };
-    Errors oRound, oCorrected;
-    measure(1, oRound);
-    measure(2, oCorrected);
-    // Round: the apex keeps its height, the smoothed flanks lie a little low, most near the rim.
-    EXPECT_NEAR(oRound.dTop, oSpec.dDomeHeight, 0.3);
-    EXPECT_LE(oRound.dInnerP95, 0.6);
-    EXPECT_LE(oRound.dP95, 2.5);
-    // Corrected: the upward-facing vertices are put back on the measured heights, so more of
-    // them reach the inner half and they lie closer to the dome.
-    EXPECT_GT(oCorrected.nInner, oRound.nInner);
-    EXPECT_LE(oCorrected.dInnerP95, 0.45);
-    EXPECT_LT(std::fabs(oCorrected.dInnerMean), std::fabs(oRound.dInnerMean));
-    EXPECT_LE(oCorrected.dP95, oRound.dP95);
+    // Lying dorsal, a phantom's rim is rounded over two rings of grid cells, a mouse's (the
+    // palette's choice when the record names no subject) over four.
+    const struct {
+        const char* pszName;
+        int nSubject;
+    } aSubjects[] = {{"phantom", 2}, {"nude mouse", 0}};
+    for (const auto& c : aSubjects) {
+        SCOPED_TRACE(c.pszName);
+        std::vector<float> vecRound, vecRoundNormals, vecCorrected, vecCorrectedNormals;
+        double s = 0.0, sCorrected = 0.0;
+        run(1, c.nSubject, vecRound, vecRoundNormals, s);
+        run(2, c.nSubject, vecCorrected, vecCorrectedNormals, sCorrected);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        // The grid: step 2 (automatic for 512 pixels) x 3 x the 0.244 mm pixel.
+        EXPECT_NEAR(s, 2 * 3 * hxacqgen::structuredLightPixel(oSpec), 1e-9);
+        ASSERT_EQ(vecRoundNormals.size(), vecRound.size());
+        const double dRim = (CSLReconstruction::rimPasses(true, c.nSubject) + 1) * s;
+
+        // Round: heights are whole voxels and each top vertex sits on the first empty voxel,
+        // within half a voxel of the measured height; the smoothing lowers the curved flanks by
+        // less than a voxel outside the rounded rim. The base reaches the footprint less the rim
+        // and at most half a voxel beyond it.
+        double dTop = 0.0, dLow = 0.0, dHigh = 0.0, dReachX = 0.0, dReachY = 0.0;
+        int nUpper = 0;
+        for (size_t i = 0; i + 2 < vecRound.size(); i += 3) {
+            const double x = vecRound[i], y = vecRound[i + 1], z = vecRound[i + 2];
+            dTop = std::max(dTop, z);
+            if (std::fabs(y) < s)
+                dReachX = std::max(dReachX, std::fabs(x));
+            if (std::fabs(x) < s)
+                dReachY = std::max(dReachY, std::fabs(y));
+            // The normals point into the body: the upper side's point down.
+            if (!(-vecRoundNormals[i + 2] > 0.3) || !insideBand(oSpec, x, y, dRim))
+                continue;
+            ++nUpper;
+            const double e = z - hxacqgen::domeHeight(oSpec, x, y);
+            dLow = std::min(dLow, e);
+            dHigh = std::max(dHigh, e);
+        }
+        EXPECT_NEAR(dTop, oSpec.dDomeHeight, 0.5 * s);
+        EXPECT_GT(nUpper, 100);
+        EXPECT_GE(dLow, -s);
+        EXPECT_LE(dHigh, 0.5 * s);
+        EXPECT_GE(dReachX, oSpec.dDomeX - dRim);
+        EXPECT_LE(dReachX, oSpec.dDomeX + 0.5 * s);
+        EXPECT_GE(dReachY, oSpec.dDomeY - dRim);
+        EXPECT_LE(dReachY, oSpec.dDomeY + 0.5 * s);
+
+        // Corrected: the same surface, whose vertices that face up are put on the measured
+        // heights (within the height map's accuracy, as the Original surface); the underside keeps
+        // its heights.
+        ASSERT_EQ(vecCorrected.size(), vecRound.size());
+        int nMoved = 0, nBase = 0;
+        double dMovedError = 0.0;
+        for (size_t i = 0; i + 2 < vecRound.size(); i += 3) {
+            EXPECT_EQ(vecCorrected[i], vecRound[i]);
+            EXPECT_EQ(vecCorrected[i + 1], vecRound[i + 1]);
+            // The underside: normals pointing up into the body.
+            if (vecRoundNormals[i + 2] > 0.9f) {
+                ++nBase;
+                EXPECT_EQ(vecCorrected[i + 2], vecRound[i + 2]) << "underside vertex " << i / 3;
+            }
+            if (vecCorrected[i + 2] == vecRound[i + 2])
+                continue;
+            ++nMoved;
+            dMovedError = std::max(dMovedError, std::fabs(vecCorrected[i + 2]
+                                                          - hxacqgen::domeHeight(oSpec, vecCorrected[i], vecCorrected[i + 1])));
+        }
+        EXPECT_GT(nBase, 100);
+        EXPECT_GT(nMoved, 10);
+        EXPECT_LE(dMovedError, 0.25);
+    }
+}
+
+TEST(StructuredLightAnalysis, FlatHeightTest_LooksAtTheWholeMapBeforeTheMask)
+{
+    // Fringes along the columns; structure and reference alike, so the phase difference is 0
+    // everywhere and every height is set by the height reference alone. The subject is one column
+    // holding the reference pixel: inside it all heights are the reference height 0, outside it
+    // they follow the column unless no offset is needed (subject height 0).
+    const int W = 96, H = 32, nColumn = 48;
+    CILImage oFringes, oMask;
+    ASSERT_TRUE(oFringes.InitWithType(HXS_DT_DOUBLE, W, H));
+    ASSERT_TRUE(oMask.InitWithType(HXS_DT_DOUBLE, W, H));
+    auto* pFringes = static_cast<double*>(oFringes.get_data());
+    auto* pMask = static_cast<double*>(oMask.get_data());
+    const double dPixel = 125.0 / 2048.0 * 8.0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            pFringes[y * W + x] = 2000.0 + 1500.0 * std::cos(6.283185307179586 * 0.4 * dPixel * x);
+            pMask[y * W + x] = x == nColumn ? 1.0 : 0.0;
+        }
+    oFringes.RefreshImageStats();
+    oMask.RefreshImageStats();
+    const struct {
+        const char* pszName;
+        double dSubjectHeight;
+        int nStatus;
+    } aCases[] = {
+        {"the whole map flat", 0.0, 16},
+        {"flat inside the subject only", 5.0, 0},
+    };
+    for (const auto& c : aCases) {
+        CILImage oComposite(oFringes), oReference(oFringes);
+        CSLAnalysis oAnalysis(&oComposite, &oReference, &oMask, QStringLiteral("B"));
+        oAnalysis.m_dCentreX = 40;
+        oAnalysis.m_dCentreY = 16;
+        oAnalysis.m_dFov = 125.0;
+        oAnalysis.m_dSeparation = 90.8;
+        oAnalysis.m_dBinning = 8;
+        oAnalysis.m_dCcdPixels = 2048;
+        oAnalysis.m_dSubjectHeight = c.dSubjectHeight;
+        oAnalysis.m_dStage = 300.0;
+        oAnalysis.m_dFrequency = 0.4;
+        oAnalysis.m_dFocusLength = 400.0;
+        oAnalysis.m_dReferenceHeight = 0.0;
+        oAnalysis.m_dReferenceX = nColumn;
+        oAnalysis.m_dReferenceY = 16;
+        ASSERT_EQ(oAnalysis.generatePhaseImages(), 0) << c.pszName;
+        ASSERT_EQ(oAnalysis.generateUnwrappedPhaseImages(), 0) << c.pszName;
+        EXPECT_EQ(oAnalysis.generateHeightMapImage(), c.nStatus) << c.pszName;
+        if (c.nStatus != 0)
+            continue;
+        // The map keeps the subject's heights, 0 outside it.
+        const auto* pHeights = static_cast<const double*>(oAnalysis.heightMap()->get_data());
+        for (int i = 0; i < W * H; ++i)
+            ASSERT_NEAR(pHeights[i], 0.0, 1e-9) << c.pszName << " at " << i;
+    }
 }

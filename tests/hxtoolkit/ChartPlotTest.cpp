@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPointer>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QTemporaryDir>
 #include <QtCharts/QChart>
 #include <QtCharts/QLegendMarker>
@@ -65,6 +67,36 @@ TEST(ChartPlot, PlotData_YMaximum_LabelFormatSwitchesAbove1000)
         EXPECT_EQ(xAxis->tickType(), QValueAxis::TicksDynamic);
         EXPECT_EQ(xAxis->tickInterval(), 10.0);
         EXPECT_FALSE(xAxis->isGridLineVisible());
+    }
+}
+
+TEST(ChartPlot, PlotData_SmallViews_EveryTickLabelReadsWhole)
+{
+    // A normalised spectrum over 500 to 900 nm in the sizes the spectral windows give their plots:
+    // the chart cuts labels that crowd each other to "...", so there are no more ticks than room.
+    for (const QSize& size : {QSize(380, 180), QSize(300, 200), QSize(560, 350)}) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+        ShownChart s;
+        s.plot.setYLabelFormat(QStringLiteral("%.2f"));
+        const double x[] = {500, 600, 700, 800, 900};
+        const double y[] = {0.0, 0.4, 1.0, 0.5, 0.1};
+        s.plot.addDataLine(QStringLiteral("a"), x, y, 5);
+        s.plot.resize(size);
+        QApplication::processEvents();
+        s.plot.plotData();
+        QApplication::processEvents();
+        QStringList labels;
+        for (QGraphicsItem* item : s.plot.scene()->items())
+            if (auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item))
+                if (text->isVisible() && !text->toPlainText().isEmpty())
+                    labels << text->toPlainText();
+        EXPECT_TRUE(labels.contains(QStringLiteral("0.00")) && labels.contains(QStringLiteral("1.00"))
+                    && labels.contains(QStringLiteral("500")) && labels.contains(QStringLiteral("900")))
+            << labels.join(QLatin1Char('|')).toStdString();
+        EXPECT_GE(labels.size(), 6) << labels.join(QLatin1Char('|')).toStdString();
+        for (const QString& label : labels)
+            EXPECT_FALSE(label.contains(QLatin1String("...")) || label.contains(QChar(0x2026)))
+                << labels.join(QLatin1Char('|')).toStdString();
     }
 }
 

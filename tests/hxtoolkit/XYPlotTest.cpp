@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -178,6 +180,27 @@ TEST(XYPlot, TickLabels_StepAndExponent_TextsAndSpacing)
     const double spacing = ticks[1] - ticks[0];
     EXPECT_GE(spacing, wide);
     EXPECT_LT(spacing - narrow.plot.xRangeRecord().dStep, wide);
+}
+
+TEST(XYPlot, TickLabels_NarrowRanges_NeighboursReadApart)
+{
+    // Ranges whose ticks lie closer than the usual decimals show: the well plate's totals of
+    // nearly equal wells, a quantification over results that hardly differ, and small values.
+    const struct {
+        double lo, hi;
+    } cases[] = {{2.0e10, 2.12e10}, {1.15e9, 1.23e9}, {1.0, 1.012}, {1.1e-4, 1.13e-4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lo);
+        ShownPlot s(600, 400);
+        const double x[] = {0, 10};
+        const double y[] = {c.lo, c.hi};
+        ASSERT_TRUE(s.plot.addDataLine(QStringLiteral("a"), x, y, 2));
+        QStringList texts;
+        for (double v : s.plot.yTickLabelValues())
+            texts << s.plot.yTickLabelText(v);
+        ASSERT_GE(texts.size(), 3) << texts.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(QSet<QString>(texts.begin(), texts.end()).size(), texts.size()) << texts.join(QLatin1Char(' ')).toStdString();
+    }
 }
 
 TEST(XYPlot, Paint_NarrowWidget_BackgroundOnly)

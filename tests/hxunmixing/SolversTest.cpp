@@ -225,14 +225,21 @@ TEST(Mcr, UserGuessSwitchesSortingAndForcingOff_LockedSpectrumRestored)
     mcr.SetNonnegConstraint(MCR_SPEC, 2);
     mcr.freeIterations = 0;
     std::ostringstream os;
-    const int nResult = mcr.Run(os);
-    EXPECT_TRUE(nResult == 0 || nResult == 2);
-    // The locked spectrum keeps its shape (normalised to its maximum).
-    double dMax = 0.0;
-    for (int j = 0; j < 12; ++j)
-        dMax = std::max(dMax, m.S[1][j]);
-    for (int j = 0; j < 12; ++j)
-        EXPECT_NEAR(mcr.spec[1][j], m.S[1][j] / dMax, 1e-9);
+    // The data is an exact mixture and the locked spectrum is its true one: the fit explains more
+    // than 99.9 % of the variance well within the 20 iterations, and the run ends "good enough".
+    EXPECT_EQ(mcr.Run(os), 0) << os.str();
+    EXPECT_LT(mcr.iteration, mcr.maxIterations);
+    EXPECT_NE(os.str().find("Fit is good enough"), std::string::npos);
+    EXPECT_EQ(os.str().find("Maximum iteration number is reached!!!"), std::string::npos);
+    // The locked spectrum keeps its shape (normalised to its maximum); the free ones come out as
+    // the mixture's true spectra, each normalised to its maximum, to the fit's 0.1 %.
+    for (int k = 0; k < 3; ++k) {
+        double dMax = 0.0;
+        for (int j = 0; j < 12; ++j)
+            dMax = std::max(dMax, m.S[k][j]);
+        for (int j = 0; j < 12; ++j)
+            EXPECT_NEAR(mcr.spec[k][j], m.S[k][j] / dMax, k == 1 ? 1e-9 : 2e-3) << k << ", " << j;
+    }
 }
 
 TEST(Mcr, UnimodalityRepairs)

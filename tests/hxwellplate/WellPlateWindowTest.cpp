@@ -18,6 +18,7 @@
 #include "hxtoolkit/datalibrary/HXSDatabaseFileReaderWriter.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/plots/CHXSXYPlot.h"
+#include "hximage/CILImage.h"
 
 #include "hxtest/HostileResultEntries.h"
 
@@ -33,6 +34,8 @@
 #include <QTimer>
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 #include <csignal>
 #include <memory>
 
@@ -125,14 +128,17 @@ protected:
         hxacqgen::AcquisitionSpec spec;
         spec.strClickNumber = kClick;
         spec.nSize = 64;
-        // Without the read-bias-only image the wells away from the spot keep the bias as their
-        // light, which the quantification needs in every well it is given.
-        spec.bBackground = false;
+        spec.nPlateColumns = 6;
         m_folder = hxacqgen::writeAcquisition(m_data.filePath(QStringLiteral("Données 实验")), spec);
         ASSERT_FALSE(m_folder.isEmpty());
         m_dataset = std::make_unique<CHXSDataset>();
         ASSERT_EQ(m_dataset->loadDataset(m_folder + QStringLiteral("/ClickInfo.txt"), nullptr, false, false), HXS_NO_PROBLEM);
         CHXSDataset::addDataset(m_dataset.get());
+        // Radiance, as the quantification switches an image window to it: the working image
+        // corrected and calibrated.
+        m_dataset->setUnit(HXS_UNIT_RADIANCE);
+        m_dataset->updateCorrectionStatusForActiveImage();
+        m_dataset->reCalibrateLuminImage(false);
         CROIManager* rois = m_dataset->roiManager();
         // A 6 x 4 grid as the image window makes one: centred, 80 % of the visible width.
         HXSCORD visible;
@@ -175,6 +181,26 @@ protected:
         EXPECT_EQ(f.m_pBkgCorrPosLE->text(), QStringLiteral("B1 : B3"));
         EXPECT_EQ(t->item(1, 1)->text(), QStringLiteral("Bkg"));
         m_window->onClickQuantify();
+    }
+
+    /// The total flux (photons/s) of a well of the plate's first column, from the written
+    /// picture: the light of the grid's first cell above the read bias level, in the camera's
+    /// radiance (exposure 1 s, binning 1, an open filter) over the pixel's area and 4π.
+    double wellFlux() const
+    {
+        CILImage light;
+        EXPECT_TRUE(light.LoadFromTIFFFile(m_folder + QStringLiteral("/luminescent.tif")));
+        const auto* l = static_cast<const uint16_t*>(light.get_data());
+        if (!l)
+            return 0.0;
+        // The first cell of the grid over the middle 80 % of the 64-pixel image: 6 columns, 4 rows.
+        double counts = 0.0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                if (x + 0.5 >= 6.4 && x + 0.5 < 6.4 + 51.2 / 6 && y + 0.5 >= 6.4 && y + 0.5 < 6.4 + 51.2 / 4)
+                    counts += double(l[y * 64 + x]) - 100.0;
+        const double pixel = 12.5 / 64.0;
+        return counts * hxacqgen::kCalibrationCoefficient * 4.0 * M_PI * pixel * pixel;
     }
 
     QTemporaryDir m_root;
@@ -236,7 +262,33 @@ TEST_F(WellPlateWindowTest, Quantify_SaveWithDataThenLoad_SameRecords)
     EXPECT_EQ(first.m_strClickNumber, kClick);
     EXPECT_EQ(first.m_strROIID, QStringLiteral("ROI 1"));
     EXPECT_EQ(first.m_vecDilutionValues, QVector<float>({1000.0f, 2000.0f, 4000.0f}));
-    EXPECT_EQ(first.m_vecFitROIValues.size(), 3);
+    // The wells of columns 1 to 3 hold w, 2 w and 3 w; the background wells B1 to B3 the same, so
+    // their mean 2 w leaves -w, 0 and w.
+    const double w = wellFlux();
+    ASSERT_EQ(first.m_vecROIValues.size(), 3);
+    EXPECT_NEAR(first.m_vecROIValues[0], -w, w * 2e-3);
+    EXPECT_NEAR(first.m_vecROIValues[1], 0.0, w * 2e-3);
+    EXPECT_NEAR(first.m_vecROIValues[2], w, w * 2e-3);
+    // The fit with equal errors in both coordinates is the orthogonal (total least squares) line
+    // through the points, computed here on its own; the published routine finds the line's angle
+    // to 1e-3 of it.
+    const std::vector<double> x{1000.0, 2000.0, 4000.0};
+    const std::vector<double> y(first.m_vecROIValues.cbegin(), first.m_vecROIValues.cend());
+    const double mx = (x[0] + x[1] + x[2]) / 3.0, my = (y[0] + y[1] + y[2]) / 3.0;
+    double sxx = 0.0, syy = 0.0, sxy = 0.0;
+    for (size_t i = 0; i < 3; ++i) {
+        sxx += (x[i] - mx) * (x[i] - mx);
+        syy += (y[i] - my) * (y[i] - my);
+        sxy += (x[i] - mx) * (y[i] - my);
+    }
+    const double slope = (syy - sxx + std::sqrt((syy - sxx) * (syy - sxx) + 4.0 * sxy * sxy)) / (2.0 * sxy);
+    const double intercept = my - slope * mx;
+    EXPECT_NEAR(first.m_fSlope, slope, std::fabs(slope) * 2e-3);
+    ASSERT_EQ(first.m_vecFitROIValues.size(), 3);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(first.m_vecFitROIValues[int(i)], slope * x[i] + intercept,
+                    2e-3 * (std::fabs(slope) * x[i] + std::fabs(intercept)))
+            << i;
     Ui_CHXSWellPlateQuantWnd& f = m_window->form();
     EXPECT_EQ(f.m_pResultTW->rowCount(), 1);
     EXPECT_EQ(f.m_pResultTableTitleLB->text(), QStringLiteral("Well Plate Quantification Results : (Unsaved)"));

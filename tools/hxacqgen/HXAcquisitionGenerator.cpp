@@ -64,6 +64,25 @@ double pixelValue(Picture ePicture, int x, int y, int nSize, double dSpot)
     return 0.0;
 }
 
+/// The light of a well-plate picture above the read bias at pixel (x, y): one round well of even
+/// light in the middle of each cell of the plate type's grid (see plateRows), the wells of column
+/// k k + 1 times as bright as those of the first column. Every well has the same pixels around its
+/// centre, so the wells' sums keep the columns' ratios exactly, also after the cosmic-ray filter
+/// (which takes the same few rim pixels of every well).
+double plateValue(int x, int y, int nSize, int nColumns)
+{
+    const int nRows = plateRows(nColumns);
+    const double dCellWidth = kPlateGridShare * nSize / nColumns, dCellHeight = kPlateGridShare * nSize / nRows;
+    const double dFirst = (1.0 - kPlateGridShare) / 2.0 * nSize;
+    const int c = static_cast<int>(std::floor((x + 0.5 - dFirst) / dCellWidth));
+    const int r = static_cast<int>(std::floor((y + 0.5 - dFirst) / dCellHeight));
+    if (c < 0 || c >= nColumns || r < 0 || r >= nRows)
+        return 0.0;
+    const double cx = std::floor(dFirst + (c + 0.5) * dCellWidth), cy = std::floor(dFirst + (r + 0.5) * dCellHeight);
+    const double dRadius = 0.3 * std::min(dCellWidth, dCellHeight);
+    return std::hypot(x - cx, y - cy) < dRadius ? kPlateWellCounts * (c + 1) : 0.0;
+}
+
 /// A 16-bit picture of the acquisition; \a dSpot is the luminescent spot's brightness.
 bool writeImage(const QString& strPath, int nSize, Picture ePicture, double dSpot, int nPlateColumns = 0)
 {
@@ -74,7 +93,7 @@ bool writeImage(const QString& strPath, int nSize, Picture ePicture, double dSpo
     const bool bPlate = ePicture == Picture::Luminescent && nPlateColumns > 0;
     for (int y = 0; y < nSize; ++y)
         for (int x = 0; x < nSize; ++x) {
-            const double dValue = bPlate ? kReadBias + kPlateBandCounts * (1 + x * nPlateColumns / nSize)
+            const double dValue = bPlate ? kReadBias + plateValue(x, y, nSize, nPlateColumns)
                                          : pixelValue(ePicture, x, y, nSize, dSpot);
             pPixels[y * nSize + x] = static_cast<uint16_t>(std::min(65535.0, std::max(0.0, dValue)));
         }
@@ -175,7 +194,10 @@ QByteArray cameraSection(const AcquisitionSpec& oSpec)
         lstCamera << qMakePair(QStringLiteral("System Configuration"), QStringLiteral("MultiView"));
     if (!oSpec.strSpectralFilter.isEmpty())
         lstCamera << qMakePair(QStringLiteral("Spectral Imaging Filter %1nm").arg(oSpec.strSpectralFilter),
-                               QStringLiteral("%1,20,0.8").arg(oSpec.strSpectralFilter));
+                               QStringLiteral("%1,%2,%3")
+                                   .arg(oSpec.strSpectralFilter)
+                                   .arg(kSpectralFilterWidth)
+                                   .arg(kSpectralFilterTransmission));
     if (oSpec.bSaturated)
         lstCamera << qMakePair(QStringLiteral("CCD Saturation Level"), QStringLiteral("20000"));
     putKeys(lstCamera, oSpec.lstExtraCameraKeys);
@@ -246,6 +268,22 @@ QByteArray recordHead(const AcquisitionSpec& oSpec, const QString& strType)
 }
 
 } // namespace
+
+int plateRows(int nColumns)
+{
+    switch (nColumns) {
+    case 4:
+        return 6;
+    case 6:
+        return 4;
+    case 8:
+        return 12;
+    case 12:
+        return 8;
+    default:
+        return 1;
+    }
+}
 
 QByteArray clickInfoText(const AcquisitionSpec& oSpec)
 {

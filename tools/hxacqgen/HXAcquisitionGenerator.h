@@ -55,17 +55,18 @@ struct AcquisitionSpec {
     double dExposure = 1.0;               ///< "Luminescent Exposure (Seconds)" of the luminescent images
     QString strFluorescenceLevel;         ///< "Fluorescence level string" (empty: not written)
     bool bFluorescentReference = true;    ///< write a fluorescent acquisition's reference image
-    /// A well-plate image: the luminescent picture holds this many vertical bands in place of the
-    /// spot, band k (from 0, left to right) k + 1 times as bright as the first, as a dilution
-    /// series along a plate's columns (0: the spot).
+    /// A well-plate image: the luminescent picture holds, in place of the spot, the wells of the
+    /// plate type with this many columns (4, 6, 8 or 12; see plateRows) where that type's grid
+    /// falls on the image, the wells of column k (from 0, left to right) k + 1 times as bright as
+    /// those of the first, as a dilution series along the plate's columns (0: the spot).
     int nPlateColumns = 0;
     /// Write a structured-light acquisition's structure and reference images, so that its sequence
     /// takes a 3D surface.
     bool bStructuredLight = false;
     /// The emission filter of a luminescent acquisition taken for planar spectral imaging, as a
     /// wavelength in nm ("600"): written as its "Filter" ("600nm") with the camera's passband
-    /// entry "Spectral Imaging Filter 600nm" (centre, 20 nm width, transmission 0.8); empty: an
-    /// open filter.
+    /// entry "Spectral Imaging Filter 600nm" (centre, kSpectralFilterWidth,
+    /// kSpectralFilterTransmission); empty: an open filter.
     QString strSpectralFilter;
     /// Further keys of the camera record and of the luminescent image section (a key already
     /// written takes the new value).
@@ -78,8 +79,16 @@ struct AcquisitionSpec {
     std::vector<double> vecLuminescentCounts;
 };
 
-/// The light of band 0 of a well-plate image above the read bias, in counts per pixel.
-constexpr double kPlateBandCounts = 400.0;
+/// The light at the centre of a well of a well-plate image's first column above the read bias,
+/// in counts per pixel.
+constexpr double kPlateWellCounts = 400.0;
+/// The share of the image's width and height that a plate type's grid covers: the well-plate
+/// window asks the image window for a grid centred on the image, as wide as this share of the
+/// shown width (and as high).
+constexpr double kPlateGridShare = 0.8;
+/// The rows of the plate type of \a nColumns columns: "4 x 6" 6, "6 x 4" 4, "8 x 12" 12,
+/// "12 x 8" 8; 1 for a column count of no plate type.
+int plateRows(int nColumns);
 
 /// The sequence-wide keys of a generated sequence.
 struct SequenceSpec {
@@ -99,6 +108,10 @@ constexpr int kBackgroundMultiplier = 10;
 constexpr double kCalibrationCoefficient = 2.0e6;
 /// The ND factor the camera record gives for the excitation filter of a fluorescent acquisition.
 constexpr double kNDFactor = 10.0;
+/// The width (nm) and transmission of a planar spectral imaging filter's passband in the camera
+/// record.
+constexpr double kSpectralFilterWidth = 20.0;
+constexpr double kSpectralFilterTransmission = 0.8;
 
 /// Writes \a oSpec into \a strParent/<click number>/ and returns that folder (without a trailing
 /// "/"); an empty text when something could not be written.

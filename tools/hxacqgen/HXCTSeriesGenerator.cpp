@@ -11,27 +11,74 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cmath>
 #include <vector>
 
 namespace hxacqgen {
 
 namespace {
 
-/// The stored values of slice \a z: the water ellipsoid with its bone cylinder, in air.
+constexpr double kWedgeHalfAngleTan = 0.09306731; // tan(0.0928): the walls open 0.1856 rad
+constexpr double kWedgeWidth = 15.519;            // mm between the walls at the middle row
+constexpr double kCarrierBottom = 2.0;            // mm above the first plane
+constexpr double kCarrierThickness = 6.0;         // mm
+
+} // namespace
+
+QPair<int, int> carrierPlanes(const CTSeriesSpec& s)
+{
+    const int nFirst = int(std::lround(kCarrierBottom / s.dSpacing));
+    return {nFirst, nFirst + int(std::lround(kCarrierThickness / s.dSpacing))};
+}
+
+QPair<double, double> wedgeWalls(const CTSeriesSpec& s, double dRow)
+{
+    const double c = (s.nSize - 1) / 2.0;
+    const double dHalf = (kWedgeWidth / 2.0 + kWedgeHalfAngleTan * (dRow - c) * s.dPixel) / s.dPixel;
+    return {c - dHalf, c + dHalf};
+}
+
+namespace {
+
+/// A deterministic texture of ±60 HU, as a CT shows in plastic.
+int carrierNoise(int x, int y, int z)
+{
+    quint32 h = quint32(x) * 73856093u ^ quint32(y) * 19349663u ^ quint32(z) * 83492791u;
+    h = h * 1664525u + 1013904223u;
+    return int((h >> 16) % 121u) - 60;
+}
+
+/// The Hounsfield value of voxel (\a x, \a y, \a z): the water ellipsoid with its bone cylinder
+/// above the carrier (when there is one), in air.
+int ctValue(const CTSeriesSpec& s, int x, int y, int z)
+{
+    const double c = (s.nSize - 1) / 2.0;
+    double zLow = 0.0;
+    if (s.bCarrier) {
+        const QPair<int, int> planes = carrierPlanes(s);
+        if (z >= planes.first && z < planes.second) {
+            const QPair<double, double> walls = wedgeWalls(s, y);
+            const bool bInside = x >= 2 && x < s.nSize - 2;
+            const bool bGap = x >= walls.first && x < walls.second;
+            return bInside && !bGap ? 500 + carrierNoise(x, y, z) : -1000;
+        }
+        zLow = planes.second;
+    }
+    const double cz = (zLow + s.nSlices - 1) / 2.0, rz = 0.45 * (s.nSlices - zLow);
+    const double dx = (x - c) / (0.4 * s.nSize), dy = (y - c) / (0.3 * s.nSize), dz = (z - cz) / rz;
+    const double bx = (x - c) / (0.1 * s.nSize), by = (y - c) / (0.1 * s.nSize);
+    if (dx * dx + dy * dy + dz * dz > 1.0)
+        return -1000;
+    return bx * bx + by * by <= 1.0 ? 1000 : 0;
+}
+
+/// The stored values of slice \a z (Hounsfield value − intercept, as the bits of a signed 16-bit
+/// value).
 void ctSlice(const CTSeriesSpec& s, int z, Uint16* pixels)
 {
-    const double c = (s.nSize - 1) / 2.0, cz = (s.nSlices - 1) / 2.0;
-    for (int y = 0; y < s.nSize; ++y) {
-        for (int x = 0; x < s.nSize; ++x) {
-            const double dx = (x - c) / (0.4 * s.nSize), dy = (y - c) / (0.3 * s.nSize), dz = (z - cz) / (0.45 * s.nSlices);
-            const double bx = (x - c) / (0.1 * s.nSize), by = (y - c) / (0.1 * s.nSize);
-            int hu = -1000;
-            if (dx * dx + dy * dy + dz * dz <= 1.0)
-                hu = bx * bx + by * by <= 1.0 ? 1000 : 0;
-            // Stored value = HU − intercept, as the bits of a signed 16-bit value.
-            pixels[size_t(y) * size_t(s.nSize) + size_t(x)] = Uint16(Sint16(hu + 1024));
-        }
-    }
+    for (int y = 0; y < s.nSize; ++y)
+        for (int x = 0; x < s.nSize; ++x)
+            pixels[size_t(y) * size_t(s.nSize) + size_t(x)] = Uint16(Sint16(ctValue(s, x, y, z) + 1024));
 }
 
 } // namespace
@@ -106,9 +153,11 @@ QString writeCTSequence(const QString& strParent, const QString& strName, const 
     if (!oRecord.open(QIODevice::WriteOnly) || oRecord.write(record) != record.size() || !oRecord.commit())
         return QString();
 
+    CTSeriesSpec oSubject = s;
+    oSubject.bCarrier = false;
     std::vector<Uint16> pixels(size_t(s.nSize) * size_t(s.nSize) * size_t(s.nSlices));
     for (int z = 0; z < s.nSlices; ++z)
-        ctSlice(s, z, pixels.data() + size_t(z) * size_t(s.nSize) * size_t(s.nSize));
+        ctSlice(oSubject, z, pixels.data() + size_t(z) * size_t(s.nSize) * size_t(s.nSize));
     DcmFileFormat file;
     DcmDataset* ds = file.getDataset();
     char uid[100];
@@ -141,6 +190,26 @@ QString writeCTSequence(const QString& strParent, const QString& strName, const 
         || file.saveFile(QFile::encodeName(path).constData(), EXS_LittleEndianExplicit).bad())
         return QString();
     return strFolder;
+}
+
+bool writeRawVolume(const QString& strPath, const CTSeriesSpec& s)
+{
+    if (s.nSize < 4 || s.nSlices < 1 || !(s.dPixel > 0) || !(s.dSpacing > 0) || QFileInfo::exists(strPath) ||
+        !QDir().mkpath(QFileInfo(strPath).absolutePath()))
+        return false;
+    QByteArray bytes = "VolumeSize " + QByteArray::number(s.nSize) + ' ' + QByteArray::number(s.nSize) + ' ' +
+                       QByteArray::number(s.nSlices) + "\nVoxelSize 16\nVolumeScale " + QByteArray::number(s.dPixel) +
+                       ' ' + QByteArray::number(s.dPixel) + ' ' + QByteArray::number(s.dSpacing) +
+                       "\nField Value Format u\n##\f\n";
+    for (int z = 0; z < s.nSlices; ++z)
+        for (int y = 0; y < s.nSize; ++y)
+            for (int x = 0; x < s.nSize; ++x) {
+                const int v = ctValue(s, x, y, z) + 1024;
+                bytes.append(char(v & 0xff));
+                bytes.append(char((v >> 8) & 0xff));
+            }
+    QSaveFile oFile(strPath);
+    return oFile.open(QIODevice::WriteOnly) && oFile.write(bytes) == bytes.size() && oFile.commit();
 }
 
 } // namespace hxacqgen

@@ -1,12 +1,16 @@
 #include "HXSpectralGenerator.h"
 
+#include "HXAcquisitionGenerator.h"
+
 #include "hximage/CILImage.h"
+#include "hxtoolkit/acquisition/HXDatabase.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -260,11 +264,135 @@ QString writeSpectralSequence(const QString& strParent, const SpectralSpec& oSpe
                 oLibrary += oLine + "\n";
             }
         }
+        const QString strLibraryName = oSpec.strName + QStringLiteral("-truth.csv");
         if (!saveText(oSpec.strTruthFolder + QStringLiteral("/spectra.csv"), oCsv)
-            || !saveText(oSpec.strTruthFolder + QStringLiteral("/") + oSpec.strName + QStringLiteral("-truth.csv"), oLibrary))
+            || !saveText(oSpec.strTruthFolder + QLatin1Char('/') + strLibraryName, oLibrary))
+            return QString();
+        if (!oSpec.strLibraryFolder.isEmpty()
+            && (!QDir().mkpath(oSpec.strLibraryFolder) || !saveText(oSpec.strLibraryFolder + QLatin1Char('/') + strLibraryName, oLibrary)))
             return QString();
     }
     return strFolder;
+}
+
+namespace {
+
+// The constant of the extrapolated boundary and the surface transmission of the diffusion model
+// the planar spectral analysis fits.
+constexpr double kBoundaryConstant = 5.8895469;
+constexpr double kSurfaceTransmission = 0.96;
+
+/// The source spectrum on the analysis's 1 nm grid: from the rounded first wavelength up to,
+/// not including, the rounded last one, linearly interpolated.
+void spectrumGrid(const sSourceSpecFileParameters& oSpectrum, QVector<double>& vecWavelengths, QVector<double>& vecValues)
+{
+    vecWavelengths.clear();
+    vecValues.clear();
+    const int n = oSpectrum.m_nCount;
+    if (n < 2)
+        return;
+    const double* W = oSpectrum.m_pdWavelength;
+    const double* V = oSpectrum.m_pdIntensity;
+    const double dLow = *std::min_element(W, W + n), dHigh = *std::max_element(W, W + n);
+    const long nFirst = std::lround(dLow), nCount = std::lround(dHigh) - nFirst;
+    for (long k = 0; k < nCount; ++k) {
+        const double x = static_cast<double>(nFirst + k);
+        double dValue = x < W[0] ? V[0] : V[n - 1];
+        for (int j = 0; j + 1 < n; ++j)
+            if (W[j] <= x && x < W[j + 1]) {
+                const double t = (x - W[j]) / (W[j + 1] - W[j]);
+                dValue = V[j] * (1.0 - t) + V[j + 1] * t;
+                break;
+            }
+        vecWavelengths.append(x);
+        vecValues.append(dValue);
+    }
+}
+
+} // namespace
+
+bool planarSpectralFluxes(const PlanarSpectralSpec& oSpec, QVector<double>& vecFluxes)
+{
+    vecFluxes.clear();
+    sTissuePropFileParameters oTissue;
+    sSourceSpecFileParameters oSpectrum;
+    if (CHXDatabase::readOpticalProperty(oSpec.strTissue, &oTissue) != HXS_NO_PROBLEM
+        || CHXDatabase::readSource(oSpec.strSource, &oSpectrum) != HXS_NO_PROBLEM)
+        return false;
+    // The palette shows the table's index of refraction with two decimals and reads it back.
+    const double dIndex = QString::asprintf("%.2f", double(oTissue.m_fIndexOfRefraction)).toDouble();
+    const double dPerMm = oTissue.m_bUnitsCm ? 0.1 : 1.0;
+    QVector<double> vecGrid, vecValues;
+    spectrumGrid(oSpectrum, vecGrid, vecValues);
+    // The integral leaves out the grid's first interval, as the analysis's does.
+    double dIntegral = 0.0;
+    for (int m = 1; m + 1 < vecGrid.size(); ++m)
+        dIntegral += (vecValues[m] + vecValues[m + 1]) * (vecGrid[m + 1] - vecGrid[m]) * 0.5;
+    if (!(dIntegral > 0.0))
+        return false;
+    for (int nFilter : oSpec.lstFilters) {
+        int j = 0;
+        while (j < oTissue.m_nCount && std::lround(oTissue.m_pfWavelength[j]) != nFilter)
+            ++j;
+        if (j == oTissue.m_nCount)
+            return false;
+        // The filter's passband [centre - width / 2, centre + width / 2) of the grid.
+        const double dLow = std::lround(nFilter - kSpectralFilterWidth / 2.0);
+        const double dHigh = std::lround(nFilter + kSpectralFilterWidth / 2.0);
+        double dShare = 0.0;
+        for (int m = 0; m < vecGrid.size(); ++m)
+            if (vecGrid[m] >= dLow && vecGrid[m] < dHigh)
+                dShare += vecValues[m];
+        const double dMua = oTissue.m_pdMua[j] * dPerMm, dMusp = oTissue.m_pdMusPrime[j] * dPerMm;
+        const double dMueff = oTissue.m_pdMueff[j] * dPerMm;
+        const double D = 1.0 / (3.0 * (dMua + dMusp));
+        const double dZb = kBoundaryConstant * D;
+        const double e = std::exp(-2.0 * dMueff * dZb);
+        const double c = kSurfaceTransmission / (dIndex * dIndex);
+        const double K = c * ((1.0 + e) * 3.0 + (1.0 - e) / (D * dMueff)) * 0.5;
+        vecFluxes.append(oSpec.dFlux * dShare / dIntegral * K * std::exp(-dMueff * oSpec.dDepth));
+    }
+    return true;
+}
+
+std::vector<double> planarSpotCounts(int nSize, double dFlux)
+{
+    std::vector<double> vecCounts(size_t(nSize) * size_t(nSize), 0.0);
+    const double dCentre = (nSize - 1) / 2.0, dRadius = 0.12 * nSize;
+    double dSum = 0.0;
+    for (int y = 0; y < nSize; ++y)
+        for (int x = 0; x < nSize; ++x) {
+            const double r = std::hypot(x - dCentre, y - dCentre) / dRadius;
+            // Smooth to its rim, so that no pixel steps look like a cosmic-ray hit.
+            const double v = r < 1.0 ? (1.0 - r * r) * (1.0 - r * r) : 0.0;
+            vecCounts[size_t(y) * size_t(nSize) + size_t(x)] = v;
+            dSum += v;
+        }
+    // The camera's radiance per count (exposure 1 s, binning 1, through the passband's
+    // transmission) and the pixel's area (cm²) over 4π give the counts of the spot.
+    const double dPixel = 12.5 / nSize;
+    const double dRadiancePerCount = kCalibrationCoefficient / kSpectralFilterTransmission;
+    const double dCounts = dFlux / (4.0 * M_PI * dPixel * dPixel * dRadiancePerCount);
+    for (double& v : vecCounts)
+        v *= dCounts / dSum;
+    return vecCounts;
+}
+
+QString writePlanarSpectralSequence(const QString& strParent, const QString& strName, const PlanarSpectralSpec& oSpec)
+{
+    QVector<double> vecFluxes;
+    if (oSpec.nSize < 8 || !planarSpectralFluxes(oSpec, vecFluxes))
+        return QString();
+    QList<AcquisitionSpec> lstMembers;
+    for (int i = 0; i < oSpec.lstFilters.size(); ++i) {
+        AcquisitionSpec oMember;
+        oMember.strClickNumber = QStringLiteral("%1_%2").arg(oSpec.strClickPrefix).arg(i + 1);
+        oMember.nSize = oSpec.nSize;
+        oMember.strSpectralFilter = QString::number(oSpec.lstFilters.at(i));
+        oMember.vecLuminescentCounts = planarSpotCounts(oSpec.nSize, vecFluxes.at(i));
+        lstMembers << oMember;
+    }
+    return writeSequence(strParent, strName, lstMembers);
 }
 
 } // namespace hxacqgen

@@ -11,6 +11,8 @@
 #include "HXStructuredLightGenerator.h"
 #include "HXTomographyGenerator.h"
 
+#include "hxformats/util/PLPaths.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -33,19 +35,26 @@ const char kUsage[] =
     "  --fluorescent            a fluorescent acquisition (counts, radiance, radiant efficiency)\n"
     "  --structured-light       with the structure and reference images that take a 3D surface\n"
     "  --saturated              the luminescent spot reaches the camera's saturation level\n"
-    "  --plate N                a well-plate image: N bands of light, band k k+1 times the first,\n"
-    "                           a dilution series along the plate's columns\n"
+    "  --plate N                a well-plate image of the plate type with N columns (4, 6, 8 or\n"
+    "                           12: \"4 x 6\", \"6 x 4\", \"8 x 12\", \"12 x 8\"), one well where each\n"
+    "                           cell of that type's grid falls, the wells of column k k times as\n"
+    "                           bright as those of column 1: a dilution series along the columns\n"
     "  --sequence <name> <n>    a sequence of n acquisitions in <parent folder>/<name>/\n"
     "  --multiview <name> <n>   a multi-view sequence of n views (2 to 36) around one subject\n"
     "  --kinetic <n>            a kinetic acquisition of n frames (1 to 1000), one DICOM file\n"
     "  --filters <nm,nm,...>    with --sequence: member i is taken through the i-th emission filter\n"
-    "                           (400 to 999 nm, with its passband in the camera record), for the\n"
-    "                           Planar Spectral Imaging palette (Advanced Option)\n"
+    "                           (400 to 999 nm, with its 20 nm passband in the camera record) of a\n"
+    "                           firefly source 2 mm deep in mouse tissue (the data library's muscle\n"
+    "                           table) with a total flux of 5e12 photons/s, for the Planar Spectral\n"
+    "                           Imaging palette (Advanced Option); the tissue table must list each\n"
+    "                           wavelength (500 to 850 nm, 10 nm steps)\n"
     "  --scene3d <name>         an empty 3D-scene sequence in <parent folder>/<name>/, into which\n"
     "                           File > Import > 3D Surface loads a surface\n"
     "  --spectral <name>        a spectral-unmixing sequence with a known mixing; with it:\n"
     "      [--channels 20] [--components 3] [--size N] [--noise <seed>] [--truth <folder>]\n"
-    "      [--temporal] [--excitations N] [--spots N]\n"
+    "      [--temporal] [--excitations N] [--spots N]; the truth's spectrum library\n"
+    "      <name>-truth.csv also goes into the program data's database/Spum folder, where the\n"
+    "      unmixing palette's Load Spectrum Library window lists it\n"
     "  --structuredlight <name> a single-view structured-light sequence of a known dome in\n"
     "                           <parent folder>/<name>/, for the Surface Topography palette\n"
     "  --fluorescence-tomography <name> [--views 1|3]  a transillumination fluorescence sequence of\n"
@@ -53,10 +62,13 @@ const char kUsage[] =
     "                           with the side views of two mirrors, 128-pixel pictures over 21 cm\n"
     "                           and registration matrices in surface.xmh)\n"
     "  --ctseries <name>        a CT series of DICOM slices in <parent folder>/<name>/, for\n"
-    "      File > Browse 3D Volumetric data...; with it: [--slices 60] [--size 64]\n"
+    "      File > Browse 3D Volumetric data...; with it: [--slices 60] [--size 128]\n"
+    "  --rawvolume <name>       the CT series' subject as the raw voxel file <name>/<name>.raw with\n"
+    "                           its text header, for File > Browse 3D Volumetric data...;\n"
+    "                           [--slices] [--size] as above\n"
     "  --ctsequence <name>      a CT sequence in <parent folder>/<name>/ whose volume (one\n"
     "                           multi-frame file in \"CT Data\") loads when it opens, for the\n"
-    "                           Surface Topography palette's CT page; [--slices] [--size] as above\n"
+    "                           Surface Topography palette's CT page; [--slices 60] [--size 64]\n"
     "  --tomography <name>      a luminescence tomography sequence: a structured-light click, one\n"
     "      luminescent click per filter (600/620/640/660 nm) of a point source 5 mm inside a slab,\n"
     "      and its surface.xmh; with it: [--size 120] [--views 1|3] (3: with the side views of two\n"
@@ -140,12 +152,20 @@ int runCTSeries(const QString& strParent, const QStringList& lstArgs)
 {
     hxacqgen::CTSeriesSpec oSpec;
     QString strName;
-    bool bSequence = false;
+    bool bSequence = false, bRaw = false, bSize = false;
     for (int i = 0; i < lstArgs.size(); ++i) {
         const QString& strArg = lstArgs.at(i);
         const bool bValue = i + 1 < lstArgs.size();
+        const bool bNamed = strArg == QLatin1String("--ctseries") || strArg == QLatin1String("--rawvolume") ||
+                            strArg == QLatin1String("--ctsequence");
+        if (bNamed && !bValue)
+            return usageError(qPrintable(QStringLiteral("%1 needs a name").arg(strArg)));
         if (strArg == QLatin1String("--ctseries") && bValue)
             strName = lstArgs.at(++i);
+        else if (strArg == QLatin1String("--rawvolume") && bValue) {
+            strName = lstArgs.at(++i);
+            bRaw = true;
+        }
         else if (strArg == QLatin1String("--ctsequence") && bValue) {
             strName = lstArgs.at(++i);
             bSequence = true;
@@ -156,15 +176,30 @@ int runCTSeries(const QString& strParent, const QStringList& lstArgs)
         } else if (strArg == QLatin1String("--size") && bValue) {
             if (!readNumber(lstArgs.at(++i), 8, 1024, oSpec.nSize))
                 return usageError("--size of a CT series is 8 to 1024");
+            bSize = true;
         } else
             return usageError(qPrintable(QStringLiteral("unexpected argument %1").arg(strArg)));
     }
+    const char* pszOption = bRaw ? "--rawvolume" : (bSequence ? "--ctsequence" : "--ctseries");
     if (strName.isEmpty() || strName.startsWith(QLatin1Char('-')) || strName.contains(QLatin1Char('/')))
-        return usageError("--ctseries needs a name that does not start with \"-\" or hold \"/\"");
+        return usageError(qPrintable(QStringLiteral("%1 needs a name that does not start with \"-\" or hold \"/\"")
+                                         .arg(QLatin1String(pszOption))));
     const QString strFolder = QDir(strParent).absoluteFilePath(strName);
     if (QFileInfo::exists(strFolder))
-        return usageError("the CT series folder exists already");
+        return usageError(qPrintable(QStringLiteral("the folder %1 exists already").arg(strFolder)));
+    if (bRaw) {
+        const QString strFile = strFolder + QLatin1Char('/') + strName + QStringLiteral(".raw");
+        if (!hxacqgen::writeRawVolume(strFile, oSpec)) {
+            std::fprintf(stderr, "hxacqgen: the raw volume could not be written\n");
+            return 1;
+        }
+        std::printf("%s\n", QFile::encodeName(QDir::toNativeSeparators(strFile)).constData());
+        return 0;
+    }
     if (bSequence) {
+        // The sequence's subject has no carrier to hold: a smaller field serves.
+        if (!bSize)
+            oSpec.nSize = 64;
         if (oSpec.nSlices < 2 || hxacqgen::writeCTSequence(QDir(strParent).absolutePath(), strName, oSpec).isEmpty()) {
             std::fprintf(stderr, "hxacqgen: the CT sequence could not be written\n");
             return 1;
@@ -211,6 +246,16 @@ int runSpectral(const QString& strParent, const QStringList& lstArgs)
         || oSpec.nComponents < 2 || oSpec.nComponents > 3 || oSpec.nExcitations < 1 || oSpec.nExcitations > 4
         || oSpec.nSpots < 0 || oSpec.nSpots > 8 || oSpec.strName.isEmpty() || oSpec.strName.contains(QLatin1Char('/'))) {
         return usageError("--spectral needs a name, 2 to 100 channels, 2 or 3 components, a size of 8 to 4096");
+    }
+    if (!oSpec.strTruthFolder.isEmpty()) {
+        // The truth's spectrum library also goes where the unmixing palette's library window
+        // lists the libraries: the "Spum" folder of the program data's database folder.
+        const QString strDatabase = getHXPath(HX_DATABASE_PATH, true);
+        if (strDatabase.isEmpty() || strDatabase == QLatin1String("/")) {
+            std::fprintf(stderr, "hxacqgen: the program data's database folder cannot be made\n");
+            return 1;
+        }
+        oSpec.strLibraryFolder = strDatabase + QStringLiteral("Spum");
     }
     const QString strFolder = hxacqgen::writeSpectralSequence(strParent, oSpec);
     if (strFolder.isEmpty()) {
@@ -269,7 +314,8 @@ int main(int argc, char** argv)
         return runSpectral(strParent, lstArgs);
     if (lstArgs.contains(QStringLiteral("--structuredlight")))
         return runStructuredLight(strParent, lstArgs);
-    if (lstArgs.contains(QStringLiteral("--ctseries")) || lstArgs.contains(QStringLiteral("--ctsequence")))
+    if (lstArgs.contains(QStringLiteral("--ctseries")) || lstArgs.contains(QStringLiteral("--ctsequence")) ||
+        lstArgs.contains(QStringLiteral("--rawvolume")))
         return runCTSeries(strParent, lstArgs);
     if (lstArgs.contains(QStringLiteral("--fluorescence-tomography")))
         return runFluorescenceTomography(strParent, lstArgs);
@@ -296,8 +342,9 @@ int main(int argc, char** argv)
         } else if (strArg == QLatin1String("--saturated")) {
             oSpec.bSaturated = true;
         } else if (strArg == QLatin1String("--plate")) {
-            if (!bHasValue || !readNumber(lstArgs.at(++i), 1, 24, oSpec.nPlateColumns))
-                return usageError("--plate needs a number of columns between 1 and 24");
+            if (!bHasValue || !readNumber(lstArgs.at(++i), 4, 12, oSpec.nPlateColumns)
+                || hxacqgen::plateRows(oSpec.nPlateColumns) == 1)
+                return usageError("--plate needs the columns of a plate type: 4, 6, 8 or 12");
         } else if (strArg == QLatin1String("--sequence") || strArg == QLatin1String("--multiview")) {
             const bool bMultiView = strArg == QLatin1String("--multiview");
             if (eMode != Mode::Acquisition)
@@ -353,11 +400,35 @@ int main(int argc, char** argv)
     QString strRecord;
     switch (eMode) {
     case Mode::Sequence: {
+        if (!lstFilters.isEmpty()) {
+            hxacqgen::PlanarSpectralSpec oPlanar;
+            oPlanar.strClickPrefix = oSpec.strClickNumber;
+            oPlanar.nSize = oSpec.nSize;
+            oPlanar.lstFilters.clear();
+            for (const QString& strFilter : lstFilters)
+                oPlanar.lstFilters << strFilter.toInt();
+            // The tissue optics and the source spectrum come from the optical data library: the
+            // user's, or on a machine where Helvix never ran the one the build made.
+            const hxacqgen::BuildDataLibrary oLibrary(QCoreApplication::applicationDirPath());
+            const QString strFolder = hxacqgen::writePlanarSpectralSequence(strParent, strName, oPlanar);
+            if (strFolder.isEmpty()) {
+                const QString strProblem = hxacqgen::opticalDataProblem(oPlanar.strTissue, oPlanar.strSource);
+                if (!strProblem.isEmpty())
+                    std::fprintf(stderr, "hxacqgen: the sequence cannot be written: %s\n", qPrintable(strProblem));
+                else
+                    std::fprintf(stderr,
+                                 "hxacqgen: the sequence could not be written into %s (or the tissue table \"OptProp-%s.txt\"\n"
+                                 "has no row at a filter's wavelength)\n",
+                                 qPrintable(strParent), qPrintable(oPlanar.strTissue));
+                return 1;
+            }
+            std::printf("%s\n", qPrintable(strFolder + QStringLiteral("/SequenceInfo.txt")));
+            return 0;
+        }
         QList<hxacqgen::AcquisitionSpec> lstSpecs;
         for (int i = 0; i < nCount; ++i) {
             hxacqgen::AcquisitionSpec oMember = oSpec;
             oMember.strClickNumber = QStringLiteral("%1_%2").arg(oSpec.strClickNumber).arg(i + 1);
-            oMember.strSpectralFilter = lstFilters.value(i);
             lstSpecs << oMember;
         }
         const QString strFolder = hxacqgen::writeSequence(strParent, strName, lstSpecs);

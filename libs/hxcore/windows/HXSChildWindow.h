@@ -327,6 +327,8 @@ public:
 
     static void setSpunmixSeqDataset(CHXSSequenceDataset* pSequence) { m_pSpunmixSeqDataset = pSequence; }
     static CHXSSequenceDataset* getSpunmixSeqDataset() { return m_pSpunmixSeqDataset; }
+    /// Whether the user chose the window's surface colour (the window then keeps it).
+    bool isUserSurfaceColorSet() const { return m_bUserSurfaceColorSet; }
 
 signals:
     void activeImageOrUnitChanged(EIMAGETYPE eType, EDISPLAYUNIT eUnit, bool b3D);

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFile>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPen>
@@ -226,9 +227,18 @@ void CHXSGLXYPlot1::plotData()
         xAxis->setReverse(m_bReverseXAxis);
         xAxis->setGridLineVisible(false);
         xAxis->setRange(m_dNiceXMin, m_dNiceXMax);
+        // No more ticks than their labels have room for in the view: the chart cuts labels that
+        // crowd each other to an ellipsis. The x axis leaves a column for the y labels, the y
+        // axis about two and a half rows of text for the x labels, the x title and the title.
+        const QFontMetrics labels(xAxis->labelsFont());
+        const double xLabel = std::max(labels.horizontalAdvance(QString::number(int(m_dNiceXMin))),
+                                       labels.horizontalAdvance(QString::number(int(m_dNiceXMax))));
+        const int nXIntervals =
+            hxplot::chartMaxIntervals(width() - 5.0 * labels.horizontalAdvance(QStringLiteral("0")) - 20.0, xLabel);
+        const int nYIntervals = hxplot::chartMaxIntervals(height() - 2.5 * labels.height(), labels.height());
         xAxis->setTickType(QValueAxis::TicksDynamic);
         xAxis->setTickAnchor(m_dNiceXMin);
-        xAxis->setTickInterval(hxplot::chartTickInterval(m_dNiceXMin, m_dNiceXMax, m_sXRange.dStep));
+        xAxis->setTickInterval(hxplot::chartTickInterval(m_dNiceXMin, m_dNiceXMax, m_sXRange.dStep, nXIntervals));
         xAxis->setLabelFormat(QStringLiteral("%i"));
         newChart->addAxis(xAxis, Qt::AlignBottom);
         auto* yAxis = new QValueAxis();
@@ -238,7 +248,7 @@ void CHXSGLXYPlot1::plotData()
         yAxis->setRange(m_dNiceYMin, m_dNiceYMax);
         yAxis->setTickType(QValueAxis::TicksDynamic);
         yAxis->setTickAnchor(m_dNiceYMin);
-        yAxis->setTickInterval(hxplot::chartTickInterval(m_dNiceYMin, m_dNiceYMax, m_sYRange.dStep));
+        yAxis->setTickInterval(hxplot::chartTickInterval(m_dNiceYMin, m_dNiceYMax, m_sYRange.dStep, nYIntervals));
         newChart->addAxis(yAxis, Qt::AlignLeft);
         const QList<QAbstractSeries*> all = newChart->series();
         for (QAbstractSeries* series : all) {

@@ -271,17 +271,44 @@ bool CHXSXYPlot::axesDrawable() const
     return m_dXMax - m_dXMin > 0.0 && m_dYMax - m_dYMin > 0.0 && hasPlotArea();
 }
 
+namespace {
+
+/// The decimals that tell apart labels one \a step apart (step as shown, after the power of ten is
+/// taken out): \a least, or more for a finer step, at most 6.
+int labelDecimals(double step, int least)
+{
+    const double s = std::fabs(step);
+    if (!(s > 0.0) || !std::isfinite(s))
+        return least;
+    int d = least;
+    while (d < 6) {
+        const double scaled = s * std::pow(10.0, d);
+        if (std::fabs(scaled - std::round(scaled)) <= 1e-6 * std::max(1.0, scaled))
+            break;
+        ++d;
+    }
+    return d;
+}
+
+} // namespace
+
 QString CHXSXYPlot::tickLabelText(const tagHXSDisplayRange& range, double v)
 {
     const double e = range.dExponent;
-    if (e < -2.0)
-        return doubleToString(v / std::pow(10.0, e), 1, 1);
-    if (e > 3.0)
-        return QString("%1").arg(v / std::pow(10.0, e), 0, 'f', 1);
+    // Labels keep their usual decimals, and take more where a narrow range has ticks closer than
+    // those decimals show (five labels reading "1.2" and "1.1").
+    if (e < -2.0 || e > 3.0) {
+        const double scale = std::pow(10.0, e);
+        const int d = labelDecimals(range.dStep / scale, 1);
+        if (e < -2.0 && d == 1)
+            return doubleToString(v / scale, 1, 1);
+        return QString("%1").arg(v / scale, 0, 'f', d);
+    }
     const bool integers = std::fabs(range.dStep) >= 1.0 && (range.dMin == 0.0 || std::fabs(range.dMin) >= 1.0);
     if (integers)
         return QString("%1").arg(toPixel(std::trunc(v)));
-    return doubleToString(v, 2, 2);
+    const int d = labelDecimals(range.dStep, 2);
+    return d == 2 ? doubleToString(v, 2, 2) : QString::number(v, 'f', d);
 }
 
 QString CHXSXYPlot::xTickLabelText(double v) const

@@ -90,20 +90,28 @@ QVector<double> tickValues(double from, double to, double step)
     return values;
 }
 
-double chartTickInterval(double niceMin, double niceMax, double step)
+double chartTickInterval(double niceMin, double niceMax, double step, int maxIntervals)
 {
     const double span = niceMax - niceMin;
     if (!(step > 0.0) || !std::isfinite(step) || !(span > 0.0) || !std::isfinite(span))
         return step;
+    const double limit = std::max(1, maxIntervals);
     static const double mantissas[] = {1.0, 2.0, 5.0};
     for (double decade = 1.0; decade < 1e300; decade *= 10.0) {
         for (double m : mantissas) {
             const double interval = step * m * decade;
-            if (span / interval <= 10.0 + 1e-9)
+            if (span / interval <= limit + 1e-9)
                 return interval;
         }
     }
     return span;
+}
+
+int chartMaxIntervals(double length, double labelSize)
+{
+    if (!(labelSize > 0.0) || !std::isfinite(length))
+        return 10;
+    return std::clamp(static_cast<int>(length / (1.4 * labelSize)), 1, 10);
 }
 
 QByteArray numberText(double value)

@@ -84,11 +84,16 @@ HXTOOLKIT_EXPORT double labelStep(double tickStep, double minimumSpacing);
 HXTOOLKIT_EXPORT QVector<double> tickValues(double from, double to, double step);
 
 /// Tick interval of a chart value axis over the rounded range [\a niceMin, \a niceMax] with the
-/// record's tick step: step times the least of 1, 2, 5, 10, 20, 50, ... that gives at most 10
-/// intervals, so every tick lands on a value that the axis format shows exactly (0..90 with step 5
-/// ticks every 10). The axis is anchored at the rounded minimum. The step itself for a step that
-/// is not a positive number or an empty range.
-HXTOOLKIT_EXPORT double chartTickInterval(double niceMin, double niceMax, double step);
+/// record's tick step: step times the least of 1, 2, 5, 10, 20, 50, ... that gives at most
+/// \a maxIntervals intervals (at least 1), so every tick lands on a value that the axis format
+/// shows exactly (0..90 with step 5 ticks every 10). The axis is anchored at the rounded minimum.
+/// The step itself for a step that is not a positive number or an empty range.
+HXTOOLKIT_EXPORT double chartTickInterval(double niceMin, double niceMax, double step, int maxIntervals = 10);
+
+/// The most tick intervals an axis of \a length pixels holds when each label needs \a labelSize
+/// pixels along it and 40 % of that around it: a chart cuts labels closer than that to an
+/// ellipsis. At least 1, at most 10.
+HXTOOLKIT_EXPORT int chartMaxIntervals(double length, double labelSize);
 
 /// The "%lg" text of a value, independent of the process locale ("nan" and "inf" for non-finite).
 HXTOOLKIT_EXPORT QByteArray numberText(double value);

@@ -1,5 +1,6 @@
 #include "palette/CHXVolumeVizPalette.h"
 
+#include "palette/VolumeColorMap.h"
 #include "palette/VolumeTransferFunction.h"
 #include "widgets/CTransferFunction1DWidget.h"
 #include "process/CHXVolumeProcess.h"
@@ -14,6 +15,7 @@
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
+#include "hxcore/view3d/C3DToolBase.h"
 #include "hxcore/plugin/HXSResultsTabControl.h"
 #include "hxdicom/image/CHXDcmImage.h"
 #include "hxmeshvolume/script/ScriptManagerGUI.h"
@@ -21,8 +23,11 @@
 #include "hxformats/common/PLPlatform.h"
 #include "hximage/CILImage.h"
 #include "hxtoolkit/log/CHXSLog.h"
+#include "hxtoolkit/plots/CHXSPalettePixmapView.h"
 #include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/utility/HXUtilityFunctions.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QOffscreenSurface>
@@ -62,7 +67,51 @@ void removeTree(const QString& folder)
     dir.rmdir(folder);
 }
 
+/// The names of the volume information the Results tab lists, in its order.
+const QStringList& volumeInfoNames()
+{
+    static const QStringList names{
+        QStringLiteral("StudyDate"),        QStringLiteral("NameOfVolume"),    QStringLiteral("PatientsName"),
+        QStringLiteral("Modality"),         QStringLiteral("Manufacturer"),    QStringLiteral("BitsAllocated"),
+        QStringLiteral("SamplesPerPixel"),  QStringLiteral("Rows"),            QStringLiteral("Columns"),
+        QStringLiteral("NumberOfFrames"),   QStringLiteral("PixelSpacing"),    QStringLiteral("SliceThickness"),
+        QStringLiteral("ImagePositionPatient"), QStringLiteral("ImageOrientationPatient"),
+        QStringLiteral("PatientsBirthDate")};
+    return names;
+}
+
+/// The entries of a reader's information map that the Results tab lists, with the volume's name.
+QMap<QString, QString> volumeInformation(const SGroupElemInfoMap& info, const QStringList& files)
+{
+    QMap<QString, QString> entries;
+    for (const SGroupElemInfo& entry : info)
+        if (volumeInfoNames().contains(entry.strName))
+            entries.insert(entry.strName, entry.strValue);
+    if (!files.isEmpty())
+        entries.insert(QStringLiteral("NameOfVolume"), files.first().section(QLatin1Char('/'), -1));
+    return entries;
+}
+
 } // namespace
+
+volumetf::TransferPoints SVolVizControls::transferPoints() const
+{
+    volumetf::TransferPoints tf;
+    tf.points = m_oTransferPoints;
+    tf.colors = m_oTransferColors;
+    for (HoverPoints::LockType eLock : m_oTransferLocks)
+        tf.locks << int(eLock);
+    return tf;
+}
+
+void SVolVizControls::setTransferPoints(const volumetf::TransferPoints& tf)
+{
+    m_oTransferPoints = tf.points;
+    m_oTransferColors = tf.colors;
+    m_oTransferLocks.clear();
+    for (int nLock : tf.locks)
+        m_oTransferLocks << HoverPoints::LockType(nLock);
+}
 
 CHXVolumeVizPalette::CHXVolumeVizPalette(QWidget* pParent, const char* pszName, bool, Qt::WindowFlags eFlags)
     : QWidget(pParent, eFlags)
@@ -70,24 +119,18 @@ CHXVolumeVizPalette::CHXVolumeVizPalette(QWidget* pParent, const char* pszName, 
     setupUi(this);
     if (pszName)
         setObjectName(QLatin1String(pszName));
-    connect(m_pMIPCheckBox, &QCheckBox::toggled, this, &CHXVolumeVizPalette::onMIPToggled);
-    connect(m_pLightingCheckBox, &QCheckBox::toggled, this, &CHXVolumeVizPalette::onLightingToggled);
-    connect(m_pOpacitySlider, &QSlider::valueChanged, this, &CHXVolumeVizPalette::onOpacityChanged);
-    connect(m_pVolumeButtonGroup, &QGroupBox::toggled, this, &CHXVolumeVizPalette::onVolumeDisplayToggled);
+    setFont(getMACDefaultFont());
+    m_pVolumeButtonGroup->setFont(getMACDefaultFont());
     initTransferFunctionArea();
     initSliceTab();
-    initRegistration();
-    initTransformTools();
     initProcessing();
     initResultsMenu();
+    initRenderingOptions();
     m_pResultsTabControl = new CHXSResultsTabControl(this, m_pSavedResultsCB, m_pLoadResultsBtn, m_pDeleteResultsBtn,
                                                      m_pSaveResultsBtn);
     m_pResultsTabControl->setTags(QStringLiteral("MULTIMODALITY_"), QStringLiteral("MULTIMODALITY"));
     m_pResultsTabControl->setSettingFileName(QStringLiteral("XML") + QLatin1Char('/') + QStringLiteral("MULTIMODALITY.txt"));
-    connect(m_pSaveResultsBtn, &QPushButton::clicked, this, &CHXVolumeVizPalette::onClickResultsSave);
-    connect(m_pLoadResultsBtn, &QPushButton::clicked, this, &CHXVolumeVizPalette::onClickResultsLoad);
-    connect(m_pDeleteResultsBtn, &QPushButton::clicked, this, &CHXVolumeVizPalette::onClickResultsDelete);
-    connect(m_pSavedResultsCB, &QComboBox::editTextChanged, this, &CHXVolumeVizPalette::onChangeResultsName);
+    makeConnections();
     removeTree(tempRoot());
     refreshControls();
 }
@@ -140,7 +183,7 @@ SVolVizControls* CHXVolumeVizPalette::controls()
 {
     if (m_pSeqDataset.isNull() || m_strCurrentSeqID.isEmpty())
         return nullptr;
-    return &m_mapControls[m_strCurrentSeqID];
+    return &m_mapVolVizControls[m_strCurrentSeqID];
 }
 
 CGLVolume* CHXVolumeVizPalette::volumeNode(CHXSSequenceDataset* pSequence)
@@ -149,36 +192,97 @@ CGLVolume* CHXVolumeVizPalette::volumeNode(CHXSSequenceDataset* pSequence)
     return pManager ? qobject_cast<CGLVolume*>(pManager->getNode(QStringLiteral("GLVolume"))) : nullptr;
 }
 
+bool CHXVolumeVizPalette::showHideVolumeVizPalette(CHXSSequenceDataset* pSequence)
+{
+    bool bValid = false;
+    if (pSequence && !pSequence->isLoadedAsAGroup()) {
+        if (CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence))
+            bValid = pSequence->isSLASequence() || pWindow->is3DSceneOnlySequence() || pSequence->isCTSequence(false);
+    }
+    m_bSequenceValidity = bValid;
+    return bValid;
+}
+
+bool CHXVolumeVizPalette::updatePaletteValidity()
+{
+    return showHideVolumeVizPalette(CHXSSequenceDataset::getSequenceDataset(m_strCurrentSeqID));
+}
+
 void CHXVolumeVizPalette::onDatasetChanged(CHXSDataset* pDataset)
 {
-    onSequenceChanged(pDataset ? pDataset->getSequenceDataset() : nullptr);
+    CHXSSequenceDataset* pSequence = pDataset ? pDataset->getSequenceDataset() : nullptr;
+    if (pDataset && !pSequence) {
+        // A dataset opened on its own: nothing here works on it.
+        m_bSequenceValidity = false;
+        resetSliceViews();
+        return;
+    }
+    onSequenceChanged(pSequence);
 }
 
 void CHXVolumeVizPalette::onSequenceChanged(CHXSSequenceDataset* pSequence)
 {
     if (!pSequence)
         return; // the previous sequence stays current
-    if (pSequence != m_pSeqDataset)
-        resetSliceViews();
+    showHideVolumeVizPalette(pSequence);
+    const QString strID = pSequence->getSequenceID();
+    if (pSequence == m_pSeqDataset && strID == m_strCurrentSeqID)
+        return;
+    // Another sequence starts on the Volume tab; a change of letter case alone keeps the tab.
+    if (strID.compare(m_strCurrentSeqID, Qt::CaseInsensitive) != 0)
+        VolumeVizTabWidget->setCurrentIndex(0);
+    resetSliceViews();
     m_pSeqDataset = pSequence;
-    m_strCurrentSeqID = pSequence->getSequenceID();
-    m_mapControls[m_strCurrentSeqID];
+    m_strCurrentSeqID = strID;
+    SVolVizControls& c = m_mapVolVizControls[m_strCurrentSeqID];
+    // Another object under the transform tool means this sequence's tool is off.
+    if (C3DSGManager* pManager = pSequence->get3DSGManager())
+        if (pManager->getTransformedObjectName().compare(QLatin1String("GLVolume"), Qt::CaseInsensitive) != 0)
+            c.m_bTransformTool = false;
     refreshControls();
+    m_pMultiModalityResultLbl->setText(QStringLiteral("Volume Information: "));
 }
 
 void CHXVolumeVizPalette::onSequenceAdded(CHXSSequenceDataset* pSequence)
 {
-    if (pSequence)
-        m_mapControls[pSequence->getSequenceID()];
+    if (!pSequence)
+        return;
+    if (pSequence->isLoadedAsAGroup()) {
+        m_bSequenceValidity = false;
+    } else {
+        showHideVolumeVizPalette(pSequence);
+        connectByName(pSequence, SIGNAL(saveExistingAnalysisResult()), this, SLOT(askToSaveExistingResults()));
+        connectByName(pSequence, SIGNAL(updateOnChangeSequence()), this, SLOT(onUpdateSequnce()));
+    }
+    const QString strID = pSequence->getSequenceID();
+    if (strID.compare(m_strCurrentSeqID, Qt::CaseInsensitive) == 0 && pSequence != m_pSeqDataset)
+        m_strCurrentSeqID.clear();
+    m_mapVolVizControls.insert(strID, SVolVizControls());
+    VolumeVizTabWidget->setCurrentIndex(0);
+}
+
+void CHXVolumeVizPalette::onUpdateSequnce()
+{
+    auto* pSequence = qobject_cast<CHXSSequenceDataset*>(sender());
+    if (!pSequence)
+        return;
+    showHideVolumeVizPalette(pSequence);
+    if (pSequence != m_pSeqDataset || pSequence->getSequenceID() != m_strCurrentSeqID)
+        onSequenceChanged(pSequence);
+    else
+        refreshControls();
 }
 
 void CHXVolumeVizPalette::onSequenceRemoved(CHXSSequenceDataset* pSequence)
 {
     if (!pSequence)
         return;
+    m_pMultiModalityResultLbl->setText(QStringLiteral("Volume Information: "));
     const QString strID = pSequence->getSequenceID();
     removeProcessingSequence(pSequence);
-    m_mapControls.remove(strID);
+    if (!pSequence->isSLASequence() && !pSequence->isCTSequence(false))
+        m_bSequenceValidity = false;
+    m_mapVolVizControls.remove(strID);
     const QString folder = tempFolderFor(strID);
     if (!folder.isEmpty())
         removeTree(folder);
@@ -192,48 +296,105 @@ void CHXVolumeVizPalette::onSequenceRemoved(CHXSSequenceDataset* pSequence)
 
 void CHXVolumeVizPalette::update3DViewChange()
 {
+    if (CGLVolume* pNode = volumeNode(m_pSeqDataset.data()))
+        if (SVolVizControls* pControls = controls())
+            pControls->m_bDisplayVolume = pNode->isDisplayed();
     refreshControls();
 }
 
-void CHXVolumeVizPalette::refreshControls()
+void CHXVolumeVizPalette::onSignalUpdate3DToolButtons(S3DControls*)
 {
-    SVolVizControls* pControls = controls();
+    CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(m_pSeqDataset.data());
+    if (!pWindow)
+        return;
+    C3DScene* pScene = pWindow->get3DScene() ? pWindow->get3DScene() : pWindow->create3DScene();
+    if (!pScene)
+        return;
+    // Tool kind 1 is the selection tool.
+    const C3DToolBase* pTool = pScene->getCurrentTool();
+    if (pTool && pTool->getToolType() != 1)
+        return;
+    // Not blocked: the tool slots switch the tools off in the scene too.
+    m_pTransformToolBtn->setChecked(false);
+    m_pCroptoolButton->setChecked(false);
+    m_pFiducialRegistrationButton->setChecked(false);
+}
+
+void CHXVolumeVizPalette::updatePaletteControls(SVolVizControls* pRecord)
+{
     const SVolVizControls defaults;
-    const SVolVizControls& c = pControls ? *pControls : defaults;
-    const QSignalBlocker b1(m_pMIPCheckBox), b2(m_pLightingCheckBox), b3(m_pOpacitySlider), b4(m_pVolumeButtonGroup);
-    m_pMIPCheckBox->setChecked(c.bMIP);
-    m_pLightingCheckBox->setChecked(c.bLighting);
-    m_pOpacitySlider->setValue(c.nOpacity);
-    m_pVolumeButtonGroup->setChecked(c.bVolumeVisible);
+    SVolVizControls* pControls = pRecord;
+    const SVolVizControls& c = pRecord ? *pRecord : defaults;
     CGLVolume* pNode = volumeNode(m_pSeqDataset.data());
-    const bool bVolume = pNode && pNode->isValid();
-    m_pVolumeButtonGroup->setEnabled(bVolume);
-    m_pVolumeInfoLabel->setText(bVolume ? tr("%1 x %2 x %3 voxels")
+    const bool bLoaded = c.m_bVolumeLoaded && pNode && pNode->isValid();
+    if (!bLoaded) {
+        // Not blocked: the display and tool slots switch the node and the tools off.
+        for (QAbstractButton* pButton : {static_cast<QAbstractButton*>(m_pTransformToolBtn),
+                                         static_cast<QAbstractButton*>(m_pCroptoolButton),
+                                         static_cast<QAbstractButton*>(m_pSliceReverseColorMapCheck)})
+            pButton->setChecked(false);
+        if (pRecord && m_pVolumeButtonGroup->isChecked())
+            m_pVolumeButtonGroup->setChecked(false);
+        m_pVolumeButtonGroup->setEnabled(false);
+        m_pOpacitySlider->setEnabled(false);
+        m_pFiducialRegistrationButton->setEnabled(false);
+    } else {
+        {
+            const QSignalBlocker block(m_pVolumeButtonGroup);
+            m_pVolumeButtonGroup->setChecked(c.m_bDisplayVolume);
+        }
+        m_pVolumeButtonGroup->setEnabled(true);
+        {
+            const QSignalBlocker block(m_pReverseColorMapCheck);
+            m_pReverseColorMapCheck->setChecked(c.m_bVolumeColorTableReversed);
+        }
+        m_pReverseColorMapCheck->setEnabled(true);
+        {
+            const QSignalBlocker block(m_pOpacitySlider);
+            m_pOpacitySlider->setValue(c.m_nOpacity);
+        }
+        m_pOpacitySlider->setEnabled(true);
+        m_pFiducialRegistrationButton->setEnabled(c.m_bFiducialRegistrationEnabled);
+    }
+    m_pVolumeInfoLabel->setText(bLoaded ? tr("%1 x %2 x %3 voxels")
                                               .arg(pNode->getWidth())
                                               .arg(pNode->getHeight())
                                               .arg(pNode->getDepth())
                                         : tr("No volume loaded."));
+    updateTFMinMaxValues();
     {
-        const QSignalBlocker b5(m_pColorTableCombo), b6(m_pReverseColorMapCheck), b7(m_pLogarithmicHistogramCheckBox);
-        m_pColorTableCombo->setCurrentIndex(c.nVolumeColorTable);
-        m_pReverseColorMapCheck->setChecked(c.bVolumeColorTableReversed);
-        m_pLogarithmicHistogramCheckBox->setChecked(c.bLogHistogram);
+        const QSignalBlocker b1(m_pLogarithmicHistogramCheckBox), b2(m_pMIPCheckBox), b3(m_pLightingCheckBox),
+            b4(m_pColorTableCombo), b5(m_pLODSlider);
+        m_pLogarithmicHistogramCheckBox->setChecked(c.m_bLogHistogram);
+        m_pMIPCheckBox->setChecked(c.m_bMIP);
+        m_pLightingCheckBox->setChecked(c.m_bLighting);
+        m_pColorTableCombo->setCurrentIndex(c.m_nVolumeColorTable);
+        m_pLODSlider->setValue(c.m_nLevelOfDetail);
     }
+    m_pRenderEffectsDlgButton->setEnabled(c.m_bLighting);
+    // Not blocked: their slots carry the state to the node.
+    m_pMedianFilterDenoiseCheckBox->setChecked(c.m_bMedianFilterDenoise);
+    if (pRecord)
+        m_pBestRenderQualityCheckBox->setChecked(c.m_bBestRenderQuality);
+    m_pMIPCheckBox->setEnabled(c.m_bMIPEnabled);
+    m_pLightingCheckBox->setEnabled(c.m_bLightingEnabled);
+    m_pVolumePaletteView->setPaletteCT(volumecolormap::colorMapForIndex(c.m_nVolumeColorTable), 0.0f, 1.0f);
+    m_pVolumePaletteView->setPaletteCTReverse(c.m_bVolumeColorTableReversed);
+    m_pVolumePaletteView->update();
     if (pControls)
         updateTransferFnWidget(pControls);
     if (m_pTransferFunctionWidget)
-        m_pTransferFunctionWidget->setEnableEditing(bVolume && c.bVolumeVisible);
-    updateTFMinMaxValues();
+        m_pTransferFunctionWidget->setEnableEditing(bLoaded && c.m_bDisplayVolume);
     if (pControls && !m_bHistogramDirty && m_pTransferFunctionWidget) {
         // The record's histogram as it was computed.
-        QVector<double> bins = c.dHistogram;
-        if (c.bLogHistogram)
+        QVector<double> bins = c.m_dHistogram;
+        if (c.m_bLogHistogram)
             for (double& b : bins)
                 b = b > 0 ? std::log10(b) : 0.0;
         m_pTransferFunctionWidget->setHistogram(bins.constData(), bins.size());
     }
     if (m_pResultsTabControl) {
-        m_pResultsTabControl->setResultModifiedFlag(c.bResultsModified);
+        m_pResultsTabControl->setResultModifiedFlag(bLoaded && c.m_bResultsModified);
         m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strCurrentSeqID);
     }
     restoreSliceControls(pControls);
@@ -247,7 +408,7 @@ void CHXVolumeVizPalette::markModified()
     SVolVizControls* pControls = controls();
     if (!pControls)
         return;
-    pControls->bResultsModified = true;
+    pControls->m_bResultsModified = true;
     if (m_pResultsTabControl && !m_pResultsTabControl->getResultModifiedFlag()) {
         m_pResultsTabControl->setResultModifiedFlag(true);
         m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strCurrentSeqID);
@@ -260,13 +421,16 @@ void CHXVolumeVizPalette::applyControlsToNode()
     CGLVolume* pNode = volumeNode(m_pSeqDataset.data());
     if (!pControls || !pNode)
         return;
-    // Maximum intensity projection and lighting exclude each other.
-    pNode->setMIP(pControls->bMIP);
-    pNode->m_bLighting = pControls->bLighting && !pControls->bMIP;
-    pNode->show(pControls->bVolumeVisible);
-    pNode->m_nLevelOfDetail = pControls->nLevelOfDetail;
-    pNode->m_fSliceMinIntensity = float(pControls->nSliceMinThreshold);
-    pNode->m_fSliceMaxIntensity = float(pControls->nSliceMaxThreshold);
+    pNode->setMIP(pControls->m_bMIP);
+    pNode->m_bLighting = pControls->m_bLighting;
+    pNode->m_bMedianFilterDenoise = pControls->m_bMedianFilterDenoise;
+    pNode->m_bFilterDenoiseGradient = pControls->m_bDenoiseGradient;
+    pNode->m_bRenderInBestPerformance = !pControls->m_bBestRenderQuality;
+    pNode->show(pControls->m_bDisplayVolume);
+    pNode->m_nLevelOfDetail = pControls->m_nLevelOfDetail;
+    pNode->m_nCurrentLevelOfDetail = pControls->m_nLevelOfDetail;
+    pNode->m_fSliceMinIntensity = float(pControls->m_nSliceMinIntensity);
+    pNode->m_fSliceMaxIntensity = float(pControls->m_nSliceMaxIntensity);
     applySliceControlsToNode(pNode, pControls);
     // The editor shows the record; the node draws the editor's table.
     updateTransferFnWidget(pControls);
@@ -278,61 +442,6 @@ void CHXVolumeVizPalette::repaintScene()
     CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(m_pSeqDataset.data());
     if (pWindow && pWindow->get3DScene())
         pWindow->get3DScene()->update();
-}
-
-void CHXVolumeVizPalette::onMIPToggled(bool bOn)
-{
-    SVolVizControls* pControls = controls();
-    if (!pControls)
-        return;
-    pControls->bMIP = bOn;
-    if (bOn && pControls->bLighting) {
-        pControls->bLighting = false;
-        const QSignalBlocker block(m_pLightingCheckBox);
-        m_pLightingCheckBox->setChecked(false);
-    }
-    m_pRenderEffectsDlgButton->setEnabled(pControls->bLighting);
-    markModified();
-    applyControlsToNode();
-    repaintScene();
-}
-
-void CHXVolumeVizPalette::onLightingToggled(bool bOn)
-{
-    SVolVizControls* pControls = controls();
-    if (!pControls)
-        return;
-    pControls->bLighting = bOn;
-    if (bOn && pControls->bMIP) {
-        pControls->bMIP = false;
-        const QSignalBlocker block(m_pMIPCheckBox);
-        m_pMIPCheckBox->setChecked(false);
-    }
-    m_pRenderEffectsDlgButton->setEnabled(bOn);
-    markModified();
-    applyControlsToNode();
-    repaintScene();
-}
-
-void CHXVolumeVizPalette::onOpacityChanged(int nValue)
-{
-    SVolVizControls* pControls = controls();
-    if (!pControls)
-        return;
-    pControls->nOpacity = nValue;
-    markModified();
-    onOpacitySliderReleased();
-}
-
-void CHXVolumeVizPalette::onVolumeDisplayToggled(bool bOn)
-{
-    SVolVizControls* pControls = controls();
-    if (!pControls)
-        return;
-    pControls->bVolumeVisible = bOn;
-    markModified();
-    applyControlsToNode();
-    repaintScene();
 }
 
 bool CHXVolumeVizPalette::onLoadVolumeData(QStringList files, int nMin, int nMax)
@@ -388,7 +497,8 @@ bool CHXVolumeVizPalette::onLoadVolumeData(QStringList files, int nMin, int nMax
     float fSize[3] = {0, 0, 0};
     QStringList loaded;
     QString strManufacturer;
-    // Both readers are scope-owned: freed on every way out.
+    SGroupElemInfoMap info;
+    // The readers are scope-owned: freed on every way out.
     std::unique_ptr<CVolumeDicom> pDicom;
     std::unique_ptr<CVolumeTiff> pTiff;
     std::unique_ptr<CVolumeRaw> pRaw;
@@ -405,6 +515,7 @@ bool CHXVolumeVizPalette::onLoadVolumeData(QStringList files, int nMin, int nMax
             nMinValue = pRaw->m_nMinValue, nMaxValue = pRaw->m_nMaxValue;
             std::copy(pRaw->m_fVolumeSize, pRaw->m_fVolumeSize + 3, fSize);
             loaded = QStringList{first};
+            info = pRaw->getDataInfo();
         }
     } else if (eKind == Dicom) {
         pDicom = std::make_unique<CVolumeDicom>(this);
@@ -416,6 +527,7 @@ bool CHXVolumeVizPalette::onLoadVolumeData(QStringList files, int nMin, int nMax
             std::copy(pDicom->m_fVolumeSize, pDicom->m_fVolumeSize + 3, fSize);
             loaded = pDicom->m_lstLoadedFiles;
             strManufacturer = pDicom->getManufacturerName();
+            info = pDicom->getDataInfo();
         }
     } else {
         pTiff = std::make_unique<CVolumeTiff>(this);
@@ -426,6 +538,7 @@ bool CHXVolumeVizPalette::onLoadVolumeData(QStringList files, int nMin, int nMax
             nMinValue = pTiff->m_nMinValue, nMaxValue = pTiff->m_nMaxValue;
             std::copy(pTiff->m_fVolumeSize, pTiff->m_fVolumeSize + 3, fSize);
             loaded = pTiff->m_lstLoadedFiles;
+            info = pTiff->getDataInfo();
         }
     }
     QApplication::restoreOverrideCursor();
@@ -451,7 +564,7 @@ bool CHXVolumeVizPalette::onLoadVolumeData(QStringList files, int nMin, int nMax
         pNode = new CGLVolume(QStringLiteral("GLVolume"));
         if (!pManager->addChild(pManager->getRootNode(), pNode)) {
             delete pNode;
-            logError(tr("Unable to load volume data - the volume cannot be added to the 3D scene."));
+            logError(tr("Failed to create a volume rendering object instance - unable to continue"));
             return false;
         }
     }
@@ -462,17 +575,32 @@ bool CHXVolumeVizPalette::onLoadVolumeData(QStringList files, int nMin, int nMax
     }
     pNode->setRAWVoxelFile(strVoxelFile);
     pNode->setRAWDimensions(int(nWidth), int(nHeight), int(nDepth));
+    pNode->setTransformation(matrix());
+    pNode->show(true);
     pSequence->setLoadedVolumetricData(loaded);
 
-    SVolVizControls& c = m_mapControls[strID];
-    c.lstVolumeFiles = loaded;
-    c.strManufacturer = strManufacturer;
-    c.nLowerLimit = files.size() == 1 ? nMin : -1;
-    c.nUpperLimit = files.size() == 1 ? nMax : -1;
-    c.bResultsModified = true;
-    c.dDataMin = double(nMinValue);
-    c.dDataMax = double(nMaxValue);
+    SVolVizControls& c = m_mapVolVizControls[strID];
+    c.m_bVolumeLoaded = true;
+    c.m_bDisplayVolume = true;
+    c.m_oFileList = loaded;
+    c.m_strManufacturer = strManufacturer;
+    c.m_nLowerLimit = files.size() == 1 ? nMin : -1;
+    c.m_nUpperLimit = files.size() == 1 ? nMax : -1;
+    // The colour scale of the slices and its bounds span the raw range.
+    const int nRawMin = int(pNode->getValueMin()), nRawMax = int(pNode->getValueMax());
+    c.m_dDataMin = double(nRawMin);
+    c.m_dDataMax = double(nRawMax);
+    c.m_nSliceMinIntensity = nRawMin;
+    c.m_nSliceMaxIntensity = nRawMax;
+    c.m_oVolumeInfo = volumeInformation(info, loaded);
+    c.m_bLoadedInteractively = !m_bLoadingResults;
+    // A new volume starts fully opaque; its placement is looked for anew.
+    c.m_nOpacity = 100;
+    if (m_pTransferFunctionWidget)
+        m_pTransferFunctionWidget->setAlpha(255.0f);
     c.m_sFiducialResults = SFiducialResults();
+    if (!m_bLoadingResults)
+        c.m_bResultsModified = true;
     if (m_pVolumeProcess)
         m_pVolumeProcess->onResetStates();
     if (m_pScriptManager)
@@ -480,9 +608,12 @@ bool CHXVolumeVizPalette::onLoadVolumeData(QStringList files, int nMin, int nMax
     m_nVolumeManufacturer = eKind == Dicom ? manufacturerCode(strManufacturer) : 0;
     applyControlsToNode();
 
-    if (CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence)) {
+    CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
+    if (pWindow) {
         if (C3DScene* pScene = pWindow->get3DScene())
             pScene->addToScene(pNode);
+        connectByName(pWindow, SIGNAL(update3DToolButtonsStates(S3DControls*)), this,
+                      SLOT(onSignalUpdate3DToolButtons(S3DControls*)));
         pWindow->update3DView();
     }
     postLogEntry(tr("Volume data loaded: %1 x %2 x %3 voxels from %4 file(s).")
@@ -497,8 +628,12 @@ bool CHXVolumeVizPalette::onLoadVolumeData(QStringList files, int nMin, int nMax
     updateVolumeColorMap(true);
     updateVolumeHistogram();
     onSliceVolumeLoaded();
+    // Every load times the GPU for the quality mode.
+    onBestRenderQualityCheckBoxToggled(true);
     onToggleFiducialRegistration();
     // Datasets without an x-ray image get the placed volume's projection.
     update2DMIPProjectionImage(false);
+    onClickAutoFitTB();
+    m_pMultiModalityResultLbl->setText(QStringLiteral("Volume Information: (Unsaved)"));
     return true;
 }

@@ -13,12 +13,14 @@
 #include "palette/VolumeTransferFunction.h"
 #include "widgets/HoverPoints.h"
 
+#include "hxcore/plugin/HXSToolInfo.h"
 #include "hxcore/scene3d/3DMath.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 
 #include <QMap>
 #include <QPointer>
 #include <QStringList>
+#include <QVector>
 #include <QWidget>
 
 class CColorTableWidget;
@@ -34,6 +36,7 @@ class QButtonGroup;
 class QGridLayout;
 class CTransferFunction1DWidget;
 class CHXSDataset;
+class CHXSSequenceWindow;
 class CHXSResultsTabControl;
 class CPLResultXMLWrapper;
 class QKeyEvent;
@@ -49,43 +52,63 @@ struct SFiducialResults {
     QString m_strMessage;
 };
 
-/// The palette's state for one sequence.
+/// The palette's state for one sequence: what its controls show, how the volume is rendered,
+/// its transfer function and histogram, its results and its registration. A fresh record holds
+/// the defaults a sequence starts with.
 struct SVolVizControls {
-    bool bMIP = false;
-    bool bLighting = false;
-    bool bVolumeVisible = true;
-    int nOpacity = 40;
-    QStringList lstVolumeFiles; ///< the files of the loaded volume
-    QString strManufacturer;
-    bool bResultsModified = false;
-    int nLowerLimit = -1; ///< first image of the series the volume was loaded with, −1 for all
-    int nUpperLimit = -1;
-    volumetf::TransferPoints oTransfer = volumetf::rampPoints(40);
-    // Slice and rendering settings kept with the results.
-    bool bLogHistogram = false;
-    int nLevelOfDetail = 100;
-    int nSliceColorTable = 0;
-    bool bSliceUseColorTable = true;
-    bool bSliceUseTransferFunction = false;
-    int nSliceMinThreshold = 0;
-    int nSliceMaxThreshold = 100;
-    // Colour table and histogram of the volume.
-    int nVolumeColorTable = 0;
-    bool bVolumeColorTableReversed = false;
-    QVector<double> dHistogram = QVector<double>(255, 0.0);
-    QString strUnit = QStringLiteral("Counts");
-    float fHistogramYAxisMax = 1.0f;
-    double dDataMin = 0.0; ///< the volume's intensity range in counts
-    double dDataMax = 255.0;
-    // Slice colouring beyond the result file's keys.
-    bool bSliceColorTableReversed = false;
-    int nSliceOpacity = 100; ///< percent
-    int nSliceOpacityMin = 0;
-    int nSliceOpacityMax = 100;
-    bool bCropTool = false; ///< the crop tool is shown on the volume
-    bool bTransformTool = false;        ///< the manual registration tool is shown on the volume
-    bool bTransformResetEnabled = true; ///< the transform reset button is enabled
+    bool m_bVolumeLoaded = false; ///< a volume is loaded; without one the volume controls are off
+    bool m_bDisplayVolume = false; ///< the volume is shown ("Display Volume" and the node's visibility)
+    int m_nLevelOfDetail = 100;
+    int m_nSliceOpacity = 100; ///< percent
+    int m_nSliceOpacityMin = 0;
+    int m_nSliceOpacityMax = 100;
+    int m_nSliceColorOption = 0; ///< slices coloured by the slice colour table (0) or the transfer function
+    int m_nVolumeColorTable = 0;
+    bool m_bTransformTool = false; ///< the manual registration tool is shown on the volume
+    bool m_bCropTool = false;      ///< the crop tool is shown on the volume
+    int m_nSliceMinIntensity = 0;  ///< the slice colour scale
+    int m_nSliceMaxIntensity = 100;
+    double m_dDataMin = 0.0; ///< the volume's intensity range in counts: bounds of the colour scale
+    double m_dDataMax = 255.0;
+    bool m_bLogHistogram = true;
+    bool m_bMIP = false;
+    bool m_bLighting = true;
+    bool m_bMIPEnabled = true;      ///< the MIP box is enabled (lighting off)
+    bool m_bLightingEnabled = true; ///< the lighting box is enabled (MIP off)
+    bool m_bVolumeColorTableReversed = false;
+    int m_nOpacity = 100; ///< the opacity slider, 0 to 100
+    bool m_bLoadedInteractively = false; ///< the volume came from the user, not from a saved result
+    bool m_bTransformResetEnabled = true;
+    bool m_bFiducialRegistrationEnabled = false;
+    QPolygonF m_oTransferPoints; ///< the transfer function's control points, in editor pixels
+    QVector<QRgb> m_oTransferColors;
+    QVector<HoverPoints::LockType> m_oTransferLocks;
+    QVector<double> m_dHistogram = QVector<double>(255, 0.0);
+    QString m_strUnit = QStringLiteral("Counts");
+    /// Keys of the result file's slice block, in the order written.
+    QStringList m_oSliceKeys{QStringLiteral("Opacity"),          QStringLiteral("LogHistogram"),
+                             QStringLiteral("MIP"),              QStringLiteral("GradiantIllumination"),
+                             QStringLiteral("LevelOfDetail"),    QStringLiteral("SliceColorTable"),
+                             QStringLiteral("SliceUseColorTable"), QStringLiteral("SliceUseTransferFunction"),
+                             QStringLiteral("MinThreshold"),     QStringLiteral("MaxThreshold")};
+    bool m_bSliceColorTableReversed = false;
+    int m_nSliceColorTable = 0;
+    QMap<QString, QString> m_oVolumeInfo; ///< the volume's information entries shown in the Results tab
+    bool m_bResultsModified = false;
+    QStringList m_oFileList; ///< the files of the loaded volume
     SFiducialResults m_sFiducialResults;
+    bool m_bMedianFilterDenoise = false;
+    bool m_bDenoiseGradient = true;
+    bool m_bBestRenderQuality = true;
+    float m_fHistogramYAxisMax = 1.0f;
+    // Kept with the volume for its result file.
+    QString m_strManufacturer;
+    int m_nLowerLimit = -1; ///< first image the volume was loaded with, −1 for all
+    int m_nUpperLimit = -1;
+
+    /// The control points, colours and locks as one transfer function.
+    volumetf::TransferPoints transferPoints() const;
+    void setTransferPoints(const volumetf::TransferPoints& tf);
 };
 
 class CHXVolumeVizPalette : public QWidget, public Ui::CHXVolumeVizPalette {
@@ -95,8 +118,26 @@ public:
     CHXVolumeVizPalette(QWidget* pParent, const char* pszName, bool bModal, Qt::WindowFlags eFlags);
     ~CHXVolumeVizPalette() override;
 
-    /// The palette can work: there is a current sequence.
+    /// The palette has a current sequence to work on.
     bool isPaletteValid() const { return !m_pSeqDataset.isNull(); }
+    /// One textual connection the palette makes: the sender and receiver by object name (an empty
+    /// receiver is the palette itself; the sender "preferences" is the preference signal object).
+    struct SConnection {
+        const char* pszSender;
+        const char* pszSignal;
+        const char* pszReceiver;
+        const char* pszSlot;
+    };
+    /// The connections the palette makes when it is built, in the order made.
+    static const QVector<SConnection>& connectionTable();
+    /// The object of the palette that a table row names, or null.
+    QObject* connectionObject(const char* pszName);
+    /// The textual connections the palette tried and Qt refused, as "sender signal -> slot".
+    QStringList refusedConnections() const { return m_lstRefusedConnections; }
+    /// The air-tissue threshold of a transfer function drawn in an editor \a nEditorWidth pixels
+    /// wide: the voxel level of the top point of the first steep step (two points at most two
+    /// pixels apart and more than 150 pixels apart in height), or -1 when there is none.
+    static int airTissueThreshold(const QPolygonF& points, int nEditorWidth);
     /// The GL capability the volume rendering needs (GL 2 with GLSL 1.2), probed once.
     bool is3DMMSupported();
     CHXSSequenceDataset* currentSequence() const { return m_pSeqDataset.data(); }
@@ -186,22 +227,46 @@ public:
     QString statusHint() const { return m_strStatusHint; }
 
 signals:
+    void updateValidity(QWidget* pWidget, bool bValid);
     void addToWorkspace(QWidget* pWidget);
     void dicomLoadingFailed();
 
 public slots:
-    void onDatasetChanged(CHXSDataset* pDataset);
-    void onSequenceChanged(CHXSSequenceDataset* pSequence);
-    void onSequenceAdded(CHXSSequenceDataset* pSequence);
-    void onSequenceRemoved(CHXSSequenceDataset* pSequence);
+    virtual void onDatasetChanged(CHXSDataset* pDataset);
+    virtual void onSequenceChanged(CHXSSequenceDataset* pSequence);
+    virtual void onSequenceAdded(CHXSSequenceDataset* pSequence);
+    virtual void onSequenceRemoved(CHXSSequenceDataset* pSequence);
+    // The active user and the preferences change nothing the palette shows.
+    void onActiveUserChange() {}
+    void updateUserPreferences() {}
+    void setSequenceValidity(bool bValid) { m_bSequenceValidity = bValid; }
+    bool getSequenceValidity() const { return m_bSequenceValidity; }
+    /// Shows \a pControls in the palette's controls (the default record for null).
+    void updatePaletteControls(SVolVizControls* pControls);
+    /// The transform, crop and registration buttons go off when the 3D view has no tool or the
+    /// selection tool.
+    void onSignalUpdate3DToolButtons(S3DControls* pControls);
+    /// A sequence announced a change of its content: it becomes current again.
+    void onUpdateSequnce();
+    QString getCurrentSeqID() const { return m_strCurrentSeqID; }
+    /// The validity rule for the current sequence.
+    bool updatePaletteValidity();
     void update3DViewChange();
     /// Loads \a files into the current sequence; \a nMin and \a nMax select frames of a single
     /// multi-frame file (from 0; −1 for all). True when the volume is in the scene.
     bool onLoadVolumeData(QStringList files, int nMin, int nMax);
-    void onMIPToggled(bool bOn);
-    void onLightingToggled(bool bOn);
-    void onOpacityChanged(int nValue);
-    void onVolumeDisplayToggled(bool bOn);
+    // ---- rendering options (VolumeVizRendering.cpp) ----
+    void onVolumeButtonGroupToggled(bool bVal);
+    /// Maximum intensity projection; it disables gradient illumination while it is on.
+    void onMIPToggled(bool bVal);
+    /// Gradient illumination; it disables maximum intensity projection while it is on.
+    void onLightingToggled(bool bVal);
+    void onMedianFilterDenoiseToggled(bool bVal);
+    /// Quality on: the GPU is timed and, when it is too slow, the user chooses between quality
+    /// and performance; off: the performance mode without denoising.
+    void onBestRenderQualityCheckBoxToggled(bool bVal);
+    void onReleaseLevelOfDetailSlider(int nValue);
+    void onLevelOfDetailReset();
     void onClickResultsSave();
     void onClickResultsLoad();
     void onClickResultsDelete();
@@ -214,6 +279,11 @@ public slots:
     void onSelChangeVolumeColorTableCombo(int nIndex);
     void onClickVolumeColorTableReverseCheckBox();
     void onClickVolumeColorTableLogrithmicScaleCheckBox() {} // no control of the form calls it
+    /// The air/noise boundary from the histogram: the valley after its peak sets the slice
+    /// minimum and a step of the transfer function.
+    void onClickAutoFitTB();
+    /// The air-tissue threshold of the current sequence's transfer function, or -1.
+    int getAirTissueThreshold();
     void onClickClearTransferFunction();
     void onTransferFunctionChanged();
     void onLogarithmicHistogramCheckBox(bool bOn);
@@ -228,6 +298,8 @@ public slots:
     void onClickTrnsPointsSaveBtn();
     void onMenuActivated();
     void exportMultiModalityResults(bool bCSVformat = false);
+    /// The information table's context menu at the cursor.
+    void onMouseClicked(const QPoint& oPoint);
     /// Before a result's volume loads: true when its first volume file (in sorted order) exists,
     /// or when the user agreed to point the result at a found or chosen folder holding them all.
     bool correctResultsDataPath(QString strFileName);
@@ -299,6 +371,14 @@ public slots:
     void onClickRenderEffectsDlgButton();
 
 public:
+    /// Times one scene redraw of \a pNode at \a nPasses levels of detail with every quality
+    /// option on; afterwards the node's performance mode and gradient denoising follow the result.
+    /// True when the measured time (seconds, processor time) is at most \a dLimit.
+    bool preRenderingPassPerformanceTest(CHXSSequenceWindow* pWindow, CGLVolume* pNode, int nPasses, double dLimit,
+                                         double* pdMeasuredTime);
+    /// Whether a sequence lets the palette work: it has a window, is not loaded as a group, and is
+    /// a structured-light, 3D-scene or CT sequence. The result is kept as the palette's validity.
+    bool showHideVolumeVizPalette(CHXSSequenceDataset* pSequence);
     CHXVolumeProcess* volumeProcess() const { return m_pVolumeProcess; }
     ScriptManagerGUI* scriptManager() const { return m_pScriptManager; }
     CRenderEffectsDlg* renderEffectsDialog() const { return m_pRenderEffectsDlg; }
@@ -315,14 +395,19 @@ protected:
     void keyPressEvent(QKeyEvent* pEvent) override;
 
 private:
+    /// Makes the connections of the table, noting those Qt refuses.
+    void makeConnections();
+    /// One textual connection, noted when Qt refuses it.
+    bool connectByName(QObject* pSender, const char* pszSignal, QObject* pReceiver, const char* pszSlot);
     void applyControlsToNode();
+    void initRenderingOptions();
     void initTransferFunctionArea();
     void initResultsMenu();
     void pushTransferTableToNode();
     void markResultsTabModified();
     bool askYesNo(const QString& strText);
     void notice(const QString& strText);
-    void refreshControls();
+    void refreshControls() { updatePaletteControls(controls()); }
     void repaintScene();
     bool loadNamedResult(const QString& strName, bool bSelect);
     void markModified();
@@ -340,11 +425,8 @@ private:
     bool createSliceView(QWidget* pParent);
     /// Drops the preview and the layout window (sequence and dataset changes).
     void resetSliceViews();
-    void initCropTool();
     /// The node's cropping and transformation notices mark the results modified.
     void connectCropSignals(CGLVolume* pNode);
-    void initRegistration();
-    void initTransformTools();
     /// The record's tool states into the tool buttons.
     void restoreToolControls(SVolVizControls* pControls);
     /// The "Process" and "Operations" tabs and the render-effects button.
@@ -357,7 +439,9 @@ private:
 
     QPointer<CHXSSequenceDataset> m_pSeqDataset;
     QString m_strCurrentSeqID;
-    QMap<QString, SVolVizControls> m_mapControls;
+    QMap<QString, SVolVizControls> m_mapVolVizControls;
+    bool m_bSequenceValidity = false;
+    QStringList m_lstRefusedConnections;
     int m_nGLSupported = -1; ///< -1 not probed, 0 no, 1 yes
     CHXSResultsTabControl* m_pResultsTabControl = nullptr;
     bool m_bAutoResultName = false; ///< saves take the next automatic name and never ask
@@ -382,7 +466,6 @@ private:
     QPointer<CHXMultiVolumeSliceView> m_pSliceView;
     CVolumeSliceLayout* m_pSliceLayoutWindow = nullptr;
     int m_nVolumeManufacturer = 0; ///< maker of the last loaded DICOM volume (manufacturerCode)
-    QToolButton* m_pFiducialRegistrationButton = nullptr;
     CHXVolumeProcess* m_pVolumeProcess = nullptr;
     ScriptManagerGUI* m_pScriptManager = nullptr;
     CRenderEffectsDlg* m_pRenderEffectsDlg = nullptr;

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QFileInfo>
 #include <QMenu>
 #include <QSaveFile>
@@ -37,11 +38,19 @@ QString fileCell(const QString& strText, const QString& strSep)
 void CHXVolumeVizPalette::initResultsMenu()
 {
     m_pResultsMenu = new QMenu(this);
-    for (const QString& strText : {tr("Copy"), tr("Select All"), tr("Export Results")})
-        connect(m_pResultsMenu->addAction(strText), &QAction::triggered, this, &CHXVolumeVizPalette::onMenuActivated);
+    const std::pair<QString, const char*> actions[] = {{tr("Copy"), "m_pResultsCopyAction"},
+                                                       {tr("Select All"), "m_pResultsSelectAllAction"},
+                                                       {tr("Export Results"), "m_pResultsExportAction"}};
+    for (const auto& [strText, pszName] : actions) {
+        m_pResultsMenu->addSeparator();
+        m_pResultsMenu->addAction(strText)->setObjectName(QLatin1String(pszName));
+    }
     m_pMultiModalityLV->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_pMultiModalityLV, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { m_pResultsMenu->popup(m_pMultiModalityLV->viewport()->mapToGlobal(pos)); });
+}
+
+void CHXVolumeVizPalette::onMouseClicked(const QPoint&)
+{
+    m_pResultsMenu->popup(QCursor::pos());
 }
 
 QString CHXVolumeVizPalette::informationTableText(bool bSelectedOnly) const

@@ -21,8 +21,8 @@
 void CHXVolumeVizPalette::initProcessing()
 {
     m_pVolumeProcess = new CHXVolumeProcess(this, nullptr, Qt::WindowFlags());
+    m_pVolumeProcess->setObjectName(QStringLiteral("m_pVolumeProcess"));
     VolumeVizTabWidget->insertTab(1, m_pVolumeProcess, tr("Process"));
-    connect(m_pVolumeProcess, SIGNAL(volumeDataChanged()), this, SLOT(onVolumeDataChanged()));
     m_pScriptManager = new ScriptManagerGUI(this);
     if (m_pScriptManager->m_pProcessTab) {
         // The operation rows are wider than the tool palette's dock: they scroll sideways
@@ -37,7 +37,6 @@ void CHXVolumeVizPalette::initProcessing()
     }
     m_pVolumeProcess->setScriptManager(m_pScriptManager);
     m_pVolumeProcess->m_pComputeDeviceGrpBox->hide();
-    connect(m_pRenderEffectsDlgButton, SIGNAL(clicked()), this, SLOT(onClickRenderEffectsDlgButton()));
     m_pRenderEffectsDlg = nullptr;
 }
 
@@ -62,7 +61,7 @@ void CHXVolumeVizPalette::refreshProcessingControls()
     if (m_pScriptManager && m_pScriptManager->m_pProcessTab)
         m_pScriptManager->m_pProcessTab->setEnabled(bVolume);
     const SVolVizControls* pControls = controls();
-    m_pRenderEffectsDlgButton->setEnabled(pControls && pControls->bLighting);
+    m_pRenderEffectsDlgButton->setEnabled(pControls && pControls->m_bLighting);
 }
 
 void CHXVolumeVizPalette::removeProcessingSequence(CHXSSequenceDataset* pSequence)

@@ -7,9 +7,11 @@
 #include "registration/CoRegistration.h"
 #include "registration/FiducialSearch.h"
 #include "rendering/CGLVolume.h"
+#include "widgets/CSliceMultiVolumeView.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/plugin/HXSResultsTabControl.h"
+#include "hxcore/plugin/HXSToolInfo.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DSGManager.h"
@@ -24,6 +26,7 @@
 #include "hxtoolkit/process/CHXProcess.h"
 
 #include <QFile>
+#include <QSignalBlocker>
 #include <QGridLayout>
 #include <QToolButton>
 
@@ -67,23 +70,6 @@ bool acquisitionFOV(CPLClickInfo* pRecord, double& dFOV)
 }
 
 } // namespace
-
-void CHXVolumeVizPalette::initRegistration()
-{
-    // The registration button shares the display group's first row, so the controls below keep
-    // their places.
-    m_pFiducialRegistrationButton = new QToolButton(m_pVolumeButtonGroup);
-    m_pFiducialRegistrationButton->setObjectName(QStringLiteral("m_pFiducialRegistrationButton"));
-    m_pFiducialRegistrationButton->setText(tr("Register"));
-    m_pFiducialRegistrationButton->setAutoRaise(true);
-    m_pFiducialRegistrationButton->setMaximumHeight(22);
-    m_pFiducialRegistrationButton->setToolTip(tr("Automatic Fiducial Registration for Kaltra™ and Tormal DICOM data"));
-    m_pFiducialRegistrationButton->setWhatsThis(
-        tr("<b>Fiducial Registration:</b><br>Places the volume in the optical coordinates by the instrument's CT "
-           "calibration or by the carrier's fiducial.</br>"));
-    m_pDisplayLayout->addWidget(m_pFiducialRegistrationButton, 0, 2);
-    connect(m_pFiducialRegistrationButton, &QToolButton::clicked, this, &CHXVolumeVizPalette::onToggleFiducialRegistration);
-}
 
 int CHXVolumeVizPalette::manufacturerCode(const QString& strManufacturer)
 {
@@ -226,7 +212,7 @@ void CHXVolumeVizPalette::onToggleFiducialRegistration()
                      3, LogFallback::MessageHandler);
         return;
     }
-    SVolVizControls& c = m_mapControls[m_strCurrentSeqID];
+    SVolVizControls& c = m_mapVolVizControls[m_strCurrentSeqID];
     SFiducialResults& r = c.m_sFiducialResults;
     if (r.m_strMessage.isNull()) {
         CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
@@ -249,27 +235,44 @@ void CHXVolumeVizPalette::onToggleFiducialRegistration()
         return;
     }
     CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
-    c.bResultsModified = true;
+    c.m_bResultsModified = true;
     pNode->setTransformation(matrix());
+    // The placement replaces any manual registration or crop in progress.
+    m_pTransformToolBtn->setChecked(false);
+    m_pCroptoolButton->setChecked(false);
     postLogEntry(r.m_strMessage, 16, LogFallback::MessageHandler);
     C3DScene* pScene = pWindow->get3DScene();
     if (pScene)
         pScene->doMeasureVoxels(false);
+    if (CHXSToolInfo* pToolInfo = pWindow->getToolInfo())
+        pToolInfo->get3DControls()->m_bMeasureEnabled = false;
+    pWindow->set3DToolButtonsStates();
     pManager->setTransformObjectName(QStringLiteral("GLVolume"));
     pNode->setTransformation(r.m_oMatrix);
     if (pScene) {
         pScene->setCroppingBBox(r.m_oCropCorners);
         if (bCT && bMakerCT) {
-            m_pFiducialRegistrationButton->blockSignals(true);
-            m_pFiducialRegistrationButton->setEnabled(false);
-            m_pFiducialRegistrationButton->blockSignals(false);
+            // The instrument's calibration is applied once; the transform reset offers it again.
+            c.m_bTransformResetEnabled = true;
+            c.m_bFiducialRegistrationEnabled = false;
+            {
+                const QSignalBlocker block(m_pTransformResetBtn);
+                m_pTransformResetBtn->setEnabled(true);
+            }
+            {
+                const QSignalBlocker block(m_pFiducialRegistrationButton);
+                m_pFiducialRegistrationButton->setEnabled(false);
+            }
             pScene->updateTransformTool();
             pScene->updateCroppingTool();
         } else {
             pScene->updateCroppingTool();
             pScene->updateTransformTool();
         }
+        pScene->updateScene();
     }
+    if (m_pSliceView)
+        m_pSliceView->update();
     markResultsTabModified();
     repaintScene();
     CHXUtilityFns::restoreCursor();

@@ -58,14 +58,10 @@ const QString kOrientation = QStringLiteral("HX.MultiModality.Orientation");
 const QString kSlice = QStringLiteral("HX.MultiModality.Slice");
 const QString kCrop = QStringLiteral("HX.MultiModality.Crop");
 
-/// The slice-setting keys in file order.
+/// The slice-setting keys in file order: those every record holds.
 const QStringList& sliceKeys()
 {
-    static const QStringList keys{QStringLiteral("Opacity"),          QStringLiteral("LogHistogram"),
-                                  QStringLiteral("MIP"),              QStringLiteral("GradiantIllumination"),
-                                  QStringLiteral("LevelOfDetail"),    QStringLiteral("SliceColorTable"),
-                                  QStringLiteral("SliceUseColorTable"), QStringLiteral("SliceUseTransferFunction"),
-                                  QStringLiteral("MinThreshold"),     QStringLiteral("MaxThreshold")};
+    static const QStringList keys = SVolVizControls().m_oSliceKeys;
     return keys;
 }
 
@@ -201,7 +197,7 @@ void CHXVolumeVizPalette::saveVersionInformation(CPLResultXMLWrapper& oWriter)
 void CHXVolumeVizPalette::SaveTransferPointsToXML(CPLResultXMLWrapper& oWriter)
 {
     SVolVizControls* pControls = controls();
-    const volumetf::TransferPoints tf = pControls ? pControls->oTransfer : volumetf::TransferPoints();
+    const volumetf::TransferPoints tf = pControls ? pControls->transferPoints() : volumetf::TransferPoints();
     oWriter.writeOpenTag(kTPCount, QStringLiteral("TransferPoint.Count"), int(tf.points.size()));
     for (const QPointF& p : tf.points) {
         oWriter.writeAtomTag(kTPPoint, QStringLiteral("TransferPointX"), float(p.x() / double(volumetf::kEditorWidth)));
@@ -224,7 +220,7 @@ bool CHXVolumeVizPalette::saveTransferFunctionsDataToXML(QString strPath)
     SVolVizControls* pControls = controls();
     if (!pSequence || !pControls)
         return false;
-    if (pControls->lstVolumeFiles.isEmpty()) {
+    if (pControls->m_oFileList.isEmpty()) {
         logEntry(tr("Unable to save 3D Multi-Modality result - no volume is loaded."), 3);
         return false;
     }
@@ -240,7 +236,7 @@ bool CHXVolumeVizPalette::saveTransferFunctionsDataToXML(QString strPath)
     saveVersionInformation(oWriter);
     oWriter.writeOpenTag(kData);
 
-    const QStringList& files = pControls->lstVolumeFiles;
+    const QStringList& files = pControls->m_oFileList;
     const QString strFirst = files.first();
     const QString strDataPath = strFirst.left(strFirst.lastIndexOf(QLatin1Char('/')));
     const QString strSeqPath = pSequence->getSequenceInfoPath();
@@ -249,7 +245,7 @@ bool CHXVolumeVizPalette::saveTransferFunctionsDataToXML(QString strPath)
     QStringList lstNames{QStringLiteral("CTData"), QStringLiteral("Counts"), QStringLiteral("DataPath"),
                          QStringLiteral("LowerLimit"), QStringLiteral("UpperLimit")};
     QStringList lstValues{bCTData ? QStringLiteral("1") : QStringLiteral("0"), QString::number(files.size()), strDataPath,
-                          QString::number(pControls->nLowerLimit), QString::number(pControls->nUpperLimit)};
+                          QString::number(pControls->m_nLowerLimit), QString::number(pControls->m_nUpperLimit)};
     oWriter.writeOpenTag(kPath, lstNames, lstValues);
     for (int k = 0; k < files.size(); ++k)
         oWriter.writeAtomTag(kFile, QStringLiteral("FileName%1").arg(k), files[k].mid(files[k].lastIndexOf(QLatin1Char('/')) + 1));
@@ -278,10 +274,10 @@ bool CHXVolumeVizPalette::saveTransferFunctionsDataToXML(QString strPath)
     oWriter.writeAtomTag(kOrientation, QStringLiteral("AxisOrientation"), strOrientation);
 
     const SVolVizControls& c = *pControls;
-    const QList<int> sliceValues{c.nOpacity,        int(c.bLogHistogram),     int(c.bMIP),
-                                 int(c.bLighting),  c.nLevelOfDetail,         c.nSliceColorTable,
-                                 int(c.bSliceUseColorTable), int(c.bSliceUseTransferFunction), c.nSliceMinThreshold,
-                                 c.nSliceMaxThreshold};
+    const QList<int> sliceValues{c.m_nOpacity,        int(c.m_bLogHistogram),     int(c.m_bMIP),
+                                 int(c.m_bLighting),  c.m_nLevelOfDetail,         c.m_nSliceColorTable,
+                                 int(c.m_nSliceColorOption == 0), int(c.m_nSliceColorOption != 0), c.m_nSliceMinIntensity,
+                                 c.m_nSliceMaxIntensity};
     oWriter.writeOpenTag(kSlice, QStringLiteral("Counts"), int(sliceKeys().size()));
     for (int i = 0; i < sliceKeys().size(); ++i)
         oWriter.writeAtomTag(kSlice, sliceKeys()[i], sliceValues[i]);
@@ -376,7 +372,7 @@ bool CHXVolumeVizPalette::loadTransferPointsFromXML(CPLResultXMLWrapper& oReader
     SVolVizControls* pControls = controls();
     if (!pControls)
         return false;
-    pControls->oTransfer = tf;
+    pControls->setTransferPoints(tf);
     applyControlsToNode();
     repaintScene();
     return true;
@@ -462,6 +458,8 @@ bool CHXVolumeVizPalette::loadTransferPointsDataFromXML(QString strPath)
 
     QString strSliceCount;
     if (oReader.Read2ndTagKeyValues(kData, kSlice, QStringLiteral("Counts"), strSliceCount)) {
+        bool bSliceUseColorTable = pControls->m_nSliceColorOption == 0;
+        bool bSliceUseTransferFunction = !bSliceUseColorTable;
         for (int i = 0; i < sliceKeys().size(); ++i) {
             QString strValue;
             if (!readChild(oReader, i == 0 ? 0 : 1, kSlice, sliceKeys()[i], strValue) || strValue.isEmpty())
@@ -471,29 +469,33 @@ bool CHXVolumeVizPalette::loadTransferPointsDataFromXML(QString strPath)
                 continue;
             const QString& key = sliceKeys()[i];
             if (key == QLatin1String("Opacity"))
-                pControls->nOpacity = n;
+                pControls->m_nOpacity = n;
             else if (key == QLatin1String("LogHistogram"))
-                pControls->bLogHistogram = n != 0;
+                pControls->m_bLogHistogram = n != 0;
             else if (key == QLatin1String("MIP"))
-                pControls->bMIP = n != 0;
+                pControls->m_bMIP = n != 0;
             else if (key == QLatin1String("GradiantIllumination"))
-                pControls->bLighting = n != 0;
+                pControls->m_bLighting = n != 0;
             else if (key == QLatin1String("LevelOfDetail"))
-                pControls->nLevelOfDetail = n;
+                pControls->m_nLevelOfDetail = n;
             else if (key == QLatin1String("SliceColorTable"))
-                pControls->nSliceColorTable = volumetf::sliceColorTableForVersion(n, strVersionInfo);
+                pControls->m_nSliceColorTable = volumetf::sliceColorTableForVersion(n, strVersionInfo);
             else if (key == QLatin1String("SliceUseColorTable"))
-                pControls->bSliceUseColorTable = n != 0;
+                bSliceUseColorTable = n != 0;
             else if (key == QLatin1String("SliceUseTransferFunction"))
-                pControls->bSliceUseTransferFunction = n != 0;
+                bSliceUseTransferFunction = n != 0;
             else if (key == QLatin1String("MinThreshold"))
-                pControls->nSliceMinThreshold = n;
+                pControls->m_nSliceMinIntensity = n;
             else if (key == QLatin1String("MaxThreshold"))
-                pControls->nSliceMaxThreshold = n;
+                pControls->m_nSliceMaxIntensity = n;
         }
-        // Lighting and maximum intensity projection exclude each other.
-        if (pControls->bMIP)
-            pControls->bLighting = false;
+        pControls->m_nSliceColorOption = bSliceUseTransferFunction && !bSliceUseColorTable ? 1 : 0;
+        // Lighting and maximum intensity projection exclude each other: the one on disables the
+        // other.
+        if (pControls->m_bMIP)
+            pControls->m_bLighting = false;
+        pControls->m_bLightingEnabled = !pControls->m_bMIP;
+        pControls->m_bMIPEnabled = !pControls->m_bLighting;
     }
 
     QString strMatrixCount;
@@ -561,7 +563,7 @@ bool CHXVolumeVizPalette::loadTransferPointsDataFromXML(QString strPath)
 void CHXVolumeVizPalette::setResultsModifiedForSequence(bool bModified)
 {
     if (SVolVizControls* pControls = controls())
-        pControls->bResultsModified = bModified;
+        pControls->m_bResultsModified = bModified;
     if (m_pResultsTabControl) {
         m_pResultsTabControl->setResultModifiedFlag(bModified);
         m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strCurrentSeqID);
@@ -573,11 +575,11 @@ void CHXVolumeVizPalette::updateResultsView()
     m_pMultiModalityLV->clear();
     const SVolVizControls* pControls = controls();
     CGLVolume* pNode = volumeNode(m_pSeqDataset.data());
-    if (!pControls || !pNode || !pNode->isValid() || pControls->lstVolumeFiles.isEmpty())
+    if (!pControls || !pNode || !pNode->isValid() || pControls->m_oFileList.isEmpty())
         return;
     const QList<QPair<QString, QString>> rows{
-        {QStringLiteral("NameOfVolume"), QFileInfo(pControls->lstVolumeFiles.first()).fileName()},
-        {QStringLiteral("Manufacturer"), pControls->strManufacturer},
+        {QStringLiteral("NameOfVolume"), QFileInfo(pControls->m_oFileList.first()).fileName()},
+        {QStringLiteral("Manufacturer"), pControls->m_strManufacturer},
         {QStringLiteral("Rows"), QString::number(pNode->getHeight())},
         {QStringLiteral("Columns"), QString::number(pNode->getWidth())},
         {QStringLiteral("NumberOfFrames"), QString::number(pNode->getDepth())}};

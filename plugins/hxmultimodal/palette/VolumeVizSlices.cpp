@@ -38,8 +38,7 @@ void CHXVolumeVizPalette::initSliceTab()
     m_pSliceOptionGroup->addButton(m_pSliceUseColorTable, 0);
     m_pSliceOptionGroup->addButton(m_pSliceUseTransferFunction, 1);
     m_pSliceOptionGroup->setExclusive(true);
-    connect(m_pSliceOptionGroup, &QButtonGroup::idClicked, this,
-            &CHXVolumeVizPalette::onSliceColorTableOptionChanged);
+    m_pSliceOptionGroup->setObjectName(QStringLiteral("m_pSliceOptionGroup"));
 
     for (const QString& name : HXSGlobalConstants::g_strVolumeColorTable)
         m_pSliceColorTable->addItem(name);
@@ -57,34 +56,10 @@ void CHXVolumeVizPalette::initSliceTab()
     m_pSliceViewLayout->setContentsMargins(0, 0, 0, 0);
     m_pSliceView.clear();
 
-    connect(m_pSliceColorTable, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &CHXVolumeVizPalette::onSelChangeSliceColorTableCombo);
-    connect(m_pSliceReverseColorMapCheck, &QCheckBox::clicked, this,
-            &CHXVolumeVizPalette::onClickSliceColorTableReverseCheckBox);
-    connect(m_pSliceOpacitySlider, &QSlider::valueChanged, this, &CHXVolumeVizPalette::onSliceOpacitySliderChanged);
-    connect(m_pSliceOpacitySpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this,
-            &CHXVolumeVizPalette::onSliceOpacitySliderChanged);
-    connect(m_pSliceOpacitySlider, &QSlider::valueChanged, m_pSliceOpacitySpinBox, &QSpinBox::setValue);
-    connect(m_pSliceOpacitySpinBox, QOverload<int>::of(&QSpinBox::valueChanged), m_pSliceOpacitySlider,
-            &QSlider::setValue);
-    connect(m_pSliceMinIntensitySlider, &QSlider::valueChanged, this,
-            &CHXVolumeVizPalette::onChangeSliceMinIntensitySliderValue);
-    connect(m_pSliceMinIntensitySpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
-            &CHXVolumeVizPalette::onChangeSliceMinIntensitySpinBoxValue);
-    connect(m_pSliceMaxIntensitySlider, &QSlider::valueChanged, this,
-            &CHXVolumeVizPalette::onChangeSliceMaxInstensitySliderValue);
-    connect(m_pSliceMaxIntensitySpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
-            &CHXVolumeVizPalette::onChangeSliceMaxIntensitySpinBoxValue);
     m_pSliceMinIntensitySpinBox->setRange(0.0, 100.0);
     m_pSliceMaxIntensitySpinBox->setRange(0.0, 100.0);
     m_pSliceMinIntensitySlider->setRange(0, 100);
     m_pSliceMaxIntensitySlider->setRange(0, 100);
-    connect(m_pSliceViewerSlider, &QSlider::valueChanged, this, &CHXVolumeVizPalette::onVolumeSliceViewerSliderChange);
-    connect(m_pSliceOrientation, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &CHXVolumeVizPalette::onVolumeSliceOrientationChange);
-    connect(m_pExpandSliceView, &QToolButton::clicked, this, &CHXVolumeVizPalette::onClickSliceLayoutWindowTB);
-    connect(VolumeVizTabWidget, &QTabWidget::currentChanged, this, &CHXVolumeVizPalette::onVolumeVizTabChanged);
-    initCropTool();
 }
 
 void CHXVolumeVizPalette::refreshSlices()
@@ -105,10 +80,10 @@ void CHXVolumeVizPalette::applySliceControlsToNode(CGLVolume* pNode, SVolVizCont
 {
     if (!pNode || !pControls)
         return;
-    pNode->m_bSliceUseTransferFunction = pControls->bSliceUseTransferFunction;
-    pNode->m_fSliceOpacity = float(pControls->nSliceOpacity) / 100.0f;
-    pNode->setSliceColorTable(volumecolormap::colorMapForIndex(pControls->nSliceColorTable),
-                              pControls->bSliceColorTableReversed, pControls->bLogHistogram);
+    pNode->m_bSliceUseTransferFunction = pControls->m_nSliceColorOption != 0;
+    pNode->m_fSliceOpacity = float(pControls->m_nSliceOpacity) / 100.0f;
+    pNode->setSliceColorTable(volumecolormap::colorMapForIndex(pControls->m_nSliceColorTable),
+                              pControls->m_bSliceColorTableReversed, pControls->m_bLogHistogram);
 }
 
 void CHXVolumeVizPalette::restoreSliceControls(SVolVizControls* pControls)
@@ -119,31 +94,31 @@ void CHXVolumeVizPalette::restoreSliceControls(SVolVizControls* pControls)
         b4(m_pSliceMaxIntensitySlider), b5(m_pSliceMinIntensitySpinBox), b6(m_pSliceMaxIntensitySpinBox),
         b7(m_pSliceColorTable), b8(m_pSliceOptionGroup), b9(m_pSliceReverseColorMapCheck),
         b10(m_pSliceUseColorTable), b11(m_pSliceUseTransferFunction);
-    m_pSliceOpacitySlider->setRange(c.nSliceOpacityMin, c.nSliceOpacityMax);
-    m_pSliceOpacitySpinBox->setRange(c.nSliceOpacityMin, c.nSliceOpacityMax);
-    m_pSliceOpacitySlider->setValue(c.nSliceOpacity);
-    m_pSliceOpacitySpinBox->setValue(c.nSliceOpacity);
-    m_pSliceMinIntensitySpinBox->setRange(c.dDataMin, c.dDataMax);
-    m_pSliceMaxIntensitySpinBox->setRange(c.dDataMin, c.dDataMax);
-    m_pSliceMinIntensitySpinBox->setValue(c.nSliceMinThreshold);
-    m_pSliceMaxIntensitySpinBox->setValue(c.nSliceMaxThreshold);
-    m_pSliceMinIntensitySlider->setRange(int(c.dDataMin), int(c.dDataMax));
-    m_pSliceMaxIntensitySlider->setRange(int(c.dDataMin), int(c.dDataMax));
-    m_pSliceMinIntensitySlider->setValue(c.nSliceMinThreshold);
-    m_pSliceMaxIntensitySlider->setValue(c.nSliceMaxThreshold);
-    m_pSliceColorTable->setCurrentIndex(c.nSliceColorTable);
-    m_pSlicePaletteView->setPaletteCT(volumecolormap::colorMapForIndex(c.nSliceColorTable), 0.0f, 1.0f);
-    m_pSlicePaletteView->setPaletteCTReverse(c.bSliceColorTableReversed);
+    m_pSliceOpacitySlider->setRange(c.m_nSliceOpacityMin, c.m_nSliceOpacityMax);
+    m_pSliceOpacitySpinBox->setRange(c.m_nSliceOpacityMin, c.m_nSliceOpacityMax);
+    m_pSliceOpacitySlider->setValue(c.m_nSliceOpacity);
+    m_pSliceOpacitySpinBox->setValue(c.m_nSliceOpacity);
+    m_pSliceMinIntensitySpinBox->setRange(c.m_dDataMin, c.m_dDataMax);
+    m_pSliceMaxIntensitySpinBox->setRange(c.m_dDataMin, c.m_dDataMax);
+    m_pSliceMinIntensitySpinBox->setValue(c.m_nSliceMinIntensity);
+    m_pSliceMaxIntensitySpinBox->setValue(c.m_nSliceMaxIntensity);
+    m_pSliceMinIntensitySlider->setRange(int(c.m_dDataMin), int(c.m_dDataMax));
+    m_pSliceMaxIntensitySlider->setRange(int(c.m_dDataMin), int(c.m_dDataMax));
+    m_pSliceMinIntensitySlider->setValue(c.m_nSliceMinIntensity);
+    m_pSliceMaxIntensitySlider->setValue(c.m_nSliceMaxIntensity);
+    m_pSliceColorTable->setCurrentIndex(c.m_nSliceColorTable);
+    m_pSlicePaletteView->setPaletteCT(volumecolormap::colorMapForIndex(c.m_nSliceColorTable), 0.0f, 1.0f);
+    m_pSlicePaletteView->setPaletteCTReverse(c.m_bSliceColorTableReversed);
     m_pSlicePaletteView->update();
-    const bool bTable = !c.bSliceUseTransferFunction;
+    const bool bTable = c.m_nSliceColorOption == 0;
     m_pSliceUseColorTable->setChecked(bTable);
     m_pSliceUseTransferFunction->setChecked(!bTable);
     m_pSliceColorTableGroupBox->setEnabled(bTable);
-    m_pSliceReverseColorMapCheck->setChecked(c.bSliceColorTableReversed);
+    m_pSliceReverseColorMapCheck->setChecked(c.m_bSliceColorTableReversed);
     const bool bVolume = volumeNode(m_pSeqDataset.data()) != nullptr;
     {
         const QSignalBlocker b12(m_pCroptoolButton);
-        m_pCroptoolButton->setChecked(bVolume && c.bCropTool);
+        m_pCroptoolButton->setChecked(bVolume && c.m_bCropTool);
     }
     m_pCroptoolButton->setEnabled(bVolume);
     m_pCropResetBtn->setEnabled(bVolume);
@@ -165,8 +140,7 @@ bool CHXVolumeVizPalette::createSliceView(QWidget* pParent)
         return false;
     auto* pView = new CHXMultiVolumeSliceView(pParent, pManager, "SliceView", pScene);
     m_pSliceView = pView;
-    connect(pView, &CHXMultiVolumeSliceView::signalDoubleMouseButtonClicked, this,
-            &CHXVolumeVizPalette::onClickSliceLayoutWindowTB);
+    connectByName(pView, SIGNAL(signalDoubleMouseButtonClicked()), this, SLOT(onClickSliceLayoutWindowTB()));
     pView->m_bSingleImageMode = true;
     pView->setAxis(Y_AXIS_BIT);
     onVolumeSliceViewerSliderChange(m_pSliceViewerSlider->value());
@@ -196,8 +170,8 @@ void CHXVolumeVizPalette::onSliceVolumeLoaded()
     const int nMax = int(pNode->getValueMax());
     pNode->m_fSliceMinIntensity = float(nMin);
     pNode->m_fSliceMaxIntensity = float(nMax);
-    pControls->nSliceMinThreshold = nMin;
-    pControls->nSliceMaxThreshold = nMax;
+    pControls->m_nSliceMinIntensity = nMin;
+    pControls->m_nSliceMaxIntensity = nMax;
     connectCropSignals(pNode);
     applySliceControlsToNode(pNode, pControls);
     restoreSliceControls(pControls);
@@ -341,8 +315,7 @@ void CHXVolumeVizPalette::onSliceColorTableOptionChanged(int nId)
     SVolVizControls* pControls = controls();
     if (!pControls)
         return;
-    pControls->bSliceUseTransferFunction = nId != 0;
-    pControls->bSliceUseColorTable = nId == 0;
+    pControls->m_nSliceColorOption = nId;
     m_pSliceColorTableGroupBox->setEnabled(nId == 0);
     if (CGLVolume* pNode = volumeNode(m_pSeqDataset.data())) {
         pNode->m_bSliceUseTransferFunction = nId != 0;
@@ -359,7 +332,7 @@ void CHXVolumeVizPalette::onSelChangeSliceColorTableCombo(int nIndex)
     SVolVizControls* pControls = controls();
     if (!pControls)
         return;
-    pControls->nSliceColorTable = nIndex;
+    pControls->m_nSliceColorTable = nIndex;
     setResultsModifiedForSequence(true);
     updateSliceColorMap();
 }
@@ -369,7 +342,7 @@ void CHXVolumeVizPalette::onClickSliceColorTableReverseCheckBox()
     SVolVizControls* pControls = controls();
     if (!pControls)
         return;
-    pControls->bSliceColorTableReversed = m_pSliceReverseColorMapCheck->isChecked();
+    pControls->m_bSliceColorTableReversed = m_pSliceReverseColorMapCheck->isChecked();
     updateSliceColorMap();
 }
 
@@ -380,7 +353,7 @@ void CHXVolumeVizPalette::updateSliceColorMap()
         return;
     const HXS_COLORTABLE_TYPES eKind = volumecolormap::colorMapForIndex(m_pSliceColorTable->currentIndex());
     if (CGLVolume* pNode = volumeNode(m_pSeqDataset.data())) {
-        pNode->setSliceColorTable(eKind, pControls->bSliceColorTableReversed, pControls->bLogHistogram);
+        pNode->setSliceColorTable(eKind, pControls->m_bSliceColorTableReversed, pControls->m_bLogHistogram);
         refreshSlices();
     }
     m_pSlicePaletteView->setPaletteCT(eKind, 0.0f, 1.0f);
@@ -399,7 +372,7 @@ void CHXVolumeVizPalette::onSliceOpacitySliderChanged(int nValue)
         m_pSliceOpacitySlider->setValue(nValue);
     }
     if (CGLVolume* pNode = volumeNode(m_pSeqDataset.data())) {
-        pControls->nSliceOpacity = nValue;
+        pControls->m_nSliceOpacity = nValue;
         pNode->m_fSliceOpacity = float(nValue) / 100.0f;
         refreshSlices();
     }
@@ -412,7 +385,7 @@ void CHXVolumeVizPalette::onChangeSliceMinIntensitySliderValue(int nValue)
         return;
     if (CGLVolume* pNode = volumeNode(m_pSeqDataset.data())) {
         setResultsModifiedForSequence(true);
-        pControls->nSliceMinThreshold = nValue;
+        pControls->m_nSliceMinIntensity = nValue;
         pNode->m_fSliceMinIntensity = float(nValue);
         refreshSlices();
     }
@@ -438,7 +411,7 @@ void CHXVolumeVizPalette::onChangeSliceMaxInstensitySliderValue(int nValue)
         return;
     if (CGLVolume* pNode = volumeNode(m_pSeqDataset.data())) {
         setResultsModifiedForSequence(true);
-        pControls->nSliceMaxThreshold = nValue;
+        pControls->m_nSliceMaxIntensity = nValue;
         pNode->m_fSliceMaxIntensity = float(nValue);
         refreshSlices();
     }

@@ -14,22 +14,17 @@
 
 #include <QSignalBlocker>
 
-void CHXVolumeVizPalette::initCropTool()
-{
-    connect(m_pCroptoolButton, &QToolButton::toggled, this, &CHXVolumeVizPalette::onToggleCropTool);
-    connect(m_pCropResetBtn, &QToolButton::clicked, this, &CHXVolumeVizPalette::onCropReset);
-}
-
 void CHXVolumeVizPalette::connectCropSignals(CGLVolume* pNode)
 {
     if (!pNode)
         return;
-    connect(pNode, &CGLVolume::onSignalCroppinEquationsChanged, this,
-            &CHXVolumeVizPalette::setResultsModifiedForSequence, Qt::UniqueConnection);
-    connect(pNode, &CGLVolume::onSignalTransformationChanged, this,
-            &CHXVolumeVizPalette::setResultsModifiedForSequence, Qt::UniqueConnection);
-    connect(pNode, &CGLVolume::onSignalCroppinEquationsChanged, this,
-            &CHXVolumeVizPalette::onCroppingEquationChanged, Qt::UniqueConnection);
+    // Made once per node: a node already connected keeps its one connection of each.
+    if (pNode->property("hxPaletteConnected").toBool())
+        return;
+    pNode->setProperty("hxPaletteConnected", true);
+    connectByName(pNode, SIGNAL(onSignalCroppinEquationsChanged(bool)), this, SLOT(setResultsModifiedForSequence(bool)));
+    connectByName(pNode, SIGNAL(onSignalCroppinEquationsChanged(bool)), this, SLOT(onCroppingEquationChanged(bool)));
+    connectByName(pNode, SIGNAL(onSignalTransformationChanged(bool)), this, SLOT(setResultsModifiedForSequence(bool)));
 }
 
 void CHXVolumeVizPalette::onToggleCropTool(bool bOn)
@@ -37,10 +32,10 @@ void CHXVolumeVizPalette::onToggleCropTool(bool bOn)
     SVolVizControls* pControls = controls();
     if (!pControls)
         return;
-    pControls->bCropTool = bOn;
-    pControls->bResultsModified = true;
+    pControls->m_bCropTool = bOn;
+    pControls->m_bResultsModified = true;
     if (bOn)
-        pControls->bTransformTool = false;
+        pControls->m_bTransformTool = false;
     CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(m_pSeqDataset.data());
     C3DScene* pScene = pWindow ? pWindow->get3DScene() : nullptr;
     C3DSGManager* pManager = pWindow ? pWindow->get3DSGManager() : nullptr;

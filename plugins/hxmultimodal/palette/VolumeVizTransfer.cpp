@@ -21,13 +21,16 @@
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/plots/CHXSPalettePixmapView.h"
 #include "hxtoolkit/process/CHXProcess.h"
+#include "hxmeshvolume/script/ScriptManagerGUI.h"
 
 #include <QApplication>
 #include <QDoubleSpinBox>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -52,6 +55,23 @@ bool ctValue(CHXSSequenceDataset* pSequence, const QString& strKey, float& fValu
     fValue = f;
     return true;
 }
+
+/// The application's style, except that a group box's contents reach its left and right edges:
+/// the nested groups around the transfer-function editor of fixed width then fit the tool
+/// palette.
+class FlushGroupBoxStyle : public QProxyStyle {
+public:
+    QRect subControlRect(ComplexControl eControl, const QStyleOptionComplex* pOption, SubControl eSub,
+                         const QWidget* pWidget) const override
+    {
+        QRect rect = QProxyStyle::subControlRect(eControl, pOption, eSub, pWidget);
+        if (eControl == CC_GroupBox && eSub == SC_GroupBoxContents && pOption) {
+            rect.setLeft(pOption->rect.left());
+            rect.setRight(pOption->rect.right());
+        }
+        return rect;
+    }
+};
 
 } // namespace
 
@@ -86,31 +106,25 @@ void CHXVolumeVizPalette::initTransferFunctionArea()
         m_pColorTableCombo->addItem(name);
     m_pColorTableCombo->setCurrentIndex(0);
     m_pMinMaxUnitCB->addItem(QStringLiteral("Counts"));
+    // Wide enough for the longest unit, whichever the sequence offers.
+    m_pMinMaxUnitCB->addItems({QStringLiteral("Absorption"), QStringLiteral("Hounsfield")});
+    m_pMinMaxUnitCB->setMinimumWidth(m_pMinMaxUnitCB->minimumSizeHint().width());
+    while (m_pMinMaxUnitCB->count() > 1)
+        m_pMinMaxUnitCB->removeItem(1);
     // Icon-only buttons of at most 20 × 20, so the row fits above the editor; the texts stay the
     // buttons' own (tool tips tell what they do).
-    const std::pair<QToolButton*, QStyle::StandardPixmap> buttons[] = {
-        {m_pClearToolButton, QStyle::SP_DialogDiscardButton},
-        {m_pTransferPointOpenBtn, QStyle::SP_DialogOpenButton},
-        {m_pTansferPointsSaveBtn, QStyle::SP_DialogSaveButton},
-        {m_pHistogramWindowTB, QStyle::SP_TitleBarMaxButton}};
-    for (const auto& [pButton, ePixmap] : buttons) {
-        pButton->setIcon(style()->standardIcon(ePixmap, nullptr, pButton));
-        pButton->setIconSize(QSize(16, 16));
+    for (QToolButton* pButton : {m_pAutoFitToolButton, m_pClearToolButton, m_pTransferPointOpenBtn,
+                                 m_pTansferPointsSaveBtn, m_pHistogramWindowTB}) {
         pButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
         pButton->setMaximumSize(20, 20);
     }
-
-    connect(m_pColorTableCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &CHXVolumeVizPalette::onSelChangeVolumeColorTableCombo);
-    connect(m_pReverseColorMapCheck, &QCheckBox::clicked, this, &CHXVolumeVizPalette::onClickVolumeColorTableReverseCheckBox);
-    connect(m_pClearToolButton, &QToolButton::clicked, this, &CHXVolumeVizPalette::onClickClearTransferFunction);
-    connect(m_pTransferFunctionWidget, &CTransferFunction1DWidget::colorsChanged, this,
-            &CHXVolumeVizPalette::onTransferFunctionChanged);
-    connect(m_pLogarithmicHistogramCheckBox, &QCheckBox::toggled, this, &CHXVolumeVizPalette::onLogarithmicHistogramCheckBox);
-    connect(m_pMinMaxUnitCB, &QComboBox::currentTextChanged, this, &CHXVolumeVizPalette::onMinMaxUnitCBIndexChanged);
-    connect(m_pHistogramWindowTB, &QToolButton::clicked, this, &CHXVolumeVizPalette::onClickHistogramWindowTB);
-    connect(m_pTransferPointOpenBtn, &QToolButton::clicked, this, &CHXVolumeVizPalette::onClickTrnsPointsOpenBtn);
-    connect(m_pTansferPointsSaveBtn, &QToolButton::clicked, this, &CHXVolumeVizPalette::onClickTrnsPointsSaveBtn);
+    m_pReverseColorMapCheck->setMinimumWidth(76);
+    // The groups around the editor take no side margins (the style's own would push the opacity
+    // slider past the tool palette's edge).
+    auto* pGroupStyle = new FlushGroupBoxStyle();
+    pGroupStyle->setParent(this);
+    for (QWidget* pGroup : {static_cast<QWidget*>(m_pVolumeButtonGroup), static_cast<QWidget*>(m_pTransferFnGroup)})
+        pGroup->setStyle(pGroupStyle);
 }
 
 void CHXVolumeVizPalette::markResultsTabModified()
@@ -138,24 +152,23 @@ void CHXVolumeVizPalette::updateTransferFnWidget(SVolVizControls* pControls)
 {
     if (!m_pTransferFunctionWidget || !pControls)
         return;
-    m_pTransferFunctionWidget->setEnableEditing(pControls->bVolumeVisible);
-    m_pTransferFunctionWidget->setAlpha(255.0f / float(m_pOpacitySlider->maximum()) * float(pControls->nOpacity));
-    HoverPoints* pPoints = m_pTransferFunctionWidget->hoverPoints();
-    const volumetf::TransferPoints& tf = pControls->oTransfer;
-    QVector<unsigned int> colors(tf.colors.begin(), tf.colors.end());
-    QVector<HoverPoints::LockType> locks;
-    for (int nLock : tf.locks)
-        locks << HoverPoints::LockType(nLock);
-    pPoints->setPoints(tf.points, colors);
-    pPoints->setLocks(locks);
-    pPoints->setSortMode(HoverPoints::XSort);
-    m_pTransferFunctionWidget->pointsUpdated();
+    m_pTransferFunctionWidget->setEnableEditing(pControls->m_bDisplayVolume);
+    m_pTransferFunctionWidget->setAlpha(255.0f / float(m_pOpacitySlider->maximum()) * float(pControls->m_nOpacity));
+    // A record without a transfer function yet (no volume loaded) leaves the editor's points.
+    if (!pControls->m_oTransferPoints.isEmpty()) {
+        HoverPoints* pPoints = m_pTransferFunctionWidget->hoverPoints();
+        QVector<unsigned int> colors(pControls->m_oTransferColors.begin(), pControls->m_oTransferColors.end());
+        pPoints->setPoints(pControls->m_oTransferPoints, colors);
+        pPoints->setLocks(pControls->m_oTransferLocks);
+        pPoints->setSortMode(HoverPoints::XSort);
+        m_pTransferFunctionWidget->pointsUpdated();
+    }
     if (m_pHistogramViewer) {
         const QSignalBlocker block(m_pHistogramViewer->m_pYAxisMaxDoubleSpinBox);
-        m_pHistogramViewer->m_pYAxisMaxDoubleSpinBox->setValue(double(pControls->fHistogramYAxisMax));
+        m_pHistogramViewer->m_pYAxisMaxDoubleSpinBox->setValue(double(pControls->m_fHistogramYAxisMax));
     }
-    m_pTransferFunctionWidget->onYAxisMaxValueChanged(double(pControls->fHistogramYAxisMax));
-    label->setText(QStringLiteral("%1 <b> Opacity </b>").arg(double(pControls->fHistogramYAxisMax), 0, 'g', -1));
+    m_pTransferFunctionWidget->onYAxisMaxValueChanged(double(pControls->m_fHistogramYAxisMax));
+    label->setText(QStringLiteral("%1 <b> Opacity </b>").arg(double(pControls->m_fHistogramYAxisMax), 0, 'g', -1));
 }
 
 void CHXVolumeVizPalette::updateVolumeColorMap(bool bRecalcTransferPoints)
@@ -209,13 +222,16 @@ void CHXVolumeVizPalette::onTransferFunctionChanged()
     if (qobject_cast<CTransferFunction1DWidget*>(sender()))
         markResultsTabModified();
     HoverPoints* pPoints = m_pTransferFunctionWidget->hoverPoints();
-    volumetf::TransferPoints tf;
-    tf.points = pPoints->points();
-    for (unsigned int nColor : pPoints->colors())
-        tf.colors << QRgb(nColor);
-    for (HoverPoints::LockType eLock : pPoints->locks())
-        tf.locks << int(eLock);
-    pControls->oTransfer = tf;
+    pControls->m_oTransferPoints = pPoints->points();
+    pControls->m_oTransferColors = QVector<QRgb>(pPoints->colors().begin(), pPoints->colors().end());
+    pControls->m_oTransferLocks = pPoints->locks();
+    // The air-tissue threshold of the step the transfer function makes goes to the volume scripts
+    // and to the node.
+    const int nThreshold = getAirTissueThreshold();
+    if (nThreshold >= 1 && m_pScriptManager) {
+        m_pScriptManager->setThreshold(nThreshold);
+        pNode->m_nAirTissueThreshold = static_cast<unsigned char>(std::min(nThreshold, 255));
+    }
 }
 
 void CHXVolumeVizPalette::onSelChangeVolumeColorTableCombo(int nIndex)
@@ -223,8 +239,8 @@ void CHXVolumeVizPalette::onSelChangeVolumeColorTableCombo(int nIndex)
     SVolVizControls* pControls = controls();
     if (!pControls)
         return;
-    pControls->nVolumeColorTable = nIndex;
-    pControls->bResultsModified = true;
+    pControls->m_nVolumeColorTable = nIndex;
+    pControls->m_bResultsModified = true;
     updateVolumeColorMap(false);
     if (qobject_cast<QComboBox*>(sender()))
         markResultsTabModified();
@@ -235,7 +251,7 @@ void CHXVolumeVizPalette::onClickVolumeColorTableReverseCheckBox()
     SVolVizControls* pControls = controls();
     if (!pControls)
         return;
-    pControls->bVolumeColorTableReversed = m_pReverseColorMapCheck->isChecked();
+    pControls->m_bVolumeColorTableReversed = m_pReverseColorMapCheck->isChecked();
     updateVolumeColorMap(false);
 }
 
@@ -251,7 +267,7 @@ void CHXVolumeVizPalette::onClickClearTransferFunction()
 void CHXVolumeVizPalette::onLogarithmicHistogramCheckBox(bool bOn)
 {
     if (SVolVizControls* pControls = controls())
-        pControls->bLogHistogram = bOn;
+        pControls->m_bLogHistogram = bOn;
     updateVolumeHistogram();
 }
 
@@ -261,7 +277,7 @@ void CHXVolumeVizPalette::onOpacitySliderReleased()
     if (!m_pTransferFunctionWidget || !pControls)
         return;
     const int v = m_pOpacitySlider->value();
-    pControls->nOpacity = v;
+    pControls->m_nOpacity = v;
     m_pTransferFunctionWidget->setAlpha(255.0f / float(m_pOpacitySlider->maximum()) * float(v));
     m_pTransferFunctionWidget->pointsUpdated();
     onTransferFunctionChanged();
@@ -286,10 +302,12 @@ void CHXVolumeVizPalette::updateVolumeHistogram()
         pNode = volumeNode(m_pSeqDataset.data());
         pControls = controls();
         if (pNode && pNode->isValid() && pControls) {
-            pControls->dHistogram.resize(kHistogramBins);
+            pControls->m_dHistogram.resize(kHistogramBins);
             const size_t nVoxels = size_t(pNode->getWidth()) * size_t(pNode->getHeight()) * size_t(pNode->getDepth());
-            volumecolormap::volumeHistogram(pNode->getVolumeData(), nVoxels, pControls->dHistogram.data());
+            volumecolormap::volumeHistogram(pNode->getVolumeData(), nVoxels, pControls->m_dHistogram.data());
             m_bHistogramDirty = false;
+            if (pControls->m_bLoadedInteractively)
+                onClickAutoFitTB();
         }
         if (bStarted)
             CHXProcess::endLongProcess(HXS_LONGPROCESS_GENERAL);
@@ -297,8 +315,8 @@ void CHXVolumeVizPalette::updateVolumeHistogram()
         if (!pControls)
             return;
     }
-    QVector<double> bins = pControls->dHistogram;
-    if (bValid && pControls->bLogHistogram)
+    QVector<double> bins = pControls->m_dHistogram;
+    if (bValid && pControls->m_bLogHistogram)
         for (double& b : bins)
             b = b > 0 ? std::log10(b) : 0.0;
     m_pTransferFunctionWidget->setHistogram(bins.constData(), bins.size());
@@ -308,16 +326,16 @@ void CHXVolumeVizPalette::updateTFMinMaxValues()
 {
     CHXSSequenceDataset* pSequence = m_pSeqDataset.data();
     if (pSequence) {
-        const auto it = m_mapControls.constFind(m_strCurrentSeqID);
+        const auto it = m_mapVolVizControls.constFind(m_strCurrentSeqID);
         const SVolVizControls defaults;
-        const SVolVizControls& c = it != m_mapControls.constEnd() ? *it : defaults;
+        const SVolVizControls& c = it != m_mapVolVizControls.constEnd() ? *it : defaults;
         float rmin = 0, rmax = 0, air = 0, water = 0;
         const bool bR = ctValue(pSequence, QStringLiteral("Reconstructed Volume Min"), rmin)
                         && ctValue(pSequence, QStringLiteral("Reconstructed Volume Max"), rmax);
         const bool bH = ctValue(pSequence, QStringLiteral("Hounsfield Calibration Air"), air)
                         && ctValue(pSequence, QStringLiteral("Hounsfield Calibration Water"), water);
         const volumecolormap::SUnitRanges r = volumecolormap::unitRanges(
-            float(c.dDataMin), float(c.dDataMax), bR ? &rmin : nullptr, bR ? &rmax : nullptr, bH ? &air : nullptr,
+            float(c.m_dDataMin), float(c.m_dDataMax), bR ? &rmin : nullptr, bR ? &rmax : nullptr, bH ? &air : nullptr,
             bH ? &water : nullptr);
         m_fCountsMin = r.fCountsMin;
         m_fCountsMax = r.fCountsMax;
@@ -364,7 +382,7 @@ void CHXVolumeVizPalette::onMinMaxUnitCBIndexChanged(const QString& strUnit)
     m_pMinIntensityLabel->setText(strMin);
     m_pMaxIntensityLabel->setText(strMax);
     if (SVolVizControls* pControls = controls())
-        pControls->strUnit = strUnit;
+        pControls->m_strUnit = strUnit;
 }
 
 void CHXVolumeVizPalette::onSignalUpdateMinMaxUnitCB(QString strUnit)
@@ -386,19 +404,20 @@ void CHXVolumeVizPalette::onClickHistogramWindowTB()
             m_pHistogramViewer->move(centre.x() - m_pHistogramViewer->width() / 2,
                                      centre.y() - m_pHistogramViewer->height() / 2);
         }
-        connect(m_pHistogramViewer, &CHistogramViewer::updateTransferFunction, this,
-                &CHXVolumeVizPalette::onSignalUpdateTransferFunction);
-        connect(m_pHistogramViewer, &CHistogramViewer::updateLogHistogramStatus, this,
-                &CHXVolumeVizPalette::onSignalupdateLogHistogramStatus);
-        connect(m_pHistogramViewer, &CHistogramViewer::updateMinMaxUnitCB, this,
-                &CHXVolumeVizPalette::onSignalUpdateMinMaxUnitCB);
-        connect(m_pHistogramViewer->m_pYAxisMaxDoubleSpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
-                &CHXVolumeVizPalette::onHistogramYAxisMaxValueChanged);
+        connectByName(m_pHistogramViewer,
+                      SIGNAL(updateTransferFunction(QPolygonF, QVector<QRgb>, QVector<HoverPoints::LockType>)), this,
+                      SLOT(onSignalUpdateTransferFunction(QPolygonF, QVector<QRgb>, QVector<HoverPoints::LockType>)));
+        connectByName(m_pHistogramViewer, SIGNAL(updateLogHistogramStatus(Qt::CheckState)), this,
+                      SLOT(onSignalupdateLogHistogramStatus(Qt::CheckState)));
+        connectByName(m_pHistogramViewer, SIGNAL(updateMinMaxUnitCB(QString)), this,
+                      SLOT(onSignalUpdateMinMaxUnitCB(QString)));
+        connectByName(m_pHistogramViewer->m_pYAxisMaxDoubleSpinBox, SIGNAL(valueChanged(double)), this,
+                      SLOT(onHistogramYAxisMaxValueChanged(double)));
     }
     if (!m_pTransferFunctionWidget)
         return;
     SVolVizControls* pControls = controls();
-    const QVector<double> bins = pControls ? pControls->dHistogram : QVector<double>(kHistogramBins, 0.0);
+    const QVector<double> bins = pControls ? pControls->m_dHistogram : QVector<double>(kHistogramBins, 0.0);
     HoverPoints* pPoints = m_pTransferFunctionWidget->hoverPoints();
     m_pHistogramViewer->show();
     m_pHistogramViewer->setAlpha(m_pTransferFunctionWidget->getAlpha());
@@ -438,5 +457,5 @@ void CHXVolumeVizPalette::onHistogramYAxisMaxValueChanged(double dValue)
     if (m_pTransferFunctionWidget)
         m_pTransferFunctionWidget->onYAxisMaxValueChanged(dValue);
     if (SVolVizControls* pControls = controls())
-        pControls->fHistogramYAxisMax = float(dValue);
+        pControls->m_fHistogramYAxisMax = float(dValue);
 }

@@ -35,15 +35,6 @@ struct SceneParts {
 
 } // namespace
 
-void CHXVolumeVizPalette::initTransformTools()
-{
-    connect(m_pTransformToolBtn, &QToolButton::toggled, this, &CHXVolumeVizPalette::onToggleTransformTool);
-    connect(m_pTransformResetBtn, &QToolButton::clicked, this, &CHXVolumeVizPalette::onToggleTransformReset);
-    connect(m_pVolumeInfoDialogButton, &QToolButton::clicked, this, &CHXVolumeVizPalette::onShowVolumeInfoDialog);
-    connect(m_pExtract2DImageFromVolume, &QToolButton::clicked, this,
-            &CHXVolumeVizPalette::on2DMIPProjectionImageButtonClicked);
-}
-
 void CHXVolumeVizPalette::restoreToolControls(SVolVizControls* pControls)
 {
     const bool bVolume = pControls && volumeNode(m_pSeqDataset.data()) != nullptr;
@@ -51,14 +42,15 @@ void CHXVolumeVizPalette::restoreToolControls(SVolVizControls* pControls)
     if (bVolume) {
         if (C3DSGManager* pManager = m_pSeqDataset->get3DSGManager())
             if (pManager->getTransformedObjectName().compare(QLatin1String("GLVolume"), Qt::CaseInsensitive) != 0)
-                pControls->bTransformTool = false;
+                pControls->m_bTransformTool = false;
     }
     {
         const QSignalBlocker block(m_pTransformToolBtn);
-        m_pTransformToolBtn->setChecked(bVolume && pControls->bTransformTool);
+        m_pTransformToolBtn->setChecked(bVolume && pControls->m_bTransformTool);
     }
     m_pTransformToolBtn->setEnabled(bVolume);
-    m_pTransformResetBtn->setEnabled(bVolume && pControls->bTransformResetEnabled);
+    m_pTransformResetBtn->setEnabled(bVolume && pControls->m_bTransformResetEnabled);
+    m_pFiducialRegistrationButton->setEnabled(bVolume && pControls->m_bFiducialRegistrationEnabled);
     m_pVolumeInfoDialogButton->setEnabled(bVolume);
     m_pExtract2DImageFromVolume->setEnabled(bVolume && !m_pSeqDataset->is3DSceneOnlySequence() &&
                                             m_pSeqDataset->isCTSequence(false));
@@ -69,10 +61,10 @@ void CHXVolumeVizPalette::onToggleTransformTool(bool bOn)
     SVolVizControls* pControls = controls();
     if (!pControls)
         return;
-    pControls->bTransformTool = bOn;
+    pControls->m_bTransformTool = bOn;
     if (bOn)
-        pControls->bCropTool = false;
-    pControls->bResultsModified = true;
+        pControls->m_bCropTool = false;
+    pControls->m_bResultsModified = true;
     const SceneParts parts(m_pSeqDataset.data());
     if (!parts.complete() || !volumeNode(m_pSeqDataset.data()))
         return;
@@ -93,7 +85,7 @@ void CHXVolumeVizPalette::onToggleTransformTool(bool bOn)
     } else {
         parts.pScene->showTransformTool(false, QString());
     }
-    pControls->bTransformResetEnabled = true;
+    pControls->m_bTransformResetEnabled = true;
     {
         const QSignalBlocker block(m_pTransformResetBtn);
         m_pTransformResetBtn->setEnabled(true);
@@ -108,15 +100,17 @@ void CHXVolumeVizPalette::onToggleTransformReset()
     if (!parts.complete() || !pNode)
         return;
     SVolVizControls* pControls = controls();
-    if (pControls && pControls->bTransformResetEnabled) {
+    if (pControls && pControls->m_bTransformResetEnabled) {
         // The stored placement and crop box stay: the registration button re-applies them.
         pNode->setTransformation(matrix());
-        pControls->bResultsModified = true;
+        pControls->m_bResultsModified = true;
         {
             const QSignalBlocker block(m_pTransformResetBtn);
             m_pTransformResetBtn->setEnabled(true);
         }
-        if (m_pFiducialRegistrationButton) {
+        // The registration button can apply the stored placement again.
+        pControls->m_bFiducialRegistrationEnabled = true;
+        {
             const QSignalBlocker block(m_pFiducialRegistrationButton);
             m_pFiducialRegistrationButton->setEnabled(true);
         }
@@ -128,6 +122,7 @@ void CHXVolumeVizPalette::onToggleTransformReset()
     parts.pScene->createSliceDisplayLists();
     parts.pScene->setSliceDirty(pNode, C3DScene::ALL_SLICE_VIEWS, true);
     parts.pScene->refreshSliceViews();
+    parts.pScene->updateScene();
     parts.pScene->update();
     if (m_pSliceView)
         refreshSlices();

@@ -60,6 +60,15 @@ unsigned valueAt(const void* data, int bytes, size_t i)
     return static_cast<const quint32*>(data)[i];
 }
 
+/// Whether \a image shows its stored values the other way round: MONOCHROME1 (the lowest value
+/// white) or a negative rescale slope, not both.
+bool showsInverted(const CHXDcmImage& image)
+{
+    const bool bMonochrome1 = image.getPhotometricInterpretation().trimmed().toUpper() == QLatin1String("MONOCHROME1");
+    const bool bNegativeSlope = numbers(image.getTagValue("0028", "1053")).value(0, 1.0) < 0;
+    return bMonochrome1 != bNegativeSlope;
+}
+
 struct Slice {
     std::unique_ptr<CHXDcmImage> image;
     QString path;
@@ -134,6 +143,7 @@ bool CVolumeDicom::loadSeries(const QStringList& files)
             m_strManufacturer = image->getTagValue("0008", "0070");
             m_strPatientPosition = image->getTagValue("0018", "5100");
             m_mapDataInfo = image->getGroupElementInfo();
+            m_bInverted = showsInverted(*image);
         } else if (image->getHeight() != nRows || image->getWidth() != nColumns || image->getActualDepth() != nBits) {
             logWarning(QStringLiteral("DICOM volume: %1 differs in size or depth from the first image - skipped.").arg(path));
             continue;
@@ -180,6 +190,23 @@ bool CVolumeDicom::loadSeries(const QStringList& files)
         // Positions that cannot order the slices: the files' order, one nominal spacing apart.
         for (size_t i = 0; i < slices.size(); ++i)
             slices[i].position = double(i) * nominal;
+    }
+    // A gap of more than one and a half times the usual spacing is a slice that is not there: the
+    // volume would be squeezed across it.
+    if (distinct && slices.size() > 2) {
+        std::vector<double> gaps;
+        for (size_t i = 1; i < slices.size(); ++i)
+            gaps.push_back(slices[i].position - slices[i - 1].position);
+        std::vector<double> sorted = gaps;
+        std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
+        const double median = sorted[sorted.size() / 2];
+        for (size_t i = 0; i < gaps.size(); ++i) {
+            if (gaps[i] > 1.5 * median) {
+                logError(QStringLiteral("Unable to load volume. The DICOM series misses a slice between %1 and %2.")
+                             .arg(slices[i].path, slices[i + 1].path));
+                return false;
+            }
+        }
     }
     double spacing = nominal;
     if (slices.size() > 1) {
@@ -249,6 +276,7 @@ bool CVolumeDicom::loadMultiFrame(const QString& file, int nFirst, int nLast)
     m_strManufacturer = image.getTagValue("0008", "0070");
     m_strPatientPosition = image.getTagValue("0018", "5100");
     m_mapDataInfo = image.getGroupElementInfo();
+    m_bInverted = showsInverted(image);
 
     auto frame = [&](size_t z) -> const void* {
         const void* data = image.get_data(unsigned(nFirst) + unsigned(z) + 1);
@@ -271,6 +299,9 @@ bool CVolumeDicom::fillVolume(const std::function<const void*(size_t)>& frame, q
     if (bAutoLimit && !m_bFullBitRange && nBytes <= 2)
         histogram.assign(size_t(1) << 16, 0u);
     const quint64 nPlane = nWidth * nHeight;
+    // A sample as the image shows it: itself, or its complement within the sample's bytes.
+    const quint64 nTop = (quint64(1) << (8 * qBound(1, nBytes, 4))) - 1;
+    const auto code = [&](quint64 v) { return m_bInverted ? nTop - v : v; };
     // The range of the stored values over every slice, unless the whole bit range is asked for.
     quint64 nMin = std::numeric_limits<quint64>::max(), nMax = 0;
     if (m_bFullBitRange) {
@@ -289,15 +320,15 @@ bool CVolumeDicom::fillVolume(const std::function<const void*(size_t)>& frame, q
                     lo = in[i] < lo ? in[i] : lo;
                     hi = in[i] > hi ? in[i] : hi;
                 }
-                nMin = std::min<quint64>(nMin, lo);
-                nMax = std::max<quint64>(nMax, hi);
+                nMin = std::min<quint64>(nMin, m_bInverted ? nTop - hi : lo);
+                nMax = std::max<quint64>(nMax, m_bInverted ? nTop - lo : hi);
                 if (!histogram.empty())
                     for (quint64 i = 0; i < nPlane; ++i)
-                        ++histogram[in[i]];
+                        ++histogram[size_t(code(in[i]))];
                 continue;
             }
             for (quint64 i = 0; i < nPlane; ++i) {
-                const quint64 v = valueAt(data, nBytes, size_t(i));
+                const quint64 v = code(valueAt(data, nBytes, size_t(i)));
                 nMin = std::min(nMin, v);
                 nMax = std::max(nMax, v);
                 if (!histogram.empty())
@@ -331,7 +362,7 @@ bool CVolumeDicom::fillVolume(const std::function<const void*(size_t)>& frame, q
     if (nBytes <= 2) {
         table.resize(size_t(1) << (8 * nBytes));
         for (size_t v = 0; v < table.size(); ++v)
-            table[v] = quantize(double(v), double(nMin), double(nMax));
+            table[v] = quantizeValue(double(code(v)), double(nMin), double(nMax));
     }
     for (size_t z = 0; z < nDepth; ++z) {
         const void* data = frame(z);
@@ -361,7 +392,7 @@ bool CVolumeDicom::fillVolume(const std::function<const void*(size_t)>& frame, q
                 out[i] = t[in[i]];
         } else {
             for (quint64 i = 0; i < nPlane; ++i)
-                out[i] = quantize(double(valueAt(data, nBytes, size_t(i))), double(nMin), double(nMax));
+                out[i] = quantizeValue(double(code(valueAt(data, nBytes, size_t(i)))), double(nMin), double(nMax));
         }
     }
     m_nWidth = nWidth;

@@ -4,7 +4,9 @@
 ///
 /// Files are read through the DICOM layer's image class, so stored values (signed data biased by
 /// half its range) are what the range and the voxels describe: the range is measured from the same
-/// pixels that are quantised. Series slices are ordered by their position along the slice normal
+/// pixels that are quantised. The voxels are as bright as the images show: when MONOCHROME1 (the
+/// lowest value white) or a negative rescale slope turns the stored values round, each is taken
+/// as its complement within the sample's bits, the range with them. Series slices are ordered by their position along the slice normal
 /// (equal or missing positions get k × spacing along +z); files of another size or depth than the
 /// first accepted one (scouts) and non-monochrome files are left out with a log entry.
 
@@ -36,8 +38,9 @@ public:
     quint64 m_nHeight = 0;
     quint32 m_nDepth = 0;
     float m_fVolumeSize[3] = {0, 0, 0}; ///< mm along x, z (slices) and y
-    quint64 m_nMinValue = 0;            ///< stored value of voxel 0
-    quint64 m_nMaxValue = 0;            ///< stored value of voxel 255
+    quint64 m_nMinValue = 0;            ///< stored value (or its complement, see above) of voxel 0
+    quint64 m_nMaxValue = 0;            ///< stored value (or its complement) of voxel 255
+    bool m_bInverted = false;           ///< the stored values were taken as their complements
     QStringList m_lstLoadedFiles;       ///< files in the order their slices were written
     SGroupElemInfoMap m_mapDataInfo;
     QString m_strManufacturer;
@@ -55,7 +58,8 @@ private:
     /// Measures the range over the \a nDepth frames that \a frame gives (unless the whole bit
     /// range is asked for), quantises them into the voxel block and sets the outputs. With
     /// \a bAutoLimit the upper end of a measured range comes from the values' histogram
-    /// (`AutoHist`), unless the preferred CT target is "Metal".
+    /// (`AutoHist`), unless the preferred CT target is "Metal". With `m_bInverted` every sample is
+    /// taken as its complement within \a nBytes bytes.
     bool fillVolume(const std::function<const void*(size_t)>& frame, quint64 nWidth, quint64 nHeight, quint32 nDepth,
                     int nBytes, int nBits, bool bAutoLimit = false);
     void releaseBuffer();

@@ -81,6 +81,17 @@ bool CVolumeRaw::loadImages(const char* pszPath)
         return false;
     }
 
+    // A header that gives the whole layout is held to the file's length before anything is asked,
+    // read or allocated.
+    if (header.bHasVolumeSize && header.bHasVoxelSize) {
+        const int nBytesPerVoxel = header.strVoxelSize == QLatin1String("8") ? 1 : 2;
+        const qint64 nNeeded = header.nOffset + qint64(header.nWidth) * header.nHeight * header.nImages * nBytesPerVoxel;
+        if (QFileInfo(strPath).size() < nNeeded) {
+            logText(QStringLiteral("Unable to load volume. Insufficient volume data."), 3);
+            return false;
+        }
+    }
+
     dialog.setFileName(strPath);
     dialog.setVolumeDataType(header.strVoxelSize);
     dialog.setVolumeWidth(header.nWidth);
@@ -144,6 +155,13 @@ bool CVolumeRaw::loadImages(const char* pszPath)
     m_nHeight = quint64(nH);
     const int nScaledW = int(std::lround(double(m_nColumns) * double(m_fResolutionFactor)));
     const int nScaledH = int(std::lround(double(m_nRows) * double(m_fResolutionFactor)));
+
+    // A file shorter than the layout says cannot be the volume: nothing is read or allocated for it.
+    const qint64 nVolumeBytes = qint64(m_nColumns * m_nRows) * qint64(m_nDepth) * (b16 ? 2 : 1);
+    if (QFileInfo(strPath).size() < nOffset + nVolumeBytes) {
+        logText(QStringLiteral("Unable to load volume. Insufficient volume data."), 3);
+        return false;
+    }
 
     ProgressDialog progress;
     progress.p->initDialog();

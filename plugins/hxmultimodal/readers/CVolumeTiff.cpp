@@ -133,7 +133,7 @@ bool CVolumeTiff::loadImages(const QStringList& files, int nFirst, int nLast)
                 case HXS_DT_DOUBLE: v = static_cast<const double*>(data)[i]; break;
                 default: break;
                 }
-                out[c] = quantize(v, dMin, dMax);
+                out[c] = quantizeValue(v, dMin, dMax);
             }
         }
         if (m_lstLoadedFiles.isEmpty() || m_lstLoadedFiles.last() != slices[y].first)

@@ -74,8 +74,10 @@ public:
     float m_fSliceMinIntensity = 0.0f;
     float m_fSliceMaxIntensity = 100.0f;
     float m_fRenderTimeFactor = 3.0f;
-    float m_fRenderTimeThreshold = 0.1f;
-    float m_fFrameTime = 1.0f / 30.0f;
+    float m_fRenderTimeThreshold = 0.1f; ///< the longest frame time (s) that still allows the quality mode
+    float m_fFrameTime = 1.0f / 30.0f;   ///< the share of the level of detail the GPU timing test renders
+    bool m_bPreRendered = false;         ///< cleared before a timed full frame
+    unsigned char m_nAirTissueThreshold = 0; ///< voxel level of the transfer function's air/tissue step
 
     // ---- Slices, slabs and cropping (CGLVolumeSlices.cpp) ----
     using C3DVolumeData::setSliceColorTable;

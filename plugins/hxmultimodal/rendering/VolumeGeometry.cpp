@@ -3,29 +3,6 @@
 #include <cmath>
 #include <initializer_list>
 
-CVector CVector::operator+(const CVector& o) const
-{
-    CVector v;
-    v.x = x + o.x, v.y = y + o.y, v.z = z + o.z, v.w = w + o.w;
-    v.s = s + o.s, v.t = t + o.t, v.r = r + o.r;
-    v.cr = cr + o.cr, v.cg = cg + o.cg, v.cb = cb + o.cb, v.ca = ca + o.ca;
-    return v;
-}
-
-CVector CVector::operator-(const CVector& o) const
-{
-    return *this + o * -1.0;
-}
-
-CVector CVector::operator*(double f) const
-{
-    CVector v;
-    v.x = x * f, v.y = y * f, v.z = z * f, v.w = w * f;
-    v.s = s * f, v.t = t * f, v.r = r * f;
-    v.cr = cr * f, v.cg = cg * f, v.cb = cb * f, v.ca = ca * f;
-    return v;
-}
-
 namespace volumegeometry {
 
 const int kEdges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {0, 4}, {1, 5},

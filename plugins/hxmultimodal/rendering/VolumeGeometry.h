@@ -3,22 +3,10 @@
 /// eight corners and twelve edges of the box, the view vector and the slice polygons that cut the
 /// box perpendicular to it. Plain functions without OpenGL, so they are tested on their own.
 
+#include "rendering/VolumeVector.h"
+
 #include <array>
 #include <vector>
-
-/// A position (x, y, z, w) with its 3D texture coordinate (s, t, r) and colour (red, green, blue,
-/// alpha): eleven components that move together when a point is interpolated along an edge.
-struct CVector {
-    double x = 0, y = 0, z = 0, w = 1;
-    double s = 0, t = 0, r = 0;
-    double cr = 1, cg = 1, cb = 1, ca = 1;
-
-    CVector operator+(const CVector& o) const;
-    CVector operator-(const CVector& o) const;
-    CVector operator*(double f) const;
-    /// The four-dimensional dot product of the positions (x, y, z, w).
-    double dot(const CVector& o) const { return x * o.x + y * o.y + z * o.z + w * o.w; }
-};
 
 namespace volumegeometry {
 

@@ -153,7 +153,10 @@ void CHXSMeshTPalette::fillCTSubjects()
     m_pSciptNameCbx->clear();
     m_lstCTScripts.clear();
     if (lstFiles.isEmpty()) {
-        postLogEntry(QStringLiteral("Volume Process: Cannot find script files (*.sct) under %1!").arg(strFolder), 3);
+        // The entry names the pattern and the folder that were searched.
+        postLogEntry(QStringLiteral("Volume Process: Cannot find script files (*.srt) under %1!")
+                         .arg(QDir::toNativeSeparators(QDir::cleanPath(strFolder))),
+                     3);
     } else {
         for (const QString& strFile : lstFiles) {
             if (!strFile.toLower().contains(QStringLiteral("surfacegeneration_")))

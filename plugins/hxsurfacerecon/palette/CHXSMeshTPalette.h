@@ -29,7 +29,9 @@
 class CHXSDataset;
 class CHXSSequenceDataset;
 class CHXSSequenceWindow;
+class C3DMesh;
 class C3DVolumeData;
+class CHXSChildWindow;
 class QKeyEvent;
 
 /// "Nude Mouse,Fur Mouse,Phantom" and "Dorsal,Ventral": the subject and orientation lists.
@@ -143,8 +145,19 @@ private:
     void fillCTSubjects();
     void applyAdvancedOption();
     void preselectSubject(CHXSDataset* pDataset);
-    /// Puts a finished view's mesh into the sequence and runs the final step of the creation.
+    /// Puts a finished view's mesh into the sequence; true when it replaced the sequence's mesh.
     bool applyViewMesh(CSLModule& oModule, CHXSSequenceDataset* pSequence);
+    /// The colour of face set 0 of a surface, kept before a new surface replaces it.
+    struct SurfaceColour {
+        float aRgb[3] = {0.0f, 0.0f, 0.0f};
+        bool bValid = false;
+    };
+    static SurfaceColour surfaceColourOf(C3DMesh* pMesh);
+    /// The colour of a surface that has just replaced the window's shown one: the colour the user
+    /// chose for the window's surface stays, otherwise the 3D view preferences' surface colour.
+    static void colourNewSurface(CHXSChildWindow* pWindow, C3DMesh* pMesh, const SurfaceColour& oBefore);
+    /// Lets the slice views of the window draw the sections of its new surface.
+    static void showSurfaceSections(CHXSSequenceWindow* pWindow, C3DMesh* pMesh);
     void finishCreation(CHXSSequenceDataset* pSequence, bool bMeshReplaced);
     void announceSceneChange();
     QString xmlFolderOf(CHXSSequenceDataset* pSequence) const;

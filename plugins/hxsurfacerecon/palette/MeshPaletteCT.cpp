@@ -22,7 +22,6 @@
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 #include "hxtoolkit/log/CHXSLog.h"
-#include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/thread/WorkerWait.h"
 
@@ -412,15 +411,10 @@ void CHXSMeshTPalette::applyCTMesh(CHXSSequenceDataset* pSequence, CHXSSequenceW
             oMatrix.at(std::size_t(c), std::size_t(r)) = oNodeMatrix(r, c);
     oMesh.transform(oMatrix, false);
     C3DMesh* pMesh = pSequence->get3DMesh();
+    const SurfaceColour oBefore = surfaceColourOf(pMesh);
     if (pMesh && oMesh.get_num_points() > 0 && VolumeSurfaceConversion::convert(oMesh, *pMesh)) {
         pMesh->laplacian_smoothing(9, 25, 0, 0.3f);
-        // The surface colour of the active user's 3D view preferences.
-        S3DViewSettings oSettings;
-        CHXPreference::get3DViewPreferences(oSettings);
-        const float aColor[3] = {float(oSettings.m_o3DSurfaceColor.red() / 255.0),
-                                 float(oSettings.m_o3DSurfaceColor.green() / 255.0),
-                                 float(oSettings.m_o3DSurfaceColor.blue() / 255.0)};
-        pMesh->setFaceSetColor(aColor);
+        colourNewSurface(pWindow, pMesh, oBefore);
         emit signalDisplay3DSource();
         if (CHXSChildWindow* pActive = CHXSChildWindow::getActiveChildWnd())
             pActive->onSignalUpdatePreference();
@@ -429,14 +423,9 @@ void CHXSMeshTPalette::applyCTMesh(CHXSSequenceDataset* pSequence, CHXSSequenceW
         setResultModified(true);
         m_pResultsTabControl->setStatusOfButtons(false, false, true);
     }
-    if (C3DScene* pScene = sceneOf(pWindow)) {
+    if (C3DScene* pScene = sceneOf(pWindow))
         pScene->updateScene();
-        // The slice views draw the new surface's sections.
-        pScene->createSliceDisplayLists();
-        if (pMesh)
-            pScene->setSliceDirty(pMesh, C3DScene::ALL_SLICE_VIEWS, true);
-        pScene->refreshSliceViews();
-    }
+    showSurfaceSections(pWindow, pMesh);
     pWindow->update3DView();
     pWindow->set3DToolsStates();
     pWindow->activateWindow();

@@ -13,6 +13,7 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/view3d/C3DScene.h"
 #include "hxcore/windows/AutoProgressUpdate.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
@@ -25,6 +26,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <algorithm>
 #include <memory>
 
 void CHXSMeshTPalette::lockSLMeshGenData(bool bLock)
@@ -194,15 +196,16 @@ void CHXSMeshTPalette::onClickCreateMesh()
     }
     pModule.reset();
     lockSLMeshGenData(false);
-    // The final step marks a new surface: only when one replaced the scene's mesh.
-    if (bReplaced)
-        finishCreation(pSequence, true);
+    // The final step runs after an abort too; it marks a new surface only when one replaced the
+    // scene's mesh.
+    finishCreation(pSequence, bReplaced);
 }
 
 bool CHXSMeshTPalette::applyViewMesh(CSLModule& oModule, CHXSSequenceDataset* pSequence)
 {
     CHXSDataset* pDataset = oModule.dataset();
-    if (CHXSImageWindow* pImageWindow = pDataset ? CHXSImageWindow::getImageWindow(pDataset) : nullptr) {
+    CHXSImageWindow* pImageWindow = pDataset ? CHXSImageWindow::getImageWindow(pDataset) : nullptr;
+    if (pImageWindow) {
         if (!pImageWindow->isVisible()) {
             pImageWindow->showNormal();
             pImageWindow->move(0, 70);
@@ -216,39 +219,75 @@ bool CHXSMeshTPalette::applyViewMesh(CSLModule& oModule, CHXSSequenceDataset* pS
         return false;
     if (pDataset && oModule.heightMap())
         pDataset->addHeightMapImage(oModule.heightMap());
-    if (!pSequence) {
-        if (CHXSImageWindow* pImageWindow = pDataset ? CHXSImageWindow::getImageWindow(pDataset) : nullptr)
-            pImageWindow->activateWindow();
-        return false;
-    }
-    CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
-    if (C3DVolume* pVolume = pSequence->get3DVolume()) {
-        pVolume->clear();
-        pSequence->setOriginalVoxels(*pVolume);
-    }
-    if (pWindow && pWindow->get3DSGManager())
-        pWindow->get3DSGManager()->removeAllSources();
-    pSequence->update3DMesh(pReconstruction->mesh());
-    if (C3DMesh* pMesh = pSequence->get3DMesh()) {
-        S3DViewSettings oSettings;
-        CHXPreference::get3DViewPreferences(oSettings);
-        const float aColor[3] = {float(oSettings.m_o3DSurfaceColor.red() / 255.0),
-                                 float(oSettings.m_o3DSurfaceColor.green() / 255.0),
-                                 float(oSettings.m_o3DSurfaceColor.blue() / 255.0)};
-        pMesh->setFaceSetColor(aColor);
+    CHXSSequenceWindow* pWindow = pSequence ? CHXSSequenceWindow::getSequenceWindow(pSequence) : nullptr;
+    if (pSequence) {
+        if (C3DVolume* pVolume = pSequence->get3DVolume()) {
+            pVolume->clear();
+            pSequence->setOriginalVoxels(*pVolume);
+        }
+        if (pWindow && pWindow->get3DSGManager())
+            pWindow->get3DSGManager()->removeAllSources();
+        const SurfaceColour oBefore = surfaceColourOf(pSequence->get3DMesh());
+        pSequence->update3DMesh(pReconstruction->mesh());
+        colourNewSurface(pWindow, pSequence->get3DMesh(), oBefore);
     }
     if (CHXSChildWindow* pActive = CHXSChildWindow::getActiveChildWnd())
         pActive->onSignalUpdatePreference();
     if (pWindow) {
-        if (pWindow->isMinimized()) {
-            pWindow->showNormal();
-            pWindow->move(0, 70);
-        }
         pWindow->raise();
         pWindow->activateWindow();
         pWindow->update3DView();
+        showSurfaceSections(pWindow, pSequence->get3DMesh());
+    } else if (pImageWindow) {
+        pImageWindow->activateWindow();
     }
-    return true;
+    for (QWidget* pShown : {static_cast<QWidget*>(pImageWindow), static_cast<QWidget*>(pWindow)})
+        if (pShown && pShown->isMinimized()) {
+            pShown->showNormal();
+            pShown->move(0, 70);
+        }
+    // Without a sequence the surface stays with the view's dataset: no scene mesh was replaced.
+    return pSequence != nullptr;
+}
+
+CHXSMeshTPalette::SurfaceColour CHXSMeshTPalette::surfaceColourOf(C3DMesh* pMesh)
+{
+    SurfaceColour o;
+    const float* pColour = pMesh && !pMesh->faceSets().isEmpty() ? pMesh->getFaceSetColor(0) : nullptr;
+    if (pColour) {
+        std::copy(pColour, pColour + 3, o.aRgb);
+        o.bValid = true;
+    }
+    return o;
+}
+
+void CHXSMeshTPalette::colourNewSurface(CHXSChildWindow* pWindow, C3DMesh* pMesh, const SurfaceColour& oBefore)
+{
+    if (!pMesh)
+        return;
+    // A colour the user chose for the window's surface stays with the surface that replaces it.
+    if (pWindow && pWindow->isUserSurfaceColorSet() && oBefore.bValid) {
+        pMesh->setFaceSetColor(oBefore.aRgb);
+        return;
+    }
+    S3DViewSettings oSettings;
+    CHXPreference::get3DViewPreferences(oSettings);
+    const float aColor[3] = {float(oSettings.m_o3DSurfaceColor.red() / 255.0),
+                             float(oSettings.m_o3DSurfaceColor.green() / 255.0),
+                             float(oSettings.m_o3DSurfaceColor.blue() / 255.0)};
+    pMesh->setFaceSetColor(aColor);
+}
+
+void CHXSMeshTPalette::showSurfaceSections(CHXSSequenceWindow* pWindow, C3DMesh* pMesh)
+{
+    C3DScene* pScene = pWindow ? pWindow->get3DScene() : nullptr;
+    if (!pScene)
+        return;
+    // The slice views draw the new surface's sections at once.
+    pScene->createSliceDisplayLists();
+    if (pMesh)
+        pScene->setSliceDirty(pMesh, C3DScene::ALL_SLICE_VIEWS, true);
+    pScene->refreshSliceViews();
 }
 
 void CHXSMeshTPalette::finishCreation(CHXSSequenceDataset* pSequence, bool bMeshReplaced)

@@ -17,7 +17,6 @@
 #include "hxformats/records/PLSettingsFileWrapper.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/log/CHXSLog.h"
-#include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/results/CHXResultIndex.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
@@ -560,6 +559,7 @@ void CHXSMeshTPalette::onClickResultsLoad()
     {
         LongProcessScope oProcess(statusHint(), 15, false);
         const QString strPath = oResults.confinedPath(strStored);
+        const SurfaceColour oBefore = surfaceColourOf(pSequence->get3DMesh());
         bRead = !strPath.isEmpty() && QFileInfo(strPath).isFile() && loadMeshDataFromXML(strPath);
         if (bRead) {
             CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
@@ -568,12 +568,7 @@ void CHXSMeshTPalette::onClickResultsLoad()
                 m_pShowVolumeThresholdCheckbox->setChecked(false);
                 C3DMesh* pMesh = pSequence->get3DMesh();
                 if (pMesh) {
-                    S3DViewSettings oSettings;
-                    CHXPreference::get3DViewPreferences(oSettings);
-                    const float aColor[3] = {float(oSettings.m_o3DSurfaceColor.red() / 255.0),
-                                             float(oSettings.m_o3DSurfaceColor.green() / 255.0),
-                                             float(oSettings.m_o3DSurfaceColor.blue() / 255.0)};
-                    pMesh->setFaceSetColor(aColor);
+                    colourNewSurface(pWindow, pMesh, oBefore);
                     pMesh->setOpacity(1.0f);
                     pMesh->setName(strName);
                 }

@@ -321,23 +321,23 @@ int CSLAnalysis::generateHeightMapImage()
         return 34;
     }
     release(m_pHeightData);
-    // A height map that is flat, or holds values that are not numbers inside the subject, is no
-    // surface.
+    // The computed heights, over the whole map, are no surface when they are all the same, nor
+    // when they hold values that are not numbers inside the subject.
     auto* pHeights = static_cast<double*>(m_pHeightMap->get_data());
     const auto* pMask = static_cast<const double*>(m_oErodedMask.get_data());
     bool bFinite = true;
     for (size_t i = 0; i < n && bFinite; ++i)
         bFinite = pMask[i] == 0.0 || std::isfinite(pHeights[i]);
-    for (size_t i = 0; i < n; ++i)
-        if (pMask[i] == 0.0)
-            pHeights[i] = 0.0;
     m_pHeightMap->RefreshImageStats();
     if (!bFinite || m_pHeightMap->Min() == m_pHeightMap->Max()) {
         error(QStringLiteral("Invalid height map image, unable to continue structured light reconstruction."));
         return 16;
     }
     m_pHeightMap->setColorTable(static_cast<HXS_COLORTABLE_TYPES>(0));
-    *m_pHeightMap *= m_oErodedMask;
+    // The heights times the eroded mask; outside the subject every height becomes 0, also one
+    // that is not a number.
+    for (size_t i = 0; i < n; ++i)
+        pHeights[i] = pMask[i] == 0.0 ? 0.0 : pHeights[i] * pMask[i];
     if (m_bMultiView && m_bRegionGrowing) {
         CILImage oBytes(m_oErodedMask);
         if (oBytes.ChangeType(HXS_DT_UINT8)) {

@@ -238,6 +238,9 @@ int CSLReconstruction::buildRound(IA3D::mesh& oMesh)
 
     CIsoSurface oIso(oMesh);
     oIso.GenerateSurface(*m_pVoxels);
+    // The iso-surface comes without a colour; the surface is opaque, as every surface the
+    // palette puts into a scene (its colour is the palette's to choose).
+    oMesh.set_color(0.8, 0.8, 0.8, 1.0);
     oMesh.remove_not_connected_triangles();
     for (auto& p : oMesh.points)
         p.z = std::max(p.z, 0.0);
@@ -307,9 +310,10 @@ bool SurfaceMeshCorretionWithImage::correct()
     const double dCos = 0.986143231562925;
     for (size_t i = 0; i < m_pMesh->points.size() && i < m_pMesh->point_normals.size(); ++i) {
         const auto& n = m_pMesh->point_normals[i];
-        // The upper side: the iso-surface's normals point out of the body, so the vertices whose
-        // normal lies within 1/6 radian of +z are those the heights were measured on.
-        if (!(n.z > dCos))
+        // The iso-surface's normals point into the body: the vertices of the upper side, those
+        // the heights were measured on, are the ones whose reversed normal lies within 1/6 radian
+        // of +z. The base on the stage faces the other way and stays where it is.
+        if (!(-n.z > dCos))
             continue;
         auto& p = m_pMesh->points[i];
         // The pixel grid the points were made from: pixel (i, j) at ((i - column + 0.5) x spacing, ...).

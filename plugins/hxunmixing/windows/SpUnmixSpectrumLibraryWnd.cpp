@@ -35,6 +35,9 @@ SpUnmixSpectrumLibraryWnd::~SpUnmixSpectrumLibraryWnd()
 void SpUnmixSpectrumLibraryWnd::init()
 {
     m_pSpectrumPlot = new CHXSGLXYPlot1(m_pGBSpectrumPlot, "Spectrum Plot");
+    // Labels of one width, as the console's plot has them: the chart sizes its label column by
+    // the scale's ends and would cut "0.2" to an ellipsis beside "0" and "1".
+    m_pSpectrumPlot->setYLabelFormat(QStringLiteral("%.2f"));
     m_pSpectrumPlot->initInstance();
     m_pSpectrumPlot->setMinimumSize(300, 200);
     gridLayout3->addWidget(m_pSpectrumPlot, 0, 0);

@@ -2,7 +2,9 @@
 // holds a volume node "GLVolume" with a ball: the subjects' default thresholds and Reset, the
 // magenta preview and its end, and Generate Surface, which puts the ball's surface into the scene.
 
+#include "CorrectionTestSupport.h"
 #include "SequenceFixture.h"
+#include "hxtest/ProgramData.h"
 #include "hxtest/TestMain.h"
 
 #include "HXCTSeriesGenerator.h"
@@ -95,6 +97,39 @@ private:
     hxtest::OpenedSequence m_oOpened;
     C3DVolumeData* m_pNode = nullptr;
 };
+
+/// Gives the node the voxel file that the volume loader leaves beside a loaded volume, from which
+/// the subject scripts read it.
+bool writeRawVoxels(C3DVolumeData* pNode, const QString& strFolder)
+{
+    const QString strRaw = strFolder + QStringLiteral("/VolumeData.dat");
+    QFile oFile(strRaw);
+    const qint64 nBytes = qint64(kSize) * kSize * kSize;
+    if (!oFile.open(QIODevice::WriteOnly)
+        || oFile.write(reinterpret_cast<const char*>(pNode->getVolumeData()), nBytes) != nBytes)
+        return false;
+    pNode->setRAWVoxelFile(strRaw);
+    pNode->setRAWDimensions(kSize, kSize, kSize);
+    return true;
+}
+
+/// The nearest and farthest vertex of the mesh from the ball's centre, in millimetres.
+std::pair<double, double> ballDistances(C3DMesh* pMesh, C3DVolumeData* pNode)
+{
+    Coord3d oMin, oMax;
+    pNode->getBBox(oMin, oMax);
+    const double c = (kSize - 1) / 2.0 * 0.5;
+    double dMin = 1e9, dMax = 0.0;
+    for (unsigned long i = 0; i < pMesh->getNumOfVertices(); ++i) {
+        double x = 0, y = 0, z = 0;
+        pMesh->getVertex(i, x, y, z);
+        const double d = std::sqrt((x - oMin.x - c) * (x - oMin.x - c) + (y - oMin.y - c) * (y - oMin.y - c)
+                                   + (z - oMin.z - c) * (z - oMin.z - c));
+        dMin = std::min(dMin, d);
+        dMax = std::max(dMax, d);
+    }
+    return {dMin, dMax};
+}
 
 std::unique_ptr<CHXSMeshTPalette> paletteFor(CHXSSequenceDataset* pSequence)
 {
@@ -252,22 +287,11 @@ TEST(SurfaceCTPage, GenerateSurface_BallSurfaceInTheScene)
     // "Auto" keeps the 0.5 mm voxels.
     EXPECT_EQ(pPalette->m_pSliceResLabel->text(), QStringLiteral("0.50 mm"));
     EXPECT_EQ(pPalette->m_pHeightResLabel->text(), QStringLiteral("0.50 mm"));
-    // The ball's surface, centred where its voxels lie in the node's box.
-    Coord3d oMin, oMax;
-    oData.node()->getBBox(oMin, oMax);
-    const double c = (kSize - 1) / 2.0 * 0.5;
-    double dMin = 1e9, dMax = 0.0;
-    for (unsigned long i = 0; i < pMesh->getNumOfVertices(); ++i) {
-        double x = 0, y = 0, z = 0;
-        ASSERT_TRUE(pMesh->getVertex(i, x, y, z));
-        const double d = std::sqrt((x - oMin.x - c) * (x - oMin.x - c) + (y - oMin.y - c) * (y - oMin.y - c)
-                                   + (z - oMin.z - c) * (z - oMin.z - c));
-        dMin = std::min(dMin, d);
-        dMax = std::max(dMax, d);
-    }
-    // Smoothing draws the surface in a little; it stays within a voxel of the radius.
-    EXPECT_GT(dMin, (kRadius - 2.0) * 0.5);
-    EXPECT_LT(dMax, (kRadius + 1.0) * 0.5);
+    // The ball's surface, centred where its voxels lie in the node's box. Smoothing draws the
+    // surface in a little; it stays within a voxel of the radius.
+    const auto oDistances = ballDistances(pMesh, oData.node());
+    EXPECT_GT(oDistances.first, (kRadius - 2.0) * 0.5);
+    EXPECT_LT(oDistances.second, (kRadius + 1.0) * 0.5);
     EXPECT_TRUE(pPalette->m_bResultModified);
     ASSERT_TRUE(oData.sequence()->getBackMesh());
     EXPECT_EQ(oData.sequence()->getBackMesh()->getNumOfVertices(), pMesh->getNumOfVertices());
@@ -329,15 +353,7 @@ TEST(SurfaceCTPage, GenerateSurface_SubjectScriptGetsTheThreshold)
     ASSERT_TRUE(oData.ok());
     // The script reads the volume from the node's voxel file, as the volume loader leaves it.
     QTemporaryDir oVoxels;
-    const QString strRaw = oVoxels.path() + QStringLiteral("/VolumeData.dat");
-    {
-        QFile oFile(strRaw);
-        ASSERT_TRUE(oFile.open(QIODevice::WriteOnly));
-        const qint64 nBytes = qint64(kSize) * kSize * kSize;
-        ASSERT_EQ(oFile.write(reinterpret_cast<const char*>(oData.node()->getVolumeData()), nBytes), nBytes);
-    }
-    oData.node()->setRAWVoxelFile(strRaw);
-    oData.node()->setRAWDimensions(kSize, kSize, kSize);
+    ASSERT_TRUE(writeRawVoxels(oData.node(), oVoxels.path()));
     auto pPalette = paletteFor(oData.sequence());
     ASSERT_EQ(pPalette->m_pSciptNameCbx->currentText(), QStringLiteral("Phantom"));
     EXPECT_EQ(pPalette->m_pVolumeThresholdBar->value(), 100);
@@ -351,4 +367,51 @@ TEST(SurfaceCTPage, GenerateSurface_SubjectScriptGetsTheThreshold)
     C3DMesh* pMesh = oData.sequence()->get3DMesh();
     ASSERT_TRUE(pMesh && pMesh->isValid());
     EXPECT_GT(pMesh->getNumOfVertices(), 500u);
+}
+
+TEST(SurfaceCTPage, ShippedScripts_EverySubjectListedAndRunToTheBallSurface)
+{
+    OpenedCTSequence oData(100);
+    ASSERT_TRUE(oData.ok());
+    // The program data as a first start of the program fills it from the build's content folder.
+    ASSERT_TRUE(hxtest::installProgramData());
+    QTemporaryDir oVoxels;
+    ASSERT_TRUE(writeRawVoxels(oData.node(), oVoxels.path()));
+    auto pPalette = paletteFor(oData.sequence());
+    ASSERT_EQ(pPalette->m_pSciptNameCbx->count(), 3);
+    const QStringList lstSubjects = {QStringLiteral("Fur Mouse"), QStringLiteral("Nude Mouse"), QStringLiteral("Phantom")};
+    for (int i = 0; i < lstSubjects.size(); ++i)
+        EXPECT_EQ(pPalette->m_pSciptNameCbx->itemText(i), lstSubjects.at(i));
+
+    hxtest::ModalBoxCloser oCloser;
+    for (int i = 0; i < lstSubjects.size(); ++i) {
+        SCOPED_TRACE(lstSubjects.at(i).toStdString());
+        pPalette->m_pSciptNameCbx->setCurrentIndex(i);
+        pPalette->m_pVolumeThresholdBar->setValue(110);
+        testing::internal::CaptureStdout();
+        pPalette->onClickVolumeDataIsoMesh();
+        const std::string strOut = testing::internal::GetCapturedStdout();
+        // The subject's script ran, with the slider's threshold, to its last step.
+        EXPECT_NE(strOut.find("Volume Operations: threshold:>,110"), std::string::npos) << strOut;
+        EXPECT_NE(strOut.find("Volume Operations: close hole:"), std::string::npos) << strOut;
+        C3DMesh* pMesh = oData.sequence()->get3DMesh();
+        ASSERT_TRUE(pMesh && pMesh->isValid());
+        EXPECT_EQ(pMesh->getName(), QStringLiteral("Reconstructed CT Surface"));
+        // The ball's surface, within a voxel of its radius as without a script.
+        const auto oDistances = ballDistances(pMesh, oData.node());
+        EXPECT_GT(oDistances.first, (kRadius - 2.0) * 0.5);
+        EXPECT_LT(oDistances.second, (kRadius + 1.0) * 0.5);
+        pMesh->clearMeshData();
+    }
+}
+
+TEST(SurfaceCTPage, NoScripts_TheLogNamesTheFolderSearched)
+{
+    corrtest::LogCapture oLog;
+    const QString strFolder = QDir::toNativeSeparators(CHXPreference::getProgramDataPath() + QStringLiteral("/script"));
+    CHXSMeshTPalette oPalette;
+    EXPECT_EQ(oPalette.m_pSciptNameCbx->count(), 0);
+    EXPECT_TRUE(oLog.contains(QStringLiteral("Volume Process: Cannot find script files (*.srt) under ") + strFolder
+                                  + QStringLiteral("!"),
+                              3));
 }

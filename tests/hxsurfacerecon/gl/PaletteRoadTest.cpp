@@ -3,7 +3,9 @@
 // into "SURFACE.txt" and "SFMESHResults", Load back, and the rules of overwriting, deleting and
 // the save question.
 
+#include "RoiTestSupport.h"
 #include "SequenceFixture.h"
+#include "gl/GlTestSupport.h"
 #include "hxtest/TestMain.h"
 
 #include "HXStructuredLightGenerator.h"
@@ -16,6 +18,11 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/view3d/C3DScene.h"
+#include "hxcore/view3d/C3DSlice.h"
+#include "hxcore/windows/HXSImageWindow.h"
+#include "hxformats/constants/PLConstants.h"
+#include "hxtoolkit/process/CHXProcess.h"
 #include "hxformats/common/PLPlatform.h"
 #include "hxformats/records/PLSettingsFileWrapper.h"
 
@@ -95,6 +102,7 @@ public:
     }
     bool ok() const { return m_eStatus == HXS_NO_PROBLEM && m_oOpened.pSequence; }
     CHXSSequenceDataset* sequence() const { return m_oOpened.pSequence; }
+    CHXSSequenceWindow* window() const { return m_oOpened.pWindow; }
     QString xml() const { return m_strFolder + QStringLiteral("/XML"); }
     const StructuredLightSpec& spec() const { return m_oSpec; }
 
@@ -156,6 +164,49 @@ bool insideBand(const StructuredLightSpec& o, double x, double y, double dBand)
     return (x / a) * (x / a) + (y / b) * (y / b) < 1.0;
 }
 
+/// Pixels that differ by more than a little between two pictures of one size.
+int differingPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return -1;
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += hxgltest::colourDistance(a.pixelColor(x, y), b.pixelColor(x, y)) > 20 ? 1 : 0;
+    return n;
+}
+
+/// What each view of the window's 3D scene draws now, and drawn again without the subject
+/// surface: the 3D view first, then the coronal, sagittal and transaxial slice views.
+struct ScenePictures {
+    QList<QImage> lstShown, lstWithout;
+};
+
+ScenePictures picturesWithAndWithoutSurface(CHXSSequenceWindow* pWindow, C3DMesh* pMesh, hxgltest::GrabKeeper& oKeeper)
+{
+    ScenePictures o;
+    C3DScene* pScene = pWindow->get3DScene();
+    if (!pScene)
+        return o;
+    const auto grabAll = [pScene] {
+        QList<QImage> lst{pScene->grabFramebuffer()};
+        for (C3DScene::slice_view e : {C3DScene::CORONAL_VIEW, C3DScene::SAGITTAL_VIEW, C3DScene::TRANSAXIAL_VIEW})
+            if (C3DSlice* pSlice = pScene->get3DSliceView(e))
+                lst << pSlice->getImage();
+        return lst;
+    };
+    QApplication::processEvents();
+    o.lstShown = grabAll();
+    pMesh->show(false);
+    pScene->setSliceDirty(pMesh, C3DScene::ALL_SLICE_VIEWS, true);
+    o.lstWithout = grabAll();
+    pMesh->show(true);
+    pScene->setSliceDirty(pMesh, C3DScene::ALL_SLICE_VIEWS, true);
+    for (int i = 0; i < o.lstShown.size(); ++i)
+        oKeeper.keep(QStringLiteral("view%1").arg(i), o.lstShown.at(i));
+    return o;
+}
+
 } // namespace
 
 TEST(SurfacePaletteRoad, GenerateSaveLoad_DomeHeightsStoredAndLoadedBack)
@@ -212,6 +263,125 @@ TEST(SurfacePaletteRoad, GenerateSaveLoad_DomeHeightsStoredAndLoadedBack)
     EXPECT_EQ(oData.sequence()->get3DMesh()->getNumOfVertices(), nVertices);
     EXPECT_EQ(oData.sequence()->get3DMesh()->getName(), QStringLiteral("SURFACE_1"));
     EXPECT_FALSE(pPalette->m_bResultModified);
+}
+
+TEST(SurfacePaletteRoad, DefaultSurfaceType_NewSurfaceShowsAtOnceInThe3DViewAndItsSections)
+{
+    hxgltest::Black3DViewGround oGround;
+    hxgltest::GrabKeeper oKeeper;
+    OpenedSurfaceSequence oData;
+    ASSERT_TRUE(oData.ok());
+    CHXSSequenceWindow* pWindow = oData.window();
+    ASSERT_TRUE(hxgltest::showAndWait(*pWindow));
+    CHXSChildWindow::setActiveChildWnd(pWindow);
+    // The palette as the user finds it: the surface type it starts with ("Round").
+    auto pPalette = std::make_unique<CHXSMeshTPalette>();
+    pPalette->onSequenceAdded(oData.sequence());
+    pPalette->onSequenceChanged(oData.sequence());
+    ASSERT_EQ(pPalette->m_pSurfaceTypeCB->currentText(), QStringLiteral("Round"));
+    {
+        WizardAnswer oAnswer(true);
+        pPalette->onClickCreateMesh();
+        ASSERT_GE(oAnswer.m_nWizards, 2);
+    }
+    C3DMesh* pMesh = oData.sequence()->get3DMesh();
+    ASSERT_TRUE(pMesh && pMesh->isValid());
+    EXPECT_EQ(pMesh->getOpacity(), 1.0f);
+    EXPECT_TRUE(pWindow->is3DViewVisible());
+    const ScenePictures o = picturesWithAndWithoutSurface(pWindow, pMesh, oKeeper);
+    ASSERT_EQ(o.lstShown.size(), 4);
+    ASSERT_EQ(o.lstWithout.size(), 4);
+    const char* const apszViews[] = {"3D view", "coronal", "sagittal", "transaxial"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_GT(differingPixels(o.lstShown.at(i), o.lstWithout.at(i)), i == 0 ? 2000 : 30) << apszViews[i];
+    CHXSChildWindow::setActiveChildWnd(nullptr);
+}
+
+TEST(SurfacePaletteRoad, NewSurface_KeepsTheUsersColourAndRestoresMinimisedWindows)
+{
+    OpenedSurfaceSequence oData;
+    ASSERT_TRUE(oData.ok());
+    CHXSSequenceWindow* pWindow = oData.window();
+    ASSERT_TRUE(hxgltest::showAndWait(*pWindow));
+    CHXSChildWindow::setActiveChildWnd(pWindow);
+    auto pPalette = paletteFor(oData.sequence());
+    const auto generate = [&] {
+        WizardAnswer oAnswer(true);
+        pPalette->onClickCreateMesh();
+        return oAnswer.m_nWizards >= 2;
+    };
+    const auto colourOf = [&]() {
+        const float* p = oData.sequence()->get3DMesh()->getFaceSetColor(0);
+        return p ? QColor::fromRgbF(double(p[0]), double(p[1]), double(p[2])) : QColor();
+    };
+    // A first surface takes the preference colour.
+    ASSERT_TRUE(generate());
+    S3DViewSettings oSettings;
+    CHXPreference::get3DViewPreferences(oSettings);
+    EXPECT_LE(hxgltest::colourDistance(colourOf(), oSettings.m_o3DSurfaceColor), 1);
+
+    // The user colours the surface; a new surface keeps that colour.
+    const QColor oChosen(20, 200, 40);
+    ASSERT_NE(oChosen, oSettings.m_o3DSurfaceColor);
+    pWindow->onSetSurfaceColorChange(PLConstants::_3DMESH, oChosen);
+    ASSERT_TRUE(pWindow->isUserSurfaceColorSet());
+
+    // The view's image window and the sequence window minimised come back for the new surface.
+    CHXSDataset* pDataset = oData.sequence()->getDatasets().value(0);
+    ASSERT_NE(pDataset, nullptr);
+    auto* pImageWindow = new CHXSImageWindow(pDataset, nullptr, "ImageWindow", Qt::Window);
+    pImageWindow->initInstance();
+    CHXSImageWindow::m_oDatasetWindowMap.insert(pDataset, pImageWindow);
+    ASSERT_TRUE(hxgltest::showAndWait(*pImageWindow));
+    pImageWindow->showMinimized();
+    pWindow->showMinimized();
+    QApplication::processEvents();
+    ASSERT_TRUE(pImageWindow->isMinimized());
+    ASSERT_TRUE(pWindow->isMinimized());
+
+    ASSERT_TRUE(generate());
+    EXPECT_LE(hxgltest::colourDistance(colourOf(), oChosen), 1);
+    for (QWidget* pShown : {static_cast<QWidget*>(pImageWindow), static_cast<QWidget*>(pWindow)}) {
+        EXPECT_FALSE(pShown->isMinimized()) << pShown->objectName().toStdString();
+        EXPECT_EQ(pShown->pos(), QPoint(0, 70)) << pShown->objectName().toStdString();
+    }
+    CHXSImageWindow::m_oDatasetWindowMap.remove(pDataset);
+    delete pImageWindow;
+    CHXSChildWindow::setActiveChildWnd(nullptr);
+}
+
+TEST(SurfacePaletteRoad, AbortedRun_LeavesTheSceneAndEnablesSmoothingAndRefine)
+{
+    roitest::ProgressBarScope oBar;
+    OpenedSurfaceSequence oData;
+    ASSERT_TRUE(oData.ok());
+    auto pPalette = paletteFor(oData.sequence());
+    ASSERT_FALSE(pPalette->m_pMeshsmoothspinBox->isEnabled());
+    ASSERT_FALSE(pPalette->m_pMeshRefineBtn->isEnabled());
+    // The progress bar's cancel while the view's analysis runs.
+    int nAborts = 0;
+    QTimer oAbort;
+    QObject::connect(&oAbort, &QTimer::timeout, [&] {
+        if (!QApplication::activeModalWidget() && CHXProcess::isProcessInProgress(HXS_LONGPROCESS_SURFACE_MESH)
+            && !CHXProcess::isProcessAborted()) {
+            CHXProcess::abortProcess();
+            ++nAborts;
+        }
+    });
+    oAbort.start(0);
+    {
+        WizardAnswer oAnswer(true);
+        pPalette->onClickCreateMesh();
+        ASSERT_GE(oAnswer.m_nWizards, 2);
+    }
+    oAbort.stop();
+    ASSERT_GE(nAborts, 1);
+    EXPECT_EQ(pPalette->statusHint(), QStringLiteral("Surface Topography reconstruction canceled."));
+    C3DMesh* pMesh = oData.sequence()->get3DMesh();
+    EXPECT_FALSE(pMesh && pMesh->isValid());
+    EXPECT_FALSE(pPalette->m_bResultModified);
+    EXPECT_TRUE(pPalette->m_pMeshsmoothspinBox->isEnabled());
+    EXPECT_TRUE(pPalette->m_pMeshRefineBtn->isEnabled());
 }
 
 TEST(SurfacePaletteRoad, CancelledWizard_LeavesSceneAndFlag)

@@ -13,6 +13,7 @@
 
 #include "hxcore/plugin/HXSResultsTabControl.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/plots/CHXSGLXYPlot1.h"
 
 #include "hxtest/HostileResultEntries.h"
 
@@ -20,8 +21,12 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QHeaderView>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 using namespace hxunmixtest;
@@ -296,4 +301,45 @@ TEST(UnmixingPalette, ExportNamesAndVarianceTable)
     oZeros.setVariance(vZeros);
     EXPECT_EQ(oZeros.m_pNCompLabel->text(), QStringLiteral("N"));
     EXPECT_EQ(oZeros.m_pDataTable->rowCount(), 0);
+}
+
+TEST(UnmixingLibraryWindow, GeneratedTruthLibrary_ListedWithItsSpectraAndWholeAxisLabels)
+{
+    // The generator's truth library goes into the library folder the window lists.
+    QTemporaryDir oRoot;
+    ASSERT_TRUE(oRoot.isValid());
+    hxformats::setApplicationSupportRoot(oRoot.path() + QStringLiteral("/support"));
+    hxacqgen::SpectralSpec oSpec;
+    oSpec.nSize = 16;
+    oSpec.strTruthFolder = oRoot.path() + QStringLiteral("/truth");
+    oSpec.strLibraryFolder = SpumVyreDatabase::libraryFolder();
+    ASSERT_FALSE(hxacqgen::writeSpectralSequence(oRoot.path(), oSpec).isEmpty());
+    {
+        SpUnmixSpectrumLibraryWnd oWindow(nullptr, nullptr, false, Qt::WindowFlags());
+        const QList<QListWidgetItem*> lstItems = oWindow.m_pSpumLibraryList->findItems(QStringLiteral("Spec3-truth"), Qt::MatchExactly);
+        ASSERT_EQ(lstItems.size(), 1);
+        oWindow.m_pSpumLibraryList->setCurrentItem(lstItems.first());
+        oWindow.onUpdateCurrentLibrary();
+        ASSERT_EQ(oWindow.rows().size(), 3);
+        EXPECT_EQ(oWindow.m_pNotationLE->text(), QStringLiteral("generated truth"));
+        oWindow.resize(612, 516);
+        oWindow.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&oWindow));
+        QTest::qWait(200);
+        // The normalised spectra run from 0 to 1: every tick label of the plot reads in full
+        // (none cut to an ellipsis), among them the middle of the scale.
+        auto* pPlot = oWindow.findChild<CHXSGLXYPlot1*>();
+        ASSERT_NE(pPlot, nullptr);
+        QStringList lstLabels;
+        for (QGraphicsItem* pItem : pPlot->scene()->items())
+            if (auto* pText = qgraphicsitem_cast<QGraphicsTextItem*>(pItem))
+                if (pText->isVisible())
+                    lstLabels << pText->toPlainText();
+        EXPECT_TRUE(lstLabels.contains(QStringLiteral("0.50")) || lstLabels.contains(QStringLiteral("0.5")))
+            << lstLabels.join(QLatin1Char('|')).toStdString();
+        for (const QString& strLabel : lstLabels)
+            EXPECT_FALSE(strLabel.contains(QChar(0x2026)) || strLabel.contains(QLatin1String("...")))
+                << lstLabels.join(QLatin1Char('|')).toStdString();
+    }
+    hxformats::setApplicationSupportRoot(hxtest::suiteSupportRoot());
 }

@@ -1,0 +1,266 @@
+#include "dcmtk/config/osconfig.h"
+
+#include "browser/CVolBrowseManager.h"
+
+#include "readers/RawVolumeHeader.h"
+
+#include "hxcore/dataset/HXSDicomImporter.h"
+#include "hxdicom/image/CHXDcmImage.h"
+#include "hxdicom/reader/CDicomReader.h"
+#include "hxformats/constants/PLConstants.h"
+#include "hximage/CILImage.h"
+
+#include "dcmtk/dcmdata/dcdeftag.h"
+#include "dcmtk/dcmdata/dcitem.h"
+#include "dcmtk/dcmdata/dcsequen.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+
+namespace {
+
+constexpr int kAborted = 46;
+
+/// The names a scan looks for, matched without regard to case ("*tiff" without its dot).
+const QStringList& nameFilters()
+{
+    static const QStringList filters{QStringLiteral("*.dcm"), QStringLiteral("*.dc3"), QStringLiteral("*.tif"),
+                                     QStringLiteral("*tiff"), QStringLiteral("*.raw"), QStringLiteral("*.vox")};
+    return filters;
+}
+
+bool isRawName(const QString& strName)
+{
+    return strName.contains(QLatin1String(".raw"), Qt::CaseInsensitive) ||
+           strName.contains(QLatin1String(".vox"), Qt::CaseInsensitive);
+}
+
+bool isMonochrome(const QString& strInterpretation)
+{
+    const QString p = strInterpretation.trimmed().toUpper();
+    return p == QLatin1String("MONOCHROME1") || p == QLatin1String("MONOCHROME2");
+}
+
+/// The Siemens rule: names made of digits alone (after ".", "dcm") are put in slice order.
+void applyDigitRule(QStringList& files, const QString& strFolder)
+{
+    QString strFirst = files.value(0);
+    strFirst.remove(QLatin1Char('.'));
+    strFirst.remove(QLatin1String("dcm"));
+    if (strFirst.isEmpty())
+        return;
+    for (const QChar c : strFirst)
+        if (!c.isDigit())
+            return;
+    files = sortDICOMFileListByPosition(files, strFolder + QLatin1Char('/'));
+}
+
+void applyManufacturerOrder(CHXDcmImage& image, QStringList& files, const QString& strFolder)
+{
+    const QString strMaker = image.getTagValue(QStringLiteral("0008"), QStringLiteral("0070"));
+    if (!strMaker.isEmpty() && strMaker.contains(QLatin1String("Siemens"))) {
+        applyDigitRule(files, strFolder);
+        return;
+    }
+    DcmSequenceOfItems* pSequence = image.getHeaderTagSequence(0x0018, 0xA001);
+    if (!pSequence)
+        return;
+    for (unsigned long i = 0; i < pSequence->card(); ++i) {
+        DcmItem* pItem = pSequence->getItem(i);
+        OFString value;
+        if (pItem && pItem->findAndGetOFString(DCM_Manufacturer, value).good()) {
+            const QString strItemMaker = QString::fromLatin1(value.c_str());
+            if (!strItemMaker.isEmpty() && strItemMaker.contains(QLatin1String("Siemens")))
+                applyDigitRule(files, strFolder);
+        }
+    }
+}
+
+/// The raw file's facts from its header; what makes it unreadable goes into the modality text.
+void describeRaw(const QString& strPath, CVolBrowserInfo& info)
+{
+    info.m_strType = QStringLiteral("RAW");
+    QFile oFile(strPath);
+    if (!oFile.open(QIODevice::ReadOnly)) {
+        info.m_strModality = QStringLiteral("Unable to open the selected volume file.");
+        return;
+    }
+    const SRawVolumeHeader h = readRawVolumeHeader(oFile);
+    const int nBits = h.strVoxelSize == QLatin1String("8") ? 8 : 16;
+    info.m_strDataType = QStringLiteral("%1-bit").arg(nBits);
+    info.m_strPixelSpacing = QStringLiteral("%1, %2").arg(double(h.fColumnSpacing)).arg(double(h.fRowSpacing));
+    info.m_strSliceSpacing = QStringLiteral("%1").arg(double(h.fSliceSpacing));
+    if (!h.bHasVolumeSize)
+        return; // the layout is asked for when the file loads
+    info.m_strDimension = QStringLiteral("%1 x %2").arg(h.nWidth).arg(h.nHeight);
+    info.m_strSlices = QString::number(h.nImages);
+    if (h.nWidth < 1 || h.nHeight < 1 || h.nImages < 1) {
+        info.m_strModality = QStringLiteral("Invalid volume size %1 x %2 x %3").arg(h.nWidth).arg(h.nHeight).arg(h.nImages);
+        return;
+    }
+    const qint64 nNeeded = h.nOffset + qint64(h.nWidth) * h.nHeight * h.nImages * (nBits / 8);
+    if (nNeeded > oFile.size())
+        info.m_strModality = QStringLiteral("Insufficient volume data: %1 of %2 bytes").arg(oFile.size()).arg(nNeeded);
+}
+
+} // namespace
+
+CVolBrowseManager::CVolBrowseManager(QObject* pReceiver)
+    : m_pReceiver(pReceiver), m_lstNameFilters(nameFilters())
+{
+}
+
+// Stopping and waiting is the owner's part, before it destroys the manager.
+CVolBrowseManager::~CVolBrowseManager() = default;
+
+void CVolBrowseManager::setBrowseData(const QString& strPath, bool)
+{
+    m_strBrowsePath = strPath;
+}
+
+void CVolBrowseManager::requestStop()
+{
+    QMutexLocker lock(&m_oMutex);
+    m_bAbort = true;
+}
+
+bool CVolBrowseManager::isStopRequested()
+{
+    QMutexLocker lock(&m_oMutex);
+    return m_bAbort;
+}
+
+void CVolBrowseManager::releaseReceiver()
+{
+    QMutexLocker lock(&m_oMutex);
+    m_pReceiver = nullptr;
+}
+
+void CVolBrowseManager::post(QEvent* pEvent)
+{
+    QMutexLocker lock(&m_oMutex);
+    if (m_pReceiver) {
+        QCoreApplication::postEvent(m_pReceiver, pEvent);
+        return;
+    }
+    // A listed folder's record is the receiver's to free; with no receiver it goes here.
+    if (auto* pListed = dynamic_cast<CVolBrowseOneFileCompltdEvent*>(pEvent))
+        delete pListed->getBrowseInfo();
+    delete pEvent;
+}
+
+void CVolBrowseManager::run()
+{
+    loadData(m_strBrowsePath, false);
+}
+
+int CVolBrowseManager::loadData(const QString& strPath, bool)
+{
+    post(new CVolBrowseStartEvent(QStringLiteral("Searching...")));
+    {
+        QMutexLocker lock(&m_oMutex);
+        m_bAbort = false;
+    }
+    const int nStatus = browseFolder(strPath);
+    post(new CVolBrowseEndEvent(isStopRequested() ? QStringLiteral("Browsing aborted. ") : QString()));
+    return nStatus;
+}
+
+CVolBrowserInfo* CVolBrowseManager::describeFolder(const QString& strPath)
+{
+    const QDir dir(strPath);
+    const QStringList files = dir.entryList(nameFilters(), QDir::Files, QDir::Name | QDir::IgnoreCase);
+    if (files.isEmpty())
+        return nullptr;
+    const QString strFirst = strPath + QLatin1Char('/') + files.first();
+    CVolBrowserInfo info;
+    info.m_lstFiles = files;
+    int nSlices = 1;
+    if (isRawName(files.first())) {
+        describeRaw(strFirst, info);
+        nSlices = info.m_strSlices.toInt();
+    } else if (CILImage::canInitFromFile(strFirst)) {
+        // The TIFF images of an acquisition or sequence belong to the optical data.
+        if (dir.exists(PLConstants::SEQUENCEINFO_FILENAME) || dir.exists(PLConstants::CLICKINFO_FILENAME))
+            return nullptr;
+        CILImage image;
+        image.LoadFromTIFFFile(strFirst, 0);
+        nSlices = files.size() > 1 ? files.size() : image.getImageCount();
+        info.m_strType = QStringLiteral("TIFF");
+        info.m_strDataType = QStringLiteral("%1-bit").arg(CILImageBase::get_reqsizefortype(image.getDataType()) * 8);
+        info.m_strDimension = QStringLiteral("%1 x %2").arg(image.getWidth()).arg(image.getHeight());
+    } else {
+        // A dataset this program exported is an acquisition, not volume data.
+        CDicomImporter importer;
+        if (importer.initDicomImporter(strFirst) == 0 && importer.isDicom(true))
+            return nullptr;
+        const bool bImage = CHXDcmImage::isDICOM(strFirst);
+        if (!bImage && !CDicomReader::isDicom(strFirst))
+            return nullptr;
+        if (bImage) {
+            CHXDcmImage image;
+            if (!image.LoadFromDICOMFile(strFirst) || !isMonochrome(image.getPhotometricInterpretation()))
+                return nullptr;
+            nSlices = files.size() > 1 ? files.size() : image.getFrameCount();
+            info.m_strDataType = QStringLiteral("%1-bit").arg(image.getActualDepth());
+            info.m_strModality = image.getTagValue(QStringLiteral("0008"), QStringLiteral("0060"));
+            info.m_strDimension = QStringLiteral("%1 x %2").arg(image.getWidth()).arg(image.getHeight());
+            info.m_strPixelSpacing = image.getTagValue(QStringLiteral("0028"), QStringLiteral("0030"));
+            const QString strBetween = image.getTagValue(QStringLiteral("0018"), QStringLiteral("0088"));
+            const QString strThickness = image.getTagValue(QStringLiteral("0018"), QStringLiteral("0050"));
+            info.m_strSliceSpacing = !strBetween.isNull() ? strBetween
+                                                          : (!strThickness.isNull() ? strThickness : info.m_strPixelSpacing);
+            applyManufacturerOrder(image, info.m_lstFiles, strPath);
+        } else {
+            CDicomReader reader;
+            if (reader.initDicomImporter(strFirst) != 0 || reader.loadEntireDicomInfo() != 0 ||
+                !reader.getPhotometricInterpretation().contains(QLatin1String("Monochrome"), Qt::CaseInsensitive))
+                return nullptr;
+            nSlices = files.size() > 1 ? files.size() : reader.getTotalFrames();
+            info.m_strDataType = QStringLiteral("%1-bit").arg(reader.getBitsPerPixel());
+            info.m_strModality = reader.getModalityName();
+            info.m_strDimension = QStringLiteral("%1 x %2").arg(reader.getColumns()).arg(reader.getRows());
+            const QPair<double, double> spacing = reader.getPixelSpacing();
+            info.m_strPixelSpacing = QStringLiteral("%1\\%2").arg(spacing.first).arg(spacing.second);
+            const float fBetween = reader.getSliceSpacing();
+            info.m_strSliceSpacing = QStringLiteral("%1").arg(double(fBetween > 0 ? fBetween : reader.getSliceThickness()));
+        }
+        info.m_strType = QStringLiteral("DICOM");
+    }
+
+    const QFileInfo folder(strPath);
+    info.m_strFolderPath = strPath;
+    info.m_strName = folder.fileName();
+    QDir parent(folder.absoluteFilePath());
+    if (parent.cdUp()) {
+        info.m_strParentPath = parent.absolutePath();
+        if (parent.exists(PLConstants::SEQUENCEINFO_FILENAME) &&
+            info.m_strName.compare(QLatin1String("CT Data"), Qt::CaseInsensitive) == 0) {
+            info.m_bCTData = true;
+            info.m_strName = QFileInfo(parent.absolutePath()).fileName();
+        }
+    }
+    info.m_strSlices = QString::number(nSlices);
+    info.m_nFileCount = files.size();
+    return new CVolBrowserInfo(info);
+}
+
+int CVolBrowseManager::browseFolder(const QString& strPath)
+{
+    if (isStopRequested())
+        return kAborted;
+    auto* pProgress = new CVolBrowseProgressEvent();
+    pProgress->setProgressStatus(strPath, 1, 1);
+    post(pProgress);
+    QThread::msleep(0);
+    if (CVolBrowserInfo* pInfo = describeFolder(strPath))
+        post(new CVolBrowseOneFileCompltdEvent(pInfo));
+    // Depth first, each folder's own listing before its sub-folders; links are not followed.
+    const QStringList folders = QDir(strPath).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
+    for (const QString& strFolder : folders)
+        if (browseFolder(strPath + QLatin1Char('/') + strFolder) == kAborted)
+            return kAborted;
+    return 0;
+}

@@ -1,0 +1,133 @@
+// Auto-fit of the air/noise boundary: the valley after the histogram's peak becomes the slices'
+// lower colour-scale limit and a step of the transfer function from transparent to opaque; and
+// the air-tissue threshold read back from such a step.
+
+#include "palette/CHXVolumeVizPalette.h"
+
+#include "rendering/CGLVolume.h"
+#include "widgets/CTransferFunction1DWidget.h"
+
+#include <QSignalBlocker>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kBins = 255;
+
+/// The editor's pixel column of voxel level \a dLevel in an editor \a nWidth pixels wide (the
+/// transfer-function table takes level i from column i × (width − 1) / 255).
+double columnOfLevel(double dLevel, int nWidth)
+{
+    return dLevel * double(nWidth - 1) / 255.0;
+}
+
+QRgb halfway(QRgb a, QRgb b)
+{
+    const auto mid = [](int p, int q) { return int(p + (q - p) * 0.5); };
+    return qRgba(mid(qRed(a), qRed(b)), mid(qGreen(a), qGreen(b)), mid(qBlue(a), qBlue(b)), 255);
+}
+
+} // namespace
+
+int CHXVolumeVizPalette::airTissueThreshold(const QPolygonF& points, int nEditorWidth)
+{
+    if (nEditorWidth < 2)
+        return -1;
+    for (int i = 1; i < points.size(); ++i) {
+        const QPointF& a = points[i - 1];
+        const QPointF& b = points[i];
+        if (int(b.x() - a.x()) <= 2 && int(std::fabs(b.y() - a.y())) > 150)
+            return int(b.x() * 255.0 / double(nEditorWidth - 1));
+    }
+    return -1;
+}
+
+int CHXVolumeVizPalette::getAirTissueThreshold()
+{
+    const SVolVizControls* pControls = controls();
+    if (!pControls || !m_pTransferFunctionWidget)
+        return -1;
+    return airTissueThreshold(pControls->m_oTransferPoints, m_pTransferFunctionWidget->getWidth());
+}
+
+void CHXVolumeVizPalette::onClickAutoFitTB()
+{
+    SVolVizControls* pControls = controls();
+    CGLVolume* pNode = volumeNode(m_pSeqDataset.data());
+    // Without a loaded volume there is no range to fit.
+    if (!pControls || !m_pTransferFunctionWidget || !pNode || !pNode->isValid())
+        return;
+    const QVector<double>& h = pControls->m_dHistogram;
+    if (h.size() < kBins)
+        return;
+    int p = 0;
+    for (int i = 1; i < kBins; ++i)
+        if (h[i] > h[p])
+            p = i;
+    int b = -1;
+    for (int i = p; i <= kBins - 2; ++i) {
+        if (h[i + 1] > h[i]) {
+            b = i;
+            break;
+        }
+    }
+    const bool bValley = b >= 0;
+    if (!bValley)
+        b = p;
+
+    // The slices' colour scale starts at the boundary.
+    const int nMin = int(pNode->getValueMin()), nMax = int(pNode->getValueMax());
+    const int nSliceMin = nMin + qRound(float(nMax - nMin) * float(b) / 255.0f);
+    {
+        const QSignalBlocker block(m_pSliceMinIntensitySlider);
+        m_pSliceMinIntensitySlider->setValue(nSliceMin);
+    }
+    onChangeSliceMinIntensitySliderValue(nSliceMin);
+
+    // The step: bottom at level u, top at level v; the two points stand one column apart, the
+    // editor's step pair, when the valley was found.
+    const int nWidth = m_pTransferFunctionWidget->getWidth();
+    const double dHeight = double(m_pTransferFunctionWidget->getHeight());
+    const double u = std::round(columnOfLevel(bValley ? b : p + 10, nWidth));
+    const double v = bValley ? u + 1.0 : std::round(columnOfLevel(p + 20, nWidth));
+    HoverPoints* pPoints = m_pTransferFunctionWidget->hoverPoints();
+    const QPolygonF& points = pPoints->points();
+    const QVector<unsigned int>& colors = pPoints->colors();
+    const QVector<HoverPoints::LockType>& locks = pPoints->locks();
+    QPolygonF newPoints;
+    QVector<unsigned int> newColors;
+    QVector<HoverPoints::LockType> newLocks;
+    bool bInserted = false;
+    QRgb previous = colors.isEmpty() ? qRgba(0, 0, 0, 255) : QRgb(colors.first());
+    for (int i = 0; i < points.size(); ++i) {
+        const HoverPoints::LockType eLock = i < locks.size() ? locks[i] : HoverPoints::NoLock;
+        const bool bEdge = (eLock & (HoverPoints::LockToLeft | HoverPoints::LockToRight)) != 0;
+        const double x = points[i].x();
+        if ((eLock & (HoverPoints::LockToTop | HoverPoints::LockToBottom)) != 0)
+            continue;
+        if (!bEdge && x >= u - 1.0 && x <= v + 1.0)
+            continue;
+        const QRgb color = i < colors.size() ? QRgb(colors[i]) : previous;
+        if (!bInserted && x > u) {
+            const QRgb step = halfway(previous, color);
+            newPoints << QPointF(u, dHeight) << QPointF(v, 0.0);
+            newColors << step << step;
+            newLocks << HoverPoints::LockToBottom << HoverPoints::LockToTop;
+            bInserted = true;
+        }
+        newPoints << points[i];
+        newColors << color;
+        newLocks << eLock;
+        previous = color;
+    }
+    if (newPoints.isEmpty())
+        return;
+    pPoints->setPoints(newPoints, newColors);
+    pPoints->setLocks(newLocks);
+    pPoints->setSortMode(HoverPoints::XSort);
+    m_pTransferFunctionWidget->pointsUpdated();
+    m_pTransferFunctionWidget->update();
+    pPoints->firePointChange();
+    onTransferFunctionChanged();
+}
