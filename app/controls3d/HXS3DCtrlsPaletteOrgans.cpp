@@ -18,6 +18,7 @@
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/status/CHXSErrorHandler.h"
+#include "hxtoolkit/thread/WorkerWait.h"
 #include "hxtoolkit/widgets/CHXSSortingTable.h"
 
 #include <QApplication>
@@ -568,8 +569,8 @@ ESTATUS CHXS3DCtrlsPalette::fit3DMouseAtlas(C3DSGManager* M, int nFull)
         if (CHXProcess::isProcessAborted()) {
             // The fit is asked to stop at its next step and waited for; nothing of it is applied.
             oFit.requestStop();
-            while (!oFit.wait(50))
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+            // The fit reads the transformation on this stack: it ends before this returns.
+            hxtoolkit::finishWorkerServingEvents(oFit, QStringLiteral("Organ atlas: the fit"));
             finish();
             return HXS_PROCESS_ABORTED;
         }

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <memory>
@@ -121,4 +122,27 @@ TEST(WorkerWait, ReleasedWorker_DeletesItselfOnceItEnds)
         QThread::msleep(5);
     }
     EXPECT_TRUE(pGuard.isNull());
+}
+
+TEST(WorkerWait, FinishServingEvents_EventsGoOnAndEveryReachedBoundIsLogged)
+{
+    Warnings oWarnings;
+    Worker oWorker(false);
+    oWorker.start();
+    oWorker.requestStop();
+    bool bServed = false;
+    QTimer::singleShot(0, [&bServed] { bServed = true; });
+    std::unique_ptr<QThread> pReleaser(QThread::create([&oWorker] {
+        while (g_nWarnings < 2)
+            QThread::msleep(1);
+        oWorker.m_bRelease = true;
+    }));
+    pReleaser->start();
+    hxtoolkit::finishWorkerServingEvents(oWorker, QStringLiteral("Organ atlas: the fit"), 30);
+    EXPECT_TRUE(oWorker.isFinished());
+    EXPECT_TRUE(bServed) << "the calling thread's events are served while it waits";
+    ASSERT_GE(oWarnings.all().size(), 2);
+    EXPECT_EQ(oWarnings.all().first(),
+              QStringLiteral("Organ atlas: the fit: the worker did not end within 30 ms of its stop request"));
+    ASSERT_TRUE(pReleaser->wait(5000));
 }

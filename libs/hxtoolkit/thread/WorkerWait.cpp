@@ -2,6 +2,8 @@
 
 #include "hxtoolkit/log/CHXSLog.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QThread>
 
 namespace hxtoolkit {
@@ -46,6 +48,19 @@ void finishWorker(QThread& thread, const QString& what, unsigned long boundMs)
     do
         ended = waitForWorker(thread, what, boundMs);
     while (!ended);
+}
+
+void finishWorkerServingEvents(QThread& thread, const QString& what, unsigned long boundMs)
+{
+    QElapsedTimer round;
+    round.start();
+    while (!thread.wait(20)) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        if (round.elapsed() >= qint64(boundMs)) {
+            postLogEntry(lateText(what, boundMs), 2, LogFallback::MessageHandler);
+            round.restart();
+        }
+    }
 }
 
 } // namespace hxtoolkit

@@ -10,7 +10,8 @@
 /// holds everything it works on by itself can be let go: `waitOrRelease` leaves it to delete itself
 /// once it ends. An owner that is about to free what the thread reads cannot go on while it runs:
 /// `finishWorker` waits in rounds of the bound, logging every round that ends with the thread
-/// still running, until it ended.
+/// still running, until it ended; `finishWorkerServingEvents` does the same while the GUI thread
+/// goes on serving events other than the user's input (a progress display, queued results).
 
 #include "hxtoolkit_export.h"
 
@@ -40,5 +41,9 @@ HXTOOLKIT_EXPORT bool waitOrRelease(QThread& thread, const QString& what, unsign
 /// by waitForWorker; for owners that free what the thread reads right after.
 HXTOOLKIT_EXPORT void finishWorker(QThread& thread, const QString& what,
                                    unsigned long boundMs = kWorkerStopBoundMs);
+
+/// Waits like finishWorker, serving the calling thread's events other than user input meanwhile.
+HXTOOLKIT_EXPORT void finishWorkerServingEvents(QThread& thread, const QString& what,
+                                                unsigned long boundMs = kWorkerStopBoundMs);
 
 } // namespace hxtoolkit
