@@ -5,12 +5,17 @@
 #include "common_app.h"
 
 #include "CHXSWellPlateQuantWnd.h"
+#include "HXAcquisitionGenerator.h"
 #include "HXWellPlateRules.h"
+
+#include "hxcore/dataset/HXSDataset.h"
 
 #include "hxformats/util/PLPaths.h"
 #include "hxtoolkit/datalibrary/HXSDatabaseFileReaderWriter.h"
 
 #include <QDir>
+
+#include <cstdlib>
 
 // The window's mode and the rename's starting row, as its plate and result menus set them.
 class WellPlateWindowAccess {
@@ -42,7 +47,21 @@ QStringList resultNames(const QString& archive, const QString& prefix)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzzapp::application();
-    static CHXSWellPlateQuantWnd* window = new CHXSWellPlateQuantWnd(nullptr, "fuzz", Qt::Window);
+    // The window quantifies an open image, as the plug-in opens it: a generated acquisition.
+    static CHXSWellPlateQuantWnd* window = [] {
+        hxacqgen::AcquisitionSpec spec;
+        spec.nSize = 32;
+        const QString acquisition = hxacqgen::writeAcquisition(fuzzinput::folder() + QStringLiteral("/data"), spec);
+        auto* dataset = new CHXSDataset();
+        if (acquisition.isEmpty()
+            || dataset->loadDataset(acquisition + QStringLiteral("/ClickInfo.txt"), nullptr, false, false) != HXS_NO_PROBLEM)
+            std::abort();
+        CHXSDataset::addDataset(dataset);
+        auto* made = new CHXSWellPlateQuantWnd(nullptr, "fuzz", Qt::Window);
+        if (!made->initWindow(spec.strClickNumber))
+            std::abort();
+        return made;
+    }();
     const QString folder = getHXPath(HX_DATABASE_PATH, true);
     QDir().mkpath(folder);
     const QString archive = folder + QStringLiteral("WPQuant.hxz");
