@@ -5,7 +5,7 @@
 #include "browse/HXSThumbnailView.h"
 #include "browse/model/PLBrowseEvents.h"
 #include "browse/model/PLBrowseManager.h"
-#include "browse/model/PLThreadRelease.h"
+#include "hxtoolkit/thread/WorkerWait.h"
 #include "hxformats/records/PLBrowseInfo.h"
 
 #include "application/HXSApplication.h"
@@ -204,14 +204,14 @@ void CHXSBrowseDlgBase::destroy()
 {
     // A thread that does not answer within the limit (a folder that hangs) ends on its own.
     if (m_pBrowseManager) {
-        if (!m_pBrowseManager->isRunning() || m_pBrowseManager->stopAndRelease(browsethread::kTeardownMsecs))
+        if (!m_pBrowseManager->isRunning() || m_pBrowseManager->stopAndRelease(hxtoolkit::kWorkerStopBoundMs))
             delete m_pBrowseManager;
         m_pBrowseManager = nullptr;
     }
     // A scan whose end event will never be handled here.
     setCanCloseGuarded(true);
     if (m_pThumbnailLoader) {
-        if (!m_pThumbnailLoader->isRunning() || m_pThumbnailLoader->stopAndRelease(browsethread::kTeardownMsecs))
+        if (!m_pThumbnailLoader->isRunning() || m_pThumbnailLoader->stopAndRelease(hxtoolkit::kWorkerStopBoundMs))
             delete m_pThumbnailLoader;
         m_pThumbnailLoader = nullptr;
     }
@@ -392,7 +392,7 @@ ESTATUS CHXSBrowseDlgBase::removeEntry(CPLBrowseInfo* pInfo)
 void CHXSBrowseDlgBase::stopBrowsing()
 {
     if (m_pBrowseManager)
-        m_pBrowseManager->stop();
+        m_pBrowseManager->requestStop();
 }
 
 // ---- Browse events -------------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 #include "browse/HXSThumbnailLoader.h"
 
-#include "browse/model/PLThreadRelease.h"
+#include "hxtoolkit/thread/WorkerWait.h"
 
 #include "hxformats/common/PLPlatform.h"
 
@@ -53,8 +53,9 @@ CHXSThumbnailLoader::CHXSThumbnailLoader()
 
 CHXSThumbnailLoader::~CHXSThumbnailLoader()
 {
-    cancel();
-    wait();
+    // The pass reads the loader's lists: it ends before they go.
+    requestStop();
+    hxtoolkit::finishWorker(*this, QStringLiteral("Browse: the preview search"));
     destroy();
 }
 
@@ -116,7 +117,7 @@ void CHXSThumbnailLoader::addDatasetFolders(QStringList lstFolders)
     m_bPassRunning = true;
     oLock.unlock();
     // The previous run decided to end under the lock; wait for its last instructions.
-    wait();
+    hxtoolkit::finishWorker(*this, QStringLiteral("Browse: the preview search"));
     start();
 }
 
@@ -199,7 +200,7 @@ sThumbnailInfo* CHXSThumbnailLoader::getThumbnailInfo(QString strFolder)
     return m_pThumbnailInfo;
 }
 
-void CHXSThumbnailLoader::cancel()
+void CHXSThumbnailLoader::requestStop()
 {
     m_bCancel.store(true);
     m_bEmitFirstThumb.store(false);
@@ -209,9 +210,8 @@ void CHXSThumbnailLoader::cancel()
 
 bool CHXSThumbnailLoader::stopAndRelease(unsigned long nMsecs)
 {
-    cancel();
-    return browsethread::waitOrRelease(this, nMsecs,
-                                       QStringLiteral("Browse: the preview search did not stop in time; it ends on its own"));
+    requestStop();
+    return hxtoolkit::waitOrRelease(*this, QStringLiteral("Browse: the preview search"), nMsecs);
 }
 
 void CHXSThumbnailLoader::destroy(QStringList lstKeep)

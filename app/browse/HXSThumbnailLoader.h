@@ -67,7 +67,7 @@ protected:
 
 private:
     /// Ends the pass at the next folder and drops the first-picture request.
-    void cancel();
+    void requestStop();
     static QString key(const QString& strFolder);
     static QString findPicture(const QString& strFolder);
 

@@ -18,6 +18,7 @@
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/status/CHXSErrorHandler.h"
+#include "hxtoolkit/thread/WorkerWait.h"
 #include "hxtoolkit/widgets/CHXSSortingTable.h"
 
 #include <QApplication>
@@ -571,9 +572,9 @@ ESTATUS CHXS3DCtrlsPalette::fit3DMouseAtlas(C3DSGManager* M, int nFull)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         if (CHXProcess::isProcessAborted()) {
             // The fit is asked to stop at its next step and waited for; nothing of it is applied.
-            oFit.requestInterruption();
-            while (!oFit.wait(50))
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+            oFit.requestStop();
+            // The fit reads the transformation on this stack: it ends before this returns.
+            hxtoolkit::finishWorkerServingEvents(oFit, QStringLiteral("Organ atlas: the fit"));
             finish();
             return HXS_PROCESS_ABORTED;
         }

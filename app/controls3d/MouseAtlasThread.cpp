@@ -7,6 +7,7 @@
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/view3d/C3DSGManager.h"
 #include "hxcore/windows/AutoProgressUpdate.h"
+#include "hxtoolkit/thread/WorkerWait.h"
 
 #include <QMutexLocker>
 
@@ -27,8 +28,9 @@ CMouseAtlasFitThread::CMouseAtlasFitThread(C3DSGManager* pManager) : QThread(nul
 
 CMouseAtlasFitThread::~CMouseAtlasFitThread()
 {
-    requestInterruption();
-    wait();
+    // The fit reads the scene of its manager: it ends before the thread object goes.
+    requestStop();
+    hxtoolkit::finishWorker(*this, QStringLiteral("Organ atlas fit"));
 }
 
 void CMouseAtlasFitThread::setStatus(const QString& strText)
@@ -51,7 +53,7 @@ void CMouseAtlasFitThread::run()
     VTNT::Stopwatch oWatch;
     oWatch.start();
     auto checkStop = [this]() {
-        if (isInterruptionRequested())
+        if (isStopRequested())
             throw FitStopped();
     };
     try {

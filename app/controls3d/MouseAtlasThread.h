@@ -7,7 +7,7 @@
 /// thread, so the worker only reads it: once the thread has finished, the GUI thread calls
 /// `applyFit`, which writes the fitted vertices into the organs and resets their transformations.
 /// Exit statuses: 0 fitted, 73 the fit failed, 75 no organs to fit. A stop request
-/// (`requestInterruption`) is honoured between the steps and between organs.
+/// (`requestStop`) is honoured between the steps and between organs.
 
 #include "hxcore/scene3d/3DMath.h"
 
@@ -26,6 +26,10 @@ class CMouseAtlasFitThread : public QThread {
 public:
     explicit CMouseAtlasFitThread(C3DSGManager* pManager);
     ~CMouseAtlasFitThread() override;
+
+    /// Asks the fit to stop at its next step; nothing when it does not run.
+    void requestStop() { requestInterruption(); }
+    bool isStopRequested() const { return isInterruptionRequested(); }
 
     void setProgressUpdateThread(CAutoProgressUpdate* pProgress) { m_pProgress = pProgress; }
     void SetRigidRegistration(bool bRigid) { m_bRigid = bRigid; }

@@ -29,6 +29,7 @@
 #include "hxtoolkit/process/CHXProcess.h"
 
 #include "hximage/CILImage.h"
+#include "hxtoolkit/thread/WorkerWait.h"
 
 #include <QAbstractItemView>
 #include <QCloseEvent>
@@ -59,7 +60,7 @@ C3DPlotThread::C3DPlotThread(CHXS3DPlotWindow* pOwner)
         mesh->setTerminate(false);
 }
 
-void C3DPlotThread::threadTermination()
+void C3DPlotThread::requestStop()
 {
     if (C3DMesh* mesh = plotMesh(m_pOwner ? m_pOwner->get3DSGManager() : nullptr))
         mesh->setTerminate(true);
@@ -360,14 +361,14 @@ void CHXS3DPlotWindow::close3DPlotThread(bool bAborted)
     if (!m_pThread)
         return;
     if (bAborted || m_pThread->isRunning()) {
-        m_pThread->threadTermination();
+        m_pThread->requestStop();
         if (m_pThread->isRunning()) {
             QEventLoop loop;
             connect(m_pThread, &QThread::finished, &loop, &QEventLoop::quit);
             if (m_pThread->isRunning())
                 loop.exec();
         }
-        m_pThread->wait();
+        hxtoolkit::finishWorker(*m_pThread, QStringLiteral("3D surface plot"));
     }
     delete m_pThread;
     m_pThread = nullptr;

@@ -32,7 +32,7 @@ class C3DPlotThread : public QThread {
 public:
     explicit C3DPlotThread(CHXS3DPlotWindow* pOwner);
     /// Asks the mesh builder to stop (the mesh's terminate flag); GUI thread.
-    void threadTermination();
+    void requestStop();
     int getStatus() const { return m_nStatus; }
 
 protected:

@@ -1,9 +1,12 @@
 // Writes the seed corpus of every fuzz target into <folder>/<target>/: small files of each kind
-// as this system (or the other programs whose files it reads) writes them.
+// as this system (or the other programs whose files it reads) writes them. This part writes the
+// image, record and toolkit seeds and runs the others (SeedFiles.h).
 //
 //   fuzz_seeds <folder>
 
 #include "dcmtk/config/osconfig.h"
+
+#include "SeedFiles.h"
 
 #include "hxdicom/writer/CDicomWriter.h"
 #include "hxformats/common/PLPlatform.h"
@@ -18,26 +21,20 @@
 #include "dcmtk/dcmdata/dcfilefo.h"
 #include "dcmtk/dcmdata/dcuid.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <tiffio.h>
 
+#include <clocale>
 #include <cstdio>
 #include <vector>
 
+using seeds::target;
+
 namespace {
-
-QString g_out;
-
-QString target(const char* fuzzer, const char* name)
-{
-    const QString folder = g_out + QLatin1Char('/') + QLatin1String(fuzzer);
-    QDir().mkpath(folder);
-    return folder + QLatin1Char('/') + QLatin1String(name);
-}
 
 CILImage gradient(HXSDataTypes type, long w, long h)
 {
@@ -262,8 +259,8 @@ void frameQueueSeeds()
         // The queue deletes its scratch file: the seed is a copy.
         QFile::copy(path, path + QStringLiteral(".seed"));
     }
-    for (const QString& name : QDir(g_out + QStringLiteral("/framequeue")).entryList({QStringLiteral("*.dat")}))
-        QFile::remove(g_out + QStringLiteral("/framequeue/") + name);
+    for (const QString& name : QDir(seeds::outputFolder() + QStringLiteral("/framequeue")).entryList({QStringLiteral("*.dat")}))
+        QFile::remove(seeds::outputFolder() + QStringLiteral("/framequeue/") + name);
 }
 
 void preferenceSeeds()
@@ -288,12 +285,16 @@ void preferenceSeeds()
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The result blocks are written by the analysis palettes' base, a widget: drawn offscreen.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
     if (argc < 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
         return 2;
     }
-    g_out = QString::fromLocal8Bit(argv[1]);
+    seeds::outputFolder() = QString::fromLocal8Bit(argv[1]);
     QTemporaryDir scratch;
     hxformats::setApplicationSupportRoot(scratch.path());
     tiffSeeds();
@@ -301,5 +302,9 @@ int main(int argc, char** argv)
     dataLibrarySeed(scratch.path() + QStringLiteral("/library"));
     frameQueueSeeds();
     preferenceSeeds();
+    seeds::meshSeeds(scratch.path() + QStringLiteral("/meshes"));
+    seeds::resultSeeds(scratch.path() + QStringLiteral("/results"));
+    seeds::pluginSeeds(scratch.path() + QStringLiteral("/plugins"));
+    seeds::paletteSeeds(scratch.path() + QStringLiteral("/palettes"));
     return 0;
 }

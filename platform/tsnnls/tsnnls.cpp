@@ -54,7 +54,10 @@ void warnLine(int warn, const char* text)
 
 class Problem {
 public:
-    Problem(const ccs& A, const double* b, double tol, int warn) : m_A(A), m_b(b), m_tol(tol), m_warn(warn) {}
+    Problem(const ccs& A, const double* b, double tol, int warn, tsnnls_stop_fn stopped, void* context)
+        : m_A(A), m_b(b), m_tol(tol), m_warn(warn), m_stopped(stopped), m_context(context)
+    {
+    }
 
     // Solves; false on failure. x (n values) and residual are written in every case.
     bool solve(std::vector<double>& x, double& residual);
@@ -67,11 +70,14 @@ private:
     bool solveByQR(const std::vector<int>& passive, std::vector<double>& xF);
     void dual(const std::vector<double>& x, std::vector<double>& y) const;
     double residualNorm(const std::vector<double>& x) const;
+    bool stopRequested() const { return m_stopped && m_stopped(m_context) != 0; }
 
     const ccs& m_A;
     const double* m_b;
     double m_tol;
     int m_warn;
+    tsnnls_stop_fn m_stopped;
+    void* m_context;
     int m_m = 0;
     int m_n = 0;
     std::vector<double> m_dense; // A, column-major m × n
@@ -289,6 +295,8 @@ bool Problem::solve(std::vector<double>& x, double& residual)
         return false;
     }
     residual = residualNorm(x);
+    if (stopRequested())
+        return false;
     if (!fullRank()) {
         warnLine(m_warn, "the matrix is rank deficient");
         return false;
@@ -307,6 +315,10 @@ bool Problem::solve(std::vector<double>& x, double& residual)
     const long maxIterations = 5L * n + 50;
     bool converged = false;
     for (long it = 0; it < maxIterations; ++it) {
+        if (stopRequested()) {
+            residual = residualNorm(x);
+            return false;
+        }
         double xScale = 0.0;
         for (Index j = 0; j < n; ++j)
             xScale = std::max(xScale, std::fabs(x[static_cast<std::size_t>(j)]));
@@ -377,6 +389,12 @@ bool Problem::solve(std::vector<double>& x, double& residual)
 
 extern "C" double* t_snnls_pjv(ccs* A, double* b, double* residual, double tol, int warn)
 {
+    return t_snnls_pjv_stoppable(A, b, residual, tol, warn, nullptr, nullptr);
+}
+
+extern "C" double* t_snnls_pjv_stoppable(ccs* A, double* b, double* residual, double tol, int warn,
+                                         tsnnls_stop_fn stopped, void* context)
+{
     double ignored = 0.0;
     double* res = residual ? residual : &ignored;
     *res = 0.0;
@@ -385,7 +403,7 @@ extern "C" double* t_snnls_pjv(ccs* A, double* b, double* residual, double tol, 
         warnLine(warn, "malformed matrix record");
         return nullptr;
     }
-    Problem problem(*A, b, tol, warn);
+    Problem problem(*A, b, tol, warn, stopped, context);
     std::vector<double> x;
     double r = 0.0;
     const bool ok = problem.solve(x, r);

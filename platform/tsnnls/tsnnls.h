@@ -38,6 +38,15 @@ typedef struct tsnnls_ccs {
 
 TSNNLS_EXPORT double* t_snnls_pjv(ccs* A, double* b, double* residual, double tol, int warn);
 
+/// A stop request of the caller: a non-zero answer of \a stopped(\a context) ends the solve.
+typedef int (*tsnnls_stop_fn)(void* context);
+
+/// t_snnls_pjv that asks \a stopped (when not null) before the normal equations are formed and
+/// before every exchange of the pivoting: a stop request returns null, with the residual of the
+/// point reached, as a failed solve does.
+TSNNLS_EXPORT double* t_snnls_pjv_stoppable(ccs* A, double* b, double* residual, double tol, int warn,
+                                            tsnnls_stop_fn stopped, void* context);
+
 #ifdef __cplusplus
 }
 #endif

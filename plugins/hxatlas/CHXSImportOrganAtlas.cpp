@@ -13,6 +13,7 @@
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
+#include "hxtoolkit/thread/WorkerWait.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -218,7 +219,7 @@ void CHXSImportOrganAtlas::onClickCalculate()
     connect(&oThread, &QThread::finished, &oLoop, &QEventLoop::quit, Qt::QueuedConnection);
     oThread.start(QThread::InheritPriority);
     oLoop.exec();
-    oThread.wait();
+    hxtoolkit::finishWorker(oThread, QStringLiteral("Import Organ Atlas: the mesh coefficients"));
     CHXProcess::endLongProcess(HXS_LONGPROCESS_ATLAS_IMPORT);
     if (!oThread.getResult()) {
         CHXSMessageBox::error(this, CHXUtilityFns::getAppName(), tr("Unable to generate mesh coefficients."),

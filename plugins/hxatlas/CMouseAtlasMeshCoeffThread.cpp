@@ -8,6 +8,7 @@
 #include "hxmeshvolume/surface/VolumeSurfaceConversion.h"
 #include "hxmeshvolume/voxel/mesh_voxel.h"
 #include "hxtoolkit/log/CHXSLog.h"
+#include "hxtoolkit/thread/WorkerWait.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +24,8 @@ CMouseAtlasMeshCoeffThread::CMouseAtlasMeshCoeffThread(C3DMesh* pMesh) : QThread
 
 CMouseAtlasMeshCoeffThread::~CMouseAtlasMeshCoeffThread()
 {
-    wait();
+    // The fit works on the caller's skin mesh: it ends before its thread object goes.
+    hxtoolkit::finishWorker(*this, QStringLiteral("Import Organ Atlas: the mesh coefficients"));
 }
 
 void CMouseAtlasMeshCoeffThread::setStatus(const QString& strStatus)

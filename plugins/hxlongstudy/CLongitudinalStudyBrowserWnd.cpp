@@ -26,7 +26,7 @@
 #include "hxtoolkit/status/CHXSErrorHandler.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
-#include "tomopalette/TomoResultIndex.h"
+#include "hxtoolkit/results/CHXResultIndex.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -567,7 +567,7 @@ void CLongitudinalStudyBrowserWnd::updateSavedResult(QString strSequenceID, QStr
     m_oSavedResultNames.clear();
     if (!strType.isEmpty() && !strFolder.isEmpty()) {
         const QString strXml = hxformats::fixedNamePath(QDir(strFolder).absolutePath(), QStringLiteral("XML"));
-        m_oSavedResultNames = CTomoResultIndex(strXml, strType).menuNames();
+        m_oSavedResultNames = CHXResultIndex(strXml, CHXResultIndex::tomographyKind(strType)).menuNames();
     }
     m_oUi.m_pResultWidget->clear();
     m_oUi.m_pResultWidget->addItems(m_oSavedResultNames);

@@ -11,7 +11,7 @@
 #include "hxformats/records/PLClickInfo.h"
 #include "hxformats/records/PLSection.h"
 #include "hxformats/records/PLSequenceInfo.h"
-#include "tomopalette/TomoResultIndex.h"
+#include "hxtoolkit/results/CHXResultIndex.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -318,7 +318,7 @@ bool loadResult(const QString& strSequenceFolder, const QString& strKind, const 
         return false;
     }
     const QString strXml = hxformats::fixedNamePath(QDir(strSequenceFolder).absolutePath(), QStringLiteral("XML"));
-    CTomoResultIndex oIndex(strXml, strKind);
+    CHXResultIndex oIndex(strXml, CHXResultIndex::tomographyKind(strKind));
     const QString strPath = oIndex.resultPath(strName, strError);
     if (strPath.isEmpty() || !QFileInfo(strPath).isFile()) {
         if (strError.isEmpty())

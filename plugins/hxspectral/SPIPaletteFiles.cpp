@@ -24,8 +24,9 @@
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/process/CHXProcess.h"
-#include "hxtoolkit/utility/HXSafePaths.h"
+#include "hxtoolkit/results/CHXResultIndex.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -75,11 +76,18 @@ QString menuNameMatching(const QStringList& names, const QString& strName)
     return QString();
 }
 
-/// The path of an index entry's file inside the "XML" folder; empty (and logged) for a name
+/// The saved spectral results in the "XML" folder \a strXML.
+CHXResultIndex resultIndex(const QString& strXML)
+{
+    return CHXResultIndex(strXML, CHXResultIndex::Kind{kIndexName, kSectionTag, QStringLiteral("SpIm_"), kResultsFolder,
+                                                       QStringLiteral("SpIm-"), QStringLiteral("Spectral")});
+}
+
+/// The path of an index entry's file inside the results folder; empty (and logged) for a name
 /// that would leave it.
 QString entryPath(const QString& strXML, const QString& strFile)
 {
-    const QString strPath = hxtoolkit::pathInside(strXML, strFile);
+    const QString strPath = resultIndex(strXML).confinedPath(strFile);
     if (strPath.isEmpty())
         logEntry(QStringLiteral("Refused the result file name outside the results folder: ") + strFile, 3);
     return strPath;
@@ -157,11 +165,8 @@ ESTATUS CHXSSPIPalette::onClickSaveResults()
     QStringList lstFileNames;
     for (const QString& menu : lstMenuNames)
         lstFileNames.append(oIndex.getStoredFileNameForMenuName(menu).toLower());
-    const QString strFile = kResultsFolder + QLatin1Char('/')
-        + hxtoolkit::uniqueName(getNewFileName(QStringLiteral("SpIm-")), QStringLiteral(".xml"), [&](const QString& name) {
-              const QString relative = kResultsFolder + QLatin1Char('/') + name;
-              return lstFileNames.contains(relative.toLower()) || QFileInfo::exists(strXML + QLatin1Char('/') + relative);
-          });
+    const QString strFile =
+        kResultsFolder + QLatin1Char('/') + resultIndex(strXML).newFileName(QDateTime::currentDateTime(), lstFileNames);
     const QString strExisting = menuNameMatching(lstMenuNames, strName);
     QString strOld;
     if (!strExisting.isEmpty()) {
@@ -198,7 +203,7 @@ ESTATUS CHXSSPIPalette::onClickSaveResults()
         return static_cast<ESTATUS>(34);
 
     // 1. the new file, complete.
-    const QString strPath = strXML + QLatin1Char('/') + strFile;
+    const QString strPath = resultIndex(strXML).confinedPath(strFile);
     {
         CPLSpectralWrapper oWriter;
         bool bWritten = oWriter.createSpectralXMLFile(strPath);

@@ -19,8 +19,10 @@
 #include "hxformats/records/PLSettingsFileWrapper.h"
 #include "hxformats/xml/PLXMLReader.h"
 #include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/results/CHXResultIndex.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDomElement>
 #include <QFile>
@@ -58,6 +60,13 @@ void prepareIndex(CPLSettingsFileWrapper& oIndex, const QString& strPath)
     oIndex.setMenuNameTag(QStringLiteral("MenuName"));
     oIndex.setFileNameTag(QStringLiteral("FileName"));
     oIndex.setSettingsFileName(strPath);
+}
+
+/// The saved quantification results in the "XML" folder \a strXML.
+CHXResultIndex resultIndex(const QString& strXML)
+{
+    return CHXResultIndex(strXML, CHXResultIndex::Kind{kIndexName, kSectionTag, kAutoTag, kResultsFolder,
+                                                       QStringLiteral("WpQuant-"), QStringLiteral("WellPlateQuantification")});
 }
 
 QString menuNameMatching(const QStringList& names, const QString& strName)
@@ -131,11 +140,8 @@ void CHXSWellPlateQuantWnd::onClickSaveResultToSequence()
     const QStringList lstMenuNames = oIndex.getMenuNames(kSectionTag);
     for (const QString& menu : lstMenuNames)
         lstFileNames.append(oIndex.getStoredFileNameForMenuName(menu).toLower());
-    const QString strFile = kResultsFolder + QStringLiteral("/")
-        + uniqueName(getNewFileName(QStringLiteral("WpQuant-")), QStringLiteral(".xml"), [&](const QString& name) {
-              const QString relative = kResultsFolder + QStringLiteral("/") + name;
-              return lstFileNames.contains(relative.toLower()) || QFileInfo::exists(strXML + QStringLiteral("/") + relative);
-          });
+    const QString strFile =
+        kResultsFolder + QStringLiteral("/") + resultIndex(strXML).newFileName(QDateTime::currentDateTime(), lstFileNames);
 
     bool bOverwrite = false;
     QString strOld;
@@ -146,7 +152,7 @@ void CHXSWellPlateQuantWnd::onClickSaveResultToSequence()
                           + QStringLiteral("\"") + tr(".\n Do you want to overwrite?")))
             return;
         bOverwrite = true;
-        strOld = oIndex.getFileNameForMenuName(strExisting, kSectionTag);
+        strOld = oIndex.getStoredFileNameForMenuName(strExisting);
     }
     const QString strFolder = strXML + QStringLiteral("/") + kResultsFolder;
     if (!QDir(strFolder).exists() && !QDir().mkdir(strFolder))
@@ -154,7 +160,9 @@ void CHXSWellPlateQuantWnd::onClickSaveResultToSequence()
 
     // The new file first, then the index, then the old file goes: a failure on the way leaves
     // the index and every listed file as they were.
-    const QString strPath = strXML + QStringLiteral("/") + strFile;
+    const QString strPath = resultIndex(strXML).confinedPath(strFile);
+    if (strPath.isEmpty())
+        return;
     {
         CHXSWPQuantResultWrapper oWriter;
         bool bWritten = oWriter.createXMLFile(strPath);
@@ -203,8 +211,9 @@ void CHXSWellPlateQuantWnd::onClickSaveResultToSequence()
         CHXSMessageBox::information(nullptr, QString(), tr("Unable to save WellPlateQuantification data"), QString());
         return;
     }
-    if (bOverwrite && !strOld.isEmpty()) {
-        const QString strOldPath = strXML + QStringLiteral("/") + strOld;
+    // Only a confined file of another name goes; anything else the old entry named stays.
+    const QString strOldPath = bOverwrite ? resultIndex(strXML).confinedPath(strOld) : QString();
+    if (!strOldPath.isEmpty()) {
         if (strOld.compare(strFile, Qt::CaseInsensitive) != 0 && QFileInfo::exists(strOldPath)
             && !QFile::remove(strOldPath))
             logEntry(tr("Unable to remove currently existing XML file: ") + strOld, LogError);
@@ -272,14 +281,15 @@ void CHXSWellPlateQuantWnd::onClickLoadResultFromSequence()
                                  tr("Unable to load the Well Plate Quantification result for: ") + strName);
         return;
     }
-    const QString strFile = o.oIndex.getFileNameForMenuName(strListed, kSectionTag);
-    if (strFile.isEmpty()) {
+    const QString strFile = o.oIndex.getStoredFileNameForMenuName(strListed);
+    const QString strPath = resultIndex(o.strXML).confinedPath(strFile);
+    if (strPath.isEmpty() || !QFileInfo(strPath).isFile()) {
         logEntry(tr("The index entry of ") + strListed + tr(" names no file inside the XML folder"), LogWarning);
         QMessageBox::information(this, CHXUtilityFns::getAppName(),
                                  tr("The XML Result file :") + strFile + tr(", is not valid"));
         return;
     }
-    loadWPQuantResultDataFromXML(o.strXML + QStringLiteral("/") + strFile);
+    loadWPQuantResultDataFromXML(strPath);
     m_pResultsTabControl->setResultModifiedFlag(false);
     m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strTitleID);
     m_pDBResultsTabControl->setResultModifiedFlag(true);
@@ -311,8 +321,9 @@ void CHXSWellPlateQuantWnd::onClickDeleteResultFromSequence()
                                  tr("Unable to delete the Well Plate Quantification result for: ") + strName);
         return;
     }
-    const QString strFile = o.oIndex.getFileNameForMenuName(strListed, kSectionTag);
-    if (strFile.isEmpty()) {
+    const QString strFile = o.oIndex.getStoredFileNameForMenuName(strListed);
+    const QString strPath = resultIndex(o.strXML).confinedPath(strFile);
+    if (strPath.isEmpty()) {
         QMessageBox::information(this, CHXUtilityFns::getAppName(),
                                  tr("The XML Result file :") + strFile + tr(", is not valid"));
         return;
@@ -326,7 +337,7 @@ void CHXSWellPlateQuantWnd::onClickDeleteResultFromSequence()
         logEntry(tr("File could not be removed."), LogError);
         return;
     }
-    QFile::remove(o.strXML + QStringLiteral("/") + strFile);
+    QFile::remove(strPath);
     m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strTitleID);
     logEntry(tr("Successfully delete the Quantification result from the ") + m_strDataKind, LogStatus);
 }
@@ -350,8 +361,8 @@ bool CHXSWellPlateQuantWnd::renameSelectedResult()
     const QString strListed = menuNameMatching(o.lstMenuNames, strOld);
     if (strListed.isEmpty())
         return false;
-    const QString strFile = o.oIndex.getFileNameForMenuName(strListed, kSectionTag);
-    if (strFile.isEmpty()) {
+    const QString strFile = o.oIndex.getStoredFileNameForMenuName(strListed);
+    if (resultIndex(o.strXML).confinedPath(strFile).isEmpty()) {
         QMessageBox::information(this, CHXUtilityFns::getAppName(),
                                  tr("The XML Result file :") + strFile + tr(", is not valid"));
         return false;

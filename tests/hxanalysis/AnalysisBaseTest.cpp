@@ -102,23 +102,25 @@ TEST(AnalysisBase, LoadData_FirstMissingInputLoggedNothingChanged)
     EXPECT_EQ(oDriver.m_strSourceDatabase, QStringLiteral("Firefly"));
 }
 
-TEST(AnalysisBase, Run_OnItsThreadComputesAndEndsOnInterruption)
+TEST(AnalysisBase, Run_OnItsThreadComputesAndEndsOnAStopRequest)
 {
     SolverWidget oWidget;
     Driver oDriver;
     oDriver.setup3DreconPointer(&oWidget);
     int nSteps = 0;
     oDriver.work = [&](Driver& d) {
-        while (!d.isInterruptionRequested() && nSteps < 100000) {
+        while (!d.isStopRequested() && nSteps < 100000) {
             ++nSteps;
             QThread::msleep(1);
         }
     };
     oDriver.start();
     QThread::msleep(30);
-    oDriver.requestInterruption();
+    oDriver.requestStop();
     ASSERT_TRUE(oDriver.wait(10000));
     EXPECT_LT(nSteps, 100000);
+    // The request reaches the solver too, whose passes look at their own flag.
+    EXPECT_TRUE(oWidget.isStopRequested());
     EXPECT_TRUE(oDriver.m_bResultsComputed);
     EXPECT_EQ(oDriver.m_p3DReconGuard.data(), &oWidget);
 }

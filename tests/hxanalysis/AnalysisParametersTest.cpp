@@ -109,6 +109,9 @@ TEST_F(AnalysisParameters, GetRegistrationMatrices_AnglesCountsAndStrangeChildre
         {"more than 16", QString(), QString(), "40", true, 0, 16},
         {"short matrix text", QStringLiteral("Matrix=\"1 1.5 "), QStringLiteral("Matrix=\""), "16", true, 0, 14},
         {"foreign child", QStringLiteral("<HX3.0.Analysis.Reg.Mats.Mat "), QStringLiteral("<Other "), "16", false, -1, 0},
+        {"angle past every int", QStringLiteral("View.Angle=\"0\""), QStringLiteral("View.Angle=\"9e+51\""), "16", false, -1, 0},
+        {"angle below every int", QStringLiteral("View.Angle=\"0\""), QStringLiteral("View.Angle=\"-3e9\""), "16", false, -1, 0},
+        {"angle no number", QStringLiteral("View.Angle=\"0\""), QStringLiteral("View.Angle=\"nan\""), "16", false, -1, 0},
     };
     for (const auto& c : cases) {
         writeMatrices(QStringLiteral("HX3.0.BTOM.Reg.Mats"), mapOne, c.elems);

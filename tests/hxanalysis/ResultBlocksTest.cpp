@@ -13,6 +13,9 @@
 
 #include <QRegularExpression>
 
+#include <limits>
+#include <vector>
+
 using analysistest::LogEntries;
 
 namespace {
@@ -83,6 +86,18 @@ TEST(HexText, Decode_TextThatDoesNotFit_RefusedOutputUntouched)
         std::vector<float> vecValues{7.0f};
         EXPECT_FALSE(HXHexText::decode(QString::fromLatin1(pszText), 1, vecValues)) << pszText;
         EXPECT_EQ(vecValues, std::vector<float>{7.0f}) << pszText;
+    }
+    // A count whose eight digits per value wrap around to the text's length (as a damaged count
+    // in a file claims) is refused before anything is sized.
+    const std::size_t nWrapping = std::numeric_limits<std::size_t>::max() / 8 + 1;
+    for (std::size_t nCount : {nWrapping, nWrapping + 1}) {
+        const QString strText(int(8 * (nCount - nWrapping)), QLatin1Char('0'));
+        std::vector<float> vecValues{7.0f};
+        std::vector<unsigned int> vecWords{7u};
+        EXPECT_FALSE(HXHexText::decode(strText, nCount, vecValues)) << nCount;
+        EXPECT_FALSE(HXHexText::decode(strText, nCount, vecWords)) << nCount;
+        EXPECT_EQ(vecValues, std::vector<float>{7.0f});
+        EXPECT_EQ(vecWords, std::vector<unsigned int>{7u});
     }
 }
 

@@ -318,6 +318,16 @@ TEST(Inventor, LoadFromIV_ColoursFaceSetsAndRefusals)
     EXPECT_EQ(mesh.vertexColors().size(), 12u) << "one colour of four bytes per listed colour";
     EXPECT_TRUE(mesh.isShowPhotonDensity());
 
+    // Components outside 0..1 end at the nearest end of the byte.
+    writeText(path, "#Inventor V2.1 ascii\n\n" +
+                        QByteArray(body).replace("%COLOURS%", "        40 -3 0.5,\n        1 1 1,\n        0 0 0,\n"));
+    ASSERT_TRUE(mesh.loadFromIV(name.constData()));
+    ASSERT_EQ(mesh.vertexColors().size(), 12u);
+    EXPECT_EQ(int(mesh.vertexColors()[0]), 255);
+    EXPECT_EQ(int(mesh.vertexColors()[1]), 0);
+    EXPECT_EQ(int(mesh.vertexColors()[2]), 127);
+    EXPECT_EQ(int(mesh.vertexColors()[4]), 255);
+
     writeText(path, "#Inventor V2.1 ascii\n\n" + QByteArray(body).replace("%COLOURS%", one));
     ASSERT_TRUE(mesh.loadFromIV(name.constData()));
     EXPECT_FLOAT_EQ(mesh.getFaceSetColor(0)[2], 0.8f) << "one colour colours the face set";
@@ -336,10 +346,16 @@ TEST(Inventor, LoadFromIV_ColoursFaceSetsAndRefusals)
     EXPECT_EQ(a, 3u);
     EXPECT_EQ(c, 5u);
 
-    // Refused files keep the mesh: an index past the vertices, garbage, a missing file.
-    for (const QByteArray& bad : {QByteArray("#Inventor V2.1 ascii\nSeparator {\nCoordinate3 { point [ 0 0 0 ] }\n"
-                                             "IndexedFaceSet { coordIndex [ 0, 1, 2, -1 ] }\n}\n"),
-                                  QByteArray("solid garbage\n")}) {
+    // Refused files keep the mesh: an index past the vertices, a negative index, indices past
+    // every integer type, garbage, a missing file.
+    const QByteArray threeVertices = "#Inventor V2.1 ascii\nSeparator {\nCoordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] }\n"
+                                 "IndexedFaceSet { coordIndex [ 0, 1, %INDEX%, -1 ] }\n}\n";
+    for (const QByteArray& bad :
+         {QByteArray(threeVertices).replace("%INDEX%", "3"), QByteArray(threeVertices).replace("%INDEX%", "-2"),
+          QByteArray(threeVertices).replace("%INDEX%", "4294967296"),
+          QByteArray(threeVertices).replace("%INDEX%", "-" + QByteArray(60, '3')),
+          QByteArray(threeVertices).replace("%INDEX%", QByteArray(60, '7')), QByteArray("solid garbage\n")}) {
+        SCOPED_TRACE(bad.toStdString());
         writeText(path, bad);
         mesh.show(true);
         EXPECT_FALSE(mesh.loadFromIV(name.constData()));

@@ -250,3 +250,24 @@ TEST_F(Robustness, DcmtkHeaderAfterRawParse_FrameReadKeepsTheCheckedDescription)
         }
     }
 }
+
+// A compressed file whose pixel data the file gives the value representation "SQ" (undefined
+// length, two empty items) holds a sequence to DCMTK, no pixel data element: the frame read
+// through DCMTK refuses it instead of reading the sequence as encapsulated frames.
+TEST_F(Robustness, CompressedPixelDataAsSequence_FrameReadRefused)
+{
+    const QByteArray meta = element(0x0002, 0x0010, "UI", QByteArray("1.2.840.10008.1.2.5\0", 20));
+    const QByteArray head = QByteArray(128, '\0') + "DICM" + element(0x0002, 0x0000, "UL", le(quint32(meta.size()), 4)) + meta;
+    const QByteArray pixels = le(0x7FE0, 2) + le(0x0010, 2) + QByteArray("SQ") + le(0, 2) + le(0xFFFFFFFF, 4)
+                              + item(0xE000, 0) + item(0xE000, 0) + item(0xE0DD, 0);
+    const QString file = write("sequence.dcm", head + imageDescription(2, 2, "1 ") + pixels);
+    for (bool rawFirst : {true, false}) {
+        SCOPED_TRACE(rawFirst ? "raw parse first" : "DCMTK header only");
+        CDicomReader reader(file);
+        if (rawFirst)
+            reader.isDicom(true);
+        reader.loadEntireDicomInfo();
+        CILImage image;
+        EXPECT_FALSE(reader.readPixelInfo(&image, 0));
+    }
+}

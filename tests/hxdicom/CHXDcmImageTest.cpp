@@ -14,6 +14,7 @@
 #include "dcmtk/dcmdata/dcdict.h"
 #include "dcmtk/dcmdata/dcfilefo.h"
 #include "dcmtk/dcmdata/dcsequen.h"
+#include "dcmtk/dcmdata/dcvrod.h"
 #include "dcmtk/dcmjpeg/djencode.h"
 #include "dcmtk/dcmjpls/djencode.h"
 
@@ -301,6 +302,17 @@ TEST_F(DcmImage, Load_DamagedOrUnsuitableFiles_AreRefusedWithoutReadingBeyondThe
     const QString overclaimed = path("overclaimed.dcm");
     writeDcmtkImage(overclaimed, makeImage(4, 4, 2, 16, 16, 0));
     patch(overclaimed, [](DcmDataset* ds) { ds->putAndInsertString(DCM_NumberOfFrames, "100000"); });
+    // Pixel data given another value representation ("OD") is a plain array of doubles to DCMTK,
+    // no pixel data element: the file is refused, not read as one.
+    const QString doubles = path("doubles.dcm");
+    writeDcmtkImage(doubles, makeImage(4, 4, 1, 16, 16, 0));
+    patch(doubles, [](DcmDataset* ds) {
+        ds->findAndDeleteElement(DCM_PixelData);
+        auto* element = new DcmOtherDouble(DcmTag(DCM_PixelData, EVR_OD));
+        const Float64 values[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+        element->putFloat64Array(values, 8);
+        ds->insert(element, true);
+    });
     const QString noImage = path("patient.dcm");
     writeDcmtkImage(noImage, makeImage(2, 2, 1, 16, 16, 0));
     patch(noImage, [](DcmDataset* ds) {
@@ -312,7 +324,8 @@ TEST_F(DcmImage, Load_DamagedOrUnsuitableFiles_AreRefusedWithoutReadingBeyondThe
         QString file;
         bool isDicom;
     } cases[] = {{truncated, true}, {garbage, false}, {text, false},        {header, true},
-                 {colour, true},    {overclaimed, true}, {noImage, false}, {path("absent.dcm"), false}};
+                 {colour, true},    {overclaimed, true}, {noImage, false}, {path("absent.dcm"), false},
+                 {doubles, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
         EXPECT_EQ(CHXDcmImage::isDICOM(c.file), c.isDicom);

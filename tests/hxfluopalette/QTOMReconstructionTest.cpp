@@ -18,7 +18,10 @@
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/dataset/HXSImageDetails.h"
 #include "hxcore/views/HXSSimpleImageView.h"
-#include "tomopalette/TomoResultIndex.h"
+#include "hxcore/plugin/HXSResultsTabControl.h"
+#include "hxtoolkit/results/CHXResultIndex.h"
+
+#include "hxtest/HostileResultEntries.h"
 
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DVolume.h"
@@ -65,6 +68,12 @@
 #include <cmath>
 
 namespace {
+
+/// The fluorescence results' index of a sequence's XML folder.
+CHXResultIndex qtomIndex(const QString& strXml)
+{
+    return CHXResultIndex(strXml, CHXResultIndex::tomographyKind(QStringLiteral("QTOM")));
+}
 
 struct Centre {
     double x = 0, y = 0, z = 0, total = 0;
@@ -188,7 +197,7 @@ TEST_F(QTOMReconstruction, RunSaveLoad_SourceNearTheFluorophore_RowsAndVoxelsCom
     const QString strIndex = QString::fromLatin1(oIndex.readAll());
     EXPECT_TRUE(strIndex.contains(QStringLiteral("QTOM_1"))) << strIndex.toStdString();
     QString strError;
-    const QString strFile = CTomoResultIndex(m_strFolder + QStringLiteral("/XML"), QStringLiteral("QTOM")).resultPath(QStringLiteral("QTOM_1"), strError);
+    const QString strFile = qtomIndex(m_strFolder + QStringLiteral("/XML")).resultPath(QStringLiteral("QTOM_1"), strError);
     ASSERT_TRUE(QFileInfo::exists(strFile)) << strError.toStdString();
     EXPECT_TRUE(strFile.contains(QStringLiteral("/XML/QTOMResults/")));
     QFile oResult(strFile);
@@ -389,7 +398,7 @@ TEST_F(QTOMReconstruction, SavedResults_RenamedByTheNameKeysThenDeleted_IndexAnd
     ASSERT_TRUE(pPalette->saveResultsAs(QStringLiteral("QTOM_1"), false)) << pPalette->statusHint().toStdString();
     ASSERT_TRUE(pPalette->saveResultsAs(QStringLiteral("QTOM_2"), false)) << pPalette->statusHint().toStdString();
     const QString strXml = m_strFolder + QStringLiteral("/XML");
-    const CTomoResultIndex oIndex(strXml, QStringLiteral("QTOM"));
+    const CHXResultIndex oIndex = qtomIndex(strXml);
     ASSERT_EQ(oIndex.menuNames(), (QStringList{QStringLiteral("QTOM_1"), QStringLiteral("QTOM_2")}));
     QString strError;
     const QString strFirstFile = oIndex.resultPath(QStringLiteral("QTOM_1"), strError);
@@ -446,6 +455,31 @@ TEST_F(QTOMReconstruction, SavedResults_RenamedByTheNameKeysThenDeleted_IndexAnd
     EXPECT_FALSE(QFileInfo::exists(strFirstFile));
     EXPECT_EQ(oIndex.menuNames(), QStringList{QStringLiteral("QTOM_2")});
     EXPECT_EQ(pNames->findText(QStringLiteral("Left flank")), -1);
+}
+
+TEST_F(QTOMReconstruction, HostileIndexEntries_LoadAndDeleteTouchNothingOutsideAndKeepTheIndex)
+{
+    auto pPalette = openPalette();
+    const QString strXml = m_strFolder + QStringLiteral("/XML");
+    const hxtest::HostileResultEntries oTargets(strXml, QStringLiteral("QTOMResults"));
+    const QString strIndex = strXml + QStringLiteral("/QTOM.txt");
+    for (const hxtest::HostileResultEntries::Entry& e : oTargets.table()) {
+        SCOPED_TRACE(e.what);
+        const QByteArray baIndex =
+            hxtest::HostileResultEntries::indexText(QStringLiteral("QTOM"), QStringLiteral("Hostile"), e.stored);
+        hxtest::HostileResultEntries::write(strIndex, baIndex);
+        EXPECT_FALSE(pPalette->loadResultsNamed(QStringLiteral("hostile")));
+        EXPECT_EQ(pPalette->statusHint(), QStringLiteral("Unable to load QTOM analysis data"));
+        EXPECT_EQ(hxtest::HostileResultEntries::read(strIndex), baIndex);
+        pPalette->m_pResultsTabControl->updateSavedResultsForSelSeqId(pPalette->m_strSequenceId);
+        pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("Hostile"));
+        hxtoolkittest::pressWhenShown(QMessageBox::Yes);
+        pPalette->onClickResultsDelete();
+        EXPECT_TRUE(oTargets.targetsIntact());
+        if (!e.missingFile) {
+            EXPECT_EQ(hxtest::HostileResultEntries::read(strIndex), baIndex);
+        }
+    }
 }
 
 TEST_F(QTOMReconstruction, ManualRecon_PreviewFollowsTheListAndItsStartRunsWithItsMedianAndMask)
@@ -768,9 +802,9 @@ TEST_F(QTOMReconstruction, FirstFormatResultFile_LoadedFromItsOwnElementFormsEls
     // The file enters the sequence's index as a saved result would.
     const QString strXml = m_strFolder + QStringLiteral("/XML");
     QDir().mkpath(strXml);
-    const CTomoResultIndex oIndex(strXml, QStringLiteral("QTOM"));
+    const CHXResultIndex oIndex = qtomIndex(strXml);
     QString strStored, strError;
-    CTomoResultIndex::SavePlan oPlan;
+    CHXResultIndex::SavePlan oPlan;
     ASSERT_TRUE(oIndex.planSave(QStringLiteral("Old result"), false, [](const QString&) { return true; }, oPlan, strError));
     QByteArray oContent = firstFormatResult(QString(), true, true, true);
     const auto writeContent = [&oContent](const QString& strPath) {
@@ -1021,7 +1055,7 @@ TEST_F(QTOMReconstruction, SaveAndLoad_LongProcessesWithTheirStepsRefusedWhileAc
 
     // A file that cannot be read ends the long process with the failure.
     QString strError;
-    const QString strFile = CTomoResultIndex(m_strFolder + QStringLiteral("/XML"), QStringLiteral("QTOM")).resultPath(QStringLiteral("QTOM_1"), strError);
+    const QString strFile = qtomIndex(m_strFolder + QStringLiteral("/XML")).resultPath(QStringLiteral("QTOM_1"), strError);
     QFile oFile(strFile);
     ASSERT_TRUE(oFile.open(QIODevice::ReadOnly));
     const QByteArray oSaved = oFile.readAll();
@@ -1041,7 +1075,7 @@ TEST_F(QTOMReconstruction, SaveAndLoad_LongProcessesWithTheirStepsRefusedWhileAc
     EXPECT_FALSE(pPalette->saveResultsAs(QStringLiteral("During acquisition"), false));
     EXPECT_FALSE(pAgain->loadResultsNamed(QStringLiteral("QTOM_1")));
     EXPECT_TRUE(pBar->m_lstSteps.isEmpty());
-    EXPECT_FALSE(CTomoResultIndex(m_strFolder + QStringLiteral("/XML"), QStringLiteral("QTOM")).menuNames().contains(QStringLiteral("During acquisition")));
+    EXPECT_FALSE(qtomIndex(m_strFolder + QStringLiteral("/XML")).menuNames().contains(QStringLiteral("During acquisition")));
     CHXProcess::endLongProcess(static_cast<tag_eLongProcessTypes>(0x1000));
 }
 
@@ -1145,7 +1179,7 @@ TEST_F(QTOMReconstruction, ModuleRoot_PrintsTheShownPreviewAndAsksToSaveWhenAnot
               QStringLiteral("Do you want to save the current QTOM analysis results?"));
     EXPECT_FALSE(pSave->isEnabled());
     EXPECT_FALSE(pMaps->isEnabled());
-    EXPECT_EQ(CTomoResultIndex(m_strFolder + QStringLiteral("/XML"), QStringLiteral("QTOM")).menuNames().size(), 1);
+    EXPECT_EQ(qtomIndex(m_strFolder + QStringLiteral("/XML")).menuNames().size(), 1);
     // Once saved, a further change asks nothing more.
     EXPECT_EQ(questionOnSceneChange(QStringLiteral("BTOM"), QMessageBox::No), QString());
     // The program's advanced-option change reaches the palette.

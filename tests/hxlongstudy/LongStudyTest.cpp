@@ -21,7 +21,9 @@
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/process/CHXSStatusProgressBar.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
-#include "tomopalette/TomoResultIndex.h"
+#include "hxtoolkit/results/CHXResultIndex.h"
+
+#include "hxtest/HostileResultEntries.h"
 
 #ifdef HX_HAVE_ACQGEN
 #include "HXAcquisitionGenerator.h"
@@ -115,8 +117,8 @@ public:
               const QByteArray& oBody = QByteArray(), const QString& strMeasureType = QString(),
               const QString& strFactor = QString(), double dChi2 = 1.5)
     {
-        CTomoResultIndex oIndex(strSequence + QStringLiteral("/XML"), strKind);
-        CTomoResultIndex::SavePlan oPlan;
+        CHXResultIndex oIndex(strSequence + QStringLiteral("/XML"), CHXResultIndex::tomographyKind(strKind));
+        CHXResultIndex::SavePlan oPlan;
         QString strError, strFile;
         if (!oIndex.planSave(strName, false, [](const QString&) { return true; }, oPlan, strError))
             return false;
@@ -337,7 +339,7 @@ TEST_F(StudyFixture, LoadResult_BrokenOrMissing_RefusedAndResultKept)
     // A voxel count beyond the text: refused before anything is made of it.
     ASSERT_TRUE(oWriter.save(sequence("SEQ1"), "BTOM", "count", voxels, 1.0f));
     {
-        CTomoResultIndex oIndex(sequence("SEQ1") + "/XML", "BTOM");
+        CHXResultIndex oIndex(sequence("SEQ1") + "/XML", CHXResultIndex::tomographyKind("BTOM"));
         QString strError;
         const QString strPath = oIndex.resultPath("count", strError);
         QFile oFile(strPath);
@@ -351,7 +353,7 @@ TEST_F(StudyFixture, LoadResult_BrokenOrMissing_RefusedAndResultKept)
     }
     ASSERT_TRUE(oWriter.save(sequence("SEQ1"), "BTOM", "gone", voxels, 1.0f));
     {
-        CTomoResultIndex oIndex(sequence("SEQ1") + "/XML", "BTOM");
+        CHXResultIndex oIndex(sequence("SEQ1") + "/XML", CHXResultIndex::tomographyKind("BTOM"));
         QString strError;
         ASSERT_TRUE(QFile::remove(oIndex.resultPath("gone", strError)));
     }
@@ -377,6 +379,24 @@ TEST_F(StudyFixture, LoadResult_BrokenOrMissing_RefusedAndResultKept)
     HXLongStudy::SLoadedResult oResult;
     QString strError;
     EXPECT_TRUE(HXLongStudy::loadResult(sequence("SEQ1"), "BTOM", "good", oResult, strError));
+}
+
+TEST_F(StudyFixture, LoadResult_HostileIndexEntries_NothingOutsideReadAndTheIndexKept)
+{
+    const QString strXml = sequence("SEQ1") + "/XML";
+    const hxtest::HostileResultEntries oTargets(strXml, "BTOMResults");
+    for (const hxtest::HostileResultEntries::Entry& e : oTargets.table()) {
+        SCOPED_TRACE(e.what);
+        const QByteArray baIndex = hxtest::HostileResultEntries::indexText("BTOM", "Hostile", e.stored);
+        hxtest::HostileResultEntries::write(strXml + "/BTOM.txt", baIndex);
+        HXLongStudy::SLoadedResult oResult;
+        oResult.strName = "kept";
+        QString strError;
+        EXPECT_FALSE(HXLongStudy::loadResult(sequence("SEQ1"), "BTOM", "hostile", oResult, strError));
+        EXPECT_EQ(oResult.strName, QStringLiteral("kept"));
+        EXPECT_EQ(hxtest::HostileResultEntries::read(strXml + "/BTOM.txt"), baIndex);
+        EXPECT_TRUE(oTargets.targetsIntact());
+    }
 }
 
 TEST(LongStudyScale, ScaleColor_PointsOnTheScale_GiveTheirColours)

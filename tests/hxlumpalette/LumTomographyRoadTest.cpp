@@ -16,7 +16,7 @@
 #include "ProgramRequests.h"
 
 #include "palette/CHXSSLABTOMPalette.h"
-#include "tomopalette/TomoResultIndex.h"
+#include "hxtoolkit/results/CHXResultIndex.h"
 
 #include "hxanalysis/pdmap/CDLWindow.h"
 #include "hxanalysis/preview/ActiveImageview.h"
@@ -57,6 +57,9 @@
 #include "dcmtk/config/osconfig.h"
 #include "dcmtk/dcmdata/dctk.h"
 
+#include "hxtest/HostileResultEntries.h"
+#include "hxtoolkit/thread/WorkerWait.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -76,6 +79,7 @@
 #include <QToolButton>
 #include <QAbstractButton>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
@@ -724,6 +728,35 @@ TEST_F(LumTomographyRoad, CancelDuringTheRun_StopsNothingSavedPaletteUsableAgain
     EXPECT_EQ(palette.statusHint(), QStringLiteral("BTOM reconstruction successful.")) << problems(*m_pLog);
     EXPECT_GT(palette.m_pBTOMResultsLV->topLevelItemCount(), 0);
     EXPECT_FALSE(pSequence->getOriginalVoxels() == nullptr || pSequence->getOriginalVoxels()->voxels().empty());
+}
+
+TEST_F(LumTomographyRoad, HostileIndexEntries_LoadAndDeleteTouchNothingOutsideAndKeepTheIndex)
+{
+    CHXSSLABTOMPalette& palette = *m_pPalette;
+    const QString strXml = strFolder + QStringLiteral("/XML");
+    const hxtest::HostileResultEntries oTargets(strXml, QStringLiteral("BTOMResults"));
+    const QString strIndex = strXml + QStringLiteral("/BTOM.txt");
+    hxtest::ModalBoxCloser oCloser(QMessageBox::Ok, true);
+    for (const hxtest::HostileResultEntries::Entry& e : oTargets.table()) {
+        SCOPED_TRACE(e.what);
+        const QByteArray baIndex =
+            hxtest::HostileResultEntries::indexText(QStringLiteral("BTOM"), QStringLiteral("Hostile"), e.stored);
+        hxtest::HostileResultEntries::write(strIndex, baIndex);
+        palette.m_pResultsTabControl->updateSavedResultsForSelSeqId(palette.m_strSequenceId);
+        palette.m_pSavedResultsCB->setEditText(QStringLiteral("Hostile"));
+        const int nBoxes = oCloser.texts().size();
+        palette.onClickResultsLoad();
+        ASSERT_GT(oCloser.texts().size(), nBoxes);
+        EXPECT_EQ(oCloser.texts().last(), QStringLiteral("Unable to load BTOM analysis data"));
+        EXPECT_EQ(palette.m_pBTOMResultsLV->topLevelItemCount(), 0);
+        EXPECT_EQ(hxtest::HostileResultEntries::read(strIndex), baIndex);
+        palette.m_pSavedResultsCB->setEditText(QStringLiteral("Hostile"));
+        palette.onClickResultsDelete();
+        EXPECT_TRUE(oTargets.targetsIntact());
+        if (!e.missingFile) {
+            EXPECT_EQ(hxtest::HostileResultEntries::read(strIndex), baIndex);
+        }
+    }
 }
 
 TEST_F(LumTomographyRoad, Align_SurfaceProjectedOverThePhotographInItsOwnWindow)
@@ -1465,7 +1498,7 @@ TEST_F(LumTomographyRoad, SaveAndLoad_StatusBarShowsEachStepAndTheLoadNamesMissi
                   .toStdString());
     QString strError;
     const QString strFile =
-        CTomoResultIndex(strFolder + QStringLiteral("/XML"), QStringLiteral("BTOM")).resultPath(QStringLiteral("BTOM_1"), strError);
+        CHXResultIndex(strFolder + QStringLiteral("/XML"), CHXResultIndex::tomographyKind(QStringLiteral("BTOM"))).resultPath(QStringLiteral("BTOM_1"), strError);
     ASSERT_TRUE(QFile::exists(strFile)) << strError.toStdString();
 
     pBar->m_lstSteps.clear();
@@ -1648,3 +1681,51 @@ TEST_F(LumTomographyRoad, Preview_EveryThumbnailDrawsItsLightOnly)
 }
 
 #endif
+
+/// The three views with a finer surface: more data, so that one pass of the solver takes a while.
+class LumTomographyRoadFine : public LumTomographyRoad {
+protected:
+    LumTomographyRoadFine()
+    {
+        oSpec = hxacqgen::withSideViews(oSpec);
+        oSpec.dMeshStep = 1.25;
+    }
+};
+
+TEST_F(LumTomographyRoadFine, ClosedDuringAPass_TheRunEndsWithinTheStopBound)
+{
+    analysistest::LogEntries& oLog = *m_pLog;
+    CHXSSLABTOMPalette& palette = *m_pPalette;
+    palette.UpdateReconMethod(QStringLiteral("NNLS"));
+    // The palette closes (what its destructor does first) once the solver has finished its first
+    // pass and works on the next one.
+    bool bRunningAtClose = false;
+    qint64 nCloseMs = -1;
+    QTimer oClose;
+    oClose.setInterval(5);
+    QObject::connect(&oClose, &QTimer::timeout, [&]() {
+        if (!palette.getBTOMModule()->isRunning())
+            return;
+        bool bPassDone = false;
+        for (const auto& e : oLog.entries())
+            bPassDone = bPassDone || e.second.startsWith(QLatin1String("BTOMNNLS_solve_G("));
+        if (!bPassDone)
+            return;
+        oClose.stop();
+        bRunningAtClose = palette.getBTOMModule()->isRunning();
+        QElapsedTimer oWatch;
+        oWatch.start();
+        palette.destroy();
+        nCloseMs = oWatch.elapsed();
+    });
+    oClose.start();
+    palette.onClickRun();
+    oClose.stop();
+    ASSERT_TRUE(bRunningAtClose) << "the run ended before its second pass" << problems(oLog);
+    EXPECT_FALSE(palette.getBTOMModule()->isRunning());
+    EXPECT_GE(nCloseMs, 0);
+    EXPECT_LT(nCloseMs, qint64(hxtoolkit::kWorkerStopBoundMs));
+    for (const auto& e : oLog.entries())
+        EXPECT_FALSE(e.second.contains(QLatin1String("did not end within"))) << e.second.toStdString();
+    EXPECT_FALSE(palette.getBTOMModule()->m_bResultsComputed);
+}

@@ -84,6 +84,8 @@ TEST(MeshFiles, Load_MalformedInput_Refused)
         "3\n0 0 0\n1 0 0\n0 1 0\n1\n0 1 3\n",   // index out of range
         "3\n0 0 0\n1 0 0\n0 1 0\n1\n0 -1 2\n",  // negative index
         "3\n0 0 0\n1 0 0\n0 1 0\n900000\n0 1 2\n", // triangle count larger than the data
+        "1000000",                              // a count that ends the file: nothing left
+        "3\n0 0 0\n1 0 0\n0 1 0\n900000",       // the same for the triangles
     };
     for (const char* text : bad) {
         std::istringstream in(text);
@@ -91,6 +93,7 @@ TEST(MeshFiles, Load_MalformedInput_Refused)
         EXPECT_FALSE(IA3D::load_mesh(in, m, nullptr)) << text;
         EXPECT_TRUE(m.triangles.empty());
         EXPECT_LE(m.points.capacity(), 10u) << text;
+        EXPECT_LE(m.triangles.capacity(), 10u) << text;
     }
 }
 

@@ -204,6 +204,8 @@ TEST(ScriptKernel, ThreadRun_DownSampleMaskAndFailures)
     ScriptManagerKernel kernel(nullptr);
     kernel.m_pSequenceDataset = &scene.sequence;
     kernel.setScript({"threshold:>,50", "downsample:X2,Y2,Z2"});
+    // The GUI thread hands the volume over; the thread reads nothing of the scene.
+    ASSERT_TRUE(kernel.takeSceneVolume());
     kernel.start();
     ASSERT_TRUE(kernel.wait(20000));
     EXPECT_EQ(kernel.m_oVolume.nx, 8u);
@@ -233,6 +235,7 @@ TEST(ScriptKernel, ThreadRun_DownSampleMaskAndFailures)
     ScriptManagerKernel stopped(nullptr);
     stopped.m_pSequenceDataset = &scene.sequence;
     stopped.setScript({"invert", "threshold:>,1"});
+    ASSERT_TRUE(stopped.takeSceneVolume());
     CHXProcess::setProcessEndingState(1);
     stopped.start();
     ASSERT_TRUE(stopped.wait(20000));
@@ -245,6 +248,52 @@ TEST(ScriptKernel, ThreadRun_DownSampleMaskAndFailures)
     ScriptManagerKernel lonely(nullptr);
     lonely.setScript({"invert"});
     EXPECT_FALSE(lonely.onClickRun());
+}
+
+TEST(ScriptKernel, ThreadRun_WorksOnTheHandedOverVolumeAlone)
+{
+    QTemporaryDir folder;
+    const VTNT::volume<unsigned char> raw = ramp(8, 6, 4);
+    VolumeScene scene(raw, folder.path());
+    ScriptManagerKernel kernel(nullptr);
+    kernel.m_pSequenceDataset = &scene.sequence;
+    kernel.setScript({"invert"});
+    ASSERT_TRUE(kernel.takeSceneVolume());
+    // Meanwhile the GUI thread changes the scene: the voxel file is emptied and the node leaves
+    // the scene graph. The run is not affected.
+    QFile(scene.node->getRAWVoxelFile()).resize(0);
+    C3DSGManager* manager = scene.sequence.get3DSGManager();
+    ASSERT_TRUE(manager->removeChild(manager->getRootNode(), scene.node));
+    kernel.start();
+    ASSERT_TRUE(kernel.wait(20000));
+    // The inverted ramp (below 200 everywhere) masks nothing: the run gives the handed-over voxels.
+    EXPECT_EQ(bytes(kernel.m_oVolume), bytes(raw));
+    // The same run again starts from the same handed-over volume.
+    kernel.start();
+    ASSERT_TRUE(kernel.wait(20000));
+    EXPECT_EQ(bytes(kernel.m_oVolume), bytes(raw));
+
+    // Without a hand-over the thread has no volume: the run fails and takes nothing.
+    ScriptManagerKernel bare(nullptr);
+    bare.m_pSequenceDataset = &scene.sequence;
+    bare.setScript({"invert"});
+    bare.start();
+    ASSERT_TRUE(bare.wait(20000));
+    EXPECT_EQ(bare.m_oVolume.size(), 0u);
+
+    // A volume handed over without a scene, cropped by the given box and pasted back.
+    ScriptManagerKernel direct(nullptr);
+    const double voxel[3] = {0.5, 0.5, 1.0};
+    const long box[6] = {0, 4, 0, 6, 0, 4};
+    direct.m_bCropToBox = true;
+    direct.setSourceVolume(raw, voxel, box);
+    direct.setScript({"threshold:>,1"});
+    direct.start();
+    ASSERT_TRUE(direct.wait(20000));
+    ASSERT_EQ(direct.m_oVolume.nx, 8u);
+    EXPECT_EQ(direct.m_oVolume.at(6, 2, 1), 0);          // outside the box: masked out
+    EXPECT_EQ(direct.m_oVolume.at(3, 2, 1), raw.at(3, 2, 1)); // inside and above the threshold
+    EXPECT_DOUBLE_EQ(direct.m_dVoxelSize[2], 1.0);
 }
 
 TEST(ScriptKernel, CropPasteBack_ZeroBinningRefused)

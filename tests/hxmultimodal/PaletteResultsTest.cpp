@@ -14,6 +14,8 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxformats/records/PLSettingsFileWrapper.h"
 
+#include "hxtest/HostileResultEntries.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -408,4 +410,28 @@ TEST(PaletteResults, VolumeInTheSequencesCTDataFolder_FoundAgainAfterTheSequence
     ASSERT_TRUE(f.palette->loadTransferPointsDataFromXML(result));
     EXPECT_EQ(f.node()->getDepth(), 3);
     EXPECT_TRUE(f.palette->controls()->m_oFileList.first().startsWith(moved.path() + "/CT Data/"));
+}
+
+TEST(PaletteResults, HostileIndexEntries_LoadAndDeleteTouchNothingOutsideAndKeepTheIndex)
+{
+    Fixture f;
+    BoxAnswerer yes(true);
+    const hxtest::HostileResultEntries oTargets(f.xml(), QStringLiteral("MultiModalityResults"));
+    const QString strIndex = f.xml() + QStringLiteral("/MULTIMODALITY.txt");
+    for (const hxtest::HostileResultEntries::Entry& e : oTargets.table()) {
+        SCOPED_TRACE(e.what);
+        const QByteArray baIndex =
+            hxtest::HostileResultEntries::indexText(QStringLiteral("MULTIMODALITY"), QStringLiteral("Hostile"), e.stored);
+        hxtest::HostileResultEntries::write(strIndex, baIndex);
+        f.palette->resultsTabControl()->updateSavedResultsForSelSeqId(f.sequence->getSequenceID());
+        f.palette->m_pSavedResultsCB->setCurrentIndex(f.palette->m_pSavedResultsCB->findText(QStringLiteral("Hostile")));
+        f.palette->onClickResultsLoad();
+        EXPECT_EQ(f.palette->statusHint(), QStringLiteral("Unable to load 3D Multi-Modality result."));
+        EXPECT_EQ(hxtest::HostileResultEntries::read(strIndex), baIndex);
+        f.palette->onClickResultsDelete();
+        EXPECT_TRUE(oTargets.targetsIntact());
+        if (!e.missingFile) {
+            EXPECT_EQ(hxtest::HostileResultEntries::read(strIndex), baIndex);
+        }
+    }
 }

@@ -268,7 +268,7 @@ TEST(VolumeFolderScan, Stop_NoFurtherFolderAndTheEndSaysAborted)
     {
         Receiver receiver;
         CVolBrowseManager manager(&receiver);
-        manager.stop();
+        manager.requestStop();
         manager.setBrowseData(dir.path(), true);
         manager.start();
         ASSERT_TRUE(manager.wait(120000));
@@ -285,7 +285,7 @@ TEST(VolumeFolderScan, Stop_NoFurtherFolderAndTheEndSaysAborted)
     manager.start();
     while (receiver.rows.empty() && manager.isRunning())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    manager.stop();
+    manager.requestStop();
     ASSERT_TRUE(manager.wait(120000));
     QCoreApplication::sendPostedEvents(&receiver);
     ASSERT_FALSE(receiver.rows.empty());
@@ -296,8 +296,19 @@ TEST(VolumeFolderScan, Stop_NoFurtherFolderAndTheEndSaysAborted)
     // A stopped manager's folder step does nothing.
     Receiver none;
     CVolBrowseManager stopped(&none);
-    stopped.stop();
+    stopped.requestStop();
     EXPECT_EQ(stopped.browseFolder(dir.path()), 46);
     QCoreApplication::sendPostedEvents(&none);
     EXPECT_TRUE(none.events.isEmpty());
+    // A scan whose owner went away (its receiver released) walks the tree but posts nothing.
+    {
+        auto pGone = std::make_unique<Receiver>();
+        CVolBrowseManager released(pGone.get());
+        released.releaseReceiver();
+        pGone.reset();
+        released.setBrowseData(dir.path(), true);
+        released.start();
+        ASSERT_TRUE(released.wait(120000));
+        EXPECT_FALSE(released.isStopRequested());
+    }
 }

@@ -187,7 +187,7 @@ TEST(VolumeHoleClosingWorker, HollowCube_ClosedUnlessCancelled)
     ScalarVolume volume(v.data(), 8, 8, 8, 1.0);
     volume.processThreshold(20, 255);
     VolumeHoleClosing worker(&volume, 4);
-    worker.cancel();
+    worker.requestStop();
     worker.start();
     ASSERT_TRUE(worker.wait(20000));
     EXPECT_EQ(v, before);

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -777,6 +779,76 @@ TEST(SparseNnls, Layer_BadRecordOrData_NullWithResidual)
     ccs bad{2, 3, TSNNLS_DOUBLE, colptr, rowind, values};
     std::vector<double> ok{1, 1, 1};
     EXPECT_EQ(t_snnls_pjv(&bad, ok.data(), &residual, -1.0, 0), nullptr);
+}
+
+TEST(SparseNnls, StopRequest_EndsTheSolveAsFailedClearFlagSolves)
+{
+    // Six unknowns of which three end positive: the pivoting needs exchanges.
+    const std::vector<double> a = columnMajor({{1, 0, 0, 2, 0, 1}, {0, 1, 0, 0, 3, 1}, {0, 0, 1, 1, 0, 2},
+                                              {1, 1, 0, 0, 1, 0}, {0, 1, 1, 1, 0, 0}, {1, 0, 1, 0, 2, 1},
+                                              {2, 1, 0, 1, 1, 1}});
+    std::vector<double> b{1, -2, 3, 0.5, -1, 2, 1};
+    std::vector<int> colptr(7);
+    std::vector<int> rowind;
+    std::vector<double> values;
+    for (int j = 0; j < 6; ++j) {
+        colptr[static_cast<std::size_t>(j)] = static_cast<int>(values.size());
+        for (int i = 0; i < 7; ++i)
+            if (a[static_cast<std::size_t>(i + j * 7)] != 0.0) {
+                rowind.push_back(i);
+                values.push_back(a[static_cast<std::size_t>(i + j * 7)]);
+            }
+    }
+    colptr[6] = static_cast<int>(values.size());
+    ccs record{6, 7, TSNNLS_DOUBLE, colptr.data(), rowind.data(), values.data()};
+    // Counts the asks and answers "stop" at the ask numbered stopAt (0: never).
+    struct Asks {
+        int asked = 0;
+        int stopAt = 0;
+    };
+    const auto stopAtTheAsk = [](void* pAsks) {
+        Asks& asks = *static_cast<Asks*>(pAsks);
+        return ++asks.asked == asks.stopAt ? 1 : 0;
+    };
+    double residual = -1.0;
+    std::unique_ptr<double, decltype(&std::free)> plain(t_snnls_pjv(&record, b.data(), &residual, -1.0, 0), &std::free);
+    ASSERT_NE(plain, nullptr);
+    Asks never;
+    std::unique_ptr<double, decltype(&std::free)> asked(
+        t_snnls_pjv_stoppable(&record, b.data(), &residual, -1.0, 0, stopAtTheAsk, &never), &std::free);
+    ASSERT_NE(asked, nullptr);
+    for (int j = 0; j < 6; ++j)
+        EXPECT_EQ(asked.get()[j], plain.get()[j]);
+    // Asked before the normal equations and before each exchange: a request at any ask, the
+    // exchanges' last one included, ends the solve there.
+    ASSERT_GE(never.asked, 3);
+    for (int k = 1; k <= never.asked; ++k) {
+        SCOPED_TRACE(k);
+        Asks at{0, k};
+        residual = -1.0;
+        EXPECT_EQ(t_snnls_pjv_stoppable(&record, b.data(), &residual, -1.0, 0, stopAtTheAsk, &at), nullptr);
+        EXPECT_EQ(at.asked, k);
+        EXPECT_GE(residual, 0.0);
+    }
+
+    // Through the solver class: a set flag gives no result.
+    VTNT::Matrix<float> A(7, 6, 0.0f);
+    VTNT::Vector<float> vb(7, 0.0f);
+    for (int i = 0; i < 7; ++i) {
+        vb[i] = float(b[static_cast<std::size_t>(i)]);
+        for (int j = 0; j < 6; ++j)
+            A[i][j] = float(a[static_cast<std::size_t>(i + j * 7)]);
+    }
+    std::atomic<bool> stop{true};
+    TSNNLS::NNLSSolverSingle stopped(A, vb, 0);
+    stopped.setStopFlag(&stop);
+    stopped.solve();
+    EXPECT_EQ(stopped.getResult().dim(), 0);
+    stop = false;
+    TSNNLS::NNLSSolverSingle solved(A, vb, 0);
+    solved.setStopFlag(&stop);
+    ASSERT_TRUE(solved.solve());
+    EXPECT_EQ(solved.getResult().dim(), 6);
 }
 
 TEST(Nnls, IterationLimit_PrintsTheLineAndKeepsTheLastIterate)

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <thread>
 
@@ -272,6 +273,15 @@ TEST(GreenFunction, BuildG_RowsPerImageAndRefusals)
     fVolumeGrid empty(2, 2, 2);
     EXPECT_FALSE(GreenFunctionCalculation::BTOM_build_G(G, info, samples, empty));
     EXPECT_EQ(G.num_rows(), 3);
+    // A stop request ends the build between rows: false and G untouched; a clear flag builds.
+    std::atomic<bool> stop{true};
+    EXPECT_FALSE(GreenFunctionCalculation::BTOM_build_G(G, info, samples, grid, &stop));
+    EXPECT_EQ(G.num_rows(), 3);
+    EXPECT_FLOAT_EQ(G[2][1], expected);
+    stop = false;
+    VTNT::Matrix<float> unstopped;
+    ASSERT_TRUE(GreenFunctionCalculation::BTOM_build_G(unstopped, info, samples, grid, &stop));
+    EXPECT_FLOAT_EQ(unstopped[2][1], expected);
 
     // An empty list of the first image means all vertices; rows after the fixed total are cut.
     std::vector<std::vector<unsigned long>> partly{{}, {2}};

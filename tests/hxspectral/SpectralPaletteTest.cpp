@@ -6,6 +6,7 @@
 #include "CHXSSPIPalette.h"
 #include "CHXSSPIPalettePlugin.h"
 #include "CHXSSpectralPlotsWindow.h"
+#include "hxtest/HostileResultEntries.h"
 #include "hxtest/TestMain.h"
 
 #include "HXAcquisitionGenerator.h"
@@ -500,6 +501,36 @@ TEST_F(SpectralPaletteTest, LoadAndDelete_BadIndexEntries_RefusedAndNothingChang
         EXPECT_EQ(static_cast<int>(m_palette->onClickDeleteSavedResults()), 2);
     }
     EXPECT_TRUE(snapshot(m_data.path()) == before);
+}
+
+TEST_F(SpectralPaletteTest, HostileIndexEntries_LoadAndDeleteTouchNothingOutsideAndKeepTheIndex)
+{
+    const hxtest::HostileResultEntries oTargets(xml(), QStringLiteral("SpImResults"));
+    const QString strIndex = xml() + QStringLiteral("/SpIm.txt");
+    for (const hxtest::HostileResultEntries::Entry& e : oTargets.table()) {
+        SCOPED_TRACE(e.what);
+        const QByteArray baIndex =
+            hxtest::HostileResultEntries::indexText(QStringLiteral("SPIM"), QStringLiteral("Hostile"), e.stored);
+        hxtest::HostileResultEntries::write(strIndex, baIndex);
+        m_palette->updateSavedResultsForSelSeqId();
+        m_palette->m_pSPIResultsCB->setEditText(QStringLiteral("Hostile"));
+        {
+            BoxAnswer answer(QMessageBox::Ok);
+            EXPECT_NE(m_palette->onClickLoadResults(), HXS_NO_PROBLEM);
+            EXPECT_TRUE(answer.texts().contains(QStringLiteral("Error. Couldn't load file.")));
+        }
+        EXPECT_EQ(m_palette->m_pSpectralResultsLV->topLevelItemCount(), 0);
+        EXPECT_EQ(hxtest::HostileResultEntries::read(strIndex), baIndex);
+        m_palette->m_pSPIResultsCB->setEditText(QStringLiteral("Hostile"));
+        {
+            BoxAnswer answer(QMessageBox::Yes);
+            m_palette->onClickDeleteSavedResults();
+        }
+        EXPECT_TRUE(oTargets.targetsIntact());
+        if (!e.missingFile) {
+            EXPECT_EQ(hxtest::HostileResultEntries::read(strIndex), baIndex);
+        }
+    }
 }
 
 TEST_F(SpectralPaletteTest, Save_UnwritableResultsFolder_IndexAndFilesByteIdentical)

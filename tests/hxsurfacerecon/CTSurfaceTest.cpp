@@ -205,7 +205,7 @@ TEST(CTSurfaceWorker, StopRequested_NoCleanUpRuns)
     IA3D::mesh::_Point oOrigin(0, 0, 0);
     CTSurfaceRecon oThread(oVolume, oOrigin, 100.0);
     oThread.m_bSingleSurface = true;
-    oThread.m_bAbort = true;
+    oThread.requestStop();
     const QString strOut = QString::fromStdString(runAndCapture(oThread));
     // The counts line comes, no clean-up line follows.
     EXPECT_TRUE(strOut.startsWith(QStringLiteral("Initial Mesh: NP="))) << strOut.toStdString();

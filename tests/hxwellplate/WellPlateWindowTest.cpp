@@ -20,6 +20,8 @@
 #include "hxtoolkit/plots/CHXSXYPlot.h"
 #include "hximage/CILImage.h"
 
+#include "hxtest/HostileResultEntries.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -334,6 +336,31 @@ TEST_F(WellPlateWindowTest, Quantify_SaveWithDataThenLoad_SameRecords)
     second->onClickDeleteResultFromSequence();
     EXPECT_TRUE(QDir(xml + QStringLiteral("/WpQuantResults")).entryList(QDir::Files).isEmpty());
     EXPECT_FALSE(readAll(xml + QStringLiteral("/WpQuant.txt")).contains("Run A"));
+}
+
+TEST_F(WellPlateWindowTest, HostileIndexEntries_LoadAndDeleteTouchNothingOutsideAndKeepTheIndex)
+{
+    BoxAnswer answer(QMessageBox::Yes);
+    const QString xml = m_folder + QStringLiteral("/XML");
+    const hxtest::HostileResultEntries targets(xml, QStringLiteral("WpQuantResults"));
+    const QString index = xml + QStringLiteral("/WpQuant.txt");
+    Ui_CHXSWellPlateQuantWnd& f = m_window->form();
+    for (const hxtest::HostileResultEntries::Entry& e : targets.table()) {
+        SCOPED_TRACE(e.what);
+        const QByteArray text = hxtest::HostileResultEntries::indexText(QStringLiteral("WPQUANT"), QStringLiteral("Hostile"), e.stored);
+        hxtest::HostileResultEntries::write(index, text);
+        f.m_pSavedResultsCB->setEditText(QStringLiteral("Hostile"));
+        m_window->onClickLoadResultFromSequence();
+        EXPECT_TRUE(answer.texts().last().endsWith(QStringLiteral(", is not valid"))) << answer.texts().last().toStdString();
+        EXPECT_TRUE(m_window->quantResults().isEmpty());
+        EXPECT_EQ(hxtest::HostileResultEntries::read(index), text);
+        f.m_pSavedResultsCB->setEditText(QStringLiteral("Hostile"));
+        m_window->onClickDeleteResultFromSequence();
+        EXPECT_TRUE(targets.targetsIntact());
+        if (!e.missingFile) {
+            EXPECT_EQ(hxtest::HostileResultEntries::read(index), text);
+        }
+    }
 }
 
 TEST_F(WellPlateWindowTest, Quantify_RefusedSeries_ShownResultsKept)

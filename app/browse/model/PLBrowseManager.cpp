@@ -5,13 +5,13 @@
 #include "browse/model/PLBrowseEvents.h"
 #include "browse/model/PLBrowseLabelSet.h"
 #include "browse/model/PLBrowseSequenceInfo.h"
-#include "browse/model/PLThreadRelease.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxformats/constants/PLConstants.h"
 #include "hxformats/records/PLLabelDataSet.h"
 #include "hxtoolkit/log/CHXSLog.h"
+#include "hxtoolkit/thread/WorkerWait.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -309,19 +309,18 @@ bool CPLBrowseManager::isLoadedPath(const QString& strPath)
     return m_pLoadedDatasetsInBrowselist->contains(strPath);
 }
 
-void CPLBrowseManager::stop()
+void CPLBrowseManager::requestStop()
 {
     m_bStopBrowsing.store(true);
 }
 
 bool CPLBrowseManager::stopAndRelease(unsigned long nMsecs)
 {
-    stop();
-    return browsethread::waitOrRelease(
-        this, nMsecs, QStringLiteral("Browse: the folder search did not stop in time; it ends on its own"), [this] {
-            QMutexLocker oLock(&m_oReceiverMutex);
-            m_pEventReceiver = nullptr;
-        });
+    requestStop();
+    return hxtoolkit::waitOrRelease(*this, QStringLiteral("Browse: the folder search"), nMsecs, [this] {
+        QMutexLocker oLock(&m_oReceiverMutex);
+        m_pEventReceiver = nullptr;
+    });
 }
 
 void CPLBrowseManager::run()

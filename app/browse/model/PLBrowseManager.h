@@ -77,7 +77,7 @@ public:
     void removeLoadedDataset(const QString& strPath);
     QStringList loadedDatasets();
 
-    void stop();
+    void requestStop();
     /// Stops the walk and waits up to \a nMsecs for the thread. True when it has ended: the
     /// caller deletes the manager as usual. Otherwise the manager lets go of its receiver, posts
     /// nothing more, and deletes itself once the thread ends (logged); the caller forgets it. The

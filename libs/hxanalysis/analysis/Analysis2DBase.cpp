@@ -1,6 +1,7 @@
 #include "hxanalysis/analysis/Analysis2DBase.h"
 
 #include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxrecon3d/solver/ReconstructionBase.h"
 #include "hxtoolkit/log/CHXSLog.h"
 
 #include "hximage/CILImage.h"
@@ -11,6 +12,13 @@
 CAnalysis2DBase::CAnalysis2DBase() = default;
 
 CAnalysis2DBase::~CAnalysis2DBase() = default;
+
+void CAnalysis2DBase::requestStop()
+{
+    HXThread::requestStop();
+    if (m_p3DRecon)
+        m_p3DRecon->requestStop();
+}
 
 void CAnalysis2DBase::run()
 {

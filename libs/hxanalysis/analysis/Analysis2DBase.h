@@ -27,6 +27,8 @@ public:
     /// The thread body: the driver's doReconstruction(). Whatever it throws is caught and logged
     /// as an error; the run then has no results.
     void run() override;
+    /// Asks the run and its solver (m_p3DRecon) to stop; the solver checks inside its passes.
+    void requestStop() override;
     virtual void doReconstruction() = 0;
     /// Drivers that only keep the sequence may call this body (it returns true).
     virtual bool loadSequence(CHXSSequenceDataset* pSequence) = 0;

@@ -1,6 +1,7 @@
 #pragma once
-/// \brief The thread base of the analyses: a QThread without a parent and without anything of its
-/// own. A run is stopped by `requestInterruption()`, never by terminating the thread.
+/// \brief The thread base of the analyses: a QThread without a parent. A run is stopped by
+/// `requestStop()`, which its loops check through `isStopRequested()`, never by terminating the
+/// thread.
 
 #include <QThread>
 
@@ -11,4 +12,8 @@ public:
     {
     }
     ~HXThread() override = default;
+
+    /// Asks the running analysis to stop at its next check; nothing when it does not run.
+    virtual void requestStop() { requestInterruption(); }
+    bool isStopRequested() const { return isInterruptionRequested(); }
 };

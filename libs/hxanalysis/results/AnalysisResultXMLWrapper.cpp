@@ -6,6 +6,7 @@
 #include <QDomElement>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -136,10 +137,17 @@ bool AnalysisResultXMLWrapper::getRegistrationMatrices(const QString& strDataTag
 
     pMatrices->clear();
     for (QDomElement e = oGroup.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-        if (!sameTag(e, QStringLiteral("HX3.0.Analysis.Reg.Mats.Mat")))
+        if (!sameTag(e, QStringLiteral("HX3.0.Analysis.Reg.Mats.Mat"))) {
+            pMatrices->clear();
             return false;
-        const double dAngle = e.attribute(QStringLiteral("View.Angle")).trimmed().toDouble();
-        const int nKey = std::isfinite(dAngle) ? static_cast<int>(std::trunc(dAngle)) : 0;
+        }
+        // An angle that is no number, or past every int, names no view: the group is refused.
+        const double dAngle = std::trunc(e.attribute(QStringLiteral("View.Angle")).trimmed().toDouble());
+        if (!(dAngle >= double(std::numeric_limits<int>::min()) && dAngle <= double(std::numeric_limits<int>::max()))) {
+            pMatrices->clear();
+            return false;
+        }
+        const int nKey = static_cast<int>(dAngle);
         const QString strMatrix = e.attribute(QStringLiteral("Matrix"));
         const QStringList lstParts = strMatrix.split(QLatin1Char(' '));
         _SFMatrix oMatrix;

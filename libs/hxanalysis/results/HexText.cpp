@@ -74,7 +74,9 @@ template <typename Value>
 bool decodeWords(const QString& strText, std::size_t nCount, std::vector<Value>& vecWords)
 {
     static_assert(sizeof(Value) == sizeof(uint32_t), "32-bit values");
-    if (static_cast<std::size_t>(strText.size()) != nCount * 8)
+    // The count is checked before it is multiplied: a damaged count must not wrap around.
+    const std::size_t nLength = static_cast<std::size_t>(strText.size());
+    if (nCount > nLength / 8 || nLength != nCount * 8)
         return false;
     std::vector<Value> vecOut(nCount);
     const ushort* p = strText.utf16();

@@ -16,9 +16,10 @@ class CPLSection;
 
 /// Marks a pixel kernel to be built also for AVX2, chosen when the library loads on a processor that
 /// has it. (The 512-bit units lower the clock of the whole core on many processors and measured
-/// slower here.) Not used under the address sanitizer, whose start-up runs before the choice could
-/// be made.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+/// slower here.) Not used under the address or thread sanitizer, whose start-up runs after the
+/// choice is made, so that the instrumented chooser crashes the loading.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__) \
+    && !defined(__SANITIZE_THREAD__)
 #define HXCORR_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define HXCORR_VECTOR_CLONES

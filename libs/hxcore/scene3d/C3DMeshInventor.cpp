@@ -26,6 +26,14 @@ struct TreeDeleter {
     }
 };
 
+/// One colour component (a fraction) as a byte; a file's value outside 0..1 is taken as its end.
+unsigned char colourByte(float fValue)
+{
+    if (!(fValue > 0.0f))
+        return 0;
+    return fValue >= 1.0f ? 255 : static_cast<unsigned char>(fValue * 255.0f);
+}
+
 bool sameId(C3DSceneNode* pNode, const char* pszId)
 {
     return pNode->getNodeID().compare(QLatin1String(pszId), Qt::CaseInsensitive) == 0;
@@ -58,9 +66,9 @@ void C3DMesh::setMaterialProp(std::vector<DiffColor>& vecColors)
     show(false);
     m_vecColors.resize(4 * vecColors.size());
     for (size_t i = 0; i < vecColors.size(); ++i) {
-        m_vecColors[4 * i] = static_cast<unsigned char>(vecColors[i].red * 255.0f);
-        m_vecColors[4 * i + 1] = static_cast<unsigned char>(vecColors[i].green * 255.0f);
-        m_vecColors[4 * i + 2] = static_cast<unsigned char>(vecColors[i].blue * 255.0f);
+        m_vecColors[4 * i] = colourByte(vecColors[i].red);
+        m_vecColors[4 * i + 1] = colourByte(vecColors[i].green);
+        m_vecColors[4 * i + 2] = colourByte(vecColors[i].blue);
         m_vecColors[4 * i + 3] = 255;
     }
     m_bShowPhotonDensity = true;

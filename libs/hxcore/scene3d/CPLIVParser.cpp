@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -400,7 +401,11 @@ Reader::Step Reader::handleItem(int nItem, int nParent, const std::string& w)
             if (!leadingNumber(w, d, true))
                 return Step::Next;
             if (d != -1.0) {
-                m_vecFace.push_back(static_cast<unsigned int>(static_cast<long long>(d)));
+                // A number that is no vertex number (negative, or past the largest one) names no
+                // vertex: the mesh refuses it as any index past its vertices.
+                const double dLast = double(std::numeric_limits<unsigned int>::max());
+                m_vecFace.push_back(d >= 0.0 && d <= dLast ? static_cast<unsigned int>(d)
+                                                           : std::numeric_limits<unsigned int>::max());
                 return Step::Next;
             }
             if (m_vecFace.size() >= 3) {

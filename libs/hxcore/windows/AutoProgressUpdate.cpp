@@ -1,4 +1,5 @@
 #include "hxcore/windows/AutoProgressUpdate.h"
+#include "hxtoolkit/thread/WorkerWait.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>
@@ -34,7 +35,7 @@ void CAutoProgressUpdate::stop()
         m_nStop.store(1);
         m_oStopped.wakeAll();
     }
-    wait();
+    hxtoolkit::finishWorker(*this, QStringLiteral("Progress display"));
     // Cleared only once the loop has ended, so that the next run starts afresh and a stop that
     // came before the loop's first cycle is not lost.
     m_nStop.store(0);

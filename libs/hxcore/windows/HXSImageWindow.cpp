@@ -17,6 +17,7 @@
 #include "hximage/CILHistogram.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/thread/WorkerWait.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -77,8 +78,8 @@ CHXSImageWindow::~CHXSImageWindow()
     m_oKineticTimer.stop();
     if (m_pProfileThread) {
         // The thread reads this window's profile; it must be gone before the window.
-        m_pProfileThread->threadTermination();
-        m_pProfileThread->wait();
+        m_pProfileThread->requestStop();
+        hxtoolkit::finishWorker(*m_pProfileThread, QStringLiteral("Kinetic profile"));
         delete m_pProfileThread;
         m_pProfileThread = nullptr;
     }

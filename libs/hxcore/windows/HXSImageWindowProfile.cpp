@@ -164,7 +164,7 @@ void CHXSImageWindow::closeKineticProfileCalcThread(bool bAborted)
 {
     if (m_pProfileThread) {
         if (bAborted || m_pProfileThread->isRunning()) {
-            m_pProfileThread->threadTermination();
+            m_pProfileThread->requestStop();
             while (m_pProfileThread->isRunning()) {
                 QApplication::processEvents(QEventLoop::AllEvents, 20);
                 m_pProfileThread->wait(5);

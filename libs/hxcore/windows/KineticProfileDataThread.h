@@ -25,7 +25,7 @@ public:
     void startFrame(int nFrame) { m_nStartFrame = nFrame; }
     int getStartFrame() const { return m_nStartFrame; }
     /// Asks the loop to end after its current frame.
-    void threadTermination() { m_bStop.store(true); }
+    void requestStop() { m_bStop.store(true); }
     bool isStopRequested() const { return m_bStop.load(); }
 
 protected:

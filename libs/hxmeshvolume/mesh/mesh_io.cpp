@@ -15,6 +15,10 @@ namespace {
 // tell (a pipe): counts are then bounded only by the index limit and read token by token.
 std::streamoff bytesLeft(std::istream& in)
 {
+    // A number read up to the end of the input leaves the stream at its end, where it can no
+    // longer tell its position: nothing is left.
+    if (in.eof())
+        return 0;
     const std::streampos here = in.tellg();
     if (here == std::streampos(-1))
         return std::numeric_limits<std::streamoff>::max();

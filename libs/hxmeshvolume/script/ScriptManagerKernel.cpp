@@ -64,17 +64,22 @@ void ScriptManagerKernel::report(const QString& text, long type, bool standardOu
 
 void ScriptManagerKernel::run()
 {
-    onClickRun();
+    runScript();
 }
 
-void ScriptManagerKernel::terminate()
+void ScriptManagerKernel::requestStop()
 {
     requestInterruption();
 }
 
+bool ScriptManagerKernel::isStopRequested() const
+{
+    return isInterruptionRequested();
+}
+
 bool ScriptManagerKernel::aborted() const
 {
-    return isInterruptionRequested() || CHXProcess::isProcessAborted();
+    return isStopRequested() || CHXProcess::isProcessAborted();
 }
 
 bool ScriptManagerKernel::loadScriptFile(QString fileName)
@@ -222,11 +227,57 @@ bool ScriptManagerKernel::updateVolumeDataCrop(VTNT::volume<unsigned char>& v)
     return true;
 }
 
+bool ScriptManagerKernel::takeSceneVolume()
+{
+    m_bHandedOver = false;
+    if (!getVolumeData(false))
+        return false;
+    m_oHandedVolume = m_oVolume.copy();
+    std::copy(m_dVoxelSize, m_dVoxelSize + 3, m_dHandedVoxelSize);
+    m_bHandedCropBox = m_bCropToBox && getCropBox(m_nHandedCropBox);
+    m_bHandedOver = true;
+    return true;
+}
+
+void ScriptManagerKernel::setSourceVolume(const VTNT::volume<unsigned char>& v, const double voxelSize[3],
+                                          const long* cropBox)
+{
+    m_oHandedVolume = v.copy();
+    std::copy(voxelSize, voxelSize + 3, m_dHandedVoxelSize);
+    m_bHandedCropBox = cropBox != nullptr;
+    if (cropBox)
+        std::copy(cropBox, cropBox + 6, m_nHandedCropBox);
+    m_bHandedOver = m_oHandedVolume.size() > 0;
+}
+
 bool ScriptManagerKernel::onClickRun()
 {
-    if (!getVolumeData(m_bCropToBox)) {
+    takeSceneVolume();
+    return runScript();
+}
+
+bool ScriptManagerKernel::runScript()
+{
+    // The run starts from what was handed over, so it can run again with the same input.
+    const auto restoreSource = [this] {
+        m_oVolume = m_oHandedVolume.copy();
+        m_nSourceSize[0] = m_oVolume.nx;
+        m_nSourceSize[1] = m_oVolume.ny;
+        m_nSourceSize[2] = m_oVolume.nz;
+        std::copy(m_dHandedVoxelSize, m_dHandedVoxelSize + 3, m_dVoxelSize);
+        m_bVolumeResampled = false;
+    };
+    if (!m_bHandedOver) {
         report(QStringLiteral("Volume Operations: unable to get the volume data from the existing crop."), 3, true);
         return false;
+    }
+    restoreSource();
+    if (m_bCropToBox && m_bHandedCropBox) {
+        std::copy(m_nHandedCropBox, m_nHandedCropBox + 6, m_nCropBox);
+        if (!applyCrop(m_oVolume)) {
+            report(QStringLiteral("Volume Operations: unable to get the volume data from the existing crop."), 3, true);
+            return false;
+        }
     }
     VTNT::volume<unsigned char> work = m_oVolume.copy();
     int t = 0;
@@ -272,10 +323,7 @@ bool ScriptManagerKernel::onClickRun()
         return false;
     if (m_bCropToBox && !updateVolumeDataCrop(work))
         return false;
-    if (!getVolumeData(false)) {
-        report(QStringLiteral("Volume Operations: unable to get the volume data from the existing crop."), 3, true);
-        return false;
-    }
+    restoreSource();
     if (downsample) {
         bool ok = false;
         try {

@@ -1,7 +1,10 @@
 #pragma once
 /// \brief `ScriptManagerKernel`: the registry of volume-script operations, the ".srt" script
 /// reader and the run of a script on the volume node "GLVolume" of a sequence's 3D scene, as the
-/// body of its own thread. Callers poll it from the GUI thread and read the result after it ended.
+/// body of its own thread. The scene graph belongs to the GUI thread: before start() the GUI
+/// thread hands the volume and the crop box over (takeSceneVolume, or setSourceVolume), and the
+/// thread works on that copy alone. Callers poll it from the GUI thread and read the result after
+/// it ended.
 
 #include "hxmeshvolume_export.h"
 
@@ -34,12 +37,22 @@ public:
     explicit ScriptManagerKernel(QWidget* parent);
     ~ScriptManagerKernel() override;
 
+    /// The thread body: the script on the handed-over volume (fails without one).
     void run() override;
     virtual bool loadScriptFile(QString fileName);
     virtual bool getCropBox(long* box);
     virtual bool updateVolumeDataCrop(VTNT::volume<unsigned char>& v);
-    /// Asks the run to stop before its next operation (threads are never killed).
-    virtual void terminate();
+    /// Asks the run to stop before its next operation and inside the long ones (threads are
+    /// never killed).
+    void requestStop();
+    bool isStopRequested() const;
+
+    /// On the GUI thread, before start(): copies the volume of "GLVolume", its voxel size and,
+    /// with m_bCropToBox, the scene's crop box for the run. False without a valid volume node.
+    bool takeSceneVolume();
+    /// Hands a volume over without a scene: \a voxelSize in mm per axis; \a cropBox (lower
+    /// bounds inclusive, upper exclusive) is used with m_bCropToBox, null for none.
+    void setSourceVolume(const VTNT::volume<unsigned char>& v, const double voxelSize[3], const long* cropBox);
 
     bool getVolumeData(bool crop);
     void setManualParameters(QHash<QString, QString>& values);
@@ -56,6 +69,7 @@ public:
     static QString scriptFolder();
 
 public slots:
+    /// Takes the scene's volume and runs the script on this thread.
     virtual bool onClickRun();
     virtual void onClickReset();
 
@@ -77,6 +91,8 @@ protected:
     bool applyCrop(VTNT::volume<unsigned char>& v);
     bool aborted() const;
     static void report(const QString& text, long type, bool standardOutput);
+    /// The script on the handed-over volume: what run() and onClickRun() carry out.
+    bool runScript();
 
     QMap<QString, volume_operation*> m_oOperations;
     QStringList m_oScript;
@@ -89,4 +105,12 @@ public:
     uint64_t m_nSourceSize[3] = {0, 0, 0};
     double m_dVoxelSize[3] = {0.0, 0.0, 0.0};
     VTNT::volume<unsigned char> m_oVolume;
+
+private:
+    /// What the GUI thread handed over: the whole volume, its voxel size and the crop box.
+    VTNT::volume<unsigned char> m_oHandedVolume;
+    double m_dHandedVoxelSize[3] = {0.0, 0.0, 0.0};
+    long m_nHandedCropBox[6] = {0, 0, 0, 0, 0, 0};
+    bool m_bHandedCropBox = false;
+    bool m_bHandedOver = false;
 };

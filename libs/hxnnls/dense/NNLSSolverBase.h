@@ -11,6 +11,8 @@
 #include "hxcore/numeric/vtnt_matrix.h"
 #include "hxcore/numeric/vtnt_vector.h"
 
+#include <atomic>
+
 class HXNNLS_EXPORT NNLSSolverSingleBase {
 public:
     NNLSSolverSingleBase(VTNT::Matrix<float>& A, VTNT::Vector<float>& b, char flag)
@@ -24,13 +26,19 @@ public:
     virtual bool solve() = 0;
     VTNT::Vector<float> getResult() { return m_vResult; }
     float getChi2() { return m_fChi2; }
+    /// A set flag ends a solve that looks at it (the sparse solver, between its exchanges) as a
+    /// failed one; null: no stop request.
+    void setStopFlag(const std::atomic<bool>* pStop) { m_pStop = pStop; }
 
 protected:
+    bool stopRequested() const { return m_pStop && m_pStop->load(); }
+
     VTNT::Matrix<float>& m_rA;
     VTNT::Vector<float>& m_rB;
     VTNT::Vector<float> m_vResult;
     char m_cTranspose;
     float m_fChi2 = 0.0f;
+    const std::atomic<bool>* m_pStop = nullptr;
 };
 
 class HXNNLS_EXPORT NNLSSolverDoubleBase {

@@ -49,7 +49,8 @@ bool NNLSSolverSingle::solve()
         rhs[static_cast<std::size_t>(i)] = m_rB[i];
 
     double residual = 0.0;
-    CArray<double> solution(t_snnls_pjv(matrix.record(), rhs.get(), &residual, -1.0, 1));
+    const auto stopped = [](void* pContext) { return static_cast<NNLSSolverSingle*>(pContext)->stopRequested() ? 1 : 0; };
+    CArray<double> solution(t_snnls_pjv_stoppable(matrix.record(), rhs.get(), &residual, -1.0, 1, stopped, this));
     m_fChi2 = static_cast<float>(residual);
     if (solution) {
         VTNT::Vector<float> result(columns);

@@ -98,11 +98,6 @@ void reframe(fVolumeGrid& grid)
     grid.update(0.0);
 }
 
-bool kernelsReady()
-{
-    return CIsoSurface::kernal1.valuesX() == 3 && CIsoSurface::kernal2.xsize == 3;
-}
-
 } // namespace
 
 bool DescendingP(const _sortedPhotonDensity& a, const _sortedPhotonDensity& b)
@@ -624,8 +619,7 @@ void XsourceGR::run_Reconstruction(CHXSSequenceWindow* window)
     C3DScene* scene = window ? window->get3DScene() : nullptr;
     if (scene)
         connect(this, &XsourceGR::_update3Dview, scene, &C3DScene::refresh);
-    if (!kernelsReady())
-        ReconstructionBase::initKernalVoxel();
+    ReconstructionBase::initKernalVoxel();
     // The forward values cover every sampled vertex of an image.
     int largest = 0;
     for (int i = 0; i < imageCount(); ++i)

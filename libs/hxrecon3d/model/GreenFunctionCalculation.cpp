@@ -520,7 +520,8 @@ bool GreenFunctionCalculation::get_epi_excitation_values(VTNT::Vector<float>& ou
 }
 
 bool GreenFunctionCalculation::BTOM_build_G(VTNT::Matrix<float>& G, Recon3DInfo& info,
-                                            std::vector<std::vector<unsigned long>>& samples, fVolumeGrid& grid)
+                                            std::vector<std::vector<unsigned long>>& samples, fVolumeGrid& grid,
+                                            const std::atomic<bool>* stop)
 {
     const int images = info.getNumberofImages();
     const std::size_t lists = std::min(static_cast<std::size_t>(std::max(images, 0)), samples.size());
@@ -542,8 +543,11 @@ bool GreenFunctionCalculation::BTOM_build_G(VTNT::Matrix<float>& G, Recon3DInfo&
         if (validVertices(indices, info.m_oMesh)) {
             const WavelengthParams band = info.m_mapWavelengths.value(keys[static_cast<int>(d)]);
             const KernelConstants c(emissionOptics(band, info.m_fReflectionCoef), band.m_fAmplitude);
-            for (std::size_t i = 0; i < indices.size() && offset + i < total; ++i)
+            for (std::size_t i = 0; i < indices.size() && offset + i < total; ++i) {
+                if (stop && stop->load())
+                    return false;
                 emissionRow(out[static_cast<int>(offset + i)], t.get(), info.m_oMesh, c, indices[i], points);
+            }
         }
         offset += indices.size();
     }

@@ -55,8 +55,11 @@ public:
                                         std::vector<unsigned long>& indices);
     static bool get_epi_excitation_values(VTNT::Vector<float>& out, Recon3DInfoEPI& info,
                                           const std::vector<IA3D::mesh::_Point>& points, unsigned long image);
+    /// The emission matrix of the sampled vertices and the grid's active voxels. A set \a stop
+    /// ends the build between rows: false, \a G untouched.
     static bool BTOM_build_G(VTNT::Matrix<float>& G, Recon3DInfo& info,
-                             std::vector<std::vector<unsigned long>>& samples, fVolumeGrid& grid);
+                             std::vector<std::vector<unsigned long>>& samples, fVolumeGrid& grid,
+                             const std::atomic<bool>* stop = nullptr);
     static bool QTOM_build_G(VTNT::Matrix<float>& G, Recon3DInfoQTOM& info,
                              std::vector<std::vector<unsigned long>>& samples, fVolumeGrid& grid);
     static bool DLget_G_values(VTNT::Matrix<float>& values, Recon3DInfo& info, fVolumeGrid& grid);

@@ -10,6 +10,7 @@
 #include "hxmeshvolume/surface/VolumeSurfaceConversion.h"
 
 #include <cmath>
+#include <mutex>
 
 bool ReconstructionBase::set3DMesh(C3DMesh* mesh)
 {
@@ -84,19 +85,24 @@ void ReconstructionBase::getSourceVolume(C3DVolume& volume)
 
 void ReconstructionBase::initKernalVoxel()
 {
-    // exp(−d²) of the number d² of non-zero offsets from the centre, in single precision.
-    const float weights[4] = {1.0f, 0.367879f, 0.135335f, 0.049787f};
-    fVolumeGrid& smoothing = CIsoSurface::kernal1;
-    smoothing.resize(3, 3, 3);
-    bVolumeGrid& element = CIsoSurface::kernal2;
-    element.resize(3, 3, 3);
-    for (uint64_t i = 0; i < 3; ++i) {
-        for (uint64_t j = 0; j < 3; ++j) {
-            for (uint64_t k = 0; k < 3; ++k) {
-                const int offsets = (i != 1) + (j != 1) + (k != 1);
-                smoothing.values[i][j][k] = weights[offsets];
-                element.setOn(i, j, k, offsets <= 1);
+    // The kernels are process-wide and read by every solver thread: built once, and every caller
+    // returns only after they are complete.
+    static std::once_flag built;
+    std::call_once(built, [] {
+        // exp(−d²) of the number d² of non-zero offsets from the centre, in single precision.
+        const float weights[4] = {1.0f, 0.367879f, 0.135335f, 0.049787f};
+        fVolumeGrid& smoothing = CIsoSurface::kernal1;
+        smoothing.resize(3, 3, 3);
+        bVolumeGrid& element = CIsoSurface::kernal2;
+        element.resize(3, 3, 3);
+        for (uint64_t i = 0; i < 3; ++i) {
+            for (uint64_t j = 0; j < 3; ++j) {
+                for (uint64_t k = 0; k < 3; ++k) {
+                    const int offsets = (i != 1) + (j != 1) + (k != 1);
+                    smoothing.values[i][j][k] = weights[offsets];
+                    element.setOn(i, j, k, offsets <= 1);
+                }
             }
         }
-    }
+    });
 }

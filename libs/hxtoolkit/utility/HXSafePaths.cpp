@@ -1,5 +1,7 @@
 #include "hxtoolkit/utility/HXSafePaths.h"
 
+#include "hxformats/common/PLPlatform.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
@@ -16,35 +18,19 @@ QString uniqueName(const QString& strStem, const QString& strSuffix, const std::
 
 bool isPlainComponent(const QString& strName)
 {
-    if (strName.isEmpty() || strName == QLatin1String(".") || strName == QLatin1String(".."))
-        return false;
-    for (QChar c : strName)
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() == 0)
-            return false;
-    return true;
+    return hxformats::isSafePathComponent(strName);
 }
 
 QString pathInside(const QString& strFolder, const QString& strRelative)
 {
-    const QStringList parts = strRelative.split(QLatin1Char('/'));
-    for (const QString& part : parts)
-        if (!isPlainComponent(part))
+    for (const QString& part : strRelative.split(QLatin1Char('/')))
+        if (!hxformats::isSafePathComponent(part))
             return QString();
-    const QString folder = QFileInfo(strFolder).canonicalFilePath();
-    if (folder.isEmpty())
+    if (QFileInfo(strFolder).canonicalFilePath().isEmpty())
         return QString();
     const QString path = QDir(strFolder).filePath(strRelative);
-    const QFileInfo info(path);
-    QString canonical = info.canonicalFilePath();
-    if (canonical.isEmpty()) {
-        const QString parent = info.absoluteDir().canonicalPath();
-        if (parent.isEmpty())
-            return path; // the folders below are made later; every part is a plain name
-        canonical = parent + QLatin1Char('/') + info.fileName();
-    }
-    if (!canonical.startsWith(folder + QLatin1Char('/')))
-        return QString();
-    return path;
+    // Links are resolved: a part that leads elsewhere is outside.
+    return hxformats::isPathInside(path, strFolder) ? path : QString();
 }
 
 } // namespace hxtoolkit

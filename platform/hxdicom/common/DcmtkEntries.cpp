@@ -5,7 +5,9 @@
 #include "common/DicomParser_p.h"
 #include "common/DicomTagNames.h"
 
+#include "dcmtk/dcmdata/dcdeftag.h"
 #include "dcmtk/dcmdata/dcelem.h"
+#include "dcmtk/dcmdata/dcpixel.h"
 #include "dcmtk/dcmdata/dcvr.h"
 
 namespace hxdicom_p {
@@ -64,6 +66,14 @@ void addHeaderEntries(DcmItem* item, SGroupElemInfoMap& map)
         }
         map.insert(info.strGroup + QStringLiteral(", ") + info.strElement, info);
     }
+}
+
+DcmPixelData* pixelDataOf(DcmItem* item)
+{
+    DcmElement* element = nullptr;
+    if (!item || item->findAndGetElement(DCM_PixelData, element).bad() || !element || element->ident() != EVR_PixelData)
+        return nullptr;
+    return static_cast<DcmPixelData*>(element);
 }
 
 } // namespace hxdicom_p

@@ -94,13 +94,15 @@ bool describe(DcmFileFormat& file, Description& d, QString* reason)
     DcmElement* element = nullptr;
     if (ds->findAndGetElement(DCM_PixelData, element).bad() || !element)
         return fail("no pixel data");
+    DcmPixelData* pixels = hxdicom_p::pixelDataOf(ds);
+    if (!pixels)
+        return fail("pixel data of another value representation");
     const qint64 frameBytes = d.frameBytes();
     if (frameBytes > kMaxFrameBytes)
         return fail("frame too large");
     DcmXfer xfer(ds->getOriginalXfer());
     if (xfer.isEncapsulated()) {
         // Every frame takes at least one fragment after the offset table.
-        auto* pixels = static_cast<DcmPixelData*>(element);
         DcmPixelSequence* sequence = nullptr;
         if (pixels->getEncapsulatedRepresentation(ds->getOriginalXfer(), nullptr, sequence).bad() || !sequence)
             return fail("no compressed pixel data");
@@ -351,10 +353,9 @@ bool CHXDcmImage::readFrame(unsigned int frame)
         file = data.pixels.get();
     }
     DcmDataset* ds = file->getDataset();
-    DcmElement* element = nullptr;
-    if (ds->findAndGetElement(DCM_PixelData, element).bad() || !element)
+    DcmPixelData* pixels = hxdicom_p::pixelDataOf(ds);
+    if (!pixels)
         return false;
-    auto* pixels = static_cast<DcmPixelData*>(element);
     const Description& d = data.description;
     Uint32 frameSize = 0;
     if (pixels->getUncompressedFrameSize(ds, frameSize).bad() || qint64(frameSize) < d.frameBytes() ||

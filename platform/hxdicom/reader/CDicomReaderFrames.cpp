@@ -5,6 +5,7 @@
 
 #include "reader/CDicomReaderDcmtk_p.h"
 
+#include "common/DcmtkEntries_p.h"
 #include "common/DcmtkSetup_p.h"
 #include "common/DicomStatus.h"
 
@@ -38,10 +39,9 @@ bool CDicomReader::readFrameThroughDcmtk(qint64 frame, std::vector<char>& bytes)
         m_pDcmtk->wholeFile = std::move(whole);
     }
     DcmDataset* ds = m_pDcmtk->wholeFile->getDataset();
-    DcmElement* element = nullptr;
-    if (ds->findAndGetElement(DCM_PixelData, element).bad() || !element)
+    DcmPixelData* pixels = hxdicom_p::pixelDataOf(ds);
+    if (!pixels)
         return false;
-    auto* pixels = static_cast<DcmPixelData*>(element);
     Uint32 frameSize = 0;
     if (pixels->getUncompressedFrameSize(ds, frameSize).bad() || frameSize == 0 || frameSize > kMaxDecodedFrameBytes)
         return false;

@@ -1,7 +1,7 @@
 #include "TomoPaletteActions.h"
 
 #include "TomoResultExport.h"
-#include "TomoResultIndex.h"
+#include "hxtoolkit/results/CHXResultIndex.h"
 #include "TomoSolverTable.h"
 
 #include "hxanalysis/palette/HXSBasePalette.h"
@@ -108,13 +108,14 @@ bool renameTomoResult(CHXSBasePalette& oPalette, const QString& strType, const Q
     if (!pSequence)
         return false;
     QString strError;
-    const CTomoResultIndex::RenameResult eResult =
-        CTomoResultIndex(paletteXmlFolder(pSequence), strType).rename(strOld, strNew, strError);
-    if (eResult == CTomoResultIndex::NameTaken) {
+    const CHXResultIndex::RenameResult eResult =
+        CHXResultIndex(paletteXmlFolder(pSequence), CHXResultIndex::tomographyKind(strType))
+            .rename(strOld, strNew, strError);
+    if (eResult == CHXResultIndex::NameTaken) {
         CHXSMessageBox::information(nullptr, QString(), strError, QMessageBox::Ok);
         return true;
     }
-    if (eResult != CTomoResultIndex::Renamed) {
+    if (eResult != CHXResultIndex::Renamed) {
         if (!strError.isEmpty())
             CHXSMessageBox::information(nullptr, QString(), strError, QMessageBox::Ok);
         return false;
@@ -146,7 +147,7 @@ void deleteTomoResult(CHXSBasePalette& oPalette, const QString& strType, const Q
     if (!pSequence)
         return;
     QString strError;
-    if (CTomoResultIndex(paletteXmlFolder(pSequence), strType).remove(strName, strError))
+    if (CHXResultIndex(paletteXmlFolder(pSequence), CHXResultIndex::tomographyKind(strType)).remove(strName, strError))
         refillTomoSavedResults(oPalette);
     else if (!strError.isEmpty())
         postLogEntry(strError, 3);

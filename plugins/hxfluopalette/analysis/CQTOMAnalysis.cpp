@@ -19,6 +19,7 @@
 #include "hxtoolkit/log/CHXSLog.h"
 
 #include "hximage/CILImage.h"
+#include "hxtoolkit/thread/WorkerWait.h"
 
 #include <QVariant>
 
@@ -87,8 +88,12 @@ CQTOMAnalysis::CQTOMAnalysis() = default;
 
 CQTOMAnalysis::~CQTOMAnalysis()
 {
-    // The thread is joined by the palette before it goes; a run still under way is waited for.
-    wait();
+    // The thread is joined by the palette before it goes; a run still under way is asked to stop
+    // and waited for, since it reads this analysis.
+    if (isRunning()) {
+        requestStop();
+        hxtoolkit::finishWorker(*this, QStringLiteral("QTOM reconstruction"));
+    }
 }
 
 // ---- Candidate images -------------------------------------------------------------------------

@@ -15,7 +15,8 @@
 
 #include "tomopalette/CHXSWPQuantResultWindow.h"
 #include "tomopalette/TomoPaletteActions.h"
-#include "tomopalette/TomoResultIndex.h"
+#include "hxtoolkit/results/CHXResultIndex.h"
+#include "hxtoolkit/thread/WorkerWait.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -191,7 +192,8 @@ void CHXSQTOMPalette::destroy()
     if (m_oQTOMAnalysis.isRunning()) {
         if (m_pSolver)
             m_pSolver->requestStop();
-        m_oQTOMAnalysis.wait();
+        m_oQTOMAnalysis.requestStop();
+        hxtoolkit::waitForWorker(m_oQTOMAnalysis, QStringLiteral("QTOM reconstruction"));
     }
     // The solver widgets are pages of the palette's stack and go with it, while the application
     // still lives; their plug-ins stay loaded and make them again for another palette.

@@ -3,8 +3,8 @@
 
 #include "CHXSQTOMPalette.h"
 
+#include "hxtoolkit/results/CHXResultIndex.h"
 #include "tomopalette/TomoProgress.h"
-#include "tomopalette/TomoResultIndex.h"
 
 #include "hxanalysis/results/HexText.h"
 #include "hxcore/plugin/HXSResultsTabControl.h"
@@ -581,8 +581,8 @@ bool CHXSQTOMPalette::saveResultsAs(const QString& strName, bool bOnRequest)
         return false;
     const QString strFolder = xmlFolder();
     QDir().mkpath(strFolder);
-    CTomoResultIndex oIndex(strFolder, QStringLiteral("QTOM"));
-    CTomoResultIndex::SavePlan oPlan;
+    CHXResultIndex oIndex(strFolder, CHXResultIndex::tomographyKind(QStringLiteral("QTOM")));
+    CHXResultIndex::SavePlan oPlan;
     QString strError;
     auto ask = [this](const QString& strExisting) {
         return CHXSMessageBox::warning(this, CHXUtilityFns::getAppName(),
@@ -635,7 +635,8 @@ bool CHXSQTOMPalette::loadResultsNamed(const QString& strName)
     if (!pSequence || !pWindow || isAnalysisLocked())
         return false;
     QString strError;
-    const QString strPath = CTomoResultIndex(xmlFolder(), QStringLiteral("QTOM")).resultPath(strName, strError);
+    const QString strPath =
+        CHXResultIndex(xmlFolder(), CHXResultIndex::tomographyKind(QStringLiteral("QTOM"))).resultPath(strName, strError);
     if (strPath.isEmpty()) {
         setStatusHint(strError.isEmpty() ? QStringLiteral("Unable to load the QTOM analysis results.") : strError);
         return false;
@@ -721,7 +722,7 @@ void CHXSQTOMPalette::onClickResultsLoad()
         return;
     }
     bool bListed = false;
-    for (const QString& strListed : CTomoResultIndex(xmlFolder(), m_strAnalysisType).menuNames())
+    for (const QString& strListed : CHXResultIndex(xmlFolder(), CHXResultIndex::tomographyKind(m_strAnalysisType)).menuNames())
         bListed = bListed || strListed.compare(strName, Qt::CaseInsensitive) == 0;
     if (!bListed) {
         postLogEntry(QStringLiteral("No results exists with this name."), 3);

@@ -24,6 +24,7 @@
 #include "hximage/CILImage.h"
 
 #include "rules/LumPaletteRules.h"
+#include "hxtoolkit/thread/WorkerWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,8 +70,11 @@ CBTOMAnalysis::CBTOMAnalysis() = default;
 
 CBTOMAnalysis::~CBTOMAnalysis()
 {
-    if (isRunning())
-        wait();
+    // The run reads this analysis: it ends before the analysis goes.
+    if (isRunning()) {
+        requestStop();
+        hxtoolkit::finishWorker(*this, QStringLiteral("BTOM reconstruction"));
+    }
 }
 
 // ---- The image map --------------------------------------------------------------------------

@@ -30,6 +30,7 @@
 #include "hxtoolkit/status/CHXSMessageBox.h"
 
 #include "rules/LumPaletteRules.h"
+#include "hxtoolkit/thread/WorkerWait.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -229,9 +230,8 @@ void CHXSSLABTOMPalette::init()
 void CHXSSLABTOMPalette::destroy()
 {
     if (m_oBTOMAnalysis.isRunning()) {
-        if (ReconstructionBase* pSolver = m_oBTOMAnalysis.m_p3DRecon)
-            pSolver->requestStop();
-        m_oBTOMAnalysis.wait();
+        m_oBTOMAnalysis.requestStop();
+        hxtoolkit::waitForWorker(m_oBTOMAnalysis, QStringLiteral("BTOM reconstruction"));
     }
     // The solver widgets are pages of the palette's stack and go with it, while the application
     // still lives; their plug-ins stay loaded and make them again for another palette.

@@ -8,7 +8,7 @@
 #include "tomopalette/TomoPreviewGraphics.h"
 #include "tomopalette/TomoProgress.h"
 #include "tomopalette/TomoResultExport.h"
-#include "tomopalette/TomoResultIndex.h"
+#include "hxtoolkit/results/CHXResultIndex.h"
 
 #include "hxanalysis/results/AnalysisResultXMLWrapper.h"
 #include "hxanalysis/results/HexText.h"
@@ -825,8 +825,8 @@ bool CHXSSLABTOMPalette::saveResultsForSequence(const QString& strSequenceId)
             return false;
     }
     const QString strFolder = pSequence->getSequenceInfoPath() + QStringLiteral("XML");
-    CTomoResultIndex oIndex(strFolder, kType);
-    CTomoResultIndex::SavePlan oPlan;
+    CHXResultIndex oIndex(strFolder, CHXResultIndex::tomographyKind(kType));
+    CHXResultIndex::SavePlan oPlan;
     QString strError;
     const auto askOverwrite = [this](const QString& strName) {
         if (m_eTestSaveAnswer != QMessageBox::NoButton)
@@ -928,7 +928,7 @@ void CHXSSLABTOMPalette::onClickResultsLoad()
             CHXSMessageBox::information(pParent, QString(), strText, QMessageBox::Ok);
     };
     CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
-    const CTomoResultIndex oIndex(xmlFolder(), kType);
+    const CHXResultIndex oIndex(xmlFolder(), CHXResultIndex::tomographyKind(kType));
     QString strError;
     bool bListed = false;
     for (const QString& strListed : oIndex.menuNames())

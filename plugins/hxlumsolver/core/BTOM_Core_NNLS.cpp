@@ -173,6 +173,7 @@ bool BTOM_Core_NNLS::BTOMNNLSsolve(VTNT::Matrix<float>& G, VTNT::Vector<float>& 
     default:
         return false; // no such solver
     }
+    solver->setStopFlag(m_pStop);
     bool solved = false;
     try {
         solved = solver->solve();
@@ -306,8 +307,14 @@ bool BTOM_Core_NNLS::run_Reconstruction(CHXSSequenceWindow* window)
         }
         VTNT::Vector<float> yj = y.copy();
         VTNT::Matrix<float> G;
-        if (!GreenFunctionCalculation::BTOM_build_G(G, *m_pReconInfo, sampled, *m_pVolumeGrid)) {
-            postLogEntry(QStringLiteral("Forward model error!"), 3);
+        // The stop request reaches the forward model's rows, the solve and the steps between.
+        if (!GreenFunctionCalculation::BTOM_build_G(G, *m_pReconInfo, sampled, *m_pVolumeGrid, m_pStop)) {
+            if (!stopped())
+                postLogEntry(QStringLiteral("Forward model error!"), 3);
+            disconnectView();
+            return false;
+        }
+        if (stopped()) {
             disconnectView();
             return false;
         }
@@ -351,6 +358,10 @@ bool BTOM_Core_NNLS::run_Reconstruction(CHXSSequenceWindow* window)
         } else if (pass == 1 || pass == 3) {
             damp = calculateDamp(G, reductions[pass]);
         }
+        if (stopped()) {
+            disconnectView();
+            return false;
+        }
         if (pass >= 1)
             D = calculateDampingMatrix(G.num_cols(), damp);
         addRegularization(G, yj, D);
@@ -371,6 +382,10 @@ bool BTOM_Core_NNLS::run_Reconstruction(CHXSSequenceWindow* window)
                          .arg(G.num_cols())
                          .arg(processorSeconds() - start),
                      1);
+        if (stopped()) {
+            disconnectView();
+            return false;
+        }
         update3Dview(window, x);
         m_pVolumeGrid->update(0.0);
         const long freedom = std::max<long>(1, long(G.num_rows()) - long(m_pVolumeGrid->getActiveVoxelList()->size()));

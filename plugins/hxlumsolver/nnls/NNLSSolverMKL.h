@@ -28,14 +28,12 @@ class NNLSSolverSingleMKL : public NNLSSolverSingleBase {
 public:
     NNLSSolverSingleMKL(VTNT::Matrix<float>& A, VTNT::Vector<float>& b, char flag,
                         const std::atomic<bool>* stop = nullptr)
-        : NNLSSolverSingleBase(A, b, flag), m_pStop(stop)
+        : NNLSSolverSingleBase(A, b, flag)
     {
+        setStopFlag(stop);
     }
     ~NNLSSolverSingleMKL() override = default;
     bool solve() override;
-
-private:
-    const std::atomic<bool>* m_pStop;
 };
 
 class NNLSSolverDoubleMKL : public NNLSSolverDoubleBase {

@@ -15,6 +15,7 @@
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/settings/CHXSSettings.h"
 #include "hxtoolkit/status/CHXSErrorHandler.h"
+#include "hxtoolkit/thread/WorkerWait.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
 #include "hxtoolkit/widgets/CHXSStyledItemDelegate.h"
 
@@ -55,13 +56,13 @@ C3DMMImportDialog::~C3DMMImportDialog()
 {
     m_oPreviewTimer.stop();
     if (m_pBrowseManager) {
-        m_pBrowseManager->stop();
-        if (m_pBrowseManager->wait(kStopWaitMs)) {
-            delete m_pBrowseManager;
-        } else {
-            // A scan that does not end in time is left to end by itself and free itself.
-            connect(m_pBrowseManager, &QThread::finished, m_pBrowseManager, &QObject::deleteLater);
-        }
+        m_pBrowseManager->requestStop();
+        // A scan that does not end in time posts nothing more to this dialog and frees itself
+        // once it ends.
+        CVolBrowseManager* pManager = m_pBrowseManager;
+        if (hxtoolkit::waitOrRelease(*pManager, QStringLiteral("Volume import: the folder scan"), kStopWaitMs,
+                                     [pManager] { pManager->releaseReceiver(); }))
+            delete pManager;
         m_pBrowseManager = nullptr;
     }
     delete m_pItemDelegate;
@@ -245,7 +246,7 @@ void C3DMMImportDialog::onClickAccButton()
 void C3DMMImportDialog::stopBrowsing()
 {
     if (m_pBrowseManager)
-        m_pBrowseManager->stop();
+        m_pBrowseManager->requestStop();
 }
 
 void C3DMMImportDialog::onClickBrowse()

@@ -120,16 +120,35 @@ void CVolBrowseManager::setBrowseData(const QString& strPath, bool)
     m_strBrowsePath = strPath;
 }
 
-void CVolBrowseManager::stop()
+void CVolBrowseManager::requestStop()
 {
     QMutexLocker lock(&m_oMutex);
     m_bAbort = true;
 }
 
-bool CVolBrowseManager::isAborted()
+bool CVolBrowseManager::isStopRequested()
 {
     QMutexLocker lock(&m_oMutex);
     return m_bAbort;
+}
+
+void CVolBrowseManager::releaseReceiver()
+{
+    QMutexLocker lock(&m_oMutex);
+    m_pReceiver = nullptr;
+}
+
+void CVolBrowseManager::post(QEvent* pEvent)
+{
+    QMutexLocker lock(&m_oMutex);
+    if (m_pReceiver) {
+        QCoreApplication::postEvent(m_pReceiver, pEvent);
+        return;
+    }
+    // A listed folder's record is the receiver's to free; with no receiver it goes here.
+    if (auto* pListed = dynamic_cast<CVolBrowseOneFileCompltdEvent*>(pEvent))
+        delete pListed->getBrowseInfo();
+    delete pEvent;
 }
 
 void CVolBrowseManager::run()
@@ -139,14 +158,13 @@ void CVolBrowseManager::run()
 
 int CVolBrowseManager::loadData(const QString& strPath, bool)
 {
-    QCoreApplication::postEvent(m_pReceiver, new CVolBrowseStartEvent(QStringLiteral("Searching...")));
+    post(new CVolBrowseStartEvent(QStringLiteral("Searching...")));
     {
         QMutexLocker lock(&m_oMutex);
         m_bAbort = false;
     }
     const int nStatus = browseFolder(strPath);
-    QCoreApplication::postEvent(m_pReceiver,
-                                new CVolBrowseEndEvent(isAborted() ? QStringLiteral("Browsing aborted. ") : QString()));
+    post(new CVolBrowseEndEvent(isStopRequested() ? QStringLiteral("Browsing aborted. ") : QString()));
     return nStatus;
 }
 
@@ -231,14 +249,14 @@ CVolBrowserInfo* CVolBrowseManager::describeFolder(const QString& strPath)
 
 int CVolBrowseManager::browseFolder(const QString& strPath)
 {
-    if (isAborted())
+    if (isStopRequested())
         return kAborted;
     auto* pProgress = new CVolBrowseProgressEvent();
     pProgress->setProgressStatus(strPath, 1, 1);
-    QCoreApplication::postEvent(m_pReceiver, pProgress);
+    post(pProgress);
     QThread::msleep(0);
     if (CVolBrowserInfo* pInfo = describeFolder(strPath))
-        QCoreApplication::postEvent(m_pReceiver, new CVolBrowseOneFileCompltdEvent(pInfo));
+        post(new CVolBrowseOneFileCompltdEvent(pInfo));
     // Depth first, each folder's own listing before its sub-folders; links are not followed.
     const QStringList folders = QDir(strPath).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
     for (const QString& strFolder : folders)

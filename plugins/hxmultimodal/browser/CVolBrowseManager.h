@@ -107,7 +107,11 @@ public:
     /// The root folder of the next scan; the flag does not change the scan.
     void setBrowseData(const QString& strPath, bool bFlag);
     /// Makes every folder step that starts afterwards end the scan.
-    void stop();
+    void requestStop();
+    /// Whether a stop was asked for since the scan started.
+    bool isStopRequested();
+    /// The scan posts nothing more: for an owner that goes away before the scan ended.
+    void releaseReceiver();
     /// One whole scan of \a strPath: the status of the root's folder step (46 when aborted).
     int loadData(const QString& strPath, bool bFlag);
     /// The folder step: lists \a strPath when it holds a volume, then its sub-folders; 46 when the
@@ -121,7 +125,8 @@ protected:
     void run() override;
 
 private:
-    bool isAborted();
+    /// Posts \a pEvent to the receiver, or drops it once the receiver was released.
+    void post(QEvent* pEvent);
 
     QObject* m_pReceiver = nullptr;
     QMutex m_oMutex;

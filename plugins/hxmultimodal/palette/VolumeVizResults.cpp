@@ -14,6 +14,7 @@
 #include "hxcore/view3d/C3DCroppingTool.h"
 #include "hxcore/view3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
+#include "hxformats/common/PLPlatform.h"
 #include "hxformats/constants/PLConstants.h"
 #include "hxformats/records/PLSection.h"
 #include "hxformats/records/PLSequenceInfo.h"
@@ -24,6 +25,7 @@
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/results/CHXResultIndex.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 
 #include <QCoreApplication>
@@ -145,23 +147,21 @@ bool readBlock(CPLResultXMLWrapper& oReader, const QString& strTag, const QStrin
 /// A recorded volume file name: a bare name, never a path.
 bool isBareFileName(const QString& s)
 {
-    return !s.isEmpty() && s != QLatin1String(".") && s != QLatin1String("..") && !s.contains(QLatin1Char('/'))
-           && !s.contains(QLatin1Char('\\')) && !s.contains(QChar(0));
+    return hxformats::isSafePathComponent(s);
+}
+
+/// The saved results of the palette in the "XML" folder \a strXml.
+CHXResultIndex resultIndex(const QString& strXml)
+{
+    return CHXResultIndex(strXml, CHXResultIndex::Kind{kIndexName, kSectionTag, QStringLiteral("MULTIMODALITY_"),
+                                                       kResultsFolder, kSectionTag, QStringLiteral("3D Multi-Modality")});
 }
 
 /// The stored result path \a strFileName ("MultiModalityResults/<name>") below \a strXmlFolder, or
 /// empty when it would name anything else.
 QString safeResultPath(const QString& strXmlFolder, const QString& strFileName)
 {
-    const QStringList parts = strFileName.split(QLatin1Char('/'));
-    if (strXmlFolder.isEmpty() || parts.size() != 2 || parts[0].compare(kResultsFolder, Qt::CaseInsensitive) != 0
-        || !isBareFileName(parts[1]))
-        return QString();
-    const QString strPath = strXmlFolder + QLatin1Char('/') + kResultsFolder + QLatin1Char('/') + parts[1];
-    const QFileInfo oFile(strPath);
-    if (oFile.isSymLink())
-        return QString();
-    return strPath;
+    return resultIndex(strXmlFolder).confinedPath(strFileName);
 }
 
 } // namespace
@@ -180,11 +180,7 @@ QString CHXVolumeVizPalette::xmlFolderOf(CHXSSequenceDataset* pSequence)
 
 QString CHXVolumeVizPalette::getNewFileName(QString strBase)
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDate d = now.date();
-    const QTime t = now.time();
-    return strBase + QString::asprintf("-%02d%02d%02d-%02d%02d%02d", d.year(), d.month(), d.day(), t.hour(), t.minute(),
-                                       t.second());
+    return CHXResultIndex::timeStampedName(strBase, QDateTime::currentDateTime());
 }
 
 // ---- the result file --------------------------------------------------------------------------------
@@ -626,14 +622,11 @@ bool CHXVolumeVizPalette::saveResultsForSequence(QString strSequenceKey)
         logEntry(QStringLiteral("Failed to create XML folder."), 3);
         return false;
     }
-    const QString strIndex = strXml + QLatin1Char('/') + kIndexName;
-    if (!QFileInfo::exists(strIndex)) {
-        QFile oEmpty(strIndex);
-        oEmpty.open(QIODevice::WriteOnly);
-    }
+    const CHXResultIndex oResults = resultIndex(strXml);
+    const QString strIndex = oResults.indexPath();
     const QString strFailed = QStringLiteral("Unable to save 3D Multi-Modality result.");
     CPLSettingsFileWrapper oIndex(kSectionTag);
-    if (oIndex.load(strIndex) != 0) {
+    if (!oResults.ensureIndex() || oIndex.load(strIndex) != 0) {
         logEntry(QStringLiteral("Unable to load 3D Multi-Modality result database file."), 1);
         infoBox(this, strFailed);
         return false;
@@ -642,22 +635,13 @@ bool CHXVolumeVizPalette::saveResultsForSequence(QString strSequenceKey)
     oIndex.setMenuNameTag(kMenuKey);
     oIndex.setFileNameTag(kFileKey);
 
-    const QString strResults = strXml + QLatin1Char('/') + kResultsFolder;
+    const QString strResults = oResults.resultsFolderPath();
     const QStringList lstNames = oIndex.getMenuNames();
     QStringList lstTaken;
     for (const QString& strName : lstNames)
         lstTaken << oIndex.getStoredFileNameForMenuName(strName);
     // A name taken in the index or on disk (two saves within one second) gets a counter.
-    const QString strBase = getNewFileName(kSectionTag);
-    const auto taken = [&](const QString& strEntry) {
-        for (const QString& s : lstTaken)
-            if (s.compare(strEntry, Qt::CaseInsensitive) == 0)
-                return true;
-        return QFileInfo::exists(strXml + QLatin1Char('/') + strEntry);
-    };
-    QString strNewFile = kResultsFolder + QLatin1Char('/') + strBase + QStringLiteral(".xml");
-    for (int n = 2; taken(strNewFile); ++n)
-        strNewFile = kResultsFolder + QLatin1Char('/') + strBase + QStringLiteral("-%1.xml").arg(n);
+    const QString strNewFile = kResultsFolder + QLatin1Char('/') + oResults.newFileName(QDateTime::currentDateTime(), lstTaken);
 
     QString strResultName = m_bAutoResultName ? oIndex.getNextAutoMenuName() : m_pSavedResultsCB->currentText();
     if (strResultName.endsWith(QStringLiteral("(new)")))
@@ -698,8 +682,8 @@ bool CHXVolumeVizPalette::saveResultsForSequence(QString strSequenceKey)
     // The sequence may have changed while events ran.
     if (m_pSeqDataset.data() != pSequence)
         return false;
-    const QString strNewPath = strXml + QLatin1Char('/') + strNewFile;
-    if (!saveTransferFunctionsDataToXML(strNewPath)) {
+    const QString strNewPath = oResults.confinedPath(strNewFile);
+    if (strNewPath.isEmpty() || !saveTransferFunctionsDataToXML(strNewPath)) {
         QFile::remove(strNewPath);
         const QString strText = QStringLiteral(" 3D Multi-Modality result saving failed.");
         setStatusHint(strText);
@@ -736,35 +720,29 @@ bool CHXVolumeVizPalette::loadNamedResult(const QString& strWanted, bool bSelect
         return false;
     CursorScope oCursor;
     const QString strXml = xmlFolderOf(pSequence);
-    CPLSettingsFileWrapper oIndex(kSectionTag);
-    if (strXml.isEmpty() || oIndex.load(strXml + QLatin1Char('/') + kIndexName) != 0) {
+    const CHXResultIndex oResults = resultIndex(strXml);
+    if (strXml.isEmpty() || !QFileInfo(oResults.indexPath()).isFile()) {
         logEntry(QStringLiteral("Unable to load  result database file"), 1);
         infoBox(this, QStringLiteral("Unable to load 3D Multi-Modality results."));
         return false;
     }
-    oIndex.setMenuNameTag(kMenuKey);
-    oIndex.setFileNameTag(kFileKey);
-    QString strName;
-    for (const QString& s : oIndex.getMenuNames(kSectionTag))
-        if (s.compare(strWanted, Qt::CaseInsensitive) == 0) {
-            strName = s;
-            break;
-        }
+    const QString strName = oResults.menuName(strWanted, Qt::CaseInsensitive);
     const QString strFailed = QStringLiteral("Unable to load 3D Multi-Modality result.");
     if (strName.isEmpty()) {
         logEntry(QStringLiteral("No results exist with this name."), 3);
         infoBox(this, strFailed);
         return false;
     }
-    const QString strStored = oIndex.getStoredFileNameForMenuName(strName);
+    const QString strStored = oResults.storedFileName(strName);
     if (strStored.isEmpty()) {
         logEntry(QString::asprintf("No result file exist for this result: %s", strName.toLocal8Bit().constData()), 3);
         infoBox(this, strFailed);
         return false;
     }
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    const QString strPath = safeResultPath(strXml, strStored);
-    if (strPath.isEmpty() || m_pSeqDataset.data() != pSequence || !loadTransferPointsDataFromXML(strPath)) {
+    const QString strPath = oResults.confinedPath(strStored);
+    if (strPath.isEmpty() || !QFileInfo(strPath).isFile() || m_pSeqDataset.data() != pSequence
+        || !loadTransferPointsDataFromXML(strPath)) {
         setStatusHint(strFailed);
         CHXProcess::endLongProcess(strFailed, 2000, HXS_LONGPROCESS_GENERAL);
         infoBox(nullptr, strFailed);
@@ -837,34 +815,17 @@ void CHXVolumeVizPalette::onClickResultsDelete()
     }
     CHXSSequenceDataset* pSequence = m_pSeqDataset.data();
     const QString strXml = xmlFolderOf(pSequence);
-    CPLSettingsFileWrapper oIndex(kSectionTag);
-    if (!pSequence || strXml.isEmpty() || oIndex.load(strXml + QLatin1Char('/') + kIndexName) != 0)
+    if (!pSequence || strXml.isEmpty())
         return;
-    oIndex.setMenuNameTag(kMenuKey);
-    oIndex.setFileNameTag(kFileKey);
-    const QString strStored = oIndex.getStoredFileNameForMenuName(strFound);
-    const QString strResults = strXml + QLatin1Char('/') + kResultsFolder;
-    if (!QFileInfo(strResults).isDir()) {
-        logEntry(QStringLiteral("Folder not found."), 3);
-        return;
-    }
     // Only a plain file of the result folder is removed; a file already gone still lets the
-    // entry go.
-    const QString strPath = safeResultPath(strXml, strStored);
-    if (!strPath.isEmpty()) {
-        const QString strFile = QFileInfo(strPath).fileName();
-        for (const QString& s : QDir(strResults).entryList(QDir::Files, QDir::Name))
-            if (s.compare(strFile, Qt::CaseInsensitive) == 0 && !QFile::remove(strResults + QLatin1Char('/') + s)) {
-                logEntry(QStringLiteral("File could not be removed."), 3);
-                return;
-            }
-    }
-    CPLSection* pSection = oIndex.getSectionByMenuName(strFound);
-    QString strKey;
-    if (!pSection || pSection->getSectionKey(&strKey) != 0 || oIndex.removeSection(strKey) != 0)
+    // entry go, an entry naming anything else stays.
+    QString strError;
+    if (!resultIndex(strXml).remove(strFound, strError)) {
+        if (!strError.isEmpty())
+            logEntry(strError, 3);
         return;
-    if (oIndex.save() == 0)
-        m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strCurrentSeqID);
+    }
+    m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strCurrentSeqID);
 }
 
 void CHXVolumeVizPalette::onChangeResultsName(const QString&)
@@ -902,30 +863,20 @@ bool CHXVolumeVizPalette::renameSelectedResult()
     const QString strOld = m_pSavedResultsCB->itemText(m_nEditedResultIndex);
     CHXSSequenceDataset* pSequence = m_pSeqDataset.data();
     const QString strXml = xmlFolderOf(pSequence);
-    CPLSettingsFileWrapper oIndex(kSectionTag);
-    if (!pSequence || strXml.isEmpty() || oIndex.load(strXml + QLatin1Char('/') + kIndexName) != 0) {
+    const CHXResultIndex oResults = resultIndex(strXml);
+    if (!pSequence || strXml.isEmpty() || !QFileInfo(oResults.indexPath()).isFile()) {
         logEntry(QStringLiteral("Unable to load result database file"), 1);
         infoBox(this, QStringLiteral("Unable to rename 3D Multi-Modality result."));
         return false;
     }
-    oIndex.setMenuNameTag(kMenuKey);
-    oIndex.setFileNameTag(kFileKey);
-    const QStringList lstNames = oIndex.getMenuNames(kSectionTag);
-    for (const QString& s : lstNames)
-        if (s.compare(strNew, Qt::CaseInsensitive) == 0) {
-            infoBox(this, QStringLiteral("Result \"") + strNew
-                              + QStringLiteral("\" already exists. Please choose a different name."));
-            return false;
-        }
-    QString strOldFound;
-    for (const QString& s : lstNames)
-        if (s.compare(strOld, Qt::CaseInsensitive) == 0)
-            strOldFound = s;
-    CPLSection* pSection = strOldFound.isEmpty() ? nullptr : oIndex.getSectionByMenuName(strOldFound);
-    if (!pSection || oIndex.getStoredFileNameForMenuName(strOldFound).isEmpty())
+    const QString strOldFound = oResults.menuName(strOld, Qt::CaseInsensitive);
+    QString strError;
+    const CHXResultIndex::RenameResult eRenamed = oResults.rename(strOld, strNew, strError);
+    if (eRenamed == CHXResultIndex::NameTaken) {
+        infoBox(this, strError);
         return false;
-    pSection->setValue(kMenuKey, strNew);
-    if (oIndex.save() != 0)
+    }
+    if (eRenamed != CHXResultIndex::Renamed)
         return false;
     m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strCurrentSeqID);
     CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);

@@ -15,6 +15,7 @@
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/thread/WorkerWait.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -450,12 +451,12 @@ void CHXVolumeProcess::onClosingHoleChanged(const QString&)
             }
             if (bAborted) {
                 logEntry(tr("Surface Topography reconstruction canceled."), 16);
-                oWorker.cancel();
-                oWorker.wait();
+                oWorker.requestStop();
+                hxtoolkit::finishWorker(oWorker, QStringLiteral("Closing holes in volume"));
                 finish();
                 return;
             }
-            oWorker.wait();
+            hxtoolkit::finishWorker(oWorker, QStringLiteral("Closing holes in volume"));
         }
         float fSize[3];
         extentsOf(pNode, fSize);

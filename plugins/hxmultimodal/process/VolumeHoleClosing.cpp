@@ -2,6 +2,7 @@
 
 #include "hxmeshvolume/volume/ScalarVolume.h"
 #include "hxtoolkit/log/CHXSLog.h"
+#include "hxtoolkit/thread/WorkerWait.h"
 
 #include <QElapsedTimer>
 
@@ -12,8 +13,9 @@ VolumeHoleClosing::VolumeHoleClosing(ScalarVolume* pVolume, int nAxes, QObject* 
 
 VolumeHoleClosing::~VolumeHoleClosing()
 {
-    cancel();
-    wait();
+    // The run works on a volume its owner frees after this.
+    requestStop();
+    hxtoolkit::finishWorker(*this, QStringLiteral("Closing holes in volume"));
 }
 
 void VolumeHoleClosing::run()

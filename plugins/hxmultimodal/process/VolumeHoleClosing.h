@@ -1,6 +1,6 @@
 #pragma once
 /// \brief `VolumeHoleClosing`: closes the holes of a scalar volume along an axis mask in its own
-/// thread. A cancel request stops it between slices, leaving the voxels as they were.
+/// thread. A stop request stops it between slices, leaving the voxels as they were.
 
 #include <QThread>
 
@@ -19,8 +19,8 @@ public:
 
     void run() override;
     /// Asks the run to stop at its next slice (the thread is never killed).
-    void cancel() { m_bCancel = true; }
-    bool isCancelled() const { return m_bCancel.load(); }
+    void requestStop() { m_bCancel = true; }
+    bool isStopRequested() const { return m_bCancel.load(); }
 
 private:
     ScalarVolume* m_pVolume;

@@ -40,7 +40,7 @@ void CTSurfaceRecon::run()
         if (cx > 0 && cy > 0 && cz > 0)
             oIso.GenerateSurface(m_pVolume.data, cx, cy, cz, float(m_pVolume.dx), float(m_pVolume.dy),
                                  float(m_pVolume.dz), m_oOrigin, isoLevel(m_dIsoValue),
-                                 [this] { return m_bAbort.load(); });
+                                 [this] { return isStopRequested(); });
         else
             m_oMesh.clear();
     }
@@ -64,7 +64,7 @@ void CTSurfaceRecon::run()
         {&IA3D::mesh::remove_unused_points, "Remove isolated vertices %1 (s),NP=%2, NE=%3"},
     };
     for (const Step& oStep : kSteps) {
-        if (m_bAbort.load())
+        if (isStopRequested())
             return;
         const std::clock_t tStart = std::clock();
         (m_oMesh.*oStep.pOperation)();

@@ -2,7 +2,7 @@
 /// \brief `CTSurfaceRecon`: the worker that turns an 8-bit CT volume into the subject's surface,
 /// one marching-cubes iso-surface in the volume's physical coordinates (voxel index times spacing
 /// plus the origin), followed on request by the mesh clean-ups. The caller sets the flags before
-/// `start()`, may set the stop flag at any time and reads the mesh after the thread ended.
+/// `start()`, may ask it to stop at any time and reads the mesh after the thread ended.
 
 #include "hxmeshvolume/mesh/mesh.h"
 
@@ -27,6 +27,11 @@ public:
     double m_dIsoValue = 0.0;
     IA3D::mesh::_Point m_oOrigin;
     bool m_bSingleSurface = false;
-    /// Written by the GUI thread, read by the worker between its steps and inside the marching.
-    std::atomic<bool> m_bAbort{false};
+
+    /// Asks the run to stop; the worker looks between its steps and inside the marching.
+    void requestStop() { m_bStop = true; }
+    bool isStopRequested() const { return m_bStop.load(); }
+
+private:
+    std::atomic<bool> m_bStop{false};
 };

@@ -14,6 +14,7 @@
 
 #include "hxanalysis/palette/HXSBasePalette.h"
 #include "hxmeshvolume/mesh/mesh.h"
+#include "hxtoolkit/results/CHXResultIndex.h"
 
 #include "ui_CHXSMeshTPalette.h"
 
@@ -64,9 +65,8 @@ public:
     static int subjectTypeOf(const QString& strText);
     /// The path averaging size the spin box value stands for: 9 for "Auto" (1).
     static int pathAveragingSize(int nSpinValue);
-    /// A new file name for "SFMESHResults" that no index entry and no file of \a strFolder uses:
-    /// "-2", "-3", ... go before ".xml" while the name is taken.
-    static QString uniqueResultFileName(const QString& strBase, const QStringList& lstTaken, const QString& strFolder);
+    /// The palette's saved results ("SURFACE.txt", "SFMESHResults") in the "XML" folder \a strXmlFolder.
+    static CHXResultIndex resultIndex(const QString& strXmlFolder);
     /// The result file of an index entry: "SFMESHResults/<one plain name>" whose path stays inside
     /// \a strXmlFolder; empty for any other text.
     static QString safeResultPath(const QString& strXmlFolder, const QString& strFileName);

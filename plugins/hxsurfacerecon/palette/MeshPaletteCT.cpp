@@ -23,6 +23,7 @@
 #include "hxtoolkit/status/CHXSMessageBox.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/thread/WorkerWait.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -353,6 +354,11 @@ bool CHXSMeshTPalette::runSubjectScript(CHXSSequenceDataset* pSequence, CHXSSequ
     pKernel->m_pSequenceDataset = pSequence;
     pKernel->m_pSequenceWnd = pWindow;
     pKernel->m_p3DScene = sceneOf(pWindow);
+    // The scene graph belongs to this thread: the worker gets its own copy of the volume and box.
+    if (!pKernel->takeSceneVolume()) {
+        postLogEntry(strCannotLoad, 2);
+        return true;
+    }
     pKernel->start();
     CHXProcess::setDisableUserInteraction(true);
     auto oEnable = qScopeGuard([] { CHXProcess::setDisableUserInteraction(false); });
@@ -362,12 +368,17 @@ bool CHXSMeshTPalette::runSubjectScript(CHXSSequenceDataset* pSequence, CHXSSequ
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         if (CHXProcess::isProcessAborted()) {
             bAborted = true;
-            pKernel->terminate();
+            pKernel->requestStop();
             break;
         }
         pKernel->wait(10);
     }
-    pKernel->wait();
+    if (!hxtoolkit::waitForWorker(*pKernel, QStringLiteral("Surface Generation: volume script"))) {
+        // The worker holds nothing of the scene: it is let go and deletes itself when it ends.
+        ScriptManagerKernel* pRunning = pKernel.release();
+        connect(pRunning, &QThread::finished, pRunning, &QObject::deleteLater);
+        bAborted = true;
+    }
     setEnabled(true);
     if (bAborted) {
         setStatusHint(QStringLiteral("Surface Generation: canceled during volume processing."));
@@ -520,18 +531,19 @@ void CHXSMeshTPalette::onClickVolumeDataIsoMesh()
                 auto oEnable = qScopeGuard([] { CHXProcess::setDisableUserInteraction(false); });
                 // The thread is waited for on every way out, an exception included.
                 auto oJoin = qScopeGuard([&oThread] {
-                    oThread.m_bAbort = true;
-                    oThread.wait();
+                    oThread.requestStop();
+                    hxtoolkit::finishWorker(oThread, QStringLiteral("Surface Generation: the iso surface"));
                 });
                 while (oThread.isRunning() && !bAborted) {
                     QThread::yieldCurrentThread();
                     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
                     bAborted = CHXProcess::isProcessAborted();
-                    oThread.m_bAbort = bAborted;
+                    if (bAborted)
+                        oThread.requestStop();
                     oThread.wait(10);
                 }
                 if (!bAborted)
-                    oThread.wait();
+                    hxtoolkit::finishWorker(oThread, QStringLiteral("Surface Generation: the iso surface"));
             }
             if (bAborted)
                 setStatusHint(QStringLiteral("Surface Generation: canceled during surface reconstruction."));

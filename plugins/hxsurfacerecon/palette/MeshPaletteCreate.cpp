@@ -21,6 +21,7 @@
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/thread/WorkerWait.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -170,7 +171,7 @@ void CHXSMeshTPalette::onClickCreateMesh()
             setStatusHint(QStringLiteral("Surface Topography reconstruction canceled."));
             // The worker ends at its next check; it writes nothing outside the module.
             pModule->requestStop();
-            pModule->wait();
+            hxtoolkit::finishWorker(*pModule, QStringLiteral("Surface Topography reconstruction"));
         }
         if (pWindow) {
             SSLAParamsTabData oUsed;

@@ -15,6 +15,7 @@
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
+#include "hxtoolkit/thread/WorkerWait.h"
 
 #include <QCoreApplication>
 
@@ -56,7 +57,7 @@ bool runWorker(Worker& oWorker, const QString& strMessage, int nSteps)
         if (CHXProcess::isProcessAborted()) {
             bAborted = true;
             oWorker.requestStop();
-            oWorker.wait();
+            hxtoolkit::finishWorker(oWorker, strMessage);
             break;
         }
     }

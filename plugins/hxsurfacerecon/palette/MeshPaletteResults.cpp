@@ -18,9 +18,11 @@
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/results/CHXResultIndex.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -184,40 +186,15 @@ QString CHXSMeshTPalette::xmlFolderOf(CHXSSequenceDataset* pSequence) const
     return strFolder.isEmpty() ? QString() : strFolder + QStringLiteral("/XML");
 }
 
-QString CHXSMeshTPalette::uniqueResultFileName(const QString& strBase, const QStringList& lstTaken, const QString& strFolder)
+CHXResultIndex CHXSMeshTPalette::resultIndex(const QString& strXmlFolder)
 {
-    const auto taken = [&](const QString& strName) {
-        const QString strEntry = kResultsFolder + QLatin1Char('/') + strName;
-        for (const QString& s : lstTaken)
-            if (s.compare(strEntry, Qt::CaseInsensitive) == 0)
-                return true;
-        return !strFolder.isEmpty() && QFileInfo::exists(strFolder + QLatin1Char('/') + strName);
-    };
-    QString strName = strBase + QStringLiteral(".xml");
-    for (int n = 2; taken(strName); ++n)
-        strName = strBase + QStringLiteral("-%1.xml").arg(n);
-    return strName;
+    return CHXResultIndex(strXmlFolder, CHXResultIndex::Kind{kIndexName, QStringLiteral("SURFACE"), QStringLiteral("SURFACE_"),
+                                                             kResultsFolder, QStringLiteral("SURFACE"), QStringLiteral("Surface")});
 }
 
 QString CHXSMeshTPalette::safeResultPath(const QString& strXmlFolder, const QString& strFileName)
 {
-    const QStringList lstParts = strFileName.split(QLatin1Char('/'));
-    if (strXmlFolder.isEmpty() || lstParts.size() != 2 || lstParts[0] != kResultsFolder)
-        return QString();
-    const QString& strName = lstParts[1];
-    if (strName.isEmpty() || strName == QLatin1String(".") || strName == QLatin1String("..")
-        || strName.contains(QLatin1Char('\\')) || strName.contains(QChar(0)))
-        return QString();
-    const QString strPath = strXmlFolder + QLatin1Char('/') + strFileName;
-    const QString strRoot = QFileInfo(strXmlFolder).canonicalFilePath();
-    const QFileInfo oParent(QFileInfo(strPath).absolutePath());
-    const QString strCanonicalParent = oParent.canonicalFilePath();
-    if (strRoot.isEmpty() || (oParent.exists() && !strCanonicalParent.startsWith(strRoot + QLatin1Char('/'))))
-        return QString();
-    const QFileInfo oFile(strPath);
-    if (oFile.isSymLink() && !oFile.canonicalFilePath().startsWith(strRoot + QLatin1Char('/')))
-        return QString();
-    return strPath;
+    return resultIndex(strXmlFolder).confinedPath(strFileName);
 }
 
 void CHXSMeshTPalette::announceSceneChange()
@@ -266,13 +243,10 @@ bool CHXSMeshTPalette::saveResultsForSequence(QString strSequenceId)
         logEntry(QStringLiteral("Failed to create XML folder."), 3);
         return false;
     }
-    const QString strIndex = strXml + QLatin1Char('/') + kIndexName;
-    if (!QFileInfo::exists(strIndex)) {
-        QFile oEmpty(strIndex);
-        oEmpty.open(QIODevice::WriteOnly);
-    }
+    const CHXResultIndex oResults = resultIndex(strXml);
+    const QString strIndex = oResults.indexPath();
     CPLSettingsFileWrapper oIndex(QStringLiteral("SURFACE"));
-    if (oIndex.load(strIndex) != 0) {
+    if (!oResults.ensureIndex() || oIndex.load(strIndex) != 0) {
         logEntry(QStringLiteral("SLA.txt file could not be loaded..."), 1);
         infoBox(this, QStringLiteral("Unable to save BTOM analysis data"));
         return false;
@@ -281,15 +255,14 @@ bool CHXSMeshTPalette::saveResultsForSequence(QString strSequenceId)
     oIndex.setMenuNameTag(kMenuKey);
     oIndex.setFileNameTag(kFileKey);
 
-    const QString strResults = strXml + QLatin1Char('/') + kResultsFolder;
+    const QString strResults = oResults.resultsFolderPath();
     QStringList lstTaken;
     const QStringList lstNames = oIndex.getMenuNames();
     for (const QString& strName : lstNames) {
         const QString strStored = oIndex.getStoredFileNameForMenuName(strName);
         lstTaken << (strStored.isEmpty() ? QStringLiteral("-") : strStored);
     }
-    QString strNewFile = kResultsFolder + QLatin1Char('/')
-                         + uniqueResultFileName(getNewFileName(QStringLiteral("SURFACE")), lstTaken, strResults);
+    QString strNewFile = kResultsFolder + QLatin1Char('/') + oResults.newFileName(QDateTime::currentDateTime(), lstTaken);
 
     QString strResultName = m_bAutoResultName ? oIndex.getNextAutoMenuName() : m_pSavedResultsCB->currentText();
     if (strResultName.endsWith(QStringLiteral("(new)")))
@@ -329,9 +302,9 @@ bool CHXSMeshTPalette::saveResultsForSequence(QString strSequenceId)
         infoBox(this, QStringLiteral("Unable to save Mesh analysis data"));
         return false;
     }
-    const QString strNewPath = strXml + QLatin1Char('/') + strNewFile;
+    const QString strNewPath = oResults.confinedPath(strNewFile);
     bool bWritten = false;
-    {
+    if (!strNewPath.isEmpty()) {
         LongProcessScope oProcess(statusHint(), 2, true);
         bWritten = saveSLADataToXML(strNewPath);
         oProcess.end();
@@ -563,27 +536,19 @@ void CHXSMeshTPalette::onClickResultsLoad()
     }
     CursorScope oCursor;
     const QString strXml = xmlFolderOf(pSequence);
-    CPLSettingsFileWrapper oIndex(QStringLiteral("SURFACE"));
-    if (strXml.isEmpty() || oIndex.load(strXml + QLatin1Char('/') + kIndexName) != 0) {
+    const CHXResultIndex oResults = resultIndex(strXml);
+    if (strXml.isEmpty() || !QFileInfo(oResults.indexPath()).isFile()) {
         logEntry(QStringLiteral("Unable to load SURFACE.txt file"), 1);
         infoBox(this, QStringLiteral("Unable to load Mesh data"));
         return;
     }
-    oIndex.setMenuNameTag(kMenuKey);
-    oIndex.setFileNameTag(kFileKey);
-    const QString strWanted = m_pSavedResultsCB->currentText();
-    QString strName;
-    for (const QString& s : oIndex.getMenuNames(QStringLiteral("SURFACE")))
-        if (s.compare(strWanted, Qt::CaseInsensitive) == 0) {
-            strName = s;
-            break;
-        }
+    const QString strName = oResults.menuName(m_pSavedResultsCB->currentText(), Qt::CaseInsensitive);
     if (strName.isEmpty()) {
         logEntry(QStringLiteral("No results exist with this name."), 3);
         infoBox(this, QStringLiteral("Unable to load Mesh data"));
         return;
     }
-    const QString strStored = oIndex.getStoredFileNameForMenuName(strName);
+    const QString strStored = oResults.storedFileName(strName);
     if (strStored.isEmpty()) {
         logEntry(QString::asprintf("No file exists for this result: %s", strName.toLatin1().constData()), 3);
         infoBox(this, QStringLiteral("Unable to load BTOM analysis data"));
@@ -593,9 +558,9 @@ void CHXSMeshTPalette::onClickResultsLoad()
     bool bRead = false;
     {
         LongProcessScope oProcess(statusHint(), 15, false);
-        const QString strPath = safeResultPath(strXml, strStored);
+        const QString strPath = oResults.confinedPath(strStored);
         const SurfaceColour oBefore = surfaceColourOf(pSequence->get3DMesh());
-        bRead = !strPath.isEmpty() && loadMeshDataFromXML(strPath);
+        bRead = !strPath.isEmpty() && QFileInfo(strPath).isFile() && loadMeshDataFromXML(strPath);
         if (bRead) {
             CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
             if (pWindow) {
@@ -660,29 +625,15 @@ void CHXSMeshTPalette::onClickResultsDelete(bool bConfirm)
     }
     CHXSSequenceDataset* pSequence = CHXSSequenceDataset::getSequenceDataset(m_strSequenceID);
     const QString strXml = xmlFolderOf(pSequence);
-    CPLSettingsFileWrapper oIndex(QStringLiteral("SURFACE"));
-    if (!pSequence || strXml.isEmpty() || oIndex.load(strXml + QLatin1Char('/') + kIndexName) != 0)
+    if (!pSequence || strXml.isEmpty())
         return;
-    oIndex.setMenuNameTag(kMenuKey);
-    oIndex.setFileNameTag(kFileKey);
-    const QString strStored = oIndex.getStoredFileNameForMenuName(strFound);
-    const QString strResults = strXml + QLatin1Char('/') + kResultsFolder;
-    if (!QFileInfo(strResults).isDir()) {
-        logEntry(QStringLiteral("Folder not found."), 3);
+    // A file already gone lets the entry go; an entry whose name is no plain file of the result
+    // folder removes nothing and stays.
+    QString strError;
+    if (!resultIndex(strXml).remove(strFound, strError)) {
+        if (!strError.isEmpty())
+            logEntry(strError, 3);
         return;
-    }
-    // The entry goes first and the file only once the index without it was saved; an entry whose
-    // name is no plain file of the result folder removes no file at all.
-    CPLSection* pSection = oIndex.getSectionByMenuName(strFound);
-    QString strKey;
-    if (!pSection || pSection->getSectionKey(&strKey) != 0 || oIndex.removeSection(strKey) != 0 || oIndex.save() != 0)
-        return;
-    const QString strPath = safeResultPath(strXml, strStored);
-    if (!strPath.isEmpty()) {
-        const QString strFile = QFileInfo(strPath).fileName();
-        for (const QString& s : QDir(strResults).entryList(QDir::Files, QDir::Name))
-            if (s.compare(strFile, Qt::CaseInsensitive) == 0 && !QFile::remove(strResults + QLatin1Char('/') + s))
-                logEntry(QStringLiteral("File could not be removed."), 3);
     }
     m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strSequenceID);
     pSequence->setBTOMResultFilesModified(true);
@@ -702,31 +653,19 @@ bool CHXSMeshTPalette::renameSelectedResult()
     if (!pSequence)
         return false;
     const QString strXml = xmlFolderOf(pSequence);
-    CPLSettingsFileWrapper oIndex(QStringLiteral("SURFACE"));
-    if (strXml.isEmpty() || oIndex.load(strXml + QLatin1Char('/') + kIndexName) != 0) {
+    const CHXResultIndex oResults = resultIndex(strXml);
+    if (strXml.isEmpty() || !QFileInfo(oResults.indexPath()).isFile()) {
         logEntry(QStringLiteral("Unable to load SURFACE.txt file"), 1);
         infoBox(this, QStringLiteral("Unable to load Mesh data"));
         return false;
     }
-    oIndex.setMenuNameTag(kMenuKey);
-    oIndex.setFileNameTag(kFileKey);
-    const QStringList lstNames = oIndex.getMenuNames(QStringLiteral("SURFACE"));
-    QString strOldFound;
-    for (const QString& s : lstNames)
-        if (s.compare(strOld, Qt::CaseInsensitive) == 0)
-            strOldFound = s;
-    if (strOldFound.isEmpty())
-        return false;
-    for (const QString& s : lstNames)
-        if (s.compare(strNew, Qt::CaseInsensitive) == 0) {
-            infoBox(this, QStringLiteral("Result \"%1\" already exist. Please choose a different name.").arg(strNew));
-            return true;
-        }
-    CPLSection* pSection = oIndex.getSectionByMenuName(strOldFound);
-    if (!pSection || oIndex.getStoredFileNameForMenuName(strOldFound).isEmpty())
-        return false;
-    pSection->setValue(kMenuKey, strNew);
-    if (oIndex.save() != 0)
+    QString strError;
+    const CHXResultIndex::RenameResult eRenamed = oResults.rename(strOld, strNew, strError);
+    if (eRenamed == CHXResultIndex::NameTaken) {
+        infoBox(this, QStringLiteral("Result \"%1\" already exist. Please choose a different name.").arg(strNew));
+        return true;
+    }
+    if (eRenamed != CHXResultIndex::Renamed)
         return false;
     m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strSequenceID);
     pSequence->setBTOMResultFilesModified(true);

@@ -18,6 +18,7 @@ public:
     bool hasResult() const { return m_bResult; }
     C3DMesh& result() { return m_oResult; }
     void requestStop() { m_bStop = true; }
+    bool isStopRequested() const { return m_bStop.load(); }
 
 protected:
     void run() override;
@@ -36,6 +37,7 @@ public:
     bool hasResult() const { return m_bResult; }
     C3DMesh& result() { return m_oResult; }
     void requestStop() { m_bStop = true; }
+    bool isStopRequested() const { return m_bStop.load(); }
 
 protected:
     void run() override;

@@ -12,6 +12,7 @@
 #include "hxtoolkit/log/CHXSLog.h"
 
 #include "hximage/CILImage.h"
+#include "hxtoolkit/thread/WorkerWait.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,9 +57,10 @@ CSLModule::CSLModule() = default;
 
 CSLModule::~CSLModule()
 {
+    // The analysis works on the module's images: it ends before they go.
     if (isRunning()) {
         requestStop();
-        wait();
+        hxtoolkit::finishWorker(*this, QStringLiteral("Surface Topography: the structured-light analysis"));
     }
     freeMemory();
 }
@@ -641,7 +643,7 @@ bool CSLModule::doStructuredLightAnalysis()
     }
     if (!m_bRunAnalysis)
         return true;
-    if (!m_pReferenceImage || stopRequested())
+    if (!m_pReferenceImage || isStopRequested())
         return false;
     m_pAnalysisS = new CILImage(*m_pReferenceImage);
     CILImage oComposite(*m_pComposite->getCompositeImage());
@@ -679,12 +681,12 @@ bool CSLModule::doStructuredLightAnalysis()
         SLFreeImage(&m_pReferenceImage);
         return false;
     };
-    if (m_pAnalysis->generatePhaseImages() != 0 || stopRequested())
+    if (m_pAnalysis->generatePhaseImages() != 0 || isStopRequested())
         return fail();
     m_pAnalysis->m_nPathAveragingSize = m_nPathAveragingSize;
-    if (m_pAnalysis->generateUnwrappedPhaseImages() != 0 || stopRequested())
+    if (m_pAnalysis->generateUnwrappedPhaseImages() != 0 || isStopRequested())
         return fail();
-    if (m_pAnalysis->generateHeightMapImage() != 0 || stopRequested())
+    if (m_pAnalysis->generateHeightMapImage() != 0 || isStopRequested())
         return fail();
     if (!m_pReconstruction)
         m_pReconstruction = new CSLReconstruction();
@@ -700,7 +702,7 @@ bool CSLModule::doStructuredLightAnalysis()
         m_bAnalysisSucceeded = true;
         return true;
     }
-    if (m_pReconstruction->generate3DSurfaceMesh(!m_bMultiView, m_pAnalysis->erosion()) != 0 || stopRequested())
+    if (m_pReconstruction->generate3DSurfaceMesh(!m_bMultiView, m_pAnalysis->erosion()) != 0 || isStopRequested())
         return fail();
     m_bViewValid = true;
     m_bAnalysisSucceeded = true;

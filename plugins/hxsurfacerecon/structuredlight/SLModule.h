@@ -70,7 +70,7 @@ public:
 
     /// Asks a running analysis to end at its next check.
     void requestStop() { m_bStop = true; }
-    bool stopRequested() const { return m_bStop.load(); }
+    bool isStopRequested() const { return m_bStop.load(); }
 
     /// The filter size factor of a field-of-view name: B 2.5, C 5, D 7.5, others 10; 5 on
     /// multi-view systems.

@@ -9,9 +9,8 @@
 /// window, datasets of their own, a result document and spectrum libraries.
 ///
 /// The palette keeps one engine per sequence identifier, drives it on the GUI thread and starts
-/// its thread; while the thread runs nothing else touches the engine. `terminate()` keeps its name
-/// but only sets the stop flag, which the computations read between cube slices, solver
-/// iterations and blocks of pixels; `run()` then returns and the results are undefined until the
+/// its thread; while the thread runs nothing else touches the engine. `requestStop()` sets the stop
+/// flag, which the computations read between cube slices, solver iterations and blocks of pixels; `run()` then returns and the results are undefined until the
 /// next `setMethod`. The engine owns its windows (through guarded pointers), its result images
 /// and its records; the datasets, the photograph and the sequence belong to the sequence.
 
@@ -61,10 +60,10 @@ public:
     ~CHXSSpumVyre() override;
 
     // ---- run and methods -----------------------------------------------------------------------
-    /// Keeps the name of the thread stop: sets the stop flag; the running computation returns at
-    /// its next safe point. The thread is never killed.
-    virtual void terminate();
-    /// True once terminate() was called after the last run was asked for.
+    /// Sets the stop flag; the running computation returns at its next safe point. The thread is
+    /// never killed (a name of its own: QThread::terminate would kill it).
+    void requestStop();
+    /// True once requestStop() was called after the last run was asked for.
     bool isStopRequested() const { return m_bStop.load(); }
     void setMethod(ESD_METHOD eMethod, bool bUseGivenSpectra);
     QList<ESD_METHOD> getSupportedMethods() const;

@@ -17,6 +17,7 @@
 #include "hxcore/windows/AutoProgressUpdate.h"
 #include "hximage/CILImage.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/thread/WorkerWait.h"
 
 #include <QIcon>
 #include <QTemporaryDir>
@@ -45,9 +46,10 @@ CHXSSpumVyre::CHXSSpumVyre(QString strSequenceID) : m_strSequenceID(std::move(st
 
 CHXSSpumVyre::~CHXSSpumVyre()
 {
+    // The run reads the engine: it ends before the engine goes.
     if (isRunning()) {
-        m_bStop = true;
-        wait();
+        requestStop();
+        hxtoolkit::finishWorker(*this, QStringLiteral("Spectral unmixing"));
     }
     delete m_pWizardWnd.data();
     delete m_pCompositeWnd.data();
@@ -67,7 +69,7 @@ CHXSSequenceWindow* CHXSSpumVyre::sequenceWindow() const
     return pSequence ? CHXSSequenceWindow::getSequenceWindow(pSequence) : nullptr;
 }
 
-void CHXSSpumVyre::terminate()
+void CHXSSpumVyre::requestStop()
 {
     m_bStop = true;
 }

@@ -15,6 +15,7 @@
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
+#include "hxtoolkit/thread/WorkerWait.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -67,8 +68,8 @@ CHXSSpumVyrePalette::~CHXSSpumVyrePalette()
     m_mapSpumVyre.clear();
     for (CHXSSpumVyre* pEngine : lstEngines) {
         if (pEngine->isRunning()) {
-            pEngine->terminate();
-            pEngine->wait();
+            pEngine->requestStop();
+            hxtoolkit::finishWorker(*pEngine, QStringLiteral("Spectral unmixing"));
         }
         delete pEngine;
     }
@@ -216,8 +217,8 @@ void CHXSSpumVyrePalette::deleteEngine(CHXSSpumVyre* pEngine)
         m_pSpumVyre = nullptr;
     pEngine->onCloseSequence();
     if (pEngine->isRunning()) {
-        pEngine->terminate();
-        pEngine->wait();
+        pEngine->requestStop();
+        hxtoolkit::finishWorker(*pEngine, QStringLiteral("Spectral unmixing"));
     }
     delete pEngine;
 }

@@ -23,6 +23,7 @@
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/results/CHXResultIndex.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 
 #include <QApplication>
@@ -73,12 +74,11 @@ void infoBox(QWidget* pParent, const QString& strText)
     CHXSMessageBox::information(pParent, QString(), strText, QString());
 }
 
-bool ensureFile(const QString& strPath)
+/// The saved results of the palette in the result folder \a strFolder ("…/XML", or a batch's).
+CHXResultIndex resultIndex(const QString& strFolder)
 {
-    if (QFileInfo::exists(strPath))
-        return true;
-    QFile oFile(strPath);
-    return oFile.open(QIODevice::WriteOnly);
+    return CHXResultIndex(strFolder, CHXResultIndex::Kind{kIndexName, QStringLiteral("SPUM"), QStringLiteral("SPUM_"),
+                                                          kFilesFolder, QStringLiteral("SPUM"), QStringLiteral("Spectrum Unmixing")});
 }
 
 } // namespace
@@ -108,18 +108,13 @@ QString CHXSSpumVyrePalette::resultFolder() const
 
 QString CHXSSpumVyrePalette::resultFilePath(const QString& strStoredFileName) const
 {
+    // Stored names of the older form are full paths that end in "SpecUnmix/<file>"; the file must
+    // stay inside the result folder even when "SpecUnmix" is a link elsewhere.
     const QString strName = normalisedResultFileName(strStoredFileName);
     const QString strFolder = resultFolder();
     if (strName.isEmpty() || strFolder.isEmpty())
         return QString();
-    // The file must stay inside the result folder even when "SpecUnmix" is a link elsewhere.
-    const QString strFolderCanonical = QFileInfo(strFolder).canonicalFilePath();
-    const QString strSubFolder = strFolder + QLatin1Char('/') + strName.section(QLatin1Char('/'), 0, 0);
-    const QString strSubCanonical = QFileInfo(strSubFolder).canonicalFilePath();
-    if (strFolderCanonical.isEmpty() || strSubCanonical.isEmpty()
-        || !strSubCanonical.startsWith(strFolderCanonical + QLatin1Char('/')))
-        return QString();
-    return strSubCanonical + QLatin1Char('/') + strName.section(QLatin1Char('/'), 1);
+    return resultIndex(strFolder).confinedPath(strName);
 }
 
 void CHXSSpumVyrePalette::setStatusHint(const QString& strText)
@@ -207,8 +202,9 @@ bool CHXSSpumVyrePalette::onClickSaveResults()
         hxunmix::logEntry(QStringLiteral("Failed to create XML folder."), hxunmix::LogError);
         return false;
     }
-    const QString strIndexPath = oTarget.strFolder + QLatin1Char('/') + kIndexName;
-    if (!ensureFile(strIndexPath) || !QDir().mkpath(oTarget.strFolder + QLatin1Char('/') + kFilesFolder)) {
+    const CHXResultIndex oResults = resultIndex(oTarget.strFolder);
+    const QString strIndexPath = oResults.indexPath();
+    if (!oResults.ensureIndex() || !QDir().mkpath(oResults.resultsFolderPath())) {
         hxunmix::logEntry(QStringLiteral("Unable to create Directory to save the Results"), hxunmix::LogError);
         return false;
     }

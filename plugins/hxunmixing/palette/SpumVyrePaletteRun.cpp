@@ -13,6 +13,7 @@
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
+#include "hxtoolkit/thread/WorkerWait.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -43,7 +44,6 @@ public:
     {
         m_pEngine->m_pProgress = nullptr;
         m_pProgress->stop();
-        m_pProgress->wait();
     }
     RunProgress(const RunProgress&) = delete;
     RunProgress& operator=(const RunProgress&) = delete;
@@ -68,7 +68,7 @@ bool CHXSSpumVyrePalette::runEngineThread(const QString& strAbortText)
     connect(&oPoll, &QTimer::timeout, &oLoop, [&]() {
         if (!bAborted && CHXProcess::isProcessAborted()) {
             bAborted = true;
-            pEngine->terminate();  // the engine's stop flag: it returns at its next safe point
+            pEngine->requestStop();  // the engine's stop flag: it returns at its next safe point
         }
     });
     pEngine->start(QThread::InheritPriority);
@@ -76,7 +76,7 @@ bool CHXSSpumVyrePalette::runEngineThread(const QString& strAbortText)
     if (pEngine->isRunning() || !pEngine->isFinished())
         oLoop.exec();
     oPoll.stop();
-    pEngine->wait();
+    hxtoolkit::finishWorker(*pEngine, QStringLiteral("Spectral unmixing"));
     if (bAborted || pEngine->isStopRequested()) {
         pEngine->setStatus(strAbortText, hxunmix::LogStatus);
         return false;

@@ -257,7 +257,7 @@ TEST(BrowseManager, Stop_EndsTheWalkAndSaysSo)
             const bool entry = e->type() == static_cast<QEvent::Type>(BROWSE_ONE_FILE_EVENT);
             CPLBrowseManager::post(e);
             if (entry && ++entries == 3)
-                stop();
+                requestStop();
         }
     };
 
@@ -288,7 +288,7 @@ TEST(BrowseManager, Stop_EndsTheWalkAndSaysSo)
     QObject::connect(&plain, &QThread::finished, &loop, &QEventLoop::quit);
     plain.mutex().lock();
     plain.start();
-    plain.stop();
+    plain.requestStop();
     plain.mutex().unlock();
     if (!plain.isFinished())
         loop.exec();

@@ -26,6 +26,8 @@
 #include "hxformats/common/PLPlatform.h"
 #include "hxformats/records/PLSettingsFileWrapper.h"
 
+#include "hxtest/HostileResultEntries.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -462,7 +464,8 @@ TEST(SurfacePaletteRoad, SaveRules_OverwriteSameSecondUnsafeNamesAndTheQuestion)
     pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("Unsafe"));
     pPalette->onClickResultsDelete(false);
     EXPECT_TRUE(QFileInfo::exists(strOutside));
-    EXPECT_EQ(indexEntries(oData.xml()).size(), 2);
+    // The entry names no result of the folder: it stays as it is.
+    EXPECT_EQ(indexEntries(oData.xml()).size(), 3);
     EXPECT_EQ(CHXSMeshTPalette::safeResultPath(oData.xml(), QStringLiteral("../x.xml")), QString());
     EXPECT_EQ(CHXSMeshTPalette::safeResultPath(oData.xml(), QStringLiteral("SFMESHResults/../../x.xml")), QString());
 
@@ -477,6 +480,38 @@ TEST(SurfacePaletteRoad, SaveRules_OverwriteSameSecondUnsafeNamesAndTheQuestion)
         WizardAnswer oAnswer(true, QMessageBox::No);
         EXPECT_TRUE(pPalette->askToSaveExistingResults(true));
         EXPECT_FALSE(pPalette->m_bResultModified);
+    }
+}
+
+TEST(SurfacePaletteRoad, HostileIndexEntries_LoadAndDeleteTouchNothingOutsideAndKeepTheIndex)
+{
+    OpenedSurfaceSequence oData;
+    ASSERT_TRUE(oData.ok());
+    auto pPalette = paletteFor(oData.sequence());
+    C3DMesh* pMesh = oData.sequence()->get3DMesh();
+    const float aTriangle[9] = {0, 0, 0, 1, 0, 0, 0, 1, 1};
+    const unsigned int aIndices[3] = {0, 1, 2};
+    ASSERT_TRUE(pMesh->loadData(aTriangle, 3, aIndices, 1, DiffColor{1, 0, 0}));
+    const hxtest::HostileResultEntries oTargets(oData.xml(), QStringLiteral("SFMESHResults"));
+    const QString strIndex = oData.xml() + QStringLiteral("/SURFACE.txt");
+    WizardAnswer oAnswer(true, QMessageBox::Yes);
+    for (const hxtest::HostileResultEntries::Entry& e : oTargets.table()) {
+        SCOPED_TRACE(e.what);
+        const QByteArray baIndex =
+            hxtest::HostileResultEntries::indexText(QStringLiteral("SURFACE"), QStringLiteral("Hostile"), e.stored);
+        hxtest::HostileResultEntries::write(strIndex, baIndex);
+        pPalette->m_pResultsTabControl->updateSavedResultsForSelSeqId(pPalette->m_strSequenceID);
+        pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("Hostile"));
+        pPalette->onClickResultsLoad();
+        EXPECT_EQ(pPalette->statusHint(), QStringLiteral("Surface mesh loading failed."));
+        EXPECT_EQ(pMesh->getNumOfVertices(), 3u);
+        EXPECT_EQ(hxtest::HostileResultEntries::read(strIndex), baIndex);
+        pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("Hostile"));
+        pPalette->onClickResultsDelete(false);
+        EXPECT_TRUE(oTargets.targetsIntact());
+        if (!e.missingFile) {
+            EXPECT_EQ(hxtest::HostileResultEntries::read(strIndex), baIndex);
+        }
     }
 }
 

@@ -15,6 +15,8 @@
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/plots/CHXSGLXYPlot1.h"
 
+#include "hxtest/HostileResultEntries.h"
+
 #include <QCheckBox>
 #include <QDir>
 #include <QDomDocument>
@@ -209,6 +211,39 @@ TEST(UnmixingPalette, LibraryRun_SavedTwiceLoadedAndDeleted)
         oPalette.onClickDeleteResults();
     }
     EXPECT_EQ(oPalette.resultsTabControl()->getMenuNames(), QStringList{QStringLiteral("SPUM_1")});
+}
+
+TEST(UnmixingPalette, HostileIndexEntries_LoadAndDeleteTouchNothingOutsideAndKeepTheIndex)
+{
+    hxacqgen::SpectralSpec oSpec;
+    oSpec.nSize = 32;
+    oSpec.nChannels = 8;
+    OpenedSpectral oData{oSpec};
+    ASSERT_TRUE(oData.ok());
+    CHXSSpumVyrePalette oPalette;
+    oPalette.onSequenceChanged(oData.sequence());
+    ASSERT_NE(oPalette.getSpumVyre(), nullptr);
+    const QString strXML = oData.sequence()->getSequenceInfoPath() + QStringLiteral("XML");
+    const hxtest::HostileResultEntries oTargets(strXML, QStringLiteral("SpecUnmix"));
+    const QString strIndex = strXML + QStringLiteral("/SPUM.txt");
+    hxtest::ModalBoxCloser oYes(QMessageBox::Yes, true);
+    for (const hxtest::HostileResultEntries::Entry& e : oTargets.table()) {
+        SCOPED_TRACE(e.what);
+        const QByteArray baIndex =
+            hxtest::HostileResultEntries::indexText(QStringLiteral("SPUM"), QStringLiteral("Hostile"), e.stored);
+        hxtest::HostileResultEntries::write(strIndex, baIndex);
+        oPalette.resultsTabControl()->updateSavedResultsForSelSeqId(oData.sequence()->getSequenceID());
+        oPalette.m_pSavedResultsCB->setEditText(QStringLiteral("Hostile"));
+        oPalette.onClickLoadResults();
+        EXPECT_EQ(oPalette.m_pSPUnResultsLV->topLevelItemCount(), 0);
+        EXPECT_EQ(hxtest::HostileResultEntries::read(strIndex), baIndex);
+        oPalette.m_pSavedResultsCB->setEditText(QStringLiteral("Hostile"));
+        oPalette.onClickDeleteResults();
+        EXPECT_TRUE(oTargets.targetsIntact());
+        if (!e.missingFile) {
+            EXPECT_EQ(hxtest::HostileResultEntries::read(strIndex), baIndex);
+        }
+    }
 }
 
 TEST(UnmixingPalette, StoredFileNames_OnlyOneNameInsideSpecUnmix)

@@ -1,8 +1,10 @@
-// The index of saved tomography results in a sequence's XML folder: saving, overwriting, loading,
-// renaming and deleting through the real index file, and the failures that must leave the old
-// file and the old index as they were.
+// The index of saved results in a sequence's XML folder: saving, overwriting, loading, renaming
+// and deleting through the real index file, the failures that must leave the old file and the old
+// index as they were, and stored names that lead out of the folder.
 
-#include "tomopalette/TomoResultIndex.h"
+#include "hxtoolkit/results/CHXResultIndex.h"
+
+#include "hxtest/HostileResultEntries.h"
 
 #include <gtest/gtest.h>
 
@@ -32,12 +34,12 @@ const QDateTime kMoment(QDate(2026, 12, 19), QTime(17, 5, 9));
 struct IndexFixture : ::testing::Test {
     QTemporaryDir oDir;
     QString xml() const { return oDir.filePath(QStringLiteral("Seq/XML")); }
-    CTomoResultIndex index() const { return CTomoResultIndex(xml(), QStringLiteral("QTOM")); }
+    CHXResultIndex index() const { return CHXResultIndex(xml(), CHXResultIndex::tomographyKind(QStringLiteral("QTOM"))); }
 
     QString save(const QString& strName, const QByteArray& baBody, bool bOnRequest = false, bool bYes = true)
     {
-        CTomoResultIndex oIndex = index();
-        CTomoResultIndex::SavePlan oPlan;
+        CHXResultIndex oIndex = index();
+        CHXResultIndex::SavePlan oPlan;
         QString strError, strFile;
         if (!oIndex.planSave(strName, bOnRequest, [bYes](const QString&) { return bYes; }, oPlan, strError))
             return QString();
@@ -105,8 +107,8 @@ TEST_F(IndexFixture, FailedWrite_OldFileAndIndexByteIdentical)
     const QString strOld = save(QStringLiteral("Liver"), "old");
     ASSERT_FALSE(strOld.isEmpty());
     const QByteArray baIndex = readAll(index().indexPath());
-    CTomoResultIndex oIndex = index();
-    CTomoResultIndex::SavePlan oPlan;
+    CHXResultIndex oIndex = index();
+    CHXResultIndex::SavePlan oPlan;
     QString strError, strFile;
     ASSERT_TRUE(oIndex.planSave(QStringLiteral("Liver"), false, [](const QString&) { return true; }, oPlan, strError));
     EXPECT_TRUE(oPlan.overwrite);
@@ -161,10 +163,10 @@ TEST_F(IndexFixture, RenameAndDelete_ByNameIgnoringCase)
     const QString strFile = save(QStringLiteral("Liver"), "l");
     ASSERT_FALSE(save(QStringLiteral("Kidney"), "k").isEmpty());
     QString strError;
-    EXPECT_EQ(index().rename(QStringLiteral("LIVER"), QStringLiteral("kidney"), strError), CTomoResultIndex::NameTaken);
+    EXPECT_EQ(index().rename(QStringLiteral("LIVER"), QStringLiteral("kidney"), strError), CHXResultIndex::NameTaken);
     EXPECT_EQ(strError, QStringLiteral("Result \"kidney\" already exists. Please choose a different name."));
-    EXPECT_EQ(index().rename(QStringLiteral("Spleen"), QStringLiteral("X"), strError), CTomoResultIndex::RenameFailed);
-    EXPECT_EQ(index().rename(QStringLiteral("liver"), QStringLiteral("Heart"), strError), CTomoResultIndex::Renamed);
+    EXPECT_EQ(index().rename(QStringLiteral("Spleen"), QStringLiteral("X"), strError), CHXResultIndex::RenameFailed);
+    EXPECT_EQ(index().rename(QStringLiteral("liver"), QStringLiteral("Heart"), strError), CHXResultIndex::Renamed);
     EXPECT_EQ(index().menuNames(), (QStringList{QStringLiteral("Heart"), QStringLiteral("Kidney")}));
     EXPECT_EQ(readAll(index().resultPath(QStringLiteral("heart"), strError)), QByteArray("l"));
     EXPECT_FALSE(index().remove(QStringLiteral("Liver"), strError));
@@ -172,4 +174,45 @@ TEST_F(IndexFixture, RenameAndDelete_ByNameIgnoringCase)
     EXPECT_TRUE(index().remove(QStringLiteral("HEART"), strError));
     EXPECT_FALSE(QFileInfo::exists(xml() + QLatin1Char('/') + strFile));
     EXPECT_EQ(index().menuNames(), QStringList{QStringLiteral("Kidney")});
+}
+
+TEST_F(IndexFixture, HostileEntries_NothingOutsideTheFolderReadOrDeletedIndexUnchanged)
+{
+    hxtest::HostileResultEntries oTargets(xml(), QStringLiteral("QTOMResults"));
+    for (const hxtest::HostileResultEntries::Entry& e : oTargets.table()) {
+        SCOPED_TRACE(e.what);
+        const QByteArray baIndex = hxtest::HostileResultEntries::indexText(QStringLiteral("QTOM"), QStringLiteral("Hostile"), e.stored);
+        hxtest::HostileResultEntries::write(index().indexPath(), baIndex);
+        QString strError;
+        EXPECT_TRUE(index().resultPath(QStringLiteral("hostile"), strError).isEmpty());
+        EXPECT_EQ(strError, QStringLiteral("Unable to load QTOM analysis data"));
+        EXPECT_EQ(readAll(index().indexPath()), baIndex);
+        // Deleting: nothing outside goes; the entry stays unless its confined file is just missing.
+        EXPECT_EQ(index().remove(QStringLiteral("Hostile"), strError), e.missingFile);
+        EXPECT_TRUE(oTargets.targetsIntact());
+        if (e.missingFile) {
+            EXPECT_TRUE(index().menuNames().isEmpty());
+        } else {
+            EXPECT_EQ(readAll(index().indexPath()), baIndex);
+        }
+        // An overwrite of the entry replaces it, never the file it named.
+        hxtest::HostileResultEntries::write(index().indexPath(), baIndex);
+        EXPECT_FALSE(save(QStringLiteral("Hostile"), "new").isEmpty());
+        EXPECT_TRUE(oTargets.targetsIntact());
+    }
+}
+
+TEST_F(IndexFixture, EnsureIndex_CreatedOnceAndAFolderThatCannotHoldItRefused)
+{
+    EXPECT_FALSE(QFileInfo::exists(index().indexPath()));
+    ASSERT_TRUE(index().ensureIndex());
+    EXPECT_TRUE(QFileInfo(index().indexPath()).isFile());
+    ASSERT_FALSE(save(QStringLiteral("A"), "a").isEmpty());
+    const QByteArray baIndex = readAll(index().indexPath());
+    EXPECT_TRUE(index().ensureIndex());
+    EXPECT_EQ(readAll(index().indexPath()), baIndex) << "an existing index is left as it is";
+    // A file where the XML folder should be: no index, and the answer says so.
+    hxtest::HostileResultEntries::write(oDir.filePath(QStringLiteral("Plain")), "not a folder");
+    const CHXResultIndex oBlocked(oDir.filePath(QStringLiteral("Plain")), CHXResultIndex::tomographyKind(QStringLiteral("QTOM")));
+    EXPECT_FALSE(oBlocked.ensureIndex());
 }

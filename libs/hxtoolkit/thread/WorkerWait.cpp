@@ -1,0 +1,66 @@
+#include "hxtoolkit/thread/WorkerWait.h"
+
+#include "hxtoolkit/log/CHXSLog.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace hxtoolkit {
+
+namespace {
+
+QString lateText(const QString& what, unsigned long boundMs)
+{
+    return QStringLiteral("%1: the worker did not end within %2 ms of its stop request").arg(what).arg(boundMs);
+}
+
+} // namespace
+
+bool waitForWorker(QThread& thread, const QString& what, unsigned long boundMs)
+{
+    if (thread.wait(boundMs))
+        return true;
+    postLogEntry(lateText(what, boundMs), 2, LogFallback::MessageHandler);
+    return false;
+}
+
+bool waitOrRelease(QThread& thread, const QString& what, unsigned long boundMs, const std::function<void()>& release)
+{
+    if (thread.wait(boundMs))
+        return true;
+    if (release)
+        release();
+    postLogEntry(lateText(what, boundMs) + QStringLiteral("; it is let go and ends on its own"), 2,
+                 LogFallback::MessageHandler);
+    QObject::connect(&thread, &QThread::finished, &thread, &QObject::deleteLater);
+    // It may have ended before the connection: asking twice for deletion is harmless.
+    if (thread.isFinished())
+        thread.deleteLater();
+    return false;
+}
+
+void finishWorker(QThread& thread, const QString& what, unsigned long boundMs)
+{
+    // The owner frees what the thread reads as soon as this returns: every round logged, it
+    // waits on until the thread ended.
+    bool ended = false;
+    do
+        ended = waitForWorker(thread, what, boundMs);
+    while (!ended);
+}
+
+void finishWorkerServingEvents(QThread& thread, const QString& what, unsigned long boundMs)
+{
+    QElapsedTimer round;
+    round.start();
+    while (!thread.wait(20)) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        if (round.elapsed() >= qint64(boundMs)) {
+            postLogEntry(lateText(what, boundMs), 2, LogFallback::MessageHandler);
+            round.restart();
+        }
+    }
+}
+
+} // namespace hxtoolkit
