@@ -19,7 +19,7 @@
 
 class CHXSImageView;
 class CROILabel;
-struct GLUquadric;
+class GLUquadric;
 
 /// The text with ';', carriage returns and line feeds replaced by blanks: ROI records separate
 /// their fields with ';' and their entries with line ends, so these characters never enter the

@@ -44,7 +44,7 @@ class CROIBase;
 class CROILabel;
 class HXSFutureBkgMessageBox;
 class QOpenGLWidget;
-struct GLUquadric;
+class GLUquadric;
 struct tagContourTraceInfo;
 
 /// One ROI name and its index, the sort key of the name lists.

@@ -14,7 +14,7 @@ class CHXSImageView;
 class CHXSSimpleImageView;
 class QFont;
 class QOpenGLWidget;
-struct GLUquadric;
+class GLUquadric;
 
 namespace hxroi {
 

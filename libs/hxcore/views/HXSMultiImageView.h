@@ -30,7 +30,7 @@ class CILImage;
 class CILPalette;
 class CPLSection;
 class QScrollBar;
-struct GLUquadric;
+class GLUquadric;
 
 /// One thumbnail: the picture drawn, whether the view deletes it, the dataset it shows.
 typedef struct tagSThumbnailImage {

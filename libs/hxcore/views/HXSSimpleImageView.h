@@ -39,7 +39,7 @@ class CILImage;
 class CILLineProfile;
 class QAction;
 class QMenu;
-struct GLUquadric;
+class GLUquadric;
 
 class HXCORE_EXPORT CHXSSimpleImageView : public QOpenGLWidget {
     Q_OBJECT

@@ -153,11 +153,11 @@ public:
     QString SelectedDisplayButton();
     bool isLuminButtonSelected();
     bool isShiftKeyPressed() const { return m_bShiftKeyPressed; }
-    void setDisableKineticControls(bool bDisable, bool bUnused = false);
+    void setDisableKineticControls(bool bDisable, bool bUnused = false) override;
     /// The ROI buttons follow the dataset's ROIs: the scanned-ID button is enabled when the
     /// dataset has subject ROIs, the automatic-subject-ROI button while it has a photograph and no
     /// subject ROIs.
-    void updateButtonStatus();
+    void updateButtonStatus() override;
     void updateAutoSubjectROIButtonStatus();
     bool isExtractingKineticData() const { return m_bExtractingKineticData; }
 
@@ -166,10 +166,10 @@ public:
     void updateMRUList();
     void setMeasurments(QString strUnit, QString strImageType, int nMode, bool bKeep) override;
     void updateViewForUnitChange(int nIndex);
-    void updateDisplayUnit(QString strUnit);
-    void setApplyToSequence(bool bApply);
+    void updateDisplayUnit(QString strUnit) override;
+    void setApplyToSequence(bool bApply) override;
     bool getApplyToSequence();
-    void onShowHideAuto1CrossHair(bool bShow);
+    void onShowHideAuto1CrossHair(bool bShow) override;
     void show3DView() override;
     ESTATUS loadRoisFromFile(const QString& strPath) override;
     ESTATUS saveUserRoiToFile(const QString& strPath) override;
@@ -379,13 +379,13 @@ public slots:
     void onReleaseFrameSlider();
     void onChangeKineticFrameSlider(int nValue);
     void onKineticPreviewClicked(bool bChecked);
-    void updatePreviewButtonIcon();
-    void setPreviewButtonOn(bool bChecked = true, bool bBlockEmittedSignal = false);
-    bool isPreviewButtonOn(bool bCheckTriggerControlled = false);
+    void updatePreviewButtonIcon() override;
+    void setPreviewButtonOn(bool bChecked = true, bool bBlockEmittedSignal = false) override;
+    bool isPreviewButtonOn(bool bCheckTriggerControlled = false) override;
     QMap<float, float> getKineticLinePlot();
     void onAccumCheckBoxClicked(bool bValue);
     void setAccumCheckBoxChecked(bool bValue);
-    bool isAccumCheckBoxChecked();
+    bool isAccumCheckBoxChecked() override;
     void setMouseTracking(bool bTrack) override;
     void setXYSpectralPoints(double dX, double dY, bool bOn) override;
     void onClickZoomByRect(bool bOn) override;
@@ -417,8 +417,8 @@ public slots:
     void onReceivedScannedChipID();
     /// Sets the window's angle-of-incidence correction check box (through the corrections palette).
     void updateFluoNonUniformityCheckBox(bool bChecked);
-    void onCheckFLBkgSub(bool bOn);
-    void onCheckImgRotation(bool bOn);
+    void onCheckFLBkgSub(bool bOn) override;
+    void onCheckImgRotation(bool bOn) override;
     void onCheckTransIlluminationDisplay();
     void selChangedImageType(int nImageIndex);
     void selChangedUnitType(int nUnitIndex);
