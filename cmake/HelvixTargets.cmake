@@ -11,11 +11,12 @@
 include(GenerateExportHeader)
 
 # Gives a target the include root "<name>/..." for the folder DIR, and nothing else of the source tree.
-function(_hx_public_include_root target name dir)
+# SCOPE is PUBLIC for a built library, INTERFACE for a header-only one.
+function(_hx_public_include_root target name dir scope)
   set(root "${CMAKE_BINARY_DIR}/include/${name}")
   file(MAKE_DIRECTORY "${root}")
   file(CREATE_LINK "${dir}" "${root}/${name}" SYMBOLIC)
-  target_include_directories(${target} PUBLIC "$<BUILD_INTERFACE:${root}>")
+  target_include_directories(${target} ${scope} "$<BUILD_INTERFACE:${root}>")
 endfunction()
 
 function(_hx_collect_sources out dir)
@@ -84,7 +85,7 @@ function(hx_add_library name)
     EXPORT_MACRO_NAME ${upper}_EXPORT
     EXPORT_FILE_NAME "${gen}/${name}_export.h")
   target_include_directories(${name} PUBLIC "$<BUILD_INTERFACE:${gen}>" PRIVATE "${dir}")
-  _hx_public_include_root(${name} ${name} "${dir}")
+  _hx_public_include_root(${name} ${name} "${dir}" PUBLIC)
   _hx_existing_links(public ${name} ${ARG_PUBLIC_LINKS})
   _hx_existing_links(private ${name} ${ARG_PRIVATE_LINKS})
   target_link_libraries(${name} PUBLIC ${public} PRIVATE ${private})
@@ -94,6 +95,22 @@ function(hx_add_library name)
     VERSION ${PROJECT_VERSION}
     SOVERSION ${PROJECT_VERSION_MAJOR}
     HX_SOURCE_DIR "${dir}")
+  if(HELVIX_BUILD_TESTS)
+    hx_header_test(${name})
+  endif()
+endfunction()
+
+# hx_add_header_library(<name> [LINKS ...])
+# A header-only deliverable from the folder of the calling CMakeLists.txt: an INTERFACE target
+# whose users include "<name>/<header>.h" and link what LINKS names.
+function(hx_add_header_library name)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  set(dir "${CMAKE_CURRENT_SOURCE_DIR}")
+  add_library(${name} INTERFACE)
+  _hx_public_include_root(${name} ${name} "${dir}" INTERFACE)
+  _hx_existing_links(links ${name} ${ARG_LINKS})
+  target_link_libraries(${name} INTERFACE ${links})
+  set_target_properties(${name} PROPERTIES HX_SOURCE_DIR "${dir}")
   if(HELVIX_BUILD_TESTS)
     hx_header_test(${name})
   endif()

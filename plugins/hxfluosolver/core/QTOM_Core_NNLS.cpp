@@ -2,7 +2,7 @@
 
 #include "QTOMNNLSRules.h"
 
-#include "hxcore/numeric/vtnt_stopwatch.h"
+#include "vtnt/vtnt_stopwatch.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxmeshvolume/grid/fVolumeGrid.h"
