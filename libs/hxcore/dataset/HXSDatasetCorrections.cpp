@@ -8,13 +8,12 @@
 #include "hxcore/corrections/HXSAOICorrection.h"
 #include "hxcore/corrections/HXSImgCorrections.h"
 #include "hxcore/corrections/HXSIntensityCalibration.h"
+#include "hxcore/dataset/DatasetWindowAccess_p.h"
 #include "hxcore/dataset/HXSDatasetSupport_p.h"
 #include "hxcore/dataset/HXSImageDetails.h"
 #include "hxcore/dataset/HXSImageList.h"
 #include "hxcore/plugin/HXSPhotoMaskDialogs.h"
 #include "hxcore/plugin/HXSFluoNonUniformityDialogs.h"
-#include "hxcore/windows/HXSChildWindow.h"
-#include "hxcore/windows/HXSImageWindow.h"
 #include "hxformats/common/PLPlatform.h"
 #include "hximage/CILImage.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
@@ -280,8 +279,7 @@ int CHXSDataset::doPhotographCorrections(const SCorrections* pCorrections)
 
 void CHXSDataset::doAOICorrection(bool)
 {
-    CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(this);
-    if (!pWindow) {
+    if (!hxdataset::imageWindowOf(this)) {
         CPLSection* pAnalysed = m_oAnalyzedClickInfo[kLumin];
         if (pAnalysed && pAnalysed->isKeyPresent(HXSGlobalConstants::g_strAOICorrectedProbe_key))
             ::doAOICorrection(this, (*pAnalysed)[HXSGlobalConstants::g_strAOICorrectedProbe_key], QString());
@@ -296,7 +294,7 @@ void CHXSDataset::doAOICorrection(bool)
         const QString strFile = strProbe + strEm + QStringLiteral(".TIF");
         bDialog = !hxformats::isSafePathComponent(strFile) || !QFileInfo::exists(m_strFolderPath + strFile);
     }
-    QWidget* pParent = CHXSChildWindow::getActiveChildWnd();
+    QWidget* pParent = hxdataset::activeWindow();
     std::unique_ptr<FluoNonUniformityCorrectWnd> pSingle;
     std::unique_ptr<FluoNonUniformityCorrectProbeSelectWnd> pSelect;
     if (getLuminProbeCount() < 2) {
@@ -311,19 +309,14 @@ void CHXSDataset::doAOICorrection(bool)
     }
     if (bDialog) {
         QDialog* pDlg = pSingle ? static_cast<QDialog*>(pSingle.get()) : static_cast<QDialog*>(pSelect.get());
-        if (pSingle)
-            connect(pSingle.get(), &FluoNonUniformityCorrectWnd::updateFluoNonUniformityCheckBox, pWindow,
-                    &CHXSImageWindow::updateFluoNonUniformityCheckBox);
-        else
-            connect(pSelect.get(), &FluoNonUniformityCorrectProbeSelectWnd::updateFluoNonUniformityCheckBox, pWindow,
-                    &CHXSImageWindow::updateFluoNonUniformityCheckBox);
+        hxdataset::connectNonUniformityCheckBox(this, pSingle.get(), pSelect.get());
         if (pDlg->exec() != QDialog::Accepted)
             m_bAOICorrected = false;
         return;
     }
     if (::doAOICorrection(this, strProbe, QString()) != HXS_NO_PROBLEM) {
         m_bAOICorrected = false;
-        pWindow->updateFluoNonUniformityCheckBox(false);
+        hxdataset::setNonUniformityCheckBox(this, false);
         return;
     }
     m_bAOICorrected = true;
@@ -448,7 +441,8 @@ bool CHXSDataset::runPhotoMaskDialog(bool bAsk, bool bBatch)
 {
     if (m_pSpUnmixPhotoMask)
         return true;
-    CHXSChildWindow* pActive = CHXSChildWindow::getActiveChildWnd();
+    QWidget* pActive = hxdataset::activeWindow();
+    const bool bActiveSequence = hxdataset::isActiveWindowSequence();
     std::unique_ptr<SpUnmixPhotoMaskWnd> pSingle;
     std::unique_ptr<BatchSpUnmixPhotoMaskWnd> pBatch;
     QDialog* pDialog = nullptr;
@@ -466,7 +460,7 @@ bool CHXSDataset::runPhotoMaskDialog(bool bAsk, bool bBatch)
     CHXUtilityFns::setCanClose(false);
     auto runModal = [&]() { return pDialog->exec() == QDialog::Accepted; };
     bool bAccepted = true;
-    if (pActive && pActive->getIsSequenceWindow()) {
+    if (bActiveSequence) {
         CPLSection* pPhoto = m_oClickInfo[PLConstants::PHOTOGRAPH_IMAGE_SECTION];
         const bool bReuse = pPhoto && pPhoto->isKeyPresent(QStringLiteral("Reuse Image from ClickNumber"));
         if (!bReuse && !CHXPreference::isSequenceLoading(m_pSequenceDataset) && bAsk) {

@@ -3,6 +3,7 @@
 #include "hxcore/dataset/HXSDataset.h"
 
 #include "hxcore/corrections/HXSImageMinMax.h"
+#include "hxcore/dataset/DatasetWindowAccess_p.h"
 #include "hxcore/dataset/HXSDatasetSupport_p.h"
 #include "hxcore/dataset/HXSDicomImporter.h"
 #include "hxcore/dataset/HXSImageDetails.h"
@@ -11,8 +12,6 @@
 #include "hxcore/roi/ROILabel.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/roi/ROIShapes.h"
-#include "hxcore/windows/HXSChildWindow.h"
-#include "hxcore/windows/HXSImageWindow.h"
 #include "hximage/CILImage.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/ccd/HXCCDFunctions.h"
@@ -211,8 +210,7 @@ bool CHXSDataset::isKineticPreviewInProgress(bool bCheckTimer)
 {
     if (!m_bKinetic)
         return false;
-    CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(this);
-    return pWindow && pWindow->isPreviewButtonOn(bCheckTimer);
+    return hxdataset::isPreviewButtonOn(this, bCheckTimer);
 }
 
 void CHXSDataset::resetAccumulatedData()
@@ -227,7 +225,7 @@ int CHXSDataset::generateAccumulatedImage(CILImage* pSum, CILImage* pCorrected, 
     if (!pSum || !pCorrected)
         return 0;
     CILImage* pLumin = getCoreImage(HXS_IMAGE_LUMINESCENT);
-    auto pDialog = std::make_unique<CHXSProgressBar>(CHXSImageWindow::getImageWindow(this), nullptr, true);
+    auto pDialog = std::make_unique<CHXSProgressBar>(hxdataset::imageWindowOf(this), nullptr, true);
     pDialog->setWindowTitle(QStringLiteral("Calculating Accumulated data..."));
     pDialog->show();
 

@@ -6,13 +6,13 @@
 // stay as they were and the dataset keeps its unsaved-changes mark.
 #include "hxcore/dataset/HXSDataset.h"
 
+#include "hxcore/dataset/DatasetWindowAccess_p.h"
 #include "hxcore/dataset/HXSDatasetSupport_p.h"
 #include "hxcore/dataset/HXSDicomImporter.h"
 #include "hxcore/dataset/HXSImageDetails.h"
 #include "hxcore/dataset/HXSImageList.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/windows/HXSChildWindow.h"
 #include "hxformats/common/PLPlatform.h"
 #include "hximage/CILImage.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
@@ -159,8 +159,7 @@ void CHXSDataset::saveTagAndCommentToAnalysedClickInfo()
 void CHXSDataset::updateLensCorrectionToSave()
 {
     const SCorrections* pCorr = m_oToolInfo.getCorrection();
-    CHXSChildWindow* pActive = CHXSChildWindow::getActiveChildWnd();
-    if (pActive && pActive->getIsSequenceWindow() && m_pSequenceDataset)
+    if (hxdataset::isActiveWindowSequence() && m_pSequenceDataset)
         pCorr = m_pSequenceDataset->getToolInfo()->getCorrection();
     if (!pCorr->bLensDistortionEnabled)
         return;
