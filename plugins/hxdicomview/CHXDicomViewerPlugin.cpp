@@ -112,5 +112,5 @@ void CHXDicomViewerPlugin::signalUpdateToolPluginValidity(QAction* pAction, bool
     emit updateToolPluginValidity(pAction, bEnabled, false);
 }
 
-// Specified to do nothing: the viewer does not depend on the advanced options.
+// Nothing to do: the viewer does not depend on the advanced options.
 void CHXDicomViewerPlugin::onAdvancedOptionChanged(bool) {}

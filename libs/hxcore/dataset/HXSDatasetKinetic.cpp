@@ -360,7 +360,7 @@ void CHXSDataset::updateAccumulatedImage(bool bAddFrame)
         return;
     const SCorrections* pCorr = m_oToolInfo.getCorrection();
     SImageAdjust* pAdjust = m_oToolInfo.getImageAdjust();
-    // 1. A new sum of W's size.
+    // A new sum of W's size.
     if (!m_pAccumulatedImage) {
         m_pAccumulatedImage = new CILImage;
         m_pAccumulatedImage->InitWithType(HXS_DT_DOUBLE, W->getWidth(), W->getHeight());
@@ -371,33 +371,33 @@ void CHXSDataset::updateAccumulatedImage(bool bAddFrame)
         m_nFramesAccumulated = 0;
         m_sKineticInfo.dAccumTotal = 0.0;
     }
-    // 2. The palette.
+    // The palette.
     CILPalette oPalette = *m_pAccumulatedImage->getPalette();
     if (const CILPalette* pW = W->getPalette()) {
         oPalette.setReversed(pW->reversed());
         oPalette.setLogScale(pW->logScale());
         oPalette.setColorTableType(pW->colorTableType(), pW->getColorTableLow(), pW->getColorTableHigh());
     }
-    // 3. A new binning rebins the sum.
+    // A new binning rebins the sum.
     if (static_cast<int>(m_pAccumulatedImage->binningFactor()) != static_cast<int>(W->binningFactor())) {
         CILImage oRebinned;
         if (m_pAccumulatedImage->changeBinning(static_cast<int>(W->binningFactor()), oRebinned) == 0)
             *m_pAccumulatedImage = oRebinned;
     }
     W->ChangeType(HXS_DT_DOUBLE);
-    // 4. Add the frame.
+    // Add the frame.
     if (m_nFramesAccumulated == 0 || bAddFrame) {
         m_sKineticInfo.dAccumTotal += m_sKineticInfo.sAccumRange[frameBackgroundPair(pCorr)].second;
         if (m_pAccumulatedImage->getWidth() == W->getWidth() && m_pAccumulatedImage->getHeight() == W->getHeight())
             *m_pAccumulatedImage += *W;
         ++m_nFramesAccumulated;
     }
-    // 5. While one frame is summed, the sum is that frame in counts.
+    // While one frame is summed, the sum is that frame in counts.
     if (m_nFramesAccumulated == 1 && !bAddFrame)
         getCalibratedLuminImage(HXS_UNIT_COUNTS, m_pAccumulatedImage, QStringLiteral("Load Images"));
     // 6.
     *W = *m_pAccumulatedImage;
-    // 7. The range.
+    // The range.
     if (pAdjust->bAutoScale) {
         oPalette.SetImageMinMax(m_sKineticInfo.dAccumTotal, m_sKineticInfo.sAccumRange[pCorr->bBackground ? 1 : 0].first);
         pAdjust->dDataMax = m_pAccumulatedImage->getNonZeroMax();

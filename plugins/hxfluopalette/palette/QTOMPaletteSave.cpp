@@ -217,7 +217,7 @@ bool progressStep(const QString& strText, int nStep, int nTotal)
 
 constexpr int kSaveSteps = 9;
 constexpr int kLoadSteps = 15;
-constexpr int kAcquisition = 0x1000;
+constexpr int kAcquisition = HXS_LONGPROCESS_BATCH;
 
 /// A save or load as a long process of the status bar, with the progress thread; ended with the
 /// closing message given to finish(), or plainly when it goes out of scope.
