@@ -8,6 +8,7 @@
 #include "hxcore/plugin/HXSPluginConnections.h"
 #include "hxcore/plugin/HXSScrollView.h"
 #include "hxcore/plugin/HXSToolInfo.h"
+#include "hxtest/MetaMethods.h"
 
 #include <gtest/gtest.h>
 
@@ -328,4 +329,3 @@ TEST(PluginInterface, PalettePlugin_PlacedAtItsPosition_RemovedDeletedAndUnloade
 }
 
 #include "PluginInterfaceTest.moc"
-#include "hxtest/MetaMethods.h"
