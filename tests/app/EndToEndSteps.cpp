@@ -1,5 +1,7 @@
 #include "EndToEndSteps.h"
 
+#include "hxtest/HxTest.h"
+
 #include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
@@ -252,6 +254,25 @@ int exitAnsweringNo(ProgramProcess& program, unsigned long main, qint64 pid, QPr
                 program.keys(strBox.toULong(), QStringLiteral("alt+n"));
     }
     return -1000;
+}
+
+bool answerRenderModeQuestion(ProgramProcess& program, qint64 pid, const QString& loadedEntry)
+{
+    const QString question = QStringLiteral("^Choose 3D Rendering Mode");
+    unsigned long box = 0;
+    const bool bAnswered = waitUntil(
+        [&] {
+            const QStringList boxes = program.visibleWindows(pid, question);
+            box = boxes.isEmpty() ? 0 : boxes.first().toULong();
+            const QString log = QString::fromUtf8(hxtest::readFile(program.activityLog()));
+            const int nLoaded = log.lastIndexOf(loadedEntry);
+            return box != 0 || (nLoaded >= 0 && log.mid(nLoaded).contains(QLatin1String("GPU Rendering Profile")));
+        },
+        kStepLimitMs);
+    if (box == 0)
+        return bAnswered;
+    program.keys(box, QStringLiteral("Return"));
+    return program.waitForWindowGone(question, kStepLimitMs, pid);
 }
 
 QString runGenerator(const ProgramProcess& program, const QStringList& arguments)

@@ -103,6 +103,12 @@ unsigned long chooseToolsItem(ProgramProcess& program, unsigned long window, qin
 /// about unsaved data that comes up; the exit code, -1000 when the program did not end.
 int exitAnsweringNo(ProgramProcess& program, unsigned long main, qint64 pid, QProcess* process);
 
+/// After a volume load that logged \a loadedEntry: every load times the GPU for the quality mode,
+/// and when the pass is too slow for it (a busy or slow display) the program asks "Choose 3D
+/// Rendering Mode"; the question is answered with its default, Performance. Waits until the load's
+/// timing entry is in the log or the question came and went; false when neither happened in time.
+bool answerRenderModeQuestion(ProgramProcess& program, qint64 pid, const QString& loadedEntry);
+
 /// Runs the sample generator hxacqgen with \a arguments as the user of \a program runs it in a
 /// terminal (that user's home and data folder); its printed record, empty (with a test failure
 /// naming its complaint) when it fails.

@@ -837,11 +837,7 @@ TEST(EndToEndTest, Program_BrowseVolumeDataAndLoadACTSeries_TheVolumeShowsInThe3
     ASSERT_TRUE(loaded) << "the CT series was not loaded";
     // On a slow display the load's timing test asks for Performance or Quality: Return takes its
     // default, Performance.
-    const QString question = QStringLiteral("^Choose 3D Rendering Mode");
-    if (const unsigned long box = program.waitForWindow(question, kRetryLimitMs, pid)) {
-        program.keys(box, QStringLiteral("Return"));
-        EXPECT_TRUE(program.waitForWindowGone(question, kStepLimitMs, pid));
-    }
+    EXPECT_TRUE(apptest::answerRenderModeQuestion(program, pid, QStringLiteral("Volume data loaded: 48 x 48 x 50 voxels")));
 
     // The volume is drawn: the 3D view's picture changes where the volume's box lies.
     QImage shown;
@@ -939,6 +935,7 @@ TEST(EndToEndTest, Program_BrowseVolumeDataAndLoadACTSeries_TheVolumeShowsInThe3
         QThread::msleep(200);
     EXPECT_TRUE(hxtest::readFile(index).contains("MULTIMODALITY_2")) << "the change offered on Load was not saved";
     // The result's volume is loaded anew, with its timing test and, on a slow display, its question.
+    const QString question = QStringLiteral("^Choose 3D Rendering Mode");
     if (const unsigned long box = program.waitForWindow(question, kRetryLimitMs, pid)) {
         program.keys(box, QStringLiteral("Return"));
         EXPECT_TRUE(program.waitForWindowGone(question, kStepLimitMs, pid));

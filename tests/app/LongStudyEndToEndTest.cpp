@@ -64,6 +64,24 @@ QImage settledPicture(ProgramProcess& program, unsigned long tool)
     return before;
 }
 
+/// Runs \a step, then waits until \a window shows its answer: a picture other than before, still
+/// for a moment (a row picked, a list filled). A busy machine gets the time it needs for the list
+/// the next click aims at. False when the step did not act or nothing changed in time.
+template <class Step>
+bool answeredAndSettled(ProgramProcess& program, unsigned long window, Step step)
+{
+    const QImage before = program.grab(window);
+    step();
+    return apptest::waitUntilChangedAndSettled(program, window, before, kRetryLimitMs);
+}
+
+/// A click into \a window at (\a x, \a y), then the wait for its answer (see answeredAndSettled).
+bool clickAndSettle(ProgramProcess& program, unsigned long window, int x, int y)
+{
+    bool clicked = false;
+    return answeredAndSettled(program, window, [&] { clicked = clickIn(program, window, x, y); }) && clicked;
+}
+
 /// The result view: the black area of the window before anything is loaded. Rows of the view are
 /// black over hundreds of pixels; icons are not.
 QRect resultView(const QImage& before)
@@ -170,14 +188,11 @@ TEST(LongStudyEndToEndTest, Program_TwoSavedResults_LoadedSideBySideWithTheColou
     const QList<QPair<int, int>> lists = leftLists(before);
     ASSERT_GE(lists.size(), 2) << "the sequence and result lists were not found";
 
-    // The sequence, then both of its results, then Load below the result list.
-    ASSERT_TRUE(clickIn(program, tool, 70, lists[0].first + 9));
-    QThread::msleep(500);
-
-    ASSERT_TRUE(clickIn(program, tool, 60, lists[1].first + 8));
-    QThread::msleep(300);
-    program.rawKeys(QStringLiteral("ctrl+a"));
-    QThread::msleep(300);
+    // The sequence, then both of its results, then Load below the result list; each step waits
+    // until the browser has drawn its answer.
+    ASSERT_TRUE(clickAndSettle(program, tool, 70, lists[0].first + 9));
+    ASSERT_TRUE(clickAndSettle(program, tool, 60, lists[1].first + 8));
+    ASSERT_TRUE(answeredAndSettled(program, tool, [&] { program.rawKeys(QStringLiteral("ctrl+a")); }));
     ASSERT_TRUE(clickIn(program, tool, 118, lists[1].second + 13));
 
     // Two tiles side by side and the colour bar at the right of the view.
@@ -249,10 +264,8 @@ TEST(LongStudyEndToEndTest, Program_UniformResult_VoxelsTakeTheirScaleColour)
     const QList<QPair<int, int>> lists = leftLists(before);
     ASSERT_GE(lists.size(), 2) << "the sequence and result lists were not found";
     // The sequence, its one result, Load.
-    ASSERT_TRUE(clickIn(program, tool, 70, lists[0].first + 9));
-    QThread::msleep(500);
-    ASSERT_TRUE(clickIn(program, tool, 60, lists[1].first + 8));
-    QThread::msleep(300);
+    ASSERT_TRUE(clickAndSettle(program, tool, 70, lists[0].first + 9));
+    ASSERT_TRUE(clickAndSettle(program, tool, 60, lists[1].first + 8));
     ASSERT_TRUE(clickIn(program, tool, 118, lists[1].second + 13));
 
     // The middle of the tile: the surface with its map and, in front of it, the voxels. Once the

@@ -159,22 +159,7 @@ bool loadWithReturn(ProgramProcess& program, unsigned long browser, qint64 pid, 
         program.keys(browser, QStringLiteral("Return"));
         loaded = apptest::waitUntil([&] { return log().contains(needle); }, 3000);
     }
-    if (!loaded)
-        return false;
-    const QString question = QStringLiteral("^Choose 3D Rendering Mode");
-    unsigned long box = 0;
-    apptest::waitUntil(
-        [&] {
-            const QStringList boxes = program.visibleWindows(pid, question);
-            box = boxes.isEmpty() ? 0 : boxes.first().toULong();
-            const QString text = log();
-            return box != 0 || text.mid(text.lastIndexOf(needle)).contains(QStringLiteral("GPU Rendering Profile"));
-        },
-        kStepLimitMs);
-    if (box == 0)
-        return true;
-    program.keys(box, QStringLiteral("Return"));
-    return program.waitForWindowGone(question, kStepLimitMs, pid);
+    return loaded && apptest::answerRenderModeQuestion(program, pid, needle);
 }
 
 /// The picture of \a window once \a area differs from \a before in 500 pixels or more and the

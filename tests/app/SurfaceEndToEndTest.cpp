@@ -359,6 +359,8 @@ TEST(SurfaceEndToEndTest, Program_CTSequenceGenerateAndSave_SurfaceOfThePhantomS
     ASSERT_TRUE(waitUntil([&] { return fileText(program.activityLog()).contains(QLatin1String("Volume data loaded: 48 x 48 x 40")); },
                           kStepLimitMs))
         << "the sequence's CT data was not loaded";
+    // On a slow display the load's timing test asks for Performance or Quality (its default).
+    ASSERT_TRUE(apptest::answerRenderModeQuestion(program, pid, QStringLiteral("Volume data loaded: 48 x 48 x 40")));
     const unsigned long palette = program.waitForWindow(QStringLiteral("^Tool Palette$"), kStepLimitMs, pid);
     ASSERT_NE(palette, 0u);
     waitUntilSettled(program, palette);
