@@ -4,7 +4,7 @@
 // Load, Delete and the table export, and the refusals that leave the folder as it was.
 
 #include "CHXSSPIPalette.h"
-#include "CHXSSPIPalettePlugin.h"
+#include "plugin/CHXSSPIPalettePlugin.h"
 #include "CHXSSpectralPlotsWindow.h"
 #include "hxtest/TestMain.h"
 

@@ -1,4 +1,4 @@
-#include "CHXTransIllumOverviewPlugin.h"
+#include "plugin/CHXTransIllumOverviewPlugin.h"
 
 #include "CHXTransIllumOverview.h"
 

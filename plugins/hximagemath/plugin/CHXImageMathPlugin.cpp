@@ -1,4 +1,4 @@
-#include "CHXImageMathPlugin.h"
+#include "plugin/CHXImageMathPlugin.h"
 
 #include "CHXSImageMathWnd.h"
 

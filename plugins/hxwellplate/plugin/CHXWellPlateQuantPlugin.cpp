@@ -1,4 +1,4 @@
-#include "CHXWellPlateQuantPlugin.h"
+#include "plugin/CHXWellPlateQuantPlugin.h"
 
 #include "CHXSWellPlateQuantWnd.h"
 

@@ -1,4 +1,4 @@
-#include "CHXDicom3DExporterPlugin.h"
+#include "plugin/CHXDicom3DExporterPlugin.h"
 
 #include "CHX3DDicomExporterDialog.h"
 

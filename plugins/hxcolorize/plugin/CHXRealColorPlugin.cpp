@@ -1,4 +1,4 @@
-#include "CHXRealColorPlugin.h"
+#include "plugin/CHXRealColorPlugin.h"
 
 #include "CHXSColorRenderingWindow.h"
 

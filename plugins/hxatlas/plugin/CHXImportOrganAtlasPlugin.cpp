@@ -1,4 +1,4 @@
-#include "CHXImportOrganAtlasPlugin.h"
+#include "plugin/CHXImportOrganAtlasPlugin.h"
 
 #include "CHXSImportOrganAtlas.h"
 

@@ -1,4 +1,4 @@
-#include "CHX3DAnimationPlugin.h"
+#include "plugin/CHX3DAnimationPlugin.h"
 
 #include "CHX3DAnimationDlg.h"
 

@@ -1,4 +1,4 @@
-#include "CHXLongitudinalStudyBrowserPlugin.h"
+#include "plugin/CHXLongitudinalStudyBrowserPlugin.h"
 
 #include "CLongitudinalStudyBrowserWnd.h"
 

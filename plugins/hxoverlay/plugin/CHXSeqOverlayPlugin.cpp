@@ -1,4 +1,4 @@
-#include "CHXSeqOverlayPlugin.h"
+#include "plugin/CHXSeqOverlayPlugin.h"
 
 #include "CHXSSeqOverlayImageWnd.h"
 

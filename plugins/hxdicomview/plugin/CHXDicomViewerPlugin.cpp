@@ -1,4 +1,4 @@
-#include "CHXDicomViewerPlugin.h"
+#include "plugin/CHXDicomViewerPlugin.h"
 
 #include "CDicomViewerWindow.h"
 
