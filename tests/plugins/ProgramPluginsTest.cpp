@@ -23,9 +23,11 @@
 #include <QJsonObject>
 #include <QPixmap>
 #include <QPluginLoader>
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -105,11 +107,30 @@ void expectRowsConnect(const std::array<hxplugin::SPluginConnection, N>& oRows, 
     }
 }
 
+/// The root objects loaded by the test, released in the reverse order while the application still
+/// exists (as the program releases its plug-ins): a palette's widgets need the application to go.
+class LoadedRoots {
+public:
+    LoadedRoots() = default;
+    LoadedRoots(const LoadedRoots&) = delete;
+    LoadedRoots& operator=(const LoadedRoots&) = delete;
+    ~LoadedRoots()
+    {
+        for (auto it = m_lstRoots.rbegin(); it != m_lstRoots.rend(); ++it)
+            delete it->data();
+    }
+    void add(QObject* pRoot) { m_lstRoots.push_back(QPointer<QObject>(pRoot)); }
+
+private:
+    std::vector<QPointer<QObject>> m_lstRoots;
+};
+
 } // namespace
 
 TEST(ProgramPluginsTest, EveryModule_ProgramPluginFolders_MetadataInterfaceEntryWidgetAndConnections)
 {
     apptest::ensureProgramWindows();
+    LoadedRoots oRoots;
     for (const PluginCase& c : kCases) {
         SCOPED_TRACE(c.file);
         const QString strPath = QStringLiteral(HX_PROGRAM_PLUGIN_DIR "/") + QLatin1String(c.file);
@@ -120,6 +141,7 @@ TEST(ProgramPluginsTest, EveryModule_ProgramPluginFolders_MetadataInterfaceEntry
         EXPECT_EQ(oMeta.value(QStringLiteral("className")).toString(), QLatin1String(c.className));
         QObject* pRoot = oLoader.instance();
         ASSERT_NE(pRoot, nullptr) << oLoader.errorString().toStdString();
+        oRoots.add(pRoot);
         EXPECT_STREQ(pRoot->metaObject()->className(), c.className);
         // The program casts to the tool interface first, then to the palette one; the palettes
         // cast their solvers to the method interface.
