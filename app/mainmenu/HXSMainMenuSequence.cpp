@@ -203,6 +203,19 @@ ESTATUS CHXSMainMenu::loadSequenceContinuosly(QString strPath, bool bShow, downl
     }
     pSequence->setSequenceInfoLoaded(true);
     const int nDatasets = pSequence->getNumOfDatasets();
+    // A click whose folder is missing ends the load there: the clicks before it stay, and the
+    // window they are in is finished like any other so that the palettes follow it. The box names
+    // the click once the window is up.
+    QString strMissing;
+    const auto nameMissingClick = [this, &strMissing](const QString& strSequence, bool bOpened) {
+        if (strMissing.isEmpty())
+            return;
+        InputEnabled oInput;
+        const QString strText = bOpened
+                                    ? tr("\nThe sequence %1 was opened up to the click %2, whose folder is missing; the clicks after it were not loaded.")
+                                    : tr("\nThe sequence %1 was not opened; the folder of its click %2 is missing.");
+        CHXSErrorHandler::errorMessage(this, HXS_FILE_NOT_FOUND, strText.arg(strSequence, strMissing));
+    };
     if (nDatasets > 0) {
         const QList<int> lstProgress = hxapp::sequenceProgressValues(nDatasets);
         oProgress.initDialog();
@@ -234,6 +247,17 @@ ESTATUS CHXSMainMenu::loadSequenceContinuosly(QString strPath, bool bShow, downl
                 bSkipped = true;
                 continue;
             }
+            if (eStatus == HXS_FILE_NOT_FOUND) {
+                // The click's folder, named by its path up to the record file.
+                QString strClick = pSequence->getDatasetPath(i);
+                if (strClick.endsWith(QLatin1String("ClickInfo.txt"), Qt::CaseInsensitive))
+                    strClick.chop(int(qstrlen("ClickInfo.txt")));
+                while (strClick.endsWith(QLatin1Char('/')))
+                    strClick.chop(1);
+                strMissing = strClick.mid(strClick.lastIndexOf(QLatin1Char('/')) + 1);
+                bSkipped = true;
+                break;
+            }
             if (eStatus != HXS_NO_PROBLEM) {
                 CHXPreference::setIsSequenceLoading(false, nullptr);
                 // The datasets loaded so far stay in the window's list.
@@ -263,13 +287,16 @@ ESTATUS CHXSMainMenu::loadSequenceContinuosly(QString strPath, bool bShow, downl
     }
     oProgress.close();
     if (!CHXSSequenceWindow::getSequenceWindow(pSequence)) {
-        // Aborted before the first dataset: nothing to show.
+        // Aborted before the first dataset, or no click found: nothing to show.
         CHXPreference::setIsSequenceLoading(false, nullptr);
+        const QString strSequence = pSequence->getSequenceID();
         delete pSequence;
+        nameMissingClick(strSequence, false);
         return HXS_NO_PROBLEM;
     }
     doSequenceLoading(2, strPath, pSequence, nullptr);
     updateROILineColor(pSequence);
+    nameMissingClick(pSequence->getSequenceID(), true);
     return HXS_NO_PROBLEM;
 }
 

@@ -299,17 +299,24 @@ double relativeMisfit(const VTNT::Matrix<double>& D, const VTNT::Matrix<double>&
 
 /// MCR as the unmixing engine runs it by default: three components, non-negative least squares
 /// on both sides, unit normalisation, PCA denoising, one band of 20 channels, automatic sorting,
-/// no forced autofluorescence, at most 200 iterations.
+/// no forced autofluorescence, at most 200 iterations. The counters give the milliseconds of the
+/// set-up (with the principal components of the cube) and of the fit in the last run.
 void BM_McrEngineDefaults512(benchmark::State& state)
 {
     VTNT::Matrix<double> D = cube512();
     int iterations = 0, outcome = 0;
-    double misfit = 0;
+    double misfit = 0, setup = 0, fit = 0;
+    using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
     for (auto _ : state) {
+        const auto t0 = Clock::now();
         MCR mcr;
         hxbench::setUpLikeTheEngine(mcr, D, kComponents, 200);
+        const auto t1 = Clock::now();
         std::ostringstream log;
         outcome = mcr.Run(log);
+        setup = ms(t0, t1);
+        fit = ms(t1, Clock::now());
         iterations = mcr.iteration;
         state.PauseTiming();
         misfit = relativeMisfit(cube512(), mcr.conc, mcr.spec);
@@ -318,6 +325,8 @@ void BM_McrEngineDefaults512(benchmark::State& state)
     state.counters["iterations"] = iterations;
     state.counters["outcome"] = outcome;
     state.counters["misfit"] = misfit;
+    state.counters["setup_ms"] = setup;
+    state.counters["fit_ms"] = fit;
     g_values["mcr.misfit"] = misfit;
     g_values["mcr.iterations"] = iterations;
 }
@@ -423,7 +432,15 @@ int main(int argc, char** argv)
                 ->Unit(ms)
                 ->MinTime(n == 256 ? 1.0 : 2.0)
                 ->UseRealTime();
-    benchmark::RegisterBenchmark("Decimate100k", BM_Decimate100k)->Unit(ms)->MinTime(1.0)->UseRealTime();
+    // The peer script times VTK's decimation by the median of three runs and NumPy's threshold by
+    // the median of up to fifty calls; these two are timed by the same statistic here (on a loaded
+    // machine a mean over many calls carries the scheduler's stalls that a median leaves out).
+    benchmark::RegisterBenchmark("Decimate100k", BM_Decimate100k)
+        ->Unit(ms)
+        ->Iterations(1)
+        ->Repetitions(3)
+        ->ReportAggregatesOnly(true)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("Smooth100k", BM_Smooth100k)->Unit(ms)->MinTime(1.0)->UseRealTime();
     benchmark::RegisterBenchmark("McrEngineDefaults512", BM_McrEngineDefaults512)->Unit(ms)->Iterations(1)->UseRealTime();
     benchmark::RegisterBenchmark("Direct512", BM_Direct512)->Unit(ms)->MinTime(1.0)->UseRealTime();
@@ -433,7 +450,9 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark(("Threshold2048" + tail).c_str(),
                                          [t, threads](benchmark::State& s) { threshold(s, t, threads); })
                 ->Unit(ms)
-                ->MinTime(0.5)
+                ->Iterations(1)
+                ->Repetitions(50)
+                ->ReportAggregatesOnly(true)
                 ->UseRealTime();
             benchmark::RegisterBenchmark(("Rotate2048" + tail).c_str(),
                                          [t, threads](benchmark::State& s) { rotate(s, t, threads); })

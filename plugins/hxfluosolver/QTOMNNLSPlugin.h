@@ -1,8 +1,9 @@
 #pragma once
 /// \brief Root object of the fluorescence NNLS solver plug-in (`QTOMNNLSPlugin`): creates the
 /// `QTOMNNLS` widget at construction, names the method "NNLS" of the "QTOM_Palette" and is the
-/// palette's default method. The palette re-parents the widget into its stacked widget; a widget
-/// still without parent when the root goes (a refused or unloaded plug-in) is deleted with it.
+/// palette's default method. The palette re-parents the widget into its stacked widget and it goes
+/// with the palette; a widget still without parent is deleted when the plug-in is refused and
+/// unloaded, or as the application ends (never after the application object).
 
 #include "hxrecon3d/plugin/AnalysisAlgorithmPluginBase.h"
 

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -76,7 +77,7 @@ void CHXSImageMathWnd::calculateResultForChange()
         CHXSDataset* pSource = m_pSequence->getDataset(strClick);
         CILImage oImage;
         if (pSource && pSource->getCalibratedLuminImage(eUnit, &oImage, QStringLiteral("Image Math")) == HXS_NO_PROBLEM) {
-            oTarget = oImage;
+            oTarget = std::move(oImage);
             m_lstImages[nEntry] = &oTarget;
         }
         if (m_lstImages[nEntry] != &oTarget)
@@ -156,16 +157,19 @@ void CHXSImageMathWnd::calculateResultForChange()
                                                QStringLiteral("Fluorescence level string"), &strLevel);
             dLevelFactor = hximagemath::fluorescenceLevelFactor(strLevel);
             if (CILImage* pPhoto = pSourceB->getCoreImage(HXS_IMAGE_PHOTOGRAPHIC)) {
+                // The threshold turns its image into doubles: it works on a copy. The mask is cut
+                // from the photograph itself, which holds the same values and keeps its
+                // statistics from one recompute to the next.
                 CILImage oCopy(*pPhoto);
                 const float fOtsu = CSLComposite::AutomaticThresholdOtsu(&oCopy);
                 pMask = std::make_unique<CILImage>();
-                if (!hximagemath::photographMask(oCopy, fOtsu, m_oImageA.getWidth(), m_oImageA.getHeight(), *pMask))
+                if (!hximagemath::photographMask(*pPhoto, fOtsu, m_oImageA.getWidth(), m_oImageA.getHeight(), *pMask))
                     pMask.reset();
             }
         }
         CILImage oResult;
         if (hximagemath::combine(m_oImageA, m_oImageB, oCountsB, nOperation, m_fK, dLevelFactor, pMask.get(), oResult))
-            m_oResultImage = oResult;
+            m_oResultImage = std::move(oResult);
         else
             m_oResultImage = CILImage();
     }

@@ -2,7 +2,8 @@
 // reaches it: log in, File > Open of a generated transillumination fluorescence sequence, File >
 // Import > 3D Surface... of its slab, the tool palette's "QTOM 3D Reconstruction", Reconstruct
 // through the data preview, the source in the 3D view, Save of "QTOM_1" from the Results tab the
-// run leaves shown; after a restart Load brings the same rows back.
+// run leaves shown; after a restart Load brings the same rows back, and the solver's parameter
+// panel with a list opened does not keep File > Exit from ending the program cleanly.
 //
 // The palette is driven by pointer clicks at the places its form puts the controls (the tool
 // palette comes up at a fixed place on the fresh account); every click is checked by what it
@@ -133,7 +134,7 @@ TEST(FluorescenceTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_Sour
             EXPECT_TRUE(savedBytes.contains(QLatin1String("Median.Filter.Size=\"1\""))) << savedBytes.left(2000).toStdString();
         } else {
             ASSERT_TRUE(clickAt(program, palette, QPoint(154, 474)));
-            ASSERT_TRUE(waitUntil([&] { return fileText(program.activityLog()).contains(QLatin1String("QTOM analysis results loaded...")); },
+            ASSERT_TRUE(waitUntil([&] { return fileText(program.activityLog()).contains(QLatin1String("QTOM Analysis loaded successfully.")); },
                                   kStepLimitMs))
                 << fileText(program.activityLog()).right(3000).toStdString();
             EXPECT_EQ(fileText(resultFile), savedBytes) << "loading rewrote the result file";
@@ -148,6 +149,40 @@ TEST(FluorescenceTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_Sour
         centres[nRun] = warm.centre;
         // The 3D view fills the window's right half and looks at the slab's centre from above.
         EXPECT_NEAR(centres[nRun].x(), warm.width * 0.75, warm.width * 0.06) << "run " << nRun;
+        if (nRun == 1) {
+            // The solver's parameter panel: a click into the image list of the Analyze tab, Alt
+            // floats the panel; its "Data range" list is opened and closed with Escape, then the
+            // panel is closed. The program still ends cleanly below.
+            ASSERT_TRUE(clickAt(program, palette, QPoint(60, 162)));
+            waitUntilSettled(program, palette);
+            ASSERT_TRUE(clickAt(program, palette, QPoint(170, 300)));
+            const QStringList lstBefore = program.visibleWindows(pid);
+            program.rawKeys(QStringLiteral("alt"));
+            // The panel: the new window of the panel's size (it floats beside the tool palette).
+            unsigned long panel = 0;
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    for (const QString& strId : program.visibleWindows(pid)) {
+                        if (lstBefore.contains(strId))
+                            continue;
+                        const QSize size = program.grab(strId.toULong()).size();
+                        if (size.width() > 300 && size.height() > 500)
+                            panel = strId.toULong();
+                    }
+                    return panel != 0;
+                },
+                kStepLimitMs))
+                << "Alt did not show the parameter panel: " << program.describeWindows(pid).toStdString();
+            waitUntilSettled(program, panel);
+            const QStringList lstShown = program.visibleWindows(pid);
+            ASSERT_TRUE(clickAt(program, panel, QPoint(310, 200)));
+            EXPECT_TRUE(program.waitForMoreWindows(pid, int(lstShown.size()), kStepLimitMs)) << "the Data range list did not open";
+            program.rawKeys(QStringLiteral("Escape"));
+            ASSERT_TRUE(waitUntil([&] { return program.visibleWindows(pid).size() <= lstShown.size(); }, kStepLimitMs));
+            ASSERT_TRUE(clickAt(program, panel, QPoint(380, 10)));
+            EXPECT_TRUE(waitUntil([&] { return !program.visibleWindows(pid).contains(QString::number(panel)); }, kStepLimitMs))
+                << "the parameter panel did not close";
+        }
         // File > Exit ends the program with 0.
         int exitCode = -1000;
         for (int attempt = 0; attempt < 2 && exitCode == -1000; ++attempt) {

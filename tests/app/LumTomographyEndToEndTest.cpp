@@ -114,7 +114,7 @@ TEST(LumTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_RowsBackFileU
             waitUntilSettled(program, window);
         }
         // The Results tab; on the first run Save stores "BTOM_1", on the second Load shows it.
-        ASSERT_TRUE(apptest::clickIn(program, palette, 222, 189));
+        ASSERT_TRUE(apptest::clickIn(program, palette, 186, 189));
         waitUntilSettled(program, palette);
         if (nRun == 0) {
             ASSERT_TRUE(apptest::clickIn(program, palette, 229, 521));
@@ -129,7 +129,7 @@ TEST(LumTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_RowsBackFileU
             ASSERT_FALSE(oSavedBytes.isEmpty());
         } else {
             ASSERT_TRUE(apptest::clickIn(program, palette, 154, 521));
-            ASSERT_TRUE(waitUntil([&] { return logCount(program, QStringLiteral("BTOM analysis results loaded...")) > 0; },
+            ASSERT_TRUE(waitUntil([&] { return logCount(program, QStringLiteral("BTOM Analysis loaded successfully.")) > 0; },
                                   kStepLimitMs))
                 << fileText(program.activityLog()).right(3000).toStdString();
             EXPECT_EQ(fileBytes(strResultFile), oSavedBytes) << "loading rewrote the result file";

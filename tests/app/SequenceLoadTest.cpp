@@ -99,16 +99,41 @@ TEST_F(SequenceLoad, ThreeAcquisitions_OneSequenceWindowWithItsDatasets_SecondOp
 
 TEST_F(SequenceLoad, MissingMemberAndEmptySequence_Statuses)
 {
-    const QString folder = sequence(QStringLiteral("SEQLOADB"), 2);
+    // The middle click's folder is gone: the load ends there, the click before it stays, the box
+    // names the missing click, and the program is told of the sequence as of any other, so its
+    // palettes follow it.
+    const QString folder = sequence(QStringLiteral("SEQLOADB"), 3);
     ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/SEQLOADB02/ClickInfo.txt")));
     apptest::LogCapture log;
-    EXPECT_EQ(open(folder), HXS_FILE_NOT_FOUND);
+    QSignalSpy added(getApp(), SIGNAL(sequenceAdded(CHXSSequenceDataset*)));
+    QSignalSpy changed(getApp(), SIGNAL(sequenceChanged(CHXSSequenceDataset*)));
+    QString text;
+    apptest::answerNextMessageBox(QMessageBox::Ok, &text);
+    EXPECT_EQ(open(folder), HXS_NO_PROBLEM);
+    EXPECT_TRUE(text.startsWith(QStringLiteral(" Could not locate the requested file on disk"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("SEQLOADB02"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("SEQLOADB03"))) << text.toStdString();
     ASSERT_EQ(sequences().size(), 1);
-    CHXSSequenceView* view = CHXSSequenceWindow::getSequenceWindow(sequences().first())->getSequenceView();
+    CHXSSequenceDataset* seq = sequences().first();
+    ASSERT_EQ(seq->getDatasetCount(), 1);
+    EXPECT_EQ(seq->getDataset(0)->getClickNumber(), QStringLiteral("SEQLOADB01"));
+    EXPECT_FALSE(seq->getSequenceLoadSuccess()) << "a sequence without one of its clicks is not completely loaded";
+    CHXSSequenceView* view = CHXSSequenceWindow::getSequenceWindow(seq)->getSequenceView();
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->getImageCount(), 1) << "the dataset loaded before the missing one keeps its thumbnail";
+    EXPECT_EQ(view->getImageCount(), 1) << "the click before the missing one has its thumbnail";
+    EXPECT_EQ(added.count(), 1);
+    EXPECT_EQ(changed.count(), 1);
     EXPECT_TRUE(log.messages(QStringLiteral("Error")).filter(QStringLiteral("Dataset file doesn't exist, unable to load")).size() == 1)
         << log.messages().join('\n').toStdString();
+
+    // The first click missing: nothing opens, and the box names it.
+    const QString gone = sequence(QStringLiteral("SEQLOADD"), 2);
+    for (const char* click : {"/SEQLOADD01/ClickInfo.txt", "/SEQLOADD02/ClickInfo.txt"})
+        ASSERT_TRUE(QFile::remove(gone + QLatin1String(click)));
+    apptest::answerNextMessageBox(QMessageBox::Ok, &text);
+    EXPECT_EQ(open(gone), HXS_NO_PROBLEM);
+    EXPECT_TRUE(text.contains(QStringLiteral("SEQLOADD01"))) << text.toStdString();
+    EXPECT_EQ(sequences().size(), 1);
 
     // A record that lists no acquisition and holds no 3D scene: nothing to open.
     const QString empty = sequence(QStringLiteral("SEQLOADC"), 0);

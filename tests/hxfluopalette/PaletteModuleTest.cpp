@@ -4,23 +4,32 @@
 
 #include "palette/CHXSQTOMPalette.h"
 
+#include "PaletteTextFit.h"
+
 #include "hxcore/plugin/CHXToolPalettePluginBase.h"
+#include "hxcore/plugin/HXSScrollView.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPluginLoader>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+
+#include <memory>
 
 namespace {
 
@@ -161,6 +170,14 @@ TEST(QTOMPaletteModule, Validity_NoDataOrOtherTabNotValid)
         EXPECT_FALSE(lstArgs.at(1).toBool());
 }
 
+TEST(QTOMPaletteModule, ToolPalette_ControlsShowTheirWholeTexts)
+{
+    // The program's palette in the tool palette's stack under the desktop fonts of 9 and 10
+    // points: the method row and the tissue list show their texts whole within its fixed width.
+    analysistest::expectWholeTextsInToolStack(
+        rootObject(), {"QTOMTabWidget", "m_QTOMmethod", 1, {"m_pCheckAlignmentBtn", "m_pQTOMStartBtn"}, {"m_pTissuePropsCB"}, false});
+}
+
 TEST(QTOMPaletteModule, ExportResults_ContextMenuTextAndButtonCsv)
 {
     CHXSQTOMPalette* p = palette();
@@ -189,4 +206,38 @@ TEST(QTOMPaletteModule, ExportResults_ContextMenuTextAndButtonCsv)
     EXPECT_EQ(oCsv.readAll(), QByteArray("\"Key\",\"Value\"\nCenter (mm),\"1.0, 2.0, 3.0\"\nNumber of voxels,12\n"));
     CHXSFileDialog::setSaveFileAnswer(nullptr);
     p->m_pQTOMResultsLV->clear();
+}
+
+TEST(QTOMPaletteModule, SolverListOpened_WidgetsGoWithThePaletteWhileTheApplicationLives)
+{
+    // The program's road: the parameter panel of each method, its lists opened and closed, then
+    // the palette deleted as File > Exit deletes it. The solver widgets go with the palette,
+    // while the application lives; none is left for the plug-in libraries to delete after it
+    // (a list's popup window cannot be destroyed then). A new palette gets its widgets again.
+    auto pPalette = std::make_unique<CHXSQTOMPalette>(nullptr, nullptr, false, Qt::WindowFlags());
+    QStackedWidget* pStack = pPalette->m_algorithmStackedWidget;
+    ASSERT_NE(pStack, nullptr);
+    ASSERT_GE(pStack->count(), 1) << "the fluorescence solvers are pages of the palette";
+    pPalette->m_pAdvanceParamsdockWidget->setFloating(true);
+    pPalette->m_pAdvanceParamsdockWidget->show();
+    QList<QPointer<QWidget>> lstWidgets;
+    int nLists = 0;
+    for (int i = 0; i < pStack->count(); ++i) {
+        pStack->setCurrentIndex(i);
+        lstWidgets << pStack->widget(i);
+        for (QComboBox* pList : pStack->widget(i)->findChildren<QComboBox*>()) {
+            pList->showPopup();
+            QApplication::processEvents();
+            pList->hidePopup();
+            ++nLists;
+        }
+    }
+    EXPECT_GT(nLists, 0);
+    pPalette.reset();
+    for (const QPointer<QWidget>& pWidget : lstWidgets)
+        EXPECT_TRUE(pWidget.isNull()) << "a solver widget outlived its palette";
+    auto pAgain = std::make_unique<CHXSQTOMPalette>(nullptr, nullptr, false, Qt::WindowFlags());
+    ASSERT_EQ(pAgain->m_algorithmStackedWidget->count(), int(lstWidgets.size()));
+    EXPECT_NE(pAgain->currentSolver(), nullptr);
+    EXPECT_EQ(pAgain->m_QTOMmethod->count(), int(lstWidgets.size()));
 }

@@ -5,6 +5,7 @@
 
 #include "SequenceFixture.h"
 #include "ToolkitTestSupport.h"
+#include "RecordingProgressBar.h"
 
 #include "HXFluoTomoGenerator.h"
 
@@ -23,6 +24,8 @@
 #include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/view3d/C3DScene.h"
+#include "hxcore/view3d/C3DSlice.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"
 #include "hxcore/plugin/CHXToolPalettePluginBase.h"
 
@@ -217,11 +220,18 @@ TEST_F(QTOMReconstruction, RunSaveLoad_SourceNearTheFluorophore_RowsAndVoxelsCom
     };
     const Damage damages[] = {
         {"a map text of the wrong length", "<HX3.0.QTOM.Measured.Photon.Density.Values Text.Data=\"", "<HX3.0.QTOM.Measured.Photon.Density.Values Text.Data=\"0000",
-         QStringLiteral("Data mismatch in no. of wavelengths")},
+         QStringLiteral("Unable to read measured photon density information.")},
         {"a fitted map one value too long", "<HX3.0.QTOM.Simulated.Photon.Density.Values Text.Data=\"",
-         "<HX3.0.QTOM.Simulated.Photon.Density.Values Text.Data=\"00000000", QStringLiteral("Data mismatch in no. of wavelengths")},
+         "<HX3.0.QTOM.Simulated.Photon.Density.Values Text.Data=\"00000000",
+         QStringLiteral("Unable to read simulated photon density information.")},
         {"a fitted map value that is no number", "<HX3.0.QTOM.Simulated.Photon.Density.Values Text.Data=\"",
-         "<HX3.0.QTOM.Simulated.Photon.Density.Values Text.Data=\"0000000G", QStringLiteral("Data mismatch in no. of wavelengths")},
+         "<HX3.0.QTOM.Simulated.Photon.Density.Values Text.Data=\"0000000G",
+         QStringLiteral("Unable to read simulated photon density information.")},
+        {"one fitted map fewer than the images", "<HX3.0.QTOM.Simulated.Photon.Density.Data Total.ImageSource=\"9\"",
+         "<HX3.0.QTOM.Simulated.Photon.Density.Data Total.ImageSource=\"8\"", QStringLiteral("Data mismatch in no. of wavelengths")},
+        {"measured maps of another vertex count", "<HX3.0.QTOM.Measured.Photon.Density.Data Total.ImageSource=\"9\" Total.Vertices=\"",
+         "<HX3.0.QTOM.Measured.Photon.Density.Data Total.ImageSource=\"9\" Total.Vertices=\"1",
+         QStringLiteral("Data mismatch in number of wave lengths or number of vertices.")},
         {"one click number too few", "<HX3.0.QTOM.ClickNumber Count=\"9\"", "<HX3.0.QTOM.ClickNumber Count=\"8\"",
          QStringLiteral("Unable to get image number information.")},
         {"an older format version", "Version=\"2.0\"", "Version=\"3.0\"", QStringLiteral("Unable to read analysis data.")},
@@ -240,6 +250,49 @@ TEST_F(QTOMReconstruction, RunSaveLoad_SourceNearTheFluorophore_RowsAndVoxelsCom
         EXPECT_EQ(pDamaged->m_pQTOMResultsLV->topLevelItemCount(), 0) << d.name;
         EXPECT_EQ(m_oSequence.pSequence->get3DVolume()->voxels().size(), nVoxels) << d.name;
     }
+}
+
+/// Pixels in which two pictures of the same size differ.
+long changedPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return -1;
+    long n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    return n;
+}
+
+TEST_F(QTOMReconstruction, Run_SliceViewsShowTheNewSource)
+{
+    auto pPalette = openPalette();
+    pPalette->m_pImageTypecbBox->setCurrentIndex(1); // "NTF Efficiency"
+    CHXSSequenceWindow* pWindow = m_oSequence.pWindow;
+    pWindow->resize(900, 700);
+    pWindow->show();
+    pWindow->show3DView();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, 5000));
+    DataPreviewToReconParams oParams;
+    ASSERT_TRUE(pPalette->runReconstructionNow(oParams)) << pPalette->statusHint().toStdString();
+    QApplication::processEvents();
+    C3DScene* pScene = pWindow->get3DScene();
+    ASSERT_NE(pScene, nullptr);
+    C3DVolume* pVolume = m_oSequence.pSequence->get3DVolume();
+    ASSERT_TRUE(pVolume && pVolume->isValid());
+    for (C3DScene::slice_view eView : {C3DScene::CORONAL_VIEW, C3DScene::SAGITTAL_VIEW, C3DScene::TRANSAXIAL_VIEW}) {
+        C3DSlice* pSlice = pScene->get3DSliceView(eView);
+        ASSERT_NE(pSlice, nullptr);
+        // What the view shows after the run, against its section with the source hidden.
+        const QImage oShown = pSlice->getImage().convertToFormat(QImage::Format_RGB32);
+        pVolume->show(false);
+        pSlice->setAllObjectSlicesDirty(true);
+        const QImage oWithout = pSlice->getImage().convertToFormat(QImage::Format_RGB32);
+        pVolume->show(true);
+        pSlice->setAllObjectSlicesDirty(true);
+        EXPECT_GT(changedPixels(oShown, oWithout), 20) << pSlice->objectName().toStdString() << " shows no source";
+    }
+    pWindow->hide();
 }
 
 TEST_F(QTOMReconstruction, CancelDuringTheRun_SolverStopsNothingShownLockReleased)
@@ -484,6 +537,43 @@ TEST_F(QTOMReconstruction, OneClickReconstruct_PreviewStartsTheRunAtOnceAndClose
     EXPECT_EQ(pPalette->m_pShownRecord->m_oPreviewParams.m_hashParams.size(), 9);
     EXPECT_FALSE(pPalette->m_pShownRecord->m_oPreviewParams.m_hashImages.contains(0));
     EXPECT_TRUE(pPalette->m_pShownRecord->m_oInputParams.m_bMedianFilter);
+}
+
+TEST_F(QTOMReconstruction, DynamicRanges_HandedOverWithTheSelectionThenAppendedByEveryRun)
+{
+    // The solver's list of dynamic ranges starts afresh when the palette hands its selection to
+    // the data preview (1000 for each image, which the measurement weights judge themselves);
+    // each run's input assembly then appends the range of every candidate image and never
+    // empties the list.
+    auto pPalette = openPalette();
+    pPalette->m_pImageTypecbBox->setCurrentIndex(1);
+    pPalette->QTOMTabWidget->setCurrentIndex(0);
+    ReconstructionBase* pSolver = pPalette->currentSolver();
+    ASSERT_NE(pSolver, nullptr);
+    pSolver->m_lstDynamicRanges = {7.0f};
+    pPalette->onClickRun();
+    ASSERT_EQ(pPalette->statusHint(), QStringLiteral("QTOM reconstruction successful."));
+    const int nImages = pPalette->m_oQTOMAnalysis.m_imageDataMap.size();
+    ASSERT_EQ(nImages, 9);
+    QList<float> lstExpected;
+    for (int i = 0; i < nImages; ++i)
+        lstExpected << 1000.0f;
+    for (const ImageData& d : pPalette->m_oQTOMAnalysis.m_imageDataMap)
+        lstExpected << d.m_fDynamicRange;
+    EXPECT_EQ(pSolver->m_lstDynamicRanges, lstExpected);
+
+    // A second run of the same selection (the first one saved, so nothing is asked) appends
+    // once more.
+    ASSERT_TRUE(pPalette->saveResultsAs(pPalette->m_pSavedResultsCB->currentText(), false)) << pPalette->statusHint().toStdString();
+    DataPreviewToReconParams oParams;
+    ASSERT_TRUE(pPalette->runReconstructionNow(oParams)) << pPalette->statusHint().toStdString();
+    for (const ImageData& d : pPalette->m_oQTOMAnalysis.m_imageDataMap)
+        lstExpected << d.m_fDynamicRange;
+    EXPECT_EQ(pSolver->m_lstDynamicRanges, lstExpected);
+
+    // Handing the selection over again starts the list again.
+    pPalette->sendSelectedWaveToInterface();
+    EXPECT_EQ(pSolver->m_lstDynamicRanges, lstExpected.mid(0, nImages));
 }
 
 TEST_F(QTOMReconstruction, PreviewValuesInTheList_ThresholdsAndMinimumRadiance)
@@ -781,7 +871,8 @@ TEST_F(QTOMReconstruction, FirstFormatResultFile_LoadedFromItsOwnElementFormsEls
     const Refusal refusals[] = {
         {"another version", firstFormatResult(QStringLiteral("Version=\"1.5\""), true, true, true), QStringLiteral("Unable to read analysis data.")},
         {"a mesh without triangles", firstFormatResult(QString(), true, true, false), QStringLiteral("Unable to read mesh information.")},
-        {"one photon density short", firstFormatResult(QString(), true, false, true), QStringLiteral("Data mismatch in no. of wavelengths")},
+        {"one photon density short", firstFormatResult(QString(), true, false, true),
+         QStringLiteral("Unable to read measured photon density information.")},
     };
     for (const Refusal& f : refusals) {
         oContent = f.content;
@@ -885,28 +976,7 @@ TEST_F(QTOMReconstruction, UserPreferences_AdvancedOptionAndPlotChoiceFollowTheA
     EXPECT_LE(pPalette->m_pRefractiveIndexTxt->text().toFloat(), 2.0f);
 }
 
-namespace {
-
-/// A status bar that keeps every step and closing message the long processes show.
-class RecordingProgressBar : public CHXSStatusProgressBar {
-public:
-    using CHXSStatusProgressBar::CHXSStatusProgressBar;
-    using CHXSStatusProgressBar::endProgress;
-    using CHXSStatusProgressBar::setProgress;
-    void setProgress(const QString& strMessage, int nStep, int nTotal) override
-    {
-        m_lstSteps << QStringLiteral("%1/%2 %3").arg(nStep).arg(nTotal).arg(strMessage);
-        CHXSStatusProgressBar::setProgress(strMessage, nStep, nTotal);
-    }
-    void endProgress(const QString& strMessage, int nDelayMs) override
-    {
-        m_lstEnds << QStringLiteral("%1 (%2 ms)").arg(strMessage).arg(nDelayMs);
-        CHXSStatusProgressBar::endProgress(strMessage, nDelayMs);
-    }
-    QStringList m_lstSteps, m_lstEnds;
-};
-
-} // namespace
+using analysistest::RecordingProgressBar;
 
 TEST_F(QTOMReconstruction, SaveAndLoad_LongProcessesWithTheirStepsRefusedWhileAcquiring)
 {

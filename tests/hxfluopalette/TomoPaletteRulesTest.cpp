@@ -196,12 +196,26 @@ TEST(TomoExportRules, TreeRows_ItemWalkAndSelection_WrittenFileReadsBack)
     ASSERT_TRUE(oFile.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromLatin1(oFile.readAll()), QStringLiteral("\"Key\",\"Value\"\nA,1\nA.1,2\nB,\"x,y\"\n"));
     oFile.close();
+    // The version row of a loaded result names the program with its trade-mark sign, beyond
+    // Latin-1: that file is UTF-8 (with its mark) and the sign reads back; a row that Latin-1
+    // holds ("µ") stays Latin-1.
+    const QString strVersion = QStringLiteral("Helvix") + QChar(0x2122) + QStringLiteral(" 4.8.4");
+    ASSERT_TRUE(writeTomoExportFile(strPath, QStringLiteral("Version,") + strVersion + QStringLiteral("\n")));
+    ASSERT_TRUE(oFile.open(QIODevice::ReadOnly));
+    const QByteArray oUtf8 = oFile.readAll();
+    oFile.close();
+    ASSERT_TRUE(oUtf8.startsWith("\xEF\xBB\xBF"));
+    EXPECT_EQ(QString::fromUtf8(oUtf8.mid(3)), QStringLiteral("Version,") + strVersion + QStringLiteral("\n"));
+    ASSERT_TRUE(writeTomoExportFile(strPath, QStringLiteral("Size,5 ") + QChar(0xB5) + QStringLiteral("m\n")));
+    ASSERT_TRUE(oFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(oFile.readAll(), QByteArray("Size,5 \xB5m\n"));
+    oFile.close();
     // A folder that cannot be written: false, and the old file stays.
     QFile::setPermissions(oDir.path(), QFile::ReadOwner | QFile::ExeOwner);
     if (!QFileInfo(oDir.path()).isWritable()) {
         EXPECT_FALSE(writeTomoExportFile(strPath, QStringLiteral("other")));
         ASSERT_TRUE(oFile.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(oFile.readAll().startsWith("\"Key\""));
+        EXPECT_TRUE(oFile.readAll().startsWith("Size,5"));
     }
     QFile::setPermissions(oDir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }

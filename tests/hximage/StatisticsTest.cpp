@@ -312,6 +312,80 @@ TEST(Statistics, CachedStats_SmallIntegerPassMatchesGeneralPass)
     EXPECT_EQ(masked.Mean(), 0.0);
 }
 
+// Large images have their cached statistics reduced in bands of blocks: the results are those
+// of the exact integer pass on the same values, with and without a mask, NaN pixels left out,
+// and a zero extreme keeps the sign its zeros have.
+TEST(Statistics, CachedStatsOfLargeImages_MatchTheExactIntegerPass)
+{
+    const long w = 1100, h = 1000; // above the size from which the pass is split
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        HXSDataTypes type;
+        long top;     // values 1 .. top, zero at every seventh pixel
+        bool mask;    // the left half only
+        bool withNaN; // every 13th pixel NaN (left out; the integer image holds a zero there)
+    };
+    // Float values stay small enough for exact block sums.
+    const Case cases[] = {{"double", HXS_DT_DOUBLE, 60000, false, false},
+                          {"double, mask", HXS_DT_DOUBLE, 60000, true, false},
+                          {"double, NaN", HXS_DT_DOUBLE, 60000, false, true},
+                          {"float, mask, NaN", HXS_DT_FLOAT, 15, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto value = [&c](long x, long y) -> long {
+            const long i = y * w + x;
+            return i % 7 == 0 ? 0 : 1 + (x * 37 + y * 101) % c.top;
+        };
+        CILImage exact = makeImageFn(HXS_DT_UINT16, w, h, [&](long x, long y) {
+            return c.withNaN && (y * w + x) % 13 == 0 ? 0L : value(x, y);
+        });
+        CILImage wide = makeImageFn(c.type, w, h, [&](long x, long y) {
+            return c.withNaN && (y * w + x) % 13 == 0 ? nan : static_cast<double>(value(x, y));
+        });
+        // The integer image holds zeros where the wide one has NaN: its mask leaves them out.
+        auto* exactMask = new CILROIObject;
+        ASSERT_TRUE(exactMask->initMask(1, w, h, 0));
+        unsigned char* bytes = exactMask->getMaskData();
+        for (long y = 0; y < h; ++y)
+            for (long x = 0; x < (c.mask ? w / 2 : w); ++x)
+                bytes[y * w + x] = c.withNaN && (y * w + x) % 13 == 0 ? 0 : 1;
+        exact.setStatsMask(exactMask);
+        if (c.mask) {
+            auto* m = new CILROIObject;
+            ASSERT_TRUE(m->initMask(1, w, h, 0));
+            m->AddMaskRect(0, 0, w / 2 - 1, h - 1, 1);
+            wide.setStatsMask(m);
+        }
+        EXPECT_EQ(wide.Min(), exact.Min());
+        EXPECT_EQ(wide.Max(), exact.Max());
+        EXPECT_EQ(wide.Mean(), exact.Mean());
+        EXPECT_EQ(wide.nonZeroMin(), exact.nonZeroMin());
+        EXPECT_EQ(wide.nonZeroMax(), exact.nonZeroMax());
+        double mn = -1, mx = -1, mean = -1, sum = -1, emn = -2, emx = -2, emean = -2, esum = -2;
+        long count = -1, ecount = -2;
+        ASSERT_EQ(wide.getMinMax(mn, mx, mean, nullptr, &count, &sum), 0);
+        ASSERT_EQ(exact.getMinMax(emn, emx, emean, nullptr, &ecount, &esum), 0);
+        EXPECT_EQ(count, ecount);
+        EXPECT_EQ(sum, esum);
+        EXPECT_EQ(mn, emn);
+        EXPECT_EQ(mx, emx);
+    }
+    // Zeros of one sign only: the zero minimum (or maximum, below zero) has that sign.
+    for (const double zero : {0.0, -0.0}) {
+        for (const HXSDataTypes type : {HXS_DT_FLOAT, HXS_DT_DOUBLE}) {
+            CILImage above = makeImageFn(type, w, h, [zero](long x, long y) { return (x + y) % 5 == 0 ? zero : 2.5; });
+            CILImage below = makeImageFn(type, w, h, [zero](long x, long y) { return (x + y) % 5 == 0 ? zero : -2.5; });
+            EXPECT_EQ(above.Min(), 0.0);
+            EXPECT_EQ(std::signbit(above.Min()), std::signbit(zero)) << "type " << type;
+            EXPECT_EQ(below.Max(), 0.0);
+            EXPECT_EQ(std::signbit(below.Max()), std::signbit(zero)) << "type " << type;
+            EXPECT_EQ(above.nonZeroMin(), 2.5);
+            EXPECT_EQ(below.nonZeroMax(), -2.5);
+        }
+    }
+}
+
 // Bin counts are bounded: a count far beyond any display is cut to the library's limit instead
 // of asking for terabytes, and a histogram beyond the limit is refused; a large image with many
 // bins (work split into bands) still counts every pixel once.

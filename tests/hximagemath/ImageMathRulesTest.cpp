@@ -4,6 +4,7 @@
 #include "HXImageMathRules.h"
 
 #include "hximage/CILImage.h"
+#include "hximage/CILROIObject.h"
 #include "hxtest/HxTest.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <cstring>
 
 using namespace hximagemath;
 
@@ -250,6 +252,43 @@ TEST(ImageMathRulesTest, PhotographMask_BrightSubject_MaskOfTheTargetSize)
     EXPECT_EQ(pixel(mask, 1, 1), 0.0f);
     CILImage none;
     EXPECT_FALSE(photographMask(CILImage(), 50.0f, 32, 32, none));
+}
+
+TEST(ImageMathRulesTest, PhotographMask_SixteenBitPhotographAndItsDoubles_SameMask)
+{
+    // The window cuts the mask from the photograph itself while the threshold's copy has turned
+    // into doubles: both must give the same mask, for levels between, on and beyond pixel values,
+    // for masks larger and smaller than the target and with a statistics mask on the photograph.
+    const auto photoValue = [](int x, int y) { return static_cast<float>((x * 131 + y * 37) % 4000 + (std::hypot(x - 40, y - 30) < 18 ? 20000 : 0)); };
+    struct Case {
+        const char* name;
+        float percent;
+        long width, height;
+        bool statsMask;
+    };
+    const Case cases[] = {{"half", 50.0f, 40, 32, false},  {"low", 3.3f, 40, 32, false},
+                          {"zero", 0.0f, 40, 32, false},   {"all", 100.0f, 40, 32, false},
+                          {"above", 140.0f, 40, 32, false}, {"same size", 27.0f, 80, 64, false},
+                          {"larger", 27.0f, 160, 128, false}, {"statistics mask", 50.0f, 40, 32, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CILImage photo = floatImage(80, 64, 1.0f, photoValue);
+        photo.ChangeType(HXS_DT_UINT16);
+        if (c.statsMask) {
+            auto* m = new CILROIObject;
+            ASSERT_TRUE(m->initMask(1, 80, 64, 0));
+            m->AddMaskRect(10, 5, 60, 50, 1);
+            photo.setStatsMask(m);
+        }
+        CILImage doubles(photo);
+        doubles.ChangeType(HXS_DT_DOUBLE);
+        ASSERT_EQ(doubles.getDataType(), HXS_DT_DOUBLE);
+        CILImage fromPhoto, fromDoubles;
+        ASSERT_TRUE(photographMask(photo, c.percent, c.width, c.height, fromPhoto));
+        ASSERT_TRUE(photographMask(doubles, c.percent, c.width, c.height, fromDoubles));
+        ASSERT_EQ(fromPhoto.getDataSize(), fromDoubles.getDataSize());
+        EXPECT_EQ(std::memcmp(fromPhoto.get_data(), fromDoubles.get_data(), fromPhoto.getDataSize()), 0);
+    }
 }
 
 TEST(ImageMathRulesTest, PrepareResultFolder_NamesFromRecordText_OnlyOneFolderInsideAndOnlyOwnFiles)

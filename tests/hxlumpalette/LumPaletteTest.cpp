@@ -18,6 +18,10 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
+#include <QPointer>
+#include <QLineEdit>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -153,6 +157,49 @@ TEST(LumPalette, IndexOfRefraction_OutsideOneToTwoReplacedByTheDefault)
     // A replaced value still lets later edits through.
     p.palette.m_pRefractiveIndexTxt->setText(QStringLiteral("3"));
     EXPECT_EQ(p.palette.m_pRefractiveIndexTxt->text(), QStringLiteral("1.4"));
+}
+
+TEST(LumPalette, SetIndexOfRefraction_ShownWithoutAChangeReported)
+{
+    Palette p;
+    QSignalSpy oEdits(p.palette.m_pRefractiveIndexTxt, &QLineEdit::textChanged);
+    ASSERT_TRUE(QMetaObject::invokeMethod(&p.palette, "setIndexofRefraction", Q_ARG(float, 1.37f)));
+    EXPECT_EQ(p.palette.m_pRefractiveIndexTxt->text(), QStringLiteral("1.37"));
+    p.palette.setIndexofRefraction(1.333333f);
+    EXPECT_EQ(p.palette.m_pRefractiveIndexTxt->text(), QStringLiteral("1.33333"));
+    EXPECT_EQ(oEdits.count(), 0);
+}
+
+TEST(LumPalette, SolverListsOpened_WidgetsGoWithThePaletteWhileTheApplicationLives)
+{
+    // Each method's parameter panel with its lists opened and closed, then the palette deleted as
+    // File > Exit deletes it: the solver widgets go with it, none is left for the plug-in
+    // libraries to delete after the application. A new palette gets its widgets again.
+    auto pPalette = std::make_unique<Palette>();
+    QStackedWidget* pStack = pPalette->palette.m_pAlgorithmStackedWidget;
+    ASSERT_EQ(pStack->count(), 2);
+    pPalette->palette.m_pAdvanceParamsdockWidget->setFloating(true);
+    pPalette->palette.m_pAdvanceParamsdockWidget->show();
+    QList<QPointer<QWidget>> lstWidgets;
+    int nLists = 0;
+    for (int i = 0; i < pStack->count(); ++i) {
+        pStack->setCurrentIndex(i);
+        lstWidgets << pStack->widget(i);
+        for (QComboBox* pList : pStack->widget(i)->findChildren<QComboBox*>()) {
+            pList->showPopup();
+            QApplication::processEvents();
+            pList->hidePopup();
+            ++nLists;
+        }
+    }
+    EXPECT_GT(nLists, 2);
+    pPalette.reset();
+    for (const QPointer<QWidget>& pWidget : lstWidgets)
+        EXPECT_TRUE(pWidget.isNull()) << "a solver widget outlived its palette";
+    Palette oAgain;
+    EXPECT_EQ(oAgain.palette.m_pAlgorithmStackedWidget->count(), 2);
+    EXPECT_EQ(oAgain.palette.m_BTOMmethod->count(), 2);
+    EXPECT_NE(oAgain.palette.getBTOMModule()->m_p3DRecon, nullptr);
 }
 
 TEST(LumPalette, Run_FilterWalkRefusesBeforeAnyThreadStarts)

@@ -7,6 +7,8 @@
 #if defined(HX_HAVE_TOMO_TABLE) && defined(HX_HAVE_TOMO_GENERATOR)
 
 #include "AnalysisTestSupport.h"
+#include "PaletteTextFit.h"
+#include "RecordingProgressBar.h"
 #include "SequenceFixture.h"
 #include "ToolkitTestSupport.h"
 
@@ -14,6 +16,7 @@
 #include "ProgramRequests.h"
 
 #include "palette/CHXSSLABTOMPalette.h"
+#include "tomopalette/TomoResultIndex.h"
 
 #include "hxanalysis/pdmap/CDLWindow.h"
 #include "hxanalysis/preview/ActiveImageview.h"
@@ -31,6 +34,7 @@
 #include "hxcore/plugin/HXSResultsTabControl.h"
 #include "hxcore/plugin/CHXToolPalettePluginBase.h"
 #include "hxcore/plugin/HXSPluginConnections.h"
+#include "hxcore/plugin/HXSScrollView.h"
 #include "hxrecon3d/model/SelectedSeqInfo.h"
 #include "hxrecon3d/mapping/GetReconInputFromData.h"
 #include "hxrecon3d/model/Recon3DInfo.h"
@@ -59,6 +63,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTreeWidget>
 #include <QDialog>
 #include <QDir>
@@ -67,11 +72,15 @@
 #include <QPluginLoader>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QAbstractButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -419,10 +428,13 @@ protected:
         CHXSSLABTOMPalette& palette = *m_pPalette;
         palette.loadPluginsFrom(QStringLiteral(HX_LUM_SOLVER_DIR));
         palette.m_eTestSaveAnswer = QMessageBox::No;
-        palette.m_pSourceModelCB->setCurrentText(oSpec.strSpectrum);
-        ASSERT_EQ(palette.m_pSourceModelCB->currentText(), oSpec.strSpectrum);
         palette.onSequenceAdded(pSequence);
         palette.onSequenceChanged(pSequence);
+        // The sample is drawn as the palette reconstructs first: its default tissue, source
+        // spectrum and the index of refraction of that tissue.
+        ASSERT_EQ(palette.m_pTissuePropsCB->currentText(), QStringLiteral("Mouse Tissue"));
+        ASSERT_EQ(palette.m_pSourceModelCB->currentText(), oSpec.strSpectrum);
+        ASSERT_EQ(palette.m_pRefractiveIndexTxt->text().toDouble(), oSpec.dIndex);
         ASSERT_EQ(column(palette.m_pSeqWavelengthsLV, 0),
                   (QStringList{QStringLiteral("600"), QStringLiteral("620"), QStringLiteral("640"), QStringLiteral("660")}));
     }
@@ -478,7 +490,8 @@ TEST_F(LumTomographyRoad, GeneratedSequence_ReconstructSaveAndLoad_SourceNearThe
         const char* method;
         double lateral, depth; ///< allowed errors (mm)
     };
-    for (const Run& r : {Run{"NNLS", 2.5, 2.5}, Run{"ART", 3.0, 3.0}}) {
+    // NNLS, the default method, is the README's road: within 1 mm of the source.
+    for (const Run& r : {Run{"NNLS", 1.0, 1.0}, Run{"ART", 3.0, 3.0}}) {
         SCOPED_TRACE(r.method);
         palette.UpdateReconMethod(QString::fromLatin1(r.method));
         palette.onClickRun();
@@ -500,13 +513,13 @@ TEST_F(LumTomographyRoad, GeneratedSequence_ReconstructSaveAndLoad_SourceNearThe
         EXPECT_EQ(palette.SLABTOMTabWidget->currentIndex(), 2);
         const Centre c = centreOf(pSequence->getOriginalVoxels());
         ASSERT_GT(c.voxels, 0u);
+        std::printf("%s one view: centre (%.2f, %.2f, %.2f) mm, power %.4g photons/s\n", r.method, c.x, c.y, c.z, c.sum);
         EXPECT_LE(std::hypot(c.x - oSpec.adSource[0], c.y - oSpec.adSource[1]), r.lateral) << c.x << " " << c.y;
         EXPECT_LE(std::fabs(c.z - oSpec.adSource[2]), r.depth) << c.z;
         // The total strength: the maps built from the pictures agree with the exact surface
-        // density to a few per cent, so the total is held to what the solvers reach on exact maps,
-        // 30 % (their kernel differs from the exact boundary solution by up to 5 %, and the
-        // refined grid spreads the source over voxels partly cut by the threshold).
-        EXPECT_NEAR(c.sum, oSpec.dStrength, 0.3 * oSpec.dStrength);
+        // density to a few per cent; NNLS holds the power within 20 %, ART (its row action cuts
+        // the refined source's rim) within 30 %.
+        EXPECT_NEAR(c.sum, oSpec.dStrength, (QString::fromLatin1(r.method) == QLatin1String("NNLS") ? 0.2 : 0.3) * oSpec.dStrength);
         // The window holds both map sets under the filters' names.
         EXPECT_TRUE(pWindow->get3DSGManager()->photonDensityMapNames(true).contains(QStringLiteral("600")));
 
@@ -562,7 +575,7 @@ TEST_F(LumTomographyRoad, GeneratedSequence_ReconstructSaveAndLoad_SourceNearThe
     pSequence->get3DVolume()->clear();
     palette.m_pSavedResultsCB->setCurrentIndex(palette.m_pSavedResultsCB->findText(QStringLiteral("BTOM_1")));
     palette.onClickResultsLoad();
-    ASSERT_EQ(palette.statusHint(), QStringLiteral("BTOM analysis results loaded...")) << palette.statusHint().toStdString();
+    ASSERT_EQ(palette.statusHint(), QStringLiteral("BTOM Analysis loaded successfully.")) << palette.statusHint().toStdString();
     QStringList lstKeys = column(palette.m_pBTOMResultsLV, 0);
     QStringList lstValues = column(palette.m_pBTOMResultsLV, 1);
     ASSERT_EQ(lstKeys.value(lstKeys.size() - 1), QStringLiteral("Version"));
@@ -585,8 +598,10 @@ TEST_F(LumTomographyRoad, GeneratedSequence_ReconstructSaveAndLoad_SourceNearThe
         f.write(oBytes.left(oBytes.size() / 2));
     }
     palette.cleanupStatusHint();
+    oLog.clear();
     palette.onClickResultsLoad();
-    EXPECT_EQ(palette.statusHint(), QStringLiteral("Unable to read analysis data."));
+    EXPECT_EQ(palette.statusHint(), QStringLiteral("BTOM Analysis loading failed."));
+    EXPECT_GE(oLog.count(QStringLiteral("Unable to read analysis data."), 16), 1) << "the reason is in the activity log";
     EXPECT_EQ(column(palette.m_pBTOMResultsLV, 0), lstKeys);
 
     // The same result as an older program wrote it (version "1.0", element by element) comes
@@ -1000,6 +1015,18 @@ double voxelSum(const C3DVolume* pVolume)
 
 } // namespace
 
+TEST_F(LumTomographyRoad, ToolPalette_ControlsShowTheirWholeTexts)
+{
+    // The program's palette in the tool palette's stack under the desktop fonts of 9 and 10
+    // points: the method row and the property lists show their texts whole within its fixed
+    // width.
+    auto* pRoot = qobject_cast<CHXToolPalettePluginBase*>(paletteModule().instance());
+    ASSERT_NE(pRoot, nullptr) << paletteModule().errorString().toStdString();
+    analysistest::expectWholeTextsInToolStack(pRoot, {"SLABTOMTabWidget", "m_BTOMmethod", 2,
+                                                      {"m_pBatchProcessBtn", "m_pCheckAlignmentBtn", "m_pSLABTOMStartBtn"},
+                                                      {"m_pTissuePropsCB", "m_pSourceModelCB"}, true});
+}
+
 TEST_F(LumTomographyRoad, ProgramNotifications_ModuleRootAsksSavesClearsAndShowsTheUnit)
 {
     auto* pRoot = qobject_cast<CHXToolPalettePluginBase*>(paletteModule().instance());
@@ -1108,7 +1135,7 @@ TEST_F(LumTomographyRoad, ProgramNotifications_ModuleRootAsksSavesClearsAndShows
         NoQuestion oNone;
         pSavedResults->setCurrentIndex(pSavedResults->findText(QStringLiteral("BTOM_1")));
         ASSERT_TRUE(QMetaObject::invokeMethod(pPalette, "onClickResultsLoad"));
-        ASSERT_EQ(pPalette->statusHint(), QStringLiteral("BTOM analysis results loaded...")) << problems(*m_pLog);
+        ASSERT_EQ(pPalette->statusHint(), QStringLiteral("BTOM Analysis loaded successfully.")) << problems(*m_pLog);
         EXPECT_EQ(pResults->topLevelItemCount(), nRows + 1);
         EXPECT_NEAR(voxelSum(pSequence->get3DVolume()), dReconstructed, 1e-3 * dReconstructed);
         ASSERT_TRUE(pMapsButton->isEnabled());
@@ -1251,7 +1278,14 @@ TEST_F(LumTomographyRoad, AskToSave_AnswersByClosingStateAndCancel_ResultKeptOrC
             EXPECT_TRUE(oNone.m_lstTexts.isEmpty()) << oNone.m_lstTexts.join(QLatin1Char('|')).toStdString();
         } else {
             answerNextBox(c.answer, oShown);
+            // A save that fails says so in a box of its own.
+            Shown oFailure;
+            if (!c.returned && c.answer == B::Yes)
+                answerNextBox(B::Ok, oFailure);
             bReturned = palette.askToSaveExistingResults(c.withCancel);
+            if (!c.returned && c.answer == B::Yes) {
+                EXPECT_EQ(oFailure.strText, QStringLiteral("BTOM Analysis saving failed."));
+            }
             EXPECT_EQ(oShown.strText, strQuestion);
             EXPECT_EQ(oShown.eButtons, c.buttons);
             EXPECT_EQ(oShown.eDefault, B::No);
@@ -1307,6 +1341,237 @@ TEST_F(LumTomographyRoad, PaletteControls_AdvancedOptionsResultButtonsAndValidit
     palette.m_strSequenceId = pSequence->getSequenceID();
 }
 
+/// The voxels a window's 3D view shows, and what its 3D tools say of the source "Original".
+struct ShownSource {
+    Centre centre;
+    bool bShown = false;
+    bool bToolsShowVoxels = false;
+    double dToolsVoxelSize = 0.0;
+};
+
+ShownSource shownSource(CHXSSequenceWindow* pWindow)
+{
+    ShownSource o;
+    C3DVolume* pVolume = pWindow->get3DVolume();
+    o.centre = centreOf(pVolume);
+    o.bShown = pVolume && pVolume->isValid() && pVolume->isDisplayed();
+    const tag_s3DSourceControls oOriginal =
+        pWindow->getToolInfo()->get3DControls()->m_oSourceControls.value(QStringLiteral("Original"));
+    o.bToolsShowVoxels = oOriginal.bVolumeShown;
+    o.dToolsVoxelSize = oOriginal.dVoxelSize;
+    return o;
+}
+
+TEST_F(LumTomographyRoad, SavedResult_LoadedAfterReopening_ShowsTheSavedVoxels)
+{
+    analysistest::LogEntries& oLog = *m_pLog;
+    m_pPalette->onClickRun();
+    ASSERT_EQ(m_pPalette->statusHint(), QStringLiteral("BTOM reconstruction successful.")) << problems(oLog);
+    const ShownSource oRun = shownSource(pWindow);
+    ASSERT_GT(oRun.centre.voxels, 0u);
+    ASSERT_TRUE(oRun.bShown);
+    m_pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("BTOM_1"));
+    m_pPalette->onClickResultsSave();
+    ASSERT_TRUE(fileText(strFolder + QStringLiteral("/XML/BTOM.txt")).contains(QStringLiteral("BTOM_1")));
+
+    // In the same session a load replaces what the 3D view shows, even when it is something else.
+    {
+        C3DVolume* pShown = pWindow->get3DVolume();
+        std::vector<C3DVolume::Voxel> vecHalved = pShown->voxels();
+        for (C3DVolume::Voxel& v : vecHalved)
+            v.intensity *= 0.5f;
+        ASSERT_TRUE(pShown->loadVoxelData(pShown->getVoxelSize(), static_cast<unsigned long>(vecHalved.size()),
+                                          vecHalved.data(), pShown->getAttribMinValue() * 0.5f,
+                                          pShown->getAttribMaxValue() * 0.5f));
+    }
+    m_pPalette->m_pSavedResultsCB->setCurrentIndex(m_pPalette->m_pSavedResultsCB->findText(QStringLiteral("BTOM_1")));
+    m_pPalette->onClickResultsLoad();
+    ASSERT_EQ(m_pPalette->statusHint(), QStringLiteral("BTOM Analysis loaded successfully.")) << problems(oLog);
+    EXPECT_NEAR(shownSource(pWindow).centre.sum, oRun.centre.sum, 1e-3 * oRun.centre.sum);
+
+    // As after a restart of the program: the sequence opened again in a new window, with a new
+    // palette, the surface not imported (first) or imported before the load (second).
+    for (const bool bImportSurface : {false, true}) {
+        SCOPED_TRACE(bImportSurface ? "surface imported first" : "no surface imported");
+        m_pPalette->onSequenceRemoved(pSequence);
+        m_pPalette.reset();
+        oOpened.close();
+        ASSERT_EQ(oOpened.open(strFolder + QLatin1Char('/')), HXS_NO_PROBLEM);
+        pSequence = oOpened.pSequence;
+        pWindow = oOpened.pWindow;
+        pSequence->setSequenceLoadSuccess(true);
+        CHXSChildWindow::setActiveChildWnd(pWindow);
+        if (bImportSurface) {
+            ASSERT_TRUE(pSequence->get3DMesh()->loadFromASCII(
+                QFile::encodeName(strFolder + QStringLiteral("/surface.xmh")).constData()));
+            ASSERT_TRUE(pSequence->loadRegistrationMatrices(strFolder + QStringLiteral("/surface.xmh")));
+        }
+        m_pPalette.reset(new CHXSSLABTOMPalette(nullptr, "", false, Qt::WindowFlags()));
+        CHXSSLABTOMPalette& palette = *m_pPalette;
+        palette.loadPluginsFrom(QStringLiteral(HX_LUM_SOLVER_DIR));
+        palette.m_eTestSaveAnswer = QMessageBox::No;
+        palette.onSequenceAdded(pSequence);
+        palette.onSequenceChanged(pSequence);
+        ASSERT_GE(palette.m_pSavedResultsCB->findText(QStringLiteral("BTOM_1")), 0);
+        palette.m_pSavedResultsCB->setCurrentIndex(palette.m_pSavedResultsCB->findText(QStringLiteral("BTOM_1")));
+        palette.onClickResultsLoad();
+        ASSERT_EQ(palette.statusHint(), QStringLiteral("BTOM Analysis loaded successfully.")) << problems(oLog);
+        EXPECT_EQ(palette.m_pBTOMResultsLbl->text(), QStringLiteral("BTOM Results: BTOM_1 (Loaded)"));
+        // The 3D view shows the saved voxels, refined for display as after the run, and the 3D
+        // tools show the source "Original" with its voxels and their size.
+        const ShownSource oLoaded = shownSource(pWindow);
+        EXPECT_TRUE(oLoaded.bShown);
+        EXPECT_EQ(oLoaded.centre.voxels, oRun.centre.voxels);
+        EXPECT_NEAR(oLoaded.centre.sum, oRun.centre.sum, 1e-3 * oRun.centre.sum);
+        EXPECT_NEAR(oLoaded.centre.x, oRun.centre.x, 1e-3);
+        EXPECT_NEAR(oLoaded.centre.z, oRun.centre.z, 1e-3);
+        EXPECT_TRUE(oLoaded.bToolsShowVoxels);
+        EXPECT_GT(oLoaded.dToolsVoxelSize, 0.0);
+        EXPECT_EQ(pSequence->get3DMesh()->getNumOfVertices(), palette.getBTOMModule()->m_oMeasuredMaps.at(0).size());
+    }
+}
+
+TEST_F(LumTomographyRoad, SaveAndLoad_StatusBarShowsEachStepAndTheLoadNamesMissingBlocks)
+{
+    analysistest::LogEntries& oLog = *m_pLog;
+    QWidget oBarParent;
+    auto* pBar = new analysistest::RecordingProgressBar(&oBarParent);
+    CHXProcess::setProgressBar(pBar);
+    CHXProcess::setLongProcessIds(0);
+    const auto unsetBar = qScopeGuard([] {
+        CHXProcess::setLongProcessIds(0);
+        CHXProcess::setDisableUserInteraction(false);
+        CHXProcess::setProgressBar(nullptr);
+    });
+    m_pPalette->onClickRun();
+    ASSERT_EQ(m_pPalette->statusHint(), QStringLiteral("BTOM reconstruction successful.")) << problems(oLog);
+
+    pBar->m_lstSteps.clear();
+    m_pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("BTOM_1"));
+    m_pPalette->onClickResultsSave();
+    EXPECT_EQ(pBar->m_lstSteps.join('\n').toStdString(),
+              (QStringList{QStringLiteral("1/9 Saving BTOM analysis: Saving analysis settings..."),
+                           QStringLiteral("2/9 Saving BTOM analysis: Saving mesh data..."),
+                           QStringLiteral("3/9 Saving analysis: Saving BTOM settings..."),
+                           // The palette files its quantification choice with the sequence.
+                           pSequence->m_oWPQuantData.WellPlateName.isEmpty()
+                               ? QStringLiteral("4/9 Saving analysis: No well plate quantification parameters...")
+                               : QStringLiteral("4/9 Saving analysis: Saving well plate quantification parameters..."),
+                           QStringLiteral("5/9 Saving analysis: Saving photon density maps : Simulated..."),
+                           QStringLiteral("6/9 Saving analysis: Saving photon density maps : Measured..."),
+                           QStringLiteral("7/9 Saving analysis: Saving source volume data..."),
+                           QStringLiteral("8/9 Saving analysis: Saving BTOM analysis results...")})
+                  .join('\n')
+                  .toStdString());
+    QString strError;
+    const QString strFile =
+        CTomoResultIndex(strFolder + QStringLiteral("/XML"), QStringLiteral("BTOM")).resultPath(QStringLiteral("BTOM_1"), strError);
+    ASSERT_TRUE(QFile::exists(strFile)) << strError.toStdString();
+
+    pBar->m_lstSteps.clear();
+    m_pPalette->m_pSavedResultsCB->setCurrentIndex(m_pPalette->m_pSavedResultsCB->findText(QStringLiteral("BTOM_1")));
+    m_pPalette->onClickResultsLoad();
+    ASSERT_EQ(m_pPalette->statusHint(), QStringLiteral("BTOM Analysis loaded successfully.")) << problems(oLog);
+    ASSERT_FALSE(pBar->m_lstSteps.isEmpty());
+    EXPECT_EQ(pBar->m_lstSteps.first(), QStringLiteral("1/15 Loading BTOM Analysis: Reading XML file..."));
+    for (const char* pszStep : {"2/15 Loading BTOM analysis: Reading mesh surface...", "3/15 Loading well plate quantification parameters...",
+                                "5/15 Loading BTOM analysis: reading measured photon densities...",
+                                "7/15 Loading BTOM analysis: Reading results..."})
+        EXPECT_TRUE(pBar->m_lstSteps.contains(QLatin1String(pszStep))) << pszStep << "\n" << pBar->m_lstSteps.join('\n').toStdString();
+
+    // A file without its optical properties and its result rows still loads; the log names what
+    // it lacked.
+    QFile oFile(strFile);
+    ASSERT_TRUE(oFile.open(QIODevice::ReadOnly));
+    QString strContent = QString::fromLatin1(oFile.readAll());
+    oFile.close();
+    for (const QString& strBlock : {QStringLiteral("HX3.0.BTOM.Optical.Properties"), QStringLiteral("HX3.0.BTOM.Results")}) {
+        const int nStart = strContent.indexOf(QLatin1Char('<') + strBlock + QLatin1Char(' '));
+        const int nOpen = nStart >= 0 ? nStart : strContent.indexOf(QLatin1Char('<') + strBlock + QLatin1Char('>'));
+        const QString strClose = QStringLiteral("</") + strBlock + QLatin1Char('>');
+        const int nEnd = strContent.indexOf(strClose, nOpen);
+        ASSERT_TRUE(nOpen >= 0 && nEnd > nOpen) << strBlock.toStdString();
+        strContent.remove(nOpen, nEnd + strClose.size() - nOpen);
+    }
+    ASSERT_TRUE(oFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    oFile.write(strContent.toLatin1());
+    oFile.close();
+    oLog.clear();
+    m_pPalette->onClickResultsLoad();
+    EXPECT_EQ(m_pPalette->statusHint(), QStringLiteral("BTOM Analysis loaded successfully.")) << problems(oLog);
+    QStringList lstLogged;
+    for (const auto& oEntry : oLog.entries())
+        lstLogged << oEntry.second;
+    for (const char* pszText : {"Unable to read optical properties.", "Unable to read BTOM results output."})
+        EXPECT_TRUE(lstLogged.contains(QLatin1String(pszText))) << pszText << "\n" << lstLogged.join('\n').toStdString();
+    EXPECT_EQ(column(m_pPalette->m_pBTOMResultsLV, 0), QStringList{QStringLiteral("Version")});
+}
+
+TEST_F(LumTomographyRoad, FailedRun_ResultShownBeforeStaysShown)
+{
+    analysistest::LogEntries& oLog = *m_pLog;
+    CHXSSLABTOMPalette& palette = *m_pPalette;
+    palette.onClickRun();
+    ASSERT_EQ(palette.statusHint(), QStringLiteral("BTOM reconstruction successful.")) << problems(oLog);
+    // A saved result is not asked about before the next run.
+    palette.m_pSavedResultsCB->setEditText(QStringLiteral("BTOM_1"));
+    palette.onClickResultsSave();
+    ASSERT_EQ(palette.statusHint(), QStringLiteral("BTOM Analysis saved successfully.")) << problems(oLog);
+    const QStringList lstKeys = column(palette.m_pBTOMResultsLV, 0);
+    const QStringList lstValues = column(palette.m_pBTOMResultsLV, 1);
+    const QString strLabel = palette.m_pBTOMResultsLbl->text();
+    const ShownSource oBefore = shownSource(pWindow);
+    ASSERT_GT(oBefore.centre.voxels, 0u);
+
+    // A starting grid of 1 mm holds far more voxels than there are samples: the run fails.
+    auto* pStart = palette.getBTOMModule()->m_p3DRecon->findChild<QLineEdit*>(QStringLiteral("StartVsize"));
+    ASSERT_NE(pStart, nullptr);
+    pStart->setText(QStringLiteral("1"));
+    palette.onClickRun();
+    EXPECT_EQ(palette.statusHint(), QStringLiteral("BTOM reconstruction failed."));
+    EXPECT_NE(problems(oLog).find("Too many initial unknown voxels!"), std::string::npos) << problems(oLog);
+    EXPECT_FALSE(palette.isAnalysisLocked());
+    // The rows, their label, the voxels in the 3D view and the maps are those of before.
+    EXPECT_EQ(column(palette.m_pBTOMResultsLV, 0), lstKeys);
+    EXPECT_EQ(column(palette.m_pBTOMResultsLV, 1), lstValues);
+    EXPECT_EQ(palette.m_pBTOMResultsLbl->text(), strLabel);
+    const ShownSource oAfter = shownSource(pWindow);
+    EXPECT_TRUE(oAfter.bShown);
+    EXPECT_EQ(oAfter.centre.voxels, oBefore.centre.voxels);
+    EXPECT_NEAR(oAfter.centre.sum, oBefore.centre.sum, 1e-3 * oBefore.centre.sum);
+    EXPECT_FALSE(palette.m_pResultsTabControl->getResultModifiedFlag());
+    EXPECT_TRUE(palette.m_pPhotonDensityMapsBtn->isEnabled());
+    EXPECT_TRUE(pWindow->get3DSGManager()->photonDensityMapNames(true).contains(QStringLiteral("620")));
+}
+
+/// The road on a sequence whose first member is the structured-light click (no luminescent
+/// image), with the source off the centre.
+class LumTomographyRoadStructuredLightFirst : public LumTomographyRoad {
+protected:
+    LumTomographyRoadStructuredLightFirst()
+    {
+        oSpec.bStructuredLightFirst = true;
+        oSpec.adSource[0] = 3.6;
+    }
+};
+
+TEST_F(LumTomographyRoadStructuredLightFirst, Reconstruct_OffCentreSourceShownInThe3DView)
+{
+    ASSERT_EQ(pSequence->getDataset(0)->getImage(HXS_IMAGE_LUMINESCENT), nullptr);
+    m_pPalette->onClickRun();
+    ASSERT_EQ(m_pPalette->statusHint(), QStringLiteral("BTOM reconstruction successful.")) << problems(*m_pLog);
+    const Centre oFound = centreOf(pSequence->getOriginalVoxels());
+    ASSERT_GT(oFound.voxels, 0u);
+    EXPECT_NEAR(oFound.x, oSpec.adSource[0], 1.0);
+    // The 3D view keeps the refined voxels inside the surface as the first luminescent picture
+    // sees it, 12.5 cm wide: all of the source.
+    const ShownSource oShown = shownSource(pWindow);
+    EXPECT_TRUE(oShown.bShown);
+    ASSERT_GT(oShown.centre.voxels, oFound.voxels);
+    EXPECT_NEAR(oShown.centre.x, oFound.x, 0.5);
+    EXPECT_EQ(problems(*m_pLog).find("wrong FOV size"), std::string::npos) << problems(*m_pLog);
+}
+
 /// The same road on a sequence whose pictures also hold the two mirrors' side views.
 class LumTomographyRoadThreeViews : public LumTomographyRoad {
 protected:
@@ -1326,11 +1591,25 @@ TEST_F(LumTomographyRoadThreeViews, Reconstruct_AllThreeViewsMappedSourceNearThe
     const SelectedSeqInfo& seq = palette.getBTOMModule()->m_p3DRecon->m_oSelectedSeqInfo;
     EXPECT_EQ(seq.m_mapViews.uniqueKeys(), (QList<int>{-70, 0, 70})) << solverInput(palette);
     EXPECT_EQ(seq.m_mapViews.size(), 12);
+    // One source, within 1 mm of the generated one, with its power within 20 %: the mirrors'
+    // views land where the solver's default mirror offset maps them.
     const Centre c = centreOf(pSequence->getOriginalVoxels());
     ASSERT_GT(c.voxels, 0u);
-    EXPECT_LE(std::hypot(c.x - oSpec.adSource[0], c.y - oSpec.adSource[1]), 2.5) << c.x << " " << c.y;
-    EXPECT_LE(std::fabs(c.z - oSpec.adSource[2]), 2.5) << c.z;
-    EXPECT_NEAR(c.sum, oSpec.dStrength, 0.3 * oSpec.dStrength);
+    std::printf("NNLS three views: centre (%.2f, %.2f, %.2f) mm, power %.4g photons/s\n", c.x, c.y, c.z, c.sum);
+    EXPECT_LE(std::sqrt(std::pow(c.x - oSpec.adSource[0], 2) + std::pow(c.y - oSpec.adSource[1], 2)
+                        + std::pow(c.z - oSpec.adSource[2], 2)),
+              1.0)
+        << c.x << " " << c.y << " " << c.z;
+    EXPECT_NEAR(c.sum, oSpec.dStrength, 0.2 * oSpec.dStrength);
+    // No second or third source beside it (views mapped with another offset than the one they
+    // were taken with put sources of a third of the power each some 15 mm to either side): a few
+    // single voxels at the slab's rim, where the side views see the top face at a grazing angle,
+    // hold some per cent of the power between them, no more.
+    double dFar = 0.0;
+    for (const C3DVolume::Voxel& v : pSequence->getOriginalVoxels()->voxels())
+        if (std::hypot(v.x - c.x, v.y - c.y) > 10.0)
+            dFar += v.intensity;
+    EXPECT_LT(dFar, 0.1 * c.sum) << "power away from the source";
 
     // Without the matrices a multi-view sequence is refused before anything is calibrated.
     const QString strPlain = oDir.filePath(QStringLiteral("plain.xmh"));
@@ -1341,6 +1620,31 @@ TEST_F(LumTomographyRoadThreeViews, Reconstruct_AllThreeViewsMappedSourceNearThe
     EXPECT_NE(palette.statusHint(), QStringLiteral("BTOM reconstruction successful."));
     EXPECT_NE(problems(oLog).find("Registration matrices are not available to do multi-view BTOM reconstruction."),
               std::string::npos) << problems(oLog);
+}
+
+TEST_F(LumTomographyRoad, Preview_EveryThumbnailDrawsItsLightOnly)
+{
+    // Each thumbnail overlays its luminescent picture from its threshold up: where no light
+    // reaches the camera the photograph shows (the overlay is transparent there), over the
+    // source the light is drawn.
+    CHXSAnalysisUserInterface* pPreview = nullptr;
+    QImage oShown;
+    ASSERT_NO_FATAL_FAILURE(showPreview(pPreview, oShown));
+    const QList<tagSThumbnailImage*> lstThumbnails = pPreview->m_pImageView->thumbnails();
+    ASSERT_EQ(lstThumbnails.size(), 4);
+    for (tagSThumbnailImage* pRecord : lstThumbnails) {
+        CILImage* pLight = AnalysisImageView::shownImage(pRecord);
+        ASSERT_NE(pLight, nullptr) << pRecord->strLabel.toStdString();
+        const CILPalette oPalette = *pLight->getPalette();
+        const int w = int(pLight->getWidth()), h = int(pLight->getHeight());
+        double dCorner = 0.0, dSource = 0.0;
+        ASSERT_EQ(pLight->getValue(2, 2, dCorner), 0);
+        ASSERT_EQ(pLight->getValue(w / 2, h / 2, dSource), 0);
+        EXPECT_EQ(oPalette.colorForValue(dCorner).alpha, 0)
+            << pRecord->strLabel.toStdString() << ": a pixel without light at " << dCorner << " is drawn from "
+            << oPalette.GetImageMin();
+        EXPECT_GT(oPalette.colorForValue(dSource).alpha, 0) << pRecord->strLabel.toStdString();
+    }
 }
 
 #endif

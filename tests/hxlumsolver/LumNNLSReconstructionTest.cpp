@@ -1,6 +1,7 @@
 // The NNLS widget and core on a point source 5 mm below the top of a slab: noise-free surface data
 // from the forward model, sampled and reconstructed with the defaults on a grid refined to 1.25 mm.
 
+#include "AnalysisTestSupport.h"
 #include "SlabFixture.h"
 
 #include "core/BTOM_Core_NNLS.h"
@@ -182,10 +183,17 @@ TEST(BTOMCoreNNLS, Run_AllZeroFirstSolveFails)
     table[QStringLiteral("StartVsize")].m_strValue = QStringLiteral("5");
     table[QStringLiteral("DampReduce")].m_strValue = QStringLiteral("100");
     table[QStringLiteral("ShowOnlySampled")].m_strValue = QStringLiteral("0");
+    // The failure is the solve's, named as such, and no other step's.
+    const QString strSolveFailed =
+        QStringLiteral("May not have enough memory to solve big matrix or the wrong matrix/sampled data");
     for (const int solver : {0, 1, 2}) {
+        analysistest::LogEntries oLog;
         BTOM_Core_NNLS core(info, simulated, measured, &table, samples);
         core.setNNLSSolverMethod(solver);
         EXPECT_FALSE(core.run_Reconstruction(nullptr)) << solver;
+        EXPECT_EQ(oLog.count(strSolveFailed, 3), 1) << solver;
+        for (const char* pszOther : {"Too many initial unknown voxels!", "Forward model error!", "Cannot generate volume grid.."})
+            EXPECT_EQ(oLog.count(QString::fromLatin1(pszOther), 3), 0) << solver << " " << pszOther;
     }
 }
 

@@ -17,10 +17,10 @@ namespace literal {
 
 using IA3D::mesh;
 
-/// Decimation with pairs over all point pairs and two scans of the pair list per step.
-inline void decimate(mesh& m, double t, int n)
+/// Decimation with pairs over all point pairs and two scans of the pair list per step, by the
+/// decimator \a md bound to \a m (without noise).
+inline void decimate(IA3D::mesh_decimate& md, mesh& m, double t, int n)
 {
-    IA3D::mesh_decimate md(m, false);
     md.find_neighbours();
     md.calculateQ();
     md.pairs.clear();
@@ -54,6 +54,12 @@ inline void decimate(mesh& m, double t, int n)
             break;
         md.contract_pair(md.pairs[static_cast<std::size_t>(best)]);
     }
+}
+
+inline void decimate(mesh& m, double t, int n)
+{
+    IA3D::mesh_decimate md(m, false);
+    decimate(md, m, t, n);
 }
 
 /// Opposed triangles by testing every ordered pair.

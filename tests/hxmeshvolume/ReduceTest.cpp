@@ -51,6 +51,47 @@ TEST(Decimate, IndexedAgainstLiteral_SameMesh)
     }
 }
 
+// Beyond the mesh, the decimator's own records after the run: every point's triangles and
+// quadric, and every pair's data (a pair that left the list keeps the data of its last refresh;
+// its ends are not compared, as the indexed form renames only the pairs it still lists).
+TEST(Decimate, IndexedAgainstLiteral_SamePointAndPairRecords)
+{
+    // 3.0 adds pairs of nearby points that share no triangle
+    for (double t : {0.0, 3.0}) {
+        mesh a = meshfixtures::mouse(1200), b = a;
+        IA3D::mesh_decimate da(a, false), db(b, false);
+        da.find_neighbours();
+        da.calculateQ();
+        da.select_pairs(t);
+        da.decimate(450);
+        literal::decimate(db, b, t, 450);
+        ASSERT_EQ(da.point_data.size(), db.point_data.size());
+        for (std::size_t i = 0; i < da.point_data.size(); ++i) {
+            EXPECT_EQ(da.point_data[i].incident, db.point_data[i].incident) << "point " << i;
+            EXPECT_EQ(da.point_data[i].Q, db.point_data[i].Q) << "point " << i;
+        }
+        ASSERT_EQ(da.pairs.size(), db.pairs.size());
+        std::size_t removed = 0;
+        for (std::size_t k = 0; k < da.pairs.size(); ++k) {
+            const auto& x = da.pairs[k];
+            const auto& y = db.pairs[k];
+            ASSERT_EQ(x.removed, y.removed) << "pair " << k;
+            removed += x.removed ? 1 : 0;
+            if (!x.removed) {
+                EXPECT_EQ(x.p1, y.p1) << "pair " << k;
+                EXPECT_EQ(x.p2, y.p2) << "pair " << k;
+            }
+            EXPECT_EQ(x.cost, y.cost) << "pair " << k;
+            EXPECT_EQ(x.Q, y.Q) << "pair " << k;
+            EXPECT_EQ(x.new_position.x, y.new_position.x) << "pair " << k;
+            EXPECT_EQ(x.new_position.y, y.new_position.y) << "pair " << k;
+            EXPECT_EQ(x.new_position.z, y.new_position.z) << "pair " << k;
+        }
+        // more pairs left the list than were contracted: pairs of the same two points collapsed
+        EXPECT_GT(removed, 450u) << t;
+    }
+}
+
 TEST(Decimate, EmptyCountsAndExhaustion_NothingOrStops)
 {
     mesh empty;

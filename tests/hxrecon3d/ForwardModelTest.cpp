@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <thread>
 
@@ -51,6 +52,51 @@ fVolumeGrid activeGrid(unsigned long nx, unsigned long ny, unsigned long nz, IA3
     grid.maxValue = 1.0;
     grid.update(0.0);
     return grid;
+}
+
+/// E₁(x) from the standard library's exponential integral, independent of the table and of the
+/// numerical library the forward model uses.
+double exactE1(double x)
+{
+    return -std::expint(-x);
+}
+
+struct Point3 {
+    double x, y, z;
+};
+
+double distance3(const Point3& a, const Point3& b)
+{
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+}
+
+/// The diffusion constants of one band, in double precision.
+struct Band {
+    double D, muEff, zb, k, delta;
+    Band(double mua, double musp, double R)
+    {
+        D = 1.0 / (3.0 * (mua + musp));
+        muEff = std::sqrt(3.0 * mua * (mua + musp));
+        zb = 2.0 / (3.0 * (mua + musp)) * (1.0 + R) / (1.0 - R);
+        k = 1.0 / zb + muEff;
+        delta = 1.2 / musp;
+    }
+};
+
+/// The light at p of an isotropic point source at P1 with its image P2 below an extrapolated
+/// boundary: the boundary (Robin) form straight below the reference point Q blended into the
+/// image-source form sideways.
+double blendedSourceLight(const Band& o, const Point3& p, const Point3& P1, const Point3& P2, const Point3& Q)
+{
+    const double r1 = distance3(p, P1), r2 = distance3(p, P2);
+    const double GR = (std::exp(-o.muEff * r1) / r1 + std::exp(-o.muEff * r2) / r2
+                       - 2.0 * std::exp(r2 / o.zb) * exactE1(o.k * r2) / o.zb)
+        / (4.0 * M_PI * o.D);
+    const double GD = (std::exp(-o.muEff * r1) / r1 - std::exp(-o.muEff * r2) / r2) / (4.0 * M_PI * o.D);
+    const double dz = p.z - Q.z;
+    const double rho2 = (p.x - Q.x) * (p.x - Q.x) + (p.y - Q.y) * (p.y - Q.y);
+    const double b = std::exp(-4.0 * rho2 / (dz * dz));
+    return GR * b + (1.0 - b) * GD;
 }
 
 } // namespace
@@ -301,7 +347,22 @@ TEST(GreenFunction, Fluorescence_ExcitationAmplitudeAndTransmissionNormalisation
     VTNT::Vector<float> X(2, 0.0f);
     ASSERT_TRUE(GreenFunctionCalculation::get_excitation_values(X, info, points, 0));
     EXPECT_EQ(info.m_mapExcitation["640"].m_fAmplitude, 1.0f); // 0 is used as 1 and stays 1
-    EXPECT_TRUE(std::isfinite(X[0]));
+    // Independently: the source below the centre moves onto the plane of its nearest triangle
+    // (all four centres are equally near; the first is taken, its stored normal (0, 0, −1)
+    // pointing into the subject), its isotropic point one transport length δ = 1.2 / μs′ along
+    // the normal, into the subject, and its image 2 zb + δ the other way, outside.
+    ASSERT_NEAR(info.m_oMesh.normals[0].z, -1.0, 1e-9);
+    const Band oExcitation(0.03, 1.2, 0.493478);
+    const Point3 S{0.0, 0.0, 0.0};
+    const Point3 P1{0.0, 0.0, -oExcitation.delta}, P2{0.0, 0.0, 2.0 * oExcitation.zb + oExcitation.delta};
+    for (int j = 0; j < 2; ++j) {
+        const Point3 p{points[size_t(j)].x, points[size_t(j)].y, points[size_t(j)].z};
+        const double dExpected = blendedSourceLight(oExcitation, p, P1, P2, S);
+        EXPECT_NEAR(X[j], dExpected, 1e-3 * std::fabs(dExpected)) << "point " << j;
+    }
+    // A second call adds into the vector.
+    ASSERT_TRUE(GreenFunctionCalculation::get_excitation_values(X, info, points, 0));
+    EXPECT_NEAR(X[1], 2.0 * blendedSourceLight(oExcitation, {2, 1, -4}, P1, P2, S), 2e-3 * std::fabs(X[1]));
     VTNT::Vector<float> wrongLength(3, 0.0f);
     EXPECT_FALSE(GreenFunctionCalculation::get_excitation_values(wrongLength, info, points, 0));
 
@@ -318,12 +379,76 @@ TEST(GreenFunction, Fluorescence_ExcitationAmplitudeAndTransmissionNormalisation
     std::vector<unsigned long> indices{0, 4};
     VTNT::Vector<float> T(2, 0.0f);
     ASSERT_TRUE(GreenFunctionCalculation::get_transmission_values(T, info, 0, indices));
-    for (int i = 0; i < 2; ++i) {
-        for (int j = 0; j < 2; ++j) {
-            if (T[i] > 0.0f)
-                EXPECT_NEAR(normalised[i][j], plain[i][j] / T[i], 1e-6f * std::fabs(plain[i][j] / T[i]));
-            else
-                EXPECT_EQ(normalised[i][j], 0.0f);
-        }
+    // Independently, at the emission band (μa 0.02, μs′ 1.0): the corner sees the source's point
+    // at a grazing angle (d / r = 1.2 / 14.2 ≤ 0.1) and gets nothing; the centre, straight
+    // above it, the boundary form 1.2 mm from it.
+    const Band oEmission(0.02, 1.0, 0.493478);
+    EXPECT_EQ(T[0], 0.0f);
+    const double r = oEmission.delta;
+    const double dCentre = (std::exp(-oEmission.muEff * r) / r - std::exp(r / oEmission.zb) * exactE1(oEmission.k * r) / oEmission.zb)
+        / (2.0 * M_PI * oEmission.D);
+    ASSERT_GT(dCentre, 0.0);
+    EXPECT_NEAR(T[1], dCentre, 1e-3 * dCentre);
+    for (int j = 0; j < 2; ++j) {
+        EXPECT_EQ(normalised[0][j], 0.0f) << "a sample without transmission gets an all-zero row";
+        EXPECT_NEAR(normalised[1][j], plain[1][j] / dCentre, 1e-3 * std::fabs(plain[1][j] / dCentre));
     }
+}
+
+TEST(GreenFunction, EpiIllumination_RefractedBeamSourceAtEveryVisibleVertex)
+{
+    GreenFunctionCalculation::InitilizeLookupTable(0.1f, 0.002f, 100000);
+    // A plane tilted by 30 degrees about the y axis (z = −tan 30° x), its point normals pointing
+    // into the subject below it, seen from the camera straight above: every vertex is lit.
+    Recon3DInfoEPI info;
+    const double dTan = std::tan(M_PI / 6.0);
+    const double afCorners[5][2] = {{-5, -5}, {5, -5}, {5, 5}, {-5, 5}, {0, 0}};
+    for (const auto& c : afCorners)
+        info.m_oMesh.add_point(IA3D::mesh::_Point(c[0], c[1], -dTan * c[0]));
+    for (const auto& t : {std::array<int, 3>{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}})
+        info.m_oMesh.add_triangle(IA3D::mesh::_Triangle(t[0], t[1], t[2]));
+    info.m_oMesh.calculate_normals();
+    info.m_oMesh.calculate_bounding_box();
+    ASSERT_EQ(info.m_oMesh.point_normals.size(), 5u);
+    // Into the subject: the normal of the tilted plane pointing down, (−sin 30°, 0, −cos 30°).
+    const IA3D::mesh::_Vector N = info.m_oMesh.point_normals[4];
+    ASSERT_NEAR(N.x, -0.5, 1e-6);
+    ASSERT_NEAR(N.z, -std::sqrt(3.0) / 2.0, 1e-6);
+    info.m_dFieldOfView = 3.0;
+    info.m_fIndexOfRefraction = 1.4f;
+    info.m_fReflectionCoef = 0.493478f;
+    info.m_mapExcitation["640"] = WavelengthParams{0.03f, 1.2f, 0.0f};
+    info.m_mapImageScale["640"] = 2.0f;
+    info.m_vecImages.append(EPIImageInfo{QStringLiteral("700"), QStringLiteral("640")});
+
+    const std::vector<IA3D::mesh::_Point> points{{0, 0, -4}, {1.5, -1, -6}};
+    VTNT::Vector<float> X(2, 0.0f);
+    ASSERT_TRUE(GreenFunctionCalculation::get_epi_excitation_values(X, info, points, 0));
+    EXPECT_EQ(info.m_mapExcitation["640"].m_fAmplitude, 1.0f);
+
+    // Independently: at each vertex the vertical beam refracts by Snell's law into the tissue
+    // (incidence 30°, refraction asin(sin 30° / 1.4)), its isotropic point δ along the refracted
+    // direction, the image point beyond the surface along the outward normal.
+    const Band o(0.03, 1.2, 0.493478);
+    const double thetaI = M_PI / 6.0, thetaT = std::asin(std::sin(thetaI) / 1.4);
+    // The beam (0, 0, −1) turned towards the inward normal by θi − θt about the y axis.
+    const double alpha = thetaI - thetaT;
+    const Point3 dr{-std::sin(alpha), 0.0, -std::cos(alpha)};
+    const Point3 no{-N.x, -N.y, -N.z};
+    const double dAlong = 2.0 * o.delta * std::fabs(dr.x * no.x + dr.z * no.z) + 2.0 * o.zb;
+    ASSERT_NEAR(dr.x * N.x + dr.z * N.z, std::cos(thetaT), 1e-9) << "the refracted beam makes θt with the normal";
+    for (int j = 0; j < 2; ++j) {
+        double dExpected = 0.0;
+        for (const auto& c : afCorners) {
+            const Point3 P{c[0], c[1], -dTan * c[0]};
+            const Point3 P1{P.x + o.delta * dr.x, P.y, P.z + o.delta * dr.z};
+            const Point3 P2{P1.x + dAlong * no.x, P1.y + dAlong * no.y, P1.z + dAlong * no.z};
+            dExpected += blendedSourceLight(o, {points[size_t(j)].x, points[size_t(j)].y, points[size_t(j)].z}, P1, P2, P1);
+        }
+        dExpected *= 2.0; // the image's scale factor times the amplitude 1
+        EXPECT_NEAR(X[j], dExpected, 1e-3 * std::fabs(dExpected)) << "point " << j;
+    }
+    VTNT::Vector<float> wrongLength(3, 0.0f);
+    EXPECT_FALSE(GreenFunctionCalculation::get_epi_excitation_values(wrongLength, info, points, 0));
+    EXPECT_FALSE(GreenFunctionCalculation::get_epi_excitation_values(X, info, points, 1));
 }

@@ -1,5 +1,6 @@
 // PCA, MCR and the per-pixel solvers on small matrices made in the tests.
 
+#include "numerics/GramSolve.h"
 #include "numerics/MCR.h"
 #include "numerics/PCA.h"
 #include "numerics/PerPixelUnmixing.h"
@@ -38,7 +39,174 @@ Mixture mixture(long nRows, int nChannels, int nComponents, unsigned nSeed = 3)
     return m;
 }
 
+/// \a m with noise of about \a dLevel times its mean added (seeded), so that no fit is exact.
+VTNT::Matrix<double> noisy(const VTNT::Matrix<double>& M, double dLevel, unsigned nSeed = 7)
+{
+    VTNT::Matrix<double> N = M.copy();
+    std::mt19937 r(nSeed);
+    std::normal_distribution<double> g(0.0, dLevel);
+    for (long i = 0; i < N.num_rows(); ++i)
+        for (long j = 0; j < N.num_cols(); ++j)
+            N[i][j] += g(r);
+    return N;
+}
+
+double largestDifference(const VTNT::Matrix<double>& A, const VTNT::Matrix<double>& B)
+{
+    EXPECT_EQ(A.num_rows(), B.num_rows());
+    EXPECT_EQ(A.num_cols(), B.num_cols());
+    double d = 0.0;
+    for (long i = 0; i < std::min(A.num_rows(), B.num_rows()); ++i)
+        for (long j = 0; j < std::min(A.num_cols(), B.num_cols()); ++j)
+            d = std::max(d, std::fabs(A[i][j] - B[i][j]));
+    return d;
+}
+
 } // namespace
+
+// The fits of MCR through the Gram products against the tall and per-pixel solvers they replace,
+// on noisy data where many least-squares values are negative; a rank-deficient system is left to
+// the tall solver.
+TEST(GramSolve, TallFitsAgainstTheDirectSolvers)
+{
+    const Mixture m = mixture(6000, 20, 3);
+    // Noise and a background below 0, so that the spectra's tails fit below 0.
+    VTNT::Matrix<double> D = noisy(m.D, 0.02);
+    for (long i = 0; i < D.num_rows(); ++i)
+        for (long j = 0; j < 20; ++j)
+            D[i][j] -= 0.05;
+    // Spectra from the concentrations: least squares, then non-negative columns.
+    const VTNT::Matrix<double> C = noisy(m.C, 0.05, 11);
+    const hxunmix::GramProducts oProducts = hxunmix::gramProducts(C, D);
+    ASSERT_TRUE(oProducts.bUsable);
+    const VTNT::Matrix<double> S = hxunmix::leastSquaresFromGram(oProducts);
+    const VTNT::Matrix<double> T = VTNT::mldivide(C, D);
+    EXPECT_LT(largestDifference(S, T), 1e-10);
+    VTNT::Matrix<double> Sn = S.copy(), Tn = T.copy();
+    long nNegative = 0;
+    for (long k = 0; k < 3; ++k)
+        for (long j = 0; j < 20; ++j)
+            nNegative += T[k][j] < 0.0 ? 1 : 0;
+    ASSERT_GT(nNegative, 0) << "the tails of the spectra fit below 0";
+    hxunmix::nnlsColumnsFromGram(oProducts, Sn);
+    hxunmix::nnlsColumns(C, D, Tn, nullptr);
+    EXPECT_LT(largestDifference(Sn, Tn), 1e-10);
+    for (long k = 0; k < 3; ++k)
+        for (long j = 0; j < 20; ++j)
+            EXPECT_GE(Sn[k][j], 0.0);
+    // Concentrations from the spectra: the rows with a negative value, non-negative.
+    VTNT::Matrix<double> Cg = VTNT::mrdivide(D, m.S), Cp = Cg.copy();
+    const VTNT::Matrix<double> Cr = hxunmix::rightDivide(D, m.S);
+    EXPECT_LT(largestDifference(Cg, Cr), 1e-12);
+    bool bStopped = true;
+    ASSERT_TRUE(hxunmix::nnlsRowsFromGram(m.S, D, Cg, nullptr, bStopped));
+    EXPECT_FALSE(bStopped);
+    ASSERT_TRUE(hxunmix::nnlsRows(m.S, D, Cp, nullptr));
+    EXPECT_LT(largestDifference(Cg, Cp), 1e-10);
+    // The residual sum of squares of the fit, and the residuals.
+    double dSum = 0.0;
+    const VTNT::Matrix<double> F = VTNT::mult(Cp, m.S);
+    for (long i = 0; i < D.num_rows(); ++i)
+        for (long j = 0; j < 20; ++j)
+            dSum += (D[i][j] - F[i][j]) * (D[i][j] - F[i][j]);
+    EXPECT_NEAR(hxunmix::residualSumOfSquares(D, Cp, m.S), dSum, 1e-12 * dSum);
+    VTNT::Matrix<double> R, Raw;
+    hxunmix::residuals(D, Cp, m.S, m.D, R, Raw);
+    EXPECT_EQ(largestDifference(R, VTNT::minus(D, F)), 0.0);
+    EXPECT_EQ(largestDifference(Raw, VTNT::add(VTNT::minus(VTNT::minus(D, F), D), m.D)), 0.0);
+    // Two equal columns: the products are not used and the tall solver decides.
+    VTNT::Matrix<double> Twin(C.num_rows(), 3);
+    for (long i = 0; i < C.num_rows(); ++i) {
+        Twin[i][0] = C[i][0];
+        Twin[i][1] = C[i][0];
+        Twin[i][2] = C[i][2];
+    }
+    const hxunmix::GramProducts oTwin = hxunmix::gramProducts(Twin, D);
+    EXPECT_FALSE(oTwin.bUsable);
+    EXPECT_EQ(hxunmix::leastSquaresFromGram(oTwin).num_rows(), 0);
+    VTNT::Matrix<double> Rt(2, 20);
+    for (long j = 0; j < 20; ++j)
+        Rt[0][j] = Rt[1][j] = m.S[0][j];
+    VTNT::Matrix<double> Ct(D.num_rows(), 2, -1.0);
+    EXPECT_FALSE(hxunmix::nnlsRowsFromGram(Rt, D, Ct, nullptr, bStopped));
+    EXPECT_FALSE(bStopped);
+    EXPECT_EQ(Ct[0][0], -1.0) << "nothing changed";
+}
+
+TEST(GramSolve, NonNegativeFit_ZeroForANegativeTargetExactForAPositiveOne)
+{
+    VTNT::Matrix<double> G(2, 2);
+    G[0][0] = 2.0; G[0][1] = 1.0; G[1][0] = 1.0; G[1][1] = 2.0;
+    const double below[2] = {-1.0, -3.0};
+    double x[2] = {5.0, 5.0};
+    hxunmix::nnlsFromGram(G, below, x);
+    EXPECT_EQ(x[0], 0.0);
+    EXPECT_EQ(x[1], 0.0);
+    // G·(1, 2) = (4, 5): inside the positive orthant the solution is the linear one.
+    const double inside[2] = {4.0, 5.0};
+    hxunmix::nnlsFromGram(G, inside, x);
+    EXPECT_NEAR(x[0], 1.0, 1e-14);
+    EXPECT_NEAR(x[1], 2.0, 1e-14);
+    // h = G·(2, -1) = (3, 0): the second value is held at 0 and the first fits alone, 3 / 2.
+    const double edge[2] = {3.0, 0.0};
+    hxunmix::nnlsFromGram(G, edge, x);
+    EXPECT_NEAR(x[0], 1.5, 1e-14);
+    EXPECT_EQ(x[1], 0.0);
+}
+
+// Random small problems, many with several values held at 0: the same solutions as the
+// Lawson-Hanson routine on the systems themselves.
+TEST(GramSolve, NonNegativeFit_RandomProblemsAgainstTheTallRoutine)
+{
+    std::mt19937 r(5);
+    std::normal_distribution<double> g(0.0, 1.0);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    int nHeld = 0;
+    for (int nCase = 0; nCase < 300; ++nCase) {
+        // Positive, strongly correlated columns like overlapping spectra: adding one value to the
+        // free ones often drives another below 0, which the method must step back from.
+        const int k = 2 + nCase % 5;
+        VTNT::Matrix<double> A(12, k), B(12, 1);
+        for (long i = 0; i < 12; ++i) {
+            for (int c = 0; c < k; ++c)
+                A[i][c] = 1.0 + 0.3 * u(r);
+            B[i][0] = 1.0 + g(r);
+        }
+        const hxunmix::GramProducts oProducts = hxunmix::gramProducts(A, B);
+        if (!oProducts.bUsable)
+            continue;
+        VTNT::Matrix<double> X(k, 1, -1.0), Y(k, 1, -1.0);
+        hxunmix::nnlsColumnsFromGram(oProducts, X);
+        hxunmix::nnlsColumns(A, B, Y, nullptr);
+        for (int c = 0; c < k; ++c) {
+            EXPECT_NEAR(X[c][0], Y[c][0], 1e-10) << "case " << nCase << " value " << c;
+            nHeld += Y[c][0] == 0.0 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(nHeld, 300) << "the cases hold many values at 0";
+}
+
+TEST(Pca, FromGram_SameDecompositionUpToSignsOrFallsBack)
+{
+    const Mixture m = mixture(8000, 20, 3);
+    const VTNT::Matrix<double> D = noisy(m.D, 0.01);
+    PCA direct, gram;
+    ASSERT_TRUE(direct.Initialize(D, 0));
+    ASSERT_TRUE(gram.InitializeFromGram(D));
+    EXPECT_EQ(gram.rank, direct.rank);
+    ASSERT_EQ(gram.sMatrix.num_rows(), 20);
+    for (int q = 0; q < 20; ++q)
+        EXPECT_NEAR(gram.sMatrix[q][q], direct.sMatrix[q][q], 1e-9 * direct.sMatrix[0][0]) << q;
+    for (int c : {3, 4, 20})
+        EXPECT_LT(largestDifference(gram.GetPrincipalData(c), direct.GetPrincipalData(c)), 1e-9) << c;
+    // Exactly rank 3: the Gram matrix is singular and the data are decomposed themselves.
+    PCA exact, reference;
+    ASSERT_TRUE(exact.InitializeFromGram(m.D));
+    ASSERT_TRUE(reference.Initialize(m.D, 0));
+    EXPECT_EQ(exact.rank, 3);
+    EXPECT_EQ(largestDifference(exact.uMatrix, reference.uMatrix), 0.0);
+    EXPECT_FALSE(exact.InitializeFromGram(VTNT::Matrix<double>(2, 5))) << "fewer rows than columns";
+}
 
 TEST(Pca, LatentIsSquaredSingularValues_Var2ncompEnds)
 {

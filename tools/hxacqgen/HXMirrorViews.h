@@ -17,7 +17,7 @@ namespace hxacqgen {
 
 struct MirrorViews {
     double dAngle = 70.0;          ///< θ, degrees
-    double dOffset = 32.0;         ///< the mirrors' x-offset, mm
+    double dOffset = 37.0;         ///< the mirrors' x-offset, mm (the solvers' default)
     double dCameraHeight = 300.0;  ///< the camera above the view frame's origin, mm (orthographic)
 };
 

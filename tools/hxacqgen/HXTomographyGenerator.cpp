@@ -242,7 +242,8 @@ TomographySpec withSideViews(TomographySpec oSpec)
 {
     oSpec.nViews = 3;
     oSpec.nSize = 480;
-    oSpec.dFovCm = 19.0;
+    // The side views of the top face reach x' = 78 + 23 mm with the mirrors 37 mm out.
+    oSpec.dFovCm = 21.0;
     return oSpec;
 }
 
@@ -265,9 +266,11 @@ QString writeTomographySequence(const QString& strParent, const QString& strName
     const QString strFov = QString::number(oSpec.dFovCm, 'g', 10);
     QList<AcquisitionSpec> lstSpecs;
     // The structured-light click comes after the filter clicks, so that the first click is a
-    // luminescent one with the camera's geometry (the alignment check projects with it).
+    // luminescent one with the camera's geometry (the alignment check projects with it), unless
+    // the spec asks for it first.
     AcquisitionSpec oSurface;
-    oSurface.strClickNumber = oSpec.strClickPrefix + QString::asprintf("%02d", int(oSpec.lstFilters.size()) + 1);
+    oSurface.strClickNumber = oSpec.strClickPrefix
+        + QString::asprintf("%02d", oSpec.bStructuredLightFirst ? 0 : int(oSpec.lstFilters.size()) + 1);
     oSurface.nSize = w;
     oSurface.strFieldOfView = strFov;
     oSurface.bLuminescent = false;
@@ -345,7 +348,10 @@ QString writeTomographySequence(const QString& strParent, const QString& strName
             oClick.vecLuminescentCounts[i] = std::max(0.0, (vecRadiance[i] - dOffset) / dSlope);
         lstSpecs << oClick;
     }
-    lstSpecs << oSurface;
+    if (oSpec.bStructuredLightFirst)
+        lstSpecs.prepend(oSurface);
+    else
+        lstSpecs << oSurface;
     const QString strFolder = writeSequence(strParent, strName, lstSpecs);
     if (strFolder.isEmpty())
         return QString();

@@ -32,21 +32,30 @@ struct TomographySpec {
     double dBandwidth = 20.0;             ///< nm of each emission filter
     double adSource[3] = {0.0, 0.0, 15.0}; ///< mm; 5 mm below the top face
     double dStrength = 1.0e9;             ///< photons/s
+    /// The tissue and the source spectrum that the luminescence palette selects first ("Mouse
+    /// Tissue" is the users' name of the library's "Muscle"), and the index of refraction its
+    /// tissue table gives and the palette shows for it, so that the palette's defaults
+    /// reconstruct what was drawn.
     QString strTissue = QStringLiteral("Muscle");
-    QString strSpectrum = QStringLiteral("Firefly 25C");
-    double dIndex = 1.4;                  ///< internal index of refraction
+    QString strSpectrum = QStringLiteral("Firefly");
+    double dIndex = 1.37;                 ///< internal index of refraction
     double dMeshStep = 2.5;               ///< node spacing of the surface, mm
     /// 1: the top view; 3: also the two side views that the mirrors beside the slab show in the
     /// same picture (see withSideViews).
     int nViews = 1;
     double dMirrorAngle = 70.0;           ///< θ (degrees); the side views turn the slab by ±2θ
-    double dMirrorOffset = 32.0;          ///< mm, the mirrors' x-offset
+    /// mm, the mirrors' x-offset: the solvers' default "Mirror XOffset", with which they map the
+    /// side views whatever the records say.
+    double dMirrorOffset = 37.0;
+    /// The structured-light click first in the sequence instead of last, as an instrument may
+    /// order them: then the first member has no luminescent image.
+    bool bStructuredLightFirst = false;
 };
 
 /// \a oSpec with the two side views: the mirror keys in every record ("Side View Mirror Enabled"
 /// yes, "Mirror angle" θ, "Mirror x-offset", "System Configuration" MultiView), identity
 /// registration matrices for the views 0, θ and −θ appended to "surface.xmh", and pictures of
-/// 480 pixels over 19 cm that hold the top view in the middle and the side views beside it. A
+/// 480 pixels over 21 cm that hold the top view in the middle and the side views beside it. A
 /// side view at angle a = ±2θ (mirror offset m = ±offset by the sign of a) sees the point p of the
 /// slab at x' = cos a · x + sin a · z + m (1 − cos a), y' = y, the frame in which the surface
 /// mapping projects it; its radiance is the top face's photon density times the coefficient of the

@@ -70,9 +70,11 @@ const char kUsage[] =
     "                           multi-frame file in \"CT Data\") loads when it opens, for the\n"
     "                           Surface Topography palette's CT page; [--slices 60] [--size 64]\n"
     "  --tomography <name>      a luminescence tomography sequence: a structured-light click, one\n"
-    "      luminescent click per filter (600/620/640/660 nm) of a point source 5 mm inside a slab,\n"
-    "      and its surface.xmh; with it: [--size 120] [--views 1|3] (3: with the side views of two\n"
-    "      mirrors, 480-pixel pictures over 19 cm and registration matrices in surface.xmh)\n"
+    "      luminescent click per filter (600/620/640/660 nm) of a point source of 1e9 photons/s at\n"
+    "      (0, 0, 15) mm, 5 mm inside a slab of Mouse Tissue, drawn with the Firefly spectrum (the\n"
+    "      palette's defaults), and its surface.xmh; with it: [--size 120] [--views 1|3] (3: with\n"
+    "      the side views of two mirrors 37 mm out, 480-pixel pictures over 21 cm and registration\n"
+    "      matrices in surface.xmh)\n"
     "  -h, --help               this text\n";
 
 int usageError(const char* pszMessage)

@@ -300,7 +300,17 @@ bool CAnalysis3DBase::applyAnalysisResults(CHXSSequenceDataset* pSequence, CHXSS
     oView.orthographic = true;
     oView.field_of_view = 136.0;
     oView.resolution = 960;
-    if (CHXSDataset* pFirst = pSequence->getDataset(0)) {
+    // The width is that of the first member's luminescent image; a member without one (a
+    // structured-light click) has no field of view to give and is passed over.
+    CHXSDataset* pFirst = nullptr;
+    for (int i = 0; i < pSequence->getDatasetCount() && !pFirst; ++i) {
+        CHXSDataset* pMember = pSequence->getDataset(i);
+        if (pMember && pMember->getImage(static_cast<tag_eimagetype>(1)))
+            pFirst = pMember;
+    }
+    if (!pFirst)
+        pFirst = pSequence->getDataset(0);
+    if (pFirst) {
         oView.field_of_view = 10.0 * pFirst->getFOVForImage(static_cast<tag_eimagetype>(1));
         if (oView.field_of_view == 0.0) {
             logError(QStringLiteral("Analysis3DBase: wrong FOV size in the clickinfo."));

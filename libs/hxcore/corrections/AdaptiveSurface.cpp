@@ -3,6 +3,7 @@
 #include "AdaptiveSurface_p.h"
 #include "CorrectionSupport_p.h"
 
+#include "hxcore/numeric/SingleThreadedBlas.h"
 #include "hxcore/numeric/vtnt_matrix.h"
 
 #include <algorithm>
@@ -20,40 +21,9 @@
 #include <sys/mman.h>
 #endif
 
-// The thread count of OpenBLAS, when that is the BLAS the library runs on (weak: null otherwise).
-extern "C" {
-void openblas_set_num_threads(int) __attribute__((weak));
-int openblas_get_num_threads(void) __attribute__((weak));
-}
-
 namespace hxcorr {
 
 namespace {
-
-/// Runs the small linear solve of the fit on one BLAS thread. A threaded BLAS keeps its workers
-/// spinning for a while after a call; they would compete for the cores with the evaluation of the
-/// surface that follows, for a system of a few hundred unknowns that one thread solves at once.
-class SingleThreadedBlas
-{
-public:
-    SingleThreadedBlas()
-    {
-        if (openblas_get_num_threads && openblas_set_num_threads) {
-            m_previous = openblas_get_num_threads();
-            openblas_set_num_threads(1);
-        }
-    }
-    ~SingleThreadedBlas()
-    {
-        if (m_previous > 0)
-            openblas_set_num_threads(m_previous);
-    }
-    SingleThreadedBlas(const SingleThreadedBlas&) = delete;
-    SingleThreadedBlas& operator=(const SingleThreadedBlas&) = delete;
-
-private:
-    int m_previous = 0;
-};
 
 /// The kernel q log q of a squared distance d2 (in pixels) in the unit-square coordinates of the
 /// fit, where q = scale^2 d2: q (log d2 + 2 log scale); 0 for d2 = 0.
@@ -238,7 +208,7 @@ bool fitMinimumCurvatureSurface(const std::vector<SurfaceSample>& oSamples, int 
     }
     VTNT::Vector<double> c;
     try {
-        const SingleThreadedBlas oneThread;
+        const hxcore::SingleThreadedBlas oneThread;
         c = VTNT::solve(K, r);
     } catch (const std::exception&) {
         return false;

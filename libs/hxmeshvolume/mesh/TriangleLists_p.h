@@ -69,13 +69,32 @@ void build_edge_list(const mesh& m, std::vector<Edge>& out)
     }
 }
 
-/// Positions 0 .. n - 1 sorted (stably) by corner k of the triangle each position names.
+/// Positions 0 .. n - 1 sorted (stably) by corner k of the triangle each position names. Corners
+/// within a range of the order of n are sorted by counting, which gives the stable order in linear
+/// time; other corners (negative or far beyond the triangle count) by a stable comparison sort.
 template <class Index, class TriangleOf>
 void sort_by_corner(std::size_t n, int k, TriangleOf triangleOf, std::vector<Index>& out)
 {
     out.resize(n);
-    std::iota(out.begin(), out.end(), Index(0));
-    std::stable_sort(out.begin(), out.end(), [&](Index a, Index b) { return corner(triangleOf(a), k) < corner(triangleOf(b), k); });
+    int64_t lowest = 0, highest = -1;
+    for (std::size_t i = 0; i < n; ++i) {
+        const int64_t c = corner(triangleOf(static_cast<Index>(i)), k);
+        lowest = i == 0 ? c : std::min(lowest, c);
+        highest = i == 0 ? c : std::max(highest, c);
+    }
+    if (n == 0 || lowest < 0 || static_cast<uint64_t>(highest) > 4 * static_cast<uint64_t>(n) + 1024) {
+        std::iota(out.begin(), out.end(), Index(0));
+        std::stable_sort(out.begin(), out.end(),
+                         [&](Index a, Index b) { return corner(triangleOf(a), k) < corner(triangleOf(b), k); });
+        return;
+    }
+    std::vector<std::size_t> start(static_cast<std::size_t>(highest) + 2, 0);
+    for (std::size_t i = 0; i < n; ++i)
+        ++start[static_cast<std::size_t>(corner(triangleOf(static_cast<Index>(i)), k)) + 1];
+    for (std::size_t c = 1; c < start.size(); ++c)
+        start[c] += start[c - 1];
+    for (std::size_t i = 0; i < n; ++i)
+        out[start[static_cast<std::size_t>(corner(triangleOf(static_cast<Index>(i)), k))]++] = static_cast<Index>(i);
 }
 
 /// The three lists of a mesh's own triangles.

@@ -1,5 +1,8 @@
 #include "hxmeshvolume/mesh/mesh.h"
 
+#include "hxmeshvolume/mesh/Parallel_p.h"
+#include "hxmeshvolume/mesh/VectorMath_p.h"
+
 #include <cmath>
 #include <limits>
 #include <random>
@@ -15,25 +18,15 @@ V sub(const P& a, const P& b) { return V(a.x - b.x, a.y - b.y, a.z - b.z); }
 
 } // namespace
 
-void reduce_to_unit(mesh::_Vector& v)
-{
-    const double l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    if (l > 1e-12) {
-        v.x /= l;
-        v.y /= l;
-        v.z /= l;
-    } else {
-        v = V(0.0, 0.0, 0.0);
-    }
-}
+void reduce_to_unit(mesh::_Vector& v) { detail::unit(v); }
 
 double dot_product(const mesh::_Vector& a, const mesh::_Vector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 mesh::_Vector cross_product(const mesh::_Vector& a, const mesh::_Vector& b, bool normalise)
 {
-    V c(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+    V c = detail::cross(a, b);
     if (normalise)
-        reduce_to_unit(c);
+        detail::unit(c);
     return c;
 }
 
@@ -45,13 +38,7 @@ mesh::_Point get_centroid(const mesh& m, const mesh::_Triangle& t)
     return P((a.x + b.x + c.x) / 3.0, (a.y + b.y + c.y) / 3.0, (a.z + b.z + c.z) / 3.0);
 }
 
-mesh::_Vector get_normal(const mesh& m, const mesh::_Triangle& t)
-{
-    const P& a = m.points[static_cast<std::size_t>(t.t1)];
-    const P& b = m.points[static_cast<std::size_t>(t.t2)];
-    const P& c = m.points[static_cast<std::size_t>(t.t3)];
-    return cross_product(sub(c, a), sub(b, a), true);
-}
+mesh::_Vector get_normal(const mesh& m, const mesh::_Triangle& t) { return detail::normal(m, t); }
 
 bool comp_by_x(const mesh::_Point& a, const mesh::_Point& b) { return a.x < b.x; }
 bool comp_by_y(const mesh::_Point& a, const mesh::_Point& b) { return a.y < b.y; }
@@ -126,10 +113,11 @@ void mesh::clear()
 
 void mesh::calculate_normals()
 {
-    normals.clear();
-    normals.reserve(triangles.size());
-    for (const _Triangle& t : triangles)
-        normals.push_back(get_normal(*this, t));
+    normals.resize(triangles.size());
+    detail::for_ranges(triangles.size(), 16384, [this](std::size_t t0, std::size_t t1) {
+        for (std::size_t i = t0; i < t1; ++i)
+            normals[i] = detail::normal(*this, triangles[i]);
+    });
     calculate_point_normals();
 }
 
@@ -148,14 +136,16 @@ void mesh::calculate_point_normals()
             ++count[static_cast<std::size_t>(k)];
         }
     }
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        if (count[i] > 0) {
-            point_normals[i].x /= count[i];
-            point_normals[i].y /= count[i];
-            point_normals[i].z /= count[i];
+    detail::for_ranges(points.size(), 16384, [&](std::size_t p0, std::size_t p1) {
+        for (std::size_t i = p0; i < p1; ++i) {
+            if (count[i] > 0) {
+                point_normals[i].x /= count[i];
+                point_normals[i].y /= count[i];
+                point_normals[i].z /= count[i];
+            }
+            detail::unit(point_normals[i]);
         }
-        reduce_to_unit(point_normals[i]);
-    }
+    });
 }
 
 void mesh::calculate_bounding_box()

@@ -1,6 +1,7 @@
 // Clean-up, connectivity and orientation of IA3D::mesh.
 #include "hxmeshvolume/mesh/errors.h"
 #include "hxmeshvolume/mesh/mesh.h"
+#include "hxmeshvolume/mesh/VectorMath_p.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,16 +12,20 @@
 
 namespace IA3D {
 
-bool less_point::operator()(std::size_t i, std::size_t j) const
+namespace {
+
+inline bool point_before(const mesh::_Point& a, const mesh::_Point& b)
 {
-    const mesh::_Point& a = m.points[i];
-    const mesh::_Point& b = m.points[j];
     if (a.x != b.x)
         return a.x < b.x;
     if (a.y != b.y)
         return a.y < b.y;
     return a.z < b.z;
 }
+
+} // namespace
+
+bool less_point::operator()(std::size_t i, std::size_t j) const { return point_before(m.points[i], m.points[j]); }
 
 void mesh::refresh()
 {
@@ -51,8 +56,7 @@ void mesh::remove_invalid_triangles()
         const _Point& A = points[static_cast<std::size_t>(t.t1)];
         const _Point& B = points[static_cast<std::size_t>(t.t2)];
         const _Point& C = points[static_cast<std::size_t>(t.t3)];
-        const _Vector c = cross_product(_Vector(B.x - A.x, B.y - A.y, B.z - A.z),
-                                        _Vector(C.x - A.x, C.y - A.y, C.z - A.z), false);
+        const _Vector c = detail::cross(_Vector(B.x - A.x, B.y - A.y, B.z - A.z), _Vector(C.x - A.x, C.y - A.y, C.z - A.z));
         const double l = std::sqrt(c.x * c.x + c.y * c.y + c.z * c.z);
         if (l > 2e-12)
             kept.push_back(t);
@@ -99,7 +103,8 @@ void mesh::remove_same_points()
         return;
     std::vector<std::size_t> order(points.size());
     std::iota(order.begin(), order.end(), std::size_t(0));
-    std::sort(order.begin(), order.end(), less_point(*this));
+    // The order of less_point, compared inline.
+    std::sort(order.begin(), order.end(), [this](std::size_t i, std::size_t j) { return point_before(points[i], points[j]); });
     std::vector<int32_t> index(points.size(), 0);
     std::vector<_Point> kept;
     kept.reserve(points.size());
@@ -150,45 +155,61 @@ void mesh::remove_not_connected_triangles()
     if (points.empty() || triangles.empty())
         return;
     const std::size_t n = points.size();
-    std::vector<std::deque<unsigned long>> pt(n);
-    for (std::size_t i = 0; i < triangles.size(); ++i) {
-        pt[static_cast<std::size_t>(triangles[i].t1)].push_back(i);
-        pt[static_cast<std::size_t>(triangles[i].t2)].push_back(i);
-        pt[static_cast<std::size_t>(triangles[i].t3)].push_back(i);
+    // Each point's triangles in ascending order, as one flat list with a start per point.
+    std::vector<std::size_t> first(n + 1, 0);
+    for (const _Triangle& t : triangles) {
+        ++first[static_cast<std::size_t>(t.t1) + 1];
+        ++first[static_cast<std::size_t>(t.t2) + 1];
+        ++first[static_cast<std::size_t>(t.t3) + 1];
     }
-    std::vector<bool> seen(n, false), best(n, false), region(n, false);
+    for (std::size_t i = 0; i < n; ++i)
+        first[i + 1] += first[i];
+    std::vector<std::size_t> pt(first[n]);
+    {
+        std::vector<std::size_t> fill(first.begin(), first.end() - 1);
+        for (std::size_t i = 0; i < triangles.size(); ++i) {
+            pt[fill[static_cast<std::size_t>(triangles[i].t1)]++] = i;
+            pt[fill[static_cast<std::size_t>(triangles[i].t2)]++] = i;
+            pt[fill[static_cast<std::size_t>(triangles[i].t3)]++] = i;
+        }
+    }
+    std::vector<char> seen(n, 0), best(n, 0), region(n, 0);
     int bestCount = 0;
-    std::vector<std::size_t> bestMembers;
+    std::vector<std::size_t> bestMembers, members, queue;
     std::size_t seed = 0;
     while (seed < n) {
         // The walk of mark_connectivity, recording the region's points so that only they are
-        // visited again (a linear pass however many regions there are).
+        // visited again (a linear pass however many regions there are); the queue is a list read
+        // from its front.
         int count = 0;
-        std::vector<std::size_t> members;
-        std::queue<std::size_t> queue;
-        queue.push(seed);
-        while (!queue.empty()) {
-            const std::size_t d = queue.front();
-            queue.pop();
+        members.clear();
+        queue.clear();
+        queue.push_back(seed);
+        for (std::size_t head = 0; head < queue.size(); ++head) {
+            if (head >= 4096 && 2 * head >= queue.size()) {
+                queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(head));
+                head = 0;
+            }
+            const std::size_t d = queue[head];
             if (region[d])
                 continue;
-            region[d] = true;
+            region[d] = 1;
             ++count;
             members.push_back(d);
-            for (unsigned long ti : pt[d]) {
-                const _Triangle& t = triangles[ti];
+            for (std::size_t at = first[d]; at < first[d + 1]; ++at) {
+                const _Triangle& t = triangles[pt[at]];
                 for (int32_t c : {t.t1, t.t2, t.t3})
                     if (static_cast<std::size_t>(c) != d && !region.at(static_cast<std::size_t>(c)))
-                        queue.push(static_cast<std::size_t>(c));
+                        queue.push_back(static_cast<std::size_t>(c));
             }
+        }
+        for (std::size_t i : members) {
+            seen[i] = 1;
+            region[i] = 0;
         }
         if (count > bestCount) {
             bestCount = count;
-            bestMembers = members;
-        }
-        for (std::size_t i : members) {
-            seen[i] = true;
-            region[i] = false;
+            bestMembers.swap(members);
         }
         while (seed < n && seen[seed])
             ++seed;
@@ -196,7 +217,7 @@ void mesh::remove_not_connected_triangles()
     if (static_cast<std::size_t>(bestCount) == n)
         return;
     for (std::size_t i : bestMembers)
-        best[i] = true;
+        best[i] = 1;
     std::vector<int32_t> index(n, -1);
     std::vector<_Point> newPoints;
     for (std::size_t i = 0; i < n; ++i)
@@ -209,7 +230,8 @@ void mesh::remove_not_connected_triangles()
     for (std::size_t k = 0; k < n; ++k) {
         if (!best[k])
             continue;
-        for (unsigned long ti : pt[k]) {
+        for (std::size_t at = first[k]; at < first[k + 1]; ++at) {
+            const std::size_t ti = pt[at];
             if (copied[ti])
                 continue;
             copied[ti] = 1;

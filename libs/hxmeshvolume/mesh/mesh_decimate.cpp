@@ -1,5 +1,6 @@
 #include "hxmeshvolume/mesh/mesh_decimate.h"
 
+#include "hxmeshvolume/mesh/Parallel_p.h"
 #include "hxmeshvolume/mesh/TriangleLists_p.h"
 #include "hxmeshvolume/mesh/errors.h"
 
@@ -12,40 +13,260 @@
 
 namespace IA3D {
 
-void get_plane(const mesh& m, const mesh::_Triangle& t, double& a, double& b, double& c, double& d)
+namespace {
+
+/// The unit normal (a, b, c) and offset d of the plane through P1, P2, P3, with the arithmetic of
+/// the toolkit's cross product.
+inline void plane_of(const mesh::_Point& P1, const mesh::_Point& P2, const mesh::_Point& P3, double p[4])
 {
-    const mesh::_Point& P1 = m.points[static_cast<std::size_t>(t.t1)];
-    const mesh::_Point& P2 = m.points[static_cast<std::size_t>(t.t2)];
-    const mesh::_Point& P3 = m.points[static_cast<std::size_t>(t.t3)];
-    mesh::_Vector n = cross_product(mesh::_Vector(P2.x - P1.x, P2.y - P1.y, P2.z - P1.z),
-                                    mesh::_Vector(P3.x - P2.x, P3.y - P2.y, P3.z - P2.z), false);
-    const double l = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-    if (l > 1e-12)
-        n = mesh::_Vector(n.x / l, n.y / l, n.z / l);
-    else
-        n = mesh::_Vector(0.0, 0.0, 0.0);
-    a = n.x;
-    b = n.y;
-    c = n.z;
-    d = -(a * P1.x + b * P1.y + c * P1.z);
+    const double ux = P2.x - P1.x, uy = P2.y - P1.y, uz = P2.z - P1.z;
+    const double vx = P3.x - P2.x, vy = P3.y - P2.y, vz = P3.z - P2.z;
+    double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+    const double l = std::sqrt(nx * nx + ny * ny + nz * nz);
+    if (l > 1e-12) {
+        nx = nx / l;
+        ny = ny / l;
+        nz = nz / l;
+    } else {
+        nx = ny = nz = 0.0;
+    }
+    p[0] = nx;
+    p[1] = ny;
+    p[2] = nz;
+    p[3] = -(nx * P1.x + ny * P1.y + nz * P1.z);
 }
 
-double calc_cost(const mesh::_Point& p, const std::vector<double>& Q)
+/// vᵀ Q v with v = (x, y, z, 1), summed row by row.
+inline double quadric_error(const mesh::_Point& p, const double* Q)
 {
     const double v[4] = {p.x, p.y, p.z, 1.0};
     double e = 0.0;
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
-            e += v[i] * Q[static_cast<std::size_t>(4 * i + j)] * v[j];
+            e += v[i] * Q[4 * i + j] * v[j];
     return e;
 }
+
+using double2 = double __attribute__((vector_size(16)));
+
+/// quadric_error of a, b and m at once: a and b side by side in the two lanes of a vector, each
+/// lane with the operations of quadric_error in its order.
+inline void three_errors(const mesh::_Point& a, const mesh::_Point& b, const mesh::_Point& m, const double* Q,
+                         double& ea, double& eb, double& em)
+{
+    const double2 v[4] = {{a.x, b.x}, {a.y, b.y}, {a.z, b.z}, {1.0, 1.0}};
+    const double w[4] = {m.x, m.y, m.z, 1.0};
+    double2 e = {0.0, 0.0};
+    double f = 0.0;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            const double q = Q[4 * i + j];
+            e += v[i] * q * v[j];
+            f += w[i] * q * w[j];
+        }
+    ea = e[0];
+    eb = e[1];
+    em = f;
+}
+
+/// The heap's order: the smaller error first, the earlier pair on equal errors.
+inline bool before(double costA, int indexA, double costB, int indexB)
+{
+    return costA != costB ? costA < costB : indexA < indexB;
+}
+
+inline void prefetch(const void* p) { __builtin_prefetch(p); }
+
+inline double heap_cost(double c) { return std::isnan(c) ? std::numeric_limits<double>::infinity() : c; }
+
+} // namespace
+
+/// The heap has four children per node, and the four children of a node fill one 64-byte group:
+/// node j is entry j + 3 of the groups, its children 4j + 1 .. 4j + 4 are the whole group j + 1.
+struct mesh_decimate::Index {
+    struct Entry {
+        double cost;  ///< the pair's error, infinity for one that is not a number
+        int index;
+    };
+    struct alignas(64) Group {
+        Entry entries[4];
+    };
+
+    std::vector<Group> groups;
+    std::size_t size = 0;
+    std::vector<int> pos;  ///< each pair's node in the heap, -1 when it is not there
+    /// For a pair that joins the same two points as an earlier live pair, that pair (which alone is
+    /// in the heap and refreshed); -1 otherwise.
+    std::vector<int> leader;
+
+    /// Each point's pairs: a run of `pool` per point, moved to the end of the pool when it outgrows
+    /// its room.
+    std::vector<int> pool;
+    std::vector<uint32_t> first, count, room;
+
+    std::vector<mesh::_Point> beforeNoise;
+    std::vector<char> moved;
+    /// decimate is contracting: the live pairs' quadrics are written to their records at the end.
+    bool deferQ = false;
+    std::vector<std::pair<int, int>> others;  ///< a step's other ends with their first pair
+
+    bool active(std::size_t pairCount) const { return !pos.empty() && pos.size() == pairCount; }
+    bool listed(std::size_t pointCount) const { return !first.empty() && first.size() == pointCount; }
+
+    Entry* entries() { return groups.front().entries + 3; }
+
+    void place(std::size_t at, Entry e)
+    {
+        entries()[at] = e;
+        pos[static_cast<std::size_t>(e.index)] = static_cast<int>(at);
+    }
+    void siftUp(std::size_t at, Entry e)
+    {
+        const Entry* h = entries();
+        while (at > 0) {
+            const std::size_t parent = (at - 1) / 4;
+            const Entry p = h[parent];
+            if (!before(e.cost, e.index, p.cost, p.index))
+                break;
+            place(at, p);
+            at = parent;
+        }
+        place(at, e);
+    }
+    void siftDown(std::size_t at, Entry e)
+    {
+        const Entry* h = entries();
+        for (;;) {
+            const std::size_t child0 = 4 * at + 1;
+            if (child0 >= size)
+                break;
+            const std::size_t end = std::min(child0 + 4, size);
+            std::size_t child = child0;
+            for (std::size_t c = child0 + 1; c < end; ++c)
+                if (before(h[c].cost, h[c].index, h[child].cost, h[child].index))
+                    child = c;
+            const Entry c = h[child];
+            if (!before(c.cost, c.index, e.cost, e.index))
+                break;
+            place(at, c);
+            at = child;
+        }
+        place(at, e);
+    }
+    void move(std::size_t at, Entry e)
+    {
+        const Entry* h = entries();
+        if (at > 0 && before(e.cost, e.index, h[(at - 1) / 4].cost, h[(at - 1) / 4].index))
+            siftUp(at, e);
+        else
+            siftDown(at, e);
+    }
+    /// A heap of \a n pairs whose entries the caller writes in list order, then calls order.
+    void start(std::size_t n)
+    {
+        pos.resize(n);
+        std::iota(pos.begin(), pos.end(), 0);
+        leader.assign(n, -1);
+        groups.assign((n + 3) / 4 + 1, Group{});
+        size = n;
+    }
+    void order()
+    {
+        Entry* h = entries();
+        for (std::size_t at = size > 1 ? (size - 2) / 4 + 1 : 0; at-- > 0;)
+            siftDown(at, h[at]);
+    }
+    /// The pair's new error.
+    void update(int k, double cost)
+    {
+        const int at = pos[static_cast<std::size_t>(k)];
+        if (at >= 0)
+            move(static_cast<std::size_t>(at), Entry{heap_cost(cost), k});
+    }
+    void remove(int k)
+    {
+        const int at = pos[static_cast<std::size_t>(k)];
+        if (at < 0)
+            return;
+        pos[static_cast<std::size_t>(k)] = -1;
+        --size;
+        if (static_cast<std::size_t>(at) != size)
+            move(static_cast<std::size_t>(at), entries()[size]);
+    }
+
+    int* list(int p) { return pool.data() + first[static_cast<std::size_t>(p)]; }
+    /// Appends \a k to point p's pairs.
+    void append(int p, int k)
+    {
+        const std::size_t i = static_cast<std::size_t>(p);
+        if (count[i] == room[i]) {
+            const uint32_t grown = std::max<uint32_t>(4, 2 * room[i]);
+            const std::size_t at = pool.size();
+            pool.resize(at + grown);
+            std::copy(pool.begin() + first[i], pool.begin() + first[i] + count[i], pool.begin() + static_cast<std::ptrdiff_t>(at));
+            first[i] = static_cast<uint32_t>(at);
+            room[i] = grown;
+        }
+        pool[first[i] + count[i]++] = k;
+    }
+};
+
+mesh_decimate::~mesh_decimate() = default;
+
+mesh_decimate::Index& mesh_decimate::index() { return *m_index; }
+
+namespace {
+
+/// The pair's quadric, new position and cost from its ends; the quadric goes into the record
+/// only with \a storeQ.
+inline void pair_data(mesh_decimate::_PairData& pr, const std::vector<mesh_decimate::_PointData>& point_data,
+                      const std::vector<mesh::_Point>& points, bool storeQ)
+{
+    const double* q1 = point_data[static_cast<std::size_t>(pr.p1)].Q.data();
+    const double* q2 = point_data[static_cast<std::size_t>(pr.p2)].Q.data();
+    double Q[16];
+    for (std::size_t i = 0; i < 16; ++i)
+        Q[i] = q1[i] + q2[i];
+    if (storeQ)
+        std::copy(Q, Q + 16, pr.Q.begin());
+    const mesh::_Point& a = points[static_cast<std::size_t>(pr.p1)];
+    const mesh::_Point& b = points[static_cast<std::size_t>(pr.p2)];
+    const mesh::_Point mid((a.x + b.x) / 2.0, (a.y + b.y) / 2.0, (a.z + b.z) / 2.0);
+    double c1, c2, c3;
+    three_errors(a, b, mid, Q, c1, c2, c3);
+    if (c1 < c2 && c1 < c3) {
+        pr.cost = c1;
+        pr.new_position = a;
+    } else if (c2 < c1 && c2 < c3) {
+        pr.cost = c2;
+        pr.new_position = b;
+    } else {
+        pr.cost = c3;
+        pr.new_position = mid;
+    }
+}
+
+} // namespace
+
+void get_plane(const mesh& m, const mesh::_Triangle& t, double& a, double& b, double& c, double& d)
+{
+    double p[4];
+    plane_of(m.points[static_cast<std::size_t>(t.t1)], m.points[static_cast<std::size_t>(t.t2)],
+             m.points[static_cast<std::size_t>(t.t3)], p);
+    a = p[0];
+    b = p[1];
+    c = p[2];
+    d = p[3];
+}
+
+double calc_cost(const mesh::_Point& p, const std::array<double, 16>& Q) { return quadric_error(p, Q.data()); }
 
 bool pred_pair_data(const mesh_decimate::_PairData& x, const mesh_decimate::_PairData& y)
 {
     return !x.removed && (y.removed || x.cost < y.cost);
 }
 
-mesh_decimate::mesh_decimate(mesh& m, bool noise) : surface(m), with_noise(noise)
+mesh_decimate::mesh_decimate(mesh& m, bool noise) : surface(m), with_noise(noise), m_index(std::make_unique<Index>())
 {
     if (noise) {
         noisy_copy = m;
@@ -61,38 +282,78 @@ void mesh_decimate::find_neighbours()
     detail::sort_triangles_by_corners(surface, triangles_by_t1, triangles_by_t2, triangles_by_t3);
     const auto& tr = surface.triangles;
     point_data.resize(surface.points.size());
+    const std::size_t np = point_data.size();
+    auto pointOf = [&tr](int li, int ti) {
+        const mesh::_Triangle& t = tr[static_cast<std::size_t>(ti)];
+        return li == 0 ? t.t1 : (li == 1 ? t.t2 : t.t3);
+    };
     // The sorted lists are walked once each: the run of point i in a list follows the runs of the
-    // smaller indices.
+    // smaller indices, so each range of points reads one stretch of every list.
     const std::vector<int>* lists[3] = {&triangles_by_t1, &triangles_by_t2, &triangles_by_t3};
-    for (int li = 0; li < 3; ++li) {
-        for (int ti : *lists[li]) {
-            const mesh::_Triangle& t = tr[static_cast<std::size_t>(ti)];
-            const int32_t p = li == 0 ? t.t1 : (li == 1 ? t.t2 : t.t3);
-            if (p >= 0 && static_cast<std::size_t>(p) < point_data.size())
-                point_data[static_cast<std::size_t>(p)].incident.push_back(ti);
+    detail::for_ranges(np, 4096, [&](std::size_t p0, std::size_t p1) {
+        std::pair<std::size_t, std::size_t> stretch[3];
+        std::vector<int> count(p1 - p0, 0);
+        for (int li = 0; li < 3; ++li) {
+            const std::vector<int>& list = *lists[li];
+            auto key = [&](int ti) { return pointOf(li, ti); };
+            const auto lo = std::partition_point(list.begin(), list.end(), [&](int ti) { return key(ti) < static_cast<int64_t>(p0); });
+            const auto hi = std::partition_point(lo, list.end(), [&](int ti) { return key(ti) < static_cast<int64_t>(p1); });
+            stretch[li] = {static_cast<std::size_t>(lo - list.begin()), static_cast<std::size_t>(hi - list.begin())};
+            for (auto it = lo; it != hi; ++it)
+                ++count[static_cast<std::size_t>(key(*it)) - p0];
         }
-    }
+        // Each list gets its final size at once.
+        for (std::size_t i = p0; i < p1; ++i)
+            point_data[i].incident.reserve(point_data[i].incident.size() + static_cast<std::size_t>(count[i - p0]));
+        for (int li = 0; li < 3; ++li)
+            for (std::size_t at = stretch[li].first; at < stretch[li].second; ++at) {
+                const int ti = (*lists[li])[at];
+                point_data[static_cast<std::size_t>(pointOf(li, ti))].incident.push_back(ti);
+            }
+    });
 }
 
 void mesh_decimate::calculateQ()
 {
-    for (_PointData& pd : point_data)
-        for (int ti : pd.incident) {
-            double p[4];
-            get_plane(surface, surface.triangles[static_cast<std::size_t>(ti)], p[0], p[1], p[2], p[3]);
-            for (int i = 0; i < 4; ++i)
-                for (int j = 0; j < 4; ++j)
-                    pd.Q[static_cast<std::size_t>(4 * i + j)] += p[i] * p[j];
+    // Each triangle's plane once; a triangle naming a point outside the mesh has none.
+    const std::size_t N = surface.triangles.size(), np = surface.points.size();
+    std::vector<std::array<double, 4>> planes(N);
+    detail::for_ranges(N, 8192, [&](std::size_t t0, std::size_t t1) {
+        for (std::size_t ti = t0; ti < t1; ++ti) {
+            const mesh::_Triangle& t = surface.triangles[ti];
+            if (t.t1 < 0 || t.t2 < 0 || t.t3 < 0 || static_cast<std::size_t>(t.t1) >= np ||
+                static_cast<std::size_t>(t.t2) >= np || static_cast<std::size_t>(t.t3) >= np) {
+                planes[ti] = {0.0, 0.0, 0.0, 0.0};
+                continue;
+            }
+            plane_of(surface.points[static_cast<std::size_t>(t.t1)], surface.points[static_cast<std::size_t>(t.t2)],
+                     surface.points[static_cast<std::size_t>(t.t3)], planes[ti].data());
         }
+    });
+    detail::for_ranges(point_data.size(), 4096, [&](std::size_t p0, std::size_t p1) {
+        for (std::size_t pi = p0; pi < p1; ++pi) {
+            _PointData& pd = point_data[pi];
+            for (int ti : pd.incident) {
+                const double* p = planes[static_cast<std::size_t>(ti)].data();
+                for (int i = 0; i < 4; ++i)
+                    for (int j = 0; j < 4; ++j)
+                        pd.Q[static_cast<std::size_t>(4 * i + j)] += p[i] * p[j];
+            }
+        }
+    });
 }
 
 void mesh_decimate::select_pairs(double t)
 {
+    Index& x = index();
     if (with_noise) {
-        m_beforeNoise = surface.points;
+        x.beforeNoise = surface.points;
         surface = noisy_copy;
     }
     pairs.clear();
+    std::vector<mesh::_Point> beforeNoise = std::move(x.beforeNoise);
+    x = Index();
+    x.beforeNoise = std::move(beforeNoise);
     const std::size_t n = surface.points.size();
     // Points closer than t: a hash grid of cell t (only when t > 0).
     std::unordered_map<uint64_t, std::vector<int>> cells;
@@ -109,15 +370,19 @@ void mesh_decimate::select_pairs(double t)
             if (finite(p) && std::fabs(p.x / t) < 1e6 && std::fabs(p.y / t) < 1e6 && std::fabs(p.z / t) < 1e6)
                 cells[cellKey(cellOf(p.x), cellOf(p.y), cellOf(p.z))].push_back(static_cast<int>(i));
         }
+    // A closed surface has about three edges per point.
+    pairs.reserve(3 * std::min(n, surface.triangles.size()) + 16);
+    std::vector<int> perPoint(n, 0);
     std::vector<int> cand;
     for (std::size_t i = 0; i < n; ++i) {
         cand.clear();
-        for (int ti : point_data.size() > i ? point_data[i].incident : std::vector<int>()) {
-            const mesh::_Triangle& tr = surface.triangles[static_cast<std::size_t>(ti)];
-            for (int32_t j : {tr.t1, tr.t2, tr.t3})
-                if (j > static_cast<int32_t>(i))
-                    cand.push_back(j);
-        }
+        if (i < point_data.size())
+            for (int ti : point_data[i].incident) {
+                const mesh::_Triangle& tr = surface.triangles[static_cast<std::size_t>(ti)];
+                for (int32_t j : {tr.t1, tr.t2, tr.t3})
+                    if (j > static_cast<int32_t>(i))
+                        cand.push_back(j);
+            }
         const mesh::_Point& p = surface.points[i];
         if (byDistance && finite(p) && std::fabs(p.x / t) < 1e6 && std::fabs(p.y / t) < 1e6 && std::fabs(p.z / t) < 1e6) {
             const long cx = cellOf(p.x), cy = cellOf(p.y), cz = cellOf(p.z);
@@ -140,73 +405,76 @@ void mesh_decimate::select_pairs(double t)
         std::sort(cand.begin(), cand.end());
         cand.erase(std::unique(cand.begin(), cand.end()), cand.end());
         for (int j : cand) {
-            _PairData pd;
-            pd.p1 = static_cast<int>(i);
-            pd.p2 = j;
-            pairs.push_back(pd);
+            pairs.emplace_back();
+            pairs.back().p1 = static_cast<int>(i);
+            pairs.back().p2 = j;
+            ++perPoint[i];
+            ++perPoint[static_cast<std::size_t>(j)];
         }
     }
-    m_pairsOf.assign(n, {});
-    m_version.assign(pairs.size(), 0);
-    m_heap.clear();
-    m_moved.assign(n, 0);
-    for (std::size_t k = 0; k < pairs.size(); ++k) {
-        m_pairsOf[static_cast<std::size_t>(pairs[k].p1)].push_back(static_cast<int>(k));
-        m_pairsOf[static_cast<std::size_t>(pairs[k].p2)].push_back(static_cast<int>(k));
-        calc_pair_data(static_cast<int>(k));
+    x.first.resize(n);
+    x.count.assign(n, 0);
+    x.room.resize(n);
+    uint32_t at = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        x.first[i] = at;
+        x.room[i] = static_cast<uint32_t>(perPoint[i]);
+        at += x.room[i];
     }
+    x.pool.resize(at);
+    x.moved.assign(n, 0);
+    for (std::size_t k = 0; k < pairs.size(); ++k) {
+        x.pool[x.first[static_cast<std::size_t>(pairs[k].p1)] + x.count[static_cast<std::size_t>(pairs[k].p1)]++] = static_cast<int>(k);
+        x.pool[x.first[static_cast<std::size_t>(pairs[k].p2)] + x.count[static_cast<std::size_t>(pairs[k].p2)]++] = static_cast<int>(k);
+    }
+    // Every pair is live: the heap starts as the list itself, then is ordered.
+    x.start(pairs.size());
+    detail::for_ranges(pairs.size(), 8192, [&](std::size_t k0, std::size_t k1) {
+        for (std::size_t k = k0; k < k1; ++k) {
+            pair_data(pairs[k], point_data, surface.points, true);
+            x.entries()[k] = Index::Entry{heap_cost(pairs[k].cost), static_cast<int>(k)};
+        }
+    });
+    x.order();
 }
 
 void mesh_decimate::calc_pair_data(int k)
 {
     _PairData& pr = pairs[static_cast<std::size_t>(k)];
-    const std::vector<double>& q1 = point_data[static_cast<std::size_t>(pr.p1)].Q;
-    const std::vector<double>& q2 = point_data[static_cast<std::size_t>(pr.p2)].Q;
-    for (std::size_t i = 0; i < 16; ++i)
-        pr.Q[i] = q1[i] + q2[i];
-    const mesh::_Point& a = surface.points[static_cast<std::size_t>(pr.p1)];
-    const mesh::_Point& b = surface.points[static_cast<std::size_t>(pr.p2)];
-    const mesh::_Point mid((a.x + b.x) / 2.0, (a.y + b.y) / 2.0, (a.z + b.z) / 2.0);
-    const double c1 = calc_cost(a, pr.Q), c2 = calc_cost(b, pr.Q), c3 = calc_cost(mid, pr.Q);
-    if (c1 < c2 && c1 < c3) {
-        pr.cost = c1;
-        pr.new_position = a;
-    } else if (c2 < c1 && c2 < c3) {
-        pr.cost = c2;
-        pr.new_position = b;
-    } else {
-        pr.cost = c3;
-        pr.new_position = mid;
-    }
-    if (static_cast<std::size_t>(k) < m_version.size()) {
-        ++m_version[static_cast<std::size_t>(k)];
-        push(k);
-    }
-}
-
-void mesh_decimate::push(int k)
-{
-    const double c = pairs[static_cast<std::size_t>(k)].cost;
-    // An error that is not a number sorts last.
-    m_heap.push_back(HeapEntry{std::isnan(c) ? std::numeric_limits<double>::infinity() : c, k,
-                               m_version[static_cast<std::size_t>(k)]});
-    std::push_heap(m_heap.begin(), m_heap.end(), [](const HeapEntry& x, const HeapEntry& y) {
-        return x.cost != y.cost ? x.cost > y.cost : x.index > y.index;
-    });
+    pair_data(pr, point_data, surface.points, true);
+    Index& x = index();
+    if (x.active(pairs.size()))
+        x.update(k, pr.cost);
 }
 
 void mesh_decimate::contract_pair(_PairData& pair)
 {
+    Index& x = index();
     const int b = pair.p1, a = pair.p2;
     pair.removed = true;
+    const bool heap = x.active(pairs.size());
+    const bool indexed = x.listed(surface.points.size());
+    if (heap && &pair >= pairs.data() && &pair < pairs.data() + pairs.size())
+        x.remove(static_cast<int>(&pair - pairs.data()));
     surface.points[static_cast<std::size_t>(a)] = pair.new_position;
     surface.points[static_cast<std::size_t>(b)] = pair.new_position;
-    if (static_cast<std::size_t>(a) < m_moved.size()) {
-        m_moved[static_cast<std::size_t>(a)] = 1;
-        m_moved[static_cast<std::size_t>(b)] = 1;
+    if (static_cast<std::size_t>(a) < x.moved.size()) {
+        x.moved[static_cast<std::size_t>(a)] = 1;
+        x.moved[static_cast<std::size_t>(b)] = 1;
     }
     _PointData& pa = point_data[static_cast<std::size_t>(a)];
     _PointData& pb = point_data[static_cast<std::size_t>(b)];
+    if (indexed) {
+        // The records this step reads lie apart in memory: their loads are started together.
+        for (int p : {a, b})
+            for (const int *k = x.list(p), *end = k + x.count[static_cast<std::size_t>(p)]; k != end; ++k) {
+                const _PairData* r = &pairs[static_cast<std::size_t>(*k)];
+                prefetch(r);
+                prefetch(&r->removed);
+            }
+        for (int ti : pa.incident)
+            prefetch(&surface.triangles[static_cast<std::size_t>(ti)]);
+    }
     for (int ti : pa.incident) {
         mesh::_Triangle& t = surface.triangles[static_cast<std::size_t>(ti)];
         if (t.t1 == a)
@@ -218,8 +486,16 @@ void mesh_decimate::contract_pair(_PairData& pair)
     }
     pb.incident.insert(pb.incident.end(), pa.incident.begin(), pa.incident.end());
     pa.incident.clear();
+    // While decimate runs, a live pair's quadric is the sum of its ends' and is written to its
+    // record only when the pair leaves the list (here) or when decimate ends.
+    if (x.deferQ) {
+        const double* qa = pa.Q.data();
+        const double* qb = pb.Q.data();
+        for (std::size_t i = 0; i < 16; ++i)
+            pair.Q[i] = qb[i] + qa[i];
+    }
     pb.Q = pair.Q;
-    if (m_pairsOf.size() != surface.points.size()) {
+    if (!indexed) {
         // Pairs made by another route than select_pairs: rename with a scan of the whole list.
         for (_PairData& p : pairs) {
             if (p.p1 == a)
@@ -234,53 +510,132 @@ void mesh_decimate::contract_pair(_PairData& pair)
                 calc_pair_data(static_cast<int>(k));
         return;
     }
-    std::vector<int>& la = m_pairsOf[static_cast<std::size_t>(a)];
-    std::vector<int>& lb = m_pairsOf[static_cast<std::size_t>(b)];
-    for (int k : la) {
+    // b's list takes a's pairs renamed to b, then keeps only the live ones (renaming can end a
+    // pair that b's list holds too: another pair of a and b).
+    const uint32_t na = x.count[static_cast<std::size_t>(a)];
+    x.count[static_cast<std::size_t>(a)] = 0;
+    for (uint32_t i = 0; i < na; ++i) {
+        const int k = x.list(a)[i];
         _PairData& p = pairs[static_cast<std::size_t>(k)];
         if (p.p1 == a)
             p.p1 = b;
         if (p.p2 == a)
             p.p2 = b;
-        if (p.p1 == p.p2)
+        if (p.p1 == p.p2 && !p.removed) {
+            // Another pair of the same two points: it was always refreshed with the contracted
+            // one, so its last data are the contracted one's.
             p.removed = true;
-        else
-            lb.push_back(k);
+            p.cost = pair.cost;
+            p.new_position = pair.new_position;
+            p.Q = pair.Q;
+            if (heap)
+                x.remove(k);
+        }
+        if (!p.removed)
+            x.append(b, k);
     }
-    la.clear();
-    la.shrink_to_fit();
-    std::sort(lb.begin(), lb.end());
-    lb.erase(std::unique(lb.begin(), lb.end()), lb.end());
-    lb.erase(std::remove_if(lb.begin(), lb.end(), [&](int k) { return pairs[static_cast<std::size_t>(k)].removed; }), lb.end());
-    for (int k : lb)
-        calc_pair_data(k);
+    int* lb = x.list(b);
+    int* end = std::remove_if(lb, lb + x.count[static_cast<std::size_t>(b)],
+                              [&](int k) { return pairs[static_cast<std::size_t>(k)].removed; });
+    std::sort(lb, end);
+    end = std::unique(lb, end);
+    x.count[static_cast<std::size_t>(b)] = static_cast<uint32_t>(end - lb);
+    if (!heap) {
+        for (int* k = lb; k != end; ++k)
+            calc_pair_data(*k);
+        return;
+    }
+    // Pairs of b that join it to the same point (a's pair to a common neighbour and b's own) keep
+    // equal data for as long as they live, and the earliest of them always comes first: only it
+    // stays in the heap and is refreshed; the others follow it.
+    x.others.clear();
+    for (int* pk = lb; pk != end; ++pk) {
+        const int k = *pk;
+        const _PairData& p = pairs[static_cast<std::size_t>(k)];
+        const int other = p.p1 == b ? p.p2 : p.p1;
+        int leader = -1;
+        for (const auto& o : x.others)
+            if (o.first == other) {
+                leader = o.second;
+                break;
+            }
+        if (leader < 0) {
+            x.others.emplace_back(other, k);
+            const _PointData& q = point_data[static_cast<std::size_t>(other)];
+            prefetch(q.Q.data());
+            prefetch(q.Q.data() + 8);
+            prefetch(&surface.points[static_cast<std::size_t>(other)]);
+            prefetch(&x.entries()[x.pos[static_cast<std::size_t>(k)]]);
+        } else if (x.leader[static_cast<std::size_t>(k)] < 0) {
+            x.remove(k);
+            x.leader[static_cast<std::size_t>(k)] = leader;
+        }
+    }
+    for (const auto& o : x.others) {
+        _PairData& p = pairs[static_cast<std::size_t>(o.second)];
+        pair_data(p, point_data, surface.points, !x.deferQ);
+        x.update(o.second, p.cost);
+    }
+    if (!x.deferQ)
+        for (int* pk = lb; pk != end; ++pk)
+            followLeader(*pk);
+}
+
+void mesh_decimate::followLeader(int k)
+{
+    Index& x = index();
+    int leader = x.leader[static_cast<std::size_t>(k)];
+    if (leader < 0 || pairs[static_cast<std::size_t>(k)].removed)
+        return;
+    while (x.leader[static_cast<std::size_t>(leader)] >= 0)
+        leader = x.leader[static_cast<std::size_t>(leader)];
+    x.leader[static_cast<std::size_t>(k)] = leader;
+    _PairData& p = pairs[static_cast<std::size_t>(k)];
+    const _PairData& l = pairs[static_cast<std::size_t>(leader)];
+    p.cost = l.cost;
+    p.new_position = l.new_position;
+    p.Q = l.Q;
 }
 
 void mesh_decimate::decimate(int n)
 {
-    const auto later = [](const HeapEntry& x, const HeapEntry& y) {
-        return x.cost != y.cost ? x.cost > y.cost : x.index > y.index;
-    };
-    for (int step = 0; step < n; ++step) {
-        int chosen = -1;
-        while (!m_heap.empty()) {
-            const HeapEntry top = m_heap.front();
-            std::pop_heap(m_heap.begin(), m_heap.end(), later);
-            m_heap.pop_back();
-            const std::size_t k = static_cast<std::size_t>(top.index);
-            if (!pairs[k].removed && top.version == m_version[k]) {
-                chosen = top.index;
-                break;
+    Index& x = index();
+    if (x.active(pairs.size())) {
+        x.deferQ = true;
+        for (int step = 0; step < n && x.size > 0; ++step)
+            contract_pair(pairs[static_cast<std::size_t>(x.entries()[0].index)]);
+        x.deferQ = false;
+        for (std::size_t k = 0; k < pairs.size(); ++k) {
+            _PairData& pr = pairs[k];
+            if (pr.removed)
+                continue;
+            if (x.leader[k] < 0) {
+                const double* q1 = point_data[static_cast<std::size_t>(pr.p1)].Q.data();
+                const double* q2 = point_data[static_cast<std::size_t>(pr.p2)].Q.data();
+                for (std::size_t i = 0; i < 16; ++i)
+                    pr.Q[i] = q1[i] + q2[i];
+            } else {
+                // A leader comes earlier in the list: its record is already complete.
+                followLeader(static_cast<int>(k));
             }
         }
-        if (chosen < 0)
-            break;
-        contract_pair(pairs[static_cast<std::size_t>(chosen)]);
+    } else {
+        // Pairs made by another route: the first pair of least error by a scan of the list.
+        for (int step = 0; step < n; ++step) {
+            int best = -1;
+            for (std::size_t k = 0; k < pairs.size(); ++k)
+                if (!pairs[k].removed &&
+                    (best < 0 || heap_cost(pairs[k].cost) < heap_cost(pairs[static_cast<std::size_t>(best)].cost)))
+                    best = static_cast<int>(k);
+            if (best < 0)
+                break;
+            contract_pair(pairs[static_cast<std::size_t>(best)]);
+        }
     }
-    if (!m_beforeNoise.empty() && m_beforeNoise.size() == surface.points.size())
+    if (!x.beforeNoise.empty() && x.beforeNoise.size() == surface.points.size())
         for (std::size_t i = 0; i < surface.points.size(); ++i)
-            if (!m_moved[i])
-                surface.points[i] = m_beforeNoise[i];
+            if (!x.moved[i])
+                surface.points[i] = x.beforeNoise[i];
 }
 
 } // namespace IA3D

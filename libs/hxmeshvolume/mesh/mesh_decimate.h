@@ -9,14 +9,18 @@
 /// bound mesh keeps all its points and triangles: merged-away points are no longer used and
 /// collapsed triangles name a point twice, for the caller's clean-up. With noise, z is shaken by
 /// less than 0.2 to break ties between equal errors, and every point that no contraction moved
-/// takes back its position at the end. A pair index keyed by error and list position and per-point
-/// pair lists make each step local, with the result of a full scan.
+/// takes back its position at the end. A heap of the live pairs keyed by error and list position
+/// (each pair at most once, moved when its error changes) and per-point pair lists make each step
+/// local, with the result of a full scan; of several pairs that join the same two points only the
+/// earliest is in the heap, the others take its data.
 
 #include "hxmeshvolume_export.h"
 
 #include "hxmeshvolume/mesh/mesh.h"
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace IA3D {
@@ -25,18 +29,21 @@ class HXMESHVOLUME_EXPORT mesh_decimate {
 public:
     struct _PointData {
         std::vector<int> incident;
-        std::vector<double> Q = std::vector<double>(16, 0.0);
+        std::array<double, 16> Q{};
     };
     struct _PairData {
         int p1 = 0;
         int p2 = 0;
         double cost = 0.0;
-        std::vector<double> Q = std::vector<double>(16, 0.0);
+        std::array<double, 16> Q{};
         mesh::_Point new_position;
         bool removed = false;
     };
 
     mesh_decimate(mesh& m, bool noise);
+    ~mesh_decimate();
+    mesh_decimate(const mesh_decimate&) = delete;
+    mesh_decimate& operator=(const mesh_decimate&) = delete;
 
     void find_neighbours();
     void calculateQ();
@@ -53,21 +60,18 @@ public:
     std::vector<_PairData> pairs;
 
 private:
-    void push(int k);
-    struct HeapEntry {
-        double cost;
-        int index;
-        uint32_t version;
-    };
-    std::vector<HeapEntry> m_heap;
-    std::vector<uint32_t> m_version;
-    std::vector<std::vector<int>> m_pairsOf;
-    std::vector<mesh::_Point> m_beforeNoise;
-    std::vector<char> m_moved;
+    /// The index of the pairs that select_pairs builds: the heap of the live pairs, each point's
+    /// pairs, and the state of the noise road.
+    struct Index;
+    Index& index();
+    /// Gives a live pair that follows an earlier pair of the same two points that pair's cost, new
+    /// position and quadric.
+    void followLeader(int k);
+    std::unique_ptr<Index> m_index;
 };
 
 HXMESHVOLUME_EXPORT void get_plane(const mesh& m, const mesh::_Triangle& t, double& a, double& b, double& c, double& d);
-HXMESHVOLUME_EXPORT double calc_cost(const mesh::_Point& p, const std::vector<double>& Q);
+HXMESHVOLUME_EXPORT double calc_cost(const mesh::_Point& p, const std::array<double, 16>& Q);
 HXMESHVOLUME_EXPORT bool pred_pair_data(const mesh_decimate::_PairData& x, const mesh_decimate::_PairData& y);
 
 } // namespace IA3D

@@ -4,6 +4,7 @@
 
 #include "hxreconmath/nnls/nnls.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -38,13 +39,19 @@ bool denseSolve(const VTNT::Matrix<T>& A, const VTNT::Vector<T>& b, std::vector<
     const std::size_t rows = static_cast<std::size_t>(m);
     const std::size_t cols = static_cast<std::size_t>(n);
     std::vector<double> a(rows * cols);
-    for (std::size_t i = 0; i < rows; ++i) {
-        const T* row = A[static_cast<int>(i)];
+    // Row-major to column-major in runs of rows: each column receives a run's values one after
+    // the other, and the run's rows stay in the cache while their columns are read.
+    constexpr std::size_t run = 64;
+    for (std::size_t i0 = 0; i0 < rows; i0 += run) {
+        const std::size_t i1 = std::min(rows, i0 + run);
         for (std::size_t j = 0; j < cols; ++j) {
-            const double v = static_cast<double>(row[j]);
-            if (!std::isfinite(v))
-                return false;
-            a[i + j * rows] = v;
+            double* column = a.data() + j * rows;
+            for (std::size_t i = i0; i < i1; ++i) {
+                const double v = static_cast<double>(A[static_cast<int>(i)][j]);
+                if (!std::isfinite(v))
+                    return false;
+                column[i] = v;
+            }
         }
     }
     std::vector<double> rhs(rows);

@@ -97,6 +97,11 @@ public:
     std::vector<std::vector<float>> m_vWorkingSet1;
     VTNT::Array1D<double> m_oWorkingArray;
     std::vector<std::vector<float>> m_vMeasurementWeight;
+    /// One dynamic range per image of the fluorescence runs, in image order: the palette empties
+    /// it when it hands its selection to the data preview (1000 for each image that the solver's
+    /// measurement weights judge), and every run's input assembly appends the range of each
+    /// candidate image; the measurement weights read the first entries.
+    QList<float> m_lstDynamicRanges;
     std::vector<CILImage*> m_vWorkingImages1; ///< not owned
     std::vector<CILImage*> m_vWorkingImages2; ///< not owned
     std::vector<std::vector<float>> m_vWorkingSet2;

@@ -57,10 +57,10 @@ void releaseTomoSolverPages(QStackedWidget* pStack)
 {
     if (!pStack)
         return;
+    // Removed pages stay children of the stack, so they never outlive the palette.
     while (QWidget* pWidget = pStack->widget(0)) {
         pStack->removeWidget(pWidget);
         pWidget->hide();
-        pWidget->setParent(nullptr);
     }
 }
 
@@ -288,4 +288,16 @@ void clearTomoScene(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow)
         pScene->refreshSliceViews();
         pScene->updateScene();
     }
+}
+
+void showTomoResultScene(CHXSSequenceWindow* pWindow)
+{
+    if (!pWindow)
+        return;
+    if (C3DScene* pScene = pWindow->get3DScene()) {
+        pScene->createSliceDisplayLists();
+        pScene->refreshSliceViews();
+        pScene->updateScene();
+    }
+    pWindow->update3DView();
 }

@@ -32,10 +32,14 @@ bool acceptTomoSurface(CHXSBasePalette& oPalette, QWidget* pParent, CHXSSequence
 /// emptied, the slice views and the scene drawn again.
 void clearTomoScene(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow);
 
+/// Draws a result just put into the 3D scene of \a pWindow: the slice views rebuilt and drawn
+/// with the new source volume, the scene drawn again, and the window's 3D tools brought up to it.
+void showTomoResultScene(CHXSSequenceWindow* pWindow);
+
 // ---- Solver pages ------------------------------------------------------------------------------
 
-/// Takes every page off \a pStack, hidden and without a parent: the solver widgets belong to their
-/// plug-ins, which outlive the palette, so the stack must never delete them.
+/// Takes every page off \a pStack, hidden. The pages stay children of the stack: a solver widget
+/// must be deleted while the application lives, and the palette goes before it does.
 void releaseTomoSolverPages(QStackedWidget* pStack);
 
 /// Loads the solver plug-ins of \a strFolder into \a oTable: each accepted solver's widget becomes

@@ -112,7 +112,12 @@ bool writeTomoExportFile(const QString& strPath, const QString& strText)
     QSaveFile oFile(strPath);
     if (!oFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    const QByteArray baText = strText.toLatin1();
+    // Latin-1 keeps every character of most rows; a text with one beyond it (the trade-mark sign
+    // of the version row) is written as UTF-8, marked as such for the programs that open it.
+    bool bLatin1 = true;
+    for (const QChar c : strText)
+        bLatin1 = bLatin1 && c.unicode() <= 0xFF;
+    const QByteArray baText = bLatin1 ? strText.toLatin1() : QByteArray("\xEF\xBB\xBF") + strText.toUtf8();
     if (oFile.write(baText) != baText.size()) {
         oFile.cancelWriting();
         return false;

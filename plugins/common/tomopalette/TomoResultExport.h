@@ -35,7 +35,8 @@ QString tomoExportText(const QStringList& lstHeader, const QList<QStringList>& l
 /// The clipboard form: cells followed by tabs, the header unquoted.
 QString tomoClipboardText(const QStringList& lstHeader, const QList<QStringList>& lstRows);
 
-/// Writes \a strText as Latin-1; false when the file cannot be written (it is then unchanged).
+/// Writes \a strText as Latin-1, or as UTF-8 with its byte-order mark when a character lies beyond
+/// Latin-1; false when the file cannot be written (it is then unchanged).
 bool writeTomoExportFile(const QString& strPath, const QString& strText);
 
 /// The header texts of \a pTree and its rows in item-walk order (each top-level item followed by

@@ -81,6 +81,9 @@ AnalysisAlgorithmPluginBase* CTomoSolverTable::loadOne(const QString& strPath)
         oLoader.unload();
         return nullptr;
     }
+    // A widget that went with an earlier palette, or as an event loop ended, is made again.
+    if (!pSolver->getAnalysisPointer())
+        pSolver->init();
     return pSolver;
 }
 

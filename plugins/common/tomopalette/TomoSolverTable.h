@@ -45,7 +45,8 @@ public:
     /// Empties the table and loads the accepted plug-ins of \a strFolder in file order; a file
     /// without a root object is logged as a warning with the loader's error text. Calls
     /// \a onAccepted for each accepted plug-in with the number of plug-ins accepted before it;
-    /// the caller shows its widget and method name and returns the page index it got. A later
+    /// the caller shows its widget and method name and returns the page index it got. A plug-in
+    /// whose widget is gone (it went with an earlier palette) makes it again first. A later
     /// plug-in of a method name already filed replaces the entry. Returns the number accepted.
     int load(const QString& strFolder,
              const std::function<int(AnalysisAlgorithmPluginBase*, int)>& onAccepted);

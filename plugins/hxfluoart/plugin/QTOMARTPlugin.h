@@ -2,8 +2,8 @@
 /// \brief Root object of the fluorescence ART solver plug-in (`QTOMARTPlugin`): creates the
 /// `QTOMART` widget at construction and names the method "ART" of the "QTOM_Palette". It is not
 /// the palette's default method, and the palette may hide it. The palette re-parents the widget
-/// into its stacked widget; a widget still without parent when the root goes (a refused or
-/// unloaded plug-in) is deleted with it.
+/// into its stacked widget and it goes with the palette; a widget still without parent is deleted
+/// when the plug-in is refused and unloaded, or as the application ends.
 
 #include "hxrecon3d/plugin/AnalysisAlgorithmPluginBase.h"
 

@@ -328,7 +328,6 @@ bool CQTOMAnalysis::loadImages(Recon3DInfoQTOM& oInput, SelectedSeqInfo& oSeq, Q
     }
 
     oInput.m_vecImages.clear();
-    m_lstDynamicRanges.clear();
     m_vTransmissionImages.clear();
     m_bUseCountImages = false;
     const EDISPLAYUNIT eUnit = static_cast<EDISPLAYUNIT>(oSeq.m_iUnit);
@@ -347,7 +346,9 @@ bool CQTOMAnalysis::loadImages(Recon3DInfoQTOM& oInput, SelectedSeqInfo& oSeq, Q
     }
     for (auto it = m_imageDataMap.cbegin(); it != m_imageDataMap.cend(); ++it) {
         const ImageData& d = it.value();
-        m_lstDynamicRanges << d.m_fDynamicRange;
+        // Appended run after run: the palette empties the list when it hands over a selection.
+        if (m_p3DRecon)
+            m_p3DRecon->m_lstDynamicRanges << d.m_fDynamicRange;
         if (!d.m_bSelected || !d.m_pDataset)
             continue;
         if (m_p3DRecon && m_p3DRecon->isStopRequested())

@@ -76,7 +76,6 @@ public:
     QPointer<CHXSSequenceWindow> m_pSequenceWindow;
     bool m_bUseCountImages = false;
     /// The solver's list of dynamic ranges: one entry per candidate image of the last assembly.
-    QList<float> m_lstDynamicRanges;
     bool m_bRunSucceeded = false;
     /// Whether the run's mirror parameters came from "MirrorParams.txt".
     bool m_bMirrorFromFile = false;

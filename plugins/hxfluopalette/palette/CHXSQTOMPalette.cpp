@@ -74,6 +74,14 @@ void CHXSQTOMPalette::init()
                              static_cast<QWidget*>(m_pLoadResultsBtn), static_cast<QWidget*>(m_pQTOMStartBtn),
                              static_cast<QWidget*>(m_pSaveResultsBtn), static_cast<QWidget*>(m_pPhotonDensityMapsBtn)})
         pButton->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Preferred);
+    // The method row within the palette's width: the alignment button gives up the room the
+    // start button's text and menu arrow need, as in the luminescence palette.
+    m_QTOMmethod->setMinimumWidth(35);
+    m_QTOMmethod->setMaximumWidth(100);
+    m_pCheckAlignmentBtn->setMinimumWidth(45);
+    m_pCheckAlignmentBtn->setMaximumWidth(60);
+    m_pQTOMStartBtn->setMinimumWidth(95);
+    m_pQTOMStartBtn->setMaximumWidth(125);
     if (!m_algorithmStackedWidget) {
         m_algorithmStackedWidget = new QStackedWidget(this);
         m_algorithmStackedWidget->setObjectName(QStringLiteral("m_algorithmStackedWidget"));
@@ -185,9 +193,8 @@ void CHXSQTOMPalette::destroy()
             m_pSolver->requestStop();
         m_oQTOMAnalysis.wait();
     }
-    // The solver widgets belong to their plug-ins, which outlive this palette: they leave the
-    // stack before it goes with the palette.
-    releaseTomoSolverPages(m_algorithmStackedWidget);
+    // The solver widgets are pages of the palette's stack and go with it, while the application
+    // still lives; their plug-ins stay loaded and make them again for another palette.
     m_pSolver = nullptr;
     m_oQTOMAnalysis.m_p3DRecon = nullptr;
     // By their connections: the preference signals may already be gone when the program ends.

@@ -142,6 +142,8 @@ void CHXSQTOMPalette::sendSelectedWaveToInterface()
 {
     ReconstructionBase* pSolver = m_pSolver;
     const bool bWeights = solverAppliesWeights(pSolver);
+    if (pSolver)
+        pSolver->m_lstDynamicRanges.clear();
     QMap<int, ImageData> mapImages;
     for (int i = 0; QTreeWidgetItem* pItem = m_pSeqWavelengthsLV->topLevelItem(i); ++i) {
         if (pItem->checkState(0) != Qt::Checked)
@@ -162,8 +164,10 @@ void CHXSQTOMPalette::sendSelectedWaveToInterface()
         if (bRead) {
             oCopy.m_fDynamicRange = oEntry.m_fPeak / fMin;
             // With measurement weights the solver judges every value itself: the preview shows all.
-            if (pSolver && bWeights)
+            if (pSolver && bWeights) {
+                pSolver->m_lstDynamicRanges << 1000.0f;
                 oCopy.m_fDynamicRange = 1000.0f;
+            }
         }
         mapImages.insert(nKey, oCopy);
     }

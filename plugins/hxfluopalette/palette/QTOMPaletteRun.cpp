@@ -315,6 +315,8 @@ bool CHXSQTOMPalette::runReconstructionNow(DataPreviewToReconParams& oParams)
     m_nResultState = 2;
     if (C3DVolume* pVolume = pWindow->get3DVolume())
         pVolume->setResultLoadedStatus(true);
+    // The slice views were emptied before the run; they show the new source now.
+    showTomoResultScene(pWindow);
     refillSavedResults();
     showResultsNow();
     return true;

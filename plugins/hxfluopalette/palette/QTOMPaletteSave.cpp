@@ -3,6 +3,7 @@
 
 #include "CHXSQTOMPalette.h"
 
+#include "tomopalette/TomoProgress.h"
 #include "tomopalette/TomoResultIndex.h"
 
 #include "hxanalysis/results/HexText.h"
@@ -21,6 +22,7 @@
 #include "hxtoolkit/status/CHXSMessageBox.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -126,45 +128,56 @@ DecodedMaps decodeMapTexts(const QStringList& lstTexts)
     return out;
 }
 
-/// Takes \a nImages maps of \a nVertices values from the block's texts decoded ahead into
-/// \a oDecoded; false when the block disagrees with the counts or a text does not hold exactly
-/// its values.
-bool readMaps(const QDomElement& oData, const QString& strBlock, const QString& strChild, int nImages, int nVertices,
-              DecodedMaps& oDecoded, std::vector<std::vector<float>>& maps)
+/// How a photon-density block was read.
+enum class MapsRead { Read, Missing, CountsDiffer, Unreadable };
+
+/// The block's counts: "Total.ImageSource" and "Total.Vertices"; both 0 without the block.
+MapsRead mapCounts(const QDomElement& oBlock, int nImages, int nVertices)
 {
-    const QDomElement oBlock = child(oData, strBlock);
     if (oBlock.isNull())
-        return false;
+        return MapsRead::Missing;
     if (oBlock.attribute(QStringLiteral("Total.ImageSource")).toInt() != nImages
         || oBlock.attribute(QStringLiteral("Total.Vertices")).toInt() != nVertices)
-        return false;
+        return MapsRead::CountsDiffer;
+    return MapsRead::Read;
+}
+
+/// Takes \a nImages maps of \a nVertices values from the block's texts decoded ahead into
+/// \a oDecoded: the block missing, its counts differing from these, or a text that does not
+/// hold exactly its values.
+MapsRead readMaps(const QDomElement& oData, const QString& strBlock, const QString& strChild, int nImages, int nVertices,
+                  DecodedMaps& oDecoded, std::vector<std::vector<float>>& maps)
+{
+    const QDomElement oBlock = child(oData, strBlock);
+    const MapsRead eCounts = mapCounts(oBlock, nImages, nVertices);
+    if (eCounts != MapsRead::Read)
+        return eCounts;
     std::vector<std::vector<float>> out;
     QDomElement e = oBlock.firstChildElement();
     for (int i = 0; i < nImages; ++i, e = e.nextSiblingElement()) {
         if (e.isNull() || e.tagName().compare(strChild, Qt::CaseInsensitive) != 0)
-            return false;
+            return MapsRead::Unreadable;
         // The i-th child's text was decoded ahead; it must hold the mesh's count exactly.
         if (size_t(i) >= oDecoded.values.size() || !oDecoded.decoded[size_t(i)]
             || oDecoded.values[size_t(i)].size() != size_t(std::max(0, nVertices)))
-            return false;
+            return MapsRead::Unreadable;
         out.push_back(std::move(oDecoded.values[size_t(i)]));
     }
     maps = std::move(out);
-    return true;
+    return MapsRead::Read;
 }
 
 /// Reads \a nImages maps of \a nVertices values of the older form: one \a strChild element per
-/// value ("Photon.Density"), image by image; false when the block disagrees with the counts or a
-/// value element is missing or misnamed.
-bool readMapsPerValue(const QDomElement& oData, const QString& strBlock, const QString& strChild, int nImages,
-                      int nVertices, std::vector<std::vector<float>>& maps)
+/// value ("Photon.Density"), image by image, as readMaps tells how.
+MapsRead readMapsPerValue(const QDomElement& oData, const QString& strBlock, const QString& strChild, int nImages,
+                          int nVertices, std::vector<std::vector<float>>& maps)
 {
     const QDomElement oBlock = child(oData, strBlock);
-    if (oBlock.isNull() || nImages < 0 || nVertices < 0)
-        return false;
-    if (oBlock.attribute(QStringLiteral("Total.ImageSource")).toInt() != nImages
-        || oBlock.attribute(QStringLiteral("Total.Vertices")).toInt() != nVertices)
-        return false;
+    if (nImages < 0 || nVertices < 0)
+        return MapsRead::Unreadable;
+    const MapsRead eCounts = mapCounts(oBlock, nImages, nVertices);
+    if (eCounts != MapsRead::Read)
+        return eCounts;
     std::vector<std::vector<float>> out;
     out.resize(size_t(nImages));
     QDomElement e = oBlock.firstChildElement();
@@ -172,16 +185,16 @@ bool readMapsPerValue(const QDomElement& oData, const QString& strBlock, const Q
         // The file's counts size nothing before its elements are there.
         for (int j = 0; j < nVertices; ++j, e = e.nextSiblingElement()) {
             if (e.isNull() || e.tagName().compare(strChild, Qt::CaseInsensitive) != 0)
-                return false;
+                return MapsRead::Unreadable;
             bool bOk = false;
             const float f = e.attribute(QStringLiteral("Photon.Density")).toFloat(&bOk);
             if (!bOk)
-                return false;
+                return MapsRead::Unreadable;
             out[size_t(i)].push_back(f);
         }
     }
     maps = std::move(out);
-    return true;
+    return MapsRead::Read;
 }
 
 /// The k-th value of attribute \a strName under the "Count" block \a strBlock; false when the
@@ -208,44 +221,9 @@ bool hasCount(const QDomElement& oData, const QString& strBlock)
 }
 
 /// Shows step \a nStep of \a nTotal of the running save or load; false once the user aborted.
-bool progressStep(const QString& strText, int nStep, int nTotal)
-{
-    bool bAborted = false;
-    CHXProcess::setProcessMessage(strText, nStep, nTotal, &bAborted);
-    return !bAborted;
-}
-
 constexpr int kSaveSteps = 9;
 constexpr int kLoadSteps = 15;
 constexpr int kAcquisition = HXS_LONGPROCESS_BATCH;
-
-/// A save or load as a long process of the status bar, with the progress thread; ended with the
-/// closing message given to finish(), or plainly when it goes out of scope.
-class ResultFileProgress {
-public:
-    ResultFileProgress(const QString& strText, int nSteps, bool bAbortable) : m_oThread(strText)
-    {
-        CHXProcess::startLongProcess(nSteps, static_cast<tag_eLongProcessTypes>(1), bAbortable, QStringLiteral("Aborting..."));
-        QApplication::processEvents();
-        m_oThread.start();
-    }
-    ~ResultFileProgress() { finish(QString(), 0); }
-    void finish(const QString& strMessage, int nShownMs)
-    {
-        if (m_bEnded)
-            return;
-        m_bEnded = true;
-        m_oThread.stop();
-        if (strMessage.isEmpty())
-            CHXProcess::endLongProcess(static_cast<tag_eLongProcessTypes>(1));
-        else
-            CHXProcess::endLongProcess(strMessage, nShownMs, static_cast<tag_eLongProcessTypes>(1));
-    }
-
-private:
-    CAutoProgressUpdate m_oThread;
-    bool m_bEnded = false;
-};
 
 } // namespace
 
@@ -300,7 +278,7 @@ bool CHXSQTOMPalette::writeResultFile(const QString& strPath)
         postLogEntry(QStringLiteral("Unable to get analysis data."), 3);
         return false;
     }
-    if (!progressStep(QStringLiteral("Saving QTOM Analysis: Saving analysis settings..."), 1, kSaveSteps))
+    if (!tomoProgressStep(QStringLiteral("Saving QTOM Analysis: Saving analysis settings..."), 1, kSaveSteps))
         return false;
     setStatusHint(QStringLiteral("Saving QTOM Analysis..."));
     AnalysisResultXMLWrapper oFile;
@@ -309,12 +287,12 @@ bool CHXSQTOMPalette::writeResultFile(const QString& strPath)
         return false;
     }
     saveVersionInformation(oFile);
-    if (!progressStep(QStringLiteral("Saving QTOM Analysis: Saving mesh data..."), 2, kSaveSteps))
+    if (!tomoProgressStep(QStringLiteral("Saving QTOM Analysis: Saving mesh data..."), 2, kSaveSteps))
         return false;
     saveMesh(oFile, r);
     saveMask(oFile, r);
     oFile.writeOpenTag(kData);
-    if (!progressStep(QStringLiteral("Saving QTOM Analysis: Saving QTOM settings..."), 3, kSaveSteps))
+    if (!tomoProgressStep(QStringLiteral("Saving QTOM Analysis: Saving QTOM settings..."), 3, kSaveSteps))
         return false;
     oFile.writeOpenTag(QStringLiteral("HX3.0.QTOM.Parameters"), QStringLiteral("PluginName"),
                        m_pSolver ? m_pSolver->m_strMethodName : QString());
@@ -344,26 +322,26 @@ bool CHXSQTOMPalette::writeResultFile(const QString& strPath)
     oFile.writeAtomTag(QStringLiteral("HX3.0.QTOM.Optical.Properties.Data"), lstOptNames, lstOptValues);
     oFile.closeOpenTag(QStringLiteral("HX3.0.QTOM.Optical.Properties"));
     if (!r->m_oWPQuantData.SequenceName.isEmpty()) {
-        if (!progressStep(QStringLiteral("Saving QTOM Analysis: Saving well plate quantification parameters..."), 4, kSaveSteps))
+        if (!tomoProgressStep(QStringLiteral("Saving QTOM Analysis: Saving well plate quantification parameters..."), 4, kSaveSteps))
             return false;
         saveWellPlateQuantification(oFile, r);
-    } else if (!progressStep(QStringLiteral("Saving QTOM Analysis: No well plate quantification parameters..."), 4, kSaveSteps)) {
+    } else if (!tomoProgressStep(QStringLiteral("Saving QTOM Analysis: No well plate quantification parameters..."), 4, kSaveSteps)) {
         return false;
     }
     const int n = r->m_nImageCount;
-    if (!progressStep(QStringLiteral("Saving Analysis: Saving photon density maps : Simulated..."), 5, kSaveSteps))
+    if (!tomoProgressStep(QStringLiteral("Saving Analysis: Saving photon density maps : Simulated..."), 5, kSaveSteps))
         return false;
     writeMaps(oFile, QStringLiteral("HX3.0.QTOM.Simulated.Photon.Density.Data"), QStringLiteral("HX3.0.QTOM.Simulated.Photon.Density.Values"),
               r->m_oSimulatedMaps, n, r->m_nMeshVertices);
-    if (!progressStep(QStringLiteral("Saving Analysis: Saving photon density maps : Measured..."), 6, kSaveSteps))
+    if (!tomoProgressStep(QStringLiteral("Saving Analysis: Saving photon density maps : Measured..."), 6, kSaveSteps))
         return false;
     writeMaps(oFile, QStringLiteral("HX3.0.QTOM.Measured.Photon.Density.Data"), QStringLiteral("HX3.0.QTOM.Measured.Photon.Density.Values"),
               r->m_oMeasuredMaps, n, r->m_nMeshVertices);
-    if (!progressStep(QStringLiteral("Saving QTOM Analysis: Saving source volume data..."), 7, kSaveSteps))
+    if (!tomoProgressStep(QStringLiteral("Saving QTOM Analysis: Saving source volume data..."), 7, kSaveSteps))
         return false;
     QString strType = QStringLiteral("QTOM");
     saveVolumeData(oFile, r, strType);
-    if (!progressStep(QStringLiteral("Saving QTOM Analysis: Saving QTOM analysis results..."), 8, kSaveSteps))
+    if (!tomoProgressStep(QStringLiteral("Saving QTOM Analysis: Saving QTOM analysis results..."), 8, kSaveSteps))
         return false;
     oFile.writeOpenTag(QStringLiteral("HX3.0.QTOM.Results"), QStringLiteral("Count"), int(r->m_oResultNames.size()));
     for (int i = 0; i < r->m_oResultNames.size(); ++i) {
@@ -385,7 +363,7 @@ bool CHXSQTOMPalette::writeResultFile(const QString& strPath)
 bool CHXSQTOMPalette::readResultFile(const QString& strPath, QTOMResultRecord& oRecord, QString& strError)
 {
     strError = QStringLiteral("Unable to read analysis data.");
-    progressStep(QStringLiteral("Loading QTOM Analysis: Reading XML file..."), 1, kLoadSteps);
+    tomoProgressStep(QStringLiteral("Loading QTOM Analysis: Reading XML file..."), 1, kLoadSteps);
     AnalysisResultXMLWrapper oFile;
     if (!oFile.loadXMLFile(strPath))
         return false;
@@ -417,7 +395,8 @@ bool CHXSQTOMPalette::readResultFile(const QString& strPath, QTOMResultRecord& o
     }
     // An early return waits for the worker in the future's destructor.
     strError = QStringLiteral("Unable to read mesh information.");
-    progressStep(QStringLiteral("Loading QTOM Analysis: reading mesh surface..."), 2, kLoadSteps);
+    tomoProgressStep(QStringLiteral("Loading QTOM Analysis: reading mesh surface..."), 2, kLoadSteps);
+    setStatusHint(QStringLiteral("Reading mesh surface..."));
     if (bFirstFormat) {
         if (!oRecord.m_oMesh.loadFromXML(&oFile))
             return false;
@@ -492,9 +471,26 @@ bool CHXSQTOMPalette::readResultFile(const QString& strPath, QTOMResultRecord& o
     oRecord.m_strSourceName = oOptics.attribute(QStringLiteral("Source.Database"));
     oRecord.m_strTissueName = oOptics.attribute(QStringLiteral("Tissue.Database"));
     readWellPlateQuantification(oFile, &oRecord);
-    progressStep(QStringLiteral("Loading QTOM Analysis: Loading well plate quantification parameters..."), 3, kLoadSteps);
-    progressStep(QStringLiteral("Loading Analysis: Reading photon density maps..."), 4, kLoadSteps);
-    strError = QStringLiteral("Data mismatch in no. of wavelengths");
+    tomoProgressStep(QStringLiteral("Loading QTOM Analysis: Loading well plate quantification parameters..."), 3, kLoadSteps);
+    // Older files may hold the height map of the surface; nothing shows it any more, so it is
+    // only checked to be complete.
+    setStatusHint(QStringLiteral("Reading height map image..."));
+    const QDomElement oHeightMap = child(oData, QStringLiteral("HX3.0.QTOM.HeightMap.Data"));
+    if (oHeightMap.isNull()) {
+        postLogEntry(QStringLiteral("Height map image is not present in the Analysis result XML file"), 1);
+    } else {
+        const qulonglong nWidth = oHeightMap.attribute(QStringLiteral("Width")).toULongLong();
+        const qulonglong nHeight = oHeightMap.attribute(QStringLiteral("Height")).toULongLong();
+        std::vector<float> vecPixels;
+        strError = QStringLiteral("Unable to read height map image.");
+        if (nWidth > 0 && nHeight > 0
+            && (nWidth * nHeight > 50000000ULL
+                || !HXHexText::decode(child(oHeightMap, QStringLiteral("HX3.0.QTOM.HeightMap.Pixel")).attribute(QStringLiteral("Text.Data")),
+                                      nWidth * nHeight, vecPixels)))
+            return false;
+    }
+    tomoProgressStep(QStringLiteral("Loading Analysis: Reading photon density maps..."), 4, kLoadSteps);
+    setStatusHint(QStringLiteral("Reading photon density maps..."));
     const int v = oRecord.m_nMeshVertices;
     // Files of the first format hold one element per value, the current ones one text per image.
     std::pair<DecodedMaps, DecodedMaps> oDecoded;
@@ -507,17 +503,41 @@ bool CHXSQTOMPalette::readResultFile(const QString& strPath, QTOMResultRecord& o
         return bFirstFormat ? readMapsPerValue(oData, strBlock, strChild, n, v, maps)
                             : readMaps(oData, strBlock, strChild + QLatin1Char('s'), n, v, oAhead, maps);
     };
-    if (!readOneKind("Simulated", oRecord.m_oSimulatedMaps))
+    // A block that is missing is logged; counts that differ from the image sources (or, for the
+    // measured block, the fitted one's) and maps that cannot be read end the reading.
+    const auto readOneKindOrSay = [&](const char* pszKind, std::vector<std::vector<float>>& maps, const QString& strMismatch) {
+        const QString strUnreadable = QStringLiteral("Unable to read %1 photon density information.")
+                                          .arg(QString::fromLatin1(pszKind).toLower());
+        switch (readOneKind(pszKind, maps)) {
+        case MapsRead::Read:
+            return true;
+        case MapsRead::Missing:
+            postLogEntry(strUnreadable, 1);
+            strError = n > 0 ? strUnreadable : QString();
+            return n == 0;
+        case MapsRead::CountsDiffer:
+            strError = strMismatch;
+            return false;
+        case MapsRead::Unreadable:
+            strError = strUnreadable;
+            return false;
+        }
         return false;
-    progressStep(QStringLiteral("Loading Analysis: Reading measured photon densities..."), 5, kLoadSteps);
-    if (!readOneKind("Measured", oRecord.m_oMeasuredMaps))
+    };
+    if (!readOneKindOrSay("Simulated", oRecord.m_oSimulatedMaps, QStringLiteral("Data mismatch in no. of wavelengths")))
         return false;
-    progressStep(QStringLiteral("Loading QTOM Analysis: Reading source volume..."), 6, kLoadSteps);
+    tomoProgressStep(QStringLiteral("Loading Analysis: Reading measured photon densities..."), 5, kLoadSteps);
+    if (!readOneKindOrSay("Measured", oRecord.m_oMeasuredMaps,
+                          QStringLiteral("Data mismatch in number of wave lengths or number of vertices.")))
+        return false;
+    tomoProgressStep(QStringLiteral("Loading QTOM Analysis: Reading source volume..."), 6, kLoadSteps);
+    setStatusHint(QStringLiteral("Reading source volume..."));
     strError = QStringLiteral("Unable to read source volume data.");
     QString strType = QStringLiteral("QTOM");
     if (bFirstFormat ? !oRecord.m_oVolume.loadFromXML(&oFile, strType) : !readVolumeData(oFile, &oRecord, strType))
         return false;
-    progressStep(QStringLiteral("Loading QTOM Analysis: Reading results..."), 7, kLoadSteps);
+    tomoProgressStep(QStringLiteral("Loading QTOM Analysis: Reading results..."), 7, kLoadSteps);
+    setStatusHint(QStringLiteral("Reading results output..."));
     strError = QStringLiteral("Unable to read QTOM results output.");
     QStringList lstKeys, lstValues;
     if (!readList(oData, QStringLiteral("HX3.0.QTOM.Results"), QStringLiteral("HX.3.0.QTOM.Results"), QStringLiteral("Key"), lstKeys)
@@ -565,9 +585,10 @@ bool CHXSQTOMPalette::saveResultsAs(const QString& strName, bool bOnRequest)
     CTomoResultIndex::SavePlan oPlan;
     QString strError;
     auto ask = [this](const QString& strExisting) {
-        return CHXSMessageBox::question(this, CHXUtilityFns::getAppName(),
-                                        QStringLiteral("Results named %1 already exist. Overwrite them?").arg(strExisting),
-                                        QMessageBox::Yes, QMessageBox::No | QMessageBox::Default)
+        return CHXSMessageBox::warning(this, CHXUtilityFns::getAppName(),
+                                       m_strAnalysisType + QStringLiteral(" results are present under \"") + strExisting
+                                           + QStringLiteral("\".\n Do you want to overwrite?"),
+                                       QMessageBox::Yes, QMessageBox::No | QMessageBox::Default)
             == QMessageBox::Yes;
     };
     if (!oIndex.planSave(strName, bOnRequest, ask, oPlan, strError)) {
@@ -576,10 +597,14 @@ bool CHXSQTOMPalette::saveResultsAs(const QString& strName, bool bOnRequest)
         return false;
     }
     QString strFile;
-    ResultFileProgress oProgress(QStringLiteral("Saving QTOM Analysis..."), kSaveSteps, true);
+    CTomoResultProgress oProgress(QStringLiteral("Saving QTOM Analysis..."), kSaveSteps, true);
     if (!oIndex.commitSave(oPlan, [this](const QString& strPath) { return writeResultFile(strPath); }, strFile, strError)) {
-        oProgress.finish(m_strAnalysisType + QStringLiteral(" Analysis saving failed."), 2000);
-        setStatusHint(strError.isEmpty() ? QStringLiteral("Unable to save QTOM analysis results.") : strError);
+        const QString strFailed = m_strAnalysisType + QStringLiteral(" Analysis saving failed.");
+        oProgress.finish(strFailed, 2000);
+        if (!strError.isEmpty())
+            postLogEntry(strError, 3);
+        setStatusHint(strFailed);
+        CHXSMessageBox::information(nullptr, QString(), strFailed, QMessageBox::Ok);
         return false;
     }
     oProgress.finish(m_strAnalysisType + QStringLiteral(" Analysis saved successfully."), 1500);
@@ -587,16 +612,16 @@ bool CHXSQTOMPalette::saveResultsAs(const QString& strName, bool bOnRequest)
         m_pResultsTabControl->setResultModifiedFlag(false);
     m_nResultState = 1;
     pSequence->setBTOMResultFilesModified(true);
-    m_pBTOMResultsLbl->setText(m_strAnalysisType + QStringLiteral(" Analysis Results: ") + oPlan.name);
     refillSavedResults();
     m_pSavedResultsCB->setCurrentIndex(m_pSavedResultsCB->findText(oPlan.name));
-    setStatusHint(QStringLiteral("QTOM analysis results saved..."));
+    setStatusHint(m_strAnalysisType + QStringLiteral(" Analysis saved successfully."));
     return true;
 }
 
 void CHXSQTOMPalette::onClickResultsSave()
 {
-    saveResultsAs(m_pSavedResultsCB->currentText(), false);
+    m_pBTOMResultsLbl->setText(m_strAnalysisType + QStringLiteral(" Results: "));
+    saveResultsAs(m_pSavedResultsCB->currentText(), m_bSavingOnRequest);
 }
 
 bool CHXSQTOMPalette::loadResultsNamed(const QString& strName)
@@ -616,15 +641,15 @@ bool CHXSQTOMPalette::loadResultsNamed(const QString& strName)
         return false;
     }
     auto pRecord = std::make_unique<QTOMResultRecord>();
-    ResultFileProgress oProgress(QStringLiteral("Loading QTOM Analysis..."), kLoadSteps, false);
+    CTomoResultProgress oProgress(QStringLiteral("Loading QTOM Analysis..."), kLoadSteps, false);
     if (!readResultFile(strPath, *pRecord, strError)) {
         oProgress.finish(m_strAnalysisType + QStringLiteral(" Analysis loading failed."), 2000);
         setStatusHint(strError);
         return false;
     }
-    progressStep(QStringLiteral("Loading Analysis: Displaying read data..."), 8, kLoadSteps);
+    tomoProgressStep(QStringLiteral("Loading Analysis: Displaying read data..."), 8, kLoadSteps);
     const auto step = [this](const char* pszSuffix, int nStep) {
-        progressStep(QStringLiteral("Loading ") + m_strAnalysisType + QLatin1String(pszSuffix), nStep, kLoadSteps);
+        tomoProgressStep(QStringLiteral("Loading ") + m_strAnalysisType + QLatin1String(pszSuffix), nStep, kLoadSteps);
     };
     step(" Analysis: Updating surface mesh...", 8);
     const QString strPlugin = pRecord->m_strPlugin;
@@ -653,20 +678,65 @@ bool CHXSQTOMPalette::loadResultsNamed(const QString& strName)
     m_nResultState = 1;
     m_pPhotonDensityMapsBtn->setEnabled(true);
     m_pExportResultsBtn->setEnabled(true);
-    m_pBTOMResultsLbl->setText(m_strAnalysisType + QStringLiteral(" Analysis Results: ") + strName);
+    m_pBTOMResultsLbl->setText(m_strAnalysisType + QStringLiteral(" Results: ") + strName + QStringLiteral(" (Loaded)"));
     step(" Analysis: Updating 3D view...", 15);
     emit _Signal3DSceneChanged(QStringLiteral("QTOM"));
     update3DScene();
     pWindow->update3DView();
-    oProgress.finish(m_strAnalysisType + QStringLiteral(" Analysis loaded successfully."), 1500);
-    setStatusHint(QStringLiteral("QTOM analysis results loaded..."));
+    const QString strDone = m_strAnalysisType + QStringLiteral(" Analysis loaded successfully.");
+    oProgress.finish(strDone, 1500);
+    setStatusHint(strDone);
+    validateInputs();
+    pWindow->onSignalUpdatePreference();
+    pWindow->activateWindow();
+    if (m_pResultsTabControl)
+        m_pResultsTabControl->setResultModifiedFlag(false);
+    refillSavedResults();
     showResultsNow();
     return true;
 }
 
 void CHXSQTOMPalette::onClickResultsLoad()
 {
-    if (!askToSaveExistingResults(true))
+    if (CHXProcess::isProcessInProgress(kAcquisition)) {
+        postLogEntry(QStringLiteral("Unable to proceed with loading QTOM results as acquisition is in progress, please try again later."), 2);
         return;
-    loadResultsNamed(m_pSavedResultsCB->currentText());
+    }
+    const QString strName = m_pSavedResultsCB->currentText();
+    setStatusHint(QStringLiteral("Loading ") + m_strAnalysisType + QStringLiteral(" Analysis..."));
+    // An unsaved result may be saved first, under the next automatic name.
+    if (m_pResultsTabControl && m_pResultsTabControl->getResultModifiedFlag()
+        && CHXSMessageBox::warning(this, CHXUtilityFns::getAppName(), QStringLiteral("Save existing analysis results?"),
+                                   QMessageBox::Yes | QMessageBox::Default, QMessageBox::No)
+               == QMessageBox::Yes) {
+        m_bSavingOnRequest = true;
+        onClickResultsSave();
+        m_bSavingOnRequest = false;
+    }
+    CHXSSequenceDataset* pSequence = currentSequence();
+    if (!pSequence)
+        return;
+    if (!pSequence->getSequenceLoadSuccess()) {
+        postLogEntry(QStringLiteral("Unable to load the reconstruction results into a partially loaded sequence."), 3);
+        return;
+    }
+    bool bListed = false;
+    for (const QString& strListed : CTomoResultIndex(xmlFolder(), m_strAnalysisType).menuNames())
+        bListed = bListed || strListed.compare(strName, Qt::CaseInsensitive) == 0;
+    if (!bListed) {
+        postLogEntry(QStringLiteral("No results exists with this name."), 3);
+        CHXSMessageBox::information(nullptr, QString(), QStringLiteral("Unable to load ") + m_strAnalysisType
+                                                            + QStringLiteral(" analysis data"),
+                                    QMessageBox::Ok);
+        return;
+    }
+    CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
+    const bool bLoaded = loadResultsNamed(strName);
+    CHXUtilityFns::restoreCursor();
+    if (bLoaded)
+        return;
+    // The reading named what it could not read in the activity log; the load failed.
+    const QString strFailed = m_strAnalysisType + QStringLiteral(" Analysis loading failed.");
+    setStatusHint(strFailed);
+    CHXSMessageBox::information(nullptr, QString(), strFailed, QMessageBox::Ok);
 }

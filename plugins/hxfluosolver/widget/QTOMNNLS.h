@@ -72,7 +72,6 @@ public:
     std::vector<CILImage*> m_vTransmissionCountImgs_Calibrated;
     std::vector<std::vector<float>> m_vLuminCount_Calibrated;
     std::vector<std::vector<float>> m_vTransmissionCount_Calibrated;
-    QList<float>* m_pDynamicRanges = nullptr; ///< not owned
     std::vector<QTOMWeightImage> m_vWeightImages;
     float m_fSaturationLevel = 65525.0f;
     std::vector<float> m_vCountFactors; ///< per image: counts per radiance unit times transmission

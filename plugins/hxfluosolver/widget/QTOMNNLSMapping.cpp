@@ -189,9 +189,8 @@ bool QTOMNNLS::calculateMeasurementWeightUsingRawPixelCount(EDISPLAYUNIT eUnit)
             in.sourceY.push_back(pos.m_dY);
         }
     in.images = m_vWeightImages;
-    if (m_pDynamicRanges)
-        for (int i = 0; i < m_pDynamicRanges->size() && size_t(i) < in.images.size(); ++i)
-            in.images[size_t(i)].dynamicRange = m_pDynamicRanges->at(i);
+    for (int i = 0; i < m_lstDynamicRanges.size() && size_t(i) < in.images.size(); ++i)
+        in.images[size_t(i)].dynamicRange = m_lstDynamicRanges.at(i);
     in.saturationLevel = m_fSaturationLevel;
     return qtomMeasurementWeights(in, p, m_vMeasurementWeight);
 }

@@ -2,6 +2,8 @@
 
 #include "widget/BTOMART.h"
 
+#include <QCoreApplication>
+
 BTOMARTPlugin::BTOMARTPlugin()
 {
     init();
@@ -9,7 +11,10 @@ BTOMARTPlugin::BTOMARTPlugin()
 
 BTOMARTPlugin::~BTOMARTPlugin()
 {
-    if (m_pWidget && !m_pWidget->parent())
+    // A root goes with its library: while the program runs when a palette refused the plug-in,
+    // else after the application object, when the widget was already deleted with its palette
+    // or as the application ended.
+    if (m_pWidget && !m_pWidget->parent() && QCoreApplication::instance())
         delete m_pWidget.data();
 }
 
@@ -18,6 +23,7 @@ void BTOMARTPlugin::init()
     if (m_pWidget)
         return;
     m_pWidget = new BTOMART(nullptr, Qt::WindowFlags());
+    endWithApplication(m_pWidget.data());
     m_pWidget->setReconName(getMethodName());
 }
 

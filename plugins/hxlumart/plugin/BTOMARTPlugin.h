@@ -2,8 +2,10 @@
 /// \brief Root object of the luminescence ART solver plug-in: offers the "ART" method to the
 /// luminescence palette and creates its parameter widget.
 ///
-/// The widget is created once, with the root object; the palette re-parents it. A widget that no
-/// palette took goes with the root object. Unlike the NNLS method, the palette may hide this one.
+/// The widget is created with the root object; the palette re-parents it and it goes with the
+/// palette (a later palette has it made again). A widget that no palette took goes with the root
+/// object of a refused plug-in, or as the application ends. Unlike the NNLS method, the palette
+/// may hide this one.
 
 #include "hxrecon3d/plugin/AnalysisAlgorithmPluginBase.h"
 

@@ -38,12 +38,14 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMutex>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QThread>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -95,6 +97,27 @@ void CHXSSLABTOMPalette::init()
         QMutexLocker oLock(&processWindowMutex());
         m_bAcceptSequenceChange = true;
     }
+    QFont oFont = font();
+    oFont.setPointSize(std::max(1, oFont.pointSize() - 2));
+    setFont(oFont);
+    for (QWidget* pLabel : {static_cast<QWidget*>(m_pSequenceLabel), static_cast<QWidget*>(m_plblTissueType),
+                            static_cast<QWidget*>(m_plblSourceType), static_cast<QWidget*>(textLabel2),
+                            static_cast<QWidget*>(m_pSelectedLabel), static_cast<QWidget*>(textLabel1_2),
+                            static_cast<QWidget*>(textLabel1_5), static_cast<QWidget*>(textLabel2_2),
+                            static_cast<QWidget*>(m_pBTOMResultsLbl), static_cast<QWidget*>(textLabel1_3)})
+        pLabel->setFont(oFont);
+    // The method row: each control keeps the room its text needs within the palette's width.
+    hboxLayout1->setSpacing(2);
+    hboxLayout1->setContentsMargins(hboxLayout1->contentsMargins().left(), hboxLayout1->contentsMargins().top(), 4, 0);
+    m_BTOMmethod->setMinimumWidth(35);
+    m_BTOMmethod->setMaximumWidth(100);
+    m_pBatchProcessBtn->setMinimumSize(50, 30);
+    m_pBatchProcessBtn->setMaximumWidth(60);
+    m_pCheckAlignmentBtn->setMinimumSize(45, 30);
+    m_pCheckAlignmentBtn->setMaximumWidth(60);
+    m_pSLABTOMStartBtn->setMinimumSize(95, 23);
+    m_pSLABTOMStartBtn->setMaximumWidth(125);
+    SLABTOMTabWidget->setFixedWidth(280);
     groupBox2->setFixedHeight(100);
     for (QWidget* pButton : {static_cast<QWidget*>(m_pPhotonDensityMapsBtn), static_cast<QWidget*>(m_pExportResultsBtn),
                              static_cast<QWidget*>(m_pDeleteResultsBtn), static_cast<QWidget*>(m_pLoadResultsBtn),
@@ -210,8 +233,8 @@ void CHXSSLABTOMPalette::destroy()
             pSolver->requestStop();
         m_oBTOMAnalysis.wait();
     }
-    // The solver widgets belong to their plug-ins: they leave with the palette, undeleted.
-    releaseTomoSolverPages(m_pAlgorithmStackedWidget);
+    // The solver widgets are pages of the palette's stack and go with it, while the application
+    // still lives; their plug-ins stay loaded and make them again for another palette.
     if (m_pStartMenu)
         disconnect(m_pStartMenu, nullptr, this, nullptr);
     delete m_pResultsTabControl;
@@ -364,6 +387,12 @@ bool CHXSSLABTOMPalette::validateInputs()
 void CHXSSLABTOMPalette::onIndexOfRefractionTextChange(const QString& /*strText*/)
 {
     validateInputs();
+}
+
+void CHXSSLABTOMPalette::setIndexofRefraction(float fValue)
+{
+    const QSignalBlocker oBlock(m_pRefractiveIndexTxt);
+    m_pRefractiveIndexTxt->setText(QString::number(double(fValue), 'g', 6));
 }
 
 // ---- Sequence tracking and the filter list --------------------------------------------------
@@ -818,18 +847,40 @@ void CHXSSLABTOMPalette::runReconstruction(DataPreviewToReconParams& oParams)
     pWindow->setActiveTab(QStringLiteral("3D View"));
     const QString strHint = QStringLiteral("Performing BTOM reconstruction...");
     setStatusHint(strHint);
+    // The result shown now, kept to be shown again when the run fails: the run empties the scene
+    // and the solver's maps before it knows whether it will succeed.
+    std::unique_ptr<SBTOMAnalysis> pShown;
+    const QString strShownLabel = m_pBTOMResultsLbl->text();
+    const bool bShownUnsaved = m_pResultsTabControl && m_pResultsTabControl->getResultModifiedFlag();
+    if (m_pBTOMResultsLV->topLevelItemCount() > 0) {
+        pShown = std::make_unique<SBTOMAnalysis>();
+        if (!getBTOMAnalysis(pShown.get()))
+            pShown.reset();
+    }
     m_mapRunMatrices = pSequence->getRegistrationMatrices();
     if (m_oBTOMAnalysis.loadData(pSequence->get3DMesh(), &m_mapRunMatrices, strTissue, strSource)) {
         emit _Signal3DSceneChanged(kType);
-        if (runThreads(pSequence, pWindow))
+        bool bAborted = false;
+        if (runThreads(pSequence, pWindow, bAborted)) {
             showRunResults(pSequence, pWindow);
+        } else if (!bAborted && pShown) {
+            // The failure is named in the status; the result of before comes back as it was.
+            const QString strFailure = statusHint();
+            if (loadBTOMAnalysis(pShown.get())) {
+                m_pBTOMResultsLbl->setText(strShownLabel);
+                if (m_pResultsTabControl)
+                    m_pResultsTabControl->setResultModifiedFlag(bShownUnsaved);
+            }
+            setStatusHint(strFailure);
+        }
     }
     if (m_pResultsTabControl && m_pResultsTabControl->getResultModifiedFlag())
         m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strSequenceId);
 }
 
-bool CHXSSLABTOMPalette::runThreads(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow)
+bool CHXSSLABTOMPalette::runThreads(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow, bool& bAborted)
 {
+    bAborted = false;
     C3DMesh* pMesh = pSequence->get3DMesh();
     if (!acceptTomoSurface(*this, nullptr, pSequence, kType))
         return false;
@@ -846,7 +897,6 @@ bool CHXSSLABTOMPalette::runThreads(CHXSSequenceDataset* pSequence, CHXSSequence
     m_bRunning = true;
     oProgress.start(QThread::InheritPriority);
     m_oBTOMAnalysis.start(QThread::InheritPriority);
-    bool bAborted = false;
     while (m_oBTOMAnalysis.isRunning()) {
         QThread::msleep(5);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
@@ -902,6 +952,8 @@ void CHXSSLABTOMPalette::showRunResults(CHXSSequenceDataset* pSequence, CHXSSequ
     m_nResultState = 2;
     if (C3DVolume* pVolume = pSequence->get3DVolume())
         pVolume->setResultLoadedStatus(true);
+    // The slice views were emptied before the run; they show the new source now.
+    showTomoResultScene(pWindow);
 }
 
 void CHXSSLABTOMPalette::updateResultsView(QStringList& lstNames, QStringList& lstValues)

@@ -142,6 +142,8 @@ public slots:
     void onSelectionChangedWavelengthLV(QTreeWidgetItem* pItem, int nColumn);
     void onMinRadianceChanged(QTreeWidgetItem* pItem, int nColumn);
     void onIndexOfRefractionTextChange(const QString& strText);
+    /// Shows \a fValue in the index-of-refraction field without reporting a change.
+    void setIndexofRefraction(float fValue);
     void enableReconstruction(bool bEnable);
     void onClickResultsSave() override;
     void onClickResultsLoad() override;
@@ -183,7 +185,14 @@ private:
     /// The value of the result row \a strName; empty without one.
     QString resultValue(const QString& strName);
     void refillSavedResults();
-    bool runThreads(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow);
+    /// Selects the tissue of a stored result by its name (the users' name of an alias, else a
+    /// library name added to the list); false when the library here has no such tissue.
+    bool selectStoredTissue(const QString& strStored);
+    /// Selects the source spectrum of a stored result; false when it is not listed.
+    bool selectStoredSource(const QString& strStored);
+    /// Runs the analysis thread and waits for it; true when it reconstructed. \a bAborted tells
+    /// whether the user cancelled.
+    bool runThreads(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow, bool& bAborted);
     void showRunResults(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow);
 
     CTomoSolverTable m_oSolvers;

@@ -6,6 +6,7 @@
 
 #include "tomopalette/TomoPaletteActions.h"
 #include "tomopalette/TomoPreviewGraphics.h"
+#include "tomopalette/TomoProgress.h"
 #include "tomopalette/TomoResultExport.h"
 #include "tomopalette/TomoResultIndex.h"
 
@@ -18,7 +19,10 @@
 #include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/windows/HXSChildWindow.h"
+#include "hxcore/view3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
+#include "hxanalysis/optprops/HXSOptPropsSelectionWrapper.h"
 #include "hxrecon3d/plugin/AnalysisAlgorithmPluginBase.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
@@ -38,6 +42,8 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMutexLocker>
+#include <QSignalBlocker>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <limits>
@@ -45,6 +51,9 @@
 namespace {
 
 const QString kType = QStringLiteral("BTOM");
+/// Steps of a result load and a result save on the long-process line.
+constexpr int kLoadSteps = 15;
+constexpr int kSaveSteps = 9;
 
 QString tag(const char* pszRest)
 {
@@ -168,6 +177,9 @@ bool CHXSSLABTOMPalette::saveBTOMAnalysisDataToXML(const QString& strPath)
 {
     SBTOMAnalysis oRecord;
     AnalysisResultXMLWrapper oWrapper;
+    // The steps show on the status bar's long-process line; the save runs to its end.
+    const auto step = [](const QString& strText, int nStep) { tomoProgressStep(strText, nStep, kSaveSteps); };
+    step(QStringLiteral("Saving ") + kType + QStringLiteral(" analysis: Saving analysis settings..."), 1);
     setStatusHint(QStringLiteral("Saving ") + kType + QStringLiteral(" Analysis..."));
     if (!getBTOMAnalysis(&oRecord)) {
         postLogEntry(QStringLiteral("Unable to get BTOM analysis data."), 3);
@@ -185,9 +197,11 @@ bool CHXSSLABTOMPalette::saveBTOMAnalysisDataToXML(const QString& strPath)
         return false;
     }
     saveVersionInformation(oWrapper);
+    step(QStringLiteral("Saving ") + kType + QStringLiteral(" analysis: Saving mesh data..."), 2);
     saveMesh(oWrapper, &oRecord);
     saveMask(oWrapper, &oRecord);
     oWrapper.writeOpenTag(tag(".Data"));
+    step(QStringLiteral("Saving analysis: Saving ") + kType + QStringLiteral(" settings..."), 3);
     ReconstructionBase* pSolver = m_oBTOMAnalysis.m_p3DReconGuard ? m_oBTOMAnalysis.m_p3DReconGuard.data()
                                                                    : m_oBTOMAnalysis.m_p3DRecon;
     oWrapper.writeOpenTag(tag(".Parameters"), QStringLiteral("PluginName"),
@@ -222,9 +236,18 @@ bool CHXSSLABTOMPalette::saveBTOMAnalysisDataToXML(const QString& strPath)
         oWrapper.writeAtomTag(tag(".Optical.Properties.Data"), lstNames, lstValues);
     }
     oWrapper.closeOpenTag(tag(".Optical.Properties"));
-    if (!oRecord.m_oWPQuantData.WellPlateName.isEmpty())
-        saveWellPlateQuantification(oWrapper, &oRecord);
+    if (CHXSSequenceDataset* pSequence = CHXSSequenceDataset::getSequenceDataset(m_strSequenceId)) {
+        if (!pSequence->m_oWPQuantData.WellPlateName.isEmpty()) {
+            step(QStringLiteral("Saving analysis: Saving well plate quantification parameters..."), 4);
+            saveWellPlateQuantification(oWrapper, &oRecord);
+        } else {
+            step(QStringLiteral("Saving analysis: No well plate quantification parameters..."), 4);
+        }
+    }
     for (int nSet = 0; nSet < 2; ++nSet) {
+        step(nSet == 0 ? QStringLiteral("Saving analysis: Saving photon density maps : Simulated...")
+                       : QStringLiteral("Saving analysis: Saving photon density maps : Measured..."),
+             5 + nSet);
         const char* pszBlock = nSet == 0 ? ".Simulated.Photon.Density" : ".Measured.Photon.Density";
         const auto& vecMaps = nSet == 0 ? oRecord.m_oSimulatedMaps : oRecord.m_oMeasuredMaps;
         QStringList lstNames{QStringLiteral("Total.Vertices"), QStringLiteral("Total.WaveLengths")};
@@ -235,8 +258,10 @@ bool CHXSSLABTOMPalette::saveBTOMAnalysisDataToXML(const QString& strPath)
                                   HXHexText::encodeText(vecMaps[i].data(), nVertices));
         oWrapper.closeOpenTag(tag(pszBlock) + QStringLiteral(".Data"));
     }
+    step(QStringLiteral("Saving analysis: Saving source volume data..."), 7);
     QString strType = kType;
     saveVolumeData(oWrapper, &oRecord, strType);
+    step(QStringLiteral("Saving analysis: Saving ") + kType + QStringLiteral(" analysis results..."), 8);
     oWrapper.writeOpenTag(tag(".Results"), QStringLiteral("Count"), int(oRecord.m_oResultNames.size()));
     for (int i = 0; i < oRecord.m_oResultNames.size(); ++i) {
         QStringList lstNames{QStringLiteral("Key"), QStringLiteral("Value")};
@@ -261,6 +286,7 @@ bool CHXSSLABTOMPalette::loadBTOMAnalysisDataFromXML(const QString& strPath)
 {
     const QString strUnreadable = QStringLiteral("Unable to read analysis data.");
     AnalysisResultXMLWrapper oWrapper;
+    tomoProgressStep(QStringLiteral("Loading BTOM Analysis: Reading XML file..."), 1, kLoadSteps);
     // The container's document is read once and serves both its own readers and the blocks here.
     const QDomElement oRoot = oWrapper.loadXMLFile(strPath) ? oWrapper.m_oReader.getRootElement() : QDomElement();
     if (oRoot.isNull()) {
@@ -283,6 +309,7 @@ bool CHXSSLABTOMPalette::loadBTOMAnalysisDataFromXML(const QString& strPath)
     strVersion = versionRowText(strVersion);
 
     SBTOMAnalysis oRecord;
+    tomoProgressStep(QStringLiteral("Loading BTOM analysis: Reading mesh surface..."), 2, kLoadSteps);
     setStatusHint(QStringLiteral("Reading mesh surface..."));
     if (bOldForm) {
         if (!oRecord.m_oMesh.loadFromXML(&oWrapper) || oRecord.m_oMesh.getNumOfVertices() > kMaxVertices) {
@@ -313,8 +340,14 @@ bool CHXSSLABTOMPalette::loadBTOMAnalysisDataFromXML(const QString& strPath)
         postLogEntry(QStringLiteral("Unable to read analysis parameters."), 1);
         return false;
     }
-    oRecord.m_strSequenceId = childElement(childElement(oData, tag(".SequenceID")), tag(".SequenceID.Name")).attribute(QStringLiteral("SequenceID"));
+    const QDomElement oSequenceId = childElement(childElement(oData, tag(".SequenceID")), tag(".SequenceID.Name"));
+    if (oSequenceId.hasAttribute(QStringLiteral("SequenceID")))
+        oRecord.m_strSequenceId = oSequenceId.attribute(QStringLiteral("SequenceID"));
+    else
+        postLogEntry(QStringLiteral("Unable to read sequence ID."), 1);
     const QDomElement oWaves = childElement(oData, tag(".Wavelengths"));
+    if (oWaves.isNull())
+        postLogEntry(QStringLiteral("Unable to read wavelength information."), 1);
     qulonglong nCount = 0, nViews = 0;
     readCount(oWaves, QStringLiteral("Count"), 1024, nCount);
     readCount(oWaves, QStringLiteral("Views"), 1024, nViews);
@@ -384,9 +417,12 @@ bool CHXSSLABTOMPalette::loadBTOMAnalysisDataFromXML(const QString& strPath)
             oRecord.m_oClickNumbers << lstClicks[int(i)].attribute(QStringLiteral("ClickNumber"));
     }
     const QDomElement oOptics = childElement(childElement(oData, tag(".Optical.Properties")), tag(".Optical.Properties.Data"));
+    if (oOptics.isNull())
+        postLogEntry(QStringLiteral("Unable to read optical properties."), 1);
     oRecord.m_strSourceName = oOptics.attribute(QStringLiteral("Source.Database"));
     oRecord.m_strTissueName = oOptics.attribute(QStringLiteral("Tissue.Database"));
     readWellPlateQuantification(oWrapper, &oRecord);
+    tomoProgressStep(QStringLiteral("Loading well plate quantification parameters..."), 3, kLoadSteps);
 
     // Older files may hold the height map of the surface; nothing shows it any more, so it is
     // only checked to be complete.
@@ -409,31 +445,46 @@ bool CHXSSLABTOMPalette::loadBTOMAnalysisDataFromXML(const QString& strPath)
         }
     }
 
+    tomoProgressStep(QStringLiteral("Loading BTOM analysis: Reading photon density maps..."), 4, kLoadSteps);
     setStatusHint(QStringLiteral("Reading photon density maps..."));
     for (int nSet = 0; nSet < 2; ++nSet) {
         const QString strBlock = tag(nSet == 0 ? ".Simulated.Photon.Density" : ".Measured.Photon.Density");
+        const QString strUnreadableMaps = nSet == 0 ? QStringLiteral("Unable to read simulated photon density information.")
+                                                    : QStringLiteral("Unable to read measured photon density information.");
+        if (nSet == 1)
+            tomoProgressStep(QStringLiteral("Loading BTOM analysis: reading measured photon densities..."), 5, kLoadSteps);
         const QDomElement oBlock = childElement(oData, strBlock + QStringLiteral(".Data"));
+        if (oBlock.isNull())
+            postLogEntry(strUnreadableMaps, 1);
         qulonglong nMaps = 0, nVertices = 0;
-        if (!readCount(oBlock, QStringLiteral("Total.WaveLengths"), 1024, nMaps)
-            || !readCount(oBlock, QStringLiteral("Total.Vertices"), kMaxVertices, nVertices) || nMaps != nCount
-            || nVertices != qulonglong(oRecord.m_nMeshVertices)
-            || !(bOldForm ? readValueMaps(oBlock, strBlock + QStringLiteral(".Value"), nMaps, nVertices,
-                                          nSet == 0 ? oRecord.m_oSimulatedMaps : oRecord.m_oMeasuredMaps)
-                          : readMaps(oBlock, strBlock + QStringLiteral(".Values"), nMaps, nVertices,
-                                     nSet == 0 ? oRecord.m_oSimulatedMaps : oRecord.m_oMeasuredMaps))) {
-            setStatusHint(nSet == 0 ? QStringLiteral("Unable to read simulated photon density information.")
-                                    : QStringLiteral("Unable to read measured photon density information."));
+        readCount(oBlock, QStringLiteral("Total.WaveLengths"), 1024, nMaps);
+        readCount(oBlock, QStringLiteral("Total.Vertices"), kMaxVertices, nVertices);
+        if (nMaps != nCount || nVertices != qulonglong(oRecord.m_nMeshVertices)) {
+            setStatusHint(nSet == 0 ? QStringLiteral("Data mismatch in # of wavelengths")
+                                    : QStringLiteral("Data mismatch in number of wave lengths or number of vertices."));
+            return false;
+        }
+        if (!(bOldForm ? readValueMaps(oBlock, strBlock + QStringLiteral(".Value"), nMaps, nVertices,
+                                       nSet == 0 ? oRecord.m_oSimulatedMaps : oRecord.m_oMeasuredMaps)
+                       : readMaps(oBlock, strBlock + QStringLiteral(".Values"), nMaps, nVertices,
+                                  nSet == 0 ? oRecord.m_oSimulatedMaps : oRecord.m_oMeasuredMaps))) {
+            setStatusHint(strUnreadableMaps);
             return false;
         }
     }
+    tomoProgressStep(QStringLiteral("Loading BTOM analysis: Reading source volume..."), 6, kLoadSteps);
     setStatusHint(QStringLiteral("Reading source volume..."));
     QString strType = kType;
     if (bOldForm ? !oRecord.m_oVolume.loadFromXML(&oWrapper, kType) : !readVolumeData(oWrapper, &oRecord, strType)) {
         setStatusHint(QStringLiteral("Unable to read source volume data."));
         return false;
     }
+    tomoProgressStep(QStringLiteral("Loading BTOM analysis: Reading results..."), 7, kLoadSteps);
     setStatusHint(QStringLiteral("Reading results output..."));
-    for (const QDomElement& e : childElements(childElement(oData, tag(".Results")), QStringLiteral("HX.3.0.BTOM.Results"))) {
+    const QDomElement oResults = childElement(oData, tag(".Results"));
+    if (oResults.isNull())
+        postLogEntry(QStringLiteral("Unable to read ") + kType + QStringLiteral(" results output."), 1);
+    for (const QDomElement& e : childElements(oResults, QStringLiteral("HX.3.0.BTOM.Results"))) {
         if (!e.hasAttribute(QStringLiteral("Key"))) {
             setStatusHint(QStringLiteral("Unable to read analysis results output."));
             return false;
@@ -459,6 +510,7 @@ bool CHXSSLABTOMPalette::loadBTOMAnalysisDataFromXML(const QString& strPath)
     if (!oWrapper.getRegistrationMatrices(tag(".Data"), &oRecord.m_oRegMatrices) || oRecord.m_oRegMatrices.isEmpty())
         postLogEntry(QStringLiteral("Registration matrices are not present in the ") + kType + QStringLiteral(" result XML file."), 1);
     oRecord.m_nImageCount = int(nCount);
+    tomoProgressStep(QStringLiteral("Loading BTOM analysis: Displaying read data..."), 8, kLoadSteps);
     emit _Signal3DSceneChanged(kType);
     const bool bLoaded = loadBTOMAnalysis(&oRecord);
     ReadRegisteredSurface(oWrapper);
@@ -471,40 +523,184 @@ bool CHXSSLABTOMPalette::loadBTOMAnalysis(SBTOMAnalysis* pRecord)
     CHXSSequenceWindow* pWindow = pSequence ? CHXSSequenceWindow::getSequenceWindow(pSequence) : nullptr;
     if (!pRecord || !pSequence || !pWindow)
         return false;
-    for (auto it = pRecord->m_oRegMatrices.cbegin(); it != pRecord->m_oRegMatrices.cend(); ++it)
-        pSequence->setRegistrationMatrix(it.key(), it.value());
+    // A result of another sequence, or one whose maps do not fit its mesh, is not applied.
+    if (pRecord->m_strSequenceId.toLower() != m_strSequenceId.toLower()
+        || pRecord->m_nMeshVertices != int(pRecord->m_oMesh.getNumOfVertices()))
+        return false;
+    const auto step = [this](const QString& strText, int nStep, const QString& strHint) {
+        tomoProgressStep(strText, nStep, kLoadSteps);
+        if (!strHint.isEmpty())
+            setStatusHint(strHint);
+    };
+    // The sources of an earlier result leave the scene and its slices.
+    C3DSGManager* pManager = pSequence->get3DSGManager();
+    if (pManager && !pManager->get3DSource().isEmpty()) {
+        pManager->removeAllSources();
+        if (C3DScene* pScene = pWindow->get3DScene())
+            pScene->createSliceDisplayLists();
+    }
+    step(QStringLiteral("Loading BTOM Analysis: Updating surface..."), 8, QStringLiteral("Updating surface mesh..."));
     pSequence->update3DMesh(pRecord->m_oMesh);
+    step(QStringLiteral("Loading BTOM Analysis: Updating source volume..."), 9, QStringLiteral("Updating source volume..."));
     pSequence->update3DVolume(pRecord->m_oVolume);
+    if (!pRecord->m_oRegMatrices.isEmpty())
+        for (auto it = pRecord->m_oRegMatrices.cbegin(); it != pRecord->m_oRegMatrices.cend(); ++it)
+            pSequence->setRegistrationMatrix(it.key(), it.value());
     C3DMesh* pMesh = pSequence->get3DMesh();
     CBTOMAnalysis& a = m_oBTOMAnalysis;
-    a.m_strTissueDatabase = pRecord->m_strTissueName;
-    a.m_strSourceDatabase = pRecord->m_strSourceName;
-    a.loadAnalysisResults(pRecord, pMesh);
-    a.m_strWaveFilterNames = pRecord->m_oWaveFilterNames;
-    a.m_strClickNumbers = pRecord->m_oClickNumbers;
-    a.m_strResultNames = pRecord->m_oResultNames;
-    a.m_strResultValues = pRecord->m_oResultValues;
-    a.m_oMeasuredMaps = pRecord->m_oMeasuredMaps;
-    a.m_oSimulatedMaps = pRecord->m_oSimulatedMaps;
-    a.m_bResultsLoaded = true;
-    a.m_bResultsComputed = false;
-    a.m_p3DMesh = pMesh;
-    for (int k = 0; k < pRecord->m_oWaveFilterNames.size(); ++k)
-        a.setDynamicRange(pRecord->m_oDynamicRanges.value(k), pRecord->m_oWaveFilterNames[k]);
-    pSequence->m_oWPQuantData = pRecord->m_oWPQuantData;
-    pWindow->setActiveTab(QStringLiteral("3D View"));
-    a.applyAnalysisResults(pSequence, pWindow, false, 0);
-    if (C3DVolume* pVolume = pSequence->get3DVolume()) {
-        pWindow->setInterpolatedVoxels(*pVolume);
-        pVolume->setResultLoadedStatus(true);
+
+    // The filter list shows the stored selection with its minimum radiances.
+    if (!pRecord->m_oWaveFilterNames.isEmpty() && m_pSeqWavelengthsLV->topLevelItemCount() > 0) {
+        step(QStringLiteral("Loading BTOM analysis: updating wavelengths..."), 11, QString());
+        const QSignalBlocker oBlock(m_pSeqWavelengthsLV);
+        m_pSeqWavelengthsLV->clearSelection();
+        for (int i = 0; i < m_pSeqWavelengthsLV->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* pItem = m_pSeqWavelengthsLV->topLevelItem(i);
+            pItem->setCheckState(0, Qt::Unchecked);
+            for (int k = 0; k < pRecord->m_oWaveFilterNames.size(); ++k) {
+                const QString& strName = pRecord->m_oWaveFilterNames[k];
+                if (strName.toLower() != pItem->text(0).toLower() || !a.m_mapImages.contains(pItem->text(0)))
+                    continue;
+                pItem->setCheckState(0, Qt::Checked);
+                const float fMin = pRecord->m_oMinRadiances.value(k);
+                const float fPeak = a.m_mapImages.value(pItem->text(0)).peakRadiance;
+                pItem->setText(1, QString::number(double(fMin), 'e', 2));
+                pItem->setText(2, QStringLiteral("   %1").arg(fPeak != 0.0f ? double(fMin / fPeak * 100.0f) : 0.0, 0, 'f', 1));
+                pItem->setFlags(pItem->flags() & ~Qt::ItemIsEditable);
+                break;
+            }
+        }
     }
-    setDisplay(false);
+
+    step(QStringLiteral("Loading BTOM/GA analysis: Updating other results..."), 12, QStringLiteral("Updating results..."));
+    m_pBTOMResultsLV->clear();
     updateResultsView(pRecord->m_oResultNames, pRecord->m_oResultValues);
     a.setDisplayedResultData(m_strSequenceId, pRecord->m_oResultNames, pRecord->m_oResultValues);
+
+    // The stored tissue and source selected, as far as the library offers them.
+    setStatusHint(QStringLiteral("Updating database selections..."));
+    const bool bTissue = selectStoredTissue(pRecord->m_strTissueName);
+    const bool bSource = selectStoredSource(pRecord->m_strSourceName);
+    pSequence->m_oWPQuantData = pRecord->m_oWPQuantData;
+    if (m_pOptHandler) {
+        SOpticalPropsTabData oData;
+        m_pOptHandler->getSelectedOptProps(&oData);
+        m_pOptHandler->setOptPropsData(&oData);
+    }
+
+    if (!pRecord->m_oWaveFilterNames.isEmpty()) {
+        step(QStringLiteral("Loading BTOM analysis: Updating photon density maps..."), 13,
+             QStringLiteral("Updating photon density maps..."));
+        a.m_strTissueDatabase = pRecord->m_strTissueName;
+        a.m_strSourceDatabase = pRecord->m_strSourceName;
+        a.loadAnalysisResults(pRecord, pMesh);
+        for (int k = 0; k < pRecord->m_oWaveFilterNames.size(); ++k)
+            a.setDynamicRange(pRecord->m_oDynamicRanges.value(k), pRecord->m_oWaveFilterNames[k]);
+        if (pRecord->m_oPreviewParams.m_hashImages.contains(0) && pRecord->m_oPreviewParams.m_hashImages.value(0).getWidth() > 0)
+            m_oLoadedMasks.insert(m_strSequenceId, pRecord->m_oPreviewParams.m_hashImages.value(0));
+        m_oAutoSelection.insert(m_strSequenceId, pRecord->m_oInputParams.m_bMedianFilter);
+
+        step(QStringLiteral("Loading BTOM analysis: Updating results view..."), 14, QStringLiteral("Updating results view..."));
+        QStringList lstNames;
+        a.getSelectedWaveFilterNames(lstNames);
+        const S3DToolsPDMapData& oMaps = pSequence->getToolInfo()->get3DControls()->m_sPDMapData;
+        const bool bMeasured = !oMaps.m_oMapTypes.isEmpty()
+            && oMaps.m_oMapTypes.value(oMaps.m_nMapType).compare(QLatin1String("Measured"), Qt::CaseInsensitive) == 0;
+        pWindow->setActiveTab(QStringLiteral("3D View"));
+        a.applyAnalysisResults(pSequence, pWindow, bMeasured, 0);
+        m_pPhotonDensityMapsBtn->setEnabled(true);
+        m_pExportResultsBtn->setEnabled(true);
+
+        // The restored volume is drawn: the scene, its slices and the 3D tools follow it.
+        step(QStringLiteral("Loading BTOM analysis: Updating 3D view..."), 15, QStringLiteral("Updating 3D view..."));
+        if (C3DVolume* pVolume = pSequence->get3DVolume()) {
+            pVolume->setResultLoadedStatus(true);
+            pWindow->setInterpolatedVoxels(*pVolume);
+        }
+        pWindow->show3DView();
+        setDisplay(false);
+        showTomoResultScene(pWindow);
+    }
+    setStatusHint(QStringLiteral("Updating parameters..."));
+    setIndexofRefraction(pRecord->m_oInputParams.m_fIndexOfRefraction);
+
+    // The stored databases that the library here does not offer are named.
+    QString strMismatch;
+    if (!bTissue && !bSource) {
+        strMismatch = QStringLiteral(" Source model and optical property selection not updated - database not available.");
+        m_plblSourceType->setText(QStringLiteral("Source: N/A"));
+        m_plblTissueType->setText(QStringLiteral("Tissue: N/A"));
+    } else if (!bSource) {
+        strMismatch = m_pSourceModelCB->count() == 0
+            ? QStringLiteral(" Source model selection not updated - database not available.")
+            : QStringLiteral(" Source model selection not available in the current database.");
+        m_plblSourceType->setText(QStringLiteral("Source: N/A"));
+    } else if (!bTissue) {
+        strMismatch = m_pTissuePropsCB->count() == 0
+            ? QStringLiteral(" Optical property selection not updated - database not available.")
+            : QStringLiteral(" Optical property selection not available in the current database.");
+        m_plblTissueType->setText(QStringLiteral("Tissue: N/A"));
+    }
+    if (!strMismatch.isEmpty() && m_eTestSaveAnswer == QMessageBox::NoButton)
+        CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(), strMismatch, QMessageBox::Ok);
     SLABTOMTabWidget->setCurrentIndex(2);
-    m_pPhotonDensityMapsBtn->setEnabled(true);
-    m_pExportResultsBtn->setEnabled(true);
-    m_nResultState = 2;
+    return true;
+}
+
+bool CHXSSLABTOMPalette::selectStoredTissue(const QString& strStored)
+{
+    if (strStored.isEmpty())
+        return false;
+    // The stored name as users know it: the display name of an alias whose library name it
+    // holds, or whose display name holds it.
+    QString strName = strStored;
+    if (m_pOptHandler) {
+        const QHash<QString, QString>& oTable = m_pOptHandler->tissueNameTable();
+        for (auto it = oTable.cbegin(); it != oTable.cend(); ++it) {
+            if (strStored.contains(it.value(), Qt::CaseInsensitive) || it.key().contains(strStored, Qt::CaseInsensitive)) {
+                strName = it.key();
+                break;
+            }
+        }
+    }
+    const QSignalBlocker oBlock(m_pTissuePropsCB);
+    for (int i = 0; i < m_pTissuePropsCB->count(); ++i) {
+        if (strName.contains(m_pTissuePropsCB->itemText(i), Qt::CaseInsensitive)) {
+            m_pTissuePropsCB->setCurrentIndex(i);
+            m_plblTissueType->setText(QStringLiteral("Tissue: <i>%1</i>").arg(m_pTissuePropsCB->currentText()));
+            return true;
+        }
+    }
+    for (const QString& strLibrary : qAsConst(m_lstTissueNames)) {
+        if (!strName.contains(strLibrary, Qt::CaseInsensitive))
+            continue;
+        m_pTissuePropsCB->clear();
+        if (m_pOptHandler)
+            m_pTissuePropsCB->addItems(m_pOptHandler->tissueNameTable().keys());
+        m_pTissuePropsCB->addItem(strLibrary);
+        m_pTissuePropsCB->setCurrentIndex(m_pTissuePropsCB->count() - 1);
+        m_plblTissueType->setText(QStringLiteral("Tissue: <i>%1</i>").arg(strLibrary));
+        return true;
+    }
+    return false;
+}
+
+bool CHXSSLABTOMPalette::selectStoredSource(const QString& strStored)
+{
+    if (strStored.isEmpty())
+        return false;
+    const QSignalBlocker oBlock(m_pSourceModelCB);
+    // The longest listed name that the stored one holds, so that "Firefly 25C" is not taken for
+    // "Firefly".
+    int nBest = -1;
+    for (int i = 0; i < m_pSourceModelCB->count(); ++i)
+        if (strStored.contains(m_pSourceModelCB->itemText(i), Qt::CaseInsensitive)
+            && (nBest < 0 || m_pSourceModelCB->itemText(i).size() > m_pSourceModelCB->itemText(nBest).size()))
+            nBest = i;
+    if (nBest < 0)
+        return false;
+    m_pSourceModelCB->setCurrentIndex(nBest);
+    m_plblSourceType->setText(QStringLiteral("Source: <i>%1</i>").arg(m_pSourceModelCB->currentText()));
     return true;
 }
 
@@ -615,10 +811,18 @@ bool CHXSSLABTOMPalette::saveResultsForSequence(QString strSequenceId, QString /
 
 bool CHXSSLABTOMPalette::saveResultsForSequence(const QString& strSequenceId)
 {
-    CHXSSequenceDataset* pSequence = CHXSSequenceDataset::getSequenceDataset(strSequenceId);
-    if (!pSequence || pSequence->getSequenceInfoPath().isEmpty()) {
-        setStatusHint(QStringLiteral("Unable to save BTOM analysis results - the sequence has no folder."));
+    if (CHXProcess::isProcessInProgress(4096)) {
+        postLogEntry(QStringLiteral("Unable to proceed with saving BTOM results - acquisition is in progress. Try again later."), 2);
         return false;
+    }
+    CHXSSequenceDataset* pSequence = CHXSSequenceDataset::getSequenceDataset(strSequenceId);
+    if (!pSequence)
+        return false;
+    if (pSequence->getSequenceInfoPath().isEmpty()) {
+        // A sequence never saved is saved first, where its window asks.
+        CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
+        if (!pWindow || pWindow->saveDatasetAs() != HXS_NO_PROBLEM || pSequence->getSequenceInfoPath().isEmpty())
+            return false;
     }
     const QString strFolder = pSequence->getSequenceInfoPath() + QStringLiteral("XML");
     CTomoResultIndex oIndex(strFolder, kType);
@@ -627,9 +831,10 @@ bool CHXSSLABTOMPalette::saveResultsForSequence(const QString& strSequenceId)
     const auto askOverwrite = [this](const QString& strName) {
         if (m_eTestSaveAnswer != QMessageBox::NoButton)
             return m_eTestSaveAnswer == QMessageBox::Yes;
-        return CHXSMessageBox::question(nullptr, CHXUtilityFns::getAppName(),
-                                        QStringLiteral("The result %1 already exists. Overwrite it?").arg(strName),
-                                        QMessageBox::Yes, QMessageBox::No)
+        return CHXSMessageBox::warning(nullptr, CHXUtilityFns::getAppName(),
+                                       kType + QStringLiteral(" results are present under \"") + strName
+                                           + QStringLiteral("\".\n Overwrite?"),
+                                       QMessageBox::Yes, QMessageBox::No | QMessageBox::Default)
             == QMessageBox::Yes;
     };
     if (!oIndex.planSave(m_pSavedResultsCB->currentText(), m_bAutoResultName, askOverwrite, oPlan, strError)) {
@@ -639,11 +844,20 @@ bool CHXSSLABTOMPalette::saveResultsForSequence(const QString& strSequenceId)
     }
     lockAnalysisData(true);
     QString strFile;
-    const bool bSaved = oIndex.commitSave(oPlan, [this](const QString& strPath) { return saveBTOMAnalysisDataToXML(strPath); },
-                                          strFile, strError);
+    bool bSaved = false;
+    {
+        CTomoResultProgress oProgress(statusHint(), kSaveSteps, true);
+        bSaved = oIndex.commitSave(oPlan, [this](const QString& strPath) { return saveBTOMAnalysisDataToXML(strPath); },
+                                   strFile, strError);
+    }
     lockAnalysisData(false);
     if (!bSaved) {
-        setStatusHint(strError.isEmpty() ? QStringLiteral("Unable to save BTOM analysis results.") : strError);
+        const QString strFailed = kType + QStringLiteral(" Analysis saving failed.");
+        setStatusHint(strFailed);
+        if (!strError.isEmpty())
+            postLogEntry(strError, 3);
+        if (m_eTestSaveAnswer == QMessageBox::NoButton)
+            CHXSMessageBox::information(nullptr, QString(), strFailed, QMessageBox::Ok);
         return false;
     }
     pSequence->setBTOMResultFilesModified(true);
@@ -654,8 +868,8 @@ bool CHXSSLABTOMPalette::saveResultsForSequence(const QString& strSequenceId)
     const int nIndex = m_pSavedResultsCB->findText(oPlan.name);
     if (nIndex >= 0)
         m_pSavedResultsCB->setCurrentIndex(nIndex);
-    m_pBTOMResultsLbl->setText(QStringLiteral("BTOM Analysis Results: ") + oPlan.name);
-    setStatusHint(QStringLiteral("BTOM analysis results saved..."));
+    m_pBTOMResultsLbl->setText(QStringLiteral("BTOM Results: ") + oPlan.name);
+    setStatusHint(kType + QStringLiteral(" Analysis saved successfully."));
     return true;
 }
 
@@ -663,33 +877,110 @@ void CHXSSLABTOMPalette::onClickResultsSave()
 {
     if (m_bAnalysisLocked || m_strSequenceId.isEmpty())
         return;
-    saveResultsForSequence(m_strSequenceId);
+    m_pBTOMResultsLbl->setText(QStringLiteral("BTOM Results: "));
+    if (!saveResultsForSequence(m_strSequenceId))
+        return;
+    if (CHXSSequenceDataset* pSequence = currentSequence())
+        pSequence->setBTOMResultFilesModified(true);
+    if (m_pResultsTabControl) {
+        m_pResultsTabControl->setResultModifiedFlag(false);
+        m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strSequenceId);
+    }
 }
 
 void CHXSSLABTOMPalette::onClickResultsLoad()
 {
     if (m_bAnalysisLocked || m_strSequenceId.isEmpty())
         return;
-    if (!askToSaveExistingResults(true))
+    if (CHXProcess::isProcessInProgress(4096)) {
+        postLogEntry(QStringLiteral("Unable to proceed with loading BTOM results - acquisition in progress. Try again later."), 2);
         return;
-    QString strError;
+    }
     const QString strName = m_pSavedResultsCB->currentText();
-    const QString strPath = CTomoResultIndex(xmlFolder(), kType).resultPath(strName, strError);
-    if (strPath.isEmpty() || !QFileInfo(strPath).isFile()) {
-        CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(),
-                                    strError.isEmpty() ? QStringLiteral("Unable to load the BTOM analysis results.") : strError,
-                                    QMessageBox::Ok);
+    setStatusHint(QStringLiteral("Loading ") + kType + QStringLiteral(" Analysis..."));
+    // An unsaved result may be saved first, under the next automatic name.
+    if (m_pResultsTabControl && m_pResultsTabControl->getResultModifiedFlag()) {
+        int nAnswer = m_eTestSaveAnswer;
+        if (nAnswer == QMessageBox::NoButton)
+            nAnswer = CHXSMessageBox::warning(QApplication::activeWindow(), CHXUtilityFns::getAppName(),
+                                              QStringLiteral("Save Analysis results?"),
+                                              QMessageBox::Yes | QMessageBox::Default, QMessageBox::No);
+        if (nAnswer == QMessageBox::Yes) {
+            m_bAutoResultName = true;
+            onClickResultsSave();
+            m_bAutoResultName = false;
+        }
+    }
+    CHXSSequenceDataset* pSequence = currentSequence();
+    if (!pSequence)
+        return;
+    if (!pSequence->getSequenceLoadSuccess()) {
+        postLogEntry(QStringLiteral("Unable to load the reconstruction results into a partially loaded sequence."), 3);
         return;
     }
-    lockAnalysisData(true);
-    const bool bLoaded = loadBTOMAnalysisDataFromXML(strPath);
-    lockAnalysisData(false);
-    if (bLoaded) {
-        m_pBTOMResultsLbl->setText(QStringLiteral("BTOM Analysis Results: ") + strName);
-        setStatusHint(QStringLiteral("BTOM analysis results loaded..."));
-    } else if (statusHint().isEmpty()) {
-        setStatusHint(QStringLiteral("Unable to read analysis data."));
+    const QString strFailed = QStringLiteral("Unable to load ") + kType + QStringLiteral(" analysis data");
+    // Every failure is named in the status hint, on the long-process line and in a box.
+    const auto report = [this](const QString& strText, QWidget* pParent) {
+        setStatusHint(strText);
+        CHXProcess::endLongProcess(strText, 2000, static_cast<tag_eLongProcessTypes>(1));
+        CHXUtilityFns::restoreCursor();
+        if (m_eTestSaveAnswer == QMessageBox::NoButton)
+            CHXSMessageBox::information(pParent, QString(), strText, QMessageBox::Ok);
+    };
+    CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
+    const CTomoResultIndex oIndex(xmlFolder(), kType);
+    QString strError;
+    bool bListed = false;
+    for (const QString& strListed : oIndex.menuNames())
+        bListed = bListed || strListed.compare(strName, Qt::CaseInsensitive) == 0;
+    const QString strPath = bListed ? oIndex.resultPath(strName, strError) : QString();
+    if (!bListed) {
+        postLogEntry(QStringLiteral("No results exist with this name."), 3);
+        report(strFailed, this);
+        return;
     }
+    if (strPath.isEmpty()) {
+        report(kType + QStringLiteral(" Analysis loading failed. Result file is not available on disk"), nullptr);
+        return;
+    }
+    if (getUniversalAnalysisInterface(m_strSequenceId))
+        emit _SignalCancelDataViewtab();
+    lockAnalysisData(true);
+    bool bLoaded = false;
+    {
+        CTomoResultProgress oProgress(statusHint(), kLoadSteps, false);
+        bLoaded = loadBTOMAnalysisDataFromXML(strPath);
+    }
+    lockAnalysisData(false);
+    m_nResultState = bLoaded ? 1 : 0;
+    if (!bLoaded) {
+        // The reader named what it could not read in the activity log; the load failed.
+        report(kType + QStringLiteral(" Analysis loading failed."), nullptr);
+        return;
+    }
+    validateInputs();
+    if (CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence)) {
+        pWindow->onSignalUpdatePreference();
+        pWindow->activateWindow();
+    }
+    m_pBTOMResultsLbl->setText(kType + QStringLiteral(" Results: ") + strName + QStringLiteral(" (Loaded)"));
+    const QString strDone = kType + QStringLiteral(" Analysis loaded successfully.");
+    setStatusHint(strDone);
+    CHXProcess::endLongProcess(strDone, 1500, static_cast<tag_eLongProcessTypes>(1));
+    if (m_pResultsTabControl) {
+        m_pResultsTabControl->setResultModifiedFlag(false);
+        m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strSequenceId);
+    }
+    if (auto* pActive = qobject_cast<CHXSSequenceWindow*>(CHXSChildWindow::getActiveChildWnd())) {
+        const QString strQuantification = pActive->getCurrentQuantification();
+        if (!strQuantification.isEmpty())
+            for (int i = 0; i < m_pWPQuantResultCB->count(); ++i)
+                if (m_pWPQuantResultCB->itemText(i).contains(strQuantification, Qt::CaseInsensitive)) {
+                    m_pWPQuantResultCB->setCurrentIndex(i);
+                    break;
+                }
+    }
+    CHXUtilityFns::restoreCursor();
 }
 
 void CHXSSLABTOMPalette::refillSavedResults()

@@ -2,9 +2,9 @@
 /// \brief Root object of the luminescence NNLS solver plug-in: offers the "NNLS" method to the
 /// luminescence palette and creates its parameter widget.
 ///
-/// The widget is created once, when the root object is; the palette re-parents it into its
-/// method pages. A widget that no palette took (the palette refused the plug-in) goes with the
-/// root object.
+/// The widget is created when the root object is; the palette re-parents it into its method pages
+/// and it goes with the palette (a later palette has it made again). A widget that no palette took
+/// goes with the root object of a refused plug-in, or as the application ends.
 
 #include "hxrecon3d/plugin/AnalysisAlgorithmPluginBase.h"
 

@@ -2,6 +2,7 @@
 
 #include "numerics/PerPixelUnmixing.h"
 
+#include "hxcore/numeric/SingleThreadedBlas.h"
 #include "hxreconmath/stats/VtntStats.h"
 
 #include <algorithm>
@@ -10,30 +11,6 @@
 #include <vector>
 
 namespace {
-
-/// The sum of squares of R - C·S, added in the order sumOfSquares(minus(R, mult(C, S))) adds
-/// them, without the two pixel-sized matrices in between.
-double residualSumOfSquares(const VTNT::Matrix<double>& R, const VTNT::Matrix<double>& C, const VTNT::Matrix<double>& S)
-{
-    const VTNT::Subscript nK = C.num_cols(), nN = S.num_cols();
-    std::vector<double> vFit(static_cast<std::size_t>(nN));
-    double s = 0.0;
-    for (VTNT::Subscript i = 0; i < C.num_rows(); ++i) {
-        std::fill(vFit.begin(), vFit.end(), 0.0);
-        for (VTNT::Subscript k = 0; k < nK; ++k) {
-            const double a = C[i][k];
-            const double* b = S[k];
-            for (VTNT::Subscript j = 0; j < nN; ++j)
-                vFit[static_cast<std::size_t>(j)] += a * b[j];
-        }
-        const double* r = R[i];
-        for (VTNT::Subscript j = 0; j < nN; ++j) {
-            const double d = r[j] - vFit[static_cast<std::size_t>(j)];
-            s += d * d;
-        }
-    }
-    return s;
-}
 
 double sumOfSquares(const VTNT::Matrix<double>& M)
 {
@@ -84,7 +61,8 @@ bool MCR::Initialize(VTNT::Matrix<double>& D)
     nRows = D.num_rows();
     nCols = D.num_cols();
     data = D;
-    return pca.Initialize(data, 0);
+    const hxcore::SingleThreadedBlas oOneBlasThread;
+    return pca.InitializeFromGram(data);
 }
 
 bool MCR::Initialize(double* pData, std::int64_t nRowCount, std::int64_t nColCount)
@@ -444,7 +422,11 @@ void MCR::cnonneg()
                     conc[i][c] = 0.0;
         }
     } else if (concNonNegMode == 2) {
-        hxunmix::nnlsRows(spec, workData, conc, pStop);
+        // Each pixel's fit from the spectra's Gram matrix; pixel by pixel from the spectra
+        // themselves when that matrix is badly conditioned.
+        bool bStopped = false;
+        if (!hxunmix::nnlsRowsFromGram(spec, workData, conc, pStop, bStopped) && !bStopped)
+            hxunmix::nnlsRows(spec, workData, conc, pStop);
     }
 }
 
@@ -459,7 +441,21 @@ void MCR::snonneg()
                     spec[c][j] = 0.0;
         }
     } else if (specNonNegMode == 2) {
-        hxunmix::nnlsColumns(conc, workData, spec, pStop);
+        if (m_oGram.bUsable)
+            hxunmix::nnlsColumnsFromGram(m_oGram, spec);
+        else
+            hxunmix::nnlsColumns(conc, workData, spec, pStop);
+    }
+    m_oGram = hxunmix::GramProducts();
+}
+
+void MCR::fitSpectra()
+{
+    m_oGram = hxunmix::gramProducts(conc, workData);
+    spec = m_oGram.bUsable ? hxunmix::leastSquaresFromGram(m_oGram) : VTNT::Matrix<double>();
+    if (spec.num_rows() == 0) {
+        m_oGram = hxunmix::GramProducts();
+        spec = VTNT::mldivide(conc, workData);
     }
 }
 
@@ -718,6 +714,7 @@ int MCR::Run(std::ostream& os)
         errorCode = 3;
         return 3;
     }
+    const hxcore::SingleThreadedBlas oOneBlasThread;
     checkconstraints();
     if (forceAF) {
         pixelNorms = VTNT::Vector<double>(nRows);
@@ -753,7 +750,7 @@ int MCR::Run(std::ostream& os)
         if (freeIterations != 0)
             --freeIterations;
         weightdata(1);
-        conc = VTNT::mrdivide(workData, spec);
+        conc = hxunmix::rightDivide(workData, spec);
         if (conc.num_rows() == 0)
             return fail();
         cnonneg();
@@ -761,7 +758,7 @@ int MCR::Run(std::ostream& os)
         cunimodal();
         forceautofluor();
         weightdata(0);
-        spec = VTNT::mldivide(conc, workData);
+        fitSpectra();
         if (spec.num_rows() == 0)
             return fail();
         snonneg();
@@ -775,7 +772,7 @@ int MCR::Run(std::ostream& os)
             return errorCode;
         if (stopped())
             return fail();
-        const double dSigma = std::sqrt(residualSumOfSquares(refData, conc, spec));
+        const double dSigma = std::sqrt(hxunmix::residualSumOfSquares(refData, conc, spec));
 
         os << "Iteration: " << iteration << std::endl;
         os << "Residue (PCA) Norm, OLD=" << dPrevious << ", NEW=" << dSigma << std::endl;
@@ -798,7 +795,7 @@ int MCR::Run(std::ostream& os)
             if (freeIterations <= 0) {
                 os << "Convergence is achieved!!!" << std::endl;
                 weightdata(1);
-                conc = VTNT::mrdivide(workData, spec);
+                conc = hxunmix::rightDivide(workData, spec);
                 if (conc.num_rows() == 0)
                     return fail();
                 cnonneg();
@@ -834,8 +831,7 @@ int MCR::Run(std::ostream& os)
         os << "Maximum iteration number is reached!!!" << std::endl;
         nResult = 2;
     }
-    residual = VTNT::minus(refData, VTNT::mult(conc, spec));
-    residualRaw = VTNT::add(VTNT::minus(residual, refData), data);
+    hxunmix::residuals(refData, conc, spec, data, residual, residualRaw);
     lackOfFitPCA = ssPCA > 0.0 ? std::sqrt(sumOfSquares(residual)) / std::sqrt(ssPCA) * 100.0 : 0.0;
     lackOfFitExp = ssRaw > 0.0 ? std::sqrt(sumOfSquares(residualRaw)) / std::sqrt(ssRaw) * 100.0 : 0.0;
     return nResult;

@@ -11,6 +11,7 @@
 /// GUI or files; the optional stop flag `pStop` is read once per iteration and inside the
 /// non-negative least-squares loops, and a stopped run returns 3.
 
+#include "numerics/GramSolve.h"
 #include "numerics/PCA.h"
 #include "numerics/VtntTypes.h"
 
@@ -118,5 +119,10 @@ private:
     void forceautofluor();
     void weightdata(int nSide);
     void recal(const VTNT::Matrix<double>& oBefore);
+    /// spec = conc \\ workData, from their Gram products when they allow it (kept for snonneg).
+    void fitSpectra();
     bool stopped() const { return pStop && pStop->load(std::memory_order_relaxed); }
+
+    /// The Gram products of conc and workData of the last fitSpectra, while both are unchanged.
+    hxunmix::GramProducts m_oGram;
 };

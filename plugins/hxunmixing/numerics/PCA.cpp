@@ -1,7 +1,12 @@
 #include "numerics/PCA.h"
 
+#include "numerics/GramSolve.h"
+
+#include "hximage/ILRuntime.h"
+
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 PCA::~PCA() = default;
 
@@ -45,6 +50,62 @@ bool PCA::Initialize(const VTNT::Matrix<double>& D, int nMode)
     oSvd.getSingularValues(s);
     const double dLast = s[std::min(m, n) - 1];
     condition = dLast != 0.0 ? s[0] / dLast : HUGE_VAL;
+    return true;
+}
+
+bool PCA::InitializeFromGram(const VTNT::Matrix<double>& D)
+{
+    const VTNT::Subscript m = D.num_rows();
+    const VTNT::Subscript n = D.num_cols();
+    if (n == 0 || m < 4 * n)
+        return Initialize(D, 0);
+    const VTNT::Matrix<double> G = hxunmix::gramProducts(D, VTNT::Matrix<double>()).G;
+    if (G.num_rows() != n)
+        return Initialize(D, 0);
+    VTNT::Linear_Algebra::SVD<double> oSvd(G);
+    if (!oSvd.ok())
+        return Initialize(D, 0);
+    VTNT::Vector<double> lambda;
+    oSvd.getSingularValues(lambda);
+    if (lambda.dim() != n || !(lambda[0] > 0.0) || !std::isfinite(lambda[0]) || !(lambda[n - 1] > 1e-10 * lambda[0]))
+        return Initialize(D, 0);
+    // The rank tolerance of the decomposition of D itself (see SVD::rank).
+    const double dRankTolerance = static_cast<double>(m) * std::sqrt(lambda[0]) * std::ldexp(1.0, -52);
+    if (!(std::sqrt(lambda[n - 1]) > 2.0 * dRankTolerance))
+        return Initialize(D, 0);
+    VTNT::Matrix<double> V;
+    oSvd.getV(V);
+    VTNT::Vector<double> s(n);
+    for (VTNT::Subscript q = 0; q < n; ++q)
+        s[q] = std::sqrt(lambda[q]);
+    // U = D·V·S⁻¹ row by row.
+    std::vector<double> vScaled(static_cast<std::size_t>(n * n));
+    for (VTNT::Subscript j = 0; j < n; ++j)
+        for (VTNT::Subscript q = 0; q < n; ++q)
+            vScaled[static_cast<std::size_t>(j * n + q)] = V[j][q] / s[q];
+    VTNT::Matrix<double> U(m, n, 0.0);
+    constexpr VTNT::Subscript kRows = 4096;
+    ILRuntime::runBands(static_cast<std::size_t>((m + kRows - 1) / kRows), [&](std::size_t b) {
+        const VTNT::Subscript i1 = std::min(m, static_cast<VTNT::Subscript>(b + 1) * kRows);
+        for (VTNT::Subscript i = static_cast<VTNT::Subscript>(b) * kRows; i < i1; ++i) {
+            const double* d = D[i];
+            double* u = U[i];
+            for (VTNT::Subscript j = 0; j < n; ++j) {
+                const double dj = d[j];
+                const double* w = vScaled.data() + j * n;
+                for (VTNT::Subscript q = 0; q < n; ++q)
+                    u[q] += dj * w[q];
+            }
+        }
+    });
+    uMatrix = U;
+    sMatrix = VTNT::Matrix<double>(n, n, 0.0);
+    for (VTNT::Subscript q = 0; q < n; ++q)
+        sMatrix[q][q] = s[q];
+    vMatrix = V;
+    // Every singular value lies above the rank tolerance of the decomposition of D.
+    rank = static_cast<int>(n);
+    condition = s[0] / s[n - 1];
     return true;
 }
 

@@ -18,6 +18,13 @@ public:
     /// 0), 2 centres it, others none. False, nothing changed, for an empty matrix, fewer rows than
     /// columns or a failed decomposition.
     bool Initialize(const VTNT::Matrix<double>& D, int nMode);
+    /// Initialize of \a D as it is (mode 0) for a matrix of many more rows than columns, through
+    /// its Gram matrix DᵀD: V and the singular values from the decomposition of DᵀD, U = D·V·S⁻¹,
+    /// in two passes over D on the worker threads. The same decomposition up to rounding and the
+    /// signs of the components, as long as DᵀD is well conditioned (its smallest eigenvalue above
+    /// 1e-10 times its largest, so that every singular value is far above the rank tolerance);
+    /// otherwise, and for fewer than four rows per column, Initialize(D, 0) decomposes D itself.
+    bool InitializeFromGram(const VTNT::Matrix<double>& D);
     /// The data rebuilt from the first min(rank, c) components.
     VTNT::Matrix<double> GetPrincipalData(int c) const;
     VTNT::Matrix<double> GetCoef() const { return vMatrix; }
