@@ -819,7 +819,7 @@ void CHXSApplication::select3DOrganDatabase(QString& strOrgan, QMutex& oMutex)
 void CHXSApplication::onSignalMouseDblClickedOn()
 {
     if (activeCTSequence(false))
-        signalToolPalettePluginStatusModified(static_cast<ETOOLPALETTE_PLUGIN_STATUS_MODIFIER>(4));
+        signalToolPalettePluginStatusModified(HXS_TPSTATUS_CT_DOUBLE_CLICKED);
 }
 
 void CHXSApplication::onSignalLoadFile(QString strFilePath, bool bShow, ESTATUS* pStatus,

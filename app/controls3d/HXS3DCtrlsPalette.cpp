@@ -55,7 +55,7 @@ QMenu* CHXS3DCtrlsPalette::buildStyleMenu(QToolButton* pButton, const char* cons
 
 void CHXS3DCtrlsPalette::init()
 {
-    // 1-2. Fonts and sizes.
+    // Fonts and sizes.
     const QFont oFont = getMACDefaultFont();
     setFont(oFont);
     for (QWidget* pWidget : {static_cast<QWidget*>(m_pVolumeButtonGroup), static_cast<QWidget*>(m_pSourceSurfaceGroupBox),
@@ -66,7 +66,7 @@ void CHXS3DCtrlsPalette::init()
     m_pVoxelExportBtn->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
     m_pCenterOfMassButton->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
 
-    // 3-5. Combo items and ranges.
+    // Combo items and ranges.
     for (const QString& strName : HXSGlobalConstants::g_strVolumeColorTable)
         m_pColorTableCombo->addItem(strName);
     m_pColorTableCombo->setCurrentIndex(12);
@@ -77,7 +77,7 @@ void CHXS3DCtrlsPalette::init()
     m_pPDMapMaxSpinBox->setDecimals(15);
     m_pVoxelTypeCombo->addItems({tr("Cubes"), tr("Spheres"), tr("Points"), tr("Texture")});
 
-    // 6. Drawing-style menus, then the shading-style menus of surface and source.
+    // Drawing-style menus, then the shading-style menus of surface and source.
     static const char* const kDrawSurface[4] = {SLOT(onSelectDrawSurfaceVertices()), SLOT(onSelectDrawSurfaceWireFrame()),
                                                  SLOT(onSelectDrawSurfaceSolid()), SLOT(onSelectDrawSurfaceSolidWireFrame())};
     static const char* const kDrawSource[4] = {SLOT(onSelectDrawSourceVertices()), SLOT(onSelectDrawSourceWireFrame()),
@@ -96,7 +96,7 @@ void CHXS3DCtrlsPalette::init()
     m_pShadeSurfaceMenu = buildStyleMenu(m_pShadeSurfaceStyleButton, kShadeIcons, kShadeSurface);
     m_pShadeSourceMenu = buildStyleMenu(m_pShadeSourceStyleButton, kShadeIcons, kShadeSource);
 
-    // 7. The organ table.
+    // The organ table.
     m_pOrganFilesLV->setRowCount(0);
     m_pOrganFilesLV->setColumnCount(1);
     m_pOrganFilesLV->setShowGrid(false);
@@ -109,10 +109,10 @@ void CHXS3DCtrlsPalette::init()
     pHeader->setDefaultAlignment(Qt::AlignLeft);
     m_pOrganFilesLV->setHorizontalHeaderLabels({tr("Organs")});
 
-    // 8. The organs' shading menu.
+    // The organs' shading menu.
     m_pShadeOrganMenu = buildStyleMenu(m_pShadeOrganStyleButton, kShadeIcons, kShadeOrgan);
 
-    // 9. Registration buttons, export button and the volume colour controls.
+    // Registration buttons, export button and the volume colour controls.
     connect(m_pOrganrigidFitBtn, SIGNAL(clicked()), this, SLOT(onClickRigidRegistration()));
     connect(m_pOrganfullFitBtn, SIGNAL(clicked()), this, SLOT(onClickFullRegistration()));
     connect(m_pResetTransfButton, SIGNAL(clicked()), this, SLOT(onResetTransfButtonClicked()));
@@ -124,7 +124,7 @@ void CHXS3DCtrlsPalette::init()
     connect(m_pPaletteMinSpinbox, SIGNAL(valueChanged(double)), this, SLOT(onReleasePaletteMinSpinBox(double)));
     connect(m_pPaletteMaxSpinbox, SIGNAL(valueChanged(double)), this, SLOT(onReleasePaletteMaxSpinBox(double)));
 
-    // 10. Icons again; the organ drawing button shows "solid" like the others.
+    // Icons again; the organ drawing button shows "solid" like the others.
     m_pTransformToolButton->setIcon(QIcon(QStringLiteral(":/Resource/transform.xpm")));
     for (QToolButton* pButton : {m_pDrawSurfaceStyleButton, m_pDrawSourceStyleButton, m_pDrawOrganStyleButton})
         pButton->setIcon(QIcon(QStringLiteral(":/Resource/draw_solid.xpm")));
@@ -134,13 +134,13 @@ void CHXS3DCtrlsPalette::init()
     m_pDeselectAll->setIcon(QIcon(QStringLiteral(":/Resource/DeselectAll.xpm")));
     m_pOrganFilesLV->setSortingEnabled(true);
 
-    // 11. The organ-atlas list.
+    // The organ-atlas list.
     m_strOrganDB = QString();
     m_bOrgansLoaded = false;
     m_bOrganDBFromRecord = false;
     updateOrganDatabaseList(false);
 
-    // 12-14. Photon-density map combos.
+    // Photon-density map combos.
     m_pPhotonMapTypeCB->clear();
     m_pPhotonMapTypeCB->addItems({QStringLiteral("Simulated"), QStringLiteral("Measured")});
     m_pPhotonMapTypeCB->setCurrentIndex(0);
@@ -149,7 +149,7 @@ void CHXS3DCtrlsPalette::init()
         m_pPDMapCTblCombo->addItem(strName);
     m_pSequenceWindow = nullptr;
 
-    // 15. The two colour bars, each filling its frame.
+    // The two colour bars, each filling its frame.
     auto addColorBar = [](QFrame* pFrame) {
         auto* pView = new CHXSPalettePixmapView(pFrame);
         auto* pLayout = new QVBoxLayout(pFrame);
@@ -165,7 +165,7 @@ void CHXS3DCtrlsPalette::init()
     connect(m_pSurfaceColorTableSlider, SIGNAL(spanChanged(int, int)), this,
             SLOT(surfacePDColorspanSliderChanged(int, int)));
 
-    // 16. Application, opacity pairs, source surface, organ opacity and the organ table.
+    // Application, opacity pairs, source surface, organ opacity and the organ table.
     if (CHXSApplication* pApp = getApp())
         connect(pApp, SIGNAL(sequenceRemoved(CHXSSequenceDataset*)), this, SLOT(onSequenceRemoved(CHXSSequenceDataset*)));
     auto pair = [this](QAbstractSlider* pSlider, QSpinBox* pSpin, const char* pszSlot) {
@@ -183,14 +183,14 @@ void CHXS3DCtrlsPalette::init()
     connect(m_pOrganOpacitySB, SIGNAL(valueChanged(int)), m_pOrganOpacitySlider, SLOT(setValue(int)));
     connect(m_pOrganFilesLV, SIGNAL(itemClicked(QTableWidgetItem*)), this, SLOT(onSelectOrganMesh(QTableWidgetItem*)));
 
-    // 17. Initial visibility.
+    // Initial visibility.
     m_pLoadBtn->hide();
     m_pCenterOfMassButton->setEnabled(false);
     m_pVoxelExportBtn->setEnabled(false);
     for (QLabel* pLabel : {m_pMinLabel, m_pMaxLabel, m_pMinIntensityLabel, m_pMaxIntensityLabel})
         pLabel->hide();
 
-    // 18. The remaining connections.
+    // The remaining connections.
     connect(m_pPDMapCTblCombo, SIGNAL(activated(int)), this, SLOT(onChangePDMapClrBar(int)));
     connect(m_pPDMapCTblRevChkBox, SIGNAL(clicked()), this, SLOT(onClickPDMapClrBarReverse()));
     connect(m_pPDMapCTblLogChkBox, SIGNAL(clicked()), this, SLOT(onClickPDMapClrBarLogScale()));
@@ -207,7 +207,7 @@ void CHXS3DCtrlsPalette::init()
     connect(m_pCurrentSource, SIGNAL(currentIndexChanged(const QString&)), this, SLOT(onCurrentSourceChanged(const QString&)));
     connect(m_pDeleteSourceButton, SIGNAL(pressed()), this, SLOT(onDeleteSourceButtonClicked()));
 
-    // 19-20. Initial states.
+    // Initial states.
     m_pSourceSurfaceColorSettings->setAutoRaise(false);
     m_pSurfaceColorSettings->setAutoRaise(false);
     m_pPhDensityGroup->setChecked(false);
@@ -218,14 +218,14 @@ void CHXS3DCtrlsPalette::init()
         m_pSmoothingComboBox->setCurrentIndex(0);
     }
 
-    // 21. The colour dialog: a separate dialog window of the main window, hidden until used.
+    // The colour dialog: a separate dialog window of the main window, hidden until used.
     QWidget* pMain = getApp() ? getApp()->mainWidget() : nullptr;
     m_pColorDialog = new QColorDialog(pMain);
     m_pColorDialog->setWindowFlags(m_pColorDialog->windowFlags() | Qt::Dialog);
     m_pColorDialog->setOption(QColorDialog::DontUseNativeDialog, true);
     m_pColorDialog->hide();
 
-    // 22-23. Context actions and the colour-table synchronisation buttons.
+    // Context actions and the colour-table synchronisation buttons.
     createActions();
     connect(m_pColormapSynResetEachBtn, SIGNAL(clicked()), this, SLOT(onResetColorScaleToLocalMaxmin()));
     connect(m_pColormapSynResetGlobalBtn, SIGNAL(clicked()), this, SLOT(onResetColorScaleToAggregatedMaxmin()));
@@ -280,5 +280,5 @@ void CHXS3DCtrlsPalette::onSignalUpdate3DToolsPalette(SSpKeyFrameAttributes oFra
 
 void CHXS3DCtrlsPalette::onSequenceRemoved(CHXSSequenceDataset*)
 {
-    // Specified to do nothing: the palette keeps no pointer into a sequence.
+    // Nothing to do: the palette keeps no pointer into a sequence.
 }

@@ -105,7 +105,7 @@ void CHXS3DCtrlsPalette::onClickLogrithmicScaleCheckBox()
 
 void CHXS3DCtrlsPalette::onIntensitySliderMoved(int)
 {
-    // Specified to do nothing: the value change that follows does the work.
+    // Nothing to do: the value change that follows does the work.
 }
 
 void CHXS3DCtrlsPalette::onChangeIntensitySliderValue(int nValue)

@@ -152,7 +152,7 @@ void CHXS3DCtrlsPalette::onClickPDMapClrBarLogScale()
 
 void CHXS3DCtrlsPalette::onClickPhotonDensityMap()
 {
-    // Specified to do nothing: the map is chosen through the type and wavelength combos.
+    // Nothing to do: the map is chosen through the type and wavelength combos.
 }
 
 void CHXS3DCtrlsPalette::onPhotonDensityMapSelectionChanged(int)

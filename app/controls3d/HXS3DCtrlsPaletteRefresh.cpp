@@ -109,7 +109,7 @@ void CHXS3DCtrlsPalette::update3DToolButtonsStatus(S3DControls* R)
 {
     if (!R)
         return;
-    // 1. Synchronisation buttons: at least two loaded results, all of one voxel size.
+    // Synchronisation buttons: at least two loaded results, all of one voxel size.
     int nLoaded = 0;
     bool bSameSize = true;
     double dReference = -1.0;
@@ -125,7 +125,7 @@ void CHXS3DCtrlsPalette::update3DToolButtonsStatus(S3DControls* R)
     }
     updateSyncButtons(nLoaded >= 2 && bSameSize);
 
-    // 2. Style icons.
+    // Style icons.
     QPixmap oBuffer;
     m_pDrawSurfaceStyleButton->setIcon(styleIcon(oBuffer, kDrawIcons, R->m_bMeshDrawVertices, R->m_bMeshDrawWireFrame,
                                                  R->m_bMeshDrawSolid, R->m_bMeshDrawSolidWireFrame));
@@ -136,7 +136,7 @@ void CHXS3DCtrlsPalette::update3DToolButtonsStatus(S3DControls* R)
     m_pShadeOrganStyleButton->setIcon(styleIcon(oBuffer, kShadeIcons, R->m_bOrganShadeBox, R->m_bOrganShadeSmoothSolid,
                                                 R->m_bOrganShadeLIT, R->m_bOrganShadeSmoothLIT));
 
-    // 3. Transform tool and fit buttons.
+    // Transform tool and fit buttons.
     {
         const QSignalBlocker oBlock(m_pTransformToolButton);
         m_pTransformToolButton->setChecked(R->m_bTransformOrgansOn);
@@ -145,7 +145,7 @@ void CHXS3DCtrlsPalette::update3DToolButtonsStatus(S3DControls* R)
     m_pOrganrigidFitBtn->setEnabled(R->m_bOrganFitEnabled);
     m_pOrganfullFitBtn->setEnabled(R->m_bOrganFitEnabled);
 
-    // 4. Surface colour.
+    // Surface colour.
     m_oSurfaceColor = R->m_oMeshColor;
     m_pSurfaceColorSettings->setIcon(colorIcon(m_oSurfaceColor));
 }
@@ -157,7 +157,7 @@ void CHXS3DCtrlsPalette::update3DVolumeStatus(S3DControls* R)
     tag_s3DSourceControls& S = R->m_oSourceControls[R->m_strCurrentSource];
     CHXSChildWindow* pWindow = CHXSChildWindow::getActiveChildWnd();
 
-    // 1. Source list, "Original" first.
+    // Source list, "Original" first.
     {
         const QSignalBlocker oBlock(m_pCurrentSource);
         m_pCurrentSource->clear();
@@ -170,7 +170,7 @@ void CHXS3DCtrlsPalette::update3DVolumeStatus(S3DControls* R)
     }
     m_pDeleteSourceButton->setEnabled(!isOriginal(R->m_strCurrentSource) && R->m_oSourceControls.size() > 1);
 
-    // 2-3. Voxel type and data range labels.
+    // Voxel type and data range labels.
     if (S.bVolumeShown)
         m_pVoxelTypeCombo->setEnabled(S.bVolumeEnabled2);
     const bool bScientific = std::fabs(S.dValueMin) < 1e-4 || std::fabs(S.dValueMin) > 9999 ||
@@ -178,7 +178,7 @@ void CHXS3DCtrlsPalette::update3DVolumeStatus(S3DControls* R)
     m_pMinIntensityLabel->setText(controls3d::intensityLabelText(S.dValueMin, bScientific));
     m_pMaxIntensityLabel->setText(controls3d::intensityLabelText(S.dValueMax, bScientific));
 
-    // 4. Voxel type, threshold and colour table groups.
+    // Voxel type, threshold and colour table groups.
     {
         const QSignalBlocker oBlock(m_pVoxelTypeCombo);
         m_pVoxelTypeCombo->setCurrentIndex(S.nVoxelStyle);
@@ -186,7 +186,7 @@ void CHXS3DCtrlsPalette::update3DVolumeStatus(S3DControls* R)
     update3DVolumeThresholdGroupBox(R);
     update3DVolumeColorTableGroupBox(R);
 
-    // 5. Source surface display follows the record.
+    // Source surface display follows the record.
     if (pWindow)
         pWindow->onToggle3DSourceSurfaceDisplay(S.bSurfaceShown);
     {
@@ -195,7 +195,7 @@ void CHXS3DCtrlsPalette::update3DVolumeStatus(S3DControls* R)
         m_pSourceSurfaceGroupBox->setEnabled(S.bSurfaceGroupEnabled);
     }
 
-    // 6. Source style icons (shade first) and colour.
+    // Source style icons (shade first) and colour.
     QPixmap oBuffer;
     m_pShadeSourceStyleButton->setIcon(
         styleIcon(oBuffer, kShadeIcons, S.bShadeBox, S.bShadeSmoothSolid, S.bShadeLIT, S.bShadeSmoothLIT));
@@ -203,7 +203,7 @@ void CHXS3DCtrlsPalette::update3DVolumeStatus(S3DControls* R)
         styleIcon(oBuffer, kDrawIcons, S.bDrawVertices, S.bDrawWireFrame, S.bDrawSolid, S.bDrawSolidWireFrame));
     m_pSourceSurfaceColorSettings->setIcon(colorIcon(S.oColor));
 
-    // 7. Voxel sizes from the original voxels of the sequence.
+    // Voxel sizes from the original voxels of the sequence.
     double dBase = S.dVoxelSize;
     bool bForbidVolume = true;
     if (pWindow && pWindow->getIsSequenceWindow() && pWindow->getSequenceDataset()) {
@@ -227,7 +227,7 @@ void CHXS3DCtrlsPalette::update3DVolumeStatus(S3DControls* R)
         m_pResetVoxelSize->setEnabled(S.bVoxelSizeEnabled);
     }
 
-    // 8. Smoothing.
+    // Smoothing.
     {
         const QSignalBlocker oBlock(m_pSmoothingComboBox);
         m_pSmoothingComboBox->setCurrentIndex(S.nSmoothing);
@@ -237,7 +237,7 @@ void CHXS3DCtrlsPalette::update3DVolumeStatus(S3DControls* R)
         m_pResetSmoothing->setEnabled(S.bSmoothingEnabled);
     }
 
-    // 9-10. Voxel group and projection.
+    // Voxel group and projection.
     {
         const QSignalBlocker oBlockGroup(m_pVolumeButtonGroup);
         const QSignalBlocker oBlockMip(m_pVolumeMIPCheckBox);
@@ -248,7 +248,7 @@ void CHXS3DCtrlsPalette::update3DVolumeStatus(S3DControls* R)
         m_pVolumeButtonGroup->setEnabled(S.bVolumeGroup);
     }
 
-    // 11. The measurement of the current source.
+    // The measurement of the current source.
     update3DVolumeMeasurementStatus(R->get3DVolumeMeasurement());
 }
 

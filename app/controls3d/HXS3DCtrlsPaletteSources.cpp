@@ -116,12 +116,12 @@ void CHXS3DCtrlsPalette::processVoxels(int nBinning, int nSmoothing)
         pVolume->setMIP(bMip);
         pVolume->setResultLoadedStatus(bLoaded);
     }
-    // 3. The grid of the voxels.
+    // The grid of the voxels.
     fVolumeGrid oGrid;
     if (!VolumeSurfaceConversion::convert(*pVolume, oGrid))
         return;
     const bool bFlat = pVolume->getAttribMinValue() == pVolume->getAttribMaxValue();
-    // 4. Binning: a finer grid by trilinear refinement.
+    // Binning: a finer grid by trilinear refinement.
     if (nBinning >= 1) {
         oGrid.paddingVoxels(2);
         const unsigned long nFactor = controls3d::binningFactor(nBinning);
@@ -131,7 +131,7 @@ void CHXS3DCtrlsPalette::processVoxels(int nBinning, int nSmoothing)
         }
         oGrid.update(bFlat ? 0.05 : 0.0);
     }
-    // 5. Smoothing with a box average.
+    // Smoothing with a box average.
     if (nSmoothing >= 1) {
         oGrid.paddingVoxels(1);
         const long nWidth = controls3d::smoothingWidth(nSmoothing);
@@ -141,7 +141,7 @@ void CHXS3DCtrlsPalette::processVoxels(int nBinning, int nSmoothing)
         }
         oGrid.update(bFlat ? 0.125 : 0.0);
     }
-    // 6-8. Back into the volume, limited to the inside of the subject surface when the
+    // Back into the volume, limited to the inside of the subject surface when the
     // sequence has images to see it through.
     IA3D::mesh oSurface;
     if (C3DMesh* pMesh = pWindow->get3DMesh())

@@ -551,12 +551,12 @@ void CHXS3DROITools::onThresholdCkbClicked(bool bChecked)
 
 void CHXS3DROITools::onThresholdSpinBoxChanged(int)
 {
-    // Specified to do nothing: the page has no threshold spin box.
+    // Nothing to do: the page has no threshold spin box.
 }
 
 void CHXS3DROITools::setSpinBoxThresholdValues()
 {
-    // Specified to do nothing: the page has no threshold spin box.
+    // Nothing to do: the page has no threshold spin box.
 }
 
 void CHXS3DROITools::onSequenceChanged(CHXSSequenceDataset* pSequence)

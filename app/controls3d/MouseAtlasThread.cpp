@@ -3,7 +3,7 @@
 #include "controls3d/HXS3DControlsRules.h"
 #include "controls3d/MouseAtlasFit.h"
 
-#include "hxcore/numeric/vtnt_stopwatch.h"
+#include "vtnt/vtnt_stopwatch.h"
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/view3d/C3DSGManager.h"
 #include "hxcore/windows/AutoProgressUpdate.h"

@@ -397,7 +397,7 @@ bool CHXS3DPlotWindow::waitForWorker()
 
 void CHXS3DPlotWindow::update3DPlotData()
 {
-    // 1. One plot at a time, and none while the kinetic work that shares the images runs.
+    // One plot at a time, and none while the kinetic work that shares the images runs.
     if (m_bBuilding || CHXProcess::isProcessInProgress(kRefusingKinds)) {
         hxgraph::logGraphMessage(QStringLiteral("Unable to proceed with 3D Plot generation, please try again later."), 2);
         hideMesh();
@@ -444,7 +444,7 @@ void CHXS3DPlotWindow::update3DPlotData()
         hideMesh();
         return;
     }
-    // 7. The step from the field of view, the binning and the CCD.
+    // The step from the field of view, the binning and the CCD.
     CPLClickInfo* record = dataset->getClickInfo();
     CPLSection* camera = record ? (*record)[QStringLiteral("Camera System Info")] : nullptr;
     if (!camera) {
@@ -476,7 +476,7 @@ void CHXS3DPlotWindow::update3DPlotData()
     m_nWidth = nWidth;
     m_nHeight = nHeight;
 
-    // 10. Fresh ROI copies in image pixels, owned by the window.
+    // Fresh ROI copies in image pixels, owned by the window.
     QList<CROIBase*> rois;
     if (CROIManager* manager = dataset->roiManager()) {
         if (dataset->IsKineticData())
@@ -499,7 +499,7 @@ void CHXS3DPlotWindow::update3DPlotData()
         m_pThread = new C3DPlotThread(this);
     m_pThread->start(QThread::InheritPriority);
 
-    // 15. Wait, with events flowing so that Cancel arrives.
+    // Wait, with events flowing so that Cancel arrives.
     const bool bAborted = waitForWorker();
     if (bAborted) {
         // 17.

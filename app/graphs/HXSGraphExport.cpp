@@ -5,6 +5,7 @@
 #include "graphs/GraphRules.h"
 
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/dialogs/OverwriteQuestion.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/settings/CHXSSettings.h"
 #include "hxtoolkit/status/CHXSErrorHandler.h"
@@ -87,16 +88,13 @@ QString runGraphExport(const GraphExportRequest& request)
         return QString();
     }
     if (QFileInfo::exists(path)) {
-        const int answer = CHXSMessageBox::information(
-            request.window, title,
-            QStringLiteral("File: ") + path + QStringLiteral(" exists in the specified path.\nOverwrite existing file?"),
-            QMessageBox::Yes, QMessageBox::No | QMessageBox::Default, QMessageBox::Cancel | QMessageBox::Escape);
-        if (answer == QMessageBox::No) {
+        const hxdialogs::EOverwriteAnswer answer = hxdialogs::askOverwrite(request.window, path, title);
+        if (answer == hxdialogs::EOverwriteAnswer::Keep) {
             if (request.reopen)
                 request.reopen();
             return QString();
         }
-        if (answer != QMessageBox::Yes)
+        if (answer != hxdialogs::EOverwriteAnswer::Overwrite)
             return QString();
     }
     const QString separator = exportSeparator(path);

@@ -70,7 +70,7 @@ void CHXSAdjustPalette::toWindow(const std::function<void(CHXSChildWindow*)>& ca
 void CHXSAdjustPalette::init()
 {
     Ui::CHXSAdjustPalette& u = *m_pUi;
-    // 1. Smaller font for the palette and its read-outs.
+    // Smaller font for the palette and its read-outs.
     QFont oFont = font();
     oFont.setPointSize(oFont.pointSize() - 2);
     setFont(oFont);
@@ -78,20 +78,20 @@ void CHXSAdjustPalette::init()
                            u.m_pImageLabel, u.m_pBinningLbl, u.m_pDistLabel, u.m_pDistValueLabel, u.m_pMinLabel,
                            u.m_pMaxLabel, u.m_pBrightnessLabel, u.m_pGammaLabel, u.m_pOpacityLabel})
         pLabel->setFont(oFont);
-    // 2. Sizes.
+    // Sizes.
     u.m_pMinSpinBox->setMinimumWidth(70);
     u.m_pMaxSpinBox->setMinimumWidth(70);
     u.buttonGroup1->setFixedWidth(290);
     u.m_pColorScaleGroup->setFixedWidth(290);
     u.m_pBinningCB->setFixedWidth(55);
     u.m_pSmoothingCB->setFixedWidth(70);
-    // 3. The application's notifications.
+    // The application's notifications.
     if (CHXSApplication* pApp = hxpalettes::application()) {
         connect(pApp, &CHXSApplication::datasetChanged, this, &CHXSAdjustPalette::onDatasetChanged);
         connect(pApp, &CHXSApplication::sequenceChanged, this, &CHXSAdjustPalette::onSequenceChanged);
         connect(pApp, &CHXSApplication::sequenceAdded, this, &CHXSAdjustPalette::updateColorScaleOption);
     }
-    // 4. Contrast.
+    // Contrast.
     u.m_pGammaSpinBox->setDecimals(1);
     u.m_pGammaSpinBox->setFloatDomain(true);
     u.m_pGammaSpinBox->setSingleStep(0.1);
@@ -131,7 +131,7 @@ void CHXSAdjustPalette::init()
         connect(pCombo, &CHXSSliderSpinCombo::intValueChanged, this, k.slot);
         *k.ppCombo = pCombo;
     }
-    // 7. Colour tables.
+    // Colour tables.
     for (const QString& strName : HXSGlobalConstants::g_strColorTable)
         u.m_pCLUTComboxBox->addItem(strName);
     // 8.-9. The colour-scale limits.
@@ -165,17 +165,17 @@ void CHXSAdjustPalette::init()
     }
     // Return in the maximum spin box is announced by the maximum combo.
     u.m_pMaxSpinBox->installEventFilter(m_pMaxSSCombo);
-    // 10. Colour bar.
+    // Colour bar.
     auto* pPixmapLayout = new QVBoxLayout(u.m_pGLPalettePixmapFrame);
     pPixmapLayout->setObjectName(QStringLiteral("PixmapLayout"));
     pPixmapLayout->setContentsMargins(0, 0, 0, 0);
     pPixmapLayout->setSpacing(0);
     m_pPalettePixmapView = new CHXSPalettePixmapView(u.m_pGLPalettePixmapFrame);
     pPixmapLayout->addWidget(m_pPalettePixmapView, 1);
-    // 11. Smoothing.
+    // Smoothing.
     u.m_pSmoothingCB->clear();
     u.m_pSmoothingCB->addItems(strSmoothingCBValues);
-    // 12. Colour-scale and kinetic connections.
+    // Colour-scale and kinetic connections.
     connect(m_pMinSSCombo, &CHXSSliderSpinCombo::intValueChanged, this, &CHXSAdjustPalette::onChangeValueMinSpinBox);
     connect(m_pMinSSCombo, &CHXSSliderSpinCombo::intSliderValueChanged, this, &CHXSAdjustPalette::onChangeValueMinSlider);
     connect(m_pMinSSCombo, &CHXSSliderSpinCombo::floatValueChanged, this,

@@ -183,7 +183,7 @@ bool CHXSAdjustPalette::setStatus(SImageAdjust* pAdjust, bool bTakeRange)
         const int nDecimals = displayDecimals();
         setMaximumStatus(r, bTakeRange, nDecimals);
         setMinimumStatus(r, bTakeRange, nDecimals);
-        // 8. Photograph.
+        // Photograph.
         const struct {
             CHXSSliderSpinCombo* pCombo;
             QSlider* pSlider;
@@ -211,14 +211,14 @@ bool CHXSAdjustPalette::setStatus(SImageAdjust* pAdjust, bool bTakeRange)
             k.pSlider->setEnabled(k.bEnabled);
             k.pSpin->setEnabled(k.bEnabled);
         }
-        // 9. Colour table.
+        // Colour table.
         u.m_pReverseCheckBox->setChecked(r.bReverse);
         u.m_pReverseCheckBox->setEnabled(r.bReverseEnabled);
         u.m_pLogCheckBox->setChecked(r.bLogScale);
         u.m_pLogCheckBox->setEnabled(r.bLogScaleEnabled);
         u.m_pCLUTComboxBox->setCurrentIndex(r.nColorTable);
         u.m_pCLUTComboxBox->setEnabled(r.bColorTableEnabled);
-        // 10. Scale mode: the radios exclude each other, so the flag set last wins.
+        // Scale mode: the radios exclude each other, so the flag set last wins.
         u.m_pFullRadioButton->setChecked(r.bFullScale);
         u.m_pAutoRadioButton->setChecked(r.bAutoScale);
         u.m_pManualRadioButton->setChecked(r.bManualScale);

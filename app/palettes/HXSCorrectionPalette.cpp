@@ -90,19 +90,19 @@ bool CHXSCorrectionPalette::setStatus(SCorrections* c)
     if (!c)
         return true;
     Ui::CHXSCorrectionPalette& u = *m_pUi;
-    // 1. Adaptive fluorescent background.
+    // Adaptive fluorescent background.
     const bool bAdaptive = c->bAdaptiveFLBkgAvailable && c->bAdaptiveFLBkgAllowed;
     u.m_pAdaptiveFLBkgSubtractionCheckBox->setVisible(bAdaptive);
     if (bAdaptive)
         u.m_pAdaptiveFLBkgSubtractionCheckBox->setChecked(c->bAdaptiveFLBkg);
-    // 2. The subtraction box names the background image there is.
+    // The subtraction box names the background image there is.
     if (c->nBackgroundKind == 0)
         u.m_pSubtractionCheckBox->setText(tr("Read Bias Subtraction"));
     else if (c->nBackgroundKind == 1)
         u.m_pSubtractionCheckBox->setText(tr("Dark Background Subtraction"));
     else
         u.m_pSubtractionCheckBox->setText(tr("No background image available"));
-    // 3. Fluorescent background, by its bit-coded state.
+    // Fluorescent background, by its bit-coded state.
     const quint32 nState = static_cast<quint32>(c->nFLBkgState);
     if (nState >= 0xF0000000u) {
         u.m_pFLBkgSubChkBox->setVisible(true);
@@ -123,13 +123,13 @@ bool CHXSCorrectionPalette::setStatus(SCorrections* c)
     u.m_pLensDistortionCorrection->setVisible(c->bLensDistortionShown);
     u.m_pLensDistortionCorrection->setChecked(c->bLensDistortion);
     u.m_pLensDistortionCorrection->setEnabled(c->bLensDistortionEnabled);
-    // 6. The two background boxes enable each other.
+    // The two background boxes enable each other.
     u.m_pSubtractionCheckBox->setEnabled(u.m_pFLBkgSubChkBox->isChecked() || c->bBackgroundEnabled);
     u.m_pFLBkgSubChkBox->setEnabled(u.m_pSubtractionCheckBox->isChecked() || c->bBackgroundEnabled);
     // 7.
     u.m_pFieldCorrectionCheckBox->setEnabled(c->bFlatFieldEnabled);
     u.m_pCosmicCorrectionCheckBox->setEnabled(c->bCosmicEnabled);
-    // 8. Blemish: shown, and fixed, only for an image window whose folder holds the map.
+    // Blemish: shown, and fixed, only for an image window whose folder holds the map.
     CHXSChildWindow* pWindow = hxpalettes::activeDataWindow();
     if (pWindow && !pWindow->getIsSequenceWindow() && hasBlemishFile(pWindow->getDataset())) {
         u.m_pBlemishCheckBox->setVisible(true);
@@ -167,7 +167,7 @@ bool CHXSCorrectionPalette::setStatus(SCorrections* c)
     u.m_pFluoNonUniformityCheckBox->setVisible(c->bFNUShown);
     u.m_pFluoNonUniformityCheckBox->setChecked(c->bFNU);
     setEnabled(!c->bPaletteDisabled);
-    // 17. The collapsible palette follows the new height.
+    // The collapsible palette follows the new height.
     if (layout())
         layout()->invalidate();
     adjustSize();

@@ -205,7 +205,7 @@ bool CHXSROIToolsMain::event(QEvent* pEvent)
 void CHXSROIToolsMain::init()
 {
     Ui::CHXSROIToolsMain& u = *m_pUi;
-    // 1. Font and the "Save ROIs" group.
+    // Font and the "Save ROIs" group.
     setFont(getMACDefaultFont());
     u.SaveROI->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     for (QPushButton* pButton : {u.m_pDeleteRoiBtn, u.m_pLoadRoiBtn, u.m_pSaveRoiBtn})
@@ -213,7 +213,7 @@ void CHXSROIToolsMain::init()
     u.SaveROI->setMinimumWidth(290);
     u.SaveROI->setMaximumWidth(290);
     u.SaveROI->setMinimumHeight(90);
-    // 2. and 3. The shape menus and the delete menu.
+    // The shape menus and the delete menu.
     buildMenus();
     u.btnGrid->setIcon(QIcon(QStringLiteral(":/Resource/tbGrid.xpm")));
     u.btnRoiMeas->setIcon(QIcon(QStringLiteral(":/Resource/tbMeasRoi.xpm")));
@@ -222,7 +222,7 @@ void CHXSROIToolsMain::init()
     u.btnCircle->setIcon(QIcon(QStringLiteral(":/Resource/tbCircle.xpm")));
     u.btnRectangle->setIcon(QIcon(QStringLiteral(":/Resource/tbRectangle.xpm")));
     m_pMeasureMenu = nullptr;
-    // 4. Menus, application, kind combo and preference signals.
+    // Menus, application, kind combo and preference signals.
     connect(m_pCircleMenu, &QMenu::triggered, this, &CHXSROIToolsMain::onSelectCircleROIPopup);
     connect(m_pRectangleMenu, &QMenu::triggered, this, &CHXSROIToolsMain::onSelectRectangleROIPopup);
     connect(m_pGridMenu, &QMenu::triggered, this, &CHXSROIToolsMain::onSelectGridROIPopup);
@@ -236,31 +236,31 @@ void CHXSROIToolsMain::init()
         connect(pSignals, &CHXPreferenceSignal::activeUserChanged, this, &CHXSROIToolsMain::onActiveUserChange);
         connect(pSignals, &CHXPreferenceSignal::userChanged, this, &CHXSROIToolsMain::loadRoisForUser);
     }
-    // 5. Kind items; the set name is at most 128 characters.
+    // Kind items; the set name is at most 128 characters.
     for (const char* pszKind : kKindItems)
         u.m_pRoiTypeCombo->addItem(tr(pszKind));
     if (QLineEdit* pEdit = u.m_pSavedRoiFiles->lineEdit())
         pEdit->setMaxLength(128);
-    // 6. The automatic settings below the ROI set group, the 3D ROI tools as the second page.
+    // The automatic settings below the ROI set group, the 3D ROI tools as the second page.
     auto* pSettings = new MeasAutoROISettingsWidget(this);
     m_pAutoRoiSettings = pSettings;
     u.m_pMainColumn->addWidget(pSettings);
     m_p3DROITools = new CHXS3DROITools(nullptr);
     u.m_pROIToolsStackedWidget->addWidget(m_p3DROITools);
     u.m_pROIToolsStackedWidget->setCurrentIndex(0);
-    // 7. Automatic choice and the settings' requests.
+    // Automatic choice and the settings' requests.
     m_nAutoShape = eCircleShape;
     m_nAutoMode = eAutoAll;
     connect(pSettings, &MeasAutoROISettingsWidget::computeAutoROI, this, &CHXSROIToolsMain::createMeasurementAutoROI);
     connect(pSettings, &MeasAutoROISettingsWidget::sizeChanged, this, &CHXSROIToolsMain::onSizeChange);
-    // 8. Apply-to-sequence box, the user's sets and the Save button.
+    // Apply-to-sequence box, the user's sets and the Save button.
     u.m_pApplyToSeqCheckBox->setEnabled(false);
     u.m_pApplyToSeqCheckBox->hide();
     loadRoisForUser();
     u.btnContour->setEnabled(false);
     setEnableSave(false);
     updateUserROISaveButton();
-    // 9. Rules for the measurement kind; settings hidden and disabled; the photo mask box.
+    // Rules for the measurement kind; settings hidden and disabled; the photo mask box.
     setupUIforRoiType(eMeasurementROI);
     m_pAutoRoiSettings->hide();
     disableMeasRoiSettingsWid(true);
@@ -455,7 +455,7 @@ void CHXSROIToolsMain::setupUIforRoiType(eHXSRoiTypes eType)
     const bool bImageWindow = pWindow && !bSequenceWindow;
     const QList<QMenu*> lstAutoMenus = {m_pCircleMenu, m_pRectangleMenu, m_pContourMenu};
 
-    // 3. Visibility.
+    // Visibility.
     if (bSequenceWindow) {
         for (QMenu* pMenu : lstAutoMenus) {
             for (QAction* pAction : pMenu->actions())
@@ -487,7 +487,7 @@ void CHXSROIToolsMain::setupUIforRoiType(eHXSRoiTypes eType)
             pWindow->onShowHideAuto1CrossHair(false);
     }
 
-    // 4. Facts for enabling.
+    // Facts for enabling.
     bool bSequenceSignal = false;
     bool bSequencePhoto = false;
     if (pSequence) {
@@ -503,7 +503,7 @@ void CHXSROIToolsMain::setupUIforRoiType(eHXSRoiTypes eType)
     }
     const bool bImagePhoto = hasPhotograph(pDataset);
 
-    // 5. Per kind.
+    // Per kind.
     const bool bHaveWindow = bSequenceWindow || bImageWindow;
     switch (eType) {
     case eMeasurementROI:
@@ -591,7 +591,7 @@ void CHXSROIToolsMain::setupUIforRoiType(eHXSRoiTypes eType)
                 setItemEnabled(pMenu, "Free Draw", true);
             }
         }
-        // 6. A multi-view acquisition takes no circle or square mirror ROI.
+        // A multi-view acquisition takes no circle or square mirror ROI.
         bool bMultiView = false;
         if (bImageWindow) {
             bMultiView = isMultiView(pDataset);

@@ -7,6 +7,7 @@
 #include "hxcore/views/HXSImageExporter.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
+#include "hxtoolkit/dialogs/OverwriteQuestion.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/settings/CHXSSettings.h"
 #include "hxtoolkit/status/CHXSErrorHandler.h"
@@ -408,13 +409,10 @@ void CHXSLayoutManager::exportImage()
             return;
         }
         if (QFileInfo::exists(strFile)) {
-            const int nAnswer = CHXSMessageBox::information(
-                m_pLayoutView, CHXUtilityFns::getAppName(),
-                tr("File: ") + strFile + tr(" exists in the specified path.\nOverwrite existing file?"), QMessageBox::Yes,
-                QMessageBox::No | QMessageBox::Default, QMessageBox::Cancel | QMessageBox::Escape);
-            if (nAnswer == QMessageBox::No)
+            const hxdialogs::EOverwriteAnswer eAnswer = hxdialogs::askOverwrite(m_pLayoutView, strFile);
+            if (eAnswer == hxdialogs::EOverwriteAnswer::Keep)
                 continue;
-            if (nAnswer != QMessageBox::Yes)
+            if (eAnswer != hxdialogs::EOverwriteAnswer::Overwrite)
                 return;
         }
         QImage oImage = createHighResolutionImage(4.0);

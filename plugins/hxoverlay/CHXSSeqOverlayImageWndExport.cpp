@@ -10,6 +10,7 @@
 #include "hxcore/views/HXSImageExporter.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
+#include "hxtoolkit/dialogs/OverwriteQuestion.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/settings/CHXSSettings.h"
 #include "hxtoolkit/status/CHXSErrorHandler.h"
@@ -78,13 +79,10 @@ bool CHXSSeqOverlayImageWnd::exportOnce()
         return true;
     }
     if (oTarget.exists()) {
-        const int nAnswer = CHXSMessageBox::information(
-            this, CHXUtilityFns::getAppName(),
-            QStringLiteral("File: ") + strFile + QStringLiteral(" exists in the specified path.\nOverwrite existing file?"),
-            QMessageBox::Yes, QMessageBox::No | QMessageBox::Default, QMessageBox::Cancel | QMessageBox::Escape);
-        if (nAnswer == QMessageBox::No)
+        const hxdialogs::EOverwriteAnswer eAnswer = hxdialogs::askOverwrite(this, strFile);
+        if (eAnswer == hxdialogs::EOverwriteAnswer::Keep)
             return false;
-        if (nAnswer != QMessageBox::Yes)
+        if (eAnswer != hxdialogs::EOverwriteAnswer::Overwrite)
             return true;
     }
     QImage oPicture = getPrintImage();

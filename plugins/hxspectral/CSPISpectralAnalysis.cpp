@@ -150,10 +150,10 @@ ESTATUS CSPISpectralAnalysis::analyseSpectralData(QString strSequenceID, QString
     r.m_bValid = true;
     if (!pActiveDataset) {
         logError(QStringLiteral("Active Dataset is NULL in Spectral analysis function"));
-        return static_cast<ESTATUS>(48);
+        return HXS_INVALID_INPUT;
     }
     if (lstROINames.isEmpty())
-        return static_cast<ESTATUS>(48);
+        return HXS_INVALID_INPUT;
 
     copyROIsIntoFilterImages(lstClickNumbers, lstROINames, pActiveDataset);
     r.m_sROIProperties.m_strLabel = lstROINames.first();
@@ -167,7 +167,7 @@ ESTATUS CSPISpectralAnalysis::analyseSpectralData(QString strSequenceID, QString
     calculatePoissonsRatio(lstClickNumbers);
 
     if (static_cast<int>(CHXDatabase::readSource(strSource, &r.m_sSourceSpectrum)) != 0)
-        return static_cast<ESTATUS>(6);
+        return HXS_READ_FAILED;
     r.m_sSourceSpectrum.m_strName = strSource;
     QVector<double> wavelengths, values;
     for (int k = 0; k < r.m_sSourceSpectrum.m_nCount; ++k) {
@@ -180,7 +180,7 @@ ESTATUS CSPISpectralAnalysis::analyseSpectralData(QString strSequenceID, QString
 
     if (static_cast<int>(getValuesFromClickInfo(lstClickNumbers)) == 71) {
         logError(QStringLiteral("The key, 'Spectral Imaging Filter' is not present in the Click Info file"));
-        return static_cast<ESTATUS>(71);
+        return HXS_NO_CLICKINFO_SECTIONS;
     }
     calculateCalibrationValues();
     const int n = lstClickNumbers.size();
@@ -199,7 +199,7 @@ ESTATUS CSPISpectralAnalysis::analyseSpectralData(QString strSequenceID, QString
 
     const QString strTissueName = r.m_sTissueProperties.m_strName;
     if (static_cast<int>(CHXDatabase::readOpticalProperty(strTissue, &r.m_sTissueProperties)) != 0)
-        return static_cast<ESTATUS>(6);
+        return HXS_READ_FAILED;
     sTissuePropFileParameters& t = r.m_sTissueProperties;
     t.m_strName = strTissueName;
     if (t.m_bUnitsCm)
@@ -214,7 +214,7 @@ ESTATUS CSPISpectralAnalysis::analyseSpectralData(QString strSequenceID, QString
     t.m_fIndexOfRefraction = strIndexOfRefraction.toFloat();
     if (t.m_fIndexOfRefraction == 0.0f) {
         logError(QStringLiteral("Index of Refraction is not valid."));
-        return static_cast<ESTATUS>(48);
+        return HXS_INVALID_INPUT;
     }
     calculateKFunction();
 
@@ -256,7 +256,7 @@ ESTATUS CSPISpectralAnalysis::analyseSpectralData(QString strSequenceID, QString
     if (r.m_dIntegratedSpectrum == 0.0) {
         r.m_bValid = false;
         logError(QStringLiteral("Total Integrated Spectrum is equal to 0."));
-        return static_cast<ESTATUS>(48);
+        return HXS_INVALID_INPUT;
     }
     if (!fit.bValid)
         r.m_bValid = false;
@@ -270,7 +270,7 @@ ESTATUS CSPISpectralAnalysis::analyseSpectralData(QString strSequenceID, QString
         r.m_vecHorizontalErrors[m] *= 10.0;
     }
     r.m_bModified = true;
-    return static_cast<ESTATUS>(0);
+    return HXS_NO_PROBLEM;
 }
 
 ESTATUS CSPISpectralAnalysis::getMeasurementValue(const QStringList& lstClickNumbers, QString strROIName,
@@ -359,7 +359,7 @@ ESTATUS CSPISpectralAnalysis::getMeasurementValue(const QStringList& lstClickNum
             if (r.m_nROIPixels == 0) {
                 r.m_bValid = false;
                 logError(QStringLiteral("Number of pixels in roi is equal to 0."));
-                return static_cast<ESTATUS>(48);
+                return HXS_INVALID_INPUT;
             }
         }
         if (pClick)
@@ -458,7 +458,7 @@ ESTATUS CSPISpectralAnalysis::getValuesFromClickInfo(const QStringList& lstClick
             && static_cast<int>(pRecord->getValue(QStringLiteral("Camera System Info"),
                                                   QStringLiteral("Spectral Imaging Filter %1").arg(r.m_lstFilterLabels.value(i)),
                                                   &strValue)) != 0)
-            return static_cast<ESTATUS>(71);
+            return HXS_NO_CLICKINFO_SECTIONS;
         hxspectral::Passband band;
         if (hxspectral::parsePassband(strValue, &band)) {
             r.m_vecCentralWavelengths[i] = band.dCentral;
@@ -466,7 +466,7 @@ ESTATUS CSPISpectralAnalysis::getValuesFromClickInfo(const QStringList& lstClick
             r.m_vecAvgTransmissions[i] = band.dTransmission;
         }
     }
-    return static_cast<ESTATUS>(0);
+    return HXS_NO_PROBLEM;
 }
 
 void CSPISpectralAnalysis::calculateCalibrationValues()

@@ -122,33 +122,33 @@ ESTATUS CHXSSPIPalette::onClickSaveResults()
 {
     CHXSSequenceDataset* pSequence = CHXSSequenceDataset::getSequenceDataset(m_strSequenceId);
     if (!pSequence)
-        return static_cast<ESTATUS>(16);
-    if (CHXProcess::isProcessInProgress(4096) && pSequence->isDatasetAcquisitionInProgress()) {
+        return HXS_INVALID_POINTER;
+    if (CHXProcess::isProcessInProgress(HXS_LONGPROCESS_BATCH) && pSequence->isDatasetAcquisitionInProgress()) {
         logEntry(QStringLiteral("Unable to proceed with saving planar spectral imaging results as acquisition is in progress, "
                                 "please try again later."),
                  2);
-        return static_cast<ESTATUS>(33);
+        return HXS_INVALID_STATE;
     }
     m_pSpectralResultsLbl->setText(QStringLiteral("Spectral Results: "));
     if (m_pSpectralResultsLV->topLevelItemCount() == 0) {
         QMessageBox::information(nullptr, CHXUtilityFns::getAppName(), QStringLiteral("No data is present in the table. \n"));
-        return static_cast<ESTATUS>(0);
+        return HXS_NO_PROBLEM;
     }
     QString strData = currentSequenceFolder();
     if (strData.isEmpty()) {
         if (CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence))
             if (pWindow->saveDatasetAs() != HXS_NO_PROBLEM)
-                return static_cast<ESTATUS>(16);
+                return HXS_INVALID_POINTER;
         strData = currentSequenceFolder();
         // Results never go into the working folder of the program.
         if (strData.isEmpty())
-            return static_cast<ESTATUS>(16);
+            return HXS_INVALID_POINTER;
     }
     QString strXML = hxformats::findFixedName(strData, QStringLiteral("XML"));
     if (strXML.isEmpty())
         strXML = strData + QStringLiteral("XML");
     if (!QDir(strXML).exists() && !QDir().mkpath(strXML))
-        return static_cast<ESTATUS>(34);
+        return HXS_OUT_OF_MEMORY;
     const QString strIndex = indexPath(strXML);
     CPLSettingsFileWrapper oIndex;
     prepareIndex(oIndex, strIndex);
@@ -159,7 +159,7 @@ ESTATUS CHXSSPIPalette::onClickSaveResults()
     }
     const QString strName = hxspectral::savedMenuName(m_bLoadingResults ? oIndex.getNextAutoMenuName() : m_pSPIResultsCB->currentText());
     if (strName.trimmed().isEmpty())
-        return static_cast<ESTATUS>(0);
+        return HXS_NO_PROBLEM;
 
     const QStringList lstMenuNames = oIndex.getMenuNames();
     QStringList lstFileNames;
@@ -180,7 +180,7 @@ ESTATUS CHXSSPIPalette::onClickSaveResults()
                    == QMessageBox::Yes;
         }
         if (!bYes)
-            return static_cast<ESTATUS>(0);
+            return HXS_NO_PROBLEM;
         strOld = oIndex.getFileNameForMenuName(strExisting, QStringLiteral("-"));
     }
 
@@ -194,15 +194,15 @@ ESTATUS CHXSSPIPalette::onClickSaveResults()
             continue;
         if (!recordComplete(*pRecord)) {
             QMessageBox::information(nullptr, CHXUtilityFns::getAppName(), QStringLiteral(" The results cannot be saved. "));
-            return static_cast<ESTATUS>(16);
+            return HXS_INVALID_POINTER;
         }
         lstRecords.append(pRecord);
     }
     const QString strFolder = resultsFolder(strXML);
     if (!QDir(strFolder).exists() && !QDir().mkpath(strFolder))
-        return static_cast<ESTATUS>(34);
+        return HXS_OUT_OF_MEMORY;
 
-    // 1. the new file, complete.
+    // The new file, complete.
     const QString strPath = resultIndex(strXML).confinedPath(strFile);
     {
         CPLSpectralWrapper oWriter;
@@ -253,10 +253,10 @@ ESTATUS CHXSSPIPalette::onClickSaveResults()
         if (!bWritten || !oWriter.setCloseSpectralAnalysis()) {
             logEntry(QStringLiteral("Unable to create the XML file: ") + strFile, 3);
             QFile::remove(strPath);
-            return static_cast<ESTATUS>(34);
+            return HXS_OUT_OF_MEMORY;
         }
     }
-    // 2. the index, replaced as a whole.
+    // The index, replaced as a whole.
     const ESTATUS eChange = strExisting.isEmpty() ? oIndex.addSection(kSectionTag, strName, strFile)
                                                   : oIndex.setFileNameForMenuName(strExisting, strFile);
     if (eChange != HXS_NO_PROBLEM) {
@@ -270,7 +270,7 @@ ESTATUS CHXSSPIPalette::onClickSaveResults()
         QMessageBox::information(this, QString(), QStringLiteral("Unable to save Spectral Imaging analysis data"));
         return eSave;
     }
-    // 3. the overwritten entry's old file.
+    // The overwritten entry's old file.
     if (!strOld.isEmpty() && strOld.compare(strFile, Qt::CaseInsensitive) != 0) {
         const QString strOldPath = entryPath(strXML, strOld);
         if (!strOldPath.isEmpty() && QFileInfo::exists(strOldPath) && !QFile::remove(strOldPath))
@@ -282,7 +282,7 @@ ESTATUS CHXSSPIPalette::onClickSaveResults()
     updateSavedResultsForSelSeqId();
     displaySpectralResults(true);
     pSequence->setSpectralResultFilesModified(true);
-    return static_cast<ESTATUS>(0);
+    return HXS_NO_PROBLEM;
 }
 
 ESTATUS CHXSSPIPalette::onClickDeleteSavedResults()
@@ -292,14 +292,14 @@ ESTATUS CHXSSPIPalette::onClickDeleteSavedResults()
                               QStringLiteral("Are you sure you want to delete the results for ") + strName + QLatin1Char('?'),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
-        return static_cast<ESTATUS>(0);
+        return HXS_NO_PROBLEM;
     m_strSavedResultsCopy = m_pResultsTabControl ? m_pResultsTabControl->getMenuNames() : QStringList();
     if (menuNameMatching(m_strSavedResultsCopy, strName).isEmpty())
-        return static_cast<ESTATUS>(2);
+        return HXS_FILE_NOT_FOUND;
     CHXSSequenceDataset* pSequence = CHXSSequenceDataset::getSequenceDataset(m_strSequenceId);
     const QString strData = currentSequenceFolder();
     if (!pSequence || strData.isEmpty())
-        return static_cast<ESTATUS>(16);
+        return HXS_INVALID_POINTER;
     QString strXML = hxformats::findFixedName(strData, QStringLiteral("XML"));
     if (strXML.isEmpty())
         strXML = strData + QStringLiteral("XML");
@@ -310,14 +310,14 @@ ESTATUS CHXSSPIPalette::onClickDeleteSavedResults()
         return eLoad;
     CPLSection* pSection = oIndex.getSectionByMenuName(strName);
     if (!pSection)
-        return static_cast<ESTATUS>(2);
+        return HXS_FILE_NOT_FOUND;
     // A file name that leaves the folder is refused before anything changes.
     const QString strFile = oIndex.getStoredFileNameForMenuName(strName);
     if (!strFile.isEmpty() && entryPath(strXML, strFile).isEmpty())
-        return static_cast<ESTATUS>(2);
+        return HXS_FILE_NOT_FOUND;
     const QString strFolder = resultsFolder(strXML);
     if (!QDir(strFolder).exists())
-        return static_cast<ESTATUS>(19);
+        return HXS_INVALID_ARGUMENT;
     QString strTarget;
     if (!strFile.isEmpty()) {
         const QString strLeaf = strFile.mid(strFile.lastIndexOf(QLatin1Char('/')) + 1);
@@ -332,14 +332,14 @@ ESTATUS CHXSSPIPalette::onClickDeleteSavedResults()
     // The index first: a file that cannot be removed afterwards is only an orphan.
     if (oIndex.save() != HXS_NO_PROBLEM) {
         logEntry(QStringLiteral("Unable to save SpIm.txt file"), 1);
-        return static_cast<ESTATUS>(37);
+        return HXS_REMOVE_FAILED;
     }
     if (!strTarget.isEmpty() && !QFile::remove(strTarget))
         logEntry(QStringLiteral("File could not be removed."), 3);
     updateSavedResultsForSelSeqId();
     pSequence->setSpectralResultFilesModified(true);
     m_pSpectralResultsLbl->setText(QStringLiteral("Spectral Results: "));
-    return static_cast<ESTATUS>(0);
+    return HXS_NO_PROBLEM;
 }
 
 bool CHXSSPIPalette::renameSelectedResult()
@@ -444,17 +444,17 @@ void CHXSSPIPalette::onUpdateSpectralResultsInfo()
 
 ESTATUS CHXSSPIPalette::onClickLoadResults()
 {
-    if (CHXProcess::isProcessInProgress(4096)) {
+    if (CHXProcess::isProcessInProgress(HXS_LONGPROCESS_BATCH)) {
         logEntry(QStringLiteral("Unable to proceed with loading planar spectral imaging results as acquisition is in progress, "
                                 "please try again later."),
                  2);
-        return static_cast<ESTATUS>(33);
+        return HXS_INVALID_STATE;
     }
     m_bResultsFromFile = true;
     const QString strMenu = m_pSPIResultsCB->currentText();
     CHXSSequenceDataset* pSequence = CHXSSequenceDataset::getSequenceDataset(m_strSequenceId);
     if (!pSequence)
-        return static_cast<ESTATUS>(16);
+        return HXS_INVALID_POINTER;
     const QString strKey = pSequence->getSequenceID();
     const bool bModified = m_oSpectralResultsManager.getModifiedStatus(strKey);
     if (m_pResultsTabControl)
@@ -479,7 +479,7 @@ ESTATUS CHXSSPIPalette::onClickLoadResults()
     };
     const QString strData = currentSequenceFolder();
     if (strData.isEmpty())
-        return fail(static_cast<ESTATUS>(16));
+        return fail(HXS_INVALID_POINTER);
     QString strXML = hxformats::findFixedName(strData, QStringLiteral("XML"));
     if (strXML.isEmpty())
         strXML = strData + QStringLiteral("XML");
@@ -491,19 +491,19 @@ ESTATUS CHXSSPIPalette::onClickLoadResults()
     const QString strFound = menuNameMatching(oIndex.getMenuNames(kSectionTag), strMenu);
     if (strFound.isEmpty()) {
         logEntry(QStringLiteral("No menu exists with this name."), 3);
-        return fail(static_cast<ESTATUS>(2));
+        return fail(HXS_FILE_NOT_FOUND);
     }
     const QString strFile = oIndex.getStoredFileNameForMenuName(strFound);
     if (strFile.isEmpty()) {
         logEntry(QStringLiteral("No file name specified for this menu option: %1").arg(QString::fromLatin1(strMenu.toLatin1())), 3);
-        return fail(static_cast<ESTATUS>(2));
+        return fail(HXS_FILE_NOT_FOUND);
     }
     const QString strPath = entryPath(strXML, strFile);
     if (strPath.isEmpty())
-        return fail(static_cast<ESTATUS>(2));
+        return fail(HXS_FILE_NOT_FOUND);
     CPLSpectralWrapper oReader;
     if (!oReader.loadXMLFile(strPath))
-        return fail(static_cast<ESTATUS>(11));
+        return fail(HXS_OPEN_FAILED);
 
     // Everything is read into new records first; the store changes only when all was read.
     const QList<_tagSROISpectralResults> lstResults = oReader.getROISpectralResults();
@@ -680,5 +680,5 @@ ESTATUS CHXSSPIPalette::onClickLoadResults()
     m_pPlotLinearFitBtn->setEnabled(true);
     m_pPlotIntensityBtn->setEnabled(true);
     m_pExportBtn->setEnabled(true);
-    return static_cast<ESTATUS>(0);
+    return HXS_NO_PROBLEM;
 }

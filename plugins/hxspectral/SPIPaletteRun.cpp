@@ -113,7 +113,7 @@ QStringList CHXSSPIPalette::chooseFilterImages(CHXSSequenceDataset* pSequence, b
 
 void CHXSSPIPalette::onClickAnalyseROI()
 {
-    if (CHXProcess::isProcessInProgress(4096)) {
+    if (CHXProcess::isProcessInProgress(HXS_LONGPROCESS_BATCH)) {
         logEntry(QStringLiteral("Unable to proceed with planar spectral imaging as acquisition is in progress, please try again later."), 2);
         return;
     }
@@ -152,7 +152,7 @@ void CHXSSPIPalette::onClickAnalyseROI()
     if (!bAllRadiance) {
         setStatusHint(QStringLiteral("Changing all datasets to Photon units automatically..."));
         QApplication::processEvents();
-        emit changeSequenceWindowUnit(m_strSequenceId, static_cast<EDISPLAYUNIT>(1));
+        emit changeSequenceWindowUnit(m_strSequenceId, HXS_UNIT_RADIANCE);
     }
     QList<CROIBase*> lstObjects;
     pImageSet->roiManager()->getROIs(lstNames, lstObjects);

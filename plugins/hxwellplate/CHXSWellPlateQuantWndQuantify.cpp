@@ -128,7 +128,7 @@ bool CHXSWellPlateQuantWnd::switchUnits(CHXSDataset* pDataset, bool bSequence)
             return false;
         }
         if (pWindow->getUnitsType() != QLatin1String("Radiance (Photons)"))
-            pWindow->changeImageWindowUnit(static_cast<EDISPLAYUNIT>(1));
+            pWindow->changeImageWindowUnit(HXS_UNIT_RADIANCE);
     } else if (bFluorescent) {
         const QString strUnit = pDataset->isTransFluorescentDataset() ? QStringLiteral("NTF Efficiency") : QStringLiteral("Efficiency");
         if (!pWindow->checkUnitsTypes(strUnit)) {
@@ -136,7 +136,7 @@ bool CHXSWellPlateQuantWnd::switchUnits(CHXSDataset* pDataset, bool bSequence)
             return false;
         }
         if (pWindow->getUnitsType() != strUnit)
-            pWindow->changeImageWindowUnit(static_cast<EDISPLAYUNIT>(3));
+            pWindow->changeImageWindowUnit(HXS_UNIT_EFFICIENCY);
     }
     return true;
 }

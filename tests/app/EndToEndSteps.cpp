@@ -211,6 +211,30 @@ int changedPixels(const QImage& a, const QImage& b, const QRect& area)
     return n;
 }
 
+bool waitForWarm3DView(const ProgramProcess& program, unsigned long window, int nLimitMs, WarmPixels* pWarm)
+{
+    return waitUntil(
+        [&] {
+            const QImage view = program.grab(window).convertToFormat(QImage::Format_RGB32);
+            long count = 0;
+            double sx = 0.0, sy = 0.0;
+            for (int y = view.height() / 4; y < view.height() * 4 / 5; ++y)
+                for (int x = view.width() / 2; x < view.width(); ++x) {
+                    const QRgb c = view.pixel(x, y);
+                    if (qRed(c) > 180 && qBlue(c) < 120) {
+                        ++count;
+                        sx += x;
+                        sy += y;
+                    }
+                }
+            pWarm->count = count;
+            pWarm->width = view.width();
+            pWarm->centre = count > 0 ? QPointF(sx / count, sy / count) : QPointF();
+            return count > 5;
+        },
+        nLimitMs);
+}
+
 int exitAnsweringNo(ProgramProcess& program, unsigned long main, qint64 pid, QProcess* process)
 {
     if (!openMenu(program, main, pid, QStringLiteral("alt+f")))

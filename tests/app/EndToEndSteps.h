@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -42,6 +43,19 @@ bool waitUntilChangedAndSettled(const ProgramProcess& program, unsigned long win
 /// Pixels of \a area that differ between two pictures of the same size; -1 for pictures of
 /// different sizes.
 int changedPixels(const QImage& a, const QImage& b, const QRect& area);
+
+/// The warm end of the colour tables (red above 180, blue below 120) in the right half of a
+/// sequence window, where its 3D view is, between a quarter and four fifths of its height: how
+/// many such pixels, their centre and the picture's width.
+struct WarmPixels {
+    long count = 0;
+    QPointF centre;
+    int width = 0;
+};
+
+/// Looks at \a window until its 3D view shows more than five warm pixels (true) or \a nLimitMs
+/// have passed (false); \a pWarm holds the last look.
+bool waitForWarm3DView(const ProgramProcess& program, unsigned long window, int nLimitMs, WarmPixels* pWarm);
 
 /// Logs in as the user the "Select/Add User ID" box offers (Return, retried until the box is
 /// gone) and returns the main window, or 0 when either window does not come.

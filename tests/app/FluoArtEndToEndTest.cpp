@@ -131,28 +131,9 @@ TEST(FluoArtEndToEndTest, Program_ARTChosenInThePaletteReconstructs_SourceShownA
 
     // The source over the slab's centre in the 3D view (the window's right half): the colour
     // table's warm end near the middle of the view.
-    long hot = 0;
-    double sx = 0.0;
-    int nWidth = 0;
-    const bool bShown = waitUntil(
-        [&] {
-            const QImage view = program.grab(window).convertToFormat(QImage::Format_RGB32);
-            nWidth = view.width();
-            hot = 0;
-            sx = 0.0;
-            for (int y = view.height() / 4; y < view.height() * 4 / 5; ++y)
-                for (int x = view.width() / 2; x < view.width(); ++x) {
-                    const QRgb c = view.pixel(x, y);
-                    if (qRed(c) > 180 && qBlue(c) < 120) {
-                        ++hot;
-                        sx += x;
-                    }
-                }
-            return hot > 5;
-        },
-        kStepLimitMs);
-    ASSERT_TRUE(bShown) << "no source colours in the 3D view";
-    EXPECT_NEAR(sx / hot, nWidth * 0.75, nWidth * 0.06);
+    apptest::WarmPixels warm;
+    ASSERT_TRUE(apptest::waitForWarm3DView(program, window, kStepLimitMs, &warm)) << "no source colours in the 3D view";
+    EXPECT_NEAR(warm.centre.x(), warm.width * 0.75, warm.width * 0.06);
 
     // The sequence window draws every voxel of the ART's solution, which keeps the program busy
     // for a while: the palette's tabs answer once it is done. The Analyze tab, then the Results

@@ -143,31 +143,12 @@ TEST(FluorescenceTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_Sour
         waitUntilSettled(program, window);
         // The source over the slab's centre in the 3D view: the colour table's warm end near the
         // middle of the view.
-        long hot = 0;
-        double sx = 0.0, sy = 0.0;
-        int nWidth = 0;
-        const bool bShown = waitUntil(
-            [&] {
-                const QImage view = program.grab(window).convertToFormat(QImage::Format_RGB32);
-                nWidth = view.width();
-                hot = 0;
-                sx = sy = 0.0;
-                for (int y = view.height() / 4; y < view.height() * 4 / 5; ++y)
-                    for (int x = view.width() / 2; x < view.width(); ++x) {
-                        const QRgb c = view.pixel(x, y);
-                        if (qRed(c) > 180 && qBlue(c) < 120) {
-                            ++hot;
-                            sx += x;
-                            sy += y;
-                        }
-                    }
-                return hot > 5;
-            },
-            kStepLimitMs);
-        ASSERT_TRUE(bShown) << "no source colours in the 3D view (run " << nRun << ")";
-        centres[nRun] = QPointF(sx / hot, sy / hot);
+        apptest::WarmPixels warm;
+        ASSERT_TRUE(apptest::waitForWarm3DView(program, window, kStepLimitMs, &warm))
+            << "no source colours in the 3D view (run " << nRun << ")";
+        centres[nRun] = warm.centre;
         // The 3D view fills the window's right half and looks at the slab's centre from above.
-        EXPECT_NEAR(centres[nRun].x(), nWidth * 0.75, nWidth * 0.06) << "run " << nRun;
+        EXPECT_NEAR(centres[nRun].x(), warm.width * 0.75, warm.width * 0.06) << "run " << nRun;
         if (nRun == 1) {
             // The solver's parameter panel: a click into the image list of the Analyze tab, Alt
             // floats the panel; its "Data range" list is opened and closed with Escape, then the

@@ -13,6 +13,7 @@
 #include "hxcore/plugin/HXSPluginConnections.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtest/MetaMethods.h"
 
 #include <gtest/gtest.h>
 
@@ -40,17 +41,6 @@ struct ToolPluginCase {
     QStringList ownSlots; ///< the root class's own slots, in meta-object order
     const char* action = nullptr; ///< the action's text when the item names a sub-menu too
 };
-
-QStringList ownSlots(const QMetaObject* pMeta)
-{
-    QStringList lstSlots;
-    for (int i = pMeta->methodOffset(); i < pMeta->methodCount(); ++i) {
-        const QMetaMethod oMethod = pMeta->method(i);
-        if (oMethod.methodType() == QMetaMethod::Slot)
-            lstSlots << QString::fromLatin1(oMethod.methodSignature());
-    }
-    return lstSlots;
-}
 
 } // namespace
 
@@ -133,7 +123,7 @@ TEST(ImageToolPluginsTest, Modules_ProgramPluginFolder_MetadataBindingAndConnect
         EXPECT_EQ(action->text(), QLatin1String(c.action ? c.action : c.item));
         EXPECT_EQ(action->objectName(), QLatin1String(c.action ? c.action : c.item));
         EXPECT_EQ(action->parent(), root);
-        EXPECT_EQ(ownSlots(root->metaObject()), c.ownSlots) << c.file;
+        EXPECT_EQ(hxtest::ownSlots(root->metaObject()), c.ownSlots) << c.file;
         for (const hxplugin::SPluginConnection& row : hxplugin::kToolPluginConnections)
             EXPECT_EQ(hxplugin::connectPluginRow(row, root, getApp(), getApp()->getMainMenu()),
                       hxplugin::EConnectResult::Connected)

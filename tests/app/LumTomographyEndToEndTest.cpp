@@ -154,28 +154,10 @@ TEST(LumTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_RowsBackFileU
         rows[nRun] = previous;
         // The source over the slab's centre in the 3D view: the colour table's warm end near the
         // middle of the view's right half.
-        long nHot = 0;
-        double dX = 0.0;
-        int nWidth = 0;
-        const bool bShown = waitUntil(
-            [&] {
-                const QImage oView = program.grab(window).convertToFormat(QImage::Format_RGB32);
-                nWidth = oView.width();
-                nHot = 0;
-                dX = 0.0;
-                for (int y = oView.height() / 4; y < oView.height() * 4 / 5; ++y)
-                    for (int x = oView.width() / 2; x < oView.width(); ++x) {
-                        const QRgb c = oView.pixel(x, y);
-                        if (qRed(c) > 180 && qBlue(c) < 120) {
-                            ++nHot;
-                            dX += x;
-                        }
-                    }
-                return nHot > 5;
-            },
-            kStepLimitMs);
-        ASSERT_TRUE(bShown) << "no source colours in the 3D view (run " << nRun << ")";
-        EXPECT_NEAR(dX / nHot, nWidth * 0.75, nWidth * 0.06) << "run " << nRun;
+        apptest::WarmPixels warm;
+        ASSERT_TRUE(apptest::waitForWarm3DView(program, window, kStepLimitMs, &warm))
+            << "no source colours in the 3D view (run " << nRun << ")";
+        EXPECT_NEAR(warm.centre.x(), warm.width * 0.75, warm.width * 0.06) << "run " << nRun;
 
         // File > Exit ends the program with 0.
         int nExit = -1000;

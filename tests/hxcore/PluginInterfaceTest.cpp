@@ -8,6 +8,7 @@
 #include "hxcore/plugin/HXSPluginConnections.h"
 #include "hxcore/plugin/HXSScrollView.h"
 #include "hxcore/plugin/HXSToolInfo.h"
+#include "hxtest/MetaMethods.h"
 
 #include <gtest/gtest.h>
 
@@ -27,15 +28,6 @@ namespace {
 QString pluginPath(const char* pszName)
 {
     return QDir(QStringLiteral(HX_TEST_PLUGIN_DIR)).filePath(QStringLiteral("lib%1.so").arg(QLatin1String(pszName)));
-}
-
-QStringList ownMethods(const QMetaObject& mo, QMetaMethod::MethodType eType)
-{
-    QStringList lst;
-    for (int i = mo.methodOffset(); i < mo.methodCount(); ++i)
-        if (mo.method(i).methodType() == eType)
-            lst << QString::fromLatin1(mo.method(i).methodSignature());
-    return lst;
 }
 
 // The application's and the main menu's ends of every connection, declared in the spelling the
@@ -145,8 +137,8 @@ TEST(PluginInterface, MetaObjects_ListSignalsAndSlotsInInterfaceOrder)
         "onSignalupdateROIList()", "onAdvancedOptionChanged(bool)", "onSignalCopyToClipboard(QString)",
         "onSignalGetPrintPixmap(bool)", "onSignalSaveToTessaly()", "onSignalPlugin3DViewChanged(bool)",
         "onSignalUpdatePluginMenu(QString)"};
-    EXPECT_EQ(ownMethods(CHXToolPluginBase::staticMetaObject, QMetaMethod::Signal), toolSignals);
-    EXPECT_EQ(ownMethods(CHXToolPluginBase::staticMetaObject, QMetaMethod::Slot), toolSlots);
+    EXPECT_EQ(hxtest::ownMethods(&CHXToolPluginBase::staticMetaObject, QMetaMethod::Signal), toolSignals);
+    EXPECT_EQ(hxtest::ownMethods(&CHXToolPluginBase::staticMetaObject, QMetaMethod::Slot), toolSlots);
 
     const QStringList paletteSignals = {
         "updatePluginValidity(QWidget*,bool)",
@@ -200,8 +192,8 @@ TEST(PluginInterface, MetaObjects_ListSignalsAndSlotsInInterfaceOrder)
         "onDatasetSavedSignal()",
         "onLoadResultsSignal(QString,QString)",
         "onToolPalettePluginStatusModified(ETOOLPALETTE_PLUGIN_STATUS_MODIFIER)"};
-    EXPECT_EQ(ownMethods(CHXToolPalettePluginBase::staticMetaObject, QMetaMethod::Signal), paletteSignals);
-    EXPECT_EQ(ownMethods(CHXToolPalettePluginBase::staticMetaObject, QMetaMethod::Slot), paletteSlots);
+    EXPECT_EQ(hxtest::ownMethods(&CHXToolPalettePluginBase::staticMetaObject, QMetaMethod::Signal), paletteSignals);
+    EXPECT_EQ(hxtest::ownMethods(&CHXToolPalettePluginBase::staticMetaObject, QMetaMethod::Slot), paletteSlots);
 }
 
 TEST(PluginInterface, Load_CastsToOwnInterfaceOnly)

@@ -12,7 +12,7 @@
 #include "registration/FiducialSearch.h"
 #include "rendering/CGLVolume.h"
 
-#include "hxcore/numeric/vtnt_window_mean.h"
+#include "vtnt/vtnt_window_mean.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DSGManager.h"

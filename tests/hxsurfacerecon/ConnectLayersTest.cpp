@@ -169,7 +169,7 @@ TEST(ConnectLayers, SliceCombineConnect_GeneratedTube_ClosedSurfaceOnTheCylinder
 {
     // Two overlapping half tubes of radius 20, as two views would see them, sliced into one stack.
     auto halfTube = [](double a0) {
-        boost::shared_ptr<TriangleMesh<double>> mesh(new TriangleMesh<double>());
+        std::shared_ptr<TriangleMesh<double>> mesh(new TriangleMesh<double>());
         const int n = 40, k = 10;
         for (int j = 0; j <= k; ++j)
             for (int i = 0; i <= n; ++i) {

@@ -4,6 +4,7 @@
 #include "palette/CHXSMeshTPalette.h"
 
 #include "hxcore/plugin/CHXToolPalettePluginBase.h"
+#include "hxtest/MetaMethods.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +23,6 @@ QString modulePath()
 #else
     return QString();
 #endif
-}
-
-QStringList ownMethods(const QMetaObject* pMeta)
-{
-    QStringList lst;
-    for (int i = pMeta->methodOffset(); i < pMeta->methodCount(); ++i)
-        lst << QString::fromLatin1(pMeta->method(i).methodSignature());
-    return lst;
 }
 
 // Connection warnings of Qt fail the test that causes them.
@@ -55,7 +48,7 @@ TEST(SurfacePlugin, Module_MetadataInterfaceAndMethodTables)
     EXPECT_EQ(pRoot->qt_metacast("CHXSMeshPalettePlugin"), static_cast<void*>(pRoot));
     EXPECT_EQ(pPlugin->getPaletteName(), QStringLiteral("Surface Topography"));
     EXPECT_EQ(pPlugin->getPaletteLocation(), 7);
-    EXPECT_EQ(ownMethods(pRoot->metaObject()),
+    EXPECT_EQ(hxtest::ownMethods(pRoot->metaObject()),
               (QStringList{"updateValidity(QWidget*,bool)", "onSignalDatasetChanged(CHXSDataset*)",
                            "onSignalSequenceChanged(CHXSSequenceDataset*)", "onSignalDatasetRemoved(CHXSDataset*)",
                            "onSignalSequenceAdded(CHXSSequenceDataset*)", "onSignalSequenceRemoved(CHXSSequenceDataset*)",
@@ -73,7 +66,7 @@ TEST(SurfacePlugin, Module_MetadataInterfaceAndMethodTables)
     EXPECT_TRUE(g_lstWarnings.isEmpty()) << g_lstWarnings.join('\n').toStdString();
     ASSERT_TRUE(pPalette);
     EXPECT_EQ(pPalette->maximumWidth(), 270);
-    EXPECT_EQ(ownMethods(pPalette->metaObject()),
+    EXPECT_EQ(hxtest::ownMethods(pPalette->metaObject()),
               (QStringList{"signalDisplay3DSource()", "onClickCreateMesh()", "onClickVolumeDataIsoMesh()",
                            "onClickMeshSmoothing(int)", "onDatasetChanged(CHXSDataset*)",
                            "onSequenceChanged(CHXSSequenceDataset*)", "onClicksurfaceChxbox()",

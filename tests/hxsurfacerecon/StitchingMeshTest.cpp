@@ -33,9 +33,9 @@ void writeText(const QString& path, const QByteArray& text)
 }
 
 // An open tube of radius r around the y axis, from y0 to y1, with n segments round and k rings.
-boost::shared_ptr<TriangleMesh<double>> tube(double r, double y0, double y1, int n, int k)
+std::shared_ptr<TriangleMesh<double>> tube(double r, double y0, double y1, int n, int k)
 {
-    boost::shared_ptr<TriangleMesh<double>> mesh(new TriangleMesh<double>());
+    std::shared_ptr<TriangleMesh<double>> mesh(new TriangleMesh<double>());
     for (int j = 0; j <= k; ++j)
         for (int i = 0; i < n; ++i) {
             const double a = 2 * M_PI * i / n;
@@ -134,7 +134,7 @@ TEST(StitchGrid, MakeTriangleMesh_HeightJumps_JoinOnlyCloseNeighbours)
     } aCases[] = {{10, 10, 2}, {15, 10, 1}, {14.9, 14.9, 2}, {0, 10, 1}, {15, 15, 0}};
     for (const auto& c : aCases) {
         const VdGridData<double> g = rowGrid(2, 2, 1, 1, {10, c.z10, c.z01, 10});
-        boost::shared_ptr<TriangleMesh<double>> mesh;
+        std::shared_ptr<TriangleMesh<double>> mesh;
         g.makeTriangleMesh(mesh, 0, 5);
         ASSERT_TRUE(mesh);
         EXPECT_EQ(mesh->triangles.size(), c.nTriangles) << c.z10 << " " << c.z01;
@@ -144,7 +144,7 @@ TEST(StitchGrid, MakeTriangleMesh_HeightJumps_JoinOnlyCloseNeighbours)
     }
     // Background points are left out, and the remaining indices still name the right corners.
     const VdGridData<double> holed = rowGrid(3, 2, 1, 1, {0, 5, 5, 5, 5, 5});
-    boost::shared_ptr<TriangleMesh<double>> mesh;
+    std::shared_ptr<TriangleMesh<double>> mesh;
     holed.makeTriangleMesh(mesh, 0, 5);
     ASSERT_EQ(mesh->vertices.size(), 5u);
     for (const Indices3& t : mesh->triangles)
@@ -283,7 +283,7 @@ TEST(SliceMesh, Slice_OpenSheet_OneOpenCurveAcrossIt)
     VdGridData<double> g = rowGrid(9, 7, 1, 1, z);
     for (auto& p : g.points)
         p.x -= 4;
-    boost::shared_ptr<TriangleMesh<double>> mesh;
+    std::shared_ptr<TriangleMesh<double>> mesh;
     g.makeTriangleMesh(mesh, 0, 5);
     // Layers at −0.75 and 6.25 and above miss it; 0.25 … 5.25 cut it between its grid rows.
     AllTheCurves curves(-0.75, 1.0, 9);

@@ -1,7 +1,8 @@
-// Status texts, the two status operations and the message box's closing guard, cursor,
-// reject flag and cancel flag.
+// Status texts, the two status operations, the message box's closing guard, cursor, reject flag
+// and cancel flag, and the overwrite question of the saves and exports.
 
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/dialogs/OverwriteQuestion.h"
 #include "hxtoolkit/status/CHXSErrorHandler.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 #include "hxtoolkit/status/HXSStatusMessages.h"
@@ -195,4 +196,30 @@ TEST(MessageBoxTest, CancelFlag_SetThenRead_OneReaderClears)
     }
     EXPECT_TRUE(stopped);
     EXPECT_FALSE(CHXSMessageBox::isCancelClicked());
+}
+
+// The overwrite question of the saves and exports: its text and title, No as the default, and the
+// answer each button gives.
+TEST(OverwriteQuestionTest, AskOverwrite_EachButton_TextTitleDefaultAndAnswer)
+{
+    const struct {
+        QMessageBox::StandardButton press;
+        hxdialogs::EOverwriteAnswer answer;
+    } cases[] = {
+        {QMessageBox::Yes, hxdialogs::EOverwriteAnswer::Overwrite},
+        {QMessageBox::No, hxdialogs::EOverwriteAnswer::Keep},
+        {QMessageBox::Cancel, hxdialogs::EOverwriteAnswer::Cancel},
+    };
+    for (const auto& c : cases) {
+        for (const QString& title : {QString(), QStringLiteral("Export")}) {
+            Seen seen;
+            recordAndPress(&seen, c.press);
+            EXPECT_EQ(hxdialogs::askOverwrite(nullptr, QStringLiteral("/data/a.csv"), title), c.answer);
+            EXPECT_EQ(seen.text, QStringLiteral("File: /data/a.csv exists in the specified path.\nOverwrite existing file?"));
+            EXPECT_EQ(seen.title, title.isEmpty() ? CHXUtilityFns::getAppName() : title);
+            EXPECT_EQ(seen.buttonCount, 3);
+            EXPECT_EQ(seen.icon, QMessageBox::Information);
+            EXPECT_TRUE(seen.hasDefault);
+        }
+    }
 }

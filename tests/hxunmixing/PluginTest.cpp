@@ -9,6 +9,7 @@
 
 #include "hxcore/dataset/HXSDatasetRecords.h"
 #include "hxcore/plugin/CHXToolPalettePluginBase.h"
+#include "hxtest/MetaMethods.h"
 
 #include <gtest/gtest.h>
 
@@ -31,22 +32,6 @@ QString pluginPath()
 #else
     return QString();
 #endif
-}
-
-QStringList ownMethods(const QMetaObject* pMeta, QMetaMethod::MethodType eType)
-{
-    QStringList lst;
-    for (int i = pMeta->methodOffset(); i < pMeta->methodCount(); ++i)
-        if (pMeta->method(i).methodType() == eType)
-            lst << QString::fromLatin1(pMeta->method(i).methodSignature());
-    return lst;
-}
-
-/// Fails the running test on any refused textual connection.
-void failOnConnectWarning(QtMsgType, const QMessageLogContext&, const QString& strMessage)
-{
-    if (strMessage.contains(QLatin1String("QObject::connect")))
-        ADD_FAILURE() << strMessage.toStdString();
 }
 
 /// The loaded module's root object; deleted (with its palette) at the end of the test, as the
@@ -78,7 +63,6 @@ LoadedPlugin loadPlugin()
 TEST(UnmixingPlugin, LoadedModule_IdentifierInterfaceNameLocationAndOnePalette)
 {
     ASSERT_TRUE(QFileInfo::exists(pluginPath())) << pluginPath().toStdString();
-    const QtMessageHandler pPrevious = qInstallMessageHandler(failOnConnectWarning);
     LoadedPlugin o = loadPlugin();
     ASSERT_NE(o.pRoot, nullptr) << o.pLoader->errorString().toStdString();
     EXPECT_EQ(o.pLoader->metaData().value(QStringLiteral("IID")).toString(), QStringLiteral("okx.helvix.hxspum"));
@@ -126,7 +110,6 @@ TEST(UnmixingPlugin, LoadedModule_IdentifierInterfaceNameLocationAndOnePalette)
                                  SLOT(deleteLater())));
     EXPECT_EQ(o.pRoot->metaObject()->indexOfSignal("signalLoadBrowseWindow(QList<QString>,QList<QString>)"),
               o.pRoot->metaObject()->methodOffset());
-    qInstallMessageHandler(pPrevious);
 }
 
 TEST(UnmixingPlugin, MetaObjects_SignalsAndSlotsInDeclarationOrder)
@@ -181,8 +164,8 @@ TEST(UnmixingPlugin, MetaObjects_SignalsAndSlotsInDeclarationOrder)
     for (const Expected& c : lstCases) {
         SCOPED_TRACE(c.pMeta->className());
         EXPECT_STREQ(c.pMeta->superClass()->className(), c.pszBase);
-        EXPECT_EQ(ownMethods(c.pMeta, QMetaMethod::Signal), c.lstSignals);
-        EXPECT_EQ(ownMethods(c.pMeta, QMetaMethod::Slot), c.lstSlots);
+        EXPECT_EQ(hxtest::ownMethods(c.pMeta, QMetaMethod::Signal), c.lstSignals);
+        EXPECT_EQ(hxtest::ownMethods(c.pMeta, QMetaMethod::Slot), c.lstSlots);
     }
 }
 

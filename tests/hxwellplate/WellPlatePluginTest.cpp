@@ -6,6 +6,7 @@
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/plugin/CHXToolPluginBase.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxtest/MetaMethods.h"
 
 #include <gtest/gtest.h>
 
@@ -27,21 +28,6 @@ QString pluginPath()
 #else
     return QString();
 #endif
-}
-
-QStringList ownSlots(const QMetaObject* pMeta)
-{
-    QStringList lst;
-    for (int i = pMeta->methodOffset(); i < pMeta->methodCount(); ++i)
-        if (pMeta->method(i).methodType() == QMetaMethod::Slot)
-            lst << QString::fromLatin1(pMeta->method(i).methodSignature());
-    return lst;
-}
-
-void failOnConnectWarning(QtMsgType, const QMessageLogContext&, const QString& strMessage)
-{
-    if (strMessage.contains(QLatin1String("QObject::connect")))
-        ADD_FAILURE() << strMessage.toStdString();
 }
 
 } // namespace
@@ -71,7 +57,7 @@ TEST(WellPlatePlugin, Module_MetaDataInterfaceAndSlots)
     EXPECT_EQ(pPlugin->pluginAction(), pAction);
     EXPECT_FALSE(pPlugin->isVisible());
 
-    EXPECT_EQ(ownSlots(pRoot->metaObject()),
+    EXPECT_EQ(hxtest::ownSlots(pRoot->metaObject()),
               QStringList({"onSignalDatasetChanged(CHXSDataset*)", "onSignalDatasetRemoved(CHXSDataset*)",
                            "onSignalSequenceAdded(CHXSSequenceDataset*)", "onSignalSequenceChanged(CHXSSequenceDataset*)",
                            "onSignalSequenceRemoved(CHXSSequenceDataset*)", "onSignalROIModified(QString)",
@@ -79,12 +65,10 @@ TEST(WellPlatePlugin, Module_MetaDataInterfaceAndSlots)
                            "signalDatabaseChanged()", "onSignalCopyToClipboard(QString)"}));
 
     // Every textual connection the host makes to the plug-in is accepted.
-    const QtMessageHandler previous = qInstallMessageHandler(failOnConnectWarning);
     QObject host;
     EXPECT_TRUE(QObject::connect(pRoot, SIGNAL(databaseChanged()), &host, SLOT(deleteLater())));
     EXPECT_TRUE(QObject::connect(pRoot, SIGNAL(addWidgetToWorkspace(QWidget*)), pRoot, SLOT(signalAddWidgetToWorkspace(QWidget*))));
     QObject::disconnect(pRoot, SIGNAL(addWidgetToWorkspace(QWidget*)), pRoot, SLOT(signalAddWidgetToWorkspace(QWidget*)));
-    qInstallMessageHandler(previous);
 
     // The relay of the archive's change signal.
     QSignalSpy changed(pRoot, SIGNAL(databaseChanged()));

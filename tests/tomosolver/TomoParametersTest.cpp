@@ -187,6 +187,11 @@ TEST(TomoParameterGrid, Values_UnknownKeyIsNullAndRowsSkipSampleCount)
     EXPECT_EQ(TomoSolver::parameterValue(form.map, QStringLiteral("StartVsize"), QStringLiteral("X")),
               QStringLiteral("5"));
     EXPECT_TRUE(TomoSolver::parameterValue(form.map, QStringLiteral("Nope"), QStringLiteral("X")).isNull());
+    // The solver cores hold the map by pointer, and may hold none.
+    EXPECT_EQ(TomoSolver::parameterValue(&form.map, QStringLiteral("StartVsize"), QStringLiteral("X")),
+              QStringLiteral("5"));
+    EXPECT_TRUE(TomoSolver::parameterValue(&form.map, QStringLiteral("Nope"), QStringLiteral("X")).isNull());
+    EXPECT_TRUE(TomoSolver::parameterValue(nullptr, QStringLiteral("StartVsize"), QStringLiteral("X")).isNull());
 
     QStringList names, values;
     TomoSolver::appendParameterRows(form.map, names, values);

@@ -9,6 +9,7 @@
 #include "hxtoolkit/app/CHXPreferenceSignal.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
+#include "hxtoolkit/dialogs/OverwriteQuestion.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/plots/CHXSGLXYPlot1.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
@@ -135,13 +136,10 @@ CDLWindow::EAttempt CDLWindow::checkTarget(const QString& strName, bool& bStop)
             bStop = true;
             return EAttempt::Done;
         }
-        const int nAnswer = CHXSMessageBox::information(
-            this, CHXUtilityFns::getAppName(),
-            QStringLiteral("File: ") + strFile + QStringLiteral(" exists in the specified path.\nOverwrite existing file?"),
-            QMessageBox::Yes, QMessageBox::No | QMessageBox::Default, QMessageBox::Cancel | QMessageBox::Escape);
-        if (nAnswer == QMessageBox::No)
+        const hxdialogs::EOverwriteAnswer eAnswer = hxdialogs::askOverwrite(this, strFile);
+        if (eAnswer == hxdialogs::EOverwriteAnswer::Keep)
             return EAttempt::AskAgain;
-        if (nAnswer != QMessageBox::Yes) {
+        if (eAnswer != hxdialogs::EOverwriteAnswer::Overwrite) {
             m_eLastExportStatus = HXS_INVALID_ARGUMENT;
             bStop = true;
         }

@@ -186,16 +186,16 @@ CHXSAnalysisUserPTSInterface::~CHXSAnalysisUserPTSInterface() = default;
 ESTATUS CHXSAnalysisUserPTSInterface::getTransmissionImage(CHXSDataset* pDataset, CILImage* pImage)
 {
     if (!pDataset || !pImage)
-        return ESTATUS(40);
+        return HXS_IMAGES_NOT_FOUND;
     if (pDataset->getCalibratedLuminImage(HXS_UNIT_RADIANCE, pImage, QStringLiteral("3D Analysis")) != 0)
-        return ESTATUS(40);
+        return HXS_IMAGES_NOT_FOUND;
     CILImage oEfficiency;
     if (pDataset->getCalibratedLuminImage(HXS_UNIT_EFFICIENCY, &oEfficiency, QStringLiteral("3d Analysis")) == 0)
         *pImage /= oEfficiency;
     CILPalette oPalette = *pImage->getPalette();
     oPalette.SetImageMinMax(pImage->nonZeroMin(), pImage->nonZeroMax());
     pImage->setPalette(oPalette);
-    return ESTATUS(0);
+    return HXS_NO_PROBLEM;
 }
 
 void CHXSAnalysisUserPTSInterface::onWavelgSelectionChanged(CHXSSequenceWindow* pWindow)

@@ -1,12 +1,12 @@
 // Construction, click number, the registry of loaded datasets and the small accessors.
 #include "hxcore/dataset/HXSDataset.h"
 
+#include "hxcore/dataset/DatasetWindowAccess_p.h"
 #include "hxcore/dataset/HXSDatasetSupport_p.h"
 #include "hxcore/dataset/HXSDicomImporter.h"
 #include "hxcore/dataset/HXSImageList.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/windows/HXSImageWindow.h"
 #include "corrections/CorrectionDataset_p.h"
 #include "hxformats/common/PLPlatform.h"
 #include "hximage/CILHistogram.h"
@@ -53,7 +53,7 @@ CHXSDataset::~CHXSDataset()
     // Nothing may find the dataset once it is gone: the registry, the window map and its sequence
     // let it go first (the sequence's folder map is keyed by the click number, read here).
     removeDataset(this);
-    CHXSImageWindow::m_oDatasetWindowMap.remove(this);
+    hxdataset::forgetImageWindowOf(this);
     if (m_pSequenceDataset)
         m_pSequenceDataset->removeDataset(this);
     hxcorr::forgetBlemishCorrectedPhotograph(this);

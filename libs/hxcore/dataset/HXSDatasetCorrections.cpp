@@ -8,13 +8,12 @@
 #include "hxcore/corrections/HXSAOICorrection.h"
 #include "hxcore/corrections/HXSImgCorrections.h"
 #include "hxcore/corrections/HXSIntensityCalibration.h"
+#include "hxcore/dataset/DatasetWindowAccess_p.h"
 #include "hxcore/dataset/HXSDatasetSupport_p.h"
 #include "hxcore/dataset/HXSImageDetails.h"
 #include "hxcore/dataset/HXSImageList.h"
 #include "hxcore/plugin/HXSPhotoMaskDialogs.h"
 #include "hxcore/plugin/HXSFluoNonUniformityDialogs.h"
-#include "hxcore/windows/HXSChildWindow.h"
-#include "hxcore/windows/HXSImageWindow.h"
 #include "hxformats/common/PLPlatform.h"
 #include "hximage/CILImage.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
@@ -107,7 +106,7 @@ int CHXSDataset::doLuminImgCorrections(const SCorrections* pCorrections, bool bR
     const SCorrections& C = *pCorrections;
     SCorrections* pOwn = m_oToolInfo.getCorrection();
 
-    // 1. Adaptive fluorescent background decision.
+    // Adaptive fluorescent background decision.
     bool bAdaptiveRuns = false;
     bool bAdaptiveDone = false;
     bool bAdaptiveSkippedForDialog = false;
@@ -134,10 +133,10 @@ int CHXSDataset::doLuminImgCorrections(const SCorrections* pCorrections, bool bR
         }
     }
 
-    // 2. The fluorescent background replaces the plain background.
+    // The fluorescent background replaces the plain background.
     const bool bFLPath = m_bFluorescent && (C.nFLBkgState & kFLBkgSelectionMask) == 1 && isFLBkgImagePresent();
 
-    // 3, 4. The raw image and the working copy.
+    // The raw image and the working copy.
     CILImage* pRaw = getCoreImage(HXS_IMAGE_LUMINESCENT);
     if (!pRaw)
         return HXS_OUT_OF_MEMORY;
@@ -145,7 +144,7 @@ int CHXSDataset::doLuminImgCorrections(const SCorrections* pCorrections, bool bR
         if (CILImage* pWorking = getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT))
             *pWorking = *pRaw;
 
-    // 5. Correction keys and the earlier unit.
+    // Correction keys and the earlier unit.
     CPLSection* pLumin = luminSection();
     QString strEarlier;
     if (pLumin) {
@@ -163,7 +162,7 @@ int CHXSDataset::doLuminImgCorrections(const SCorrections* pCorrections, bool bR
             strEarlier = PLConstants::strIntensityCalibrationValues[0];
     }
 
-    // 6. The VIC factor.
+    // The VIC factor.
     if (CILImage* pWorking = getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT)) {
         CPLSection* pCamera = m_oClickInfo[PLConstants::CAMERAINFO_SECTION_KEY];
         if (pCamera && pCamera->isKeyPresent(QStringLiteral("VIC Calibration Factor")) && pLumin
@@ -176,17 +175,17 @@ int CHXSDataset::doLuminImgCorrections(const SCorrections* pCorrections, bool bR
 
     int nStatus = HXS_NO_PROBLEM;
     bool bBackgroundDone = false, bFLDone = false, bCosmicDone = false, bFlatDone = false;
-    // 7. Background subtraction.
+    // Background subtraction.
     if (C.bBackground && !bFLPath) {
         nStatus = applyBackgroundSubtraction(true, this);
         bBackgroundDone = nStatus == HXS_NO_PROBLEM;
     }
-    // 8. Fluorescent background subtraction.
+    // Fluorescent background subtraction.
     if (bFLPath) {
         nStatus = applyFLBkgSubtraction(true, this);
         bFLDone = nStatus == HXS_NO_PROBLEM;
     }
-    // 9. Adaptive fluorescent background.
+    // Adaptive fluorescent background.
     if (bAdaptiveRuns) {
         if (applyAdaptiveFLBkgSubtraction(this, nullptr) == HXS_NO_PROBLEM) {
             bAdaptiveDone = true;
@@ -196,20 +195,20 @@ int CHXSDataset::doLuminImgCorrections(const SCorrections* pCorrections, bool bR
             pOwn->bAdaptiveFLBkg = false;
         }
     }
-    // 10. Blemishes.
+    // Blemishes.
     if (C.bBlemish)
         doBlemishCorrection(this);
-    // 11. Cosmic rays.
+    // Cosmic rays.
     if (C.bCosmic) {
         nStatus = applyCosmicCorrection(true, this);
         bCosmicDone = nStatus == HXS_NO_PROBLEM;
     }
-    // 12. Flat field, only after a background step and with nothing failed.
+    // Flat field, only after a background step and with nothing failed.
     if (C.bFlatField && (bBackgroundDone || bFLDone) && nStatus == HXS_NO_PROBLEM) {
         nStatus = applyFlatFieldCorrection(true, this);
         bFlatDone = nStatus == HXS_NO_PROBLEM;
     }
-    // 13. Lens distortion.
+    // Lens distortion.
     if (C.bLensDistortion) {
         const int nLens = applyLensDistortionCorrection(this, bFlatDone, nullptr, QStringLiteral("Load Images"));
         if (nLens == HXS_NO_PROBLEM) {
@@ -221,10 +220,10 @@ int CHXSDataset::doLuminImgCorrections(const SCorrections* pCorrections, bool bR
             nStatus = nLens;
         }
     }
-    // 14. Angle of incidence.
+    // Angle of incidence.
     if (C.bFNU)
         doAOICorrection(false);
-    // 15. Kinetic frames: the keys of the corrections not done.
+    // Kinetic frames: the keys of the corrections not done.
     if (m_bKinetic && pLumin) {
         auto zero = [pLumin](const char* key) { pLumin->addKeyValue(QString::fromLatin1(key), QStringLiteral("0")); };
         if (!bCosmicDone)
@@ -238,7 +237,7 @@ int CHXSDataset::doLuminImgCorrections(const SCorrections* pCorrections, bool bR
         if (!bFLDone)
             zero("FL Background Corrected");
     }
-    // 16. Binning and smoothing of the working image.
+    // Binning and smoothing of the working image.
     if (CILImage* pWorking = getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT)) {
         const SImageAdjust* pAdjust = m_oToolInfo.getImageAdjust();
         if (static_cast<int>(pWorking->binningFactor()) != pAdjust->nBinning && pAdjust->nBinning > 0) {
@@ -249,7 +248,7 @@ int CHXSDataset::doLuminImgCorrections(const SCorrections* pCorrections, bool bR
         if (pAdjust->nSmoothing >= 1 && pAdjust->nSmoothing <= 7)
             pWorking->filter(2 * pAdjust->nSmoothing + 1, 1);
     }
-    // 17. Calibrate back into the earlier unit. An earlier failure stays the result: the
+    // Calibrate back into the earlier unit. An earlier failure stays the result: the
     // calibration's own success must not hide it.
     if (bRecalibrate && !strEarlier.isEmpty()) {
         const int nCalibration = doImageIntensityCalibration(this, strEarlier.toLatin1().constData());
@@ -280,8 +279,7 @@ int CHXSDataset::doPhotographCorrections(const SCorrections* pCorrections)
 
 void CHXSDataset::doAOICorrection(bool)
 {
-    CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(this);
-    if (!pWindow) {
+    if (!hxdataset::imageWindowOf(this)) {
         CPLSection* pAnalysed = m_oAnalyzedClickInfo[kLumin];
         if (pAnalysed && pAnalysed->isKeyPresent(HXSGlobalConstants::g_strAOICorrectedProbe_key))
             ::doAOICorrection(this, (*pAnalysed)[HXSGlobalConstants::g_strAOICorrectedProbe_key], QString());
@@ -296,7 +294,7 @@ void CHXSDataset::doAOICorrection(bool)
         const QString strFile = strProbe + strEm + QStringLiteral(".TIF");
         bDialog = !hxformats::isSafePathComponent(strFile) || !QFileInfo::exists(m_strFolderPath + strFile);
     }
-    QWidget* pParent = CHXSChildWindow::getActiveChildWnd();
+    QWidget* pParent = hxdataset::activeWindow();
     std::unique_ptr<FluoNonUniformityCorrectWnd> pSingle;
     std::unique_ptr<FluoNonUniformityCorrectProbeSelectWnd> pSelect;
     if (getLuminProbeCount() < 2) {
@@ -311,19 +309,14 @@ void CHXSDataset::doAOICorrection(bool)
     }
     if (bDialog) {
         QDialog* pDlg = pSingle ? static_cast<QDialog*>(pSingle.get()) : static_cast<QDialog*>(pSelect.get());
-        if (pSingle)
-            connect(pSingle.get(), &FluoNonUniformityCorrectWnd::updateFluoNonUniformityCheckBox, pWindow,
-                    &CHXSImageWindow::updateFluoNonUniformityCheckBox);
-        else
-            connect(pSelect.get(), &FluoNonUniformityCorrectProbeSelectWnd::updateFluoNonUniformityCheckBox, pWindow,
-                    &CHXSImageWindow::updateFluoNonUniformityCheckBox);
+        hxdataset::connectNonUniformityCheckBox(this, pSingle.get(), pSelect.get());
         if (pDlg->exec() != QDialog::Accepted)
             m_bAOICorrected = false;
         return;
     }
     if (::doAOICorrection(this, strProbe, QString()) != HXS_NO_PROBLEM) {
         m_bAOICorrected = false;
-        pWindow->updateFluoNonUniformityCheckBox(false);
+        hxdataset::setNonUniformityCheckBox(this, false);
         return;
     }
     m_bAOICorrected = true;
@@ -448,7 +441,8 @@ bool CHXSDataset::runPhotoMaskDialog(bool bAsk, bool bBatch)
 {
     if (m_pSpUnmixPhotoMask)
         return true;
-    CHXSChildWindow* pActive = CHXSChildWindow::getActiveChildWnd();
+    QWidget* pActive = hxdataset::activeWindow();
+    const bool bActiveSequence = hxdataset::isActiveWindowSequence();
     std::unique_ptr<SpUnmixPhotoMaskWnd> pSingle;
     std::unique_ptr<BatchSpUnmixPhotoMaskWnd> pBatch;
     QDialog* pDialog = nullptr;
@@ -466,7 +460,7 @@ bool CHXSDataset::runPhotoMaskDialog(bool bAsk, bool bBatch)
     CHXUtilityFns::setCanClose(false);
     auto runModal = [&]() { return pDialog->exec() == QDialog::Accepted; };
     bool bAccepted = true;
-    if (pActive && pActive->getIsSequenceWindow()) {
+    if (bActiveSequence) {
         CPLSection* pPhoto = m_oClickInfo[PLConstants::PHOTOGRAPH_IMAGE_SECTION];
         const bool bReuse = pPhoto && pPhoto->isKeyPresent(QStringLiteral("Reuse Image from ClickNumber"));
         if (!bReuse && !CHXPreference::isSequenceLoading(m_pSequenceDataset) && bAsk) {
@@ -539,7 +533,7 @@ int CHXSDataset::updateCorrectionStatusForActiveImage()
 {
     SCorrections* C = m_oToolInfo.getCorrection();
     SImageAdjust* pAdjust = m_oToolInfo.getImageAdjust();
-    // 1. Reset.
+    // Reset.
     pAdjust->bBinningEnabled = false;
     pAdjust->bSmoothingEnabled = false;
     C->bNormalization = false;
@@ -550,7 +544,7 @@ int CHXSDataset::updateCorrectionStatusForActiveImage()
     C->bCosmicEnabled = false;
     C->nBackgroundKind = -1;
 
-    // 2. Values.
+    // Values.
     int nKind = -1;
     const bool bBackground = HX_getBestBackgroundImage(this, &nKind) != nullptr;
     const bool bFF = isFFCoeffsPresent() && (isLuminBackgroundSubtracted() || isLuminFLBkgSubtracted());
@@ -565,7 +559,7 @@ int CHXSDataset::updateCorrectionStatusForActiveImage()
         C->bAdaptiveFLBkgAvailable = true;
     }
 
-    // 3. X-ray present and its reference height.
+    // X-ray present and its reference height.
     C->bXRayAbsorptionShown = m_pImageList->isPresent(HXS_IMAGE_XRAY, true);
     CPLSection* pAnalysedXray = m_oAnalyzedClickInfo[PLConstants::XRAY_IMAGE_SECTION];
     if (C->bXRayAbsorptionShown && pAnalysedXray) {
@@ -584,7 +578,7 @@ int CHXSDataset::updateCorrectionStatusForActiveImage()
         C->fXRayScale = fHeight;
     }
 
-    // 4. By the active type, an overlay counting as its foreground.
+    // By the active type, an overlay counting as its foreground.
     auto projected = [this]() {
         return recordValue(&m_oClickInfo, PLConstants::XRAY_IMAGE_SECTION, QStringLiteral("2D XRay Projected Image"))
                    .compare(QLatin1String("Yes"), Qt::CaseInsensitive)
@@ -633,7 +627,7 @@ int CHXSDataset::updateCorrectionStatusForActiveImage()
         break;
     }
 
-    // 5. The active type, an overlay counting as its background.
+    // The active type, an overlay counting as its background.
     int nBackType = m_eActiveImage;
     if (nBackType == HXS_IMAGE_OVERLAY)
         nBackType = getImageTypeForAnalysis(HXS_IMAGE_OVERLAY, true, false);
@@ -648,7 +642,7 @@ int CHXSDataset::updateCorrectionStatusForActiveImage()
         }
     }
 
-    // 6. Binning and rotation.
+    // Binning and rotation.
     pAdjust->nBinning = static_cast<int>(getBinningForImage(m_eActiveImage));
     if (CHXSImageDetails* pDetails = m_pImageList->getImage(m_eActiveImage)) {
         pAdjust->nAcqBinning = pDetails->getBinning();

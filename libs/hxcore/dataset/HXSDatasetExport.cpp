@@ -81,7 +81,7 @@ ESTATUS CHXSDataset::exportDICOM(QString strFolder)
     if (!hxformats::isSafePathComponent(strClickNumber + QStringLiteral(".dcm")))
         return HXS_INVALID_CHARACTERS;
 
-    // 1. A DICOM dataset exported into its own folder.
+    // A DICOM dataset exported into its own folder.
     if (QFileInfo(m_strFolderPath) == QFileInfo(strFolder) && m_eDatasetType == HXS_DATASET_DICOM) {
         CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(),
                                     QStringLiteral("A dataset named \"") + strClickNumber
@@ -90,7 +90,7 @@ ESTATUS CHXSDataset::exportDICOM(QString strFolder)
         return HXS_NO_PROBLEM;
     }
 
-    // 2. A copy of the analysed record that carries the ROIs; the dataset's own is not changed.
+    // A copy of the analysed record that carries the ROIs; the dataset's own is not changed.
     CPLClickInfo oRecords;
     const QByteArray data = m_oAnalyzedClickInfo.getClickInfoData();
     oRecords.loadTextBuffer(QString::fromLatin1(data.constData(), static_cast<int>(qstrnlen(data.constData(), data.size()))));
@@ -98,7 +98,7 @@ ESTATUS CHXSDataset::exportDICOM(QString strFolder)
 
     const QString strTarget = strFolder + strClickNumber + QStringLiteral(".dcm");
     if (m_eDatasetType == HXS_DATASET_DICOM && !m_bKinetic) {
-        // 5. Another DICOM file: the reader copies it into the folder (never over another file),
+        // Another DICOM file: the reader copies it into the folder (never over another file),
         // then the copy gets the records with the ROIs.
         const QString strWritten = m_pDicomImporter->exportDataToFolder(strFolder);
         if (strWritten.isNull())
@@ -116,7 +116,7 @@ ESTATUS CHXSDataset::exportDICOM(QString strFolder)
     const QString strWork = strWorkFolder + strClickNumber + QStringLiteral(".dcm");
     ESTATUS eStatus = HXS_NO_PROBLEM;
     if (m_eDatasetType != HXS_DATASET_DICOM) {
-        // 3. Frames from the image list, then the records.
+        // Frames from the image list, then the records.
         CDicomExporter oExporter(strWork, false, 0, 0);
         const QString strOldFolder = m_strFolderPath;
         m_strFolderPath = strWorkFolder;
@@ -125,14 +125,14 @@ ESTATUS CHXSDataset::exportDICOM(QString strFolder)
         if (eStatus == HXS_NO_PROBLEM)
             eStatus = oExporter.SaveClickInfo(this);
     } else {
-        // 4. A kinetic file is copied as it is. The source is the file the dataset was read from:
+        // A kinetic file is copied as it is. The source is the file the dataset was read from:
         // a click number that got a suffix at load names no file.
         QString strSource = m_pDicomImporter->getFileName();
         if (strSource.isEmpty())
             strSource = m_strFolderPath + strClickNumber + QStringLiteral(".dcm");
         eStatus = copyWithProgress(strSource, strWork);
     }
-    // 6. The exported file carries the ROIs.
+    // The exported file carries the ROIs.
     if (eStatus == HXS_NO_PROBLEM) {
         CDicomImporter oWritten(strWork);
         eStatus = oWritten.updateAnalyzeClickInfo(&m_oClickInfo, &oRecords);

@@ -3,6 +3,7 @@
 #include "hxcore/dataset/HXSDataset.h"
 
 #include "hxcore/corrections/HXSImageMinMax.h"
+#include "hxcore/dataset/DatasetWindowAccess_p.h"
 #include "hxcore/dataset/HXSDatasetSupport_p.h"
 #include "hxcore/dataset/HXSDicomImporter.h"
 #include "hxcore/dataset/HXSImageDetails.h"
@@ -11,8 +12,6 @@
 #include "hxcore/roi/ROILabel.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/roi/ROIShapes.h"
-#include "hxcore/windows/HXSChildWindow.h"
-#include "hxcore/windows/HXSImageWindow.h"
 #include "hximage/CILImage.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/ccd/HXCCDFunctions.h"
@@ -211,8 +210,7 @@ bool CHXSDataset::isKineticPreviewInProgress(bool bCheckTimer)
 {
     if (!m_bKinetic)
         return false;
-    CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(this);
-    return pWindow && pWindow->isPreviewButtonOn(bCheckTimer);
+    return hxdataset::isPreviewButtonOn(this, bCheckTimer);
 }
 
 void CHXSDataset::resetAccumulatedData()
@@ -227,7 +225,7 @@ int CHXSDataset::generateAccumulatedImage(CILImage* pSum, CILImage* pCorrected, 
     if (!pSum || !pCorrected)
         return 0;
     CILImage* pLumin = getCoreImage(HXS_IMAGE_LUMINESCENT);
-    auto pDialog = std::make_unique<CHXSProgressBar>(CHXSImageWindow::getImageWindow(this), nullptr, true);
+    auto pDialog = std::make_unique<CHXSProgressBar>(hxdataset::imageWindowOf(this), nullptr, true);
     pDialog->setWindowTitle(QStringLiteral("Calculating Accumulated data..."));
     pDialog->show();
 
@@ -362,7 +360,7 @@ void CHXSDataset::updateAccumulatedImage(bool bAddFrame)
         return;
     const SCorrections* pCorr = m_oToolInfo.getCorrection();
     SImageAdjust* pAdjust = m_oToolInfo.getImageAdjust();
-    // 1. A new sum of W's size.
+    // A new sum of W's size.
     if (!m_pAccumulatedImage) {
         m_pAccumulatedImage = new CILImage;
         m_pAccumulatedImage->InitWithType(HXS_DT_DOUBLE, W->getWidth(), W->getHeight());
@@ -373,33 +371,33 @@ void CHXSDataset::updateAccumulatedImage(bool bAddFrame)
         m_nFramesAccumulated = 0;
         m_sKineticInfo.dAccumTotal = 0.0;
     }
-    // 2. The palette.
+    // The palette.
     CILPalette oPalette = *m_pAccumulatedImage->getPalette();
     if (const CILPalette* pW = W->getPalette()) {
         oPalette.setReversed(pW->reversed());
         oPalette.setLogScale(pW->logScale());
         oPalette.setColorTableType(pW->colorTableType(), pW->getColorTableLow(), pW->getColorTableHigh());
     }
-    // 3. A new binning rebins the sum.
+    // A new binning rebins the sum.
     if (static_cast<int>(m_pAccumulatedImage->binningFactor()) != static_cast<int>(W->binningFactor())) {
         CILImage oRebinned;
         if (m_pAccumulatedImage->changeBinning(static_cast<int>(W->binningFactor()), oRebinned) == 0)
             *m_pAccumulatedImage = oRebinned;
     }
     W->ChangeType(HXS_DT_DOUBLE);
-    // 4. Add the frame.
+    // Add the frame.
     if (m_nFramesAccumulated == 0 || bAddFrame) {
         m_sKineticInfo.dAccumTotal += m_sKineticInfo.sAccumRange[frameBackgroundPair(pCorr)].second;
         if (m_pAccumulatedImage->getWidth() == W->getWidth() && m_pAccumulatedImage->getHeight() == W->getHeight())
             *m_pAccumulatedImage += *W;
         ++m_nFramesAccumulated;
     }
-    // 5. While one frame is summed, the sum is that frame in counts.
+    // While one frame is summed, the sum is that frame in counts.
     if (m_nFramesAccumulated == 1 && !bAddFrame)
         getCalibratedLuminImage(HXS_UNIT_COUNTS, m_pAccumulatedImage, QStringLiteral("Load Images"));
     // 6.
     *W = *m_pAccumulatedImage;
-    // 7. The range.
+    // The range.
     if (pAdjust->bAutoScale) {
         oPalette.SetImageMinMax(m_sKineticInfo.dAccumTotal, m_sKineticInfo.sAccumRange[pCorr->bBackground ? 1 : 0].first);
         pAdjust->dDataMax = m_pAccumulatedImage->getNonZeroMax();

@@ -56,13 +56,13 @@ bool renameOver(const QString& strFrom, const QString& strTo)
 ESTATUS CHXSDataset::loadDataset(QString strPath, downloaded_save_data* pDownloadInfo, bool bNewClickNumber,
                                  bool bSkipFiles)
 {
-    // 1. Download record.
+    // Download record.
     delete m_pDownloadInfo;
     m_pDownloadInfo = nullptr;
     if (pDownloadInfo)
         setTessalyDownloadInfo(pDownloadInfo);
 
-    // 2, 3. The acquisition record, from the DICOM file or the folder's "ClickInfo.txt".
+    // The acquisition record, from the DICOM file or the folder's "ClickInfo.txt".
     const bool bDicomPath = CDicomImporter::isDicom(strPath);
     if (bDicomPath) {
         const int nStatus = m_pDicomImporter->initDicomImporter(strPath);
@@ -88,16 +88,16 @@ ESTATUS CHXSDataset::loadDataset(QString strPath, downloaded_save_data* pDownloa
             return eStatus;
     }
 
-    // 4. A record without sections of its own (the user sections appended do not count).
+    // A record without sections of its own (the user sections appended do not count).
     if (m_oClickInfo.getFileSectionCount() == 0 && !bSkipFiles)
         return HXS_NO_CLICKINFO_SECTIONS;
 
-    // 5. The folder.
+    // The folder.
     m_strFolderPath = QFileInfo(strPath).absolutePath();
     if (!m_strFolderPath.endsWith(QLatin1Char('/')))
         m_strFolderPath += QLatin1Char('/');
 
-    // 6. The analysed record.
+    // The analysed record.
     if (bDicom) {
         const int nSize = m_pDicomImporter->getAnalyzeInfoSize();
         if (nSize >= 1) {
@@ -114,24 +114,24 @@ ESTATUS CHXSDataset::loadDataset(QString strPath, downloaded_save_data* pDownloa
             return eStatus;
     }
 
-    // 7. Image sections that only the analysed record holds.
+    // Image sections that only the analysed record holds.
     ESTATUS eStatus = createCombinedClickInfo();
     if (eStatus != HXS_NO_PROBLEM)
         return eStatus;
 
-    // 8. A click number that is loaded already gets a suffix.
+    // A click number that is loaded already gets a suffix.
     QString strClickNumber = getClickNumber();
     if ((isLoadedClickNo(strClickNumber) || bNewClickNumber) && !bSkipFiles) {
         strClickNumber = generateClickNumber(100, strClickNumber, false, bNewClickNumber);
         setClickNumber(strClickNumber);
     }
 
-    // 9. Kinetic acquisition.
+    // Kinetic acquisition.
     if (CPLSection* pClick = m_oClickInfo[PLConstants::CLICKNUMBER_KEY])
         if ((*pClick)[PLConstants::CLICKINFOTYPE_KEY].contains(QLatin1String("Kinetic"), Qt::CaseInsensitive))
             m_bKinetic = true;
 
-    // 10, 11. Imaging angle and images.
+    // Imaging angle and images.
     checkAndUpdateRotationAngle();
     eStatus = m_pImageList->buildImageList(bDicom ? strPath : m_strFolderPath, bSkipFiles);
     if (eStatus != HXS_NO_PROBLEM) {
@@ -139,14 +139,14 @@ ESTATUS CHXSDataset::loadDataset(QString strPath, downloaded_save_data* pDownloa
         return eStatus;
     }
 
-    // 12, 13. First frame and colour table.
+    // First frame and colour table.
     if (m_bKinetic) {
         m_sKineticInfo.iCurrentFrame = 0;
         m_sKineticInfo.iCurrentLuminFrame = 0;
     }
     m_eColorTable = getInitialColorTable();
 
-    // 14. "Graph Controls".
+    // "Graph Controls".
     if (CPLSection* pGraph = m_oClickInfo[PLConstants::GRAPHCONTROLS_SECTION_KEY]) {
         if (!pGraph->isKeyPresent(PLConstants::strGraphSectionKeys[0]))
             eStatus = addOverlayKey(pGraph);
@@ -156,14 +156,14 @@ ESTATUS CHXSDataset::loadDataset(QString strPath, downloaded_save_data* pDownloa
     if (eStatus != HXS_NO_PROBLEM)
         return eStatus;
 
-    // 15. The analysed record's "ClickNumber" section.
+    // The analysed record's "ClickNumber" section.
     if (!m_oAnalyzedClickInfo.isSectionPresent(PLConstants::CLICKNUMBER_KEY)) {
         auto* pSection = new CPLSection(PLConstants::CLICKNUMBER_KEY, strClickNumber);
         pSection->addKeyValue(PLConstants::CLICKINFOTYPE_KEY, PLConstants::SINGLECLICKANALYSIS_VALUE);
         addOwnedSection(&m_oAnalyzedClickInfo, pSection, PLConstants::CLICKNUMBER_KEY);
     }
 
-    // 16. Copies of the image sections.
+    // Copies of the image sections.
     for (int t = 0; t <= HXS_IMAGE_XRAY; ++t) {
         const QString strSection = imageSection(static_cast<tag_eimagetype>(t));
         CPLSection* pSection = m_oClickInfo[strSection];
@@ -171,7 +171,7 @@ ESTATUS CHXSDataset::loadDataset(QString strPath, downloaded_save_data* pDownloa
             addSectionCopy(&m_oAnalyzedClickInfo, pSection, strSection);
     }
 
-    // 17, 18. Adaptive background and mirror photo mask.
+    // Adaptive background and mirror photo mask.
     if (m_oAnalyzedClickInfo.isSectionPresent(PLConstants::ADAPTIVE_FLUORESCENT_BKG_IMAGE_SECTION))
         m_oToolInfo.getCorrection()->bAdaptiveFLBkg = true;
     const QString strMirrorMask =
@@ -185,21 +185,21 @@ ESTATUS CHXSDataset::loadDataset(QString strPath, downloaded_save_data* pDownloa
         m_oToolInfo.getRoiToolsControl()->bPhotoMask = true;
     }
 
-    // 19. Kind flags.
+    // Kind flags.
     checkAndUpdateDatasetType();
 
-    // 20. ROI records.
+    // ROI records.
     CPLSection* pROIs = m_oAnalyzedClickInfo[PLConstants::ROI_SECTION_KEY];
     if (!bSkipFiles && pROIs)
         loadRoiRecords(pROIs);
 
-    // 21. Tags and comments.
+    // Tags and comments.
     if (CPLSection* pTags = m_oAnalyzedClickInfo[PLConstants::TAG_SECTION_KEY])
         m_oTags = sectionEntries(pTags, false);
     if (CPLSection* pComments = m_oAnalyzedClickInfo[PLConstants::COMMENT_SECTION_KEY])
         m_oComments = sectionEntries(pComments, true);
 
-    // 22. Angle-of-incidence correction state.
+    // Angle-of-incidence correction state.
     CPLSection* pAnalysedLumin = m_oAnalyzedClickInfo[PLConstants::LUMINESCENT_IMAGE_SECTION];
     if (!bSkipFiles && pAnalysedLumin && pAnalysedLumin->isKeyPresent(HXSGlobalConstants::g_strAOICorrected_key)) {
         const bool bApplied = (*pAnalysedLumin)[HXSGlobalConstants::g_strAOICorrected_key].toLower() == QLatin1String("1");
@@ -208,7 +208,7 @@ ESTATUS CHXSDataset::loadDataset(QString strPath, downloaded_save_data* pDownloa
         m_strAOIProbe = (*pAnalysedLumin)[HXSGlobalConstants::g_strAOICorrectedProbe_key];
     }
 
-    // 23. Float-corrected images. A DICOM file is not a click folder: nothing is written beside it
+    // Float-corrected images. A DICOM file is not a click folder: nothing is written beside it
     // (the dataset type says DICOM only once the load has finished).
     bool bWriteFloatImages = false;
     bool bLuminFloatExisted = true;
@@ -238,12 +238,12 @@ ESTATUS CHXSDataset::loadDataset(QString strPath, downloaded_save_data* pDownloa
         bWriteFloatImages = !bLuminFloatExisted || !bPhotoFloatExisted;
     }
 
-    // 24. Load-time checks.
+    // Load-time checks.
     eStatus = m_pImageList->doLoadTimeCheckings(bSkipFiles);
     if (eStatus != HXS_NO_PROBLEM)
         return eStatus;
 
-    // 25. Initial display state.
+    // Initial display state.
     updateDatasetToolInfo();
     m_eActiveImage = getInitialImage();
     m_pImageList->setColorTable(m_eColorTable, m_eActiveImage);
@@ -252,15 +252,15 @@ ESTATUS CHXSDataset::loadDataset(QString strPath, downloaded_save_data* pDownloa
     // (the window reads its log box back from them).
     onChangeCTLog(m_oToolInfo.getImageAdjust()->bLogScale);
 
-    // 26. ROIs from the records collected in step 20.
+    // ROIs from the records collected in step 20.
     if (!bSkipFiles)
         m_pROIManager->createROIFromFile(m_pROIManager->getCreatedROIInfoList(), false, false);
     m_pROIManager->clearROIInfoList();
 
-    // 27. Nothing unsaved.
+    // Nothing unsaved.
     setModified(false);
 
-    // 28. Write the float-corrected images once. The image list writes both copies; one that was
+    // Write the float-corrected images once. The image list writes both copies; one that was
     // there before is set aside first (under a temporary name of its own in the folder, so no file
     // of the folder is ever in the way or overwritten), so that a failure can put it back, and a
     // failure removes only the files this load made.

@@ -7,6 +7,7 @@
 #include "hxcore/corrections/HXSImgCorrections.h"
 #include "hxcore/corrections/HXSIntensityCalibration.h"
 #include "hxcore/corrections/HXSXrayFns.h"
+#include "hxcore/dataset/DatasetWindowAccess_p.h"
 #include "hxcore/dataset/HXSDatasetSupport_p.h"
 #include "hxcore/dataset/HXSImageDetails.h"
 #include "hxcore/dataset/HXSImageList.h"
@@ -14,7 +15,6 @@
 #include "hxcore/plugin/CSLComposite.h"
 #include "hxcore/plugin/HXSPhotoMaskDialogs.h"
 #include "hxcore/views/HXSOverlayImage.h"
-#include "hxcore/windows/HXSChildWindow.h"
 #include "hximage/CILImage.h"
 #include "hximage/CILMathFns.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
@@ -462,7 +462,7 @@ bool CHXSDataset::checkMirrorROIPhotoMask()
                      kLogWarning);
         return false;
     }
-    CHXPhotoMaskSetup oDialog(CHXSChildWindow::getActiveChildWnd());
+    CHXPhotoMaskSetup oDialog(hxdataset::activeWindow());
     oDialog.setPhotograph(pPhoto);
     // The dialog shows its own wait cursor while it builds a mask; a busy cursor of the caller is
     // taken away while the dialog is up and put back afterwards.

@@ -6,6 +6,7 @@
 
 #include "hxcore/corrections/HXSImgCorrections.h"
 #include "hxcore/corrections/HXSIntensityCalibration.h"
+#include "hxcore/dataset/DatasetWindowAccess_p.h"
 #include "hxcore/dataset/HXSDatasetRoiSupport_p.h"
 #include "hxcore/roi/ROIBase.h"
 #include "hxcore/roi/ROILabel.h"
@@ -13,7 +14,6 @@
 #include "hxcore/roi/ROIMeasurementManager.h"
 #include "hxcore/roi/ROIShapes.h"
 #include "hxcore/roi/ROIStatistics.h"
-#include "hxcore/windows/HXSChildWindow.h"
 #include "hxformats/constants/PLConstants.h"
 #include "hxformats/records/PLSection.h"
 #include "hxformats/util/PLUtility.h"
@@ -184,9 +184,8 @@ int CHXSDataset::MeasureKineticROIAndMakeMeasRecords(QStringList lstNames, eMeas
         return HXS_PROCESS_ABORTED;
     SCorrections* pCorrections = m_oToolInfo.getCorrection();
     auto announceCorrections = [&]() {
-        CHXSChildWindow* pWindow = CHXSChildWindow::getActiveChildWnd();
-        if (pWindow && !pWindow->getIsSequenceWindow() && pWindow->getDataset()
-            && pWindow->getDataset()->getClickNumber().compare(strClick, Qt::CaseInsensitive) == 0)
+        CHXSDataset* pShown = hxdataset::activeImageWindowDataset();
+        if (pShown && pShown->getClickNumber().compare(strClick, Qt::CaseInsensitive) == 0)
             emit updateCorrectionTools(pCorrections);
     };
     pCorrections->bKineticBusy = true;

@@ -6,13 +6,13 @@
 // stay as they were and the dataset keeps its unsaved-changes mark.
 #include "hxcore/dataset/HXSDataset.h"
 
+#include "hxcore/dataset/DatasetWindowAccess_p.h"
 #include "hxcore/dataset/HXSDatasetSupport_p.h"
 #include "hxcore/dataset/HXSDicomImporter.h"
 #include "hxcore/dataset/HXSImageDetails.h"
 #include "hxcore/dataset/HXSImageList.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/windows/HXSChildWindow.h"
 #include "hxformats/common/PLPlatform.h"
 #include "hximage/CILImage.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
@@ -159,8 +159,7 @@ void CHXSDataset::saveTagAndCommentToAnalysedClickInfo()
 void CHXSDataset::updateLensCorrectionToSave()
 {
     const SCorrections* pCorr = m_oToolInfo.getCorrection();
-    CHXSChildWindow* pActive = CHXSChildWindow::getActiveChildWnd();
-    if (pActive && pActive->getIsSequenceWindow() && m_pSequenceDataset)
+    if (hxdataset::isActiveWindowSequence() && m_pSequenceDataset)
         pCorr = m_pSequenceDataset->getToolInfo()->getCorrection();
     if (!pCorr->bLensDistortionEnabled)
         return;
@@ -309,7 +308,7 @@ ESTATUS CHXSDataset::writeAdaptiveBackground(const QString& strFolder, bool bDel
 ESTATUS CHXSDataset::saveDataset()
 {
     const QString strFolder = m_strFolderPath;
-    // 1, 2. Graph controls, ROIs, tags and comments. The graph controls also go into the
+    // Graph controls, ROIs, tags and comments. The graph controls also go into the
     // analysed record, which is written at every save and read first when the dataset is opened
     // again; the acquisition record reaches its file only in the cases below.
     overwriteGraphSection();
@@ -317,12 +316,12 @@ ESTATUS CHXSDataset::saveDataset()
     m_pROIManager->saveROIData(&m_oAnalyzedClickInfo);
     saveTagAndCommentToAnalysedClickInfo();
 
-    // 3. Adaptive fluorescent background.
+    // Adaptive fluorescent background.
     ESTATUS eStatus = writeAdaptiveBackground(strFolder, true);
     if (eStatus != HXS_NO_PROBLEM)
         return eStatus;
 
-    // 4. Mirror photo mask.
+    // Mirror photo mask.
     if (m_pMirrorROIPhotoMask) {
         if (!m_pMirrorROIPhotoMask->saveAsTIFF(hxformats::fixedNamePath(strFolder, kMirrorFile)))
             return HXS_WRITE_FAILED;
@@ -331,7 +330,7 @@ ESTATUS CHXSDataset::saveDataset()
             return HXS_DELETE_FAILED;
     }
 
-    // 5. The float-corrected luminescent section.
+    // The float-corrected luminescent section.
     bool bFloatWanted = false;
     if (m_eDatasetType != HXS_DATASET_DICOM && saveFloatCorrectedWanted()) {
         bFloatWanted = true;
@@ -339,10 +338,10 @@ ESTATUS CHXSDataset::saveDataset()
             m_bCorrectedSectionAdded = true;
     }
 
-    // 6. Lens-distortion keys.
+    // Lens-distortion keys.
     updateLensCorrectionToSave();
 
-    // 7. The records.
+    // The records.
     const bool bDicom = m_pDicomImporter->isDicom(true);
     if (bDicom) {
         eStatus = m_pDicomImporter->updateAnalyzeClickInfo(&m_oClickInfo, &m_oAnalyzedClickInfo);
@@ -356,7 +355,7 @@ ESTATUS CHXSDataset::saveDataset()
     }
 
     const QString strClickInfoPath = hxformats::fixedNamePath(strFolder, PLConstants::CLICKINFO_FILENAME);
-    // 8. "ClickInfo.txt" for the normalisation threshold of the fluorescent reference. It is
+    // "ClickInfo.txt" for the normalisation threshold of the fluorescent reference. It is
     // written with the neutral correction keys, like every rewrite of the record: the images on
     // disk are the acquired ones.
     if (!bDicom && m_oToolInfo.getCorrection()->bNormalization && m_oClickInfo.isSectionPresent(kFluoRefSection)) {
@@ -366,7 +365,7 @@ ESTATUS CHXSDataset::saveDataset()
     }
 
     if (!bDicom && m_bCorrectedSectionAdded) {
-        // 9. The corrected-image case: the record with neutral keys, then every image.
+        // The corrected-image case: the record with neutral keys, then every image.
         eStatus = saveClickInfoWithNeutralKeys(strClickInfoPath);
         if (eStatus != HXS_NO_PROBLEM)
             return eStatus;
@@ -375,7 +374,7 @@ ESTATUS CHXSDataset::saveDataset()
             return eStatus;
         m_bCorrectedSectionAdded = false;
     } else if (bFloatWanted && isPhotoOnlyDataset()) {
-        // 10. Only the float-corrected images.
+        // Only the float-corrected images.
         eStatus = m_pImageList->saveImageList(strFolder, true);
         if (eStatus != HXS_NO_PROBLEM)
             return eStatus;
@@ -394,17 +393,17 @@ ESTATUS CHXSDataset::saveDatasetAs(QString strFolder)
         strFolder += QLatin1Char('/');
     const QString strOld = m_strFolderPath;
 
-    // 1. The float-corrected section.
+    // The float-corrected section.
     if (m_eDatasetType != HXS_DATASET_DICOM && saveFloatCorrectedWanted()) {
         refreshSavedCorrectedSection(m_oClickInfo, m_oAnalyzedClickInfo);
     }
 
-    // 2. Graph controls (into both records) and click number.
+    // Graph controls (into both records) and click number.
     overwriteGraphSection();
     copyToAnalysedClickInfo(kGraph, true);
     updateClickNumberSection();
 
-    // 3. "ClickInfo.txt" with neutral correction keys and the new image file names. When the
+    // "ClickInfo.txt" with neutral correction keys and the new image file names. When the
     // copy fails, the image sections get their old file names back: the dataset still refers to
     // its old folder, whose files keep those names.
     CPLSection* pLumin = m_oClickInfo[kLumin];
@@ -429,12 +428,12 @@ ESTATUS CHXSDataset::saveDatasetAs(QString strFolder)
     if (eStatus != HXS_NO_PROBLEM)
         return failed(eStatus);
 
-    // 4. Images.
+    // Images.
     eStatus = m_pImageList->saveImageList(strFolder, false);
     if (eStatus != HXS_NO_PROBLEM)
         return failed(eStatus);
 
-    // 5. Adaptive fluorescent background.
+    // Adaptive fluorescent background.
     if (m_pAdaptiveFLBkgImage) {
         eStatus = writeAdaptiveBackground(strFolder, false);
         if (eStatus != HXS_NO_PROBLEM)
@@ -447,12 +446,12 @@ ESTATUS CHXSDataset::saveDatasetAs(QString strFolder)
         m_oAnalyzedClickInfo.removeSection(kAdaptive);
     }
 
-    // 6. Mirror photo mask.
+    // Mirror photo mask.
     if (m_pMirrorROIPhotoMask
         && !m_pMirrorROIPhotoMask->saveAsTIFF(strFolder + kMirrorFile))
         return failed(HXS_WRITE_FAILED);
 
-    // 7, 8. Lens-distortion and angle-of-incidence keys.
+    // Lens-distortion and angle-of-incidence keys.
     updateLensCorrectionToSave();
     if (CPLSection* pAnalysedLumin = m_oAnalyzedClickInfo[kLumin]) {
         if (!pAnalysedLumin->isKeyPresent(HXSGlobalConstants::g_strAOICorrected_key)) {
@@ -462,7 +461,7 @@ ESTATUS CHXSDataset::saveDatasetAs(QString strFolder)
         }
     }
 
-    // 9. The analysed record, with ROIs, tags and comments.
+    // The analysed record, with ROIs, tags and comments.
     int nSections = 0;
     m_oAnalyzedClickInfo.getSectionCount(&nSections);
     if (m_oAnalyzedClickInfo.getFileSectionCount() > 0 || nSections > 0) {
@@ -476,7 +475,7 @@ ESTATUS CHXSDataset::saveDatasetAs(QString strFolder)
             return failed(eStatus);
     }
 
-    // 10. The "XML" results folder.
+    // The "XML" results folder.
     const QString strOldXml = strOld + QStringLiteral("XML");
     if (!strOld.isEmpty() && QFileInfo(strOldXml).isDir()) {
         if (QDir().mkdir(strFolder + QStringLiteral("XML"))) {
@@ -488,13 +487,13 @@ ESTATUS CHXSDataset::saveDatasetAs(QString strFolder)
         }
     }
 
-    // 11. Probe image of the angle-of-incidence correction; the probe name comes from the record,
+    // Probe image of the angle-of-incidence correction; the probe name comes from the record,
     // so the file name must stay one path component.
     const QString strProbeFile = m_strAOIProbe + getEmissionFilter() + QStringLiteral(".TIF");
     if (!strOld.isEmpty() && hxformats::isSafePathComponent(strProbeFile) && QFileInfo::exists(strOld + strProbeFile))
         QFile::copy(strOld + strProbeFile, strFolder + strProbeFile);
 
-    // 12. "CustomProbe.csv".
+    // "CustomProbe.csv".
     if (!strOld.isEmpty() && QFileInfo::exists(strOld + QStringLiteral("CustomProbe.csv")))
         QFile::copy(strOld + QStringLiteral("CustomProbe.csv"), strFolder + QStringLiteral("CustomProbe.csv"));
 

@@ -1,13 +1,12 @@
 // Dataset kind, imaging angle, "Graph Controls" section and initial display state; image access.
 #include "hxcore/dataset/HXSDataset.h"
 
+#include "hxcore/dataset/DatasetWindowAccess_p.h"
 #include "hxcore/dataset/HXSDatasetSupport_p.h"
 #include "hxcore/dataset/HXSImageDetails.h"
 #include "hxcore/dataset/HXSImageList.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/views/HXSOverlayImage.h"
-#include "hxcore/windows/HXSChildWindow.h"
-#include "hxcore/windows/HXSImageWindow.h"
 #include "hximage/CILImage.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 
@@ -49,8 +48,7 @@ CPLSection* CHXSDataset::luminSection()
 
 bool CHXSDataset::isActiveWindowOfThisDataset()
 {
-    CHXSChildWindow* pActive = CHXSChildWindow::getActiveChildWnd();
-    return pActive && pActive == CHXSImageWindow::getImageWindow(this);
+    return hxdataset::isActiveImageWindowOf(this);
 }
 
 int CHXSDataset::checkAndUpdateDatasetType()

@@ -5,7 +5,7 @@
 // hidden length after the regular arguments, as gfortran-built libraries (OpenBLAS, reference
 // LAPACK) expect.
 
-#include "hxcore/numeric/vtnt_exception.h"
+#include "vtnt/vtnt_exception.h"
 
 #include <climits>
 #include <cstddef>

@@ -9,6 +9,7 @@ const int g_registered = (qRegisterMetaType<ETOOLPALETTE_PLUGIN_STATUS_MODIFIER>
 
 CHXToolPalettePluginBase::~CHXToolPalettePluginBase() {}
 
+// A palette without a menu action has nothing to run.
 void CHXToolPalettePluginBase::executePlugin() {}
 
 bool CHXToolPalettePluginBase::defaultVisibilityForPluggin()
@@ -46,6 +47,7 @@ QString CHXToolPalettePluginBase::MenuItemBefore()
     return QString();
 }
 
+// The notices the program sends every palette plug-in: a palette ignores those it does not override.
 void CHXToolPalettePluginBase::onSignalDatasetChanged(CHXSDataset*) {}
 void CHXToolPalettePluginBase::onSignalSequenceChanged(CHXSSequenceDataset*) {}
 void CHXToolPalettePluginBase::onSignalDatasetRemoved(CHXSDataset*) {}

@@ -17,6 +17,7 @@ QWidget* CHXToolPluginBase::getPreferenceWidget()
     return nullptr;
 }
 
+// The notices the program sends every tool plug-in: a tool ignores those it does not override.
 void CHXToolPluginBase::onSignalDatasetChanged(CHXSDataset*) {}
 void CHXToolPluginBase::onSignalSequenceChanged(CHXSSequenceDataset*) {}
 void CHXToolPluginBase::onSignalDatasetRemoved(CHXSDataset*) {}

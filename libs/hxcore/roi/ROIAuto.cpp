@@ -228,6 +228,7 @@ Region fillRegion(const CILImage& image, long lRow, long lColumn, float fLevel, 
 
 Region fillRegion(const CILImage& image, long lRow, long lColumn, float fLevel, bool bFour)
 {
+    // Only the region is wanted, not its spans.
     return fillRegion(image, lRow, lColumn, fLevel, bFour, [](long, long, long) {});
 }
 

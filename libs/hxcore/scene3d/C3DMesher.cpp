@@ -442,7 +442,7 @@ void C3DMesher::MakeEmpty()
 {
     m_oTable.clear();
     m_oTable.shrink_to_fit();
-    tableDelete(m_pLargeNumbers, [](void*) {});
+    tableDelete(m_pLargeNumbers, nullptr); // the entries are not owned by the table
     m_oRecords.clear();
     m_nLive = 0;
     m_oBuckets.clear();

@@ -138,7 +138,7 @@ void C3DVolumeData::getBBox(Coord3d& oMin, Coord3d& oMax)
 
 void C3DVolumeData::render(GLenum)
 {
-    // Specified to draw nothing: the plug-in's renderer draws the block.
+    // Draws nothing: the plug-in's renderer draws the block.
 }
 
 void C3DVolumeData::render(bool, GLenum)

@@ -44,7 +44,7 @@ void tableFree(TableRoot* pTable)
 {
     if (!pTable)
         return;
-    tableDelete(pTable, [](void*) {});
+    tableDelete(pTable, nullptr); // the entries are not owned by the table
     delete pTable;
 }
 

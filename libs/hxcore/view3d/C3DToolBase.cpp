@@ -28,6 +28,7 @@ bool C3DToolBase::mouseReleaseEvent(QMouseEvent*)
     return false;
 }
 
+// A tool takes no keys unless it overrides these.
 void C3DToolBase::keyPressEvent(QKeyEvent*) {}
 
 void C3DToolBase::keyReleaseEvent(QKeyEvent*) {}
@@ -37,6 +38,7 @@ bool C3DToolBase::isKeyHandled(int)
     return false;
 }
 
+// A tool that draws nothing, keeps no state and has no modes needs none of these.
 void C3DToolBase::draw() {}
 
 void C3DToolBase::reset() {}

@@ -13,6 +13,7 @@
 #include "hxformats/common/PLPlatform.h"
 #include "hxformats/constants/PLConstants.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/dialogs/OverwriteQuestion.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/settings/CHXSSettings.h"
@@ -33,11 +34,7 @@ using namespace Window3D;
 namespace {
 
 constexpr int kOk = 0x400;
-constexpr int kYes = 0x4000;
-constexpr int kNo = 0x10000;
-constexpr int kCancel = 0x400000;
 constexpr int kDefault = 0x100;
-constexpr int kEscape = 0x200;
 
 QString folderOf(const QString& strPath)
 {
@@ -122,15 +119,12 @@ void CHXSChildWindow::saveMesh(bool bSources)
         return;
     }
     if (QFile::exists(strPath)) {
-        const int nAnswer = CHXSMessageBox::information(
-            this, CHXUtilityFns::getAppName(),
-            QStringLiteral("File: ") + strFileName + QStringLiteral(" exists in the specified path.\nOverwrite existing file?"),
-            kYes, kNo | kDefault, kCancel | kEscape);
-        if (nAnswer == kNo) {
+        const hxdialogs::EOverwriteAnswer eAnswer = hxdialogs::askOverwrite(this, strFileName);
+        if (eAnswer == hxdialogs::EOverwriteAnswer::Keep) {
             emit shoot3DVizSaveSignal();
             return;
         }
-        if (nAnswer != kYes)
+        if (eAnswer != hxdialogs::EOverwriteAnswer::Overwrite)
             return;
     }
     CHXWaitCursor cursor;
@@ -418,13 +412,10 @@ bool CHXSChildWindow::onClickSaveVolumeAsButton()
         return false;
     }
     if (QFile::exists(strPath)) {
-        const int nAnswer = CHXSMessageBox::information(
-            this, CHXUtilityFns::getAppName(),
-            QStringLiteral("File: ") + strFileName + QStringLiteral(" exists in the specified path.\nOverwrite existing file?"),
-            kYes, kNo | kDefault, kCancel | kEscape);
-        if (nAnswer == kNo)
+        const hxdialogs::EOverwriteAnswer eAnswer = hxdialogs::askOverwrite(this, strFileName);
+        if (eAnswer == hxdialogs::EOverwriteAnswer::Keep)
             return onClickSaveVolumeAsButton();
-        if (nAnswer != kYes)
+        if (eAnswer != hxdialogs::EOverwriteAnswer::Overwrite)
             return false;
     }
     CHXWaitCursor cursor;

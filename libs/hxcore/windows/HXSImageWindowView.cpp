@@ -278,6 +278,7 @@ void setProfilePosition(CHXSImageView* pView, int nPosition)
 
 #else
 
+// Without the image view there is no picture: each operation below has nothing to act on.
 CHXSImageView* create(QWidget*, CHXSDataset*)
 {
     return nullptr;

@@ -8,7 +8,7 @@
 /// outcome, the best point (inside the bounds) is readable afterwards. A fitter keeps its state
 /// to itself: fitters on different threads do not meet.
 
-#include "hxcore/numeric/vtnt_vector.h"
+#include "vtnt/vtnt_vector.h"
 #include "hxreconmath/mpfit/MPFit.h"
 
 #include <ostream>

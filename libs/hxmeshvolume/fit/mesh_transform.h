@@ -11,7 +11,7 @@
 
 #include "hxmeshvolume_export.h"
 
-#include "hxcore/numeric/vtnt_vector.h"
+#include "vtnt/vtnt_vector.h"
 #include "hxmeshvolume/mesh/mesh.h"
 
 #include <cstdint>

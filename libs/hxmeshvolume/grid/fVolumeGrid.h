@@ -7,7 +7,7 @@
 
 #include "hxmeshvolume/grid/bVolumeGrid.h"
 
-#include "hxcore/numeric/vtnt_vector.h"
+#include "vtnt/vtnt_vector.h"
 
 #include <utility>
 #include <vector>

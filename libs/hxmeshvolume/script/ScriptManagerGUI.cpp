@@ -3,6 +3,7 @@
 #include "hxcore/scene3d/C3DVolumeData.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxcore/view3d/C3DSlice.h"
+#include "hxmeshvolume/volume/CropFaces.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/process/CHXProcess.h"
 
@@ -131,20 +132,10 @@ bool ScriptManagerGUI::getCropBox(long* box)
         return false;
     Coord3d lo, hi;
     node->getBBox(lo, hi);
-    const double c[3] = {(lo.x + hi.x) * 0.5, (lo.y + hi.y) * 0.5, (lo.z + hi.z) * 0.5};
-    const double mins[3] = {lo.x, lo.y, lo.z}, maxs[3] = {hi.x, hi.y, hi.z};
-    const SCroppingBoxOffset offsets = m_p3DScene->getCroppingBoxOffset();
-    const double low[3] = {offsets.aOffsets[0].x, offsets.aOffsets[0].y, offsets.aOffsets[0].z};
-    const double up[3] = {offsets.aOffsets[6].x, offsets.aOffsets[6].y, offsets.aOffsets[6].z};
+    long nLow[3], nHigh[3];
+    hxmeshvolume::croppedFaceVoxels(m_p3DScene->getCroppingBoxOffset(), lo, hi, size, nLow, nHigh);
     const long n[3] = {node->getWidth(), node->getHeight(), node->getDepth()};
-    for (int a = 0; a < 3; ++a) {
-        long first = long(std::fabs((c[a] - mins[a]) * low[a]) / size[a]);
-        long last = n[a] - long(std::fabs((maxs[a] - c[a]) * up[a]) / size[a]);
-        first -= first % 4;
-        last -= last % 4;
-        box[2 * a] = first;
-        box[2 * a + 1] = std::max(0L, last);
-    }
+    hxmeshvolume::cropBoxFromFaces(nLow, nHigh, n, box);
     report(QStringLiteral("Crop = [%1,%2,%3,%4,%5,%6]")
                .arg(box[0]).arg(box[1]).arg(box[2]).arg(box[3]).arg(box[4]).arg(box[5]),
            1, false);

@@ -4,6 +4,7 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/view3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
+#include "hxmeshvolume/volume/CropFaces.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/process/CHXProcess.h"
@@ -172,20 +173,10 @@ bool ScriptManagerKernel::getCropBox(long* box)
         return false;
     Coord3d lo, hi;
     node->getBBox(lo, hi);
-    const double c[3] = {(lo.x + hi.x) * 0.5, (lo.y + hi.y) * 0.5, (lo.z + hi.z) * 0.5};
-    const double mins[3] = {lo.x, lo.y, lo.z}, maxs[3] = {hi.x, hi.y, hi.z};
-    const SCroppingBoxOffset offsets = m_p3DScene->getCroppingBoxOffset();
-    const double low[3] = {offsets.aOffsets[0].x, offsets.aOffsets[0].y, offsets.aOffsets[0].z};
-    const double up[3] = {offsets.aOffsets[6].x, offsets.aOffsets[6].y, offsets.aOffsets[6].z};
-    const uint64_t n[3] = {m_oVolume.nx, m_oVolume.ny, m_oVolume.nz};
-    for (int a = 0; a < 3; ++a) {
-        long first = long(std::fabs((c[a] - mins[a]) * low[a]) / m_dVoxelSize[a]);
-        long last = long(n[a]) - long(std::fabs((maxs[a] - c[a]) * up[a]) / m_dVoxelSize[a]);
-        first -= first % 4;
-        last -= last % 4;
-        box[2 * a] = first;
-        box[2 * a + 1] = last;
-    }
+    long nLow[3], nHigh[3];
+    hxmeshvolume::croppedFaceVoxels(m_p3DScene->getCroppingBoxOffset(), lo, hi, m_dVoxelSize, nLow, nHigh);
+    const long n[3] = {long(m_oVolume.nx), long(m_oVolume.ny), long(m_oVolume.nz)};
+    hxmeshvolume::cropBoxFromFaces(nLow, nHigh, n, box);
     report(QStringLiteral("Crop = [%1,%2,%3,%4,%5,%6]")
                .arg(box[0]).arg(box[1]).arg(box[2]).arg(box[3]).arg(box[4]).arg(box[5]),
            1, false);

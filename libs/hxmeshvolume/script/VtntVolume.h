@@ -5,7 +5,7 @@
 /// run-based 6-connected labelling and hole closing. Labelling and hole closing are written once
 /// over a plain voxel block and serve the toolkit's int arrays too (IA3D::label and companions).
 
-#include "hxcore/numeric/vtnt_vector.h"
+#include "vtnt/vtnt_vector.h"
 #include "hxmeshvolume/voxel/array3D.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "hxmeshvolume/grid/fVolumeGrid.h"
 #include "hxmeshvolume/surface/ValidPointInSurface.h"
 
-#include "hxcore/numeric/vtnt_vector.h"
+#include "vtnt/vtnt_vector.h"
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DSGNode.h"
 

@@ -2,7 +2,7 @@
 
 #include "hxmeshvolume/script/VtntVolume.h"
 
-#include "hxcore/numeric/vtnt_array1d.h"
+#include "vtnt/vtnt_array1d.h"
 
 #include "hximage/CILImage.h"
 

@@ -3,8 +3,8 @@
 #include "hxmeshvolume/grid/fVolumeGrid.h"
 #include "hxmeshvolume/volume/ScalarVolume.h"
 
-#include "hxcore/numeric/vtnt_array1d.h"
-#include "hxcore/numeric/vtnt_volume.h"
+#include "vtnt/vtnt_array1d.h"
+#include "vtnt/vtnt_volume.h"
 #include "hxtoolkit/process/CHXProcess.h"
 
 #include <QThread>

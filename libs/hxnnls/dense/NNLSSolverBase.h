@@ -8,8 +8,8 @@
 
 #include "hxnnls_export.h"
 
-#include "hxcore/numeric/vtnt_matrix.h"
-#include "hxcore/numeric/vtnt_vector.h"
+#include "vtnt/vtnt_matrix.h"
+#include "vtnt/vtnt_vector.h"
 
 #include <atomic>
 

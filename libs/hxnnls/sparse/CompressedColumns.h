@@ -8,7 +8,7 @@
 
 #include "hxnnls_export.h"
 
-#include "hxcore/numeric/vtnt_matrix.h"
+#include "vtnt/vtnt_matrix.h"
 
 #include <cstdlib>
 #include <memory>

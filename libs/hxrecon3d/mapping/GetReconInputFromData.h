@@ -13,7 +13,7 @@
 #include "hxrecon3d/model/Recon3DInfo.h"
 #include "hxrecon3d/model/SelectedSeqInfo.h"
 
-#include "hxcore/numeric/vtnt_vector.h"
+#include "vtnt/vtnt_vector.h"
 #include "hxformats/common/HXSTypes.h"
 #include "hxmeshvolume/mesh/mesh_utils.h"
 

@@ -22,7 +22,7 @@
 #include "hxrecon3d/model/Recon3DInfo.h"
 
 #include "hxcore/numeric/vtnt_matrix.h"
-#include "hxcore/numeric/vtnt_vector.h"
+#include "vtnt/vtnt_vector.h"
 #include "hxmeshvolume/mesh/mesh.h"
 
 #include <QString>

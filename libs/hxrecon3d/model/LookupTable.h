@@ -8,7 +8,7 @@
 
 #include "hxrecon3d_export.h"
 
-#include "hxcore/numeric/vtnt_vector.h"
+#include "vtnt/vtnt_vector.h"
 
 class HXRECON3D_EXPORT CLookupTable {
 public:

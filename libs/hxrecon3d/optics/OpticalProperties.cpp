@@ -101,7 +101,7 @@ ESTATUS GetReconInputFromData::readOpticalProperties(QString tissue, Recon3DInfo
         return HXS_FILE_NOT_FOUND;
     sTissuePropFileParameters table;
     if (CHXDatabase::readOpticalProperty(tissue, &table) != HXS_NO_PROBLEM)
-        return static_cast<ESTATUS>(6);
+        return HXS_READ_FAILED;
     if (table.m_nCount < 1 || !table.m_pfWavelength || !table.m_pdMua || !table.m_pdMusPrime)
         return HXS_FILE_NOT_FOUND;
     QMap<QString, WavelengthParams>* excitation =
@@ -112,11 +112,11 @@ ESTATUS GetReconInputFromData::readOpticalProperties(QString tissue, Recon3DInfo
             continue;
         if (!averageBand(table, click->m_fEmissionCenter, click->m_fEmissionBandwidth,
                          info.m_mapWavelengths[click->m_strEmissionFilter]))
-            return static_cast<ESTATUS>(48);
+            return HXS_INVALID_INPUT;
         if (excitation &&
             !averageBand(table, click->m_fExcitationCenter, click->m_fExcitationBandwidth,
                          (*excitation)[click->m_strExcitationFilter]))
-            return static_cast<ESTATUS>(48);
+            return HXS_INVALID_INPUT;
     }
     return HXS_NO_PROBLEM;
 }
@@ -137,23 +137,23 @@ ESTATUS GetReconInputFromData::readSpectrumAmplitudes(QString source, Recon3DInf
     sSourceSpecFileParameters excitation;
     if (info.m_iInputType == 0) {
         if (CHXDatabase::readSource(source, &emission) != HXS_NO_PROBLEM)
-            return static_cast<ESTATUS>(6);
+            return HXS_READ_FAILED;
     } else {
         // A name that already ends with "Em" is not given a second one.
         const QString base = source.endsWith(QLatin1String("Em")) ? source.left(source.size() - 2) : source;
         if (CHXDatabase::readLIBSource(base + "Em", &emission) != HXS_NO_PROBLEM ||
             CHXDatabase::readLIBSource(base + "Ex", &excitation) != HXS_NO_PROBLEM)
-            return static_cast<ESTATUS>(6);
+            return HXS_READ_FAILED;
     }
 
     ESTATUS result = HXS_NO_PROBLEM;
     if (emission.m_nCount <= 0) {
-        result = static_cast<ESTATUS>(6);
+        result = HXS_READ_FAILED;
     } else {
         const float total = trapezoid(emission.m_pdWavelength, emission.m_pdIntensity, 0, emission.m_nCount - 1);
         // A spectrum without area (a single sample) gives no band fractions.
         if (!(total != 0.0f) || !std::isfinite(total))
-            return static_cast<ESTATUS>(6);
+            return HXS_READ_FAILED;
         for (const DataClickInfo* click : seq.m_mapClicks) {
             if (!click)
                 continue;
@@ -168,7 +168,7 @@ ESTATUS GetReconInputFromData::readSpectrumAmplitudes(QString source, Recon3DInf
         const float total =
             trapezoid(excitation.m_pdWavelength, excitation.m_pdIntensity, 0, excitation.m_nCount - 1);
         if (!(total != 0.0f) || !std::isfinite(total))
-            return static_cast<ESTATUS>(6);
+            return HXS_READ_FAILED;
         for (const DataClickInfo* click : seq.m_mapClicks) {
             if (!click || click->m_strExcitationFilter.toLower() == QLatin1String("block"))
                 continue;

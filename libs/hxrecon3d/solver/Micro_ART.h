@@ -15,8 +15,8 @@
 #include "hxrecon3d/model/Recon3DInfo.h"
 
 #include "hxcore/numeric/vtnt_matrix.h"
-#include "hxcore/numeric/vtnt_vector.h"
-#include "hxcore/numeric/vtnt_volume.h"
+#include "vtnt/vtnt_vector.h"
+#include "vtnt/vtnt_volume.h"
 
 #include <QObject>
 

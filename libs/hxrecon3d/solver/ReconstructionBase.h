@@ -14,7 +14,7 @@
 #include "hxrecon3d/model/SelectedSeqInfo.h"
 #include "hxrecon3d/solver/ReconGUIParameter.h"
 
-#include "hxcore/numeric/vtnt_array1d.h"
+#include "vtnt/vtnt_array1d.h"
 #include "hxformats/common/HXSTypes.h"
 #include "hxmeshvolume/grid/fVolumeGrid.h"
 #include "hxmeshvolume/mesh/mesh.h"

@@ -72,4 +72,5 @@ bool CHXThread::isSuccess() const
     return m_bSuccess;
 }
 
+// The work of a thread is in the derived classes; the base has none.
 void CHXThread::run() {}

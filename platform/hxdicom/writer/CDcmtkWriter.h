@@ -57,7 +57,7 @@ public:
     void setInstanceNumber(int number);
 
     /// Starts the image: \a frames frames of \a rows x \a columns 8-bit pixels; \a samples must be
-    /// 1. 19 for a count or size below 1, another sample count or a size whose pixel length DICOM
+    /// 19 for a count or size below 1, another sample count or a size whose pixel length DICOM
     /// cannot hold; 0 on success.
     int generateDicomFile(int frames, int rows, int columns, int samples);
     /// Appends one frame of rows x columns bytes. 33 before `generateDicomFile` or past the frame

@@ -271,6 +271,7 @@ int mapProc(thandle_t, void**, toff_t*)
     return 0;
 }
 
+// mapProc never maps the file, so there is nothing to unmap.
 void unmapProc(thandle_t, void*, toff_t)
 {
 }

@@ -8,7 +8,7 @@
 
 #include "hxreconmath_export.h"
 
-#include "hxcore/numeric/vtnt_matrix.h"
+#include "vtnt/vtnt_matrix.h"
 
 #include <atomic>
 

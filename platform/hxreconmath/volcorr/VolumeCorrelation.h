@@ -9,7 +9,7 @@
 
 #include "hxreconmath_export.h"
 
-#include "hxcore/numeric/vtnt_volume.h"
+#include "vtnt/vtnt_volume.h"
 
 namespace VTNT {
 

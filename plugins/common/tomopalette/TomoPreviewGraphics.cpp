@@ -77,7 +77,7 @@ void exportTomoPreviewGraphics(CHXSAnalysisUserInterface* pInterface)
     if (!pInterface || !pInterface->m_pImageView || strFile.isEmpty())
         return;
     QImage oImage = interfaceImage(pInterface);
-    ESTATUS eStatus = ESTATUS(0);
+    ESTATUS eStatus = HXS_NO_PROBLEM;
     if (strFile.mid(strFile.lastIndexOf(QLatin1Char('.'))).compare(QLatin1String(".dcm"), Qt::CaseInsensitive) == 0) {
         CDicomExporter oExporter(strFile, false, 0, 0);
         eStatus = oExporter.writeDicomGraphics(oImage);
@@ -85,6 +85,6 @@ void exportTomoPreviewGraphics(CHXSAnalysisUserInterface* pInterface)
         CHXSImageExporter oExporter;
         eStatus = oExporter.saveImage(oImage, strFile);
     }
-    if (eStatus != ESTATUS(0))
+    if (eStatus != HXS_NO_PROBLEM)
         CHXSErrorHandler::errorMessage(QApplication::activeWindow(), eStatus, QString());
 }

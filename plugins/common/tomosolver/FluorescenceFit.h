@@ -2,7 +2,7 @@
 /// \brief What the fluorescence solver widgets and cores share: the camera view of one mirror
 /// angle and the fitted photon density of a solved source grid at the surface vertices.
 
-#include "hxcore/numeric/vtnt_vector.h"
+#include "vtnt/vtnt_vector.h"
 #include "hxmeshvolume/mesh/mesh_utils.h"
 #include "hxrecon3d/model/Recon3DInfo.h"
 

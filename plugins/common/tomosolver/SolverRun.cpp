@@ -31,6 +31,11 @@ void logRunTime(clock_t started)
     postLogEntry(QStringLiteral("total run time %1").arg(double(clock() - started) / CLOCKS_PER_SEC, 0, 'g', 6), 1);
 }
 
+double processorSeconds()
+{
+    return double(clock()) / CLOCKS_PER_SEC;
+}
+
 ESTATUS guardedSampling(const std::function<bool()>& sample, const QString& failed)
 {
     try {

@@ -27,6 +27,9 @@ QMetaObject::Connection prepareWindow(ReconstructionBase* widget, CHXSSequenceWi
 /// Posts "total run time <seconds>" (processor time since \a started, six significant digits).
 void logRunTime(clock_t started);
 
+/// The processor time of the process in seconds: the clock of the solver cores' timing entries.
+double processorSeconds();
+
 /// Runs \a sample, turning what it throws into a status: the allocation failure −100 into 34 (with
 /// "Memory allocation failed" logged), any other exception into 48. HXS_NO_PROBLEM when it
 /// returned true; on false \a failed is posted as an error and 48 given.

@@ -187,6 +187,12 @@ QString parameterValue(const ParameterMap& map, const QString& key, const QStrin
     return it.value().m_strValue;
 }
 
+QString parameterValue(const ParameterMap* map, const QString& key, const QString& owner)
+{
+    static const ParameterMap none;
+    return parameterValue(map ? *map : none, key, owner);
+}
+
 void appendParameterRows(const ParameterMap& map, QStringList& names, QStringList& values, const QString& excludedLabel)
 {
     for (auto it = map.constBegin(); it != map.constEnd(); ++it) {

@@ -87,6 +87,8 @@ void selectDataRange(ParameterMap& map, bool bSideViews, bool bApplyRule);
 /// The value text of \a key; an unknown key posts the error "<owner>: Unable to find parameter
 /// <key> !" and gives a null text.
 QString parameterValue(const ParameterMap& map, const QString& key, const QString& owner);
+/// The same for the map a solver core was given, which may be missing (then every key is unknown).
+QString parameterValue(const ParameterMap* map, const QString& key, const QString& owner);
 
 /// Appends a result row per parameter in key order whose label does not contain \a excludedLabel:
 /// the label, and a combo box's current text (no row without a widget) or the value text.

@@ -3,7 +3,7 @@
 /// the forward matrix are visited and the sweeps that solve G x = b with x ≥ 0.
 
 #include "hxcore/numeric/vtnt_matrix.h"
-#include "hxcore/numeric/vtnt_vector.h"
+#include "vtnt/vtnt_vector.h"
 #include "hxmeshvolume/mesh/mesh.h"
 
 #include <atomic>

@@ -9,6 +9,8 @@
 #include "hxrecon3d/model/MathFunctionLibrary.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "tomosolver/FluorescenceFit.h"
+#include "tomosolver/SolverRun.h"
+#include "tomosolver/TomoParameters.h"
 
 #include <QThread>
 
@@ -18,11 +20,6 @@
 #include <stdexcept>
 
 namespace {
-
-double seconds()
-{
-    return double(clock()) * 1e-6;
-}
 
 void info(const QString& strText)
 {
@@ -48,10 +45,7 @@ QTOM_Core_ART::~QTOM_Core_ART() = default;
 
 QString QTOM_Core_ART::getParameterValue(const QString& strName) const
 {
-    if (m_pParams && m_pParams->contains(strName))
-        return m_pParams->value(strName).m_strValue;
-    error(QStringLiteral("QTOMART: Unable to find parameter %1 !").arg(strName));
-    return QString();
+    return TomoSolver::parameterValue(m_pParams, strName, QStringLiteral("QTOMART"));
 }
 
 VTNT::Vector<long> QTOM_Core_ART::getAccessOrder()
@@ -88,7 +82,7 @@ VTNT::Vector<float> QTOM_Core_ART::run_Micro_ART(VTNT::Matrix<float>& G, VTNT::V
     p.useInequality = getParameterValue(QStringLiteral("UseInequality")).toInt() != 0;
     p.totalIterations = getParameterValue(QStringLiteral("TotalIteration")).toInt();
     p.plainIterations = getParameterValue(QStringLiteral("RARTIteration")).toInt();
-    const double t4 = seconds();
+    const double t4 = TomoSolver::processorSeconds();
     bool bStopped = false;
     VTNT::Vector<float> x = qtomArtSweeps(
         G, b, t, order, p,
@@ -104,13 +98,13 @@ VTNT::Vector<float> QTOM_Core_ART::run_Micro_ART(VTNT::Matrix<float>& G, VTNT::V
         },
         m_pStop, bStopped);
     m_bStopped = m_bStopped || bStopped;
-    postLogEntry(QStringLiteral("ART: core running time = %1").arg(seconds() - t4), 16);
+    postLogEntry(QStringLiteral("ART: core running time = %1").arg(TomoSolver::processorSeconds() - t4), 16);
     return x;
 }
 
 bool QTOM_Core_ART::run_Reconstruction(CHXSSequenceWindow* pWindow)
 {
-    const double t0 = seconds();
+    const double t0 = TomoSolver::processorSeconds();
     m_pWindow = pWindow;
     m_bStopped = false;
     QMetaObject::Connection oScene;
@@ -164,10 +158,10 @@ bool QTOM_Core_ART::run_Reconstruction(CHXSSequenceWindow* pWindow)
         return false;
     }
     grid.set3DROI(extPtsRange);
-    info(QStringLiteral("generateVolumeGrid time: %1").arg(seconds() - t0));
+    info(QStringLiteral("generateVolumeGrid time: %1").arg(TomoSolver::processorSeconds() - t0));
     info(QStringLiteral("Initial voxel number = %1").arg(grid.getActiveVoxelCenters().size()));
 
-    const double t1 = seconds();
+    const double t1 = TomoSolver::processorSeconds();
     std::vector<std::vector<unsigned long>> vSampledIndex;
     std::vector<std::vector<uint64_t>> vSampled64;
     for (const auto& lst : *m_pSamples) {
@@ -183,7 +177,7 @@ bool QTOM_Core_ART::run_Reconstruction(CHXSSequenceWindow* pWindow)
         error(QStringLiteral("Forward Model error!"));
         return false;
     }
-    info(QStringLiteral("QTOM_G_Func(%1 x %2) time: %3").arg(G.num_rows()).arg(G.num_cols()).arg(seconds() - t1));
+    info(QStringLiteral("QTOM_G_Func(%1 x %2) time: %3").arg(G.num_rows()).arg(G.num_cols()).arg(TomoSolver::processorSeconds() - t1));
 
     if (m_pSamples->size() > size_t(INT_MAX))
         throw std::runtime_error("Too many images for reconstruction.");
@@ -212,20 +206,20 @@ bool QTOM_Core_ART::run_Reconstruction(CHXSSequenceWindow* pWindow)
     if (pWindow)
         update3Dview(pWindow, VTNT::Vector<float>(G.num_cols(), 1.0f));
 
-    const double t2 = seconds();
+    const double t2 = TomoSolver::processorSeconds();
     // The sweeps follow the images' interleaved order, restricted to the kept rows.
     VTNT::Vector<long> order = qtomArtRestrictOrder(getAccessOrder(), kept);
     VTNT::Vector<float> x = run_Micro_ART(G, b, t, order);
     if (m_bStopped)
         return false;
     qtomArtFloor(x);
-    info(QStringLiteral("run_QTOM_Core_ART time: %1").arg(seconds() - t2));
+    info(QStringLiteral("run_QTOM_Core_ART time: %1").arg(TomoSolver::processorSeconds() - t2));
 
-    const double t3 = seconds();
+    const double t3 = TomoSolver::processorSeconds();
     grid.setActiveVoxelData(x);
     TomoSolver::evaluateFluorescence(*pInfo, grid, vSampled64, *m_pMeasured, *m_pSimulated,
                                      getParameterValue(QStringLiteral("ShowOnlySampled")).toInt() != 0);
     grid.update(0.0);
-    info(QStringLiteral("QTOMART_G_Eval time: %1").arg(seconds() - t3));
+    info(QStringLiteral("QTOMART_G_Eval time: %1").arg(TomoSolver::processorSeconds() - t3));
     return true;
 }

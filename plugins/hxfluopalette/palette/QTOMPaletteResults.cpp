@@ -33,7 +33,7 @@
 
 namespace {
 
-constexpr int kAcquisition = 0x1000;
+constexpr int kAcquisition = HXS_LONGPROCESS_BATCH;
 
 QString databaseFolder()
 {

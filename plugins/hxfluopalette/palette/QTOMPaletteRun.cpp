@@ -71,7 +71,7 @@ void CHXSQTOMPalette::onClickRun()
 {
     if (isAnalysisLocked())
         return;
-    if (CHXProcess::isProcessInProgress(4096)) {
+    if (CHXProcess::isProcessInProgress(HXS_LONGPROCESS_BATCH)) {
         postLogEntry(QStringLiteral("Unable to proceed with QTOM as acquisition is in progress, please try again later."), 2);
         return;
     }

@@ -223,7 +223,7 @@ bool hasCount(const QDomElement& oData, const QString& strBlock)
 /// Shows step \a nStep of \a nTotal of the running save or load; false once the user aborted.
 constexpr int kSaveSteps = 9;
 constexpr int kLoadSteps = 15;
-constexpr int kAcquisition = 0x1000;
+constexpr int kAcquisition = HXS_LONGPROCESS_BATCH;
 
 } // namespace
 

@@ -422,13 +422,13 @@ void CHXSQTOMPalette::setQTOMParams(ParamsTabData& oParams)
     if (oParams.m_nDataType == 3) {
         m_pImageTypecbBox->setCurrentIndex(1);
         if (pSolver)
-            pSolver->setMappingImageType(static_cast<EDISPLAYUNIT>(3));
+            pSolver->setMappingImageType(HXS_UNIT_EFFICIENCY);
         m_pPhotonDensityMapsBtn->setText(tr("NTF Efficiency Maps"));
         m_pPhotonDensityMapsBtn->setToolTip(tr("Show NTF Efficiency Map."));
     } else {
         m_pImageTypecbBox->setCurrentIndex(0);
         if (pSolver)
-            pSolver->setMappingImageType(static_cast<EDISPLAYUNIT>(1));
+            pSolver->setMappingImageType(HXS_UNIT_RADIANCE);
         m_pPhotonDensityMapsBtn->setText(tr("Photon Density Maps"));
         m_pPhotonDensityMapsBtn->setToolTip(tr("Show Photon Density Map."));
     }

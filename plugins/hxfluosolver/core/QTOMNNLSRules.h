@@ -8,8 +8,8 @@
 /// reference and writes into it writes into the caller's storage.
 
 #include "hxcore/numeric/vtnt_matrix.h"
-#include "hxcore/numeric/vtnt_vector.h"
-#include "hxcore/numeric/vtnt_volume.h"
+#include "vtnt/vtnt_vector.h"
+#include "vtnt/vtnt_volume.h"
 #include "hxmeshvolume/grid/fVolumeGrid.h"
 
 #include <cstdint>

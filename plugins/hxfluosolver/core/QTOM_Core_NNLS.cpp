@@ -2,7 +2,7 @@
 
 #include "QTOMNNLSRules.h"
 
-#include "hxcore/numeric/vtnt_stopwatch.h"
+#include "vtnt/vtnt_stopwatch.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxmeshvolume/grid/fVolumeGrid.h"
@@ -12,6 +12,7 @@
 #include "hxreconmath/volcorr/VolumeCorrelation.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "tomosolver/FluorescenceFit.h"
+#include "tomosolver/TomoParameters.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -49,10 +50,7 @@ QTOM_Core_NNLS::~QTOM_Core_NNLS() = default;
 
 QString QTOM_Core_NNLS::getParameterValue(const QString& strName) const
 {
-    if (m_pParams && m_pParams->contains(strName))
-        return m_pParams->value(strName).m_strValue;
-    error(QStringLiteral("QTOMART: Unable to find parameter %1 !").arg(strName));
-    return QString();
+    return TomoSolver::parameterValue(m_pParams, strName, QStringLiteral("QTOMNNLS"));
 }
 
 bool QTOM_Core_NNLS::stopRequested()

@@ -221,16 +221,16 @@ ESTATUS QTOMNNLS::reconstruct(std::vector<std::vector<float>>& measured, std::ve
         }
     } oOpacityGuard{oOpacity};
 
-    ESTATUS eStatus = ESTATUS(0);
+    ESTATUS eStatus = HXS_NO_PROBLEM;
     if (measured.empty()) {
-        eStatus = ESTATUS(48);
+        eStatus = HXS_INVALID_INPUT;
     } else {
         const bool bReuse = getGUIParameterValue(QStringLiteral("ReuseSamples")).toInt() != 0;
         const ESTATUS eSampled = TomoSolver::guardedSampling(
             [&]() { return getSamples(measured, bReuse); },
             QStringLiteral("Sampling error... There may not be enough samples on the measurement! Please adjust image "
                            "selection, minRadiance or # of samples."));
-        if (eSampled != ESTATUS(0))
+        if (eSampled != HXS_NO_PROBLEM)
             return eSampled;
         TomoSolver::prepareSimulated(m_vSimulatedPhotonDensity, m_vMeasuredPhotonDensity, m_vMeasuredPhotonDensity);
         bool bRun = false;
@@ -252,15 +252,15 @@ ESTATUS QTOMNNLS::reconstruct(std::vector<std::vector<float>>& measured, std::ve
             m_fDampReduction = oCore.getDampReduction();
             m_nReserved = oCore.getExcitationSkip();
             if (oCore.wasStopped())
-                eStatus = ESTATUS(47);
+                eStatus = HXS_PROCESS_FAILED;
         } catch (...) {
             postLogEntry(QStringLiteral("NNLS QTOM runtime error"), 1);
-            eStatus = ESTATUS(34);
+            eStatus = HXS_OUT_OF_MEMORY;
         }
-        if (eStatus == ESTATUS(0)) {
+        if (eStatus == HXS_NO_PROBLEM) {
             TomoSolver::zeroUnmeasured(m_vSimulatedPhotonDensity, m_vMeasuredPhotonDensity);
             if (!bRun)
-                eStatus = ESTATUS(47);
+                eStatus = HXS_PROCESS_FAILED;
         }
     }
     TomoSolver::logRunTime(tStart);

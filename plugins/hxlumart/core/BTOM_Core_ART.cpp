@@ -5,20 +5,13 @@
 #include "hxmeshvolume/grid/fVolumeGrid.h"
 #include "hxrecon3d/model/GreenFunctionCalculation.h"
 #include "hxtoolkit/log/CHXSLog.h"
+#include "tomosolver/SolverRun.h"
+#include "tomosolver/TomoParameters.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <ctime>
-
-namespace {
-
-double seconds()
-{
-    return double(clock()) / 1e6;
-}
-
-} // namespace
 
 BTOM_Core_ART::BTOM_Core_ART(Recon3DInfo& info, std::vector<std::vector<float>>& simulated,
                              std::vector<std::vector<float>>& measured, QMap<QString, ReconGUIParameter>* parameters,
@@ -31,11 +24,7 @@ BTOM_Core_ART::~BTOM_Core_ART() = default;
 
 QString BTOM_Core_ART::getParameterValue(const QString& name)
 {
-    if (!m_pParameters || !m_pParameters->contains(name)) {
-        postLogEntry(QStringLiteral("BTOMART: Unable to find parameter %1 !").arg(name), 3);
-        return QString();
-    }
-    return m_pParameters->value(name).m_strValue;
+    return TomoSolver::parameterValue(m_pParameters, name, QStringLiteral("BTOMART"));
 }
 
 std::pair<double, double> BTOM_Core_ART::widened(std::pair<double, double> range, double least)
@@ -76,7 +65,7 @@ VTNT::Vector<float> BTOM_Core_ART::run_Micro_ART(VTNT::Matrix<float>& G, VTNT::V
     const int total = std::max(0, getParameterValue(QStringLiteral("TotalIteration")).toInt());
     const long rart = getParameterValue(QStringLiteral("RARTIteration")).toInt();
     const float cutoff = float(getParameterValue(QStringLiteral("CutoffThreshold")).toDouble()) / 100.0f;
-    const double start = seconds();
+    const double start = TomoSolver::processorSeconds();
     const int m = G.num_rows();
     const int n = G.num_cols();
     VTNT::Vector<float> x(n, 0.0f);
@@ -184,13 +173,13 @@ VTNT::Vector<float> BTOM_Core_ART::run_Micro_ART(VTNT::Matrix<float>& G, VTNT::V
         // The grid always takes x; the window, when there is one, shows it.
         update3Dview(m_pWindow, x);
     }
-    postLogEntry(QStringLiteral("ART: core running time = %1").arg(seconds() - start), 16);
+    postLogEntry(QStringLiteral("ART: core running time = %1").arg(TomoSolver::processorSeconds() - start), 16);
     return x;
 }
 
 bool BTOM_Core_ART::run_Reconstruction(CHXSSequenceWindow* window)
 {
-    double watch = seconds();
+    double watch = TomoSolver::processorSeconds();
     m_pWindow = window;
     QMetaObject::Connection connection;
     if (window && window->get3DScene())
@@ -211,8 +200,8 @@ bool BTOM_Core_ART::run_Reconstruction(CHXSSequenceWindow* window)
         postLogEntry(QStringLiteral("Cannot generate volume grid.."), 3);
         return false;
     }
-    postLogEntry(QStringLiteral("generateVolumeGrid time: %1").arg(seconds() - watch), 1);
-    watch = seconds();
+    postLogEntry(QStringLiteral("generateVolumeGrid time: %1").arg(TomoSolver::processorSeconds() - watch), 1);
+    watch = TomoSolver::processorSeconds();
     std::vector<std::vector<unsigned long>> sampled;
     std::vector<float> densities, normalised;
     for (const auto& image : *m_pSamples) {
@@ -231,18 +220,18 @@ bool BTOM_Core_ART::run_Reconstruction(CHXSSequenceWindow* window)
         disconnectView();
         return false;
     }
-    postLogEntry(QStringLiteral("BTOM_build_G(%1 x %2) time: %3").arg(G.num_rows()).arg(G.num_cols()).arg(seconds() - watch), 1);
+    postLogEntry(QStringLiteral("BTOM_build_G(%1 x %2) time: %3").arg(G.num_rows()).arg(G.num_cols()).arg(TomoSolver::processorSeconds() - watch), 1);
     VTNT::Vector<float> y(int(densities.size()), 0.0f), w(int(normalised.size()), 0.0f);
     for (size_t i = 0; i < densities.size(); ++i) {
         y[int(i)] = densities[i];
         w[int(i)] = normalised[i];
     }
     update3Dview(window, VTNT::Vector<float>(G.num_cols(), 1.0f));
-    watch = seconds();
+    watch = TomoSolver::processorSeconds();
     VTNT::Vector<long> order = getAccessOrder();
     VTNT::Vector<float> x = run_Micro_ART(G, y, w, order);
-    postLogEntry(QStringLiteral("run_BTOM_Core_ART time: %1").arg(seconds() - watch), 1);
-    watch = seconds();
+    postLogEntry(QStringLiteral("run_BTOM_Core_ART time: %1").arg(TomoSolver::processorSeconds() - watch), 1);
+    watch = TomoSolver::processorSeconds();
     if (stopped()) {
         disconnectView();
         return false;
@@ -281,7 +270,7 @@ bool BTOM_Core_ART::run_Reconstruction(CHXSSequenceWindow* window)
                 simulated[vertices[i]] = out[int(i)];
     }
     m_pVolumeGrid->update(0.0);
-    postLogEntry(QStringLiteral("BTOM_G_Eval time: %1").arg(seconds() - watch), 1);
+    postLogEntry(QStringLiteral("BTOM_G_Eval time: %1").arg(TomoSolver::processorSeconds() - watch), 1);
     disconnectView();
     return true;
 }

@@ -620,7 +620,7 @@ void CHXSSLABTOMPalette::onClickRun()
 {
     if (m_bAnalysisLocked)
         return;
-    if (CHXProcess::isProcessInProgress(0x1000)) {
+    if (CHXProcess::isProcessInProgress(HXS_LONGPROCESS_BATCH)) {
         logWarning(QStringLiteral("Unable to proceed with BTOM - acquisition in progress.  Try again later."));
         return;
     }
@@ -753,7 +753,7 @@ void CHXSSLABTOMPalette::runReconstruction(DataPreviewToReconParams& oParams)
 {
     if (m_bAnalysisLocked)
         return;
-    if (CHXProcess::isProcessInProgress(4096)) {
+    if (CHXProcess::isProcessInProgress(HXS_LONGPROCESS_BATCH)) {
         logWarning(QStringLiteral("Unable to proceed with BTOM - acquisition in progress. Try again later."));
         return;
     }

@@ -133,7 +133,7 @@ void CHXSSLABTOMPalette::onClickBatchMode()
     };
     for (const QString& strName : lstFolders) {
         const QString strPath = strParent + QDir::separator() + strName;
-        ESTATUS eStatus = static_cast<ESTATUS>(0);
+        ESTATUS eStatus = HXS_NO_PROBLEM;
         emit signalBTOMLoadFile(strPath, true, &eStatus, nullptr);
         if (eStatus != 0)
             continue;

@@ -11,21 +11,14 @@
 #include "hxrecon3d/model/GreenFunctionCalculation.h"
 #include "hxreconmath/special/ExpInt.h"
 #include "hxtoolkit/log/CHXSLog.h"
+#include "tomosolver/SolverRun.h"
+#include "tomosolver/TomoParameters.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <ctime>
 #include <memory>
-
-namespace {
-
-double processorSeconds()
-{
-    return double(clock()) / 1e6;
-}
-
-} // namespace
 
 BTOM_Core_NNLS::BTOM_Core_NNLS(Recon3DInfo& info, std::vector<std::vector<float>>& simulated,
                                std::vector<std::vector<float>>& measured, QMap<QString, ReconGUIParameter>* parameters,
@@ -38,11 +31,7 @@ BTOM_Core_NNLS::~BTOM_Core_NNLS() = default;
 
 QString BTOM_Core_NNLS::getParameterValue(const QString& name)
 {
-    if (!m_pParameters || !m_pParameters->contains(name)) {
-        postLogEntry(QStringLiteral("BTOMNNLS: Unable to find parameter %1 !").arg(name), 3);
-        return QString();
-    }
-    return m_pParameters->value(name).m_strValue;
+    return TomoSolver::parameterValue(m_pParameters, name, QStringLiteral("BTOMNNLS"));
 }
 
 float BTOM_Core_NNLS::calculateDamp(VTNT::Matrix<float>& G, float reduction)
@@ -366,7 +355,7 @@ bool BTOM_Core_NNLS::run_Reconstruction(CHXSSequenceWindow* window)
             D = calculateDampingMatrix(G.num_cols(), damp);
         addRegularization(G, yj, D);
 
-        const double start = processorSeconds();
+        const double start = TomoSolver::processorSeconds();
         if (!BTOMNNLSsolve(G, yj, x)) {
             postLogEntry(QStringLiteral("May not have enough memory to solve big matrix or the wrong matrix/sampled data"),
                          3);
@@ -380,7 +369,7 @@ bool BTOM_Core_NNLS::run_Reconstruction(CHXSSequenceWindow* window)
         postLogEntry(QStringLiteral("BTOMNNLS_solve_G(%1 x %2) time %3")
                          .arg(G.num_rows())
                          .arg(G.num_cols())
-                         .arg(processorSeconds() - start),
+                         .arg(TomoSolver::processorSeconds() - start),
                      1);
         if (stopped()) {
             disconnectView();

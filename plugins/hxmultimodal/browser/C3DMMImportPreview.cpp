@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr ESTATUS kNotCompatible = ESTATUS(30);
-constexpr ESTATUS kNotReadable = ESTATUS(65);
+constexpr ESTATUS kNotCompatible = HXS_NOT_SUPPORTED;
+constexpr ESTATUS kNotReadable = HXS_NO_READ_PERMISSION;
 
 void logError(const QString& strText)
 {

@@ -292,7 +292,7 @@ void CHXVolumeVizPalette::updateVolumeHistogram()
     CGLVolume* pNode = volumeNode(pSequence);
     const bool bValid = pNode && pNode->isValid();
     if (bValid && m_bHistogramDirty) {
-        const bool bStarted = !CHXProcess::isProcessInProgress(0xfffff);
+        const bool bStarted = !CHXProcess::isProcessInProgress(HXS_LONGPROCESS_ANY);
         if (bStarted)
             CHXProcess::startLongProcess(0, HXS_LONGPROCESS_GENERAL, true, tr("Aborting..."));
         CHXProcess::setProcessMessage(tr("Computing volume histogram..."), nullptr);

@@ -10,6 +10,7 @@
 #include "hxcore/view3d/C3DSlice.h"
 #include "hxcore/windows/AutoProgressUpdate.h"
 #include "hxmeshvolume/script/ScriptManagerGUI.h"
+#include "hxmeshvolume/volume/CropFaces.h"
 #include "hxmeshvolume/volume/ScalarVolume.h"
 #include "hxmeshvolume/volume/VolumeSmoothing.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
@@ -424,18 +425,9 @@ void CHXVolumeProcess::onClosingHoleChanged(const QString&)
         }
         // The voxels cut off by the cropping box's faces.
         if (pScene && !block.empty()) {
-            const SCroppingBoxOffset offsets = pScene->getCroppingBoxOffset();
-            const double c[3] = {(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
-            const double mins[3] = {lo.x, lo.y, lo.z}, maxs[3] = {hi.x, hi.y, hi.z};
-            const double o0[3] = {offsets.aOffsets[0].x, offsets.aOffsets[0].y, offsets.aOffsets[0].z};
-            const double o6[3] = {offsets.aOffsets[6].x, offsets.aOffsets[6].y, offsets.aOffsets[6].z};
             const double s[3] = {spacing.x, spacing.y, spacing.z};
             long nLow[3] = {0, 0, 0}, nHigh[3] = {0, 0, 0};
-            for (int a = 0; a < 3; ++a)
-                if (s[a] > 0) {
-                    nLow[a] = long(std::fabs((c[a] - mins[a]) * o0[a]) / s[a]);
-                    nHigh[a] = long(std::fabs((maxs[a] - c[a]) * o6[a]) / s[a]);
-                }
+            hxmeshvolume::croppedFaceVoxels(pScene->getCroppingBoxOffset(), lo, hi, s, nLow, nHigh);
             clearOutsideCrop(block.data(), nDims, nLow, nHigh);
         }
         oVolume.processThreshold(20, 255);

@@ -3,7 +3,7 @@
 #include "process/LabelInvertedImage.h"
 #include "registration/CoRegistration.h"
 
-#include "hxcore/numeric/vtnt_window_mean.h"
+#include "vtnt/vtnt_window_mean.h"
 #include "hxcore/plugin/CSLComposite.h"
 #include "hxcore/roi/IA2D.h"
 #include "hximage/CILImage.h"

@@ -1,6 +1,6 @@
 #include "registration/FiducialSearch.h"
 
-#include "hxcore/numeric/vtnt_window_mean.h"
+#include "vtnt/vtnt_window_mean.h"
 
 #include <QStringList>
 

@@ -4,9 +4,8 @@
 #include "stitching/TriangleMesh.h"
 #include "stitching/TriangleStripFan.h"
 
-#include <boost/shared_array.hpp>
-
 #include <deque>
+#include <memory>
 #include <vector>
 
 /// \brief A stack of combined layer curves and the bands of triangles between adjacent layers.
@@ -20,7 +19,7 @@ public:
     size_t getNumOfSlices() const { return m_pCurves ? m_pCurves->getNumOfSlices() : 0; }
     std::list<Curve>& getCurvesFromLayer(size_t i) { return m_pCurves->layer(i); }
     Curve& getACurveFromLayer(size_t i, size_t k);
-    TriangleStripFan& getLayerConnectionNumber(size_t i) { return m_connections[static_cast<std::ptrdiff_t>(i)]; }
+    TriangleStripFan& getLayerConnectionNumber(size_t i) { return m_connections[i]; }
 
     /// Appends the whole stack: each layer's points once, in layer order, and every band's triangles.
     void makeTriangleMesh(TriangleMesh<double>& mesh);
@@ -30,7 +29,7 @@ public:
 
 private:
     AllTheCurves* m_pCurves = nullptr;
-    boost::shared_array<TriangleStripFan> m_connections;
+    std::unique_ptr<TriangleStripFan[]> m_connections;
 };
 
 /// Upper index, lower index and the distance of one candidate connection.

@@ -2,10 +2,9 @@
 
 #include <QString>
 
-#include <boost/shared_array.hpp>
-
 #include <cstddef>
 #include <list>
+#include <memory>
 #include <vector>
 
 /// \brief A 2-D point of a layer curve: x is the mesh x, y is the mesh z.
@@ -99,7 +98,7 @@ public:
     size_t numOfSlices = 0;
 
 private:
-    boost::shared_array<std::list<Curve>> m_layers;
+    std::unique_ptr<std::list<Curve>[]> m_layers;
 };
 
 /// Number of ", " separators that put a curve of the given view into spreadsheet column s + 1.

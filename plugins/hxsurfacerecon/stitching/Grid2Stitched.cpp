@@ -111,7 +111,7 @@ uint64_t grid2stitched::setAngleIndices()
     return halfIndex;
 }
 
-void grid2stitched::findYminmax(const std::vector<boost::shared_ptr<TriangleMesh<double>>>& meshes, double& ymin,
+void grid2stitched::findYminmax(const std::vector<std::shared_ptr<TriangleMesh<double>>>& meshes, double& ymin,
                                 double& ymax)
 {
     ymin = DBL_MAX;
@@ -128,7 +128,7 @@ void grid2stitched::findYminmax(const std::vector<boost::shared_ptr<TriangleMesh
 
 int grid2stitched::stitch()
 {
-    std::vector<boost::shared_ptr<TriangleMesh<double>>> meshes(meshGrids.size());
+    std::vector<std::shared_ptr<TriangleMesh<double>>> meshes(meshGrids.size());
     for (size_t i = 0; i < meshGrids.size(); ++i) {
         meshGrids[i].makeTriangleMesh(meshes[i], 0.0, 5.0);
         if (i < viewMatrices.size() && !viewMatrices[i].isIdentity())

@@ -72,7 +72,7 @@ public:
     /// Meshes the view grids, moves them by their view matrices and rebuilds one surface from
     /// horizontal cross-sections into the result mesh; 1, or −1 when there are too few slices.
     int stitch();
-    static void findYminmax(const std::vector<boost::shared_ptr<TriangleMesh<double>>>& meshes, double& ymin,
+    static void findYminmax(const std::vector<std::shared_ptr<TriangleMesh<double>>>& meshes, double& ymin,
                             double& ymax);
 
     // Projection masks of the upper and the lower views.

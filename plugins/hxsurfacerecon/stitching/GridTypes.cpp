@@ -65,7 +65,7 @@ long VdGridData<double>::readFromFileCStyle(const QString& fileName)
 }
 
 template <>
-void VdGridData<double>::makeTriangleMesh(boost::shared_ptr<TriangleMesh<double>>& mesh, double background,
+void VdGridData<double>::makeTriangleMesh(std::shared_ptr<TriangleMesh<double>>& mesh, double background,
                                           double jumpLimit) const
 {
     mesh.reset(new TriangleMesh<double>());

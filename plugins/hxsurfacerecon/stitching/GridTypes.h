@@ -2,8 +2,6 @@
 
 #include "stitching/TriangleMesh.h"
 
-#include <boost/shared_ptr.hpp>
-
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -203,7 +201,7 @@ public:
 
     /// Meshes the grid: non-background points become vertices in row order, and every grid cell
     /// whose corners are foreground and closer than the jump limit in height gives its triangles.
-    void makeTriangleMesh(boost::shared_ptr<TriangleMesh<T>>& mesh, T background, T jumpLimit) const;
+    void makeTriangleMesh(std::shared_ptr<TriangleMesh<T>>& mesh, T background, T jumpLimit) const;
 
     std::vector<Point3D<T>> points;
     double firstValidRow = 0.0;
@@ -220,5 +218,5 @@ int VdGridData<double>::setGrid();
 template <>
 long VdGridData<double>::readFromFileCStyle(const QString& fileName);
 template <>
-void VdGridData<double>::makeTriangleMesh(boost::shared_ptr<TriangleMesh<double>>& mesh, double background,
+void VdGridData<double>::makeTriangleMesh(std::shared_ptr<TriangleMesh<double>>& mesh, double background,
                                           double jumpLimit) const;

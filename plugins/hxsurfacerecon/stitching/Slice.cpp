@@ -99,7 +99,7 @@ bool Slice::IsThisEdgeYSliced(const Edge& edge, const Mesh& mesh, double y, Poin
     return true;
 }
 
-void Slice::slice(const boost::shared_ptr<Mesh>& mesh, AllTheCurves& curves, double yStart, double yStep,
+void Slice::slice(const std::shared_ptr<Mesh>& mesh, AllTheCurves& curves, double yStart, double yStep,
                   size_t numLayers, size_t sourceIndex)
 {
     if (!mesh)

@@ -3,10 +3,9 @@
 #include "stitching/Curves.h"
 #include "stitching/TriangleMesh.h"
 
-#include <boost/shared_ptr.hpp>
-
 #include <iosfwd>
 #include <list>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -55,9 +54,9 @@ public:
     using EdgeSet = std::set<Edge, EdgeCompareVerticesOnlyLess>;
 
     /// Appends the curves of layers 0 … numLayers − 1 of the mesh to the container.
-    static void slice(const boost::shared_ptr<Mesh>& mesh, AllTheCurves& curves, double yStart, double yStep,
+    static void slice(const std::shared_ptr<Mesh>& mesh, AllTheCurves& curves, double yStart, double yStep,
                       size_t numLayers, size_t sourceIndex);
-    static void setMeshes(const boost::shared_ptr<Mesh>&) {}
+    static void setMeshes(const std::shared_ptr<Mesh>&) {}
 
     static Bins createBins(const Mesh& mesh, double yStart, double yStep, size_t numLayers);
     static EdgeSet createEdges(const Mesh& mesh);

@@ -2,4 +2,4 @@
 /// \brief The numeric templates as the unmixing code uses them (one include for the folder).
 
 #include "hxcore/numeric/vtnt_matrix.h"
-#include "hxcore/numeric/vtnt_vector.h"
+#include "vtnt/vtnt_vector.h"

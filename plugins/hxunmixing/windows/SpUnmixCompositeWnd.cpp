@@ -742,7 +742,7 @@ void SpUnmixCompositeWnd::onClickExportGraphics()
     if (nDot >= 0)
         CHXPreference::setUsersPreferredFormat(strName.mid(nDot + 1));
     QImage oImage = m_compositeImage;
-    ESTATUS nStatus = static_cast<ESTATUS>(0);
+    ESTATUS nStatus = HXS_NO_PROBLEM;
     if (nDot >= 0 && strName.mid(nDot).toLower() == QLatin1String(".dcm")) {
         CDicomExporter oExporter(strName, false, 0, 0);
         nStatus = oExporter.writeDicomGraphics(oImage);

@@ -621,7 +621,7 @@ void SpumVyreConsoleWnd::onClickExportGraphics()
     if (nDot >= 0)
         CHXPreference::setUsersPreferredFormat(strName.mid(nDot + 1));
     QImage oImage = getPrintImage();
-    ESTATUS nStatus = static_cast<ESTATUS>(0);
+    ESTATUS nStatus = HXS_NO_PROBLEM;
     if (nDot >= 0 && strName.mid(nDot).compare(QLatin1String(".dcm"), Qt::CaseInsensitive) == 0) {
         CDicomExporter oExporter(strName, false, 0, 0);
         nStatus = oExporter.writeDicomGraphics(oImage);

@@ -1,4 +1,4 @@
-#include "CHXTransIllumOverviewPlugin.h"
+#include "plugin/CHXTransIllumOverviewPlugin.h"
 
 #include "CHXTransIllumOverview.h"
 
@@ -141,6 +141,7 @@ void CHXTransIllumOverviewPlugin::onSignalSequenceChanged(CHXSSequenceDataset* p
     signalUpdateToolPluginValidity(pluginAction(), true, true);
 }
 
+// The tool follows sequences, not single datasets: a dataset going away changes nothing here.
 void CHXTransIllumOverviewPlugin::onSignalDatasetRemoved(CHXSDataset*) {}
 
 void CHXTransIllumOverviewPlugin::onSignalSequenceAdded(CHXSSequenceDataset* pSequence)
@@ -150,10 +151,9 @@ void CHXTransIllumOverviewPlugin::onSignalSequenceAdded(CHXSSequenceDataset* pSe
 
 void CHXTransIllumOverviewPlugin::onSignalSequenceRemoved(CHXSSequenceDataset*) {}
 
+// The tool works on whole images and scenes: ROI notices change nothing here.
 void CHXTransIllumOverviewPlugin::onSignalROIModified(QString) {}
-
 void CHXTransIllumOverviewPlugin::onSignalROIDeleted() {}
-
 void CHXTransIllumOverviewPlugin::onSignalupdateROIList() {}
 
 void CHXTransIllumOverviewPlugin::onSignalLoadTransIllumOverviewResult(QString strPath, bool bShow, ESTATUS* pStatus,

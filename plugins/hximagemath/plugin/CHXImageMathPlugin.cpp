@@ -1,4 +1,4 @@
-#include "CHXImageMathPlugin.h"
+#include "plugin/CHXImageMathPlugin.h"
 
 #include "CHXSImageMathWnd.h"
 
@@ -177,6 +177,7 @@ void CHXImageMathPlugin::onSignalSequenceChanged(CHXSSequenceDataset* pSequence)
     emit updateToolPluginValidity(pluginAction(), bValid, bValid);
 }
 
+// The tool follows sequences, not single datasets: a dataset going away changes nothing here.
 void CHXImageMathPlugin::onSignalDatasetRemoved(CHXSDataset*) {}
 
 void CHXImageMathPlugin::onSignalSequenceAdded(CHXSSequenceDataset*)
@@ -195,10 +196,9 @@ void CHXImageMathPlugin::onSignalSequenceRemoved(CHXSSequenceDataset* pSequence)
     }
 }
 
+// The tool works on whole images and scenes: ROI notices change nothing here.
 void CHXImageMathPlugin::onSignalROIModified(QString) {}
-
 void CHXImageMathPlugin::onSignalROIDeleted() {}
-
 void CHXImageMathPlugin::onSignalupdateROIList() {}
 
 void CHXImageMathPlugin::onSignalCopyToClipboard(QString strObjectName)

@@ -1,4 +1,4 @@
-#include "CHXImageLayoutPlugin.h"
+#include "plugin/CHXImageLayoutPlugin.h"
 
 #include "CHXSLayoutManager.h"
 #include "CHXSLayoutWindow.h"

@@ -10,7 +10,7 @@
 /// Copying and assigning share both the block and the row table; a `subarray` view shares the
 /// block and has a row table of its own.
 
-#include "hxcore/numeric/vtnt_array1d.h"
+#include "vtnt/vtnt_array1d.h"
 
 #include <limits>
 #include <new>

@@ -1,4 +1,4 @@
-#include "CHXWellPlateQuantPlugin.h"
+#include "plugin/CHXWellPlateQuantPlugin.h"
 
 #include "CHXSWellPlateQuantWnd.h"
 
@@ -233,10 +233,9 @@ void CHXWellPlateQuantPlugin::onSignalSequenceRemoved(CHXSSequenceDataset* pSequ
     }
 }
 
+// The plate is measured in its own wells, not in ROIs: ROI notices change nothing here.
 void CHXWellPlateQuantPlugin::onSignalROIModified(QString) {}
-
 void CHXWellPlateQuantPlugin::onSignalROIDeleted() {}
-
 void CHXWellPlateQuantPlugin::onSignalupdateROIList() {}
 
 void CHXWellPlateQuantPlugin::onSignalCopyToClipboard(QString strObjectName)

@@ -8,7 +8,7 @@
 ///
 /// Element access has no bounds test: it is one pointer and an index.
 
-#include "hxcore/numeric/vtnt_i_refvec.h"
+#include "vtnt/vtnt_i_refvec.h"
 
 #include <algorithm>
 #include <type_traits>

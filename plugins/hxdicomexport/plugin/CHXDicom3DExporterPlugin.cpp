@@ -1,4 +1,4 @@
-#include "CHXDicom3DExporterPlugin.h"
+#include "plugin/CHXDicom3DExporterPlugin.h"
 
 #include "CHX3DDicomExporterDialog.h"
 
@@ -177,7 +177,7 @@ void CHXDicom3DExporterPlugin::onSignalSequenceAdded(CHXSSequenceDataset* pSeque
     onSignalSequenceChanged(pSequence);
 }
 
-// Specified to do nothing: the item does not depend on the advanced options.
+// Nothing to do: the item does not depend on the advanced options.
 void CHXDicom3DExporterPlugin::onAdvancedOptionChanged(bool) {}
 
 void CHXDicom3DExporterPlugin::onSignalUpdatePluginMenu(QString)

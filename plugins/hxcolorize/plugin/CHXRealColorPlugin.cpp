@@ -1,4 +1,4 @@
-#include "CHXRealColorPlugin.h"
+#include "plugin/CHXRealColorPlugin.h"
 
 #include "CHXSColorRenderingWindow.h"
 
@@ -193,6 +193,7 @@ void CHXRealColorPlugin::onSignalSequenceChanged(CHXSSequenceDataset* pSequence)
     reportValidity(pSequence, isEligible(pSequence));
 }
 
+// The tool follows sequences, not single datasets: a dataset going away changes nothing here.
 void CHXRealColorPlugin::onSignalDatasetRemoved(CHXSDataset*) {}
 
 void CHXRealColorPlugin::onSignalSequenceAdded(CHXSSequenceDataset* pSequence)
@@ -220,12 +221,12 @@ void CHXRealColorPlugin::onSignalSequenceRemoved(CHXSSequenceDataset* pSequence)
     delete pWindow.data();
 }
 
+// The tool works on whole images and scenes: ROI notices change nothing here.
 void CHXRealColorPlugin::onSignalROIModified(QString) {}
-
 void CHXRealColorPlugin::onSignalROIDeleted() {}
-
 void CHXRealColorPlugin::onSignalupdateROIList() {}
 
+// The colorize page shows the same controls with and without the advanced options.
 void CHXRealColorPlugin::onAdvancedOptionChanged(bool) {}
 
 void CHXRealColorPlugin::print(QPixmap oPixmap)

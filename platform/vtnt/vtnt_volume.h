@@ -2,7 +2,7 @@
 /// \brief A cube array made of matrices: `Volume<T>(a, b, c)` holds c matrices of a rows by b
 /// columns; element [k][i][j] is row i, column j of matrix k. Copies share the matrices' storage.
 
-#include "hxcore/numeric/vtnt_matrix.h"
+#include "vtnt/vtnt_matrix.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "CHXImportOrganAtlasPlugin.h"
+#include "plugin/CHXImportOrganAtlasPlugin.h"
 
 #include "CHXSImportOrganAtlas.h"
 
@@ -49,10 +49,10 @@ QString CHXImportOrganAtlasPlugin::MenuItemBefore()
     return QStringLiteral("Import:DICOM");
 }
 
-// Specified to do nothing: the dialog is made and run by createObject.
+// Nothing to do: the dialog is made and run by createObject.
 void CHXImportOrganAtlasPlugin::init() {}
 
-// Specified to do nothing: createObject runs the dialog modally.
+// Nothing to do: createObject runs the dialog modally.
 void CHXImportOrganAtlasPlugin::show() {}
 
 bool CHXImportOrganAtlasPlugin::isVisible()
@@ -79,7 +79,7 @@ bool CHXImportOrganAtlasPlugin::createObject()
     return true;
 }
 
-// Specified to do nothing: the dialog is modal and never reaches the workspace.
+// Nothing to do: the dialog is modal and never reaches the workspace.
 void CHXImportOrganAtlasPlugin::signalAddWidgetToWorkspace(QWidget*) {}
 
 void CHXImportOrganAtlasPlugin::signalUpdateToolPluginValidity(QAction* pAction, bool bEnabled, bool bSequenceText)

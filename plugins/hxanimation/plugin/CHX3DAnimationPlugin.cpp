@@ -1,4 +1,4 @@
-#include "CHX3DAnimationPlugin.h"
+#include "plugin/CHX3DAnimationPlugin.h"
 
 #include "CHX3DAnimationDlg.h"
 
@@ -143,6 +143,7 @@ void CHX3DAnimationPlugin::onSignalSequenceChanged(CHXSSequenceDataset* pSequenc
     }
 }
 
+// The tool follows sequences, not single datasets: a dataset going away changes nothing here.
 void CHX3DAnimationPlugin::onSignalDatasetRemoved(CHXSDataset*) {}
 
 void CHX3DAnimationPlugin::onSignalSequenceAdded(CHXSSequenceDataset* pSequence)
@@ -175,10 +176,9 @@ void CHX3DAnimationPlugin::onSignalSequenceRemoved(CHXSSequenceDataset* pSequenc
     }
 }
 
+// The tool works on whole images and scenes: ROI notices change nothing here.
 void CHX3DAnimationPlugin::onSignalROIModified(QString) {}
-
 void CHX3DAnimationPlugin::onSignalROIDeleted() {}
-
 void CHX3DAnimationPlugin::onSignalupdateROIList() {}
 
 void CHX3DAnimationPlugin::onSignalPlugin3DViewChanged(bool)

@@ -1,4 +1,4 @@
-#include "CHXLongitudinalStudyBrowserPlugin.h"
+#include "plugin/CHXLongitudinalStudyBrowserPlugin.h"
 
 #include "CLongitudinalStudyBrowserWnd.h"
 
@@ -146,6 +146,7 @@ void CHXLongitudinalStudyBrowserPlugin::onSignalSequenceChanged(CHXSSequenceData
     updateValidity();
 }
 
+// The tool follows sequences, not single datasets: a dataset going away changes nothing here.
 void CHXLongitudinalStudyBrowserPlugin::onSignalDatasetRemoved(CHXSDataset*) {}
 
 void CHXLongitudinalStudyBrowserPlugin::onSignalSequenceAdded(CHXSSequenceDataset* pSequence)
@@ -184,9 +185,7 @@ void CHXLongitudinalStudyBrowserPlugin::onSignalSequenceRemoved(CHXSSequenceData
 
 // ROI changes do not concern the browser.
 void CHXLongitudinalStudyBrowserPlugin::onSignalROIModified(QString) {}
-
 void CHXLongitudinalStudyBrowserPlugin::onSignalROIDeleted() {}
-
 void CHXLongitudinalStudyBrowserPlugin::onSignalupdateROIList() {}
 
 void CHXLongitudinalStudyBrowserPlugin::onSignalCopyToClipboard(QString strObjectName)

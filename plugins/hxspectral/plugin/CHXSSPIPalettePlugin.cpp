@@ -1,4 +1,4 @@
-#include "CHXSSPIPalettePlugin.h"
+#include "plugin/CHXSSPIPalettePlugin.h"
 
 #include "CHXSSPIPalette.h"
 

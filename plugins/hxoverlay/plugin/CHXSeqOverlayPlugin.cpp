@@ -1,4 +1,4 @@
-#include "CHXSeqOverlayPlugin.h"
+#include "plugin/CHXSeqOverlayPlugin.h"
 
 #include "CHXSSeqOverlayImageWnd.h"
 
@@ -187,6 +187,7 @@ void CHXSeqOverlayPlugin::onSignalSequenceRemoved(CHXSSequenceDataset* pSequence
     }
 }
 
+// The tool follows sequences, not single datasets: a dataset going away changes nothing here.
 void CHXSeqOverlayPlugin::onSignalDatasetRemoved(CHXSDataset*) {}
 
 void CHXSeqOverlayPlugin::onSignalDatasetChanged(CHXSDataset* pDataset)

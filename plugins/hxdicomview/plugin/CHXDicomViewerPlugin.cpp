@@ -1,4 +1,4 @@
-#include "CHXDicomViewerPlugin.h"
+#include "plugin/CHXDicomViewerPlugin.h"
 
 #include "CDicomViewerWindow.h"
 
@@ -112,5 +112,5 @@ void CHXDicomViewerPlugin::signalUpdateToolPluginValidity(QAction* pAction, bool
     emit updateToolPluginValidity(pAction, bEnabled, false);
 }
 
-// Specified to do nothing: the viewer does not depend on the advanced options.
+// Nothing to do: the viewer does not depend on the advanced options.
 void CHXDicomViewerPlugin::onAdvancedOptionChanged(bool) {}

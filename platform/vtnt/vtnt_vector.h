@@ -9,8 +9,8 @@
 /// Length preconditions (equal lengths of the operands) are checked in every build and raise
 /// `M_Exception` with the text of the broken condition.
 
-#include "hxcore/numeric/vtnt_array1d.h"
-#include "hxcore/numeric/vtnt_exception.h"
+#include "vtnt/vtnt_array1d.h"
+#include "vtnt/vtnt_exception.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,0 +1,188 @@
+// The plug-ins of the build as the program finds them: each module file in the program's plug-in
+// folder (the solvers in its "Analysismethods" folder), its metadata, its root object behind the
+// interface the program or a tomography palette casts it to, the menu, palette or method entry it
+// answers, its widget built offscreen at its minimum size, and every connection row the program
+// makes for it without a refusal.
+
+#include "AppTestSupport.h"
+
+#include "application/HXSApplication.h"
+#include "application/HXSProgram.h"
+#include "mainmenu/HXSMainMenu.h"
+
+#include "hxcore/plugin/CHXToolPalettePluginBase.h"
+#include "hxcore/plugin/CHXToolPluginBase.h"
+#include "hxcore/plugin/HXSPluginConnections.h"
+#include "hxrecon3d/plugin/AnalysisAlgorithmPluginBase.h"
+#include "hxrecon3d/solver/ReconstructionBase.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QPixmap>
+#include <QPluginLoader>
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <vector>
+
+namespace {
+
+enum class EKind { Tool, Palette, Solver };
+
+struct PluginCase {
+    const char* file; ///< below the program's plug-in folder
+    const char* iid;
+    const char* className;
+    EKind eKind;
+    const char* entry;   ///< tool: menu item; palette: palette name; solver: method name
+    int location;        ///< tool: menu; palette: palette location; solver: unused
+    const char* palette; ///< solver: the palette module that loads it
+};
+
+const PluginCase kCases[] = {
+    {"libhxanimation.so", "okx.helvix.hx3danimation", "CHX3DAnimationPlugin", EKind::Tool, "3D Animation", 0, nullptr},
+    {"libhxatlas.so", "okx.helvix.hxorganatlas", "CHXImportOrganAtlasPlugin", EKind::Tool, "Import:Organ Atlas...", 1,
+     nullptr},
+    {"libhxcolorize.so", "okx.helvix.hxcolorize", "CHXRealColorPlugin", EKind::Tool, "Colorize", 0, nullptr},
+    {"libhxdicomexport.so", "okx.helvix.hxdcmexporter", "CHXDicom3DExporterPlugin", EKind::Tool,
+     "Export:3D Scene as DICOM", 1, nullptr},
+    {"libhxdicomview.so", "okx.helvix.hxdcmviewer", "CHXDicomViewerPlugin", EKind::Tool, "Volume Data Viewer...", 3,
+     nullptr},
+    {"libhximagemath.so", "okx.helvix.hximagemath", "CHXImageMathPlugin", EKind::Tool, "Image Math", 0, nullptr},
+    {"libhxlayout.so", "okx.helvix.hxImageLayout", "CHXImageLayoutPlugin", EKind::Tool, "Image Layout Window", 3,
+     nullptr},
+    {"libhxlongstudy.so", "okx.helvix.hxlongitudinalstudybrowser", "CHXLongitudinalStudyBrowserPlugin", EKind::Tool,
+     "Longitudinal Study", 0, nullptr},
+    {"libhxoverlay.so", "okx.helvix.hximageoverlay", "CHXSeqOverlayPlugin", EKind::Tool, "Image Overlay", 0, nullptr},
+    {"libhxtransillum.so", "okx.helvix.hxtransoverview", "CHXTransIllumOverviewPlugin", EKind::Tool,
+     "Transillumination Overview", 0, nullptr},
+    {"libhxwellplate.so", "okx.helvix.hxwellplatequant", "CHXWellPlateQuantPlugin", EKind::Tool,
+     "Well Plate Quantification", 0, nullptr},
+    {"libhxfluopalette.so", "okx.helvix.hxqtom", "CHXSQTOMPalettePlugin", EKind::Palette, "QTOM 3D Reconstruction", 11,
+     nullptr},
+    {"libhxlumpalette.so", "okx.helvix.hxbtom", "CHXSSLABTOMPalettePlugin", EKind::Palette, "BTOM 3D Reconstruction",
+     12, nullptr},
+    {"libhxmultimodal.so", "okx.helvix.hxvolumeviz", "CHXVolumeVizPlugin", EKind::Palette, "3D Multi-Modality Tools", 8,
+     nullptr},
+    {"libhxspectral.so", "okx.helvix.hxspi", "CHXSSPIPalettePlugin", EKind::Palette, "Planar Spectral Imaging", 5,
+     nullptr},
+    {"libhxsurfacerecon.so", "okx.helvix.hxsurface", "CHXSMeshPalettePlugin", EKind::Palette, "Surface Topography", 7,
+     nullptr},
+    {"libhxunmixing.so", "okx.helvix.hxspum", "CHXSSpumVyrePalettePlugin", EKind::Palette, "Spectral Unmixing and Vyre",
+     6, nullptr},
+    {"Analysismethods/libhxbtomart.so", "okx.helvix.btomart", "BTOMARTPlugin", EKind::Solver, "ART", 0, "BTOM_Palette"},
+    {"Analysismethods/libhxbtomnnls.so", "okx.helvix.btomnnls", "BTOMNNLSPlugin", EKind::Solver, "NNLS", 0,
+     "BTOM_Palette"},
+    {"Analysismethods/libhxqtomart.so", "okx.helvix.qtomart", "QTOMARTPlugin", EKind::Solver, "ART", 0, "QTOM_Palette"},
+    {"Analysismethods/libhxqtomnnls.so", "okx.helvix.qtomnnls", "QTOMNNLSPlugin", EKind::Solver, "NNLS", 0,
+     "QTOM_Palette"},
+};
+
+/// Builds the widget at its minimum size and draws it offscreen: it must give a picture of that size.
+void expectDrawnAtMinimumSize(QWidget* pWidget, const char* pszFile)
+{
+    ASSERT_NE(pWidget, nullptr) << pszFile;
+    const QSize oMinimum = pWidget->minimumSizeHint().expandedTo(pWidget->minimumSize()).expandedTo(QSize(1, 1));
+    pWidget->resize(oMinimum);
+    const QPixmap oPicture = pWidget->grab();
+    EXPECT_FALSE(oPicture.isNull()) << pszFile;
+    EXPECT_EQ(oPicture.size() / oPicture.devicePixelRatio(), pWidget->size()) << pszFile;
+}
+
+/// Every row connects; an optional row may be skipped by a root object without the slot.
+template <std::size_t N>
+void expectRowsConnect(const std::array<hxplugin::SPluginConnection, N>& oRows, QObject* pRoot, const char* pszFile)
+{
+    for (const hxplugin::SPluginConnection& oRow : oRows) {
+        const hxplugin::EConnectResult eResult =
+            hxplugin::connectPluginRow(oRow, pRoot, getApp(), getApp()->getMainMenu());
+        if (oRow.eSlotPresence == hxplugin::ESlotPresence::Required)
+            EXPECT_EQ(eResult, hxplugin::EConnectResult::Connected) << pszFile << ": " << oRow.pszSignal << " -> " << oRow.pszSlot;
+        else
+            EXPECT_NE(eResult, hxplugin::EConnectResult::Failed) << pszFile << ": " << oRow.pszSignal << " -> " << oRow.pszSlot;
+    }
+}
+
+/// The root objects loaded by the test, released in the reverse order while the application still
+/// exists (as the program releases its plug-ins): a palette's widgets need the application to go.
+class LoadedRoots {
+public:
+    LoadedRoots() = default;
+    LoadedRoots(const LoadedRoots&) = delete;
+    LoadedRoots& operator=(const LoadedRoots&) = delete;
+    ~LoadedRoots()
+    {
+        for (auto it = m_lstRoots.rbegin(); it != m_lstRoots.rend(); ++it)
+            delete it->data();
+    }
+    void add(QObject* pRoot) { m_lstRoots.push_back(QPointer<QObject>(pRoot)); }
+
+private:
+    std::vector<QPointer<QObject>> m_lstRoots;
+};
+
+} // namespace
+
+TEST(ProgramPluginsTest, EveryModule_ProgramPluginFolders_MetadataInterfaceEntryWidgetAndConnections)
+{
+    apptest::ensureProgramWindows();
+    LoadedRoots oRoots;
+    for (const PluginCase& c : kCases) {
+        SCOPED_TRACE(c.file);
+        const QString strPath = QStringLiteral(HX_PROGRAM_PLUGIN_DIR "/") + QLatin1String(c.file);
+        ASSERT_TRUE(QFileInfo(strPath).isFile()) << strPath.toStdString();
+        QPluginLoader oLoader(strPath);
+        const QJsonObject oMeta = oLoader.metaData();
+        EXPECT_EQ(oMeta.value(QStringLiteral("IID")).toString(), QLatin1String(c.iid));
+        EXPECT_EQ(oMeta.value(QStringLiteral("className")).toString(), QLatin1String(c.className));
+        QObject* pRoot = oLoader.instance();
+        ASSERT_NE(pRoot, nullptr) << oLoader.errorString().toStdString();
+        oRoots.add(pRoot);
+        EXPECT_STREQ(pRoot->metaObject()->className(), c.className);
+        // The program casts to the tool interface first, then to the palette one; the palettes
+        // cast their solvers to the method interface.
+        auto* pTool = qobject_cast<CHXToolPluginBase*>(pRoot);
+        auto* pPalette = qobject_cast<CHXToolPalettePluginBase*>(pRoot);
+        auto* pSolver = qobject_cast<AnalysisAlgorithmPluginBase*>(pRoot);
+        EXPECT_EQ(pTool != nullptr, c.eKind == EKind::Tool);
+        EXPECT_EQ(pPalette != nullptr, c.eKind == EKind::Palette);
+        EXPECT_EQ(pSolver != nullptr, c.eKind == EKind::Solver);
+        switch (c.eKind) {
+        case EKind::Tool: {
+            ASSERT_NE(pTool, nullptr);
+            EXPECT_EQ(pTool->PluginMenuItem(), QLatin1String(c.entry));
+            EXPECT_EQ(pTool->pluginMenu(), c.location);
+            QAction* pAction = pTool->pluginAction();
+            ASSERT_NE(pAction, nullptr);
+            EXPECT_EQ(pAction->parent(), pRoot);
+            expectRowsConnect(hxplugin::kToolPluginConnections, pRoot, c.file);
+            break;
+        }
+        case EKind::Palette: {
+            ASSERT_NE(pPalette, nullptr);
+            pPalette->init();
+            EXPECT_EQ(pPalette->getPaletteName(), QLatin1String(c.entry));
+            EXPECT_EQ(pPalette->getPaletteLocation(), c.location);
+            QWidget* pWidget = pPalette->getPalette();
+            expectDrawnAtMinimumSize(pWidget, c.file);
+            EXPECT_EQ(pPalette->getPalette(), pWidget) << "one palette widget per root object";
+            expectRowsConnect(hxplugin::kPalettePluginConnections, pRoot, c.file);
+            break;
+        }
+        case EKind::Solver: {
+            ASSERT_NE(pSolver, nullptr);
+            EXPECT_EQ(pSolver->getMethodName(), QLatin1String(c.entry));
+            EXPECT_EQ(pSolver->getPaletteModuleName(), QLatin1String(c.palette));
+            pSolver->init();
+            ReconstructionBase* pWidget = pSolver->getAnalysisPointer();
+            expectDrawnAtMinimumSize(pWidget, c.file);
+            EXPECT_EQ(pSolver->getAnalysisPointer(), pWidget) << "the widget is made once, in init";
+            break;
+        }
+        }
+    }
+}
