@@ -141,6 +141,9 @@ bool openMenu(ProgramProcess& program, unsigned long window, qint64 pid, const Q
         if (waitForNewWindow(program, pid, before))
             return true;
         program.rawKeys(QStringLiteral("Escape"));
+        // A busy program (a sequence still drawing its members) takes the keys only once it
+        // waits for input again.
+        waitUntilSettled(program, window, kRetryLimitMs);
     }
     printWindows(program, pid, "no menu popup");
     return false;

@@ -136,7 +136,9 @@ TEST(LongStudyEndToEndTest, ToolsMenu_LongitudinalStudy_OpensTheBrowserWindow)
     const unsigned long main = logIn(program, pid);
     ASSERT_NE(main, 0u) << "the main window did not come up";
     ASSERT_TRUE(openFile(program, main, pid, sequence + QStringLiteral("/SequenceInfo.txt")));
-    ASSERT_NE(program.waitForWindow(QStringLiteral("^ABC20250707_SEQ$"), kStepLimitMs, pid), 0u);
+    const unsigned long window = program.waitForWindow(QStringLiteral("^ABC20250707_SEQ$"), kStepLimitMs, pid);
+    ASSERT_NE(window, 0u);
+    apptest::waitUntilSettled(program, window);
 
     // Tools > Longitudinal Study follows Image Math; Well Plate Quantification, loaded after it
     // and also placed before Image Overlay, comes next.

@@ -745,9 +745,13 @@ TEST_F(LumTomographyRoad, HostileIndexEntries_LoadAndDeleteTouchNothingOutsideAn
         palette.m_pResultsTabControl->updateSavedResultsForSelSeqId(palette.m_strSequenceId);
         palette.m_pSavedResultsCB->setEditText(QStringLiteral("Hostile"));
         const int nBoxes = oCloser.texts().size();
+        // The load names its failure in a box (the fixture's answer otherwise keeps boxes away);
+        // the delete goes on without its question.
+        palette.m_eTestSaveAnswer = QMessageBox::NoButton;
         palette.onClickResultsLoad();
+        palette.m_eTestSaveAnswer = QMessageBox::No;
         ASSERT_GT(oCloser.texts().size(), nBoxes);
-        EXPECT_EQ(oCloser.texts().last(), QStringLiteral("Unable to load BTOM analysis data"));
+        EXPECT_EQ(oCloser.texts().last(), QStringLiteral("BTOM Analysis loading failed. Result file is not available on disk"));
         EXPECT_EQ(palette.m_pBTOMResultsLV->topLevelItemCount(), 0);
         EXPECT_EQ(hxtest::HostileResultEntries::read(strIndex), baIndex);
         palette.m_pSavedResultsCB->setEditText(QStringLiteral("Hostile"));
