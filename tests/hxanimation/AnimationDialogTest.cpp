@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
@@ -602,11 +603,20 @@ TEST_F(AnimationDialog, KeyFrameFile_SavedAndLoaded_ReplacesTheListOrKeepsItOnAF
 TEST_F(AnimationDialog, CloseAndEscape_HideOnlyWhenIdle)
 {
     // From the preset list, ten Tab stops lead to Record (the program's end-to-end run goes so).
+    // The keys go to the focused widget, which the dialog has once the display made it active
+    // (later on a busy display).
     m_pDialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_pDialog.get(), 10000));
     m_pDialog->m_pAnimationsCB->setFocus();
-    QApplication::processEvents();
-    for (int i = 0; i < 10; ++i)
+    QElapsedTimer oClock;
+    oClock.start();
+    while (QApplication::focusWidget() != m_pDialog->m_pAnimationsCB && oClock.elapsed() < 10000)
+        QTest::qWait(20);
+    ASSERT_EQ(QApplication::focusWidget(), m_pDialog->m_pAnimationsCB);
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
     EXPECT_EQ(QApplication::focusWidget(), m_pDialog->m_pRecordButton)
         << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string());
 
