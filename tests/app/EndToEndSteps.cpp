@@ -259,23 +259,36 @@ int exitAnsweringNo(ProgramProcess& program, unsigned long main, qint64 pid, QPr
     return -1000;
 }
 
+namespace {
+const QString kRenderModeQuestion = QStringLiteral("^Choose 3D Rendering Mode");
+
+bool answerRenderModeBox(ProgramProcess& program, qint64 pid, unsigned long box)
+{
+    if (box == 0)
+        return true;
+    program.keys(box, QStringLiteral("Return"));
+    return program.waitForWindowGone(kRenderModeQuestion, kStepLimitMs, pid);
+}
+} // namespace
+
 bool answerRenderModeQuestion(ProgramProcess& program, qint64 pid, const QString& loadedEntry)
 {
-    const QString question = QStringLiteral("^Choose 3D Rendering Mode");
     unsigned long box = 0;
-    const bool bAnswered = waitUntil(
+    const bool bEnded = waitUntil(
         [&] {
-            const QStringList boxes = program.visibleWindows(pid, question);
+            const QStringList boxes = program.visibleWindows(pid, kRenderModeQuestion);
             box = boxes.isEmpty() ? 0 : boxes.first().toULong();
             const QString log = QString::fromUtf8(hxtest::readFile(program.activityLog()));
             const int nLoaded = log.lastIndexOf(loadedEntry);
             return box != 0 || (nLoaded >= 0 && log.mid(nLoaded).contains(QLatin1String("GPU Rendering Profile")));
         },
         kStepLimitMs);
-    if (box == 0)
-        return bAnswered;
-    program.keys(box, QStringLiteral("Return"));
-    return program.waitForWindowGone(question, kStepLimitMs, pid);
+    return box != 0 ? answerRenderModeBox(program, pid, box) : bEnded;
+}
+
+bool answerRenderModeQuestionIfAsked(ProgramProcess& program, qint64 pid, int nLimitMs)
+{
+    return answerRenderModeBox(program, pid, program.waitForWindow(kRenderModeQuestion, nLimitMs, pid));
 }
 
 QString runGenerator(const ProgramProcess& program, const QStringList& arguments)

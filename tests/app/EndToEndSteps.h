@@ -109,6 +109,10 @@ int exitAnsweringNo(ProgramProcess& program, unsigned long main, qint64 pid, QPr
 /// timing entry is in the log or the question came and went; false when neither happened in time.
 bool answerRenderModeQuestion(ProgramProcess& program, qint64 pid, const QString& loadedEntry);
 
+/// The same question when it comes within \a nLimitMs: answered with its default; true when it
+/// did not come or went after the answer. For a load whose log entry an earlier load already wrote.
+bool answerRenderModeQuestionIfAsked(ProgramProcess& program, qint64 pid, int nLimitMs);
+
 /// Runs the sample generator hxacqgen with \a arguments as the user of \a program runs it in a
 /// terminal (that user's home and data folder); its printed record, empty (with a test failure
 /// naming its complaint) when it fails.

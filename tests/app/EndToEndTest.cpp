@@ -935,11 +935,7 @@ TEST(EndToEndTest, Program_BrowseVolumeDataAndLoadACTSeries_TheVolumeShowsInThe3
         QThread::msleep(200);
     EXPECT_TRUE(hxtest::readFile(index).contains("MULTIMODALITY_2")) << "the change offered on Load was not saved";
     // The result's volume is loaded anew, with its timing test and, on a slow display, its question.
-    const QString question = QStringLiteral("^Choose 3D Rendering Mode");
-    if (const unsigned long box = program.waitForWindow(question, kRetryLimitMs, pid)) {
-        program.keys(box, QStringLiteral("Return"));
-        EXPECT_TRUE(program.waitForWindowGone(question, kStepLimitMs, pid));
-    }
+    EXPECT_TRUE(apptest::answerRenderModeQuestionIfAsked(program, pid, kRetryLimitMs));
     // The 3D view returns to the saved picture: nearer to it than to the one with MIP.
     waitUntilSettled(program, opened.window);
     const QImage loadedBack = program.grab(opened.window);
