@@ -1,7 +1,7 @@
 #include "widget/QTOMART.h"
 
 #include "core/QTOM_Core_ART.h"
-#include "ui_BTOMARTParams.h"
+#include "tomosolver/ParamGridForm.h"
 
 #include "hxmeshvolume/grid/fVolumeGrid.h"
 #include "hxreconmath/sampling/Sampling.h"

@@ -10,7 +10,7 @@
 /// sequence (each image's dynamic range and saturation flags, the saturation level) is handed
 /// over by the palette before the run, so the worker never looks at the active window.
 
-#include "ui_BTOMARTParams.h"
+#include "tomosolver/ParamGridSpacedForm.h"
 
 #include "weights/QTOMMeasurementWeights.h"
 

@@ -1,7 +1,7 @@
 #include "widget/BTOMART.h"
 
 #include "core/BTOM_Core_ART.h"
-#include "ui_BTOMARTParams.h"
+#include "tomosolver/ParamGridForm.h"
 
 #include "hxreconmath/sampling/Sampling.h"
 #include "hxtoolkit/log/CHXSLog.h"

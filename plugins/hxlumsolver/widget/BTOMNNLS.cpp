@@ -1,7 +1,7 @@
 #include "widget/BTOMNNLS.h"
 
 #include "core/BTOM_Core_NNLS.h"
-#include "ui_BTOMARTParams.h"
+#include "tomosolver/ParamGridSpacedForm.h"
 
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxreconmath/sampling/Sampling.h"
