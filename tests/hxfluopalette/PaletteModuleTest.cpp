@@ -5,6 +5,9 @@
 #include "palette/CHXSQTOMPalette.h"
 
 #include "PaletteTextFit.h"
+#include "TomoPaletteChecks.h"
+
+#include "hxanalysis/optprops/HXSOptPropsSelectionWrapper.h"
 
 #include "hxcore/plugin/CHXToolPalettePluginBase.h"
 #include "hxcore/plugin/HXSScrollView.h"
@@ -218,26 +221,45 @@ TEST(QTOMPaletteModule, SolverListOpened_WidgetsGoWithThePaletteWhileTheApplicat
     QStackedWidget* pStack = pPalette->m_algorithmStackedWidget;
     ASSERT_NE(pStack, nullptr);
     ASSERT_GE(pStack->count(), 1) << "the fluorescence solvers are pages of the palette";
-    pPalette->m_pAdvanceParamsdockWidget->setFloating(true);
-    pPalette->m_pAdvanceParamsdockWidget->show();
-    QList<QPointer<QWidget>> lstWidgets;
-    int nLists = 0;
-    for (int i = 0; i < pStack->count(); ++i) {
-        pStack->setCurrentIndex(i);
-        lstWidgets << pStack->widget(i);
-        for (QComboBox* pList : pStack->widget(i)->findChildren<QComboBox*>()) {
-            pList->showPopup();
-            QApplication::processEvents();
-            pList->hidePopup();
-            ++nLists;
-        }
-    }
-    EXPECT_GT(nLists, 0);
-    pPalette.reset();
-    for (const QPointer<QWidget>& pWidget : lstWidgets)
-        EXPECT_TRUE(pWidget.isNull()) << "a solver widget outlived its palette";
+    QDockWidget* pDock = pPalette->m_pAdvanceParamsdockWidget;
+    const int nPages = tomotest::expectSolverWidgetsGoWithThePalette(std::move(pPalette), pStack, pDock, 1);
     auto pAgain = std::make_unique<CHXSQTOMPalette>(nullptr, nullptr, false, Qt::WindowFlags());
-    ASSERT_EQ(pAgain->m_algorithmStackedWidget->count(), int(lstWidgets.size()));
+    ASSERT_EQ(pAgain->m_algorithmStackedWidget->count(), nPages);
     EXPECT_NE(pAgain->currentSolver(), nullptr);
-    EXPECT_EQ(pAgain->m_QTOMmethod->count(), int(lstWidgets.size()));
+    EXPECT_EQ(pAgain->m_QTOMmethod->count(), nPages);
+}
+
+TEST(QTOMPaletteModule, InitAgain_EachControlKeepsItsConnections)
+{
+    // The program runs the palette's init once more after making it: no button, list or menu
+    // may then reach its slot twice (a second click, save or run from one press).
+    CHXSQTOMPalette oPalette(nullptr, nullptr, false, Qt::WindowFlags());
+    CHXSQTOMPalette* p = &oPalette;
+    ASSERT_NE(p->m_pReconMenu, nullptr);
+    ASSERT_NE(p->m_pOptHandler, nullptr);
+    tomotest::expectInitConnectsOnce(
+        {{p->m_pQTOMStartBtn, SIGNAL(clicked(bool)), "Reconstruct"},
+         {p->m_pCheckAlignmentBtn, SIGNAL(clicked(bool)), "Align"},
+         {p->m_pSaveResultsBtn, SIGNAL(clicked(bool)), "Save"},
+         {p->m_pLoadResultsBtn, SIGNAL(clicked(bool)), "Load"},
+         {p->m_pDeleteResultsBtn, SIGNAL(clicked(bool)), "Delete"},
+         {p->m_pPhotonDensityMapsBtn, SIGNAL(clicked(bool)), "photon-density maps"},
+         {p->m_pExportResultsBtn, SIGNAL(clicked(bool)), "Export Results"},
+         {p->m_pWPQuantResultPB, SIGNAL(clicked(bool)), "calibration result"},
+         {p->m_pSavedResultsCB, SIGNAL(editTextChanged(QString)), "saved-result name"},
+         {p->m_pWPQuantResultCB, SIGNAL(currentTextChanged(QString)), "calibration list"},
+         {p->m_QTOMmethod, SIGNAL(currentIndexChanged(int)), "method list"},
+         {p->m_pReconMenu, SIGNAL(triggered(QAction*)), "start menu"},
+         {p->m_pQTOMResultsLV, SIGNAL(customContextMenuRequested(QPoint)), "result table"},
+         {p->m_pSeqWavelengthsLV, SIGNAL(itemChanged(QTreeWidgetItem*,int)), "image list check"},
+         {p->m_pSeqWavelengthsLV, SIGNAL(itemSelectionChanged()), "image list selection"},
+         {p->m_pSeqWavelengthsLV, SIGNAL(itemClicked(QTreeWidgetItem*,int)), "image list click"},
+         {p->m_pTissuePropsCB, SIGNAL(currentIndexChanged(int)), "tissue list"},
+         {p->m_pRefractiveIndexTxt, SIGNAL(textChanged(QString)), "index of refraction"},
+         {p->m_pOptHandler, SIGNAL(optPropsSelectionChanged()), "optical properties"}},
+        [p] { p->init(); });
+    // The palette is whole again after it: its methods, its start mode and its Escape key.
+    EXPECT_EQ(p->m_algorithmStackedWidget->count(), p->m_QTOMmethod->count());
+    EXPECT_NE(p->currentSolver(), nullptr);
+    EXPECT_EQ(p->m_pQTOMStartBtn->text(), QStringLiteral("Reconstruct"));
 }

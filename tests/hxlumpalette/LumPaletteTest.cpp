@@ -7,6 +7,10 @@
 #include "analysis/CBTOMAnalysis.h"
 #include "palette/CHXSSLABTOMPalette.h"
 
+#include "TomoPaletteChecks.h"
+
+#include "hxanalysis/optprops/HXSOptPropsSelectionWrapper.h"
+
 #include "hxrecon3d/solver/ReconstructionBase.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/log/CHXSLog.h"
@@ -23,6 +27,7 @@
 #include <QLineEdit>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTreeWidgetItem>
@@ -86,6 +91,43 @@ TEST(LumPalette, Construct_MethodsFromTheSolverFolderNNLSChosenPropertiesTabFirs
     ASSERT_NE(w.getBTOMModule()->m_p3DRecon, nullptr);
     EXPECT_EQ(w.getBTOMModule()->m_p3DRecon->m_strMethodName, QStringLiteral("ART"));
     EXPECT_EQ(w.m_pAlgorithmStackedWidget->currentWidget(), w.getBTOMModule()->m_p3DRecon);
+}
+
+TEST(LumPalette, InitAgain_EachControlKeepsItsConnections)
+{
+    // Another init of the palette must not connect a button, list or menu twice (a second run,
+    // save or batch from one press).
+    Palette p;
+    CHXSSLABTOMPalette& w = p.palette;
+    ASSERT_NE(w.m_pStartMenu, nullptr);
+    ASSERT_NE(w.getOptHandler(), nullptr);
+    tomotest::expectInitConnectsOnce(
+        {{w.m_pSLABTOMStartBtn, SIGNAL(clicked(bool)), "Reconstruct"},
+         {w.m_pCheckAlignmentBtn, SIGNAL(clicked(bool)), "Align"},
+         {w.m_pBatchProcessBtn, SIGNAL(clicked(bool)), "Batch"},
+         {w.m_pSaveResultsBtn, SIGNAL(clicked(bool)), "Save"},
+         {w.m_pLoadResultsBtn, SIGNAL(clicked(bool)), "Load"},
+         {w.m_pDeleteResultsBtn, SIGNAL(clicked(bool)), "Delete"},
+         {w.m_pPhotonDensityMapsBtn, SIGNAL(clicked(bool)), "photon-density maps"},
+         {w.m_pExportResultsBtn, SIGNAL(clicked(bool)), "Export Results"},
+         {w.m_pWPQuantResultPB, SIGNAL(clicked(bool)), "calibration result"},
+         {w.m_pSavedResultsCB, SIGNAL(editTextChanged(QString)), "saved-result name"},
+         {w.m_pWPQuantResultCB, SIGNAL(currentTextChanged(QString)), "calibration list"},
+         {w.m_BTOMmethod, SIGNAL(currentIndexChanged(int)), "method list"},
+         {w.m_pStartMenu, SIGNAL(triggered(QAction*)), "start menu"},
+         {w.m_pBTOMResultsLV, SIGNAL(customContextMenuRequested(QPoint)), "result table"},
+         {w.m_pSeqWavelengthsLV, SIGNAL(itemChanged(QTreeWidgetItem*,int)), "filter list"},
+         {w.m_pRefractiveIndexTxt, SIGNAL(textChanged(QString)), "index of refraction"},
+         {w.getOptHandler(), SIGNAL(optPropsSelectionChanged()), "optical properties"}},
+        [&w] {
+            w.init();
+            w.loadPluginsFrom(QStringLiteral(HX_LUM_SOLVER_DIR));
+        });
+    // Both filter-list slots stay: the check and the minimum radiance.
+    EXPECT_EQ(tomotest::receiversOf(w.m_pSeqWavelengthsLV, SIGNAL(itemChanged(QTreeWidgetItem*,int))), 2);
+    EXPECT_EQ(w.m_BTOMmethod->count(), 2);
+    EXPECT_EQ(w.m_BTOMmethod->currentText(), QStringLiteral("NNLS"));
+    EXPECT_EQ(w.m_pSLABTOMStartBtn->text(), QStringLiteral("Reconstruct"));
 }
 
 TEST(LumPalette, ExportResults_ListMenuOffersTextAndCsvButtonCsvOnly)
@@ -178,24 +220,8 @@ TEST(LumPalette, SolverListsOpened_WidgetsGoWithThePaletteWhileTheApplicationLiv
     auto pPalette = std::make_unique<Palette>();
     QStackedWidget* pStack = pPalette->palette.m_pAlgorithmStackedWidget;
     ASSERT_EQ(pStack->count(), 2);
-    pPalette->palette.m_pAdvanceParamsdockWidget->setFloating(true);
-    pPalette->palette.m_pAdvanceParamsdockWidget->show();
-    QList<QPointer<QWidget>> lstWidgets;
-    int nLists = 0;
-    for (int i = 0; i < pStack->count(); ++i) {
-        pStack->setCurrentIndex(i);
-        lstWidgets << pStack->widget(i);
-        for (QComboBox* pList : pStack->widget(i)->findChildren<QComboBox*>()) {
-            pList->showPopup();
-            QApplication::processEvents();
-            pList->hidePopup();
-            ++nLists;
-        }
-    }
-    EXPECT_GT(nLists, 2);
-    pPalette.reset();
-    for (const QPointer<QWidget>& pWidget : lstWidgets)
-        EXPECT_TRUE(pWidget.isNull()) << "a solver widget outlived its palette";
+    QDockWidget* pDock = pPalette->palette.m_pAdvanceParamsdockWidget;
+    EXPECT_EQ(tomotest::expectSolverWidgetsGoWithThePalette(std::move(pPalette), pStack, pDock, 3), 2);
     Palette oAgain;
     EXPECT_EQ(oAgain.palette.m_pAlgorithmStackedWidget->count(), 2);
     EXPECT_EQ(oAgain.palette.m_BTOMmethod->count(), 2);

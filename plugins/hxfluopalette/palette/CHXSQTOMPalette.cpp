@@ -33,24 +33,15 @@ const QString kType = QStringLiteral("QTOM");
 } // namespace
 
 CHXSQTOMPalette::CHXSQTOMPalette(QWidget* pParent, const char* pszName, bool bModal, Qt::WindowFlags oFlags)
-    : CHXSBasePalette(pParent, pszName, bModal, oFlags)
-    , m_oSolvers(QStringLiteral("qtom"), QStringLiteral("QTOM_Palette"))
+    : CTomoPaletteBase(pParent, pszName, bModal, oFlags, kType, QStringLiteral("qtom"), QStringLiteral("QTOM_Palette"))
 {
     setupUi(this);
-    connect(m_pDeleteResultsBtn, &QPushButton::clicked, this, &CHXSQTOMPalette::onClickResultsDelete);
-    connect(m_pExportResultsBtn, &QPushButton::clicked, this, &CHXSQTOMPalette::onClickExportResultsButton);
-    connect(m_pQTOMStartBtn, &QToolButton::clicked, this, &CHXSQTOMPalette::onClickRun);
-    connect(m_pPhotonDensityMapsBtn, &QPushButton::clicked, this, &CHXSQTOMPalette::onClickPhotonDensityMap);
-    connect(m_pSaveResultsBtn, &QPushButton::clicked, this, &CHXSQTOMPalette::onClickResultsSave);
-    connect(m_pLoadResultsBtn, &QPushButton::clicked, this, &CHXSQTOMPalette::onClickResultsLoad);
-    connect(m_pCheckAlignmentBtn, &QPushButton::clicked, this, &CHXSQTOMPalette::onClickCheckAlignment);
+    setControls({m_pQTOMStartBtn, m_QTOMmethod, m_pSavedResultsCB, m_pSaveResultsBtn, m_pLoadResultsBtn,
+                 m_pDeleteResultsBtn, m_pExportResultsBtn, m_pPhotonDensityMapsBtn, m_pCheckAlignmentBtn,
+                 m_pWPQuantResultPB, m_pWPQuantResultCB, m_pQTOMResultsLV});
     QTOMTabWidget->tabBar()->setStyleSheet(HXSGlobalConstants::g_strTabStyleSheet);
     init();
-    // Connected after the first fill, so that filling the lists selects nothing by itself.
-    connect(m_QTOMmethod, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            [this](int nIndex) { UpdateReconMethod(m_QTOMmethod->itemText(nIndex)); });
-    connect(m_pWPQuantResultCB, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            [this](int nIndex) { onChangeWPQuantResultCB(m_pWPQuantResultCB->itemText(nIndex)); });
+    connectMethodList();
 }
 
 CHXSQTOMPalette::~CHXSQTOMPalette()
@@ -61,15 +52,8 @@ CHXSQTOMPalette::~CHXSQTOMPalette()
 void CHXSQTOMPalette::init()
 {
     m_bAcceptSequenceChange = true;
-    QFont oFont = font();
-    oFont.setPointSize(std::max(1, oFont.pointSize() - 2));
-    setFont(oFont);
-    for (QWidget* pLabel : {static_cast<QWidget*>(m_pSequenceLabel), static_cast<QWidget*>(m_plblTissueType),
-                            static_cast<QWidget*>(m_plblSourceType), static_cast<QWidget*>(textLabel2),
-                            static_cast<QWidget*>(m_pSelectedLabel), static_cast<QWidget*>(textLabel1_2),
-                            static_cast<QWidget*>(textLabel1_5), static_cast<QWidget*>(textLabel2_2),
-                            static_cast<QWidget*>(m_pBTOMResultsLbl), static_cast<QWidget*>(textLabel1_3)})
-        pLabel->setFont(oFont);
+    useSmallFont({m_pSequenceLabel, m_plblTissueType, m_plblSourceType, textLabel2, m_pSelectedLabel, textLabel1_2,
+                  textLabel1_5, textLabel2_2, m_pBTOMResultsLbl, textLabel1_3});
     groupBox2->setFixedHeight(85);
     for (QWidget* pButton : {static_cast<QWidget*>(m_pExportResultsBtn), static_cast<QWidget*>(m_pDeleteResultsBtn),
                              static_cast<QWidget*>(m_pLoadResultsBtn), static_cast<QWidget*>(m_pQTOMStartBtn),
@@ -83,11 +67,7 @@ void CHXSQTOMPalette::init()
     m_pCheckAlignmentBtn->setMaximumWidth(60);
     m_pQTOMStartBtn->setMinimumWidth(95);
     m_pQTOMStartBtn->setMaximumWidth(125);
-    if (!m_algorithmStackedWidget) {
-        m_algorithmStackedWidget = new QStackedWidget(this);
-        m_algorithmStackedWidget->setObjectName(QStringLiteral("m_algorithmStackedWidget"));
-        m_setttingLayout->addWidget(m_algorithmStackedWidget);
-    }
+    makeSolverStack(m_algorithmStackedWidget, m_setttingLayout);
     loadPlugins();
     m_bSavingOnRequest = false;
     m_strSequenceId.clear();
@@ -104,40 +84,9 @@ void CHXSQTOMPalette::init()
     m_pAdvanceParamsdockWidget->hide();
     m_pSavedResultsCB->setEditText(QStringLiteral("<< No Data available >>"));
 
-    if (!m_pReconMenu) {
-        m_pReconMenu = new QMenu();
-        QAction* pReconstruct = new QAction(QStringLiteral("Reconstruct"), this);
-        pReconstruct->setCheckable(true);
-        pReconstruct->setChecked(true);
-        QAction* pManual = new QAction(QStringLiteral("Manual Recon"), this);
-        pManual->setCheckable(true);
-        m_pReconMenu->addAction(pReconstruct);
-        m_pReconMenu->addAction(pManual);
-        m_pQTOMStartBtn->setText(QStringLiteral("Reconstruct"));
-        m_pQTOMStartBtn->setMenu(m_pReconMenu);
-        m_pReconMenu->setActiveAction(pReconstruct);
-        connect(m_pReconMenu, &QMenu::triggered, this, &CHXSQTOMPalette::onClickStartRecon);
-    }
-    connect(m_pSavedResultsCB, &QComboBox::editTextChanged, this, &CHXSQTOMPalette::onChangeResultsName,
-            Qt::UniqueConnection);
-
-    if (!m_pResultsTabControl) {
-        m_pResultsTabControl = new CHXSResultsTabControl(this, m_pSavedResultsCB, m_pDeleteResultsBtn, m_pLoadResultsBtn,
-                                                         m_pSaveResultsBtn);
-        m_pResultsTabControl->setTags(QStringLiteral("QTOM_"), kType);
-        m_pResultsTabControl->setSettingFileName(QStringLiteral("XML/QTOM.txt"));
-        m_pResultsTabControl->setResultModifiedFlag(false);
-    }
-    if (!m_pResultsMenu) {
-        m_pResultsMenu = new QMenu(this);
-        for (const char* pszText : {"Copy", "Select All", "Export Results"}) {
-            m_pResultsMenu->addSeparator();
-            QAction* pAction = m_pResultsMenu->addAction(QString::fromLatin1(pszText));
-            connect(pAction, &QAction::triggered, this, &CHXSQTOMPalette::onMenuActivated);
-        }
-        m_pQTOMResultsLV->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(m_pQTOMResultsLV, &QWidget::customContextMenuRequested, this, &CHXSQTOMPalette::onMouseClicked);
-    }
+    makeStartMenu(m_pReconMenu);
+    makeResultsTabControl();
+    makeResultsMenu(m_pResultsMenu);
     m_pExportResultsBtn->setText(QStringLiteral("Export Results"));
 
     m_pSeqWavelengthsLV->clear();
@@ -183,7 +132,7 @@ void CHXSQTOMPalette::init()
     QTOMTabWidget->setAutoFillBackground(false);
     initWPQuantResultControls();
     initOptProps();
-    connect(m_pWPQuantResultPB, &QPushButton::clicked, this, &CHXSQTOMPalette::onClickQuantResultPB, Qt::UniqueConnection);
+    connectControls();
 }
 
 void CHXSQTOMPalette::destroy()
@@ -214,60 +163,12 @@ void CHXSQTOMPalette::destroy()
     m_pQuantResultWindow = nullptr;
 }
 
-QSize CHXSQTOMPalette::sizeHint() const
-{
-    QSize oSize = QDialog::sizeHint();
-    oSize.setWidth(305);
-    return oSize;
-}
-
-bool CHXSQTOMPalette::event(QEvent* pEvent)
-{
-    // Escape never closes the palette; it only puts back a saved-result name being edited.
-    if (pEvent->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(pEvent)->key() == Qt::Key_Escape) {
-        keyPressEvent(static_cast<QKeyEvent*>(pEvent));
-        return true;
-    }
-    return QDialog::event(pEvent);
-}
-
 void CHXSQTOMPalette::languageChange()
 {
     retranslateUi(this);
 }
 
-CHXSSequenceDataset* CHXSQTOMPalette::currentSequence() const
-{
-    return m_strSequenceId.isEmpty() ? nullptr : CHXSSequenceDataset::getSequenceDataset(m_strSequenceId);
-}
-
-QString CHXSQTOMPalette::xmlFolder() const
-{
-    CHXSSequenceDataset* pSequence = currentSequence();
-    if (!pSequence)
-        return QString();
-    return pSequence->getSequenceInfoPath() + QStringLiteral("XML");
-}
-
 // ---- Solver plug-ins ------------------------------------------------------------------------
-
-void CHXSQTOMPalette::loadPlugins()
-{
-    loadPluginsFrom(tomoSolverFolder());
-}
-
-void CHXSQTOMPalette::loadPluginsFrom(const QString& strFolder)
-{
-    loadTomoSolverPages(m_oSolvers, strFolder, m_algorithmStackedWidget, m_QTOMmethod);
-    loadDefaultAlgorithm();
-}
-
-void CHXSQTOMPalette::loadDefaultAlgorithm()
-{
-    const QString strDefault = m_oSolvers.defaultMethod(kType);
-    if (!strDefault.isEmpty())
-        UpdateReconMethod(strDefault);
-}
 
 void CHXSQTOMPalette::UpdateReconMethod(const QString& strName)
 {

@@ -9,14 +9,12 @@
 
 #include "ui_CHXSQTOMPalette.h"
 
-#include "tomopalette/TomoSolverTable.h"
+#include "tomopalette/CTomoPaletteBase.h"
 
 #include "analysis/CQTOMAnalysis.h"
 #include "hxanalysis/results/AnalysisResultXMLWrapper.h"
 #include "hxanalysis/preview/AnalysisData.h"
 #include "hxrecon3d/preview/DataPreviewToReconParams.h"
-
-#include "hxanalysis/palette/HXSBasePalette.h"
 
 #include <QPixmap>
 #include <QPointer>
@@ -43,7 +41,7 @@ public:
     QString m_strPlugin;
 };
 
-class CHXSQTOMPalette : public CHXSBasePalette, public Ui::CHXSQTOMPalette {
+class CHXSQTOMPalette : public CTomoPaletteBase, public Ui::CHXSQTOMPalette {
     Q_OBJECT
 public:
     CHXSQTOMPalette(QWidget* pParent, const char* pszName, bool bModal, Qt::WindowFlags oFlags);
@@ -51,22 +49,13 @@ public:
 
     void init() override;
     void destroy() override;
-    QSize sizeHint() const override;
 
-    // Solver plug-ins.
-    void loadPlugins();
-    /// Loads from \a strFolder instead of the program's solver folder.
-    void loadPluginsFrom(const QString& strFolder);
-    void loadDefaultAlgorithm();
-    const CTomoSolverTable& solverTable() const { return m_oSolvers; }
     /// The solver widget the next run uses.
     ReconstructionBase* currentSolver() const { return m_pSolver; }
 
     virtual bool renameSelectedResult();
     virtual bool initWPQuantResultControls();
     void updateWPQuantResultsControlStatus();
-    /// The name of the saved result the index folder is read for ("XML" of the sequence folder).
-    QString xmlFolder() const;
 
     // Sequence tracking and the image list.
     void updateImageSets() override;
@@ -167,8 +156,8 @@ public slots:
     /// value (3000 when it cannot be read) and marks a refused text with "???".
     void onDynamicRangeChanged(QTreeWidgetItem* pItem, int nColumn, const QString& strText);
     /// "Align": the surface mesh's projection over the first image's photograph, in a modal window.
-    void onClickCheckAlignment();
-    void onSelChangeOptProps();
+    void onClickCheckAlignment() override;
+    void onSelChangeOptProps() override;
     /// The optical-property defaults of the active user's "Optical Properties" section, then the
     /// sequence's acquisition records.
     void updateUserPreferences();
@@ -190,38 +179,36 @@ public slots:
     void onClickExportGraphics();
     void runReconstruction(DataPreviewToReconParams& oParams);
     void enableReconstruction(bool bEnable);
-    void onClickPhotonDensityMap();
+    void onClickPhotonDensityMap() override;
     void onClickResultsSave() override;
     void onClickResultsLoad() override;
-    void UpdateReconMethod(const QString& strName);
-    virtual void onClickStartRecon(QAction* pAction);
+    void UpdateReconMethod(const QString& strName) override;
+    void onClickStartRecon(QAction* pAction) override;
     virtual void onDatabaseChanged();
-    virtual void onMenuActivated();
-    virtual void onMouseClicked(const QPoint& oPoint);
+    void onMenuActivated() override;
+    void onMouseClicked(const QPoint& oPoint) override;
     virtual void exportQTOMResults(bool bCsvOnly = false);
     virtual void writeBTOMResultsToFileFunction(QString strSeparator, QString strPath);
-    virtual void onClickExportResultsButton();
-    virtual void onChangeResultsName(const QString& strText);
+    void onClickExportResultsButton() override;
+    void onChangeResultsName(const QString& strText) override;
     void onClickResultsDelete() override;
-    void onClickQuantResultPB();
+    void onClickQuantResultPB() override;
     virtual void languageChange();
 
 protected slots:
-    void onChangeWPQuantResultCB(QString strText);
+    void onChangeWPQuantResultCB(QString strText) override;
 
 protected:
-    bool event(QEvent* pEvent) override;
+    QStackedWidget* solverStack() const override { return m_algorithmStackedWidget; }
     void keyPressEvent(QKeyEvent* pEvent) override;
 
 private:
-    CHXSSequenceDataset* currentSequence() const;
     /// Shows the Results tab and draws the palette on the screen before any further event.
     void showResultsNow();
     /// The checked rows of the image list whose key names a candidate image, with that key.
     QList<QPair<QTreeWidgetItem*, int>> checkedImageRows() const;
     void refillSavedResults();
 
-    CTomoSolverTable m_oSolvers;
     ReconstructionBase* m_pSolver = nullptr;
     /// The connections made with each data preview, undone when it is disconnected or goes.
     QHash<CHXSAnalysisUserInterface*, QList<QMetaObject::Connection>> m_oPreviewLinks;

@@ -317,29 +317,8 @@ void CHXSQTOMPalette::onToggleUseSaturationImagesCheckbox(bool bChecked)
 
 void CHXSQTOMPalette::initOptProps()
 {
-    if (!m_pPropertiesPlot) {
-        m_pPropertiesPlot = new CHXSXYPlot(m_pPlotDisplayFrame, "Plots Display Widget");
-        auto* pLayout = new QVBoxLayout(m_pPlotDisplayFrame);
-        pLayout->addWidget(m_pPropertiesPlot, 1);
-    }
-    for (QComboBox* pCombo : {m_pTissuePropsCB, m_pSourceModelCB}) {
-        pCombo->clear();
-        pCombo->addItem(QStringLiteral("<< Database not found >>"));
-    }
-    if (!m_pOptHandler) {
-        m_pOptHandler = new CHXSOptPropsSelectionWrapper(this, nullptr);
-        m_pOptHandler->setSourceSpectrumCombo(m_pSourceModelCB);
-        m_pOptHandler->setTissuePropsCombo(m_pTissuePropsCB);
-        m_pOptHandler->setIndexOfRefractionTextBox(m_pRefractiveIndexTxt);
-        m_pOptHandler->setPlotCombo(m_pPlotCB);
-        m_pOptHandler->setXYPlotWidget(m_pPropertiesPlot);
-        connect(m_pOptHandler, &CHXSOptPropsSelectionWrapper::optPropsSelectionChanged, this,
-                &CHXSQTOMPalette::onSelChangeOptProps);
-    }
-    m_pOptHandler->initInstance(QTOM);
-    m_lstTissueProps.clear();
-    for (int i = 0; i < m_pTissuePropsCB->count(); ++i)
-        m_lstTissueProps << m_pTissuePropsCB->itemText(i);
+    initOptPropsControls(m_pOptHandler, m_pPropertiesPlot, m_pPlotDisplayFrame, m_pTissuePropsCB, m_pSourceModelCB,
+                         m_pRefractiveIndexTxt, m_pPlotCB, QTOM, m_lstTissueProps);
     // The fluorescence reconstruction offers the two tissue choices the optics reader knows.
     m_pTissuePropsCB->blockSignals(true);
     m_pTissuePropsCB->clear();

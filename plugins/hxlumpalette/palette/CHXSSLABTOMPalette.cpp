@@ -71,14 +71,15 @@ struct AnalysisLock {
 } // namespace
 
 CHXSSLABTOMPalette::CHXSSLABTOMPalette(QWidget* pParent, const char* pszName, bool bModal, Qt::WindowFlags oFlags)
-    : CHXSBasePalette(pParent, pszName, bModal, oFlags)
-    , m_oSolvers(QStringLiteral("btom"), QStringLiteral("BTOM_Palette"))
+    : CTomoPaletteBase(pParent, pszName, bModal, oFlags, kType, QStringLiteral("btom"), QStringLiteral("BTOM_Palette"))
 {
     setupUi(this);
+    setControls({m_pSLABTOMStartBtn, m_BTOMmethod, m_pSavedResultsCB, m_pSaveResultsBtn, m_pLoadResultsBtn,
+                 m_pDeleteResultsBtn, m_pExportResultsBtn, m_pPhotonDensityMapsBtn, m_pCheckAlignmentBtn,
+                 m_pWPQuantResultPB, m_pWPQuantResultCB, m_pBTOMResultsLV});
     SLABTOMTabWidget->tabBar()->setStyleSheet(HXSGlobalConstants::g_strTabStyleSheet);
     init();
-    connect(m_BTOMmethod, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            [this](int nIndex) { UpdateReconMethod(m_BTOMmethod->itemText(nIndex)); });
+    connectMethodList();
 }
 
 QMutex& CHXSSLABTOMPalette::processWindowMutex()
@@ -98,15 +99,8 @@ void CHXSSLABTOMPalette::init()
         QMutexLocker oLock(&processWindowMutex());
         m_bAcceptSequenceChange = true;
     }
-    QFont oFont = font();
-    oFont.setPointSize(std::max(1, oFont.pointSize() - 2));
-    setFont(oFont);
-    for (QWidget* pLabel : {static_cast<QWidget*>(m_pSequenceLabel), static_cast<QWidget*>(m_plblTissueType),
-                            static_cast<QWidget*>(m_plblSourceType), static_cast<QWidget*>(textLabel2),
-                            static_cast<QWidget*>(m_pSelectedLabel), static_cast<QWidget*>(textLabel1_2),
-                            static_cast<QWidget*>(textLabel1_5), static_cast<QWidget*>(textLabel2_2),
-                            static_cast<QWidget*>(m_pBTOMResultsLbl), static_cast<QWidget*>(textLabel1_3)})
-        pLabel->setFont(oFont);
+    useSmallFont({m_pSequenceLabel, m_plblTissueType, m_plblSourceType, textLabel2, m_pSelectedLabel, textLabel1_2,
+                  textLabel1_5, textLabel2_2, m_pBTOMResultsLbl, textLabel1_3});
     // The method row: each control keeps the room its text needs within the palette's width.
     hboxLayout1->setSpacing(2);
     hboxLayout1->setContentsMargins(hboxLayout1->contentsMargins().left(), hboxLayout1->contentsMargins().top(), 4, 0);
@@ -124,11 +118,7 @@ void CHXSSLABTOMPalette::init()
                              static_cast<QWidget*>(m_pDeleteResultsBtn), static_cast<QWidget*>(m_pLoadResultsBtn),
                              static_cast<QWidget*>(m_pSLABTOMStartBtn), static_cast<QWidget*>(m_pSaveResultsBtn)})
         pButton->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Preferred);
-    if (!m_pAlgorithmStackedWidget) {
-        m_pAlgorithmStackedWidget = new QStackedWidget(this);
-        m_pAlgorithmStackedWidget->setObjectName(QStringLiteral("m_algorithmStackedWidget"));
-        m_setttingLayout->addWidget(m_pAlgorithmStackedWidget);
-    }
+    makeSolverStack(m_pAlgorithmStackedWidget, m_setttingLayout);
     loadPlugins();
     m_bAutoResultName = false;
     m_strSequenceId.clear();
@@ -162,69 +152,27 @@ void CHXSSLABTOMPalette::init()
     m_bAnalysisLocked = false;
     m_bManualRecon = false;
 
-    if (!m_pStartMenu) {
-        m_pStartMenu = new QMenu();
-        QAction* pReconstruct = new QAction(QStringLiteral("Reconstruct"), this);
-        pReconstruct->setCheckable(true);
-        pReconstruct->setChecked(true);
-        QAction* pManual = new QAction(QStringLiteral("Manual Recon"), this);
-        pManual->setCheckable(true);
-        m_pStartMenu->addAction(pReconstruct);
-        m_pStartMenu->addAction(pManual);
-        m_pSLABTOMStartBtn->setText(QStringLiteral("Reconstruct"));
-        m_pSLABTOMStartBtn->setMenu(m_pStartMenu);
-        m_pStartMenu->setActiveAction(pReconstruct);
-        connect(m_pStartMenu, &QMenu::triggered, this, &CHXSSLABTOMPalette::onClickStartRecon);
-    }
-    connect(m_pSLABTOMStartBtn, &QToolButton::clicked, this, &CHXSSLABTOMPalette::onClickRun, Qt::UniqueConnection);
-    connect(m_pCheckAlignmentBtn, &QPushButton::clicked, this, &CHXSSLABTOMPalette::onClickCheckAlignment,
-            Qt::UniqueConnection);
+    makeStartMenu(m_pStartMenu);
     connect(m_pSeqWavelengthsLV, &QTreeWidget::itemChanged, this, &CHXSSLABTOMPalette::onSelectionChangedWavelengthLV,
             Qt::UniqueConnection);
     connect(m_pSeqWavelengthsLV, &QTreeWidget::itemChanged, this, &CHXSSLABTOMPalette::onMinRadianceChanged,
             Qt::UniqueConnection);
-    connect(m_pSavedResultsCB, &QComboBox::editTextChanged, this, &CHXSSLABTOMPalette::onChangeResultsName,
-            Qt::UniqueConnection);
     connect(m_pRefractiveIndexTxt, &QLineEdit::textChanged, this, &CHXSSLABTOMPalette::onIndexOfRefractionTextChange,
             Qt::UniqueConnection);
-    connect(m_pSaveResultsBtn, &QPushButton::clicked, this, &CHXSSLABTOMPalette::onClickResultsSave, Qt::UniqueConnection);
-    connect(m_pLoadResultsBtn, &QPushButton::clicked, this, &CHXSSLABTOMPalette::onClickResultsLoad, Qt::UniqueConnection);
-    connect(m_pDeleteResultsBtn, &QPushButton::clicked, this, &CHXSSLABTOMPalette::onClickResultsDelete,
-            Qt::UniqueConnection);
-    connect(m_pPhotonDensityMapsBtn, &QPushButton::clicked, this, &CHXSSLABTOMPalette::onClickPhotonDensityMap,
-            Qt::UniqueConnection);
-    connect(m_pExportResultsBtn, &QPushButton::clicked, this, &CHXSSLABTOMPalette::onClickExportResultsButton,
-            Qt::UniqueConnection);
+    // Only the luminescence palette runs a batch of sequences.
     connect(m_pBatchProcessBtn, &QPushButton::clicked, this, &CHXSSLABTOMPalette::onClickBatchMode, Qt::UniqueConnection);
     initOptProps();
 
-    if (!m_pResultsTabControl) {
-        m_pResultsTabControl = new CHXSResultsTabControl(this, m_pSavedResultsCB, m_pDeleteResultsBtn, m_pLoadResultsBtn,
-                                                         m_pSaveResultsBtn);
-        m_pResultsTabControl->setTags(QStringLiteral("BTOM_"), kType);
-        m_pResultsTabControl->setSettingFileName(QStringLiteral("XML/BTOM.txt"));
-        m_pResultsTabControl->setResultModifiedFlag(false);
-    }
+    makeResultsTabControl();
     SLABTOMTabWidget->setAutoFillBackground(false);
-    if (!m_pContextMenu) {
-        m_pContextMenu = new QMenu(this);
-        for (const char* pszText : {"Copy", "Select All", "Export Results"}) {
-            m_pContextMenu->addSeparator();
-            QAction* pAction = m_pContextMenu->addAction(QString::fromLatin1(pszText));
-            connect(pAction, &QAction::triggered, this, &CHXSSLABTOMPalette::onMenuActivated);
-        }
-        m_pBTOMResultsLV->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(m_pBTOMResultsLV, &QWidget::customContextMenuRequested, this, &CHXSSLABTOMPalette::onMouseClicked);
-    }
+    makeResultsMenu(m_pContextMenu);
     m_strAnalysisType = kType;
     m_bResultNameEdited = false;
     m_strWPQuantText.clear();
     m_pBTOMResultsLbl->setText(QStringLiteral("BTOM Results: "));
     m_pWPQuantResultWnd = nullptr;
     initWPQuantResultControls();
-    connect(m_pWPQuantResultPB, &QPushButton::clicked, this, &CHXSSLABTOMPalette::onClickQuantResultPB, Qt::UniqueConnection);
-    connect(m_pWPQuantResultCB, &QComboBox::currentTextChanged, this, &CHXSSLABTOMPalette::onChangeWPQuantResultCB,
-            Qt::UniqueConnection);
+    connectControls();
 }
 
 void CHXSSLABTOMPalette::destroy()
@@ -245,58 +193,12 @@ void CHXSSLABTOMPalette::destroy()
     m_pWPQuantResultWnd = nullptr;
 }
 
-QSize CHXSSLABTOMPalette::sizeHint() const
-{
-    QSize oSize = QDialog::sizeHint();
-    oSize.setWidth(305);
-    return oSize;
-}
-
-bool CHXSSLABTOMPalette::event(QEvent* pEvent)
-{
-    // Escape never closes the palette; it only puts back a saved-result name being edited.
-    if (pEvent->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(pEvent)->key() == Qt::Key_Escape) {
-        keyPressEvent(static_cast<QKeyEvent*>(pEvent));
-        return true;
-    }
-    return QDialog::event(pEvent);
-}
-
 void CHXSSLABTOMPalette::languageChange()
 {
     retranslateUi(this);
 }
 
-CHXSSequenceDataset* CHXSSLABTOMPalette::currentSequence() const
-{
-    return m_strSequenceId.isEmpty() ? nullptr : CHXSSequenceDataset::getSequenceDataset(m_strSequenceId);
-}
-
-QString CHXSSLABTOMPalette::xmlFolder() const
-{
-    CHXSSequenceDataset* pSequence = currentSequence();
-    return pSequence ? pSequence->getSequenceInfoPath() + QStringLiteral("XML") : QString();
-}
-
 // ---- Solver plug-ins ------------------------------------------------------------------------
-
-void CHXSSLABTOMPalette::loadPlugins()
-{
-    loadPluginsFrom(tomoSolverFolder());
-}
-
-void CHXSSLABTOMPalette::loadPluginsFrom(const QString& strFolder)
-{
-    loadTomoSolverPages(m_oSolvers, strFolder, m_pAlgorithmStackedWidget, m_BTOMmethod);
-    loadDefaultAlgorithm();
-}
-
-void CHXSSLABTOMPalette::loadDefaultAlgorithm()
-{
-    const QString strDefault = m_oSolvers.defaultMethod(kType);
-    if (!strDefault.isEmpty())
-        UpdateReconMethod(strDefault);
-}
 
 void CHXSSLABTOMPalette::UpdateReconMethod(const QString& strName)
 {
@@ -308,29 +210,8 @@ void CHXSSLABTOMPalette::UpdateReconMethod(const QString& strName)
 
 bool CHXSSLABTOMPalette::initOptProps()
 {
-    if (!m_pXYPlot) {
-        m_pXYPlot = new CHXSXYPlot(m_pPlotDisplayFrame, "Plots Display Widget");
-        auto* pLayout = new QVBoxLayout(m_pPlotDisplayFrame);
-        pLayout->addWidget(m_pXYPlot, 1);
-    }
-    for (QComboBox* pCombo : {m_pTissuePropsCB, m_pSourceModelCB}) {
-        pCombo->clear();
-        pCombo->addItem(QStringLiteral("<< Database not found >>"));
-    }
-    if (!m_pOptHandler) {
-        m_pOptHandler = new CHXSOptPropsSelectionWrapper(this, nullptr);
-        m_pOptHandler->setSourceSpectrumCombo(m_pSourceModelCB);
-        m_pOptHandler->setTissuePropsCombo(m_pTissuePropsCB);
-        m_pOptHandler->setIndexOfRefractionTextBox(m_pRefractiveIndexTxt);
-        m_pOptHandler->setPlotCombo(m_pPlotCB);
-        m_pOptHandler->setXYPlotWidget(m_pXYPlot);
-        connect(m_pOptHandler, &CHXSOptPropsSelectionWrapper::optPropsSelectionChanged, this,
-                &CHXSSLABTOMPalette::onSelChangeOptProps, Qt::UniqueConnection);
-    }
-    m_pOptHandler->initInstance(BTOM);
-    m_lstTissueNames.clear();
-    for (int i = 0; i < m_pTissuePropsCB->count(); ++i)
-        m_lstTissueNames << m_pTissuePropsCB->itemText(i);
+    initOptPropsControls(m_pOptHandler, m_pXYPlot, m_pPlotDisplayFrame, m_pTissuePropsCB, m_pSourceModelCB,
+                         m_pRefractiveIndexTxt, m_pPlotCB, BTOM, m_lstTissueNames);
     // The tissue list offers the tissues under the names users know them by. The alias table is
     // a hash whose order changes from run to run, so the names keep one order: "Mouse Tissue"
     // first, the others after it by name.

@@ -13,9 +13,7 @@
 
 #include "analysis/CBTOMAnalysis.h"
 
-#include "tomopalette/TomoSolverTable.h"
-
-#include "hxanalysis/palette/HXSBasePalette.h"
+#include "tomopalette/CTomoPaletteBase.h"
 
 #include <QMessageBox>
 #include <QPixmap>
@@ -33,7 +31,7 @@ class QTreeWidgetItem;
 class ReconstructionBase;
 class SBTOMAnalysis;
 
-class CHXSSLABTOMPalette : public CHXSBasePalette, public Ui::CHXSSLABTOMPalette {
+class CHXSSLABTOMPalette : public CTomoPaletteBase, public Ui::CHXSSLABTOMPalette {
     Q_OBJECT
 public:
     CHXSSLABTOMPalette(QWidget* pParent, const char* pszName, bool bModal, Qt::WindowFlags oFlags);
@@ -41,14 +39,7 @@ public:
 
     void init() override;
     void destroy() override;
-    QSize sizeHint() const override;
     CBTOMAnalysis* getBTOMModule() { return &m_oBTOMAnalysis; }
-
-    // Solver plug-ins.
-    void loadPlugins();
-    void loadPluginsFrom(const QString& strFolder);
-    void loadDefaultAlgorithm();
-    const CTomoSolverTable& solverTable() const { return m_oSolvers; }
 
     bool validateInputs();
     bool initOptProps();
@@ -78,8 +69,6 @@ public:
     bool initWPQuantResultControls();
     /// The data preview's picture for printing while the active window shows that tab; else null.
     QPixmap getPrintPreviewPixmap();
-    QString xmlFolder() const;
-    CHXSSequenceDataset* currentSequence() const;
 
     /// Shows the source volume in the sequence's unit: in cells (the reconstructed values divided
     /// by the calibration's quantification factor) when its calibration measures cells, else in
@@ -125,14 +114,14 @@ signals:
     void restoreWindows(bool bValue);
 
 public slots:
-    void UpdateReconMethod(const QString& strName);
+    void UpdateReconMethod(const QString& strName) override;
     void runReconstruction(DataPreviewToReconParams& oParams);
     void onClickRun() override;
     void onClickGetConfigTab() override;
     void sendSelectedWaveToInterface();
     void deleteUniversalAnalysisInterface(QString& strSequenceId);
     void removeUniversalAnalysisInterface(QString& strSequenceId);
-    void onClickStartRecon(QAction* pAction);
+    void onClickStartRecon(QAction* pAction) override;
     void onDatasetChanged(CHXSDataset* pDataset) override;
     void onSequenceChanged(CHXSSequenceDataset* pSequence) override;
     void onSequenceAdded(CHXSSequenceDataset* pSequence) override;
@@ -148,12 +137,12 @@ public slots:
     void onClickResultsSave() override;
     void onClickResultsLoad() override;
     void onClickResultsDelete() override;
-    void onClickPhotonDensityMap();
-    void onChangeResultsName(const QString& strText);
-    void onMenuActivated();
-    void onMouseClicked(const QPoint& oPoint);
+    void onClickPhotonDensityMap() override;
+    void onChangeResultsName(const QString& strText) override;
+    void onMenuActivated() override;
+    void onMouseClicked(const QPoint& oPoint) override;
     void exportBTOMResults(bool bCsvOnly);
-    void onClickExportResultsButton();
+    void onClickExportResultsButton() override;
     /// Copies the data preview's picture (the preview's copy button).
     void CopyToClipboard();
     /// Copies the data preview's picture when \a strTab is "Data Preview" (any case).
@@ -163,9 +152,9 @@ public slots:
     void askToSaveExistingResults();
     void languageChange();
     void onDatabaseChanged();
-    void onSelChangeOptProps();
-    void onChangeWPQuantResultCB(QString strName);
-    void onClickQuantResultPB();
+    void onSelChangeOptProps() override;
+    void onChangeWPQuantResultCB(QString strName) override;
+    void onClickQuantResultPB() override;
     /// Makes \a pImage, a copy of the first photograph, the mask of the surface as the first
     /// click's camera sees it (with the side views when the mirror is on).
     bool getMeshProjectionMask(CILImage* pImage);
@@ -173,10 +162,10 @@ public slots:
 protected slots:
     void onClickBatchMode();
     /// Shows the surface's projection over the first photograph in a modal window.
-    void onClickCheckAlignment();
+    void onClickCheckAlignment() override;
 
 protected:
-    bool event(QEvent* pEvent) override;
+    QStackedWidget* solverStack() const override { return m_pAlgorithmStackedWidget; }
     void keyPressEvent(QKeyEvent* pEvent) override;
 
 private:
@@ -195,7 +184,6 @@ private:
     bool runThreads(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow, bool& bAborted);
     void showRunResults(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow);
 
-    CTomoSolverTable m_oSolvers;
     /// Drives the tissue, source and plot controls; owned through the palette.
     CHXSOptPropsSelectionWrapper* m_pOptHandler = nullptr;
     CHXSXYPlot* m_pXYPlot = nullptr;

@@ -1,0 +1,204 @@
+#include "CTomoPaletteBase.h"
+
+#include "tomopalette/TomoPaletteActions.h"
+
+#include "hxanalysis/optprops/HXSOptPropsSelectionWrapper.h"
+#include "hxcore/plugin/HXSResultsTabControl.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxrecon3d/plugin/AnalysisAlgorithmPluginBase.h"
+#include "hxtoolkit/plots/CHXSXYPlot.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+CTomoPaletteBase::CTomoPaletteBase(QWidget* pParent, const char* pszName, bool bModal, Qt::WindowFlags oFlags,
+                                   const QString& strKind, const QString& strSolverTag, const QString& strSolverGroup)
+    : CHXSBasePalette(pParent, pszName, bModal, oFlags)
+    , m_strKind(strKind)
+    , m_oSolvers(strSolverTag, strSolverGroup)
+{
+}
+
+CTomoPaletteBase::~CTomoPaletteBase() = default;
+
+QSize CTomoPaletteBase::sizeHint() const
+{
+    QSize oSize = QDialog::sizeHint();
+    oSize.setWidth(305);
+    return oSize;
+}
+
+bool CTomoPaletteBase::event(QEvent* pEvent)
+{
+    // Escape never closes the palette; it only puts back a saved-result name being edited.
+    if (pEvent->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(pEvent)->key() == Qt::Key_Escape) {
+        keyPressEvent(static_cast<QKeyEvent*>(pEvent));
+        return true;
+    }
+    return QDialog::event(pEvent);
+}
+
+CHXSSequenceDataset* CTomoPaletteBase::currentSequence() const
+{
+    return m_strSequenceId.isEmpty() ? nullptr : CHXSSequenceDataset::getSequenceDataset(m_strSequenceId);
+}
+
+QString CTomoPaletteBase::xmlFolder() const
+{
+    CHXSSequenceDataset* pSequence = currentSequence();
+    return pSequence ? pSequence->getSequenceInfoPath() + QStringLiteral("XML") : QString();
+}
+
+// ---- Solver plug-ins ------------------------------------------------------------------------
+
+void CTomoPaletteBase::loadPlugins()
+{
+    loadPluginsFrom(tomoSolverFolder());
+}
+
+void CTomoPaletteBase::loadPluginsFrom(const QString& strFolder)
+{
+    loadTomoSolverPages(m_oSolvers, strFolder, solverStack(), m_oControls.pMethods);
+    loadDefaultAlgorithm();
+}
+
+void CTomoPaletteBase::loadDefaultAlgorithm()
+{
+    const QString strDefault = m_oSolvers.defaultMethod(m_strKind);
+    if (!strDefault.isEmpty())
+        UpdateReconMethod(strDefault);
+}
+
+void CTomoPaletteBase::makeSolverStack(QStackedWidget*& pStack, QLayout* pLayout)
+{
+    if (pStack)
+        return;
+    pStack = new QStackedWidget(this);
+    pStack->setObjectName(QStringLiteral("m_algorithmStackedWidget"));
+    pLayout->addWidget(pStack);
+}
+
+void CTomoPaletteBase::connectMethodList()
+{
+    // A lambda cannot be a unique connection: the list is connected once, from the constructor.
+    QComboBox* pMethods = m_oControls.pMethods;
+    connect(pMethods, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this, pMethods](int nIndex) { UpdateReconMethod(pMethods->itemText(nIndex)); });
+}
+
+// ---- The form ---------------------------------------------------------------------------------
+
+void CTomoPaletteBase::useSmallFont(std::initializer_list<QWidget*> lstLabels)
+{
+    QFont oFont = font();
+    oFont.setPointSize(std::max(1, oFont.pointSize() - 2));
+    setFont(oFont);
+    for (QWidget* pLabel : lstLabels)
+        pLabel->setFont(oFont);
+}
+
+void CTomoPaletteBase::makeStartMenu(QMenu*& pMenu)
+{
+    if (pMenu)
+        return;
+    pMenu = new QMenu();
+    QAction* pReconstruct = new QAction(QStringLiteral("Reconstruct"), this);
+    pReconstruct->setCheckable(true);
+    pReconstruct->setChecked(true);
+    QAction* pManual = new QAction(QStringLiteral("Manual Recon"), this);
+    pManual->setCheckable(true);
+    pMenu->addAction(pReconstruct);
+    pMenu->addAction(pManual);
+    m_oControls.pStart->setText(QStringLiteral("Reconstruct"));
+    m_oControls.pStart->setMenu(pMenu);
+    pMenu->setActiveAction(pReconstruct);
+    connect(pMenu, &QMenu::triggered, this, &CTomoPaletteBase::onClickStartRecon, Qt::UniqueConnection);
+}
+
+void CTomoPaletteBase::makeResultsMenu(QMenu*& pMenu)
+{
+    if (pMenu)
+        return;
+    pMenu = new QMenu(this);
+    for (const char* pszText : {"Copy", "Select All", "Export Results"}) {
+        pMenu->addSeparator();
+        QAction* pAction = pMenu->addAction(QString::fromLatin1(pszText));
+        connect(pAction, &QAction::triggered, this, &CTomoPaletteBase::onMenuActivated);
+    }
+    m_oControls.pResults->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_oControls.pResults, &QWidget::customContextMenuRequested, this, &CTomoPaletteBase::onMouseClicked,
+            Qt::UniqueConnection);
+}
+
+void CTomoPaletteBase::makeResultsTabControl()
+{
+    if (m_pResultsTabControl)
+        return;
+    m_pResultsTabControl = new CHXSResultsTabControl(this, m_oControls.pSavedResults, m_oControls.pDelete,
+                                                     m_oControls.pLoad, m_oControls.pSave);
+    m_pResultsTabControl->setTags(m_strKind + QLatin1Char('_'), m_strKind);
+    m_pResultsTabControl->setSettingFileName(QStringLiteral("XML/%1.txt").arg(m_strKind));
+    m_pResultsTabControl->setResultModifiedFlag(false);
+}
+
+void CTomoPaletteBase::connectControls()
+{
+    const Controls& c = m_oControls;
+    connect(c.pStart, &QToolButton::clicked, this, &CTomoPaletteBase::onClickRun, Qt::UniqueConnection);
+    connect(c.pCheckAlignment, &QPushButton::clicked, this, &CTomoPaletteBase::onClickCheckAlignment, Qt::UniqueConnection);
+    connect(c.pSave, &QPushButton::clicked, this, &CTomoPaletteBase::onClickResultsSave, Qt::UniqueConnection);
+    connect(c.pLoad, &QPushButton::clicked, this, &CTomoPaletteBase::onClickResultsLoad, Qt::UniqueConnection);
+    connect(c.pDelete, &QPushButton::clicked, this, &CTomoPaletteBase::onClickResultsDelete, Qt::UniqueConnection);
+    connect(c.pPhotonDensityMaps, &QPushButton::clicked, this, &CTomoPaletteBase::onClickPhotonDensityMap,
+            Qt::UniqueConnection);
+    connect(c.pExport, &QPushButton::clicked, this, &CTomoPaletteBase::onClickExportResultsButton, Qt::UniqueConnection);
+    connect(c.pQuantResult, &QPushButton::clicked, this, &CTomoPaletteBase::onClickQuantResultPB, Qt::UniqueConnection);
+    connect(c.pSavedResults, &QComboBox::editTextChanged, this, &CTomoPaletteBase::onChangeResultsName,
+            Qt::UniqueConnection);
+    connect(c.pQuantResultChoice, &QComboBox::currentTextChanged, this, &CTomoPaletteBase::onChangeWPQuantResultCB,
+            Qt::UniqueConnection);
+}
+
+// ---- Optical properties ---------------------------------------------------------------------
+
+void CTomoPaletteBase::initOptPropsControls(CHXSOptPropsSelectionWrapper*& pHandler, CHXSXYPlot*& pPlot,
+                                            QWidget* pPlotFrame, QComboBox* pTissues, QComboBox* pSources,
+                                            QLineEdit* pIndex, QComboBox* pPlotChoice, RECONTYPE eKind,
+                                            QStringList& lstTissues)
+{
+    if (!pPlot) {
+        pPlot = new CHXSXYPlot(pPlotFrame, "Plots Display Widget");
+        auto* pLayout = new QVBoxLayout(pPlotFrame);
+        pLayout->addWidget(pPlot, 1);
+    }
+    for (QComboBox* pCombo : {pTissues, pSources}) {
+        pCombo->clear();
+        pCombo->addItem(QStringLiteral("<< Database not found >>"));
+    }
+    if (!pHandler) {
+        pHandler = new CHXSOptPropsSelectionWrapper(this, nullptr);
+        pHandler->setSourceSpectrumCombo(pSources);
+        pHandler->setTissuePropsCombo(pTissues);
+        pHandler->setIndexOfRefractionTextBox(pIndex);
+        pHandler->setPlotCombo(pPlotChoice);
+        pHandler->setXYPlotWidget(pPlot);
+        connect(pHandler, &CHXSOptPropsSelectionWrapper::optPropsSelectionChanged, this,
+                &CTomoPaletteBase::onSelChangeOptProps, Qt::UniqueConnection);
+    }
+    pHandler->initInstance(eKind);
+    lstTissues.clear();
+    for (int i = 0; i < pTissues->count(); ++i)
+        lstTissues << pTissues->itemText(i);
+}

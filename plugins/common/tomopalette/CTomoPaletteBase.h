@@ -1,0 +1,124 @@
+#pragma once
+/// \brief The frame the two tomography palettes share (`CTomoPaletteBase`): the solver plug-ins
+/// with their pages and method list, the start button's mode menu, the result table's context
+/// menu, the saved-result box, the connections of the form's buttons, the optical-property
+/// controls, the palette's width and its Escape key.
+///
+/// A palette derives from it and from its own form; after `setupUi` it names the controls this
+/// base works with (`setControls`), then runs its `init`. Every connection the base makes is a
+/// unique one, so that another `init` does not double a slot.
+
+#include "tomopalette/TomoSolverTable.h"
+
+#include "hxanalysis/palette/HXSBasePalette.h"
+#include "hxcore/plugin/CHXToolPalettePluginBase.h"
+
+#include <initializer_list>
+
+class CHXSOptPropsSelectionWrapper;
+class CHXSXYPlot;
+class QAction;
+class QLayout;
+class QComboBox;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class QTreeWidget;
+
+class CTomoPaletteBase : public CHXSBasePalette {
+    Q_OBJECT
+public:
+    /// The controls of the palette's form that the base works with.
+    struct Controls {
+        QToolButton* pStart = nullptr;
+        QComboBox* pMethods = nullptr;
+        QComboBox* pSavedResults = nullptr;
+        QPushButton* pSave = nullptr;
+        QPushButton* pLoad = nullptr;
+        QPushButton* pDelete = nullptr;
+        QPushButton* pExport = nullptr;
+        QPushButton* pPhotonDensityMaps = nullptr;
+        QPushButton* pCheckAlignment = nullptr;
+        QPushButton* pQuantResult = nullptr;
+        QComboBox* pQuantResultChoice = nullptr;
+        QTreeWidget* pResults = nullptr;
+    };
+
+    /// \a strKind is the palette's kind ("QTOM", "BTOM"); \a strSolverTag and \a strSolverGroup
+    /// name its solver plug-ins and their settings group (see `CTomoSolverTable`).
+    CTomoPaletteBase(QWidget* pParent, const char* pszName, bool bModal, Qt::WindowFlags oFlags, const QString& strKind,
+                     const QString& strSolverTag, const QString& strSolverGroup);
+    ~CTomoPaletteBase() override;
+
+    QSize sizeHint() const override;
+
+    // Solver plug-ins.
+    void loadPlugins();
+    /// Loads from \a strFolder instead of the program's solver folder.
+    void loadPluginsFrom(const QString& strFolder);
+    void loadDefaultAlgorithm();
+    const CTomoSolverTable& solverTable() const { return m_oSolvers; }
+
+    /// The current sequence; null without one.
+    CHXSSequenceDataset* currentSequence() const;
+    /// The folder of the saved-result index: "XML" in the sequence's folder; empty without a
+    /// sequence.
+    QString xmlFolder() const;
+
+public slots:
+    /// Shows the solver page of the method \a strName and makes its widget the next run's.
+    virtual void UpdateReconMethod(const QString& strName) = 0;
+    /// A mode of the start button's menu chosen.
+    virtual void onClickStartRecon(QAction* pAction) = 0;
+    /// An entry of the result table's context menu chosen.
+    virtual void onMenuActivated() = 0;
+    /// The result table's context menu asked for at \a oPoint.
+    virtual void onMouseClicked(const QPoint& oPoint) = 0;
+    virtual void onClickExportResultsButton() = 0;
+    virtual void onClickPhotonDensityMap() = 0;
+    virtual void onClickCheckAlignment() = 0;
+    virtual void onClickQuantResultPB() = 0;
+    virtual void onChangeWPQuantResultCB(QString strName) = 0;
+    virtual void onChangeResultsName(const QString& strText) = 0;
+    virtual void onSelChangeOptProps() = 0;
+
+protected:
+    bool event(QEvent* pEvent) override;
+
+    void setControls(const Controls& oControls) { m_oControls = oControls; }
+    const Controls& controls() const { return m_oControls; }
+    /// The stack the solver pages go to.
+    virtual QStackedWidget* solverStack() const = 0;
+
+    /// The palette's font two points smaller, on the palette and on \a lstLabels.
+    void useSmallFont(std::initializer_list<QWidget*> lstLabels);
+    /// Makes the solver page stack under \a pLayout when \a pStack is null yet.
+    void makeSolverStack(QStackedWidget*& pStack, QLayout* pLayout);
+    /// The start button's menu of the two modes, "Reconstruct" chosen, once; its choice goes to
+    /// `onClickStartRecon`.
+    void makeStartMenu(QMenu*& pMenu);
+    /// The result table's context menu ("Copy", "Select All", "Export Results"), once.
+    void makeResultsMenu(QMenu*& pMenu);
+    /// The saved-result box's control, once, with the palette's tags and index file.
+    void makeResultsTabControl();
+    /// Connects the form's buttons, the saved-result name and the calibration choice to their
+    /// slots.
+    void connectControls();
+    /// Connects the method list to `UpdateReconMethod`; made after the first fill, so that filling
+    /// the list selects nothing by itself.
+    void connectMethodList();
+    /// The optical-property controls: the plot in \a pPlotFrame, the tissue and source lists
+    /// emptied to "<< Database not found >>", the selection wrapper made once and filled for
+    /// \a eKind; \a lstTissues gets the tissue names as the library lists them.
+    void initOptPropsControls(CHXSOptPropsSelectionWrapper*& pHandler, CHXSXYPlot*& pPlot, QWidget* pPlotFrame,
+                              QComboBox* pTissues, QComboBox* pSources, QLineEdit* pIndex, QComboBox* pPlotChoice,
+                              RECONTYPE eKind, QStringList& lstTissues);
+
+    const QString m_strKind;
+    CTomoSolverTable m_oSolvers;
+
+private:
+    Controls m_oControls;
+};

@@ -1,0 +1,84 @@
+#pragma once
+// Checks that both tomography palettes' suites run on their palette: the connections of the
+// form's controls, made once however often the palette's init runs, and the solver widgets that go
+// with the palette while the application lives.
+
+#include "tomopalette/CTomoPaletteBase.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QPointer>
+#include <QStackedWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace tomotest {
+
+/// A signal of a control of the palette, in the SIGNAL() form.
+struct SignalRow {
+    const QObject* pSender;
+    const char* pszSignal;
+    const char* pszName;
+};
+
+/// How many slots \a pSender's signal \a pszSignal reaches.
+inline int receiversOf(const QObject* pSender, const char* pszSignal)
+{
+    struct Peek : QObject {
+        static int count(const QObject* p, const char* s) { return (p->*(&Peek::receivers))(s); }
+    };
+    return Peek::count(pSender, pszSignal);
+}
+
+/// Runs \a init twice more and expects every signal of \a lstRows to reach as many slots as it
+/// did after the palette was made: a repeated init connects nothing twice.
+inline void expectInitConnectsOnce(const std::vector<SignalRow>& lstRows, const std::function<void()>& init)
+{
+    std::vector<int> lstBefore;
+    for (const SignalRow& r : lstRows) {
+        lstBefore.push_back(receiversOf(r.pSender, r.pszSignal));
+        EXPECT_GE(lstBefore.back(), 1) << r.pszName << " reaches no slot";
+    }
+    init();
+    init();
+    for (size_t i = 0; i < lstRows.size(); ++i)
+        EXPECT_EQ(receiversOf(lstRows[i].pSender, lstRows[i].pszSignal), lstBefore[i])
+            << lstRows[i].pszName << " is connected again by another init";
+}
+
+/// The program's road: each method's parameter panel with its lists opened and closed, then the
+/// palette deleted as File > Exit deletes it. The solver widgets go with the palette while the
+/// application lives; none is left for the plug-in libraries to delete after it (a list's popup
+/// window cannot be destroyed then). Returns the number of pages; \a nMinLists lists at least
+/// were opened.
+template <class Palette>
+int expectSolverWidgetsGoWithThePalette(std::unique_ptr<Palette> pPalette, QStackedWidget* pStack,
+                                        QDockWidget* pDock, int nMinLists)
+{
+    pDock->setFloating(true);
+    pDock->show();
+    QList<QPointer<QWidget>> lstWidgets;
+    int nLists = 0;
+    for (int i = 0; i < pStack->count(); ++i) {
+        pStack->setCurrentIndex(i);
+        lstWidgets << pStack->widget(i);
+        for (QComboBox* pList : pStack->widget(i)->findChildren<QComboBox*>()) {
+            pList->showPopup();
+            QApplication::processEvents();
+            pList->hidePopup();
+            ++nLists;
+        }
+    }
+    EXPECT_GE(nLists, nMinLists);
+    pPalette.reset();
+    for (const QPointer<QWidget>& pWidget : lstWidgets)
+        EXPECT_TRUE(pWidget.isNull()) << "a solver widget outlived its palette";
+    return int(lstWidgets.size());
+}
+
+} // namespace tomotest
