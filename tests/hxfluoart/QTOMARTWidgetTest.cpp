@@ -2,6 +2,7 @@
 // sampling and orderings, a whole reconstruction of the slab, its result rows and parameter
 // element, and the plug-in module loaded as the palette loads it.
 
+#include "ParamFormChecks.h"
 #include "SlabFixture.h"
 
 #include "widget/QTOMART.h"
@@ -34,17 +35,6 @@ QLineEdit* edit(QTOMART& w, const char* pszLabel)
     return w.findChild<QLineEdit*>(QString::fromLatin1(pszLabel));
 }
 
-/// Densities of \a counts.size() images over \a nVertices vertices: image i positive on its first
-/// counts[i] vertices, with values falling with the index.
-std::vector<std::vector<float>> densities(const std::vector<int>& counts, int nVertices)
-{
-    std::vector<std::vector<float>> out(counts.size(), std::vector<float>(size_t(nVertices), 0.0f));
-    for (size_t i = 0; i < counts.size(); ++i)
-        for (int j = 0; j < counts[i]; ++j)
-            out[i][size_t(j)] = float(nVertices - j);
-    return out;
-}
-
 void setMeshOf(QTOMART& w, int nVertices)
 {
     w.m_oIAMesh = IA3D::mesh();
@@ -67,6 +57,7 @@ TEST(QTOMARTWidget, Grid_TenRowsInKeyOrderWithDefaults)
     QTOMART w;
     EXPECT_EQ(w.m_strMethodName, QStringLiteral("ART"));
     EXPECT_EQ(w.objectName(), QStringLiteral("BTOMARTParams"));
+    tomotest::expectParamForm(w, false);
     ASSERT_NE(dynamic_cast<Recon3DInfoQTOM*>(w.m_pReconInfo), nullptr);
     const QStringList lstLabels = {"Data range:",        "Equality threshold(%):", "Mirror XOffset:",
                                    "# of samples:",      "Ordering method:",       "RART iterations:",
@@ -142,13 +133,13 @@ TEST(QTOMARTWidget, Sampling_CountsShiftOrderingsAndRepeatability)
     QTOMART w;
     setMeshOf(w, 600);
     // One positive vertex is not enough; an image without any positive one stops the sampling.
-    auto d = densities({300, 1}, 600);
+    auto d = slab::densities({300, 1}, 600);
     EXPECT_FALSE(w.getSamples(d, QTOMART::Sequential, true));
-    d = densities({300, 0}, 600);
+    d = slab::densities({300, 0}, 600);
     EXPECT_FALSE(w.getSamples(d, QTOMART::Sequential, true));
 
     // 200 and 150 drawn: both lists hold 200, image 1 starts 100 slots in and repeats its first 50.
-    d = densities({400, 150}, 600);
+    d = slab::densities({400, 150}, 600);
     ASSERT_TRUE(w.getSamples(d, QTOMART::Sequential, true));
     ASSERT_EQ(w.sampledVertices().size(), 2u);
     ASSERT_EQ(w.sampledVertices()[0].size(), 200u);
@@ -169,7 +160,7 @@ TEST(QTOMARTWidget, Sampling_CountsShiftOrderingsAndRepeatability)
     EXPECT_EQ(w.sampledVertices()[1].size(), 150u);
 
     // The draw repeats (seed 1); random permutes the same draw differently from call to call.
-    d = densities({300}, 600);
+    d = slab::densities({300}, 600);
     ASSERT_TRUE(w.getSamples(d, QTOMART::Sequential, true));
     const std::vector<int> sequential = vertexOrder(w.sampledVertices()[0]);
     ASSERT_TRUE(w.getSamples(d, QTOMART::Sequential, true));
@@ -188,7 +179,7 @@ TEST(QTOMARTWidget, Sampling_CountsShiftOrderingsAndRepeatability)
 
     // Uniform with no more positive vertices than samples: all, brightest first, no draw.
     w.parameters()[QStringLiteral("WeightMethod")].m_strValue = QStringLiteral("0");
-    d = densities({120}, 600);
+    d = slab::densities({120}, 600);
     ASSERT_TRUE(w.getSamples(d, QTOMART::Sequential, true));
     std::vector<int> all(120);
     for (int j = 0; j < 120; ++j)
@@ -196,7 +187,7 @@ TEST(QTOMARTWidget, Sampling_CountsShiftOrderingsAndRepeatability)
     EXPECT_EQ(vertexOrder(w.sampledVertices()[0]), all);
     // "NumSamples" 0 falls back to 200.
     w.parameters()[QStringLiteral("NumSamples")].m_strValue = QStringLiteral("0");
-    d = densities({500}, 600);
+    d = slab::densities({500}, 600);
     ASSERT_TRUE(w.getSamples(d, QTOMART::Sequential, true));
     EXPECT_EQ(w.sampledVertices()[0].size(), 200u);
 }

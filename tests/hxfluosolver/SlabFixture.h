@@ -146,4 +146,15 @@ inline std::vector<std::vector<float>> measured(Recon3DInfoQTOM& info, const IA3
     return out;
 }
 
+/// Densities of \a counts.size() images over \a nVertices vertices: image i positive on its first
+/// counts[i] vertices, with values falling with the index (the sampling tests of the solver widgets).
+inline std::vector<std::vector<float>> densities(const std::vector<int>& counts, int nVertices)
+{
+    std::vector<std::vector<float>> out(counts.size(), std::vector<float>(size_t(nVertices), 0.0f));
+    for (size_t i = 0; i < counts.size(); ++i)
+        for (int j = 0; j < counts[i]; ++j)
+            out[i][size_t(j)] = float(nVertices - j);
+    return out;
+}
+
 } // namespace slab

@@ -2,6 +2,7 @@
 // data-range rule, sampling, a whole reconstruction of the slab, its result rows and parameter
 // element, and the plug-in module loaded as the palette loads it.
 
+#include "ParamFormChecks.h"
 #include "SlabFixture.h"
 
 #include "widget/QTOMNNLS.h"
@@ -33,17 +34,6 @@ QLineEdit* edit(QTOMNNLS& w, const char* pszName)
     return w.findChild<QLineEdit*>(QString::fromLatin1(pszName));
 }
 
-/// Densities of \a counts.size() images over \a nVertices vertices: image i positive on its first
-/// counts[i] vertices, with values falling with the index.
-std::vector<std::vector<float>> densities(const std::vector<int>& counts, int nVertices)
-{
-    std::vector<std::vector<float>> out(counts.size(), std::vector<float>(size_t(nVertices), 0.0f));
-    for (size_t i = 0; i < counts.size(); ++i)
-        for (int j = 0; j < counts[i]; ++j)
-            out[i][size_t(j)] = float(nVertices - j);
-    return out;
-}
-
 void setMeshOf(QTOMNNLS& w, int nVertices)
 {
     w.m_oIAMesh = IA3D::mesh();
@@ -56,6 +46,7 @@ void setMeshOf(QTOMNNLS& w, int nVertices)
 TEST(QTOMNNLSWidget, Grid_RowsInKeyOrderAndRestoreDefaults)
 {
     QTOMNNLS w;
+    tomotest::expectParamForm(w, true);
     ASSERT_EQ(w.m_mapParameters.size(), 27);
     QGridLayout* pGrid = w.m_oUi.m_paramGrid;
     auto* pRestore = qobject_cast<QPushButton*>(pGrid->itemAtPosition(27, 1)->widget());
@@ -132,9 +123,9 @@ TEST(QTOMNNLSWidget, Sampling_CountsReuseStrideAndRepeatability)
 {
     QTOMNNLS w;
     setMeshOf(w, 600);
-    auto d = densities({500, 120, 1}, 600);
+    auto d = slab::densities({500, 120, 1}, 600);
     EXPECT_FALSE(w.getSamples(d, false));
-    d = densities({500, 120, 80}, 600);
+    d = slab::densities({500, 120, 80}, 600);
     for (const char* method : {"0", "1", "2", "3"}) {
         w.m_mapParameters[QStringLiteral("SamplingMethod")].m_strValue = QString::fromLatin1(method);
         ASSERT_TRUE(w.getSamples(d, false)) << method;
@@ -164,7 +155,7 @@ TEST(QTOMNNLSWidget, Sampling_CountsReuseStrideAndRepeatability)
     setMeshOf(w, 10);
     w.m_mapParameters[QStringLiteral("SamplingMethod")].m_strValue = QStringLiteral("3");
     w.m_mapParameters[QStringLiteral("NumSamples")].m_strValue = QStringLiteral("4");
-    auto ten = densities({10}, 10);
+    auto ten = slab::densities({10}, 10);
     ASSERT_TRUE(w.getSamples(ten, false));
     std::vector<int> order;
     for (const auto& s : w.m_vSampledVertices[0])

@@ -1,6 +1,7 @@
 // The ART core and widget: access order, range widening, sweeps, sampling order and rotation, the
 // grid and rows of the widget, the plug-in file, and a point source found on the 1 mm grid.
 
+#include "ParamFormChecks.h"
 #include "SlabFixture.h"
 
 #include "core/BTOM_Core_ART.h"
@@ -108,6 +109,7 @@ TEST(BTOMCoreART, Sweeps_StartProjectionAdditiveAndAbsoluteValues)
 TEST(LumARTWidget, Construct_DefaultsRowsAndRanges)
 {
     BTOMART w;
+    tomotest::expectParamForm(w, false);
     auto* grid = w.findChild<QGridLayout*>(QStringLiteral("m_paramGrid"));
     ASSERT_TRUE(grid);
     QStringList labels;

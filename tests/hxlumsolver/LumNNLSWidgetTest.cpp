@@ -1,6 +1,7 @@
 // The NNLS parameter widget: its grid, validation, data-range rule, result rows, parameter element,
 // sampling and photon-density mapping inputs, and its failure statuses.
 
+#include "ParamFormChecks.h"
 #include "SlabFixture.h"
 #include "widget/BTOMNNLS.h"
 
@@ -47,6 +48,7 @@ TEST(LumNNLSWidget, Construct_GridInKeyOrderWithDefaults)
 {
     BTOMNNLS w;
     EXPECT_EQ(w.objectName(), QStringLiteral("BTOMARTParams"));
+    tomotest::expectParamForm(w, true);
     EXPECT_EQ(gridLabels(w), (QStringList{"Angle limit(deg):", "Damping reduce:", "Data range:", "L_Curve:",
                                           "Mirror XOffset:", "NNLS solver:", "# of samples:", "Reuse Samples:",
                                           "Sampling method:", "Show samples:", "Starting voxel size:"}));

@@ -9,6 +9,16 @@
 
 namespace TomoSolver {
 
+void logInfo(const QString& text)
+{
+    postLogEntry(text, 1);
+}
+
+void logError(const QString& text)
+{
+    postLogEntry(text, 3);
+}
+
 QMetaObject::Connection prepareWindow(ReconstructionBase* widget, CHXSSequenceWindow* window)
 {
     QMetaObject::Connection connection;

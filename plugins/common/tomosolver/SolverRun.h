@@ -1,5 +1,5 @@
 #pragma once
-/// \brief Steps every luminescence solver widget's run shares: preparing the sequence window, the
+/// \brief Steps the solver runs share: the log entries of the cores, preparing the sequence window, the
 /// sampling guard and the run-time entry.
 
 #include "hxformats/common/HXSTypes.h"
@@ -23,6 +23,11 @@ namespace TomoSolver {
 /// `onValueChange3DOpacity(int)`, on the window's thread (waiting for it when called from another
 /// thread); gives the connection. Nothing without a window.
 QMetaObject::Connection prepareWindow(ReconstructionBase* widget, CHXSSequenceWindow* window);
+
+/// Posts \a text to the log as information.
+void logInfo(const QString& text);
+/// Posts \a text to the log as an error.
+void logError(const QString& text);
 
 /// Posts "total run time <seconds>" (processor time since \a started, six significant digits).
 void logRunTime(clock_t started);

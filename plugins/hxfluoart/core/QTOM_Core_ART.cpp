@@ -19,19 +19,8 @@
 #include <ctime>
 #include <stdexcept>
 
-namespace {
-
-void info(const QString& strText)
-{
-    postLogEntry(strText, 1);
-}
-
-void error(const QString& strText)
-{
-    postLogEntry(strText, 3);
-}
-
-} // namespace
+using TomoSolver::logError;
+using TomoSolver::logInfo;
 
 QTOM_Core_ART::QTOM_Core_ART(Recon3DInfo& info, std::vector<std::vector<float>>& simulated,
                              std::vector<std::vector<float>>& measured, QMap<QString, ReconGUIParameter>* pParams,
@@ -121,7 +110,7 @@ bool QTOM_Core_ART::run_Reconstruction(CHXSSequenceWindow* pWindow)
 
     auto* pInfo = dynamic_cast<Recon3DInfoQTOM*>(m_pReconInfo);
     if (!pInfo) {
-        error(QStringLiteral("Sequence Data is not for QTOM reconstruction"));
+        logError(QStringLiteral("Sequence Data is not for QTOM reconstruction"));
         return false;
     }
     // The margin of the inside test: one transport length of the most scattering emission band.
@@ -136,7 +125,7 @@ bool QTOM_Core_ART::run_Reconstruction(CHXSSequenceWindow* pWindow)
         for (const TransilluminationPositionParams& s : oImage.m_listSources)
             positions.emplace_back(s.m_dX, s.m_dY, s.m_dZ);
     if (positions.empty()) {
-        error(QStringLiteral("No transillumination source position for QTOM reconstruction."));
+        logError(QStringLiteral("No transillumination source position for QTOM reconstruction."));
         return false;
     }
     std::vector<std::pair<double, double>> extPtsRange;
@@ -154,12 +143,12 @@ bool QTOM_Core_ART::run_Reconstruction(CHXSSequenceWindow* pWindow)
 
     fVolumeGrid& grid = *m_pVolumeGrid;
     if (!grid.generateVolumeGridwithinSurface(oMesh, 1.0f, fMargin, 0.0f, 1.0)) {
-        error(QStringLiteral("Cannot generate volume grid.."));
+        logError(QStringLiteral("Cannot generate volume grid.."));
         return false;
     }
     grid.set3DROI(extPtsRange);
-    info(QStringLiteral("generateVolumeGrid time: %1").arg(TomoSolver::processorSeconds() - t0));
-    info(QStringLiteral("Initial voxel number = %1").arg(grid.getActiveVoxelCenters().size()));
+    logInfo(QStringLiteral("generateVolumeGrid time: %1").arg(TomoSolver::processorSeconds() - t0));
+    logInfo(QStringLiteral("Initial voxel number = %1").arg(grid.getActiveVoxelCenters().size()));
 
     const double t1 = TomoSolver::processorSeconds();
     std::vector<std::vector<unsigned long>> vSampledIndex;
@@ -174,10 +163,10 @@ bool QTOM_Core_ART::run_Reconstruction(CHXSSequenceWindow* pWindow)
     GreenFunctionCalculation::InitilizeLookupTable(0.1f, 0.002f, 100000);
     VTNT::Matrix<float> G;
     if (!GreenFunctionCalculation::QTOM_build_G(G, *pInfo, vSampledIndex, grid)) {
-        error(QStringLiteral("Forward Model error!"));
+        logError(QStringLiteral("Forward Model error!"));
         return false;
     }
-    info(QStringLiteral("QTOM_G_Func(%1 x %2) time: %3").arg(G.num_rows()).arg(G.num_cols()).arg(TomoSolver::processorSeconds() - t1));
+    logInfo(QStringLiteral("QTOM_G_Func(%1 x %2) time: %3").arg(G.num_rows()).arg(G.num_cols()).arg(TomoSolver::processorSeconds() - t1));
 
     if (m_pSamples->size() > size_t(INT_MAX))
         throw std::runtime_error("Too many images for reconstruction.");
@@ -200,7 +189,7 @@ bool QTOM_Core_ART::run_Reconstruction(CHXSSequenceWindow* pWindow)
     t = TomoSolver::keptEntries(t, kept);
     if (kept.dim() == 0 || G.num_rows() == 0 || G.num_cols() == 0) {
         // Every row held a non-positive entry: nothing to start the sweeps from.
-        error(QStringLiteral("Forward Model error!"));
+        logError(QStringLiteral("Forward Model error!"));
         return false;
     }
     if (pWindow)
@@ -213,13 +202,13 @@ bool QTOM_Core_ART::run_Reconstruction(CHXSSequenceWindow* pWindow)
     if (m_bStopped)
         return false;
     qtomArtFloor(x);
-    info(QStringLiteral("run_QTOM_Core_ART time: %1").arg(TomoSolver::processorSeconds() - t2));
+    logInfo(QStringLiteral("run_QTOM_Core_ART time: %1").arg(TomoSolver::processorSeconds() - t2));
 
     const double t3 = TomoSolver::processorSeconds();
     grid.setActiveVoxelData(x);
     TomoSolver::evaluateFluorescence(*pInfo, grid, vSampled64, *m_pMeasured, *m_pSimulated,
                                      getParameterValue(QStringLiteral("ShowOnlySampled")).toInt() != 0);
     grid.update(0.0);
-    info(QStringLiteral("QTOMART_G_Eval time: %1").arg(TomoSolver::processorSeconds() - t3));
+    logInfo(QStringLiteral("QTOMART_G_Eval time: %1").arg(TomoSolver::processorSeconds() - t3));
     return true;
 }

@@ -12,6 +12,7 @@
 #include "hxreconmath/volcorr/VolumeCorrelation.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "tomosolver/FluorescenceFit.h"
+#include "tomosolver/SolverRun.h"
 #include "tomosolver/TomoParameters.h"
 
 #include <QCoreApplication>
@@ -22,19 +23,8 @@
 #include <chrono>
 #include <cmath>
 
-namespace {
-
-void info(const QString& strText)
-{
-    postLogEntry(strText, 1);
-}
-
-void error(const QString& strText)
-{
-    postLogEntry(strText, 3);
-}
-
-} // namespace
+using TomoSolver::logError;
+using TomoSolver::logInfo;
 
 QTOM_Core_NNLS::QTOM_Core_NNLS(Recon3DInfo& info, std::vector<std::vector<float>>& simulated,
                                std::vector<std::vector<float>>& measured, std::vector<std::vector<float>>& weights,
@@ -84,7 +74,7 @@ bool QTOM_Core_NNLS::run_Reconstruction(CHXSSequenceWindow* pWindow)
         fMinMusp = std::min(fMinMusp, p.m_fMusp);
     auto* pInfo = dynamic_cast<Recon3DInfoQTOM*>(m_pReconInfo);
     if (!pInfo) {
-        error(QStringLiteral("Sequence Data is not for QTOM reconstruction"));
+        logError(QStringLiteral("Sequence Data is not for QTOM reconstruction"));
         disconnectScene();
         return false;
     }
@@ -97,7 +87,7 @@ bool QTOM_Core_NNLS::run_Reconstruction(CHXSSequenceWindow* pWindow)
         for (const TransilluminationPositionParams& p : oImage.m_listSources)
             positions.emplace_back(p.m_dX, p.m_dY, p.m_dZ);
     if (positions.empty()) {
-        error(QStringLiteral("No transillumination source position for QTOM reconstruction."));
+        logError(QStringLiteral("No transillumination source position for QTOM reconstruction."));
         disconnectScene();
         return false;
     }
@@ -115,7 +105,7 @@ bool QTOM_Core_NNLS::run_Reconstruction(CHXSSequenceWindow* pWindow)
 
     fVolumeGrid& grid = *m_pVolumeGrid;
     if (!grid.generateVolumeGridwithinSurface(oMesh, float(tVoxelSize), fMargin, 0.0f, 1.0)) {
-        error(QStringLiteral("Cannot generate volume grid.."));
+        logError(QStringLiteral("Cannot generate volume grid.."));
         disconnectScene();
         return false;
     }
@@ -166,7 +156,7 @@ bool QTOM_Core_NNLS::run_Reconstruction(CHXSSequenceWindow* pWindow)
     bool bMakeCorrVol = false;
 
     for (uint64_t iEns = 0; iEns <= nInEnsemble; ++iEns) {
-        info(QStringLiteral("QTOMNNLS Ensemble run %1 of %2").arg(iEns).arg(nInEnsemble));
+        logInfo(QStringLiteral("QTOMNNLS Ensemble run %1 of %2").arg(iEns).arg(nInEnsemble));
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         if (stopRequested()) {
             disconnectScene();
@@ -186,17 +176,17 @@ bool QTOM_Core_NNLS::run_Reconstruction(CHXSSequenceWindow* pWindow)
 
             VTNT::Matrix<float> G;
             if (!GreenFunctionCalculation::QTOM_build_G(G, *pInfo, vSampledIndex, grid)) {
-                error(QStringLiteral("Forward model error!"));
+                logError(QStringLiteral("Forward model error!"));
                 disconnectScene();
                 return false;
             }
             if (G.num_cols() > G.num_rows()) {
                 if (prevGrid.getNumberSource() != 0) {
                     grid = prevGrid;
-                    info(QStringLiteral("Solution adapted to coarse voxel resolution: number of data < number of parameter voxels"));
+                    logInfo(QStringLiteral("Solution adapted to coarse voxel resolution: number of data < number of parameter voxels"));
                     break;
                 }
-                error(QStringLiteral("Too many initial unknown voxels!"));
+                logError(QStringLiteral("Too many initial unknown voxels!"));
                 disconnectScene();
                 return false;
             }
@@ -225,14 +215,14 @@ bool QTOM_Core_NNLS::run_Reconstruction(CHXSSequenceWindow* pWindow)
             if (bCorrPass && (corravg.dim1() != int(grid.getXsize()) || corravg.dim2() != int(grid.getYsize())
                               || corravg.dim3() != int(grid.getZsize()))) {
                 // The leave-out runs did not reach the resolution of this pass: no correlation.
-                error(QStringLiteral("Voxel correlation volume does not cover the voxel grid; plain damping is used."));
+                logError(QStringLiteral("Voxel correlation volume does not cover the voxel grid; plain damping is used."));
                 bCorrelation = false;
             }
             if (bCorrelation) {
                 VTNT::Volume<float> corrCopy = corravg;
                 const VTNT::Vector<float> corrVect = qtomCorrelationOfVoxels(grid, corrCopy, V, tVoxelSize);
                 if (corrVect.dim() != V) {
-                    error(QStringLiteral("Voxel correlation vector %1 != num voxels %2").arg(corrVect.dim()).arg(G.num_cols()));
+                    logError(QStringLiteral("Voxel correlation vector %1 != num voxels %2").arg(corrVect.dim()).arg(G.num_cols()));
                     disconnectScene();
                     return false;
                 }
@@ -253,7 +243,7 @@ bool QTOM_Core_NNLS::run_Reconstruction(CHXSSequenceWindow* pWindow)
                 m_dLastPassSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tPass).count();
             }
             if (!bSolved) {
-                error(QStringLiteral("May not have enough memory to solve big matrix or the wrong matrix/sampled data"));
+                logError(QStringLiteral("May not have enough memory to solve big matrix or the wrong matrix/sampled data"));
                 if (prevGrid.getNumberSource() != 0) {
                     grid = prevGrid;
                     break;
@@ -301,10 +291,10 @@ bool QTOM_Core_NNLS::run_Reconstruction(CHXSSequenceWindow* pWindow)
             }
         }
     }
-    info(QStringLiteral("run QTOM_Core time: %1").arg(oWatch.read()));
+    logInfo(QStringLiteral("run QTOM_Core time: %1").arg(oWatch.read()));
     oWatch.start();
     const bool bEvaluated = evaluateSimulated(vSampledIndex);
-    info(QStringLiteral("QTOM_G_Eval time: %1").arg(oWatch.read()));
+    logInfo(QStringLiteral("QTOM_G_Eval time: %1").arg(oWatch.read()));
     disconnectScene();
     return bEvaluated;
 }
