@@ -3,6 +3,7 @@
 // thread, the source in the sequence's 3D volume and the result rows, then Save into the
 // sequence's "XML" folder and Load into a fresh palette, as after a restart of the program.
 
+#include "TomoPaletteChecks.h"
 #include "SequenceFixture.h"
 #include "ToolkitTestSupport.h"
 #include "RecordingProgressBar.h"
@@ -308,15 +309,8 @@ TEST_F(QTOMReconstruction, CancelDuringTheRun_SolverStopsNothingShownLockRelease
 {
     auto pPalette = openPalette();
     ASSERT_NE(pPalette->currentSolver(), nullptr);
-    QWidget oBarParent;
-    auto* pBar = new CHXSStatusProgressBar(&oBarParent);
-    CHXProcess::setProgressBar(pBar);
-    CHXProcess::setLongProcessIds(0);
-    const auto unsetBar = qScopeGuard([] {
-        CHXProcess::setLongProcessIds(0);
-        CHXProcess::setDisableUserInteraction(false);
-        CHXProcess::setProgressBar(nullptr);
-    });
+    tomotest::InstalledProgressBar<CHXSStatusProgressBar> oBar;
+    auto* pBar = oBar.get();
     // The status bar's Cancel, pressed once the analysis thread runs.
     QTimer oCancel;
     oCancel.setInterval(10);
@@ -1014,15 +1008,8 @@ using analysistest::RecordingProgressBar;
 
 TEST_F(QTOMReconstruction, SaveAndLoad_LongProcessesWithTheirStepsRefusedWhileAcquiring)
 {
-    QWidget oBarParent;
-    auto* pBar = new RecordingProgressBar(&oBarParent);
-    CHXProcess::setProgressBar(pBar);
-    CHXProcess::setLongProcessIds(0);
-    const auto unsetBar = qScopeGuard([] {
-        CHXProcess::setLongProcessIds(0);
-        CHXProcess::setDisableUserInteraction(false);
-        CHXProcess::setProgressBar(nullptr);
-    });
+    tomotest::InstalledProgressBar<RecordingProgressBar> oBar;
+    auto* pBar = oBar.get();
     auto pPalette = openPalette();
     DataPreviewToReconParams oParams;
     ASSERT_TRUE(pPalette->runReconstructionNow(oParams)) << pPalette->statusHint().toStdString();

@@ -6,6 +6,7 @@
 
 #if defined(HX_HAVE_TOMO_TABLE) && defined(HX_HAVE_TOMO_GENERATOR)
 
+#include "TomoPaletteChecks.h"
 #include "AnalysisTestSupport.h"
 #include "PaletteTextFit.h"
 #include "RecordingProgressBar.h"
@@ -678,15 +679,8 @@ TEST_F(LumTomographyRoad, GeneratedSequence_ReconstructSaveAndLoad_SourceNearThe
 TEST_F(LumTomographyRoad, CancelDuringTheRun_StopsNothingSavedPaletteUsableAgain)
 {
     CHXSSLABTOMPalette& palette = *m_pPalette;
-    QWidget oBarParent;
-    auto* pBar = new CHXSStatusProgressBar(&oBarParent);
-    CHXProcess::setProgressBar(pBar);
-    CHXProcess::setLongProcessIds(0);
-    const auto unsetBar = qScopeGuard([] {
-        CHXProcess::setLongProcessIds(0);
-        CHXProcess::setDisableUserInteraction(false);
-        CHXProcess::setProgressBar(nullptr);
-    });
+    tomotest::InstalledProgressBar<CHXSStatusProgressBar> oBar;
+    auto* pBar = oBar.get();
     // The status bar's Cancel, pressed once the analysis thread runs.
     bool bPressed = false;
     QTimer oCancel;
@@ -1471,15 +1465,8 @@ TEST_F(LumTomographyRoad, SavedResult_LoadedAfterReopening_ShowsTheSavedVoxels)
 TEST_F(LumTomographyRoad, SaveAndLoad_StatusBarShowsEachStepAndTheLoadNamesMissingBlocks)
 {
     analysistest::LogEntries& oLog = *m_pLog;
-    QWidget oBarParent;
-    auto* pBar = new analysistest::RecordingProgressBar(&oBarParent);
-    CHXProcess::setProgressBar(pBar);
-    CHXProcess::setLongProcessIds(0);
-    const auto unsetBar = qScopeGuard([] {
-        CHXProcess::setLongProcessIds(0);
-        CHXProcess::setDisableUserInteraction(false);
-        CHXProcess::setProgressBar(nullptr);
-    });
+    tomotest::InstalledProgressBar<analysistest::RecordingProgressBar> oBar;
+    auto* pBar = oBar.get();
     m_pPalette->onClickRun();
     ASSERT_EQ(m_pPalette->statusHint(), QStringLiteral("BTOM reconstruction successful.")) << problems(oLog);
 

@@ -1,9 +1,11 @@
 #pragma once
-// Checks that both tomography palettes' suites run on their palette: the connections of the
-// form's controls, made once however often the palette's init runs, and the solver widgets that go
-// with the palette while the application lives.
+// What both tomography palettes' suites use: the checks of the connections of the form's
+// controls, made once however often the palette's init runs, and of the solver widgets that go
+// with the palette while the application lives; the program's progress bar for a run.
 
 #include "tomopalette/CTomoPaletteBase.h"
+
+#include "hxtoolkit/process/CHXProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -80,5 +82,32 @@ int expectSolverWidgetsGoWithThePalette(std::unique_ptr<Palette> pPalette, QStac
         EXPECT_TRUE(pWidget.isNull()) << "a solver widget outlived its palette";
     return int(lstWidgets.size());
 }
+
+/// A progress bar of type \a Bar is the program's for the scope: the long processes start from
+/// none, and after it the bar goes, with the long processes and the user input put back.
+template <class Bar>
+class InstalledProgressBar {
+public:
+    InstalledProgressBar()
+        : m_pBar(new Bar(&m_oParent))
+    {
+        CHXProcess::setProgressBar(m_pBar);
+        CHXProcess::setLongProcessIds(0);
+    }
+    ~InstalledProgressBar()
+    {
+        CHXProcess::setLongProcessIds(0);
+        CHXProcess::setDisableUserInteraction(false);
+        CHXProcess::setProgressBar(nullptr);
+    }
+    InstalledProgressBar(const InstalledProgressBar&) = delete;
+    InstalledProgressBar& operator=(const InstalledProgressBar&) = delete;
+
+    Bar* get() const { return m_pBar; }
+
+private:
+    QWidget m_oParent;
+    Bar* m_pBar;
+};
 
 } // namespace tomotest

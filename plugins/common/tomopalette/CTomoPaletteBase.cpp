@@ -3,9 +3,12 @@
 #include "tomopalette/TomoPaletteActions.h"
 
 #include "hxanalysis/optprops/HXSOptPropsSelectionWrapper.h"
+#include "hxanalysis/preview/AnalysisInterface.h"
 #include "hxcore/plugin/HXSResultsTabControl.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxrecon3d/plugin/AnalysisAlgorithmPluginBase.h"
+#include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/plots/CHXSXYPlot.h"
 
 #include <QAction>
@@ -96,6 +99,42 @@ void CTomoPaletteBase::connectMethodList()
     QComboBox* pMethods = m_oControls.pMethods;
     connect(pMethods, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             [this, pMethods](int nIndex) { UpdateReconMethod(pMethods->itemText(nIndex)); });
+}
+
+// ---- Starting a run -------------------------------------------------------------------------
+
+int CTomoPaletteBase::checkedImageCount(const QTreeWidget* pList, QHash<QString, bool>* pSelected)
+{
+    if (pSelected)
+        pSelected->clear();
+    int nChecked = 0;
+    for (int i = 0; i < pList->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* pItem = pList->topLevelItem(i);
+        if (pItem->checkState(0) != Qt::Checked)
+            continue;
+        if (pSelected)
+            pSelected->insert(pItem->text(0), true);
+        ++nChecked;
+    }
+    return nChecked;
+}
+
+bool CTomoPaletteBase::openPreviewForRun(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow, int nChecked,
+                                         int nLeast, bool bOneClick,
+                                         const std::function<CHXSAnalysisUserInterface*()>& preview)
+{
+    if (nChecked < nLeast) {
+        emit _SignalCancelDataViewtab();
+        postLogEntry(QStringLiteral("At least two wavelengths should be selected for the reconstruction..."), 3);
+        return false;
+    }
+    onClickGetConfigTab();
+    filterLuminentImageByPhotoMask(pSequence);
+    enableReconstruction(false);
+    if (bOneClick && pWindow && pWindow->isTabPresent(QStringLiteral("Data Preview")))
+        if (CHXSAnalysisUserInterface* pPreview = preview())
+            pPreview->onClickStart();
+    return true;
 }
 
 // ---- The form ---------------------------------------------------------------------------------

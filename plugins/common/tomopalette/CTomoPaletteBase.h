@@ -13,9 +13,14 @@
 #include "hxanalysis/palette/HXSBasePalette.h"
 #include "hxcore/plugin/CHXToolPalettePluginBase.h"
 
+#include <QPixmap>
+
+#include <functional>
 #include <initializer_list>
 
+class CHXSAnalysisUserInterface;
 class CHXSOptPropsSelectionWrapper;
+class CHXSSequenceWindow;
 class CHXSXYPlot;
 class QAction;
 class QLayout;
@@ -67,6 +72,17 @@ public:
     /// sequence.
     QString xmlFolder() const;
 
+    /// Asks whether the unsaved result of the current sequence is to be saved (with a Cancel
+    /// button when \a bAllowCancel); false when the user cancels or the save fails.
+    virtual bool askToSaveExistingResults(bool bAllowCancel) = 0;
+    /// Disables (\a bDisable) or enables the photon-density-maps and save buttons.
+    virtual void disableResultsTab(bool bDisable) = 0;
+    /// The data preview's picture for printing while the active window shows it; else null.
+    virtual QPixmap getPrintPreviewPixmap() = 0;
+
+    /// The current sequence holds data this analysis can use (set by the image-set tracking).
+    bool m_bValidData = false;
+
 public slots:
     /// Shows the solver page of the method \a strName and makes its widget the next run's.
     virtual void UpdateReconMethod(const QString& strName) = 0;
@@ -83,6 +99,13 @@ public slots:
     virtual void onChangeWPQuantResultCB(QString strName) = 0;
     virtual void onChangeResultsName(const QString& strText) = 0;
     virtual void onSelChangeOptProps() = 0;
+    virtual void enableReconstruction(bool bEnable) = 0;
+    /// The data library changed: the tissue and source lists are read again.
+    virtual void onDatabaseChanged() = 0;
+    /// Copies to the clipboard what the palette shows on the tab \a strTab.
+    virtual void CopyToClipboard(QString strTab) = 0;
+    /// The program's advanced mode switched to \a bAdvanced.
+    virtual void advanced_mode_options(bool bAdvanced) = 0;
 
 protected:
     bool event(QEvent* pEvent) override;
@@ -115,6 +138,18 @@ protected:
     void initOptPropsControls(CHXSOptPropsSelectionWrapper*& pHandler, CHXSXYPlot*& pPlot, QWidget* pPlotFrame,
                               QComboBox* pTissues, QComboBox* pSources, QLineEdit* pIndex, QComboBox* pPlotChoice,
                               RECONTYPE eKind, QStringList& lstTissues);
+
+    /// The checked rows of the image list \a pList; with \a pSelected, which is emptied first, the
+    /// first-column texts of those rows go into it.
+    static int checkedImageCount(const QTreeWidget* pList, QHash<QString, bool>* pSelected = nullptr);
+    /// The last steps of a run's start. Fewer than \a nLeast checked images: the data preview tab
+    /// is cancelled, "At least two wavelengths should be selected for the reconstruction..." logged
+    /// and false given. Otherwise the data preview opens with the checked images, without what lies
+    /// outside the subject's photograph, the start button is disabled, and with \a bOneClick the
+    /// preview that \a preview gives then (when \a pWindow shows a "Data Preview" tab) starts the
+    /// run at once with its parameters.
+    bool openPreviewForRun(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow, int nChecked, int nLeast,
+                           bool bOneClick, const std::function<CHXSAnalysisUserInterface*()>& preview);
 
     const QString m_strKind;
     CTomoSolverTable m_oSolvers;

@@ -1,5 +1,7 @@
 #include "CTomoPalettePluginBase.h"
 
+#include "tomopalette/CTomoPaletteBase.h"
+
 #include "hxanalysis/palette/HXSBasePalette.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
@@ -22,6 +24,43 @@ QWidget* CTomoPalettePluginBase::getPalette()
     connect(m_pPalette.data(), &CHXSBasePalette::ask3DPletteLoadOrgan, this, &CTomoPalettePluginBase::onSignalSelectOrganDatabase);
     connect(m_pPalette.data(), &CHXSBasePalette::_Signal3DSceneChanged, this, &CTomoPalettePluginBase::signal3DSceneChanged);
     return m_pPalette.data();
+}
+
+CTomoPaletteBase* CTomoPalettePluginBase::tomoPalette() const
+{
+    return static_cast<CTomoPaletteBase*>(m_pPalette.data());
+}
+
+bool CTomoPalettePluginBase::paletteUsable() const
+{
+    return tomoPalette()->m_bValidData && !tomoPalette()->solverTable().isEmpty();
+}
+
+void CTomoPalettePluginBase::paletteDatabaseChanged()
+{
+    tomoPalette()->onDatabaseChanged();
+}
+
+void CTomoPalettePluginBase::paletteSceneReplaced()
+{
+    tomoPalette()->askToSaveExistingResults(false);
+    tomoPalette()->disableResultsTab(true);
+}
+
+void CTomoPalettePluginBase::paletteCopyToClipboard(const QString& strTab)
+{
+    tomoPalette()->CopyToClipboard(strTab);
+}
+
+QPixmap CTomoPalettePluginBase::palettePrintPixmap()
+{
+    return tomoPalette()->getPrintPreviewPixmap();
+}
+
+void CTomoPalettePluginBase::onAdvancedOptionChanged(bool bAdvanced)
+{
+    if (m_pPalette)
+        tomoPalette()->advanced_mode_options(bAdvanced);
 }
 
 bool CTomoPalettePluginBase::validAfterDatasetChange() const

@@ -14,6 +14,7 @@
 #include <QPointer>
 
 class CHXSBasePalette;
+class CTomoPaletteBase;
 
 class CTomoPalettePluginBase : public CHXToolPalettePluginBase {
     Q_OBJECT
@@ -56,25 +57,30 @@ public slots:
     virtual void signal3DSceneChanged(QString strPaletteName);
     /// A sequence's properties changed: the validity after a change to that sequence is reported.
     virtual void onSequencePropertyChanged(CHXSSequenceDataset* pSequence);
+    /// The program's advanced mode: the palette shows or hides its advanced choices.
+    void onAdvancedOptionChanged(bool bAdvanced) override;
 
 protected:
     /// The new palette, its own signals already connected to this root.
-    virtual CHXSBasePalette* createPalette() = 0;
+    virtual CTomoPaletteBase* createPalette() = 0;
     /// "QTOM", "BTOM": the name under which the palette reports its own scene changes.
     virtual QString paletteKind() const = 0;
     /// The palette holds valid data and has at least one solver.
-    virtual bool paletteUsable() const = 0;
+    virtual bool paletteUsable() const;
     /// Whether the palette stays usable after a sequence change while the sequence's window shows
     /// the tab \a strTab.
     virtual bool usableWithSequenceTab(const QString& strTab) const = 0;
     /// Passes a change of the data library on to the palette.
-    virtual void paletteDatabaseChanged() = 0;
-    /// Another palette changed the 3D scene: the palette's shown results no longer match it.
-    virtual void paletteSceneReplaced() = 0;
+    virtual void paletteDatabaseChanged();
+    /// Another palette changed the 3D scene: the palette's shown results no longer match it. An
+    /// unsaved result of this one is offered for saving first, then its map and save buttons go.
+    virtual void paletteSceneReplaced();
     /// Copies to the clipboard what the palette shows on the tab \a strTab.
-    virtual void paletteCopyToClipboard(const QString& strTab) = 0;
+    virtual void paletteCopyToClipboard(const QString& strTab);
     /// The palette's picture for printing; null when it has none.
-    virtual QPixmap palettePrintPixmap() = 0;
+    virtual QPixmap palettePrintPixmap();
+    /// The palette made by `createPalette`; null before.
+    CTomoPaletteBase* tomoPalette() const;
 
     QPointer<CHXSBasePalette> m_pPalette;
 };

@@ -75,7 +75,7 @@ public:
     // The run.
     void updateStartButtonStatus(bool bEnable);
     void setStatusOfButtons(bool bDelete, bool bLoad, bool bSave);
-    void disableResultsTab(bool bDisable);
+    void disableResultsTab(bool bDisable) override;
     /// Runs the reconstruction with the data preview's parameters; false when it did not end
     /// with a result.
     bool runReconstructionNow(DataPreviewToReconParams& oParams);
@@ -92,14 +92,14 @@ public:
     void setConnectionToDataPreview(CHXSAnalysisUserInterface* pInterface, bool bConnect);
     /// The data preview's picture for printing when the active sequence window shows it; null
     /// otherwise.
-    QPixmap getPrintPreviewPixmap();
+    QPixmap getPrintPreviewPixmap() override;
 
     // Results.
     void updateResultsView(QStringList& lstNames, QStringList& lstValues);
     void clearQTOM_AnalysisResults();
     /// Asks whether the unsaved result of the current sequence is to be saved; false when the
     /// user cancels.
-    bool askToSaveExistingResults(bool bAllowCancel);
+    bool askToSaveExistingResults(bool bAllowCancel) override;
     /// Saves the shown result under \a strName; false (with the reason logged) on a failure.
     bool saveResultsAs(const QString& strName, bool bOnRequest);
     /// Loads the saved result \a strName into the window; false when it cannot be read.
@@ -124,8 +124,6 @@ public:
     QMenu* m_pResultsMenu = nullptr;
     QStackedWidget* m_algorithmStackedWidget = nullptr;
     bool m_bAcceptSequenceChange = false;
-    /// The current sequence holds data this analysis can use (set by the image-set tracking).
-    bool m_bValidData = false;
     bool m_bSavingOnRequest = false;
     bool m_bAdvancedOption = false;
     bool m_bResultNameEdited = false;
@@ -164,7 +162,7 @@ public slots:
     void onRestoreDefaults();
     void onActiveUserChange();
     /// The plot choice and a chosen fluorophore only in advanced mode; otherwise "Unknown".
-    void advanced_mode_options(bool bAdvanced);
+    void advanced_mode_options(bool bAdvanced) override;
     void onIndexOfRefractionTextChange(const QString& strText);
     void onClickRun() override;
     void onClickGetConfigTab() override;
@@ -174,17 +172,17 @@ public slots:
     void onUpdateWavelengthSelection(QTreeWidgetItem* pItem);
     void updateWaveSelectionListView(QHash<int, ImageData*>& oImages);
     void updatePaletteImageThreshold(QHash<QString, float>& oThresholds);
-    void CopyToClipboard(QString strTab);
+    void CopyToClipboard(QString strTab) override;
     void CopyToClipboard();
     void onClickExportGraphics();
     void runReconstruction(DataPreviewToReconParams& oParams);
-    void enableReconstruction(bool bEnable);
+    void enableReconstruction(bool bEnable) override;
     void onClickPhotonDensityMap() override;
     void onClickResultsSave() override;
     void onClickResultsLoad() override;
     void UpdateReconMethod(const QString& strName) override;
     void onClickStartRecon(QAction* pAction) override;
-    virtual void onDatabaseChanged();
+    void onDatabaseChanged() override;
     void onMenuActivated() override;
     void onMouseClicked(const QPoint& oPoint) override;
     virtual void exportQTOMResults(bool bCsvOnly = false);

@@ -105,27 +105,13 @@ void CHXSQTOMPalette::onClickRun()
         pWindow->showNormal();
         pWindow->move(0, 70);
     }
-    m_oSelectedWavelengths.clear();
-    int nChecked = 0;
-    for (int i = 0; QTreeWidgetItem* pItem = m_pSeqWavelengthsLV->topLevelItem(i); ++i)
-        if (pItem->checkState(0) == Qt::Checked) {
-            m_oSelectedWavelengths.insert(pItem->text(0), true);
-            ++nChecked;
-        }
-    if (nChecked < 2) {
-        emit _SignalCancelDataViewtab();
-        postLogEntry(QStringLiteral("At least two wavelengths should be selected for the reconstruction..."), 3);
-        return;
-    }
-    // The data preview opens with the checked images; in one-click mode its Start follows at once
-    // and runs the reconstruction with the preview's median filter and mask.
-    onClickGetConfigTab();
-    filterLuminentImageByPhotoMask(pSequence);
-    enableReconstruction(false);
-    if (!m_bManualRecon && pWindow && pWindow->isTabPresent(QStringLiteral("Data Preview")))
-        if (SSequenceTab* pTab = pWindow->getTab(QStringLiteral("Data Preview")))
-            if (auto* pInterface = qobject_cast<CHXSAnalysisUserInterface*>(pTab->pView))
-                pInterface->onClickStart();
+    // The run's images are the checked ones, at least two; in one-click mode the preview's Start
+    // follows at once and runs the reconstruction with the preview's median filter and mask.
+    const int nChecked = checkedImageCount(m_pSeqWavelengthsLV, &m_oSelectedWavelengths);
+    openPreviewForRun(pSequence, pWindow, nChecked, 2, !m_bManualRecon, [pWindow]() -> CHXSAnalysisUserInterface* {
+        SSequenceTab* pTab = pWindow->getTab(QStringLiteral("Data Preview"));
+        return pTab ? qobject_cast<CHXSAnalysisUserInterface*>(pTab->pView) : nullptr;
+    });
 }
 
 void CHXSQTOMPalette::runReconstruction(DataPreviewToReconParams& oParams)

@@ -19,19 +19,8 @@ public:
     QString getPaletteName() override { return QStringLiteral("QTOM 3D Reconstruction"); }
     int getPaletteLocation() override { return 11; }
 
-public slots:
-    void onAdvancedOptionChanged(bool bAdvanced) override;
-
 protected:
-    CHXSBasePalette* createPalette() override;
+    CTomoPaletteBase* createPalette() override;
     QString paletteKind() const override { return QStringLiteral("QTOM"); }
-    bool paletteUsable() const override;
     bool usableWithSequenceTab(const QString& strTab) const override;
-    void paletteDatabaseChanged() override;
-    void paletteSceneReplaced() override;
-    void paletteCopyToClipboard(const QString& strTab) override;
-    QPixmap palettePrintPixmap() override;
-
-private:
-    CHXSQTOMPalette* palette() const;
 };

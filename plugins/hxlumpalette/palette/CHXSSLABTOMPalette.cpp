@@ -540,22 +540,11 @@ void CHXSSLABTOMPalette::onClickRun()
         pSequence->need3DMeshForReconstruction();
     }
     pWindow->show();
-    int nChecked = 0;
-    for (int i = 0; i < m_pSeqWavelengthsLV->topLevelItemCount(); ++i)
-        nChecked += m_pSeqWavelengthsLV->topLevelItem(i)->checkState(0) == Qt::Checked ? 1 : 0;
-    if (nChecked < 2 - int(CBTOMAnalysis::isOpenFilterAllowed())) {
-        emit _SignalCancelDataViewtab();
-        postLogEntry(QStringLiteral("At least two wavelengths should be selected for the reconstruction..."), 3);
-        return;
-    }
-    onClickGetConfigTab();
-    // The preview's pictures leave out what lies outside the subject's photograph.
-    filterLuminentImageByPhotoMask(pSequence);
-    enableReconstruction(false);
-    // One-click: the preview starts the run at once with its parameters.
-    CHXSAnalysisUserInterface* pPreview = getUniversalAnalysisInterface(m_strSequenceId);
-    if (!m_bManualRecon && pPreview && pWindow->isTabPresent(QStringLiteral("Data Preview")))
-        pPreview->onClickStart();
+    // Luminescence, unlike fluorescence, reconstructs from one filter when the open filter is
+    // allowed; otherwise two checked filters at least.
+    const int nLeast = 2 - int(CBTOMAnalysis::isOpenFilterAllowed());
+    openPreviewForRun(pSequence, pWindow, checkedImageCount(m_pSeqWavelengthsLV), nLeast, !m_bManualRecon,
+                      [this]() { return getUniversalAnalysisInterface(m_strSequenceId); });
 }
 
 void CHXSSLABTOMPalette::onClickGetConfigTab()

@@ -55,7 +55,7 @@ public:
     /// the next automatic name; the result is cleared after a good save, No or No to All, and kept
     /// after Cancel or a failed save. False when the user cancelled or the save failed. Nothing is
     /// asked after No to All was answered to another window.
-    bool askToSaveExistingResults(bool bWithCancel);
+    bool askToSaveExistingResults(bool bWithCancel) override;
     bool saveResultsForSequence(QString strSequenceId, QString strPath) override;
     bool saveResultsForSequence(const QString& strSequenceId);
     bool saveBTOMAnalysisDataToXML(const QString& strPath);
@@ -68,7 +68,7 @@ public:
     /// Fills the calibration list from the program data's "WPQuant.hxz".
     bool initWPQuantResultControls();
     /// The data preview's picture for printing while the active window shows that tab; else null.
-    QPixmap getPrintPreviewPixmap();
+    QPixmap getPrintPreviewPixmap() override;
 
     /// Shows the source volume in the sequence's unit: in cells (the reconstructed values divided
     /// by the calibration's quantification factor) when its calibration measures cells, else in
@@ -79,9 +79,9 @@ public:
     /// with at least two filters listed.
     void updatePaletteValidity();
     /// Disables (\a bDisable) or enables the photon-density-maps and save buttons.
-    virtual void disableResultsTab(bool bDisable);
+    void disableResultsTab(bool bDisable) override;
     /// Shows the source spectrum choice and enables the plot choice.
-    virtual void advanced_mode_options(bool bAdvanced);
+    void advanced_mode_options(bool bAdvanced) override;
 
     /// The text that a run in progress shows; set while the threads run.
     bool isRunning() const { return m_bRunning; }
@@ -89,7 +89,6 @@ public:
     QMenu* m_pContextMenu = nullptr;
     QStackedWidget* m_pAlgorithmStackedWidget = nullptr;
     bool m_bAcceptSequenceChange = false;
-    bool m_bValidData = false;
     bool m_bAutoResultName = false;
     bool m_bResultNameEdited = false;
     int m_iEditedResultIndex = 0;
@@ -133,7 +132,7 @@ public slots:
     void onIndexOfRefractionTextChange(const QString& strText);
     /// Shows \a fValue in the index-of-refraction field without reporting a change.
     void setIndexofRefraction(float fValue);
-    void enableReconstruction(bool bEnable);
+    void enableReconstruction(bool bEnable) override;
     void onClickResultsSave() override;
     void onClickResultsLoad() override;
     void onClickResultsDelete() override;
@@ -146,12 +145,12 @@ public slots:
     /// Copies the data preview's picture (the preview's copy button).
     void CopyToClipboard();
     /// Copies the data preview's picture when \a strTab is "Data Preview" (any case).
-    void CopyToClipboard(QString strTab);
+    void CopyToClipboard(QString strTab) override;
     /// Exports the data preview's picture as an image or DICOM file.
     void onClickExportGraphics();
     void askToSaveExistingResults();
     void languageChange();
-    void onDatabaseChanged();
+    void onDatabaseChanged() override;
     void onSelChangeOptProps() override;
     void onChangeWPQuantResultCB(QString strName) override;
     void onClickQuantResultPB() override;

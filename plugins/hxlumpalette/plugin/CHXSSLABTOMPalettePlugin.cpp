@@ -13,7 +13,7 @@ CHXSSLABTOMPalette* CHXSSLABTOMPalettePlugin::palette() const
     return static_cast<CHXSSLABTOMPalette*>(m_pPalette.data());
 }
 
-CHXSBasePalette* CHXSSLABTOMPalettePlugin::createPalette()
+CTomoPaletteBase* CHXSSLABTOMPalettePlugin::createPalette()
 {
     auto* pPalette = new CHXSSLABTOMPalette(nullptr, nullptr, false, Qt::WindowFlags());
     pPalette->SLABTOMTabWidget->setMaximumWidth(270);
@@ -24,39 +24,15 @@ CHXSBasePalette* CHXSSLABTOMPalettePlugin::createPalette()
     return pPalette;
 }
 
-bool CHXSSLABTOMPalettePlugin::paletteUsable() const
-{
-    return palette()->m_bValidData && !palette()->solverTable().isEmpty();
-}
-
 bool CHXSSLABTOMPalettePlugin::usableWithSequenceTab(const QString& strTab) const
 {
     return validAfterTabChange(strTab);
-}
-
-void CHXSSLABTOMPalettePlugin::paletteDatabaseChanged()
-{
-    palette()->onDatabaseChanged();
-}
-
-void CHXSSLABTOMPalettePlugin::paletteSceneReplaced()
-{
-    // Another palette's result now fills the scene: an unsaved result of this one is offered for
-    // saving first, then its map and save buttons go.
-    palette()->askToSaveExistingResults(false);
-    palette()->disableResultsTab(true);
 }
 
 void CHXSSLABTOMPalettePlugin::onSignalAskToSaveResults()
 {
     if (m_pPalette)
         palette()->askToSaveExistingResults(true);
-}
-
-void CHXSSLABTOMPalettePlugin::onAdvancedOptionChanged(bool bAdvanced)
-{
-    if (m_pPalette)
-        palette()->advanced_mode_options(bAdvanced);
 }
 
 void CHXSSLABTOMPalettePlugin::onSignal3DViewChanged(bool bClearResults)
@@ -83,14 +59,4 @@ void CHXSSLABTOMPalettePlugin::onSequencePropertyChanged(CHXSSequenceDataset* pS
     if (m_pPalette)
         palette()->updatePaletteValidity();
     CTomoPalettePluginBase::onSequencePropertyChanged(pSequence);
-}
-
-void CHXSSLABTOMPalettePlugin::paletteCopyToClipboard(const QString& strTab)
-{
-    palette()->CopyToClipboard(strTab);
-}
-
-QPixmap CHXSSLABTOMPalettePlugin::palettePrintPixmap()
-{
-    return palette()->getPrintPreviewPixmap();
 }

@@ -24,7 +24,6 @@ public slots:
     /// The program asks every palette to save its results (before windows close, at logout):
     /// the palette asks about an unsaved result, Cancel offered.
     void onSignalAskToSaveResults() override;
-    void onAdvancedOptionChanged(bool bAdvanced) override;
     /// The 3D view changed; with \a bClearResults the palette's shown result goes.
     void onSignal3DViewChanged(bool bClearResults) override;
     /// A calibration is to be applied to luminescence results: the sources are shown in its unit.
@@ -35,14 +34,9 @@ public slots:
     void onSequencePropertyChanged(CHXSSequenceDataset* pSequence) override;
 
 protected:
-    CHXSBasePalette* createPalette() override;
+    CTomoPaletteBase* createPalette() override;
     QString paletteKind() const override { return QStringLiteral("BTOM"); }
-    bool paletteUsable() const override;
     bool usableWithSequenceTab(const QString& strTab) const override;
-    void paletteDatabaseChanged() override;
-    void paletteSceneReplaced() override;
-    void paletteCopyToClipboard(const QString& strTab) override;
-    QPixmap palettePrintPixmap() override;
 
 private:
     CHXSSLABTOMPalette* palette() const;
